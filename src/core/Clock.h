@@ -1,0 +1,56 @@
+#pragma once
+// The one clock of the program. Every tick count, performance counter and "now" is
+// read through CClock so that tests can set and advance time instead of sleeping.
+// The Windows-named calls of platform/base (GetTickCount64, QueryPerformanceCounter,
+// GetSystemTimeAsFileTime) read it too.
+// Thread: any; installing a clock (CClock::Install) is for test set-up only.
+
+#include <atomic>
+#include <cstdint>
+
+class IClock {
+public:
+    virtual ~IClock() = default;
+    // Monotonic milliseconds since an arbitrary start, 64-bit.
+    virtual uint64_t GetTickCount64() = 0;
+    // Monotonic high-resolution counter and its ticks per second.
+    virtual int64_t GetPerformanceCounter() = 0;
+    virtual int64_t GetPerformanceFrequency() = 0;
+    // Wall-clock time, UTC, in microseconds since 1970-01-01.
+    virtual int64_t GetUnixTimeMicroseconds() = 0;
+};
+
+// The real clock: steady_clock and system_clock.
+class CSystemClock final : public IClock {
+public:
+    uint64_t GetTickCount64() override;
+    int64_t GetPerformanceCounter() override;
+    int64_t GetPerformanceFrequency() override;
+    int64_t GetUnixTimeMicroseconds() override;
+};
+
+// A clock that moves only when told; the performance counter runs in microseconds.
+class CManualClock final : public IClock {
+public:
+    explicit CManualClock(uint64_t nStartTicks = 1000000, int64_t nUnixMicroseconds = 1700000000LL * 1000000);
+
+    void Advance(uint64_t nMilliseconds);
+    void SetTicks(uint64_t nTicks);
+    void SetUnixTimeMicroseconds(int64_t nMicroseconds);
+
+    uint64_t GetTickCount64() override;
+    int64_t GetPerformanceCounter() override;
+    int64_t GetPerformanceFrequency() override;
+    int64_t GetUnixTimeMicroseconds() override;
+
+private:
+    std::atomic<uint64_t> m_nTicks;
+    std::atomic<int64_t> m_nUnixMicroseconds;
+};
+
+class CClock {
+public:
+    static IClock& Get();
+    // Replaces the clock (nullptr restores the system clock); returns the previous one.
+    static IClock* Install(IClock* pClock);
+};
