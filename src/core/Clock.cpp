@@ -1,11 +1,26 @@
 #include "core/Clock.h"
 
+#include <algorithm>
 #include <chrono>
+#include <mutex>
+#include <vector>
 
 namespace {
 
 CSystemClock s_systemClock;
 std::atomic<IClock*> s_pClock{&s_systemClock};
+
+std::mutex& ObserverLock()
+{
+    static std::mutex s_lock;
+    return s_lock;
+}
+
+std::vector<IClockObserver*>& Observers()
+{
+    static std::vector<IClockObserver*> s_aObservers;
+    return s_aObservers;
+}
 
 } // namespace
 
@@ -42,16 +57,19 @@ void CManualClock::Advance(uint64_t nMilliseconds)
 {
     m_nTicks += nMilliseconds;
     m_nUnixMicroseconds += static_cast<int64_t>(nMilliseconds) * 1000;
+    CClock::NotifyMoved();
 }
 
 void CManualClock::SetTicks(uint64_t nTicks)
 {
     m_nTicks = nTicks;
+    CClock::NotifyMoved();
 }
 
 void CManualClock::SetUnixTimeMicroseconds(int64_t nMicroseconds)
 {
     m_nUnixMicroseconds = nMicroseconds;
+    CClock::NotifyMoved();
 }
 
 uint64_t CManualClock::GetTickCount64()
@@ -82,4 +100,30 @@ IClock& CClock::Get()
 IClock* CClock::Install(IClock* pClock)
 {
     return s_pClock.exchange(pClock ? pClock : &s_systemClock, std::memory_order_acq_rel);
+}
+
+bool CClock::IsManual()
+{
+    return s_pClock.load(std::memory_order_acquire) != &s_systemClock;
+}
+
+void CClock::AddObserver(IClockObserver* pObserver)
+{
+    std::lock_guard lock(ObserverLock());
+    Observers().push_back(pObserver);
+}
+
+void CClock::RemoveObserver(IClockObserver* pObserver)
+{
+    std::lock_guard lock(ObserverLock());
+    auto& aObservers = Observers();
+    aObservers.erase(std::remove(aObservers.begin(), aObservers.end(), pObserver), aObservers.end());
+}
+
+// Observers are called under the lock: they must only wake waiters, never call back here.
+void CClock::NotifyMoved()
+{
+    std::lock_guard lock(ObserverLock());
+    for (auto* pObserver : Observers())
+        pObserver->OnClockMoved();
 }

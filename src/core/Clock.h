@@ -48,9 +48,23 @@ private:
     std::atomic<int64_t> m_nUnixMicroseconds;
 };
 
+// Told when a manual clock is set or advanced, so that waits for a due time (timers,
+// time-outs) can re-check at once instead of sleeping in real time.
+class IClockObserver {
+public:
+    virtual ~IClockObserver() = default;
+    virtual void OnClockMoved() = 0;
+};
+
 class CClock {
 public:
     static IClock& Get();
     // Replaces the clock (nullptr restores the system clock); returns the previous one.
     static IClock* Install(IClock* pClock);
+    // True while a clock other than the system clock is installed.
+    static bool IsManual();
+
+    static void AddObserver(IClockObserver* pObserver);
+    static void RemoveObserver(IClockObserver* pObserver);
+    static void NotifyMoved();
 };
