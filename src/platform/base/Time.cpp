@@ -1,0 +1,206 @@
+#include "platform/base/Time.h"
+
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+#include "core/Clock.h"
+
+namespace {
+
+constexpr ULONGLONG kTicksPerMillisecond = 10000;
+constexpr ULONGLONG kTicksPerSecond = 10000000;
+constexpr ULONGLONG kTicksPerDay = kTicksPerSecond * 86400;
+constexpr ULONGLONG kMaxFileTime = 0x7FFFFFFFFFFFFFFFULL;
+// Days from 0000-03-01 (the proleptic Gregorian origin used below) to 1601-01-01.
+constexpr int64_t kDays1601 = 584694;
+constexpr int kMinYear = 1601;
+constexpr int kMaxYear = 30827;
+
+// Days since 0000-03-01 for a civil date: years begin in March, so the leap day falls last.
+int64_t DaysFromCivil(int64_t nYear, int nMonth, int nDay)
+{
+    nYear -= nMonth <= 2 ? 1 : 0;
+    const int64_t nEra = nYear / 400;
+    const int64_t nYearOfEra = nYear - nEra * 400;
+    const int64_t nDayOfYear = (153 * (nMonth + (nMonth > 2 ? -3 : 9)) + 2) / 5 + nDay - 1;
+    const int64_t nDayOfEra = nYearOfEra * 365 + nYearOfEra / 4 - nYearOfEra / 100 + nDayOfYear;
+    return nEra * 146097 + nDayOfEra;
+}
+
+void CivilFromDays(int64_t nDays, int64_t& nYear, int& nMonth, int& nDay)
+{
+    const int64_t nEra = nDays / 146097;
+    const int64_t nDayOfEra = nDays - nEra * 146097;
+    const int64_t nYearOfEra = (nDayOfEra - nDayOfEra / 1460 + nDayOfEra / 36524 - nDayOfEra / 146096) / 365;
+    const int64_t nDayOfYear = nDayOfEra - (365 * nYearOfEra + nYearOfEra / 4 - nYearOfEra / 100);
+    const int64_t nMonthIndex = (5 * nDayOfYear + 2) / 153;
+    nDay = static_cast<int>(nDayOfYear - (153 * nMonthIndex + 2) / 5 + 1);
+    nMonth = static_cast<int>(nMonthIndex < 10 ? nMonthIndex + 3 : nMonthIndex - 9);
+    nYear = nYearOfEra + nEra * 400 + (nMonth <= 2 ? 1 : 0);
+}
+
+bool IsLeapYear(int nYear)
+{
+    return (nYear % 4 == 0 && nYear % 100 != 0) || nYear % 400 == 0;
+}
+
+int DaysInMonth(int nYear, int nMonth)
+{
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return nMonth == 2 && IsLeapYear(nYear) ? 29 : kDays[nMonth - 1];
+}
+
+bool IsValidSystemTime(const SYSTEMTIME& st)
+{
+    if (st.wYear < kMinYear || st.wYear > kMaxYear || st.wMonth < 1 || st.wMonth > 12)
+        return false;
+    if (st.wDay < 1 || st.wDay > DaysInMonth(st.wYear, st.wMonth))
+        return false;
+    return st.wHour < 24 && st.wMinute < 60 && st.wSecond < 60 && st.wMilliseconds < 1000;
+}
+
+ULONGLONG NowAsFileTime()
+{
+    const int64_t nUnixMicroseconds = CClock::Get().GetUnixTimeMicroseconds();
+    const int64_t nFromEpoch = static_cast<int64_t>(kFileTimeUnixEpoch) + nUnixMicroseconds * 10;
+    return nFromEpoch < 0 ? 0 : static_cast<ULONGLONG>(nFromEpoch);
+}
+
+// The local zone's offset from UTC at the clock's current instant, in seconds.
+int64_t CurrentBiasSeconds()
+{
+    const std::time_t nNow = static_cast<std::time_t>(CClock::Get().GetUnixTimeMicroseconds() / 1000000);
+    std::tm tmLocal{};
+    if (!localtime_r(&nNow, &tmLocal))
+        return 0;
+    return tmLocal.tm_gmtoff;
+}
+
+BOOL AddSeconds(const FILETIME* pIn, int64_t nSeconds, LPFILETIME pOut)
+{
+    if (!pIn || !pOut)
+        return FALSE;
+    const ULONGLONG nIn = FileTimeToUInt64(*pIn);
+    const int64_t nDelta = nSeconds * static_cast<int64_t>(kTicksPerSecond);
+    if (nDelta < 0 && nIn < static_cast<ULONGLONG>(-nDelta))
+        return FALSE;
+    const ULONGLONG nOut = nIn + static_cast<ULONGLONG>(nDelta);
+    if (nIn > kMaxFileTime || (nDelta > 0 && nOut > kMaxFileTime))
+        return FALSE;
+    *pOut = FileTimeFromUInt64(nOut);
+    return TRUE;
+}
+
+} // namespace
+
+DWORD GetTickCount()
+{
+    return static_cast<DWORD>(CClock::Get().GetTickCount64());
+}
+
+ULONGLONG GetTickCount64()
+{
+    return CClock::Get().GetTickCount64();
+}
+
+BOOL QueryPerformanceCounter(LARGE_INTEGER* pCount)
+{
+    if (!pCount)
+        return FALSE;
+    pCount->QuadPart = CClock::Get().GetPerformanceCounter();
+    return TRUE;
+}
+
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* pFrequency)
+{
+    if (!pFrequency)
+        return FALSE;
+    pFrequency->QuadPart = CClock::Get().GetPerformanceFrequency();
+    return TRUE;
+}
+
+void GetSystemTimeAsFileTime(LPFILETIME pTime)
+{
+    *pTime = FileTimeFromUInt64(NowAsFileTime());
+}
+
+void GetSystemTime(LPSYSTEMTIME pTime)
+{
+    const FILETIME ft = FileTimeFromUInt64(NowAsFileTime());
+    FileTimeToSystemTime(&ft, pTime);
+}
+
+void GetLocalTime(LPSYSTEMTIME pTime)
+{
+    const FILETIME ft = FileTimeFromUInt64(NowAsFileTime());
+    FILETIME ftLocal;
+    if (!FileTimeToLocalFileTime(&ft, &ftLocal))
+        ftLocal = ft;
+    FileTimeToSystemTime(&ftLocal, pTime);
+}
+
+BOOL FileTimeToSystemTime(const FILETIME* pFileTime, LPSYSTEMTIME pSystemTime)
+{
+    if (!pFileTime || !pSystemTime)
+        return FALSE;
+    const ULONGLONG nTime = FileTimeToUInt64(*pFileTime);
+    if (nTime > kMaxFileTime)
+        return FALSE;
+    const auto nDays = static_cast<int64_t>(nTime / kTicksPerDay);
+    const ULONGLONG nInDay = nTime % kTicksPerDay;
+    int64_t nYear = 0;
+    int nMonth = 0;
+    int nDay = 0;
+    CivilFromDays(nDays + kDays1601, nYear, nMonth, nDay);
+
+    SYSTEMTIME& st = *pSystemTime;
+    st.wYear = static_cast<WORD>(nYear);
+    st.wMonth = static_cast<WORD>(nMonth);
+    st.wDay = static_cast<WORD>(nDay);
+    // 1601-01-01 was a Monday.
+    st.wDayOfWeek = static_cast<WORD>((nDays + 1) % 7);
+    st.wHour = static_cast<WORD>(nInDay / (kTicksPerSecond * 3600));
+    st.wMinute = static_cast<WORD>(nInDay / (kTicksPerSecond * 60) % 60);
+    st.wSecond = static_cast<WORD>(nInDay / kTicksPerSecond % 60);
+    st.wMilliseconds = static_cast<WORD>(nInDay / kTicksPerMillisecond % 1000);
+    return TRUE;
+}
+
+BOOL SystemTimeToFileTime(const SYSTEMTIME* pSystemTime, LPFILETIME pFileTime)
+{
+    if (!pSystemTime || !pFileTime || !IsValidSystemTime(*pSystemTime))
+        return FALSE;
+    const SYSTEMTIME& st = *pSystemTime;
+    const auto nDays = static_cast<ULONGLONG>(DaysFromCivil(st.wYear, st.wMonth, st.wDay) - kDays1601);
+    const ULONGLONG nSeconds = static_cast<ULONGLONG>(st.wHour) * 3600 + st.wMinute * 60 + st.wSecond;
+    const ULONGLONG nTime = nDays * kTicksPerDay + nSeconds * kTicksPerSecond + st.wMilliseconds * kTicksPerMillisecond;
+    *pFileTime = FileTimeFromUInt64(nTime);
+    return TRUE;
+}
+
+BOOL FileTimeToLocalFileTime(const FILETIME* pFileTime, LPFILETIME pLocalFileTime)
+{
+    return AddSeconds(pFileTime, CurrentBiasSeconds(), pLocalFileTime);
+}
+
+BOOL LocalFileTimeToFileTime(const FILETIME* pLocalFileTime, LPFILETIME pFileTime)
+{
+    return AddSeconds(pLocalFileTime, -CurrentBiasSeconds(), pFileTime);
+}
+
+LONG CompareFileTime(const FILETIME* pFileTime1, const FILETIME* pFileTime2)
+{
+    const ULONGLONG n1 = FileTimeToUInt64(*pFileTime1);
+    const ULONGLONG n2 = FileTimeToUInt64(*pFileTime2);
+    return n1 < n2 ? -1 : (n1 > n2 ? 1 : 0);
+}
+
+void Sleep(DWORD dwMilliseconds)
+{
+    if (dwMilliseconds == 0) {
+        std::this_thread::yield();
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(dwMilliseconds));
+}

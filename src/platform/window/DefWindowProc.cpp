@@ -1,0 +1,216 @@
+// DefWindowProcW: the default handling of the window core's messages. The input layer
+// answers its own messages first through IWindowInputHooks::DefWindowProc.
+
+#include <algorithm>
+
+#include "platform/base/Waitable.h"
+#include "platform/window/Message.h"
+#include "platform/window/Paint.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowInternal.h"
+#include "platform/window/WindowManager.h"
+
+namespace {
+
+LRESULT OnNcCreate(HWND hWnd, LPARAM lParam)
+{
+    const auto* pCreate = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    if (pCreate && pCreate->lpszName && !IS_INTRESOURCE(pCreate->lpszName)) {
+        const CWString strText(pCreate->lpszName);
+        CWaitLock lock;
+        if (CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd))
+            pWnd->m_strText = strText;
+    }
+    return TRUE;
+}
+
+LRESULT OnNcCalcSize(HWND hWnd, WPARAM wParam, LPARAM lParam)
+{
+    DWORD dwStyle = 0;
+    DWORD dwExStyle = 0;
+    {
+        CWaitLock lock;
+        CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
+        if (!pWnd)
+            return 0;
+        dwStyle = pWnd->m_dwStyle;
+        dwExStyle = pWnd->m_dwExStyle;
+    }
+    RECT* prc = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
+    if (prc)
+        *prc = DefaultClientRect(*prc, dwStyle, dwExStyle);
+    return 0;
+}
+
+LRESULT OnSetText(HWND hWnd, LPARAM lParam)
+{
+    const auto* psz = reinterpret_cast<LPCWSTR>(lParam);
+    const CWString strText = psz ? CWString(psz) : CWString();
+    CWaitLock lock;
+    CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
+    if (!pWnd)
+        return FALSE;
+    pWnd->m_strText = strText;
+    return TRUE;
+}
+
+LRESULT OnGetText(HWND hWnd, WPARAM wParam, LPARAM lParam)
+{
+    auto* pszBuffer = reinterpret_cast<LPWSTR>(lParam);
+    const int nMax = static_cast<int>(wParam);
+    if (!pszBuffer || nMax <= 0)
+        return 0;
+    CWaitLock lock;
+    CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
+    if (!pWnd) {
+        pszBuffer[0] = 0;
+        return 0;
+    }
+    const int nCopy = std::min(pWnd->m_strText.GetLength(), nMax - 1);
+    std::copy_n(pWnd->m_strText.GetString(), nCopy, pszBuffer);
+    pszBuffer[nCopy] = 0;
+    return nCopy;
+}
+
+LRESULT OnGetTextLength(HWND hWnd)
+{
+    CWaitLock lock;
+    CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
+    return pWnd ? pWnd->m_strText.GetLength() : 0;
+}
+
+LRESULT OnEraseBackground(HWND hWnd)
+{
+    CWaitLock lock;
+    CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
+    // Erased when the class has a background brush (drawing it comes with the drawing layer).
+    return pWnd && pWnd->m_spClass && pWnd->m_spClass->m_hbrBackground ? 1 : 0;
+}
+
+LRESULT OnNcHitTest(HWND hWnd, LPARAM lParam)
+{
+    CWaitLock lock;
+    auto& manager = CWindowManager::Get();
+    CWindowObject* pWnd = manager.FindLocked(hWnd);
+    if (!pWnd)
+        return HTNOWHERE;
+    const POINT ptOrigin = manager.ClientOriginLocked(pWnd);
+    const LONG x = GET_X_LPARAM(lParam) - ptOrigin.x;
+    const LONG y = GET_Y_LPARAM(lParam) - ptOrigin.y;
+    const LONG cx = pWnd->m_rcClient.right - pWnd->m_rcClient.left;
+    const LONG cy = pWnd->m_rcClient.bottom - pWnd->m_rcClient.top;
+    return x >= 0 && y >= 0 && x < cx && y < cy ? HTCLIENT : HTNOWHERE;
+}
+
+void SendSizeAndMove(HWND hWnd, UINT nFlags)
+{
+    WPARAM nSizeType = SIZE_RESTORED;
+    LPARAM lSize = 0;
+    LPARAM lMove = 0;
+    {
+        CWaitLock lock;
+        CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
+        if (!pWnd)
+            return;
+        const RECT& rc = pWnd->m_rcClient;
+        if (pWnd->m_dwStyle & WS_MAXIMIZE)
+            nSizeType = SIZE_MAXIMIZED;
+        else if (pWnd->m_dwStyle & WS_MINIMIZE)
+            nSizeType = SIZE_MINIMIZED;
+        lSize = MAKELPARAM(static_cast<WORD>(rc.right - rc.left), static_cast<WORD>(rc.bottom - rc.top));
+        lMove = MAKELPARAM(static_cast<WORD>(rc.left), static_cast<WORD>(rc.top));
+    }
+    if (!(nFlags & kSwpNoClientSize))
+        SendMessageW(hWnd, WM_SIZE, nSizeType, lSize);
+    if (!(nFlags & kSwpNoClientMove))
+        SendMessageW(hWnd, WM_MOVE, 0, lMove);
+}
+
+LRESULT OnSysCommand(HWND hWnd, WPARAM wParam)
+{
+    switch (wParam & 0xFFF0) {
+    case SC_CLOSE:
+        SendMessageW(hWnd, WM_CLOSE, 0, 0);
+        break;
+    case SC_MINIMIZE:
+        ShowWindow(hWnd, SW_MINIMIZE);
+        break;
+    case SC_MAXIMIZE:
+        ShowWindow(hWnd, SW_MAXIMIZE);
+        break;
+    case SC_RESTORE:
+        ShowWindow(hWnd, SW_RESTORE);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void OnSetRedraw(HWND hWnd, WPARAM wParam)
+{
+    CWaitLock lock;
+    if (CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd)) {
+        if (wParam)
+            pWnd->m_dwStyle |= WS_VISIBLE;
+        else
+            pWnd->m_dwStyle &= ~WS_VISIBLE;
+    }
+}
+
+} // namespace
+
+// Sends WM_SIZE and WM_MOVE as the default WM_WINDOWPOSCHANGED does; creation uses it too.
+void SendSizeAndMoveMessages(HWND hWnd, UINT nFlags)
+{
+    SendSizeAndMove(hWnd, nFlags);
+}
+
+LRESULT DefWindowProcW(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT lResult = 0;
+    if (CWindowManager::Get().InputHooks().DefWindowProc(hWnd, nMessage, wParam, lParam, lResult))
+        return lResult;
+
+    switch (nMessage) {
+    case WM_NCCREATE:
+        return OnNcCreate(hWnd, lParam);
+    case WM_NCCALCSIZE:
+        return OnNcCalcSize(hWnd, wParam, lParam);
+    case WM_CLOSE:
+        DestroyWindow(hWnd);
+        return 0;
+    case WM_SETTEXT:
+        return OnSetText(hWnd, lParam);
+    case WM_GETTEXT:
+        return OnGetText(hWnd, wParam, lParam);
+    case WM_GETTEXTLENGTH:
+        return OnGetTextLength(hWnd);
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        if (BeginPaint(hWnd, &ps))
+            EndPaint(hWnd, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return OnEraseBackground(hWnd);
+    case WM_NCHITTEST:
+        return OnNcHitTest(hWnd, lParam);
+    case WM_WINDOWPOSCHANGED: {
+        const auto* pPos = reinterpret_cast<const WINDOWPOS*>(lParam);
+        if (pPos)
+            SendSizeAndMove(hWnd, pPos->flags);
+        return 0;
+    }
+    case WM_SETREDRAW:
+        OnSetRedraw(hWnd, wParam);
+        return 0;
+    case WM_SYSCOMMAND:
+        return OnSysCommand(hWnd, wParam);
+    case WM_QUERYENDSESSION:
+    case WM_NCACTIVATE:
+        return TRUE;
+    default:
+        return 0;
+    }
+}
