@@ -13,48 +13,15 @@
 
 #include "core/CoreHooks.h"
 #include "core/Encoding.h"
+#include "core/FileDescriptor.h"
 #include "core/WString.h"
 
 namespace {
-
-// Closes a file descriptor on every path out.
-class CFd {
-public:
-    explicit CFd(int fd) : m_fd(fd) {}
-    CFd(const CFd&) = delete;
-    CFd& operator=(const CFd&) = delete;
-    ~CFd() { Close(); }
-    int Get() const { return m_fd; }
-    int Close()
-    {
-        if (m_fd < 0)
-            return 0;
-        return ::close(std::exchange(m_fd, -1));
-    }
-
-private:
-    int m_fd;
-};
 
 CError ErrnoError(const char* szWhat, const std::string& strPath)
 {
     const int nError = errno;
     return MakeError(nError, std::string(szWhat) + " " + strPath + ": " + std::strerror(nError));
-}
-
-bool WriteAll(int fd, const uint8_t* p, size_t n)
-{
-    while (n > 0) {
-        const ssize_t nWritten = ::write(fd, p, std::min<size_t>(n, SSIZE_MAX));
-        if (nWritten < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += nWritten;
-        n -= size_t(nWritten);
-    }
-    return true;
 }
 
 }  // namespace
@@ -180,7 +147,7 @@ bool CByteBuffer::LoadFromFileOrUrl(const CWString& strPathOrUrl)
     }
 
     const std::string strPath = strPathOrUrl.ToUtf8();
-    CFd fd(::open(strPath.c_str(), O_RDONLY | O_CLOEXEC));
+    CFileDescriptor fd(::open(strPath.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0)
         return false;
     struct stat st {};
@@ -241,8 +208,8 @@ CResult<void> CByteBuffer::SaveToFile(const CWString& strPath) const
     if (fdTemp < 0)
         return ErrnoError("cannot create", strTemp);
 
-    CFd fd(fdTemp);
-    bool bOk = WriteAll(fd.Get(), m_pData, m_nLength);
+    CFileDescriptor fd(fdTemp);
+    bool bOk = WriteAllToFd(fd.Get(), m_pData, m_nLength);
     if (bOk && bExists)
         bOk = ::fchmod(fd.Get(), stTarget.st_mode & 07777) == 0;
     if (bOk)

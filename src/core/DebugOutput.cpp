@@ -6,27 +6,13 @@
 #include <string>
 #include <unistd.h>
 
+#include "core/FileDescriptor.h"
 #include "core/WString.h"
 
 namespace {
 
 std::atomic<bool> s_bEnabled { false };
 std::mutex s_mutex;
-
-void WriteAll(const std::string& strText)
-{
-    const char* p = strText.data();
-    size_t nLeft = strText.size();
-    while (nLeft > 0) {
-        const ssize_t nWritten = ::write(STDERR_FILENO, p, nLeft);
-        if (nWritten < 0 && errno == EINTR)
-            continue;
-        if (nWritten <= 0)
-            return; // debug output never fails the caller
-        p += nWritten;
-        nLeft -= static_cast<size_t>(nWritten);
-    }
-}
 
 } // namespace
 
@@ -55,7 +41,8 @@ void OutputDebugText(std::string_view svUtf8)
         strText += '\n';
     // One write per call under the lock: stderr is unbuffered and would interleave.
     std::lock_guard<std::mutex> lock(s_mutex);
-    WriteAll(strText);
+    // Debug output never fails the caller: a lost line is acceptable.
+    (void)WriteAllToFd(STDERR_FILENO, strText.data(), strText.size());
 }
 
 void OutputDebugText(const CWString& strText)

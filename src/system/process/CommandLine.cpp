@@ -1,0 +1,64 @@
+#include "system/process/CommandLine.h"
+
+namespace {
+
+bool IsSeparator(char16_t ch)
+{
+    return ch == u' ' || ch == u'\t';
+}
+
+} // namespace
+
+std::vector<CWString> SplitCommandLine(const CWString& strParameters)
+{
+    const std::u16string_view sv = strParameters.View();
+    std::vector<CWString> aArguments;
+    std::u16string strCurrent;
+    bool bInArgument = false;
+    bool bQuoted = false;
+    size_t i = 0;
+    while (i < sv.size()) {
+        const char16_t ch = sv[i];
+        if (IsSeparator(ch) && !bQuoted) {
+            if (bInArgument)
+                aArguments.emplace_back(strCurrent);
+            strCurrent.clear();
+            bInArgument = false;
+            ++i;
+            continue;
+        }
+        bInArgument = true;
+        if (ch == u'\\') {
+            size_t nSlashes = 0;
+            while (i < sv.size() && sv[i] == u'\\') {
+                ++nSlashes;
+                ++i;
+            }
+            if (i < sv.size() && sv[i] == u'"') {
+                strCurrent.append(nSlashes / 2, u'\\');
+                if (nSlashes % 2 == 1) {
+                    strCurrent += u'"';
+                    ++i;
+                }
+            } else {
+                strCurrent.append(nSlashes, u'\\');
+            }
+            continue;
+        }
+        if (ch == u'"') {
+            if (bQuoted && i + 1 < sv.size() && sv[i + 1] == u'"') {
+                strCurrent += u'"';
+                i += 2;
+                continue;
+            }
+            bQuoted = !bQuoted;
+            ++i;
+            continue;
+        }
+        strCurrent += ch;
+        ++i;
+    }
+    if (bInArgument)
+        aArguments.emplace_back(strCurrent);
+    return aArguments;
+}

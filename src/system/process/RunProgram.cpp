@@ -1,0 +1,363 @@
+#include "system/process/RunProgram.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "core/TextCleanup.h"
+#include "platform/base/Wait.h"
+#include "platform/base/Waitable.h"
+#include "core/FileDescriptor.h"
+#include "system/log/LogScope.h"
+#include "system/process/CommandLine.h"
+
+extern char** environ;
+
+namespace {
+
+const char16_t* const kLogName = u"RunProgram";
+
+// glibc 2.36's <sys/pidfd.h> lacks C++ linkage: call the kernel directly.
+int OpenPidFd(pid_t nPid)
+{
+    return static_cast<int>(::syscall(SYS_pidfd_open, nPid, 0));
+}
+
+struct SLaunch {
+    std::string m_strPath;
+    std::vector<std::string> m_aArguments;
+};
+
+bool IsExecutableFile(const std::string& strPath)
+{
+    struct stat st {};
+    return ::stat(strPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(strPath.c_str(), X_OK) == 0;
+}
+
+bool PathExists(const std::string& strPath)
+{
+    struct stat st {};
+    return ::stat(strPath.c_str(), &st) == 0;
+}
+
+// The executable of that name in a PATH folder; empty when there is none.
+std::string FindOnPath(const std::string& strName)
+{
+    const char* pszPath = std::getenv("PATH");
+    const std::string strFolders = pszPath && *pszPath ? pszPath : "/usr/local/bin:/usr/bin:/bin";
+    size_t nStart = 0;
+    while (nStart <= strFolders.size()) {
+        size_t nEnd = strFolders.find(':', nStart);
+        if (nEnd == std::string::npos)
+            nEnd = strFolders.size();
+        std::string strFolder = strFolders.substr(nStart, nEnd - nStart);
+        if (strFolder.empty())
+            strFolder = ".";
+        const std::string strCandidate = strFolder + "/" + strName;
+        if (IsExecutableFile(strCandidate))
+            return strCandidate;
+        nStart = nEnd + 1;
+    }
+    return std::string();
+}
+
+std::string MakeAbsolute(const std::string& strPath)
+{
+    if (!strPath.empty() && strPath[0] == '/')
+        return strPath;
+    std::unique_ptr<char, decltype(&std::free)> spCwd(::getcwd(nullptr, 0), &std::free);
+    return spCwd ? std::string(spCwd.get()) + "/" + strPath : strPath;
+}
+
+CWString NotFoundMessage(const CWString& strTarget)
+{
+    return CWString::FormatNew(u"File '%s' is not found.", strTarget);
+}
+
+CWString CannotStartMessage(const CWString& strTarget, int nError)
+{
+    return CWString::FormatNew(u"Can not start program '%s'.  Error unknown.  (%d)", strTarget, nError);
+}
+
+// The desktop's default program for a document or an address.
+bool LaunchDefault(const CWString& strTarget, const std::string& strArgument, SLaunch& launch, CWString& strError)
+{
+    const std::string strOpener = FindOnPath("xdg-open");
+    if (strOpener.empty()) {
+        strError = CannotStartMessage(strTarget, ENOENT);
+        return false;
+    }
+    launch.m_strPath = strOpener;
+    launch.m_aArguments = {"xdg-open", strArgument};
+    return true;
+}
+
+// What to start for the run: the program itself with its arguments, or the default program.
+bool ResolveLaunch(const SRunProgram& run, SLaunch& launch, CWString& strError)
+{
+    const std::string strTarget = run.m_strProgram.ToUtf8();
+    if (strTarget.empty()) {
+        strError = NotFoundMessage(run.m_strProgram);
+        return false;
+    }
+    if (IsUrlText(run.m_strProgram))
+        return LaunchDefault(run.m_strProgram, strTarget, launch, strError);
+
+    std::string strPath = strTarget;
+    if (strTarget.find('/') == std::string::npos) {
+        strPath = FindOnPath(strTarget);
+        if (strPath.empty() && PathExists(strTarget))
+            strPath = strTarget; // a document in the current folder
+    }
+    if (strPath.empty() || !PathExists(strPath)) {
+        strError = NotFoundMessage(run.m_strProgram);
+        return false;
+    }
+    if (!IsExecutableFile(strPath))
+        return LaunchDefault(run.m_strProgram, MakeAbsolute(strPath), launch, strError);
+
+    launch.m_strPath = strPath;
+    launch.m_aArguments = {strTarget};
+    for (const auto& strArgument : SplitCommandLine(run.m_strParameters))
+        launch.m_aArguments.push_back(strArgument.ToUtf8());
+    return true;
+}
+
+// posix_spawn in a new process group, with the signal mask and the usual signals reset.
+int Spawn(const SLaunch& launch, pid_t& nPid)
+{
+    std::vector<char*> apszArguments;
+    for (const auto& str : launch.m_aArguments)
+        apszArguments.push_back(const_cast<char*>(str.c_str()));
+    apszArguments.push_back(nullptr);
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t empty;
+    sigemptyset(&empty);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int nSignal : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM})
+        sigaddset(&defaults, nSignal);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setsigmask(&attr, &empty);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    const int nError = posix_spawn(&nPid, launch.m_strPath.c_str(), nullptr, &attr, apszArguments.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    return nError;
+}
+
+void ApplyPriority(pid_t nPid, DWORD nPriorityClass)
+{
+    int nNice = 0;
+    switch (nPriorityClass) {
+    case 0:
+    case NORMAL_PRIORITY_CLASS: return;
+    case IDLE_PRIORITY_CLASS: nNice = 19; break;
+    case BELOW_NORMAL_PRIORITY_CLASS: nNice = 10; break;
+    case ABOVE_NORMAL_PRIORITY_CLASS: nNice = -5; break;
+    case HIGH_PRIORITY_CLASS: nNice = -10; break;
+    case REALTIME_PRIORITY_CLASS: nNice = -15; break;
+    default: return;
+    }
+    if (::setpriority(PRIO_PROCESS, static_cast<id_t>(nPid), nNice) != 0)
+        LogLine(eLogGeneral, kLogName, u"Priority class 0x%X not applied (%d)", nPriorityClass, errno);
+}
+
+int ExitCodeOf(int nStatus)
+{
+    if (WIFEXITED(nStatus))
+        return WEXITSTATUS(nStatus);
+    if (WIFSIGNALED(nStatus))
+        return 128 + WTERMSIG(nStatus);
+    return -1;
+}
+
+int ReapBlocking(pid_t nPid)
+{
+    int nStatus = 0;
+    while (::waitpid(nPid, &nStatus, 0) < 0 && errno == EINTR) {
+    }
+    return nStatus;
+}
+
+void KillAndReap(pid_t nPid)
+{
+    ::kill(-nPid, SIGKILL);
+    ::kill(nPid, SIGKILL); // in case the child left its group
+    ReapBlocking(nPid);
+}
+
+// Watches the cancel event on a thread of its own and turns its signal into a readable
+// eventfd, so one poll covers the child, the cancel and the real-time time-out.
+class CCancelWatch {
+public:
+    explicit CCancelWatch(HANDLE hCancel)
+    {
+        if (!hCancel)
+            return;
+        std::vector<std::shared_ptr<CKernelObject>> aspKeep;
+        std::vector<CWaitable*> apWaitables;
+        if (!ReferenceWaitables({&hCancel, 1}, aspKeep, apWaitables)) {
+            LogLine(eLogGeneral, kLogName, u"The cancel event is not an open event");
+            return;
+        }
+        m_hEventFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (m_hEventFd < 0)
+            return;
+        m_thread = std::thread([this, aspKeep, pCancel = apWaitables[0]] {
+            // The finish event comes first: a run that ended leaves the cancel signal untaken.
+            CWaitable* const apObjects[] = {&m_finished, pCancel};
+            if (WaitForWaitables(apObjects, EWaitFor::Any, INFINITE) == 1) {
+                const uint64_t nOne = 1;
+                [[maybe_unused]] const ssize_t n = ::write(m_hEventFd, &nOne, sizeof(nOne));
+            }
+        });
+    }
+
+    ~CCancelWatch()
+    {
+        m_finished.Set();
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_hEventFd >= 0)
+            ::close(m_hEventFd);
+    }
+
+    CCancelWatch(const CCancelWatch&) = delete;
+    CCancelWatch& operator=(const CCancelWatch&) = delete;
+
+    int GetFd() const { return m_hEventFd; }
+
+private:
+    CWaitEvent m_finished{CWaitEvent::EReset::Manual};
+    int m_hEventFd = -1;
+    std::thread m_thread;
+};
+
+enum class EWaitEnd { Exited, TimedOut, Cancelled };
+
+EWaitEnd WaitForChild(pid_t nPid, const SRunOptions& options, int& nStatus)
+{
+    using Clock = std::chrono::steady_clock;
+    const bool bLimited = options.m_nTimeoutMs >= 0;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(bLimited ? options.m_nTimeoutMs : 0);
+    CFileDescriptor pidFd(OpenPidFd(nPid));
+    CCancelWatch cancel(options.m_hCancelEvent);
+
+    while (true) {
+        if (::waitpid(nPid, &nStatus, WNOHANG) == nPid)
+            return EWaitEnd::Exited;
+
+        pollfd aFds[2];
+        nfds_t nFds = 0;
+        if (pidFd.Get() >= 0)
+            aFds[nFds++] = pollfd{pidFd.Get(), POLLIN, 0};
+        const int nCancelIndex = cancel.GetFd() >= 0 ? static_cast<int>(nFds) : -1;
+        if (nCancelIndex >= 0)
+            aFds[nFds++] = pollfd{cancel.GetFd(), POLLIN, 0};
+
+        int nWaitMs = -1;
+        if (bLimited) {
+            const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            if (remaining.count() <= 0)
+                return EWaitEnd::TimedOut;
+            nWaitMs = static_cast<int>(std::min<int64_t>(remaining.count(), 1 << 30));
+        }
+        if (pidFd.Get() < 0)
+            nWaitMs = nWaitMs < 0 ? 10 : std::min(nWaitMs, 10); // no pidfd: look again shortly
+
+        const int nReady = ::poll(aFds, nFds, nWaitMs);
+        if (nReady > 0 && nCancelIndex >= 0 && (aFds[nCancelIndex].revents & POLLIN)) {
+            if (::waitpid(nPid, &nStatus, WNOHANG) == nPid)
+                return EWaitEnd::Exited;
+            return EWaitEnd::Cancelled;
+        }
+    }
+}
+
+void ReapInBackground(pid_t nPid)
+{
+    try {
+        std::thread([nPid] { ReapBlocking(nPid); }).detach();
+    } catch (const std::system_error&) {
+        LogLine(eLogGeneral, kLogName, u"No thread to reap process %d", static_cast<int>(nPid));
+    }
+}
+
+} // namespace
+
+bool RunProgram(SRunProgram& run)
+{
+    LogLine(eLogGeneral, kLogName, u"Filename: %s", run.m_strProgram);
+    LogLine(eLogGeneral, kLogName, u"Parameters: %s", run.m_strParameters);
+    run.m_strError.Empty();
+
+    SLaunch launch;
+    if (!ResolveLaunch(run, launch, run.m_strError)) {
+        LogLine(eLogGeneral, kLogName, u"%s", run.m_strError);
+        return false;
+    }
+    pid_t nPid = 0;
+    const int nError = Spawn(launch, nPid);
+    if (nError != 0) {
+        run.m_strError = CannotStartMessage(run.m_strProgram, nError);
+        LogLine(eLogGeneral, kLogName, u"%s", run.m_strError);
+        return false;
+    }
+    ApplyPriority(nPid, run.m_nPriorityClass);
+
+    if (!run.m_bWait) {
+        ReapInBackground(nPid);
+        return true;
+    }
+    int nStatus = 0;
+    switch (WaitForChild(nPid, run, nStatus)) {
+    case EWaitEnd::Exited:
+        run.m_nExitCode = ExitCodeOf(nStatus);
+        return true;
+    case EWaitEnd::TimedOut:
+        LogLine(eLogGeneral, kLogName, u"Timeout");
+        break;
+    case EWaitEnd::Cancelled:
+        LogLine(eLogGeneral, kLogName, u"Cancelled");
+        break;
+    }
+    KillAndReap(nPid);
+    run.m_nExitCode = -1;
+    return false;
+}
+
+bool RunProgramWithOptions(const CWString& strProgram, const CWString& strParameters, SRunOptions& options)
+{
+    SRunProgram run;
+    static_cast<SRunOptions&>(run) = options;
+    run.m_strProgram = strProgram;
+    run.m_strParameters = strParameters;
+    const bool bOk = RunProgram(run);
+    options = run;
+    return bOk;
+}
+
+bool OpenUrl(const CWString& strUrlOrDocument)
+{
+    SRunProgram run;
+    run.m_bShellExecute = true;
+    run.m_strProgram = strUrlOrDocument;
+    return RunProgram(run);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// CSimpleWorker: runs one job for every index 0..last on a few threads. Run starts
+// min(job count, last + 1) threads that each take the next index from a shared counter;
+// with one thread the caller runs the indexes itself. Run returns when all are done.
+// Ruling: the arguments are (job, last index).
+// Thread: one Run at a time per object, from any thread; the job is called on the worker
+// threads (or the caller) and must be safe to call concurrently for different indexes.
+
+#include <functional>
+
+class CSimpleWorker {
+public:
+    // nJobCount below 1 counts as 1.
+    explicit CSimpleWorker(int nJobCount);
+    ~CSimpleWorker();
+
+    CSimpleWorker(const CSimpleWorker&) = delete;
+    CSimpleWorker& operator=(const CSimpleWorker&) = delete;
+
+    // A negative last index runs nothing.
+    void Run(const std::function<void(int)>& job, int nLastIndex);
+    // Nothing is held between runs, so there is nothing to release; kept for callers.
+    void Close() {}
+
+    int GetJobCount() const { return m_nJobCount; }
+
+private:
+    int m_nJobCount;
+};

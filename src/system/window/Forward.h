@@ -1,0 +1,4 @@
+#pragma once
+// Forward declarations of system/window.
+
+class CMonitorList;

@@ -1,0 +1,76 @@
+#include "system/threads/SimpleWorker.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(SimpleWorkerThreadTest, VisitsEveryIndexOnceOnAtMostTheJobCountOfThreads)
+{
+    struct SCase {
+        int nJobCount;
+        int nLastIndex;
+        size_t nMaxThreads;
+        const char* szWhy;
+    };
+    const SCase kCases[] = {
+        {4, 999, 4, "many indexes share four threads"},
+        {8, 2, 3, "no more threads than indexes"},
+        {3, 0, 1, "one index runs on the caller"},
+        {0, 5, 1, "a job count below 1 counts as 1"},
+        {4, -1, 0, "a negative last index runs nothing"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        const int nIndexes = c.nLastIndex + 1;
+        std::vector<std::atomic<int>> anVisits(static_cast<size_t>(std::max(nIndexes, 0)));
+        std::mutex mutex;
+        std::set<std::thread::id> setThreads;
+
+        CSimpleWorker worker(c.nJobCount);
+        worker.Run(
+            [&](int i) {
+                ++anVisits[static_cast<size_t>(i)];
+                std::lock_guard lock(mutex);
+                setThreads.insert(std::this_thread::get_id());
+            },
+            c.nLastIndex);
+        worker.Close();
+
+        for (int i = 0; i < nIndexes; ++i)
+            EXPECT_EQ(anVisits[static_cast<size_t>(i)].load(), 1) << "index " << i;
+        EXPECT_LE(setThreads.size(), c.nMaxThreads);
+        if (c.nMaxThreads == 1) {
+            EXPECT_EQ(setThreads.size(), 1u);
+            EXPECT_TRUE(setThreads.contains(std::this_thread::get_id())) << "one thread is the caller";
+        }
+    }
+}
+
+TEST(SimpleWorkerThreadTest, RunsIndexesConcurrentlyAndReturnsWhenAllAreDone)
+{
+    // Every index waits until all four are in; with fewer threads they give up at the limit.
+    constexpr int kThreads = 4;
+    std::atomic<int> nArrived{0};
+    std::atomic<int> nMet{0};
+    CSimpleWorker worker(kThreads);
+    worker.Run(
+        [&](int) {
+            ++nArrived;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (nArrived.load() < kThreads && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            if (nArrived.load() == kThreads)
+                ++nMet;
+        },
+        kThreads - 1);
+    EXPECT_EQ(nMet.load(), kThreads);
+}
+
+} // namespace
