@@ -50,3 +50,31 @@ function(halvora_bench_area area)
     add_executable(${area}_bench ${sources})
     target_link_libraries(${area}_bench PRIVATE benchmark::benchmark benchmark::benchmark_main ${libs} ${ARG_LINK})
 endfunction()
+
+# One companion module per folder: halvora_module(<name> <folder under src> [LINK libs...]
+# [PRIVATE libs...]) builds "<name>.so" (no "lib" prefix) into the module folder from the
+# folder's .cpp files. Our static libraries link in with their symbols kept inside the module;
+# only the entry points (HALVORA_MODULE_ENTRY) are exported. Nothing links a module; the test
+# executables depend on every module so the tests find them.
+function(halvora_module name folder)
+    cmake_parse_arguments(ARG "" "" "LINK;PRIVATE" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp")
+    if(NOT sources)
+        message(FATAL_ERROR "src/${folder} has no .cpp file yet")
+    endif()
+    add_library(${name} SHARED ${sources})
+    set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME "${name}" SUFFIX ".so"
+        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src")
+    target_link_libraries(${name} PRIVATE ${ARG_LINK} ${ARG_PRIVATE})
+    target_link_options(${name} PRIVATE "LINKER:--exclude-libs,ALL")
+    set_property(GLOBAL APPEND PROPERTY HALVORA_MODULES ${name})
+endfunction()
+
+# Makes a target depend on every companion module declared so far.
+function(halvora_depend_on_modules target)
+    get_property(modules GLOBAL PROPERTY HALVORA_MODULES)
+    if(modules AND TARGET ${target})
+        add_dependencies(${target} ${modules})
+    endif()
+endfunction()

@@ -1,6 +1,6 @@
 // Halvora's entry point. Start-up grows here as its parts are built; for now it brings up
-// what exists (folders, settings, the debug log, the UI thread's notification window) and
-// shuts them down in order.
+// what exists (folders, settings, the debug log, the companion modules, the UI thread's
+// notification window) and shuts them down in order.
 
 #include <clocale>
 #include <cstdio>
@@ -11,9 +11,11 @@
 #include "system/folders/ProcessInfo.h"
 #include "system/log/DebugLog.h"
 #include "system/log/LogScope.h"
+#include "system/net/HttpRequest.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 #include "system/threads/ThreadNotificationWindow.h"
+#include "system/tools/ToolsModule.h"
 
 namespace {
 
@@ -26,6 +28,9 @@ void StartUp()
     CProcessInfo::Instance().SetMainThreadId(GetCurrentThreadId());
     OpenPreferencesKey();
     CDebugLog::Instance().Start();
+    // Without the tools module translation is the identity and comparisons are plain.
+    CToolsModule::Load();
+    InstallHttpUrlLoader();
     CThreadNotificationWindow::EnsureCreated();
 }
 

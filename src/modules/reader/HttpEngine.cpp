@@ -1,0 +1,232 @@
+#include "modules/reader/HttpEngine.h"
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <mutex>
+#include <string>
+
+#include "system/modules/ModuleLoader.h"
+
+namespace {
+
+constexpr int c_nPollMs = 20;
+constexpr long c_nMaxRedirects = 10;
+
+void InitCurlOnce()
+{
+    static std::once_flag s_once;
+    std::call_once(s_once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct STransfer {
+    IHttpTransferSink* pSink = nullptr;
+    CURL* pEasy = nullptr;
+    bool bResponseSent = false;
+    bool bSinkFailed = false;
+    bool bStoppedOk = false;
+    bool bCancelled = false;
+    std::chrono::steady_clock::time_point lastActivity;
+};
+
+// Called per body chunk; the first chunk of the final response reports the status first.
+size_t OnWrite(char* pData, size_t nSize, size_t nCount, void* pContext)
+{
+    auto& transfer = *static_cast<STransfer*>(pContext);
+    const size_t nBytes = nSize * nCount;
+    transfer.lastActivity = std::chrono::steady_clock::now();
+    if (!transfer.bResponseSent) {
+        transfer.bResponseSent = true;
+        long nStatus = 0;
+        curl_off_t nLength = -1;
+        curl_easy_getinfo(transfer.pEasy, CURLINFO_RESPONSE_CODE, &nStatus);
+        curl_easy_getinfo(transfer.pEasy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &nLength);
+        if (!transfer.pSink->OnResponse(nStatus, nLength)) {
+            transfer.bSinkFailed = true;
+            return CURL_WRITEFUNC_ERROR;
+        }
+    }
+    switch (transfer.pSink->OnData(pData, nBytes)) {
+    case IHttpTransferSink::eContinue:
+        return nBytes;
+    case IHttpTransferSink::eStopOk:
+        transfer.bStoppedOk = true;
+        return CURL_WRITEFUNC_ERROR;
+    case IHttpTransferSink::eFail:
+        break;
+    }
+    transfer.bSinkFailed = true;
+    return CURL_WRITEFUNC_ERROR;
+}
+
+size_t OnHeader(char* pData, size_t nSize, size_t nCount, void* pContext)
+{
+    auto& transfer = *static_cast<STransfer*>(pContext);
+    transfer.lastActivity = std::chrono::steady_clock::now();
+    transfer.pSink->OnHeaderLine(pData, nSize * nCount);
+    return nSize * nCount;
+}
+
+int OnProgress(void* pContext, curl_off_t nTotal, curl_off_t nNow, curl_off_t, curl_off_t)
+{
+    auto& transfer = *static_cast<STransfer*>(pContext);
+    transfer.pSink->OnProgress(nNow, nTotal);
+    if (transfer.pSink->IsCancelled()) {
+        transfer.bCancelled = true;
+        return 1;
+    }
+    return 0;
+}
+
+curl_slist* BuildHeaderList(const char* pszHeaders)
+{
+    curl_slist* pList = nullptr;
+    if (!pszHeaders)
+        return nullptr;
+    std::string strAll(pszHeaders);
+    size_t nStart = 0;
+    while (nStart < strAll.size()) {
+        size_t nEnd = strAll.find('\n', nStart);
+        if (nEnd == std::string::npos)
+            nEnd = strAll.size();
+        std::string strLine = strAll.substr(nStart, nEnd - nStart);
+        while (!strLine.empty() && (strLine.back() == '\r' || strLine.back() == ' '))
+            strLine.pop_back();
+        if (!strLine.empty())
+            pList = curl_slist_append(pList, strLine.c_str());
+        nStart = nEnd + 1;
+    }
+    return pList;
+}
+
+void SetOptions(CURL* pEasy, const SHttpTransferDesc& desc, STransfer& transfer, curl_slist* pHeaders)
+{
+    curl_easy_setopt(pEasy, CURLOPT_URL, desc.pszUrl);
+    curl_easy_setopt(pEasy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(pEasy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(pEasy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(pEasy, CURLOPT_MAXREDIRS, c_nMaxRedirects);
+    curl_easy_setopt(pEasy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(pEasy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(pEasy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(pEasy, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(pEasy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(pEasy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(desc.nTimeoutMs));
+    curl_easy_setopt(pEasy, CURLOPT_WRITEFUNCTION, OnWrite);
+    curl_easy_setopt(pEasy, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(pEasy, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(pEasy, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(pEasy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(pEasy, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(pEasy, CURLOPT_XFERINFODATA, &transfer);
+    if (pHeaders)
+        curl_easy_setopt(pEasy, CURLOPT_HTTPHEADER, pHeaders);
+    // A plain range: a server that ignores it sends the whole body, which the sink handles.
+    const std::string strRange = std::to_string(desc.nResumeFrom) + "-";
+    if (desc.nResumeFrom > 0)
+        curl_easy_setopt(pEasy, CURLOPT_RANGE, strRange.c_str());
+    const std::string strMethod = desc.pszMethod ? desc.pszMethod : "GET";
+    if (strMethod == "POST" || strMethod == "PUT") {
+        curl_easy_setopt(pEasy, CURLOPT_POST, 1L);
+        curl_easy_setopt(pEasy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(desc.nBodySize));
+        curl_easy_setopt(pEasy, CURLOPT_POSTFIELDS, desc.pBody ? desc.pBody : "");
+        if (strMethod == "PUT")
+            curl_easy_setopt(pEasy, CURLOPT_CUSTOMREQUEST, "PUT");
+    }
+}
+
+EHttpOutcome OutcomeOf(CURLcode nCode, const STransfer& transfer)
+{
+    if (transfer.bCancelled)
+        return eHttpCancelled;
+    if (transfer.bStoppedOk)
+        return eHttpOk;
+    if (transfer.bSinkFailed)
+        return eHttpSinkError;
+    switch (nCode) {
+    case CURLE_OK:
+        return eHttpOk;
+    case CURLE_HTTP_RETURNED_ERROR:
+        return eHttpStatusError;
+    case CURLE_OPERATION_TIMEDOUT:
+        return eHttpTimedOut;
+    default:
+        return eHttpNetworkError;
+    }
+}
+
+// Runs the transfer in short poll steps: cancel and the idle time-out are checked each step.
+CURLcode RunTransfer(CURLM* pMulti, CURL* pEasy, STransfer& transfer, int nTimeoutMs)
+{
+    curl_multi_add_handle(pMulti, pEasy);
+    CURLcode nResult = CURLE_OK;
+    for (;;) {
+        int nRunning = 0;
+        if (curl_multi_perform(pMulti, &nRunning) != CURLM_OK) {
+            nResult = CURLE_FAILED_INIT;
+            break;
+        }
+        int nQueued = 0;
+        if (CURLMsg* pMessage = curl_multi_info_read(pMulti, &nQueued); pMessage && pMessage->msg == CURLMSG_DONE) {
+            nResult = pMessage->data.result;
+            break;
+        }
+        if (transfer.pSink->IsCancelled()) {
+            transfer.bCancelled = true;
+            nResult = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        const auto idle = std::chrono::steady_clock::now() - transfer.lastActivity;
+        if (nTimeoutMs > 0 && idle > std::chrono::milliseconds(nTimeoutMs)) {
+            nResult = CURLE_OPERATION_TIMEDOUT;
+            break;
+        }
+        curl_multi_poll(pMulti, nullptr, 0, c_nPollMs, nullptr);
+    }
+    curl_multi_remove_handle(pMulti, pEasy);
+    return nResult;
+}
+
+}  // namespace
+
+CCurlHttpEngine::CCurlHttpEngine()
+{
+    InitCurlOnce();
+}
+
+SHttpTransferResult CCurlHttpEngine::Perform(const SHttpTransferDesc& desc, IHttpTransferSink& sink)
+{
+    SHttpTransferResult result;
+    if (!desc.pszUrl || !*desc.pszUrl)
+        return result;
+    CURL* pEasy = curl_easy_init();
+    CURLM* pMulti = curl_multi_init();
+    if (!pEasy || !pMulti) {
+        curl_easy_cleanup(pEasy);
+        curl_multi_cleanup(pMulti);
+        return result;
+    }
+    STransfer transfer;
+    transfer.pSink = &sink;
+    transfer.pEasy = pEasy;
+    transfer.lastActivity = std::chrono::steady_clock::now();
+    curl_slist* pHeaders = BuildHeaderList(desc.pszHeaders);
+    SetOptions(pEasy, desc, transfer, pHeaders);
+    const CURLcode nCode = RunTransfer(pMulti, pEasy, transfer, desc.nTimeoutMs);
+    curl_easy_getinfo(pEasy, CURLINFO_RESPONSE_CODE, &result.nStatus);
+    result.nOutcome = OutcomeOf(nCode, transfer);
+    // An empty body never reaches the write callback: report the response all the same.
+    if (result.nOutcome == eHttpOk && !transfer.bResponseSent && !sink.OnResponse(result.nStatus, 0))
+        result.nOutcome = eHttpSinkError;
+    curl_slist_free_all(pHeaders);
+    curl_easy_cleanup(pEasy);
+    curl_multi_cleanup(pMulti);
+    return result;
+}
+
+HALVORA_MODULE_ENTRY IHttpEngine* CreateHttpEngine(int nVersion)
+{
+    if (nVersion != IHttpEngine::c_nInterfaceVersion)
+        return nullptr;
+    return new CCurlHttpEngine;
+}

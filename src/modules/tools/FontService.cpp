@@ -1,0 +1,182 @@
+#include "modules/tools/FontService.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_set>
+
+#include "core/CharCase.h"
+#include "core/Utf8.h"
+#include "core/WString.h"
+
+namespace {
+
+constexpr int kResolutionDpi = 96;
+
+// 9 pt at 96 DPI, the Windows interface font; dialogs' lists use the 8 pt dialog font.
+const FontDesc kDefaultDesc{u"Segoe UI", -12, 400, false, false};
+const FontDesc kListDesc{u"MS Shell Dlg", -11, 400, false, false};
+
+// Windows interface faces that are seldom installed, and the families that stand in for them
+// (metric-compatible ones first).
+struct SFaceMap {
+    const char16_t* m_pszFace;
+    const char* m_aCandidates[4];
+};
+const SFaceMap kFaceMap[] = {
+    {u"MS Shell Dlg", {"DejaVu Sans", "Noto Sans", "Liberation Sans", nullptr}},
+    {u"MS Shell Dlg 2", {"DejaVu Sans", "Noto Sans", "Liberation Sans", nullptr}},
+    {u"Microsoft Sans Serif", {"Liberation Sans", "DejaVu Sans", "Noto Sans", nullptr}},
+    {u"Tahoma", {"DejaVu Sans", "Noto Sans", "Liberation Sans", nullptr}},
+    {u"Verdana", {"DejaVu Sans", "Noto Sans", "Liberation Sans", nullptr}},
+    {u"Segoe UI", {"Noto Sans", "DejaVu Sans", "Liberation Sans", nullptr}},
+    {u"Arial", {"Liberation Sans", "Arimo", "DejaVu Sans", "Noto Sans"}},
+};
+
+struct CGObjectUnref {
+    void operator()(void* p) const { g_object_unref(p); }
+};
+struct CFontDescriptionFree {
+    void operator()(PangoFontDescription* p) const { pango_font_description_free(p); }
+};
+using CFontDescriptionPtr = std::unique_ptr<PangoFontDescription, CFontDescriptionFree>;
+
+std::string LowerAscii(std::string str)
+{
+    std::transform(str.begin(), str.end(), str.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    return str;
+}
+
+class CFontObject final : public CVXFont {
+public:
+    explicit CFontObject(FontDesc desc) : m_desc(std::move(desc)) {}
+    FontDesc GetDesc() const override { return m_desc; }
+
+private:
+    FontDesc m_desc;
+};
+
+// Pango objects are not thread-safe, so every call holds the service's lock.
+class CFontService final : public CFontHelper {
+public:
+    CFontService()
+        : m_spFontMap(pango_cairo_font_map_new())
+        , m_spContext(pango_font_map_create_context(m_spFontMap.get()))
+        , m_defaultFont(kDefaultDesc)
+        , m_listFont(kListDesc)
+    {
+        pango_cairo_context_set_resolution(m_spContext.get(), kResolutionDpi);
+        PangoFontFamily** apFamilies = nullptr;
+        int nFamilies = 0;
+        pango_font_map_list_families(m_spFontMap.get(), &apFamilies, &nFamilies);
+        for (int i = 0; i < nFamilies; ++i)
+            m_setInstalled.insert(LowerAscii(pango_font_family_get_name(apFamilies[i])));
+        g_free(apFamilies);
+    }
+
+    FontRef GetDefaultFont() override { return &m_defaultFont; }
+    FontRef GetListFont() override { return &m_listFont; }
+    FontDesc GetDefaultFontDesc() const override { return kDefaultDesc; }
+
+    CVXFont* CreateScaledFont(int nSizePercent, int nWeightPercent, bool bItalic, bool bUnderline) override
+    {
+        FontDesc desc = kDefaultDesc;
+        desc.m_nHeight = desc.m_nHeight * std::max(nSizePercent, 1) / 100;
+        desc.m_nWeight = std::clamp(desc.m_nWeight * nWeightPercent / 100, 100, 1000);
+        desc.m_bItalic = bItalic;
+        desc.m_bUnderline = bUnderline;
+        return new CFontObject(std::move(desc));
+    }
+
+    CVXFont* CreateFontFromDesc(const FontDesc& desc) override { return new CFontObject(desc); }
+
+    std::u16string GetFamilyForFace(std::u16string_view strFace) override
+    {
+        std::lock_guard lock(m_mutex);
+        FontDesc desc = kDefaultDesc;
+        desc.m_strFace = strFace;
+        CFontDescriptionPtr spDescription = Describe(desc);
+        std::unique_ptr<PangoFont, CGObjectUnref> spFont(pango_context_load_font(m_spContext.get(), spDescription.get()));
+        if (!spFont)
+            return std::u16string();
+        CFontDescriptionPtr spLoaded(pango_font_describe(spFont.get()));
+        const char* pszFamily = pango_font_description_get_family(spLoaded.get());
+        return pszFamily ? std::u16string(Utf8ToText(pszFamily).View()) : std::u16string();
+    }
+
+    int GetAverageCharWidth(FontRef pFont) override
+    {
+        // The width of the Latin alphabet, as the interface font's average is usually taken.
+        const SIZE size = MeasureText(u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ", pFont, 0x100, kMeasureUnlimited);
+        return (size.cx / 26 + 1) / 2;
+    }
+
+    SIZE MeasureText(std::u16string_view strText, FontRef pFont, unsigned, int nMaxWidth) override
+    {
+        const FontDesc desc = pFont ? pFont->GetDesc() : kDefaultDesc;
+        const std::string strUtf8 = TextToUtf8(strText);
+        std::lock_guard lock(m_mutex);
+        std::unique_ptr<PangoLayout, CGObjectUnref> spLayout(pango_layout_new(m_spContext.get()));
+        CFontDescriptionPtr spDescription = Describe(desc);
+        pango_layout_set_font_description(spLayout.get(), spDescription.get());
+        pango_layout_set_text(spLayout.get(), strUtf8.data(), static_cast<int>(strUtf8.size()));
+        if (nMaxWidth > 0 && nMaxWidth < kMeasureUnlimited / PANGO_SCALE) {
+            pango_layout_set_width(spLayout.get(), nMaxWidth * PANGO_SCALE);
+            pango_layout_set_wrap(spLayout.get(), PANGO_WRAP_WORD_CHAR);
+        }
+        int nWidth = 0;
+        int nHeight = 0;
+        pango_layout_get_pixel_size(spLayout.get(), &nWidth, &nHeight);
+        return SIZE{nWidth, nHeight};
+    }
+
+private:
+    // The installed family for a face: the face itself, else a stand-in for a Windows face;
+    // other faces go to fontconfig's own substitution.
+    std::string FamilyLocked(const std::u16string& strFace) const
+    {
+        const std::string strUtf8 = TextToUtf8(strFace);
+        if (m_setInstalled.count(LowerAscii(strUtf8)))
+            return strUtf8;
+        for (const SFaceMap& map : kFaceMap) {
+            if (!EqualsNoCaseUnits(map.m_pszFace, strFace))
+                continue;
+            for (const char* pszCandidate : map.m_aCandidates) {
+                if (pszCandidate && m_setInstalled.count(LowerAscii(pszCandidate)))
+                    return pszCandidate;
+            }
+            return "Sans";
+        }
+        return strUtf8.empty() ? std::string("Sans") : strUtf8;
+    }
+
+    CFontDescriptionPtr Describe(const FontDesc& desc) const
+    {
+        CFontDescriptionPtr spDescription(pango_font_description_new());
+        pango_font_description_set_family(spDescription.get(), FamilyLocked(desc.m_strFace).c_str());
+        const int nPixels = desc.m_nHeight != 0 ? std::abs(desc.m_nHeight) : std::abs(kDefaultDesc.m_nHeight);
+        pango_font_description_set_absolute_size(spDescription.get(), nPixels * PANGO_SCALE);
+        pango_font_description_set_weight(spDescription.get(), static_cast<PangoWeight>(desc.m_nWeight == 0 ? 400 : std::clamp(desc.m_nWeight, 100, 1000)));
+        pango_font_description_set_style(spDescription.get(), desc.m_bItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+        return spDescription;
+    }
+
+    std::mutex m_mutex;
+    std::unique_ptr<PangoFontMap, CGObjectUnref> m_spFontMap;
+    std::unique_ptr<PangoContext, CGObjectUnref> m_spContext;
+    std::unordered_set<std::string> m_setInstalled;
+    CFontObject m_defaultFont;
+    CFontObject m_listFont;
+};
+
+}  // namespace
+
+CFontHelper* NewFontService()
+{
+    return new CFontService;
+}

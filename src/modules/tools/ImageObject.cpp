@@ -1,0 +1,412 @@
+#include "modules/tools/ImageObject.h"
+
+#include <cairo.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/FileDescriptor.h"
+#include "core/Utf8.h"
+#include "modules/tools/ImagePixels.h"
+
+namespace {
+
+// cairo's own limit on an image surface's side.
+constexpr int kMaxSide = 32767;
+
+struct CSurfaceDestroy {
+    void operator()(cairo_surface_t* p) const { cairo_surface_destroy(p); }
+};
+using CSurfacePtr = std::unique_ptr<cairo_surface_t, CSurfaceDestroy>;
+
+struct CCairoDestroy {
+    void operator()(cairo_t* p) const { cairo_destroy(p); }
+};
+using CCairoPtr = std::unique_ptr<cairo_t, CCairoDestroy>;
+
+struct CGObjectUnref {
+    void operator()(void* p) const { g_object_unref(p); }
+};
+using CPixbufPtr = std::unique_ptr<GdkPixbuf, CGObjectUnref>;
+using CPixbufLoaderPtr = std::unique_ptr<GdkPixbufLoader, CGObjectUnref>;
+
+struct CGErrorFree {
+    void operator()(GError* p) const { g_error_free(p); }
+};
+
+struct CGFree {
+    void operator()(gchar* p) const { g_free(p); }
+};
+
+CSurfacePtr NewSurface(int nWidth, int nHeight)
+{
+    if (nWidth <= 0 || nHeight <= 0 || nWidth > kMaxSide || nHeight > kMaxSide)
+        return nullptr;
+    CSurfacePtr spSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, nWidth, nHeight));
+    if (cairo_surface_status(spSurface.get()) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    return spSurface;
+}
+
+uint32_t* PixelRow(cairo_surface_t* pSurface, int nY)
+{
+    unsigned char* pData = cairo_image_surface_get_data(pSurface);
+    return reinterpret_cast<uint32_t*>(pData + static_cast<size_t>(nY) * cairo_image_surface_get_stride(pSurface));
+}
+
+uint32_t StraightFromColor(COLORREF crColor, int nAlpha)
+{
+    return (static_cast<uint32_t>(std::clamp(nAlpha, 0, 255)) << 24) | (uint32_t{GetRValue(crColor)} << 16) |
+           (uint32_t{GetGValue(crColor)} << 8) | GetBValue(crColor);
+}
+
+CSurfacePtr SurfaceFromPixbuf(GdkPixbuf* pPixbuf)
+{
+    const int nChannels = gdk_pixbuf_get_n_channels(pPixbuf);
+    if (gdk_pixbuf_get_bits_per_sample(pPixbuf) != 8 || (nChannels != 3 && nChannels != 4))
+        return nullptr;
+    const int nWidth = gdk_pixbuf_get_width(pPixbuf);
+    const int nHeight = gdk_pixbuf_get_height(pPixbuf);
+    CSurfacePtr spSurface = NewSurface(nWidth, nHeight);
+    if (!spSurface)
+        return nullptr;
+    const guchar* pPixels = gdk_pixbuf_read_pixels(pPixbuf);
+    const int nStride = gdk_pixbuf_get_rowstride(pPixbuf);
+    cairo_surface_flush(spSurface.get());
+    for (int y = 0; y < nHeight; ++y) {
+        const guchar* pIn = pPixels + static_cast<size_t>(y) * nStride;
+        uint32_t* pOut = PixelRow(spSurface.get(), y);
+        for (int x = 0; x < nWidth; ++x, pIn += nChannels) {
+            const uint32_t nAlpha = nChannels == 4 ? pIn[3] : 255;
+            pOut[x] = Premultiply((nAlpha << 24) | (uint32_t{pIn[0]} << 16) | (uint32_t{pIn[1]} << 8) | pIn[2]);
+        }
+    }
+    cairo_surface_mark_dirty(spSurface.get());
+    return spSurface;
+}
+
+CPixbufPtr PixbufFromSurface(cairo_surface_t* pSurface, bool bAlpha)
+{
+    const int nWidth = cairo_image_surface_get_width(pSurface);
+    const int nHeight = cairo_image_surface_get_height(pSurface);
+    CPixbufPtr spPixbuf(gdk_pixbuf_new(GDK_COLORSPACE_RGB, bAlpha, 8, nWidth, nHeight));
+    if (!spPixbuf)
+        return nullptr;
+    const int nChannels = bAlpha ? 4 : 3;
+    guchar* pPixels = gdk_pixbuf_get_pixels(spPixbuf.get());
+    const int nStride = gdk_pixbuf_get_rowstride(spPixbuf.get());
+    cairo_surface_flush(pSurface);
+    for (int y = 0; y < nHeight; ++y) {
+        const uint32_t* pIn = PixelRow(pSurface, y);
+        guchar* pOut = pPixels + static_cast<size_t>(y) * nStride;
+        for (int x = 0; x < nWidth; ++x, pOut += nChannels) {
+            const uint32_t nPixel = Unpremultiply(pIn[x]);
+            pOut[0] = static_cast<guchar>(nPixel >> 16);
+            pOut[1] = static_cast<guchar>(nPixel >> 8);
+            pOut[2] = static_cast<guchar>(nPixel);
+            if (bAlpha)
+                pOut[3] = static_cast<guchar>(nPixel >> 24);
+        }
+    }
+    return spPixbuf;
+}
+
+// Paints the whole source scaled to nWidth x nHeight at (dX, dY).
+void PaintScaled(cairo_t* pCairo, cairo_surface_t* pSource, double dX, double dY, double dWidth, double dHeight,
+                 double dOpacity)
+{
+    const double dScaleX = dWidth / cairo_image_surface_get_width(pSource);
+    const double dScaleY = dHeight / cairo_image_surface_get_height(pSource);
+    cairo_save(pCairo);
+    cairo_rectangle(pCairo, dX, dY, dWidth, dHeight);
+    cairo_clip(pCairo);
+    cairo_translate(pCairo, dX, dY);
+    cairo_scale(pCairo, dScaleX, dScaleY);
+    cairo_set_source_surface(pCairo, pSource, 0, 0);
+    cairo_pattern_t* pPattern = cairo_get_source(pCairo);
+    cairo_pattern_set_filter(pPattern, CAIRO_FILTER_GOOD);
+    // Edge pixels repeat instead of fading into transparency at the borders.
+    cairo_pattern_set_extend(pPattern, CAIRO_EXTEND_PAD);
+    cairo_paint_with_alpha(pCairo, dOpacity);
+    cairo_restore(pCairo);
+}
+
+// Writes the bytes to a new file beside the target and renames it over the target.
+bool ReplaceFile(const std::string& strPath, const gchar* pData, size_t nSize)
+{
+    std::string strTemp = strPath + ".XXXXXX";
+    CFileDescriptor fd(mkstemp(strTemp.data()));
+    if (!fd.IsValid())
+        return false;
+    // mkstemp makes the file private; keep the mode of the file being replaced, else the usual one.
+    struct stat statTarget;
+    (void)fchmod(fd.Get(), stat(strPath.c_str(), &statTarget) == 0 ? (statTarget.st_mode & 07777) : 0644);
+    if (!WriteAllToFd(fd.Get(), pData, nSize) || fd.Close() != 0 || std::rename(strTemp.c_str(), strPath.c_str()) != 0) {
+        unlink(strTemp.c_str());
+        return false;
+    }
+    return true;
+}
+
+class CImageObject final : public CVXImage {
+public:
+    bool CreateBlank(int nWidth, int nHeight, COLORREF crColor, int nAlpha) override
+    {
+        CSurfacePtr spSurface = NewSurface(nWidth, nHeight);
+        if (!spSurface)
+            return false;
+        m_spSurface = std::move(spSurface);
+        return FillRect(nullptr, crColor, nAlpha, 255);
+    }
+
+    bool LoadFile(std::u16string_view strPath, int nBoxWidth, int nBoxHeight) override
+    {
+        GError* pError = nullptr;
+        CPixbufPtr spPixbuf(gdk_pixbuf_new_from_file(TextToUtf8(strPath).c_str(), &pError));
+        std::unique_ptr<GError, CGErrorFree> spError(pError);
+        return spPixbuf && TakePixbuf(spPixbuf.get(), nBoxWidth, nBoxHeight);
+    }
+
+    bool LoadMemory(const void* pData, size_t nSize, int nBoxWidth, int nBoxHeight) override
+    {
+        if (!pData || nSize == 0)
+            return false;
+        CPixbufLoaderPtr spLoader(gdk_pixbuf_loader_new());
+        const bool bWritten = gdk_pixbuf_loader_write(spLoader.get(), static_cast<const guchar*>(pData), nSize, nullptr);
+        // A loader must be closed even after a failed write.
+        const bool bClosed = gdk_pixbuf_loader_close(spLoader.get(), nullptr);
+        GdkPixbuf* pPixbuf = gdk_pixbuf_loader_get_pixbuf(spLoader.get());
+        return bWritten && bClosed && pPixbuf && TakePixbuf(pPixbuf, nBoxWidth, nBoxHeight);
+    }
+
+    bool CopyFrom(const CVXImage* pSource) override
+    {
+        const auto* pImage = dynamic_cast<const CImageObject*>(pSource);
+        CSurfacePtr spCopy = pImage && pImage->m_spSurface ? CopySurface(pImage->m_spSurface.get()) : nullptr;
+        m_spSurface = std::move(spCopy);
+        return m_spSurface != nullptr;
+    }
+
+    bool IsValid() const override { return m_spSurface != nullptr; }
+    int GetWidth() const override { return m_spSurface ? cairo_image_surface_get_width(m_spSurface.get()) : 0; }
+    int GetHeight() const override { return m_spSurface ? cairo_image_surface_get_height(m_spSurface.get()) : 0; }
+
+    uint32_t GetPixel(int nX, int nY) const override
+    {
+        if (nX < 0 || nY < 0 || nX >= GetWidth() || nY >= GetHeight())
+            return 0;
+        cairo_surface_flush(m_spSurface.get());
+        return Unpremultiply(PixelRow(m_spSurface.get(), nY)[nX]);
+    }
+
+    bool HasAlpha() const override
+    {
+        if (!m_spSurface)
+            return false;
+        cairo_surface_flush(m_spSurface.get());
+        for (int y = 0; y < GetHeight(); ++y) {
+            const uint32_t* pRow = PixelRow(m_spSurface.get(), y);
+            for (int x = 0; x < GetWidth(); ++x) {
+                if ((pRow[x] >> 24) != 0xFF)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    bool Resize(int nWidth, int nHeight, bool bKeepAspect, bool bEnlarge) override
+    {
+        if (!m_spSurface || nWidth <= 0 || nHeight <= 0)
+            return false;
+        const SFitSize size = FitInBox(GetWidth(), GetHeight(), nWidth, nHeight, bKeepAspect, bEnlarge);
+        if (size.m_nWidth == GetWidth() && size.m_nHeight == GetHeight())
+            return true;
+        CSurfacePtr spScaled = NewSurface(size.m_nWidth, size.m_nHeight);
+        if (!spScaled)
+            return false;
+        CCairoPtr spCairo(cairo_create(spScaled.get()));
+        cairo_set_operator(spCairo.get(), CAIRO_OPERATOR_SOURCE);
+        PaintScaled(spCairo.get(), m_spSurface.get(), 0, 0, size.m_nWidth, size.m_nHeight, 1.0);
+        spCairo.reset();
+        m_spSurface = std::move(spScaled);
+        return true;
+    }
+
+    bool FillRect(const RECT* pRect, COLORREF crColor, int nAlpha, int nOpacity) override
+    {
+        RECT rc;
+        if (!ClipRect(pRect, rc))
+            return IsValid();
+        CCairoPtr spCairo(cairo_create(m_spSurface.get()));
+        // Source with a partial mask moves the pixels towards the colour, alpha included.
+        cairo_set_operator(spCairo.get(), CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_rgba(spCairo.get(), GetRValue(crColor) / 255.0, GetGValue(crColor) / 255.0,
+                              GetBValue(crColor) / 255.0, std::clamp(nAlpha, 0, 255) / 255.0);
+        cairo_rectangle(spCairo.get(), rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+        cairo_clip(spCairo.get());
+        cairo_paint_with_alpha(spCairo.get(), std::clamp(nOpacity, 0, 255) / 255.0);
+        return true;
+    }
+
+    bool SetAlpha(const RECT* pRect, int nAlpha) override
+    {
+        const RECT* pWhole = (pRect && (pRect->right <= pRect->left || pRect->bottom <= pRect->top)) ? nullptr : pRect;
+        const uint32_t nNewAlpha = static_cast<uint32_t>(std::clamp(nAlpha, 0, 255)) << 24;
+        return ForEachPixel(pWhole, [nNewAlpha](uint32_t nPixel) {
+            return Premultiply(nNewAlpha | (Unpremultiply(nPixel) & 0xFFFFFF));
+        });
+    }
+
+    bool SetTransparentColor(COLORREF crColor, const RECT* pRect) override
+    {
+        const uint32_t nKey = StraightFromColor(crColor, 0) & 0xFFFFFF;
+        return ForEachPixel(pRect, [nKey](uint32_t nPixel) {
+            return (nPixel >> 24) != 0 && (Unpremultiply(nPixel) & 0xFFFFFF) == nKey ? 0u : nPixel;
+        });
+    }
+
+    bool DrawImage(const CVXImage& source, const RECT& rcTarget, int nMode, int nOpacity) override
+    {
+        const auto* pSource = dynamic_cast<const CImageObject*>(&source);
+        if (!m_spSurface || !pSource || !pSource->m_spSurface)
+            return false;
+        const double dWidth = rcTarget.right - rcTarget.left;
+        const double dHeight = rcTarget.bottom - rcTarget.top;
+        if (dWidth <= 0 || dHeight <= 0)
+            return true;
+        // Drawing an image onto itself reads from a copy.
+        CSurfacePtr spSelfCopy = pSource == this ? CopySurface(m_spSurface.get()) : nullptr;
+        cairo_surface_t* pFrom = spSelfCopy ? spSelfCopy.get() : pSource->m_spSurface.get();
+        double dX = rcTarget.left;
+        double dY = rcTarget.top;
+        double dDrawWidth = dWidth;
+        double dDrawHeight = dHeight;
+        if (nMode == kDrawKeepAspect) {
+            const SFitSize size = FitInBox(pSource->GetWidth(), pSource->GetHeight(), static_cast<int>(dWidth),
+                                           static_cast<int>(dHeight), true, true);
+            dDrawWidth = size.m_nWidth;
+            dDrawHeight = size.m_nHeight;
+            dX += (dWidth - dDrawWidth) / 2;
+            dY += (dHeight - dDrawHeight) / 2;
+        }
+        CCairoPtr spCairo(cairo_create(m_spSurface.get()));
+        PaintScaled(spCairo.get(), pFrom, dX, dY, dDrawWidth, dDrawHeight, std::clamp(nOpacity, 0, 255) / 255.0);
+        return true;
+    }
+
+    bool SaveJpeg(std::u16string_view strPath, int nQuality) const override
+    {
+        std::vector<uint8_t> aBytes;
+        return SaveJpegToMemory(aBytes, nQuality) &&
+               ReplaceFile(TextToUtf8(strPath), reinterpret_cast<const gchar*>(aBytes.data()), aBytes.size());
+    }
+
+    bool SaveJpegToMemory(std::vector<uint8_t>& aOut, int nQuality) const override
+    {
+        if (nQuality < 1 || nQuality > 100)
+            return false;
+        const std::string strQuality = std::to_string(nQuality);
+        return Encode(aOut, "jpeg", false, "quality", strQuality.c_str());
+    }
+
+    bool SavePng(std::u16string_view strPath) const override
+    {
+        std::vector<uint8_t> aBytes;
+        return Encode(aBytes, "png", true, nullptr, nullptr) &&
+               ReplaceFile(TextToUtf8(strPath), reinterpret_cast<const gchar*>(aBytes.data()), aBytes.size());
+    }
+
+private:
+    static CSurfacePtr CopySurface(cairo_surface_t* pSource)
+    {
+        CSurfacePtr spCopy =
+            NewSurface(cairo_image_surface_get_width(pSource), cairo_image_surface_get_height(pSource));
+        if (!spCopy)
+            return nullptr;
+        CCairoPtr spCairo(cairo_create(spCopy.get()));
+        cairo_set_operator(spCairo.get(), CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(spCairo.get(), pSource, 0, 0);
+        cairo_paint(spCairo.get());
+        return spCopy;
+    }
+
+    bool TakePixbuf(GdkPixbuf* pPixbuf, int nBoxWidth, int nBoxHeight)
+    {
+        CSurfacePtr spSurface = SurfaceFromPixbuf(pPixbuf);
+        if (!spSurface)
+            return false;
+        m_spSurface = std::move(spSurface);
+        if (nBoxWidth > 0 && nBoxHeight > 0)
+            return Resize(nBoxWidth, nBoxHeight, true, false);
+        return true;
+    }
+
+    // The rectangle (null: the whole image) cut to the image; false when nothing is left.
+    bool ClipRect(const RECT* pRect, RECT& rcOut) const
+    {
+        if (!m_spSurface)
+            return false;
+        rcOut = {0, 0, GetWidth(), GetHeight()};
+        if (pRect) {
+            rcOut.left = std::max(rcOut.left, pRect->left);
+            rcOut.top = std::max(rcOut.top, pRect->top);
+            rcOut.right = std::min(rcOut.right, pRect->right);
+            rcOut.bottom = std::min(rcOut.bottom, pRect->bottom);
+        }
+        return rcOut.left < rcOut.right && rcOut.top < rcOut.bottom;
+    }
+
+    template <class TChange>
+    bool ForEachPixel(const RECT* pRect, TChange change)
+    {
+        RECT rc;
+        if (!ClipRect(pRect, rc))
+            return IsValid();
+        cairo_surface_flush(m_spSurface.get());
+        for (int y = rc.top; y < rc.bottom; ++y) {
+            uint32_t* pRow = PixelRow(m_spSurface.get(), y);
+            for (int x = rc.left; x < rc.right; ++x)
+                pRow[x] = change(pRow[x]);
+        }
+        cairo_surface_mark_dirty(m_spSurface.get());
+        return true;
+    }
+
+    bool Encode(std::vector<uint8_t>& aOut, const char* pszType, bool bAlpha, const char* pszKey,
+                const char* pszValue) const
+    {
+        aOut.clear();
+        if (!m_spSurface)
+            return false;
+        CPixbufPtr spPixbuf = PixbufFromSurface(m_spSurface.get(), bAlpha);
+        if (!spPixbuf)
+            return false;
+        gchar* pBuffer = nullptr;
+        gsize nSize = 0;
+        GError* pError = nullptr;
+        const bool bSaved =
+            gdk_pixbuf_save_to_buffer(spPixbuf.get(), &pBuffer, &nSize, pszType, &pError, pszKey, pszValue, nullptr);
+        std::unique_ptr<gchar, CGFree> spBuffer(pBuffer);
+        std::unique_ptr<GError, CGErrorFree> spError(pError);
+        if (!bSaved)
+            return false;
+        aOut.assign(pBuffer, pBuffer + nSize);
+        return true;
+    }
+
+    CSurfacePtr m_spSurface;
+};
+
+}  // namespace
+
+CVXImage* NewImageObject()
+{
+    return new CImageObject;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The reader module's HTTP engine ("VXReader.so", entry "CreateHttpEngine"): performs one
+// transfer at a time per call, streaming the response to a sink. Texts are UTF-8.
+// Only http and https are followed (redirects included); TLS certificates are always verified.
+// Thread: one engine may run transfers on several threads at once; a sink belongs to one call.
+
+#include <cstddef>
+#include <cstdint>
+
+#define HALVORA_READER_MODULE "VXReader.so"
+#define HALVORA_HTTP_ENGINE_ENTRY "CreateHttpEngine"
+
+struct SHttpTransferDesc {
+    const char* pszUrl = nullptr;
+    const char* pszMethod = "GET";      // "GET", "POST" or "PUT"
+    const char* pszHeaders = nullptr;   // extra header lines, separated by "\r\n" or "\n"
+    const void* pBody = nullptr;        // POST and PUT
+    size_t nBodySize = 0;
+    int nTimeoutMs = 60000;             // connecting, and the longest wait without data
+    int64_t nResumeFrom = 0;            // > 0 asks for the bytes from there on (Range)
+};
+
+enum EHttpOutcome {
+    eHttpOk = 0,
+    eHttpCancelled,      // the sink asked to cancel
+    eHttpStatusError,    // the server answered 400 or above
+    eHttpTimedOut,
+    eHttpNetworkError,   // no connection, name not found, TLS failure, bad address
+    eHttpSinkError,      // the sink failed to take the data
+};
+
+struct SHttpTransferResult {
+    EHttpOutcome nOutcome = eHttpNetworkError;
+    long nStatus = 0;    // the last HTTP status, 0 when none arrived
+};
+
+class IHttpTransferSink {
+public:
+    enum EDataAnswer { eContinue, eStopOk, eFail };
+
+    // Before the first body byte: the status and the length of this response (-1 when unknown).
+    // False fails the transfer.
+    virtual bool OnResponse(long nStatus, int64_t nContentLength) = 0;
+    // One raw header line with its line end, for every response on the way (redirects too).
+    virtual void OnHeaderLine(const char* pLine, size_t nSize) = 0;
+    // Body bytes; eStopOk ends the transfer as a success with what has arrived.
+    virtual EDataAnswer OnData(const void* pData, size_t nSize) = 0;
+    // Asked often (every few tens of milliseconds) while the transfer runs.
+    virtual bool IsCancelled() = 0;
+    // Bytes of the body so far and in total (0 when unknown).
+    virtual void OnProgress(int64_t nReceived, int64_t nTotal) = 0;
+
+protected:
+    ~IHttpTransferSink() = default;
+};
+
+class IHttpEngine {
+public:
+    static constexpr int c_nInterfaceVersion = 1;
+
+    virtual ~IHttpEngine() = default;
+    virtual SHttpTransferResult Perform(const SHttpTransferDesc& desc, IHttpTransferSink& sink) = 0;
+};

@@ -1,0 +1,87 @@
+#include "system/tools/MessageBox.h"
+
+#include "system/settings/SettingsKey.h"
+#include "system/tools/ToolsModule.h"
+#include "system/tools/Translation.h"
+
+namespace {
+
+constexpr char16_t kConfirmKey[] = u"Properties\\Confirm";
+
+SMessageBoxAnswer ShowRequest(const SMessageBoxRequest& request)
+{
+    CVXMessageBoxHelper* pHelper = GetMessageBoxHelper();
+    return pHelper ? pHelper->Show(request) : DefaultMessageBoxAnswer(request);
+}
+
+}  // namespace
+
+CVXMessageBoxHelper* GetMessageBoxHelper(int nFlag)
+{
+    IToolsModule* pModule = nFlag ? CToolsModule::Get() : CToolsModule::GetLoaded();
+    return pModule ? pModule->GetMessageBoxHelper() : nullptr;
+}
+
+void ShowMessageBox(const CWString& strText, const CWString& strCaption, const CWString& strDontShowName, int)
+{
+    std::unique_ptr<CSettingsKey> spKey;
+    if (strDontShowName.IsNotEmpty()) {
+        spKey = OpenSettingsKey(kConfirmKey, kSettingsCreate);
+        if (spKey && spKey->ReadInt(strDontShowName, 0) != 0)
+            return;
+    }
+    SMessageBoxRequest request;
+    request.m_strText = strText.View();
+    request.m_strCaption = strCaption.View();
+    request.m_bOfferDontAskAgain = spKey != nullptr;
+    const SMessageBoxAnswer answer = ShowRequest(request);
+    if (spKey && answer.m_bDontAskAgain)
+        spKey->WriteInt(strDontShowName, 1);
+}
+
+int AskMessageBox(
+    const CWString& strText, const CWString& strCaption, int nButtonSet, int nDefaultResult, const CWString& strDontAskName)
+{
+    std::unique_ptr<CSettingsKey> spKey;
+    if (strDontAskName.IsNotEmpty()) {
+        spKey = OpenSettingsKey(kConfirmKey, kSettingsCreate);
+        if (spKey && spKey->ValueExists(strDontAskName) >= 0) {
+            const int nKept = spKey->ReadInt(strDontAskName, 0);
+            if (nKept != 0 && nKept != IDCANCEL)
+                return nKept;
+        }
+    }
+    SMessageBoxRequest request;
+    request.m_strText = strText.View();
+    request.m_strCaption = strCaption.View();
+    request.m_nButtonSet = nButtonSet;
+    request.m_nDefaultResult = nDefaultResult;
+    request.m_bOfferDontAskAgain = spKey != nullptr;
+    const SMessageBoxAnswer answer = ShowRequest(request);
+    if (spKey && answer.m_bDontAskAgain && answer.m_nResult != IDCANCEL)
+        spKey->WriteInt(strDontAskName, answer.m_nResult);
+    return answer.m_nResult;
+}
+
+bool AskMessageBoxCustom(
+    const CWString& strText, const CWString& strCaption, const CWString& strFirst, const CWString& strSecond)
+{
+    SMessageBoxRequest request;
+    request.m_strText = strText.View();
+    request.m_strCaption = strCaption.View();
+    request.m_astrButtons = {std::u16string(strFirst.View()), std::u16string(strSecond.View())};
+    request.m_strDefaultButton = strFirst.View();
+    request.m_strCancelButton = strSecond.View();
+    return ShowRequest(request).m_strButton == strFirst.View();
+}
+
+CWString ShowCustomMessageBox(const SMessageBoxRequest& request)
+{
+    return CWString(ShowRequest(request).m_strButton);
+}
+
+void SetMessageBoxResponder(MessageBoxResponder fnResponder)
+{
+    if (CVXMessageBoxHelper* pHelper = GetMessageBoxHelper())
+        pHelper->SetResponder(std::move(fnResponder));
+}

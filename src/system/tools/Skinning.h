@@ -1,0 +1,9 @@
+#pragma once
+// The skinning engine of the tools module; null while there is none (no module, or no skin
+// engine yet): callers then draw without skin items.
+// Thread: the UI thread.
+
+#include "system/modules/IToolsSkinning.h"
+
+// With bCreate false the existing engine only.
+CVXSkinning* GetSkinning(bool bCreate = false);

@@ -1,0 +1,44 @@
+#include "system/tools/StringHelper.h"
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+#include "core/CoreHooks.h"
+#include "system/tools/ToolsModule.h"
+
+namespace {
+
+// Below this size threads cost more than they save.
+constexpr size_t kMinSliceSize = 2048;
+
+}  // namespace
+
+CStringHelper* GetStringHelper()
+{
+    IToolsModule* pModule = CToolsModule::Get();
+    return pModule ? pModule->GetStringHelper() : nullptr;
+}
+
+void SortStringArrayParallel(CWStringArray& array, int nValueKind, int nOption)
+{
+    const auto pfnCompare = GetCoreHooks().pfnCompareTyped;
+    const auto fnLess = [&](const CWString& a, const CWString& b) { return pfnCompare(a, b, nValueKind, nOption) < 0; };
+    const size_t nCount = static_cast<size_t>(array.GetSize());
+    const size_t nThreads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const size_t nSlices = std::min(nThreads, std::max<size_t>(1, nCount / kMinSliceSize));
+    std::vector<CWString> a(array.begin(), array.end());
+    std::vector<size_t> aBounds;
+    for (size_t i = 0; i <= nSlices; ++i)
+        aBounds.push_back(nCount * i / nSlices);
+    std::vector<std::thread> aWorkers;
+    for (size_t i = 0; i + 1 < nSlices; ++i)
+        aWorkers.emplace_back([&, i] { std::stable_sort(a.begin() + aBounds[i], a.begin() + aBounds[i + 1], fnLess); });
+    std::stable_sort(a.begin() + aBounds[nSlices - 1], a.end(), fnLess);
+    for (auto& worker : aWorkers)
+        worker.join();
+    // Merging left slice first keeps equal elements in their original order.
+    for (size_t i = 1; i < nSlices; ++i)
+        std::inplace_merge(a.begin(), a.begin() + aBounds[i], a.begin() + aBounds[i + 1], fnLess);
+    std::move(a.begin(), a.end(), array.begin());
+}

@@ -1,0 +1,118 @@
+#include "system/tools/ToolsModule.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "core/CharCase.h"
+#include "core/CoreHooks.h"
+#include "core/WString.h"
+#include "system/folders/Folders.h"
+#include "system/modules/ModuleLoader.h"
+#include "system/settings/SettingsHelper.h"
+
+namespace {
+
+struct SToolsState {
+    std::mutex m_mutex;
+    std::unique_ptr<IToolsModule> m_spModule;
+    bool m_bTried = false;
+    std::string m_strFileName = HALVORA_TOOLS_MODULE;
+};
+
+SToolsState& State()
+{
+    static SToolsState s_state;
+    return s_state;
+}
+
+CWString TranslateThroughModule(const CWString& strText)
+{
+    IToolsModule* pModule = CToolsModule::GetLoaded();
+    if (!pModule || strText.IsEmpty())
+        return strText;
+    return CWString(pModule->GetTranslationHelper()->Translate(strText));
+}
+
+int CompareThroughModule(const CWString& strA, const CWString& strB, int nValueKind, int nOption)
+{
+    IToolsModule* pModule = CToolsModule::GetLoaded();
+    if (!pModule)
+        return CompareNoCaseUnits(strA.View(), strB.View());
+    CStringHelper* pStrings = pModule->GetStringHelper();
+    if (nValueKind < 0)
+        return pStrings->Compare(strA, strB, -1, nOption);
+    return pStrings->CompareSortKeys(strA, strB, nValueKind, eSortAscending, nOption);
+}
+
+bool ProductValueThroughModule(const CWString& strPath, CWString& strValue)
+{
+    IToolsModule* pModule = CToolsModule::GetLoaded();
+    std::u16string str;
+    if (!pModule || !pModule->GetProductInfo()->GetDefinitionText(strPath, str))
+        return false;
+    strValue = CWString(str);
+    return true;
+}
+
+void InstallHooks(bool bInstall)
+{
+    SCoreHooks hooks = GetCoreHooks();
+    hooks.pfnTranslate = bInstall ? &TranslateThroughModule : nullptr;
+    hooks.pfnCompareTyped = bInstall ? &CompareThroughModule : nullptr;
+    InstallCoreHooks(hooks);
+    SSettingsHelperHooks settingsHooks;
+    if (bInstall)
+        settingsHooks.fnProductValue = &ProductValueThroughModule;
+    InstallSettingsHelperHooks(std::move(settingsHooks));
+}
+
+void Prepare(IToolsModule& module)
+{
+    module.GetTranslationHelper()->LoadLanguages(GetApplicationDataFolder() + u"Languages/");
+    const CWString strDefinition = GetInstallFolder() + u"Data/ProductDefinition.xml";
+    // Without the file the module keeps its built-in definition.
+    module.GetProductInfo()->LoadFile(strDefinition);
+}
+
+}  // namespace
+
+IToolsModule* CToolsModule::Get()
+{
+    SToolsState& state = State();
+    {
+        std::lock_guard lock(state.m_mutex);
+        if (state.m_bTried)
+            return state.m_spModule.get();
+        state.m_bTried = true;
+        state.m_spModule.reset(
+            CModuleLoader::CreateInterface<IToolsModule>(state.m_strFileName.c_str(), HALVORA_TOOLS_ENTRY));
+        if (!state.m_spModule)
+            return nullptr;
+        Prepare(*state.m_spModule);
+    }
+    InstallHooks(true);
+    return GetLoaded();
+}
+
+IToolsModule* CToolsModule::GetLoaded()
+{
+    SToolsState& state = State();
+    std::lock_guard lock(state.m_mutex);
+    return state.m_spModule.get();
+}
+
+bool CToolsModule::Load()
+{
+    return Get() != nullptr;
+}
+
+void CToolsModule::ResetForTests(const char* pszFileName)
+{
+    InstallHooks(false);
+    SToolsState& state = State();
+    std::lock_guard lock(state.m_mutex);
+    state.m_spModule.reset();
+    state.m_bTried = false;
+    state.m_strFileName = pszFileName;
+}

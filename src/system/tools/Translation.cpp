@@ -1,0 +1,17 @@
+#include "system/tools/Translation.h"
+
+#include "system/tools/ToolsModule.h"
+
+CWString Translate(const CWString& strText)
+{
+    CTranslationHelper* pHelper = GetTranslationHelper();
+    if (!pHelper || strText.IsEmpty())
+        return strText;
+    return CWString(pHelper->Translate(strText));
+}
+
+CTranslationHelper* GetTranslationHelper()
+{
+    IToolsModule* pModule = CToolsModule::Get();
+    return pModule ? pModule->GetTranslationHelper() : nullptr;
+}

@@ -1,0 +1,608 @@
+#include "system/xml/XmlDocument.h"
+
+#include <pugixml.hpp>
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/CharCase.h"
+#include "system/files/TextFile.h"
+
+namespace {
+
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments |
+                                   pugi::parse_ws_pcdata_single | pugi::parse_fragment;
+constexpr unsigned kFormatOptions =
+    pugi::format_raw | pugi::format_no_declaration | pugi::format_no_empty_element_tags;
+
+bool IsElement(const pugi::xml_node& node)
+{
+    return node.type() == pugi::node_element;
+}
+
+// A query name ends at its first blank, "=", "/", "[" or "]".
+std::u16string_view QueryName(std::u16string_view sv)
+{
+    const size_t nEnd = sv.find_first_of(u" =/[]");
+    return nEnd == std::u16string_view::npos ? sv : sv.substr(0, nEnd);
+}
+
+bool IsAnyName(std::u16string_view svQuery)
+{
+    return svQuery.empty() || svQuery == u"*";
+}
+
+bool IsNameUnitAllowed(char16_t ch)
+{
+    if (ch <= 0x20 || ch == 0x7F)
+        return false;
+    return std::u16string_view(u"<>&\"'=/!?;,()[]{}\\`").find(ch) == std::u16string_view::npos;
+}
+
+bool IsValidName(std::u16string_view sv)
+{
+    if (sv.empty() || sv[0] == u'-' || sv[0] == u'.' || (sv[0] >= u'0' && sv[0] <= u'9'))
+        return false;
+    for (char16_t ch : sv) {
+        if (!IsNameUnitAllowed(ch))
+            return false;
+    }
+    return true;
+}
+
+std::u16string_view TrimBlanks(std::u16string_view sv)
+{
+    while (!sv.empty() && (sv.front() == u' ' || sv.front() == u'\t'))
+        sv.remove_prefix(1);
+    while (!sv.empty() && (sv.back() == u' ' || sv.back() == u'\t'))
+        sv.remove_suffix(1);
+    return sv;
+}
+
+std::string ToUtf8(std::u16string_view sv)
+{
+    return CWString(sv).ToUtf8();
+}
+
+CWString FromUtf8(const char* psz)
+{
+    return CWString::FromUtf8(psz ? std::string_view(psz) : std::string_view());
+}
+
+// Text nodes directly inside the element, in order.
+CWString DataOf(const pugi::xml_node& node)
+{
+    std::string strData;
+    for (const pugi::xml_node& child : node.children()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            strData += child.value();
+    }
+    return CWString::FromUtf8(strData);
+}
+
+// One root element at most, and no text outside it.
+bool HasValidTopLevel(const pugi::xml_document& doc)
+{
+    int nElements = 0;
+    for (const pugi::xml_node& node : doc.children()) {
+        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+            return false;
+        if (IsElement(node))
+            ++nElements;
+    }
+    return nElements <= 1;
+}
+
+struct CStringWriter : pugi::xml_writer {
+    std::string strOut;
+    void write(const void* pData, size_t nSize) override { strOut.append(static_cast<const char*>(pData), nSize); }
+};
+
+// A parsed text has its line ends normalised, so a carriage return left in the output can
+// only come from text that was set: keep it as a reference so that it reads back.
+std::string EscapeCarriageReturns(const std::string& strIn)
+{
+    std::string strOut;
+    strOut.reserve(strIn.size());
+    for (char ch : strIn) {
+        if (ch == '\r')
+            strOut += "&#13;";
+        else
+            strOut += ch;
+    }
+    return strOut;
+}
+
+std::vector<std::u16string_view> SplitPath(std::u16string_view sv)
+{
+    std::vector<std::u16string_view> aSteps;
+    while (!sv.empty()) {
+        const size_t nSlash = sv.find(u'/');
+        const std::u16string_view svStep = sv.substr(0, nSlash);
+        if (!svStep.empty())
+            aSteps.push_back(svStep);
+        if (nSlash == std::u16string_view::npos)
+            break;
+        sv.remove_prefix(nSlash + 1);
+    }
+    return aSteps;
+}
+
+} // namespace
+
+class CXmlDocument::CImpl {
+public:
+    CImpl() { ResetCursor(); }
+
+    void CopyFrom(const CImpl& other)
+    {
+        m_doc.reset(other.m_doc);
+        m_strText = other.m_strText;
+        m_bHasTree = other.m_bHasTree;
+        m_eCase = other.m_eCase;
+        const auto mapNodes = MapNodes(other.m_doc);
+        const auto mapped = [&](const pugi::xml_node& node) {
+            const auto it = mapNodes.find(node.internal_object());
+            return it == mapNodes.end() ? pugi::xml_node() : it->second;
+        };
+        m_nodeLevel = mapped(other.m_nodeLevel);
+        m_nodeCurrent = mapped(other.m_nodeCurrent);
+        m_nodeChild = mapped(other.m_nodeChild);
+        m_aTable.clear();
+        m_mapTable.clear();
+        for (const pugi::xml_node& node : other.m_aTable)
+            PosOf(mapped(node));
+    }
+
+    void ResetCursor()
+    {
+        m_nodeLevel = m_doc;
+        m_nodeCurrent = pugi::xml_node();
+        m_nodeChild = pugi::xml_node();
+    }
+
+    void ResetTree()
+    {
+        m_doc.reset();
+        m_aTable.clear();
+        m_mapTable.clear();
+        ResetCursor();
+    }
+
+    bool ParseText(const CWString& strText)
+    {
+        ResetTree();
+        m_strText = CWString();
+        m_bHasTree = true;
+        std::u16string_view sv = strText.View();
+        if (!sv.empty() && sv.front() == u'\uFEFF')
+            sv.remove_prefix(1);
+        const std::string strUtf8 = ToUtf8(sv);
+        const pugi::xml_parse_result result =
+            m_doc.load_buffer(strUtf8.data(), strUtf8.size(), kParseOptions, pugi::encoding_utf8);
+        if (result && HasValidTopLevel(m_doc))
+            return true;
+        ResetTree();
+        return false;
+    }
+
+    CWString Serialise() const
+    {
+        if (!m_bHasTree)
+            return m_strText;
+        CStringWriter writer;
+        m_doc.save(writer, "", kFormatOptions, pugi::encoding_utf8);
+        return CWString::FromUtf8(EscapeCarriageReturns(writer.strOut));
+    }
+
+    bool NameMatches(const pugi::xml_node& node, std::u16string_view svQuery) const
+    {
+        if (IsAnyName(svQuery))
+            return true;
+        return NamesEqual(FromUtf8(node.name()).View(), svQuery);
+    }
+
+    bool NamesEqual(std::u16string_view a, std::u16string_view b) const
+    {
+        return m_eCase == EXmlNameCase::Exact ? a == b : EqualsNoCaseUnits(a, b);
+    }
+
+    // The first matching element among parent's children after nodeAfter (or from the first).
+    pugi::xml_node FindMatchAfter(const pugi::xml_node& nodeParent, const pugi::xml_node& nodeAfter,
+                                  std::u16string_view svName) const
+    {
+        const std::u16string_view svQuery = QueryName(svName);
+        pugi::xml_node node = nodeAfter ? nodeAfter.next_sibling() : nodeParent.first_child();
+        for (; node; node = node.next_sibling()) {
+            if (IsElement(node) && NameMatches(node, svQuery))
+                return node;
+        }
+        return pugi::xml_node();
+    }
+
+    pugi::xml_attribute FindAttribute(const pugi::xml_node& node, std::u16string_view svName) const
+    {
+        for (const pugi::xml_attribute& attr : node.attributes()) {
+            if (NamesEqual(FromUtf8(attr.name()).View(), svName))
+                return attr;
+        }
+        return pugi::xml_attribute();
+    }
+
+    // Follows a "/"-path: the first step after nodeAfter at the level, then first children.
+    pugi::xml_node FollowPath(const pugi::xml_node& nodeLevel, const pugi::xml_node& nodeAfter,
+                              std::u16string_view svPath) const
+    {
+        const std::vector<std::u16string_view> aSteps = SplitPath(svPath);
+        if (aSteps.empty())
+            return FindMatchAfter(nodeLevel, nodeAfter, u"");
+        pugi::xml_node node = FindMatchAfter(nodeLevel, nodeAfter, aSteps[0]);
+        for (size_t i = 1; node && i < aSteps.size(); ++i)
+            node = FindMatchAfter(node, pugi::xml_node(), aSteps[i]);
+        return node;
+    }
+
+    Pos PosOf(const pugi::xml_node& node) const
+    {
+        if (!node || node.type() == pugi::node_document)
+            return 0;
+        const auto it = m_mapTable.find(node.internal_object());
+        if (it != m_mapTable.end())
+            return it->second;
+        m_aTable.push_back(node);
+        const Pos pos = static_cast<Pos>(m_aTable.size());
+        m_mapTable.emplace(node.internal_object(), pos);
+        return pos;
+    }
+
+    pugi::xml_node NodeOf(Pos pos) const
+    {
+        if (pos < 1 || static_cast<size_t>(pos) > m_aTable.size())
+            return pugi::xml_node();
+        return m_aTable[static_cast<size_t>(pos) - 1];
+    }
+
+    bool HasRoot() const
+    {
+        for (const pugi::xml_node& node : m_doc.children()) {
+            if (IsElement(node))
+                return true;
+        }
+        return false;
+    }
+
+    pugi::xml_document m_doc;
+    CWString m_strText;      // assigned and not yet parsed
+    bool m_bHasTree = false; // the tree, not m_strText, is the document
+    EXmlNameCase m_eCase = EXmlNameCase::Ignore;
+    pugi::xml_node m_nodeLevel;
+    pugi::xml_node m_nodeCurrent;
+    pugi::xml_node m_nodeChild;
+    mutable std::vector<pugi::xml_node> m_aTable;
+    mutable std::unordered_map<const void*, Pos> m_mapTable;
+
+private:
+    // Both trees have the same shape: walk them together.
+    std::unordered_map<const void*, pugi::xml_node> MapNodes(const pugi::xml_document& docFrom) const
+    {
+        std::unordered_map<const void*, pugi::xml_node> map;
+        map.emplace(docFrom.internal_object(), m_doc);
+        pugi::xml_node a = docFrom.first_child();
+        pugi::xml_node b = m_doc.first_child();
+        while (a) {
+            map.emplace(a.internal_object(), b);
+            if (a.first_child()) {
+                a = a.first_child();
+                b = b.first_child();
+                continue;
+            }
+            while (a && !a.next_sibling()) {
+                a = a.parent();
+                b = b.parent();
+                if (a == docFrom)
+                    return map;
+            }
+            a = a.next_sibling();
+            b = b.next_sibling();
+        }
+        return map;
+    }
+};
+
+CXmlDocument::CXmlDocument() : m_spImpl(std::make_unique<CImpl>()) {}
+
+CXmlDocument::CXmlDocument(const CWString& strPath) : CXmlDocument()
+{
+    (void)LoadFile(strPath);
+}
+
+CXmlDocument::CXmlDocument(const CXmlDocument& other) : CXmlDocument()
+{
+    m_spImpl->CopyFrom(*other.m_spImpl);
+}
+
+CXmlDocument& CXmlDocument::operator=(const CXmlDocument& other)
+{
+    if (this != &other)
+        m_spImpl->CopyFrom(*other.m_spImpl);
+    return *this;
+}
+
+CXmlDocument::CXmlDocument(CXmlDocument&& other) noexcept : m_spImpl(std::move(other.m_spImpl))
+{
+    other.m_spImpl = std::make_unique<CImpl>();
+}
+
+CXmlDocument& CXmlDocument::operator=(CXmlDocument&& other) noexcept
+{
+    std::swap(m_spImpl, other.m_spImpl);
+    return *this;
+}
+
+CXmlDocument::~CXmlDocument() = default;
+
+void CXmlDocument::SetNameCase(EXmlNameCase eCase)
+{
+    m_spImpl->m_eCase = eCase;
+}
+
+EXmlNameCase CXmlDocument::GetNameCase() const
+{
+    return m_spImpl->m_eCase;
+}
+
+bool CXmlDocument::LoadFile(const CWString& strPathOrUrl)
+{
+    CWString strText;
+    if (strPathOrUrl.IsEmpty() || !LoadTextFromFileOrUrl(strPathOrUrl, strText, eTextFileUtf8)) {
+        m_spImpl->ResetTree();
+        m_spImpl->m_strText = CWString();
+        m_spImpl->m_bHasTree = true;
+        return false;
+    }
+    // A file must hold a root element.
+    return m_spImpl->ParseText(strText) && HasContent();
+}
+
+void CXmlDocument::SetText(const CWString& strText)
+{
+    m_spImpl->ResetTree();
+    m_spImpl->m_strText = strText;
+    m_spImpl->m_bHasTree = false;
+}
+
+bool CXmlDocument::Parse()
+{
+    const CWString strText = m_spImpl->Serialise();
+    return m_spImpl->ParseText(strText);
+}
+
+bool CXmlDocument::Parse(const CWString& strText)
+{
+    return m_spImpl->ParseText(strText);
+}
+
+bool CXmlDocument::HasContent() const
+{
+    return m_spImpl->HasRoot();
+}
+
+CWString CXmlDocument::GetText() const
+{
+    return m_spImpl->Serialise();
+}
+
+bool CXmlDocument::SaveFile(const CWString& strPath) const
+{
+    return SaveTextFile(GetText(), strPath, eTextFileUtf8);
+}
+
+bool CXmlDocument::FindElement(const CWString& strName)
+{
+    CImpl& impl = *m_spImpl;
+    std::u16string_view sv = strName.View();
+    pugi::xml_node nodeLevel = impl.m_nodeLevel;
+    pugi::xml_node nodeAfter = impl.m_nodeCurrent;
+    if (!sv.empty() && sv.front() == u'/') {
+        nodeLevel = impl.m_doc;
+        nodeAfter = pugi::xml_node();
+    }
+    const pugi::xml_node node = impl.FollowPath(nodeLevel, nodeAfter, sv);
+    if (!node)
+        return false;
+    impl.m_nodeLevel = node.parent();
+    impl.m_nodeCurrent = node;
+    impl.m_nodeChild = pugi::xml_node();
+    return true;
+}
+
+bool CXmlDocument::FindChildElement(const CWString& strName)
+{
+    CImpl& impl = *m_spImpl;
+    if (!impl.m_nodeCurrent)
+        return false;
+    const pugi::xml_node node = impl.FindMatchAfter(impl.m_nodeCurrent, impl.m_nodeChild, strName.View());
+    if (!node)
+        return false;
+    impl.m_nodeChild = node;
+    return true;
+}
+
+void CXmlDocument::RewindLevel()
+{
+    m_spImpl->m_nodeCurrent = pugi::xml_node();
+    m_spImpl->m_nodeChild = pugi::xml_node();
+}
+
+void CXmlDocument::RewindChild()
+{
+    m_spImpl->m_nodeChild = pugi::xml_node();
+}
+
+bool CXmlDocument::EnterElement()
+{
+    CImpl& impl = *m_spImpl;
+    if (!impl.m_nodeCurrent)
+        return false;
+    impl.m_nodeLevel = impl.m_nodeCurrent;
+    impl.m_nodeCurrent = impl.m_nodeChild;
+    impl.m_nodeChild = pugi::xml_node();
+    return true;
+}
+
+bool CXmlDocument::LeaveElement()
+{
+    CImpl& impl = *m_spImpl;
+    if (impl.m_nodeLevel.type() != pugi::node_element)
+        return false;
+    impl.m_nodeChild = impl.m_nodeCurrent;
+    impl.m_nodeCurrent = impl.m_nodeLevel;
+    impl.m_nodeLevel = impl.m_nodeLevel.parent();
+    return true;
+}
+
+CXmlDocument::Pos CXmlDocument::FindNextMatch(Pos posAfter, Pos posParent, const CWString& strName)
+{
+    CImpl& impl = *m_spImpl;
+    const pugi::xml_node nodeParent = posParent ? impl.NodeOf(posParent) : pugi::xml_node(impl.m_doc);
+    if (!nodeParent)
+        return 0;
+    const pugi::xml_node nodeAfter = impl.NodeOf(posAfter);
+    if (posAfter && (!nodeAfter || nodeAfter.parent() != nodeParent))
+        return 0;
+    const pugi::xml_node node = impl.FindMatchAfter(nodeParent, nodeAfter, strName.View());
+    if (!node)
+        return 0;
+    impl.m_nodeLevel = nodeParent;
+    impl.m_nodeCurrent = node;
+    impl.m_nodeChild = pugi::xml_node();
+    return impl.PosOf(node);
+}
+
+CXmlDocument::Pos CXmlDocument::GetPosition() const
+{
+    return m_spImpl->PosOf(m_spImpl->m_nodeCurrent);
+}
+
+CXmlDocument::Pos CXmlDocument::GetChildPosition() const
+{
+    return m_spImpl->PosOf(m_spImpl->m_nodeChild);
+}
+
+CXmlDocument::Pos CXmlDocument::GetParentPosition() const
+{
+    return m_spImpl->PosOf(m_spImpl->m_nodeLevel);
+}
+
+CWString CXmlDocument::GetNodeName() const
+{
+    return FromUtf8(m_spImpl->m_nodeCurrent.name());
+}
+
+CWString CXmlDocument::GetData() const
+{
+    return DataOf(m_spImpl->m_nodeCurrent);
+}
+
+CWString CXmlDocument::GetAttribute(const CWString& strName) const
+{
+    const CImpl& impl = *m_spImpl;
+    if (!impl.m_nodeCurrent)
+        return CWString();
+    return FromUtf8(impl.FindAttribute(impl.m_nodeCurrent, strName.View()).value());
+}
+
+CWString CXmlDocument::GetAttributeCopy(const CWString& strName) const
+{
+    return GetAttribute(strName);
+}
+
+CWString CXmlDocument::GetChildData(const CWString& strName) const
+{
+    const CImpl& impl = *m_spImpl;
+    if (!impl.m_nodeCurrent)
+        return CWString();
+    return DataOf(impl.FindMatchAfter(impl.m_nodeCurrent, pugi::xml_node(), strName.View()));
+}
+
+CWString CXmlDocument::FindElementData(const CWString& strPath) const
+{
+    const CImpl& impl = *m_spImpl;
+    return DataOf(impl.FollowPath(impl.m_doc, pugi::xml_node(), strPath.View()));
+}
+
+bool CXmlDocument::AddElement(const CWString& strText, const CWString& strName, int nFlags)
+{
+    CImpl& impl = *m_spImpl;
+    const std::u16string_view svFull = strName.View();
+    const size_t nBlank = svFull.find_first_of(u" \t");
+    const std::u16string_view svName = svFull.substr(0, nBlank);
+    if (!IsValidName(svName))
+        return false;
+    pugi::xml_document docAttributes;
+    if (nBlank != std::u16string_view::npos) {
+        const std::u16string_view svAttributes = TrimBlanks(svFull.substr(nBlank));
+        const std::string strTag = "<x " + ToUtf8(svAttributes) + "/>";
+        if (!docAttributes.load_buffer(strTag.data(), strTag.size(), pugi::parse_default, pugi::encoding_utf8))
+            return false;
+    }
+    const bool bAsChild = (nFlags & eXmlAddChild) != 0 && impl.m_nodeCurrent;
+    pugi::xml_node nodeParent = bAsChild ? impl.m_nodeCurrent : impl.m_nodeLevel;
+    if (nodeParent.type() == pugi::node_document && impl.HasRoot())
+        return false;
+    if (!impl.m_bHasTree) {
+        // A text assigned but never parsed is replaced by the tree being built.
+        impl.m_strText = CWString();
+        impl.m_bHasTree = true;
+    }
+    pugi::xml_node node = nodeParent.append_child(ToUtf8(svName).c_str());
+    for (const pugi::xml_attribute& attr : docAttributes.first_child().attributes())
+        node.append_attribute(attr.name()).set_value(attr.value());
+    if (!strText.IsEmpty())
+        node.append_child(pugi::node_pcdata).set_value(strText.ToUtf8().c_str());
+    if (bAsChild) {
+        impl.m_nodeChild = node;
+        return true;
+    }
+    impl.m_nodeCurrent = node;
+    impl.m_nodeChild = pugi::xml_node();
+    return true;
+}
+
+bool CXmlDocument::AddElementInt(const CWString& strName, int nValue, int nFlags)
+{
+    return AddElement(CWString::FormatNew(u"%d", nValue), strName, nFlags);
+}
+
+bool CXmlDocument::SetAttribute(const CWString& strName, const CWString& strValue)
+{
+    CImpl& impl = *m_spImpl;
+    if (!impl.m_nodeCurrent || !IsValidName(strName.View()))
+        return false;
+    pugi::xml_attribute attr = impl.FindAttribute(impl.m_nodeCurrent, strName.View());
+    if (!attr)
+        attr = impl.m_nodeCurrent.append_attribute(strName.ToUtf8().c_str());
+    return attr.set_value(strValue.ToUtf8().c_str());
+}
+
+bool CXmlDocument::SetAttribute(const CWString& strName, int nValue)
+{
+    return SetAttribute(strName, CWString::FormatNew(u"%d", nValue));
+}
+
+bool CXmlDocument::AddRawXml(const CWString& strXml)
+{
+    CImpl& impl = *m_spImpl;
+    if (!impl.m_nodeCurrent)
+        return false;
+    const std::string strUtf8 = strXml.ToUtf8();
+    pugi::xml_document docFragment;
+    constexpr unsigned kFragmentOptions = kParseOptions & ~pugi::parse_declaration;
+    if (!docFragment.load_buffer(strUtf8.data(), strUtf8.size(), kFragmentOptions, pugi::encoding_utf8))
+        return false;
+    for (const pugi::xml_node& node : docFragment.children())
+        impl.m_nodeCurrent.append_copy(node);
+    return true;
+}

@@ -1,0 +1,122 @@
+#pragma once
+// CXmlDocument: an XML tree with a cursor, over pugixml (kept out of this header).
+// The cursor is a level (the parent whose children are searched; the document itself at
+// the top), a current element of that level and a current child of the current element.
+// - Names (elements and attributes) match as whole names ignoring case unless
+//   SetNameCase(Exact) is called. A query name is compared up to its first blank, "=",
+//   "/", "[" or "]"; an empty query or "*" matches any element.
+// - Parsing is UTF-8; a text must be well formed with at most one root element and no
+//   text outside it. A text without an element (empty, or only a declaration) parses to
+//   a document without content (HasContent false). DTDs are skipped: no entity of a DTD
+//   is ever expanded and nothing outside the text is read.
+// - The document text is written without indentation; a carriage return in element text
+//   is written as "&#13;" so that it survives a reload. Empty elements are written with
+//   an end tag ("<a></a>").
+// - Positions are checked handles into the document's element table: 0 is none, and a
+//   position from before the last Parse (or from another document) is none.
+// Rulings:
+// - AddElement takes (text, name, flags); "no text" is an empty text.
+// - AddElement with flag 0 appends at the end of the current level; with eXmlAddChild it
+//   appends as the last child of the current element (of the level when there is no
+//   current element, as just after EnterElement). A document holds at most one root.
+// - An element name given to AddElement may carry attribute text after a blank
+//   ("a xsi:nil=\"true\""): those attributes are set on the new element.
+// - Copying a document copies its tree, its cursor and its positions.
+// Thread: the owner's.
+
+#include <memory>
+
+#include "core/WString.h"
+
+enum EXmlAddFlags : int {
+    eXmlAddAtLevel = 0,
+    eXmlAddChild = 0x4000,  // as the last child of the current element
+};
+
+enum class EXmlNameCase {
+    Ignore,
+    Exact,
+};
+
+class CXmlDocument {
+public:
+    using Pos = int;  // 0: none
+
+    CXmlDocument();
+    // Loads the file (LoadFile); a file that cannot be read leaves the document empty.
+    explicit CXmlDocument(const CWString& strPath);
+    CXmlDocument(const CXmlDocument& other);
+    CXmlDocument& operator=(const CXmlDocument& other);
+    CXmlDocument(CXmlDocument&& other) noexcept;
+    CXmlDocument& operator=(CXmlDocument&& other) noexcept;
+    ~CXmlDocument();
+
+    void SetNameCase(EXmlNameCase eCase);
+    EXmlNameCase GetNameCase() const;
+
+    // ---- Loading and saving. Each load resets the cursor to the top level.
+    // A local path or an address ("://", through the core hooks' URL loader); false when
+    // it cannot be read or does not parse (the document is then empty).
+    [[nodiscard]] bool LoadFile(const CWString& strPathOrUrl);
+    // Assigns a text to parse later; the document is empty until Parse.
+    void SetText(const CWString& strText);
+    // Parses the assigned text; false (and an empty document) when it is not well formed.
+    [[nodiscard]] bool Parse();
+    [[nodiscard]] bool Parse(const CWString& strText);
+    // True when the document has a root element.
+    bool HasContent() const;
+    // The document as text: the tree once parsed or built, else the assigned text.
+    CWString GetText() const;
+    // Writes the text as UTF-8 in place of the file (temporary file and rename).
+    [[nodiscard]] bool SaveFile(const CWString& strPath) const;
+
+    // ---- Cursor
+    // The next element of the current level after the current one that matches; it
+    // becomes current (its current child none). A "/"-path ("a/b/c") then finds each
+    // further step as the first matching child; a leading "/" searches from the top.
+    // False, with the cursor unchanged, when nothing matches.
+    bool FindElement(const CWString& strName = CWString());
+    // The next child of the current element after the current child that matches.
+    bool FindChildElement(const CWString& strName = CWString());
+    // The next FindElement starts at the level's first element again.
+    void RewindLevel();
+    // The next FindChildElement starts at the first child again.
+    void RewindChild();
+    // The current element becomes the level; its current child becomes the current
+    // element. False without a current element.
+    bool EnterElement();
+    // Back to the parent's level, the element left becoming the current child. False at
+    // the top.
+    bool LeaveElement();
+    // The first element after posAfter (or the first child of posParent when posAfter is
+    // 0) that matches; it becomes current with posParent as the level. 0 when none.
+    // posParent 0 means the top level.
+    Pos FindNextMatch(Pos posAfter, Pos posParent, const CWString& strName = CWString());
+    Pos GetPosition() const;        // the current element
+    Pos GetChildPosition() const;   // the current child
+    Pos GetParentPosition() const;  // the level (0 at the top)
+
+    // ---- Reading the current element; empty when missing.
+    CWString GetNodeName() const;
+    CWString GetData() const;
+    CWString GetAttribute(const CWString& strName) const;
+    CWString GetAttributeCopy(const CWString& strName) const;
+    // The text of the current element's first child of that name.
+    CWString GetChildData(const CWString& strName) const;
+    // The text at a path from the root ("/*/Package/HasActions"); the cursor stays.
+    CWString FindElementData(const CWString& strPath) const;
+
+    // ---- Writing. False for a bad name or attribute text, or a second root.
+    bool AddElement(const CWString& strText, const CWString& strName, int nFlags = eXmlAddAtLevel);
+    bool AddElementInt(const CWString& strName, int nValue, int nFlags = eXmlAddAtLevel);
+    // Sets an attribute of the current element (an existing one of that name is replaced).
+    bool SetAttribute(const CWString& strName, const CWString& strValue);
+    bool SetAttribute(const CWString& strName, int nValue);
+    // Appends the nodes of an XML fragment inside the current element; false, changing
+    // nothing, when the fragment does not parse.
+    bool AddRawXml(const CWString& strXml);
+
+private:
+    class CImpl;
+    std::unique_ptr<CImpl> m_spImpl;
+};

@@ -1,0 +1,51 @@
+#pragma once
+// A small HTTP/1.1 server on 127.0.0.1 (an ephemeral port) for the network tests. One request
+// per connection. Paths:
+//   /files/<name>     a fixture; "Range: bytes=N-" gives 206 with the rest (416 past the end)
+//   /whole/<name>     the fixture, ignoring Range
+//   /slow             a length of 1 MB, 16 bytes, then nothing until the client leaves
+//   /status/<code>    that status with a short body
+//   /redirect/<name>  302 to /files/<name>
+//   /echo             the request's method, header lines and body as the answer
+// Anything else is 404. The last request is kept for the test to look at.
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CHttpTestServer {
+public:
+    struct SRequest {
+        std::string strMethod;
+        std::string strPath;
+        std::map<std::string, std::string> headers;  // names in lower case
+        std::string strBody;
+    };
+
+    CHttpTestServer();
+    ~CHttpTestServer();
+
+    void AddFile(const std::string& strName, const std::string& strContent);
+    std::string Url(const std::string& strPath) const;
+    SRequest GetLastRequest();
+    int GetRequestCount() const { return m_nRequests.load(); }
+
+private:
+    void AcceptLoop();
+    void Serve(int nFd);
+    void Answer(int nFd, const SRequest& request);
+    void ServeSlow(int nFd);
+
+    int m_nListenFd = -1;
+    int m_nPort = 0;
+    std::atomic<bool> m_bStop{false};
+    std::atomic<int> m_nRequests{0};
+    std::mutex m_lock;
+    std::map<std::string, std::string> m_files;
+    SRequest m_lastRequest;
+    std::vector<std::thread> m_threads;
+    std::thread m_acceptor;
+};
