@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "modules/tools/BusyDisplay.h"
+
 namespace {
 
 // The ids a button set offers; a responder's answer outside them is not a button of the box.
@@ -16,6 +18,28 @@ bool IsOffered(int nButtonSet, int nResult)
     }
 }
 
+// The answer of a box that closed itself.
+SMessageBoxAnswer TimeoutAnswer(const SMessageBoxRequest& request)
+{
+    SMessageBoxAnswer answer;
+    answer.m_bTimedOut = true;
+    answer.m_nResult = request.m_nDefaultResult;
+    answer.m_strInput = request.m_strDefaultInput;
+    if (!request.m_strTimeoutButton.empty())
+        answer.m_strButton = request.m_strTimeoutButton;
+    else if (!request.m_astrButtons.empty())
+        answer.m_strButton
+            = request.m_strDefaultButton.empty() ? request.m_astrButtons.front() : request.m_strDefaultButton;
+    return answer;
+}
+
+bool HasExtension(std::u16string_view svPath)
+{
+    const size_t nSlash = svPath.rfind(u'/');
+    const size_t nDot = svPath.rfind(u'.');
+    return nDot != std::u16string_view::npos && (nSlash == std::u16string_view::npos || nDot > nSlash + 1);
+}
+
 }  // namespace
 
 SMessageBoxAnswer CMessageBoxService::Show(const SMessageBoxRequest& request)
@@ -23,6 +47,13 @@ SMessageBoxAnswer CMessageBoxService::Show(const SMessageBoxRequest& request)
     ++m_nShowing;
     SMessageBoxAnswer answer = m_fnResponder ? m_fnResponder(request) : DefaultMessageBoxAnswer(request);
     --m_nShowing;
+    if (answer.m_bTimedOut) {
+        // A box without a self-close time cannot close itself.
+        answer = request.m_nTimeoutMs > 0 ? TimeoutAnswer(request) : DefaultMessageBoxAnswer(request);
+        return answer;
+    }
+    if (!request.m_bPrompt)
+        answer.m_strInput.clear();
     if (request.m_astrButtons.empty()) {
         if (!IsOffered(request.m_nButtonSet, answer.m_nResult))
             answer.m_nResult = DefaultMessageBoxAnswer(request).m_nResult;
@@ -33,4 +64,29 @@ SMessageBoxAnswer CMessageBoxService::Show(const SMessageBoxRequest& request)
         answer.m_strButton != request.m_strCancelButton)
         answer.m_strButton = DefaultMessageBoxAnswer(request).m_strButton;
     return answer;
+}
+
+SFileDialogAnswer CMessageBoxService::ChooseFile(const SFileDialogRequest& request)
+{
+    if (!m_fnFileResponder)
+        return {};
+    ++m_nShowing;
+    SFileDialogAnswer answer = m_fnFileResponder(request);
+    --m_nShowing;
+    // Empty paths are no choice.
+    std::erase_if(answer.m_astrPaths, [](const std::u16string& str) { return str.empty(); });
+    if (!answer.m_bChosen || answer.m_astrPaths.empty())
+        return {};
+    if (request.m_eMode != EFileDialogMode::OpenMultiple)
+        answer.m_astrPaths.resize(1);
+    if (request.m_eMode == EFileDialogMode::Save && !request.m_strDefaultExtension.empty() &&
+        !HasExtension(answer.m_astrPaths[0]))
+        answer.m_astrPaths[0] += u"." + request.m_strDefaultExtension;
+    return answer;
+}
+
+std::unique_ptr<CBusyDisplay> CMessageBoxService::CreateBusyDisplay(
+    HWND, std::u16string_view svText, int nDelayMs, int nFlags, IBusyCancelListener* pListener)
+{
+    return std::make_unique<CHeadlessBusyDisplay>(svText, nDelayMs, nFlags, pListener);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Headless message boxes: the responder answers, else the box's default answer.
+// Headless message boxes and choosers: the responders answer; without one a box gives its
+// default answer and a chooser is cancelled.
 // Thread: the UI thread (as boxes are modal there).
 
 #include "system/modules/IToolsMessageBox.h"
@@ -10,7 +11,17 @@ public:
     bool IsShowingBox() const override { return m_nShowing > 0; }
     void SetResponder(MessageBoxResponder fnResponder) override { m_fnResponder = std::move(fnResponder); }
 
+    SFileDialogAnswer ChooseFile(const SFileDialogRequest& request) override;
+    void SetFileDialogResponder(FileDialogResponder fnResponder) override
+    {
+        m_fnFileResponder = std::move(fnResponder);
+    }
+
+    std::unique_ptr<CBusyDisplay> CreateBusyDisplay(
+        HWND hParent, std::u16string_view svText, int nDelayMs, int nFlags, IBusyCancelListener* pListener) override;
+
 private:
     MessageBoxResponder m_fnResponder;
+    FileDialogResponder m_fnFileResponder;
     int m_nShowing = 0;
 };

@@ -1,13 +1,12 @@
 #include "modules/tools/ProductDefinition.h"
 
-#include <pugixml.hpp>
-
 #include <cassert>
-#include <cstring>
-#include <strings.h>
+#include <functional>
 
 #include "core/CharCase.h"
-#include "modules/tools/XmlText.h"
+#include "core/WString.h"
+#include "modules/tools/DefinitionNumber.h"
+#include "system/xml/XmlDocument.h"
 
 namespace {
 
@@ -86,40 +85,54 @@ std::u16string LowerText(std::u16string_view sv)
     return str;
 }
 
-bool NameIs(const pugi::xml_node& node, std::string_view svName)
+CWString Text(const char* psz)
 {
-    return std::strlen(node.name()) == svName.size() && strncasecmp(node.name(), svName.data(), svName.size()) == 0;
+    return CWString::FromUtf8(psz);
 }
 
-pugi::xml_node ChildNoCase(const pugi::xml_node& parent, std::string_view svName)
+// The current element's value: its "value" attribute, else its text.
+CWString NodeValue(const CXmlDocument& doc)
 {
-    for (const pugi::xml_node& child : parent.children()) {
-        if (child.type() == pugi::node_element && NameIs(child, svName))
-            return child;
+    const CWString strValue = doc.GetAttribute(CWString(u"value"));
+    return strValue.IsNotEmpty() ? strValue : doc.GetData();
+}
+
+long long IdOf(const CXmlDocument& doc, bool& bValid)
+{
+    long long n = 0;
+    bValid = ParseDefinitionNumber(doc.GetAttribute(CWString(u"id")).ToUtf8(), n);
+    return n;
+}
+
+// The first child element of posParent whose "name" attribute is strName (exact); it
+// becomes current.
+CXmlDocument::Pos ChildWithName(CXmlDocument& doc, CXmlDocument::Pos posParent, const CWString& strName)
+{
+    for (CXmlDocument::Pos pos = doc.FindNextMatch(0, posParent); pos; pos = doc.FindNextMatch(pos, posParent)) {
+        if (doc.GetAttribute(CWString(u"name")) == strName)
+            return pos;
     }
-    return {};
+    return 0;
 }
 
-pugi::xml_node ChildWithName(const pugi::xml_node& parent, std::string_view svName)
+// Calls fnItem with each element named svItem inside the root's section svSection (no case).
+void ForEachItem(CXmlDocument& doc, CXmlDocument::Pos posRoot, const char16_t* pszSection, const char16_t* pszItem,
+    const std::function<void()>& fnItem)
 {
-    for (const pugi::xml_node& child : parent.children()) {
-        if (child.type() == pugi::node_element && svName == child.attribute("name").as_string())
-            return child;
-    }
-    return {};
-}
-
-std::string NodeValue(const pugi::xml_node& node)
-{
-    const pugi::xml_attribute value = node.attribute("value");
-    return value ? value.as_string() : node.child_value();
+    const CXmlDocument::Pos posSection = doc.FindNextMatch(0, posRoot, CWString(pszSection));
+    if (!posSection)
+        return;
+    for (CXmlDocument::Pos pos = doc.FindNextMatch(0, posSection, CWString(pszItem)); pos;
+         pos = doc.FindNextMatch(pos, posSection, CWString(pszItem)))
+        fnItem();
 }
 
 }  // namespace
 
 struct CProductDefinition::CImpl {
-    pugi::xml_document m_doc;
-    pugi::xml_node m_root;
+    // The definition-path walk moves the cursor, even for const reads.
+    mutable CXmlDocument m_doc;
+    CXmlDocument::Pos m_posRoot = 0;
     std::map<int, bool> m_mapOptions;
     std::map<std::pair<int, std::u16string>, uint32_t> m_mapInts;  // section lower-cased
     std::map<int, std::u16string> m_mapStrings;
@@ -141,7 +154,7 @@ CProductDefinition::~CProductDefinition() = default;
 bool CProductDefinition::LoadFile(std::u16string_view svPath)
 {
     auto spImpl = std::make_unique<CImpl>();
-    if (!spImpl->m_doc.load_file(TextToUtf8Text(svPath).c_str()) || !LoadParsed(std::move(spImpl))) {
+    if (!spImpl->m_doc.LoadFile(CWString(svPath)) || !LoadParsed(std::move(spImpl))) {
         LoadBuiltIn();
         return false;
     }
@@ -151,8 +164,7 @@ bool CProductDefinition::LoadFile(std::u16string_view svPath)
 bool CProductDefinition::LoadText(std::u16string_view svXml)
 {
     auto spImpl = std::make_unique<CImpl>();
-    const std::string strXml = TextToUtf8Text(svXml);
-    if (spImpl->m_doc.load_buffer(strXml.data(), strXml.size()) && LoadParsed(std::move(spImpl)))
+    if (spImpl->m_doc.Parse(CWString(svXml)) && LoadParsed(std::move(spImpl)))
         return true;
     LoadBuiltIn();
     return false;
@@ -161,46 +173,59 @@ bool CProductDefinition::LoadText(std::u16string_view svXml)
 void CProductDefinition::LoadBuiltIn()
 {
     auto spImpl = std::make_unique<CImpl>();
-    const bool bParsed = spImpl->m_doc.load_string(kBuiltIn) && LoadParsed(std::move(spImpl));
+    const bool bParsed = spImpl->m_doc.Parse(Text(kBuiltIn)) && LoadParsed(std::move(spImpl));
     assert(bParsed && "the built-in product definition must parse");
     (void)bParsed;
 }
 
 bool CProductDefinition::LoadParsed(std::unique_ptr<CImpl> spImpl)
 {
-    const pugi::xml_node root = spImpl->m_doc.document_element();
+    CXmlDocument& doc = spImpl->m_doc;
+    // The root's name is exact; the sections below it match without case.
+    doc.SetNameCase(EXmlNameCase::Exact);
+    const CXmlDocument::Pos posRoot = doc.FindNextMatch(0, 0, CWString(u"ProductDefinition"));
     long long nVersion = 0;
-    if (std::string_view(root.name()) != "ProductDefinition" ||
-        !ParseDefinitionNumber(root.attribute("version").as_string(), nVersion) || nVersion < 1 ||
-        nVersion > kDefinitionVersion)
+    if (!posRoot || !ParseDefinitionNumber(doc.GetAttribute(CWString(u"version")).ToUtf8(), nVersion) ||
+        nVersion < 1 || nVersion > kDefinitionVersion)
         return false;
-    spImpl->m_root = root;
-    long long n = 0;
-    for (const pugi::xml_node& option : ChildNoCase(root, "Options").children("Option")) {
-        if (ParseDefinitionNumber(option.attribute("id").as_string(), n))
-            spImpl->m_mapOptions[static_cast<int>(n)] = option.attribute("value").as_int() != 0;
-    }
-    for (const pugi::xml_node& item : ChildNoCase(root, "Integers").children("Integer")) {
+    doc.SetNameCase(EXmlNameCase::Ignore);
+    spImpl->m_posRoot = posRoot;
+    bool bValid = false;
+    ForEachItem(doc, posRoot, u"Options", u"Option", [&] {
+        const long long n = IdOf(doc, bValid);
         long long nValue = 0;
-        if (ParseDefinitionNumber(item.attribute("id").as_string(), n) && ParseDefinitionNumber(NodeValue(item), nValue))
-            spImpl->m_mapInts[{static_cast<int>(n), LowerText(Utf8ToText(item.attribute("section").as_string()))}] =
-                static_cast<uint32_t>(nValue);
-    }
-    for (const pugi::xml_node& item : ChildNoCase(root, "Strings").children("String")) {
-        if (ParseDefinitionNumber(item.attribute("id").as_string(), n))
-            spImpl->m_mapStrings[static_cast<int>(n)] = Utf8ToText(NodeValue(item).c_str());
-    }
-    for (const pugi::xml_node& item : ChildNoCase(root, "Texts").children("Text")) {
-        if (ParseDefinitionNumber(item.attribute("id").as_string(), n))
-            spImpl->m_mapTexts[static_cast<int>(n)] = Utf8ToText(NodeValue(item).c_str());
-    }
+        if (bValid)
+            spImpl->m_mapOptions[static_cast<int>(n)]
+                = ParseDefinitionNumber(doc.GetAttribute(CWString(u"value")).ToUtf8(), nValue) && nValue != 0;
+    });
+    ForEachItem(doc, posRoot, u"Integers", u"Integer", [&] {
+        const long long n = IdOf(doc, bValid);
+        long long nValue = 0;
+        if (bValid && ParseDefinitionNumber(NodeValue(doc).ToUtf8(), nValue))
+            spImpl->m_mapInts[{static_cast<int>(n), LowerText(doc.GetAttribute(CWString(u"section")).View())}]
+                = static_cast<uint32_t>(nValue);
+    });
+    ForEachItem(doc, posRoot, u"Strings", u"String", [&] {
+        const long long n = IdOf(doc, bValid);
+        if (bValid)
+            spImpl->m_mapStrings[static_cast<int>(n)] = NodeValue(doc).View();
+    });
+    ForEachItem(doc, posRoot, u"Texts", u"Text", [&] {
+        const long long n = IdOf(doc, bValid);
+        if (bValid)
+            spImpl->m_mapTexts[static_cast<int>(n)] = NodeValue(doc).View();
+    });
     m_spImpl = std::move(spImpl);
     return true;
 }
 
 std::u16string CProductDefinition::General(const char* pszName) const
 {
-    return Utf8ToText(NodeValue(ChildNoCase(ChildNoCase(m_spImpl->m_root, "General"), pszName)).c_str());
+    CXmlDocument& doc = m_spImpl->m_doc;
+    const CXmlDocument::Pos posGeneral = doc.FindNextMatch(0, m_spImpl->m_posRoot, CWString(u"General"));
+    if (!posGeneral || !doc.FindNextMatch(0, posGeneral, Text(pszName)))
+        return {};
+    return std::u16string(NodeValue(doc).View());
 }
 
 std::u16string CProductDefinition::GetNameWithVersion() const
@@ -239,23 +264,23 @@ std::u16string CProductDefinition::GetText(int nId) const
 
 bool CProductDefinition::GetDefinitionText(std::u16string_view svPath, std::u16string& strValue) const
 {
-    std::string strPath = TextToUtf8Text(svPath);
-    if (strPath.rfind("/*/", 0) != 0)
+    if (svPath.substr(0, 3) != u"/*/")
         return false;
-    pugi::xml_node node = m_spImpl->m_root;
-    std::string_view svRest = std::string_view(strPath).substr(3);
-    while (node && !svRest.empty()) {
-        const size_t nSlash = svRest.find('/');
-        const std::string_view svPart = svRest.substr(0, nSlash);
-        svRest = nSlash == std::string_view::npos ? std::string_view() : svRest.substr(nSlash + 1);
-        pugi::xml_node next = ChildNoCase(node, svPart);
+    CXmlDocument& doc = m_spImpl->m_doc;
+    CXmlDocument::Pos pos = m_spImpl->m_posRoot;
+    std::u16string_view svRest = svPath.substr(3);
+    while (pos && !svRest.empty()) {
+        const size_t nSlash = svRest.find(u'/');
+        const CWString strPart(svRest.substr(0, nSlash));
+        svRest = nSlash == std::u16string_view::npos ? std::u16string_view() : svRest.substr(nSlash + 1);
+        CXmlDocument::Pos next = strPart.IsEmpty() ? 0 : doc.FindNextMatch(0, pos, strPart);
         if (!next && svRest.empty())
-            next = ChildWithName(node, svPart);
-        node = next;
+            next = ChildWithName(doc, pos, strPart);
+        pos = next;
     }
-    if (!node || node == m_spImpl->m_root)
+    if (!pos || pos == m_spImpl->m_posRoot)
         return false;
-    strValue = Utf8ToText(NodeValue(node).c_str());
+    strValue = NodeValue(doc).View();
     return true;
 }
 
@@ -263,7 +288,7 @@ int CProductDefinition::GetDefinitionValue(std::u16string_view svPath, int nDefa
 {
     std::u16string strValue;
     long long n = 0;
-    if (!GetDefinitionText(svPath, strValue) || !ParseDefinitionNumber(TextToUtf8Text(strValue), n))
+    if (!GetDefinitionText(svPath, strValue) || !ParseDefinitionNumber(CWString(strValue).ToUtf8(), n))
         return nDefault;
     return static_cast<int>(n);
 }

@@ -1,36 +1,35 @@
 #include "modules/tools/TranslationService.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include "core/CharCase.h"
-#include "modules/tools/XmlText.h"
+#include "core/WString.h"
+#include "modules/tools/DefinitionNumber.h"
+#include "system/xml/XmlDocument.h"
 
 namespace {
 
 constexpr long long kCatalogueVersion = 1;
 constexpr char16_t kEnglish[] = u"English";
 
-// The catalogue's root, or an empty node when the document is not a catalogue we can read.
-pugi::xml_node CatalogueRoot(const pugi::xml_document& doc)
+// Loads a catalogue and makes its root current; false when the file is not a catalogue we
+// can read.
+bool LoadCatalogue(CXmlDocument& doc, const std::string& strPath)
 {
-    const pugi::xml_node root = doc.document_element();
-    if (std::string_view(root.name()) != "Translation")
-        return {};
+    doc.SetNameCase(EXmlNameCase::Exact);
+    if (!doc.LoadFile(CWString::FromUtf8(strPath)) || !doc.FindElement(CWString(u"Translation")))
+        return false;
     long long nVersion = 0;
-    if (!ParseDefinitionNumber(root.attribute("version").as_string(), nVersion) || nVersion < 1 ||
-        nVersion > kCatalogueVersion)
-        return {};
-    return root;
+    return ParseDefinitionNumber(doc.GetAttribute(CWString(u"version")).ToUtf8(), nVersion) && nVersion >= 1 &&
+        nVersion <= kCatalogueVersion;
 }
 
-std::u16string LanguageOf(const pugi::xml_node& root, const std::filesystem::path& path)
+std::u16string LanguageOf(const CXmlDocument& doc, const std::filesystem::path& path)
 {
-    std::u16string strName = Utf8ToText(root.attribute("language").as_string());
-    return strName.empty() ? Utf8ToText(path.stem().string().c_str()) : strName;
+    const CWString strName = doc.GetAttribute(CWString(u"language"));
+    return std::u16string(strName.IsEmpty() ? CWString::FromUtf8(path.stem().string()).View() : strName.View());
 }
 
 }  // namespace
@@ -47,18 +46,15 @@ void CTranslationService::LoadLanguages(std::u16string_view svFolder)
 {
     std::vector<SLanguage> aFound{{kEnglish, {}}};
     std::error_code error;
-    const std::filesystem::path folder(TextToUtf8Text(svFolder));
+    const std::filesystem::path folder(CWString(svFolder).ToUtf8());
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         const std::filesystem::path& path = entry.path();
         if (path.extension() != ".xml" || !entry.is_regular_file(error))
             continue;
-        pugi::xml_document doc;
-        if (!doc.load_file(path.c_str()))
+        CXmlDocument doc;
+        if (!LoadCatalogue(doc, path.string()))
             continue;
-        const pugi::xml_node root = CatalogueRoot(doc);
-        if (!root)
-            continue;
-        std::u16string strName = LanguageOf(root, path);
+        std::u16string strName = LanguageOf(doc, path);
         const bool bKnown = std::any_of(aFound.begin(), aFound.end(),
             [&](const SLanguage& language) { return EqualsNoCaseUnits(language.m_strName, strName); });
         if (!bKnown)
@@ -137,18 +133,18 @@ bool CTranslationService::SwitchLanguage(std::u16string_view svName)
     auto spCatalogue = std::make_shared<SCatalogue>();
     spCatalogue->m_strLanguage = language.m_strName;
     if (!language.m_strPath.empty()) {
-        pugi::xml_document doc;
-        if (!doc.load_file(language.m_strPath.c_str()))
+        CXmlDocument doc;
+        if (!LoadCatalogue(doc, language.m_strPath))
             return false;
-        const pugi::xml_node root = CatalogueRoot(doc);
-        if (!root)
-            return false;
-        spCatalogue->m_strLink = Utf8ToText(root.attribute("link").as_string());
-        for (const pugi::xml_node& entry : root.children("Entry")) {
-            std::u16string strFrom = Utf8ToText(entry.attribute("from").as_string());
-            if (strFrom.empty() || !entry.attribute("to"))
+        spCatalogue->m_strLink = doc.GetAttribute(CWString(u"link")).View();
+        doc.EnterElement();
+        while (doc.FindElement(CWString(u"Entry"))) {
+            // An empty "to" is an entry not translated yet: the text stays itself.
+            std::u16string strFrom(doc.GetAttribute(CWString(u"from")).View());
+            std::u16string strTo(doc.GetAttribute(CWString(u"to")).View());
+            if (strFrom.empty() || strTo.empty())
                 continue;
-            spCatalogue->m_mapEntries[std::move(strFrom)] = Utf8ToText(entry.attribute("to").as_string());
+            spCatalogue->m_mapEntries[std::move(strFrom)] = std::move(strTo);
         }
     }
     std::lock_guard lock(m_mutex);

@@ -5,10 +5,12 @@
 // Thread: the UI thread.
 
 #include <functional>
-#include <vector>
-
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/base/WinTypes.h"
 
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
@@ -35,21 +37,31 @@ struct SMessageBoxRequest {
     std::u16string m_strCancelButton; // custom: the answer when the box is closed
     bool m_bOfferDontAskAgain = false; // shows the "don't ask again" box
     int m_nTimeoutMs = 0; // 0: no self-close
+    std::u16string m_strTimeoutButton; // custom: the answer of a self-close; empty: the default button
+    bool m_bPrompt = false; // shows a text field (the box answers Cancel by itself: nothing was typed)
+    std::u16string m_strDefaultInput; // the text field's first content
 };
 
 struct SMessageBoxAnswer {
     int m_nResult = IDCANCEL; // the pressed button's id (standard boxes)
     std::u16string m_strButton; // the pressed button's text (custom boxes)
     bool m_bDontAskAgain = false;
+    bool m_bTimedOut = false; // the box closed itself: the answer is the time-out answer
+    std::u16string m_strInput; // the text field's content (prompt boxes)
 };
 
 using MessageBoxResponder = std::function<SMessageBoxAnswer(const SMessageBoxRequest& request)>;
 
 // The answer a box gives by itself: the default result, or for custom buttons the default
-// button (the first when none is named).
+// button (the first when none is named); a box with a text field is cancelled.
 inline SMessageBoxAnswer DefaultMessageBoxAnswer(const SMessageBoxRequest& request)
 {
     SMessageBoxAnswer answer;
+    if (request.m_bPrompt) {
+        answer.m_nResult = IDCANCEL;
+        answer.m_strButton = request.m_strCancelButton;
+        return answer;
+    }
     answer.m_nResult = request.m_nDefaultResult;
     if (request.m_astrButtons.empty())
         return answer;
@@ -57,6 +69,65 @@ inline SMessageBoxAnswer DefaultMessageBoxAnswer(const SMessageBoxRequest& reque
         = request.m_strDefaultButton.empty() ? request.m_astrButtons.front() : request.m_strDefaultButton;
     return answer;
 }
+
+// File choosers. Filters are "Desc (*.x)|*.x||" texts, passed on unchanged.
+enum class EFileDialogMode : int {
+    Save = 0,
+    Open = 1,
+    Folder = 2,
+    OpenMultiple = 3, // several files may be chosen
+};
+
+struct SFileDialogRequest {
+    EFileDialogMode m_eMode = EFileDialogMode::Open;
+    HWND m_hOwner = nullptr;
+    std::u16string m_strTitle;
+    std::u16string m_strFolder; // where the chooser starts
+    std::u16string m_strFilter;
+    std::u16string m_strFileName; // proposed file name (save)
+    std::u16string m_strDefaultExtension; // without the dot; added to a saved name without one
+};
+
+struct SFileDialogAnswer {
+    bool m_bChosen = false;
+    std::vector<std::u16string> m_astrPaths;
+};
+
+using FileDialogResponder = std::function<SFileDialogAnswer(const SFileDialogRequest& request)>;
+
+// Option flags of a busy display.
+inline constexpr int kBusyShowCancel = 0x1; // shows a Cancel button
+
+// Called on the UI thread when the user presses a busy display's Cancel button.
+class IBusyCancelListener {
+public:
+    virtual ~IBusyCancelListener() = default;
+    virtual void OnBusyCancel() = 0;
+};
+
+// A busy or progress window, shown (after its delay) until destroyed or deleted. Headless it
+// only records its state, which tests read back.
+class CBusyDisplay {
+public:
+    virtual ~CBusyDisplay() = default;
+    virtual void SetText(std::u16string_view svText) = 0;
+    virtual void SetSubText(std::u16string_view svText) = 0;
+    // 0-100; values outside are clamped.
+    virtual void SetPercent(int nPercent) = 0;
+    virtual bool IsCancelled() const = 0;
+    // Closes the display; the object stays valid until deleted.
+    virtual void Destroy(int nFlags = 1) = 0;
+
+    virtual std::u16string GetText() const = 0;
+    virtual std::u16string GetSubText() const = 0;
+    virtual int GetPercent() const = 0;
+    virtual int GetDelayMs() const = 0;
+    virtual bool IsOpen() const = 0;
+    virtual bool HasCancelButton() const = 0;
+    // What the Cancel button does: marks the display cancelled and calls the listener once.
+    // False when the display has no Cancel button or is closed.
+    virtual bool PressCancel() = 0;
+};
 
 class CVXMessageBoxHelper {
 public:
@@ -69,4 +140,13 @@ public:
     virtual bool IsShowingBox() const = 0;
     // Headless answers (tests); an empty responder restores the default answers.
     virtual void SetResponder(MessageBoxResponder fnResponder) = 0;
+
+    // Shows a file or folder chooser; without a responder it is cancelled.
+    virtual SFileDialogAnswer ChooseFile(const SFileDialogRequest& request) = 0;
+    virtual void SetFileDialogResponder(FileDialogResponder fnResponder) = 0;
+
+    // A busy display over hParent (none: over the desktop); pListener (may be null) must
+    // outlive the display.
+    virtual std::unique_ptr<CBusyDisplay> CreateBusyDisplay(
+        HWND hParent, std::u16string_view svText, int nDelayMs, int nFlags, IBusyCancelListener* pListener) = 0;
 };

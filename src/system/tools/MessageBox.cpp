@@ -8,12 +8,6 @@ namespace {
 
 constexpr char16_t kConfirmKey[] = u"Properties\\Confirm";
 
-SMessageBoxAnswer ShowRequest(const SMessageBoxRequest& request)
-{
-    CVXMessageBoxHelper* pHelper = GetMessageBoxHelper();
-    return pHelper ? pHelper->Show(request) : DefaultMessageBoxAnswer(request);
-}
-
 }  // namespace
 
 CVXMessageBoxHelper* GetMessageBoxHelper(int nFlag)
@@ -34,7 +28,7 @@ void ShowMessageBox(const CWString& strText, const CWString& strCaption, const C
     request.m_strText = strText.View();
     request.m_strCaption = strCaption.View();
     request.m_bOfferDontAskAgain = spKey != nullptr;
-    const SMessageBoxAnswer answer = ShowRequest(request);
+    const SMessageBoxAnswer answer = ShowMessageBoxRequest(request);
     if (spKey && answer.m_bDontAskAgain)
         spKey->WriteInt(strDontShowName, 1);
 }
@@ -57,7 +51,7 @@ int AskMessageBox(
     request.m_nButtonSet = nButtonSet;
     request.m_nDefaultResult = nDefaultResult;
     request.m_bOfferDontAskAgain = spKey != nullptr;
-    const SMessageBoxAnswer answer = ShowRequest(request);
+    const SMessageBoxAnswer answer = ShowMessageBoxRequest(request);
     if (spKey && answer.m_bDontAskAgain && answer.m_nResult != IDCANCEL)
         spKey->WriteInt(strDontAskName, answer.m_nResult);
     return answer.m_nResult;
@@ -72,16 +66,22 @@ bool AskMessageBoxCustom(
     request.m_astrButtons = {std::u16string(strFirst.View()), std::u16string(strSecond.View())};
     request.m_strDefaultButton = strFirst.View();
     request.m_strCancelButton = strSecond.View();
-    return ShowRequest(request).m_strButton == strFirst.View();
+    return ShowMessageBoxRequest(request).m_strButton == strFirst.View();
 }
 
 CWString ShowCustomMessageBox(const SMessageBoxRequest& request)
 {
-    return CWString(ShowRequest(request).m_strButton);
+    return CWString(ShowMessageBoxRequest(request).m_strButton);
 }
 
 void SetMessageBoxResponder(MessageBoxResponder fnResponder)
 {
     if (CVXMessageBoxHelper* pHelper = GetMessageBoxHelper())
         pHelper->SetResponder(std::move(fnResponder));
+}
+
+SMessageBoxAnswer ShowMessageBoxRequest(const SMessageBoxRequest& request)
+{
+    CVXMessageBoxHelper* pHelper = GetMessageBoxHelper();
+    return pHelper ? pHelper->Show(request) : DefaultMessageBoxAnswer(request);
 }

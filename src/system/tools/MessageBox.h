@@ -30,6 +30,8 @@ void ShowInformationBox(const CWString& strFormat, const TArgs&... args);
     const CWString& strText, const CWString& strCaption, const CWString& strFirst, const CWString& strSecond);
 // A box with custom buttons: the pressed button's text.
 CWString ShowCustomMessageBox(const SMessageBoxRequest& request);
+// Any box: the module's answer, or the box's own default answer without the module.
+SMessageBoxAnswer ShowMessageBoxRequest(const SMessageBoxRequest& request);
 
 // Tests: the answers of headless boxes (an empty responder restores the default answers).
 void SetMessageBoxResponder(MessageBoxResponder fnResponder);

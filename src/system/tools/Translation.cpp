@@ -10,6 +10,11 @@ CWString Translate(const CWString& strText)
     return CWString(pHelper->Translate(strText));
 }
 
+CWString TranslateWithContext(const CWString& strText, HWND)
+{
+    return Translate(strText);
+}
+
 CTranslationHelper* GetTranslationHelper()
 {
     IToolsModule* pModule = CToolsModule::Get();

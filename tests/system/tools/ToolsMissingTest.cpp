@@ -4,7 +4,9 @@
 #include "core/TextFormat.h"
 #include "core/WStringArray.h"
 #include "system/modules/ModuleLoader.h"
+#include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
+#include "system/tools/MessageBoxDesc.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Skinning.h"
 #include "system/tools/StringHelper.h"
@@ -64,6 +66,24 @@ TEST_F(ToolsMissingTest, LoadedModuleHasNoSkinEngineYet)
     ASSERT_TRUE(CToolsModule::Load());
     EXPECT_EQ(nullptr, GetSkinning(true));
     EXPECT_EQ(nullptr, GetSkinning(false));
+}
+
+TEST_F(ToolsMissingTest, DialogsAreCancelledWithoutTheModule)
+{
+    CWString strText(u"keep");
+    EXPECT_EQ(IDCANCEL, AskForText(strText, CWString(u"Name:"), CWString(u"Q"), CWString(u"x")));
+    EXPECT_EQ(CWString(u"keep"), strText);
+    EXPECT_EQ(0, ShowFileDialog(1, strText, CWString(u"T"), CWString(u"/m"), CWString(u"A (*.a)|*.a||")));
+    EXPECT_EQ(CWString(u"keep"), strText);
+    EXPECT_EQ(CWString(), RunFileDialog(EFileDialogMode::Save, CWString(u"/m/a.xml"), CWString(), CWString(u"xml")));
+    EXPECT_EQ(CWString(), BrowseForFolder(nullptr, CWString(u"Pick"), CWString(u"/m")));
+    EXPECT_EQ(nullptr, CreateBusyDisplay(nullptr, CWString(u"Wait"), 500));
+
+    CMessageBoxDesc desc;
+    desc.AddButton(CWString(u"Yes"));
+    desc.AddButton(CWString(u"No"));
+    desc.SetDefaultText(CWString(u"No"));
+    EXPECT_EQ(CWString(u"No"), desc.Show()) << "the box answers its default";
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ protected:
         WriteCatalogue("Spanish.xml",
             R"(<Translation version="1" language="Spanish" link="Traducido">)"
             R"(<Entry from="Information" to="Información"/><Entry from="Yes|No" to="Sí|No"/>)"
-            R"(<Entry from="minutes" to="minutos"/></Translation>)");
+            R"(<Entry from="minutes" to="minutos"/><Entry from="Artist" to=""/></Translation>)");
         WriteCatalogue("German.xml", R"(<Translation version="1" language="German"><Entry from="Information" to="Hinweis"/></Translation>)");
         WriteCatalogue("Future.xml", R"(<Translation version="2" language="Klingon"/>)");
         WriteCatalogue("Broken.xml", R"(<Translation version="1" language="Broken"><Entry)");
@@ -64,6 +64,7 @@ TEST_F(TranslationTest, SwitchingChangesTranslationsAndTheCoreHook)
     EXPECT_EQ(CWString(u"Información"), Translate(CWString(u"Information")));
     EXPECT_EQ(CWString(u"Sí|No"), Translate(CWString(u"Yes|No"))) << "a choice list is one text";
     EXPECT_EQ(CWString(u"Missing"), Translate(CWString(u"Missing")));
+    EXPECT_EQ(CWString(u"Artist"), Translate(CWString(u"Artist"))) << "an empty translation never blanks a text";
     EXPECT_EQ(CWString(u"2 minutos"), FormatCount(2, CWString(u"minute"), CWString(u"s"))) << "core translates through the hook";
 
     ASSERT_TRUE(pHelper->SwitchLanguage(u"German"));

@@ -1,18 +1,7 @@
-#include "modules/tools/XmlText.h"
+#include "modules/tools/DefinitionNumber.h"
 
 #include <charconv>
-
-#include "core/WString.h"
-
-std::u16string Utf8ToText(const char* psz)
-{
-    return std::u16string(CWString::FromUtf8(psz ? psz : "").View());
-}
-
-std::string TextToUtf8Text(std::u16string_view sv)
-{
-    return CWString(sv).ToUtf8();
-}
+#include <system_error>
 
 bool ParseDefinitionNumber(std::string_view sv, long long& nValue)
 {
