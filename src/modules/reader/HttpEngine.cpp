@@ -46,7 +46,10 @@ size_t OnWrite(char* pData, size_t nSize, size_t nCount, void* pContext)
             return CURL_WRITEFUNC_ERROR;
         }
     }
-    switch (transfer.pSink->OnData(pData, nBytes)) {
+    const IHttpTransferSink::EDataAnswer nAnswer = transfer.pSink->OnData(pData, nBytes);
+    // A sink may wait for its reader; that wait is not the server's silence.
+    transfer.lastActivity = std::chrono::steady_clock::now();
+    switch (nAnswer) {
     case IHttpTransferSink::eContinue:
         return nBytes;
     case IHttpTransferSink::eStopOk:
