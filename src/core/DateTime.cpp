@@ -107,16 +107,6 @@ double Join(int64_t nSerial, int64_t nMsOfDay)
     return FromLinear(static_cast<double>(nSerial) + static_cast<double>(nMsOfDay) / static_cast<double>(kMsPerDay));
 }
 
-int64_t GetCurrentBiasSeconds()
-{
-    const int64_t nMicros = CClock::Get().GetUnixTimeMicroseconds();
-    const time_t nNow = static_cast<time_t>(FloorDiv(nMicros, 1000000));
-    struct tm tmLocal { };
-    if (!localtime_r(&nNow, &tmLocal))
-        return 0;
-    return tmLocal.tm_gmtoff;
-}
-
 std::string GetTimeLocaleName()
 {
     for (const char* pszName : { "LC_ALL", "LC_TIME", "LANG" }) {
@@ -188,6 +178,17 @@ std::u16string FromLocaleText(std::string_view svText)
 }
 
 } // namespace DateTimeDetail
+
+int64_t GetCurrentBiasSeconds()
+{
+    const int64_t nMicros = CClock::Get().GetUnixTimeMicroseconds();
+    const time_t nNow = static_cast<time_t>(DateTimeDetail::FloorDiv(nMicros, 1000000));
+    struct tm tmLocal { };
+    if (!localtime_r(&nNow, &tmLocal))
+        return 0;
+    return tmLocal.tm_gmtoff;
+}
+
 
 using namespace DateTimeDetail;
 
@@ -277,46 +278,46 @@ bool CDateTime::GetParts(int& nYear, int& nMonth, int& nDay, int& nHour, int& nM
     return bOk;
 }
 
-int CDateTime::GetYear() const
+namespace {
+
+// The rounded parts of a date; all 0 for no date.
+SSystemTime PartsOf(const CDateTime& date)
 {
     SSystemTime st;
-    DateToSystemTime(*this, true, st);
-    return st.m_nYear;
+    DateToSystemTime(date, true, st);
+    return st;
+}
+
+} // namespace
+
+int CDateTime::GetYear() const
+{
+    return PartsOf(*this).m_nYear;
 }
 
 int CDateTime::GetMonth() const
 {
-    SSystemTime st;
-    DateToSystemTime(*this, true, st);
-    return st.m_nMonth;
+    return PartsOf(*this).m_nMonth;
 }
 
 int CDateTime::GetDay() const
 {
-    SSystemTime st;
-    DateToSystemTime(*this, true, st);
-    return st.m_nDay;
+    return PartsOf(*this).m_nDay;
 }
 
 int CDateTime::GetHour() const
 {
-    SSystemTime st;
-    DateToSystemTime(*this, true, st);
-    return st.m_nHour;
+    return PartsOf(*this).m_nHour;
 }
 
 int CDateTime::GetMinute() const
 {
-    SSystemTime st;
-    DateToSystemTime(*this, true, st);
-    return st.m_nMinute;
+    return PartsOf(*this).m_nMinute;
 }
 
 int CDateTime::GetSecond() const
 {
-    SSystemTime st;
-    DateToSystemTime(*this, true, st);
-    return st.m_nSecond;
+    return PartsOf(*this).m_nSecond;
 }
 
 int CDateTime::GetDayOfWeek() const

@@ -119,6 +119,8 @@ private:
 CDateTime GetLocalTimeAsDate();
 // Local time minus UTC now, in days (daylight saving included).
 double GetLocalTimeZoneOffset();
+// The same in whole seconds, at the clock's current instant.
+int64_t GetCurrentBiasSeconds();
 // True when the current local time is later than the date.
 bool IsPastTime(const CDateTime& date);
 

@@ -39,9 +39,6 @@ bool Split(double dDate, int64_t nRoundMs, SSplit& split);
 // The stored value of a serial day plus milliseconds into that day.
 double Join(int64_t nSerial, int64_t nMsOfDay);
 
-// Local time minus UTC at the current clock time, in seconds.
-int64_t GetCurrentBiasSeconds();
-
 // The locale name the environment gives for LC_TIME ("C" when none).
 std::string GetTimeLocaleName();
 // A glibc locale for LC_TIME and LC_CTYPE from that name, "C" when it is not installed.

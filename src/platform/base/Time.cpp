@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/Clock.h"
+#include "core/DateTime.h"
 
 namespace {
 
@@ -65,16 +66,6 @@ ULONGLONG NowAsFileTime()
     const int64_t nUnixMicroseconds = CClock::Get().GetUnixTimeMicroseconds();
     const int64_t nFromEpoch = static_cast<int64_t>(kFileTimeUnixEpoch) + nUnixMicroseconds * 10;
     return nFromEpoch < 0 ? 0 : static_cast<ULONGLONG>(nFromEpoch);
-}
-
-// The local zone's offset from UTC at the clock's current instant, in seconds.
-int64_t CurrentBiasSeconds()
-{
-    const std::time_t nNow = static_cast<std::time_t>(CClock::Get().GetUnixTimeMicroseconds() / 1000000);
-    std::tm tmLocal{};
-    if (!localtime_r(&nNow, &tmLocal))
-        return 0;
-    return tmLocal.tm_gmtoff;
 }
 
 BOOL AddSeconds(const FILETIME* pIn, int64_t nSeconds, LPFILETIME pOut)
@@ -181,12 +172,12 @@ BOOL SystemTimeToFileTime(const SYSTEMTIME* pSystemTime, LPFILETIME pFileTime)
 
 BOOL FileTimeToLocalFileTime(const FILETIME* pFileTime, LPFILETIME pLocalFileTime)
 {
-    return AddSeconds(pFileTime, CurrentBiasSeconds(), pLocalFileTime);
+    return AddSeconds(pFileTime, GetCurrentBiasSeconds(), pLocalFileTime);
 }
 
 BOOL LocalFileTimeToFileTime(const FILETIME* pLocalFileTime, LPFILETIME pFileTime)
 {
-    return AddSeconds(pLocalFileTime, -CurrentBiasSeconds(), pFileTime);
+    return AddSeconds(pLocalFileTime, -GetCurrentBiasSeconds(), pFileTime);
 }
 
 LONG CompareFileTime(const FILETIME* pFileTime1, const FILETIME* pFileTime2)
