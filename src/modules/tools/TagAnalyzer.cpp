@@ -1,0 +1,195 @@
+#include "modules/tools/TagAnalyzer.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "core/FileDescriptor.h"
+#include "core/NumberText.h"
+#include "core/Utf8.h"
+#include "modules/tools/PlaylistFile.h"
+#include "system/files/FileOps.h"
+#include "system/files/PathText.h"
+#include "system/modules/ModuleLoader.h"
+
+namespace {
+
+struct SMediaKind {
+    const char16_t* m_pszMediaType;
+    std::u16string_view m_svFileTypes;  // each type between blanks
+};
+
+// Known by the name alone: images are never opened to be told apart.
+const SMediaKind kMediaKinds[] = {
+    {u"Audio", u" mp3 mp2 mpc m4a m4b aac flac fla ogg oga opus spx wav wv ape aif aiff aifc wma tta mka ac3 dts "
+               u"mid midi "},
+    {u"Video", u" mp4 m4v mov mkv webm avi wmv mpg mpeg m2ts mts ts vob flv ogv 3gp divx "},
+    {u"Image", u" jpg jpeg jpe png gif bmp tif tiff webp heic heif "},
+    {u"Playlist", u" m3u m3u8 pls "},
+};
+
+// Empty when the type is none of the known ones.
+std::u16string MediaTypeOfFileType(const CWString& strFileType)
+{
+    if (strFileType.IsEmpty())
+        return {};
+    const std::u16string strBlanked = u" " + std::u16string(strFileType.View()) + u" ";
+    for (const SMediaKind& kind : kMediaKinds) {
+        if (kind.m_svFileTypes.find(strBlanked) != std::u16string_view::npos)
+            return kind.m_pszMediaType;
+    }
+    return {};
+}
+
+const char* PictureExtension(const std::string& strData)
+{
+    if (strData.starts_with("\xFF\xD8"))
+        return "jpg";
+    if (strData.starts_with("\x89PNG"))
+        return "png";
+    if (strData.starts_with("GIF8"))
+        return "gif";
+    if (strData.starts_with("BM"))
+        return "bmp";
+    if (strData.starts_with("RIFF") && strData.size() >= 12 && strData.compare(8, 4, "WEBP") == 0)
+        return "webp";
+    return "jpg";
+}
+
+// A new file of its own (mkstemps never reuses a name); empty when it cannot be written.
+CWString WriteNewPictureFile(const CWString& strFolder, const std::string& strData)
+{
+    const std::string strSuffix = std::string(".") + PictureExtension(strData);
+    std::string strTemplate = ToStandardUtf8(strFolder.View());
+    if (!strTemplate.empty() && strTemplate.back() != '/')
+        strTemplate += '/';
+    strTemplate += "Picture XXXXXX" + strSuffix;
+    CFileDescriptor file(mkstemps(strTemplate.data(), static_cast<int>(strSuffix.size())));
+    if (!file.IsValid())
+        return {};
+    if (!WriteAllToFd(file.Get(), strData.data(), strData.size()) || file.Close() != 0) {
+        unlink(strTemplate.c_str());
+        return {};
+    }
+    return FromStandardUtf8(strTemplate);
+}
+
+}  // namespace
+
+bool CTagAnalyzerObject::Open(std::u16string_view strPath, std::u16string_view strFileType, bool bExpandPlaylists)
+{
+    m_aEntries.clear();
+    const CWString strFile(strPath);
+    if (!FileExists(strFile))
+        return false;
+    CWString strType(strFileType);
+    strType.MakeLower();
+    if (strType.IsEmpty())
+        strType = GetFileTypeOfPath(strFile);
+    const bool bPlaylist = IsPlaylistFileType(strType);
+    if (!bPlaylist || !bExpandPlaylists) {
+        m_aEntries.emplace_back(strFile, strType, bPlaylist);
+        return true;
+    }
+    std::vector<CWString> aNames;
+    if (!ReadPlaylistEntries(strFile, strType, aNames))
+        return false;
+    // A playlist inside a playlist stays one entry: expanding it could loop.
+    for (const CWString& strName : aNames) {
+        const CWString strEntryType = GetFileTypeOfPath(strName);
+        m_aEntries.emplace_back(strName, strEntryType, IsPlaylistFileType(strEntryType));
+    }
+    return true;
+}
+
+std::u16string CTagAnalyzerObject::GetFileName(int nEntry) const
+{
+    if (nEntry < 0 || nEntry >= GetEntryCount())
+        return {};
+    return std::u16string(m_aEntries[nEntry].m_strPath.View());
+}
+
+std::u16string CTagAnalyzerObject::GetInfoString(int nEntry, std::u16string_view strName)
+{
+    SEntry* pEntry = FindEntry(nEntry);
+    if (!pEntry)
+        return {};
+    ReadEntry(*pEntry);
+    const auto it = pEntry->m_values.find(std::u16string(strName));
+    return it == pEntry->m_values.end() ? std::u16string() : it->second;
+}
+
+void CTagAnalyzerObject::SetInfoString(int nEntry, std::u16string_view strName, std::u16string_view strValue)
+{
+    SEntry* pEntry = FindEntry(nEntry);
+    if (!pEntry)
+        return;
+    // Read first, so that a later read does not overwrite the change.
+    ReadEntry(*pEntry);
+    const std::u16string strKey(strName);
+    if (strValue.empty())
+        pEntry->m_values.erase(strKey);
+    else
+        pEntry->m_values[strKey] = strValue;
+    pEntry->m_changes[strKey] = strValue;
+}
+
+bool CTagAnalyzerObject::SaveInfo(int nEntry)
+{
+    SEntry* pEntry = FindEntry(nEntry);
+    if (!pEntry)
+        return false;
+    if (pEntry->m_changes.empty())
+        return true;
+    if (pEntry->m_bFactsOnly || !WriteTagValues(pEntry->m_strPath, pEntry->m_changes))
+        return false;
+    pEntry->m_changes.clear();
+    pEntry->m_values.clear();
+    pEntry->m_bRead = false;
+    return true;
+}
+
+std::u16string CTagAnalyzerObject::ExtractPictureToFile(int nEntry, std::u16string_view strFolder)
+{
+    SEntry* pEntry = FindEntry(nEntry);
+    if (!pEntry || pEntry->m_bFactsOnly || MediaTypeOfFileType(pEntry->m_strFileType) == u"Image")
+        return {};
+    SEmbeddedPicture picture;
+    if (!ReadEmbeddedPicture(pEntry->m_strPath, picture))
+        return {};
+    return std::u16string(WriteNewPictureFile(CWString(strFolder), picture.m_strData).View());
+}
+
+CTagAnalyzerObject::SEntry* CTagAnalyzerObject::FindEntry(int nEntry)
+{
+    if (nEntry < 0 || nEntry >= GetEntryCount())
+        return nullptr;
+    return &m_aEntries[nEntry];
+}
+
+void CTagAnalyzerObject::ReadEntry(SEntry& entry)
+{
+    if (entry.m_bRead)
+        return;
+    entry.m_bRead = true;
+    if (!FileExists(entry.m_strPath))
+        return;
+    CTagValues& values = entry.m_values;
+    values[u"File Size"] = std::u16string(Int64ToText(GetFileSizeByName(entry.m_strPath)).View());
+    if (entry.m_strFileType.IsNotEmpty())
+        values[u"File Type"] = std::u16string(entry.m_strFileType.View());
+    std::u16string strMediaType = MediaTypeOfFileType(entry.m_strFileType);
+    if (!entry.m_bFactsOnly && strMediaType != u"Image" && ReadTagValues(entry.m_strPath, values) &&
+        strMediaType.empty())
+        strMediaType = u"Audio";
+    if (!strMediaType.empty())
+        values[u"Media Type"] = strMediaType;
+}
+
+HALVORA_MODULE_ENTRY IToolsTagAnalyzer* CreateTagAnalyzer(int nVersion)
+{
+    if (nVersion != IToolsTagAnalyzer::c_nInterfaceVersion)
+        return nullptr;
+    return new CTagAnalyzerObject;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The tag analyzer of the tools module: the entries of one opened file, each read on first
+// use and written back on request.
+// Thread: an object belongs to one thread at a time.
+
+#include <vector>
+
+#include "core/WString.h"
+#include "modules/tools/TagFile.h"
+#include "system/modules/IToolsTags.h"
+
+class CTagAnalyzerObject final : public IToolsTagAnalyzer {
+public:
+    bool Open(std::u16string_view strPath, std::u16string_view strFileType, bool bExpandPlaylists) override;
+    int GetEntryCount() const override { return static_cast<int>(m_aEntries.size()); }
+    std::u16string GetFileName(int nEntry) const override;
+    std::u16string GetInfoString(int nEntry, std::u16string_view strName) override;
+    void SetInfoString(int nEntry, std::u16string_view strName, std::u16string_view strValue) override;
+    bool SaveInfo(int nEntry) override;
+    std::u16string ExtractPictureToFile(int nEntry, std::u16string_view strFolder) override;
+
+private:
+    struct SEntry {
+        SEntry(const CWString& strPath, const CWString& strFileType, bool bFactsOnly)
+            : m_strPath(strPath), m_strFileType(strFileType), m_bFactsOnly(bFactsOnly)
+        {
+        }
+
+        CWString m_strPath;
+        CWString m_strFileType;
+        // A playlist that is not expanded gives its file facts only.
+        bool m_bFactsOnly;
+        bool m_bRead = false;
+        CTagValues m_values;
+        CTagValues m_changes;
+    };
+
+    SEntry* FindEntry(int nEntry);
+    // Reads the entry's values once; a write makes them read again.
+    void ReadEntry(SEntry& entry);
+
+    std::vector<SEntry> m_aEntries;
+};

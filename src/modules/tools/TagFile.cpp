@@ -1,0 +1,364 @@
+#include "modules/tools/TagFile.h"
+
+#include <taglib/aifffile.h>
+#include <taglib/aiffproperties.h>
+#include <taglib/apeproperties.h>
+#include <taglib/asfproperties.h>
+#include <taglib/attachedpictureframe.h>
+#include <taglib/fileref.h>
+#include <taglib/flacfile.h>
+#include <taglib/flacproperties.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mp4file.h>
+#include <taglib/mp4properties.h>
+#include <taglib/mpegfile.h>
+#include <taglib/tpropertymap.h>
+#include <taglib/trueaudioproperties.h>
+#include <taglib/wavfile.h>
+#include <taglib/wavpackproperties.h>
+#include <taglib/wavproperties.h>
+#include <taglib/xiphcomment.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "core/NumberText.h"
+#include "core/Utf8.h"
+
+namespace {
+
+enum class ETagKind { Text, Number };
+
+// A library field kept in tags, by TagLib's property key. A number tag may carry a total
+// ("3/12"): the field reads the number alone and a write keeps the total.
+struct STagField {
+    const char16_t* m_pszField;
+    const char* m_pszKey;
+    ETagKind m_eKind = ETagKind::Text;
+    // A comment of this description (an ID3v2 COMM frame) serves as well.
+    const char* m_pszCommentKey = nullptr;
+};
+
+const STagField kTagFields[] = {
+    {u"Name", "TITLE"},
+    {u"Artist", "ARTIST"},
+    {u"Album", "ALBUM"},
+    {u"Album Artist", "ALBUMARTIST"},
+    {u"Genre", "GENRE"},
+    {u"Track #", "TRACKNUMBER", ETagKind::Number},
+    {u"Disc #", "DISCNUMBER", ETagKind::Number},
+    {u"Date", "DATE"},
+    {u"Comment", "COMMENT"},
+    {u"Composer", "COMPOSER"},
+    {u"Lyrics", "LYRICS"},
+    {u"Tempo", "TEMPO"},
+    {u"Mood", "MOOD"},
+    {u"Situation", "SITUATION"},
+    {u"Bios", "BIOS"},
+    {u"Preference", "PREFERENCE"},
+    {u"Custom 1", "CUSTOM 1", ETagKind::Text, "COMMENT:CUSTOM 1"},
+    {u"Custom 2", "CUSTOM 2", ETagKind::Text, "COMMENT:CUSTOM 2"},
+    {u"Custom 3", "CUSTOM 3", ETagKind::Text, "COMMENT:CUSTOM 3"},
+};
+
+// Several values of one tag are shown as one text.
+constexpr char16_t kValueSeparator[] = u"; ";
+
+const STagField* FindTagField(std::u16string_view svField)
+{
+    for (const STagField& field : kTagFields) {
+        if (svField == field.m_pszField)
+            return &field;
+    }
+    return nullptr;
+}
+
+TagLib::String ToTagString(std::u16string_view sv)
+{
+    return TagLib::String(ToStandardUtf8(sv), TagLib::String::UTF8);
+}
+
+std::u16string FromTagString(const TagLib::String& str)
+{
+    return std::u16string(FromStandardUtf8(str.to8Bit(true)).View());
+}
+
+std::u16string JoinValues(const TagLib::StringList& aValues)
+{
+    std::u16string str;
+    for (const TagLib::String& value : aValues) {
+        if (!str.empty())
+            str += kValueSeparator;
+        str += FromTagString(value);
+    }
+    return str;
+}
+
+// "3/12" reads as "3"; the total is kept apart.
+std::u16string NumberPart(const std::u16string& str)
+{
+    CWString strNumber(std::u16string_view(str).substr(0, str.find(u'/')));
+    strNumber.Trim();
+    return std::u16string(strNumber.View());
+}
+
+// The "/total" of a number tag, with its slash; empty when there is none.
+TagLib::String TotalPart(const TagLib::PropertyMap& map, const char* pszKey)
+{
+    if (!map.contains(pszKey) || map[pszKey].isEmpty())
+        return TagLib::String();
+    const TagLib::String& str = map[pszKey].front();
+    const int nSlash = str.find("/");
+    return nSlash < 0 ? TagLib::String() : str.substr(nSlash);
+}
+
+// TagLib opens by the path's bytes; names on disk are UTF-8.
+TagLib::FileRef OpenTagFile(const CWString& strPath, bool bReadProperties)
+{
+    const std::string strNative = ToStandardUtf8(strPath.View());
+    return TagLib::FileRef(strNative.c_str(), bReadProperties);
+}
+
+// The key a field is read from: its own, else a comment of its name; null when neither is set.
+const char* KeyInUse(const STagField& field, const TagLib::PropertyMap& map)
+{
+    if (map.contains(field.m_pszKey))
+        return field.m_pszKey;
+    if (field.m_pszCommentKey && map.contains(field.m_pszCommentKey))
+        return field.m_pszCommentKey;
+    return nullptr;
+}
+
+void AddTagValues(const TagLib::PropertyMap& map, CTagValues& values)
+{
+    for (const STagField& field : kTagFields) {
+        const char* pszKey = KeyInUse(field, map);
+        if (!pszKey)
+            continue;
+        std::u16string strValue = JoinValues(map[pszKey]);
+        if (field.m_eKind == ETagKind::Number)
+            strValue = NumberPart(strValue);
+        if (!strValue.empty())
+            values[field.m_pszField] = std::move(strValue);
+    }
+}
+
+template <class TProperties>
+int BitsPerSampleOf(const TagLib::AudioProperties* pProperties)
+{
+    const auto* pTyped = dynamic_cast<const TProperties*>(pProperties);
+    return pTyped ? pTyped->bitsPerSample() : 0;
+}
+
+// Only lossless and PCM formats carry a bit depth.
+int BitDepthOf(const TagLib::AudioProperties* pProperties)
+{
+    const int anBits[] = {
+        BitsPerSampleOf<TagLib::FLAC::Properties>(pProperties),
+        BitsPerSampleOf<TagLib::RIFF::WAV::Properties>(pProperties),
+        BitsPerSampleOf<TagLib::RIFF::AIFF::Properties>(pProperties),
+        BitsPerSampleOf<TagLib::MP4::Properties>(pProperties),
+        BitsPerSampleOf<TagLib::APE::Properties>(pProperties),
+        BitsPerSampleOf<TagLib::WavPack::Properties>(pProperties),
+        BitsPerSampleOf<TagLib::TrueAudio::Properties>(pProperties),
+        BitsPerSampleOf<TagLib::ASF::Properties>(pProperties),
+    };
+    for (const int nBits : anBits) {
+        if (nBits > 0)
+            return nBits;
+    }
+    return 0;
+}
+
+// A fact that the format does not know (0) is left out.
+void AddPositive(CTagValues& values, const char16_t* pszField, int nValue)
+{
+    if (nValue > 0)
+        values[pszField] = std::u16string(IntToText(nValue).View());
+}
+
+void AddStreamFacts(const TagLib::AudioProperties* pProperties, CTagValues& values)
+{
+    if (!pProperties)
+        return;
+    const int nMilliseconds = pProperties->lengthInMilliseconds();
+    if (nMilliseconds > 0)
+        values[u"Duration"] = std::u16string(DoubleToText(nMilliseconds / 1000.0).View());
+    AddPositive(values, u"Bitrate", pProperties->bitrate());
+    AddPositive(values, u"Sample Rate", pProperties->sampleRate());
+    AddPositive(values, u"Channels", pProperties->channels());
+    AddPositive(values, u"Bit Depth", BitDepthOf(pProperties));
+}
+
+// The new text of a changed value: a number keeps the total the tag had.
+TagLib::String TagTextOf(const STagField& field, const std::u16string& strValue, const TagLib::PropertyMap& map)
+{
+    TagLib::String str = ToTagString(strValue);
+    if (field.m_eKind == ETagKind::Number && str.find("/") < 0)
+        str += TotalPart(map, field.m_pszKey);
+    return str;
+}
+
+// Applies the changes to map; the keys written with a value are added to aWritten.
+void ApplyChanges(const CTagValues& changes, TagLib::PropertyMap& map, std::vector<const char*>& aWritten)
+{
+    for (const auto& [strName, strValue] : changes) {
+        const STagField* pField = FindTagField(strName);
+        if (!pField)
+            continue;
+        if (strValue.empty()) {
+            // Removed wherever it is, so that no other copy shows through.
+            map.erase(pField->m_pszKey);
+            if (pField->m_pszCommentKey)
+                map.erase(pField->m_pszCommentKey);
+            continue;
+        }
+        // A value that was read from a comment goes back into that comment.
+        const char* pszInUse = KeyInUse(*pField, map);
+        const char* pszKey = pszInUse ? pszInUse : pField->m_pszKey;
+        map.replace(pszKey, TagLib::StringList(TagTextOf(*pField, strValue, map)));
+        aWritten.push_back(pszKey);
+    }
+}
+
+// MPEG keeps the kinds of tag it had, and gets ID3v2 for the values: TagLib's plain save
+// would add an ID3v1 tag to a file that had none.
+int MpegTagsToSave(const TagLib::MPEG::File& file)
+{
+    int nTags = TagLib::MPEG::File::ID3v2;
+    if (file.hasID3v1Tag())
+        nTags |= TagLib::MPEG::File::ID3v1;
+    if (file.hasAPETag())
+        nTags |= TagLib::MPEG::File::APE;
+    return nTags;
+}
+
+struct SPictureCandidate {
+    TagLib::ByteVector m_data;
+    TagLib::String m_strMimeType;
+    bool m_bFrontCover = false;
+};
+
+void AddId3v2Pictures(const TagLib::ID3v2::Tag* pTag, std::vector<SPictureCandidate>& aPictures)
+{
+    if (!pTag)
+        return;
+    for (const TagLib::ID3v2::Frame* pFrame : pTag->frameListMap()["APIC"]) {
+        const auto* pPicture = dynamic_cast<const TagLib::ID3v2::AttachedPictureFrame*>(pFrame);
+        if (pPicture)
+            aPictures.push_back({pPicture->picture(), pPicture->mimeType(),
+                                 pPicture->type() == TagLib::ID3v2::AttachedPictureFrame::FrontCover});
+    }
+}
+
+void AddFlacPictures(const TagLib::List<TagLib::FLAC::Picture*>& aFlacPictures,
+                     std::vector<SPictureCandidate>& aPictures)
+{
+    for (const TagLib::FLAC::Picture* pPicture : aFlacPictures) {
+        aPictures.push_back(
+            {pPicture->data(), pPicture->mimeType(), pPicture->type() == TagLib::FLAC::Picture::FrontCover});
+    }
+}
+
+const char* Mp4MimeType(TagLib::MP4::CoverArt::Format eFormat)
+{
+    switch (eFormat) {
+    case TagLib::MP4::CoverArt::PNG:
+        return "image/png";
+    case TagLib::MP4::CoverArt::BMP:
+        return "image/bmp";
+    case TagLib::MP4::CoverArt::GIF:
+        return "image/gif";
+    default:
+        return "image/jpeg";
+    }
+}
+
+void AddMp4Pictures(TagLib::MP4::Tag* pTag, std::vector<SPictureCandidate>& aPictures)
+{
+    if (!pTag || !pTag->contains("covr"))
+        return;
+    // iTunes gives cover art no picture type: the first one is the front.
+    for (const TagLib::MP4::CoverArt& cover : pTag->item("covr").toCoverArtList())
+        aPictures.push_back({cover.data(), Mp4MimeType(cover.format()), aPictures.empty()});
+}
+
+std::vector<SPictureCandidate> CollectPictures(TagLib::File* pFile)
+{
+    std::vector<SPictureCandidate> aPictures;
+    if (auto* pMpeg = dynamic_cast<TagLib::MPEG::File*>(pFile))
+        AddId3v2Pictures(pMpeg->ID3v2Tag(), aPictures);
+    else if (auto* pWav = dynamic_cast<TagLib::RIFF::WAV::File*>(pFile))
+        AddId3v2Pictures(pWav->ID3v2Tag(), aPictures);
+    else if (auto* pAiff = dynamic_cast<TagLib::RIFF::AIFF::File*>(pFile))
+        AddId3v2Pictures(pAiff->tag(), aPictures);
+    else if (auto* pFlac = dynamic_cast<TagLib::FLAC::File*>(pFile))
+        AddFlacPictures(pFlac->pictureList(), aPictures);
+    else if (auto* pMp4 = dynamic_cast<TagLib::MP4::File*>(pFile))
+        AddMp4Pictures(pMp4->tag(), aPictures);
+    else if (auto* pXiph = dynamic_cast<TagLib::Ogg::XiphComment*>(pFile->tag()))
+        AddFlacPictures(pXiph->pictureList(), aPictures);
+    std::erase_if(aPictures, [](const SPictureCandidate& candidate) { return candidate.m_data.isEmpty(); });
+    return aPictures;
+}
+
+}  // namespace
+
+bool ReadTagValues(const CWString& strPath, CTagValues& values)
+{
+    const TagLib::FileRef ref = OpenTagFile(strPath, true);
+    if (ref.isNull())
+        return false;
+    AddTagValues(ref.file()->properties(), values);
+    AddStreamFacts(ref.audioProperties(), values);
+    return true;
+}
+
+bool WriteTagValues(const CWString& strPath, const CTagValues& changes)
+{
+    const bool bAnyTag = std::any_of(changes.begin(), changes.end(),
+                                     [](const auto& change) { return FindTagField(change.first) != nullptr; });
+    if (!bAnyTag)
+        return true;
+    TagLib::FileRef ref = OpenTagFile(strPath, false);
+    if (ref.isNull())
+        return false;
+    TagLib::File& file = *ref.file();
+    TagLib::PropertyMap map = file.properties();
+    std::vector<const char*> aWritten;
+    ApplyChanges(changes, map, aWritten);
+    // The same values again leave the file untouched.
+    if (map == file.properties())
+        return true;
+    if (file.readOnly())
+        return false;
+    auto* pMpeg = dynamic_cast<TagLib::MPEG::File*>(&file);
+    const int nMpegTags = pMpeg ? MpegTagsToSave(*pMpeg) : 0;
+    const TagLib::PropertyMap refused = file.setProperties(map);
+    const bool bAllTaken =
+        std::none_of(aWritten.begin(), aWritten.end(), [&](const char* pszKey) { return refused.contains(pszKey); });
+    const bool bSaved = pMpeg ? pMpeg->save(nMpegTags, TagLib::File::StripNone, TagLib::ID3v2::v4,
+                                            TagLib::File::DoNotDuplicate)
+                              : file.save();
+    return bSaved && bAllTaken;
+}
+
+bool ReadEmbeddedPicture(const CWString& strPath, SEmbeddedPicture& picture)
+{
+    const TagLib::FileRef ref = OpenTagFile(strPath, false);
+    if (ref.isNull())
+        return false;
+    const std::vector<SPictureCandidate> aPictures = CollectPictures(ref.file());
+    if (aPictures.empty())
+        return false;
+    const SPictureCandidate* pChosen = &aPictures.front();
+    for (const SPictureCandidate& candidate : aPictures) {
+        if (candidate.m_bFrontCover) {
+            pChosen = &candidate;
+            break;
+        }
+    }
+    picture.m_strData.assign(pChosen->m_data.data(), pChosen->m_data.size());
+    picture.m_strMimeType = pChosen->m_strMimeType.to8Bit(true);
+    return true;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// One media file's tags and stream facts through TagLib, by the library's field names.
+// Thread: any; each call opens the file anew.
+
+#include <map>
+#include <string>
+
+#include "core/WString.h"
+
+using CTagValues = std::map<std::u16string, std::u16string>;
+
+struct SEmbeddedPicture {
+    std::string m_strData;
+    std::string m_strMimeType;
+};
+
+// Adds the file's tag values and stream facts ("Duration", "Bitrate", ...) to values; false
+// when TagLib cannot read the file.
+bool ReadTagValues(const CWString& strPath, CTagValues& values);
+
+// Writes the named values into the file's tags (an empty value removes the tag); names that
+// are not tag values are skipped. False when the file could not be written or a value was
+// refused by its tag format.
+bool WriteTagValues(const CWString& strPath, const CTagValues& changes);
+
+// The front cover, else the first picture, of the file's tags; false when there is none.
+bool ReadEmbeddedPicture(const CWString& strPath, SEmbeddedPicture& picture);

@@ -1,0 +1,39 @@
+#pragma once
+// The tools module's tag analyzer (entry point "CreateTagAnalyzer"): one object per opened
+// file. It reads tags and stream facts with TagLib, lists the entries of an M3U or PLS
+// playlist, takes out the embedded front cover and writes changed tag values back.
+// Values are named by the library's field names, compared exactly; numbers are "C"-form text.
+// Entries are numbered from 0; an entry out of range gives empty values and false.
+// Thread: an object belongs to one thread at a time.
+
+#include <string>
+#include <string_view>
+
+class IToolsTagAnalyzer {
+public:
+    static constexpr int c_nInterfaceVersion = 1;
+    virtual ~IToolsTagAnalyzer() = default;
+
+    // Opens a local file. strFileType is the type to report ("File Type"); empty takes the
+    // path's extension. With bExpandPlaylists a playlist's entries are the files it lists
+    // (relative ones against the playlist's folder); without, the playlist is one entry with
+    // its file facts only. False when the file does not exist or cannot be read.
+    virtual bool Open(std::u16string_view strPath, std::u16string_view strFileType, bool bExpandPlaylists) = 0;
+    virtual int GetEntryCount() const = 0;
+    virtual std::u16string GetFileName(int nEntry) const = 0;
+
+    // Empty when the entry has no such value. An entry's values are read on first use; a
+    // listed file that is missing has none.
+    virtual std::u16string GetInfoString(int nEntry, std::u16string_view strName) = 0;
+    // Changes a value for SaveInfo; an empty value removes the tag.
+    virtual void SetInfoString(int nEntry, std::u16string_view strName, std::u16string_view strValue) = 0;
+    // Writes the changed values into the entry's file. False when the file could not be
+    // written or one of the values is not one its tags can hold (the others are written).
+    virtual bool SaveInfo(int nEntry) = 0;
+
+    // Writes the embedded front cover (else the first picture) to a new file in strFolder and
+    // returns its path (the caller deletes it); empty when there is no picture.
+    virtual std::u16string ExtractPictureToFile(int nEntry, std::u16string_view strFolder) = 0;
+};
+
+#define HALVORA_TAGS_ENTRY "CreateTagAnalyzer"

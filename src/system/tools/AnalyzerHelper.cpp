@@ -1,0 +1,146 @@
+#include "system/tools/AnalyzerHelper.h"
+
+#include <mutex>
+#include <utility>
+
+#include "system/files/FileName.h"
+#include "system/folders/Folders.h"
+#include "system/modules/IToolsModule.h"
+#include "system/modules/IToolsTags.h"
+#include "system/modules/ModuleLoader.h"
+
+namespace {
+
+// One entry of the module's analyzer.
+class CModuleAnalyzerInfo final : public CAnalyzerInfo {
+public:
+    CModuleAnalyzerInfo(IToolsTagAnalyzer* pAnalyzer, int nEntry) : m_pAnalyzer(pAnalyzer), m_nEntry(nEntry) {}
+
+    CWString GetFileName() const override { return CWString(m_pAnalyzer->GetFileName(m_nEntry)); }
+    CWString GetInfoString(const CWString& strName) const override
+    {
+        return CWString(m_pAnalyzer->GetInfoString(m_nEntry, strName.View()));
+    }
+    void SetInfoString(const CWString& strName, const CWString& strValue) override
+    {
+        m_pAnalyzer->SetInfoString(m_nEntry, strName.View(), strValue.View());
+    }
+    CWString ExtractPictureToFile() override
+    {
+        return CWString(m_pAnalyzer->ExtractPictureToFile(m_nEntry, GetTempFolder().View()));
+    }
+
+    bool SaveTo(IToolsTagAnalyzer* pAnalyzer) const
+    {
+        return pAnalyzer == m_pAnalyzer && pAnalyzer->SaveInfo(m_nEntry);
+    }
+
+private:
+    IToolsTagAnalyzer* m_pAnalyzer;
+    int m_nEntry;
+};
+
+class CModuleTagAnalyzer final : public CTagAnalyzer {
+public:
+    explicit CModuleTagAnalyzer(std::unique_ptr<IToolsTagAnalyzer> spAnalyzer) : m_spAnalyzer(std::move(spAnalyzer)) {}
+
+    int GetEntryCount() const override { return m_spAnalyzer->GetEntryCount(); }
+    std::unique_ptr<CAnalyzerInfo> GetInfo(int nEntry) override
+    {
+        if (nEntry < 0 || nEntry >= GetEntryCount())
+            return nullptr;
+        return std::make_unique<CModuleAnalyzerInfo>(m_spAnalyzer.get(), nEntry);
+    }
+    // An information object of another analyzer has nothing to write here.
+    bool SaveInfo(CAnalyzerInfo& info) override
+    {
+        const auto* pInfo = dynamic_cast<const CModuleAnalyzerInfo*>(&info);
+        return pInfo && pInfo->SaveTo(m_spAnalyzer.get());
+    }
+
+private:
+    std::unique_ptr<IToolsTagAnalyzer> m_spAnalyzer;
+};
+
+std::unique_ptr<CTagAnalyzer> OpenWithModule(const CWString& strFileName, bool bExpandPlaylists)
+{
+    std::unique_ptr<IToolsTagAnalyzer> spAnalyzer(
+        CModuleLoader::CreateInterface<IToolsTagAnalyzer>(HALVORA_TOOLS_MODULE, HALVORA_TAGS_ENTRY));
+    const CFileName name(strFileName);
+    if (!spAnalyzer || !spAnalyzer->Open(name.GetLocalPath().View(), name.GetFileType().View(), bExpandPlaylists))
+        return nullptr;
+    return std::make_unique<CModuleTagAnalyzer>(std::move(spAnalyzer));
+}
+
+struct SFactoryState {
+    std::mutex m_mutex;
+    TagAnalyzerFactory m_fnFactory;
+};
+
+SFactoryState& FactoryState()
+{
+    static SFactoryState s_state;
+    return s_state;
+}
+
+TagAnalyzerFactory CurrentFactory()
+{
+    SFactoryState& state = FactoryState();
+    std::lock_guard lock(state.m_mutex);
+    return state.m_fnFactory ? state.m_fnFactory : TagAnalyzerFactory(&OpenWithModule);
+}
+
+}  // namespace
+
+CAnalyzerHelper::CAnalyzerHelper(const CWString& strFileName) : m_strFileName(strFileName) {}
+
+CAnalyzerHelper::~CAnalyzerHelper() = default;
+
+bool CAnalyzerHelper::Open(bool bExpandPlaylists)
+{
+    // The information refers to the analyzer it came from.
+    m_pInfo.reset();
+    m_pOwnedAnalyzer = CurrentFactory()(m_strFileName, bExpandPlaylists);
+    m_pAnalyzer = m_pOwnedAnalyzer.get();
+    return m_pAnalyzer != nullptr;
+}
+
+void CAnalyzerHelper::InitFromAnalyzer(CTagAnalyzer* pAnalyzer)
+{
+    m_pInfo.reset();
+    if (pAnalyzer != m_pOwnedAnalyzer.get())
+        m_pOwnedAnalyzer.reset();
+    m_pAnalyzer = pAnalyzer;
+}
+
+CAnalyzerInfo* CAnalyzerHelper::GetInfo()
+{
+    if (!m_pInfo && m_pAnalyzer && m_pAnalyzer->GetEntryCount() > 0)
+        m_pInfo = m_pAnalyzer->GetInfo(0);
+    return m_pInfo.get();
+}
+
+CWString CAnalyzerHelper::GetInfoString(const CWString& strName)
+{
+    CAnalyzerInfo* pInfo = GetInfo();
+    return pInfo ? pInfo->GetInfoString(strName) : CWString();
+}
+
+CWString CAnalyzerHelper::ExtractPictureToFile()
+{
+    CAnalyzerInfo* pInfo = GetInfo();
+    return pInfo ? pInfo->ExtractPictureToFile() : CWString();
+}
+
+bool CAnalyzerHelper::SaveInfo()
+{
+    CAnalyzerInfo* pInfo = GetInfo();
+    return pInfo && m_pAnalyzer->SaveInfo(*pInfo);
+}
+
+void SetTagAnalyzerFactory(TagAnalyzerFactory factory)
+{
+    SFactoryState& state = FactoryState();
+    std::lock_guard lock(state.m_mutex);
+    state.m_fnFactory = std::move(factory);
+}

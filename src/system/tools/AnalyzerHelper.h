@@ -1,0 +1,70 @@
+#pragma once
+// CAnalyzerHelper: the program side of the tools module's tag analyzer around one file: it
+// opens the file (a playlist file optionally expands into its entries), gives an information
+// object per entry (tag and stream values by field name, the embedded picture) and writes
+// changed values back. Tests may install a fake analyzer in place of the module's.
+// Values set on an information object reach the file only through SaveInfo; releasing the
+// object writes nothing. An information object refers to its analyzer: release it first.
+// Thread: one helper per thread.
+
+#include <functional>
+#include <memory>
+
+#include "core/WString.h"
+
+// The values of one entry. Names are the library's field names, compared exactly.
+class CAnalyzerInfo {
+public:
+    virtual ~CAnalyzerInfo() = default;
+    // The entry's file.
+    virtual CWString GetFileName() const = 0;
+    // The value of that name; empty when there is none.
+    virtual CWString GetInfoString(const CWString& strName) const = 0;
+    virtual void SetInfoString(const CWString& strName, const CWString& strValue) = 0;
+    // The embedded picture written to a new temporary file (the caller deletes it); empty
+    // when the file has no picture.
+    virtual CWString ExtractPictureToFile() = 0;
+};
+
+// An opened file: its entries.
+class CTagAnalyzer {
+public:
+    virtual ~CTagAnalyzer() = default;
+    virtual int GetEntryCount() const = 0;
+    // Null out of range.
+    virtual std::unique_ptr<CAnalyzerInfo> GetInfo(int nEntry) = 0;
+    // Writes the values set on the entry's information object into its file.
+    virtual bool SaveInfo(CAnalyzerInfo& info) = 0;
+};
+
+// Opens a file (a packed file name); null when it cannot be read.
+using TagAnalyzerFactory = std::function<std::unique_ptr<CTagAnalyzer>(const CWString& strFileName, bool bExpandPlaylists)>;
+
+class CAnalyzerHelper {
+public:
+    explicit CAnalyzerHelper(const CWString& strFileName);
+    ~CAnalyzerHelper();
+
+    // Opens the file through the installed analyzer; false when it cannot be read.
+    bool Open(bool bExpandPlaylists);
+    // Takes an analyzer that the caller opened (not owned).
+    void InitFromAnalyzer(CTagAnalyzer* pAnalyzer);
+    CTagAnalyzer* GetAnalyzer() const { return m_pAnalyzer; }
+    // The first entry's information, made on first use; null when the file was not read.
+    CAnalyzerInfo* GetInfo();
+    CWString GetInfoString(const CWString& strName);
+    CWString ExtractPictureToFile();
+    // Writes the values set on the first entry's information; false when there is none or
+    // the write failed.
+    bool SaveInfo();
+
+private:
+    CWString m_strFileName;
+    std::unique_ptr<CTagAnalyzer> m_pOwnedAnalyzer;
+    CTagAnalyzer* m_pAnalyzer = nullptr;
+    std::unique_ptr<CAnalyzerInfo> m_pInfo;
+};
+
+// The analyzer Open uses: the tools module's unless one is installed (tests). An empty
+// function restores the module's.
+void SetTagAnalyzerFactory(TagAnalyzerFactory factory);

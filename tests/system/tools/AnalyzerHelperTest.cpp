@@ -1,0 +1,407 @@
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/NumberText.h"
+#include "core/WString.h"
+#include "support/HalvoraTest.h"
+#include "system/folders/Folders.h"
+#include "system/tools/AnalyzerHelper.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPngBytes = std::string("\x89PNG\r\n\x1a\n", 8) + "front cover pixels";
+const std::string kJpegBytes = std::string("\xFF\xD8\xFF\xE0", 4) + "back cover pixels";
+
+void AppendBigEndian(std::string& str, uint32_t nValue, int nBytes)
+{
+    for (int nShift = (nBytes - 1) * 8; nShift >= 0; nShift -= 8)
+        str += static_cast<char>((nValue >> nShift) & 0xFF);
+}
+
+void AppendLittleEndian32(std::string& str, uint32_t nValue)
+{
+    for (int nShift = 0; nShift < 32; nShift += 8)
+        str += static_cast<char>((nValue >> nShift) & 0xFF);
+}
+
+// MPEG-1 Layer III, 128 kbps, 44.1 kHz, stereo: 417-byte frames of silence.
+std::string MpegFrames(int nFrames)
+{
+    std::string str;
+    for (int i = 0; i < nFrames; ++i) {
+        str += std::string("\xFF\xFB\x90\x00", 4);
+        str.append(417 - 4, '\0');
+    }
+    return str;
+}
+
+std::string Id3v2Frame(const char* pszId, const std::string& strContent)
+{
+    std::string str(pszId);
+    AppendBigEndian(str, static_cast<uint32_t>(strContent.size()), 4);
+    return str + std::string(2, '\0') + strContent;
+}
+
+std::string ApicFrame(const std::string& strMimeType, char chPictureType, const std::string& strData)
+{
+    return Id3v2Frame("APIC", std::string(1, '\0') + strMimeType + '\0' + chPictureType + '\0' + strData);
+}
+
+// An ID3v2.3 tag: a title, "Custom 3" as a comment, a back cover and then the front cover.
+std::string Id3v2TagWithPictures()
+{
+    const std::string strFrames = Id3v2Frame("TIT2", std::string(1, '\0') + "Tagged Title") +
+                                  Id3v2Frame("COMM", std::string(1, '\0') + "eng" + "Custom 3" + '\0' + "In Comment") +
+                                  ApicFrame("image/jpeg", '\x04', kJpegBytes) +
+                                  ApicFrame("image/png", '\x03', kPngBytes);
+    std::string str("ID3\x03\x00\x00", 6);
+    const auto nSize = static_cast<uint32_t>(strFrames.size());
+    for (int nShift = 21; nShift >= 0; nShift -= 7)
+        str += static_cast<char>((nSize >> nShift) & 0x7F);
+    return str + strFrames;
+}
+
+std::string FlacBlock(int nType, bool bLast, const std::string& strData)
+{
+    std::string str(1, static_cast<char>((bLast ? 0x80 : 0) | nType));
+    AppendBigEndian(str, static_cast<uint32_t>(strData.size()), 3);
+    return str + strData;
+}
+
+// 44.1 kHz, 2 channels, 16 bits, 88200 samples (2 s); no audio frames follow the metadata.
+std::string FlacStreamInfo()
+{
+    std::string str;
+    AppendBigEndian(str, 4096, 2);
+    AppendBigEndian(str, 4096, 2);
+    AppendBigEndian(str, 0, 3);
+    AppendBigEndian(str, 0, 3);
+    const uint64_t nPacked = (uint64_t{44100} << 44) | (uint64_t{1} << 41) | (uint64_t{15} << 36) | 88200;
+    AppendBigEndian(str, static_cast<uint32_t>(nPacked >> 32), 4);
+    AppendBigEndian(str, static_cast<uint32_t>(nPacked), 4);
+    return str + std::string(16, '\0');
+}
+
+std::string FlacComments(const std::vector<std::string>& aComments)
+{
+    std::string str;
+    AppendLittleEndian32(str, 4);
+    str += "test";
+    AppendLittleEndian32(str, static_cast<uint32_t>(aComments.size()));
+    for (const std::string& strComment : aComments) {
+        AppendLittleEndian32(str, static_cast<uint32_t>(strComment.size()));
+        str += strComment;
+    }
+    return str;
+}
+
+std::string FlacPicture(const std::string& strMimeType, const std::string& strData)
+{
+    std::string str;
+    AppendBigEndian(str, 3, 4);
+    AppendBigEndian(str, static_cast<uint32_t>(strMimeType.size()), 4);
+    str += strMimeType;
+    AppendBigEndian(str, 0, 4);
+    for (int i = 0; i < 4; ++i)
+        AppendBigEndian(str, 0, 4);
+    AppendBigEndian(str, static_cast<uint32_t>(strData.size()), 4);
+    return str + strData;
+}
+
+std::string FlacFile()
+{
+    return "fLaC" + FlacBlock(0, false, FlacStreamInfo()) +
+           FlacBlock(4, false, FlacComments({"ARTIST=Flac Artist", "TRACKNUMBER=3/12", "CUSTOM 2=Second"})) +
+           FlacBlock(6, true, FlacPicture("image/png", kPngBytes));
+}
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+CWString TextOf(const fs::path& path)
+{
+    return CWString::FromUtf8(path.string());
+}
+
+class AnalyzerHelperTest : public CHalvoraTest {
+protected:
+    void TearDown() override
+    {
+        SetTagAnalyzerFactory(nullptr);
+        CHalvoraTest::TearDown();
+    }
+
+    fs::path WriteFile(const std::string& strName, const std::string& strBytes)
+    {
+        const fs::path path = HomePath() / "media" / strName;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << strBytes;
+        return path;
+    }
+
+    // The picture's bytes; the temporary file is removed.
+    std::string ExtractPicture(CAnalyzerHelper& helper, const char* pszExtension)
+    {
+        const CWString strPicture = helper.ExtractPictureToFile();
+        const fs::path path(strPicture.ToUtf8());
+        EXPECT_EQ(fs::path(GetTempFolder().ToUtf8()), path.parent_path() / "");
+        EXPECT_EQ(pszExtension, path.extension());
+        const std::string strBytes = ReadBytes(path);
+        fs::remove(path);
+        return strBytes;
+    }
+};
+
+TEST_F(AnalyzerHelperTest, MpegFileGivesStreamFactsAndFileFacts)
+{
+    const fs::path path = WriteFile("Silence.MP3", MpegFrames(40));
+    CAnalyzerHelper helper(TextOf(path));
+    ASSERT_TRUE(helper.Open(false));
+
+    EXPECT_EQ(CWString(u"128"), helper.GetInfoString(u"Bitrate"));
+    EXPECT_EQ(CWString(u"44100"), helper.GetInfoString(u"Sample Rate"));
+    EXPECT_EQ(CWString(u"2"), helper.GetInfoString(u"Channels"));
+    EXPECT_NEAR(40 * 417 * 8 / 128000.0, TextToDouble(helper.GetInfoString(u"Duration")), 0.01);
+    EXPECT_EQ(CWString(u"16680"), helper.GetInfoString(u"File Size"));
+    EXPECT_EQ(CWString(u"mp3"), helper.GetInfoString(u"File Type")) << "the extension in lower case";
+    EXPECT_EQ(CWString(u"Audio"), helper.GetInfoString(u"Media Type"));
+    EXPECT_EQ(CWString(), helper.GetInfoString(u"Bit Depth")) << "MPEG has no bit depth";
+    EXPECT_EQ(CWString(), helper.GetInfoString(u"Name"));
+    EXPECT_EQ(CWString(), helper.ExtractPictureToFile());
+}
+
+TEST_F(AnalyzerHelperTest, TagsWrittenBySaveInfoReadBackAfterReopening)
+{
+    const fs::path path = WriteFile("a.mp3", MpegFrames(20));
+    {
+        CAnalyzerHelper helper(TextOf(path));
+        ASSERT_TRUE(helper.Open(false));
+        CAnalyzerInfo* pInfo = helper.GetInfo();
+        ASSERT_NE(nullptr, pInfo);
+        pInfo->SetInfoString(u"Artist", u"Ärtist");
+        pInfo->SetInfoString(u"Name", u"Title");
+        pInfo->SetInfoString(u"Track #", u"7");
+        pInfo->SetInfoString(u"Album Artist", u"Various");
+        pInfo->SetInfoString(u"Mood", u"Calm");
+        pInfo->SetInfoString(u"Custom 1", u"First");
+        EXPECT_EQ(CWString(u"Title"), pInfo->GetInfoString(u"Name")) << "a set value reads back before the save";
+        ASSERT_TRUE(helper.SaveInfo());
+    }
+    CAnalyzerHelper helper(TextOf(path));
+    ASSERT_TRUE(helper.Open(false));
+    EXPECT_EQ(CWString(u"Ärtist"), helper.GetInfoString(u"Artist"));
+    EXPECT_EQ(CWString(u"Title"), helper.GetInfoString(u"Name"));
+    EXPECT_EQ(CWString(u"7"), helper.GetInfoString(u"Track #"));
+    EXPECT_EQ(CWString(u"Various"), helper.GetInfoString(u"Album Artist"));
+    EXPECT_EQ(CWString(u"Calm"), helper.GetInfoString(u"Mood"));
+    EXPECT_EQ(CWString(u"First"), helper.GetInfoString(u"Custom 1"));
+    EXPECT_EQ(CWString(u"128"), helper.GetInfoString(u"Bitrate")) << "the audio is still found after the tag";
+
+    // An empty value removes the tag.
+    helper.GetInfo()->SetInfoString(u"Mood", CWString());
+    ASSERT_TRUE(helper.SaveInfo());
+    CAnalyzerHelper reopened(TextOf(path));
+    ASSERT_TRUE(reopened.Open(false));
+    EXPECT_EQ(CWString(), reopened.GetInfoString(u"Mood"));
+    EXPECT_EQ(CWString(u"Title"), reopened.GetInfoString(u"Name"));
+    const std::string strBytes = ReadBytes(path);
+    EXPECT_NE("TAG", strBytes.substr(strBytes.size() - 128, 3)) << "no ID3v1 tag is added to a file that had none";
+}
+
+TEST_F(AnalyzerHelperTest, FrontCoverIsExtractedAndSurvivesATagWrite)
+{
+    const fs::path path = WriteFile("cover.mp3", Id3v2TagWithPictures() + MpegFrames(20));
+    CAnalyzerHelper helper(TextOf(path));
+    ASSERT_TRUE(helper.Open(false));
+    EXPECT_EQ(CWString(u"Tagged Title"), helper.GetInfoString(u"Name"));
+    EXPECT_EQ(CWString(u"In Comment"), helper.GetInfoString(u"Custom 3"));
+    EXPECT_EQ(kPngBytes, ExtractPicture(helper, ".png")) << "the front cover, not the first picture";
+
+    helper.GetInfo()->SetInfoString(u"Artist", u"Someone");
+    helper.GetInfo()->SetInfoString(u"Custom 3", u"Changed");
+    ASSERT_TRUE(helper.SaveInfo());
+    EXPECT_EQ(std::string::npos, ReadBytes(path).find("TXXX")) << "the comment is changed, not doubled";
+    CAnalyzerHelper reopened(TextOf(path));
+    ASSERT_TRUE(reopened.Open(false));
+    EXPECT_EQ(CWString(u"Someone"), reopened.GetInfoString(u"Artist"));
+    EXPECT_EQ(CWString(u"Changed"), reopened.GetInfoString(u"Custom 3"));
+    EXPECT_EQ(CWString(u"Tagged Title"), reopened.GetInfoString(u"Name"));
+    EXPECT_EQ(kPngBytes, ExtractPicture(reopened, ".png"));
+}
+
+TEST_F(AnalyzerHelperTest, FlacCommentsPictureAndTrackTotal)
+{
+    const fs::path path = WriteFile("song.flac", FlacFile());
+    CAnalyzerHelper helper(TextOf(path));
+    ASSERT_TRUE(helper.Open(false));
+    EXPECT_EQ(CWString(u"Flac Artist"), helper.GetInfoString(u"Artist"));
+    EXPECT_EQ(CWString(u"3"), helper.GetInfoString(u"Track #")) << "the total is not part of the number";
+    EXPECT_EQ(CWString(u"Second"), helper.GetInfoString(u"Custom 2"));
+    EXPECT_EQ(CWString(u"16"), helper.GetInfoString(u"Bit Depth"));
+    EXPECT_EQ(CWString(u"2"), helper.GetInfoString(u"Duration"));
+    EXPECT_EQ(kPngBytes, ExtractPicture(helper, ".png"));
+
+    helper.GetInfo()->SetInfoString(u"Track #", u"4");
+    helper.GetInfo()->SetInfoString(u"Genre", u"Jazz");
+    ASSERT_TRUE(helper.SaveInfo());
+    const std::string strBytes = ReadBytes(path);
+    EXPECT_NE(std::string::npos, strBytes.find("TRACKNUMBER=4/12")) << "the total is kept";
+    EXPECT_NE(std::string::npos, strBytes.find("GENRE=Jazz"));
+    EXPECT_NE(std::string::npos, strBytes.find(kPngBytes));
+}
+
+TEST_F(AnalyzerHelperTest, FilesWithoutReadableTagsStillGiveFileFacts)
+{
+    struct SCase {
+        const char* pszName;
+        const char16_t* pszFileType;
+        const char16_t* pszMediaType;
+        const char* pszWhy;
+    };
+    const SCase kCases[] = {
+        {"notes.txt", u"txt", u"", "an unknown type has no media type"},
+        {"broken.mp3", u"mp3", u"Audio", "a damaged audio file is audio by its extension"},
+        {"photo.JPG", u"jpg", u"Image", "an image is known by its extension"},
+        {"clip.mkv", u"mkv", u"Video", "a video is known by its extension"},
+        {"README", u"", u"", "no extension"},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.pszWhy);
+        const fs::path path = WriteFile(c.pszName, "not a media file");
+        CAnalyzerHelper helper(TextOf(path));
+        ASSERT_TRUE(helper.Open(false));
+        EXPECT_EQ(CWString(u"16"), helper.GetInfoString(u"File Size"));
+        EXPECT_EQ(CWString(c.pszFileType), helper.GetInfoString(u"File Type"));
+        EXPECT_EQ(CWString(c.pszMediaType), helper.GetInfoString(u"Media Type"));
+        EXPECT_EQ(CWString(), helper.GetInfoString(u"Duration"));
+        EXPECT_EQ(CWString(), helper.ExtractPictureToFile());
+    }
+}
+
+TEST_F(AnalyzerHelperTest, WritingTagsIntoAFileWithoutTagsFails)
+{
+    const fs::path path = WriteFile("notes.txt", "plain text");
+    CAnalyzerHelper helper(TextOf(path));
+    ASSERT_TRUE(helper.Open(false));
+    helper.GetInfo()->SetInfoString(u"Name", u"Title");
+    EXPECT_FALSE(helper.SaveInfo()) << "nothing was written";
+    EXPECT_EQ("plain text", ReadBytes(path));
+}
+
+TEST_F(AnalyzerHelperTest, MissingFileCannotBeOpened)
+{
+    fs::create_directories(HomePath() / "media");
+    // The empty name leaves the folder: a folder is no file.
+    for (const char* pszName : {"gone.mp3", ""}) {
+        SCOPED_TRACE(pszName);
+        CAnalyzerHelper helper(TextOf(HomePath() / "media" / pszName));
+        EXPECT_FALSE(helper.Open(true));
+        EXPECT_EQ(nullptr, helper.GetInfo());
+        EXPECT_EQ(CWString(), helper.GetInfoString(u"File Size"));
+        EXPECT_FALSE(helper.SaveInfo());
+    }
+}
+
+TEST_F(AnalyzerHelperTest, PlaylistsExpandIntoTheFilesTheyList)
+{
+    const fs::path pathSong = WriteFile("songs/a b.mp3", MpegFrames(20));
+    const fs::path pathOther = WriteFile("other.mp3", MpegFrames(10));
+    const std::string strOther = pathOther.string();
+    struct SCase {
+        const char* pszName;
+        std::string strText;
+    };
+    const std::string strAddress = "file://" + HomePath().string() + "/media/songs/a%20b.mp3";
+    const SCase kCases[] = {
+        {"list.m3u", "#EXTM3U\r\n#EXTINF:1,A\r\nsongs/a b.mp3\r\n\r\n" + strOther + "\n" + strAddress +
+                         "\nmissing.mp3\nhttp://radio/stream\n"},
+        {"list.pls", "[playlist]\nFile3=" + strAddress + "\nFile1=./songs/a b.mp3\nTitle1=A\nFile2=" + strOther +
+                         "\nFile4=missing.mp3\nFile5=http://radio/stream\nNumberOfEntries=99\n"},
+    };
+    const std::vector<fs::path> aExpected = {pathSong, pathOther, pathSong, HomePath() / "media" / "missing.mp3"};
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        const fs::path pathList = WriteFile(c.pszName, c.strText);
+        CAnalyzerHelper helper(TextOf(pathList));
+        ASSERT_TRUE(helper.Open(true));
+        CTagAnalyzer* pAnalyzer = helper.GetAnalyzer();
+        ASSERT_EQ(5, pAnalyzer->GetEntryCount());
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(TextOf(aExpected[i]), pAnalyzer->GetInfo(i)->GetFileName()) << i;
+        EXPECT_EQ(CWString(u"http://radio/stream"), pAnalyzer->GetInfo(4)->GetFileName());
+        EXPECT_EQ(CWString(u"128"), pAnalyzer->GetInfo(1)->GetInfoString(u"Bitrate"));
+        EXPECT_EQ(CWString(), pAnalyzer->GetInfo(3)->GetInfoString(u"File Size")) << "a missing entry has no values";
+        EXPECT_EQ(nullptr, pAnalyzer->GetInfo(5));
+
+        CAnalyzerHelper unexpanded(TextOf(pathList));
+        ASSERT_TRUE(unexpanded.Open(false));
+        EXPECT_EQ(1, unexpanded.GetAnalyzer()->GetEntryCount());
+        EXPECT_EQ(TextOf(pathList), unexpanded.GetInfo()->GetFileName());
+        EXPECT_EQ(CWString(u"Playlist"), unexpanded.GetInfoString(u"Media Type"));
+        EXPECT_EQ(CWString(IntToText(static_cast<int>(c.strText.size()))), unexpanded.GetInfoString(u"File Size"));
+    }
+}
+
+// A fake analyzer: one entry whose values are kept in memory.
+class CFakeInfo final : public CAnalyzerInfo {
+public:
+    CWString GetFileName() const override { return u"fake"; }
+    CWString GetInfoString(const CWString& strName) const override
+    {
+        return strName == u"Name" ? m_strName : CWString();
+    }
+    void SetInfoString(const CWString& strName, const CWString& strValue) override
+    {
+        if (strName == u"Name")
+            m_strName = strValue;
+    }
+    CWString ExtractPictureToFile() override { return CWString(); }
+
+    CWString m_strName = u"Fake Name";
+};
+
+class CFakeAnalyzer final : public CTagAnalyzer {
+public:
+    int GetEntryCount() const override { return 1; }
+    std::unique_ptr<CAnalyzerInfo> GetInfo(int nEntry) override
+    {
+        return nEntry == 0 ? std::make_unique<CFakeInfo>() : nullptr;
+    }
+    bool SaveInfo(CAnalyzerInfo&) override { return true; }
+};
+
+TEST_F(AnalyzerHelperTest, AnInstalledFactoryReplacesTheModule)
+{
+    CWString strOpened;
+    bool bExpanded = false;
+    SetTagAnalyzerFactory([&](const CWString& strFileName, bool bExpandPlaylists) {
+        strOpened = strFileName;
+        bExpanded = bExpandPlaylists;
+        return std::make_unique<CFakeAnalyzer>();
+    });
+    CAnalyzerHelper helper(u"/nowhere/x.mp3");
+    EXPECT_TRUE(helper.Open(true));
+    EXPECT_EQ(CWString(u"/nowhere/x.mp3"), strOpened);
+    EXPECT_TRUE(bExpanded);
+    EXPECT_EQ(CWString(u"Fake Name"), helper.GetInfoString(u"Name"));
+
+    SetTagAnalyzerFactory(nullptr);
+    CAnalyzerHelper restored(u"/nowhere/x.mp3");
+    EXPECT_FALSE(restored.Open(true)) << "the module's analyzer is back";
+
+    CFakeAnalyzer analyzer;
+    restored.InitFromAnalyzer(&analyzer);
+    EXPECT_EQ(&analyzer, restored.GetAnalyzer());
+    EXPECT_EQ(CWString(u"Fake Name"), restored.GetInfoString(u"Name"));
+}
+
+}  // namespace
