@@ -430,6 +430,12 @@ int ReplaceFileSafely(const CWString& strTarget, const CWString& strSource, int6
     if (::lstat(strTarget.ToUtf8().c_str(), &stTarget) == 0) {
         if (S_ISDIR(stTarget.st_mode))
             return Fail();
+        // On one file system a rename over the target is atomic: a crash leaves the old file
+        // or the whole new one, never neither.
+        if (RenameReplacing(strSourceUtf8.c_str(), strTarget.ToUtf8().c_str()) == 0)
+            return 1;
+        if (errno != EXDEV)
+            return Fail();
         strAside = strTarget;
         MakeFileNameUnique(strAside);
         if (!MovePath(strTarget, strAside, EReplace::No))

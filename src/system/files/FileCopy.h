@@ -13,8 +13,9 @@
 //   Copies skip pipes, devices and sockets. A folder is never copied into itself.
 // - MoveFolderTree deletes the source only when everything reached the target; otherwise it
 //   returns 0 and the source keeps what was not moved.
-// - ReplaceFileSafely refuses a folder as the target, and moves the source across file
-//   systems (copy, then delete) instead of failing.
+// - ReplaceFileSafely refuses a folder as the target. On one file system it renames the
+//   source over the target (atomic); across file systems it sets the old target aside, moves
+//   the source (copy, then delete) and puts the old target back when that fails.
 
 #include <cstdint>
 

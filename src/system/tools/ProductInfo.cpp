@@ -41,3 +41,9 @@ int GetProductDefinitionValue(const CWString& strPath, int nDefault)
     const CProductInfo* pInfo = GetProductInfo();
     return pInfo ? pInfo->GetDefinitionValue(strPath, nDefault) : nDefault;
 }
+
+CWString GetProductDisplayName()
+{
+    const CProductInfo* pProduct = GetProductInfo();
+    return pProduct ? CWString(pProduct->GetDisplayName()) : CWString();
+}

@@ -17,5 +17,7 @@ bool GetProductOption(int nId);
 CWString GetProductString(int nId);
 // A product text, translated when asked; empty when missing.
 CWString GetProductText(int nId, bool bTranslate = true);
+// The product's display name; empty without the module.
+CWString GetProductDisplayName();
 // A value by path ("/*/General/DefaultShuffleMode"); the default when missing.
 int GetProductDefinitionValue(const CWString& strPath, int nDefault);

@@ -233,7 +233,7 @@ TEST_F(CFileCopyTest, ReplaceFileSafely)
         {true, 3, nullptr, 1, "new", "a source of exactly the minimum"},
         {true, 0, "source.tmp", 0, "old", "a failed rename restores the old file"},
         {false, 0, "source.tmp", 0, nullptr, "a failed rename with no old file"},
-        {true, 0, "target.mp3", 0, "old", "the target cannot be moved aside"},
+        {true, 0, "target.mp3", 1, "new", "on one file system the target is never moved aside"},
     };
     int nRow = 0;
     for (const auto& c : kCases) {

@@ -1,0 +1,77 @@
+#pragma once
+// CFieldArray: the field table of one library, owned by its media database: the stored
+// fields in order, fields removed while the library is loaded (kept alive so that pointers
+// to them stay valid) and a name index that ignores case. The FIELDS section of
+// "mediafiles.zrd" is its file form.
+// Thread: RemoveField, ReplaceField and ReleaseDataHolders take the database lock; the rest
+// runs under the caller's lock.
+
+#include "core/DynArray.h"
+#include "core/PtrArrays.h"
+#include "core/StringMaps.h"
+#include "core/WString.h"
+
+class CLibraryField;
+class CMediaFileIOLoad;
+class CMediaFileIOSave;
+class HVDB;
+
+// Modes of AddField for a name already present.
+enum EFieldMergeMode : int {
+    MergeNone = 0,        // the newcomer is dropped
+    MergeTechnical = 1,   // the program's technical members follow the definition
+    MergeEverything = 2,  // everything reverts to the definition
+};
+
+class CFieldArray {
+public:
+    explicit CFieldArray(HVDB* pDatabase);
+    ~CFieldArray();
+    CFieldArray(const CFieldArray&) = delete;
+    CFieldArray& operator=(const CFieldArray&) = delete;
+
+    int GetCount() const { return m_aFields.GetCount(); }
+    CLibraryField* GetAt(int nIndex) const { return m_aFields.GetAt(nIndex); }
+
+    void RemoveAll();
+    // Takes pField (which the table then owns, or deletes, also when its name is empty); true
+    // only when it was added.
+    bool AddField(CLibraryField* pField, int nMergeMode, bool bDeferIndex = false);
+    CLibraryField* FindField(const CWString& strName) const;
+    int FindIndexByDisplayName(const CWString& strText) const;
+    CLibraryField* FindFieldByDisplayName(const CWString& strText) const;
+    void GetFields(CDynArray<CLibraryField*>& aOut, bool bIncludeCalculated) const;
+    bool GetFieldSelection(CDynArray<CLibraryField*>& aOut, int nMode, const CWString& strNames, uint32_t nMediaMask) const;
+    static void SortByDisplayName(CDynArray<CLibraryField*>& aFields);
+    bool ResolveSearchKeyword(CDynArray<CLibraryField*>& aOut, CWString& strTerm, bool bFallback) const;
+    bool ReplaceField(const CWString& strName, const CLibraryField& definition, bool bAddIfMissing);
+    // Removing a field whose values make up stored file names turns those names into plain
+    // text first.
+    bool RemoveField(const CWString& strName);
+    void RebuildIndex();
+    void UpdateDerived();
+
+    // The FIELDS section. Load gives false for another tag or an unknown version, and throws
+    // CFileException for a damaged section (as the stream does when it runs out).
+    void Save(CMediaFileIOSave& stream) const;
+    bool Load(CMediaFileIOLoad& stream, bool& bIsCurrentVersion);
+    // False when a loaded store could not be written.
+    bool SaveDataHolders();
+    void ReleaseDataHolders();
+
+private:
+    void AppendNamedFields(CDynArray<CLibraryField*>& aOut, const CWString& strNames) const;
+    void UpgradeLoaded(int nVersion);
+    void RenameTypeField();
+    // The media database's change marks and the library's cached fields (none stand-alone).
+    void MarkChanged();
+    void RefreshFieldRefs();
+
+    CPtrOwningArray<CLibraryField> m_aFields;
+    CPtrOwningArray<CLibraryField> m_aRemovedFields;
+    CStringMapNoCase<CLibraryField*> m_mapByName;
+    HVDB* m_pDatabase;
+};
+
+// Field-order comparison by translated display name (null last).
+int CompareFieldsByDisplayName(const CLibraryField* pA, const CLibraryField* pB);

@@ -1,0 +1,561 @@
+#include "library/filelists/MediaInfoArray.h"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_set>
+#include <utility>
+
+#include "core/NumberText.h"
+#include "core/Random.h"
+#include "core/ScopedLock.h"
+#include "core/StringMaps.h"
+#include "core/WStringArray.h"
+#include "library/fields/FieldArray.h"
+#include "library/root/FieldRef.h"
+#include "library/root/HVDB.h"
+#include "library/storage/ContainerFile.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+
+namespace {
+
+constexpr char16_t kStreamTag[] = u"MFIA";
+constexpr int kStreamVersion = 2;
+// Short lists are searched directly; an index pays off above this.
+constexpr int kKeyIndexThreshold = 64;
+constexpr int kShuffleLookAheadBase = 150000;
+constexpr int kShuffleMinLookAhead = 4;
+
+struct SMediaTypeName {
+    const char16_t* m_pszName;
+    uint32_t m_nBit;
+};
+constexpr SMediaTypeName kMediaTypes[] = {
+    {u"Audio", kMediaTypeAudio}, {u"Image", kMediaTypeImage}, {u"Video", kMediaTypeVideo},
+    {u"Data", kMediaTypeData},   {u"TV", kMediaTypeTV},
+};
+
+// The field names of a "fields" text: "[Artist],[Album]", "Artist;Album".
+CWStringArray SplitFieldNames(const CWString& strFields)
+{
+    CWString strText = strFields;
+    strText.ReplaceChar(u';', u',');
+    CWStringArray aNames;
+    aNames.Split(strText.View(), u",", true, ESplitEmpty::DropAll);
+    for (CWString& strName : aNames)
+        strName.TrimSet(u" \t\"[]");
+    return aNames;
+}
+
+}  // namespace
+
+CMediaInfoArray::SEntry::SEntry(const SEntry& other) : m_nKey(other.m_nKey), m_nFlags(other.m_nFlags)
+{
+    if (other.m_pValues)
+        m_pValues = std::make_unique<CPropertyObject>(*other.m_pValues);
+}
+
+CMediaInfoArray::SEntry& CMediaInfoArray::SEntry::operator=(const SEntry& other)
+{
+    if (this != &other)
+        *this = SEntry(other);
+    return *this;
+}
+
+CMediaInfoArray::CMediaInfoArray(HVDB* pDatabase) : m_pDatabase(pDatabase) {}
+
+CMediaInfoArray::CMediaInfoArray(const CMediaInfoArray& other)
+    : CPropertyObject(other),
+      m_pDatabase(other.m_pDatabase),
+      m_aEntries(other.m_aEntries),
+      m_nCurrent(other.m_nCurrent),
+      m_nChangeCount(other.m_nChangeCount)
+{
+}
+
+CMediaInfoArray& CMediaInfoArray::operator=(const CMediaInfoArray& other)
+{
+    if (this == &other)
+        return *this;
+    CPropertyObject::operator=(other);
+    m_pDatabase = other.m_pDatabase;
+    m_aEntries = other.m_aEntries;
+    m_nCurrent = other.m_nCurrent;
+    m_pKeyIndex.reset();
+    ++m_nChangeCount;
+    return *this;
+}
+
+CMediaInfoArray::~CMediaInfoArray() = default;
+
+// ---- Reading
+
+int CMediaInfoArray::GetCount() const
+{
+    return static_cast<int>(m_aEntries.size());
+}
+
+int CMediaInfoArray::GetKeyAt(int nIndex) const
+{
+    return IsValidIndex(nIndex) ? m_aEntries[size_t(nIndex)].m_nKey : -1;
+}
+
+uint32_t CMediaInfoArray::GetFlagsAt(int nIndex) const
+{
+    return IsValidIndex(nIndex) ? m_aEntries[size_t(nIndex)].m_nFlags : 0;
+}
+
+CMediaFile* CMediaInfoArray::GetFileAt(int nIndex) const
+{
+    if (!m_pDatabase || !IsValidIndex(nIndex))
+        return nullptr;
+    CMediaFileMap* pMap = m_pDatabase->GetFileMap();
+    return pMap ? pMap->GetFile(m_aEntries[size_t(nIndex)].m_nKey) : nullptr;
+}
+
+int CMediaInfoArray::FindKey(int nKey) const
+{
+    if (GetCount() <= kKeyIndexThreshold) {
+        for (int i = 0; i < GetCount(); ++i)
+            if (m_aEntries[size_t(i)].m_nKey == nKey)
+                return i;
+        return -1;
+    }
+    if (!m_pKeyIndex) {
+        m_pKeyIndex = std::make_unique<CHashMap<int, int>>(GetCount());
+        for (int i = GetCount() - 1; i >= 0; --i)
+            m_pKeyIndex->SetAtIntKey(m_aEntries[size_t(i)].m_nKey, i);
+    }
+    const auto* pNode = m_pKeyIndex->FindIntKey(nKey);
+    return pNode ? pNode->m_value : -1;
+}
+
+int CMediaInfoArray::GetCurrent() const
+{
+    return m_nCurrent;
+}
+
+int CMediaInfoArray::GetCurrentKey() const
+{
+    return GetKeyAt(m_nCurrent);
+}
+
+void CMediaInfoArray::SetCurrent(int nIndex)
+{
+    if (IsValidIndex(m_nCurrent))
+        m_aEntries[size_t(m_nCurrent)].m_nFlags &= ~kEntryCurrent;
+    m_nCurrent = IsValidIndex(nIndex) ? nIndex : -1;
+    if (m_nCurrent >= 0)
+        m_aEntries[size_t(m_nCurrent)].m_nFlags |= kEntryCurrent;
+}
+
+int CMediaInfoArray::GetChangeCount() const
+{
+    return m_nChangeCount;
+}
+
+// ---- Editing
+
+void CMediaInfoArray::Clear()
+{
+    m_aEntries.clear();
+    m_nCurrent = -1;
+    m_pKeyIndex.reset();
+    ++m_nChangeCount;
+}
+
+void CMediaInfoArray::AddEntry(SEntry entry)
+{
+    const bool bCurrent = (entry.m_nFlags & kEntryCurrent) != 0;
+    entry.m_nFlags &= ~kEntryCurrent;
+    m_aEntries.push_back(std::move(entry));
+    const int nIndex = GetCount() - 1;
+    if (bCurrent)
+        SetCurrent(nIndex);
+    if (m_pKeyIndex) {
+        bool bNew = false;
+        auto* pNode = m_pKeyIndex->GetOrAddIntKey(m_aEntries.back().m_nKey, &bNew);
+        if (bNew)
+            pNode->m_value = nIndex;
+    }
+    ++m_nChangeCount;
+}
+
+void CMediaInfoArray::Append(int nKey, uint32_t nFlags)
+{
+    if (nKey != -1)
+        AddEntry(SEntry(nKey, nFlags));
+}
+
+void CMediaInfoArray::Append(const CMediaInfoArray& other)
+{
+    // Copied first: the other list may be this one.
+    std::vector<SEntry> aEntries = other.m_aEntries;
+    m_aEntries.reserve(m_aEntries.size() + aEntries.size());
+    for (SEntry& entry : aEntries) {
+        entry.m_nFlags &= ~kEntryCurrent;
+        AddEntry(std::move(entry));
+    }
+}
+
+void CMediaInfoArray::InsertAt(int nIndex, int nKey, uint32_t nFlags)
+{
+    if (nKey == -1)
+        return;
+    nIndex = std::clamp(nIndex, 0, GetCount());
+    m_aEntries.insert(m_aEntries.begin() + nIndex, SEntry(nKey, nFlags & ~kEntryCurrent));
+    OnEntriesReordered();
+    if (nFlags & kEntryCurrent)
+        SetCurrent(nIndex);
+}
+
+bool CMediaInfoArray::RemoveAt(int nIndex)
+{
+    if (!IsValidIndex(nIndex))
+        return false;
+    m_aEntries.erase(m_aEntries.begin() + nIndex);
+    OnEntriesReordered();
+    return true;
+}
+
+int CMediaInfoArray::RemoveKey(int nKey)
+{
+    return RemoveEntriesIf([nKey](const SEntry& entry) { return entry.m_nKey == nKey; });
+}
+
+template <typename TPredicate>
+int CMediaInfoArray::RemoveEntriesIf(TPredicate predicate)
+{
+    const auto itEnd = std::remove_if(m_aEntries.begin(), m_aEntries.end(), predicate);
+    const int nRemoved = static_cast<int>(m_aEntries.end() - itEnd);
+    if (nRemoved == 0)
+        return 0;
+    m_aEntries.erase(itEnd, m_aEntries.end());
+    OnEntriesReordered();
+    return nRemoved;
+}
+
+void CMediaInfoArray::OnEntriesReordered()
+{
+    const auto it = std::find_if(m_aEntries.begin(), m_aEntries.end(),
+                                 [](const SEntry& entry) { return (entry.m_nFlags & kEntryCurrent) != 0; });
+    m_nCurrent = it == m_aEntries.end() ? -1 : static_cast<int>(it - m_aEntries.begin());
+    m_pKeyIndex.reset();
+    ++m_nChangeCount;
+}
+
+void CMediaInfoArray::CopyRange(const CMediaInfoArray& source, int nFirst, int nLast)
+{
+    nFirst = std::max(nFirst, 0);
+    nLast = std::min(nLast, source.GetCount() - 1);
+    std::vector<SEntry> aEntries;
+    if (nFirst <= nLast)
+        aEntries.assign(source.m_aEntries.begin() + nFirst, source.m_aEntries.begin() + nLast + 1);
+    m_aEntries = std::move(aEntries);
+    OnEntriesReordered();
+}
+
+int CMediaInfoArray::Move(int nFrom, int nTo)
+{
+    if (!IsValidIndex(nFrom))
+        return -1;
+    nTo = std::clamp(nTo, 0, GetCount() - 1);
+    const auto itFrom = m_aEntries.begin() + nFrom;
+    const auto itTo = m_aEntries.begin() + nTo;
+    if (nFrom < nTo)
+        std::rotate(itFrom, itFrom + 1, itTo + 1);
+    else
+        std::rotate(itTo, itFrom, itFrom + 1);
+    OnEntriesReordered();
+    return nTo;
+}
+
+void CMediaInfoArray::Renumber()
+{
+    uint32_t nSequence = 0;
+    for (SEntry& entry : m_aEntries)
+        entry.m_nFlags = (entry.m_nFlags & ~kEntrySequenceMask) | (++nSequence & kEntrySequenceMask);
+    ++m_nChangeCount;
+}
+
+// ---- Whole lists
+
+void CMediaInfoArray::FillFromFileMap(CMediaInfoArray& out, CMediaFileMap* pMap, uint32_t nSavedMask,
+                                      const CWString* pFieldName, const CWString* pValue)
+{
+    out.Clear();
+    if (!pMap)
+        return;
+    CDynArray<CMediaFile*> aRecords;
+    pMap->GetAllFiles(aRecords, nSavedMask);
+    const bool bFilter = pFieldName && pValue;
+    const CFieldRef field(bFilter ? *pFieldName : CWString());
+    out.m_aEntries.reserve(size_t(aRecords.GetCount()));
+    for (CMediaFile* pRecord : aRecords) {
+        if (pRecord->GetKey() == -1)
+            continue;
+        if (bFilter && !pRecord->FieldEquals(field, *pValue, false))
+            continue;
+        out.Append(pRecord->GetKey());
+    }
+}
+
+bool CMediaInfoArray::HasSameKeys(const CMediaInfoArray& other) const
+{
+    return std::equal(m_aEntries.begin(), m_aEntries.end(), other.m_aEntries.begin(), other.m_aEntries.end(),
+                      [](const SEntry& a, const SEntry& b) { return a.m_nKey == b.m_nKey; });
+}
+
+void CMediaInfoArray::Intersect(const CMediaInfoArray& other)
+{
+    std::unordered_set<int> setKeys;
+    for (const SEntry& entry : other.m_aEntries)
+        setKeys.insert(entry.m_nKey);
+    RemoveEntriesIf([&setKeys](const SEntry& entry) { return !setKeys.contains(entry.m_nKey); });
+}
+
+void CMediaInfoArray::Union(const CMediaInfoArray& other)
+{
+    std::unordered_set<int> setKeys;
+    for (const SEntry& entry : m_aEntries)
+        setKeys.insert(entry.m_nKey);
+    std::vector<SEntry> aEntries = other.m_aEntries;  // the other list may be this one
+    for (SEntry& entry : aEntries) {
+        if (!setKeys.insert(entry.m_nKey).second)
+            continue;
+        entry.m_nFlags &= ~kEntryCurrent;
+        AddEntry(std::move(entry));
+    }
+}
+
+// ---- Values
+
+CWString CMediaInfoArray::GetFieldByNameAt(int nIndex, const CWString& strFieldName, int nMode) const
+{
+    CMediaFile* pRecord = GetFileAt(nIndex);
+    return pRecord ? pRecord->GetString(CFieldRef(strFieldName), nMode) : CWString();
+}
+
+CWString CMediaInfoArray::GetFilePropertyAt(int nIndex, const CWString& strName) const
+{
+    if (!IsValidIndex(nIndex) || !m_aEntries[size_t(nIndex)].m_pValues)
+        return CWString();
+    return m_aEntries[size_t(nIndex)].m_pValues->GetString(strName);
+}
+
+void CMediaInfoArray::SetFilePropertyAt(int nIndex, const CWString& strName, const CWString& strValue)
+{
+    if (!IsValidIndex(nIndex))
+        return;
+    std::unique_ptr<CPropertyObject>& pValues = m_aEntries[size_t(nIndex)].m_pValues;
+    if (strValue.IsEmpty()) {
+        if (pValues)
+            pValues->Remove(strName);
+        return;
+    }
+    if (!pValues)
+        pValues = std::make_unique<CPropertyObject>();
+    pValues->SetString(strName, strValue);
+}
+
+uint64_t CMediaInfoArray::GetHash(bool bWithCurrent) const
+{
+    // Unsigned arithmetic: the hash wraps by design.
+    uint64_t nHash = static_cast<uint64_t>(static_cast<int64_t>(GetCount()) - 33);
+    if (bWithCurrent)
+        nHash = nHash * 33 + static_cast<uint64_t>(static_cast<int64_t>(m_nCurrent));
+    for (const SEntry& entry : m_aEntries)
+        nHash = nHash * 33 + static_cast<uint64_t>(static_cast<int64_t>(entry.m_nKey));
+    return nHash;
+}
+
+uint32_t CMediaInfoArray::GetMediaTypeMask() const
+{
+    uint32_t nMask = 0;
+    for (const CWString& strType : GetFieldValues(u"Media Type", kValueStored, 0)) {
+        for (const SMediaTypeName& type : kMediaTypes)
+            if (strType.CompareNoCase(type.m_pszName) == 0)
+                nMask |= type.m_nBit;
+    }
+    return nMask;
+}
+
+// The field's text of the entries from nStart on (empty for an entry without a record).
+std::vector<CWString> CMediaInfoArray::GetFieldValues(const CWString& strFieldName, int nMode, int nStart) const
+{
+    std::vector<CWString> aValues;
+    const size_t nValues = size_t(std::max(GetCount() - nStart, 0));
+    if (!m_pDatabase) {
+        aValues.resize(nValues);
+        return aValues;
+    }
+    aValues.reserve(nValues);
+    const CFieldRef field(strFieldName);
+    CScopedLock lock(m_pDatabase->GetLock());
+    for (int i = nStart; i < GetCount(); ++i) {
+        CMediaFile* pRecord = GetFileAt(i);
+        aValues.push_back(pRecord ? pRecord->GetString(field, nMode) : CWString());
+    }
+    return aValues;
+}
+
+std::vector<CWString> CMediaInfoArray::GetEntryValues(const CWString& strFields) const
+{
+    CWStringArray aFields;
+    if (m_pDatabase) {
+        CScopedLock lock(m_pDatabase->GetLock());
+        CFieldArray* pFields = m_pDatabase->GetFieldArray();
+        for (const CWString& strName : SplitFieldNames(strFields))
+            if (pFields && pFields->FindField(strName))
+                aFields.Add(strName);
+    }
+    std::vector<CWString> aValues(m_aEntries.size());
+    if (aFields.IsEmpty()) {
+        for (size_t i = 0; i < m_aEntries.size(); ++i)
+            aValues[i] = IntToText(m_aEntries[i].m_nKey);
+        return aValues;
+    }
+    for (const CWString& strName : aFields) {
+        const std::vector<CWString> aFieldValues = GetFieldValues(strName, kValueDisplay, 0);
+        for (size_t i = 0; i < aValues.size(); ++i) {
+            aValues[i] += aFieldValues[i];
+            aValues[i] += u'\x1F';  // a unit no value holds keeps "a"+"bc" apart from "ab"+"c"
+        }
+    }
+    return aValues;
+}
+
+// ---- Filters
+
+int CMediaInfoArray::RemoveDuplicates(bool bAllAlike, const CWString& strFields, int nPerValue, int nDistinct)
+{
+    const std::vector<CWString> aValues = GetEntryValues(strFields);
+    CStringMapNoCase<int> mapKept;
+    const bool bKeepCurrent = !bAllAlike && m_nCurrent >= 0;
+    if (bKeepCurrent)
+        mapKept.GetOrAdd(aValues[size_t(m_nCurrent)])->m_value = 1;
+    std::vector<bool> abKeep(aValues.size());
+    for (size_t i = 0; i < aValues.size(); ++i) {
+        if (bKeepCurrent && int(i) == m_nCurrent) {
+            abKeep[i] = true;
+            continue;
+        }
+        auto* pNode = mapKept.Find(aValues[i]);
+        if (!pNode && nDistinct >= 0 && mapKept.GetCount() >= nDistinct)
+            continue;
+        const int nKept = pNode ? pNode->m_value : 0;
+        if (nPerValue >= 0 && nKept >= nPerValue)
+            continue;
+        mapKept.GetOrAdd(aValues[i])->m_value = nKept + 1;
+        abKeep[i] = true;
+    }
+    size_t nIndex = 0;
+    return RemoveEntriesIf([&abKeep, &nIndex](const SEntry&) { return !abKeep[nIndex++]; });
+}
+
+int CMediaInfoArray::KeepDuplicates(const CWString& strFields)
+{
+    const std::vector<CWString> aValues = GetEntryValues(strFields);
+    CStringMapNoCase<int> mapCounts;
+    for (const CWString& strValue : aValues)
+        ++mapCounts.GetOrAdd(strValue)->m_value;
+    size_t nIndex = 0;
+    return RemoveEntriesIf(
+        [&aValues, &mapCounts, &nIndex](const SEntry&) { return mapCounts.Find(aValues[nIndex++])->m_value < 2; });
+}
+
+int CMediaInfoArray::RemoveMissingFiles(int nSourceKind, bool bDropRemoved)
+{
+    std::vector<bool> abDrop(m_aEntries.size());
+    {
+        std::optional<CScopedLock> lock;
+        if (m_pDatabase)
+            lock.emplace(m_pDatabase->GetLock());
+        for (int i = 0; i < GetCount(); ++i) {
+            const CMediaFile* pRecord = GetFileAt(i);
+            abDrop[size_t(i)] = !pRecord || (nSourceKind >= 0 && pRecord->GetSourceKind() != nSourceKind)
+                                || (bDropRemoved && (pRecord->GetSavedFlags() & kSavedRemoved));
+        }
+    }
+    size_t nIndex = 0;
+    return RemoveEntriesIf([&abDrop, &nIndex](const SEntry&) { return abDrop[nIndex++]; });
+}
+
+// ---- Order
+
+void CMediaInfoArray::Shuffle(const CWString& strFieldName, CRandom* pRandom)
+{
+    ShuffleRange(0, strFieldName, pRandom);
+}
+
+void CMediaInfoArray::ShuffleAfter(int nStart, const CWString& strFieldName, CRandom* pRandom)
+{
+    ShuffleRange(std::max(nStart + 1, 0), strFieldName, pRandom);
+}
+
+void CMediaInfoArray::ShuffleRange(int nStart, const CWString& strFieldName, CRandom* pRandom)
+{
+    const int nCount = GetCount() - nStart;
+    if (nCount < 2)
+        return;
+    CRandom randomOwn;
+    CRandom& random = pRandom ? *pRandom : randomOwn;
+    const auto itStart = m_aEntries.begin() + nStart;
+    for (int i = nCount - 1; i > 0; --i)
+        std::swap(itStart[i], itStart[random.RandomInRange(i, 0)]);
+
+    if (strFieldName.IsNotEmpty()) {
+        // Pull equal neighbours apart: swap in the next different entry within the window;
+        // places without one are swapped with random places at the end.
+        std::vector<CWString> aValues = GetFieldValues(strFieldName, kValueStored, nStart);
+        const int nLookAhead = std::max(kShuffleMinLookAhead, kShuffleLookAheadBase / nCount);
+        std::vector<int> anLeftovers;
+        for (int i = 1; i < nCount; ++i) {
+            if (aValues[size_t(i)].CompareNoCase(aValues[size_t(i - 1)].View()) != 0)
+                continue;
+            const int nEnd = int(std::min<int64_t>(nCount, int64_t(i) + 1 + nLookAhead));
+            int j = i + 1;
+            while (j < nEnd && aValues[size_t(j)].CompareNoCase(aValues[size_t(i - 1)].View()) == 0)
+                ++j;
+            if (j >= nEnd) {
+                anLeftovers.push_back(i);
+                continue;
+            }
+            std::swap(itStart[i], itStart[j]);
+            std::swap(aValues[size_t(i)], aValues[size_t(j)]);
+        }
+        for (const int i : anLeftovers)
+            std::swap(itStart[i], itStart[random.RandomInRange(nCount - 1, 0)]);
+    }
+    OnEntriesReordered();
+}
+
+// ---- Stream form
+
+void CMediaInfoArray::Save(CMediaFileIOSave& stream) const
+{
+    stream.WriteString(kStreamTag);
+    stream.WriteInt(kStreamVersion);
+    stream.WriteInt(GetCount());
+    stream.WriteInt(m_nCurrent);
+    for (const SEntry& entry : m_aEntries)
+        stream.WriteInt(entry.m_nKey);
+}
+
+void CMediaInfoArray::Load(CMediaFileIOLoad& stream)
+{
+    Clear();
+    if (stream.ReadString() != kStreamTag || stream.ReadInt() != kStreamVersion)
+        throw CFileException();
+    const int32_t nCount = stream.ReadInt();
+    if (nCount < 0 || nCount > kMaxStreamEntries)
+        throw CFileException();
+    const int32_t nCurrent = stream.ReadInt();
+    std::vector<SEntry> aEntries;
+    aEntries.reserve(size_t(nCount));
+    for (int32_t i = 0; i < nCount; ++i)
+        aEntries.emplace_back(stream.ReadInt(), 0);
+    m_aEntries = std::move(aEntries);
+    ++m_nChangeCount;
+    SetCurrent(nCurrent);
+}

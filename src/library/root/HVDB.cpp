@@ -1,0 +1,397 @@
+#include "library/root/HVDB.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "library/fields/FieldArray.h"
+#include "library/root/BrowserDB.h"
+#include "library/root/FieldRef.h"
+#include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFileMap.h"
+#include "system/files/FileCopy.h"
+#include "system/folders/Folders.h"
+#include "system/log/LogScope.h"
+#include "system/settings/SettingsKey.h"
+#include "system/tools/Translation.h"
+
+namespace {
+
+constexpr char16_t kMediaFilesName[] = u"mediafiles.zrd";
+constexpr char16_t kBrowserName[] = u"browser.zrd";
+constexpr char16_t kSettingsKey[] = u"HVDB";
+constexpr char16_t kGlobalFilterEnabled[] = u"Global Filter Enabled";
+constexpr char16_t kGlobalFilter[] = u"Global Filter";
+
+// The names RefreshFieldRefs looks up, in the order of EWellKnownField.
+constexpr const char16_t* kWellKnownFieldNames[eWellKnownFieldCount] = {
+    u"Filename", u"Artist", u"Album", u"Genre", u"Album Artist", u"Media Type", u"Track #", u"Disc #",
+    u"Duration", u"Date", u"Image File", u"File Type", u"Date Created", u"Mix Album", u"Complete Album",
+    u"Replay Gain", u"Album Gain", u"Name", u"Feed URL", u"Media Sub Type", u"Thumbnail Info",
+    u"Thumbnail Info (Local)", u"Thumbnail Offset Small", u"Thumbnail Offset Medium",
+    u"Thumbnail Offset Large", u"Stack Top", u"Stack Files", u"Stack View",
+};
+
+// Unique over the process, so that a stamp never matches another library's table even when
+// that library lives at the same address later.
+std::atomic<uint64_t> g_nLastFieldTableStamp{0};
+
+CWString WithTrailingSlash(const CWString& strFolder)
+{
+    if (strFolder.IsEmpty() || strFolder[strFolder.GetLength() - 1] == u'/')
+        return strFolder;
+    return strFolder + u'/';
+}
+
+bool IsLibraryFileName(const std::string& strName)
+{
+    const size_t nDot = strName.rfind('.');
+    if (nDot == std::string::npos)
+        return false;
+    const std::string_view svType = std::string_view(strName).substr(nDot + 1);
+    return svType == "zrd" || svType == "xml" || svType == "tmp";
+}
+
+// Removes the library files directly in the folder; a link is removed itself.
+bool DeleteLibraryFiles(const std::string& strFolder)
+{
+    std::error_code ec;
+    std::filesystem::directory_iterator it(strFolder, ec);
+    if (ec)
+        return ec == std::errc::no_such_file_or_directory;
+    bool bAllDeleted = true;
+    for (const auto& entry : it) {
+        const std::string strName = entry.path().filename().string();
+        if (!IsLibraryFileName(strName))
+            continue;
+        const std::filesystem::file_type eType = entry.symlink_status(ec).type();
+        if (ec || eType == std::filesystem::file_type::directory)
+            continue;
+        if (::unlink(entry.path().c_str()) != 0 && errno != ENOENT)
+            bAllDeleted = false;
+    }
+    return bAllDeleted;
+}
+
+}  // namespace
+
+HVDB::HVDB(const CWString& strName, const CWString& strFolder)
+    : m_strName(strName), m_strFolder(WithTrailingSlash(strFolder))
+{
+    NewFieldTableStamp();
+    CSettingsKey key;
+    if (OpenSettingsKey(kSettingsKey, key)) {
+        m_bGlobalFilterEnabled = key.ReadInt(kGlobalFilterEnabled, 0) != 0;
+        m_strGlobalFilter = key.ReadString(kGlobalFilter);
+    }
+}
+
+HVDB::~HVDB()
+{
+    CScopedLock lock(m_csDatabase);
+    DropDatabasesLocked();
+}
+
+// ---- Names and folders
+
+CWString HVDB::GetLibraryName() const
+{
+    CScopedLock lock(m_csDatabase);
+    return m_strName;
+}
+
+void HVDB::SetLibraryName(const CWString& strName)
+{
+    CScopedLock lock(m_csDatabase);
+    m_strName = strName;
+}
+
+CWString HVDB::GetLibraryFolder() const
+{
+    CScopedLock lock(m_csDatabase);
+    return m_strFolder;
+}
+
+void HVDB::SetLibraryFolder(const CWString& strFolder)
+{
+    CScopedLock lock(m_csDatabase);
+    m_strFolder = WithTrailingSlash(strFolder);
+}
+
+CWString HVDB::GetLibrarySettingsPath() const
+{
+    const CWString strName = GetLibraryName();
+    return CWString(u"Library Specific\\") + (strName.IsEmpty() ? CWString(u"Invalid Library") : strName);
+}
+
+CWString HVDB::GetConnectedLibraryFolder()
+{
+    return GetSharedDataFolder() + u"Connected Library/";
+}
+
+CWString HVDB::GetReadOnlyFolder()
+{
+    return GetSharedDataFolder() + u"Read-Only Library/";
+}
+
+CWString HVDB::GetPartyModeFolder()
+{
+    return GetSharedDataFolder() + u"Party Mode Library/";
+}
+
+bool HVDB::ClearLibraryFolder(const CWString& strFolder)
+{
+    if (strFolder.IsEmpty())
+        return false;
+    const CWString strRoot = WithTrailingSlash(strFolder);
+    bool bCleared = true;
+    for (const char16_t* pszSubFolder : {u"Cache", u"Thumbnails", u"Logs"}) {
+        if (!DeleteFolderTree(strRoot + pszSubFolder))
+            bCleared = false;
+    }
+    return DeleteLibraryFiles(strRoot.ToUtf8()) && bCleared;
+}
+
+// ---- Databases
+
+CMediaDatabase* HVDB::GetMFDB()
+{
+    CScopedLock lock(m_csDatabase);
+    if (!m_pMFDB) {
+        m_pMFDB = std::make_unique<CMediaDatabase>(this);
+        NewFieldTableStamp();
+    }
+    return m_pMFDB.get();
+}
+
+CFieldArray* HVDB::GetFieldArray()
+{
+    return GetMFDB()->GetFieldArray();
+}
+
+CMediaFileMap* HVDB::GetFileMap()
+{
+    return GetMFDB()->GetFileMap();
+}
+
+CBrowserDB* HVDB::GetBSDB()
+{
+    CScopedLock lock(m_csDatabase);
+    if (!m_pBSDB)
+        m_pBSDB = std::make_unique<CBrowserDB>(this);
+    return m_pBSDB.get();
+}
+
+// ---- Load, save, unload
+
+bool HVDB::Load()
+{
+    CScopedLock lock(m_csDatabase);
+    CLogScope scope(eLogDatabase, u"HVDB::Load");
+    m_strLastError.Empty();
+    // What was loaded before goes unsaved, as Unload(false) lets it go.
+    m_bLoaded = false;
+    const CWString strFileName = m_strFolder + kMediaFilesName;
+    const bool bLoaded = GetMFDB()->Load(strFileName);
+    RefreshFieldRefs();
+    // The view schemes are not the library: without them it still opens, with its defaults.
+    if (!GetBSDB()->LoadFile(m_strFolder + kBrowserName))
+        scope.Log(u"The view schemes could not be read");
+
+    m_bLoadFailed = !bLoaded;
+    m_bLoaded = bLoaded;
+    if (!bLoaded && m_strLastError.IsEmpty())
+        m_strLastError = CWString::FormatNew(Translate(u"The library file %s could not be read.").GetString(), strFileName);
+    scope.Log(u"Result: %d", bLoaded ? 1 : 0);
+    return bLoaded;
+}
+
+bool HVDB::Save(bool /*bCleanUp*/, bool bForce)
+{
+    CScopedLock lock(m_csDatabase);
+    CLogScope scope(eLogDatabase, u"HVDB::Save");
+    if (m_bLoadFailed || m_strFolder.IsEmpty()) {
+        scope.Log(u"No library folder, or the last load failed: nothing is written");
+        return false;
+    }
+    bool bSaved = true;
+    // CMediaDatabase::Save answers false also when it had nothing to write.
+    if (m_pMFDB && (bForce || m_pMFDB->IsChanged()) && !m_pMFDB->Save(bForce, m_strFolder + kMediaFilesName))
+        bSaved = false;
+    if (m_pBSDB && (bForce || m_pBSDB->IsDirty()) && !m_pBSDB->SaveFile(m_strFolder + kBrowserName))
+        bSaved = false;
+    scope.Log(u"Result: %d", bSaved ? 1 : 0);
+    return bSaved;
+}
+
+void HVDB::Unload(bool bSave)
+{
+    CScopedLock lock(m_csDatabase);
+    if (bSave)
+        (void)Save(false, false);
+    DropDatabasesLocked();
+    m_bLoadFailed = false;
+}
+
+void HVDB::DropDatabasesLocked()
+{
+    // Unloaded first: nothing is written while the records go.
+    m_bLoaded = false;
+    m_pBSDB.reset();
+    std::fill(std::begin(m_apCachedFields), std::end(m_apCachedFields), nullptr);
+    if (m_pMFDB) {
+        // Records reach their stores through the field table: they go first.
+        m_pMFDB->GetFileMap()->RemoveAll();
+        m_pMFDB.reset();
+    }
+    NewFieldTableStamp();
+}
+
+// ---- Fields
+
+void HVDB::NewFieldTableStamp()
+{
+    m_nFieldTableStamp.store(g_nLastFieldTableStamp.fetch_add(1) + 1, std::memory_order_release);
+}
+
+void HVDB::RefreshFieldRefs()
+{
+    CScopedLock lock(m_csDatabase);
+    const CFieldArray* pFields = GetFieldArray();
+    for (int i = 0; i < eWellKnownFieldCount; ++i)
+        m_apCachedFields[i] = pFields->FindField(kWellKnownFieldNames[i]);
+    NewFieldTableStamp();
+}
+
+CLibraryField* HVDB::ResolveFieldRef(const CFieldRef& ref)
+{
+    CScopedLock lock(m_csDatabase);
+    const CFieldArray* pFields = GetFieldArray();
+    const int nIndex = ref.GetIndex();
+    if (nIndex >= 0)
+        return nIndex < pFields->GetCount() ? pFields->GetAt(nIndex) : nullptr;
+    return pFields->FindField(ref.GetName());
+}
+
+void HVDB::InvalidateCachedField(const CWString& strFieldName)
+{
+    CScopedLock lock(m_csDatabase);
+    for (const auto& listener : m_aInvalidationListeners)
+        listener.second(strFieldName);
+}
+
+int HVDB::AddFieldInvalidationListener(FieldInvalidationListener fnListener)
+{
+    CScopedLock lock(m_csDatabase);
+    const int nId = m_nNextListenerId++;
+    m_aInvalidationListeners.Add({nId, std::move(fnListener)});
+    return nId;
+}
+
+void HVDB::RemoveFieldInvalidationListener(int nListenerId)
+{
+    CScopedLock lock(m_csDatabase);
+    for (int i = 0; i < m_aInvalidationListeners.GetCount(); ++i) {
+        if (m_aInvalidationListeners[i].first == nListenerId) {
+            m_aInvalidationListeners.RemoveAtOne(i);
+            return;
+        }
+    }
+}
+
+// ---- Cancel flags
+
+void HVDB::RegisterSearchThread(uint64_t nThreadId)
+{
+    CScopedLock lock(m_csDatabase);
+    m_mapSearchThreads.SetAt(nThreadId, 0);
+}
+
+void HVDB::UnregisterSearchThread(uint64_t nThreadId)
+{
+    CScopedLock lock(m_csDatabase);
+    m_mapSearchThreads.RemoveKey(nThreadId);
+}
+
+void HVDB::CancelSearchThread(uint64_t nThreadId)
+{
+    CScopedLock lock(m_csDatabase);
+    if (auto* pNode = m_mapSearchThreads.Find(nThreadId))
+        pNode->m_value = 1;
+}
+
+bool HVDB::IsSearchCancelled(uint64_t nThreadId)
+{
+    CScopedLock lock(m_csDatabase);
+    const auto* pNode = m_mapSearchThreads.Find(nThreadId);
+    return pNode && pNode->m_value != 0;
+}
+
+// ---- The global filter
+
+CWString HVDB::GetGlobalFilter(bool bEnabledOnly) const
+{
+    CScopedLock lock(m_csDatabase);
+    if (bEnabledOnly && !m_bGlobalFilterEnabled)
+        return CWString();
+    return m_strGlobalFilter;
+}
+
+void HVDB::SetGlobalFilter(bool bEnabled, const CWString& strSearch)
+{
+    {
+        CScopedLock lock(m_csDatabase);
+        m_bGlobalFilterEnabled = bEnabled;
+        m_strGlobalFilter = strSearch;
+    }
+    CSettingsKey key;
+    if (!OpenSettingsKey(kSettingsKey, key, kSettingsCreate))
+        return;
+    key.WriteInt(kGlobalFilterEnabled, bEnabled ? 1 : 0);
+    key.WriteString(kGlobalFilter, strSearch);
+}
+
+// ---- Host callback
+
+void HVDB::SetHostCallback(HostCallback pCallback, void* pContext)
+{
+    CScopedLock lock(m_csDatabase);
+    m_pHostCallback = pCallback;
+    m_pHostContext = pContext;
+}
+
+int64_t HVDB::CallHost(int nCode, intptr_t nValue1, intptr_t nValue2) const
+{
+    HostCallback pCallback;
+    void* pContext;
+    {
+        CScopedLock lock(m_csDatabase);
+        pCallback = m_pHostCallback;
+        pContext = m_pHostContext;
+    }
+    return pCallback ? pCallback(pContext, nCode, nValue1, nValue2) : 0;
+}
+
+// ---- Files being moved
+
+void HVDB::AddMovingFile(const CWString& strPath)
+{
+    CScopedLock lock(m_csDatabase);
+    m_setMovingFiles.SetAt(strPath, 1);
+}
+
+void HVDB::RemoveMovingFile(const CWString& strPath)
+{
+    CScopedLock lock(m_csDatabase);
+    m_setMovingFiles.RemoveKey(strPath);
+}
+
+bool HVDB::IsFileMoving(const CWString& strPath)
+{
+    CScopedLock lock(m_csDatabase);
+    return m_setMovingFiles.Contains(strPath);
+}

@@ -1,0 +1,203 @@
+#pragma once
+// HVDB: the root of one library. It owns the library's databases (each made on first use),
+// its re-entrant database lock, the per-thread cancel flags of long operations, the table of
+// cached well-known fields and the host callback through which the library reaches the
+// program around it (zones, notifications, status texts).
+// Folders end with '/'. Names of fields compare ignoring case.
+// Thread: any; every member that reads or changes shared state takes the database lock.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "core/DynArray.h"
+#include "core/HashMap.h"
+#include "core/ScopedLock.h"
+#include "core/StringMaps.h"
+#include "core/WString.h"
+
+class CBrowserDB;
+class CFieldArray;
+class CFieldRef;
+class CLibraryField;
+class CMediaDatabase;
+class CMediaFile;
+class CMediaFileMap;
+
+// The cached well-known fields, in the order RefreshFieldRefs looks them up.
+enum EWellKnownField : int {
+    eFieldFilename,
+    eFieldArtist,
+    eFieldAlbum,
+    eFieldGenre,
+    eFieldAlbumArtist,
+    eFieldMediaType,
+    eFieldTrackNumber,
+    eFieldDiscNumber,
+    eFieldDuration,
+    eFieldDate,
+    eFieldImageFile,
+    eFieldFileType,
+    eFieldDateCreated,
+    eFieldMixAlbum,
+    eFieldCompleteAlbum,
+    eFieldReplayGain,
+    eFieldAlbumGain,
+    eFieldName,
+    eFieldFeedUrl,
+    eFieldMediaSubType,
+    eFieldThumbnailInfo,
+    eFieldThumbnailInfoLocal,
+    eFieldThumbnailOffsetSmall,
+    eFieldThumbnailOffsetMedium,
+    eFieldThumbnailOffsetLarge,
+    eFieldStackTop,
+    eFieldStackFiles,
+    eFieldStackView,
+    eWellKnownFieldCount
+};
+
+// Codes of the host callback (code, value 1, value 2) -> result.
+enum EHostCode : int {
+    eHostStopZone = 0,           // zone or -1 for all
+    eHostPlaylistsChanged = 1,
+    eHostRefreshPlaylist = 2,    // playlist ID
+    eHostLengthyOperation = 3,   // 1 begins, 0 ends
+    eHostPostNotification = 9,   // notification code, ID
+    eHostIsZoneActive = 11,      // zone index -> non-zero when active
+    eHostStatusText = 12,        // value 1: const char16_t* text
+    eHostDeviceCapacity = 13,    // value 1: const char16_t* device name -> bytes
+    eHostFileOperation = 14,     // 1 begins, 0 ends
+};
+using HostCallback = int64_t (*)(void* pContext, int nCode, intptr_t nValue1, intptr_t nValue2);
+
+// Told the name of a field whose values changed (the key caches drop what they hold of it).
+using FieldInvalidationListener = std::function<void(const CWString& strFieldName)>;
+
+class HVDB {
+public:
+    // A library named strName (empty: "Invalid Library" in settings paths) kept in strFolder.
+    HVDB(const CWString& strName, const CWString& strFolder);
+    ~HVDB();
+    HVDB(const HVDB&) = delete;
+    HVDB& operator=(const HVDB&) = delete;
+
+    // The database lock: re-entrant; every part of the library takes it.
+    CCriticalSection& GetLock() { return m_csDatabase; }
+
+    // ---- Names and folders
+    CWString GetLibraryName() const;
+    void SetLibraryName(const CWString& strName);
+    CWString GetLibraryFolder() const;
+    void SetLibraryFolder(const CWString& strFolder);
+    // "Library Specific\" + the name, or "Library Specific\Invalid Library".
+    CWString GetLibrarySettingsPath() const;
+    // The shared data folder + "Connected Library/", "Read-Only Library/", "Party Mode Library/".
+    static CWString GetConnectedLibraryFolder();
+    static CWString GetReadOnlyFolder();
+    static CWString GetPartyModeFolder();
+    // Deletes the subfolders "Cache/", "Thumbnails/" and "Logs/" and the library files (the
+    // extensions "zrd", "xml" and "tmp") of that folder alone; links are removed, never
+    // followed. False when something could not be deleted or the folder is empty text.
+    static bool ClearLibraryFolder(const CWString& strFolder);
+
+    // ---- Databases (made on first use)
+    CMediaDatabase* GetMFDB();
+    CFieldArray* GetFieldArray();
+    CMediaFileMap* GetFileMap();
+    CBrowserDB* GetBSDB();
+
+    // ---- Load, save, unload
+    // Loads "mediafiles.zrd" and the view schemes of the library folder; true when usable.
+    // After a failed load the library is empty and Save writes nothing, so the files that
+    // could not be read stay as they are.
+    bool Load();
+    // Saves what changed (everything with bForce). bCleanUp asks for the clean-ups first; the
+    // media database and the view schemes have none. False when a file that had to be
+    // written was not, or after a failed load, or without a library folder.
+    bool Save(bool bCleanUp, bool bForce);
+    // Saves first when asked, then drops every record and database.
+    void Unload(bool bSave);
+    bool IsLoaded() const { return m_bLoaded.load(); }
+    void SetLoaded(bool bLoaded) { m_bLoaded = bLoaded; }
+    const CWString& GetLastError() const { return m_strLastError; }
+    void SetLastError(const CWString& strError) { m_strLastError = strError; }
+    // Merge the built-in field definitions into the table after a load.
+    bool GetMergeBuiltInFields() const { return m_bMergeBuiltInFields; }
+    void SetMergeBuiltInFields(bool bMerge) { m_bMergeBuiltInFields = bMerge; }
+    bool GetSuppressLegacyUpdate() const { return m_bSuppressLegacyUpdate; }
+    void SetSuppressLegacyUpdate(bool bSuppress) { m_bSuppressLegacyUpdate = bSuppress; }
+
+    // ---- Player zones
+    int GetZoneCount() const { return m_nZoneCount; }
+    void SetZoneCount(int nZones) { m_nZoneCount = nZones; }
+
+    // ---- Fields
+    // Re-reads the cached well-known fields (under the lock); run after the field set changes.
+    void RefreshFieldRefs();
+    // The cached field, or null when the library has none of that name.
+    CLibraryField* GetCachedField(EWellKnownField eField) const { return m_apCachedFields[eField]; }
+    // A reference with an index >= 0 names that position of the field table (null when out of
+    // range); otherwise the field found by name (null when absent).
+    CLibraryField* ResolveFieldRef(const CFieldRef& ref);
+    // Changes whenever the field table is made anew or its field set changes, and is never
+    // the same for two tables of the process: a reference resolved at one stamp stays valid
+    // while the stamp holds.
+    uint64_t GetFieldTableStamp() const { return m_nFieldTableStamp.load(std::memory_order_acquire); }
+    // Tells every listener (the key caches) that values of the field changed.
+    void InvalidateCachedField(const CWString& strFieldName);
+    // A listener is called under the database lock; the id removes it again.
+    int AddFieldInvalidationListener(FieldInvalidationListener fnListener);
+    void RemoveFieldInvalidationListener(int nListenerId);
+
+    // ---- Cancel flags of long operations, by thread
+    void RegisterSearchThread(uint64_t nThreadId);
+    void UnregisterSearchThread(uint64_t nThreadId);
+    // Sets the flag only for a registered thread.
+    void CancelSearchThread(uint64_t nThreadId);
+    // The flag; false for a thread that is not registered.
+    bool IsSearchCancelled(uint64_t nThreadId);
+    bool IsCancelled(uint64_t nThreadId) { return IsSearchCancelled(nThreadId); }
+
+    // ---- The global filter
+    // The filter's search text; empty when bEnabledOnly and the filter is off.
+    CWString GetGlobalFilter(bool bEnabledOnly) const;
+    void SetGlobalFilter(bool bEnabled, const CWString& strSearch);
+
+    // ---- Host callback
+    void SetHostCallback(HostCallback pCallback, void* pContext);
+    // 0 when no callback is set.
+    int64_t CallHost(int nCode, intptr_t nValue1 = 0, intptr_t nValue2 = 0) const;
+
+    // ---- Files being moved by the tag saver
+    void AddMovingFile(const CWString& strPath);
+    void RemoveMovingFile(const CWString& strPath);
+    bool IsFileMoving(const CWString& strPath);
+
+private:
+    void NewFieldTableStamp();
+    void DropDatabasesLocked();
+
+    mutable CCriticalSection m_csDatabase;  // first: everything below is guarded by it
+    CWString m_strName;
+    CWString m_strFolder;
+    std::atomic<bool> m_bLoaded{false};
+    bool m_bLoadFailed = false;
+    CWString m_strLastError;
+    bool m_bMergeBuiltInFields = true;
+    bool m_bSuppressLegacyUpdate = false;
+    int m_nZoneCount = 1;
+    bool m_bGlobalFilterEnabled = false;
+    CWString m_strGlobalFilter;
+    HostCallback m_pHostCallback = nullptr;
+    void* m_pHostContext = nullptr;
+    std::unique_ptr<CMediaDatabase> m_pMFDB;
+    std::unique_ptr<CBrowserDB> m_pBSDB;
+    CLibraryField* m_apCachedFields[eWellKnownFieldCount] = {};
+    std::atomic<uint64_t> m_nFieldTableStamp{0};
+    CDynArray<std::pair<int, FieldInvalidationListener>> m_aInvalidationListeners;
+    int m_nNextListenerId = 1;
+    CHashMap<uint64_t, int> m_mapSearchThreads;  // thread id -> cancel flag
+    CStringMap<int> m_setMovingFiles;  // paths compare exactly: file names are case-sensitive
+};

@@ -1,0 +1,91 @@
+#pragma once
+// The container files every library file is written in: "ZND-" with a four-digit version
+// (written 0018), an int32 header word, then the owner's stream of primitives. The writer
+// writes a temporary file beside the target and puts it in place only when the whole file
+// was written; the reader checks the signature and version and reads old encodings too.
+// Every failure throws CFileException, which carries no detail; the owner catches it around
+// its whole load or save. A string longer than a reader accepts (kMaxContainerString units,
+// or bytes for UTF-8) is refused by the writer too, so a save never writes a file that cannot
+// be read back; the old file then stays. A reader refuses negative counts too, and caps
+// decimal-length strings the same way. Texts end at their first zero unit, both ways.
+// Thread: one thread per stream object.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "core/FileDescriptor.h"
+#include "core/WString.h"
+
+class CFileException {};
+
+inline constexpr int kContainerVersion = 18;
+inline constexpr int kMaxContainerString = 1048576;
+inline constexpr size_t kContainerBufferSize = 65536;
+
+class CMediaFileIOSave {
+public:
+    CMediaFileIOSave();
+    ~CMediaFileIOSave();
+    CMediaFileIOSave(const CMediaFileIOSave&) = delete;
+    CMediaFileIOSave& operator=(const CMediaFileIOSave&) = delete;
+
+    void Load(const CWString& strName);
+    void WriteBytes(const void* pData, size_t nBytes);
+    void WriteInt(int32_t nValue);
+    void WriteString(std::u16string_view sv);
+    void WriteUtf8String(std::u16string_view sv);
+    void Flush();
+    // True when the target was replaced; on false the old target is intact.
+    [[nodiscard]] bool Commit();
+
+    // Private members are the implementation's; see ContainerFile.cpp.
+
+private:
+    size_t GetFreeSpace() const { return m_nCapacity - m_nUsed; }
+    void WriteToFile(const void* pData, size_t nBytes);
+    void CloseAndDiscard();
+
+    std::unique_ptr<uint8_t[]> m_pBuffer;
+    size_t m_nCapacity = 0;
+    size_t m_nUsed = 0;
+    CFileDescriptor m_file;
+    CWString m_strTarget;
+    CWString m_strTempName;
+};
+
+class CMediaFileIOLoad {
+public:
+    CMediaFileIOLoad();
+    ~CMediaFileIOLoad();
+    CMediaFileIOLoad(const CMediaFileIOLoad&) = delete;
+    CMediaFileIOLoad& operator=(const CMediaFileIOLoad&) = delete;
+
+    void Load(const CWString& strName);
+    void ReadBytes(void* pDestination, size_t nBytes);
+    int32_t ReadInt();
+    CWString ReadString();
+    CWString ReadUtf8String();
+
+    int GetVersion() const { return m_nVersion; }
+
+    // Public for the owner of an old file to read and set.
+    bool m_bNarrowStrings = false;
+    bool m_bDecimalLengthStrings = false;
+    bool m_bTextIntegers = false;
+    int32_t m_nHeaderWord = 0;
+
+private:
+    size_t GetBufferedBytes() const { return m_nValid - m_nPosition; }
+    void Refill();
+    size_t ReadFromFile(void* pDestination, size_t nBytes);
+    CWString ReadDecimalLengthString();
+    void ReadWidenedBytes(CWString& strOut, int nCount);
+
+    int m_nVersion = -1;
+    std::unique_ptr<uint8_t[]> m_pBuffer;
+    size_t m_nCapacity = 0;
+    size_t m_nPosition = 0;
+    size_t m_nValid = 0;
+    CFileDescriptor m_file;
+};

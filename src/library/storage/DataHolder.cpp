@@ -1,0 +1,572 @@
+#include "library/storage/DataHolder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "core/HashMap.h"
+#include "core/NumberText.h"
+#include "core/ScopedLock.h"
+#include "core/Stopwatch.h"
+#include "library/fields/FieldArray.h"
+#include "library/fields/LibraryField.h"
+#include "library/root/HVDB.h"
+#include "library/storage/ContainerFile.h"
+#include "library/storage/LookupMap.h"
+#include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "library/storage/ValueHandlers.h"
+#include "library/storage/ValueIndex.h"
+#include "system/files/DiskFile.h"
+#include "system/files/FileCopy.h"
+#include "system/files/FileOps.h"
+#include "system/files/PathText.h"
+#include "system/log/LogCategories.h"
+#include "system/log/LogScope.h"
+#include "system/tools/StringHelper.h"
+
+namespace {
+
+constexpr int kStoreVersion = 4;
+constexpr int kOldestStoreVersion = 2;
+constexpr size_t kHeaderSize = 16;
+constexpr size_t kPoolBlockSize = 4096;
+constexpr size_t kUnloadDataBytes = 0x40000;
+constexpr int kPackedTextUnits = 512;
+constexpr int kMaxContentBytesHashed = 256;
+
+// Entry flags.
+constexpr uint8_t kFlagNextKey = 0x80;
+constexpr uint8_t kFlagKeyDelta = 0x40;
+constexpr uint8_t kFlagRun = 0x20;
+constexpr uint8_t kKindMask = 0x03;
+constexpr int kKindBlob = 0;
+constexpr int kKindReference = 1;
+constexpr int kKindLastReference = 2;
+
+enum class EFileRead { Read, Missing, Unreadable };
+
+EFileRead ReadWholeFile(const CWString& strPath, std::vector<uint8_t>& aBytes)
+{
+    CDiskFile file;
+    // Sharing writes takes no lock, so a lock held elsewhere never reads as a damaged file.
+    if (!file.Open(strPath, eDiskFileRead, eDiskFileShareRead | eDiskFileShareWrite, eDiskFileOpenExisting))
+        return file.GetLastError() == ENOENT || file.GetLastError() == ENOTDIR ? EFileRead::Missing : EFileRead::Unreadable;
+    const int64_t nLength = file.GetLength();
+    if (nLength < 0)
+        return EFileRead::Unreadable;
+    aBytes.resize(size_t(nLength));
+    size_t nRead = 0;
+    while (nRead < aBytes.size()) {
+        const DWORD nChunk = DWORD(std::min<size_t>(aBytes.size() - nRead, 1u << 30));
+        const DWORD nGot = file.Read(aBytes.data() + nRead, nChunk);
+        if (nGot == 0)
+            return EFileRead::Unreadable;
+        nRead += nGot;
+    }
+    return EFileRead::Read;
+}
+
+// Equal blobs of a store share one entry when it is written.
+struct SBlobContentTraits {
+    static uint32_t Hash(const uint8_t* pBlob)
+    {
+        const size_t nBytes = std::min<size_t>(GetBlobSize(pBlob), kMaxContentBytesHashed);
+        uint32_t nHash = 0;
+        for (size_t i = 0; i < nBytes; ++i)
+            nHash = nHash * 33 + pBlob[i];
+        return nHash;
+    }
+    static bool Equal(const uint8_t* pA, const uint8_t* pB)
+    {
+        if (pA == pB)
+            return true;
+        const size_t nSize = GetBlobSize(pA);
+        return nSize == GetBlobSize(pB) && std::memcmp(pA, pB, nSize) == 0;
+    }
+};
+using CBlobContentMap = CHashTable<const uint8_t*, int, SBlobContentTraits>;
+
+}  // namespace
+
+// Reads the file's bytes: a byte past the end reads as 0 and an int32 that does not fit as
+// -1, neither moving on; either marks the walk as overrun.
+struct CDataHolder::SCursor {
+    const uint8_t* m_pData;
+    size_t m_nSize;
+    size_t m_nPos = kHeaderSize;
+    bool m_bOverrun = false;
+
+    size_t Left() const { return m_nSize - m_nPos; }
+    const uint8_t* Here() const { return m_pData + m_nPos; }
+    uint8_t ReadByte()
+    {
+        if (m_nPos >= m_nSize) {
+            m_bOverrun = true;
+            return 0;
+        }
+        return m_pData[m_nPos++];
+    }
+    int32_t ReadInt()
+    {
+        if (Left() < 4) {
+            m_bOverrun = true;
+            return -1;
+        }
+        int32_t nValue;
+        std::memcpy(&nValue, Here(), 4);
+        m_nPos += 4;
+        return nValue;
+    }
+    void Skip(size_t nBytes)
+    {
+        if (Left() < nBytes)
+            m_bOverrun = true;
+        else
+            m_nPos += nBytes;
+    }
+};
+
+// A blob of a record that is not in the library: only a target of later references.
+struct CDataHolder::SPendingBlob {
+    const uint8_t* m_pInFile = nullptr;
+    const uint8_t* m_pAdopted = nullptr;
+};
+
+CDataHolder::CDataHolder(HVDB* pDatabase, const CWString& strFieldName)
+    : m_pDatabase(pDatabase),
+      m_strFieldName(strFieldName),
+      m_pHandlers(std::make_unique<CValueHandlerSet>(pDatabase)),
+      m_pIndex(std::make_unique<CValueIndex>(pDatabase))
+{
+    CWString strLowerName = strFieldName;
+    strLowerName.MakeLower();
+    // The field name comes from outside: it is cleaned as one name, so it stays in the folder.
+    const CWString strFileName = MakeSafePath(CWString::FormatNew(u"field (%s).zrd", strLowerName), eSafeName, u'_');
+    m_strFilePath = pDatabase->GetLibraryFolder() + strFileName;
+    m_bFilenameStore = strFieldName.CompareNoCase(u"Filename") == 0;
+    if (CLibraryField* pField = FindStoredField()) {
+        const int nType = pField->m_nDataType;
+        m_bNumbers = nType != TypeString && nType != TypePath && nType != TypeImageFile && nType != TypeList;
+        m_strDefaultText = pField->m_strDefaultValue;
+        m_dDefaultNumber = TextToDouble(m_strDefaultText);
+    }
+}
+
+CDataHolder::~CDataHolder()
+{
+    Unload(true);
+}
+
+CLibraryField* CDataHolder::FindStoredField() const
+{
+    return m_pDatabase->GetFieldArray()->FindField(m_strFieldName);
+}
+
+// ---- Loading
+
+void CDataHolder::Load()
+{
+    if (m_bLoaded)
+        return;
+    CLibraryField* pField = FindStoredField();
+    if (!pField || pField->m_bCalculated)
+        return;
+    CStopwatch stopwatch;
+    ClearLastSet();
+    m_pIndex->RemoveAll();
+    m_pPool = MakeRef<CBlockAllocator>(kPoolBlockSize);
+    m_nPoolBytes = 0;
+    m_nDataBytes = 0;
+    std::vector<uint8_t> aFile;
+    switch (ReadWholeFile(m_strFilePath, aFile)) {
+    case EFileRead::Missing: m_bDamagedFile = false; break;
+    case EFileRead::Unreadable: m_bDamagedFile = true; break;
+    case EFileRead::Read: m_bDamagedFile = !ReadStoreBytes(aFile); break;
+    }
+    m_bLoaded = true;
+    const int nFiles = std::max(m_pDatabase->GetFileMap()->GetCount(), 1024);
+    LogLine(eLogDatabase, u"CDataHolder::Load", u"Field: %s; Files: %d; Pointer bytes: %d; Data bytes: %d; Elapsed ms: %.3f",
+            m_strFieldName, nFiles, int(m_pIndex->GetMemoryBytes()), int(m_nPoolBytes), stopwatch.ElapsedMs());
+}
+
+bool CDataHolder::ReadStoreBytes(const std::vector<uint8_t>& aFile)
+{
+    if (aFile.size() < kHeaderSize || std::memcmp(aFile.data(), "ZND-", 4) != 0)
+        return false;
+    int nContainerVersion = 0;
+    for (size_t i = 4; i < 8 && aFile[i] >= '0' && aFile[i] <= '9'; ++i)
+        nContainerVersion = nContainerVersion * 10 + (aFile[i] - '0');
+    if (nContainerVersion > kContainerVersion)
+        return false;
+    int32_t nVersion;
+    std::memcpy(&nVersion, aFile.data() + 12, 4);
+    // A store of a newer version is not ours to read, nor to overwrite.
+    if (nVersion < kOldestStoreVersion || nVersion > kStoreVersion)
+        return false;
+    SCursor cursor{aFile.data(), aFile.size()};
+    const bool bWhole = ReadEntries(cursor, nVersion);
+    if (nVersion < kStoreVersion)
+        m_bChanged = true;
+    return bWhole;
+}
+
+const uint8_t* CDataHolder::AdoptBlob(const uint8_t* pBlob, int nVersion)
+{
+    const uint8_t* pCopy = m_pHandlers->ForBlob(pBlob).Adopt(pBlob, *m_pPool, nVersion);
+    m_nPoolBytes += GetBlobSize(pCopy);
+    return pCopy;
+}
+
+bool CDataHolder::ReadEntries(SCursor& cursor, int nVersion)
+{
+    CMediaFileMap* pFileMap = m_pDatabase->GetFileMap();
+    CHashMap<int, SPendingBlob> mapPending;
+    const uint8_t* pLastReference = nullptr;
+    int64_t nPrevious = 0;
+    const bool bOldLayout = nVersion < kStoreVersion;
+    auto setRow = [this](CMediaFile* pRecord, const uint8_t* pBlob) {
+        if (pRecord)
+            m_pIndex->Set(pRecord->GetRowIndex(), pBlob);
+    };
+    // The value of the record with that key: its row's, or its pending blob, adopted once.
+    auto resolveReference = [&](int nReference) -> const uint8_t* {
+        if (CMediaFile* pTarget = pFileMap->GetFile(nReference)) {
+            if (const uint8_t* pBlob = m_pIndex->Get(pTarget->GetRowIndex()))
+                return pBlob;
+        }
+        auto* pPending = mapPending.Find(nReference);
+        if (!pPending)
+            return nullptr;
+        SPendingBlob& pending = pPending->m_value;
+        if (!pending.m_pAdopted)
+            pending.m_pAdopted = AdoptBlob(pending.m_pInFile, nVersion);
+        return pending.m_pAdopted;
+    };
+    for (;;) {
+        int64_t nKey;
+        uint8_t nFlags;
+        if (bOldLayout) {
+            if (cursor.Left() < 5)
+                return true;
+            nKey = cursor.ReadInt();
+            nFlags = cursor.ReadByte();
+        } else {
+            nFlags = cursor.ReadByte();
+            if (nFlags & kFlagRun) {
+                const int nRun = cursor.ReadByte();
+                for (int i = 0; i < nRun; ++i)
+                    setRow(pFileMap->GetFile(int(++nPrevious)), pLastReference);
+                if (nRun > 0)
+                    continue;
+            }
+            if (nFlags & kFlagNextKey)
+                nKey = nPrevious + 1;
+            else if (nFlags & kFlagKeyDelta)
+                nKey = nPrevious + cursor.ReadByte();
+            else
+                nKey = cursor.ReadInt();
+        }
+        if (nKey == -1)
+            return !cursor.m_bOverrun;
+        if (nKey < INT32_MIN || nKey > INT32_MAX)
+            return false;
+        CMediaFile* pRecord = pFileMap->GetFile(int(nKey));
+        const int nKind = nFlags & kKindMask;
+        if (nKind == kKindLastReference) {
+            setRow(pRecord, pLastReference);
+        } else if (nKind == kKindReference) {
+            pLastReference = resolveReference(cursor.ReadInt());
+            setRow(pRecord, pLastReference);
+        } else {
+            if (bOldLayout)
+                cursor.Skip(4);
+            const uint8_t* pBlob = cursor.Here();
+            const size_t nSize = cursor.m_bOverrun ? 0 : GetBlobSize(pBlob, cursor.Left());
+            if (nSize == 0)
+                return false;  // a blob of no known kind, or one that runs past the end
+            if (pRecord)
+                setRow(pRecord, AdoptBlob(pBlob, nVersion));
+            else
+                mapPending.GetOrAdd(int(nKey))->m_value = SPendingBlob{pBlob, nullptr};
+            cursor.Skip(nSize);
+        }
+        nPrevious = nKey;
+    }
+}
+
+// ---- Saving
+
+bool CDataHolder::Save()
+{
+    if (!m_bChanged || !m_bLoaded || !m_pDatabase->IsLoaded())
+        return true;
+    CLibraryField* pField = FindStoredField();
+    if (!pField || pField->m_bCalculated)
+        return true;
+    CStopwatch stopwatch;
+    if (m_bDamagedFile && !MoveDamagedFileAside())
+        return false;
+    CAllFilesSortedUse records(m_pDatabase->GetMFDB());
+    if (m_bFilenameStore)
+        ConvertTextsToFilenames(records.Get());
+    bool bWritten = false;
+    try {
+        CMediaFileIOSave stream;
+        stream.Load(m_strFilePath);
+        stream.WriteInt(kStoreVersion);
+        WriteEntries(stream, records.Get());
+        bWritten = stream.Commit();
+    } catch (const CFileException&) {
+        bWritten = false;
+    }
+    if (!bWritten)
+        return false;
+    m_bChanged = false;
+    LogLine(eLogDatabase, u"CDataHolder::Save", u"Field: %s; Elapsed ms: %.3f", m_strFieldName, stopwatch.ElapsedMs());
+    return true;
+}
+
+bool CDataHolder::MoveDamagedFileAside()
+{
+    if (FileExists(m_strFilePath)) {
+        CWString strKept = m_strFilePath + u".damaged";
+        MakeFileNameUnique(strKept);
+        if (!MovePath(m_strFilePath, strKept, EReplace::No))
+            return false;
+        LogLine(eLogDatabase, u"CDataHolder::Save", u"Field: %s; Unreadable file kept as: %s", m_strFieldName, strKept);
+    }
+    m_bDamagedFile = false;
+    return true;
+}
+
+void CDataHolder::ConvertTextsToFilenames(const CDynArray<CMediaFile*>& aRecords)
+{
+    ClearLastSet();
+    CWString strText;
+    for (CMediaFile* pRecord : aRecords) {
+        const uint8_t* pBlob = GetBlob(pRecord);
+        if (!pBlob || GetBlobHandler(pBlob) != eHandlerText)
+            continue;
+        m_pHandlers->GetText(pBlob, &strText, pRecord);
+        if (strText.IsNotEmpty())
+            StoreValue(pRecord, strText, true, false);
+    }
+}
+
+void CDataHolder::WriteEntries(CMediaFileIOSave& stream, const CDynArray<CMediaFile*>& aRecords)
+{
+    // "Name" is unique nearly everywhere: looking its values up would gain nothing.
+    std::unique_ptr<CBlobContentMap> pContent;
+    if (m_strFieldName.CompareNoCase(u"Name") != 0)
+        pContent = std::make_unique<CBlobContentMap>(std::max(aRecords.GetCount() * 121 / 100, 17));
+    int nLastReference = -1;
+    int64_t nPrevious = 0;
+    for (CMediaFile* pRecord : aRecords) {
+        const uint8_t* pBlob = GetBlob(pRecord);
+        const int nKey = pRecord->GetKey();
+        if (!pBlob || nKey == -1)
+            continue;
+        int nKind = kKindBlob;
+        int nReference = -1;
+        if (pContent) {
+            bool bNew = false;
+            auto* pNode = pContent->GetOrAdd(pBlob, &bNew);
+            if (bNew) {
+                pNode->m_value = nKey;
+            } else {
+                nReference = pNode->m_value;
+                nKind = nReference == nLastReference ? kKindLastReference : kKindReference;
+                nLastReference = nReference;
+            }
+        }
+        const int64_t nDelta = nKey - nPrevious;
+        uint8_t nFlags = uint8_t(nKind);
+        if (nDelta == 1)
+            nFlags |= kFlagNextKey;
+        else if (nDelta >= 0 && nDelta <= 255)
+            nFlags |= kFlagKeyDelta;
+        stream.WriteBytes(&nFlags, 1);
+        if (nFlags & kFlagKeyDelta) {
+            const uint8_t nDeltaByte = uint8_t(nDelta);
+            stream.WriteBytes(&nDeltaByte, 1);
+        } else if (!(nFlags & kFlagNextKey)) {
+            stream.WriteInt(nKey);
+        }
+        if (nKind == kKindReference)
+            stream.WriteInt(nReference);
+        else if (nKind == kKindBlob)
+            m_pHandlers->ForBlob(pBlob).Write(stream, pBlob);
+        nPrevious = nKey;
+    }
+    const uint8_t nEndFlags = 0;
+    stream.WriteBytes(&nEndFlags, 1);
+    stream.WriteInt(-1);
+}
+
+void CDataHolder::Unload(bool bSave)
+{
+    if (bSave && !Save())
+        return;
+    m_pIndex->RemoveAll();
+    m_pPool.Reset();
+    m_pLookupMap.reset();
+    ClearLastSet();
+    m_nDataBytes = 0;
+    m_nPoolBytes = 0;
+    m_bLoaded = false;
+    m_bChanged = false;
+}
+
+// ---- Values
+
+const uint8_t* CDataHolder::GetBlob(CMediaFile* pRecord) const
+{
+    if (!m_bLoaded || !pRecord)
+        return nullptr;
+    return m_pIndex->Get(pRecord->GetRowIndex());
+}
+
+bool CDataHolder::GetStoredText(CMediaFile* pRecord, CWString* pOut)
+{
+    Load();
+    const uint8_t* pBlob = GetBlob(pRecord);
+    if (!pBlob)
+        return false;
+    m_pHandlers->GetText(pBlob, pOut, pRecord);
+    return true;
+}
+
+void CDataHolder::GetText(CMediaFile* pRecord, CWString* pOut)
+{
+    if (!GetStoredText(pRecord, pOut))
+        *pOut = m_strDefaultText;
+}
+
+void CDataHolder::GetNumber(CMediaFile* pRecord, double* pOut)
+{
+    Load();
+    if (const uint8_t* pBlob = GetBlob(pRecord))
+        m_pHandlers->GetNumber(pBlob, pOut, pRecord);
+    else
+        *pOut = m_dDefaultNumber;
+}
+
+void CDataHolder::SetValue(CMediaFile* pRecord, const CWString& strText, bool bFilenameMode, bool bUnloadWhenLarge,
+                           bool bUpdateLookup)
+{
+    if (!StoreValue(pRecord, strText, bFilenameMode, bUpdateLookup))
+        return;
+    m_pDatabase->InvalidateCachedField(m_strFieldName);
+    if (bUnloadWhenLarge && m_nDataBytes > kUnloadDataBytes && m_pDatabase->IsLoaded())
+        Unload(true);
+}
+
+bool CDataHolder::StoreValue(CMediaFile* pRecord, const CWString& strText, bool bFilenameMode, bool bUpdateLookup)
+{
+    Load();
+    if (!m_bLoaded || !pRecord || pRecord->GetRowIndex() < 0)
+        return false;
+    if (m_pLookupMap && bUpdateLookup) {
+        CWString strOld;
+        if (GetStoredText(pRecord, &strOld))
+            m_pLookupMap->RemoveRecord(pRecord, strOld);
+        m_pLookupMap->AddRecord(pRecord, strText);
+    }
+    const uint8_t* pBlob = strText.IsEmpty() ? nullptr : EncodeValue(pRecord, strText, bFilenameMode);
+    m_pIndex->Set(pRecord->GetRowIndex(), pBlob);
+    m_bChanged = true;
+    return true;
+}
+
+const uint8_t* CDataHolder::EncodeValue(CMediaFile* pRecord, const CWString& strText, bool bFilenameMode)
+{
+    const uint8_t* pBlob;
+    if (bFilenameMode && m_bFilenameStore) {
+        // A file-name blob reads against its own record: it is never shared through the
+        // last-set cache, or another record would read its own Name into the name.
+        pBlob = m_pHandlers->Encode(eHandlerFilename, strText, *m_pPool, pRecord);
+    } else {
+        if (m_pLastBlob && strText == m_strLastText)
+            return m_pLastBlob;
+        int nHandler = eHandlerText;
+        if (strText.GetLength() >= kPackedTextUnits)
+            nHandler = eHandlerPackedText;
+        else if (m_bNumbers && IsNumberText(strText))
+            nHandler = eHandlerNumber;
+        pBlob = m_pHandlers->Encode(nHandler, strText, *m_pPool, pRecord);
+        m_strLastText = strText;
+        m_pLastBlob = pBlob;
+    }
+    const size_t nSize = GetBlobSize(pBlob);
+    m_nDataBytes += nSize;
+    m_nPoolBytes += nSize;
+    return pBlob;
+}
+
+bool CDataHolder::IsNumberText(const CWString& strText) const
+{
+    // Without the string service a number stays text: nothing is lost.
+    CStringHelper* pStrings = GetStringHelper();
+    return pStrings && pStrings->IsNumber(strText.View());
+}
+
+void CDataHolder::ClearLastSet()
+{
+    m_strLastText.Empty();
+    m_pLastBlob = nullptr;
+}
+
+void CDataHolder::ConvertFilenameToText(CMediaFile* pRecord)
+{
+    Load();
+    const uint8_t* pBlob = GetBlob(pRecord);
+    if (!pBlob || GetBlobHandler(pBlob) != eHandlerFilename)
+        return;
+    if (pBlob == m_pLastBlob)
+        ClearLastSet();
+    CWString strText;
+    m_pHandlers->GetText(pBlob, &strText, pRecord);
+    StoreValue(pRecord, strText, false, false);
+}
+
+void CDataHolder::ConvertAllFilenamesToText()
+{
+    Load();
+    if (!m_bLoaded)
+        return;
+    CDynArray<CMediaFile*> aRecords;
+    m_pDatabase->GetFileMap()->GetAllFiles(aRecords, UINT32_MAX);
+    for (CMediaFile* pRecord : aRecords)
+        ConvertFilenameToText(pRecord);
+}
+
+void CDataHolder::GetValueSnapshot(const CDynArray<CMediaFile*>& aRecords, CDynArray<const uint8_t*>& aBlobs,
+                                   CRefPtr<CBlockAllocator>& pPool)
+{
+    Load();
+    aBlobs.RemoveAll();
+    aBlobs.Reserve(aRecords.GetCount(), true);
+    for (CMediaFile* pRecord : aRecords)
+        aBlobs.Add(GetBlob(pRecord));
+    pPool = m_pPool;
+}
+
+// ---- Lookup map
+
+CDataHolderLookupMap* CDataHolder::GetLookupMap()
+{
+    Load();
+    if (!m_pLookupMap) {
+        m_pLookupMap = std::make_unique<CDataHolderLookupMap>(m_pDatabase, this);
+        m_pLookupMap->Load();
+    }
+    return m_pLookupMap.get();
+}
+
+void CDataHolder::DropLookupMap()
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    m_pLookupMap.reset();
+}

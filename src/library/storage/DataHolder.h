@@ -1,0 +1,111 @@
+#pragma once
+// CDataHolder: the column store of one stored field. It keeps the field's value for every
+// record, addressed by the record's row index, as shared value blobs in a pool, and persists
+// them in "field (<name lower-cased>).zrd". It loads on first use, saves only when changed
+// and unloads itself once 256 KB of new value data has accumulated.
+// A missing file is an empty store. A file that exists but cannot be read (unreadable,
+// damaged, too new) is never replaced unseen: the first save that has values to write moves
+// it aside as "<file>.damaged" (numbered when taken) and then writes the new file; when it
+// cannot be moved aside the save fails and the values stay in memory. A save that fails keeps
+// the changed mark, and an unload that must save keeps its values when the save fails.
+// Thread: callers hold the database lock (DropLookupMap takes it itself). A value snapshot
+// keeps its pool alive on any thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/BlockAllocator.h"
+#include "core/DynArray.h"
+#include "core/RefCounted.h"
+#include "core/WString.h"
+
+class CDataHolderLookupMap;
+class CLibraryField;
+class CMediaFile;
+class CMediaFileIOSave;
+class CValueHandlerSet;
+class CValueIndex;
+class HVDB;
+
+class CDataHolder {
+public:
+    CDataHolder(HVDB* pDatabase, const CWString& strFieldName);
+    ~CDataHolder();
+    CDataHolder(const CDataHolder&) = delete;
+    CDataHolder& operator=(const CDataHolder&) = delete;
+
+    const CWString& GetFieldName() const { return m_strFieldName; }
+    const CWString& GetFilePath() const { return m_strFilePath; }
+    bool IsLoaded() const { return m_bLoaded; }
+    bool IsChanged() const { return m_bChanged; }
+    bool IsFilenameStore() const { return m_bFilenameStore; }
+
+    void Load();
+    // False when the store had to be written and was not: the changed mark then stays.
+    bool Save();
+    // With bSave, a store that cannot be saved keeps its values (and stays loaded).
+    void Unload(bool bSave);
+
+    // The record's value; the field's default when it has none.
+    void GetText(CMediaFile* pRecord, CWString* pOut);
+    void GetNumber(CMediaFile* pRecord, double* pOut);
+    // The record's own value as text; false when it has none.
+    bool GetStoredText(CMediaFile* pRecord, CWString* pOut);
+    // An empty text removes the record's value.
+    void SetValue(CMediaFile* pRecord, const CWString& strText, bool bFilenameMode, bool bUnloadWhenLarge, bool bUpdateLookup);
+    // A file-name blob of the record becomes an ordinary text blob of the same text.
+    void ConvertFilenameToText(CMediaFile* pRecord);
+    // Every file-name blob of the store becomes an ordinary text blob.
+    void ConvertAllFilenamesToText();
+
+    // One blob pointer (or null) per record, and a reference to the pool that keeps them.
+    void GetValueSnapshot(const CDynArray<CMediaFile*>& aRecords, CDynArray<const uint8_t*>& aBlobs,
+                          CRefPtr<CBlockAllocator>& pPool);
+
+    CDataHolderLookupMap* GetLookupMap();
+    void DropLookupMap();
+
+    // For tests and diagnostics.
+    const CValueIndex& GetIndex() const { return *m_pIndex; }
+    const uint8_t* GetBlob(CMediaFile* pRecord) const;
+
+private:
+    struct SCursor;
+    struct SPendingBlob;
+
+    CLibraryField* FindStoredField() const;
+    // Reads the entries of a whole store file; false when the file is not a readable store.
+    bool ReadStoreBytes(const std::vector<uint8_t>& aFile);
+    // False when the entries stop at damaged data rather than at the end mark.
+    bool ReadEntries(SCursor& cursor, int nVersion);
+    const uint8_t* AdoptBlob(const uint8_t* pBlob, int nVersion);
+    bool MoveDamagedFileAside();
+    void ConvertTextsToFilenames(const CDynArray<CMediaFile*>& aRecords);
+    void WriteEntries(CMediaFileIOSave& stream, const CDynArray<CMediaFile*>& aRecords);
+    // SetValue without telling the key caches; false when nothing could be stored.
+    bool StoreValue(CMediaFile* pRecord, const CWString& strText, bool bFilenameMode, bool bUpdateLookup);
+    const uint8_t* EncodeValue(CMediaFile* pRecord, const CWString& strText, bool bFilenameMode);
+    bool IsNumberText(const CWString& strText) const;
+    void ClearLastSet();
+
+    HVDB* m_pDatabase;
+    CWString m_strFieldName;
+    CWString m_strFilePath;
+    bool m_bLoaded = false;
+    bool m_bChanged = false;
+    bool m_bNumbers = true;         // text that reads as a number may become a number blob
+    bool m_bFilenameStore = false;  // the field "Filename"
+    bool m_bDamagedFile = false;    // the file exists but did not load: keep it before writing
+    CWString m_strDefaultText;
+    double m_dDefaultNumber = 0;
+    std::unique_ptr<CValueHandlerSet> m_pHandlers;
+    std::unique_ptr<CValueIndex> m_pIndex;
+    std::unique_ptr<CDataHolderLookupMap> m_pLookupMap;
+    CRefPtr<CBlockAllocator> m_pPool;
+    CWString m_strLastText;
+    const uint8_t* m_pLastBlob = nullptr;
+    size_t m_nDataBytes = 0;  // blob bytes made by SetValue since the load
+    size_t m_nPoolBytes = 0;  // blob bytes in the pool
+};

@@ -1,0 +1,435 @@
+// CLibraryMediaFile: the record of a real file (see MediaFile.h).
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/Clock.h"
+#include "core/DateTime.h"
+#include "core/NumberText.h"
+#include "core/ScopedLock.h"
+#include "core/TextCleanup.h"
+#include "core/TextFormat.h"
+#include "library/fields/FieldArray.h"
+#include "library/fields/LibraryField.h"
+#include "library/root/HVDB.h"
+#include "library/storage/ContainerFile.h"
+#include "library/storage/DataHolder.h"
+#include "library/storage/LegacyValues.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "system/files/FileName.h"
+#include "system/files/FileOps.h"
+#include "system/files/PathText.h"
+#include "system/tools/AnalyzerHelper.h"
+#include "system/tools/StringHelper.h"
+#include "system/tools/Translation.h"
+
+namespace {
+
+constexpr int kLastVersionWithMemberships = 1001;
+constexpr int kLastVersionWithInlineValues = 1002;
+// More memberships than this for one file is a damaged file.
+constexpr int kMaxMemberships = 1 << 20;
+// Records of these sources get file names no other such record has.
+constexpr uint32_t kUniqueNameSources = kSavedInLibrary | kSavedPlayingNow | kSavedExplorer;
+
+constexpr const char16_t* kFieldsBeforeFilenameText[] = { u"Artist", u"Album", u"Name", u"Track #", u"Genre" };
+constexpr const char16_t* kTaggingFields[] = { u"Tempo", u"Mood", u"Situation", u"Bios", u"Preference" };
+constexpr const char16_t* kCustomFields[] = { u"Custom 1", u"Custom 2", u"Custom 3" };
+
+bool IsNamed(const CLibraryField* pField, const char16_t* pszName)
+{
+    return pField->m_strName.CompareNoCase(pszName) == 0;
+}
+
+// A path on a local disk: not empty, not on a removable volume, not an address, not a
+// television recording.
+bool IsPlainLocalPath(const CWString& strPath)
+{
+    return strPath.IsNotEmpty() && !IsVolumeIdPath(strPath) && strPath.Find(u"://") < 0 && !IsTVFileName(strPath);
+}
+
+// The disk path of a file name: the DVD pseudo path ("dvd;" + the disc's folder) stands for
+// the disc's IFO file.
+CWString GetDiskPath(const CFileName& name)
+{
+    const CWString strPath = name.GetLocalPath();
+    if (!IsDVDPath(strPath))
+        return strPath;
+    const int nSeparator = strPath.Find(u';');
+    return GetDVDIfoFilename(nSeparator < 0 ? CWString() : strPath.MidFrom(nSeparator + 1));
+}
+
+struct SDiskFileInfo {
+    int64_t m_nLastWriteTime = 0; // seconds since 1970
+    int64_t m_nSize = 0;
+};
+
+// False when the path names no file (a folder is no file).
+bool ReadDiskFileInfo(const CWString& strPath, SDiskFileInfo& info)
+{
+    struct stat st { };
+    if (strPath.IsEmpty() || ::stat(strPath.ToUtf8().c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    info.m_nLastWriteTime = st.st_mtim.tv_sec;
+    info.m_nSize = st.st_size;
+    return true;
+}
+
+bool IsNumberText(const CWString& strValue)
+{
+    // Without the tools module's string service there is nothing to check with.
+    CStringHelper* pStrings = GetStringHelper();
+    return !pStrings || pStrings->IsNumber(strValue.View());
+}
+
+} // namespace
+
+// ---- Construction
+
+CLibraryMediaFile::CLibraryMediaFile(int nKey, HVDB* pDatabase, uint32_t nSavedFlags)
+    : CMediaFile(nKey, pDatabase, kSourceLibrary, nSavedFlags)
+{
+    SetInt64(u"Date Imported", CClock::Get().GetUnixTimeMicroseconds() / 1000000, false);
+}
+
+CLibraryMediaFile::CLibraryMediaFile(CMediaFileIOLoad& stream, HVDB* pDatabase, int nSectionVersion)
+    : CMediaFile(stream.ReadInt(), pDatabase, kSourceLibrary, 0)
+{
+    m_nSavedFlags = uint32_t(stream.ReadInt());
+    if (nSectionVersion <= kLastVersionWithMemberships)
+        ReadMemberships(stream);
+    if (nSectionVersion <= kLastVersionWithInlineValues)
+        ReadLegacyValues(stream, nSectionVersion);
+}
+
+void CLibraryMediaFile::ReadMemberships(CMediaFileIOLoad& stream)
+{
+    const int nCount = stream.ReadInt();
+    if (nCount < 0 || nCount > kMaxMemberships)
+        throw CFileException();
+    CMediaFileMap* pMap = m_pDatabase->GetFileMap();
+    for (int i = 0; i < nCount; ++i) {
+        SPlaylistMembership membership;
+        membership.m_nKey = m_nKey;
+        membership.m_nPlaylistId = stream.ReadInt();
+        membership.m_nPosition = stream.ReadInt();
+        pMap->AddLegacyMembership(membership);
+    }
+}
+
+void CLibraryMediaFile::ReadLegacyValues(CMediaFileIOLoad& stream, int nSectionVersion)
+{
+    CFieldArray* pFields = m_pDatabase->GetFieldArray();
+    CDynArray<CLibraryField*> aStoredFields;
+    for (int i = 0; i < pFields->GetCount(); ++i) {
+        if (!pFields->GetAt(i)->m_bCalculated)
+            aStoredFields.Add(pFields->GetAt(i));
+    }
+    SLegacyValueBlock block;
+    ReadLegacyValueBlock(stream, block, nSectionVersion, aStoredFields.GetCount());
+    for (int i = 0; i < aStoredFields.GetCount(); ++i) {
+        const CWString strValue = GetLegacyValue(block, i);
+        if (strValue.IsNotEmpty())
+            aStoredFields[i]->GetDataHolder()->SetValue(this, strValue, false, true, true);
+    }
+}
+
+bool CLibraryMediaFile::SaveRecord(CMediaFileIOSave& stream)
+{
+    stream.WriteInt(m_nKey);
+    stream.WriteInt(int32_t(m_nSavedFlags));
+    return true;
+}
+
+// ---- GET and SET
+
+void CLibraryMediaFile::GetFieldValue(CLibraryField* pField, CWString* pText, double* pNumber, int nMode)
+{
+    // A calculated field's value comes from its expression; until the expression language
+    // exists no field has one (GetExpression() is null), so its value is empty. Album
+    // information fields read what the album analysis last stored.
+    CDataHolder* pStore = pField && !pField->m_bCalculated ? pField->GetDataHolder() : nullptr;
+    if (pText) {
+        pText->Empty();
+        if (pStore)
+            pStore->GetText(this, pText);
+        if (pField)
+            pField->FormatValue(*pText, nMode);
+    }
+    if (pNumber) {
+        *pNumber = 0.0;
+        if (pStore)
+            pStore->GetNumber(this, pNumber);
+    }
+}
+
+CWString CLibraryMediaFile::CheckValue(const CLibraryField* pField, const CWString& strValue) const
+{
+    CWString strChecked = strValue;
+    if (pField->m_strEmptyText.IsNotEmpty()
+        && (strChecked == pField->m_strEmptyText || strChecked == Translate(pField->m_strEmptyText)))
+        strChecked.Empty();
+    if (pField->m_strAcceptableValues.IsNotEmpty()) {
+        CWStringArray aAccepted;
+        aAccepted.Split(pField->m_strAcceptableValues, u";", false, ESplitEmpty::DropAll);
+        CWString strMatch;
+        for (int i = 0; i < aAccepted.GetCount() && strMatch.IsEmpty(); ++i) {
+            if (aAccepted[i].CompareNoCase(strChecked) == 0)
+                strMatch = aAccepted[i];
+        }
+        strChecked = strMatch;
+    }
+    if (pField->IsNumeric() && !IsNumberText(strChecked))
+        strChecked.Empty();
+    return strChecked;
+}
+
+CWString CLibraryMediaFile::MakeFilenameUnique(const CWString& strFilename, bool bNotify)
+{
+    if (!bNotify || !(m_nSavedFlags & kUniqueNameSources) || !IsPlainLocalPath(strFilename))
+        return strFilename;
+    CMediaFileMap* pMap = m_pDatabase->GetFileMap();
+    CWString strUnique = strFilename;
+    for (CMediaFile* pOther = pMap->FindFileByFilename(strUnique, kUniqueNameSources); pOther && pOther != this;
+         pOther = pMap->FindFileByFilename(strUnique, kUniqueNameSources)) {
+        const CWString strTitle = GetPathTitle(strUnique);
+        const CWString strExtension = GetPathFileName(strUnique).MidFrom(strTitle.GetLength());
+        strUnique = GetPathFolder(strUnique) + MakeNextNumberedName(strTitle) + strExtension;
+    }
+    return strUnique;
+}
+
+bool CLibraryMediaFile::SetFieldValue(CLibraryField* pField, const CWString& strValue, bool bNotify)
+{
+    // Writing through a calculated field's expression comes with the expression language.
+    if (!pField || pField->m_bCalculated)
+        return false;
+    CScopedLock lock(m_pDatabase->GetLock());
+    CWString strNew = CheckValue(pField, strValue);
+    CWString strOld;
+    GetFieldValue(pField, &strOld, nullptr, kValueStored);
+    // Setting an image file again stands for a changed picture.
+    const bool bImageFile = IsNamed(pField, u"Image File");
+    if (strNew == strOld && !(bImageFile && strNew.IsNotEmpty()))
+        return true;
+    if (IsNamed(pField, u"Filename")) {
+        strNew = MakeFilenameUnique(strNew, bNotify);
+        if (strNew == strOld)
+            return true;
+    }
+    CLibraryField* pFilenameField = FindFieldByName(u"Filename");
+    for (const char16_t* pszName : kFieldsBeforeFilenameText) {
+        // A stored file name may be made of these fields' values: it keeps its own text.
+        if (pFilenameField && IsNamed(pField, pszName))
+            pFilenameField->GetDataHolder()->ConvertFilenameToText(this);
+    }
+    if (!m_pDatabase->GetFileMap()->RecordChange(m_nKey, pField->m_strName, strOld, strNew, bNotify) && bNotify)
+        OnFieldChanged(pField, strOld);
+    pField->GetDataHolder()->SetValue(this, strNew, false, true, true);
+    return true;
+}
+
+bool CLibraryMediaFile::CopyFieldsFrom(
+    CMediaFile* pSource, bool bSkipFileProperties, bool bNotify, bool bSkipStoreFields)
+{
+    if (!pSource)
+        return false;
+    CScopedLock lock(m_pDatabase->GetLock());
+    CFieldArray* pFields = m_pDatabase->GetFieldArray();
+    CDynArray<CLibraryField*> aFields;
+    CDynArray<CWString> aValues;
+    for (int i = 0; i < pFields->GetCount(); ++i) {
+        CLibraryField* pField = pFields->GetAt(i);
+        if (bSkipFileProperties && pField->HasFlag(FlagFileProperty | FlagFileDate))
+            continue;
+        if (bSkipStoreFields && pField->HasFlag(FlagStoreField))
+            continue;
+        aFields.Add(pField);
+        aValues.Add(pSource->GetValueOfField(pField));
+    }
+    for (int i = 0; i < aFields.GetCount(); ++i)
+        SetFieldValue(aFields[i], aValues[i], bNotify);
+    return true;
+}
+
+// ---- The file on disk
+
+bool CLibraryMediaFile::RefreshFileInfo()
+{
+    CFileName name;
+    GetFileNameObject(name, 0);
+    const CWString strFileType = name.GetFileType();
+    const bool bDVD = IsDVDPath(name.GetLocalPath());
+    const bool bRefreshSize
+        = bDVD || (IsFieldEmpty(u"Playback Range") && strFileType != u"zks" && strFileType != u"zkv");
+    SDiskFileInfo info;
+    if (!ReadDiskFileInfo(GetDiskPath(name), info))
+        return true;
+    SetInt64(u"Date Modified", info.m_nLastWriteTime, false);
+    if (bRefreshSize)
+        SetInt64(u"File Size", info.m_nSize, false);
+    return true;
+}
+
+bool CLibraryMediaFile::IsMissing(bool bForce, bool bCachedOnly, bool* pbChecked)
+{
+    const uint32_t nState = GetStateFlags();
+    if (pbChecked)
+        *pbChecked = (nState & kStateMissingChecked) != 0;
+    if (bCachedOnly || (!bForce && (nState & kStateMissingChecked)))
+        return (nState & kStateMissing) != 0;
+    // Removable volumes are not resolved yet: a plain path is missing when no file has it.
+    CFileName name;
+    GetFileNameObject(name, 0);
+    const bool bMissing = IsPlainLocalPath(name.GetPath()) && !FileExists(name.GetLocalPath());
+    CScopedLock lock(m_pDatabase->GetLock());
+    ClearStateFlags(kStateMissing);
+    AddStateFlags(kStateMissingChecked | (bMissing ? kStateMissing : 0));
+    return bMissing;
+}
+
+bool CLibraryMediaFile::UpdateFromFile(bool bForce, bool bOnlyEmpty, bool bFillDefaults)
+{
+    CFileName name;
+    GetFileNameObject(name, 1);
+    SDiskFileInfo disk;
+    const bool bFound = ReadDiskFileInfo(GetDiskPath(name), disk);
+    if (!bForce
+        && !(IsPlainLocalPath(name.GetPath()) && bFound && HasFileChanged(this, disk.m_nLastWriteTime, disk.m_nSize)))
+        return false;
+    if (!bFound)
+        return false;
+    // The tags are read without the database lock; the values are taken under it.
+    CAnalyzerHelper analyzer(name.GetPackedName());
+    CAnalyzerInfo* pInfo = analyzer.Open(false) ? analyzer.GetInfo() : nullptr;
+    UpdateFromFileInfo(pInfo, bOnlyEmpty, false, bFillDefaults);
+    RefreshFileInfo();
+    CScopedLock lock(m_pDatabase->GetLock());
+    ClearStateFlags(kStateMissingChecked | kStateMissing);
+    return pInfo != nullptr;
+}
+
+// ---- Values from a file's information
+
+bool CLibraryMediaFile::UpdateFromFileInfo(
+    CAnalyzerInfo* pInfo, bool bOnlyEmpty, bool /*bStorePicturesAsFiles*/, bool bFillDefaults)
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    if (pInfo) {
+        TakeInfoValues(*pInfo, bOnlyEmpty);
+        TakeTaggingFields(*pInfo);
+        TakeCustomFields(*pInfo);
+        TakePicture(*pInfo);
+    }
+    if (bFillDefaults)
+        FillDefaults();
+    return pInfo != nullptr;
+}
+
+void CLibraryMediaFile::TakeInfoValues(CAnalyzerInfo& info, bool bOnlyEmpty)
+{
+    CFieldArray* pFields = m_pDatabase->GetFieldArray();
+    for (int i = 0; i < pFields->GetCount(); ++i) {
+        CLibraryField* pField = pFields->GetAt(i);
+        const bool bAlwaysTaken = IsNamed(pField, u"Image File") || IsNamed(pField, u"Media Type");
+        if (bOnlyEmpty && !bAlwaysTaken && !IsFieldEmpty(pField->m_strName))
+            continue;
+        // The size of a range within a file is the range's, not the file's.
+        if (IsNamed(pField, u"File Size") && !IsFieldEmpty(u"File Size") && !IsFieldEmpty(u"Playback Range"))
+            continue;
+        CWString strText = info.GetInfoString(pField->m_strName);
+        strText.Trim();
+        if (strText.IsNotEmpty())
+            StoreInfoValue(pField, strText);
+        else if (IsNamed(pField, u"Protection Type"))
+            SetFieldValue(pField, CWString(), false);
+    }
+}
+
+void CLibraryMediaFile::StoreInfoValue(CLibraryField* pField, const CWString& strText)
+{
+    CWString strValue;
+    switch (pField->m_nDataType) {
+    case TypeInteger:
+    case TypeTimestamp:
+    case TypeDuration:
+    case TypeFileSize:
+        strValue = Int64ToText(static_cast<int64_t>(TextToDouble(strText)));
+        break;
+    case TypeDecimal:
+    case TypePercentage:
+        strValue.SetDouble(TextToDouble(strText), 5);
+        break;
+    case TypeDate:
+        strValue = CDateTime(TextToDouble(strText)).ToLibraryText();
+        break;
+    default:
+        strValue = strText;
+        break;
+    }
+    SetFieldValue(pField, strValue, false);
+}
+
+void CLibraryMediaFile::TakeTaggingFields(CAnalyzerInfo& info)
+{
+    // The tagging fields come as a set: when the file has any of them, all are taken, empty
+    // ones too. Fields the library lacks are skipped (the library does not add them yet).
+    bool bAny = false;
+    for (const char16_t* pszName : kTaggingFields)
+        bAny |= info.GetInfoString(pszName).IsNotEmpty();
+    if (!bAny)
+        return;
+    for (const char16_t* pszName : kTaggingFields) {
+        if (CLibraryField* pField = FindFieldByName(pszName))
+            SetFieldValue(pField, info.GetInfoString(pszName), false);
+    }
+}
+
+void CLibraryMediaFile::TakeCustomFields(CAnalyzerInfo& info)
+{
+    // Only fields the library has: it does not add custom fields yet.
+    for (const char16_t* pszName : kCustomFields) {
+        const CWString strValue = info.GetInfoString(pszName);
+        CLibraryField* pField = strValue.IsNotEmpty() ? FindFieldByName(pszName) : nullptr;
+        if (pField)
+            SetFieldValue(pField, strValue, false);
+    }
+}
+
+void CLibraryMediaFile::TakePicture(CAnalyzerInfo& info)
+{
+    // Pictures are not stored as image files yet: a picture stays inside the media file.
+    const CWString strTempFile = info.ExtractPictureToFile();
+    if (strTempFile.IsEmpty())
+        return;
+    SetString(u"Image File", u"INTERNAL", false);
+    std::error_code error;
+    std::filesystem::remove(std::filesystem::path(strTempFile.ToUtf8()), error);
+}
+
+void CLibraryMediaFile::FillDefaults()
+{
+    if (!FieldEquals(u"Media Type", u"Audio", true)) {
+        if (IsFieldEmpty(u"Date")) {
+            int64_t nSeconds = GetInt64(u"Date Modified");
+            if (nSeconds == 0)
+                nSeconds = GetInt64(u"Date Created");
+            if (nSeconds != 0)
+                SetString(u"Date", CDateTime::FromUnixTime(nSeconds).ToLibraryText(), false);
+        }
+        const double dDate = GetNumber(u"Date");
+        if (IsFieldEmpty(u"Album") && dDate != 0.0) {
+            CWString strDate;
+            CDateTime(dDate).FormatLocale(strDate);
+            SetString(u"Album", strDate, false);
+        }
+    }
+    if (IsFieldEmpty(u"Name")) {
+        CFileName name;
+        GetFileNameObject(name, 0);
+        SetString(u"Name", GetPathTitle(name.GetPath()), false);
+    }
+}

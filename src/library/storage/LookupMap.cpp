@@ -1,0 +1,139 @@
+#include "library/storage/LookupMap.h"
+
+#include "core/CharCase.h"
+#include "core/Stopwatch.h"
+#include "library/root/HVDB.h"
+#include "library/storage/DataHolder.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "system/log/LogCategories.h"
+#include "system/log/LogScope.h"
+
+CDataHolderLookupMap::CDataHolderLookupMap(HVDB* pDatabase, CDataHolder* pOwner)
+    : m_pDatabase(pDatabase), m_pOwner(pOwner), m_bExactCase(pOwner->IsFilenameStore())
+{
+}
+
+uint32_t CDataHolderLookupMap::HashText(std::u16string_view svText)
+{
+    uint32_t nHash = 0;
+    for (char16_t ch : svText)
+        nHash = nHash * 33 + ToLowerUnit(ch);
+    return nHash;
+}
+
+void CDataHolderLookupMap::Load()
+{
+    CStopwatch stopwatch;
+    m_mapChains.RemoveAll();
+    m_aLinks.RemoveAll();
+    CMediaFileMap* pFileMap = m_pDatabase->GetFileMap();
+    m_mapChains.Rehash(pFileMap->GetCount());
+    CDynArray<CMediaFile*> aRecords;
+    pFileMap->GetAllFiles(aRecords, UINT32_MAX);
+    CWString strText;
+    for (CMediaFile* pRecord : aRecords) {
+        if (m_pOwner->GetStoredText(pRecord, &strText) && strText.IsNotEmpty())
+            AppendKey(HashText(strText.View()), pRecord->GetKey());
+    }
+    LogLine(eLogDatabase, u"CDataHolderLookupMap::Load", u"Field: %s; Elapsed ms: %.3f; Data bytes: %d",
+            m_pOwner->GetFieldName(), stopwatch.ElapsedMs(), int(GetMemoryBytes()));
+}
+
+void CDataHolderLookupMap::AppendKey(uint32_t nHash, int nKey)
+{
+    SChain& chain = m_mapChains.GetOrAdd(nHash)->m_value;
+    int& nLastKey = chain.m_nLastLink < 0 ? chain.m_nFirstKey : m_aLinks[chain.m_nLastLink].m_nKey;
+    if (nLastKey == -1) {
+        nLastKey = nKey;
+        return;
+    }
+    const int nLink = m_aLinks.Add(SLink{nKey, -1});
+    if (chain.m_nLastLink < 0)
+        chain.m_nFirstLink = nLink;
+    else
+        m_aLinks[chain.m_nLastLink].m_nNext = nLink;
+    chain.m_nLastLink = nLink;
+}
+
+void CDataHolderLookupMap::AddRecord(CMediaFile* pRecord, const CWString& strText)
+{
+    if (pRecord && strText.IsNotEmpty())
+        AppendKey(HashText(strText.View()), pRecord->GetKey());
+}
+
+void CDataHolderLookupMap::RemoveRecord(CMediaFile* pRecord, const CWString& strText)
+{
+    if (!pRecord || strText.IsEmpty())
+        return;
+    auto* pNode = m_mapChains.Find(HashText(strText.View()));
+    if (!pNode)
+        return;
+    const int nKey = pRecord->GetKey();
+    SChain& chain = pNode->m_value;
+    if (chain.m_nFirstKey == nKey)
+        chain.m_nFirstKey = -1;
+    for (int nLink = chain.m_nFirstLink; nLink >= 0; nLink = m_aLinks[nLink].m_nNext) {
+        if (m_aLinks[nLink].m_nKey == nKey)
+            m_aLinks[nLink].m_nKey = -1;
+    }
+}
+
+template <typename TVisit>
+void CDataHolderLookupMap::ForEachKey(const SChain& chain, TVisit visit) const
+{
+    if (chain.m_nFirstKey != -1 && !visit(chain.m_nFirstKey))
+        return;
+    for (int nLink = chain.m_nFirstLink; nLink >= 0; nLink = m_aLinks[nLink].m_nNext) {
+        if (m_aLinks[nLink].m_nKey != -1 && !visit(m_aLinks[nLink].m_nKey))
+            return;
+    }
+}
+
+CMediaFile* CDataHolderLookupMap::GetMatchingRecord(int nKey, const CWString& strText) const
+{
+    CMediaFile* pRecord = m_pDatabase->GetFileMap()->GetFile(nKey);
+    if (!pRecord)
+        return nullptr;
+    CWString strValue;
+    m_pOwner->GetText(pRecord, &strValue);
+    const bool bEqual = m_bExactCase ? strValue == strText : EqualsNoCaseUnits(strValue.View(), strText.View());
+    return bEqual ? pRecord : nullptr;
+}
+
+int CDataHolderLookupMap::FindFirst(const CWString& strText, uint32_t nSavedMask) const
+{
+    const auto* pNode = m_mapChains.Find(HashText(strText.View()));
+    if (!pNode)
+        return -1;
+    int nFound = -1;
+    ForEachKey(pNode->m_value, [&](int nKey) {
+        CMediaFile* pRecord = GetMatchingRecord(nKey, strText);
+        if (!pRecord || !(pRecord->GetSavedFlags() & nSavedMask))
+            return true;
+        nFound = nKey;
+        return false;
+    });
+    return nFound;
+}
+
+void CDataHolderLookupMap::FindAll(const CWString& strText, CDynArray<int>& aKeys) const
+{
+    aKeys.RemoveAll();
+    const auto* pNode = m_mapChains.Find(HashText(strText.View()));
+    if (!pNode)
+        return;
+    ForEachKey(pNode->m_value, [&](int nKey) {
+        CMediaFile* pRecord = GetMatchingRecord(nKey, strText);
+        if (pRecord && (pRecord->GetSavedFlags() & kSavedStoreTrack))
+            aKeys.Add(nKey);
+        return true;
+    });
+}
+
+size_t CDataHolderLookupMap::GetMemoryBytes() const
+{
+    return size_t(m_mapChains.GetBucketCount()) * sizeof(void*) +
+           size_t(m_mapChains.GetCount()) * sizeof(CHashMap<uint32_t, SChain>::SNode) +
+           size_t(m_aLinks.GetCapacity()) * sizeof(SLink);
+}

@@ -1,0 +1,67 @@
+#pragma once
+// CDataHolderLookupMap: finds the records of one column store by value. It keeps a 32-bit
+// hash of each value's text (lower-cased unit by unit) with the chain of record keys that
+// hold a value of that hash, never the texts: a find compares each candidate's current value,
+// which also sorts out hash collisions. A removed record leaves -1 in its chain; the next key
+// of that chain takes the place.
+// Values compare ignoring case, except file names: on Linux two names that differ only in case
+// are two files.
+// Thread: under the database lock.
+
+#include <cstdint>
+
+#include "core/DynArray.h"
+#include "core/HashMap.h"
+#include "core/WString.h"
+
+class CDataHolder;
+class CMediaFile;
+class HVDB;
+
+class CDataHolderLookupMap {
+public:
+    CDataHolderLookupMap(HVDB* pDatabase, CDataHolder* pOwner);
+    CDataHolderLookupMap(const CDataHolderLookupMap&) = delete;
+    CDataHolderLookupMap& operator=(const CDataHolderLookupMap&) = delete;
+
+    // Rebuilds the map from every record of the library.
+    void Load();
+    // The key of the first record with that value whose saved flags share a bit with the
+    // mask; -1 when none.
+    int FindFirst(const CWString& strText, uint32_t nSavedMask) const;
+    // Empties the array, then adds the key of every record with that value that is a store
+    // track (saved flag 0x8000), in chain order.
+    void FindAll(const CWString& strText, CDynArray<int>& aKeys) const;
+    // Nothing happens for an empty text or a null record.
+    void AddRecord(CMediaFile* pRecord, const CWString& strText);
+    void RemoveRecord(CMediaFile* pRecord, const CWString& strText);
+
+    static uint32_t HashText(std::u16string_view svText);
+    size_t GetMemoryBytes() const;
+
+private:
+    // The first key lives in the node; further keys in links {key, next link}.
+    struct SChain {
+        int m_nFirstKey = -1;
+        int m_nFirstLink = -1;
+        int m_nLastLink = -1;
+    };
+    struct SLink {
+        int m_nKey;
+        int m_nNext;
+    };
+
+    static constexpr int kLinkGrowBy = 65536;
+
+    void AppendKey(uint32_t nHash, int nKey);
+    // The record of the key when it is in the library and holds the text; else null.
+    CMediaFile* GetMatchingRecord(int nKey, const CWString& strText) const;
+    template <typename TVisit>
+    void ForEachKey(const SChain& chain, TVisit visit) const;
+
+    HVDB* m_pDatabase;
+    CDataHolder* m_pOwner;
+    bool m_bExactCase;
+    CHashMap<uint32_t, SChain> m_mapChains;
+    CDynArray<SLink> m_aLinks{kLinkGrowBy};
+};

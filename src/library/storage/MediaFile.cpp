@@ -1,0 +1,320 @@
+#include "library/storage/MediaFile.h"
+
+#include "core/Clock.h"
+#include "core/NumberText.h"
+#include "core/ScopedLock.h"
+#include "library/fields/FieldArray.h"
+#include "library/fields/LibraryField.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/FieldRef.h"
+#include "library/root/HVDB.h"
+#include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFileMap.h"
+#include "system/files/FileName.h"
+
+namespace {
+
+constexpr uint32_t kAlbumSources = kSavedInLibrary | kSavedCD;
+constexpr int64_t kSecondsPerHour = 3600;
+constexpr int64_t kMaxTimeZoneShiftHours = 8;
+
+// Fields whose values decide which album a file belongs to.
+constexpr const char16_t* kAlbumFields[]
+    = { u"Artist", u"Album", u"Album Artist", u"Disc #", u"Track #", u"Filename", u"Genre", u"Date" };
+
+int TakeRowIndex(HVDB* pDatabase)
+{
+    CScopedLock lock(pDatabase->GetLock());
+    return pDatabase->GetFileMap()->TakeNextRowIndex();
+}
+
+bool IsAlbumField(const CLibraryField* pField)
+{
+    for (const char16_t* pszName : kAlbumFields) {
+        if (pField->m_strName.CompareNoCase(pszName) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+CMediaFile::CMediaFile(int nKey, HVDB* pDatabase, int nSourceKind, uint32_t nSavedFlags)
+    : m_nKey(nKey)
+    , m_pDatabase(pDatabase)
+    , m_nSourceKind(nSourceKind)
+    , m_nRowIndex(TakeRowIndex(pDatabase))
+    , m_nSavedFlags(nSavedFlags)
+{
+}
+
+CMediaFile::~CMediaFile() = default;
+
+// ---- Slots the record classes refine
+
+void CMediaFile::GetFileNameObject(CFileName& out, int /*nResolveMode*/)
+{
+    // Removable volumes are not resolved yet: every mode gives the stored name.
+    out.ParsePackedName(GetString(u"Filename"));
+}
+
+bool CMediaFile::SaveRecord(CMediaFileIOSave& /*stream*/)
+{
+    return false;
+}
+bool CMediaFile::RefreshFileInfo()
+{
+    return false;
+}
+bool CMediaFile::UpdateFromFile(bool, bool, bool)
+{
+    return false;
+}
+bool CMediaFile::CopyFieldsFrom(CMediaFile*, bool, bool, bool)
+{
+    return false;
+}
+bool CMediaFile::UpdateFromFileInfo(CAnalyzerInfo*, bool, bool, bool)
+{
+    return false;
+}
+bool CMediaFile::IsMissing(bool, bool, bool*)
+{
+    return false;
+}
+bool CMediaFile::GetFiles(CMediaInfoArray& /*out*/)
+{
+    return false;
+}
+CMediaInfoArray* CMediaFile::GetFileList()
+{
+    return nullptr;
+}
+bool CMediaFile::SetFiles(CMediaInfoArray*, bool)
+{
+    return false;
+}
+bool CMediaFile::AttachFileList(CMediaInfoArray*)
+{
+    return false;
+}
+int CMediaFile::GetAggregateValue() const
+{
+    return 0;
+}
+void CMediaFile::SetAggregateValue(int)
+{
+}
+
+// ---- Saved flags
+
+bool CMediaFile::SetSavedFlags(uint32_t nFlags, bool bNotify, bool bNoImportDate)
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    if (nFlags == 0)
+        nFlags = kSavedTemporary;
+    const uint32_t nOld = m_nSavedFlags;
+    if (nFlags == nOld)
+        return false;
+    m_nSavedFlags = nFlags;
+    if (!(nOld & kSavedInLibrary) && (nFlags & kSavedInLibrary) && !bNoImportDate)
+        SetInt64(u"Date Imported", CClock::Get().GetUnixTimeMicroseconds() / 1000000, false);
+    if (bNotify && ((nOld & kAlbumSources) != 0) != ((nFlags & kAlbumSources) != 0)) {
+        CMediaDatabase* pMFDB = m_pDatabase->GetMFDB();
+        pMFDB->SetChangedFull();
+        pMFDB->SetAlbumAnalysisPending();
+    }
+    return true;
+}
+
+// ---- Lock-taking accessors
+
+CLibraryField* CMediaFile::ResolveField(const CFieldRef& field)
+{
+    return field.Resolve(m_pDatabase);
+}
+
+CLibraryField* CMediaFile::FindFieldByName(const CWString& strFieldName)
+{
+    return m_pDatabase->GetFieldArray()->FindField(strFieldName);
+}
+
+CWString CMediaFile::GetString(const CFieldRef& field, int nMode)
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    CWString strValue;
+    GetFieldValue(ResolveField(field), &strValue, nullptr, nMode);
+    return strValue;
+}
+
+double CMediaFile::GetNumber(const CFieldRef& field)
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    double dValue = 0.0;
+    GetFieldValue(ResolveField(field), nullptr, &dValue, kValueStored);
+    return dValue;
+}
+
+bool CMediaFile::IsFieldEmpty(const CFieldRef& field)
+{
+    return GetString(field).IsEmpty();
+}
+
+bool CMediaFile::FieldEquals(const CFieldRef& field, const CWString& strValue, bool bExact)
+{
+    const CWString strStored = GetString(field);
+    return bExact ? strStored == strValue : strStored.CompareNoCase(strValue) == 0;
+}
+
+bool CMediaFile::SetString(const CFieldRef& field, const CWString& strValue, bool bNotify)
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    CLibraryField* pField = ResolveField(field);
+    return pField && SetFieldValue(pField, strValue, bNotify);
+}
+
+bool CMediaFile::SetInt64(const CFieldRef& field, int64_t nValue, bool bNotify)
+{
+    return SetString(field, Int64ToText(nValue), bNotify);
+}
+
+bool CMediaFile::SetNumber(const CFieldRef& field, double dValue, int nDecimals, bool bNotify)
+{
+    CWString strValue;
+    strValue.SetDouble(dValue, nDecimals);
+    return SetString(field, strValue, bNotify);
+}
+
+CWStringArray CMediaFile::GetList(const CFieldRef& field)
+{
+    CWStringArray aValues;
+    aValues.Split(GetString(field), u";", false, ESplitEmpty::NoItemForEmptyText);
+    return aValues;
+}
+
+bool CMediaFile::SetList(const CFieldRef& field, const CWStringArray& aValues, bool bNotify)
+{
+    return SetString(field, aValues.Join(u";"), bNotify);
+}
+
+CWString CMediaFile::GetValueOfField(CLibraryField* pField)
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    CLibraryField* pOwnField = pField->m_pDatabase == m_pDatabase ? pField : FindFieldByName(pField->m_strName);
+    CWString strValue;
+    if (pOwnField)
+        GetFieldValue(pOwnField, &strValue, nullptr, kValueStored);
+    return strValue;
+}
+
+// ---- Change handling
+
+void CMediaFile::OnFieldChanged(CLibraryField* pField, const CWString& strOldValue)
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    const bool bFilename = pField->m_strName.CompareNoCase(u"Filename") == 0;
+    const bool bImageFile = pField->m_strName.CompareNoCase(u"Image File") == 0;
+    if (bFilename)
+        MarkPendingTagWrite(strOldValue, 0);
+    else if (bImageFile)
+        MarkPendingTagWrite(CWString(), kTagChangePicture);
+    else if (pField->m_bSavedInTag)
+        MarkPendingTagWrite(CWString(), kTagChangeOther);
+    CMediaDatabase* pMFDB = m_pDatabase->GetMFDB();
+    if (IsAlbumField(pField))
+        pMFDB->SetAlbumAnalysisPending();
+    pMFDB->SetChanged();
+}
+
+void CMediaFile::MarkPendingTagWrite(const CWString& strOldFilename, int nChanges)
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    if (!m_pPendingTagWrite)
+        m_pPendingTagWrite = std::make_unique<SPendingTagWrite>();
+    // The file still has the name it had before the first rename.
+    if (m_pPendingTagWrite->m_strOldFilename.IsEmpty())
+        m_pPendingTagWrite->m_strOldFilename = strOldFilename;
+    m_pPendingTagWrite->m_nChanges |= nChanges;
+}
+
+// ---- Aggregates
+
+CAggregateMediaFile::CAggregateMediaFile(int nKey, HVDB* pDatabase, uint32_t nSavedFlags)
+    : CMediaFile(nKey, pDatabase, kSourceAggregate, nSavedFlags)
+{
+}
+
+CAggregateMediaFile::~CAggregateMediaFile() = default;
+
+void CAggregateMediaFile::GetFieldValue(CLibraryField* pField, CWString* pText, double* pNumber, int /*nMode*/)
+{
+    // Only the name is answered: the file list gives no per-field values over its files yet.
+    CWString strValue;
+    if (pField && m_pFiles && pField->m_strName.CompareNoCase(u"Name") == 0)
+        strValue = m_strName;
+    if (pText)
+        *pText = strValue;
+    if (pNumber)
+        *pNumber = TextToDouble(strValue);
+}
+
+bool CAggregateMediaFile::SetFieldValue(CLibraryField* pField, const CWString& strValue, bool /*bNotify*/)
+{
+    if (!pField || pField->m_strName.CompareNoCase(u"Name") != 0)
+        return false;
+    m_strName = strValue.IsEmpty() ? CWString(u"Unassigned") : strValue;
+    return true;
+}
+
+void CAggregateMediaFile::GetFileNameObject(CFileName& out, int nResolveMode)
+{
+    CMediaFile* pFirst = nResolveMode != 0 && m_pFiles && m_pFiles->GetCount() > 0 ? m_pFiles->GetFileAt(0) : nullptr;
+    if (pFirst)
+        pFirst->GetFileNameObject(out, nResolveMode);
+    else
+        CMediaFile::GetFileNameObject(out, nResolveMode);
+}
+
+bool CAggregateMediaFile::GetFiles(CMediaInfoArray& out)
+{
+    if (m_pFiles) {
+        out.Append(*m_pFiles);
+        return true;
+    }
+    out.Clear();
+    if (m_nKey != -1)
+        out.Append(m_nKey);
+    return true;
+}
+
+bool CAggregateMediaFile::SetFiles(CMediaInfoArray* pFiles, bool bAdopt)
+{
+    m_pFiles.reset();
+    if (pFiles)
+        m_pFiles = bAdopt ? std::unique_ptr<CMediaInfoArray>(pFiles) : std::make_unique<CMediaInfoArray>(*pFiles);
+    return true;
+}
+
+bool CAggregateMediaFile::AttachFileList(CMediaInfoArray* pFiles)
+{
+    // The previous list stays with whoever attached it.
+    (void)m_pFiles.release();
+    m_pFiles.reset(pFiles);
+    return true;
+}
+
+// ---- The file-changed test
+
+bool HasFileChanged(CMediaFile* pRecord, int64_t nLastWriteTime, int64_t nSize)
+{
+    if (nSize != pRecord->GetInt64(u"File Size"))
+        return true;
+    const int64_t nDelta = nLastWriteTime - pRecord->GetInt64(u"Date Modified");
+    if (nDelta == 0)
+        return false;
+    // A file system that keeps local times shows the same file shifted by whole hours when
+    // the time zone or daylight saving changes.
+    const bool bZoneShift
+        = nDelta > 0 && nDelta % kSecondsPerHour == 0 && nDelta < kMaxTimeZoneShiftHours * kSecondsPerHour;
+    return !bZoneShift;
+}

@@ -1,0 +1,228 @@
+#pragma once
+// CMediaFile: the record of one file a library knows. A record holds its key, its row in the
+// column stores, its saved and state flags and run-time properties, never field values:
+// GetFieldValue and SetFieldValue dispatch by field (calculated, album information, stored).
+// CLibraryMediaFile is the record of a real file (source kind 0), allocated from the file
+// map's pool and saved in the MEDIAFILES section; CAggregateMediaFile (kind 2) stands for a
+// group of files and answers values over its file list; it is never saved.
+// The lock-taking accessors (GetString, SetString, GetInt ...) take the database lock and
+// call the slots; code that already holds the lock may call the slots directly.
+// Thread: any, through the accessors.
+
+#include <cstdint>
+#include <memory>
+
+#include "core/PropertyObject.h"
+#include "core/WString.h"
+#include "core/WStringArray.h"
+#include "library/root/FieldRef.h"
+
+class CAnalyzerInfo;
+class CFileName;
+class CLibraryField;
+class CMediaFileIOLoad;
+class CMediaFileIOSave;
+class CMediaInfoArray;
+class HVDB;
+
+// Saved flags: the sources a record belongs to (persisted).
+inline constexpr uint32_t kSavedInLibrary = 0x1;
+inline constexpr uint32_t kSavedPlayingNow = 0x2;
+inline constexpr uint32_t kSavedCD = 0x4;
+inline constexpr uint32_t kSavedExplorer = 0x8;
+inline constexpr uint32_t kSavedTemporary = 0x10;
+inline constexpr uint32_t kSavedBurnOrUpload = 0x20;
+inline constexpr uint32_t kSavedDevice = 0x40;
+inline constexpr uint32_t kSavedListOwn = 0x80;
+inline constexpr uint32_t kSavedRemoved = 0x100;
+inline constexpr uint32_t kSavedFeedItem = 0x400;
+inline constexpr uint32_t kSavedPodcast = 0x800;
+inline constexpr uint32_t kSavedPlaylistFile = 0x1000;
+inline constexpr uint32_t kSavedRecommendation = 0x2000;
+inline constexpr uint32_t kSavedStackHidden = 0x4000;
+inline constexpr uint32_t kSavedStoreTrack = 0x8000;
+inline constexpr uint32_t kSavedTVLibrary = 0x10000;
+// A load keeps these bits; a save strips the temporary bits from records no zone lists.
+inline constexpr uint32_t kSavedLoadMask = 0xFFFF7907;
+inline constexpr uint32_t kSavedTemporaryBits = 0x86FA;
+inline constexpr uint32_t kSavedLastingMask = 0xFFFF7905;
+
+// State flags: run-time only, never saved.
+inline constexpr uint32_t kStateMissingChecked = 0x1;
+inline constexpr uint32_t kStateMissing = 0x2;
+inline constexpr uint32_t kStateQueuedForTags = 0x4;
+inline constexpr uint32_t kStateMakingThumbnail = 0x8;
+inline constexpr uint32_t kStateQueuedForDownload = 0x10;
+inline constexpr uint32_t kStateFromPool = 0x20;
+
+// Source kinds.
+inline constexpr int kSourceLibrary = 0;
+inline constexpr int kSourceAggregate = 2;
+
+// Modes of GetFieldValue: 0 the stored text, 1 the display text (FormatValue options).
+inline constexpr int kValueStored = 0;
+inline constexpr int kValueDisplay = 1;
+
+// Change bits of the pending tag-write marker.
+inline constexpr int kTagChangePicture = 0x1;
+inline constexpr int kTagChangeOther = 0x2;
+inline constexpr int kTagChangeAll = 0x4;
+
+struct SPendingTagWrite {
+    CWString m_strOldFilename; // the name before a rename, else empty
+    int m_nChanges = 0;
+};
+
+class CMediaFile : public CPropertyObject {
+public:
+    CMediaFile(int nKey, HVDB* pDatabase, int nSourceKind, uint32_t nSavedFlags);
+    ~CMediaFile() override;
+    CMediaFile(const CMediaFile&) = delete;
+    CMediaFile& operator=(const CMediaFile&) = delete;
+
+    int GetKey() const { return m_nKey; }
+    HVDB* GetDatabase() const { return m_pDatabase; }
+    int GetSourceKind() const { return m_nSourceKind; }
+    int GetRowIndex() const { return m_nRowIndex; }
+    uint32_t GetSavedFlags() const { return m_nSavedFlags; }
+    uint32_t GetStateFlags() const { return m_nStateFlags; }
+    void AddStateFlags(uint32_t nFlags) { m_nStateFlags |= nFlags; }
+    void ClearStateFlags(uint32_t nFlags) { m_nStateFlags &= ~nFlags; }
+
+    // ---- Slots
+    // Text (pText) or number (pNumber) of the field; a null field gives empty or 0.
+    virtual void GetFieldValue(CLibraryField* pField, CWString* pText, double* pNumber, int nMode) = 0;
+    virtual bool SetFieldValue(CLibraryField* pField, const CWString& strValue, bool bNotify) = 0;
+    // The record's "Filename" as a file-name object.
+    virtual void GetFileNameObject(CFileName& out, int nResolveMode);
+    virtual bool SaveRecord(CMediaFileIOSave& stream);
+    virtual bool RefreshFileInfo();
+    virtual bool UpdateFromFile(bool bForce, bool bOnlyEmpty, bool bFillDefaults);
+    virtual bool CopyFieldsFrom(CMediaFile* pSource, bool bSkipFileProperties, bool bNotify, bool bSkipStoreFields);
+    virtual bool UpdateFromFileInfo(
+        CAnalyzerInfo* pInfo, bool bOnlyEmpty, bool bStorePicturesAsFiles, bool bFillDefaults);
+    virtual bool IsMissing(bool bForce, bool bCachedOnly, bool* pbChecked = nullptr);
+    virtual bool GetFiles(CMediaInfoArray& out);
+    virtual CMediaInfoArray* GetFileList();
+    virtual bool SetFiles(CMediaInfoArray* pFiles, bool bAdopt);
+    virtual bool AttachFileList(CMediaInfoArray* pFiles);
+    virtual int GetAggregateValue() const;
+    virtual void SetAggregateValue(int nValue);
+
+    // ---- Saved flags
+    // 0 becomes kSavedTemporary; an unchanged value returns false. A newly set
+    // kSavedInLibrary stamps "Date Imported" unless bNoImportDate. With bNotify, when whether
+    // the flags share a bit with 0x5 changes, the media database gets its marks.
+    bool SetSavedFlags(uint32_t nFlags, bool bNotify, bool bNoImportDate = false);
+    // Sets the flags as they are, without any mark (loads, stack visibility switches).
+    void SetSavedFlagsRaw(uint32_t nFlags) { m_nSavedFlags = nFlags; }
+
+    // ---- Lock-taking accessors (a field the library lacks reads empty or 0)
+    // A field name converts to a CFieldRef, so these take names too. There is no overload by
+    // CWString name: CPropertyObject's virtual GetString/SetString (run-time properties) have
+    // that signature, and the record's properties must stay apart from its field values.
+    CWString GetString(const CFieldRef& field, int nMode = kValueStored);
+    double GetNumber(const CFieldRef& field);
+    int GetInt(const CFieldRef& field) { return static_cast<int>(GetNumber(field)); }
+    int64_t GetInt64(const CFieldRef& field) { return static_cast<int64_t>(GetNumber(field)); }
+    bool IsFieldEmpty(const CFieldRef& field);
+    // Case-sensitive with bExact, else ignoring case.
+    bool FieldEquals(const CFieldRef& field, const CWString& strValue, bool bExact);
+    // False when the library has no such field or the value was refused.
+    bool SetString(const CFieldRef& field, const CWString& strValue, bool bNotify);
+    bool SetInt64(const CFieldRef& field, int64_t nValue, bool bNotify);
+    bool SetNumber(const CFieldRef& field, double dValue, int nDecimals, bool bNotify);
+    bool ClearField(const CFieldRef& field, bool bNotify) { return SetString(field, CWString(), bNotify); }
+    // List values split at ";" and joined with ";".
+    CWStringArray GetList(const CFieldRef& field);
+    bool SetList(const CFieldRef& field, const CWStringArray& aValues, bool bNotify);
+
+    // The stored text of a field that may belong to another library: read through this
+    // record's own library by the field's name then (an empty text when it has no such field).
+    CWString GetValueOfField(CLibraryField* pField);
+
+    // ---- Change handling
+    // Marks a tag write (when the field goes into tags, or is "Filename" or "Image File"),
+    // album analysis for album fields, and the media database changed.
+    void OnFieldChanged(CLibraryField* pField, const CWString& strOldValue);
+    void MarkPendingTagWrite(const CWString& strOldFilename, int nChanges);
+    SPendingTagWrite* GetPendingTagWrite() const { return m_pPendingTagWrite.get(); }
+    void ClearPendingTagWrite() { m_pPendingTagWrite.reset(); }
+
+protected:
+    CLibraryField* ResolveField(const CFieldRef& field);
+    CLibraryField* FindFieldByName(const CWString& strFieldName);
+
+    int m_nKey;
+    HVDB* m_pDatabase;
+    int m_nSourceKind;
+    int m_nRowIndex;
+    uint32_t m_nSavedFlags;
+    uint32_t m_nStateFlags = 0;
+    std::unique_ptr<SPendingTagWrite> m_pPendingTagWrite;
+
+private:
+    friend class CMediaFileMap;
+    CMediaFile* m_pChainNext = nullptr; // the file map's hash chain
+    bool m_bInTable = false;
+};
+
+class CLibraryMediaFile final : public CMediaFile {
+public:
+    // A new record: stamps "Date Imported" without notification.
+    CLibraryMediaFile(int nKey, HVDB* pDatabase, uint32_t nSavedFlags);
+    // A record read from the MEDIAFILES section of the given version.
+    CLibraryMediaFile(CMediaFileIOLoad& stream, HVDB* pDatabase, int nSectionVersion);
+
+    void GetFieldValue(CLibraryField* pField, CWString* pText, double* pNumber, int nMode) override;
+    bool SetFieldValue(CLibraryField* pField, const CWString& strValue, bool bNotify) override;
+    bool SaveRecord(CMediaFileIOSave& stream) override;
+    bool RefreshFileInfo() override;
+    bool UpdateFromFile(bool bForce, bool bOnlyEmpty, bool bFillDefaults) override;
+    bool CopyFieldsFrom(CMediaFile* pSource, bool bSkipFileProperties, bool bNotify, bool bSkipStoreFields) override;
+    bool UpdateFromFileInfo(
+        CAnalyzerInfo* pInfo, bool bOnlyEmpty, bool bStorePicturesAsFiles, bool bFillDefaults) override;
+    bool IsMissing(bool bForce, bool bCachedOnly, bool* pbChecked = nullptr) override;
+
+private:
+    void ReadMemberships(CMediaFileIOLoad& stream);
+    void ReadLegacyValues(CMediaFileIOLoad& stream, int nSectionVersion);
+    // The value as the field accepts it: empty-value texts, acceptable values, numbers.
+    CWString CheckValue(const CLibraryField* pField, const CWString& strValue) const;
+    // The file name with its title numbered on until no other record has it.
+    CWString MakeFilenameUnique(const CWString& strFilename, bool bNotify);
+    void TakeInfoValues(CAnalyzerInfo& info, bool bOnlyEmpty);
+    void StoreInfoValue(CLibraryField* pField, const CWString& strText);
+    void TakeTaggingFields(CAnalyzerInfo& info);
+    void TakeCustomFields(CAnalyzerInfo& info);
+    void TakePicture(CAnalyzerInfo& info);
+    void FillDefaults();
+};
+
+class CAggregateMediaFile final : public CMediaFile {
+public:
+    CAggregateMediaFile(int nKey, HVDB* pDatabase, uint32_t nSavedFlags);
+    ~CAggregateMediaFile() override;
+
+    const CWString& GetName() const { return m_strName; }
+
+    void GetFieldValue(CLibraryField* pField, CWString* pText, double* pNumber, int nMode) override;
+    bool SetFieldValue(CLibraryField* pField, const CWString& strValue, bool bNotify) override;
+    void GetFileNameObject(CFileName& out, int nResolveMode) override;
+    bool GetFiles(CMediaInfoArray& out) override;
+    CMediaInfoArray* GetFileList() override { return m_pFiles.get(); }
+    bool SetFiles(CMediaInfoArray* pFiles, bool bAdopt) override;
+    bool AttachFileList(CMediaInfoArray* pFiles) override;
+    int GetAggregateValue() const override { return m_nValue; }
+    void SetAggregateValue(int nValue) override { m_nValue = nValue; }
+
+private:
+    CWString m_strName;
+    std::unique_ptr<CMediaInfoArray> m_pFiles;
+    int m_nValue = 0;
+};
+
+// Whether the file on disk changed since the record last read it: its last-write time
+// against "Date Modified" (a later time off by whole hours under eight with the same size
+// counts as unchanged) and its size against "File Size".
+bool HasFileChanged(CMediaFile* pRecord, int64_t nLastWriteTime, int64_t nSize);

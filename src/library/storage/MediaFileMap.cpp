@@ -1,0 +1,594 @@
+#include "library/storage/MediaFileMap.h"
+
+#include <algorithm>
+#include <new>
+
+#include "core/HashMap.h"
+#include "core/ScopedLock.h"
+#include "core/TextFormat.h"
+#include "library/fields/FieldArray.h"
+#include "library/fields/LibraryField.h"
+#include "library/root/HVDB.h"
+#include "library/storage/ContainerFile.h"
+#include "library/storage/DataHolder.h"
+#include "library/storage/LookupMap.h"
+#include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFile.h"
+#include "platform/base/ThreadId.h"
+#include "system/files/FileCopy.h"
+#include "system/files/FileOps.h"
+#include "system/folders/ProcessInfo.h"
+#include "system/log/LogScope.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/ProductInfo.h"
+#include "system/tools/Translation.h"
+
+namespace {
+
+constexpr int kNewBucketCount = 7;
+constexpr int kRecordBlockBytes = 65536;
+constexpr int kSectionVersion = 1004;
+constexpr int kOldestSectionVersion = 1000;
+constexpr int kLastVersionWithKinds = 1004;
+constexpr int kMinLoadBuckets = 17;
+// A count beyond this is a damaged file, not a library.
+constexpr int kMaxLoadedRecords = 16 * 1024 * 1024;
+// Memory and buckets a load sets aside before it has read a record: a damaged count must not
+// claim gigabytes up front; a real library past this grows as it goes.
+constexpr int kMaxPresizedRecords = 1024 * 1024;
+constexpr int kMaxHistory = 64;
+constexpr int kAskAlwaysAbove = 100;
+constexpr int kMaxReportedErrors = 32;
+constexpr int kMaxListedFolders = 10;
+constexpr uint32_t kAlbumSources = kSavedInLibrary | kSavedCD;
+
+struct SGroupSummary {
+    int m_nFiles = 0;
+    bool m_bFilenames = false;
+    CWString m_strDetail;
+};
+
+SGroupSummary SummarizeGroup(const CChangeGroup& group)
+{
+    SGroupSummary summary;
+    CHashMap<int, int> mapKeys;
+    CStringMapNoCase<int> mapFieldNames;
+    for (const SFieldChange& change : group.m_aChanges) {
+        mapKeys.SetAt(change.m_nKey, 1);
+        mapFieldNames.SetAt(change.m_strFieldName, 1);
+        summary.m_bFilenames |= change.m_strFieldName.CompareNoCase(u"Filename") == 0;
+    }
+    summary.m_nFiles = mapKeys.GetCount();
+    summary.m_strDetail = CWString::FormatNew(
+        Translate(u"Changes have been made to %d files. (modified fields: ").GetString(), summary.m_nFiles);
+    for (const auto& node : mapFieldNames)
+        summary.m_strDetail.AppendFormat(u"%s, ", node.m_key);
+    summary.m_strDetail = summary.m_strDetail.Left(summary.m_strDetail.GetLength() - 2) + u")";
+    return summary;
+}
+
+bool AskToKeepChanges(const SGroupSummary& summary)
+{
+    CWString strQuestion = summary.m_strDetail + Translate(u"\r\n\r\nAre you sure you want to keep these changes?\r\n");
+    if (summary.m_bFilenames)
+        strQuestion += Translate(u"\r\nNOTE: Changing filenames will move disk files to the new location.");
+    if (summary.m_nFiles > kAskAlwaysAbove)
+        strQuestion += Translate(u"\r\nNOTE: Updating tag information for this many files could take a long time.");
+    return AskMessageBox(strQuestion, Translate(u"Confirm Library Changes"), MB_YESNO, IDYES) == IDYES;
+}
+
+} // namespace
+
+CMediaFileMap::CMediaFileMap(HVDB* pDatabase)
+    : m_pDatabase(pDatabase)
+    , m_pRecordPool(CRefPtr<CBlockAllocator>::Adopt(new CBlockAllocator(kRecordBlockBytes, sizeof(CLibraryMediaFile))))
+{
+    m_aBuckets.SetSize(kNewBucketCount);
+    m_nBuckets = kNewBucketCount;
+}
+
+CMediaFileMap::~CMediaFileMap()
+{
+    // The root empties the table before it unloads; records still here could not be reached
+    // by anyone once the map is gone, so they go with it.
+    DestroyAllRecords();
+}
+
+// ---- The table
+
+void CMediaFileMap::Rehash(int nCount)
+{
+    const int nTarget = std::min(std::max(nCount, m_nCount), 1 << 29);
+    int nPower = 2;
+    while (nPower <= nTarget)
+        nPower <<= 1;
+    CDynArray<CMediaFile*> aOld;
+    aOld.Swap(m_aBuckets);
+    m_nBuckets = nPower - 1;
+    m_aBuckets.SetSize(m_nBuckets);
+    for (CMediaFile* pHead : aOld) {
+        for (CMediaFile* pRecord = pHead; pRecord;) {
+            CMediaFile* pNext = pRecord->m_pChainNext;
+            CMediaFile*& pBucket = m_aBuckets[int(uint32_t(pRecord->GetKey()) % uint32_t(m_nBuckets))];
+            pRecord->m_pChainNext = pBucket;
+            pBucket = pRecord;
+            pRecord = pNext;
+        }
+    }
+}
+
+void CMediaFileMap::Link(CMediaFile* pRecord)
+{
+    CMediaFile*& pBucket = m_aBuckets[int(uint32_t(pRecord->GetKey()) % uint32_t(m_nBuckets))];
+    pRecord->m_pChainNext = pBucket;
+    pRecord->m_bInTable = true;
+    pBucket = pRecord;
+    if (++m_nCount >= 3 * m_nBuckets)
+        Rehash(m_nCount);
+}
+
+bool CMediaFileMap::Unlink(CMediaFile* pRecord)
+{
+    CMediaFile** ppLink = &m_aBuckets[int(uint32_t(pRecord->GetKey()) % uint32_t(m_nBuckets))];
+    while (*ppLink && *ppLink != pRecord)
+        ppLink = &(*ppLink)->m_pChainNext;
+    if (!*ppLink)
+        return false;
+    *ppLink = pRecord->m_pChainNext;
+    pRecord->m_pChainNext = nullptr;
+    pRecord->m_bInTable = false;
+    --m_nCount;
+    return true;
+}
+
+void CMediaFileMap::DestroyRecord(CMediaFile* pRecord)
+{
+    if (pRecord->GetStateFlags() & kStateFromPool) {
+        std::destroy_at(pRecord); // the memory stays in the pool
+        return;
+    }
+    std::unique_ptr<CMediaFile> pHeapRecord(pRecord);
+}
+
+void CMediaFileMap::DestroyAllRecords()
+{
+    for (CMediaFile*& pHead : m_aBuckets) {
+        for (CMediaFile* pRecord = std::exchange(pHead, nullptr); pRecord;) {
+            CMediaFile* pNext = pRecord->m_pChainNext;
+            pRecord->m_pChainNext = nullptr;
+            pRecord->m_bInTable = false;
+            DestroyRecord(pRecord);
+            pRecord = pNext;
+        }
+    }
+    m_nCount = 0;
+    for (CMediaFile* pRecord : m_aRemovedRecords)
+        DestroyRecord(pRecord);
+    m_aRemovedRecords.RemoveAll();
+}
+
+void* CMediaFileMap::AllocRecordMemory()
+{
+    void* pMemory = m_pRecordPool->Alloc();
+    if (!pMemory)
+        throw std::bad_alloc();
+    return pMemory;
+}
+
+CMediaFile* CMediaFileMap::CreateFile(int nKind, uint32_t nSavedFlags, CMediaFile* pTemplate)
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    if (nKind != kSourceLibrary && nKind != kSourceAggregate)
+        return nullptr;
+    const int nKey = m_pDatabase->GetMFDB()->NewFileKey();
+    CMediaFile* pRecord;
+    if (nKind == kSourceLibrary) {
+        pRecord = new (AllocRecordMemory()) CLibraryMediaFile(nKey, m_pDatabase, nSavedFlags);
+        pRecord->AddStateFlags(kStateFromPool);
+    } else {
+        pRecord = std::make_unique<CAggregateMediaFile>(nKey, m_pDatabase, nSavedFlags).release();
+    }
+    InsertFile(pRecord);
+    if (pTemplate)
+        CopyTemplateValues(pRecord, pTemplate);
+    return pRecord;
+}
+
+void CMediaFileMap::CopyTemplateValues(CMediaFile* pRecord, CMediaFile* pTemplate)
+{
+    CFieldArray* pFields = m_pDatabase->GetFieldArray();
+    for (int i = 0; i < pFields->GetCount(); ++i) {
+        CLibraryField* pField = pFields->GetAt(i);
+        const CWString strValue = pTemplate->GetValueOfField(pField);
+        if (strValue.IsNotEmpty())
+            pRecord->SetFieldValue(pField, strValue, false);
+    }
+}
+
+void CMediaFileMap::InsertFile(CMediaFile* pRecord)
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    assert(!pRecord->m_bInTable && "record inserted twice");
+    Link(pRecord);
+    CMediaDatabase* pMFDB = m_pDatabase->GetMFDB();
+    pMFDB->SetChangedFull();
+    if (pRecord->GetSavedFlags() & kAlbumSources)
+        pMFDB->SetAlbumAnalysisPending();
+}
+
+bool CMediaFileMap::RemoveFile(CMediaFile* pRecord, bool bDestroyNow)
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    if (m_bClearing || !pRecord || !pRecord->m_bInTable || !Unlink(pRecord))
+        return false;
+    pRecord->SetSavedFlags(kSavedTemporary, true);
+    if (bDestroyNow)
+        DestroyRecord(pRecord);
+    else
+        m_aRemovedRecords.Add(pRecord);
+    return true;
+}
+
+CMediaFile* CMediaFileMap::GetFile(int nKey) const
+{
+    if (nKey == -1)
+        return nullptr;
+    CScopedLock lock(m_pDatabase->GetLock());
+    CMediaFile* pRecord = m_aBuckets[int(uint32_t(nKey) % uint32_t(m_nBuckets))];
+    while (pRecord && pRecord->GetKey() != nKey)
+        pRecord = pRecord->m_pChainNext;
+    return pRecord;
+}
+
+CMediaFile* CMediaFileMap::FindFileByFilename(const CWString& strFilename, uint32_t nSavedMask)
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    CLibraryField* pField = m_pDatabase->GetFieldArray()->FindField(u"Filename");
+    if (!pField)
+        return nullptr;
+    // The "Filename" store's lookup map compares file names exactly: on Linux 'a.mp3' and
+    // 'A.mp3' are two files.
+    return GetFile(pField->GetDataHolder()->GetLookupMap()->FindFirst(strFilename, nSavedMask));
+}
+
+void CMediaFileMap::GetAllFiles(CDynArray<CMediaFile*>& aOut, uint32_t nSavedMask) const
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    aOut.RemoveAll();
+    aOut.Reserve(m_nCount);
+    for (CMediaFile* pHead : m_aBuckets) {
+        for (CMediaFile* pRecord = pHead; pRecord; pRecord = pRecord->m_pChainNext) {
+            if (pRecord->GetSavedFlags() & nSavedMask)
+                aOut.Add(pRecord);
+        }
+    }
+}
+
+void CMediaFileMap::RemoveAll()
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    m_bClearing = true;
+    DestroyAllRecords();
+    m_pRecordPool->FreeAll();
+    m_nNextRow = 0;
+    m_aHistory.RemoveAll();
+    m_aRedo.RemoveAll();
+    m_nChangeGroupOwner = 0;
+    m_aLegacyMemberships.RemoveAll();
+    m_bClearing = false;
+}
+
+// ---- The MEDIAFILES section
+
+bool CMediaFileMap::SaveMediaFiles(CMediaFileIOSave& stream)
+{
+    CLogScope scope(eLogDatabase, u"CMediaFileMap::SaveMediaFiles");
+    CScopedLock lock(m_pDatabase->GetLock());
+    CAllFilesSortedUse sorted(m_pDatabase->GetMFDB());
+    stream.WriteString(u"MEDIAFILES");
+    stream.WriteInt(kSectionVersion);
+    stream.WriteInt(sorted.Get().GetCount());
+    for (CMediaFile* pRecord : sorted.Get()) {
+        stream.WriteInt(pRecord->GetSourceKind());
+        pRecord->SaveRecord(stream);
+    }
+    return true;
+}
+
+bool CMediaFileMap::LoadMediaFiles(CMediaFileIOLoad& stream)
+{
+    CLogScope scope(eLogDatabase, u"CMediaFileMap::LoadMediaFiles");
+    CScopedLock lock(m_pDatabase->GetLock());
+    RemoveAll();
+    if (stream.ReadString() != CWString(u"MEDIAFILES"))
+        return false;
+    const int nVersion = stream.ReadInt();
+    if (nVersion < kOldestSectionVersion)
+        return false;
+    const int nCount = stream.ReadInt();
+    if (nCount < 0 || nCount > kMaxLoadedRecords)
+        throw CFileException();
+    const int nPresize = std::min(nCount, kMaxPresizedRecords);
+    if (!m_pRecordPool->ReserveBlock(std::max<size_t>(size_t(nPresize) * sizeof(CLibraryMediaFile), kRecordBlockBytes)))
+        throw std::bad_alloc();
+    Rehash(std::max(nPresize, kMinLoadBuckets));
+    for (int i = 0; i < nCount; ++i)
+        ReadRecord(stream, nVersion);
+    CMediaDatabase* pMFDB = m_pDatabase->GetMFDB();
+    pMFDB->SetChangedFull();
+    pMFDB->SetAlbumAnalysisPending();
+    scope.Log(u"Version: %d; Records read: %d; Records kept: %d", nVersion, nCount, m_nCount);
+    return true;
+}
+
+void CMediaFileMap::ReadRecord(CMediaFileIOLoad& stream, int nVersion)
+{
+    if (nVersion >= kLastVersionWithKinds && stream.ReadInt() != kSourceLibrary)
+        return; // an aggregate stores nothing
+    CMediaFile* pRecord = new (AllocRecordMemory()) CLibraryMediaFile(stream, m_pDatabase, nVersion);
+    pRecord->AddStateFlags(kStateFromPool);
+    pRecord->SetSavedFlagsRaw(pRecord->GetSavedFlags() & kSavedLoadMask);
+    const uint32_t nFlags = pRecord->GetSavedFlags();
+    if (nFlags == 0 || nFlags == kSavedTemporary) {
+        DestroyRecord(pRecord);
+        return;
+    }
+    Link(pRecord);
+}
+
+void CMediaFileMap::AddLegacyMembership(const SPlaylistMembership& membership)
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    m_aLegacyMemberships.Add(membership);
+}
+
+// ---- Change groups
+
+bool CMediaFileMap::BeginChangeGroup()
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    if (m_nChangeGroupOwner != 0)
+        return false;
+    if (m_aHistory.GetCount() > kMaxHistory)
+        m_aHistory.RemoveRange(0, m_aHistory.GetCount() - kMaxHistory);
+    m_nChangeGroupOwner = GetCurrentThreadId();
+    m_aHistory.Add(std::make_unique<CChangeGroup>());
+    return true;
+}
+
+bool CMediaFileMap::RecordChange(
+    int nKey, const CWString& strFieldName, const CWString& strOldValue, const CWString& strNewValue, bool bNotify)
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    if (!bNotify || m_nChangeGroupOwner != GetCurrentThreadId() || !GetFile(nKey))
+        return false;
+    m_aHistory[m_aHistory.GetCount() - 1]->m_aChanges.Add({ nKey, strFieldName, strOldValue, strNewValue });
+    return true;
+}
+
+bool CMediaFileMap::ConfirmChangeGroup(int nThreshold)
+{
+    std::unique_ptr<CChangeGroup> pGroup;
+    SGroupSummary summary;
+    {
+        CScopedLock lock(m_pDatabase->GetLock());
+        if (m_nChangeGroupOwner == 0)
+            return false;
+        m_nChangeGroupOwner = 0;
+        // The closed group leaves the history while the user is asked, so that the question
+        // runs without the database lock and nothing else can undo or drop it meanwhile.
+        pGroup = std::move(m_aHistory[m_aHistory.GetCount() - 1]);
+        m_aHistory.RemoveAtOne(m_aHistory.GetCount() - 1);
+        if (pGroup->m_aChanges.IsEmpty())
+            return false;
+        summary = SummarizeGroup(*pGroup);
+    }
+    const bool bAsk
+        = nThreshold >= 0 && (summary.m_nFiles > nThreshold || (summary.m_nFiles >= 2 && summary.m_bFilenames));
+    if (bAsk && !AskToKeepChanges(summary)) {
+        CScopedLock lock(m_pDatabase->GetLock());
+        ApplyGroup(*pGroup, true, false);
+        m_aRedo.RemoveAll();
+        return false;
+    }
+    {
+        CScopedLock lock(m_pDatabase->GetLock());
+        HandleKeptChanges(*pGroup);
+        m_aHistory.Add(std::move(pGroup));
+        m_aRedo.RemoveAll();
+    }
+    FlushPendingTagWrites(false, 1);
+    return true;
+}
+
+void CMediaFileMap::HandleKeptChanges(const CChangeGroup& group)
+{
+    CFieldArray* pFields = m_pDatabase->GetFieldArray();
+    for (const SFieldChange& change : group.m_aChanges) {
+        CMediaFile* pRecord = GetFile(change.m_nKey);
+        CLibraryField* pField = pFields->FindField(change.m_strFieldName);
+        if (pRecord && pField)
+            pRecord->OnFieldChanged(pField, change.m_strOldValue);
+    }
+}
+
+void CMediaFileMap::ApplyGroup(const CChangeGroup& group, bool bOldValues, bool bNotify)
+{
+    // A field changed twice in one group gets its first old value back only when the
+    // changes are undone newest first.
+    CFieldArray* pFields = m_pDatabase->GetFieldArray();
+    const int nCount = group.m_aChanges.GetCount();
+    for (int i = 0; i < nCount; ++i) {
+        const SFieldChange& change = group.m_aChanges[bOldValues ? nCount - 1 - i : i];
+        CMediaFile* pRecord = GetFile(change.m_nKey);
+        CLibraryField* pField = pFields->FindField(change.m_strFieldName);
+        if (pRecord && pField)
+            pRecord->SetFieldValue(pField, bOldValues ? change.m_strOldValue : change.m_strNewValue, bNotify);
+    }
+}
+
+bool CMediaFileMap::MoveNewestGroup(CGroupList& aFrom, CGroupList& aTo)
+{
+    if (aFrom.IsEmpty())
+        return false;
+    aTo.Add(std::move(aFrom[aFrom.GetCount() - 1]));
+    aFrom.RemoveAtOne(aFrom.GetCount() - 1);
+    return true;
+}
+
+bool CMediaFileMap::UndoChangeGroup()
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    if (m_aHistory.IsEmpty())
+        return true;
+    // Not recorded: the undo must not land in a group of its own.
+    const uint64_t nOwner = std::exchange(m_nChangeGroupOwner, 0);
+    ApplyGroup(*m_aHistory[m_aHistory.GetCount() - 1], true, true);
+    MoveNewestGroup(m_aHistory, m_aRedo);
+    m_nChangeGroupOwner = nOwner;
+    return true;
+}
+
+bool CMediaFileMap::RedoChangeGroup()
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    if (m_aRedo.IsEmpty())
+        return true;
+    const uint64_t nOwner = std::exchange(m_nChangeGroupOwner, 0);
+    ApplyGroup(*m_aRedo[m_aRedo.GetCount() - 1], false, true);
+    MoveNewestGroup(m_aRedo, m_aHistory);
+    m_nChangeGroupOwner = nOwner;
+    return true;
+}
+
+bool CMediaFileMap::CanUndo() const
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    return m_aHistory.GetCount() > (m_nChangeGroupOwner != 0 ? 1 : 0);
+}
+
+bool CMediaFileMap::CanRedo() const
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    return !m_aRedo.IsEmpty();
+}
+
+bool CMediaFileMap::IsChangeGroupOpen() const
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    return m_nChangeGroupOwner != 0;
+}
+
+int CMediaFileMap::GetHistoryCount() const
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    return m_aHistory.GetCount();
+}
+
+// ---- Tag writes and housekeeping
+
+bool CMediaFileMap::FlushPendingTagWrites(bool /*bWait*/, int /*nOption*/)
+{
+    const bool bMainThread = GetCurrentThreadId() == GetMainThreadId();
+    {
+        CScopedLock lock(m_pDatabase->GetLock());
+        if (m_nChangeGroupOwner != 0)
+            return false;
+        // Records with a pending tag write keep their marker: the tag saver that writes them
+        // does not exist yet, so there is nothing to hand them to or to wait for.
+    }
+    if (bMainThread)
+        RunChangeHousekeeping();
+    return true;
+}
+
+void CMediaFileMap::AddPath(CStringMap<int>& setPaths, const CWString& strPath)
+{
+    if (strPath.IsEmpty())
+        return;
+    CScopedLock lock(m_pDatabase->GetLock());
+    setPaths.SetAt(strPath, 1);
+}
+
+void CMediaFileMap::AddChangedImageFile(const CWString& strPath)
+{
+    AddPath(m_setChangedImages, strPath);
+}
+void CMediaFileMap::AddFolderToCheck(const CWString& strFolder)
+{
+    AddPath(m_setFoldersToCheck, strFolder);
+}
+
+void CMediaFileMap::AddTaggingError(const CWString& strLine)
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    m_aTaggingErrors.Add(strLine);
+}
+
+bool CMediaFileMap::RunChangeHousekeeping()
+{
+    ReportTaggingErrors();
+    RemoveEmptyFolders();
+    UpdateChangedAlbums();
+    return true;
+}
+
+void CMediaFileMap::ReportTaggingErrors()
+{
+    CWStringArray aLines;
+    {
+        CScopedLock lock(m_pDatabase->GetLock());
+        std::swap(aLines, m_aTaggingErrors);
+    }
+    if (aLines.IsEmpty())
+        return;
+    if (aLines.GetCount() > kMaxReportedErrors) {
+        const int nDropped = aLines.GetCount() - (kMaxReportedErrors - 1);
+        aLines.RemoveAt(kMaxReportedErrors - 1, nDropped);
+        aLines.Add(CWString::FormatNew(u"<... %d more files ...>", nDropped));
+    }
+    const CWString strText
+        = CWString::FormatNew(
+              Translate(u"%s encountered errors while tagging and moving files. ").GetString(), GetProductDisplayName())
+        + Translate(u"Check that the files exist, are not read-only, and are not in use by other programs.\r\n\r\n")
+        + aLines.Join(u"\r\n");
+    ShowMessageBox(strText, Translate(u"Tagging Error"));
+}
+
+void CMediaFileMap::RemoveEmptyFolders()
+{
+    CStringMap<int> setFolders;
+    {
+        CScopedLock lock(m_pDatabase->GetLock());
+        setFolders.Swap(m_setFoldersToCheck);
+    }
+    CWStringArray aEmpty;
+    for (const auto& node : setFolders) {
+        if (IsFolderEmpty(node.m_key))
+            aEmpty.Add(node.m_key);
+    }
+    if (aEmpty.IsEmpty())
+        return;
+    const CWString strNoun(u"empty folder");
+    const CWString strCount
+        = aEmpty.GetCount() == 1 ? Translate(strNoun) : FormatCount(aEmpty.GetCount(), strNoun, u"s");
+    CWString strList = aEmpty.Join(u"\r\n", kMaxListedFolders);
+    if (aEmpty.GetCount() > kMaxListedFolders)
+        strList += u"\r\n" + Translate(u"<too many items to display>");
+    const CWString strQuestion = CWString::FormatNew(
+        Translate(u"Would you like the following %s to be removed:\r\n%s\r\n\r\nRemove %s?").GetString(), strCount,
+        strList, strCount);
+    if (AskMessageBox(strQuestion, Translate(u"Confirm Remove Empty Folders"), MB_YESNO, IDYES, u"Remove Empty Folders")
+        != IDYES)
+        return;
+    for (int i = 0; i < aEmpty.GetCount(); ++i)
+        DeleteEmptyFolderAndParents(aEmpty[i]);
+}
+
+void CMediaFileMap::UpdateChangedAlbums()
+{
+    // Audio records whose image file changed would get their thumbnails made again; the
+    // library keeps no thumbnails yet, so the set is only emptied.
+    CScopedLock lock(m_pDatabase->GetLock());
+    m_setChangedImages.RemoveAll();
+}

@@ -1,0 +1,132 @@
+#pragma once
+// CMediaFileMap: every record of one library in memory: a hash table from file key to
+// record, the pool library records come from and the next row index of the column stores.
+// Around it, the library's editing state: change groups (recorded, confirmed, undone and
+// redone, 64 kept) and the pending tag writes with their housekeeping.
+// Thread: every operation takes the database lock. Change groups belong to the thread that
+// opened them; other threads' changes bypass the group.
+
+#include <cstdint>
+#include <memory>
+
+#include "core/BlockAllocator.h"
+#include "core/DynArray.h"
+#include "core/RefCounted.h"
+#include "core/StringMaps.h"
+#include "core/WString.h"
+#include "core/WStringArray.h"
+
+class CMediaFile;
+class CMediaFileIOLoad;
+class CMediaFileIOSave;
+class HVDB;
+
+struct SFieldChange {
+    int m_nKey = -1;
+    CWString m_strFieldName;
+    CWString m_strOldValue;
+    CWString m_strNewValue;
+};
+
+// A playlist membership that a record of a MEDIAFILES section of version 1001 or lower
+// carried; kept for the playlists database to rebuild its playlists from.
+struct SPlaylistMembership {
+    int m_nKey = -1;
+    int m_nPlaylistId = 0;
+    int m_nPosition = 0;
+};
+
+class CChangeGroup {
+public:
+    CDynArray<SFieldChange> m_aChanges;
+};
+
+class CMediaFileMap {
+public:
+    explicit CMediaFileMap(HVDB* pDatabase);
+    ~CMediaFileMap();
+    CMediaFileMap(const CMediaFileMap&) = delete;
+    CMediaFileMap& operator=(const CMediaFileMap&) = delete;
+
+    int GetCount() const { return m_nCount; }
+    int GetBucketCount() const { return m_nBuckets; }
+    // The row the next record takes in every column store.
+    int TakeNextRowIndex() { return m_nNextRow++; }
+    int GetNextRowIndex() const { return m_nNextRow; }
+
+    // Kind kSourceLibrary or kSourceAggregate; others give null. A template's non-empty
+    // values are copied without notification.
+    CMediaFile* CreateFile(int nKind, uint32_t nSavedFlags, CMediaFile* pTemplate = nullptr);
+    void InsertFile(CMediaFile* pRecord);
+    bool RemoveFile(CMediaFile* pRecord, bool bDestroyNow);
+    CMediaFile* GetFile(int nKey) const;
+    CMediaFile* FindFileByFilename(const CWString& strFilename, uint32_t nSavedMask);
+    void GetAllFiles(CDynArray<CMediaFile*>& aOut, uint32_t nSavedMask) const;
+    void RemoveAll();
+
+    // ---- Change groups
+    bool BeginChangeGroup();
+    bool RecordChange(
+        int nKey, const CWString& strFieldName, const CWString& strOldValue, const CWString& strNewValue, bool bNotify);
+    // Asks the user above nThreshold files (or for file names of two or more); negative
+    // never asks. True when changes were kept.
+    bool ConfirmChangeGroup(int nThreshold);
+    bool UndoChangeGroup();
+    bool RedoChangeGroup();
+    bool CanUndo() const;
+    bool CanRedo() const;
+    bool IsChangeGroupOpen() const;
+    int GetHistoryCount() const;
+
+    // ---- Tag writes and housekeeping
+    bool FlushPendingTagWrites(bool bWait, int nOption);
+    void AddChangedImageFile(const CWString& strPath);
+    void AddFolderToCheck(const CWString& strFolder);
+    void AddTaggingError(const CWString& strLine);
+    bool RunChangeHousekeeping();
+    void ReportTaggingErrors();
+    void RemoveEmptyFolders();
+    void UpdateChangedAlbums();
+
+    // ---- The MEDIAFILES section
+    bool SaveMediaFiles(CMediaFileIOSave& stream);
+    // Throws CFileException on a damaged stream (a count out of range too).
+    bool LoadMediaFiles(CMediaFileIOLoad& stream);
+    // The memberships of the last load (sections of version 1001 or lower only).
+    void AddLegacyMembership(const SPlaylistMembership& membership);
+    const CDynArray<SPlaylistMembership>& GetLegacyMemberships() const { return m_aLegacyMemberships; }
+
+private:
+    // Private members are the implementation's; see MediaFileMap.cpp.
+    using CGroupList = CDynArray<std::unique_ptr<CChangeGroup>>;
+
+    void Rehash(int nCount);
+    void Link(CMediaFile* pRecord);
+    bool Unlink(CMediaFile* pRecord);
+    void DestroyRecord(CMediaFile* pRecord);
+    void DestroyAllRecords();
+    void* AllocRecordMemory();
+    void ReadRecord(CMediaFileIOLoad& stream, int nVersion);
+    void CopyTemplateValues(CMediaFile* pRecord, CMediaFile* pTemplate);
+    // Sets every change's old (undo, refusal: newest first) or new value (redo: oldest first).
+    void ApplyGroup(const CChangeGroup& group, bool bOldValues, bool bNotify);
+    void HandleKeptChanges(const CChangeGroup& group);
+    static bool MoveNewestGroup(CGroupList& aFrom, CGroupList& aTo);
+    void AddPath(CStringMap<int>& setPaths, const CWString& strPath);
+
+    HVDB* m_pDatabase;
+    CDynArray<CMediaFile*> m_aBuckets;
+    int m_nBuckets = 0;
+    int m_nCount = 0;
+    int m_nNextRow = 0;
+    bool m_bClearing = false;
+    uint64_t m_nChangeGroupOwner = 0;
+    CGroupList m_aHistory; // newest last; an open group is the newest
+    CGroupList m_aRedo; // most recently undone last
+    CStringMap<int> m_setFoldersToCheck; // paths compare exactly: file names are case-sensitive
+    CStringMap<int> m_setChangedImages;
+    CWStringArray m_aTaggingErrors;
+    CDynArray<CMediaFile*> m_aRemovedRecords;
+    CRefPtr<CBlockAllocator> m_pRecordPool;
+    CDynArray<SPlaylistMembership> m_aLegacyMemberships;
+};

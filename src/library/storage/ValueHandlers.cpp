@@ -1,0 +1,392 @@
+#include "library/storage/ValueHandlers.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+#include "core/NumberText.h"
+#include "core/Utf8.h"
+#include "library/fields/FieldArray.h"
+#include "library/root/HVDB.h"
+#include "library/storage/ContainerFile.h"
+#include "library/storage/MediaFile.h"
+#include "system/archive/ZLibText.h"
+
+static_assert(std::endian::native == std::endian::little, "blobs are copied as little-endian memory");
+
+namespace {
+
+// Number forms: the high four bits of the first byte.
+enum ENumberForm : int {
+    eFormDouble = 0,
+    eFormInt32 = 1,
+    eFormInt16 = 2,
+    eFormInt8 = 3,
+    eFormFloat = 4,
+    eFormZero = 5,
+};
+
+constexpr size_t kPackedHeaderSize = 9;
+constexpr char16_t kEscape = 1;
+constexpr int kEscapeTrackNumber = 6;
+
+template <typename T>
+T ReadRaw(const uint8_t* p)
+{
+    T value;
+    std::memcpy(&value, p, sizeof(T));
+    return value;
+}
+
+size_t NumberBlobSize(int nForm)
+{
+    switch (nForm) {
+    case eFormZero: return 1;
+    case eFormInt8: return 2;
+    case eFormInt16: return 3;
+    case eFormInt32:
+    case eFormFloat: return 5;
+    default: return 9;
+    }
+}
+
+size_t TextBlobSize(const uint8_t* pBlob, size_t nAvailable)
+{
+    if (nAvailable < 2)
+        return 0;
+    const char* pText = reinterpret_cast<const char*>(pBlob + 1);
+    if (nAvailable == SIZE_MAX)
+        return std::strlen(pText) + 2;
+    const void* pEnd = std::memchr(pText, 0, nAvailable - 1);
+    return pEnd ? size_t(static_cast<const char*>(pEnd) - pText) + 2 : 0;
+}
+
+size_t PackedBlobSize(const uint8_t* pBlob, size_t nAvailable)
+{
+    if (nAvailable < kPackedHeaderSize)
+        return 0;
+    const int32_t nPacked = ReadRaw<int32_t>(pBlob + 5);
+    if (nPacked < 0 || size_t(nPacked) > nAvailable - kPackedHeaderSize)
+        return 0;
+    return kPackedHeaderSize + size_t(nPacked);
+}
+
+// A blob of a type byte and the per-unit UTF-8 of the text with its terminator.
+const uint8_t* EncodeUtf8Blob(uint8_t nType, std::u16string_view svText, CBlockAllocator& pool)
+{
+    const int nBytes = Utf8EncodedSize(svText);
+    void* p = pool.Alloc(size_t(nBytes) + 1);
+    if (!p)
+        throw std::bad_alloc();
+    auto* pBlob = static_cast<uint8_t*>(p);
+    pBlob[0] = nType;
+    Utf8Encode(svText, reinterpret_cast<char*>(pBlob + 1), nBytes);
+    return pBlob;
+}
+
+std::string_view Utf8Payload(const uint8_t* pBlob)
+{
+    const char* pText = reinterpret_cast<const char*>(pBlob + 1);
+    return std::string_view(pText, std::strlen(pText));
+}
+
+// The float's shortest decimal text read as a double: the number that was typed, when the
+// float holds it without loss.
+double FloatToDouble(float fValue)
+{
+    if (!std::isfinite(fValue))
+        return fValue;
+    char szText[32];
+    const auto written = std::to_chars(szText, szText + sizeof(szText), fValue);
+    double dValue = fValue;
+    std::from_chars(szText, written.ptr, dValue);
+    return dValue;
+}
+
+bool FitsInt32(double dValue)
+{
+    return dValue >= -2147483648.0 && dValue <= 2147483647.0;
+}
+
+bool HasEscapeUnits(std::u16string_view sv)
+{
+    for (char16_t ch : sv) {
+        if (ch >= kEscape && ch <= kEscapeTrackNumber)
+            return true;
+    }
+    return false;
+}
+
+int TrackNumberOf(CMediaFile* pRecord, CLibraryField* pField)
+{
+    double dTrack = 0;
+    pRecord->GetFieldValue(pField, nullptr, &dTrack, kValueStored);
+    return FitsInt32(dTrack) ? int(dTrack) : 0;
+}
+
+}  // namespace
+
+size_t GetBlobSize(const uint8_t* pBlob, size_t nAvailable)
+{
+    if (nAvailable == 0)
+        return 0;
+    switch (GetBlobHandler(pBlob)) {
+    case eHandlerText:
+    case eHandlerFilename: return TextBlobSize(pBlob, nAvailable);
+    case eHandlerPackedText: return PackedBlobSize(pBlob, nAvailable);
+    case eHandlerNumber: {
+        const size_t nSize = NumberBlobSize(pBlob[0] >> 4);
+        return nSize <= nAvailable ? nSize : 0;
+    }
+    default: return 0;
+    }
+}
+
+// ---- CValueHandler
+
+uint8_t* CValueHandler::Allocate(CBlockAllocator& pool, size_t nBytes)
+{
+    void* p = pool.Alloc(nBytes);
+    if (!p)
+        throw std::bad_alloc();
+    return static_cast<uint8_t*>(p);
+}
+
+void CValueHandler::GetNumber(const uint8_t* pBlob, double* pOut, CMediaFile* pRecord)
+{
+    CWString strText;
+    GetText(pBlob, &strText, pRecord);
+    *pOut = TextToDouble(strText);
+}
+
+const uint8_t* CValueHandler::Adopt(const uint8_t* pBlob, CBlockAllocator& pool, int /*nStoreVersion*/)
+{
+    const size_t nSize = GetSize(pBlob);
+    uint8_t* pCopy = Allocate(pool, nSize);
+    std::memcpy(pCopy, pBlob, nSize);
+    return pCopy;
+}
+
+void CValueHandler::Write(CMediaFileIOSave& stream, const uint8_t* pBlob)
+{
+    stream.WriteBytes(pBlob, GetSize(pBlob));
+}
+
+// ---- CTextValueHandler
+
+void CTextValueHandler::GetText(const uint8_t* pBlob, CWString* pOut, CMediaFile* /*pRecord*/)
+{
+    *pOut = Utf8ToText(Utf8Payload(pBlob));
+}
+
+const uint8_t* CTextValueHandler::Encode(const CWString& strText, CBlockAllocator& pool, CMediaFile* /*pRecord*/)
+{
+    return EncodeUtf8Blob(eHandlerText, strText.View(), pool);
+}
+
+// ---- CNumberValueHandler
+
+double CNumberValueHandler::ReadNumber(const uint8_t* pBlob)
+{
+    const uint8_t* pPayload = pBlob + 1;
+    switch (pBlob[0] >> 4) {
+    case eFormZero: return 0;
+    case eFormInt8: return ReadRaw<int8_t>(pPayload);
+    case eFormInt16: return ReadRaw<int16_t>(pPayload);
+    case eFormInt32: return ReadRaw<int32_t>(pPayload);
+    case eFormFloat: return FloatToDouble(ReadRaw<float>(pPayload));
+    default: return ReadRaw<double>(pPayload);
+    }
+}
+
+const uint8_t* CNumberValueHandler::EncodeNumber(double dValue, CBlockAllocator& pool)
+{
+    auto make = [&pool](int nForm, const void* pPayload, size_t nBytes) {
+        uint8_t* pBlob = Allocate(pool, nBytes + 1);
+        pBlob[0] = uint8_t((nForm << 4) | eHandlerNumber);
+        std::memcpy(pBlob + 1, pPayload, nBytes);
+        return pBlob;
+    };
+    if (FitsInt32(dValue) && dValue == std::trunc(dValue)) {
+        const int32_t nValue = int32_t(dValue);
+        if (nValue == 0)
+            return make(eFormZero, nullptr, 0);
+        if (nValue >= INT8_MIN && nValue <= INT8_MAX) {
+            const int8_t n8 = int8_t(nValue);
+            return make(eFormInt8, &n8, 1);
+        }
+        if (nValue >= INT16_MIN && nValue <= INT16_MAX) {
+            const int16_t n16 = int16_t(nValue);
+            return make(eFormInt16, &n16, 2);
+        }
+        return make(eFormInt32, &nValue, 4);
+    }
+    // A float must be close and must read back as the very number: no digits are lost.
+    const float fValue = float(dValue);
+    if (std::fabs(double(fValue) - dValue) <= 1e-7 && FloatToDouble(fValue) == dValue)
+        return make(eFormFloat, &fValue, 4);
+    return make(eFormDouble, &dValue, 8);
+}
+
+void CNumberValueHandler::GetNumber(const uint8_t* pBlob, double* pOut, CMediaFile* /*pRecord*/)
+{
+    *pOut = ReadNumber(pBlob);
+}
+
+void CNumberValueHandler::GetText(const uint8_t* pBlob, CWString* pOut, CMediaFile* /*pRecord*/)
+{
+    pOut->SetDouble(ReadNumber(pBlob), -1);
+}
+
+const uint8_t* CNumberValueHandler::Encode(const CWString& strText, CBlockAllocator& pool, CMediaFile* /*pRecord*/)
+{
+    return EncodeNumber(TextToDouble(strText), pool);
+}
+
+const uint8_t* CNumberValueHandler::Adopt(const uint8_t* pBlob, CBlockAllocator& pool, int nStoreVersion)
+{
+    if (nStoreVersion <= 2)
+        return EncodeNumber(ReadNumber(pBlob), pool);
+    return CValueHandler::Adopt(pBlob, pool, nStoreVersion);
+}
+
+// ---- CPackedTextValueHandler
+
+void CPackedTextValueHandler::GetText(const uint8_t* pBlob, CWString* pOut, CMediaFile* /*pRecord*/)
+{
+    const int32_t nUnits = ReadRaw<int32_t>(pBlob + 1);
+    const int32_t nPacked = ReadRaw<int32_t>(pBlob + 5);
+    CResult<CWString> text = ZLibUnpackText(pBlob + kPackedHeaderSize, size_t(nPacked), nUnits);
+    *pOut = text ? std::move(text).Value() : CWString();
+}
+
+const uint8_t* CPackedTextValueHandler::Encode(const CWString& strText, CBlockAllocator& pool, CMediaFile* /*pRecord*/)
+{
+    CResult<std::vector<uint8_t>> packed = ZLibPackText(strText);
+    if (!packed)
+        return nullptr;
+    const std::vector<uint8_t>& aPacked = packed.Value();
+    const int32_t nUnits = strText.GetLength();
+    const int32_t nPacked = int32_t(aPacked.size());
+    uint8_t* pBlob = Allocate(pool, kPackedHeaderSize + aPacked.size());
+    pBlob[0] = eHandlerPackedText;
+    std::memcpy(pBlob + 1, &nUnits, 4);
+    std::memcpy(pBlob + 5, &nPacked, 4);
+    std::memcpy(pBlob + kPackedHeaderSize, aPacked.data(), aPacked.size());
+    return pBlob;
+}
+
+// ---- CFilenameValueHandler
+
+// Escapes 2 to 6 stand for these fields of the record.
+CLibraryField* CFilenameValueHandler::GetRecordField(int nEscape) const
+{
+    static constexpr struct {
+        EWellKnownField m_eField;
+        const char16_t* m_pszName;
+    } kFields[] = {
+        {eFieldName, u"Name"}, {eFieldArtist, u"Artist"}, {eFieldAlbum, u"Album"},
+        {eFieldGenre, u"Genre"}, {eFieldTrackNumber, u"Track #"},
+    };
+    const auto& entry = kFields[nEscape - 2];
+    if (CLibraryField* pField = m_pDatabase->GetCachedField(entry.m_eField))
+        return pField;
+    // The cached table is refreshed after the field set changes; until then look it up.
+    return m_pDatabase->GetFieldArray()->FindField(entry.m_pszName);
+}
+
+void CFilenameValueHandler::AppendRecordValue(int nEscape, CMediaFile* pRecord, CWString& strOut)
+{
+    CLibraryField* pField = GetRecordField(nEscape);
+    if (!pField)
+        return;
+    if (nEscape == kEscapeTrackNumber) {
+        strOut += IntToText(TrackNumberOf(pRecord, pField), 2);
+        return;
+    }
+    CWString strValue;
+    pRecord->GetFieldValue(pField, &strValue, nullptr, kValueStored);
+    strOut += strValue;
+}
+
+void CFilenameValueHandler::GetText(const uint8_t* pBlob, CWString* pOut, CMediaFile* pRecord)
+{
+    const std::string_view svBytes = Utf8Payload(pBlob);
+    if (!pRecord) {
+        *pOut = Utf8ToText(svBytes);
+        return;
+    }
+    // The byte 0x01 never occurs inside a multi-byte sequence, so the text splits at it.
+    CWString strOut;
+    size_t nStart = 0;
+    size_t i = 0;
+    while (i < svBytes.size()) {
+        if (svBytes[i] != kEscape) {
+            ++i;
+            continue;
+        }
+        strOut += Utf8ToText(svBytes.substr(nStart, i - nStart));
+        const int nEscape = i + 1 < svBytes.size() ? svBytes[i + 1] : 0;
+        if (nEscape == kEscape) {
+            strOut += kEscape;
+            i += 2;
+        } else if (nEscape >= 2 && nEscape <= kEscapeTrackNumber) {
+            AppendRecordValue(nEscape, pRecord, strOut);
+            i += 2;
+        } else {
+            ++i;  // a stray escape is dropped; the byte after it reads as it is
+        }
+        nStart = i;
+    }
+    strOut += Utf8ToText(svBytes.substr(nStart));
+    *pOut = std::move(strOut);
+}
+
+const uint8_t* CFilenameValueHandler::Encode(const CWString& strText, CBlockAllocator& pool, CMediaFile* pRecord)
+{
+    CWString strEscaped = strText;
+    strEscaped.Replace(u"\x01", u"\x01\x01");
+    if (pRecord) {
+        for (int nEscape = 2; nEscape < kEscapeTrackNumber; ++nEscape) {
+            CLibraryField* pField = GetRecordField(nEscape);
+            if (!pField)
+                continue;
+            CWString strValue;
+            pRecord->GetFieldValue(pField, &strValue, nullptr, kValueStored);
+            // A value holding escape units could match across an escape and read back wrong.
+            if (strValue.IsEmpty() || HasEscapeUnits(strValue.View()))
+                continue;
+            const char16_t achEscape[] = {kEscape, char16_t(nEscape)};
+            strEscaped.Replace(strValue.View(), std::u16string_view(achEscape, 2));
+        }
+        if (CLibraryField* pTrack = GetRecordField(kEscapeTrackNumber)) {
+            const int nTrack = TrackNumberOf(pRecord, pTrack);
+            const char16_t achEscape[] = {kEscape, char16_t(kEscapeTrackNumber)};
+            if (nTrack > 0)
+                strEscaped.Replace(IntToText(nTrack, 2).View(), std::u16string_view(achEscape, 2));
+        }
+    }
+    return EncodeUtf8Blob(eHandlerFilename, strEscaped.View(), pool);
+}
+
+// ---- CValueHandlerSet
+
+CValueHandlerSet::CValueHandlerSet(HVDB* pDatabase)
+{
+    m_apHandlers[eHandlerText] = std::make_unique<CTextValueHandler>();
+    m_apHandlers[eHandlerNumber] = std::make_unique<CNumberValueHandler>();
+    m_apHandlers[eHandlerPackedText] = std::make_unique<CPackedTextValueHandler>();
+    m_apHandlers[eHandlerFilename] = std::make_unique<CFilenameValueHandler>(pDatabase);
+}
+
+CValueHandlerSet::~CValueHandlerSet() = default;
+
+const uint8_t* CValueHandlerSet::Encode(int nHandler, const CWString& strText, CBlockAllocator& pool, CMediaFile* pRecord)
+{
+    if (const uint8_t* pBlob = Get(nHandler).Encode(strText, pool, pRecord))
+        return pBlob;
+    return Get(eHandlerText).Encode(strText, pool, pRecord);
+}

@@ -1,0 +1,156 @@
+#include "library/storage/ValueIndex.h"
+
+#include <algorithm>
+
+#include "library/root/HVDB.h"
+#include "library/storage/MediaFileMap.h"
+
+CValueIndex::CValueIndex(HVDB* pDatabase) : m_pDatabase(pDatabase) {}
+
+CValueIndex::~CValueIndex() = default;
+
+int CValueIndex::GetSizingCount() const
+{
+    const int nRecords = m_pDatabase ? m_pDatabase->GetFileMap()->GetCount() : 0;
+    return std::max(nRecords, 1024);
+}
+
+void CValueIndex::RemoveAll()
+{
+    m_paFlat.reset();
+    m_pmapSparse.reset();
+    m_pPalette.reset();
+    m_eRepresentation = eEmpty;
+}
+
+const uint8_t* CValueIndex::Get(int nRow) const
+{
+    if (nRow < 0)
+        return nullptr;
+    switch (m_eRepresentation) {
+    case eFlat: return nRow < m_paFlat->GetCount() ? (*m_paFlat)[nRow] : nullptr;
+    case eSparse: {
+        const CSparseMap::SNode* pNode = m_pmapSparse->Find(nRow);
+        return pNode ? pNode->m_value : nullptr;
+    }
+    case ePalette: {
+        if (nRow >= m_pPalette->m_aRows.GetCount())
+            return nullptr;
+        const uint8_t nIndex = m_pPalette->m_aRows[nRow];
+        return nIndex ? m_pPalette->m_apTable[nIndex] : nullptr;
+    }
+    default: return nullptr;
+    }
+}
+
+void CValueIndex::Set(int nRow, const uint8_t* pBlob)
+{
+    if (nRow < 0)
+        return;
+    switch (m_eRepresentation) {
+    case eEmpty:
+        if (!pBlob)
+            return;
+        m_pmapSparse = std::make_unique<CSparseMap>();
+        m_eRepresentation = eSparse;
+        SetSparse(nRow, pBlob);
+        return;
+    case eSparse: SetSparse(nRow, pBlob); return;
+    case ePalette: SetPalette(nRow, pBlob); return;
+    case eFlat: SetFlat(nRow, pBlob); return;
+    }
+}
+
+size_t CValueIndex::GetSparseBytes() const
+{
+    return sizeof(CSparseMap) + size_t(m_pmapSparse->GetBucketCount()) * sizeof(void*) +
+           size_t(m_pmapSparse->GetCount()) * sizeof(CSparseMap::SNode);
+}
+
+void CValueIndex::SetSparse(int nRow, const uint8_t* pBlob)
+{
+    if (!pBlob) {
+        m_pmapSparse->RemoveKey(nRow);
+        return;
+    }
+    m_pmapSparse->SetAt(nRow, pBlob);
+    if (m_pmapSparse->GetCount() % kSparseCheckEvery != 0)
+        return;
+    if (GetSparseBytes() > 2 * size_t(GetSizingCount()))
+        SwitchToPalette();
+}
+
+void CValueIndex::SwitchToPalette()
+{
+    std::unique_ptr<CSparseMap> pmapOld = std::move(m_pmapSparse);
+    m_pPalette = std::make_unique<SPalette>();
+    m_pPalette->m_aRows.Reserve(GetSizingCount() + 32, true);
+    m_eRepresentation = ePalette;
+    // Each move may itself overflow into flat.
+    for (const auto& node : *pmapOld)
+        Set(node.m_key, node.m_value);
+}
+
+void CValueIndex::SetPalette(int nRow, const uint8_t* pBlob)
+{
+    SPalette& palette = *m_pPalette;
+    if (!pBlob) {
+        if (nRow < palette.m_aRows.GetCount())
+            palette.m_aRows[nRow] = 0;
+        return;
+    }
+    int nIndex;
+    if (const auto* pNode = palette.m_mapIndexes.Find(pBlob)) {
+        nIndex = pNode->m_value;
+    } else {
+        if (palette.m_nNextIndex == 0) {
+            SwitchToFlat();
+            SetFlat(nRow, pBlob);
+            return;
+        }
+        // Indexes are never given back, even when no row uses their blob any more.
+        nIndex = palette.m_nNextIndex;
+        palette.m_nNextIndex = nIndex == 255 ? 0 : nIndex + 1;
+        palette.m_apTable[nIndex] = pBlob;
+        palette.m_mapIndexes.SetAt(pBlob, nIndex);
+    }
+    if (nRow >= palette.m_aRows.GetCount())
+        palette.m_aRows.SetSize(nRow + 1);
+    palette.m_aRows[nRow] = uint8_t(nIndex);
+}
+
+void CValueIndex::SwitchToFlat()
+{
+    std::unique_ptr<SPalette> pOld = std::move(m_pPalette);
+    m_paFlat = std::make_unique<CDynArray<const uint8_t*>>(kGrowRows);
+    m_paFlat->Reserve(std::max(GetSizingCount() + 32, pOld->m_aRows.GetCount()), true);
+    m_paFlat->SetSize(pOld->m_aRows.GetCount());
+    for (int nRow = 0; nRow < pOld->m_aRows.GetCount(); ++nRow) {
+        if (const uint8_t nIndex = pOld->m_aRows[nRow])
+            (*m_paFlat)[nRow] = pOld->m_apTable[nIndex];
+    }
+    m_eRepresentation = eFlat;
+}
+
+void CValueIndex::SetFlat(int nRow, const uint8_t* pBlob)
+{
+    CDynArray<const uint8_t*>& aFlat = *m_paFlat;
+    if (nRow >= aFlat.GetCount()) {
+        if (!pBlob)
+            return;
+        aFlat.SetSize(nRow + 1);
+    }
+    aFlat[nRow] = pBlob;
+}
+
+size_t CValueIndex::GetMemoryBytes() const
+{
+    switch (m_eRepresentation) {
+    case eFlat: return size_t(m_paFlat->GetCapacity()) * sizeof(const uint8_t*);
+    case eSparse: return GetSparseBytes();
+    case ePalette:
+        return sizeof(SPalette) + size_t(m_pPalette->m_aRows.GetCapacity()) +
+               size_t(m_pPalette->m_mapIndexes.GetCount()) * sizeof(CHashMap<const uint8_t*, int>::SNode);
+    default: return 0;
+    }
+}

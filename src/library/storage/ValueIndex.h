@@ -1,0 +1,69 @@
+#pragma once
+// CValueIndex: the row-to-blob map of one column store. It picks its representation by how
+// the column is filled: empty; sparse (a hash map of the rows that have a value); palette
+// (one byte per row into a table of at most 255 distinct blobs); flat (one pointer per row).
+// It moves on from sparse to palette once the map costs more than two bytes per record, and
+// from palette to flat at the 256th distinct blob. A negative row reads as no value and is
+// ignored on writing.
+// Thread: under the database lock, like the store that owns it.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "core/DynArray.h"
+#include "core/HashMap.h"
+
+class HVDB;
+
+class CValueIndex {
+public:
+    enum ERepresentation : int {
+        eEmpty = 0,
+        eFlat = 1,
+        eSparse = 2,
+        ePalette = 3,
+    };
+
+    explicit CValueIndex(HVDB* pDatabase);
+    ~CValueIndex();
+    CValueIndex(const CValueIndex&) = delete;
+    CValueIndex& operator=(const CValueIndex&) = delete;
+
+    // A null blob removes the row's value.
+    void Set(int nRow, const uint8_t* pBlob);
+    const uint8_t* Get(int nRow) const;
+    // Back to empty.
+    void RemoveAll();
+
+    int GetRepresentation() const { return m_eRepresentation; }
+    // The bytes the index holds (not the blobs).
+    size_t GetMemoryBytes() const;
+
+private:
+    struct SPalette {
+        CDynArray<uint8_t> m_aRows{kGrowRows};
+        const uint8_t* m_apTable[256] = {};
+        CHashMap<const uint8_t*, int> m_mapIndexes;
+        int m_nNextIndex = 1;  // 1 to 255, then 0: the table is full
+    };
+    using CSparseMap = CHashMap<int, const uint8_t*>;
+
+    static constexpr int kGrowRows = 4096;
+    static constexpr int kSparseCheckEvery = 1000;
+
+    // The library's record count, at least 1,024: the size the arrays start from.
+    int GetSizingCount() const;
+    size_t GetSparseBytes() const;
+    void SetSparse(int nRow, const uint8_t* pBlob);
+    void SetPalette(int nRow, const uint8_t* pBlob);
+    void SetFlat(int nRow, const uint8_t* pBlob);
+    void SwitchToPalette();
+    void SwitchToFlat();
+
+    HVDB* m_pDatabase;
+    ERepresentation m_eRepresentation = eEmpty;
+    std::unique_ptr<CDynArray<const uint8_t*>> m_paFlat;
+    std::unique_ptr<CSparseMap> m_pmapSparse;
+    std::unique_ptr<SPalette> m_pPalette;
+};

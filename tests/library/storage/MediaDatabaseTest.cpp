@@ -1,0 +1,412 @@
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <regex>
+#include <thread>
+
+#include "library/fields/FieldArray.h"
+#include "library/storage/ContainerFile.h"
+#include "library/storage/DataHolder.h"
+#include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFileMap.h"
+#include "support/ChildProcess.h"
+#include "library/support/LibraryTest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SFieldSpec {
+    const char16_t* pszName;
+    int nDataType;
+};
+
+const SFieldSpec kFields[] = {
+    {u"Filename", TypePath}, {u"Name", TypeString},   {u"Artist", TypeString},     {u"Album", TypeString},
+    {u"Genre", TypeString},  {u"Track #", TypeInteger}, {u"Comment", TypeString},  {u"Lyrics", TypeString},
+    {u"Bitrate", TypeInteger}, {u"Store Field: Album ID", TypeString},
+};
+
+// Texts of any UTF-16 units but 0 (the end of a stored text): surrogate pairs, lone
+// surrogates, and now and then a long one that the stores keep packed.
+CWString RandomText(std::mt19937& random)
+{
+    std::uniform_int_distribution<int> length(0, 40);
+    std::uniform_int_distribution<int> kind(0, 9);
+    std::uniform_int_distribution<int> unit(0x20, 0xFFFF);
+    std::u16string str;
+    const int nLength = kind(random) == 0 ? 512 + length(random) * 20 : length(random);
+    while (static_cast<int>(str.size()) < nLength) {
+        switch (kind(random)) {
+        case 0:
+            str += char16_t(0xD800 + unit(random) % 0x400);
+            str += char16_t(0xDC00 + unit(random) % 0x400);
+            break;
+        case 1:
+            str += char16_t(0xD800 + unit(random) % 0x800);  // a lone surrogate
+            break;
+        case 2:
+        case 3:
+            str += char16_t(u'a' + unit(random) % 26);
+            break;
+        default:
+            str += char16_t(unit(random));
+            break;
+        }
+    }
+    return CWString(str);
+}
+
+void SetValue(CMediaFile* pRecord, const char16_t* pszField, const CWString& strValue)
+{
+    pRecord->SetString(CWString(pszField), strValue, false);
+}
+
+CWString ValueOf(CMediaFile* pRecord, const char16_t* pszField)
+{
+    return pRecord ? pRecord->GetString(CWString(pszField)) : CWString();
+}
+
+CWString RandomValue(std::mt19937& random, const SFieldSpec& field)
+{
+    if (std::uniform_int_distribution<int>(0, 7)(random) == 0)
+        return CWString();
+    if (field.nDataType == TypeInteger)
+        return CWString::FormatNew(u"%d", std::uniform_int_distribution<int>(0, 2000000)(random));
+    return RandomText(random);
+}
+
+struct SFileIdentity {
+    ino_t nInode = 0;
+    timespec modified {};
+    bool operator==(const SFileIdentity& other) const
+    {
+        return nInode == other.nInode && modified.tv_sec == other.modified.tv_sec
+            && modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+SFileIdentity IdentityOf(const fs::path& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return {st.st_ino, st.st_mtim};
+}
+
+// Stores are written only for a loaded library: every test starts with a loaded, empty one.
+class CMediaDatabaseTest : public CLibraryTest {
+protected:
+    void SetUp() override
+    {
+        CLibraryTest::SetUp();
+        ASSERT_TRUE(Db().Load());
+    }
+
+    fs::path LibraryPath() const { return HomePath() / "Library"; }
+    fs::path FilePath() const { return LibraryPath() / "mediafiles.zrd"; }
+    CWString FileName() const { return CWString::FromUtf8(FilePath().string()); }
+
+    void AddFields()
+    {
+        for (const auto& field : kFields)
+            AddField(field.pszName, field.nDataType);
+    }
+
+    // nRecords records with random values; the values by key.
+    std::map<int, std::vector<CWString>> AddRandomRecords(int nRecords, uint32_t nSeed)
+    {
+        AddFields();
+        std::mt19937 random(nSeed);
+        std::map<int, std::vector<CWString>> mapValues;
+        for (int i = 0; i < nRecords; ++i) {
+            CMediaFile* pRecord = AddRecord(i % 5 == 0 ? kSavedPlayingNow : kSavedInLibrary);
+            auto& aValues = mapValues[pRecord->GetKey()];
+            for (const auto& field : kFields) {
+                CWString strValue = field.nDataType == TypePath
+                    ? CWString::FormatNew(u"/music/%d/", i) + RandomText(random) + u".mp3"
+                    : RandomValue(random, field);
+                SetValue(pRecord, field.pszName, strValue);
+                aValues.push_back(strValue);
+            }
+        }
+        return mapValues;
+    }
+
+    // A library file as a writer of that "MFDB" version would make it, with this library's
+    // fields and records.
+    void WriteLibraryFile(int nVersion, int32_t nNextFileKey, const CWString& strGuid = u"{GUID}")
+    {
+        CMediaFileIOSave stream;
+        stream.Load(FileName());
+        stream.WriteString(u"MFDB");
+        stream.WriteInt(nVersion);
+        if (nVersion >= 7)
+            stream.WriteString(strGuid);
+        if (nVersion >= 8)
+            stream.WriteInt(0);
+        stream.WriteBytes(&nNextFileKey, sizeof(nNextFileKey));
+        Fields().Save(stream);
+        ASSERT_TRUE(FileMap().SaveMediaFiles(stream));
+        ASSERT_TRUE(stream.Commit());
+        ASSERT_TRUE(Fields().SaveDataHolders());
+    }
+};
+
+TEST_F(CMediaDatabaseTest, RoundTripKeepsEveryValueKeyAndIdentity)
+{
+    const auto mapValues = AddRandomRecords(2000, 7);
+    const CWString strGuid = MFDB().GetGuid();
+    const int nNextFileKey = MFDB().GetNextFileKey();
+    ASSERT_TRUE(MFDB().Save(true, FileName()));
+    EXPECT_FALSE(MFDB().IsChanged());
+    EXPECT_FALSE(MFDB().NeedsFullSave());
+
+    Reopen();
+    ASSERT_TRUE(Db().Load());
+    EXPECT_EQ(MFDB().GetGuid(), strGuid);
+    EXPECT_EQ(MFDB().GetNextFileKey(), nNextFileKey);
+    EXPECT_FALSE(MFDB().IsChanged());
+    ASSERT_EQ(MFDB().CountFiles(0xFFFFFFFF), 2000);
+    EXPECT_EQ(MFDB().CountFiles(kSavedPlayingNow), 400);
+    for (const auto& [nKey, aValues] : mapValues) {
+        CMediaFile* pRecord = FileMap().GetFile(nKey);
+        ASSERT_NE(pRecord, nullptr) << nKey;
+        for (size_t i = 0; i < std::size(kFields); ++i)
+            ASSERT_EQ(ValueOf(pRecord, kFields[i].pszName), aValues[i]) << nKey << " " << i;
+    }
+}
+
+TEST_F(CMediaDatabaseTest, UnchangedLibraryIsNotWrittenAgain)
+{
+    AddRandomRecords(20, 1);
+    ASSERT_TRUE(MFDB().Save(true, FileName()));
+    Reopen();
+    ASSERT_TRUE(Db().Load());
+    const SFileIdentity before = IdentityOf(FilePath());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    EXPECT_FALSE(MFDB().Save(false, FileName()));
+    EXPECT_TRUE(Db().Save(false, false));
+    EXPECT_EQ(IdentityOf(FilePath()), before);
+
+    MFDB().SetChangedFull();
+    EXPECT_TRUE(Db().Save(false, false));
+    EXPECT_FALSE(IdentityOf(FilePath()) == before);
+}
+
+// A file that cannot be put in place (a folder in its way) is a failed save: the marks stay,
+// and the save succeeds once the way is clear.
+TEST_F(CMediaDatabaseTest, FailedWriteKeepsTheMarks)
+{
+    AddRandomRecords(10, 2);
+    CDataHolder* pArtistStore = Fields().FindField(u"Artist")->GetDataHolder();
+    const fs::path aBlocked[] = {FilePath(), fs::path(pArtistStore->GetFilePath().ToUtf8())};
+    for (const fs::path& blocked : aBlocked) {
+        SCOPED_TRACE(blocked.filename().string());
+        fs::remove_all(blocked);
+        fs::create_directories(blocked / "in the way");
+        MFDB().SetChangedFull();
+        SetValue(FileMap().GetFile(1), u"Artist", u"Changed " + CWString(blocked.filename().u16string()));
+
+        EXPECT_FALSE(MFDB().Save(false, FileName()));
+        EXPECT_TRUE(MFDB().IsChanged());
+
+        fs::remove_all(blocked);
+        EXPECT_TRUE(MFDB().Save(false, FileName()));
+        EXPECT_FALSE(MFDB().NeedsFullSave());
+    }
+    Reopen();
+    ASSERT_TRUE(Db().Load());
+    EXPECT_EQ(ValueOf(FileMap().GetFile(1), u"Artist"), u"Changed " + CWString(aBlocked[1].filename().u16string()));
+}
+
+// New records take the rows of the old ones: they must not take their values too.
+TEST_F(CMediaDatabaseTest, ResetLeavesNoValuesBehind)
+{
+    AddFields();
+    SetValue(AddRecord(), u"Artist", u"Old");
+    const CWString strGuid = MFDB().GetGuid();
+
+    MFDB().Reset(false);
+    EXPECT_EQ(MFDB().CountFiles(0xFFFFFFFF), 0);
+    EXPECT_NE(MFDB().GetGuid(), strGuid);
+    EXPECT_TRUE(MFDB().IsChanged());
+    CMediaFile* pRecord = AddRecord();
+    EXPECT_EQ(pRecord->GetKey(), 1);
+    EXPECT_EQ(ValueOf(pRecord, u"Artist"), u"");
+}
+
+TEST_F(CMediaDatabaseTest, MissingFileGivesAnEmptyLibrary)
+{
+    ASSERT_TRUE(Db().Load());
+    EXPECT_EQ(MFDB().CountFiles(0xFFFFFFFF), 0);
+    EXPECT_EQ(MFDB().GetNextFileKey(), 1);
+    EXPECT_TRUE(std::regex_match(MFDB().GetGuid().ToUtf8(),
+                                 std::regex("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}")))
+        << MFDB().GetGuid().ToUtf8();
+}
+
+TEST_F(CMediaDatabaseTest, VersionsDecideWhatLoadsAndWhatIsWrittenAgain)
+{
+    struct SCase {
+        int nVersion;
+        bool bLoads;
+        bool bRewrite;
+        const char* szWhy;
+    };
+    const SCase kCases[] = {
+        {18, true, false, "the current version loads unchanged"},
+        {17, true, true, "an older version is written again in the current form"},
+        {8, true, true, "the oldest version with the pending flag"},
+        {7, true, true, "the oldest version with a GUID"},
+        {6, false, false, "version 6 was never a library"},
+        {5, false, false, "without a GUID: needs the upgrade steps"},
+        {19, false, false, "a newer version"},
+    };
+    AddFields();
+    SetValue(AddRecord(), u"Artist", u"Abba");
+    SetValue(AddRecord(), u"Artist", u"Beck");
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        WriteLibraryFile(c.nVersion, 3);
+        HVDB library(u"Other", LibraryFolder());
+        EXPECT_EQ(library.Load(), c.bLoads);
+        CMediaDatabase& database = *library.GetMFDB();
+        EXPECT_EQ(database.CountFiles(0xFFFFFFFF), c.bLoads ? 2 : 0);
+        EXPECT_EQ(ValueOf(database.GetFileMap()->GetFile(2), u"Artist"), c.bLoads ? CWString(u"Beck") : CWString());
+        if (c.bLoads) {
+            EXPECT_EQ(database.IsChanged(), c.bRewrite);
+            EXPECT_EQ(database.NeedsFullSave(), c.bRewrite);
+        } else {
+            EXPECT_EQ(database.GetFieldArray()->GetCount(), 0);
+            EXPECT_FALSE(library.GetLastError().IsEmpty());
+        }
+    }
+}
+
+TEST_F(CMediaDatabaseTest, LibraryOfANewerProgramSaysSo)
+{
+    std::ofstream(FilePath(), std::ios::binary) << std::string("ZND-0019\0\0\0\0", 12);
+    EXPECT_FALSE(Db().Load());
+    EXPECT_NE(Db().GetLastError().Find(u"different version"), -1) << Db().GetLastError().ToUtf8();
+}
+
+TEST_F(CMediaDatabaseTest, ClonedLibraryTakesANewIdentity)
+{
+    AddFields();
+    AddRecord();
+    WriteLibraryFile(18, 2, u"{11111111-2222-3333-4444-555555555555}");
+    std::ofstream(LibraryPath() / "Clone.flg") << "";
+
+    ASSERT_TRUE(Db().Load());
+    EXPECT_NE(MFDB().GetGuid(), u"{11111111-2222-3333-4444-555555555555}");
+    EXPECT_TRUE(MFDB().NeedsFullSave());
+    EXPECT_FALSE(fs::exists(LibraryPath() / "Clone.flg"));
+    const CWString strNewGuid = MFDB().GetGuid();
+
+    ASSERT_TRUE(Db().Save(false, false));
+    Reopen();
+    ASSERT_TRUE(Db().Load());
+    EXPECT_EQ(MFDB().GetGuid(), strNewGuid);
+}
+
+// A next key at or below a stored key would give a new record the key of an old one.
+TEST_F(CMediaDatabaseTest, NextKeyBelowTheRecordsIsRepaired)
+{
+    AddFields();
+    for (int i = 0; i < 6; ++i)
+        AddRecord();
+    for (const int32_t nStoredNextKey : {1, 6, 0, -5}) {
+        SCOPED_TRACE(nStoredNextKey);
+        WriteLibraryFile(18, nStoredNextKey);
+        HVDB library(u"Other", LibraryFolder());
+        ASSERT_TRUE(library.Load());
+        EXPECT_EQ(library.GetMFDB()->GetNextFileKey(), 7);
+        EXPECT_TRUE(library.GetMFDB()->NeedsFullSave());
+        EXPECT_EQ(library.GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary)->GetKey(), 7);
+    }
+}
+
+// A save killed at any moment leaves the previous file whole.
+TEST_F(CMediaDatabaseTest, SaveKilledMidwayLeavesTheOldFile)
+{
+    AddRandomRecords(2000, 3);
+    ASSERT_TRUE(MFDB().Save(true, FileName()));
+    for (const int nDelayMs : {5, 30, 80}) {
+        SCOPED_TRACE(nDelayMs);
+        const pid_t nChild = StartChildProcess([this]() {
+            for (;;)
+                (void)MFDB().Save(true, FileName());
+            return 0;
+        });
+        ASSERT_GT(nChild, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(nDelayMs));
+        kill(nChild, SIGKILL);
+        WaitForChildProcess(nChild);
+
+        HVDB library(u"Other", LibraryFolder());
+        ASSERT_TRUE(library.Load());
+        EXPECT_EQ(library.GetMFDB()->CountFiles(0xFFFFFFFF), 2000);
+    }
+    EXPECT_TRUE(MFDB().Save(true, FileName()));
+}
+
+TEST_F(CMediaDatabaseTest, FindFileComparesNamesExactly)
+{
+    AddFields();
+    CMediaFile* pLower = AddRecord();
+    SetValue(pLower, u"Filename", u"/music/a.mp3");
+    CMediaFile* pUpper = AddRecord();
+    SetValue(pUpper, u"Filename", u"/music/A.mp3");
+    CMediaFile* pOther = AddRecord(kSavedPlayingNow);
+    SetValue(pOther, u"Filename", u"/music/b.mp3");
+
+    EXPECT_EQ(MFDB().FindFile(u"/music/a.mp3", 0xFFFFFFFF), pLower);
+    EXPECT_EQ(MFDB().FindFile(u"/music/A.mp3", 0xFFFFFFFF), pUpper);
+    EXPECT_EQ(MFDB().FindFile(u"/music/b.mp3", kSavedInLibrary), nullptr);
+    EXPECT_EQ(MFDB().FindFile(u"/music/b.mp3", kSavedPlayingNow), pOther);
+    EXPECT_EQ(MFDB().FindFile(u"", 0xFFFFFFFF), nullptr);
+    const CWString strPacked = CWString::FormatNew(
+        u"<XMLFN version=\"1.0\"><Item Name=\"Filename\">/elsewhere.mp3</Item><Item Name=\"DatabaseKey\">%d</Item></XMLFN>",
+        pOther->GetKey());
+    EXPECT_EQ(MFDB().FindFile(strPacked, kSavedInLibrary), pOther);
+}
+
+TEST_F(CMediaDatabaseTest, FindFileByFieldValueIgnoresCaseAndHonoursTheMask)
+{
+    AddFields();
+    SetValue(AddRecord(), u"Store Field: Album ID", u"X-1");
+    CMediaFile* pTrack = AddRecord(kSavedStoreTrack);
+    SetValue(pTrack, u"Store Field: Album ID", u"alb-7");
+
+    EXPECT_EQ(MFDB().FindFileByFieldValue(u"Store Field: Album ID", u"ALB-7", 0xFFFFFFFF), pTrack);
+    EXPECT_EQ(MFDB().FindFileByFieldValue(u"Store Field: Album ID", u"alb-7", kSavedInLibrary), nullptr);
+    EXPECT_EQ(MFDB().FindFileByFieldValue(u"Store Field: Album ID", u"alb-8", 0xFFFFFFFF), nullptr);
+    EXPECT_EQ(MFDB().FindFileByFieldValue(u"No Such Field", u"alb-7", 0xFFFFFFFF), nullptr);
+}
+
+TEST_F(CMediaDatabaseTest, SortedListIsSharedUntilTheLastUserLetsGo)
+{
+    AddFields();
+    for (int i = 0; i < 50; ++i)
+        AddRecord();
+    const CDynArray<CMediaFile*>& aFirst = MFDB().GetAllFilesSorted();
+    const CDynArray<CMediaFile*>& aSecond = MFDB().GetAllFilesSorted();
+    EXPECT_EQ(&aFirst, &aSecond);
+    ASSERT_EQ(aFirst.GetCount(), 50);
+    for (int i = 0; i < aFirst.GetCount(); ++i)
+        EXPECT_EQ(aFirst[i]->GetKey(), i + 1);
+    MFDB().ReleaseAllFilesSorted();
+    MFDB().ReleaseAllFilesSorted();
+
+    AddRecord();
+    EXPECT_EQ(MFDB().GetAllFilesSorted().GetCount(), 51);
+    MFDB().ReleaseAllFilesSorted();
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+#pragma once
+// The fixture of the library tests: a fresh library "Test" in HALVORA_HOME/Library/ with a
+// few plain fields, and helpers to add fields and records.
+
+#include <memory>
+
+#include "core/WString.h"
+#include "library/fields/LibraryField.h"
+#include "library/root/HVDB.h"
+#include "library/storage/MediaFile.h"
+#include "support/HalvoraTest.h"
+
+class CFieldArray;
+class CMediaDatabase;
+class CMediaFileMap;
+
+class CLibraryTest : public CHalvoraTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    HVDB& Db() { return *m_pDatabase; }
+    CMediaDatabase& MFDB();
+    CFieldArray& Fields();
+    CMediaFileMap& FileMap();
+    CWString LibraryFolder() const;
+
+    // Adds a stored field (no-op when it exists) and returns it.
+    CLibraryField* AddField(const CWString& strName, int nDataType = TypeString, uint32_t nFlags = FlagAllMedia);
+    // The plain fields most tests use: Filename, Name, Artist, Album, Genre, Track #.
+    void AddCommonFields();
+    // A new library record with the flags.
+    CMediaFile* AddRecord(uint32_t nSavedFlags = kSavedInLibrary);
+    // Drops the library object and opens the same folder again (for round trips).
+    void Reopen();
+
+private:
+    std::unique_ptr<HVDB> m_pDatabase;
+};
