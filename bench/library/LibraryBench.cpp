@@ -2,7 +2,7 @@
 // column stores, the first read of one store, and finding a record by file name.
 // Goals, on one core: 1,000,000 records x 30 fields save and load in under 1 s each; FindFile
 // in under 1 us. The default size, 100,000 records, keeps a run to seconds; these are not run
-// as tests.
+// as tests. HALVORA_BENCH_RECORDS sets another size (1000000 for the goals).
 // Counters: bytes per record (every file of the library folder / records) and the peak
 // resident memory of the process (getrusage).
 
@@ -27,8 +27,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRecords = 100000;
+constexpr int kDefaultRecords = 100000;
 constexpr int kFields = 30;
+
+int BenchRecords()
+{
+    const char* pszRecords = std::getenv("HALVORA_BENCH_RECORDS");
+    const int nRecords = pszRecords ? std::atoi(pszRecords) : 0;
+    return nRecords > 0 ? nRecords : kDefaultRecords;
+}
+
+const int kRecords = BenchRecords();
 
 // Every benchmark works in one temporary HALVORA_HOME, removed when the process ends.
 class CBenchHome {

@@ -51,6 +51,15 @@ public:
     void RebuildIndex();
     void UpdateDerived();
 
+    // The stock fields, in the stored order of a new library, added or merged by the mode.
+    void AddBuiltInFields(int nMergeMode);
+    // Fields outside the stock table, added (or brought to their definitions) when needed.
+    void AddPodcastFields();
+    void AddTaggingFields();
+    // "Custom 1" to "Custom 3"; an existing one stays as it is. An empty display name gives
+    // the field's name. False for another number.
+    bool AddCustomField(int nNumber, const CWString& strDisplayName);
+
     // The FIELDS section. Load gives false for another tag or an unknown version, and throws
     // CFileException for a damaged section (as the stream does when it runs out).
     void Save(CMediaFileIOSave& stream) const;

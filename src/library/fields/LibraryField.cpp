@@ -7,7 +7,10 @@
 
 #include "core/DateTime.h"
 #include "core/NumberText.h"
+#include "core/TextCleanup.h"
 #include "core/TextFormat.h"
+#include "library/databases/RemovableDB.h"
+#include "library/root/HVDB.h"
 #include "library/storage/ContainerFile.h"
 #include "library/storage/DataHolder.h"
 #include "system/tools/Translation.h"
@@ -290,11 +293,14 @@ CWString CLibraryField::FormatNumber(double dValue, int nOptions) const
 
 CWString CLibraryField::FormatText(const CWString& strText) const
 {
-    // Volume-number paths keep their text until removable volumes can be named.
     switch (m_nDataType) {
     case TypeString:
     case TypeList:
+        return strText;
     case TypePath:
+        // A path on a disc shows the disc's name in place of its volume number.
+        if (m_pDatabase && IsVolumeIdPath(strText))
+            return m_pDatabase->GetRMDB()->GetVolumeNameOfPath(strText) + strText.MidFrom(13);
         return strText;
     case TypeImageFile:
         return strText == u"INTERNAL" ? Translate(u"Inside File") : strText;

@@ -8,7 +8,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "library/databases/CurPlaylistDB.h"
+#include "library/databases/DatabaseRights.h"
+#include "library/databases/RemovableDB.h"
 #include "library/fields/FieldArray.h"
+#include "library/filelists/MediaInfoArray.h"
 #include "library/root/BrowserDB.h"
 #include "library/root/FieldRef.h"
 #include "library/storage/MediaDatabase.h"
@@ -23,6 +27,7 @@ namespace {
 
 constexpr char16_t kMediaFilesName[] = u"mediafiles.zrd";
 constexpr char16_t kBrowserName[] = u"browser.zrd";
+constexpr char16_t kRemovableName[] = u"removable.zrd";
 constexpr char16_t kSettingsKey[] = u"HVDB";
 constexpr char16_t kGlobalFilterEnabled[] = u"Global Filter Enabled";
 constexpr char16_t kGlobalFilter[] = u"Global Filter";
@@ -186,7 +191,41 @@ CBrowserDB* HVDB::GetBSDB()
     return m_pBSDB.get();
 }
 
+CRemovableDB* HVDB::GetRMDB()
+{
+    CScopedLock lock(m_csDatabase);
+    if (!m_pRMDB)
+        m_pRMDB = std::make_unique<CRemovableDB>(this);
+    return m_pRMDB.get();
+}
+
+CCurPlaylistDB* HVDB::GetCPLDB(int nZone)
+{
+    CScopedLock lock(m_csDatabase);
+    nZone = std::max(nZone, 0);
+    while (m_aCPLDBs.GetCount() <= nZone)
+        m_aCPLDBs.Add(nullptr);
+    if (!m_aCPLDBs[nZone])
+        m_aCPLDBs[nZone] = std::make_unique<CCurPlaylistDB>(this, nZone);
+    return m_aCPLDBs[nZone].get();
+}
+
+CDatabaseRights* HVDB::GetDatabaseRights()
+{
+    CScopedLock lock(m_csDatabase);
+    if (!m_pRights)
+        m_pRights = std::make_unique<CDatabaseRights>(this);
+    return m_pRights.get();
+}
+
 // ---- Load, save, unload
+
+void HVDB::SetRequestedRights(bool bReadOnly, int nPartyMode)
+{
+    CScopedLock lock(m_csDatabase);
+    m_bReadOnlyRequested = bReadOnly;
+    m_nPartyModeRequested = nPartyMode;
+}
 
 bool HVDB::Load()
 {
@@ -195,12 +234,27 @@ bool HVDB::Load()
     m_strLastError.Empty();
     // What was loaded before goes unsaved, as Unload(false) lets it go.
     m_bLoaded = false;
+    CDatabaseRights* pRights = GetDatabaseRights();
+    if (m_nPartyModeRequested >= 0)
+        pRights->SetPartyMode(m_nPartyModeRequested != 0);
+    // May switch the library folder to a read-only or party-mode copy: paths come after it.
+    if (!pRights->UpdateBeforeLoad(m_bReadOnlyRequested)) {
+        m_bLoadFailed = true;
+        scope.Log(u"Result: 0 (rights)");
+        return false;
+    }
+    (void)GetRMDB()->Load(m_strFolder + kRemovableName);
     const CWString strFileName = m_strFolder + kMediaFilesName;
     const bool bLoaded = GetMFDB()->Load(strFileName);
     RefreshFieldRefs();
     // The view schemes are not the library: without them it still opens, with its defaults.
     if (!GetBSDB()->LoadFile(m_strFolder + kBrowserName))
         scope.Log(u"The view schemes could not be read");
+    // A damaged current playlist loads empty and is not written over until it changes.
+    for (int nZone = 0; nZone < std::max(m_nZoneCount, 1); ++nZone) {
+        if (!GetCPLDB(nZone)->Load())
+            scope.Log(u"The current playlist of zone %d could not be read", nZone);
+    }
 
     m_bLoadFailed = !bLoaded;
     m_bLoaded = bLoaded;
@@ -219,8 +273,24 @@ bool HVDB::Save(bool /*bCleanUp*/, bool bForce)
         return false;
     }
     bool bSaved = true;
-    // CMediaDatabase::Save answers false also when it had nothing to write.
-    if (m_pMFDB && (bForce || m_pMFDB->IsChanged()) && !m_pMFDB->Save(bForce, m_strFolder + kMediaFilesName))
+    if (m_pMFDB)
+        (void)m_pMFDB->GetFileMap()->FlushPendingTagWrites(false, 1);
+    CMediaInfoArray zoneFiles(this);
+    for (int nZone = 0; nZone < m_aCPLDBs.GetCount(); ++nZone) {
+        if (CCurPlaylistDB* pPlaylist = m_aCPLDBs[nZone].get()) {
+            if (!pPlaylist->Save())
+                bSaved = false;
+            zoneFiles.Append(pPlaylist->GetList());
+        }
+    }
+    if (m_pMFDB) {
+        m_pMFDB->RemoveTemporaryFiles(&zoneFiles);
+        // CMediaDatabase::Save answers false also when it had nothing to write.
+        if ((bForce || m_pMFDB->IsChanged()) && !m_pMFDB->Save(bForce, m_strFolder + kMediaFilesName))
+            bSaved = false;
+    }
+    // Like the media database, the removable media answer false when nothing was written.
+    if (m_pRMDB && (bForce || m_pRMDB->IsChanged()) && !m_pRMDB->Save(m_strFolder + kRemovableName, bForce))
         bSaved = false;
     if (m_pBSDB && (bForce || m_pBSDB->IsDirty()) && !m_pBSDB->SaveFile(m_strFolder + kBrowserName))
         bSaved = false;
@@ -234,6 +304,9 @@ void HVDB::Unload(bool bSave)
     if (bSave)
         (void)Save(false, false);
     DropDatabasesLocked();
+    // After the save: releasing puts the root back on the folder it was asked to load.
+    if (m_pRights)
+        m_pRights->Release();
     m_bLoadFailed = false;
 }
 
@@ -242,6 +315,8 @@ void HVDB::DropDatabasesLocked()
     // Unloaded first: nothing is written while the records go.
     m_bLoaded = false;
     m_pBSDB.reset();
+    m_aCPLDBs.RemoveAll();
+    m_pRMDB.reset();
     std::fill(std::begin(m_apCachedFields), std::end(m_apCachedFields), nullptr);
     if (m_pMFDB) {
         // Records reach their stores through the field table: they go first.

@@ -18,12 +18,15 @@
 #include "core/WString.h"
 
 class CBrowserDB;
+class CCurPlaylistDB;
+class CDatabaseRights;
 class CFieldArray;
 class CFieldRef;
 class CLibraryField;
 class CMediaDatabase;
 class CMediaFile;
 class CMediaFileMap;
+class CRemovableDB;
 
 // The cached well-known fields, in the order RefreshFieldRefs looks them up.
 enum EWellKnownField : int {
@@ -107,15 +110,24 @@ public:
     CFieldArray* GetFieldArray();
     CMediaFileMap* GetFileMap();
     CBrowserDB* GetBSDB();
+    CRemovableDB* GetRMDB();
+    // The current playlist of a player zone; a negative zone counts as 0.
+    CCurPlaylistDB* GetCPLDB(int nZone);
+    CDatabaseRights* GetDatabaseRights();
 
     // ---- Load, save, unload
-    // Loads "mediafiles.zrd" and the view schemes of the library folder; true when usable.
-    // After a failed load the library is empty and Save writes nothing, so the files that
-    // could not be read stay as they are.
+    // The rights the next Load asks for: read-only, and party mode (-1 keeps the current one).
+    void SetRequestedRights(bool bReadOnly, int nPartyMode);
+    // Takes the library's rights (another process holding it gives a read-only copy), then
+    // loads the removable media, "mediafiles.zrd", the view schemes and each zone's current
+    // playlist; true when usable. After a failed load the library is empty and Save writes
+    // nothing, so the files that could not be read stay as they are.
     bool Load();
-    // Saves what changed (everything with bForce). bCleanUp asks for the clean-ups first; the
-    // media database and the view schemes have none. False when a file that had to be
-    // written was not, or after a failed load, or without a library folder.
+    // Saves what changed (everything with bForce): the pending tag writes, the current
+    // playlists, "mediafiles.zrd" without the temporary records no zone lists, the removable
+    // media and the view schemes. bCleanUp asks for the clean-ups first; these databases have
+    // none yet. False when a file that had to be written was not, or after a failed load, or
+    // without a library folder.
     bool Save(bool bCleanUp, bool bForce);
     // Saves first when asked, then drops every record and database.
     void Unload(bool bSave);
@@ -184,6 +196,8 @@ private:
     CWString m_strFolder;
     std::atomic<bool> m_bLoaded{false};
     bool m_bLoadFailed = false;
+    bool m_bReadOnlyRequested = false;
+    int m_nPartyModeRequested = -1;
     CWString m_strLastError;
     bool m_bMergeBuiltInFields = true;
     bool m_bSuppressLegacyUpdate = false;
@@ -194,6 +208,9 @@ private:
     void* m_pHostContext = nullptr;
     std::unique_ptr<CMediaDatabase> m_pMFDB;
     std::unique_ptr<CBrowserDB> m_pBSDB;
+    std::unique_ptr<CRemovableDB> m_pRMDB;
+    CDynArray<std::unique_ptr<CCurPlaylistDB>> m_aCPLDBs;
+    std::unique_ptr<CDatabaseRights> m_pRights;
     CLibraryField* m_apCachedFields[eWellKnownFieldCount] = {};
     std::atomic<uint64_t> m_nFieldTableStamp{0};
     CDynArray<std::pair<int, FieldInvalidationListener>> m_aInvalidationListeners;

@@ -28,7 +28,7 @@ CHVDBCore::~CHVDBCore()
     g_pCurrentCore.compare_exchange_strong(pExpected, nullptr);
 }
 
-int CHVDBCore::LoadLibrary(const CWString& strName, const CWString& strFolder, bool /*bReadOnly*/, int /*nPartyMode*/)
+int CHVDBCore::LoadLibrary(const CWString& strName, const CWString& strFolder, bool bReadOnly, int nPartyMode)
 {
     CLogScope scope(eLogDatabase, u"CHVDBCore::LoadLibrary");
     scope.Log(u"Library: %s Folder: %s", strName, strFolder);
@@ -37,6 +37,7 @@ int CHVDBCore::LoadLibrary(const CWString& strName, const CWString& strFolder, b
     m_pDatabase->Unload(m_pDatabase->IsLoaded());
     m_pDatabase->SetLibraryName(strName);
     m_pDatabase->SetLibraryFolder(strFolder);
+    m_pDatabase->SetRequestedRights(bReadOnly, nPartyMode);
     return m_pDatabase->Load() ? eLibraryLoaded : eLibraryLoadFailed;
 }
 

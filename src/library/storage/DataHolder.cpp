@@ -186,6 +186,7 @@ void CDataHolder::Load()
     case EFileRead::Read: m_bDamagedFile = !ReadStoreBytes(aFile); break;
     }
     m_bLoaded = true;
+    m_nLoadedBytes = m_nPoolBytes;
     const int nFiles = std::max(m_pDatabase->GetFileMap()->GetCount(), 1024);
     LogLine(eLogDatabase, u"CDataHolder::Load", u"Field: %s; Files: %d; Pointer bytes: %d; Data bytes: %d; Elapsed ms: %.3f",
             m_strFieldName, nFiles, int(m_pIndex->GetMemoryBytes()), int(m_nPoolBytes), stopwatch.ElapsedMs());
@@ -459,7 +460,9 @@ void CDataHolder::SetValue(CMediaFile* pRecord, const CWString& strText, bool bF
     if (!StoreValue(pRecord, strText, bFilenameMode, bUpdateLookup))
         return;
     m_pDatabase->InvalidateCachedField(m_strFieldName);
-    if (bUnloadWhenLarge && m_nDataBytes > kUnloadDataBytes && m_pDatabase->IsLoaded())
+    // The pool never frees a replaced blob, so a store rewrites and reloads itself to drop them;
+    // waiting for as many new bytes as it loaded keeps a bulk import linear, not quadratic.
+    if (bUnloadWhenLarge && m_nDataBytes > std::max(kUnloadDataBytes, m_nLoadedBytes) && m_pDatabase->IsLoaded())
         Unload(true);
 }
 

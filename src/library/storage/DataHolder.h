@@ -2,7 +2,7 @@
 // CDataHolder: the column store of one stored field. It keeps the field's value for every
 // record, addressed by the record's row index, as shared value blobs in a pool, and persists
 // them in "field (<name lower-cased>).zrd". It loads on first use, saves only when changed
-// and unloads itself once 256 KB of new value data has accumulated.
+// and unloads itself once new value data exceeds 256 KB and what its last load read.
 // A missing file is an empty store. A file that exists but cannot be read (unreadable,
 // damaged, too new) is never replaced unseen: the first save that has values to write moves
 // it aside as "<file>.damaged" (numbered when taken) and then writes the new file; when it
@@ -107,5 +107,6 @@ private:
     CWString m_strLastText;
     const uint8_t* m_pLastBlob = nullptr;
     size_t m_nDataBytes = 0;  // blob bytes made by SetValue since the load
+    size_t m_nLoadedBytes = 0;  // blob bytes the last load read
     size_t m_nPoolBytes = 0;  // blob bytes in the pool
 };

@@ -11,12 +11,15 @@
 #include "core/ScopedLock.h"
 #include "core/TextCleanup.h"
 #include "core/TextFormat.h"
+#include "library/databases/RemovableDB.h"
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
 #include "library/root/HVDB.h"
+#include "library/storage/AlbumAnalyzer.h"
 #include "library/storage/ContainerFile.h"
 #include "library/storage/DataHolder.h"
 #include "library/storage/LegacyValues.h"
+#include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "system/files/FileName.h"
@@ -150,7 +153,9 @@ void CLibraryMediaFile::GetFieldValue(CLibraryField* pField, CWString* pText, do
 {
     // A calculated field's value comes from its expression; until the expression language
     // exists no field has one (GetExpression() is null), so its value is empty. Album
-    // information fields read what the album analysis last stored.
+    // information fields let the album analysis bring the library up to date first.
+    if (pField && !pField->m_bCalculated && pField->m_bAlbumInfo)
+        m_pDatabase->GetMFDB()->GetAlbumAnalyzer()->AnalyzeAlbumInfo();
     CDataHolder* pStore = pField && !pField->m_bCalculated ? pField->GetDataHolder() : nullptr;
     if (pText) {
         pText->Empty();
@@ -281,10 +286,16 @@ bool CLibraryMediaFile::IsMissing(bool bForce, bool bCachedOnly, bool* pbChecked
         *pbChecked = (nState & kStateMissingChecked) != 0;
     if (bCachedOnly || (!bForce && (nState & kStateMissingChecked)))
         return (nState & kStateMissing) != 0;
-    // Removable volumes are not resolved yet: a plain path is missing when no file has it.
+    // A local name (a volume-number path too) is missing when it does not resolve to a file.
     CFileName name;
     GetFileNameObject(name, 0);
-    const bool bMissing = IsPlainLocalPath(name.GetPath()) && !FileExists(name.GetLocalPath());
+    const CWString strStored = name.GetPath();
+    const bool bLocal = strStored.IsNotEmpty() && !IsUrlText(strStored) && !IsTVFileName(strStored);
+    bool bMissing = false;
+    if (bLocal) {
+        GetFileNameObject(name, 2);
+        bMissing = name.GetPath().IsEmpty();
+    }
     CScopedLock lock(m_pDatabase->GetLock());
     ClearStateFlags(kStateMissing);
     AddStateFlags(kStateMissingChecked | (bMissing ? kStateMissing : 0));
@@ -322,6 +333,8 @@ bool CLibraryMediaFile::UpdateFromFileInfo(
         TakeInfoValues(*pInfo, bOnlyEmpty);
         TakeTaggingFields(*pInfo);
         TakeCustomFields(*pInfo);
+        // A file on a disc is stored by the disc's volume number.
+        SetString(u"Filename", m_pDatabase->GetRMDB()->ResolvePath(GetString(u"Filename")), false);
         TakePicture(*pInfo);
     }
     if (bFillDefaults)
@@ -375,13 +388,14 @@ void CLibraryMediaFile::StoreInfoValue(CLibraryField* pField, const CWString& st
 
 void CLibraryMediaFile::TakeTaggingFields(CAnalyzerInfo& info)
 {
-    // The tagging fields come as a set: when the file has any of them, all are taken, empty
-    // ones too. Fields the library lacks are skipped (the library does not add them yet).
+    // The tagging fields come as a set: when the file has any of them, the library gets the
+    // fields and all are taken, empty ones too.
     bool bAny = false;
     for (const char16_t* pszName : kTaggingFields)
         bAny |= info.GetInfoString(pszName).IsNotEmpty();
     if (!bAny)
         return;
+    m_pDatabase->GetFieldArray()->AddTaggingFields();
     for (const char16_t* pszName : kTaggingFields) {
         if (CLibraryField* pField = FindFieldByName(pszName))
             SetFieldValue(pField, info.GetInfoString(pszName), false);
@@ -390,11 +404,12 @@ void CLibraryMediaFile::TakeTaggingFields(CAnalyzerInfo& info)
 
 void CLibraryMediaFile::TakeCustomFields(CAnalyzerInfo& info)
 {
-    // Only fields the library has: it does not add custom fields yet.
-    for (const char16_t* pszName : kCustomFields) {
-        const CWString strValue = info.GetInfoString(pszName);
-        CLibraryField* pField = strValue.IsNotEmpty() ? FindFieldByName(pszName) : nullptr;
-        if (pField)
+    for (int i = 0; i < static_cast<int>(std::size(kCustomFields)); ++i) {
+        const CWString strValue = info.GetInfoString(kCustomFields[i]);
+        if (strValue.IsEmpty())
+            continue;
+        m_pDatabase->GetFieldArray()->AddCustomField(i + 1, CWString());
+        if (CLibraryField* pField = FindFieldByName(kCustomFields[i]))
             SetFieldValue(pField, strValue, false);
     }
 }

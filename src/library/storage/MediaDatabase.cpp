@@ -2,14 +2,20 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <algorithm>
 #include <cassert>
 #include <new>
 
+#include "core/DateTime.h"
 #include "core/NumberText.h"
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
+#include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
+#include "library/storage/AlbumAnalyzer.h"
 #include "library/storage/ContainerFile.h"
 #include "library/storage/DataHolder.h"
 #include "library/storage/LookupMap.h"
@@ -18,8 +24,12 @@
 #include "platform/base/Guid.h"
 #include "system/files/FileName.h"
 #include "system/files/FileOps.h"
+#include "system/files/FindFile.h"
 #include "system/files/PathText.h"
+#include "system/files/Trash.h"
 #include "system/log/LogScope.h"
+#include "system/settings/SettingsKey.h"
+#include "system/tools/AnalyzerHelper.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 
@@ -27,13 +37,29 @@ namespace {
 
 constexpr char16_t kTag[] = u"MFDB";
 constexpr int kVersion = 18;
-// Versions whose items this build reads: the GUID came in 7 and the pending flag in 8.
-constexpr int kOldestReadVersion = 7;
+// Versions this build reads: 5, and 7 on (6 was never a library). The GUID came in 7 and
+// the pending flag in 8.
+constexpr int kOldestReadVersion = 5;
+constexpr int kRefusedVersion = 6;
+constexpr int kFirstGuidVersion = 7;
 constexpr int kFirstPendingFlagVersion = 8;
 constexpr int kLastRenewedGuidVersion = 9;
 constexpr int kFirstNewFormatContainer = 10;
+// Upgrade steps by the version read.
+constexpr int kLastStockFieldsVersion = 16;
+constexpr int kLastAlbumFromDateVersion = 8;
 constexpr char16_t kCloneMarker[] = u"Clone.flg";
 constexpr char16_t kPackedNamePrefix[] = u"<XMLFN version=";
+constexpr uint32_t kAllButDevice = ~kSavedDevice;
+constexpr int kSecondsPerDay = 86400;
+
+const char16_t* const kPlaylistProperties[] = {
+    u"Service Field: Playlist", u"Service Field: Playlist Description", u"Service Field: Playlist Image"};
+
+bool IsMediaType(CMediaFile* pRecord, const char16_t* pszType)
+{
+    return pRecord->FieldEquals(u"Media Type", pszType, true);
+}
 
 }  // namespace
 
@@ -52,6 +78,8 @@ CMediaDatabase::CMediaDatabase(HVDB* pDatabase) : m_pDatabase(pDatabase)
     m_pFields = std::make_unique<CFieldArray>(pDatabase);
     scope.Log(u"Creating file map");
     m_pFileMap = std::make_unique<CMediaFileMap>(pDatabase);
+    scope.Log(u"Creating album analyzer");
+    m_pAlbumAnalyzer = std::make_unique<CAlbumAnalyzer>(pDatabase);
     scope.Log(u"Initializing data");
     m_strGuid = NewGuidText();
 }
@@ -88,7 +116,7 @@ void CMediaDatabase::Reset(bool bAlsoFields)
     if (bAlsoFields)
         m_pFields->RemoveAll();
     m_bChanged = true;
-    m_bAlbumAnalysisPending = true;
+    SetAlbumAnalysisPending();
     m_strGuid = NewGuidText();
     m_nNextFileKey = 1;
 }
@@ -132,7 +160,7 @@ bool CMediaDatabase::WriteLibraryFile(const CWString& strFileName)
         stream.WriteString(kTag);
         stream.WriteInt(kVersion);
         stream.WriteString(m_strGuid);
-        stream.WriteInt(m_bAlbumAnalysisPending ? 1 : 0);
+        stream.WriteInt(IsAlbumAnalysisPending() ? 1 : 0);
         const int32_t nNextFileKey = m_nNextFileKey;
         stream.WriteBytes(&nNextFileKey, sizeof(nNextFileKey));
         m_pFields->Save(stream);
@@ -156,15 +184,27 @@ bool CMediaDatabase::Load(const CWString& strFileName)
 
     const CWString strCloneMarker = GetPathFolder(strFileName) + u'/' + kCloneMarker;
     const bool bClone = FileExists(strCloneMarker);
+    int nVersion = -1;
+    bool bLoaded = true;
     if (!FileExists(strFileName)) {
         scope.Log(u"No library file");
-        return true;
+    } else {
+        scope.Log(u"Loading library file");
+        bLoaded = LoadLibraryFile(scope, strFileName, bClone, strCloneMarker, nVersion);
     }
+    if (bLoaded) {
+        scope.Log(u"Upgrading (if necessary)");
+        UpgradeLibrary(nVersion);
+    }
+    return bLoaded;
+}
 
-    scope.Log(u"Loading library file");
+bool CMediaDatabase::LoadLibraryFile(
+    CLogScope& scope, const CWString& strFileName, bool bClone, const CWString& strCloneMarker, int& nVersion)
+{
     CMediaFileIOLoad stream;
     try {
-        return LoadFromStream(scope, stream, strFileName, bClone, strCloneMarker);
+        return LoadFromStream(scope, stream, strFileName, bClone, strCloneMarker, nVersion);
     } catch (const CFileException&) {
     } catch (const std::bad_alloc&) {
     }
@@ -175,29 +215,34 @@ bool CMediaDatabase::Load(const CWString& strFileName)
     }
     scope.Log(u"Exception caught -- proceeding with empty library");
     Reset(true);
+    nVersion = -1;
     return false;
 }
 
 bool CMediaDatabase::LoadFromStream(CLogScope& scope, CMediaFileIOLoad& stream, const CWString& strFileName,
-                                    bool bClone, const CWString& strCloneMarker)
+                                    bool bClone, const CWString& strCloneMarker, int& nVersion)
 {
     stream.Load(strFileName);
     if (stream.GetVersion() < kFirstNewFormatContainer) {
-        // The flat format of old libraries has its own importer; this build refuses it.
+        // The flat format of old libraries needs an importer this build does not have.
         scope.Log(u"Old library format");
+        const CWString strFormat = Translate(
+            u"Your Media Library is in the format of an older version of %s, which this version cannot import.");
+        m_pDatabase->SetLastError(CWString::FormatNew(strFormat.GetString(), GetProductDisplayName()));
         return false;
     }
     if (stream.ReadString() != kTag)
         throw CFileException();
-    const int nVersion = stream.ReadInt();
+    const int nRead = stream.ReadInt();
     scope.Log(u"Checking versions");
-    if (nVersion < kOldestReadVersion || nVersion > kVersion)
+    if (nRead < kOldestReadVersion || nRead == kRefusedVersion || nRead > kVersion)
         throw CFileException();
 
-    m_strGuid = stream.ReadString();
-    if (bClone || nVersion <= kLastRenewedGuidVersion)
+    if (nRead >= kFirstGuidVersion)
+        m_strGuid = stream.ReadString();
+    if (bClone || nRead <= kLastRenewedGuidVersion)
         m_strGuid = NewGuidText();
-    const bool bPending = nVersion >= kFirstPendingFlagVersion ? stream.ReadInt() != 0 : true;
+    const bool bPending = nRead >= kFirstPendingFlagVersion ? stream.ReadInt() != 0 : true;
     int32_t nNextFileKey = 0;
     stream.ReadBytes(&nNextFileKey, sizeof(nNextFileKey));
     m_nNextFileKey = nNextFileKey;
@@ -216,16 +261,69 @@ bool CMediaDatabase::LoadFromStream(CLogScope& scope, CMediaFileIOLoad& stream, 
         return false;
     }
     scope.Log(u"Success");
+    nVersion = nRead;
 
     const bool bKeyRepaired = RepairNextFileKey();
-    m_bAlbumAnalysisPending = bPending;
+    SetAlbumAnalysisPending(bPending);
     // Anything but an unchanged current library is written again as a whole, so that the
     // new GUID, the repaired key or the current format reach the file.
-    const bool bRewrite = nVersion != kVersion || bClone || !bFieldsCurrent || bKeyRepaired;
+    const bool bRewrite = nRead != kVersion || bClone || !bFieldsCurrent || bKeyRepaired;
     m_bChanged = m_bNeedsFullSave = bRewrite;
     if (bClone)
         ::unlink(strCloneMarker.ToUtf8().c_str());
     return true;
+}
+
+// ---- Upgrading
+
+void CMediaDatabase::UpgradeLibrary(int nVersion)
+{
+    if (m_pDatabase->GetMergeBuiltInFields())
+        m_pFields->AddBuiltInFields(nVersion <= kLastStockFieldsVersion ? MergeEverything : MergeTechnical);
+    m_pFields->RemoveField(u"Disk Lookup Key");
+    CLibraryField* pYear = m_pFields->FindField(u"Year");
+    if (pYear && pYear->m_bStock) {
+        ConvertYearToDate();
+        m_pFields->RemoveField(u"Year");
+    }
+    if (nVersion <= kLastAlbumFromDateVersion)
+        SetAlbumFromDate();
+}
+
+void CMediaDatabase::ConvertYearToDate()
+{
+    CDynArray<CMediaFile*> aRecords;
+    m_pFileMap->GetAllFiles(aRecords, 0xFFFFFFFF);
+    for (CMediaFile* pRecord : aRecords) {
+        if (!IsMediaType(pRecord, u"Image")) {
+            const int nYear = pRecord->GetInt(u"Year");
+            CDateTime date;
+            if (nYear != 0)
+                date.SetParts(nYear, 1, 1);
+            pRecord->SetString(u"Date", date.GetValue() == 0 ? CWString() : date.ToLibraryText(), false);
+            continue;
+        }
+        // A picture's date is when it was taken, kept until now in "Date Created".
+        const int64_t nCreated = pRecord->GetInt64(u"Date Created");
+        if (nCreated != 0)
+            pRecord->SetString(u"Date", CDateTime::FromUnixTime(nCreated).ToLibraryText(), false);
+        CFindFile file;
+        if (file.Open(pRecord->GetString(u"Filename")) && !file.IsFolder())
+            pRecord->SetInt64(u"Date Created", file.GetCreationTime().ToUnixTime(), false);
+    }
+}
+
+void CMediaDatabase::SetAlbumFromDate()
+{
+    CDynArray<CMediaFile*> aRecords;
+    m_pFileMap->GetAllFiles(aRecords, 0xFFFFFFFF);
+    for (CMediaFile* pRecord : aRecords) {
+        if (IsMediaType(pRecord, u"Audio") || !pRecord->IsFieldEmpty(u"Album"))
+            continue;
+        CWString strDate;
+        if (CDateTime(pRecord->GetNumber(u"Date")).FormatLocale(strDate) && strDate.IsNotEmpty())
+            pRecord->SetString(u"Album", strDate, false);
+    }
 }
 
 bool CMediaDatabase::RepairNextFileKey()
@@ -282,6 +380,263 @@ int CMediaDatabase::CountFiles(uint32_t nSavedMask) const
     CDynArray<CMediaFile*> aRecords;
     m_pFileMap->GetAllFiles(aRecords, nSavedMask);
     return aRecords.GetCount();
+}
+
+void CMediaDatabase::GetFilesByAlbumID(CMediaInfoArray& files, const CWString& strAlbumId)
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    files.Clear();
+    CLibraryField* pField = m_pFields->FindField(u"Store Field: Album ID");
+    CDataHolder* pStore = pField ? pField->GetDataHolder() : nullptr;
+    CDataHolderLookupMap* pLookup = pStore ? pStore->GetLookupMap() : nullptr;
+    if (!pLookup)
+        return;
+    CDynArray<int> aKeys;
+    pLookup->FindAll(strAlbumId, aKeys);
+    for (const int nKey : aKeys)
+        files.Append(nKey);
+}
+
+// ---- Adding files
+
+bool CMediaDatabase::AddFile(const CWString& strFileName, CMediaInfoArray* pFiles, uint32_t nFlags, int nListMode,
+                             bool bExpandPlaylists, bool bAcceptDataFiles, int nAnalysisMode, int nImageOptions,
+                             int nAnalyzerOption, int /*nReserved*/, bool /*bSkipFilesInUse*/)
+{
+    CLogScope scope(eLogDatabase, u"CMediaDatabase::AddFile");
+    if (strFileName.IsEmpty())
+        return false;
+    try {
+        // Files in use are those a playback zone holds open; no zone registers them yet, so
+        // skipping them has nothing to skip.
+        CMediaFile* pRecord = FindFile(strFileName, kAllButDevice);
+        if (pRecord && bExpandPlaylists && IsMediaType(pRecord, u"Playlist"))
+            return ExpandPlaylist(strFileName, pFiles, nFlags, nListMode, bAcceptDataFiles, nAnalysisMode,
+                                  nImageOptions, nAnalyzerOption);
+        if (pRecord && nAnalysisMode != kAnalyzeAlways
+            && (nAnalysisMode != kAnalyzePlaylists || !IsMediaType(pRecord, u"Playlist"))) {
+            if (bAcceptDataFiles || !IsMediaType(pRecord, u"Data"))
+                EnsureInLibrary(pFiles, pRecord, nFlags, nListMode);
+            return true;
+        }
+
+        CAnalyzerHelper analyzer(CFileName(strFileName).GetPackedName());
+        scope.Log(u"Calling VXAnalyzer::Open");
+        const bool bOpened = analyzer.Open(bExpandPlaylists);
+        scope.Log(u"VXAnalyzer::Open returned");
+        // The analyzer of this build never asks for analysis of its own.
+        if (bOpened)
+            AddAnalyzedEntries(*analyzer.GetAnalyzer(), pFiles, nFlags, nListMode, nAnalysisMode == kAnalyzeAlways,
+                               bAcceptDataFiles, nImageOptions);
+        return true;
+    } catch (const CFileException&) {
+    } catch (const std::bad_alloc&) {
+    }
+    scope.Log(u"Exception");
+    return false;
+}
+
+bool CMediaDatabase::ExpandPlaylist(const CWString& strFileName, CMediaInfoArray* pFiles, uint32_t nFlags,
+                                    int nListMode, bool bAcceptDataFiles, int nAnalysisMode, int nImageOptions,
+                                    int nAnalyzerOption)
+{
+    CWStringArray aEntries;
+    {
+        CAnalyzerHelper analyzer(CFileName(strFileName).GetPackedName());
+        if (analyzer.Open(true)) {
+            CTagAnalyzer* pAnalyzer = analyzer.GetAnalyzer();
+            for (int i = 0; i < pAnalyzer->GetEntryCount(); ++i) {
+                if (const std::unique_ptr<CAnalyzerInfo> pInfo = pAnalyzer->GetInfo(i))
+                    aEntries.Add(pInfo->GetFileName());
+            }
+        }
+    }
+    for (const CWString& strEntry : aEntries)
+        AddFile(strEntry, pFiles, nFlags, nListMode, false, bAcceptDataFiles, nAnalysisMode, nImageOptions,
+                nAnalyzerOption, 0, false);
+    return true;
+}
+
+void CMediaDatabase::AddAnalyzedEntries(CTagAnalyzer& analyzer, CMediaInfoArray* pFiles, uint32_t nFlags,
+                                        int nListMode, bool bAnalyze, bool bAcceptDataFiles, int nImageOptions)
+{
+    const bool bPicturesAsFiles = (nImageOptions & 1) != 0;
+    const bool bAudioOnly = GetProductDefinitionValue(u"/*/SpecialFeatures/AudioOnly", 0) != 0;
+    for (int i = 0; i < analyzer.GetEntryCount(); ++i) {
+        // An entry without information has no name to find or make a record by.
+        const std::unique_ptr<CAnalyzerInfo> pInfo = analyzer.GetInfo(i);
+        if (!pInfo)
+            continue;
+        const CWString strPath = pInfo->GetFileName();
+        if (strPath.Find(u"://") >= 0 && nFlags == kSavedInLibrary)
+            nFlags = kSavedTemporary;
+        bool bCreated = false;
+        CMediaFile* pRecord = FindOrCreateFile(strPath, nFlags, bCreated);
+        if (!bCreated) {
+            if (bAnalyze)
+                pRecord->UpdateFromFileInfo(pInfo.get(), false, bPicturesAsFiles, false);
+            EnsureInLibrary(pFiles, pRecord, nFlags, nListMode);
+            continue;
+        }
+        const CWString strMediaType = pInfo->GetInfoString(u"Media Type");
+        // The analyzer takes no configuration here: data files are kept out on this side.
+        const bool bStays = (!bAudioOnly || strMediaType == u"Audio") && (bAcceptDataFiles || strMediaType != u"Data");
+        if (!bStays) {
+            pRecord->SetString(u"Filename", CWString(), false);
+            m_pFileMap->RemoveFile(pRecord, true);
+            continue;
+        }
+        pRecord->UpdateFromFileInfo(pInfo.get(), false, bPicturesAsFiles, true);
+        for (const char16_t* pszName : kPlaylistProperties)
+            pRecord->CPropertyObject::SetString(pszName, pInfo->GetInfoString(pszName), true);
+        pRecord->ClearPendingTagWrite();
+        AppendToFileList(pFiles, pRecord);
+        pRecord->RefreshFileInfo();
+    }
+}
+
+CMediaFile* CMediaDatabase::FindOrCreateFile(const CWString& strFileName, uint32_t nFlags, bool& bCreated)
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    CMediaFile* pRecord = FindFile(strFileName, kAllButDevice);
+    bCreated = pRecord == nullptr;
+    if (bCreated) {
+        pRecord = m_pFileMap->CreateFile(kSourceLibrary, nFlags);
+        pRecord->SetString(u"Filename", strFileName, false);
+    }
+    return pRecord;
+}
+
+bool CMediaDatabase::EnsureInLibrary(CMediaInfoArray* pFiles, CMediaFile* pRecord, uint32_t nFlags, int nListMode)
+{
+    if (!pRecord)
+        return false;
+    CScopedLock lock(m_pDatabase->GetLock());
+    const uint32_t nSaved = pRecord->GetSavedFlags();
+    if (nListMode == kListModeNewSources && (nSaved & nFlags))
+        return true;
+    pRecord->SetSavedFlags((nSaved | nFlags) & ~(kSavedTemporary | kSavedRemoved), true);
+    pRecord->ClearStateFlags(kStateMissingChecked | kStateMissing);
+    if (!pFiles)
+        return true;
+    if (nListMode == kListModeAppend
+        || ((nListMode == kListModeOnce || nListMode == kListModeNewSources) && pFiles->FindKey(pRecord->GetKey()) < 0))
+        AppendToFileList(pFiles, pRecord);
+    return true;
+}
+
+bool CMediaDatabase::AppendToFileList(CMediaInfoArray* pFiles, CMediaFile* pRecord)
+{
+    if (!pFiles || !pRecord)
+        return false;
+    pFiles->Append(pRecord->GetKey());
+    return true;
+}
+
+// ---- Removing files
+
+bool CMediaDatabase::RemoveFileAbsolute(CMediaFile* pRecord, int nMode, bool bRemember)
+{
+    if (!pRecord)
+        return false;
+    CLogScope scope(eLogDatabase, u"CMediaDatabase::RemoveFileAbsolute");
+    const CWString strFileName = pRecord->GetString(u"Filename");
+    scope.Log(u"Filename: %s Mode: %x  Track: %x", strFileName.GetString(), nMode, bRemember ? 1 : 0);
+    const bool bLibraryOnly = nMode == kRemoveFromLibrary || nMode == kRemoveKeepEpisode;
+    const uint32_t nSaved = pRecord->GetSavedFlags();
+    if ((nSaved & kSavedRemoved) || (!bLibraryOnly && !(nSaved & kSavedFeedItem)))
+        bRemember = false;
+
+    const CWString strEpisodeUrl = pRecord->GetString(u"Episode URL");
+    bool bToEpisodeUrl = false;
+    if (nMode == kRemoveKeepEpisode && !(nSaved & kSavedFeedItem) && strEpisodeUrl.IsNotEmpty()) {
+        bToEpisodeUrl = true;
+    } else if (bRemember) {
+        pRecord->SetSavedFlags((nSaved & ~(kSavedInLibrary | kSavedPodcast)) | kSavedRemoved, true);
+        bToEpisodeUrl = (nSaved & kSavedFeedItem) && !bLibraryOnly;
+    } else {
+        m_pFileMap->RemoveFile(pRecord, false);
+    }
+
+    bool bResult = true;
+    if (!bLibraryOnly) {
+        m_pDatabase->CallHost(eHostFileOperation, 1);
+        bResult = RemoveFromDisk(CFileName(strFileName).GetLocalPath(), nMode);
+        m_pDatabase->CallHost(eHostFileOperation, 0);
+    }
+    if (bToEpisodeUrl)
+        pRecord->SetString(u"Filename", strEpisodeUrl, false);
+    return bResult;
+}
+
+bool CMediaDatabase::RemoveFromDisk(const CWString& strPath, int nMode)
+{
+    // A file that is gone already needs no work.
+    if ((nMode != kRemoveToTrash && nMode != kRemoveDelete) || !FileExists(strPath))
+        return true;
+    CWString strError;
+    if (nMode == kRemoveToTrash) {
+        const CResult<CWString> trashed = MoveToTrash(strPath);
+        if (!trashed)
+            strError = CWString::FromUtf8(trashed.Error().m_strMessage);
+    } else if (::unlink(strPath.ToUtf8().c_str()) != 0) {
+        strError = CWString::FromUtf8(std::strerror(errno));
+    }
+    if (strError.IsNotEmpty()) {
+        const CWString strMessage = CWString::FormatNew(
+            Translate(nMode == kRemoveToTrash ? u"The file %s could not be moved to the trash: %s"
+                                              : u"The file %s could not be deleted: %s").GetString(),
+            strPath.GetString(), strError.GetString());
+        LogLine(eLogDatabase, u"CMediaDatabase::RemoveFileAbsolute", u"%s", strMessage.GetString());
+        CScopedLock lock(m_pDatabase->GetLock());
+        m_aFileErrors.Add(strMessage);
+        return false;
+    }
+    m_pFileMap->AddFolderToCheck(GetPathFolder(strPath));
+    return true;
+}
+
+CWStringArray CMediaDatabase::TakeFileErrors()
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    CWStringArray aErrors = m_aFileErrors;
+    m_aFileErrors.RemoveAll();
+    return aErrors;
+}
+
+bool CMediaDatabase::RemovePlaylistFile(CMediaFile* pRecord)
+{
+    if (!pRecord)
+        return false;
+    const uint32_t nSaved = pRecord->GetSavedFlags();
+    if (nSaved == kSavedPlaylistFile)
+        return RemoveFileAbsolute(pRecord, kRemoveFromLibrary, true);
+    pRecord->SetSavedFlags(nSaved & ~kSavedPlaylistFile, true);
+    return true;
+}
+
+void CMediaDatabase::RemoveTemporaryFiles(const CMediaInfoArray* pKeep)
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    CDynArray<CMediaFile*> aRecords;
+    m_pFileMap->GetAllFiles(aRecords, kSavedTemporaryBits);
+    for (CMediaFile* pRecord : aRecords) {
+        if (pKeep && pKeep->FindKey(pRecord->GetKey()) >= 0)
+            continue;
+        const uint32_t nLasting = pRecord->GetSavedFlags() & kSavedLastingMask;
+        if (nLasting == 0)
+            m_pFileMap->RemoveFile(pRecord, false);
+        else
+            pRecord->SetSavedFlags(nLasting, true);
+    }
+}
+
+bool CMediaDatabase::IsTagUpdateEnabled()
+{
+    CSettingsKey key;
+    if (!key.Open(u"Properties"))
+        return true;
+    return key.ReadInt(u"Tagging - Update Tags", 1) != 0;
 }
 
 // ---- The sorted list

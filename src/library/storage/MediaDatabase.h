@@ -9,13 +9,34 @@
 
 #include "core/DynArray.h"
 #include "core/WString.h"
+#include "library/storage/AlbumAnalyzer.h"
+#include "core/WStringArray.h"
 
 class CFieldArray;
 class CLogScope;
 class CMediaFile;
 class CMediaFileIOLoad;
 class CMediaFileMap;
+class CMediaInfoArray;
+class CTagAnalyzer;
 class HVDB;
+
+// List modes of AddFile and EnsureInLibrary: how a record reaches the caller's file list.
+inline constexpr int kListModeNone = 0;
+inline constexpr int kListModeAppend = 1;       // always appended
+inline constexpr int kListModeOnce = 2;         // appended unless the list has its key
+inline constexpr int kListModeNewSources = 3;   // as 2; a record that has a flag to add is left alone
+
+// Modes of RemoveFileAbsolute.
+inline constexpr int kRemoveFromLibrary = 0;
+inline constexpr int kRemoveKeepEpisode = 1;    // a podcast episode falls back to its address
+inline constexpr int kRemoveToTrash = 2;
+inline constexpr int kRemoveDelete = 3;
+
+// Analysis modes of AddFile.
+inline constexpr int kAnalyzeNew = 0;           // only files the library does not know
+inline constexpr int kAnalyzeAlways = 1;
+inline constexpr int kAnalyzePlaylists = 2;     // also known playlist files
 
 class CMediaDatabase {
 public:
@@ -29,15 +50,21 @@ public:
 
     CFieldArray* GetFieldArray() const { return m_pFields.get(); }
     CMediaFileMap* GetFileMap() const { return m_pFileMap.get(); }
+    CAlbumAnalyzer* GetAlbumAnalyzer() const { return m_pAlbumAnalyzer.get(); }
     HVDB* GetDatabase() const { return m_pDatabase; }
 
     // Empties the file map (and the field table when asked), takes a new GUID, keys from 1.
     // The column stores are dropped unsaved: their values belonged to the records.
     void Reset(bool bAlsoFields);
-    // True when the library is usable (also when there was no file). "MFDB" versions 7 to 18
-    // are read; a failed load leaves an empty library (fields too). After the load the marks
-    // are clear for an unchanged current library, else both set, so that it is written anew.
+    // True when the library is usable (also when there was no file). "MFDB" versions 5 and 7
+    // to 18 are read; the flat format of containers up to version 9 is refused with a last
+    // error. A failed load leaves an empty library (fields too). After the load the marks are
+    // clear for an unchanged current library, else both set, so that it is written anew.
+    // A successful load ends with UpgradeLibrary.
     bool Load(const CWString& strFileName);
+    // Brings a library loaded from that "MFDB" version (-1: none was read) to the current
+    // field set: built-in fields merged, "Disk Lookup Key" dropped, "Year" turned into "Date".
+    void UpgradeLibrary(int nVersion);
     // False when nothing had to be saved or a file could not be written (the marks stay).
     bool Save(bool bForce, const CWString& strFileName);
 
@@ -47,9 +74,10 @@ public:
     void SetChanged() { m_bChanged = true; }
     // The changed and needs-full-save marks.
     void SetChangedFull() { m_bChanged = m_bNeedsFullSave = true; }
-    void SetAlbumAnalysisPending() { m_bAlbumAnalysisPending = true; }
-    bool IsAlbumAnalysisPending() const { return m_bAlbumAnalysisPending; }
-    void SetAlbumAnalysisPending(bool bPending) { m_bAlbumAnalysisPending = bPending; }
+    // The pending flag is the album analyzer's.
+    void SetAlbumAnalysisPending() { m_pAlbumAnalyzer->SetPending(true); }
+    bool IsAlbumAnalysisPending() const { return m_pAlbumAnalyzer->IsPending(); }
+    void SetAlbumAnalysisPending(bool bPending) { m_pAlbumAnalyzer->SetPending(bPending); }
 
     const CWString& GetGuid() const { return m_strGuid; }
     int NewFileKey();
@@ -59,6 +87,35 @@ public:
     CMediaFile* FindFile(const CWString& strFileName, uint32_t nSavedMask);
     CMediaFile* FindFileByFieldValue(const CWString& strFieldName, const CWString& strValue, uint32_t nSavedMask);
     int CountFiles(uint32_t nSavedMask) const;
+    // Empties the list, then the keys whose "Store Field: Album ID" is the text (any case).
+    void GetFilesByAlbumID(CMediaInfoArray& files, const CWString& strAlbumId);
+
+    // ---- Adding and removing
+    // Takes a file (a playlist file may stand for its entries) into the library with the
+    // saved flags; pFiles (may be null) receives the keys as the list mode says. False for an
+    // empty name or after an exception. Files held open elsewhere are not known to this
+    // build, so bSkipFilesInUse skips nothing.
+    bool AddFile(const CWString& strFileName, CMediaInfoArray* pFiles, uint32_t nFlags, int nListMode,
+                 bool bExpandPlaylists, bool bAcceptDataFiles, int nAnalysisMode, int nImageOptions,
+                 int nAnalyzerOption, int nReserved, bool bSkipFilesInUse);
+    bool EnsureInLibrary(CMediaInfoArray* pFiles, CMediaFile* pRecord, uint32_t nFlags, int nListMode);
+    bool AppendToFileList(CMediaInfoArray* pFiles, CMediaFile* pRecord);
+    // Takes the record out of the library (or remembers its removal) and, in modes 2 and 3,
+    // its file off the disk. False for a null record, or when the file could not be moved
+    // or deleted: the record has left the library all the same, and the reason is logged
+    // and kept for TakeFileErrors.
+    bool RemoveFileAbsolute(CMediaFile* pRecord, int nMode, bool bRemember);
+    // The messages of file operations that failed since the last call, oldest first.
+    CWStringArray TakeFileErrors();
+    // A playlist file imported only as a playlist leaves (remembered); otherwise it stays and
+    // loses the playlist-file flag.
+    bool RemovePlaylistFile(CMediaFile* pRecord);
+    // Strips the temporary sources from every record the keep list (may be null) lacks; a
+    // record with nothing lasting left goes.
+    void RemoveTemporaryFiles(const CMediaInfoArray* pKeep);
+
+    // Whether tags are written into files ("Properties", "Tagging - Update Tags").
+    static bool IsTagUpdateEnabled();
 
     // All records in ascending key order, shared: every Get adds a user, Release drops one.
     const CDynArray<CMediaFile*>& GetAllFilesSorted();
@@ -67,22 +124,34 @@ public:
 private:
     // Private members are the implementation's; see MediaDatabase.cpp.
     bool WriteLibraryFile(const CWString& strFileName);
+    // nVersion: the "MFDB" version read, -1 when none was.
+    bool LoadLibraryFile(
+        CLogScope& scope, const CWString& strFileName, bool bClone, const CWString& strCloneMarker, int& nVersion);
     bool LoadFromStream(CLogScope& scope, CMediaFileIOLoad& stream, const CWString& strFileName, bool bClone,
-                        const CWString& strCloneMarker);
+                        const CWString& strCloneMarker, int& nVersion);
     // A next key at or below a loaded key would hand out a key twice: it moves above them.
     bool RepairNextFileKey();
     void DropStores();
+    void ConvertYearToDate();
+    void SetAlbumFromDate();
+    bool ExpandPlaylist(const CWString& strFileName, CMediaInfoArray* pFiles, uint32_t nFlags, int nListMode,
+                        bool bAcceptDataFiles, int nAnalysisMode, int nImageOptions, int nAnalyzerOption);
+    void AddAnalyzedEntries(CTagAnalyzer& analyzer, CMediaInfoArray* pFiles, uint32_t nFlags, int nListMode,
+                            bool bAnalyze, bool bAcceptDataFiles, int nImageOptions);
+    CMediaFile* FindOrCreateFile(const CWString& strFileName, uint32_t nFlags, bool& bCreated);
+    bool RemoveFromDisk(const CWString& strPath, int nMode);
 
     HVDB* m_pDatabase;
     std::unique_ptr<CFieldArray> m_pFields;
     std::unique_ptr<CMediaFileMap> m_pFileMap;
+    std::unique_ptr<CAlbumAnalyzer> m_pAlbumAnalyzer;
     int m_nNextFileKey = 1;
     bool m_bChanged = false;
     bool m_bNeedsFullSave = false;
-    bool m_bAlbumAnalysisPending = false;
     CWString m_strGuid;
     std::unique_ptr<CDynArray<CMediaFile*>> m_pSortedFiles;
     int m_nSortedUsers = 0;
+    CWStringArray m_aFileErrors;
 };
 
 // Holds the shared sorted list for a scope, so that the writers of one save see one order.

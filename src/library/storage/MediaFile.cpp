@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/NumberText.h"
 #include "core/ScopedLock.h"
+#include "library/databases/RemovableDB.h"
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -18,9 +19,9 @@ constexpr uint32_t kAlbumSources = kSavedInLibrary | kSavedCD;
 constexpr int64_t kSecondsPerHour = 3600;
 constexpr int64_t kMaxTimeZoneShiftHours = 8;
 
-// Fields whose values decide which album a file belongs to.
+// The fields the album analysis reads: a change to one of them can change its results.
 constexpr const char16_t* kAlbumFields[]
-    = { u"Artist", u"Album", u"Album Artist", u"Disc #", u"Track #", u"Filename", u"Genre", u"Date" };
+    = { u"Media Type", u"Filename", u"Album", u"Artist", u"Track #", u"Disc #", u"Replay Gain" };
 
 int TakeRowIndex(HVDB* pDatabase)
 {
@@ -52,10 +53,14 @@ CMediaFile::~CMediaFile() = default;
 
 // ---- Slots the record classes refine
 
-void CMediaFile::GetFileNameObject(CFileName& out, int /*nResolveMode*/)
+void CMediaFile::GetFileNameObject(CFileName& out, int nResolveMode)
 {
-    // Removable volumes are not resolved yet: every mode gives the stored name.
     out.ParsePackedName(GetString(u"Filename"));
+    if (nResolveMode < 1 || nResolveMode > 4)
+        return;
+    // Modes 2 and 4 check that the file is there; 3 and 4 add the record's items.
+    const bool bMustExist = nResolveMode == 2 || nResolveMode == 4;
+    m_pDatabase->GetRMDB()->ResolveFileName(out, CWString(), bMustExist, nResolveMode >= 3 ? this : nullptr);
 }
 
 bool CMediaFile::SaveRecord(CMediaFileIOSave& /*stream*/)

@@ -31,6 +31,8 @@ public:
     CWString GetPackedName() const;
 
     const CWString& GetPath() const { return m_strPath; }
+    // Replaces the path; the items stay.
+    void SetPath(const CWString& strPath) { m_strPath = strPath; }
     // The disk path: "(Install Drive):" expanded; addresses unchanged.
     CWString GetLocalPath() const;
     // The "FileType" item when set, else "dvd" for the DVD pseudo path, else the extension in

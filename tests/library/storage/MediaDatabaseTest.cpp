@@ -9,6 +9,7 @@
 #include <regex>
 #include <thread>
 
+#include "core/DateTime.h"
 #include "library/fields/FieldArray.h"
 #include "library/storage/ContainerFile.h"
 #include "library/storage/DataHolder.h"
@@ -181,6 +182,86 @@ TEST_F(CMediaDatabaseTest, RoundTripKeepsEveryValueKeyAndIdentity)
     }
 }
 
+// The library at the size users have: 100,000 records x 10 fields (30 took 30 s here) of any UTF-16 (pairs, lone
+// surrogates, empty values, now and then a text of 512 units and more) come back whole, and
+// a save with nothing changed writes nothing.
+TEST_F(CMediaDatabaseTest, LargeLibraryRoundTripsExactly)
+{
+    constexpr int kRecords = 100000;
+    constexpr int kFieldCount = 10;
+    CLibraryField* apFields[kFieldCount];
+    for (int nField = 0; nField < kFieldCount; ++nField) {
+        const int nType = nField == 0 ? TypePath : nField % 6 == 1 ? TypeInteger : TypeString;
+        apFields[nField] = AddField(nField == 0 ? CWString(u"Filename") : CWString::FormatNew(u"Field %d", nField), nType);
+    }
+    // Every record's values come from its own seed, so they can be made again to compare.
+    auto valueOf = [](int nRecord, int nField, std::mt19937& random) {
+        if (nField == 0)
+            return CWString::FormatNew(u"/music/%d/track.mp3", nRecord);
+        const int nKind = std::uniform_int_distribution<int>(0, 399)(random);
+        if (nKind < 50)
+            return CWString();
+        if (nField % 6 == 1)
+            return CWString::FormatNew(u"%d", std::uniform_int_distribution<int>(-1000000, 1000000)(random));
+        std::u16string str;
+        const int nLength = nKind < 52 ? 512 + nKind * 7 : nKind % 24;
+        while (int(str.size()) < nLength) {
+            const char16_t ch = char16_t(std::uniform_int_distribution<int>(1, 0xFFFF)(random));
+            str += ch;
+            if (ch >= 0xD800 && ch < 0xDC00 && nKind % 2 == 0)
+                str += char16_t(0xDC00 + ch % 0x400);  // mostly pairs, sometimes lone halves
+        }
+        return CWString(str);
+    };
+    {
+        CScopedLock lock(Db().GetLock());
+        for (int nRecord = 0; nRecord < kRecords; ++nRecord) {
+            std::mt19937 random(nRecord);
+            CMediaFile* pRecord = AddRecord(nRecord % 7 == 0 ? kSavedCD : kSavedInLibrary);
+            for (int nField = 0; nField < kFieldCount; ++nField)
+                pRecord->SetFieldValue(apFields[nField], valueOf(nRecord, nField, random), false);
+        }
+    }
+    const CWString strGuid = MFDB().GetGuid();
+    const int nNextFileKey = MFDB().GetNextFileKey();
+    ASSERT_TRUE(Db().Save(false, true));
+
+    Reopen();
+    ASSERT_TRUE(Db().Load());
+    EXPECT_EQ(MFDB().GetGuid(), strGuid);
+    EXPECT_EQ(MFDB().GetNextFileKey(), nNextFileKey);
+    ASSERT_EQ(MFDB().CountFiles(0xFFFFFFFF), kRecords);
+    EXPECT_EQ(MFDB().CountFiles(kSavedCD), (kRecords + 6) / 7);
+    {
+        CScopedLock lock(Db().GetLock());
+        for (int nField = 0; nField < kFieldCount; ++nField)
+            apFields[nField] = Fields().FindField(nField == 0 ? CWString(u"Filename") : CWString::FormatNew(u"Field %d", nField));
+        int nMismatches = 0;
+        for (int nRecord = 0; nRecord < kRecords && nMismatches < 5; ++nRecord) {
+            std::mt19937 random(nRecord);
+            CMediaFile* pRecord = FileMap().GetFile(nRecord + 1);
+            ASSERT_NE(pRecord, nullptr) << nRecord;
+            for (int nField = 0; nField < kFieldCount; ++nField) {
+                CWString strValue;
+                pRecord->GetFieldValue(apFields[nField], &strValue, nullptr, kValueStored);
+                const CWString strExpected = valueOf(nRecord, nField, random);
+                if (strValue != strExpected) {
+                    ADD_FAILURE() << "record " << nRecord << " field " << nField;
+                    ++nMismatches;
+                }
+            }
+        }
+    }
+
+    std::map<fs::path, SFileIdentity> mapBefore;
+    for (const auto& entry : fs::directory_iterator(LibraryPath()))
+        mapBefore[entry.path()] = IdentityOf(entry.path());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(Db().Save(false, false));
+    for (const auto& entry : fs::directory_iterator(LibraryPath()))
+        EXPECT_EQ(IdentityOf(entry.path()), mapBefore[entry.path()]) << entry.path();
+}
+
 TEST_F(CMediaDatabaseTest, UnchangedLibraryIsNotWrittenAgain)
 {
     AddRandomRecords(20, 1);
@@ -265,7 +346,7 @@ TEST_F(CMediaDatabaseTest, VersionsDecideWhatLoadsAndWhatIsWrittenAgain)
         {8, true, true, "the oldest version with the pending flag"},
         {7, true, true, "the oldest version with a GUID"},
         {6, false, false, "version 6 was never a library"},
-        {5, false, false, "without a GUID: needs the upgrade steps"},
+        {5, true, true, "the oldest version: no GUID, no pending flag"},
         {19, false, false, "a newer version"},
     };
     AddFields();
@@ -275,6 +356,7 @@ TEST_F(CMediaDatabaseTest, VersionsDecideWhatLoadsAndWhatIsWrittenAgain)
         SCOPED_TRACE(c.szWhy);
         WriteLibraryFile(c.nVersion, 3);
         HVDB library(u"Other", LibraryFolder());
+        library.SetMergeBuiltInFields(false);
         EXPECT_EQ(library.Load(), c.bLoads);
         CMediaDatabase& database = *library.GetMFDB();
         EXPECT_EQ(database.CountFiles(0xFFFFFFFF), c.bLoads ? 2 : 0);
@@ -296,6 +378,16 @@ TEST_F(CMediaDatabaseTest, LibraryOfANewerProgramSaysSo)
     EXPECT_NE(Db().GetLastError().Find(u"different version"), -1) << Db().GetLastError().ToUtf8();
 }
 
+// The flat format of old containers needs an importer this build lacks: refused, with a reason.
+TEST_F(CMediaDatabaseTest, LibraryOfTheOldFormatIsRefusedWithAReason)
+{
+    std::ofstream(FilePath(), std::ios::binary) << std::string("ZND-0009\0\0\0\0", 12);
+    EXPECT_FALSE(Db().Load());
+    EXPECT_EQ(MFDB().CountFiles(0xFFFFFFFF), 0);
+    EXPECT_NE(Db().GetLastError().Find(u"older version"), -1) << Db().GetLastError().ToUtf8();
+    EXPECT_TRUE(fs::exists(FilePath()));
+}
+
 TEST_F(CMediaDatabaseTest, ClonedLibraryTakesANewIdentity)
 {
     AddFields();
@@ -305,6 +397,7 @@ TEST_F(CMediaDatabaseTest, ClonedLibraryTakesANewIdentity)
 
     ASSERT_TRUE(Db().Load());
     EXPECT_NE(MFDB().GetGuid(), u"{11111111-2222-3333-4444-555555555555}");
+    EXPECT_TRUE(MFDB().IsChanged());
     EXPECT_TRUE(MFDB().NeedsFullSave());
     EXPECT_FALSE(fs::exists(LibraryPath() / "Clone.flg"));
     const CWString strNewGuid = MFDB().GetGuid();
@@ -313,6 +406,73 @@ TEST_F(CMediaDatabaseTest, ClonedLibraryTakesANewIdentity)
     Reopen();
     ASSERT_TRUE(Db().Load());
     EXPECT_EQ(MFDB().GetGuid(), strNewGuid);
+}
+
+// Up to version 16 the stock fields revert to their definitions; later a user's display name
+// stays.
+TEST_F(CMediaDatabaseTest, OldVersionsRevertStockFields)
+{
+    HVDB stock(u"Stock", CWString::FromUtf8((HomePath() / "Stock").string() + "/"));
+    ASSERT_TRUE(stock.Load());
+    ASSERT_NE(stock.GetFieldArray()->FindField(u"Artist"), nullptr);
+    const CWString strStockName = stock.GetFieldArray()->FindField(u"Artist")->m_strDisplayName;
+    ASSERT_NE(strStockName, u"Performer");
+
+    CLibraryField* pArtist = AddField(u"Artist");
+    pArtist->m_bStock = true;
+    pArtist->m_strDisplayName = u"Performer";
+    SetValue(AddRecord(), u"Artist", u"Abba");
+    for (const int nVersion : {16, 17}) {
+        SCOPED_TRACE(nVersion);
+        WriteLibraryFile(nVersion, 2);
+        HVDB library(u"Other", LibraryFolder());
+        ASSERT_TRUE(library.Load());
+        CLibraryField* pLoaded = library.GetFieldArray()->FindField(u"Artist");
+        ASSERT_NE(pLoaded, nullptr);
+        EXPECT_EQ(pLoaded->m_strDisplayName, nVersion == 16 ? strStockName : CWString(u"Performer"));
+        EXPECT_NE(library.GetFieldArray()->FindField(u"Date"), nullptr);
+        EXPECT_EQ(ValueOf(library.GetFileMap()->GetFile(1), u"Artist"), u"Abba");
+    }
+}
+
+TEST_F(CMediaDatabaseTest, UpgradeTurnsYearIntoDate)
+{
+    AddFields();
+    AddField(u"Year", TypeInteger)->m_bStock = true;
+    AddField(u"Disk Lookup Key");
+    AddField(u"Date", TypeDate);
+    AddField(u"Date Created", TypeTimestamp);
+    AddField(u"Media Type");
+    const fs::path picture = HomePath() / "picture.jpg";
+    std::ofstream(picture) << "jpeg";
+
+    CMediaFile* pSong = AddRecord();
+    SetValue(pSong, u"Media Type", u"Audio");
+    SetValue(pSong, u"Year", u"1999");
+    CMediaFile* pImage = AddRecord();
+    SetValue(pImage, u"Media Type", u"Image");
+    SetValue(pImage, u"Filename", CWString::FromUtf8(picture.string()));
+    SetValue(pImage, u"Date Created", u"86400");
+    CMediaFile* pVideo = AddRecord();
+    SetValue(pVideo, u"Media Type", u"Video");
+    SetValue(pVideo, u"Year", u"2004");
+    WriteLibraryFile(8, 4);
+
+    ASSERT_TRUE(Db().Load());
+    EXPECT_EQ(Fields().FindField(u"Year"), nullptr);
+    EXPECT_EQ(Fields().FindField(u"Disk Lookup Key"), nullptr);
+    CDateTime date;
+    ASSERT_TRUE(date.SetParts(1999, 1, 1));
+    EXPECT_EQ(ValueOf(FileMap().GetFile(1), u"Date"), date.ToLibraryText());
+    EXPECT_EQ(ValueOf(FileMap().GetFile(1), u"Album"), u"");
+    CMediaFile* pLoadedImage = FileMap().GetFile(2);
+    EXPECT_EQ(ValueOf(pLoadedImage, u"Date"), CDateTime::FromUnixTime(86400).ToLibraryText());
+    EXPECT_GT(pLoadedImage->GetInt64(u"Date Created"), 86400);
+    // Up to version 8 a non-audio file without an album is filed under its date.
+    ASSERT_TRUE(date.SetParts(2004, 1, 1));
+    CWString strDateText;
+    ASSERT_TRUE(date.FormatLocale(strDateText));
+    EXPECT_EQ(ValueOf(FileMap().GetFile(3), u"Album"), strDateText);
 }
 
 // A next key at or below a stored key would give a new record the key of an old one.

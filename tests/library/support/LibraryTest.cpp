@@ -11,6 +11,7 @@ void CLibraryTest::SetUp()
     CHalvoraTest::SetUp();
     std::filesystem::create_directories(HomePath() / "Library");
     m_pDatabase = std::make_unique<HVDB>(u"Test", LibraryFolder());
+    m_pDatabase->SetMergeBuiltInFields(false);
 }
 
 void CLibraryTest::TearDown()
@@ -60,4 +61,5 @@ void CLibraryTest::Reopen()
 {
     m_pDatabase.reset();
     m_pDatabase = std::make_unique<HVDB>(u"Test", LibraryFolder());
+    m_pDatabase->SetMergeBuiltInFields(false);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The fixture of the library tests: a fresh library "Test" in HALVORA_HOME/Library/ with a
-// few plain fields, and helpers to add fields and records.
+// few plain fields, and helpers to add fields and records. Its loads merge no built-in
+// fields (Db().SetMergeBuiltInFields(true) asks for them), so a test has only its own.
 
 #include <memory>
 

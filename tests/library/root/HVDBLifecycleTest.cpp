@@ -1,0 +1,82 @@
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "library/databases/CurPlaylistDB.h"
+#include "library/databases/DatabaseRights.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFileMap.h"
+#include "library/support/LibraryTest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CHVDBLifecycleTest : public CLibraryTest {
+protected:
+    fs::path Library() const { return HomePath() / "Library"; }
+
+    static std::string ReadBytes(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
+
+// A saved library keeps its records, the zone's current playlist and only the temporary
+// records that playlist still lists.
+TEST_F(CHVDBLifecycleTest, SaveKeepsWhatTheZonesListAndLoadsItBack)
+{
+    AddCommonFields();
+    ASSERT_TRUE(Db().Load());
+    CMediaFile* pKept = AddRecord(kSavedInLibrary);
+    CMediaFile* pPlaying = AddRecord(kSavedPlayingNow);
+    CMediaFile* pDropped = AddRecord(kSavedPlayingNow);
+    pKept->SetString(u"Name", u"Kept", false);
+    const int nPlaying = pPlaying->GetKey();
+    const int nDropped = pDropped->GetKey();
+    Db().GetCPLDB(0)->GetList().Append(nPlaying);
+    Db().GetCPLDB(0)->GetList().SetCurrent(0);
+
+    ASSERT_TRUE(Db().Save(false, false));
+    EXPECT_TRUE(fs::exists(Library() / "curplaylist.zrd"));
+    EXPECT_TRUE(fs::exists(Library() / "mediafiles.zrd"));
+
+    Reopen();
+    ASSERT_TRUE(Db().Load());
+    EXPECT_NE(FileMap().GetFile(nPlaying), nullptr);
+    EXPECT_EQ(FileMap().GetFile(nDropped), nullptr);
+    ASSERT_EQ(Db().GetCPLDB(0)->GetList().GetCount(), 1);
+    EXPECT_EQ(Db().GetCPLDB(0)->GetList().GetKeyAt(0), nPlaying);
+}
+
+// A second library object on the same folder gets a read-only copy and cannot change the
+// first one's files; once the first unloads, the library is free again.
+TEST_F(CHVDBLifecycleTest, SecondOpenIsReadOnlyAndChangesNothing)
+{
+    AddCommonFields();
+    ASSERT_TRUE(Db().Load());
+    AddRecord()->SetString(u"Name", u"Original", false);
+    ASSERT_TRUE(Db().Save(false, true));
+    const std::string strBefore = ReadBytes(Library() / "mediafiles.zrd");
+
+    {
+        HVDB second(u"Test", LibraryFolder());
+        ASSERT_TRUE(second.Load());
+        EXPECT_TRUE(second.GetDatabaseRights()->IsReadOnly());
+        EXPECT_NE(second.GetLibraryFolder(), LibraryFolder());
+        second.GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary)->SetString(u"Name", u"Copy", false);
+        second.Unload(true);
+    }
+    EXPECT_EQ(ReadBytes(Library() / "mediafiles.zrd"), strBefore);
+
+    Db().Unload(false);
+    HVDB third(u"Test", LibraryFolder());
+    ASSERT_TRUE(third.Load());
+    EXPECT_FALSE(third.GetDatabaseRights()->IsReadOnly());
+    EXPECT_EQ(third.GetLibraryFolder(), LibraryFolder());
+}
+
+}  // namespace
