@@ -182,13 +182,13 @@ TEST_F(CMediaDatabaseTest, RoundTripKeepsEveryValueKeyAndIdentity)
     }
 }
 
-// The library at the size users have: 100,000 records x 10 fields (30 took 30 s here) of any UTF-16 (pairs, lone
+// The library at the size users have: 100,000 records x 30 fields of any UTF-16 (pairs, lone
 // surrogates, empty values, now and then a text of 512 units and more) come back whole, and
 // a save with nothing changed writes nothing.
 TEST_F(CMediaDatabaseTest, LargeLibraryRoundTripsExactly)
 {
     constexpr int kRecords = 100000;
-    constexpr int kFieldCount = 10;
+    constexpr int kFieldCount = 30;
     CLibraryField* apFields[kFieldCount];
     for (int nField = 0; nField < kFieldCount; ++nField) {
         const int nType = nField == 0 ? TypePath : nField % 6 == 1 ? TypeInteger : TypeString;
