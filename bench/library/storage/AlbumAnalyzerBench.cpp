@@ -1,7 +1,8 @@
 // The album analysis over a whole library: two passes over every record, a few fields each.
 // Goal, on one core: under 1 s at 1,000,000 records when nothing moved (the usual case: an
 // analysis after an edit rewrites only the values that changed). The default size, 100,000
-// records, keeps a run short. The first analysis, which writes every value, is measured too.
+// records, keeps a run short; HALVORA_BENCH_RECORDS sets another size (1000000 for the goal).
+// The first analysis, which writes every value, is measured too.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -25,9 +26,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRecords = 100000;
+constexpr int kDefaultRecords = 100000;
 constexpr int kTracksPerFolder = 12;
 constexpr uint64_t kIntervalMs = 10000;
+
+int BenchRecords()
+{
+    const char* pszRecords = std::getenv("HALVORA_BENCH_RECORDS");
+    const int nRecords = pszRecords ? std::atoi(pszRecords) : 0;
+    return nRecords > 0 ? nRecords : kDefaultRecords;
+}
+
+const int kRecords = BenchRecords();
 
 struct SFieldDef {
     const char16_t* szName;

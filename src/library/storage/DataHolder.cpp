@@ -16,6 +16,7 @@
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "library/storage/StoreEntries.h"
 #include "library/storage/ValueHandlers.h"
 #include "library/storage/ValueIndex.h"
 #include "system/files/DiskFile.h"
@@ -30,11 +31,11 @@ namespace {
 
 constexpr int kStoreVersion = 4;
 constexpr int kOldestStoreVersion = 2;
+constexpr int kLastFloatNumberVersion = 2;  // its number blobs are all 64-bit floats
 constexpr size_t kHeaderSize = 16;
 constexpr size_t kPoolBlockSize = 4096;
 constexpr size_t kUnloadDataBytes = 0x40000;
 constexpr int kPackedTextUnits = 512;
-constexpr int kMaxContentBytesHashed = 256;
 
 // Entry flags.
 constexpr uint8_t kFlagNextKey = 0x80;
@@ -47,7 +48,7 @@ constexpr int kKindLastReference = 2;
 
 enum class EFileRead { Read, Missing, Unreadable };
 
-EFileRead ReadWholeFile(const CWString& strPath, std::vector<uint8_t>& aBytes)
+EFileRead ReadWholeFile(const CWString& strPath, std::unique_ptr<uint8_t[]>& pBytes, size_t& nBytes)
 {
     CDiskFile file;
     // Sharing writes takes no lock, so a lock held elsewhere never reads as a damaged file.
@@ -56,11 +57,13 @@ EFileRead ReadWholeFile(const CWString& strPath, std::vector<uint8_t>& aBytes)
     const int64_t nLength = file.GetLength();
     if (nLength < 0)
         return EFileRead::Unreadable;
-    aBytes.resize(size_t(nLength));
+    // Left uninitialised: every byte is read over at once.
+    nBytes = size_t(nLength);
+    pBytes.reset(new uint8_t[std::max<size_t>(nBytes, 1)]);
     size_t nRead = 0;
-    while (nRead < aBytes.size()) {
-        const DWORD nChunk = DWORD(std::min<size_t>(aBytes.size() - nRead, 1u << 30));
-        const DWORD nGot = file.Read(aBytes.data() + nRead, nChunk);
+    while (nRead < nBytes) {
+        const DWORD nChunk = DWORD(std::min<size_t>(nBytes - nRead, 1u << 30));
+        const DWORD nGot = file.Read(pBytes.get() + nRead, nChunk);
         if (nGot == 0)
             return EFileRead::Unreadable;
         nRead += nGot;
@@ -68,25 +71,10 @@ EFileRead ReadWholeFile(const CWString& strPath, std::vector<uint8_t>& aBytes)
     return EFileRead::Read;
 }
 
-// Equal blobs of a store share one entry when it is written.
-struct SBlobContentTraits {
-    static uint32_t Hash(const uint8_t* pBlob)
-    {
-        const size_t nBytes = std::min<size_t>(GetBlobSize(pBlob), kMaxContentBytesHashed);
-        uint32_t nHash = 0;
-        for (size_t i = 0; i < nBytes; ++i)
-            nHash = nHash * 33 + pBlob[i];
-        return nHash;
-    }
-    static bool Equal(const uint8_t* pA, const uint8_t* pB)
-    {
-        if (pA == pB)
-            return true;
-        const size_t nSize = GetBlobSize(pA);
-        return nSize == GetBlobSize(pB) && std::memcmp(pA, pB, nSize) == 0;
-    }
-};
-using CBlobContentMap = CHashTable<const uint8_t*, int, SBlobContentTraits>;
+// Records gathered ahead of writing, so that their values are looked up a batch at a time.
+constexpr int kWriteBatch = 256;
+// How far ahead the content table's slot is fetched: enough to cover a miss to memory.
+constexpr int kPrefetchAhead = 16;
 
 }  // namespace
 
@@ -131,6 +119,7 @@ struct CDataHolder::SCursor {
 // A blob of a record that is not in the library: only a target of later references.
 struct CDataHolder::SPendingBlob {
     const uint8_t* m_pInFile = nullptr;
+    size_t m_nSize = 0;
     const uint8_t* m_pAdopted = nullptr;
 };
 
@@ -179,11 +168,12 @@ void CDataHolder::Load()
     m_pPool = MakeRef<CBlockAllocator>(kPoolBlockSize);
     m_nPoolBytes = 0;
     m_nDataBytes = 0;
-    std::vector<uint8_t> aFile;
-    switch (ReadWholeFile(m_strFilePath, aFile)) {
+    std::unique_ptr<uint8_t[]> pFile;
+    size_t nFileBytes = 0;
+    switch (ReadWholeFile(m_strFilePath, pFile, nFileBytes)) {
     case EFileRead::Missing: m_bDamagedFile = false; break;
     case EFileRead::Unreadable: m_bDamagedFile = true; break;
-    case EFileRead::Read: m_bDamagedFile = !ReadStoreBytes(aFile); break;
+    case EFileRead::Read: m_bDamagedFile = !ReadStoreBytes(pFile.get(), nFileBytes); break;
     }
     m_bLoaded = true;
     m_nLoadedBytes = m_nPoolBytes;
@@ -192,49 +182,61 @@ void CDataHolder::Load()
             m_strFieldName, nFiles, int(m_pIndex->GetMemoryBytes()), int(m_nPoolBytes), stopwatch.ElapsedMs());
 }
 
-bool CDataHolder::ReadStoreBytes(const std::vector<uint8_t>& aFile)
+bool CDataHolder::ReadStoreBytes(const uint8_t* pFile, size_t nFileBytes)
 {
-    if (aFile.size() < kHeaderSize || std::memcmp(aFile.data(), "ZND-", 4) != 0)
+    if (nFileBytes < kHeaderSize || std::memcmp(pFile, "ZND-", 4) != 0)
         return false;
     int nContainerVersion = 0;
-    for (size_t i = 4; i < 8 && aFile[i] >= '0' && aFile[i] <= '9'; ++i)
-        nContainerVersion = nContainerVersion * 10 + (aFile[i] - '0');
+    for (size_t i = 4; i < 8 && pFile[i] >= '0' && pFile[i] <= '9'; ++i)
+        nContainerVersion = nContainerVersion * 10 + (pFile[i] - '0');
     if (nContainerVersion > kContainerVersion)
         return false;
     int32_t nVersion;
-    std::memcpy(&nVersion, aFile.data() + 12, 4);
+    std::memcpy(&nVersion, pFile + 12, 4);
     // A store of a newer version is not ours to read, nor to overwrite.
     if (nVersion < kOldestStoreVersion || nVersion > kStoreVersion)
         return false;
-    SCursor cursor{aFile.data(), aFile.size()};
+    SCursor cursor{pFile, nFileBytes};
     const bool bWhole = ReadEntries(cursor, nVersion);
     if (nVersion < kStoreVersion)
         m_bChanged = true;
     return bWhole;
 }
 
-const uint8_t* CDataHolder::AdoptBlob(const uint8_t* pBlob, int nVersion)
+const uint8_t* CDataHolder::AdoptBlob(const uint8_t* pBlob, size_t nSize, int nVersion)
 {
-    const uint8_t* pCopy = m_pHandlers->ForBlob(pBlob).Adopt(pBlob, *m_pPool, nVersion);
-    m_nPoolBytes += GetBlobSize(pCopy);
+    const uint8_t* pCopy;
+    if (nVersion <= kLastFloatNumberVersion && GetBlobHandler(pBlob) == eHandlerNumber) {
+        pCopy = m_pHandlers->ForBlob(pBlob).Adopt(pBlob, *m_pPool, nVersion);
+        nSize = GetBlobSize(pCopy);
+    } else {
+        // Every other blob is adopted as the plain copy the base handler makes.
+        void* p = m_pPool->Alloc(pBlob, nSize);
+        if (!p)
+            throw std::bad_alloc();
+        pCopy = static_cast<const uint8_t*>(p);
+    }
+    m_nPoolBytes += nSize;
     return pCopy;
 }
 
 bool CDataHolder::ReadEntries(SCursor& cursor, int nVersion)
 {
-    CMediaFileMap* pFileMap = m_pDatabase->GetFileMap();
+    const CRecordRowTable rows(m_pDatabase->GetFileMap());
     CHashMap<int, SPendingBlob> mapPending;
     const uint8_t* pLastReference = nullptr;
     int64_t nPrevious = 0;
     const bool bOldLayout = nVersion < kStoreVersion;
-    auto setRow = [this](CMediaFile* pRecord, const uint8_t* pBlob) {
-        if (pRecord)
-            m_pIndex->Set(pRecord->GetRowIndex(), pBlob);
+    auto setRow = [this, &rows](int64_t nKey, const uint8_t* pBlob) {
+        int nRow;
+        if (rows.FindRow(nKey, nRow))
+            m_pIndex->Set(nRow, pBlob);
     };
     // The value of the record with that key: its row's, or its pending blob, adopted once.
     auto resolveReference = [&](int nReference) -> const uint8_t* {
-        if (CMediaFile* pTarget = pFileMap->GetFile(nReference)) {
-            if (const uint8_t* pBlob = m_pIndex->Get(pTarget->GetRowIndex()))
+        int nRow;
+        if (rows.FindRow(nReference, nRow)) {
+            if (const uint8_t* pBlob = m_pIndex->Get(nRow))
                 return pBlob;
         }
         auto* pPending = mapPending.Find(nReference);
@@ -242,7 +244,7 @@ bool CDataHolder::ReadEntries(SCursor& cursor, int nVersion)
             return nullptr;
         SPendingBlob& pending = pPending->m_value;
         if (!pending.m_pAdopted)
-            pending.m_pAdopted = AdoptBlob(pending.m_pInFile, nVersion);
+            pending.m_pAdopted = AdoptBlob(pending.m_pInFile, pending.m_nSize, nVersion);
         return pending.m_pAdopted;
     };
     for (;;) {
@@ -258,7 +260,7 @@ bool CDataHolder::ReadEntries(SCursor& cursor, int nVersion)
             if (nFlags & kFlagRun) {
                 const int nRun = cursor.ReadByte();
                 for (int i = 0; i < nRun; ++i)
-                    setRow(pFileMap->GetFile(int(++nPrevious)), pLastReference);
+                    setRow(++nPrevious, pLastReference);
                 if (nRun > 0)
                     continue;
             }
@@ -273,13 +275,12 @@ bool CDataHolder::ReadEntries(SCursor& cursor, int nVersion)
             return !cursor.m_bOverrun;
         if (nKey < INT32_MIN || nKey > INT32_MAX)
             return false;
-        CMediaFile* pRecord = pFileMap->GetFile(int(nKey));
         const int nKind = nFlags & kKindMask;
         if (nKind == kKindLastReference) {
-            setRow(pRecord, pLastReference);
+            setRow(nKey, pLastReference);
         } else if (nKind == kKindReference) {
             pLastReference = resolveReference(cursor.ReadInt());
-            setRow(pRecord, pLastReference);
+            setRow(nKey, pLastReference);
         } else {
             if (bOldLayout)
                 cursor.Skip(4);
@@ -287,10 +288,11 @@ bool CDataHolder::ReadEntries(SCursor& cursor, int nVersion)
             const size_t nSize = cursor.m_bOverrun ? 0 : GetBlobSize(pBlob, cursor.Left());
             if (nSize == 0)
                 return false;  // a blob of no known kind, or one that runs past the end
-            if (pRecord)
-                setRow(pRecord, AdoptBlob(pBlob, nVersion));
+            int nRow;
+            if (rows.FindRow(nKey, nRow))
+                m_pIndex->Set(nRow, AdoptBlob(pBlob, nSize, nVersion));
             else
-                mapPending.GetOrAdd(int(nKey))->m_value = SPendingBlob{pBlob, nullptr};
+                mapPending.GetOrAdd(int(nKey))->m_value = SPendingBlob{pBlob, nSize, nullptr};
             cursor.Skip(nSize);
         }
         nPrevious = nKey;
@@ -356,54 +358,85 @@ void CDataHolder::ConvertTextsToFilenames(const CDynArray<CMediaFile*>& aRecords
     }
 }
 
+// One record with a value, as the writer needs it.
+struct CDataHolder::SEntryValue {
+    const uint8_t* m_pBlob;
+    size_t m_nSize;
+    uint32_t m_nHash;
+    int m_nKey;
+};
+
+int CDataHolder::GatherValues(const CMediaFile* const* ppRecords, int nCount, bool bHash, SEntryValue* pOut) const
+{
+    int nGathered = 0;
+    for (int i = 0; i < nCount; ++i) {
+        if (i + kPrefetchAhead < nCount)
+            __builtin_prefetch(ppRecords[i + kPrefetchAhead]);
+        const CMediaFile* pRecord = ppRecords[i];
+        const int nKey = pRecord->GetKey();
+        const uint8_t* pBlob = m_pIndex->Get(pRecord->GetRowIndex());
+        if (!pBlob || nKey == -1)
+            continue;
+        // The blob's bytes are read in the second pass; by then they are on their way.
+        __builtin_prefetch(pBlob);
+        pOut[nGathered++] = SEntryValue{pBlob, 0, 0, nKey};
+    }
+    for (int i = 0; i < nGathered; ++i) {
+        SEntryValue& value = pOut[i];
+        value.m_nSize = GetBlobSize(value.m_pBlob);
+        if (bHash)
+            value.m_nHash = CBlobContentTable::HashOf(value.m_pBlob, value.m_nSize);
+    }
+    return nGathered;
+}
+
 void CDataHolder::WriteEntries(CMediaFileIOSave& stream, const CDynArray<CMediaFile*>& aRecords)
 {
     // "Name" is unique nearly everywhere: looking its values up would gain nothing.
-    std::unique_ptr<CBlobContentMap> pContent;
-    if (m_strFieldName.CompareNoCase(u"Name") != 0)
-        pContent = std::make_unique<CBlobContentMap>(std::max(aRecords.GetCount() * 121 / 100, 17));
+    const bool bShare = m_strFieldName.CompareNoCase(u"Name") != 0;
+    CBlobContentTable content;
+    CStoreEntryWriter writer(stream);
+    SEntryValue aBatch[kWriteBatch];
     int nLastReference = -1;
     int64_t nPrevious = 0;
-    for (CMediaFile* pRecord : aRecords) {
-        const uint8_t* pBlob = GetBlob(pRecord);
-        const int nKey = pRecord->GetKey();
-        if (!pBlob || nKey == -1)
-            continue;
-        int nKind = kKindBlob;
-        int nReference = -1;
-        if (pContent) {
-            bool bNew = false;
-            auto* pNode = pContent->GetOrAdd(pBlob, &bNew);
-            if (bNew) {
-                pNode->m_value = nKey;
-            } else {
-                nReference = pNode->m_value;
-                nKind = nReference == nLastReference ? kKindLastReference : kKindReference;
-                nLastReference = nReference;
+    for (int nStart = 0; nStart < aRecords.GetCount(); nStart += kWriteBatch) {
+        const int nCount = GatherValues(aRecords.GetData() + nStart, std::min(kWriteBatch, aRecords.GetCount() - nStart),
+                                        bShare, aBatch);
+        for (int i = 0; i < nCount; ++i) {
+            const SEntryValue& value = aBatch[i];
+            int nKind = kKindBlob;
+            int nReference = -1;
+            if (bShare) {
+                if (i + kPrefetchAhead < nCount)
+                    content.Prefetch(aBatch[i + kPrefetchAhead].m_nHash);
+                nReference = content.FindOrAdd(value.m_pBlob, value.m_nSize, value.m_nHash, value.m_nKey);
+                if (nReference != value.m_nKey) {
+                    nKind = nReference == nLastReference ? kKindLastReference : kKindReference;
+                    nLastReference = nReference;
+                }
             }
+            const int64_t nDelta = value.m_nKey - nPrevious;
+            uint8_t nFlags = uint8_t(nKind);
+            if (nDelta == 1)
+                nFlags |= kFlagNextKey;
+            else if (nDelta >= 0 && nDelta <= 255)
+                nFlags |= kFlagKeyDelta;
+            writer.Reserve(nKind == kKindBlob ? value.m_nSize : 0);
+            writer.PutByte(nFlags);
+            if (nFlags & kFlagKeyDelta)
+                writer.PutByte(uint8_t(nDelta));
+            else if (!(nFlags & kFlagNextKey))
+                writer.PutInt(value.m_nKey);
+            if (nKind == kKindReference)
+                writer.PutInt(nReference);
+            else if (nKind == kKindBlob)
+                writer.PutBytes(value.m_pBlob, value.m_nSize);  // every handler writes its blob as it is
+            nPrevious = value.m_nKey;
         }
-        const int64_t nDelta = nKey - nPrevious;
-        uint8_t nFlags = uint8_t(nKind);
-        if (nDelta == 1)
-            nFlags |= kFlagNextKey;
-        else if (nDelta >= 0 && nDelta <= 255)
-            nFlags |= kFlagKeyDelta;
-        stream.WriteBytes(&nFlags, 1);
-        if (nFlags & kFlagKeyDelta) {
-            const uint8_t nDeltaByte = uint8_t(nDelta);
-            stream.WriteBytes(&nDeltaByte, 1);
-        } else if (!(nFlags & kFlagNextKey)) {
-            stream.WriteInt(nKey);
-        }
-        if (nKind == kKindReference)
-            stream.WriteInt(nReference);
-        else if (nKind == kKindBlob)
-            m_pHandlers->ForBlob(pBlob).Write(stream, pBlob);
-        nPrevious = nKey;
     }
-    const uint8_t nEndFlags = 0;
-    stream.WriteBytes(&nEndFlags, 1);
-    stream.WriteInt(-1);
+    writer.PutByte(0);
+    writer.PutInt(-1);
+    writer.Flush();
 }
 
 void CDataHolder::Unload(bool bSave)

@@ -14,7 +14,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "core/BlockAllocator.h"
 #include "core/DynArray.h"
@@ -74,16 +73,20 @@ public:
 private:
     struct SCursor;
     struct SPendingBlob;
+    struct SEntryValue;
 
     CLibraryField* FindStoredField() const;
     // Reads the entries of a whole store file; false when the file is not a readable store.
-    bool ReadStoreBytes(const std::vector<uint8_t>& aFile);
+    bool ReadStoreBytes(const uint8_t* pFile, size_t nFileBytes);
     // False when the entries stop at damaged data rather than at the end mark.
     bool ReadEntries(SCursor& cursor, int nVersion);
-    const uint8_t* AdoptBlob(const uint8_t* pBlob, int nVersion);
+    // nSize: the blob's size in the file.
+    const uint8_t* AdoptBlob(const uint8_t* pBlob, size_t nSize, int nVersion);
     bool MoveDamagedFileAside();
     void ConvertTextsToFilenames(const CDynArray<CMediaFile*>& aRecords);
     void WriteEntries(CMediaFileIOSave& stream, const CDynArray<CMediaFile*>& aRecords);
+    // The records that have a value, with their blobs' sizes (and content hashes with bHash).
+    int GatherValues(const CMediaFile* const* ppRecords, int nCount, bool bHash, SEntryValue* pOut) const;
     // SetValue without telling the key caches; false when nothing could be stored.
     bool StoreValue(CMediaFile* pRecord, const CWString& strText, bool bFilenameMode, bool bUpdateLookup);
     const uint8_t* EncodeValue(CMediaFile* pRecord, const CWString& strText, bool bFilenameMode);
