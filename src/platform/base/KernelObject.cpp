@@ -14,8 +14,9 @@ struct SHandleTable {
 
 SHandleTable& Table()
 {
-    static SHandleTable s_table;
-    return s_table;
+    // Never destroyed: detached threads may still close their handles while the process exits.
+    static SHandleTable* s_pTable = new SHandleTable;
+    return *s_pTable;
 }
 
 } // namespace

@@ -17,25 +17,26 @@ struct SWaiter {
 
 namespace {
 
+// These live until the process ends: detached threads may still signal while it exits.
 std::mutex& WaitMutex()
 {
-    static std::mutex s_mutex;
-    return s_mutex;
+    static auto* s_pMutex = new std::mutex;
+    return *s_pMutex;
 }
 
 // Every waiter inside a blocking wait, for clock moves.
 std::vector<SWaiter*>& BlockedWaiters()
 {
-    static std::vector<SWaiter*> s_apWaiters;
-    return s_apWaiters;
+    static auto* s_papWaiters = new std::vector<SWaiter*>;
+    return *s_papWaiters;
 }
 
 size_t s_nAsleep = 0;
 
 std::condition_variable& BlockedChanged()
 {
-    static std::condition_variable s_cv;
-    return s_cv;
+    static auto* s_pcv = new std::condition_variable;
+    return *s_pcv;
 }
 
 void MarkAwakeLocked(SWaiter* pWaiter)
