@@ -8,7 +8,9 @@
 #include "core/DateTime.h"
 #include "core/NumberText.h"
 #include "core/TextCleanup.h"
+#include "core/ScopedLock.h"
 #include "core/TextFormat.h"
+#include "library/expressions/Expression.h"
 #include "library/databases/RemovableDB.h"
 #include "library/root/HVDB.h"
 #include "library/storage/ContainerFile.h"
@@ -234,6 +236,20 @@ void CLibraryField::CopyFrom(const CLibraryField& definition)
     m_aSearchKeywords.Copy(definition.m_aSearchKeywords);
     // The store belongs to the old definition (its name may differ): it is made again on next use.
     DestroyDataHolder(true);
+    m_pExpression.reset();
+}
+
+CExpression* CLibraryField::GetExpression() const
+{
+    // A definition outside any library has nothing to read its fields from.
+    if (!m_bCalculated || !m_pDatabase)
+        return nullptr;
+    CScopedLock lock(m_pDatabase->GetLock());
+    if (!m_pExpression || m_strCompiledExpression != m_strExpression) {
+        m_pExpression = std::make_unique<CExpression>(m_pDatabase, m_strExpression, true);
+        m_strCompiledExpression = m_strExpression;
+    }
+    return m_pExpression.get();
 }
 
 void CLibraryField::UpdateDerived()
@@ -343,9 +359,10 @@ void CLibraryField::FormatValue(CWString& strText, int nOptions) const
 
 int CLibraryField::GetValueKind(bool bDiscKindWanted) const
 {
-    // A compiled expression would declare its kind; none is compiled yet.
-    if (m_bCalculated)
-        return ValueKindText;
+    if (m_bCalculated) {
+        const CExpression* pExpression = GetExpression();
+        return pExpression ? pExpression->GetValueKind() : ValueKindText;
+    }
     if (m_nDerivedMarks & 1)
         return bDiscKindWanted ? ValueKindDisc : ValueKindNumber;
     if (IsNumeric())

@@ -111,9 +111,9 @@ public:
     CWString GetUnknownValueText(bool bTranslate) const;
     bool IsUnknownValueText(const CWString& strText) const;
 
-    // The compiled expression of a calculated field; null for other fields. Until the
-    // expression language is built, calculated fields have no expression and read empty.
-    CExpression* GetExpression() { return nullptr; }
+    // The compiled expression of a calculated field, compiled on first use and again after
+    // the expression text changed; null for other fields.
+    CExpression* GetExpression() const;
     // The column store, made on first use.
     CDataHolder* GetDataHolder();
     CDataHolder* GetLoadedDataHolder() const { return m_pDataHolder.get(); }
@@ -156,4 +156,7 @@ private:
     CWString FormatText(const CWString& strText) const;
 
     std::unique_ptr<CDataHolder> m_pDataHolder;
+    // A cache of the expression text's compiled form.
+    mutable std::unique_ptr<CExpression> m_pExpression;
+    mutable CWString m_strCompiledExpression;
 };

@@ -10,9 +10,13 @@
 #include "core/ScopedLock.h"
 #include "core/StringMaps.h"
 #include "core/WStringArray.h"
+#include "library/expressions/FileColumn.h"
 #include "library/fields/FieldArray.h"
+#include "library/organise/FileColumnFactory.h"
 #include "library/root/FieldRef.h"
 #include "library/root/HVDB.h"
+#include "library/search/MediaInfoArraySort.h"
+#include "library/search/SortInfo.h"
 #include "library/storage/ContainerFile.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
@@ -25,6 +29,7 @@ constexpr int kStreamVersion = 2;
 constexpr int kKeyIndexThreshold = 64;
 constexpr int kShuffleLookAheadBase = 150000;
 constexpr int kShuffleMinLookAhead = 4;
+constexpr int kMaxSortHistory = 8;
 
 struct SMediaTypeName {
     const char16_t* m_pszName;
@@ -47,19 +52,81 @@ CWStringArray SplitFieldNames(const CWString& strFields)
     return aNames;
 }
 
+// The columns of the default order: the album order for audio, by date for only pictures or
+// only videos, else by name.
+void SetDefaultColumns(CSortInfo& sortInfo, uint32_t nMask)
+{
+    if (nMask == kMediaTypeAudio) {
+        sortInfo.SetPreset(eSortPresetAlbum);
+        return;
+    }
+    if (nMask == kMediaTypeImage || nMask == kMediaTypeVideo) {
+        sortInfo.SetPreset(eSortPresetDate);
+        return;
+    }
+    sortInfo.RemoveAllColumns();
+    sortInfo.AddFieldColumn(u"Name", false);
+}
+
+// Tracks sort within their disc: a "Disc #" column of the same direction goes before every
+// "Track #" column.
+void InsertDiscColumns(CSortInfo& sortInfo)
+{
+    CFileColumnFactory* pFactory = sortInfo.GetDatabase() ? sortInfo.GetDatabase()->GetColumnFactory() : nullptr;
+    if (!pFactory)
+        return;
+    for (int i = sortInfo.GetColumnCount() - 1; i >= 0; --i) {
+        const CFileColumn* pColumn = sortInfo.GetColumn(i);
+        if (CFileColumn::GetName(pColumn, true).CompareNoCase(u"Track #") != 0)
+            continue;
+        const bool bDescending = pColumn->GetInt(kSortDescending) != 0;
+        if (std::unique_ptr<CFileColumn> pDisc = pFactory->CreateFieldColumn(u"Disc #"))
+            sortInfo.InsertColumn(i, std::move(pDisc), bDescending);
+    }
+}
+
+// Newest first; sorting again by an earlier order moves it to the front.
+void AddToSortHistory(CWStringArray& aHistory, const CWString& strColumnText)
+{
+    aHistory.RemoveValue(strColumnText.View(), ECase::Sensitive);
+    aHistory.InsertAt(0, strColumnText);
+    if (aHistory.GetCount() > kMaxSortHistory)
+        aHistory.SetSize(kMaxSortHistory);
+}
+
 }  // namespace
 
-CMediaInfoArray::SEntry::SEntry(const SEntry& other) : m_nKey(other.m_nKey), m_nFlags(other.m_nFlags)
+SMediaInfoEntry::SMediaInfoEntry(const SMediaInfoEntry& other) : m_nKey(other.m_nKey), m_nFlags(other.m_nFlags)
 {
     if (other.m_pValues)
         m_pValues = std::make_unique<CPropertyObject>(*other.m_pValues);
 }
 
-CMediaInfoArray::SEntry& CMediaInfoArray::SEntry::operator=(const SEntry& other)
+SMediaInfoEntry& SMediaInfoEntry::operator=(const SMediaInfoEntry& other)
 {
     if (this != &other)
-        *this = SEntry(other);
+        *this = SMediaInfoEntry(other);
     return *this;
+}
+
+CWString SMediaInfoEntry::GetValue(const CWString& strName) const
+{
+    return m_pValues ? m_pValues->GetString(strName) : CWString();
+}
+
+void SMediaInfoEntry::SetValue(const CWString& strName, const CWString& strValue)
+{
+    if (strValue.IsNotEmpty()) {
+        if (!m_pValues)
+            m_pValues = std::make_unique<CPropertyObject>();
+        m_pValues->SetString(strName, strValue);
+        return;
+    }
+    if (!m_pValues)
+        return;
+    m_pValues->Remove(strName);
+    if (m_pValues->GetCount() == 0)
+        m_pValues.reset();
 }
 
 CMediaInfoArray::CMediaInfoArray(HVDB* pDatabase) : m_pDatabase(pDatabase) {}
@@ -69,8 +136,10 @@ CMediaInfoArray::CMediaInfoArray(const CMediaInfoArray& other)
       m_pDatabase(other.m_pDatabase),
       m_aEntries(other.m_aEntries),
       m_nCurrent(other.m_nCurrent),
-      m_nChangeCount(other.m_nChangeCount)
+      m_nChangeCount(other.m_nChangeCount),
+      m_aSortHistory(other.m_aSortHistory)
 {
+    SetSortInfo(other.m_pSortInfo.get());
 }
 
 CMediaInfoArray& CMediaInfoArray::operator=(const CMediaInfoArray& other)
@@ -82,6 +151,8 @@ CMediaInfoArray& CMediaInfoArray::operator=(const CMediaInfoArray& other)
     m_aEntries = other.m_aEntries;
     m_nCurrent = other.m_nCurrent;
     m_pKeyIndex.reset();
+    SetSortInfo(other.m_pSortInfo.get());
+    m_aSortHistory = other.m_aSortHistory;
     ++m_nChangeCount;
     return *this;
 }
@@ -164,7 +235,7 @@ void CMediaInfoArray::Clear()
     ++m_nChangeCount;
 }
 
-void CMediaInfoArray::AddEntry(SEntry entry)
+void CMediaInfoArray::AddEntry(SMediaInfoEntry entry)
 {
     const bool bCurrent = (entry.m_nFlags & kEntryCurrent) != 0;
     entry.m_nFlags &= ~kEntryCurrent;
@@ -184,15 +255,15 @@ void CMediaInfoArray::AddEntry(SEntry entry)
 void CMediaInfoArray::Append(int nKey, uint32_t nFlags)
 {
     if (nKey != -1)
-        AddEntry(SEntry(nKey, nFlags));
+        AddEntry(SMediaInfoEntry(nKey, nFlags));
 }
 
 void CMediaInfoArray::Append(const CMediaInfoArray& other)
 {
     // Copied first: the other list may be this one.
-    std::vector<SEntry> aEntries = other.m_aEntries;
+    std::vector<SMediaInfoEntry> aEntries = other.m_aEntries;
     m_aEntries.reserve(m_aEntries.size() + aEntries.size());
-    for (SEntry& entry : aEntries) {
+    for (SMediaInfoEntry& entry : aEntries) {
         entry.m_nFlags &= ~kEntryCurrent;
         AddEntry(std::move(entry));
     }
@@ -203,7 +274,7 @@ void CMediaInfoArray::InsertAt(int nIndex, int nKey, uint32_t nFlags)
     if (nKey == -1)
         return;
     nIndex = std::clamp(nIndex, 0, GetCount());
-    m_aEntries.insert(m_aEntries.begin() + nIndex, SEntry(nKey, nFlags & ~kEntryCurrent));
+    m_aEntries.insert(m_aEntries.begin() + nIndex, SMediaInfoEntry(nKey, nFlags & ~kEntryCurrent));
     OnEntriesReordered();
     if (nFlags & kEntryCurrent)
         SetCurrent(nIndex);
@@ -220,7 +291,7 @@ bool CMediaInfoArray::RemoveAt(int nIndex)
 
 int CMediaInfoArray::RemoveKey(int nKey)
 {
-    return RemoveEntriesIf([nKey](const SEntry& entry) { return entry.m_nKey == nKey; });
+    return RemoveEntriesIf([nKey](const SMediaInfoEntry& entry) { return entry.m_nKey == nKey; });
 }
 
 template <typename TPredicate>
@@ -238,7 +309,7 @@ int CMediaInfoArray::RemoveEntriesIf(TPredicate predicate)
 void CMediaInfoArray::OnEntriesReordered()
 {
     const auto it = std::find_if(m_aEntries.begin(), m_aEntries.end(),
-                                 [](const SEntry& entry) { return (entry.m_nFlags & kEntryCurrent) != 0; });
+                                 [](const SMediaInfoEntry& entry) { return (entry.m_nFlags & kEntryCurrent) != 0; });
     m_nCurrent = it == m_aEntries.end() ? -1 : static_cast<int>(it - m_aEntries.begin());
     m_pKeyIndex.reset();
     ++m_nChangeCount;
@@ -248,7 +319,7 @@ void CMediaInfoArray::CopyRange(const CMediaInfoArray& source, int nFirst, int n
 {
     nFirst = std::max(nFirst, 0);
     nLast = std::min(nLast, source.GetCount() - 1);
-    std::vector<SEntry> aEntries;
+    std::vector<SMediaInfoEntry> aEntries;
     if (nFirst <= nLast)
         aEntries.assign(source.m_aEntries.begin() + nFirst, source.m_aEntries.begin() + nLast + 1);
     m_aEntries = std::move(aEntries);
@@ -273,7 +344,7 @@ int CMediaInfoArray::Move(int nFrom, int nTo)
 void CMediaInfoArray::Renumber()
 {
     uint32_t nSequence = 0;
-    for (SEntry& entry : m_aEntries)
+    for (SMediaInfoEntry& entry : m_aEntries)
         entry.m_nFlags = (entry.m_nFlags & ~kEntrySequenceMask) | (++nSequence & kEntrySequenceMask);
     ++m_nChangeCount;
 }
@@ -303,24 +374,24 @@ void CMediaInfoArray::FillFromFileMap(CMediaInfoArray& out, CMediaFileMap* pMap,
 bool CMediaInfoArray::HasSameKeys(const CMediaInfoArray& other) const
 {
     return std::equal(m_aEntries.begin(), m_aEntries.end(), other.m_aEntries.begin(), other.m_aEntries.end(),
-                      [](const SEntry& a, const SEntry& b) { return a.m_nKey == b.m_nKey; });
+                      [](const SMediaInfoEntry& a, const SMediaInfoEntry& b) { return a.m_nKey == b.m_nKey; });
 }
 
 void CMediaInfoArray::Intersect(const CMediaInfoArray& other)
 {
     std::unordered_set<int> setKeys;
-    for (const SEntry& entry : other.m_aEntries)
+    for (const SMediaInfoEntry& entry : other.m_aEntries)
         setKeys.insert(entry.m_nKey);
-    RemoveEntriesIf([&setKeys](const SEntry& entry) { return !setKeys.contains(entry.m_nKey); });
+    RemoveEntriesIf([&setKeys](const SMediaInfoEntry& entry) { return !setKeys.contains(entry.m_nKey); });
 }
 
 void CMediaInfoArray::Union(const CMediaInfoArray& other)
 {
     std::unordered_set<int> setKeys;
-    for (const SEntry& entry : m_aEntries)
+    for (const SMediaInfoEntry& entry : m_aEntries)
         setKeys.insert(entry.m_nKey);
-    std::vector<SEntry> aEntries = other.m_aEntries;  // the other list may be this one
-    for (SEntry& entry : aEntries) {
+    std::vector<SMediaInfoEntry> aEntries = other.m_aEntries;  // the other list may be this one
+    for (SMediaInfoEntry& entry : aEntries) {
         if (!setKeys.insert(entry.m_nKey).second)
             continue;
         entry.m_nFlags &= ~kEntryCurrent;
@@ -338,24 +409,23 @@ CWString CMediaInfoArray::GetFieldByNameAt(int nIndex, const CWString& strFieldN
 
 CWString CMediaInfoArray::GetFilePropertyAt(int nIndex, const CWString& strName) const
 {
-    if (!IsValidIndex(nIndex) || !m_aEntries[size_t(nIndex)].m_pValues)
-        return CWString();
-    return m_aEntries[size_t(nIndex)].m_pValues->GetString(strName);
+    return IsValidIndex(nIndex) ? m_aEntries[size_t(nIndex)].GetValue(strName) : CWString();
 }
 
 void CMediaInfoArray::SetFilePropertyAt(int nIndex, const CWString& strName, const CWString& strValue)
 {
-    if (!IsValidIndex(nIndex))
-        return;
-    std::unique_ptr<CPropertyObject>& pValues = m_aEntries[size_t(nIndex)].m_pValues;
-    if (strValue.IsEmpty()) {
-        if (pValues)
-            pValues->Remove(strName);
-        return;
-    }
-    if (!pValues)
-        pValues = std::make_unique<CPropertyObject>();
-    pValues->SetString(strName, strValue);
+    if (IsValidIndex(nIndex))
+        m_aEntries[size_t(nIndex)].SetValue(strName, strValue);
+}
+
+SMediaInfoEntry* CMediaInfoArray::GetEntryAt(int nIndex)
+{
+    return IsValidIndex(nIndex) ? &m_aEntries[size_t(nIndex)] : nullptr;
+}
+
+const SMediaInfoEntry* CMediaInfoArray::GetEntryAt(int nIndex) const
+{
+    return IsValidIndex(nIndex) ? &m_aEntries[size_t(nIndex)] : nullptr;
 }
 
 uint64_t CMediaInfoArray::GetHash(bool bWithCurrent) const
@@ -364,7 +434,7 @@ uint64_t CMediaInfoArray::GetHash(bool bWithCurrent) const
     uint64_t nHash = static_cast<uint64_t>(static_cast<int64_t>(GetCount()) - 33);
     if (bWithCurrent)
         nHash = nHash * 33 + static_cast<uint64_t>(static_cast<int64_t>(m_nCurrent));
-    for (const SEntry& entry : m_aEntries)
+    for (const SMediaInfoEntry& entry : m_aEntries)
         nHash = nHash * 33 + static_cast<uint64_t>(static_cast<int64_t>(entry.m_nKey));
     return nHash;
 }
@@ -450,7 +520,7 @@ int CMediaInfoArray::RemoveDuplicates(bool bAllAlike, const CWString& strFields,
         abKeep[i] = true;
     }
     size_t nIndex = 0;
-    return RemoveEntriesIf([&abKeep, &nIndex](const SEntry&) { return !abKeep[nIndex++]; });
+    return RemoveEntriesIf([&abKeep, &nIndex](const SMediaInfoEntry&) { return !abKeep[nIndex++]; });
 }
 
 int CMediaInfoArray::KeepDuplicates(const CWString& strFields)
@@ -461,7 +531,7 @@ int CMediaInfoArray::KeepDuplicates(const CWString& strFields)
         ++mapCounts.GetOrAdd(strValue)->m_value;
     size_t nIndex = 0;
     return RemoveEntriesIf(
-        [&aValues, &mapCounts, &nIndex](const SEntry&) { return mapCounts.Find(aValues[nIndex++])->m_value < 2; });
+        [&aValues, &mapCounts, &nIndex](const SMediaInfoEntry&) { return mapCounts.Find(aValues[nIndex++])->m_value < 2; });
 }
 
 int CMediaInfoArray::RemoveMissingFiles(int nSourceKind, bool bDropRemoved)
@@ -478,7 +548,7 @@ int CMediaInfoArray::RemoveMissingFiles(int nSourceKind, bool bDropRemoved)
         }
     }
     size_t nIndex = 0;
-    return RemoveEntriesIf([&abDrop, &nIndex](const SEntry&) { return abDrop[nIndex++]; });
+    return RemoveEntriesIf([&abDrop, &nIndex](const SMediaInfoEntry&) { return abDrop[nIndex++]; });
 }
 
 // ---- Order
@@ -530,6 +600,71 @@ void CMediaInfoArray::ShuffleRange(int nStart, const CWString& strFieldName, CRa
     OnEntriesReordered();
 }
 
+void CMediaInfoArray::ReorderEntries(const std::vector<int>& anIndices)
+{
+    std::vector<SMediaInfoEntry> aEntries;
+    aEntries.reserve(anIndices.size());
+    bool bCurrentSeen = false;
+    for (const int nIndex : anIndices) {
+        if (!IsValidIndex(nIndex))
+            continue;
+        aEntries.push_back(m_aEntries[size_t(nIndex)]);
+        // An index given twice makes a copy: only the first copy of the current entry stays current.
+        if (aEntries.back().m_nFlags & kEntryCurrent) {
+            if (bCurrentSeen)
+                aEntries.back().m_nFlags &= ~kEntryCurrent;
+            bCurrentSeen = true;
+        }
+    }
+    m_aEntries = std::move(aEntries);
+    OnEntriesReordered();
+}
+
+// ---- Sorting
+
+void CMediaInfoArray::Sort(const CSortInfo& description, bool bUseCache)
+{
+    if (description.IsShuffle()) {
+        Shuffle(u"Artist");
+        return;
+    }
+    CSortInfo sortInfo(m_pDatabase);
+    sortInfo.CopyFrom(&description);
+    if (description.IsDefault())
+        SetDefaultColumns(sortInfo, GetMediaTypeMask());
+    if (sortInfo.GetColumnCount() == 0)
+        return;
+
+    SetSortInfo(&sortInfo);
+    AddToSortHistory(m_aSortHistory, sortInfo.SaveToString());
+    m_pSortInfo->RemoveInvalidAndDuplicateColumns();
+    InsertDiscColumns(*m_pSortInfo);
+    m_pSortInfo->RemoveInvalidAndDuplicateColumns();
+    CMediaInfoArraySort(m_pDatabase, *m_pSortInfo).Sort(*this, bUseCache);
+    m_pKeyIndex.reset();
+    ++m_nChangeCount;
+}
+
+void CMediaInfoArray::SortByText(const CWString& strSortText, bool bUseCache)
+{
+    CSortInfo sortInfo(m_pDatabase);
+    sortInfo.SetFromString(strSortText);
+    Sort(sortInfo, bUseCache);
+}
+
+void CMediaInfoArray::SetSortInfo(const CSortInfo* pDescription)
+{
+    if (!pDescription) {
+        m_pSortInfo.reset();
+        return;
+    }
+    if (pDescription == m_pSortInfo.get())
+        return;
+    auto pCopy = std::make_unique<CSortInfo>(m_pDatabase);
+    pCopy->CopyFrom(pDescription);
+    m_pSortInfo = std::move(pCopy);
+}
+
 // ---- Stream form
 
 void CMediaInfoArray::Save(CMediaFileIOSave& stream) const
@@ -538,7 +673,7 @@ void CMediaInfoArray::Save(CMediaFileIOSave& stream) const
     stream.WriteInt(kStreamVersion);
     stream.WriteInt(GetCount());
     stream.WriteInt(m_nCurrent);
-    for (const SEntry& entry : m_aEntries)
+    for (const SMediaInfoEntry& entry : m_aEntries)
         stream.WriteInt(entry.m_nKey);
 }
 
@@ -551,7 +686,7 @@ void CMediaInfoArray::Load(CMediaFileIOLoad& stream)
     if (nCount < 0 || nCount > kMaxStreamEntries)
         throw CFileException();
     const int32_t nCurrent = stream.ReadInt();
-    std::vector<SEntry> aEntries;
+    std::vector<SMediaInfoEntry> aEntries;
     aEntries.reserve(size_t(nCount));
     for (int32_t i = 0; i < nCount; ++i)
         aEntries.emplace_back(stream.ReadInt(), 0);

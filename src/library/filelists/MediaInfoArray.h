@@ -20,12 +20,14 @@
 #include "core/HashMap.h"
 #include "core/PropertyObject.h"
 #include "core/WString.h"
+#include "core/WStringArray.h"
 
 class CMediaFile;
 class CMediaFileIOLoad;
 class CMediaFileIOSave;
 class CMediaFileMap;
 class CRandom;
+class CSortInfo;
 class HVDB;
 
 inline constexpr uint32_t kEntrySequenceMask = 0xFFFFFF;
@@ -41,6 +43,26 @@ inline constexpr uint32_t kMediaTypeTV = 0x10;
 
 // CopyRange's "to the end".
 inline constexpr int kRangeToEnd = 0x7FFFFFFF;
+
+// One entry of a file list: the file key, the flag word (sequence number and current bit) and
+// the entry's own values (names ignore case), made on first use.
+struct SMediaInfoEntry {
+    SMediaInfoEntry(int nKey, uint32_t nFlags) : m_nKey(nKey), m_nFlags(nFlags) {}
+    SMediaInfoEntry(const SMediaInfoEntry& other);
+    SMediaInfoEntry& operator=(const SMediaInfoEntry& other);
+    SMediaInfoEntry(SMediaInfoEntry&&) noexcept = default;
+    SMediaInfoEntry& operator=(SMediaInfoEntry&&) noexcept = default;
+
+    uint32_t GetSequence() const { return m_nFlags & kEntrySequenceMask; }
+    // Empty when unset.
+    CWString GetValue(const CWString& strName) const;
+    // An empty value removes the name; the map goes with its last name.
+    void SetValue(const CWString& strName, const CWString& strValue);
+
+    int m_nKey;
+    uint32_t m_nFlags;
+    std::unique_ptr<CPropertyObject> m_pValues;
+};
 
 class CMediaInfoArray : public CPropertyObject {
 public:
@@ -120,6 +142,25 @@ public:
     // The same for the entries after nStart only.
     void ShuffleAfter(int nStart, const CWString& strFieldName, CRandom* pRandom = nullptr);
 
+    // The entry itself; null out of range.
+    SMediaInfoEntry* GetEntryAt(int nIndex);
+    const SMediaInfoEntry* GetEntryAt(int nIndex) const;
+    // The entries at the given former indices, in that order; indices outside the list are
+    // skipped. The current entry stays current wherever it goes.
+    void ReorderEntries(const std::vector<int>& anIndices);
+
+    // ---- Sorting
+    // "Shuffle" shuffles by "Artist"; "Default" picks a preset by the media types in the list;
+    // otherwise the columns, with "Disc #" before every "Track #" and without invalid or
+    // duplicate columns, order the list (stable), through the stored orders when asked.
+    void Sort(const CSortInfo& description, bool bUseCache = true);
+    void SortByText(const CWString& strSortText, bool bUseCache = true);
+    // The description the list was last sorted by (null before the first sort).
+    const CSortInfo* GetSortInfo() const { return m_pSortInfo.get(); }
+    void SetSortInfo(const CSortInfo* pDescription);
+    // Newest first, at most eight: the column-array texts of the descriptions sorted by.
+    const CWStringArray& GetSortHistory() const { return m_aSortHistory; }
+
     // The stream form: "MFIA", 2, count, current index, the keys.
     void Save(CMediaFileIOSave& stream) const;
     void Load(CMediaFileIOLoad& stream);
@@ -127,20 +168,8 @@ public:
     // Private members are the implementation's; see MediaInfoArray.cpp.
 
 private:
-    struct SEntry {
-        SEntry(int nKey, uint32_t nFlags) : m_nKey(nKey), m_nFlags(nFlags) {}
-        SEntry(const SEntry& other);
-        SEntry& operator=(const SEntry& other);
-        SEntry(SEntry&&) noexcept = default;
-        SEntry& operator=(SEntry&&) noexcept = default;
-
-        int m_nKey;
-        uint32_t m_nFlags;
-        std::unique_ptr<CPropertyObject> m_pValues;  // made on first use
-    };
-
     bool IsValidIndex(int nIndex) const { return nIndex >= 0 && nIndex < GetCount(); }
-    void AddEntry(SEntry entry);
+    void AddEntry(SMediaInfoEntry entry);
     // After entries moved or went: finds the current entry again, drops the key index and
     // counts the change.
     void OnEntriesReordered();
@@ -152,9 +181,11 @@ private:
     std::vector<CWString> GetFieldValues(const CWString& strFieldName, int nMode, int nStart) const;
 
     HVDB* m_pDatabase;
-    std::vector<SEntry> m_aEntries;
+    std::vector<SMediaInfoEntry> m_aEntries;
     int m_nCurrent = -1;
     int m_nChangeCount = 0;
     // Key -> first index, made for long lists on the first lookup and kept by Append.
     mutable std::unique_ptr<CHashMap<int, int>> m_pKeyIndex;
+    std::unique_ptr<CSortInfo> m_pSortInfo;
+    CWStringArray m_aSortHistory;
 };

@@ -13,8 +13,10 @@
 #include "library/databases/RemovableDB.h"
 #include "library/fields/FieldArray.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/organise/FileColumnFactory.h"
 #include "library/root/BrowserDB.h"
 #include "library/root/FieldRef.h"
+#include "library/search/KeyCache.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFileMap.h"
 #include "system/files/FileCopy.h"
@@ -87,6 +89,7 @@ bool DeleteLibraryFiles(const std::string& strFolder)
 HVDB::HVDB(const CWString& strName, const CWString& strFolder)
     : m_strName(strName), m_strFolder(WithTrailingSlash(strFolder))
 {
+    m_pColumnFactory = std::make_unique<CFileColumnFactory>(this);
     NewFieldTableStamp();
     CSettingsKey key;
     if (OpenSettingsKey(kSettingsKey, key)) {
@@ -317,6 +320,8 @@ void HVDB::DropDatabasesLocked()
     m_pBSDB.reset();
     m_aCPLDBs.RemoveAll();
     m_pRMDB.reset();
+    // Their indexes are written while the media database still knows its identity.
+    m_mapCaches.RemoveAll();
     std::fill(std::begin(m_apCachedFields), std::end(m_apCachedFields), nullptr);
     if (m_pMFDB) {
         // Records reach their stores through the field table: they go first.
@@ -355,27 +360,32 @@ CLibraryField* HVDB::ResolveFieldRef(const CFieldRef& ref)
 void HVDB::InvalidateCachedField(const CWString& strFieldName)
 {
     CScopedLock lock(m_csDatabase);
-    for (const auto& listener : m_aInvalidationListeners)
-        listener.second(strFieldName);
+    for (auto& node : m_mapCaches)
+        node.m_value->InvalidateField(strFieldName);
 }
 
-int HVDB::AddFieldInvalidationListener(FieldInvalidationListener fnListener)
+CKeyCache* HVDB::GetCache(const CWString& strName)
 {
     CScopedLock lock(m_csDatabase);
-    const int nId = m_nNextListenerId++;
-    m_aInvalidationListeners.Add({nId, std::move(fnListener)});
-    return nId;
+    auto* pNode = m_mapCaches.Find(strName);
+    if (pNode)
+        return pNode->m_value.get();
+    auto pCache = std::make_unique<CKeyCache>(this, GetLibraryFolder() + u"Cache/" + strName + u"/");
+    CKeyCache* pResult = pCache.get();
+    m_mapCaches.SetAt(strName, std::move(pCache));
+    return pResult;
 }
 
-void HVDB::RemoveFieldInvalidationListener(int nListenerId)
+CWString HVDB::GetLibraryIdentity()
 {
     CScopedLock lock(m_csDatabase);
-    for (int i = 0; i < m_aInvalidationListeners.GetCount(); ++i) {
-        if (m_aInvalidationListeners[i].first == nListenerId) {
-            m_aInvalidationListeners.RemoveAtOne(i);
-            return;
-        }
-    }
+    return GetMFDB()->GetGuid();
+}
+
+void HVDB::SetColumnFactory(std::unique_ptr<CFileColumnFactory> pFactory)
+{
+    CScopedLock lock(m_csDatabase);
+    m_pColumnFactory = std::move(pFactory);
 }
 
 // ---- Cancel flags

@@ -21,6 +21,8 @@ class CBrowserDB;
 class CCurPlaylistDB;
 class CDatabaseRights;
 class CFieldArray;
+class CFileColumnFactory;
+class CKeyCache;
 class CFieldRef;
 class CLibraryField;
 class CMediaDatabase;
@@ -74,9 +76,6 @@ enum EHostCode : int {
     eHostFileOperation = 14,     // 1 begins, 0 ends
 };
 using HostCallback = int64_t (*)(void* pContext, int nCode, intptr_t nValue1, intptr_t nValue2);
-
-// Told the name of a field whose values changed (the key caches drop what they hold of it).
-using FieldInvalidationListener = std::function<void(const CWString& strFieldName)>;
 
 class HVDB {
 public:
@@ -157,11 +156,18 @@ public:
     // the same for two tables of the process: a reference resolved at one stamp stays valid
     // while the stamp holds.
     uint64_t GetFieldTableStamp() const { return m_nFieldTableStamp.load(std::memory_order_acquire); }
-    // Tells every listener (the key caches) that values of the field changed.
+    // Tells every key cache that values of the field changed.
     void InvalidateCachedField(const CWString& strFieldName);
-    // A listener is called under the database lock; the id removes it again.
-    int AddFieldInvalidationListener(FieldInvalidationListener fnListener);
-    void RemoveFieldInvalidationListener(int nListenerId);
+
+    // ---- Key caches and columns
+    // The named key cache in "Cache/<name>/" of the library folder, made on first use and
+    // destroyed when the library closes. Use under the database lock.
+    CKeyCache* GetCache(const CWString& strName);
+    // The media database's GUID text.
+    CWString GetLibraryIdentity();
+    CFileColumnFactory* GetColumnFactory() { return m_pColumnFactory.get(); }
+    // The application core may put its own factory in place of the base one.
+    void SetColumnFactory(std::unique_ptr<CFileColumnFactory> pFactory);
 
     // ---- Cancel flags of long operations, by thread
     void RegisterSearchThread(uint64_t nThreadId);
@@ -213,8 +219,8 @@ private:
     std::unique_ptr<CDatabaseRights> m_pRights;
     CLibraryField* m_apCachedFields[eWellKnownFieldCount] = {};
     std::atomic<uint64_t> m_nFieldTableStamp{0};
-    CDynArray<std::pair<int, FieldInvalidationListener>> m_aInvalidationListeners;
-    int m_nNextListenerId = 1;
+    CStringMapNoCase<std::unique_ptr<CKeyCache>> m_mapCaches;
+    std::unique_ptr<CFileColumnFactory> m_pColumnFactory;
     CHashMap<uint64_t, int> m_mapSearchThreads;  // thread id -> cancel flag
     CStringMap<int> m_setMovingFiles;  // paths compare exactly: file names are case-sensitive
 };

@@ -12,6 +12,7 @@
 #include "core/TextCleanup.h"
 #include "core/TextFormat.h"
 #include "library/databases/RemovableDB.h"
+#include "library/expressions/Expression.h"
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
 #include "library/root/HVDB.h"
@@ -151,12 +152,14 @@ bool CLibraryMediaFile::SaveRecord(CMediaFileIOSave& stream)
 
 void CLibraryMediaFile::GetFieldValue(CLibraryField* pField, CWString* pText, double* pNumber, int nMode)
 {
-    // A calculated field's value comes from its expression; until the expression language
-    // exists no field has one (GetExpression() is null), so its value is empty. Album
-    // information fields let the album analysis bring the library up to date first.
-    if (pField && !pField->m_bCalculated && pField->m_bAlbumInfo)
+    if (pField && pField->m_bCalculated) {
+        GetCalculatedValue(pField, pText, pNumber, nMode);
+        return;
+    }
+    // Album information fields let the album analysis bring the library up to date first.
+    if (pField && pField->m_bAlbumInfo)
         m_pDatabase->GetMFDB()->GetAlbumAnalyzer()->AnalyzeAlbumInfo();
-    CDataHolder* pStore = pField && !pField->m_bCalculated ? pField->GetDataHolder() : nullptr;
+    CDataHolder* pStore = pField ? pField->GetDataHolder() : nullptr;
     if (pText) {
         pText->Empty();
         if (pStore)
@@ -168,6 +171,20 @@ void CLibraryMediaFile::GetFieldValue(CLibraryField* pField, CWString* pText, do
         *pNumber = 0.0;
         if (pStore)
             pStore->GetNumber(this, pNumber);
+    }
+}
+
+void CLibraryMediaFile::GetCalculatedValue(CLibraryField* pField, CWString* pText, double* pNumber, int nMode)
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    CWString strValue;
+    if (CExpression* pExpression = pField->GetExpression())
+        pExpression->Evaluate(strValue, this);
+    if (pNumber)
+        *pNumber = TextToDouble(strValue);
+    if (pText) {
+        pField->FormatValue(strValue, nMode);
+        *pText = std::move(strValue);
     }
 }
 
@@ -209,10 +226,13 @@ CWString CLibraryMediaFile::MakeFilenameUnique(const CWString& strFilename, bool
 
 bool CLibraryMediaFile::SetFieldValue(CLibraryField* pField, const CWString& strValue, bool bNotify)
 {
-    // Writing through a calculated field's expression comes with the expression language.
-    if (!pField || pField->m_bCalculated)
+    if (!pField)
         return false;
     CScopedLock lock(m_pDatabase->GetLock());
+    if (pField->m_bCalculated) {
+        CExpression* pExpression = pField->GetExpression();
+        return pExpression && pExpression->SetValue(false, strValue, this, nullptr) != 0;
+    }
     CWString strNew = CheckValue(pField, strValue);
     CWString strOld;
     GetFieldValue(pField, &strOld, nullptr, kValueStored);

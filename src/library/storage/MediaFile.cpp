@@ -1,9 +1,12 @@
 #include "library/storage/MediaFile.h"
 
 #include "core/Clock.h"
+#include "core/DateTime.h"
+#include "core/WStringArray.h"
 #include "core/NumberText.h"
 #include "core/ScopedLock.h"
 #include "library/databases/RemovableDB.h"
+#include "library/expressions/Expression.h"
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -12,6 +15,9 @@
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFileMap.h"
 #include "system/files/FileName.h"
+#include "system/tools/StringHelper.h"
+#include "system/tools/Translation.h"
+#include "system/xml/XmlPropertyHolder.h"
 
 namespace {
 
@@ -200,6 +206,123 @@ CWStringArray CMediaFile::GetList(const CFieldRef& field)
 bool CMediaFile::SetList(const CFieldRef& field, const CWStringArray& aValues, bool bNotify)
 {
     return SetString(field, aValues.Join(u";"), bNotify);
+}
+
+void CMediaFile::GetStringInto(const CFieldRef& field, int nMode, CWString& strOut)
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    GetFieldValue(ResolveField(field), &strOut, nullptr, nMode);
+}
+
+double CMediaFile::GetDateTime(const CFieldRef& field)
+{
+    // Timestamps are stored as Unix seconds and dates as date numbers: both read as numbers.
+    return GetNumber(field);
+}
+
+bool CMediaFile::SetDateTime(const CFieldRef& field, double dDate, bool bNotify)
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    CLibraryField* pField = ResolveField(field);
+    if (!pField)
+        return false;
+    if (dDate == 0.0)
+        return SetFieldValue(pField, CWString(), bNotify);
+    if (pField->m_nDataType == TypeTimestamp)
+        return SetFieldValue(pField, Int64ToText(CDateTime(dDate).ToUnixTime()), bNotify);
+    return SetFieldValue(pField, CDateTime(dDate).ToLibraryText(), bNotify);
+}
+
+CWString CMediaFile::MergeCheckedListEdit(CLibraryField* pField, const CWString& strHolder)
+{
+    // Checked items stand; greyed ones (set on some of the edited files only) stay where this
+    // file has them.
+    const CXmlPropertyHolder holder(strHolder);
+    if (holder.GetValue(u"UEM Ver") != 1)
+        return strHolder;
+    CWStringArray aResult;
+    aResult.Split(holder.Get(u"UEM Checked List"), u";", true, ESplitEmpty::DropAll);
+    CWStringArray aGreyed;
+    aGreyed.Split(holder.Get(u"UEM Greyed List"), u";", true, ESplitEmpty::DropAll);
+    CWString strCurrent;
+    GetFieldValue(pField, &strCurrent, nullptr, kValueStored);
+    CWStringArray aCurrent;
+    aCurrent.Split(strCurrent, u";", true, ESplitEmpty::DropAll);
+    for (const CWString& strValue : aCurrent) {
+        if (aGreyed.ContainsNoCase(strValue.View()) && !aResult.ContainsNoCase(strValue.View()))
+            aResult.Add(strValue);
+    }
+    return aResult.Join(u";");
+}
+
+bool CMediaFile::SetFromEditValue(const CFieldRef& field, const CWString& strValue, bool bNotify)
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    CLibraryField* pField = ResolveField(field);
+    if (!pField)
+        return false;
+    CWString strEdit = strValue;
+    if (strEdit.StartsWith(u"<XMLPH version=", ECase::Insensitive))
+        strEdit = MergeCheckedListEdit(pField, strEdit);
+    else if (strEdit.StartsWith(u"=", ECase::Sensitive))
+        strEdit = CExpression(m_pDatabase, strEdit).Evaluate(this);
+    else if (strEdit.StartsWith(u"'=", ECase::Sensitive) || strEdit.StartsWith(u"''=", ECase::Sensitive))
+        strEdit = strEdit.MidFrom(1);
+    else
+        strEdit = ReadEditByType(pField, strEdit);
+    return SetFieldValue(pField, strEdit, bNotify);
+}
+
+CWString CMediaFile::ReadEditByType(const CLibraryField* pField, const CWString& strEdit)
+{
+    CWString strTrimmed = strEdit;
+    strTrimmed.Trim();
+    CStringHelper* pStrings = GetStringHelper();
+    if (strTrimmed.IsEmpty() || (pStrings && pStrings->IsNumber(strTrimmed.View())))
+        return pField->IsNumeric() ? strTrimmed : strEdit;
+    switch (pField->m_nDataType) {
+    case TypeTimestamp: {
+        const CDateTime date = CDateTime::Parse(strTrimmed);
+        return date.IsValid() ? Int64ToText(date.ToUnixTime()) : strEdit;
+    }
+    case TypeDate: {
+        const CWString strDate = ParseDateText(strTrimmed);
+        return strDate.IsEmpty() ? strEdit : strDate;
+    }
+    case TypeDuration:
+        return strTrimmed.Find(u':') >= 0 ? Int64ToText(ParseDurationSeconds(strTrimmed)) : strEdit;
+    default:
+        return strEdit;
+    }
+}
+
+CWString CMediaFile::GetAlbumArtist()
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    CWString strAlbumArtist = GetString(u"Album Artist");
+    if (strAlbumArtist.IsNotEmpty())
+        return strAlbumArtist;
+    if (GetNumber(u"Mix Album") != 0.0)
+        return u"(Multiple Artists)";
+    return GetString(u"Artist");
+}
+
+CWString CMediaFile::GetAlbumType()
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    const bool bMix = GetNumber(u"Mix Album") != 0.0;
+    const bool bComplete = GetNumber(u"Complete Album") != 0.0;
+    if (bMix)
+        return Translate(bComplete ? u"Multiple artists (complete)" : u"Multiple artists (incomplete)");
+    return Translate(bComplete ? u"Single artist (complete)" : u"Single artist (incomplete)");
+}
+
+CWString CMediaFile::GetSizeText()
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    if (GetString(u"Media Type") == u"Image")
+        return GetString(u"Width") + u"x" + GetString(u"Height");
+    return GetString(u"Duration", kValueDisplay);
 }
 
 CWString CMediaFile::GetValueOfField(CLibraryField* pField)

@@ -133,6 +133,23 @@ public:
     bool SetInt64(const CFieldRef& field, int64_t nValue, bool bNotify);
     bool SetNumber(const CFieldRef& field, double dValue, int nDecimals, bool bNotify);
     bool ClearField(const CFieldRef& field, bool bNotify) { return SetString(field, CWString(), bNotify); }
+    // The GET in a mode into a given text (low byte: 0 stored, 1 display, 2 sort).
+    void GetStringInto(const CFieldRef& field, int nMode, CWString& strOut);
+    // A timestamp field as seconds since 1970, a date field as its date number.
+    double GetDateTime(const CFieldRef& field);
+    // 0 clears the field; a timestamp field takes Unix seconds of the date, a date field the
+    // date number.
+    bool SetDateTime(const CFieldRef& field, double dDate, bool bNotify);
+    // A user's edit: "=" starts an expression evaluated for this record ("'=" and "''=" lose
+    // their first character), a value holder of checked and greyed list items merges with the
+    // current list, numbers and dates are read by the field's type.
+    bool SetFromEditValue(const CFieldRef& field, const CWString& strValue, bool bNotify);
+    // The stored "Album Artist", else "(Multiple Artists)" for a mix album, else "Artist".
+    CWString GetAlbumArtist();
+    // "Multiple artists (complete)" ... "Single artist (incomplete)", translated.
+    CWString GetAlbumType();
+    // "Width" x "Height" for images, else the display text of "Duration".
+    CWString GetSizeText();
     // List values split at ";" and joined with ";".
     CWStringArray GetList(const CFieldRef& field);
     bool SetList(const CFieldRef& field, const CWStringArray& aValues, bool bNotify);
@@ -151,6 +168,8 @@ public:
 
 protected:
     CLibraryField* ResolveField(const CFieldRef& field);
+    CWString MergeCheckedListEdit(CLibraryField* pField, const CWString& strHolder);
+    static CWString ReadEditByType(const CLibraryField* pField, const CWString& strEdit);
     CLibraryField* FindFieldByName(const CWString& strFieldName);
 
     int m_nKey;
@@ -188,6 +207,7 @@ private:
     void ReadMemberships(CMediaFileIOLoad& stream);
     void ReadLegacyValues(CMediaFileIOLoad& stream, int nSectionVersion);
     // The value as the field accepts it: empty-value texts, acceptable values, numbers.
+    void GetCalculatedValue(CLibraryField* pField, CWString* pText, double* pNumber, int nMode);
     CWString CheckValue(const CLibraryField* pField, const CWString& strValue) const;
     // The file name with its title numbered on until no other record has it.
     CWString MakeFilenameUnique(const CWString& strFilename, bool bNotify);

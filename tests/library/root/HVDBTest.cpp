@@ -228,18 +228,6 @@ TEST_F(CHVDBTest, GlobalFilterIsKeptInTheSettings)
     EXPECT_EQ(Db().GetGlobalFilter(false), u"[Genre]=Rock");
 }
 
-TEST_F(CHVDBTest, InvalidationReachesEveryListenerStillRegistered)
-{
-    std::vector<CWString> aFirst, aSecond;
-    const int nFirst = Db().AddFieldInvalidationListener([&](const CWString& strName) { aFirst.push_back(strName); });
-    Db().AddFieldInvalidationListener([&](const CWString& strName) { aSecond.push_back(strName); });
-    Db().InvalidateCachedField(u"Artist");
-    Db().RemoveFieldInvalidationListener(nFirst);
-    Db().InvalidateCachedField(u"Album");
-    EXPECT_EQ(aFirst, std::vector<CWString>({u"Artist"}));
-    EXPECT_EQ(aSecond, std::vector<CWString>({u"Artist", u"Album"}));
-}
-
 TEST_F(CHVDBTest, HostCallbackAndMovingFiles)
 {
     EXPECT_EQ(Db().CallHost(eHostIsZoneActive, 1), 0);

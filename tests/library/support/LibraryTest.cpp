@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "library/fields/FieldArray.h"
+#include "library/filelists/MediaInfoArray.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFileMap.h"
 
@@ -42,6 +43,17 @@ CLibraryField* CLibraryTest::AddField(const CWString& strName, int nDataType, ui
     return Fields().FindField(strName);
 }
 
+CLibraryField* CLibraryTest::AddCalculatedField(const CWString& strName, const CWString& strExpression)
+{
+    if (CLibraryField* pExisting = Fields().FindField(strName))
+        return pExisting;
+    CLibraryField* pField = AddField(strName);
+    pField->m_bCalculated = true;
+    pField->m_strExpression = strExpression;
+    pField->m_nEditType = EditCannotEdit;
+    return pField;
+}
+
 void CLibraryTest::AddCommonFields()
 {
     AddField(u"Filename", TypePath);
@@ -62,4 +74,12 @@ void CLibraryTest::Reopen()
     m_pDatabase.reset();
     m_pDatabase = std::make_unique<HVDB>(u"Test", LibraryFolder());
     m_pDatabase->SetMergeBuiltInFields(false);
+}
+
+std::vector<int> ListKeys(const CMediaInfoArray& list)
+{
+    std::vector<int> anKeys;
+    for (int i = 0; i < list.GetCount(); ++i)
+        anKeys.push_back(list.GetKeyAt(i));
+    return anKeys;
 }

@@ -4,6 +4,7 @@
 // fields (Db().SetMergeBuiltInFields(true) asks for them), so a test has only its own.
 
 #include <memory>
+#include <vector>
 
 #include "core/WString.h"
 #include "library/fields/LibraryField.h"
@@ -12,6 +13,7 @@
 #include "support/HalvoraTest.h"
 
 class CFieldArray;
+class CMediaInfoArray;
 class CMediaDatabase;
 class CMediaFileMap;
 
@@ -28,6 +30,8 @@ protected:
 
     // Adds a stored field (no-op when it exists) and returns it.
     CLibraryField* AddField(const CWString& strName, int nDataType = TypeString, uint32_t nFlags = FlagAllMedia);
+    // Adds a calculated field whose value is the expression (no-op when the name exists).
+    CLibraryField* AddCalculatedField(const CWString& strName, const CWString& strExpression);
     // The plain fields most tests use: Filename, Name, Artist, Album, Genre, Track #.
     void AddCommonFields();
     // A new library record with the flags.
@@ -38,3 +42,6 @@ protected:
 private:
     std::unique_ptr<HVDB> m_pDatabase;
 };
+
+// The file keys of a list, in order.
+std::vector<int> ListKeys(const CMediaInfoArray& list);

@@ -1,0 +1,162 @@
+// Sorting a file list of the whole library: by the default album order (preset 0), by Artist,
+// Album and Track #, by a formula column, and again from the stored order of the key cache.
+// Goals, on one core, at 1,000,000 files: Artist/Album/Track # cold in under 1 s; a stored
+// order read back in under 100 ms. The default size, 100,000 files, keeps a run to seconds;
+// HALVORA_BENCH_RECORDS sets another size (1000000 for the goals).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "core/ScopedLock.h"
+#include "library/expressions/FileColumn.h"
+#include "library/fields/FieldArray.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/organise/FileColumnFactory.h"
+#include "library/root/HVDB.h"
+#include "library/search/KeyCache.h"
+#include "library/search/MediaInfoArraySort.h"
+#include "library/search/SortInfo.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kDefaultFiles = 100000;
+
+int BenchFiles()
+{
+    const char* pszFiles = std::getenv("HALVORA_BENCH_RECORDS");
+    const int nFiles = pszFiles ? std::atoi(pszFiles) : 0;
+    return nFiles > 0 ? nFiles : kDefaultFiles;
+}
+
+const int kFiles = BenchFiles();
+
+// The library lives in a temporary folder, removed when the process ends.
+class CSortBenchLibrary {
+public:
+    explicit CSortBenchLibrary(int nFiles)
+    {
+        std::string strTemplate = (fs::temp_directory_path() / "halvora-sort-bench-XXXXXX").string();
+        if (!mkdtemp(strTemplate.data()))
+            std::abort();
+        m_path = strTemplate;
+        m_pLibrary = std::make_unique<HVDB>(u"Sort Bench", CWString::FromUtf8(m_path.string() + "/"));
+        if (!m_pLibrary->Load())
+            std::abort();
+        Fill(nFiles);
+        CMediaInfoArray::FillFromFileMap(m_list, m_pLibrary->GetFileMap(), kSavedInLibrary);
+    }
+    ~CSortBenchLibrary()
+    {
+        m_pLibrary.reset();
+        std::error_code error;
+        fs::remove_all(m_path, error);
+    }
+
+    HVDB& Library() { return *m_pLibrary; }
+    const CMediaInfoArray& List() const { return m_list; }
+
+private:
+    CLibraryField* Field(const char16_t* pszName) { return m_pLibrary->GetFieldArray()->FindField(pszName); }
+
+    // Albums of 12 tracks by 5,000 artists; every value is set, as an imported library has.
+    void Fill(int nFiles)
+    {
+        CLibraryField* pMediaType = Field(u"Media Type");
+        CLibraryField* pArtist = Field(u"Artist");
+        CLibraryField* pAlbum = Field(u"Album");
+        CLibraryField* pDisc = Field(u"Disc #");
+        CLibraryField* pTrack = Field(u"Track #");
+        CLibraryField* pName = Field(u"Name");
+        if (!pMediaType || !pArtist || !pAlbum || !pDisc || !pTrack || !pName)
+            std::abort();
+        std::mt19937 random(1);
+        CScopedLock lock(m_pLibrary->GetLock());
+        CMediaFileMap* pMap = m_pLibrary->GetFileMap();
+        for (int i = 0; i < nFiles; ++i) {
+            const int nAlbum = int(random() % unsigned(std::max(nFiles / 12, 1)));
+            CMediaFile* pFile = pMap->CreateFile(kSourceLibrary, kSavedInLibrary);
+            pFile->SetFieldValue(pMediaType, u"Audio", false);
+            pFile->SetFieldValue(pArtist, CWString::FormatNew(u"Artist %d", nAlbum % 5000), false);
+            pFile->SetFieldValue(pAlbum, CWString::FormatNew(u"Album %d", nAlbum), false);
+            pFile->SetFieldValue(pDisc, CWString::FormatNew(u"%d", 1 + nAlbum % 2), false);
+            pFile->SetFieldValue(pTrack, CWString::FormatNew(u"%d", 1 + int(random() % 12)), false);
+            pFile->SetFieldValue(pName, CWString::FormatNew(u"Song %d", int(random() % 100000)), false);
+        }
+    }
+
+    fs::path m_path;
+    std::unique_ptr<HVDB> m_pLibrary;
+    CMediaInfoArray m_list;
+};
+
+CSortBenchLibrary& BenchLibrary()
+{
+    static CSortBenchLibrary s_library(kFiles);
+    return s_library;
+}
+
+// Each iteration sorts a fresh copy of the whole list; copying it is not measured.
+void RunSorts(benchmark::State& state, const CSortInfo& sortInfo, bool bUseCache)
+{
+    CSortBenchLibrary& library = BenchLibrary();
+    for (auto _ : state) {
+        state.PauseTiming();
+        CMediaInfoArray list = library.List();
+        state.ResumeTiming();
+        CMediaInfoArraySort(&library.Library(), sortInfo).Sort(list, bUseCache);
+        benchmark::DoNotOptimize(list.GetKeyAt(0));
+    }
+    state.SetItemsProcessed(state.iterations() * library.List().GetCount());
+    state.counters["files"] = library.List().GetCount();
+}
+
+void BM_SortDefaultAlbumOrderCold(benchmark::State& state)
+{
+    CSortInfo sortInfo(&BenchLibrary().Library());
+    sortInfo.SetPreset(eSortPresetMediaTypeAlbum);
+    RunSorts(state, sortInfo, false);
+}
+BENCHMARK(BM_SortDefaultAlbumOrderCold)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SortArtistAlbumTrackCold(benchmark::State& state)
+{
+    CSortInfo sortInfo(&BenchLibrary().Library());
+    sortInfo.SetFromString(u"[Artist],[Album],[Track #]");
+    RunSorts(state, sortInfo, false);
+}
+BENCHMARK(BM_SortArtistAlbumTrackCold)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SortFormulaCold(benchmark::State& state)
+{
+    HVDB& library = BenchLibrary().Library();
+    CSortInfo sortInfo(&library);
+    sortInfo.InsertColumn(-1, library.GetColumnFactory()->CreateFormulaColumn(u"[Album] - [Name]", u"Title"), false);
+    RunSorts(state, sortInfo, false);
+}
+BENCHMARK(BM_SortFormulaCold)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The first sort (not measured) stores the order; the measured ones read it back.
+void BM_SortFromStoredOrder(benchmark::State& state)
+{
+    CSortBenchLibrary& library = BenchLibrary();
+    CSortInfo sortInfo(&library.Library());
+    sortInfo.SetFromString(u"[Artist],[Album],[Track #]");
+    CMediaInfoArray list = library.List();
+    CMediaInfoArraySort(&library.Library(), sortInfo).Sort(list, true);
+    if (library.Library().GetCache(kFileListSortCache)->GetEntryCount() == 0)
+        state.SkipWithError("the first sort was not stored");
+    RunSorts(state, sortInfo, true);
+}
+BENCHMARK(BM_SortFromStoredOrder)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

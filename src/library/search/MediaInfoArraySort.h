@@ -1,0 +1,82 @@
+#pragma once
+// CMediaInfoArraySort: one stable sort of a file list by a sort description, under the
+// database lock. For each of the first six columns, every file's value is made once, equal
+// values are pooled (texts kept in 1 MB blocks) and the distinct values are ordered once, so
+// that files compare by the rank of their value; equal files keep their order. Orders of long
+// lists that were slow to compute are stored in the library's "File List Sort" key cache and
+// read back the next time.
+// Thread: one sort per object; the library lock is held for the whole sort.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "core/BlockAllocator.h"
+#include "core/WString.h"
+#include "library/search/SortInfo.h"
+
+class CFileColumn;
+class CKeyCache;
+class CMediaFile;
+class CMediaInfoArray;
+class CStringHelper;
+class HVDB;
+struct SMediaInfoEntry;
+
+inline constexpr int kCachedSortKeys = 6;
+// A list is stored when it has more entries than this and took longer than the time below.
+inline constexpr int kMinCachedListSize = 32;
+inline constexpr double kMinCachedSortMilliseconds = 30.0;
+
+class CMediaInfoArraySort {
+public:
+    CMediaInfoArraySort(HVDB* pDatabase, const CSortInfo& description);
+    ~CMediaInfoArraySort();
+    CMediaInfoArraySort(const CMediaInfoArraySort&) = delete;
+    CMediaInfoArraySort& operator=(const CMediaInfoArraySort&) = delete;
+
+    // Sorts the list in place; returns 1.
+    int Sort(CMediaInfoArray& list, bool bUseCache);
+
+    // One record per list entry, in list order at the start of the sort.
+    struct SSortRecord {
+        CMediaFile* pFile = nullptr;
+        const SMediaInfoEntry* pEntry = nullptr;
+        int nPosition = 0;  // the entry's index before the sort
+        // Rank of the entry's value among the distinct values of each of the first columns,
+        // in the column's direction; valid once the column is ranked.
+        int anRanks[kCachedSortKeys] = {};
+    };
+    int Compare(SSortRecord* pA, SSortRecord* pB);
+
+private:
+    // One distinct value of a column: its sort text, the number a numeric column compares
+    // by, and a file that has it.
+    struct SColumnValue {
+        std::u16string_view svText;
+        double dNumber = 0.0;
+        CMediaFile* pFile = nullptr;
+    };
+    class CValueComparator;
+
+    void FillRecords(const CMediaInfoArray& list);
+    void SortRecords(std::vector<SSortRecord*>& apOrder);
+    void StoreOrder(CKeyCache& cache, const CWString& strKey, const std::vector<int>& anOrder);
+    int CompareValues(int nColumn, const SColumnValue& a, const SColumnValue& b);
+    int CompareTexts(CFileColumn& column, bool bAscending, std::u16string_view svA, std::u16string_view svB) const;
+    // Fills every record's rank for one of the first columns.
+    void RankColumn(int nColumn);
+    // Pools the records' values of the column; each record's rank holds its value's index.
+    std::vector<SColumnValue> CollectValues(int nColumn);
+    std::u16string_view StoreText(std::u16string_view svText);
+
+    HVDB* m_pDatabase;
+    CStringHelper* m_pStringHelper;
+    CBlockAllocator* m_pKeyTexts;  // ref-counted: released in the destructor
+    CSortInfo m_description;
+    std::vector<SSortRecord> m_aRecords;
+    unsigned m_nRankedColumns = 0;  // bit per ranked column of the current sort
+    CWString m_strScratchA;
+    CWString m_strScratchB;
+};
