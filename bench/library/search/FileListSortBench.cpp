@@ -105,16 +105,20 @@ CSortBenchLibrary& BenchLibrary()
     return s_library;
 }
 
-// Each iteration sorts a fresh copy of the whole list; copying it is not measured.
+// Each iteration sorts a fresh copy of the whole list; making and freeing the copy is not
+// measured.
 void RunSorts(benchmark::State& state, const CSortInfo& sortInfo, bool bUseCache)
 {
     CSortBenchLibrary& library = BenchLibrary();
     for (auto _ : state) {
         state.PauseTiming();
-        CMediaInfoArray list = library.List();
+        auto pList = std::make_unique<CMediaInfoArray>(library.List());
         state.ResumeTiming();
-        CMediaInfoArraySort(&library.Library(), sortInfo).Sort(list, bUseCache);
-        benchmark::DoNotOptimize(list.GetKeyAt(0));
+        CMediaInfoArraySort(&library.Library(), sortInfo).Sort(*pList, bUseCache);
+        state.PauseTiming();
+        benchmark::DoNotOptimize(pList->GetKeyAt(0));
+        pList.reset();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * library.List().GetCount());
     state.counters["files"] = library.List().GetCount();

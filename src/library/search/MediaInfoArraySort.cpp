@@ -1,12 +1,10 @@
 #include "library/search/MediaInfoArraySort.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <bit>
 #include <functional>
 #include <new>
 #include <optional>
-#include <unordered_map>
 
 #include "core/ScopedLock.h"
 #include "core/Stopwatch.h"
@@ -38,53 +36,84 @@ int ToHelperValueKind(int nColumnValueKind)
     return IsNumberValueKind(nColumnValueKind) ? eValueKindNumber : eValueKindText;
 }
 
-// The sorter's comparator for the record pointers of one sort.
-class CRecordComparator final : public IParallelSortComparator<CMediaInfoArraySort::SSortRecord*> {
+// The sorter's comparator for the record positions of one sort.
+class CRecordComparator final : public IParallelSortComparator<int> {
 public:
     explicit CRecordComparator(CMediaInfoArraySort& sort) : m_sort(sort) {}
-    int Compare(CMediaInfoArraySort::SSortRecord* const* pA, CMediaInfoArraySort::SSortRecord* const* pB) override
-    {
-        return m_sort.Compare(*pA, *pB);
-    }
+    int Compare(const int* pA, const int* pB) override { return m_sort.Compare(*pA, *pB); }
 
 private:
     CMediaInfoArraySort& m_sort;
 };
 
-// A column value as the pool tells values apart: the text and the number's exact bits, so
-// that values a numeric column might order differently are never pooled.
-struct SValueKey {
-    std::u16string_view svText;
-    uint64_t nNumberBits = 0;
-    bool operator==(const SValueKey&) const = default;
-};
-
-struct SValueKeyHash {
-    size_t operator()(const SValueKey& key) const
+// Pools equal values of a column: open addressing over the values' indices, so that a lookup
+// in a large pool costs about one cache miss.
+class CValuePool {
+public:
+    explicit CValuePool(std::vector<CMediaInfoArraySort::SColumnValue>& aValues) : m_aValues(aValues)
     {
-        return std::hash<std::u16string_view>()(key.svText) ^ std::hash<uint64_t>()(key.nNumberBits);
+        m_aSlots.resize(kInitialSlots);
     }
+
+    // The index of an equal value, or -1 with the slot for a new one in *pnSlot.
+    int Find(std::u16string_view svText, double dNumber, size_t nHash, size_t* pnSlot) const
+    {
+        const size_t nMask = m_aSlots.size() - 1;
+        for (size_t i = nHash & nMask;; i = (i + 1) & nMask) {
+            const SSlot& slot = m_aSlots[i];
+            if (slot.nValue < 0) {
+                *pnSlot = i;
+                return -1;
+            }
+            const CMediaInfoArraySort::SColumnValue& value = m_aValues[size_t(slot.nValue)];
+            if (slot.nHash == nHash && value.svText == svText
+                && std::bit_cast<uint64_t>(value.dNumber) == std::bit_cast<uint64_t>(dNumber))
+                return slot.nValue;
+        }
+    }
+
+    // Adds the value last appended to the values at the slot Find gave.
+    void Add(size_t nSlot, size_t nHash)
+    {
+        m_aSlots[nSlot] = SSlot{nHash, int(m_aValues.size() - 1)};
+        if (m_aValues.size() * 2 > m_aSlots.size())
+            Grow();
+    }
+
+    // Texts and the exact bits of the number, so that values a numeric column might order
+    // differently are never pooled.
+    static size_t Hash(std::u16string_view svText, double dNumber)
+    {
+        return std::hash<std::u16string_view>()(svText) ^ (std::bit_cast<uint64_t>(dNumber) * 0x9E3779B97F4A7C15ull);
+    }
+
+private:
+    static constexpr size_t kInitialSlots = 1024;
+    struct SSlot {
+        size_t nHash = 0;
+        int nValue = -1;
+    };
+
+    void Grow()
+    {
+        std::vector<SSlot> aOld(m_aSlots.size() * 2);
+        aOld.swap(m_aSlots);
+        const size_t nMask = m_aSlots.size() - 1;
+        for (const SSlot& slot : aOld) {
+            if (slot.nValue < 0)
+                continue;
+            size_t i = slot.nHash & nMask;
+            while (m_aSlots[i].nValue >= 0)
+                i = (i + 1) & nMask;
+            m_aSlots[i] = slot;
+        }
+    }
+
+    std::vector<CMediaInfoArraySort::SColumnValue>& m_aValues;
+    std::vector<SSlot> m_aSlots;
 };
 
 }  // namespace
-
-// The sorter's comparator for the distinct values of one column.
-class CMediaInfoArraySort::CValueComparator final : public IParallelSortComparator<int> {
-public:
-    CValueComparator(CMediaInfoArraySort& sort, int nColumn, const std::vector<SColumnValue>& aValues)
-        : m_sort(sort), m_nColumn(nColumn), m_aValues(aValues)
-    {
-    }
-    int Compare(const int* pA, const int* pB) override
-    {
-        return m_sort.CompareValues(m_nColumn, m_aValues[size_t(*pA)], m_aValues[size_t(*pB)]);
-    }
-
-private:
-    CMediaInfoArraySort& m_sort;
-    int m_nColumn;
-    const std::vector<SColumnValue>& m_aValues;
-};
 
 CMediaInfoArraySort::CMediaInfoArraySort(HVDB* pDatabase, const CSortInfo& description)
     : m_pDatabase(pDatabase),
@@ -99,10 +128,8 @@ CMediaInfoArraySort::CMediaInfoArraySort(HVDB* pDatabase, const CSortInfo& descr
 CMediaInfoArraySort::~CMediaInfoArraySort()
 {
     m_aRecords.clear();
-    CStopwatch sw;
     m_description.EndSort();
     m_pKeyTexts->Release();
-    fprintf(stderr, "TMP destroyed %.1f\n", sw.ElapsedMs());
 }
 
 int CMediaInfoArraySort::Sort(CMediaInfoArray& list, bool bUseCache)
@@ -129,20 +156,13 @@ int CMediaInfoArraySort::Sort(CMediaInfoArray& list, bool bUseCache)
     }
 
     FillRecords(list);
-    fprintf(stderr, "TMP fill %.1f\n", stopwatch.ElapsedMs());
-    std::vector<SSortRecord*> apOrder(static_cast<size_t>(nCount));
-    for (int i = 0; i < nCount; ++i)
-        apOrder[size_t(i)] = &m_aRecords[size_t(i)];
-    SortRecords(apOrder);
-    fprintf(stderr, "TMP sorted %.1f\n", stopwatch.ElapsedMs());
-
     std::vector<int> anOrder(static_cast<size_t>(nCount));
     for (int i = 0; i < nCount; ++i)
-        anOrder[size_t(i)] = apOrder[size_t(i)]->nPosition;
+        anOrder[size_t(i)] = i;
+    SortRecords(anOrder);
     if (pCache && nCount > kMinCachedListSize && stopwatch.ElapsedMs() > kMinCachedSortMilliseconds)
         StoreOrder(*pCache, strKey, anOrder);
     list.ReorderEntries(anOrder);
-    fprintf(stderr, "TMP reordered %.1f\n", stopwatch.ElapsedMs());
 
     LogLine(eLogDatabase, u"CMediaInfoArraySort::Sort", u"Files: %d; Elapsed ms: %.3f", nCount, stopwatch.ElapsedMs());
     return 1;
@@ -157,17 +177,18 @@ void CMediaInfoArraySort::FillRecords(const CMediaInfoArray& list)
         SSortRecord& record = m_aRecords[size_t(i)];
         record.pEntry = list.GetEntryAt(i);
         record.pFile = pMap ? pMap->GetFile(record.pEntry->m_nKey) : nullptr;
-        record.nPosition = i;
     }
+    const size_t nRankedColumns = size_t(std::min(m_description.GetColumnCount(), kCachedSortKeys));
+    m_anRanks.assign(nRankedColumns * m_aRecords.size(), 0);
 }
 
-void CMediaInfoArraySort::SortRecords(std::vector<SSortRecord*>& apOrder)
+void CMediaInfoArraySort::SortRecords(std::vector<int>& anOrder)
 {
     CRecordComparator comparator(*this);
-    CParallelSorter<SSortRecord*> sorter;
+    CParallelSorter<int> sorter;
     sorter.SetComparator(&comparator);
     sorter.SetUseWorker(false);
-    sorter.Sort(&apOrder.front(), &apOrder.back());
+    sorter.Sort(&anOrder.front(), &anOrder.back());
     sorter.Stop();
 }
 
@@ -182,17 +203,21 @@ void CMediaInfoArraySort::StoreOrder(CKeyCache& cache, const CWString& strKey, c
         SaveCachedOrder(strPath, anOrder);
 }
 
-int CMediaInfoArraySort::Compare(SSortRecord* pA, SSortRecord* pB)
+int CMediaInfoArraySort::Compare(int nA, int nB)
 {
     const int nColumns = m_description.GetColumnCount();
+    const size_t nRecords = m_aRecords.size();
     for (int i = 0; i < nColumns; ++i) {
         if (i < kCachedSortKeys) {
             if ((m_nRankedColumns & (1u << i)) == 0)
                 RankColumn(i);
-            if (pA->anRanks[i] != pB->anRanks[i])
-                return pA->anRanks[i] < pB->anRanks[i] ? -1 : 1;
+            const int* anRanks = &m_anRanks[size_t(i) * nRecords];
+            if (anRanks[nA] != anRanks[nB])
+                return anRanks[nA] < anRanks[nB] ? -1 : 1;
             continue;
         }
+        const SSortRecord* pA = &m_aRecords[size_t(nA)];
+        const SSortRecord* pB = &m_aRecords[size_t(nB)];
         CFileColumn* pColumn = m_description.GetColumn(i);
         const bool bAscending = m_description.IsAscending(i);
         int nResult = 0;
@@ -204,7 +229,7 @@ int CMediaInfoArraySort::Compare(SSortRecord* pA, SSortRecord* pB)
         if (nResult != 0)
             return nResult;
     }
-    return pA->nPosition - pB->nPosition;
+    return nA - nB;
 }
 
 int CMediaInfoArraySort::CompareValues(int nColumn, const SColumnValue& a, const SColumnValue& b)
@@ -235,20 +260,16 @@ int CMediaInfoArraySort::CompareTexts(
 void CMediaInfoArraySort::RankColumn(int nColumn)
 {
     m_nRankedColumns |= 1u << nColumn;
-    CStopwatch sw;
-    const std::vector<SColumnValue> aValues = CollectValues(nColumn);
-    fprintf(stderr, "TMP collect %d: %.1f\n", nColumn, sw.ElapsedMs());
+    int* anRanks = &m_anRanks[size_t(nColumn) * m_aRecords.size()];
+    const std::vector<SColumnValue> aValues = CollectValues(nColumn, anRanks);
     std::vector<int> anSorted(aValues.size());
     for (size_t i = 0; i < anSorted.size(); ++i)
         anSorted[i] = int(i);
-    if (anSorted.size() > 1) {
-        CValueComparator comparator(*this, nColumn, aValues);
-        CParallelSorter<int> sorter;
-        sorter.SetComparator(&comparator);
-        sorter.SetUseWorker(false);
-        sorter.Sort(&anSorted.front(), &anSorted.back());
-        sorter.Stop();
-    }
+    // A merge sort needs the fewest comparisons, and each one may be a collation. It stays
+    // within the array even should a column's comparison not be a strict order.
+    std::stable_sort(anSorted.begin(), anSorted.end(), [&](int nA, int nB) {
+        return CompareValues(nColumn, aValues[size_t(nA)], aValues[size_t(nB)]) < 0;
+    });
     // Values the column holds equal share a rank.
     std::vector<int> anRankOfValue(aValues.size());
     int nRank = 0;
@@ -259,34 +280,31 @@ void CMediaInfoArraySort::RankColumn(int nColumn)
             ++nRank;
         anRankOfValue[nValue] = nRank;
     }
-    for (SSortRecord& record : m_aRecords)
-        record.anRanks[nColumn] = anRankOfValue[size_t(record.anRanks[nColumn])];
-    fprintf(stderr, "TMP rank %d: %zu values %.1f\n", nColumn, aValues.size(), sw.ElapsedMs());
+    for (size_t i = 0; i < m_aRecords.size(); ++i)
+        anRanks[i] = anRankOfValue[size_t(anRanks[i])];
 }
 
-std::vector<CMediaInfoArraySort::SColumnValue> CMediaInfoArraySort::CollectValues(int nColumn)
+std::vector<CMediaInfoArraySort::SColumnValue> CMediaInfoArraySort::CollectValues(int nColumn, int* anValueOf)
 {
     CFileColumn* pColumn = m_description.GetColumn(nColumn);
     // Only a field's number can decide a comparison besides the text.
     CLibraryField* pNumberField = IsNumberValueKind(pColumn->GetValueKind()) ? pColumn->GetField() : nullptr;
     std::vector<SColumnValue> aValues;
-    std::unordered_map<SValueKey, int, SValueKeyHash> mapValues;
-    for (SSortRecord& record : m_aRecords) {
+    CValuePool pool(aValues);
+    for (size_t i = 0; i < m_aRecords.size(); ++i) {
+        const SSortRecord& record = m_aRecords[i];
         pColumn->GetSortText(m_strScratchA, record.pFile, record.pEntry, kColumnModeSort);
         double dNumber = 0.0;
         if (pNumberField && record.pFile)
             record.pFile->GetFieldValue(pNumberField, nullptr, &dNumber, kValueStored);
-        const SValueKey key{m_strScratchA.View(), std::bit_cast<uint64_t>(dNumber)};
-        const auto it = mapValues.find(key);
-        if (it != mapValues.end()) {
-            record.anRanks[nColumn] = it->second;
+        const size_t nHash = CValuePool::Hash(m_strScratchA.View(), dNumber);
+        size_t nSlot = 0;
+        anValueOf[i] = pool.Find(m_strScratchA.View(), dNumber, nHash, &nSlot);
+        if (anValueOf[i] >= 0)
             continue;
-        }
-        const int nIndex = int(aValues.size());
-        const std::u16string_view svText = StoreText(key.svText);
-        aValues.push_back(SColumnValue{svText, dNumber, record.pFile});
-        mapValues.emplace(SValueKey{svText, key.nNumberBits}, nIndex);
-        record.anRanks[nColumn] = nIndex;
+        anValueOf[i] = int(aValues.size());
+        aValues.push_back(SColumnValue{StoreText(m_strScratchA.View()), dNumber, record.pFile});
+        pool.Add(nSlot, nHash);
     }
     return aValues;
 }

@@ -43,14 +43,10 @@ public:
     struct SSortRecord {
         CMediaFile* pFile = nullptr;
         const SMediaInfoEntry* pEntry = nullptr;
-        int nPosition = 0;  // the entry's index before the sort
-        // Rank of the entry's value among the distinct values of each of the first columns,
-        // in the column's direction; valid once the column is ranked.
-        int anRanks[kCachedSortKeys] = {};
     };
-    int Compare(SSortRecord* pA, SSortRecord* pB);
+    // Compares the entries at two positions of the list before the sort.
+    int Compare(int nA, int nB);
 
-private:
     // One distinct value of a column: its sort text, the number a numeric column compares
     // by, and a file that has it.
     struct SColumnValue {
@@ -58,17 +54,17 @@ private:
         double dNumber = 0.0;
         CMediaFile* pFile = nullptr;
     };
-    class CValueComparator;
 
+private:
     void FillRecords(const CMediaInfoArray& list);
-    void SortRecords(std::vector<SSortRecord*>& apOrder);
+    void SortRecords(std::vector<int>& anOrder);
     void StoreOrder(CKeyCache& cache, const CWString& strKey, const std::vector<int>& anOrder);
     int CompareValues(int nColumn, const SColumnValue& a, const SColumnValue& b);
     int CompareTexts(CFileColumn& column, bool bAscending, std::u16string_view svA, std::u16string_view svB) const;
     // Fills every record's rank for one of the first columns.
     void RankColumn(int nColumn);
-    // Pools the records' values of the column; each record's rank holds its value's index.
-    std::vector<SColumnValue> CollectValues(int nColumn);
+    // Pools the records' values of the column; anValueOf gets each record's value index.
+    std::vector<SColumnValue> CollectValues(int nColumn, int* anValueOf);
     std::u16string_view StoreText(std::u16string_view svText);
 
     HVDB* m_pDatabase;
@@ -76,6 +72,10 @@ private:
     CBlockAllocator* m_pKeyTexts;  // ref-counted: released in the destructor
     CSortInfo m_description;
     std::vector<SSortRecord> m_aRecords;
+    // Rank of each record's value among the distinct values of each of the first columns, in
+    // the column's direction: column c of record i at c * records + i; one column at a time
+    // keeps the comparisons within a few megabytes.
+    std::vector<int> m_anRanks;
     unsigned m_nRankedColumns = 0;  // bit per ranked column of the current sort
     CWString m_strScratchA;
     CWString m_strScratchB;

@@ -1,0 +1,86 @@
+#include "library/search/MediaInfoArraySort.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "library/expressions/FileColumn.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/FieldRef.h"
+#include "library/search/SortInfo.h"
+#include "library/storage/MediaFileMap.h"
+#include "library/support/LibraryTest.h"
+#include "system/tools/StringHelper.h"
+
+namespace {
+
+class MediaInfoArraySortValuesTest : public CLibraryTest {
+protected:
+    void SetUp() override
+    {
+        CLibraryTest::SetUp();
+        AddCommonFields();
+    }
+
+    // The order the columns give when every pair of files is compared directly.
+    std::vector<int> ReferenceOrder(const CMediaInfoArray& list, const CWString& strSortText)
+    {
+        CSortInfo sortInfo(&Db());
+        sortInfo.SetFromString(strSortText);
+        sortInfo.BeginSort();
+        std::vector<int> anKeys = ListKeys(list);
+        CWString strA;
+        CWString strB;
+        const auto fnCompare = [&](int nKeyA, int nKeyB) {
+            CMediaFile* pA = FileMap().GetFile(nKeyA);
+            CMediaFile* pB = FileMap().GetFile(nKeyB);
+            for (int i = 0; i < sortInfo.GetColumnCount(); ++i) {
+                CFileColumn* pColumn = sortInfo.GetColumn(i);
+                const bool bAscending = sortInfo.IsAscending(i);
+                int nResult = 0;
+                if (!pColumn->CompareFiles(pA, pB, bAscending, &nResult)) {
+                    pColumn->GetSortText(strA, pA, nullptr, kColumnModeSort);
+                    pColumn->GetSortText(strB, pB, nullptr, kColumnModeSort);
+                    const int nKind = pColumn->GetValueKind() == 2 ? eValueKindNumber : eValueKindText;
+                    nResult = strA == strB ? 0
+                                           : GetStringHelper()->CompareSortKeys(strA.View(), strB.View(), nKind,
+                                                                                bAscending ? eSortAscending : eSortDescending, -1);
+                }
+                if (nResult != 0)
+                    return nResult < 0;
+            }
+            return false;
+        };
+        std::stable_sort(anKeys.begin(), anKeys.end(), fnCompare);
+        sortInfo.EndSort();
+        return anKeys;
+    }
+};
+
+// Files compare by the rank of their value; the order must be the one that comparing the
+// files' values pair by pair gives, with mixed numbers and texts, empty values, letter case,
+// articles, many duplicates and descending columns.
+TEST_F(MediaInfoArraySortValuesTest, RankedValuesOrderLikeDirectComparisons)
+{
+    const char16_t* const kArtists[] = {u"abc", u"ABC", u"The abc", u"", u"b", u"Zed", u"a10", u"a9"};
+    const char16_t* const kTracks[] = {u"", u"0", u"2", u"10", u"x", u"1.5", u"02"};
+    for (int i = 0; i < 300; ++i) {
+        CMediaFile* pFile = AddRecord();
+        pFile->SetString(CFieldRef(u"Artist"), kArtists[(i * 7) % 8], false);
+        pFile->SetString(CFieldRef(u"Track #"), kTracks[(i * 5) % 7], false);
+        pFile->SetString(CFieldRef(u"Name"), CWString::FormatNew(u"n%d", (i * 13) % 17), false);
+    }
+    CMediaInfoArray all(&Db());
+    CMediaInfoArray::FillFromFileMap(all, &FileMap(), kSavedInLibrary);
+    for (const char16_t* pszSort : {u"[Track #],[Artist]-d,[Name]", u"[Artist],[Track #]-d", u"[Name]-d,[Track #],[Artist]"}) {
+        SCOPED_TRACE(CWString(pszSort).ToUtf8());
+        CSortInfo sortInfo(&Db());
+        sortInfo.SetFromString(pszSort);
+        CMediaInfoArray list = all;
+        CMediaInfoArraySort(&Db(), sortInfo).Sort(list, false);
+        EXPECT_EQ(ReferenceOrder(all, pszSort), ListKeys(list));
+    }
+}
+
+}  // namespace
