@@ -48,6 +48,7 @@ function(halvora_bench_area area)
     endif()
     halvora_area_libraries(${area} libs)
     add_executable(${area}_bench ${sources})
+    target_include_directories(${area}_bench PRIVATE "${PROJECT_SOURCE_DIR}/bench")
     target_link_libraries(${area}_bench PRIVATE benchmark::benchmark benchmark::benchmark_main ${libs} ${ARG_LINK})
 endfunction()
 

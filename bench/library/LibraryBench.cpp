@@ -22,48 +22,20 @@
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "support/BenchSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kDefaultRecords = 100000;
 constexpr int kFields = 30;
 
-int BenchRecords()
-{
-    const char* pszRecords = std::getenv("HALVORA_BENCH_RECORDS");
-    const int nRecords = pszRecords ? std::atoi(pszRecords) : 0;
-    return nRecords > 0 ? nRecords : kDefaultRecords;
-}
-
-const int kRecords = BenchRecords();
+const int kRecords = BenchRecordCount();
 
 // Every benchmark works in one temporary HALVORA_HOME, removed when the process ends.
-class CBenchHome {
-public:
-    CBenchHome()
-    {
-        std::string strTemplate = (fs::temp_directory_path() / "halvora-bench-XXXXXX").string();
-        if (!mkdtemp(strTemplate.data()))
-            std::abort();
-        m_path = strTemplate;
-        setenv("HALVORA_HOME", m_path.c_str(), 1);
-    }
-    ~CBenchHome()
-    {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path& GetPath() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-CBenchHome& BenchHome()
+CBenchFolder& BenchHome()
 {
-    static CBenchHome s_home;
+    static CBenchFolder s_home("halvora-bench", true);
     return s_home;
 }
 

@@ -14,17 +14,9 @@
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "support/BenchSupport.h"
 
 namespace {
-
-constexpr int kDefaultRecords = 100000;
-
-int BenchRecords()
-{
-    const char* pszRecords = std::getenv("HALVORA_BENCH_RECORDS");
-    const int nRecords = pszRecords ? std::atoi(pszRecords) : 0;
-    return nRecords > 0 ? nRecords : kDefaultRecords;
-}
 
 constexpr const char16_t* kExpression =
     u"Clean(FixCase([Artist]) - Left([Album], 10) (FormatNumber([Track #], 0)) PadNumber([Disc #], 2) "
@@ -71,7 +63,7 @@ void BM_EvaluateTenFunctions(benchmark::State& state)
 {
     HVDB library(u"Bench", u"/nonexistent/");
     std::vector<CMediaFile*> apFiles;
-    FillLibrary(library, apFiles, BenchRecords());
+    FillLibrary(library, apFiles, BenchRecordCount());
     CExpression expression(&library, kExpression);
     CWString strResult;
     for (auto _ : state) {

@@ -24,43 +24,28 @@
 #include "library/search/SortInfo.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "support/BenchSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kDefaultFiles = 100000;
-
-int BenchFiles()
-{
-    const char* pszFiles = std::getenv("HALVORA_BENCH_RECORDS");
-    const int nFiles = pszFiles ? std::atoi(pszFiles) : 0;
-    return nFiles > 0 ? nFiles : kDefaultFiles;
-}
-
-const int kFiles = BenchFiles();
+const int kFiles = BenchRecordCount();
 
 // The library lives in a temporary folder, removed when the process ends.
 class CSortBenchLibrary {
+    CBenchFolder m_folder{"halvora-sort-bench"};
+
 public:
     explicit CSortBenchLibrary(int nFiles)
     {
-        std::string strTemplate = (fs::temp_directory_path() / "halvora-sort-bench-XXXXXX").string();
-        if (!mkdtemp(strTemplate.data()))
-            std::abort();
-        m_path = strTemplate;
-        m_pLibrary = std::make_unique<HVDB>(u"Sort Bench", CWString::FromUtf8(m_path.string() + "/"));
+        m_pLibrary = std::make_unique<HVDB>(u"Sort Bench", CWString::FromUtf8(m_folder.GetPath().string() + "/"));
         if (!m_pLibrary->Load())
             std::abort();
         Fill(nFiles);
         CMediaInfoArray::FillFromFileMap(m_list, m_pLibrary->GetFileMap(), kSavedInLibrary);
     }
-    ~CSortBenchLibrary()
-    {
-        m_pLibrary.reset();
-        std::error_code error;
-        fs::remove_all(m_path, error);
-    }
+    ~CSortBenchLibrary() { m_pLibrary.reset(); }
 
     HVDB& Library() { return *m_pLibrary; }
     const CMediaInfoArray& List() const { return m_list; }
@@ -94,7 +79,6 @@ private:
         }
     }
 
-    fs::path m_path;
     std::unique_ptr<HVDB> m_pLibrary;
     CMediaInfoArray m_list;
 };

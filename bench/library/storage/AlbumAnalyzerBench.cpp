@@ -21,23 +21,16 @@
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "support/BenchSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kDefaultRecords = 100000;
 constexpr int kTracksPerFolder = 12;
 constexpr uint64_t kIntervalMs = 10000;
 
-int BenchRecords()
-{
-    const char* pszRecords = std::getenv("HALVORA_BENCH_RECORDS");
-    const int nRecords = pszRecords ? std::atoi(pszRecords) : 0;
-    return nRecords > 0 ? nRecords : kDefaultRecords;
-}
-
-const int kRecords = BenchRecords();
+const int kRecords = BenchRecordCount();
 
 struct SFieldDef {
     const char16_t* szName;
@@ -57,12 +50,7 @@ class CAnalyzerLibrary {
 public:
     explicit CAnalyzerLibrary(int nRecords) : m_pOldClock(CClock::Install(&m_clock))
     {
-        std::string strTemplate = (fs::temp_directory_path() / "halvora-album-bench-XXXXXX").string();
-        if (!mkdtemp(strTemplate.data()))
-            std::abort();
-        m_path = strTemplate;
-        setenv("HALVORA_HOME", m_path.c_str(), 1);
-        m_pLibrary = std::make_unique<HVDB>(u"Bench", CWString::FromUtf8(m_path.string() + "/"));
+        m_pLibrary = std::make_unique<HVDB>(u"Bench", CWString::FromUtf8(m_folder.GetPath().string() + "/"));
         if (!m_pLibrary->Load())
             std::abort();
         AddFields();
@@ -72,8 +60,6 @@ public:
     {
         m_pLibrary.reset();
         CClock::Install(m_pOldClock);
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
     }
 
     // One analysis, due and pending.
@@ -141,9 +127,9 @@ private:
         }
     }
 
+    CBenchFolder m_folder{"halvora-album-bench", true};
     CManualClock m_clock;
     IClock* m_pOldClock;
-    fs::path m_path;
     std::unique_ptr<HVDB> m_pLibrary;
 };
 
