@@ -232,16 +232,6 @@ int CMediaInfoArraySort::Compare(int nA, int nB)
     return nA - nB;
 }
 
-int CMediaInfoArraySort::CompareValues(int nColumn, const SColumnValue& a, const SColumnValue& b)
-{
-    CFileColumn* pColumn = m_description.GetColumn(nColumn);
-    const bool bAscending = m_description.IsAscending(nColumn);
-    int nResult = 0;
-    if (pColumn->CompareFiles(a.pFile, b.pFile, bAscending, &nResult))
-        return nResult;
-    return CompareTexts(*pColumn, bAscending, a.svText, b.svText);
-}
-
 int CMediaInfoArraySort::CompareTexts(
     CFileColumn& column, bool bAscending, std::u16string_view svA, std::u16string_view svB) const
 {
@@ -261,24 +251,27 @@ void CMediaInfoArraySort::RankColumn(int nColumn)
 {
     m_nRankedColumns |= 1u << nColumn;
     int* anRanks = &m_anRanks[size_t(nColumn) * m_aRecords.size()];
-    const std::vector<SColumnValue> aValues = CollectValues(nColumn, anRanks);
-    std::vector<int> anSorted(aValues.size());
-    for (size_t i = 0; i < anSorted.size(); ++i)
-        anSorted[i] = int(i);
-    // A merge sort needs the fewest comparisons, and each one may be a collation. It stays
-    // within the array even should a column's comparison not be a strict order.
-    std::stable_sort(anSorted.begin(), anSorted.end(), [&](int nA, int nB) {
-        return CompareValues(nColumn, aValues[size_t(nA)], aValues[size_t(nB)]) < 0;
-    });
+    std::vector<SColumnValue> aValues = CollectValues(nColumn, anRanks);
+    CFileColumn& column = *m_description.GetColumn(nColumn);
+    const bool bAscending = m_description.IsAscending(nColumn);
+    const auto compare = [&](const SColumnValue& a, const SColumnValue& b) {
+        int nResult = 0;
+        if (column.CompareFiles(a.pFile, b.pFile, bAscending, &nResult))
+            return nResult;
+        return CompareTexts(column, bAscending, a.svText, b.svText);
+    };
+    // The values themselves are sorted, not indices to them, so that a comparison finds both
+    // at hand. A merge sort needs the fewest comparisons, and each one may be a collation; it
+    // stays within the array even should a column's comparison not be a strict order.
+    std::stable_sort(aValues.begin(), aValues.end(),
+                     [&](const SColumnValue& a, const SColumnValue& b) { return compare(a, b) < 0; });
     // Values the column holds equal share a rank.
     std::vector<int> anRankOfValue(aValues.size());
     int nRank = 0;
-    for (size_t i = 1; i < anSorted.size(); ++i) {
-        const size_t nPrevious = size_t(anSorted[i - 1]);
-        const size_t nValue = size_t(anSorted[i]);
-        if (CompareValues(nColumn, aValues[nPrevious], aValues[nValue]) != 0)
+    for (size_t i = 0; i < aValues.size(); ++i) {
+        if (i > 0 && compare(aValues[i - 1], aValues[i]) != 0)
             ++nRank;
-        anRankOfValue[nValue] = nRank;
+        anRankOfValue[size_t(aValues[i].nIndex)] = nRank;
     }
     for (size_t i = 0; i < m_aRecords.size(); ++i)
         anRanks[i] = anRankOfValue[size_t(anRanks[i])];
@@ -303,7 +296,7 @@ std::vector<CMediaInfoArraySort::SColumnValue> CMediaInfoArraySort::CollectValue
         if (anValueOf[i] >= 0)
             continue;
         anValueOf[i] = int(aValues.size());
-        aValues.push_back(SColumnValue{StoreText(m_strScratchA.View()), dNumber, record.pFile});
+        aValues.push_back(SColumnValue{StoreText(m_strScratchA.View()), dNumber, record.pFile, int(aValues.size())});
         pool.Add(nSlot, nHash);
     }
     return aValues;

@@ -48,18 +48,18 @@ public:
     int Compare(int nA, int nB);
 
     // One distinct value of a column: its sort text, the number a numeric column compares
-    // by, and a file that has it.
+    // by, a file that has it, and its index in the order values were met.
     struct SColumnValue {
         std::u16string_view svText;
         double dNumber = 0.0;
         CMediaFile* pFile = nullptr;
+        int nIndex = 0;
     };
 
 private:
     void FillRecords(const CMediaInfoArray& list);
     void SortRecords(std::vector<int>& anOrder);
     void StoreOrder(CKeyCache& cache, const CWString& strKey, const std::vector<int>& anOrder);
-    int CompareValues(int nColumn, const SColumnValue& a, const SColumnValue& b);
     int CompareTexts(CFileColumn& column, bool bAscending, std::u16string_view svA, std::u16string_view svB) const;
     // Fills every record's rank for one of the first columns.
     void RankColumn(int nColumn);
