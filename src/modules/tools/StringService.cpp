@@ -145,6 +145,14 @@ int CStringService::GetSortStamp(int) const
     return m_nSortStamp.load();
 }
 
+int CStringService::EffectiveOptions(int nOption) const
+{
+    // -1 stands for the options word alone, as everywhere in this service; a given option
+    // still takes the word's article and empty-last choices.
+    const int nWord = m_nOptions.load();
+    return nOption < 0 ? nWord : nOption | (nWord & (kStringIgnoreArticles | kStringEmptyLast));
+}
+
 int CStringService::CompareText(std::u16string_view a, std::u16string_view b, int nOption) const
 {
     if (nOption & kStringIgnoreArticles) {
@@ -166,7 +174,7 @@ int CStringService::Compare(std::u16string_view a, std::u16string_view b, int nL
         a = a.substr(0, std::min(a.size(), static_cast<size_t>(nLength)));
         b = b.substr(0, std::min(b.size(), static_cast<size_t>(nLength)));
     }
-    const int nEffective = nOption | (m_nOptions.load() & (kStringIgnoreArticles | kStringEmptyLast));
+    const int nEffective = EffectiveOptions(nOption);
     if ((nEffective & kStringEmptyLast) && (a.empty() != b.empty()))
         return a.empty() ? 1 : -1;
     return CompareText(a, b, nEffective);
@@ -175,7 +183,7 @@ int CStringService::Compare(std::u16string_view a, std::u16string_view b, int nL
 int CStringService::CompareSortKeys(
     std::u16string_view a, std::u16string_view b, int nValueKind, int nDirection, int nOption) const
 {
-    const int nEffective = nOption | (m_nOptions.load() & (kStringIgnoreArticles | kStringEmptyLast));
+    const int nEffective = EffectiveOptions(nOption);
     // Empty values stay last whichever way the list is sorted.
     if ((nEffective & kStringEmptyLast) && (a.empty() != b.empty()))
         return a.empty() ? 1 : -1;

@@ -28,6 +28,7 @@ public:
 
 private:
     struct CImpl;
+    int EffectiveOptions(int nOption) const;
     int CompareText(std::u16string_view a, std::u16string_view b, int nOption) const;
     std::unique_ptr<CImpl> m_spImpl;
     std::atomic<int> m_nOptions{0};

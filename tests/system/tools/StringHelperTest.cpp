@@ -92,6 +92,18 @@ TEST_F(StringHelperTest, SortKeysByKindAndDirection)
     }
 }
 
+TEST_F(StringHelperTest, OptionMinusOneTakesTheOptionsWord)
+{
+    const int nSaved = m_pStrings->GetOptions(0);
+    m_pStrings->SetOptions(0, 0);
+    EXPECT_EQ(1, Sign(m_pStrings->CompareSortKeys(u"Item 9", u"Item 10", eValueKindText, eSortAscending, -1)));
+    EXPECT_EQ(-1, Sign(m_pStrings->CompareSortKeys(u"", u"a", eValueKindText, eSortAscending, -1)));
+    m_pStrings->SetOptions(0, kStringNumbersByValue | kStringEmptyLast);
+    EXPECT_EQ(-1, Sign(m_pStrings->CompareSortKeys(u"Item 9", u"Item 10", eValueKindText, eSortAscending, -1)));
+    EXPECT_EQ(1, Sign(m_pStrings->CompareSortKeys(u"", u"a", eValueKindText, eSortAscending, -1)));
+    m_pStrings->SetOptions(0, nSaved);
+}
+
 TEST_F(StringHelperTest, FindModes)
 {
     struct SCase {
