@@ -18,6 +18,8 @@ public:
     virtual int64_t GetPerformanceFrequency() = 0;
     // Wall-clock time, UTC, in microseconds since 1970-01-01.
     virtual int64_t GetUnixTimeMicroseconds() = 0;
+    // Whole seconds of the same.
+    int64_t GetUnixTimeSeconds() { return GetUnixTimeMicroseconds() / 1000000; }
 };
 
 // The real clock: steady_clock and system_clock.

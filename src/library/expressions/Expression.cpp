@@ -364,7 +364,7 @@ void CExpression::EmitCall(int nFunction, int nMark, const CDynArray<int>& anArg
         if (nFunction == eFunctionField)
             ReplaceDisplayName(m_aProgram[nMark].strText);
         call.strText = m_aProgram[nMark].strText;
-        call.nNumber = ParseLeadingInt(call.strText);
+        call.nNumber = ReadExpressionInt(call.strText.View());
     }
     m_aProgram.Add(std::move(call));
 }
@@ -454,7 +454,7 @@ void CExpression::Run(SEvaluation& eval)
             i += token.nNumber;
             break;
         case ExpressionToken::eJumpIfFalse:
-            if (ParseLeadingInt(aStack[sp - 1]) == 0)
+            if (ReadExpressionInt(aStack[sp - 1].View()) == 0)
                 i += token.nNumber;
             --sp;
             break;
@@ -492,7 +492,7 @@ void CExpression::EvaluateField(SEvaluation& eval, const ExpressionToken& token,
     }
 
     CFieldNestingGuard guard;
-    const int nMode = token.nArgCount >= 2 ? ParseLeadingInt(pArgs[1]) : kValueDisplay;
+    const int nMode = token.nArgCount >= 2 ? ReadExpressionInt(pArgs[1].View()) : kValueDisplay;
     strValue.Empty();
     if (eval.pFile) {
         CScopedLock lock(eval.pFile->GetDatabase()->GetLock());

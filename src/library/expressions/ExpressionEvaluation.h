@@ -3,6 +3,8 @@
 // Each run has its own, so an expression may be evaluated again inside its own evaluation.
 
 #include <array>
+#include <cstdint>
+#include <string_view>
 
 #include "library/expressions/Expression.h"
 #include "system/files/FileName.h"
@@ -18,3 +20,8 @@ struct CExpression::SEvaluation {
     CWString strScratch;
     CFileName fileScratch;
 };
+
+// A text read as an integer, as every part of the language reads one: leading white space, an
+// optional sign, the digits up to the first other unit; 0 without digits; saturating.
+int64_t ReadExpressionInt64(std::u16string_view sv);
+int ReadExpressionInt(std::u16string_view sv);

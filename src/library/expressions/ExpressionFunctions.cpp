@@ -27,27 +27,17 @@
 
 namespace {
 
-// Counter() restarts when this much time passed since its previous call.
-constexpr uint64_t kCounterRestartMs = 5000;
-// PadNumber pads to at most this many units: a stray digit in a stored expression must not
-// make every evaluation allocate gigabytes.
-constexpr int kMaxPadLength = 4096;
-constexpr double kSecondsPerDay = 86400.0;
-
-// Counter state, per thread (a list drawn on one thread numbers its rows on its own).
-thread_local int t_nCounter = 1;
-thread_local uint64_t t_nCounterTick = 0;
-
 bool IsWhiteSpaceUnit(char16_t ch)
 {
     return ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r' || ch == u'\v' || ch == u'\f';
 }
 
+} // namespace
+
 // White space, an optional sign, decimal digits up to the first other unit; 0 without
 // digits; saturates at the 64-bit range.
-int64_t ReadInt64(const CWString& strText)
+int64_t ReadExpressionInt64(std::u16string_view sv)
 {
-    const std::u16string_view sv = strText.View();
     size_t i = 0;
     while (i < sv.size() && IsWhiteSpaceUnit(sv[i]))
         ++i;
@@ -63,10 +53,23 @@ int64_t ReadInt64(const CWString& strText)
     return static_cast<int64_t>(std::min<uint64_t>(n, INT64_MAX));
 }
 
-int ReadInt(const CWString& strText)
+int ReadExpressionInt(std::u16string_view sv)
 {
-    return static_cast<int>(std::clamp<int64_t>(ReadInt64(strText), INT_MIN, INT_MAX));
+    return static_cast<int>(std::clamp<int64_t>(ReadExpressionInt64(sv), INT_MIN, INT_MAX));
 }
+
+namespace {
+
+// Counter() restarts when this much time passed since its previous call.
+constexpr uint64_t kCounterRestartMs = 5000;
+// PadNumber pads to at most this many units: a stray digit in a stored expression must not
+// make every evaluation allocate gigabytes.
+constexpr int kMaxPadLength = 4096;
+constexpr double kSecondsPerDay = 86400.0;
+
+// Counter state, per thread (a list drawn on one thread numbers its rows on its own).
+thread_local int t_nCounter = 1;
+thread_local uint64_t t_nCounterTick = 0;
 
 double ReadNumber(const CWString& strText)
 {
@@ -110,7 +113,7 @@ struct SCall {
     {
         return Has(nIndex + 1) ? pArgs[nIndex] : CWString(pszDefault);
     }
-    int IntOr(int nIndex, int nDefault) const { return Has(nIndex + 1) ? ReadInt(pArgs[nIndex]) : nDefault; }
+    int IntOr(int nIndex, int nDefault) const { return Has(nIndex + 1) ? ReadExpressionInt(pArgs[nIndex]) : nDefault; }
     void Require(int nCount) const
     {
         if (nArgs < nCount)
@@ -188,12 +191,12 @@ bool IsEqualInMode(const CWString& strA, const CWString& strB, int nMode)
 void RunIsEqual(SCall& call)
 {
     call.Require(2);
-    call.Return(BoolText(IsEqualInMode(call.Arg(0), call.Arg(1), ReadInt(call.Arg(2)))));
+    call.Return(BoolText(IsEqualInMode(call.Arg(0), call.Arg(1), ReadExpressionInt(call.Arg(2)))));
 }
 
 void RunIsEmpty(SCall& call)
 {
-    if (call.Has(2) && ReadInt(call.Arg(1)) == 1)
+    if (call.Has(2) && ReadExpressionInt(call.Arg(1)) == 1)
         call.Return(BoolText(ReadNumber(call.Arg(0)) == 0));
     else
         call.Return(BoolText(call.Arg(0).IsEmpty()));
@@ -305,7 +308,7 @@ void RunListItem(SCall& call)
 {
     call.Require(2);
     const std::vector<CWString> aItems = SplitList(call.Arg(0), call.ArgOr(2, u";"));
-    const int nIndex = ReadInt(call.Arg(1));
+    const int nIndex = ReadExpressionInt(call.Arg(1));
     const bool bInside = nIndex >= 0 && nIndex < static_cast<int>(aItems.size());
     call.Return(bInside ? aItems[static_cast<size_t>(nIndex)] : CWString());
 }
@@ -427,7 +430,7 @@ void RunFormatDate(SCall& call)
 
 void RunFormatBoolean(SCall& call)
 {
-    if (ReadInt(call.Arg(0)) != 0)
+    if (ReadExpressionInt(call.Arg(0)) != 0)
         call.Return(call.Has(2) ? call.Arg(1) : Translate(u"True"));
     else
         call.Return(call.Has(3) ? call.Arg(2) : Translate(u"False"));
@@ -449,7 +452,7 @@ void RunPadNumber(SCall& call)
     const char16_t chPad = strPad.IsEmpty() ? u'0' : strPad[0];
     const int nPoint = strValue.Find(u'.');
     const int nIntegerLength = nPoint < 0 ? strValue.GetLength() : nPoint;
-    const int nDigits = std::min(ReadInt(call.Arg(1)), kMaxPadLength);
+    const int nDigits = std::min(ReadExpressionInt(call.Arg(1)), kMaxPadLength);
     if (nIntegerLength >= nDigits)
         return;
     call.Return(CWString(std::u16string(static_cast<size_t>(nDigits - nIntegerLength), chPad)) + strValue);
@@ -514,7 +517,7 @@ void RunLeftRight(SCall& call, int nFunction)
 {
     call.Require(2);
     const CWString strValue = call.Arg(0);
-    const int nCount = std::max(ReadInt(call.Arg(1)), 0);
+    const int nCount = std::max(ReadExpressionInt(call.Arg(1)), 0);
     switch (nFunction) {
     case eFunctionLeft:
         call.Return(strValue.Left(nCount));
@@ -561,7 +564,7 @@ void RunCounter(SCall& call)
     const uint64_t nNow = CClock::Get().GetTickCount64();
     // A clock that went back (a new test clock) restarts the count as well.
     if (nNow < t_nCounterTick || nNow - t_nCounterTick > kCounterRestartMs)
-        t_nCounter = call.Arg(0).IsEmpty() ? 1 : ReadInt(call.Arg(0));
+        t_nCounter = call.Arg(0).IsEmpty() ? 1 : ReadExpressionInt(call.Arg(0));
     const int nValue = t_nCounter;
     t_nCounter += call.IntOr(1, 1);
     t_nCounterTick = nNow;
@@ -616,9 +619,9 @@ void CExpression::EvaluateFunction(SEvaluation& eval, const ExpressionToken& tok
     case eFunctionFormatBoolean:
         return RunFormatBoolean(call);
     case eFunctionFormatDuration:
-        return call.Return(FormatDuration(ReadInt(call.Arg(0))));
+        return call.Return(FormatDuration(ReadExpressionInt(call.Arg(0))));
     case eFunctionFormatFileSize:
-        return call.Return(FormatByteSize(ReadInt64(call.Arg(0))));
+        return call.Return(FormatByteSize(ReadExpressionInt64(call.Arg(0))));
     case eFunctionFormatRange:
         return RunFormatRange(call);
     case eFunctionPadNumber:

@@ -7,6 +7,7 @@
 #include "core/NumberText.h"
 #include "core/TextCleanup.h"
 #include "library/databases/RemovableDB.h"
+#include "library/expressions/ExpressionEvaluation.h"
 #include "library/expressions/FileColumn.h"
 #include "library/fields/LibraryField.h"
 #include "library/organise/FileColumnFactory.h"
@@ -86,11 +87,11 @@ int WriteDate(CMediaFile& file, EFixedForm eForm, const CWString& strValue)
     bool bOk = false;
     switch (eForm) {
     case eFormDay:
-        bOk = SetDatePart(date, 0, ParseLeadingInt(strValue));
+        bOk = SetDatePart(date, 0, ReadExpressionInt(strValue.View()));
         break;
     case eFormMonth: {
         const int nMonth = ParseMonthName(strValue);
-        bOk = SetDatePart(date, 1, nMonth != 0 ? nMonth : ParseLeadingInt(strValue));
+        bOk = SetDatePart(date, 1, nMonth != 0 ? nMonth : ReadExpressionInt(strValue.View()));
         break;
     }
     default:

@@ -27,7 +27,7 @@ constexpr char16_t kFieldNameSeparator[] = u"|";
 
 int64_t NowSeconds()
 {
-    return CClock::Get().GetUnixTimeMicroseconds() / 1000000;
+    return CClock::Get().GetUnixTimeSeconds();
 }
 
 // The index keeps the expiry in 32 bits; read as unsigned they last until 2106.

@@ -96,7 +96,7 @@ bool IsNumberText(const CWString& strValue)
 CLibraryMediaFile::CLibraryMediaFile(int nKey, HVDB* pDatabase, uint32_t nSavedFlags)
     : CMediaFile(nKey, pDatabase, kSourceLibrary, nSavedFlags)
 {
-    SetInt64(u"Date Imported", CClock::Get().GetUnixTimeMicroseconds() / 1000000, false);
+    SetInt64(u"Date Imported", CClock::Get().GetUnixTimeSeconds(), false);
 }
 
 CLibraryMediaFile::CLibraryMediaFile(CMediaFileIOLoad& stream, HVDB* pDatabase, int nSectionVersion)

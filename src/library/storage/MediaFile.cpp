@@ -129,7 +129,7 @@ bool CMediaFile::SetSavedFlags(uint32_t nFlags, bool bNotify, bool bNoImportDate
         return false;
     m_nSavedFlags = nFlags;
     if (!(nOld & kSavedInLibrary) && (nFlags & kSavedInLibrary) && !bNoImportDate)
-        SetInt64(u"Date Imported", CClock::Get().GetUnixTimeMicroseconds() / 1000000, false);
+        SetInt64(u"Date Imported", CClock::Get().GetUnixTimeSeconds(), false);
     if (bNotify && ((nOld & kAlbumSources) != 0) != ((nFlags & kAlbumSources) != 0)) {
         CMediaDatabase* pMFDB = m_pDatabase->GetMFDB();
         pMFDB->SetChangedFull();

@@ -42,7 +42,7 @@ bool EnsurePrivateFolder(const std::string& strFolder)
 
 std::string DeletionDateNow()
 {
-    const time_t nNow = static_cast<time_t>(CClock::Get().GetUnixTimeMicroseconds() / 1000000);
+    const time_t nNow = static_cast<time_t>(CClock::Get().GetUnixTimeSeconds());
     struct tm local {};
     ::localtime_r(&nNow, &local);
     char szDate[32];

@@ -15,7 +15,7 @@ constexpr int64_t kSecondsPerDay = 86400;
 
 int64_t NowSeconds()
 {
-    return CClock::Get().GetUnixTimeMicroseconds() / 1000000;
+    return CClock::Get().GetUnixTimeSeconds();
 }
 
 } // namespace

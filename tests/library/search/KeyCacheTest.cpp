@@ -103,8 +103,9 @@ TEST_F(KeyCacheTest, InvalidateFieldDropsTheOrdersThatDependOnIt)
         for (int i = 0; i < cache.GetEntryCount(); ++i)
             aKept.push_back(cache.GetEntry(i).strKey.ToUtf8());
         EXPECT_EQ(c.aKept, aKept);
-        if (c.aKept.empty())
+        if (c.aKept.empty()) {
             EXPECT_FALSE(fs::exists(FolderPath() / "Cache (1).dat")) << "data files go with their entries";
+        }
     }
 }
 
