@@ -1,6 +1,8 @@
 #include "library/filelists/MediaInfoArray.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <optional>
 #include <unordered_set>
 #include <utility>
@@ -20,6 +22,7 @@
 #include "library/storage/ContainerFile.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "system/files/TextFile.h"
 
 namespace {
 
@@ -30,6 +33,8 @@ constexpr int kKeyIndexThreshold = 64;
 constexpr int kShuffleLookAheadBase = 150000;
 constexpr int kShuffleMinLookAhead = 4;
 constexpr int kMaxSortHistory = 8;
+// Joins the parts of an album's identity; no value holds it.
+constexpr char16_t kAlbumKeySeparator = u'\x1F';
 
 struct SMediaTypeName {
     const char16_t* m_pszName;
@@ -92,6 +97,28 @@ void AddToSortHistory(CWStringArray& aHistory, const CWString& strColumnText)
     aHistory.InsertAt(0, strColumnText);
     if (aHistory.GetCount() > kMaxSortHistory)
         aHistory.SetSize(kMaxSortHistory);
+}
+
+// The album identity of every entry: album artist and album, compared ignoring case; empty
+// for a file without an album, which stands for itself.
+std::vector<CWString> MakeAlbumKeys(const std::vector<CWString>& aArtists, const std::vector<CWString>& aAlbums)
+{
+    std::vector<CWString> aKeys(aAlbums.size());
+    for (size_t i = 0; i < aAlbums.size(); ++i)
+        if (aAlbums[i].IsNotEmpty())
+            aKeys[i] = aArtists[i] + kAlbumKeySeparator + aAlbums[i];
+    return aKeys;
+}
+
+// The one media type all the texts share; empty when they differ or there are none.
+CWString GetSharedValue(const std::vector<CWString>& aValues)
+{
+    if (aValues.empty())
+        return CWString();
+    for (const CWString& strValue : aValues)
+        if (strValue.CompareNoCase(aValues.front().View()) != 0)
+            return CWString();
+    return aValues.front();
 }
 
 }  // namespace
@@ -233,6 +260,31 @@ void CMediaInfoArray::Clear()
     m_nCurrent = -1;
     m_pKeyIndex.reset();
     ++m_nChangeCount;
+}
+
+void CMediaInfoArray::Truncate(int nCount)
+{
+    if (nCount >= GetCount())
+        return;
+    m_aEntries.erase(m_aEntries.begin() + std::max(nCount, 0), m_aEntries.end());
+    OnEntriesReordered();
+}
+
+CMediaInfoArray CMediaInfoArray::ConstructFromFile(CMediaFile* pFile)
+{
+    CMediaInfoArray list(pFile ? pFile->GetDatabase() : nullptr);
+    if (pFile)
+        list.Append(pFile->GetKey());
+    return list;
+}
+
+void CMediaInfoArray::CopyEntry(const CMediaInfoArray& source, int nIndex)
+{
+    if (!source.IsValidIndex(nIndex))
+        return;
+    SMediaInfoEntry entry = source.m_aEntries[size_t(nIndex)];
+    entry.m_nFlags &= ~kEntryCurrent;
+    AddEntry(std::move(entry));
 }
 
 void CMediaInfoArray::AddEntry(SMediaInfoEntry entry)
@@ -549,6 +601,92 @@ int CMediaInfoArray::RemoveMissingFiles(int nSourceKind, bool bDropRemoved)
     }
     size_t nIndex = 0;
     return RemoveEntriesIf([&abDrop, &nIndex](const SMediaInfoEntry&) { return abDrop[nIndex++]; });
+}
+
+// ---- Albums and export
+
+void CMediaInfoArray::ExpandToAlbums(CMediaInfoArray& list, const CMediaInfoArray* pPool)
+{
+    HVDB* pDatabase = list.m_pDatabase;
+    CMediaInfoArray allFiles(pDatabase);
+    if (!pPool) {
+        FillFromFileMap(allFiles, pDatabase ? pDatabase->GetFileMap() : nullptr, kSavedInLibrary);
+        pPool = &allFiles;
+    }
+    const std::vector<CWString> aListKeys = MakeAlbumKeys(list.GetFieldValues(u"Album Artist (auto)", kValueStored, 0),
+                                                          list.GetFieldValues(u"Album", kValueStored, 0));
+    const std::vector<CWString> aPoolKeys = MakeAlbumKeys(
+        pPool->GetFieldValues(u"Album Artist (auto)", kValueStored, 0), pPool->GetFieldValues(u"Album", kValueStored, 0));
+    const CWString strMediaType = GetSharedValue(list.GetFieldValues(u"Media Type", kValueStored, 0));
+    const std::vector<CWString> aPoolTypes =
+        strMediaType.IsEmpty() ? std::vector<CWString>() : pPool->GetFieldValues(u"Media Type", kValueStored, 0);
+
+    // One group per album in the order of its first file; a file without an album is a group
+    // of its own. An album is its album artist and name, as the album order sorts them.
+    CStringMapNoCase<int> mapGroups;
+    std::vector<CMediaInfoArray> aGroups;
+    int nCurrentGroup = -1;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const CWString& strKey = aListKeys[size_t(i)];
+        bool bNew = true;
+        auto* pNode = strKey.IsEmpty() ? nullptr : mapGroups.GetOrAdd(strKey, &bNew);
+        if (bNew) {
+            aGroups.emplace_back(pDatabase);
+            if (pNode)
+                pNode->m_value = int(aGroups.size()) - 1;
+            else
+                aGroups.back().CopyEntry(list, i);
+        }
+        if (i == list.m_nCurrent)
+            nCurrentGroup = pNode ? pNode->m_value : int(aGroups.size()) - 1;
+    }
+    for (int i = 0; i < pPool->GetCount(); ++i) {
+        const CWString& strKey = aPoolKeys[size_t(i)];
+        if (strKey.IsEmpty() || (!aPoolTypes.empty() && aPoolTypes[size_t(i)].CompareNoCase(strMediaType.View()) != 0))
+            continue;
+        if (const auto* pNode = mapGroups.Find(strKey))
+            aGroups[size_t(pNode->m_value)].CopyEntry(*pPool, i);
+    }
+    // The list's own files belong to their albums also where the pool lacks them.
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const auto* pNode = aListKeys[size_t(i)].IsEmpty() ? nullptr : mapGroups.Find(aListKeys[size_t(i)]);
+        CMediaInfoArray* pGroup = pNode ? &aGroups[size_t(pNode->m_value)] : nullptr;
+        if (pGroup && pGroup->FindKey(list.GetKeyAt(i)) < 0)
+            pGroup->CopyEntry(list, i);
+    }
+
+    std::vector<SMediaInfoEntry> aEntries;
+    for (int nGroup = 0; nGroup < int(aGroups.size()); ++nGroup) {
+        CMediaInfoArray& group = aGroups[size_t(nGroup)];
+        if (group.GetCount() > 1)
+            group.SortByText(u"[Track #]", false);
+        if (nGroup == nCurrentGroup) {
+            // The playing file leads its album.
+            group.Move(group.FindKey(list.GetCurrentKey()), 0);
+            group.m_aEntries.front().m_nFlags |= kEntryCurrent;
+        }
+        std::move(group.m_aEntries.begin(), group.m_aEntries.end(), std::back_inserter(aEntries));
+    }
+    list.m_aEntries = std::move(aEntries);
+    list.OnEntriesReordered();
+}
+
+bool CMediaInfoArray::ExportM3U(const CWString& strPath) const
+{
+    const std::vector<CWString> aNames = GetFieldValues(u"Filename", kValueStored, 0);
+    const std::vector<CWString> aArtists = GetFieldValues(u"Artist", kValueStored, 0);
+    const std::vector<CWString> aTitles = GetFieldValues(u"Name", kValueStored, 0);
+    const std::vector<CWString> aDurations = GetFieldValues(u"Duration", kValueStored, 0);
+    CWString strText(u"#EXTM3U\n");
+    for (size_t i = 0; i < aNames.size(); ++i) {
+        if (aNames[i].IsEmpty())
+            continue;
+        const double dSeconds = std::trunc(TextToDouble(aDurations[i]));
+        strText += u"#EXTINF:" + Int64ToText(std::isfinite(dSeconds) ? int64_t(dSeconds) : 0) + u"," + aArtists[i]
+            + u" - " + aTitles[i] + u"\n";
+        strText += aNames[i] + u"\n";
+    }
+    return SaveTextFile(strText, strPath, eTextFileUtf8);
 }
 
 // ---- Order

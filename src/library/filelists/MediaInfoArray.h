@@ -29,6 +29,7 @@ class CMediaFileMap;
 class CRandom;
 class CSortInfo;
 class HVDB;
+struct CPlaylistChain;
 
 inline constexpr uint32_t kEntrySequenceMask = 0xFFFFFF;
 inline constexpr uint32_t kEntryCurrent = 0x1000000;
@@ -85,6 +86,12 @@ public:
     int GetChangeCount() const;
 
     void Clear();
+    // Keeps the first n entries.
+    void Truncate(int nCount);
+    // A list of the file's library holding one entry for it (none for a null file).
+    static CMediaInfoArray ConstructFromFile(CMediaFile* pFile);
+    // Appends the source's entry with its flags and per-entry values.
+    void CopyEntry(const CMediaInfoArray& source, int nIndex);
     // Appends one entry {key, sequence}; key -1 is not appended.
     void Append(int nKey, uint32_t nFlags = 0);
     void Append(const CMediaInfoArray& other);
@@ -135,6 +142,14 @@ public:
     // Removes entries without a record, of another source kind (nSourceKind -1: any) and,
     // with bDropRemoved, records that carry the removed flag. Returns the number removed.
     int RemoveMissingFiles(int nSourceKind, bool bDropRemoved);
+
+    // Keeps the files the search selects (SearchHelper.h), in their order.
+    void FilterBySearch(const CWString& strSearch, int nFileSourceMask, CPlaylistChain* pChain);
+    // Replaces the list by the complete albums of its files, taken from the pool (all Main
+    // files of the library when null), in the order of each album's first file, by track.
+    static void ExpandToAlbums(CMediaInfoArray& list, const CMediaInfoArray* pPool);
+    // Writes the files as an M3U playlist (folders made as needed); false when it could not.
+    bool ExportM3U(const CWString& strPath) const;
 
     // Random order; with a field, neighbours with equal values (ignoring case) are pulled
     // apart. Without a generator a freshly seeded one is used.

@@ -17,6 +17,8 @@
 #include "library/root/BrowserDB.h"
 #include "library/root/FieldRef.h"
 #include "library/search/KeyCache.h"
+#include "library/organise/Playlist.h"
+#include "library/organise/PlaylistsDB.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFileMap.h"
 #include "system/files/FileCopy.h"
@@ -30,6 +32,7 @@ namespace {
 constexpr char16_t kMediaFilesName[] = u"mediafiles.zrd";
 constexpr char16_t kBrowserName[] = u"browser.zrd";
 constexpr char16_t kRemovableName[] = u"removable.zrd";
+constexpr char16_t kPlaylistsName[] = u"playlistx.zrd";
 constexpr char16_t kSettingsKey[] = u"HVDB";
 constexpr char16_t kGlobalFilterEnabled[] = u"Global Filter Enabled";
 constexpr char16_t kGlobalFilter[] = u"Global Filter";
@@ -90,6 +93,7 @@ HVDB::HVDB(const CWString& strName, const CWString& strFolder)
     : m_strName(strName), m_strFolder(WithTrailingSlash(strFolder))
 {
     m_pColumnFactory = std::make_unique<CFileColumnFactory>(this);
+    m_pPlaylistFactory = std::make_unique<CPlaylistFactory>();
     NewFieldTableStamp();
     CSettingsKey key;
     if (OpenSettingsKey(kSettingsKey, key)) {
@@ -194,6 +198,14 @@ CBrowserDB* HVDB::GetBSDB()
     return m_pBSDB.get();
 }
 
+CPlaylistsExDB* HVDB::GetPLDB()
+{
+    CScopedLock lock(m_csDatabase);
+    if (!m_pPLDB)
+        m_pPLDB = std::make_unique<CPlaylistsExDB>(this);
+    return m_pPLDB.get();
+}
+
 CRemovableDB* HVDB::GetRMDB()
 {
     CScopedLock lock(m_csDatabase);
@@ -247,9 +259,12 @@ bool HVDB::Load()
         return false;
     }
     (void)GetRMDB()->Load(m_strFolder + kRemovableName);
+    (void)GetPLDB()->Load(m_strFolder + kPlaylistsName);
     const CWString strFileName = m_strFolder + kMediaFilesName;
     const bool bLoaded = GetMFDB()->Load(strFileName);
     RefreshFieldRefs();
+    if (bLoaded)
+        AddLegacyMemberships();
     // The view schemes are not the library: without them it still opens, with its defaults.
     if (!GetBSDB()->LoadFile(m_strFolder + kBrowserName))
         scope.Log(u"The view schemes could not be read");
@@ -267,7 +282,7 @@ bool HVDB::Load()
     return bLoaded;
 }
 
-bool HVDB::Save(bool /*bCleanUp*/, bool bForce)
+bool HVDB::Save(bool bCleanUp, bool bForce)
 {
     CScopedLock lock(m_csDatabase);
     CLogScope scope(eLogDatabase, u"HVDB::Save");
@@ -276,6 +291,8 @@ bool HVDB::Save(bool /*bCleanUp*/, bool bForce)
         return false;
     }
     bool bSaved = true;
+    if (bCleanUp && m_pPLDB)
+        m_pPLDB->CleanUpAllPlaylists(false);
     if (m_pMFDB)
         (void)m_pMFDB->GetFileMap()->FlushPendingTagWrites(false, 1);
     CMediaInfoArray zoneFiles(this);
@@ -292,6 +309,8 @@ bool HVDB::Save(bool /*bCleanUp*/, bool bForce)
         if ((bForce || m_pMFDB->IsChanged()) && !m_pMFDB->Save(bForce, m_strFolder + kMediaFilesName))
             bSaved = false;
     }
+    if (m_pPLDB && (bForce || m_pPLDB->IsChanged()) && !m_pPLDB->Save(m_strFolder + kPlaylistsName, bForce))
+        bSaved = false;
     // Like the media database, the removable media answer false when nothing was written.
     if (m_pRMDB && (bForce || m_pRMDB->IsChanged()) && !m_pRMDB->Save(m_strFolder + kRemovableName, bForce))
         bSaved = false;
@@ -318,6 +337,7 @@ void HVDB::DropDatabasesLocked()
     // Unloaded first: nothing is written while the records go.
     m_bLoaded = false;
     m_pBSDB.reset();
+    m_pPLDB.reset();
     m_aCPLDBs.RemoveAll();
     m_pRMDB.reset();
     // Their indexes are written while the media database still knows its identity.
@@ -386,6 +406,27 @@ void HVDB::SetColumnFactory(std::unique_ptr<CFileColumnFactory> pFactory)
 {
     CScopedLock lock(m_csDatabase);
     m_pColumnFactory = std::move(pFactory);
+}
+
+void HVDB::SetPlaylistFactory(std::unique_ptr<CPlaylistFactory> pFactory)
+{
+    CScopedLock lock(m_csDatabase);
+    m_pPlaylistFactory = std::move(pFactory);
+}
+
+// Records of old libraries delivered their playlist memberships: they fill the playlists.
+void HVDB::AddLegacyMemberships()
+{
+    CMediaFileMap* pMap = GetFileMap();
+    const CDynArray<SPlaylistMembership>& aMemberships = pMap->GetLegacyMemberships();
+    if (aMemberships.IsEmpty())
+        return;
+    CPlaylistsExDB* pPlaylists = GetPLDB();
+    for (const SPlaylistMembership& membership : aMemberships)
+        pPlaylists->AddFileToPlaylist(pMap->GetFile(membership.m_nKey), membership.m_nPlaylistId,
+                                      membership.m_nPosition, false, true);
+    pPlaylists->CleanUpAllPlaylists(true);
+    pMap->ClearLegacyMemberships();
 }
 
 // ---- Cancel flags

@@ -13,6 +13,7 @@
 
 #include "core/DynArray.h"
 #include "core/HashMap.h"
+#include "core/Random.h"
 #include "core/ScopedLock.h"
 #include "core/StringMaps.h"
 #include "core/WString.h"
@@ -28,6 +29,8 @@ class CLibraryField;
 class CMediaDatabase;
 class CMediaFile;
 class CMediaFileMap;
+class CPlaylistFactory;
+class CPlaylistsExDB;
 class CRemovableDB;
 
 // The cached well-known fields, in the order RefreshFieldRefs looks them up.
@@ -109,6 +112,8 @@ public:
     CFieldArray* GetFieldArray();
     CMediaFileMap* GetFileMap();
     CBrowserDB* GetBSDB();
+    // The playlists database ("playlistx.zrd").
+    CPlaylistsExDB* GetPLDB();
     CRemovableDB* GetRMDB();
     // The current playlist of a player zone; a negative zone counts as 0.
     CCurPlaylistDB* GetCPLDB(int nZone);
@@ -118,14 +123,13 @@ public:
     // The rights the next Load asks for: read-only, and party mode (-1 keeps the current one).
     void SetRequestedRights(bool bReadOnly, int nPartyMode);
     // Takes the library's rights (another process holding it gives a read-only copy), then
-    // loads the removable media, "mediafiles.zrd", the view schemes and each zone's current
-    // playlist; true when usable. After a failed load the library is empty and Save writes
+    // loads the removable media, the playlists, "mediafiles.zrd", the view schemes and each
+    // zone's current playlist; true when usable. After a failed load the library is empty and Save writes
     // nothing, so the files that could not be read stay as they are.
     bool Load();
     // Saves what changed (everything with bForce): the pending tag writes, the current
-    // playlists, "mediafiles.zrd" without the temporary records no zone lists, the removable
-    // media and the view schemes. bCleanUp asks for the clean-ups first; these databases have
-    // none yet. False when a file that had to be written was not, or after a failed load, or
+    // playlists, "mediafiles.zrd" without the temporary records no zone lists, the playlists,
+    // the removable media and the view schemes. bCleanUp first cleans up the playlists. False when a file that had to be written was not, or after a failed load, or
     // without a library folder.
     bool Save(bool bCleanUp, bool bForce);
     // Saves first when asked, then drops every record and database.
@@ -169,6 +173,14 @@ public:
     // The application core may put its own factory in place of the base one.
     void SetColumnFactory(std::unique_ptr<CFileColumnFactory> pFactory);
 
+    // Makes the playlist objects; the application core may put its own in place.
+    CPlaylistFactory* GetPlaylistFactory() { return m_pPlaylistFactory.get(); }
+    void SetPlaylistFactory(std::unique_ptr<CPlaylistFactory> pFactory);
+
+    // ---- Randomness
+    // The library's one generator (shuffles, mixes, radio picks). Use under the database lock.
+    CRandom& GetRandom() { return m_random; }
+
     // ---- Cancel flags of long operations, by thread
     void RegisterSearchThread(uint64_t nThreadId);
     void UnregisterSearchThread(uint64_t nThreadId);
@@ -195,6 +207,7 @@ public:
 
 private:
     void NewFieldTableStamp();
+    void AddLegacyMemberships();
     void DropDatabasesLocked();
 
     mutable CCriticalSection m_csDatabase;  // first: everything below is guarded by it
@@ -221,6 +234,9 @@ private:
     std::atomic<uint64_t> m_nFieldTableStamp{0};
     CStringMapNoCase<std::unique_ptr<CKeyCache>> m_mapCaches;
     std::unique_ptr<CFileColumnFactory> m_pColumnFactory;
+    std::unique_ptr<CPlaylistFactory> m_pPlaylistFactory;
+    std::unique_ptr<CPlaylistsExDB> m_pPLDB;
+    CRandom m_random;
     CHashMap<uint64_t, int> m_mapSearchThreads;  // thread id -> cancel flag
     CStringMap<int> m_setMovingFiles;  // paths compare exactly: file names are case-sensitive
 };

@@ -224,12 +224,8 @@ bool CMediaDatabase::LoadFromStream(CLogScope& scope, CMediaFileIOLoad& stream, 
 {
     stream.Load(strFileName);
     if (stream.GetVersion() < kFirstNewFormatContainer) {
-        // The flat format of old libraries needs an importer this build does not have.
         scope.Log(u"Old library format");
-        const CWString strFormat = Translate(
-            u"Your Media Library is in the format of an older version of %s, which this version cannot import.");
-        m_pDatabase->SetLastError(CWString::FormatNew(strFormat.GetString(), GetProductDisplayName()));
-        return false;
+        return ImportLegacyLibrary(stream) != 0;
     }
     if (stream.ReadString() != kTag)
         throw CFileException();

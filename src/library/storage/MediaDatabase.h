@@ -57,11 +57,16 @@ public:
     // The column stores are dropped unsaved: their values belonged to the records.
     void Reset(bool bAlsoFields);
     // True when the library is usable (also when there was no file). "MFDB" versions 5 and 7
-    // to 18 are read; the flat format of containers up to version 9 is refused with a last
-    // error. A failed load leaves an empty library (fields too). After the load the marks are
-    // clear for an unchanged current library, else both set, so that it is written anew.
+    // to 18 are read; the flat format of containers up to version 9 is imported
+    // (ImportLegacyLibrary). A failed load leaves an empty library (fields too, except the
+    // built-in ones of a failed import). After the load the marks are clear for an unchanged
+    // current library, else both set, so that it is written anew.
     // A successful load ends with UpgradeLibrary.
     bool Load(const CWString& strFileName);
+    // The flat format of containers up to version 9, from the open reader (LegacyImport.cpp):
+    // asks the user, rebuilds the built-in fields, makes one record per entry and re-reads
+    // every file. 1 when imported; 0 when refused or failed, with the records dropped.
+    int ImportLegacyLibrary(CMediaFileIOLoad& stream);
     // Brings a library loaded from that "MFDB" version (-1: none was read) to the current
     // field set: built-in fields merged, "Disk Lookup Key" dropped, "Year" turned into "Date".
     void UpgradeLibrary(int nVersion);

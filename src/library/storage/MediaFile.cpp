@@ -10,6 +10,7 @@
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/organise/PlaylistsDB.h"
 #include "library/root/FieldRef.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaDatabase.h"
@@ -128,8 +129,11 @@ bool CMediaFile::SetSavedFlags(uint32_t nFlags, bool bNotify, bool bNoImportDate
     if (nFlags == nOld)
         return false;
     m_nSavedFlags = nFlags;
-    if (!(nOld & kSavedInLibrary) && (nFlags & kSavedInLibrary) && !bNoImportDate)
+    if (!(nOld & kSavedInLibrary) && (nFlags & kSavedInLibrary) && !bNoImportDate) {
         SetInt64(u"Date Imported", CClock::Get().GetUnixTimeSeconds(), false);
+        if (m_nSourceKind == kSourceLibrary)
+            m_pDatabase->GetPLDB()->OnFileImported(this);
+    }
     if (bNotify && ((nOld & kAlbumSources) != 0) != ((nFlags & kAlbumSources) != 0)) {
         CMediaDatabase* pMFDB = m_pDatabase->GetMFDB();
         pMFDB->SetChangedFull();

@@ -95,6 +95,7 @@ public:
     // The memberships of the last load (sections of version 1001 or lower only).
     void AddLegacyMembership(const SPlaylistMembership& membership);
     const CDynArray<SPlaylistMembership>& GetLegacyMemberships() const { return m_aLegacyMemberships; }
+    void ClearLegacyMemberships() { m_aLegacyMemberships.RemoveAll(); }
 
 private:
     // Private members are the implementation's; see MediaFileMap.cpp.

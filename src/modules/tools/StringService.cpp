@@ -220,6 +220,103 @@ int CStringService::Find(std::u16string_view svText, std::u16string_view svNeedl
     return nPos == std::u16string_view::npos ? -1 : static_cast<int>(nPos);
 }
 
+namespace {
+
+// The lowering of the whole service; ASCII inline so the hot loop never leaves it.
+inline char16_t FoldUnit(char16_t ch)
+{
+    if (ch < 0x80)
+        return (ch >= u'A' && ch <= u'Z') ? static_cast<char16_t>(ch + 32) : ch;
+    return ToLowerUnit(ch);
+}
+
+// The needle folded once, with its first unit in both cases for a quick scan.
+class CFoldedMatcher final : public CStringMatcher {
+public:
+    explicit CFoldedMatcher(std::u16string_view svNeedle)
+    {
+        m_strNeedle.reserve(svNeedle.size());
+        for (const char16_t ch : svNeedle)
+            m_strNeedle.push_back(FoldUnit(ch));
+        if (!m_strNeedle.empty()) {
+            m_chFirstLower = m_strNeedle[0];
+            m_chFirstUpper = m_chFirstLower < 0x80 ? ToUpperUnit(m_chFirstLower) : m_chFirstLower;
+            m_bScanFirst = m_chFirstLower < 0x80;
+        }
+    }
+
+    // True when the text at nPos equals the needle, folding the text as it goes.
+    bool EqualsAt(std::u16string_view svText, size_t nPos) const
+    {
+        const char16_t* pText = svText.data() + nPos;
+        const char16_t* pNeedle = m_strNeedle.data();
+        for (size_t i = 0, n = m_strNeedle.size(); i < n; ++i)
+            if (FoldUnit(pText[i]) != pNeedle[i])
+                return false;
+        return true;
+    }
+
+    int FindContained(std::u16string_view svText) const
+    {
+        const size_t nNeedle = m_strNeedle.size();
+        if (nNeedle == 0)
+            return 0;
+        if (svText.size() < nNeedle)
+            return -1;
+        const size_t nLast = svText.size() - nNeedle;
+        const char16_t* pText = svText.data();
+        for (size_t nPos = 0; nPos <= nLast; ++nPos) {
+            const char16_t ch = pText[nPos];
+            // An ASCII first unit needs no fold to be found; others go through the table.
+            if (m_bScanFirst ? (ch != m_chFirstLower && ch != m_chFirstUpper) : FoldUnit(ch) != m_chFirstLower)
+                continue;
+            if (EqualsAt(svText, nPos))
+                return static_cast<int>(nPos);
+        }
+        return -1;
+    }
+
+    int Find(std::u16string_view svText, int nOptions) const
+    {
+        const bool bStart = (nOptions & kMatchAnchorStart) != 0;
+        const bool bEnd = (nOptions & kMatchAnchorEnd) != 0;
+        const size_t nNeedle = m_strNeedle.size();
+        if (bStart && bEnd)
+            return svText.size() == nNeedle && EqualsAt(svText, 0) ? 0 : -1;
+        if (bStart)
+            return svText.size() >= nNeedle && EqualsAt(svText, 0) ? 0 : -1;
+        if (bEnd) {
+            if (svText.size() < nNeedle)
+                return -1;
+            const size_t nPos = svText.size() - nNeedle;
+            return EqualsAt(svText, nPos) ? static_cast<int>(nPos) : -1;
+        }
+        return FindContained(svText);
+    }
+
+private:
+    std::u16string m_strNeedle;
+    char16_t m_chFirstLower = 0;
+    char16_t m_chFirstUpper = 0;
+    bool m_bScanFirst = false;
+};
+
+} // namespace
+
+std::unique_ptr<CStringMatcher> CStringService::CreateMatcher(std::u16string_view svNeedle, int) const
+{
+    return std::make_unique<CFoldedMatcher>(svNeedle);
+}
+
+int CStringService::FindWithMatcher(
+    std::u16string_view svText, std::u16string_view svNeedle, const CStringMatcher* pMatcher, int nOptions) const
+{
+    // Every matcher of this service is a CFoldedMatcher (the interface's contract).
+    if (pMatcher)
+        return static_cast<const CFoldedMatcher*>(pMatcher)->Find(svText, nOptions);
+    return CFoldedMatcher(svNeedle).Find(svText, nOptions);
+}
+
 bool CStringService::IsNumber(std::u16string_view sv) const
 {
     return IsDecimalText(sv, true);

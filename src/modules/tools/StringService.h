@@ -20,6 +20,9 @@ public:
         std::u16string_view strA, std::u16string_view strB, int nValueKind, int nDirection, int nOption) const override;
     int CompareNames(std::u16string_view strA, std::u16string_view strB, int nLength, int nOption) const override;
     int Find(std::u16string_view strText, std::u16string_view strNeedle, int nStart, int nMode) const override;
+    std::unique_ptr<CStringMatcher> CreateMatcher(std::u16string_view svNeedle, int nOptions) const override;
+    int FindWithMatcher(std::u16string_view svText, std::u16string_view svNeedle, const CStringMatcher* pMatcher,
+                        int nOptions) const override;
     bool IsNumber(std::u16string_view strText) const override;
     bool IsWholeNumber(std::u16string_view strText) const override;
     bool MatchLetterRange(std::u16string_view strText, std::u16string_view strRange, int nOption) const override;

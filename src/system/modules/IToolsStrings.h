@@ -3,6 +3,7 @@
 // comparisons over ICU collation, find modes, number tests and letter ranges.
 // Thread: any; the options word is shared by all threads.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,17 @@ enum EStringRangeMode : int {
     eRangeNumbers = 2,  // "10-19"
 };
 
+// Options of a prepared matcher: case is always ignored; 0x10000 anchors the needle at the
+// start of the text, 0x20000 at its end (both: the whole text); otherwise it may lie anywhere.
+inline constexpr int kMatchAnchorStart = 0x10000;
+inline constexpr int kMatchAnchorEnd = 0x20000;
+
+// A needle prepared once for many FindWithMatcher calls.
+class CStringMatcher {
+public:
+    virtual ~CStringMatcher() = default;
+};
+
 class CStringHelper {
 public:
     static constexpr int c_nInterfaceVersion = 1;
@@ -57,6 +69,14 @@ public:
 
     // The first position of the needle at or after nStart, or -1; an empty needle is found at nStart.
     virtual int Find(std::u16string_view strText, std::u16string_view strNeedle, int nStart, int nMode) const = 0;
+
+    // A matcher for the needle (given lower-cased) and the options.
+    virtual std::unique_ptr<CStringMatcher> CreateMatcher(std::u16string_view svNeedle, int nOptions) const = 0;
+    // The position where the needle matches the text under the options, or -1 (an anchored
+    // end match reports where the needle starts). The matcher must be one CreateMatcher made
+    // for this needle and these options.
+    virtual int FindWithMatcher(std::u16string_view svText, std::u16string_view svNeedle, const CStringMatcher* pMatcher,
+                                int nOptions) const = 0;
 
     // Optional blanks around an optional sign and digits with at most one '.'.
     virtual bool IsNumber(std::u16string_view strText) const = 0;

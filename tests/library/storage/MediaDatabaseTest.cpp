@@ -15,6 +15,7 @@
 #include "library/storage/DataHolder.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFileMap.h"
+#include "system/tools/MessageBox.h"
 #include "support/ChildProcess.h"
 #include "library/support/LibraryTest.h"
 
@@ -378,13 +379,20 @@ TEST_F(CMediaDatabaseTest, LibraryOfANewerProgramSaysSo)
     EXPECT_NE(Db().GetLastError().Find(u"different version"), -1) << Db().GetLastError().ToUtf8();
 }
 
-// The flat format of old containers needs an importer this build lacks: refused, with a reason.
+// The flat format of old containers is imported only when the user agrees (LegacyImportTest):
+// refused, the load fails with a reason and the file stays.
 TEST_F(CMediaDatabaseTest, LibraryOfTheOldFormatIsRefusedWithAReason)
 {
+    SetMessageBoxResponder([](const SMessageBoxRequest&) {
+        SMessageBoxAnswer answer;
+        answer.m_nResult = IDNO;
+        return answer;
+    });
     std::ofstream(FilePath(), std::ios::binary) << std::string("ZND-0009\0\0\0\0", 12);
     EXPECT_FALSE(Db().Load());
+    SetMessageBoxResponder({});
     EXPECT_EQ(MFDB().CountFiles(0xFFFFFFFF), 0);
-    EXPECT_NE(Db().GetLastError().Find(u"older version"), -1) << Db().GetLastError().ToUtf8();
+    EXPECT_FALSE(Db().GetLastError().IsEmpty());
     EXPECT_TRUE(fs::exists(FilePath()));
 }
 

@@ -1,0 +1,170 @@
+// The radio's choice of the next file: the search for the library's audio files, then every
+// candidate scored against what the radio learned (a few field reads and map look-ups each),
+// the weights normalised and one file drawn.
+// Goal, on one core: one pick among 100,000 audio files in under 100 ms, so that the next file
+// is ready long before the current one ends. The default size is 100,000 records;
+// HALVORA_BENCH_RECORDS sets another. Not run as a test.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "core/Clock.h"
+#include "core/DateTime.h"
+#include "core/ScopedLock.h"
+#include "library/fields/FieldArray.h"
+#include "library/fields/LibraryField.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/organise/Radio.h"
+#include "library/root/HVDB.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "support/BenchSupport.h"
+
+namespace {
+
+constexpr int64_t kNow = 1700000000;
+const int kRecords = BenchRecordCount();
+
+struct SFieldDef {
+    const char16_t* szName;
+    int nDataType;
+};
+constexpr SFieldDef kFields[] = {
+    {u"Filename", TypePath},        {u"Media Type", TypeString},     {u"Artist", TypeString},
+    {u"Album", TypeString},         {u"Genre", TypeString},          {u"Date", TypeDate},
+    {u"Intensity", TypeInteger},    {u"Rating", TypeInteger},        {u"Last Played", TypeTimestamp},
+    {u"Last Skipped", TypeTimestamp},
+};
+
+// A library of audio files by 2,000 artists on 10-track albums, with ratings, years,
+// intensities and some recent plays, and a radio that has learned from a few of them.
+class CRadioLibrary {
+public:
+    explicit CRadioLibrary(int nRecords) : m_pOldClock(CClock::Install(&m_clock))
+    {
+        m_clock.SetUnixTimeMicroseconds(kNow * 1000000);
+        m_pLibrary = std::make_unique<HVDB>(u"Bench", CWString::FromUtf8(m_folder.GetPath().string() + "/"));
+        if (!m_pLibrary->Load())
+            std::abort();
+        AddFields();
+        AddRecords(nRecords);
+        m_pRadio = std::make_unique<CRadio>(m_pLibrary.get());
+        Learn(nRecords);
+    }
+    ~CRadioLibrary()
+    {
+        m_pRadio.reset();
+        m_pLibrary.reset();
+        CClock::Install(m_pOldClock);
+    }
+
+    int Pick()
+    {
+        CMediaInfoArray destination(m_pLibrary.get());
+        return m_pRadio->PickNext(destination);
+    }
+
+    // Scoring alone, over every file of the library.
+    void Score(std::vector<double>& adWeights)
+    {
+        if (!m_pAll) {
+            m_pAll = std::make_unique<CMediaInfoArray>(m_pLibrary.get());
+            CMediaInfoArray::FillFromFileMap(*m_pAll, m_pLibrary->GetFileMap(), kSavedInLibrary);
+        }
+        m_pRadio->ComputeWeights(*m_pAll, adWeights);
+    }
+
+private:
+    void AddFields()
+    {
+        CFieldArray* pFields = m_pLibrary->GetFieldArray();
+        for (const SFieldDef& def : kFields) {
+            if (pFields->FindField(def.szName))
+                continue;
+            auto* pField = new CLibraryField(m_pLibrary.get());
+            pField->m_strName = pField->m_strDisplayName = def.szName;
+            pField->m_nDataType = def.nDataType;
+            pFields->AddField(pField, MergeNone);
+        }
+    }
+
+    void AddRecords(int nRecords)
+    {
+        CScopedLock lock(m_pLibrary->GetLock());
+        CMediaFileMap* pMap = m_pLibrary->GetFileMap();
+        CFieldArray* pFields = m_pLibrary->GetFieldArray();
+        for (int i = 0; i < nRecords; ++i) {
+            const int nAlbum = i / 10;
+            CDateTime date;
+            date.SetParts(1960 + nAlbum % 60, 1, 1);
+            const CWString aValues[] = {
+                CWString::FormatNew(u"/music/%d/%d.mp3", nAlbum, i),
+                u"Audio",
+                CWString::FormatNew(u"Artist %d", nAlbum % 2000),
+                CWString::FormatNew(u"Album %d", nAlbum),
+                CWString::FormatNew(u"Genre %d", nAlbum % 40),
+                date.ToLibraryText(),
+                CWString::FormatNew(u"%d", i % 5 + 1),
+                CWString::FormatNew(u"%d", i % 6),
+                i % 97 == 0 ? CWString::FormatNew(u"%lld", static_cast<long long>(kNow - i % 20000)) : CWString(),
+                CWString(),
+            };
+            CMediaFile* pRecord = pMap->CreateFile(kSourceLibrary, kSavedInLibrary);
+            for (int nField = 0; nField < int(std::size(aValues)); ++nField)
+                pRecord->SetFieldValue(pFields->FindField(kFields[nField].szName), aValues[nField], false);
+        }
+    }
+
+    // A seed played three times, then a few plays and skips spread over the library.
+    void Learn(int nRecords)
+    {
+        CMediaInfoArray seed(m_pLibrary.get());
+        seed.Append(1);
+        for (int i = 0; i < 3; ++i)
+            m_pRadio->RecordPlayed(seed);
+        for (int nKey = 1; nKey <= nRecords; nKey += nRecords / 50 + 1) {
+            CMediaInfoArray file(m_pLibrary.get());
+            file.Append(nKey);
+            m_pRadio->PushRecentKey(nKey);
+            if (nKey % 3 == 0)
+                m_pRadio->LearnFromFiles(file, 1);
+            else
+                m_pRadio->RecordPlayed(file);
+        }
+    }
+
+    CBenchFolder m_folder{"halvora-radio-bench", true};
+    CManualClock m_clock;
+    IClock* m_pOldClock;
+    std::unique_ptr<HVDB> m_pLibrary;
+    std::unique_ptr<CRadio> m_pRadio;
+    std::unique_ptr<CMediaInfoArray> m_pAll;
+};
+
+void BM_RadioPickNext(benchmark::State& state)
+{
+    CRadioLibrary library(int(state.range(0)));
+    for (auto _ : state) {
+        if (library.Pick() != 1)
+            std::abort();
+    }
+    state.counters["audio files"] = double(state.range(0));
+}
+BENCHMARK(BM_RadioPickNext)->Arg(kRecords)->Unit(benchmark::kMillisecond);
+
+// The part of a pick that is the radio's own: the weights of every candidate.
+void BM_RadioComputeWeights(benchmark::State& state)
+{
+    CRadioLibrary library(int(state.range(0)));
+    std::vector<double> adWeights;
+    for (auto _ : state)
+        library.Score(adWeights);
+    state.counters["audio files"] = double(state.range(0));
+}
+BENCHMARK(BM_RadioComputeWeights)->Arg(kRecords)->Unit(benchmark::kMillisecond);
+
+}  // namespace

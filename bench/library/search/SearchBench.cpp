@@ -1,0 +1,158 @@
+// Searching the whole library: one field term, a general term over the default search
+// fields, a list field term, a formula term, a smartlist three levels deep and a sorted cut.
+// Goal, on one core, at 1,000,000 files: each search in under 100 ms. The default size,
+// 100,000 files, keeps a run to seconds; HALVORA_BENCH_RECORDS sets another size (1000000
+// for the goals).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <random>
+
+#include "core/ScopedLock.h"
+#include "library/fields/FieldArray.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/organise/Playlist.h"
+#include "library/organise/PlaylistsDB.h"
+#include "library/root/HVDB.h"
+#include "library/search/SearchHelper.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "support/BenchSupport.h"
+
+namespace {
+
+const int kFiles = BenchRecordCount();
+
+// Albums of 12 tracks by 5,000 artists, ten of them named "Lumen ..." (0.2% of the files).
+class CSearchBenchLibrary {
+    CBenchFolder m_folder{"halvora-search-bench"};
+
+public:
+    explicit CSearchBenchLibrary(int nFiles)
+    {
+        m_pLibrary = std::make_unique<HVDB>(u"Search Bench", CWString::FromUtf8(m_folder.GetPath().string() + "/"));
+        if (!m_pLibrary->Load())
+            std::abort();
+        Fill(nFiles);
+        AddSmartlists();
+    }
+
+    HVDB& Library() { return *m_pLibrary; }
+
+private:
+    CLibraryField* Field(const char16_t* pszName)
+    {
+        CLibraryField* pField = m_pLibrary->GetFieldArray()->FindField(pszName);
+        if (!pField)
+            std::abort();
+        return pField;
+    }
+
+    void Fill(int nFiles)
+    {
+        static constexpr const char16_t* kKeywords[] = {u"rock;pop", u"rock", u"pop;live", u"", u"jazz"};
+        static constexpr const char16_t* kGenres[] = {u"Rock", u"Pop", u"Jazz", u"Classical", u"Electronic"};
+        CLibraryField* pMediaType = Field(u"Media Type");
+        CLibraryField* pArtist = Field(u"Artist");
+        CLibraryField* pAlbum = Field(u"Album");
+        CLibraryField* pGenre = Field(u"Genre");
+        CLibraryField* pKeywords = Field(u"Keywords");
+        CLibraryField* pTrack = Field(u"Track #");
+        CLibraryField* pName = Field(u"Name");
+        CLibraryField* pRating = Field(u"Rating");
+        std::mt19937 random(1);
+        CScopedLock lock(m_pLibrary->GetLock());
+        CMediaFileMap* pMap = m_pLibrary->GetFileMap();
+        for (int i = 0; i < nFiles; ++i) {
+            const int nAlbum = int(random() % unsigned(std::max(nFiles / 12, 1)));
+            const int nArtist = nAlbum % 5000;
+            CMediaFile* pFile = pMap->CreateFile(kSourceLibrary, kSavedInLibrary);
+            pFile->SetFieldValue(pMediaType, u"Audio", false);
+            pFile->SetFieldValue(pArtist,
+                                 CWString::FormatNew(nArtist < 10 ? u"Lumen %d" : u"Artist %d", nArtist), false);
+            pFile->SetFieldValue(pAlbum, CWString::FormatNew(u"Album %d", nAlbum), false);
+            pFile->SetFieldValue(pGenre, kGenres[nAlbum % 5], false);
+            pFile->SetFieldValue(pKeywords, kKeywords[random() % 5], false);
+            pFile->SetFieldValue(pTrack, CWString::FormatNew(u"%d", 1 + int(random() % 12)), false);
+            pFile->SetFieldValue(pName, CWString::FormatNew(u"Song %d", int(random() % 100000)), false);
+            pFile->SetFieldValue(pRating, CWString::FormatNew(u"%d", 1 + int(random() % 5)), false);
+        }
+    }
+
+    // "Bench\A" searches 'playlist=[\bench\b]', which searches 'playlist=[\bench\c]', which
+    // searches the Lumen artists.
+    void AddSmartlists()
+    {
+        CPlaylistsExDB* pPlaylists = m_pLibrary->GetPLDB();
+        const struct {
+            const char16_t* m_pszPath;
+            const char16_t* m_pszSearch;
+        } kLists[] = {
+            {u"Bench\\C", u"[Artist]=lumen"},
+            {u"Bench\\B", u"playlist=[\\bench\\c]"},
+            {u"Bench\\A", u"playlist=[\\bench\\b]"},
+        };
+        for (const auto& list : kLists) {
+            const int nID = pPlaylists->CreatePlaylistByPath(list.m_pszPath, PLAYLIST_KIND_SMARTLIST, 0, true, false,
+                                                             CRefPtr<CPlaylistEx>(), 0, false);
+            CRefPtr<CPlaylistEx> spList = pPlaylists->GetPlaylistByID(nID);
+            if (!spList)
+                std::abort();
+            spList->SetProperty(u"Search", list.m_pszSearch);
+        }
+    }
+
+    std::unique_ptr<HVDB> m_pLibrary;
+};
+
+CSearchBenchLibrary& BenchLibrary()
+{
+    static CSearchBenchLibrary s_library(kFiles);
+    return s_library;
+}
+
+// Each iteration compiles and runs the search over the whole library; with bFreshLists the
+// smartlists forget their results first, so every level runs again.
+void RunSearch(benchmark::State& state, const CWString& strSearch, bool bFreshLists = false)
+{
+    HVDB& library = BenchLibrary().Library();
+    int nFound = 0;
+    for (auto _ : state) {
+        if (bFreshLists) {
+            state.PauseTiming();
+            library.GetPLDB()->InvalidateSmartlists();
+            state.ResumeTiming();
+        }
+        CMediaInfoArray result(&library);
+        nFound = GetSearchResults(&library, strSearch, &result, false, nullptr, true, kSavedInLibrary, nullptr);
+        benchmark::DoNotOptimize(nFound);
+    }
+    state.SetItemsProcessed(state.iterations() * kFiles);
+    state.counters["files"] = kFiles;
+    state.counters["found"] = nFound;
+}
+
+void BM_SearchFieldTerm(benchmark::State& state) { RunSearch(state, u"[Artist]=lumen"); }
+BENCHMARK(BM_SearchFieldTerm)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SearchGeneralTerm(benchmark::State& state) { RunSearch(state, u"lumen"); }
+BENCHMARK(BM_SearchGeneralTerm)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SearchListTerm(benchmark::State& state) { RunSearch(state, u"[Keywords]=live"); }
+BENCHMARK(BM_SearchListTerm)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SearchFormulaTerm(benchmark::State& state) { RunSearch(state, u"[=[Rating]]=5"); }
+BENCHMARK(BM_SearchFormulaTerm)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SearchSmartlistThreeLevels(benchmark::State& state)
+{
+    RunSearch(state, u"playlist=[\\bench\\a]", true);
+}
+BENCHMARK(BM_SearchSmartlistThreeLevels)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SearchSortedCut(benchmark::State& state) { RunSearch(state, u"~sort=[Artist] ~n=100"); }
+BENCHMARK(BM_SearchSortedCut)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

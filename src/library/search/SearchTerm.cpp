@@ -1,0 +1,536 @@
+// One term of a search and its values: parsing (prefixes, value lists, numbers with units and
+// dates), the playlist selection and the match against one record.
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/DateTime.h"
+#include "core/NumberText.h"
+#include "core/ScopedLock.h"
+#include "library/expressions/FileColumn.h"
+#include "library/fields/FieldArray.h"
+#include "library/fields/LibraryField.h"
+#include "library/organise/FileColumnFactory.h"
+#include "library/organise/Playlist.h"
+#include "library/organise/PlaylistsDB.h"
+#include "library/root/HVDB.h"
+#include "library/search/SearchHelper.h"
+#include "library/storage/MediaFile.h"
+#include "platform/base/ThreadId.h"
+#include "system/modules/IToolsStrings.h"
+#include "system/tools/StringHelper.h"
+
+namespace {
+
+constexpr double kSecondsPerDay = 86400.0;
+constexpr double kEqualTolerance = 1e-11;
+
+bool IsDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
+
+// "m:ss" inside a value becomes seconds; false when the value has no such form.
+bool RewriteMinutesSeconds(CWString& strValue)
+{
+    const std::u16string_view sv = strValue.View();
+    size_t nFirst = 0;
+    while (nFirst < sv.size() && !IsDigit(sv[nFirst]))
+        ++nFirst;
+    size_t nColon = nFirst;
+    while (nColon < sv.size() && IsDigit(sv[nColon]))
+        ++nColon;
+    if (nColon == nFirst || nColon >= sv.size() || sv[nColon] != u':')
+        return false;
+    size_t nLast = nColon + 1;
+    while (nLast < sv.size() && IsDigit(sv[nLast]))
+        ++nLast;
+    if (nLast == nColon + 1 || std::any_of(sv.begin() + nLast, sv.end(), IsDigit))
+        return false;
+    const double dMinutes = TextToDouble(sv.substr(nFirst, nColon - nFirst));
+    const double dSeconds = TextToDouble(sv.substr(nColon + 1, nLast - nColon - 1));
+    strValue = CWString::FormatNew(u"%s%d%s", CWString(sv.substr(0, nFirst)), static_cast<int>(dMinutes * 60 + dSeconds),
+                                   CWString(sv.substr(nLast)));
+    return true;
+}
+
+// The position of the n-th (1-based) unit ch, or -1.
+int FindNth(std::u16string_view sv, char16_t ch, int nNth)
+{
+    for (size_t i = 0; i < sv.size(); ++i)
+        if (sv[i] == ch && --nNth == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool ParseDate(std::u16string_view sv, double& dDate)
+{
+    CDateTime date;
+    if (!CDateTime::Parse(CWString(sv), date))
+        return false;
+    dDate = date.GetValue();
+    return true;
+}
+
+// Dates in a value (with more than one "/" or "-") become date numbers.
+void RewriteDates(CWString& strValue)
+{
+    const std::u16string_view sv = strValue.View();
+    const int nSlashes = static_cast<int>(std::count(sv.begin(), sv.end(), u'/'));
+    const int nDashes = static_cast<int>(std::count(sv.begin(), sv.end(), u'-'));
+    if (nSlashes <= 1 && nDashes <= 1)
+        return;
+    double dLow = 0.0;
+    double dHigh = 0.0;
+    if (nDashes == 1 || nDashes == 5) {
+        const int nSplit = FindNth(sv, u'-', nDashes / 2 + 1);
+        if (ParseDate(sv.substr(0, nSplit), dLow) && ParseDate(sv.substr(nSplit + 1), dHigh))
+            strValue = CWString::FormatNew(u"%f-%f", dLow, dHigh);
+        return;
+    }
+    if (!sv.empty() && std::u16string_view(u"><=[]()").find(sv[0]) != std::u16string_view::npos &&
+        ParseDate(sv.substr(1), dLow)) {
+        strValue = CWString::FormatNew(u"%c%f", sv[0], dLow);
+        return;
+    }
+    if (ParseDate(sv, dLow))
+        strValue = CWString::FormatNew(u"%f", dLow);
+}
+
+void PreprocessSearchValue(CWString& strValue)
+{
+    while (RewriteMinutesSeconds(strValue)) {
+    }
+    RewriteDates(strValue);
+}
+
+struct SUnit {
+    const char16_t* m_pszSuffix;
+    double m_dFactor;  // bytes, or seconds of a relative time
+    bool m_bRelative;
+};
+
+constexpr SUnit kUnits[] = {
+    {u"mb", 1048576.0, false}, {u"gb", 1073741824.0, false}, {u"s", 1.0, true},
+    {u"m", 60.0, true},        {u"h", 3600.0, true},          {u"d", 86400.0, true},
+    {u"w", 604800.0, true},    {u"y", 31556735.15625, true},
+};
+
+// The number of a value with its unit; true when the whole text was read.
+bool ParseSearchNumber(std::u16string_view sv, double dReferenceTime, double& dNumber, bool& bRelative)
+{
+    bRelative = false;
+    int nRead = 0;
+    for (const SUnit& unit : kUnits) {
+        const std::u16string_view svSuffix(unit.m_pszSuffix);
+        if (sv.size() < svSuffix.size() || sv.substr(sv.size() - svSuffix.size()) != svSuffix)
+            continue;
+        const double dRead = TextToDouble(sv, &nRead);
+        if (unit.m_bRelative) {
+            dNumber = dReferenceTime - dRead * unit.m_dFactor / kSecondsPerDay;
+            bRelative = true;
+        } else {
+            dNumber = dRead * unit.m_dFactor;
+        }
+        return nRead > 0 && static_cast<size_t>(nRead) == sv.size() - svSuffix.size();
+    }
+    dNumber = TextToDouble(sv, &nRead);
+    return !sv.empty() && static_cast<size_t>(nRead) == sv.size();
+}
+
+constexpr struct {
+    const char16_t* m_pszPrefix;
+    uint32_t m_nBit;
+} kTermPrefixes[] = {
+    {u"[playlist]=", kTermPlaylistByName}, {u"playlist=", kTermPlaylistByName},
+    {u"playlists=", kTermPlaylistByName},  {u"category=", kTermPlaylistByName},
+    {u"p=", kTermPlaylistByName},          {u"playlistid=", kTermPlaylistByID},
+    {u"[playlist id]=", kTermPlaylistByID}, {u"[key]=", kTermFileKey},
+};
+
+bool IsCancelled(HVDB* pDatabase)
+{
+    return pDatabase->IsSearchCancelled(GetCurrentThreadId());
+}
+
+} // namespace
+
+// ---- CSearchValue
+
+CSearchValue::CSearchValue(const CWString& strText, int nItemFlags, double dReferenceTime, CStringHelper* pHelper)
+    : m_strText(strText)
+    , m_strLower(strText)
+    , m_nItemFlags(nItemFlags)
+    , m_dReferenceTime(dReferenceTime)
+    , m_pStringHelper(pHelper)
+{
+    m_strLower.MakeLower();
+    const bool bBothAnchors = (nItemFlags & (kValueOpenBracket | kValueCloseBracket)) ==
+                              (kValueOpenBracket | kValueCloseBracket);
+    m_nMatchOptions = ((nItemFlags << 16) & 0x3FFFF) | 0x100001 | (bBothAnchors ? 0 : 2);
+    // Without the tools module's string service no text matches.
+    if (pHelper)
+        m_pMatcher = pHelper->CreateMatcher(m_strLower.View(), m_nMatchOptions);
+    Parse();
+}
+
+CSearchValue::~CSearchValue() = default;
+
+void CSearchValue::Parse()
+{
+    CWString strValue = m_strLower;
+    PreprocessSearchValue(strValue);
+    const std::u16string_view sv = strValue.View();
+    bool bRelative = false;
+
+    const int nDash = sv.size() > 1 ? static_cast<int>(sv.find(u'-', 1)) : -1;
+    if (nDash > 0) {
+        double dA = 0.0;
+        double dB = 0.0;
+        bool bRelativeB = false;
+        if (ParseSearchNumber(sv.substr(0, nDash), m_dReferenceTime, dA, bRelative) &&
+            ParseSearchNumber(sv.substr(nDash + 1), m_dReferenceTime, dB, bRelativeB)) {
+            m_nComparison = eCompareRange;
+            m_dLow = std::min(dA, dB);
+            m_dHigh = std::max(dA, dB);
+            m_strOperand = CWString(sv.substr(0, nDash));
+            m_strHighOperand = CWString(sv.substr(nDash + 1));
+            return;
+        }
+    }
+
+    if (sv.starts_with(u">=")) {
+        m_nComparison = eCompareGreaterOrEqual;
+        m_strOperand = CWString(sv.substr(2));
+    } else if (sv.starts_with(u">")) {
+        m_nComparison = eCompareGreater;
+        m_strOperand = CWString(sv.substr(1));
+    } else if (sv.starts_with(u"<=")) {
+        m_nComparison = eCompareLessOrEqual;
+        m_strOperand = CWString(sv.substr(2));
+    } else if (sv.starts_with(u"<")) {
+        m_nComparison = eCompareLess;
+        m_strOperand = CWString(sv.substr(1));
+    } else if ((m_nItemFlags & (kValueOpenBracket | kValueCloseBracket)) &&
+               (sv.empty() || IsDigit(sv[0]) || sv[0] == u'-')) {
+        m_nComparison = eCompareEqual;
+        m_strOperand = strValue;
+    } else if (sv.starts_with(u"=")) {
+        m_nComparison = eCompareEqual;
+        m_strOperand = CWString(sv.substr(1));
+    } else {
+        m_nComparison = eCompareBare;
+        m_strOperand = strValue;
+    }
+
+    const bool bComplete = ParseSearchNumber(m_strOperand.View(), m_dReferenceTime, m_dLow, bRelative);
+    m_dHigh = 0.0;
+    if (!bComplete && m_strOperand.IsNotEmpty())
+        m_nComparison = eCompareText;
+    if (bRelative) {
+        // An age: "less than three days" means a date after the moment three days ago.
+        static constexpr int kSwapped[] = {0, 1, 2, eCompareLess, eCompareLessOrEqual, eCompareGreater,
+                                           eCompareGreaterOrEqual, 7};
+        m_nComparison = kSwapped[m_nComparison];
+    }
+}
+
+bool CSearchValue::MatchText(std::u16string_view svText) const
+{
+    if (!m_pStringHelper)
+        return false;
+    if (m_nItemFlags & kValueLetterRange)
+        return m_pStringHelper->MatchLetterRange(svText, m_strLower.View(), -1);
+    return m_pStringHelper->FindWithMatcher(svText, m_strLower.View(), m_pMatcher.get(), m_nMatchOptions) != -1;
+}
+
+bool CSearchValue::MatchNumber(double dNumber) const
+{
+    switch (m_nComparison) {
+    case eCompareRange: return m_dLow <= dNumber && dNumber <= m_dHigh;
+    case eCompareGreater: return dNumber > m_dLow;
+    case eCompareGreaterOrEqual: return dNumber >= m_dLow;
+    case eCompareLess: return dNumber < m_dLow;
+    case eCompareLessOrEqual: return dNumber <= m_dLow;
+    case eCompareBare:
+    case eCompareEqual: return std::fabs(m_dLow - dNumber) <= kEqualTolerance;
+    default: return false;
+    }
+}
+
+// ---- CSearchTerm
+
+CSearchTerm::CSearchTerm(HVDB* pDatabase, CPlaylistChain* pChain)
+    : m_pChain(pChain)
+    , m_pDatabase(pDatabase)
+    , m_pStringHelper(GetStringHelper())
+{
+}
+
+CSearchTerm::~CSearchTerm() = default;
+
+void CSearchTerm::Parse(const CWString& strToken)
+{
+    m_strText = strToken;
+    m_nFlags = kTermInitialFlags;
+    m_dReferenceTime = GetLocalTimeAsDate().GetValue();
+    if (m_strText.IsEmpty())
+        return;
+
+    if (m_strText[0] == u'-') {
+        m_strText = m_strText.MidFrom(1);
+        m_nFlags |= kTermNegated;
+    } else if (m_strText[0] == u'+') {
+        m_strText = m_strText.MidFrom(1);
+        m_nFlags |= kTermAllValues;
+    }
+
+    bool bPrefixed = false;
+    for (const auto& prefix : kTermPrefixes) {
+        if (m_strText.StartsWith(prefix.m_pszPrefix, ECase::Insensitive)) {
+            m_strText = m_strText.MidFrom(static_cast<int>(std::char_traits<char16_t>::length(prefix.m_pszPrefix)));
+            m_nFlags = (m_nFlags & 0xFF) | prefix.m_nBit;
+            bPrefixed = true;
+        }
+    }
+
+    bool bGeneral = false;
+    {
+        CScopedLock lock(m_pDatabase->GetLock());
+        CFieldArray* pFields = m_pDatabase->GetFieldArray();
+        if (!bPrefixed && !pFields->ResolveSearchKeyword(m_apFields, m_strText, false)) {
+            const int nClose = m_strText.Find(u"]=");
+            if (m_strText.StartsWith(u"[=", ECase::Sensitive) && nClose >= 2) {
+                AddFormulaColumn(m_strText.Mid(2, nClose - 2));
+                m_strText = m_strText.MidFrom(nClose + 2);
+            } else {
+                bGeneral = true;
+                for (int i = 0; i < pFields->GetCount(); ++i)
+                    if (pFields->GetAt(i)->m_bDefaultSearch)
+                        m_apFields.Add(pFields->GetAt(i));
+            }
+        }
+        pFields->UpdateDerived();
+    }
+
+    if (m_strText.IsNotEmpty())
+        ParseValues(!bGeneral && m_apFormulaColumns.empty());
+    if (IsPlaylistTerm())
+        SelectPlaylists();
+
+    m_bNumericValues = std::any_of(m_apValues.begin(), m_apValues.end(),
+                                   [](const auto& pValue) { return pValue->m_nComparison != eCompareText; });
+    const bool bNegated = (m_nFlags & kTermNegated) != 0;
+    m_nResultNotMatched = bNegated ? 1 : 0;
+    m_nMatchTarget = 1;
+    m_nResultMatched = bNegated ? 0 : 1;
+}
+
+void CSearchTerm::AddFormulaColumn(const CWString& strExpression)
+{
+    if (CFileColumnFactory* pFactory = m_pDatabase->GetColumnFactory())
+        if (std::unique_ptr<CFileColumn> pColumn = pFactory->CreateFormulaColumn(strExpression, u"Formula"))
+            m_apFormulaColumns.push_back(std::move(pColumn));
+}
+
+void CSearchTerm::ParseValues(bool bLetterRanges)
+{
+    CWStringArray aValues;
+    CDynArray<int> anFlags;
+    SplitSearchValues(m_strText, aValues, &anFlags);
+    for (int i = 0; i < aValues.GetCount(); ++i) {
+        int nFlags = anFlags[i];
+        if (bLetterRanges && aValues[i].GetLength() == 3 && aValues[i][1] == u'-')
+            nFlags |= kValueLetterRange;
+        m_apValues.push_back(std::make_unique<CSearchValue>(aValues[i], nFlags, m_dReferenceTime, m_pStringHelper));
+    }
+}
+
+bool CSearchTerm::MatchAnyText(std::u16string_view svText) const
+{
+    for (const auto& pValue : m_apValues)
+        if (pValue->MatchText(svText))
+            return true;
+    return false;
+}
+
+bool CSearchTerm::MatchAnyNumber(double dNumber) const
+{
+    for (const auto& pValue : m_apValues)
+        if (pValue->MatchNumber(dNumber))
+            return true;
+    return false;
+}
+
+namespace {
+
+// Whether the test holds for a ";"-separated element of the text (an empty text is one empty
+// element), without splitting the text into new strings.
+template <typename TTest>
+bool AnyListElement(std::u16string_view svText, TTest test)
+{
+    for (size_t nStart = 0;;) {
+        const size_t nEnd = svText.find(u';', nStart);
+        if (test(svText.substr(nStart, nEnd == std::u16string_view::npos ? std::u16string_view::npos : nEnd - nStart)))
+            return true;
+        if (nEnd == std::u16string_view::npos)
+            return false;
+        nStart = nEnd + 1;
+    }
+}
+
+} // namespace
+
+bool CSearchTerm::MatchListText(std::u16string_view svText) const
+{
+    if (m_nFlags & kTermAllValues)
+        return std::all_of(m_apValues.begin(), m_apValues.end(), [svText](const auto& pValue) {
+            return AnyListElement(svText, [&pValue](std::u16string_view svElement) { return pValue->MatchText(svElement); });
+        });
+    return AnyListElement(svText, [this](std::u16string_view svElement) { return MatchAnyText(svElement); });
+}
+
+bool CSearchTerm::MatchList(const CWStringArray& aElements) const
+{
+    const auto MatchesSome = [&aElements](const CSearchValue& value) {
+        for (int i = 0; i < aElements.GetCount(); ++i)
+            if (value.MatchText(aElements[i].View()))
+                return true;
+        return false;
+    };
+    if (m_nFlags & kTermAllValues)
+        return std::all_of(m_apValues.begin(), m_apValues.end(), [&](const auto& pValue) { return MatchesSome(*pValue); });
+    return std::any_of(m_apValues.begin(), m_apValues.end(), [&](const auto& pValue) { return MatchesSome(*pValue); });
+}
+
+void CSearchTerm::SelectPlaylists()
+{
+    CPlaylistsExDB* pPlaylists = m_pDatabase->GetPLDB();
+    if (!pPlaylists)
+        return;
+    CRefPtrArray<CPlaylistEx> aPlaylists;
+    CScopedLock lock(m_pDatabase->GetLock());
+    pPlaylists->GetAllPlaylists(aPlaylists);
+    for (int i = 0; i < aPlaylists.GetCount(); ++i) {
+        const int nID = aPlaylists[i]->GetID();
+        bool bSelected = false;
+        if (m_nFlags & kTermPlaylistByName) {
+            CWString strPath = u"\\" + pPlaylists->GetPlaylistPath(nID, u"\\");
+            strPath.MakeLower();
+            bSelected = MatchAnyText(strPath.View()) || MatchAnyText((strPath + u"\\").View());
+        } else {
+            bSelected = MatchAnyNumber(nID);
+        }
+        if (!bSelected || (m_pChain && m_pChain->Contains(nID)))
+            continue;
+        m_anPlaylistIDs.Add(nID);
+        auto pCopy = std::make_unique<CPlaylistChain>();
+        if (m_pChain)
+            *pCopy = *m_pChain;
+        m_apPlaylistChains.push_back(std::move(pCopy));
+    }
+}
+
+void CSearchTerm::PreparePlaylistFiles()
+{
+    if (IsPlaylistTerm() && !m_pPlaylistFiles)
+        BuildPlaylistFiles();
+}
+
+void CSearchTerm::BuildPlaylistFiles()
+{
+    m_pPlaylistFiles = std::make_unique<CMediaInfoArray>(m_pDatabase);
+    CPlaylistsExDB* pPlaylists = m_pDatabase->GetPLDB();
+    for (int i = 0; pPlaylists && i < m_anPlaylistIDs.GetCount(); ++i) {
+        if (IsCancelled(m_pDatabase))
+            return;
+        CRefPtr<CPlaylistEx> spPlaylist;
+        {
+            CScopedLock lock(m_pDatabase->GetLock());
+            spPlaylist = pPlaylists->GetPlaylistByID(m_anPlaylistIDs[i]);
+        }
+        if (!spPlaylist)
+            continue;
+        CMediaInfoArray files(m_pDatabase);
+        spPlaylist->GetFiles(&files, false, false, m_apPlaylistChains[i].get());
+        if (i > 0 && (m_nFlags & kTermAllValues))
+            m_pPlaylistFiles->Intersect(files);
+        else
+            m_pPlaylistFiles->Append(files);
+    }
+    if (IsCancelled(m_pDatabase))
+        return;
+    const CWString strFilter = m_pDatabase->GetGlobalFilter(true);
+    if (strFilter.IsNotEmpty())
+        m_pPlaylistFiles->FilterBySearch(strFilter, -1, nullptr);
+}
+
+// The field's value through the record's own slot; without the lock held, under it.
+void CSearchTerm::ReadValue(CMediaFile* pFile, CLibraryField* pField, bool bLockHeld, CWString* pText, double* pNumber)
+{
+    if (bLockHeld) {
+        pFile->GetFieldValue(pField, pText, pNumber, pText ? pField->m_nMatchMode : kValueStored);
+        return;
+    }
+    CScopedLock lock(m_pDatabase->GetLock());
+    pFile->GetFieldValue(pField, pText, pNumber, pText ? pField->m_nMatchMode : kValueStored);
+}
+
+bool CSearchTerm::MatchField(CMediaFile* pFile, CLibraryField* pField, bool bLockHeld)
+{
+    double dNumber = 0.0;
+    switch (pField->m_nDataType) {
+    case TypeString:
+    case TypePath:
+    case TypeImageFile:
+        ReadValue(pFile, pField, bLockHeld, &m_strScratch, nullptr);
+        return MatchAnyText(m_strScratch.View());
+    case TypeInteger:
+    case TypeDecimal:
+    case TypeDuration:
+    case TypeFileSize:
+    case TypePercentage:
+        if (!m_bNumericValues)
+            return false;
+        ReadValue(pFile, pField, bLockHeld, nullptr, &dNumber);
+        return MatchAnyNumber(dNumber);
+    case TypeTimestamp:
+    case TypeDate:
+        if (!m_bNumericValues)
+            return false;
+        ReadValue(pFile, pField, bLockHeld, nullptr, &dNumber);
+        // Unix seconds to a local date number; no date stays no date.
+        if (pField->m_nDataType == TypeTimestamp && dNumber != 0.0)
+            dNumber = CDateTime::FromUnixTime(static_cast<int64_t>(dNumber)).GetValue();
+        return MatchAnyNumber(dNumber);
+    case TypeList:
+        ReadValue(pFile, pField, bLockHeld, &m_strScratch, nullptr);
+        return MatchListText(m_strScratch.View());
+    default:
+        return false;
+    }
+}
+
+int CSearchTerm::Match(CMediaFile* pFile, bool bLockHeld)
+{
+    if (m_strText.IsEmpty())
+        return 1;
+    return IsMatched(pFile, bLockHeld) ? m_nResultMatched : m_nResultNotMatched;
+}
+
+bool CSearchTerm::IsMatched(CMediaFile* pFile, bool bLockHeld)
+{
+    if (m_nFlags & kTermFileKey)
+        return MatchAnyNumber(static_cast<double>(static_cast<unsigned>(pFile->GetKey())));
+    for (int i = 0; i < m_apFields.GetCount(); ++i)
+        if (MatchField(pFile, m_apFields[i], bLockHeld))
+            return true;
+    for (const auto& pColumn : m_apFormulaColumns) {
+        m_aScratch.RemoveAll();
+        pColumn->GetValues(m_aScratch, pFile, nullptr, 0);
+        if (MatchList(m_aScratch))
+            return true;
+    }
+    if (IsPlaylistTerm()) {
+        PreparePlaylistFiles();
+        return m_pPlaylistFiles->FindKey(pFile->GetKey()) >= 0;
+    }
+    return false;
+}
