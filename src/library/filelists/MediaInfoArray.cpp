@@ -413,14 +413,16 @@ void CMediaInfoArray::FillFromFileMap(CMediaInfoArray& out, CMediaFileMap* pMap,
     pMap->GetAllFiles(aRecords, nSavedMask);
     const bool bFilter = pFieldName && pValue;
     const CFieldRef field(bFilter ? *pFieldName : CWString());
+    // Filled directly: a new list has no current entry and no key index to keep up.
     out.m_aEntries.reserve(size_t(aRecords.GetCount()));
     for (CMediaFile* pRecord : aRecords) {
         if (pRecord->GetKey() == -1)
             continue;
         if (bFilter && !pRecord->FieldEquals(field, *pValue, false))
             continue;
-        out.Append(pRecord->GetKey());
+        out.m_aEntries.emplace_back(pRecord->GetKey(), 0u);
     }
+    ++out.m_nChangeCount;
 }
 
 bool CMediaInfoArray::HasSameKeys(const CMediaInfoArray& other) const

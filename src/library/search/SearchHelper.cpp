@@ -147,11 +147,13 @@ void EvaluateTermNode(CZNSearchHelper& helper, CSearchTerm& term, const CMediaIn
     CMediaFileMap* pMap = pDatabase->GetFileMap();
     if (!term.IsSlow()) {
         CScopedLock lock(pDatabase->GetLock());
+        term.BeginLockedPass();
         for (int i = 0, n = list.GetCount(); i < n; ++i) {
             CMediaFile* pFile = pMap->GetFile(list.GetKeyAt(i));
             if (pFile && (pFile->GetSavedFlags() & nMask) && term.Match(pFile, true) == term.m_nMatchTarget)
                 out.CopyEntry(list, i);
         }
+        term.EndLockedPass();
         return;
     }
     if (term.m_apFormulaColumns.empty()) {

@@ -108,6 +108,11 @@ public:
     // A playlist term builds its file list now (once; without the lock held, so smartlists can
     // run their searches), after which matching reads no values.
     void PreparePlaylistFiles();
+    // A pass over records with the lock held kept from begin to end: within it each distinct
+    // stored value of a field is tested once. Values may change between passes, so each
+    // begins afresh.
+    void BeginLockedPass();
+    void EndLockedPass();
 
     CWString m_strText;
     uint32_t m_nFlags = kTermInitialFlags;
@@ -135,6 +140,8 @@ private:
     void BuildPlaylistFiles();
     void ReadValue(CMediaFile* pFile, CLibraryField* pField, bool bLockHeld, CWString* pText, double* pNumber);
     bool MatchField(CMediaFile* pFile, CLibraryField* pField, bool bLockHeld);
+    // MatchField once per distinct stored value of the field in this locked pass.
+    bool MatchFieldOnce(CMediaFile* pFile, int nField);
     bool IsMatched(CMediaFile* pFile, bool bLockHeld);
     bool MatchAnyText(std::u16string_view svText) const;
     bool MatchAnyNumber(double dNumber) const;
@@ -142,6 +149,9 @@ private:
     bool MatchList(const CWStringArray& aElements) const;
     // The same over the elements of a ";"-separated text.
     bool MatchListText(std::u16string_view svText) const;
+
+    struct SLockedPassResults;
+    std::unique_ptr<SLockedPassResults> m_pPassResults;
 };
 
 // Program operations.

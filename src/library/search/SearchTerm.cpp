@@ -2,6 +2,7 @@
 // dates), the playlist selection and the match against one record.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "core/DateTime.h"
@@ -15,7 +16,9 @@
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/search/SearchHelper.h"
+#include "library/storage/DataHolder.h"
 #include "library/storage/MediaFile.h"
+#include "library/storage/ValueHandlers.h"
 #include "platform/base/ThreadId.h"
 #include "system/modules/IToolsStrings.h"
 #include "system/tools/StringHelper.h"
@@ -150,7 +153,82 @@ bool IsCancelled(HVDB* pDatabase)
     return pDatabase->IsSearchCancelled(GetCurrentThreadId());
 }
 
+// The match results of one field's stored values: records with equal values share one value
+// blob, and a blob neither changes nor goes away while the lock is held. A slot holds the
+// blob's address shifted left with the result in the low bit (addresses use 48 bits), so
+// that large tables stay small.
+class CBlobResults {
+public:
+    void Clear()
+    {
+        std::fill(m_aSlots.begin(), m_aSlots.end(), 0);
+        m_nUsed = 0;
+        m_nNoValue = -1;
+    }
+
+    // 1 or 0; -1 when not known yet. Null stands for "no stored value".
+    int Find(const uint8_t* pBlob) const
+    {
+        if (!pBlob)
+            return m_nNoValue;
+        if (m_aSlots.empty())
+            return -1;
+        const uint64_t nKey = KeyOf(pBlob);
+        for (size_t i = SlotOf(nKey);; i = (i + 1) & (m_aSlots.size() - 1)) {
+            if ((m_aSlots[i] >> 1) == nKey)
+                return int(m_aSlots[i] & 1);
+            if (!m_aSlots[i])
+                return -1;
+        }
+    }
+
+    void Add(const uint8_t* pBlob, bool bResult)
+    {
+        if (!pBlob) {
+            m_nNoValue = bResult ? 1 : 0;
+            return;
+        }
+        if ((m_nUsed + 1) * 2 > m_aSlots.size())
+            Grow();
+        Insert((KeyOf(pBlob) << 1) | (bResult ? 1 : 0));
+        ++m_nUsed;
+    }
+
+private:
+    static uint64_t KeyOf(const uint8_t* pBlob) { return uint64_t(reinterpret_cast<uintptr_t>(pBlob)); }
+
+    size_t SlotOf(uint64_t nKey) const { return size_t((nKey * 0x9E3779B97F4A7C15ull) >> m_nShift); }
+
+    void Insert(uint64_t nSlot)
+    {
+        size_t i = SlotOf(nSlot >> 1);
+        while (m_aSlots[i])
+            i = (i + 1) & (m_aSlots.size() - 1);
+        m_aSlots[i] = nSlot;
+    }
+
+    void Grow()
+    {
+        std::vector<uint64_t> aOld(std::max<size_t>(m_aSlots.size() * 4, 256));
+        aOld.swap(m_aSlots);
+        m_nShift = 64 - std::countr_zero(m_aSlots.size());
+        for (const uint64_t nSlot : aOld)
+            if (nSlot)
+                Insert(nSlot);
+    }
+
+    std::vector<uint64_t> m_aSlots;
+    size_t m_nUsed = 0;
+    int m_nShift = 64;
+    int m_nNoValue = -1;
+};
+
 } // namespace
+
+struct CSearchTerm::SLockedPassResults {
+    std::vector<CBlobResults> m_aFields;
+    bool m_bActive = false;
+};
 
 // ---- CSearchValue
 
@@ -473,6 +551,42 @@ void CSearchTerm::ReadValue(CMediaFile* pFile, CLibraryField* pField, bool bLock
     pFile->GetFieldValue(pField, pText, pNumber, pText ? pField->m_nMatchMode : kValueStored);
 }
 
+void CSearchTerm::BeginLockedPass()
+{
+    if (!m_pPassResults)
+        m_pPassResults = std::make_unique<SLockedPassResults>();
+    m_pPassResults->m_aFields.resize(size_t(m_apFields.GetCount()));
+    for (CBlobResults& results : m_pPassResults->m_aFields)
+        results.Clear();
+    m_pPassResults->m_bActive = true;
+}
+
+void CSearchTerm::EndLockedPass()
+{
+    if (m_pPassResults)
+        m_pPassResults->m_bActive = false;
+}
+
+bool CSearchTerm::MatchFieldOnce(CMediaFile* pFile, int nField)
+{
+    CLibraryField* pField = m_apFields[nField];
+    CDataHolder* pStore = pField->GetDataHolder();
+    // Calculated values and album information depend on more than the stored value.
+    if (!pStore || pField->m_bCalculated || pField->m_bAlbumInfo)
+        return MatchField(pFile, pField, true);
+    pStore->Load();
+    const uint8_t* pBlob = pStore->GetBlob(pFile);
+    CBlobResults& results = m_pPassResults->m_aFields[size_t(nField)];
+    const int nKnown = results.Find(pBlob);
+    if (nKnown >= 0)
+        return nKnown != 0;
+    const bool bMatched = MatchField(pFile, pField, true);
+    // A file-name blob reads against its record, so its result is not kept.
+    if (!pBlob || GetBlobHandler(pBlob) != eHandlerFilename)
+        results.Add(pBlob, bMatched);
+    return bMatched;
+}
+
 bool CSearchTerm::MatchField(CMediaFile* pFile, CLibraryField* pField, bool bLockHeld)
 {
     double dNumber = 0.0;
@@ -519,8 +633,9 @@ bool CSearchTerm::IsMatched(CMediaFile* pFile, bool bLockHeld)
 {
     if (m_nFlags & kTermFileKey)
         return MatchAnyNumber(static_cast<double>(static_cast<unsigned>(pFile->GetKey())));
+    const bool bOnce = bLockHeld && m_pPassResults && m_pPassResults->m_bActive;
     for (int i = 0; i < m_apFields.GetCount(); ++i)
-        if (MatchField(pFile, m_apFields[i], bLockHeld))
+        if (bOnce ? MatchFieldOnce(pFile, i) : MatchField(pFile, m_apFields[i], bLockHeld))
             return true;
     for (const auto& pColumn : m_apFormulaColumns) {
         m_aScratch.RemoveAll();

@@ -161,9 +161,11 @@ void CLibraryMediaFile::GetFieldValue(CLibraryField* pField, CWString* pText, do
         m_pDatabase->GetMFDB()->GetAlbumAnalyzer()->AnalyzeAlbumInfo();
     CDataHolder* pStore = pField ? pField->GetDataHolder() : nullptr;
     if (pText) {
-        pText->Empty();
+        // The store writes over the text, keeping its buffer for the next read.
         if (pStore)
             pStore->GetText(this, pText);
+        else
+            pText->Empty();
         if (pField)
             pField->FormatValue(*pText, nMode);
     }

@@ -179,7 +179,15 @@ void CValueHandler::Write(CMediaFileIOSave& stream, const uint8_t* pBlob)
 
 void CTextValueHandler::GetText(const uint8_t* pBlob, CWString* pOut, CMediaFile* /*pRecord*/)
 {
-    *pOut = Utf8ToText(Utf8Payload(pBlob));
+    const std::string_view svBytes = Utf8Payload(pBlob);
+    if (pOut->IsEmpty()) {
+        *pOut = Utf8ToText(svBytes);
+        return;
+    }
+    // A text given with a value in it is a reader's buffer: decoding into it saves an
+    // allocation per read. The decoded units never outnumber the bytes.
+    char16_t* pUnits = pOut->GetBuffer(int(svBytes.size()));
+    pOut->ReleaseBuffer(Utf8Decode(svBytes.data(), int(svBytes.size()), pUnits));
 }
 
 const uint8_t* CTextValueHandler::Encode(const CWString& strText, CBlockAllocator& pool, CMediaFile* /*pRecord*/)
