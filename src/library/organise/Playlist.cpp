@@ -14,7 +14,6 @@
 #include "library/search/SortInfo.h"
 #include "library/storage/ContainerFile.h"
 #include "library/storage/MediaFile.h"
-#include "platform/base/ThreadId.h"
 
 namespace {
 
@@ -313,7 +312,7 @@ bool CPlaylistEx::UpdateFiles(CPlaylistChain* pChain, bool bTidy)
     auto pResult = std::make_unique<CMediaInfoArray>(m_pDatabase);
     GetSearchResults(m_pDatabase, strSearch, pResult.get(), true, pSource, true, kSavedInLibrary, pChain);
     CScopedLock lock(m_pDatabase->GetLock());
-    if (!m_pDatabase->IsSearchCancelled(GetCurrentThreadId())) {
+    if (!m_pDatabase->IsCurrentThreadCancelled()) {
         SetFiles(pResult.release(), true, false);
         m_pLastSearchSource = pSource;
     }

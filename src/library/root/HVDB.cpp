@@ -21,6 +21,7 @@
 #include "library/organise/PlaylistsDB.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFileMap.h"
+#include "platform/base/ThreadId.h"
 #include "system/files/FileCopy.h"
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
@@ -455,6 +456,11 @@ bool HVDB::IsSearchCancelled(uint64_t nThreadId)
     CScopedLock lock(m_csDatabase);
     const auto* pNode = m_mapSearchThreads.Find(nThreadId);
     return pNode && pNode->m_value != 0;
+}
+
+bool HVDB::IsCurrentThreadCancelled()
+{
+    return IsSearchCancelled(GetCurrentThreadId());
 }
 
 // ---- The global filter

@@ -189,6 +189,8 @@ public:
     // The flag; false for a thread that is not registered.
     bool IsSearchCancelled(uint64_t nThreadId);
     bool IsCancelled(uint64_t nThreadId) { return IsSearchCancelled(nThreadId); }
+    // The flag of the calling thread.
+    bool IsCurrentThreadCancelled();
 
     // ---- The global filter
     // The filter's search text; empty when bEnabledOnly and the filter is off.

@@ -11,7 +11,6 @@
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
-#include "platform/base/ThreadId.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 
@@ -25,11 +24,6 @@ bool IsKeyword(const CWString& strToken, const char16_t* pszKeyword)
 bool IsTermToken(const CWString& strToken)
 {
     return !IsKeyword(strToken, u"and") && !IsKeyword(strToken, u"or") && strToken != u"(" && strToken != u")";
-}
-
-bool IsCancelled(HVDB* pDatabase)
-{
-    return pDatabase->IsSearchCancelled(GetCurrentThreadId());
 }
 
 // Removes "()" pairs and doubled "and"s, then puts "and" between neighbouring operands.
@@ -161,7 +155,7 @@ void EvaluateTermNode(CZNSearchHelper& helper, CSearchTerm& term, const CMediaIn
         term.PreparePlaylistFiles();
         CScopedLock lock(pDatabase->GetLock());
         for (int i = 0, n = list.GetCount(); i < n; ++i) {
-            if (IsCancelled(pDatabase))
+            if (pDatabase->IsCurrentThreadCancelled())
                 return;
             CMediaFile* pFile = pMap->GetFile(list.GetKeyAt(i));
             if (pFile && (pFile->GetSavedFlags() & nMask) && term.Match(pFile, true) == term.m_nMatchTarget)
@@ -170,7 +164,7 @@ void EvaluateTermNode(CZNSearchHelper& helper, CSearchTerm& term, const CMediaIn
         return;
     }
     for (int i = 0, n = list.GetCount(); i < n; ++i) {
-        if (IsCancelled(pDatabase))
+        if (pDatabase->IsCurrentThreadCancelled())
             return;
         CMediaFile* pFile = nullptr;
         {
@@ -196,7 +190,7 @@ void MatchSearchTerms(CZNSearchHelper& helper, const CMediaInfoArray& source, CM
 {
     std::vector<SEvalNode> aStack;
     for (const SSearchProgramEntry& entry : helper.GetProgram()) {
-        if (IsCancelled(helper.GetDatabase()))
+        if (helper.GetDatabase()->IsCurrentThreadCancelled())
             break;
         if (entry.m_nOperation == eSearchPushTerm) {
             aStack.push_back({entry.m_pTerm.get(), nullptr});
@@ -335,9 +329,9 @@ void CZNSearchHelper::GetResults(CMediaInfoArray* pSource, CMediaInfoArray* pRes
         pResult->Clear();
 
     MatchSearchTerms(*this, working, *pResult);
-    if (!IsCancelled(m_pDatabase))
+    if (!m_pDatabase->IsCurrentThreadCancelled())
         ApplySearchModifiers(m_modifiers, &working, pResult);
-    if (IsCancelled(m_pDatabase))
+    if (m_pDatabase->IsCurrentThreadCancelled())
         pResult->Clear();
     m_chain.m_pContext = nullptr;
 

@@ -19,7 +19,6 @@
 #include "library/storage/DataHolder.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/ValueHandlers.h"
-#include "platform/base/ThreadId.h"
 #include "system/modules/IToolsStrings.h"
 #include "system/tools/StringHelper.h"
 
@@ -147,11 +146,6 @@ constexpr struct {
     {u"p=", kTermPlaylistByName},          {u"playlistid=", kTermPlaylistByID},
     {u"[playlist id]=", kTermPlaylistByID}, {u"[key]=", kTermFileKey},
 };
-
-bool IsCancelled(HVDB* pDatabase)
-{
-    return pDatabase->IsSearchCancelled(GetCurrentThreadId());
-}
 
 // The match results of one field's stored values: records with equal values share one value
 // blob, and a blob neither changes nor goes away while the lock is held. A slot holds the
@@ -517,7 +511,7 @@ void CSearchTerm::BuildPlaylistFiles()
     m_pPlaylistFiles = std::make_unique<CMediaInfoArray>(m_pDatabase);
     CPlaylistsExDB* pPlaylists = m_pDatabase->GetPLDB();
     for (int i = 0; pPlaylists && i < m_anPlaylistIDs.GetCount(); ++i) {
-        if (IsCancelled(m_pDatabase))
+        if (m_pDatabase->IsCurrentThreadCancelled())
             return;
         CRefPtr<CPlaylistEx> spPlaylist;
         {
@@ -533,7 +527,7 @@ void CSearchTerm::BuildPlaylistFiles()
         else
             m_pPlaylistFiles->Append(files);
     }
-    if (IsCancelled(m_pDatabase))
+    if (m_pDatabase->IsCurrentThreadCancelled())
         return;
     const CWString strFilter = m_pDatabase->GetGlobalFilter(true);
     if (strFilter.IsNotEmpty())
