@@ -15,6 +15,7 @@
 #include "library/root/HVDB.h"
 #include "library/storage/ContainerFile.h"
 #include "library/storage/DataHolder.h"
+#include "system/modules/IToolsStrings.h"
 #include "system/tools/Translation.h"
 
 namespace {
@@ -81,6 +82,16 @@ bool IsNumericDataType(int nDataType)
     default:
         return false;
     }
+}
+
+bool IsNumberValueKind(int nValueKind)
+{
+    return nValueKind == ValueKindNumber || nValueKind == ValueKindDisc;
+}
+
+int ToHelperValueKind(int nValueKind)
+{
+    return IsNumberValueKind(nValueKind) ? eValueKindNumber : eValueKindText;
 }
 
 CLibraryField::CLibraryField(HVDB* pDatabase)

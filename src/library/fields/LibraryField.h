@@ -14,6 +14,8 @@ class CDataHolder;
 class CExpression;
 class CMediaFileIOLoad;
 class CMediaFileIOSave;
+class CMediaInfoArray;
+class CStringSetNoCase;
 class HVDB;
 
 // Data types.
@@ -74,6 +76,10 @@ enum EValueKind : int {
 
 // Whether values of the data type are numbers.
 bool IsNumericDataType(int nDataType);
+// Whether values of the kind compare as numbers (numbers and disc numbers).
+bool IsNumberValueKind(int nValueKind);
+// The kind the string service compares by (eValueKindNumber or eValueKindText).
+int ToHelperValueKind(int nValueKind);
 
 class CLibraryField {
 public:
@@ -119,6 +125,17 @@ public:
     CDataHolder* GetLoadedDataHolder() const { return m_pDataHolder.get(); }
     // Destroys the store: with bSave it saves first.
     void DestroyDataHolder(bool bSave);
+
+    // ---- Value choices (ValueChoices.cpp)
+    // Empties aOut, then appends the values of the list's files that setSeen does not hold
+    // yet (adding them to it), stopping once aOut holds more than nLimit (> 0); then the
+    // acceptable values not seen yet. False for a null list.
+    bool CollectValues(const CMediaInfoArray* pList, CWStringArray& aOut, CStringSetNoCase& setSeen, int nLimit);
+    // The display texts an editor offers: the edited files' values, a separator line, the
+    // library's other values (pLibraryList null: the library files of the edited files' media
+    // types, or every file). A part reaching nLimit (> 0) becomes "<too many items to list>".
+    bool BuildValueChoices(const CMediaInfoArray* pLibraryList, const CMediaInfoArray* pEditedFiles,
+                           CWStringArray& aOut, int nLimit);
 
     bool IsNumeric() const { return IsNumericDataType(m_nDataType); }
     bool HasFlag(uint32_t nFlag) const { return (m_nFlags & nFlag) != 0; }

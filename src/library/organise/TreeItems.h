@@ -64,6 +64,9 @@ public:
 
     // Repeatable IDs, for tests.
     void SeedRandom(uint32_t nSeed) { m_random.Seed(nSeed); }
+    // New IDs stay at or below this bound.
+    void SetHighestID(int nHighestID) { m_nHighestID = nHighestID; }
+    int GetHighestID() const { return m_nHighestID; }
 
     bool AreDuplicateNamesAllowed() const { return m_bDuplicateNamesAllowed != 0; }
     void SetDuplicateNamesAllowed(bool bAllowed) { m_bDuplicateNamesAllowed = bAllowed ? 1 : 0; }
@@ -109,7 +112,7 @@ public:
     // Releases every item once and empties the map.
     void ReleaseRefCountedValues() { m_mapItems.ReleaseRefCountedValues(); }
 
-    // A random ID from 1 to 2^30 that no item has.
+    // A random ID from 1 to 2^30 (at most the highest ID) that no item has.
     int NewUniqueID();
     // The name itself, or its first numbered form ("Name (2)", "Name (3)" ...) that no child
     // of the parent but the excluded item has; names compare trimmed and ignoring case.

@@ -11,12 +11,14 @@
 #include "library/databases/CurPlaylistDB.h"
 #include "library/databases/DatabaseRights.h"
 #include "library/databases/RemovableDB.h"
+#include "library/databases/ViewStateDB.h"
 #include "library/fields/FieldArray.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/FileColumnFactory.h"
 #include "library/root/BrowserDB.h"
 #include "library/root/FieldRef.h"
 #include "library/search/KeyCache.h"
+#include "library/stacks/FileStackHelper.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/storage/MediaDatabase.h"
@@ -215,6 +217,14 @@ CRemovableDB* HVDB::GetRMDB()
     return m_pRMDB.get();
 }
 
+CViewStateDB* HVDB::GetVSDB()
+{
+    CScopedLock lock(m_csDatabase);
+    if (!m_pVSDB)
+        m_pVSDB = std::make_unique<CViewStateDB>(this);
+    return m_pVSDB.get();
+}
+
 CCurPlaylistDB* HVDB::GetCPLDB(int nZone)
 {
     CScopedLock lock(m_csDatabase);
@@ -269,6 +279,9 @@ bool HVDB::Load()
     // The view schemes are not the library: without them it still opens, with its defaults.
     if (!GetBSDB()->LoadFile(m_strFolder + kBrowserName))
         scope.Log(u"The view schemes could not be read");
+    // A store that could not be read starts empty: the views fall back to their defaults.
+    if (!GetVSDB()->Open(m_strFolder))
+        scope.Log(u"The view state could not be read");
     // A damaged current playlist loads empty and is not written over until it changes.
     for (int nZone = 0; nZone < std::max(m_nZoneCount, 1); ++nZone) {
         if (!GetCPLDB(nZone)->Load())
@@ -277,6 +290,9 @@ bool HVDB::Load()
 
     m_bLoadFailed = !bLoaded;
     m_bLoaded = bLoaded;
+    // Once the library is usable: the upgrade reads and writes records like any user.
+    if (bLoaded)
+        UpgradeStackFields(this);
     if (!bLoaded && m_strLastError.IsEmpty())
         m_strLastError = CWString::FormatNew(Translate(u"The library file %s could not be read.").GetString(), strFileName);
     scope.Log(u"Result: %d", bLoaded ? 1 : 0);
@@ -294,6 +310,9 @@ bool HVDB::Save(bool bCleanUp, bool bForce)
     bool bSaved = true;
     if (bCleanUp && m_pPLDB)
         m_pPLDB->CleanUpAllPlaylists(false);
+    // Scroll positions, selections and searches live only until a save with clean-up.
+    if (bCleanUp && m_pVSDB)
+        m_pVSDB->Clear(true);
     if (m_pMFDB)
         (void)m_pMFDB->GetFileMap()->FlushPendingTagWrites(false, 1);
     CMediaInfoArray zoneFiles(this);
@@ -317,6 +336,8 @@ bool HVDB::Save(bool bCleanUp, bool bForce)
         bSaved = false;
     if (m_pBSDB && (bForce || m_pBSDB->IsDirty()) && !m_pBSDB->SaveFile(m_strFolder + kBrowserName))
         bSaved = false;
+    if (m_pVSDB && !m_pVSDB->SaveIndexes(bForce))
+        bSaved = false;
     scope.Log(u"Result: %d", bSaved ? 1 : 0);
     return bSaved;
 }
@@ -337,6 +358,7 @@ void HVDB::DropDatabasesLocked()
 {
     // Unloaded first: nothing is written while the records go.
     m_bLoaded = false;
+    m_pVSDB.reset();
     m_pBSDB.reset();
     m_pPLDB.reset();
     m_aCPLDBs.RemoveAll();

@@ -32,6 +32,7 @@ class CMediaFileMap;
 class CPlaylistFactory;
 class CPlaylistsExDB;
 class CRemovableDB;
+class CViewStateDB;
 
 // The cached well-known fields, in the order RefreshFieldRefs looks them up.
 enum EWellKnownField : int {
@@ -72,7 +73,12 @@ enum EHostCode : int {
     eHostPlaylistsChanged = 1,
     eHostRefreshPlaylist = 2,    // playlist ID
     eHostLengthyOperation = 3,   // 1 begins, 0 ends
+    eHostFillPlayingNow = 5,     // value 1: CMediaInfoArray* to fill with the playing-now files
+    eHostFillTelevision = 6,     // value 1: CMediaInfoArray* to fill with television files
+    eHostFillDrive = 7,          // value 1: CMediaInfoArray*; value 2: const char16_t* drive (empty: all)
+    eHostPlayerCommand = 8,      // command number, parameter
     eHostPostNotification = 9,   // notification code, ID
+    eHostPlayList = 10,          // value 1: CMediaInfoArray* of the files to play
     eHostIsZoneActive = 11,      // zone index -> non-zero when active
     eHostStatusText = 12,        // value 1: const char16_t* text
     eHostDeviceCapacity = 13,    // value 1: const char16_t* device name -> bytes
@@ -115,6 +121,8 @@ public:
     // The playlists database ("playlistx.zrd").
     CPlaylistsExDB* GetPLDB();
     CRemovableDB* GetRMDB();
+    // The view state of the library's views; Load opens it.
+    CViewStateDB* GetVSDB();
     // The current playlist of a player zone; a negative zone counts as 0.
     CCurPlaylistDB* GetCPLDB(int nZone);
     CDatabaseRights* GetDatabaseRights();
@@ -123,14 +131,16 @@ public:
     // The rights the next Load asks for: read-only, and party mode (-1 keeps the current one).
     void SetRequestedRights(bool bReadOnly, int nPartyMode);
     // Takes the library's rights (another process holding it gives a read-only copy), then
-    // loads the removable media, the playlists, "mediafiles.zrd", the view schemes and each
-    // zone's current playlist; true when usable. After a failed load the library is empty and Save writes
+    // loads the removable media, the playlists, "mediafiles.zrd", the view schemes, the view
+    // state and each zone's current playlist, then upgrades the stack fields once; true when
+    // usable. After a failed load the library is empty and Save writes
     // nothing, so the files that could not be read stay as they are.
     bool Load();
     // Saves what changed (everything with bForce): the pending tag writes, the current
     // playlists, "mediafiles.zrd" without the temporary records no zone lists, the playlists,
-    // the removable media and the view schemes. bCleanUp first cleans up the playlists. False when a file that had to be written was not, or after a failed load, or
-    // without a library folder.
+    // the removable media, the view schemes and the view state. bCleanUp first cleans up the
+    // playlists and empties the temporary view state. False when a file that had to be
+    // written was not, or after a failed load, or without a library folder.
     bool Save(bool bCleanUp, bool bForce);
     // Saves first when asked, then drops every record and database.
     void Unload(bool bSave);
@@ -230,6 +240,7 @@ private:
     std::unique_ptr<CMediaDatabase> m_pMFDB;
     std::unique_ptr<CBrowserDB> m_pBSDB;
     std::unique_ptr<CRemovableDB> m_pRMDB;
+    std::unique_ptr<CViewStateDB> m_pVSDB;
     CDynArray<std::unique_ptr<CCurPlaylistDB>> m_aCPLDBs;
     std::unique_ptr<CDatabaseRights> m_pRights;
     CLibraryField* m_apCachedFields[eWellKnownFieldCount] = {};

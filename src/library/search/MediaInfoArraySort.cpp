@@ -25,17 +25,6 @@ namespace {
 
 constexpr size_t kKeyBlockSize = 1048576;
 
-bool IsNumberValueKind(int nColumnValueKind)
-{
-    return nColumnValueKind == ValueKindNumber || nColumnValueKind == ValueKindDisc;
-}
-
-// Value kinds of a column as the string helper compares them.
-int ToHelperValueKind(int nColumnValueKind)
-{
-    return IsNumberValueKind(nColumnValueKind) ? eValueKindNumber : eValueKindText;
-}
-
 // The sorter's comparator for the record positions of one sort.
 class CRecordComparator final : public IParallelSortComparator<int> {
 public:

@@ -16,6 +16,7 @@
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
 #include "library/root/HVDB.h"
+#include "library/stacks/FileStackHelper.h"
 #include "library/storage/AlbumAnalyzer.h"
 #include "library/storage/ContainerFile.h"
 #include "library/storage/DataHolder.h"
@@ -27,6 +28,7 @@
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/tools/AnalyzerHelper.h"
+#include "system/tools/ProductInfo.h"
 #include "system/tools/StringHelper.h"
 #include "system/tools/Translation.h"
 
@@ -38,6 +40,9 @@ constexpr int kLastVersionWithInlineValues = 1002;
 constexpr int kMaxMemberships = 1 << 20;
 // Records of these sources get file names no other such record has.
 constexpr uint32_t kUniqueNameSources = kSavedInLibrary | kSavedPlayingNow | kSavedExplorer;
+
+// Product option: a collapsed stack's top passes its changes on to the members.
+constexpr int kOptionMirrorStackTop = 141;
 
 constexpr const char16_t* kFieldsBeforeFilenameText[] = { u"Artist", u"Album", u"Name", u"Track #", u"Genre" };
 constexpr const char16_t* kTaggingFields[] = { u"Tempo", u"Mood", u"Situation", u"Bios", u"Preference" };
@@ -80,6 +85,32 @@ bool ReadDiskFileInfo(const CWString& strPath, SDiskFileInfo& info)
     info.m_nLastWriteTime = st.st_mtim.tv_sec;
     info.m_nSize = st.st_size;
     return true;
+}
+
+// Whether the record is the top of a collapsed stack whose changes its members follow.
+bool IsCollapsedStackTop(CMediaFile* pRecord)
+{
+    return CFileStackHelper::IsStackTop(pRecord) && CFileStackHelper::IsCollapsed(pRecord)
+        && GetProductOption(kOptionMirrorStackTop);
+}
+
+// Set while a top's change reaches its members: a member is no top, and the stack's own
+// writes must not start another round.
+thread_local bool t_bInStackMirror = false;
+
+// Runs the change on the top's stack (loaded, repaired when broken) once per thread.
+template <typename TChange>
+void ChangeStackMembers(CMediaFile* pTop, TChange change)
+{
+    if (t_bInStackMirror)
+        return;
+    struct SMirrorScope {
+        SMirrorScope() { t_bInStackMirror = true; }
+        ~SMirrorScope() { t_bInStackMirror = false; }
+    } scope;
+    CFileStackHelper helper(pTop->GetDatabase());
+    helper.LoadStack(pTop->GetKey(), false);
+    change(helper);
 }
 
 bool IsNumberText(const CWString& strValue)
@@ -236,6 +267,12 @@ bool CLibraryMediaFile::SetFieldValue(CLibraryField* pField, const CWString& str
         return pExpression && pExpression->SetValue(false, strValue, this, nullptr) != 0;
     }
     CWString strNew = CheckValue(pField, strValue);
+    // The members of a collapsed stack follow their top's shared values.
+    if (!pField->HasFlag(FlagPerFile) && IsCollapsedStackTop(this)) {
+        ChangeStackMembers(this, [&](CFileStackHelper& helper) {
+            helper.SetFieldOnMembers(pField->m_strName, strNew, bNotify);
+        });
+    }
     CWString strOld;
     GetFieldValue(pField, &strOld, nullptr, kValueStored);
     // Setting an image file again stands for a changed picture.
@@ -246,6 +283,9 @@ bool CLibraryMediaFile::SetFieldValue(CLibraryField* pField, const CWString& str
         strNew = MakeFilenameUnique(strNew, bNotify);
         if (strNew == strOld)
             return true;
+        if (bNotify && IsCollapsedStackTop(this)) {
+            ChangeStackMembers(this, [&](CFileStackHelper& helper) { helper.MoveMembersWithTop(strNew, strOld); });
+        }
     }
     CLibraryField* pFilenameField = FindFieldByName(u"Filename");
     for (const char16_t* pszName : kFieldsBeforeFilenameText) {

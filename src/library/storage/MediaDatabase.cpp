@@ -15,6 +15,7 @@
 #include "library/fields/LibraryField.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
+#include "library/stacks/FileStackHelper.h"
 #include "library/storage/AlbumAnalyzer.h"
 #include "library/storage/ContainerFile.h"
 #include "library/storage/DataHolder.h"
@@ -59,6 +60,14 @@ const char16_t* const kPlaylistProperties[] = {
 bool IsMediaType(CMediaFile* pRecord, const char16_t* pszType)
 {
     return pRecord->FieldEquals(u"Media Type", pszType, true);
+}
+
+// A record that leaves the library leaves its file stack first, so that no stack names it.
+void LeaveStack(CMediaFile* pRecord)
+{
+    CFileStackHelper helper(pRecord->GetDatabase());
+    if (helper.IsStacked(pRecord, false) && helper.LoadStack(pRecord->GetKey(), false))
+        helper.RemoveFileFromStack(pRecord);
 }
 
 }  // namespace
@@ -536,6 +545,7 @@ bool CMediaDatabase::RemoveFileAbsolute(CMediaFile* pRecord, int nMode, bool bRe
     if (!pRecord)
         return false;
     CLogScope scope(eLogDatabase, u"CMediaDatabase::RemoveFileAbsolute");
+    LeaveStack(pRecord);
     const CWString strFileName = pRecord->GetString(u"Filename");
     scope.Log(u"Filename: %s Mode: %x  Track: %x", strFileName.GetString(), nMode, bRemember ? 1 : 0);
     const bool bLibraryOnly = nMode == kRemoveFromLibrary || nMode == kRemoveKeepEpisode;

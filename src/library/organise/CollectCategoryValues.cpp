@@ -1,0 +1,705 @@
+#include "library/organise/CollectCategoryValues.h"
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
+
+#include "core/CharCase.h"
+#include "core/Hash.h"
+#include "core/HashMap.h"
+#include "core/ScopedLock.h"
+#include "core/TextCleanup.h"
+#include "library/expressions/FileColumn.h"
+#include "library/fields/FieldArray.h"
+#include "library/fields/LibraryField.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/organise/BrowserCategory.h"
+#include "library/organise/CategoryValues.h"
+#include "library/organise/FileColumnFactory.h"
+#include "library/organise/Playlist.h"
+#include "library/organise/PlaylistsDB.h"
+#include "library/root/HVDB.h"
+#include "library/search/SearchHelper.h"
+#include "library/storage/DataHolder.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "library/storage/ValueHandlers.h"
+#include "system/tools/StringHelper.h"
+#include "system/tools/Translation.h"
+
+namespace {
+
+// The cancel flag is polled once per this many items.
+constexpr int kCancelPollInterval = 100;
+constexpr int kSortModeNone = 3;
+constexpr int kSortModeColumns = 2;
+// Clears bits 25, 28 and 29: a fixed-order entry becomes a plain value.
+constexpr uint32_t kFixedOrderToPlain = 0x8DFFFFFF;
+
+bool IsCancelPoint(HVDB* pDatabase, int nItem)
+{
+    return nItem % kCancelPollInterval == 0 && pDatabase->IsCurrentThreadCancelled();
+}
+
+bool EndsWith(const CWString& strText, char16_t ch)
+{
+    return strText.IsNotEmpty() && strText[strText.GetLength() - 1] == ch;
+}
+
+// The entry a value records for a file, or null when files are not kept.
+const SMediaInfoEntry* EntryFor(const CMediaInfoArray& files, int nIndex, bool bKeepFiles)
+{
+    return bKeepFiles ? files.GetEntryAt(nIndex) : nullptr;
+}
+
+// Steps for a value that exists: a file counts once per value; then count, sub-levels, class.
+void CountIntoValue(HVDB* pDatabase, CBrowserCategoryValue* pValue, uint32_t nIncrement, bool bHasSubLevels,
+    uint32_t nClassBits, const SMediaInfoEntry* pEntry)
+{
+    if (pEntry && pValue->m_pFiles && pValue->m_pFiles->GetCount() > 0
+        && pValue->m_pFiles->GetKeyAt(pValue->m_pFiles->GetCount() - 1) == pEntry->m_nKey)
+        return;
+    const uint32_t nCount = (pValue->m_nFlags + nIncrement) & kValueCountMask;
+    pValue->m_nFlags = (pValue->m_nFlags & ~kValueCountMask) | nCount;
+    if (bHasSubLevels)
+        pValue->m_nFlags |= kValueHasSubLevels;
+    pValue->m_nFlags |= nClassBits;
+    if (pEntry)
+        AddFileToValue(pDatabase, pValue, *pEntry);
+}
+
+// Everything one raw collection needs.
+struct SCollectContext {
+    CBrowserCategory& category;
+    CBrowserValueIndex& index;
+    const CMediaInfoArray& files;
+    bool bKeepFiles;
+    CWStringArray aFilterWords;
+    CWString strBase;        // the base path with the root (B)
+    CWString strExtra;       // the base path without the root (E)
+    HVDB* pDatabase;
+
+    CBrowserCategoryValue* Add(const CWString& strName, uint32_t nIncrement, bool bHasSubLevels,
+        uint32_t nClassBits, const SMediaInfoEntry* pEntry)
+    {
+        return AddValue(category, index, strName, strExtra, nIncrement, bHasSubLevels, nClassBits, pEntry, aFilterWords);
+    }
+};
+
+// Remembers the value that a stored value blob went to, so that each distinct blob is read,
+// grouped and looked up once per pass. A null value stands for a name the filter refused.
+class CBlobValueMemo {
+public:
+    bool Find(const uint8_t* pBlob, CBrowserCategoryValue*& pValue) const
+    {
+        if (m_bHaveLast && pBlob == m_pLastBlob) {
+            pValue = m_pLastValue;
+            return true;
+        }
+        const auto* pNode = m_map.Find(pBlob);
+        if (!pNode)
+            return false;
+        Remember(pBlob, pNode->m_value);
+        pValue = pNode->m_value;
+        return true;
+    }
+
+    void Add(const uint8_t* pBlob, CBrowserCategoryValue* pValue)
+    {
+        m_map.SetAt(pBlob, pValue);
+        Remember(pBlob, pValue);
+    }
+
+private:
+    void Remember(const uint8_t* pBlob, CBrowserCategoryValue* pValue) const
+    {
+        m_bHaveLast = true;
+        m_pLastBlob = pBlob;
+        m_pLastValue = pValue;
+    }
+
+    CHashTable<const uint8_t*, CBrowserCategoryValue*> m_map;
+    mutable bool m_bHaveLast = false;
+    mutable const uint8_t* m_pLastBlob = nullptr;
+    mutable CBrowserCategoryValue* m_pLastValue = nullptr;
+};
+
+// A text field, read straight from its store under one lock for the whole pass.
+bool CollectTextField(SCollectContext& ctx, CLibraryField* pField)
+{
+    HVDB* pDatabase = ctx.pDatabase;
+    const bool bGrouping = ctx.category.GetGrouping();
+    CScopedLock lock(pDatabase->GetLock());
+    CMediaFileMap* pMap = pDatabase->GetFileMap();
+    // Calculated values and album information depend on more than the stored blob.
+    CDataHolder* pStore = pField->m_bCalculated || pField->m_bAlbumInfo ? nullptr : pField->GetDataHolder();
+    if (pStore)
+        pStore->Load();
+    CBlobValueMemo memo;
+    CWString strText;
+    for (int i = 0; i < ctx.files.GetCount(); ++i) {
+        if (IsCancelPoint(pDatabase, i))
+            return false;
+        const SMediaInfoEntry* pEntry = EntryFor(ctx.files, i, ctx.bKeepFiles);
+        CMediaFile* pFile = pMap->GetFile(ctx.files.GetKeyAt(i));
+        const uint8_t* pBlob = pFile && pStore ? pStore->GetBlob(pFile) : nullptr;
+        // A file-name blob reads against its record.
+        const bool bMemo = pFile && pStore && (!pBlob || GetBlobHandler(pBlob) != eHandlerFilename);
+        CBrowserCategoryValue* pValue = nullptr;
+        if (bMemo && memo.Find(pBlob, pValue)) {
+            if (pValue)
+                CountIntoValue(pDatabase, pValue, 1, false, 0, pEntry);
+            continue;
+        }
+        strText.Empty();
+        if (pFile)
+            pFile->GetFieldValue(pField, &strText, nullptr, kValueStored);
+        uint32_t nClassBits = 0;
+        if (bGrouping)
+            strText = GroupLabel(ctx.category, strText, ctx.category.GetGroupSize(), false, nClassBits);
+        pValue = ctx.Add(strText, 1, false, nClassBits, pEntry);
+        if (bMemo)
+            memo.Add(pBlob, pValue);
+    }
+    return true;
+}
+
+// One text of a hierarchical category: the level below the base path it falls in.
+void AddHierarchicalText(SCollectContext& ctx, const CWString& strText, uint32_t nClassBits, const SMediaInfoEntry* pEntry)
+{
+    const char16_t chSeparator = ctx.category.GetLevelSeparator();
+    const std::u16string_view svText = strText.View();
+    const std::u16string_view svBase = ctx.strBase.View();
+    const size_t nBase = svBase.size();
+    if (nBase > 0 && (svText.size() < nBase - 1 || !EqualsNoCaseUnits(svText.substr(0, nBase - 1), svBase.substr(0, nBase - 1))))
+        return;
+    if (svText.empty()) {
+        ctx.Add(strText, 1, false, nClassBits, pEntry);
+        return;
+    }
+    if (nBase > 0 && svText.size() == nBase - 1) {
+        ctx.Add(ctx.category.GetThisFolderLabel(), 1, false, nClassBits | kValueThisFolder, pEntry);
+        return;
+    }
+    if (nBase > 0 && (svText[nBase - 1] != chSeparator || svBase[nBase - 1] != chSeparator))
+        return;
+    size_t nEnd = svText.size() > nBase ? svText.find(chSeparator, nBase + 1) : std::u16string_view::npos;
+    const bool bHasSubLevels = nEnd != std::u16string_view::npos;
+    if (!bHasSubLevels)
+        nEnd = svText.size();
+    const std::u16string_view svLevel = nBase < svText.size() ? svText.substr(nBase, nEnd - nBase) : std::u16string_view();
+    if (!svLevel.empty())
+        ctx.Add(CWString(svLevel), 1, bHasSubLevels, nClassBits, pEntry);
+}
+
+// Other fields and formulas, through a column of the library's column factory.
+bool CollectColumnValues(SCollectContext& ctx, CLibraryField* pField)
+{
+    HVDB* pDatabase = ctx.pDatabase;
+    CBrowserCategory& category = ctx.category;
+    CFileColumnFactory* pFactory = pDatabase->GetColumnFactory();
+    std::unique_ptr<CFileColumn> pColumn = category.GetKind() == BROWSER_CATEGORY_FORMULA
+        ? pFactory->CreateFormulaColumn(category.GetField(), u"Formula")
+        : pFactory->CreateFieldColumn(pField ? pField->m_strName : category.GetField());
+    if (!pColumn)
+        return true;
+    const bool bGrouping = category.GetGrouping();
+    const bool bNumbers = pColumn->GetValueKind() == ValueKindNumber || pColumn->GetValueKind() == ValueKindDisc;
+    const bool bHierarchical = category.IsHierarchical();
+    CMediaFileMap* pMap = pDatabase->GetFileMap();
+    CWStringArray aTexts;
+    pColumn->BeginUse();
+    bool bFinished = true;
+    for (int i = 0; i < ctx.files.GetCount(); ++i) {
+        if (IsCancelPoint(pDatabase, i)) {
+            bFinished = false;
+            break;
+        }
+        const SMediaInfoEntry* pEntry = EntryFor(ctx.files, i, ctx.bKeepFiles);
+        CMediaFile* pFile = pMap->GetFile(ctx.files.GetKeyAt(i));
+        aTexts.RemoveAll();
+        pColumn->GetValues(aTexts, pFile, ctx.files.GetEntryAt(i), kValueStored);
+        for (CWString& strText : aTexts) {
+            uint32_t nClassBits = 0;
+            if (bGrouping)
+                strText = GroupLabel(category, strText, category.GetGroupSize(), bNumbers, nClassBits);
+            if (bHierarchical)
+                AddHierarchicalText(ctx, strText, nClassBits, pEntry);
+            else
+                ctx.Add(strText, 1, false, nClassBits, pEntry);
+        }
+    }
+    pColumn->EndUse();
+    if (!bFinished)
+        return false;
+    const CLibraryField* pColumnField = pColumn->GetField();
+    if (pColumnField && pColumnField->m_strAcceptableValues.IsNotEmpty()) {
+        CWStringArray aPredefined;
+        aPredefined.Split(pColumnField->m_strAcceptableValues, u";", true, ESplitEmpty::DropAll);
+        for (const CWString& strValue : aPredefined)
+            ctx.Add(strValue, 0, false, 0, nullptr);
+    }
+    return true;
+}
+
+bool CollectFieldValues(SCollectContext& ctx)
+{
+    CLibraryField* pField = ctx.pDatabase->GetFieldArray()->FindField(ctx.category.GetField());
+    if (pField && pField->GetValueKind(false) == ValueKindText)
+        return CollectTextField(ctx, pField);
+    return CollectColumnValues(ctx, pField);
+}
+
+// Where a folder goes: a value, the this-folder entry, nothing (placed or not).
+struct SFolderOutcome {
+    CBrowserCategoryValue* pValue = nullptr;
+    bool bPlaced = false;
+};
+
+SFolderOutcome PlaceFolder(SCollectContext& ctx, std::u16string_view svFolder, const SMediaInfoEntry* pEntry)
+{
+    SFolderOutcome outcome;
+    const std::u16string_view svBase = ctx.strBase.View();
+    // File names are case-sensitive: the folder must begin with the base path exactly.
+    if (svFolder.size() < svBase.size() || svFolder.substr(0, svBase.size()) != svBase)
+        return outcome;
+    outcome.bPlaced = true;
+    const std::u16string_view svPart = svFolder.substr(svBase.size());
+    // At the top without a root, "/music/Live/" lists "/music".
+    const size_t nSearchFrom = svBase.empty() && !svPart.empty() && svPart[0] == u'/' ? 1 : 0;
+    const size_t nEnd = svPart.find(u'/', nSearchFrom);
+    const std::u16string_view svLevel = svPart.substr(0, nEnd);
+    if (svLevel.empty()) {
+        if (!svBase.empty())
+            outcome.pValue
+                = ctx.Add(ctx.category.GetThisFolderLabel(), 1, false, kValueThisFolder, pEntry);
+        return outcome;
+    }
+    const bool bHasSubLevels = nEnd != std::u16string_view::npos && nEnd + 1 < svPart.size();
+    outcome.pValue = ctx.Add(CWString(svLevel), 1, bHasSubLevels, 0, pEntry);
+    return outcome;
+}
+
+// The folders one level below the base path, from "Filename" read under one lock.
+bool CollectLocations(SCollectContext& ctx)
+{
+    HVDB* pDatabase = ctx.pDatabase;
+    const bool bAtRoot = ctx.strBase == ctx.category.GetRoot();
+    CScopedLock lock(pDatabase->GetLock());
+    CLibraryField* pField = pDatabase->GetFieldArray()->FindField(u"Filename");
+    CMediaFileMap* pMap = pDatabase->GetFileMap();
+    CWString strText;
+    CWString strLastFolder;
+    SFolderOutcome last;
+    bool bHaveLast = false;
+    for (int i = 0; i < ctx.files.GetCount(); ++i) {
+        if (IsCancelPoint(pDatabase, i))
+            return false;
+        const SMediaInfoEntry* pEntry = EntryFor(ctx.files, i, ctx.bKeepFiles);
+        CMediaFile* pFile = pMap->GetFile(ctx.files.GetKeyAt(i));
+        strText.Empty();
+        if (pFile && pField)
+            pFile->GetFieldValue(pField, &strText, nullptr, kValueStored);
+        const std::u16string_view svFolder = strText.View().substr(0, size_t(strText.ReverseFind(u'/') + 1));
+        // Files of one folder mostly follow one another: the folder's outcome is kept.
+        if (bHaveLast && svFolder == strLastFolder.View()) {
+            if (last.pValue)
+                CountIntoValue(pDatabase, last.pValue, 1, false, 0, pEntry);
+        } else {
+            last = PlaceFolder(ctx, svFolder, pEntry);
+            strLastFolder = CWString(svFolder);
+            bHaveLast = true;
+            if (!last.bPlaced && bAtRoot)
+                last.pValue = ctx.Add(CWString(), 1, false, 0, pEntry);
+        }
+    }
+    return true;
+}
+
+bool CollectPlaylists(SCollectContext& ctx)
+{
+    CPlaylistsExDB* pPlaylists = ctx.pDatabase->GetPLDB();
+    int nParentID = 0;
+    if (ctx.strBase.IsNotEmpty()) {
+        CRefPtr<CPlaylistEx> spGroup = pPlaylists->GetPlaylistByPath(ctx.strBase);
+        if (!spGroup)
+            return true;
+        nParentID = spGroup->GetID();
+    }
+    CDynArray<int> anChildren;
+    pPlaylists->GetChildPlaylistIDs(nParentID, anChildren, false);
+    CDynArray<int> anGrandChildren;
+    CMediaInfoArray playlistFiles(ctx.pDatabase);
+    CMediaInfoArray valueFiles(ctx.pDatabase);
+    for (int i = 0; i < anChildren.GetCount(); ++i) {
+        if (IsCancelPoint(ctx.pDatabase, i))
+            return false;
+        const int nID = anChildren[i];
+        anGrandChildren.RemoveAll();
+        pPlaylists->GetChildPlaylistIDs(nID, anGrandChildren, false);
+        CBrowserCategoryValue* pValue
+            = ctx.Add(pPlaylists->GetPlaylistName(nID), kValueNotCounted, !anGrandChildren.IsEmpty(), 0, nullptr);
+        if (!pValue || !ctx.bKeepFiles)
+            continue;
+        pPlaylists->GetPlaylistFiles(nID, playlistFiles);
+        CHashTable<int, int> setKeys(playlistFiles.GetCount());
+        for (int j = 0; j < playlistFiles.GetCount(); ++j)
+            setKeys.GetOrAdd(playlistFiles.GetKeyAt(j));
+        valueFiles.Clear();
+        for (int j = 0; j < ctx.files.GetCount(); ++j) {
+            if (setKeys.Contains(ctx.files.GetKeyAt(j)))
+                valueFiles.CopyEntry(ctx.files, j);
+        }
+        SetValueFiles(ctx.category, pValue, valueFiles);
+    }
+    return true;
+}
+
+int CountMatches(HVDB* pDatabase, const CWString& strSearch, CMediaInfoArray& source, CMediaInfoArray& result)
+{
+    CZNSearchHelper helper(pDatabase, strSearch);
+    helper.GetResults(&source, &result, true);
+    return result.GetCount();
+}
+
+// Letters that go on from the typed prefix.
+bool CollectSearchLetters(SCollectContext& ctx)
+{
+    CWString strLevel = ctx.strBase;
+    strLevel.TrimRightSet(u"\\");
+    const int nLast = strLevel.ReverseFind(u'\\');
+    const CWString strTyped = nLast >= 0 ? strLevel.MidFrom(nLast + 1) : strLevel;
+    CWString strQuery = strTyped;
+    strQuery.ReplaceChar(u'_', u' ');
+
+    CMediaInfoArray source(ctx.files);
+    CMediaInfoArray candidates(ctx.pDatabase);
+    if (CountMatches(ctx.pDatabase, strQuery.Left(strQuery.GetLength() - 1), source, candidates) > 1) {
+        static constexpr std::u16string_view kNextChars = u"0123456789abcdefghijklmnopqrstuvwxyz";
+        CMediaInfoArray matches(ctx.pDatabase);
+        for (size_t i = 0; i < kNextChars.size(); ++i) {
+            if (IsCancelPoint(ctx.pDatabase, int(i)))
+                return false;
+            CWString strNext = strQuery;
+            strNext += kNextChars[i];
+            const int nMatches = CountMatches(ctx.pDatabase, strNext, candidates, matches);
+            if (nMatches > 0) {
+                CWString strName = strTyped;
+                strName += kNextChars[i];
+                ctx.Add(strName, 1, nMatches > 1, 0, nullptr);
+            }
+        }
+    }
+    if (strTyped.IsNotEmpty() && !EndsWith(strTyped, u'_')) {
+        CWString strName = strTyped;
+        strName += u'_';
+        ctx.Add(strName, 1, true, 0, nullptr);
+    }
+    return true;
+}
+
+bool CollectCustomList(SCollectContext& ctx)
+{
+    CWStringArray aNames;
+    CWStringArray aSearches;
+    ctx.category.GetCustomList(aNames, aSearches);
+    std::unique_ptr<CMediaInfoArray> pSource;
+    CMediaInfoArray results(ctx.pDatabase);
+    const int nCount = std::min(aNames.GetCount(), aSearches.GetCount());
+    for (int i = 0; i < nCount; ++i) {
+        if (IsCancelPoint(ctx.pDatabase, i))
+            return false;
+        CBrowserCategoryValue* pValue = ctx.Add(aNames[i], kValueNotCounted, false, 0, nullptr);
+        if (!pValue)
+            continue;
+        if (ctx.bKeepFiles) {
+            if (!pSource)
+                pSource = std::make_unique<CMediaInfoArray>(ctx.files);
+            results.Clear();
+            GetSearchResults(ctx.pDatabase, aSearches[i], &results, false, pSource.get(), true, 1, nullptr);
+            SetValueFiles(ctx.category, pValue, results);
+        }
+        pValue->m_nOwner = uint32_t(i);
+        pValue->m_nFlags |= kValueFixedOrder;
+    }
+    return true;
+}
+
+// ---- CollectValues steps
+
+// 3: none; 0/1: by name ascending/descending; 2: by the sort columns.
+int GetSortMode(const CBrowserCategory& category)
+{
+    const CSortInfo& sort = category.GetSort();
+    if (sort.GetColumnCount() == 0)
+        return kSortModeNone;
+    const CFileColumn* pColumn = sort.GetColumn(0);
+    if (sort.GetColumnCount() == 1 && pColumn->IsFieldColumn(u"Name"))
+        return pColumn->GetInt(kSortDescending) != 0 ? 1 : 0;
+    return kSortModeColumns;
+}
+
+// A copy of the value in the pool that takes over its file list.
+CBrowserCategoryValue* MoveValue(CBrowserValuePool* pPool, CBrowserCategoryValue* pValue)
+{
+    CBrowserCategoryValue* pMoved = CBrowserCategoryValueArray::NewValue(
+        pPool, pValue->GetName(), pValue->GetExtra(), pValue->m_nFlags, pValue->m_nOwner, nullptr);
+    if (pMoved) {
+        pMoved->m_pFiles = pValue->m_pFiles;
+        pValue->m_pFiles = nullptr;
+    }
+    return pMoved;
+}
+
+// The literal values that the position's search gives for the category's field.
+void GetPositionValues(const CBrowserCategory& category, CZNSearchHelper& helper, CDynArray<const CSearchValue*>& apOut)
+{
+    const CLibraryField* pField = category.GetDatabase()->GetFieldArray()->FindField(category.GetField());
+    if (!pField)
+        return;
+    helper.Compile();
+    for (const SSearchProgramEntry& entry : helper.GetProgram()) {
+        const CSearchTerm* pTerm = entry.m_pTerm.get();
+        // A negated term names the values the position leaves out.
+        if (!pTerm || (pTerm->m_nFlags & kTermNegated) || !pTerm->m_apFields.Contains(const_cast<CLibraryField*>(pField)))
+            continue;
+        for (const std::unique_ptr<CSearchValue>& pValue : pTerm->m_apValues)
+            apOut.Add(pValue.get());
+    }
+}
+
+bool MatchesPosition(const CBrowserCategoryValue* pValue, const CDynArray<const CSearchValue*>& apPositionValues)
+{
+    const std::u16string_view svText = IsSpecialOfClass(pValue, kValueClassOthers) ? std::u16string_view(u"?")
+        : pValue->m_pszExtra                                                        ? std::u16string_view(pValue->m_pszExtra)
+                                                                                    : std::u16string_view(pValue->m_pszName);
+    return std::any_of(apPositionValues.begin(), apPositionValues.end(),
+        [&](const CSearchValue* pPositionValue) { return pPositionValue->MatchText(svText); });
+}
+
+// Drops field values without files and values the position's conditions rule out.
+bool ThinOutValues(CBrowserCategory& category, CBrowserCategoryValueArray& aValues)
+{
+    HVDB* pDatabase = category.GetDatabase();
+    const bool bFieldKind = category.GetKind() == BROWSER_CATEGORY_FIELD;
+    std::unique_ptr<CZNSearchHelper> pHelper;
+    CDynArray<const CSearchValue*> apPositionValues;
+    if (bFieldKind && category.GetPositionSearch().IsNotEmpty()) {
+        pHelper = std::make_unique<CZNSearchHelper>(pDatabase, category.GetPositionSearch());
+        GetPositionValues(category, *pHelper, apPositionValues);
+    }
+    int nItem = 0;
+    for (int i = aValues.GetCount() - 1; i >= 0; --i, ++nItem) {
+        if (IsCancelPoint(pDatabase, nItem))
+            return false;
+        const CBrowserCategoryValue* pValue = aValues.GetAt(i);
+        const bool bNoFiles = bFieldKind && pValue->GetCount() == 0;
+        if (bNoFiles || (!apPositionValues.IsEmpty() && !MatchesPosition(pValue, apPositionValues)))
+            aValues.RemoveAt(i);
+    }
+    return true;
+}
+
+void FinishValues(const CBrowserCategory& category, CBrowserCategoryValueArray& aValues, const CMediaInfoArray& files,
+    bool bDropFiles)
+{
+    const int nKind = category.GetKind();
+    const bool bMarkSorted = files.GetInt(u"Sorted") != 0
+        && (nKind == BROWSER_CATEGORY_FIELD || nKind == BROWSER_CATEGORY_LOCATION || nKind == BROWSER_CATEGORY_FORMULA);
+    for (CBrowserCategoryValue* pValue : aValues) {
+        pValue->m_nOwner = 0;
+        if (IsSpecialOfClass(pValue, kValueClassFixedOrder))
+            pValue->m_nFlags &= kFixedOrderToPlain;
+        if (bDropFiles) {
+            delete pValue->m_pFiles;
+            pValue->m_pFiles = nullptr;
+        } else if (bMarkSorted && pValue->m_pFiles) {
+            pValue->m_pFiles->SetInt(u"Sorted", 1);
+        }
+    }
+}
+
+void AddAllRow(const CBrowserCategory& category, CBrowserCategoryValueArray& aValues)
+{
+    const CWString strExtra = category.GetBasePath(false);
+    const CWString strName = CWString::FormatNew(Translate(u"All %s (%d)").GetString(),
+        category.GetDisplayName(strExtra, kCategoryNameArtistForAlbumArtist | kCategoryNamePlural), aValues.GetCount());
+    if (CBrowserCategoryValue* pRow = aValues.NewValue(strName, strExtra, kValueAllRow, 0))
+        aValues.InsertFront(pRow);
+}
+
+}  // namespace
+
+// ---- CBrowserValueIndex
+
+namespace {
+
+struct SValueKey {
+    uint64_t nHash;
+    const char16_t* pszName;
+};
+
+struct SValueKeyTraits {
+    static uint32_t Hash(const SValueKey& key) { return uint32_t(key.nHash); }
+    // Equal hashes still compare the names, so a collision never merges two values.
+    static bool Equal(const SValueKey& a, const SValueKey& b)
+    {
+        return a.nHash == b.nHash && EqualsNoCaseUnits(a.pszName, b.pszName);
+    }
+};
+
+}  // namespace
+
+struct CBrowserValueIndex::SImpl {
+    CHashTable<SValueKey, CBrowserCategoryValue*, SValueKeyTraits> m_map;
+};
+
+CBrowserValueIndex::CBrowserValueIndex(CBrowserCategoryValueArray& aValues) : m_aValues(aValues), m_pImpl(new SImpl)
+{
+}
+
+CBrowserValueIndex::~CBrowserValueIndex()
+{
+    delete m_pImpl;
+}
+
+CBrowserCategoryValue* CBrowserValueIndex::Find(const CWString& strName) const
+{
+    const auto* pNode = m_pImpl->m_map.Find(SValueKey{HashString64(strName, true), strName.GetString()});
+    return pNode ? pNode->m_value : nullptr;
+}
+
+void CBrowserValueIndex::Add(CBrowserCategoryValue* pValue)
+{
+    const CWString strName(pValue->m_pszName);
+    m_pImpl->m_map.SetAt(SValueKey{HashString64(strName, true), pValue->m_pszName}, pValue);
+}
+
+// ---- Collection
+
+CBrowserCategoryValue* AddValue(CBrowserCategory& category, CBrowserValueIndex& index, const CWString& strName,
+    const CWString& strExtra, uint32_t nIncrement, bool bHasSubLevels, uint32_t nClassBits,
+    const SMediaInfoEntry* pEntry, const CWStringArray& aFilterWords)
+{
+    if (!aFilterWords.IsEmpty() && (nClassBits & kValueClassMask) == 0) {
+        CStringHelper* pHelper = GetStringHelper();
+        for (const CWString& strWord : aFilterWords) {
+            const int nFound = pHelper ? pHelper->Find(strName, strWord, 0, kFindIgnoreCaseBits) : strName.FindNoCase(strWord);
+            if (nFound < 0)
+                return nullptr;
+        }
+    }
+    CBrowserCategoryValue* pValue = index.Find(strName);
+    if (!pValue) {
+        pValue = index.GetValues().NewValue(strName, strExtra, 0, 0);
+        if (!pValue)
+            return nullptr;
+        index.GetValues().Append(pValue);
+        index.Add(pValue);
+        if (strName.IsEmpty())
+            nClassBits |= kValueNoValue;
+    }
+    CountIntoValue(category.GetDatabase(), pValue, nIncrement, bHasSubLevels, nClassBits, pEntry);
+    return pValue;
+}
+
+CWString GroupLabel(const CBrowserCategory& category, const CWString& strText, int nGroupSize, bool bNumbers,
+    uint32_t& nClassBits)
+{
+    if (strText.IsEmpty())
+        return strText;
+    CWString strSubject = strText;
+    CStringHelper* pHelper = GetStringHelper();
+    if (pHelper && (pHelper->GetOptions(0) & kStringIgnoreArticles)) {
+        const int nArticle = LeadingArticleLength(strSubject);
+        if (nArticle > 0 && nArticle < strSubject.GetLength())
+            strSubject = strSubject.MidFrom(nArticle);
+    }
+    const std::u16string_view svSubject = strSubject.View();
+    // Up to 18 digits fit a 64-bit number; longer digit runs group by their first digit.
+    const bool bDigitsOnly = svSubject.size() <= 18
+        && std::all_of(svSubject.begin(), svSubject.end(), [](char16_t ch) { return ch >= u'0' && ch <= u'9'; });
+    if (bNumbers && bDigitsOnly) {
+        int64_t nValue = 0;
+        for (char16_t ch : svSubject)
+            nValue = nValue * 10 + (ch - u'0');
+        if (nValue == 0)
+            return category.GetUnassignedLabel();
+        if (nGroupSize <= 1)
+            return CWString::FormatNew(u"%lld", static_cast<long long>(nValue));
+        const int64_t nStart = nGroupSize * (nValue / nGroupSize);
+        return CWString::FormatNew(u"%lld-%lld", static_cast<long long>(nStart), static_cast<long long>(nStart + nGroupSize - 1));
+    }
+    const char16_t ch = ToLowerUnit(svSubject[0]);
+    const bool bDigit = ch >= u'0' && ch <= u'9';
+    const bool bLetter = ch >= u'a' && ch <= u'z';
+    if (!bDigit && !bLetter) {
+        nClassBits |= kValueOthersGroup;
+        return category.GetOthersLabel();
+    }
+    if (nGroupSize <= 1)
+        return CWString(ToUpperUnit(ch));
+    if (bDigit)
+        return u"0-9";
+    const int nIndex = ch - u'a';
+    const int nFirst = std::clamp(nGroupSize * (nIndex / nGroupSize), 0, 25);
+    const int nLast = std::clamp(nFirst + nGroupSize - 1, 0, 25);
+    CWString strLabel(char16_t(u'A' + nFirst));
+    strLabel += u'-';
+    strLabel += char16_t(u'A' + nLast);
+    return strLabel;
+}
+
+bool CollectRawValues(CBrowserCategory& category, CBrowserValueIndex& index, const CMediaInfoArray& files,
+    bool bKeepFiles, const CWString& strFilter)
+{
+    category.RefreshLabels();
+    SCollectContext ctx{category, index, files, bKeepFiles, CWStringArray(), category.GetBasePath(true),
+        category.GetBasePath(false), category.GetDatabase()};
+    TokenizeSearchText(strFilter, ctx.aFilterWords);
+    switch (category.GetKind()) {
+    case BROWSER_CATEGORY_FIELD: return CollectFieldValues(ctx);
+    case BROWSER_CATEGORY_FORMULA: return CollectColumnValues(ctx, nullptr);
+    case BROWSER_CATEGORY_LOCATION: return CollectLocations(ctx);
+    case BROWSER_CATEGORY_PLAYLIST: return CollectPlaylists(ctx);
+    case BROWSER_CATEGORY_SEARCH: return CollectSearchLetters(ctx);
+    case BROWSER_CATEGORY_CUSTOM_LIST: return CollectCustomList(ctx);
+    default: return true;
+    }
+}
+
+bool CollectValues(CBrowserCategory& category, CBrowserCategoryValueArray& aValues, const CMediaInfoArray& files,
+    bool bKeepFiles, int nAllThreshold, const CWString& strFilter, bool bSort)
+{
+    HVDB* pDatabase = category.GetDatabase();
+    CBrowserCategoryValueArray aSaved;
+    for (CBrowserCategoryValue* pValue : aValues) {
+        if (CBrowserCategoryValue* pMoved = MoveValue(aSaved.GetPool(), pValue))
+            aSaved.Append(pMoved);
+    }
+    aValues.Clear(true);
+
+    const int nSortMode = GetSortMode(category);
+    const bool bDropFiles = nSortMode == kSortModeColumns && !bKeepFiles;
+    aValues.Reserve(files.GetCount() / 3 + aSaved.GetCount() + 16);
+
+    bool bRan = false;
+    {
+        CBrowserValueIndex index(aValues);
+        bRan = CollectRawValues(category, index, files, bKeepFiles || bDropFiles, strFilter)
+            && !pDatabase->IsCurrentThreadCancelled() && ThinOutValues(category, aValues);
+    }
+    if (bRan) {
+        if (bSort && aValues.GetCount() >= 2 && nSortMode != kSortModeNone)
+            aValues.SortValues(category, nSortMode);
+        FinishValues(category, aValues, files, bDropFiles);
+        if (aValues.GetCount() > nAllThreshold && category.GetKind() != BROWSER_CATEGORY_EMPTY)
+            AddAllRow(category, aValues);
+    }
+
+    for (int i = aSaved.GetCount() - 1; i >= 0; --i) {
+        if (CBrowserCategoryValue* pBack = MoveValue(aValues.GetPool(), aSaved.GetAt(i)))
+            aValues.InsertFront(pBack);
+    }
+    return bRan;
+}
