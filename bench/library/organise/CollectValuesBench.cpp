@@ -2,7 +2,8 @@
 // the albums (plain and grouped by letter) and the folders below a root, each with counts and
 // sorted by name.
 // Goal: each collection over 1,000,000 records in under 200 ms, so that a pane refreshes
-// without a visible wait. Runs at 100,000 and 1,000,000 records. Not run as a test.
+// without a visible wait. Runs at 100,000 records; HALVORA_BENCH_RECORDS sets another size
+// (1000000 for the goal). Not run as a test.
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +25,8 @@
 #include "support/BenchSupport.h"
 
 namespace {
+
+const int kRecords = BenchRecordCount();
 
 struct SFieldDef {
     const char16_t* szName;
@@ -126,24 +129,24 @@ void BM_CollectArtists(benchmark::State& state)
 {
     RunCollection(state, BROWSER_CATEGORY_FIELD, u"Artist", u"", false);
 }
-BENCHMARK(BM_CollectArtists)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollectArtists)->Arg(kRecords)->Unit(benchmark::kMillisecond);
 
 void BM_CollectAlbums(benchmark::State& state)
 {
     RunCollection(state, BROWSER_CATEGORY_FIELD, u"Album", u"", false);
 }
-BENCHMARK(BM_CollectAlbums)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollectAlbums)->Arg(kRecords)->Unit(benchmark::kMillisecond);
 
 void BM_CollectAlbumGroups(benchmark::State& state)
 {
     RunCollection(state, BROWSER_CATEGORY_FIELD, u"Album", u"", true);
 }
-BENCHMARK(BM_CollectAlbumGroups)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollectAlbumGroups)->Arg(kRecords)->Unit(benchmark::kMillisecond);
 
 void BM_CollectLocations(benchmark::State& state)
 {
     RunCollection(state, BROWSER_CATEGORY_LOCATION, u"", u"/music/", false);
 }
-BENCHMARK(BM_CollectLocations)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollectLocations)->Arg(kRecords)->Unit(benchmark::kMillisecond);
 
 }  // namespace

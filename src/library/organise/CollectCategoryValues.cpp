@@ -554,14 +554,11 @@ struct CBrowserValueIndex::SImpl {
     CHashTable<SValueKey, CBrowserCategoryValue*, SValueKeyTraits> m_map;
 };
 
-CBrowserValueIndex::CBrowserValueIndex(CBrowserCategoryValueArray& aValues) : m_aValues(aValues), m_pImpl(new SImpl)
+CBrowserValueIndex::CBrowserValueIndex(CBrowserCategoryValueArray& aValues) : m_aValues(aValues), m_pImpl(std::make_unique<SImpl>())
 {
 }
 
-CBrowserValueIndex::~CBrowserValueIndex()
-{
-    delete m_pImpl;
-}
+CBrowserValueIndex::~CBrowserValueIndex() = default;
 
 CBrowserCategoryValue* CBrowserValueIndex::Find(const CWString& strName) const
 {

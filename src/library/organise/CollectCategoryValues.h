@@ -9,6 +9,7 @@
 // Thread: any; takes the database lock only through the record and column accessors.
 
 #include <cstdint>
+#include <memory>
 
 #include "core/WString.h"
 #include "core/WStringArray.h"
@@ -35,7 +36,7 @@ public:
 private:
     struct SImpl;
     CBrowserCategoryValueArray& m_aValues;
-    SImpl* m_pImpl;
+    std::unique_ptr<SImpl> m_pImpl;
 };
 
 // Threshold that never adds an "All" row.
