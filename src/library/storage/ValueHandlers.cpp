@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "core/NumberText.h"
@@ -125,6 +126,17 @@ int TrackNumberOf(CMediaFile* pRecord, CLibraryField* pField)
     double dTrack = 0;
     pRecord->GetFieldValue(pField, nullptr, &dTrack, kValueStored);
     return FitsInt32(dTrack) ? int(dTrack) : 0;
+}
+
+// Appends the decoded bytes; a byte never gives more than one unit.
+void AppendUtf8(std::u16string& strOut, std::string_view svBytes)
+{
+    if (svBytes.empty())
+        return;
+    const size_t nOld = strOut.size();
+    strOut.resize(nOld + svBytes.size());
+    const int nUnits = Utf8Decode(svBytes.data(), static_cast<int>(svBytes.size()), strOut.data() + nOld);
+    strOut.resize(nOld + size_t(nUnits));
 }
 
 }  // namespace
@@ -306,29 +318,31 @@ CLibraryField* CFilenameValueHandler::GetRecordField(int nEscape) const
     return m_pDatabase->GetFieldArray()->FindField(entry.m_pszName);
 }
 
-void CFilenameValueHandler::AppendRecordValue(int nEscape, CMediaFile* pRecord, CWString& strOut)
+void CFilenameValueHandler::AppendRecordValue(int nEscape, CMediaFile* pRecord, std::u16string& strOut)
 {
     CLibraryField* pField = GetRecordField(nEscape);
     if (!pField)
         return;
     if (nEscape == kEscapeTrackNumber) {
-        strOut += IntToText(TrackNumberOf(pRecord, pField), 2);
+        strOut += IntToText(TrackNumberOf(pRecord, pField), 2).View();
         return;
     }
     CWString strValue;
     pRecord->GetFieldValue(pField, &strValue, nullptr, kValueStored);
-    strOut += strValue;
+    strOut += strValue.View();
 }
 
 void CFilenameValueHandler::GetText(const uint8_t* pBlob, CWString* pOut, CMediaFile* pRecord)
 {
     const std::string_view svBytes = Utf8Payload(pBlob);
-    if (!pRecord) {
-        *pOut = Utf8ToText(svBytes);
+    if (!pRecord || svBytes.find(char(kEscape)) == std::string_view::npos) {
+        pOut->SetFromUtf8(svBytes.data(), static_cast<int>(svBytes.size()));
         return;
     }
-    // The byte 0x01 never occurs inside a multi-byte sequence, so the text splits at it.
-    CWString strOut;
+    // Decoded straight into one buffer: names are read for every file of a long list. The
+    // byte 0x01 never occurs inside a multi-byte sequence, so the text splits at it.
+    std::u16string strOut;
+    strOut.reserve(svBytes.size() + 64);
     size_t nStart = 0;
     size_t i = 0;
     while (i < svBytes.size()) {
@@ -336,10 +350,10 @@ void CFilenameValueHandler::GetText(const uint8_t* pBlob, CWString* pOut, CMedia
             ++i;
             continue;
         }
-        strOut += Utf8ToText(svBytes.substr(nStart, i - nStart));
+        AppendUtf8(strOut, svBytes.substr(nStart, i - nStart));
         const int nEscape = i + 1 < svBytes.size() ? svBytes[i + 1] : 0;
         if (nEscape == kEscape) {
-            strOut += kEscape;
+            strOut += char16_t(kEscape);
             i += 2;
         } else if (nEscape >= 2 && nEscape <= kEscapeTrackNumber) {
             AppendRecordValue(nEscape, pRecord, strOut);
@@ -349,8 +363,8 @@ void CFilenameValueHandler::GetText(const uint8_t* pBlob, CWString* pOut, CMedia
         }
         nStart = i;
     }
-    strOut += Utf8ToText(svBytes.substr(nStart));
-    *pOut = std::move(strOut);
+    AppendUtf8(strOut, svBytes.substr(nStart));
+    *pOut = CWString(std::u16string_view(strOut));
 }
 
 const uint8_t* CFilenameValueHandler::Encode(const CWString& strText, CBlockAllocator& pool, CMediaFile* pRecord)

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/BlockAllocator.h"
 #include "core/WString.h"
@@ -95,7 +96,7 @@ public:
 
 private:
     CLibraryField* GetRecordField(int nEscape) const;
-    void AppendRecordValue(int nEscape, CMediaFile* pRecord, CWString& strOut);
+    void AppendRecordValue(int nEscape, CMediaFile* pRecord, std::u16string& strOut);
 
     HVDB* m_pDatabase;
 };
