@@ -22,17 +22,14 @@
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "library/support/BenchFields.h"
 #include "support/BenchSupport.h"
 
 namespace {
 
 const int kRecords = BenchRecordCount();
 
-struct SFieldDef {
-    const char16_t* szName;
-    int nDataType;
-};
-constexpr SFieldDef kFields[] = {
+constexpr SBenchField kFields[] = {
     {u"Filename", TypePath}, {u"Name", TypeString}, {u"Artist", TypeString}, {u"Album", TypeString},
 };
 
@@ -45,7 +42,7 @@ public:
         m_pLibrary = std::make_unique<HVDB>(u"Bench", CWString::FromUtf8(m_folder.GetPath().string() + "/"));
         if (!m_pLibrary->Load())
             std::abort();
-        AddFields();
+        AddBenchFields(*m_pLibrary, kFields);
         AddRecords(nRecords);
         m_pFiles = std::make_unique<CMediaInfoArray>(m_pLibrary.get());
         CMediaInfoArray::FillFromFileMap(*m_pFiles, m_pLibrary->GetFileMap(), kSavedInLibrary);
@@ -70,19 +67,6 @@ public:
     }
 
 private:
-    void AddFields()
-    {
-        CFieldArray* pFields = m_pLibrary->GetFieldArray();
-        for (const SFieldDef& def : kFields) {
-            if (pFields->FindField(def.szName))
-                continue;
-            auto* pField = new CLibraryField(m_pLibrary.get());
-            pField->m_strName = pField->m_strDisplayName = def.szName;
-            pField->m_nDataType = def.nDataType;
-            pFields->AddField(pField, MergeNone);
-        }
-    }
-
     void AddRecords(int nRecords)
     {
         CScopedLock lock(m_pLibrary->GetLock());

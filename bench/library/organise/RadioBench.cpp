@@ -22,6 +22,7 @@
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "library/support/BenchFields.h"
 #include "support/BenchSupport.h"
 
 namespace {
@@ -29,11 +30,7 @@ namespace {
 constexpr int64_t kNow = 1700000000;
 const int kRecords = BenchRecordCount();
 
-struct SFieldDef {
-    const char16_t* szName;
-    int nDataType;
-};
-constexpr SFieldDef kFields[] = {
+constexpr SBenchField kFields[] = {
     {u"Filename", TypePath},        {u"Media Type", TypeString},     {u"Artist", TypeString},
     {u"Album", TypeString},         {u"Genre", TypeString},          {u"Date", TypeDate},
     {u"Intensity", TypeInteger},    {u"Rating", TypeInteger},        {u"Last Played", TypeTimestamp},
@@ -50,7 +47,7 @@ public:
         m_pLibrary = std::make_unique<HVDB>(u"Bench", CWString::FromUtf8(m_folder.GetPath().string() + "/"));
         if (!m_pLibrary->Load())
             std::abort();
-        AddFields();
+        AddBenchFields(*m_pLibrary, kFields);
         AddRecords(nRecords);
         m_pRadio = std::make_unique<CRadio>(m_pLibrary.get());
         Learn(nRecords);
@@ -79,19 +76,6 @@ public:
     }
 
 private:
-    void AddFields()
-    {
-        CFieldArray* pFields = m_pLibrary->GetFieldArray();
-        for (const SFieldDef& def : kFields) {
-            if (pFields->FindField(def.szName))
-                continue;
-            auto* pField = new CLibraryField(m_pLibrary.get());
-            pField->m_strName = pField->m_strDisplayName = def.szName;
-            pField->m_nDataType = def.nDataType;
-            pFields->AddField(pField, MergeNone);
-        }
-    }
-
     void AddRecords(int nRecords)
     {
         CScopedLock lock(m_pLibrary->GetLock());
