@@ -95,11 +95,12 @@ public:
     int AddCopyToStack(const CWString& strFolder, CMediaFile* pConverted, CMediaFile* pMaster,
         const CWString& strExpression, int& nCopyKey);
 
-private:
-    CMediaFile* GetRecord(int nKey) const;
     // "Stack Top" (-1 when the library has no such field) and "Stack View".
     static int ReadStackTop(CMediaFile* pFile);
     static int ReadStackView(CMediaFile* pFile);
+
+private:
+    CMediaFile* GetRecord(int nKey) const;
     // The keys of "Stack Files", in text order.
     static std::vector<int> ReadStackFiles(CMediaFile* pFile);
     // Writes a stack field without notification and marks the media database changed.

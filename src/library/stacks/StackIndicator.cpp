@@ -4,6 +4,7 @@
 
 #include "core/WStringArray.h"
 #include "library/root/HVDB.h"
+#include "library/stacks/FileStackHelper.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "system/folders/Folders.h"
@@ -30,14 +31,6 @@ int RoleSlot(int nRole)
 bool IsStackedRole(int nRole)
 {
     return nRole >= kStackRoleMember && nRole <= kStackRoleCollapsedTop;
-}
-
-// -1 as well in a library without the stack fields, where a missing field would read 0.
-int ReadStackTop(CMediaFile* pFile)
-{
-    HVDB* pDatabase = pFile->GetDatabase();
-    CScopedLock lock(pDatabase->GetLock());
-    return pDatabase->GetCachedField(eFieldStackTop) ? pFile->GetInt(u"Stack Top") : -1;
 }
 
 int CountStackKeys(const CWString& strStackFiles)
@@ -77,12 +70,12 @@ int CStackIndicator::GetStackRole(CMediaFile* pFile)
 {
     if (!pFile || pFile->GetSourceKind() != kSourceLibrary)
         return kStackRoleNone;
-    const int nTop = ReadStackTop(pFile);
+    const int nTop = CFileStackHelper::ReadStackTop(pFile);
     if (nTop == -1)
         return kStackRoleNone;
     if (nTop != pFile->GetKey())
         return kStackRoleMember;
-    return pFile->GetInt(u"Stack View") != 0 ? kStackRoleCollapsedTop : kStackRoleExpandedTop;
+    return CFileStackHelper::ReadStackView(pFile) != 0 ? kStackRoleCollapsedTop : kStackRoleExpandedTop;
 }
 
 int CStackIndicator::GetRoleIcon(int nKey)
@@ -104,7 +97,7 @@ bool CStackIndicator::CompareStackRoles(CMediaFile* pA, CMediaFile* pB, bool bAs
         nOrder = -1;
     else if (nRoleB == kStackRoleNone)
         nOrder = 1;
-    else if (ReadStackTop(pA) == ReadStackTop(pB))
+    else if (CFileStackHelper::ReadStackTop(pA) == CFileStackHelper::ReadStackTop(pB))
         nOrder = nRoleA < nRoleB ? -1 : 1;
     nResult = bAscending ? nOrder : -nOrder;
     return true;
@@ -160,7 +153,7 @@ CWString CStackIndicator::GetStackDescription(CMediaFile* pFile)
     CMediaFile* pTop = nullptr;
     CWString strMembers;
     if (nRole == kStackRoleMember) {
-        pTop = pFile->GetDatabase()->GetFileMap()->GetFile(ReadStackTop(pFile));
+        pTop = pFile->GetDatabase()->GetFileMap()->GetFile(CFileStackHelper::ReadStackTop(pFile));
         if (pTop)
             strMembers = pTop->GetString(u"Stack Files");
     } else {
