@@ -14,7 +14,9 @@
 #include "library/databases/ViewStateDB.h"
 #include "library/fields/FieldArray.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/media/ThumbnailsDatabase.h"
 #include "library/organise/FileColumnFactory.h"
+#include "library/organise/LibraryServerClient.h"
 #include "library/root/BrowserDB.h"
 #include "library/root/FieldRef.h"
 #include "library/search/KeyCache.h"
@@ -97,6 +99,7 @@ HVDB::HVDB(const CWString& strName, const CWString& strFolder)
 {
     m_pColumnFactory = std::make_unique<CFileColumnFactory>(this);
     m_pPlaylistFactory = std::make_unique<CPlaylistFactory>();
+    m_pServerClient = std::make_unique<CLibraryServerClient>(this);
     NewFieldTableStamp();
     CSettingsKey key;
     if (OpenSettingsKey(kSettingsKey, key)) {
@@ -107,6 +110,9 @@ HVDB::HVDB(const CWString& strName, const CWString& strFolder)
 
 HVDB::~HVDB()
 {
+    DropThumbnailsDB();
+    if (m_pMFDB)
+        m_pMFDB->GetFileMap()->StopTagSaveHelper();
     CScopedLock lock(m_csDatabase);
     DropDatabasesLocked();
 }
@@ -244,6 +250,34 @@ CDatabaseRights* HVDB::GetDatabaseRights()
     return m_pRights.get();
 }
 
+CThumbnailsDatabase* HVDB::GetThumbnailsDB()
+{
+    CScopedLock lock(m_csDatabase);
+    if (!m_pThumbnailsDB)
+        m_pThumbnailsDB = std::make_unique<CThumbnailsDatabase>(this);
+    return m_pThumbnailsDB.get();
+}
+
+void HVDB::DropThumbnailsDB()
+{
+    std::unique_ptr<CThumbnailsDatabase> spThumbnails;
+    {
+        CScopedLock lock(m_csDatabase);
+        spThumbnails = std::move(m_pThumbnailsDB);
+    }
+    spThumbnails.reset();
+}
+
+bool HVDB::IsServerClient() const
+{
+    return m_pServerClient && m_pServerClient->IsConnected();
+}
+
+bool HVDB::IsPartyMode()
+{
+    return GetDatabaseRights()->IsPartyMode();
+}
+
 // ---- Load, save, unload
 
 void HVDB::SetRequestedRights(bool bReadOnly, int nPartyMode)
@@ -260,6 +294,8 @@ bool HVDB::Load()
     m_strLastError.Empty();
     // What was loaded before goes unsaved, as Unload(false) lets it go.
     m_bLoaded = false;
+    if (IsServerLibraryPath(m_strFolder) && !ConnectToServer(scope))
+        return false;
     CDatabaseRights* pRights = GetDatabaseRights();
     if (m_nPartyModeRequested >= 0)
         pRights->SetPartyMode(m_nPartyModeRequested != 0);
@@ -291,12 +327,30 @@ bool HVDB::Load()
     m_bLoadFailed = !bLoaded;
     m_bLoaded = bLoaded;
     // Once the library is usable: the upgrade reads and writes records like any user.
-    if (bLoaded)
+    if (bLoaded) {
+        m_pServerClient->AdaptPathsToServer();
         UpgradeStackFields(this);
+    }
     if (!bLoaded && m_strLastError.IsEmpty())
         m_strLastError = CWString::FormatNew(Translate(u"The library file %s could not be read.").GetString(), strFileName);
     scope.Log(u"Result: %d", bLoaded ? 1 : 0);
     return bLoaded;
+}
+
+bool HVDB::ConnectToServer(CLogScope& scope)
+{
+    // Without a connection there is no library to load: the folder stays empty.
+    const CWString strServerPath = m_strFolder;
+    m_strFolder.Empty();
+    if (m_pServerClient->SetPath(strServerPath))
+        (void)m_pServerClient->Connect();
+    if (m_strFolder.IsEmpty()) {
+        m_bLoadFailed = true;
+        m_strLastError = CWString::FormatNew(Translate(u"The library file %s could not be read.").GetString(), strServerPath);
+        scope.Log(u"Result: 0 (no library server)");
+        return false;
+    }
+    return true;
 }
 
 bool HVDB::Save(bool bCleanUp, bool bForce)
@@ -310,6 +364,8 @@ bool HVDB::Save(bool bCleanUp, bool bForce)
     bool bSaved = true;
     if (bCleanUp && m_pPLDB)
         m_pPLDB->CleanUpAllPlaylists(false);
+    if (bCleanUp)
+        GetThumbnailsDB()->CleanUp();
     // Scroll positions, selections and searches live only until a save with clean-up.
     if (bCleanUp && m_pVSDB)
         m_pVSDB->Clear(true);
@@ -344,9 +400,14 @@ bool HVDB::Save(bool bCleanUp, bool bForce)
 
 void HVDB::Unload(bool bSave)
 {
-    CScopedLock lock(m_csDatabase);
-    if (bSave)
+    if (bSave) {
+        CScopedLock lock(m_csDatabase);
         (void)Save(false, false);
+    }
+    DropThumbnailsDB();
+    if (m_pMFDB)
+        m_pMFDB->GetFileMap()->StopTagSaveHelper();
+    CScopedLock lock(m_csDatabase);
     DropDatabasesLocked();
     // After the save: releasing puts the root back on the folder it was asked to load.
     if (m_pRights)

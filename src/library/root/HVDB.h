@@ -24,6 +24,8 @@ class CDatabaseRights;
 class CFieldArray;
 class CFileColumnFactory;
 class CKeyCache;
+class CLogScope;
+class CLibraryServerClient;
 class CFieldRef;
 class CLibraryField;
 class CMediaDatabase;
@@ -32,6 +34,7 @@ class CMediaFileMap;
 class CPlaylistFactory;
 class CPlaylistsExDB;
 class CRemovableDB;
+class CThumbnailsDatabase;
 class CViewStateDB;
 
 // The cached well-known fields, in the order RefreshFieldRefs looks them up.
@@ -126,10 +129,20 @@ public:
     // The current playlist of a player zone; a negative zone counts as 0.
     CCurPlaylistDB* GetCPLDB(int nZone);
     CDatabaseRights* GetDatabaseRights();
+    // The thumbnail store, made on first use; dropped (its worker threads stopped) on unload.
+    CThumbnailsDatabase* GetThumbnailsDB();
+    // The client of a library server; connected only while a "d01o://" library is loaded.
+    CLibraryServerClient* GetServerClient() { return m_pServerClient.get(); }
+    // Whether the library is a connected library server's copy.
+    bool IsServerClient() const;
+    // Whether the rights put the library in party mode.
+    bool IsPartyMode();
 
     // ---- Load, save, unload
     // The rights the next Load asks for: read-only, and party mode (-1 keeps the current one).
     void SetRequestedRights(bool bReadOnly, int nPartyMode);
+    // A "d01o://" folder is a library server's: its library is downloaded into the
+    // connected-library folder first, and after the load its paths point at the server.
     // Takes the library's rights (another process holding it gives a read-only copy), then
     // loads the removable media, the playlists, "mediafiles.zrd", the view schemes, the view
     // state and each zone's current playlist, then upgrades the stack fields once; true when
@@ -221,6 +234,10 @@ private:
     void NewFieldTableStamp();
     void AddLegacyMemberships();
     void DropDatabasesLocked();
+    // Stops the thumbnail workers outside the lock: they take it while they store.
+    void DropThumbnailsDB();
+    // Downloads a server's library; false when there is none to load.
+    bool ConnectToServer(CLogScope& scope);
 
     mutable CCriticalSection m_csDatabase;  // first: everything below is guarded by it
     CWString m_strName;
@@ -243,6 +260,8 @@ private:
     std::unique_ptr<CViewStateDB> m_pVSDB;
     CDynArray<std::unique_ptr<CCurPlaylistDB>> m_aCPLDBs;
     std::unique_ptr<CDatabaseRights> m_pRights;
+    std::unique_ptr<CThumbnailsDatabase> m_pThumbnailsDB;
+    std::unique_ptr<CLibraryServerClient> m_pServerClient;
     CLibraryField* m_apCachedFields[eWellKnownFieldCount] = {};
     std::atomic<uint64_t> m_nFieldTableStamp{0};
     CStringMapNoCase<std::unique_ptr<CKeyCache>> m_mapCaches;

@@ -15,8 +15,10 @@
 #include "core/WString.h"
 #include "core/WStringArray.h"
 
+class CFileImageHelper;
 class CMediaFile;
 class CMediaInfoArray;
+class CVXImage;
 class HVDB;
 
 // Visibility of a record.
@@ -125,3 +127,8 @@ private:
 // Once per library (the setting "Stack Updated" under its settings key): clears every "Stack
 // Top" that reads -1, so that no record stores the default.
 void UpgradeStackFields(HVDB* pDatabase);
+
+// The top of a collapsed stack ("Stack View" not 0) passes a picture it is given on: each member
+// gets the same (CFileImageHelper::SetFileImage with the same arguments, skipping stacks).
+void ApplyImageToMembers(CMediaFile* pFile, const CWString& strPicture, CVXImage* pImage, bool bCopy,
+                         bool bDeleteOld, bool bChange, CFileImageHelper& helper);

@@ -15,6 +15,7 @@
 #include "library/expressions/Expression.h"
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
+#include "library/media/FileImageHelper.h"
 #include "library/root/HVDB.h"
 #include "library/stacks/FileStackHelper.h"
 #include "library/storage/AlbumAnalyzer.h"
@@ -279,6 +280,9 @@ bool CLibraryMediaFile::SetFieldValue(CLibraryField* pField, const CWString& str
     const bool bImageFile = IsNamed(pField, u"Image File");
     if (strNew == strOld && !(bImageFile && strNew.IsNotEmpty()))
         return true;
+    // A new picture source: thumbnails made from the old one are stale.
+    if (bImageFile || IsNamed(pField, u"Rotation"))
+        ResetThumbnails(true);
     if (IsNamed(pField, u"Filename")) {
         strNew = MakeFilenameUnique(strNew, bNotify);
         if (strNew == strOld)
@@ -388,7 +392,7 @@ bool CLibraryMediaFile::UpdateFromFile(bool bForce, bool bOnlyEmpty, bool bFillD
 // ---- Values from a file's information
 
 bool CLibraryMediaFile::UpdateFromFileInfo(
-    CAnalyzerInfo* pInfo, bool bOnlyEmpty, bool /*bStorePicturesAsFiles*/, bool bFillDefaults)
+    CAnalyzerInfo* pInfo, bool bOnlyEmpty, bool bStorePicturesAsFiles, bool bFillDefaults)
 {
     CScopedLock lock(m_pDatabase->GetLock());
     if (pInfo) {
@@ -397,7 +401,7 @@ bool CLibraryMediaFile::UpdateFromFileInfo(
         TakeCustomFields(*pInfo);
         // A file on a disc is stored by the disc's volume number.
         SetString(u"Filename", m_pDatabase->GetRMDB()->ResolvePath(GetString(u"Filename")), false);
-        TakePicture(*pInfo);
+        TakePicture(*pInfo, bStorePicturesAsFiles);
     }
     if (bFillDefaults)
         FillDefaults();
@@ -476,15 +480,27 @@ void CLibraryMediaFile::TakeCustomFields(CAnalyzerInfo& info)
     }
 }
 
-void CLibraryMediaFile::TakePicture(CAnalyzerInfo& info)
+void CLibraryMediaFile::TakePicture(CAnalyzerInfo& info, bool bStorePicturesAsFiles)
 {
-    // Pictures are not stored as image files yet: a picture stays inside the media file.
+    CFileImageHelper helper(m_pDatabase);
     const CWString strTempFile = info.ExtractPictureToFile();
-    if (strTempFile.IsEmpty())
-        return;
-    SetString(u"Image File", u"INTERNAL", false);
-    std::error_code error;
-    std::filesystem::remove(std::filesystem::path(strTempFile.ToUtf8()), error);
+    if (strTempFile.IsNotEmpty()) {
+        // Unless asked to store it as a picture file, the picture stays inside the media file;
+        // so does one that could not be stored.
+        const bool bStored =
+            bStorePicturesAsFiles && helper.SetFileImage(this, strTempFile, nullptr, true, false, false, true);
+        if (!bStored)
+            SetString(u"Image File", u"INTERNAL", false);
+        std::error_code error;
+        std::filesystem::remove(std::filesystem::path(strTempFile.ToUtf8()), error);
+    } else {
+        const CWString strPicture = helper.ResolveImageFile(this);
+        if (strPicture.IsNotEmpty() && strPicture.Find(u"://") < 0 && !FileExists(strPicture))
+            SetString(u"Image File", CWString(), false);
+        if (!helper.HasImageFile(this))
+            helper.FindImageForFile(this, false, true, true);
+    }
+    ResetThumbnails(true);
 }
 
 void CLibraryMediaFile::FillDefaults()

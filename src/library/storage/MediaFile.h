@@ -159,6 +159,33 @@ public:
     // record's own library by the field's name then (an empty text when it has no such field).
     CWString GetValueOfField(CLibraryField* pField);
 
+    // ---- Thumbnail state ("Thumbnail Info", "Thumbnail Info (Local)" and the three
+    // "Thumbnail Offset ..." fields; written without notification)
+    // The offset held in the named offset field, only while the thumbnails are current (the
+    // generation they were made for is the record's and the build state is 1); else 0.
+    int64_t GetThumbnailOffset(const CFieldRef& offsetField);
+    // Stores the three offsets; with a source the state becomes 1 when all three are non-zero,
+    // else 3; without a source 2. The generation is copied and the attempts count on (to 255).
+    void SetThumbnailOffsets(bool bSourcePresent, int64_t nSmall, int64_t nMedium, int64_t nLarge);
+    // The generations differ, the state is 0, or it is 3 with fewer than 3 attempts.
+    bool NeedsThumbnails();
+    // State and attempts 0 and the offsets cleared; bNewGeneration also moves the record's
+    // generation on (modulo 256), so thumbnails made before count as stale.
+    void ResetThumbnails(bool bNewGeneration);
+    // The title that pictures stored for this file are named by ("Artist - Album" ...).
+    CWString GetImageTitle();
+
+    // ---- Writing tags (MediaFileTags.cpp), on the caller's thread
+    // Writes the record's tags into its file now (through the tools module's tag writer with
+    // bTagWriter, else only a pending move) and applies the result; the option is the
+    // report-errors flag. A failure appends "Filename" to pErrors (may be null). 1 on success.
+    int WriteTagsWith(bool bTagWriter, CWStringArray* pErrors, int nOption);
+    int WriteTags(CWStringArray* pErrors, int nOption) { return WriteTagsWith(true, pErrors, nOption); }
+    // Writes the record's tag values and picture (SaveImageToExternalFile's mode) into the
+    // tags of another file (a converted copy); a target record then takes that file's file
+    // properties. Under the database lock. 1 when the file's tags were written.
+    int WriteTagsToFile(const CWString& strPath, int nPictureMode, CMediaFile* pTarget);
+
     // ---- Change handling
     // Marks a tag write (when the field goes into tags, or is "Filename" or "Image File"),
     // album analysis for album fields, and the media database changed.
@@ -216,7 +243,7 @@ private:
     void StoreInfoValue(CLibraryField* pField, const CWString& strText);
     void TakeTaggingFields(CAnalyzerInfo& info);
     void TakeCustomFields(CAnalyzerInfo& info);
-    void TakePicture(CAnalyzerInfo& info);
+    void TakePicture(CAnalyzerInfo& info, bool bStorePicturesAsFiles);
     void FillDefaults();
 };
 

@@ -8,6 +8,8 @@
 #include "core/TextFormat.h"
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
+#include "library/media/FileImageHelper.h"
+#include "library/media/TagSaveHelper.h"
 #include "library/root/HVDB.h"
 #include "library/storage/ContainerFile.h"
 #include "library/storage/DataHolder.h"
@@ -487,19 +489,52 @@ int CMediaFileMap::GetHistoryCount() const
 
 // ---- Tag writes and housekeeping
 
-bool CMediaFileMap::FlushPendingTagWrites(bool /*bWait*/, int /*nOption*/)
+bool CMediaFileMap::FlushPendingTagWrites(bool bWait, int nOption)
 {
     const bool bMainThread = GetCurrentThreadId() == GetMainThreadId();
     {
         CScopedLock lock(m_pDatabase->GetLock());
         if (m_nChangeGroupOwner != 0)
             return false;
-        // Records with a pending tag write keep their marker: the tag saver that writes them
-        // does not exist yet, so there is nothing to hand them to or to wait for.
+        CDynArray<CMediaFile*> aMarked;
+        for (CMediaFile* pHead : m_aBuckets) {
+            for (CMediaFile* pRecord = pHead; pRecord; pRecord = pRecord->m_pChainNext) {
+                if (pRecord->GetPendingTagWrite())
+                    aMarked.Add(pRecord);
+            }
+        }
+        for (CMediaFile* pRecord : aMarked) {
+            if (!m_pTagSaveHelper)
+                m_pTagSaveHelper = std::make_unique<CTagSaveHelper>(m_pDatabase);
+            CWString strFileName = pRecord->GetPendingTagWrite()->m_strOldFilename;
+            if (strFileName.IsEmpty())
+                strFileName = pRecord->GetString(u"Filename");
+            if (!m_pTagSaveHelper->SubmitFile(strFileName, pRecord, nOption != 0))
+                pRecord->ClearPendingTagWrite();
+        }
     }
-    if (bMainThread)
+    if (!bMainThread)
+        return true;
+    if (m_pTagSaveHelper) {
+        if (bWait)
+            m_pTagSaveHelper->WaitUntilFinished();
+        if (m_pTagSaveHelper->GetRemaining() < 1)
+            m_pTagSaveHelper.reset();
+    }
+    if (!m_pTagSaveHelper)
         RunChangeHousekeeping();
     return true;
+}
+
+void CMediaFileMap::StopTagSaveHelper()
+{
+    std::unique_ptr<CTagSaveHelper> pHelper;
+    {
+        CScopedLock lock(m_pDatabase->GetLock());
+        pHelper = std::move(m_pTagSaveHelper);
+    }
+    // Waits for the queue, stops the thread and deletes what is left.
+    pHelper.reset();
 }
 
 void CMediaFileMap::AddPath(CStringMap<int>& setPaths, const CWString& strPath)
@@ -587,8 +622,17 @@ void CMediaFileMap::RemoveEmptyFolders()
 
 void CMediaFileMap::UpdateChangedAlbums()
 {
-    // Audio records whose image file changed would get their thumbnails made again; the
-    // library keeps no thumbnails yet, so the set is only emptied.
+    // Audio records showing a picture that changed on disk get their thumbnails made again.
     CScopedLock lock(m_pDatabase->GetLock());
+    if (m_setChangedImages.IsEmpty())
+        return;
+    CFileImageHelper helper(m_pDatabase);
+    CDynArray<CMediaFile*> aFiles;
+    GetAllFiles(aFiles, 0xFFFFFFFF);
+    for (CMediaFile* pFile : aFiles) {
+        if (pFile->FieldEquals(u"Media Type", u"Audio", true) &&
+            m_setChangedImages.Find(helper.ResolveImageFile(pFile)) != nullptr)
+            pFile->ResetThumbnails(true);
+    }
     m_setChangedImages.RemoveAll();
 }

@@ -19,6 +19,7 @@
 class CMediaFile;
 class CMediaFileIOLoad;
 class CMediaFileIOSave;
+class CTagSaveHelper;
 class HVDB;
 
 struct SFieldChange {
@@ -79,7 +80,16 @@ public:
     int GetHistoryCount() const;
 
     // ---- Tag writes and housekeeping
+    // Hands every record with a pending tag write to the tag saver (made on first need; the
+    // option is its report-errors flag). On the main thread it waits for the saver with bWait
+    // (call it outside the database lock then), deletes a saver that has no work left and runs
+    // the housekeeping when no saver remains. False while a change group is open.
     bool FlushPendingTagWrites(bool bWait, int nOption);
+    // The tag saver; null before the first pending tag write and after it was deleted.
+    CTagSaveHelper* GetTagSaveHelper() const { return m_pTagSaveHelper.get(); }
+    // Waits for the queued tag writes and ends the tag saver's thread; called outside the
+    // database lock before the library goes.
+    void StopTagSaveHelper();
     void AddChangedImageFile(const CWString& strPath);
     void AddFolderToCheck(const CWString& strFolder);
     void AddTaggingError(const CWString& strLine);
@@ -130,4 +140,5 @@ private:
     CDynArray<CMediaFile*> m_aRemovedRecords;
     CRefPtr<CBlockAllocator> m_pRecordPool;
     CDynArray<SPlaylistMembership> m_aLegacyMemberships;
+    std::unique_ptr<CTagSaveHelper> m_pTagSaveHelper;
 };

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/FileDescriptor.h"
 #include "core/Utf8.h"
@@ -138,6 +140,45 @@ void PaintScaled(cairo_t* pCairo, cairo_surface_t* pSource, double dX, double dY
     cairo_restore(pCairo);
 }
 
+constexpr size_t kLoadChunkSize = 65536;
+
+// A pixbuf loader that decodes a picture larger than the box (when there is one) straight at
+// the fitted size: told the size before decoding, the JPEG loader uses libjpeg's scaled decode.
+class CBoxLoader {
+public:
+    CBoxLoader(int nBoxWidth, int nBoxHeight) : m_spLoader(gdk_pixbuf_loader_new()), m_nBoxWidth(nBoxWidth), m_nBoxHeight(nBoxHeight)
+    {
+        if (m_nBoxWidth > 0 && m_nBoxHeight > 0)
+            g_signal_connect(m_spLoader.get(), "size-prepared", G_CALLBACK(&CBoxLoader::OnSizePrepared), this);
+    }
+
+    bool Write(const guchar* pData, size_t nSize)
+    {
+        return gdk_pixbuf_loader_write(m_spLoader.get(), pData, nSize, nullptr);
+    }
+
+    // Closes the loader (needed after a failed write too); the picture, owned by the loader.
+    GdkPixbuf* Finish()
+    {
+        if (!gdk_pixbuf_loader_close(m_spLoader.get(), nullptr))
+            return nullptr;
+        return gdk_pixbuf_loader_get_pixbuf(m_spLoader.get());
+    }
+
+private:
+    static void OnSizePrepared(GdkPixbufLoader* pLoader, gint nWidth, gint nHeight, gpointer pContext)
+    {
+        const auto* pThis = static_cast<const CBoxLoader*>(pContext);
+        const SFitSize size = FitInBox(nWidth, nHeight, pThis->m_nBoxWidth, pThis->m_nBoxHeight, true, false);
+        if (size.m_nWidth != nWidth || size.m_nHeight != nHeight)
+            gdk_pixbuf_loader_set_size(pLoader, size.m_nWidth, size.m_nHeight);
+    }
+
+    CPixbufLoaderPtr m_spLoader;
+    int m_nBoxWidth;
+    int m_nBoxHeight;
+};
+
 // Writes the bytes to a new file beside the target and renames it over the target.
 bool ReplaceFile(const std::string& strPath, const gchar* pData, size_t nSize)
 {
@@ -168,22 +209,37 @@ public:
 
     bool LoadFile(std::u16string_view strPath, int nBoxWidth, int nBoxHeight) override
     {
-        GError* pError = nullptr;
-        CPixbufPtr spPixbuf(gdk_pixbuf_new_from_file(TextToUtf8(strPath).c_str(), &pError));
-        std::unique_ptr<GError, CGErrorFree> spError(pError);
-        return spPixbuf && TakePixbuf(spPixbuf.get(), nBoxWidth, nBoxHeight);
+        CFileDescriptor fd(open(TextToUtf8(strPath).c_str(), O_RDONLY | O_CLOEXEC));
+        if (!fd.IsValid())
+            return false;
+        CBoxLoader loader(nBoxWidth, nBoxHeight);
+        std::vector<guchar> aChunk(kLoadChunkSize);
+        bool bWritten = true;
+        for (;;) {
+            const ssize_t nRead = read(fd.Get(), aChunk.data(), aChunk.size());
+            if (nRead < 0 && errno == EINTR)
+                continue;
+            if (nRead <= 0) {
+                bWritten = bWritten && nRead == 0;
+                break;
+            }
+            if (!loader.Write(aChunk.data(), static_cast<size_t>(nRead))) {
+                bWritten = false;
+                break;
+            }
+        }
+        GdkPixbuf* pPixbuf = loader.Finish();
+        return bWritten && pPixbuf && TakePixbuf(pPixbuf, nBoxWidth, nBoxHeight);
     }
 
     bool LoadMemory(const void* pData, size_t nSize, int nBoxWidth, int nBoxHeight) override
     {
         if (!pData || nSize == 0)
             return false;
-        CPixbufLoaderPtr spLoader(gdk_pixbuf_loader_new());
-        const bool bWritten = gdk_pixbuf_loader_write(spLoader.get(), static_cast<const guchar*>(pData), nSize, nullptr);
-        // A loader must be closed even after a failed write.
-        const bool bClosed = gdk_pixbuf_loader_close(spLoader.get(), nullptr);
-        GdkPixbuf* pPixbuf = gdk_pixbuf_loader_get_pixbuf(spLoader.get());
-        return bWritten && bClosed && pPixbuf && TakePixbuf(pPixbuf, nBoxWidth, nBoxHeight);
+        CBoxLoader loader(nBoxWidth, nBoxHeight);
+        const bool bWritten = loader.Write(static_cast<const guchar*>(pData), nSize);
+        GdkPixbuf* pPixbuf = loader.Finish();
+        return bWritten && pPixbuf && TakePixbuf(pPixbuf, nBoxWidth, nBoxHeight);
     }
 
     bool CopyFrom(const CVXImage* pSource) override
@@ -301,6 +357,101 @@ public:
         return true;
     }
 
+    bool FlattenOnCheckerboard(int nCell, COLORREF crFirst, COLORREF crSecond) override
+    {
+        if (!m_spSurface || nCell <= 0)
+            return false;
+        CSurfacePtr spBoard = NewSurface(GetWidth(), GetHeight());
+        if (!spBoard)
+            return false;
+        const uint32_t anCell[2] = {StraightFromColor(crFirst, 255), StraightFromColor(crSecond, 255)};
+        cairo_surface_flush(spBoard.get());
+        for (int y = 0; y < GetHeight(); ++y) {
+            uint32_t* pRow = PixelRow(spBoard.get(), y);
+            for (int x = 0; x < GetWidth(); ++x)
+                pRow[x] = anCell[((x / nCell) + (y / nCell)) & 1];
+        }
+        cairo_surface_mark_dirty(spBoard.get());
+        CCairoPtr spCairo(cairo_create(spBoard.get()));
+        cairo_set_source_surface(spCairo.get(), m_spSurface.get(), 0, 0);
+        cairo_paint(spCairo.get());
+        spCairo.reset();
+        m_spSurface = std::move(spBoard);
+        return true;
+    }
+
+    bool Sharpen(int nStrength) override
+    {
+        if (!m_spSurface)
+            return false;
+        const int nAmount = std::clamp(nStrength, 0, 100);
+        if (nAmount == 0 || GetWidth() < 3 || GetHeight() < 3)
+            return true;
+        CSurfacePtr spSource = CopySurface(m_spSurface.get());
+        if (!spSource)
+            return false;
+        // An unsharp mask over the 3 x 3 neighbourhood: each channel moves away from the
+        // neighbourhood's mean by the strength (100 = by the full difference).
+        cairo_surface_flush(m_spSurface.get());
+        for (int y = 1; y < GetHeight() - 1; ++y) {
+            const uint32_t* apRows[3] = {PixelRow(spSource.get(), y - 1), PixelRow(spSource.get(), y),
+                                         PixelRow(spSource.get(), y + 1)};
+            uint32_t* pOut = PixelRow(m_spSurface.get(), y);
+            for (int x = 1; x < GetWidth() - 1; ++x)
+                pOut[x] = SharpenPixel(apRows, x, nAmount);
+        }
+        cairo_surface_mark_dirty(m_spSurface.get());
+        return true;
+    }
+
+    bool DrawImageRotated(const CVXImage& source, double dCentreX, double dCentreY, double dScale,
+                          double dAngleDegrees, int nOpacity) override
+    {
+        const auto* pSource = dynamic_cast<const CImageObject*>(&source);
+        if (!m_spSurface || !pSource || !pSource->m_spSurface || pSource == this || dScale <= 0)
+            return false;
+        CCairoPtr spCairo(cairo_create(m_spSurface.get()));
+        cairo_translate(spCairo.get(), dCentreX, dCentreY);
+        cairo_rotate(spCairo.get(), dAngleDegrees * G_PI / 180.0);
+        cairo_scale(spCairo.get(), dScale, dScale);
+        cairo_set_source_surface(spCairo.get(), pSource->m_spSurface.get(), -pSource->GetWidth() / 2.0,
+                                 -pSource->GetHeight() / 2.0);
+        cairo_pattern_set_filter(cairo_get_source(spCairo.get()), CAIRO_FILTER_GOOD);
+        cairo_paint_with_alpha(spCairo.get(), std::clamp(nOpacity, 0, 255) / 255.0);
+        return true;
+    }
+
+    bool TrimToContent() override
+    {
+        if (!m_spSurface)
+            return false;
+        cairo_surface_flush(m_spSurface.get());
+        RECT rc = {GetWidth(), GetHeight(), 0, 0};
+        for (int y = 0; y < GetHeight(); ++y) {
+            const uint32_t* pRow = PixelRow(m_spSurface.get(), y);
+            for (int x = 0; x < GetWidth(); ++x) {
+                if ((pRow[x] >> 24) == 0)
+                    continue;
+                rc.left = std::min<LONG>(rc.left, x);
+                rc.right = std::max<LONG>(rc.right, x + 1);
+                rc.top = std::min<LONG>(rc.top, y);
+                rc.bottom = y + 1;
+            }
+        }
+        if (rc.right <= rc.left)
+            return false;
+        CSurfacePtr spTrimmed = NewSurface(rc.right - rc.left, rc.bottom - rc.top);
+        if (!spTrimmed)
+            return false;
+        CCairoPtr spCairo(cairo_create(spTrimmed.get()));
+        cairo_set_operator(spCairo.get(), CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(spCairo.get(), m_spSurface.get(), -rc.left, -rc.top);
+        cairo_paint(spCairo.get());
+        spCairo.reset();
+        m_spSurface = std::move(spTrimmed);
+        return true;
+    }
+
     bool SaveJpeg(std::u16string_view strPath, int nQuality) const override
     {
         std::vector<uint8_t> aBytes;
@@ -324,6 +475,24 @@ public:
     }
 
 private:
+    // One premultiplied pixel of the unsharp mask: alpha is kept, colours stay below it.
+    static uint32_t SharpenPixel(const uint32_t* const apRows[3], int nX, int nAmount)
+    {
+        const uint32_t nCentre = apRows[1][nX];
+        uint32_t nResult = nCentre & 0xFF000000;
+        const int nAlpha = static_cast<int>(nCentre >> 24);
+        for (int nShift = 0; nShift <= 16; nShift += 8) {
+            int nSum = 0;
+            for (int dy = 0; dy < 3; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    nSum += static_cast<int>((apRows[dy][nX + dx] >> nShift) & 0xFF);
+            const int nValue = static_cast<int>((nCentre >> nShift) & 0xFF);
+            const int nSharp = nValue + (nValue - nSum / 9) * nAmount / 100;
+            nResult |= static_cast<uint32_t>(std::clamp(nSharp, 0, nAlpha)) << nShift;
+        }
+        return nResult;
+    }
+
     static CSurfacePtr CopySurface(cairo_surface_t* pSource)
     {
         CSurfacePtr spCopy =

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/ByteBuffer.h"
 #include "core/FileDescriptor.h"
 #include "core/NumberText.h"
 #include "core/Utf8.h"
@@ -140,11 +141,15 @@ bool CTagAnalyzerObject::SaveInfo(int nEntry)
     SEntry* pEntry = FindEntry(nEntry);
     if (!pEntry)
         return false;
-    if (pEntry->m_changes.empty())
+    if (pEntry->m_changes.empty() && !pEntry->m_bPictureChanged)
         return true;
     if (pEntry->m_bFactsOnly || !WriteTagValues(pEntry->m_strPath, pEntry->m_changes))
         return false;
     pEntry->m_changes.clear();
+    if (pEntry->m_bPictureChanged && !WriteEmbeddedPicture(pEntry->m_strPath, pEntry->m_strPicture))
+        return false;
+    pEntry->m_bPictureChanged = false;
+    pEntry->m_strPicture.clear();
     pEntry->m_values.clear();
     pEntry->m_bRead = false;
     return true;
@@ -159,6 +164,28 @@ std::u16string CTagAnalyzerObject::ExtractPictureToFile(int nEntry, std::u16stri
     if (!ReadEmbeddedPicture(pEntry->m_strPath, picture))
         return {};
     return std::u16string(WriteNewPictureFile(CWString(strFolder), picture.m_strData).View());
+}
+
+bool CTagAnalyzerObject::SetPicture(int nEntry, std::u16string_view strPicturePath)
+{
+    SEntry* pEntry = FindEntry(nEntry);
+    if (!pEntry || pEntry->m_bFactsOnly || MediaTypeOfFileType(pEntry->m_strFileType) == u"Image" ||
+        !CanHoldPictures(pEntry->m_strPath))
+        return false;
+    std::string strData;
+    if (!strPicturePath.empty()) {
+        // A local picture only: the writer never fetches addresses.
+        const CWString strPicture(strPicturePath);
+        CByteBuffer buffer;
+        if (strPicture.Find(u"://") >= 0 || !buffer.LoadFromFileOrUrl(strPicture))
+            return false;
+        strData.assign(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength());
+        if (*PictureMimeType(strData) == '\0')
+            return false;
+    }
+    pEntry->m_strPicture = std::move(strData);
+    pEntry->m_bPictureChanged = true;
+    return true;
 }
 
 CTagAnalyzerObject::SEntry* CTagAnalyzerObject::FindEntry(int nEntry)

@@ -3,6 +3,7 @@
 // use and written back on request.
 // Thread: an object belongs to one thread at a time.
 
+#include <string>
 #include <vector>
 
 #include "core/WString.h"
@@ -18,6 +19,7 @@ public:
     void SetInfoString(int nEntry, std::u16string_view strName, std::u16string_view strValue) override;
     bool SaveInfo(int nEntry) override;
     std::u16string ExtractPictureToFile(int nEntry, std::u16string_view strFolder) override;
+    bool SetPicture(int nEntry, std::u16string_view strPicturePath) override;
 
 private:
     struct SEntry {
@@ -33,6 +35,9 @@ private:
         bool m_bRead = false;
         CTagValues m_values;
         CTagValues m_changes;
+        // A picture for SaveInfo: its bytes, empty to remove the embedded ones.
+        bool m_bPictureChanged = false;
+        std::string m_strPicture;
     };
 
     SEntry* FindEntry(int nEntry);

@@ -12,6 +12,7 @@
 #include <taglib/mp4file.h>
 #include <taglib/mp4properties.h>
 #include <taglib/mpegfile.h>
+#include <taglib/oggflacfile.h>
 #include <taglib/tpropertymap.h>
 #include <taglib/trueaudioproperties.h>
 #include <taglib/wavfile.h>
@@ -20,6 +21,7 @@
 #include <taglib/xiphcomment.h>
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "core/NumberText.h"
@@ -302,7 +304,117 @@ std::vector<SPictureCandidate> CollectPictures(TagLib::File* pFile)
     return aPictures;
 }
 
+TagLib::ID3v2::Tag* Id3v2TagOf(TagLib::File* pFile)
+{
+    if (auto* pMpeg = dynamic_cast<TagLib::MPEG::File*>(pFile))
+        return pMpeg->ID3v2Tag(true);
+    if (auto* pWav = dynamic_cast<TagLib::RIFF::WAV::File*>(pFile))
+        return pWav->ID3v2Tag();
+    if (auto* pAiff = dynamic_cast<TagLib::RIFF::AIFF::File*>(pFile))
+        return pAiff->tag();
+    return nullptr;
+}
+
+void ReplaceId3v2Pictures(TagLib::ID3v2::Tag& tag, const std::string& strData)
+{
+    tag.removeFrames("APIC");
+    if (strData.empty())
+        return;
+    auto* pFrame = new TagLib::ID3v2::AttachedPictureFrame;
+    pFrame->setMimeType(PictureMimeType(strData));
+    pFrame->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
+    pFrame->setPicture(TagLib::ByteVector(strData.data(), static_cast<unsigned int>(strData.size())));
+    tag.addFrame(pFrame);
+}
+
+TagLib::FLAC::Picture* NewFlacPicture(const std::string& strData)
+{
+    auto* pPicture = new TagLib::FLAC::Picture;
+    pPicture->setType(TagLib::FLAC::Picture::FrontCover);
+    pPicture->setMimeType(PictureMimeType(strData));
+    pPicture->setData(TagLib::ByteVector(strData.data(), static_cast<unsigned int>(strData.size())));
+    return pPicture;
+}
+
+void ReplaceMp4Pictures(TagLib::MP4::Tag& tag, const std::string& strData)
+{
+    if (strData.empty()) {
+        tag.removeItem("covr");
+        return;
+    }
+    const auto eFormat = std::string_view(PictureMimeType(strData)) == "image/png" ? TagLib::MP4::CoverArt::PNG
+                                                                                  : TagLib::MP4::CoverArt::JPEG;
+    TagLib::MP4::CoverArtList aCovers;
+    aCovers.append(
+        TagLib::MP4::CoverArt(eFormat, TagLib::ByteVector(strData.data(), static_cast<unsigned int>(strData.size()))));
+    tag.setItem("covr", TagLib::MP4::Item(aCovers));
+}
+
+// Puts the picture into the file's tags (not saved yet); false when they hold no pictures.
+bool ReplacePictures(TagLib::File* pFile, const std::string& strData)
+{
+    if (TagLib::ID3v2::Tag* pId3v2 = Id3v2TagOf(pFile)) {
+        ReplaceId3v2Pictures(*pId3v2, strData);
+        return true;
+    }
+    if (auto* pFlac = dynamic_cast<TagLib::FLAC::File*>(pFile)) {
+        pFlac->removePictures();
+        if (!strData.empty())
+            pFlac->addPicture(NewFlacPicture(strData));
+        return true;
+    }
+    if (auto* pMp4 = dynamic_cast<TagLib::MP4::File*>(pFile)) {
+        if (!pMp4->tag())
+            return false;
+        ReplaceMp4Pictures(*pMp4->tag(), strData);
+        return true;
+    }
+    if (auto* pXiph = dynamic_cast<TagLib::Ogg::XiphComment*>(pFile->tag())) {
+        pXiph->removeAllPictures();
+        if (!strData.empty())
+            pXiph->addPicture(NewFlacPicture(strData));
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+const char* PictureMimeType(const std::string& strData)
+{
+    if (strData.starts_with("\xFF\xD8\xFF"))
+        return "image/jpeg";
+    if (strData.starts_with("\x89PNG\r\n\x1a\n"))
+        return "image/png";
+    return "";
+}
+
+bool CanHoldPictures(const CWString& strPath)
+{
+    const TagLib::FileRef ref = OpenTagFile(strPath, false);
+    if (ref.isNull())
+        return false;
+    TagLib::File* pFile = ref.file();
+    return dynamic_cast<TagLib::MPEG::File*>(pFile) || dynamic_cast<TagLib::RIFF::WAV::File*>(pFile) ||
+           dynamic_cast<TagLib::RIFF::AIFF::File*>(pFile) || dynamic_cast<TagLib::FLAC::File*>(pFile) ||
+           dynamic_cast<TagLib::MP4::File*>(pFile) || dynamic_cast<TagLib::Ogg::XiphComment*>(pFile->tag());
+}
+
+bool WriteEmbeddedPicture(const CWString& strPath, const std::string& strData)
+{
+    if (!strData.empty() && *PictureMimeType(strData) == '\0')
+        return false;
+    TagLib::FileRef ref = OpenTagFile(strPath, false);
+    if (ref.isNull() || ref.file()->readOnly())
+        return false;
+    TagLib::File* pFile = ref.file();
+    auto* pMpeg = dynamic_cast<TagLib::MPEG::File*>(pFile);
+    const int nMpegTags = pMpeg ? MpegTagsToSave(*pMpeg) : 0;
+    if (!ReplacePictures(pFile, strData))
+        return false;
+    return pMpeg ? pMpeg->save(nMpegTags, TagLib::File::StripNone, TagLib::ID3v2::v4, TagLib::File::DoNotDuplicate)
+                 : pFile->save();
+}
 
 bool ReadTagValues(const CWString& strPath, CTagValues& values)
 {

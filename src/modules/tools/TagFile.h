@@ -25,3 +25,13 @@ bool WriteTagValues(const CWString& strPath, const CTagValues& changes);
 
 // The front cover, else the first picture, of the file's tags; false when there is none.
 bool ReadEmbeddedPicture(const CWString& strPath, SEmbeddedPicture& picture);
+
+// The MIME type of picture bytes the tags take: "image/jpeg" or "image/png"; empty for others.
+const char* PictureMimeType(const std::string& strData);
+
+// Whether the file's tag format holds pictures (ID3v2, FLAC, Vorbis comments, MP4).
+bool CanHoldPictures(const CWString& strPath);
+
+// Replaces the file's pictures by strData as its front cover; empty data removes them. False
+// when the file cannot be written, holds no pictures, or the data is neither JPEG nor PNG.
+bool WriteEmbeddedPicture(const CWString& strPath, const std::string& strData);

@@ -13,6 +13,7 @@
 
 #include "platform/base/ThreadId.h"
 #include "core/FileDescriptor.h"
+#include "system/files/FilesInUse.h"
 #include "system/files/PathText.h"
 
 namespace {
@@ -166,6 +167,8 @@ int CanWriteFile(const CWString& strPath, bool* pbReadOnly)
             *pbReadOnly = true;
         return 0;
     }
+    if (IsFileInUse(strPath))
+        return 0;
     // Opening for write without sharing: another holder's lock means the file is in use.
     CFileDescriptor fd(::open(strUtf8.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.IsValid())

@@ -39,8 +39,8 @@ bool IsFolderEmpty(const CWString& strFolder);
 
 // 1 when the file may be written. An address, a path on a network file system and a missing
 // file are writable. A read-only file gives 0 and sets *pbReadOnly; a file that another holder
-// has locked (CDiskFile without write sharing, or any exclusive flock) gives 0 with
-// *pbReadOnly false.
+// has locked (CDiskFile without write sharing, any exclusive flock, or a registration as in
+// use by playback, FilesInUse.h) gives 0 with *pbReadOnly false.
 [[nodiscard]] int CanWriteFile(const CWString& strPath, bool* pbReadOnly = nullptr);
 
 // A file time (seconds since 1970 UTC and nanoseconds) as a local CDateTime.

@@ -109,6 +109,19 @@ public:
     // Draws the whole source over this image in the rectangle with an opacity 0-255.
     virtual bool DrawImage(const CVXImage& source, const RECT& rcTarget, int nMode, int nOpacity = 255) = 0;
 
+    // Transparent parts go onto a checkerboard of nCell-pixel cells (the first colour at the
+    // top left); the image is opaque afterwards.
+    virtual bool FlattenOnCheckerboard(int nCell, COLORREF crFirst, COLORREF crSecond) = 0;
+    // The enhancement after a reduction: a sharpening whose strength runs 0-100.
+    virtual bool Sharpen(int nStrength) = 0;
+    // Draws the whole source scaled by dScale and turned by dAngleDegrees (positive turns
+    // clockwise) with its centre at (dCentreX, dCentreY), at an opacity 0-255.
+    virtual bool DrawImageRotated(const CVXImage& source, double dCentreX, double dCentreY, double dScale,
+                                  double dAngleDegrees, int nOpacity) = 0;
+    // Cuts the image to the smallest rectangle holding every pixel that is not fully
+    // transparent; false when there is none (the image is left as it was).
+    virtual bool TrimToContent() = 0;
+
     // Saving writes a new file and then replaces the target, so a failed save keeps the old one.
     // JPEG drops the alpha channel; quality 1-100.
     virtual bool SaveJpeg(std::u16string_view strPath, int nQuality) const = 0;

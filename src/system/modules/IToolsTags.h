@@ -11,7 +11,7 @@
 
 class IToolsTagAnalyzer {
 public:
-    static constexpr int c_nInterfaceVersion = 1;
+    static constexpr int c_nInterfaceVersion = 2;
     virtual ~IToolsTagAnalyzer() = default;
 
     // Opens a local file. strFileType is the type to report ("File Type"); empty takes the
@@ -34,6 +34,10 @@ public:
     // Writes the embedded front cover (else the first picture) to a new file in strFolder and
     // returns its path (the caller deletes it); empty when there is no picture.
     virtual std::u16string ExtractPictureToFile(int nEntry, std::u16string_view strFolder) = 0;
+    // The picture file (JPEG or PNG) becomes the entry's only picture, a front cover, at the
+    // next SaveInfo; an empty path removes the embedded pictures then. False when the file's
+    // tags hold no pictures (or it is an image) or the picture cannot be read.
+    virtual bool SetPicture(int nEntry, std::u16string_view strPicturePath) = 0;
 };
 
 #define HALVORA_TAGS_ENTRY "CreateTagAnalyzer"

@@ -29,6 +29,10 @@ public:
     {
         return CWString(m_pAnalyzer->ExtractPictureToFile(m_nEntry, GetTempFolder().View()));
     }
+    bool SetPicture(const CWString& strPicturePath) override
+    {
+        return m_pAnalyzer->SetPicture(m_nEntry, strPicturePath.View());
+    }
 
     bool SaveTo(IToolsTagAnalyzer* pAnalyzer) const
     {

@@ -24,6 +24,10 @@ public:
     // The embedded picture written to a new temporary file (the caller deletes it); empty
     // when the file has no picture.
     virtual CWString ExtractPictureToFile() = 0;
+    // The tag writer's picture operation: the picture file goes into the entry's tags at the
+    // next SaveInfo, an empty path removes the embedded pictures. False when the file's tags
+    // hold no pictures or the picture cannot be read; analyzers that write nothing say false.
+    virtual bool SetPicture(const CWString& /*strPicturePath*/) { return false; }
 };
 
 // An opened file: its entries.

@@ -90,7 +90,9 @@ TEST_F(CChangeGroupTest, AnotherThreadsChangesBypassTheGroupThread)
     apRecords[0]->SetString(u"Artist", u"Owner", true);
     EXPECT_EQ(nullptr, apRecords[0]->GetPendingTagWrite()) << "recorded: handled at confirmation";
     EXPECT_TRUE(FileMap().ConfirmChangeGroup(100));
-    EXPECT_NE(nullptr, apRecords[0]->GetPendingTagWrite());
+    // Marked at confirmation and handed to the tag saver, which has nothing to write for a
+    // record without a file: the marker is dropped.
+    EXPECT_EQ(nullptr, apRecords[0]->GetPendingTagWrite());
     FileMap().UndoChangeGroup();
     EXPECT_EQ(CWString(u"Old 0"), apRecords[0]->GetString(u"Artist"));
     EXPECT_EQ(CWString(u"Other Thread"), apRecords[1]->GetString(u"Artist"));
@@ -180,11 +182,13 @@ TEST_F(CChangeGroupTest, KeptChangesMarkTagWritesAndEmptyTheRedoList)
 {
     std::vector<CMediaFile*> apRecords = AddRecords(2);
     MFDB().SetAlbumAnalysisPending(false);
+    // Without a group the marks stay (nothing flushes them); the group's are flushed at once.
+    apRecords[0]->SetString(u"Artist", u"Outside", true);
+    ASSERT_NE(nullptr, apRecords[0]->GetPendingTagWrite());
+    EXPECT_EQ(kTagChangeOther, apRecords[0]->GetPendingTagWrite()->m_nChanges);
     ASSERT_TRUE(ChangeArtists(apRecords, u"Abba"));
-    for (CMediaFile* pRecord : apRecords) {
-        ASSERT_NE(nullptr, pRecord->GetPendingTagWrite());
-        EXPECT_EQ(kTagChangeOther, pRecord->GetPendingTagWrite()->m_nChanges);
-    }
+    for (CMediaFile* pRecord : apRecords)
+        EXPECT_EQ(nullptr, pRecord->GetPendingTagWrite()) << "not taggable: dropped by the flush";
     EXPECT_TRUE(MFDB().IsAlbumAnalysisPending());
     ASSERT_TRUE(FileMap().UndoChangeGroup());
     EXPECT_TRUE(FileMap().CanRedo());

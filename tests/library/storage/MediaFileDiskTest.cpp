@@ -198,14 +198,18 @@ TEST_F(CMediaFileDiskTest, OnlyEmptyStillTakesMediaTypeImageFileAndCustomFields)
     CMediaFile* pRecord = AddRecord();
     for (const char16_t* pszField : { u"Artist", u"Media Type", u"Image File", u"Custom 1" })
         pRecord->SetString(pszField, u"old", false);
-    CFakeInfo info({ { u"Artist", u"Abba" }, { u"Media Type", u"Audio" }, { u"Image File", u"/c.jpg" },
+    // A picture that exists: one that does not resolve is cleared after the values are taken.
+    const fs::path picture = HomePath() / "c.jpg";
+    std::ofstream(picture) << "picture";
+    const CWString strPicture = CWString::FromUtf8(picture.string());
+    CFakeInfo info({ { u"Artist", u"Abba" }, { u"Media Type", u"Audio" }, { u"Image File", strPicture.GetString() },
                        { u"Custom 1", u"new" }, { u"Album", u"Gold" } },
         fs::path());
     pRecord->UpdateFromFileInfo(&info, true, false, false);
     EXPECT_EQ(CWString(u"old"), pRecord->GetString(u"Artist"));
     EXPECT_EQ(CWString(u"Gold"), pRecord->GetString(u"Album"));
     EXPECT_EQ(CWString(u"Audio"), pRecord->GetString(u"Media Type"));
-    EXPECT_EQ(CWString(u"/c.jpg"), pRecord->GetString(u"Image File"));
+    EXPECT_EQ(strPicture, pRecord->GetString(u"Image File"));
     EXPECT_EQ(CWString(u"new"), pRecord->GetString(u"Custom 1"));
 }
 

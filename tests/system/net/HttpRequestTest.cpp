@@ -5,7 +5,7 @@
 #include <sstream>
 #include <thread>
 
-#include "HttpTestServer.h"
+#include "support/HttpTestServer.h"
 #include "core/ByteBuffer.h"
 #include "core/CoreHooks.h"
 #include "core/PropertyObject.h"

@@ -2,7 +2,7 @@
 #include <fstream>
 #include <string>
 
-#include "HttpTestServer.h"
+#include "support/HttpTestServer.h"
 #include "support/HalvoraTest.h"
 #include "system/modules/ModuleLoader.h"
 #include "system/net/Readers.h"

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "HttpTestServer.h"
+#include "support/HttpTestServer.h"
 #include "support/HalvoraTest.h"
 #include "system/net/HttpRequest.h"
 #include "system/net/XmlThroughRequest.h"

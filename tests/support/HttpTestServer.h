@@ -7,6 +7,7 @@
 //   /status/<code>    that status with a short body
 //   /redirect/<name>  302 to /files/<name>
 //   /echo             the request's method, header lines and body as the answer
+//   any path given to SetAnswer: 200 with that answer's header lines and body
 // Anything else is 404. The last request is kept for the test to look at.
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class CHttpTestServer {
@@ -29,6 +31,8 @@ public:
     ~CHttpTestServer();
 
     void AddFile(const std::string& strName, const std::string& strContent);
+    // strHeaders holds whole header lines, each ending in "\r\n".
+    void SetAnswer(const std::string& strPath, const std::string& strBody, const std::string& strHeaders = std::string());
     std::string Url(const std::string& strPath) const;
     SRequest GetLastRequest();
     int GetRequestCount() const { return m_nRequests.load(); }
@@ -45,6 +49,7 @@ private:
     std::atomic<int> m_nRequests{0};
     std::mutex m_lock;
     std::map<std::string, std::string> m_files;
+    std::map<std::string, std::pair<std::string, std::string>> m_answers;  // path -> body, headers
     SRequest m_lastRequest;
     std::vector<std::thread> m_threads;
     std::thread m_acceptor;

@@ -1,4 +1,4 @@
-#include "HttpTestServer.h"
+#include "support/HttpTestServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -113,6 +113,12 @@ void CHttpTestServer::AddFile(const std::string& strName, const std::string& str
     m_files[strName] = strContent;
 }
 
+void CHttpTestServer::SetAnswer(const std::string& strPath, const std::string& strBody, const std::string& strHeaders)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_answers[strPath] = {strBody, strHeaders};
+}
+
 std::string CHttpTestServer::Url(const std::string& strPath) const
 {
     return "http://127.0.0.1:" + std::to_string(m_nPort) + strPath;
@@ -155,6 +161,14 @@ void CHttpTestServer::Answer(int nFd, const SRequest& request)
     auto StartsWith = [&](const char* psz) { return strPath.rfind(psz, 0) == 0; };
     if (strPath == "/slow")
         return ServeSlow(nFd);
+    std::unique_lock<std::mutex> guard(m_lock);
+    const auto itAnswer = m_answers.find(strPath);
+    if (itAnswer != m_answers.end()) {
+        const auto [strBody, strHeaders] = itAnswer->second;
+        guard.unlock();
+        return SendAll(nFd, Response(200, "OK", strBody, strHeaders));
+    }
+    guard.unlock();
     if (strPath == "/echo") {
         std::string strBody = request.strMethod + "\n";
         for (const auto& [strName, strValue] : request.headers)

@@ -1,0 +1,73 @@
+#pragma once
+// CFileImageHelper: where a library file's picture is. "Image File" holds nothing, "INTERNAL"
+// (the picture is inside the media file's tags), a bare file name (a picture in the media
+// file's folder) or a full path. The helper decides where new pictures are stored
+// ("File Location - Image File Location Rule": 0 the cover-art folder, 1 "Folder.<ext>" and
+// 2 "<image title>.<ext>" in the media file's folder), finds a picture next to a file, and
+// hands pictures out as files (for automation, the library server and the thumbnails).
+// Settings ("Properties"): "File Location - Image File Location Rule",
+// "File Location - Image File Location", "Tagging - Save Image Inside File".
+// Thread: any; the helper holds nothing but the library.
+
+#include "core/WString.h"
+
+class CAnalyzerInfo;
+class CMediaFile;
+class CVXImage;
+class HVDB;
+
+// Modes of GetImageFile.
+enum EImageFileMode : int {
+    eImageFileOrLogo = 0,       // the picture file, else the skin's "image:Logo"
+    eImageFileResolved = 1,     // "Image File" resolved to a full path ("INTERNAL" stays)
+    eImageFileInternal = 2,     // the embedded picture taken out into a file
+    eImageFileSmall = 3,        // the thumbnails written to "Thumbnails/<key>.jpg" of the
+    eImageFileMedium = 4,       //   temporary folder
+    eImageFileLarge = 5,
+    eImageFilePicture = 6,      // the picture as a file (the file itself for "Image" records)
+    eImageFileJpeg = 7,         // mode 6 saved again as JPEG quality 75, a temporary file
+    eImageFilePackage = 8,      // the thumbnail package, "Thumbnails/<key>.dat"
+};
+
+class CFileImageHelper {
+public:
+    explicit CFileImageHelper(HVDB* pDatabase);
+
+    // Where a picture of the media file is stored (a bare name with bNameOnly where the rule
+    // keeps it beside the file); empty for an empty title.
+    CWString GetImageLocation(const CWString& strMediaPath, const CWString& strTitle, bool bNameOnly,
+                              const CWString& strExtension);
+    // The external picture's full path; empty for none and for "INTERNAL".
+    CWString ResolveImageFile(CMediaFile* pFile);
+    bool HasImageFile(CMediaFile* pFile);
+    // For an audio, video or television file without a picture: the rule's location, else a
+    // picture in its folder ("<title>*.jpg", the only one, "folder.jpg"). Always true.
+    bool FindImageForFile(CMediaFile* pFile, bool bChange, bool bSkipNetwork, bool bAcceptSingle);
+    // Reference mode (no image, no copy): points "Image File" at the picture (empty clears it,
+    // deleting the old picture with bDeleteOld). Store mode: stores the picture (a JPEG
+    // copied, anything else saved as JPEG 90) at the rule's location, and the file's stack
+    // members get the same unless bSkipStack. True when "Image File" was set.
+    bool SetFileImage(CMediaFile* pFile, const CWString& strPicture, CVXImage* pImage, bool bCopy, bool bDeleteOld,
+                      bool bChange, bool bSkipStack);
+    void ClearInternalImage(CMediaFile* pFile);
+    // A path by EImageFileMode; empty when there is none.
+    CWString GetImageFile(CMediaFile* pFile, int nMode);
+    // The thumbnail source: a picture's path or kInternalImagePrefix + the media path. False
+    // (and empty) when the file has none.
+    bool GetImageSource(CMediaFile* pFile, CWString& strSource);
+    // Mode 2 removes the picture from the file's tag; otherwise the current picture (embedded
+    // or the resolved external one) is given to the writer. The writer's picture result.
+    bool SaveImageToExternalFile(CMediaFile* pFile, int nMode, CAnalyzerInfo& writer);
+
+    static bool GetSaveImageInsideFile();
+    static void SetSaveImageInsideFile(bool bInside);
+
+private:
+    // Reference mode of SetFileImage.
+    bool SetImageReference(CMediaFile* pFile, const CWString& strPicture, bool bDeleteOld, bool bChange);
+    // Modes 7, and 3 to 5 and 8.
+    CWString ExportJpeg(CMediaFile* pFile);
+    CWString ExportThumbnail(CMediaFile* pFile, int nMode);
+
+    HVDB* m_pDatabase;
+};

@@ -1,0 +1,198 @@
+#include "library/media/TVSideFiles.h"
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "system/files/DiskFile.h"
+#include "system/files/FileCopy.h"
+
+namespace {
+
+constexpr uint8_t kRecordingMagic[4] = {'Z', 'K', 'V', 'S'};
+constexpr int kRecordingVersion = 1;
+constexpr int kCountOffset = 8;
+
+void PutInt32(uint8_t* pBytes, int32_t nValue)
+{
+    const auto nBits = static_cast<uint32_t>(nValue);
+    for (int i = 0; i < 4; ++i)
+        pBytes[i] = static_cast<uint8_t>(nBits >> (8 * i));
+}
+
+int32_t GetInt32(const uint8_t* pBytes)
+{
+    uint32_t nBits = 0;
+    for (int i = 0; i < 4; ++i)
+        nBits |= uint32_t(pBytes[i]) << (8 * i);
+    return static_cast<int32_t>(nBits);
+}
+
+// Readers let the recorder go on writing: no lock is taken against it.
+std::unique_ptr<CDiskFile> OpenForReading(const CWString& strPath)
+{
+    auto spFile = std::make_unique<CDiskFile>();
+    if (!spFile->Open(strPath, eDiskFileRead, eDiskFileShareRead | eDiskFileShareWrite | eDiskFileShareDelete,
+                      eDiskFileOpenExisting))
+        return nullptr;
+    return spFile;
+}
+
+bool ReadExactly(CDiskFile& file, void* pBuffer, DWORD nBytes)
+{
+    return file.Read(pBuffer, nBytes) == nBytes;
+}
+
+}  // namespace
+
+bool ReadTVTextItem(CDiskFile& file, CWString& strText)
+{
+    uint8_t abCount[2];
+    if (!ReadExactly(file, abCount, sizeof abCount))
+        return false;
+    const int nBytes = abCount[0] | (abCount[1] << 8);
+    if (nBytes < 2 || nBytes % 2 != 0)
+        return false;
+    std::vector<uint8_t> abText(size_t(nBytes), 0);
+    if (!ReadExactly(file, abText.data(), DWORD(nBytes)))
+        return false;
+    // The text ends at its first zero: the stored terminator, or an earlier one.
+    std::u16string strUnits;
+    for (int i = 0; i < nBytes; i += 2) {
+        const auto ch = static_cast<char16_t>(abText[size_t(i)] | (abText[size_t(i) + 1] << 8));
+        if (ch == 0)
+            break;
+        strUnits += ch;
+    }
+    strText = CWString(strUnits);
+    return true;
+}
+
+bool WriteTVTextItem(CDiskFile& file, const CWString& strText)
+{
+    const int nLength = strText.GetLength();
+    if (nLength > kTVMaxTextLength)
+        return false;
+    const int nBytes = 2 * nLength + 2;
+    std::vector<uint8_t> abItem(size_t(nBytes) + 2, 0);
+    abItem[0] = static_cast<uint8_t>(nBytes);
+    abItem[1] = static_cast<uint8_t>(nBytes >> 8);
+    for (int i = 0; i < nLength; ++i) {
+        const char16_t ch = strText[i];
+        abItem[size_t(2 + 2 * i)] = static_cast<uint8_t>(ch);
+        abItem[size_t(3 + 2 * i)] = static_cast<uint8_t>(ch >> 8);
+    }
+    return file.Write(abItem.data(), DWORD(abItem.size())) == abItem.size();
+}
+
+// ---- Recording header
+
+CTVRecordingHeader::CTVRecordingHeader()
+{
+    Reset();
+}
+
+CTVRecordingHeader::~CTVRecordingHeader() = default;
+
+void CTVRecordingHeader::Reset()
+{
+    m_spFile.reset();
+    std::memset(m_abFixed, 0, sizeof m_abFixed);
+    std::memcpy(m_abFixed, kRecordingMagic, sizeof kRecordingMagic);
+    PutInt32(m_abFixed + 4, kRecordingVersion);
+    for (CWString& strText : m_astrTexts)
+        strText.Empty();
+}
+
+bool CTVRecordingHeader::Read(const CWString& strPath)
+{
+    Reset();
+    std::unique_ptr<CDiskFile> spFile = OpenForReading(strPath);
+    if (!spFile || !ReadExactly(*spFile, m_abFixed, sizeof m_abFixed))
+        return false;
+    for (CWString& strText : m_astrTexts) {
+        if (!ReadTVTextItem(*spFile, strText))
+            return false;
+    }
+    m_spFile = std::move(spFile);
+    return true;
+}
+
+CWString CTVRecordingHeader::GetText(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= c_nTextCount)
+        return CWString();
+    return m_astrTexts[nIndex];
+}
+
+// ---- Text list
+
+CTVTextListFile::CTVTextListFile(const CWString& strRecordingPath) : m_strPath(GetListPath(strRecordingPath)) {}
+
+CTVTextListFile::~CTVTextListFile() = default;
+
+CWString CTVTextListFile::GetListPath(const CWString& strRecordingPath)
+{
+    const int nDot = strRecordingPath.ReverseFind(u'.');
+    const int nSlash = strRecordingPath.ReverseFind(u'/');
+    if (nDot < 0 || nDot < nSlash || nDot == strRecordingPath.GetLength() - 1)
+        return CWString();
+    return strRecordingPath.Left(strRecordingPath.GetLength() - 1) + u'r';
+}
+
+int CTVTextListFile::GetCount() const
+{
+    return GetInt32(m_abHeader + kCountOffset);
+}
+
+void CTVTextListFile::SetCount(int nCount)
+{
+    PutInt32(m_abHeader + kCountOffset, nCount);
+}
+
+bool CTVTextListFile::Load()
+{
+    m_aTexts.RemoveAll();
+    m_bLoaded = true;
+    std::unique_ptr<CDiskFile> spFile = m_strPath.IsEmpty() ? nullptr : OpenForReading(m_strPath);
+    if (!spFile || !ReadExactly(*spFile, m_abHeader, sizeof m_abHeader))
+        return false;
+    const int nCount = GetCount();
+    if (nCount < 0)
+        return false;
+    // Nothing is reserved by the count: a damaged one ends at the first item the file lacks.
+    for (int i = 0; i < nCount; ++i) {
+        CWString strText;
+        if (!ReadTVTextItem(*spFile, strText))
+            return false;
+        m_aTexts.Add(strText);
+    }
+    return true;
+}
+
+bool CTVTextListFile::Save()
+{
+    if (m_strPath.IsEmpty())
+        return false;
+    for (int i = 0; i < m_aTexts.GetCount(); ++i) {
+        if (m_aTexts[i].GetLength() > kTVMaxTextLength)
+            return false;
+    }
+    // A count that disagreed with the texts would make the file unreadable past the list.
+    SetCount(m_aTexts.GetCount());
+    const CWString strTemp = m_strPath + u".tmp";
+    CDiskFile file;
+    if (!file.Open(strTemp, eDiskFileWrite, 0, eDiskFileCreateAlways))
+        return false;
+    bool bWritten = file.Write(m_abHeader, sizeof m_abHeader) == sizeof m_abHeader;
+    for (int i = 0; bWritten && i < m_aTexts.GetCount(); ++i)
+        bWritten = WriteTVTextItem(file, m_aTexts[i]);
+    file.Close();
+    if (!bWritten) {
+        std::error_code error;
+        std::filesystem::remove(std::filesystem::path(strTemp.ToUtf8()), error);
+        return false;
+    }
+    return ReplaceFileSafely(m_strPath, strTemp, c_nHeaderSize) != 0;
+}

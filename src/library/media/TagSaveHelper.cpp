@@ -1,0 +1,579 @@
+#include "library/media/TagSaveHelper.h"
+
+#include <stdio.h>
+
+#include <chrono>
+#include <thread>
+
+#include "core/Clock.h"
+#include "core/TextCleanup.h"
+#include "library/databases/CurPlaylistDB.h"
+#include "library/databases/DatabaseRights.h"
+#include "library/databases/RemovableDB.h"
+#include "library/fields/FieldArray.h"
+#include "library/fields/LibraryField.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/media/FileImageHelper.h"
+#include "library/root/HVDB.h"
+#include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "platform/base/Event.h"
+#include "system/files/FileCopy.h"
+#include "system/files/FileName.h"
+#include "system/files/FileOps.h"
+#include "system/files/PathText.h"
+#include "system/log/LogScope.h"
+#include "system/threads/ThreadNotificationWindow.h"
+#include "system/tools/AnalyzerHelper.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/Translation.h"
+
+namespace {
+
+constexpr const char16_t* kFilename = u"Filename";
+constexpr const char16_t* kImageFile = u"Image File";
+constexpr const char16_t* kMediaType = u"Media Type";
+constexpr const char16_t* kInternalImage = u"INTERNAL";
+
+// Fields a snapshot always carries, whether or not they go into tags.
+constexpr const char16_t* kSnapshotFields[] = {kFilename, kImageFile, kMediaType, u"File Type", u"Playback Range"};
+
+// Notifications of the worker thread.
+constexpr int kNotifyItem = 1;
+constexpr int kNotifyRemaining = 2;
+constexpr int kNotifyEnd = 3;
+
+constexpr DWORD kPassMs = 500;
+constexpr uint64_t kReportIntervalMs = 250;
+constexpr uint64_t kPlayingFileAfterMs = 5000;
+constexpr uint64_t kGiveUpLockedMs = 14400ULL * 1000;
+constexpr int kIdlePassesBeforeEnd = 5;
+constexpr int kStopTimeoutMs = 5000;
+constexpr int kBusyDelayMs = 500;
+constexpr auto kBusyUpdate = std::chrono::milliseconds(50);
+
+constexpr uint32_t kTaggableSources = kSavedInLibrary | kSavedPlayingNow | kSavedExplorer | kSavedTemporary;
+
+uint64_t NowTicks()
+{
+    return CClock::Get().GetTickCount64();
+}
+
+bool IsSnapshotField(const CLibraryField& field)
+{
+    if (field.m_bSavedInTag)
+        return true;
+    for (const char16_t* pszName : kSnapshotFields) {
+        if (field.m_strName.CompareNoCase(pszName) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool IsLocalFileName(const CWString& strName)
+{
+    return strName.IsNotEmpty() && !IsVolumeIdPath(strName) && strName.Find(u"://") < 0 && !IsTVFileName(strName);
+}
+
+bool IsAnyOf(const CWString& strValue, std::initializer_list<const char16_t*> aNames)
+{
+    for (const char16_t* pszName : aNames) {
+        if (strValue.CompareNoCase(pszName) == 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// ---- CTagSaveItem
+
+int CTagSaveItem::Prepare(HVDB* pDatabase, CMediaFile* pRecord, const CWString& strFileName, bool bReportErrors)
+{
+    if (!pDatabase || !pRecord)
+        return 0;
+    CScopedLock lock(pDatabase->GetLock());
+    if (pDatabase->GetFileMap()->GetFile(pRecord->GetKey()) != pRecord)
+        return 0;
+    m_pDatabase = pDatabase;
+    m_nKey = pRecord->GetKey();
+    m_nSavedFlags = pRecord->GetSavedFlags();
+    m_bReportErrors = bReportErrors;
+    const SPendingTagWrite* pMarker = pRecord->GetPendingTagWrite();
+    const int nChanges = pMarker ? pMarker->m_nChanges : 0;
+    const bool bForce = (nChanges & kTagChangeAll) != 0;
+    TakeSnapshot(pRecord);
+
+    const bool bLocal = IsLocalFileName(strFileName);
+    const bool bRange = GetValue(u"Playback Range").IsNotEmpty() && CFileName(strFileName).GetPostExtensionData().IsNotEmpty();
+    const bool bWritable = CanWriteTags(bLocal, bRange) != 0;
+    m_bWriteTags = bWritable && (bForce || (nChanges & kTagChangeOther) != 0);
+    const CWString strNewName = GetValue(kFilename);
+    m_bMove = pMarker && bLocal && !bRange && strNewName != strFileName;
+
+    CRemovableDB* pRemovable = pDatabase->GetRMDB();
+    m_strFileName = pRemovable->ResolveFileName(strFileName, CWString(), false).GetLocalPath();
+    if (m_bMove) {
+        m_strNewPath = pRemovable->ResolveFileName(strNewName, CWString(), false).GetLocalPath();
+        pDatabase->AddMovingFile(m_strFileName);
+    }
+
+    m_bWritePicture = bForce || (nChanges & kTagChangePicture) != 0;
+    const bool bAudio = GetValue(kMediaType) == u"Audio";
+    if (m_bWritePicture && bWritable && bAudio)
+        m_bWriteTags = true;
+    if ((m_bWriteTags || m_bWritePicture) &&
+        (!CMediaDatabase::IsTagUpdateEnabled() || pDatabase->IsServerClient() ||
+         pDatabase->GetDatabaseRights()->IsReadOnly() || pDatabase->GetDatabaseRights()->IsPartyMode())) {
+        m_bWriteTags = false;
+        m_bWritePicture = false;
+    }
+    if (m_bWriteTags && m_bWritePicture && bAudio)
+        PreparePicture(pRecord);
+    return m_bWriteTags || m_bMove ? 1 : 0;
+}
+
+void CTagSaveItem::TakeSnapshot(CMediaFile* pRecord)
+{
+    m_aValues.clear();
+    CFieldArray* pFields = m_pDatabase->GetFieldArray();
+    for (int i = 0; i < pFields->GetCount(); ++i) {
+        CLibraryField* pField = pFields->GetAt(i);
+        if (!pField || pField->m_bCalculated || !IsSnapshotField(*pField))
+            continue;
+        CWString strValue;
+        pRecord->GetFieldValue(pField, &strValue, nullptr, kValueStored);
+        m_aValues.emplace_back(pField->m_strName, strValue);
+    }
+}
+
+void CTagSaveItem::PreparePicture(CMediaFile* pRecord)
+{
+    const CWString strImageFile = GetValue(kImageFile);
+    if (CFileImageHelper::GetSaveImageInsideFile()) {
+        if (strImageFile == kInternalImage)
+            return;
+        m_strPicturePath = CFileImageHelper(m_pDatabase).ResolveImageFile(pRecord);
+        m_bHasPicture = true;
+    } else if (strImageFile.IsEmpty()) {
+        m_bHasPicture = true;
+    }
+}
+
+int CTagSaveItem::CanWriteTags(bool bLocal, bool bRange) const
+{
+    if ((m_nSavedFlags & kTaggableSources) == 0 || !bLocal || bRange)
+        return 0;
+    const CWString strMediaType = GetValue(kMediaType);
+    const CWString strFileType = GetValue(u"File Type");
+    if (strMediaType == u"Audio")
+        return 1;
+    if (strMediaType == u"Image")
+        return IsAnyOf(strFileType, {u"jpg", u"jpeg", u"jpe"}) ? 1 : 0;
+    if (strMediaType == u"Video")
+        return IsAnyOf(strFileType, {u"wmv", u"asf"}) ? 1 : 0;
+    return 0;
+}
+
+int CTagSaveItem::WriteTags(bool bTagWriter)
+{
+    m_pDatabase->CallHost(eHostFileOperation, 1);
+    int nResult = 1;
+    if (bTagWriter && m_bWriteTags) {
+        m_bWriteTags = false;
+        nResult = 0;
+        CAnalyzerHelper writer(m_strFileName);
+        CAnalyzerInfo* pInfo = writer.Open(false) ? writer.GetInfo() : nullptr;
+        if (pInfo) {
+            if (m_bWritePicture && GetValue(kMediaType) == u"Audio")
+                WritePicture(*pInfo);
+            for (const auto& [strName, strValue] : m_aValues)
+                pInfo->SetInfoString(strName, strValue);
+            nResult = writer.SaveInfo() ? 1 : 0;
+        }
+    }
+    if (m_bMove && !MoveFile(m_strFileName, m_strNewPath)) {
+        SetWriteBack(kFilename, m_strFileName);
+        nResult = 0;
+    }
+    if (!nResult && m_bReportErrors)
+        m_pDatabase->GetFileMap()->AddTaggingError(u"Tagging error: " + m_strFileName);
+    m_pDatabase->CallHost(eHostFileOperation, 0);
+    return nResult;
+}
+
+void CTagSaveItem::WritePicture(CAnalyzerInfo& writer)
+{
+    if (!m_bHasPicture)
+        return;
+    if (writer.SetPicture(m_strPicturePath) && m_strPicturePath.IsNotEmpty())
+        SetWriteBack(kImageFile, kInternalImage);
+}
+
+int CTagSaveItem::MoveFile(const CWString& strOldPath, const CWString& strNewPath)
+{
+    const bool bMoved = MoveOnDisk(strOldPath, strNewPath);
+    m_pDatabase->GetFileMap()->AddFolderToCheck(GetPathFolder(strOldPath));
+    return bMoved ? 1 : 0;
+}
+
+bool CTagSaveItem::MoveOnDisk(const CWString& strOldPath, const CWString& strNewPath)
+{
+    // A file that is gone cannot be where the library now says it is.
+    if (!FileExists(strOldPath) || strNewPath.IsEmpty())
+        return false;
+    if (!IsFolderWritable(GetPathFolder(strNewPath), false))
+        return false;
+    if (strOldPath != strNewPath && IsSameFile(strOldPath, strNewPath)) {
+        // The same disk file under another text: a rename in place.
+        const bool bRenamed = ::rename(strOldPath.ToUtf8().c_str(), strNewPath.ToUtf8().c_str()) == 0;
+        return bRenamed && FileExists(strNewPath);
+    }
+    // Never replaces: an existing target is a failure and stays as it was.
+    const CResult<void> result = MovePath(strOldPath, strNewPath, EReplace::No);
+    return result.IsOk() && !FileExists(strOldPath) && FileExists(strNewPath);
+}
+
+void CTagSaveItem::MarkDropped()
+{
+    m_aWriteBack.clear();
+    if (m_bMove)
+        SetWriteBack(kFilename, m_strFileName);
+}
+
+void CTagSaveItem::ApplyToLibrary()
+{
+    {
+        CScopedLock lock(m_pDatabase->GetLock());
+        if (CMediaFile* pRecord = m_pDatabase->GetFileMap()->GetFile(m_nKey)) {
+            pRecord->ClearStateFlags(kStateMissingChecked | kStateMissing | kStateQueuedForTags);
+            // The write-back first: a restored "Filename" is the file whose facts are read.
+            for (const auto& [strName, strValue] : m_aWriteBack)
+                pRecord->SetString(strName, strValue, false);
+            pRecord->RefreshFileInfo();
+        }
+        m_aWriteBack.clear();
+    }
+    if (m_bMove)
+        m_pDatabase->RemoveMovingFile(m_strFileName);
+}
+
+void CTagSaveItem::MergeFrom(const CTagSaveItem& older)
+{
+    // The file is still at the older item's name: only that one stays in the moving set.
+    if (m_bMove && m_strFileName != older.m_strFileName)
+        m_pDatabase->RemoveMovingFile(m_strFileName);
+    m_strFileName = older.m_strFileName;
+    m_bWriteTags = m_bWriteTags || older.m_bWriteTags;
+    m_bMove = m_bMove || older.m_bMove;
+    m_bWritePicture = m_bWritePicture || older.m_bWritePicture;
+    if (m_bMove && m_strNewPath.IsEmpty())
+        m_strNewPath = older.m_strNewPath;
+    if (!m_bHasPicture && older.m_bHasPicture) {
+        m_bHasPicture = true;
+        m_strPicturePath = older.m_strPicturePath;
+    }
+}
+
+CWString CTagSaveItem::GetValue(const char16_t* pszName) const
+{
+    for (const auto& [strName, strValue] : m_aValues) {
+        if (strName.CompareNoCase(pszName) == 0)
+            return strValue;
+    }
+    return CWString();
+}
+
+void CTagSaveItem::SetWriteBack(const CWString& strName, const CWString& strValue)
+{
+    for (auto& [strKey, strOld] : m_aWriteBack) {
+        if (strKey == strName) {
+            strOld = strValue;
+            return;
+        }
+    }
+    m_aWriteBack.emplace_back(strName, strValue);
+}
+
+// ---- CTagSaveHelper
+
+CTagSaveHelper::CTagSaveHelper(HVDB* pDatabase) : m_pDatabase(pDatabase) {}
+
+CTagSaveHelper::~CTagSaveHelper()
+{
+    CLogScope scope(eLogDatabase, u"CTagSaveHelper::~CTagSaveHelper");
+    scope.Log(u"Waiting until finished");
+    WaitUntilFinished();
+    scope.Log(u"Stopping thread (running = %d)", IsRunning() ? 1 : 0);
+    m_bDeliverOnStop = true;
+    Stop(kStopTimeoutMs);
+    scope.Log(u"Deleting save objects");
+    ApplyDoneItems();
+    CScopedLock lock(m_csQueue);
+    m_mapKeys.clear();
+    m_queue.clear();
+}
+
+int CTagSaveHelper::SubmitFile(const CWString& strFileName, CMediaFile* pRecord, bool bReportErrors)
+{
+    CLogScope scope(eLogDatabase, u"CTagSaveHelper::SubmitFile");
+    scope.Log(u"Submitting: %s", strFileName);
+    auto pItem = std::make_unique<CTagSaveItem>();
+    if (!pItem->Prepare(m_pDatabase, pRecord, strFileName, bReportErrors)) {
+        scope.Log(u"File not taggable");
+        return 0;
+    }
+    bool bAlreadyQueued = false;
+    {
+        CScopedLock lock(m_csQueue);
+        const auto itKey = m_mapKeys.find(pItem->GetKey());
+        if (itKey != m_mapKeys.end()) {
+            bAlreadyQueued = true;
+            const CQueue::iterator itQueued = itKey->second;
+            pItem->MergeFrom(**itQueued);
+            *itQueued = std::move(pItem);
+        } else {
+            m_queue.push_back(std::move(pItem));
+            m_mapKeys[m_queue.back()->GetKey()] = std::prev(m_queue.end());
+            ++m_nRemaining;
+        }
+    }
+    if (!bAlreadyQueued)
+        ShowStatusThrottled(Translate(u"Saving tag changes..."));
+    {
+        CScopedLock lock(m_pDatabase->GetLock());
+        pRecord->ClearPendingTagWrite();
+        pRecord->AddStateFlags(kStateQueuedForTags);
+    }
+    // Leftovers of an earlier run are withdrawn rather than delivered inside a submission:
+    // handled items stay in the done list and go with the next delivery.
+    m_bDeliverOnStop = false;
+    Start(THREAD_PRIORITY_BELOW_NORMAL);
+    m_bDeliverOnStop = true;
+    SetEvent(GetWakeEvent());
+    scope.Log(u"File added to tagging queue (already in queue = %d)", bAlreadyQueued ? 1 : 0);
+    return 1;
+}
+
+int CTagSaveHelper::WaitUntilFinished()
+{
+    if (m_nRemaining.load() > 0) {
+        const CWString strText = Translate(u"Saving tag changes...");
+        CVXMessageBoxHelper* pBoxes = GetMessageBoxHelper();
+        std::unique_ptr<CBusyDisplay> pBusy =
+            pBoxes ? pBoxes->CreateBusyDisplay(nullptr, strText.View(), kBusyDelayMs, 0, nullptr) : nullptr;
+        m_bFinishing = true;
+        SetEvent(GetWakeEvent());
+        const CWString strFormat = Translate(u"Saving tag changes (%d remaining)");
+        // A body that is still running ends at once now that the queue is empty.
+        while (GetThreadState() > 0) {
+            if (pBusy)
+                pBusy->SetText(CWString::FormatNew(strFormat.GetString(), m_nRemaining.load()).View());
+            std::this_thread::sleep_for(kBusyUpdate);
+        }
+        m_bFinishing = false;
+        if (pBusy)
+            pBusy->Destroy();
+    }
+    CThreadNotificationWindow::Dispatch(this);
+    ApplyDoneItems();
+    return 1;
+}
+
+void CTagSaveHelper::ProcessMainThreadMessage(int nCode, LPARAM nArgument)
+{
+    switch (nCode) {
+    case kNotifyItem:
+        if (nArgument != 0)
+            ApplyDoneItems();
+        break;
+    case kNotifyRemaining:
+        if (nArgument < 1) {
+            ShowStatus(Translate(u"Done saving tag changes."));
+        } else if (m_bPlayingFile.load() && nArgument == 1) {
+            ShowStatusThrottled(Translate(u"Saving tag changes (playing file remaining -- stop playback to finish)"));
+        } else {
+            ShowStatusThrottled(CWString::FormatNew(
+                Translate(u"Saving tag changes (%d remaining)").GetString(), static_cast<int>(nArgument)));
+        }
+        break;
+    case kNotifyEnd: {
+        CMediaFileMap* pFileMap = m_pDatabase->GetFileMap();
+        pFileMap->ReportTaggingErrors();
+        pFileMap->RemoveEmptyFolders();
+        pFileMap->UpdateChangedAlbums();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+std::vector<int> CTagSaveHelper::GetQueuedKeys()
+{
+    CScopedLock lock(m_csQueue);
+    std::vector<int> aKeys;
+    for (const auto& pItem : m_queue)
+        aKeys.push_back(pItem->GetKey());
+    return aKeys;
+}
+
+const CTagSaveItem* CTagSaveHelper::FindQueuedItem(int nKey) const
+{
+    CScopedLock lock(m_csQueue);
+    const auto it = m_mapKeys.find(nKey);
+    return it == m_mapKeys.end() ? nullptr : it->second->get();
+}
+
+int CTagSaveHelper::Thread()
+{
+    CLogScope scope(eLogDatabase, u"CTagSaveHelper::Thread");
+    // The tools module's analyzer is opened per file (CAnalyzerHelper); without the module
+    // each write fails and is reported, the queue still empties.
+    int nIdlePasses = 0;
+    for (;;) {
+        std::unique_ptr<CTagSaveItem> pItem = TakeHead();
+        bool bHandled = false;
+        if (!pItem)
+            SleepOnePass();
+        else
+            bHandled = HandleItem(std::move(pItem));
+        int nRemaining = 0;
+        {
+            CScopedLock lock(m_csQueue);
+            nRemaining = static_cast<int>(m_queue.size());
+            m_nRemaining = nRemaining;
+        }
+        if (bHandled)
+            CThreadNotificationWindow::Post(this, kNotifyItem, 1);
+        if (bHandled || nRemaining > 0)
+            CThreadNotificationWindow::Post(this, kNotifyRemaining, nRemaining);
+        nIdlePasses = nRemaining > 0 ? 0 : nIdlePasses + 1;
+        if (IsStopRequested() || (nRemaining <= 0 && (nIdlePasses >= kIdlePassesBeforeEnd || m_bFinishing.load())))
+            break;
+    }
+    if (!IsStopRequested())
+        CThreadNotificationWindow::Post(this, kNotifyEnd, 0);
+    return 1;
+}
+
+bool CTagSaveHelper::HandleItem(std::unique_ptr<CTagSaveItem> pItem)
+{
+    const CWString strPath = pItem->GetFileName();
+    bool bReadOnly = false;
+    if (CanWriteFile(strPath, &bReadOnly)) {
+        m_bPlayingFile = false;
+        LogLine(eLogDatabase, u"CTagSaveHelper::Thread", u"Saving tag: %s", strPath);
+        pItem->WriteTags(true);
+        LogLine(eLogDatabase, u"CTagSaveHelper::Thread", u"Done saving tag");
+        Finish(std::move(pItem));
+        return true;
+    }
+    if (bReadOnly) {
+        Drop(std::move(pItem), u"File read-only: ");
+        return true;
+    }
+    if (m_bFinishing.load()) {
+        Drop(std::move(pItem), u"File locked: ");
+        return true;
+    }
+    const uint64_t nNow = NowTicks();
+    if (pItem->GetFirstLockTick() == 0)
+        pItem->SetFirstLockTick(nNow);
+    const uint64_t nLockedFor = nNow - pItem->GetFirstLockTick();
+    if (nLockedFor >= kGiveUpLockedMs) {
+        Drop(std::move(pItem), u"File locked: ");
+        return true;
+    }
+    if (nLockedFor > kPlayingFileAfterMs && IsPlayingFile(strPath))
+        m_bPlayingFile = true;
+    PutBack(std::move(pItem));
+    SleepOnePass();
+    return false;
+}
+
+void CTagSaveHelper::Drop(std::unique_ptr<CTagSaveItem> pItem, const char16_t* pszReason)
+{
+    m_pDatabase->GetFileMap()->AddTaggingError(pszReason + pItem->GetFileName());
+    pItem->MarkDropped();
+    Finish(std::move(pItem));
+}
+
+void CTagSaveHelper::Finish(std::unique_ptr<CTagSaveItem> pItem)
+{
+    CScopedLock lock(m_csQueue);
+    m_aDone.push_back(std::move(pItem));
+}
+
+std::unique_ptr<CTagSaveItem> CTagSaveHelper::TakeHead()
+{
+    CScopedLock lock(m_csQueue);
+    if (m_queue.empty())
+        return nullptr;
+    std::unique_ptr<CTagSaveItem> pItem = std::move(m_queue.front());
+    m_queue.pop_front();
+    m_mapKeys.erase(pItem->GetKey());
+    return pItem;
+}
+
+void CTagSaveHelper::PutBack(std::unique_ptr<CTagSaveItem> pItem)
+{
+    CScopedLock lock(m_csQueue);
+    const int nKey = pItem->GetKey();
+    const auto itKey = m_mapKeys.find(nKey);
+    if (itKey != m_mapKeys.end()) {
+        // Submitted again meanwhile: the newer item stays and keeps this one's flags.
+        (*itKey->second)->MergeFrom(*pItem);
+        (*itKey->second)->SetFirstLockTick(pItem->GetFirstLockTick());
+        return;
+    }
+    m_queue.push_back(std::move(pItem));
+    m_mapKeys[nKey] = std::prev(m_queue.end());
+}
+
+bool CTagSaveHelper::IsPlayingFile(const CWString& strPath)
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    for (int nZone = 0; nZone < m_pDatabase->GetZoneCount(); ++nZone) {
+        if (m_pDatabase->CallHost(eHostIsZoneActive, nZone) == 0)
+            continue;
+        const CMediaInfoArray& list = m_pDatabase->GetCPLDB(nZone)->GetList();
+        const int nCurrent = list.GetCurrent();
+        CMediaFile* pCurrent = nCurrent >= 0 ? list.GetFileAt(nCurrent) : nullptr;
+        if (pCurrent && pCurrent->GetString(kFilename) == strPath)
+            return true;
+    }
+    return false;
+}
+
+void CTagSaveHelper::ApplyDoneItems()
+{
+    std::vector<std::unique_ptr<CTagSaveItem>> aDone;
+    {
+        CScopedLock lock(m_csQueue);
+        aDone.swap(m_aDone);
+    }
+    for (const auto& pItem : aDone)
+        pItem->ApplyToLibrary();
+}
+
+void CTagSaveHelper::ShowStatus(const CWString& strText)
+{
+    m_pDatabase->CallHost(eHostStatusText, reinterpret_cast<intptr_t>(strText.GetString()));
+    m_nLastReportTick = NowTicks();
+}
+
+void CTagSaveHelper::ShowStatusThrottled(const CWString& strText)
+{
+    if (NowTicks() - m_nLastReportTick.load() > kReportIntervalMs)
+        ShowStatus(strText);
+}
+
+void CTagSaveHelper::SleepOnePass()
+{
+    WaitForWakeOrExit(kPassMs);
+    // The wake event stays set until reset: one wake ends one sleep.
+    if (!IsStopRequested())
+        ResetEvent(GetWakeEvent());
+}

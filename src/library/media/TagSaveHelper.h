@@ -1,0 +1,150 @@
+#pragma once
+// The tag save queue. Edits take effect in the library at once; the tag saver writes them
+// into the media files later: one CTagSaveItem per file, a snapshot of the record's tag values
+// taken when the file is submitted, and one worker thread per media file map that writes the
+// tags (and the picture), moves a file whose "Filename" changed and waits for files in use.
+// Results reach the library on the UI thread (ApplyToLibrary).
+// Rulings:
+// - The picture to embed is resolved when the item is prepared (the record is not read by
+//   the worker); the file names are resolved through the removable-media database then too.
+// - A move never replaces an existing file, and a missing source is a failure: "Filename"
+//   goes back to the old path through the write-back.
+// - An item dropped unwritten (read-only, locked too long) still reaches the UI thread: its
+//   record leaves the queued state and a pending move restores "Filename".
+// - "Locked" is CanWriteFile's answer, which includes the files playback registered as in use.
+// Thread: see each class.
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/ScopedLock.h"
+#include "core/WString.h"
+#include "system/threads/Thread.h"
+
+class CAnalyzerInfo;
+class CMediaFile;
+class HVDB;
+
+// One file's pending tag write. Prepare runs on the submitting thread, WriteTags on the
+// worker (or the caller of a synchronous write), ApplyToLibrary on the UI thread.
+class CTagSaveItem {
+public:
+    using CValues = std::vector<std::pair<CWString, CWString>>;
+
+    // 1 when there is something to do (write tags or move). Takes the database lock.
+    int Prepare(HVDB* pDatabase, CMediaFile* pRecord, const CWString& strFileName, bool bReportErrors);
+    // Whether the record's kind of file takes tags at all (from the snapshot).
+    int CanWriteTags(bool bLocal, bool bRange) const;
+    // Writes the tags through the tools module's tag writer (CAnalyzerHelper on the item's
+    // file; without bTagWriter nothing is written), then moves the file when asked. Nonzero
+    // on success.
+    int WriteTags(bool bTagWriter);
+    // Gives the writer the picture by "Tagging - Save Image Inside File".
+    void WritePicture(CAnalyzerInfo& writer);
+    // 1 when the file now is at strNewPath; never replaces an existing file.
+    int MoveFile(const CWString& strOldPath, const CWString& strNewPath);
+    // UI thread: the record leaves the queued state, takes the write-back values and the new
+    // disk facts; the file leaves the library's set of files being moved.
+    void ApplyToLibrary();
+    // The item was dropped unwritten: a pending move is undone in the library.
+    void MarkDropped();
+
+    int GetKey() const { return m_nKey; }
+    const CWString& GetFileName() const { return m_strFileName; }
+    bool IsWriteTags() const { return m_bWriteTags; }
+    bool IsMove() const { return m_bMove; }
+    bool IsWritePicture() const { return m_bWritePicture; }
+    const CValues& GetValues() const { return m_aValues; }
+    const CValues& GetWriteBack() const { return m_aWriteBack; }
+    // The newer submission of the same file takes over this item's file name and flags.
+    void MergeFrom(const CTagSaveItem& older);
+    uint64_t GetFirstLockTick() const { return m_nFirstLockTick; }
+    void SetFirstLockTick(uint64_t nTick) { m_nFirstLockTick = nTick; }
+
+private:
+    CWString GetValue(const char16_t* pszName) const;
+    void SetWriteBack(const CWString& strName, const CWString& strValue);
+    void TakeSnapshot(CMediaFile* pRecord);
+    void PreparePicture(CMediaFile* pRecord);
+    bool MoveOnDisk(const CWString& strOldPath, const CWString& strNewPath);
+
+    HVDB* m_pDatabase = nullptr;
+    int m_nKey = -1;
+    uint32_t m_nSavedFlags = 0;
+    CWString m_strFileName;  // the disk path the file has now
+    CWString m_strNewPath;   // the disk path of the snapshot's "Filename"
+    bool m_bWriteTags = false;
+    bool m_bMove = false;
+    bool m_bWritePicture = false;
+    bool m_bReportErrors = false;
+    // The picture for the writer: set (possibly empty: remove) when m_bHasPicture.
+    bool m_bHasPicture = false;
+    CWString m_strPicturePath;
+    CValues m_aValues;
+    CValues m_aWriteBack;
+    uint64_t m_nFirstLockTick = 0;
+};
+
+// The tag saver of one media file map: a queue of items (one per file key) and the worker
+// thread that writes them.
+// Thread: SubmitFile on the thread that flushes the pending tag writes; WaitUntilFinished,
+// ProcessMainThreadMessage and the destructor on the UI thread; the worker takes items under
+// the saver's lock and writes files without holding it.
+class CTagSaveHelper : public CThread {
+public:
+    explicit CTagSaveHelper(HVDB* pDatabase);
+    ~CTagSaveHelper() override;
+
+    // 1 when queued; 0 when there is nothing to write ("File not taggable"). The record's
+    // marker is deleted and it enters the queued state.
+    int SubmitFile(const CWString& strFileName, CMediaFile* pRecord, bool bReportErrors);
+    // UI thread: waits until the queue is empty (locked files are dropped meanwhile), then
+    // delivers the thread's notifications. Returns 1.
+    int WaitUntilFinished();
+    void ProcessMainThreadMessage(int nCode, LPARAM nArgument) override;
+
+    int GetRemaining() const { return m_nRemaining.load(); }
+    bool IsPlayingFileWaiting() const { return m_bPlayingFile.load(); }
+    // The queued items' keys in queue order (progress displays, tests).
+    std::vector<int> GetQueuedKeys();
+    // The queued item of that key, or null; valid while the saver's lock is held.
+    const CTagSaveItem* FindQueuedItem(int nKey) const;
+    CCriticalSection& GetQueueLock() { return m_csQueue; }
+
+protected:
+    int Thread() override;
+
+private:
+    using CQueue = std::list<std::unique_ptr<CTagSaveItem>>;
+
+    // Under the lock: the head item, unmapped; null when the queue is empty.
+    std::unique_ptr<CTagSaveItem> TakeHead();
+    void PutBack(std::unique_ptr<CTagSaveItem> pItem);
+    // Handles one item; true when it was written or dropped (false: put back while locked).
+    bool HandleItem(std::unique_ptr<CTagSaveItem> pItem);
+    void Drop(std::unique_ptr<CTagSaveItem> pItem, const char16_t* pszReason);
+    void Finish(std::unique_ptr<CTagSaveItem> pItem);
+    // Whether the file is the current file of an active playback zone.
+    bool IsPlayingFile(const CWString& strPath);
+    // UI thread: applies every handled item to the library.
+    void ApplyDoneItems();
+    void ShowStatus(const CWString& strText);
+    // Shows the text when more than 250 ms passed since the last one.
+    void ShowStatusThrottled(const CWString& strText);
+    void SleepOnePass();
+
+    HVDB* m_pDatabase;
+    mutable CCriticalSection m_csQueue;  // the queue, the key map, the done items
+    CQueue m_queue;
+    std::unordered_map<int, CQueue::iterator> m_mapKeys;
+    std::vector<std::unique_ptr<CTagSaveItem>> m_aDone;  // handled, for the UI thread
+    std::atomic<int> m_nRemaining{0};
+    std::atomic<uint64_t> m_nLastReportTick{0};
+    std::atomic<bool> m_bFinishing{false};
+    std::atomic<bool> m_bPlayingFile{false};
+};

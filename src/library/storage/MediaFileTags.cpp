@@ -1,0 +1,60 @@
+#include "core/ScopedLock.h"
+#include "library/fields/FieldArray.h"
+#include "library/fields/LibraryField.h"
+#include "library/media/FileImageHelper.h"
+#include "library/media/TagSaveHelper.h"
+#include "library/root/HVDB.h"
+#include "library/storage/MediaFile.h"
+#include "system/tools/AnalyzerHelper.h"
+
+int CMediaFile::WriteTagsWith(bool bTagWriter, CWStringArray* pErrors, int nOption)
+{
+    CWString strFileName;
+    if (const SPendingTagWrite* pMarker = GetPendingTagWrite())
+        strFileName = pMarker->m_strOldFilename;
+    if (strFileName.IsEmpty())
+        strFileName = GetString(u"Filename");
+    CTagSaveItem item;
+    int nResult = 0;
+    if (item.Prepare(m_pDatabase, this, strFileName, nOption != 0)) {
+        nResult = item.WriteTags(bTagWriter);
+        // Also after a failure: a failed move gives "Filename" back and leaves the moving set.
+        item.ApplyToLibrary();
+    }
+    if (pErrors && !nResult)
+        pErrors->Add(GetString(u"Filename"));
+    return nResult;
+}
+
+int CMediaFile::WriteTagsToFile(const CWString& strPath, int nPictureMode, CMediaFile* pTarget)
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    CAnalyzerHelper writer(strPath);
+    CAnalyzerInfo* pInfo = writer.Open(false) ? writer.GetInfo() : nullptr;
+    if (!pInfo)
+        return 0;
+    CFileImageHelper(m_pDatabase).SaveImageToExternalFile(this, nPictureMode, *pInfo);
+    CFieldArray* pFields = m_pDatabase->GetFieldArray();
+    for (int i = 0; i < pFields->GetCount(); ++i) {
+        CLibraryField* pField = pFields->GetAt(i);
+        if (!pField || !pField->m_bSavedInTag || pField->m_bCalculated ||
+            pField->m_strName.CompareNoCase(u"Filename") == 0 || pField->m_strName.CompareNoCase(u"Image File") == 0)
+            continue;
+        CWString strValue;
+        GetFieldValue(pField, &strValue, nullptr, kValueStored);
+        pInfo->SetInfoString(pField->m_strName, strValue);
+    }
+    // Releasing the information writes nothing: the values go into the file here.
+    const int nResult = writer.SaveInfo() ? 1 : 0;
+    if (pTarget) {
+        // The target's own fields: it may belong to another library.
+        CFieldArray* pTargetFields = pTarget->GetDatabase()->GetFieldArray();
+        for (int i = 0; i < pTargetFields->GetCount(); ++i) {
+            CLibraryField* pField = pTargetFields->GetAt(i);
+            if (pField && pField->HasFlag(FlagFileProperty))
+                pTarget->SetFieldValue(pField, pInfo->GetInfoString(pField->m_strName), false);
+        }
+        pTarget->RefreshFileInfo();
+    }
+    return nResult;
+}
