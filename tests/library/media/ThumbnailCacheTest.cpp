@@ -395,6 +395,11 @@ TEST_F(CThumbnailCacheTest, ThreadLargeDisplaysLoadTheFullPicture)
     ASSERT_NE(pLoader, nullptr);
     ASSERT_TRUE(thread_test::Eventually([&] { return pLoader->IsLoaded(pFile->GetKey()); }));
     EXPECT_EQ(pLoader->GetPendingCount(), 0);
+    // Five idle passes of 100 ms on the program's clock, then the loader's thread ends.
+    EXPECT_TRUE(thread_test::Eventually([&] {
+        Clock().Advance(10);
+        return pLoader->GetThreadState() == 0;
+    }));
 
     CVXImage* pFull = cache.GetThumbnailImage(pFile->GetKey(), false, -1, nullptr, false, nullptr, 401, 401);
     ASSERT_NE(pFull, nullptr);
