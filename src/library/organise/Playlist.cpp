@@ -27,6 +27,9 @@ constexpr char16_t kPropSubTypeData[] = u"SubType Data";
 constexpr char16_t kPropDateCreated[] = u"Date Created";
 constexpr char16_t kPropSmallIconName[] = u"Small Icon Name";
 
+// Evaluations of a smartlist that GetFiles tries while other threads keep invalidating it.
+constexpr int kMaxEvaluations = 3;
+
 // The flags a file gets when a playlist puts it into the library.
 uint32_t ImportedFlags(uint32_t nFlags)
 {
@@ -267,9 +270,13 @@ int CPlaylistEx::GetFiles(CMediaInfoArray* pOut, bool bReplace, bool bApplyGloba
         pOut->Clear();
         pOut->SetSortInfo(nullptr);
     }
-    UpdateFiles(pChain, true);
-    {
+    // Another thread may invalidate a smartlist between its evaluation and the copy below:
+    // it is evaluated again rather than read as empty.
+    for (int nEvaluation = 0; nEvaluation < kMaxEvaluations; ++nEvaluation) {
+        UpdateFiles(pChain, true);
         CScopedLock lock(m_pDatabase->GetLock());
+        if (!m_pFiles && m_nKind != PLAYLIST_KIND_PLAYLIST && !m_pDatabase->IsCurrentThreadCancelled())
+            continue;
         if (m_pFiles) {
             if (bReplace) {
                 *pOut = *m_pFiles;
@@ -277,6 +284,7 @@ int CPlaylistEx::GetFiles(CMediaInfoArray* pOut, bool bReplace, bool bApplyGloba
             } else
                 pOut->Append(*m_pFiles);
         }
+        break;
     }
     if (bApplyGlobalFilter && m_nKind == PLAYLIST_KIND_PLAYLIST) {
         const CWString strFilter = m_pDatabase->GetGlobalFilter(true);
