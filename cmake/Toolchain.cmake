@@ -14,6 +14,9 @@ if(HALVORA_MOLD)
 endif()
 
 add_compile_options(-Wall -Wextra)
+# Every file is built for threads (-pthread defines _REENTRANT), as the drawing and display
+# libraries' flags ask, so the shared precompiled header matches every target.
+add_compile_options(-pthread)
 
 if(HALVORA_SANITIZE)
     add_compile_options(-fsanitize=${HALVORA_SANITIZE} -fno-omit-frame-pointer)

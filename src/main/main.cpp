@@ -4,9 +4,13 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "core/Stopwatch.h"
 #include "platform/base/ThreadId.h"
+#include "platform/window/WindowManager.h"
+#include "platform/window/sdl/SdlBackend.h"
 #include "system/folders/Folders.h"
 #include "system/folders/ProcessInfo.h"
 #include "system/log/DebugLog.h"
@@ -18,6 +22,35 @@
 #include "system/tools/ToolsModule.h"
 
 namespace {
+
+bool HasEnvironment(const char* pszName)
+{
+    const char* pszValue = std::getenv(pszName);
+    return pszValue && *pszValue;
+}
+
+// HALVORA_DISPLAY: "sdl", "headless", or unset / "auto" (SDL when a display is announced).
+// SDL that cannot start leaves the headless desktop in place.
+void ChooseDisplayBackend()
+{
+    const char* pszChoice = std::getenv("HALVORA_DISPLAY");
+    const bool bAuto = !pszChoice || !*pszChoice || std::strcmp(pszChoice, "auto") == 0;
+    const bool bWantSdl = bAuto ? HasEnvironment("DISPLAY") || HasEnvironment("WAYLAND_DISPLAY")
+                                : std::strcmp(pszChoice, "sdl") == 0;
+    if (!bAuto && !bWantSdl && std::strcmp(pszChoice, "headless") != 0)
+        LogLine(eLogGeneral, u"ChooseDisplayBackend", u"HALVORA_DISPLAY=%s is not known: headless",
+                CWString::FromUtf8(pszChoice));
+    if (!bWantSdl)
+        return;
+    CWString strError;
+    std::unique_ptr<IWindowBackend> spBackend = CreateSdlBackend(strError);
+    if (!spBackend) {
+        LogLine(eLogGeneral, u"ChooseDisplayBackend", u"SDL did not start (%s): headless", strError);
+        return;
+    }
+    CWindowManager::Get().InstallBackend(std::move(spBackend));
+    LogLine(eLogGeneral, u"ChooseDisplayBackend", u"SDL display");
+}
 
 void StartUp()
 {
@@ -32,10 +65,13 @@ void StartUp()
     CToolsModule::Load();
     InstallHttpUrlLoader();
     CThreadNotificationWindow::EnsureCreated();
+    ChooseDisplayBackend();
 }
 
 void ShutDown()
 {
+    // The display thread stops and its windows go while this thread still exists.
+    CWindowManager::Get().InstallBackend(nullptr);
     CDebugLog::Instance().Stop();
     ClosePreferencesKey();
     CloseSettingsRegistry();

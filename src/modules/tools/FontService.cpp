@@ -3,16 +3,14 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_set>
 
-#include "core/CharCase.h"
 #include "core/Utf8.h"
 #include "core/WString.h"
+#include "platform/gdi/FontMap.h"
 
 namespace {
 
@@ -22,22 +20,6 @@ constexpr int kResolutionDpi = 96;
 const FontDesc kDefaultDesc{u"Segoe UI", -12, 400, false, false};
 const FontDesc kListDesc{u"MS Shell Dlg", -11, 400, false, false};
 
-// Windows interface faces that are seldom installed, and the families that stand in for them
-// (metric-compatible ones first).
-struct SFaceMap {
-    const char16_t* m_pszFace;
-    const char* m_aCandidates[4];
-};
-const SFaceMap kFaceMap[] = {
-    {u"MS Shell Dlg", {"DejaVu Sans", "Noto Sans", "Liberation Sans", nullptr}},
-    {u"MS Shell Dlg 2", {"DejaVu Sans", "Noto Sans", "Liberation Sans", nullptr}},
-    {u"Microsoft Sans Serif", {"Liberation Sans", "DejaVu Sans", "Noto Sans", nullptr}},
-    {u"Tahoma", {"DejaVu Sans", "Noto Sans", "Liberation Sans", nullptr}},
-    {u"Verdana", {"DejaVu Sans", "Noto Sans", "Liberation Sans", nullptr}},
-    {u"Segoe UI", {"Noto Sans", "DejaVu Sans", "Liberation Sans", nullptr}},
-    {u"Arial", {"Liberation Sans", "Arimo", "DejaVu Sans", "Noto Sans"}},
-};
-
 struct CGObjectUnref {
     void operator()(void* p) const { g_object_unref(p); }
 };
@@ -45,12 +27,6 @@ struct CFontDescriptionFree {
     void operator()(PangoFontDescription* p) const { pango_font_description_free(p); }
 };
 using CFontDescriptionPtr = std::unique_ptr<PangoFontDescription, CFontDescriptionFree>;
-
-std::string LowerAscii(std::string str)
-{
-    std::transform(str.begin(), str.end(), str.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    return str;
-}
 
 class CFontObject final : public CVXFont {
 public:
@@ -71,12 +47,6 @@ public:
         , m_listFont(kListDesc)
     {
         pango_cairo_context_set_resolution(m_spContext.get(), kResolutionDpi);
-        PangoFontFamily** apFamilies = nullptr;
-        int nFamilies = 0;
-        pango_font_map_list_families(m_spFontMap.get(), &apFamilies, &nFamilies);
-        for (int i = 0; i < nFamilies; ++i)
-            m_setInstalled.insert(LowerAscii(pango_font_family_get_name(apFamilies[i])));
-        g_free(apFamilies);
     }
 
     FontRef GetDefaultFont() override { return &m_defaultFont; }
@@ -136,29 +106,10 @@ public:
     }
 
 private:
-    // The installed family for a face: the face itself, else a stand-in for a Windows face;
-    // other faces go to fontconfig's own substitution.
-    std::string FamilyLocked(const std::u16string& strFace) const
-    {
-        const std::string strUtf8 = TextToUtf8(strFace);
-        if (m_setInstalled.count(LowerAscii(strUtf8)))
-            return strUtf8;
-        for (const SFaceMap& map : kFaceMap) {
-            if (!EqualsNoCaseUnits(map.m_pszFace, strFace))
-                continue;
-            for (const char* pszCandidate : map.m_aCandidates) {
-                if (pszCandidate && m_setInstalled.count(LowerAscii(pszCandidate)))
-                    return pszCandidate;
-            }
-            return "Sans";
-        }
-        return strUtf8.empty() ? std::string("Sans") : strUtf8;
-    }
-
     CFontDescriptionPtr Describe(const FontDesc& desc) const
     {
         CFontDescriptionPtr spDescription(pango_font_description_new());
-        pango_font_description_set_family(spDescription.get(), FamilyLocked(desc.m_strFace).c_str());
+        pango_font_description_set_family(spDescription.get(), MapFaceToFamily(desc.m_strFace).c_str());
         const int nPixels = desc.m_nHeight != 0 ? std::abs(desc.m_nHeight) : std::abs(kDefaultDesc.m_nHeight);
         pango_font_description_set_absolute_size(spDescription.get(), nPixels * PANGO_SCALE);
         pango_font_description_set_weight(spDescription.get(), static_cast<PangoWeight>(desc.m_nWeight == 0 ? 400 : std::clamp(desc.m_nWeight, 100, 1000)));
@@ -169,7 +120,6 @@ private:
     std::mutex m_mutex;
     std::unique_ptr<PangoFontMap, CGObjectUnref> m_spFontMap;
     std::unique_ptr<PangoContext, CGObjectUnref> m_spContext;
-    std::unordered_set<std::string> m_setInstalled;
     CFontObject m_defaultFont;
     CFontObject m_listFont;
 };

@@ -73,10 +73,14 @@ HV_DECLARE_HANDLE(HDC);
 HV_DECLARE_HANDLE(HRGN);
 HV_DECLARE_HANDLE(HMONITOR);
 HV_DECLARE_HANDLE(HHOOK);
+HV_DECLARE_HANDLE(HPEN);
+HV_DECLARE_HANDLE(HGLOBAL);
 
 #undef HV_DECLARE_HANDLE
 
 typedef HINSTANCE HMODULE;
+// Any drawing object (pen, brush, font, bitmap, region): every handle above converts to it.
+typedef void* HGDIOBJ;
 
 // Callers pass null; kernel objects here have no security descriptors.
 struct SECURITY_ATTRIBUTES;

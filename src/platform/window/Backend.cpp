@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <atomic>
-
 CHeadlessBackend::CHeadlessBackend()
 {
     // One 1920x1080 monitor with a 40-pixel taskbar at the bottom until a test sets others.
@@ -25,15 +23,4 @@ std::vector<SMonitorDesc> CHeadlessBackend::GetMonitors()
 {
     std::lock_guard lock(m_lock);
     return m_aMonitors;
-}
-
-// No surfaces yet: each paint gets a distinct non-null token that nothing dereferences.
-HDC CHeadlessBackend::BeginPaintSurface(HWND, const RECT&)
-{
-    static std::atomic<uintptr_t> s_nNext{0x1000};
-    return reinterpret_cast<HDC>(s_nNext.fetch_add(0x10));
-}
-
-void CHeadlessBackend::EndPaintSurface(HWND, HDC)
-{
 }

@@ -1,10 +1,10 @@
 #pragma once
 // The backend seam: what the window system needs from the display it runs on. The
 // headless backend (the default, used by tests) is an in-memory desktop whose monitor
-// list tests set; the SDL backend comes with the drawing layer and implements the same
-// interface. Paint surfaces are the backend's too: until the drawing layer exists the
-// headless backend hands out opaque placeholder HDCs, so the paint cycle runs with an
-// empty surface.
+// list tests set; the SDL backend (platform/window/sdl) shows each top-level window as an
+// SDL window. Pixels are not the backend's: every top-level window has a surface in the
+// compositor (Compositor.h), which paints and composites the same way under both; the
+// backend is told when a window or its pixels changed and presents them as it can.
 // Thread: any; implementations guard their own state. The window manager never calls
 // the backend while holding CWaitLock.
 
@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/WString.h"
 #include "platform/base/WinTypes.h"
 
 struct SMonitorDesc {
@@ -27,12 +28,18 @@ public:
     // The monitors in the desktop's order, the primary one first; never empty.
     virtual std::vector<SMonitorDesc> GetMonitors() = 0;
 
-    // A device context for painting rcPaint (client coordinates) of the window.
-    virtual HDC BeginPaintSurface(HWND hWnd, const RECT& rcPaint) = 0;
-    virtual void EndPaintSurface(HWND hWnd, HDC hdc) = 0;
-
-    // A top-level window was created, moved, resized, shown, hidden or destroyed.
+    // A top-level window was created, moved, resized, shown, hidden, restacked, reshaped
+    // (window region, layered attributes) or destroyed.
     virtual void OnTopLevelChanged(HWND hWnd) { (void)hWnd; }
+    // Pixels of a top-level window's surface changed; rcDirty in window coordinates
+    // (relative to the window rectangle's top left).
+    virtual void OnSurfaceChanged(HWND hWnd, const RECT& rcDirty) { (void)hWnd, (void)rcDirty; }
+
+    // The desktop's clipboard text, which the clipboard's text formats go through. A
+    // backend without a desktop clipboard answers false and the clipboard stays within
+    // the process.
+    virtual bool SetDesktopClipboardText(const CWString& strText) { (void)strText; return false; }
+    virtual bool GetDesktopClipboardText(CWString& strText) { (void)strText; return false; }
 };
 
 class CHeadlessBackend final : public IWindowBackend {
@@ -43,8 +50,6 @@ public:
     bool SetMonitors(std::vector<SMonitorDesc> aMonitors);
 
     std::vector<SMonitorDesc> GetMonitors() override;
-    HDC BeginPaintSurface(HWND hWnd, const RECT& rcPaint) override;
-    void EndPaintSurface(HWND hWnd, HDC hdc) override;
 
 private:
     std::mutex m_lock;

@@ -4,7 +4,11 @@
 #include <algorithm>
 
 #include "platform/base/Waitable.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Drawing.h"
+#include "platform/window/Input.h"
 #include "platform/window/Message.h"
+#include "platform/window/NonClient.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInternal.h"
@@ -79,12 +83,22 @@ LRESULT OnGetTextLength(HWND hWnd)
     return pWnd ? pWnd->m_strText.GetLength() : 0;
 }
 
-LRESULT OnEraseBackground(HWND hWnd)
+// Fills what the DC may draw with the class's background brush; 0 when there is none.
+LRESULT OnEraseBackground(HWND hWnd, HDC hdc)
 {
-    CWaitLock lock;
-    CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
-    // Erased when the class has a background brush (drawing it comes with the drawing layer).
-    return pWnd && pWnd->m_spClass && pWnd->m_spClass->m_hbrBackground ? 1 : 0;
+    HBRUSH hbrBackground = nullptr;
+    {
+        CWaitLock lock;
+        CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
+        if (pWnd && pWnd->m_spClass)
+            hbrBackground = pWnd->m_spClass->m_hbrBackground;
+    }
+    if (!hbrBackground)
+        return 0;
+    RECT rcClip;
+    if (GetClipBox(hdc, &rcClip) != ERROR)
+        FillRect(hdc, &rcClip, hbrBackground);
+    return 1;
 }
 
 LRESULT OnNcHitTest(HWND hWnd, LPARAM lParam)
@@ -180,8 +194,12 @@ LRESULT DefWindowProcW(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         DestroyWindow(hWnd);
         return 0;
-    case WM_SETTEXT:
-        return OnSetText(hWnd, lParam);
+    case WM_SETTEXT: {
+        const LRESULT lSet = OnSetText(hWnd, lParam);
+        if (lSet && HasCaption(hWnd))
+            PaintDefaultFrame(hWnd, nullptr, GetActiveWindow() == hWnd);
+        return lSet;
+    }
     case WM_GETTEXT:
         return OnGetText(hWnd, wParam, lParam);
     case WM_GETTEXTLENGTH:
@@ -193,7 +211,14 @@ LRESULT DefWindowProcW(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_ERASEBKGND:
-        return OnEraseBackground(hWnd);
+        return OnEraseBackground(hWnd, reinterpret_cast<HDC>(wParam));
+    case WM_NCPAINT:
+        PaintDefaultFrame(hWnd, reinterpret_cast<HRGN>(wParam), GetActiveWindow() == hWnd);
+        return 0;
+    case WM_NCACTIVATE:
+        if (HasCaption(hWnd))
+            PaintDefaultFrame(hWnd, nullptr, wParam != 0);
+        return TRUE;
     case WM_NCHITTEST:
         return OnNcHitTest(hWnd, lParam);
     case WM_WINDOWPOSCHANGED: {
@@ -208,7 +233,6 @@ LRESULT DefWindowProcW(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
     case WM_SYSCOMMAND:
         return OnSysCommand(hWnd, wParam);
     case WM_QUERYENDSESSION:
-    case WM_NCACTIVATE:
         return TRUE;
     default:
         return 0;

@@ -1,4 +1,5 @@
 // Hit testing: WindowFromPoint, ChildWindowFromPointEx and the default WM_NCHITTEST.
+// A shaped window is hit only inside its window region; elsewhere the point falls through.
 
 #include <vector>
 
@@ -21,13 +22,22 @@ struct SHitNode {
     std::vector<SHitNode> aChildren;
 };
 
+// Whether pt (in the coordinates of rcWindow) is in the window: in its rectangle and,
+// for a shaped window, in its region.
+bool InWindowShapeLocked(const CWindowObject* pWnd, const RECT& rcWindow, POINT pt)
+{
+    if (!PointInRect(rcWindow, pt))
+        return false;
+    return !pWnd->m_spWindowRegion || pWnd->m_spWindowRegion->Contains(pt.x - rcWindow.left, pt.y - rcWindow.top);
+}
+
 void CollectLocked(const CWindowObject* pParent, POINT pt, std::vector<SHitNode>& aOut)
 {
     auto& manager = InputManager();
     for (const auto* pChild : pParent->m_apChildren) {
         if (!(pChild->m_dwStyle & WS_VISIBLE) || pChild->m_eState != EWindowState::Alive)
             continue;
-        if (!PointInRect(manager.ScreenWindowRectLocked(pChild), pt))
+        if (!InWindowShapeLocked(pChild, manager.ScreenWindowRectLocked(pChild), pt))
             continue;
         SHitNode node;
         node.hWnd = pChild->m_hWnd;
@@ -178,7 +188,7 @@ HWND ChildWindowFromPointEx(HWND hWndParent, POINT pt, UINT nFlags)
         if ((nFlags & CWP_SKIPTRANSPARENT) && (pChild->m_dwExStyle & WS_EX_TRANSPARENT))
             continue;
         // Child rectangles are in the parent's client coordinates (screen for the desktop).
-        if (PointInRect(pChild->m_rcWindow, pt))
+        if (InWindowShapeLocked(pChild, pChild->m_rcWindow, pt))
             return pChild->m_hWnd;
     }
     return hWndParent;

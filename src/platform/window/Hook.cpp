@@ -8,7 +8,7 @@
 
 #include "platform/base/ThreadId.h"
 #include "platform/base/Waitable.h"
-#include "platform/window/SlotTable.h"
+#include "platform/base/SlotTable.h"
 
 namespace {
 

@@ -3,9 +3,12 @@
 #include "platform/window/Paint.h"
 
 #include "platform/base/Waitable.h"
+#include "platform/gdi/GdiObject.h"
 #include "platform/window/Message.h"
+#include "platform/window/NonClient.h"
 #include "platform/window/ThreadQueue.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowDC.h"
 #include "platform/window/WindowInternal.h"
 #include "platform/window/WindowManager.h"
 
@@ -37,6 +40,8 @@ void ApplyToWindowLocked(CWindowObject* pWnd, const RECT& rc, bool bWhole, UINT 
     }
     if (nFlags & RDW_INTERNALPAINT)
         pWnd->m_bInternalPaint = true;
+    if ((nFlags & RDW_INVALIDATE) && (nFlags & RDW_FRAME))
+        MarkFrameForPaintLocked(pWnd);
     if (nFlags & RDW_VALIDATE) {
         if (bWhole)
             pWnd->m_rgnUpdate.Clear();
@@ -49,52 +54,104 @@ void ApplyToWindowLocked(CWindowObject* pWnd, const RECT& rc, bool bWhole, UINT 
         pWnd->m_bInternalPaint = false;
     if (nFlags & RDW_NOERASE)
         pWnd->m_bEraseNeeded = false;
+    if ((nFlags & RDW_VALIDATE) && (nFlags & RDW_NOFRAME))
+        pWnd->m_bFrameNeedsPaint = false;
     SyncPaintListLocked(pWnd);
 }
 
-// Sends WM_PAINT to the window, then its children, while they need painting.
+// Sends WM_PAINT to the window, then its children, while they need painting; a frame
+// that needs painting on its own gets WM_NCPAINT.
 void UpdateTree(HWND hWnd, bool bChildren)
 {
     std::vector<HWND> ahChildren;
     bool bPaint = false;
+    bool bFrameOnly = false;
     {
         CWaitLock lock;
         CWindowObject* pWnd = Manager().FindLocked(hWnd);
         if (!pWnd || !Manager().IsVisibleLocked(pWnd))
             return;
         bPaint = pWnd->NeedsPaint();
+        bFrameOnly = !bPaint && pWnd->m_bFrameNeedsPaint;
+        if (bFrameOnly)
+            pWnd->m_bFrameNeedsPaint = false;
         if (bChildren) {
             for (const auto* pChild : pWnd->m_apChildren)
                 ahChildren.push_back(pChild->m_hWnd);
         }
     }
+    if (bFrameOnly)
+        SendMessageW(hWnd, WM_NCPAINT, 1, 0);
     if (bPaint)
         SendMessageW(hWnd, WM_PAINT, 0, 0);
     for (HWND hChild : ahChildren)
         UpdateTree(hChild, true);
 }
 
-bool SendEraseIfPending(HWND hWnd, const RECT& rcBounds, HDC hdcGiven)
+// WM_ERASEBKGND with a DC over the update region (hdcGiven, or one made for the call).
+bool SendErase(HWND hWnd, const CRegion& rgnUpdate, HDC hdcGiven)
 {
-    HDC hdc = hdcGiven ? hdcGiven : Manager().Backend().BeginPaintSurface(hWnd, rcBounds);
+    const HDC hdc = hdcGiven ? hdcGiven : GetClippedWindowDC(hWnd, 0, rgnUpdate);
+    if (!hdc)
+        return false;
     const bool bErased = SendMessageW(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) != 0;
     if (!hdcGiven)
-        Manager().Backend().EndPaintSurface(hWnd, hdc);
+        ReleaseWindowDC(hWnd, hdc);
     return bErased;
+}
+
+CRegion UpdateRegionOf(const CWindowObject* pWnd)
+{
+    return CRegion::FromRects(pWnd->m_rgnUpdate.Rects());
 }
 
 void EraseNow(HWND hWnd)
 {
-    RECT rcBounds;
+    CRegion rgnUpdate;
     {
         CWaitLock lock;
         CWindowObject* pWnd = Manager().FindLocked(hWnd);
         if (!pWnd || !pWnd->m_bEraseNeeded)
             return;
         pWnd->m_bEraseNeeded = false;
-        rcBounds = pWnd->m_rgnUpdate.GetBounds();
+        rgnUpdate = UpdateRegionOf(pWnd);
     }
-    SendEraseIfPending(hWnd, rcBounds, nullptr);
+    SendErase(hWnd, rgnUpdate, nullptr);
+}
+
+// The update region; with bErase, a pending erase is taken (the caller sends it).
+bool ReadUpdateRegion(HWND hWnd, BOOL bErase, CRegion& rgnUpdate, bool& bErasePending)
+{
+    CWaitLock lock;
+    CWindowObject* pWnd = Manager().FindLocked(hWnd);
+    if (!pWnd)
+        return false;
+    rgnUpdate = UpdateRegionOf(pWnd);
+    bErasePending = pWnd->m_bEraseNeeded && bErase;
+    if (bErasePending)
+        pWnd->m_bEraseNeeded = false;
+    return true;
+}
+
+// Windows whose pixels come whole from UpdateLayeredWindow are never asked to paint.
+bool IsInPerPixelLayeredLocked(const CWindowObject* pWnd)
+{
+    while (pWnd && !pWnd->IsTopLevel())
+        pWnd = pWnd->m_pParent;
+    return pWnd && (pWnd->m_dwExStyle & WS_EX_LAYERED) && pWnd->m_bPerPixelAlpha;
+}
+
+// The rectangles of a region handle (one empty rectangle for an empty region, so the
+// flags that are not about the area still apply); false when it is not a region.
+bool RectsOfRegion(HRGN hRgn, std::vector<RECT>& arc)
+{
+    CRegion rgn;
+    if (!GetRegionOf(hRgn, rgn))
+        return false;
+    arc = rgn.Rects();
+    if (arc.empty())
+        arc.push_back(RECT{0, 0, 0, 0});
+    return true;
 }
 
 std::shared_ptr<CThreadQueue> TimerQueueFor(HWND hWnd)
@@ -124,7 +181,7 @@ void SyncPaintListLocked(CWindowObject* pWnd)
 void RedrawLocked(CWindowObject* pWnd, const RECT* prcClient, UINT nFlags)
 {
     // Hidden windows keep no update region: showing one invalidates it whole.
-    if (pWnd->m_eRoot != EWindowRoot::None || !Manager().IsVisibleLocked(pWnd))
+    if (pWnd->m_eRoot != EWindowRoot::None || !Manager().IsVisibleLocked(pWnd) || IsInPerPixelLayeredLocked(pWnd))
         return;
     const RECT rcArea = ClientArea(pWnd);
     const RECT rc = prcClient ? IntersectRects(*prcClient, rcArea) : rcArea;
@@ -144,7 +201,8 @@ void RedrawLocked(CWindowObject* pWnd, const RECT* prcClient, UINT nFlags)
 
 BOOL RedrawWindow(HWND hWnd, const RECT* pRect, HRGN hRgn, UINT nFlags)
 {
-    if (hRgn)
+    std::vector<RECT> arcRegion;
+    if (hRgn && !RectsOfRegion(hRgn, arcRegion))
         return FALSE;
     if (!hWnd) {
         // The whole desktop: every top-level window.
@@ -163,7 +221,12 @@ BOOL RedrawWindow(HWND hWnd, const RECT* pRect, HRGN hRgn, UINT nFlags)
         CWindowObject* pWnd = Manager().FindLocked(hWnd);
         if (!pWnd)
             return FALSE;
-        RedrawLocked(pWnd, pRect, nFlags);
+        if (hRgn) {
+            for (const RECT& rc : arcRegion)
+                RedrawLocked(pWnd, &rc, nFlags);
+        } else {
+            RedrawLocked(pWnd, pRect, nFlags);
+        }
     }
     const bool bChildren = !(nFlags & RDW_NOCHILDREN);
     if (nFlags & RDW_UPDATENOW)
@@ -178,9 +241,19 @@ BOOL InvalidateRect(HWND hWnd, const RECT* pRect, BOOL bErase)
     return RedrawWindow(hWnd, pRect, nullptr, RDW_INVALIDATE | (bErase ? RDW_ERASE : 0));
 }
 
+BOOL InvalidateRgn(HWND hWnd, HRGN hRgn, BOOL bErase)
+{
+    return RedrawWindow(hWnd, nullptr, hRgn, RDW_INVALIDATE | (bErase ? RDW_ERASE : 0));
+}
+
 BOOL ValidateRect(HWND hWnd, const RECT* pRect)
 {
     return RedrawWindow(hWnd, pRect, nullptr, RDW_VALIDATE | RDW_NOCHILDREN | (pRect ? 0 : RDW_NOINTERNALPAINT));
+}
+
+BOOL ValidateRgn(HWND hWnd, HRGN hRgn)
+{
+    return RedrawWindow(hWnd, nullptr, hRgn, RDW_VALIDATE | RDW_NOCHILDREN | (hRgn ? 0 : RDW_NOINTERNALPAINT));
 }
 
 BOOL UpdateWindow(HWND hWnd)
@@ -193,48 +266,60 @@ BOOL UpdateWindow(HWND hWnd)
 
 BOOL GetUpdateRect(HWND hWnd, RECT* pRect, BOOL bErase)
 {
-    RECT rcBounds;
+    CRegion rgnUpdate;
     bool bErasePending;
-    {
-        CWaitLock lock;
-        CWindowObject* pWnd = Manager().FindLocked(hWnd);
-        if (!pWnd)
-            return FALSE;
-        rcBounds = pWnd->m_rgnUpdate.GetBounds();
-        bErasePending = pWnd->m_bEraseNeeded && bErase;
-        if (bErasePending)
-            pWnd->m_bEraseNeeded = false;
-    }
+    if (!ReadUpdateRegion(hWnd, bErase, rgnUpdate, bErasePending))
+        return FALSE;
     if (bErasePending)
-        SendEraseIfPending(hWnd, rcBounds, nullptr);
+        SendErase(hWnd, rgnUpdate, nullptr);
+    const RECT rcBounds = rgnUpdate.Bounds();
     if (pRect)
         *pRect = rcBounds;
     return IsRectEmptyValue(rcBounds) ? FALSE : TRUE;
+}
+
+int GetUpdateRgn(HWND hWnd, HRGN hRgn, BOOL bErase)
+{
+    CRegion rgnUpdate;
+    bool bErasePending;
+    if (!ReadUpdateRegion(hWnd, bErase, rgnUpdate, bErasePending))
+        return ERROR;
+    const HRGN hCopy = CreateRgnFromRegion(rgnUpdate);
+    const int nKind = hCopy ? CombineRgn(hRgn, hCopy, nullptr, RGN_COPY) : ERROR;
+    DeleteObject(hCopy);
+    if (nKind != ERROR && bErasePending)
+        SendErase(hWnd, rgnUpdate, nullptr);
+    return nKind;
 }
 
 HDC BeginPaint(HWND hWnd, PAINTSTRUCT* pPaint)
 {
     if (!pPaint)
         return nullptr;
-    RECT rcBounds;
+    CRegion rgnUpdate;
     bool bErase;
+    bool bFrame;
     {
         CWaitLock lock;
         CWindowObject* pWnd = Manager().FindLocked(hWnd);
         if (!pWnd)
             return nullptr;
         ++pWnd->m_nBeginPaintCount;
-        rcBounds = pWnd->m_rgnUpdate.GetBounds();
+        rgnUpdate = UpdateRegionOf(pWnd);
         bErase = pWnd->m_bEraseNeeded;
+        bFrame = pWnd->m_bFrameNeedsPaint;
         pWnd->m_rgnUpdate.Clear();
         pWnd->m_bEraseNeeded = false;
         pWnd->m_bInternalPaint = false;
+        pWnd->m_bFrameNeedsPaint = false;
         SyncPaintListLocked(pWnd);
     }
-    const HDC hdc = Manager().Backend().BeginPaintSurface(hWnd, rcBounds);
+    if (bFrame)
+        SendMessageW(hWnd, WM_NCPAINT, 1, 0);
+    const HDC hdc = GetClippedWindowDC(hWnd, 0, rgnUpdate);
     // fErase: the background still needs erasing (WM_ERASEBKGND did not do it).
-    const bool bStillNeedsErase = bErase && !SendEraseIfPending(hWnd, rcBounds, hdc);
-    *pPaint = PAINTSTRUCT{hdc, bStillNeedsErase ? TRUE : FALSE, rcBounds, FALSE, FALSE, {}};
+    const bool bStillNeedsErase = bErase && !(hdc && SendErase(hWnd, rgnUpdate, hdc));
+    *pPaint = PAINTSTRUCT{hdc, bStillNeedsErase ? TRUE : FALSE, rgnUpdate.Bounds(), FALSE, FALSE, {}};
     return hdc;
 }
 
@@ -242,8 +327,7 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* pPaint)
 {
     if (!pPaint)
         return FALSE;
-    Manager().Backend().EndPaintSurface(hWnd, pPaint->hdc);
-    return TRUE;
+    return ReleaseWindowDC(hWnd, pPaint->hdc) ? TRUE : FALSE;
 }
 
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT nElapse, TIMERPROC pfnTimerFunc)

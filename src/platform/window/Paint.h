@@ -8,19 +8,26 @@
 
 #include "platform/window/WinUser.h"
 
+// Regions and rectangles are in client coordinates; null means the whole client area.
 BOOL InvalidateRect(HWND hWnd, const RECT* pRect, BOOL bErase);
+BOOL InvalidateRgn(HWND hWnd, HRGN hRgn, BOOL bErase);
 BOOL ValidateRect(HWND hWnd, const RECT* pRect);
+BOOL ValidateRgn(HWND hWnd, HRGN hRgn);
 // Sends WM_PAINT at once when the window (then each child) has an update region.
 BOOL UpdateWindow(HWND hWnd);
-// The region argument is accepted for the interface; region handles come with the
-// drawing layer, so it must be null until then (non-null fails).
+// hRgn, when given, is used instead of pRect; FALSE when it is not a region. RDW_FRAME
+// with RDW_INVALIDATE has the frame repainted (WM_NCPAINT) before the next WM_PAINT.
 BOOL RedrawWindow(HWND hWnd, const RECT* pRect, HRGN hRgn, UINT nFlags);
 // The update region's bounding box in client coordinates; bErase sends WM_ERASEBKGND
 // first when an erase is pending. Nonzero when the region is not empty.
 BOOL GetUpdateRect(HWND hWnd, RECT* pRect, BOOL bErase);
+// Copies the update region into hRgn; its kind, or ERROR.
+int GetUpdateRgn(HWND hWnd, HRGN hRgn, BOOL bErase);
 
-// Validates the update region and fills the paint structure; the HDC comes from the
-// backend (an opaque placeholder in the headless backend).
+// Validates the update region and returns a window DC clipped to it and to the visible
+// region; WM_NCPAINT comes first when the frame needs painting, then WM_ERASEBKGND with
+// the DC when an erase is pending. EndPaint frees the DC and tells the backend which
+// part of the surface changed.
 HDC BeginPaint(HWND hWnd, PAINTSTRUCT* pPaint);
 BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* pPaint);
 

@@ -6,6 +6,7 @@
 
 #include "platform/base/ThreadId.h"
 #include "platform/base/Waitable.h"
+#include "platform/window/Compositor.h"
 #include "platform/window/Hook.h"
 #include "platform/window/Message.h"
 #include "platform/window/ThreadQueue.h"
@@ -177,9 +178,13 @@ void AbandonCreation(const std::shared_ptr<CWindowObject>& spWnd, bool bSendNcDe
 {
     if (bSendNcDestroy)
         SendMessageW(spWnd->m_hWnd, WM_NCDESTROY, 0, 0);
-    CWaitLock lock;
-    if (Manager().FindLocked(spWnd->m_hWnd))
-        FreeWindowLocked(spWnd.get());
+    {
+        CWaitLock lock;
+        if (Manager().FindLocked(spWnd->m_hWnd))
+            FreeWindowLocked(spWnd.get());
+    }
+    // A DC taken during creation may have made a surface.
+    CCompositor::Get().Forget(spWnd->m_hWnd);
 }
 
 std::shared_ptr<CWindowObject> MakeWindowLocked(const std::shared_ptr<CWindowClass>& spClass, const SPlacement& place,
@@ -313,6 +318,7 @@ BOOL DestroyWindow(HWND hWnd)
     std::shared_ptr<CWindowObject> spWnd;
     std::vector<HWND> ahOwned;
     bool bVisible = false;
+    bool bTopLevel = false;
     {
         CWaitLock lock;
         spWnd = Manager().FindSharedLocked(hWnd);
@@ -325,6 +331,7 @@ BOOL DestroyWindow(HWND hWnd)
                 ahOwned.push_back(pTop->m_hWnd);
         }
         bVisible = (spWnd->m_dwStyle & WS_VISIBLE) != 0;
+        bTopLevel = spWnd->IsTopLevel() && !spWnd->IsMessageOnly();
     }
     if (CallHookChain(WH_CBT, HCBT_DESTROYWND, reinterpret_cast<WPARAM>(hWnd), 0))
         return FALSE;
@@ -337,6 +344,10 @@ BOOL DestroyWindow(HWND hWnd)
         return TRUE;
     SendDestroyParentFirst(spWnd.get());
     SendNcDestroyChildrenFirst(spWnd);
+    if (bTopLevel) {
+        CCompositor::Get().Forget(hWnd);
+        Manager().Backend().OnTopLevelChanged(hWnd);
+    }
     return TRUE;
 }
 

@@ -27,7 +27,7 @@
 
 #include "core/WString.h"
 #include "platform/window/Backend.h"
-#include "platform/window/SlotTable.h"
+#include "platform/base/SlotTable.h"
 #include "platform/window/WindowObject.h"
 #include "platform/window/WinUser.h"
 

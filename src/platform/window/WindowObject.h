@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/WString.h"
+#include "platform/gdi/Region.h"
 #include "platform/window/UpdateRegion.h"
 #include "platform/window/WinUser.h"
 
@@ -88,6 +89,19 @@ public:
     bool m_bInternalPaint = false;
     // Counts BeginPaint calls, so dispatch can tell whether a WM_PAINT handler painted.
     unsigned m_nBeginPaintCount = 0;
+
+    // Shape (SetWindowRgn): window coordinates; null is the whole window rectangle. The
+    // region is replaced, never changed in place, so a copy of the pointer can be read
+    // after the lock is released.
+    std::shared_ptr<const CRegion> m_spWindowRegion;
+    // Layering (WS_EX_LAYERED): SetLayeredWindowAttributes' LWA_ flags, alpha and colour
+    // key, or per-pixel alpha once UpdateLayeredWindow supplied the pixels.
+    DWORD m_dwLayeredFlags = 0;
+    BYTE m_nLayeredAlpha = 255;
+    COLORREF m_crLayeredKey = 0;
+    bool m_bPerPixelAlpha = false;
+    // The non-client area (frame, caption) must be painted before the next WM_PAINT.
+    bool m_bFrameNeedsPaint = false;
 
     bool IsChildStyle() const { return (m_dwStyle & WS_CHILD) != 0; }
     bool IsTopLevel() const { return m_pParent && m_pParent->m_eRoot != EWindowRoot::None; }

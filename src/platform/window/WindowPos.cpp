@@ -5,7 +5,9 @@
 #include "platform/base/Waitable.h"
 #include "platform/window/Hook.h"
 #include "platform/window/Message.h"
+#include "platform/window/NonClient.h"
 #include "platform/window/ThreadQueue.h"
+#include "platform/window/WindowDC.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInternal.h"
 #include "platform/window/WindowManager.h"
@@ -115,6 +117,9 @@ SPosChange ApplyPosLocked(CWindowObject* pWnd, WINDOWPOS& wp, const RECT& rcNewC
         change.bHidden = true;
     }
 
+    const bool bResized = Width(rcOldWindow) != Width(pWnd->m_rcWindow) || Height(rcOldWindow) != Height(pWnd->m_rcWindow);
+    if (!change.bHidden && (change.bShown || bResized || (wp.flags & SWP_FRAMECHANGED)) && !(wp.flags & SWP_NOREDRAW))
+        MarkFrameForPaintLocked(pWnd);
     if (change.bHidden) {
         AfterHideLocked(pWnd, rcOldWindow);
     } else if (change.bShown || (wp.flags & SWP_FRAMECHANGED)) {
@@ -128,6 +133,7 @@ SPosChange ApplyPosLocked(CWindowObject* pWnd, WINDOWPOS& wp, const RECT& rcNewC
 
 void NotifyAfterPos(HWND hWnd, const SPosChange& change, UINT nFlags)
 {
+    RefreshWindowDCs();
     auto& hooks = Manager().InputHooks();
     if (change.bShown)
         hooks.OnWindowShown(hWnd, !(nFlags & SWP_NOACTIVATE));

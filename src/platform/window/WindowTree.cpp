@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/base/Waitable.h"
+#include "platform/window/Compositor.h"
+#include "platform/window/WindowDC.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInternal.h"
 #include "platform/window/WindowManager.h"
@@ -115,6 +117,8 @@ HWND SetParent(HWND hWndChild, HWND hWndNewParent)
 {
     HWND hOld = nullptr;
     bool bVisible = false;
+    bool bWasTopLevel = false;
+    bool bIsTopLevel = false;
     {
         CWaitLock lock;
         auto& manager = Manager();
@@ -134,11 +138,19 @@ HWND SetParent(HWND hWndChild, HWND hWndNewParent)
         hOld = pChild->m_pParent ? pChild->m_pParent->m_hWnd : nullptr;
         if (pNew->m_eRoot == EWindowRoot::None)
             pChild->m_dwExStyle &= ~WS_EX_TOPMOST;
+        bWasTopLevel = pChild->IsTopLevel() && !pChild->IsMessageOnly();
         LinkChildLocked(pNew, pChild, HWND_TOP);
+        bIsTopLevel = pChild->IsTopLevel() && !pChild->IsMessageOnly();
         bVisible = manager.IsVisibleLocked(pChild);
         if (bVisible)
             RedrawLocked(pChild, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     }
+    // A window that stops being top-level paints into its new top-level's surface.
+    if (bWasTopLevel && !bIsTopLevel)
+        CCompositor::Get().Forget(hWndChild);
+    RefreshWindowDCs();
+    if (bWasTopLevel || bIsTopLevel)
+        Manager().Backend().OnTopLevelChanged(hWndChild);
     return hOld;
 }
 

@@ -4,7 +4,7 @@
 
 #include "WindowTestSupport.h"
 #include "platform/window/Hook.h"
-#include "platform/window/SlotTable.h"
+#include "platform/base/SlotTable.h"
 
 namespace {
 

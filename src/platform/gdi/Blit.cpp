@@ -1,0 +1,168 @@
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DcObject.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Dib.h"
+#include "platform/gdi/Drawing.h"
+
+namespace {
+
+bool IsPatternRop(DWORD nRop)
+{
+    switch (nRop & ~CAPTUREBLT) {
+    case PATCOPY:
+    case PATINVERT:
+    case DSTINVERT:
+    case BLACKNESS:
+    case WHITENESS: return true;
+    default: return false;
+    }
+}
+
+// A logical rectangle of a DC (sizes may be negative) in surface pixels, normalised.
+RECT SurfaceRect(const CDeviceContext& dc, int x, int y, int nWidth, int nHeight)
+{
+    const int xSurface = x + dc.m_state.ptViewportOrg.x + dc.m_ptOrigin.x;
+    const int ySurface = y + dc.m_state.ptViewportOrg.y + dc.m_ptOrigin.y;
+    return RECT{std::min(xSurface, xSurface + nWidth), std::min(ySurface, ySurface + nHeight),
+                std::max(xSurface, xSurface + nWidth), std::max(ySurface, ySurface + nHeight)};
+}
+
+// The source pixels of a blit: the DC's area as an image (pixels outside what the DC can
+// see stay invalid), with the source rectangle within that image.
+bool CopySource(HDC hdcSrc, int x, int y, int nWidth, int nHeight, SPixelImage& image, SBlitRect& rcSource)
+{
+    auto spDc = CDeviceContext::Find(hdcSrc);
+    if (!spDc || !spDc->m_spSurface)
+        return false;
+    CRegion readable = spDc->m_rgnVisible;
+    readable.Offset(spDc->m_ptOrigin.x, spDc->m_ptOrigin.y);
+    const RECT rcReadable = readable.Bounds();
+    image = CopySurfaceArea(*spDc->m_spSurface, SurfaceRect(*spDc, x, y, nWidth, nHeight), rcReadable);
+    rcSource = SBlitRect{nWidth < 0 ? -nWidth : 0, nHeight < 0 ? -nHeight : 0, nWidth, nHeight};
+    return true;
+}
+
+bool IsSmooth(HDC hdc)
+{
+    return GetStretchBltMode(hdc) == HALFTONE;
+}
+
+BOOL BlitFromDc(HDC hdcDest, const SBlitRect& rcDest, HDC hdcSrc, int xSrc, int ySrc, int nSrcWidth, int nSrcHeight,
+                const SBlitOp& op, bool bSmooth)
+{
+    if (!CDeviceContext::Find(hdcDest))
+        return FALSE;
+    if (rcDest.nWidth == 0 || rcDest.nHeight == 0 || nSrcWidth == 0 || nSrcHeight == 0)
+        return TRUE;
+    SPixelImage image;
+    SBlitRect rcSource;
+    if (!CopySource(hdcSrc, xSrc, ySrc, nSrcWidth, nSrcHeight, image, rcSource))
+        return FALSE;
+    return DrawPixelImage(hdcDest, rcDest, image, rcSource, op, bSmooth);
+}
+
+// The DIB's pixels, and a source rectangle given from the bottom-left corner of a bottom-up
+// DIB turned into image rows.
+bool DecodeForDevice(const BITMAPINFO* pbmi, const void* pBits, int nStart, int nLines, SPixelImage& image,
+                     SDibLayout& layout)
+{
+    if (!pbmi || !pBits || !GetDibLayout(pbmi->bmiHeader, layout))
+        return false;
+    image = DecodeDib(layout, pbmi->bmiColors, layout.nColors, static_cast<const BYTE*>(pBits), nStart, nLines);
+    return !image.IsEmpty();
+}
+
+int ImageTop(const SDibLayout& layout, int ySrc, int nHeight)
+{
+    return layout.bTopDown || nHeight < 0 ? ySrc : layout.nHeight - ySrc - nHeight;
+}
+
+} // namespace
+
+BOOL BitBlt(HDC hdcDest, int xDest, int yDest, int nWidth, int nHeight, HDC hdcSrc, int xSrc, int ySrc, DWORD nRop)
+{
+    return StretchBlt(hdcDest, xDest, yDest, nWidth, nHeight, hdcSrc, xSrc, ySrc, nWidth, nHeight, nRop);
+}
+
+BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int nDestWidth, int nDestHeight, HDC hdcSrc, int xSrc, int ySrc,
+                int nSrcWidth, int nSrcHeight, DWORD nRop)
+{
+    if (IsPatternRop(nRop))
+        return PatBlt(hdcDest, xDest, yDest, nDestWidth, nDestHeight, nRop & ~CAPTUREBLT);
+    SBlitOp op;
+    if (!BlitOpFromRop(nRop, op))
+        return FALSE;
+    return BlitFromDc(hdcDest, SBlitRect{xDest, yDest, nDestWidth, nDestHeight}, hdcSrc, xSrc, ySrc, nSrcWidth,
+                      nSrcHeight, op, IsSmooth(hdcDest));
+}
+
+BOOL AlphaBlend(HDC hdcDest, int xDest, int yDest, int nDestWidth, int nDestHeight, HDC hdcSrc, int xSrc, int ySrc,
+                int nSrcWidth, int nSrcHeight, BLENDFUNCTION blend)
+{
+    auto spDest = CDeviceContext::Find(hdcDest);
+    auto spSource = CDeviceContext::Find(hdcSrc);
+    if (!spDest || !spSource || !spSource->m_spSurface || blend.BlendOp != AC_SRC_OVER || nDestWidth < 0 ||
+        nDestHeight < 0 || nSrcWidth < 0 || nSrcHeight < 0)
+        return FALSE;
+    // The source rectangle must lie on the source surface, and never overlap the destination
+    // on the same surface.
+    const RECT rcSource = SurfaceRect(*spSource, xSrc, ySrc, nSrcWidth, nSrcHeight);
+    if (rcSource.left < 0 || rcSource.top < 0 || rcSource.right > spSource->m_spSurface->Width() ||
+        rcSource.bottom > spSource->m_spSurface->Height())
+        return FALSE;
+    const RECT rcDest = SurfaceRect(*spDest, xDest, yDest, nDestWidth, nDestHeight);
+    if (spDest->m_spSurface == spSource->m_spSurface && CRegion(rcSource).Overlaps(rcDest))
+        return FALSE;
+    SBlitOp op;
+    op.eOp = EBlitOp::Blend;
+    op.nConstantAlpha = blend.SourceConstantAlpha;
+    op.bSourceAlpha = (blend.AlphaFormat & AC_SRC_ALPHA) != 0;
+    return BlitFromDc(hdcDest, SBlitRect{xDest, yDest, nDestWidth, nDestHeight}, hdcSrc, xSrc, ySrc, nSrcWidth,
+                      nSrcHeight, op, IsSmooth(hdcDest));
+}
+
+BOOL TransparentBlt(HDC hdcDest, int xDest, int yDest, int nDestWidth, int nDestHeight, HDC hdcSrc, int xSrc,
+                    int ySrc, int nSrcWidth, int nSrcHeight, UINT crTransparent)
+{
+    if (nDestWidth < 0 || nDestHeight < 0 || nSrcWidth < 0 || nSrcHeight < 0)
+        return FALSE;
+    SBlitOp op;
+    op.eOp = EBlitOp::Key;
+    op.nKeyRgb = ArgbFromColorRef(crTransparent) & 0xFFFFFFu;
+    return BlitFromDc(hdcDest, SBlitRect{xDest, yDest, nDestWidth, nDestHeight}, hdcSrc, xSrc, ySrc, nSrcWidth,
+                      nSrcHeight, op, false);
+}
+
+int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD nWidth, DWORD nHeight, int xSrc, int ySrc, UINT nStart,
+                      UINT nLines, const void* pBits, const BITMAPINFO* pbmi, UINT)
+{
+    SPixelImage image;
+    SDibLayout layout;
+    if (nWidth > static_cast<DWORD>(kMaxImageSide) || nHeight > static_cast<DWORD>(kMaxImageSide) ||
+        nStart > static_cast<UINT>(kMaxImageSide) || nLines > static_cast<UINT>(kMaxImageSide) ||
+        !DecodeForDevice(pbmi, pBits, static_cast<int>(nStart), static_cast<int>(nLines), image, layout))
+        return 0;
+    const int cx = static_cast<int>(nWidth);
+    const int cy = static_cast<int>(nHeight);
+    const SBlitRect rcSource{xSrc, ImageTop(layout, ySrc, cy), cx, cy};
+    if (!DrawPixelImage(hdc, SBlitRect{xDest, yDest, cx, cy}, image, rcSource, SBlitOp{}, false))
+        return 0;
+    return image.rcValid.bottom - image.rcValid.top;
+}
+
+int StretchDIBits(HDC hdc, int xDest, int yDest, int nDestWidth, int nDestHeight, int xSrc, int ySrc, int nSrcWidth,
+                  int nSrcHeight, const void* pBits, const BITMAPINFO* pbmi, UINT, DWORD nRop)
+{
+    SBlitOp op;
+    SPixelImage image;
+    SDibLayout layout;
+    if (!BlitOpFromRop(nRop, op) || !DecodeForDevice(pbmi, pBits, 0, kMaxImageSide, image, layout))
+        return 0;
+    const SBlitRect rcSource{xSrc, ImageTop(layout, ySrc, nSrcHeight), nSrcWidth, nSrcHeight};
+    if (!DrawPixelImage(hdc, SBlitRect{xDest, yDest, nDestWidth, nDestHeight}, image, rcSource, op, IsSmooth(hdc)))
+        return 0;
+    return std::abs(nSrcHeight);
+}

@@ -1,0 +1,653 @@
+#include "platform/window/sdl/SdlBackend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "platform/base/ThreadId.h"
+#include "platform/base/Waitable.h"
+#include "platform/window/Compositor.h"
+#include "platform/window/Input.h"
+#include "platform/window/InputInjector.h"
+#include "platform/window/Message.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowManager.h"
+#include "platform/window/sdl/SdlKeys.h"
+
+namespace {
+
+constexpr auto kCallTimeout = std::chrono::milliseconds(500);
+constexpr Uint32 kEventWaitMs = 10;
+constexpr const char16_t* kPumpClass = u"Halvora SDL Display Pump";
+
+// What the SDL window of a top-level window shows, as last set.
+struct SShown {
+    SDL_Window* pWindow = nullptr;
+    RECT rcShown{};       // on screen: the client rectangle when framed, else the window's
+    POINT ptOffset{};     // of the shown rectangle within the window rectangle
+    SIZE szExtra{};       // window size minus shown size
+    bool bFramed = false;
+    bool bVisible = false;
+    DWORD dwExStyle = 0;
+    CWString strTitle;
+    BYTE nAlpha = 255;
+};
+
+struct SWindowState {
+    DWORD dwStyle = 0;
+    DWORD dwExStyle = 0;
+    CWString strTitle;
+};
+
+bool ReadWindowState(HWND hWnd, SWindowState& state)
+{
+    // Read directly: asking the window (WM_GETTEXT) would wait for its thread.
+    std::shared_ptr<CWindowObject> spWnd = CWindowManager::Get().Find(hWnd);
+    if (!spWnd)
+        return false;
+    CWaitLock lock;
+    state.dwStyle = spWnd->m_dwStyle;
+    state.dwExStyle = spWnd->m_dwExStyle;
+    state.strTitle = spWnd->m_strText;
+    return true;
+}
+
+int Width(const RECT& rc) { return rc.right - rc.left; }
+int Height(const RECT& rc) { return rc.bottom - rc.top; }
+
+bool SameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+RECT RectOf(const SDL_Rect& rc) { return RECT{rc.x, rc.y, rc.x + rc.w, rc.y + rc.h}; }
+
+std::vector<SMonitorDesc> ReadMonitors()
+{
+    std::vector<SMonitorDesc> aMonitors;
+    const int nCount = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < nCount; ++i) {
+        SDL_Rect rcBounds, rcUsable;
+        if (SDL_GetDisplayBounds(i, &rcBounds) != 0)
+            continue;
+        if (SDL_GetDisplayUsableBounds(i, &rcUsable) != 0)
+            rcUsable = rcBounds;
+        aMonitors.push_back(SMonitorDesc{RectOf(rcBounds), RectOf(rcUsable), aMonitors.empty()});
+    }
+    if (aMonitors.empty())
+        aMonitors.push_back(SMonitorDesc{RECT{0, 0, 1920, 1080}, RECT{0, 0, 1920, 1080}, true});
+    return aMonitors;
+}
+
+} // namespace
+
+// The display thread and what it shares with the rest of the process.
+class CSdlDisplay {
+public:
+    ~CSdlDisplay() { Stop(); }
+
+    bool Start(CWString& strError);
+    void Stop();
+
+    std::vector<SMonitorDesc> Monitors()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_aMonitors;
+    }
+    void WindowChanged(HWND hWnd) { Request([&] { m_setChanged.insert(hWnd); }); }
+    void PixelsChanged(HWND hWnd) { Request([&] { m_setDirty.insert(hWnd); }); }
+    bool SetClipboardText(const CWString& strText);
+    bool GetClipboardText(CWString& strText);
+    uint32_t WindowId(HWND hWnd) const
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_mapIds.find(hWnd);
+        return it == m_mapIds.end() ? 0 : it->second;
+    }
+
+private:
+    static LRESULT PumpProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam);
+
+    template <typename F>
+    void Request(F&& fnAdd)
+    {
+        std::lock_guard lock(m_mutex);
+        fnAdd();
+    }
+    // Runs fnCall on the display thread and waits for it, at most kCallTimeout.
+    bool CallOnDisplay(std::function<bool()> fnCall);
+
+    // ---- Display thread
+    void Run();
+    void ServeRequests();
+    void Sync(HWND hWnd);
+    void Create(HWND hWnd, SShown& shown, const SWindowState& state);
+    void Forget(HWND hWnd);
+    void Present(HWND hWnd);
+    void HandleEvent(const SDL_Event& event);
+    void HandleWindowEvent(HWND hWnd, const SDL_WindowEvent& event);
+    void HandleText(const char* pszUtf8);
+    HWND WindowFor(Uint32 nWindowId) const;
+    POINT ToScreen(HWND hWnd, int x, int y) const;
+
+    // ---- To the UI thread
+    void Post(std::function<void()> fnAction);
+    void RunPosted();
+
+    std::thread m_thread;
+    std::atomic<bool> m_bStop{false};
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_cvStarted;
+    bool m_bStarted = false;
+    bool m_bStartOk = false;
+    CWString m_strStartError;
+    std::vector<SMonitorDesc> m_aMonitors;
+    std::set<HWND> m_setChanged;
+    std::set<HWND> m_setDirty;
+    std::deque<std::function<void()>> m_aCalls;
+    std::map<HWND, uint32_t> m_mapIds;
+    std::deque<std::function<void()>> m_aPosted;
+    bool m_bPumpPending = false;
+
+    // UI thread
+    HWND m_hPump = nullptr;
+    UINT m_nPumpMessage = 0;
+    DWORD m_dwUiThread = 0;
+
+    // Display thread only
+    std::map<HWND, SShown> m_mapShown;
+    bool m_bFocusLostPending = false;
+};
+
+// ---- Start and stop (UI thread)
+
+bool CSdlDisplay::Start(CWString& strError)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &CSdlDisplay::PumpProc;
+    wc.lpszClassName = kPumpClass;
+    RegisterClassW(&wc); // already there after an earlier backend: fine
+    m_nPumpMessage = RegisterWindowMessageW(u"Halvora SDL Display Posted");
+    m_hPump = CreateWindowExW(0, kPumpClass, u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    if (!m_hPump || !m_nPumpMessage) {
+        strError = u"The SDL display's message window could not be made.";
+        return false;
+    }
+    SetWindowLongPtrW(m_hPump, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    m_dwUiThread = GetCurrentThreadId();
+
+    m_thread = std::thread([this] { Run(); });
+    std::unique_lock lock(m_mutex);
+    m_cvStarted.wait(lock, [this] { return m_bStarted; });
+    if (m_bStartOk)
+        return true;
+    strError = m_strStartError;
+    lock.unlock();
+    Stop();
+    return false;
+}
+
+void CSdlDisplay::Stop()
+{
+    HWND hPump;
+    {
+        std::lock_guard lock(m_mutex);
+        hPump = m_hPump;
+        m_hPump = nullptr;
+    }
+    if (hPump) {
+        SetWindowLongPtrW(hPump, GWLP_USERDATA, 0);
+        DestroyWindow(hPump);
+    }
+    m_bStop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+// ---- Calls marshalled to the display thread
+
+bool CSdlDisplay::CallOnDisplay(std::function<bool()> fnCall)
+{
+    if (std::this_thread::get_id() == m_thread.get_id())
+        return fnCall();
+    struct SCall {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool bDone = false;
+        bool bResult = false;
+    };
+    // Shared: a call that times out may still run later.
+    auto spCall = std::make_shared<SCall>();
+    {
+        std::lock_guard lock(m_mutex);
+        m_aCalls.push_back([spCall, fnCall = std::move(fnCall)] {
+            const bool bResult = fnCall();
+            std::lock_guard callLock(spCall->mutex);
+            spCall->bResult = bResult;
+            spCall->bDone = true;
+            spCall->cv.notify_all();
+        });
+    }
+    std::unique_lock lock(spCall->mutex);
+    return spCall->cv.wait_for(lock, kCallTimeout, [&] { return spCall->bDone; }) && spCall->bResult;
+}
+
+bool CSdlDisplay::SetClipboardText(const CWString& strText)
+{
+    return CallOnDisplay([strUtf8 = strText.ToUtf8()] { return SDL_SetClipboardText(strUtf8.c_str()) == 0; });
+}
+
+bool CSdlDisplay::GetClipboardText(CWString& strText)
+{
+    auto spText = std::make_shared<std::string>();
+    const bool bOk = CallOnDisplay([spText] {
+        if (!SDL_HasClipboardText())
+            return true;
+        char* pszText = SDL_GetClipboardText();
+        if (!pszText)
+            return false;
+        *spText = pszText;
+        SDL_free(pszText);
+        return true;
+    });
+    if (bOk)
+        strText = CWString::FromUtf8(*spText);
+    return bOk;
+}
+
+// ---- The display thread
+
+void CSdlDisplay::Run()
+{
+    // Only a real display will do (SDL would settle for an off-screen driver); the
+    // environment's SDL_VIDEODRIVER still wins.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    const bool bOk = SDL_Init(SDL_INIT_VIDEO) == 0;
+    {
+        std::lock_guard lock(m_mutex);
+        m_bStarted = true;
+        m_bStartOk = bOk;
+        if (bOk)
+            m_aMonitors = ReadMonitors();
+        else
+            m_strStartError = CWString::FromUtf8(SDL_GetError());
+    }
+    m_cvStarted.notify_all();
+    if (!bOk)
+        return;
+
+    SDL_StartTextInput();
+    while (!m_bStop) {
+        ServeRequests();
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, kEventWaitMs)) {
+            do
+                HandleEvent(event);
+            while (SDL_PollEvent(&event));
+        }
+        // Focus lost and not given to another of our windows: another program has it.
+        if (m_bFocusLostPending && !SDL_GetKeyboardFocus()) {
+            m_bFocusLostPending = false;
+            Post([] { CInputInjector::LoseForeground(); });
+        }
+    }
+    for (auto& [hWnd, shown] : m_mapShown)
+        SDL_DestroyWindow(shown.pWindow);
+    m_mapShown.clear();
+    SDL_Quit();
+}
+
+void CSdlDisplay::ServeRequests()
+{
+    std::deque<std::function<void()>> aCalls;
+    std::set<HWND> setChanged, setDirty;
+    {
+        std::lock_guard lock(m_mutex);
+        aCalls.swap(m_aCalls);
+        setChanged.swap(m_setChanged);
+        setDirty.swap(m_setDirty);
+    }
+    for (const auto& fnCall : aCalls)
+        fnCall();
+    for (HWND hWnd : setChanged) {
+        Sync(hWnd);
+        setDirty.insert(hWnd);
+    }
+    for (HWND hWnd : setDirty)
+        Present(hWnd);
+}
+
+void CSdlDisplay::Sync(HWND hWnd)
+{
+    SWindowImage image;
+    SWindowState state;
+    if (!CCompositor::Get().GetWindowImage(hWnd, image) || !ReadWindowState(hWnd, state)) {
+        Forget(hWnd);
+        return;
+    }
+    SShown& shown = m_mapShown[hWnd];
+    const bool bFramed = (state.dwStyle & WS_CAPTION) == WS_CAPTION;
+    const RECT rcShown = bFramed ? image.rcClientScreen : image.rcScreen;
+    const bool bVisible = image.bVisible && Width(rcShown) > 0 && Height(rcShown) > 0;
+    if (!shown.pWindow) {
+        if (!bVisible) {
+            m_mapShown.erase(hWnd);
+            return;
+        }
+        shown.rcShown = rcShown;
+        shown.bFramed = bFramed;
+        Create(hWnd, shown, state);
+        if (!shown.pWindow) {
+            m_mapShown.erase(hWnd);
+            return;
+        }
+    }
+    SDL_Window* pWindow = shown.pWindow;
+    shown.ptOffset = POINT{rcShown.left - image.rcScreen.left, rcShown.top - image.rcScreen.top};
+    shown.szExtra = SIZE{Width(image.rcScreen) - Width(rcShown), Height(image.rcScreen) - Height(rcShown)};
+    if (!bVisible) {
+        if (shown.bVisible)
+            SDL_HideWindow(pWindow);
+        shown.bVisible = false;
+        return;
+    }
+    if (bFramed != shown.bFramed)
+        SDL_SetWindowBordered(pWindow, bFramed ? SDL_TRUE : SDL_FALSE);
+    if (!SameRect(rcShown, shown.rcShown)) {
+        SDL_SetWindowPosition(pWindow, rcShown.left, rcShown.top);
+        SDL_SetWindowSize(pWindow, Width(rcShown), Height(rcShown));
+    }
+    if ((state.dwExStyle ^ shown.dwExStyle) & WS_EX_TOPMOST)
+        SDL_SetWindowAlwaysOnTop(pWindow, (state.dwExStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
+    if (state.strTitle != shown.strTitle)
+        SDL_SetWindowTitle(pWindow, state.strTitle.ToUtf8().c_str());
+    const BYTE nAlpha = image.bLayered && !image.bPerPixelAlpha ? image.nAlpha : 255;
+    if (nAlpha != shown.nAlpha)
+        SDL_SetWindowOpacity(pWindow, nAlpha / 255.0f);
+    if (!shown.bVisible)
+        SDL_ShowWindow(pWindow);
+    shown.rcShown = rcShown;
+    shown.bFramed = bFramed;
+    shown.bVisible = true;
+    shown.dwExStyle = state.dwExStyle;
+    shown.strTitle = state.strTitle;
+    shown.nAlpha = nAlpha;
+}
+
+void CSdlDisplay::Create(HWND hWnd, SShown& shown, const SWindowState& state)
+{
+    Uint32 nFlags = SDL_WINDOW_HIDDEN;
+    if (!shown.bFramed)
+        nFlags |= SDL_WINDOW_BORDERLESS;
+    else if (state.dwStyle & WS_THICKFRAME)
+        nFlags |= SDL_WINDOW_RESIZABLE;
+    if (state.dwExStyle & WS_EX_TOPMOST)
+        nFlags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    if (state.dwExStyle & WS_EX_TOOLWINDOW)
+        nFlags |= SDL_WINDOW_SKIP_TASKBAR;
+    const RECT& rc = shown.rcShown;
+    shown.pWindow = SDL_CreateWindow(state.strTitle.ToUtf8().c_str(), rc.left, rc.top, Width(rc), Height(rc), nFlags);
+    if (!shown.pWindow)
+        return;
+    shown.dwExStyle = state.dwExStyle;
+    shown.strTitle = state.strTitle;
+    std::lock_guard lock(m_mutex);
+    m_mapIds[hWnd] = SDL_GetWindowID(shown.pWindow);
+}
+
+void CSdlDisplay::Forget(HWND hWnd)
+{
+    auto it = m_mapShown.find(hWnd);
+    if (it == m_mapShown.end())
+        return;
+    SDL_DestroyWindow(it->second.pWindow);
+    m_mapShown.erase(it);
+    std::lock_guard lock(m_mutex);
+    m_mapIds.erase(hWnd);
+}
+
+void CSdlDisplay::Present(HWND hWnd)
+{
+    auto it = m_mapShown.find(hWnd);
+    if (it == m_mapShown.end() || !it->second.bVisible)
+        return;
+    const SShown& shown = it->second;
+    SWindowImage image;
+    if (!CCompositor::Get().GetWindowImage(hWnd, image) || !image.spSurface)
+        return;
+    SDL_Surface* pTarget = SDL_GetWindowSurface(shown.pWindow);
+    if (!pTarget)
+        return;
+    const CGdiSurface& source = *image.spSurface;
+    {
+        std::lock_guard lock(source.Mutex());
+        const int nWidth = std::min(pTarget->w, source.Width() - shown.ptOffset.x);
+        const int nHeight = std::min(pTarget->h, source.Height() - shown.ptOffset.y);
+        if (nWidth <= 0 || nHeight <= 0 || source.Stride() <= 0 || shown.ptOffset.x < 0 || shown.ptOffset.y < 0)
+            return;
+        source.Flush();
+        SDL_LockSurface(pTarget);
+        // Premultiplied pixels of an opaque window are its colours; the target has no alpha.
+        SDL_ConvertPixels(nWidth, nHeight, SDL_PIXELFORMAT_ARGB8888, source.Row(shown.ptOffset.y) + shown.ptOffset.x,
+                          source.Stride(), pTarget->format->format, pTarget->pixels, pTarget->pitch);
+        SDL_UnlockSurface(pTarget);
+    }
+    SDL_UpdateWindowSurface(shown.pWindow);
+}
+
+HWND CSdlDisplay::WindowFor(Uint32 nWindowId) const
+{
+    for (const auto& [hWnd, shown] : m_mapShown)
+        if (SDL_GetWindowID(shown.pWindow) == nWindowId)
+            return hWnd;
+    return nullptr;
+}
+
+POINT CSdlDisplay::ToScreen(HWND hWnd, int x, int y) const
+{
+    const RECT& rc = m_mapShown.at(hWnd).rcShown;
+    return POINT{rc.left + x, rc.top + y};
+}
+
+void CSdlDisplay::HandleEvent(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_MOUSEMOTION:
+        if (HWND hWnd = WindowFor(event.motion.windowID)) {
+            const POINT pt = ToScreen(hWnd, event.motion.x, event.motion.y);
+            Post([pt] { CInputInjector::MoveMouse(pt.x, pt.y); });
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (HWND hWnd = WindowFor(event.button.windowID)) {
+            static const EMouseButton kButtons[] = {EMouseButton::Left, EMouseButton::Middle, EMouseButton::Right,
+                                                    EMouseButton::X1, EMouseButton::X2};
+            if (event.button.button < SDL_BUTTON_LEFT || event.button.button > SDL_BUTTON_X2)
+                break;
+            const EMouseButton eButton = kButtons[event.button.button - SDL_BUTTON_LEFT];
+            const EKeyAction eAction = event.type == SDL_MOUSEBUTTONDOWN ? EKeyAction::Press : EKeyAction::Release;
+            const POINT pt = ToScreen(hWnd, event.button.x, event.button.y);
+            Post([pt, eButton, eAction] {
+                CInputInjector::MoveMouse(pt.x, pt.y);
+                CInputInjector::MouseButton(eButton, eAction);
+            });
+        }
+        break;
+    case SDL_MOUSEWHEEL: {
+        const int nSign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+        const int nVertical = event.wheel.y * nSign * WHEEL_DELTA;
+        const int nHorizontal = event.wheel.x * nSign * WHEEL_DELTA;
+        Post([nVertical, nHorizontal] {
+            if (nVertical)
+                CInputInjector::Wheel(nVertical, EWheelAxis::Vertical);
+            if (nHorizontal)
+                CInputInjector::Wheel(nHorizontal, EWheelAxis::Horizontal);
+        });
+        break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (const BYTE nVk = VirtualKeyForSdl(event.key.keysym.scancode, event.key.keysym.sym)) {
+            const EKeyAction eAction = event.type == SDL_KEYDOWN ? EKeyAction::Press : EKeyAction::Release;
+            Post([nVk, eAction] { CInputInjector::Key(nVk, eAction); });
+        }
+        break;
+    case SDL_TEXTINPUT:
+        HandleText(event.text.text);
+        break;
+    case SDL_WINDOWEVENT:
+        if (HWND hWnd = WindowFor(event.window.windowID))
+            HandleWindowEvent(hWnd, event.window);
+        break;
+    case SDL_DISPLAYEVENT: {
+        std::lock_guard lock(m_mutex);
+        m_aMonitors = ReadMonitors();
+        break;
+    }
+    case SDL_QUIT:
+        // The session is ending; with windows left, their own close requests decide.
+        if (m_mapShown.empty())
+            PostThreadMessageW(m_dwUiThread, WM_QUIT, 0, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void CSdlDisplay::HandleText(const char* pszUtf8)
+{
+    // Printable ASCII came with its key (TranslateMessage); the rest only comes here.
+    const CWString strText = CWString::FromUtf8(pszUtf8);
+    for (const char16_t ch : std::u16string_view(strText)) {
+        if (ch >= 0x20 && ch < 0x7F)
+            continue;
+        Post([ch] { CInputInjector::Character(ch); });
+    }
+}
+
+void CSdlDisplay::HandleWindowEvent(HWND hWnd, const SDL_WindowEvent& event)
+{
+    SShown& shown = m_mapShown.at(hWnd);
+    switch (event.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        m_bFocusLostPending = false;
+        Post([hWnd] { SetForegroundWindow(hWnd); });
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        m_bFocusLostPending = true;
+        break;
+    case SDL_WINDOWEVENT_MOVED: {
+        // Our own moves come back as events too: only a different place is the user's.
+        if (event.data1 == shown.rcShown.left && event.data2 == shown.rcShown.top)
+            break;
+        const int nWidth = Width(shown.rcShown), nHeight = Height(shown.rcShown);
+        shown.rcShown = RECT{event.data1, event.data2, event.data1 + nWidth, event.data2 + nHeight};
+        const POINT pt{event.data1 - shown.ptOffset.x, event.data2 - shown.ptOffset.y};
+        Post([hWnd, pt] { SetWindowPos(hWnd, nullptr, pt.x, pt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE); });
+        break;
+    }
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+        // The window's surface has its new size only now.
+        Present(hWnd);
+        if (event.data1 == Width(shown.rcShown) && event.data2 == Height(shown.rcShown))
+            break;
+        shown.rcShown.right = shown.rcShown.left + event.data1;
+        shown.rcShown.bottom = shown.rcShown.top + event.data2;
+        const SIZE sz{event.data1 + shown.szExtra.cx, event.data2 + shown.szExtra.cy};
+        Post([hWnd, sz] { SetWindowPos(hWnd, nullptr, 0, 0, sz.cx, sz.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE); });
+        break;
+    }
+    case SDL_WINDOWEVENT_EXPOSED:
+        Present(hWnd);
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        PostMessageW(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- To the UI thread
+
+void CSdlDisplay::Post(std::function<void()> fnAction)
+{
+    bool bWake = false;
+    HWND hPump;
+    {
+        std::lock_guard lock(m_mutex);
+        m_aPosted.push_back(std::move(fnAction));
+        bWake = !m_bPumpPending;
+        m_bPumpPending = true;
+        hPump = m_hPump;
+    }
+    if (bWake)
+        PostMessageW(hPump, m_nPumpMessage, 0, 0);
+}
+
+void CSdlDisplay::RunPosted()
+{
+    std::deque<std::function<void()>> aPosted;
+    {
+        std::lock_guard lock(m_mutex);
+        aPosted.swap(m_aPosted);
+        m_bPumpPending = false;
+    }
+    for (const auto& fnAction : aPosted)
+        fnAction();
+}
+
+LRESULT CSdlDisplay::PumpProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    auto* pDisplay = reinterpret_cast<CSdlDisplay*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
+    if (pDisplay && nMessage == pDisplay->m_nPumpMessage) {
+        pDisplay->RunPosted();
+        return 0;
+    }
+    return DefWindowProcW(hWnd, nMessage, wParam, lParam);
+}
+
+// ---- CSdlBackend
+
+CSdlBackend::CSdlBackend(std::unique_ptr<CSdlDisplay> spDisplay) : m_spDisplay(std::move(spDisplay)) {}
+
+CSdlBackend::~CSdlBackend() = default;
+
+std::vector<SMonitorDesc> CSdlBackend::GetMonitors() { return m_spDisplay->Monitors(); }
+
+void CSdlBackend::OnTopLevelChanged(HWND hWnd) { m_spDisplay->WindowChanged(hWnd); }
+
+void CSdlBackend::OnSurfaceChanged(HWND hWnd, const RECT& rcDirty)
+{
+    (void)rcDirty; // the whole window is copied: a copy costs less than the bookkeeping
+    m_spDisplay->PixelsChanged(hWnd);
+}
+
+bool CSdlBackend::SetDesktopClipboardText(const CWString& strText) { return m_spDisplay->SetClipboardText(strText); }
+
+bool CSdlBackend::GetDesktopClipboardText(CWString& strText) { return m_spDisplay->GetClipboardText(strText); }
+
+uint32_t CSdlBackend::SdlWindowId(HWND hWnd) const { return m_spDisplay->WindowId(hWnd); }
+
+std::unique_ptr<IWindowBackend> CreateSdlBackend(CWString& strError)
+{
+    auto spDisplay = std::make_unique<CSdlDisplay>();
+    if (!spDisplay->Start(strError))
+        return nullptr;
+    return std::unique_ptr<IWindowBackend>(new CSdlBackend(std::move(spDisplay)));
+}

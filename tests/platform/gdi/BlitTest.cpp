@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "DibDcTestSupport.h"
+#include "platform/gdi/DcObject.h"
+#include "platform/gdi/Drawing.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0xFFFF0000u;
+constexpr uint32_t kGreen = 0xFF00FF00u;
+constexpr uint32_t kBlue = 0xFF0000FFu;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kBlack = 0xFF000000u;
+
+struct SPixelCase {
+    int x;
+    int y;
+    uint32_t nExpected;
+};
+
+void ExpectPixels(CDibDc& dib, std::initializer_list<SPixelCase> aCases)
+{
+    for (const SPixelCase& c : aCases)
+        EXPECT_TRUE(NearArgb(dib.At(c.x, c.y), c.nExpected, 1))
+            << "at " << c.x << "," << c.y << std::hex << ": " << dib.At(c.x, c.y) << " expected " << c.nExpected;
+}
+
+// The destination clip and the source surface's edge both limit what is copied.
+TEST(BlitTest, BitBltClipsToDestinationAndSource)
+{
+    CDibDc source(4, 4, kRed);
+    source.At(0, 0) = kGreen;
+    CDibDc dest(8, 8, kBlue);
+    ASSERT_NE(IntersectClipRect(dest.Dc(), 0, 0, 8, 3), ERROR);
+    // Source x from -2: its first two columns lie outside the source and draw nothing.
+    ASSERT_TRUE(BitBlt(dest.Dc(), 1, 1, 6, 6, source.Dc(), -2, 0, SRCCOPY));
+    ExpectPixels(dest, {{1, 1, kBlue}, {2, 1, kBlue}, {3, 1, kGreen}, {4, 1, kRed}, {6, 2, kRed}, {7, 2, kBlue},
+                        {4, 3, kBlue}, {0, 0, kBlue}});
+    EXPECT_FALSE(BitBlt(dest.Dc(), 0, 0, 1, 1, nullptr, 0, 0, SRCCOPY));
+    EXPECT_FALSE(BitBlt(dest.Dc(), 0, 0, 1, 1, source.Dc(), 0, 0, 0x00123456));
+}
+
+// SRCCOPY writes the source's alpha as it is, without blending.
+TEST(BlitTest, SrcCopyKeepsAlpha)
+{
+    CDibDc source(2, 1, 0x80400000u);
+    CDibDc dest(2, 1, kWhite);
+    ASSERT_TRUE(BitBlt(dest.Dc(), 0, 0, 2, 1, source.Dc(), 0, 0, SRCCOPY));
+    EXPECT_EQ(dest.At(1, 0), 0x80400000u);
+}
+
+// Copying within one surface reads the pixels as they were before the copy.
+TEST(BlitTest, OverlappingCopyOnOneSurfaceScrolls)
+{
+    CDibDc dib(4, 1, kBlack);
+    dib.At(0, 0) = kRed;
+    dib.At(1, 0) = kGreen;
+    dib.At(2, 0) = kBlue;
+    ASSERT_TRUE(BitBlt(dib.Dc(), 1, 0, 3, 1, dib.Dc(), 0, 0, SRCCOPY));
+    ExpectPixels(dib, {{0, 0, kRed}, {1, 0, kRed}, {2, 0, kGreen}, {3, 0, kBlue}});
+}
+
+TEST(BlitTest, RasterOperations)
+{
+    struct SCase {
+        DWORD nRop;
+        uint32_t nExpected;
+    };
+    const SCase aCases[] = {
+        {SRCCOPY, 0xFF0F0FF0u},  {SRCPAINT, 0xFF3F0FF0u},   {SRCAND, 0xFF000000u},
+        {SRCINVERT, 0xFF3F0FF0u}, {NOTSRCCOPY, 0xFFF0F00Fu}, {BLACKNESS, kBlack},
+        {WHITENESS, kWhite},      {SRCCOPY | CAPTUREBLT, 0xFF0F0FF0u},
+    };
+    for (const SCase& c : aCases) {
+        CDibDc source(1, 1, 0xFF0F0FF0u);
+        CDibDc dest(1, 1, 0xFF300000u);
+        EXPECT_TRUE(BitBlt(dest.Dc(), 0, 0, 1, 1, source.Dc(), 0, 0, c.nRop)) << std::hex << c.nRop;
+        EXPECT_EQ(dest.At(0, 0), c.nExpected) << std::hex << c.nRop;
+    }
+}
+
+TEST(BlitTest, StretchBltNearestDoublesAndMirrors)
+{
+    CDibDc source(2, 2, kBlack);
+    source.At(0, 0) = kRed;
+    source.At(1, 0) = kGreen;
+    source.At(0, 1) = kBlue;
+    CDibDc dest(4, 4, kWhite);
+    SetStretchBltMode(dest.Dc(), COLORONCOLOR);
+    ASSERT_TRUE(StretchBlt(dest.Dc(), 0, 0, 4, 4, source.Dc(), 0, 0, 2, 2, SRCCOPY));
+    ExpectPixels(dest, {{0, 0, kRed}, {1, 1, kRed}, {2, 0, kGreen}, {3, 1, kGreen}, {0, 2, kBlue}, {1, 3, kBlue},
+                        {2, 2, kBlack}, {3, 3, kBlack}});
+
+    // A negative destination width mirrors: the right column shows the source's left.
+    ASSERT_TRUE(StretchBlt(dest.Dc(), 4, 0, -4, 4, source.Dc(), 0, 0, 2, 2, SRCCOPY));
+    ExpectPixels(dest, {{3, 0, kRed}, {0, 0, kGreen}, {3, 3, kBlue}});
+}
+
+TEST(BlitTest, StretchBltHalftoneAverages)
+{
+    CDibDc source(4, 1, kBlack);
+    source.At(0, 0) = kWhite;
+    source.At(1, 0) = kWhite;
+    CDibDc dest(1, 1, kBlue);
+    SetStretchBltMode(dest.Dc(), HALFTONE);
+    ASSERT_TRUE(StretchBlt(dest.Dc(), 0, 0, 1, 1, source.Dc(), 0, 0, 4, 1, SRCCOPY));
+    EXPECT_TRUE(NearArgb(dest.At(0, 0), 0xFF808080u, 8)) << std::hex << dest.At(0, 0);
+}
+
+TEST(BlitTest, AlphaBlendConstantAndPerPixel)
+{
+    CDibDc dest(2, 1, kBlue);
+    CDibDc red(2, 1, kRed);
+    ASSERT_TRUE(AlphaBlend(dest.Dc(), 0, 0, 1, 1, red.Dc(), 0, 0, 1, 1, BLENDFUNCTION{AC_SRC_OVER, 0, 128, 0}));
+    ExpectPixels(dest, {{0, 0, 0xFF80007Fu}, {1, 0, kBlue}});
+
+    // Premultiplied half-transparent red over white, then again at half strength.
+    CDibDc white(2, 1, kWhite);
+    CDibDc halfRed(2, 1, 0x80800000u);
+    const BLENDFUNCTION perPixel{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ASSERT_TRUE(AlphaBlend(white.Dc(), 0, 0, 1, 1, halfRed.Dc(), 0, 0, 1, 1, perPixel));
+    const BLENDFUNCTION both{AC_SRC_OVER, 0, 128, AC_SRC_ALPHA};
+    ASSERT_TRUE(AlphaBlend(white.Dc(), 1, 0, 1, 1, halfRed.Dc(), 0, 0, 1, 1, both));
+    ExpectPixels(white, {{0, 0, 0xFFFF7F7Fu}, {1, 0, 0xFFFFBFBFu}});
+}
+
+TEST(BlitTest, AlphaBlendRefusesBadRectangles)
+{
+    CDibDc dib(8, 8, kRed);
+    CDibDc source(4, 4, kGreen);
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 128, 0};
+    EXPECT_FALSE(AlphaBlend(dib.Dc(), 0, 0, 4, 4, dib.Dc(), 2, 2, 4, 4, blend));
+    EXPECT_TRUE(AlphaBlend(dib.Dc(), 0, 0, 4, 4, dib.Dc(), 4, 4, 4, 4, blend));
+    EXPECT_FALSE(AlphaBlend(dib.Dc(), 0, 0, -2, 2, source.Dc(), 0, 0, 2, 2, blend));
+    EXPECT_FALSE(AlphaBlend(dib.Dc(), 0, 0, 2, 2, source.Dc(), 3, 3, 2, 2, blend));
+    EXPECT_FALSE(AlphaBlend(dib.Dc(), 0, 0, 2, 2, source.Dc(), 0, 0, 2, 2, BLENDFUNCTION{1, 0, 128, 0}));
+}
+
+TEST(BlitTest, TransparentBltLeavesKeyPixels)
+{
+    constexpr uint32_t kMagenta = 0xFFFF00FFu;
+    CDibDc source(2, 2, kMagenta);
+    source.At(1, 0) = kGreen;
+    source.At(0, 1) = kRed;
+    CDibDc dest(4, 4, kBlue);
+    ASSERT_TRUE(TransparentBlt(dest.Dc(), 0, 0, 4, 4, source.Dc(), 0, 0, 2, 2, RGB(255, 0, 255)));
+    ExpectPixels(dest, {{0, 0, kBlue}, {1, 1, kBlue}, {2, 0, kGreen}, {3, 1, kGreen}, {0, 3, kRed}, {3, 3, kBlue}});
+    EXPECT_FALSE(TransparentBlt(dest.Dc(), 0, 0, -1, 1, source.Dc(), 0, 0, 1, 1, 0));
+}
+
+// A huge destination only maps the pixels the clip lets through; sizes beyond the coordinate
+// space are refused.
+TEST(BlitTest, HugeStretchStaysCheapAndSafe)
+{
+    CDibDc source(2, 1, kRed);
+    source.At(1, 0) = kGreen;
+    CDibDc dest(4, 1, kBlue);
+    SetStretchBltMode(dest.Dc(), HALFTONE);
+    ASSERT_TRUE(StretchBlt(dest.Dc(), 0, 0, 1 << 26, 1, source.Dc(), 0, 0, 2, 1, SRCCOPY));
+    EXPECT_EQ(dest.At(3, 0), kRed);
+    EXPECT_FALSE(StretchBlt(dest.Dc(), 0, 0, 0x7FFFFFFF, 1, source.Dc(), 0, 0, 2, 1, SRCCOPY));
+    EXPECT_FALSE(BitBlt(dest.Dc(), -0x7FFFFFFF, 0, 4, 1, source.Dc(), 0, 0, SRCCOPY));
+}
+
+// The viewport origin of both DCs moves their logical rectangles.
+TEST(BlitTest, ViewportOriginsApply)
+{
+    CDibDc source(4, 4, kBlack);
+    source.At(3, 3) = kGreen;
+    CDibDc dest(4, 4, kBlue);
+    SetViewportOrgEx(source.Dc(), 1, 1, nullptr);
+    SetViewportOrgEx(dest.Dc(), -1, 0, nullptr);
+    ASSERT_TRUE(BitBlt(dest.Dc(), 1, 0, 1, 1, source.Dc(), 2, 2, SRCCOPY));
+    EXPECT_EQ(dest.At(0, 0), kGreen);
+}
+
+// Blits both ways between two surfaces from two threads: each copies its source before
+// locking its destination, so neither waits on the other while holding a lock.
+TEST(BlitThreadTest, CrossBlitsBetweenTwoSurfaces)
+{
+    CDibDc first(64, 64, kRed);
+    CDibDc second(64, 64, kGreen);
+    // The other thread's own DCs over the same two surfaces (a DC belongs to one thread).
+    const CRegion rgnAll(RECT{0, 0, 64, 64});
+    HDC hdcFirst = CreateSurfaceDC(EDcType::Window, GetBitmapSurface(first.Bitmap()), POINT{0, 0}, rgnAll, nullptr);
+    HDC hdcSecond = CreateSurfaceDC(EDcType::Window, GetBitmapSurface(second.Bitmap()), POINT{0, 0}, rgnAll, nullptr);
+    auto run = [](HDC hdcDest, HDC hdcSrc) {
+        for (int i = 0; i < 200; ++i)
+            EXPECT_TRUE(BitBlt(hdcDest, 0, 0, 64, 64, hdcSrc, 0, 0, SRCCOPY));
+    };
+    std::thread thread(run, first.Dc(), second.Dc());
+    run(hdcSecond, hdcFirst);
+    thread.join();
+    DeleteSurfaceDC(hdcFirst);
+    DeleteSurfaceDC(hdcSecond);
+    EXPECT_TRUE(first.At(10, 10) == kRed || first.At(10, 10) == kGreen);
+}
+
+} // namespace

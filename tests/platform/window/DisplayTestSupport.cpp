@@ -1,0 +1,154 @@
+#include "DisplayTestSupport.h"
+
+#include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kXvfbPath = "/usr/bin/Xvfb";
+
+bool IsDisplayTaken(int nDisplay)
+{
+    const std::string strNumber = std::to_string(nDisplay);
+    return std::filesystem::exists("/tmp/.X11-unix/X" + strNumber) ||
+           std::filesystem::exists("/tmp/.X" + strNumber + "-lock");
+}
+
+// The server owns the number once its lock file names it and its socket is there.
+bool IsServing(int nDisplay, pid_t nPid)
+{
+    const std::string strNumber = std::to_string(nDisplay);
+    std::ifstream lockFile("/tmp/.X" + strNumber + "-lock");
+    long nLockPid = 0;
+    return lockFile >> nLockPid && nLockPid == nPid && std::filesystem::exists("/tmp/.X11-unix/X" + strNumber);
+}
+
+} // namespace
+
+bool CXvfbServer::IsInstalled() { return ::access(kXvfbPath, X_OK) == 0; }
+
+bool CXvfbServer::Start(std::string& strWhy)
+{
+    for (int nDisplay = 99; nDisplay <= 120; ++nDisplay) {
+        if (IsDisplayTaken(nDisplay))
+            continue;
+        const std::string strName = ":" + std::to_string(nDisplay);
+        const char* apszArgs[] = {kXvfbPath, strName.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                                  nullptr};
+        pid_t nPid = -1;
+        if (posix_spawn(&nPid, kXvfbPath, nullptr, nullptr, const_cast<char**>(apszArgs), environ) != 0) {
+            strWhy = "Xvfb could not be started";
+            return false;
+        }
+        const auto tmEnd = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        bool bExited = false;
+        while (!IsServing(nDisplay, nPid) && std::chrono::steady_clock::now() < tmEnd) {
+            int nStatus = 0;
+            if (waitpid(nPid, &nStatus, WNOHANG) == nPid) {
+                bExited = true; // lost the race for this number to another server
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (bExited)
+            continue;
+        m_nPid = nPid;
+        if (!IsServing(nDisplay, nPid)) {
+            Stop();
+            strWhy = "Xvfb did not open its socket";
+            return false;
+        }
+        const char* pszOld = std::getenv("DISPLAY");
+        m_bHadDisplay = pszOld != nullptr;
+        m_strOldDisplay = pszOld ? pszOld : "";
+        setenv("DISPLAY", strName.c_str(), 1);
+        return true;
+    }
+    strWhy = "no free X display number in :99..:120";
+    return false;
+}
+
+void CXvfbServer::Stop()
+{
+    if (m_nPid <= 0)
+        return;
+    kill(m_nPid, SIGTERM);
+    int nStatus = 0;
+    waitpid(m_nPid, &nStatus, 0);
+    m_nPid = -1;
+    if (m_bHadDisplay)
+        setenv("DISPLAY", m_strOldDisplay.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+}
+
+bool ReadScreenPixel(int x, int y, uint32_t& nRgb)
+{
+    Display* pDisplay = XOpenDisplay(nullptr);
+    if (!pDisplay)
+        return false;
+    XImage* pImage = XGetImage(pDisplay, DefaultRootWindow(pDisplay), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (pImage) {
+        nRgb = static_cast<uint32_t>(XGetPixel(pImage, 0, 0)) & 0xFFFFFF;
+        XDestroyImage(pImage);
+    }
+    XCloseDisplay(pDisplay);
+    return pImage != nullptr;
+}
+
+bool PushSdlLeftButton(uint32_t nWindowId, int x, int y, bool bDown)
+{
+    SDL_Event event{};
+    event.type = bDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = nWindowId;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = bDown ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    return SDL_PushEvent(&event) == 1;
+}
+
+bool PushSdlKey(uint32_t nWindowId, int nScancode, int32_t nKeycode, bool bDown)
+{
+    SDL_Event event{};
+    event.type = bDown ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = nWindowId;
+    event.key.state = bDown ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = static_cast<SDL_Scancode>(nScancode);
+    event.key.keysym.sym = nKeycode;
+    return SDL_PushEvent(&event) == 1;
+}
+
+bool PushSdlWindowEvent(uint32_t nWindowId, int nEvent, int nData1, int nData2)
+{
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = nWindowId;
+    event.window.event = static_cast<Uint8>(nEvent);
+    event.window.data1 = nData1;
+    event.window.data2 = nData2;
+    return SDL_PushEvent(&event) == 1;
+}
+
+bool PushSdlText(uint32_t nWindowId, const char* pszUtf8)
+{
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    event.text.windowID = nWindowId;
+    SDL_strlcpy(event.text.text, pszUtf8, sizeof(event.text.text));
+    return SDL_PushEvent(&event) == 1;
+}

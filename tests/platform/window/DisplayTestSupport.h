@@ -1,0 +1,35 @@
+#pragma once
+// For the tests of the SDL backend: a private Xvfb server, pixels read back from it, and
+// SDL events pushed as if the display had sent them. X11 and SDL stay in the .cpp.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+class CXvfbServer {
+public:
+    ~CXvfbServer() { Stop(); }
+
+    static bool IsInstalled();
+    // Starts Xvfb (1024x768, 24 bits, no TCP) on the first free display of :99..:120 and
+    // points DISPLAY at it; false with the reason.
+    bool Start(std::string& strWhy);
+    // Kills the server and puts DISPLAY back.
+    void Stop();
+
+private:
+    pid_t m_nPid = -1;
+    bool m_bHadDisplay = false;
+    std::string m_strOldDisplay;
+};
+
+// The 0xRRGGBB colour of a screen pixel as the X server shows it; false when it cannot be read.
+bool ReadScreenPixel(int x, int y, uint32_t& nRgb);
+
+// Events on SDL's queue (SDL_PushEvent is safe from any thread). Window coordinates.
+bool PushSdlLeftButton(uint32_t nWindowId, int x, int y, bool bDown);
+bool PushSdlKey(uint32_t nWindowId, int nScancode, int32_t nKeycode, bool bDown);
+// nEvent is an SDL_WindowEventID.
+bool PushSdlWindowEvent(uint32_t nWindowId, int nEvent, int nData1, int nData2);
+bool PushSdlText(uint32_t nWindowId, const char* pszUtf8);

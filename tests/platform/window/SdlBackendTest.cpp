@@ -1,0 +1,356 @@
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DisplayTestSupport.h"
+#include "WindowTestSupport.h"
+#include "platform/gdi/Drawing.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/window/Compositor.h"
+#include "platform/window/Input.h"
+#include "platform/window/Keyboard.h"
+#include "platform/window/WindowManager.h"
+#include "platform/window/sdl/SdlBackend.h"
+#include "platform/window/sdl/SdlKeys.h"
+
+namespace {
+
+constexpr COLORREF kLeftColour = RGB(220, 30, 30);
+constexpr COLORREF kRightColour = RGB(30, 60, 200);
+constexpr const char16_t* kPaintClass = u"Halvora SDL Test Window";
+
+uint32_t RgbOf(COLORREF cr) { return (GetRValue(cr) << 16) | (GetGValue(cr) << 8) | GetBValue(cr); }
+
+struct SInput {
+    HWND hWnd;
+    UINT nMessage;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+std::vector<SInput>& Inputs()
+{
+    static std::vector<SInput> s_aInputs;
+    return s_aInputs;
+}
+
+// The client area's left half in one colour, the right half in another.
+LRESULT PaintProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    if (nMessage == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hWnd, &ps);
+        RECT rc;
+        GetClientRect(hWnd, &rc);
+        RECT rcLeft = rc, rcRight = rc;
+        rcLeft.right = rcRight.left = rc.right / 2;
+        HBRUSH hLeft = CreateSolidBrush(kLeftColour), hRight = CreateSolidBrush(kRightColour);
+        FillRect(hdc, &rcLeft, hLeft);
+        FillRect(hdc, &rcRight, hRight);
+        DeleteObject(hLeft);
+        DeleteObject(hRight);
+        EndPaint(hWnd, &ps);
+        return 0;
+    }
+    if (nMessage == WM_LBUTTONDOWN || nMessage == WM_KEYDOWN || nMessage == WM_CHAR || nMessage == WM_SYSCOMMAND)
+        Inputs().push_back(SInput{hWnd, nMessage, wParam, lParam});
+    return DefWindowProcW(hWnd, nMessage, wParam, lParam);
+}
+
+// Serves this thread's messages until fnDone says so or the time is up. The limit is
+// generous: a loaded machine (sanitizers, parallel tests, one X server each) is slow to map
+// windows, and a pass returns as soon as the condition holds.
+bool PumpUntil(const std::function<bool()>& fnDone, int nLimitMs = 30000)
+{
+    const auto tmEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(nLimitMs);
+    while (std::chrono::steady_clock::now() < tmEnd) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (fnDone())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+class SdlBackendThreadTest : public CWindowTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!CXvfbServer::IsInstalled())
+            return;
+        s_pXvfb = new CXvfbServer;
+        if (!s_pXvfb->Start(s_strWhy)) {
+            delete s_pXvfb;
+            s_pXvfb = nullptr;
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_pXvfb;
+        s_pXvfb = nullptr;
+    }
+
+    void SetUp() override
+    {
+        CWindowTest::SetUp();
+        if (!CXvfbServer::IsInstalled())
+            GTEST_SKIP() << "Xvfb is not installed; the SDL backend test needs it";
+        ASSERT_NE(s_pXvfb, nullptr) << s_strWhy;
+        CWString strError;
+        std::unique_ptr<IWindowBackend> spBackend = CreateSdlBackend(strError);
+        ASSERT_NE(spBackend, nullptr) << strError.ToUtf8();
+        m_pBackend = static_cast<CSdlBackend*>(spBackend.get());
+        CWindowManager::Get().InstallBackend(std::move(spBackend));
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = PaintProc;
+        wc.lpszClassName = kPaintClass;
+        ASSERT_NE(RegisterClassW(&wc), 0);
+        Inputs().clear();
+    }
+
+    void TearDown() override
+    {
+        for (HWND hWnd : m_ahWindows)
+            DestroyWindow(hWnd);
+        if (m_pBackend)
+            CWindowManager::Get().InstallBackend(nullptr);
+        UnregisterClassW(kPaintClass, nullptr);
+        CWindowTest::TearDown();
+    }
+
+    HWND MakePaintedWindow(DWORD dwStyle, int x, int y, int nWidth, int nHeight)
+    {
+        HWND hWnd = CreateWindowExW(0, kPaintClass, u"SDL test", dwStyle | WS_VISIBLE, x, y, nWidth, nHeight, nullptr,
+                                    nullptr, nullptr, nullptr);
+        EXPECT_NE(hWnd, nullptr);
+        m_ahWindows.push_back(hWnd);
+        UpdateWindow(hWnd);
+        return hWnd;
+    }
+
+    // At chosen client points: the compositor's pixel is the painted colour and the X
+    // server shows the same pixel there.
+    void ExpectShownAsComposited(HWND hWnd)
+    {
+        SWindowImage image;
+        ASSERT_TRUE(CCompositor::Get().GetWindowImage(hWnd, image));
+        ASSERT_NE(image.spSurface, nullptr);
+        const int nClientWidth = image.rcClientScreen.right - image.rcClientScreen.left;
+        const int nClientHeight = image.rcClientScreen.bottom - image.rcClientScreen.top;
+        const struct {
+            POINT pt;
+            COLORREF cr;
+        } kPoints[] = {{{10, 10}, kLeftColour}, {{nClientWidth - 10, nClientHeight - 10}, kRightColour}};
+        for (const auto& point : kPoints) {
+            const int xWindow = image.rcClientScreen.left - image.rcScreen.left + point.pt.x;
+            const int yWindow = image.rcClientScreen.top - image.rcScreen.top + point.pt.y;
+            uint32_t nComposited;
+            {
+                std::lock_guard lock(image.spSurface->Mutex());
+                nComposited = image.spSurface->GetPixel(xWindow, yWindow) & 0xFFFFFF;
+            }
+            EXPECT_EQ(nComposited, RgbOf(point.cr));
+            const int xScreen = image.rcClientScreen.left + point.pt.x;
+            const int yScreen = image.rcClientScreen.top + point.pt.y;
+            uint32_t nShown = 0;
+            EXPECT_TRUE(PumpUntil([&] { return ReadScreenPixel(xScreen, yScreen, nShown) && nShown == nComposited; }))
+                << std::hex << "screen shows 0x" << nShown << " at " << std::dec << xScreen << "," << yScreen
+                << ", composited 0x" << std::hex << nComposited;
+        }
+    }
+
+    HWND ShownPopup()
+    {
+        HWND hWnd = MakePaintedWindow(WS_POPUP, 40, 50, 200, 120);
+        EXPECT_TRUE(PumpUntil([&] { return m_pBackend->SdlWindowId(hWnd) != 0; }));
+        SetForegroundWindow(hWnd);
+        SetFocus(hWnd);
+        return hWnd;
+    }
+
+    CSdlBackend* m_pBackend = nullptr;
+    std::vector<HWND> m_ahWindows;
+
+    static inline CXvfbServer* s_pXvfb = nullptr;
+    static inline std::string s_strWhy;
+};
+
+TEST_F(SdlBackendThreadTest, ShowsBorderlessAndFramedWindowsWithTheCompositorsPixels)
+{
+    const HWND hPopup = MakePaintedWindow(WS_POPUP, 50, 60, 200, 100);
+    const HWND hFramed = MakePaintedWindow(WS_OVERLAPPEDWINDOW, 400, 200, 300, 220);
+    {
+        SCOPED_TRACE("borderless: the whole window rectangle");
+        ExpectShownAsComposited(hPopup);
+    }
+    {
+        SCOPED_TRACE("framed by the desktop: the client area at its place");
+        ExpectShownAsComposited(hFramed);
+    }
+}
+
+TEST_F(SdlBackendThreadTest, MovingAWindowMovesItsPixelsOnTheDisplay)
+{
+    const HWND hPopup = MakePaintedWindow(WS_POPUP, 50, 60, 200, 100);
+    ExpectShownAsComposited(hPopup);
+    SetWindowPos(hPopup, nullptr, 300, 400, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    UpdateWindow(hPopup);
+    ExpectShownAsComposited(hPopup);
+    RECT rc;
+    GetWindowRect(hPopup, &rc);
+    EXPECT_EQ(rc.left, 300) << "our own move did not come back as a user's move elsewhere";
+    EXPECT_EQ(rc.top, 400);
+}
+
+TEST_F(SdlBackendThreadTest, SdlMouseAndKeyEventsArriveAsOurInput)
+{
+    const HWND hWnd = ShownPopup();
+    const uint32_t nId = m_pBackend->SdlWindowId(hWnd);
+    ASSERT_TRUE(PushSdlLeftButton(nId, 30, 40, true));
+    ASSERT_TRUE(PushSdlLeftButton(nId, 30, 40, false));
+    ASSERT_TRUE(PumpUntil([] {
+        for (const auto& input : Inputs())
+            if (input.nMessage == WM_LBUTTONDOWN)
+                return true;
+        return false;
+    }));
+    EXPECT_EQ(Inputs().front().hWnd, hWnd);
+    EXPECT_EQ(GET_X_LPARAM(Inputs().front().lParam), 30) << "window-relative SDL coordinates, client here";
+    EXPECT_EQ(GET_Y_LPARAM(Inputs().front().lParam), 40);
+
+    Inputs().clear();
+    ASSERT_TRUE(PushSdlKey(nId, SDL_SCANCODE_F5, SDLK_F5, true));
+    ASSERT_TRUE(PushSdlKey(nId, SDL_SCANCODE_F5, SDLK_F5, false));
+    ASSERT_TRUE(PumpUntil([] { return !Inputs().empty(); }));
+    EXPECT_EQ(Inputs().front().nMessage, static_cast<UINT>(WM_KEYDOWN));
+    EXPECT_EQ(Inputs().front().wParam, static_cast<WPARAM>(VK_F1 + 4)) << "F5";
+}
+
+TEST_F(SdlBackendThreadTest, TextInputTypesOnlyWhatNoKeyTyped)
+{
+    const HWND hWnd = ShownPopup();
+    const uint32_t nId = m_pBackend->SdlWindowId(hWnd);
+    ASSERT_TRUE(PushSdlText(nId, "a"));
+    ASSERT_TRUE(PushSdlText(nId, "\xC3\xA9"));
+    ASSERT_TRUE(PumpUntil([] { return !Inputs().empty(); }));
+    PumpUntil([] { return false; }, 100);
+    ASSERT_EQ(Inputs().size(), 1u) << "the key of \"a\" types it; text input only brings the rest";
+    EXPECT_EQ(Inputs()[0].nMessage, static_cast<UINT>(WM_CHAR));
+    EXPECT_EQ(Inputs()[0].wParam, static_cast<WPARAM>(0xE9));
+}
+
+TEST_F(SdlBackendThreadTest, TheUserMovingOrClosingTheFrameReachesTheWindow)
+{
+    const HWND hWnd = ShownPopup();
+    const uint32_t nId = m_pBackend->SdlWindowId(hWnd);
+    ASSERT_TRUE(PushSdlWindowEvent(nId, SDL_WINDOWEVENT_MOVED, 150, 170));
+    RECT rc{};
+    EXPECT_TRUE(PumpUntil([&] { return GetWindowRect(hWnd, &rc) && rc.left == 150 && rc.top == 170; }));
+    EXPECT_EQ(rc.right - rc.left, 200) << "moved, not resized";
+
+    ASSERT_TRUE(PushSdlWindowEvent(nId, SDL_WINDOWEVENT_CLOSE, 0, 0));
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hWnd); })) << "SC_CLOSE, then WM_CLOSE's default";
+    ASSERT_FALSE(Inputs().empty());
+    EXPECT_EQ(Inputs().back().nMessage, static_cast<UINT>(WM_SYSCOMMAND));
+    EXPECT_EQ(Inputs().back().wParam & 0xFFF0, SC_CLOSE);
+}
+
+TEST_F(SdlBackendThreadTest, DesktopClipboardTextRoundTripsThroughTheDisplay)
+{
+    IWindowBackend& backend = *m_pBackend;
+    ASSERT_TRUE(backend.SetDesktopClipboardText(u"Halvora \u00E9t\u00E9"));
+    CWString strText;
+    ASSERT_TRUE(backend.GetDesktopClipboardText(strText));
+    EXPECT_EQ(strText, u"Halvora \u00E9t\u00E9");
+}
+
+TEST_F(SdlBackendThreadTest, MonitorsComeFromTheDisplay)
+{
+    const std::vector<SMonitorDesc> aMonitors = m_pBackend->GetMonitors();
+    ASSERT_EQ(aMonitors.size(), 1u);
+    EXPECT_TRUE(aMonitors[0].bPrimary);
+    EXPECT_EQ(aMonitors[0].rcMonitor.right - aMonitors[0].rcMonitor.left, 1024);
+    EXPECT_EQ(aMonitors[0].rcMonitor.bottom - aMonitors[0].rcMonitor.top, 768);
+}
+
+// Restores an environment variable when it goes.
+class CScopedEnvironment {
+public:
+    CScopedEnvironment(const char* pszName, const char* pszValue) : m_strName(pszName)
+    {
+        const char* pszOld = std::getenv(pszName);
+        m_bHad = pszOld != nullptr;
+        m_strOld = pszOld ? pszOld : "";
+        if (pszValue)
+            setenv(pszName, pszValue, 1);
+        else
+            unsetenv(pszName);
+    }
+    ~CScopedEnvironment()
+    {
+        if (m_bHad)
+            setenv(m_strName.c_str(), m_strOld.c_str(), 1);
+        else
+            unsetenv(m_strName.c_str());
+    }
+
+private:
+    std::string m_strName;
+    std::string m_strOld;
+    bool m_bHad = false;
+};
+
+TEST(SdlBackendStartTest, NoDisplayGivesNoBackendAndSdlsReason)
+{
+    CScopedEnvironment display("DISPLAY", ":9876");
+    CScopedEnvironment wayland("WAYLAND_DISPLAY", nullptr);
+    CScopedEnvironment driver("SDL_VIDEODRIVER", "x11");
+    CWString strError;
+    EXPECT_EQ(CreateSdlBackend(strError), nullptr);
+    EXPECT_FALSE(strError.IsEmpty());
+}
+
+TEST(SdlKeysTest, SdlKeysBecomeVirtualKeys)
+{
+    struct SCase {
+        int nScancode;
+        int32_t nKeycode;
+        BYTE nExpected;
+        const char* szWhy;
+    };
+    const SCase kCases[] = {
+        {SDL_SCANCODE_A, SDLK_a, 'A', "a letter"},
+        {SDL_SCANCODE_Q, SDLK_a, 'A', "a letter where the layout puts it (AZERTY)"},
+        {SDL_SCANCODE_1, SDLK_AMPERSAND, '1', "a digit-row key of a layout without digits there"},
+        {SDL_SCANCODE_0, SDLK_0, '0', "zero"},
+        {SDL_SCANCODE_F1, SDLK_F1, VK_F1, "F1"},
+        {SDL_SCANCODE_F12, SDLK_F12, VK_F12, "F12"},
+        {SDL_SCANCODE_F24, SDLK_F24, VK_F24, "F24 after the gap in SDL's numbering"},
+        {SDL_SCANCODE_KP_0, SDLK_KP_0, VK_NUMPAD0, "pad 0, numbered last by SDL"},
+        {SDL_SCANCODE_KP_9, SDLK_KP_9, VK_NUMPAD9, "pad 9"},
+        {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, VK_RETURN, "pad Enter"},
+        {SDL_SCANCODE_PAGEUP, SDLK_PAGEUP, VK_PRIOR, "Page Up"},
+        {SDL_SCANCODE_RCTRL, SDLK_RCTRL, VK_RCONTROL, "right Ctrl keeps its side"},
+        {SDL_SCANCODE_SEMICOLON, SDLK_SEMICOLON, VK_OEM_1, "OEM punctuation by position"},
+        {SDL_SCANCODE_AUDIOPLAY, SDLK_AUDIOPLAY, VK_MEDIA_PLAY_PAUSE, "media play"},
+        {SDL_SCANCODE_VOLUMEUP, SDLK_VOLUMEUP, VK_VOLUME_UP, "volume up"},
+        {SDL_SCANCODE_AC_BACK, SDLK_AC_BACK, VK_BROWSER_BACK, "browser back"},
+        {SDL_SCANCODE_UNKNOWN, SDLK_UNKNOWN, 0, "no key"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        EXPECT_EQ(VirtualKeyForSdl(c.nScancode, c.nKeycode), c.nExpected);
+    }
+}
+
+} // namespace
