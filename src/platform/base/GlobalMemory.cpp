@@ -30,12 +30,14 @@ public:
 };
 
 constexpr UINT kKnownFlags = GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_SHARE;
+// No block the program makes comes near this; a wild size fails instead of exhausting memory.
+constexpr size_t kMaxBlockBytes = size_t{1} << 30;
 
 } // namespace
 
 HGLOBAL GlobalAlloc(UINT nFlags, size_t nBytes)
 {
-    if ((nFlags & ~kKnownFlags) != 0)
+    if ((nFlags & ~kKnownFlags) != 0 || nBytes > kMaxBlockBytes)
         return nullptr;
     auto spBlock = std::make_shared<SGlobalBlock>();
     if (nBytes > 0) {

@@ -20,7 +20,8 @@ inline constexpr UINT GMEM_DDESHARE = GMEM_SHARE;
 inline constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
 inline constexpr UINT GPTR = GMEM_FIXED | GMEM_ZEROINIT;
 
-// Null when the memory cannot be had or flags hold bits other than the ones above.
+// Null when the memory cannot be had, the size is over 1 GiB, or flags hold bits other than
+// the ones above.
 [[nodiscard]] HGLOBAL GlobalAlloc(UINT nFlags, size_t nBytes);
 // The block's bytes (the lock count grows), or null for a bad handle or an empty block.
 [[nodiscard]] LPVOID GlobalLock(HGLOBAL hMem);
