@@ -276,6 +276,9 @@ void CSdlDisplay::Run()
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Our pixels are composited in memory already: hand them to the display server
+    // directly rather than through an OpenGL texture (and a GL driver's own threads).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const bool bOk = SDL_Init(SDL_INIT_VIDEO) == 0;
     {
         std::lock_guard lock(m_mutex);
