@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/base/Rect.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/CairoHelpers.h"
 #include "platform/gdi/SysColors.h"
@@ -16,11 +17,6 @@
 namespace {
 
 // ---- Pixels
-
-bool IsEmptyRect(const RECT& rc)
-{
-    return rc.right <= rc.left || rc.bottom <= rc.top;
-}
 
 // Calls fn(premultiplied pixel) for each pixel of a logical region inside the clip.
 template <typename Fn>
@@ -455,7 +451,7 @@ void FillGradientRect(CDcDrawScope& scope, TRIVERTEX v1, TRIVERTEX v2, bool bVer
     if (v1.*pAlong > v2.*pAlong)
         std::swap(v1, v2);
     const RECT rc = NormalizedRect(v1.x, v1.y, v2.x, v2.y);
-    if (IsEmptyRect(rc))
+    if (IsRectEmptyValue(rc))
         return;
     // From the centre of the first pixel to the centre of the last, so both ends are exact.
     const double dStart = v1.*pAlong + 0.5;
@@ -523,7 +519,7 @@ void DrawEdgeRing(CDcDrawScope& scope, RECT& rc, UINT nSides, SEdgeColors colors
         arcBottomRight.push_back(RECT{rc.right - 1, rc.top, rc.right, rc.bottom});
     if (nSides & BF_BOTTOM)
         arcBottomRight.push_back(RECT{rc.left, rc.bottom - 1, rc.right, rc.bottom});
-    if (!IsEmptyRect(rc)) {
+    if (!IsRectEmptyValue(rc)) {
         FillRectsWithColor(scope, arcTopLeft, colors.crTopLeft);
         FillRectsWithColor(scope, arcBottomRight, colors.crBottomRight);
     }
@@ -668,7 +664,7 @@ BOOL Rectangle(HDC hdc, int nLeft, int nTop, int nRight, int nBottom)
         const int nInset = pen.m_nStyle == PS_INSIDEFRAME || IsThinPen(pen) ? pen.m_nWidth : pen.m_nWidth - (pen.m_nWidth - 1) / 2;
         FillRegionWithBrush(scope, CRegion(RECT{rc.left + nInset, rc.top + nInset, rc.right - nInset, rc.bottom - nInset}),
                             *state.spBrush);
-        if (IsEmptyRect(rc))
+        if (IsRectEmptyValue(rc))
             return;
         if (!IsThinPen(pen)) {
             DrawWideFrame(scope, rc, pen);
@@ -744,7 +740,7 @@ int FillRect(HDC hdc, const RECT* pRect, HBRUSH hBrush)
     if (!pRect || !spBrush)
         return 0;
     return WithScope(hdc, [&](CDcDrawScope& scope) {
-        if (!IsEmptyRect(*pRect))
+        if (!IsRectEmptyValue(*pRect))
             FillRegionWithBrush(scope, CRegion(*pRect), *spBrush);
     });
 }
@@ -755,7 +751,7 @@ int FrameRect(HDC hdc, const RECT* pRect, HBRUSH hBrush)
     if (!pRect || !spBrush)
         return 0;
     return WithScope(hdc, [&](CDcDrawScope& scope) {
-        if (IsEmptyRect(*pRect))
+        if (IsRectEmptyValue(*pRect))
             return;
         CRegion frame(*pRect);
         frame.Subtract(RECT{pRect->left + 1, pRect->top + 1, pRect->right - 1, pRect->bottom - 1});
@@ -912,7 +908,7 @@ BOOL DrawEdge(HDC hdc, RECT* pRect, UINT nEdge, UINT nFlags)
             DrawEdgeRing(scope, rc, nSides, OuterColors(nEdge, nFlags));
         if (nEdge & BDR_INNER)
             DrawEdgeRing(scope, rc, nSides, InnerColors(nEdge, nFlags));
-        if ((nFlags & BF_MIDDLE) && !IsEmptyRect(rc))
+        if ((nFlags & BF_MIDDLE) && !IsRectEmptyValue(rc))
             FillRectsWithColor(scope, std::span<const RECT>(&rc, 1),
                                GetSysColor((nFlags & BF_MONO) ? COLOR_WINDOW : COLOR_BTNFACE));
     });
@@ -927,7 +923,7 @@ BOOL DrawFocusRect(HDC hdc, const RECT* pRect)
         return FALSE;
     const RECT rc = *pRect;
     return WithScope(hdc, [&](CDcDrawScope& scope) {
-        if (IsEmptyRect(rc))
+        if (IsRectEmptyValue(rc))
             return;
         // Every other pixel of the 1-pixel frame, each exactly once so that a second call undoes it.
         std::vector<RECT> arcDots;

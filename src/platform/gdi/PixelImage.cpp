@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/base/Rect.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DcObject.h"
 
@@ -65,14 +66,6 @@ void ApplyPixel(uint32_t nSource, uint32_t& nDest, const SBlitOp& op)
         break;
     default: nDest = Combine(nSource, nDest, op.eOp); break;
     }
-}
-
-RECT Intersect(const RECT& a, const RECT& b)
-{
-    RECT rc{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-    if (rc.left >= rc.right || rc.top >= rc.bottom)
-        rc = RECT{};
-    return rc;
 }
 
 // Which source index each destination index in [nFrom, nTo) takes (nearest pixel centre),
@@ -186,7 +179,7 @@ SPixelImage CopySurfaceArea(const CGdiSurface& surface, const RECT& rcArea, cons
     SPixelImage image = SPixelImage::Blank(rcArea.right - rcArea.left, rcArea.bottom - rcArea.top);
     if (image.IsEmpty())
         return image;
-    const RECT rcCopy = Intersect(Intersect(rcArea, rcReadable), RECT{0, 0, surface.Width(), surface.Height()});
+    const RECT rcCopy = IntersectRects(IntersectRects(rcArea, rcReadable), RECT{0, 0, surface.Width(), surface.Height()});
     image.rcValid = RECT{rcCopy.left - rcArea.left, rcCopy.top - rcArea.top, rcCopy.right - rcArea.left,
                          rcCopy.bottom - rcArea.top};
     std::lock_guard lock(surface.Mutex());
@@ -230,7 +223,7 @@ SPixelImage CropImage(const SPixelImage& image, int x, int y, int nWidth, int nH
     SPixelImage crop = SPixelImage::Blank(nWidth, nHeight);
     if (crop.IsEmpty())
         return crop;
-    const RECT rcValid = Intersect(image.rcValid, RECT{x, y, x + nWidth, y + nHeight});
+    const RECT rcValid = IntersectRects(image.rcValid, RECT{x, y, x + nWidth, y + nHeight});
     for (int yy = rcValid.top; yy < rcValid.bottom; ++yy)
         std::memcpy(crop.Row(yy - y) + (rcValid.left - x), image.Row(yy) + rcValid.left,
                     static_cast<size_t>(rcValid.right - rcValid.left) * 4);
@@ -303,7 +296,7 @@ BOOL DrawPixelImage(HDC hdc, const SBlitRect& rcDest, const SPixelImage& image, 
     if (nColumnFrom >= nColumnTo || nRowFrom >= nRowTo)
         return TRUE;
 
-    const RECT rcValid = Intersect(image.rcValid, RECT{0, 0, image.nWidth, image.nHeight});
+    const RECT rcValid = IntersectRects(image.rcValid, RECT{0, 0, image.nWidth, image.nHeight});
     SAxisMap columns = MapAxis(nColumnFrom, nColumnTo, dst.nWidth, src.x, src.nWidth, bMirrorX, rcValid.left,
                                rcValid.right);
     SAxisMap rows = MapAxis(nRowFrom, nRowTo, dst.nHeight, src.y, src.nHeight, bMirrorY, rcValid.top, rcValid.bottom);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/base/Rect.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/RegionOps.h"
 
@@ -24,11 +25,6 @@ int ClampCoord(int64_t n)
 RECT ClampRect(const RECT& rc)
 {
     return RECT{ClampCoord(rc.left), ClampCoord(rc.top), ClampCoord(rc.right), ClampCoord(rc.bottom)};
-}
-
-bool IsEmptyRect(const RECT& rc)
-{
-    return rc.right <= rc.left || rc.bottom <= rc.top;
 }
 
 cairo_rectangle_int_t CairoRect(const RECT& rc)
@@ -309,7 +305,7 @@ CRegion::CRegion() : m_p(cairo_region_create()) {}
 CRegion::CRegion(const RECT& rc) : m_p(nullptr)
 {
     const RECT rcClamped = ClampRect(rc);
-    if (IsEmptyRect(rcClamped)) {
+    if (IsRectEmptyValue(rcClamped)) {
         m_p = cairo_region_create();
         return;
     }
@@ -349,7 +345,7 @@ CRegion CRegion::FromRects(const std::vector<RECT>& arc)
     aRects.reserve(arc.size());
     for (const auto& rc : arc) {
         const RECT rcClamped = ClampRect(rc);
-        if (!IsEmptyRect(rcClamped))
+        if (!IsRectEmptyValue(rcClamped))
             aRects.push_back(CairoRect(rcClamped));
     }
     CRegion region;
@@ -370,7 +366,7 @@ CRegion CRegion::FromPolygons(const POINT* pPoints, const int* anCounts, int nPo
 CRegion CRegion::FromEllipse(const RECT& rcBounds)
 {
     const RECT rc = ClampRect(rcBounds);
-    if (IsEmptyRect(rc))
+    if (IsRectEmptyValue(rc))
         return CRegion();
     return ScanRoundRect(rc, rc.right - rc.left, rc.bottom - rc.top);
 }
@@ -378,7 +374,7 @@ CRegion CRegion::FromEllipse(const RECT& rcBounds)
 CRegion CRegion::FromRoundRect(const RECT& rcBounds, int nEllipseWidth, int nEllipseHeight)
 {
     const RECT rc = ClampRect(rcBounds);
-    if (IsEmptyRect(rc))
+    if (IsRectEmptyValue(rc))
         return CRegion();
     const int nWidth = static_cast<int>(std::min<int64_t>(std::abs(int64_t{nEllipseWidth}), rc.right - rc.left));
     const int nHeight = static_cast<int>(std::min<int64_t>(std::abs(int64_t{nEllipseHeight}), rc.bottom - rc.top));
@@ -447,7 +443,7 @@ bool CRegion::Contains(int x, int y) const
 bool CRegion::Overlaps(const RECT& rc) const
 {
     const RECT rcClamped = ClampRect(rc);
-    if (IsEmptyRect(rcClamped))
+    if (IsRectEmptyValue(rcClamped))
         return false;
     const cairo_rectangle_int_t rect = CairoRect(rcClamped);
     return cairo_region_contains_rectangle(m_p, &rect) != CAIRO_REGION_OVERLAP_OUT;

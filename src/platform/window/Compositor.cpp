@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 
+#include "platform/base/Rect.h"
 #include "platform/base/Waitable.h"
 #include "platform/gdi/CairoHelpers.h"
 #include "platform/gdi/SysColors.h"
@@ -15,16 +16,6 @@
 #include "platform/window/WindowManager.h"
 
 namespace {
-
-LONG Width(const RECT& rc)
-{
-    return rc.right - rc.left;
-}
-
-LONG Height(const RECT& rc)
-{
-    return rc.bottom - rc.top;
-}
 
 void PaintBackground(cairo_t* pCairo)
 {
@@ -39,8 +30,8 @@ void PaintBackground(cairo_t* pCairo)
 CRegion ShownRegion(const SWindowImage& image)
 {
     const CGdiSurface& surface = *image.spSurface;
-    CRegion rgn(RECT{0, 0, std::min<LONG>(Width(image.rcScreen), surface.Width()),
-                     std::min<LONG>(Height(image.rcScreen), surface.Height())});
+    CRegion rgn(RECT{0, 0, std::min<LONG>(RectWidth(image.rcScreen), surface.Width()),
+                     std::min<LONG>(RectHeight(image.rcScreen), surface.Height())});
     if (image.bHasRegion)
         rgn.Intersect(image.rgnWindow);
     if (image.bColorKey)
@@ -90,8 +81,8 @@ void FillImageLocked(const CWindowObject* pWnd, SWindowImage& image)
     auto& manager = CWindowManager::Get();
     image.rcScreen = pWnd->m_rcWindow;
     const POINT ptClient = manager.ClientOriginLocked(pWnd);
-    image.rcClientScreen = RECT{ptClient.x, ptClient.y, ptClient.x + Width(pWnd->m_rcClient),
-                                ptClient.y + Height(pWnd->m_rcClient)};
+    image.rcClientScreen = RECT{ptClient.x, ptClient.y, ptClient.x + RectWidth(pWnd->m_rcClient),
+                                ptClient.y + RectHeight(pWnd->m_rcClient)};
     image.bVisible = (pWnd->m_dwStyle & WS_VISIBLE) != 0;
     image.bHasRegion = pWnd->m_spWindowRegion != nullptr;
     image.rgnWindow = image.bHasRegion ? *pWnd->m_spWindowRegion : CRegion();
@@ -106,7 +97,7 @@ void FillImageLocked(const CWindowObject* pWnd, SWindowImage& image)
 // A new surface of the size, painted with the desktop colour and the images.
 std::shared_ptr<CGdiSurface> Compose(const RECT& rcArea, const std::vector<SWindowImage>& aImages)
 {
-    auto spTarget = CGdiSurface::Create(Width(rcArea), Height(rcArea));
+    auto spTarget = CGdiSurface::Create(RectWidth(rcArea), RectHeight(rcArea));
     if (!spTarget)
         return nullptr;
     std::lock_guard lock(spTarget->Mutex());
@@ -146,8 +137,8 @@ std::shared_ptr<CGdiSurface> CCompositor::SurfaceFor(HWND hTopLevel)
         rcWindow = pWnd->m_rcWindow;
     }
     // An empty window keeps a 1 x 1 surface, so its DCs exist and draw nothing visible.
-    const int nWidth = std::max<int>(1, Width(rcWindow));
-    const int nHeight = std::max<int>(1, Height(rcWindow));
+    const int nWidth = std::max<int>(1, RectWidth(rcWindow));
+    const int nHeight = std::max<int>(1, RectHeight(rcWindow));
     std::lock_guard lock(m_mutex);
     auto it = m_mapSurfaces.find(hTopLevel);
     if (it != m_mapSurfaces.end() && it->second->Width() == nWidth && it->second->Height() == nHeight)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Rect.h"
 #include "platform/base/Waitable.h"
 #include "platform/window/InputState.h"
 #include "platform/window/WindowInternal.h"
@@ -36,16 +37,6 @@ const SMonitorDesc* FromHandle(const std::vector<SMonitorDesc>& aMonitors, HMONI
     if (nValue == 0 || nValue > aMonitors.size())
         return nullptr;
     return &aMonitors[nValue - 1];
-}
-
-LONG Width(const RECT& rc)
-{
-    return rc.right - rc.left;
-}
-
-LONG Height(const RECT& rc)
-{
-    return rc.bottom - rc.top;
 }
 
 // The gap between two rectangles, measured as the window core measures it when it picks
@@ -286,29 +277,29 @@ int GetSystemMetrics(int nIndex)
     const LONG nMaxFrame = 2 * kCxFrame;
     switch (nIndex) {
     case SM_CXSCREEN:
-        return Width(rcPrimary);
+        return RectWidth(rcPrimary);
     case SM_CYSCREEN:
-        return Height(rcPrimary);
+        return RectHeight(rcPrimary);
     case SM_CXFULLSCREEN:
-        return Width(rcWork);
+        return RectWidth(rcWork);
     case SM_CYFULLSCREEN:
-        return Height(rcWork) - kCyCaption;
+        return RectHeight(rcWork) - kCyCaption;
     case SM_CXMAXIMIZED:
-        return Width(rcWork) + nMaxFrame;
+        return RectWidth(rcWork) + nMaxFrame;
     case SM_CYMAXIMIZED:
-        return Height(rcWork) + nMaxFrame;
+        return RectHeight(rcWork) + nMaxFrame;
     case SM_CXMAXTRACK:
-        return Width(rcVirtual) + nMaxFrame + 12;
+        return RectWidth(rcVirtual) + nMaxFrame + 12;
     case SM_CYMAXTRACK:
-        return Height(rcVirtual) + nMaxFrame + 12;
+        return RectHeight(rcVirtual) + nMaxFrame + 12;
     case SM_XVIRTUALSCREEN:
         return rcVirtual.left;
     case SM_YVIRTUALSCREEN:
         return rcVirtual.top;
     case SM_CXVIRTUALSCREEN:
-        return Width(rcVirtual);
+        return RectWidth(rcVirtual);
     case SM_CYVIRTUALSCREEN:
-        return Height(rcVirtual);
+        return RectHeight(rcVirtual);
     case SM_CMONITORS:
         return static_cast<int>(aMonitors.size());
     default:

@@ -34,7 +34,7 @@ bool ReachesChildren(const CWindowObject* pWnd, UINT nFlags)
 void ApplyToWindowLocked(CWindowObject* pWnd, const RECT& rc, bool bWhole, UINT nFlags)
 {
     if (nFlags & RDW_INVALIDATE) {
-        pWnd->m_rgnUpdate.Add(rc);
+        pWnd->m_rgnUpdate.Union(rc);
         if ((nFlags & RDW_ERASE) && !pWnd->m_rgnUpdate.IsEmpty())
             pWnd->m_bEraseNeeded = true;
     }
@@ -100,11 +100,6 @@ bool SendErase(HWND hWnd, const CRegion& rgnUpdate, HDC hdcGiven)
     return bErased;
 }
 
-CRegion UpdateRegionOf(const CWindowObject* pWnd)
-{
-    return CRegion::FromRects(pWnd->m_rgnUpdate.Rects());
-}
-
 void EraseNow(HWND hWnd)
 {
     CRegion rgnUpdate;
@@ -114,7 +109,7 @@ void EraseNow(HWND hWnd)
         if (!pWnd || !pWnd->m_bEraseNeeded)
             return;
         pWnd->m_bEraseNeeded = false;
-        rgnUpdate = UpdateRegionOf(pWnd);
+        rgnUpdate = pWnd->m_rgnUpdate;
     }
     SendErase(hWnd, rgnUpdate, nullptr);
 }
@@ -126,7 +121,7 @@ bool ReadUpdateRegion(HWND hWnd, BOOL bErase, CRegion& rgnUpdate, bool& bErasePe
     CWindowObject* pWnd = Manager().FindLocked(hWnd);
     if (!pWnd)
         return false;
-    rgnUpdate = UpdateRegionOf(pWnd);
+    rgnUpdate = pWnd->m_rgnUpdate;
     bErasePending = pWnd->m_bEraseNeeded && bErase;
     if (bErasePending)
         pWnd->m_bEraseNeeded = false;
@@ -305,7 +300,7 @@ HDC BeginPaint(HWND hWnd, PAINTSTRUCT* pPaint)
         if (!pWnd)
             return nullptr;
         ++pWnd->m_nBeginPaintCount;
-        rgnUpdate = UpdateRegionOf(pWnd);
+        rgnUpdate = pWnd->m_rgnUpdate;
         bErase = pWnd->m_bEraseNeeded;
         bFrame = pWnd->m_bFrameNeedsPaint;
         pWnd->m_rgnUpdate.Clear();

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/WString.h"
+#include "platform/base/Rect.h"
 #include "platform/gdi/Region.h"
-#include "platform/window/UpdateRegion.h"
 #include "platform/window/WinUser.h"
 
 class CThreadQueue;
@@ -84,7 +84,7 @@ public:
     std::shared_ptr<CThreadQueue> m_spQueue;
 
     // Paint state: invalid area (client coordinates), erase and internal-paint flags.
-    CUpdateRegion m_rgnUpdate;
+    CRegion m_rgnUpdate;
     bool m_bEraseNeeded = false;
     bool m_bInternalPaint = false;
     // Counts BeginPaint calls, so dispatch can tell whether a WM_PAINT handler painted.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/Rect.h"
 #include "platform/base/Waitable.h"
 #include "platform/window/Hook.h"
 #include "platform/window/Message.h"
@@ -19,16 +20,6 @@ CWindowManager& Manager()
     return CWindowManager::Get();
 }
 
-LONG Width(const RECT& rc)
-{
-    return rc.right - rc.left;
-}
-
-LONG Height(const RECT& rc)
-{
-    return rc.bottom - rc.top;
-}
-
 struct SPosChange {
     bool bShown = false;
     bool bHidden = false;
@@ -41,18 +32,18 @@ void InvalidateAfterResizeLocked(CWindowObject* pWnd, const RECT& rcOldClient)
 {
     const RECT& rcNew = pWnd->m_rcClient;
     const UINT nClassStyle = pWnd->m_spClass ? pWnd->m_spClass->m_nStyle : 0;
-    const bool bWidthChanged = Width(rcNew) != Width(rcOldClient);
-    const bool bHeightChanged = Height(rcNew) != Height(rcOldClient);
+    const bool bWidthChanged = RectWidth(rcNew) != RectWidth(rcOldClient);
+    const bool bHeightChanged = RectHeight(rcNew) != RectHeight(rcOldClient);
     if ((bWidthChanged && (nClassStyle & CS_HREDRAW)) || (bHeightChanged && (nClassStyle & CS_VREDRAW))) {
         RedrawLocked(pWnd, nullptr, RDW_INVALIDATE | RDW_ERASE);
         return;
     }
-    if (Width(rcNew) > Width(rcOldClient)) {
-        const RECT rc{Width(rcOldClient), 0, Width(rcNew), Height(rcNew)};
+    if (RectWidth(rcNew) > RectWidth(rcOldClient)) {
+        const RECT rc{RectWidth(rcOldClient), 0, RectWidth(rcNew), RectHeight(rcNew)};
         RedrawLocked(pWnd, &rc, RDW_INVALIDATE | RDW_ERASE | RDW_NOCHILDREN);
     }
-    if (Height(rcNew) > Height(rcOldClient)) {
-        const RECT rc{0, Height(rcOldClient), Width(rcNew), Height(rcNew)};
+    if (RectHeight(rcNew) > RectHeight(rcOldClient)) {
+        const RECT rc{0, RectHeight(rcOldClient), RectWidth(rcNew), RectHeight(rcNew)};
         RedrawLocked(pWnd, &rc, RDW_INVALIDATE | RDW_ERASE | RDW_NOCHILDREN);
     }
 }
@@ -97,7 +88,7 @@ SPosChange ApplyPosLocked(CWindowObject* pWnd, WINDOWPOS& wp, const RECT& rcNewC
     const RECT rcOldClient = pWnd->m_rcClient;
     pWnd->m_rcWindow = RECT{wp.x, wp.y, wp.x + wp.cx, wp.y + wp.cy};
     pWnd->m_rcClient = rcNewClient;
-    if (Width(rcOldClient) == Width(rcNewClient) && Height(rcOldClient) == Height(rcNewClient) &&
+    if (RectWidth(rcOldClient) == RectWidth(rcNewClient) && RectHeight(rcOldClient) == RectHeight(rcNewClient) &&
         !(wp.flags & SWP_STATECHANGED))
         wp.flags |= kSwpNoClientSize;
     if (rcOldClient.left == rcNewClient.left && rcOldClient.top == rcNewClient.top)
@@ -117,7 +108,7 @@ SPosChange ApplyPosLocked(CWindowObject* pWnd, WINDOWPOS& wp, const RECT& rcNewC
         change.bHidden = true;
     }
 
-    const bool bResized = Width(rcOldWindow) != Width(pWnd->m_rcWindow) || Height(rcOldWindow) != Height(pWnd->m_rcWindow);
+    const bool bResized = RectWidth(rcOldWindow) != RectWidth(pWnd->m_rcWindow) || RectHeight(rcOldWindow) != RectHeight(pWnd->m_rcWindow);
     if (!change.bHidden && (change.bShown || bResized || (wp.flags & SWP_FRAMECHANGED)) && !(wp.flags & SWP_NOREDRAW))
         MarkFrameForPaintLocked(pWnd);
     if (change.bHidden) {
@@ -170,13 +161,13 @@ RECT MaximizedRect(const std::shared_ptr<CWindowObject>& spWnd)
         rcScreen = Manager().ScreenWindowRectLocked(spWnd.get());
         bTopLevel = spWnd->IsTopLevel();
         if (!bTopLevel && spWnd->m_pParent)
-            rcParentClient = RECT{0, 0, Width(spWnd->m_pParent->m_rcClient), Height(spWnd->m_pParent->m_rcClient)};
+            rcParentClient = RECT{0, 0, RectWidth(spWnd->m_pParent->m_rcClient), RectHeight(spWnd->m_pParent->m_rcClient)};
     }
     MINMAXINFO mmi = DefaultMinMaxInfo(dwStyle, dwExStyle, rcScreen);
     if (!bTopLevel) {
         const LONG n = GetFrameInsets(dwStyle, dwExStyle).left;
         mmi.ptMaxPosition = POINT{-n, -n};
-        mmi.ptMaxSize = POINT{Width(rcParentClient) + 2 * n, Height(rcParentClient) + 2 * n};
+        mmi.ptMaxSize = POINT{RectWidth(rcParentClient) + 2 * n, RectHeight(rcParentClient) + 2 * n};
     }
     SendMessageW(spWnd->m_hWnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
     return RECT{mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, mmi.ptMaxPosition.x + mmi.ptMaxSize.x,
@@ -300,14 +291,14 @@ BOOL GetClientRect(HWND hWnd, RECT* pRect)
         return FALSE;
     if (hWnd && hWnd == GetDesktopWindow()) {
         const RECT rc = Manager().Backend().GetMonitors().front().rcMonitor;
-        *pRect = RECT{0, 0, Width(rc), Height(rc)};
+        *pRect = RECT{0, 0, RectWidth(rc), RectHeight(rc)};
         return TRUE;
     }
     CWaitLock lock;
     CWindowObject* pWnd = Manager().FindLocked(hWnd);
     if (!pWnd)
         return FALSE;
-    *pRect = RECT{0, 0, Width(pWnd->m_rcClient), Height(pWnd->m_rcClient)};
+    *pRect = RECT{0, 0, RectWidth(pWnd->m_rcClient), RectHeight(pWnd->m_rcClient)};
     return TRUE;
 }
 
@@ -334,8 +325,8 @@ BOOL SetWindowPosInternal(HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx,
         wp.y = rcOldWindow.top;
     }
     if (wp.flags & SWP_NOSIZE) {
-        wp.cx = Width(rcOldWindow);
-        wp.cy = Height(rcOldWindow);
+        wp.cx = RectWidth(rcOldWindow);
+        wp.cy = RectHeight(rcOldWindow);
     }
     wp.cx = std::max(wp.cx, 0);
     wp.cy = std::max(wp.cy, 0);
@@ -344,7 +335,7 @@ BOOL SetWindowPosInternal(HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx,
 
     const RECT rcNewWindow{wp.x, wp.y, wp.x + wp.cx, wp.y + wp.cy};
     const bool bMoved = rcNewWindow.left != rcOldWindow.left || rcNewWindow.top != rcOldWindow.top;
-    const bool bSized = Width(rcNewWindow) != Width(rcOldWindow) || Height(rcNewWindow) != Height(rcOldWindow);
+    const bool bSized = RectWidth(rcNewWindow) != RectWidth(rcOldWindow) || RectHeight(rcNewWindow) != RectHeight(rcOldWindow);
     if (!bMoved)
         wp.flags |= SWP_NOMOVE;
     if (!bSized)
@@ -453,7 +444,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
     if (bShow != bWasVisible)
         SendMessageW(hWnd, WM_SHOWWINDOW, bShow ? TRUE : FALSE, 0);
     nFlags |= bShow ? SWP_SHOWWINDOW : (SWP_HIDEWINDOW | SWP_NOACTIVATE);
-    SetWindowPosInternal(hWnd, HWND_TOP, rcNew.left, rcNew.top, Width(rcNew), Height(rcNew), nFlags);
+    SetWindowPosInternal(hWnd, HWND_TOP, rcNew.left, rcNew.top, RectWidth(rcNew), RectHeight(rcNew), nFlags);
     return bWasVisible ? TRUE : FALSE;
 }
 

@@ -1,8 +1,9 @@
 #include "system/window/WindowRelations.h"
 
+#include "platform/base/Rect.h"
+#include "platform/gdi/Region.h"
 #include "platform/window/Input.h"
 #include "platform/window/Monitors.h"
-#include "platform/window/UpdateRegion.h"
 #include "platform/window/Window.h"
 #include "system/window/WindowText.h"
 
@@ -83,8 +84,7 @@ BOOL IsWindowContentVisible(HWND hWnd)
     if (IsRectEmptyValue(rcVisible))
         return FALSE;
 
-    CUpdateRegion visible;
-    visible.Add(rcVisible);
+    CRegion visible(rcVisible);
     for (HWND h = GetWindow(hTop, GW_HWNDPREV); h && !visible.IsEmpty(); h = GetWindow(h, GW_HWNDPREV)) {
         RECT rcCover;
         if (IsWindowVisible(h) && !IsIconic(h) && GetWindowRect(h, &rcCover))

@@ -8,7 +8,7 @@
 #include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/window/Compositor.h"
-#include "platform/window/UpdateRegion.h"
+#include "platform/base/Rect.h"
 #include "platform/window/WindowDC.h"
 
 class CCompositeTest : public CWindowTest {

@@ -13,6 +13,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/base/Rect.h"
 #include "platform/base/ThreadId.h"
 #include "platform/base/Waitable.h"
 #include "platform/window/Compositor.h"
@@ -59,14 +60,6 @@ bool ReadWindowState(HWND hWnd, SWindowState& state)
     state.dwExStyle = spWnd->m_dwExStyle;
     state.strTitle = spWnd->m_strText;
     return true;
-}
-
-int Width(const RECT& rc) { return rc.right - rc.left; }
-int Height(const RECT& rc) { return rc.bottom - rc.top; }
-
-bool SameRect(const RECT& a, const RECT& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 RECT RectOf(const SDL_Rect& rc) { return RECT{rc.x, rc.y, rc.x + rc.w, rc.y + rc.h}; }
@@ -345,7 +338,7 @@ void CSdlDisplay::Sync(HWND hWnd)
     SShown& shown = m_mapShown[hWnd];
     const bool bFramed = (state.dwStyle & WS_CAPTION) == WS_CAPTION;
     const RECT rcShown = bFramed ? image.rcClientScreen : image.rcScreen;
-    const bool bVisible = image.bVisible && Width(rcShown) > 0 && Height(rcShown) > 0;
+    const bool bVisible = image.bVisible && RectWidth(rcShown) > 0 && RectHeight(rcShown) > 0;
     if (!shown.pWindow) {
         if (!bVisible) {
             m_mapShown.erase(hWnd);
@@ -361,7 +354,7 @@ void CSdlDisplay::Sync(HWND hWnd)
     }
     SDL_Window* pWindow = shown.pWindow;
     shown.ptOffset = POINT{rcShown.left - image.rcScreen.left, rcShown.top - image.rcScreen.top};
-    shown.szExtra = SIZE{Width(image.rcScreen) - Width(rcShown), Height(image.rcScreen) - Height(rcShown)};
+    shown.szExtra = SIZE{RectWidth(image.rcScreen) - RectWidth(rcShown), RectHeight(image.rcScreen) - RectHeight(rcShown)};
     if (!bVisible) {
         if (shown.bVisible)
             SDL_HideWindow(pWindow);
@@ -370,9 +363,9 @@ void CSdlDisplay::Sync(HWND hWnd)
     }
     if (bFramed != shown.bFramed)
         SDL_SetWindowBordered(pWindow, bFramed ? SDL_TRUE : SDL_FALSE);
-    if (!SameRect(rcShown, shown.rcShown)) {
+    if (!RectsEqual(rcShown, shown.rcShown)) {
         SDL_SetWindowPosition(pWindow, rcShown.left, rcShown.top);
-        SDL_SetWindowSize(pWindow, Width(rcShown), Height(rcShown));
+        SDL_SetWindowSize(pWindow, RectWidth(rcShown), RectHeight(rcShown));
     }
     if ((state.dwExStyle ^ shown.dwExStyle) & WS_EX_TOPMOST)
         SDL_SetWindowAlwaysOnTop(pWindow, (state.dwExStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
@@ -403,7 +396,7 @@ void CSdlDisplay::Create(HWND hWnd, SShown& shown, const SWindowState& state)
     if (state.dwExStyle & WS_EX_TOOLWINDOW)
         nFlags |= SDL_WINDOW_SKIP_TASKBAR;
     const RECT& rc = shown.rcShown;
-    shown.pWindow = SDL_CreateWindow(state.strTitle.ToUtf8().c_str(), rc.left, rc.top, Width(rc), Height(rc), nFlags);
+    shown.pWindow = SDL_CreateWindow(state.strTitle.ToUtf8().c_str(), rc.left, rc.top, RectWidth(rc), RectHeight(rc), nFlags);
     if (!shown.pWindow)
         return;
     shown.dwExStyle = state.dwExStyle;
@@ -558,7 +551,7 @@ void CSdlDisplay::HandleWindowEvent(HWND hWnd, const SDL_WindowEvent& event)
         // Our own moves come back as events too: only a different place is the user's.
         if (event.data1 == shown.rcShown.left && event.data2 == shown.rcShown.top)
             break;
-        const int nWidth = Width(shown.rcShown), nHeight = Height(shown.rcShown);
+        const int nWidth = RectWidth(shown.rcShown), nHeight = RectHeight(shown.rcShown);
         shown.rcShown = RECT{event.data1, event.data2, event.data1 + nWidth, event.data2 + nHeight};
         const POINT pt{event.data1 - shown.ptOffset.x, event.data2 - shown.ptOffset.y};
         Post([hWnd, pt] { SetWindowPos(hWnd, nullptr, pt.x, pt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE); });
@@ -567,7 +560,7 @@ void CSdlDisplay::HandleWindowEvent(HWND hWnd, const SDL_WindowEvent& event)
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
         // The window's surface has its new size only now.
         Present(hWnd);
-        if (event.data1 == Width(shown.rcShown) && event.data2 == Height(shown.rcShown))
+        if (event.data1 == RectWidth(shown.rcShown) && event.data2 == RectHeight(shown.rcShown))
             break;
         shown.rcShown.right = shown.rcShown.left + event.data1;
         shown.rcShown.bottom = shown.rcShown.top + event.data2;
