@@ -116,8 +116,10 @@ void CThumbnailThread::ProcessMainThreadMessage(int nCode, LPARAM nArgument)
 {
     if (nCode != kDoneMessage || m_bDetached)
         return;
+    // The job is done but the thread may not have returned yet: wait for it, owner or not,
+    // or the reaping below would skip it and it would count as running for ever.
+    Stop();
     if (CThumbnailCache* pOwner = m_pOwner.load()) {
-        Stop();
         if (static_cast<int>(nArgument) != 0)
             pOwner->OnThumbnailDone(m_spRequest.Get());
     }
