@@ -24,6 +24,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "library/support/LibraryTest.h"
 #include "platform/base/ThreadId.h"
+#include "platform/base/Waitable.h"
 #include "platform/window/Message.h"
 #include "support/AudioFixtures.h"
 #include "system/files/FilesInUse.h"
@@ -455,6 +456,13 @@ TEST_F(TagSaveHelperTest, ThreadWaitsForAFileInUseAndDropsItAfterFourHours)
     m_bZoneActive = true;
     RegisterFileInUse(ToText(path));
     SetArtist(pRecord, u"Later");
+    // The saver sleeps out each pass on the test's clock: the clock may move only while it
+    // sleeps, or a pass starting just after the move would wait for a move that never comes.
+    const size_t nOtherSleepers = GetBlockedWaiterCount();
+    auto advanceWhileAsleep = [&](uint64_t nMilliseconds) {
+        ASSERT_TRUE(WaitForBlockedWaiters(nOtherSleepers + 1, thread_test::kRealLimit));
+        Clock().Advance(nMilliseconds);
+    };
     ASSERT_TRUE(FileMap().FlushPendingTagWrites(false, 1));
     CTagSaveHelper* pSaver = FileMap().GetTagSaveHelper();
     ASSERT_NE(pSaver, nullptr);
@@ -466,7 +474,7 @@ TEST_F(TagSaveHelperTest, ThreadWaitsForAFileInUseAndDropsItAfterFourHours)
     ASSERT_TRUE(Eventually([&] { return lockedSince() != 0; }));
     EXPECT_FALSE(pSaver->IsPlayingFileWaiting());
 
-    Clock().Advance(6000);
+    advanceWhileAsleep(6000);
     ASSERT_TRUE(Eventually([&] { return pSaver->IsPlayingFileWaiting(); }));
     EXPECT_TRUE(Eventually([&] {
         PumpNotifications();
@@ -474,7 +482,7 @@ TEST_F(TagSaveHelperTest, ThreadWaitsForAFileInUseAndDropsItAfterFourHours)
     }));
     EXPECT_EQ(pSaver->GetRemaining(), 1) << "still queued";
 
-    Clock().Advance(4ULL * 3600 * 1000);
+    advanceWhileAsleep(4ULL * 3600 * 1000);
     ASSERT_TRUE(Eventually([&] { return pSaver->GetRemaining() == 0; }));
     FlushAndWait();
     EXPECT_TRUE(BoxesMention(u"File locked: " + ToText(path)));
