@@ -19,3 +19,10 @@ bool RectsEqual(const RECT& a, const RECT& b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
+
+LONG RectGap(const RECT& a, const RECT& b)
+{
+    const LONG dx = std::max<LONG>({0, a.left - b.right, b.left - a.right});
+    const LONG dy = std::max<LONG>({0, a.top - b.bottom, b.top - a.bottom});
+    return dx + dy;
+}

@@ -39,15 +39,6 @@ const SMonitorDesc* FromHandle(const std::vector<SMonitorDesc>& aMonitors, HMONI
     return &aMonitors[nValue - 1];
 }
 
-// The gap between two rectangles, measured as the window core measures it when it picks
-// the nearest monitor, so both agree.
-LONG Gap(const RECT& a, const RECT& b)
-{
-    const LONG dx = std::max<LONG>({0, a.left - b.right, b.left - a.right});
-    const LONG dy = std::max<LONG>({0, a.top - b.bottom, b.top - a.bottom});
-    return dx + dy;
-}
-
 LONGLONG OverlapArea(const RECT& a, const RECT& b)
 {
     const LONGLONG cx = std::min(a.right, b.right) - std::max(a.left, b.left);
@@ -61,7 +52,7 @@ HMONITOR Fallback(const std::vector<SMonitorDesc>& aMonitors, const RECT& rc, DW
         size_t nBest = 0;
         LONG nBestGap = std::numeric_limits<LONG>::max();
         for (size_t i = 0; i < aMonitors.size(); ++i) {
-            const LONG nGap = Gap(aMonitors[i].rcMonitor, rc);
+            const LONG nGap = RectGap(aMonitors[i].rcMonitor, rc);
             if (nGap < nBestGap) {
                 nBestGap = nGap;
                 nBest = i;

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <limits>
 
+#include "platform/base/Rect.h"
 #include "platform/base/Waitable.h"
 #include "platform/window/InputLayer.h"
 #include "platform/window/ThreadQueue.h"
@@ -109,19 +110,12 @@ bool CWindowManager::IsVisibleLocked(const CWindowObject* pWnd) const
 
 namespace {
 
-LONG DistanceBetween(const RECT& a, const RECT& b)
-{
-    const LONG dx = std::max<LONG>({0, a.left - b.right, b.left - a.right});
-    const LONG dy = std::max<LONG>({0, a.top - b.bottom, b.top - a.bottom});
-    return dx + dy;
-}
-
 const SMonitorDesc& NearestMonitor(const std::vector<SMonitorDesc>& aMonitors, const RECT& rc)
 {
     const SMonitorDesc* pBest = &aMonitors.front();
     LONG nBest = std::numeric_limits<LONG>::max();
     for (const auto& monitor : aMonitors) {
-        const LONG n = DistanceBetween(monitor.rcMonitor, rc);
+        const LONG n = RectGap(monitor.rcMonitor, rc);
         if (n < nBest) {
             nBest = n;
             pBest = &monitor;
