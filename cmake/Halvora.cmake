@@ -23,11 +23,49 @@ function(halvora_area_libraries area out)
     set(${out} ${libs} PARENT_SCOPE)
 endfunction()
 
+# Which tests a build holds: "all", or "threads" (for the ThreadSanitizer build) for the tests
+# that share data between threads. Those are the tests whose name holds "Thread"; the threads
+# build takes the files that hold one, with the helper files that hold no test at all.
+set(HALVORA_TESTS "all" CACHE STRING "Tests to build: all, or threads")
+set_property(CACHE HALVORA_TESTS PROPERTY STRINGS all threads)
+set(HALVORA_THREAD_TEST_NAME "Thread")
+
+function(halvora_select_thread_tests out)
+    set(selected)
+    set(found OFF)
+    foreach(source ${ARGN})
+        file(STRINGS "${source}" tests REGEX "^TEST(_F|_P)?\\(")
+        file(STRINGS "${source}" thread_tests
+            REGEX "^TEST(_F|_P)?\\([^)]*${HALVORA_THREAD_TEST_NAME}")
+        if(thread_tests)
+            set(found ON)
+        endif()
+        if(NOT tests OR thread_tests)
+            list(APPEND selected "${source}")
+        endif()
+    endforeach()
+    if(NOT found)
+        set(selected)
+    endif()
+    set(${out} ${selected} PARENT_SCOPE)
+endfunction()
+
+# The sanitizer builds compile test code unoptimised: it is mostly assertion macros, slow to
+# optimise and run once; the code under test keeps its optimisation.
+function(halvora_test_compile_options target)
+    if(HALVORA_SANITIZE)
+        target_compile_options(${target} PRIVATE -O0)
+    endif()
+endfunction()
+
 # One test executable per top-level area: halvora_test_area(<area> [LINK libs...])
 # takes every .cpp under tests/<area>/, recursively, and links the area's libraries.
 function(halvora_test_area area)
     cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${area}/*.cpp")
+    if(HALVORA_TESTS STREQUAL "threads")
+        halvora_select_thread_tests(sources ${sources})
+    endif()
     if(NOT sources)
         return()
     endif()
@@ -36,6 +74,7 @@ function(halvora_test_area area)
     target_link_libraries(${area}_tests PRIVATE hv_test_support ${libs} ${ARG_LINK})
     # Executables are position-independent executables, not PIC: they get a PCH of their own.
     target_precompile_headers(${area}_tests PRIVATE <gtest/gtest.h> <gmock/gmock.h> <memory> <string> <vector>)
+    halvora_test_compile_options(${area}_tests)
     gtest_discover_tests(${area}_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${area})
 endfunction()
 

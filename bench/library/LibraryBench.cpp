@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFields = 30;
+constexpr int kFieldCount = 30;
 
 const int kRecords = BenchRecordCount();
 
@@ -87,8 +87,8 @@ std::unique_ptr<HVDB> MakeLibrary(int nRecords)
     if (!pLibrary->Load())
         std::abort();
     CFieldArray* pFields = pLibrary->GetFieldArray();
-    CLibraryField* apFields[kFields];
-    for (int nField = 0; nField < kFields; ++nField) {
+    CLibraryField* apFields[kFieldCount];
+    for (int nField = 0; nField < kFieldCount; ++nField) {
         auto* pField = new CLibraryField(pLibrary.get());
         pField->m_strName = pField->m_strDisplayName = FieldName(nField);
         pField->m_nDataType = DataTypeOf(nField);
@@ -100,7 +100,7 @@ std::unique_ptr<HVDB> MakeLibrary(int nRecords)
     CMediaFileMap* pMap = pLibrary->GetFileMap();
     for (int nRecord = 0; nRecord < nRecords; ++nRecord) {
         CMediaFile* pRecord = pMap->CreateFile(kSourceLibrary, kSavedInLibrary);
-        for (int nField = 0; nField < kFields; ++nField)
+        for (int nField = 0; nField < kFieldCount; ++nField)
             pRecord->SetFieldValue(apFields[nField], ValueOf(nField, nRecord, random), false);
     }
     return pLibrary;

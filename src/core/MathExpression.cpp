@@ -128,7 +128,7 @@ bool IsLowerLetter(char16_t ch)
     return ch >= u'a' && ch <= u'z';
 }
 
-bool IsDigit(char16_t ch)
+bool IsDecimalDigit(char16_t ch)
 {
     return ch >= u'0' && ch <= u'9';
 }
@@ -310,7 +310,7 @@ private:
             } else if (ch == u',') {
                 m_aTokens.push_back(MakeToken(eTokenComma));
                 ++i;
-            } else if (IsDigit(ch) || ch == u'.') {
+            } else if (IsDecimalDigit(ch) || ch == u'.') {
                 if (!ReadNumber(svText, i))
                     return false;
             } else if (IsLowerLetter(ch)) {
@@ -340,7 +340,7 @@ private:
     bool ReadName(std::u16string_view svText, size_t& i)
     {
         const size_t nStart = i;
-        while (i < svText.size() && (IsLowerLetter(svText[i]) || IsDigit(svText[i])))
+        while (i < svText.size() && (IsLowerLetter(svText[i]) || IsDecimalDigit(svText[i])))
             ++i;
         if (i - nStart > static_cast<size_t>(kMaxMathNameLength))
             return false;

@@ -23,7 +23,7 @@ CWString NumberToText(TNumber value)
     return AsciiToText(sz, result.ptr);
 }
 
-bool IsBlank(char16_t ch)
+bool IsCSpace(char16_t ch)
 {
     return ch == u' ' || (ch >= u'\t' && ch <= u'\r');
 }
@@ -32,7 +32,7 @@ bool IsBlank(char16_t ch)
 std::string NumberChars(std::u16string_view sv)
 {
     size_t i = 0;
-    while (i < sv.size() && IsBlank(sv[i]))
+    while (i < sv.size() && IsCSpace(sv[i]))
         ++i;
     std::string str;
     for (; i < sv.size() && sv[i] < 0x80; ++i) {

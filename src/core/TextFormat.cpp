@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int64_t kSecondsPerHour = 3600;
-constexpr int64_t kSecondsPerDay = 86400;
+constexpr int64_t kSecondsInADay = 86400;
 constexpr int64_t kSecondsPerYear = 31536000;
 
 CWString Translate(const CWString& strText)
@@ -109,12 +109,12 @@ CWString FormatDuration(int64_t nSeconds, int nStyle)
         return str;
     }
     const double dSeconds = static_cast<double>(nSeconds);
-    if (nTotal < static_cast<uint64_t>(kSecondsPerDay))
+    if (nTotal < static_cast<uint64_t>(kSecondsInADay))
         return FormatDuration2(nSeconds, 1);
-    if (nTotal < static_cast<uint64_t>(2 * kSecondsPerDay))
+    if (nTotal < static_cast<uint64_t>(2 * kSecondsInADay))
         return FillNumberFormat(u"%.1f hours", u"%.1f", FixedText(dSeconds / kSecondsPerHour, 1));
     if (nTotal < static_cast<uint64_t>(kSecondsPerYear))
-        return FillNumberFormat(u"%.1f days", u"%.1f", FixedText(dSeconds / kSecondsPerDay, 1));
+        return FillNumberFormat(u"%.1f days", u"%.1f", FixedText(dSeconds / kSecondsInADay, 1));
     return FillNumberFormat(u"%.2f years", u"%.2f", FixedText(dSeconds / kSecondsPerYear, 2));
 }
 

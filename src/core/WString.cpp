@@ -1009,14 +1009,14 @@ void PrintTo(const CWString& str, std::ostream* pStream)
 
 namespace {
 
-struct SToken {
+struct SCountedToken {
     int m_nTextStart = 0;
     int m_nTextLength = 0;
     int m_nEnd = 0;
 };
 
 // Reads "(" digits ":" then exactly that many units and ")" at nPos.
-bool ParseCountedToken(std::u16string_view sv, int nPos, SToken& token)
+bool ParseCountedToken(std::u16string_view sv, int nPos, SCountedToken& token)
 {
     if (nPos < 0 || static_cast<size_t>(nPos) >= sv.size() || sv[static_cast<size_t>(nPos)] != u'(')
         return false;
@@ -1098,7 +1098,7 @@ bool CWString::StartsWithCountedToken(int nPos) const
 
 CWString CWString::ReadCountedToken(ETokenRead eRead, const CWString& strDefault)
 {
-    SToken token;
+    SCountedToken token;
     if (!ParseCountedToken(View(), 0, token))
         return strDefault;
     CWString strToken = Mid(token.m_nTextStart, token.m_nTextLength);
@@ -1109,7 +1109,7 @@ CWString CWString::ReadCountedToken(ETokenRead eRead, const CWString& strDefault
 
 int CWString::ReadCountedInt(ETokenRead eRead, int nDefault)
 {
-    SToken token;
+    SCountedToken token;
     if (!ParseCountedToken(View(), 0, token))
         return nDefault;
     int nValue = nDefault;
@@ -1122,7 +1122,7 @@ int CWString::ReadCountedInt(ETokenRead eRead, int nDefault)
 
 CWString CWString::ReadCountedToken(int& nPos, const CWString& strDefault) const
 {
-    SToken token;
+    SCountedToken token;
     if (!ParseCountedToken(View(), nPos, token))
         return strDefault;
     nPos = token.m_nEnd;
@@ -1131,7 +1131,7 @@ CWString CWString::ReadCountedToken(int& nPos, const CWString& strDefault) const
 
 int CWString::ReadCountedInt(int& nPos, int nDefault) const
 {
-    SToken token;
+    SCountedToken token;
     if (!ParseCountedToken(View(), nPos, token))
         return nDefault;
     nPos = token.m_nEnd;

@@ -8,16 +8,16 @@
 
 namespace {
 
-bool IsBlank(char16_t ch)
+bool IsSpaceOrTab(char16_t ch)
 {
     return ch == u' ' || ch == u'\t';
 }
 
 std::u16string_view TrimBlanks(std::u16string_view sv)
 {
-    while (!sv.empty() && IsBlank(sv.front()))
+    while (!sv.empty() && IsSpaceOrTab(sv.front()))
         sv.remove_prefix(1);
-    while (!sv.empty() && IsBlank(sv.back()))
+    while (!sv.empty() && IsSpaceOrTab(sv.back()))
         sv.remove_suffix(1);
     return sv;
 }

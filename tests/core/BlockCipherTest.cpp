@@ -8,7 +8,7 @@
 
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& str)
+std::vector<uint8_t> CipherBytes(const std::string& str)
 {
     return std::vector<uint8_t>(str.begin(), str.end());
 }
@@ -55,7 +55,7 @@ TEST_F(CBlockCipherTest, RoundTripsInWholeBlocks)
 
 TEST_F(CBlockCipherTest, HidesTheTextAndNeverRepeatsItself)
 {
-    const std::vector<uint8_t> abPlain = Bytes("<configuration><add key=\"secret\" value=\"42\"/></configuration>");
+    const std::vector<uint8_t> abPlain = CipherBytes("<configuration><add key=\"secret\" value=\"42\"/></configuration>");
     const std::vector<uint8_t> abFirst = Encipher(abPlain);
     const std::vector<uint8_t> abSecond = Encipher(abPlain);
     EXPECT_NE(abFirst, abSecond);
@@ -74,7 +74,7 @@ TEST_F(CBlockCipherTest, HidesTheTextAndNeverRepeatsItself)
 
 TEST_F(CBlockCipherTest, WrongKeyFailsCleanly)
 {
-    const std::vector<uint8_t> abSealed = Encipher(Bytes("some settings"));
+    const std::vector<uint8_t> abSealed = Encipher(CipherBytes("some settings"));
     for (const char16_t* szKey : {u"Halvora test kez", u"halvora test key", u"Halvora test key "}) {
         CBlockCipher other;
         ASSERT_TRUE(other.SetKey(szKey).IsOk());

@@ -8,7 +8,7 @@
 namespace {
 
 constexpr double kHour = 1.0 / 24.0;
-constexpr double kSecond = 1.0 / 86400.0;
+constexpr double kOneSecond = 1.0 / 86400.0;
 
 class DateTimeTest : public CDateTimeTestBase { };
 
@@ -27,8 +27,8 @@ TEST_F(DateTimeTest, UnixTimeOfNoDateIsZeroAndSecondsRound)
 {
     EXPECT_EQ(0, CDateTime().ToUnixTime());
     EXPECT_EQ(0, CDateTime(std::numeric_limits<double>::quiet_NaN()).ToUnixTime());
-    EXPECT_EQ(11, CDateTime(25569.0 + 10.6 * kSecond).ToUnixTime());
-    EXPECT_EQ(10, CDateTime(25569.0 + 10.4 * kSecond).ToUnixTime());
+    EXPECT_EQ(11, CDateTime(25569.0 + 10.6 * kOneSecond).ToUnixTime());
+    EXPECT_EQ(10, CDateTime(25569.0 + 10.4 * kOneSecond).ToUnixTime());
 }
 
 // UTC <-> local uses the bias in force now, not the bias at the date.
@@ -153,19 +153,19 @@ TEST_F(DateTimeTest, PartsRoundToTheNearestSecond)
     EXPECT_EQ(0, noonish.GetMinute());
     EXPECT_EQ(0, noonish.GetSecond());
 
-    const CDateTime lastInstant(MakeDate(2024, 12, 31, 23, 59, 59).GetValue() + 0.6 * kSecond);
+    const CDateTime lastInstant(MakeDate(2024, 12, 31, 23, 59, 59).GetValue() + 0.6 * kOneSecond);
     EXPECT_EQ(2025, lastInstant.GetYear());
     EXPECT_EQ(1, lastInstant.GetMonth());
     EXPECT_EQ(1, lastInstant.GetDay());
     EXPECT_EQ(0, lastInstant.GetHour());
 
-    const CDateTime date(MakeDate(2024, 3, 5, 14, 30, 15).GetValue() + 0.4 * kSecond);
+    const CDateTime date(MakeDate(2024, 3, 5, 14, 30, 15).GetValue() + 0.4 * kOneSecond);
     SSystemTime st;
     ASSERT_TRUE(DateToSystemTime(date, false, st));
     EXPECT_EQ(15, st.m_nSecond);
     EXPECT_EQ(400, st.m_nMilliseconds);
     EXPECT_EQ(2, st.m_nDayOfWeek); // Tuesday
-    ASSERT_TRUE(DateToSystemTime(CDateTime(date.GetValue() + 0.2 * kSecond), true, st));
+    ASSERT_TRUE(DateToSystemTime(CDateTime(date.GetValue() + 0.2 * kOneSecond), true, st));
     EXPECT_EQ(16, st.m_nSecond);
     EXPECT_EQ(0, st.m_nMilliseconds);
     EXPECT_EQ((std::vector<int> { 2024, 3, 5, 14, 30 }),
@@ -219,7 +219,7 @@ TEST_F(DateTimeTest, RoundToMinuteNeverChangesTheHourOrDay)
         date.RoundToMinute();
         EXPECT_EQ(MakeDate(2024, 3, 5, c.anExpected[0], c.anExpected[1], 0).GetValue(), date.GetValue());
     }
-    CDateTime almost(MakeDate(2024, 3, 5, 23, 59, 59).GetValue() + 0.9 * kSecond);
+    CDateTime almost(MakeDate(2024, 3, 5, 23, 59, 59).GetValue() + 0.9 * kOneSecond);
     almost.RoundToMinute();
     EXPECT_EQ(MakeDate(2024, 3, 5, 23, 59, 0).GetValue(), almost.GetValue());
     CDateTime noDate;
@@ -262,7 +262,7 @@ TEST_F(DateTimeTest, SetDayAndSetMonth)
         EXPECT_NEAR(c.dExpected, date.GetValue(), 1e-9);
     }
     // Milliseconds of the time survive.
-    CDateTime precise(dDate + 0.25 * kSecond);
+    CDateTime precise(dDate + 0.25 * kOneSecond);
     precise.SetDay(6);
     SSystemTime st;
     ASSERT_TRUE(DateToSystemTime(precise, false, st));
@@ -312,11 +312,11 @@ TEST_F(DateTimeTest, CompareTimeRangesInstantsAndWholeSeconds)
     const CDateTime aEnd = MakeDate(2024, 3, 5, 11, 0, 0);
     int nOverlap = 0;
     for (int nSecond = 3600 * 10 - 120; nSecond <= 3600 * 11 + 120; nSecond += 1) {
-        const CDateTime t(MakeDate(2024, 3, 5).GetValue() + nSecond * kSecond);
+        const CDateTime t(MakeDate(2024, 3, 5).GetValue() + nSecond * kOneSecond);
         const bool bInside = nSecond > 3600 * 10 - 60 && nSecond < 3600 * 11 + 60;
         ASSERT_EQ(bInside, CompareTimeRanges(aStart, aEnd, t, t, 60, nOverlap) == 5) << nSecond;
     }
-    const CDateTime bStart(aEnd.GetValue() - 300 * kSecond);
+    const CDateTime bStart(aEnd.GetValue() - 300 * kOneSecond);
     EXPECT_EQ(4, CompareTimeRanges(aStart, aEnd, bStart, MakeDate(2024, 3, 5, 12, 0, 0), 60, nOverlap));
     EXPECT_EQ(300, nOverlap);
 }

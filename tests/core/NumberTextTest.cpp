@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string U8(const CWString& str)
+std::string NumberUtf8(const CWString& str)
 {
     return str.ToUtf8();
 }
@@ -43,7 +43,7 @@ TEST(NumberTextIntegers, IntToTextSignAndPadding)
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szExpected);
-        EXPECT_EQ(c.szExpected, U8(IntToText(c.nValue, c.nMinDigits)));
+        EXPECT_EQ(c.szExpected, NumberUtf8(IntToText(c.nValue, c.nMinDigits)));
     }
 }
 
@@ -72,7 +72,7 @@ TEST(NumberTextIntegers, Int64ToTextRadixAndDigits)
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
-        EXPECT_EQ(c.szExpected, U8(Int64ToText(c.nValue, c.nRadix, c.nMinDigits)));
+        EXPECT_EQ(c.szExpected, NumberUtf8(Int64ToText(c.nValue, c.nRadix, c.nMinDigits)));
     }
 }
 
@@ -119,7 +119,7 @@ TEST(NumberTextIntegers, UIntToTextRadix)
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(std::to_string(c.nValue) + " radix " + std::to_string(c.nRadix));
-        EXPECT_EQ(c.szExpected, U8(UIntToTextRadix(c.nValue, c.nRadix)));
+        EXPECT_EQ(c.szExpected, NumberUtf8(UIntToTextRadix(c.nValue, c.nRadix)));
     }
 }
 
@@ -130,8 +130,8 @@ TEST(NumberTextDoubles, ShortestTextReadsBackExactly)
         -std::numeric_limits<double>::min(), 9007199254740993.0 };
     for (double d : kValues) {
         const CWString str = DoubleToText(d);
-        SCOPED_TRACE(U8(str));
-        EXPECT_EQ(std::string::npos, U8(str).find_first_of("eE")) << "never an exponent";
+        SCOPED_TRACE(NumberUtf8(str));
+        EXPECT_EQ(std::string::npos, NumberUtf8(str).find_first_of("eE")) << "never an exponent";
         int nEnd = -1;
         const double dBack = TextToDouble(str, &nEnd);
         EXPECT_TRUE(SameBits(d, dBack)) << "read back " << dBack;
@@ -164,7 +164,7 @@ TEST(NumberTextDoubles, DoubleToTextForms)
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
-        EXPECT_EQ(c.szExpected, U8(DoubleToText(c.dValue, c.nDecimals)));
+        EXPECT_EQ(c.szExpected, NumberUtf8(DoubleToText(c.dValue, c.nDecimals)));
     }
 }
 
@@ -216,7 +216,7 @@ TEST(NumberTextDoubles, IgnoresTheUserLocale)
         bSet = bSet || std::setlocale(LC_ALL, pszLocale) != nullptr;
     if (!bSet)
         GTEST_SKIP() << "no locale with a decimal comma is installed";
-    const std::string strDouble = U8(DoubleToText(1.5, 2));
+    const std::string strDouble = NumberUtf8(DoubleToText(1.5, 2));
     const double dRead = TextToDouble(u"2.25");
     std::setlocale(LC_ALL, strOld.c_str());
     EXPECT_EQ("1.50", strDouble);
@@ -279,7 +279,7 @@ TEST(NumberTextGuid, ParsesWithOrWithoutBracesAndWritesUpperCase)
 {
     for (const char16_t* pszText : { u"{6B29FC40-CA47-1067-B31D-00DD010662DA}", u"6b29fc40-ca47-1067-b31d-00dd010662da",
              u"{6b29fc40-ca47-1067-b31d-00dd010662da", u"6B29FC40-CA47-1067-B31D-00DD010662DA}" }) {
-        SCOPED_TRACE(U8(pszText));
+        SCOPED_TRACE(NumberUtf8(pszText));
         SGuid guid;
         ASSERT_TRUE(GuidFromText(pszText, guid));
         EXPECT_EQ(0x6B29FC40u, guid.m_nData1);
@@ -287,9 +287,9 @@ TEST(NumberTextGuid, ParsesWithOrWithoutBracesAndWritesUpperCase)
         EXPECT_EQ(0x1067, guid.m_nData3);
         const uint8_t abData4[8] = { 0xB3, 0x1D, 0x00, 0xDD, 0x01, 0x06, 0x62, 0xDA };
         EXPECT_EQ(0, std::memcmp(abData4, guid.m_abData4, 8));
-        EXPECT_EQ("{6B29FC40-CA47-1067-B31D-00DD010662DA}", U8(GuidToText(guid)));
+        EXPECT_EQ("{6B29FC40-CA47-1067-B31D-00DD010662DA}", NumberUtf8(GuidToText(guid)));
     }
-    EXPECT_EQ("{00000000-0000-0000-0000-000000000000}", U8(GuidToText(SGuid {})));
+    EXPECT_EQ("{00000000-0000-0000-0000-000000000000}", NumberUtf8(GuidToText(SGuid {})));
 }
 
 TEST(NumberTextGuid, BadTextGivesTheNullGuid)
@@ -303,7 +303,7 @@ TEST(NumberTextGuid, BadTextGivesTheNullGuid)
         u"{+B29FC40-CA47-1067-B31D-00DD010662DA}", // sign
     };
     for (const char16_t* pszText : kBad) {
-        SCOPED_TRACE(U8(pszText));
+        SCOPED_TRACE(NumberUtf8(pszText));
         SGuid guid;
         guid.m_nData1 = 1;
         EXPECT_FALSE(GuidFromText(pszText, guid));
@@ -407,8 +407,8 @@ TEST(NumberTextMaths, MapRangeRoundedEqualizerBands)
 
 TEST(NumberTextMaths, Rectangles)
 {
-    EXPECT_EQ("1,2,3,4", U8(RectToText(1, 2, 3, 4)));
-    EXPECT_EQ("-10,-20,30,40", U8(RectToText(-10, -20, 30, 40)));
+    EXPECT_EQ("1,2,3,4", NumberUtf8(RectToText(1, 2, 3, 4)));
+    EXPECT_EQ("-10,-20,30,40", NumberUtf8(RectToText(-10, -20, 30, 40)));
     EXPECT_FALSE(IsOutsideBounds(0, 0, 1, 1));
     EXPECT_TRUE(IsOutsideBounds(5, 0, 5, 10)) << "zero width";
     EXPECT_TRUE(IsOutsideBounds(0, 5, 10, 4)) << "negative height";
@@ -436,6 +436,6 @@ TEST(NumberTextVersions, ParseAndFormat)
         SCOPED_TRACE(c.szWhy);
         EXPECT_EQ(c.nExpected, ParseVersionNumber(c.pszText));
         EXPECT_EQ(c.nExpected, GetFileVersionNumber(c.pszText));
-        EXPECT_EQ(c.szFormatted, U8(FormatVersionNumber(c.nExpected)));
+        EXPECT_EQ(c.szFormatted, NumberUtf8(FormatVersionNumber(c.nExpected)));
     }
 }

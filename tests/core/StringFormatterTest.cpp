@@ -10,7 +10,7 @@
 
 namespace {
 
-std::string Show(const CWString& str)
+std::string ShowText(const CWString& str)
 {
     return str.ToUtf8();
 }
@@ -27,7 +27,7 @@ std::pair<std::string, int> Engine(const char16_t* pszFormat, const TArgs&... ar
         const SFormatArg aArgs[] = {SFormatArg(args)...};
         nBad = FormatAppend(strOut, pszFormat, aArgs, static_cast<int>(sizeof...(TArgs)));
     }
-    return {Show(strOut), nBad};
+    return {ShowText(strOut), nBad};
 }
 
 TEST(StringFormatterTest, Placeholders)
@@ -75,7 +75,7 @@ TEST(StringFormatterTest, Placeholders)
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
-        EXPECT_EQ(c.szExpected, Show(c.strGot));
+        EXPECT_EQ(c.szExpected, ShowText(c.strGot));
     }
 }
 
@@ -84,11 +84,11 @@ TEST(StringFormatterTest, AppendFormatAndFormatReplace)
     CWString str(u"a");
     str.AppendFormat(u"-%d", 1);
     str.AppendFormat(u"-%s", u"b");
-    EXPECT_EQ("a-1-b", Show(str));
+    EXPECT_EQ("a-1-b", ShowText(str));
     str.Format(u"[%s]", str);
-    EXPECT_EQ("[a-1-b]", Show(str));
+    EXPECT_EQ("[a-1-b]", ShowText(str));
     str.Format(u"%d", 2);
-    EXPECT_EQ("2", Show(str));
+    EXPECT_EQ("2", ShowText(str));
 }
 
 TEST(StringFormatterTest, ArgumentsThatDoNotFitGiveAMarker)

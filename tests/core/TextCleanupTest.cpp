@@ -6,7 +6,7 @@
 
 namespace {
 
-std::string U8(const CWString& str)
+std::string CleanUtf8(const CWString& str)
 {
     return str.ToUtf8();
 }
@@ -53,7 +53,7 @@ TEST(TextCleanupCase, ToTitleCasePerStyle)
         SCOPED_TRACE(c.szWhy);
         CWString str = c.pszText;
         ToTitleCase(str, c.nStyle);
-        EXPECT_EQ(c.szExpected, U8(str));
+        EXPECT_EQ(c.szExpected, CleanUtf8(str));
     }
 }
 
@@ -97,7 +97,7 @@ TEST(TextCleanupNames, CleanUpNameSteps)
         SCOPED_TRACE(c.szWhy);
         CWString str = c.pszText;
         CleanUpName(str, *c.pOptions);
-        EXPECT_EQ(c.szExpected, U8(str));
+        EXPECT_EQ(c.szExpected, CleanUtf8(str));
     }
 }
 
@@ -120,7 +120,7 @@ TEST(TextCleanupSpacing, TidyTextSpacing)
         SCOPED_TRACE(c.szWhy);
         CWString str = c.pszText;
         TidyTextSpacing(str);
-        EXPECT_EQ(c.szExpected, U8(str));
+        EXPECT_EQ(c.szExpected, CleanUtf8(str));
     }
 }
 
@@ -155,7 +155,7 @@ TEST(TextCleanupSeparators, CleanUpSeparatorsUntilStable)
         SCOPED_TRACE(c.szWhy);
         CWString str = c.pszText;
         CleanUpSeparators(str);
-        EXPECT_EQ(c.szExpected, U8(str));
+        EXPECT_EQ(c.szExpected, CleanUtf8(str));
     }
 }
 
@@ -179,17 +179,17 @@ TEST(TextCleanupNames, LeadingArticleLength)
         { u"", false, 0 },
     };
     for (const auto& c : kCases) {
-        SCOPED_TRACE(U8(c.pszText));
+        SCOPED_TRACE(CleanUtf8(c.pszText));
         EXPECT_EQ(c.nExpected, LeadingArticleLength(c.pszText, c.bOnlyThe));
     }
 }
 
 TEST(TextCleanupPaths, AfterLastCharAndUrls)
 {
-    EXPECT_EQ("c", U8(AfterLastChar(u"a/b/c", u'/')));
-    EXPECT_EQ("abc", U8(AfterLastChar(u"abc", u'/')));
-    EXPECT_EQ("", U8(AfterLastChar(u"abc/", u'/')));
-    EXPECT_EQ("", U8(AfterLastChar(u"", u'/')));
+    EXPECT_EQ("c", CleanUtf8(AfterLastChar(u"a/b/c", u'/')));
+    EXPECT_EQ("abc", CleanUtf8(AfterLastChar(u"abc", u'/')));
+    EXPECT_EQ("", CleanUtf8(AfterLastChar(u"abc/", u'/')));
+    EXPECT_EQ("", CleanUtf8(AfterLastChar(u"", u'/')));
 
     EXPECT_TRUE(IsUrlText(u"http://example.com"));
     EXPECT_TRUE(IsUrlText(u"d01o://server/library"));
@@ -229,9 +229,9 @@ TEST(TextCleanupHtml, EscapeHtmlEntities)
 {
     CWString str = u"Tom & \"Jerry\" <b>'s</b>";
     EscapeHtmlEntities(str);
-    EXPECT_EQ("Tom &amp; &quot;Jerry&quot; &lt;b&gt;'s&lt;/b&gt;", U8(str));
+    EXPECT_EQ("Tom &amp; &quot;Jerry&quot; &lt;b&gt;'s&lt;/b&gt;", CleanUtf8(str));
     DecodeHtmlEntities(str);
-    EXPECT_EQ("Tom & \"Jerry\" <b>'s</b>", U8(str)) << "decoding undoes escaping";
+    EXPECT_EQ("Tom & \"Jerry\" <b>'s</b>", CleanUtf8(str)) << "decoding undoes escaping";
 }
 
 TEST(TextCleanupHtml, DecodeHtmlEntities)
@@ -258,6 +258,6 @@ TEST(TextCleanupHtml, DecodeHtmlEntities)
         SCOPED_TRACE(c.szWhy);
         CWString str = c.pszText;
         DecodeHtmlEntities(str);
-        EXPECT_EQ(U8(c.pszExpected), U8(str));
+        EXPECT_EQ(CleanUtf8(c.pszExpected), CleanUtf8(str));
     }
 }

@@ -9,12 +9,12 @@
 
 namespace {
 
-constexpr int kFields = 160;
+constexpr int kLookupFieldCount = 160;
 
 // A stand-alone table: no library, so no store or change marks.
 void FillTable(CFieldArray& fields)
 {
-    for (int i = 0; i < kFields; ++i) {
+    for (int i = 0; i < kLookupFieldCount; ++i) {
         const CWString strName = CWString::FormatNew(u"Field %d", i);
         const CWString strKeyword = CWString::FormatNew(u"field%d=", i);
         fields.AddField(new CLibraryField(nullptr, strName, TypeString, FlagAllMedia, strKeyword, i % 10 == 0, false,

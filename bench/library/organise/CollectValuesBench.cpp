@@ -27,9 +27,9 @@
 
 namespace {
 
-const int kRecords = BenchRecordCount();
+const int kCollectRecords = BenchRecordCount();
 
-constexpr SBenchField kFields[] = {
+constexpr SBenchField kCollectFields[] = {
     {u"Filename", TypePath}, {u"Name", TypeString}, {u"Artist", TypeString}, {u"Album", TypeString},
 };
 
@@ -42,7 +42,7 @@ public:
         m_pLibrary = std::make_unique<HVDB>(u"Bench", CWString::FromUtf8(m_folder.GetPath().string() + "/"));
         if (!m_pLibrary->Load())
             std::abort();
-        AddBenchFields(*m_pLibrary, kFields);
+        AddBenchFields(*m_pLibrary, kCollectFields);
         AddRecords(nRecords);
         m_pFiles = std::make_unique<CMediaInfoArray>(m_pLibrary.get());
         CMediaInfoArray::FillFromFileMap(*m_pFiles, m_pLibrary->GetFileMap(), kSavedInLibrary);
@@ -83,7 +83,7 @@ private:
             };
             CMediaFile* pRecord = pMap->CreateFile(kSourceLibrary, kSavedInLibrary);
             for (int nField = 0; nField < int(std::size(aValues)); ++nField)
-                pRecord->SetFieldValue(pFields->FindField(kFields[nField].szName), aValues[nField], false);
+                pRecord->SetFieldValue(pFields->FindField(kCollectFields[nField].szName), aValues[nField], false);
         }
     }
 
@@ -113,24 +113,24 @@ void BM_CollectArtists(benchmark::State& state)
 {
     RunCollection(state, BROWSER_CATEGORY_FIELD, u"Artist", u"", false);
 }
-BENCHMARK(BM_CollectArtists)->Arg(kRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollectArtists)->Arg(kCollectRecords)->Unit(benchmark::kMillisecond);
 
 void BM_CollectAlbums(benchmark::State& state)
 {
     RunCollection(state, BROWSER_CATEGORY_FIELD, u"Album", u"", false);
 }
-BENCHMARK(BM_CollectAlbums)->Arg(kRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollectAlbums)->Arg(kCollectRecords)->Unit(benchmark::kMillisecond);
 
 void BM_CollectAlbumGroups(benchmark::State& state)
 {
     RunCollection(state, BROWSER_CATEGORY_FIELD, u"Album", u"", true);
 }
-BENCHMARK(BM_CollectAlbumGroups)->Arg(kRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollectAlbumGroups)->Arg(kCollectRecords)->Unit(benchmark::kMillisecond);
 
 void BM_CollectLocations(benchmark::State& state)
 {
     RunCollection(state, BROWSER_CATEGORY_LOCATION, u"", u"/music/", false);
 }
-BENCHMARK(BM_CollectLocations)->Arg(kRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollectLocations)->Arg(kCollectRecords)->Unit(benchmark::kMillisecond);
 
 }  // namespace

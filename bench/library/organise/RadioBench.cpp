@@ -28,9 +28,9 @@
 namespace {
 
 constexpr int64_t kNow = 1700000000;
-const int kRecords = BenchRecordCount();
+const int kRadioRecords = BenchRecordCount();
 
-constexpr SBenchField kFields[] = {
+constexpr SBenchField kRadioFields[] = {
     {u"Filename", TypePath},        {u"Media Type", TypeString},     {u"Artist", TypeString},
     {u"Album", TypeString},         {u"Genre", TypeString},          {u"Date", TypeDate},
     {u"Intensity", TypeInteger},    {u"Rating", TypeInteger},        {u"Last Played", TypeTimestamp},
@@ -47,7 +47,7 @@ public:
         m_pLibrary = std::make_unique<HVDB>(u"Bench", CWString::FromUtf8(m_folder.GetPath().string() + "/"));
         if (!m_pLibrary->Load())
             std::abort();
-        AddBenchFields(*m_pLibrary, kFields);
+        AddBenchFields(*m_pLibrary, kRadioFields);
         AddRecords(nRecords);
         m_pRadio = std::make_unique<CRadio>(m_pLibrary.get());
         Learn(nRecords);
@@ -99,7 +99,7 @@ private:
             };
             CMediaFile* pRecord = pMap->CreateFile(kSourceLibrary, kSavedInLibrary);
             for (int nField = 0; nField < int(std::size(aValues)); ++nField)
-                pRecord->SetFieldValue(pFields->FindField(kFields[nField].szName), aValues[nField], false);
+                pRecord->SetFieldValue(pFields->FindField(kRadioFields[nField].szName), aValues[nField], false);
         }
     }
 
@@ -138,7 +138,7 @@ void BM_RadioPickNext(benchmark::State& state)
     }
     state.counters["audio files"] = double(state.range(0));
 }
-BENCHMARK(BM_RadioPickNext)->Arg(kRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RadioPickNext)->Arg(kRadioRecords)->Unit(benchmark::kMillisecond);
 
 // The part of a pick that is the radio's own: the weights of every candidate.
 void BM_RadioComputeWeights(benchmark::State& state)
@@ -149,6 +149,6 @@ void BM_RadioComputeWeights(benchmark::State& state)
         library.Score(adWeights);
     state.counters["audio files"] = double(state.range(0));
 }
-BENCHMARK(BM_RadioComputeWeights)->Arg(kRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RadioComputeWeights)->Arg(kRadioRecords)->Unit(benchmark::kMillisecond);
 
 }  // namespace

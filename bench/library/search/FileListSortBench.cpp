@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const int kFiles = BenchRecordCount();
+const int kSortFiles = BenchRecordCount();
 
 // The library lives in a temporary folder, removed when the process ends.
 class CSortBenchLibrary {
@@ -83,9 +83,9 @@ private:
     CMediaInfoArray m_list;
 };
 
-CSortBenchLibrary& BenchLibrary()
+CSortBenchLibrary& SortBenchLibrary()
 {
-    static CSortBenchLibrary s_library(kFiles);
+    static CSortBenchLibrary s_library(kSortFiles);
     return s_library;
 }
 
@@ -93,7 +93,7 @@ CSortBenchLibrary& BenchLibrary()
 // measured.
 void RunSorts(benchmark::State& state, const CSortInfo& sortInfo, bool bUseCache)
 {
-    CSortBenchLibrary& library = BenchLibrary();
+    CSortBenchLibrary& library = SortBenchLibrary();
     for (auto _ : state) {
         state.PauseTiming();
         auto pList = std::make_unique<CMediaInfoArray>(library.List());
@@ -110,7 +110,7 @@ void RunSorts(benchmark::State& state, const CSortInfo& sortInfo, bool bUseCache
 
 void BM_SortDefaultAlbumOrderCold(benchmark::State& state)
 {
-    CSortInfo sortInfo(&BenchLibrary().Library());
+    CSortInfo sortInfo(&SortBenchLibrary().Library());
     sortInfo.SetPreset(eSortPresetMediaTypeAlbum);
     RunSorts(state, sortInfo, false);
 }
@@ -118,7 +118,7 @@ BENCHMARK(BM_SortDefaultAlbumOrderCold)->Unit(benchmark::kMillisecond)->Iteratio
 
 void BM_SortArtistAlbumTrackCold(benchmark::State& state)
 {
-    CSortInfo sortInfo(&BenchLibrary().Library());
+    CSortInfo sortInfo(&SortBenchLibrary().Library());
     sortInfo.SetFromString(u"[Artist],[Album],[Track #]");
     RunSorts(state, sortInfo, false);
 }
@@ -126,7 +126,7 @@ BENCHMARK(BM_SortArtistAlbumTrackCold)->Unit(benchmark::kMillisecond)->Iteration
 
 void BM_SortFormulaCold(benchmark::State& state)
 {
-    HVDB& library = BenchLibrary().Library();
+    HVDB& library = SortBenchLibrary().Library();
     CSortInfo sortInfo(&library);
     sortInfo.InsertColumn(-1, library.GetColumnFactory()->CreateFormulaColumn(u"[Album] - [Name]", u"Title"), false);
     RunSorts(state, sortInfo, false);
@@ -136,7 +136,7 @@ BENCHMARK(BM_SortFormulaCold)->Unit(benchmark::kMillisecond)->Iterations(3);
 // The first sort (not measured) stores the order; the measured ones read it back.
 void BM_SortFromStoredOrder(benchmark::State& state)
 {
-    CSortBenchLibrary& library = BenchLibrary();
+    CSortBenchLibrary& library = SortBenchLibrary();
     CSortInfo sortInfo(&library.Library());
     sortInfo.SetFromString(u"[Artist],[Album],[Track #]");
     CMediaInfoArray list = library.List();

@@ -23,7 +23,7 @@
 
 namespace {
 
-const int kFiles = BenchRecordCount();
+const int kSearchFiles = BenchRecordCount();
 
 // Albums of 12 tracks by 5,000 artists, ten of them named "Lumen ..." (0.2% of the files).
 class CSearchBenchLibrary {
@@ -107,9 +107,9 @@ private:
     std::unique_ptr<HVDB> m_pLibrary;
 };
 
-CSearchBenchLibrary& BenchLibrary()
+CSearchBenchLibrary& SearchBenchLibrary()
 {
-    static CSearchBenchLibrary s_library(kFiles);
+    static CSearchBenchLibrary s_library(kSearchFiles);
     return s_library;
 }
 
@@ -117,7 +117,7 @@ CSearchBenchLibrary& BenchLibrary()
 // smartlists forget their results first, so every level runs again.
 void RunSearch(benchmark::State& state, const CWString& strSearch, bool bFreshLists = false)
 {
-    HVDB& library = BenchLibrary().Library();
+    HVDB& library = SearchBenchLibrary().Library();
     int nFound = 0;
     for (auto _ : state) {
         if (bFreshLists) {
@@ -129,8 +129,8 @@ void RunSearch(benchmark::State& state, const CWString& strSearch, bool bFreshLi
         nFound = GetSearchResults(&library, strSearch, &result, false, nullptr, true, kSavedInLibrary, nullptr);
         benchmark::DoNotOptimize(nFound);
     }
-    state.SetItemsProcessed(state.iterations() * kFiles);
-    state.counters["files"] = kFiles;
+    state.SetItemsProcessed(state.iterations() * kSearchFiles);
+    state.counters["files"] = kSearchFiles;
     state.counters["found"] = nFound;
 }
 

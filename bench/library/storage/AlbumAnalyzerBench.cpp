@@ -30,14 +30,14 @@ namespace {
 constexpr int kTracksPerFolder = 12;
 constexpr uint64_t kIntervalMs = 10000;
 
-const int kRecords = BenchRecordCount();
+const int kAlbumRecords = BenchRecordCount();
 
 struct SFieldDef {
     const char16_t* szName;
     int nDataType;
     bool bAlbumInfo;
 };
-constexpr SFieldDef kFields[] = {
+constexpr SFieldDef kAlbumFields[] = {
     { u"Filename", TypePath, false },        { u"Media Type", TypeString, false },
     { u"Album", TypeString, false },         { u"Artist", TypeString, false },
     { u"Track #", TypeInteger, false },      { u"Disc #", TypeInteger, false },
@@ -77,7 +77,7 @@ public:
         CScopedLock lock(m_pLibrary->GetLock());
         CDynArray<CMediaFile*> aRecords;
         m_pLibrary->GetFileMap()->GetAllFiles(aRecords, uint32_t(-1));
-        for (const SFieldDef& def : kFields) {
+        for (const SFieldDef& def : kAlbumFields) {
             if (!def.bAlbumInfo)
                 continue;
             CLibraryField* pField = m_pLibrary->GetFieldArray()->FindField(def.szName);
@@ -90,7 +90,7 @@ private:
     void AddFields()
     {
         CFieldArray* pFields = m_pLibrary->GetFieldArray();
-        for (const SFieldDef& def : kFields) {
+        for (const SFieldDef& def : kAlbumFields) {
             if (!pFields->FindField(def.szName)) {
                 auto* pField = new CLibraryField(m_pLibrary.get());
                 pField->m_strName = pField->m_strDisplayName = def.szName;
@@ -123,7 +123,7 @@ private:
             };
             CMediaFile* pRecord = pMap->CreateFile(kSourceLibrary, kSavedInLibrary);
             for (int nField = 0; nField < int(std::size(aValues)); ++nField)
-                pRecord->SetFieldValue(pFields->FindField(kFields[nField].szName), aValues[nField], false);
+                pRecord->SetFieldValue(pFields->FindField(kAlbumFields[nField].szName), aValues[nField], false);
         }
     }
 
@@ -141,7 +141,7 @@ void BM_AlbumAnalysisNothingMoved(benchmark::State& state)
         library.Analyze();
     state.counters["records"] = double(state.range(0));
 }
-BENCHMARK(BM_AlbumAnalysisNothingMoved)->Arg(kRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlbumAnalysisNothingMoved)->Arg(kAlbumRecords)->Unit(benchmark::kMillisecond);
 
 void BM_AlbumAnalysisWritingEveryValue(benchmark::State& state)
 {
@@ -154,6 +154,6 @@ void BM_AlbumAnalysisWritingEveryValue(benchmark::State& state)
     }
     state.counters["records"] = double(state.range(0));
 }
-BENCHMARK(BM_AlbumAnalysisWritingEveryValue)->Arg(kRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlbumAnalysisWritingEveryValue)->Arg(kAlbumRecords)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -9,7 +9,7 @@
 namespace {
 
 // A library file is many small primitives: the buffer must make them cost next to nothing.
-constexpr int kRecords = 100000;
+constexpr int kContainerRecords = 100000;
 
 class CScratchFile {
 public:
@@ -35,7 +35,7 @@ void WriteRecords(const CWString& strPath)
 {
     CMediaFileIOSave stream;
     stream.Load(strPath);
-    for (int i = 0; i < kRecords; ++i) {
+    for (int i = 0; i < kContainerRecords; ++i) {
         stream.WriteInt(i);
         stream.WriteString(u"Artist name");
         stream.WriteUtf8String(u"/music/album/track.mp3");
@@ -53,7 +53,7 @@ void BM_WriteSmallPrimitives(benchmark::State& state)
     }
     for (auto _ : state)
         WriteRecords(file.Path());
-    state.SetItemsProcessed(state.iterations() * kRecords * 3);
+    state.SetItemsProcessed(state.iterations() * kContainerRecords * 3);
 }
 BENCHMARK(BM_WriteSmallPrimitives)->Unit(benchmark::kMillisecond);
 
@@ -68,13 +68,13 @@ void BM_ReadSmallPrimitives(benchmark::State& state)
     for (auto _ : state) {
         CMediaFileIOLoad stream;
         stream.Load(file.Path());
-        for (int i = 0; i < kRecords; ++i) {
+        for (int i = 0; i < kContainerRecords; ++i) {
             benchmark::DoNotOptimize(stream.ReadInt());
             benchmark::DoNotOptimize(stream.ReadString());
             benchmark::DoNotOptimize(stream.ReadUtf8String());
         }
     }
-    state.SetItemsProcessed(state.iterations() * kRecords * 3);
+    state.SetItemsProcessed(state.iterations() * kContainerRecords * 3);
 }
 BENCHMARK(BM_ReadSmallPrimitives)->Unit(benchmark::kMillisecond);
 

@@ -10,14 +10,14 @@
 
 namespace {
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
+constexpr int kFillWidth = 1920;
+constexpr int kFillHeight = 1080;
 
 class CScreenDc {
 public:
-    CScreenDc() : m_spSurface(CGdiSurface::Create(kWidth, kHeight))
+    CScreenDc() : m_spSurface(CGdiSurface::Create(kFillWidth, kFillHeight))
     {
-        m_hdc = CreateSurfaceDC(EDcType::Window, m_spSurface, POINT{0, 0}, CRegion(RECT{0, 0, kWidth, kHeight}), nullptr);
+        m_hdc = CreateSurfaceDC(EDcType::Window, m_spSurface, POINT{0, 0}, CRegion(RECT{0, 0, kFillWidth, kFillHeight}), nullptr);
     }
     ~CScreenDc() { DeleteSurfaceDC(m_hdc); }
     HDC Dc() const { return m_hdc; }
@@ -32,11 +32,11 @@ private:
 static void BM_FillRectFullScreen(benchmark::State& state)
 {
     CScreenDc screen;
-    const RECT rc{0, 0, kWidth, kHeight};
+    const RECT rc{0, 0, kFillWidth, kFillHeight};
     HBRUSH hBrush = GetSysColorBrush(COLOR_WINDOW);
     for (auto _ : state)
         FillRect(screen.Dc(), &rc, hBrush);
-    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+    state.SetItemsProcessed(state.iterations() * kFillWidth * kFillHeight);
 }
 BENCHMARK(BM_FillRectFullScreen)->Unit(benchmark::kMillisecond);
 
@@ -44,7 +44,7 @@ static void BM_FullScreenShapes(benchmark::State& state)
 {
     CScreenDc screen;
     HDC hdc = screen.Dc();
-    const RECT rcAll{0, 0, kWidth, kHeight};
+    const RECT rcAll{0, 0, kFillWidth, kFillHeight};
     HPEN hPen = CreatePen(PS_SOLID, 1, RGB(30, 30, 30));
     HBRUSH hBrush = CreateSolidBrush(RGB(200, 220, 240));
     SelectObject(hdc, hPen);
@@ -52,13 +52,13 @@ static void BM_FullScreenShapes(benchmark::State& state)
     for (auto _ : state) {
         FillRect(hdc, &rcAll, GetSysColorBrush(COLOR_BTNFACE));
         for (int i = 0; i < 200; ++i) {
-            const int x = (i * 97) % (kWidth - 200);
-            const int y = (i * 53) % (kHeight - 100);
+            const int x = (i * 97) % (kFillWidth - 200);
+            const int y = (i * 53) % (kFillHeight - 100);
             Rectangle(hdc, x, y, x + 200, y + 100);
         }
-        for (int y = 0; y < kHeight; y += 20) {
+        for (int y = 0; y < kFillHeight; y += 20) {
             MoveToEx(hdc, 0, y, nullptr);
-            LineTo(hdc, kWidth, y);
+            LineTo(hdc, kFillWidth, y);
         }
     }
     DeleteObject(hPen);

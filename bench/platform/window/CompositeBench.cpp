@@ -34,7 +34,7 @@ LRESULT FillProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-void RegisterBenchClass()
+void RegisterCompositeBenchClass()
 {
     static const bool s_bRegistered = [] {
         WNDCLASSW wc{};
@@ -60,7 +60,7 @@ void DestroyAll(const std::vector<HWND>& ahWnd)
 // 20 painted top-level windows spread over 1920 x 1080, composed once per iteration.
 void BM_ComposeDesktopOf20Windows(benchmark::State& state)
 {
-    RegisterBenchClass();
+    RegisterCompositeBenchClass();
     std::vector<HWND> ahWnd;
     for (int i = 0; i < 20; ++i) {
         HWND hWnd = MakeWindow(WS_POPUP | WS_VISIBLE, (i % 5) * 350, (i / 5) * 250, 600, 400, nullptr);
@@ -76,7 +76,7 @@ BENCHMARK(BM_ComposeDesktopOf20Windows)->Unit(benchmark::kMillisecond);
 // A 1920 x 1080 window with 30 children, invalidated whole, painted and composed.
 void BM_FullScreenRepaint(benchmark::State& state)
 {
-    RegisterBenchClass();
+    RegisterCompositeBenchClass();
     HWND hTop = MakeWindow(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1920, 1080, nullptr);
     for (int i = 0; i < 30; ++i)
         MakeWindow(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, (i % 6) * 310, (i / 6) * 210, 300, 200, hTop);

@@ -80,7 +80,7 @@ CWString QuoteArgument(const CWString& strArgument)
     return strOut;
 }
 
-void DeleteFileQuietly(const CWString& strPath)
+void UnlinkQuietly(const CWString& strPath)
 {
     if (!strPath.IsEmpty())
         ::unlink(strPath.ToUtf8().c_str());
@@ -223,7 +223,7 @@ int CThumbnailCacheInfo::CreateLocally(const CWString& strSource)
     m_bInterruptible = false;
     const int nResult = m_pDatabase->GetThumbnailsDB()->AddThumbnail(GetSourcePath(), m_pFile) ? 1 : 0;
     if (!strMadePicture.IsEmpty()) {
-        DeleteFileQuietly(strMadePicture);
+        UnlinkQuietly(strMadePicture);
         SetSourcePath(CWString());
     }
     return nResult;
@@ -241,8 +241,8 @@ int CThumbnailCacheInfo::CreateThumbnailUsingCommandLineGrabber()
     CWString strMetadataPath;
     MakeUniqueFileName(strPicturePath, u"Video Image", u"jpg", true, true, GetTempFolder());
     MakeUniqueFileName(strMetadataPath, u"Video Metadata", u"xml", true, true, GetTempFolder());
-    DeleteFileQuietly(strPicturePath);
-    DeleteFileQuietly(strMetadataPath);
+    UnlinkQuietly(strPicturePath);
+    UnlinkQuietly(strMetadataPath);
 
     const CWString strParameters = u"/Thumbnail " + QuoteArgument(strMediaPath) + u" " + QuoteArgument(strPicturePath)
         + u" " + QuoteArgument(strMetadataPath);
@@ -262,7 +262,7 @@ int CThumbnailCacheInfo::CreateThumbnailUsingCommandLineGrabber()
     if (bSuccess && m_pFile)
         StoreWorkerMetadata(m_pFile, strMetadataPath, log);
     if (!bSuccess)
-        DeleteFileQuietly(strPicturePath);
+        UnlinkQuietly(strPicturePath);
     SetSourcePath(bSuccess ? strPicturePath : CWString());
     return bSuccess ? 1 : 0;
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kTextVersion = 2;
+constexpr int kCategoryTextVersion = 2;
 constexpr int kCustomListVersion = 1;
 constexpr char16_t kListTag[] = u"BCA";
 constexpr int kListVersion = 1;
@@ -150,7 +150,7 @@ void CBrowserCategory::RefreshLabels()
 CWString CBrowserCategory::GetText() const
 {
     CWString strText;
-    strText.AppendCountedInt(kTextVersion);
+    strText.AppendCountedInt(kCategoryTextVersion);
     strText.AppendCountedInt(m_nKind);
     strText.AppendCountedToken(m_strField);
     strText.AppendCountedToken(m_strExtra);
@@ -166,7 +166,7 @@ bool CBrowserCategory::SetFromText(const CWString& strText)
     RefreshLabels();
     int nPos = 0;
     const int nVersion = strText.ReadCountedInt(nPos);
-    if (nVersion != 1 && nVersion != kTextVersion)
+    if (nVersion != 1 && nVersion != kCategoryTextVersion)
         return false;
     m_nKind = strText.ReadCountedInt(nPos, BROWSER_CATEGORY_EMPTY);
     m_strField = strText.ReadCountedToken(nPos);

@@ -23,7 +23,7 @@
 namespace {
 
 constexpr size_t kPoolBlockSize = 65536;
-constexpr int kTextVersion = 2;
+constexpr int kValuesTextVersion = 2;
 // Name sorts of this many values and more let the sorter's worker take a share.
 constexpr int kWorkerThreshold = 20000;
 
@@ -329,7 +329,7 @@ CBrowserCategoryValue* CBrowserCategoryValueArray::NewSchemeValue(CBrowserValueP
 CWString CBrowserCategoryValueArray::GetText() const
 {
     CWString strText;
-    strText.AppendCountedInt(kTextVersion);
+    strText.AppendCountedInt(kValuesTextVersion);
     strText.AppendCountedInt(GetCount());
     for (const CBrowserCategoryValue* pValue : m_aValues) {
         strText.AppendCountedToken(pValue->m_pszName);
@@ -346,7 +346,7 @@ bool CBrowserCategoryValueArray::SetFromText(const CWString& strText)
     int nPos = 0;
     const int nVersion = strText.ReadCountedInt(nPos);
     const int nCount = strText.ReadCountedInt(nPos);
-    if (nVersion != kTextVersion || nCount <= 0)
+    if (nVersion != kValuesTextVersion || nCount <= 0)
         return true;
     // The count only bounds the loop: a text holds no more values than tokens.
     for (int i = 0; i < nCount; ++i) {

@@ -34,7 +34,7 @@ bool IsSortDescending(const CFileColumn& column)
     return column.GetInt(kSortDescending) != 0;
 }
 
-bool IsKeyword(const CWString& strText, const char16_t* pszWord)
+bool IsSortKeyword(const CWString& strText, const char16_t* pszWord)
 {
     return strText.CompareNoCase(pszWord) == 0 || strText.CompareNoCase(CWString(u"[") + pszWord + u"]") == 0;
 }
@@ -271,11 +271,11 @@ void CSortInfo::AddFieldColumn(const CWString& strFieldName, bool bDescending)
 void CSortInfo::SetFromString(const CWString& strSortText)
 {
     RemoveAllColumns();
-    if (IsKeyword(strSortText, u"random")) {
+    if (IsSortKeyword(strSortText, u"random")) {
         SetInt(kSortShuffle, 1);
         return;
     }
-    if (IsKeyword(strSortText, u"default")) {
+    if (IsSortKeyword(strSortText, u"default")) {
         SetInt(kSortDefault, 1);
         return;
     }

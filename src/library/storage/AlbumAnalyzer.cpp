@@ -25,7 +25,6 @@
 namespace {
 
 constexpr uint32_t kAnalysisIntervalMs = 10000;
-constexpr uint32_t kAlbumSources = kSavedInLibrary | kSavedCD;
 constexpr int kMaxDisc = 32;
 constexpr int kMaxTrackBit = 31;
 constexpr int kNoLowestTrack = 32767;

@@ -91,6 +91,8 @@ void CMediaFileIOSave::Load(const CWString& strName)
 
 void CMediaFileIOSave::WriteBytes(const void* pData, size_t nBytes)
 {
+    if (nBytes == 0)
+        return;
     if (nBytes > GetFreeSpace())
         Flush();
     if (nBytes > GetFreeSpace()) {

@@ -35,7 +35,6 @@
 
 namespace {
 
-constexpr int kFirstNewFormatContainer = 10;
 constexpr int kRequiredFields = 18;
 constexpr int kLastField = 27;
 constexpr int kCustomFieldCount = 3;

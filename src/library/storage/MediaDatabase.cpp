@@ -45,7 +45,6 @@ constexpr int kRefusedVersion = 6;
 constexpr int kFirstGuidVersion = 7;
 constexpr int kFirstPendingFlagVersion = 8;
 constexpr int kLastRenewedGuidVersion = 9;
-constexpr int kFirstNewFormatContainer = 10;
 // Upgrade steps by the version read.
 constexpr int kLastStockFieldsVersion = 16;
 constexpr int kLastAlbumFromDateVersion = 8;

@@ -21,6 +21,10 @@ class CMediaInfoArray;
 class CTagAnalyzer;
 class HVDB;
 
+// The first version of "mediafiles.zrd" in the current container format; older files are
+// imported.
+inline constexpr int kFirstNewFormatContainer = 10;
+
 // List modes of AddFile and EnsureInLibrary: how a record reaches the caller's file list.
 inline constexpr int kListModeNone = 0;
 inline constexpr int kListModeAppend = 1;       // always appended

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr uint32_t kAlbumSources = kSavedInLibrary | kSavedCD;
 constexpr int64_t kSecondsPerHour = 3600;
 constexpr int64_t kMaxTimeZoneShiftHours = 8;
 

@@ -38,6 +38,8 @@ inline constexpr uint32_t kSavedRemoved = 0x100;
 inline constexpr uint32_t kSavedFeedItem = 0x400;
 inline constexpr uint32_t kSavedPodcast = 0x800;
 inline constexpr uint32_t kSavedPlaylistFile = 0x1000;
+// The sources whose records make up albums.
+inline constexpr uint32_t kAlbumSources = kSavedInLibrary | kSavedCD;
 inline constexpr uint32_t kSavedRecommendation = 0x2000;
 inline constexpr uint32_t kSavedStackHidden = 0x4000;
 inline constexpr uint32_t kSavedStoreTrack = 0x8000;

@@ -42,7 +42,6 @@ constexpr int kMaxHistory = 64;
 constexpr int kAskAlwaysAbove = 100;
 constexpr int kMaxReportedErrors = 32;
 constexpr int kMaxListedFolders = 10;
-constexpr uint32_t kAlbumSources = kSavedInLibrary | kSavedCD;
 
 struct SGroupSummary {
     int m_nFiles = 0;

@@ -14,7 +14,7 @@ constexpr size_t kInitialSlots = 1024;
 constexpr size_t kMaxContentBytesHashed = 256;
 // Keys are handed out in order, so the table is dense; far-flung keys are left to the map.
 constexpr int64_t kRowTableSlack = 4096;
-constexpr int kPrefetchAhead = 16;
+constexpr int kPrefetchEntriesAhead = 16;
 
 }  // namespace
 
@@ -108,8 +108,8 @@ CRecordRowTable::CRecordRowTable(CMediaFileMap* pFileMap) : m_pFileMap(pFileMap)
     std::vector<std::pair<int32_t, int32_t>> aKeyRows(size_t(aRecords.GetCount()));
     int64_t nMaxKey = -1;
     for (int i = 0; i < aRecords.GetCount(); ++i) {
-        if (i + kPrefetchAhead < aRecords.GetCount())
-            __builtin_prefetch(aRecords[i + kPrefetchAhead]);
+        if (i + kPrefetchEntriesAhead < aRecords.GetCount())
+            __builtin_prefetch(aRecords[i + kPrefetchEntriesAhead]);
         const CMediaFile* pRecord = aRecords[i];
         aKeyRows[size_t(i)] = {pRecord->GetKey(), pRecord->GetRowIndex()};
         nMaxKey = std::max<int64_t>(nMaxKey, pRecord->GetKey());

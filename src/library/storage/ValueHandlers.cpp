@@ -227,7 +227,8 @@ const uint8_t* CNumberValueHandler::EncodeNumber(double dValue, CBlockAllocator&
     auto make = [&pool](int nForm, const void* pPayload, size_t nBytes) {
         uint8_t* pBlob = Allocate(pool, nBytes + 1);
         pBlob[0] = uint8_t((nForm << 4) | eHandlerNumber);
-        std::memcpy(pBlob + 1, pPayload, nBytes);
+        if (nBytes)
+            std::memcpy(pBlob + 1, pPayload, nBytes);
         return pBlob;
     };
     if (FitsInt32(dValue) && dValue == std::trunc(dValue)) {

@@ -10,6 +10,7 @@
 
 #include "core/Utf8.h"
 #include "core/WString.h"
+#include "modules/tools/GObjectHandle.h"
 #include "platform/gdi/FontMap.h"
 
 namespace {
@@ -20,9 +21,6 @@ constexpr int kResolutionDpi = 96;
 const FontDesc kDefaultDesc{u"Segoe UI", -12, 400, false, false};
 const FontDesc kListDesc{u"MS Shell Dlg", -11, 400, false, false};
 
-struct CGObjectUnref {
-    void operator()(void* p) const { g_object_unref(p); }
-};
 struct CFontDescriptionFree {
     void operator()(PangoFontDescription* p) const { pango_font_description_free(p); }
 };
@@ -71,7 +69,7 @@ public:
         FontDesc desc = kDefaultDesc;
         desc.m_strFace = strFace;
         CFontDescriptionPtr spDescription = Describe(desc);
-        std::unique_ptr<PangoFont, CGObjectUnref> spFont(pango_context_load_font(m_spContext.get(), spDescription.get()));
+        CGObjectPtr<PangoFont> spFont(pango_context_load_font(m_spContext.get(), spDescription.get()));
         if (!spFont)
             return std::u16string();
         CFontDescriptionPtr spLoaded(pango_font_describe(spFont.get()));
@@ -91,7 +89,7 @@ public:
         const FontDesc desc = pFont ? pFont->GetDesc() : kDefaultDesc;
         const std::string strUtf8 = TextToUtf8(strText);
         std::lock_guard lock(m_mutex);
-        std::unique_ptr<PangoLayout, CGObjectUnref> spLayout(pango_layout_new(m_spContext.get()));
+        CGObjectPtr<PangoLayout> spLayout(pango_layout_new(m_spContext.get()));
         CFontDescriptionPtr spDescription = Describe(desc);
         pango_layout_set_font_description(spLayout.get(), spDescription.get());
         pango_layout_set_text(spLayout.get(), strUtf8.data(), static_cast<int>(strUtf8.size()));
@@ -118,8 +116,8 @@ private:
     }
 
     std::mutex m_mutex;
-    std::unique_ptr<PangoFontMap, CGObjectUnref> m_spFontMap;
-    std::unique_ptr<PangoContext, CGObjectUnref> m_spContext;
+    CGObjectPtr<PangoFontMap> m_spFontMap;
+    CGObjectPtr<PangoContext> m_spContext;
     CFontObject m_defaultFont;
     CFontObject m_listFont;
 };

@@ -16,6 +16,7 @@
 
 #include "core/FileDescriptor.h"
 #include "core/Utf8.h"
+#include "modules/tools/GObjectHandle.h"
 #include "modules/tools/ImagePixels.h"
 
 namespace {
@@ -33,11 +34,8 @@ struct CCairoDestroy {
 };
 using CCairoPtr = std::unique_ptr<cairo_t, CCairoDestroy>;
 
-struct CGObjectUnref {
-    void operator()(void* p) const { g_object_unref(p); }
-};
-using CPixbufPtr = std::unique_ptr<GdkPixbuf, CGObjectUnref>;
-using CPixbufLoaderPtr = std::unique_ptr<GdkPixbufLoader, CGObjectUnref>;
+using CPixbufPtr = CGObjectPtr<GdkPixbuf>;
+using CPixbufLoaderPtr = CGObjectPtr<GdkPixbufLoader>;
 
 struct CGErrorFree {
     void operator()(GError* p) const { g_error_free(p); }

@@ -94,7 +94,8 @@ bool ReadPalette(const CByteSpan& span, size_t nOffset, const SDibLayout& layout
     if (!span.Has(nOffset, nBytes))
         return false;
     aPalette.resize(static_cast<size_t>(layout.nColors));
-    std::memcpy(aPalette.data(), span.At(nOffset), nBytes);
+    if (nBytes)
+        std::memcpy(aPalette.data(), span.At(nOffset), nBytes);
     return true;
 }
 

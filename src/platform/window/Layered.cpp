@@ -13,14 +13,9 @@
 
 namespace {
 
-CWindowManager& Manager()
-{
-    return CWindowManager::Get();
-}
-
 CWindowObject* FindLayeredLocked(HWND hWnd)
 {
-    CWindowObject* pWnd = Manager().FindLocked(hWnd);
+    CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
     return pWnd && (pWnd->m_dwExStyle & WS_EX_LAYERED) ? pWnd : nullptr;
 }
 
@@ -71,7 +66,7 @@ void WritePixels(CGdiSurface& surface, SIZE size, const std::vector<uint32_t>& a
 SIZE WindowSize(HWND hWnd)
 {
     CWaitLock lock;
-    const CWindowObject* pWnd = Manager().FindLocked(hWnd);
+    const CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
     if (!pWnd)
         return SIZE{0, 0};
     return SIZE{pWnd->m_rcWindow.right - pWnd->m_rcWindow.left, pWnd->m_rcWindow.bottom - pWnd->m_rcWindow.top};
@@ -91,7 +86,7 @@ BOOL SetLayeredWindowAttributes(HWND hWnd, COLORREF crKey, BYTE bAlpha, DWORD dw
         pWnd->m_crLayeredKey = crKey;
         pWnd->m_bPerPixelAlpha = false;
     }
-    Manager().Backend().OnTopLevelChanged(hWnd);
+    CWindowManager::Get().Backend().OnTopLevelChanged(hWnd);
     return TRUE;
 }
 
@@ -141,6 +136,6 @@ BOOL UpdateLayeredWindow(HWND hWnd, HDC /*hdcDst*/, const POINT* pptDst, const S
         pWnd->m_crLayeredKey = crKey;
         pWnd->m_dwLayeredFlags = ((dwFlags & ULW_COLORKEY) ? LWA_COLORKEY : 0) | (bConstantAlpha ? LWA_ALPHA : 0);
     }
-    Manager().Backend().OnTopLevelChanged(hWnd);
+    CWindowManager::Get().Backend().OnTopLevelChanged(hWnd);
     return TRUE;
 }

@@ -15,11 +15,6 @@ namespace {
 
 const HWND kThreadMessagesOnly = reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1));
 
-CWindowManager& Manager()
-{
-    return CWindowManager::Get();
-}
-
 uint64_t Now()
 {
     return CClock::Get().GetTickCount64();
@@ -45,7 +40,7 @@ void WaitOnQueue(CThreadQueue& queue, DWORD dwMilliseconds)
 void ServeSent(const std::shared_ptr<SSentMessage>& spSent)
 {
     LRESULT lResult = 0;
-    if (auto spWnd = Manager().Find(spSent->hWnd))
+    if (auto spWnd = CWindowManager::Get().Find(spSent->hWnd))
         lResult = CallProcedure(spWnd, spSent->nMessage, spSent->wParam, spSent->lParam);
     CWaitLock lock;
     spSent->lResult = lResult;
@@ -81,8 +76,8 @@ bool TakePaintLocked(CThreadQueue& queue, const SMessageFilter& filter, bool bRe
         return false;
     const std::vector<HWND> ahPaint = queue.PaintWindowsLocked();
     for (HWND hWnd : ahPaint) {
-        CWindowObject* pWnd = Manager().FindLocked(hWnd);
-        if (!pWnd || !pWnd->NeedsPaint() || !Manager().IsVisibleLocked(pWnd)) {
+        CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
+        if (!pWnd || !pWnd->NeedsPaint() || !CWindowManager::Get().IsVisibleLocked(pWnd)) {
             queue.RemovePaintWindowLocked(hWnd);
             continue;
         }
@@ -136,14 +131,14 @@ ERetrieve RetrieveOnce(CThreadQueue& queue, const SMessageFilter& filter, bool b
 void AfterRetrieve(const MSG& msg, bool bRemove)
 {
     if (bRemove)
-        Manager().InputHooks().OnMessageRetrieved(msg);
+        CWindowManager::Get().InputHooks().OnMessageRetrieved(msg);
 }
 
 std::vector<HWND> BroadcastTargets()
 {
     CWaitLock lock;
     std::vector<HWND> ahWnd;
-    for (const auto* pWnd : Manager().DesktopLocked()->m_apChildren)
+    for (const auto* pWnd : CWindowManager::Get().DesktopLocked()->m_apChildren)
         ahWnd.push_back(pWnd->m_hWnd);
     return ahWnd;
 }
@@ -156,7 +151,7 @@ struct STarget {
 STarget FindTarget(HWND hWnd)
 {
     CWaitLock lock;
-    auto spWnd = Manager().FindSharedLocked(hWnd);
+    auto spWnd = CWindowManager::Get().FindSharedLocked(hWnd);
     if (!spWnd)
         return {};
     auto spQueue = spWnd->m_spQueue;
@@ -197,7 +192,7 @@ BOOL PostMessageW(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     CWaitLock lock;
-    CWindowObject* pWnd = Manager().FindLocked(hWnd);
+    CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
     if (!pWnd || !pWnd->m_spQueue)
         return FALSE;
     return pWnd->m_spQueue->PostLocked(MSG{hWnd, nMessage, wParam, lParam, 0, POINT{0, 0}});
@@ -344,7 +339,7 @@ BOOL TranslateMessage(const MSG* pMsg)
 {
     if (!pMsg || (pMsg->message != WM_KEYDOWN && pMsg->message != WM_SYSKEYDOWN))
         return FALSE;
-    const WCHAR ch = Manager().InputHooks().CharForKey(pMsg->wParam, pMsg->lParam);
+    const WCHAR ch = CWindowManager::Get().InputHooks().CharForKey(pMsg->wParam, pMsg->lParam);
     if (!ch)
         return FALSE;
     const UINT nChar = pMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
@@ -467,5 +462,5 @@ UINT RegisterWindowMessageW(LPCWSTR pszName)
         return 0;
     const CWString strName(pszName);
     CWaitLock lock;
-    return Manager().AtomForNameLocked(strName, true);
+    return CWindowManager::Get().AtomForNameLocked(strName, true);
 }

@@ -14,11 +14,6 @@
 
 namespace {
 
-CWindowManager& Manager()
-{
-    return CWindowManager::Get();
-}
-
 RECT ClientArea(const CWindowObject* pWnd)
 {
     return RECT{0, 0, pWnd->m_rcClient.right - pWnd->m_rcClient.left, pWnd->m_rcClient.bottom - pWnd->m_rcClient.top};
@@ -68,8 +63,8 @@ void UpdateTree(HWND hWnd, bool bChildren)
     bool bFrameOnly = false;
     {
         CWaitLock lock;
-        CWindowObject* pWnd = Manager().FindLocked(hWnd);
-        if (!pWnd || !Manager().IsVisibleLocked(pWnd))
+        CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
+        if (!pWnd || !CWindowManager::Get().IsVisibleLocked(pWnd))
             return;
         bPaint = pWnd->NeedsPaint();
         bFrameOnly = !bPaint && pWnd->m_bFrameNeedsPaint;
@@ -105,7 +100,7 @@ void EraseNow(HWND hWnd)
     CRegion rgnUpdate;
     {
         CWaitLock lock;
-        CWindowObject* pWnd = Manager().FindLocked(hWnd);
+        CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
         if (!pWnd || !pWnd->m_bEraseNeeded)
             return;
         pWnd->m_bEraseNeeded = false;
@@ -118,7 +113,7 @@ void EraseNow(HWND hWnd)
 bool ReadUpdateRegion(HWND hWnd, BOOL bErase, CRegion& rgnUpdate, bool& bErasePending)
 {
     CWaitLock lock;
-    CWindowObject* pWnd = Manager().FindLocked(hWnd);
+    CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
     if (!pWnd)
         return false;
     rgnUpdate = pWnd->m_rgnUpdate;
@@ -154,7 +149,7 @@ std::shared_ptr<CThreadQueue> TimerQueueFor(HWND hWnd)
     if (!hWnd)
         return CThreadQueue::ForCurrentThread();
     CWaitLock lock;
-    CWindowObject* pWnd = Manager().FindLocked(hWnd);
+    CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
     // Timers belong to the window's thread: another thread cannot set them.
     if (!pWnd || !pWnd->m_spQueue || !pWnd->m_spQueue->IsCurrentThread())
         return nullptr;
@@ -167,7 +162,7 @@ void SyncPaintListLocked(CWindowObject* pWnd)
 {
     if (!pWnd->m_spQueue)
         return;
-    if (pWnd->NeedsPaint() && Manager().IsVisibleLocked(pWnd))
+    if (pWnd->NeedsPaint() && CWindowManager::Get().IsVisibleLocked(pWnd))
         pWnd->m_spQueue->AddPaintWindowLocked(pWnd->m_hWnd);
     else
         pWnd->m_spQueue->RemovePaintWindowLocked(pWnd->m_hWnd);
@@ -176,7 +171,7 @@ void SyncPaintListLocked(CWindowObject* pWnd)
 void RedrawLocked(CWindowObject* pWnd, const RECT* prcClient, UINT nFlags)
 {
     // Hidden windows keep no update region: showing one invalidates it whole.
-    if (pWnd->m_eRoot != EWindowRoot::None || !Manager().IsVisibleLocked(pWnd) || IsInPerPixelLayeredLocked(pWnd))
+    if (pWnd->m_eRoot != EWindowRoot::None || !CWindowManager::Get().IsVisibleLocked(pWnd) || IsInPerPixelLayeredLocked(pWnd))
         return;
     const RECT rcArea = ClientArea(pWnd);
     const RECT rc = prcClient ? IntersectRects(*prcClient, rcArea) : rcArea;
@@ -204,7 +199,7 @@ BOOL RedrawWindow(HWND hWnd, const RECT* pRect, HRGN hRgn, UINT nFlags)
         std::vector<HWND> ahTop;
         {
             CWaitLock lock;
-            for (const auto* pTop : Manager().DesktopLocked()->m_apChildren)
+            for (const auto* pTop : CWindowManager::Get().DesktopLocked()->m_apChildren)
                 ahTop.push_back(pTop->m_hWnd);
         }
         for (HWND hTop : ahTop)
@@ -213,7 +208,7 @@ BOOL RedrawWindow(HWND hWnd, const RECT* pRect, HRGN hRgn, UINT nFlags)
     }
     {
         CWaitLock lock;
-        CWindowObject* pWnd = Manager().FindLocked(hWnd);
+        CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
         if (!pWnd)
             return FALSE;
         if (hRgn) {
@@ -296,7 +291,7 @@ HDC BeginPaint(HWND hWnd, PAINTSTRUCT* pPaint)
     bool bFrame;
     {
         CWaitLock lock;
-        CWindowObject* pWnd = Manager().FindLocked(hWnd);
+        CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
         if (!pWnd)
             return nullptr;
         ++pWnd->m_nBeginPaintCount;
@@ -331,7 +326,7 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT nElapse, TIMERPROC pfnTimer
     if (!spQueue)
         return 0;
     CWaitLock lock;
-    if (hWnd && !Manager().FindLocked(hWnd))
+    if (hWnd && !CWindowManager::Get().FindLocked(hWnd))
         return 0;
     return spQueue->SetTimerLocked(hWnd, nIDEvent, nElapse, pfnTimerFunc);
 }

@@ -16,7 +16,7 @@ std::map<DWORD, std::shared_ptr<CThreadQueue>>& Registry()
     return *s_pmap;
 }
 
-uint64_t Now()
+uint64_t QueueNow()
 {
     return CClock::Get().GetTickCount64();
 }
@@ -101,7 +101,7 @@ bool CThreadQueue::PostLocked(const MSG& msg)
     if (m_bClosed)
         return false;
     m_aPosted.push_back(msg);
-    m_aPosted.back().time = static_cast<DWORD>(Now());
+    m_aPosted.back().time = static_cast<DWORD>(QueueNow());
     SignalLocked(QS_POSTMESSAGE | QS_ALLPOSTMESSAGE);
     return true;
 }
@@ -111,7 +111,7 @@ bool CThreadQueue::PostInputLocked(const MSG& msg)
     if (m_bClosed)
         return false;
     m_aInput.push_back(msg);
-    m_aInput.back().time = static_cast<DWORD>(Now());
+    m_aInput.back().time = static_cast<DWORD>(QueueNow());
     SignalLocked(InputStatusBit(msg.message));
     return true;
 }
@@ -159,7 +159,7 @@ UINT CThreadQueue::GetStatusLocked() const
         nBits |= QS_SENDMESSAGE;
     if (!m_ahPaint.empty())
         nBits |= QS_PAINT;
-    if (std::any_of(m_aTimers.begin(), m_aTimers.end(), [](const STimer& timer) { return timer.nDue <= Now(); }))
+    if (std::any_of(m_aTimers.begin(), m_aTimers.end(), [](const STimer& timer) { return timer.nDue <= QueueNow(); }))
         nBits |= QS_TIMER;
     return nBits;
 }
@@ -168,7 +168,7 @@ void CThreadQueue::PrepareWaitLocked(UINT nWakeMask)
 {
     m_nWakeMask = nWakeMask;
     m_nChangedBits = 0;
-    m_nSeenTick = Now();
+    m_nSeenTick = QueueNow();
 }
 
 bool CThreadQueue::IsSignalledLocked() const
@@ -179,7 +179,7 @@ bool CThreadQueue::IsSignalledLocked() const
         return false;
     // Only timers that fell due since the owner last looked: one it skipped (filtered
     // out) must not keep the wait spinning.
-    const uint64_t nNow = Now();
+    const uint64_t nNow = QueueNow();
     return std::any_of(m_aTimers.begin(), m_aTimers.end(), [&](const STimer& timer) {
         return timer.nDue > m_nSeenTick && timer.nDue <= nNow;
     });
@@ -204,7 +204,7 @@ bool CThreadQueue::TakeQuitLocked(bool bRemove, MSG& msg)
 {
     if (!m_bQuit)
         return false;
-    msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(m_nExitCode), 0, static_cast<DWORD>(Now()), POINT{0, 0}};
+    msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(m_nExitCode), 0, static_cast<DWORD>(QueueNow()), POINT{0, 0}};
     if (bRemove)
         m_bQuit = false;
     return true;
@@ -214,7 +214,7 @@ bool CThreadQueue::TakeTimerLocked(const SMessageFilter& filter, bool bRemove, M
 {
     if (!filter.MatchesMessage(WM_TIMER))
         return false;
-    const uint64_t nNow = Now();
+    const uint64_t nNow = QueueNow();
     STimer* pBest = nullptr;
     for (auto& timer : m_aTimers) {
         if (timer.nDue > nNow || !MatchesWindow(filter, timer.hWnd))
@@ -265,7 +265,7 @@ UINT_PTR CThreadQueue::SetTimerLocked(HWND hWnd, UINT_PTR nId, UINT nElapse, TIM
             m_nNextThreadTimerId = m_nNextThreadTimerId <= 1 ? 0x7FFF : m_nNextThreadTimerId - 1;
         } while (fnInUse(nId));
     }
-    STimer timer{hWnd, nId, nElapse, Now() + nElapse, pfnProc};
+    STimer timer{hWnd, nId, nElapse, QueueNow() + nElapse, pfnProc};
     if (itSame != m_aTimers.end())
         *itSame = timer;
     else

@@ -15,11 +15,6 @@
 
 namespace {
 
-CWindowManager& Manager()
-{
-    return CWindowManager::Get();
-}
-
 bool IsOverlapped(DWORD dwStyle)
 {
     return (dwStyle & (WS_POPUP | WS_CHILD)) == 0;
@@ -34,7 +29,7 @@ struct SPlacement {
 
 SPlacement ResolveParentLocked(HWND hWndParent, DWORD dwStyle)
 {
-    auto& manager = Manager();
+    auto& manager = CWindowManager::Get();
     if (hWndParent == HWND_MESSAGE)
         return SPlacement{manager.MessageRootLocked(), nullptr, true};
     CWindowObject* pGiven = hWndParent ? manager.FindLocked(hWndParent) : nullptr;
@@ -66,7 +61,7 @@ void ApplyDefaultPosition(CREATESTRUCTW& cs)
             cs.cx = cs.cy = 0;
         return;
     }
-    const RECT rcWork = Manager().Backend().GetMonitors().front().rcWork;
+    const RECT rcWork = CWindowManager::Get().Backend().GetMonitors().front().rcWork;
     if (cs.x == CW_USEDEFAULT) {
         static int s_nCascade = 0;
         const int nStep = 26 * (s_nCascade++ % 8);
@@ -88,7 +83,7 @@ bool WantsMinMaxInfo(DWORD dwStyle)
 
 MINMAXINFO DefaultMinMaxInfo(DWORD dwStyle, DWORD dwExStyle, const RECT& rcScreen)
 {
-    auto& manager = Manager();
+    auto& manager = CWindowManager::Get();
     const RECT rcWork = manager.WorkAreaForRect(rcScreen);
     const RECT rcMonitor = manager.MonitorRectForRect(rcScreen);
     // A maximised window's frame lies just outside the work area.
@@ -120,16 +115,16 @@ void FreeWindowLocked(CWindowObject* pWnd)
     }
     if (pWnd->m_spClass)
         --pWnd->m_spClass->m_nWindowCount;
-    Manager().RemoveLocked(pWnd->m_hWnd);
+    CWindowManager::Get().RemoveLocked(pWnd->m_hWnd);
 }
 
 // The tree under a window in pre-order (the window first).
 std::vector<std::shared_ptr<CWindowObject>> SubtreeLocked(CWindowObject* pWnd)
 {
-    std::vector<std::shared_ptr<CWindowObject>> aspOut{Manager().FindSharedLocked(pWnd->m_hWnd)};
+    std::vector<std::shared_ptr<CWindowObject>> aspOut{CWindowManager::Get().FindSharedLocked(pWnd->m_hWnd)};
     for (size_t i = 0; i < aspOut.size(); ++i) {
         for (auto* pChild : aspOut[i]->m_apChildren)
-            aspOut.push_back(Manager().FindSharedLocked(pChild->m_hWnd));
+            aspOut.push_back(CWindowManager::Get().FindSharedLocked(pChild->m_hWnd));
     }
     return aspOut;
 }
@@ -143,10 +138,10 @@ void SendDestroyParentFirst(CWindowObject* pWnd)
         for (auto* pChild : pWnd->m_apChildren)
             ahChildren.push_back(pChild->m_hWnd);
     }
-    Manager().InputHooks().OnWindowDestroying(pWnd->m_hWnd);
+    CWindowManager::Get().InputHooks().OnWindowDestroying(pWnd->m_hWnd);
     SendMessageW(pWnd->m_hWnd, WM_DESTROY, 0, 0);
     for (HWND hChild : ahChildren) {
-        if (auto spChild = Manager().Find(hChild))
+        if (auto spChild = CWindowManager::Get().Find(hChild))
             SendDestroyParentFirst(spChild.get());
     }
 }
@@ -160,7 +155,7 @@ void SendNcDestroyChildrenFirst(const std::shared_ptr<CWindowObject>& spWnd)
             ahChildren.push_back(pChild->m_hWnd);
     }
     for (HWND hChild : ahChildren) {
-        if (auto spChild = Manager().Find(hChild))
+        if (auto spChild = CWindowManager::Get().Find(hChild))
             SendNcDestroyChildrenFirst(spChild);
     }
     SendMessageW(spWnd->m_hWnd, WM_NCDESTROY, 0, 0);
@@ -180,7 +175,7 @@ void AbandonCreation(const std::shared_ptr<CWindowObject>& spWnd, bool bSendNcDe
         SendMessageW(spWnd->m_hWnd, WM_NCDESTROY, 0, 0);
     {
         CWaitLock lock;
-        if (Manager().FindLocked(spWnd->m_hWnd))
+        if (CWindowManager::Get().FindLocked(spWnd->m_hWnd))
             FreeWindowLocked(spWnd.get());
     }
     // A DC taken during creation may have made a surface.
@@ -208,13 +203,13 @@ std::shared_ptr<CWindowObject> MakeWindowLocked(const std::shared_ptr<CWindowCla
     spWnd->m_dwThreadId = spWnd->m_spQueue->ThreadId();
     SetWindowRectLocked(spWnd.get(), cs);
 
-    spWnd->m_hWnd = Manager().InsertLocked(spWnd);
+    spWnd->m_hWnd = CWindowManager::Get().InsertLocked(spWnd);
     if (!spWnd->m_hWnd)
         return nullptr;
     ++spClass->m_nWindowCount;
     if (place.pParent->m_eRoot == EWindowRoot::Desktop && place.hOwner) {
         // An owned window of a topmost owner is topmost too.
-        CWindowObject* pOwner = Manager().FindLocked(place.hOwner);
+        CWindowObject* pOwner = CWindowManager::Get().FindLocked(place.hOwner);
         if (pOwner && (pOwner->m_dwExStyle & WS_EX_TOPMOST))
             spWnd->m_dwExStyle |= WS_EX_TOPMOST;
     }
@@ -274,7 +269,7 @@ HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR pszClassName, LPCWSTR pszWindowNam
     auto spQueue = CThreadQueue::ForCurrentThread();
     {
         CWaitLock lock;
-        auto spClass = Manager().FindClassLocked(pszClassName);
+        auto spClass = CWindowManager::Get().FindClassLocked(pszClassName);
         const SPlacement place = ResolveParentLocked(hWndParent, dwStyle);
         if (!spClass || !place.bValid)
             return nullptr;
@@ -321,12 +316,12 @@ BOOL DestroyWindow(HWND hWnd)
     bool bTopLevel = false;
     {
         CWaitLock lock;
-        spWnd = Manager().FindSharedLocked(hWnd);
+        spWnd = CWindowManager::Get().FindSharedLocked(hWnd);
         if (!spWnd || spWnd->m_eRoot != EWindowRoot::None || !spWnd->m_spQueue->IsCurrentThread())
             return FALSE;
         if (spWnd->m_eState == EWindowState::Destroying)
             return TRUE;
-        for (const auto* pTop : Manager().DesktopLocked()->m_apChildren) {
+        for (const auto* pTop : CWindowManager::Get().DesktopLocked()->m_apChildren) {
             if (pTop->m_hOwner == hWnd)
                 ahOwned.push_back(pTop->m_hWnd);
         }
@@ -346,7 +341,7 @@ BOOL DestroyWindow(HWND hWnd)
     SendNcDestroyChildrenFirst(spWnd);
     if (bTopLevel) {
         CCompositor::Get().Forget(hWnd);
-        Manager().Backend().OnTopLevelChanged(hWnd);
+        CWindowManager::Get().Backend().OnTopLevelChanged(hWnd);
     }
     return TRUE;
 }
@@ -354,7 +349,7 @@ BOOL DestroyWindow(HWND hWnd)
 BOOL IsWindow(HWND hWnd)
 {
     CWaitLock lock;
-    return Manager().FindLocked(hWnd) ? TRUE : FALSE;
+    return CWindowManager::Get().FindLocked(hWnd) ? TRUE : FALSE;
 }
 
 void DestroyWindowsOfThread(DWORD dwThreadId)
@@ -362,7 +357,7 @@ void DestroyWindowsOfThread(DWORD dwThreadId)
     std::vector<HWND> ahWnd;
     {
         CWaitLock lock;
-        ahWnd = Manager().WindowsOfThreadLocked(dwThreadId);
+        ahWnd = CWindowManager::Get().WindowsOfThreadLocked(dwThreadId);
     }
     for (HWND hWnd : ahWnd)
         DestroyWindow(hWnd);
@@ -373,7 +368,7 @@ DWORD GetWindowThreadProcessId(HWND hWnd, DWORD* pdwProcessId)
     DWORD dwThreadId = 0;
     {
         CWaitLock lock;
-        CWindowObject* pWnd = Manager().FindLocked(hWnd);
+        CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
         if (!pWnd)
             return 0;
         dwThreadId = pWnd->m_dwThreadId;

@@ -15,11 +15,6 @@
 
 namespace {
 
-CWindowManager& Manager()
-{
-    return CWindowManager::Get();
-}
-
 RECT OffsetRectBy(const RECT& rc, LONG dx, LONG dy)
 {
     return RECT{rc.left + dx, rc.top + dy, rc.right + dx, rc.bottom + dy};
@@ -36,18 +31,18 @@ const CWindowObject* TopLevelOfLocked(const CWindowObject* pWnd)
 class CSurfaceGeometry {
 public:
     explicit CSurfaceGeometry(const CWindowObject* pTop)
-        : m_rcTop(Manager().ScreenWindowRectLocked(pTop))
+        : m_rcTop(CWindowManager::Get().ScreenWindowRectLocked(pTop))
     {
     }
 
     RECT WindowRect(const CWindowObject* pWnd) const
     {
-        const RECT rc = Manager().ScreenWindowRectLocked(pWnd);
+        const RECT rc = CWindowManager::Get().ScreenWindowRectLocked(pWnd);
         return OffsetRectBy(rc, -m_rcTop.left, -m_rcTop.top);
     }
     RECT ClientRect(const CWindowObject* pWnd) const
     {
-        const POINT pt = Manager().ClientOriginLocked(pWnd);
+        const POINT pt = CWindowManager::Get().ClientOriginLocked(pWnd);
         const RECT& rc = pWnd->m_rcClient;
         return RECT{pt.x - m_rcTop.left, pt.y - m_rcTop.top, pt.x - m_rcTop.left + rc.right - rc.left,
                     pt.y - m_rcTop.top + rc.bottom - rc.top};
@@ -83,7 +78,7 @@ void SubtractSiblingsAboveLocked(const CWindowObject* pWnd, const CSurfaceGeomet
 // The visible region in surface coordinates.
 CRegion VisibleRegionLocked(const CWindowObject* pWnd, DWORD dwFlags, const CSurfaceGeometry& geometry)
 {
-    if (!Manager().IsVisibleLocked(pWnd))
+    if (!CWindowManager::Get().IsVisibleLocked(pWnd))
         return CRegion();
     if ((dwFlags & DCX_PARENTCLIP) && !pWnd->IsTopLevel()) {
         CRegion rgn = VisibleRegionLocked(pWnd->m_pParent, pWnd->m_pParent->m_dwStyle & WS_CLIPSIBLINGS ? DCX_CLIPSIBLINGS : 0,
@@ -122,7 +117,7 @@ struct SDcPlan {
 
 bool PlanWindowDcLocked(HWND hWnd, DWORD dwFlags, SDcPlan& plan)
 {
-    const CWindowObject* pWnd = Manager().FindLocked(hWnd);
+    const CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
     if (!pWnd || pWnd->m_eRoot != EWindowRoot::None || pWnd->IsMessageOnly())
         return false;
     if (!(dwFlags & DCX_CACHE)) {
@@ -249,14 +244,14 @@ HDC MakeScreenDc()
 
 bool IsDesktop(HWND hWnd)
 {
-    return !hWnd || hWnd == Manager().DesktopHandle();
+    return !hWnd || hWnd == CWindowManager::Get().DesktopHandle();
 }
 
 } // namespace
 
 RECT DesktopScreenRect()
 {
-    const auto aMonitors = Manager().Backend().GetMonitors();
+    const auto aMonitors = CWindowManager::Get().Backend().GetMonitors();
     RECT rcDesktop = aMonitors.front().rcMonitor;
     for (const auto& monitor : aMonitors) {
         const RECT& rc = monitor.rcMonitor;
@@ -327,11 +322,11 @@ bool ReleaseWindowDC(HWND hWnd, HDC hdc)
     HWND hTop = nullptr;
     {
         CWaitLock lock;
-        if (const CWindowObject* pTop = TopLevelOfLocked(Manager().FindLocked(hOwner)))
+        if (const CWindowObject* pTop = TopLevelOfLocked(CWindowManager::Get().FindLocked(hOwner)))
             hTop = pTop->m_hWnd;
     }
     if (hTop)
-        Manager().Backend().OnSurfaceChanged(hTop, OffsetRectBy(rcBounds, ptOrigin.x, ptOrigin.y));
+        CWindowManager::Get().Backend().OnSurfaceChanged(hTop, OffsetRectBy(rcBounds, ptOrigin.x, ptOrigin.y));
     return true;
 }
 
@@ -347,6 +342,6 @@ HWND WindowFromDC(HDC hdc)
     if (!spDc)
         return nullptr;
     if (spDc->m_eType == EDcType::Screen)
-        return Manager().DesktopHandle();
+        return CWindowManager::Get().DesktopHandle();
     return spDc->m_hWnd;
 }

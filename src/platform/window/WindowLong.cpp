@@ -11,16 +11,11 @@
 
 namespace {
 
-CWindowManager& Manager()
-{
-    return CWindowManager::Get();
-}
-
 // True when the window belongs to the calling thread (messages go straight to it).
 bool IsOwnThread(HWND hWnd, CWString* pstrText)
 {
     CWaitLock lock;
-    CWindowObject* pWnd = Manager().FindLocked(hWnd);
+    CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
     if (!pWnd)
         return false;
     if (pWnd->m_spQueue && pWnd->m_spQueue->IsCurrentThread())
@@ -40,7 +35,7 @@ LONG_PTR ChangeStyle(HWND hWnd, int nIndex, LONG_PTR nNewValue)
     DWORD dwOld;
     {
         CWaitLock lock;
-        CWindowObject* pWnd = Manager().FindLocked(hWnd);
+        CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
         if (!pWnd)
             return 0;
         dwOld = nIndex == GWL_STYLE ? pWnd->m_dwStyle : pWnd->m_dwExStyle;
@@ -49,7 +44,7 @@ LONG_PTR ChangeStyle(HWND hWnd, int nIndex, LONG_PTR nNewValue)
     SendMessageW(hWnd, WM_STYLECHANGING, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(&style));
     {
         CWaitLock lock;
-        CWindowObject* pWnd = Manager().FindLocked(hWnd);
+        CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
         if (!pWnd)
             return 0;
         (nIndex == GWL_STYLE ? pWnd->m_dwStyle : pWnd->m_dwExStyle) = style.styleNew;
@@ -92,7 +87,7 @@ int GetWindowTextLengthW(HWND hWnd)
 LONG_PTR GetWindowLongPtrW(HWND hWnd, int nIndex)
 {
     CWaitLock lock;
-    CWindowObject* pWnd = Manager().FindLocked(hWnd);
+    CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
     if (!pWnd)
         return 0;
     switch (nIndex) {
@@ -128,7 +123,7 @@ LONG_PTR SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR nNewValue)
         return ChangeStyle(hWnd, nIndex, nNewValue);
 
     CWaitLock lock;
-    CWindowObject* pWnd = Manager().FindLocked(hWnd);
+    CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
     if (!pWnd || pWnd->m_eRoot != EWindowRoot::None)
         return 0;
     LONG_PTR nOld = 0;
@@ -155,11 +150,11 @@ LONG_PTR SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR nNewValue)
         if (!pWnd->IsTopLevel())
             return 0;
         const HWND hNewOwner = reinterpret_cast<HWND>(nNewValue);
-        for (CWindowObject* p = Manager().FindLocked(hNewOwner); p; p = Manager().FindLocked(p->m_hOwner)) {
+        for (CWindowObject* p = CWindowManager::Get().FindLocked(hNewOwner); p; p = CWindowManager::Get().FindLocked(p->m_hOwner)) {
             if (p == pWnd)
                 return 0;
         }
-        if (hNewOwner && !Manager().FindLocked(hNewOwner))
+        if (hNewOwner && !CWindowManager::Get().FindLocked(hNewOwner))
             return 0;
         nOld = reinterpret_cast<LONG_PTR>(pWnd->m_hOwner);
         pWnd->m_hOwner = hNewOwner;

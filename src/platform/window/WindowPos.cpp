@@ -15,11 +15,6 @@
 
 namespace {
 
-CWindowManager& Manager()
-{
-    return CWindowManager::Get();
-}
-
 struct SPosChange {
     bool bShown = false;
     bool bHidden = false;
@@ -68,7 +63,7 @@ void AfterHideLocked(CWindowObject* pWnd, const RECT& rcOldWindow)
 // Owned windows stay above their owner when it comes to the top.
 void RaiseOwnedLocked(CWindowObject* pWnd)
 {
-    CWindowObject* pDesktop = Manager().DesktopLocked();
+    CWindowObject* pDesktop = CWindowManager::Get().DesktopLocked();
     std::vector<CWindowObject*> apOwned;
     for (auto* p : pDesktop->m_apChildren) {
         if (p->m_hOwner == pWnd->m_hWnd)
@@ -125,7 +120,7 @@ SPosChange ApplyPosLocked(CWindowObject* pWnd, WINDOWPOS& wp, const RECT& rcNewC
 void NotifyAfterPos(HWND hWnd, const SPosChange& change, UINT nFlags)
 {
     RefreshWindowDCs();
-    auto& hooks = Manager().InputHooks();
+    auto& hooks = CWindowManager::Get().InputHooks();
     if (change.bShown)
         hooks.OnWindowShown(hWnd, !(nFlags & SWP_NOACTIVATE));
     else if (change.bHidden)
@@ -133,7 +128,7 @@ void NotifyAfterPos(HWND hWnd, const SPosChange& change, UINT nFlags)
     else if (change.bTopLevel && !(nFlags & SWP_NOACTIVATE) && IsWindowVisible(hWnd))
         hooks.OnActivateRequested(hWnd);
     if (change.bTopLevel)
-        Manager().Backend().OnTopLevelChanged(hWnd);
+        CWindowManager::Get().Backend().OnTopLevelChanged(hWnd);
 }
 
 // The rectangle (parent client coordinates) and style for a minimise / maximise /
@@ -158,7 +153,7 @@ RECT MaximizedRect(const std::shared_ptr<CWindowObject>& spWnd)
         CWaitLock lock;
         dwStyle = spWnd->m_dwStyle;
         dwExStyle = spWnd->m_dwExStyle;
-        rcScreen = Manager().ScreenWindowRectLocked(spWnd.get());
+        rcScreen = CWindowManager::Get().ScreenWindowRectLocked(spWnd.get());
         bTopLevel = spWnd->IsTopLevel();
         if (!bTopLevel && spWnd->m_pParent)
             rcParentClient = RECT{0, 0, RectWidth(spWnd->m_pParent->m_rcClient), RectHeight(spWnd->m_pParent->m_rcClient)};
@@ -274,14 +269,14 @@ BOOL GetWindowRect(HWND hWnd, RECT* pRect)
     if (!pRect)
         return FALSE;
     if (hWnd && hWnd == GetDesktopWindow()) {
-        *pRect = Manager().Backend().GetMonitors().front().rcMonitor;
+        *pRect = CWindowManager::Get().Backend().GetMonitors().front().rcMonitor;
         return TRUE;
     }
     CWaitLock lock;
-    CWindowObject* pWnd = Manager().FindLocked(hWnd);
+    CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
     if (!pWnd)
         return FALSE;
-    *pRect = Manager().ScreenWindowRectLocked(pWnd);
+    *pRect = CWindowManager::Get().ScreenWindowRectLocked(pWnd);
     return TRUE;
 }
 
@@ -290,12 +285,12 @@ BOOL GetClientRect(HWND hWnd, RECT* pRect)
     if (!pRect)
         return FALSE;
     if (hWnd && hWnd == GetDesktopWindow()) {
-        const RECT rc = Manager().Backend().GetMonitors().front().rcMonitor;
+        const RECT rc = CWindowManager::Get().Backend().GetMonitors().front().rcMonitor;
         *pRect = RECT{0, 0, RectWidth(rc), RectHeight(rc)};
         return TRUE;
     }
     CWaitLock lock;
-    CWindowObject* pWnd = Manager().FindLocked(hWnd);
+    CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
     if (!pWnd)
         return FALSE;
     *pRect = RECT{0, 0, RectWidth(pWnd->m_rcClient), RectHeight(pWnd->m_rcClient)};
@@ -304,7 +299,7 @@ BOOL GetClientRect(HWND hWnd, RECT* pRect)
 
 BOOL SetWindowPosInternal(HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags)
 {
-    auto spWnd = Manager().Find(hWnd);
+    auto spWnd = CWindowManager::Get().Find(hWnd);
     if (!spWnd || spWnd->m_eRoot != EWindowRoot::None)
         return FALSE;
     WINDOWPOS wp{hWnd, hWndInsertAfter, x, y, cx, cy, nFlags};
@@ -353,7 +348,7 @@ BOOL SetWindowPosInternal(HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx,
     SPosChange change;
     {
         CWaitLock lock;
-        if (!Manager().FindLocked(hWnd))
+        if (!CWindowManager::Get().FindLocked(hWnd))
             return FALSE;
         change = ApplyPosLocked(spWnd.get(), wp, rcNewClient);
     }
@@ -366,7 +361,7 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy,
 {
     {
         CWaitLock lock;
-        CWindowObject* pWnd = Manager().FindLocked(hWnd);
+        CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
         if (!pWnd || !pWnd->m_spQueue || !pWnd->m_spQueue->IsCurrentThread())
             return FALSE;
     }
@@ -383,7 +378,7 @@ BOOL MoveWindow(HWND hWnd, int x, int y, int nWidth, int nHeight, BOOL bRepaint)
 
 BOOL ShowWindow(HWND hWnd, int nCmdShow)
 {
-    auto spWnd = Manager().Find(hWnd);
+    auto spWnd = CWindowManager::Get().Find(hWnd);
     if (!spWnd || spWnd->m_eRoot != EWindowRoot::None || !spWnd->m_spQueue->IsCurrentThread())
         return FALSE;
     bool bWasVisible;
@@ -451,8 +446,8 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
 BOOL IsWindowVisible(HWND hWnd)
 {
     CWaitLock lock;
-    CWindowObject* pWnd = Manager().FindLocked(hWnd);
-    return pWnd && Manager().IsVisibleLocked(pWnd) ? TRUE : FALSE;
+    CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
+    return pWnd && CWindowManager::Get().IsVisibleLocked(pWnd) ? TRUE : FALSE;
 }
 
 BOOL EnableWindow(HWND hWnd, BOOL bEnable)
@@ -460,7 +455,7 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable)
     bool bWasDisabled;
     {
         CWaitLock lock;
-        CWindowObject* pWnd = Manager().FindLocked(hWnd);
+        CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
         if (!pWnd || pWnd->m_eRoot != EWindowRoot::None)
             return FALSE;
         bWasDisabled = (pWnd->m_dwStyle & WS_DISABLED) != 0;
@@ -471,7 +466,7 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable)
         else
             pWnd->m_dwStyle |= WS_DISABLED;
     }
-    Manager().InputHooks().OnWindowEnabled(hWnd, bEnable != FALSE);
+    CWindowManager::Get().InputHooks().OnWindowEnabled(hWnd, bEnable != FALSE);
     SendMessageW(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
     return bWasDisabled ? TRUE : FALSE;
 }
@@ -479,20 +474,20 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable)
 BOOL IsWindowEnabled(HWND hWnd)
 {
     CWaitLock lock;
-    CWindowObject* pWnd = Manager().FindLocked(hWnd);
+    CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
     return pWnd && !(pWnd->m_dwStyle & WS_DISABLED) ? TRUE : FALSE;
 }
 
 BOOL IsIconic(HWND hWnd)
 {
     CWaitLock lock;
-    CWindowObject* pWnd = Manager().FindLocked(hWnd);
+    CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
     return pWnd && (pWnd->m_dwStyle & WS_MINIMIZE) ? TRUE : FALSE;
 }
 
 BOOL IsZoomed(HWND hWnd)
 {
     CWaitLock lock;
-    CWindowObject* pWnd = Manager().FindLocked(hWnd);
+    CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
     return pWnd && (pWnd->m_dwStyle & WS_MAXIMIZE) ? TRUE : FALSE;
 }

@@ -11,16 +11,11 @@
 
 namespace {
 
-CWindowManager& Manager()
-{
-    return CWindowManager::Get();
-}
-
 // The window's region (null when it has none or is not a window).
 std::shared_ptr<const CRegion> WindowRegionOf(HWND hWnd)
 {
     CWaitLock lock;
-    const CWindowObject* pWnd = Manager().FindLocked(hWnd);
+    const CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
     return pWnd ? pWnd->m_spWindowRegion : nullptr;
 }
 
@@ -28,7 +23,7 @@ std::shared_ptr<const CRegion> WindowRegionOf(HWND hWnd)
 // more of the parent than the new one).
 void RedrawReshapedLocked(CWindowObject* pWnd)
 {
-    if (!Manager().IsVisibleLocked(pWnd))
+    if (!CWindowManager::Get().IsVisibleLocked(pWnd))
         return;
     CWindowObject* pParent = pWnd->m_pParent;
     if (pParent && pParent->m_eRoot == EWindowRoot::None)
@@ -51,7 +46,7 @@ int SetWindowRgn(HWND hWnd, HRGN hRgn, BOOL bRedraw)
     bool bTopLevel = false;
     {
         CWaitLock lock;
-        CWindowObject* pWnd = Manager().FindLocked(hWnd);
+        CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
         if (!pWnd || pWnd->m_eRoot != EWindowRoot::None)
             return 0;
         pWnd->m_spWindowRegion = std::move(spShape);
@@ -62,7 +57,7 @@ int SetWindowRgn(HWND hWnd, HRGN hRgn, BOOL bRedraw)
     if (hRgn)
         DeleteObject(hRgn);
     if (bTopLevel)
-        Manager().Backend().OnTopLevelChanged(hWnd);
+        CWindowManager::Get().Backend().OnTopLevelChanged(hWnd);
     return 1;
 }
 

@@ -11,11 +11,6 @@
 
 namespace {
 
-CWindowManager& Manager()
-{
-    return CWindowManager::Get();
-}
-
 // The end of the topmost band in a parent's list (only the desktop has one).
 size_t TopmostBandEnd(const CWindowObject* pParent)
 {
@@ -99,13 +94,13 @@ void LinkChildLocked(CWindowObject* pParent, CWindowObject* pChild, HWND hInsert
 
 HWND GetDesktopWindow()
 {
-    return Manager().DesktopHandle();
+    return CWindowManager::Get().DesktopHandle();
 }
 
 HWND GetParent(HWND hWnd)
 {
     CWaitLock lock;
-    CWindowObject* pWnd = Manager().FindLocked(hWnd);
+    CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
     if (!pWnd)
         return nullptr;
     if (pWnd->m_dwStyle & WS_CHILD)
@@ -121,7 +116,7 @@ HWND SetParent(HWND hWndChild, HWND hWndNewParent)
     bool bIsTopLevel = false;
     {
         CWaitLock lock;
-        auto& manager = Manager();
+        auto& manager = CWindowManager::Get();
         CWindowObject* pChild = manager.FindLocked(hWndChild);
         if (!pChild || pChild->m_eRoot != EWindowRoot::None)
             return nullptr;
@@ -150,14 +145,14 @@ HWND SetParent(HWND hWndChild, HWND hWndNewParent)
         CCompositor::Get().Forget(hWndChild);
     RefreshWindowDCs();
     if (bWasTopLevel || bIsTopLevel)
-        Manager().Backend().OnTopLevelChanged(hWndChild);
+        CWindowManager::Get().Backend().OnTopLevelChanged(hWndChild);
     return hOld;
 }
 
 HWND GetAncestor(HWND hWnd, UINT nFlags)
 {
     CWaitLock lock;
-    CWindowObject* pWnd = Manager().FindLocked(hWnd);
+    CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
     if (!pWnd || pWnd->m_eRoot != EWindowRoot::None)
         return nullptr;
     switch (nFlags) {
@@ -169,7 +164,7 @@ HWND GetAncestor(HWND hWnd, UINT nFlags)
         while (RealParent(pRoot))
             pRoot = RealParent(pRoot);
         if (nFlags == GA_ROOTOWNER) {
-            while (CWindowObject* pOwner = Manager().FindLocked(pRoot->m_hOwner))
+            while (CWindowObject* pOwner = CWindowManager::Get().FindLocked(pRoot->m_hOwner))
                 pRoot = pOwner;
         }
         return pRoot->m_hWnd;
@@ -182,7 +177,7 @@ HWND GetAncestor(HWND hWnd, UINT nFlags)
 BOOL IsChild(HWND hWndParent, HWND hWnd)
 {
     CWaitLock lock;
-    CWindowObject* pWnd = Manager().FindLocked(hWnd);
+    CWindowObject* pWnd = CWindowManager::Get().FindLocked(hWnd);
     if (!pWnd)
         return FALSE;
     // Only the chain of WS_CHILD windows counts, as for Windows' IsChild.
@@ -196,7 +191,7 @@ BOOL IsChild(HWND hWndParent, HWND hWnd)
 HWND GetWindow(HWND hWnd, UINT nCmd)
 {
     CWaitLock lock;
-    auto& manager = Manager();
+    auto& manager = CWindowManager::Get();
     CWindowObject* pWnd = manager.FindLocked(hWnd);
     if (!pWnd)
         return nullptr;
@@ -241,7 +236,7 @@ BOOL EnumWindows(WNDENUMPROC pfnEnum, LPARAM lParam)
     std::vector<HWND> ahWnd;
     {
         CWaitLock lock;
-        ahWnd = ChildHandlesLocked(Manager().DesktopLocked());
+        ahWnd = ChildHandlesLocked(CWindowManager::Get().DesktopLocked());
     }
     for (HWND hWnd : ahWnd) {
         if (IsWindow(hWnd) && !pfnEnum(hWnd, lParam))
@@ -257,7 +252,7 @@ BOOL EnumChildWindows(HWND hWndParent, WNDENUMPROC pfnEnum, LPARAM lParam)
     std::vector<HWND> ahWnd;
     {
         CWaitLock lock;
-        CWindowObject* pParent = hWndParent ? Manager().FindLocked(hWndParent) : Manager().DesktopLocked();
+        CWindowObject* pParent = hWndParent ? CWindowManager::Get().FindLocked(hWndParent) : CWindowManager::Get().DesktopLocked();
         if (!pParent)
             return FALSE;
         AppendDescendantsLocked(pParent, ahWnd);
@@ -272,7 +267,7 @@ BOOL EnumChildWindows(HWND hWndParent, WNDENUMPROC pfnEnum, LPARAM lParam)
 HWND FindWindowExW(HWND hWndParent, HWND hWndChildAfter, LPCWSTR pszClassName, LPCWSTR pszWindowName)
 {
     CWaitLock lock;
-    auto& manager = Manager();
+    auto& manager = CWindowManager::Get();
     CWindowObject* pParent = hWndParent == HWND_MESSAGE ? manager.MessageRootLocked()
                              : hWndParent              ? manager.FindLocked(hWndParent)
                                                        : manager.DesktopLocked();

@@ -14,17 +14,13 @@
 #include <vector>
 
 #include "core/FileDescriptor.h"
+#include "system/files/FilesDetail.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 
 namespace {
 
 std::atomic<PfnRenameForTesting> s_pfnRename{nullptr};
-
-CError ErrnoError(const char* szWhat, const std::string& strPath, int nError = errno)
-{
-    return MakeError(nError, std::string(szWhat) + " " + strPath + ": " + std::strerror(nError));
-}
 
 std::string WithoutTrailingSlashes(std::string str)
 {

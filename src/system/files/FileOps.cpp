@@ -13,6 +13,7 @@
 
 #include "platform/base/ThreadId.h"
 #include "core/FileDescriptor.h"
+#include "system/files/FilesDetail.h"
 #include "system/files/FilesInUse.h"
 #include "system/files/PathText.h"
 
@@ -21,13 +22,6 @@ namespace {
 bool StatPath(const CWString& strPath, struct stat& st)
 {
     return !strPath.IsEmpty() && ::stat(strPath.ToUtf8().c_str(), &st) == 0;
-}
-
-std::string WithTrailingSlash(std::string str)
-{
-    if (str.empty() || str.back() != '/')
-        str += '/';
-    return str;
 }
 
 // mkdir for each missing level, from the highest missing one down.

@@ -7,17 +7,11 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include "system/files/FilesDetail.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 
 namespace {
-
-std::string WithTrailingSlash(std::string str)
-{
-    if (str.empty() || str.back() != '/')
-        str += '/';
-    return str;
-}
 
 // Names in a folder without "." and "..", sorted ignoring case, then exactly.
 std::vector<std::string> ListSortedNames(const std::string& strFolder)

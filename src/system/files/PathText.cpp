@@ -11,6 +11,7 @@
 
 #include "core/TextCleanup.h"
 #include "platform/base/ThreadId.h"
+#include "system/files/FilesDetail.h"
 #include "system/files/FileName.h"
 #include "system/folders/Folders.h"
 
@@ -149,12 +150,6 @@ bool KeepsNameUnchanged(const CWString& strName, char16_t chSeparator)
         return true;
     return IsVolumeIdPath(strName, chSeparator) || IsVolumeIdPath(strName, u'/') || HasInstallDrive(strName)
         || IsUrlText(strName) || IsTVFileName(strName);
-}
-
-bool PathExists(const CWString& strPath)
-{
-    struct stat st;
-    return lstat(strPath.ToUtf8().c_str(), &st) == 0;
 }
 
 // The nearest existing path at or above strPath.

@@ -3,18 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "system/files/FilesDetail.h"
 #include "system/files/FileCopy.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/files/Trash.h"
 
 namespace {
-
-bool PathExists(const CWString& strPath)
-{
-    struct stat st;
-    return ::lstat(strPath.ToUtf8().c_str(), &st) == 0;
-}
 
 CWString WithoutTrailingSlashes(CWString strPath)
 {

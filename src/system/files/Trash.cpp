@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "core/Clock.h"
+#include "system/files/FilesDetail.h"
 #include "system/files/FileCopy.h"
 #include "core/FileDescriptor.h"
 #include "system/files/FileOps.h"
@@ -19,11 +20,6 @@
 #include "system/folders/Folders.h"
 
 namespace {
-
-CError ErrnoError(const char* szWhat, const std::string& strPath, int nError = errno)
-{
-    return MakeError(nError, std::string(szWhat) + " " + strPath + ": " + std::strerror(nError));
-}
 
 bool IsHalvoraHomeSet()
 {

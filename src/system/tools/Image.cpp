@@ -1,6 +1,7 @@
 #include "system/tools/Image.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 
@@ -44,7 +45,8 @@ SIZE EstimateText(std::u16string_view strText, FontRef pFont, int nMaxWidth)
     while (true) {
         const size_t nEnd = std::min(strText.find(u'\n', nStart), strText.size());
         const int nUnits = static_cast<int>(nEnd - nStart);
-        nLines += std::max(1, (nUnits + nPerLine - 1) / nPerLine);
+        // In 64 bits: an unlimited line is INT_MAX units long.
+        nLines += std::max(1, static_cast<int>((int64_t{nUnits} + nPerLine - 1) / nPerLine));
         nWidest = std::max(nWidest, std::min(nUnits, nPerLine) * nCharWidth);
         if (nEnd >= strText.size())
             break;

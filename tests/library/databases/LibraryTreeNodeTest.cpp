@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char16_t* kTelevisionOn = u"<Options><Option id=\"0\" value=\"1\"/><Option id=\"1\" value=\"1\"/></Options>";
 
-CWStringArray Names(std::initializer_list<const char16_t*> apsz)
+CWStringArray NodeNames(std::initializer_list<const char16_t*> apsz)
 {
     CWStringArray a;
     for (const char16_t* psz : apsz)
@@ -45,7 +45,7 @@ protected:
 
     std::unique_ptr<CLibraryTreeNode> Node(std::initializer_list<const char16_t*> apszNames, int nFlags = 0)
     {
-        return std::make_unique<CLibraryTreeNode>(nullptr, &Db(), Names(apszNames), nFlags);
+        return std::make_unique<CLibraryTreeNode>(nullptr, &Db(), NodeNames(apszNames), nFlags);
     }
 
     std::vector<int> Files(CLibraryTreeNode& node)

@@ -14,7 +14,7 @@ namespace {
 
 constexpr uint32_t kSerial = 0x1234ABCD;
 
-std::vector<uint8_t> ReadBytes(const std::filesystem::path& path)
+std::vector<uint8_t> ReadByteVector(const std::filesystem::path& path)
 {
     std::ifstream file(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -195,7 +195,7 @@ TEST_F(CRemovableDBTest, NamesPersistByteExact)
     AppendString(aExpected, u"B");
     AppendString(aExpected, u"0x1234ABCD");
     AppendString(aExpected, u"My/Disc");
-    EXPECT_EQ(aExpected, ReadBytes(NamesFile().ToUtf8()));
+    EXPECT_EQ(aExpected, ReadByteVector(NamesFile().ToUtf8()));
 
     // Nothing changed: nothing is written.
     EXPECT_FALSE(RMDB().Save(NamesFile(), false));

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::vector<CWString> Names(const CDynArray<CLibraryField*>& aFields)
+std::vector<CWString> FieldNames(const CDynArray<CLibraryField*>& aFields)
 {
     std::vector<CWString> aNames;
     for (const CLibraryField* pField : aFields)
@@ -173,7 +173,7 @@ TEST_F(FieldArrayTest, ResolveSearchKeyword)
         CDynArray<CLibraryField*> aOut;
         CWString strTerm = c.szTerm;
         EXPECT_EQ(!c.aFields.empty(), Fields().ResolveSearchKeyword(aOut, strTerm, c.bFallback));
-        EXPECT_EQ(c.aFields, Names(aOut));
+        EXPECT_EQ(c.aFields, FieldNames(aOut));
         EXPECT_EQ(CWString(c.szRest), strTerm);
     }
 }
@@ -187,7 +187,7 @@ TEST_F(FieldArrayTest, GetFieldsLeavesOutCalculatedUnlessAsked)
     CDynArray<CLibraryField*> aOut;
     aOut.Add(nullptr);
     Fields().GetFields(aOut, false);
-    EXPECT_EQ((std::vector<CWString>{u"Name", u"Artist", u"Album", u"Genre"}), Names(aOut));
+    EXPECT_EQ((std::vector<CWString>{u"Name", u"Artist", u"Album", u"Genre"}), FieldNames(aOut));
     Fields().GetFields(aOut, true);
     EXPECT_EQ(5, aOut.GetCount());
 }
@@ -219,7 +219,7 @@ TEST_F(FieldArrayTest, FieldSelectionModes)
         SCOPED_TRACE(c.szWhy);
         CDynArray<CLibraryField*> aOut;
         EXPECT_TRUE(Fields().GetFieldSelection(aOut, c.nMode, c.szNames, c.nMask));
-        EXPECT_EQ(c.aFields, Names(aOut));
+        EXPECT_EQ(c.aFields, FieldNames(aOut));
     }
 }
 
@@ -233,7 +233,7 @@ TEST_F(FieldArrayTest, SortByDisplayNamePutsNullLast)
     aFields.Add(nullptr);
     aFields.Add(Fields().FindField(u"Artist"));
     CFieldArray::SortByDisplayName(aFields);
-    EXPECT_EQ((std::vector<CWString>{u"Album", u"Artist", u"Name", u"<null>", u"<null>"}), Names(aFields));
+    EXPECT_EQ((std::vector<CWString>{u"Album", u"Artist", u"Name", u"<null>", u"<null>"}), FieldNames(aFields));
     EXPECT_EQ(0, CompareFieldsByDisplayName(nullptr, nullptr));
     EXPECT_GT(CompareFieldsByDisplayName(nullptr, aFields[0]), 0);
     EXPECT_LT(CompareFieldsByDisplayName(aFields[0], nullptr), 0);

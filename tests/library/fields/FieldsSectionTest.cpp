@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string ReadBytes(const CWString& strPath)
+std::string ReadSectionBytes(const CWString& strPath)
 {
     std::ifstream file(strPath.ToUtf8(), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -98,7 +98,7 @@ TEST_F(FieldsSectionTest, RoundTripIsByteExact)
     section.aEntries[0].strRetired.Empty();
     const CWString strExpected = PathOf(u"expected.zrd");
     ASSERT_TRUE(WriteFieldSectionFile(strExpected, section));
-    EXPECT_EQ(ReadBytes(strExpected), ReadBytes(strSaved)) << "the retired item is always written empty";
+    EXPECT_EQ(ReadSectionBytes(strExpected), ReadSectionBytes(strSaved)) << "the retired item is always written empty";
 }
 
 TEST_F(FieldsSectionTest, OlderVersionsTakeDefaultsForAbsentItems)

@@ -19,7 +19,7 @@ using CFieldValues = std::initializer_list<std::pair<const char16_t*, const char
 
 constexpr char16_t kSeparator[] = u"-------------------------";
 
-std::vector<CWString> ToVector(const CWStringArray& aTexts)
+std::vector<CWString> ChoicesOf(const CWStringArray& aTexts)
 {
     return std::vector<CWString>(aTexts.begin(), aTexts.end());
 }
@@ -66,7 +66,7 @@ protected:
     {
         CWStringArray aOut;
         EXPECT_TRUE(Fields().FindField(pszField)->BuildValueChoices(nullptr, pEdited, aOut, nLimit));
-        return ToVector(aOut);
+        return ChoicesOf(aOut);
     }
 };
 
@@ -145,7 +145,7 @@ TEST_F(CValueChoicesTest, CollectValuesSkipsWhatWasSeen)
     CWStringArray aOut;
     aOut.Add(u"left over");
     EXPECT_TRUE(pArtist->CollectValues(&list, aOut, setSeen, 0));
-    EXPECT_EQ(ToVector(aOut), std::vector<CWString>{u"Abba"});
+    EXPECT_EQ(ChoicesOf(aOut), std::vector<CWString>{u"Abba"});
     EXPECT_FALSE(pArtist->CollectValues(nullptr, aOut, setSeen, 0));
     EXPECT_TRUE(aOut.IsEmpty());
 }
@@ -160,7 +160,7 @@ TEST_F(CValueChoicesTest, ComboIsFilledOnlyWhenItExists)
     CWStringArray aCombo;
     aCombo.Add(u"stale");
     EXPECT_TRUE(FillValueChoiceCombo(&aCombo, pArtist, &edited, nullptr));
-    EXPECT_EQ(ToVector(aCombo), (std::vector<CWString>{u"Abba", u"Cher"}));
+    EXPECT_EQ(ChoicesOf(aCombo), (std::vector<CWString>{u"Abba", u"Cher"}));
     EXPECT_EQ(GetVariesText(), u"[Varies]");
 }
 

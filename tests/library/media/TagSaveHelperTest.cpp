@@ -47,7 +47,7 @@ CWString ToText(const fs::path& path)
     return CWString::FromUtf8(path.string());
 }
 
-std::string ReadBytes(const fs::path& path)
+std::string ReadMediaBytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -288,7 +288,7 @@ TEST_F(TagSaveHelperTest, ThreadFailedMovesRestoreTheFilenameAndReportErrors)
     Rename(pMissing, Music() / "found.mp3");
 
     FlushAndWait();
-    EXPECT_EQ(ReadBytes(target), "the other file");
+    EXPECT_EQ(ReadMediaBytes(target), "the other file");
     EXPECT_TRUE(fs::exists(source));
     EXPECT_EQ(pBlocked->GetString(u"Filename"), ToText(source));
     EXPECT_EQ(pMissing->GetString(u"Filename"), ToText(missing));
@@ -333,7 +333,7 @@ TEST_F(TagSaveHelperTest, PictureOnlyChangeOfAnAudioFileWritesTheTagsWithThePict
     ASSERT_TRUE(reader.Open(false));
     const CWString strPicture = reader.ExtractPictureToFile();
     ASSERT_TRUE(strPicture.IsNotEmpty());
-    EXPECT_EQ(ReadBytes(strPicture.ToUtf8()), kJpegBytes);
+    EXPECT_EQ(ReadMediaBytes(strPicture.ToUtf8()), kJpegBytes);
     fs::remove(strPicture.ToUtf8());
     EXPECT_EQ(pRecord->GetString(u"Image File"), CWString(u"INTERNAL"));
 }
@@ -529,7 +529,7 @@ TEST_F(TagSaveHelperTest, RecordWriteTagsWritesAtOnceAndListsFailures)
     EXPECT_EQ(pRecord->GetString(u"Filename"), ToText(path));
     EXPECT_FALSE(Db().IsFileMoving(ToText(path)));
     EXPECT_TRUE(fs::exists(path));
-    EXPECT_EQ(ReadBytes(Music() / "taken.flac"), "taken");
+    EXPECT_EQ(ReadMediaBytes(Music() / "taken.flac"), "taken");
 }
 
 TEST_F(TagSaveHelperTest, WriteTagsToFileCopiesTheRecordsTagsIntoAnotherFile)

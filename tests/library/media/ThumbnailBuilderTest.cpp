@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 // Fake jobs: each records its start and waits until released (or stopped); a released key
 // in the throw set throws.
-class CJobGate {
+class CBuilderJobGate {
 public:
     int Run(CThumbnailCacheInfo& request, const std::atomic<BOOL>* pStop)
     {
@@ -117,7 +117,7 @@ protected:
         PumpAll();
     }
 
-    CJobGate m_gate;
+    CBuilderJobGate m_gate;
     std::vector<CMediaFile*> m_aFiles;
     std::vector<CRefPtr<CThumbnailCacheInfo>> m_aRequests;
     std::vector<std::unique_ptr<CThumbnailCache>> m_aCaches;

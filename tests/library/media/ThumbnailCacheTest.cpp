@@ -26,19 +26,19 @@
 
 namespace {
 
-constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kThumbRed = RGB(255, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 
 int Alpha(uint32_t nPixel) { return int(nPixel >> 24); }
 int Red(uint32_t nPixel) { return int((nPixel >> 16) & 0xFF); }
 int Blue(uint32_t nPixel) { return int(nPixel & 0xFF); }
 
-std::vector<int> ToVector(const CDynArray<int>& aKeys) { return {aKeys.begin(), aKeys.end()}; }
+std::vector<int> KeysOf(const CDynArray<int>& aKeys) { return {aKeys.begin(), aKeys.end()}; }
 
 std::unique_ptr<CVXImage> MakeBlank(int nWidth, int nHeight)
 {
     std::unique_ptr<CVXImage> spImage = CreateVXImage();
-    spImage->CreateBlank(nWidth, nHeight, kRed, 255);
+    spImage->CreateBlank(nWidth, nHeight, kThumbRed, 255);
     return spImage;
 }
 
@@ -119,7 +119,7 @@ protected:
     }
 
     // An "Image" record of a real picture.
-    CMediaFile* MakeImage(const std::string& strName, COLORREF crColour = kRed, int nWidth = 120, int nHeight = 90)
+    CMediaFile* MakeImage(const std::string& strName, COLORREF crColour = kThumbRed, int nWidth = 120, int nHeight = 90)
     {
         return MakeFile(u"Image", WritePicture(strName, crColour, nWidth, nHeight));
     }
@@ -127,10 +127,10 @@ protected:
     // Its size fields make it cost 1000 to build: it runs alone.
     CMediaFile* MakeHeavyImage(const std::string& strName)
     {
-        return MakeFile(u"Image", WritePicture(strName, kRed, 120, 90), 20000, 20000);
+        return MakeFile(u"Image", WritePicture(strName, kThumbRed, 120, 90), 20000, 20000);
     }
 
-    CMediaFile* MakeStoredImage(const std::string& strName, COLORREF crColour = kRed, int nWidth = 120,
+    CMediaFile* MakeStoredImage(const std::string& strName, COLORREF crColour = kThumbRed, int nWidth = 120,
                                 int nHeight = 90)
     {
         CMediaFile* pFile = MakeImage(strName, crColour, nWidth, nHeight);
@@ -231,7 +231,7 @@ TEST_F(CThumbnailCacheTest, ImageCacheKeepsTheFirstEntryAndMarksCompositesStale)
 
 TEST_F(CThumbnailCacheTest, StoredThumbnailsAreDecodedOncePerSizeClass)
 {
-    CMediaFile* pFile = MakeStoredImage("photo.jpg", kRed, 120, 90);
+    CMediaFile* pFile = MakeStoredImage("photo.jpg", kThumbRed, 120, 90);
     CThumbnailCache cache(&Db(), nullptr);
     cache.SetFrameMode(0);
 
@@ -340,7 +340,7 @@ TEST_F(CThumbnailCacheTest, ThreadNewestRequestIsBuiltFirst)
         aKeys.push_back(pFile->GetKey());
         cache.GetRequest(pFile->GetKey(), true, -1, false);
     }
-    EXPECT_EQ(ToVector(cache.GetPendingKeys()), aKeys);
+    EXPECT_EQ(KeysOf(cache.GetPendingKeys()), aKeys);
 
     m_gate.Open(pBlocker->GetKey());
     ASSERT_TRUE(PumpUntil([&] { return m_gate.Started().size() == 2; }));
@@ -348,7 +348,7 @@ TEST_F(CThumbnailCacheTest, ThreadNewestRequestIsBuiltFirst)
     m_gate.Open(aKeys[9]);
     ASSERT_TRUE(PumpUntil([&] { return m_gate.Started().size() == 3; }));
     EXPECT_EQ(m_gate.Started()[2], aKeys[8]);
-    EXPECT_EQ(ToVector(cache.GetPendingKeys()), std::vector<int>(aKeys.begin(), aKeys.begin() + 8));
+    EXPECT_EQ(KeysOf(cache.GetPendingKeys()), std::vector<int>(aKeys.begin(), aKeys.begin() + 8));
 }
 
 TEST_F(CThumbnailCacheTest, ThreadPrioritizeAroundRequeuesNearestLast)
@@ -363,19 +363,19 @@ TEST_F(CThumbnailCacheTest, ThreadPrioritizeAroundRequeuesNearestLast)
         files.Append(MakeHeavyImage("item" + std::to_string(i) + ".jpg")->GetKey());
     cache.RequestRange(files, -3, 99);
     const std::vector<int> aKeys = ListKeys(files);
-    ASSERT_EQ(ToVector(cache.GetPendingKeys()), aKeys);
+    ASSERT_EQ(KeysOf(cache.GetPendingKeys()), aKeys);
 
     cache.PrioritizeAround(files, 5, -1);
-    EXPECT_EQ(ToVector(cache.GetPendingKeys()), aKeys) << "a negative radius changes nothing";
+    EXPECT_EQ(KeysOf(cache.GetPendingKeys()), aKeys) << "a negative radius changes nothing";
 
     cache.PrioritizeAround(files, 5, 2);
     const std::vector<int> aExpected = {aKeys[0], aKeys[1], aKeys[2], aKeys[8], aKeys[9],
                                         aKeys[7], aKeys[3], aKeys[6], aKeys[4], aKeys[5]};
-    EXPECT_EQ(ToVector(cache.GetPendingKeys()), aExpected);
+    EXPECT_EQ(KeysOf(cache.GetPendingKeys()), aExpected);
 
     CThumbnailCacheInfo* pFirst = cache.GetRequest(aKeys[0], false, -1, false);
     cache.Queue(pFirst, false);
-    EXPECT_EQ(ToVector(cache.GetPendingKeys()), aExpected) << "a pending request stays where it is";
+    EXPECT_EQ(KeysOf(cache.GetPendingKeys()), aExpected) << "a pending request stays where it is";
     cache.Queue(pFirst, true);
     EXPECT_EQ(cache.GetPendingKeys()[9], aKeys[0]) << "a wanted request moves to the end";
     EXPECT_EQ(cache.GetPendingKeys().GetCount(), 10);
@@ -423,7 +423,7 @@ TEST_F(CThumbnailCacheTest, ThreadLargeDisplaysLoadTheFullPicture)
 
 TEST_F(CThumbnailCacheTest, ThreadFannedCompositeDrawsTheFirstOnTopAndTheSecondTurned)
 {
-    CMediaFile* pRed = MakeStoredImage("red.jpg", kRed, 100, 100);
+    CMediaFile* pRed = MakeStoredImage("red.jpg", kThumbRed, 100, 100);
     CMediaFile* pBlue = MakeStoredImage("blue.jpg", kBlue, 100, 100);
     CThumbnailCache cache(&Db(), nullptr);
     cache.SetFrameMode(0);

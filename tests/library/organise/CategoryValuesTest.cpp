@@ -24,7 +24,7 @@ struct SValueSpec {
     uint32_t m_nOwner;
 };
 
-std::vector<CWString> Names(const CBrowserCategoryValueArray& aValues)
+std::vector<CWString> ValueNames(const CBrowserCategoryValueArray& aValues)
 {
     std::vector<CWString> aOut;
     for (const CBrowserCategoryValue* pValue : aValues)
@@ -170,7 +170,7 @@ TEST_F(CCategoryValuesTest, RemoveAtOutsideTheArrayChangesNothing)
         EXPECT_EQ(aValues.GetCount(), 2);
     }
     EXPECT_TRUE(aValues.RemoveAt(0));
-    EXPECT_EQ(Names(aValues), std::vector<CWString>({u"B"}));
+    EXPECT_EQ(ValueNames(aValues), std::vector<CWString>({u"B"}));
 }
 
 TEST_F(CCategoryValuesTest, ValueFilesAndPaths)
@@ -233,7 +233,7 @@ TEST_F(CCategoryValuesTest, SchemeChainReadsFromTheTopAndStopsAtAMissingParent)
     CBrowserCategoryValueArray aValues;
     Fill(aValues, {{u"stale", u"", 0, 0}});
     FillSchemeChain(aValues, pBSDB, spChild.Get());
-    ASSERT_EQ(Names(aValues), std::vector<CWString>({u"Top Scheme", u"Child Scheme"}));
+    ASSERT_EQ(ValueNames(aValues), std::vector<CWString>({u"Top Scheme", u"Child Scheme"}));
     EXPECT_EQ(aValues.GetAt(0)->m_nFlags, kValueSchemeItem);
     EXPECT_EQ(aValues.GetAt(0)->m_nOwner, (uint32_t(nTop) & kOwnerIndexMask) | kOwnerScheme);
     EXPECT_EQ(aValues.GetAt(1)->m_nOwner, (uint32_t(nChild) & kOwnerIndexMask) | kOwnerScheme);
@@ -242,7 +242,7 @@ TEST_F(CCategoryValuesTest, SchemeChainReadsFromTheTopAndStopsAtAMissingParent)
     spOrphan->SetName(u"Orphan");
     spOrphan->SetParentID(987654);
     FillSchemeChain(aValues, pBSDB, spOrphan.Get());
-    EXPECT_EQ(Names(aValues), std::vector<CWString>({u"Orphan"}));
+    EXPECT_EQ(ValueNames(aValues), std::vector<CWString>({u"Orphan"}));
 }
 
 TEST_F(CCategoryValuesTest, OrderingByName)
@@ -280,7 +280,7 @@ TEST_F(CCategoryValuesTest, OrderingByName)
         CBrowserCategoryValueArray aValues;
         Fill(aValues, test.m_aValues);
         aValues.SortValues(category, test.m_nMode);
-        EXPECT_EQ(Names(aValues), test.m_aExpected);
+        EXPECT_EQ(ValueNames(aValues), test.m_aExpected);
     }
 }
 
@@ -311,7 +311,7 @@ TEST_F(CCategoryValuesTest, NoSortWithoutColumnsOrWithOneValue)
     CBrowserCategoryValueArray aValues;
     Fill(aValues, {{u"b", u"", 1, 0}, {u"a", u"", 1, 0}});
     aValues.SortValues(category, 0);
-    EXPECT_EQ(Names(aValues), std::vector<CWString>({u"b", u"a"}));
+    EXPECT_EQ(ValueNames(aValues), std::vector<CWString>({u"b", u"a"}));
 }
 
 TEST_F(CCategoryValuesTest, SortByColumnsReadsEachValuesFilesWithoutTouchingTheLibrary)
@@ -340,7 +340,7 @@ TEST_F(CCategoryValuesTest, SortByColumnsReadsEachValuesFilesWithoutTouchingTheL
     aValues.SortValues(category, 2);
 
     // Most files first, ties by name; the no-value entry last.
-    EXPECT_EQ(Names(aValues), std::vector<CWString>({u"Four", u"Two", u"Alpha", u"Beta", u"None", u"Unassigned"}));
+    EXPECT_EQ(ValueNames(aValues), std::vector<CWString>({u"Four", u"Two", u"Alpha", u"Beta", u"None", u"Unassigned"}));
     EXPECT_EQ(FileMap().GetCount(), nMapCount);
     EXPECT_EQ(MFDB().GetNextFileKey(), nNextKey);
     // Each value's text is read once, however often it is compared.

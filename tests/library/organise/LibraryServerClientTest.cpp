@@ -24,7 +24,7 @@ namespace {
 
 const std::string kVersionHeaders = "X-Server-Version: 1.0\r\nX-Database-Version: 18\r\n";
 
-std::string ReadBytes(const std::filesystem::path& path)
+std::string ReadServerBytes(const std::filesystem::path& path)
 {
     std::ifstream stream(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(stream), {});
@@ -161,7 +161,7 @@ protected:
         Db().Unload(false);
         const std::filesystem::path pathZip = HomePath() / "server.zip";
         EXPECT_EQ(1, ZipFolder(LibraryFolder(), u"*.*", CWString::FromUtf8(pathZip.string()), 0));
-        return ReadBytes(pathZip);
+        return ReadServerBytes(pathZip);
     }
 
     std::unique_ptr<HVDB> LoadRemote()
@@ -336,7 +336,7 @@ TEST_F(CLibraryServerClientTest, RefusedArchiveKeepsThePreviousCopy)
     m_server.SetAnswer("/GetLibrary", MakeServerLibraryZip());
     m_server.SetAnswer("/GetVersion", "", kVersionHeaders);
     ASSERT_TRUE(LoadRemote()->IsLoaded());
-    const std::string strPrevious = ReadBytes(ConnectedFolder() / "mediafiles.zrd");
+    const std::string strPrevious = ReadServerBytes(ConnectedFolder() / "mediafiles.zrd");
     ASSERT_FALSE(strPrevious.empty());
 
     struct SCase {
@@ -354,7 +354,7 @@ TEST_F(CLibraryServerClientTest, RefusedArchiveKeepsThePreviousCopy)
         std::unique_ptr<HVDB> spRemote = LoadRemote();
         EXPECT_FALSE(spRemote->IsLoaded());
         EXPECT_FALSE(spRemote->IsServerClient());
-        EXPECT_EQ(strPrevious, ReadBytes(ConnectedFolder() / "mediafiles.zrd"));
+        EXPECT_EQ(strPrevious, ReadServerBytes(ConnectedFolder() / "mediafiles.zrd"));
         EXPECT_FALSE(std::filesystem::exists(ConnectedFolder().parent_path() / "x"));
         EXPECT_FALSE(std::filesystem::exists(ConnectedFolder().parent_path().parent_path() / "x"));
         EXPECT_FALSE(std::filesystem::exists("/tmp/abs"));

@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<int> Sorted(const CDynArray<int>& an)
+std::vector<int> SortedKeys(const CDynArray<int>& an)
 {
     std::vector<int> anOut(an.begin(), an.end());
     std::sort(anOut.begin(), anOut.end());
@@ -154,9 +154,9 @@ TEST_F(PlaylistOperationsTest, ContainingPlaylistsSkipTheExcludedGroupAtAnyDepth
     EXPECT_EQ(1, PLDB().GetPlaylistsContainingFile(pFile, anIDs, 0));
     std::vector<int> anBoth = {nInner, nTop};
     std::sort(anBoth.begin(), anBoth.end());
-    EXPECT_EQ(anBoth, Sorted(anIDs));
+    EXPECT_EQ(anBoth, SortedKeys(anIDs));
     PLDB().GetPlaylistsContainingFile(pFile, anIDs, nGroup);
-    EXPECT_EQ(std::vector<int>{nTop}, Sorted(anIDs));
+    EXPECT_EQ(std::vector<int>{nTop}, SortedKeys(anIDs));
 
     CMediaInfoArray list(&Db());
     PLDB().GetPlaylistsContainingFiles(anIDs, list, 0);
@@ -301,6 +301,6 @@ TEST_F(PlaylistOperationsTest, MergeReplacesCopiedListsAndRepointsPlaylistIDs)
 
     std::vector<int> anExpected = {nRock, spLive->GetID(), spMix->GetID()};
     std::sort(anExpected.begin(), anExpected.end());
-    EXPECT_EQ(anExpected, Sorted(anOut));
+    EXPECT_EQ(anExpected, SortedKeys(anOut));
     EXPECT_TRUE(PLDB().IsChanged());
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int64_t kNow = 1700000000;
+constexpr int64_t kRadioNow = 1700000000;
 
 struct SFileSpec {
     const char16_t* m_pszArtist = u"";
@@ -39,7 +39,7 @@ protected:
         AddField(u"Rating", TypeInteger);
         AddField(u"Last Played", TypeTimestamp);
         AddField(u"Last Skipped", TypeTimestamp);
-        Clock().SetUnixTimeMicroseconds(kNow * 1000000);
+        Clock().SetUnixTimeMicroseconds(kRadioNow * 1000000);
         Db().GetRandom().Seed(7);
         m_pRadio = std::make_unique<CRadio>(&Db());
     }
@@ -227,12 +227,12 @@ TEST_F(CRadioTest, WeightsFollowRatingRecencyAndRecentArtists)
         {{.m_nRating = 3}, 1.0, "rating 3: unchanged"},
         {{.m_nRating = 4}, 4.0, "rating 4: x 2"},
         {{.m_nRating = 5}, 16.0, "rating 5: x 4, 16 after squaring"},
-        {{.m_nLastPlayed = kNow - 10 * 60}, 1e-6, "played 10 minutes ago: one millionth"},
-        {{.m_nLastPlayed = kNow - 45 * 60}, 1e-4, "45 minutes: x 0.01"},
-        {{.m_nLastPlayed = kNow - 90 * 60}, 0.01, "90 minutes: x 0.1"},
-        {{.m_nLastPlayed = kNow - 200 * 60}, 0.25, "200 minutes: x 0.5"},
-        {{.m_nLastPlayed = kNow - 240 * 60}, 1.0, "four hours: unchanged"},
-        {{.m_nLastPlayed = kNow - 86400, .m_nLastSkipped = kNow - 60}, 1e-6, "the later of played and skipped"},
+        {{.m_nLastPlayed = kRadioNow - 10 * 60}, 1e-6, "played 10 minutes ago: one millionth"},
+        {{.m_nLastPlayed = kRadioNow - 45 * 60}, 1e-4, "45 minutes: x 0.01"},
+        {{.m_nLastPlayed = kRadioNow - 90 * 60}, 0.01, "90 minutes: x 0.1"},
+        {{.m_nLastPlayed = kRadioNow - 200 * 60}, 0.25, "200 minutes: x 0.5"},
+        {{.m_nLastPlayed = kRadioNow - 240 * 60}, 1.0, "four hours: unchanged"},
+        {{.m_nLastPlayed = kRadioNow - 86400, .m_nLastSkipped = kRadioNow - 60}, 1e-6, "the later of played and skipped"},
         {{.m_pszArtist = u"Recent1"}, 1e-8, "the artist of the newest recent file: x 0.0001"},
         {{.m_pszArtist = u"recent2"}, 1e-6, "the second, any case: x 0.001"},
         {{.m_pszArtist = u"Recent4"}, 0.01, "the fourth: x 0.1"},
@@ -284,7 +284,7 @@ TEST_F(CRadioTest, PickNextWithoutAudioChoosesNothing)
 TEST_F(CRadioTest, PickNextChoosesTheOnlyCandidateWhateverItsWeight)
 {
     AddFile({.m_pszMediaType = u"Image"});
-    CMediaFile* pOnly = AddFile({.m_nRating = 1, .m_nLastPlayed = kNow});
+    CMediaFile* pOnly = AddFile({.m_nRating = 1, .m_nLastPlayed = kRadioNow});
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(pOnly->GetKey(), Pick());
 }

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int64_t kSecondsPerDay = 86400;
 
-CWStringArray Names(std::initializer_list<const char16_t*> names)
+CWStringArray KeyNames(std::initializer_list<const char16_t*> names)
 {
     CWStringArray aNames;
     for (const char16_t* pszName : names)
@@ -49,7 +49,7 @@ protected:
 TEST_F(KeyCacheTest, KeysGetNumberedFilesAndStoringAKeyAgainReplacesIt)
 {
     CKeyCache cache(&Db(), Folder());
-    const CWStringArray aNames = Names({u"Artist"});
+    const CWStringArray aNames = KeyNames({u"Artist"});
     EXPECT_EQ(Folder() + u"Cache (1).dat", AddStored(cache, u"one", &aNames));
     EXPECT_EQ(Folder() + u"Cache (2).dat", AddStored(cache, u"two", &aNames));
     EXPECT_EQ(Folder() + u"Cache (2).dat", cache.Lookup(u"two"));
@@ -71,7 +71,7 @@ TEST_F(KeyCacheTest, KeysGetNumberedFilesAndStoringAKeyAgainReplacesIt)
 TEST_F(KeyCacheTest, AnOrderThatCannotNameItsFieldsIsNotStored)
 {
     CKeyCache cache(&Db(), Folder());
-    const CWStringArray aNames = Names({u"Artist", u"~!% NOT CACHEABLE ~!%"});
+    const CWStringArray aNames = KeyNames({u"Artist", u"~!% NOT CACHEABLE ~!%"});
     EXPECT_TRUE(cache.Add(u"key", &aNames).IsEmpty());
     EXPECT_EQ(0, cache.GetEntryCount());
 }
@@ -93,8 +93,8 @@ TEST_F(KeyCacheTest, InvalidateFieldDropsTheOrdersThatDependOnIt)
         SCOPED_TRACE(c.pszWhy);
         fs::remove_all(FolderPath());
         CKeyCache cache(&Db(), Folder());
-        const CWStringArray aArtist = Names({u"Name", u"Artist"});
-        const CWStringArray aAlbum = Names({u"Album"});
+        const CWStringArray aArtist = KeyNames({u"Name", u"Artist"});
+        const CWStringArray aAlbum = KeyNames({u"Album"});
         AddStored(cache, u"artist", &aArtist);
         AddStored(cache, u"album", &aAlbum);
         AddStored(cache, u"every field", nullptr);
@@ -114,7 +114,7 @@ TEST_F(KeyCacheTest, ValueWritesInvalidateWithAndWithoutNotification)
     AddCommonFields();
     CMediaFile* pFile = AddRecord();
     CKeyCache* pCache = Db().GetCache(kFileListSortCache);
-    const CWStringArray aNames = Names({u"Artist"});
+    const CWStringArray aNames = KeyNames({u"Artist"});
     for (const bool bNotify : {false, true}) {
         SCOPED_TRACE(bNotify ? "notified" : "silent");
         AddStored(*pCache, u"key", &aNames);
@@ -139,7 +139,7 @@ TEST_F(KeyCacheTest, IndexRoundTripsAndOpeningPrunes)
         {7, false, false, "expired at the seventh day"},
         {0, true, false, "its data file was deleted"},
     };
-    const CWStringArray aNames = Names({u"Artist", u"Album Artist (auto)"});
+    const CWStringArray aNames = KeyNames({u"Artist", u"Album Artist (auto)"});
     for (const SCase& c : kCases) {
         SCOPED_TRACE(c.pszWhy);
         fs::remove_all(FolderPath());

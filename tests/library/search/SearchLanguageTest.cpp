@@ -20,7 +20,7 @@
 
 namespace {
 
-std::vector<CWString> ToVector(const CWStringArray& a)
+std::vector<CWString> TextsOf(const CWStringArray& a)
 {
     std::vector<CWString> aOut;
     for (int i = 0; i < a.GetCount(); ++i)
@@ -28,7 +28,7 @@ std::vector<CWString> ToVector(const CWStringArray& a)
     return aOut;
 }
 
-std::vector<int> Sorted(std::vector<int> an)
+std::vector<int> SortedMatches(std::vector<int> an)
 {
     std::sort(an.begin(), an.end());
     return an;
@@ -58,7 +58,7 @@ TEST(SearchTextTest, TokenizerKeepsQuotesBracketsAndBracesTogether)
     for (const auto& c : kCases) {
         CWStringArray aTokens;
         TokenizeSearchText(c.m_pszText, aTokens);
-        EXPECT_EQ(ToVector(aTokens), c.m_aExpected) << CWString(c.m_pszText).ToUtf8();
+        EXPECT_EQ(TextsOf(aTokens), c.m_aExpected) << CWString(c.m_pszText).ToUtf8();
     }
 }
 
@@ -84,7 +84,7 @@ TEST(SearchTextTest, ValueListsSplitUnescapeAndFlagBrackets)
         CWStringArray aValues;
         CDynArray<int> anFlags;
         SplitSearchValues(c.m_pszText, aValues, &anFlags);
-        EXPECT_EQ(ToVector(aValues), c.m_aValues) << CWString(c.m_pszText).ToUtf8();
+        EXPECT_EQ(TextsOf(aValues), c.m_aValues) << CWString(c.m_pszText).ToUtf8();
         std::vector<int> anGot;
         for (int i = 0; i < anFlags.GetCount(); ++i)
             anGot.push_back(anFlags[i]);
@@ -330,7 +330,7 @@ TEST_F(SearchLanguageTest, TermsSelectTheExpectedFiles)
     };
     for (const auto& c : kCases) {
         const std::vector<int> anExpected = IndexesWhere([&](int i) { return IsMain(i) && c.m_fnExpected(i); });
-        EXPECT_EQ(Sorted(Search(c.m_pszSearch)), anExpected) << CWString(c.m_pszSearch).ToUtf8();
+        EXPECT_EQ(SortedMatches(Search(c.m_pszSearch)), anExpected) << CWString(c.m_pszSearch).ToUtf8();
     }
 }
 
@@ -363,7 +363,7 @@ TEST_F(SearchLanguageTest, FileSourceMaskFromArgumentAndToken)
         {u"", 0x8000, {45}},
     };
     for (const auto& c : kCases)
-        EXPECT_EQ(Sorted(Search(c.m_pszSearch, c.m_nMask)), c.m_anExpected) << CWString(c.m_pszSearch).ToUtf8();
+        EXPECT_EQ(SortedMatches(Search(c.m_pszSearch, c.m_nMask)), c.m_anExpected) << CWString(c.m_pszSearch).ToUtf8();
 }
 
 TEST_F(SearchLanguageTest, SourceListKeepsOrderEntryValuesAndEmptySourceLeavesResult)
@@ -400,7 +400,7 @@ TEST_F(SearchLanguageTest, SeveralSearchesAndTheGlobalFilterNarrowTogether)
     aSearches.Add(u"[Track #]=1-3");
     CMediaInfoArray result(&Db());
     EXPECT_EQ(GetSearchResultsForArray(&Db(), &aSearches, &result, true, nullptr, true, 1, nullptr), 4);
-    EXPECT_EQ(Sorted(Indexes(result)), (std::vector<int>{10, 11, 21, 22}));
+    EXPECT_EQ(SortedMatches(Indexes(result)), (std::vector<int>{10, 11, 21, 22}));
     EXPECT_EQ(GetSearchResultsForArray(&Db(), &aSearches, &result, false, nullptr, true, 1, nullptr), 9);
 }
 
@@ -421,7 +421,7 @@ TEST_F(SearchLanguageTest, MergeSearchesJoinsWhereNoModifierForbids)
         for (const CWString& str : c.m_aIn)
             aSearches.Add(str);
         MergeSearches(aSearches, &Db());
-        EXPECT_EQ(ToVector(aSearches), c.m_aOut) << c.m_aIn[0].ToUtf8();
+        EXPECT_EQ(TextsOf(aSearches), c.m_aOut) << c.m_aIn[0].ToUtf8();
     }
 }
 
@@ -442,7 +442,7 @@ TEST_F(SearchLanguageTest, CanonicalTextAndLetterRanges)
     CZNSearchHelper helper(&Db(), u"[Artist]=A-C,x,d-f [Name]=g-h a-c");
     CWStringArray aRanges;
     helper.GetLetterRanges(u"Artist", aRanges);
-    EXPECT_EQ(ToVector(aRanges), (std::vector<CWString>{u"a-c", u"d-f"}));
+    EXPECT_EQ(TextsOf(aRanges), (std::vector<CWString>{u"a-c", u"d-f"}));
     aRanges.RemoveAll();
     helper.GetLetterRanges(u"artist", aRanges);
     EXPECT_EQ(aRanges.GetCount(), 0);
@@ -527,7 +527,7 @@ TEST_F(SearchPlaylistTermsTest, PlaylistsByPathIdAndAllValues)
         {u"playlist=[\\nothing]", {}},
     };
     for (const auto& c : kCases)
-        EXPECT_EQ(Sorted(Search(c.m_strSearch)), c.m_anExpected) << c.m_strSearch.ToUtf8();
+        EXPECT_EQ(SortedMatches(Search(c.m_strSearch)), c.m_anExpected) << c.m_strSearch.ToUtf8();
 }
 
 TEST_F(SearchPlaylistTermsTest, SmartlistsNamingThemselvesEndEmpty)
@@ -535,8 +535,8 @@ TEST_F(SearchPlaylistTermsTest, SmartlistsNamingThemselvesEndEmpty)
     AddSmartlist(u"Self", u"playlist=[\\self] or [Artist]=echo");
     AddSmartlist(u"A", u"playlist=[\\b]");
     AddSmartlist(u"B", u"playlist=[\\a] or [Artist]=dune");
-    EXPECT_EQ(Sorted(Search(u"playlist=[\\self]")), (std::vector<int>{9, 19, 29, 39}));
-    EXPECT_EQ(Sorted(Search(u"playlist=[\\a]")), (std::vector<int>{7, 17, 27, 37, 47}));
+    EXPECT_EQ(SortedMatches(Search(u"playlist=[\\self]")), (std::vector<int>{9, 19, 29, 39}));
+    EXPECT_EQ(SortedMatches(Search(u"playlist=[\\a]")), (std::vector<int>{7, 17, 27, 37, 47}));
 }
 
 TEST_F(SearchPlaylistTermsTest, MergeKeepsSmartlistSearchesApart)
@@ -548,7 +548,7 @@ TEST_F(SearchPlaylistTermsTest, MergeKeepsSmartlistSearchesApart)
     aSearches.Add(u"playlist=[\\pop]");
     aSearches.Add(u"[Rating]=5");
     MergeSearches(aSearches, &Db());
-    EXPECT_EQ(ToVector(aSearches), (std::vector<CWString>{u"playlist=[\\smart]", u"[Rating]=5 playlist=[\\pop]"}));
+    EXPECT_EQ(TextsOf(aSearches), (std::vector<CWString>{u"playlist=[\\smart]", u"[Rating]=5 playlist=[\\pop]"}));
 }
 
 TEST_F(SearchLanguageTest, ModifiersMarkTheResultSortedOrSequenced)

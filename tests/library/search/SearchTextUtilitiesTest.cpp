@@ -10,7 +10,7 @@
 
 namespace {
 
-CWStringArray MakeArray(std::initializer_list<const char16_t*> aItems)
+CWStringArray MakeTextArray(std::initializer_list<const char16_t*> aItems)
 {
     CWStringArray aOut;
     for (const char16_t* psz : aItems)
@@ -21,7 +21,7 @@ CWStringArray MakeArray(std::initializer_list<const char16_t*> aItems)
 TEST(SearchTextUtilities, BuildsFieldSearches)
 {
     EXPECT_EQ(FieldSearchPrefix(u"Track #"), CWString(u"[Track #]="));
-    EXPECT_EQ(BuildFieldSearchForValues(u"Artist", MakeArray({u"Up/Down", u"up/down", u"Kestrel"})),
+    EXPECT_EQ(BuildFieldSearchForValues(u"Artist", MakeTextArray({u"Up/Down", u"up/down", u"Kestrel"})),
               CWString(u"[Artist]=[Up//Down],[Kestrel]"));
     EXPECT_EQ(BuildFieldSearch(u"Name", u"Song (Live)"), CWString(u"[Name]=[Song /(Live/)]"));
     EXPECT_EQ(BuildFieldSearch(u"Name", u""), CWString(u"[Name]=[]"));
@@ -69,7 +69,7 @@ TEST(SearchTextUtilities, ValueListsReadAsPlainText)
         EXPECT_EQ(ValueListToDisplay(testCase.m_pszText, testCase.m_pszSeparator), CWString(testCase.m_pszExpected))
             << CWString(testCase.m_pszText).ToUtf8();
 
-    CWStringArray aTexts = MakeArray({u"[a],[b]", u"[]"});
+    CWStringArray aTexts = MakeTextArray({u"[a],[b]", u"[]"});
     ValueListsToDisplay(aTexts);
     EXPECT_EQ(aTexts[0], CWString(u"a,b"));
     EXPECT_EQ(aTexts[1], CWString(u"<empty>"));

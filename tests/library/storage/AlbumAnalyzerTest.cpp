@@ -29,7 +29,7 @@ struct SGroup {
     const char16_t* szMediaType = u"Audio";
 };
 
-struct SCase {
+struct SAlbumCase {
     const char* szWhy;
     std::vector<SGroup> aGroups;
 };
@@ -74,7 +74,7 @@ protected:
 
 TEST_F(CAlbumAnalyzerTest, AlbumValuesOfEachCase)
 {
-    const SCase kCases[] = {
+    const SAlbumCase kCases[] = {
         { "tracks 1-3 of the only album in the folder", { { u"A", u"X", 1, 1, 3, 0, 1, 0, 0 } } },
         { "tracks 1, 2 and 4: a gap", { { u"A", u"X", 1, 1, 2, 0, 0, 0, 0 }, { u"A", u"X", 1, 4, 4, 0, 0, 0, 0 } } },
         { "a track number twice", { { u"A", u"X", 1, 1, 2, 0, 0, 0, 0 }, { u"A", u"X", 1, 2, 2, 0, 0, 0, 0 } } },
@@ -127,7 +127,7 @@ TEST_F(CAlbumAnalyzerTest, AlbumValuesOfEachCase)
     };
     std::vector<SAdded> aAdded;
     int nCase = 0;
-    for (const SCase& c : kCases) {
+    for (const SAlbumCase& c : kCases) {
         // Each case has a folder of its own, so that the cases share one analysis.
         const CWString strFolder = CWString::FormatNew(u"/music/case %d/", ++nCase);
         for (const SGroup& g : c.aGroups) {
@@ -154,13 +154,13 @@ TEST_F(CAlbumAnalyzerTest, AlbumValuesOfEachCase)
 
 TEST_F(CAlbumAnalyzerTest, FoldersAreParentDirectoriesComparedExactly)
 {
-    struct SCase {
+    struct SAlbumCase {
         const char16_t* szFilename;
         const char16_t* szAlbum;
         int nTrack;
         int nComplete;
     };
-    const SCase kCases[] = {
+    const SAlbumCase kCases[] = {
         // On a case-sensitive disk these are two folders, each with one album.
         { u"/music/Case/a1.mp3", u"A", 1, 1 },
         { u"/music/Case/a2.mp3", u"A", 2, 1 },
@@ -174,7 +174,7 @@ TEST_F(CAlbumAnalyzerTest, FoldersAreParentDirectoriesComparedExactly)
         { u"/music/y\\e1.mp3", u"E", 1, 0 },
     };
     std::vector<CMediaFile*> apRecords;
-    for (const SCase& c : kCases)
+    for (const SAlbumCase& c : kCases)
         apRecords.push_back(AddTrack(c.szFilename, c.szAlbum, u"X", c.nTrack));
     for (size_t i = 0; i < apRecords.size(); ++i)
         EXPECT_EQ(kCases[i].nComplete, apRecords[i]->GetInt(u"Complete Album")) << apRecords[i]->GetString(u"Filename").ToUtf8();
@@ -206,18 +206,18 @@ TEST_F(CAlbumAnalyzerTest, AnalysesAtMostOncePerIntervalAndOnlyWhenPending)
 
 TEST_F(CAlbumAnalyzerTest, FieldsThatMarkTheAnalysisPending)
 {
-    struct SCase {
+    struct SAlbumCase {
         const char16_t* szField;
         const char16_t* szValue;
         bool bPending;
     };
-    const SCase kCases[] = {
+    const SAlbumCase kCases[] = {
         { u"Media Type", u"Video", true }, { u"Filename", u"/n/1.mp3", true }, { u"Album", u"B", true },
         { u"Artist", u"Y", true },         { u"Track #", u"7", true },         { u"Disc #", u"2", true },
         { u"Replay Gain", u"-4", true },   { u"Genre", u"Rock", false },       { u"Name", u"Song", false },
     };
     CMediaFile* pRecord = AddTrack(u"/m/1.mp3", u"A", u"X", 1);
-    for (const SCase& c : kCases) {
+    for (const SAlbumCase& c : kCases) {
         SCOPED_TRACE(CWString(c.szField).ToUtf8());
         MFDB().SetAlbumAnalysisPending(false);
         ASSERT_TRUE(pRecord->SetString(c.szField, c.szValue, true));

@@ -26,10 +26,10 @@ TEST_F(CColumnStoreTest, SaveWritesRepeatedValuesAsReferencesExceptForName)
         ASSERT_TRUE(Store(pszField).Save());
     }
     const CBytes aGenre = CStoreBytes().Bytes({0x40, 5}).TextBlob("Rock").Byte(0x81).Int(5).Byte(0x82).EndMark();
-    EXPECT_EQ(aGenre, ReadFileBytes(Store(u"Genre").GetFilePath()));
+    EXPECT_EQ(aGenre, ReadStoreBytes(Store(u"Genre").GetFilePath()));
     const CBytes aName =
         CStoreBytes().Bytes({0x40, 5}).TextBlob("Rock").Byte(0x80).TextBlob("Rock").Byte(0x80).TextBlob("Rock").EndMark();
-    EXPECT_EQ(aName, ReadFileBytes(Store(u"Name").GetFilePath()));
+    EXPECT_EQ(aName, ReadStoreBytes(Store(u"Name").GetFilePath()));
     EXPECT_TRUE(FsPath(LibraryFolder() + u"field (genre).zrd") == FsPath(Store(u"Genre").GetFilePath()));
 
     // Loaded again, the three rows share one blob, and each row still changes alone.
@@ -53,7 +53,7 @@ TEST_F(CColumnStoreTest, SaveWritesALargeKeyStepAsAWholeKey)
     store.SetValue(apRecords[299], u"y", false, true, true);
     ASSERT_TRUE(store.Save());
     const CBytes aExpected = CStoreBytes().Bytes({0x40, 10}).TextBlob("x").Byte(0x00).Int(300).TextBlob("y").EndMark();
-    EXPECT_EQ(aExpected, ReadFileBytes(store.GetFilePath()));
+    EXPECT_EQ(aExpected, ReadStoreBytes(store.GetFilePath()));
 }
 
 TEST_F(CColumnStoreTest, LoadFollowsRunsAndReferencesToRecordsThatAreGone)
@@ -67,7 +67,7 @@ TEST_F(CColumnStoreTest, LoadFollowsRunsAndReferencesToRecordsThatAreGone)
                              .Bytes({0xA0, 0}).TextBlob("Five")  // a run of 0 is an ordinary flag
                              .EndMark();
     CDataHolder& store = Store(u"Album");
-    WriteFileBytes(store.GetFilePath(), aFile);
+    WriteStoreBytes(store.GetFilePath(), aFile);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(CWString(u"Gone"), TextOf(store, apRecords[i])) << i;
     EXPECT_EQ(CWString(u"Five"), TextOf(store, apRecords[4]));
@@ -83,16 +83,16 @@ TEST_F(CColumnStoreTest, OldVersionsLoadAndAreRewrittenAsVersion4)
                                  .Int(2).Byte(1).Int(1)
                                  .Int(3).Byte(2)
                                  .Int(-1);
-    WriteFileBytes(genre.GetFilePath(), aVersion3);
+    WriteStoreBytes(genre.GetFilePath(), aVersion3);
     EXPECT_EQ(CWString(u"Rock"), TextOf(genre, apRecords[2]));
     EXPECT_TRUE(genre.IsChanged());
     ASSERT_TRUE(genre.Save());
     const CBytes aVersion4 = CStoreBytes().Byte(0x80).TextBlob("Rock").Byte(0x81).Int(1).Byte(0x82).EndMark();
-    EXPECT_EQ(aVersion4, ReadFileBytes(genre.GetFilePath()));
+    EXPECT_EQ(aVersion4, ReadStoreBytes(genre.GetFilePath()));
 
     // Version 2 kept every number as a 64-bit float.
     CDataHolder& track = Store(u"Track #");
-    WriteFileBytes(track.GetFilePath(), CStoreBytes(2).Int(2).Byte(0).Int(0).Byte(0x01).Double(5.0).Int(-1));
+    WriteStoreBytes(track.GetFilePath(), CStoreBytes(2).Int(2).Byte(0).Int(0).Byte(0x01).Double(5.0).Int(-1));
     EXPECT_EQ(CBytes({0x31, 5}), BlobBytes(track, apRecords[1]));
     EXPECT_TRUE(track.IsChanged());
 }
@@ -113,7 +113,7 @@ TEST_F(CColumnStoreTest, EmptyStoreFilesLoadEmptyAndAreReplacedWithoutABackup)
         SCOPED_TRACE(CWString(c.pszField).ToUtf8());
         CDataHolder& store = Store(c.pszField);
         if (!c.aFile.empty())
-            WriteFileBytes(store.GetFilePath(), c.aFile);
+            WriteStoreBytes(store.GetFilePath(), c.aFile);
         store.Load();
         EXPECT_TRUE(store.IsLoaded());
         EXPECT_EQ(nullptr, store.GetBlob(pRecord));
@@ -149,16 +149,16 @@ TEST_F(CColumnStoreTest, StoreFileThatDoesNotLoadIsKeptAsideBeforeANewOneIsWritt
         const CWString strField = CWString::FormatNew(u"Damaged %d", ++nField);
         AddField(strField);
         CDataHolder& store = Store(strField);
-        WriteFileBytes(store.GetFilePath(), c.aFile);
+        WriteStoreBytes(store.GetFilePath(), c.aFile);
         EXPECT_EQ(CWString(c.pszLoadedValue), TextOf(store, apRecords[0]));
 
         // Nothing set: the file stays as it was.
         store.Unload(true);
-        EXPECT_EQ(c.aFile, ReadFileBytes(store.GetFilePath()));
+        EXPECT_EQ(c.aFile, ReadStoreBytes(store.GetFilePath()));
 
         store.SetValue(apRecords[1], u"new", false, true, true);
         ASSERT_TRUE(store.Save());
-        EXPECT_EQ(c.aFile, ReadFileBytes(store.GetFilePath() + u".damaged"));
+        EXPECT_EQ(c.aFile, ReadStoreBytes(store.GetFilePath() + u".damaged"));
         store.Unload(false);
         EXPECT_EQ(CWString(u"new"), TextOf(store, apRecords[1]));
         EXPECT_EQ(CWString(c.pszLoadedValue), TextOf(store, apRecords[0]));

@@ -81,7 +81,7 @@ protected:
         aFile.insert(aFile.end(), pCount, pCount + 4);
         aFile.insert(aFile.end(), aBlock.begin(), aBlock.end());
         const CWString strPath = LibraryFolder() + u"block.zrd";
-        WriteFileBytes(strPath, aFile);
+        WriteStoreBytes(strPath, aFile);
         auto pStream = std::make_unique<CMediaFileIOLoad>();
         pStream->Load(strPath);
         return pStream;

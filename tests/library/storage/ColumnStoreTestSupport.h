@@ -61,13 +61,13 @@ private:
     CBytes m_aBytes;
 };
 
-inline CBytes ReadFileBytes(const CWString& strPath)
+inline CBytes ReadStoreBytes(const CWString& strPath)
 {
     std::ifstream file(strPath.ToUtf8(), std::ios::binary);
     return CBytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-inline void WriteFileBytes(const CWString& strPath, const CBytes& aBytes)
+inline void WriteStoreBytes(const CWString& strPath, const CBytes& aBytes)
 {
     std::ofstream file(strPath.ToUtf8(), std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(aBytes.data()), std::streamsize(aBytes.size()));

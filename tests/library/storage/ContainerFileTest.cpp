@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Int32Bytes(int32_t nValue)
+std::string ContainerInt32Bytes(int32_t nValue)
 {
     std::string str(4, '\0');
     std::memcpy(str.data(), &nValue, 4);
@@ -30,16 +30,16 @@ std::string Int32Bytes(int32_t nValue)
 
 std::string Header(const char* pszVersion = "0018", int32_t nHeaderWord = 0)
 {
-    return std::string("ZND-") + pszVersion + Int32Bytes(nHeaderWord);
+    return std::string("ZND-") + pszVersion + ContainerInt32Bytes(nHeaderWord);
 }
 
-std::string ReadFileBytes(const fs::path& path)
+std::string ReadContainerBytes(const fs::path& path)
 {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-void WriteFileBytes(const fs::path& path, const std::string& strBytes)
+void WriteContainerBytes(const fs::path& path, const std::string& strBytes)
 {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(strBytes.data(), std::streamsize(strBytes.size()));
@@ -90,14 +90,14 @@ TEST_F(CContainerFileTest, WriterProducesTheExactBytesOfEachPrimitive)
         Target()));
 
     const std::string strExpected = Header()                                   // signature, version, header word
-                                    + Int32Bytes(0)                            // ""
-                                    + Int32Bytes(2) + std::string("a\0b\0", 4) // "ab" in UTF-16
-                                    + Int32Bytes(4) + std::string("abc\0", 4)  // UTF-8 with its terminator
-                                    + Int32Bytes(1) + std::string(1, '\0')     // empty UTF-8
-                                    + Int32Bytes(7) + "\xED\xA0\xBD\xED\xB8\x80" + std::string(1, '\0')
-                                    + Int32Bytes(1) + std::string("a\0", 2)    // cut at the zero unit
+                                    + ContainerInt32Bytes(0)                            // ""
+                                    + ContainerInt32Bytes(2) + std::string("a\0b\0", 4) // "ab" in UTF-16
+                                    + ContainerInt32Bytes(4) + std::string("abc\0", 4)  // UTF-8 with its terminator
+                                    + ContainerInt32Bytes(1) + std::string(1, '\0')     // empty UTF-8
+                                    + ContainerInt32Bytes(7) + "\xED\xA0\xBD\xED\xB8\x80" + std::string(1, '\0')
+                                    + ContainerInt32Bytes(1) + std::string("a\0", 2)    // cut at the zero unit
                                     + "\xFE\xFF\xFF\xFF";
-    EXPECT_EQ(strExpected, ReadFileBytes(Target()));
+    EXPECT_EQ(strExpected, ReadContainerBytes(Target()));
     EXPECT_EQ(12u, Header().size());
 }
 
@@ -125,21 +125,21 @@ TEST_F(CContainerFileTest, ReaderAcceptsOldFormatsAndRefusesDamage)
     };
     const std::string strUtf16Zero("a\0\0\0b\0", 6);
     const SCase kCases[] = {
-        {"current version", Header("0018", 7) + Int32Bytes(2) + std::string("h\0i\0", 4), 18, readString, CWString(u"hi")},
-        {"a newer version is refused", Header("0019") + Int32Bytes(0), kLoadThrows, nullptr, {}},
-        {"another signature is refused", "znd-0018" + Int32Bytes(0), kLoadThrows, nullptr, {}},
+        {"current version", Header("0018", 7) + ContainerInt32Bytes(2) + std::string("h\0i\0", 4), 18, readString, CWString(u"hi")},
+        {"a newer version is refused", Header("0019") + ContainerInt32Bytes(0), kLoadThrows, nullptr, {}},
+        {"another signature is refused", "znd-0018" + ContainerInt32Bytes(0), kLoadThrows, nullptr, {}},
         {"shorter than the signature", "ZND-00", kLoadThrows, nullptr, {}},
-        {"version 10: narrow strings, no header word", "ZND-0010" + Int32Bytes(2) + "ab", 10, readString, CWString(u"ab")},
-        {"letters read as version 0", "ZND-abcd" + Int32Bytes(1) + "z", 0, readString, CWString(u"z")},
-        {"narrow bytes widen unchanged", "ZND-0010" + Int32Bytes(1) + "\xE9", 10, readString, CWString(u"\u00E9")},
-        {"an embedded zero unit cuts the text", Header() + Int32Bytes(3) + strUtf16Zero, 18, readString, CWString(u"a")},
+        {"version 10: narrow strings, no header word", "ZND-0010" + ContainerInt32Bytes(2) + "ab", 10, readString, CWString(u"ab")},
+        {"letters read as version 0", "ZND-abcd" + ContainerInt32Bytes(1) + "z", 0, readString, CWString(u"z")},
+        {"narrow bytes widen unchanged", "ZND-0010" + ContainerInt32Bytes(1) + "\xE9", 10, readString, CWString(u"\u00E9")},
+        {"an embedded zero unit cuts the text", Header() + ContainerInt32Bytes(3) + strUtf16Zero, 18, readString, CWString(u"a")},
         {"ends inside an int32", Header() + "\x01\x02", 18, readInt, {}},
-        {"ends inside a string", Header() + Int32Bytes(3) + "a", 18, readString, {}},
-        {"count above the limit", Header() + Int32Bytes(1048577), 18, readString, {}},
-        {"negative count", Header() + Int32Bytes(-1), 18, readString, {}},
-        {"negative UTF-8 count", Header() + Int32Bytes(-1), 18, readUtf8, {}},
-        {"UTF-8 count above the limit", Header() + Int32Bytes(1048577), 18, readUtf8, {}},
-        {"UTF-8 per unit", Header() + Int32Bytes(7) + "\xED\xA0\xBD\xED\xB8\x80" + std::string(1, '\0'), 18, readUtf8,
+        {"ends inside a string", Header() + ContainerInt32Bytes(3) + "a", 18, readString, {}},
+        {"count above the limit", Header() + ContainerInt32Bytes(1048577), 18, readString, {}},
+        {"negative count", Header() + ContainerInt32Bytes(-1), 18, readString, {}},
+        {"negative UTF-8 count", Header() + ContainerInt32Bytes(-1), 18, readUtf8, {}},
+        {"UTF-8 count above the limit", Header() + ContainerInt32Bytes(1048577), 18, readUtf8, {}},
+        {"UTF-8 per unit", Header() + ContainerInt32Bytes(7) + "\xED\xA0\xBD\xED\xB8\x80" + std::string(1, '\0'), 18, readUtf8,
          CWString(u"\U0001F600")},
         {"4-digit decimal length below version 9", "ZND-0008" + std::string("0003abc"), 8, readDecimal, CWString(u"abc")},
         {"8-digit decimal length from version 9", "ZND-0009" + std::string("00000002xy"), 9, readDecimal, CWString(u"xy")},
@@ -150,7 +150,7 @@ TEST_F(CContainerFileTest, ReaderAcceptsOldFormatsAndRefusesDamage)
     for (const SCase& c : kCases) {
         SCOPED_TRACE(c.szWhy);
         const fs::path path = HomePath() / "case.zrd";
-        WriteFileBytes(path, c.strBytes);
+        WriteContainerBytes(path, c.strBytes);
         CMediaFileIOLoad stream;
         if (c.nVersion == kLoadThrows) {
             EXPECT_THROW(stream.Load(PathText(path)), CFileException);
@@ -168,7 +168,7 @@ TEST_F(CContainerFileTest, ReaderAcceptsOldFormatsAndRefusesDamage)
 
 TEST_F(CContainerFileTest, ReaderKeepsTheHeaderWordAndTheVersionOfARefusedFile)
 {
-    WriteFileBytes(Target(), Header("0018", 0x12345678));
+    WriteContainerBytes(Target(), Header("0018", 0x12345678));
     CMediaFileIOLoad stream;
     stream.Load(PathText(Target()));
     EXPECT_EQ(0x12345678, stream.m_nHeaderWord);
@@ -179,7 +179,7 @@ TEST_F(CContainerFileTest, ReaderKeepsTheHeaderWordAndTheVersionOfARefusedFile)
     EXPECT_EQ(-1, missing.GetVersion());
 
     // The owner tells the user that a newer program wrote the file.
-    WriteFileBytes(Target(), Header("0019"));
+    WriteContainerBytes(Target(), Header("0019"));
     CMediaFileIOLoad newer;
     EXPECT_THROW(newer.Load(PathText(Target())), CFileException);
     EXPECT_EQ(19, newer.GetVersion());
@@ -224,12 +224,12 @@ TEST_F(CContainerFileTest, LargeWritesLandInOrderAfterBufferedBytes)
         },
         Target()));
 
-    const std::string strFile = ReadFileBytes(Target());
+    const std::string strFile = ReadContainerBytes(Target());
     std::string strUtf8;
     for (size_t i = 0; i < strLongText.size(); ++i)
         strUtf8 += "\xD0\x96";
-    EXPECT_EQ(Header() + Int32Bytes(1) + strBlock + Int32Bytes(2) + Int32Bytes(int32_t(strUtf8.size() + 1)) + strUtf8
-                  + std::string(1, '\0') + Int32Bytes(3),
+    EXPECT_EQ(Header() + ContainerInt32Bytes(1) + strBlock + ContainerInt32Bytes(2) + ContainerInt32Bytes(int32_t(strUtf8.size() + 1)) + strUtf8
+                  + std::string(1, '\0') + ContainerInt32Bytes(3),
               strFile);
 
     CMediaFileIOLoad reader;
@@ -247,12 +247,12 @@ TEST_F(CContainerFileTest, SaveMakesAMissingFolder)
 {
     const fs::path target = HomePath() / "new" / "folder" / "x.zrd";
     ASSERT_TRUE(Save([](CMediaFileIOSave& stream) { stream.WriteInt(5); }, target));
-    EXPECT_EQ(Header() + Int32Bytes(5), ReadFileBytes(target));
+    EXPECT_EQ(Header() + ContainerInt32Bytes(5), ReadContainerBytes(target));
 }
 
 TEST_F(CContainerFileTest, SaveThatStopsWithAnExceptionLeavesTheOldTargetAndNoTemporaryFile)
 {
-    WriteFileBytes(Target(), "old contents");
+    WriteContainerBytes(Target(), "old contents");
     try {
         CMediaFileIOSave stream;
         stream.Load(PathText(Target()));
@@ -261,18 +261,18 @@ TEST_F(CContainerFileTest, SaveThatStopsWithAnExceptionLeavesTheOldTargetAndNoTe
         throw CFileException();
     } catch (const CFileException&) {
     }
-    EXPECT_EQ("old contents", ReadFileBytes(Target()));
+    EXPECT_EQ("old contents", ReadContainerBytes(Target()));
     EXPECT_EQ(std::vector<std::string>{"x.zrd"}, FolderEntries(HomePath()));
 }
 
 TEST_F(CContainerFileTest, ForeignTemporaryFileIsLeftUntouched)
 {
     const fs::path foreign = HomePath() / "x.zrd.tmp";
-    WriteFileBytes(foreign, "another program's file");
-    WriteFileBytes(Target(), "old contents");
+    WriteContainerBytes(foreign, "another program's file");
+    WriteContainerBytes(Target(), "old contents");
     ASSERT_TRUE(Save([](CMediaFileIOSave& stream) { stream.WriteInt(9); }, Target()));
-    EXPECT_EQ("another program's file", ReadFileBytes(foreign));
-    EXPECT_EQ(Header() + Int32Bytes(9), ReadFileBytes(Target()));
+    EXPECT_EQ("another program's file", ReadContainerBytes(foreign));
+    EXPECT_EQ(Header() + ContainerInt32Bytes(9), ReadContainerBytes(Target()));
     EXPECT_EQ((std::vector<std::string>{"x.zrd", "x.zrd.tmp"}), FolderEntries(HomePath()));
 }
 
@@ -281,9 +281,9 @@ TEST_F(CContainerFileTest, FailedReplaceReturnsFalseAndKeepsTheOldTarget)
     // A non-empty folder in the target's place cannot be replaced, whoever runs the test.
     const fs::path folderTarget = HomePath() / "folder.zrd";
     fs::create_directories(folderTarget);
-    WriteFileBytes(folderTarget / "inside", "kept");
+    WriteContainerBytes(folderTarget / "inside", "kept");
     EXPECT_FALSE(Save([](CMediaFileIOSave& stream) { stream.WriteInt(1); }, folderTarget));
-    EXPECT_EQ("kept", ReadFileBytes(folderTarget / "inside"));
+    EXPECT_EQ("kept", ReadContainerBytes(folderTarget / "inside"));
     EXPECT_EQ(std::vector<std::string>{"folder.zrd"}, FolderEntries(HomePath()));
 }
 
@@ -298,19 +298,19 @@ int FailRenameOntoTarget(const char* pszFrom, const char* pszTo)
 
 TEST_F(CContainerFileTest, FailedRenameOfTheNewFileMovesTheOldTargetBack)
 {
-    WriteFileBytes(Target(), "old contents");
+    WriteContainerBytes(Target(), "old contents");
     SetRenameFunctionForTesting(FailRenameOntoTarget);
     const bool bCommitted = Save([](CMediaFileIOSave& stream) { stream.WriteInt(1); }, Target());
     SetRenameFunctionForTesting(nullptr);
     EXPECT_FALSE(bCommitted);
-    EXPECT_EQ("old contents", ReadFileBytes(Target()));
+    EXPECT_EQ("old contents", ReadContainerBytes(Target()));
     EXPECT_EQ(std::vector<std::string>{"x.zrd"}, FolderEntries(HomePath()));
 }
 
 TEST_F(CContainerFileTest, UnwritableTargetFolderThrowsOnLoad)
 {
     // A regular file where the folder should be: nothing can be created below it.
-    WriteFileBytes(HomePath() / "plain", "x");
+    WriteContainerBytes(HomePath() / "plain", "x");
     CMediaFileIOSave stream;
     EXPECT_THROW(stream.Load(PathText(HomePath() / "plain" / "x.zrd")), CFileException);
     EXPECT_FALSE(stream.Commit());

@@ -20,9 +20,9 @@ namespace {
 
 using CValues = std::map<std::u16string, std::u16string>;
 
-class CFakeInfo : public CAnalyzerInfo {
+class CFakeListInfo : public CAnalyzerInfo {
 public:
-    CFakeInfo(CWString strFileName, CValues values) : m_strFileName(std::move(strFileName)), m_values(std::move(values)) {}
+    CFakeListInfo(CWString strFileName, CValues values) : m_strFileName(std::move(strFileName)), m_values(std::move(values)) {}
     CWString GetFileName() const override { return m_strFileName; }
     CWString GetInfoString(const CWString& strName) const override
     {
@@ -45,15 +45,15 @@ struct SFakeEntry {
     CValues m_values;
 };
 
-class CFakeAnalyzer : public CTagAnalyzer {
+class CFakeListAnalyzer : public CTagAnalyzer {
 public:
-    explicit CFakeAnalyzer(std::vector<SFakeEntry> aEntries) : m_aEntries(std::move(aEntries)) {}
+    explicit CFakeListAnalyzer(std::vector<SFakeEntry> aEntries) : m_aEntries(std::move(aEntries)) {}
     int GetEntryCount() const override { return int(m_aEntries.size()); }
     std::unique_ptr<CAnalyzerInfo> GetInfo(int nEntry) override
     {
         if (nEntry < 0 || nEntry >= GetEntryCount())
             return nullptr;
-        return std::make_unique<CFakeInfo>(m_aEntries[nEntry].m_strFileName, m_aEntries[nEntry].m_values);
+        return std::make_unique<CFakeListInfo>(m_aEntries[nEntry].m_strFileName, m_aEntries[nEntry].m_values);
     }
     bool SaveInfo(CAnalyzerInfo&) override { return false; }
 
@@ -100,7 +100,7 @@ protected:
                 aEntries.push_back({CWString(strListed), listed == m_files.end() ? CValues() : listed->second.m_values});
             }
         }
-        return std::make_unique<CFakeAnalyzer>(std::move(aEntries));
+        return std::make_unique<CFakeListAnalyzer>(std::move(aEntries));
     }
 
     void AddSong(const std::u16string& strName, const std::u16string& strArtist)

@@ -16,9 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CFakeInfo final : public CAnalyzerInfo {
+class CFakeMapInfo final : public CAnalyzerInfo {
 public:
-    CFakeInfo(std::map<std::u16string, std::u16string> mapValues, fs::path pathPicture)
+    CFakeMapInfo(std::map<std::u16string, std::u16string> mapValues, fs::path pathPicture)
         : m_mapValues(std::move(mapValues))
         , m_pathPicture(std::move(pathPicture))
     {
@@ -46,16 +46,16 @@ private:
     fs::path m_pathPicture;
 };
 
-class CFakeAnalyzer final : public CTagAnalyzer {
+class CFakeMapAnalyzer final : public CTagAnalyzer {
 public:
-    explicit CFakeAnalyzer(std::map<std::u16string, std::u16string> mapValues)
+    explicit CFakeMapAnalyzer(std::map<std::u16string, std::u16string> mapValues)
         : m_mapValues(std::move(mapValues))
     {
     }
     int GetEntryCount() const override { return 1; }
     std::unique_ptr<CAnalyzerInfo> GetInfo(int nEntry) override
     {
-        return nEntry == 0 ? std::make_unique<CFakeInfo>(m_mapValues, fs::path()) : nullptr;
+        return nEntry == 0 ? std::make_unique<CFakeMapInfo>(m_mapValues, fs::path()) : nullptr;
     }
     bool SaveInfo(CAnalyzerInfo&) override { return false; }
 
@@ -180,7 +180,7 @@ TEST_F(CMediaFileDiskTest, InformationValuesAreStoredByDataType)
 {
     CMediaFile* pRecord = AddRecord();
     pRecord->SetString(u"Protection Type", u"DRM", false);
-    CFakeInfo info({ { u"Artist", u"  Abba " }, { u"Track #", u"7.9" }, { u"Rating", u"1.2345678" },
+    CFakeMapInfo info({ { u"Artist", u"  Abba " }, { u"Track #", u"7.9" }, { u"Rating", u"1.2345678" },
                        { u"File Size", u"5000000000" } },
         fs::path());
     EXPECT_TRUE(pRecord->UpdateFromFileInfo(&info, false, false, false));
@@ -202,7 +202,7 @@ TEST_F(CMediaFileDiskTest, OnlyEmptyStillTakesMediaTypeImageFileAndCustomFields)
     const fs::path picture = HomePath() / "c.jpg";
     std::ofstream(picture) << "picture";
     const CWString strPicture = CWString::FromUtf8(picture.string());
-    CFakeInfo info({ { u"Artist", u"Abba" }, { u"Media Type", u"Audio" }, { u"Image File", strPicture.GetString() },
+    CFakeMapInfo info({ { u"Artist", u"Abba" }, { u"Media Type", u"Audio" }, { u"Image File", strPicture.GetString() },
                        { u"Custom 1", u"new" }, { u"Album", u"Gold" } },
         fs::path());
     pRecord->UpdateFromFileInfo(&info, true, false, false);
@@ -217,7 +217,7 @@ TEST_F(CMediaFileDiskTest, TaggingFieldsComeAsASet)
 {
     CMediaFile* pRecord = AddRecord();
     pRecord->SetString(u"Tempo", u"Fast", false);
-    CFakeInfo info({ { u"Mood", u"Happy" } }, fs::path());
+    CFakeMapInfo info({ { u"Mood", u"Happy" } }, fs::path());
     pRecord->UpdateFromFileInfo(&info, false, false, false);
     EXPECT_EQ(CWString(u"Happy"), pRecord->GetString(u"Mood"));
     EXPECT_TRUE(pRecord->IsFieldEmpty(u"Tempo"));
@@ -227,7 +227,7 @@ TEST_F(CMediaFileDiskTest, AnEmbeddedPictureStaysInTheFile)
 {
     CMediaFile* pRecord = AddRecord();
     const fs::path pathPicture = HomePath() / "picture.tmp";
-    CFakeInfo info({}, pathPicture);
+    CFakeMapInfo info({}, pathPicture);
     pRecord->UpdateFromFileInfo(&info, false, false, false);
     EXPECT_EQ(CWString(u"INTERNAL"), pRecord->GetString(u"Image File"));
     EXPECT_FALSE(fs::exists(pathPicture)) << "the temporary picture is deleted";
@@ -260,7 +260,7 @@ TEST_F(CMediaFileDiskTest, UpdateFromFileReadsOnlyChangedFilesUnlessForced)
     int nOpened = 0;
     SetTagAnalyzerFactory([&nOpened](const CWString&, bool) -> std::unique_ptr<CTagAnalyzer> {
         ++nOpened;
-        return std::make_unique<CFakeAnalyzer>(std::map<std::u16string, std::u16string> { { u"Artist", u"Abba" } });
+        return std::make_unique<CFakeMapAnalyzer>(std::map<std::u16string, std::u16string> { { u"Artist", u"Abba" } });
     });
     CMediaFile* pRecord = AddFileRecord(MakeFile("a.mp3", 10, 1000000));
     pRecord->RefreshFileInfo();

@@ -122,7 +122,7 @@ TEST_F(CColumnStoreTest, LargeStoreIsWrittenAsTheFormatModelAndReadsBack)
     }
     expected.EndMark();
     EXPECT_GT(expected.Get().size(), 2 * size_t(65536));
-    EXPECT_EQ(expected.Get(), ReadFileBytes(store.GetFilePath()));
+    EXPECT_EQ(expected.Get(), ReadStoreBytes(store.GetFilePath()));
 
     store.Unload(false);
     for (int i = 0; i < kRecords; ++i) {
@@ -143,6 +143,6 @@ TEST_F(CColumnStoreTest, LoadFindsRecordsThatTheListOfAllFilesLeavesOut)
     ASSERT_EQ(3, pUnlisted->GetKey());
     const CBytes aFile = CStoreBytes().Byte(0x40).Byte(2).TextBlob("Two").Byte(0x81).Int(2).EndMark();
     CDataHolder& store = Store(u"Album");
-    WriteFileBytes(store.GetFilePath(), aFile);
+    WriteStoreBytes(store.GetFilePath(), aFile);
     EXPECT_EQ(CWString(u"Two"), TextOf(store, pUnlisted));
 }

@@ -14,7 +14,7 @@
 namespace {
 
 // Generous: a bug fails the test instead of hanging it.
-constexpr std::chrono::seconds kRealTimeout(20);
+constexpr std::chrono::seconds kWaitRealTimeout(20);
 
 // A wait on a thread of its own. If it has not finished when the test ends (a bug), the
 // release callback sets everything free so the test fails instead of hanging.
@@ -34,7 +34,7 @@ public:
     // The wait's result, or 0xDEAD when it did not end within the real time-out.
     DWORD Result()
     {
-        if (m_future.wait_for(kRealTimeout) != std::future_status::ready)
+        if (m_future.wait_for(kWaitRealTimeout) != std::future_status::ready)
             return 0xDEAD;
         return m_future.get();
     }
@@ -177,10 +177,10 @@ TEST_F(CWaitTest, ThreadTimeOutExpiresOnlyWhenTheClockReachesIt)
     HANDLE hEvent = NewEvent(true, false);
     auto spWait = StartWait([&] { return WaitForSingleObject(hEvent, 5000); });
 
-    ASSERT_TRUE(WaitForBlockedWaiters(1, kRealTimeout));
+    ASSERT_TRUE(WaitForBlockedWaiters(1, kWaitRealTimeout));
     Clock().Advance(4999);
     // Woken by the move, it must have re-checked and gone back to sleep.
-    ASSERT_TRUE(WaitForBlockedWaiters(1, kRealTimeout)) << "timed out before its deadline";
+    ASSERT_TRUE(WaitForBlockedWaiters(1, kWaitRealTimeout)) << "timed out before its deadline";
     EXPECT_FALSE(spWait->IsFinished());
 
     Clock().Advance(1);
@@ -192,7 +192,7 @@ TEST_F(CWaitTest, ThreadSignalEndsATimedWaitBeforeItsTimeOut)
     HANDLE ah[] = {NewEvent(false, false), NewEvent(false, false)};
     auto spWait = StartWait([&] { return WaitForMultipleObjects(2, ah, FALSE, 1000); });
 
-    ASSERT_TRUE(WaitForBlockedWaiters(1, kRealTimeout));
+    ASSERT_TRUE(WaitForBlockedWaiters(1, kWaitRealTimeout));
     SetEvent(ah[1]);
     EXPECT_EQ(WAIT_OBJECT_0 + 1, spWait->Result());
     EXPECT_FALSE(IsSignalled(ah[1]));
@@ -211,12 +211,12 @@ TEST_F(CWaitTest, ThreadAutoResetReleasesOneWaiterPerSet)
     };
     auto spFirst = StartWait(fnWait);
     auto spSecond = StartWait(fnWait);
-    ASSERT_TRUE(WaitForBlockedWaiters(2, kRealTimeout));
+    ASSERT_TRUE(WaitForBlockedWaiters(2, kWaitRealTimeout));
 
     SetEvent(hEvent);
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hOneDone, 60000));
     // The other waiter re-checks, finds the signal taken and sleeps on.
-    ASSERT_TRUE(WaitForBlockedWaiters(1, kRealTimeout));
+    ASSERT_TRUE(WaitForBlockedWaiters(1, kWaitRealTimeout));
     EXPECT_EQ(1, nReleased.load());
     EXPECT_FALSE(IsSignalled(hEvent));
 
@@ -232,7 +232,7 @@ TEST_F(CWaitTest, ThreadManualResetReleasesEveryWaiter)
     std::vector<std::unique_ptr<CWaitThread>> aspWaits;
     for (int i = 0; i < 3; ++i)
         aspWaits.push_back(StartWait([&] { return WaitForSingleObject(hEvent, INFINITE); }));
-    ASSERT_TRUE(WaitForBlockedWaiters(3, kRealTimeout));
+    ASSERT_TRUE(WaitForBlockedWaiters(3, kWaitRealTimeout));
     SetEvent(hEvent);
     for (auto& spWait : aspWaits)
         EXPECT_EQ(WAIT_OBJECT_0, spWait->Result());
@@ -247,10 +247,10 @@ TEST_F(CWaitTest, ThreadWaitAllWakesOnlyWhenTheLastObjectIsSet)
         HANDLE ah[] = {hManual, hAuto};
         return WaitForMultipleObjects(2, ah, TRUE, INFINITE);
     });
-    ASSERT_TRUE(WaitForBlockedWaiters(1, kRealTimeout));
+    ASSERT_TRUE(WaitForBlockedWaiters(1, kWaitRealTimeout));
 
     SetEvent(hManual);
-    ASSERT_TRUE(WaitForBlockedWaiters(1, kRealTimeout));
+    ASSERT_TRUE(WaitForBlockedWaiters(1, kWaitRealTimeout));
     EXPECT_FALSE(spWait->IsFinished());
 
     SetEvent(hAuto);
@@ -266,7 +266,7 @@ TEST_F(CWaitTest, ThreadClosingAHandleDoesNotFreeTheObjectUnderAWait)
     ASSERT_NE(nullptr, spObject);
     auto spWait = std::make_unique<CWaitThread>([&] { return WaitForSingleObject(hEvent, INFINITE); },
                                                 [&] { spObject->Event().Set(); });
-    ASSERT_TRUE(WaitForBlockedWaiters(1, kRealTimeout));
+    ASSERT_TRUE(WaitForBlockedWaiters(1, kWaitRealTimeout));
 
     ASSERT_TRUE(CloseHandle(hEvent));
     spObject->Event().Set();
@@ -296,7 +296,7 @@ TEST_F(CWaitTest, ThreadWaitablesMixWithObjectsOfTheCaller)
         apWaitables.push_back(&queueEvent);
         return WaitResultToCode(WaitForWaitables(apWaitables, EWaitFor::Any, INFINITE));
     });
-    ASSERT_TRUE(WaitForBlockedWaiters(1, kRealTimeout));
+    ASSERT_TRUE(WaitForBlockedWaiters(1, kWaitRealTimeout));
     queueEvent.Set();
     EXPECT_EQ(WAIT_OBJECT_0 + 1, spWait->Result());
     EXPECT_FALSE(queueEvent.IsSet());

@@ -9,10 +9,10 @@
 
 namespace {
 
-constexpr uint32_t kRed = 0xFFFF0000u;
-constexpr uint32_t kGreen = 0xFF00FF00u;
-constexpr uint32_t kBlue = 0xFF0000FFu;
-constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kRedPixel = 0xFFFF0000u;
+constexpr uint32_t kGreenPixel = 0xFF00FF00u;
+constexpr uint32_t kBluePixel = 0xFF0000FFu;
+constexpr uint32_t kBlackPixel = 0xFF000000u;
 
 BITMAPINFO InfoFor(int nWidth, int nHeight, WORD nBits)
 {
@@ -27,24 +27,24 @@ class BitmapTest : public ::testing::TestWithParam<bool> {};
 TEST_P(BitmapTest, DibSectionBitsAreTheDrawnPixels)
 {
     const bool bTopDown = GetParam();
-    CDibDc dib(4, 3, kBlack, bTopDown);
+    CDibDc dib(4, 3, kBlackPixel, bTopDown);
     ASSERT_TRUE(dib.IsValid());
 
     CGdiHandle<HBRUSH> hRed(CreateSolidBrush(RGB(255, 0, 0)));
     const RECT rc{1, 0, 3, 1};
     ASSERT_NE(FillRect(dib.Dc(), &rc, hRed), 0);
-    EXPECT_EQ(dib.At(1, 0), kRed);
-    EXPECT_EQ(dib.At(2, 0), kRed);
-    EXPECT_EQ(dib.At(0, 0), kBlack);
-    EXPECT_EQ(dib.At(1, 1), kBlack);
+    EXPECT_EQ(dib.At(1, 0), kRedPixel);
+    EXPECT_EQ(dib.At(2, 0), kRedPixel);
+    EXPECT_EQ(dib.At(0, 0), kBlackPixel);
+    EXPECT_EQ(dib.At(1, 1), kBlackPixel);
 
     // Written through the bits, read back by drawing: the bottom row lands at the bottom.
-    dib.At(3, 2) = kGreen;
-    CDibDc target(4, 3, kBlue);
+    dib.At(3, 2) = kGreenPixel;
+    CDibDc target(4, 3, kBluePixel);
     ASSERT_TRUE(BitBlt(target.Dc(), 0, 0, 4, 3, dib.Dc(), 0, 0, SRCCOPY));
-    EXPECT_EQ(target.At(3, 2), kGreen);
-    EXPECT_EQ(target.At(1, 0), kRed);
-    EXPECT_EQ(target.At(3, 0), kBlack);
+    EXPECT_EQ(target.At(3, 2), kGreenPixel);
+    EXPECT_EQ(target.At(1, 0), kRedPixel);
+    EXPECT_EQ(target.At(3, 0), kBlackPixel);
 
     DIBSECTION ds{};
     ASSERT_EQ(GetObjectW(dib.Bitmap(), sizeof(ds), &ds), static_cast<int>(sizeof(ds)));
@@ -79,14 +79,14 @@ TEST(BitmapCreateTest, CompatibleBitmapIsOpaqueBlackAndMonochromeMaskExpands)
     CGdiHandle<HBITMAP> hCompatible(CreateCompatibleBitmap(nullptr, 3, 2));
     auto spSurface = GetBitmapSurface(hCompatible);
     ASSERT_NE(spSurface, nullptr);
-    EXPECT_EQ(spSurface->GetPixel(2, 1), kBlack);
+    EXPECT_EQ(spSurface->GetPixel(2, 1), kBlackPixel);
 
     // Rows of 1-bit pixels padded to 16 bits: 1 is white.
     const BYTE abMask[] = {0xA0, 0x00, 0x40, 0x00};
     CGdiHandle<HBITMAP> hMask(CreateBitmap(3, 2, 1, 1, abMask));
     spSurface = GetBitmapSurface(hMask);
     ASSERT_NE(spSurface, nullptr);
-    const uint32_t anExpected[2][3] = {{0xFFFFFFFFu, kBlack, 0xFFFFFFFFu}, {kBlack, 0xFFFFFFFFu, kBlack}};
+    const uint32_t anExpected[2][3] = {{0xFFFFFFFFu, kBlackPixel, 0xFFFFFFFFu}, {kBlackPixel, 0xFFFFFFFFu, kBlackPixel}};
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
             EXPECT_EQ(spSurface->GetPixel(x, y), anExpected[y][x]) << x << "," << y;
@@ -100,7 +100,7 @@ TEST(BitmapDibitsTest, SetAndGetDIBitsRoundTrip)
 {
     constexpr int kWidth = 3;
     constexpr int kHeight = 2;
-    const uint32_t anBottomUp[kWidth * kHeight] = {kRed, kGreen, kBlue, 0xFF102030u, 0xFF405060u, 0xFF708090u};
+    const uint32_t anBottomUp[kWidth * kHeight] = {kRedPixel, kGreenPixel, kBluePixel, 0xFF102030u, 0xFF405060u, 0xFF708090u};
     CGdiHandle<HBITMAP> hBitmap(CreateCompatibleBitmap(nullptr, kWidth, kHeight));
     BITMAPINFO bmi = InfoFor(kWidth, kHeight, 32);
     EXPECT_EQ(SetDIBits(nullptr, hBitmap, 0, kHeight, anBottomUp, &bmi, DIB_RGB_COLORS), kHeight);
@@ -139,16 +139,16 @@ TEST(BitmapDibitsTest, DibitsToDeviceAndStretch)
     // Bottom row red, top row blue, 2 x 2, 24 bits (rows of 6 bytes padded to 8).
     const BYTE abBits[] = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 0};
     BITMAPINFO bmi = InfoFor(2, 2, 24);
-    CDibDc dib(4, 4, kBlack);
+    CDibDc dib(4, 4, kBlackPixel);
     EXPECT_EQ(SetDIBitsToDevice(dib.Dc(), 0, 0, 2, 1, 0, 0, 0, 2, abBits, &bmi, DIB_RGB_COLORS), 2);
-    EXPECT_EQ(dib.At(0, 0), kRed);
-    EXPECT_EQ(dib.At(0, 1), kBlack);
+    EXPECT_EQ(dib.At(0, 0), kRedPixel);
+    EXPECT_EQ(dib.At(0, 1), kBlackPixel);
 
     SetStretchBltMode(dib.Dc(), COLORONCOLOR);
     EXPECT_EQ(StretchDIBits(dib.Dc(), 0, 0, 4, 4, 0, 0, 2, 2, abBits, &bmi, DIB_RGB_COLORS, SRCCOPY), 2);
-    EXPECT_EQ(dib.At(3, 1), kBlue);
-    EXPECT_EQ(dib.At(0, 2), kRed);
-    EXPECT_EQ(dib.At(3, 3), kRed);
+    EXPECT_EQ(dib.At(3, 1), kBluePixel);
+    EXPECT_EQ(dib.At(0, 2), kRedPixel);
+    EXPECT_EQ(dib.At(3, 3), kRedPixel);
 }
 
 } // namespace

@@ -8,11 +8,11 @@
 
 namespace {
 
-constexpr uint32_t kRed = 0xFFFF0000u;
-constexpr uint32_t kGreen = 0xFF00FF00u;
-constexpr uint32_t kBlue = 0xFF0000FFu;
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
-constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kRedBlit = 0xFFFF0000u;
+constexpr uint32_t kGreenBlit = 0xFF00FF00u;
+constexpr uint32_t kBlueBlit = 0xFF0000FFu;
+constexpr uint32_t kWhiteBlit = 0xFFFFFFFFu;
+constexpr uint32_t kBlackBlit = 0xFF000000u;
 
 struct SPixelCase {
     int x;
@@ -30,14 +30,14 @@ void ExpectPixels(CDibDc& dib, std::initializer_list<SPixelCase> aCases)
 // The destination clip and the source surface's edge both limit what is copied.
 TEST(BlitTest, BitBltClipsToDestinationAndSource)
 {
-    CDibDc source(4, 4, kRed);
-    source.At(0, 0) = kGreen;
-    CDibDc dest(8, 8, kBlue);
+    CDibDc source(4, 4, kRedBlit);
+    source.At(0, 0) = kGreenBlit;
+    CDibDc dest(8, 8, kBlueBlit);
     ASSERT_NE(IntersectClipRect(dest.Dc(), 0, 0, 8, 3), ERROR);
     // Source x from -2: its first two columns lie outside the source and draw nothing.
     ASSERT_TRUE(BitBlt(dest.Dc(), 1, 1, 6, 6, source.Dc(), -2, 0, SRCCOPY));
-    ExpectPixels(dest, {{1, 1, kBlue}, {2, 1, kBlue}, {3, 1, kGreen}, {4, 1, kRed}, {6, 2, kRed}, {7, 2, kBlue},
-                        {4, 3, kBlue}, {0, 0, kBlue}});
+    ExpectPixels(dest, {{1, 1, kBlueBlit}, {2, 1, kBlueBlit}, {3, 1, kGreenBlit}, {4, 1, kRedBlit}, {6, 2, kRedBlit}, {7, 2, kBlueBlit},
+                        {4, 3, kBlueBlit}, {0, 0, kBlueBlit}});
     EXPECT_FALSE(BitBlt(dest.Dc(), 0, 0, 1, 1, nullptr, 0, 0, SRCCOPY));
     EXPECT_FALSE(BitBlt(dest.Dc(), 0, 0, 1, 1, source.Dc(), 0, 0, 0x00123456));
 }
@@ -46,7 +46,7 @@ TEST(BlitTest, BitBltClipsToDestinationAndSource)
 TEST(BlitTest, SrcCopyKeepsAlpha)
 {
     CDibDc source(2, 1, 0x80400000u);
-    CDibDc dest(2, 1, kWhite);
+    CDibDc dest(2, 1, kWhiteBlit);
     ASSERT_TRUE(BitBlt(dest.Dc(), 0, 0, 2, 1, source.Dc(), 0, 0, SRCCOPY));
     EXPECT_EQ(dest.At(1, 0), 0x80400000u);
 }
@@ -54,12 +54,12 @@ TEST(BlitTest, SrcCopyKeepsAlpha)
 // Copying within one surface reads the pixels as they were before the copy.
 TEST(BlitTest, OverlappingCopyOnOneSurfaceScrolls)
 {
-    CDibDc dib(4, 1, kBlack);
-    dib.At(0, 0) = kRed;
-    dib.At(1, 0) = kGreen;
-    dib.At(2, 0) = kBlue;
+    CDibDc dib(4, 1, kBlackBlit);
+    dib.At(0, 0) = kRedBlit;
+    dib.At(1, 0) = kGreenBlit;
+    dib.At(2, 0) = kBlueBlit;
     ASSERT_TRUE(BitBlt(dib.Dc(), 1, 0, 3, 1, dib.Dc(), 0, 0, SRCCOPY));
-    ExpectPixels(dib, {{0, 0, kRed}, {1, 0, kRed}, {2, 0, kGreen}, {3, 0, kBlue}});
+    ExpectPixels(dib, {{0, 0, kRedBlit}, {1, 0, kRedBlit}, {2, 0, kGreenBlit}, {3, 0, kBlueBlit}});
 }
 
 TEST(BlitTest, RasterOperations)
@@ -70,8 +70,8 @@ TEST(BlitTest, RasterOperations)
     };
     const SCase aCases[] = {
         {SRCCOPY, 0xFF0F0FF0u},  {SRCPAINT, 0xFF3F0FF0u},   {SRCAND, 0xFF000000u},
-        {SRCINVERT, 0xFF3F0FF0u}, {NOTSRCCOPY, 0xFFF0F00Fu}, {BLACKNESS, kBlack},
-        {WHITENESS, kWhite},      {SRCCOPY | CAPTUREBLT, 0xFF0F0FF0u},
+        {SRCINVERT, 0xFF3F0FF0u}, {NOTSRCCOPY, 0xFFF0F00Fu}, {BLACKNESS, kBlackBlit},
+        {WHITENESS, kWhiteBlit},      {SRCCOPY | CAPTUREBLT, 0xFF0F0FF0u},
     };
     for (const SCase& c : aCases) {
         CDibDc source(1, 1, 0xFF0F0FF0u);
@@ -83,27 +83,27 @@ TEST(BlitTest, RasterOperations)
 
 TEST(BlitTest, StretchBltNearestDoublesAndMirrors)
 {
-    CDibDc source(2, 2, kBlack);
-    source.At(0, 0) = kRed;
-    source.At(1, 0) = kGreen;
-    source.At(0, 1) = kBlue;
-    CDibDc dest(4, 4, kWhite);
+    CDibDc source(2, 2, kBlackBlit);
+    source.At(0, 0) = kRedBlit;
+    source.At(1, 0) = kGreenBlit;
+    source.At(0, 1) = kBlueBlit;
+    CDibDc dest(4, 4, kWhiteBlit);
     SetStretchBltMode(dest.Dc(), COLORONCOLOR);
     ASSERT_TRUE(StretchBlt(dest.Dc(), 0, 0, 4, 4, source.Dc(), 0, 0, 2, 2, SRCCOPY));
-    ExpectPixels(dest, {{0, 0, kRed}, {1, 1, kRed}, {2, 0, kGreen}, {3, 1, kGreen}, {0, 2, kBlue}, {1, 3, kBlue},
-                        {2, 2, kBlack}, {3, 3, kBlack}});
+    ExpectPixels(dest, {{0, 0, kRedBlit}, {1, 1, kRedBlit}, {2, 0, kGreenBlit}, {3, 1, kGreenBlit}, {0, 2, kBlueBlit}, {1, 3, kBlueBlit},
+                        {2, 2, kBlackBlit}, {3, 3, kBlackBlit}});
 
     // A negative destination width mirrors: the right column shows the source's left.
     ASSERT_TRUE(StretchBlt(dest.Dc(), 4, 0, -4, 4, source.Dc(), 0, 0, 2, 2, SRCCOPY));
-    ExpectPixels(dest, {{3, 0, kRed}, {0, 0, kGreen}, {3, 3, kBlue}});
+    ExpectPixels(dest, {{3, 0, kRedBlit}, {0, 0, kGreenBlit}, {3, 3, kBlueBlit}});
 }
 
 TEST(BlitTest, StretchBltHalftoneAverages)
 {
-    CDibDc source(4, 1, kBlack);
-    source.At(0, 0) = kWhite;
-    source.At(1, 0) = kWhite;
-    CDibDc dest(1, 1, kBlue);
+    CDibDc source(4, 1, kBlackBlit);
+    source.At(0, 0) = kWhiteBlit;
+    source.At(1, 0) = kWhiteBlit;
+    CDibDc dest(1, 1, kBlueBlit);
     SetStretchBltMode(dest.Dc(), HALFTONE);
     ASSERT_TRUE(StretchBlt(dest.Dc(), 0, 0, 1, 1, source.Dc(), 0, 0, 4, 1, SRCCOPY));
     EXPECT_TRUE(NearArgb(dest.At(0, 0), 0xFF808080u, 8)) << std::hex << dest.At(0, 0);
@@ -111,13 +111,13 @@ TEST(BlitTest, StretchBltHalftoneAverages)
 
 TEST(BlitTest, AlphaBlendConstantAndPerPixel)
 {
-    CDibDc dest(2, 1, kBlue);
-    CDibDc red(2, 1, kRed);
+    CDibDc dest(2, 1, kBlueBlit);
+    CDibDc red(2, 1, kRedBlit);
     ASSERT_TRUE(AlphaBlend(dest.Dc(), 0, 0, 1, 1, red.Dc(), 0, 0, 1, 1, BLENDFUNCTION{AC_SRC_OVER, 0, 128, 0}));
-    ExpectPixels(dest, {{0, 0, 0xFF80007Fu}, {1, 0, kBlue}});
+    ExpectPixels(dest, {{0, 0, 0xFF80007Fu}, {1, 0, kBlueBlit}});
 
     // Premultiplied half-transparent red over white, then again at half strength.
-    CDibDc white(2, 1, kWhite);
+    CDibDc white(2, 1, kWhiteBlit);
     CDibDc halfRed(2, 1, 0x80800000u);
     const BLENDFUNCTION perPixel{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     ASSERT_TRUE(AlphaBlend(white.Dc(), 0, 0, 1, 1, halfRed.Dc(), 0, 0, 1, 1, perPixel));
@@ -128,8 +128,8 @@ TEST(BlitTest, AlphaBlendConstantAndPerPixel)
 
 TEST(BlitTest, AlphaBlendRefusesBadRectangles)
 {
-    CDibDc dib(8, 8, kRed);
-    CDibDc source(4, 4, kGreen);
+    CDibDc dib(8, 8, kRedBlit);
+    CDibDc source(4, 4, kGreenBlit);
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 128, 0};
     EXPECT_FALSE(AlphaBlend(dib.Dc(), 0, 0, 4, 4, dib.Dc(), 2, 2, 4, 4, blend));
     EXPECT_TRUE(AlphaBlend(dib.Dc(), 0, 0, 4, 4, dib.Dc(), 4, 4, 4, 4, blend));
@@ -142,11 +142,11 @@ TEST(BlitTest, TransparentBltLeavesKeyPixels)
 {
     constexpr uint32_t kMagenta = 0xFFFF00FFu;
     CDibDc source(2, 2, kMagenta);
-    source.At(1, 0) = kGreen;
-    source.At(0, 1) = kRed;
-    CDibDc dest(4, 4, kBlue);
+    source.At(1, 0) = kGreenBlit;
+    source.At(0, 1) = kRedBlit;
+    CDibDc dest(4, 4, kBlueBlit);
     ASSERT_TRUE(TransparentBlt(dest.Dc(), 0, 0, 4, 4, source.Dc(), 0, 0, 2, 2, RGB(255, 0, 255)));
-    ExpectPixels(dest, {{0, 0, kBlue}, {1, 1, kBlue}, {2, 0, kGreen}, {3, 1, kGreen}, {0, 3, kRed}, {3, 3, kBlue}});
+    ExpectPixels(dest, {{0, 0, kBlueBlit}, {1, 1, kBlueBlit}, {2, 0, kGreenBlit}, {3, 1, kGreenBlit}, {0, 3, kRedBlit}, {3, 3, kBlueBlit}});
     EXPECT_FALSE(TransparentBlt(dest.Dc(), 0, 0, -1, 1, source.Dc(), 0, 0, 1, 1, 0));
 }
 
@@ -154,12 +154,12 @@ TEST(BlitTest, TransparentBltLeavesKeyPixels)
 // space are refused.
 TEST(BlitTest, HugeStretchStaysCheapAndSafe)
 {
-    CDibDc source(2, 1, kRed);
-    source.At(1, 0) = kGreen;
-    CDibDc dest(4, 1, kBlue);
+    CDibDc source(2, 1, kRedBlit);
+    source.At(1, 0) = kGreenBlit;
+    CDibDc dest(4, 1, kBlueBlit);
     SetStretchBltMode(dest.Dc(), HALFTONE);
     ASSERT_TRUE(StretchBlt(dest.Dc(), 0, 0, 1 << 26, 1, source.Dc(), 0, 0, 2, 1, SRCCOPY));
-    EXPECT_EQ(dest.At(3, 0), kRed);
+    EXPECT_EQ(dest.At(3, 0), kRedBlit);
     EXPECT_FALSE(StretchBlt(dest.Dc(), 0, 0, 0x7FFFFFFF, 1, source.Dc(), 0, 0, 2, 1, SRCCOPY));
     EXPECT_FALSE(BitBlt(dest.Dc(), -0x7FFFFFFF, 0, 4, 1, source.Dc(), 0, 0, SRCCOPY));
 }
@@ -167,21 +167,21 @@ TEST(BlitTest, HugeStretchStaysCheapAndSafe)
 // The viewport origin of both DCs moves their logical rectangles.
 TEST(BlitTest, ViewportOriginsApply)
 {
-    CDibDc source(4, 4, kBlack);
-    source.At(3, 3) = kGreen;
-    CDibDc dest(4, 4, kBlue);
+    CDibDc source(4, 4, kBlackBlit);
+    source.At(3, 3) = kGreenBlit;
+    CDibDc dest(4, 4, kBlueBlit);
     SetViewportOrgEx(source.Dc(), 1, 1, nullptr);
     SetViewportOrgEx(dest.Dc(), -1, 0, nullptr);
     ASSERT_TRUE(BitBlt(dest.Dc(), 1, 0, 1, 1, source.Dc(), 2, 2, SRCCOPY));
-    EXPECT_EQ(dest.At(0, 0), kGreen);
+    EXPECT_EQ(dest.At(0, 0), kGreenBlit);
 }
 
 // Blits both ways between two surfaces from two threads: each copies its source before
 // locking its destination, so neither waits on the other while holding a lock.
 TEST(BlitThreadTest, CrossBlitsBetweenTwoSurfaces)
 {
-    CDibDc first(64, 64, kRed);
-    CDibDc second(64, 64, kGreen);
+    CDibDc first(64, 64, kRedBlit);
+    CDibDc second(64, 64, kGreenBlit);
     // The other thread's own DCs over the same two surfaces (a DC belongs to one thread).
     const CRegion rgnAll(RECT{0, 0, 64, 64});
     HDC hdcFirst = CreateSurfaceDC(EDcType::Window, GetBitmapSurface(first.Bitmap()), POINT{0, 0}, rgnAll, nullptr);
@@ -195,7 +195,7 @@ TEST(BlitThreadTest, CrossBlitsBetweenTwoSurfaces)
     thread.join();
     DeleteSurfaceDC(hdcFirst);
     DeleteSurfaceDC(hdcSecond);
-    EXPECT_TRUE(first.At(10, 10) == kRed || first.At(10, 10) == kGreen);
+    EXPECT_TRUE(first.At(10, 10) == kRedBlit || first.At(10, 10) == kGreenBlit);
 }
 
 } // namespace

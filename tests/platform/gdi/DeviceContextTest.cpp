@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kRedDc = RGB(255, 0, 0);
+constexpr COLORREF kWhiteDc = RGB(255, 255, 255);
 
 void FillAll(HDC hdc, COLORREF cr)
 {
@@ -115,7 +115,7 @@ TEST(DeviceContextTest, ObjectTypesAndStockObjects)
 {
     CSurfaceDc surface;
     HDC hdcMem = CreateCompatibleDC(nullptr);
-    CGdiHandle<HBRUSH> hBrush(CreateSolidBrush(kRed));
+    CGdiHandle<HBRUSH> hBrush(CreateSolidBrush(kRedDc));
     EXPECT_EQ(OBJ_MEMDC, GetObjectType(hdcMem));
     EXPECT_EQ(OBJ_DC, GetObjectType(surface.Dc()));
     EXPECT_EQ(OBJ_BRUSH, GetObjectType(hBrush));
@@ -194,7 +194,7 @@ TEST(DeviceContextTest, SaveAndRestoreWalkTheStateStack)
 {
     CSurfaceDc surface;
     HDC hdc = surface.Dc();
-    CGdiHandle<HPEN> hPen(CreatePen(PS_SOLID, 1, kRed));
+    CGdiHandle<HPEN> hPen(CreatePen(PS_SOLID, 1, kRedDc));
     EXPECT_EQ(1, SaveDC(hdc));
     SetTextColor(hdc, RGB(1, 1, 1));
     SelectObject(hdc, hPen);
@@ -228,12 +228,12 @@ TEST(DeviceContextTest, SelectObjectReturnsThePreviousObjectAndRefusesBadHandles
 {
     CSurfaceDc surface;
     HDC hdc = surface.Dc();
-    CGdiHandle<HBRUSH> hBrush(CreateSolidBrush(kRed));
+    CGdiHandle<HBRUSH> hBrush(CreateSolidBrush(kRedDc));
     EXPECT_EQ(GetStockObject(WHITE_BRUSH), SelectObject(hdc, hBrush));
     EXPECT_EQ(hBrush.Get(), SelectObject(hdc, GetStockObject(BLACK_BRUSH)));
     EXPECT_EQ(GetStockObject(SYSTEM_FONT), GetCurrentObject(hdc, OBJ_FONT));
 
-    HBRUSH hStale = CreateSolidBrush(kRed);
+    HBRUSH hStale = CreateSolidBrush(kRedDc);
     DeleteObject(hStale);
     EXPECT_EQ(nullptr, SelectObject(hdc, hStale));
     EXPECT_EQ(GetStockObject(BLACK_BRUSH), GetCurrentObject(hdc, OBJ_BRUSH));
@@ -270,14 +270,14 @@ TEST(DeviceContextTest, DeletingSelectedObjectsKeepsTheDcDrawing)
 {
     HDC hdc = CreateCompatibleDC(nullptr);
     HBITMAP hBitmap = CreateCompatibleBitmap(nullptr, 4, 4);
-    HBRUSH hBrush = CreateSolidBrush(kRed);
+    HBRUSH hBrush = CreateSolidBrush(kRedDc);
     SelectObject(hdc, hBitmap);
     SelectObject(hdc, hBrush);
     EXPECT_TRUE(DeleteObject(hBrush));
     EXPECT_TRUE(DeleteObject(hBitmap));
     EXPECT_EQ(0u, GetObjectType(hBrush));
     EXPECT_TRUE(PatBlt(hdc, 0, 0, 4, 4, PATCOPY));
-    EXPECT_EQ(kRed, GetPixel(hdc, 3, 3));
+    EXPECT_EQ(kRedDc, GetPixel(hdc, 3, 3));
     DeleteDC(hdc);
 }
 
@@ -311,8 +311,8 @@ TEST(DeviceContextTest, DeviceCapsAndStateSetters)
     EXPECT_EQ(R2_COPYPEN, SetROP2(hdc, R2_XORPEN));
     EXPECT_EQ(0, SetROP2(hdc, 17));
     EXPECT_EQ(ALTERNATE, SetPolyFillMode(hdc, WINDING));
-    EXPECT_EQ(RGB(255, 255, 255), SetDCBrushColor(hdc, kRed));
-    EXPECT_EQ(CLR_INVALID, SetTextColor(nullptr, kRed));
+    EXPECT_EQ(RGB(255, 255, 255), SetDCBrushColor(hdc, kRedDc));
+    EXPECT_EQ(CLR_INVALID, SetTextColor(nullptr, kRedDc));
     EXPECT_EQ(0, GetDeviceCaps(nullptr, HORZRES));
     POINT pt{};
     EXPECT_TRUE(OffsetViewportOrgEx(hdc, 3, 4, nullptr));
@@ -373,11 +373,11 @@ TEST(DeviceContextTest, ClipOperationsLimitWhatAFillTouches)
         SCOPED_TRACE(c.szWhy);
         CSurfaceDc surface;
         c.pfnClip(surface.Dc());
-        FillAll(surface.Dc(), kRed);
+        FillAll(surface.Dc(), kRedDc);
         for (const POINT& pt : c.aInside)
-            EXPECT_EQ(kRed, surface.At(pt.x, pt.y)) << pt.x << "," << pt.y;
+            EXPECT_EQ(kRedDc, surface.At(pt.x, pt.y)) << pt.x << "," << pt.y;
         for (const POINT& pt : c.aOutside)
-            EXPECT_EQ(kWhite, surface.At(pt.x, pt.y)) << pt.x << "," << pt.y;
+            EXPECT_EQ(kWhiteDc, surface.At(pt.x, pt.y)) << pt.x << "," << pt.y;
     }
 }
 
@@ -388,7 +388,7 @@ TEST(DeviceContextTest, AChildLikeDcDrawsOnlyInsideItsVisibleRegion)
     CRegion visible(RECT{0, 0, 20, 20});
     visible.Subtract(RECT{10, 10, 20, 20}); // covered by a sibling
     HDC hdc = CreateSurfaceDC(EDcType::Window, spSurface, POINT{8, 8}, visible, nullptr);
-    FillAll(hdc, kRed);
+    FillAll(hdc, kRedDc);
     std::lock_guard lock(spSurface->Mutex());
     EXPECT_EQ(0xFFFF0000u, spSurface->GetPixel(8, 8));
     EXPECT_EQ(0xFFFF0000u, spSurface->GetPixel(27, 17));
@@ -443,7 +443,7 @@ TEST(DeviceContextTest, ThreadsDrawingThroughTheirOwnDcsShareASurface)
         }
         DeleteSurfaceDC(hdc);
     };
-    std::thread left(draw, 0, kRed);
+    std::thread left(draw, 0, kRedDc);
     std::thread right(draw, 32, RGB(0, 0, 255));
     left.join();
     right.join();

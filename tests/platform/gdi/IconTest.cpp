@@ -16,10 +16,10 @@
 
 namespace {
 
-constexpr uint32_t kRed = 0xFFFF0000u;
-constexpr uint32_t kGreen = 0xFF00FF00u;
-constexpr uint32_t kBlue = 0xFF0000FFu;
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kRedIcon = 0xFFFF0000u;
+constexpr uint32_t kGreenIcon = 0xFF00FF00u;
+constexpr uint32_t kBlueIcon = 0xFF0000FFu;
+constexpr uint32_t kWhiteIcon = 0xFFFFFFFFu;
 
 void PutU16(std::vector<BYTE>& ab, size_t n, uint16_t v)
 {
@@ -75,8 +75,8 @@ protected:
     // One 16 x 16 BMP entry (red) and one 32 x 32 PNG entry (green).
     std::vector<BYTE> IcoBytes() const
     {
-        const std::vector<BYTE> abSmall = BmpIconEntry(16, kRed);
-        const std::vector<BYTE> abLarge = PngBytes(32, kGreen);
+        const std::vector<BYTE> abSmall = BmpIconEntry(16, kRedIcon);
+        const std::vector<BYTE> abLarge = PngBytes(32, kGreenIcon);
         std::vector<BYTE> ab(6 + 2 * 16, 0);
         PutU16(ab, 2, 1);
         PutU16(ab, 4, 2);
@@ -116,18 +116,18 @@ TEST_F(IconTest, IconFromAlphaBitmapBlendsOverBackground)
     HICON hIcon = CreateIconIndirect(&info);
     ASSERT_NE(hIcon, nullptr);
 
-    CDibDc dest(4, 2, kWhite);
+    CDibDc dest(4, 2, kWhiteIcon);
     ASSERT_TRUE(DrawIconEx(dest.Dc(), 1, 1, hIcon, 0, 0, 0, nullptr, DI_NORMAL));
     EXPECT_TRUE(NearArgb(dest.At(1, 1), 0xFFFF7F7Fu)) << std::hex << dest.At(1, 1);
-    EXPECT_EQ(dest.At(2, 1), kWhite);
-    EXPECT_EQ(dest.At(1, 0), kWhite);
+    EXPECT_EQ(dest.At(2, 1), kWhiteIcon);
+    EXPECT_EQ(dest.At(1, 0), kWhiteIcon);
 
     SIconInfoBitmaps bitmaps(hIcon);
     ASSERT_TRUE(bitmaps.bOk);
     BITMAP bm{};
     ASSERT_NE(GetObjectW(bitmaps.info.hbmColor, sizeof(bm), &bm), 0);
     EXPECT_EQ(bm.bmWidth, 2);
-    EXPECT_EQ(GetBitmapSurface(bitmaps.info.hbmMask)->GetPixel(1, 0), kWhite);
+    EXPECT_EQ(GetBitmapSurface(bitmaps.info.hbmMask)->GetPixel(1, 0), kWhiteIcon);
 
     EXPECT_TRUE(DestroyIcon(hIcon));
     EXPECT_FALSE(DestroyIcon(hIcon));
@@ -138,25 +138,25 @@ TEST_F(IconTest, IconFromAlphaBitmapBlendsOverBackground)
 TEST_F(IconTest, IconFromColourAndMask)
 {
     CGdiHandle<HBITMAP> hColour(CreateCompatibleBitmap(nullptr, 2, 2));
-    GetBitmapSurface(hColour)->Clear(kGreen);
+    GetBitmapSurface(hColour)->Clear(kGreenIcon);
     const BYTE abMask[] = {0x80, 0, 0x80, 0}; // left column transparent
     CGdiHandle<HBITMAP> hMask(CreateBitmap(2, 2, 1, 1, abMask));
     ICONINFO info{TRUE, 0, 0, hMask, hColour};
     HICON hIcon = CreateIconIndirect(&info);
     ASSERT_NE(hIcon, nullptr);
 
-    CDibDc dest(4, 4, kBlue);
+    CDibDc dest(4, 4, kBlueIcon);
     ASSERT_TRUE(DrawIconEx(dest.Dc(), 0, 0, hIcon, 4, 4, 0, nullptr, DI_NORMAL));
-    EXPECT_EQ(dest.At(0, 0), kBlue);
-    EXPECT_EQ(dest.At(3, 3), kGreen);
+    EXPECT_EQ(dest.At(0, 0), kBlueIcon);
+    EXPECT_EQ(dest.At(3, 3), kGreenIcon);
 
     HICON hCopy = CopyIcon(hIcon);
     DestroyIcon(hIcon);
     // DrawIcon draws at the system icon size.
-    CDibDc large(kDefaultIconSize, kDefaultIconSize, kBlue);
+    CDibDc large(kDefaultIconSize, kDefaultIconSize, kBlueIcon);
     ASSERT_TRUE(DrawIcon(large.Dc(), 0, 0, hCopy));
-    EXPECT_EQ(large.At(kDefaultIconSize - 1, kDefaultIconSize - 1), kGreen);
-    EXPECT_EQ(large.At(0, kDefaultIconSize - 1), kBlue);
+    EXPECT_EQ(large.At(kDefaultIconSize - 1, kDefaultIconSize - 1), kGreenIcon);
+    EXPECT_EQ(large.At(0, kDefaultIconSize - 1), kBlueIcon);
     DestroyIcon(hCopy);
 }
 
@@ -169,7 +169,7 @@ TEST_F(IconTest, LoadsIcoEntryNearestTheAskedSize)
         int nSize;
         uint32_t nColour;
     };
-    for (const SCase& c : {SCase{16, 16, kRed}, SCase{32, 32, kGreen}, SCase{20, 20, kRed}, SCase{0, 16, kRed}}) {
+    for (const SCase& c : {SCase{16, 16, kRedIcon}, SCase{32, 32, kGreenIcon}, SCase{20, 20, kRedIcon}, SCase{0, 16, kRedIcon}}) {
         HICON hIcon = static_cast<HICON>(
             LoadImageW(nullptr, strPath.c_str(), IMAGE_ICON, c.nAsked, c.nAsked, LR_LOADFROMFILE));
         ASSERT_NE(hIcon, nullptr) << c.nAsked;
@@ -223,20 +223,20 @@ TEST_F(IconTest, LoadsBmpAndPngBitmaps)
         static_cast<HBITMAP>(LoadImageW(nullptr, Path("two.bmp").c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)));
     auto spSurface = GetBitmapSurface(hBmp);
     ASSERT_NE(spSurface, nullptr);
-    EXPECT_EQ(spSurface->GetPixel(1, 0), kBlue);
-    EXPECT_EQ(spSurface->GetPixel(0, 1), kRed);
+    EXPECT_EQ(spSurface->GetPixel(1, 0), kBlueIcon);
+    EXPECT_EQ(spSurface->GetPixel(0, 1), kRedIcon);
 
     ab.resize(60);
     Write("cut.bmp", ab);
     EXPECT_EQ(LoadImageW(nullptr, Path("cut.bmp").c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
 
-    Write("pic.png", PngBytes(3, kGreen));
+    Write("pic.png", PngBytes(3, kGreenIcon));
     CGdiHandle<HBITMAP> hPng(
         static_cast<HBITMAP>(LoadImageW(nullptr, Path("pic.png").c_str(), IMAGE_BITMAP, 6, 6, LR_LOADFROMFILE)));
     spSurface = GetBitmapSurface(hPng);
     ASSERT_NE(spSurface, nullptr);
     EXPECT_EQ(spSurface->Width(), 6);
-    EXPECT_EQ(spSurface->GetPixel(5, 5), kGreen);
+    EXPECT_EQ(spSurface->GetPixel(5, 5), kGreenIcon);
 }
 
 // A strip of three images: added, drawn by index, tinted when selected, removed.
@@ -244,9 +244,9 @@ TEST_F(IconTest, ImageListAddDrawRemove)
 {
     HIMAGELIST hList = ImageList_Create(2, 2, ILC_COLOR32 | ILC_MASK, 4, 4);
     ASSERT_NE(hList, nullptr);
-    CDibDc strip(7, 2, kRed);
-    strip.FillRect(2, 0, 4, 2, kGreen);
-    strip.FillRect(4, 0, 6, 2, kBlue);
+    CDibDc strip(7, 2, kRedIcon);
+    strip.FillRect(2, 0, 4, 2, kGreenIcon);
+    strip.FillRect(4, 0, 6, 2, kBlueIcon);
     EXPECT_EQ(ImageList_Add(hList, strip.Bitmap(), nullptr), 0);
     EXPECT_EQ(ImageList_GetImageCount(hList), 3);
     int cx = 0;
@@ -254,23 +254,23 @@ TEST_F(IconTest, ImageListAddDrawRemove)
     EXPECT_TRUE(ImageList_GetIconSize(hList, &cx, &cy));
     EXPECT_EQ(cx, 2);
 
-    CDibDc dest(4, 4, kWhite);
+    CDibDc dest(4, 4, kWhiteIcon);
     ASSERT_TRUE(ImageList_Draw(hList, 1, dest.Dc(), 1, 1, ILD_NORMAL));
-    EXPECT_EQ(dest.At(2, 2), kGreen);
-    EXPECT_EQ(dest.At(3, 3), kWhite);
+    EXPECT_EQ(dest.At(2, 2), kGreenIcon);
+    EXPECT_EQ(dest.At(3, 3), kWhiteIcon);
     EXPECT_FALSE(ImageList_Draw(hList, 3, dest.Dc(), 0, 0, ILD_NORMAL));
 
     ASSERT_TRUE(ImageList_DrawEx(hList, 2, dest.Dc(), 0, 0, 0, 0, CLR_NONE, RGB(255, 255, 255), ILD_BLEND50));
     EXPECT_TRUE(NearArgb(dest.At(0, 0), 0xFF7F7FFFu, 1)) << std::hex << dest.At(0, 0);
 
     // A masked colour becomes transparent; an icon is appended.
-    CDibDc keyed(2, 2, kRed);
-    keyed.At(0, 0) = kBlue;
+    CDibDc keyed(2, 2, kRedIcon);
+    keyed.At(0, 0) = kBlueIcon;
     EXPECT_EQ(ImageList_AddMasked(hList, keyed.Bitmap(), RGB(255, 0, 0)), 3);
-    CDibDc onWhite(2, 2, kWhite);
+    CDibDc onWhite(2, 2, kWhiteIcon);
     ASSERT_TRUE(ImageList_Draw(hList, 3, onWhite.Dc(), 0, 0, ILD_TRANSPARENT));
-    EXPECT_EQ(onWhite.At(0, 0), kBlue);
-    EXPECT_EQ(onWhite.At(1, 1), kWhite);
+    EXPECT_EQ(onWhite.At(0, 0), kBlueIcon);
+    EXPECT_EQ(onWhite.At(1, 1), kWhiteIcon);
     HICON hIcon = ImageList_GetIcon(hList, 1, ILD_NORMAL);
     EXPECT_EQ(ImageList_AddIcon(hList, hIcon), 4);
     DestroyIcon(hIcon);
@@ -278,7 +278,7 @@ TEST_F(IconTest, ImageListAddDrawRemove)
     EXPECT_TRUE(ImageList_Remove(hList, 0));
     EXPECT_EQ(ImageList_GetImageCount(hList), 4);
     ASSERT_TRUE(ImageList_Draw(hList, 0, dest.Dc(), 0, 0, ILD_NORMAL));
-    EXPECT_EQ(dest.At(0, 0), kGreen);
+    EXPECT_EQ(dest.At(0, 0), kGreenIcon);
     EXPECT_TRUE(ImageList_Remove(hList, -1));
     EXPECT_EQ(ImageList_GetImageCount(hList), 0);
     EXPECT_FALSE(ImageList_Remove(hList, 0));

@@ -41,7 +41,7 @@ RECT BoxOf(HRGN hRgn)
     return rc;
 }
 
-constexpr uint32_t kBlue = 0xFF0000FFu;
+constexpr uint32_t kBlueRegion = 0xFF0000FFu;
 constexpr uint32_t kMagenta = 0xFFFF00FFu;
 constexpr COLORREF kMagentaKey = RGB(255, 0, 255);
 
@@ -50,7 +50,7 @@ constexpr COLORREF kMagentaKey = RGB(255, 0, 255);
 // the key's word) and a half-transparent red.
 std::vector<uint32_t> MaskPixels()
 {
-    std::vector<uint32_t> anPixels(20 * 20, kBlue);
+    std::vector<uint32_t> anPixels(20 * 20, kBlueRegion);
     auto at = [&](int x, int y) -> uint32_t& { return anPixels[static_cast<size_t>(y) * 20 + x]; };
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 5; ++x)

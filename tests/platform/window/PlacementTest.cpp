@@ -26,7 +26,7 @@ protected:
     }
 };
 
-bool SameRect(const RECT& a, const RECT& b)
+bool SamePlacementRect(const RECT& a, const RECT& b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -58,27 +58,27 @@ TEST_F(PlacementTest, TheRestoreRectangleSurvivesMaximiseAndMinimise)
     WINDOWPLACEMENT wp = Placement(hWnd);
     EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWNORMAL));
     EXPECT_EQ(wp.flags, 0u);
-    EXPECT_TRUE(SameRect(wp.rcNormalPosition, rcNormal));
+    EXPECT_TRUE(SamePlacementRect(wp.rcNormalPosition, rcNormal));
     EXPECT_EQ(wp.ptMinPosition.x, -1);
     EXPECT_EQ(wp.ptMaxPosition.y, -1);
 
     ShowWindow(hWnd, SW_MAXIMIZE);
     wp = Placement(hWnd);
     EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
-    EXPECT_TRUE(SameRect(wp.rcNormalPosition, rcNormal));
+    EXPECT_TRUE(SamePlacementRect(wp.rcNormalPosition, rcNormal));
 
     ShowWindow(hWnd, SW_MINIMIZE);
     wp = Placement(hWnd);
     EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWMINIMIZED));
     EXPECT_EQ(wp.flags, WPF_RESTORETOMAXIMIZED);
-    EXPECT_TRUE(SameRect(wp.rcNormalPosition, rcNormal));
+    EXPECT_TRUE(SamePlacementRect(wp.rcNormalPosition, rcNormal));
 
     ShowWindow(hWnd, SW_RESTORE);
     EXPECT_TRUE(IsZoomed(hWnd)) << "restoring goes back to maximised";
     ShowWindow(hWnd, SW_RESTORE);
     RECT rc;
     GetWindowRect(hWnd, &rc);
-    EXPECT_TRUE(SameRect(rc, rcNormal));
+    EXPECT_TRUE(SamePlacementRect(rc, rcNormal));
 
     wp.length = 40;
     EXPECT_FALSE(GetWindowPlacement(hWnd, &wp));
@@ -124,7 +124,7 @@ TEST_F(PlacementTest, AStoredPlacementRestoresStateAndRectangleOnANewWindow)
             ShowWindow(hSecond, SW_RESTORE);
         RECT rc;
         GetWindowRect(hSecond, &rc);
-        EXPECT_TRUE(SameRect(rc, RECT{200, 150, 700, 550}));
+        EXPECT_TRUE(SamePlacementRect(rc, RECT{200, 150, 700, 550}));
         DestroyWindow(hSecond);
     }
 }
@@ -139,16 +139,16 @@ TEST_F(PlacementTest, TopLevelRestoreRectanglesAreInWorkspaceCoordinates)
     HWND hTool = MakeTop(RECT{100, 100, 300, 300}, WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW);
     HWND hChild = MakeChild(hWnd, RECT{10, 10, 20, 20});
 
-    EXPECT_TRUE(SameRect(Placement(hWnd).rcNormalPosition, RECT{100, 60, 300, 260}));
-    EXPECT_TRUE(SameRect(Placement(hTool).rcNormalPosition, RECT{100, 100, 300, 300})) << "tool windows use the screen";
-    EXPECT_TRUE(SameRect(Placement(hChild).rcNormalPosition, RECT{10, 10, 20, 20})) << "children use the parent";
+    EXPECT_TRUE(SamePlacementRect(Placement(hWnd).rcNormalPosition, RECT{100, 60, 300, 260}));
+    EXPECT_TRUE(SamePlacementRect(Placement(hTool).rcNormalPosition, RECT{100, 100, 300, 300})) << "tool windows use the screen";
+    EXPECT_TRUE(SamePlacementRect(Placement(hChild).rcNormalPosition, RECT{10, 10, 20, 20})) << "children use the parent";
 
     WINDOWPLACEMENT wp = Placement(hWnd);
     wp.rcNormalPosition = RECT{0, 0, 100, 100};
     ASSERT_TRUE(SetWindowPlacement(hWnd, &wp));
     RECT rc;
     GetWindowRect(hWnd, &rc);
-    EXPECT_TRUE(SameRect(rc, RECT{0, 40, 100, 140}));
+    EXPECT_TRUE(SamePlacementRect(rc, RECT{0, 40, 100, 140}));
 }
 
 } // namespace

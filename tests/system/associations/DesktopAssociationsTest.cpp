@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string ReadFile(const std::filesystem::path& path)
+std::string ReadDesktopFile(const std::filesystem::path& path)
 {
     std::ifstream in(path);
     std::stringstream ss;
@@ -42,10 +42,10 @@ TEST_F(DesktopAssociationsTest, RegisteringWritesBothFilesAndRemovingRestores)
     EXPECT_FALSE(std::filesystem::exists(DesktopFile())) << "nothing is written before Finish";
     EXPECT_TRUE(FinishFileAssociationChanges());
 
-    const std::string strDesktop = ReadFile(DesktopFile());
+    const std::string strDesktop = ReadDesktopFile(DesktopFile());
     EXPECT_NE(std::string::npos, strDesktop.find("MimeType=audio/mpeg;x-scheme-handler/vxstore;application/aa-dhelper;\n"));
     EXPECT_NE(std::string::npos, strDesktop.find("Exec=\""));
-    const std::string strTaken = ReadFile(MimeApps());
+    const std::string strTaken = ReadDesktopFile(MimeApps());
     EXPECT_NE(std::string::npos, strTaken.find("audio/mpeg=halvora.desktop;\n"));
     EXPECT_NE(std::string::npos, strTaken.find("x-scheme-handler/vxstore=halvora.desktop;\n"));
     EXPECT_NE(std::string::npos, strTaken.find("text/plain=gedit.desktop;\n"));
@@ -59,7 +59,7 @@ TEST_F(DesktopAssociationsTest, RegisteringWritesBothFilesAndRemovingRestores)
     EXPECT_TRUE(RegisterProtocolHandlers(u"vxstore:", false));
     EXPECT_TRUE(RegisterProtocolHandlers(u"application/aa-dhelper", false));
     EXPECT_TRUE(FinishFileAssociationChanges());
-    EXPECT_EQ(strOriginal, ReadFile(MimeApps()));
+    EXPECT_EQ(strOriginal, ReadDesktopFile(MimeApps()));
     EXPECT_FALSE(std::filesystem::exists(DesktopFile()));
 }
 
@@ -68,7 +68,7 @@ TEST_F(DesktopAssociationsTest, RemovingLeavesADefaultTheUserChangedSince)
     EXPECT_TRUE(RegisterProtocolHandlers(u"video/webm", true));
     std::ofstream(MimeApps()) << "[Default Applications]\nvideo/webm=mpv.desktop;\n";
     EXPECT_TRUE(RegisterProtocolHandlers(u"video/webm", false));
-    EXPECT_EQ("[Default Applications]\nvideo/webm=mpv.desktop;\n", ReadFile(MimeApps()));
+    EXPECT_EQ("[Default Applications]\nvideo/webm=mpv.desktop;\n", ReadDesktopFile(MimeApps()));
 }
 
 TEST_F(DesktopAssociationsTest, NamesThatCouldAddLinesAreRefused)

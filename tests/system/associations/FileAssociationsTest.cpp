@@ -6,7 +6,7 @@
 
 namespace {
 
-const char16_t kFixture[] = uR"(<?xml version="1.0"?>
+const char16_t kAssociationsFixture[] = uR"(<?xml version="1.0"?>
 <FileAssociations version="1">
   <DescriptionTypes>
     <Audio>
@@ -30,7 +30,7 @@ protected:
     CFileAssociationTable Loaded()
     {
         CFileAssociationTable table;
-        EXPECT_TRUE(table.LoadText(kFixture)) << table.GetError().ToUtf8();
+        EXPECT_TRUE(table.LoadText(kAssociationsFixture)) << table.GetError().ToUtf8();
         return table;
     }
 };
@@ -124,7 +124,7 @@ TEST_F(FileAssociationsTest, DamagedOrMissingDefinitionsGiveEmptyLists)
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
         CFileAssociationTable table;
-        EXPECT_TRUE(table.LoadText(kFixture));
+        EXPECT_TRUE(table.LoadText(kAssociationsFixture));
         EXPECT_FALSE(table.LoadText(c.szText));
         EXPECT_FALSE(table.GetError().IsEmpty());
         EXPECT_EQ(0, table.IsFileTypeInList(eAssociationListDX, u"avi"));

@@ -62,7 +62,7 @@ bool IsFolder(const std::string& strPath)
     return stat(strPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void WriteFile(const fs::path& path, const std::string& strText = "x")
+void WriteFolderFile(const fs::path& path, const std::string& strText = "x")
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path) << strText;
@@ -153,7 +153,7 @@ TEST_F(CFoldersTest, UserFoldersComeFromTheUserDirsFileInsideHalvoraHome)
 
     fs::create_directories(HomePath() / "Musik");
     fs::create_directories(HomePath() / "elsewhere" / "Bilder");
-    WriteFile(HomePath() / "config" / "user-dirs.dirs",
+    WriteFolderFile(HomePath() / "config" / "user-dirs.dirs",
               "# written by xdg-user-dirs-update\n"
               "XDG_MUSIC_DIR=\"$HOME/Musik\"\n"
               "XDG_PICTURES_DIR=\"" + HomePath().string() + "/elsewhere/Bilder\"\n"
@@ -169,15 +169,15 @@ TEST_F(CFoldersTest, UserFoldersComeFromTheUserDirsFileInsideHalvoraHome)
 TEST_F(CFoldersTest, FindDataFileSearchesTheFoldersOfItsModeInOrder)
 {
     const fs::path data = HomePath() / "data" / "Data";
-    WriteFile(data / "Default Resources" / "Resource.xml");
-    WriteFile(data / "Custom Resources" / "Resource.xml");
-    WriteFile(data / "Default Resources" / "Only Default.xml");
-    WriteFile(data / "Default Art" / "Logo.gif");
-    WriteFile(data / "Custom Art" / "Logo.jpg");
-    WriteFile(data / "Default Art" / "Startup.bmp");
-    WriteFile(data / "Default Webpages" / "Podcasts" / "index.html");
-    WriteFile(data / "Custom Webpages" / "English" / "Start.html");
-    WriteFile(data / "Custom Webpages" / "Deutsch" / "Start.html");
+    WriteFolderFile(data / "Default Resources" / "Resource.xml");
+    WriteFolderFile(data / "Custom Resources" / "Resource.xml");
+    WriteFolderFile(data / "Default Resources" / "Only Default.xml");
+    WriteFolderFile(data / "Default Art" / "Logo.gif");
+    WriteFolderFile(data / "Custom Art" / "Logo.jpg");
+    WriteFolderFile(data / "Default Art" / "Startup.bmp");
+    WriteFolderFile(data / "Default Webpages" / "Podcasts" / "index.html");
+    WriteFolderFile(data / "Custom Webpages" / "English" / "Start.html");
+    WriteFolderFile(data / "Custom Webpages" / "Deutsch" / "Start.html");
 
     struct SCase {
         const char16_t* szName;
@@ -218,7 +218,7 @@ TEST_F(CFoldersTest, FindDataFileSearchesTheFoldersOfItsModeInOrder)
 TEST_F(CFoldersTest, ProcessInfoComesFromTheProgramPath)
 {
     const fs::path program = HomePath() / "app" / "halvora";
-    WriteFile(program);
+    WriteFolderFile(program);
 
     CProcessInfo info(CWString::FromUtf8(program.string()));
     EXPECT_EQ(Home() + "app/", Utf8(info.GetInstallFolder()));
@@ -229,7 +229,7 @@ TEST_F(CFoldersTest, ProcessInfoComesFromTheProgramPath)
     EXPECT_EQ('/', strDrive.back());
     EXPECT_EQ(0u, (Home() + "app/").rfind(strDrive, 0)) << "the mount point holds the install folder";
 
-    WriteFile(HomePath() / "app" / "Portable.dat");
+    WriteFolderFile(HomePath() / "app" / "Portable.dat");
     EXPECT_TRUE(CProcessInfo(CWString::FromUtf8(program.string())).IsPortable());
 }
 
@@ -271,7 +271,7 @@ TEST_F(CFoldersTest, VersionInfoKnowsOnlyOurOwnProgram)
     EXPECT_TRUE(own.GetString(u"\\StringFileInfo\\040904b0\\NoSuchValue").IsEmpty());
 
     const fs::path other = HomePath() / "other.so";
-    WriteFile(other);
+    WriteFolderFile(other);
     CVersionInfo foreign;
     EXPECT_FALSE(foreign.Load(CWString::FromUtf8(other.string())));
     EXPECT_TRUE(foreign.GetFileVersion().IsEmpty());

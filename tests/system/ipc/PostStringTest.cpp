@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr const char16_t* kClass = u"Halvora Post String Test";
+constexpr const char16_t* kPostClass = u"Halvora Post String Test";
 constexpr const char16_t* kChannel = u"Test Channel";
 
 // The receiver the test window takes its texts from, and what it took.
@@ -51,9 +51,9 @@ protected:
         CHalvoraTest::SetUp();
         WNDCLASSW wc{};
         wc.lpfnWndProc = ReceiverProc;
-        wc.lpszClassName = kClass;
+        wc.lpszClassName = kPostClass;
         RegisterClassW(&wc);
-        m_hWnd = CreateWindowExW(0, kClass, u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        m_hWnd = CreateWindowExW(0, kPostClass, u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(m_hWnd, nullptr);
         g_pReceiver = &m_receiver;
         Received().clear();
@@ -65,7 +65,7 @@ protected:
         g_pReceiver = nullptr;
         DestroyWindow(m_hWnd);
         Pump();
-        UnregisterClassW(kClass, nullptr);
+        UnregisterClassW(kPostClass, nullptr);
         CHalvoraTest::TearDown();
     }
 

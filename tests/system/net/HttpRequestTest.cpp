@@ -30,7 +30,7 @@ std::string ReadFile(const std::filesystem::path& path)
     return stream.str();
 }
 
-void WriteFile(const std::filesystem::path& path, const std::string& strContent)
+void WriteHttpFile(const std::filesystem::path& path, const std::string& strContent)
 {
     std::ofstream(path, std::ios::binary) << strContent;
 }
@@ -158,7 +158,7 @@ TEST_F(HttpRequestTest, FailuresAreReportedAndLeaveNoFile)
         {"file scheme", u"file:///etc/hostname", eHttpNetworkError},
         {"empty", CWString(), eHttpNetworkError},
     };
-    WriteFile(HomePath() / "keep.txt", "old");
+    WriteHttpFile(HomePath() / "keep.txt", "old");
     for (const SCase& test : aCases) {
         SCOPED_TRACE(test.pszName);
         CHttpRequest request;
@@ -189,7 +189,7 @@ TEST_F(HttpRequestTest, ResumesFromThePartialFile)
     } const aCases[] = {{"/files/big.bin", true}, {"/whole/big.bin", false}};
     for (const SCase& test : aCases) {
         SCOPED_TRACE(test.pszPath);
-        WriteFile(HomePath() / "big.bin.dat", strFull.substr(0, 70000));
+        WriteHttpFile(HomePath() / "big.bin.dat", strFull.substr(0, 70000));
         CHttpRequest request;
         EXPECT_TRUE(request.DownloadResumable(Url(test.pszPath), Path("big.bin")));
         EXPECT_EQ(m_server.GetLastRequest().headers["range"], "bytes=70000-");
@@ -202,7 +202,7 @@ TEST_F(HttpRequestTest, ResumesFromThePartialFile)
 
 TEST_F(HttpRequestTest, FailedResumableDownloadRemovesThePartialFile)
 {
-    WriteFile(HomePath() / "gone.bin.dat", "partial");
+    WriteHttpFile(HomePath() / "gone.bin.dat", "partial");
     CHttpRequest request;
     EXPECT_FALSE(request.DownloadResumable(Url("/status/500"), Path("gone.bin")));
     EXPECT_FALSE(std::filesystem::exists(HomePath() / "gone.bin.dat"));
@@ -227,7 +227,7 @@ TEST_F(HttpRequestTest, ResumeFileNameAndTempFiles)
     EXPECT_TRUE(strFirst.Right(4) == u".dat");
     EXPECT_EQ(ReadFile(strSecond.ToUtf8()), "Hello, world\n");
 
-    WriteFile(HomePath() / "local.txt", "local bytes");
+    WriteHttpFile(HomePath() / "local.txt", "local bytes");
     EXPECT_EQ(ReadFile(request.DownloadToTempFile(Path("local.txt")).ToUtf8()), "local bytes");
     EXPECT_TRUE(request.DownloadToTempFile(Path("missing.txt")).IsEmpty());
     EXPECT_TRUE(request.DownloadToTempFile(Url("/status/404")).IsEmpty());
@@ -321,7 +321,7 @@ TEST_F(DownloadJobTest, DownloadPathRules)
     EXPECT_NE(strUnique, strTarget);
     EXPECT_EQ(ReadFile(strTarget.ToUtf8()), "Hello, world\n");
 
-    WriteFile(HomePath() / "part.bin", Pattern(200000).substr(0, 1234));
+    WriteHttpFile(HomePath() / "part.bin", Pattern(200000).substr(0, 1234));
     CWString strResume = Path("part.bin");
     ASSERT_EQ(job.Download(Url("/files/big.bin"), strResume, 2), 0);
     EXPECT_TRUE(ReadFile(HomePath() / "part.bin") == Pattern(200000));

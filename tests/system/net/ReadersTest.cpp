@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string Pattern(size_t nSize)
+std::string ReaderPattern(size_t nSize)
 {
     std::string str;
     for (size_t i = 0; i < nSize; ++i)
@@ -17,14 +17,14 @@ std::string Pattern(size_t nSize)
     return str;
 }
 
-CWString W(const std::string& str)
+CWString ReaderW(const std::string& str)
 {
     return CWString::FromUtf8(str);
 }
 
 // Reads to the end in pieces of nPiece bytes.
 template <class TReader>
-std::string ReadAll(TReader& reader, int nPiece, int* pnPieces = nullptr)
+std::string ReadAllPieces(TReader& reader, int nPiece, int* pnPieces = nullptr)
 {
     std::string strAll;
     std::string piece(static_cast<size_t>(nPiece), '\0');
@@ -63,18 +63,18 @@ protected:
     void SetUp() override
     {
         CHalvoraTest::SetUp();
-        m_strBig = Pattern(600 * 1024);  // larger than the module's stream buffer
+        m_strBig = ReaderPattern(600 * 1024);  // larger than the module's stream buffer
         m_server.AddFile("big.bin", m_strBig);
         m_server.AddFile("small.txt", "0123456789");
     }
 
-    CWString Url(const std::string& strPath) const { return W(m_server.Url(strPath)); }
+    CWString Url(const std::string& strPath) const { return ReaderW(m_server.Url(strPath)); }
 
     CWString WriteLocal(const std::string& strName, const std::string& strContent) const
     {
         const auto path = HomePath() / strName;
         std::ofstream(path, std::ios::binary) << strContent;
-        return W(path.string());
+        return ReaderW(path.string());
     }
 
     CHttpTestServer m_server;
@@ -90,7 +90,7 @@ TEST_F(ReadersTest, InternetReaderReadsTheBodyInPiecesAndItsHeaders)
     EXPECT_EQ(std::u16string(u"614400"), spReader->GetHeader(u"Content-Length"));
     EXPECT_EQ(u"", spReader->GetHeader(u"X-Missing"));
     int nPieces = 0;
-    EXPECT_EQ(m_strBig, ReadAll(*spReader, 4096, &nPieces));
+    EXPECT_EQ(m_strBig, ReadAllPieces(*spReader, 4096, &nPieces));
     EXPECT_GE(nPieces, static_cast<int>(m_strBig.size() / 4096));
     EXPECT_EQ(0, spReader->Read(nullptr, 10));
     spReader->Close();
@@ -105,7 +105,7 @@ TEST_F(ReadersTest, InternetReaderKeepsTheFinalResponsesHeadersAfterARedirect)
     ASSERT_NE(0, spReader->Open());
     EXPECT_EQ(u"small.txt", spReader->GetHeader(u"X-Fixture"));
     EXPECT_EQ(u"", spReader->GetHeader(u"Location"));
-    EXPECT_EQ("0123456789", ReadAll(*spReader, 3));
+    EXPECT_EQ("0123456789", ReadAllPieces(*spReader, 3));
 }
 
 TEST_F(ReadersTest, InternetReaderClosesEarlyWithoutReadingTheRest)
@@ -135,7 +135,7 @@ TEST_F(ReadersTest, InternetReaderFailures)
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
-        auto spReader = CreateInternetReader(W(c.strUrl));
+        auto spReader = CreateInternetReader(ReaderW(c.strUrl));
         ASSERT_TRUE(spReader);
         EXPECT_EQ(0, spReader->Open());
         char ch = 0;
@@ -189,8 +189,8 @@ TEST_F(ReadersTest, GenericReaderErrorStates)
 {
     struct SCase { CWString strPath; int nError; const char* szWhy; };
     const SCase kCases[] = {
-        {W((HomePath() / "missing.bin").string()), eReaderNotFound, "a missing file"},
-        {W(HomePath().string()), eReaderNotFound, "a folder"},
+        {ReaderW((HomePath() / "missing.bin").string()), eReaderNotFound, "a missing file"},
+        {ReaderW(HomePath().string()), eReaderNotFound, "a folder"},
         {Url("/status/404"), eReaderStatusError, "a 404"},
         {Url("/nothing-here"), eReaderStatusError, "an unknown path"},
         {u"ftp://127.0.0.1/x", eReaderBadAddress, "not http"},
@@ -230,7 +230,7 @@ TEST_F(ReadersTest, GenericReaderAsksForTheRangeAfterASeek)
 
 TEST_F(ReadersTest, WithoutTheReaderModuleThereAreNoReaders)
 {
-    CModuleLoader::SetModuleFolderForTests(W(HomePath().string()));
+    CModuleLoader::SetModuleFolderForTests(ReaderW(HomePath().string()));
     EXPECT_FALSE(CreateInternetReader(Url("/files/small.txt")));
     EXPECT_FALSE(CreateGenericReader(Url("/files/small.txt")));
     CModuleLoader::SetModuleFolderForTests(CWString());

@@ -23,7 +23,7 @@
 
 namespace {
 
-std::string ReadAll(const std::filesystem::path& path)
+std::string ReadWholeFile(const std::filesystem::path& path)
 {
     std::ifstream file(path);
     std::ostringstream text;
@@ -98,7 +98,7 @@ TEST_F(RunProgramProcessTest, ParametersArriveAsSeparateArgumentsWithoutAShell)
     SRunProgram run = WaitingRun(u"/bin/sh", strScript + Quoted("out") + " \"a b\" $HOME ; \"q\\\"q\" ''", 2000);
     ASSERT_TRUE(RunProgram(run));
     EXPECT_EQ(0, run.m_nExitCode);
-    EXPECT_EQ("[a b][$HOME][;][q\"q]['']", ReadAll(Path("out")));
+    EXPECT_EQ("[a b][$HOME][;][q\"q]['']", ReadWholeFile(Path("out")));
 }
 
 TEST_F(RunProgramProcessTest, TimeOutKillsTheChildAndItsGroup)
@@ -111,11 +111,11 @@ TEST_F(RunProgramProcessTest, TimeOutKillsTheChildAndItsGroup)
     EXPECT_FALSE(RunProgram(run));
     EXPECT_EQ(-1, run.m_nExitCode);
 
-    const std::string strPid = ReadAll(Path("pid"));
+    const std::string strPid = ReadWholeFile(Path("pid"));
     ASSERT_FALSE(strPid.empty()) << "the grandchild was not started in time";
     EXPECT_TRUE(ProcessEnds(std::stoi(strPid), 2000)) << "the grandchild survived";
 
-    const std::string strLog = ReadAll(GetLogFilePath().ToUtf8());
+    const std::string strLog = ReadWholeFile(GetLogFilePath().ToUtf8());
     EXPECT_NE(std::string::npos, strLog.find("\tRunProgram\tFilename: /bin/sh\n"));
     EXPECT_NE(std::string::npos, strLog.find("\tRunProgram\tParameters: -c \"sleep 30"));
     EXPECT_NE(std::string::npos, strLog.find("\tRunProgram\tTimeout\n"));
@@ -172,7 +172,7 @@ TEST_F(RunProgramProcessTest, WithoutWaitingItReturnsWhileTheProgramRuns)
     EXPECT_EQ(12345, run.m_nExitCode) << "no exit code without waiting";
 
     std::ofstream(pathIn) << "hello";
-    EXPECT_EQ("hello", ReadAll(pathOut));
+    EXPECT_EQ("hello", ReadWholeFile(pathOut));
 }
 
 TEST_F(RunProgramProcessTest, MissingProgramsFailWithTheirMessage)
@@ -252,7 +252,7 @@ TEST_F(OpenDocumentProcessTest, DocumentsAndAddressesOpenWithTheDefaultProgram)
         run.m_strProgram = CWString::FromUtf8(c.strTarget);
         run.m_bShellExecute = c.bShellExecute;
         EXPECT_TRUE(RunProgram(run));
-        EXPECT_EQ(c.strOpened, ReadAll(Path("opened")));
+        EXPECT_EQ(c.strOpened, ReadWholeFile(Path("opened")));
     }
 }
 
@@ -266,5 +266,5 @@ TEST_F(OpenDocumentProcessTest, ARelativeDocumentIsOpenedByItsFullPath)
     std::filesystem::current_path(pathOld);
 
     EXPECT_TRUE(bOk);
-    EXPECT_EQ("[" + Path("-notes.txt").string() + "]", ReadAll(Path("opened"))) << "never taken for an option";
+    EXPECT_EQ("[" + Path("-notes.txt").string() + "]", ReadWholeFile(Path("opened"))) << "never taken for an option";
 }

@@ -15,8 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kPngBytes = std::string("\x89PNG\r\n\x1a\n", 8) + "front cover pixels";
-const std::string kJpegBytes = std::string("\xFF\xD8\xFF\xE0", 4) + "back cover pixels";
+const std::string kFrontCoverPng = std::string("\x89PNG\r\n\x1a\n", 8) + "front cover pixels";
+const std::string kBackCoverJpeg = std::string("\xFF\xD8\xFF\xE0", 4) + "back cover pixels";
 
 void AppendBigEndian(std::string& str, uint32_t nValue, int nBytes)
 {
@@ -58,8 +58,8 @@ std::string Id3v2TagWithPictures()
 {
     const std::string strFrames = Id3v2Frame("TIT2", std::string(1, '\0') + "Tagged Title") +
                                   Id3v2Frame("COMM", std::string(1, '\0') + "eng" + "Custom 3" + '\0' + "In Comment") +
-                                  ApicFrame("image/jpeg", '\x04', kJpegBytes) +
-                                  ApicFrame("image/png", '\x03', kPngBytes);
+                                  ApicFrame("image/jpeg", '\x04', kBackCoverJpeg) +
+                                  ApicFrame("image/png", '\x03', kFrontCoverPng);
     std::string str("ID3\x03\x00\x00", 6);
     const auto nSize = static_cast<uint32_t>(strFrames.size());
     for (int nShift = 21; nShift >= 0; nShift -= 7)
@@ -118,10 +118,10 @@ std::string FlacFile()
 {
     return "fLaC" + FlacBlock(0, false, FlacStreamInfo()) +
            FlacBlock(4, false, FlacComments({"ARTIST=Flac Artist", "TRACKNUMBER=3/12", "CUSTOM 2=Second"})) +
-           FlacBlock(6, true, FlacPicture("image/png", kPngBytes));
+           FlacBlock(6, true, FlacPicture("image/png", kFrontCoverPng));
 }
 
-std::string ReadBytes(const fs::path& path)
+std::string ReadHelperBytes(const fs::path& path)
 {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
@@ -155,7 +155,7 @@ protected:
         const fs::path path(strPicture.ToUtf8());
         EXPECT_EQ(fs::path(GetTempFolder().ToUtf8()), path.parent_path() / "");
         EXPECT_EQ(pszExtension, path.extension());
-        const std::string strBytes = ReadBytes(path);
+        const std::string strBytes = ReadHelperBytes(path);
         fs::remove(path);
         return strBytes;
     }
@@ -213,7 +213,7 @@ TEST_F(AnalyzerHelperTest, TagsWrittenBySaveInfoReadBackAfterReopening)
     ASSERT_TRUE(reopened.Open(false));
     EXPECT_EQ(CWString(), reopened.GetInfoString(u"Mood"));
     EXPECT_EQ(CWString(u"Title"), reopened.GetInfoString(u"Name"));
-    const std::string strBytes = ReadBytes(path);
+    const std::string strBytes = ReadHelperBytes(path);
     EXPECT_NE("TAG", strBytes.substr(strBytes.size() - 128, 3)) << "no ID3v1 tag is added to a file that had none";
 }
 
@@ -224,18 +224,18 @@ TEST_F(AnalyzerHelperTest, FrontCoverIsExtractedAndSurvivesATagWrite)
     ASSERT_TRUE(helper.Open(false));
     EXPECT_EQ(CWString(u"Tagged Title"), helper.GetInfoString(u"Name"));
     EXPECT_EQ(CWString(u"In Comment"), helper.GetInfoString(u"Custom 3"));
-    EXPECT_EQ(kPngBytes, ExtractPicture(helper, ".png")) << "the front cover, not the first picture";
+    EXPECT_EQ(kFrontCoverPng, ExtractPicture(helper, ".png")) << "the front cover, not the first picture";
 
     helper.GetInfo()->SetInfoString(u"Artist", u"Someone");
     helper.GetInfo()->SetInfoString(u"Custom 3", u"Changed");
     ASSERT_TRUE(helper.SaveInfo());
-    EXPECT_EQ(std::string::npos, ReadBytes(path).find("TXXX")) << "the comment is changed, not doubled";
+    EXPECT_EQ(std::string::npos, ReadHelperBytes(path).find("TXXX")) << "the comment is changed, not doubled";
     CAnalyzerHelper reopened(TextOf(path));
     ASSERT_TRUE(reopened.Open(false));
     EXPECT_EQ(CWString(u"Someone"), reopened.GetInfoString(u"Artist"));
     EXPECT_EQ(CWString(u"Changed"), reopened.GetInfoString(u"Custom 3"));
     EXPECT_EQ(CWString(u"Tagged Title"), reopened.GetInfoString(u"Name"));
-    EXPECT_EQ(kPngBytes, ExtractPicture(reopened, ".png"));
+    EXPECT_EQ(kFrontCoverPng, ExtractPicture(reopened, ".png"));
 }
 
 TEST_F(AnalyzerHelperTest, FlacCommentsPictureAndTrackTotal)
@@ -248,15 +248,15 @@ TEST_F(AnalyzerHelperTest, FlacCommentsPictureAndTrackTotal)
     EXPECT_EQ(CWString(u"Second"), helper.GetInfoString(u"Custom 2"));
     EXPECT_EQ(CWString(u"16"), helper.GetInfoString(u"Bit Depth"));
     EXPECT_EQ(CWString(u"2"), helper.GetInfoString(u"Duration"));
-    EXPECT_EQ(kPngBytes, ExtractPicture(helper, ".png"));
+    EXPECT_EQ(kFrontCoverPng, ExtractPicture(helper, ".png"));
 
     helper.GetInfo()->SetInfoString(u"Track #", u"4");
     helper.GetInfo()->SetInfoString(u"Genre", u"Jazz");
     ASSERT_TRUE(helper.SaveInfo());
-    const std::string strBytes = ReadBytes(path);
+    const std::string strBytes = ReadHelperBytes(path);
     EXPECT_NE(std::string::npos, strBytes.find("TRACKNUMBER=4/12")) << "the total is kept";
     EXPECT_NE(std::string::npos, strBytes.find("GENRE=Jazz"));
-    EXPECT_NE(std::string::npos, strBytes.find(kPngBytes));
+    EXPECT_NE(std::string::npos, strBytes.find(kFrontCoverPng));
 }
 
 TEST_F(AnalyzerHelperTest, FilesWithoutReadableTagsStillGiveFileFacts)
@@ -294,7 +294,7 @@ TEST_F(AnalyzerHelperTest, WritingTagsIntoAFileWithoutTagsFails)
     ASSERT_TRUE(helper.Open(false));
     helper.GetInfo()->SetInfoString(u"Name", u"Title");
     EXPECT_FALSE(helper.SaveInfo()) << "nothing was written";
-    EXPECT_EQ("plain text", ReadBytes(path));
+    EXPECT_EQ("plain text", ReadHelperBytes(path));
 }
 
 TEST_F(AnalyzerHelperTest, MissingFileCannotBeOpened)

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kRedImage = RGB(255, 0, 0);
+constexpr COLORREF kBlueImage = RGB(0, 0, 255);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr COLORREF kGreen = RGB(0, 128, 0);
@@ -35,7 +35,7 @@ constexpr uint32_t Argb(COLORREF crColor, uint32_t nAlpha = 255)
     return ::testing::AssertionSuccess();
 }
 
-std::string ReadBytes(const std::filesystem::path& path)
+std::string ReadImageBytes(const std::filesystem::path& path)
 {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
@@ -54,9 +54,9 @@ protected:
     std::unique_ptr<CVXImage> TwoColourImage(int nWidth, int nHeight)
     {
         std::unique_ptr<CVXImage> spImage = NewImage();
-        EXPECT_TRUE(spImage->CreateBlank(nWidth, nHeight, kRed, 255));
+        EXPECT_TRUE(spImage->CreateBlank(nWidth, nHeight, kRedImage, 255));
         const RECT rcRight{nWidth / 2, 0, nWidth, nHeight};
-        EXPECT_TRUE(spImage->FillRect(&rcRight, kBlue));
+        EXPECT_TRUE(spImage->FillRect(&rcRight, kBlueImage));
         return spImage;
     }
 
@@ -78,17 +78,17 @@ TEST_F(ImageTest, PngKeepsPixelsAndAlphaJpegKeepsSizeAndNearColours)
     ASSERT_TRUE(spPng->LoadFile(PathOf("picture.png")));
     EXPECT_EQ(40, spPng->GetWidth());
     EXPECT_EQ(30, spPng->GetHeight());
-    EXPECT_EQ(Argb(kRed), spPng->GetPixel(10, 15));
-    EXPECT_EQ(Argb(kBlue), spPng->GetPixel(30, 15));
-    EXPECT_TRUE(NearPixel(Argb(kRed, 128), spPng->GetPixel(1, 1), 1));
+    EXPECT_EQ(Argb(kRedImage), spPng->GetPixel(10, 15));
+    EXPECT_EQ(Argb(kBlueImage), spPng->GetPixel(30, 15));
+    EXPECT_TRUE(NearPixel(Argb(kRedImage, 128), spPng->GetPixel(1, 1), 1));
     EXPECT_TRUE(spPng->HasAlpha());
 
     std::unique_ptr<CVXImage> spJpeg = NewImage();
     ASSERT_TRUE(spJpeg->LoadFile(PathOf("picture.jpg")));
     EXPECT_EQ(40, spJpeg->GetWidth());
     EXPECT_EQ(30, spJpeg->GetHeight());
-    EXPECT_TRUE(NearPixel(Argb(kRed), spJpeg->GetPixel(10, 15), 12));
-    EXPECT_TRUE(NearPixel(Argb(kBlue), spJpeg->GetPixel(30, 15), 12));
+    EXPECT_TRUE(NearPixel(Argb(kRedImage), spJpeg->GetPixel(10, 15), 12));
+    EXPECT_TRUE(NearPixel(Argb(kBlueImage), spJpeg->GetPixel(30, 15), 12));
     EXPECT_FALSE(spJpeg->HasAlpha()) << "JPEG has no alpha channel";
 }
 
@@ -123,7 +123,7 @@ TEST_F(ImageTest, UnreadableDataFailsAndKeepsTheImage)
     EXPECT_FALSE(spImage->LoadMemory(nullptr, 0));
 
     EXPECT_EQ(8, spImage->GetWidth());
-    EXPECT_EQ(Argb(kRed), spImage->GetPixel(0, 0));
+    EXPECT_EQ(Argb(kRedImage), spImage->GetPixel(0, 0));
 
     std::unique_ptr<CVXImage> spEmpty = NewImage();
     EXPECT_FALSE(spEmpty->IsValid());
@@ -138,10 +138,10 @@ TEST_F(ImageTest, FailedSaveKeepsTheExistingFile)
     std::unique_ptr<CVXImage> spImage = TwoColourImage(16, 16);
     const std::filesystem::path path = HomePath() / "kept.jpg";
     ASSERT_TRUE(spImage->SaveJpeg(PathOf("kept.jpg"), 80));
-    const std::string strBefore = ReadBytes(path);
+    const std::string strBefore = ReadImageBytes(path);
 
     EXPECT_FALSE(spImage->SaveJpeg(PathOf("kept.jpg"), 0));
-    EXPECT_EQ(strBefore, ReadBytes(path));
+    EXPECT_EQ(strBefore, ReadImageBytes(path));
     EXPECT_FALSE(spImage->SavePng(PathOf("no-such-folder/x.png")));
 
     std::size_t nFiles = 0;
@@ -195,9 +195,9 @@ TEST_F(ImageTest, LoadBoxAndResizeGiveTheFittedSize)
 
     std::unique_ptr<CVXImage> spImage = NewImage();
     ASSERT_TRUE(spImage->LoadFile(PathOf("wide.png"), 100, 100));
-    EXPECT_TRUE(NearPixel(Argb(kRed), spImage->GetPixel(10, 25), 2)) << "the halves survive the filter";
-    EXPECT_TRUE(NearPixel(Argb(kBlue), spImage->GetPixel(90, 25), 2));
-    EXPECT_TRUE(NearPixel(Argb(kRed), spImage->GetPixel(0, 0), 2)) << "edges do not fade to transparent";
+    EXPECT_TRUE(NearPixel(Argb(kRedImage), spImage->GetPixel(10, 25), 2)) << "the halves survive the filter";
+    EXPECT_TRUE(NearPixel(Argb(kBlueImage), spImage->GetPixel(90, 25), 2));
+    EXPECT_TRUE(NearPixel(Argb(kRedImage), spImage->GetPixel(0, 0), 2)) << "edges do not fade to transparent";
     EXPECT_FALSE(spImage->Resize(0, 10, true, true));
 }
 
@@ -206,13 +206,13 @@ TEST_F(ImageTest, FillMovesPixelsTowardsTheColourByOpacity)
     std::unique_ptr<CVXImage> spImage = NewImage();
     ASSERT_TRUE(spImage->CreateBlank(10, 10, kWhite, 255));
     const RECT rcHalf{0, 0, 5, 10};
-    ASSERT_TRUE(spImage->FillRect(&rcHalf, kRed, 255, 128));
+    ASSERT_TRUE(spImage->FillRect(&rcHalf, kRedImage, 255, 128));
     EXPECT_TRUE(NearPixel(0xFFFF7F7F, spImage->GetPixel(2, 2), 1));
     EXPECT_EQ(Argb(kWhite), spImage->GetPixel(7, 2)) << "outside the rectangle";
 
     const RECT rcBeyond{8, 8, 50, 50};
-    ASSERT_TRUE(spImage->FillRect(&rcBeyond, kBlue)) << "a rectangle past the edge is cut";
-    EXPECT_EQ(Argb(kBlue), spImage->GetPixel(9, 9));
+    ASSERT_TRUE(spImage->FillRect(&rcBeyond, kBlueImage)) << "a rectangle past the edge is cut";
+    EXPECT_EQ(Argb(kBlueImage), spImage->GetPixel(9, 9));
 
     ASSERT_TRUE(spImage->FillRect(nullptr, 0, 0, 255));
     EXPECT_EQ(0u, spImage->GetPixel(5, 5)) << "colour 0, alpha 0 clears to transparent";
@@ -248,19 +248,19 @@ TEST_F(ImageTest, ColourKeyAndRectangleAlpha)
 TEST_F(ImageTest, DrawImageStretchesKeepsAspectAndBlends)
 {
     std::unique_ptr<CVXImage> spSource = NewImage();
-    ASSERT_TRUE(spSource->CreateBlank(10, 10, kRed, 255));
+    ASSERT_TRUE(spSource->CreateBlank(10, 10, kRedImage, 255));
 
     std::unique_ptr<CVXImage> spTarget = NewImage();
     ASSERT_TRUE(spTarget->CreateBlank(20, 20, kWhite, 255));
     ASSERT_TRUE(spTarget->DrawImage(*spSource, RECT{0, 0, 20, 10}, kDrawStretch));
-    EXPECT_EQ(Argb(kRed), spTarget->GetPixel(1, 5));
-    EXPECT_EQ(Argb(kRed), spTarget->GetPixel(18, 5));
+    EXPECT_EQ(Argb(kRedImage), spTarget->GetPixel(1, 5));
+    EXPECT_EQ(Argb(kRedImage), spTarget->GetPixel(18, 5));
     EXPECT_EQ(Argb(kWhite), spTarget->GetPixel(18, 15));
 
     ASSERT_TRUE(spTarget->CreateBlank(20, 20, kWhite, 255));
     ASSERT_TRUE(spTarget->DrawImage(*spSource, RECT{0, 0, 20, 10}, kDrawKeepAspect));
     EXPECT_EQ(Argb(kWhite), spTarget->GetPixel(2, 5)) << "centred, square";
-    EXPECT_EQ(Argb(kRed), spTarget->GetPixel(10, 5));
+    EXPECT_EQ(Argb(kRedImage), spTarget->GetPixel(10, 5));
     EXPECT_EQ(Argb(kWhite), spTarget->GetPixel(17, 5));
 
     ASSERT_TRUE(spTarget->CreateBlank(20, 20, kWhite, 255));
@@ -281,11 +281,11 @@ TEST_F(ImageTest, CopyIsIndependentAndNullGivesEmpty)
     ASSERT_TRUE(spCopy->CopyFrom(spImage.get()));
     ASSERT_TRUE(spImage->FillRect(nullptr, kGreen));
     EXPECT_EQ(6, spCopy->GetWidth());
-    EXPECT_EQ(Argb(kRed), spCopy->GetPixel(0, 0));
-    EXPECT_EQ(Argb(kBlue), spCopy->GetPixel(5, 3));
+    EXPECT_EQ(Argb(kRedImage), spCopy->GetPixel(0, 0));
+    EXPECT_EQ(Argb(kBlueImage), spCopy->GetPixel(5, 3));
 
     EXPECT_TRUE(spCopy->CopyFrom(spCopy.get())) << "a copy of itself";
-    EXPECT_EQ(Argb(kBlue), spCopy->GetPixel(5, 3));
+    EXPECT_EQ(Argb(kBlueImage), spCopy->GetPixel(5, 3));
 
     EXPECT_FALSE(spCopy->CopyFrom(nullptr));
     EXPECT_FALSE(spCopy->IsValid());
