@@ -14,13 +14,13 @@ namespace {
 
 using CBytes = std::vector<uint8_t>;
 
-CBytes ReadFileBytes(const std::filesystem::path& path)
+CBytes ReadIndexedBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return CBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void WriteFileBytes(const std::filesystem::path& path, const CBytes& aBytes)
+void WriteIndexedBytes(const std::filesystem::path& path, const CBytes& aBytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(aBytes.data()), static_cast<std::streamsize>(aBytes.size()));
@@ -71,7 +71,7 @@ protected:
 
 TEST_F(CIndexedDataFileTest, NewStoreStartsEmptyWithEmptyDataFileAndIsChanged)
 {
-    WriteFileBytes(DataPath(), Record("left over"));
+    WriteIndexedBytes(DataPath(), Record("left over"));
     CIndexedDataFile store;
     OpenStore(store);
     EXPECT_EQ(0, store.GetCount());
@@ -91,7 +91,7 @@ TEST_F(CIndexedDataFileTest, ValuesAndIndexFileHaveTheExactLayout)
     ASSERT_TRUE(store.SaveIndex(false));
     EXPECT_FALSE(store.IsChanged());
 
-    EXPECT_EQ(Record("ab\xc3\xa9"), ReadFileBytes(DataPath()));
+    EXPECT_EQ(Record("ab\xc3\xa9"), ReadIndexedBytes(DataPath()));
     CMediaFileIOLoad in;
     in.Load(CWString::FromUtf8(IndexPath().string()));
     EXPECT_EQ(1004, in.ReadInt());
@@ -131,7 +131,7 @@ TEST_F(CIndexedDataFileTest, ReplacingAValueLeavesTheOldRecordDead)
     CBytes aExpected = Record("first value");
     const CBytes aSecond = Record("second");
     aExpected.insert(aExpected.end(), aSecond.begin(), aSecond.end());
-    EXPECT_EQ(aExpected, ReadFileBytes(DataPath()));
+    EXPECT_EQ(aExpected, ReadIndexedBytes(DataPath()));
 
     EXPECT_TRUE(store.Remove(u"KEY", -1));
     EXPECT_EQ(static_cast<int32_t>(aExpected.size()), store.GetDeadBytes());
@@ -196,7 +196,7 @@ TEST_F(CIndexedDataFileTest, CompactionKeepsLiveRecordsInIndexOrderAndSavesTheIn
         const CBytes aRecord = Record(Text(store, strKey).ToUtf8());
         aExpected.insert(aExpected.end(), aRecord.begin(), aRecord.end());
     }
-    EXPECT_EQ(aExpected, ReadFileBytes(DataPath()));
+    EXPECT_EQ(aExpected, ReadIndexedBytes(DataPath()));
     EXPECT_FALSE(std::filesystem::exists(HomePath() / "View (data).tmp"));
 
     // Without a further index save the files on disk agree.
@@ -223,19 +223,19 @@ TEST_F(CIndexedDataFileTest, DamagedIndexKeepsTheDataFile)
         std::filesystem::remove(IndexPath());
         std::filesystem::remove(DataPath());
         MakeSavedStore();
-        const CBytes aData = ReadFileBytes(DataPath());
-        CBytes aIndex = ReadFileBytes(IndexPath());
+        const CBytes aData = ReadIndexedBytes(DataPath());
+        CBytes aIndex = ReadIndexedBytes(IndexPath());
         if (c.nCut < 0)
             aIndex[12] = 0xEB; // the first number after the container header: 1004 -> 1003
         else
             aIndex.resize(aIndex.size() - static_cast<size_t>(c.nCut));
-        WriteFileBytes(IndexPath(), aIndex);
+        WriteIndexedBytes(IndexPath(), aIndex);
 
         CIndexedDataFile store;
         OpenStore(store);
         EXPECT_EQ(c.nKept, store.GetCount());
         EXPECT_TRUE(store.IsChanged());
-        EXPECT_EQ(aData, ReadFileBytes(DataPath()));
+        EXPECT_EQ(aData, ReadIndexedBytes(DataPath()));
         int nLiveBytes = 0;
         for (const char16_t* pszKey : { u"Alpha", u"Beta", u"Gamma" }) {
             CWString strText;
@@ -249,9 +249,9 @@ TEST_F(CIndexedDataFileTest, DamagedIndexKeepsTheDataFile)
 TEST_F(CIndexedDataFileTest, DamagedRecordIsDroppedWhenRead)
 {
     MakeSavedStore();
-    CBytes aData = ReadFileBytes(DataPath());
+    CBytes aData = ReadIndexedBytes(DataPath());
     aData[0] = 'X'; // the first record's signature
-    WriteFileBytes(DataPath(), aData);
+    WriteIndexedBytes(DataPath(), aData);
     CIndexedDataFile store;
     OpenStore(store);
     const int nDropped = (store.GetEntry(u"Alpha", true) ? 0 : 1) + (store.GetEntry(u"Beta", true) ? 0 : 1)

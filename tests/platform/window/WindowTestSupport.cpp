@@ -16,7 +16,7 @@ std::vector<HWND>& Made()
     return s_ahMade;
 }
 
-LRESULT RecordingProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+LRESULT RecordingWindowProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
     Log().push_back(SRecorded{hWnd, nMessage});
     return DefWindowProcW(hWnd, nMessage, wParam, lParam);
@@ -29,7 +29,7 @@ void CWindowTest::SetUp()
     CHalvoraTest::SetUp();
     WNDCLASSW wc{};
     wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = RecordingProc;
+    wc.lpfnWndProc = RecordingWindowProc;
     wc.cbWndExtra = 16;
     wc.lpszClassName = kClassName;
     ASSERT_NE(RegisterClassW(&wc), 0);
