@@ -4,7 +4,7 @@
 
 namespace {
 
-std::vector<SRecorded>& Log()
+std::vector<SRecorded>& RecordedLog()
 {
     static std::vector<SRecorded> s_aLog;
     return s_aLog;
@@ -18,7 +18,7 @@ std::vector<HWND>& Made()
 
 LRESULT RecordingWindowProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
-    Log().push_back(SRecorded{hWnd, nMessage});
+    RecordedLog().push_back(SRecorded{hWnd, nMessage});
     return DefWindowProcW(hWnd, nMessage, wParam, lParam);
 }
 
@@ -58,7 +58,7 @@ HWND CWindowTest::MakeWindow(DWORD dwStyle, HWND hParent, DWORD dwExStyle)
 std::vector<SRecorded> CWindowTest::Recorded(const std::vector<UINT>& anWanted) const
 {
     std::vector<SRecorded> aOut;
-    for (const auto& rec : Log()) {
+    for (const auto& rec : RecordedLog()) {
         if (std::find(anWanted.begin(), anWanted.end(), rec.nMessage) != anWanted.end())
             aOut.push_back(rec);
     }
@@ -67,7 +67,7 @@ std::vector<SRecorded> CWindowTest::Recorded(const std::vector<UINT>& anWanted) 
 
 void CWindowTest::ClearRecorded()
 {
-    Log().clear();
+    RecordedLog().clear();
 }
 
 void CWindowTest::DrainQueue()
