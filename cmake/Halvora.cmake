@@ -75,7 +75,34 @@ function(halvora_test_area area)
     # Executables are position-independent executables, not PIC: they get a PCH of their own.
     target_precompile_headers(${area}_tests PRIVATE <gtest/gtest.h> <gmock/gmock.h> <memory> <string> <vector>)
     halvora_test_compile_options(${area}_tests)
-    gtest_discover_tests(${area}_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${area})
+    halvora_add_gtests(${area}_tests ${area})
+endfunction()
+
+# Registers a test executable's tests with CTest. Each test suite runs in a process of its own:
+# a sanitizer test executable takes half a second to start, which a process per test would pay
+# a thousand times over. The threads build keeps a process per test, so that its run can pick
+# the threaded tests by name.
+function(halvora_add_gtests target label)
+    if(HALVORA_TESTS STREQUAL "threads")
+        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label})
+        return()
+    endif()
+    set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+    set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND "${CMAKE_COMMAND}" -D "TEST_EXECUTABLE=$<TARGET_FILE:${target}>"
+            -D "CTEST_FILE=${suites_file}" -D "TEST_LABEL=${label}"
+            -D "TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}"
+            -P "${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake"
+        BYPRODUCTS "${suites_file}"
+        VERBATIM)
+    file(WRITE "${include_file}"
+        "if(EXISTS \"${suites_file}\")\n"
+        "    include(\"${suites_file}\")\n"
+        "else()\n"
+        "    add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # One benchmark executable per top-level area.
