@@ -49,6 +49,10 @@ void NormaliseTokens(CWStringArray& aTokens)
     }
 }
 
+// Brackets nested deeper than this end the parse as a token that does not fit: no real search
+// comes near, and each level is a stack frame.
+constexpr int kMaxSearchNesting = 256;
+
 // Precedence parser into the postfix program; false at the first token that does not fit.
 class CProgramParser {
 public:
@@ -102,8 +106,13 @@ private:
             return false;
         const CWString& strToken = m_aTokens[m_nPos];
         if (strToken == u"(") {
+            if (m_nNesting == kMaxSearchNesting)
+                return false;
             ++m_nPos;
-            if (!ParseOr() || m_nPos >= m_aTokens.GetCount() || m_aTokens[m_nPos] != u")")
+            ++m_nNesting;
+            const bool bInner = ParseOr();
+            --m_nNesting;
+            if (!bInner || m_nPos >= m_aTokens.GetCount() || m_aTokens[m_nPos] != u")")
                 return false;
             ++m_nPos;
             return true;
@@ -122,6 +131,7 @@ private:
     HVDB* m_pDatabase;
     CPlaylistChain* m_pChain;
     int m_nPos = 0;
+    int m_nNesting = 0;
 };
 
 // A node of the evaluation stack: a term not run yet, or the list it gave.

@@ -334,6 +334,22 @@ TEST_F(SearchLanguageTest, TermsSelectTheExpectedFiles)
     }
 }
 
+TEST_F(SearchLanguageTest, DeepBracketsParseUpToTheCapAndEndTheParseBeyondIt)
+{
+    const auto Nested = [](int nLevels, const char16_t* pszInner) {
+        CWString str;
+        for (int i = 0; i < nLevels; ++i)
+            str += u"(";
+        str += pszInner;
+        for (int i = 0; i < nLevels; ++i)
+            str += u")";
+        return str;
+    };
+    EXPECT_EQ(SortedMatches(Search(Nested(200, u"[Artist]=dune"))), (std::vector<int>{7, 17, 27, 37, 47}));
+    // Past the cap the text reads as malformed from its first bracket: like "(" alone, every file.
+    EXPECT_EQ(Search(Nested(100000, u"[Artist]=dune")), Search(u"("));
+}
+
 TEST_F(SearchLanguageTest, KeyTermsCompareTheFileKey)
 {
     EXPECT_EQ(Search(CWString::FormatNew(u"[Key]=%d,%d", Key(3), Key(7))), (std::vector<int>{3, 7}));
