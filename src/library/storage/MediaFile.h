@@ -38,8 +38,6 @@ inline constexpr uint32_t kSavedRemoved = 0x100;
 inline constexpr uint32_t kSavedFeedItem = 0x400;
 inline constexpr uint32_t kSavedPodcast = 0x800;
 inline constexpr uint32_t kSavedPlaylistFile = 0x1000;
-// The sources whose records make up albums.
-inline constexpr uint32_t kAlbumSources = kSavedInLibrary | kSavedCD;
 inline constexpr uint32_t kSavedRecommendation = 0x2000;
 inline constexpr uint32_t kSavedStackHidden = 0x4000;
 inline constexpr uint32_t kSavedStoreTrack = 0x8000;
@@ -48,6 +46,8 @@ inline constexpr uint32_t kSavedTVLibrary = 0x10000;
 inline constexpr uint32_t kSavedLoadMask = 0xFFFF7907;
 inline constexpr uint32_t kSavedTemporaryBits = 0x86FA;
 inline constexpr uint32_t kSavedLastingMask = 0xFFFF7905;
+// The sources whose records make up albums.
+inline constexpr uint32_t kAlbumSources = kSavedInLibrary | kSavedCD;
 
 // State flags: run-time only, never saved.
 inline constexpr uint32_t kStateMissingChecked = 0x1;

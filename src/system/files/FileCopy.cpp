@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/FileDescriptor.h"
-#include "system/files/FilesDetail.h"
 #include "system/files/FileOps.h"
+#include "system/files/FilesDetail.h"
 #include "system/files/PathText.h"
 
 namespace {

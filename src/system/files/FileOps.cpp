@@ -11,8 +11,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include "platform/base/ThreadId.h"
 #include "core/FileDescriptor.h"
+#include "platform/base/ThreadId.h"
 #include "system/files/FilesDetail.h"
 #include "system/files/FilesInUse.h"
 #include "system/files/PathText.h"

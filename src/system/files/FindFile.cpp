@@ -7,8 +7,8 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include "system/files/FilesDetail.h"
 #include "system/files/FileOps.h"
+#include "system/files/FilesDetail.h"
 #include "system/files/PathText.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "core/TextCleanup.h"
 #include "platform/base/ThreadId.h"
-#include "system/files/FilesDetail.h"
 #include "system/files/FileName.h"
+#include "system/files/FilesDetail.h"
 #include "system/folders/Folders.h"
 
 namespace {

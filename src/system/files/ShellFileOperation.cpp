@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "system/files/FilesDetail.h"
 #include "system/files/FileCopy.h"
 #include "system/files/FileOps.h"
+#include "system/files/FilesDetail.h"
 #include "system/files/PathText.h"
 #include "system/files/Trash.h"
 

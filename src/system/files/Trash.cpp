@@ -12,10 +12,10 @@
 #include <unistd.h>
 
 #include "core/Clock.h"
-#include "system/files/FilesDetail.h"
-#include "system/files/FileCopy.h"
 #include "core/FileDescriptor.h"
+#include "system/files/FileCopy.h"
 #include "system/files/FileOps.h"
+#include "system/files/FilesDetail.h"
 #include "system/files/PathText.h"
 #include "system/folders/Folders.h"
 
