@@ -44,7 +44,7 @@ if(HALVORA_SANITIZE)
         add_compile_options(-fno-sanitize-recover=undefined)
     endif()
     # The sanitizer builds are for the tests: light optimisation and line tables only, which is
-    # all their stack traces need.
-    set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
-    set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+    # all their stack traces need. Assertions stay on: they are the contracts the tests check.
+    set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1")
+    set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1")
 endif()

@@ -177,7 +177,8 @@ void CThreadNotificationWindow::Dispatch(CThread* pTarget)
         SNotification notification{};
         {
             std::lock_guard lock(state.mutex);
-            assert(IsUiThread(state) && "Dispatch runs on the UI thread");
+            // Before the window exists nothing can be pending, on any thread.
+            assert((state.nUiThreadId == 0 || IsUiThread(state)) && "Dispatch runs on the UI thread");
             if (!IsUiThread(state) || !TakeLocked(state, pTarget, notification))
                 return;
         }
