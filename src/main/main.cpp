@@ -9,6 +9,7 @@
 
 #include "core/Stopwatch.h"
 #include "platform/base/ThreadId.h"
+#include "platform/window/UiThread.h"
 #include "platform/window/WindowManager.h"
 #include "platform/window/sdl/SdlBackend.h"
 #include "system/folders/Folders.h"
@@ -64,6 +65,8 @@ void StartUp()
     // Without the tools module translation is the identity and comparisons are plain.
     CToolsModule::Load();
     InstallHttpUrlLoader();
+    // This thread runs the message loop: every other thread posts its work here.
+    AttachUiThread();
     CThreadNotificationWindow::EnsureCreated();
     ChooseDisplayBackend();
 }
@@ -75,6 +78,7 @@ void ShutDown()
     CDebugLog::Instance().Stop();
     ClosePreferencesKey();
     CloseSettingsRegistry();
+    DetachUiThread();
 }
 
 } // namespace

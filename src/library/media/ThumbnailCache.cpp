@@ -344,12 +344,14 @@ CRefPtr<CThumbnailCacheInfo> CThumbnailCache::GetRequestRef(int nFileKey, bool b
 
 CThumbnailCacheInfo* CThumbnailCache::GetRequest(int nFileKey, bool bQueue, int nItemKey, bool bWanted)
 {
+    m_uiThread.Check();
     // The map keeps the request; the returned pointer is borrowed from it.
     return GetRequestRef(nFileKey, bQueue, nItemKey, bWanted).Get();
 }
 
 void CThumbnailCache::Queue(CThumbnailCacheInfo* pRequest, bool bWanted)
 {
+    m_uiThread.Check();
     if (!pRequest)
         return;
     if (bWanted)
@@ -397,6 +399,7 @@ bool CThumbnailCache::StartMore()
 
 void CThumbnailCache::RequestRange(const CMediaInfoArray& files, int nFirst, int nLast)
 {
+    m_uiThread.Check();
     nFirst = std::max(nFirst, 0);
     nLast = std::min(nLast, files.GetCount() - 1);
     for (int i = nFirst; i <= nLast; ++i)
@@ -405,6 +408,7 @@ void CThumbnailCache::RequestRange(const CMediaInfoArray& files, int nFirst, int
 
 void CThumbnailCache::PrioritizeAround(const CMediaInfoArray& files, int nCentre, int nRadius)
 {
+    m_uiThread.Check();
     if (GetRequestCount() < 2 || nRadius < 0 || nRadius >= (1 << 30))
         return;
     // From the outer edge inwards, above then below, ending with the centre itself.
@@ -452,6 +456,7 @@ CVXImage* CThumbnailCache::Decode(CThumbnailBlobFile* pBlob, int64_t nOffset, in
 CVXImage* CThumbnailCache::GetThumbnailImage(int nFileKey, bool bQueue, int nItemKey, std::unique_ptr<CVXImage>* pCopy,
                                              bool bWanted, CThumbnailCacheInfo** ppRequest, int nWidth, int nHeight)
 {
+    m_uiThread.Check();
     if (ppRequest)
         *ppRequest = nullptr;
     CMediaFile* pFile = ResolveThumbnailFile(m_pDatabase, nFileKey);
@@ -487,6 +492,7 @@ CVXImage* CThumbnailCache::GetThumbnailImage(int nFileKey, bool bQueue, int nIte
 CVXImage* CThumbnailCache::GetThumbnailImageOrPlaceholder(int nFileKey, int nItemKey,
                                                           std::unique_ptr<CVXImage>* pCopy, int nWidth, int nHeight)
 {
+    m_uiThread.Check();
     if (CVXImage* pPicture = GetThumbnailImage(nFileKey, true, nItemKey, pCopy, true, nullptr, nWidth, nHeight))
         return pPicture;
     CMediaFile* pFile = ResolveThumbnailFile(m_pDatabase, nFileKey);
@@ -513,6 +519,7 @@ std::unique_ptr<CVXImage> CThumbnailCache::LoadPlaceholder(const CWString& strNa
 
 CVXImage* CThumbnailCache::GetPlaceholderImage(uint32_t nMediaCategory, const CWString& strPicturePath)
 {
+    m_uiThread.Check();
     const CWString strName =
         strPicturePath.IsNotEmpty() ? strPicturePath : CWString(GetPlaceholderResource(nMediaCategory));
     CScopedLock lock(m_csCache);
@@ -528,6 +535,7 @@ CVXImage* CThumbnailCache::GetPlaceholderImage(uint32_t nMediaCategory, const CW
 CVXImage* CThumbnailCache::GetFannedImage(const CMediaInfoArray& files, int* pnStart, bool bReduce, int nWidth,
                                           int nHeight)
 {
+    m_uiThread.Check();
     const CMediaInfoArray members = bReduce ? SelectDistinctImages(files, kFanMembers) : files;
     const int nCount = members.GetCount();
     int nStart = pnStart ? *pnStart % std::max(nCount, 1) : 0;
@@ -596,6 +604,7 @@ bool CThumbnailCache::BuildNow(CMediaFile* pFile, const std::atomic<BOOL>* pStop
 
 void CThumbnailCache::OnThumbnailDone(CThumbnailCacheInfo* pRequest)
 {
+    m_uiThread.Check();
     if (!pRequest)
         return;
     const uint64_t nCompositeKey = pRequest->GetCompositeKey();
@@ -607,12 +616,14 @@ void CThumbnailCache::OnThumbnailDone(CThumbnailCacheInfo* pRequest)
 
 void CThumbnailCache::SetFrameMode(int nMode)
 {
+    m_uiThread.Check();
     if (m_nFrameMode.exchange(nMode) != nMode)
         m_imageCache.Clear();
 }
 
 void CThumbnailCache::Shutdown()
 {
+    m_uiThread.Check();
     CImpl& impl = *m_spImpl;
     impl.m_bShuttingDown = true;
     if (impl.m_bUsedBuilder.exchange(false) && m_pDatabase)
@@ -634,6 +645,7 @@ void CThumbnailCache::Shutdown()
 
 CLargeImageLoader* CThumbnailCache::GetLargeImageLoader(bool bCreate)
 {
+    m_uiThread.Check();
     CScopedLock lock(m_csCache);
     if (!m_spImpl->m_spLoader && bCreate)
         m_spImpl->m_spLoader = std::make_unique<CLargeImageLoader>(this, m_pDatabase, m_hNotifyWindow);

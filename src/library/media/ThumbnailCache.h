@@ -22,6 +22,7 @@
 #include "core/RefCounted.h"
 #include "core/ScopedLock.h"
 #include "core/WString.h"
+#include "platform/base/ThreadChecker.h"
 #include "platform/base/WinTypes.h"
 #include "platform/window/WinUser.h"
 
@@ -141,6 +142,7 @@ private:
     // The placeholder picture of a resource name or path (falling back to "image:NoThumb").
     std::unique_ptr<CVXImage> LoadPlaceholder(const CWString& strName);
 
+    CThreadChecker m_uiThread;
     HVDB* m_pDatabase;
     HWND m_hNotifyWindow;
     std::atomic<int> m_nFrameMode{2};

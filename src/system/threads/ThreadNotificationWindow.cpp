@@ -1,7 +1,6 @@
 #include "system/threads/ThreadNotificationWindow.h"
 
 #include <algorithm>
-#include <cassert>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -9,6 +8,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/base/ThreadChecker.h"
 #include "platform/base/ThreadId.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
@@ -26,10 +26,13 @@ struct SNotification {
 };
 
 struct SState {
+    SState() { uiThread.Detach(); }
+
     std::mutex mutex;
     std::condition_variable cvDelivered;
     HWND hWnd = nullptr;
-    DWORD nUiThreadId = 0;
+    // Bound to the thread that makes the window.
+    CThreadChecker uiThread;
     uint64_t nNextSerial = 1;
     std::deque<SNotification> aPending;
     std::set<const CThread*> setRegistered;
@@ -45,7 +48,8 @@ SState& State()
 
 bool IsUiThread(const SState& state)
 {
-    return state.nUiThreadId != 0 && state.nUiThreadId == GetCurrentThreadId();
+    const DWORD nUiThreadId = state.uiThread.GetThreadId();
+    return nUiThreadId != 0 && nUiThreadId == GetCurrentThreadId();
 }
 
 // Calls the handler with no lock held; the target is not touched once it returns.
@@ -126,7 +130,8 @@ HWND CThreadNotificationWindow::EnsureCreated()
     {
         std::lock_guard lock(state.mutex);
         state.hWnd = hWnd;
-        state.nUiThreadId = GetCurrentThreadId();
+        state.uiThread.Detach();
+        state.uiThread.Check();
         nPending = state.aPending.size();
     }
     // Messages posted to a window that died were lost with it: one each for what waits.
@@ -146,7 +151,7 @@ DWORD CThreadNotificationWindow::GetUiThreadId()
 {
     SState& state = State();
     std::lock_guard lock(state.mutex);
-    return state.nUiThreadId;
+    return state.uiThread.GetThreadId();
 }
 
 BOOL CThreadNotificationWindow::Post(CThread* pTarget, int nCode, LPARAM nArgument)
@@ -178,7 +183,8 @@ void CThreadNotificationWindow::Dispatch(CThread* pTarget)
         {
             std::lock_guard lock(state.mutex);
             // Before the window exists nothing can be pending, on any thread.
-            assert((state.nUiThreadId == 0 || IsUiThread(state)) && "Dispatch runs on the UI thread");
+            if (state.uiThread.GetThreadId() != 0)
+                state.uiThread.Check();
             if (!IsUiThread(state) || !TakeLocked(state, pTarget, notification))
                 return;
         }

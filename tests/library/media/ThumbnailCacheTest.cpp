@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "core/Random.h"
@@ -530,6 +531,17 @@ TEST_F(CThumbnailCacheTest, PlaceholdersFallBackToNoThumb)
     CMediaFile* pAudioFile = AddRecord();
     pAudioFile->SetString(u"Media Type", u"Audio", false);
     EXPECT_EQ(cache.GetThumbnailImageOrPlaceholder(pAudioFile->GetKey(), -1, nullptr, 64, 64), pAudio);
+}
+
+using CThumbnailCacheDeathTest = CThumbnailCacheTest;
+
+TEST_F(CThumbnailCacheDeathTest, ThreadAWorkerAskingForAPictureIsABug)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    CThumbnailCache cache(&Db(), nullptr);
+    CMediaFile* pFile = MakeImage("worker.jpg");
+    EXPECT_DEBUG_DEATH(std::thread([&] { cache.GetThumbnailImage(pFile->GetKey(), true, -1, nullptr, true, nullptr, 64, 64); }).join(),
+                       "GetThumbnailImage.*belongs to thread");
 }
 
 TEST_F(CThumbnailCacheTest, BuildNowAndShutdown)

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/base/Rect.h"
+#include "platform/base/ThreadChecker.h"
 #include "platform/base/ThreadId.h"
 #include "platform/base/Waitable.h"
 #include "platform/window/Compositor.h"
@@ -22,13 +23,13 @@
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowManager.h"
+#include "platform/window/UiThread.h"
 #include "platform/window/sdl/SdlKeys.h"
 
 namespace {
 
 constexpr auto kCallTimeout = std::chrono::milliseconds(500);
 constexpr Uint32 kEventWaitMs = 10;
-constexpr const char16_t* kPumpClass = u"Halvora SDL Display Pump";
 
 // What the SDL window of a top-level window shows, as last set.
 struct SShown {
@@ -108,8 +109,6 @@ public:
     }
 
 private:
-    static LRESULT PumpProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam);
-
     template <typename F>
     void Request(F&& fnAdd)
     {
@@ -132,9 +131,8 @@ private:
     HWND WindowFor(Uint32 nWindowId) const;
     POINT ToScreen(HWND hWnd, int x, int y) const;
 
-    // ---- To the UI thread
+    // ---- To the UI thread: dropped once the display has stopped
     void Post(std::function<void()> fnAction);
-    void RunPosted();
 
     std::thread m_thread;
     std::atomic<bool> m_bStop{false};
@@ -149,13 +147,10 @@ private:
     std::set<HWND> m_setDirty;
     std::deque<std::function<void()>> m_aCalls;
     std::map<HWND, uint32_t> m_mapIds;
-    std::deque<std::function<void()>> m_aPosted;
-    bool m_bPumpPending = false;
 
     // UI thread
-    HWND m_hPump = nullptr;
-    UINT m_nPumpMessage = 0;
-    DWORD m_dwUiThread = 0;
+    CThreadChecker m_uiThread;
+    std::shared_ptr<bool> m_spRunning = std::make_shared<bool>(false);
 
     // Display thread only
     std::map<HWND, SShown> m_mapShown;
@@ -166,18 +161,12 @@ private:
 
 bool CSdlDisplay::Start(CWString& strError)
 {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &CSdlDisplay::PumpProc;
-    wc.lpszClassName = kPumpClass;
-    RegisterClassW(&wc); // already there after an earlier backend: fine
-    m_nPumpMessage = RegisterWindowMessageW(u"Halvora SDL Display Posted");
-    m_hPump = CreateWindowExW(0, kPumpClass, u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    if (!m_hPump || !m_nPumpMessage) {
+    m_uiThread.Check();
+    if (!AttachUiThread()) {
         strError = u"The SDL display's message window could not be made.";
         return false;
     }
-    SetWindowLongPtrW(m_hPump, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    m_dwUiThread = GetCurrentThreadId();
+    *m_spRunning = true;
 
     m_thread = std::thread([this] { Run(); });
     std::unique_lock lock(m_mutex);
@@ -192,16 +181,8 @@ bool CSdlDisplay::Start(CWString& strError)
 
 void CSdlDisplay::Stop()
 {
-    HWND hPump;
-    {
-        std::lock_guard lock(m_mutex);
-        hPump = m_hPump;
-        m_hPump = nullptr;
-    }
-    if (hPump) {
-        SetWindowLongPtrW(hPump, GWLP_USERDATA, 0);
-        DestroyWindow(hPump);
-    }
+    m_uiThread.Check();
+    *m_spRunning = false;
     m_bStop = true;
     if (m_thread.joinable())
         m_thread.join();
@@ -518,7 +499,7 @@ void CSdlDisplay::HandleEvent(const SDL_Event& event)
     case SDL_QUIT:
         // The session is ending; with windows left, their own close requests decide.
         if (m_mapShown.empty())
-            PostThreadMessageW(m_dwUiThread, WM_QUIT, 0, 0);
+            PostThreadMessageW(m_uiThread.GetThreadId(), WM_QUIT, 0, 0);
         break;
     default:
         break;
@@ -583,39 +564,12 @@ void CSdlDisplay::HandleWindowEvent(HWND hWnd, const SDL_WindowEvent& event)
 
 void CSdlDisplay::Post(std::function<void()> fnAction)
 {
-    bool bWake = false;
-    HWND hPump;
-    {
-        std::lock_guard lock(m_mutex);
-        m_aPosted.push_back(std::move(fnAction));
-        bWake = !m_bPumpPending;
-        m_bPumpPending = true;
-        hPump = m_hPump;
-    }
-    if (bWake)
-        PostMessageW(hPump, m_nPumpMessage, 0, 0);
-}
-
-void CSdlDisplay::RunPosted()
-{
-    std::deque<std::function<void()>> aPosted;
-    {
-        std::lock_guard lock(m_mutex);
-        aPosted.swap(m_aPosted);
-        m_bPumpPending = false;
-    }
-    for (const auto& fnAction : aPosted)
-        fnAction();
-}
-
-LRESULT CSdlDisplay::PumpProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
-{
-    auto* pDisplay = reinterpret_cast<CSdlDisplay*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
-    if (pDisplay && nMessage == pDisplay->m_nPumpMessage) {
-        pDisplay->RunPosted();
-        return 0;
-    }
-    return DefWindowProcW(hWnd, nMessage, wParam, lParam);
+    // The flag is read and cleared on the UI thread only: a task queued before Stop never
+    // reaches a display that has gone.
+    PostToUiThread([spRunning = m_spRunning, fnAction = std::move(fnAction)] {
+        if (*spRunning)
+            fnAction();
+    });
 }
 
 // ---- CSdlBackend

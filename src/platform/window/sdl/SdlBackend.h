@@ -9,12 +9,12 @@
 // window's opacity; window regions, colour keys and per-pixel alpha are not applied on
 // the real display (such windows show rectangular and opaque there).
 // Anything that changes our windows (input, the user moving a frame, focus) is posted
-// to the installing thread through a message-only window and done there, so the display
-// thread never waits for the UI thread. Characters: keys make them through
+// to the UI thread (PostToUiThread) and done there, so the display thread never waits
+// for the UI thread. Characters: keys make them through
 // TranslateMessage for printable ASCII; SDL text input brings the others (accents, input
 // methods), so nothing is typed twice.
-// Thread: made and destroyed on the UI thread (the one that pumps its messages); the
-// IWindowBackend calls from any thread.
+// Thread: made and destroyed on the UI thread (making it attaches the calling thread as
+// the UI thread); the IWindowBackend calls from any thread.
 
 #include <cstdint>
 #include <memory>

@@ -1,0 +1,30 @@
+#pragma once
+// CThreadChecker: remembers the thread its owner belongs to and checks that calls come from
+// it. A class that may be called on one thread only holds one and checks it at the top of
+// those methods:
+//     m_threadChecker.Check();
+// A failed check is a bug in the caller: where assertions are on it names the caller's file
+// and line and aborts; elsewhere the check costs one comparison and does nothing.
+// Thread: any. The owner's thread is the one that made the checker, until Detach; a detached
+// checker belongs to the next thread that checks it.
+
+#include <atomic>
+#include <source_location>
+
+#include "platform/base/WinTypes.h"
+
+class CThreadChecker {
+public:
+    CThreadChecker();
+
+    // Whether the calling thread is the owner's (binding a detached checker to it).
+    [[nodiscard]] bool IsCurrent() const;
+    void Check(std::source_location where = std::source_location::current()) const;
+    // For an owner handed to another thread before it is used there.
+    void Detach();
+    // The owner's thread id, 0 while detached.
+    DWORD GetThreadId() const { return m_nThreadId.load(std::memory_order_relaxed); }
+
+private:
+    mutable std::atomic<DWORD> m_nThreadId;
+};
