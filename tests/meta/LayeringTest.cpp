@@ -1,105 +1,164 @@
-// Every quoted include names only its own layer or a lower one, so that an upward
-// dependency fails here at once instead of surfacing later as a link cycle.
+// Every quoted include names only its own folder or a lower one, so that an upward dependency
+// fails here at once instead of surfacing later as a link cycle; heavy C libraries stay out of
+// our headers; and every test folder is one that the test build picks up.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "meta/IncludeRules.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace meta;
 
-// Layer rank of each top-level folder of src/. A folder may include from ranks <= its own,
-// with the exceptions in AllowedFor.
-const std::map<std::string, int> kRanks = {
-    {"core", 0},     {"platform", 1}, {"system", 2},     {"library", 3},
-    {"app", 4},      {"playback", 4}, {"ui", 5},         {"devices", 6},
-    {"disc", 6},     {"media", 6},    {"store", 6},      {"tools", 6},
-    {"automation", 6}, {"options", 6}, {"dialogs", 6},   {"modules", 6},
-    {"main", 7},
-};
+const fs::path kSourceRoot = fs::path(HALVORA_SOURCE_DIR);
 
-std::string TopFolder(const std::string& strPath)
+std::string ReadText(const fs::path& path)
 {
-    return strPath.substr(0, strPath.find('/'));
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
-// app and playback share a rank (the core object owns the player core, zones reach the core);
-// modules link only core, platform and system (and their own folder).
-bool IsAllowed(const std::string& strFrom, const std::string& strTo)
+bool IsSourceFile(const fs::path& path)
 {
-    if (strFrom == strTo)
-        return true;
-    if (strFrom == "modules")
-        return strTo == "core" || strTo == "platform" || strTo == "system";
-    if (strTo == "modules" || strTo == "main")
-        return false;
-    return kRanks.at(strTo) <= kRanks.at(strFrom);
+    return path.extension() == ".h" || path.extension() == ".cpp";
 }
 
-struct SViolation {
-    std::string strFile;
-    std::string strInclude;
-};
-
-std::vector<SViolation> FindUpwardIncludes(const fs::path& pathSrc)
+// The folder (relative to src/) that a quoted include names; a bare name is the file's own.
+std::string IncludedFolder(const std::string& strInclude, const std::string& strOwnFolder)
 {
-    const std::regex reInclude(R"(^\s*#\s*include\s*"([^"]+)\")");
-    std::vector<SViolation> aViolations;
-    for (const auto& entry : fs::recursive_directory_iterator(pathSrc)) {
-        if (!entry.is_regular_file())
-            continue;
-        const auto strExt = entry.path().extension().string();
-        if (strExt != ".h" && strExt != ".cpp")
-            continue;
-        const std::string strRel = fs::relative(entry.path(), pathSrc).generic_string();
-        const std::string strFrom = TopFolder(strRel);
-        if (!kRanks.count(strFrom)) {
-            aViolations.push_back({strRel, "(folder has no layer)"});
-            continue;
-        }
-        std::ifstream in(entry.path());
-        std::string strLine;
-        std::smatch match;
-        while (std::getline(in, strLine)) {
-            if (!std::regex_search(strLine, match, reInclude))
-                continue;
-            const std::string strInclude = match[1];
-            const std::string strTo = TopFolder(strInclude);
-            if (!kRanks.count(strTo) || !IsAllowed(strFrom, strTo))
-                aViolations.push_back({strRel, strInclude});
-        }
-    }
-    return aViolations;
+    const size_t nSlash = strInclude.rfind('/');
+    return nSlash == std::string::npos ? strOwnFolder : strInclude.substr(0, nSlash);
 }
 
 TEST(LayeringTest, IncludesPointOnlyDownwards)
 {
-    const fs::path pathSrc = fs::path(HALVORA_SOURCE_DIR) / "src";
-    ASSERT_TRUE(fs::is_directory(pathSrc));
-    for (const auto& v : FindUpwardIncludes(pathSrc))
-        ADD_FAILURE() << v.strFile << " includes \"" << v.strInclude << "\" from a higher layer";
+    const fs::path pathSrc = kSourceRoot / "src";
+    const CFolderRanks ranks = CFolderRanks::FromTree(pathSrc);
+    for (const auto& entry : fs::recursive_directory_iterator(pathSrc)) {
+        if (!entry.is_regular_file() || !IsSourceFile(entry.path()))
+            continue;
+        const std::string strFolder = fs::relative(entry.path().parent_path(), pathSrc).generic_string();
+        const std::string strFile = "src/" + strFolder + "/" + entry.path().filename().string();
+        for (const std::string& strInclude : QuotedIncludes(ReadText(entry.path()))) {
+            const std::string strWhy = ranks.WhyNotAllowed(strFolder, IncludedFolder(strInclude, strFolder));
+            if (!strWhy.empty())
+                ADD_FAILURE() << strFile << " includes \"" << strInclude << "\": " << strWhy;
+        }
+    }
+}
+
+TEST(LayeringTest, HeavyLibrariesStayOutOfOurHeaders)
+{
+    for (const char* szTree : {"src", "tests", "bench"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(kSourceRoot / szTree)) {
+            if (!entry.is_regular_file() || !IsSourceFile(entry.path()) || MayIncludeHeavyHeaders(entry.path()))
+                continue;
+            for (const std::string& strHeavy : HeavyIncludes(ReadText(entry.path())))
+                ADD_FAILURE() << fs::relative(entry.path(), kSourceRoot).generic_string() << " includes <" << strHeavy
+                              << ">: only a private ...Handles.h header or a .cpp file may";
+        }
+    }
+}
+
+// The test build takes every folder of tests/ that mirrors a folder of src/; anything else
+// would be skipped without a word.
+TEST(LayeringTest, EveryTestFolderMirrorsASourceFolder)
+{
+    const fs::path pathTests = kSourceRoot / "tests";
+    const CFolderRanks ranks = CFolderRanks::FromTree(kSourceRoot / "src");
+    for (const auto& entry : fs::recursive_directory_iterator(pathTests)) {
+        if (!entry.is_directory())
+            continue;
+        const std::string strFolder = fs::relative(entry.path(), pathTests).generic_string();
+        // Shared fixtures, and the checks of the tree itself.
+        if (entry.path().filename() == "support" || strFolder == "meta")
+            continue;
+        EXPECT_TRUE(ranks.IsKnown(strFolder)) << "tests/" << strFolder << " mirrors no folder that src/ builds";
+    }
+}
+
+CFolderRanks PlantedRanks()
+{
+    CFolderRanks ranks;
+    ranks.SetSubFolders("", {"core", "platform", "system", "library", "modules"});
+    ranks.SetSubFolders("platform", {"base", "gdi", "window"});
+    ranks.SetSubFolders("platform/window", {"sdl"});
+    ranks.SetSubFolders("system", {"folders", "files", "threads"});
+    ranks.SetSubFolders("library", {"fields", "storage"});
+    ranks.SetSubFolders("modules", {"reader", "tools"});
+    return ranks;
 }
 
 TEST(LayeringTest, RulesRejectUpwardAndAcceptDownward)
 {
-    struct SCase { const char* szFrom; const char* szTo; bool bAllowed; };
-    const SCase kCases[] = {
-        {"core", "core", true},       {"core", "platform", false}, {"platform", "core", true},
-        {"system", "library", false}, {"library", "system", true}, {"ui", "playback", true},
-        {"playback", "ui", false},    {"app", "playback", true},  {"playback", "app", true},
-        {"tools", "ui", true},        {"modules", "library", false}, {"modules", "system", true},
-        {"ui", "modules", false},     {"main", "tools", true},
+    struct SCase {
+        const char* szFrom;
+        const char* szTo;
+        bool bAllowed;
     };
+    const SCase kCases[] = {
+        {"core", "core", true},
+        {"core", "platform/base", false},
+        {"platform/base", "core", true},
+        {"platform/gdi", "platform/base", true},
+        {"platform/base", "platform/gdi", false},
+        {"platform/window", "platform/gdi", true},
+        {"platform/window/sdl", "platform/window", true},
+        {"platform/window/sdl", "platform/base", true},
+        {"platform/window", "platform/window/sdl", false},
+        {"platform/gdi", "platform/window/sdl", false},
+        {"system/threads", "system/files", true},
+        {"system/folders", "system/threads", false},
+        {"system/files", "library/storage", false},
+        {"library/fields", "library/storage", true},
+        {"library/storage", "library/fields", true},
+        {"library/storage", "library", true},
+        {"library", "library/storage", false},
+        {"modules/tools", "system/files", true},
+        {"modules/tools", "library/fields", false},
+        {"modules/tools", "modules/reader", false},
+        {"library/fields", "modules/tools", false},
+        {"system/nowhere", "system/files", false},
+        {"system/files", "system/nowhere", false},
+    };
+    const CFolderRanks ranks = PlantedRanks();
     for (const auto& c : kCases) {
         SCOPED_TRACE(std::string(c.szFrom) + " -> " + c.szTo);
-        EXPECT_EQ(c.bAllowed, IsAllowed(c.szFrom, c.szTo));
+        EXPECT_EQ(c.bAllowed, ranks.WhyNotAllowed(c.szFrom, c.szTo).empty()) << ranks.WhyNotAllowed(c.szFrom, c.szTo);
     }
+}
+
+TEST(LayeringTest, HeavyHeadersAreFoundAndAllowedOnlyInHandlesHeadersAndSources)
+{
+    const std::string strText = "#include <gst/gst.h>\n"
+                                "#include <cairo.h>\n"
+                                "#  include <pango/pangocairo.h>\n"
+                                "#include <curl/curl.h>\n"
+                                "#include <taglib/tag.h>\n"
+                                "#include <SDL.h>\n"
+                                "#include <glib-object.h>\n"
+                                "#include <gdk-pixbuf/gdk-pixbuf.h>\n"
+                                "#include <vector>\n"
+                                "#include <zip.h>\n"
+                                "#include \"platform/gdi/CairoHandles.h\"\n";
+    const std::vector<std::string> aExpected = {"gst/gst.h",   "cairo.h", "pango/pangocairo.h",
+                                                "curl/curl.h", "taglib/tag.h", "SDL.h",
+                                                "glib-object.h", "gdk-pixbuf/gdk-pixbuf.h"};
+    EXPECT_EQ(aExpected, HeavyIncludes(strText));
+
+    EXPECT_FALSE(MayIncludeHeavyHeaders("src/platform/media/Graph.h"));
+    EXPECT_TRUE(MayIncludeHeavyHeaders("src/platform/media/GstHandles.h"));
+    EXPECT_TRUE(MayIncludeHeavyHeaders("src/platform/media/Graph.cpp"));
+    EXPECT_FALSE(MayIncludeHeavyHeaders("src/platform/media/Handles.h"));
 }
 
 } // namespace

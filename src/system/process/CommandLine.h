@@ -1,6 +1,6 @@
 #pragma once
-// Splits a parameters text into an argument vector by the Windows command-line rules, so the
-// Parts' parameter texts keep their meaning while no shell ever reads them:
+// Splits a parameters text into an argument vector by the Windows command-line rules, so
+// parameter texts written for those rules keep their meaning while no shell ever reads them:
 // - blanks and tabs separate arguments; leading and trailing ones are ignored;
 // - a double quote starts or ends a quoted stretch, in which blanks and tabs are kept;
 // - "" inside a quoted stretch is one literal quote (the stretch goes on);

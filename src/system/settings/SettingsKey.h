@@ -8,7 +8,8 @@
 // - Writes go to the store at once, where every key of the process sees them; they reach the
 //   file when the key is flushed or closed (also when the object goes).
 // - Flags: 1 (kSettingsCreate) creates the key when it is opened; without it the key is made
-//   by its first write. Value reads and writes accept the Parts' flags and store alike.
+//   by its first write. Value reads and writes accept the callers' other flags and store
+//   alike.
 // - Instance: 0 is the plain value name; any other number n selects the value
 //   "<name> [n]" (GetStoredName), so zones keep apart. A stored name can be passed to any
 //   read or write with instance 0.
