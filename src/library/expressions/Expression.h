@@ -189,6 +189,6 @@ private:
     int m_nTokenPos = 0;      // read position in the text while tokenizing
     int m_nNesting = 0;       // Tokenize / Compile recursion level
     // The run state reused by evaluations that are not nested in another run of this object.
-    std::unique_ptr<SEvaluation> m_pEvaluation;
+    std::unique_ptr<SEvaluation> m_spEvaluation;
     int m_nEvaluating = 0;    // runs of this object in progress (re-entered by calculated fields)
 };

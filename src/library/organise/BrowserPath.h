@@ -132,10 +132,10 @@ private:
     CBrowserDB* m_pBSDB;
     uint16_t m_nFlags;
     CWString m_strIconName;
-    std::unique_ptr<CMediaInfoArray> m_pFiles;
+    std::unique_ptr<CMediaInfoArray> m_spFiles;
     CBrowserCategoryValueArray m_aChain;
     CWStringArray m_aNames;
-    std::unique_ptr<CBrowserCategoryValueArray> m_pChildren;
+    std::unique_ptr<CBrowserCategoryValueArray> m_spChildren;
 };
 
 // ---- Value searches

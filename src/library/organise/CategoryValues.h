@@ -125,7 +125,7 @@ public:
 private:
     CDynArray<CBrowserCategoryValue*> m_aValues;
     CBrowserValuePool* m_pPool;
-    std::unique_ptr<CBrowserValuePool> m_pOwnPool;
+    std::unique_ptr<CBrowserValuePool> m_spOwnPool;
 };
 
 // Clears the array, then inserts at the front a scheme value for the scheme and each of its

@@ -36,7 +36,7 @@ public:
 private:
     struct SImpl;
     CBrowserCategoryValueArray& m_aValues;
-    std::unique_ptr<SImpl> m_pImpl;
+    std::unique_ptr<SImpl> m_spImpl;
 };
 
 // Threshold that never adds an "All" row.

@@ -95,7 +95,7 @@ public:
     // The search a smartlist or group runs (a group's names its own path).
     CWString GetSearchText() const;
     // The list as it is (null for a smartlist or group not computed yet). Under the lock.
-    const CMediaInfoArray* GetFileList() const { return m_pFiles.get(); }
+    const CMediaInfoArray* GetFileList() const { return m_spFiles.get(); }
 
 protected:
     ~CPlaylistEx() override;
@@ -113,7 +113,7 @@ private:
     CPropertyObject m_properties;
     HVDB* m_pDatabase;
     int m_nKind = PLAYLIST_KIND_PLAYLIST;
-    std::unique_ptr<CMediaInfoArray> m_pFiles;
+    std::unique_ptr<CMediaInfoArray> m_spFiles;
     // The source the cached result was made with (null: the whole library).
     const CMediaInfoArray* m_pLastSearchSource = nullptr;
 };

@@ -77,7 +77,7 @@ public:
     int m_nItemFlags;
     double m_dReferenceTime;
     int m_nMatchOptions;
-    std::unique_ptr<CStringMatcher> m_pMatcher;
+    std::unique_ptr<CStringMatcher> m_spMatcher;
     int m_nComparison = eCompareBare;
     double m_dLow = 0.0;
     double m_dHigh = 0.0;
@@ -122,7 +122,7 @@ public:
     CDynArray<int> m_anPlaylistIDs;
     std::vector<std::unique_ptr<CPlaylistChain>> m_apPlaylistChains;
     std::vector<std::unique_ptr<CSearchValue>> m_apValues;
-    std::unique_ptr<CMediaInfoArray> m_pPlaylistFiles;
+    std::unique_ptr<CMediaInfoArray> m_spPlaylistFiles;
     double m_dReferenceTime = 0.0;
     CWString m_strScratch;
     CWStringArray m_aScratch;
@@ -151,7 +151,7 @@ private:
     bool MatchListText(std::u16string_view svText) const;
 
     struct SLockedPassResults;
-    std::unique_ptr<SLockedPassResults> m_pPassResults;
+    std::unique_ptr<SLockedPassResults> m_spPassResults;
 };
 
 // Program operations.
@@ -163,7 +163,7 @@ enum ESearchOperation : int {
 
 struct SSearchProgramEntry {
     int m_nOperation = eSearchPushTerm;
-    std::unique_ptr<CSearchTerm> m_pTerm;
+    std::unique_ptr<CSearchTerm> m_spTerm;
 };
 
 class CZNSearchHelper {

@@ -239,7 +239,7 @@ CSearchValue::CSearchValue(const CWString& strText, int nItemFlags, double dRefe
     m_nMatchOptions = ((nItemFlags << 16) & 0x3FFFF) | 0x100001 | (bBothAnchors ? 0 : 2);
     // Without the tools module's string service no text matches.
     if (pHelper)
-        m_pMatcher = pHelper->CreateMatcher(m_strLower.View(), m_nMatchOptions);
+        m_spMatcher = pHelper->CreateMatcher(m_strLower.View(), m_nMatchOptions);
     Parse();
 }
 
@@ -310,7 +310,7 @@ bool CSearchValue::MatchText(std::u16string_view svText) const
         return false;
     if (m_nItemFlags & kValueLetterRange)
         return m_pStringHelper->MatchLetterRange(svText, m_strLower.View(), -1);
-    return m_pStringHelper->FindWithMatcher(svText, m_strLower.View(), m_pMatcher.get(), m_nMatchOptions) != -1;
+    return m_pStringHelper->FindWithMatcher(svText, m_strLower.View(), m_spMatcher.get(), m_nMatchOptions) != -1;
 }
 
 bool CSearchValue::MatchNumber(double dNumber) const
@@ -502,13 +502,13 @@ void CSearchTerm::SelectPlaylists()
 
 void CSearchTerm::PreparePlaylistFiles()
 {
-    if (IsPlaylistTerm() && !m_pPlaylistFiles)
+    if (IsPlaylistTerm() && !m_spPlaylistFiles)
         BuildPlaylistFiles();
 }
 
 void CSearchTerm::BuildPlaylistFiles()
 {
-    m_pPlaylistFiles = std::make_unique<CMediaInfoArray>(m_pDatabase);
+    m_spPlaylistFiles = std::make_unique<CMediaInfoArray>(m_pDatabase);
     CPlaylistsExDB* pPlaylists = m_pDatabase->GetPLDB();
     for (int i = 0; pPlaylists && i < m_anPlaylistIDs.GetCount(); ++i) {
         if (m_pDatabase->IsCurrentThreadCancelled())
@@ -523,15 +523,15 @@ void CSearchTerm::BuildPlaylistFiles()
         CMediaInfoArray files(m_pDatabase);
         spPlaylist->GetFiles(&files, false, false, m_apPlaylistChains[i].get());
         if (i > 0 && (m_nFlags & kTermAllValues))
-            m_pPlaylistFiles->Intersect(files);
+            m_spPlaylistFiles->Intersect(files);
         else
-            m_pPlaylistFiles->Append(files);
+            m_spPlaylistFiles->Append(files);
     }
     if (m_pDatabase->IsCurrentThreadCancelled())
         return;
     const CWString strFilter = m_pDatabase->GetGlobalFilter(true);
     if (strFilter.IsNotEmpty())
-        m_pPlaylistFiles->FilterBySearch(strFilter, -1, nullptr);
+        m_spPlaylistFiles->FilterBySearch(strFilter, -1, nullptr);
 }
 
 // The field's value through the record's own slot; without the lock held, under it.
@@ -547,18 +547,18 @@ void CSearchTerm::ReadValue(CMediaFile* pFile, CLibraryField* pField, bool bLock
 
 void CSearchTerm::BeginLockedPass()
 {
-    if (!m_pPassResults)
-        m_pPassResults = std::make_unique<SLockedPassResults>();
-    m_pPassResults->m_aFields.resize(size_t(m_apFields.GetCount()));
-    for (CBlobResults& results : m_pPassResults->m_aFields)
+    if (!m_spPassResults)
+        m_spPassResults = std::make_unique<SLockedPassResults>();
+    m_spPassResults->m_aFields.resize(size_t(m_apFields.GetCount()));
+    for (CBlobResults& results : m_spPassResults->m_aFields)
         results.Clear();
-    m_pPassResults->m_bActive = true;
+    m_spPassResults->m_bActive = true;
 }
 
 void CSearchTerm::EndLockedPass()
 {
-    if (m_pPassResults)
-        m_pPassResults->m_bActive = false;
+    if (m_spPassResults)
+        m_spPassResults->m_bActive = false;
 }
 
 bool CSearchTerm::MatchFieldOnce(CMediaFile* pFile, int nField)
@@ -570,7 +570,7 @@ bool CSearchTerm::MatchFieldOnce(CMediaFile* pFile, int nField)
         return MatchField(pFile, pField, true);
     pStore->Load();
     const uint8_t* pBlob = pStore->GetBlob(pFile);
-    CBlobResults& results = m_pPassResults->m_aFields[size_t(nField)];
+    CBlobResults& results = m_spPassResults->m_aFields[size_t(nField)];
     const int nKnown = results.Find(pBlob);
     if (nKnown >= 0)
         return nKnown != 0;
@@ -627,7 +627,7 @@ bool CSearchTerm::IsMatched(CMediaFile* pFile, bool bLockHeld)
 {
     if (m_nFlags & kTermFileKey)
         return MatchAnyNumber(static_cast<double>(static_cast<unsigned>(pFile->GetKey())));
-    const bool bOnce = bLockHeld && m_pPassResults && m_pPassResults->m_bActive;
+    const bool bOnce = bLockHeld && m_spPassResults && m_spPassResults->m_bActive;
     for (int i = 0; i < m_apFields.GetCount(); ++i)
         if (bOnce ? MatchFieldOnce(pFile, i) : MatchField(pFile, m_apFields[i], bLockHeld))
             return true;
@@ -639,7 +639,7 @@ bool CSearchTerm::IsMatched(CMediaFile* pFile, bool bLockHeld)
     }
     if (IsPlaylistTerm()) {
         PreparePlaylistFiles();
-        return m_pPlaylistFiles->FindKey(pFile->GetKey()) >= 0;
+        return m_spPlaylistFiles->FindKey(pFile->GetKey()) >= 0;
     }
     return false;
 }

@@ -193,8 +193,8 @@ public:
     // album analysis for album fields, and the media database changed.
     void OnFieldChanged(CLibraryField* pField, const CWString& strOldValue);
     void MarkPendingTagWrite(const CWString& strOldFilename, int nChanges);
-    SPendingTagWrite* GetPendingTagWrite() const { return m_pPendingTagWrite.get(); }
-    void ClearPendingTagWrite() { m_pPendingTagWrite.reset(); }
+    SPendingTagWrite* GetPendingTagWrite() const { return m_spPendingTagWrite.get(); }
+    void ClearPendingTagWrite() { m_spPendingTagWrite.reset(); }
 
 protected:
     CLibraryField* ResolveField(const CFieldRef& field);
@@ -208,7 +208,7 @@ protected:
     int m_nRowIndex;
     uint32_t m_nSavedFlags;
     uint32_t m_nStateFlags = 0;
-    std::unique_ptr<SPendingTagWrite> m_pPendingTagWrite;
+    std::unique_ptr<SPendingTagWrite> m_spPendingTagWrite;
 
 private:
     friend class CMediaFileMap;
@@ -260,7 +260,7 @@ public:
     bool SetFieldValue(CLibraryField* pField, const CWString& strValue, bool bNotify) override;
     void GetFileNameObject(CFileName& out, int nResolveMode) override;
     bool GetFiles(CMediaInfoArray& out) override;
-    CMediaInfoArray* GetFileList() override { return m_pFiles.get(); }
+    CMediaInfoArray* GetFileList() override { return m_spFiles.get(); }
     bool SetFiles(CMediaInfoArray* pFiles, bool bAdopt) override;
     bool AttachFileList(CMediaInfoArray* pFiles) override;
     int GetAggregateValue() const override { return m_nValue; }
@@ -268,7 +268,7 @@ public:
 
 private:
     CWString m_strName;
-    std::unique_ptr<CMediaInfoArray> m_pFiles;
+    std::unique_ptr<CMediaInfoArray> m_spFiles;
     int m_nValue = 0;
 };
 

@@ -49,7 +49,7 @@ private:
 // Gathers the entries of a store file in large pieces before the container stream gets them.
 class CStoreEntryWriter {
 public:
-    explicit CStoreEntryWriter(CMediaFileIOSave& stream) : m_stream(stream), m_pBuffer(new uint8_t[kBufferSize]) {}
+    explicit CStoreEntryWriter(CMediaFileIOSave& stream) : m_stream(stream), m_spBuffer(new uint8_t[kBufferSize]) {}
     CStoreEntryWriter(const CStoreEntryWriter&) = delete;
     CStoreEntryWriter& operator=(const CStoreEntryWriter&) = delete;
 
@@ -59,10 +59,10 @@ public:
         if (m_nUsed + nBlobSize + kMaxEntryHead > kBufferSize)
             Flush();
     }
-    void PutByte(uint8_t nValue) { m_pBuffer[m_nUsed++] = nValue; }
+    void PutByte(uint8_t nValue) { m_spBuffer[m_nUsed++] = nValue; }
     void PutInt(int32_t nValue)
     {
-        std::memcpy(m_pBuffer.get() + m_nUsed, &nValue, sizeof(nValue));
+        std::memcpy(m_spBuffer.get() + m_nUsed, &nValue, sizeof(nValue));
         m_nUsed += sizeof(nValue);
     }
     // A blob larger than the buffer goes to the stream directly, after what came before it.
@@ -75,7 +75,7 @@ private:
     static constexpr size_t kMaxEntryHead = 9;  // flag, int32 key, int32 reference
 
     CMediaFileIOSave& m_stream;
-    std::unique_ptr<uint8_t[]> m_pBuffer;
+    std::unique_ptr<uint8_t[]> m_spBuffer;
     size_t m_nUsed = 0;
 };
 
