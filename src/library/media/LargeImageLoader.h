@@ -39,7 +39,7 @@ protected:
 
 private:
     // The next pending key not loaded yet, or false.
-    bool TakePending(int& nFileKey, int& nItemKey);
+    bool TakePendingLocked(int& nFileKey, int& nItemKey);
     std::unique_ptr<CVXImage> LoadPicture(int nFileKey);
 
     CThumbnailCache* m_pCache;

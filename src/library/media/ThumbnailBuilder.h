@@ -83,7 +83,7 @@ public:
 
 private:
     // Under the lock: the next owner in rotation, then the others, may start more.
-    void OfferCapacityToOwners();
+    void OfferCapacityToOwnersLocked();
 
     HVDB* m_pDatabase;
     CCriticalSection m_csBuilder;

@@ -299,7 +299,7 @@ bool CPlaylistEx::UpdateFiles(CPlaylistChain* pChain, bool bTidy)
     if (m_nKind == PLAYLIST_KIND_PLAYLIST) {
         CScopedLock lock(m_pDatabase->GetLock());
         if (bTidy && m_spFiles)
-            TidyList();
+            TidyListLocked();
         return m_spFiles != nullptr;
     }
     CMediaInfoArray* pSource = pChain ? pChain->m_pContext : nullptr;
@@ -328,7 +328,7 @@ bool CPlaylistEx::UpdateFiles(CPlaylistChain* pChain, bool bTidy)
 }
 
 // Under the lock: drops files that left the library and numbers the rest in order.
-void CPlaylistEx::TidyList()
+void CPlaylistEx::TidyListLocked()
 {
     m_spFiles->RemoveMissingFiles(-1, true);
     m_spFiles->Renumber();

@@ -106,7 +106,7 @@ private:
     void ReadLegacyRecord(const CWString& strRecord);
     void ReadCurrentRecord(CWString& strRecord);
     void ReadOldRecord(CWString& strRecord, int nDatabaseVersion);
-    void TidyList();
+    void TidyListLocked();
     void MarkDatabaseChanged() const;
     void Notify(int nCode, intptr_t nValue1, intptr_t nValue2) const;
 

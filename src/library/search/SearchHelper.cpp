@@ -154,7 +154,7 @@ void EvaluateTermNode(CZNSearchHelper& helper, CSearchTerm& term, const CMediaIn
         term.BeginLockedPass();
         for (int i = 0, n = list.GetCount(); i < n; ++i) {
             CMediaFile* pFile = pMap->GetFile(list.GetKeyAt(i));
-            if (pFile && (pFile->GetSavedFlags() & nMask) && term.Match(pFile, true) == term.m_nMatchTarget)
+            if (pFile && (pFile->GetSavedFlags() & nMask) && term.MatchLocked(pFile) == term.m_nMatchTarget)
                 out.CopyEntry(list, i);
         }
         term.EndLockedPass();
@@ -168,7 +168,7 @@ void EvaluateTermNode(CZNSearchHelper& helper, CSearchTerm& term, const CMediaIn
             if (pDatabase->IsCurrentThreadCancelled())
                 return;
             CMediaFile* pFile = pMap->GetFile(list.GetKeyAt(i));
-            if (pFile && (pFile->GetSavedFlags() & nMask) && term.Match(pFile, true) == term.m_nMatchTarget)
+            if (pFile && (pFile->GetSavedFlags() & nMask) && term.MatchLocked(pFile) == term.m_nMatchTarget)
                 out.Append(pFile->GetKey());
         }
         return;
@@ -183,7 +183,7 @@ void EvaluateTermNode(CZNSearchHelper& helper, CSearchTerm& term, const CMediaIn
             if (pFile && !(pFile->GetSavedFlags() & nMask))
                 pFile = nullptr;
         }
-        if (pFile && term.Match(pFile, false) == term.m_nMatchTarget)
+        if (pFile && term.Match(pFile) == term.m_nMatchTarget)
             out.Append(pFile->GetKey());
     }
 }

@@ -100,8 +100,10 @@ public:
     // Parses one term token: sign, playlist/key prefixes, field prefix, formula, values;
     // playlist terms select their playlists now.
     void Parse(const CWString& strToken);
-    // The result-when-matched or the result-when-not-matched (1 match, 0 no match).
-    int Match(CMediaFile* pFile, bool bLockHeld);
+    // The result-when-matched or the result-when-not-matched (1 match, 0 no match). Match
+    // takes the library lock for each value it reads; MatchLocked runs under the caller's.
+    int Match(CMediaFile* pFile);
+    int MatchLocked(CMediaFile* pFile);
 
     bool IsPlaylistTerm() const { return (m_nFlags & (kTermPlaylistByName | kTermPlaylistByID)) != 0; }
     bool IsSlow() const { return IsPlaylistTerm() || !m_apFormulaColumns.empty(); }
@@ -138,11 +140,20 @@ private:
     void ParseValues(bool bLetterRanges);
     void SelectPlaylists();
     void BuildPlaylistFiles();
-    void ReadValue(CMediaFile* pFile, CLibraryField* pField, bool bLockHeld, CWString* pText, double* pNumber);
-    bool MatchField(CMediaFile* pFile, CLibraryField* pField, bool bLockHeld);
-    // MatchField once per distinct stored value of the field in this locked pass.
-    bool MatchFieldOnce(CMediaFile* pFile, int nField);
-    bool IsMatched(CMediaFile* pFile, bool bLockHeld);
+    using FReadValue = void (CSearchTerm::*)(CMediaFile*, CLibraryField*, CWString*, double*);
+    using FMatchField = bool (CSearchTerm::*)(CMediaFile*, int);
+    void ReadValue(CMediaFile* pFile, CLibraryField* pField, CWString* pText, double* pNumber);
+    void ReadValueLocked(CMediaFile* pFile, CLibraryField* pField, CWString* pText, double* pNumber);
+    // The term's field nField against the file. Within a locked pass, MatchFieldLocked tests
+    // each distinct stored value of the field once.
+    bool MatchField(CMediaFile* pFile, int nField);
+    bool MatchFieldLocked(CMediaFile* pFile, int nField);
+    // The one body of both: the value comes through pfnRead.
+    bool MatchFieldWith(CMediaFile* pFile, CLibraryField* pField, FReadValue pfnRead);
+    // The one body of Match and MatchLocked: the fields through pfnMatchField, then the
+    // formulas and playlists.
+    int MatchWith(CMediaFile* pFile, FMatchField pfnMatchField);
+    bool IsMatched(CMediaFile* pFile, FMatchField pfnMatchField);
     bool MatchAnyText(std::u16string_view svText) const;
     bool MatchAnyNumber(double dNumber) const;
     // Any value matches an element; with "+" every value matches some element.

@@ -534,15 +534,16 @@ void CSearchTerm::BuildPlaylistFiles()
         m_spPlaylistFiles->FilterBySearch(strFilter, -1, nullptr);
 }
 
-// The field's value through the record's own slot; without the lock held, under it.
-void CSearchTerm::ReadValue(CMediaFile* pFile, CLibraryField* pField, bool bLockHeld, CWString* pText, double* pNumber)
+// The field's value through the record's own slot.
+void CSearchTerm::ReadValueLocked(CMediaFile* pFile, CLibraryField* pField, CWString* pText, double* pNumber)
 {
-    if (bLockHeld) {
-        pFile->GetFieldValue(pField, pText, pNumber, pText ? pField->m_nMatchMode : kValueStored);
-        return;
-    }
-    CScopedLock lock(m_pDatabase->GetLock());
     pFile->GetFieldValue(pField, pText, pNumber, pText ? pField->m_nMatchMode : kValueStored);
+}
+
+void CSearchTerm::ReadValue(CMediaFile* pFile, CLibraryField* pField, CWString* pText, double* pNumber)
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    ReadValueLocked(pFile, pField, pText, pNumber);
 }
 
 void CSearchTerm::BeginLockedPass()
@@ -561,34 +562,41 @@ void CSearchTerm::EndLockedPass()
         m_spPassResults->m_bActive = false;
 }
 
-bool CSearchTerm::MatchFieldOnce(CMediaFile* pFile, int nField)
+bool CSearchTerm::MatchField(CMediaFile* pFile, int nField)
+{
+    return MatchFieldWith(pFile, m_apFields[nField], &CSearchTerm::ReadValue);
+}
+
+bool CSearchTerm::MatchFieldLocked(CMediaFile* pFile, int nField)
 {
     CLibraryField* pField = m_apFields[nField];
+    if (!m_spPassResults || !m_spPassResults->m_bActive)
+        return MatchFieldWith(pFile, pField, &CSearchTerm::ReadValueLocked);
     CDataHolder* pStore = pField->GetDataHolder();
     // Calculated values and album information depend on more than the stored value.
     if (!pStore || pField->m_bCalculated || pField->m_bAlbumInfo)
-        return MatchField(pFile, pField, true);
+        return MatchFieldWith(pFile, pField, &CSearchTerm::ReadValueLocked);
     pStore->Load();
     const uint8_t* pBlob = pStore->GetBlob(pFile);
     CBlobResults& results = m_spPassResults->m_aFields[size_t(nField)];
     const int nKnown = results.Find(pBlob);
     if (nKnown >= 0)
         return nKnown != 0;
-    const bool bMatched = MatchField(pFile, pField, true);
+    const bool bMatched = MatchFieldWith(pFile, pField, &CSearchTerm::ReadValueLocked);
     // A file-name blob reads against its record, so its result is not kept.
     if (!pBlob || GetBlobHandler(pBlob) != eHandlerFilename)
         results.Add(pBlob, bMatched);
     return bMatched;
 }
 
-bool CSearchTerm::MatchField(CMediaFile* pFile, CLibraryField* pField, bool bLockHeld)
+bool CSearchTerm::MatchFieldWith(CMediaFile* pFile, CLibraryField* pField, FReadValue pfnRead)
 {
     double dNumber = 0.0;
     switch (pField->m_nDataType) {
     case TypeString:
     case TypePath:
     case TypeImageFile:
-        ReadValue(pFile, pField, bLockHeld, &m_strScratch, nullptr);
+        (this->*pfnRead)(pFile, pField, &m_strScratch, nullptr);
         return MatchAnyText(m_strScratch.View());
     case TypeInteger:
     case TypeDecimal:
@@ -597,39 +605,48 @@ bool CSearchTerm::MatchField(CMediaFile* pFile, CLibraryField* pField, bool bLoc
     case TypePercentage:
         if (!m_bNumericValues)
             return false;
-        ReadValue(pFile, pField, bLockHeld, nullptr, &dNumber);
+        (this->*pfnRead)(pFile, pField, nullptr, &dNumber);
         return MatchAnyNumber(dNumber);
     case TypeTimestamp:
     case TypeDate:
         if (!m_bNumericValues)
             return false;
-        ReadValue(pFile, pField, bLockHeld, nullptr, &dNumber);
+        (this->*pfnRead)(pFile, pField, nullptr, &dNumber);
         // Unix seconds to a local date number; no date stays no date.
         if (pField->m_nDataType == TypeTimestamp && dNumber != 0.0)
             dNumber = CDateTime::FromUnixTime(static_cast<int64_t>(dNumber)).GetValue();
         return MatchAnyNumber(dNumber);
     case TypeList:
-        ReadValue(pFile, pField, bLockHeld, &m_strScratch, nullptr);
+        (this->*pfnRead)(pFile, pField, &m_strScratch, nullptr);
         return MatchListText(m_strScratch.View());
     default:
         return false;
     }
 }
 
-int CSearchTerm::Match(CMediaFile* pFile, bool bLockHeld)
+int CSearchTerm::Match(CMediaFile* pFile)
+{
+    return MatchWith(pFile, &CSearchTerm::MatchField);
+}
+
+int CSearchTerm::MatchLocked(CMediaFile* pFile)
+{
+    return MatchWith(pFile, &CSearchTerm::MatchFieldLocked);
+}
+
+int CSearchTerm::MatchWith(CMediaFile* pFile, FMatchField pfnMatchField)
 {
     if (m_strText.IsEmpty())
         return 1;
-    return IsMatched(pFile, bLockHeld) ? m_nResultMatched : m_nResultNotMatched;
+    return IsMatched(pFile, pfnMatchField) ? m_nResultMatched : m_nResultNotMatched;
 }
 
-bool CSearchTerm::IsMatched(CMediaFile* pFile, bool bLockHeld)
+bool CSearchTerm::IsMatched(CMediaFile* pFile, FMatchField pfnMatchField)
 {
     if (m_nFlags & kTermFileKey)
         return MatchAnyNumber(static_cast<double>(static_cast<unsigned>(pFile->GetKey())));
-    const bool bOnce = bLockHeld && m_spPassResults && m_spPassResults->m_bActive;
     for (int i = 0; i < m_apFields.GetCount(); ++i)
-        if (bOnce ? MatchFieldOnce(pFile, i) : MatchField(pFile, m_apFields[i], bLockHeld))
+        if ((this->*pfnMatchField)(pFile, i))
             return true;
     for (const auto& pColumn : m_apFormulaColumns) {
         m_aScratch.RemoveAll();
