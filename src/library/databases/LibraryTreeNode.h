@@ -12,12 +12,9 @@
 
 #include "core/WString.h"
 #include "core/WStringArray.h"
+#include "library/Forward.h"
 
-class CBrowserDB;
 class CBrowserPath;
-class CMediaInfoArray;
-class CSortInfo;
-class HVDB;
 
 // Flags: top-level entries left out.
 inline constexpr int kTreeNodeHidePlayingNow = 0x1;

@@ -15,9 +15,9 @@
 #include "core/DynArray.h"
 #include "core/StringMaps.h"
 #include "core/WString.h"
+#include "library/Forward.h"
 
 class CIndexedDataFile;
-class HVDB;
 
 // Kinds of a path item.
 enum EViewStateItemKind : int {

@@ -18,11 +18,7 @@
 #include "core/StringMaps.h"
 #include "core/WString.h"
 #include "core/WStringArray.h"
-
-class CLibraryField;
-class CMediaFile;
-class HVDB;
-struct SMediaInfoEntry;
+#include "library/Forward.h"
 
 inline constexpr int kExpressionStackSize = 64;
 inline constexpr int kMaxExpressionDepth = 256;

@@ -17,19 +17,12 @@
 #include <memory>
 #include <vector>
 
+#include "core/Forward.h"
 #include "core/HashMap.h"
 #include "core/PropertyObject.h"
 #include "core/WString.h"
 #include "core/WStringArray.h"
-
-class CMediaFile;
-class CMediaFileIOLoad;
-class CMediaFileIOSave;
-class CMediaFileMap;
-class CRandom;
-class CSortInfo;
-class HVDB;
-struct CPlaylistChain;
+#include "library/Forward.h"
 
 inline constexpr uint32_t kEntrySequenceMask = 0xFFFFFF;
 inline constexpr uint32_t kEntryCurrent = 0x1000000;

@@ -18,13 +18,11 @@
 #include "core/RefCounted.h"
 #include "core/ScopedLock.h"
 #include "core/WString.h"
+#include "library/Forward.h"
+#include "system/Forward.h"
 #include "system/threads/Thread.h"
 
 class CActionProgressPage;
-class CDownloadJob;
-class CThumbnailCache;
-class CThumbnailCacheInfo;
-class HVDB;
 
 class CThumbnailThread final : public CThread {
 public:

@@ -15,14 +15,8 @@
 #include "core/RefCounted.h"
 #include "core/WString.h"
 #include "core/WStringArray.h"
+#include "library/Forward.h"
 #include "library/organise/CategoryValues.h"
-
-class CBrowserCategory;
-class CBrowserDB;
-class CBrowserScheme;
-class CMediaInfoArray;
-class CSortInfo;
-class HVDB;
 
 // Flags of a path.
 inline constexpr uint16_t kPathPopulateAlways = 0x1;  // values even where "Populate Tree" is 0

@@ -12,13 +12,7 @@
 #include "core/DynArray.h"
 #include "core/RefCounted.h"
 #include "core/WString.h"
-
-class CBrowserCategory;
-class CBrowserDB;
-class CBrowserScheme;
-class CMediaInfoArray;
-class HVDB;
-struct SMediaInfoEntry;
+#include "library/Forward.h"
 
 // Flag bits.
 inline constexpr uint32_t kValueCountMask = 0x00FFFFFF;      // number of files

@@ -13,12 +13,9 @@
 
 #include "core/WString.h"
 #include "core/WStringArray.h"
+#include "library/Forward.h"
 
-class CBrowserCategory;
 class CBrowserCategoryValueArray;
-class CMediaInfoArray;
-struct CBrowserCategoryValue;
-struct SMediaInfoEntry;
 
 // The index of distinct names (ignoring case) of one collection into its array.
 class CBrowserValueIndex {

@@ -12,14 +12,8 @@
 #include "core/PropertyObject.h"
 #include "core/RefCounted.h"
 #include "core/WString.h"
+#include "library/Forward.h"
 #include "library/organise/TreeItems.h"
-
-class CMediaFile;
-class CMediaFileIOLoad;
-class CMediaFileIOSave;
-class CMediaInfoArray;
-class HVDB;
-struct CPlaylistChain;
 
 enum EPlaylistKind : int {
     PLAYLIST_KIND_PLAYLIST = 0,

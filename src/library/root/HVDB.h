@@ -17,20 +17,14 @@
 #include "core/ScopedLock.h"
 #include "core/StringMaps.h"
 #include "core/WString.h"
+#include "library/Forward.h"
+#include "system/Forward.h"
 
-class CBrowserDB;
 class CCurPlaylistDB;
 class CDatabaseRights;
-class CFieldArray;
 class CFileColumnFactory;
-class CKeyCache;
-class CLogScope;
 class CLibraryServerClient;
 class CFieldRef;
-class CLibraryField;
-class CMediaDatabase;
-class CMediaFile;
-class CMediaFileMap;
 class CPlaylistFactory;
 class CPlaylistsExDB;
 class CRemovableDB;

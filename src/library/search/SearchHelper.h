@@ -15,15 +15,10 @@
 #include "core/DynArray.h"
 #include "core/WString.h"
 #include "core/WStringArray.h"
+#include "library/Forward.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/search/SearchModifiers.h"
-
-class CFileColumn;
-class CLibraryField;
-class CMediaFile;
-class CStringHelper;
-class CStringMatcher;
-class HVDB;
+#include "system/Forward.h"
 
 // The context of a search and the IDs of the playlists being evaluated around it: a
 // smartlist whose search names itself, directly or through others, is skipped.

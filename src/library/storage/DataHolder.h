@@ -19,14 +19,11 @@
 #include "core/DynArray.h"
 #include "core/RefCounted.h"
 #include "core/WString.h"
+#include "library/Forward.h"
 
 class CDataHolderLookupMap;
-class CLibraryField;
-class CMediaFile;
-class CMediaFileIOSave;
 class CValueHandlerSet;
 class CValueIndex;
-class HVDB;
 
 class CDataHolder {
 public:

@@ -22,8 +22,7 @@
 
 #include "core/StringMaps.h"
 #include "core/WString.h"
-
-class CDiskFile;
+#include "system/Forward.h"
 
 class CIndexedDataEntry {
 public:

@@ -9,17 +9,10 @@
 
 #include "core/DynArray.h"
 #include "core/WString.h"
+#include "library/Forward.h"
 #include "library/storage/AlbumAnalyzer.h"
 #include "core/WStringArray.h"
-
-class CFieldArray;
-class CLogScope;
-class CMediaFile;
-class CMediaFileIOLoad;
-class CMediaFileMap;
-class CMediaInfoArray;
-class CTagAnalyzer;
-class HVDB;
+#include "system/Forward.h"
 
 // The first version of "mediafiles.zrd" in the current container format; older files are
 // imported.

@@ -15,15 +15,9 @@
 #include "core/PropertyObject.h"
 #include "core/WString.h"
 #include "core/WStringArray.h"
+#include "library/Forward.h"
 #include "library/root/FieldRef.h"
-
-class CAnalyzerInfo;
-class CFileName;
-class CLibraryField;
-class CMediaFileIOLoad;
-class CMediaFileIOSave;
-class CMediaInfoArray;
-class HVDB;
+#include "system/Forward.h"
 
 // Saved flags: the sources a record belongs to (persisted).
 inline constexpr uint32_t kSavedInLibrary = 0x1;

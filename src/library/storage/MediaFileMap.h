@@ -15,12 +15,9 @@
 #include "core/StringMaps.h"
 #include "core/WString.h"
 #include "core/WStringArray.h"
+#include "library/Forward.h"
 
-class CMediaFile;
-class CMediaFileIOLoad;
-class CMediaFileIOSave;
 class CTagSaveHelper;
-class HVDB;
 
 struct SFieldChange {
     int m_nKey = -1;

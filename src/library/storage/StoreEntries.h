@@ -11,10 +11,7 @@
 #include <vector>
 
 #include "core/DynArray.h"
-
-class CMediaFile;
-class CMediaFileIOSave;
-class CMediaFileMap;
+#include "library/Forward.h"
 
 // Blob content to the key of the first record with that content. Open addressing, with the
 // content hash kept in the slot: a probe reads blob bytes only when the hashes agree.

@@ -13,8 +13,7 @@
 
 #include "core/DynArray.h"
 #include "core/HashMap.h"
-
-class HVDB;
+#include "library/Forward.h"
 
 class CValueIndex {
 public:
