@@ -6,9 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/Forward.h"
 #include "core/Result.h"
-
-class CWString;
 
 class CByteBuffer {
 public:

@@ -4,8 +4,7 @@
 // files load, and typed string comparison is an ordinal comparison ignoring case.
 // Thread: install once at start-up, before other threads run; read from any thread.
 
-class CWString;
-class CByteBuffer;
+#include "core/Forward.h"
 
 struct SCoreHooks {
     // The translated form of an English text ("minute", "n/a").

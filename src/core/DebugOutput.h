@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-class CWString;
+#include "core/Forward.h"
 
 void SetDebugOutputEnabled(bool bEnabled);
 bool IsDebugOutputEnabled();

@@ -17,9 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Forward.h"
 #include "core/Result.h"
-
-class CWString;
 
 // Windows-1252. Fails only when ICU's converter cannot be had or the text is over 2 GB.
 CResult<std::string> WideToAnsi(std::u16string_view svText);

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-class CWString;
+#include "core/Forward.h"
 
 [[nodiscard]] uint32_t HashString(const CWString& str, bool bLower);
 [[nodiscard]] uint64_t HashString64(const CWString& str, bool bLower);

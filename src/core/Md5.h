@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-class CWString;
+#include "core/Forward.h"
 
 class CMd5 {
 public:

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-class CWString;
+#include "core/Forward.h"
 
 class CStopwatch {
 public:

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <type_traits>
 
-class CWString;
+#include "core/Forward.h"
 
 enum class EFormatArgKind : std::uint8_t { Signed, Unsigned, Double, Text16, Text8, String, Pointer, Char16 };
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-class CWString;
+#include "core/Forward.h"
 
 // ---- Per-unit form
 // Bytes of the per-unit form of the text, the terminator included.

@@ -39,22 +39,22 @@ class CCollectLibrary {
 public:
     explicit CCollectLibrary(int nRecords)
     {
-        m_pLibrary = std::make_unique<HVDB>(u"Bench", CWString::FromUtf8(m_folder.GetPath().string() + "/"));
-        if (!m_pLibrary->Load())
+        m_spLibrary = std::make_unique<HVDB>(u"Bench", CWString::FromUtf8(m_folder.GetPath().string() + "/"));
+        if (!m_spLibrary->Load())
             std::abort();
-        AddBenchFields(*m_pLibrary, kCollectFields);
+        AddBenchFields(*m_spLibrary, kCollectFields);
         AddRecords(nRecords);
-        m_pFiles = std::make_unique<CMediaInfoArray>(m_pLibrary.get());
-        CMediaInfoArray::FillFromFileMap(*m_pFiles, m_pLibrary->GetFileMap(), kSavedInLibrary);
+        m_spFiles = std::make_unique<CMediaInfoArray>(m_spLibrary.get());
+        CMediaInfoArray::FillFromFileMap(*m_spFiles, m_spLibrary->GetFileMap(), kSavedInLibrary);
     }
     ~CCollectLibrary()
     {
-        m_pFiles.reset();
-        m_pLibrary.reset();
+        m_spFiles.reset();
+        m_spLibrary.reset();
     }
 
-    HVDB* GetLibrary() { return m_pLibrary.get(); }
-    const CMediaInfoArray& GetFiles() const { return *m_pFiles; }
+    HVDB* GetLibrary() { return m_spLibrary.get(); }
+    const CMediaInfoArray& GetFiles() const { return *m_spFiles; }
 
     // One library per size for every benchmark of the run.
     static CCollectLibrary& Get(int nRecords)
@@ -69,9 +69,9 @@ public:
 private:
     void AddRecords(int nRecords)
     {
-        CScopedLock lock(m_pLibrary->GetLock());
-        CMediaFileMap* pMap = m_pLibrary->GetFileMap();
-        CFieldArray* pFields = m_pLibrary->GetFieldArray();
+        CScopedLock lock(m_spLibrary->GetLock());
+        CMediaFileMap* pMap = m_spLibrary->GetFileMap();
+        CFieldArray* pFields = m_spLibrary->GetFieldArray();
         for (int i = 0; i < nRecords; ++i) {
             const int nAlbum = i / 10;
             const int nArtist = nAlbum % 20000;
@@ -88,8 +88,8 @@ private:
     }
 
     CBenchFolder m_folder{"halvora-collect-bench", true};
-    std::unique_ptr<HVDB> m_pLibrary;
-    std::unique_ptr<CMediaInfoArray> m_pFiles;
+    std::unique_ptr<HVDB> m_spLibrary;
+    std::unique_ptr<CMediaInfoArray> m_spFiles;
 };
 
 void RunCollection(benchmark::State& state, int nKind, const char16_t* pszField, const char16_t* pszRoot, bool bGrouping)

@@ -44,43 +44,43 @@ public:
     explicit CRadioLibrary(int nRecords) : m_pOldClock(CClock::Install(&m_clock))
     {
         m_clock.SetUnixTimeMicroseconds(kNow * 1000000);
-        m_pLibrary = std::make_unique<HVDB>(u"Bench", CWString::FromUtf8(m_folder.GetPath().string() + "/"));
-        if (!m_pLibrary->Load())
+        m_spLibrary = std::make_unique<HVDB>(u"Bench", CWString::FromUtf8(m_folder.GetPath().string() + "/"));
+        if (!m_spLibrary->Load())
             std::abort();
-        AddBenchFields(*m_pLibrary, kRadioFields);
+        AddBenchFields(*m_spLibrary, kRadioFields);
         AddRecords(nRecords);
-        m_pRadio = std::make_unique<CRadio>(m_pLibrary.get());
+        m_spRadio = std::make_unique<CRadio>(m_spLibrary.get());
         Learn(nRecords);
     }
     ~CRadioLibrary()
     {
-        m_pRadio.reset();
-        m_pLibrary.reset();
+        m_spRadio.reset();
+        m_spLibrary.reset();
         CClock::Install(m_pOldClock);
     }
 
     int Pick()
     {
-        CMediaInfoArray destination(m_pLibrary.get());
-        return m_pRadio->PickNext(destination);
+        CMediaInfoArray destination(m_spLibrary.get());
+        return m_spRadio->PickNext(destination);
     }
 
     // Scoring alone, over every file of the library.
     void Score(std::vector<double>& adWeights)
     {
-        if (!m_pAll) {
-            m_pAll = std::make_unique<CMediaInfoArray>(m_pLibrary.get());
-            CMediaInfoArray::FillFromFileMap(*m_pAll, m_pLibrary->GetFileMap(), kSavedInLibrary);
+        if (!m_spAll) {
+            m_spAll = std::make_unique<CMediaInfoArray>(m_spLibrary.get());
+            CMediaInfoArray::FillFromFileMap(*m_spAll, m_spLibrary->GetFileMap(), kSavedInLibrary);
         }
-        m_pRadio->ComputeWeights(*m_pAll, adWeights);
+        m_spRadio->ComputeWeights(*m_spAll, adWeights);
     }
 
 private:
     void AddRecords(int nRecords)
     {
-        CScopedLock lock(m_pLibrary->GetLock());
-        CMediaFileMap* pMap = m_pLibrary->GetFileMap();
-        CFieldArray* pFields = m_pLibrary->GetFieldArray();
+        CScopedLock lock(m_spLibrary->GetLock());
+        CMediaFileMap* pMap = m_spLibrary->GetFileMap();
+        CFieldArray* pFields = m_spLibrary->GetFieldArray();
         for (int i = 0; i < nRecords; ++i) {
             const int nAlbum = i / 10;
             CDateTime date;
@@ -106,27 +106,27 @@ private:
     // A seed played three times, then a few plays and skips spread over the library.
     void Learn(int nRecords)
     {
-        CMediaInfoArray seed(m_pLibrary.get());
+        CMediaInfoArray seed(m_spLibrary.get());
         seed.Append(1);
         for (int i = 0; i < 3; ++i)
-            m_pRadio->RecordPlayed(seed);
+            m_spRadio->RecordPlayed(seed);
         for (int nKey = 1; nKey <= nRecords; nKey += nRecords / 50 + 1) {
-            CMediaInfoArray file(m_pLibrary.get());
+            CMediaInfoArray file(m_spLibrary.get());
             file.Append(nKey);
-            m_pRadio->PushRecentKey(nKey);
+            m_spRadio->PushRecentKey(nKey);
             if (nKey % 3 == 0)
-                m_pRadio->LearnFromFiles(file, 1);
+                m_spRadio->LearnFromFiles(file, 1);
             else
-                m_pRadio->RecordPlayed(file);
+                m_spRadio->RecordPlayed(file);
         }
     }
 
     CBenchFolder m_folder{"halvora-radio-bench", true};
     CManualClock m_clock;
     IClock* m_pOldClock;
-    std::unique_ptr<HVDB> m_pLibrary;
-    std::unique_ptr<CRadio> m_pRadio;
-    std::unique_ptr<CMediaInfoArray> m_pAll;
+    std::unique_ptr<HVDB> m_spLibrary;
+    std::unique_ptr<CRadio> m_spRadio;
+    std::unique_ptr<CMediaInfoArray> m_spAll;
 };
 
 void BM_RadioPickNext(benchmark::State& state)

@@ -39,19 +39,19 @@ class CSortBenchLibrary {
 public:
     explicit CSortBenchLibrary(int nFiles)
     {
-        m_pLibrary = std::make_unique<HVDB>(u"Sort Bench", CWString::FromUtf8(m_folder.GetPath().string() + "/"));
-        if (!m_pLibrary->Load())
+        m_spLibrary = std::make_unique<HVDB>(u"Sort Bench", CWString::FromUtf8(m_folder.GetPath().string() + "/"));
+        if (!m_spLibrary->Load())
             std::abort();
         Fill(nFiles);
-        CMediaInfoArray::FillFromFileMap(m_list, m_pLibrary->GetFileMap(), kSavedInLibrary);
+        CMediaInfoArray::FillFromFileMap(m_list, m_spLibrary->GetFileMap(), kSavedInLibrary);
     }
-    ~CSortBenchLibrary() { m_pLibrary.reset(); }
+    ~CSortBenchLibrary() { m_spLibrary.reset(); }
 
-    HVDB& Library() { return *m_pLibrary; }
+    HVDB& Library() { return *m_spLibrary; }
     const CMediaInfoArray& List() const { return m_list; }
 
 private:
-    CLibraryField* Field(const char16_t* pszName) { return m_pLibrary->GetFieldArray()->FindField(pszName); }
+    CLibraryField* Field(const char16_t* pszName) { return m_spLibrary->GetFieldArray()->FindField(pszName); }
 
     // Albums of 12 tracks by 5,000 artists; every value is set, as an imported library has.
     void Fill(int nFiles)
@@ -65,8 +65,8 @@ private:
         if (!pMediaType || !pArtist || !pAlbum || !pDisc || !pTrack || !pName)
             std::abort();
         std::mt19937 random(1);
-        CScopedLock lock(m_pLibrary->GetLock());
-        CMediaFileMap* pMap = m_pLibrary->GetFileMap();
+        CScopedLock lock(m_spLibrary->GetLock());
+        CMediaFileMap* pMap = m_spLibrary->GetFileMap();
         for (int i = 0; i < nFiles; ++i) {
             const int nAlbum = int(random() % unsigned(std::max(nFiles / 12, 1)));
             CMediaFile* pFile = pMap->CreateFile(kSourceLibrary, kSavedInLibrary);
@@ -79,7 +79,7 @@ private:
         }
     }
 
-    std::unique_ptr<HVDB> m_pLibrary;
+    std::unique_ptr<HVDB> m_spLibrary;
     CMediaInfoArray m_list;
 };
 

@@ -32,19 +32,19 @@ class CSearchBenchLibrary {
 public:
     explicit CSearchBenchLibrary(int nFiles)
     {
-        m_pLibrary = std::make_unique<HVDB>(u"Search Bench", CWString::FromUtf8(m_folder.GetPath().string() + "/"));
-        if (!m_pLibrary->Load())
+        m_spLibrary = std::make_unique<HVDB>(u"Search Bench", CWString::FromUtf8(m_folder.GetPath().string() + "/"));
+        if (!m_spLibrary->Load())
             std::abort();
         Fill(nFiles);
         AddSmartlists();
     }
 
-    HVDB& Library() { return *m_pLibrary; }
+    HVDB& Library() { return *m_spLibrary; }
 
 private:
     CLibraryField* Field(const char16_t* pszName)
     {
-        CLibraryField* pField = m_pLibrary->GetFieldArray()->FindField(pszName);
+        CLibraryField* pField = m_spLibrary->GetFieldArray()->FindField(pszName);
         if (!pField)
             std::abort();
         return pField;
@@ -63,8 +63,8 @@ private:
         CLibraryField* pName = Field(u"Name");
         CLibraryField* pRating = Field(u"Rating");
         std::mt19937 random(1);
-        CScopedLock lock(m_pLibrary->GetLock());
-        CMediaFileMap* pMap = m_pLibrary->GetFileMap();
+        CScopedLock lock(m_spLibrary->GetLock());
+        CMediaFileMap* pMap = m_spLibrary->GetFileMap();
         for (int i = 0; i < nFiles; ++i) {
             const int nAlbum = int(random() % unsigned(std::max(nFiles / 12, 1)));
             const int nArtist = nAlbum % 5000;
@@ -85,7 +85,7 @@ private:
     // searches the Lumen artists.
     void AddSmartlists()
     {
-        CPlaylistsExDB* pPlaylists = m_pLibrary->GetPLDB();
+        CPlaylistsExDB* pPlaylists = m_spLibrary->GetPLDB();
         const struct {
             const char16_t* m_pszPath;
             const char16_t* m_pszSearch;
@@ -104,7 +104,7 @@ private:
         }
     }
 
-    std::unique_ptr<HVDB> m_pLibrary;
+    std::unique_ptr<HVDB> m_spLibrary;
 };
 
 CSearchBenchLibrary& SearchBenchLibrary()

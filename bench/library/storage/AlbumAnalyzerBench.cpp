@@ -50,15 +50,15 @@ class CAnalyzerLibrary {
 public:
     explicit CAnalyzerLibrary(int nRecords) : m_pOldClock(CClock::Install(&m_clock))
     {
-        m_pLibrary = std::make_unique<HVDB>(u"Bench", CWString::FromUtf8(m_folder.GetPath().string() + "/"));
-        if (!m_pLibrary->Load())
+        m_spLibrary = std::make_unique<HVDB>(u"Bench", CWString::FromUtf8(m_folder.GetPath().string() + "/"));
+        if (!m_spLibrary->Load())
             std::abort();
         AddFields();
         AddRecords(nRecords);
     }
     ~CAnalyzerLibrary()
     {
-        m_pLibrary.reset();
+        m_spLibrary.reset();
         CClock::Install(m_pOldClock);
     }
 
@@ -66,7 +66,7 @@ public:
     void Analyze()
     {
         m_clock.Advance(kIntervalMs);
-        CAlbumAnalyzer* pAnalyzer = m_pLibrary->GetMFDB()->GetAlbumAnalyzer();
+        CAlbumAnalyzer* pAnalyzer = m_spLibrary->GetMFDB()->GetAlbumAnalyzer();
         pAnalyzer->SetPending(true);
         pAnalyzer->AnalyzeAlbumInfo();
     }
@@ -74,13 +74,13 @@ public:
     // Every result value cleared, so that the next analysis writes them all.
     void ClearResults()
     {
-        CScopedLock lock(m_pLibrary->GetLock());
+        CScopedLock lock(m_spLibrary->GetLock());
         CDynArray<CMediaFile*> aRecords;
-        m_pLibrary->GetFileMap()->GetAllFiles(aRecords, uint32_t(-1));
+        m_spLibrary->GetFileMap()->GetAllFiles(aRecords, uint32_t(-1));
         for (const SFieldDef& def : kAlbumFields) {
             if (!def.bAlbumInfo)
                 continue;
-            CLibraryField* pField = m_pLibrary->GetFieldArray()->FindField(def.szName);
+            CLibraryField* pField = m_spLibrary->GetFieldArray()->FindField(def.szName);
             for (CMediaFile* pRecord : aRecords)
                 pRecord->SetFieldValue(pField, CWString(), false);
         }
@@ -89,10 +89,10 @@ public:
 private:
     void AddFields()
     {
-        CFieldArray* pFields = m_pLibrary->GetFieldArray();
+        CFieldArray* pFields = m_spLibrary->GetFieldArray();
         for (const SFieldDef& def : kAlbumFields) {
             if (!pFields->FindField(def.szName)) {
-                auto* pField = new CLibraryField(m_pLibrary.get());
+                auto* pField = new CLibraryField(m_spLibrary.get());
                 pField->m_strName = pField->m_strDisplayName = def.szName;
                 pField->m_nDataType = def.nDataType;
                 pFields->AddField(pField, MergeNone);
@@ -105,9 +105,9 @@ private:
     // two artists, and every third track has a replay gain.
     void AddRecords(int nRecords)
     {
-        CScopedLock lock(m_pLibrary->GetLock());
-        CMediaFileMap* pMap = m_pLibrary->GetFileMap();
-        CFieldArray* pFields = m_pLibrary->GetFieldArray();
+        CScopedLock lock(m_spLibrary->GetLock());
+        CMediaFileMap* pMap = m_spLibrary->GetFileMap();
+        CFieldArray* pFields = m_spLibrary->GetFieldArray();
         for (int i = 0; i < nRecords; ++i) {
             const int nFolder = i / kTracksPerFolder;
             const int nTrack = i % kTracksPerFolder + 1;
@@ -130,7 +130,7 @@ private:
     CBenchFolder m_folder{"halvora-album-bench", true};
     CManualClock m_clock;
     IClock* m_pOldClock;
-    std::unique_ptr<HVDB> m_pLibrary;
+    std::unique_ptr<HVDB> m_spLibrary;
 };
 
 void BM_AlbumAnalysisNothingMoved(benchmark::State& state)

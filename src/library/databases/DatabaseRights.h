@@ -19,9 +19,8 @@
 #include <atomic>
 
 #include "core/WString.h"
+#include "library/Forward.h"
 #include "system/files/DiskFile.h"
-
-class HVDB;
 
 class CDatabaseRights {
 public:

@@ -71,14 +71,14 @@ CLibraryTreeNode::CLibraryTreeNode(CBrowserDB* pBSDB, HVDB* pDatabase, const CWS
 
 CLibraryTreeNode::CLibraryTreeNode(
     CBrowserDB* pBSDB, HVDB* pDatabase, std::unique_ptr<CBrowserPath> pPath, int nFlags)
-    : m_pDatabase(pDatabase), m_pBSDB(pBSDB ? pBSDB : pDatabase->GetBSDB()), m_pPath(std::move(pPath)),
+    : m_pDatabase(pDatabase), m_pBSDB(pBSDB ? pBSDB : pDatabase->GetBSDB()), m_spPath(std::move(pPath)),
       m_nFlags(nFlags)
 {
-    if (!m_pPath)
+    if (!m_spPath)
         return;
-    m_pPath->SetFlags(static_cast<uint16_t>(m_pPath->GetFlags() | kPathPopulateAlways));
-    m_pPath->FillNames();
-    m_pPath->GetNames(m_aNames, true);
+    m_spPath->SetFlags(static_cast<uint16_t>(m_spPath->GetFlags() | kPathPopulateAlways));
+    m_spPath->FillNames();
+    m_spPath->GetNames(m_aNames, true);
 }
 
 CLibraryTreeNode::~CLibraryTreeNode() = default;
@@ -90,7 +90,7 @@ bool CLibraryTreeNode::IsEntry(int nIndex, ELibraryTreeText eText) const
 
 void CLibraryTreeNode::Init(const CWStringArray& aNames, int nFlags)
 {
-    m_pPath.reset();
+    m_spPath.reset();
     m_aChildNames.RemoveAll();
     m_aNames = aNames;
     m_nFlags = nFlags;
@@ -152,7 +152,7 @@ void CLibraryTreeNode::OpenBrowsePath(const CWString& strFirstName)
 {
     CWStringArray aNames = m_aNames;
     aNames[0] = strFirstName;
-    m_pPath = std::make_unique<CBrowserPath>(m_pDatabase, aNames, true, kLibraryPathFlags, m_pBSDB);
+    m_spPath = std::make_unique<CBrowserPath>(m_pDatabase, aNames, true, kLibraryPathFlags, m_pBSDB);
 }
 
 int CLibraryTreeNode::GetPlaylistID()
@@ -176,8 +176,8 @@ int CLibraryTreeNode::GetPlaylistID()
 
 std::unique_ptr<CLibraryTreeNode> CLibraryTreeNode::GetParent()
 {
-    if (m_pPath && m_pPath->GetChain().GetCount() > 1) {
-        std::unique_ptr<CBrowserPath> pParent(m_pPath->GetParentPath());
+    if (m_spPath && m_spPath->GetChain().GetCount() > 1) {
+        std::unique_ptr<CBrowserPath> pParent(m_spPath->GetParentPath());
         return std::make_unique<CLibraryTreeNode>(m_pBSDB, m_pDatabase, std::move(pParent), m_nFlags);
     }
     if (m_aNames.IsEmpty())
@@ -189,9 +189,9 @@ std::unique_ptr<CLibraryTreeNode> CLibraryTreeNode::GetParent()
 
 std::unique_ptr<CLibraryTreeNode> CLibraryTreeNode::GetChild(int nIndex)
 {
-    if (m_pPath) {
-        m_pPath->FillNames();
-        std::unique_ptr<CBrowserPath> pChild(m_pPath->GetChildPath(nIndex));
+    if (m_spPath) {
+        m_spPath->FillNames();
+        std::unique_ptr<CBrowserPath> pChild(m_spPath->GetChildPath(nIndex));
         if (!pChild)
             return nullptr;
         return std::make_unique<CLibraryTreeNode>(m_pBSDB, m_pDatabase, std::move(pChild), m_nFlags);
@@ -205,16 +205,16 @@ std::unique_ptr<CLibraryTreeNode> CLibraryTreeNode::GetChild(int nIndex)
 
 CWString CLibraryTreeNode::GetChildName(int nIndex)
 {
-    if (m_pPath)
-        return m_pPath->GetChildName(nIndex, true);
+    if (m_spPath)
+        return m_spPath->GetChildName(nIndex, true);
     return m_aChildNames.GetAtOrEmpty(nIndex);
 }
 
 bool CLibraryTreeNode::GetChildHasChildren(int nIndex)
 {
-    if (m_pPath) {
-        const CBrowserCategoryValue* pChild = m_pPath->GetChildValue(nIndex);
-        return pChild && (pChild->HasSubLevels() || !m_pPath->IsLastLevel());
+    if (m_spPath) {
+        const CBrowserCategoryValue* pChild = m_spPath->GetChildValue(nIndex);
+        return pChild && (pChild->HasSubLevels() || !m_spPath->IsLastLevel());
     }
     std::unique_ptr<CLibraryTreeNode> pChild = GetChild(nIndex);
     return pChild && pChild->GetChildCount() > 0;
@@ -222,7 +222,7 @@ bool CLibraryTreeNode::GetChildHasChildren(int nIndex)
 
 int CLibraryTreeNode::GetChildCount()
 {
-    return m_pPath ? m_pPath->GetChildCount() : m_aChildNames.GetCount();
+    return m_spPath ? m_spPath->GetChildCount() : m_aChildNames.GetCount();
 }
 
 CWString CLibraryTreeNode::GetName() const
@@ -244,8 +244,8 @@ void CLibraryTreeNode::GetFiles(CMediaInfoArray& out, const CSortInfo* pSort)
         m_pDatabase->CallHost(eHostFillPlayingNow, AsHostValue(out));
         return;
     }
-    if (m_pPath) {
-        m_pPath->GetFiles(out, pSort, true);
+    if (m_spPath) {
+        m_spPath->GetFiles(out, pSort, true);
         return;
     }
     if (IsEntry(0, eTreeTextPlaylists)) {

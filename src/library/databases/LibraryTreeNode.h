@@ -12,12 +12,9 @@
 
 #include "core/WString.h"
 #include "core/WStringArray.h"
+#include "library/Forward.h"
 
-class CBrowserDB;
 class CBrowserPath;
-class CMediaInfoArray;
-class CSortInfo;
-class HVDB;
 
 // Flags: top-level entries left out.
 inline constexpr int kTreeNodeHidePlayingNow = 0x1;
@@ -60,7 +57,7 @@ public:
 
     const CWStringArray& GetNames() const { return m_aNames; }
     int GetFlags() const { return m_nFlags; }
-    CBrowserPath* GetBrowserPath() const { return m_pPath.get(); }
+    CBrowserPath* GetBrowserPath() const { return m_spPath.get(); }
 
     // The playlist at the names below the playlists entry; 0 when there is none.
     int GetPlaylistID();
@@ -90,7 +87,7 @@ private:
     CBrowserDB* m_pBSDB;
     CWStringArray m_aNames;
     CWStringArray m_aChildNames;
-    std::unique_ptr<CBrowserPath> m_pPath;
+    std::unique_ptr<CBrowserPath> m_spPath;
     int m_nFlags = 0;
 };
 

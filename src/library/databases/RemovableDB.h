@@ -15,11 +15,9 @@
 
 #include "core/WString.h"
 #include "core/WStringArray.h"
-
-class CFileName;
-class CMediaFile;
-class HVDB;
-class IVolumeProvider;
+#include "library/Forward.h"
+#include "platform/Forward.h"
+#include "system/Forward.h"
 
 // Busy bits of a drive: while any is set the drive is not read.
 inline constexpr uint32_t kDriveBusyBurning = 0x1;  // burning or disc-content analysis

@@ -101,10 +101,10 @@ CViewStateDB::~CViewStateDB() = default;
 bool CViewStateDB::Open(const CWString& strLibraryFolder)
 {
     CScopedLock lock(m_pDatabase->GetLock());
-    m_pPersistent = std::make_unique<CIndexedDataFile>();
-    m_pTemporary = std::make_unique<CIndexedDataFile>();
-    const bool bPersistent = m_pPersistent->Open(strLibraryFolder, kPersistentStoreName);
-    const bool bTemporary = m_pTemporary->Open(strLibraryFolder, kTemporaryStoreName);
+    m_spPersistent = std::make_unique<CIndexedDataFile>();
+    m_spTemporary = std::make_unique<CIndexedDataFile>();
+    const bool bPersistent = m_spPersistent->Open(strLibraryFolder, kPersistentStoreName);
+    const bool bTemporary = m_spTemporary->Open(strLibraryFolder, kTemporaryStoreName);
     return bPersistent && bTemporary;
 }
 
@@ -112,7 +112,7 @@ bool CViewStateDB::SaveIndexes(bool bForce)
 {
     CScopedLock lock(m_pDatabase->GetLock());
     bool bSaved = true;
-    for (CIndexedDataFile* pStore : {m_pPersistent.get(), m_pTemporary.get()}) {
+    for (CIndexedDataFile* pStore : {m_spPersistent.get(), m_spTemporary.get()}) {
         if (pStore && !pStore->SaveIndex(bForce))
             bSaved = false;
     }
@@ -122,10 +122,10 @@ bool CViewStateDB::SaveIndexes(bool bForce)
 void CViewStateDB::Clear(bool bTemporaryOnly)
 {
     CScopedLock lock(m_pDatabase->GetLock());
-    if (m_pTemporary)
-        ClearStore(*m_pTemporary);
-    if (!bTemporaryOnly && m_pPersistent)
-        ClearStore(*m_pPersistent);
+    if (m_spTemporary)
+        ClearStore(*m_spTemporary);
+    if (!bTemporaryOnly && m_spPersistent)
+        ClearStore(*m_spPersistent);
 }
 
 // Without its index file a store opens as a new one: an empty index, the data file compacted
@@ -143,7 +143,7 @@ void CViewStateDB::ClearStore(CIndexedDataFile& store)
 
 CIndexedDataFile* CViewStateDB::GetStore(bool bPersistent) const
 {
-    return bPersistent ? m_pPersistent.get() : m_pTemporary.get();
+    return bPersistent ? m_spPersistent.get() : m_spTemporary.get();
 }
 
 CWString CViewStateDB::GetViewState(const CWString& strViewType, const CWString& strKeyName,

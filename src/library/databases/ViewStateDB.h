@@ -15,9 +15,9 @@
 #include "core/DynArray.h"
 #include "core/StringMaps.h"
 #include "core/WString.h"
+#include "library/Forward.h"
 
 class CIndexedDataFile;
-class HVDB;
 
 // Kinds of a path item.
 enum EViewStateItemKind : int {
@@ -79,6 +79,6 @@ private:
 
     HVDB* m_pDatabase;
     CStringMapNoCase<SKeyDefinition> m_mapKeys;
-    std::unique_ptr<CIndexedDataFile> m_pPersistent;
-    std::unique_ptr<CIndexedDataFile> m_pTemporary;
+    std::unique_ptr<CIndexedDataFile> m_spPersistent;
+    std::unique_ptr<CIndexedDataFile> m_spTemporary;
 };

@@ -397,9 +397,9 @@ void CExpression::Evaluate(CWString& strResult, CMediaFile* pFile, const SMediaI
     std::unique_ptr<SEvaluation> pNested;
     if (m_nEvaluating > 0)
         pNested = std::make_unique<SEvaluation>();
-    else if (!m_pEvaluation)
-        m_pEvaluation = std::make_unique<SEvaluation>();
-    SEvaluation& eval = pNested ? *pNested : *m_pEvaluation;
+    else if (!m_spEvaluation)
+        m_spEvaluation = std::make_unique<SEvaluation>();
+    SEvaluation& eval = pNested ? *pNested : *m_spEvaluation;
     CRunCounter counter(m_nEvaluating);
 
     eval.pFile = pFile;

@@ -18,11 +18,7 @@
 #include "core/StringMaps.h"
 #include "core/WString.h"
 #include "core/WStringArray.h"
-
-class CLibraryField;
-class CMediaFile;
-class HVDB;
-struct SMediaInfoEntry;
+#include "library/Forward.h"
 
 inline constexpr int kExpressionStackSize = 64;
 inline constexpr int kMaxExpressionDepth = 256;
@@ -189,6 +185,6 @@ private:
     int m_nTokenPos = 0;      // read position in the text while tokenizing
     int m_nNesting = 0;       // Tokenize / Compile recursion level
     // The run state reused by evaluations that are not nested in another run of this object.
-    std::unique_ptr<SEvaluation> m_pEvaluation;
+    std::unique_ptr<SEvaluation> m_spEvaluation;
     int m_nEvaluating = 0;    // runs of this object in progress (re-entered by calculated fields)
 };

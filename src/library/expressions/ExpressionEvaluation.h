@@ -6,11 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "library/Forward.h"
 #include "library/expressions/Expression.h"
 #include "system/files/FileName.h"
-
-class CMediaFile;
-struct SMediaInfoEntry;
 
 struct CExpression::SEvaluation {
     CMediaFile* pFile = nullptr;

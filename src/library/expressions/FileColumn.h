@@ -16,12 +16,7 @@
 #include "core/PropertyObject.h"
 #include "core/WString.h"
 #include "core/WStringArray.h"
-
-class CExpression;
-class CLibraryField;
-class CMediaFile;
-class HVDB;
-struct SMediaInfoEntry;
+#include "library/Forward.h"
 
 inline constexpr int kColumnTextVersion = 1002;
 // Mode bit of GetSortText: the text as it is, without unpacking a value holder.

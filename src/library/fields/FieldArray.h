@@ -10,11 +10,7 @@
 #include "core/PtrArrays.h"
 #include "core/StringMaps.h"
 #include "core/WString.h"
-
-class CLibraryField;
-class CMediaFileIOLoad;
-class CMediaFileIOSave;
-class HVDB;
+#include "library/Forward.h"
 
 // Modes of AddField for a name already present.
 enum EFieldMergeMode : int {

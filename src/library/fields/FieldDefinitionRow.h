@@ -5,8 +5,7 @@
 
 #include <cstdint>
 
-class CLibraryField;
-class HVDB;
+#include "library/Forward.h"
 
 struct SFieldDefinitionRow {
     const char16_t* m_pszName;

@@ -7,16 +7,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/Forward.h"
 #include "core/WString.h"
 #include "core/WStringArray.h"
-
-class CDataHolder;
-class CExpression;
-class CMediaFileIOLoad;
-class CMediaFileIOSave;
-class CMediaInfoArray;
-class CStringSetNoCase;
-class HVDB;
+#include "library/Forward.h"
 
 // Data types.
 enum EFieldDataType : int {

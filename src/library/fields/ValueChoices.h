@@ -6,9 +6,7 @@
 
 #include "core/WString.h"
 #include "core/WStringArray.h"
-
-class CLibraryField;
-class CMediaInfoArray;
+#include "library/Forward.h"
 
 // The most values a combo box is filled with.
 inline constexpr int kValueChoiceComboLimit = 100000;

@@ -125,8 +125,8 @@ CWString GetSharedValue(const std::vector<CWString>& aValues)
 
 SMediaInfoEntry::SMediaInfoEntry(const SMediaInfoEntry& other) : m_nKey(other.m_nKey), m_nFlags(other.m_nFlags)
 {
-    if (other.m_pValues)
-        m_pValues = std::make_unique<CPropertyObject>(*other.m_pValues);
+    if (other.m_spValues)
+        m_spValues = std::make_unique<CPropertyObject>(*other.m_spValues);
 }
 
 SMediaInfoEntry& SMediaInfoEntry::operator=(const SMediaInfoEntry& other)
@@ -138,22 +138,22 @@ SMediaInfoEntry& SMediaInfoEntry::operator=(const SMediaInfoEntry& other)
 
 CWString SMediaInfoEntry::GetValue(const CWString& strName) const
 {
-    return m_pValues ? m_pValues->GetString(strName) : CWString();
+    return m_spValues ? m_spValues->GetString(strName) : CWString();
 }
 
 void SMediaInfoEntry::SetValue(const CWString& strName, const CWString& strValue)
 {
     if (strValue.IsNotEmpty()) {
-        if (!m_pValues)
-            m_pValues = std::make_unique<CPropertyObject>();
-        m_pValues->SetString(strName, strValue);
+        if (!m_spValues)
+            m_spValues = std::make_unique<CPropertyObject>();
+        m_spValues->SetString(strName, strValue);
         return;
     }
-    if (!m_pValues)
+    if (!m_spValues)
         return;
-    m_pValues->Remove(strName);
-    if (m_pValues->GetCount() == 0)
-        m_pValues.reset();
+    m_spValues->Remove(strName);
+    if (m_spValues->GetCount() == 0)
+        m_spValues.reset();
 }
 
 CMediaInfoArray::CMediaInfoArray(HVDB* pDatabase) : m_pDatabase(pDatabase) {}
@@ -166,7 +166,7 @@ CMediaInfoArray::CMediaInfoArray(const CMediaInfoArray& other)
       m_nChangeCount(other.m_nChangeCount),
       m_aSortHistory(other.m_aSortHistory)
 {
-    SetSortInfo(other.m_pSortInfo.get());
+    SetSortInfo(other.m_spSortInfo.get());
 }
 
 CMediaInfoArray& CMediaInfoArray::operator=(const CMediaInfoArray& other)
@@ -177,8 +177,8 @@ CMediaInfoArray& CMediaInfoArray::operator=(const CMediaInfoArray& other)
     m_pDatabase = other.m_pDatabase;
     m_aEntries = other.m_aEntries;
     m_nCurrent = other.m_nCurrent;
-    m_pKeyIndex.reset();
-    SetSortInfo(other.m_pSortInfo.get());
+    m_spKeyIndex.reset();
+    SetSortInfo(other.m_spSortInfo.get());
     m_aSortHistory = other.m_aSortHistory;
     ++m_nChangeCount;
     return *this;
@@ -219,12 +219,12 @@ int CMediaInfoArray::FindKey(int nKey) const
                 return i;
         return -1;
     }
-    if (!m_pKeyIndex) {
-        m_pKeyIndex = std::make_unique<CHashMap<int, int>>(GetCount());
+    if (!m_spKeyIndex) {
+        m_spKeyIndex = std::make_unique<CHashMap<int, int>>(GetCount());
         for (int i = GetCount() - 1; i >= 0; --i)
-            m_pKeyIndex->SetAtIntKey(m_aEntries[size_t(i)].m_nKey, i);
+            m_spKeyIndex->SetAtIntKey(m_aEntries[size_t(i)].m_nKey, i);
     }
-    const auto* pNode = m_pKeyIndex->FindIntKey(nKey);
+    const auto* pNode = m_spKeyIndex->FindIntKey(nKey);
     return pNode ? pNode->m_value : -1;
 }
 
@@ -258,7 +258,7 @@ void CMediaInfoArray::Clear()
 {
     m_aEntries.clear();
     m_nCurrent = -1;
-    m_pKeyIndex.reset();
+    m_spKeyIndex.reset();
     ++m_nChangeCount;
 }
 
@@ -295,9 +295,9 @@ void CMediaInfoArray::AddEntry(SMediaInfoEntry entry)
     const int nIndex = GetCount() - 1;
     if (bCurrent)
         SetCurrent(nIndex);
-    if (m_pKeyIndex) {
+    if (m_spKeyIndex) {
         bool bNew = false;
-        auto* pNode = m_pKeyIndex->GetOrAddIntKey(m_aEntries.back().m_nKey, &bNew);
+        auto* pNode = m_spKeyIndex->GetOrAddIntKey(m_aEntries.back().m_nKey, &bNew);
         if (bNew)
             pNode->m_value = nIndex;
     }
@@ -363,7 +363,7 @@ void CMediaInfoArray::OnEntriesReordered()
     const auto it = std::find_if(m_aEntries.begin(), m_aEntries.end(),
                                  [](const SMediaInfoEntry& entry) { return (entry.m_nFlags & kEntryCurrent) != 0; });
     m_nCurrent = it == m_aEntries.end() ? -1 : static_cast<int>(it - m_aEntries.begin());
-    m_pKeyIndex.reset();
+    m_spKeyIndex.reset();
     ++m_nChangeCount;
 }
 
@@ -777,11 +777,11 @@ void CMediaInfoArray::Sort(const CSortInfo& description, bool bUseCache)
 
     SetSortInfo(&sortInfo);
     AddToSortHistory(m_aSortHistory, sortInfo.SaveToString());
-    m_pSortInfo->RemoveInvalidAndDuplicateColumns();
-    InsertDiscColumns(*m_pSortInfo);
-    m_pSortInfo->RemoveInvalidAndDuplicateColumns();
-    CMediaInfoArraySort(m_pDatabase, *m_pSortInfo).Sort(*this, bUseCache);
-    m_pKeyIndex.reset();
+    m_spSortInfo->RemoveInvalidAndDuplicateColumns();
+    InsertDiscColumns(*m_spSortInfo);
+    m_spSortInfo->RemoveInvalidAndDuplicateColumns();
+    CMediaInfoArraySort(m_pDatabase, *m_spSortInfo).Sort(*this, bUseCache);
+    m_spKeyIndex.reset();
     ++m_nChangeCount;
 }
 
@@ -795,14 +795,14 @@ void CMediaInfoArray::SortByText(const CWString& strSortText, bool bUseCache)
 void CMediaInfoArray::SetSortInfo(const CSortInfo* pDescription)
 {
     if (!pDescription) {
-        m_pSortInfo.reset();
+        m_spSortInfo.reset();
         return;
     }
-    if (pDescription == m_pSortInfo.get())
+    if (pDescription == m_spSortInfo.get())
         return;
     auto pCopy = std::make_unique<CSortInfo>(m_pDatabase);
     pCopy->CopyFrom(pDescription);
-    m_pSortInfo = std::move(pCopy);
+    m_spSortInfo = std::move(pCopy);
 }
 
 // ---- Stream form

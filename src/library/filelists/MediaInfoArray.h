@@ -17,19 +17,12 @@
 #include <memory>
 #include <vector>
 
+#include "core/Forward.h"
 #include "core/HashMap.h"
 #include "core/PropertyObject.h"
 #include "core/WString.h"
 #include "core/WStringArray.h"
-
-class CMediaFile;
-class CMediaFileIOLoad;
-class CMediaFileIOSave;
-class CMediaFileMap;
-class CRandom;
-class CSortInfo;
-class HVDB;
-struct CPlaylistChain;
+#include "library/Forward.h"
 
 inline constexpr uint32_t kEntrySequenceMask = 0xFFFFFF;
 inline constexpr uint32_t kEntryCurrent = 0x1000000;
@@ -62,7 +55,7 @@ struct SMediaInfoEntry {
 
     int m_nKey;
     uint32_t m_nFlags;
-    std::unique_ptr<CPropertyObject> m_pValues;
+    std::unique_ptr<CPropertyObject> m_spValues;
 };
 
 class CMediaInfoArray : public CPropertyObject {
@@ -171,7 +164,7 @@ public:
     void Sort(const CSortInfo& description, bool bUseCache = true);
     void SortByText(const CWString& strSortText, bool bUseCache = true);
     // The description the list was last sorted by (null before the first sort).
-    const CSortInfo* GetSortInfo() const { return m_pSortInfo.get(); }
+    const CSortInfo* GetSortInfo() const { return m_spSortInfo.get(); }
     void SetSortInfo(const CSortInfo* pDescription);
     // Newest first, at most eight: the column-array texts of the descriptions sorted by.
     const CWStringArray& GetSortHistory() const { return m_aSortHistory; }
@@ -200,7 +193,7 @@ private:
     int m_nCurrent = -1;
     int m_nChangeCount = 0;
     // Key -> first index, made for long lists on the first lookup and kept by Append.
-    mutable std::unique_ptr<CHashMap<int, int>> m_pKeyIndex;
-    std::unique_ptr<CSortInfo> m_pSortInfo;
+    mutable std::unique_ptr<CHashMap<int, int>> m_spKeyIndex;
+    std::unique_ptr<CSortInfo> m_spSortInfo;
     CWStringArray m_aSortHistory;
 };

@@ -10,11 +10,8 @@
 // Thread: any; the helper holds nothing but the library.
 
 #include "core/WString.h"
-
-class CAnalyzerInfo;
-class CMediaFile;
-class CVXImage;
-class HVDB;
+#include "library/Forward.h"
+#include "system/Forward.h"
 
 // Modes of GetImageFile.
 enum EImageFileMode : int {

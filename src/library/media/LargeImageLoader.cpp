@@ -102,7 +102,7 @@ bool CLargeImageLoader::IsLoaded(int nFileKey)
     return m_mapLoaded.Contains(nFileKey);
 }
 
-bool CLargeImageLoader::TakePending(int& nFileKey, int& nItemKey)
+bool CLargeImageLoader::TakePendingLocked(int& nFileKey, int& nItemKey)
 {
     for (int i = 0; i < m_aPendingKeys.GetCount(); ++i) {
         if (!m_mapLoaded.Contains(m_aPendingKeys[i])) {
@@ -126,7 +126,7 @@ int CLargeImageLoader::Thread()
         int nItemKey = -1;
         {
             CScopedLock lock(m_csLoader);
-            if (!TakePending(nFileKey, nItemKey)) {
+            if (!TakePendingLocked(nFileKey, nItemKey)) {
                 if (++nIdlePasses >= kIdlePassesBeforeExit) {
                     m_bIdleExit = true;
                     break;

@@ -11,14 +11,10 @@
 #include "core/DynArray.h"
 #include "core/HashMap.h"
 #include "core/ScopedLock.h"
+#include "library/Forward.h"
 #include "platform/base/WinTypes.h"
+#include "system/Forward.h"
 #include "system/threads/Thread.h"
-
-class CMediaFile;
-class CMediaInfoArray;
-class CThumbnailCache;
-class CVXImage;
-class HVDB;
 
 class CLargeImageLoader final : public CThread {
 public:
@@ -39,7 +35,7 @@ protected:
 
 private:
     // The next pending key not loaded yet, or false.
-    bool TakePending(int& nFileKey, int& nItemKey);
+    bool TakePendingLocked(int& nFileKey, int& nItemKey);
     std::unique_ptr<CVXImage> LoadPicture(int nFileKey);
 
     CThumbnailCache* m_pCache;

@@ -15,8 +15,7 @@
 
 #include "core/WString.h"
 #include "core/WStringArray.h"
-
-class CDiskFile;
+#include "system/Forward.h"
 
 inline constexpr int kTVMaxTextLength = 32766;
 

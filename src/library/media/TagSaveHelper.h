@@ -24,11 +24,9 @@
 
 #include "core/ScopedLock.h"
 #include "core/WString.h"
+#include "library/Forward.h"
+#include "system/Forward.h"
 #include "system/threads/Thread.h"
-
-class CAnalyzerInfo;
-class CMediaFile;
-class HVDB;
 
 // One file's pending tag write. Prepare runs on the submitting thread, WriteTags on the
 // worker (or the caller of a synchronous write), ApplyToLibrary on the UI thread.

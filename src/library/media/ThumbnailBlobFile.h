@@ -25,12 +25,8 @@
 
 #include "core/ScopedLock.h"
 #include "core/WString.h"
+#include "library/Forward.h"
 #include "system/threads/Thread.h"
-
-class CMediaFile;
-class CMediaInfoArray;
-class CThumbnailBlobFile;
-class HVDB;
 
 inline constexpr int32_t kThumbnailBlobVersion = 5;
 inline constexpr int64_t kThumbnailBlobHeaderSize = 16;

@@ -188,11 +188,11 @@ void CThumbnailBuilder::ReapFinished()
         bRemoved = true;
     }
     if (bRemoved && !m_bShuttingDown)
-        OfferCapacityToOwners();
+        OfferCapacityToOwnersLocked();
     m_bReaping = false;
 }
 
-void CThumbnailBuilder::OfferCapacityToOwners()
+void CThumbnailBuilder::OfferCapacityToOwnersLocked()
 {
     m_nRotation = (m_nRotation + 1) % std::max(1, m_aOwners.GetCount());
     // A copy: an owner's StartMore may register another owner.

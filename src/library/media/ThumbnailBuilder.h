@@ -18,13 +18,11 @@
 #include "core/RefCounted.h"
 #include "core/ScopedLock.h"
 #include "core/WString.h"
+#include "library/Forward.h"
+#include "system/Forward.h"
 #include "system/threads/Thread.h"
 
 class CActionProgressPage;
-class CDownloadJob;
-class CThumbnailCache;
-class CThumbnailCacheInfo;
-class HVDB;
 
 class CThumbnailThread final : public CThread {
 public:
@@ -83,7 +81,7 @@ public:
 
 private:
     // Under the lock: the next owner in rotation, then the others, may start more.
-    void OfferCapacityToOwners();
+    void OfferCapacityToOwnersLocked();
 
     HVDB* m_pDatabase;
     CCriticalSection m_csBuilder;

@@ -22,17 +22,13 @@
 #include "core/RefCounted.h"
 #include "core/ScopedLock.h"
 #include "core/WString.h"
+#include "library/Forward.h"
 #include "platform/base/ThreadChecker.h"
 #include "platform/base/WinTypes.h"
 #include "platform/window/WinUser.h"
+#include "system/Forward.h"
 
 class CLargeImageLoader;
-class CMediaFile;
-class CMediaInfoArray;
-class CThumbnailBlobFile;
-class CThumbnailCacheInfo;
-class CVXImage;
-class HVDB;
 
 // Posted to the view's window when a requested thumbnail or large picture is ready.
 inline constexpr UINT kThumbnailReadyMessage = WM_APP + 2300;

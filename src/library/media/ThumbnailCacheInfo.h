@@ -13,11 +13,9 @@
 
 #include "core/RefCounted.h"
 #include "core/WString.h"
+#include "library/Forward.h"
 #include "platform/base/WinTypes.h"
-
-class CDownloadJob;
-class CMediaFile;
-class HVDB;
+#include "system/Forward.h"
 
 // Request flags.
 inline constexpr int kThumbRequestRunning = 0x1;

@@ -18,12 +18,10 @@
 #include <vector>
 
 #include "core/WString.h"
+#include "library/Forward.h"
+#include "system/Forward.h"
 
-class CMediaFile;
-class CThumbnailBlobFile;
 class CThumbnailBuilder;
-class CVXImage;
-class HVDB;
 
 enum EThumbnailKind : int {
     eThumbnailSmall = 0,

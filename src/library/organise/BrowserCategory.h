@@ -15,11 +15,8 @@
 #include "core/PtrArrays.h"
 #include "core/WString.h"
 #include "core/WStringArray.h"
+#include "library/Forward.h"
 #include "library/search/SortInfo.h"
-
-class CBrowserCategoryValue;
-class CMediaFileIOLoad;
-class HVDB;
 
 enum EBrowserCategoryKind : int {
     BROWSER_CATEGORY_EMPTY = -1,

@@ -156,14 +156,14 @@ void CBrowserPath::CopyFrom(const CBrowserPath& other)
     m_strIconName = other.m_strIconName;
     m_aChain.CopyFrom(other.m_aChain);
     m_aNames = other.m_aNames;
-    m_pChildren.reset();
-    if (other.m_pChildren) {
-        m_pChildren = std::make_unique<CBrowserCategoryValueArray>();
-        m_pChildren->CopyFrom(*other.m_pChildren);
+    m_spChildren.reset();
+    if (other.m_spChildren) {
+        m_spChildren = std::make_unique<CBrowserCategoryValueArray>();
+        m_spChildren->CopyFrom(*other.m_spChildren);
     }
-    m_pFiles.reset();
-    if (other.m_pFiles)
-        m_pFiles = std::make_unique<CMediaInfoArray>(*other.m_pFiles);
+    m_spFiles.reset();
+    if (other.m_spFiles)
+        m_spFiles = std::make_unique<CMediaInfoArray>(*other.m_spFiles);
 }
 
 void CBrowserPath::SetFlags(uint16_t nFlags)
@@ -171,20 +171,20 @@ void CBrowserPath::SetFlags(uint16_t nFlags)
     if (nFlags == m_nFlags)
         return;
     m_nFlags = nFlags;
-    m_pChildren.reset();
+    m_spChildren.reset();
 }
 
 void CBrowserPath::SetFixedFiles(const CMediaInfoArray* pFiles)
 {
-    m_pFiles.reset();
+    m_spFiles.reset();
     if (pFiles)
-        m_pFiles = std::make_unique<CMediaInfoArray>(*pFiles);
-    m_pChildren.reset();
+        m_spFiles = std::make_unique<CMediaInfoArray>(*pFiles);
+    m_spChildren.reset();
 }
 
 void CBrowserPath::DropDerived()
 {
-    m_pChildren.reset();
+    m_spChildren.reset();
     m_aNames.RemoveAll();
 }
 
@@ -331,9 +331,9 @@ bool CBrowserPath::IsMediaTypeRoot(int nType)
 
 void CBrowserPath::GetChildren()
 {
-    if (m_pChildren)
+    if (m_spChildren)
         return;
-    m_pChildren = std::make_unique<CBrowserCategoryValueArray>();
+    m_spChildren = std::make_unique<CBrowserCategoryValueArray>();
     const int nCount = m_aChain.GetCount();
     if (nCount == 0)
         return;
@@ -349,7 +349,7 @@ void CBrowserPath::GetChildren()
             const bool bHidden = spChild->GetProperties().GetInt(kSchemeHidden, 0) != 0;
             const bool bShown = !(m_nFlags & kPathFullScreen) || nCount == 1 || m_pBSDB->IsShownInDivanta(nChildID);
             if ((m_nFlags & kPathListHidden) || (!bHidden && bShown))
-                m_pChildren->Append(CBrowserCategoryValueArray::NewSchemeValue(m_pChildren->GetPool(), spChild.Get()));
+                m_spChildren->Append(CBrowserCategoryValueArray::NewSchemeValue(m_spChildren->GetPool(), spChild.Get()));
         }
     }
 
@@ -375,13 +375,13 @@ void CBrowserPath::GetChildren()
     CMediaInfoArray files(m_pDatabase);
     GetFiles(files, nullptr, false);
 
-    const int nSchemeChildren = m_pChildren->GetCount();
-    CollectValues(*pCategory, *m_pChildren, files, (m_nFlags & kPathKeepFiles) != 0, 1, CWString(), true);
+    const int nSchemeChildren = m_spChildren->GetCount();
+    CollectValues(*pCategory, *m_spChildren, files, (m_nFlags & kPathKeepFiles) != 0, 1, CWString(), true);
     SetIconFromCategory(pCategory);
     // The child schemes went back to the front: the collected values follow them.
     const uint32_t nOwner = (static_cast<uint32_t>(nLevel) & kOwnerIndexMask) | kOwnerCategoryLevel;
-    for (int i = nSchemeChildren; i < m_pChildren->GetCount(); ++i)
-        m_pChildren->GetAt(i)->m_nOwner = nOwner;
+    for (int i = nSchemeChildren; i < m_spChildren->GetCount(); ++i)
+        m_spChildren->GetAt(i)->m_nOwner = nOwner;
 }
 
 void CBrowserPath::SetIconFromCategory(const CBrowserCategory* pCategory)
@@ -410,15 +410,15 @@ void CBrowserPath::SetIconFromCategory(const CBrowserCategory* pCategory)
 int CBrowserPath::GetChildCount()
 {
     GetChildren();
-    return m_pChildren->GetCount();
+    return m_spChildren->GetCount();
 }
 
 const CBrowserCategoryValue* CBrowserPath::GetChildValue(int nIndex)
 {
     GetChildren();
-    if (nIndex < 0 || nIndex >= m_pChildren->GetCount())
+    if (nIndex < 0 || nIndex >= m_spChildren->GetCount())
         return nullptr;
-    return m_pChildren->GetAt(nIndex);
+    return m_spChildren->GetAt(nIndex);
 }
 
 CBrowserPath* CBrowserPath::GetChildPath(int nIndex)
@@ -428,7 +428,7 @@ CBrowserPath* CBrowserPath::GetChildPath(int nIndex)
         return nullptr;
     auto pPath = std::make_unique<CBrowserPath>(m_pDatabase, m_aChain, pChild, m_nFlags, m_pBSDB);
     // Positions below or above one over fixed files stay within them.
-    pPath->SetFixedFiles(m_pFiles.get());
+    pPath->SetFixedFiles(m_spFiles.get());
     if (!m_aNames.IsEmpty()) {
         CWStringArray aNames = m_aNames;
         aNames.Add(pPath->GetLastName(true));
@@ -443,7 +443,7 @@ CBrowserPath* CBrowserPath::GetParentPath()
     aParent.CopyFrom(m_aChain);
     aParent.RemoveAt(aParent.GetCount() - 1);
     auto pPath = std::make_unique<CBrowserPath>(m_pDatabase, aParent, m_nFlags, m_pBSDB);
-    pPath->SetFixedFiles(m_pFiles.get());
+    pPath->SetFixedFiles(m_spFiles.get());
     return pPath.release();
 }
 
@@ -578,7 +578,7 @@ bool CBrowserPath::GetFiles(CMediaInfoArray& out, const CSortInfo* pSort, bool b
     } else {
         CWStringArray aSearches;
         GetSearches(aSearches);
-        GetSearchResultsForArray(m_pDatabase, &aSearches, &out, true, m_pFiles.get(), true, 1, nullptr);
+        GetSearchResultsForArray(m_pDatabase, &aSearches, &out, true, m_spFiles.get(), true, 1, nullptr);
     }
     if (bSortIfNeeded && out.GetInt(u"Sorted", 0) == 0) {
         if (pSort) {

@@ -15,14 +15,8 @@
 #include "core/RefCounted.h"
 #include "core/WString.h"
 #include "core/WStringArray.h"
+#include "library/Forward.h"
 #include "library/organise/CategoryValues.h"
-
-class CBrowserCategory;
-class CBrowserDB;
-class CBrowserScheme;
-class CMediaInfoArray;
-class CSortInfo;
-class HVDB;
 
 // Flags of a path.
 inline constexpr uint16_t kPathPopulateAlways = 0x1;  // values even where "Populate Tree" is 0
@@ -132,10 +126,10 @@ private:
     CBrowserDB* m_pBSDB;
     uint16_t m_nFlags;
     CWString m_strIconName;
-    std::unique_ptr<CMediaInfoArray> m_pFiles;
+    std::unique_ptr<CMediaInfoArray> m_spFiles;
     CBrowserCategoryValueArray m_aChain;
     CWStringArray m_aNames;
-    std::unique_ptr<CBrowserCategoryValueArray> m_pChildren;
+    std::unique_ptr<CBrowserCategoryValueArray> m_spChildren;
 };
 
 // ---- Value searches

@@ -9,12 +9,9 @@
 #include "core/PropertyObject.h"
 #include "core/RefCounted.h"
 #include "core/WString.h"
+#include "library/Forward.h"
 #include "library/organise/BrowserCategory.h"
 #include "library/organise/TreeItems.h"
-
-class CMediaFileIOLoad;
-class CMediaFileIOSave;
-class HVDB;
 
 // Property names.
 inline constexpr char16_t kSchemeExtraSearch[] = u"Extra Search";

@@ -57,8 +57,8 @@ public:
 
     ~CBrowserValueSorter() override
     {
-        if (m_pRecord)
-            m_pRecord->AttachFileList(nullptr);
+        if (m_spRecord)
+            m_spRecord->AttachFileList(nullptr);
     }
 
     void Sort(CBrowserCategoryValue** ppFirst, int nCount)
@@ -112,7 +112,7 @@ private:
     void SortByColumns(CBrowserCategoryValue** ppFirst, int nCount)
     {
         // Made directly, never through the file map: the library gains no record and no key.
-        m_pRecord = std::make_unique<CAggregateMediaFile>(-1, m_pDatabase, kSavedTemporary);
+        m_spRecord = std::make_unique<CAggregateMediaFile>(-1, m_pDatabase, kSavedTemporary);
         m_sort.BeginSort();
         m_nColumns = std::max(m_sort.GetColumnCount(), 1);
         m_aSlots.assign(size_t(nCount) * size_t(m_nColumns), std::u16string_view());
@@ -128,8 +128,8 @@ private:
             apValues[size_t(i)]->m_nOwner = anOwners[size_t(i)];
         m_sort.EndSort();
         // The file lists belong to the values.
-        m_pRecord->AttachFileList(nullptr);
-        m_pRecord.reset();
+        m_spRecord->AttachFileList(nullptr);
+        m_spRecord.reset();
         m_spTexts->FreeAll();
     }
 
@@ -179,8 +179,8 @@ private:
         std::u16string_view& svSlot = m_aSlots[size_t(pValue->m_nOwner) * size_t(m_nColumns) + size_t(nColumn)];
         if (svSlot.data())
             return svSlot;
-        m_pRecord->AttachFileList(pValue->m_pFiles);
-        pColumn->GetSortText(m_strScratch, m_pRecord.get(), nullptr, kColumnModeSort);
+        m_spRecord->AttachFileList(pValue->m_pFiles);
+        pColumn->GetSortText(m_strScratch, m_spRecord.get(), nullptr, kColumnModeSort);
         const std::u16string_view svText = m_strScratch.View();
         void* pPiece = m_spTexts->Alloc(svText.data(), svText.size() * sizeof(char16_t));
         if (!pPiece)
@@ -196,7 +196,7 @@ private:
     CSortInfo& m_sort;
     int m_nCompareType;
     // Stands for one value's files while its column texts are read; never in the file map.
-    std::unique_ptr<CAggregateMediaFile> m_pRecord;
+    std::unique_ptr<CAggregateMediaFile> m_spRecord;
     CRefPtr<CBlockAllocator> m_spTexts = CRefPtr<CBlockAllocator>::Adopt(new CBlockAllocator(kPoolBlockSize));
     std::vector<std::u16string_view> m_aSlots;
     int m_nColumns = 1;
@@ -233,8 +233,8 @@ bool IsSpecialOfClass(const CBrowserCategoryValue* pValue, uint32_t nClassBits)
 CBrowserCategoryValueArray::CBrowserCategoryValueArray(CBrowserValuePool* pSharedPool) : m_pPool(pSharedPool)
 {
     if (!m_pPool) {
-        m_pOwnPool = std::make_unique<CBrowserValuePool>();
-        m_pPool = m_pOwnPool.get();
+        m_spOwnPool = std::make_unique<CBrowserValuePool>();
+        m_pPool = m_spOwnPool.get();
     }
 }
 
@@ -250,8 +250,8 @@ void CBrowserCategoryValueArray::Clear(bool bFreeAll)
             delete pValue->m_pFiles;
             pValue->m_pFiles = nullptr;
         }
-        if (m_pOwnPool)
-            m_pOwnPool->FreeAll();
+        if (m_spOwnPool)
+            m_spOwnPool->FreeAll();
     }
     m_aValues.RemoveAll();
 }
@@ -399,7 +399,7 @@ void AddFileToValue(HVDB* pDatabase, CBrowserCategoryValue* pValue, const SMedia
         pValue->m_pFiles = new CMediaInfoArray(pDatabase);
     CMediaInfoArray& files = *pValue->m_pFiles;
     files.Append(entry.m_nKey, entry.m_nFlags & ~kEntryCurrent);
-    if (entry.m_pValues) {
+    if (entry.m_spValues) {
         SMediaInfoEntry* pAdded = files.GetEntryAt(files.GetCount() - 1);
         if (pAdded && pAdded->m_nKey == entry.m_nKey) {
             const uint32_t nFlags = pAdded->m_nFlags;

@@ -12,13 +12,7 @@
 #include "core/DynArray.h"
 #include "core/RefCounted.h"
 #include "core/WString.h"
-
-class CBrowserCategory;
-class CBrowserDB;
-class CBrowserScheme;
-class CMediaInfoArray;
-class HVDB;
-struct SMediaInfoEntry;
+#include "library/Forward.h"
 
 // Flag bits.
 inline constexpr uint32_t kValueCountMask = 0x00FFFFFF;      // number of files
@@ -125,7 +119,7 @@ public:
 private:
     CDynArray<CBrowserCategoryValue*> m_aValues;
     CBrowserValuePool* m_pPool;
-    std::unique_ptr<CBrowserValuePool> m_pOwnPool;
+    std::unique_ptr<CBrowserValuePool> m_spOwnPool;
 };
 
 // Clears the array, then inserts at the front a scheme value for the scheme and each of its

@@ -459,7 +459,7 @@ void GetPositionValues(const CBrowserCategory& category, CZNSearchHelper& helper
         return;
     helper.Compile();
     for (const SSearchProgramEntry& entry : helper.GetProgram()) {
-        const CSearchTerm* pTerm = entry.m_pTerm.get();
+        const CSearchTerm* pTerm = entry.m_spTerm.get();
         // A negated term names the values the position leaves out.
         if (!pTerm || (pTerm->m_nFlags & kTermNegated) || !pTerm->m_apFields.Contains(const_cast<CLibraryField*>(pField)))
             continue;
@@ -554,7 +554,7 @@ struct CBrowserValueIndex::SImpl {
     CHashTable<SValueKey, CBrowserCategoryValue*, SValueKeyTraits> m_map;
 };
 
-CBrowserValueIndex::CBrowserValueIndex(CBrowserCategoryValueArray& aValues) : m_aValues(aValues), m_pImpl(std::make_unique<SImpl>())
+CBrowserValueIndex::CBrowserValueIndex(CBrowserCategoryValueArray& aValues) : m_aValues(aValues), m_spImpl(std::make_unique<SImpl>())
 {
 }
 
@@ -562,14 +562,14 @@ CBrowserValueIndex::~CBrowserValueIndex() = default;
 
 CBrowserCategoryValue* CBrowserValueIndex::Find(const CWString& strName) const
 {
-    const auto* pNode = m_pImpl->m_map.Find(SValueKey{HashString64(strName, true), strName.GetString()});
+    const auto* pNode = m_spImpl->m_map.Find(SValueKey{HashString64(strName, true), strName.GetString()});
     return pNode ? pNode->m_value : nullptr;
 }
 
 void CBrowserValueIndex::Add(CBrowserCategoryValue* pValue)
 {
     const CWString strName(pValue->m_pszName);
-    m_pImpl->m_map.SetAt(SValueKey{HashString64(strName, true), pValue->m_pszName}, pValue);
+    m_spImpl->m_map.SetAt(SValueKey{HashString64(strName, true), pValue->m_pszName}, pValue);
 }
 
 // ---- Collection

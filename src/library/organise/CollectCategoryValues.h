@@ -13,12 +13,9 @@
 
 #include "core/WString.h"
 #include "core/WStringArray.h"
+#include "library/Forward.h"
 
-class CBrowserCategory;
 class CBrowserCategoryValueArray;
-class CMediaInfoArray;
-struct CBrowserCategoryValue;
-struct SMediaInfoEntry;
 
 // The index of distinct names (ignoring case) of one collection into its array.
 class CBrowserValueIndex {
@@ -36,7 +33,7 @@ public:
 private:
     struct SImpl;
     CBrowserCategoryValueArray& m_aValues;
-    std::unique_ptr<SImpl> m_pImpl;
+    std::unique_ptr<SImpl> m_spImpl;
 };
 
 // Threshold that never adds an "All" row.

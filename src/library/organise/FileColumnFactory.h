@@ -7,9 +7,7 @@
 #include <memory>
 
 #include "core/WString.h"
-
-class CFileColumn;
-class HVDB;
+#include "library/Forward.h"
 
 // Size properties of a column's property bag.
 inline constexpr const char16_t* kColumnWidth = u"Column Width";

@@ -8,8 +8,7 @@
 // Thread: the thread that loads the library; AdaptPathsToServer holds the library lock.
 
 #include "core/WString.h"
-
-class HVDB;
+#include "library/Forward.h"
 
 // "d01o://" (7 characters, compared ignoring case).
 inline constexpr const char16_t* kServerLibraryScheme = u"d01o://";

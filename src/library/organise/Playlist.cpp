@@ -50,7 +50,7 @@ CPlaylistEx::CPlaylistEx(int nKind, HVDB* pDatabase) : m_pDatabase(pDatabase)
     m_properties.SetDouble(kPropDateCreated, GetLocalTimeAsDate().GetValue());
     if (m_nKind == PLAYLIST_KIND_PLAYLIST) {
         // An empty list: nothing to import and nothing for the interface to refresh yet.
-        m_pFiles = std::make_unique<CMediaInfoArray>(m_pDatabase);
+        m_spFiles = std::make_unique<CMediaInfoArray>(m_pDatabase);
         MarkDatabaseChanged();
     }
 }
@@ -106,9 +106,9 @@ void CPlaylistEx::ReadRecord(CMediaFileIOLoad& stream, int nDatabaseVersion)
             ReadOldRecord(strRecord, nDatabaseVersion);
     }
     if (m_nKind == PLAYLIST_KIND_PLAYLIST) {
-        m_pFiles = std::make_unique<CMediaInfoArray>(m_pDatabase);
+        m_spFiles = std::make_unique<CMediaInfoArray>(m_pDatabase);
         if (nDatabaseVersion > 1000)
-            m_pFiles->Load(stream);
+            m_spFiles->Load(stream);
     }
     SetContainer(m_nKind == PLAYLIST_KIND_GROUP ? 1 : 0);
 }
@@ -178,8 +178,8 @@ void CPlaylistEx::Save(CMediaFileIOSave& stream)
     stream.WriteString(GetRecordText().View());
     if (m_nKind != PLAYLIST_KIND_PLAYLIST)
         return;
-    if (m_pFiles)
-        m_pFiles->Save(stream);
+    if (m_spFiles)
+        m_spFiles->Save(stream);
     else
         CMediaInfoArray(m_pDatabase).Save(stream);
 }
@@ -275,14 +275,14 @@ int CPlaylistEx::GetFiles(CMediaInfoArray* pOut, bool bReplace, bool bApplyGloba
     for (int nEvaluation = 0; nEvaluation < kMaxEvaluations; ++nEvaluation) {
         UpdateFiles(pChain, true);
         CScopedLock lock(m_pDatabase->GetLock());
-        if (!m_pFiles && m_nKind != PLAYLIST_KIND_PLAYLIST && !m_pDatabase->IsCurrentThreadCancelled())
+        if (!m_spFiles && m_nKind != PLAYLIST_KIND_PLAYLIST && !m_pDatabase->IsCurrentThreadCancelled())
             continue;
-        if (m_pFiles) {
+        if (m_spFiles) {
             if (bReplace) {
-                *pOut = *m_pFiles;
+                *pOut = *m_spFiles;
                 pOut->SetInt(u"Player Zone Mode Data", GetID());
             } else
-                pOut->Append(*m_pFiles);
+                pOut->Append(*m_spFiles);
         }
         break;
     }
@@ -298,15 +298,15 @@ bool CPlaylistEx::UpdateFiles(CPlaylistChain* pChain, bool bTidy)
 {
     if (m_nKind == PLAYLIST_KIND_PLAYLIST) {
         CScopedLock lock(m_pDatabase->GetLock());
-        if (bTidy && m_pFiles)
-            TidyList();
-        return m_pFiles != nullptr;
+        if (bTidy && m_spFiles)
+            TidyListLocked();
+        return m_spFiles != nullptr;
     }
     CMediaInfoArray* pSource = pChain ? pChain->m_pContext : nullptr;
     CWString strSearch;
     {
         CScopedLock lock(m_pDatabase->GetLock());
-        if (m_pFiles && m_pLastSearchSource == pSource)
+        if (m_spFiles && m_pLastSearchSource == pSource)
             return true;
         strSearch = GetSearchText();
     }
@@ -324,45 +324,45 @@ bool CPlaylistEx::UpdateFiles(CPlaylistChain* pChain, bool bTidy)
         SetFiles(pResult.release(), true, false);
         m_pLastSearchSource = pSource;
     }
-    return m_pFiles != nullptr;
+    return m_spFiles != nullptr;
 }
 
 // Under the lock: drops files that left the library and numbers the rest in order.
-void CPlaylistEx::TidyList()
+void CPlaylistEx::TidyListLocked()
 {
-    m_pFiles->RemoveMissingFiles(-1, true);
-    m_pFiles->Renumber();
-    m_pFiles->SetInt(u"Sorted", 1);
-    m_pFiles->SetInt(u"Has Sequence", 1);
+    m_spFiles->RemoveMissingFiles(-1, true);
+    m_spFiles->Renumber();
+    m_spFiles->SetInt(u"Sorted", 1);
+    m_spFiles->SetInt(u"Has Sequence", 1);
     CSortInfo sequence(m_pDatabase);
     sequence.SetPreset(eSortPresetSequence);
-    m_pFiles->SetSortInfo(&sequence);
+    m_spFiles->SetSortInfo(&sequence);
 }
 
 void CPlaylistEx::SetFiles(CMediaInfoArray* pList, bool bAdopt, bool bMarkImported)
 {
     std::unique_ptr<CMediaInfoArray> pAdopted(bAdopt ? pList : nullptr);
     CScopedLock lock(m_pDatabase->GetLock());
-    if (pList && pList == m_pFiles.get()) {
+    if (pList && pList == m_spFiles.get()) {
         (void)pAdopted.release();
         return;
     }
-    if (!pList && !m_pFiles && m_nKind != PLAYLIST_KIND_PLAYLIST)
+    if (!pList && !m_spFiles && m_nKind != PLAYLIST_KIND_PLAYLIST)
         return;
-    m_pFiles.reset();
+    m_spFiles.reset();
     m_pLastSearchSource = nullptr;
     if (pAdopted)
-        m_pFiles = std::move(pAdopted);
+        m_spFiles = std::move(pAdopted);
     else if (pList) {
-        m_pFiles = std::make_unique<CMediaInfoArray>(m_pDatabase);
-        m_pFiles->CopyRange(*pList, 0, kRangeToEnd);
+        m_spFiles = std::make_unique<CMediaInfoArray>(m_pDatabase);
+        m_spFiles->CopyRange(*pList, 0, kRangeToEnd);
     }
     if (m_nKind == PLAYLIST_KIND_PLAYLIST) {
-        if (!m_pFiles)
-            m_pFiles = std::make_unique<CMediaInfoArray>(m_pDatabase);
+        if (!m_spFiles)
+            m_spFiles = std::make_unique<CMediaInfoArray>(m_pDatabase);
         if (bMarkImported && pList) {
-            for (int i = 0; i < m_pFiles->GetCount(); ++i)
-                PutIntoLibrary(m_pFiles->GetFileAt(i));
+            for (int i = 0; i < m_spFiles->GetCount(); ++i)
+                PutIntoLibrary(m_spFiles->GetFileAt(i));
         }
     }
     MarkDatabaseChanged();
@@ -373,14 +373,14 @@ void CPlaylistEx::SetFiles(CMediaInfoArray* pList, bool bAdopt, bool bMarkImport
 bool CPlaylistEx::AddFile(CMediaFile* pFile, int nPosition, bool bKeepSequence)
 {
     CScopedLock lock(m_pDatabase->GetLock());
-    if (m_nKind != PLAYLIST_KIND_PLAYLIST || !m_pFiles || !pFile)
+    if (m_nKind != PLAYLIST_KIND_PLAYLIST || !m_spFiles || !pFile)
         return false;
     PutIntoLibrary(pFile);
     if (nPosition < kPlaylistAppend) {
         const uint32_t nSequence = bKeepSequence ? uint32_t(std::max(nPosition, 0)) & kEntrySequenceMask : 0;
-        m_pFiles->InsertAt(nPosition, pFile->GetKey(), nSequence);
+        m_spFiles->InsertAt(nPosition, pFile->GetKey(), nSequence);
     } else
-        m_pFiles->Append(pFile->GetKey(), 0);
+        m_spFiles->Append(pFile->GetKey(), 0);
     MarkDatabaseChanged();
     return true;
 }
@@ -389,7 +389,7 @@ int CPlaylistEx::RemoveFileKey(int nKey, bool bCleanUp)
 {
     CScopedLock lock(m_pDatabase->GetLock());
     // The removal is saved like any other change of the list.
-    if (m_pFiles && m_pFiles->RemoveKey(nKey) > 0)
+    if (m_spFiles && m_spFiles->RemoveKey(nKey) > 0)
         MarkDatabaseChanged();
     if (bCleanUp)
         CleanUp(false);
@@ -399,15 +399,15 @@ int CPlaylistEx::RemoveFileKey(int nKey, bool bCleanUp)
 int CPlaylistEx::CleanUp(bool bResort)
 {
     CScopedLock lock(m_pDatabase->GetLock());
-    if (!m_pFiles)
+    if (!m_spFiles)
         return 1;
-    m_pFiles->RemoveMissingFiles(-1, true);
+    m_spFiles->RemoveMissingFiles(-1, true);
     if (bResort) {
         CSortInfo sequence(m_pDatabase);
         sequence.SetPreset(eSortPresetSequence);
-        m_pFiles->Sort(sequence, false);
+        m_spFiles->Sort(sequence, false);
     }
-    m_pFiles->Renumber();
+    m_spFiles->Renumber();
     MarkDatabaseChanged();
     return 1;
 }
@@ -415,8 +415,8 @@ int CPlaylistEx::CleanUp(bool bResort)
 int CPlaylistEx::Shuffle()
 {
     CScopedLock lock(m_pDatabase->GetLock());
-    if (m_pFiles)
-        m_pFiles->Shuffle(u"Artist", &m_pDatabase->GetRandom());
+    if (m_spFiles)
+        m_spFiles->Shuffle(u"Artist", &m_pDatabase->GetRandom());
     MarkDatabaseChanged();
     return 1;
 }
@@ -428,7 +428,7 @@ bool CPlaylistEx::ContainsFile(CMediaFile* pFile, CPlaylistChain* pChain)
     if (m_nKind != PLAYLIST_KIND_PLAYLIST)
         UpdateFiles(pChain, false);
     CScopedLock lock(m_pDatabase->GetLock());
-    return m_pFiles && m_pFiles->FindKey(pFile->GetKey()) >= 0;
+    return m_spFiles && m_spFiles->FindKey(pFile->GetKey()) >= 0;
 }
 
 int CPlaylistEx::CountFilesContained(const CMediaInfoArray& list, bool bStopAtFirstHit, bool bStopAtFirstMissAfterHit)
@@ -456,7 +456,7 @@ CRefPtr<CPlaylistEx> CPlaylistEx::Clone() const
     spCopy->m_properties.CopyFrom(m_properties);
     if (m_nKind == PLAYLIST_KIND_PLAYLIST) {
         CScopedLock lock(m_pDatabase->GetLock());
-        spCopy->SetFiles(m_pFiles.get(), false, true);
+        spCopy->SetFiles(m_spFiles.get(), false, true);
     }
     return spCopy;
 }
@@ -475,7 +475,7 @@ bool CPlaylistEx::IsEqual(const CPlaylistEx& other, bool bCompareName, bool bCom
         return false;
     if (m_nKind != PLAYLIST_KIND_PLAYLIST)
         return true;
-    return m_pFiles && other.m_pFiles && m_pFiles->HasSameKeys(*other.m_pFiles);
+    return m_spFiles && other.m_spFiles && m_spFiles->HasSameKeys(*other.m_spFiles);
 }
 
 // ---- Factory

@@ -12,14 +12,8 @@
 #include "core/PropertyObject.h"
 #include "core/RefCounted.h"
 #include "core/WString.h"
+#include "library/Forward.h"
 #include "library/organise/TreeItems.h"
-
-class CMediaFile;
-class CMediaFileIOLoad;
-class CMediaFileIOSave;
-class CMediaInfoArray;
-class HVDB;
-struct CPlaylistChain;
 
 enum EPlaylistKind : int {
     PLAYLIST_KIND_PLAYLIST = 0,
@@ -95,7 +89,7 @@ public:
     // The search a smartlist or group runs (a group's names its own path).
     CWString GetSearchText() const;
     // The list as it is (null for a smartlist or group not computed yet). Under the lock.
-    const CMediaInfoArray* GetFileList() const { return m_pFiles.get(); }
+    const CMediaInfoArray* GetFileList() const { return m_spFiles.get(); }
 
 protected:
     ~CPlaylistEx() override;
@@ -106,14 +100,14 @@ private:
     void ReadLegacyRecord(const CWString& strRecord);
     void ReadCurrentRecord(CWString& strRecord);
     void ReadOldRecord(CWString& strRecord, int nDatabaseVersion);
-    void TidyList();
+    void TidyListLocked();
     void MarkDatabaseChanged() const;
     void Notify(int nCode, intptr_t nValue1, intptr_t nValue2) const;
 
     CPropertyObject m_properties;
     HVDB* m_pDatabase;
     int m_nKind = PLAYLIST_KIND_PLAYLIST;
-    std::unique_ptr<CMediaInfoArray> m_pFiles;
+    std::unique_ptr<CMediaInfoArray> m_spFiles;
     // The source the cached result was made with (null: the whole library).
     const CMediaInfoArray* m_pLastSearchSource = nullptr;
 };

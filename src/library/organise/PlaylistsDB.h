@@ -16,13 +16,9 @@
 #include "core/StringMaps.h"
 #include "core/WString.h"
 #include "core/WStringArray.h"
+#include "library/Forward.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/TreeItems.h"
-
-class CMediaFile;
-class CMediaInfoArray;
-class HVDB;
-struct CPlaylistChain;
 
 inline constexpr int kPlaylistsDatabaseVersion = 1007;
 

@@ -12,9 +12,9 @@
 #include "core/HashMap.h"
 #include "core/StringMaps.h"
 #include "core/WString.h"
+#include "library/Forward.h"
 #include "library/filelists/MediaInfoArray.h"
 
-class HVDB;
 struct SRadioFileValues;
 
 // How often files with one value were liked (played) and skipped.

@@ -15,13 +15,12 @@
 #include <string_view>
 
 #include "core/DynArray.h"
+#include "core/Forward.h"
 #include "core/HashMap.h"
 #include "core/PtrArrays.h"
 #include "core/Random.h"
 #include "core/RefCounted.h"
 #include "core/WString.h"
-
-class CStringSetNoCase;
 
 class CTreeItemData : public CRefCounted {
 public:

@@ -11,10 +11,8 @@
 #include "core/HashMap.h"
 #include "core/RefCounted.h"
 #include "core/WString.h"
+#include "library/Forward.h"
 #include "library/organise/TreeItems.h"
-
-class CBrowserScheme;
-class HVDB;
 
 // Media types of the standard schemes.
 enum EMediaTypeScheme : int {

@@ -10,9 +10,7 @@
 #include <cstdint>
 
 #include "core/WString.h"
-
-class CLibraryField;
-class HVDB;
+#include "library/Forward.h"
 
 class CFieldRef {
 public:

@@ -97,9 +97,9 @@ bool DeleteLibraryFiles(const std::string& strFolder)
 HVDB::HVDB(const CWString& strName, const CWString& strFolder)
     : m_strName(strName), m_strFolder(WithTrailingSlash(strFolder))
 {
-    m_pColumnFactory = std::make_unique<CFileColumnFactory>(this);
-    m_pPlaylistFactory = std::make_unique<CPlaylistFactory>();
-    m_pServerClient = std::make_unique<CLibraryServerClient>(this);
+    m_spColumnFactory = std::make_unique<CFileColumnFactory>(this);
+    m_spPlaylistFactory = std::make_unique<CPlaylistFactory>();
+    m_spServerClient = std::make_unique<CLibraryServerClient>(this);
     NewFieldTableStamp();
     CSettingsKey key;
     if (OpenSettingsKey(kSettingsKey, key)) {
@@ -111,8 +111,8 @@ HVDB::HVDB(const CWString& strName, const CWString& strFolder)
 HVDB::~HVDB()
 {
     DropThumbnailsDB();
-    if (m_pMFDB)
-        m_pMFDB->GetFileMap()->StopTagSaveHelper();
+    if (m_spMFDB)
+        m_spMFDB->GetFileMap()->StopTagSaveHelper();
     CScopedLock lock(m_csDatabase);
     DropDatabasesLocked();
 }
@@ -182,11 +182,11 @@ bool HVDB::ClearLibraryFolder(const CWString& strFolder)
 CMediaDatabase* HVDB::GetMFDB()
 {
     CScopedLock lock(m_csDatabase);
-    if (!m_pMFDB) {
-        m_pMFDB = std::make_unique<CMediaDatabase>(this);
+    if (!m_spMFDB) {
+        m_spMFDB = std::make_unique<CMediaDatabase>(this);
         NewFieldTableStamp();
     }
-    return m_pMFDB.get();
+    return m_spMFDB.get();
 }
 
 CFieldArray* HVDB::GetFieldArray()
@@ -202,33 +202,33 @@ CMediaFileMap* HVDB::GetFileMap()
 CBrowserDB* HVDB::GetBSDB()
 {
     CScopedLock lock(m_csDatabase);
-    if (!m_pBSDB)
-        m_pBSDB = std::make_unique<CBrowserDB>(this);
-    return m_pBSDB.get();
+    if (!m_spBSDB)
+        m_spBSDB = std::make_unique<CBrowserDB>(this);
+    return m_spBSDB.get();
 }
 
 CPlaylistsExDB* HVDB::GetPLDB()
 {
     CScopedLock lock(m_csDatabase);
-    if (!m_pPLDB)
-        m_pPLDB = std::make_unique<CPlaylistsExDB>(this);
-    return m_pPLDB.get();
+    if (!m_spPLDB)
+        m_spPLDB = std::make_unique<CPlaylistsExDB>(this);
+    return m_spPLDB.get();
 }
 
 CRemovableDB* HVDB::GetRMDB()
 {
     CScopedLock lock(m_csDatabase);
-    if (!m_pRMDB)
-        m_pRMDB = std::make_unique<CRemovableDB>(this);
-    return m_pRMDB.get();
+    if (!m_spRMDB)
+        m_spRMDB = std::make_unique<CRemovableDB>(this);
+    return m_spRMDB.get();
 }
 
 CViewStateDB* HVDB::GetVSDB()
 {
     CScopedLock lock(m_csDatabase);
-    if (!m_pVSDB)
-        m_pVSDB = std::make_unique<CViewStateDB>(this);
-    return m_pVSDB.get();
+    if (!m_spVSDB)
+        m_spVSDB = std::make_unique<CViewStateDB>(this);
+    return m_spVSDB.get();
 }
 
 CCurPlaylistDB* HVDB::GetCPLDB(int nZone)
@@ -245,17 +245,17 @@ CCurPlaylistDB* HVDB::GetCPLDB(int nZone)
 CDatabaseRights* HVDB::GetDatabaseRights()
 {
     CScopedLock lock(m_csDatabase);
-    if (!m_pRights)
-        m_pRights = std::make_unique<CDatabaseRights>(this);
-    return m_pRights.get();
+    if (!m_spRights)
+        m_spRights = std::make_unique<CDatabaseRights>(this);
+    return m_spRights.get();
 }
 
 CThumbnailsDatabase* HVDB::GetThumbnailsDB()
 {
     CScopedLock lock(m_csDatabase);
-    if (!m_pThumbnailsDB)
-        m_pThumbnailsDB = std::make_unique<CThumbnailsDatabase>(this);
-    return m_pThumbnailsDB.get();
+    if (!m_spThumbnailsDB)
+        m_spThumbnailsDB = std::make_unique<CThumbnailsDatabase>(this);
+    return m_spThumbnailsDB.get();
 }
 
 void HVDB::DropThumbnailsDB()
@@ -263,14 +263,14 @@ void HVDB::DropThumbnailsDB()
     std::unique_ptr<CThumbnailsDatabase> spThumbnails;
     {
         CScopedLock lock(m_csDatabase);
-        spThumbnails = std::move(m_pThumbnailsDB);
+        spThumbnails = std::move(m_spThumbnailsDB);
     }
     spThumbnails.reset();
 }
 
 bool HVDB::IsServerClient() const
 {
-    return m_pServerClient && m_pServerClient->IsConnected();
+    return m_spServerClient && m_spServerClient->IsConnected();
 }
 
 bool HVDB::IsPartyMode()
@@ -328,7 +328,7 @@ bool HVDB::Load()
     m_bLoaded = bLoaded;
     // Once the library is usable: the upgrade reads and writes records like any user.
     if (bLoaded) {
-        m_pServerClient->AdaptPathsToServer();
+        m_spServerClient->AdaptPathsToServer();
         UpgradeStackFields(this);
     }
     if (!bLoaded && m_strLastError.IsEmpty())
@@ -342,8 +342,8 @@ bool HVDB::ConnectToServer(CLogScope& scope)
     // Without a connection there is no library to load: the folder stays empty.
     const CWString strServerPath = m_strFolder;
     m_strFolder.Empty();
-    if (m_pServerClient->SetPath(strServerPath))
-        (void)m_pServerClient->Connect();
+    if (m_spServerClient->SetPath(strServerPath))
+        (void)m_spServerClient->Connect();
     if (m_strFolder.IsEmpty()) {
         m_bLoadFailed = true;
         m_strLastError = CWString::FormatNew(Translate(u"The library file %s could not be read.").GetString(), strServerPath);
@@ -362,15 +362,15 @@ bool HVDB::Save(bool bCleanUp, bool bForce)
         return false;
     }
     bool bSaved = true;
-    if (bCleanUp && m_pPLDB)
-        m_pPLDB->CleanUpAllPlaylists(false);
+    if (bCleanUp && m_spPLDB)
+        m_spPLDB->CleanUpAllPlaylists(false);
     if (bCleanUp)
         GetThumbnailsDB()->CleanUp();
     // Scroll positions, selections and searches live only until a save with clean-up.
-    if (bCleanUp && m_pVSDB)
-        m_pVSDB->Clear(true);
-    if (m_pMFDB)
-        (void)m_pMFDB->GetFileMap()->FlushPendingTagWrites(false, 1);
+    if (bCleanUp && m_spVSDB)
+        m_spVSDB->Clear(true);
+    if (m_spMFDB)
+        (void)m_spMFDB->GetFileMap()->FlushPendingTagWrites(false, 1);
     CMediaInfoArray zoneFiles(this);
     for (int nZone = 0; nZone < m_aCPLDBs.GetCount(); ++nZone) {
         if (CCurPlaylistDB* pPlaylist = m_aCPLDBs[nZone].get()) {
@@ -379,20 +379,20 @@ bool HVDB::Save(bool bCleanUp, bool bForce)
             zoneFiles.Append(pPlaylist->GetList());
         }
     }
-    if (m_pMFDB) {
-        m_pMFDB->RemoveTemporaryFiles(&zoneFiles);
+    if (m_spMFDB) {
+        m_spMFDB->RemoveTemporaryFiles(&zoneFiles);
         // CMediaDatabase::Save answers false also when it had nothing to write.
-        if ((bForce || m_pMFDB->IsChanged()) && !m_pMFDB->Save(bForce, m_strFolder + kMediaFilesName))
+        if ((bForce || m_spMFDB->IsChanged()) && !m_spMFDB->Save(bForce, m_strFolder + kMediaFilesName))
             bSaved = false;
     }
-    if (m_pPLDB && (bForce || m_pPLDB->IsChanged()) && !m_pPLDB->Save(m_strFolder + kPlaylistsName, bForce))
+    if (m_spPLDB && (bForce || m_spPLDB->IsChanged()) && !m_spPLDB->Save(m_strFolder + kPlaylistsName, bForce))
         bSaved = false;
     // Like the media database, the removable media answer false when nothing was written.
-    if (m_pRMDB && (bForce || m_pRMDB->IsChanged()) && !m_pRMDB->Save(m_strFolder + kRemovableName, bForce))
+    if (m_spRMDB && (bForce || m_spRMDB->IsChanged()) && !m_spRMDB->Save(m_strFolder + kRemovableName, bForce))
         bSaved = false;
-    if (m_pBSDB && (bForce || m_pBSDB->IsDirty()) && !m_pBSDB->SaveFile(m_strFolder + kBrowserName))
+    if (m_spBSDB && (bForce || m_spBSDB->IsDirty()) && !m_spBSDB->SaveFile(m_strFolder + kBrowserName))
         bSaved = false;
-    if (m_pVSDB && !m_pVSDB->SaveIndexes(bForce))
+    if (m_spVSDB && !m_spVSDB->SaveIndexes(bForce))
         bSaved = false;
     scope.Log(u"Result: %d", bSaved ? 1 : 0);
     return bSaved;
@@ -405,13 +405,13 @@ void HVDB::Unload(bool bSave)
         (void)Save(false, false);
     }
     DropThumbnailsDB();
-    if (m_pMFDB)
-        m_pMFDB->GetFileMap()->StopTagSaveHelper();
+    if (m_spMFDB)
+        m_spMFDB->GetFileMap()->StopTagSaveHelper();
     CScopedLock lock(m_csDatabase);
     DropDatabasesLocked();
     // After the save: releasing puts the root back on the folder it was asked to load.
-    if (m_pRights)
-        m_pRights->Release();
+    if (m_spRights)
+        m_spRights->Release();
     m_bLoadFailed = false;
 }
 
@@ -419,18 +419,18 @@ void HVDB::DropDatabasesLocked()
 {
     // Unloaded first: nothing is written while the records go.
     m_bLoaded = false;
-    m_pVSDB.reset();
-    m_pBSDB.reset();
-    m_pPLDB.reset();
+    m_spVSDB.reset();
+    m_spBSDB.reset();
+    m_spPLDB.reset();
     m_aCPLDBs.RemoveAll();
-    m_pRMDB.reset();
+    m_spRMDB.reset();
     // Their indexes are written while the media database still knows its identity.
     m_mapCaches.RemoveAll();
     std::fill(std::begin(m_apCachedFields), std::end(m_apCachedFields), nullptr);
-    if (m_pMFDB) {
+    if (m_spMFDB) {
         // Records reach their stores through the field table: they go first.
-        m_pMFDB->GetFileMap()->RemoveAll();
-        m_pMFDB.reset();
+        m_spMFDB->GetFileMap()->RemoveAll();
+        m_spMFDB.reset();
     }
     NewFieldTableStamp();
 }
@@ -489,13 +489,13 @@ CWString HVDB::GetLibraryIdentity()
 void HVDB::SetColumnFactory(std::unique_ptr<CFileColumnFactory> pFactory)
 {
     CScopedLock lock(m_csDatabase);
-    m_pColumnFactory = std::move(pFactory);
+    m_spColumnFactory = std::move(pFactory);
 }
 
 void HVDB::SetPlaylistFactory(std::unique_ptr<CPlaylistFactory> pFactory)
 {
     CScopedLock lock(m_csDatabase);
-    m_pPlaylistFactory = std::move(pFactory);
+    m_spPlaylistFactory = std::move(pFactory);
 }
 
 // Records of old libraries delivered their playlist memberships: they fill the playlists.

@@ -17,20 +17,14 @@
 #include "core/ScopedLock.h"
 #include "core/StringMaps.h"
 #include "core/WString.h"
+#include "library/Forward.h"
+#include "system/Forward.h"
 
-class CBrowserDB;
 class CCurPlaylistDB;
 class CDatabaseRights;
-class CFieldArray;
 class CFileColumnFactory;
-class CKeyCache;
-class CLogScope;
 class CLibraryServerClient;
 class CFieldRef;
-class CLibraryField;
-class CMediaDatabase;
-class CMediaFile;
-class CMediaFileMap;
 class CPlaylistFactory;
 class CPlaylistsExDB;
 class CRemovableDB;
@@ -132,7 +126,7 @@ public:
     // The thumbnail store, made on first use; dropped (its worker threads stopped) on unload.
     CThumbnailsDatabase* GetThumbnailsDB();
     // The client of a library server; connected only while a "d01o://" library is loaded.
-    CLibraryServerClient* GetServerClient() { return m_pServerClient.get(); }
+    CLibraryServerClient* GetServerClient() { return m_spServerClient.get(); }
     // Whether the library is a connected library server's copy.
     bool IsServerClient() const;
     // Whether the rights put the library in party mode.
@@ -192,12 +186,12 @@ public:
     CKeyCache* GetCache(const CWString& strName);
     // The media database's GUID text.
     CWString GetLibraryIdentity();
-    CFileColumnFactory* GetColumnFactory() { return m_pColumnFactory.get(); }
+    CFileColumnFactory* GetColumnFactory() { return m_spColumnFactory.get(); }
     // The application core may put its own factory in place of the base one.
     void SetColumnFactory(std::unique_ptr<CFileColumnFactory> pFactory);
 
     // Makes the playlist objects; the application core may put its own in place.
-    CPlaylistFactory* GetPlaylistFactory() { return m_pPlaylistFactory.get(); }
+    CPlaylistFactory* GetPlaylistFactory() { return m_spPlaylistFactory.get(); }
     void SetPlaylistFactory(std::unique_ptr<CPlaylistFactory> pFactory);
 
     // ---- Randomness
@@ -254,20 +248,20 @@ private:
     CWString m_strGlobalFilter;
     HostCallback m_pHostCallback = nullptr;
     void* m_pHostContext = nullptr;
-    std::unique_ptr<CMediaDatabase> m_pMFDB;
-    std::unique_ptr<CBrowserDB> m_pBSDB;
-    std::unique_ptr<CRemovableDB> m_pRMDB;
-    std::unique_ptr<CViewStateDB> m_pVSDB;
+    std::unique_ptr<CMediaDatabase> m_spMFDB;
+    std::unique_ptr<CBrowserDB> m_spBSDB;
+    std::unique_ptr<CRemovableDB> m_spRMDB;
+    std::unique_ptr<CViewStateDB> m_spVSDB;
     CDynArray<std::unique_ptr<CCurPlaylistDB>> m_aCPLDBs;
-    std::unique_ptr<CDatabaseRights> m_pRights;
-    std::unique_ptr<CThumbnailsDatabase> m_pThumbnailsDB;
-    std::unique_ptr<CLibraryServerClient> m_pServerClient;
+    std::unique_ptr<CDatabaseRights> m_spRights;
+    std::unique_ptr<CThumbnailsDatabase> m_spThumbnailsDB;
+    std::unique_ptr<CLibraryServerClient> m_spServerClient;
     CLibraryField* m_apCachedFields[eWellKnownFieldCount] = {};
     std::atomic<uint64_t> m_nFieldTableStamp{0};
     CStringMapNoCase<std::unique_ptr<CKeyCache>> m_mapCaches;
-    std::unique_ptr<CFileColumnFactory> m_pColumnFactory;
-    std::unique_ptr<CPlaylistFactory> m_pPlaylistFactory;
-    std::unique_ptr<CPlaylistsExDB> m_pPLDB;
+    std::unique_ptr<CFileColumnFactory> m_spColumnFactory;
+    std::unique_ptr<CPlaylistFactory> m_spPlaylistFactory;
+    std::unique_ptr<CPlaylistsExDB> m_spPLDB;
     CRandom m_random;
     CHashMap<uint64_t, int> m_mapSearchThreads;  // thread id -> cancel flag
     CStringMap<int> m_setMovingFiles;  // paths compare exactly: file names are case-sensitive

@@ -8,11 +8,7 @@
 #include <memory>
 
 #include "core/WString.h"
-
-class CBrowserDB;
-class CMediaDatabase;
-class CMediaFileMap;
-class HVDB;
+#include "library/Forward.h"
 
 // Results of LoadLibrary.
 enum ELibraryLoadResult : int {

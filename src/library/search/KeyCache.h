@@ -10,9 +10,7 @@
 
 #include "core/WString.h"
 #include "core/WStringArray.h"
-
-class CMediaInfoArray;
-class HVDB;
+#include "library/Forward.h"
 
 inline constexpr const char16_t* kFileListSortCache = u"File List Sort";
 inline constexpr int kKeyCacheFormat = 4;

@@ -14,15 +14,9 @@
 
 #include "core/BlockAllocator.h"
 #include "core/WString.h"
+#include "library/Forward.h"
 #include "library/search/SortInfo.h"
-
-class CFileColumn;
-class CKeyCache;
-class CMediaFile;
-class CMediaInfoArray;
-class CStringHelper;
-class HVDB;
-struct SMediaInfoEntry;
+#include "system/Forward.h"
 
 inline constexpr int kCachedSortKeys = 6;
 // A list is stored when it has more entries than this and took longer than the time below.

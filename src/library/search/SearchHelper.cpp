@@ -137,7 +137,7 @@ private:
 // A node of the evaluation stack: a term not run yet, or the list it gave.
 struct SEvalNode {
     CSearchTerm* m_pTerm = nullptr;
-    std::unique_ptr<CMediaInfoArray> m_pList;
+    std::unique_ptr<CMediaInfoArray> m_spList;
 };
 
 // The files of the list that the term selects. Plain terms run in one pass under the lock
@@ -154,7 +154,7 @@ void EvaluateTermNode(CZNSearchHelper& helper, CSearchTerm& term, const CMediaIn
         term.BeginLockedPass();
         for (int i = 0, n = list.GetCount(); i < n; ++i) {
             CMediaFile* pFile = pMap->GetFile(list.GetKeyAt(i));
-            if (pFile && (pFile->GetSavedFlags() & nMask) && term.Match(pFile, true) == term.m_nMatchTarget)
+            if (pFile && (pFile->GetSavedFlags() & nMask) && term.MatchLocked(pFile) == term.m_nMatchTarget)
                 out.CopyEntry(list, i);
         }
         term.EndLockedPass();
@@ -168,7 +168,7 @@ void EvaluateTermNode(CZNSearchHelper& helper, CSearchTerm& term, const CMediaIn
             if (pDatabase->IsCurrentThreadCancelled())
                 return;
             CMediaFile* pFile = pMap->GetFile(list.GetKeyAt(i));
-            if (pFile && (pFile->GetSavedFlags() & nMask) && term.Match(pFile, true) == term.m_nMatchTarget)
+            if (pFile && (pFile->GetSavedFlags() & nMask) && term.MatchLocked(pFile) == term.m_nMatchTarget)
                 out.Append(pFile->GetKey());
         }
         return;
@@ -183,17 +183,17 @@ void EvaluateTermNode(CZNSearchHelper& helper, CSearchTerm& term, const CMediaIn
             if (pFile && !(pFile->GetSavedFlags() & nMask))
                 pFile = nullptr;
         }
-        if (pFile && term.Match(pFile, false) == term.m_nMatchTarget)
+        if (pFile && term.Match(pFile) == term.m_nMatchTarget)
             out.Append(pFile->GetKey());
     }
 }
 
 void EvaluateNode(CZNSearchHelper& helper, SEvalNode& node, const CMediaInfoArray& source)
 {
-    if (node.m_pList)
+    if (node.m_spList)
         return;
-    node.m_pList = std::make_unique<CMediaInfoArray>(helper.GetDatabase());
-    EvaluateTermNode(helper, *node.m_pTerm, source, *node.m_pList);
+    node.m_spList = std::make_unique<CMediaInfoArray>(helper.GetDatabase());
+    EvaluateTermNode(helper, *node.m_pTerm, source, *node.m_spList);
 }
 
 void MatchSearchTerms(CZNSearchHelper& helper, const CMediaInfoArray& source, CMediaInfoArray& result)
@@ -203,7 +203,7 @@ void MatchSearchTerms(CZNSearchHelper& helper, const CMediaInfoArray& source, CM
         if (helper.GetDatabase()->IsCurrentThreadCancelled())
             break;
         if (entry.m_nOperation == eSearchPushTerm) {
-            aStack.push_back({entry.m_pTerm.get(), nullptr});
+            aStack.push_back({entry.m_spTerm.get(), nullptr});
             continue;
         }
         if (aStack.size() < 2)
@@ -213,23 +213,23 @@ void MatchSearchTerms(CZNSearchHelper& helper, const CMediaInfoArray& source, CM
         SEvalNode& left = aStack.back();
         EvaluateNode(helper, left, source);
         if (entry.m_nOperation == eSearchAnd) {
-            if (right.m_pList) {
-                left.m_pList->Intersect(*right.m_pList);
+            if (right.m_spList) {
+                left.m_spList->Intersect(*right.m_spList);
             } else {
                 // The right term only visits what the left side kept.
                 auto pNarrowed = std::make_unique<CMediaInfoArray>(helper.GetDatabase());
-                EvaluateTermNode(helper, *right.m_pTerm, *left.m_pList, *pNarrowed);
-                left.m_pList = std::move(pNarrowed);
+                EvaluateTermNode(helper, *right.m_pTerm, *left.m_spList, *pNarrowed);
+                left.m_spList = std::move(pNarrowed);
             }
         } else {
             EvaluateNode(helper, right, source);
-            left.m_pList->Union(*right.m_pList);
+            left.m_spList->Union(*right.m_spList);
         }
     }
     if (aStack.empty()) {
         result.CopyRange(source, 0, kRangeToEnd);
-    } else if (aStack.front().m_pList) {
-        result.CopyRange(*aStack.front().m_pList, 0, kRangeToEnd);
+    } else if (aStack.front().m_spList) {
+        result.CopyRange(*aStack.front().m_spList, 0, kRangeToEnd);
     } else {
         EvaluateTermNode(helper, *aStack.front().m_pTerm, source, result);
     }
@@ -259,9 +259,9 @@ bool NamesListNotPlain(const CZNSearchHelper& helper, HVDB* pDatabase)
         return false;
     CScopedLock lock(pDatabase->GetLock());
     for (const SSearchProgramEntry& entry : helper.GetProgram()) {
-        if (!entry.m_pTerm || !entry.m_pTerm->IsPlaylistTerm())
+        if (!entry.m_spTerm || !entry.m_spTerm->IsPlaylistTerm())
             continue;
-        const CDynArray<int>& anIDs = entry.m_pTerm->m_anPlaylistIDs;
+        const CDynArray<int>& anIDs = entry.m_spTerm->m_anPlaylistIDs;
         for (int i = 0; i < anIDs.GetCount(); ++i) {
             CRefPtr<CPlaylistEx> spPlaylist = pPlaylists->GetPlaylistByID(anIDs[i]);
             if (spPlaylist && spPlaylist->GetKind() != PLAYLIST_KIND_PLAYLIST)
@@ -380,9 +380,9 @@ void CZNSearchHelper::GetLetterRanges(const CWString& strFieldName, CWStringArra
 {
     Compile();
     for (const SSearchProgramEntry& entry : m_aProgram) {
-        if (!entry.m_pTerm)
+        if (!entry.m_spTerm)
             continue;
-        const CSearchTerm& term = *entry.m_pTerm;
+        const CSearchTerm& term = *entry.m_spTerm;
         bool bSearchesField = false;
         for (int i = 0; i < term.m_apFields.GetCount(); ++i)
             bSearchesField = bSearchesField || term.m_apFields[i]->m_strName.Compare(strFieldName.View()) == 0;

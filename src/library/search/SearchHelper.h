@@ -15,15 +15,10 @@
 #include "core/DynArray.h"
 #include "core/WString.h"
 #include "core/WStringArray.h"
+#include "library/Forward.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/search/SearchModifiers.h"
-
-class CFileColumn;
-class CLibraryField;
-class CMediaFile;
-class CStringHelper;
-class CStringMatcher;
-class HVDB;
+#include "system/Forward.h"
 
 // The context of a search and the IDs of the playlists being evaluated around it: a
 // smartlist whose search names itself, directly or through others, is skipped.
@@ -77,7 +72,7 @@ public:
     int m_nItemFlags;
     double m_dReferenceTime;
     int m_nMatchOptions;
-    std::unique_ptr<CStringMatcher> m_pMatcher;
+    std::unique_ptr<CStringMatcher> m_spMatcher;
     int m_nComparison = eCompareBare;
     double m_dLow = 0.0;
     double m_dHigh = 0.0;
@@ -100,8 +95,10 @@ public:
     // Parses one term token: sign, playlist/key prefixes, field prefix, formula, values;
     // playlist terms select their playlists now.
     void Parse(const CWString& strToken);
-    // The result-when-matched or the result-when-not-matched (1 match, 0 no match).
-    int Match(CMediaFile* pFile, bool bLockHeld);
+    // The result-when-matched or the result-when-not-matched (1 match, 0 no match). Match
+    // takes the library lock for each value it reads; MatchLocked runs under the caller's.
+    int Match(CMediaFile* pFile);
+    int MatchLocked(CMediaFile* pFile);
 
     bool IsPlaylistTerm() const { return (m_nFlags & (kTermPlaylistByName | kTermPlaylistByID)) != 0; }
     bool IsSlow() const { return IsPlaylistTerm() || !m_apFormulaColumns.empty(); }
@@ -122,7 +119,7 @@ public:
     CDynArray<int> m_anPlaylistIDs;
     std::vector<std::unique_ptr<CPlaylistChain>> m_apPlaylistChains;
     std::vector<std::unique_ptr<CSearchValue>> m_apValues;
-    std::unique_ptr<CMediaInfoArray> m_pPlaylistFiles;
+    std::unique_ptr<CMediaInfoArray> m_spPlaylistFiles;
     double m_dReferenceTime = 0.0;
     CWString m_strScratch;
     CWStringArray m_aScratch;
@@ -138,11 +135,20 @@ private:
     void ParseValues(bool bLetterRanges);
     void SelectPlaylists();
     void BuildPlaylistFiles();
-    void ReadValue(CMediaFile* pFile, CLibraryField* pField, bool bLockHeld, CWString* pText, double* pNumber);
-    bool MatchField(CMediaFile* pFile, CLibraryField* pField, bool bLockHeld);
-    // MatchField once per distinct stored value of the field in this locked pass.
-    bool MatchFieldOnce(CMediaFile* pFile, int nField);
-    bool IsMatched(CMediaFile* pFile, bool bLockHeld);
+    using FReadValue = void (CSearchTerm::*)(CMediaFile*, CLibraryField*, CWString*, double*);
+    using FMatchField = bool (CSearchTerm::*)(CMediaFile*, int);
+    void ReadValue(CMediaFile* pFile, CLibraryField* pField, CWString* pText, double* pNumber);
+    void ReadValueLocked(CMediaFile* pFile, CLibraryField* pField, CWString* pText, double* pNumber);
+    // The term's field nField against the file. Within a locked pass, MatchFieldLocked tests
+    // each distinct stored value of the field once.
+    bool MatchField(CMediaFile* pFile, int nField);
+    bool MatchFieldLocked(CMediaFile* pFile, int nField);
+    // The one body of both: the value comes through pfnRead.
+    bool MatchFieldWith(CMediaFile* pFile, CLibraryField* pField, FReadValue pfnRead);
+    // The one body of Match and MatchLocked: the fields through pfnMatchField, then the
+    // formulas and playlists.
+    int MatchWith(CMediaFile* pFile, FMatchField pfnMatchField);
+    bool IsMatched(CMediaFile* pFile, FMatchField pfnMatchField);
     bool MatchAnyText(std::u16string_view svText) const;
     bool MatchAnyNumber(double dNumber) const;
     // Any value matches an element; with "+" every value matches some element.
@@ -151,7 +157,7 @@ private:
     bool MatchListText(std::u16string_view svText) const;
 
     struct SLockedPassResults;
-    std::unique_ptr<SLockedPassResults> m_pPassResults;
+    std::unique_ptr<SLockedPassResults> m_spPassResults;
 };
 
 // Program operations.
@@ -163,7 +169,7 @@ enum ESearchOperation : int {
 
 struct SSearchProgramEntry {
     int m_nOperation = eSearchPushTerm;
-    std::unique_ptr<CSearchTerm> m_pTerm;
+    std::unique_ptr<CSearchTerm> m_spTerm;
 };
 
 class CZNSearchHelper {

@@ -10,9 +10,7 @@
 
 #include "core/WString.h"
 #include "core/WStringArray.h"
-
-class CMediaInfoArray;
-class HVDB;
+#include "library/Forward.h"
 
 enum ESearchModifierType : int {
     eModifierCount = 0,       // "~n"

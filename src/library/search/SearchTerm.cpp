@@ -239,7 +239,7 @@ CSearchValue::CSearchValue(const CWString& strText, int nItemFlags, double dRefe
     m_nMatchOptions = ((nItemFlags << 16) & 0x3FFFF) | 0x100001 | (bBothAnchors ? 0 : 2);
     // Without the tools module's string service no text matches.
     if (pHelper)
-        m_pMatcher = pHelper->CreateMatcher(m_strLower.View(), m_nMatchOptions);
+        m_spMatcher = pHelper->CreateMatcher(m_strLower.View(), m_nMatchOptions);
     Parse();
 }
 
@@ -310,7 +310,7 @@ bool CSearchValue::MatchText(std::u16string_view svText) const
         return false;
     if (m_nItemFlags & kValueLetterRange)
         return m_pStringHelper->MatchLetterRange(svText, m_strLower.View(), -1);
-    return m_pStringHelper->FindWithMatcher(svText, m_strLower.View(), m_pMatcher.get(), m_nMatchOptions) != -1;
+    return m_pStringHelper->FindWithMatcher(svText, m_strLower.View(), m_spMatcher.get(), m_nMatchOptions) != -1;
 }
 
 bool CSearchValue::MatchNumber(double dNumber) const
@@ -502,13 +502,13 @@ void CSearchTerm::SelectPlaylists()
 
 void CSearchTerm::PreparePlaylistFiles()
 {
-    if (IsPlaylistTerm() && !m_pPlaylistFiles)
+    if (IsPlaylistTerm() && !m_spPlaylistFiles)
         BuildPlaylistFiles();
 }
 
 void CSearchTerm::BuildPlaylistFiles()
 {
-    m_pPlaylistFiles = std::make_unique<CMediaInfoArray>(m_pDatabase);
+    m_spPlaylistFiles = std::make_unique<CMediaInfoArray>(m_pDatabase);
     CPlaylistsExDB* pPlaylists = m_pDatabase->GetPLDB();
     for (int i = 0; pPlaylists && i < m_anPlaylistIDs.GetCount(); ++i) {
         if (m_pDatabase->IsCurrentThreadCancelled())
@@ -523,72 +523,80 @@ void CSearchTerm::BuildPlaylistFiles()
         CMediaInfoArray files(m_pDatabase);
         spPlaylist->GetFiles(&files, false, false, m_apPlaylistChains[i].get());
         if (i > 0 && (m_nFlags & kTermAllValues))
-            m_pPlaylistFiles->Intersect(files);
+            m_spPlaylistFiles->Intersect(files);
         else
-            m_pPlaylistFiles->Append(files);
+            m_spPlaylistFiles->Append(files);
     }
     if (m_pDatabase->IsCurrentThreadCancelled())
         return;
     const CWString strFilter = m_pDatabase->GetGlobalFilter(true);
     if (strFilter.IsNotEmpty())
-        m_pPlaylistFiles->FilterBySearch(strFilter, -1, nullptr);
+        m_spPlaylistFiles->FilterBySearch(strFilter, -1, nullptr);
 }
 
-// The field's value through the record's own slot; without the lock held, under it.
-void CSearchTerm::ReadValue(CMediaFile* pFile, CLibraryField* pField, bool bLockHeld, CWString* pText, double* pNumber)
+// The field's value through the record's own slot.
+void CSearchTerm::ReadValueLocked(CMediaFile* pFile, CLibraryField* pField, CWString* pText, double* pNumber)
 {
-    if (bLockHeld) {
-        pFile->GetFieldValue(pField, pText, pNumber, pText ? pField->m_nMatchMode : kValueStored);
-        return;
-    }
-    CScopedLock lock(m_pDatabase->GetLock());
     pFile->GetFieldValue(pField, pText, pNumber, pText ? pField->m_nMatchMode : kValueStored);
+}
+
+void CSearchTerm::ReadValue(CMediaFile* pFile, CLibraryField* pField, CWString* pText, double* pNumber)
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    ReadValueLocked(pFile, pField, pText, pNumber);
 }
 
 void CSearchTerm::BeginLockedPass()
 {
-    if (!m_pPassResults)
-        m_pPassResults = std::make_unique<SLockedPassResults>();
-    m_pPassResults->m_aFields.resize(size_t(m_apFields.GetCount()));
-    for (CBlobResults& results : m_pPassResults->m_aFields)
+    if (!m_spPassResults)
+        m_spPassResults = std::make_unique<SLockedPassResults>();
+    m_spPassResults->m_aFields.resize(size_t(m_apFields.GetCount()));
+    for (CBlobResults& results : m_spPassResults->m_aFields)
         results.Clear();
-    m_pPassResults->m_bActive = true;
+    m_spPassResults->m_bActive = true;
 }
 
 void CSearchTerm::EndLockedPass()
 {
-    if (m_pPassResults)
-        m_pPassResults->m_bActive = false;
+    if (m_spPassResults)
+        m_spPassResults->m_bActive = false;
 }
 
-bool CSearchTerm::MatchFieldOnce(CMediaFile* pFile, int nField)
+bool CSearchTerm::MatchField(CMediaFile* pFile, int nField)
+{
+    return MatchFieldWith(pFile, m_apFields[nField], &CSearchTerm::ReadValue);
+}
+
+bool CSearchTerm::MatchFieldLocked(CMediaFile* pFile, int nField)
 {
     CLibraryField* pField = m_apFields[nField];
+    if (!m_spPassResults || !m_spPassResults->m_bActive)
+        return MatchFieldWith(pFile, pField, &CSearchTerm::ReadValueLocked);
     CDataHolder* pStore = pField->GetDataHolder();
     // Calculated values and album information depend on more than the stored value.
     if (!pStore || pField->m_bCalculated || pField->m_bAlbumInfo)
-        return MatchField(pFile, pField, true);
+        return MatchFieldWith(pFile, pField, &CSearchTerm::ReadValueLocked);
     pStore->Load();
     const uint8_t* pBlob = pStore->GetBlob(pFile);
-    CBlobResults& results = m_pPassResults->m_aFields[size_t(nField)];
+    CBlobResults& results = m_spPassResults->m_aFields[size_t(nField)];
     const int nKnown = results.Find(pBlob);
     if (nKnown >= 0)
         return nKnown != 0;
-    const bool bMatched = MatchField(pFile, pField, true);
+    const bool bMatched = MatchFieldWith(pFile, pField, &CSearchTerm::ReadValueLocked);
     // A file-name blob reads against its record, so its result is not kept.
     if (!pBlob || GetBlobHandler(pBlob) != eHandlerFilename)
         results.Add(pBlob, bMatched);
     return bMatched;
 }
 
-bool CSearchTerm::MatchField(CMediaFile* pFile, CLibraryField* pField, bool bLockHeld)
+bool CSearchTerm::MatchFieldWith(CMediaFile* pFile, CLibraryField* pField, FReadValue pfnRead)
 {
     double dNumber = 0.0;
     switch (pField->m_nDataType) {
     case TypeString:
     case TypePath:
     case TypeImageFile:
-        ReadValue(pFile, pField, bLockHeld, &m_strScratch, nullptr);
+        (this->*pfnRead)(pFile, pField, &m_strScratch, nullptr);
         return MatchAnyText(m_strScratch.View());
     case TypeInteger:
     case TypeDecimal:
@@ -597,39 +605,48 @@ bool CSearchTerm::MatchField(CMediaFile* pFile, CLibraryField* pField, bool bLoc
     case TypePercentage:
         if (!m_bNumericValues)
             return false;
-        ReadValue(pFile, pField, bLockHeld, nullptr, &dNumber);
+        (this->*pfnRead)(pFile, pField, nullptr, &dNumber);
         return MatchAnyNumber(dNumber);
     case TypeTimestamp:
     case TypeDate:
         if (!m_bNumericValues)
             return false;
-        ReadValue(pFile, pField, bLockHeld, nullptr, &dNumber);
+        (this->*pfnRead)(pFile, pField, nullptr, &dNumber);
         // Unix seconds to a local date number; no date stays no date.
         if (pField->m_nDataType == TypeTimestamp && dNumber != 0.0)
             dNumber = CDateTime::FromUnixTime(static_cast<int64_t>(dNumber)).GetValue();
         return MatchAnyNumber(dNumber);
     case TypeList:
-        ReadValue(pFile, pField, bLockHeld, &m_strScratch, nullptr);
+        (this->*pfnRead)(pFile, pField, &m_strScratch, nullptr);
         return MatchListText(m_strScratch.View());
     default:
         return false;
     }
 }
 
-int CSearchTerm::Match(CMediaFile* pFile, bool bLockHeld)
+int CSearchTerm::Match(CMediaFile* pFile)
+{
+    return MatchWith(pFile, &CSearchTerm::MatchField);
+}
+
+int CSearchTerm::MatchLocked(CMediaFile* pFile)
+{
+    return MatchWith(pFile, &CSearchTerm::MatchFieldLocked);
+}
+
+int CSearchTerm::MatchWith(CMediaFile* pFile, FMatchField pfnMatchField)
 {
     if (m_strText.IsEmpty())
         return 1;
-    return IsMatched(pFile, bLockHeld) ? m_nResultMatched : m_nResultNotMatched;
+    return IsMatched(pFile, pfnMatchField) ? m_nResultMatched : m_nResultNotMatched;
 }
 
-bool CSearchTerm::IsMatched(CMediaFile* pFile, bool bLockHeld)
+bool CSearchTerm::IsMatched(CMediaFile* pFile, FMatchField pfnMatchField)
 {
     if (m_nFlags & kTermFileKey)
         return MatchAnyNumber(static_cast<double>(static_cast<unsigned>(pFile->GetKey())));
-    const bool bOnce = bLockHeld && m_pPassResults && m_pPassResults->m_bActive;
     for (int i = 0; i < m_apFields.GetCount(); ++i)
-        if (bOnce ? MatchFieldOnce(pFile, i) : MatchField(pFile, m_apFields[i], bLockHeld))
+        if ((this->*pfnMatchField)(pFile, i))
             return true;
     for (const auto& pColumn : m_apFormulaColumns) {
         m_aScratch.RemoveAll();
@@ -639,7 +656,7 @@ bool CSearchTerm::IsMatched(CMediaFile* pFile, bool bLockHeld)
     }
     if (IsPlaylistTerm()) {
         PreparePlaylistFiles();
-        return m_pPlaylistFiles->FindKey(pFile->GetKey()) >= 0;
+        return m_spPlaylistFiles->FindKey(pFile->GetKey()) >= 0;
     }
     return false;
 }

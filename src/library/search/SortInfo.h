@@ -15,9 +15,7 @@
 #include "core/PropertyObject.h"
 #include "core/StringMaps.h"
 #include "core/WString.h"
-
-class CFileColumn;
-class HVDB;
+#include "library/Forward.h"
 
 inline constexpr const char16_t* kSortShuffle = u"Shuffle";
 inline constexpr const char16_t* kSortDefault = u"Default";

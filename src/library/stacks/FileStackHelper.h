@@ -14,12 +14,10 @@
 #include "core/HashMap.h"
 #include "core/WString.h"
 #include "core/WStringArray.h"
+#include "library/Forward.h"
+#include "system/Forward.h"
 
 class CFileImageHelper;
-class CMediaFile;
-class CMediaInfoArray;
-class CVXImage;
-class HVDB;
 
 // Visibility of a record.
 inline constexpr uint32_t kStackShown = 0x1;

@@ -10,11 +10,9 @@
 
 #include "core/ScopedLock.h"
 #include "core/WString.h"
+#include "library/Forward.h"
 #include "platform/base/WinTypes.h"
-
-class CMediaFile;
-class CVXImage;
-class HVDB;
+#include "system/Forward.h"
 
 // Roles of a file.
 inline constexpr int kStackRoleNone = 0;

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
-class HVDB;
+#include "library/Forward.h"
 
 class CAlbumAnalyzer {
 public:

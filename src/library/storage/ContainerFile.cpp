@@ -79,7 +79,7 @@ void CMediaFileIOSave::Load(const CWString& strName)
         m_strTempName.Empty();
         Fail();
     }
-    m_pBuffer = NewBuffer(kContainerBufferSize);
+    m_spBuffer = NewBuffer(kContainerBufferSize);
     m_nCapacity = kContainerBufferSize;
     m_nUsed = 0;
 
@@ -99,7 +99,7 @@ void CMediaFileIOSave::WriteBytes(const void* pData, size_t nBytes)
         WriteToFile(pData, nBytes);
         return;
     }
-    std::memcpy(m_pBuffer.get() + m_nUsed, pData, nBytes);
+    std::memcpy(m_spBuffer.get() + m_nUsed, pData, nBytes);
     m_nUsed += nBytes;
 }
 
@@ -127,7 +127,7 @@ void CMediaFileIOSave::WriteUtf8String(std::u16string_view sv)
     if (nSize > GetFreeSpace())
         Flush();
     if (nSize <= GetFreeSpace()) {
-        Utf8Encode(sv, reinterpret_cast<char*>(m_pBuffer.get() + m_nUsed), nBytes);
+        Utf8Encode(sv, reinterpret_cast<char*>(m_spBuffer.get() + m_nUsed), nBytes);
         m_nUsed += nSize;
         return;
     }
@@ -141,7 +141,7 @@ void CMediaFileIOSave::Flush()
 {
     if (m_nUsed == 0)
         return;
-    WriteToFile(m_pBuffer.get(), m_nUsed);
+    WriteToFile(m_spBuffer.get(), m_nUsed);
     m_nUsed = 0;
 }
 
@@ -154,7 +154,7 @@ void CMediaFileIOSave::WriteToFile(const void* pData, size_t nBytes)
 bool CMediaFileIOSave::Commit()
 {
     Flush();
-    m_pBuffer.reset();
+    m_spBuffer.reset();
     m_nCapacity = m_nUsed = 0;
     // On disk before the rename, so that a crash leaves the old target or the whole new one.
     const bool bWritten = m_file.IsValid() && ::fsync(m_file.Get()) == 0 && m_file.Close() == 0;
@@ -170,7 +170,7 @@ bool CMediaFileIOSave::Commit()
 
 void CMediaFileIOSave::CloseAndDiscard()
 {
-    m_pBuffer.reset();
+    m_spBuffer.reset();
     m_nCapacity = m_nUsed = 0;
     m_file.Reset();
     if (m_strTempName.IsNotEmpty())
@@ -193,7 +193,7 @@ void CMediaFileIOLoad::Load(const CWString& strName)
     m_nHeaderWord = 0;
     if (!m_file.IsValid())
         Fail();
-    m_pBuffer = NewBuffer(kContainerBufferSize);
+    m_spBuffer = NewBuffer(kContainerBufferSize);
     m_nCapacity = m_nPosition = m_nValid = kContainerBufferSize;
 
     char achHeader[8];
@@ -204,7 +204,7 @@ void CMediaFileIOLoad::Load(const CWString& strName)
     // Kept when refused: the owner tells the user that a newer program wrote the file.
     m_nVersion = ParseLeadingInt(strDigits.View());
     if (m_nVersion > kContainerVersion) {
-        m_pBuffer.reset();
+        m_spBuffer.reset();
         m_file.Reset();
         Fail();
     }
@@ -215,18 +215,18 @@ void CMediaFileIOLoad::Load(const CWString& strName)
 
 void CMediaFileIOLoad::ReadBytes(void* pDestination, size_t nBytes)
 {
-    if (!m_pBuffer)
+    if (!m_spBuffer)
         Fail();
     if (nBytes > GetBufferedBytes())
         Refill();
     auto* pOut = static_cast<uint8_t*>(pDestination);
     const size_t nBuffered = GetBufferedBytes();
     if (nBytes <= nBuffered) {
-        std::memcpy(pOut, m_pBuffer.get() + m_nPosition, nBytes);
+        std::memcpy(pOut, m_spBuffer.get() + m_nPosition, nBytes);
         m_nPosition += nBytes;
         return;
     }
-    std::memcpy(pOut, m_pBuffer.get() + m_nPosition, nBuffered);
+    std::memcpy(pOut, m_spBuffer.get() + m_nPosition, nBuffered);
     m_nPosition = m_nValid;
     if (ReadFromFile(pOut + nBuffered, nBytes - nBuffered) != nBytes - nBuffered)
         Fail();
@@ -235,8 +235,8 @@ void CMediaFileIOLoad::ReadBytes(void* pDestination, size_t nBytes)
 void CMediaFileIOLoad::Refill()
 {
     const size_t nLeft = GetBufferedBytes();
-    std::memmove(m_pBuffer.get(), m_pBuffer.get() + m_nPosition, nLeft);
-    m_nValid = nLeft + ReadFromFile(m_pBuffer.get() + nLeft, m_nCapacity - nLeft);
+    std::memmove(m_spBuffer.get(), m_spBuffer.get() + m_nPosition, nLeft);
+    m_nValid = nLeft + ReadFromFile(m_spBuffer.get() + nLeft, m_nCapacity - nLeft);
     m_nPosition = 0;
 }
 

@@ -46,7 +46,7 @@ private:
     void WriteToFile(const void* pData, size_t nBytes);
     void CloseAndDiscard();
 
-    std::unique_ptr<uint8_t[]> m_pBuffer;
+    std::unique_ptr<uint8_t[]> m_spBuffer;
     size_t m_nCapacity = 0;
     size_t m_nUsed = 0;
     CFileDescriptor m_file;
@@ -83,7 +83,7 @@ private:
     void ReadWidenedBytes(CWString& strOut, int nCount);
 
     int m_nVersion = -1;
-    std::unique_ptr<uint8_t[]> m_pBuffer;
+    std::unique_ptr<uint8_t[]> m_spBuffer;
     size_t m_nCapacity = 0;
     size_t m_nPosition = 0;
     size_t m_nValid = 0;

@@ -126,8 +126,8 @@ struct CDataHolder::SPendingBlob {
 CDataHolder::CDataHolder(HVDB* pDatabase, const CWString& strFieldName)
     : m_pDatabase(pDatabase),
       m_strFieldName(strFieldName),
-      m_pHandlers(std::make_unique<CValueHandlerSet>(pDatabase)),
-      m_pIndex(std::make_unique<CValueIndex>(pDatabase))
+      m_spHandlers(std::make_unique<CValueHandlerSet>(pDatabase)),
+      m_spIndex(std::make_unique<CValueIndex>(pDatabase))
 {
     CWString strLowerName = strFieldName;
     strLowerName.MakeLower();
@@ -164,8 +164,8 @@ void CDataHolder::Load()
         return;
     CStopwatch stopwatch;
     ClearLastSet();
-    m_pIndex->RemoveAll();
-    m_pPool = MakeRef<CBlockAllocator>(kPoolBlockSize);
+    m_spIndex->RemoveAll();
+    m_spPool = MakeRef<CBlockAllocator>(kPoolBlockSize);
     m_nPoolBytes = 0;
     m_nDataBytes = 0;
     std::unique_ptr<uint8_t[]> pFile;
@@ -179,7 +179,7 @@ void CDataHolder::Load()
     m_nLoadedBytes = m_nPoolBytes;
     const int nFiles = std::max(m_pDatabase->GetFileMap()->GetCount(), 1024);
     LogLine(eLogDatabase, u"CDataHolder::Load", u"Field: %s; Files: %d; Pointer bytes: %d; Data bytes: %d; Elapsed ms: %.3f",
-            m_strFieldName, nFiles, int(m_pIndex->GetMemoryBytes()), int(m_nPoolBytes), stopwatch.ElapsedMs());
+            m_strFieldName, nFiles, int(m_spIndex->GetMemoryBytes()), int(m_nPoolBytes), stopwatch.ElapsedMs());
 }
 
 bool CDataHolder::ReadStoreBytes(const uint8_t* pFile, size_t nFileBytes)
@@ -207,11 +207,11 @@ const uint8_t* CDataHolder::AdoptBlob(const uint8_t* pBlob, size_t nSize, int nV
 {
     const uint8_t* pCopy;
     if (nVersion <= kLastFloatNumberVersion && GetBlobHandler(pBlob) == eHandlerNumber) {
-        pCopy = m_pHandlers->ForBlob(pBlob).Adopt(pBlob, *m_pPool, nVersion);
+        pCopy = m_spHandlers->ForBlob(pBlob).Adopt(pBlob, *m_spPool, nVersion);
         nSize = GetBlobSize(pCopy);
     } else {
         // Every other blob is adopted as the plain copy the base handler makes.
-        void* p = m_pPool->Alloc(pBlob, nSize);
+        void* p = m_spPool->Alloc(pBlob, nSize);
         if (!p)
             throw std::bad_alloc();
         pCopy = static_cast<const uint8_t*>(p);
@@ -230,13 +230,13 @@ bool CDataHolder::ReadEntries(SCursor& cursor, int nVersion)
     auto setRow = [this, &rows](int64_t nKey, const uint8_t* pBlob) {
         int nRow;
         if (rows.FindRow(nKey, nRow))
-            m_pIndex->Set(nRow, pBlob);
+            m_spIndex->Set(nRow, pBlob);
     };
     // The value of the record with that key: its row's, or its pending blob, adopted once.
     auto resolveReference = [&](int nReference) -> const uint8_t* {
         int nRow;
         if (rows.FindRow(nReference, nRow)) {
-            if (const uint8_t* pBlob = m_pIndex->Get(nRow))
+            if (const uint8_t* pBlob = m_spIndex->Get(nRow))
                 return pBlob;
         }
         auto* pPending = mapPending.Find(nReference);
@@ -290,7 +290,7 @@ bool CDataHolder::ReadEntries(SCursor& cursor, int nVersion)
                 return false;  // a blob of no known kind, or one that runs past the end
             int nRow;
             if (rows.FindRow(nKey, nRow))
-                m_pIndex->Set(nRow, AdoptBlob(pBlob, nSize, nVersion));
+                m_spIndex->Set(nRow, AdoptBlob(pBlob, nSize, nVersion));
             else
                 mapPending.GetOrAdd(int(nKey))->m_value = SPendingBlob{pBlob, nSize, nullptr};
             cursor.Skip(nSize);
@@ -352,7 +352,7 @@ void CDataHolder::ConvertTextsToFilenames(const CDynArray<CMediaFile*>& aRecords
         const uint8_t* pBlob = GetBlob(pRecord);
         if (!pBlob || GetBlobHandler(pBlob) != eHandlerText)
             continue;
-        m_pHandlers->GetText(pBlob, &strText, pRecord);
+        m_spHandlers->GetText(pBlob, &strText, pRecord);
         if (strText.IsNotEmpty())
             StoreValue(pRecord, strText, true, false);
     }
@@ -374,7 +374,7 @@ int CDataHolder::GatherValues(const CMediaFile* const* ppRecords, int nCount, bo
             __builtin_prefetch(ppRecords[i + kPrefetchAhead]);
         const CMediaFile* pRecord = ppRecords[i];
         const int nKey = pRecord->GetKey();
-        const uint8_t* pBlob = m_pIndex->Get(pRecord->GetRowIndex());
+        const uint8_t* pBlob = m_spIndex->Get(pRecord->GetRowIndex());
         if (!pBlob || nKey == -1)
             continue;
         // The blob's bytes are read in the second pass; by then they are on their way.
@@ -443,9 +443,9 @@ void CDataHolder::Unload(bool bSave)
 {
     if (bSave && !Save())
         return;
-    m_pIndex->RemoveAll();
-    m_pPool.Reset();
-    m_pLookupMap.reset();
+    m_spIndex->RemoveAll();
+    m_spPool.Reset();
+    m_spLookupMap.reset();
     ClearLastSet();
     m_nDataBytes = 0;
     m_nPoolBytes = 0;
@@ -459,7 +459,7 @@ const uint8_t* CDataHolder::GetBlob(CMediaFile* pRecord) const
 {
     if (!m_bLoaded || !pRecord)
         return nullptr;
-    return m_pIndex->Get(pRecord->GetRowIndex());
+    return m_spIndex->Get(pRecord->GetRowIndex());
 }
 
 bool CDataHolder::GetStoredText(CMediaFile* pRecord, CWString* pOut)
@@ -468,7 +468,7 @@ bool CDataHolder::GetStoredText(CMediaFile* pRecord, CWString* pOut)
     const uint8_t* pBlob = GetBlob(pRecord);
     if (!pBlob)
         return false;
-    m_pHandlers->GetText(pBlob, pOut, pRecord);
+    m_spHandlers->GetText(pBlob, pOut, pRecord);
     return true;
 }
 
@@ -482,7 +482,7 @@ void CDataHolder::GetNumber(CMediaFile* pRecord, double* pOut)
 {
     Load();
     if (const uint8_t* pBlob = GetBlob(pRecord))
-        m_pHandlers->GetNumber(pBlob, pOut, pRecord);
+        m_spHandlers->GetNumber(pBlob, pOut, pRecord);
     else
         *pOut = m_dDefaultNumber;
 }
@@ -504,14 +504,14 @@ bool CDataHolder::StoreValue(CMediaFile* pRecord, const CWString& strText, bool 
     Load();
     if (!m_bLoaded || !pRecord || pRecord->GetRowIndex() < 0)
         return false;
-    if (m_pLookupMap && bUpdateLookup) {
+    if (m_spLookupMap && bUpdateLookup) {
         CWString strOld;
         if (GetStoredText(pRecord, &strOld))
-            m_pLookupMap->RemoveRecord(pRecord, strOld);
-        m_pLookupMap->AddRecord(pRecord, strText);
+            m_spLookupMap->RemoveRecord(pRecord, strOld);
+        m_spLookupMap->AddRecord(pRecord, strText);
     }
     const uint8_t* pBlob = strText.IsEmpty() ? nullptr : EncodeValue(pRecord, strText, bFilenameMode);
-    m_pIndex->Set(pRecord->GetRowIndex(), pBlob);
+    m_spIndex->Set(pRecord->GetRowIndex(), pBlob);
     m_bChanged = true;
     return true;
 }
@@ -522,7 +522,7 @@ const uint8_t* CDataHolder::EncodeValue(CMediaFile* pRecord, const CWString& str
     if (bFilenameMode && m_bFilenameStore) {
         // A file-name blob reads against its own record: it is never shared through the
         // last-set cache, or another record would read its own Name into the name.
-        pBlob = m_pHandlers->Encode(eHandlerFilename, strText, *m_pPool, pRecord);
+        pBlob = m_spHandlers->Encode(eHandlerFilename, strText, *m_spPool, pRecord);
     } else {
         if (m_pLastBlob && strText == m_strLastText)
             return m_pLastBlob;
@@ -531,7 +531,7 @@ const uint8_t* CDataHolder::EncodeValue(CMediaFile* pRecord, const CWString& str
             nHandler = eHandlerPackedText;
         else if (m_bNumbers && IsNumberText(strText))
             nHandler = eHandlerNumber;
-        pBlob = m_pHandlers->Encode(nHandler, strText, *m_pPool, pRecord);
+        pBlob = m_spHandlers->Encode(nHandler, strText, *m_spPool, pRecord);
         m_strLastText = strText;
         m_pLastBlob = pBlob;
     }
@@ -563,7 +563,7 @@ void CDataHolder::ConvertFilenameToText(CMediaFile* pRecord)
     if (pBlob == m_pLastBlob)
         ClearLastSet();
     CWString strText;
-    m_pHandlers->GetText(pBlob, &strText, pRecord);
+    m_spHandlers->GetText(pBlob, &strText, pRecord);
     StoreValue(pRecord, strText, false, false);
 }
 
@@ -586,7 +586,7 @@ void CDataHolder::GetValueSnapshot(const CDynArray<CMediaFile*>& aRecords, CDynA
     aBlobs.Reserve(aRecords.GetCount(), true);
     for (CMediaFile* pRecord : aRecords)
         aBlobs.Add(GetBlob(pRecord));
-    pPool = m_pPool;
+    pPool = m_spPool;
 }
 
 // ---- Lookup map
@@ -594,15 +594,15 @@ void CDataHolder::GetValueSnapshot(const CDynArray<CMediaFile*>& aRecords, CDynA
 CDataHolderLookupMap* CDataHolder::GetLookupMap()
 {
     Load();
-    if (!m_pLookupMap) {
-        m_pLookupMap = std::make_unique<CDataHolderLookupMap>(m_pDatabase, this);
-        m_pLookupMap->Load();
+    if (!m_spLookupMap) {
+        m_spLookupMap = std::make_unique<CDataHolderLookupMap>(m_pDatabase, this);
+        m_spLookupMap->Load();
     }
-    return m_pLookupMap.get();
+    return m_spLookupMap.get();
 }
 
 void CDataHolder::DropLookupMap()
 {
     CScopedLock lock(m_pDatabase->GetLock());
-    m_pLookupMap.reset();
+    m_spLookupMap.reset();
 }

@@ -19,14 +19,11 @@
 #include "core/DynArray.h"
 #include "core/RefCounted.h"
 #include "core/WString.h"
+#include "library/Forward.h"
 
 class CDataHolderLookupMap;
-class CLibraryField;
-class CMediaFile;
-class CMediaFileIOSave;
 class CValueHandlerSet;
 class CValueIndex;
-class HVDB;
 
 class CDataHolder {
 public:
@@ -67,7 +64,7 @@ public:
     void DropLookupMap();
 
     // For tests and diagnostics.
-    const CValueIndex& GetIndex() const { return *m_pIndex; }
+    const CValueIndex& GetIndex() const { return *m_spIndex; }
     const uint8_t* GetBlob(CMediaFile* pRecord) const;
 
 private:
@@ -103,10 +100,10 @@ private:
     bool m_bDamagedFile = false;    // the file exists but did not load: keep it before writing
     CWString m_strDefaultText;
     double m_dDefaultNumber = 0;
-    std::unique_ptr<CValueHandlerSet> m_pHandlers;
-    std::unique_ptr<CValueIndex> m_pIndex;
-    std::unique_ptr<CDataHolderLookupMap> m_pLookupMap;
-    CRefPtr<CBlockAllocator> m_pPool;
+    std::unique_ptr<CValueHandlerSet> m_spHandlers;
+    std::unique_ptr<CValueIndex> m_spIndex;
+    std::unique_ptr<CDataHolderLookupMap> m_spLookupMap;
+    CRefPtr<CBlockAllocator> m_spPool;
     CWString m_strLastText;
     const uint8_t* m_pLastBlob = nullptr;
     size_t m_nDataBytes = 0;  // blob bytes made by SetValue since the load

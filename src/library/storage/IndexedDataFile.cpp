@@ -198,7 +198,7 @@ CIndexedDataEntry* CIndexedDataFile::GetEntry(const CWString& strKey, bool bLoad
     auto pData = std::make_unique<uint8_t[]>(static_cast<size_t>(nLength));
     if (file.Read(pData.get(), static_cast<DWORD>(nLength)) != static_cast<DWORD>(nLength))
         return pEntry; // a read error, not a damaged record: the value stays
-    pEntry->m_pData = std::move(pData);
+    pEntry->m_spData = std::move(pData);
     pEntry->m_nLength = nLength;
     return pEntry;
 }
@@ -334,10 +334,10 @@ bool CIndexedDataFile::GetText(const CWString& strKey, CWString* pstrText)
         return false;
     if (pEntry->m_nLength < 0)
         return true;
-    const auto* pch = reinterpret_cast<const char*>(pEntry->m_pData.get());
+    const auto* pch = reinterpret_cast<const char*>(pEntry->m_spData.get());
     const size_t nBytes = strnlen(pch, static_cast<size_t>(pEntry->m_nLength));
     *pstrText = Utf8ToText(std::string_view(pch, nBytes));
-    pEntry->m_pData.reset();
+    pEntry->m_spData.reset();
     pEntry->m_nLength = -1;
     return true;
 }

@@ -22,13 +22,12 @@
 
 #include "core/StringMaps.h"
 #include "core/WString.h"
-
-class CDiskFile;
+#include "system/Forward.h"
 
 class CIndexedDataEntry {
 public:
     int32_t m_nOffset = 0; // of the value's header in the data file
-    std::unique_ptr<uint8_t[]> m_pData; // the value's bytes while loaded
+    std::unique_ptr<uint8_t[]> m_spData; // the value's bytes while loaded
     int32_t m_nLength = -1; // of the loaded bytes; -1 when not loaded
 };
 

@@ -132,8 +132,8 @@ public:
     bool Run(CMediaFileIOLoad& stream);
     void CloseBusyDisplay()
     {
-        if (m_pBusy)
-            m_pBusy->Destroy();
+        if (m_spBusy)
+            m_spBusy->Destroy();
     }
 
 private:
@@ -150,7 +150,7 @@ private:
     CMediaDatabase& m_mfdb;
     HVDB* m_pDatabase;
     CLogScope& m_scope;
-    std::unique_ptr<CBusyDisplay> m_pBusy;
+    std::unique_ptr<CBusyDisplay> m_spBusy;
     CWString m_astrCustomNames[kCustomFieldCount];
 };
 
@@ -191,10 +191,10 @@ bool CLegacyImporter::AskToUpgrade() const
 
 void CLegacyImporter::ShowBusyText(const CWString& strText)
 {
-    if (!m_pBusy)
-        m_pBusy = CreateBusyDisplay(nullptr, strText);
+    if (!m_spBusy)
+        m_spBusy = CreateBusyDisplay(nullptr, strText);
     else
-        m_pBusy->SetText(strText.View());
+        m_spBusy->SetText(strText.View());
 }
 
 void CLegacyImporter::ReadEntries(CMediaFileIOLoad& stream)

@@ -9,8 +9,7 @@
 #include <string>
 
 #include "core/WString.h"
-
-class CMediaFileIOLoad;
+#include "library/Forward.h"
 
 struct SLegacyValueBlock {
     std::string m_strUtf8;

@@ -13,10 +13,7 @@
 #include "core/DynArray.h"
 #include "core/HashMap.h"
 #include "core/WString.h"
-
-class CDataHolder;
-class CMediaFile;
-class HVDB;
+#include "library/Forward.h"
 
 class CDataHolderLookupMap {
 public:

@@ -83,28 +83,28 @@ CMediaDatabase::CMediaDatabase(HVDB* pDatabase) : m_pDatabase(pDatabase)
 {
     CLogScope scope(eLogDatabase, u"CMediaDatabase::CMediaDatabase");
     scope.Log(u"Creating field array");
-    m_pFields = std::make_unique<CFieldArray>(pDatabase);
+    m_spFields = std::make_unique<CFieldArray>(pDatabase);
     scope.Log(u"Creating file map");
-    m_pFileMap = std::make_unique<CMediaFileMap>(pDatabase);
+    m_spFileMap = std::make_unique<CMediaFileMap>(pDatabase);
     scope.Log(u"Creating album analyzer");
-    m_pAlbumAnalyzer = std::make_unique<CAlbumAnalyzer>(pDatabase);
+    m_spAlbumAnalyzer = std::make_unique<CAlbumAnalyzer>(pDatabase);
     scope.Log(u"Initializing data");
     m_strGuid = NewGuidText();
 }
 
 CMediaDatabase::~CMediaDatabase()
 {
-    m_pSortedFiles.reset();
+    m_spSortedFiles.reset();
     DropStores();
     // Records reach their stores through the field table: they go first.
-    m_pFileMap.reset();
-    m_pFields.reset();
+    m_spFileMap.reset();
+    m_spFields.reset();
 }
 
 void CMediaDatabase::DropStores()
 {
-    for (int i = 0; i < m_pFields->GetCount(); ++i)
-        m_pFields->GetAt(i)->DestroyDataHolder(false);
+    for (int i = 0; i < m_spFields->GetCount(); ++i)
+        m_spFields->GetAt(i)->DestroyDataHolder(false);
 }
 
 int CMediaDatabase::CompareFileKeys(const CMediaFile* pA, const CMediaFile* pB) const
@@ -120,9 +120,9 @@ void CMediaDatabase::Reset(bool bAlsoFields)
     // A store saved without its records would be written empty, and new records would take
     // the rows, and so the values, of the old ones.
     DropStores();
-    m_pFileMap->RemoveAll();
+    m_spFileMap->RemoveAll();
     if (bAlsoFields)
-        m_pFields->RemoveAll();
+        m_spFields->RemoveAll();
     m_bChanged = true;
     SetAlbumAnalysisPending();
     m_strGuid = NewGuidText();
@@ -131,7 +131,7 @@ void CMediaDatabase::Reset(bool bAlsoFields)
 
 int CMediaDatabase::NewFileKey()
 {
-    while (m_pFileMap->GetFile(m_nNextFileKey))
+    while (m_spFileMap->GetFile(m_nNextFileKey))
         ++m_nNextFileKey;
     return m_nNextFileKey++;
 }
@@ -151,7 +151,7 @@ bool CMediaDatabase::Save(bool bForce, const CWString& strFileName)
         if (bSaved)
             m_bChanged = m_bNeedsFullSave = false;
     }
-    if (!m_pFields->SaveDataHolders()) {
+    if (!m_spFields->SaveDataHolders()) {
         // The unwritten stores keep their own marks; this one brings the next save to them.
         m_bChanged = true;
         bSaved = false;
@@ -171,9 +171,9 @@ bool CMediaDatabase::WriteLibraryFile(const CWString& strFileName)
         stream.WriteInt(IsAlbumAnalysisPending() ? 1 : 0);
         const int32_t nNextFileKey = m_nNextFileKey;
         stream.WriteBytes(&nNextFileKey, sizeof(nNextFileKey));
-        m_pFields->Save(stream);
+        m_spFields->Save(stream);
         // Without every record or without the file in place, the marks must stay for the next try.
-        return m_pFileMap->SaveMediaFiles(stream) && stream.Commit();
+        return m_spFileMap->SaveMediaFiles(stream) && stream.Commit();
     } catch (const CFileException&) {
     } catch (const std::bad_alloc&) {
     }
@@ -253,10 +253,10 @@ bool CMediaDatabase::LoadFromStream(CLogScope& scope, CMediaFileIOLoad& stream, 
 
     scope.Log(u"Loading fields");
     bool bFieldsCurrent = false;
-    bool bRead = m_pFields->Load(stream, bFieldsCurrent);
+    bool bRead = m_spFields->Load(stream, bFieldsCurrent);
     if (bRead) {
         scope.Log(u"Loading files");
-        bRead = m_pFileMap->LoadMediaFiles(stream);
+        bRead = m_spFileMap->LoadMediaFiles(stream);
     }
     if (!bRead) {
         // A half-read library must not be taken for the whole one.
@@ -283,12 +283,12 @@ bool CMediaDatabase::LoadFromStream(CLogScope& scope, CMediaFileIOLoad& stream, 
 void CMediaDatabase::UpgradeLibrary(int nVersion)
 {
     if (m_pDatabase->GetMergeBuiltInFields())
-        m_pFields->AddBuiltInFields(nVersion <= kLastStockFieldsVersion ? MergeEverything : MergeTechnical);
-    m_pFields->RemoveField(u"Disk Lookup Key");
-    CLibraryField* pYear = m_pFields->FindField(u"Year");
+        m_spFields->AddBuiltInFields(nVersion <= kLastStockFieldsVersion ? MergeEverything : MergeTechnical);
+    m_spFields->RemoveField(u"Disk Lookup Key");
+    CLibraryField* pYear = m_spFields->FindField(u"Year");
     if (pYear && pYear->m_bStock) {
         ConvertYearToDate();
-        m_pFields->RemoveField(u"Year");
+        m_spFields->RemoveField(u"Year");
     }
     if (nVersion <= kLastAlbumFromDateVersion)
         SetAlbumFromDate();
@@ -297,7 +297,7 @@ void CMediaDatabase::UpgradeLibrary(int nVersion)
 void CMediaDatabase::ConvertYearToDate()
 {
     CDynArray<CMediaFile*> aRecords;
-    m_pFileMap->GetAllFiles(aRecords, 0xFFFFFFFF);
+    m_spFileMap->GetAllFiles(aRecords, 0xFFFFFFFF);
     for (CMediaFile* pRecord : aRecords) {
         if (!IsMediaType(pRecord, u"Image")) {
             const int nYear = pRecord->GetInt(u"Year");
@@ -320,7 +320,7 @@ void CMediaDatabase::ConvertYearToDate()
 void CMediaDatabase::SetAlbumFromDate()
 {
     CDynArray<CMediaFile*> aRecords;
-    m_pFileMap->GetAllFiles(aRecords, 0xFFFFFFFF);
+    m_spFileMap->GetAllFiles(aRecords, 0xFFFFFFFF);
     for (CMediaFile* pRecord : aRecords) {
         if (IsMediaType(pRecord, u"Audio") || !pRecord->IsFieldEmpty(u"Album"))
             continue;
@@ -333,7 +333,7 @@ void CMediaDatabase::SetAlbumFromDate()
 bool CMediaDatabase::RepairNextFileKey()
 {
     CDynArray<CMediaFile*> aRecords;
-    m_pFileMap->GetAllFiles(aRecords, 0xFFFFFFFF);
+    m_spFileMap->GetAllFiles(aRecords, 0xFFFFFFFF);
     int nHighestKey = 0;
     for (const CMediaFile* pRecord : aRecords)
         nHighestKey = std::max(nHighestKey, pRecord->GetKey());
@@ -355,18 +355,18 @@ CMediaFile* CMediaDatabase::FindFile(const CWString& strFileName, uint32_t nSave
         fileName.ParsePackedName(strFileName);
         const int nKey = fileName.GetItemInt(u"DatabaseKey", -1);
         if (nKey != -1) {
-            if (CMediaFile* pRecord = m_pFileMap->GetFile(nKey))
+            if (CMediaFile* pRecord = m_spFileMap->GetFile(nKey))
                 return pRecord;
         }
     }
-    return m_pFileMap->FindFileByFilename(strFileName, nSavedMask);
+    return m_spFileMap->FindFileByFilename(strFileName, nSavedMask);
 }
 
 CMediaFile* CMediaDatabase::FindFileByFieldValue(
     const CWString& strFieldName, const CWString& strValue, uint32_t nSavedMask)
 {
     CScopedLock lock(m_pDatabase->GetLock());
-    CLibraryField* pField = m_pFields->FindField(strFieldName);
+    CLibraryField* pField = m_spFields->FindField(strFieldName);
     if (!pField)
         return nullptr;
     CDataHolder* pStore = pField->GetDataHolder();
@@ -374,15 +374,15 @@ CMediaFile* CMediaDatabase::FindFileByFieldValue(
     if (!pLookup)
         return nullptr;
     const int nKey = pLookup->FindFirst(strValue, nSavedMask);
-    return nKey == -1 ? nullptr : m_pFileMap->GetFile(nKey);
+    return nKey == -1 ? nullptr : m_spFileMap->GetFile(nKey);
 }
 
 int CMediaDatabase::CountFiles(uint32_t nSavedMask) const
 {
     if (nSavedMask == 0xFFFFFFFF)
-        return m_pFileMap->GetCount();
+        return m_spFileMap->GetCount();
     CDynArray<CMediaFile*> aRecords;
-    m_pFileMap->GetAllFiles(aRecords, nSavedMask);
+    m_spFileMap->GetAllFiles(aRecords, nSavedMask);
     return aRecords.GetCount();
 }
 
@@ -390,7 +390,7 @@ void CMediaDatabase::GetFilesByAlbumID(CMediaInfoArray& files, const CWString& s
 {
     CScopedLock lock(m_pDatabase->GetLock());
     files.Clear();
-    CLibraryField* pField = m_pFields->FindField(u"Store Field: Album ID");
+    CLibraryField* pField = m_spFields->FindField(u"Store Field: Album ID");
     CDataHolder* pStore = pField ? pField->GetDataHolder() : nullptr;
     CDataHolderLookupMap* pLookup = pStore ? pStore->GetLookupMap() : nullptr;
     if (!pLookup)
@@ -487,7 +487,7 @@ void CMediaDatabase::AddAnalyzedEntries(CTagAnalyzer& analyzer, CMediaInfoArray*
         const bool bStays = (!bAudioOnly || strMediaType == u"Audio") && (bAcceptDataFiles || strMediaType != u"Data");
         if (!bStays) {
             pRecord->SetString(u"Filename", CWString(), false);
-            m_pFileMap->RemoveFile(pRecord, true);
+            m_spFileMap->RemoveFile(pRecord, true);
             continue;
         }
         pRecord->UpdateFromFileInfo(pInfo.get(), false, bPicturesAsFiles, true);
@@ -505,7 +505,7 @@ CMediaFile* CMediaDatabase::FindOrCreateFile(const CWString& strFileName, uint32
     CMediaFile* pRecord = FindFile(strFileName, kAllButDevice);
     bCreated = pRecord == nullptr;
     if (bCreated) {
-        pRecord = m_pFileMap->CreateFile(kSourceLibrary, nFlags);
+        pRecord = m_spFileMap->CreateFile(kSourceLibrary, nFlags);
         pRecord->SetString(u"Filename", strFileName, false);
     }
     return pRecord;
@@ -560,7 +560,7 @@ bool CMediaDatabase::RemoveFileAbsolute(CMediaFile* pRecord, int nMode, bool bRe
         pRecord->SetSavedFlags((nSaved & ~(kSavedInLibrary | kSavedPodcast)) | kSavedRemoved, true);
         bToEpisodeUrl = (nSaved & kSavedFeedItem) && !bLibraryOnly;
     } else {
-        m_pFileMap->RemoveFile(pRecord, false);
+        m_spFileMap->RemoveFile(pRecord, false);
     }
 
     bool bResult = true;
@@ -597,7 +597,7 @@ bool CMediaDatabase::RemoveFromDisk(const CWString& strPath, int nMode)
         m_aFileErrors.Add(strMessage);
         return false;
     }
-    m_pFileMap->AddFolderToCheck(GetPathFolder(strPath));
+    m_spFileMap->AddFolderToCheck(GetPathFolder(strPath));
     return true;
 }
 
@@ -624,13 +624,13 @@ void CMediaDatabase::RemoveTemporaryFiles(const CMediaInfoArray* pKeep)
 {
     CScopedLock lock(m_pDatabase->GetLock());
     CDynArray<CMediaFile*> aRecords;
-    m_pFileMap->GetAllFiles(aRecords, kSavedTemporaryBits);
+    m_spFileMap->GetAllFiles(aRecords, kSavedTemporaryBits);
     for (CMediaFile* pRecord : aRecords) {
         if (pKeep && pKeep->FindKey(pRecord->GetKey()) >= 0)
             continue;
         const uint32_t nLasting = pRecord->GetSavedFlags() & kSavedLastingMask;
         if (nLasting == 0)
-            m_pFileMap->RemoveFile(pRecord, false);
+            m_spFileMap->RemoveFile(pRecord, false);
         else
             pRecord->SetSavedFlags(nLasting, true);
     }
@@ -649,14 +649,14 @@ bool CMediaDatabase::IsTagUpdateEnabled()
 const CDynArray<CMediaFile*>& CMediaDatabase::GetAllFilesSorted()
 {
     CScopedLock lock(m_pDatabase->GetLock());
-    if (!m_pSortedFiles) {
-        m_pSortedFiles = std::make_unique<CDynArray<CMediaFile*>>();
-        m_pFileMap->GetAllFiles(*m_pSortedFiles, 0xFFFFFFFF);
-        std::stable_sort(m_pSortedFiles->begin(), m_pSortedFiles->end(),
+    if (!m_spSortedFiles) {
+        m_spSortedFiles = std::make_unique<CDynArray<CMediaFile*>>();
+        m_spFileMap->GetAllFiles(*m_spSortedFiles, 0xFFFFFFFF);
+        std::stable_sort(m_spSortedFiles->begin(), m_spSortedFiles->end(),
                          [this](const CMediaFile* pA, const CMediaFile* pB) { return CompareFileKeys(pA, pB) < 0; });
     }
     ++m_nSortedUsers;
-    return *m_pSortedFiles;
+    return *m_spSortedFiles;
 }
 
 void CMediaDatabase::ReleaseAllFilesSorted()
@@ -664,5 +664,5 @@ void CMediaDatabase::ReleaseAllFilesSorted()
     CScopedLock lock(m_pDatabase->GetLock());
     assert(m_nSortedUsers > 0 && "ReleaseAllFilesSorted without GetAllFilesSorted");
     if (m_nSortedUsers > 0 && --m_nSortedUsers == 0)
-        m_pSortedFiles.reset();
+        m_spSortedFiles.reset();
 }

@@ -9,17 +9,10 @@
 
 #include "core/DynArray.h"
 #include "core/WString.h"
+#include "library/Forward.h"
 #include "library/storage/AlbumAnalyzer.h"
 #include "core/WStringArray.h"
-
-class CFieldArray;
-class CLogScope;
-class CMediaFile;
-class CMediaFileIOLoad;
-class CMediaFileMap;
-class CMediaInfoArray;
-class CTagAnalyzer;
-class HVDB;
+#include "system/Forward.h"
 
 // The first version of "mediafiles.zrd" in the current container format; older files are
 // imported.
@@ -52,9 +45,9 @@ public:
     // The comparator of the sorted list: ascending file keys.
     virtual int CompareFileKeys(const CMediaFile* pA, const CMediaFile* pB) const;
 
-    CFieldArray* GetFieldArray() const { return m_pFields.get(); }
-    CMediaFileMap* GetFileMap() const { return m_pFileMap.get(); }
-    CAlbumAnalyzer* GetAlbumAnalyzer() const { return m_pAlbumAnalyzer.get(); }
+    CFieldArray* GetFieldArray() const { return m_spFields.get(); }
+    CMediaFileMap* GetFileMap() const { return m_spFileMap.get(); }
+    CAlbumAnalyzer* GetAlbumAnalyzer() const { return m_spAlbumAnalyzer.get(); }
     HVDB* GetDatabase() const { return m_pDatabase; }
 
     // Empties the file map (and the field table when asked), takes a new GUID, keys from 1.
@@ -84,9 +77,9 @@ public:
     // The changed and needs-full-save marks.
     void SetChangedFull() { m_bChanged = m_bNeedsFullSave = true; }
     // The pending flag is the album analyzer's.
-    void SetAlbumAnalysisPending() { m_pAlbumAnalyzer->SetPending(true); }
-    bool IsAlbumAnalysisPending() const { return m_pAlbumAnalyzer->IsPending(); }
-    void SetAlbumAnalysisPending(bool bPending) { m_pAlbumAnalyzer->SetPending(bPending); }
+    void SetAlbumAnalysisPending() { m_spAlbumAnalyzer->SetPending(true); }
+    bool IsAlbumAnalysisPending() const { return m_spAlbumAnalyzer->IsPending(); }
+    void SetAlbumAnalysisPending(bool bPending) { m_spAlbumAnalyzer->SetPending(bPending); }
 
     const CWString& GetGuid() const { return m_strGuid; }
     int NewFileKey();
@@ -151,14 +144,14 @@ private:
     bool RemoveFromDisk(const CWString& strPath, int nMode);
 
     HVDB* m_pDatabase;
-    std::unique_ptr<CFieldArray> m_pFields;
-    std::unique_ptr<CMediaFileMap> m_pFileMap;
-    std::unique_ptr<CAlbumAnalyzer> m_pAlbumAnalyzer;
+    std::unique_ptr<CFieldArray> m_spFields;
+    std::unique_ptr<CMediaFileMap> m_spFileMap;
+    std::unique_ptr<CAlbumAnalyzer> m_spAlbumAnalyzer;
     int m_nNextFileKey = 1;
     bool m_bChanged = false;
     bool m_bNeedsFullSave = false;
     CWString m_strGuid;
-    std::unique_ptr<CDynArray<CMediaFile*>> m_pSortedFiles;
+    std::unique_ptr<CDynArray<CMediaFile*>> m_spSortedFiles;
     int m_nSortedUsers = 0;
     CWStringArray m_aFileErrors;
 };

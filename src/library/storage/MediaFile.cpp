@@ -360,12 +360,12 @@ void CMediaFile::OnFieldChanged(CLibraryField* pField, const CWString& strOldVal
 void CMediaFile::MarkPendingTagWrite(const CWString& strOldFilename, int nChanges)
 {
     CScopedLock lock(m_pDatabase->GetLock());
-    if (!m_pPendingTagWrite)
-        m_pPendingTagWrite = std::make_unique<SPendingTagWrite>();
+    if (!m_spPendingTagWrite)
+        m_spPendingTagWrite = std::make_unique<SPendingTagWrite>();
     // The file still has the name it had before the first rename.
-    if (m_pPendingTagWrite->m_strOldFilename.IsEmpty())
-        m_pPendingTagWrite->m_strOldFilename = strOldFilename;
-    m_pPendingTagWrite->m_nChanges |= nChanges;
+    if (m_spPendingTagWrite->m_strOldFilename.IsEmpty())
+        m_spPendingTagWrite->m_strOldFilename = strOldFilename;
+    m_spPendingTagWrite->m_nChanges |= nChanges;
 }
 
 // ---- Aggregates
@@ -381,7 +381,7 @@ void CAggregateMediaFile::GetFieldValue(CLibraryField* pField, CWString* pText, 
 {
     // Only the name is answered: the file list gives no per-field values over its files yet.
     CWString strValue;
-    if (pField && m_pFiles && pField->m_strName.CompareNoCase(u"Name") == 0)
+    if (pField && m_spFiles && pField->m_strName.CompareNoCase(u"Name") == 0)
         strValue = m_strName;
     if (pText)
         *pText = strValue;
@@ -399,7 +399,7 @@ bool CAggregateMediaFile::SetFieldValue(CLibraryField* pField, const CWString& s
 
 void CAggregateMediaFile::GetFileNameObject(CFileName& out, int nResolveMode)
 {
-    CMediaFile* pFirst = nResolveMode != 0 && m_pFiles && m_pFiles->GetCount() > 0 ? m_pFiles->GetFileAt(0) : nullptr;
+    CMediaFile* pFirst = nResolveMode != 0 && m_spFiles && m_spFiles->GetCount() > 0 ? m_spFiles->GetFileAt(0) : nullptr;
     if (pFirst)
         pFirst->GetFileNameObject(out, nResolveMode);
     else
@@ -408,8 +408,8 @@ void CAggregateMediaFile::GetFileNameObject(CFileName& out, int nResolveMode)
 
 bool CAggregateMediaFile::GetFiles(CMediaInfoArray& out)
 {
-    if (m_pFiles) {
-        out.Append(*m_pFiles);
+    if (m_spFiles) {
+        out.Append(*m_spFiles);
         return true;
     }
     out.Clear();
@@ -420,17 +420,17 @@ bool CAggregateMediaFile::GetFiles(CMediaInfoArray& out)
 
 bool CAggregateMediaFile::SetFiles(CMediaInfoArray* pFiles, bool bAdopt)
 {
-    m_pFiles.reset();
+    m_spFiles.reset();
     if (pFiles)
-        m_pFiles = bAdopt ? std::unique_ptr<CMediaInfoArray>(pFiles) : std::make_unique<CMediaInfoArray>(*pFiles);
+        m_spFiles = bAdopt ? std::unique_ptr<CMediaInfoArray>(pFiles) : std::make_unique<CMediaInfoArray>(*pFiles);
     return true;
 }
 
 bool CAggregateMediaFile::AttachFileList(CMediaInfoArray* pFiles)
 {
     // The previous list stays with whoever attached it.
-    (void)m_pFiles.release();
-    m_pFiles.reset(pFiles);
+    (void)m_spFiles.release();
+    m_spFiles.reset(pFiles);
     return true;
 }
 

@@ -15,15 +15,9 @@
 #include "core/PropertyObject.h"
 #include "core/WString.h"
 #include "core/WStringArray.h"
+#include "library/Forward.h"
 #include "library/root/FieldRef.h"
-
-class CAnalyzerInfo;
-class CFileName;
-class CLibraryField;
-class CMediaFileIOLoad;
-class CMediaFileIOSave;
-class CMediaInfoArray;
-class HVDB;
+#include "system/Forward.h"
 
 // Saved flags: the sources a record belongs to (persisted).
 inline constexpr uint32_t kSavedInLibrary = 0x1;
@@ -193,8 +187,8 @@ public:
     // album analysis for album fields, and the media database changed.
     void OnFieldChanged(CLibraryField* pField, const CWString& strOldValue);
     void MarkPendingTagWrite(const CWString& strOldFilename, int nChanges);
-    SPendingTagWrite* GetPendingTagWrite() const { return m_pPendingTagWrite.get(); }
-    void ClearPendingTagWrite() { m_pPendingTagWrite.reset(); }
+    SPendingTagWrite* GetPendingTagWrite() const { return m_spPendingTagWrite.get(); }
+    void ClearPendingTagWrite() { m_spPendingTagWrite.reset(); }
 
 protected:
     CLibraryField* ResolveField(const CFieldRef& field);
@@ -208,7 +202,7 @@ protected:
     int m_nRowIndex;
     uint32_t m_nSavedFlags;
     uint32_t m_nStateFlags = 0;
-    std::unique_ptr<SPendingTagWrite> m_pPendingTagWrite;
+    std::unique_ptr<SPendingTagWrite> m_spPendingTagWrite;
 
 private:
     friend class CMediaFileMap;
@@ -260,7 +254,7 @@ public:
     bool SetFieldValue(CLibraryField* pField, const CWString& strValue, bool bNotify) override;
     void GetFileNameObject(CFileName& out, int nResolveMode) override;
     bool GetFiles(CMediaInfoArray& out) override;
-    CMediaInfoArray* GetFileList() override { return m_pFiles.get(); }
+    CMediaInfoArray* GetFileList() override { return m_spFiles.get(); }
     bool SetFiles(CMediaInfoArray* pFiles, bool bAdopt) override;
     bool AttachFileList(CMediaInfoArray* pFiles) override;
     int GetAggregateValue() const override { return m_nValue; }
@@ -268,7 +262,7 @@ public:
 
 private:
     CWString m_strName;
-    std::unique_ptr<CMediaInfoArray> m_pFiles;
+    std::unique_ptr<CMediaInfoArray> m_spFiles;
     int m_nValue = 0;
 };
 

@@ -82,7 +82,7 @@ bool AskToKeepChanges(const SGroupSummary& summary)
 
 CMediaFileMap::CMediaFileMap(HVDB* pDatabase)
     : m_pDatabase(pDatabase)
-    , m_pRecordPool(CRefPtr<CBlockAllocator>::Adopt(new CBlockAllocator(kRecordBlockBytes, sizeof(CLibraryMediaFile))))
+    , m_spRecordPool(CRefPtr<CBlockAllocator>::Adopt(new CBlockAllocator(kRecordBlockBytes, sizeof(CLibraryMediaFile))))
 {
     m_aBuckets.SetSize(kNewBucketCount);
     m_nBuckets = kNewBucketCount;
@@ -170,7 +170,7 @@ void CMediaFileMap::DestroyAllRecords()
 
 void* CMediaFileMap::AllocRecordMemory()
 {
-    void* pMemory = m_pRecordPool->Alloc();
+    void* pMemory = m_spRecordPool->Alloc();
     if (!pMemory)
         throw std::bad_alloc();
     return pMemory;
@@ -270,7 +270,7 @@ void CMediaFileMap::RemoveAll()
     CScopedLock lock(m_pDatabase->GetLock());
     m_bClearing = true;
     DestroyAllRecords();
-    m_pRecordPool->FreeAll();
+    m_spRecordPool->FreeAll();
     m_nNextRow = 0;
     m_aHistory.RemoveAll();
     m_aRedo.RemoveAll();
@@ -310,7 +310,7 @@ bool CMediaFileMap::LoadMediaFiles(CMediaFileIOLoad& stream)
     if (nCount < 0 || nCount > kMaxLoadedRecords)
         throw CFileException();
     const int nPresize = std::min(nCount, kMaxPresizedRecords);
-    if (!m_pRecordPool->ReserveBlock(std::max<size_t>(size_t(nPresize) * sizeof(CLibraryMediaFile), kRecordBlockBytes)))
+    if (!m_spRecordPool->ReserveBlock(std::max<size_t>(size_t(nPresize) * sizeof(CLibraryMediaFile), kRecordBlockBytes)))
         throw std::bad_alloc();
     Rehash(std::max(nPresize, kMinLoadBuckets));
     for (int i = 0; i < nCount; ++i)
@@ -503,24 +503,24 @@ bool CMediaFileMap::FlushPendingTagWrites(bool bWait, int nOption)
             }
         }
         for (CMediaFile* pRecord : aMarked) {
-            if (!m_pTagSaveHelper)
-                m_pTagSaveHelper = std::make_unique<CTagSaveHelper>(m_pDatabase);
+            if (!m_spTagSaveHelper)
+                m_spTagSaveHelper = std::make_unique<CTagSaveHelper>(m_pDatabase);
             CWString strFileName = pRecord->GetPendingTagWrite()->m_strOldFilename;
             if (strFileName.IsEmpty())
                 strFileName = pRecord->GetString(u"Filename");
-            if (!m_pTagSaveHelper->SubmitFile(strFileName, pRecord, nOption != 0))
+            if (!m_spTagSaveHelper->SubmitFile(strFileName, pRecord, nOption != 0))
                 pRecord->ClearPendingTagWrite();
         }
     }
     if (!bMainThread)
         return true;
-    if (m_pTagSaveHelper) {
+    if (m_spTagSaveHelper) {
         if (bWait)
-            m_pTagSaveHelper->WaitUntilFinished();
-        if (m_pTagSaveHelper->GetRemaining() < 1)
-            m_pTagSaveHelper.reset();
+            m_spTagSaveHelper->WaitUntilFinished();
+        if (m_spTagSaveHelper->GetRemaining() < 1)
+            m_spTagSaveHelper.reset();
     }
-    if (!m_pTagSaveHelper)
+    if (!m_spTagSaveHelper)
         RunChangeHousekeeping();
     return true;
 }
@@ -530,7 +530,7 @@ void CMediaFileMap::StopTagSaveHelper()
     std::unique_ptr<CTagSaveHelper> pHelper;
     {
         CScopedLock lock(m_pDatabase->GetLock());
-        pHelper = std::move(m_pTagSaveHelper);
+        pHelper = std::move(m_spTagSaveHelper);
     }
     // Waits for the queue, stops the thread and deletes what is left.
     pHelper.reset();

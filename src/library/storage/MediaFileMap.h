@@ -15,12 +15,9 @@
 #include "core/StringMaps.h"
 #include "core/WString.h"
 #include "core/WStringArray.h"
+#include "library/Forward.h"
 
-class CMediaFile;
-class CMediaFileIOLoad;
-class CMediaFileIOSave;
 class CTagSaveHelper;
-class HVDB;
 
 struct SFieldChange {
     int m_nKey = -1;
@@ -86,7 +83,7 @@ public:
     // the housekeeping when no saver remains. False while a change group is open.
     bool FlushPendingTagWrites(bool bWait, int nOption);
     // The tag saver; null before the first pending tag write and after it was deleted.
-    CTagSaveHelper* GetTagSaveHelper() const { return m_pTagSaveHelper.get(); }
+    CTagSaveHelper* GetTagSaveHelper() const { return m_spTagSaveHelper.get(); }
     // Waits for the queued tag writes and ends the tag saver's thread; called outside the
     // database lock before the library goes.
     void StopTagSaveHelper();
@@ -138,7 +135,7 @@ private:
     CStringMap<int> m_setChangedImages;
     CWStringArray m_aTaggingErrors;
     CDynArray<CMediaFile*> m_aRemovedRecords;
-    CRefPtr<CBlockAllocator> m_pRecordPool;
+    CRefPtr<CBlockAllocator> m_spRecordPool;
     CDynArray<SPlaylistMembership> m_aLegacyMemberships;
-    std::unique_ptr<CTagSaveHelper> m_pTagSaveHelper;
+    std::unique_ptr<CTagSaveHelper> m_spTagSaveHelper;
 };

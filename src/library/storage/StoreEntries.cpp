@@ -87,14 +87,14 @@ void CStoreEntryWriter::PutBytes(const uint8_t* pData, size_t nBytes)
         m_stream.WriteBytes(pData, nBytes);
         return;
     }
-    std::memcpy(m_pBuffer.get() + m_nUsed, pData, nBytes);
+    std::memcpy(m_spBuffer.get() + m_nUsed, pData, nBytes);
     m_nUsed += nBytes;
 }
 
 void CStoreEntryWriter::Flush()
 {
     if (m_nUsed > 0)
-        m_stream.WriteBytes(m_pBuffer.get(), m_nUsed);
+        m_stream.WriteBytes(m_spBuffer.get(), m_nUsed);
     m_nUsed = 0;
 }
 

@@ -11,10 +11,7 @@
 #include <vector>
 
 #include "core/DynArray.h"
-
-class CMediaFile;
-class CMediaFileIOSave;
-class CMediaFileMap;
+#include "library/Forward.h"
 
 // Blob content to the key of the first record with that content. Open addressing, with the
 // content hash kept in the slot: a probe reads blob bytes only when the hashes agree.
@@ -49,7 +46,7 @@ private:
 // Gathers the entries of a store file in large pieces before the container stream gets them.
 class CStoreEntryWriter {
 public:
-    explicit CStoreEntryWriter(CMediaFileIOSave& stream) : m_stream(stream), m_pBuffer(new uint8_t[kBufferSize]) {}
+    explicit CStoreEntryWriter(CMediaFileIOSave& stream) : m_stream(stream), m_spBuffer(new uint8_t[kBufferSize]) {}
     CStoreEntryWriter(const CStoreEntryWriter&) = delete;
     CStoreEntryWriter& operator=(const CStoreEntryWriter&) = delete;
 
@@ -59,10 +56,10 @@ public:
         if (m_nUsed + nBlobSize + kMaxEntryHead > kBufferSize)
             Flush();
     }
-    void PutByte(uint8_t nValue) { m_pBuffer[m_nUsed++] = nValue; }
+    void PutByte(uint8_t nValue) { m_spBuffer[m_nUsed++] = nValue; }
     void PutInt(int32_t nValue)
     {
-        std::memcpy(m_pBuffer.get() + m_nUsed, &nValue, sizeof(nValue));
+        std::memcpy(m_spBuffer.get() + m_nUsed, &nValue, sizeof(nValue));
         m_nUsed += sizeof(nValue);
     }
     // A blob larger than the buffer goes to the stream directly, after what came before it.
@@ -75,7 +72,7 @@ private:
     static constexpr size_t kMaxEntryHead = 9;  // flag, int32 key, int32 reference
 
     CMediaFileIOSave& m_stream;
-    std::unique_ptr<uint8_t[]> m_pBuffer;
+    std::unique_ptr<uint8_t[]> m_spBuffer;
     size_t m_nUsed = 0;
 };
 

@@ -16,11 +16,7 @@
 
 #include "core/BlockAllocator.h"
 #include "core/WString.h"
-
-class CLibraryField;
-class CMediaFile;
-class CMediaFileIOSave;
-class HVDB;
+#include "library/Forward.h"
 
 enum EValueHandler : int {
     eHandlerText = 0,

@@ -17,9 +17,9 @@ int CValueIndex::GetSizingCount() const
 
 void CValueIndex::RemoveAll()
 {
-    m_paFlat.reset();
-    m_pmapSparse.reset();
-    m_pPalette.reset();
+    m_spaFlat.reset();
+    m_spmapSparse.reset();
+    m_spPalette.reset();
     m_eRepresentation = eEmpty;
 }
 
@@ -28,16 +28,16 @@ const uint8_t* CValueIndex::Get(int nRow) const
     if (nRow < 0)
         return nullptr;
     switch (m_eRepresentation) {
-    case eFlat: return nRow < m_paFlat->GetCount() ? (*m_paFlat)[nRow] : nullptr;
+    case eFlat: return nRow < m_spaFlat->GetCount() ? (*m_spaFlat)[nRow] : nullptr;
     case eSparse: {
-        const CSparseMap::SNode* pNode = m_pmapSparse->Find(nRow);
+        const CSparseMap::SNode* pNode = m_spmapSparse->Find(nRow);
         return pNode ? pNode->m_value : nullptr;
     }
     case ePalette: {
-        if (nRow >= m_pPalette->m_aRows.GetCount())
+        if (nRow >= m_spPalette->m_aRows.GetCount())
             return nullptr;
-        const uint8_t nIndex = m_pPalette->m_aRows[nRow];
-        return nIndex ? m_pPalette->m_apTable[nIndex] : nullptr;
+        const uint8_t nIndex = m_spPalette->m_aRows[nRow];
+        return nIndex ? m_spPalette->m_apTable[nIndex] : nullptr;
     }
     default: return nullptr;
     }
@@ -51,7 +51,7 @@ void CValueIndex::Set(int nRow, const uint8_t* pBlob)
     case eEmpty:
         if (!pBlob)
             return;
-        m_pmapSparse = std::make_unique<CSparseMap>();
+        m_spmapSparse = std::make_unique<CSparseMap>();
         m_eRepresentation = eSparse;
         SetSparse(nRow, pBlob);
         return;
@@ -63,18 +63,18 @@ void CValueIndex::Set(int nRow, const uint8_t* pBlob)
 
 size_t CValueIndex::GetSparseBytes() const
 {
-    return sizeof(CSparseMap) + size_t(m_pmapSparse->GetBucketCount()) * sizeof(void*) +
-           size_t(m_pmapSparse->GetCount()) * sizeof(CSparseMap::SNode);
+    return sizeof(CSparseMap) + size_t(m_spmapSparse->GetBucketCount()) * sizeof(void*) +
+           size_t(m_spmapSparse->GetCount()) * sizeof(CSparseMap::SNode);
 }
 
 void CValueIndex::SetSparse(int nRow, const uint8_t* pBlob)
 {
     if (!pBlob) {
-        m_pmapSparse->RemoveKey(nRow);
+        m_spmapSparse->RemoveKey(nRow);
         return;
     }
-    m_pmapSparse->SetAt(nRow, pBlob);
-    if (m_pmapSparse->GetCount() % kSparseCheckEvery != 0)
+    m_spmapSparse->SetAt(nRow, pBlob);
+    if (m_spmapSparse->GetCount() % kSparseCheckEvery != 0)
         return;
     if (GetSparseBytes() > 2 * size_t(GetSizingCount()))
         SwitchToPalette();
@@ -82,9 +82,9 @@ void CValueIndex::SetSparse(int nRow, const uint8_t* pBlob)
 
 void CValueIndex::SwitchToPalette()
 {
-    std::unique_ptr<CSparseMap> pmapOld = std::move(m_pmapSparse);
-    m_pPalette = std::make_unique<SPalette>();
-    m_pPalette->m_aRows.Reserve(GetSizingCount() + 32, true);
+    std::unique_ptr<CSparseMap> pmapOld = std::move(m_spmapSparse);
+    m_spPalette = std::make_unique<SPalette>();
+    m_spPalette->m_aRows.Reserve(GetSizingCount() + 32, true);
     m_eRepresentation = ePalette;
     // Each move may itself overflow into flat.
     for (const auto& node : *pmapOld)
@@ -93,7 +93,7 @@ void CValueIndex::SwitchToPalette()
 
 void CValueIndex::SetPalette(int nRow, const uint8_t* pBlob)
 {
-    SPalette& palette = *m_pPalette;
+    SPalette& palette = *m_spPalette;
     if (!pBlob) {
         if (nRow < palette.m_aRows.GetCount())
             palette.m_aRows[nRow] = 0;
@@ -121,20 +121,20 @@ void CValueIndex::SetPalette(int nRow, const uint8_t* pBlob)
 
 void CValueIndex::SwitchToFlat()
 {
-    std::unique_ptr<SPalette> pOld = std::move(m_pPalette);
-    m_paFlat = std::make_unique<CDynArray<const uint8_t*>>(kGrowRows);
-    m_paFlat->Reserve(std::max(GetSizingCount() + 32, pOld->m_aRows.GetCount()), true);
-    m_paFlat->SetSize(pOld->m_aRows.GetCount());
+    std::unique_ptr<SPalette> pOld = std::move(m_spPalette);
+    m_spaFlat = std::make_unique<CDynArray<const uint8_t*>>(kGrowRows);
+    m_spaFlat->Reserve(std::max(GetSizingCount() + 32, pOld->m_aRows.GetCount()), true);
+    m_spaFlat->SetSize(pOld->m_aRows.GetCount());
     for (int nRow = 0; nRow < pOld->m_aRows.GetCount(); ++nRow) {
         if (const uint8_t nIndex = pOld->m_aRows[nRow])
-            (*m_paFlat)[nRow] = pOld->m_apTable[nIndex];
+            (*m_spaFlat)[nRow] = pOld->m_apTable[nIndex];
     }
     m_eRepresentation = eFlat;
 }
 
 void CValueIndex::SetFlat(int nRow, const uint8_t* pBlob)
 {
-    CDynArray<const uint8_t*>& aFlat = *m_paFlat;
+    CDynArray<const uint8_t*>& aFlat = *m_spaFlat;
     if (nRow >= aFlat.GetCount()) {
         if (!pBlob)
             return;
@@ -146,11 +146,11 @@ void CValueIndex::SetFlat(int nRow, const uint8_t* pBlob)
 size_t CValueIndex::GetMemoryBytes() const
 {
     switch (m_eRepresentation) {
-    case eFlat: return size_t(m_paFlat->GetCapacity()) * sizeof(const uint8_t*);
+    case eFlat: return size_t(m_spaFlat->GetCapacity()) * sizeof(const uint8_t*);
     case eSparse: return GetSparseBytes();
     case ePalette:
-        return sizeof(SPalette) + size_t(m_pPalette->m_aRows.GetCapacity()) +
-               size_t(m_pPalette->m_mapIndexes.GetCount()) * sizeof(CHashMap<const uint8_t*, int>::SNode);
+        return sizeof(SPalette) + size_t(m_spPalette->m_aRows.GetCapacity()) +
+               size_t(m_spPalette->m_mapIndexes.GetCount()) * sizeof(CHashMap<const uint8_t*, int>::SNode);
     default: return 0;
     }
 }

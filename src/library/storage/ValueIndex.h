@@ -13,8 +13,7 @@
 
 #include "core/DynArray.h"
 #include "core/HashMap.h"
-
-class HVDB;
+#include "library/Forward.h"
 
 class CValueIndex {
 public:
@@ -63,7 +62,7 @@ private:
 
     HVDB* m_pDatabase;
     ERepresentation m_eRepresentation = eEmpty;
-    std::unique_ptr<CDynArray<const uint8_t*>> m_paFlat;
-    std::unique_ptr<CSparseMap> m_pmapSparse;
-    std::unique_ptr<SPalette> m_pPalette;
+    std::unique_ptr<CDynArray<const uint8_t*>> m_spaFlat;
+    std::unique_ptr<CSparseMap> m_spmapSparse;
+    std::unique_ptr<SPalette> m_spPalette;
 };

@@ -7,9 +7,8 @@
 
 #include <memory>
 
+#include "platform/Forward.h"
 #include "platform/gdi/WinGdi.h"
-
-class CGdiSurface;
 
 inline constexpr DWORD CBM_INIT = 0x04;
 

@@ -4,9 +4,8 @@
 // premultiplied image. Loading reads .ico, .bmp and .png files.
 // Thread: any (the table is locked).
 
+#include "platform/Forward.h"
 #include "platform/gdi/WinGdi.h"
-
-class CGdiSurface;
 
 // SM_CXICON / SM_CYICON.
 inline constexpr int kDefaultIconSize = 32;

@@ -9,9 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/Forward.h"
 #include "platform/gdi/WinGdi.h"
-
-class CGdiSurface;
 
 struct SPixelImage {
     int nWidth = 0;

@@ -7,12 +7,11 @@
 #include <map>
 #include <vector>
 
+#include "platform/Forward.h"
 #include "platform/window/InputInjector.h"
 #include "platform/window/ThreadQueue.h"
 #include "platform/window/WindowObject.h"
 #include "platform/window/WinUser.h"
-
-class CWindowManager;
 
 struct SCaret {
     HWND hWnd = nullptr;

@@ -21,11 +21,11 @@
 #include <memory>
 #include <vector>
 
+#include "platform/Forward.h"
 #include "platform/base/Waitable.h"
 #include "platform/window/WinUser.h"
 
 class CWaitLock;
-class CThreadQueue;
 
 // A message sent from another thread, waiting for the owner to call the procedure.
 struct SSentMessage {

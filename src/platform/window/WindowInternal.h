@@ -5,10 +5,9 @@
 
 #include <memory>
 
+#include "platform/Forward.h"
 #include "platform/window/WindowObject.h"
 #include "platform/window/WinUser.h"
-
-class CWindowManager;
 
 // ---- Frames (the non-client area's default size for a style)
 

@@ -14,11 +14,10 @@
 #include <vector>
 
 #include "core/WString.h"
+#include "platform/Forward.h"
 #include "platform/base/Rect.h"
 #include "platform/gdi/Region.h"
 #include "platform/window/WinUser.h"
-
-class CThreadQueue;
 
 class CWindowClass {
 public:

@@ -8,11 +8,10 @@
 #include <atomic>
 #include <functional>
 
+#include "core/Forward.h"
 #include "core/WString.h"
+#include "system/Forward.h"
 #include "system/net/HttpRequest.h"
-
-class CByteBuffer;
-class CXmlDocument;
 
 class CDownloadJob {
 public:

@@ -13,12 +13,10 @@
 #include <memory>
 #include <string>
 
+#include "core/Forward.h"
 #include "core/WString.h"
+#include "system/Forward.h"
 #include "system/modules/IHttpEngine.h"
-
-class CByteBuffer;
-class CFileName;
-class CPropertyObject;
 
 class CHttpRequest {
 public:

@@ -4,9 +4,9 @@
 // Thread: the request's.
 
 #include "core/WString.h"
+#include "system/Forward.h"
 
 class CHttpRequest;
-class CXmlDocument;
 
 // Downloads the location (an address or a local path) as UTF-8, turns every "<br>" into a
 // blank and parses the text into the document: 1. Otherwise the document is emptied and 0.

@@ -103,25 +103,25 @@ CAnalyzerHelper::~CAnalyzerHelper() = default;
 bool CAnalyzerHelper::Open(bool bExpandPlaylists)
 {
     // The information refers to the analyzer it came from.
-    m_pInfo.reset();
-    m_pOwnedAnalyzer = CurrentFactory()(m_strFileName, bExpandPlaylists);
-    m_pAnalyzer = m_pOwnedAnalyzer.get();
+    m_spInfo.reset();
+    m_spOwnedAnalyzer = CurrentFactory()(m_strFileName, bExpandPlaylists);
+    m_pAnalyzer = m_spOwnedAnalyzer.get();
     return m_pAnalyzer != nullptr;
 }
 
 void CAnalyzerHelper::InitFromAnalyzer(CTagAnalyzer* pAnalyzer)
 {
-    m_pInfo.reset();
-    if (pAnalyzer != m_pOwnedAnalyzer.get())
-        m_pOwnedAnalyzer.reset();
+    m_spInfo.reset();
+    if (pAnalyzer != m_spOwnedAnalyzer.get())
+        m_spOwnedAnalyzer.reset();
     m_pAnalyzer = pAnalyzer;
 }
 
 CAnalyzerInfo* CAnalyzerHelper::GetInfo()
 {
-    if (!m_pInfo && m_pAnalyzer && m_pAnalyzer->GetEntryCount() > 0)
-        m_pInfo = m_pAnalyzer->GetInfo(0);
-    return m_pInfo.get();
+    if (!m_spInfo && m_pAnalyzer && m_pAnalyzer->GetEntryCount() > 0)
+        m_spInfo = m_pAnalyzer->GetInfo(0);
+    return m_spInfo.get();
 }
 
 CWString CAnalyzerHelper::GetInfoString(const CWString& strName)

@@ -64,9 +64,9 @@ public:
 
 private:
     CWString m_strFileName;
-    std::unique_ptr<CTagAnalyzer> m_pOwnedAnalyzer;
+    std::unique_ptr<CTagAnalyzer> m_spOwnedAnalyzer;
     CTagAnalyzer* m_pAnalyzer = nullptr;
-    std::unique_ptr<CAnalyzerInfo> m_pInfo;
+    std::unique_ptr<CAnalyzerInfo> m_spInfo;
 };
 
 // The analyzer Open uses: the tools module's unless one is installed (tests). An empty

@@ -188,7 +188,7 @@ TEST_F(CLibraryTreeNodeTest, DrivesAndTelevisionAskTheHost)
     EXPECT_TRUE(pDrives->GetChildName(0).View().ends_with(u" (/dev/sr0)"));
 
     struct SCase {
-        std::unique_ptr<CLibraryTreeNode> pNode;
+        std::unique_ptr<CLibraryTreeNode> spNode;
         int nCode;
         const char16_t* pszText;
         const char* szWhy;
@@ -203,7 +203,7 @@ TEST_F(CLibraryTreeNodeTest, DrivesAndTelevisionAskTheHost)
         SCOPED_TRACE(c.szWhy);
         m_aCalls.clear();
         m_aCallTexts.clear();
-        Files(*c.pNode);
+        Files(*c.spNode);
         ASSERT_EQ(1u, m_aCalls.size());
         EXPECT_EQ(c.nCode, m_aCalls[0].m_nCode);
         EXPECT_EQ(CWString(c.pszText), m_aCallTexts[0]);

@@ -332,7 +332,7 @@ TEST_F(FileColumnTest, PropertyColumnsUseTheRecordObjectAndTheEntry)
     entryValue.GetSortText(strOut, pFile, nullptr, 1);
     EXPECT_TRUE(strOut.IsEmpty()) << "no entry, no value";
     EXPECT_EQ(1, entryValue.SetValue(false, CWString(), nullptr, &entry));
-    EXPECT_EQ(nullptr, entry.m_pValues) << "the last value takes the map with it";
+    EXPECT_EQ(nullptr, entry.m_spValues) << "the last value takes the map with it";
 }
 
 TEST_F(FileColumnTest, FormulaColumnTakesItsDeclaredKind)

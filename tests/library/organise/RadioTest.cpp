@@ -41,11 +41,11 @@ protected:
         AddField(u"Last Skipped", TypeTimestamp);
         Clock().SetUnixTimeMicroseconds(kRadioNow * 1000000);
         Db().GetRandom().Seed(7);
-        m_pRadio = std::make_unique<CRadio>(&Db());
+        m_spRadio = std::make_unique<CRadio>(&Db());
     }
     void TearDown() override
     {
-        m_pRadio.reset();
+        m_spRadio.reset();
         CLibraryTest::TearDown();
     }
 
@@ -84,7 +84,7 @@ protected:
     std::vector<double> WeightsOf(const std::vector<CMediaFile*>& apFiles)
     {
         std::vector<double> adWeights;
-        m_pRadio->ComputeWeights(ListOf(apFiles), adWeights);
+        m_spRadio->ComputeWeights(ListOf(apFiles), adWeights);
         return adWeights;
     }
 
@@ -92,12 +92,12 @@ protected:
     int Pick()
     {
         CMediaInfoArray destination(&Db());
-        if (m_pRadio->PickNext(destination) != 1)
+        if (m_spRadio->PickNext(destination) != 1)
             return -1;
         return destination.GetKeyAt(0);
     }
 
-    std::unique_ptr<CRadio> m_pRadio;
+    std::unique_ptr<CRadio> m_spRadio;
 };
 
 double Factor(const CRadioCounts& counts, double dWeight)
@@ -143,8 +143,8 @@ TEST_F(CRadioTest, ThreeSeedPlaysGiveAffinityByArtistAlbumAndGenre)
     CMediaFile* pSeed = AddFile({.m_pszArtist = u"Abba", .m_pszAlbum = u"Gold", .m_pszGenre = u"Pop"});
     const CMediaInfoArray seed = ListOf({pSeed});
     for (int i = 0; i < 3; ++i)
-        m_pRadio->RecordPlayed(seed);
-    EXPECT_EQ(3, m_pRadio->GetPlayed().GetCount());
+        m_spRadio->RecordPlayed(seed);
+    EXPECT_EQ(3, m_spRadio->GetPlayed().GetCount());
 
     struct SCase {
         const char16_t* pszArtist;
@@ -162,18 +162,18 @@ TEST_F(CRadioTest, ThreeSeedPlaysGiveAffinityByArtistAlbumAndGenre)
     };
     for (const SCase& c : kCases) {
         SCOPED_TRACE(c.szWhy);
-        EXPECT_DOUBLE_EQ(c.dExpected, m_pRadio->GetAffinity(c.pszArtist, c.pszAlbum, c.pszGenre, 0, 0));
+        EXPECT_DOUBLE_EQ(c.dExpected, m_spRadio->GetAffinity(c.pszArtist, c.pszAlbum, c.pszGenre, 0, 0));
     }
 
-    m_pRadio->Reset();
-    EXPECT_EQ(0, m_pRadio->GetPlayed().GetCount());
-    EXPECT_DOUBLE_EQ(1.0, m_pRadio->GetAffinity(u"Abba", u"Gold", u"Pop", 0, 0));
+    m_spRadio->Reset();
+    EXPECT_EQ(0, m_spRadio->GetPlayed().GetCount());
+    EXPECT_DOUBLE_EQ(1.0, m_spRadio->GetAffinity(u"Abba", u"Gold", u"Pop", 0, 0));
 }
 
 TEST_F(CRadioTest, YearsAndIntensitiesReachTheirNeighbours)
 {
     // One play: liked 1, so c = 1.25 and each record multiplies by 0.25 w + 1.
-    m_pRadio->RecordPlayed(ListOf({AddFile({.m_nYear = 2000, .m_nIntensity = 3})}));
+    m_spRadio->RecordPlayed(ListOf({AddFile({.m_nYear = 2000, .m_nIntensity = 3})}));
     struct SCase {
         int nYear;
         int nIntensity;
@@ -191,7 +191,7 @@ TEST_F(CRadioTest, YearsAndIntensitiesReachTheirNeighbours)
     };
     for (const SCase& c : kCases) {
         SCOPED_TRACE(c.szWhy);
-        EXPECT_DOUBLE_EQ(c.dExpected, m_pRadio->GetAffinity(u"", u"", u"", c.nYear, c.nIntensity));
+        EXPECT_DOUBLE_EQ(c.dExpected, m_spRadio->GetAffinity(u"", u"", u"", c.nYear, c.nIntensity));
     }
 }
 
@@ -199,21 +199,21 @@ TEST_F(CRadioTest, SkippedFilesLowerTheirValues)
 {
     CMediaFile* pFile = AddFile({.m_pszArtist = u"Abba"});
     const CMediaInfoArray list = ListOf({pFile});
-    m_pRadio->GetSkipped().Append(list);
-    m_pRadio->LearnFromFiles(list, 1);
-    EXPECT_DOUBLE_EQ(0.25, m_pRadio->GetAffinity(u"Abba", u"", u"", 0, 0));
+    m_spRadio->GetSkipped().Append(list);
+    m_spRadio->LearnFromFiles(list, 1);
+    EXPECT_DOUBLE_EQ(0.25, m_spRadio->GetAffinity(u"Abba", u"", u"", 0, 0));
 
     // Two plays bring a back to -2: no effect either way.
-    m_pRadio->RecordPlayed(list);
-    m_pRadio->RecordPlayed(list);
-    EXPECT_DOUBLE_EQ(1.0, m_pRadio->GetAffinity(u"Abba", u"", u"", 0, 0));
+    m_spRadio->RecordPlayed(list);
+    m_spRadio->RecordPlayed(list);
+    EXPECT_DOUBLE_EQ(1.0, m_spRadio->GetAffinity(u"Abba", u"", u"", 0, 0));
 }
 
 TEST_F(CRadioTest, WeightsFollowRatingRecencyAndRecentArtists)
 {
     // The files that ended most recently, newest last.
     for (const char16_t* pszArtist : {u"Recent4", u"Recent3", u"Recent2", u"Recent1"})
-        m_pRadio->PushRecentKey(AddFile({.m_pszArtist = pszArtist})->GetKey());
+        m_spRadio->PushRecentKey(AddFile({.m_pszArtist = pszArtist})->GetKey());
 
     struct SCase {
         SFileSpec spec;
@@ -277,7 +277,7 @@ TEST_F(CRadioTest, PickNextWithoutAudioChoosesNothing)
     AddFile({.m_pszMediaType = u"Image"});
     CMediaInfoArray destination(&Db());
     destination.Append(AddFile({.m_pszMediaType = u"Video"})->GetKey());
-    EXPECT_EQ(0, m_pRadio->PickNext(destination));
+    EXPECT_EQ(0, m_spRadio->PickNext(destination));
     EXPECT_EQ(0, destination.GetCount());
 }
 
@@ -310,8 +310,8 @@ TEST_F(CRadioTest, RadioSearchSettingRestrictsTheChoice)
     AddFile({.m_pszArtist = u"Abba", .m_nRating = 5});
     CMediaFile* pWanted = AddFile({.m_pszArtist = u"Blur", .m_nRating = 1});
     AddFile({.m_pszArtist = u"Blur", .m_pszMediaType = u"Image"});
-    m_pRadio->SetRadioSearch(u"[Artist]=[Blur]");
-    EXPECT_EQ(u"[Artist]=[Blur]", m_pRadio->GetRadioSearch());
+    m_spRadio->SetRadioSearch(u"[Artist]=[Blur]");
+    EXPECT_EQ(u"[Artist]=[Blur]", m_spRadio->GetRadioSearch());
 
     CSettingsKey key;
     ASSERT_TRUE(OpenSettingsKey(u"Library Specific\\Test", key));

@@ -183,7 +183,7 @@ protected:
     void SetUp() override
     {
         CStackTest::SetUp();
-        m_pList = std::make_unique<CMediaInfoArray>(&Db());
+        m_spList = std::make_unique<CMediaInfoArray>(&Db());
         SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
             m_aRequests.push_back(request);
             SMessageBoxAnswer answer;
@@ -206,7 +206,7 @@ protected:
             pFile->SetString(u"Album", file.pszAlbum, false);
             pFile->SetString(u"Artist", file.pszArtist, false);
             m_apFiles.push_back(pFile);
-            m_pList->Append(pFile->GetKey());
+            m_spList->Append(pFile->GetKey());
         }
     }
     void TearDown() override
@@ -221,7 +221,7 @@ protected:
         aFields.Add(u"Album");
         aFields.Add(u"Artist");
         CFileStackHelper helper(&Db());
-        return helper.StackByFields(aFields, *m_pList);
+        return helper.StackByFields(aFields, *m_spList);
     }
     CMediaFile* File(int i) const { return m_apFiles[size_t(i)]; }
 
@@ -230,7 +230,7 @@ protected:
     int m_nPromptAnswer = IDOK;
     std::u16string m_strTyped;
     std::vector<CMediaFile*> m_apFiles;
-    std::unique_ptr<CMediaInfoArray> m_pList;
+    std::unique_ptr<CMediaInfoArray> m_spList;
 };
 
 TEST_F(StackByFieldsTest, OneStackPerAlbumAndArtist)
@@ -270,7 +270,7 @@ TEST_F(StackByFieldsTest, TypedFileTypeBecomesTheTop)
     };
     for (const SCase& c : kCases) {
         SCOPED_TRACE(c.szWhy);
-        CFileStackHelper(&Db()).UnstackFiles(*m_pList);
+        CFileStackHelper(&Db()).UnstackFiles(*m_spList);
         m_aRequests.clear();
         m_nQuestionAnswer = IDYES;
         m_nPromptAnswer = c.nPromptAnswer;

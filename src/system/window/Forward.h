@@ -1,4 +1,0 @@
-#pragma once
-// Forward declarations of system/window.
-
-class CMonitorList;
