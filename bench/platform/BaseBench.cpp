@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/base/Event.h"
+#include "platform/base/HandleOwner.h"
 #include "platform/base/Wait.h"
 #include "platform/base/Waitable.h"
 
@@ -22,21 +23,24 @@ BENCHMARK(BM_WaitEventSetAndTake);
 
 static void BM_EventHandleSetAndWait(benchmark::State& state)
 {
-    HANDLE hEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    const CHandlePtr spEvent(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    HANDLE hEvent = spEvent.get();
     for (auto _ : state) {
         SetEvent(hEvent);
         benchmark::DoNotOptimize(WaitForSingleObject(hEvent, 0));
     }
-    CloseHandle(hEvent);
 }
 BENCHMARK(BM_EventHandleSetAndWait);
 
 // One round trip: wake another thread and be woken by it.
 static void BM_EventPingPongAcrossThreads(benchmark::State& state)
 {
-    HANDLE hPing = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    HANDLE hPong = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    HANDLE hStop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const CHandlePtr spPing(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    const CHandlePtr spPong(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    const CHandlePtr spStop(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    HANDLE hPing = spPing.get();
+    HANDLE hPong = spPong.get();
+    HANDLE hStop = spStop.get();
     std::thread partner([&] {
         HANDLE ah[] = {hStop, hPing};
         while (WaitForMultipleObjects(2, ah, FALSE, INFINITE) == WAIT_OBJECT_0 + 1)
@@ -48,8 +52,5 @@ static void BM_EventPingPongAcrossThreads(benchmark::State& state)
     }
     SetEvent(hStop);
     partner.join();
-    CloseHandle(hPing);
-    CloseHandle(hPong);
-    CloseHandle(hStop);
 }
 BENCHMARK(BM_EventPingPongAcrossThreads);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "modules/reader/CurlHandles.h"
 #include "system/modules/ModuleLoader.h"
 
 namespace {
@@ -81,9 +82,9 @@ int OnProgress(void* pContext, curl_off_t nTotal, curl_off_t nNow, curl_off_t, c
     return 0;
 }
 
-curl_slist* BuildHeaderList(const char* pszHeaders)
+CCurlSlistPtr BuildHeaderList(const char* pszHeaders)
 {
-    curl_slist* pList = nullptr;
+    CCurlSlistPtr spList;
     if (!pszHeaders)
         return nullptr;
     std::string strAll(pszHeaders);
@@ -96,10 +97,10 @@ curl_slist* BuildHeaderList(const char* pszHeaders)
         while (!strLine.empty() && (strLine.back() == '\r' || strLine.back() == ' '))
             strLine.pop_back();
         if (!strLine.empty())
-            pList = curl_slist_append(pList, strLine.c_str());
+            spList.reset(curl_slist_append(spList.release(), strLine.c_str()));
         nStart = nEnd + 1;
     }
-    return pList;
+    return spList;
 }
 
 void SetOptions(CURL* pEasy, const SHttpTransferDesc& desc, STransfer& transfer, curl_slist* pHeaders)
@@ -202,28 +203,24 @@ SHttpTransferResult CCurlHttpEngine::Perform(const SHttpTransferDesc& desc, IHtt
     SHttpTransferResult result;
     if (!desc.pszUrl || !*desc.pszUrl)
         return result;
-    CURL* pEasy = curl_easy_init();
-    CURLM* pMulti = curl_multi_init();
-    if (!pEasy || !pMulti) {
-        curl_easy_cleanup(pEasy);
-        curl_multi_cleanup(pMulti);
+    // Declared first, so cleaned up last: after the easy handle, which RunTransfer took out of it.
+    const CCurlMultiPtr spMulti(curl_multi_init());
+    const CCurlEasyPtr spEasy(curl_easy_init());
+    if (!spEasy || !spMulti)
         return result;
-    }
+    CURL* pEasy = spEasy.get();
     STransfer transfer;
     transfer.pSink = &sink;
     transfer.pEasy = pEasy;
     transfer.lastActivity = std::chrono::steady_clock::now();
-    curl_slist* pHeaders = BuildHeaderList(desc.pszHeaders);
-    SetOptions(pEasy, desc, transfer, pHeaders);
-    const CURLcode nCode = RunTransfer(pMulti, pEasy, transfer, desc.nTimeoutMs);
+    const CCurlSlistPtr spHeaders = BuildHeaderList(desc.pszHeaders);
+    SetOptions(pEasy, desc, transfer, spHeaders.get());
+    const CURLcode nCode = RunTransfer(spMulti.get(), pEasy, transfer, desc.nTimeoutMs);
     curl_easy_getinfo(pEasy, CURLINFO_RESPONSE_CODE, &result.nStatus);
     result.nOutcome = OutcomeOf(nCode, transfer);
     // An empty body never reaches the write callback: report the response all the same.
     if (result.nOutcome == eHttpOk && !transfer.bResponseSent && !sink.OnResponse(result.nStatus, 0))
         result.nOutcome = eHttpSinkError;
-    curl_slist_free_all(pHeaders);
-    curl_easy_cleanup(pEasy);
-    curl_multi_cleanup(pMulti);
     return result;
 }
 

@@ -10,8 +10,8 @@
 
 #include "core/Utf8.h"
 #include "core/WString.h"
-#include "modules/tools/GObjectHandle.h"
 #include "platform/gdi/FontMap.h"
+#include "platform/gdi/PangoHandles.h"
 
 namespace {
 
@@ -20,11 +20,6 @@ constexpr int kResolutionDpi = 96;
 // 9 pt at 96 DPI, the Windows interface font; dialogs' lists use the 8 pt dialog font.
 const FontDesc kDefaultDesc{u"Segoe UI", -12, 400, false, false};
 const FontDesc kListDesc{u"MS Shell Dlg", -11, 400, false, false};
-
-struct CFontDescriptionFree {
-    void operator()(PangoFontDescription* p) const { pango_font_description_free(p); }
-};
-using CFontDescriptionPtr = std::unique_ptr<PangoFontDescription, CFontDescriptionFree>;
 
 class CFontObject final : public CVXFont {
 public:
@@ -68,11 +63,11 @@ public:
         std::lock_guard lock(m_mutex);
         FontDesc desc = kDefaultDesc;
         desc.m_strFace = strFace;
-        CFontDescriptionPtr spDescription = Describe(desc);
-        CGObjectPtr<PangoFont> spFont(pango_context_load_font(m_spContext.get(), spDescription.get()));
+        CPangoFontDescriptionPtr spDescription = Describe(desc);
+        CPangoFontPtr spFont(pango_context_load_font(m_spContext.get(), spDescription.get()));
         if (!spFont)
             return std::u16string();
-        CFontDescriptionPtr spLoaded(pango_font_describe(spFont.get()));
+        CPangoFontDescriptionPtr spLoaded(pango_font_describe(spFont.get()));
         const char* pszFamily = pango_font_description_get_family(spLoaded.get());
         return pszFamily ? std::u16string(Utf8ToText(pszFamily).View()) : std::u16string();
     }
@@ -89,8 +84,8 @@ public:
         const FontDesc desc = pFont ? pFont->GetDesc() : kDefaultDesc;
         const std::string strUtf8 = TextToUtf8(strText);
         std::lock_guard lock(m_mutex);
-        CGObjectPtr<PangoLayout> spLayout(pango_layout_new(m_spContext.get()));
-        CFontDescriptionPtr spDescription = Describe(desc);
+        CPangoLayoutPtr spLayout(pango_layout_new(m_spContext.get()));
+        CPangoFontDescriptionPtr spDescription = Describe(desc);
         pango_layout_set_font_description(spLayout.get(), spDescription.get());
         pango_layout_set_text(spLayout.get(), strUtf8.data(), static_cast<int>(strUtf8.size()));
         if (nMaxWidth > 0 && nMaxWidth < kMeasureUnlimited / PANGO_SCALE) {
@@ -104,9 +99,9 @@ public:
     }
 
 private:
-    CFontDescriptionPtr Describe(const FontDesc& desc) const
+    CPangoFontDescriptionPtr Describe(const FontDesc& desc) const
     {
-        CFontDescriptionPtr spDescription(pango_font_description_new());
+        CPangoFontDescriptionPtr spDescription(pango_font_description_new());
         pango_font_description_set_family(spDescription.get(), MapFaceToFamily(desc.m_strFace).c_str());
         const int nPixels = desc.m_nHeight != 0 ? std::abs(desc.m_nHeight) : std::abs(kDefaultDesc.m_nHeight);
         pango_font_description_set_absolute_size(spDescription.get(), nPixels * PANGO_SCALE);
@@ -116,8 +111,8 @@ private:
     }
 
     std::mutex m_mutex;
-    CGObjectPtr<PangoFontMap> m_spFontMap;
-    CGObjectPtr<PangoContext> m_spContext;
+    CPangoFontMapPtr m_spFontMap;
+    CPangoContextPtr m_spContext;
     CFontObject m_defaultFont;
     CFontObject m_listFont;
 };

@@ -16,40 +16,23 @@
 
 #include "core/FileDescriptor.h"
 #include "core/Utf8.h"
-#include "modules/tools/GObjectHandle.h"
 #include "modules/tools/ImagePixels.h"
+#include "platform/gdi/CairoHandles.h"
+#include "platform/gdi/GObjectHandles.h"
 
 namespace {
 
 // cairo's own limit on an image surface's side.
 constexpr int kMaxSide = 32767;
 
-struct CSurfaceDestroy {
-    void operator()(cairo_surface_t* p) const { cairo_surface_destroy(p); }
-};
-using CSurfacePtr = std::unique_ptr<cairo_surface_t, CSurfaceDestroy>;
-
-struct CCairoDestroy {
-    void operator()(cairo_t* p) const { cairo_destroy(p); }
-};
-using CCairoPtr = std::unique_ptr<cairo_t, CCairoDestroy>;
-
 using CPixbufPtr = CGObjectPtr<GdkPixbuf>;
 using CPixbufLoaderPtr = CGObjectPtr<GdkPixbufLoader>;
 
-struct CGErrorFree {
-    void operator()(GError* p) const { g_error_free(p); }
-};
-
-struct CGFree {
-    void operator()(gchar* p) const { g_free(p); }
-};
-
-CSurfacePtr NewSurface(int nWidth, int nHeight)
+CCairoSurfacePtr NewSurface(int nWidth, int nHeight)
 {
     if (nWidth <= 0 || nHeight <= 0 || nWidth > kMaxSide || nHeight > kMaxSide)
         return nullptr;
-    CSurfacePtr spSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, nWidth, nHeight));
+    CCairoSurfacePtr spSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, nWidth, nHeight));
     if (cairo_surface_status(spSurface.get()) != CAIRO_STATUS_SUCCESS)
         return nullptr;
     return spSurface;
@@ -67,14 +50,14 @@ uint32_t StraightFromColor(COLORREF crColor, int nAlpha)
            (uint32_t{GetGValue(crColor)} << 8) | GetBValue(crColor);
 }
 
-CSurfacePtr SurfaceFromPixbuf(GdkPixbuf* pPixbuf)
+CCairoSurfacePtr SurfaceFromPixbuf(GdkPixbuf* pPixbuf)
 {
     const int nChannels = gdk_pixbuf_get_n_channels(pPixbuf);
     if (gdk_pixbuf_get_bits_per_sample(pPixbuf) != 8 || (nChannels != 3 && nChannels != 4))
         return nullptr;
     const int nWidth = gdk_pixbuf_get_width(pPixbuf);
     const int nHeight = gdk_pixbuf_get_height(pPixbuf);
-    CSurfacePtr spSurface = NewSurface(nWidth, nHeight);
+    CCairoSurfacePtr spSurface = NewSurface(nWidth, nHeight);
     if (!spSurface)
         return nullptr;
     const guchar* pPixels = gdk_pixbuf_read_pixels(pPixbuf);
@@ -124,7 +107,7 @@ void PaintScaled(cairo_t* pCairo, cairo_surface_t* pSource, double dX, double dY
 {
     const double dScaleX = dWidth / cairo_image_surface_get_width(pSource);
     const double dScaleY = dHeight / cairo_image_surface_get_height(pSource);
-    cairo_save(pCairo);
+    const CCairoSaveScope save(pCairo);
     cairo_rectangle(pCairo, dX, dY, dWidth, dHeight);
     cairo_clip(pCairo);
     cairo_translate(pCairo, dX, dY);
@@ -135,7 +118,6 @@ void PaintScaled(cairo_t* pCairo, cairo_surface_t* pSource, double dX, double dY
     // Edge pixels repeat instead of fading into transparency at the borders.
     cairo_pattern_set_extend(pPattern, CAIRO_EXTEND_PAD);
     cairo_paint_with_alpha(pCairo, dOpacity);
-    cairo_restore(pCairo);
 }
 
 constexpr size_t kLoadChunkSize = 65536;
@@ -198,7 +180,7 @@ class CImageObject final : public CVXImage {
 public:
     bool CreateBlank(int nWidth, int nHeight, COLORREF crColor, int nAlpha) override
     {
-        CSurfacePtr spSurface = NewSurface(nWidth, nHeight);
+        CCairoSurfacePtr spSurface = NewSurface(nWidth, nHeight);
         if (!spSurface)
             return false;
         m_spSurface = std::move(spSurface);
@@ -243,7 +225,7 @@ public:
     bool CopyFrom(const CVXImage* pSource) override
     {
         const auto* pImage = dynamic_cast<const CImageObject*>(pSource);
-        CSurfacePtr spCopy = pImage && pImage->m_spSurface ? CopySurface(pImage->m_spSurface.get()) : nullptr;
+        CCairoSurfacePtr spCopy = pImage && pImage->m_spSurface ? CopySurface(pImage->m_spSurface.get()) : nullptr;
         m_spSurface = std::move(spCopy);
         return m_spSurface != nullptr;
     }
@@ -282,7 +264,7 @@ public:
         const SFitSize size = FitInBox(GetWidth(), GetHeight(), nWidth, nHeight, bKeepAspect, bEnlarge);
         if (size.m_nWidth == GetWidth() && size.m_nHeight == GetHeight())
             return true;
-        CSurfacePtr spScaled = NewSurface(size.m_nWidth, size.m_nHeight);
+        CCairoSurfacePtr spScaled = NewSurface(size.m_nWidth, size.m_nHeight);
         if (!spScaled)
             return false;
         CCairoPtr spCairo(cairo_create(spScaled.get()));
@@ -336,7 +318,7 @@ public:
         if (dWidth <= 0 || dHeight <= 0)
             return true;
         // Drawing an image onto itself reads from a copy.
-        CSurfacePtr spSelfCopy = pSource == this ? CopySurface(m_spSurface.get()) : nullptr;
+        CCairoSurfacePtr spSelfCopy = pSource == this ? CopySurface(m_spSurface.get()) : nullptr;
         cairo_surface_t* pFrom = spSelfCopy ? spSelfCopy.get() : pSource->m_spSurface.get();
         double dX = rcTarget.left;
         double dY = rcTarget.top;
@@ -359,7 +341,7 @@ public:
     {
         if (!m_spSurface || nCell <= 0)
             return false;
-        CSurfacePtr spBoard = NewSurface(GetWidth(), GetHeight());
+        CCairoSurfacePtr spBoard = NewSurface(GetWidth(), GetHeight());
         if (!spBoard)
             return false;
         const uint32_t anCell[2] = {StraightFromColor(crFirst, 255), StraightFromColor(crSecond, 255)};
@@ -385,7 +367,7 @@ public:
         const int nAmount = std::clamp(nStrength, 0, 100);
         if (nAmount == 0 || GetWidth() < 3 || GetHeight() < 3)
             return true;
-        CSurfacePtr spSource = CopySurface(m_spSurface.get());
+        CCairoSurfacePtr spSource = CopySurface(m_spSurface.get());
         if (!spSource)
             return false;
         // An unsharp mask over the 3 x 3 neighbourhood: each channel moves away from the
@@ -438,7 +420,7 @@ public:
         }
         if (rc.right <= rc.left)
             return false;
-        CSurfacePtr spTrimmed = NewSurface(rc.right - rc.left, rc.bottom - rc.top);
+        CCairoSurfacePtr spTrimmed = NewSurface(rc.right - rc.left, rc.bottom - rc.top);
         if (!spTrimmed)
             return false;
         CCairoPtr spCairo(cairo_create(spTrimmed.get()));
@@ -491,9 +473,9 @@ private:
         return nResult;
     }
 
-    static CSurfacePtr CopySurface(cairo_surface_t* pSource)
+    static CCairoSurfacePtr CopySurface(cairo_surface_t* pSource)
     {
-        CSurfacePtr spCopy =
+        CCairoSurfacePtr spCopy =
             NewSurface(cairo_image_surface_get_width(pSource), cairo_image_surface_get_height(pSource));
         if (!spCopy)
             return nullptr;
@@ -506,7 +488,7 @@ private:
 
     bool TakePixbuf(GdkPixbuf* pPixbuf, int nBoxWidth, int nBoxHeight)
     {
-        CSurfacePtr spSurface = SurfaceFromPixbuf(pPixbuf);
+        CCairoSurfacePtr spSurface = SurfaceFromPixbuf(pPixbuf);
         if (!spSurface)
             return false;
         m_spSurface = std::move(spSurface);
@@ -560,15 +542,15 @@ private:
         GError* pError = nullptr;
         const bool bSaved =
             gdk_pixbuf_save_to_buffer(spPixbuf.get(), &pBuffer, &nSize, pszType, &pError, pszKey, pszValue, nullptr);
-        std::unique_ptr<gchar, CGFree> spBuffer(pBuffer);
-        std::unique_ptr<GError, CGErrorFree> spError(pError);
+        const CGCharPtr spBuffer(pBuffer);
+        const CGErrorPtr spError(pError);
         if (!bSaved)
             return false;
         aOut.assign(pBuffer, pBuffer + nSize);
         return true;
     }
 
-    CSurfacePtr m_spSurface;
+    CCairoSurfacePtr m_spSurface;
 };
 
 }  // namespace

@@ -18,6 +18,8 @@
 
 #include "core/PropertyObject.h"
 #include "core/WString.h"
+#include "modules/worker/GstHandles.h"
+#include "platform/gdi/GObjectHandles.h"
 #include "system/files/TextFile.h"
 #include "system/xml/PropertyObjectXml.h"
 
@@ -34,36 +36,9 @@ constexpr GstClockTime kPrerollTimeout = 5 * GST_SECOND;
 // Frames at the very start are often black: take one a tenth in, at most this far.
 constexpr gint64 kLatestFrame = 60 * GST_SECOND;
 
-struct SObjectUnref {
-    void operator()(gpointer p) const { g_object_unref(p); }
-};
-struct SSampleUnref {
-    void operator()(GstSample* p) const { gst_sample_unref(p); }
-};
-using CSamplePtr = std::unique_ptr<GstSample, SSampleUnref>;
-
 struct SFrame {
     int m_nWidth = 0;
     int m_nHeight = 0;
-};
-
-// Stops and frees the pipeline however the grab ends.
-class CPipeline {
-public:
-    explicit CPipeline(GstElement* pPipeline) : m_pPipeline(pPipeline) {}
-    ~CPipeline()
-    {
-        if (m_pPipeline) {
-            gst_element_set_state(m_pPipeline, GST_STATE_NULL);
-            gst_object_unref(m_pPipeline);
-        }
-    }
-    CPipeline(const CPipeline&) = delete;
-    CPipeline& operator=(const CPipeline&) = delete;
-    GstElement* Get() const { return m_pPipeline; }
-
-private:
-    GstElement* m_pPipeline;
 };
 
 bool IsThumbnailSwitch(const char* pszArgument)
@@ -77,36 +52,37 @@ bool WaitForPaused(GstElement* pPipeline)
 }
 
 // playbin with our video sink: any container and codec GStreamer knows, audio discarded.
-GstElement* MakePipeline(const char* pszMediaPath, GstElement** ppAppSink)
+// spAppSink gets the sink that the frames arrive at.
+CGstPipelinePtr MakePipeline(const char* pszMediaPath, CGstElementPtr& spAppSink)
 {
     GError* pError = nullptr;
-    gchar* pszUri = gst_filename_to_uri(pszMediaPath, &pError);
-    if (!pszUri) {
-        std::fprintf(stderr, "VXWorker: %s\n", pError ? pError->message : "bad path");
-        g_clear_error(&pError);
+    const CGCharPtr spUri(gst_filename_to_uri(pszMediaPath, &pError));
+    const CGErrorPtr spUriError(pError);
+    if (!spUri) {
+        std::fprintf(stderr, "VXWorker: %s\n", spUriError ? spUriError->message : "bad path");
         return nullptr;
     }
-    GstElement* pPipeline = gst_element_factory_make("playbin", nullptr);
-    GstElement* pVideoSink = gst_parse_bin_from_description(
-        "videoconvert ! appsink name=frame sync=false caps=video/x-raw,format=RGB", TRUE, &pError);
-    GstElement* pAudioSink = gst_element_factory_make("fakesink", nullptr);
-    if (!pPipeline || !pVideoSink || !pAudioSink) {
+    CGstElementPtr spPipeline(gst_element_factory_make("playbin", nullptr));
+    pError = nullptr;
+    CGstElementPtr spVideoSink(gst_parse_bin_from_description(
+        "videoconvert ! appsink name=frame sync=false caps=video/x-raw,format=RGB", TRUE, &pError));
+    const CGErrorPtr spSinkError(pError);
+    CGstElementPtr spAudioSink(gst_element_factory_make("fakesink", nullptr));
+    if (!spPipeline || !spVideoSink || !spAudioSink) {
         std::fprintf(stderr, "VXWorker: GStreamer elements are missing\n");
-        g_clear_error(&pError);
-        g_free(pszUri);
-        for (GstElement* p : {pPipeline, pVideoSink, pAudioSink})
-            if (p)
-                gst_object_unref(p);
         return nullptr;
     }
-    g_object_set(pPipeline, "uri", pszUri, "video-sink", pVideoSink, "audio-sink", pAudioSink, nullptr);
-    g_free(pszUri);
-    *ppAppSink = gst_bin_get_by_name(GST_BIN(pVideoSink), "frame");
-    return pPipeline;
+    g_object_set(spPipeline.get(), "uri", spUri.get(), "video-sink", spVideoSink.get(), "audio-sink",
+                 spAudioSink.get(), nullptr);
+    // playbin sank the sinks' floating references: it owns them now.
+    GstElement* pVideoSink = spVideoSink.release();
+    spAudioSink.release();
+    spAppSink.reset(gst_bin_get_by_name(GST_BIN(pVideoSink), "frame"));
+    return CGstPipelinePtr(spPipeline.release());
 }
 
 // Seeks a little into the video; the frame prerolled there, or null.
-CSamplePtr GrabLaterFrame(GstElement* pPipeline, GstAppSink* pSink)
+CGstSamplePtr GrabLaterFrame(GstElement* pPipeline, GstAppSink* pSink)
 {
     gint64 nDuration = 0;
     if (!gst_element_query_duration(pPipeline, GST_FORMAT_TIME, &nDuration) || nDuration <= 0)
@@ -117,7 +93,7 @@ CSamplePtr GrabLaterFrame(GstElement* pPipeline, GstAppSink* pSink)
     const auto eFlags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT);
     if (!gst_element_seek_simple(pPipeline, GST_FORMAT_TIME, eFlags, nTarget) || !WaitForPaused(pPipeline))
         return nullptr;
-    return CSamplePtr(gst_app_sink_try_pull_preroll(pSink, kPrerollTimeout));
+    return CGstSamplePtr(gst_app_sink_try_pull_preroll(pSink, kPrerollTimeout));
 }
 
 bool SaveFrameAsJpeg(GstSample* pSample, const char* pszPicturePath, SFrame& frame)
@@ -136,15 +112,13 @@ bool SaveFrameAsJpeg(GstSample* pSample, const char* pszPicturePath, SFrame& fra
     bool bSaved = false;
     if (frame.m_nWidth > 0 && frame.m_nHeight > 0
         && map.size >= static_cast<gsize>(nStride) * static_cast<gsize>(frame.m_nHeight)) {
-        std::unique_ptr<GdkPixbuf, SObjectUnref> spPixbuf(gdk_pixbuf_new_from_data(
+        const CGObjectPtr<GdkPixbuf> spPixbuf(gdk_pixbuf_new_from_data(
             map.data, GDK_COLORSPACE_RGB, FALSE, 8, frame.m_nWidth, frame.m_nHeight, nStride, nullptr, nullptr));
         GError* pError = nullptr;
         bSaved = spPixbuf
             && gdk_pixbuf_save(spPixbuf.get(), pszPicturePath, "jpeg", &pError, "quality", "90", nullptr);
-        if (pError) {
-            std::fprintf(stderr, "VXWorker: %s\n", pError->message);
-            g_clear_error(&pError);
-        }
+        if (const CGErrorPtr spError(pError); spError)
+            std::fprintf(stderr, "VXWorker: %s\n", spError->message);
     }
     gst_buffer_unmap(pBuffer, &map);
     return bSaved;
@@ -161,23 +135,22 @@ bool SaveMetadata(const SFrame& frame, const char* pszMetadataPath)
 
 int MakeThumbnail(const char* pszMediaPath, const char* pszPicturePath, const char* pszMetadataPath)
 {
-    GstElement* pAppSink = nullptr;
-    CPipeline pipeline(MakePipeline(pszMediaPath, &pAppSink));
-    if (!pipeline.Get() || !pAppSink)
+    CGstElementPtr spAppSink;
+    const CGstPipelinePtr spPipeline = MakePipeline(pszMediaPath, spAppSink);
+    if (!spPipeline || !spAppSink)
         return kExitNoFrame;
-    std::unique_ptr<GstElement, SObjectUnref> spAppSink(pAppSink);
-    GstAppSink* pSink = GST_APP_SINK(pAppSink);
-    if (gst_element_set_state(pipeline.Get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE
-        || !WaitForPaused(pipeline.Get())) {
+    GstAppSink* pSink = GST_APP_SINK(spAppSink.get());
+    if (gst_element_set_state(spPipeline.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE
+        || !WaitForPaused(spPipeline.get())) {
         std::fprintf(stderr, "VXWorker: the file does not play: %s\n", pszMediaPath);
         return kExitNoFrame;
     }
-    CSamplePtr spFirst(gst_app_sink_try_pull_preroll(pSink, kPrerollTimeout));
+    const CGstSamplePtr spFirst(gst_app_sink_try_pull_preroll(pSink, kPrerollTimeout));
     if (!spFirst) {
         std::fprintf(stderr, "VXWorker: no video frame: %s\n", pszMediaPath);
         return kExitNoFrame;
     }
-    CSamplePtr spLater = GrabLaterFrame(pipeline.Get(), pSink);
+    const CGstSamplePtr spLater = GrabLaterFrame(spPipeline.get(), pSink);
     SFrame frame;
     if (!(spLater && SaveFrameAsJpeg(spLater.get(), pszPicturePath, frame))
         && !SaveFrameAsJpeg(spFirst.get(), pszPicturePath, frame))

@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include "platform/gdi/CairoHandles.h"
+
 void SetSourceColor(cairo_t* pCairo, COLORREF cr, double dAlpha)
 {
     cairo_set_source_rgba(pCairo, GetRValue(cr) / 255.0, GetGValue(cr) / 255.0, GetBValue(cr) / 255.0, dAlpha);
@@ -43,9 +45,4 @@ void AppendRegionPath(cairo_t* pCairo, const CRegion& region)
         cairo_region_get_rectangle(pRegion, i, &rc);
         cairo_rectangle(pCairo, rc.x, rc.y, rc.width, rc.height);
     }
-}
-
-void CCairoPatternUnref::operator()(cairo_pattern_t* p) const
-{
-    cairo_pattern_destroy(p);
 }

@@ -1,14 +1,11 @@
 #pragma once
 // Helpers for the drawing layer's .cpp files: colours, brushes and regions as cairo
-// sources and clips, and small owners of cairo objects.
+// sources and clips. The owners of cairo objects are in CairoHandles.h.
 // Thread: the caller holds the surface's lock (a CDcDrawScope).
-
-#include <memory>
 
 #include "platform/gdi/DcObject.h"
 
 struct _cairo;
-struct _cairo_pattern;
 
 // An opaque (or dAlpha) colour as the cairo source.
 void SetSourceColor(_cairo* pCairo, COLORREF cr, double dAlpha = 1.0);
@@ -19,8 +16,3 @@ bool SetSourceBrush(CDcDrawScope& scope, const CGdiBrush& brush);
 COLORREF PenColor(const CDcDrawScope& scope, const CGdiPen& pen);
 // Adds the region's rectangles to the current path (cairo coordinates).
 void AppendRegionPath(_cairo* pCairo, const CRegion& region);
-
-struct CCairoPatternUnref {
-    void operator()(_cairo_pattern* p) const;
-};
-using CCairoPatternPtr = std::unique_ptr<_cairo_pattern, CCairoPatternUnref>;

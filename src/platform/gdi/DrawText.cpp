@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/CairoHandles.h"
 #include "platform/gdi/TextRender.h"
 
 namespace {
@@ -318,7 +319,7 @@ int DrawTextCore(HDC hdc, LPWSTR pszText, int nCount, RECT* pRect, UINT nFormat,
         return nResult;
 
     cairo_t* pCairo = scope->Cairo();
-    cairo_save(pCairo);
+    const CCairoSaveScope save(pCairo);
     if (!(nFormat & DT_NOCLIP)) {
         cairo_rectangle(pCairo, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
         cairo_clip(pCairo);
@@ -338,7 +339,6 @@ int DrawTextCore(HDC hdc, LPWSTR pszText, int nCount, RECT* pRect, UINT nFormat,
         DrawUnderlines(pCairo, layout, font, line, x, yTop, state.crText);
         yTop += nLineHeight;
     }
-    cairo_restore(pCairo);
     return nResult;
 }
 

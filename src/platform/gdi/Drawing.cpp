@@ -10,6 +10,7 @@
 
 #include "platform/base/Rect.h"
 #include "platform/gdi/Bitmap.h"
+#include "platform/gdi/CairoHandles.h"
 #include "platform/gdi/CairoHelpers.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/gdi/RegionOps.h"
@@ -69,14 +70,13 @@ uint32_t ApplyRop2(int nRop2, uint32_t nPen, uint32_t nPixel)
 void FillRectsWithColor(CDcDrawScope& scope, std::span<const RECT> arc, COLORREF cr)
 {
     cairo_t* pCairo = scope.Cairo();
-    cairo_save(pCairo);
+    const CCairoSaveScope save(pCairo);
     cairo_set_antialias(pCairo, CAIRO_ANTIALIAS_NONE);
     cairo_set_operator(pCairo, CAIRO_OPERATOR_SOURCE);
     SetSourceColor(pCairo, cr);
     for (const RECT& rc : arc)
         cairo_rectangle(pCairo, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
     cairo_fill(pCairo);
-    cairo_restore(pCairo);
 }
 
 // Pixels in the pen's mix mode: plain copies go through cairo, the rest pixel by pixel.
@@ -110,10 +110,9 @@ bool FillPathWithBrush(CDcDrawScope& scope, const CGdiBrush& brush, cairo_antial
 void FillRegionWithBrush(CDcDrawScope& scope, const CRegion& region, const CGdiBrush& brush)
 {
     cairo_t* pCairo = scope.Cairo();
-    cairo_save(pCairo);
+    const CCairoSaveScope save(pCairo);
     AppendRegionPath(pCairo, region);
     FillPathWithBrush(scope, brush, CAIRO_ANTIALIAS_NONE, CAIRO_OPERATOR_SOURCE);
-    cairo_restore(pCairo);
 }
 
 std::shared_ptr<CGdiBrush> FindBrush(HBRUSH hBrush)
@@ -265,14 +264,13 @@ void DrawThinLine(CDcDrawScope& scope, const CGdiPen& pen, POINT a, POINT b)
 void StrokeWidePath(CDcDrawScope& scope, const CGdiPen& pen)
 {
     cairo_t* pCairo = scope.Cairo();
-    cairo_save(pCairo);
+    const CCairoSaveScope save(pCairo);
     cairo_set_antialias(pCairo, CAIRO_ANTIALIAS_NONE);
     cairo_set_line_width(pCairo, pen.m_nWidth);
     cairo_set_line_cap(pCairo, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(pCairo, CAIRO_LINE_JOIN_ROUND);
     SetSourceColor(pCairo, PenColor(scope, pen));
     cairo_stroke(pCairo);
-    cairo_restore(pCairo);
 }
 
 bool IsThinPen(const CGdiPen& pen)
@@ -325,12 +323,11 @@ void DrawWideFrame(CDcDrawScope& scope, const RECT& rc, const CGdiPen& pen)
     frame.Subtract(RECT{rcOuter.left + pen.m_nWidth, rcOuter.top + pen.m_nWidth, rcOuter.right - pen.m_nWidth,
                         rcOuter.bottom - pen.m_nWidth});
     cairo_t* pCairo = scope.Cairo();
-    cairo_save(pCairo);
+    const CCairoSaveScope save(pCairo);
     AppendRegionPath(pCairo, frame);
     cairo_set_antialias(pCairo, CAIRO_ANTIALIAS_NONE);
     SetSourceColor(pCairo, PenColor(scope, pen));
     cairo_fill(pCairo);
-    cairo_restore(pCairo);
 }
 
 // The box a smooth shape's outline is centred on, so that the pen stays inside [l, r) x [t, b).
@@ -349,13 +346,12 @@ void AppendEllipse(cairo_t* pCairo, const SShapeBox& box)
 {
     if (box.w <= 0 || box.h <= 0)
         return;
-    cairo_save(pCairo);
+    const CCairoSaveScope save(pCairo);
     cairo_translate(pCairo, box.x + box.w / 2, box.y + box.h / 2);
     cairo_scale(pCairo, box.w / 2, box.h / 2);
     cairo_new_sub_path(pCairo);
     cairo_arc(pCairo, 0, 0, 1, 0, 2 * M_PI);
     cairo_close_path(pCairo);
-    cairo_restore(pCairo);
 }
 
 void AppendRoundRect(cairo_t* pCairo, const SShapeBox& box, double rx, double ry)
@@ -372,11 +368,10 @@ void AppendRoundRect(cairo_t* pCairo, const SShapeBox& box, double rx, double ry
                                    {box.x + rx, box.y + ry, M_PI}};
     cairo_new_sub_path(pCairo);
     for (const auto& corner : aCorners) {
-        cairo_save(pCairo);
+        const CCairoSaveScope save(pCairo);
         cairo_translate(pCairo, corner[0], corner[1]);
         cairo_scale(pCairo, rx, ry);
         cairo_arc(pCairo, 0, 0, 1, corner[2], corner[2] + M_PI / 2);
-        cairo_restore(pCairo);
     }
     cairo_close_path(pCairo);
 }
@@ -388,12 +383,11 @@ void DrawSmoothShape(CDcDrawScope& scope, const RECT& rc, AppendFn append)
     const SDcState& state = scope.Dc().m_state;
     const CGdiPen& pen = *state.spPen;
     cairo_t* pCairo = scope.Cairo();
-    cairo_save(pCairo);
+    const CCairoSaveScope save(pCairo);
     if (pen.m_nStyle == PS_NULL) {
         // Without a pen the shape is one pixel smaller, as the pen's right and bottom edge would be.
         append(pCairo, OutlineBox(RECT{rc.left, rc.top, rc.right - 1, rc.bottom - 1}, 0));
         FillPathWithBrush(scope, *state.spBrush, CAIRO_ANTIALIAS_DEFAULT, CAIRO_OPERATOR_OVER);
-        cairo_restore(pCairo);
         return;
     }
     const double dWidth = std::max(1, pen.m_nWidth);
@@ -407,7 +401,6 @@ void DrawSmoothShape(CDcDrawScope& scope, const RECT& rc, AppendFn append)
         cairo_set_dash(pCairo, adDashes.data(), static_cast<int>(adDashes.size()), 0);
     }
     cairo_stroke(pCairo);
-    cairo_restore(pCairo);
 }
 
 BOOL WithScope(HDC hdc, const auto& fn)
@@ -462,13 +455,12 @@ void FillGradientRect(CDcDrawScope& scope, TRIVERTEX v1, TRIVERTEX v2, bool bVer
     AddStop(spPattern.get(), 0, v1);
     AddStop(spPattern.get(), 1, dEnd > dStart ? v2 : v1);
     cairo_pattern_set_extend(spPattern.get(), CAIRO_EXTEND_PAD);
-    cairo_save(pCairo);
+    const CCairoSaveScope save(pCairo);
     cairo_set_antialias(pCairo, CAIRO_ANTIALIAS_NONE);
     cairo_set_operator(pCairo, CAIRO_OPERATOR_SOURCE);
     cairo_set_source(pCairo, spPattern.get());
     cairo_rectangle(pCairo, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
     cairo_fill(pCairo);
-    cairo_restore(pCairo);
 }
 
 void FillGradientTriangle(CDcDrawScope& scope, const TRIVERTEX* apVertices[3])
@@ -485,7 +477,7 @@ void FillGradientTriangle(CDcDrawScope& scope, const TRIVERTEX* apVertices[3])
                                                  Channel(v.Alpha));
     }
     cairo_mesh_pattern_end_patch(spMesh.get());
-    cairo_save(pCairo);
+    const CCairoSaveScope save(pCairo);
     cairo_set_antialias(pCairo, CAIRO_ANTIALIAS_NONE);
     cairo_move_to(pCairo, apVertices[0]->x, apVertices[0]->y);
     cairo_line_to(pCairo, apVertices[1]->x, apVertices[1]->y);
@@ -495,7 +487,6 @@ void FillGradientTriangle(CDcDrawScope& scope, const TRIVERTEX* apVertices[3])
     cairo_set_operator(pCairo, CAIRO_OPERATOR_SOURCE);
     cairo_set_source(pCairo, spMesh.get());
     cairo_paint(pCairo);
-    cairo_restore(pCairo);
 }
 
 // ---- Edges
@@ -712,18 +703,20 @@ BOOL PolyPolygon(HDC hdc, const POINT* pPoints, const INT* anCounts, int nPolygo
     return WithScope(hdc, [&](CDcDrawScope& scope) {
         const SDcState& state = scope.Dc().m_state;
         cairo_t* pCairo = scope.Cairo();
-        cairo_save(pCairo);
         const POINT* pPolygon = pPoints;
-        for (int i = 0; i < nPolygons; ++i) {
-            cairo_move_to(pCairo, pPolygon[0].x, pPolygon[0].y);
-            for (int j = 1; j < anCounts[i]; ++j)
-                cairo_line_to(pCairo, pPolygon[j].x, pPolygon[j].y);
-            cairo_close_path(pCairo);
-            pPolygon += anCounts[i];
+        {
+            const CCairoSaveScope save(pCairo);
+            for (int i = 0; i < nPolygons; ++i) {
+                cairo_move_to(pCairo, pPolygon[0].x, pPolygon[0].y);
+                for (int j = 1; j < anCounts[i]; ++j)
+                    cairo_line_to(pCairo, pPolygon[j].x, pPolygon[j].y);
+                cairo_close_path(pCairo);
+                pPolygon += anCounts[i];
+            }
+            cairo_set_fill_rule(pCairo,
+                                state.nPolyFillMode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+            FillPathWithBrush(scope, *state.spBrush, CAIRO_ANTIALIAS_NONE, CAIRO_OPERATOR_SOURCE);
         }
-        cairo_set_fill_rule(pCairo, state.nPolyFillMode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-        FillPathWithBrush(scope, *state.spBrush, CAIRO_ANTIALIAS_NONE, CAIRO_OPERATOR_SOURCE);
-        cairo_restore(pCairo);
         pPolygon = pPoints;
         for (int i = 0; i < nPolygons; ++i) {
             DrawClosedOutline(scope, std::span<const POINT>(pPolygon, static_cast<size_t>(anCounts[i])));

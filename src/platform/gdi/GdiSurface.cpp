@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/gdi/CairoHandles.h"
+
 namespace {
 
 constexpr int kMaxSide = 32767;
@@ -23,12 +25,11 @@ bool IsAcceptableSize(int nWidth, int nHeight)
 
 std::shared_ptr<CGdiSurface> CGdiSurface::Adopt(cairo_surface_t* pCairo, int nStride)
 {
-    if (cairo_surface_status(pCairo) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(pCairo);
+    CCairoSurfacePtr spCairo(pCairo);
+    if (cairo_surface_status(pCairo) != CAIRO_STATUS_SUCCESS)
         return nullptr;
-    }
     std::shared_ptr<CGdiSurface> spSurface(new CGdiSurface());
-    spSurface->m_pCairo = pCairo;
+    spSurface->m_pCairo = spCairo.release();
     spSurface->m_nWidth = cairo_image_surface_get_width(pCairo);
     spSurface->m_nHeight = cairo_image_surface_get_height(pCairo);
     spSurface->m_nStride = nStride;

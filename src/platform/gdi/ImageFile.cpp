@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/gdi/CairoHandles.h"
 #include "platform/gdi/Dib.h"
 
 namespace {
@@ -53,7 +54,8 @@ bool IsPng(const CByteSpan& span)
 SPixelImage ReadPng(const CByteSpan& span)
 {
     SPngReader reader{span.At(0), span.Size()};
-    cairo_surface_t* pSurface = cairo_image_surface_create_from_png_stream(ReadPngBytes, &reader);
+    const CCairoSurfacePtr spSurface(cairo_image_surface_create_from_png_stream(ReadPngBytes, &reader));
+    cairo_surface_t* pSurface = spSurface.get();
     SPixelImage image;
     const cairo_format_t eFormat = cairo_image_surface_get_format(pSurface);
     if (cairo_surface_status(pSurface) == CAIRO_STATUS_SUCCESS &&
@@ -70,7 +72,6 @@ SPixelImage ReadPng(const CByteSpan& span)
                 pOut[x] = pRow[x] | nOpaque;
         }
     }
-    cairo_surface_destroy(pSurface);
     return image;
 }
 

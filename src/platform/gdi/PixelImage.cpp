@@ -8,6 +8,7 @@
 
 #include "platform/base/Rect.h"
 #include "platform/gdi/Bitmap.h"
+#include "platform/gdi/CairoHandles.h"
 #include "platform/gdi/DcObject.h"
 
 uint32_t ScaleArgb(uint32_t n, uint32_t nAlpha)
@@ -125,11 +126,6 @@ bool IsInCoordinateSpace(const SBlitRect& rc)
            std::abs(rc.nWidth) <= kMaxCoordinate && std::abs(rc.nHeight) <= kMaxCoordinate;
 }
 
-struct SCairoSurfaceDestroy {
-    void operator()(cairo_surface_t* p) const { cairo_surface_destroy(p); }
-};
-using CCairoSurfacePtr = std::unique_ptr<cairo_surface_t, SCairoSurfaceDestroy>;
-
 // Cairo only reads a source surface, so a const image may lie under one.
 CCairoSurfacePtr WrapImage(const SPixelImage& image)
 {
@@ -237,16 +233,18 @@ SPixelImage ScaleImage(const SPixelImage& image, int nWidth, int nHeight)
         return scaled;
     CCairoSurfacePtr spSource = WrapImage(image);
     CCairoSurfacePtr spTarget = WrapImage(scaled);
-    cairo_t* pCairo = cairo_create(spTarget.get());
-    cairo_scale(pCairo, static_cast<double>(nWidth) / image.nWidth, static_cast<double>(nHeight) / image.nHeight);
-    cairo_set_source_surface(pCairo, spSource.get(), 0, 0);
-    // Bilinear is smooth down to half size and far cheaper; below that it would skip pixels.
-    const bool bBilinear = nWidth * 2 >= image.nWidth && nHeight * 2 >= image.nHeight;
-    cairo_pattern_set_filter(cairo_get_source(pCairo), bBilinear ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_GOOD);
-    cairo_pattern_set_extend(cairo_get_source(pCairo), CAIRO_EXTEND_PAD);
-    cairo_set_operator(pCairo, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(pCairo);
-    cairo_destroy(pCairo);
+    {
+        const CCairoPtr spCairo(cairo_create(spTarget.get()));
+        cairo_t* pCairo = spCairo.get();
+        cairo_scale(pCairo, static_cast<double>(nWidth) / image.nWidth, static_cast<double>(nHeight) / image.nHeight);
+        cairo_set_source_surface(pCairo, spSource.get(), 0, 0);
+        // Bilinear is smooth down to half size and far cheaper; below that it would skip pixels.
+        const bool bBilinear = nWidth * 2 >= image.nWidth && nHeight * 2 >= image.nHeight;
+        cairo_pattern_set_filter(cairo_get_source(pCairo), bBilinear ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_GOOD);
+        cairo_pattern_set_extend(cairo_get_source(pCairo), CAIRO_EXTEND_PAD);
+        cairo_set_operator(pCairo, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(pCairo);
+    }
     cairo_surface_flush(spTarget.get());
     return scaled;
 }

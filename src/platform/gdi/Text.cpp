@@ -12,32 +12,33 @@
 #include <string>
 
 #include "core/Utf8.h"
+#include "platform/gdi/CairoHandles.h"
 #include "platform/gdi/CairoHelpers.h"
 #include "platform/gdi/FontMap.h"
+#include "platform/gdi/PangoHandles.h"
 #include "platform/gdi/TextRender.h"
 
-void CFontDescriptionFree::operator()(PangoFontDescription* p) const
-{
-    pango_font_description_free(p);
-}
+struct CTextFont::CImpl {
+    CPangoFontDescriptionPtr m_spDescription{pango_font_description_new()};
+};
 
-void CGObjectUnref::operator()(void* p) const
-{
-    g_object_unref(p);
-}
+CTextFont::CTextFont() : m_spImpl(std::make_unique<CImpl>()) {}
+
+CTextFont::~CTextFont() = default;
+
+struct CTextLock::CImpl {
+    CPangoLayoutPtr m_spLayout;
+    const CTextFont* m_pLayoutFont = nullptr;
+    std::u16string m_strLayoutText;
+    int m_nLayoutTabWidth = 0;
+};
 
 namespace {
 
-using CLayoutPtr = std::unique_ptr<PangoLayout, CGObjectUnref>;
-struct CFontMetricsUnref {
-    void operator()(PangoFontMetrics* p) const { pango_font_metrics_unref(p); }
-};
-struct CAttrListUnref {
-    void operator()(PangoAttrList* p) const { pango_attr_list_unref(p); }
-};
-struct CTabArrayFree {
-    void operator()(PangoTabArray* p) const { pango_tab_array_free(p); }
-};
+PangoFontDescription* Description(const CTextFont& font)
+{
+    return font.m_spImpl->m_spDescription.get();
+}
 
 // The process's pango font map and its two contexts (antialiased text and not), at 96 DPI
 // with whole-pixel advances so that extents add up.
@@ -68,20 +69,19 @@ private:
     PangoContext* NewContext(cairo_antialias_t eAntialias) const
     {
         PangoContext* pContext = pango_font_map_create_context(m_spFontMap.get());
-        cairo_font_options_t* pOptions = cairo_font_options_create();
-        cairo_font_options_set_antialias(pOptions, eAntialias);
-        cairo_font_options_set_hint_metrics(pOptions, CAIRO_HINT_METRICS_ON);
-        cairo_font_options_set_hint_style(pOptions, CAIRO_HINT_STYLE_SLIGHT);
-        pango_cairo_context_set_font_options(pContext, pOptions);
-        cairo_font_options_destroy(pOptions);
+        const CCairoFontOptionsPtr spOptions(cairo_font_options_create());
+        cairo_font_options_set_antialias(spOptions.get(), eAntialias);
+        cairo_font_options_set_hint_metrics(spOptions.get(), CAIRO_HINT_METRICS_ON);
+        cairo_font_options_set_hint_style(spOptions.get(), CAIRO_HINT_STYLE_SLIGHT);
+        pango_cairo_context_set_font_options(pContext, spOptions.get());
         pango_cairo_context_set_resolution(pContext, kScreenDpi);
         pango_context_set_round_glyph_positions(pContext, TRUE);
         return pContext;
     }
 
-    std::unique_ptr<PangoFontMap, CGObjectUnref> m_spFontMap;
-    std::unique_ptr<PangoContext, CGObjectUnref> m_spSmooth;
-    std::unique_ptr<PangoContext, CGObjectUnref> m_spSharp;
+    CPangoFontMapPtr m_spFontMap;
+    CPangoContextPtr m_spSmooth;
+    CPangoContextPtr m_spSharp;
 };
 
 CTextEngine& Engine()
@@ -90,14 +90,14 @@ CTextEngine& Engine()
     return s_engine;
 }
 
-CLayoutPtr NewLayoutLocked(const CTextFont& font, std::u16string_view strText, int nTabWidth)
+CPangoLayoutPtr NewLayoutLocked(const CTextFont& font, std::u16string_view strText, int nTabWidth)
 {
-    CLayoutPtr spLayout(pango_layout_new(Engine().ContextLocked(font)));
-    pango_layout_set_font_description(spLayout.get(), font.m_spDescription.get());
+    CPangoLayoutPtr spLayout(pango_layout_new(Engine().ContextLocked(font)));
+    pango_layout_set_font_description(spLayout.get(), Description(font));
     pango_layout_set_single_paragraph_mode(spLayout.get(), TRUE);
     if (nTabWidth > 0) {
         // Stops past the last two repeat their spacing.
-        std::unique_ptr<PangoTabArray, CTabArrayFree> spTabs(pango_tab_array_new(2, TRUE));
+        CPangoTabArrayPtr spTabs(pango_tab_array_new(2, TRUE));
         pango_tab_array_set_tab(spTabs.get(), 0, PANGO_TAB_LEFT, nTabWidth);
         pango_tab_array_set_tab(spTabs.get(), 1, PANGO_TAB_LEFT, 2 * nTabWidth);
         pango_layout_set_tabs(spLayout.get(), spTabs.get());
@@ -117,7 +117,7 @@ int LogicalWidthLocked(PangoLayout* pLayout)
 // Ascent and cell height of the description, in pixels.
 std::pair<int, int> CellLocked(const CTextFont& font)
 {
-    CLayoutPtr spLayout = NewLayoutLocked(font, u"x", 0);
+    CPangoLayoutPtr spLayout = NewLayoutLocked(font, u"x", 0);
     PangoRectangle rcLogical{};
     pango_layout_get_pixel_extents(spLayout.get(), nullptr, &rcLogical);
     return {PANGO_PIXELS(pango_layout_get_baseline(spLayout.get())), rcLogical.height};
@@ -125,7 +125,7 @@ std::pair<int, int> CellLocked(const CTextFont& font)
 
 void SetEmPixels(CTextFont& font, int nPixels)
 {
-    pango_font_description_set_absolute_size(font.m_spDescription.get(), std::max(nPixels, 1) * PANGO_SCALE);
+    pango_font_description_set_absolute_size(Description(font), std::max(nPixels, 1) * PANGO_SCALE);
 }
 
 LONG DefaultFontHeight()
@@ -156,8 +156,7 @@ void FillMetricsLocked(CTextFont& font, const LOGFONTW& lf, int nEm)
     tm.tmInternalLeading = std::max(nHeight - nEm, 0);
 
     PangoContext* pContext = Engine().ContextLocked(font);
-    std::unique_ptr<PangoFontMetrics, CFontMetricsUnref> spMetrics(
-        pango_context_get_metrics(pContext, font.m_spDescription.get(), nullptr));
+    CPangoFontMetricsPtr spMetrics(pango_context_get_metrics(pContext, Description(font), nullptr));
     tm.tmExternalLeading = std::max(PANGO_PIXELS(pango_font_metrics_get_height(spMetrics.get())) - nHeight, 0);
     tm.tmAveCharWidth = std::max(PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(spMetrics.get())), 1);
     font.m_nUnderlineOffset = std::max(PANGO_PIXELS(-pango_font_metrics_get_underline_position(spMetrics.get())), 1);
@@ -190,8 +189,7 @@ void FillMetricsLocked(CTextFont& font, const LOGFONTW& lf, int nEm)
 std::shared_ptr<CTextFont> BuildFont(const LOGFONTW& lf)
 {
     auto spFont = std::make_shared<CTextFont>();
-    spFont->m_spDescription.reset(pango_font_description_new());
-    PangoFontDescription* pDescription = spFont->m_spDescription.get();
+    PangoFontDescription* pDescription = Description(*spFont);
     const std::u16string_view strFace(lf.lfFaceName, std::find(lf.lfFaceName, lf.lfFaceName + LF_FACESIZE, u'\0') - lf.lfFaceName);
     pango_font_description_set_family(pDescription, MapFaceToFamily(strFace).c_str());
     const LONG nWeight = lf.lfWeight == 0 ? FW_NORMAL : std::clamp<LONG>(lf.lfWeight, 100, 1000);
@@ -275,13 +273,17 @@ CTextLock::~CTextLock() = default;
 
 PangoLayout* CTextLock::LayoutLocked(const CTextFont& font, std::u16string_view strText, int nTabWidth)
 {
-    if (m_spLayout && m_pLayoutFont == &font && m_nLayoutTabWidth == nTabWidth && m_strLayoutText == strText)
-        return m_spLayout.get();
-    m_spLayout = NewLayoutLocked(font, strText, nTabWidth);
-    m_pLayoutFont = &font;
-    m_nLayoutTabWidth = nTabWidth;
-    m_strLayoutText = strText;
-    return m_spLayout.get();
+    if (!m_spImpl)
+        m_spImpl = std::make_unique<CImpl>();
+    CImpl& last = *m_spImpl;
+    if (last.m_spLayout && last.m_pLayoutFont == &font && last.m_nLayoutTabWidth == nTabWidth &&
+        last.m_strLayoutText == strText)
+        return last.m_spLayout.get();
+    last.m_spLayout = NewLayoutLocked(font, strText, nTabWidth);
+    last.m_pLayoutFont = &font;
+    last.m_nLayoutTabWidth = nTabWidth;
+    last.m_strLayoutText = strText;
+    return last.m_spLayout.get();
 }
 
 int CTextLock::Measure(const CTextFont& font, std::u16string_view strText, int nTabWidth)
@@ -297,16 +299,15 @@ std::vector<int> CTextLock::CharEnds(const CTextFont& font, std::u16string_view 
     if (strText.empty())
         return anEnds;
     PangoLayout* pLayout = LayoutLocked(font, strText, nTabWidth);
-    PangoLayoutIter* pIter = pango_layout_get_iter(pLayout);
+    const CPangoLayoutIterPtr spIter(pango_layout_get_iter(pLayout));
     size_t i = 0;
     do {
         PangoRectangle rcChar{};
-        pango_layout_iter_get_char_extents(pIter, &rcChar);
+        pango_layout_iter_get_char_extents(spIter.get(), &rcChar);
         const int nEnd = PANGO_PIXELS(rcChar.x + rcChar.width);
         for (size_t n = CharUnits(strText, i); n > 0; --n)
             anEnds[i++] = nEnd;
-    } while (i < strText.size() && pango_layout_iter_next_char(pIter));
-    pango_layout_iter_free(pIter);
+    } while (i < strText.size() && pango_layout_iter_next_char(spIter.get()));
     // Anything pango did not report (unlikely) ends where the run ends.
     const int nWidth = LogicalWidthLocked(pLayout);
     for (; i < strText.size(); ++i)
@@ -321,29 +322,27 @@ void CTextLock::Draw(cairo_t* pCairo, const CTextFont& font, int x, int yTop, st
         return;
     PangoLayout* pLayout = LayoutLocked(font, strText, nTabWidth);
     if ((font.m_bUnderline || font.m_bStrikeOut) && !pango_layout_get_attributes(pLayout)) {
-        std::unique_ptr<PangoAttrList, CAttrListUnref> spAttributes(pango_attr_list_new());
+        CPangoAttrListPtr spAttributes(pango_attr_list_new());
         if (font.m_bUnderline)
             pango_attr_list_insert(spAttributes.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
         if (font.m_bStrikeOut)
             pango_attr_list_insert(spAttributes.get(), pango_attr_strikethrough_new(TRUE));
         pango_layout_set_attributes(pLayout, spAttributes.get());
     }
-    cairo_save(pCairo);
+    const CCairoSaveScope save(pCairo);
     SetSourceColor(pCairo, cr);
     cairo_move_to(pCairo, x, yTop + font.m_tm.tmAscent);
     pango_cairo_show_layout_line(pCairo, pango_layout_get_line_readonly(pLayout, 0));
-    cairo_restore(pCairo);
 }
 
 void FillTextBox(cairo_t* pCairo, int x, int y, int nWidth, int nHeight, COLORREF cr)
 {
     if (nWidth <= 0 || nHeight <= 0)
         return;
-    cairo_save(pCairo);
+    const CCairoSaveScope save(pCairo);
     SetSourceColor(pCairo, cr);
     cairo_rectangle(pCairo, x, y, nWidth, nHeight);
     cairo_fill(pCairo);
-    cairo_restore(pCairo);
 }
 
 // ---- Fonts
@@ -541,7 +540,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT nOptions, const RECT* pRect, LPCWST
     cairo_t* pCairo = scope.Cairo();
     if (nOptions & ETO_OPAQUE)
         FillTextBox(pCairo, pRect->left, pRect->top, pRect->right - pRect->left, pRect->bottom - pRect->top, state.crBk);
-    cairo_save(pCairo);
+    const CCairoSaveScope save(pCairo);
     if (nOptions & ETO_CLIPPED) {
         cairo_rectangle(pCairo, pRect->left, pRect->top, pRect->right - pRect->left, pRect->bottom - pRect->top);
         cairo_clip(pCairo);
@@ -562,6 +561,5 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT nOptions, const RECT* pRect, LPCWST
             i += nUnits;
         }
     }
-    cairo_restore(pCairo);
     return TRUE;
 }

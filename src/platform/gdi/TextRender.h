@@ -11,21 +11,17 @@
 
 #include "platform/gdi/DcObject.h"
 
-struct _PangoFontDescription;
 struct _PangoLayout;
 struct _cairo;
 
-struct CGObjectUnref {
-    void operator()(void* p) const;
-};
-
-struct CFontDescriptionFree {
-    void operator()(_PangoFontDescription* p) const;
-};
-
 // A font ready for layout: its pango description and its metrics in pixels.
 struct CTextFont {
-    std::unique_ptr<_PangoFontDescription, CFontDescriptionFree> m_spDescription;
+    CTextFont();
+    ~CTextFont();
+
+    // The pango description, defined in Text.cpp so that this header needs no pango.
+    struct CImpl;
+    std::unique_ptr<CImpl> m_spImpl;
     bool m_bAntialias = true;
     bool m_bUnderline = false;
     bool m_bStrikeOut = false;
@@ -66,10 +62,9 @@ private:
     _PangoLayout* LayoutLocked(const CTextFont& font, std::u16string_view strText, int nTabWidth);
 
     std::unique_lock<std::mutex> m_lock;
-    std::unique_ptr<_PangoLayout, CGObjectUnref> m_spLayout;
-    const CTextFont* m_pLayoutFont = nullptr;
-    std::u16string m_strLayoutText;
-    int m_nLayoutTabWidth = 0;
+    // That layout and what it was made from, defined in Text.cpp; made on first use.
+    struct CImpl;
+    std::unique_ptr<CImpl> m_spImpl;
 };
 
 // The UTF-16 units of the character at i: 2 for a surrogate pair, else 1.

@@ -9,6 +9,7 @@
 
 #include "platform/base/Rect.h"
 #include "platform/base/Waitable.h"
+#include "platform/gdi/CairoHandles.h"
 #include "platform/gdi/CairoHelpers.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/window/Layered.h"
@@ -41,12 +42,13 @@ CRegion ShownRegion(const SWindowImage& image)
 }
 
 // The surface as an opaque source: the same pixels read as RGB24 ignore the alpha byte.
-cairo_surface_t* OpaqueView(const CGdiSurface& surface)
+CCairoSurfacePtr OpaqueView(const CGdiSurface& surface)
 {
     if (surface.Stride() <= 0)
-        return cairo_surface_reference(surface.Cairo());
-    return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(surface.Row(0)), CAIRO_FORMAT_RGB24,
-                                               surface.Width(), surface.Height(), surface.Stride());
+        return CCairoSurfacePtr(cairo_surface_reference(surface.Cairo()));
+    return CCairoSurfacePtr(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(surface.Row(0)),
+                                                                CAIRO_FORMAT_RGB24, surface.Width(), surface.Height(),
+                                                                surface.Stride()));
 }
 
 // Draws a window's image with its top left at ptAt of the target.
@@ -58,13 +60,15 @@ void DrawImage(cairo_t* pCairo, const SWindowImage& image, POINT ptAt)
     const CRegion rgnShown = ShownRegion(image);
     if (rgnShown.IsEmpty())
         return;
-    cairo_save(pCairo);
+    // Made before the saved state, so that it outlives the context's use of it as the source.
+    const CCairoSurfacePtr spSource =
+        image.bPerPixelAlpha ? CCairoSurfacePtr(cairo_surface_reference(surface.Cairo())) : OpaqueView(surface);
+    const CCairoSaveScope save(pCairo);
     cairo_translate(pCairo, ptAt.x, ptAt.y);
     cairo_new_path(pCairo);
     AppendRegionPath(pCairo, rgnShown);
     cairo_clip(pCairo);
-    cairo_surface_t* pSource = image.bPerPixelAlpha ? cairo_surface_reference(surface.Cairo()) : OpaqueView(surface);
-    cairo_set_source_surface(pCairo, pSource, 0, 0);
+    cairo_set_source_surface(pCairo, spSource.get(), 0, 0);
     if (!image.bPerPixelAlpha && image.nAlpha == 255) {
         cairo_set_operator(pCairo, CAIRO_OPERATOR_SOURCE);
         cairo_paint(pCairo);
@@ -72,8 +76,6 @@ void DrawImage(cairo_t* pCairo, const SWindowImage& image, POINT ptAt)
         cairo_set_operator(pCairo, CAIRO_OPERATOR_OVER);
         cairo_paint_with_alpha(pCairo, image.nAlpha / 255.0);
     }
-    cairo_restore(pCairo);
-    cairo_surface_destroy(pSource);
 }
 
 void FillImageLocked(const CWindowObject* pWnd, SWindowImage& image)
@@ -101,11 +103,12 @@ std::shared_ptr<CGdiSurface> Compose(const RECT& rcArea, const std::vector<SWind
     if (!spTarget)
         return nullptr;
     std::lock_guard lock(spTarget->Mutex());
-    cairo_t* pCairo = cairo_create(spTarget->Cairo());
-    PaintBackground(pCairo);
-    for (const auto& image : aImages)
-        DrawImage(pCairo, image, POINT{image.rcScreen.left - rcArea.left, image.rcScreen.top - rcArea.top});
-    cairo_destroy(pCairo);
+    {
+        const CCairoPtr spCairo(cairo_create(spTarget->Cairo()));
+        PaintBackground(spCairo.get());
+        for (const auto& image : aImages)
+            DrawImage(spCairo.get(), image, POINT{image.rcScreen.left - rcArea.left, image.rcScreen.top - rcArea.top});
+    }
     spTarget->Flush();
     return spTarget;
 }

@@ -15,7 +15,7 @@
 // One run of the body. The thread holds it too, so that after the body returns the thread
 // touches only this block and never the object, which its owner may then free.
 struct CThread::SRun {
-    HANDLE hEnded = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const CHandlePtr hEnded{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     std::atomic<bool> bEnded{false};
 
     std::mutex mutex;
@@ -23,8 +23,6 @@ struct CThread::SRun {
     DWORD nThreadId = 0;  // guarded by mutex until bIdKnown
     bool bIdKnown = false;
     bool bResumed = false;
-
-    ~SRun() { CloseHandle(hEnded); }
 };
 
 namespace {
@@ -60,7 +58,6 @@ CThread::~CThread()
                 GetThreadId());
         WaitForRunEnd(-1);
     }
-    CloseHandle(m_hWakeEvent);
 }
 
 std::shared_ptr<CThread::SRun> CThread::LockRun() const
@@ -77,7 +74,7 @@ BOOL CThread::Start(int nPriority, BOOL bRestart)
         return FALSE;
 
     m_bStop.store(FALSE);
-    ResetEvent(m_hWakeEvent);
+    ResetEvent(m_hWakeEvent.get());
     if (m_bNotify) {
         if (!CThreadNotificationWindow::EnsureCreated())
             return FALSE;
@@ -133,7 +130,7 @@ void CThread::ThreadProc(std::shared_ptr<SRun> spRun, CThread* pThis)
     }
     pThis->m_nResult.store(pThis->Thread());
     spRun->bEnded.store(true);
-    SetEvent(spRun->hEnded);
+    SetEvent(spRun->hEnded.get());
 }
 
 bool CThread::WaitForRunEnd(int nTimeoutMs)
@@ -147,7 +144,7 @@ bool CThread::WaitForRunEnd(int nTimeoutMs)
         if (spRun->nThreadId == GetCurrentThreadId())
             return false;
     }
-    if (WaitForSingleObject(spRun->hEnded, WaitTime(nTimeoutMs)) != WAIT_OBJECT_0)
+    if (WaitForSingleObject(spRun->hEnded.get(), WaitTime(nTimeoutMs)) != WAIT_OBJECT_0)
         return false;
     std::lock_guard lock(m_runLock);
     if (m_spRun == spRun)
@@ -174,7 +171,7 @@ void CThread::SetStopFlag(BOOL bStop)
 {
     m_bStop.store(bStop ? TRUE : FALSE);
     if (bStop)
-        SetEvent(m_hWakeEvent);
+        SetEvent(m_hWakeEvent.get());
 }
 
 BOOL CThread::IsRunning() const
@@ -193,8 +190,8 @@ bool CThread::WaitForWakeOrExit(DWORD nMilliseconds)
     const DWORD nWait = nMilliseconds == 0x7FFFFFFF ? INFINITE : nMilliseconds;
     auto spRun = LockRun();
     if (!spRun)
-        return WaitForSingleObject(m_hWakeEvent, nWait) == WAIT_OBJECT_0;
-    const HANDLE ahWait[2] = {m_hWakeEvent, spRun->hEnded};
+        return WaitForSingleObject(m_hWakeEvent.get(), nWait) == WAIT_OBJECT_0;
+    const HANDLE ahWait[2] = {m_hWakeEvent.get(), spRun->hEnded.get()};
     const DWORD nResult = WaitForMultipleObjects(2, ahWait, FALSE, nWait);
     return nResult == WAIT_OBJECT_0 || nResult == WAIT_OBJECT_0 + 1;
 }
@@ -203,7 +200,7 @@ void CThread::WaitForExit()
 {
     auto spRun = LockRun();
     if (spRun)
-        WaitForSingleObject(spRun->hEnded, INFINITE);
+        WaitForSingleObject(spRun->hEnded.get(), INFINITE);
 }
 
 DWORD CThread::GetThreadId() const
@@ -218,7 +215,7 @@ DWORD CThread::GetThreadId() const
 HANDLE CThread::GetThreadHandle() const
 {
     auto spRun = LockRun();
-    return spRun ? spRun->hEnded : nullptr;
+    return spRun ? spRun->hEnded.get() : nullptr;
 }
 
 void CThread::ProcessMainThreadMessage(int nCode, LPARAM nArgument)

@@ -26,6 +26,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/base/HandleOwner.h"
 #include "platform/base/WinTypes.h"
 
 inline constexpr int THREAD_PRIORITY_IDLE = -15;
@@ -75,7 +76,7 @@ public:
     // without a run), the wake event (manual reset) and the body's last result.
     DWORD GetThreadId() const;
     HANDLE GetThreadHandle() const;
-    HANDLE GetWakeEvent() const { return m_hWakeEvent; }
+    HANDLE GetWakeEvent() const { return m_hWakeEvent.get(); }
     int GetResult() const { return m_nResult.load(); }
 
     // UI thread: a notification (code, argument) that the body posted.
@@ -104,7 +105,7 @@ private:
     bool WaitForRunEnd(int nTimeoutMs);
     static void ThreadProc(std::shared_ptr<SRun> spRun, CThread* pThis);
 
-    HANDLE m_hWakeEvent = nullptr;
+    CHandlePtr m_hWakeEvent;
     std::atomic<int> m_nResult{0};
     int m_nStartCount = 0;
     mutable std::mutex m_runLock;
