@@ -7,6 +7,7 @@
 #include <climits>
 #include <vector>
 
+#include "core/Calendar.h"
 #include "core/Clock.h"
 #include "core/DateTime.h"
 #include "core/Encoding.h"
@@ -65,7 +66,6 @@ constexpr uint64_t kCounterRestartMs = 5000;
 // PadNumber pads to at most this many units: a stray digit in a stored expression must not
 // make every evaluation allocate gigabytes.
 constexpr int kMaxPadLength = 4096;
-constexpr double kSecondsPerDay = 86400.0;
 
 // Counter state, per thread (a list drawn on one thread numbers its rows on its own).
 thread_local int t_nCounter = 1;

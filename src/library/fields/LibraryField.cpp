@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/Calendar.h"
 #include "core/DateTime.h"
 #include "core/NumberText.h"
 #include "core/TextCleanup.h"
@@ -301,7 +302,7 @@ CWString CLibraryField::FormatNumber(double dValue, int nOptions) const
     case TypeDecimal:
         return CWString::FormatNew(u"%.2f", dValue);
     case TypeTimestamp: {
-        CDateTime date(dValue / 86400.0 + CDateTime::kUnixEpochDays);
+        CDateTime date(dValue / kSecondsPerDay + CDateTime::kUnixEpochDays);
         date.UtcToLocal();
         return FormatLocalDate(date);
     }

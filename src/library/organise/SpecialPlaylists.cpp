@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/Calendar.h"
 #include "core/Clock.h"
 #include "core/ScopedLock.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -25,7 +26,6 @@ constexpr int kRecentKeepNewest = 50;
 constexpr double kRecentKeepDays = 7.0;
 constexpr double kRecentListLifeDays = 30.0;
 constexpr double kMissingImportAgeDays = 365.0;
-constexpr double kSecondsPerDay = 86400.0;
 
 struct SSmartlistTemplate {
     const char16_t* m_pszName;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/ApportionCounts.h"
+#include "core/Calendar.h"
 #include "core/DynArray.h"
 #include "core/NumberText.h"
 #include "core/ScopedLock.h"
@@ -47,10 +48,10 @@ struct STimeUnit {
 
 // Lower case only: anything else (a digit, "H") means minutes.
 constexpr STimeUnit kTimeUnits[] = {
-    {u'h', 3600, u"hours"}, {u'd', 86400, u"days"}, {u'w', 604800, u"weeks"},
+    {u'h', kSecondsPerHour, u"hours"}, {u'd', kSecondsPerDay, u"days"}, {u'w', 604800, u"weeks"},
     {u'y', 31536000, u"years"}, {u's', 1, u"seconds"},
 };
-constexpr STimeUnit kMinutes = {u'm', 60, u"minutes"};
+constexpr STimeUnit kMinutes = {u'm', kSecondsPerMinute, u"minutes"};
 
 const STimeUnit& GetTimeUnit(const CWString& strText)
 {

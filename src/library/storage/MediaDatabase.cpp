@@ -51,7 +51,6 @@ constexpr int kLastAlbumFromDateVersion = 8;
 constexpr char16_t kCloneMarker[] = u"Clone.flg";
 constexpr char16_t kPackedNamePrefix[] = u"<XMLFN version=";
 constexpr uint32_t kAllButDevice = ~kSavedDevice;
-constexpr int kSecondsPerDay = 86400;
 
 const char16_t* const kPlaylistProperties[] = {
     u"Service Field: Playlist", u"Service Field: Playlist Description", u"Service Field: Playlist Image"};

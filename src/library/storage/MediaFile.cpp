@@ -1,5 +1,6 @@
 #include "library/storage/MediaFile.h"
 
+#include "core/Calendar.h"
 #include "core/Clock.h"
 #include "core/DateTime.h"
 #include "core/WStringArray.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int64_t kSecondsPerHour = 3600;
 constexpr int64_t kMaxTimeZoneShiftHours = 8;
 
 // The fields the album analysis reads: a change to one of them can change its results.
