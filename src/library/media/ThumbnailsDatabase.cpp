@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/DynArray.h"
+#include "core/LittleEndian.h"
 #include "core/ScopedLock.h"
 #include "library/media/ThumbnailBlobFile.h"
 #include "library/media/ThumbnailBuilder.h"
@@ -51,13 +52,40 @@ constexpr int32_t kPackageVersion = 1;
 constexpr size_t kPackageHeaderSize = 32;
 constexpr size_t kPackageGrowStep = 16384;
 
-// The package header: signature, version, then (offset, length) of small, medium, large.
+// The package header: signature, version, then (offset, length) of small, medium, large;
+// the numbers are little-endian int32s.
 struct SPackageHeader {
     char m_achSignature[4];
     int32_t m_nVersion;
     int32_t m_anRanges[eThumbnailKindCount][2];
 };
 static_assert(sizeof(SPackageHeader) == kPackageHeaderSize);
+
+// The byte offset of a range's offset (nPart 0) or length (nPart 1) in the header.
+constexpr size_t RangeFieldOffset(int nKind, int nPart)
+{
+    return 8 + 8 * static_cast<size_t>(nKind) + 4 * static_cast<size_t>(nPart);
+}
+
+SPackageHeader ReadPackageHeader(const uint8_t* pBytes)
+{
+    SPackageHeader header{};
+    std::memcpy(header.m_achSignature, pBytes, sizeof(header.m_achSignature));
+    header.m_nVersion = ReadLE<int32_t>(pBytes + 4);
+    for (int nKind = 0; nKind < eThumbnailKindCount; ++nKind)
+        for (int nPart = 0; nPart < 2; ++nPart)
+            header.m_anRanges[nKind][nPart] = ReadLE<int32_t>(pBytes + RangeFieldOffset(nKind, nPart));
+    return header;
+}
+
+void WritePackageHeader(const SPackageHeader& header, uint8_t* pBytes)
+{
+    std::memcpy(pBytes, header.m_achSignature, sizeof(header.m_achSignature));
+    WriteLE(pBytes + 4, header.m_nVersion);
+    for (int nKind = 0; nKind < eThumbnailKindCount; ++nKind)
+        for (int nPart = 0; nPart < 2; ++nPart)
+            WriteLE(pBytes + RangeFieldOffset(nKind, nPart), header.m_anRanges[nKind][nPart]);
+}
 
 void ReplaceToken(CWString& strText, const char16_t* pszToken, const CWString& strValue)
 {
@@ -214,7 +242,7 @@ bool CThumbnailsDatabase::AddThumbnailsFromPackage(const void* pData, size_t nLe
     int64_t anOffsets[eThumbnailKindCount] = {};
     SPackageHeader header{};
     const bool bValid = pData && nLength >= kPackageHeaderSize &&
-                        (std::memcpy(&header, pData, sizeof(header)), true) &&
+                        (header = ReadPackageHeader(static_cast<const uint8_t*>(pData)), true) &&
                         std::memcmp(header.m_achSignature, kPackageSignature, 4) == 0 &&
                         header.m_nVersion == kPackageVersion;
     bool bRangesFit = bValid;
@@ -257,8 +285,8 @@ bool CThumbnailsDatabase::PackThumbnails(CMediaFile* pFile, std::vector<uint8_t>
         nPosition += aaImages[nKind].size();
     }
     aOut.reserve((nPosition + kPackageGrowStep - 1) / kPackageGrowStep * kPackageGrowStep);
-    const auto* pHeader = reinterpret_cast<const uint8_t*>(&header);
-    aOut.assign(pHeader, pHeader + sizeof(header));
+    aOut.resize(kPackageHeaderSize);
+    WritePackageHeader(header, aOut.data());
     for (const std::vector<uint8_t>& aImage : aaImages)
         aOut.insert(aOut.end(), aImage.begin(), aImage.end());
     return true;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/HashMap.h"
+#include "core/LittleEndian.h"
 #include "core/NumberText.h"
 #include "core/ScopedLock.h"
 #include "core/Stopwatch.h"
@@ -102,8 +103,7 @@ struct CDataHolder::SCursor {
             m_bOverrun = true;
             return -1;
         }
-        int32_t nValue;
-        std::memcpy(&nValue, Here(), 4);
+        const int32_t nValue = ReadLE<int32_t>(Here());
         m_nPos += 4;
         return nValue;
     }
@@ -191,8 +191,7 @@ bool CDataHolder::ReadStoreBytes(const uint8_t* pFile, size_t nFileBytes)
         nContainerVersion = nContainerVersion * 10 + (pFile[i] - '0');
     if (nContainerVersion > kContainerVersion)
         return false;
-    int32_t nVersion;
-    std::memcpy(&nVersion, pFile + 12, 4);
+    const int32_t nVersion = ReadLE<int32_t>(pFile + 12);
     // A store of a newer version is not ours to read, nor to overwrite.
     if (nVersion < kOldestStoreVersion || nVersion > kStoreVersion)
         return false;

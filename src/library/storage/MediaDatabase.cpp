@@ -168,8 +168,7 @@ bool CMediaDatabase::WriteLibraryFile(const CWString& strFileName)
         stream.WriteInt(kVersion);
         stream.WriteString(m_strGuid);
         stream.WriteInt(IsAlbumAnalysisPending() ? 1 : 0);
-        const int32_t nNextFileKey = m_nNextFileKey;
-        stream.WriteBytes(&nNextFileKey, sizeof(nNextFileKey));
+        stream.WriteInt(m_nNextFileKey);
         m_pFields->Save(stream);
         // Without every record or without the file in place, the marks must stay for the next try.
         return m_pFileMap->SaveMediaFiles(stream) && stream.Commit();
@@ -246,9 +245,7 @@ bool CMediaDatabase::LoadFromStream(CLogScope& scope, CMediaFileIOLoad& stream, 
     if (bClone || nRead <= kLastRenewedGuidVersion)
         m_strGuid = NewGuidText();
     const bool bPending = nRead >= kFirstPendingFlagVersion ? stream.ReadInt() != 0 : true;
-    int32_t nNextFileKey = 0;
-    stream.ReadBytes(&nNextFileKey, sizeof(nNextFileKey));
-    m_nNextFileKey = nNextFileKey;
+    m_nNextFileKey = stream.ReadBinaryInt();
 
     scope.Log(u"Loading fields");
     bool bFieldsCurrent = false;

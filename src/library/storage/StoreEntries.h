@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/DynArray.h"
+#include "core/LittleEndian.h"
 
 class CMediaFile;
 class CMediaFileIOSave;
@@ -62,7 +63,7 @@ public:
     void PutByte(uint8_t nValue) { m_pBuffer[m_nUsed++] = nValue; }
     void PutInt(int32_t nValue)
     {
-        std::memcpy(m_pBuffer.get() + m_nUsed, &nValue, sizeof(nValue));
+        WriteLE(m_pBuffer.get() + m_nUsed, nValue);
         m_nUsed += sizeof(nValue);
     }
     // A blob larger than the buffer goes to the stream directly, after what came before it.
