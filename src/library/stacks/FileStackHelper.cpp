@@ -412,7 +412,7 @@ void CFileStackHelper::SetVisibility(CMediaFile* pFile, uint32_t nVisibility)
     CMediaDatabase* pMFDB = pDatabase->GetMFDB();
     // The saved flags are written with the records, so any change needs the full save.
     pMFDB->SetChangedFull();
-    if (((nOld & 0x5) != 0) != ((nVisibility & 0x5) != 0))
+    if (((nOld & kAlbumSources) != 0) != ((nVisibility & kAlbumSources) != 0))
         pMFDB->SetAlbumAnalysisPending();
 }
 
