@@ -32,13 +32,13 @@
 #include "system/folders/Folders.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
+#include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/AnalyzerHelper.h"
 #include "system/tools/Image.h"
 
 namespace {
 
-constexpr char16_t kPropertiesKey[] = u"Properties";
 constexpr char16_t kLocationRuleSetting[] = u"File Location - Image File Location Rule";
 constexpr char16_t kLocationSetting[] = u"File Location - Image File Location";
 constexpr char16_t kInsideFileSetting[] = u"Tagging - Save Image Inside File";
@@ -108,7 +108,7 @@ CWString GetCoverArtFolder(HVDB* pDatabase)
 {
     CSettingsKey key;
     CWString strFolder;
-    if (key.Open(kPropertiesKey))
+    if (key.Open(kPreferencesKeyName))
         strFolder = key.ReadString(kLocationSetting);
     if (strFolder.IsEmpty())
         strFolder = EnsureOneTrailingSeparator(pDatabase->GetLibraryFolder()) + u"Cover Art/";
@@ -118,7 +118,7 @@ CWString GetCoverArtFolder(HVDB* pDatabase)
 int GetLocationRule()
 {
     CSettingsKey key;
-    return key.Open(kPropertiesKey) ? key.ReadInt(kLocationRuleSetting, kRuleCoverArtFolder) : kRuleCoverArtFolder;
+    return key.Open(kPreferencesKeyName) ? key.ReadInt(kLocationRuleSetting, kRuleCoverArtFolder) : kRuleCoverArtFolder;
 }
 
 bool IsJpegFile(const CWString& strPath)
@@ -478,12 +478,12 @@ bool CFileImageHelper::SaveImageToExternalFile(CMediaFile* pFile, int nMode, CAn
 bool CFileImageHelper::GetSaveImageInsideFile()
 {
     CSettingsKey key;
-    return !key.Open(kPropertiesKey) || key.ReadInt(kInsideFileSetting, 1) != 0;
+    return !key.Open(kPreferencesKeyName) || key.ReadInt(kInsideFileSetting, 1) != 0;
 }
 
 void CFileImageHelper::SetSaveImageInsideFile(bool bInside)
 {
     CSettingsKey key;
-    if (key.Open(kPropertiesKey, kSettingsCreate))
+    if (key.Open(kPreferencesKeyName, kSettingsCreate))
         key.WriteInt(kInsideFileSetting, bInside ? 1 : 0);
 }

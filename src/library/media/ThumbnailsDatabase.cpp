@@ -17,6 +17,7 @@
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
 #include "system/modules/IToolsImage.h"
+#include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/Image.h"
 #include "system/tools/MessageBox.h"
@@ -31,7 +32,6 @@ constexpr SThumbnailKind kKinds[eThumbnailKindCount] = {
     {400, u"Thumbnails (large).zrd", u"Thumbnail Offset Large"},
 };
 
-constexpr const char16_t* kSettingsKey = u"Properties";
 constexpr const char16_t* kVersionSetting = u"Thumbnails - Version";
 constexpr const char16_t* kCleanModeSetting = u"Thumbnails - Clean Mode";
 constexpr const char16_t* kBasePathSetting = u"Thumbnails - Base Path";
@@ -127,7 +127,7 @@ CThumbnailsDatabase::CThumbnailsDatabase(HVDB* pDatabase)
     : m_pDatabase(pDatabase), m_spImpl(std::make_unique<CImpl>())
 {
     CSettingsKey key;
-    const bool bOpen = key.Open(kSettingsKey);
+    const bool bOpen = key.Open(kPreferencesKeyName);
     const int nVersion = bOpen ? key.ReadInt(kVersionSetting, 0) : 0;
     // Older generations stored clean modes that mean something else now.
     if (bOpen && nVersion <= 1)
@@ -355,7 +355,7 @@ void CThumbnailsDatabase::SetCleanMode(int nMode)
 {
     m_nCleanMode = nMode;
     CSettingsKey key;
-    if (key.Open(kSettingsKey))
+    if (key.Open(kPreferencesKeyName))
         key.WriteInt(kCleanModeSetting, nMode);
 }
 

@@ -29,6 +29,7 @@
 #include "system/files/PathText.h"
 #include "system/files/Trash.h"
 #include "system/log/LogScope.h"
+#include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/AnalyzerHelper.h"
 #include "system/tools/ProductInfo.h"
@@ -635,7 +636,7 @@ void CMediaDatabase::RemoveTemporaryFiles(const CMediaInfoArray* pKeep)
 bool CMediaDatabase::IsTagUpdateEnabled()
 {
     CSettingsKey key;
-    if (!key.Open(u"Properties"))
+    if (!key.Open(kPreferencesKeyName))
         return true;
     return key.ReadInt(u"Tagging - Update Tags", 1) != 0;
 }
