@@ -16,6 +16,7 @@
 #include "library/root/HVDB.h"
 #include "library/storage/ContainerFile.h"
 #include "library/storage/DataHolder.h"
+#include "system/modules/FieldNames.h"
 #include "system/modules/IToolsStrings.h"
 #include "system/tools/Translation.h"
 
@@ -268,7 +269,7 @@ void CLibraryField::UpdateDerived()
 {
     const bool bStoredText = IsNumeric() || (m_nDataType == TypeString && m_strEmptyText.IsEmpty());
     m_nMatchMode = bStoredText ? 0 : 1;
-    m_nDerivedMarks = m_strName == u"Disc #" ? 1 : 0;
+    m_nDerivedMarks = m_strName == kFieldDiscNumber ? 1 : 0;
     for (const char16_t* pszPrefix : kStorePrefixes) {
         if (m_strName.StartsWith(pszPrefix, ECase::Sensitive))
             m_nFlags |= FlagStoreField;

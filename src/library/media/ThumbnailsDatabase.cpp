@@ -16,6 +16,7 @@
 #include "system/files/FileOps.h"
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
+#include "system/modules/FieldNames.h"
 #include "system/modules/IToolsImage.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
@@ -27,9 +28,9 @@
 namespace {
 
 constexpr SThumbnailKind kKinds[eThumbnailKindCount] = {
-    {64, u"Thumbnails (small).zrd", u"Thumbnail Offset Small"},
-    {160, u"Thumbnails (medium).zrd", u"Thumbnail Offset Medium"},
-    {400, u"Thumbnails (large).zrd", u"Thumbnail Offset Large"},
+    {64, u"Thumbnails (small).zrd", kFieldThumbnailOffsetSmall},
+    {160, u"Thumbnails (medium).zrd", kFieldThumbnailOffsetMedium},
+    {400, u"Thumbnails (large).zrd", kFieldThumbnailOffsetLarge},
 };
 
 constexpr const char16_t* kVersionSetting = u"Thumbnails - Version";
@@ -108,7 +109,7 @@ CWString ExpandBasePath(const CWString& strPath)
 // A picture file never shares its record: the same bytes may be edited apart later.
 bool MayReuseRecords(CMediaFile* pFile)
 {
-    return !pFile->FieldEquals(u"Media Type", u"Image", true);
+    return !pFile->FieldEquals(kFieldMediaType, u"Image", true);
 }
 
 } // namespace

@@ -29,6 +29,7 @@
 #include "system/files/PathText.h"
 #include "system/files/Trash.h"
 #include "system/log/LogScope.h"
+#include "system/modules/FieldNames.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/AnalyzerHelper.h"
@@ -58,7 +59,7 @@ const char16_t* const kPlaylistProperties[] = {
 
 bool IsMediaType(CMediaFile* pRecord, const char16_t* pszType)
 {
-    return pRecord->FieldEquals(u"Media Type", pszType, true);
+    return pRecord->FieldEquals(kFieldMediaType, pszType, true);
 }
 
 // A record that leaves the library leaves its file stack first, so that no stack names it.
@@ -301,16 +302,16 @@ void CMediaDatabase::ConvertYearToDate()
             CDateTime date;
             if (nYear != 0)
                 date.SetParts(nYear, 1, 1);
-            pRecord->SetString(u"Date", date.GetValue() == 0 ? CWString() : date.ToLibraryText(), false);
+            pRecord->SetString(kFieldDate, date.GetValue() == 0 ? CWString() : date.ToLibraryText(), false);
             continue;
         }
         // A picture's date is when it was taken, kept until now in "Date Created".
-        const int64_t nCreated = pRecord->GetInt64(u"Date Created");
+        const int64_t nCreated = pRecord->GetInt64(kFieldDateCreated);
         if (nCreated != 0)
-            pRecord->SetString(u"Date", CDateTime::FromUnixTime(nCreated).ToLibraryText(), false);
+            pRecord->SetString(kFieldDate, CDateTime::FromUnixTime(nCreated).ToLibraryText(), false);
         CFindFile file;
-        if (file.Open(pRecord->GetString(u"Filename")) && !file.IsFolder())
-            pRecord->SetInt64(u"Date Created", file.GetCreationTime().ToUnixTime(), false);
+        if (file.Open(pRecord->GetString(kFieldFilename)) && !file.IsFolder())
+            pRecord->SetInt64(kFieldDateCreated, file.GetCreationTime().ToUnixTime(), false);
     }
 }
 
@@ -319,11 +320,11 @@ void CMediaDatabase::SetAlbumFromDate()
     CDynArray<CMediaFile*> aRecords;
     m_pFileMap->GetAllFiles(aRecords, 0xFFFFFFFF);
     for (CMediaFile* pRecord : aRecords) {
-        if (IsMediaType(pRecord, u"Audio") || !pRecord->IsFieldEmpty(u"Album"))
+        if (IsMediaType(pRecord, u"Audio") || !pRecord->IsFieldEmpty(kFieldAlbum))
             continue;
         CWString strDate;
-        if (CDateTime(pRecord->GetNumber(u"Date")).FormatLocale(strDate) && strDate.IsNotEmpty())
-            pRecord->SetString(u"Album", strDate, false);
+        if (CDateTime(pRecord->GetNumber(kFieldDate)).FormatLocale(strDate) && strDate.IsNotEmpty())
+            pRecord->SetString(kFieldAlbum, strDate, false);
     }
 }
 
@@ -479,11 +480,11 @@ void CMediaDatabase::AddAnalyzedEntries(CTagAnalyzer& analyzer, CMediaInfoArray*
             EnsureInLibrary(pFiles, pRecord, nFlags, nListMode);
             continue;
         }
-        const CWString strMediaType = pInfo->GetInfoString(u"Media Type");
+        const CWString strMediaType = pInfo->GetInfoString(kFieldMediaType);
         // The analyzer takes no configuration here: data files are kept out on this side.
         const bool bStays = (!bAudioOnly || strMediaType == u"Audio") && (bAcceptDataFiles || strMediaType != u"Data");
         if (!bStays) {
-            pRecord->SetString(u"Filename", CWString(), false);
+            pRecord->SetString(kFieldFilename, CWString(), false);
             m_pFileMap->RemoveFile(pRecord, true);
             continue;
         }
@@ -503,7 +504,7 @@ CMediaFile* CMediaDatabase::FindOrCreateFile(const CWString& strFileName, uint32
     bCreated = pRecord == nullptr;
     if (bCreated) {
         pRecord = m_pFileMap->CreateFile(kSourceLibrary, nFlags);
-        pRecord->SetString(u"Filename", strFileName, false);
+        pRecord->SetString(kFieldFilename, strFileName, false);
     }
     return pRecord;
 }
@@ -542,14 +543,14 @@ bool CMediaDatabase::RemoveFileAbsolute(CMediaFile* pRecord, int nMode, bool bRe
         return false;
     CLogScope scope(eLogDatabase, u"CMediaDatabase::RemoveFileAbsolute");
     LeaveStack(pRecord);
-    const CWString strFileName = pRecord->GetString(u"Filename");
+    const CWString strFileName = pRecord->GetString(kFieldFilename);
     scope.Log(u"Filename: %s Mode: %x  Track: %x", strFileName.GetString(), nMode, bRemember ? 1 : 0);
     const bool bLibraryOnly = nMode == kRemoveFromLibrary || nMode == kRemoveKeepEpisode;
     const uint32_t nSaved = pRecord->GetSavedFlags();
     if ((nSaved & kSavedRemoved) || (!bLibraryOnly && !(nSaved & kSavedFeedItem)))
         bRemember = false;
 
-    const CWString strEpisodeUrl = pRecord->GetString(u"Episode URL");
+    const CWString strEpisodeUrl = pRecord->GetString(kFieldEpisodeURL);
     bool bToEpisodeUrl = false;
     if (nMode == kRemoveKeepEpisode && !(nSaved & kSavedFeedItem) && strEpisodeUrl.IsNotEmpty()) {
         bToEpisodeUrl = true;
@@ -567,7 +568,7 @@ bool CMediaDatabase::RemoveFileAbsolute(CMediaFile* pRecord, int nMode, bool bRe
         m_pDatabase->CallHost(eHostFileOperation, 0);
     }
     if (bToEpisodeUrl)
-        pRecord->SetString(u"Filename", strEpisodeUrl, false);
+        pRecord->SetString(kFieldFilename, strEpisodeUrl, false);
     return bResult;
 }
 

@@ -16,6 +16,7 @@
 #include "library/storage/ContainerFile.h"
 #include "library/storage/MediaFile.h"
 #include "system/archive/ZLibText.h"
+#include "system/modules/FieldNames.h"
 
 static_assert(std::endian::native == std::endian::little, "blobs are copied as little-endian memory");
 
@@ -301,8 +302,8 @@ CLibraryField* CFilenameValueHandler::GetRecordField(int nEscape) const
         EWellKnownField m_eField;
         const char16_t* m_pszName;
     } kFields[] = {
-        {eFieldName, u"Name"}, {eFieldArtist, u"Artist"}, {eFieldAlbum, u"Album"},
-        {eFieldGenre, u"Genre"}, {eFieldTrackNumber, u"Track #"},
+        {eFieldName, kFieldName}, {eFieldArtist, kFieldArtist}, {eFieldAlbum, kFieldAlbum},
+        {eFieldGenre, kFieldGenre}, {eFieldTrackNumber, kFieldTrackNumber},
     };
     const auto& entry = kFields[nEscape - 2];
     if (CLibraryField* pField = m_pDatabase->GetCachedField(entry.m_eField))
