@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace LittleEndianDetail {
@@ -23,18 +24,21 @@ template <> struct SUnsigned<8> { using Type = uint64_t; };
 template <typename T>
 concept Number = std::is_arithmetic_v<T> && !std::is_same_v<T, bool>;
 
+// One expression of all the bytes, which the compiler turns into a single load.
+template <typename T, size_t... anIndex>
+T ReadBytes(const uint8_t* p, std::index_sequence<anIndex...>)
+{
+    using U = typename SUnsigned<sizeof(T)>::Type;
+    return std::bit_cast<T>(static_cast<U>(((static_cast<U>(p[anIndex]) << (8 * anIndex)) | ...)));
+}
+
 } // namespace LittleEndianDetail
 
 // An integer, float or double from its little-endian bytes.
 template <LittleEndianDetail::Number T>
 T ReadLE(const void* pBytes)
 {
-    using U = typename LittleEndianDetail::SUnsigned<sizeof(T)>::Type;
-    const auto* p = static_cast<const uint8_t*>(pBytes);
-    U n = 0;
-    for (size_t i = 0; i < sizeof(T); ++i)
-        n = static_cast<U>(n | static_cast<U>(static_cast<U>(p[i]) << (8 * i)));
-    return std::bit_cast<T>(n);
+    return LittleEndianDetail::ReadBytes<T>(static_cast<const uint8_t*>(pBytes), std::make_index_sequence<sizeof(T)>());
 }
 
 template <LittleEndianDetail::Number T>
