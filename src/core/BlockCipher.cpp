@@ -8,6 +8,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "core/LittleEndian.h"
 
 namespace {
 
@@ -15,7 +18,7 @@ constexpr uint8_t kMagic[4] = {'H', 'V', 'C', '1'};
 constexpr size_t kMagicSize = sizeof(kMagic);
 constexpr size_t kNonceSize = 12;
 constexpr size_t kTagSize = 16;
-constexpr size_t kLengthSize = 8;
+constexpr size_t kLengthSize = sizeof(uint64_t);
 static_assert(kMagicSize + kNonceSize + kTagSize == CBlockCipher::kBlockSize);
 
 // A fixed salt keeps the derived key the same for the same key text across runs.
@@ -51,16 +54,11 @@ CResult<void> CBlockCipher::SetKey(std::u16string_view svKeyText)
     if (svKeyText.empty())
         return CipherError("empty key text");
 
-    std::string strPassword;
-    strPassword.reserve(svKeyText.size() * 2);
-    for (char16_t ch : svKeyText) {
-        strPassword.push_back(static_cast<char>(ch & 0xFF));
-        strPassword.push_back(static_cast<char>(ch >> 8));
-    }
-    const int nOk = PKCS5_PBKDF2_HMAC(strPassword.data(), static_cast<int>(strPassword.size()),
+    std::vector<uint8_t> abPassword = Utf16ToLEBytes(svKeyText);
+    const int nOk = PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(abPassword.data()), static_cast<int>(abPassword.size()),
                                       reinterpret_cast<const unsigned char*>(kSalt), sizeof(kSalt) - 1,
                                       kKdfRounds, EVP_sha256(), sizeof(m_abKey), m_abKey);
-    OPENSSL_cleanse(strPassword.data(), strPassword.size());
+    OPENSSL_cleanse(abPassword.data(), abPassword.size());
     if (nOk != 1)
         return CipherError("key derivation failed");
     m_bHasKey = true;
@@ -77,8 +75,7 @@ CResult<std::vector<uint8_t>> CBlockCipher::Encipher(const void* pData, size_t n
     // The plain frame: its length, the bytes, zero fill to whole blocks.
     const size_t nFrame = (kLengthSize + nLength + kBlockSize - 1) / kBlockSize * kBlockSize;
     std::vector<uint8_t> abFrame(nFrame, 0);
-    for (size_t i = 0; i < kLengthSize; ++i)
-        abFrame[i] = static_cast<uint8_t>(static_cast<uint64_t>(nLength) >> (8 * i));
+    WriteLE(abFrame.data(), static_cast<uint64_t>(nLength));
     if (nLength != 0)
         std::memcpy(abFrame.data() + kLengthSize, pData, nLength);
 
@@ -142,9 +139,7 @@ CResult<std::vector<uint8_t>> CBlockCipher::Decipher(const void* pData, size_t n
         return CipherError("wrong key or damaged data");
     }
 
-    uint64_t nPlain = 0;
-    for (size_t i = 0; i < kLengthSize; ++i)
-        nPlain |= static_cast<uint64_t>(abFrame[i]) << (8 * i);
+    const uint64_t nPlain = ReadLE<uint64_t>(abFrame.data());
     if (nPlain > nFrame - kLengthSize) {
         OPENSSL_cleanse(abFrame.data(), abFrame.size());
         return CipherError("damaged length");

@@ -25,6 +25,7 @@
 
 #include <unicode/uchar.h>
 
+#include "core/Calendar.h"
 #include "core/CharCase.h"
 #include "core/DateTimeDetail.h"
 
@@ -677,7 +678,7 @@ int ParseDurationSeconds(const CWString& strText)
         anFields[nField] = LeadingDigits(svPiece);
         sv = nColon == std::u16string_view::npos ? std::u16string_view() : sv.substr(0, nColon);
     }
-    const int64_t nTotal = anFields[2] * 3600 + anFields[1] * 60 + anFields[0];
+    const int64_t nTotal = anFields[2] * kSecondsPerHour + anFields[1] * kSecondsPerMinute + anFields[0];
     const int64_t nClamped = nTotal > INT_MAX ? INT_MAX : nTotal;
     return static_cast<int>(bNegative ? -nClamped : nClamped);
 }

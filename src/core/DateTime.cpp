@@ -7,6 +7,7 @@
 #include <locale.h>
 #include <unicode/ucnv.h>
 
+#include "core/Calendar.h"
 #include "core/Clock.h"
 #include "core/DateTimeDetail.h"
 
@@ -44,40 +45,17 @@ double FromLinear(double dLinear)
     return dDay - dFraction;
 }
 
-// Days from civil (H. Hinnant's algorithm), shifted to the 1899-12-30 epoch.
 int64_t SerialFromCivil(int64_t nYear, int nMonth, int nDay)
 {
-    const int64_t y = nYear - (nMonth <= 2 ? 1 : 0);
-    const int64_t era = FloorDiv(y, 400);
-    const int64_t yoe = y - era * 400;
-    const int64_t mp = (nMonth + 9) % 12;
-    const int64_t doy = (153 * mp + 2) / 5 + nDay - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    const int64_t nUnixDays = era * 146097 + doe - 719468;
-    return nUnixDays + static_cast<int64_t>(CDateTime::kUnixEpochDays);
+    return DaysFromCivil(nYear, nMonth, nDay) + static_cast<int64_t>(CDateTime::kUnixEpochDays);
 }
 
 void CivilFromSerial(int64_t nSerial, int& nYear, int& nMonth, int& nDay)
 {
-    const int64_t z = nSerial - static_cast<int64_t>(CDateTime::kUnixEpochDays) + 719468;
-    const int64_t era = FloorDiv(z, 146097);
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    nDay = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    nMonth = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    nYear = static_cast<int>(yoe + era * 400 + (nMonth <= 2 ? 1 : 0));
-}
-
-int DaysInMonth(int64_t nYear, int nMonth)
-{
-    static constexpr int kDays[12] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
-    if (nMonth < 1 || nMonth > 12)
-        return 0;
-    if (nMonth == 2 && IsLeapYear(nYear))
-        return 29;
-    return kDays[nMonth - 1];
+    const SCivilDate date = CivilFromDays(nSerial - static_cast<int64_t>(CDateTime::kUnixEpochDays));
+    nYear = static_cast<int>(date.m_nYear);
+    nMonth = date.m_nMonth;
+    nDay = date.m_nDay;
 }
 
 bool Split(double dDate, int64_t nRoundMs, SSplit& split)
@@ -193,8 +171,6 @@ int64_t GetCurrentBiasSeconds()
 using namespace DateTimeDetail;
 
 namespace {
-
-constexpr double kSecondsPerDay = 86400.0;
 
 int TwoDigitYear(int nYear)
 {

@@ -8,9 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/Calendar.h"
+
 namespace DateTimeDetail {
 
-constexpr int64_t kMsPerDay = 86400000;
+constexpr int64_t kMsPerDay = kSecondsPerDay * 1000;
 
 double ToLinear(double dDate);
 double FromLinear(double dLinear);
@@ -18,11 +20,6 @@ double FromLinear(double dLinear);
 // Days since 1899-12-30 for a proleptic Gregorian date (month 1-12; day may run past the month).
 int64_t SerialFromCivil(int64_t nYear, int nMonth, int nDay);
 void CivilFromSerial(int64_t nSerial, int& nYear, int& nMonth, int& nDay);
-inline bool IsLeapYear(int64_t nYear)
-{
-    return nYear % 4 == 0 && (nYear % 100 != 0 || nYear % 400 == 0);
-}
-int DaysInMonth(int64_t nYear, int nMonth);
 
 // A date split at millisecond precision.
 struct SSplit {

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "core/LittleEndian.h"
 #include "core/WString.h"
 
 namespace {
@@ -30,11 +31,6 @@ constexpr uint32_t kSine[64] = {
 uint32_t RotateLeft(uint32_t n, uint32_t nBits)
 {
     return (n << nBits) | (n >> (32 - nBits));
-}
-
-uint32_t LoadLittleEndian32(const uint8_t* pb)
-{
-    return uint32_t(pb[0]) | uint32_t(pb[1]) << 8 | uint32_t(pb[2]) << 16 | uint32_t(pb[3]) << 24;
 }
 
 } // namespace
@@ -82,8 +78,7 @@ CMd5::Digest CMd5::Finish()
 {
     const uint64_t nBitCount = m_nBitCount;
     uint8_t abLength[8];
-    for (int i = 0; i < 8; ++i)
-        abLength[i] = static_cast<uint8_t>(nBitCount >> (8 * i));
+    WriteLE(abLength, nBitCount);
 
     // A one bit, zeros up to 56 bytes into the block, then the length in bits.
     static const uint8_t s_abPadding[64] = {0x80};
@@ -93,8 +88,7 @@ CMd5::Digest CMd5::Finish()
 
     Digest digest;
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            digest[static_cast<size_t>(4 * i + j)] = static_cast<uint8_t>(m_anState[i] >> (8 * j));
+        WriteLE(digest.data() + 4 * i, m_anState[i]);
     Reset();
     return digest;
 }
@@ -103,7 +97,7 @@ void CMd5::Transform(const uint8_t* pBlock)
 {
     uint32_t anWord[16];
     for (int i = 0; i < 16; ++i)
-        anWord[i] = LoadLittleEndian32(pBlock + 4 * i);
+        anWord[i] = ReadLE<uint32_t>(pBlock + 4 * i);
 
     uint32_t a = m_anState[0], b = m_anState[1], c = m_anState[2], d = m_anState[3];
     for (int i = 0; i < 64; ++i) {

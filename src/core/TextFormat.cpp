@@ -4,15 +4,14 @@
 #include <string>
 #include <unicode/uchar.h>
 
+#include "core/Calendar.h"
 #include "core/CoreHooks.h"
 #include "core/NumberText.h"
 #include "core/CharCase.h"
 
 namespace {
 
-constexpr int64_t kSecondsPerHour = 3600;
-constexpr int64_t kSecondsInADay = 86400;
-constexpr int64_t kSecondsPerYear = 31536000;
+constexpr int64_t kSecondsPerYear = 365 * kSecondsPerDay;
 
 CWString Translate(const CWString& strText)
 {
@@ -109,12 +108,12 @@ CWString FormatDuration(int64_t nSeconds, int nStyle)
         return str;
     }
     const double dSeconds = static_cast<double>(nSeconds);
-    if (nTotal < static_cast<uint64_t>(kSecondsInADay))
+    if (nTotal < static_cast<uint64_t>(kSecondsPerDay))
         return FormatDuration2(nSeconds, 1);
-    if (nTotal < static_cast<uint64_t>(2 * kSecondsInADay))
+    if (nTotal < static_cast<uint64_t>(2 * kSecondsPerDay))
         return FillNumberFormat(u"%.1f hours", u"%.1f", FixedText(dSeconds / kSecondsPerHour, 1));
     if (nTotal < static_cast<uint64_t>(kSecondsPerYear))
-        return FillNumberFormat(u"%.1f days", u"%.1f", FixedText(dSeconds / kSecondsInADay, 1));
+        return FillNumberFormat(u"%.1f days", u"%.1f", FixedText(dSeconds / kSecondsPerDay, 1));
     return FillNumberFormat(u"%.2f years", u"%.2f", FixedText(dSeconds / kSecondsPerYear, 2));
 }
 

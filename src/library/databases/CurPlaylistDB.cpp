@@ -12,6 +12,7 @@
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/log/LogScope.h"
+#include "system/modules/FieldNames.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsHelper.h"
 #include "system/settings/SettingsKey.h"
@@ -27,7 +28,6 @@ constexpr char16_t kDefaultContinuousPath[] = u"/*/General/DefaultContinuousStat
 constexpr int kAutoImportSettingId = 19;
 // Files of older containers hold a list form this build does not read.
 constexpr int kOldestContainerVersion = 10;
-constexpr char16_t kMediaTypeField[] = u"Media Type";
 constexpr char16_t kStoreNameField[] = u"Store Field: Store Name";
 
 // Records that are not imported on playing: already in the library, from a CD or a device,
@@ -42,7 +42,7 @@ bool IsAutoImportOn()
 // A stream a store plays: no local file behind it, but a store name.
 bool IsStoreStream(CMediaFile* pRecord)
 {
-    const CWString strFilename = pRecord->GetString(u"Filename");
+    const CWString strFilename = pRecord->GetString(kFieldFilename);
     const bool bNoLocalFile = strFilename.IsEmpty() || IsVolumeIdPath(strFilename) || IsUrlText(strFilename)
                               || IsTVFileName(strFilename);
     return bNoLocalFile && !pRecord->IsFieldEmpty(kStoreNameField);
@@ -248,9 +248,9 @@ void CCurPlaylistDB::SetContinuousMode(int nMode)
 void CCurPlaylistDB::Shuffle(bool bKeepPlayed)
 {
     if (bKeepPlayed)
-        m_list.ShuffleAfter(m_list.GetCurrent(), u"Artist", &m_random);
+        m_list.ShuffleAfter(m_list.GetCurrent(), kFieldArtist, &m_random);
     else
-        m_list.Shuffle(u"Artist", &m_random);
+        m_list.Shuffle(kFieldArtist, &m_random);
 }
 
 void CCurPlaylistDB::SetFiles(const CMediaInfoArray& files)
@@ -328,7 +328,7 @@ bool CCurPlaylistDB::HasImagesAndAudio() const
     bool bImage = false;
     bool bAudio = false;
     for (int i = 0; i < m_list.GetCount() && !(bImage && bAudio); ++i) {
-        const CWString strType = m_list.GetFieldByNameAt(i, kMediaTypeField);
+        const CWString strType = m_list.GetFieldByNameAt(i, kFieldMediaType);
         bImage = bImage || strType == u"Image";
         bAudio = bAudio || strType == u"Audio";
     }
@@ -345,7 +345,7 @@ bool CCurPlaylistDB::ExtractImages(CMediaInfoArray& out, bool bRemove, int nCurr
     for (int i = 0; i < m_list.GetCount(); ++i) {
         if (!m_list.GetFileAt(i))
             continue;
-        const bool bImage = m_list.GetFieldByNameAt(i, kMediaTypeField) == u"Image";
+        const bool bImage = m_list.GetFieldByNameAt(i, kFieldMediaType) == u"Image";
         (bImage ? imageKeys : otherKeys).Append(m_list.GetKeyAt(i));
     }
     out.CopyRange(m_list, 0, kRangeToEnd);
@@ -369,7 +369,7 @@ void CCurPlaylistDB::PrepareRecord(CMediaFile* pRecord, bool bAutoImport)
 {
     CScopedLock lock(m_pDatabase->GetLock());
     const uint32_t nFlags = pRecord->GetSavedFlags();
-    const bool bLocal = (nFlags & kNotLocalSources) == 0 && !IsUrlText(pRecord->GetString(u"Filename"));
+    const bool bLocal = (nFlags & kNotLocalSources) == 0 && !IsUrlText(pRecord->GetString(kFieldFilename));
     const uint32_t nNewBits = bLocal && bAutoImport ? kSavedInLibrary | kSavedPlayingNow : kSavedPlayingNow;
     pRecord->SetSavedFlags((nFlags | nNewBits) & ~(kSavedTemporary | kSavedRemoved), true);
 }

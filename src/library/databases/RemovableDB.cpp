@@ -14,6 +14,7 @@
 #include "system/files/PathText.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
+#include "system/modules/FieldNames.h"
 #include "system/tools/Translation.h"
 
 namespace {
@@ -73,13 +74,13 @@ bool IsBelowMountPoint(const CWString& strPath, const CWString& strMountPoint)
 
 void SetRecordItems(CFileName& name, CMediaFile* pRecord)
 {
-    name.SetItem(u"MediaType", pRecord->GetString(u"Media Type"));
-    name.SetItem(u"FileType", pRecord->GetString(u"File Type"));
+    name.SetItem(u"MediaType", pRecord->GetString(kFieldMediaType));
+    name.SetItem(u"FileType", pRecord->GetString(kFieldFileType));
     name.SetItemInt(u"DatabaseKey", pRecord->GetKey());
-    if (pRecord->GetString(u"Media Type").CompareNoCase(u"Image") != 0)
+    if (pRecord->GetString(kFieldMediaType).CompareNoCase(u"Image") != 0)
         return;
-    name.SetItem(u"EditInfo", pRecord->GetString(u"Edit Info"));
-    const int nRotation = pRecord->GetInt(u"Rotation");
+    name.SetItem(u"EditInfo", pRecord->GetString(kFieldEditInfo));
+    const int nRotation = pRecord->GetInt(kFieldRotation);
     if (nRotation != 0)
         name.SetItemInt(u"Rotation", -nRotation);
 }
@@ -338,7 +339,7 @@ void CRemovableDB::SetVolumeName(uint32_t nSerial, const CWString& strName)
         return;
     CScopedLock lock(m_pDatabase->GetLock());
     m_mapVolumeNames[nSerial] = SlashesForBackslashes(strName);
-    m_pDatabase->InvalidateCachedField(u"Volume Name");
+    m_pDatabase->InvalidateCachedField(kFieldVolumeName);
     m_bChanged = true;
 }
 

@@ -10,6 +10,7 @@
 #include "library/fields/LibraryField.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
+#include "system/modules/FieldNames.h"
 #include "system/tools/Translation.h"
 
 namespace {
@@ -564,9 +565,9 @@ void CExpression::GetLocalNames(CWStringArray& aNames)
 
 void CExpression::GetReferencedFields(CWStringArray& aNames)
 {
-    static constexpr const char16_t* kFileNameFields[] = {u"Filename", u"Volume Name"};
-    static constexpr const char16_t* kAlbumFields[] = {u"Filename", u"Media Type", u"Album",
-                                                       u"Track #",  u"Duration",   u"Artist"};
+    static constexpr const char16_t* kFileNameFields[] = {kFieldFilename, kFieldVolumeName};
+    static constexpr const char16_t* kAlbumFields[] = {kFieldFilename,    kFieldMediaType, kFieldAlbum,
+                                                       kFieldTrackNumber, kFieldDuration,  kFieldArtist};
     BindFields();
     for (const ExpressionToken& token : m_aProgram) {
         if (token.nKind != ExpressionToken::eCall)

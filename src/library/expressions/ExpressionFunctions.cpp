@@ -7,6 +7,7 @@
 #include <climits>
 #include <vector>
 
+#include "core/Calendar.h"
 #include "core/Clock.h"
 #include "core/DateTime.h"
 #include "core/Encoding.h"
@@ -21,6 +22,7 @@
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
 #include "system/files/PathText.h"
+#include "system/modules/FieldNames.h"
 #include "system/tools/AnalyzerHelper.h"
 #include "system/tools/StringHelper.h"
 #include "system/tools/Translation.h"
@@ -65,7 +67,6 @@ constexpr uint64_t kCounterRestartMs = 5000;
 // PadNumber pads to at most this many units: a stray digit in a stored expression must not
 // make every evaluation allocate gigabytes.
 constexpr int kMaxPadLength = 4096;
-constexpr double kSecondsPerDay = 86400.0;
 
 // Counter state, per thread (a list drawn on one thread numbers its rows on its own).
 thread_local int t_nCounter = 1;
@@ -231,7 +232,7 @@ void RunRecordFunction(SCall& call, int nFunction)
     CMediaFile& file = *call.pFile;
     switch (nFunction) {
     case eFunctionAlbumKey:
-        call.Return(file.GetAlbumArtist() + u" - " + file.GetString(u"Album"));
+        call.Return(file.GetAlbumArtist() + u" - " + file.GetString(kFieldAlbum));
         break;
     case eFunctionAlbumArtist:
         call.Return(file.GetAlbumArtist());
@@ -252,8 +253,8 @@ void RunTrackNumber(SCall& call)
         return;
     }
     CMediaFile& file = *call.pFile;
-    const CWString strTrack = file.GetString(u"Track #");
-    const bool bEpisode = !file.IsFieldEmpty(u"Feed URL") || file.GetString(u"Media Sub Type") == u"Podcast";
+    const CWString strTrack = file.GetString(kFieldTrackNumber);
+    const bool bEpisode = !file.IsFieldEmpty(kFieldFeedURL) || file.GetString(kFieldMediaSubType) == u"Podcast";
     call.Return(strTrack.IsEmpty() || bEpisode ? CWString(u"0") : strTrack);
 }
 
@@ -274,7 +275,7 @@ void RunTag(SCall& call)
     const CWString strName = call.Arg(0);
     if (strName.IsEmpty())
         throw CExpressionException(u"Syntax Error");
-    CAnalyzerHelper helper(call.pFile ? call.pFile->GetString(u"Filename") : CWString());
+    CAnalyzerHelper helper(call.pFile ? call.pFile->GetString(kFieldFilename) : CWString());
     if (!helper.Open(false) || !helper.GetInfo())
         throw CExpressionException(u"Tag Error: Could not open file");
     call.Return(helper.GetInfoString(strName));
@@ -420,7 +421,7 @@ void RunFormatDate(SCall& call)
     if (!bRecordDate)
         dDate = ReadNumber(call.Arg(0));
     else if (call.pFile)
-        dDate = call.pFile->GetNumber(u"Date");
+        dDate = call.pFile->GetNumber(kFieldDate);
     if (dDate == 0) {
         call.Return(call.Arg(2));
         return;

@@ -14,6 +14,7 @@
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
 #include "system/files/PathText.h"
+#include "system/modules/FieldNames.h"
 
 namespace {
 
@@ -43,8 +44,8 @@ int WriteAlbumArtist(CMediaFile& file, const CWString& strValue)
 {
     if (strValue == u"(Multiple Artists)")
         return 1;
-    const bool bAlbumArtist = !file.IsFieldEmpty(u"Album Artist") || file.GetNumber(u"Mix Album") != 0.0;
-    return file.SetString(bAlbumArtist ? u"Album Artist" : u"Artist", strValue, true) ? 1 : 0;
+    const bool bAlbumArtist = !file.IsFieldEmpty(kFieldAlbumArtist) || file.GetNumber(kFieldMixAlbum) != 0.0;
+    return file.SetString(bAlbumArtist ? kFieldAlbumArtist : kFieldArtist, strValue, true) ? 1 : 0;
 }
 
 // nPart 0 sets the day, 1 the month (the date rules of the day, month and year forms).
@@ -83,7 +84,7 @@ bool SetDateYear(CDateTime& date, int nYear)
 
 int WriteDate(CMediaFile& file, EFixedForm eForm, const CWString& strValue)
 {
-    CDateTime date(TextToDouble(file.GetString(u"Date", kValueStored)));
+    CDateTime date(TextToDouble(file.GetString(kFieldDate, kValueStored)));
     bool bOk = false;
     switch (eForm) {
     case eFormDay:
@@ -101,13 +102,13 @@ int WriteDate(CMediaFile& file, EFixedForm eForm, const CWString& strValue)
     // A day or month that names no date leaves the record as it was.
     if (!bOk)
         return 0;
-    return file.SetDateTime(u"Date", date, false) ? 1 : 0;
+    return file.SetDateTime(kFieldDate, date, false) ? 1 : 0;
 }
 
 int WriteVolumeName(CMediaFile& file, const CWString& strValue)
 {
     HVDB* pDatabase = file.GetDatabase();
-    const uint32_t nSerial = CRemovableDB::ParseVolumeId(file.GetString(u"Filename", kValueStored));
+    const uint32_t nSerial = CRemovableDB::ParseVolumeId(file.GetString(kFieldFilename, kValueStored));
     if (pDatabase && nSerial != 0)
         pDatabase->GetRMDB()->SetVolumeName(nSerial, strValue);
     return 1;
@@ -118,13 +119,13 @@ int WriteFileName(CMediaFile& file, const CWString& strValue)
     // A name edit renames in place: an empty name or one with a folder in it is refused.
     if (strValue.IsEmpty() || strValue.Find(kSeparator) >= 0)
         return 0;
-    const CWString strFolder = GetPathFolder(file.GetString(u"Filename", kValueStored), kSeparator);
-    return file.SetString(u"Filename", strFolder + strValue, true) ? 1 : 0;
+    const CWString strFolder = GetPathFolder(file.GetString(kFieldFilename, kValueStored), kSeparator);
+    return file.SetString(kFieldFilename, strFolder + strValue, true) ? 1 : 0;
 }
 
 int WriteFilePath(CMediaFile& file, const CWString& strValue)
 {
-    const CWString strFilename = file.GetString(u"Filename", kValueStored);
+    const CWString strFilename = file.GetString(kFieldFilename, kValueStored);
     if (IsVolumeIdPath(strFilename, kSeparator))
         return 1;
     // An empty folder would leave a bare, relative file name.
@@ -133,7 +134,7 @@ int WriteFilePath(CMediaFile& file, const CWString& strValue)
     CWString strPath = strValue;
     if (strPath[strPath.GetLength() - 1] != kSeparator)
         strPath += kSeparator;
-    return file.SetString(u"Filename", strPath + GetPathFileName(strFilename, kSeparator), true) ? 1 : 0;
+    return file.SetString(kFieldFilename, strPath + GetPathFileName(strFilename, kSeparator), true) ? 1 : 0;
 }
 
 }  // namespace

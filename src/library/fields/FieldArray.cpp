@@ -14,6 +14,7 @@
 #include "library/storage/DataHolder.h"
 #include "library/storage/MediaDatabase.h"
 #include "system/log/LogScope.h"
+#include "system/modules/FieldNames.h"
 #include "system/tools/StringHelper.h"
 
 namespace {
@@ -28,8 +29,8 @@ constexpr int kLastVersionWithRetiredFields = 1011;
 constexpr int kMaxFields = 65536;
 
 // Stored file names are packed against the values of these fields.
-constexpr const char16_t* kFileNameParts[] = {u"Name", u"Artist", u"Album", u"Genre", u"Track #"};
-constexpr const char16_t* kBrowseFields[] = {u"Artist", u"Album", u"Genre", u"Rating"};
+constexpr const char16_t* kFileNameParts[] = {kFieldName, kFieldArtist, kFieldAlbum, kFieldGenre, kFieldTrackNumber};
+constexpr const char16_t* kBrowseFields[] = {kFieldArtist, kFieldAlbum, kFieldGenre, kFieldRating};
 
 enum EFieldSelection : int {
     SelectionAll = 0,
@@ -328,7 +329,7 @@ bool CFieldArray::RemoveField(const CWString& strName)
     if (nIndex < 0)
         return false;
     // Stored file names are packed against this field's values: unpack them while it is here.
-    CLibraryField* pFilename = MakesUpFileNames(*pField) ? FindField(u"Filename") : nullptr;
+    CLibraryField* pFilename = MakesUpFileNames(*pField) ? FindField(kFieldFilename) : nullptr;
     if (pFilename)
         pFilename->GetDataHolder()->ConvertAllFilenamesToText();
 
@@ -430,7 +431,7 @@ void CFieldArray::UpgradeLoaded(int nVersion)
         RemoveField(u"Bad Pixels");
         RemoveField(u"ReadOnly");
     }
-    CLibraryField* pPath = FindField(u"Filename (path)");
+    CLibraryField* pPath = FindField(kFieldFilenamePath);
     if (pPath && pPath->GetDisplayName(false) == u"Filename (name)") {
         pPath->SetDisplayNames(u"Filename (path)", u"Filenames (path)");
         MarkChanged();
@@ -440,9 +441,9 @@ void CFieldArray::UpgradeLoaded(int nVersion)
 void CFieldArray::RenameTypeField()
 {
     CLibraryField* pType = FindField(u"Type");
-    if (!pType || !pType->m_bStock || FindField(u"File Type"))
+    if (!pType || !pType->m_bStock || FindField(kFieldFileType))
         return;
-    pType->m_strName = u"File Type";
+    pType->m_strName = kFieldFileType;
     pType->m_aSearchKeywords.RemoveAll();
     pType->m_aSearchKeywords.Add(u"filetype=");
     RebuildIndex();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/Calendar.h"
 #include "core/DateTime.h"
 #include "core/NumberText.h"
 #include "core/TextCleanup.h"
@@ -15,6 +16,7 @@
 #include "library/root/HVDB.h"
 #include "library/storage/ContainerFile.h"
 #include "library/storage/DataHolder.h"
+#include "system/modules/FieldNames.h"
 #include "system/modules/IToolsStrings.h"
 #include "system/tools/Translation.h"
 
@@ -267,7 +269,7 @@ void CLibraryField::UpdateDerived()
 {
     const bool bStoredText = IsNumeric() || (m_nDataType == TypeString && m_strEmptyText.IsEmpty());
     m_nMatchMode = bStoredText ? 0 : 1;
-    m_nDerivedMarks = m_strName == u"Disc #" ? 1 : 0;
+    m_nDerivedMarks = m_strName == kFieldDiscNumber ? 1 : 0;
     for (const char16_t* pszPrefix : kStorePrefixes) {
         if (m_strName.StartsWith(pszPrefix, ECase::Sensitive))
             m_nFlags |= FlagStoreField;
@@ -301,7 +303,7 @@ CWString CLibraryField::FormatNumber(double dValue, int nOptions) const
     case TypeDecimal:
         return CWString::FormatNew(u"%.2f", dValue);
     case TypeTimestamp: {
-        CDateTime date(dValue / 86400.0 + CDateTime::kUnixEpochDays);
+        CDateTime date(dValue / kSecondsPerDay + CDateTime::kUnixEpochDays);
         date.UtcToLocal();
         return FormatLocalDate(date);
     }

@@ -6,25 +6,26 @@
 #include "library/fields/FieldArray.h"
 #include "library/fields/FieldDefinitionRow.h"
 #include "library/fields/LibraryField.h"
+#include "system/modules/FieldNames.h"
 
 namespace {
 
 // clang-format off
 constexpr SFieldDefinitionRow kPodcastFields[] = {
-    {u"Feed URL", TypeString, 0x1f, u"", false, true, EditCannotEdit, true},
-    {u"Episode URL", TypeString, 0x1f, u"", false, true, EditCannotEdit, true},
+    {kFieldFeedURL, TypeString, 0x1f, u"", false, true, EditCannotEdit, true},
+    {kFieldEpisodeURL, TypeString, 0x1f, u"", false, true, EditCannotEdit, true},
 };
 
 constexpr SFieldDefinitionRow kTaggingFields[] = {
-    {u"Tempo", TypeString, 0x1, u"tempo=", false, true, EditStandard, false},
-    {u"Mood", TypeString, 0x1, u"mood=", false, true, EditStandard, false},
-    {u"Situation", TypeString, 0x1, u"situation=", false, true, EditStandard, false},
-    {u"Bios", TypeString, 0x1, u"bios=;bio=", false, true, EditLargeValue, false},
-    {u"Preference", TypeString, 0x1, u"preference=", false, true, EditStandard, false},
+    {kFieldTempo, TypeString, 0x1, u"tempo=", false, true, EditStandard, false},
+    {kFieldMood, TypeString, 0x1, u"mood=", false, true, EditStandard, false},
+    {kFieldSituation, TypeString, 0x1, u"situation=", false, true, EditStandard, false},
+    {kFieldBios, TypeString, 0x1, u"bios=;bio=", false, true, EditLargeValue, false},
+    {kFieldPreference, TypeString, 0x1, u"preference=", false, true, EditStandard, false},
 };
 // clang-format on
 
-constexpr const char16_t* kCustomFieldNames[] = {u"Custom 1", u"Custom 2", u"Custom 3"};
+constexpr const char16_t* kCustomFieldNames[] = {kFieldCustom1, kFieldCustom2, kFieldCustom3};
 
 // "Custom 2" searches as "custom2=".
 CWString MakeKeyword(const CWString& strName)

@@ -13,6 +13,7 @@
 #include "library/search/SearchTextUtilities.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "system/modules/FieldNames.h"
 #include "system/modules/IToolsStrings.h"
 #include "system/tools/Translation.h"
 
@@ -21,7 +22,6 @@ namespace {
 constexpr char16_t kTooManyItems[] = u"<too many items to list>";
 constexpr char16_t kChoiceSeparator[] = u"-------------------------";
 constexpr char16_t kVariesText[] = u"[Varies]";
-constexpr char16_t kMediaTypeField[] = u"Media Type";
 constexpr uint32_t kAllSavedFlags = 0xFFFFFFFF;
 
 // One part of the choices; a part that reached the limit shows only the "too many" entry.
@@ -46,7 +46,7 @@ std::unique_ptr<CMediaInfoArray> MakeLibraryList(HVDB* pDatabase, const CMediaIn
     auto pList = std::make_unique<CMediaInfoArray>(pDatabase);
     CWStringArray aTypes;
     CStringSetNoCase setTypes;
-    const CFieldRef mediaType(kMediaTypeField);
+    const CFieldRef mediaType(kFieldMediaType);
     for (int i = 0; pEditedFiles && i < pEditedFiles->GetCount(); ++i) {
         CMediaFile* pFile = pEditedFiles->GetFileAt(i);
         if (!pFile)
@@ -59,7 +59,7 @@ std::unique_ptr<CMediaInfoArray> MakeLibraryList(HVDB* pDatabase, const CMediaIn
         CMediaInfoArray::FillFromFileMap(*pList, pDatabase->GetFileMap(), kAllSavedFlags);
         return pList;
     }
-    GetSearchResults(pDatabase, BuildFieldSearchForValues(kMediaTypeField, aTypes), pList.get(), false, nullptr,
+    GetSearchResults(pDatabase, BuildFieldSearchForValues(kFieldMediaType, aTypes), pList.get(), false, nullptr,
                      true, kSavedInLibrary, nullptr);
     return pList;
 }

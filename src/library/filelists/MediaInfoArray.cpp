@@ -23,6 +23,7 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "system/files/TextFile.h"
+#include "system/modules/FieldNames.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ void SetDefaultColumns(CSortInfo& sortInfo, uint32_t nMask)
         return;
     }
     sortInfo.RemoveAllColumns();
-    sortInfo.AddFieldColumn(u"Name", false);
+    sortInfo.AddFieldColumn(kFieldName, false);
 }
 
 // Tracks sort within their disc: a "Disc #" column of the same direction goes before every
@@ -82,10 +83,10 @@ void InsertDiscColumns(CSortInfo& sortInfo)
         return;
     for (int i = sortInfo.GetColumnCount() - 1; i >= 0; --i) {
         const CFileColumn* pColumn = sortInfo.GetColumn(i);
-        if (CFileColumn::GetName(pColumn, true).CompareNoCase(u"Track #") != 0)
+        if (CFileColumn::GetName(pColumn, true).CompareNoCase(kFieldTrackNumber) != 0)
             continue;
         const bool bDescending = pColumn->GetInt(kSortDescending) != 0;
-        if (std::unique_ptr<CFileColumn> pDisc = pFactory->CreateFieldColumn(u"Disc #"))
+        if (std::unique_ptr<CFileColumn> pDisc = pFactory->CreateFieldColumn(kFieldDiscNumber))
             sortInfo.InsertColumn(i, std::move(pDisc), bDescending);
     }
 }
@@ -496,7 +497,7 @@ uint64_t CMediaInfoArray::GetHash(bool bWithCurrent) const
 uint32_t CMediaInfoArray::GetMediaTypeMask() const
 {
     uint32_t nMask = 0;
-    for (const CWString& strType : GetFieldValues(u"Media Type", kValueStored, 0)) {
+    for (const CWString& strType : GetFieldValues(kFieldMediaType, kValueStored, 0)) {
         for (const SMediaTypeName& type : kMediaTypes)
             if (strType.CompareNoCase(type.m_pszName) == 0)
                 nMask |= type.m_nBit;
@@ -615,13 +616,13 @@ void CMediaInfoArray::ExpandToAlbums(CMediaInfoArray& list, const CMediaInfoArra
         FillFromFileMap(allFiles, pDatabase ? pDatabase->GetFileMap() : nullptr, kSavedInLibrary);
         pPool = &allFiles;
     }
-    const std::vector<CWString> aListKeys = MakeAlbumKeys(list.GetFieldValues(u"Album Artist (auto)", kValueStored, 0),
-                                                          list.GetFieldValues(u"Album", kValueStored, 0));
-    const std::vector<CWString> aPoolKeys = MakeAlbumKeys(
-        pPool->GetFieldValues(u"Album Artist (auto)", kValueStored, 0), pPool->GetFieldValues(u"Album", kValueStored, 0));
-    const CWString strMediaType = GetSharedValue(list.GetFieldValues(u"Media Type", kValueStored, 0));
+    const std::vector<CWString> aListKeys = MakeAlbumKeys(list.GetFieldValues(kFieldAlbumArtistAuto, kValueStored, 0),
+                                                          list.GetFieldValues(kFieldAlbum, kValueStored, 0));
+    const std::vector<CWString> aPoolKeys = MakeAlbumKeys(pPool->GetFieldValues(kFieldAlbumArtistAuto, kValueStored, 0),
+                                                          pPool->GetFieldValues(kFieldAlbum, kValueStored, 0));
+    const CWString strMediaType = GetSharedValue(list.GetFieldValues(kFieldMediaType, kValueStored, 0));
     const std::vector<CWString> aPoolTypes =
-        strMediaType.IsEmpty() ? std::vector<CWString>() : pPool->GetFieldValues(u"Media Type", kValueStored, 0);
+        strMediaType.IsEmpty() ? std::vector<CWString>() : pPool->GetFieldValues(kFieldMediaType, kValueStored, 0);
 
     // One group per album in the order of its first file; a file without an album is a group
     // of its own. An album is its album artist and name, as the album order sorts them.
@@ -675,10 +676,10 @@ void CMediaInfoArray::ExpandToAlbums(CMediaInfoArray& list, const CMediaInfoArra
 
 bool CMediaInfoArray::ExportM3U(const CWString& strPath) const
 {
-    const std::vector<CWString> aNames = GetFieldValues(u"Filename", kValueStored, 0);
-    const std::vector<CWString> aArtists = GetFieldValues(u"Artist", kValueStored, 0);
-    const std::vector<CWString> aTitles = GetFieldValues(u"Name", kValueStored, 0);
-    const std::vector<CWString> aDurations = GetFieldValues(u"Duration", kValueStored, 0);
+    const std::vector<CWString> aNames = GetFieldValues(kFieldFilename, kValueStored, 0);
+    const std::vector<CWString> aArtists = GetFieldValues(kFieldArtist, kValueStored, 0);
+    const std::vector<CWString> aTitles = GetFieldValues(kFieldName, kValueStored, 0);
+    const std::vector<CWString> aDurations = GetFieldValues(kFieldDuration, kValueStored, 0);
     CWString strText(u"#EXTM3U\n");
     for (size_t i = 0; i < aNames.size(); ++i) {
         if (aNames[i].IsEmpty())
@@ -765,7 +766,7 @@ void CMediaInfoArray::ReorderEntries(const std::vector<int>& anIndices)
 void CMediaInfoArray::Sort(const CSortInfo& description, bool bUseCache)
 {
     if (description.IsShuffle()) {
-        Shuffle(u"Artist");
+        Shuffle(kFieldArtist);
         return;
     }
     CSortInfo sortInfo(m_pDatabase);

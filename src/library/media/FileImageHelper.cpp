@@ -32,19 +32,18 @@
 #include "system/folders/Folders.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
+#include "system/modules/FieldNames.h"
+#include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/AnalyzerHelper.h"
 #include "system/tools/Image.h"
 
 namespace {
 
-constexpr char16_t kPropertiesKey[] = u"Properties";
 constexpr char16_t kLocationRuleSetting[] = u"File Location - Image File Location Rule";
 constexpr char16_t kLocationSetting[] = u"File Location - Image File Location";
 constexpr char16_t kInsideFileSetting[] = u"Tagging - Save Image Inside File";
 constexpr char16_t kInternal[] = u"INTERNAL";
-constexpr char16_t kImageFileField[] = u"Image File";
-constexpr char16_t kMediaTypeField[] = u"Media Type";
 
 constexpr int kRuleCoverArtFolder = 0;
 constexpr int kRuleFolderName = 1;
@@ -61,7 +60,7 @@ constexpr int kCheckBox = 64;
 
 bool IsMediaType(CMediaFile* pFile, const char16_t* pszType)
 {
-    return pFile->FieldEquals(kMediaTypeField, pszType, true);
+    return pFile->FieldEquals(kFieldMediaType, pszType, true);
 }
 
 bool IsTelevisionRecording(CMediaFile* pFile, const CWString& strMediaPath)
@@ -108,7 +107,7 @@ CWString GetCoverArtFolder(HVDB* pDatabase)
 {
     CSettingsKey key;
     CWString strFolder;
-    if (key.Open(kPropertiesKey))
+    if (key.Open(kPreferencesKeyName))
         strFolder = key.ReadString(kLocationSetting);
     if (strFolder.IsEmpty())
         strFolder = EnsureOneTrailingSeparator(pDatabase->GetLibraryFolder()) + u"Cover Art/";
@@ -118,7 +117,7 @@ CWString GetCoverArtFolder(HVDB* pDatabase)
 int GetLocationRule()
 {
     CSettingsKey key;
-    return key.Open(kPropertiesKey) ? key.ReadInt(kLocationRuleSetting, kRuleCoverArtFolder) : kRuleCoverArtFolder;
+    return key.Open(kPreferencesKeyName) ? key.ReadInt(kLocationRuleSetting, kRuleCoverArtFolder) : kRuleCoverArtFolder;
 }
 
 bool IsJpegFile(const CWString& strPath)
@@ -190,7 +189,7 @@ bool HasInternalSource(CMediaFile* pFile, bool bInternal, const CFileName& media
         return true;
     if (!IsMediaType(pFile, u"Video"))
         return false;
-    CWString strType = pFile->GetString(u"File Type");
+    CWString strType = pFile->GetString(kFieldFileType);
     if (strType.IsEmpty())
         strType = mediaName.GetFileType();
     return IsFileTypeInAssociationList(eAssociationListDX, strType) != 0
@@ -227,7 +226,7 @@ CWString CFileImageHelper::ResolveImageFile(CMediaFile* pFile)
 {
     if (!pFile)
         return CWString();
-    const CWString strValue = pFile->GetString(kImageFileField);
+    const CWString strValue = pFile->GetString(kFieldImageFile);
     if (strValue.IsEmpty() || strValue == kInternal)
         return CWString();
     const CWString strBase = GetPathFolder(GetResolvedName(pFile).GetLocalPath());
@@ -236,7 +235,7 @@ CWString CFileImageHelper::ResolveImageFile(CMediaFile* pFile)
 
 bool CFileImageHelper::HasImageFile(CMediaFile* pFile)
 {
-    return pFile && (pFile->FieldEquals(kImageFileField, kInternal, true) || ResolveImageFile(pFile).IsNotEmpty());
+    return pFile && (pFile->FieldEquals(kFieldImageFile, kInternal, true) || ResolveImageFile(pFile).IsNotEmpty());
 }
 
 bool CFileImageHelper::FindImageForFile(CMediaFile* pFile, bool bChange, bool bSkipNetwork, bool bAcceptSingle)
@@ -250,10 +249,10 @@ bool CFileImageHelper::FindImageForFile(CMediaFile* pFile, bool bChange, bool bS
     if (HasImageFile(pFile))
         return true;
 
-    if (!bAudio || (!pFile->IsFieldEmpty(u"Artist") && !pFile->IsFieldEmpty(u"Album"))) {
+    if (!bAudio || (!pFile->IsFieldEmpty(kFieldArtist) && !pFile->IsFieldEmpty(kFieldAlbum))) {
         const CWString strTitle = pFile->GetImageTitle();
         if (FileExists(ToDiskPath(GetImageLocation(strMediaPath, strTitle, false, u"jpg")))) {
-            pFile->SetString(kImageFileField, GetImageLocation(strMediaPath, strTitle, true, u"jpg"), bChange);
+            pFile->SetString(kFieldImageFile, GetImageLocation(strMediaPath, strTitle, true, u"jpg"), bChange);
             return true;
         }
     }
@@ -265,7 +264,7 @@ bool CFileImageHelper::FindImageForFile(CMediaFile* pFile, bool bChange, bool bS
     const CWString strPicture =
         ChooseFolderPicture(ListFolderFiles(strFolder, u"*.jpg"), GetPathTitle(strMediaPath), bAcceptSingle);
     if (strPicture.IsNotEmpty())
-        pFile->SetString(kImageFileField, GetPathFileName(strPicture), bChange);
+        pFile->SetString(kFieldImageFile, GetPathFileName(strPicture), bChange);
     return true;
 }
 
@@ -309,10 +308,10 @@ bool CFileImageHelper::SetFileImage(CMediaFile* pFile, const CWString& strPictur
             // A copy onto itself has nothing to do; a replacing copy never leaves half a picture.
             if (!IsSameFile(strPicture, strTarget) && !CopyFileW(strPicture, strTarget, FALSE))
                 return false;
-            return pFile->SetString(kImageFileField, strValue, bChange);
+            return pFile->SetString(kFieldImageFile, strValue, bChange);
         }
     }
-    return bSaved && pFile->SetString(kImageFileField, strValue, true);
+    return bSaved && pFile->SetString(kFieldImageFile, strValue, true);
 }
 
 bool CFileImageHelper::SetImageReference(CMediaFile* pFile, const CWString& strPicture, bool bDeleteOld, bool bChange)
@@ -325,19 +324,19 @@ bool CFileImageHelper::SetImageReference(CMediaFile* pFile, const CWString& strP
                 DeleteFileQuietly(strOld);
             }
         }
-        return pFile->SetString(kImageFileField, CWString(), bChange);
+        return pFile->SetString(kFieldImageFile, CWString(), bChange);
     }
     // Beside the media file a bare name is enough; it moves with the folder.
     const CWString strMediaFolder = GetPathFolder(GetResolvedName(pFile).GetLocalPath());
     const CWString strPictureFolder = GetPathFolder(strPicture);
     const bool bSameFolder = strMediaFolder.IsNotEmpty() && strPictureFolder == strMediaFolder;
-    return pFile->SetString(kImageFileField, bSameFolder ? GetPathFileName(strPicture) : strPicture, bChange);
+    return pFile->SetString(kFieldImageFile, bSameFolder ? GetPathFileName(strPicture) : strPicture, bChange);
 }
 
 void CFileImageHelper::ClearInternalImage(CMediaFile* pFile)
 {
-    if (pFile && pFile->FieldEquals(kImageFileField, kInternal, true))
-        pFile->SetString(kImageFileField, CWString(), true);
+    if (pFile && pFile->FieldEquals(kFieldImageFile, kInternal, true))
+        pFile->SetString(kFieldImageFile, CWString(), true);
 }
 
 // ---- Pictures as files
@@ -352,9 +351,9 @@ CWString CFileImageHelper::GetImageFile(CMediaFile* pFile, int nMode)
         return strPicture.IsNotEmpty() ? strPicture : FindDataFile(u"image:Logo");
     }
     case eImageFileResolved:
-        return pFile->FieldEquals(kImageFileField, kInternal, true) ? CWString(kInternal) : ResolveImageFile(pFile);
+        return pFile->FieldEquals(kFieldImageFile, kInternal, true) ? CWString(kInternal) : ResolveImageFile(pFile);
     case eImageFileInternal:
-        return pFile->FieldEquals(kImageFileField, kInternal, true) ? ExtractEmbeddedPicture(pFile) : CWString();
+        return pFile->FieldEquals(kFieldImageFile, kInternal, true) ? ExtractEmbeddedPicture(pFile) : CWString();
     case eImageFileSmall:
     case eImageFileMedium:
     case eImageFileLarge:
@@ -363,7 +362,7 @@ CWString CFileImageHelper::GetImageFile(CMediaFile* pFile, int nMode)
     case eImageFilePicture:
         if (IsMediaType(pFile, u"Image"))
             return GetResolvedName(pFile).GetLocalPath();
-        if (pFile->FieldEquals(kImageFileField, kInternal, true))
+        if (pFile->FieldEquals(kFieldImageFile, kInternal, true))
             return ExtractEmbeddedPicture(pFile);
         return ResolveImageFile(pFile);
     case eImageFileJpeg:
@@ -375,7 +374,7 @@ CWString CFileImageHelper::GetImageFile(CMediaFile* pFile, int nMode)
 
 CWString CFileImageHelper::ExportJpeg(CMediaFile* pFile)
 {
-    const bool bExtracted = !IsMediaType(pFile, u"Image") && pFile->FieldEquals(kImageFileField, kInternal, true);
+    const bool bExtracted = !IsMediaType(pFile, u"Image") && pFile->FieldEquals(kFieldImageFile, kInternal, true);
     const CWString strPicture = GetImageFile(pFile, eImageFilePicture);
     if (strPicture.IsEmpty())
         return CWString();
@@ -431,7 +430,7 @@ bool CFileImageHelper::GetImageSource(CMediaFile* pFile, CWString& strSource)
         strSource = mediaName.GetPackedName();
         return strSource.IsNotEmpty();
     }
-    const CWString strValue = pFile->GetString(kImageFileField);
+    const CWString strValue = pFile->GetString(kFieldImageFile);
     if (strValue.IsNotEmpty() && strValue != kInternal) {
         const CWString strBase = GetPathFolder(mediaName.GetLocalPath());
         strSource = m_pDatabase->GetRMDB()->ResolveFileName(strValue, strBase, false).GetPackedName();
@@ -478,12 +477,12 @@ bool CFileImageHelper::SaveImageToExternalFile(CMediaFile* pFile, int nMode, CAn
 bool CFileImageHelper::GetSaveImageInsideFile()
 {
     CSettingsKey key;
-    return !key.Open(kPropertiesKey) || key.ReadInt(kInsideFileSetting, 1) != 0;
+    return !key.Open(kPreferencesKeyName) || key.ReadInt(kInsideFileSetting, 1) != 0;
 }
 
 void CFileImageHelper::SetSaveImageInsideFile(bool bInside)
 {
     CSettingsKey key;
-    if (key.Open(kPropertiesKey, kSettingsCreate))
+    if (key.Open(kPreferencesKeyName, kSettingsCreate))
         key.WriteInt(kInsideFileSetting, bInside ? 1 : 0);
 }

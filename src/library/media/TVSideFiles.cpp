@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/LittleEndian.h"
 #include "system/files/DiskFile.h"
 #include "system/files/FileCopy.h"
 
@@ -13,21 +14,6 @@ namespace {
 constexpr uint8_t kRecordingMagic[4] = {'Z', 'K', 'V', 'S'};
 constexpr int kRecordingVersion = 1;
 constexpr int kCountOffset = 8;
-
-void PutInt32(uint8_t* pBytes, int32_t nValue)
-{
-    const auto nBits = static_cast<uint32_t>(nValue);
-    for (int i = 0; i < 4; ++i)
-        pBytes[i] = static_cast<uint8_t>(nBits >> (8 * i));
-}
-
-int32_t GetInt32(const uint8_t* pBytes)
-{
-    uint32_t nBits = 0;
-    for (int i = 0; i < 4; ++i)
-        nBits |= uint32_t(pBytes[i]) << (8 * i);
-    return static_cast<int32_t>(nBits);
-}
 
 // Readers let the recorder go on writing: no lock is taken against it.
 std::unique_ptr<CDiskFile> OpenForReading(const CWString& strPath)
@@ -51,21 +37,14 @@ bool ReadTVTextItem(CDiskFile& file, CWString& strText)
     uint8_t abCount[2];
     if (!ReadExactly(file, abCount, sizeof abCount))
         return false;
-    const int nBytes = abCount[0] | (abCount[1] << 8);
+    const int nBytes = ReadLE<uint16_t>(abCount);
     if (nBytes < 2 || nBytes % 2 != 0)
         return false;
     std::vector<uint8_t> abText(size_t(nBytes), 0);
     if (!ReadExactly(file, abText.data(), DWORD(nBytes)))
         return false;
     // The text ends at its first zero: the stored terminator, or an earlier one.
-    std::u16string strUnits;
-    for (int i = 0; i < nBytes; i += 2) {
-        const auto ch = static_cast<char16_t>(abText[size_t(i)] | (abText[size_t(i) + 1] << 8));
-        if (ch == 0)
-            break;
-        strUnits += ch;
-    }
-    strText = CWString(strUnits);
+    strText = CWString(std::u16string_view(Utf16FromLEBytes(abText.data(), abText.size()).c_str()));
     return true;
 }
 
@@ -76,13 +55,9 @@ bool WriteTVTextItem(CDiskFile& file, const CWString& strText)
         return false;
     const int nBytes = 2 * nLength + 2;
     std::vector<uint8_t> abItem(size_t(nBytes) + 2, 0);
-    abItem[0] = static_cast<uint8_t>(nBytes);
-    abItem[1] = static_cast<uint8_t>(nBytes >> 8);
-    for (int i = 0; i < nLength; ++i) {
-        const char16_t ch = strText[i];
-        abItem[size_t(2 + 2 * i)] = static_cast<uint8_t>(ch);
-        abItem[size_t(3 + 2 * i)] = static_cast<uint8_t>(ch >> 8);
-    }
+    WriteLE(abItem.data(), static_cast<uint16_t>(nBytes));
+    for (int i = 0; i < nLength; ++i)
+        WriteLE(abItem.data() + 2 + 2 * i, strText[i]);
     return file.Write(abItem.data(), DWORD(abItem.size())) == abItem.size();
 }
 
@@ -100,7 +75,7 @@ void CTVRecordingHeader::Reset()
     m_spFile.reset();
     std::memset(m_abFixed, 0, sizeof m_abFixed);
     std::memcpy(m_abFixed, kRecordingMagic, sizeof kRecordingMagic);
-    PutInt32(m_abFixed + 4, kRecordingVersion);
+    WriteLE<int32_t>(m_abFixed + 4, kRecordingVersion);
     for (CWString& strText : m_astrTexts)
         strText.Empty();
 }
@@ -143,12 +118,12 @@ CWString CTVTextListFile::GetListPath(const CWString& strRecordingPath)
 
 int CTVTextListFile::GetCount() const
 {
-    return GetInt32(m_abHeader + kCountOffset);
+    return ReadLE<int32_t>(m_abHeader + kCountOffset);
 }
 
 void CTVTextListFile::SetCount(int nCount)
 {
-    PutInt32(m_abHeader + kCountOffset, nCount);
+    WriteLE<int32_t>(m_abHeader + kCountOffset, nCount);
 }
 
 bool CTVTextListFile::Load()

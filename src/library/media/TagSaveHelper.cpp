@@ -24,6 +24,7 @@
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/log/LogScope.h"
+#include "system/modules/FieldNames.h"
 #include "system/threads/ThreadNotificationWindow.h"
 #include "system/tools/AnalyzerHelper.h"
 #include "system/tools/MessageBox.h"
@@ -31,13 +32,11 @@
 
 namespace {
 
-constexpr const char16_t* kFilename = u"Filename";
-constexpr const char16_t* kImageFile = u"Image File";
-constexpr const char16_t* kMediaType = u"Media Type";
 constexpr const char16_t* kInternalImage = u"INTERNAL";
 
 // Fields a snapshot always carries, whether or not they go into tags.
-constexpr const char16_t* kSnapshotFields[] = {kFilename, kImageFile, kMediaType, u"File Type", u"Playback Range"};
+constexpr const char16_t* kSnapshotFields[] = {kFieldFilename, kFieldImageFile, kFieldMediaType, kFieldFileType,
+                                               kFieldPlaybackRange};
 
 // Notifications of the worker thread.
 constexpr int kNotifyItem = 1;
@@ -106,10 +105,10 @@ int CTagSaveItem::Prepare(HVDB* pDatabase, CMediaFile* pRecord, const CWString& 
     TakeSnapshot(pRecord);
 
     const bool bLocal = IsLocalFileName(strFileName);
-    const bool bRange = GetValue(u"Playback Range").IsNotEmpty() && CFileName(strFileName).GetPostExtensionData().IsNotEmpty();
+    const bool bRange = GetValue(kFieldPlaybackRange).IsNotEmpty() && CFileName(strFileName).GetPostExtensionData().IsNotEmpty();
     const bool bWritable = CanWriteTags(bLocal, bRange) != 0;
     m_bWriteTags = bWritable && (bForce || (nChanges & kTagChangeOther) != 0);
-    const CWString strNewName = GetValue(kFilename);
+    const CWString strNewName = GetValue(kFieldFilename);
     m_bMove = pMarker && bLocal && !bRange && strNewName != strFileName;
 
     CRemovableDB* pRemovable = pDatabase->GetRMDB();
@@ -120,7 +119,7 @@ int CTagSaveItem::Prepare(HVDB* pDatabase, CMediaFile* pRecord, const CWString& 
     }
 
     m_bWritePicture = bForce || (nChanges & kTagChangePicture) != 0;
-    const bool bAudio = GetValue(kMediaType) == u"Audio";
+    const bool bAudio = GetValue(kFieldMediaType) == u"Audio";
     if (m_bWritePicture && bWritable && bAudio)
         m_bWriteTags = true;
     if ((m_bWriteTags || m_bWritePicture) &&
@@ -150,7 +149,7 @@ void CTagSaveItem::TakeSnapshot(CMediaFile* pRecord)
 
 void CTagSaveItem::PreparePicture(CMediaFile* pRecord)
 {
-    const CWString strImageFile = GetValue(kImageFile);
+    const CWString strImageFile = GetValue(kFieldImageFile);
     if (CFileImageHelper::GetSaveImageInsideFile()) {
         if (strImageFile == kInternalImage)
             return;
@@ -165,8 +164,8 @@ int CTagSaveItem::CanWriteTags(bool bLocal, bool bRange) const
 {
     if ((m_nSavedFlags & kTaggableSources) == 0 || !bLocal || bRange)
         return 0;
-    const CWString strMediaType = GetValue(kMediaType);
-    const CWString strFileType = GetValue(u"File Type");
+    const CWString strMediaType = GetValue(kFieldMediaType);
+    const CWString strFileType = GetValue(kFieldFileType);
     if (strMediaType == u"Audio")
         return 1;
     if (strMediaType == u"Image")
@@ -186,7 +185,7 @@ int CTagSaveItem::WriteTags(bool bTagWriter)
         CAnalyzerHelper writer(m_strFileName);
         CAnalyzerInfo* pInfo = writer.Open(false) ? writer.GetInfo() : nullptr;
         if (pInfo) {
-            if (m_bWritePicture && GetValue(kMediaType) == u"Audio")
+            if (m_bWritePicture && GetValue(kFieldMediaType) == u"Audio")
                 WritePicture(*pInfo);
             for (const auto& [strName, strValue] : m_aValues)
                 pInfo->SetInfoString(strName, strValue);
@@ -194,7 +193,7 @@ int CTagSaveItem::WriteTags(bool bTagWriter)
         }
     }
     if (m_bMove && !MoveFile(m_strFileName, m_strNewPath)) {
-        SetWriteBack(kFilename, m_strFileName);
+        SetWriteBack(kFieldFilename, m_strFileName);
         nResult = 0;
     }
     if (!nResult && m_bReportErrors)
@@ -208,7 +207,7 @@ void CTagSaveItem::WritePicture(CAnalyzerInfo& writer)
     if (!m_bHasPicture)
         return;
     if (writer.SetPicture(m_strPicturePath) && m_strPicturePath.IsNotEmpty())
-        SetWriteBack(kImageFile, kInternalImage);
+        SetWriteBack(kFieldImageFile, kInternalImage);
 }
 
 int CTagSaveItem::MoveFile(const CWString& strOldPath, const CWString& strNewPath)
@@ -239,7 +238,7 @@ void CTagSaveItem::MarkDropped()
 {
     m_aWriteBack.clear();
     if (m_bMove)
-        SetWriteBack(kFilename, m_strFileName);
+        SetWriteBack(kFieldFilename, m_strFileName);
 }
 
 void CTagSaveItem::ApplyToLibrary()
@@ -541,7 +540,7 @@ bool CTagSaveHelper::IsPlayingFile(const CWString& strPath)
         const CMediaInfoArray& list = m_pDatabase->GetCPLDB(nZone)->GetList();
         const int nCurrent = list.GetCurrent();
         CMediaFile* pCurrent = nCurrent >= 0 ? list.GetFileAt(nCurrent) : nullptr;
-        if (pCurrent && pCurrent->GetString(kFilename) == strPath)
+        if (pCurrent && pCurrent->GetString(kFieldFilename) == strPath)
             return true;
     }
     return false;

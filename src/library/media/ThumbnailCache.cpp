@@ -18,6 +18,7 @@
 #include "library/storage/MediaFile.h"
 #include "platform/window/Message.h"
 #include "system/folders/Folders.h"
+#include "system/modules/FieldNames.h"
 #include "system/net/DownloadJob.h"
 #include "system/tools/Image.h"
 
@@ -71,7 +72,7 @@ CMediaInfoArray SelectDistinctImages(const CMediaInfoArray& files, int nLimit)
         if (!pFile)
             continue;
         const bool bAudio = GetMediaCategory(pFile) == kMediaTypeAudio;
-        if (setSeen.Add(pFile->GetString(bAudio ? u"Image File" : u"Filename")))
+        if (setSeen.Add(pFile->GetString(bAudio ? kFieldImageFile : kFieldFilename)))
             selected.CopyEntry(files, i);
     }
     return selected;

@@ -19,6 +19,7 @@
 #include "system/folders/Folders.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
+#include "system/modules/FieldNames.h"
 #include "system/net/DownloadJob.h"
 #include "system/process/RunProgram.h"
 #include "system/tools/AnalyzerHelper.h"
@@ -36,7 +37,7 @@ const char16_t* const kRawExtensions[] = {u"crw", u"cr2", u"nef", u"mrw", u"orf"
                                           u"dng", u"srf", u"raw", u"x3f", u"arw", u"rw2"};
 
 // The only fields the worker's metadata may set: the rest of the record is not its business.
-const char16_t* const kWorkerFields[] = {u"Width", u"Height"};
+const char16_t* const kWorkerFields[] = {kFieldWidth, kFieldHeight};
 
 bool IsCameraRawExtension(const CWString& strExtension)
 {
@@ -133,14 +134,14 @@ int CThumbnailCacheInfo::ComputeCost(CMediaFile* pFile)
     if (!pFile)
         return 100;
     double dCost = 100.0;
-    const CWString strFilename = pFile->GetString(u"Filename");
-    if (pFile->FieldEquals(u"Media Type", u"Image", true)) {
-        const double dMegapixels = pFile->GetNumber(u"Width") * pFile->GetNumber(u"Height") / 1048576.0;
+    const CWString strFilename = pFile->GetString(kFieldFilename);
+    if (pFile->FieldEquals(kFieldMediaType, u"Image", true)) {
+        const double dMegapixels = pFile->GetNumber(kFieldWidth) * pFile->GetNumber(kFieldHeight) / 1048576.0;
         if (dMegapixels / 10.0 > 1.0)
             dCost = dMegapixels * 10.0;
         if (IsCameraRawExtension(GetFileTypeOfPath(strFilename)))
             dCost *= 2.0;
-    } else if (pFile->FieldEquals(u"Media Type", u"Video", true)) {
+    } else if (pFile->FieldEquals(kFieldMediaType, u"Video", true)) {
         dCost = 200.0;
     }
     if (strFilename.Find(u"://") >= 0)
@@ -210,7 +211,7 @@ int CThumbnailCacheInfo::CreateLocally(const CWString& strSource)
 {
     CWString strMadePicture;  // a temporary file of ours, deleted once stored
     if (strSource.StartsWith(kInternalImagePrefix, ECase::Sensitive)) {
-        if (m_pFile->FieldEquals(u"Media Type", u"Video", true)) {
+        if (m_pFile->FieldEquals(kFieldMediaType, u"Video", true)) {
             if (CreateThumbnailUsingCommandLineGrabber())
                 strMadePicture = GetSourcePath();
         } else {

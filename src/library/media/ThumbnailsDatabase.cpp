@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/DynArray.h"
+#include "core/LittleEndian.h"
 #include "core/ScopedLock.h"
 #include "library/media/ThumbnailBlobFile.h"
 #include "library/media/ThumbnailBuilder.h"
@@ -15,7 +16,9 @@
 #include "system/files/FileOps.h"
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
+#include "system/modules/FieldNames.h"
 #include "system/modules/IToolsImage.h"
+#include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/Image.h"
 #include "system/tools/MessageBox.h"
@@ -25,12 +28,11 @@
 namespace {
 
 constexpr SThumbnailKind kKinds[eThumbnailKindCount] = {
-    {64, u"Thumbnails (small).zrd", u"Thumbnail Offset Small"},
-    {160, u"Thumbnails (medium).zrd", u"Thumbnail Offset Medium"},
-    {400, u"Thumbnails (large).zrd", u"Thumbnail Offset Large"},
+    {64, u"Thumbnails (small).zrd", kFieldThumbnailOffsetSmall},
+    {160, u"Thumbnails (medium).zrd", kFieldThumbnailOffsetMedium},
+    {400, u"Thumbnails (large).zrd", kFieldThumbnailOffsetLarge},
 };
 
-constexpr const char16_t* kSettingsKey = u"Properties";
 constexpr const char16_t* kVersionSetting = u"Thumbnails - Version";
 constexpr const char16_t* kCleanModeSetting = u"Thumbnails - Clean Mode";
 constexpr const char16_t* kBasePathSetting = u"Thumbnails - Base Path";
@@ -51,13 +53,40 @@ constexpr int32_t kPackageVersion = 1;
 constexpr size_t kPackageHeaderSize = 32;
 constexpr size_t kPackageGrowStep = 16384;
 
-// The package header: signature, version, then (offset, length) of small, medium, large.
+// The package header: signature, version, then (offset, length) of small, medium, large;
+// the numbers are little-endian int32s.
 struct SPackageHeader {
     char m_achSignature[4];
     int32_t m_nVersion;
     int32_t m_anRanges[eThumbnailKindCount][2];
 };
 static_assert(sizeof(SPackageHeader) == kPackageHeaderSize);
+
+// The byte offset of a range's offset (nPart 0) or length (nPart 1) in the header.
+constexpr size_t RangeFieldOffset(int nKind, int nPart)
+{
+    return 8 + 8 * static_cast<size_t>(nKind) + 4 * static_cast<size_t>(nPart);
+}
+
+SPackageHeader ReadPackageHeader(const uint8_t* pBytes)
+{
+    SPackageHeader header{};
+    std::memcpy(header.m_achSignature, pBytes, sizeof(header.m_achSignature));
+    header.m_nVersion = ReadLE<int32_t>(pBytes + 4);
+    for (int nKind = 0; nKind < eThumbnailKindCount; ++nKind)
+        for (int nPart = 0; nPart < 2; ++nPart)
+            header.m_anRanges[nKind][nPart] = ReadLE<int32_t>(pBytes + RangeFieldOffset(nKind, nPart));
+    return header;
+}
+
+void WritePackageHeader(const SPackageHeader& header, uint8_t* pBytes)
+{
+    std::memcpy(pBytes, header.m_achSignature, sizeof(header.m_achSignature));
+    WriteLE(pBytes + 4, header.m_nVersion);
+    for (int nKind = 0; nKind < eThumbnailKindCount; ++nKind)
+        for (int nPart = 0; nPart < 2; ++nPart)
+            WriteLE(pBytes + RangeFieldOffset(nKind, nPart), header.m_anRanges[nKind][nPart]);
+}
 
 void ReplaceToken(CWString& strText, const char16_t* pszToken, const CWString& strValue)
 {
@@ -80,7 +109,7 @@ CWString ExpandBasePath(const CWString& strPath)
 // A picture file never shares its record: the same bytes may be edited apart later.
 bool MayReuseRecords(CMediaFile* pFile)
 {
-    return !pFile->FieldEquals(u"Media Type", u"Image", true);
+    return !pFile->FieldEquals(kFieldMediaType, u"Image", true);
 }
 
 } // namespace
@@ -99,7 +128,7 @@ CThumbnailsDatabase::CThumbnailsDatabase(HVDB* pDatabase)
     : m_pDatabase(pDatabase), m_spImpl(std::make_unique<CImpl>())
 {
     CSettingsKey key;
-    const bool bOpen = key.Open(kSettingsKey);
+    const bool bOpen = key.Open(kPreferencesKeyName);
     const int nVersion = bOpen ? key.ReadInt(kVersionSetting, 0) : 0;
     // Older generations stored clean modes that mean something else now.
     if (bOpen && nVersion <= 1)
@@ -214,7 +243,7 @@ bool CThumbnailsDatabase::AddThumbnailsFromPackage(const void* pData, size_t nLe
     int64_t anOffsets[eThumbnailKindCount] = {};
     SPackageHeader header{};
     const bool bValid = pData && nLength >= kPackageHeaderSize &&
-                        (std::memcpy(&header, pData, sizeof(header)), true) &&
+                        (header = ReadPackageHeader(static_cast<const uint8_t*>(pData)), true) &&
                         std::memcmp(header.m_achSignature, kPackageSignature, 4) == 0 &&
                         header.m_nVersion == kPackageVersion;
     bool bRangesFit = bValid;
@@ -257,8 +286,8 @@ bool CThumbnailsDatabase::PackThumbnails(CMediaFile* pFile, std::vector<uint8_t>
         nPosition += aaImages[nKind].size();
     }
     aOut.reserve((nPosition + kPackageGrowStep - 1) / kPackageGrowStep * kPackageGrowStep);
-    const auto* pHeader = reinterpret_cast<const uint8_t*>(&header);
-    aOut.assign(pHeader, pHeader + sizeof(header));
+    aOut.resize(kPackageHeaderSize);
+    WritePackageHeader(header, aOut.data());
     for (const std::vector<uint8_t>& aImage : aaImages)
         aOut.insert(aOut.end(), aImage.begin(), aImage.end());
     return true;
@@ -327,7 +356,7 @@ void CThumbnailsDatabase::SetCleanMode(int nMode)
 {
     m_nCleanMode = nMode;
     CSettingsKey key;
-    if (key.Open(kSettingsKey))
+    if (key.Open(kPreferencesKeyName))
         key.WriteInt(kCleanModeSetting, nMode);
 }
 

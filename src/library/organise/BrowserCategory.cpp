@@ -14,6 +14,7 @@
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/storage/ContainerFile.h"
+#include "system/modules/FieldNames.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 
@@ -126,7 +127,7 @@ void CBrowserCategory::SetSortPreset(int nPreset)
     CFileColumnFactory* pFactory = m_pDatabase ? m_pDatabase->GetColumnFactory() : nullptr;
     if (!pFactory)
         return;
-    if (std::unique_ptr<CFileColumn> pColumn = pFactory->CreateFieldColumn(u"Name"))
+    if (std::unique_ptr<CFileColumn> pColumn = pFactory->CreateFieldColumn(kFieldName))
         m_sort.InsertColumn(-1, std::move(pColumn), nPreset == 1);
 }
 
@@ -338,8 +339,8 @@ CWString CBrowserCategory::GetDisplayName(const CWString& strPath, int nFlags) c
         return Translate(u"Empty");
     case BROWSER_CATEGORY_FIELD: {
         CWString strFieldName = m_strField;
-        if ((nFlags & kCategoryNameArtistForAlbumArtist) && strFieldName.CompareNoCase(u"Album Artist (auto)") == 0)
-            strFieldName = u"Artist";
+        if ((nFlags & kCategoryNameArtistForAlbumArtist) && strFieldName.CompareNoCase(kFieldAlbumArtistAuto) == 0)
+            strFieldName = kFieldArtist;
         CWString strName = WithField(m_pDatabase, strFieldName, [&](const CLibraryField* pField) {
             if (!pField)
                 return strFieldName;

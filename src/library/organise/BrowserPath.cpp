@@ -10,6 +10,7 @@
 #include "library/root/HVDB.h"
 #include "library/search/SearchHelper.h"
 #include "library/search/SortInfo.h"
+#include "system/modules/FieldNames.h"
 #include "system/tools/ProductInfo.h"
 
 namespace {
@@ -38,22 +39,22 @@ struct SFieldIcon {
 };
 
 constexpr SFieldIcon kFieldIcons[] = {
-    {u"Artist", u"MediaLibraryArtist"},
-    {u"Album Artist", u"MediaLibraryArtist"},
-    {u"Composer", u"MediaLibraryArtist"},
-    {u"Album Artist (auto)", u"MediaLibraryArtist"},
-    {u"Album", u"MediaLibraryAlbum"},
-    {u"Album Type", u"MediaLibraryAlbum"},
-    {u"Genre", u"MediaLibraryGenre"},
-    {u"Date", u"MediaLibraryDate"},
-    {u"Date (day)", u"MediaLibraryDate"},
-    {u"Date (month)", u"MediaLibraryDate"},
-    {u"Date (year)", u"MediaLibraryDate"},
-    {u"Name", u"MediaLibraryName"},
-    {u"Rating", u"MediaLibraryRating"},
-    {u"File Type", u"MediaLibraryFileType"},
-    {u"Bitrate", u"MediaLibraryBitrate"},
-    {u"Volume Name", u"MediaLibraryVolumeName"},
+    {kFieldArtist, u"MediaLibraryArtist"},
+    {kFieldAlbumArtist, u"MediaLibraryArtist"},
+    {kFieldComposer, u"MediaLibraryArtist"},
+    {kFieldAlbumArtistAuto, u"MediaLibraryArtist"},
+    {kFieldAlbum, u"MediaLibraryAlbum"},
+    {kFieldAlbumType, u"MediaLibraryAlbum"},
+    {kFieldGenre, u"MediaLibraryGenre"},
+    {kFieldDate, u"MediaLibraryDate"},
+    {kFieldDateDay, u"MediaLibraryDate"},
+    {kFieldDateMonth, u"MediaLibraryDate"},
+    {kFieldDateYear, u"MediaLibraryDate"},
+    {kFieldName, u"MediaLibraryName"},
+    {kFieldRating, u"MediaLibraryRating"},
+    {kFieldFileType, u"MediaLibraryFileType"},
+    {kFieldBitrate, u"MediaLibraryBitrate"},
+    {kFieldVolumeName, u"MediaLibraryVolumeName"},
 };
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "library/root/HVDB.h"
 #include "library/search/ParallelSorter.h"
 #include "library/storage/MediaFile.h"
+#include "system/modules/FieldNames.h"
 #include "system/tools/StringHelper.h"
 
 namespace {
@@ -174,7 +175,7 @@ private:
 
     std::u16string_view GetColumnText(const CBrowserCategoryValue* pValue, int nColumn, CFileColumn* pColumn)
     {
-        if (pColumn->IsFieldColumn(u"Name"))
+        if (pColumn->IsFieldColumn(kFieldName))
             return pValue->m_pszName;
         std::u16string_view& svSlot = m_aSlots[size_t(pValue->m_nOwner) * size_t(m_nColumns) + size_t(nColumn)];
         if (svSlot.data())

@@ -24,6 +24,7 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "library/storage/ValueHandlers.h"
+#include "system/modules/FieldNames.h"
 #include "system/tools/StringHelper.h"
 #include "system/tools/Translation.h"
 
@@ -286,7 +287,7 @@ bool CollectLocations(SCollectContext& ctx)
     HVDB* pDatabase = ctx.pDatabase;
     const bool bAtRoot = ctx.strBase == ctx.category.GetRoot();
     CScopedLock lock(pDatabase->GetLock());
-    CLibraryField* pField = pDatabase->GetFieldArray()->FindField(u"Filename");
+    CLibraryField* pField = pDatabase->GetFieldArray()->FindField(kFieldFilename);
     CMediaFileMap* pMap = pDatabase->GetFileMap();
     CWString strText;
     CWString strLastFolder;
@@ -434,7 +435,7 @@ int GetSortMode(const CBrowserCategory& category)
     if (sort.GetColumnCount() == 0)
         return kSortModeNone;
     const CFileColumn* pColumn = sort.GetColumn(0);
-    if (sort.GetColumnCount() == 1 && pColumn->IsFieldColumn(u"Name"))
+    if (sort.GetColumnCount() == 1 && pColumn->IsFieldColumn(kFieldName))
         return pColumn->GetInt(kSortDescending) != 0 ? 1 : 0;
     return kSortModeColumns;
 }

@@ -20,6 +20,7 @@
 #include "system/files/FileOps.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
+#include "system/modules/FieldNames.h"
 #include "system/net/DownloadJob.h"
 #include "system/net/LibraryServerFinder.h"
 #include "system/net/Readers.h"
@@ -136,9 +137,9 @@ CWString FromByteUnits(const CWString& strUnits)
 
 bool IsListedVideo(CMediaFile* pRecord)
 {
-    if (!pRecord->FieldEquals(u"Media Type", u"Video", false))
+    if (!pRecord->FieldEquals(kFieldMediaType, u"Video", false))
         return false;
-    return IsFileTypeInAssociationList(eAssociationListDX, pRecord->GetString(u"File Type")) != 0;
+    return IsFileTypeInAssociationList(eAssociationListDX, pRecord->GetString(kFieldFileType)) != 0;
 }
 
 }  // namespace
@@ -239,11 +240,11 @@ bool CLibraryServerClient::AdaptPathsToServer()
     CDynArray<CMediaFile*> aFiles;
     m_pDatabase->GetFileMap()->GetAllFiles(aFiles, 0xFFFFFFFF);
     for (CMediaFile* pRecord : aFiles) {
-        const CWString strFilename = pRecord->GetString(u"Filename");
+        const CWString strFilename = pRecord->GetString(kFieldFilename);
         if (strFilename.Find(u"://") < 0)
-            (void)pRecord->SetString(u"Filename", m_strServerAddress + strFilename, false);
-        if (IsListedVideo(pRecord) || !pRecord->IsFieldEmpty(u"Image File"))
-            (void)pRecord->SetString(u"Image File", CWString::FormatNew(strArtFormat.GetString(), pRecord->GetKey()), false);
+            (void)pRecord->SetString(kFieldFilename, m_strServerAddress + strFilename, false);
+        if (IsListedVideo(pRecord) || !pRecord->IsFieldEmpty(kFieldImageFile))
+            (void)pRecord->SetString(kFieldImageFile, CWString::FormatNew(strArtFormat.GetString(), pRecord->GetKey()), false);
     }
     pRights->SetReady(true);
     return true;

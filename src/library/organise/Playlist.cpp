@@ -14,6 +14,7 @@
 #include "library/search/SortInfo.h"
 #include "library/storage/ContainerFile.h"
 #include "library/storage/MediaFile.h"
+#include "system/modules/FieldNames.h"
 
 namespace {
 
@@ -416,7 +417,7 @@ int CPlaylistEx::Shuffle()
 {
     CScopedLock lock(m_pDatabase->GetLock());
     if (m_spFiles)
-        m_spFiles->Shuffle(u"Artist", &m_pDatabase->GetRandom());
+        m_spFiles->Shuffle(kFieldArtist, &m_pDatabase->GetRandom());
     MarkDatabaseChanged();
     return 1;
 }

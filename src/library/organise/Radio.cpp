@@ -15,6 +15,7 @@
 #include "library/search/SearchTextUtilities.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "system/modules/FieldNames.h"
 #include "system/settings/SettingsKey.h"
 
 namespace {
@@ -64,9 +65,9 @@ namespace {
 class CRadioFieldReader {
 public:
     explicit CRadioFieldReader(HVDB* pDatabase)
-        : m_artist(pDatabase, u"Artist"), m_album(pDatabase, u"Album"), m_genre(pDatabase, u"Genre"),
-          m_date(pDatabase, u"Date"), m_intensity(pDatabase, u"Intensity"), m_rating(pDatabase, u"Rating"),
-          m_lastPlayed(pDatabase, u"Last Played"), m_lastSkipped(pDatabase, u"Last Skipped")
+        : m_artist(pDatabase, kFieldArtist), m_album(pDatabase, kFieldAlbum), m_genre(pDatabase, kFieldGenre),
+          m_date(pDatabase, kFieldDate), m_intensity(pDatabase, kFieldIntensity), m_rating(pDatabase, kFieldRating),
+          m_lastPlayed(pDatabase, kFieldLastPlayed), m_lastSkipped(pDatabase, kFieldLastSkipped)
     {
     }
 
@@ -315,7 +316,7 @@ int CRadio::PickNext(CMediaInfoArray& destination)
 {
     destination.Clear();
     CWStringArray aSearches;
-    aSearches.Add(BuildFieldSearch(u"Media Type", u"Audio"));
+    aSearches.Add(BuildFieldSearch(kFieldMediaType, u"Audio"));
     const CWString strRadioSearch = GetRadioSearch();
     if (strRadioSearch.IsNotEmpty())
         aSearches.Add(strRadioSearch);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/Calendar.h"
 #include "core/Clock.h"
 #include "core/ScopedLock.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -10,6 +11,7 @@
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
+#include "system/modules/FieldNames.h"
 #include "system/tools/ProductInfo.h"
 
 namespace {
@@ -25,7 +27,6 @@ constexpr int kRecentKeepNewest = 50;
 constexpr double kRecentKeepDays = 7.0;
 constexpr double kRecentListLifeDays = 30.0;
 constexpr double kMissingImportAgeDays = 365.0;
-constexpr double kSecondsPerDay = 86400.0;
 
 struct SSmartlistTemplate {
     const char16_t* m_pszName;
@@ -89,7 +90,7 @@ constexpr SSmartlistTemplate kSmartlistTemplates[] = {
 double GetImportAgeDays(CMediaInfoArray& list, int nIndex, int64_t nNowSeconds)
 {
     CMediaFile* pFile = list.GetFileAt(nIndex);
-    const int64_t nImported = pFile ? pFile->GetInt64(u"Date Imported") : 0;
+    const int64_t nImported = pFile ? pFile->GetInt64(kFieldDateImported) : 0;
     if (nImported == 0)
         return kMissingImportAgeDays;
     return static_cast<double>(nNowSeconds - nImported) / kSecondsPerDay;
@@ -152,7 +153,7 @@ void CPlaylistsExDB::TrimRecentList(int nID, bool bDeleteNow)
     for (int i = nCount - 1; i >= 0; --i) {
         const double dAge = GetImportAgeDays(files, i, nNow);
         dYoungest = std::min(dYoungest, dAge);
-        const CWString strAlbum = files.GetFieldByNameAt(i, u"Album");
+        const CWString strAlbum = files.GetFieldByNameAt(i, kFieldAlbum);
         const bool bOld = dAge >= kRecentKeepDays && i < nCount - kRecentKeepNewest;
         const bool bSameAlbum = strPreviousAlbum.IsNotEmpty() && strAlbum.CompareNoCase(strPreviousAlbum) == 0;
         if (bOld && !bSameAlbum) {

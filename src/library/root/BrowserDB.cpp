@@ -11,6 +11,7 @@
 #include "library/storage/ContainerFile.h"
 #include "system/files/FileOps.h"
 #include "system/log/LogScope.h"
+#include "system/modules/FieldNames.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 
@@ -188,8 +189,8 @@ CRefPtr<CBrowserScheme> CBrowserDB::CreateFirstScheme()
     auto spScheme = MakeRef<CBrowserScheme>(m_pDatabase);
     const CWString strName = GetProductText(kLibraryTextID, false);
     spScheme->SetName(strName.IsEmpty() ? CWString(u"Library") : strName);
-    AddFieldCategory(*spScheme, u"Artist");
-    AddFieldCategory(*spScheme, u"Album");
+    AddFieldCategory(*spScheme, kFieldArtist);
+    AddFieldCategory(*spScheme, kFieldAlbum);
     (void)AddScheme(0, spScheme);
     return spScheme;
 }
@@ -320,8 +321,8 @@ int CBrowserDB::GetMediaTypeSchemeID(bool bCreate, int nType)
     properties.SetInt(kSchemeImageType, type.m_nImageType);
     properties.SetInt(kSchemeSortMode, kMediaTypeSortMode + nType);
     if (nType == MEDIA_TYPE_SCHEME_AUDIO) {
-        AddFieldCategory(*spScheme, u"Artist");
-        AddFieldCategory(*spScheme, u"Album");
+        AddFieldCategory(*spScheme, kFieldArtist);
+        AddFieldCategory(*spScheme, kFieldAlbum);
     } else {
         AddLocationCategory(*spScheme);
     }

@@ -29,6 +29,7 @@
 #include "system/files/FileCopy.h"
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
+#include "system/modules/FieldNames.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/Translation.h"
 
@@ -44,11 +45,11 @@ constexpr char16_t kGlobalFilter[] = u"Global Filter";
 
 // The names RefreshFieldRefs looks up, in the order of EWellKnownField.
 constexpr const char16_t* kWellKnownFieldNames[eWellKnownFieldCount] = {
-    u"Filename", u"Artist", u"Album", u"Genre", u"Album Artist", u"Media Type", u"Track #", u"Disc #",
-    u"Duration", u"Date", u"Image File", u"File Type", u"Date Created", u"Mix Album", u"Complete Album",
-    u"Replay Gain", u"Album Gain", u"Name", u"Feed URL", u"Media Sub Type", u"Thumbnail Info",
-    u"Thumbnail Info (Local)", u"Thumbnail Offset Small", u"Thumbnail Offset Medium",
-    u"Thumbnail Offset Large", u"Stack Top", u"Stack Files", u"Stack View",
+    kFieldFilename, kFieldArtist, kFieldAlbum, kFieldGenre, kFieldAlbumArtist, kFieldMediaType, kFieldTrackNumber,
+    kFieldDiscNumber, kFieldDuration, kFieldDate, kFieldImageFile, kFieldFileType, kFieldDateCreated, kFieldMixAlbum,
+    kFieldCompleteAlbum, kFieldReplayGain, kFieldAlbumGain, kFieldName, kFieldFeedURL, kFieldMediaSubType,
+    kFieldThumbnailInfo, kFieldThumbnailInfoLocal, kFieldThumbnailOffsetSmall, kFieldThumbnailOffsetMedium,
+    kFieldThumbnailOffsetLarge, kFieldStackTop, kFieldStackFiles, kFieldStackView,
 };
 
 // Unique over the process, so that a stamp never matches another library's table even when

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/ApportionCounts.h"
+#include "core/Calendar.h"
 #include "core/DynArray.h"
 #include "core/NumberText.h"
 #include "core/ScopedLock.h"
@@ -15,6 +16,7 @@
 #include "library/root/HVDB.h"
 #include "library/search/SearchHelper.h"
 #include "library/search/SortInfo.h"
+#include "system/modules/FieldNames.h"
 #include "system/tools/Translation.h"
 
 namespace {
@@ -47,10 +49,10 @@ struct STimeUnit {
 
 // Lower case only: anything else (a digit, "H") means minutes.
 constexpr STimeUnit kTimeUnits[] = {
-    {u'h', 3600, u"hours"}, {u'd', 86400, u"days"}, {u'w', 604800, u"weeks"},
+    {u'h', kSecondsPerHour, u"hours"}, {u'd', kSecondsPerDay, u"days"}, {u'w', 604800, u"weeks"},
     {u'y', 31536000, u"years"}, {u's', 1, u"seconds"},
 };
-constexpr STimeUnit kMinutes = {u'm', 60, u"minutes"};
+constexpr STimeUnit kMinutes = {u'm', kSecondsPerMinute, u"minutes"};
 
 const STimeUnit& GetTimeUnit(const CWString& strText)
 {
@@ -144,11 +146,11 @@ int ClampToInt(double dValue)
 void ShuffleByArtist(HVDB* pDatabase, CMediaInfoArray& list)
 {
     if (!pDatabase) {
-        list.Shuffle(u"Artist");
+        list.Shuffle(kFieldArtist);
         return;
     }
     CScopedLock lock(pDatabase->GetLock());
-    list.Shuffle(u"Artist", &pDatabase->GetRandom());
+    list.Shuffle(kFieldArtist, &pDatabase->GetRandom());
 }
 
 // Cuts the list before the first entry at which the running sum of the entries' values
@@ -212,7 +214,7 @@ void ApplyFill(HVDB* pDatabase, CMediaInfoArray& list, const CWString& strText)
     strDevice.TrimSet(kTrimValue);
     const int64_t nCapacity =
         pDatabase ? pDatabase->CallHost(eHostDeviceCapacity, reinterpret_cast<intptr_t>(strDevice.GetString())) : 0;
-    CutAtRunningSum<int64_t>(list, u"File Size", nCapacity, WholeNumber);
+    CutAtRunningSum<int64_t>(list, kFieldFileSize, nCapacity, WholeNumber);
 }
 
 // The pieces of a mix text: split at the commas outside braces, each trimmed of its braces.
@@ -401,10 +403,10 @@ int ApplySearchModifier(const CSearchModifierList& list, CMediaInfoArray* pWorki
         pResult->Truncate(ClampToInt(entry.m_dValue));
         break;
     case eModifierTime:
-        CutAtRunningSum<int64_t>(*pResult, u"Duration", int64_t(entry.m_dValue), WholeNumber);
+        CutAtRunningSum<int64_t>(*pResult, kFieldDuration, int64_t(entry.m_dValue), WholeNumber);
         break;
     case eModifierSize:
-        CutAtRunningSum<double>(*pResult, u"File Size", entry.m_dValue,
+        CutAtRunningSum<double>(*pResult, kFieldFileSize, entry.m_dValue,
                                 [](const CWString& strText) { return double(WholeNumber(strText)); });
         break;
     case eModifierPercent:

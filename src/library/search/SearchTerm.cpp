@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 
+#include "core/Calendar.h"
 #include "core/DateTime.h"
 #include "core/NumberText.h"
 #include "core/ScopedLock.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr double kSecondsPerDay = 86400.0;
 constexpr double kEqualTolerance = 1e-11;
 
 bool IsDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
@@ -111,7 +111,7 @@ struct SUnit {
 
 constexpr SUnit kUnits[] = {
     {u"mb", 1048576.0, false}, {u"gb", 1073741824.0, false}, {u"s", 1.0, true},
-    {u"m", 60.0, true},        {u"h", 3600.0, true},          {u"d", 86400.0, true},
+    {u"m", kSecondsPerMinute, true}, {u"h", kSecondsPerHour, true}, {u"d", kSecondsPerDay, true},
     {u"w", 604800.0, true},    {u"y", 31556735.15625, true},
 };
 

@@ -5,6 +5,7 @@
 #include "library/organise/FileColumnFactory.h"
 #include "library/root/HVDB.h"
 #include "library/search/ParallelSorter.h"
+#include "system/modules/FieldNames.h"
 #include "system/tools/StringHelper.h"
 
 namespace {
@@ -237,25 +238,26 @@ void CSortInfo::SetPreset(int nPreset)
     RemoveAllColumns();
     switch (nPreset) {
     case eSortPresetMediaTypeAlbum:
-        AddFieldColumn(u"Media Type", false);
+        AddFieldColumn(kFieldMediaType, false);
         [[fallthrough]];
     case eSortPresetAlbum:
-        for (const char16_t* pszName : {u"Album Artist (auto)", u"Album", u"Disc #", u"Track #", u"Name"})
+        for (const char16_t* pszName :
+             {kFieldAlbumArtistAuto, kFieldAlbum, kFieldDiscNumber, kFieldTrackNumber, kFieldName})
             AddFieldColumn(pszName, false);
         break;
     case eSortPresetDate:
-        AddFieldColumn(u"Date", false);
-        AddFieldColumn(u"Name", false);
+        AddFieldColumn(kFieldDate, false);
+        AddFieldColumn(kFieldName, false);
         break;
     case eSortPresetName:
-        AddFieldColumn(u"Name", false);
+        AddFieldColumn(kFieldName, false);
         break;
     case eSortPresetSequence:
         if (CFileColumnFactory* pFactory = FactoryOf(m_pDatabase))
             InsertColumn(-1, pFactory->CreateSequenceColumn(), false);
         break;
     case eSortPresetNewest:
-        AddFieldColumn(u"Date", true);
+        AddFieldColumn(kFieldDate, true);
         break;
     default:
         break;

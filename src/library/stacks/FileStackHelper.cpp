@@ -15,13 +15,11 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "system/files/PathText.h"
+#include "system/modules/FieldNames.h"
 #include "system/settings/SettingsKey.h"
 
 namespace {
 
-constexpr char16_t kStackTopField[] = u"Stack Top";
-constexpr char16_t kStackFilesField[] = u"Stack Files";
-constexpr char16_t kStackViewField[] = u"Stack View";
 constexpr char16_t kStackUpdatedSetting[] = u"Stack Updated";
 constexpr uint32_t kAllSavedFlags = 0xFFFFFFFF;
 
@@ -123,7 +121,7 @@ int CFileStackHelper::ReadStackView(CMediaFile* pFile)
 std::vector<int> CFileStackHelper::ReadStackFiles(CMediaFile* pFile)
 {
     std::vector<int> anKeys;
-    ParseIntList(anKeys, pFile->GetString(kStackFilesField), u'|');
+    ParseIntList(anKeys, pFile->GetString(kFieldStackFiles), u'|');
     return anKeys;
 }
 
@@ -136,9 +134,9 @@ void CFileStackHelper::WriteStackField(CMediaFile* pFile, const char16_t* pszFie
 
 void CFileStackHelper::LeaveAllStacks(CMediaFile* pFile)
 {
-    WriteStackField(pFile, kStackFilesField, CWString());
-    WriteStackField(pFile, kStackTopField, CWString());
-    WriteStackField(pFile, kStackViewField, u"0");
+    WriteStackField(pFile, kFieldStackFiles, CWString());
+    WriteStackField(pFile, kFieldStackTop, CWString());
+    WriteStackField(pFile, kFieldStackView, u"0");
     SetVisibility(pFile, kStackShown);
 }
 
@@ -184,16 +182,16 @@ int CFileStackHelper::WriteStack(CMediaFile* pNewTop)
         if (!pMember)
             continue;
         SetStackTopByField(nNewTop, pMember);
-        WriteStackField(pMember, kStackFilesField, CWString());
-        WriteStackField(pMember, kStackViewField, strView);
+        WriteStackField(pMember, kFieldStackFiles, CWString());
+        WriteStackField(pMember, kFieldStackView, strView);
         SetVisibility(pMember, m_nView != 0 ? kStackHidden : kStackShown);
     }
     // The set holds members only, so that a stack left with its top alone is seen as such.
     m_setMembers.RemoveKey(nNewTop);
     m_nTopKey = nNewTop;
     SetStackTopByField(nNewTop, pNewTop);
-    WriteStackField(pNewTop, kStackFilesField, WriteStackFilesText());
-    WriteStackField(pNewTop, kStackViewField, strView);
+    WriteStackField(pNewTop, kFieldStackFiles, WriteStackFilesText());
+    WriteStackField(pNewTop, kFieldStackView, strView);
     SetVisibility(pNewTop, kStackShown);
     return 1;
 }
@@ -228,9 +226,9 @@ int CFileStackHelper::AddToStack(CMediaFile* pFile)
 int CFileStackHelper::UnstackFile(int nKey)
 {
     if (CMediaFile* pFile = GetRecord(nKey)) {
-        WriteStackField(pFile, kStackFilesField, CWString());
-        WriteStackField(pFile, kStackTopField, CWString());
-        WriteStackField(pFile, kStackViewField, u"0");
+        WriteStackField(pFile, kFieldStackFiles, CWString());
+        WriteStackField(pFile, kFieldStackTop, CWString());
+        WriteStackField(pFile, kFieldStackView, u"0");
         if (pFile->GetSavedFlags() == kStackHidden)
             SetVisibility(pFile, kStackShown);
     }
@@ -291,14 +289,14 @@ int CFileStackHelper::ChooseTop(bool bImageRule)
         if (!pFile)
             continue;
         if (bImageRule) {
-            if (!pRawFallback && IsRawCameraFileType(GetFileTypeOfPath(pFile->GetString(u"Filename")))) {
+            if (!pRawFallback && IsRawCameraFileType(GetFileTypeOfPath(pFile->GetString(kFieldFilename)))) {
                 pRawFallback = pFile;
                 continue;
             }
-            if (!pFile->FieldEquals(u"Media Type", u"Image", false))
+            if (!pFile->FieldEquals(kFieldMediaType, u"Image", false))
                 continue;
         }
-        const int64_t nSize = pFile->GetInt64(u"File Size");
+        const int64_t nSize = pFile->GetInt64(kFieldFileSize);
         // Strictly larger: of equal sizes the first stays.
         if (nSize > nLargest) {
             nLargest = nSize;
@@ -354,10 +352,10 @@ void CFileStackHelper::MoveMembersWithTop(const CWString& strNewTopPath, const C
         CMediaFile* pMember = GetRecord(node.m_key);
         if (!pMember)
             continue;
-        const CWString strPath = pMember->GetString(u"Filename");
+        const CWString strPath = pMember->GetString(kFieldFilename);
         const CWString strMoved = MoveFolder(aNew, aOld, strPath) + MoveFileName(aNew, aOld, strPath);
         // A user's rename of the top: the members' files move along through the tag saver.
-        pMember->SetString(u"Filename", strMoved, true);
+        pMember->SetString(kFieldFilename, strMoved, true);
     }
 }
 
@@ -398,7 +396,7 @@ bool CFileStackHelper::IsRawCameraFileType(const CWString& strFileType)
 
 void CFileStackHelper::SetStackTopByField(int nKey, CMediaFile* pFile)
 {
-    WriteStackField(pFile, kStackTopField, nKey == -1 ? CWString() : IntToText(nKey));
+    WriteStackField(pFile, kFieldStackTop, nKey == -1 ? CWString() : IntToText(nKey));
 }
 
 void CFileStackHelper::SetVisibility(CMediaFile* pFile, uint32_t nVisibility)
@@ -412,7 +410,7 @@ void CFileStackHelper::SetVisibility(CMediaFile* pFile, uint32_t nVisibility)
     CMediaDatabase* pMFDB = pDatabase->GetMFDB();
     // The saved flags are written with the records, so any change needs the full save.
     pMFDB->SetChangedFull();
-    if (((nOld & 0x5) != 0) != ((nVisibility & 0x5) != 0))
+    if (((nOld & kAlbumSources) != 0) != ((nVisibility & kAlbumSources) != 0))
         pMFDB->SetAlbumAnalysisPending();
 }
 
@@ -425,11 +423,11 @@ int CFileStackHelper::ToggleStackView(CMediaFile* pFile)
     CMediaFile* pTop = GetRecord(m_nTopKey);
     m_nView = ReadStackView(pTop) == 0 ? 1 : 0;
     const CWString strView = IntToText(m_nView);
-    WriteStackField(pTop, kStackViewField, strView);
+    WriteStackField(pTop, kFieldStackView, strView);
     SetVisibility(pTop, kStackShown);
     for (const auto& node : m_setMembers) {
         if (CMediaFile* pMember = GetRecord(node.m_key)) {
-            WriteStackField(pMember, kStackViewField, strView);
+            WriteStackField(pMember, kFieldStackView, strView);
             SetVisibility(pMember, m_nView == 1 ? kStackHidden : kStackShown);
         }
     }
@@ -461,11 +459,11 @@ int CFileStackHelper::SetStacksView(const CMediaInfoArray* pList, int nView)
         if (!LoadStack(nTop, false))
             continue;
         CMediaFile* pTop = GetRecord(m_nTopKey);
-        WriteStackField(pTop, kStackViewField, strView);
+        WriteStackField(pTop, kFieldStackView, strView);
         SetVisibility(pTop, kStackShown);
         for (const auto& node : m_setMembers) {
             if (CMediaFile* pMember = GetRecord(node.m_key)) {
-                WriteStackField(pMember, kStackViewField, strView);
+                WriteStackField(pMember, kFieldStackView, strView);
                 SetVisibility(pMember, nView != 0 ? kStackHidden : kStackShown);
             }
         }
@@ -491,7 +489,7 @@ void ClearStoredDefaultTops(HVDB* pDatabase)
         CMediaFile* pFile = files.GetFileAt(i);
         CWString strStored;
         if (pFile && pStackTop->GetDataHolder()->GetStoredText(pFile, &strStored) && TextToDouble(strStored) == -1.0) {
-            pFile->ClearField(kStackTopField, false);
+            pFile->ClearField(kFieldStackTop, false);
             bCleared = true;
         }
     }

@@ -10,6 +10,7 @@
 #include "system/files/PathText.h"
 #include "system/files/TextFile.h"
 #include "system/log/LogScope.h"
+#include "system/modules/FieldNames.h"
 #include "system/process/RunProgram.h"
 #include "system/tools/Dialogs.h"
 #include "system/tools/Translation.h"
@@ -44,7 +45,7 @@ void SaveAndOpenReport(const CWString& strReport, CLogScope& scope)
 
 CWString NameOf(CMediaFile* pFile)
 {
-    return pFile->GetString(u"Name");
+    return pFile->GetString(kFieldName);
 }
 
 } // namespace
@@ -85,11 +86,11 @@ int CFileStackHelper::CheckStacks(const CMediaInfoArray& list)
             strReport.AppendFormat(
                 u"Top file (%s) is not a top.\r\n", pTop ? NameOf(pTop).GetString() : u"Invalid file");
             if (pTop)
-                WriteStackField(pTop, u"Stack Files", CWString());
+                WriteStackField(pTop, kFieldStackFiles, CWString());
             setBadTops.GetOrAddIntKey(nTop);
             continue;
         }
-        const CWString strMembers = pTop->GetString(u"Stack Files");
+        const CWString strMembers = pTop->GetString(kFieldStackFiles);
         strReport.AppendFormat(
             u"Checking (%s) stack.  Member string (%s)\r\n", NameOf(pTop).GetString(), strMembers.GetString());
         const int nView = ReadStackView(pTop);
@@ -105,7 +106,7 @@ int CFileStackHelper::CheckStacks(const CMediaInfoArray& list)
                 strReport += u"Claimed member file does not exist.\r\n";
             } else if (nMemberTop == nTop) {
                 strKept += IntToText(nMember) + u"|";
-                WriteStackField(pMember, u"Stack View", IntToText(nView));
+                WriteStackField(pMember, kFieldStackView, IntToText(nView));
                 SetVisibility(pMember, nView != 0 ? kStackHidden : kStackShown);
             } else if (nMemberTop == -1) {
                 ++nErrors;
@@ -120,7 +121,7 @@ int CFileStackHelper::CheckStacks(const CMediaInfoArray& list)
         }
         if (strKept.IsNotEmpty()) {
             strKept.TrimRightSet(u"|");
-            WriteStackField(pTop, u"Stack Files", strKept);
+            WriteStackField(pTop, kFieldStackFiles, strKept);
         } else {
             ++nErrors;
             strReport += u"Clearing bad top (" + NameOf(pTop) + u")\r\n";

@@ -13,6 +13,7 @@
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/log/LogScope.h"
+#include "system/modules/FieldNames.h"
 #include "system/tools/MessageBox.h"
 
 namespace {
@@ -72,8 +73,8 @@ int CFileStackHelper::FindSiblingFile(
     const CFileName masterName = FileNameOf(pMaster);
     CWString strName = GetStackFolder(strFolder, pMaster, strExpression) + GetPathTitle(masterName.GetPath());
     const CWString strRangeData = masterName.GetPostExtensionData();
-    if (strRangeData.IsNotEmpty() && !pMaster->IsFieldEmpty(u"Playback Range"))
-        strName.AppendFormat(u" (%s - %s)", strRangeData.GetString(), pMaster->GetString(u"Name").GetString());
+    if (strRangeData.IsNotEmpty() && !pMaster->IsFieldEmpty(kFieldPlaybackRange))
+        strName.AppendFormat(u" (%s - %s)", strRangeData.GetString(), pMaster->GetString(kFieldName).GetString());
     strName += u"." + strFileType;
     if (!FileExists(strName))
         return -1;
@@ -114,7 +115,7 @@ int CFileStackHelper::FindStackFileOfType(const CWString& strFolder, CMediaFile*
         const CFileName name = FileNameOf(pFile);
         if (name.GetFileType().CompareNoCase(strFileType.View()) != 0)
             continue;
-        if (strStackTag.IsNotEmpty() && pFile->GetString(u"Stack Tag").CompareNoCase(strStackTag.View()) != 0)
+        if (strStackTag.IsNotEmpty() && pFile->GetString(kFieldStackTag).CompareNoCase(strStackTag.View()) != 0)
             continue;
         if (nFirstMatch == -1)
             nFirstMatch = member.m_key;
@@ -167,7 +168,7 @@ int CFileStackHelper::AddCopyToStack(
         return 0;
     }
 
-    pCopy->SetString(u"Filename", strTarget, false);
+    pCopy->SetString(kFieldFilename, strTarget, false);
     SetVisibility(pCopy, kStackShown);
     if (LoadStack(pMaster->GetKey(), false) != 0)
         return AddToStack(pCopy);

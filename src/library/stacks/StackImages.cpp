@@ -9,6 +9,7 @@
 #include "library/stacks/FileStackHelper.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "system/modules/FieldNames.h"
 
 void ApplyImageToMembers(CMediaFile* pFile, const CWString& strPicture, CVXImage* pImage, bool bCopy,
                          bool bDeleteOld, bool bChange, CFileImageHelper& helper)
@@ -16,7 +17,7 @@ void ApplyImageToMembers(CMediaFile* pFile, const CWString& strPicture, CVXImage
     if (!CFileStackHelper::IsStackTop(pFile) || CFileStackHelper::ReadStackView(pFile) == 0)
         return;
     std::vector<int> anMembers;
-    ParseIntList(anMembers, pFile->GetString(u"Stack Files"), u'|');
+    ParseIntList(anMembers, pFile->GetString(kFieldStackFiles), u'|');
     CMediaFileMap* pFileMap = pFile->GetDatabase()->GetFileMap();
     for (int nKey : anMembers) {
         CMediaFile* pMember = nKey != pFile->GetKey() ? pFileMap->GetFile(nKey) : nullptr;

@@ -8,6 +8,7 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "system/folders/Folders.h"
+#include "system/modules/FieldNames.h"
 #include "system/modules/IToolsImage.h"
 #include "system/tools/Image.h"
 #include "system/tools/SmallIcons.h"
@@ -155,9 +156,9 @@ CWString CStackIndicator::GetStackDescription(CMediaFile* pFile)
     if (nRole == kStackRoleMember) {
         pTop = pFile->GetDatabase()->GetFileMap()->GetFile(CFileStackHelper::ReadStackTop(pFile));
         if (pTop)
-            strMembers = pTop->GetString(u"Stack Files");
+            strMembers = pTop->GetString(kFieldStackFiles);
     } else {
-        strMembers = pFile->GetString(u"Stack Files");
+        strMembers = pFile->GetString(kFieldStackFiles);
     }
     const int nItems = CountStackKeys(strMembers) + 1;
     if (nItems == 1)
@@ -167,5 +168,5 @@ CWString CStackIndicator::GetStackDescription(CMediaFile* pFile)
     if (nRole == kStackRoleExpandedTop)
         return CWString::FormatNew(u"This is the top file of a %d item stack.\n", nItems);
     return CWString::FormatNew(
-        u"Stack member.  (Stack Top: %s.  %d items in stack)\n", pTop->GetString(u"Name").GetString(), nItems);
+        u"Stack member.  (Stack Top: %s.  %d items in stack)\n", pTop->GetString(kFieldName).GetString(), nItems);
 }

@@ -10,6 +10,7 @@
 #include "library/root/HVDB.h"
 #include "library/stacks/FileStackHelper.h"
 #include "library/storage/MediaFile.h"
+#include "system/modules/FieldNames.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 
@@ -31,7 +32,7 @@ bool AskTopFileType(const CMediaInfoArray& firstGroup, CWString& strFileType)
     request.m_nButtonSet = MB_OKCANCEL;
     request.m_nDefaultResult = IDOK;
     request.m_bPrompt = true;
-    request.m_strDefaultInput = std::u16string(firstGroup.GetFieldByNameAt(0, u"File Type").View());
+    request.m_strDefaultInput = std::u16string(firstGroup.GetFieldByNameAt(0, kFieldFileType).View());
     const SMessageBoxAnswer answer = ShowMessageBoxRequest(request);
     // Only a confirmed box names a type: a closed one means none.
     if (answer.m_nResult == IDOK) {
@@ -46,7 +47,7 @@ CMediaFile* FindFileOfType(const CMediaInfoArray& files, const CWString& strFile
 {
     for (int i = 0; i < files.GetCount(); ++i) {
         CMediaFile* pFile = files.GetFileAt(i);
-        if (pFile && pFile->FieldEquals(u"File Type", strFileType, false))
+        if (pFile && pFile->FieldEquals(kFieldFileType, strFileType, false))
             return pFile;
     }
     return nullptr;
@@ -95,9 +96,9 @@ void CFileStackHelper::WriteRemainder(
         if (!pFile)
             continue;
         const bool bTop = nKey == nTop;
-        WriteStackField(pFile, u"Stack Files", bTop ? strMembers : CWString());
+        WriteStackField(pFile, kFieldStackFiles, bTop ? strMembers : CWString());
         if (nView >= 0)
-            WriteStackField(pFile, u"Stack View", IntToText(nView));
+            WriteStackField(pFile, kFieldStackView, IntToText(nView));
         SetVisibility(pFile, bTop || !bHideMembers ? kStackShown : kStackHidden);
         SetStackTopByField(nTop, pFile);
     }
@@ -139,7 +140,7 @@ int CFileStackHelper::StackFiles(const CMediaInfoArray& list, int nDesiredTopKey
         if (nAlone != -1)
             LeaveAllStacks(GetRecord(nAlone));
         if (bMoving)
-            WriteStackField(pTop, u"Stack Files", CWString());
+            WriteStackField(pTop, kFieldStackFiles, CWString());
     }
 
     int nTop = nPreferredTop != -1 ? nPreferredTop : nDesiredTopKey;
@@ -167,7 +168,8 @@ int CFileStackHelper::StackFiles(const CMediaInfoArray& list, int nDesiredTopKey
     if (bAutomatic) {
         m_nTopKey = nTop;
         CMediaFile* pFirst = GetRecord(nTop);
-        nResult = pFirst->FieldEquals(u"Media Type", u"Image", false) ? ChooseTopByImageRule() : ChooseTopByLargestFile();
+        nResult =
+            pFirst->FieldEquals(kFieldMediaType, u"Image", false) ? ChooseTopByImageRule() : ChooseTopByLargestFile();
     } else {
         nResult = WriteStack(GetRecord(nTop));
     }

@@ -21,6 +21,7 @@
 #include "system/files/PathText.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
+#include "system/modules/FieldNames.h"
 
 namespace {
 
@@ -59,16 +60,16 @@ struct SRecordAlbum {
 
 struct SAnalysisFields {
     explicit SAnalysisFields(CFieldArray* pFields)
-        : m_pMediaType(pFields->FindField(u"Media Type"))
-        , m_pFilename(pFields->FindField(u"Filename"))
-        , m_pAlbum(pFields->FindField(u"Album"))
-        , m_pArtist(pFields->FindField(u"Artist"))
-        , m_pTrack(pFields->FindField(u"Track #"))
-        , m_pDisc(pFields->FindField(u"Disc #"))
-        , m_pReplayGain(pFields->FindField(u"Replay Gain"))
-        , m_pCompleteAlbum(pFields->FindField(u"Complete Album"))
-        , m_pMixAlbum(pFields->FindField(u"Mix Album"))
-        , m_pAlbumGain(pFields->FindField(u"Album Gain"))
+        : m_pMediaType(pFields->FindField(kFieldMediaType))
+        , m_pFilename(pFields->FindField(kFieldFilename))
+        , m_pAlbum(pFields->FindField(kFieldAlbum))
+        , m_pArtist(pFields->FindField(kFieldArtist))
+        , m_pTrack(pFields->FindField(kFieldTrackNumber))
+        , m_pDisc(pFields->FindField(kFieldDiscNumber))
+        , m_pReplayGain(pFields->FindField(kFieldReplayGain))
+        , m_pCompleteAlbum(pFields->FindField(kFieldCompleteAlbum))
+        , m_pMixAlbum(pFields->FindField(kFieldMixAlbum))
+        , m_pAlbumGain(pFields->FindField(kFieldAlbumGain))
     {
     }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/LittleEndian.h"
 #include "core/NumberText.h"
 #include "core/Utf8.h"
 #include "system/files/FileCopy.h"
@@ -105,7 +106,9 @@ void CMediaFileIOSave::WriteBytes(const void* pData, size_t nBytes)
 
 void CMediaFileIOSave::WriteInt(int32_t nValue)
 {
-    WriteBytes(&nValue, sizeof(nValue));
+    uint8_t abValue[sizeof(nValue)];
+    WriteLE(abValue, nValue);
+    WriteBytes(abValue, sizeof(abValue));
 }
 
 void CMediaFileIOSave::WriteString(std::u16string_view sv)
@@ -209,7 +212,7 @@ void CMediaFileIOLoad::Load(const CWString& strName)
         Fail();
     }
     if (m_nVersion >= kFirstHeaderWordVersion)
-        ReadBytes(&m_nHeaderWord, sizeof(m_nHeaderWord));
+        m_nHeaderWord = ReadBinaryInt();
     m_bNarrowStrings = m_nVersion <= kLastNarrowVersion;
 }
 
@@ -262,9 +265,14 @@ int32_t CMediaFileIOLoad::ReadInt()
 {
     if (m_bTextIntegers)
         return ParseLeadingInt(ReadString().View());
-    int32_t nValue = 0;
-    ReadBytes(&nValue, sizeof(nValue));
-    return nValue;
+    return ReadBinaryInt();
+}
+
+int32_t CMediaFileIOLoad::ReadBinaryInt()
+{
+    uint8_t abValue[sizeof(int32_t)];
+    ReadBytes(abValue, sizeof(abValue));
+    return ReadLE<int32_t>(abValue);
 }
 
 CWString CMediaFileIOLoad::ReadString()

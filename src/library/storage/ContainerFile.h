@@ -64,6 +64,8 @@ public:
     void Load(const CWString& strName);
     void ReadBytes(void* pDestination, size_t nBytes);
     int32_t ReadInt();
+    // Four bytes, even where the file's integers are text.
+    int32_t ReadBinaryInt();
     CWString ReadString();
     CWString ReadUtf8String();
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/HashMap.h"
+#include "core/LittleEndian.h"
 #include "core/NumberText.h"
 #include "core/ScopedLock.h"
 #include "core/Stopwatch.h"
@@ -25,6 +26,7 @@
 #include "system/files/PathText.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
+#include "system/modules/FieldNames.h"
 #include "system/tools/StringHelper.h"
 
 namespace {
@@ -102,8 +104,7 @@ struct CDataHolder::SCursor {
             m_bOverrun = true;
             return -1;
         }
-        int32_t nValue;
-        std::memcpy(&nValue, Here(), 4);
+        const int32_t nValue = ReadLE<int32_t>(Here());
         m_nPos += 4;
         return nValue;
     }
@@ -134,7 +135,7 @@ CDataHolder::CDataHolder(HVDB* pDatabase, const CWString& strFieldName)
     // The field name comes from outside: it is cleaned as one name, so it stays in the folder.
     const CWString strFileName = MakeSafePath(CWString::FormatNew(u"field (%s).zrd", strLowerName), eSafeName, u'_');
     m_strFilePath = pDatabase->GetLibraryFolder() + strFileName;
-    m_bFilenameStore = strFieldName.CompareNoCase(u"Filename") == 0;
+    m_bFilenameStore = strFieldName.CompareNoCase(kFieldFilename) == 0;
     if (CLibraryField* pField = FindStoredField()) {
         const int nType = pField->m_nDataType;
         m_bNumbers = nType != TypeString && nType != TypePath && nType != TypeImageFile && nType != TypeList;
@@ -191,8 +192,7 @@ bool CDataHolder::ReadStoreBytes(const uint8_t* pFile, size_t nFileBytes)
         nContainerVersion = nContainerVersion * 10 + (pFile[i] - '0');
     if (nContainerVersion > kContainerVersion)
         return false;
-    int32_t nVersion;
-    std::memcpy(&nVersion, pFile + 12, 4);
+    const int32_t nVersion = ReadLE<int32_t>(pFile + 12);
     // A store of a newer version is not ours to read, nor to overwrite.
     if (nVersion < kOldestStoreVersion || nVersion > kStoreVersion)
         return false;
@@ -393,7 +393,7 @@ int CDataHolder::GatherValues(const CMediaFile* const* ppRecords, int nCount, bo
 void CDataHolder::WriteEntries(CMediaFileIOSave& stream, const CDynArray<CMediaFile*>& aRecords)
 {
     // "Name" is unique nearly everywhere: looking its values up would gain nothing.
-    const bool bShare = m_strFieldName.CompareNoCase(u"Name") != 0;
+    const bool bShare = m_strFieldName.CompareNoCase(kFieldName) != 0;
     CBlobContentTable content;
     CStoreEntryWriter writer(stream);
     SEntryValue aBatch[kWriteBatch];

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/FileDescriptor.h"
+#include "core/LittleEndian.h"
 #include "core/Utf8.h"
 #include "library/storage/ContainerFile.h"
 #include "system/files/DiskFile.h"
@@ -27,23 +28,11 @@ constexpr int kRecordHeaderSize = 12;
 constexpr int kDefaultCompactThreshold = 30;
 constexpr int64_t kCompactMinimumSize = 8192;
 
-void PutInt32(uint8_t* p, int32_t nValue)
-{
-    const auto n = static_cast<uint32_t>(nValue);
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(n >> (8 * i));
-}
-
-int32_t GetInt32(const uint8_t* p)
-{
-    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-
 void MakeRecordHeader(uint8_t* pHeader, int32_t nLength)
 {
     std::memcpy(pHeader, kRecordSignature, 4);
-    PutInt32(pHeader + 4, nLength);
-    PutInt32(pHeader + 8, 0);
+    WriteLE<int32_t>(pHeader + 4, nLength);
+    WriteLE<int32_t>(pHeader + 8, 0);
 }
 
 // Reads the record header at the offset and leaves the file at the value's bytes: the value's
@@ -55,7 +44,7 @@ int32_t ReadRecordLength(CDiskFile& file, int32_t nOffset, int64_t nFileSize)
     uint8_t header[kRecordHeaderSize];
     if (file.Read(header, kRecordHeaderSize) != kRecordHeaderSize || std::memcmp(header, kRecordSignature, 4) != 0)
         return -1;
-    const int32_t nLength = GetInt32(header + 4);
+    const int32_t nLength = ReadLE<int32_t>(header + 4);
     if (nLength < 0 || nLength > nFileSize - nOffset - kRecordHeaderSize)
         return -1;
     return nLength;

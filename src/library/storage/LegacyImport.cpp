@@ -27,6 +27,7 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "system/log/LogScope.h"
+#include "system/modules/FieldNames.h"
 #include "system/modules/IToolsProduct.h"
 #include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
@@ -69,9 +70,10 @@ struct SPlainField {
     const char16_t* m_pszName;
 };
 constexpr SPlainField kPlainFields[] = {
-    {1, u"Artist"},        {2, u"Album"},         {3, u"Name"},        {4, u"File Type"},   {6, u"File Size"},
-    {7, u"Duration"},      {8, u"Number Plays"},  {13, u"Comment"},    {14, u"Bitrate"},    {16, u"Track #"},
-    {17, u"Date Created"}, {18, u"Image File"},   {22, u"Last Played"}};
+    {1, kFieldArtist},       {2, kFieldAlbum},       {3, kFieldName},         {4, kFieldFileType},
+    {6, kFieldFileSize},     {7, kFieldDuration},    {8, kFieldNumberPlays},  {13, kFieldComment},
+    {14, kFieldBitrate},     {16, kFieldTrackNumber}, {17, kFieldDateCreated}, {18, kFieldImageFile},
+    {22, kFieldLastPlayed}};
 
 bool IsGenreNumber(const CWString& strText)
 {
@@ -98,7 +100,7 @@ void SetDateFromYear(CMediaFile* pRecord, int nYear)
     CDateTime date;
     if (nYear != 0)
         date.SetParts(nYear, 1, 1);
-    pRecord->SetString(u"Date", date.GetValue() == 0 ? CWString() : date.ToLibraryText(), true);
+    pRecord->SetString(kFieldDate, date.GetValue() == 0 ? CWString() : date.ToLibraryText(), true);
 }
 
 // One value of the packed analysis text: cleared when the part has no number.
@@ -116,8 +118,8 @@ void SetAnalysisFromText(CMediaFile* pRecord, const CWString& strText)
 {
     CWStringArray aParts;
     aParts.Split(strText.View(), u"|", true, ESplitEmpty::Keep);
-    SetAnalysisValue(pRecord, u"Replay Gain", aParts.GetAtOrEmpty(0));
-    SetAnalysisValue(pRecord, u"Peak Level", aParts.GetAtOrEmpty(1));
+    SetAnalysisValue(pRecord, kFieldReplayGain, aParts.GetAtOrEmpty(0));
+    SetAnalysisValue(pRecord, kFieldPeakLevel, aParts.GetAtOrEmpty(1));
 }
 
 class CLegacyImporter {
@@ -240,8 +242,8 @@ void CLegacyImporter::ImportEntry(const CWString& strPath, const CWString& strVa
     }
     CMediaFile* pRecord = m_mfdb.GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
     FillRecord(pRecord, aFields);
-    pRecord->SetString(u"Media Type", u"Audio", true);
-    pRecord->SetString(u"Filename", strPath, false);
+    pRecord->SetString(kFieldMediaType, u"Audio", true);
+    pRecord->SetString(kFieldFilename, strPath, false);
     // The values came from the library itself, not from an edit: no tags are written for them.
     pRecord->ClearPendingTagWrite();
 }
@@ -263,7 +265,7 @@ void CLegacyImporter::SetField(CMediaFile* pRecord, int nNumber, const CWString&
     }
     switch (nNumber) {
     case 9:
-        pRecord->SetString(u"Genre", GenreFromText(strText), true);
+        pRecord->SetString(kFieldGenre, GenreFromText(strText), true);
         break;
     case 10:
         SetDateFromYear(pRecord, ParseLeadingInt(strText.View()));
@@ -281,14 +283,14 @@ void CLegacyImporter::SetField(CMediaFile* pRecord, int nNumber, const CWString&
         AddMemberships(pRecord, strText);
         break;
     case 24:
-        pRecord->SetString(u"Rating", ParseLeadingInt(strText.View()) == 0 ? CWString() : strText, true);
+        pRecord->SetString(kFieldRating, ParseLeadingInt(strText.View()) == 0 ? CWString() : strText, true);
         break;
     case 25:
         if (strText.IsNotEmpty())
             pRecord->SetSavedFlags(static_cast<uint32_t>(ParseLeadingInt(strText.View())), true);
         break;
     case 26:
-        pRecord->SetString(u"Album Artist", strText == u"0" || strText == u"1" ? CWString() : strText, true);
+        pRecord->SetString(kFieldAlbumArtist, strText == u"0" || strText == u"1" ? CWString() : strText, true);
         break;
     case 27:
         SetAnalysisFromText(pRecord, strText);

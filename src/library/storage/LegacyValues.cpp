@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/LittleEndian.h"
 #include "core/Utf8.h"
 #include "library/storage/ContainerFile.h"
 
@@ -26,13 +27,7 @@ std::string ReadBlockBytes(CMediaFileIOLoad& stream, size_t nBytes)
 
 CWString Utf16LeToText(const std::string& strBytes)
 {
-    const int nUnits = int(strBytes.size() / 2);
-    CWString strText;
-    char16_t* pUnits = strText.GetBuffer(nUnits);
-    for (int i = 0; i < nUnits; ++i)
-        pUnits[i] = char16_t(uint8_t(strBytes[2 * i]) | (uint8_t(strBytes[2 * i + 1]) << 8));
-    strText.ReleaseBuffer(nUnits);
-    return strText;
+    return CWString(std::u16string_view(Utf16FromLEBytes(strBytes.data(), strBytes.size())));
 }
 
 // The offset just past the first nCount strings; npos when the block ends before.

@@ -28,6 +28,7 @@
 #include "system/files/FileName.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
+#include "system/modules/FieldNames.h"
 #include "system/tools/AnalyzerHelper.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/StringHelper.h"
@@ -45,9 +46,10 @@ constexpr uint32_t kUniqueNameSources = kSavedInLibrary | kSavedPlayingNow | kSa
 // Product option: a collapsed stack's top passes its changes on to the members.
 constexpr int kOptionMirrorStackTop = 141;
 
-constexpr const char16_t* kFieldsBeforeFilenameText[] = { u"Artist", u"Album", u"Name", u"Track #", u"Genre" };
-constexpr const char16_t* kTaggingFields[] = { u"Tempo", u"Mood", u"Situation", u"Bios", u"Preference" };
-constexpr const char16_t* kCustomFields[] = { u"Custom 1", u"Custom 2", u"Custom 3" };
+constexpr const char16_t* kFieldsBeforeFilenameText[]
+    = { kFieldArtist, kFieldAlbum, kFieldName, kFieldTrackNumber, kFieldGenre };
+constexpr const char16_t* kTaggingFields[] = { kFieldTempo, kFieldMood, kFieldSituation, kFieldBios, kFieldPreference };
+constexpr const char16_t* kCustomFields[] = { kFieldCustom1, kFieldCustom2, kFieldCustom3 };
 
 bool IsNamed(const CLibraryField* pField, const char16_t* pszName)
 {
@@ -128,7 +130,7 @@ bool IsNumberText(const CWString& strValue)
 CLibraryMediaFile::CLibraryMediaFile(int nKey, HVDB* pDatabase, uint32_t nSavedFlags)
     : CMediaFile(nKey, pDatabase, kSourceLibrary, nSavedFlags)
 {
-    SetInt64(u"Date Imported", CClock::Get().GetUnixTimeSeconds(), false);
+    SetInt64(kFieldDateImported, CClock::Get().GetUnixTimeSeconds(), false);
 }
 
 CLibraryMediaFile::CLibraryMediaFile(CMediaFileIOLoad& stream, HVDB* pDatabase, int nSectionVersion)
@@ -277,13 +279,13 @@ bool CLibraryMediaFile::SetFieldValue(CLibraryField* pField, const CWString& str
     CWString strOld;
     GetFieldValue(pField, &strOld, nullptr, kValueStored);
     // Setting an image file again stands for a changed picture.
-    const bool bImageFile = IsNamed(pField, u"Image File");
+    const bool bImageFile = IsNamed(pField, kFieldImageFile);
     if (strNew == strOld && !(bImageFile && strNew.IsNotEmpty()))
         return true;
     // A new picture source: thumbnails made from the old one are stale.
-    if (bImageFile || IsNamed(pField, u"Rotation"))
+    if (bImageFile || IsNamed(pField, kFieldRotation))
         ResetThumbnails(true);
-    if (IsNamed(pField, u"Filename")) {
+    if (IsNamed(pField, kFieldFilename)) {
         strNew = MakeFilenameUnique(strNew, bNotify);
         if (strNew == strOld)
             return true;
@@ -291,7 +293,7 @@ bool CLibraryMediaFile::SetFieldValue(CLibraryField* pField, const CWString& str
             ChangeStackMembers(this, [&](CFileStackHelper& helper) { helper.MoveMembersWithTop(strNew, strOld); });
         }
     }
-    CLibraryField* pFilenameField = FindFieldByName(u"Filename");
+    CLibraryField* pFilenameField = FindFieldByName(kFieldFilename);
     for (const char16_t* pszName : kFieldsBeforeFilenameText) {
         // A stored file name may be made of these fields' values: it keeps its own text.
         if (pFilenameField && IsNamed(pField, pszName))
@@ -335,13 +337,13 @@ bool CLibraryMediaFile::RefreshFileInfo()
     const CWString strFileType = name.GetFileType();
     const bool bDVD = IsDVDPath(name.GetLocalPath());
     const bool bRefreshSize
-        = bDVD || (IsFieldEmpty(u"Playback Range") && strFileType != u"zks" && strFileType != u"zkv");
+        = bDVD || (IsFieldEmpty(kFieldPlaybackRange) && strFileType != u"zks" && strFileType != u"zkv");
     SDiskFileInfo info;
     if (!ReadDiskFileInfo(GetDiskPath(name), info))
         return true;
-    SetInt64(u"Date Modified", info.m_nLastWriteTime, false);
+    SetInt64(kFieldDateModified, info.m_nLastWriteTime, false);
     if (bRefreshSize)
-        SetInt64(u"File Size", info.m_nSize, false);
+        SetInt64(kFieldFileSize, info.m_nSize, false);
     return true;
 }
 
@@ -400,7 +402,7 @@ bool CLibraryMediaFile::UpdateFromFileInfo(
         TakeTaggingFields(*pInfo);
         TakeCustomFields(*pInfo);
         // A file on a disc is stored by the disc's volume number.
-        SetString(u"Filename", m_pDatabase->GetRMDB()->ResolvePath(GetString(u"Filename")), false);
+        SetString(kFieldFilename, m_pDatabase->GetRMDB()->ResolvePath(GetString(kFieldFilename)), false);
         TakePicture(*pInfo, bStorePicturesAsFiles);
     }
     if (bFillDefaults)
@@ -413,17 +415,17 @@ void CLibraryMediaFile::TakeInfoValues(CAnalyzerInfo& info, bool bOnlyEmpty)
     CFieldArray* pFields = m_pDatabase->GetFieldArray();
     for (int i = 0; i < pFields->GetCount(); ++i) {
         CLibraryField* pField = pFields->GetAt(i);
-        const bool bAlwaysTaken = IsNamed(pField, u"Image File") || IsNamed(pField, u"Media Type");
+        const bool bAlwaysTaken = IsNamed(pField, kFieldImageFile) || IsNamed(pField, kFieldMediaType);
         if (bOnlyEmpty && !bAlwaysTaken && !IsFieldEmpty(pField->m_strName))
             continue;
         // The size of a range within a file is the range's, not the file's.
-        if (IsNamed(pField, u"File Size") && !IsFieldEmpty(u"File Size") && !IsFieldEmpty(u"Playback Range"))
+        if (IsNamed(pField, kFieldFileSize) && !IsFieldEmpty(kFieldFileSize) && !IsFieldEmpty(kFieldPlaybackRange))
             continue;
         CWString strText = info.GetInfoString(pField->m_strName);
         strText.Trim();
         if (strText.IsNotEmpty())
             StoreInfoValue(pField, strText);
-        else if (IsNamed(pField, u"Protection Type"))
+        else if (IsNamed(pField, kFieldProtectionType))
             SetFieldValue(pField, CWString(), false);
     }
 }
@@ -490,13 +492,13 @@ void CLibraryMediaFile::TakePicture(CAnalyzerInfo& info, bool bStorePicturesAsFi
         const bool bStored =
             bStorePicturesAsFiles && helper.SetFileImage(this, strTempFile, nullptr, true, false, false, true);
         if (!bStored)
-            SetString(u"Image File", u"INTERNAL", false);
+            SetString(kFieldImageFile, u"INTERNAL", false);
         std::error_code error;
         std::filesystem::remove(std::filesystem::path(strTempFile.ToUtf8()), error);
     } else {
         const CWString strPicture = helper.ResolveImageFile(this);
         if (strPicture.IsNotEmpty() && strPicture.Find(u"://") < 0 && !FileExists(strPicture))
-            SetString(u"Image File", CWString(), false);
+            SetString(kFieldImageFile, CWString(), false);
         if (!helper.HasImageFile(this))
             helper.FindImageForFile(this, false, true, true);
     }
@@ -505,24 +507,24 @@ void CLibraryMediaFile::TakePicture(CAnalyzerInfo& info, bool bStorePicturesAsFi
 
 void CLibraryMediaFile::FillDefaults()
 {
-    if (!FieldEquals(u"Media Type", u"Audio", true)) {
-        if (IsFieldEmpty(u"Date")) {
-            int64_t nSeconds = GetInt64(u"Date Modified");
+    if (!FieldEquals(kFieldMediaType, u"Audio", true)) {
+        if (IsFieldEmpty(kFieldDate)) {
+            int64_t nSeconds = GetInt64(kFieldDateModified);
             if (nSeconds == 0)
-                nSeconds = GetInt64(u"Date Created");
+                nSeconds = GetInt64(kFieldDateCreated);
             if (nSeconds != 0)
-                SetString(u"Date", CDateTime::FromUnixTime(nSeconds).ToLibraryText(), false);
+                SetString(kFieldDate, CDateTime::FromUnixTime(nSeconds).ToLibraryText(), false);
         }
-        const double dDate = GetNumber(u"Date");
-        if (IsFieldEmpty(u"Album") && dDate != 0.0) {
+        const double dDate = GetNumber(kFieldDate);
+        if (IsFieldEmpty(kFieldAlbum) && dDate != 0.0) {
             CWString strDate;
             CDateTime(dDate).FormatLocale(strDate);
-            SetString(u"Album", strDate, false);
+            SetString(kFieldAlbum, strDate, false);
         }
     }
-    if (IsFieldEmpty(u"Name")) {
+    if (IsFieldEmpty(kFieldName)) {
         CFileName name;
         GetFileNameObject(name, 0);
-        SetString(u"Name", GetPathTitle(name.GetPath()), false);
+        SetString(kFieldName, GetPathTitle(name.GetPath()), false);
     }
 }

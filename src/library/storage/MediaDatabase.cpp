@@ -29,6 +29,8 @@
 #include "system/files/PathText.h"
 #include "system/files/Trash.h"
 #include "system/log/LogScope.h"
+#include "system/modules/FieldNames.h"
+#include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/AnalyzerHelper.h"
 #include "system/tools/ProductInfo.h"
@@ -51,14 +53,13 @@ constexpr int kLastAlbumFromDateVersion = 8;
 constexpr char16_t kCloneMarker[] = u"Clone.flg";
 constexpr char16_t kPackedNamePrefix[] = u"<XMLFN version=";
 constexpr uint32_t kAllButDevice = ~kSavedDevice;
-constexpr int kSecondsPerDay = 86400;
 
 const char16_t* const kPlaylistProperties[] = {
     u"Service Field: Playlist", u"Service Field: Playlist Description", u"Service Field: Playlist Image"};
 
 bool IsMediaType(CMediaFile* pRecord, const char16_t* pszType)
 {
-    return pRecord->FieldEquals(u"Media Type", pszType, true);
+    return pRecord->FieldEquals(kFieldMediaType, pszType, true);
 }
 
 // A record that leaves the library leaves its file stack first, so that no stack names it.
@@ -169,8 +170,7 @@ bool CMediaDatabase::WriteLibraryFile(const CWString& strFileName)
         stream.WriteInt(kVersion);
         stream.WriteString(m_strGuid);
         stream.WriteInt(IsAlbumAnalysisPending() ? 1 : 0);
-        const int32_t nNextFileKey = m_nNextFileKey;
-        stream.WriteBytes(&nNextFileKey, sizeof(nNextFileKey));
+        stream.WriteInt(m_nNextFileKey);
         m_spFields->Save(stream);
         // Without every record or without the file in place, the marks must stay for the next try.
         return m_spFileMap->SaveMediaFiles(stream) && stream.Commit();
@@ -247,9 +247,7 @@ bool CMediaDatabase::LoadFromStream(CLogScope& scope, CMediaFileIOLoad& stream, 
     if (bClone || nRead <= kLastRenewedGuidVersion)
         m_strGuid = NewGuidText();
     const bool bPending = nRead >= kFirstPendingFlagVersion ? stream.ReadInt() != 0 : true;
-    int32_t nNextFileKey = 0;
-    stream.ReadBytes(&nNextFileKey, sizeof(nNextFileKey));
-    m_nNextFileKey = nNextFileKey;
+    m_nNextFileKey = stream.ReadBinaryInt();
 
     scope.Log(u"Loading fields");
     bool bFieldsCurrent = false;
@@ -304,16 +302,16 @@ void CMediaDatabase::ConvertYearToDate()
             CDateTime date;
             if (nYear != 0)
                 date.SetParts(nYear, 1, 1);
-            pRecord->SetString(u"Date", date.GetValue() == 0 ? CWString() : date.ToLibraryText(), false);
+            pRecord->SetString(kFieldDate, date.GetValue() == 0 ? CWString() : date.ToLibraryText(), false);
             continue;
         }
         // A picture's date is when it was taken, kept until now in "Date Created".
-        const int64_t nCreated = pRecord->GetInt64(u"Date Created");
+        const int64_t nCreated = pRecord->GetInt64(kFieldDateCreated);
         if (nCreated != 0)
-            pRecord->SetString(u"Date", CDateTime::FromUnixTime(nCreated).ToLibraryText(), false);
+            pRecord->SetString(kFieldDate, CDateTime::FromUnixTime(nCreated).ToLibraryText(), false);
         CFindFile file;
-        if (file.Open(pRecord->GetString(u"Filename")) && !file.IsFolder())
-            pRecord->SetInt64(u"Date Created", file.GetCreationTime().ToUnixTime(), false);
+        if (file.Open(pRecord->GetString(kFieldFilename)) && !file.IsFolder())
+            pRecord->SetInt64(kFieldDateCreated, file.GetCreationTime().ToUnixTime(), false);
     }
 }
 
@@ -322,11 +320,11 @@ void CMediaDatabase::SetAlbumFromDate()
     CDynArray<CMediaFile*> aRecords;
     m_spFileMap->GetAllFiles(aRecords, 0xFFFFFFFF);
     for (CMediaFile* pRecord : aRecords) {
-        if (IsMediaType(pRecord, u"Audio") || !pRecord->IsFieldEmpty(u"Album"))
+        if (IsMediaType(pRecord, u"Audio") || !pRecord->IsFieldEmpty(kFieldAlbum))
             continue;
         CWString strDate;
-        if (CDateTime(pRecord->GetNumber(u"Date")).FormatLocale(strDate) && strDate.IsNotEmpty())
-            pRecord->SetString(u"Album", strDate, false);
+        if (CDateTime(pRecord->GetNumber(kFieldDate)).FormatLocale(strDate) && strDate.IsNotEmpty())
+            pRecord->SetString(kFieldAlbum, strDate, false);
     }
 }
 
@@ -482,11 +480,11 @@ void CMediaDatabase::AddAnalyzedEntries(CTagAnalyzer& analyzer, CMediaInfoArray*
             EnsureInLibrary(pFiles, pRecord, nFlags, nListMode);
             continue;
         }
-        const CWString strMediaType = pInfo->GetInfoString(u"Media Type");
+        const CWString strMediaType = pInfo->GetInfoString(kFieldMediaType);
         // The analyzer takes no configuration here: data files are kept out on this side.
         const bool bStays = (!bAudioOnly || strMediaType == u"Audio") && (bAcceptDataFiles || strMediaType != u"Data");
         if (!bStays) {
-            pRecord->SetString(u"Filename", CWString(), false);
+            pRecord->SetString(kFieldFilename, CWString(), false);
             m_spFileMap->RemoveFile(pRecord, true);
             continue;
         }
@@ -506,7 +504,7 @@ CMediaFile* CMediaDatabase::FindOrCreateFile(const CWString& strFileName, uint32
     bCreated = pRecord == nullptr;
     if (bCreated) {
         pRecord = m_spFileMap->CreateFile(kSourceLibrary, nFlags);
-        pRecord->SetString(u"Filename", strFileName, false);
+        pRecord->SetString(kFieldFilename, strFileName, false);
     }
     return pRecord;
 }
@@ -545,14 +543,14 @@ bool CMediaDatabase::RemoveFileAbsolute(CMediaFile* pRecord, int nMode, bool bRe
         return false;
     CLogScope scope(eLogDatabase, u"CMediaDatabase::RemoveFileAbsolute");
     LeaveStack(pRecord);
-    const CWString strFileName = pRecord->GetString(u"Filename");
+    const CWString strFileName = pRecord->GetString(kFieldFilename);
     scope.Log(u"Filename: %s Mode: %x  Track: %x", strFileName.GetString(), nMode, bRemember ? 1 : 0);
     const bool bLibraryOnly = nMode == kRemoveFromLibrary || nMode == kRemoveKeepEpisode;
     const uint32_t nSaved = pRecord->GetSavedFlags();
     if ((nSaved & kSavedRemoved) || (!bLibraryOnly && !(nSaved & kSavedFeedItem)))
         bRemember = false;
 
-    const CWString strEpisodeUrl = pRecord->GetString(u"Episode URL");
+    const CWString strEpisodeUrl = pRecord->GetString(kFieldEpisodeURL);
     bool bToEpisodeUrl = false;
     if (nMode == kRemoveKeepEpisode && !(nSaved & kSavedFeedItem) && strEpisodeUrl.IsNotEmpty()) {
         bToEpisodeUrl = true;
@@ -570,7 +568,7 @@ bool CMediaDatabase::RemoveFileAbsolute(CMediaFile* pRecord, int nMode, bool bRe
         m_pDatabase->CallHost(eHostFileOperation, 0);
     }
     if (bToEpisodeUrl)
-        pRecord->SetString(u"Filename", strEpisodeUrl, false);
+        pRecord->SetString(kFieldFilename, strEpisodeUrl, false);
     return bResult;
 }
 
@@ -639,7 +637,7 @@ void CMediaDatabase::RemoveTemporaryFiles(const CMediaInfoArray* pKeep)
 bool CMediaDatabase::IsTagUpdateEnabled()
 {
     CSettingsKey key;
-    if (!key.Open(u"Properties"))
+    if (!key.Open(kPreferencesKeyName))
         return true;
     return key.ReadInt(u"Tagging - Update Tags", 1) != 0;
 }

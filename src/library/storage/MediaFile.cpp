@@ -1,5 +1,6 @@
 #include "library/storage/MediaFile.h"
 
+#include "core/Calendar.h"
 #include "core/Clock.h"
 #include "core/DateTime.h"
 #include "core/WStringArray.h"
@@ -16,18 +17,18 @@
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFileMap.h"
 #include "system/files/FileName.h"
+#include "system/modules/FieldNames.h"
 #include "system/tools/StringHelper.h"
 #include "system/tools/Translation.h"
 #include "system/xml/XmlPropertyHolder.h"
 
 namespace {
 
-constexpr int64_t kSecondsPerHour = 3600;
 constexpr int64_t kMaxTimeZoneShiftHours = 8;
 
 // The fields the album analysis reads: a change to one of them can change its results.
-constexpr const char16_t* kAlbumFields[]
-    = { u"Media Type", u"Filename", u"Album", u"Artist", u"Track #", u"Disc #", u"Replay Gain" };
+constexpr const char16_t* kAlbumFields[] = { kFieldMediaType,   kFieldFilename,   kFieldAlbum,     kFieldArtist,
+                                            kFieldTrackNumber, kFieldDiscNumber, kFieldReplayGain };
 
 int TakeRowIndex(HVDB* pDatabase)
 {
@@ -61,7 +62,7 @@ CMediaFile::~CMediaFile() = default;
 
 void CMediaFile::GetFileNameObject(CFileName& out, int nResolveMode)
 {
-    out.ParsePackedName(GetString(u"Filename"));
+    out.ParsePackedName(GetString(kFieldFilename));
     if (nResolveMode < 1 || nResolveMode > 4)
         return;
     // Modes 2 and 4 check that the file is there; 3 and 4 add the record's items.
@@ -129,7 +130,7 @@ bool CMediaFile::SetSavedFlags(uint32_t nFlags, bool bNotify, bool bNoImportDate
         return false;
     m_nSavedFlags = nFlags;
     if (!(nOld & kSavedInLibrary) && (nFlags & kSavedInLibrary) && !bNoImportDate) {
-        SetInt64(u"Date Imported", CClock::Get().GetUnixTimeSeconds(), false);
+        SetInt64(kFieldDateImported, CClock::Get().GetUnixTimeSeconds(), false);
         if (m_nSourceKind == kSourceLibrary)
             m_pDatabase->GetPLDB()->OnFileImported(this);
     }
@@ -302,19 +303,19 @@ CWString CMediaFile::ReadEditByType(const CLibraryField* pField, const CWString&
 CWString CMediaFile::GetAlbumArtist()
 {
     CScopedLock lock(m_pDatabase->GetLock());
-    CWString strAlbumArtist = GetString(u"Album Artist");
+    CWString strAlbumArtist = GetString(kFieldAlbumArtist);
     if (strAlbumArtist.IsNotEmpty())
         return strAlbumArtist;
-    if (GetNumber(u"Mix Album") != 0.0)
+    if (GetNumber(kFieldMixAlbum) != 0.0)
         return u"(Multiple Artists)";
-    return GetString(u"Artist");
+    return GetString(kFieldArtist);
 }
 
 CWString CMediaFile::GetAlbumType()
 {
     CScopedLock lock(m_pDatabase->GetLock());
-    const bool bMix = GetNumber(u"Mix Album") != 0.0;
-    const bool bComplete = GetNumber(u"Complete Album") != 0.0;
+    const bool bMix = GetNumber(kFieldMixAlbum) != 0.0;
+    const bool bComplete = GetNumber(kFieldCompleteAlbum) != 0.0;
     if (bMix)
         return Translate(bComplete ? u"Multiple artists (complete)" : u"Multiple artists (incomplete)");
     return Translate(bComplete ? u"Single artist (complete)" : u"Single artist (incomplete)");
@@ -323,9 +324,9 @@ CWString CMediaFile::GetAlbumType()
 CWString CMediaFile::GetSizeText()
 {
     CScopedLock lock(m_pDatabase->GetLock());
-    if (GetString(u"Media Type") == u"Image")
-        return GetString(u"Width") + u"x" + GetString(u"Height");
-    return GetString(u"Duration", kValueDisplay);
+    if (GetString(kFieldMediaType) == u"Image")
+        return GetString(kFieldWidth) + u"x" + GetString(kFieldHeight);
+    return GetString(kFieldDuration, kValueDisplay);
 }
 
 CWString CMediaFile::GetValueOfField(CLibraryField* pField)
@@ -343,8 +344,8 @@ CWString CMediaFile::GetValueOfField(CLibraryField* pField)
 void CMediaFile::OnFieldChanged(CLibraryField* pField, const CWString& strOldValue)
 {
     CScopedLock lock(m_pDatabase->GetLock());
-    const bool bFilename = pField->m_strName.CompareNoCase(u"Filename") == 0;
-    const bool bImageFile = pField->m_strName.CompareNoCase(u"Image File") == 0;
+    const bool bFilename = pField->m_strName.CompareNoCase(kFieldFilename) == 0;
+    const bool bImageFile = pField->m_strName.CompareNoCase(kFieldImageFile) == 0;
     if (bFilename)
         MarkPendingTagWrite(strOldValue, 0);
     else if (bImageFile)
@@ -381,7 +382,7 @@ void CAggregateMediaFile::GetFieldValue(CLibraryField* pField, CWString* pText, 
 {
     // Only the name is answered: the file list gives no per-field values over its files yet.
     CWString strValue;
-    if (pField && m_spFiles && pField->m_strName.CompareNoCase(u"Name") == 0)
+    if (pField && m_spFiles && pField->m_strName.CompareNoCase(kFieldName) == 0)
         strValue = m_strName;
     if (pText)
         *pText = strValue;
@@ -391,7 +392,7 @@ void CAggregateMediaFile::GetFieldValue(CLibraryField* pField, CWString* pText, 
 
 bool CAggregateMediaFile::SetFieldValue(CLibraryField* pField, const CWString& strValue, bool /*bNotify*/)
 {
-    if (!pField || pField->m_strName.CompareNoCase(u"Name") != 0)
+    if (!pField || pField->m_strName.CompareNoCase(kFieldName) != 0)
         return false;
     m_strName = strValue.IsEmpty() ? CWString(u"Unassigned") : strValue;
     return true;
@@ -438,9 +439,9 @@ bool CAggregateMediaFile::AttachFileList(CMediaInfoArray* pFiles)
 
 bool HasFileChanged(CMediaFile* pRecord, int64_t nLastWriteTime, int64_t nSize)
 {
-    if (nSize != pRecord->GetInt64(u"File Size"))
+    if (nSize != pRecord->GetInt64(kFieldFileSize))
         return true;
-    const int64_t nDelta = nLastWriteTime - pRecord->GetInt64(u"Date Modified");
+    const int64_t nDelta = nLastWriteTime - pRecord->GetInt64(kFieldDateModified);
     if (nDelta == 0)
         return false;
     // A file system that keeps local times shows the same file shifted by whole hours when

@@ -21,6 +21,7 @@
 #include "system/files/FileOps.h"
 #include "system/folders/ProcessInfo.h"
 #include "system/log/LogScope.h"
+#include "system/modules/FieldNames.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
@@ -57,7 +58,7 @@ SGroupSummary SummarizeGroup(const CChangeGroup& group)
     for (const SFieldChange& change : group.m_aChanges) {
         mapKeys.SetAt(change.m_nKey, 1);
         mapFieldNames.SetAt(change.m_strFieldName, 1);
-        summary.m_bFilenames |= change.m_strFieldName.CompareNoCase(u"Filename") == 0;
+        summary.m_bFilenames |= change.m_strFieldName.CompareNoCase(kFieldFilename) == 0;
     }
     summary.m_nFiles = mapKeys.GetCount();
     summary.m_strDetail = CWString::FormatNew(
@@ -244,7 +245,7 @@ CMediaFile* CMediaFileMap::GetFile(int nKey) const
 CMediaFile* CMediaFileMap::FindFileByFilename(const CWString& strFilename, uint32_t nSavedMask)
 {
     CScopedLock lock(m_pDatabase->GetLock());
-    CLibraryField* pField = m_pDatabase->GetFieldArray()->FindField(u"Filename");
+    CLibraryField* pField = m_pDatabase->GetFieldArray()->FindField(kFieldFilename);
     if (!pField)
         return nullptr;
     // The "Filename" store's lookup map compares file names exactly: on Linux 'a.mp3' and
@@ -507,7 +508,7 @@ bool CMediaFileMap::FlushPendingTagWrites(bool bWait, int nOption)
                 m_spTagSaveHelper = std::make_unique<CTagSaveHelper>(m_pDatabase);
             CWString strFileName = pRecord->GetPendingTagWrite()->m_strOldFilename;
             if (strFileName.IsEmpty())
-                strFileName = pRecord->GetString(u"Filename");
+                strFileName = pRecord->GetString(kFieldFilename);
             if (!m_spTagSaveHelper->SubmitFile(strFileName, pRecord, nOption != 0))
                 pRecord->ClearPendingTagWrite();
         }
@@ -629,7 +630,7 @@ void CMediaFileMap::UpdateChangedAlbums()
     CDynArray<CMediaFile*> aFiles;
     GetAllFiles(aFiles, 0xFFFFFFFF);
     for (CMediaFile* pFile : aFiles) {
-        if (pFile->FieldEquals(u"Media Type", u"Audio", true) &&
+        if (pFile->FieldEquals(kFieldMediaType, u"Audio", true) &&
             m_setChangedImages.Find(helper.ResolveImageFile(pFile)) != nullptr)
             pFile->ResetThumbnails(true);
     }

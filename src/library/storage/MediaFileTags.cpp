@@ -5,6 +5,7 @@
 #include "library/media/TagSaveHelper.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
+#include "system/modules/FieldNames.h"
 #include "system/tools/AnalyzerHelper.h"
 
 int CMediaFile::WriteTagsWith(bool bTagWriter, CWStringArray* pErrors, int nOption)
@@ -13,7 +14,7 @@ int CMediaFile::WriteTagsWith(bool bTagWriter, CWStringArray* pErrors, int nOpti
     if (const SPendingTagWrite* pMarker = GetPendingTagWrite())
         strFileName = pMarker->m_strOldFilename;
     if (strFileName.IsEmpty())
-        strFileName = GetString(u"Filename");
+        strFileName = GetString(kFieldFilename);
     CTagSaveItem item;
     int nResult = 0;
     if (item.Prepare(m_pDatabase, this, strFileName, nOption != 0)) {
@@ -22,7 +23,7 @@ int CMediaFile::WriteTagsWith(bool bTagWriter, CWStringArray* pErrors, int nOpti
         item.ApplyToLibrary();
     }
     if (pErrors && !nResult)
-        pErrors->Add(GetString(u"Filename"));
+        pErrors->Add(GetString(kFieldFilename));
     return nResult;
 }
 
@@ -38,7 +39,8 @@ int CMediaFile::WriteTagsToFile(const CWString& strPath, int nPictureMode, CMedi
     for (int i = 0; i < pFields->GetCount(); ++i) {
         CLibraryField* pField = pFields->GetAt(i);
         if (!pField || !pField->m_bSavedInTag || pField->m_bCalculated ||
-            pField->m_strName.CompareNoCase(u"Filename") == 0 || pField->m_strName.CompareNoCase(u"Image File") == 0)
+            pField->m_strName.CompareNoCase(kFieldFilename) == 0 ||
+            pField->m_strName.CompareNoCase(kFieldImageFile) == 0)
             continue;
         CWString strValue;
         GetFieldValue(pField, &strValue, nullptr, kValueStored);

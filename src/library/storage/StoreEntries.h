@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/DynArray.h"
+#include "core/LittleEndian.h"
 #include "library/Forward.h"
 
 // Blob content to the key of the first record with that content. Open addressing, with the
@@ -59,7 +60,7 @@ public:
     void PutByte(uint8_t nValue) { m_spBuffer[m_nUsed++] = nValue; }
     void PutInt(int32_t nValue)
     {
-        std::memcpy(m_spBuffer.get() + m_nUsed, &nValue, sizeof(nValue));
+        WriteLE(m_spBuffer.get() + m_nUsed, nValue);
         m_nUsed += sizeof(nValue);
     }
     // A blob larger than the buffer goes to the stream directly, after what came before it.

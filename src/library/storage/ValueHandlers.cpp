@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/LittleEndian.h"
 #include "core/NumberText.h"
 #include "core/Utf8.h"
 #include "library/fields/FieldArray.h"
@@ -15,6 +16,7 @@
 #include "library/storage/ContainerFile.h"
 #include "library/storage/MediaFile.h"
 #include "system/archive/ZLibText.h"
+#include "system/modules/FieldNames.h"
 
 static_assert(std::endian::native == std::endian::little, "blobs are copied as little-endian memory");
 
@@ -33,14 +35,6 @@ enum ENumberForm : int {
 constexpr size_t kPackedHeaderSize = 9;
 constexpr char16_t kEscape = 1;
 constexpr int kEscapeTrackNumber = 6;
-
-template <typename T>
-T ReadRaw(const uint8_t* p)
-{
-    T value;
-    std::memcpy(&value, p, sizeof(T));
-    return value;
-}
 
 size_t NumberBlobSize(int nForm)
 {
@@ -69,7 +63,7 @@ size_t PackedBlobSize(const uint8_t* pBlob, size_t nAvailable)
 {
     if (nAvailable < kPackedHeaderSize)
         return 0;
-    const int32_t nPacked = ReadRaw<int32_t>(pBlob + 5);
+    const int32_t nPacked = ReadLE<int32_t>(pBlob + 5);
     if (nPacked < 0 || size_t(nPacked) > nAvailable - kPackedHeaderSize)
         return 0;
     return kPackedHeaderSize + size_t(nPacked);
@@ -214,42 +208,41 @@ double CNumberValueHandler::ReadNumber(const uint8_t* pBlob)
     const uint8_t* pPayload = pBlob + 1;
     switch (pBlob[0] >> 4) {
     case eFormZero: return 0;
-    case eFormInt8: return ReadRaw<int8_t>(pPayload);
-    case eFormInt16: return ReadRaw<int16_t>(pPayload);
-    case eFormInt32: return ReadRaw<int32_t>(pPayload);
-    case eFormFloat: return FloatToDouble(ReadRaw<float>(pPayload));
-    default: return ReadRaw<double>(pPayload);
+    case eFormInt8: return ReadLE<int8_t>(pPayload);
+    case eFormInt16: return ReadLE<int16_t>(pPayload);
+    case eFormInt32: return ReadLE<int32_t>(pPayload);
+    case eFormFloat: return FloatToDouble(ReadLE<float>(pPayload));
+    default: return ReadLE<double>(pPayload);
     }
 }
 
 const uint8_t* CNumberValueHandler::EncodeNumber(double dValue, CBlockAllocator& pool)
 {
-    auto make = [&pool](int nForm, const void* pPayload, size_t nBytes) {
+    auto make = [&pool](int nForm, size_t nBytes) {
         uint8_t* pBlob = Allocate(pool, nBytes + 1);
         pBlob[0] = uint8_t((nForm << 4) | eHandlerNumber);
-        if (nBytes)
-            std::memcpy(pBlob + 1, pPayload, nBytes);
+        return pBlob;
+    };
+    auto makeWith = [&make](int nForm, auto value) {
+        uint8_t* pBlob = make(nForm, sizeof(value));
+        WriteLE(pBlob + 1, value);
         return pBlob;
     };
     if (FitsInt32(dValue) && dValue == std::trunc(dValue)) {
         const int32_t nValue = int32_t(dValue);
         if (nValue == 0)
-            return make(eFormZero, nullptr, 0);
-        if (nValue >= INT8_MIN && nValue <= INT8_MAX) {
-            const int8_t n8 = int8_t(nValue);
-            return make(eFormInt8, &n8, 1);
-        }
-        if (nValue >= INT16_MIN && nValue <= INT16_MAX) {
-            const int16_t n16 = int16_t(nValue);
-            return make(eFormInt16, &n16, 2);
-        }
-        return make(eFormInt32, &nValue, 4);
+            return make(eFormZero, 0);
+        if (nValue >= INT8_MIN && nValue <= INT8_MAX)
+            return makeWith(eFormInt8, int8_t(nValue));
+        if (nValue >= INT16_MIN && nValue <= INT16_MAX)
+            return makeWith(eFormInt16, int16_t(nValue));
+        return makeWith(eFormInt32, nValue);
     }
     // A float must be close and must read back as the very number: no digits are lost.
     const float fValue = float(dValue);
     if (std::fabs(double(fValue) - dValue) <= 1e-7 && FloatToDouble(fValue) == dValue)
-        return make(eFormFloat, &fValue, 4);
-    return make(eFormDouble, &dValue, 8);
+        return makeWith(eFormFloat, fValue);
+    return makeWith(eFormDouble, dValue);
 }
 
 void CNumberValueHandler::GetNumber(const uint8_t* pBlob, double* pOut, CMediaFile* /*pRecord*/)
@@ -278,8 +271,8 @@ const uint8_t* CNumberValueHandler::Adopt(const uint8_t* pBlob, CBlockAllocator&
 
 void CPackedTextValueHandler::GetText(const uint8_t* pBlob, CWString* pOut, CMediaFile* /*pRecord*/)
 {
-    const int32_t nUnits = ReadRaw<int32_t>(pBlob + 1);
-    const int32_t nPacked = ReadRaw<int32_t>(pBlob + 5);
+    const int32_t nUnits = ReadLE<int32_t>(pBlob + 1);
+    const int32_t nPacked = ReadLE<int32_t>(pBlob + 5);
     CResult<CWString> text = ZLibUnpackText(pBlob + kPackedHeaderSize, size_t(nPacked), nUnits);
     *pOut = text ? std::move(text).Value() : CWString();
 }
@@ -294,8 +287,8 @@ const uint8_t* CPackedTextValueHandler::Encode(const CWString& strText, CBlockAl
     const int32_t nPacked = int32_t(aPacked.size());
     uint8_t* pBlob = Allocate(pool, kPackedHeaderSize + aPacked.size());
     pBlob[0] = eHandlerPackedText;
-    std::memcpy(pBlob + 1, &nUnits, 4);
-    std::memcpy(pBlob + 5, &nPacked, 4);
+    WriteLE(pBlob + 1, nUnits);
+    WriteLE(pBlob + 5, nPacked);
     std::memcpy(pBlob + kPackedHeaderSize, aPacked.data(), aPacked.size());
     return pBlob;
 }
@@ -309,8 +302,8 @@ CLibraryField* CFilenameValueHandler::GetRecordField(int nEscape) const
         EWellKnownField m_eField;
         const char16_t* m_pszName;
     } kFields[] = {
-        {eFieldName, u"Name"}, {eFieldArtist, u"Artist"}, {eFieldAlbum, u"Album"},
-        {eFieldGenre, u"Genre"}, {eFieldTrackNumber, u"Track #"},
+        {eFieldName, kFieldName}, {eFieldArtist, kFieldArtist}, {eFieldAlbum, kFieldAlbum},
+        {eFieldGenre, kFieldGenre}, {eFieldTrackNumber, kFieldTrackNumber},
     };
     const auto& entry = kFields[nEscape - 2];
     if (CLibraryField* pField = m_pDatabase->GetCachedField(entry.m_eField))

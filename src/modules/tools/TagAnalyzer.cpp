@@ -12,6 +12,7 @@
 #include "modules/tools/PlaylistFile.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
+#include "system/modules/FieldNames.h"
 #include "system/modules/ModuleLoader.h"
 
 namespace {
@@ -203,15 +204,15 @@ void CTagAnalyzerObject::ReadEntry(SEntry& entry)
     if (!FileExists(entry.m_strPath))
         return;
     CTagValues& values = entry.m_values;
-    values[u"File Size"] = std::u16string(Int64ToText(GetFileSizeByName(entry.m_strPath)).View());
+    values[kFieldFileSize] = std::u16string(Int64ToText(GetFileSizeByName(entry.m_strPath)).View());
     if (entry.m_strFileType.IsNotEmpty())
-        values[u"File Type"] = std::u16string(entry.m_strFileType.View());
+        values[kFieldFileType] = std::u16string(entry.m_strFileType.View());
     std::u16string strMediaType = MediaTypeOfFileType(entry.m_strFileType);
     if (!entry.m_bFactsOnly && strMediaType != u"Image" && ReadTagValues(entry.m_strPath, values) &&
         strMediaType.empty())
         strMediaType = u"Audio";
     if (!strMediaType.empty())
-        values[u"Media Type"] = strMediaType;
+        values[kFieldMediaType] = strMediaType;
 }
 
 HALVORA_MODULE_ENTRY IToolsTagAnalyzer* CreateTagAnalyzer(int nVersion)

@@ -26,6 +26,7 @@
 
 #include "core/NumberText.h"
 #include "core/Utf8.h"
+#include "system/modules/FieldNames.h"
 
 namespace {
 
@@ -42,25 +43,25 @@ struct STagField {
 };
 
 const STagField kTagFields[] = {
-    {u"Name", "TITLE"},
-    {u"Artist", "ARTIST"},
-    {u"Album", "ALBUM"},
-    {u"Album Artist", "ALBUMARTIST"},
-    {u"Genre", "GENRE"},
-    {u"Track #", "TRACKNUMBER", ETagKind::Number},
-    {u"Disc #", "DISCNUMBER", ETagKind::Number},
-    {u"Date", "DATE"},
-    {u"Comment", "COMMENT"},
-    {u"Composer", "COMPOSER"},
-    {u"Lyrics", "LYRICS"},
-    {u"Tempo", "TEMPO"},
-    {u"Mood", "MOOD"},
-    {u"Situation", "SITUATION"},
-    {u"Bios", "BIOS"},
-    {u"Preference", "PREFERENCE"},
-    {u"Custom 1", "CUSTOM 1", ETagKind::Text, "COMMENT:CUSTOM 1"},
-    {u"Custom 2", "CUSTOM 2", ETagKind::Text, "COMMENT:CUSTOM 2"},
-    {u"Custom 3", "CUSTOM 3", ETagKind::Text, "COMMENT:CUSTOM 3"},
+    {kFieldName, "TITLE"},
+    {kFieldArtist, "ARTIST"},
+    {kFieldAlbum, "ALBUM"},
+    {kFieldAlbumArtist, "ALBUMARTIST"},
+    {kFieldGenre, "GENRE"},
+    {kFieldTrackNumber, "TRACKNUMBER", ETagKind::Number},
+    {kFieldDiscNumber, "DISCNUMBER", ETagKind::Number},
+    {kFieldDate, "DATE"},
+    {kFieldComment, "COMMENT"},
+    {kFieldComposer, "COMPOSER"},
+    {kFieldLyrics, "LYRICS"},
+    {kFieldTempo, "TEMPO"},
+    {kFieldMood, "MOOD"},
+    {kFieldSituation, "SITUATION"},
+    {kFieldBios, "BIOS"},
+    {kFieldPreference, "PREFERENCE"},
+    {kFieldCustom1, "CUSTOM 1", ETagKind::Text, "COMMENT:CUSTOM 1"},
+    {kFieldCustom2, "CUSTOM 2", ETagKind::Text, "COMMENT:CUSTOM 2"},
+    {kFieldCustom3, "CUSTOM 3", ETagKind::Text, "COMMENT:CUSTOM 3"},
 };
 
 // Several values of one tag are shown as one text.
@@ -185,11 +186,11 @@ void AddStreamFacts(const TagLib::AudioProperties* pProperties, CTagValues& valu
         return;
     const int nMilliseconds = pProperties->lengthInMilliseconds();
     if (nMilliseconds > 0)
-        values[u"Duration"] = std::u16string(DoubleToText(nMilliseconds / 1000.0).View());
-    AddPositive(values, u"Bitrate", pProperties->bitrate());
-    AddPositive(values, u"Sample Rate", pProperties->sampleRate());
-    AddPositive(values, u"Channels", pProperties->channels());
-    AddPositive(values, u"Bit Depth", BitDepthOf(pProperties));
+        values[kFieldDuration] = std::u16string(DoubleToText(nMilliseconds / 1000.0).View());
+    AddPositive(values, kFieldBitrate, pProperties->bitrate());
+    AddPositive(values, kFieldSampleRate, pProperties->sampleRate());
+    AddPositive(values, kFieldChannels, pProperties->channels());
+    AddPositive(values, kFieldBitDepth, BitDepthOf(pProperties));
 }
 
 // The new text of a changed value: a number keeps the total the tag had.

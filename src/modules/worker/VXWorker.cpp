@@ -21,6 +21,7 @@
 #include "modules/worker/GstHandles.h"
 #include "platform/gdi/GObjectHandles.h"
 #include "system/files/TextFile.h"
+#include "system/modules/FieldNames.h"
 #include "system/xml/PropertyObjectXml.h"
 
 namespace {
@@ -127,8 +128,8 @@ bool SaveFrameAsJpeg(GstSample* pSample, const char* pszPicturePath, SFrame& fra
 bool SaveMetadata(const SFrame& frame, const char* pszMetadataPath)
 {
     CPropertyObject bag;
-    bag.SetInt(u"Width", frame.m_nWidth);
-    bag.SetInt(u"Height", frame.m_nHeight);
+    bag.SetInt(kFieldWidth, frame.m_nWidth);
+    bag.SetInt(kFieldHeight, frame.m_nHeight);
     return SaveTextFile(SavePropertyObjectXml(bag, u"XMLPH", u"1.0"), CWString::FromUtf8(pszMetadataPath),
                         eTextFileUtf8);
 }

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <thread>
 
+#include "core/Calendar.h"
 #include "core/Clock.h"
 #include "core/DateTime.h"
 
@@ -11,46 +12,12 @@ namespace {
 
 constexpr ULONGLONG kTicksPerMillisecond = 10000;
 constexpr ULONGLONG kTicksPerSecond = 10000000;
-constexpr ULONGLONG kTicksPerDay = kTicksPerSecond * 86400;
+constexpr ULONGLONG kTicksPerDay = kTicksPerSecond * kSecondsPerDay;
 constexpr ULONGLONG kMaxFileTime = 0x7FFFFFFFFFFFFFFFULL;
-// Days from 0000-03-01 (the proleptic Gregorian origin used below) to 1601-01-01.
-constexpr int64_t kDays1601 = 584694;
+// The day of 1601-01-01, where FILETIME counts from.
+constexpr int64_t kDays1601 = DaysFromCivil(1601, 1, 1);
 constexpr int kMinYear = 1601;
 constexpr int kMaxYear = 30827;
-
-// Days since 0000-03-01 for a civil date: years begin in March, so the leap day falls last.
-int64_t DaysFromCivil(int64_t nYear, int nMonth, int nDay)
-{
-    nYear -= nMonth <= 2 ? 1 : 0;
-    const int64_t nEra = nYear / 400;
-    const int64_t nYearOfEra = nYear - nEra * 400;
-    const int64_t nDayOfYear = (153 * (nMonth + (nMonth > 2 ? -3 : 9)) + 2) / 5 + nDay - 1;
-    const int64_t nDayOfEra = nYearOfEra * 365 + nYearOfEra / 4 - nYearOfEra / 100 + nDayOfYear;
-    return nEra * 146097 + nDayOfEra;
-}
-
-void CivilFromDays(int64_t nDays, int64_t& nYear, int& nMonth, int& nDay)
-{
-    const int64_t nEra = nDays / 146097;
-    const int64_t nDayOfEra = nDays - nEra * 146097;
-    const int64_t nYearOfEra = (nDayOfEra - nDayOfEra / 1460 + nDayOfEra / 36524 - nDayOfEra / 146096) / 365;
-    const int64_t nDayOfYear = nDayOfEra - (365 * nYearOfEra + nYearOfEra / 4 - nYearOfEra / 100);
-    const int64_t nMonthIndex = (5 * nDayOfYear + 2) / 153;
-    nDay = static_cast<int>(nDayOfYear - (153 * nMonthIndex + 2) / 5 + 1);
-    nMonth = static_cast<int>(nMonthIndex < 10 ? nMonthIndex + 3 : nMonthIndex - 9);
-    nYear = nYearOfEra + nEra * 400 + (nMonth <= 2 ? 1 : 0);
-}
-
-bool IsLeapYear(int nYear)
-{
-    return (nYear % 4 == 0 && nYear % 100 != 0) || nYear % 400 == 0;
-}
-
-int DaysInMonth(int nYear, int nMonth)
-{
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return nMonth == 2 && IsLeapYear(nYear) ? 29 : kDays[nMonth - 1];
-}
 
 bool IsValidSystemTime(const SYSTEMTIME& st)
 {
@@ -140,19 +107,16 @@ BOOL FileTimeToSystemTime(const FILETIME* pFileTime, LPSYSTEMTIME pSystemTime)
         return FALSE;
     const auto nDays = static_cast<int64_t>(nTime / kTicksPerDay);
     const ULONGLONG nInDay = nTime % kTicksPerDay;
-    int64_t nYear = 0;
-    int nMonth = 0;
-    int nDay = 0;
-    CivilFromDays(nDays + kDays1601, nYear, nMonth, nDay);
+    const SCivilDate date = CivilFromDays(nDays + kDays1601);
 
     SYSTEMTIME& st = *pSystemTime;
-    st.wYear = static_cast<WORD>(nYear);
-    st.wMonth = static_cast<WORD>(nMonth);
-    st.wDay = static_cast<WORD>(nDay);
+    st.wYear = static_cast<WORD>(date.m_nYear);
+    st.wMonth = static_cast<WORD>(date.m_nMonth);
+    st.wDay = static_cast<WORD>(date.m_nDay);
     // 1601-01-01 was a Monday.
     st.wDayOfWeek = static_cast<WORD>((nDays + 1) % 7);
-    st.wHour = static_cast<WORD>(nInDay / (kTicksPerSecond * 3600));
-    st.wMinute = static_cast<WORD>(nInDay / (kTicksPerSecond * 60) % 60);
+    st.wHour = static_cast<WORD>(nInDay / (kTicksPerSecond * kSecondsPerHour));
+    st.wMinute = static_cast<WORD>(nInDay / (kTicksPerSecond * kSecondsPerMinute) % 60);
     st.wSecond = static_cast<WORD>(nInDay / kTicksPerSecond % 60);
     st.wMilliseconds = static_cast<WORD>(nInDay / kTicksPerMillisecond % 1000);
     return TRUE;
@@ -164,7 +128,7 @@ BOOL SystemTimeToFileTime(const SYSTEMTIME* pSystemTime, LPFILETIME pFileTime)
         return FALSE;
     const SYSTEMTIME& st = *pSystemTime;
     const auto nDays = static_cast<ULONGLONG>(DaysFromCivil(st.wYear, st.wMonth, st.wDay) - kDays1601);
-    const ULONGLONG nSeconds = static_cast<ULONGLONG>(st.wHour) * 3600 + st.wMinute * 60 + st.wSecond;
+    const ULONGLONG nSeconds = static_cast<ULONGLONG>(st.wHour) * kSecondsPerHour + st.wMinute * kSecondsPerMinute + st.wSecond;
     const ULONGLONG nTime = nDays * kTicksPerDay + nSeconds * kTicksPerSecond + st.wMilliseconds * kTicksPerMillisecond;
     *pFileTime = FileTimeFromUInt64(nTime);
     return TRUE;

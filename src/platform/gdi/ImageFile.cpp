@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "core/LittleEndian.h"
 #include "platform/gdi/CairoHandles.h"
 #include "platform/gdi/Dib.h"
 
@@ -17,8 +18,8 @@ class CByteSpan {
 public:
     CByteSpan(const BYTE* p, size_t n) : m_p(p), m_n(n) {}
     bool Has(size_t nOffset, size_t nLength) const { return nOffset <= m_n && nLength <= m_n - nOffset; }
-    uint16_t U16(size_t n) const { return static_cast<uint16_t>(m_p[n] | (m_p[n + 1] << 8)); }
-    uint32_t U32(size_t n) const { return U16(n) | (static_cast<uint32_t>(U16(n + 2)) << 16); }
+    uint16_t U16(size_t n) const { return ReadLE<uint16_t>(m_p + n); }
+    uint32_t U32(size_t n) const { return ReadLE<uint32_t>(m_p + n); }
     const BYTE* At(size_t n) const { return m_p + n; }
     size_t Size() const { return m_n; }
     CByteSpan Sub(size_t nOffset, size_t nLength) const { return CByteSpan(m_p + nOffset, nLength); }

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/Encoding.h"
+#include "core/LittleEndian.h"
 
 namespace {
 
@@ -73,12 +74,7 @@ bool SurvivesUtf8(const CWString& strText)
 
 CWString EncodeUtf16Units(const CWString& strText)
 {
-    std::vector<uint8_t> abBytes;
-    abBytes.reserve(static_cast<size_t>(strText.GetLength()) * 2);
-    for (const char16_t ch : strText.View()) {
-        abBytes.push_back(static_cast<uint8_t>(ch & 0xFF));
-        abBytes.push_back(static_cast<uint8_t>(ch >> 8));
-    }
+    const std::vector<uint8_t> abBytes = Utf16ToLEBytes(strText.View());
     return EncodeBase64(abBytes.data(), abBytes.size());
 }
 
@@ -88,11 +84,7 @@ CResult<CWString> DecodeUtf16Units(const CWString& strBase64)
     if (!bytes || bytes.Value().size() % 2 != 0)
         return DamagedError("a UTF-16LE text is not whole units of Base64");
     const auto& abBytes = bytes.Value();
-    std::u16string strUnits;
-    strUnits.reserve(abBytes.size() / 2);
-    for (size_t i = 0; i < abBytes.size(); i += 2)
-        strUnits.push_back(static_cast<char16_t>(abBytes[i] | (abBytes[i + 1] << 8)));
-    return CWString(std::u16string_view(strUnits));
+    return CWString(std::u16string_view(Utf16FromLEBytes(abBytes.data(), abBytes.size())));
 }
 
 // ---- Reading

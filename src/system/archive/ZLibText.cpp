@@ -6,33 +6,12 @@
 #include <climits>
 #include <string>
 
+#include "core/LittleEndian.h"
+
 namespace {
 
 // First output step of an unpack; the buffer doubles from there up to the expected size.
 constexpr size_t kFirstUnpackStep = 64 * 1024;
-
-std::vector<uint8_t> ToUtf16LeBytes(const CWString& strText)
-{
-    const int nUnits = strText.GetLength();
-    const char16_t* pUnits = strText.GetString();
-    std::vector<uint8_t> aBytes(static_cast<size_t>(nUnits) * 2);
-    for (int i = 0; i < nUnits; ++i) {
-        aBytes[2 * i] = static_cast<uint8_t>(pUnits[i] & 0xFF);
-        aBytes[2 * i + 1] = static_cast<uint8_t>(pUnits[i] >> 8);
-    }
-    return aBytes;
-}
-
-CWString FromUtf16LeBytes(const std::vector<uint8_t>& aBytes)
-{
-    CWString strText;
-    const int nUnits = static_cast<int>(aBytes.size() / 2);
-    char16_t* pUnits = strText.GetBuffer(nUnits);
-    for (int i = 0; i < nUnits; ++i)
-        pUnits[i] = static_cast<char16_t>(aBytes[2 * i] | (aBytes[2 * i + 1] << 8));
-    strText.ReleaseBuffer(nUnits);
-    return strText;
-}
 
 CError ZLibError(int nCode, const char* pszWhat)
 {
@@ -63,7 +42,7 @@ private:
 
 CResult<std::vector<uint8_t>> ZLibPackText(const CWString& strText)
 {
-    const std::vector<uint8_t> aSource = ToUtf16LeBytes(strText);
+    const std::vector<uint8_t> aSource = Utf16ToLEBytes(strText.View());
     uLongf nPacked = ::compressBound(static_cast<uLong>(aSource.size()));
     std::vector<uint8_t> aPacked(nPacked);
     const int nResult = ::compress(aPacked.data(), &nPacked, aSource.data(), static_cast<uLong>(aSource.size()));
@@ -108,5 +87,5 @@ CResult<CWString> ZLibUnpackText(const uint8_t* pBytes, size_t nLength, int nUni
     if (stream.total_out != nExpected)
         return MakeError(EBADMSG, "ZLibUnpackText: the stream does not hold the unit count");
     aOut.resize(nExpected);
-    return FromUtf16LeBytes(aOut);
+    return CWString(std::u16string_view(Utf16FromLEBytes(aOut.data(), aOut.size())));
 }

@@ -11,6 +11,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "core/Calendar.h"
 #include "core/FileDescriptor.h"
 #include "platform/base/ThreadId.h"
 #include "system/files/FilesDetail.h"
@@ -85,7 +86,7 @@ bool ReadFileSystem(const CWString& strPath, struct statvfs& fs)
 CDateTime DateFromFileTime(int64_t nUnixSeconds, int64_t nNanoseconds)
 {
     const CDateTime date = CDateTime::FromUnixTime(nUnixSeconds);
-    return CDateTime(date.GetValue() + static_cast<double>(nNanoseconds) / 86400e9);
+    return CDateTime(date.GetValue() + static_cast<double>(nNanoseconds) / (kSecondsPerDay * 1e9));
 }
 
 bool FileExists(const CWString& strPath)

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/Encoding.h"
+#include "core/LittleEndian.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 
@@ -11,12 +12,11 @@ namespace {
 
 CWString DecodeUtf16(const unsigned char* p, size_t n, bool bBigEndian)
 {
+    if (!bBigEndian)
+        return CWString(std::u16string_view(Utf16FromLEBytes(p, n)));
     std::u16string str(n / 2, u'\0');
-    for (size_t i = 0; i < str.size(); ++i) {
-        const unsigned char b0 = p[2 * i];
-        const unsigned char b1 = p[2 * i + 1];
-        str[i] = static_cast<char16_t>(bBigEndian ? (b0 << 8) | b1 : (b1 << 8) | b0);
-    }
+    for (size_t i = 0; i < str.size(); ++i)
+        str[i] = static_cast<char16_t>((p[2 * i] << 8) | p[2 * i + 1]);
     return CWString(std::u16string_view(str));
 }
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/LittleEndian.h"
 #include "system/folders/Folders.h"
 #include "system/threads/NamedMutex.h"
 
@@ -172,15 +173,14 @@ CResult<std::string> EncodePostStringFrame(const CWString& strText)
 
 std::string EncodePostStringLength(uint32_t nLength)
 {
-    std::string strHeader;
-    for (int nShift = 0; nShift < 32; nShift += 8)
-        strHeader += static_cast<char>((nLength >> nShift) & 0xFF);
-    return strHeader;
+    char achHeader[4];
+    WriteLE(achHeader, nLength);
+    return std::string(achHeader, sizeof(achHeader));
 }
 
 uint32_t DecodePostStringLength(const unsigned char* pHeader)
 {
-    return uint32_t(pHeader[0]) | uint32_t(pHeader[1]) << 8 | uint32_t(pHeader[2]) << 16 | uint32_t(pHeader[3]) << 24;
+    return ReadLE<uint32_t>(pHeader);
 }
 
 CResult<CWString> DecodePostStringPayload(const std::string& strPayload)

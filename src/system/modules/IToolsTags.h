@@ -2,7 +2,8 @@
 // The tools module's tag analyzer (entry point "CreateTagAnalyzer"): one object per opened
 // file. It reads tags and stream facts with TagLib, lists the entries of an M3U or PLS
 // playlist, takes out the embedded front cover and writes changed tag values back.
-// Values are named by the library's field names, compared exactly; numbers are "C"-form text.
+// Values are named by the library's field names (FieldNames.h), compared exactly; numbers are
+// "C"-form text.
 // Entries are numbered from 0; an entry out of range gives empty values and false.
 // Thread: an object belongs to one thread at a time.
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "core/Calendar.h"
 #include "core/Clock.h"
 
 CSettingsKey g_PreferencesKey;
@@ -10,8 +11,6 @@ namespace {
 
 // -1: not recorded; else 0 or 1.
 std::atomic<int> g_nFirstRunAfterInstall { -1 };
-
-constexpr int64_t kSecondsPerDay = 86400;
 
 int64_t NowSeconds()
 {

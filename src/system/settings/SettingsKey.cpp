@@ -6,6 +6,7 @@
 
 #include "core/BlockCipher.h"
 #include "core/Encoding.h"
+#include "core/LittleEndian.h"
 #include "core/NumberText.h"
 #include "system/folders/Folders.h"
 
@@ -14,23 +15,12 @@ namespace {
 std::mutex g_registryMutex;
 std::shared_ptr<CRegistry> g_spRegistry;
 
-std::vector<uint8_t> Utf16LeBytes(const CWString& strText)
-{
-    std::vector<uint8_t> abBytes;
-    abBytes.reserve(static_cast<size_t>(strText.GetLength()) * 2);
-    for (const char16_t ch : strText.View()) {
-        abBytes.push_back(static_cast<uint8_t>(ch & 0xFF));
-        abBytes.push_back(static_cast<uint8_t>(ch >> 8));
-    }
-    return abBytes;
-}
-
 std::optional<CWString> ProtectText(const CWString& strText, const CWString& strKey)
 {
     CBlockCipher cipher;
     if (!cipher.SetKey(strKey.View()))
         return std::nullopt;
-    const std::vector<uint8_t> abPlain = Utf16LeBytes(strText);
+    const std::vector<uint8_t> abPlain = Utf16ToLEBytes(strText.View());
     auto enciphered = cipher.Encipher(abPlain.data(), abPlain.size());
     if (!enciphered)
         return std::nullopt;
@@ -49,10 +39,7 @@ std::optional<CWString> UnprotectText(const CWString& strStored, const CWString&
     if (!plain || plain.Value().size() % 2 != 0)
         return std::nullopt;
     const auto& abPlain = plain.Value();
-    std::u16string strUnits;
-    for (size_t i = 0; i < abPlain.size(); i += 2)
-        strUnits.push_back(static_cast<char16_t>(abPlain[i] | (abPlain[i + 1] << 8)));
-    return CWString(std::u16string_view(strUnits));
+    return CWString(std::u16string_view(Utf16FromLEBytes(abPlain.data(), abPlain.size())));
 }
 
 } // namespace

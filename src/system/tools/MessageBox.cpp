@@ -1,12 +1,17 @@
 #include "system/tools/MessageBox.h"
 
+#include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/ToolsModule.h"
 #include "system/tools/Translation.h"
 
 namespace {
 
-constexpr char16_t kConfirmKey[] = u"Properties\\Confirm";
+// The sub-key of the preferences that keeps the "do not ask again" answers.
+CWString GetConfirmKeyPath()
+{
+    return CWString(kPreferencesKeyName) + u"\\Confirm";
+}
 
 }  // namespace
 
@@ -20,7 +25,7 @@ void ShowMessageBox(const CWString& strText, const CWString& strCaption, const C
 {
     std::unique_ptr<CSettingsKey> spKey;
     if (strDontShowName.IsNotEmpty()) {
-        spKey = OpenSettingsKey(kConfirmKey, kSettingsCreate);
+        spKey = OpenSettingsKey(GetConfirmKeyPath(), kSettingsCreate);
         if (spKey && spKey->ReadInt(strDontShowName, 0) != 0)
             return;
     }
@@ -38,7 +43,7 @@ int AskMessageBox(
 {
     std::unique_ptr<CSettingsKey> spKey;
     if (strDontAskName.IsNotEmpty()) {
-        spKey = OpenSettingsKey(kConfirmKey, kSettingsCreate);
+        spKey = OpenSettingsKey(GetConfirmKeyPath(), kSettingsCreate);
         if (spKey && spKey->ValueExists(strDontAskName) >= 0) {
             const int nKept = spKey->ReadInt(strDontAskName, 0);
             if (nKept != 0 && nKept != IDCANCEL)
