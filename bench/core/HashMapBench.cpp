@@ -61,4 +61,4 @@ void BM_HashMapInsert(benchmark::State& state)
 }
 BENCHMARK(BM_HashMapInsert)->Arg(1000)->Arg(100000);
 
-}  // namespace
+} // namespace

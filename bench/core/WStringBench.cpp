@@ -65,4 +65,4 @@ void BM_WStringFormat(benchmark::State& state)
 }
 BENCHMARK(BM_WStringFormat);
 
-}  // namespace
+} // namespace

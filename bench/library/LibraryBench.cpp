@@ -158,7 +158,7 @@ void SetCounters(benchmark::State& state, int nRecords)
         if (entry.is_regular_file())
             nBytes += entry.file_size();
     }
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["bytes_per_record"] = double(nBytes) / nRecords;
     state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0;
@@ -268,4 +268,4 @@ void BM_FindFile(benchmark::State& state)
 }
 BENCHMARK(BM_FindFile)->Arg(kRecords);
 
-}  // namespace
+} // namespace

@@ -31,7 +31,7 @@ void Fill(CRegistryStore& store)
 {
     for (int i = 0; i < kValues; ++i)
         (void)store.SetValue(u"Properties", CWString::FormatNew(u"General - Setting Number %d", i),
-            SRegistryValue::FromDword(static_cast<uint32_t>(i)));
+                             SRegistryValue::FromDword(static_cast<uint32_t>(i)));
 }
 
 } // namespace

@@ -18,7 +18,8 @@ class CBenchFolder {
 public:
     explicit CBenchFolder(const char* pszPrefix = "halvora-bench", bool bAsHome = false)
     {
-        std::string strTemplate = (std::filesystem::temp_directory_path() / (std::string(pszPrefix) + "-XXXXXX")).string();
+        std::string strTemplate =
+            (std::filesystem::temp_directory_path() / (std::string(pszPrefix) + "-XXXXXX")).string();
         if (!mkdtemp(strTemplate.data()))
             std::abort();
         m_path = strTemplate;

@@ -17,7 +17,7 @@ int ClampToInt(int64_t nValue)
     return static_cast<int>(std::clamp<int64_t>(nValue, INT_MIN, INT_MAX));
 }
 
-}  // namespace
+} // namespace
 
 void ApportionCounts(CDynArray<int>& anCounts, int nTotal, bool bProportional)
 {

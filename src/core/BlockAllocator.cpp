@@ -30,7 +30,7 @@ size_t RoundUp(size_t n, size_t nAlign)
     return (n + nAlign - 1) & ~(nAlign - 1);
 }
 
-}  // namespace
+} // namespace
 
 CBlockAllocator::CBlockAllocator(size_t nBlockSize, size_t nItemSize)
     : m_nBlockSize(std::max<size_t>(nBlockSize, 1)), m_nItemSize(nItemSize)

@@ -41,5 +41,5 @@ private:
 
     size_t m_nBlockSize;
     size_t m_nItemSize;
-    SBlock* m_pBlocks = nullptr;  // the current block first
+    SBlock* m_pBlocks = nullptr; // the current block first
 };

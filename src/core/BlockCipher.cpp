@@ -55,9 +55,10 @@ CResult<void> CBlockCipher::SetKey(std::u16string_view svKeyText)
         return CipherError("empty key text");
 
     std::vector<uint8_t> abPassword = Utf16ToLEBytes(svKeyText);
-    const int nOk = PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(abPassword.data()), static_cast<int>(abPassword.size()),
-                                      reinterpret_cast<const unsigned char*>(kSalt), sizeof(kSalt) - 1,
-                                      kKdfRounds, EVP_sha256(), sizeof(m_abKey), m_abKey);
+    const int nOk = PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(abPassword.data()),
+                                      static_cast<int>(abPassword.size()),
+                                      reinterpret_cast<const unsigned char*>(kSalt), sizeof(kSalt) - 1, kKdfRounds,
+                                      EVP_sha256(), sizeof(m_abKey), m_abKey);
     OPENSSL_cleanse(abPassword.data(), abPassword.size());
     if (nOk != 1)
         return CipherError("key derivation failed");
@@ -89,15 +90,14 @@ CResult<std::vector<uint8_t>> CBlockCipher::Encipher(const void* pData, size_t n
 
     CCipherCtxPtr spCtx(EVP_CIPHER_CTX_new());
     int nOut = 0;
-    const bool bOk = spCtx
-        && EVP_EncryptInit_ex(spCtx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
-        && EVP_CIPHER_CTX_ctrl(spCtx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1
-        && EVP_EncryptInit_ex(spCtx.get(), nullptr, nullptr, m_abKey, pNonce) == 1
-        && EVP_EncryptUpdate(spCtx.get(), nullptr, &nOut, pMagic, kMagicSize) == 1
-        && EVP_EncryptUpdate(spCtx.get(), abOut.data() + kBlockSize, &nOut, abFrame.data(),
-                             static_cast<int>(nFrame)) == 1
-        && EVP_EncryptFinal_ex(spCtx.get(), abOut.data() + kBlockSize + nOut, &nOut) == 1
-        && EVP_CIPHER_CTX_ctrl(spCtx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, pTag) == 1;
+    const bool bOk = spCtx && EVP_EncryptInit_ex(spCtx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+                     EVP_CIPHER_CTX_ctrl(spCtx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
+                     EVP_EncryptInit_ex(spCtx.get(), nullptr, nullptr, m_abKey, pNonce) == 1 &&
+                     EVP_EncryptUpdate(spCtx.get(), nullptr, &nOut, pMagic, kMagicSize) == 1 &&
+                     EVP_EncryptUpdate(spCtx.get(), abOut.data() + kBlockSize, &nOut, abFrame.data(),
+                                       static_cast<int>(nFrame)) == 1 &&
+                     EVP_EncryptFinal_ex(spCtx.get(), abOut.data() + kBlockSize + nOut, &nOut) == 1 &&
+                     EVP_CIPHER_CTX_ctrl(spCtx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, pTag) == 1;
     OPENSSL_cleanse(abFrame.data(), abFrame.size());
     if (!bOk)
         return CipherError("encryption failed");
@@ -124,13 +124,13 @@ CResult<std::vector<uint8_t>> CBlockCipher::Decipher(const void* pData, size_t n
     std::vector<uint8_t> abFrame(nFrame);
     CCipherCtxPtr spCtx(EVP_CIPHER_CTX_new());
     int nOut = 0;
-    const bool bSetUp = spCtx
-        && EVP_DecryptInit_ex(spCtx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
-        && EVP_CIPHER_CTX_ctrl(spCtx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1
-        && EVP_DecryptInit_ex(spCtx.get(), nullptr, nullptr, m_abKey, pNonce) == 1
-        && EVP_DecryptUpdate(spCtx.get(), nullptr, &nOut, pIn, kMagicSize) == 1
-        && EVP_DecryptUpdate(spCtx.get(), abFrame.data(), &nOut, pIn + kBlockSize, static_cast<int>(nFrame)) == 1
-        && EVP_CIPHER_CTX_ctrl(spCtx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, abTag) == 1;
+    const bool bSetUp = spCtx && EVP_DecryptInit_ex(spCtx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+                        EVP_CIPHER_CTX_ctrl(spCtx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
+                        EVP_DecryptInit_ex(spCtx.get(), nullptr, nullptr, m_abKey, pNonce) == 1 &&
+                        EVP_DecryptUpdate(spCtx.get(), nullptr, &nOut, pIn, kMagicSize) == 1 &&
+                        EVP_DecryptUpdate(spCtx.get(), abFrame.data(), &nOut, pIn + kBlockSize,
+                                          static_cast<int>(nFrame)) == 1 &&
+                        EVP_CIPHER_CTX_ctrl(spCtx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, abTag) == 1;
     if (!bSetUp)
         return CipherError("decryption failed");
     // Only a matching tag proves the key and the data; nothing is released before it.
@@ -144,7 +144,8 @@ CResult<std::vector<uint8_t>> CBlockCipher::Decipher(const void* pData, size_t n
         OPENSSL_cleanse(abFrame.data(), abFrame.size());
         return CipherError("damaged length");
     }
-    std::vector<uint8_t> abPlain(abFrame.begin() + kLengthSize, abFrame.begin() + kLengthSize + static_cast<ptrdiff_t>(nPlain));
+    std::vector<uint8_t> abPlain(abFrame.begin() + kLengthSize,
+                                 abFrame.begin() + kLengthSize + static_cast<ptrdiff_t>(nPlain));
     OPENSSL_cleanse(abFrame.data(), abFrame.size());
     return abPlain;
 }

@@ -24,7 +24,7 @@ CError ErrnoError(const char* szWhat, const std::string& strPath)
     return MakeError(nError, std::string(szWhat) + " " + strPath + ": " + std::strerror(nError));
 }
 
-}  // namespace
+} // namespace
 
 CByteBuffer::CByteBuffer(CByteBuffer&& other) noexcept
 {
@@ -95,7 +95,7 @@ uint8_t* CByteBuffer::Append(size_t nStep, const void* pBytes, size_t nCount, bo
             return nullptr;
     }
     if (!m_pData)
-        Grow(1);  // an empty append still returns a real pointer
+        Grow(1); // an empty append still returns a real pointer
     uint8_t* p = m_pData + m_nLength;
     if (pBytes && nCount)
         std::memcpy(p, pBytes, nCount);

@@ -30,11 +30,11 @@ struct SCaseTables {
 
 const SCaseTables& Tables()
 {
-    static const SCaseTables* s_pTables = new SCaseTables();  // never freed: used until exit
+    static const SCaseTables* s_pTables = new SCaseTables(); // never freed: used until exit
     return *s_pTables;
 }
 
-}  // namespace
+} // namespace
 
 char16_t ToLowerUnit(char16_t ch)
 {

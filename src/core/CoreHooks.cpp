@@ -24,7 +24,7 @@ constexpr SCoreHooks kDefaultHooks = {&TranslateIdentity, &LoadUrlNone, &Compare
 
 SCoreHooks s_hooks = kDefaultHooks;
 
-}  // namespace
+} // namespace
 
 const SCoreHooks& GetCoreHooks()
 {

@@ -29,9 +29,9 @@ using namespace DateTimeDetail;
 
 namespace {
 
-constexpr std::array<const char*, 7> kRfcDays = { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
-constexpr std::array<const char*, 12> kRfcMonths
-    = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+constexpr std::array<const char*, 7> kRfcDays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr std::array<const char*, 12> kRfcMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // The earliest instant ICU's calendar handles: a Gregorian change before it makes the
 // calendar proleptic Gregorian.
@@ -122,9 +122,9 @@ CIcuCache& IcuCache()
 
 UDate ToIcuDate(const SSplit& split)
 {
-    return static_cast<double>(split.m_nSerial - static_cast<int64_t>(CDateTime::kUnixEpochDays))
-        * static_cast<double>(kMsPerDay)
-        + static_cast<double>(split.m_nMsOfDay);
+    return static_cast<double>(split.m_nSerial - static_cast<int64_t>(CDateTime::kUnixEpochDays)) *
+               static_cast<double>(kMsPerDay) +
+           static_cast<double>(split.m_nMsOfDay);
 }
 
 // Formats with an ICU pattern; false when ICU cannot.
@@ -278,7 +278,7 @@ CWString FromAscii(const char* psz)
 } // namespace
 
 int CDateTime::FormatLocale(CWString& strOut, const CWString& strDatePicture, const CWString& strTimePicture,
-    const CWString& strNoDate, bool bWithTime) const
+                            const CWString& strNoDate, bool bWithTime) const
 {
     strOut.Empty();
     if (m_dDate == 0) {
@@ -311,10 +311,10 @@ CWString CDateTime::Format(const CWString& strFormat) const
     // %Z and %z describe the zone in force now, the one UtcToLocal uses.
     const int64_t nMicros = CClock::Get().GetUnixTimeMicroseconds();
     const time_t nNow = static_cast<time_t>(nMicros / 1000000);
-    struct tm tmNow { };
+    struct tm tmNow {};
     localtime_r(&nNow, &tmNow);
 
-    struct tm tmDate { };
+    struct tm tmDate {};
     tmDate.tm_year = split.m_nYear - 1900;
     tmDate.tm_mon = split.m_nMonth - 1;
     tmDate.tm_mday = split.m_nDay;
@@ -376,7 +376,7 @@ CWString FormatDateText(const CDateTime& date)
         return CWString();
     char szText[64];
     std::snprintf(szText, sizeof(szText), "%s, %d %s %d %02d:%02d:%02d GMT", kRfcDays[st.m_nDayOfWeek], st.m_nDay,
-        kRfcMonths[st.m_nMonth - 1], st.m_nYear, st.m_nHour, st.m_nMinute, st.m_nSecond);
+                  kRfcMonths[st.m_nMonth - 1], st.m_nYear, st.m_nHour, st.m_nMinute, st.m_nSecond);
     return FromAscii(szText);
 }
 
@@ -386,7 +386,7 @@ CWString FormatIsoDateTime(const CDateTime& date, const CWString& strSuffix)
     DateToSystemTime(date, true, st);
     char szText[64];
     std::snprintf(szText, sizeof(szText), "%04d-%02d-%02dT%02d:%02d:%02d", st.m_nYear, st.m_nMonth, st.m_nDay,
-        st.m_nHour, st.m_nMinute, st.m_nSecond);
+                  st.m_nHour, st.m_nMinute, st.m_nSecond);
     return FromAscii(szText) + strSuffix;
 }
 

@@ -35,13 +35,14 @@ namespace {
 
 // ---- Names
 
-constexpr std::array<const char16_t*, 12> kEnglishMonths = { u"January", u"February", u"March", u"April", u"May",
-    u"June", u"July", u"August", u"September", u"October", u"November", u"December" };
-constexpr std::array<const char16_t*, 12> kEnglishMonthsShort
-    = { u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun", u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec" };
-constexpr std::array<const char16_t*, 7> kEnglishDays
-    = { u"Sunday", u"Monday", u"Tuesday", u"Wednesday", u"Thursday", u"Friday", u"Saturday" };
-constexpr std::array<const char16_t*, 7> kEnglishDaysShort = { u"Sun", u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat" };
+constexpr std::array<const char16_t*, 12> kEnglishMonths = {u"January",   u"February", u"March",    u"April",
+                                                            u"May",       u"June",     u"July",     u"August",
+                                                            u"September", u"October",  u"November", u"December"};
+constexpr std::array<const char16_t*, 12> kEnglishMonthsShort = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
+                                                                 u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
+constexpr std::array<const char16_t*, 7> kEnglishDays = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
+                                                         u"Thursday", u"Friday", u"Saturday"};
+constexpr std::array<const char16_t*, 7> kEnglishDaysShort = {u"Sun", u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat"};
 
 enum class EOrder { MonthDayYear, DayMonthYear, YearMonthDay };
 
@@ -120,15 +121,15 @@ const SLocaleNames& GetLocaleNames()
     SLocaleNames names;
     names.m_strLocale = strLocale;
     for (int i = 0; i < 12; ++i) {
-        for (nl_item item : { static_cast<nl_item>(MON_1 + i), static_cast<nl_item>(ABMON_1 + i),
-                 static_cast<nl_item>(ALTMON_1 + i), static_cast<nl_item>(_NL_ABALTMON_1 + i) }) {
+        for (nl_item item : {static_cast<nl_item>(MON_1 + i), static_cast<nl_item>(ABMON_1 + i),
+                             static_cast<nl_item>(ALTMON_1 + i), static_cast<nl_item>(_NL_ABALTMON_1 + i)}) {
             std::u16string str = LangInfo(item);
             if (!str.empty())
                 names.m_aMonths[i].push_back(std::move(str));
         }
     }
     for (int i = 0; i < 7; ++i) {
-        for (nl_item item : { static_cast<nl_item>(DAY_1 + i), static_cast<nl_item>(ABDAY_1 + i) }) {
+        for (nl_item item : {static_cast<nl_item>(DAY_1 + i), static_cast<nl_item>(ABDAY_1 + i)}) {
             std::u16string str = LangInfo(item);
             if (!str.empty())
                 names.m_aDays.push_back(std::move(str));
@@ -194,20 +195,9 @@ std::optional<int> ZoneFromName(std::u16string_view sv)
         int nMinutes;
     };
     static constexpr SZone kZones[] = {
-        { u"GMT", 0 },
-        { u"UT", 0 },
-        { u"UTC", 0 },
-        { u"Z", 0 },
-        { u"EST", -5 * 60 },
-        { u"EDT", -4 * 60 },
-        { u"CST", -6 * 60 },
-        { u"CDT", -5 * 60 },
-        { u"MST", -7 * 60 },
-        { u"MDT", -6 * 60 },
-        { u"PST", -8 * 60 },
-        { u"PDT", -7 * 60 },
-        { u"CET", 60 },
-        { u"CEST", 120 },
+        {u"GMT", 0},       {u"UT", 0},        {u"UTC", 0},       {u"Z", 0},         {u"EST", -5 * 60},
+        {u"EDT", -4 * 60}, {u"CST", -6 * 60}, {u"CDT", -5 * 60}, {u"MST", -7 * 60}, {u"MDT", -6 * 60},
+        {u"PST", -8 * 60}, {u"PDT", -7 * 60}, {u"CET", 60},      {u"CEST", 120},
     };
     for (const auto& zone : kZones) {
         if (EqualsNoCaseUnits(sv, zone.pszName))
@@ -218,8 +208,8 @@ std::optional<int> ZoneFromName(std::u16string_view sv)
 
 bool IsOrdinalSuffix(std::u16string_view sv)
 {
-    return EqualsNoCaseUnits(sv, u"st") || EqualsNoCaseUnits(sv, u"nd") || EqualsNoCaseUnits(sv, u"rd")
-        || EqualsNoCaseUnits(sv, u"th");
+    return EqualsNoCaseUnits(sv, u"st") || EqualsNoCaseUnits(sv, u"nd") || EqualsNoCaseUnits(sv, u"rd") ||
+           EqualsNoCaseUnits(sv, u"th");
 }
 
 // ---- Tokens
@@ -293,10 +283,7 @@ struct SDateNumber {
 
 class CDateParser {
 public:
-    explicit CDateParser(std::vector<SToken> aTokens)
-        : m_aTokens(std::move(aTokens))
-    {
-    }
+    explicit CDateParser(std::vector<SToken> aTokens) : m_aTokens(std::move(aTokens)) {}
 
     bool Run(CDateTime& date);
 
@@ -366,8 +353,8 @@ bool CDateParser::ReadTime(size_t& i)
                 return false;
             nSecond = second.m_nValue;
             i += 2;
-            if ((IsSep(i, u'.') || IsSep(i, u',')) && IsNumber(i + 1) && !m_aTokens[i + 1].m_bSpaceBefore
-                && !IsSep(i + 2, u'.')) {
+            if ((IsSep(i, u'.') || IsSep(i, u',')) && IsNumber(i + 1) && !m_aTokens[i + 1].m_bSpaceBefore &&
+                !IsSep(i + 2, u'.')) {
                 // Fractions of a second, to the nearest millisecond.
                 const std::u16string_view svDigits = m_aTokens[i + 1].m_sv;
                 double dFraction = 0;
@@ -595,8 +582,8 @@ bool CDateParser::ResolveDate(int64_t& nSerial) const
         if (eOrder != EOrder::YearMonthDay && nMonth > 12 && nDay >= 1 && nDay <= 12)
             std::swap(nMonth, nDay);
     }
-    if (nYear < 100 || nYear > 9999 || nMonth < 1 || nMonth > 12 || nDay < 1
-        || nDay > DaysInMonth(nYear, static_cast<int>(nMonth)))
+    if (nYear < 100 || nYear > 9999 || nMonth < 1 || nMonth > 12 || nDay < 1 ||
+        nDay > DaysInMonth(nYear, static_cast<int>(nMonth)))
         return false;
     nSerial = SerialFromCivil(nYear, static_cast<int>(nMonth), static_cast<int>(nDay));
     return true;
@@ -671,7 +658,7 @@ int ParseDurationSeconds(const CWString& strText)
         bNegative = true;
         sv.remove_prefix(1);
     }
-    int64_t anFields[3] = { 0, 0, 0 }; // seconds, minutes, hours
+    int64_t anFields[3] = {0, 0, 0}; // seconds, minutes, hours
     for (int nField = 0; nField < 3 && !sv.empty(); ++nField) {
         const size_t nColon = nField < 2 ? sv.rfind(u':') : std::u16string_view::npos;
         const std::u16string_view svPiece = nColon == std::u16string_view::npos ? sv : sv.substr(nColon + 1);

@@ -87,7 +87,7 @@ double Join(int64_t nSerial, int64_t nMsOfDay)
 
 std::string GetTimeLocaleName()
 {
-    for (const char* pszName : { "LC_ALL", "LC_TIME", "LANG" }) {
+    for (const char* pszName : {"LC_ALL", "LC_TIME", "LANG"}) {
         const char* pszValue = std::getenv(pszName);
         if (pszValue && *pszValue)
             return pszValue;
@@ -147,7 +147,7 @@ std::u16string FromLocaleText(std::string_view svText)
     // A byte never gives more than one unit in the narrow character sets.
     std::u16string str(svText.size() + 1, u'\0');
     const int32_t nWritten = ucnv_toUChars(pConverter, str.data(), static_cast<int32_t>(str.size()), svText.data(),
-        static_cast<int32_t>(svText.size()), &status);
+                                           static_cast<int32_t>(svText.size()), &status);
     ucnv_close(pConverter);
     if (U_FAILURE(status))
         return std::u16string(CWString::FromUtf8(svText).View());
@@ -161,12 +161,11 @@ int64_t GetCurrentBiasSeconds()
 {
     const int64_t nMicros = CClock::Get().GetUnixTimeMicroseconds();
     const time_t nNow = static_cast<time_t>(DateTimeDetail::FloorDiv(nMicros, 1000000));
-    struct tm tmLocal { };
+    struct tm tmLocal {};
     if (!localtime_r(&nNow, &tmLocal))
         return 0;
     return tmLocal.tm_gmtoff;
 }
-
 
 using namespace DateTimeDetail;
 
@@ -402,7 +401,7 @@ bool DateToSystemTime(const CDateTime& date, bool bRound, SSystemTime& st)
 }
 
 int CompareTimeRanges(const CDateTime& aStart, const CDateTime& aEnd, const CDateTime& bStart, const CDateTime& bEnd,
-    int nToleranceSeconds, int& nOverlapSeconds)
+                      int nToleranceSeconds, int& nOverlapSeconds)
 {
     // Whole milliseconds, so that boundaries built from parts compare exactly.
     auto ms = [](const CDateTime& date) {

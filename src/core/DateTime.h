@@ -40,10 +40,7 @@ public:
     // The serial day number of 1970-01-01.
     static constexpr double kUnixEpochDays = 25569.0;
 
-    CDateTime(double dDate = 0.0)
-        : m_dDate(dDate)
-    {
-    }
+    CDateTime(double dDate = 0.0) : m_dDate(dDate) {}
     operator double() const { return m_dDate; }
     double GetValue() const { return m_dDate; }
 
@@ -97,8 +94,8 @@ public:
     // bWithTime and when the value has a time of day. The value 0 gives strNoDate and 1; an
     // invalid value gives an empty text and 0.
     int FormatLocale(CWString& strOut, const CWString& strDatePicture = CWString(),
-        const CWString& strTimePicture = CWString(), const CWString& strNoDate = CWString(),
-        bool bWithTime = false) const;
+                     const CWString& strTimePicture = CWString(), const CWString& strNoDate = CWString(),
+                     bool bWithTime = false) const;
     // strftime conventions in the user's locale ("%x %X", "%d %b %Y %H:%M:%S"); %Z and %z give
     // the current zone. Empty for 0 or an invalid value.
     CWString Format(const CWString& strFormat) const;
@@ -160,4 +157,4 @@ CWString GetFriendlyTimeOfDayText(const CDateTime& date);
 // 3 otherwise (overlap B end - A start). nOverlapSeconds is rounded to the second, 0 for
 // classes 1 and 2. Times compare at millisecond precision.
 int CompareTimeRanges(const CDateTime& aStart, const CDateTime& aEnd, const CDateTime& bStart, const CDateTime& bEnd,
-    int nToleranceSeconds, int& nOverlapSeconds);
+                      int nToleranceSeconds, int& nOverlapSeconds);

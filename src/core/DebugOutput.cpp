@@ -11,7 +11,7 @@
 
 namespace {
 
-std::atomic<bool> s_bEnabled { false };
+std::atomic<bool> s_bEnabled{false};
 std::mutex s_mutex;
 
 } // namespace

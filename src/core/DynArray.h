@@ -85,8 +85,16 @@ public:
     const T* begin() const { return m_pData; }
     const T* end() const { return m_pData + m_nCount; }
 
-    T& operator[](int nIndex) { assert(IsValidIndex(nIndex) && "CDynArray index out of range"); return m_pData[nIndex]; }
-    const T& operator[](int nIndex) const { assert(IsValidIndex(nIndex) && "CDynArray index out of range"); return m_pData[nIndex]; }
+    T& operator[](int nIndex)
+    {
+        assert(IsValidIndex(nIndex) && "CDynArray index out of range");
+        return m_pData[nIndex];
+    }
+    const T& operator[](int nIndex) const
+    {
+        assert(IsValidIndex(nIndex) && "CDynArray index out of range");
+        return m_pData[nIndex];
+    }
     T& ElementAt(int nIndex) { return (*this)[nIndex]; }
     const T& GetAt(int nIndex) const { return (*this)[nIndex]; }
     void SetAt(int nIndex, T value) { (*this)[nIndex] = std::move(value); }

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/NumberText.h"
 #include "core/Utf8.h"
 #include "core/WString.h"
-#include "core/NumberText.h"
 
 namespace {
 
@@ -240,8 +240,8 @@ void UrlDecode(CWString& strText, char16_t chEscape, EEscapedEscape eEscaped, EP
         const int nHigh = HexDigitValue(svText[i + 1]);
         const int nLow = HexDigitValue(svText[i + 2]);
         const auto chDecoded = static_cast<char16_t>(nHigh * 16 + nLow);
-        const bool bKeep = nHigh < 0 || nLow < 0 || chDecoded == 0
-            || (chDecoded == chEscape && eEscaped == EEscapedEscape::Keep);
+        const bool bKeep = nHigh < 0 || nLow < 0 || chDecoded == 0 ||
+                           (chDecoded == chEscape && eEscaped == EEscapedEscape::Keep);
         if (bKeep) {
             strOut.push_back(ch);
             continue;

@@ -11,7 +11,7 @@ struct SGuid {
     uint16_t m_nData3 = 0;
     uint8_t m_abData4[8] = {};
 
-    bool IsNull() const { return *this == SGuid {}; }
+    bool IsNull() const { return *this == SGuid{}; }
     friend bool operator==(const SGuid&, const SGuid&) = default;
 };
 

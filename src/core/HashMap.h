@@ -62,8 +62,8 @@ public:
     };
 
     // Only pointers to objects that may be deleted from outside can be owned.
-    static constexpr bool kCanDeleteValues =
-        std::is_pointer_v<TValue> && std::is_destructible_v<std::remove_pointer_t<TValue>>;
+    static constexpr bool kCanDeleteValues = std::is_pointer_v<TValue> &&
+                                             std::is_destructible_v<std::remove_pointer_t<TValue>>;
 
     explicit CHashTable(int nExpected = 1, EOwnership eOwnership = EOwnership::NotOwned)
         : m_nBuckets(BucketsFor(nExpected)), m_eOwnership(eOwnership)
@@ -183,8 +183,7 @@ public:
     }
 
     // Releases every value (pointers to reference-counted objects), then removes all nodes.
-    void ReleaseRefCountedValues()
-        requires std::is_pointer_v<TValue>
+    void ReleaseRefCountedValues() requires std::is_pointer_v<TValue>
     {
         for (SPosition pos = GetStartPosition(); !pos.IsEnd();) {
             SNode* p = GetNextPosition(pos);

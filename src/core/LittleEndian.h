@@ -15,11 +15,24 @@
 
 namespace LittleEndianDetail {
 
-template <size_t nSize> struct SUnsigned;
-template <> struct SUnsigned<1> { using Type = uint8_t; };
-template <> struct SUnsigned<2> { using Type = uint16_t; };
-template <> struct SUnsigned<4> { using Type = uint32_t; };
-template <> struct SUnsigned<8> { using Type = uint64_t; };
+template <size_t nSize>
+struct SUnsigned;
+template <>
+struct SUnsigned<1> {
+    using Type = uint8_t;
+};
+template <>
+struct SUnsigned<2> {
+    using Type = uint16_t;
+};
+template <>
+struct SUnsigned<4> {
+    using Type = uint32_t;
+};
+template <>
+struct SUnsigned<8> {
+    using Type = uint64_t;
+};
 
 template <typename T>
 concept Number = std::is_arithmetic_v<T> && !std::is_same_v<T, bool>;

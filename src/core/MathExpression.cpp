@@ -57,25 +57,11 @@ struct SMathFunction {
 };
 
 constexpr SMathFunction kFunctions[] = {
-    { u"sin", eOpSin, 1 },
-    { u"cos", eOpCos, 1 },
-    { u"tan", eOpTan, 1 },
-    { u"abs", eOpAbs, 1 },
-    { u"atan", eOpAtan, 1 },
-    { u"log", eOpLog, 1 },
-    { u"log10", eOpLog10, 1 },
-    { u"abscos", eOpAbsCos, 1 },
-    { u"abssin", eOpAbsSin, 1 },
-    { u"rand", eOpRand, 1 },
-    { u"randn", eOpRandN, 1 },
-    { u"if", eOpIf, 3 },
-    { u"sign", eOpSign, 1 },
-    { u"min", eOpMin, 2 },
-    { u"max", eOpMax, 2 },
-    { u"equal", eOpEqual, 2 },
-    { u"below", eOpBelow, 2 },
-    { u"above", eOpAbove, 2 },
-    { u"pow", eOpPow, 2 },
+    {u"sin", eOpSin, 1},       {u"cos", eOpCos, 1},     {u"tan", eOpTan, 1},     {u"abs", eOpAbs, 1},
+    {u"atan", eOpAtan, 1},     {u"log", eOpLog, 1},     {u"log10", eOpLog10, 1}, {u"abscos", eOpAbsCos, 1},
+    {u"abssin", eOpAbsSin, 1}, {u"rand", eOpRand, 1},   {u"randn", eOpRandN, 1}, {u"if", eOpIf, 3},
+    {u"sign", eOpSign, 1},     {u"min", eOpMin, 2},     {u"max", eOpMax, 2},     {u"equal", eOpEqual, 2},
+    {u"below", eOpBelow, 2},   {u"above", eOpAbove, 2}, {u"pow", eOpPow, 2},
 };
 
 // One level of two-operand operators, lowest precedence first.
@@ -85,12 +71,12 @@ struct SOperatorLevel {
 };
 
 constexpr SOperatorLevel kLevels[] = {
-    { u"<>{}", { eOpLess, eOpGreater, eOpNearerZero, eOpFurtherFromZero } },
-    { u"|", { eOpOr } },
-    { u"&", { eOpAnd } },
-    { u"+-", { eOpAdd, eOpSubtract } },
-    { u"*/%", { eOpMultiply, eOpDivide, eOpModulo } },
-    { u"^", { eOpPower } },
+    {u"<>{}", {eOpLess, eOpGreater, eOpNearerZero, eOpFurtherFromZero}},
+    {u"|", {eOpOr}},
+    {u"&", {eOpAnd}},
+    {u"+-", {eOpAdd, eOpSubtract}},
+    {u"*/%", {eOpMultiply, eOpDivide, eOpModulo}},
+    {u"^", {eOpPower}},
 };
 
 constexpr std::u16string_view kOperatorChars = u"!%&()*+-/<=>^{|}";
@@ -255,8 +241,7 @@ float CMathVariableStore::GetValue(std::u16string_view svName) const
 class CMathExpression::CCompiler {
 public:
     CCompiler(CDynArray<SInstruction>& aProgram, CMathVariableStore& variables)
-        : m_aProgram(aProgram)
-        , m_variables(variables)
+        : m_aProgram(aProgram), m_variables(variables)
     {
     }
 
@@ -274,7 +259,7 @@ public:
 
     void EndStatement()
     {
-        m_aProgram.Add(SInstruction { eOpEndStatement, 0, nullptr });
+        m_aProgram.Add(SInstruction{eOpEndStatement, 0, nullptr});
         m_nDepth = 0;
     }
 
@@ -375,7 +360,7 @@ private:
         if (m_nDepth < nOperands || m_nDepth - nOperands + 1 > kMathStackSize)
             return false;
         m_nDepth += 1 - nOperands;
-        m_aProgram.Add(SInstruction { nOpcode, fConstant, pVariable });
+        m_aProgram.Add(SInstruction{nOpcode, fConstant, pVariable});
         return true;
     }
 
@@ -386,8 +371,8 @@ private:
             return false;
         ++m_nToken;
         float* pVariable = m_variables.FindOrAdd(pToken->m_svName);
-        return Emit(eOpAssignTarget, 0, pVariable) && Accept(u'=') && ParseComparison()
-            && Emit(eOpAssign, 0, pVariable);
+        return Emit(eOpAssignTarget, 0, pVariable) && Accept(u'=') && ParseComparison() &&
+               Emit(eOpAssign, 0, pVariable);
     }
 
     bool ParseComparison() { return ParseLevel(0); }
@@ -479,14 +464,12 @@ private:
 
 // ---- CMathExpression
 
-CMathExpression::CMathExpression()
-    : m_spOwnedVariables(std::make_unique<CMathVariableStore>())
+CMathExpression::CMathExpression() : m_spOwnedVariables(std::make_unique<CMathVariableStore>())
 {
     m_pVariables = m_spOwnedVariables.get();
 }
 
-CMathExpression::CMathExpression(const CWString& strText)
-    : CMathExpression()
+CMathExpression::CMathExpression(const CWString& strText) : CMathExpression()
 {
     Parse(strText);
 }

@@ -204,7 +204,7 @@ void ParseIntList(std::vector<int>& anValues, const CWString& strText, char16_t 
 
 bool GuidFromText(const CWString& strText, SGuid& guid)
 {
-    guid = SGuid {};
+    guid = SGuid{};
     if (strText.IsEmpty())
         return false;
     std::u16string str(strText.View());
@@ -226,7 +226,7 @@ bool GuidFromText(const CWString& strText, SGuid& guid)
     if (!ReadHex(str, 15, 4, n))
         return false;
     parsed.m_nData3 = static_cast<uint16_t>(n);
-    const size_t aBytePos[8] = { 20, 22, 25, 27, 29, 31, 33, 35 };
+    const size_t aBytePos[8] = {20, 22, 25, 27, 29, 31, 33, 35};
     for (int i = 0; i < 8; ++i) {
         if (!ReadHex(str, aBytePos[i], 2, n))
             return false;
@@ -301,8 +301,8 @@ int MapRangeRounded(int nValue, int nLowIn, int nHighIn, int nOutAtLow, int nOut
     const int nClamped = std::clamp(nValue, std::min(nLowIn, nHighIn), std::max(nLowIn, nHighIn));
     // The result as an exact fraction, so that halves round the same way on every machine.
     __int128 nDenominator = int64_t(nHighIn) - nLowIn;
-    __int128 nNumerator
-        = __int128(nOutAtLow) * nDenominator + __int128(int64_t(nClamped) - nLowIn) * (int64_t(nOutAtHigh) - nOutAtLow);
+    __int128 nNumerator = __int128(nOutAtLow) * nDenominator +
+                          __int128(int64_t(nClamped) - nLowIn) * (int64_t(nOutAtHigh) - nOutAtLow);
     if (nDenominator < 0) {
         nDenominator = -nDenominator;
         nNumerator = -nNumerator;
@@ -344,9 +344,9 @@ uint64_t ParseVersionNumber(const CWString& strText)
 
 CWString FormatVersionNumber(uint64_t nVersion)
 {
-    CWString str = IntToText(static_cast<int>(nVersion >> 48)) + u"."
-        + IntToText(static_cast<int>((nVersion >> 32) & 0xFFFF)) + u"."
-        + IntToText(static_cast<int>((nVersion >> 16) & 0xFFFF));
+    CWString str = IntToText(static_cast<int>(nVersion >> 48)) + u"." +
+                   IntToText(static_cast<int>((nVersion >> 32) & 0xFFFF)) + u"." +
+                   IntToText(static_cast<int>((nVersion >> 16) & 0xFFFF));
     if ((nVersion & 0xFFFF) != 0)
         str += u"." + IntToText(static_cast<int>(nVersion & 0xFFFF));
     return str;

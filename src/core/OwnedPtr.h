@@ -20,7 +20,9 @@ public:
     COwnedPtr(const COwnedPtr&) = delete;
     COwnedPtr& operator=(const COwnedPtr&) = delete;
     COwnedPtr(COwnedPtr&& other) noexcept
-        : m_p(std::exchange(other.m_p, nullptr)), m_nFlags(std::exchange(other.m_nFlags, 0u)) {}
+        : m_p(std::exchange(other.m_p, nullptr)), m_nFlags(std::exchange(other.m_nFlags, 0u))
+    {
+    }
     COwnedPtr& operator=(COwnedPtr&& other) noexcept
     {
         if (this != &other) {
@@ -65,8 +67,16 @@ public:
     }
 
     T* Get() const { return m_p; }
-    T* operator->() const { assert(m_p && "COwnedPtr is empty"); return m_p; }
-    T& operator*() const { assert(m_p && "COwnedPtr is empty"); return *m_p; }
+    T* operator->() const
+    {
+        assert(m_p && "COwnedPtr is empty");
+        return m_p;
+    }
+    T& operator*() const
+    {
+        assert(m_p && "COwnedPtr is empty");
+        return *m_p;
+    }
     explicit operator bool() const { return m_p != nullptr; }
     bool IsOwned() const { return (m_nFlags & kOwned) != 0; }
     bool IsArray() const { return (m_nFlags & kArray) != 0; }

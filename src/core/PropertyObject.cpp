@@ -76,7 +76,7 @@ bool ReadToken(const CWString& strText, int& nPos, CWString& strToken)
 // The smallest text of one property: "(0:)" for the name and for the value.
 constexpr int kMinPairLength = 8;
 
-}  // namespace
+} // namespace
 
 CPropertyObject::CPropertyObject() = default;
 

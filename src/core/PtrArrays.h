@@ -18,8 +18,7 @@ public:
     explicit CPtrOwningArray(EOwnership eOwnership = EOwnership::Owned) : m_eOwnership(eOwnership) {}
     CPtrOwningArray(const CPtrOwningArray&) = delete;
     CPtrOwningArray& operator=(const CPtrOwningArray&) = delete;
-    CPtrOwningArray(CPtrOwningArray&& other) noexcept
-        : m_a(std::move(other.m_a)), m_eOwnership(other.m_eOwnership) {}
+    CPtrOwningArray(CPtrOwningArray&& other) noexcept : m_a(std::move(other.m_a)), m_eOwnership(other.m_eOwnership) {}
     CPtrOwningArray& operator=(CPtrOwningArray&& other) noexcept
     {
         if (this != &other) {
@@ -105,10 +104,7 @@ public:
         m_a.RemoveAtOne(nIndex);
     }
     // Releases every element and frees the storage.
-    void RemoveAll()
-    {
-        CDynArray<CRefPtr<T>> a(std::move(m_a));
-    }
+    void RemoveAll() { CDynArray<CRefPtr<T>> a(std::move(m_a)); }
 
 private:
     CDynArray<CRefPtr<T>> m_a;

@@ -17,8 +17,7 @@ CRandom::CRandom()
     SeedRandom();
 }
 
-CRandom::CRandom(uint32_t nSeed)
-    : m_engine(nSeed)
+CRandom::CRandom(uint32_t nSeed) : m_engine(nSeed)
 {
 }
 

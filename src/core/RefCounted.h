@@ -55,11 +55,25 @@ public:
     CRefPtr(const CRefPtr& other) : m_p(other.m_p) { AddRefIfAny(); }
     CRefPtr(CRefPtr&& other) noexcept : m_p(std::exchange(other.m_p, nullptr)) {}
     template <typename U>
-    CRefPtr(const CRefPtr<U>& other) : m_p(other.Get()) { AddRefIfAny(); }
+    CRefPtr(const CRefPtr<U>& other) : m_p(other.Get())
+    {
+        AddRefIfAny();
+    }
     ~CRefPtr() { Reset(); }
 
-    static CRefPtr Adopt(T* p) { CRefPtr sp; sp.m_p = p; return sp; }
-    static CRefPtr Share(T* p) { CRefPtr sp; sp.m_p = p; sp.AddRefIfAny(); return sp; }
+    static CRefPtr Adopt(T* p)
+    {
+        CRefPtr sp;
+        sp.m_p = p;
+        return sp;
+    }
+    static CRefPtr Share(T* p)
+    {
+        CRefPtr sp;
+        sp.m_p = p;
+        sp.AddRefIfAny();
+        return sp;
+    }
 
     CRefPtr& operator=(const CRefPtr& other)
     {
@@ -83,8 +97,16 @@ public:
     void Swap(CRefPtr& other) noexcept { std::swap(m_p, other.m_p); }
 
     T* Get() const { return m_p; }
-    T* operator->() const { assert(m_p && "CRefPtr is empty"); return m_p; }
-    T& operator*() const { assert(m_p && "CRefPtr is empty"); return *m_p; }
+    T* operator->() const
+    {
+        assert(m_p && "CRefPtr is empty");
+        return m_p;
+    }
+    T& operator*() const
+    {
+        assert(m_p && "CRefPtr is empty");
+        return *m_p;
+    }
     explicit operator bool() const { return m_p != nullptr; }
 
     friend bool operator==(const CRefPtr& a, const CRefPtr& b) { return a.m_p == b.m_p; }

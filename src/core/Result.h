@@ -22,12 +22,28 @@ public:
     bool IsOk() const { return m_value.index() == 0; }
     explicit operator bool() const { return IsOk(); }
 
-    T& Value() & { assert(IsOk() && "CResult::Value on an error"); return std::get<0>(m_value); }
-    const T& Value() const& { assert(IsOk() && "CResult::Value on an error"); return std::get<0>(m_value); }
-    T&& Value() && { assert(IsOk() && "CResult::Value on an error"); return std::get<0>(std::move(m_value)); }
+    T& Value() &
+    {
+        assert(IsOk() && "CResult::Value on an error");
+        return std::get<0>(m_value);
+    }
+    const T& Value() const&
+    {
+        assert(IsOk() && "CResult::Value on an error");
+        return std::get<0>(m_value);
+    }
+    T&& Value() &&
+    {
+        assert(IsOk() && "CResult::Value on an error");
+        return std::get<0>(std::move(m_value));
+    }
     T ValueOr(T fallback) const& { return IsOk() ? std::get<0>(m_value) : std::move(fallback); }
 
-    const CError& Error() const { assert(!IsOk() && "CResult::Error on a value"); return std::get<1>(m_value); }
+    const CError& Error() const
+    {
+        assert(!IsOk() && "CResult::Error on a value");
+        return std::get<1>(m_value);
+    }
 
 private:
     std::variant<T, CError> m_value;
@@ -41,11 +57,18 @@ public:
 
     bool IsOk() const { return m_bOk; }
     explicit operator bool() const { return m_bOk; }
-    const CError& Error() const { assert(!m_bOk && "CResult::Error on success"); return m_error; }
+    const CError& Error() const
+    {
+        assert(!m_bOk && "CResult::Error on success");
+        return m_error;
+    }
 
 private:
     CError m_error;
     bool m_bOk = true;
 };
 
-inline CError MakeError(int nCode, std::string strMessage) { return CError{nCode, std::move(strMessage)}; }
+inline CError MakeError(int nCode, std::string strMessage)
+{
+    return CError{nCode, std::move(strMessage)};
+}

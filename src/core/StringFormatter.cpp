@@ -18,25 +18,32 @@ struct SSpec {
     bool m_bAlt = false;
     int m_nWidth = 0;
     int m_nPrecision = -1;
-    int m_nSizeBytes = 0;  // 0: the argument's own size
+    int m_nSizeBytes = 0; // 0: the argument's own size
     char16_t m_chConversion = 0;
 };
 
-constexpr int kMaxWidth = 4096;  // keeps a runaway width from a bad format small
+constexpr int kMaxWidth = 4096; // keeps a runaway width from a bad format small
 
 const char16_t* KindName(const SFormatArg* pArg)
 {
     if (!pArg)
         return u"missing";
     switch (pArg->m_eKind) {
-    case EFormatArgKind::Signed: return u"int";
-    case EFormatArgKind::Unsigned: return u"uint";
-    case EFormatArgKind::Double: return u"double";
+    case EFormatArgKind::Signed:
+        return u"int";
+    case EFormatArgKind::Unsigned:
+        return u"uint";
+    case EFormatArgKind::Double:
+        return u"double";
     case EFormatArgKind::Text16:
-    case EFormatArgKind::Text8: return u"text";
-    case EFormatArgKind::String: return u"string";
-    case EFormatArgKind::Pointer: return u"pointer";
-    case EFormatArgKind::Char16: return u"char";
+    case EFormatArgKind::Text8:
+        return u"text";
+    case EFormatArgKind::String:
+        return u"string";
+    case EFormatArgKind::Pointer:
+        return u"pointer";
+    case EFormatArgKind::Char16:
+        return u"char";
     }
     return u"?";
 }
@@ -264,7 +271,7 @@ private:
                 bNegative = true;
                 uMagnitude = (~uMagnitude + 1) & uMask;
                 if (uMagnitude == 0)
-                    uMagnitude = uSignBit;  // the most negative value
+                    uMagnitude = uSignBit; // the most negative value
             }
         }
         const int nBase = (ch == u'x' || ch == u'X') ? 16 : 10;
@@ -327,8 +334,9 @@ private:
                 sv = u"(null)";
                 break;
             }
-            strDecoded = Utf8ToText(arg.m_nTextLength < 0 ? std::string_view(arg.m_psz8)
-                                                         : std::string_view(arg.m_psz8, static_cast<size_t>(arg.m_nTextLength)));
+            strDecoded = Utf8ToText(arg.m_nTextLength < 0
+                                        ? std::string_view(arg.m_psz8)
+                                        : std::string_view(arg.m_psz8, static_cast<size_t>(arg.m_nTextLength)));
             sv = strDecoded.View();
             break;
         default:
@@ -402,7 +410,7 @@ private:
     std::u16string m_str;
 };
 
-}  // namespace
+} // namespace
 
 int FormatAppend(CWString& strOut, const char16_t* pszFormat, const SFormatArg* pArgs, int nArgs)
 {

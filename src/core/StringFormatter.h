@@ -21,7 +21,7 @@ enum class EFormatArgKind : std::uint8_t { Signed, Unsigned, Double, Text16, Tex
 
 struct SFormatArg {
     EFormatArgKind m_eKind = EFormatArgKind::Signed;
-    std::uint8_t m_nBytes = 0;  // size of the original integer type
+    std::uint8_t m_nBytes = 0; // size of the original integer type
     union {
         std::int64_t m_n;
         std::uint64_t m_u;
@@ -32,7 +32,7 @@ struct SFormatArg {
         const char* m_psz8;
         char16_t m_ch;
     };
-    std::int64_t m_nTextLength = -1;  // for texts; -1 = zero-terminated
+    std::int64_t m_nTextLength = -1; // for texts; -1 = zero-terminated
 
     template <typename T>
     SFormatArg(const T& value) : m_n(0)

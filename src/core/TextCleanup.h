@@ -10,11 +10,11 @@
 
 // Letter-case styles of ToTitleCase.
 enum ETitleCaseStyle : int {
-    kTitleCaseTitle = 0, // every word but inner small words ("of", "the", "feat.")
+    kTitleCaseTitle = 0,     // every word but inner small words ("of", "the", "feat.")
     kTitleCaseEveryWord = 1, // every word
     kTitleCaseFirstWord = 2, // the first word only
-    kTitleCaseUpper = 3, // all upper case
-    kTitleCaseLower = 4, // all lower case
+    kTitleCaseUpper = 3,     // all upper case
+    kTitleCaseLower = 4,     // all lower case
 };
 
 // Letter case of one line, in place. The text splits into words and runs of the separators
@@ -28,12 +28,12 @@ void ToTitleCase(CWString& strText, int nStyle);
 // Options of CleanUpName, in the order callers pass them. The steps run as: underscores,
 // spacing, trimming, letter case per line, article.
 struct SCleanUpNameOptions {
-    bool m_bSingleSpacing = false; // TidyTextSpacing
-    int m_nCaseStyle = -1; // ToTitleCase style per line, -1 for none
+    bool m_bSingleSpacing = false;       // TidyTextSpacing
+    int m_nCaseStyle = -1;               // ToTitleCase style per line, -1 for none
     bool m_bUnderscoresToSpaces = false; // "_" -> " "
     bool m_bTrimBlanksAndDashes = false; // blanks and "-" off both ends
-    bool m_bMoveArticle = false; // "The Beatles" -> "Beatles, The"
-    bool m_bOnlyTheArticle = false; // with m_bMoveArticle: leave "a" and "an" in front
+    bool m_bMoveArticle = false;         // "The Beatles" -> "Beatles, The"
+    bool m_bOnlyTheArticle = false;      // with m_bMoveArticle: leave "a" and "an" in front
 };
 
 // Tidies an artist, album or title text in place with the steps the options ask for.

@@ -5,9 +5,9 @@
 #include <unicode/uchar.h>
 
 #include "core/Calendar.h"
+#include "core/CharCase.h"
 #include "core/CoreHooks.h"
 #include "core/NumberText.h"
-#include "core/CharCase.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ uint64_t Magnitude(int64_t n)
 std::u16string FixedText(double dValue, int nDecimals)
 {
     char aBuffer[400];
-    const auto result
-        = std::to_chars(std::begin(aBuffer), std::end(aBuffer), dValue, std::chars_format::fixed, nDecimals);
+    const auto result = std::to_chars(std::begin(aBuffer), std::end(aBuffer), dValue, std::chars_format::fixed,
+                                      nDecimals);
     return std::u16string(aBuffer, result.ptr);
 }
 
@@ -132,8 +132,8 @@ CWString MakeNextNumberedName(const CWString& strName)
     if (sv.size() >= 4 && sv.back() == u')') {
         const size_t nOpen = sv.rfind(u'(');
         const size_t nDigits = nOpen == std::u16string_view::npos ? 0 : sv.size() - nOpen - 2;
-        bool bNumbered
-            = nOpen != std::u16string_view::npos && nOpen >= 1 && sv[nOpen - 1] == u' ' && nDigits >= 1 && nDigits <= 4;
+        bool bNumbered = nOpen != std::u16string_view::npos && nOpen >= 1 && sv[nOpen - 1] == u' ' && nDigits >= 1 &&
+                         nDigits <= 4;
         int nNumber = 0;
         for (size_t i = nOpen + 1; bNumbered && i < sv.size() - 1; ++i) {
             bNumbered = sv[i] >= u'0' && sv[i] <= u'9';
@@ -175,8 +175,7 @@ void MakePlural(CWString& strName)
 }
 
 CGroupedTextList::CGroupedTextList(const CWString& strGroupSeparator, const CWString& strLineSeparator)
-    : m_strGroupSeparator(strGroupSeparator)
-    , m_strLineSeparator(strLineSeparator)
+    : m_strGroupSeparator(strGroupSeparator), m_strLineSeparator(strLineSeparator)
 {
 }
 

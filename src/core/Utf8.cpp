@@ -110,7 +110,7 @@ void AppendUnitsOf(std::u16string& str, char32_t c)
     str += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
 }
 
-}  // namespace
+} // namespace
 
 // ---- Per-unit form
 

@@ -21,7 +21,7 @@
 struct CWString::SHeader {
     std::atomic<int> m_nRefs;
     int m_nLength;
-    int m_nCapacity;  // units, the terminator not counted
+    int m_nCapacity; // units, the terminator not counted
 };
 
 namespace {
@@ -71,8 +71,8 @@ bool IsWhiteUnit(char16_t ch)
         return ch == 0x20 || (ch >= 0x09 && ch <= 0x0D);
     if (ch < 0x85)
         return false;
-    return ch == 0x85 || ch == 0xA0 || ch == 0x1680 || (ch >= 0x2000 && ch <= 0x200A) || ch == 0x2028 ||
-           ch == 0x2029 || ch == 0x202F || ch == 0x205F || ch == 0x3000;
+    return ch == 0x85 || ch == 0xA0 || ch == 0x1680 || (ch >= 0x2000 && ch <= 0x200A) || ch == 0x2028 || ch == 0x2029 ||
+           ch == 0x202F || ch == 0x205F || ch == 0x3000;
 }
 
 int FindIn(std::u16string_view svText, std::u16string_view svNeedle, int nStart, ECase eCase)
@@ -102,7 +102,7 @@ void AppendDecimal(std::u16string& str, long long n)
     str.append(ach, result.ptr);
 }
 
-}  // namespace
+} // namespace
 
 // ---- Representation
 
@@ -191,7 +191,9 @@ void CWString::Assign(const char16_t* pch, int nLength)
 
 // ---- Construction
 
-CWString::CWString() : m_psz(EmptyChars()) {}
+CWString::CWString() : m_psz(EmptyChars())
+{
+}
 
 CWString::CWString(const char16_t* psz) : m_psz(EmptyChars())
 {
@@ -487,8 +489,8 @@ SRange CWString::FindDelimited(int nStart, std::u16string_view svOpen, std::u16s
     return {nInner, nClose};
 }
 
-CWString CWString::ExtractDelimited(std::u16string_view svOpen, std::u16string_view svClose, ECase eCase,
-                                    bool bToEnd, int nStart) const
+CWString CWString::ExtractDelimited(std::u16string_view svOpen, std::u16string_view svClose, ECase eCase, bool bToEnd,
+                                    int nStart) const
 {
     if (svOpen.empty())
         return CWString();
@@ -616,7 +618,7 @@ int CWString::RemoveDelimited(std::u16string_view svOpen, std::u16string_view sv
 {
     if (svOpen.empty() || svClose.empty())
         return 0;
-    const CWString strOld = *this;  // keeps the views valid while this one changes
+    const CWString strOld = *this; // keeps the views valid while this one changes
     const std::u16string_view sv = strOld.View();
     std::u16string str;
     int nPos = 0;
@@ -741,7 +743,7 @@ int CWString::ReplaceMulti(const char16_t* const* apszSearch, const char16_t* co
     if (nMaxCount <= 0)
         nMaxCount = INT_MAX;
 
-    const CWString strOld = *this;  // the prefix or a replacement may point into this text
+    const CWString strOld = *this; // the prefix or a replacement may point into this text
     const std::u16string_view sv = strOld.View();
     // Next known match per search text; recomputed only once the pass moves past it.
     std::vector<int> aNext(static_cast<size_t>(nPairs), -2);
@@ -762,7 +764,8 @@ int CWString::ReplaceMulti(const char16_t* const* apszSearch, const char16_t* co
         }
         if (nBest < 0)
             break;
-        const std::u16string_view svMatch = sv.substr(static_cast<size_t>(nBest), aSearch[static_cast<size_t>(nBestIndex)].size());
+        const std::u16string_view svMatch = sv.substr(static_cast<size_t>(nBest),
+                                                      aSearch[static_cast<size_t>(nBestIndex)].size());
         str.append(sv.substr(static_cast<size_t>(nPos), static_cast<size_t>(nBest - nPos)));
         if (bKeepMatch) {
             if (pszPrefix)
@@ -1065,7 +1068,7 @@ bool ParseTokenInt(std::u16string_view sv, int& nValue)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void CWString::AppendCountedToken(std::u16string_view svToken)
 {
@@ -1113,7 +1116,8 @@ int CWString::ReadCountedInt(ETokenRead eRead, int nDefault)
     if (!ParseCountedToken(View(), 0, token))
         return nDefault;
     int nValue = nDefault;
-    if (!ParseTokenInt(View().substr(static_cast<size_t>(token.m_nTextStart), static_cast<size_t>(token.m_nTextLength)), nValue))
+    if (!ParseTokenInt(View().substr(static_cast<size_t>(token.m_nTextStart), static_cast<size_t>(token.m_nTextLength)),
+                       nValue))
         nValue = nDefault;
     if (eRead == ETokenRead::Remove)
         *this = MidFrom(token.m_nEnd);
@@ -1136,7 +1140,8 @@ int CWString::ReadCountedInt(int& nPos, int nDefault) const
         return nDefault;
     nPos = token.m_nEnd;
     int nValue = nDefault;
-    if (!ParseTokenInt(View().substr(static_cast<size_t>(token.m_nTextStart), static_cast<size_t>(token.m_nTextLength)), nValue))
+    if (!ParseTokenInt(View().substr(static_cast<size_t>(token.m_nTextStart), static_cast<size_t>(token.m_nTextLength)),
+                       nValue))
         return nDefault;
     return nValue;
 }

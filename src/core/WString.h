@@ -115,8 +115,8 @@ public:
                          bool bIncludeMarkers, bool bNesting) const;
     // The text between the first opener (at or after nStart) and the next closer, markers
     // excluded; bToEnd gives the rest when no closer follows; empty without the opener.
-    CWString ExtractDelimited(std::u16string_view svOpen, std::u16string_view svClose,
-                              ECase eCase = ECase::Sensitive, bool bToEnd = false, int nStart = 0) const;
+    CWString ExtractDelimited(std::u16string_view svOpen, std::u16string_view svClose, ECase eCase = ECase::Sensitive,
+                              bool bToEnd = false, int nStart = 0) const;
     // The text after the last unit that belongs to the set (the whole text when none does).
     CWString AfterLastOfSet(std::u16string_view svSet) const;
     // The text before the first unit that belongs to the set.

@@ -22,7 +22,7 @@ std::u16string_view TrimBlanks(std::u16string_view sv)
     return sv;
 }
 
-}  // namespace
+} // namespace
 
 int CWStringArray::Add(const CWString& str)
 {
@@ -119,8 +119,9 @@ void CWStringArray::RemoveDuplicates()
     std::vector<CWString> aKept;
     aKept.reserve(m_a.size());
     for (const auto& str : m_a) {
-        const bool bSeen = std::any_of(aKept.begin(), aKept.end(),
-                                       [&str](const CWString& strKept) { return EqualsNoCaseUnits(strKept.View(), str.View()); });
+        const bool bSeen = std::any_of(aKept.begin(), aKept.end(), [&str](const CWString& strKept) {
+            return EqualsNoCaseUnits(strKept.View(), str.View());
+        });
         if (!bSeen)
             aKept.push_back(str);
     }
@@ -231,9 +232,8 @@ void SortStringArray(CWStringArray& array, int nValueKind, int nOption)
 {
     const auto pfnCompare = GetCoreHooks().pfnCompareTyped;
     // A stable merge sort never leaves the range even when the comparison is inconsistent.
-    std::stable_sort(array.begin(), array.end(), [&](const CWString& a, const CWString& b) {
-        return pfnCompare(a, b, nValueKind, nOption) < 0;
-    });
+    std::stable_sort(array.begin(), array.end(),
+                     [&](const CWString& a, const CWString& b) { return pfnCompare(a, b, nValueKind, nOption) < 0; });
 }
 
 void JoinWithOverflowText(const CWStringArray& array, CWString& strOut, int nMaxCount, std::u16string_view svSeparator)

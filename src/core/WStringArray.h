@@ -16,9 +16,9 @@
 #include "core/WString.h"
 
 enum class ESplitEmpty {
-    Keep,                // every piece, also empty ones
-    NoItemForEmptyText,  // an empty text gives nothing; interior empties stay; no trailing empty piece
-    DropAll,             // every empty piece is dropped
+    Keep,               // every piece, also empty ones
+    NoItemForEmptyText, // an empty text gives nothing; interior empties stay; no trailing empty piece
+    DropAll,            // every empty piece is dropped
 };
 
 class CWStringArray {

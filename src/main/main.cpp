@@ -9,9 +9,9 @@
 
 #include "core/Stopwatch.h"
 #include "platform/base/ThreadId.h"
+#include "platform/window/sdl/SdlBackend.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/WindowManager.h"
-#include "platform/window/sdl/SdlBackend.h"
 #include "system/folders/Folders.h"
 #include "system/folders/ProcessInfo.h"
 #include "system/log/DebugLog.h"

@@ -55,7 +55,8 @@ TEST_F(CBlockCipherTest, RoundTripsInWholeBlocks)
 
 TEST_F(CBlockCipherTest, HidesTheTextAndNeverRepeatsItself)
 {
-    const std::vector<uint8_t> abPlain = CipherBytes("<configuration><add key=\"secret\" value=\"42\"/></configuration>");
+    const std::vector<uint8_t> abPlain = CipherBytes(
+        "<configuration><add key=\"secret\" value=\"42\"/></configuration>");
     const std::vector<uint8_t> abFirst = Encipher(abPlain);
     const std::vector<uint8_t> abSecond = Encipher(abPlain);
     EXPECT_NE(abFirst, abSecond);
@@ -88,10 +89,14 @@ TEST_F(CBlockCipherTest, DamagedDataFailsCleanly)
     const std::vector<uint8_t> abSealed = Encipher(Pattern(80));
     ASSERT_EQ(4 * CBlockCipher::kBlockSize, abSealed.size());
 
-    struct SCase { size_t nByte; const char* szWhere; };
+    struct SCase {
+        size_t nByte;
+        const char* szWhere;
+    };
     const SCase kFlips[] = {
-        {0, "format mark"}, {3, "format mark, last byte"}, {4, "nonce"}, {20, "tag"},
-        {32, "first data byte"}, {70, "middle"}, {127, "last byte"},
+        {0, "format mark"}, {3, "format mark, last byte"}, {4, "nonce"},
+        {20, "tag"},        {32, "first data byte"},       {70, "middle"},
+        {127, "last byte"},
     };
     for (const auto& c : kFlips) {
         SCOPED_TRACE(c.szWhere);
@@ -100,9 +105,15 @@ TEST_F(CBlockCipherTest, DamagedDataFailsCleanly)
         EXPECT_FALSE(m_cipher.Decipher(ab.data(), ab.size()).IsOk());
     }
 
-    struct SCut { size_t nLength; const char* szWhy; };
+    struct SCut {
+        size_t nLength;
+        const char* szWhy;
+    };
     const SCut kCuts[] = {
-        {96, "a whole block missing"}, {127, "not whole blocks"}, {32, "header only"}, {0, "nothing"},
+        {96, "a whole block missing"},
+        {127, "not whole blocks"},
+        {32, "header only"},
+        {0, "nothing"},
     };
     for (const auto& c : kCuts) {
         SCOPED_TRACE(c.szWhy);

@@ -118,7 +118,10 @@ TEST(Crc64Test, EveryFormGivesTheOneShotValueWhenChunked)
 
 TEST(Md5Test, Rfc1321TestSuite)
 {
-    struct SCase { const char* szText; const char* szDigest; };
+    struct SCase {
+        const char* szText;
+        const char* szDigest;
+    };
     const SCase kCases[] = {
         {"", "d41d8cd98f00b204e9800998ecf8427e"},
         {"a", "0cc175b9c0f1b6a831c399e269772661"},
@@ -138,14 +141,14 @@ TEST(Md5Test, Rfc1321TestSuite)
 TEST(Md5Test, PaddingBoundariesAndChunking)
 {
     // Lengths around the 56-byte point where the length no longer fits the last block.
-    struct SCase { size_t nLength; const char* szDigest; };
+    struct SCase {
+        size_t nLength;
+        const char* szDigest;
+    };
     const SCase kCases[] = {
-        {55, "ef1772b6dff9a122358552954ad0df65"},
-        {56, "3b0c8ac703f828b04c6c197006d17218"},
-        {63, "b06521f39153d618550606be297466d5"},
-        {64, "014842d480b571495a4a0363793f7367"},
-        {65, "c743a45e0d2e6a95cb859adae0248435"},
-        {127, "020406e1d05cdc2aa287641f7ae2cc39"},
+        {55, "ef1772b6dff9a122358552954ad0df65"},   {56, "3b0c8ac703f828b04c6c197006d17218"},
+        {63, "b06521f39153d618550606be297466d5"},   {64, "014842d480b571495a4a0363793f7367"},
+        {65, "c743a45e0d2e6a95cb859adae0248435"},   {127, "020406e1d05cdc2aa287641f7ae2cc39"},
         {1000, "cabe45dcc9ae5b66ba86600cca6b8ba8"},
     };
     for (const auto& c : kCases) {
@@ -213,7 +216,12 @@ TEST(HashStringTest, MultipliesBy33OverUnitsFromZero)
 
 TEST(HashStringTest, LowerFlagFoldsEachUnit)
 {
-    struct SCase { const char16_t* szA; const char16_t* szB; bool bEqualLower; const char* szWhy; };
+    struct SCase {
+        const char16_t* szA;
+        const char16_t* szB;
+        bool bEqualLower;
+        const char* szWhy;
+    };
     const SCase kCases[] = {
         {u"Hello World", u"hello world", true, "ASCII"},
         {u"\u00C9COLE \u0410\u0411", u"\u00E9cole \u0430\u0431", true, "Latin-1 and Cyrillic"},

@@ -7,7 +7,7 @@
 
 namespace {
 
-class ClockTest : public CHalvoraTest { };
+class ClockTest : public CHalvoraTest {};
 
 TEST_F(ClockTest, ManualClockMovesOnlyWhenTold)
 {

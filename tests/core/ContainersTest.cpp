@@ -31,12 +31,20 @@ namespace {
 struct SCounted {
     static inline int s_nLive = 0;
     static inline int s_nDestroyed = 0;
-    static void ResetCounts() { s_nLive = 0; s_nDestroyed = 0; }
+    static void ResetCounts()
+    {
+        s_nLive = 0;
+        s_nDestroyed = 0;
+    }
 
     explicit SCounted(int n = 0) : m_n(n) { ++s_nLive; }
     SCounted(const SCounted& other) : m_n(other.m_n) { ++s_nLive; }
     SCounted& operator=(const SCounted&) = default;
-    virtual ~SCounted() { --s_nLive; ++s_nDestroyed; }
+    virtual ~SCounted()
+    {
+        --s_nLive;
+        ++s_nDestroyed;
+    }
     bool operator==(const SCounted& other) const { return m_n == other.m_n; }
 
     int m_n;
@@ -51,6 +59,7 @@ struct SDerivedCounted : SCounted {
 class CCountedRef : public CRefCounted {
 public:
     static inline std::atomic<int> s_nDeleted{0};
+
 protected:
     ~CCountedRef() override { ++s_nDeleted; }
 };
@@ -63,11 +72,16 @@ std::vector<int> Values(const CDynArray<std::string>& a)
     return an;
 }
 
-}  // namespace
+} // namespace
 
 TEST(DynArray, CalcNewCapacityFollowsStepOrSharedPolicy)
 {
-    struct SCase { int nNeeded; int nGrowBy; int nExpected; const char* szWhy; };
+    struct SCase {
+        int nNeeded;
+        int nGrowBy;
+        int nExpected;
+        const char* szWhy;
+    };
     const SCase kCases[] = {
         {1, -1, 4, "smallest shared step"},
         {4, -1, 4, "a step that fits exactly"},
@@ -118,7 +132,7 @@ TEST(DynArray, AddOfOwnElementSurvivesGrowth)
         str += " and a text long enough to live on the heap";
         a.Add(str);
     }
-    a.Add(a[0]);  // the storage moves during this call
+    a.Add(a[0]); // the storage moves during this call
     a.InsertAt(0, a[4]);
     EXPECT_EQ(a[1], a[5]);
     EXPECT_EQ(a[0], a[1]);
@@ -129,7 +143,7 @@ TEST(DynArray, ElementsAreConstructedAndDestroyedExactlyOnce)
     SCounted::ResetCounts();
     {
         CDynArray<SCounted> a;
-        for (int i = 0; i < 70; ++i)  // crosses the 4 -> 64 -> 256 growth
+        for (int i = 0; i < 70; ++i) // crosses the 4 -> 64 -> 256 growth
             a.Add(SCounted(i));
         a.InsertAt(3, SCounted(100));
         EXPECT_EQ(71, SCounted::s_nLive);
@@ -273,7 +287,7 @@ TEST(LinkedList, FreesNodesButNotWhatValuesPointTo)
     }
     EXPECT_EQ(0, SCounted::s_nDestroyed);
     {
-        CLinkedList<SCounted> list;  // values held by value die with their nodes
+        CLinkedList<SCounted> list; // values held by value die with their nodes
         list.Append(SCounted(1));
         list.Append(SCounted(2));
     }
@@ -294,7 +308,11 @@ TEST(LinkedList, RefusesAnotherListsNode)
 TEST(BlockAllocator, CarvesAlignedPiecesFromBlocks)
 {
     auto sp = MakeRef<CBlockAllocator>(256, 24);
-    struct SCase { size_t nBytes; size_t nAlign; const char* szWhy; };
+    struct SCase {
+        size_t nBytes;
+        size_t nAlign;
+        const char* szWhy;
+    };
     const SCase kCases[] = {
         {1, 1, "a byte"},
         {6, 2, "a short text"},
@@ -337,7 +355,7 @@ TEST(BlockAllocator, CopiesSourceAndServesLargePieces)
     ASSERT_NE(nullptr, pBig);
     EXPECT_EQ(0, std::memcmp(aBig.data(), pBig, aBig.size()));
     auto* pNext = static_cast<char*>(sp->Alloc(4));
-    EXPECT_EQ(p + 28, pNext);  // right behind the text, aligned to 4
+    EXPECT_EQ(p + 28, pNext); // right behind the text, aligned to 4
     EXPECT_STREQ(szText, p);
 
     ASSERT_TRUE(sp->ReserveBlock(10));
@@ -369,13 +387,13 @@ TEST(ByteBuffer, AppendGrowsByStepAndZeroes)
     p = buffer.Append(10, nullptr, 200, true);
     ASSERT_NE(nullptr, p);
     EXPECT_EQ(buffer.GetData() + 3, p);
-    EXPECT_EQ(203u, buffer.GetCapacity());  // the need beats old + step
+    EXPECT_EQ(203u, buffer.GetCapacity()); // the need beats old + step
     EXPECT_TRUE(std::all_of(p, p + 200, [](uint8_t b) { return b == 0; }));
     EXPECT_EQ(2, buffer.GetData()[1]);
 
     ASSERT_TRUE(buffer.SetLength(1));
     ASSERT_TRUE(buffer.SetLength(3));
-    EXPECT_EQ(0, buffer.GetData()[2]);  // grown bytes are zero, not the old ones
+    EXPECT_EQ(0, buffer.GetData()[2]); // grown bytes are zero, not the old ones
 
     buffer.Clear();
     EXPECT_EQ(0u, buffer.GetLength());
@@ -387,7 +405,12 @@ TEST(ByteBuffer, FindPattern)
     CByteBuffer buffer;
     const char sz[] = "abcabcd";
     (void)buffer.Append(0, sz, 7);
-    struct SCase { const char* szPattern; size_t nStart; int64_t nExpected; const char* szWhy; };
+    struct SCase {
+        const char* szPattern;
+        size_t nStart;
+        int64_t nExpected;
+        const char* szWhy;
+    };
     const SCase kCases[] = {
         {"abc", 0, 0, "at the start"},
         {"abc", 1, 3, "from a later start"},
@@ -418,10 +441,7 @@ TEST(ByteBuffer, DecodeBase64ReplacesContentsOrKeepsThem)
 class ByteBufferFileTest : public CHalvoraTest {
 protected:
     CWString PathOf(const char* szName) const { return CWString::FromUtf8((HomePath() / szName).string()); }
-    size_t FilesInHome() const
-    {
-        return size_t(std::distance(std::filesystem::directory_iterator(HomePath()), {}));
-    }
+    size_t FilesInHome() const { return size_t(std::distance(std::filesystem::directory_iterator(HomePath()), {})); }
 };
 
 TEST_F(ByteBufferFileTest, SaveThenLoadRoundTrips)
@@ -548,7 +568,7 @@ TEST(OwnedPtr, DeletesOnlyWhatItOwns)
         EXPECT_EQ(0, SCounted::s_nDestroyed);
         EXPECT_TRUE(sp.IsOwned());
         SCounted* pSame = sp.Get();
-        sp.Reset(pSame);  // the same object: kept alive
+        sp.Reset(pSame); // the same object: kept alive
         EXPECT_EQ(0, SCounted::s_nDestroyed);
         EXPECT_EQ(2, sp->m_n);
         sp.Attach(new SCounted[3], true, true);

@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "DateTestSupport.h"
 #include "core/CoreHooks.h"
 #include "core/NumberText.h"
+#include "DateTestSupport.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ protected:
         CDateTimeTestBase::TearDown();
     }
 
-    static CWString Locale(
-        const CDateTime& date, const char16_t* pszDate, const char16_t* pszTime = u"", bool bWithTime = false)
+    static CWString Locale(const CDateTime& date, const char16_t* pszDate, const char16_t* pszTime = u"",
+                           bool bWithTime = false)
     {
         CWString strOut(u"stale");
         EXPECT_EQ(1, date.FormatLocale(strOut, CWString(pszDate), CWString(pszTime), CWString(u"n/a"), bWithTime));
@@ -38,23 +38,23 @@ TEST_F(DateFormatTest, WindowsPicturesUnderEnUs)
         const char16_t* szExpected;
     };
     const SCase kCases[] = {
-        { u"yy-MMMM-dd", u"", false, u"24-March-05" },
-        { u"MMMM dd, yyyy", u"", false, u"March 05, 2024" },
-        { u"dddd", u"", false, u"Tuesday" },
-        { u"dddd, MMMM dd", u"", false, u"Tuesday, March 05" },
-        { u"dddd, MMMM d, yyyy", u"", false, u"Tuesday, March 5, 2024" },
-        { u"yyyy-MM-dd", u"", false, u"2024-03-05" },
-        { u"ddd d MMM y", u"", false, u"Tue 5 Mar 24" },
-        { u"M/d/yy", u"", false, u"3/5/24" },
-        { u"'Week' dddd 'of' yyyy", u"", false, u"Week Tuesday of 2024" },
-        { u"'It''s' d", u"", false, u"It's 5" },
-        { u"d.M.yyyy", u"", false, u"5.3.2024" },
-        { u"", u"", false, u"3/5/2024" },
-        { u"", u"", true, u"3/5/2024 2:30:15 PM" },
-        { u"yyyy-MM-dd", u"HH:mm", true, u"2024-03-05 14:30" },
-        { u"yyyy-MM-dd", u"h:mm:ss tt", true, u"2024-03-05 2:30:15 PM" },
-        { u"yyyy-MM-dd", u"hh:mm t", true, u"2024-03-05 02:30 P" },
-        { u"yyyy-MM-dd", u"HH:mm", false, u"2024-03-05" },
+        {u"yy-MMMM-dd", u"", false, u"24-March-05"},
+        {u"MMMM dd, yyyy", u"", false, u"March 05, 2024"},
+        {u"dddd", u"", false, u"Tuesday"},
+        {u"dddd, MMMM dd", u"", false, u"Tuesday, March 05"},
+        {u"dddd, MMMM d, yyyy", u"", false, u"Tuesday, March 5, 2024"},
+        {u"yyyy-MM-dd", u"", false, u"2024-03-05"},
+        {u"ddd d MMM y", u"", false, u"Tue 5 Mar 24"},
+        {u"M/d/yy", u"", false, u"3/5/24"},
+        {u"'Week' dddd 'of' yyyy", u"", false, u"Week Tuesday of 2024"},
+        {u"'It''s' d", u"", false, u"It's 5"},
+        {u"d.M.yyyy", u"", false, u"5.3.2024"},
+        {u"", u"", false, u"3/5/2024"},
+        {u"", u"", true, u"3/5/2024 2:30:15 PM"},
+        {u"yyyy-MM-dd", u"HH:mm", true, u"2024-03-05 14:30"},
+        {u"yyyy-MM-dd", u"h:mm:ss tt", true, u"2024-03-05 2:30:15 PM"},
+        {u"yyyy-MM-dd", u"hh:mm t", true, u"2024-03-05 02:30 P"},
+        {u"yyyy-MM-dd", u"HH:mm", false, u"2024-03-05"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message() << CWString(c.szDate).ToUtf8() << " | " << CWString(c.szTime).ToUtf8());
@@ -78,7 +78,7 @@ TEST_F(DateFormatTest, FormatLocaleEdges)
     CWString strOut(u"stale");
     EXPECT_EQ(1, CDateTime().FormatLocale(strOut, CWString(u"yyyy"), CWString(), CWString(u"n/a"), true));
     EXPECT_EQ("n/a", strOut.ToUtf8());
-    for (double dBad : { std::numeric_limits<double>::quiet_NaN(), 3e6, -7e5 }) {
+    for (double dBad : {std::numeric_limits<double>::quiet_NaN(), 3e6, -7e5}) {
         SCOPED_TRACE(dBad);
         strOut = u"stale";
         EXPECT_EQ(0, CDateTime(dBad).FormatLocale(strOut));
@@ -108,12 +108,12 @@ TEST_F(DateFormatTest, StrftimeFormat)
         const char16_t* szExpected;
     };
     const SCase kCases[] = {
-        { u"%Y-%m-%d", u"2024-03-05" },
-        { u"%d %b %Y %H:%M:%S", u"05 Mar 2024 14:30:15" },
-        { u"%x %X", u"03/05/2024 02:30:15 PM" },
-        { u"%A %j", u"Tuesday 065" },
-        { u"%Z", u"UTC" },
-        { u"100%%", u"100%" },
+        {u"%Y-%m-%d", u"2024-03-05"},
+        {u"%d %b %Y %H:%M:%S", u"05 Mar 2024 14:30:15"},
+        {u"%x %X", u"03/05/2024 02:30:15 PM"},
+        {u"%A %j", u"Tuesday 065"},
+        {u"%Z", u"UTC"},
+        {u"100%%", u"100%"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(CWString(c.szFormat).ToUtf8());

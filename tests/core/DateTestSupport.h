@@ -51,7 +51,7 @@ public:
 
 private:
     static constexpr int kCount = 4;
-    static constexpr const char* kNames[kCount] = { "TZ", "LANG", "LC_ALL", "LC_TIME" };
+    static constexpr const char* kNames[kCount] = {"TZ", "LANG", "LC_ALL", "LC_TIME"};
     std::optional<std::string> m_astrOld[kCount];
 };
 
@@ -80,8 +80,8 @@ protected:
 
     void SetClockUtc(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond)
     {
-        const double dDays
-            = MakeDate(nYear, nMonth, nDay, nHour, nMinute, nSecond).GetValue() - CDateTime::kUnixEpochDays;
+        const double dDays = MakeDate(nYear, nMonth, nDay, nHour, nMinute, nSecond).GetValue() -
+                             CDateTime::kUnixEpochDays;
         Clock().SetUnixTimeMicroseconds(std::llround(dDays * 86400.0) * 1000000);
     }
     CTimeEnvironment& Env() { return *m_env; }

@@ -10,7 +10,7 @@ namespace {
 constexpr double kHour = 1.0 / 24.0;
 constexpr double kOneSecond = 1.0 / 86400.0;
 
-class DateTimeTest : public CDateTimeTestBase { };
+class DateTimeTest : public CDateTimeTestBase {};
 
 TEST_F(DateTimeTest, UnixEpochIsDay25569)
 {
@@ -80,35 +80,35 @@ TEST_F(DateTimeTest, SetPartsRulesAndRollover)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        { { 2024, 3, 5, 14, 30, 15 }, { 2024, 3, 5, 14, 30, 15 }, "an ordinary date" },
-        { { 2023, 4, 31, 0, 0, 0 }, { 2023, 5, 1, 0, 0, 0 }, "day 31 of a 30-day month rolls over" },
-        { { 2023, 2, 31, 8, 0, 0 }, { 2023, 3, 3, 8, 0, 0 }, "day 31 of February rolls over" },
-        { { 2024, 2, 30, 0, 0, 0 }, { 2024, 3, 1, 0, 0, 0 }, "leap February has 29 days" },
-        { { 2024, 1, 32, 0, 0, 0 }, { 0, 0, 0, 0, 0, 0 }, "a day above 31 gives 0" },
-        { { 2024, 1, 0, 0, 0, 0 }, { 0, 0, 0, 0, 0, 0 }, "day 0" },
-        { { 2024, 13, 1, 0, 0, 0 }, { 0, 0, 0, 0, 0, 0 }, "month 13" },
-        { { 2024, 0, 1, 0, 0, 0 }, { 0, 0, 0, 0, 0, 0 }, "month 0" },
-        { { 2024, 1, 1, 24, 0, 0 }, { 0, 0, 0, 0, 0, 0 }, "hour 24" },
-        { { 2024, 1, 1, 0, 60, 0 }, { 0, 0, 0, 0, 0, 0 }, "minute 60" },
-        { { 2024, 1, 1, 0, 0, 60 }, { 0, 0, 0, 0, 0, 0 }, "second 60" },
-        { { 24, 6, 1, 0, 0, 0 }, { 2024, 6, 1, 0, 0, 0 }, "two-digit year 24" },
-        { { 25, 6, 1, 0, 0, 0 }, { 2025, 6, 1, 0, 0, 0 }, "two-digit year 25 is the last of 20xx" },
-        { { 26, 6, 1, 0, 0, 0 }, { 1926, 6, 1, 0, 0, 0 }, "two-digit year 26 is 19xx" },
-        { { 0, 6, 1, 0, 0, 0 }, { 2000, 6, 1, 0, 0, 0 }, "year 0 is 2000" },
-        { { 99, 6, 1, 0, 0, 0 }, { 1999, 6, 1, 0, 0, 0 }, "year 99" },
-        { { 100, 1, 1, 0, 0, 0 }, { 100, 1, 1, 0, 0, 0 }, "the first valid year" },
-        { { 9999, 12, 31, 23, 59, 59 }, { 9999, 12, 31, 23, 59, 59 }, "the last valid second" },
-        { { 10000, 1, 1, 0, 0, 0 }, { 0, 0, 0, 0, 0, 0 }, "year 10000" },
-        { { 9999, 12, 32, 0, 0, 0 }, { 0, 0, 0, 0, 0, 0 }, "no rollover past the last day" },
-        { { -1, 1, 1, 0, 0, 0 }, { 0, 0, 0, 0, 0, 0 }, "a negative year" },
-        { { 1899, 12, 29, 6, 0, 0 }, { 1899, 12, 29, 6, 0, 0 }, "before the epoch" },
-        { { 1600, 2, 29, 0, 0, 0 }, { 1600, 2, 29, 0, 0, 0 }, "a leap century, before any Julian switch" },
+        {{2024, 3, 5, 14, 30, 15}, {2024, 3, 5, 14, 30, 15}, "an ordinary date"},
+        {{2023, 4, 31, 0, 0, 0}, {2023, 5, 1, 0, 0, 0}, "day 31 of a 30-day month rolls over"},
+        {{2023, 2, 31, 8, 0, 0}, {2023, 3, 3, 8, 0, 0}, "day 31 of February rolls over"},
+        {{2024, 2, 30, 0, 0, 0}, {2024, 3, 1, 0, 0, 0}, "leap February has 29 days"},
+        {{2024, 1, 32, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, "a day above 31 gives 0"},
+        {{2024, 1, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, "day 0"},
+        {{2024, 13, 1, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, "month 13"},
+        {{2024, 0, 1, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, "month 0"},
+        {{2024, 1, 1, 24, 0, 0}, {0, 0, 0, 0, 0, 0}, "hour 24"},
+        {{2024, 1, 1, 0, 60, 0}, {0, 0, 0, 0, 0, 0}, "minute 60"},
+        {{2024, 1, 1, 0, 0, 60}, {0, 0, 0, 0, 0, 0}, "second 60"},
+        {{24, 6, 1, 0, 0, 0}, {2024, 6, 1, 0, 0, 0}, "two-digit year 24"},
+        {{25, 6, 1, 0, 0, 0}, {2025, 6, 1, 0, 0, 0}, "two-digit year 25 is the last of 20xx"},
+        {{26, 6, 1, 0, 0, 0}, {1926, 6, 1, 0, 0, 0}, "two-digit year 26 is 19xx"},
+        {{0, 6, 1, 0, 0, 0}, {2000, 6, 1, 0, 0, 0}, "year 0 is 2000"},
+        {{99, 6, 1, 0, 0, 0}, {1999, 6, 1, 0, 0, 0}, "year 99"},
+        {{100, 1, 1, 0, 0, 0}, {100, 1, 1, 0, 0, 0}, "the first valid year"},
+        {{9999, 12, 31, 23, 59, 59}, {9999, 12, 31, 23, 59, 59}, "the last valid second"},
+        {{10000, 1, 1, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, "year 10000"},
+        {{9999, 12, 32, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, "no rollover past the last day"},
+        {{-1, 1, 1, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, "a negative year"},
+        {{1899, 12, 29, 6, 0, 0}, {1899, 12, 29, 6, 0, 0}, "before the epoch"},
+        {{1600, 2, 29, 0, 0, 0}, {1600, 2, 29, 0, 0, 0}, "a leap century, before any Julian switch"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
         CDateTime date(123.0);
-        const bool bOk
-            = date.SetParts(c.anParts[0], c.anParts[1], c.anParts[2], c.anParts[3], c.anParts[4], c.anParts[5]);
+        const bool bOk = date.SetParts(c.anParts[0], c.anParts[1], c.anParts[2], c.anParts[3], c.anParts[4],
+                                       c.anParts[5]);
         int anGot[6];
         date.GetParts(anGot[0], anGot[1], anGot[2], anGot[3], anGot[4], anGot[5]);
         EXPECT_EQ(c.anExpected[0] != 0, bOk);
@@ -131,11 +131,11 @@ TEST_F(DateTimeTest, DatesBeforeTheEpochKeepAForwardFraction)
 
 TEST_F(DateTimeTest, PartsOfNoDateOrABadValueAreZero)
 {
-    for (double dValue : { 0.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-             -657435.0, 2958466.0, 1e300 }) {
+    for (double dValue : {0.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                          -657435.0, 2958466.0, 1e300}) {
         SCOPED_TRACE(dValue);
         const CDateTime date(dValue);
-        int anParts[6] = { 9, 9, 9, 9, 9, 9 };
+        int anParts[6] = {9, 9, 9, 9, 9, 9};
         EXPECT_FALSE(date.GetParts(anParts[0], anParts[1], anParts[2], anParts[3], anParts[4], anParts[5]));
         EXPECT_EQ((std::vector<int>(6, 0)), (std::vector<int>(anParts, anParts + 6)));
         EXPECT_FALSE(date.IsValid());
@@ -168,8 +168,8 @@ TEST_F(DateTimeTest, PartsRoundToTheNearestSecond)
     ASSERT_TRUE(DateToSystemTime(CDateTime(date.GetValue() + 0.2 * kOneSecond), true, st));
     EXPECT_EQ(16, st.m_nSecond);
     EXPECT_EQ(0, st.m_nMilliseconds);
-    EXPECT_EQ((std::vector<int> { 2024, 3, 5, 14, 30 }),
-        (std::vector<int> { st.m_nYear, st.m_nMonth, st.m_nDay, st.m_nHour, st.m_nMinute }));
+    EXPECT_EQ((std::vector<int>{2024, 3, 5, 14, 30}),
+              (std::vector<int>{st.m_nYear, st.m_nMonth, st.m_nDay, st.m_nHour, st.m_nMinute}));
 
     EXPECT_FALSE(DateToSystemTime(CDateTime(), true, st));
     EXPECT_EQ(0, st.m_nYear);
@@ -184,13 +184,13 @@ TEST_F(DateTimeTest, WeekdayAndTimeOfWeek)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        { MakeDate(2024, 3, 3).GetValue(), 1, 0.0, "Sunday" },
-        { MakeDate(2024, 3, 5, 18, 0, 0).GetValue(), 3, 2.75, "Tuesday evening" },
-        { MakeDate(2024, 3, 9, 6, 0, 0).GetValue(), 7, 6.25, "Saturday morning" },
-        { MakeDate(1899, 12, 29, 6, 0, 0).GetValue(), 6, 5.25, "a Friday before the epoch" },
-        { 0.5, 7, 6.5, "noon on day 0, a Saturday" },
-        { 0.0, -1, -2.0, "no date" },
-        { 1e300, -1, -2.0, "a value that cannot be split" },
+        {MakeDate(2024, 3, 3).GetValue(), 1, 0.0, "Sunday"},
+        {MakeDate(2024, 3, 5, 18, 0, 0).GetValue(), 3, 2.75, "Tuesday evening"},
+        {MakeDate(2024, 3, 9, 6, 0, 0).GetValue(), 7, 6.25, "Saturday morning"},
+        {MakeDate(1899, 12, 29, 6, 0, 0).GetValue(), 6, 5.25, "a Friday before the epoch"},
+        {0.5, 7, 6.5, "noon on day 0, a Saturday"},
+        {0.0, -1, -2.0, "no date"},
+        {1e300, -1, -2.0, "a value that cannot be split"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
@@ -207,11 +207,11 @@ TEST_F(DateTimeTest, RoundToMinuteNeverChangesTheHourOrDay)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        { { 10, 20, 29 }, { 10, 20 }, "under 30 s drops" },
-        { { 10, 20, 30 }, { 10, 21 }, "30 s adds a minute" },
-        { { 10, 59, 30 }, { 10, 59 }, "minute 59 keeps its hour" },
-        { { 23, 59, 59 }, { 23, 59 }, "the last minute keeps its day" },
-        { { 0, 0, 0 }, { 0, 0 }, "midnight" },
+        {{10, 20, 29}, {10, 20}, "under 30 s drops"},
+        {{10, 20, 30}, {10, 21}, "30 s adds a minute"},
+        {{10, 59, 30}, {10, 59}, "minute 59 keeps its hour"},
+        {{23, 59, 59}, {23, 59}, "the last minute keeps its day"},
+        {{0, 0, 0}, {0, 0}, "midnight"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
@@ -239,18 +239,18 @@ TEST_F(DateTimeTest, SetDayAndSetMonth)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        { dDate, false, 15, MakeDate(2024, 4, 15, 10, 30, 15).GetValue(), "day kept with the time" },
-        { dDate, false, 0, MakeDate(2024, 1, 1).GetValue(), "day 0 keeps only the year" },
-        { dDate, false, 31, MakeDate(2024, 5, 1, 10, 30, 15).GetValue(), "day 31 of April rolls over" },
-        { dDate, false, 32, 0.0, "day 32" },
-        { 0.0, false, 10, MakeDate(2023, 1, 10).GetValue(), "no date: the current year, January" },
-        { 0.0, false, 0, MakeDate(2023, 1, 1).GetValue(), "no date, day 0" },
-        { 1e300, false, 10, 0.0, "a value without a year" },
-        { dDate, true, 6, MakeDate(2024, 6, 5, 10, 30, 15).GetValue(), "month kept with day and time" },
-        { dDate, true, 0, MakeDate(2024, 1, 1).GetValue(), "month 0 keeps only the year" },
-        { dDate, true, 13, 0.0, "month 13" },
-        { 0.0, true, 7, MakeDate(2023, 7, 1).GetValue(), "no date: the current year, the 1st" },
-        { std::numeric_limits<double>::quiet_NaN(), true, 7, 0.0, "NaN" },
+        {dDate, false, 15, MakeDate(2024, 4, 15, 10, 30, 15).GetValue(), "day kept with the time"},
+        {dDate, false, 0, MakeDate(2024, 1, 1).GetValue(), "day 0 keeps only the year"},
+        {dDate, false, 31, MakeDate(2024, 5, 1, 10, 30, 15).GetValue(), "day 31 of April rolls over"},
+        {dDate, false, 32, 0.0, "day 32"},
+        {0.0, false, 10, MakeDate(2023, 1, 10).GetValue(), "no date: the current year, January"},
+        {0.0, false, 0, MakeDate(2023, 1, 1).GetValue(), "no date, day 0"},
+        {1e300, false, 10, 0.0, "a value without a year"},
+        {dDate, true, 6, MakeDate(2024, 6, 5, 10, 30, 15).GetValue(), "month kept with day and time"},
+        {dDate, true, 0, MakeDate(2024, 1, 1).GetValue(), "month 0 keeps only the year"},
+        {dDate, true, 13, 0.0, "month 13"},
+        {0.0, true, 7, MakeDate(2023, 7, 1).GetValue(), "no date: the current year, the 1st"},
+        {std::numeric_limits<double>::quiet_NaN(), true, 7, 0.0, "NaN"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
@@ -283,18 +283,18 @@ TEST_F(DateTimeTest, CompareTimeRangesClasses)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        { at(9, 0), at(9, 59), 1, 0, "B ends exactly at A start - tolerance" },
-        { at(9, 0), at(9, 59, 1), 3, -59, "B ends a second into the tolerance: A has not begun" },
-        { at(11, 1), at(12, 0), 2, 0, "B starts exactly at A end + tolerance" },
-        { at(11, 0, 59), at(12, 0), 4, -59, "B starts inside the end tolerance" },
-        { at(10, 30), at(11, 30), 4, 1800, "B runs past A's end" },
-        { at(10, 30), at(11, 1), 4, 1800, "B ends exactly at A end + tolerance" },
-        { at(10, 30), at(11, 0, 59), 5, 1859, "B ends just inside the end tolerance" },
-        { at(10, 15), at(10, 45), 5, 1800, "B inside A" },
-        { at(9, 59, 1), at(10, 45), 5, 2759, "B starts just inside the start tolerance" },
-        { at(9, 59), at(10, 45), 3, 2700, "B starts exactly at A start - tolerance" },
-        { at(9, 30), at(10, 30), 3, 1800, "B runs into A" },
-        { at(9, 0), at(12, 0), 4, 7200, "B covers A: A end - B start" },
+        {at(9, 0), at(9, 59), 1, 0, "B ends exactly at A start - tolerance"},
+        {at(9, 0), at(9, 59, 1), 3, -59, "B ends a second into the tolerance: A has not begun"},
+        {at(11, 1), at(12, 0), 2, 0, "B starts exactly at A end + tolerance"},
+        {at(11, 0, 59), at(12, 0), 4, -59, "B starts inside the end tolerance"},
+        {at(10, 30), at(11, 30), 4, 1800, "B runs past A's end"},
+        {at(10, 30), at(11, 1), 4, 1800, "B ends exactly at A end + tolerance"},
+        {at(10, 30), at(11, 0, 59), 5, 1859, "B ends just inside the end tolerance"},
+        {at(10, 15), at(10, 45), 5, 1800, "B inside A"},
+        {at(9, 59, 1), at(10, 45), 5, 2759, "B starts just inside the start tolerance"},
+        {at(9, 59), at(10, 45), 3, 2700, "B starts exactly at A start - tolerance"},
+        {at(9, 30), at(10, 30), 3, 1800, "B runs into A"},
+        {at(9, 0), at(12, 0), 4, 7200, "B covers A: A end - B start"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);

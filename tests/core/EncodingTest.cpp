@@ -22,8 +22,8 @@ std::u16string Encoded(const char16_t* szText, char16_t chEscape, EUrlSet eSet)
     return std::u16string(str.View());
 }
 
-std::u16string Decoded(const char16_t* szText, char16_t chEscape = u'%', EEscapedEscape eEscaped = EEscapedEscape::Decode,
-                 EPlusSign ePlus = EPlusSign::Keep)
+std::u16string Decoded(const char16_t* szText, char16_t chEscape = u'%',
+                       EEscapedEscape eEscaped = EEscapedEscape::Decode, EPlusSign ePlus = EPlusSign::Keep)
 {
     CWString str(szText);
     UrlDecode(str, chEscape, eEscaped, ePlus);
@@ -36,7 +36,11 @@ std::u16string Decoded(const char16_t* szText, char16_t chEscape = u'%', EEscape
 
 TEST(AnsiTest, ConvertsTheWindowsRangeBothWays)
 {
-    struct SCase { char chAnsi; char16_t chWide; const char* szWhy; };
+    struct SCase {
+        char chAnsi;
+        char16_t chWide;
+        const char* szWhy;
+    };
     const SCase kCases[] = {
         {'\x80', u'\u20AC', "euro sign"},
         {'\x8A', u'\u0160', "S caron"},
@@ -67,7 +71,11 @@ TEST(AnsiTest, ConvertsTheWindowsRangeBothWays)
 
 TEST(AnsiTest, CharactersOutsideTheCodePageBecomeQuestionMarks)
 {
-    struct SCase { const char16_t* szWide; const char* szAnsi; const char* szWhy; };
+    struct SCase {
+        const char16_t* szWide;
+        const char* szAnsi;
+        const char* szWhy;
+    };
     const SCase kCases[] = {
         {u"a\u4E2Db", "a?b", "CJK"},
         {u"x\U0001F600y", "x?y", "a surrogate pair is one character"},
@@ -86,7 +94,9 @@ TEST(AnsiTest, WideToAnsiNewGivesATerminatedBuffer)
 {
     std::unique_ptr<char[]> spAnsi = WideToAnsiNew(u"Caf\u00E9 \u20AC5");
     ASSERT_NE(nullptr, spAnsi);
-    EXPECT_STREQ("Caf\xE9 \x80" "5", spAnsi.get());
+    EXPECT_STREQ("Caf\xE9 \x80"
+                 "5",
+                 spAnsi.get());
 
     std::unique_ptr<char[]> spEmpty = WideToAnsiNew(CWString());
     ASSERT_NE(nullptr, spEmpty);
@@ -97,10 +107,18 @@ TEST(AnsiTest, WideToAnsiNewGivesATerminatedBuffer)
 
 TEST(Base64Test, Rfc4648VectorsBothWays)
 {
-    struct SCase { const char* szPlain; const char16_t* szBase64; };
+    struct SCase {
+        const char* szPlain;
+        const char16_t* szBase64;
+    };
     const SCase kCases[] = {
-        {"", u""}, {"f", u"Zg=="}, {"fo", u"Zm8="}, {"foo", u"Zm9v"},
-        {"foob", u"Zm9vYg=="}, {"fooba", u"Zm9vYmE="}, {"foobar", u"Zm9vYmFy"},
+        {"", u""},
+        {"f", u"Zg=="},
+        {"fo", u"Zm8="},
+        {"foo", u"Zm9v"},
+        {"foob", u"Zm9vYg=="},
+        {"fooba", u"Zm9vYmE="},
+        {"foobar", u"Zm9vYmFy"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szPlain);
@@ -126,7 +144,10 @@ TEST(Base64Test, EveryByteValueRoundTripsAndTheAlphabetIsStandard)
 
 TEST(Base64Test, DecodingSkipsLineBreaks)
 {
-    struct SCase { const char16_t* szBase64; const char* szPlain; };
+    struct SCase {
+        const char16_t* szBase64;
+        const char* szPlain;
+    };
     const SCase kCases[] = {
         {u"Zm9v\r\nYmFy", "foobar"},
         {u"Zm\n9v\rYg==\r\n", "foob"},
@@ -142,7 +163,10 @@ TEST(Base64Test, DecodingSkipsLineBreaks)
 
 TEST(Base64Test, BadTextIsAnError)
 {
-    struct SCase { const char16_t* szBase64; const char* szWhy; };
+    struct SCase {
+        const char16_t* szBase64;
+        const char* szWhy;
+    };
     const SCase kCases[] = {
         {u"Zm9", "a group cut short"},
         {u"Zm9vYg=", "fill cut short"},
@@ -167,11 +191,19 @@ TEST(Base64Test, BadTextIsAnError)
 
 TEST(UrlEncodeTest, EscapesTheChosenSetWithLowerCaseHexOfTheLowByte)
 {
-    struct SCase { const char16_t* szText; char16_t chEscape; EUrlSet eSet; const char16_t* szExpected; const char* szWhy; };
+    struct SCase {
+        const char16_t* szText;
+        char16_t chEscape;
+        EUrlSet eSet;
+        const char16_t* szExpected;
+        const char* szWhy;
+    };
     const SCase kCases[] = {
-        {u" \t;,/?:@&=+$.%#'\\", u'%', EUrlSet::Full, u"%20%09%3b%2c%2f%3f%3a%40%26%3d%2b%24%2e%25%23%27%5c", "the full set"},
+        {u" \t;,/?:@&=+$.%#'\\", u'%', EUrlSet::Full, u"%20%09%3b%2c%2f%3f%3a%40%26%3d%2b%24%2e%25%23%27%5c",
+         "the full set"},
         {u" \t;,/?:@&=+$.%#'\\", u'%', EUrlSet::Small, u" %09;,/%3f:@%26%3d+$.%25%23'%5c", "the small set"},
-        {u"AZaz09-_~!*()\"<>[]{}|`\x7F", u'%', EUrlSet::Full, u"AZaz09-_~!*()\"<>[]{}|`\x7F", "other printable ASCII stays"},
+        {u"AZaz09-_~!*()\"<>[]{}|`\x7F", u'%', EUrlSet::Full, u"AZaz09-_~!*()\"<>[]{}|`\x7F",
+         "other printable ASCII stays"},
         {u"\x01\x1F\x80\xFF", u'%', EUrlSet::Full, u"%01%1f%80%ff", "control and high units, lower-case hex"},
         {u"\u00E9\u20AC\u4E2D", u'%', EUrlSet::Full, u"%e9%ac%2d", "only the low byte of a wide unit"},
         {u"a^b%c", u'^', EUrlSet::Small, u"a^5eb%c", "the escape character escapes itself"},
@@ -190,8 +222,12 @@ TEST(UrlEncodeTest, EscapesTheChosenSetWithLowerCaseHexOfTheLowByte)
 TEST(UrlDecodeTest, DecodesEscapesInPlace)
 {
     struct SCase {
-        const char16_t* szText; char16_t chEscape; EEscapedEscape eEscaped; EPlusSign ePlus;
-        const char16_t* szExpected; const char* szWhy;
+        const char16_t* szText;
+        char16_t chEscape;
+        EEscapedEscape eEscaped;
+        EPlusSign ePlus;
+        const char16_t* szExpected;
+        const char* szWhy;
     };
     const auto D = EEscapedEscape::Decode;
     const auto K = EEscapedEscape::Keep;
@@ -236,7 +272,10 @@ TEST(UrlEncodeTest, DecodeReversesEncode)
 
 TEST(UrlEncodeTest, Utf8FormEscapesEachByte)
 {
-    struct SCase { const char16_t* szText; const char16_t* szExpected; };
+    struct SCase {
+        const char16_t* szText;
+        const char16_t* szExpected;
+    };
     const SCase kCases[] = {
         {u"Caf\u00E9 \u20AC", u"Caf%c3%a9%20%e2%82%ac"},
         {u"\U0001F600", u"%f0%9f%98%80"},

@@ -27,15 +27,19 @@ struct SCountedValue {
 class CRefValue : public CRefCounted {
 public:
     static inline int s_nDeleted = 0;
+
 protected:
     ~CRefValue() override { ++s_nDeleted; }
 };
 
-}  // namespace
+} // namespace
 
 TEST(HashMap, BucketCountsAreTwoToTheKMinusOne)
 {
-    struct SCase { int nCount; int nBuckets; };
+    struct SCase {
+        int nCount;
+        int nBuckets;
+    };
     const SCase kCases[] = {{-3, 7}, {0, 7}, {1, 7}, {7, 7}, {8, 15}, {16, 31}, {17, 31}, {64, 127}, {100, 127}};
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.nCount);
@@ -56,7 +60,7 @@ TEST(HashMap, GrowsWhenCountPassesTwiceBucketsPlusTwo)
     for (int i = 17; i < 64; ++i)
         map.GetOrAddIntKey(i);
     EXPECT_EQ(31, map.GetBucketCount());
-    map.GetOrAddIntKey(64);  // the 65th key
+    map.GetOrAddIntKey(64); // the 65th key
     EXPECT_EQ(127, map.GetBucketCount());
 }
 
@@ -71,8 +75,8 @@ TEST(HashMap, IterationOrderFollowsInsertionSequenceAcrossGrowth)
     EXPECT_EQ((std::vector<int>{63, 7, 14, 1, 8, 2, 9, 3, 10, 32, 4, 11, 5, 12, 6, 13}), KeysInOrder(map))
         << "7 buckets: bucket order, then insertion order along each chain";
 
-    map.GetOrAddIntKey(15);  // the 17th key: rehash to 31
-    map.GetOrAddIntKey(94);  // bucket 1 again, after the rehash: end of the chain
+    map.GetOrAddIntKey(15); // the 17th key: rehash to 31
+    map.GetOrAddIntKey(94); // bucket 1 again, after the rehash: end of the chain
     EXPECT_EQ((std::vector<int>{63, 1, 32, 94, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}), KeysInOrder(map))
         << "the rehash appends in the old iteration order";
 }
@@ -90,7 +94,7 @@ TEST(HashMap, WalkByPositionEndsAtMinusOneNull)
     for (pos = map.GetStartPosition(); !pos.IsEnd();) {
         auto* pNode = map.GetNextPosition(pos);
         aKeys.push_back(pNode->m_key);
-        map.RemoveKey(pNode->m_key);  // removing the node just returned is safe
+        map.RemoveKey(pNode->m_key); // removing the node just returned is safe
     }
     EXPECT_EQ((std::vector<int>{3, 10, 5}), aKeys);
     EXPECT_EQ(-1, pos.m_nBucket);
@@ -177,7 +181,7 @@ TEST(HashMap, OwningMapDeletesValuesExactlyOnce)
         CIntToObjectMap<SCountedValue> map;
         auto* pKept = new SCountedValue;
         map.SetAt(1, pKept);
-        map.SetAt(1, pKept);  // the same object again: kept
+        map.SetAt(1, pKept); // the same object again: kept
         EXPECT_EQ(0, SCountedValue::s_nDeleted);
         map.SetAt(1, new SCountedValue);
         EXPECT_EQ(1, SCountedValue::s_nDeleted);
@@ -229,7 +233,11 @@ TEST(HashMap, IntToStringMapStartsWithEmptyValues)
 
 TEST(StringMaps, HashKeyIsTimes33PlusUnit)
 {
-    struct SCase { const char16_t* szKey; uint32_t nOrdinal; uint32_t nNoCase; };
+    struct SCase {
+        const char16_t* szKey;
+        uint32_t nOrdinal;
+        uint32_t nNoCase;
+    };
     const SCase kCases[] = {
         {u"", 0, 0},
         {u"a", 97, 97},

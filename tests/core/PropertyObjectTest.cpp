@@ -37,7 +37,7 @@ CPropertyObject MakeRecorded()
     obj.SetString(u"h", u"x");
     obj.SetString(u"c", u"");
     obj.SetString(u"\u00C9", u"\u00FC");
-    obj.SetString(u"B", u"3");  // replaces b's value; the name keeps its first spelling
+    obj.SetString(u"B", u"3"); // replaces b's value; the name keeps its first spelling
     return obj;
 }
 
@@ -48,7 +48,7 @@ struct SCountedObject : CPropertyObject {
     ~SCountedObject() override { ++s_nDeleted; }
 };
 
-}  // namespace
+} // namespace
 
 TEST(PropertyObject, StringsByNameIgnoringCase)
 {
@@ -72,10 +72,20 @@ TEST(PropertyObject, StringsByNameIgnoringCase)
 
 TEST(PropertyObject, GetIntParsesStoredText)
 {
-    struct SCase { const char16_t* szText; int nExpected; };
+    struct SCase {
+        const char16_t* szText;
+        int nExpected;
+    };
     const SCase kCases[] = {
-        {u"42", 42}, {u" -7", -7}, {u"+3", 3}, {u"12abc", 12}, {u"abc", 0}, {u"", 0},
-        {u"99999999999", INT_MAX}, {u"-99999999999", INT_MIN}, {u"-2147483648", INT_MIN},
+        {u"42", 42},
+        {u" -7", -7},
+        {u"+3", 3},
+        {u"12abc", 12},
+        {u"abc", 0},
+        {u"", 0},
+        {u"99999999999", INT_MAX},
+        {u"-99999999999", INT_MIN},
+        {u"-2147483648", INT_MIN},
     };
     CPropertyObject obj;
     for (const auto& c : kCases) {
@@ -145,8 +155,8 @@ TEST(PropertyObject, LoadFromTextAllRoundTrips)
     // growth and U+0080 after it, so a load that grew the table again would swap them.
     CPropertyObject grown;
     grown.SetString(u"a", u"first");
-    for (const char16_t* sz : {u"0", u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9",
-                               u"k", u"l", u"m", u"n", u"o", u"p"})
+    for (const char16_t* sz :
+         {u"0", u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u"k", u"l", u"m", u"n", u"o", u"p"})
         grown.SetString(sz, u"");
     grown.SetString(u"\u0080", u"after the growth");
     const CWString strGrown = SavedText(grown);
@@ -162,7 +172,10 @@ TEST(PropertyObject, LoadFromTextAllRoundTrips)
 
 TEST(PropertyObject, MalformedTextFailsAndChangesNothing)
 {
-    struct SCase { const char16_t* szText; const char* szWhy; };
+    struct SCase {
+        const char16_t* szText;
+        const char* szWhy;
+    };
     const SCase kCases[] = {
         {u"(1:3)(1:a)(1:1)", "a count the text cannot hold"},
         {u"(10:2000000000)", "a huge count"},
@@ -202,7 +215,7 @@ TEST(PropertyObject, LoadFromTextReadsAtAndAdvancesPosition)
     EXPECT_EQ(strText.GetLength(), nPos);
     EXPECT_TRUE(obj.IsEqual(second));
 
-    nPos = 0;  // "head" is no token
+    nPos = 0; // "head" is no token
     EXPECT_FALSE(obj.LoadFromText(strText, nPos));
     EXPECT_EQ(0, nPos);
 }

@@ -38,7 +38,13 @@ TEST(CRandomTest, SameSeedSameSequence)
 
 TEST(CRandomTest, RandomInRangeStaysInsideAndReachesBothBounds)
 {
-    struct SCase { int nHigh; int nLow; int nMin; int nMax; const char* szWhy; };
+    struct SCase {
+        int nHigh;
+        int nLow;
+        int nMin;
+        int nMax;
+        const char* szWhy;
+    };
     const SCase kCases[] = {
         {6, 1, 1, 6, "a die"},
         {1, 6, 1, 6, "bounds in the other order"},

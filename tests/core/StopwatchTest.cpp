@@ -16,8 +16,7 @@ namespace {
 // Sends stderr to a file for the life of the object.
 class CStderrCapture {
 public:
-    explicit CStderrCapture(const std::filesystem::path& path)
-        : m_path(path)
+    explicit CStderrCapture(const std::filesystem::path& path) : m_path(path)
     {
         fflush(stderr);
         m_nSaved = dup(STDERR_FILENO);
@@ -123,8 +122,8 @@ TEST_F(StopwatchTest, DebugOutputLinesFromThreadsNeverMix)
     std::vector<std::thread> aThreads;
     for (int t = 0; t < kThreads; ++t) {
         aThreads.emplace_back([t] {
-            const std::string strLine
-                = "thread " + std::to_string(t) + " " + std::string(200, static_cast<char>('a' + t));
+            const std::string strLine = "thread " + std::to_string(t) + " " +
+                                        std::string(200, static_cast<char>('a' + t));
             for (int i = 0; i < kLines; ++i)
                 OutputDebugText(std::string_view(strLine));
         });

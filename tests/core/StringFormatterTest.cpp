@@ -54,11 +54,15 @@ TEST(StringFormatterTest, Placeholders)
         {CWString::FormatNew(u"%hd", 70000), "4464", "h cuts to 16 bits"},
         {CWString::FormatNew(u"%I32d", int64_t{0x100000001}), "1", "I32 cuts to 32 bits"},
         {CWString::FormatNew(u"%02d:%02d", 5, 7), "05:07", "clock"},
-        {CWString::FormatNew(u"%c%c%c", u'\u00E9', 65, 'z'), "\xC3\xA9" "Az", "characters"},
+        {CWString::FormatNew(u"%c%c%c", u'\u00E9', 65, 'z'),
+         "\xC3\xA9"
+         "Az",
+         "characters"},
         {CWString::FormatNew(u"%d", u'A'), "65", "a character as a number"},
         {CWString::FormatNew(u"%s|%s|%s|%s", u"wide", "na\xC3\xAFve", strView, std::string("std")),
          "wide|na\xC3\xAFve|view|std", "text kinds"},
-        {CWString::FormatNew(u"[%.2s][%-4s][%4s]", u"abc", u"ab", u"ab"), "[ab][ab  ][  ab]", "text precision and width"},
+        {CWString::FormatNew(u"[%.2s][%-4s][%4s]", u"abc", u"ab", u"ab"), "[ab][ab  ][  ab]",
+         "text precision and width"},
         {CWString::FormatNew(u"%s", static_cast<const char16_t*>(nullptr)), "(null)", "null text"},
         {CWString::FormatNew(u"%f %.1f %.3f", 1.5, 0.25, 2.0), "1.500000 0.2 2.000", "fixed"},
         {CWString::FormatNew(u"%08.2f|%-8.1f|%+.1f", -3.14159, 2.5, 1.0), "-0003.14|2.5     |+1.0", "fixed with flags"},
@@ -67,7 +71,8 @@ TEST(StringFormatterTest, Placeholders)
         {CWString::FormatNew(u"%.1f", 1e300).Left(5), "10000", "a huge value in fixed"},
         {CWString::FormatNew(u"%*d|%-*d|%.*f", 4, 7, 3, 7, 2, 3.14159), "   7|7  |3.14", "star width and precision"},
         {CWString::FormatNew(u"%p", reinterpret_cast<void*>(0x1234)), "0000000000001234", "pointer"},
-        {CWString::FormatNew(u"%p", &nLocal).GetLength() == 16 ? CWString(u"16") : CWString(u"?"), "16", "pointer width"},
+        {CWString::FormatNew(u"%p", &nLocal).GetLength() == 16 ? CWString(u"16") : CWString(u"?"), "16",
+         "pointer width"},
         {CWString::FormatNew(u"100%% %s", u"done"), "100% done", "percent"},
         {CWString::FormatNew(u"no placeholders"), "no placeholders", "plain text"},
         {CWString::FormatNew(u"%d", 1, 2, 3), "1", "extra arguments are ignored"},
@@ -124,4 +129,4 @@ TEST(StringFormatterTest, FrontAssertsOnAMismatchInDebugBuilds)
     EXPECT_DEBUG_DEATH((void)CWString::FormatNew(u"%d", u"text"), "format placeholder");
 }
 
-}  // namespace
+} // namespace

@@ -22,32 +22,32 @@ TEST(TextCleanupCase, ToTitleCasePerStyle)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        { u"the lord of the rings", 0, "The Lord of the Rings", "small words stay inside" },
-        { u"THE LORD OF THE RINGS", 0, "The Lord of the Rings", "lower-cased first" },
-        { u"what are you waiting for", 0, "What Are You Waiting For", "a small last word is capitalised" },
-        { u"song feat. artist", 0, "Song feat. Artist", "feat. with its point" },
-        { u"song (feat. artist)", 0, "Song (Feat. Artist)", "after a bracket, not a single blank" },
-        { u"rock  and roll", 0, "Rock  And Roll", "after two blanks" },
-        { u"rock n' roll", 0, "Rock n' Roll", "n'" },
-        { u"vs. the world", 0, "Vs. The World", "first word, and a word after \". \"" },
-        { u"ac/dc back in black", 0, "AC/DC Back in Black", "abbreviations in upper case" },
-        { u"world war ii", 0, "World War II", "roman numerals" },
-        { u"usa for africa", 0, "USA for Africa", "usa" },
-        { u"o'brien's song", 0, "O'Brien's Song", "letter after an apostrophe" },
-        { u"i'm here", 0, "I'm Here", "not after I" },
-        { u"don't stop", 0, "Don't Stop", "an inner apostrophe" },
-        { u"2nd chance", 0, "2nd Chance", "a word starting with a digit stays" },
-        { u"\"quoted\" words", 0, "\"Quoted\" Words", "the first letter, not the first unit" },
-        { u"\u00e9lan vital", 0, "\u00c9lan Vital", "non-ASCII letters" },
-        { u"the lord of the rings", 1, "The Lord Of The Rings", "every word" },
-        { u"dj shadow", 1, "DJ Shadow", "every word with an abbreviation" },
-        { u"THE LORD OF THE RINGS", 2, "The lord of the rings", "first word only" },
-        { u"hello dj", 2, "Hello DJ", "first word only, abbreviations still upper" },
-        { u"Hello World", 3, "HELLO WORLD", "upper case" },
-        { u"Hello DJ", 4, "hello dj", "lower case, no abbreviations" },
-        { u"MiXeD", 5, "MiXeD", "unknown style leaves the text" },
-        { u"MiXeD", -1, "MiXeD", "no style leaves the text" },
-        { u"", 0, "", "empty" },
+        {u"the lord of the rings", 0, "The Lord of the Rings", "small words stay inside"},
+        {u"THE LORD OF THE RINGS", 0, "The Lord of the Rings", "lower-cased first"},
+        {u"what are you waiting for", 0, "What Are You Waiting For", "a small last word is capitalised"},
+        {u"song feat. artist", 0, "Song feat. Artist", "feat. with its point"},
+        {u"song (feat. artist)", 0, "Song (Feat. Artist)", "after a bracket, not a single blank"},
+        {u"rock  and roll", 0, "Rock  And Roll", "after two blanks"},
+        {u"rock n' roll", 0, "Rock n' Roll", "n'"},
+        {u"vs. the world", 0, "Vs. The World", "first word, and a word after \". \""},
+        {u"ac/dc back in black", 0, "AC/DC Back in Black", "abbreviations in upper case"},
+        {u"world war ii", 0, "World War II", "roman numerals"},
+        {u"usa for africa", 0, "USA for Africa", "usa"},
+        {u"o'brien's song", 0, "O'Brien's Song", "letter after an apostrophe"},
+        {u"i'm here", 0, "I'm Here", "not after I"},
+        {u"don't stop", 0, "Don't Stop", "an inner apostrophe"},
+        {u"2nd chance", 0, "2nd Chance", "a word starting with a digit stays"},
+        {u"\"quoted\" words", 0, "\"Quoted\" Words", "the first letter, not the first unit"},
+        {u"\u00e9lan vital", 0, "\u00c9lan Vital", "non-ASCII letters"},
+        {u"the lord of the rings", 1, "The Lord Of The Rings", "every word"},
+        {u"dj shadow", 1, "DJ Shadow", "every word with an abbreviation"},
+        {u"THE LORD OF THE RINGS", 2, "The lord of the rings", "first word only"},
+        {u"hello dj", 2, "Hello DJ", "first word only, abbreviations still upper"},
+        {u"Hello World", 3, "HELLO WORLD", "upper case"},
+        {u"Hello DJ", 4, "hello dj", "lower case, no abbreviations"},
+        {u"MiXeD", 5, "MiXeD", "unknown style leaves the text"},
+        {u"MiXeD", -1, "MiXeD", "no style leaves the text"},
+        {u"", 0, "", "empty"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
@@ -82,16 +82,16 @@ TEST(TextCleanupNames, CleanUpNameSteps)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        { u"  the_beatles -- live  ", &all, "Beatles - Live, The", "every step" },
-        { u"a tribe called quest", &all, "Tribe Called Quest, A", "a moves" },
-        { u"an-other", &all, "An-Other", "an needs a blank after it" },
-        { u"an apple", &onlyThe, "An Apple", "a and an stay when skipped" },
-        { u"THE the", &onlyThe, "The, The", "the article keeps its case after title case" },
-        { u"the", &all, "The", "only the article" },
-        { u"the_ beatles", &noArticle, "The Beatles", "underscores, spacing and case without the move" },
-        { u"hello world\nsecond line", &everyWord, "Hello World\nSecond Line", "title case per line" },
-        { u"- -name- -", &trimOnly, "name", "blanks and dashes off both ends" },
-        { u" __Odd_  Name__ ", &none, " __Odd_  Name__ ", "no option changes nothing" },
+        {u"  the_beatles -- live  ", &all, "Beatles - Live, The", "every step"},
+        {u"a tribe called quest", &all, "Tribe Called Quest, A", "a moves"},
+        {u"an-other", &all, "An-Other", "an needs a blank after it"},
+        {u"an apple", &onlyThe, "An Apple", "a and an stay when skipped"},
+        {u"THE the", &onlyThe, "The, The", "the article keeps its case after title case"},
+        {u"the", &all, "The", "only the article"},
+        {u"the_ beatles", &noArticle, "The Beatles", "underscores, spacing and case without the move"},
+        {u"hello world\nsecond line", &everyWord, "Hello World\nSecond Line", "title case per line"},
+        {u"- -name- -", &trimOnly, "name", "blanks and dashes off both ends"},
+        {u" __Odd_  Name__ ", &none, " __Odd_  Name__ ", "no option changes nothing"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
@@ -109,12 +109,12 @@ TEST(TextCleanupSpacing, TidyTextSpacing)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        { u"a--b", "a-b", "double dash" },
-        { u"a---b", "a--b", "dashes are replaced once, not repeatedly" },
-        { u"a - - b", "a - b", "dash blank dash" },
-        { u"a    b", "a b", "blanks collapse repeatedly" },
-        { u"(  a  )", "(a)", "blanks inside brackets" },
-        { u"a-b (c)", "a-b (c)", "already tidy" },
+        {u"a--b", "a-b", "double dash"},
+        {u"a---b", "a--b", "dashes are replaced once, not repeatedly"},
+        {u"a - - b", "a - b", "dash blank dash"},
+        {u"a    b", "a b", "blanks collapse repeatedly"},
+        {u"(  a  )", "(a)", "blanks inside brackets"},
+        {u"a-b (c)", "a-b (c)", "already tidy"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
@@ -132,24 +132,24 @@ TEST(TextCleanupSeparators, CleanUpSeparatorsUntilStable)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        { u"Artist - Title", "Artist - Title", "already clean" },
-        { u"Title ()", "Title", "empty parentheses" },
-        { u"Title [] (Live)", "Title (Live)", "empty square brackets" },
-        { u"Title ( )", "Title", "blank inside brackets" },
-        { u"Artist -  - Title", "Artist - Title", "doubled separator" },
-        { u"Artist - - Title", "Artist - Title", "doubled separator, one blank" },
-        { u"Artist - () - Title", "Artist - Title", "empty brackets between separators" },
-        { u"Album ( - 2001)", "Album (2001)", "separator after an opening bracket" },
-        { u"Album (Live - )", "Album (Live)", "separator before a closing bracket" },
-        { u"Album [ - x]", "Album [x]", "square brackets" },
-        { u" - Title", "Title", "leading separator" },
-        { u"- Title", "Title", "leading dash" },
-        { u": Title", "Title", "leading colon" },
-        { u"Artist -", "Artist", "trailing dash" },
-        { u"Artist - ", "Artist", "trailing separator" },
-        { u"[] - Title ()", "Title", "everything at once" },
-        { u"-", "-", "a lone dash" },
-        { u"", "", "empty" },
+        {u"Artist - Title", "Artist - Title", "already clean"},
+        {u"Title ()", "Title", "empty parentheses"},
+        {u"Title [] (Live)", "Title (Live)", "empty square brackets"},
+        {u"Title ( )", "Title", "blank inside brackets"},
+        {u"Artist -  - Title", "Artist - Title", "doubled separator"},
+        {u"Artist - - Title", "Artist - Title", "doubled separator, one blank"},
+        {u"Artist - () - Title", "Artist - Title", "empty brackets between separators"},
+        {u"Album ( - 2001)", "Album (2001)", "separator after an opening bracket"},
+        {u"Album (Live - )", "Album (Live)", "separator before a closing bracket"},
+        {u"Album [ - x]", "Album [x]", "square brackets"},
+        {u" - Title", "Title", "leading separator"},
+        {u"- Title", "Title", "leading dash"},
+        {u": Title", "Title", "leading colon"},
+        {u"Artist -", "Artist", "trailing dash"},
+        {u"Artist - ", "Artist", "trailing separator"},
+        {u"[] - Title ()", "Title", "everything at once"},
+        {u"-", "-", "a lone dash"},
+        {u"", "", "empty"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
@@ -167,16 +167,9 @@ TEST(TextCleanupNames, LeadingArticleLength)
         int nExpected;
     };
     const SCase kCases[] = {
-        { u"The Beatles", false, 4 },
-        { u"the beatles", true, 4 },
-        { u"An Apple", false, 3 },
-        { u"An Apple", true, 0 },
-        { u"A Band", false, 2 },
-        { u"a band", true, 0 },
-        { u"Theatre", false, 0 },
-        { u"Another", false, 0 },
-        { u"A", false, 0 },
-        { u"", false, 0 },
+        {u"The Beatles", false, 4}, {u"the beatles", true, 4}, {u"An Apple", false, 3}, {u"An Apple", true, 0},
+        {u"A Band", false, 2},      {u"a band", true, 0},      {u"Theatre", false, 0},  {u"Another", false, 0},
+        {u"A", false, 0},           {u"", false, 0},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(CleanUtf8(c.pszText));
@@ -207,16 +200,16 @@ TEST(TextCleanupPaths, IsVolumeIdPath)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        { u"(0x1234ABCD):/music/a.mp3", u'/', true, "slash form" },
-        { u"(0x1234ABCD):\\music\\a.mp3", u'\\', true, "backslash form" },
-        { u"(0x1234ABCD):\\music", u'/', false, "other separator" },
-        { u"(0x1234ABCD):/", u'/', true, "14 units" },
-        { u"(0x1234ABCD):", u'/', false, "13 units" },
-        { u"(0x1234ABC):/a", u'/', false, "seven digits" },
-        { u"(0X1234ABCD):/a", u'/', false, "upper-case X" },
-        { u"(0xZZZZZZZZ):/a", u'/', true, "the digits are not checked" },
-        { u"/home/user/a.mp3", u'/', false, "plain path" },
-        { u"", u'/', false, "empty" },
+        {u"(0x1234ABCD):/music/a.mp3", u'/', true, "slash form"},
+        {u"(0x1234ABCD):\\music\\a.mp3", u'\\', true, "backslash form"},
+        {u"(0x1234ABCD):\\music", u'/', false, "other separator"},
+        {u"(0x1234ABCD):/", u'/', true, "14 units"},
+        {u"(0x1234ABCD):", u'/', false, "13 units"},
+        {u"(0x1234ABC):/a", u'/', false, "seven digits"},
+        {u"(0X1234ABCD):/a", u'/', false, "upper-case X"},
+        {u"(0xZZZZZZZZ):/a", u'/', true, "the digits are not checked"},
+        {u"/home/user/a.mp3", u'/', false, "plain path"},
+        {u"", u'/', false, "empty"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
@@ -242,17 +235,17 @@ TEST(TextCleanupHtml, DecodeHtmlEntities)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        { u"&amp;&lt;&gt;&quot;&apos;", u"&<>\"'", "the markup five" },
-        { u"caf&eacute; &Eacute;", u"caf\u00e9 \u00c9", "names are case-sensitive" },
-        { u"&nbsp;&yuml;&Yuml;&fnof;", u"\u00a0\u00ff\u0178\u0192", "Latin-1 and beyond" },
-        { u"&thetasym;&hellip;&euro;&diams;", u"\u03d1\u2026\u20ac\u2666", "symbols, the longest name" },
-        { u"&#65;&#x42;&#X43;", u"ABC", "decimal and hexadecimal" },
-        { u"&#128512;&#x1F600;", u"\U0001F600\U0001F600", "above U+FFFF: a surrogate pair" },
-        { u"&amp;lt;", u"&lt;", "one pass only" },
-        { u"&unknown; &amp AT&T & amp;", u"&unknown; &amp AT&T & amp;", "unknown, unterminated or loose" },
-        { u"&#0;&#xD800;&#x110000;&#;&#x;&#12a;", u"&#0;&#xD800;&#x110000;&#;&#x;&#12a;", "no character" },
-        { u"&#99999999999999;", u"&#99999999999999;", "too long to be a character" },
-        { u"", u"", "empty" },
+        {u"&amp;&lt;&gt;&quot;&apos;", u"&<>\"'", "the markup five"},
+        {u"caf&eacute; &Eacute;", u"caf\u00e9 \u00c9", "names are case-sensitive"},
+        {u"&nbsp;&yuml;&Yuml;&fnof;", u"\u00a0\u00ff\u0178\u0192", "Latin-1 and beyond"},
+        {u"&thetasym;&hellip;&euro;&diams;", u"\u03d1\u2026\u20ac\u2666", "symbols, the longest name"},
+        {u"&#65;&#x42;&#X43;", u"ABC", "decimal and hexadecimal"},
+        {u"&#128512;&#x1F600;", u"\U0001F600\U0001F600", "above U+FFFF: a surrogate pair"},
+        {u"&amp;lt;", u"&lt;", "one pass only"},
+        {u"&unknown; &amp AT&T & amp;", u"&unknown; &amp AT&T & amp;", "unknown, unterminated or loose"},
+        {u"&#0;&#xD800;&#x110000;&#;&#x;&#12a;", u"&#0;&#xD800;&#x110000;&#;&#x;&#12a;", "no character"},
+        {u"&#99999999999999;", u"&#99999999999999;", "too long to be a character"},
+        {u"", u"", "empty"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);

@@ -19,14 +19,8 @@ std::string U8(const CWString& str)
 CWString FakeTranslate(const CWString& strText)
 {
     static const std::map<std::string, std::string> s_map = {
-        { "file", "Datei" },
-        { "files", "Dateien" },
-        { "hour", "Stunde" },
-        { "hours", "Stunden" },
-        { "minute", "Minute" },
-        { "minutes", "Minuten" },
-        { "%.1f hours", "%.1f Std." },
-        { "%.1f days", "Tage" },
+        {"file", "Datei"},    {"files", "Dateien"},   {"hour", "Stunde"},          {"hours", "Stunden"},
+        {"minute", "Minute"}, {"minutes", "Minuten"}, {"%.1f hours", "%.1f Std."}, {"%.1f days", "Tage"},
     };
     const auto it = s_map.find(strText.ToUtf8());
     return it == s_map.end() ? strText : CWString::FromUtf8(it->second);
@@ -52,20 +46,13 @@ TEST(TextFormatSizes, FormatByteSizeBoundariesAndNegatives)
         const char* szExpected;
     };
     const SCase kCases[] = {
-        { 0, "0 bytes" },
-        { 1, "1 bytes" },
-        { 1023, "1023 bytes" },
-        { 1024, "1.0 KB" },
-        { 1536, "1.5 KB" },
-        { 1048575, "1024.0 KB" },
-        { 1048576, "1.0 MB" },
-        { 1073741823, "1024.0 MB" },
-        { 1073741824, "1.0 GB" },
-        { int64_t(5) << 40, "5120.0 GB" },
-        { -1, "-1 bytes" },
-        { -1536, "-1.5 KB" },
-        { -1073741824, "-1.0 GB" },
-        { std::numeric_limits<int64_t>::min(), "-8589934592.0 GB" },
+        {0, "0 bytes"},           {1, "1 bytes"},
+        {1023, "1023 bytes"},     {1024, "1.0 KB"},
+        {1536, "1.5 KB"},         {1048575, "1024.0 KB"},
+        {1048576, "1.0 MB"},      {1073741823, "1024.0 MB"},
+        {1073741824, "1.0 GB"},   {int64_t(5) << 40, "5120.0 GB"},
+        {-1, "-1 bytes"},         {-1536, "-1.5 KB"},
+        {-1073741824, "-1.0 GB"}, {std::numeric_limits<int64_t>::min(), "-8589934592.0 GB"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.nBytes);
@@ -82,17 +69,17 @@ TEST(TextFormatDurations, FormatDuration2ClockForm)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        { 0, 1, "0:00", "zero" },
-        { 59, 1, "0:59", "seconds only" },
-        { 225, 1, "3:45", "minutes and seconds" },
-        { 3599, 1, "59:59", "just under an hour" },
-        { 3600, 1, "01:00:00", "hours from one hour on" },
-        { 3725, 1, "01:02:05", "hours, minutes and seconds padded" },
-        { 360000, 1, "100:00:00", "hours past two digits" },
-        { -225, 1, "-3:45", "negative" },
-        { -3725, 1, "-01:02:05", "negative with hours" },
-        { 3725, 2, "62:05", "below the threshold the minutes run on" },
-        { 225, 0, "00:03:45", "threshold 0 always shows hours" },
+        {0, 1, "0:00", "zero"},
+        {59, 1, "0:59", "seconds only"},
+        {225, 1, "3:45", "minutes and seconds"},
+        {3599, 1, "59:59", "just under an hour"},
+        {3600, 1, "01:00:00", "hours from one hour on"},
+        {3725, 1, "01:02:05", "hours, minutes and seconds padded"},
+        {360000, 1, "100:00:00", "hours past two digits"},
+        {-225, 1, "-3:45", "negative"},
+        {-3725, 1, "-01:02:05", "negative with hours"},
+        {3725, 2, "62:05", "below the threshold the minutes run on"},
+        {225, 0, "00:03:45", "threshold 0 always shows hours"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
@@ -110,18 +97,18 @@ TEST(TextFormatDurations, FormatDurationClockThenUnits)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        { 60, 0, "1:00", "under a day: clock form" },
-        { 3725, 0, "01:02:05", "clock form with hours" },
-        { 86399, 0, "23:59:59", "last second of the clock form" },
-        { 86400, 0, "24.0 hours", "one day in hours" },
-        { 129600, 0, "36.0 hours", "a day and a half" },
-        { 172800, 0, "2.0 days", "two days" },
-        { 31535999, 0, "365.0 days", "just under a year" },
-        { 31536000, 0, "1.00 years", "one year" },
-        { 47304000, 0, "1.50 years", "a year and a half" },
-        { -60, 0, "-1:00", "negative clock form" },
-        { -100000, 0, "-27.8 hours", "negative hours" },
-        { 100000, 7, "27.8 hours", "any style but 1 is style 0" },
+        {60, 0, "1:00", "under a day: clock form"},
+        {3725, 0, "01:02:05", "clock form with hours"},
+        {86399, 0, "23:59:59", "last second of the clock form"},
+        {86400, 0, "24.0 hours", "one day in hours"},
+        {129600, 0, "36.0 hours", "a day and a half"},
+        {172800, 0, "2.0 days", "two days"},
+        {31535999, 0, "365.0 days", "just under a year"},
+        {31536000, 0, "1.00 years", "one year"},
+        {47304000, 0, "1.50 years", "a year and a half"},
+        {-60, 0, "-1:00", "negative clock form"},
+        {-100000, 0, "-27.8 hours", "negative hours"},
+        {100000, 7, "27.8 hours", "any style but 1 is style 0"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
@@ -137,16 +124,16 @@ TEST(TextFormatDurations, FormatDurationInWords)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        { 0, "0 minutes", "zero" },
-        { 29, "0 minutes", "rounds down below half a minute" },
-        { 30, "1 minute", "half a minute rounds up" },
-        { 90, "2 minutes", "plural" },
-        { 3569, "59 minutes", "under an hour" },
-        { 3570, "1 hour", "rounds up to the hour" },
-        { 5400, "1 hour 30 minutes", "hours and minutes" },
-        { 7260, "2 hours 1 minute", "plural hours, singular minute" },
-        { -5400, "-1 hour 30 minutes", "negative" },
-        { -20, "0 minutes", "no negative zero" },
+        {0, "0 minutes", "zero"},
+        {29, "0 minutes", "rounds down below half a minute"},
+        {30, "1 minute", "half a minute rounds up"},
+        {90, "2 minutes", "plural"},
+        {3569, "59 minutes", "under an hour"},
+        {3570, "1 hour", "rounds up to the hour"},
+        {5400, "1 hour 30 minutes", "hours and minutes"},
+        {7260, "2 hours 1 minute", "plural hours, singular minute"},
+        {-5400, "-1 hour 30 minutes", "negative"},
+        {-20, "0 minutes", "no negative zero"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
@@ -163,12 +150,9 @@ TEST(TextFormatCounts, FormatCountAlwaysWritesTheNumber)
         const char* szExpected;
     };
     const SCase kCases[] = {
-        { 1, u"file", u"s", "1 file" },
-        { 0, u"file", u"s", "0 files" },
-        { 2, u"file", u"s", "2 files" },
-        { -1, u"file", u"s", "-1 files" },
-        { 3, u"match", u"es", "3 matches" },
-        { 5000000000, u"byte", u"s", "5000000000 bytes" },
+        {1, u"file", u"s", "1 file"},      {0, u"file", u"s", "0 files"},
+        {2, u"file", u"s", "2 files"},     {-1, u"file", u"s", "-1 files"},
+        {3, u"match", u"es", "3 matches"}, {5000000000, u"byte", u"s", "5000000000 bytes"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szExpected);
@@ -195,16 +179,16 @@ TEST(TextFormatNames, MakeNextNumberedName)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        { u"Name", "Name (2)", "plain name" },
-        { u"Name (2)", "Name (3)", "numbered name" },
-        { u"Name (9999)", "Name (10000)", "four digits" },
-        { u"Name (12345)", "Name (12345) (2)", "five digits are no number" },
-        { u"Name (007)", "Name (8)", "leading zeros" },
-        { u"Name(3)", "Name(3) (2)", "needs a blank before the parenthesis" },
-        { u"Name ()", "Name () (2)", "no digits" },
-        { u"Name (x1)", "Name (x1) (2)", "not only digits" },
-        { u"(3)", "(3) (2)", "nothing before the number" },
-        { u"", " (2)", "empty" },
+        {u"Name", "Name (2)", "plain name"},
+        {u"Name (2)", "Name (3)", "numbered name"},
+        {u"Name (9999)", "Name (10000)", "four digits"},
+        {u"Name (12345)", "Name (12345) (2)", "five digits are no number"},
+        {u"Name (007)", "Name (8)", "leading zeros"},
+        {u"Name(3)", "Name(3) (2)", "needs a blank before the parenthesis"},
+        {u"Name ()", "Name () (2)", "no digits"},
+        {u"Name (x1)", "Name (x1) (2)", "not only digits"},
+        {u"(3)", "(3) (2)", "nothing before the number"},
+        {u"", " (2)", "empty"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
@@ -224,23 +208,23 @@ TEST(TextFormatNames, MakePlural)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        { u"Track", "Tracks", "plain word" },
-        { u"Track #", "Tracks #", "s goes after the last letter" },
-        { u"Genres", "Genres", "already ends in s" },
-        { u"BITS", "BITS", "capital S" },
-        { u"People", "People", "people stays" },
-        { u"PEOPLE", "PEOPLE", "people in any case" },
-        { u"Other People", "Other People", "people as the last word" },
-        { u"Gallery", "Galleries", "gallery" },
-        { u"GALLERY", "GALLERIES", "gallery in capitals" },
-        { u"Web Gallery", "Web Galleries", "gallery as the last word" },
-        { u"Category", "Categorys", "only gallery takes ies" },
-        { u"Caf\u00e9", "Caf\u00e9s", "a non-ASCII letter" },
-        { u"Key\\Name", "Key\\Names", "a backslash before the last letter does not matter" },
-        { u"Name\\", "Name\\", "a backslash after the last letter leaves it" },
-        { u"Name\\#", "Name\\#", "a backslash met from the end" },
-        { u"123", "123", "no letter" },
-        { u"", "", "empty" },
+        {u"Track", "Tracks", "plain word"},
+        {u"Track #", "Tracks #", "s goes after the last letter"},
+        {u"Genres", "Genres", "already ends in s"},
+        {u"BITS", "BITS", "capital S"},
+        {u"People", "People", "people stays"},
+        {u"PEOPLE", "PEOPLE", "people in any case"},
+        {u"Other People", "Other People", "people as the last word"},
+        {u"Gallery", "Galleries", "gallery"},
+        {u"GALLERY", "GALLERIES", "gallery in capitals"},
+        {u"Web Gallery", "Web Galleries", "gallery as the last word"},
+        {u"Category", "Categorys", "only gallery takes ies"},
+        {u"Caf\u00e9", "Caf\u00e9s", "a non-ASCII letter"},
+        {u"Key\\Name", "Key\\Names", "a backslash before the last letter does not matter"},
+        {u"Name\\", "Name\\", "a backslash after the last letter leaves it"},
+        {u"Name\\#", "Name\\#", "a backslash met from the end"},
+        {u"123", "123", "no letter"},
+        {u"", "", "empty"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);

@@ -33,7 +33,8 @@ TEST(Utf8Test, PerUnitFormEncodesEachUnitAlone)
         EXPECT_EQ(c.strBytes, TextToUtf8(c.strText));
         EXPECT_EQ(static_cast<int>(c.strBytes.size()) + 1, Utf8EncodedSize(c.strText)) << "counts the terminator";
         EXPECT_EQ(c.strText, Units(Utf8ToText(c.strBytes))) << "decodes back to the same units";
-        EXPECT_EQ(static_cast<int>(c.strText.size()), Utf8DecodedLength(c.strBytes.data(), static_cast<int>(c.strBytes.size())));
+        EXPECT_EQ(static_cast<int>(c.strText.size()),
+                  Utf8DecodedLength(c.strBytes.data(), static_cast<int>(c.strBytes.size())));
     }
     EXPECT_EQ(6u, TextToUtf8(u"\U0001F600").size());
 }
@@ -57,7 +58,8 @@ TEST(Utf8Test, LenientDecodingKeepsBadBytesAsTheirOwnCode)
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
         EXPECT_EQ(c.strText, Units(Utf8ToText(c.strBytes)));
-        EXPECT_EQ(static_cast<int>(c.strText.size()), Utf8DecodedLength(c.strBytes.data(), static_cast<int>(c.strBytes.size())));
+        EXPECT_EQ(static_cast<int>(c.strText.size()),
+                  Utf8DecodedLength(c.strBytes.data(), static_cast<int>(c.strBytes.size())));
     }
 }
 
@@ -87,7 +89,11 @@ TEST(Utf8Test, BufferForms)
 TEST(Utf8Test, StandardFormAtTheBoundaries)
 {
     EXPECT_EQ("\xF0\x9F\x98\x80", ToStandardUtf8(u"\U0001F600")) << "a pair is one 4-byte sequence";
-    EXPECT_EQ("a\xEF\xBF\xBD" "b", ToStandardUtf8(u"a\xD800" u"b")) << "a lone high surrogate";
+    EXPECT_EQ("a\xEF\xBF\xBD"
+              "b",
+              ToStandardUtf8(u"a\xD800"
+                             u"b"))
+        << "a lone high surrogate";
     EXPECT_EQ("\xEF\xBF\xBD", ToStandardUtf8(u"\xDC00")) << "a lone low surrogate";
     EXPECT_EQ("\xF0\x9F\x98\x80", CWString(u"\U0001F600").ToUtf8());
 
@@ -123,4 +129,4 @@ TEST(Utf8Test, BytePerCharacterForms)
     EXPECT_EQ(u"\u00C3\u00A9\u00F0\u009F\u0098\u0080", Units(EncodeUtf8AsChars(u"\u00E9\U0001F600")));
 }
 
-}  // namespace
+} // namespace

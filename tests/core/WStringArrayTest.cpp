@@ -243,4 +243,4 @@ TEST(WStringArrayTest, InstallingHooksKeepsDefaultsForMissingEntries)
     ResetCoreHooks();
 }
 
-}  // namespace
+} // namespace

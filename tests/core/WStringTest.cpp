@@ -49,7 +49,12 @@ TEST(WStringTest, CopiesShareUntilOneWrites)
         {"replace char", [](CWString& s) { (void)s.ReplaceChar(u'l', u'L'); }, u"HeLLo WorLd"},
         {"remove", [](CWString& s) { (void)s.Remove(u'o'); }, u"Hell Wrld"},
         {"trim set", [](CWString& s) { s.TrimSet(u"Hd"); }, u"ello Worl"},
-        {"buffer", [](CWString& s) { s.GetBuffer()[0] = u'Y'; s.ReleaseBuffer(); }, u"Yello World"},
+        {"buffer",
+         [](CWString& s) {
+             s.GetBuffer()[0] = u'Y';
+             s.ReleaseBuffer();
+         },
+         u"Yello World"},
         {"assign", [](CWString& s) { s = u"other"; }, u"other"},
         {"counted token", [](CWString& s) { s.AppendCountedInt(7); }, u"Hello World(1:7)"},
     };
@@ -86,7 +91,7 @@ TEST(WStringThreadTest, CopiesModifiedConcurrentlyStayIsolated)
             const char16_t chMine = static_cast<char16_t>(u'A' + t);
             for (int i = 0; i < kRounds; ++i) {
                 CWString strCopy = strShared;
-                CWString strSecond = strCopy;  // a third owner of the same buffer
+                CWString strSecond = strCopy; // a third owner of the same buffer
                 strCopy += chMine;
                 strCopy.SetAt(0, chMine);
                 if (strCopy.GetLength() != 12 || strCopy[0] != chMine || strCopy[11] != chMine)
@@ -206,7 +211,7 @@ TEST(WStringTest, ReplaceMultiTakesTheEarliestMatchInOnePass)
         const char* szWhy;
         const char16_t* szText;
         std::vector<const char16_t*> aSearch;
-        std::vector<const char16_t*> aReplace;  // empty: null replacements
+        std::vector<const char16_t*> aReplace; // empty: null replacements
         ECase eCase;
         int nMax;
         bool bKeep;
@@ -528,12 +533,12 @@ TEST(WStringTest, CountedIntGivesTheDefaultForEmptyOrBadTokens)
 TEST(WStringTest, MalformedTokensGiveTheDefaultAndStay)
 {
     const char16_t* const kMalformed[] = {
-        u"(5:abc)",   // length past the end
-        u"(3:abcd)",  // no closer after the length
-        u"(x:abc)",   // no digits
-        u"(:)",       // no digits
-        u"3:abc)",    // no opener
-        u"(3abc)",    // no colon
+        u"(5:abc)",  // length past the end
+        u"(3:abcd)", // no closer after the length
+        u"(x:abc)",  // no digits
+        u"(:)",      // no digits
+        u"3:abc)",   // no opener
+        u"(3abc)",   // no colon
         u"(99999999999999999999:a)",
     };
     for (const char16_t* psz : kMalformed) {
@@ -572,13 +577,8 @@ TEST(WStringTest, CountedTokenDetection)
         bool bExpected;
     };
     const SCase kCases[] = {
-        {u"(1:", true},
-        {u"(12:abc", true},
-        {u"(:", false},
-        {u"(a:", false},
-        {u"1:", false},
-        {u"(1", false},
-        {u"", false},
+        {u"(1:", true}, {u"(12:abc", true}, {u"(:", false}, {u"(a:", false},
+        {u"1:", false}, {u"(1", false},     {u"", false},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(Show(c.szText));
@@ -607,4 +607,4 @@ TEST(WStringTest, ConcatenationAndOrdering)
     EXPECT_TRUE(a != u"AB");
 }
 
-}  // namespace
+} // namespace

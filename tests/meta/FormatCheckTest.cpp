@@ -22,8 +22,8 @@ protected:
     {
         const fs::path path = HomePath() / "Planted.cpp";
         std::ofstream(path) << strText;
-        const std::string strCommand =
-            "'" + std::string(HALVORA_SOURCE_DIR) + "/scripts/check-format' '" + path.string() + "' 2>/dev/null";
+        const std::string strCommand = "'" + std::string(HALVORA_SOURCE_DIR) + "/scripts/check-format' '" +
+                                       path.string() + "' 2>/dev/null";
         const int nStatus = std::system(strCommand.c_str());
         return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
     }

@@ -12,10 +12,9 @@ namespace meta {
 namespace {
 
 const std::map<std::string, int> kTopLevelRanks = {
-    {"core", 0},       {"platform", 1}, {"system", 2},   {"library", 3},  {"app", 4},
-    {"playback", 4},   {"ui", 5},       {"devices", 6},  {"disc", 6},     {"media", 6},
-    {"store", 6},      {"tools", 6},    {"automation", 6}, {"options", 6}, {"dialogs", 6},
-    {"modules", 6},    {"main", 7},
+    {"core", 0},       {"platform", 1}, {"system", 2},  {"library", 3}, {"app", 4},   {"playback", 4},
+    {"ui", 5},         {"devices", 6},  {"disc", 6},    {"media", 6},   {"store", 6}, {"tools", 6},
+    {"automation", 6}, {"options", 6},  {"dialogs", 6}, {"modules", 6}, {"main", 7},
 };
 
 // The library's folders reach one another through the root; each module is a program part
@@ -59,7 +58,8 @@ std::vector<std::string> ReadSubdirectories(const fs::path& pathCMakeLists)
 bool IsIncludeLine(const std::string& strLine)
 {
     const size_t nFirst = strLine.find_first_not_of(" \t");
-    return nFirst != std::string::npos && strLine[nFirst] == '#' && strLine.find("include", nFirst) != std::string::npos;
+    return nFirst != std::string::npos && strLine[nFirst] == '#' &&
+           strLine.find("include", nFirst) != std::string::npos;
 }
 
 } // namespace
@@ -117,7 +117,8 @@ std::string CFolderRanks::WhyNotAllowed(const std::string& strFromFolder, const 
     const std::vector<std::string> aTo = SplitPath(strToFolder);
     if (aFrom[0] != aTo[0]) {
         if (aFrom[0] == kModulesArea)
-            return TopLevelRank(aTo[0]) <= TopLevelRank("system") ? "" : "a module links only core, platform and system";
+            return TopLevelRank(aTo[0]) <= TopLevelRank("system") ? ""
+                                                                  : "a module links only core, platform and system";
         if (aTo[0] == kModulesArea || aTo[0] == "main")
             return aTo[0] + " is linked by nothing";
         return TopLevelRank(aTo[0]) <= TopLevelRank(aFrom[0]) ? "" : aTo[0] + " is a higher layer";

@@ -150,9 +150,9 @@ TEST(LayeringTest, HeavyHeadersAreFoundAndAllowedOnlyInHandlesHeadersAndSources)
                                 "#include <vector>\n"
                                 "#include <zip.h>\n"
                                 "#include \"platform/gdi/CairoHandles.h\"\n";
-    const std::vector<std::string> aExpected = {"gst/gst.h",   "cairo.h", "pango/pangocairo.h",
-                                                "curl/curl.h", "taglib/tag.h", "SDL.h",
-                                                "glib-object.h", "gdk-pixbuf/gdk-pixbuf.h"};
+    const std::vector<std::string> aExpected = {
+        "gst/gst.h",    "cairo.h", "pango/pangocairo.h", "curl/curl.h",
+        "taglib/tag.h", "SDL.h",   "glib-object.h",      "gdk-pixbuf/gdk-pixbuf.h"};
     EXPECT_EQ(aExpected, HeavyIncludes(strText));
 
     EXPECT_FALSE(MayIncludeHeavyHeaders("src/platform/media/Graph.h"));

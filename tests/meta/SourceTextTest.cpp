@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -56,8 +56,8 @@ std::vector<std::string> Citations(const std::string& strText)
 
 bool IsOurText(const fs::path& path)
 {
-    static const std::vector<std::string> kExtensions = {".h", ".cpp", ".cmake", ".txt", ".md", ".json",
-                                                         ".sh", ".supp", ".xml", ".rc", ""};
+    static const std::vector<std::string> kExtensions = {".h",  ".cpp",  ".cmake", ".txt", ".md", ".json",
+                                                         ".sh", ".supp", ".xml",   ".rc",  ""};
     return std::find(kExtensions.begin(), kExtensions.end(), path.extension().string()) != kExtensions.end();
 }
 

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -73,8 +73,8 @@ inline bool EnsureCachedAudioFile(const SAudioFormat& format)
     if (std::filesystem::is_regular_file(path, error))
         return true;
     std::filesystem::create_directories(path.parent_path(), error);
-    const std::filesystem::path pathPart =
-        path.parent_path() / ("part-" + std::to_string(::getpid()) + "." + format.m_pszExtension);
+    const std::filesystem::path pathPart = path.parent_path() /
+                                           ("part-" + std::to_string(::getpid()) + "." + format.m_pszExtension);
     const std::string strCommand = std::string("gst-launch-1.0 -q audiotestsrc num-buffers=12 ! audioconvert ! ") +
                                    format.m_pszEncoder + " ! filesink location='" + pathPart.string() +
                                    "' >/dev/null 2>&1";
@@ -93,6 +93,6 @@ inline bool MakeAudioFile(const std::filesystem::path& folder, const SAudioForma
         return false;
     const std::filesystem::path path = folder / (std::string("tone.") + format.m_pszExtension);
     std::error_code error;
-    return std::filesystem::copy_file(CachedAudioPath(format), path,
-                                      std::filesystem::copy_options::overwrite_existing, error);
+    return std::filesystem::copy_file(CachedAudioPath(format), path, std::filesystem::copy_options::overwrite_existing,
+                                      error);
 }

@@ -32,8 +32,9 @@ std::string Lower(std::string str)
 std::string Response(int nStatus, const std::string& strReason, const std::string& strBody,
                      const std::string& strExtraHeaders = std::string())
 {
-    return "HTTP/1.1 " + std::to_string(nStatus) + " " + strReason + "\r\nContent-Length: " +
-           std::to_string(strBody.size()) + "\r\nConnection: close\r\n" + strExtraHeaders + "\r\n" + strBody;
+    return "HTTP/1.1 " + std::to_string(nStatus) + " " + strReason +
+           "\r\nContent-Length: " + std::to_string(strBody.size()) + "\r\nConnection: close\r\n" + strExtraHeaders +
+           "\r\n" + strBody;
 }
 
 // Reads the head and a Content-Length body; false when the client left early.
@@ -58,7 +59,8 @@ bool ReadRequest(int nFd, CHttpTestServer::SRequest& request)
     request.strPath = request.strPath.substr(0, request.strPath.find('?'));
     while (nLineEnd != std::string::npos && nLineEnd < strHead.size()) {
         const size_t nNext = strHead.find("\r\n", nLineEnd + 2);
-        const std::string strLine = strHead.substr(nLineEnd + 2, nNext == std::string::npos ? std::string::npos : nNext - nLineEnd - 2);
+        const std::string strLine = strHead.substr(nLineEnd + 2, nNext == std::string::npos ? std::string::npos
+                                                                                            : nNext - nLineEnd - 2);
         const size_t nColon = strLine.find(':');
         if (nColon != std::string::npos) {
             size_t nValue = nColon + 1;
@@ -80,7 +82,7 @@ bool ReadRequest(int nFd, CHttpTestServer::SRequest& request)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 CHttpTestServer::CHttpTestServer()
 {
@@ -199,7 +201,8 @@ void CHttpTestServer::Answer(int nFd, const SRequest& request)
     if (nFrom >= strContent.size())
         return SendAll(nFd, Response(416, "Range Not Satisfiable", ""));
     const std::string strRange = "Content-Range: bytes " + std::to_string(nFrom) + "-" +
-                                 std::to_string(strContent.size() - 1) + "/" + std::to_string(strContent.size()) + "\r\n";
+                                 std::to_string(strContent.size() - 1) + "/" + std::to_string(strContent.size()) +
+                                 "\r\n";
     SendAll(nFd, Response(206, "Partial Content", strContent.substr(nFrom), strRange));
 }
 

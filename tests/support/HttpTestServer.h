@@ -23,7 +23,7 @@ public:
     struct SRequest {
         std::string strMethod;
         std::string strPath;
-        std::map<std::string, std::string> headers;  // names in lower case
+        std::map<std::string, std::string> headers; // names in lower case
         std::string strBody;
     };
 
@@ -32,7 +32,8 @@ public:
 
     void AddFile(const std::string& strName, const std::string& strContent);
     // strHeaders holds whole header lines, each ending in "\r\n".
-    void SetAnswer(const std::string& strPath, const std::string& strBody, const std::string& strHeaders = std::string());
+    void SetAnswer(const std::string& strPath, const std::string& strBody,
+                   const std::string& strHeaders = std::string());
     std::string Url(const std::string& strPath) const;
     SRequest GetLastRequest();
     int GetRequestCount() const { return m_nRequests.load(); }
@@ -49,7 +50,7 @@ private:
     std::atomic<int> m_nRequests{0};
     std::mutex m_lock;
     std::map<std::string, std::string> m_files;
-    std::map<std::string, std::pair<std::string, std::string>> m_answers;  // path -> body, headers
+    std::map<std::string, std::pair<std::string, std::string>> m_answers; // path -> body, headers
     SRequest m_lastRequest;
     std::vector<std::thread> m_threads;
     std::thread m_acceptor;

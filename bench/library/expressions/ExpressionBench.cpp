@@ -74,8 +74,8 @@ void BM_EvaluateTenFunctions(benchmark::State& state)
         }
         expression.UnbindFields();
     }
-    state.counters["records/s"] =
-        benchmark::Counter(static_cast<double>(apFiles.size()), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["records/s"] = benchmark::Counter(static_cast<double>(apFiles.size()),
+                                                     benchmark::Counter::kIsIterationInvariantRate);
     library.GetFileMap()->RemoveAll();
 }
 BENCHMARK(BM_EvaluateTenFunctions)->Unit(benchmark::kMillisecond);
@@ -93,4 +93,4 @@ void BM_CompileTenFunctions(benchmark::State& state)
 }
 BENCHMARK(BM_CompileTenFunctions);
 
-}  // namespace
+} // namespace

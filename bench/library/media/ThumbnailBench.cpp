@@ -25,7 +25,7 @@
 namespace {
 
 constexpr int64_t kMiB = 1024 * 1024;
-constexpr size_t kSmallRecord = 12000;  // about a 160 x 160 JPEG
+constexpr size_t kSmallRecord = 12000; // about a 160 x 160 JPEG
 constexpr int kThreads = 8;
 
 void AddThumbnailFields(HVDB& library)
@@ -157,7 +157,9 @@ void BM_AddThumbnail12Megapixel(benchmark::State& state)
                 for (int i = 0; i < nPerThread; ++i) {
                     const int nIndex = t * nPerThread + i;
                     nStored += pThumbs->AddThumbnail(aPictures[static_cast<size_t>(nIndex) % aPictures.size()],
-                                                     apFiles[static_cast<size_t>(nIndex)]) ? 1 : 0;
+                                                     apFiles[static_cast<size_t>(nIndex)])
+                                   ? 1
+                                   : 0;
                 }
             });
         }
@@ -166,8 +168,8 @@ void BM_AddThumbnail12Megapixel(benchmark::State& state)
         if (nStored != kThreads * nPerThread)
             state.SkipWithError("a thumbnail was not stored");
     }
-    state.counters["pictures/s"] =
-        benchmark::Counter(kThreads * nPerThread, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["pictures/s"] = benchmark::Counter(kThreads * nPerThread,
+                                                      benchmark::Counter::kIsIterationInvariantRate);
     library.GetFileMap()->RemoveAll();
 }
 BENCHMARK(BM_AddThumbnail12Megapixel)->Unit(benchmark::kMillisecond)->UseRealTime();

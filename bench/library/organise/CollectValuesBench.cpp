@@ -30,7 +30,10 @@ namespace {
 const int kCollectRecords = BenchRecordCount();
 
 constexpr SBenchField kCollectFields[] = {
-    {u"Filename", TypePath}, {u"Name", TypeString}, {u"Artist", TypeString}, {u"Album", TypeString},
+    {u"Filename", TypePath},
+    {u"Name", TypeString},
+    {u"Artist", TypeString},
+    {u"Album", TypeString},
 };
 
 // Audio files by 20,000 artists on 10-track albums, one folder per album below
@@ -92,7 +95,8 @@ private:
     std::unique_ptr<CMediaInfoArray> m_spFiles;
 };
 
-void RunCollection(benchmark::State& state, int nKind, const char16_t* pszField, const char16_t* pszRoot, bool bGrouping)
+void RunCollection(benchmark::State& state, int nKind, const char16_t* pszField, const char16_t* pszRoot,
+                   bool bGrouping)
 {
     CCollectLibrary& library = CCollectLibrary::Get(int(state.range(0)));
     CBrowserCategory category(library.GetLibrary(), nKind, pszField, pszRoot, bGrouping, 3);
@@ -133,4 +137,4 @@ void BM_CollectLocations(benchmark::State& state)
 }
 BENCHMARK(BM_CollectLocations)->Arg(kCollectRecords)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -31,9 +31,9 @@ constexpr int64_t kNow = 1700000000;
 const int kRadioRecords = BenchRecordCount();
 
 constexpr SBenchField kRadioFields[] = {
-    {u"Filename", TypePath},        {u"Media Type", TypeString},     {u"Artist", TypeString},
-    {u"Album", TypeString},         {u"Genre", TypeString},          {u"Date", TypeDate},
-    {u"Intensity", TypeInteger},    {u"Rating", TypeInteger},        {u"Last Played", TypeTimestamp},
+    {u"Filename", TypePath},          {u"Media Type", TypeString}, {u"Artist", TypeString},
+    {u"Album", TypeString},           {u"Genre", TypeString},      {u"Date", TypeDate},
+    {u"Intensity", TypeInteger},      {u"Rating", TypeInteger},    {u"Last Played", TypeTimestamp},
     {u"Last Skipped", TypeTimestamp},
 };
 
@@ -151,4 +151,4 @@ void BM_RadioComputeWeights(benchmark::State& state)
 }
 BENCHMARK(BM_RadioComputeWeights)->Arg(kRadioRecords)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -147,4 +147,4 @@ void BM_SortFromStoredOrder(benchmark::State& state)
 }
 BENCHMARK(BM_SortFromStoredOrder)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-}  // namespace
+} // namespace

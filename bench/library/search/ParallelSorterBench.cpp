@@ -134,4 +134,4 @@ BENCHMARK_TEMPLATE(BM_ParallelSorter, std::string)->Apply(SorterArgs)->UseRealTi
 BENCHMARK_TEMPLATE(BM_StdSort, int)->Apply(StdSortArgs);
 BENCHMARK_TEMPLATE(BM_StdSort, std::string)->Apply(StdSortArgs);
 
-}  // namespace
+} // namespace

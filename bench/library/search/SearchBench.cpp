@@ -70,8 +70,8 @@ private:
             const int nArtist = nAlbum % 5000;
             CMediaFile* pFile = pMap->CreateFile(kSourceLibrary, kSavedInLibrary);
             pFile->SetFieldValue(pMediaType, u"Audio", false);
-            pFile->SetFieldValue(pArtist,
-                                 CWString::FormatNew(nArtist < 10 ? u"Lumen %d" : u"Artist %d", nArtist), false);
+            pFile->SetFieldValue(pArtist, CWString::FormatNew(nArtist < 10 ? u"Lumen %d" : u"Artist %d", nArtist),
+                                 false);
             pFile->SetFieldValue(pAlbum, CWString::FormatNew(u"Album %d", nAlbum), false);
             pFile->SetFieldValue(pGenre, kGenres[nAlbum % 5], false);
             pFile->SetFieldValue(pKeywords, kKeywords[random() % 5], false);
@@ -134,16 +134,28 @@ void RunSearch(benchmark::State& state, const CWString& strSearch, bool bFreshLi
     state.counters["found"] = nFound;
 }
 
-void BM_SearchFieldTerm(benchmark::State& state) { RunSearch(state, u"[Artist]=lumen"); }
+void BM_SearchFieldTerm(benchmark::State& state)
+{
+    RunSearch(state, u"[Artist]=lumen");
+}
 BENCHMARK(BM_SearchFieldTerm)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_SearchGeneralTerm(benchmark::State& state) { RunSearch(state, u"lumen"); }
+void BM_SearchGeneralTerm(benchmark::State& state)
+{
+    RunSearch(state, u"lumen");
+}
 BENCHMARK(BM_SearchGeneralTerm)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_SearchListTerm(benchmark::State& state) { RunSearch(state, u"[Keywords]=live"); }
+void BM_SearchListTerm(benchmark::State& state)
+{
+    RunSearch(state, u"[Keywords]=live");
+}
 BENCHMARK(BM_SearchListTerm)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_SearchFormulaTerm(benchmark::State& state) { RunSearch(state, u"[=[Rating]]=5"); }
+void BM_SearchFormulaTerm(benchmark::State& state)
+{
+    RunSearch(state, u"[=[Rating]]=5");
+}
 BENCHMARK(BM_SearchFormulaTerm)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SearchSmartlistThreeLevels(benchmark::State& state)
@@ -152,7 +164,10 @@ void BM_SearchSmartlistThreeLevels(benchmark::State& state)
 }
 BENCHMARK(BM_SearchSmartlistThreeLevels)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_SearchSortedCut(benchmark::State& state) { RunSearch(state, u"~sort=[Artist] ~n=100"); }
+void BM_SearchSortedCut(benchmark::State& state)
+{
+    RunSearch(state, u"~sort=[Artist] ~n=100");
+}
 BENCHMARK(BM_SearchSortedCut)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-}  // namespace
+} // namespace

@@ -38,11 +38,10 @@ struct SFieldDef {
     bool bAlbumInfo;
 };
 constexpr SFieldDef kAlbumFields[] = {
-    { u"Filename", TypePath, false },        { u"Media Type", TypeString, false },
-    { u"Album", TypeString, false },         { u"Artist", TypeString, false },
-    { u"Track #", TypeInteger, false },      { u"Disc #", TypeInteger, false },
-    { u"Replay Gain", TypeDecimal, false },  { u"Complete Album", TypeInteger, true },
-    { u"Mix Album", TypeInteger, true },     { u"Album Gain", TypeDecimal, true },
+    {u"Filename", TypePath, false},       {u"Media Type", TypeString, false},     {u"Album", TypeString, false},
+    {u"Artist", TypeString, false},       {u"Track #", TypeInteger, false},       {u"Disc #", TypeInteger, false},
+    {u"Replay Gain", TypeDecimal, false}, {u"Complete Album", TypeInteger, true}, {u"Mix Album", TypeInteger, true},
+    {u"Album Gain", TypeDecimal, true},
 };
 
 // A library in a temporary folder, removed with it, on a clock the benchmark moves.

@@ -78,4 +78,4 @@ void BM_ReadSmallPrimitives(benchmark::State& state)
 }
 BENCHMARK(BM_ReadSmallPrimitives)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

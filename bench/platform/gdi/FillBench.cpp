@@ -17,7 +17,8 @@ class CScreenDc {
 public:
     CScreenDc() : m_spSurface(CGdiSurface::Create(kFillWidth, kFillHeight))
     {
-        m_hdc = CreateSurfaceDC(EDcType::Window, m_spSurface, POINT{0, 0}, CRegion(RECT{0, 0, kFillWidth, kFillHeight}), nullptr);
+        m_hdc = CreateSurfaceDC(EDcType::Window, m_spSurface, POINT{0, 0}, CRegion(RECT{0, 0, kFillWidth, kFillHeight}),
+                                nullptr);
     }
     ~CScreenDc() { DeleteSurfaceDC(m_hdc); }
     HDC Dc() const { return m_hdc; }

@@ -20,7 +20,8 @@ class CTextBenchDc {
 public:
     CTextBenchDc() : m_spSurface(CGdiSurface::Create(kTextWidth, kTextHeight))
     {
-        m_hdc = CreateSurfaceDC(EDcType::Window, m_spSurface, POINT{0, 0}, CRegion(RECT{0, 0, kTextWidth, kTextHeight}), nullptr);
+        m_hdc = CreateSurfaceDC(EDcType::Window, m_spSurface, POINT{0, 0}, CRegion(RECT{0, 0, kTextWidth, kTextHeight}),
+                                nullptr);
         m_hFont = CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, u"Tahoma");
         m_hOldFont = SelectObject(m_hdc, m_hFont);

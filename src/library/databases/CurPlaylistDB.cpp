@@ -43,12 +43,12 @@ bool IsAutoImportOn()
 bool IsStoreStream(CMediaFile* pRecord)
 {
     const CWString strFilename = pRecord->GetString(kFieldFilename);
-    const bool bNoLocalFile = strFilename.IsEmpty() || IsVolumeIdPath(strFilename) || IsUrlText(strFilename)
-                              || IsTVFileName(strFilename);
+    const bool bNoLocalFile = strFilename.IsEmpty() || IsVolumeIdPath(strFilename) || IsUrlText(strFilename) ||
+                              IsTVFileName(strFilename);
     return bNoLocalFile && !pRecord->IsFieldEmpty(kStoreNameField);
 }
 
-}  // namespace
+} // namespace
 
 CCurPlaylistDB::CCurPlaylistDB(HVDB* pDatabase, int nZone) : m_pDatabase(pDatabase), m_nZone(nZone), m_list(pDatabase)
 {
@@ -127,8 +127,8 @@ bool CCurPlaylistDB::Save()
 
 bool CCurPlaylistDB::IsSaved(uint64_t nHash) const
 {
-    if (nHash != m_nSavedHash || m_list.GetCurrent() != m_nSavedCurrent
-        || m_list.GetCount() != int(m_anSavedKeys.size()))
+    if (nHash != m_nSavedHash || m_list.GetCurrent() != m_nSavedCurrent ||
+        m_list.GetCount() != int(m_anSavedKeys.size()))
         return false;
     for (int i = 0; i < m_list.GetCount(); ++i) {
         if (m_list.GetKeyAt(i) != m_anSavedKeys[size_t(i)])
@@ -289,8 +289,8 @@ bool CCurPlaylistDB::AddFile(int nPosition, CMediaFile* pRecord)
 bool CCurPlaylistDB::AddFilesByName(const CWString& strName, int nPosition)
 {
     CMediaInfoArray found(m_pDatabase);
-    m_pDatabase->GetMFDB()->AddFile(strName, &found, kSavedTemporary, kListModeAppend, true, true, kAnalyzeNew, 0, 0,
-                                    0, false);
+    m_pDatabase->GetMFDB()->AddFile(strName, &found, kSavedTemporary, kListModeAppend, true, true, kAnalyzeNew, 0, 0, 0,
+                                    false);
     for (int i = 0; i < found.GetCount(); ++i) {
         if (!AddFile(nPosition, found.GetFileAt(i)))
             continue;

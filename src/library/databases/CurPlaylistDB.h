@@ -14,8 +14,8 @@
 
 #include "core/Random.h"
 #include "core/WString.h"
-#include "library/Forward.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/Forward.h"
 
 inline constexpr char16_t kActualFilenameList[] = u"Actual Filename List (!$#@)";
 inline constexpr char16_t kActualFilenameIndex[] = u"Actual Filename Index (!$#@)";

@@ -15,8 +15,7 @@ constexpr char16_t kLockFileName[] = u"lock.zrd";
 
 } // namespace
 
-CDatabaseRights::CDatabaseRights(HVDB* pDatabase)
-    : m_pDatabase(pDatabase)
+CDatabaseRights::CDatabaseRights(HVDB* pDatabase) : m_pDatabase(pDatabase)
 {
 }
 
@@ -34,11 +33,12 @@ bool CDatabaseRights::UpdateBeforeLoad(bool bReadOnlyRequested)
         m_bReadOnly = 1;
         WarnReadOnly(Translate(u"This database will be opened in read-only mode.  Any changes will be lost when the "
                                u"program exits."),
-            u"Database Read-Only Warning");
+                     u"Database Read-Only Warning");
     } else if (!TakeLock()) {
         m_bReadOnly = 1;
-        WarnReadOnly(Translate(u"This database is already in use by another user.\r\n\r\n")
-                + Translate(u"It will be opened in read-only mode.  Any changes will be lost when the program exits."),
+        WarnReadOnly(
+            Translate(u"This database is already in use by another user.\r\n\r\n") +
+                Translate(u"It will be opened in read-only mode.  Any changes will be lost when the program exits."),
             u"Database Locked Warning");
     }
     if (IsReadOnly())
@@ -56,7 +56,7 @@ bool CDatabaseRights::TakeLock()
     if (m_fileLock.Open(m_strLockPath, eDiskFileRead | eDiskFileWrite, eDiskFileShareRead, eDiskFileOpenAlways))
         return true;
     LogLine(eLogGeneral, u"CDatabaseRights::UpdateBeforeLoad", u"Could not create lock file: %d",
-        m_fileLock.GetLastError());
+            m_fileLock.GetLastError());
     return false;
 }
 
@@ -72,8 +72,8 @@ bool CDatabaseRights::SwitchToCopy(const CWString& strCopyFolder)
     const CWString strSource = m_pDatabase->GetLibraryFolder();
     if (IsSameFile(strSource, strCopyFolder))
         return true;
-    if (!HVDB::ClearLibraryFolder(strCopyFolder) || !IsFolderWritable(strCopyFolder)
-        || !CopyFolderTree(strSource, strCopyFolder)) {
+    if (!HVDB::ClearLibraryFolder(strCopyFolder) || !IsFolderWritable(strCopyFolder) ||
+        !CopyFolderTree(strSource, strCopyFolder)) {
         scope.Log(u"The library could not be copied to %s", strCopyFolder);
         m_pDatabase->SetLastError(CWString::FormatNew(
             Translate(u"The library could not be copied to %s, so it cannot be opened read-only.").GetString(),

@@ -52,7 +52,7 @@ private:
     CDiskFile m_fileLock;
     CWString m_strLockPath;
     CWString m_strSourceFolder; // the folder asked for, while the library root works on a copy
-    std::atomic<int> m_bPartyMode { 0 };
-    std::atomic<int> m_bReadOnly { 0 };
-    std::atomic<int> m_bReady { 1 };
+    std::atomic<int> m_bPartyMode{0};
+    std::atomic<int> m_bReadOnly{0};
+    std::atomic<int> m_bReady{1};
 };

@@ -69,9 +69,10 @@ CLibraryTreeNode::CLibraryTreeNode(CBrowserDB* pBSDB, HVDB* pDatabase, const CWS
     Init(aNames, nFlags);
 }
 
-CLibraryTreeNode::CLibraryTreeNode(
-    CBrowserDB* pBSDB, HVDB* pDatabase, std::unique_ptr<CBrowserPath> pPath, int nFlags)
-    : m_pDatabase(pDatabase), m_pBSDB(pBSDB ? pBSDB : pDatabase->GetBSDB()), m_spPath(std::move(pPath)),
+CLibraryTreeNode::CLibraryTreeNode(CBrowserDB* pBSDB, HVDB* pDatabase, std::unique_ptr<CBrowserPath> pPath, int nFlags)
+    : m_pDatabase(pDatabase),
+      m_pBSDB(pBSDB ? pBSDB : pDatabase->GetBSDB()),
+      m_spPath(std::move(pPath)),
       m_nFlags(nFlags)
 {
     if (!m_spPath)

@@ -18,7 +18,7 @@ class CBrowserPath;
 
 // Flags: top-level entries left out.
 inline constexpr int kTreeNodeHidePlayingNow = 0x1;
-inline constexpr int kTreeNodeHideMediaTypes = 0x2;  // audio, images and video
+inline constexpr int kTreeNodeHideMediaTypes = 0x2; // audio, images and video
 inline constexpr int kTreeNodeHidePlaylists = 0x4;
 inline constexpr int kTreeNodeHideDrives = 0x8;
 inline constexpr int kTreeNodeHideTelevision = 0x10;

@@ -68,8 +68,8 @@ bool IsLocalName(const CWString& strPath)
 bool IsBelowMountPoint(const CWString& strPath, const CWString& strMountPoint)
 {
     const int nLength = strMountPoint.GetLength();
-    return nLength > 0 && strPath.GetLength() > nLength && strPath[nLength] == u'/'
-        && strPath.StartsWith(strMountPoint, ECase::Sensitive);
+    return nLength > 0 && strPath.GetLength() > nLength && strPath[nLength] == u'/' &&
+           strPath.StartsWith(strMountPoint, ECase::Sensitive);
 }
 
 void SetRecordItems(CFileName& name, CMediaFile* pRecord)
@@ -89,7 +89,9 @@ void SetRecordItems(CFileName& name, CMediaFile* pRecord)
 
 // ---- CCDInfo
 
-CCDInfo::CCDInfo(const CWString& strDrive) : m_strDrive(strDrive) {}
+CCDInfo::CCDInfo(const CWString& strDrive) : m_strDrive(strDrive)
+{
+}
 
 bool CCDInfo::MMCDriveReady(IVolumeProvider& provider) const
 {
@@ -129,7 +131,9 @@ bool CCDInfo::Refresh(IVolumeProvider& provider)
 
 // ---- CRemovableDB
 
-CRemovableDB::CRemovableDB(HVDB* pDatabase) : m_pDatabase(pDatabase) {}
+CRemovableDB::CRemovableDB(HVDB* pDatabase) : m_pDatabase(pDatabase)
+{
+}
 
 CRemovableDB::~CRemovableDB() = default;
 
@@ -373,8 +377,7 @@ CWString CRemovableDB::GetVolumeNameOfPath(const CWString& strPath)
 
 // ---- Stored file names
 
-void CRemovableDB::ResolveFileName(CFileName& name, const CWString& strBaseFolder, bool bMustExist,
-                                   CMediaFile* pRecord)
+void CRemovableDB::ResolveFileName(CFileName& name, const CWString& strBaseFolder, bool bMustExist, CMediaFile* pRecord)
 {
     // Names inside a packed archive are the archive's to resolve.
     if (name.GetPackedName().FindNoCase(u".zrx;") >= 0)
@@ -391,8 +394,8 @@ void CRemovableDB::ResolveFileName(CFileName& name, const CWString& strBaseFolde
             strResolved = CombinePath(strBaseFolder, strPath);
         }
         // Disc tracks and DVD pseudo paths are no files to look for.
-        const bool bCheckable = !IsDVDPath(strResolved) && strResolved.Find(u".cda") < 0
-            && strResolved.Find(u".vcd") < 0;
+        const bool bCheckable = !IsDVDPath(strResolved) && strResolved.Find(u".cda") < 0 &&
+                                strResolved.Find(u".vcd") < 0;
         if (bMustExist && bCheckable && strResolved.IsNotEmpty()) {
             name.SetPath(strResolved);
             if (!name.Exists())

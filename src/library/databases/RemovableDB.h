@@ -20,7 +20,7 @@
 #include "system/Forward.h"
 
 // Busy bits of a drive: while any is set the drive is not read.
-inline constexpr uint32_t kDriveBusyBurning = 0x1;  // burning or disc-content analysis
+inline constexpr uint32_t kDriveBusyBurning = 0x1; // burning or disc-content analysis
 inline constexpr uint32_t kDriveBusyRipping = 0x2;
 
 // One optical drive and what was last read from it.
@@ -35,11 +35,11 @@ public:
     bool Refresh(IVolumeProvider& provider);
 
     CWString m_strDrive;
-    CWString m_strMountPoint;  // where the disc is mounted; empty when it is not
+    CWString m_strMountPoint; // where the disc is mounted; empty when it is not
     CWString m_strLabel;
     uint32_t m_nSerial = 0;
     uint32_t m_nBusy = 0;
-    uint64_t m_nLastRefresh = 0;  // tick count of the last read; 0 before the first
+    uint64_t m_nLastRefresh = 0; // tick count of the last read; 0 before the first
 };
 
 class CRemovableDB {
@@ -103,7 +103,7 @@ private:
     CCDInfo* FindDriveLocked(const CWString& strDrive);
     void ResolveVolumePath(CFileName& name, bool bMustExist);
 
-    std::vector<std::unique_ptr<CCDInfo>> m_aDrives;  // in the provider's order
+    std::vector<std::unique_ptr<CCDInfo>> m_aDrives; // in the provider's order
     HVDB* m_pDatabase;
     std::map<uint32_t, CWString> m_mapVolumeNames;
     bool m_bChanged = false;

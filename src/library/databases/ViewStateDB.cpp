@@ -88,7 +88,7 @@ bool GetPropertyIfPresent(const CPropertyObject& properties, const CWString& str
     return true;
 }
 
-}  // namespace
+} // namespace
 
 CViewStateDB::CViewStateDB(HVDB* pDatabase) : m_pDatabase(pDatabase)
 {
@@ -173,8 +173,8 @@ CWString CViewStateDB::GetViewState(const CWString& strViewType, const CWString&
     return strDefault;
 }
 
-bool CViewStateDB::SetViewState(const CWString& strViewType, const CWString& strKeyName,
-                                const CViewStatePath& aPath, const CWString& strValue)
+bool CViewStateDB::SetViewState(const CWString& strViewType, const CWString& strKeyName, const CViewStatePath& aPath,
+                                const CWString& strValue)
 {
     CScopedLock lock(m_pDatabase->GetLock());
     const auto* pKey = m_mapKeys.Find(strKeyName);

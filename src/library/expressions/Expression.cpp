@@ -16,12 +16,14 @@
 namespace {
 
 constexpr const char16_t* kFunctionNames[eExpressionFunctionCount] = {
-    u"Field", u"If", u"FilePath", u"FileName", u"FileVolume", u"IsMissing", u"IsRemovable", u"IsEqual",
-    u"IsEmpty", u"IsRange", u"AlbumKey", u"AlbumArtist", u"AlbumType", u"Size", u"CustomData",
-    u"TrackNumber", u"Tag", u"ListItem", u"ListCount", u"ListCombine", u"FormatNumber", u"FormatDate",
-    u"FormatBoolean", u"FormatDuration", u"FormatFileSize", u"FormatRange", u"PadNumber", u"Clean",
-    u"FixCase", u"Length", u"Left", u"Right", u"Mid", u"RemoveLeft", u"RemoveRight", u"Counter", u"Now",
-    u"Replace", u"Hexify", u"Math",
+    u"Field",        u"If",          u"FilePath",      u"FileName",       u"FileVolume",
+    u"IsMissing",    u"IsRemovable", u"IsEqual",       u"IsEmpty",        u"IsRange",
+    u"AlbumKey",     u"AlbumArtist", u"AlbumType",     u"Size",           u"CustomData",
+    u"TrackNumber",  u"Tag",         u"ListItem",      u"ListCount",      u"ListCombine",
+    u"FormatNumber", u"FormatDate",  u"FormatBoolean", u"FormatDuration", u"FormatFileSize",
+    u"FormatRange",  u"PadNumber",   u"Clean",         u"FixCase",        u"Length",
+    u"Left",         u"Right",       u"Mid",           u"RemoveLeft",     u"RemoveRight",
+    u"Counter",      u"Now",         u"Replace",       u"Hexify",         u"Math",
 };
 constexpr int kLongestFunctionName = 14;
 
@@ -120,7 +122,7 @@ private:
     int& m_nCount;
 };
 
-}  // namespace
+} // namespace
 
 void BuildExpressionFunctionTable(CStringMapNoCase<int>& map)
 {
@@ -140,7 +142,7 @@ int ParseDataTypeDeclaration(CWString& strText)
     const CWString strKind = strText.Mid(nNameStart, nClose - nNameStart);
     strText.ReplaceRange(nStart, nClose + 1, u"");
     static constexpr std::pair<const char16_t*, int> kKinds[] = {
-        {u"string", eExpressionKindText}, {u"list", eExpressionKindList}, {u"number", eExpressionKindNumber},
+        {u"string", eExpressionKindText}, {u"list", eExpressionKindList},   {u"number", eExpressionKindNumber},
         {u"path", eExpressionKindPath},   {u"month", eExpressionKindMonth},
     };
     for (const auto& [pszName, nKind] : kKinds) {
@@ -150,8 +152,7 @@ int ParseDataTypeDeclaration(CWString& strText)
     return eExpressionKindText;
 }
 
-CExpression::CExpression(HVDB* pDatabase, const CWString& strText, bool bCompileNow)
-    : m_pDatabase(pDatabase)
+CExpression::CExpression(HVDB* pDatabase, const CWString& strText, bool bCompileNow) : m_pDatabase(pDatabase)
 {
     BuildExpressionFunctionTable(m_mapFunctions);
     if (bCompileNow)
@@ -308,8 +309,7 @@ void CExpression::Compile(bool bInArguments, CDynArray<int>& anLengths)
 
     while (m_nCompilePos < m_aTokenTexts.GetCount()) {
         const CWString& strToken = m_aTokenTexts[m_nCompilePos];
-        const auto* pFunction = m_nCompilePos + 1 < m_aTokenTexts.GetCount()
-                                        && m_aTokenTexts[m_nCompilePos + 1] == u"("
+        const auto* pFunction = m_nCompilePos + 1 < m_aTokenTexts.GetCount() && m_aTokenTexts[m_nCompilePos + 1] == u"("
                                     ? m_mapFunctions.Find(strToken)
                                     : nullptr;
         if (pFunction) {

@@ -94,7 +94,7 @@ struct ExpressionToken {
     int nKind = eLiteral;
     int nFunction = -1;
     int nArgCount = 0;
-    CWString strText;  // literal; a call's literal first argument; a jump's distance
+    CWString strText; // literal; a call's literal first argument; a jump's distance
     int nNumber = 0;
     bool bBound = false;
     CLibraryField* pBoundField = nullptr;
@@ -145,9 +145,9 @@ public:
     int SetValue(bool bTestOnly, const CWString& strValue, CMediaFile* pFile, SMediaInfoEntry* pEntry);
 
     // Options; set by the caller after construction.
-    bool m_bUseEmptyText = false;     // display reads that come back empty show the field's empty text
-    bool m_bPathSafeValues = false;   // every "\" in a field value becomes "_"
-    bool m_bHoldLibraryLock = false;  // Evaluate takes the library lock itself
+    bool m_bUseEmptyText = false;    // display reads that come back empty show the field's empty text
+    bool m_bPathSafeValues = false;  // every "\" in a field value becomes "_"
+    bool m_bHoldLibraryLock = false; // Evaluate takes the library lock itself
 
 private:
     // The state of one run of the program.
@@ -181,10 +181,10 @@ private:
     CDynArray<ExpressionToken> m_aProgram;
     CStringMapNoCase<int> m_mapFunctions;
     int m_nMathDepth = -1;
-    bool m_bTooDeep = false;  // the text nests calls deeper than kMaxExpressionDepth
-    int m_nTokenPos = 0;      // read position in the text while tokenizing
-    int m_nNesting = 0;       // Tokenize / Compile recursion level
+    bool m_bTooDeep = false; // the text nests calls deeper than kMaxExpressionDepth
+    int m_nTokenPos = 0;     // read position in the text while tokenizing
+    int m_nNesting = 0;      // Tokenize / Compile recursion level
     // The run state reused by evaluations that are not nested in another run of this object.
     std::unique_ptr<SEvaluation> m_spEvaluation;
-    int m_nEvaluating = 0;    // runs of this object in progress (re-entered by calculated fields)
+    int m_nEvaluating = 0; // runs of this object in progress (re-entered by calculated fields)
 };

@@ -6,15 +6,15 @@
 #include <cstdint>
 #include <string_view>
 
-#include "library/Forward.h"
 #include "library/expressions/Expression.h"
+#include "library/Forward.h"
 #include "system/files/FileName.h"
 
 struct CExpression::SEvaluation {
     CMediaFile* pFile = nullptr;
     const SMediaInfoEntry* pEntry = nullptr;
     std::array<CWString, kExpressionStackSize> aStack;
-    int nTop = 0;  // the number of values on the stack
+    int nTop = 0; // the number of values on the stack
     CWString strScratch;
     CFileName fileScratch;
 };

@@ -150,7 +150,7 @@ void RunFileFunction(SCall& call, int nFunction)
         break;
     case eFunctionFileVolume:
         call.Return(strPath.IsEmpty() || !call.pDatabase ? CWString()
-                                                        : call.pDatabase->GetRMDB()->GetVolumeNameOfPath(strPath));
+                                                         : call.pDatabase->GetRMDB()->GetVolumeNameOfPath(strPath));
         break;
     case eFunctionIsMissing:
         call.Return(BoolText(strPath.IsEmpty() || !call.fileName.Exists()));
@@ -578,11 +578,11 @@ void RunMath(SCall& call)
     call.Return(NumberText(static_cast<double>(expression.Evaluate())));
 }
 
-}  // namespace
+} // namespace
 
 void CExpression::EvaluateFunction(SEvaluation& eval, const ExpressionToken& token, CWString* pArgs)
 {
-    SCall call {token.nArgCount, pArgs, eval.pFile, eval.pEntry, m_pDatabase, eval.fileScratch};
+    SCall call{token.nArgCount, pArgs, eval.pFile, eval.pEntry, m_pDatabase, eval.fileScratch};
     switch (token.nFunction) {
     case eFunctionFilePath:
     case eFunctionFileName:

@@ -137,7 +137,7 @@ int WriteFilePath(CMediaFile& file, const CWString& strValue)
     return file.SetString(kFieldFilename, strPath + GetPathFileName(strFilename, kSeparator), true) ? 1 : 0;
 }
 
-}  // namespace
+} // namespace
 
 int CExpression::SetValue(bool bTestOnly, const CWString& strValue, CMediaFile* pFile, SMediaInfoEntry* pEntry)
 {

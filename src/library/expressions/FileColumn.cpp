@@ -33,8 +33,8 @@ const CWString& DisplayNameOrName(const CWString& strDisplayName, const CWString
 
 // Appends each field name once, following calculated fields into the fields their
 // expressions read; the visited set stops a field that (indirectly) reads itself.
-void AppendFieldDependencies(
-    HVDB* pDatabase, const CWStringArray& aFieldNames, CStringSetNoCase& setVisited, CWStringArray& aNames)
+void AppendFieldDependencies(HVDB* pDatabase, const CWStringArray& aFieldNames, CStringSetNoCase& setVisited,
+                             CWStringArray& aNames)
 {
     if (!pDatabase)
         return;
@@ -161,8 +161,7 @@ void CFileColumn::CopyColumnTo(CFileColumn& target) const
 
 // ---- CFieldColumn
 
-CFieldColumn::CFieldColumn(HVDB* pDatabase, const CWString& strFieldName)
-    : CFileColumn(pDatabase)
+CFieldColumn::CFieldColumn(HVDB* pDatabase, const CWString& strFieldName) : CFileColumn(pDatabase)
 {
     if (!FindLibraryField(pDatabase, strFieldName))
         return;
@@ -254,8 +253,8 @@ int CFieldColumn::SetValue(bool bTestOnly, const CWString& strValue, CMediaFile*
     if (!pField)
         return 0;
     const int nEditType = pField->m_nEditType;
-    if (nEditType != EditStandard && nEditType != EditClearOnly && nEditType != EditLargeValue
-        && nEditType != EditFilename && nEditType != EditFiveStars)
+    if (nEditType != EditStandard && nEditType != EditClearOnly && nEditType != EditLargeValue &&
+        nEditType != EditFilename && nEditType != EditFiveStars)
         return 0;
     if (bTestOnly || !pFile)
         return 1;
@@ -290,8 +289,7 @@ std::unique_ptr<CFileColumn> CFieldColumn::Clone() const
 
 // ---- CSequenceColumn
 
-CSequenceColumn::CSequenceColumn(HVDB* pDatabase)
-    : CFileColumn(pDatabase)
+CSequenceColumn::CSequenceColumn(HVDB* pDatabase) : CFileColumn(pDatabase)
 {
     m_strName = kSequenceColumnName;
     m_strDisplayName = GetProductText(kSequenceDisplayTextId);
@@ -396,8 +394,8 @@ std::unique_ptr<CFileColumn> CFormulaColumn::Clone() const
 
 // ---- CFilePropertyColumn
 
-CFilePropertyColumn::CFilePropertyColumn(
-    HVDB* pDatabase, const CWString& strPropertyName, const CWString& strDisplayName, int nValueKind)
+CFilePropertyColumn::CFilePropertyColumn(HVDB* pDatabase, const CWString& strPropertyName,
+                                         const CWString& strDisplayName, int nValueKind)
     : CFileColumn(pDatabase)
 {
     m_strName = strPropertyName;
@@ -432,8 +430,8 @@ std::unique_ptr<CFileColumn> CFilePropertyColumn::Clone() const
 
 // ---- CFileArrayPropertyColumn
 
-CFileArrayPropertyColumn::CFileArrayPropertyColumn(
-    HVDB* pDatabase, const CWString& strPropertyName, const CWString& strDisplayName, int nValueKind)
+CFileArrayPropertyColumn::CFileArrayPropertyColumn(HVDB* pDatabase, const CWString& strPropertyName,
+                                                   const CWString& strDisplayName, int nValueKind)
     : CFileColumn(pDatabase)
 {
     m_strName = strPropertyName;

@@ -132,7 +132,8 @@ private:
 
 class CFilePropertyColumn final : public CFileColumn {
 public:
-    CFilePropertyColumn(HVDB* pDatabase, const CWString& strPropertyName, const CWString& strDisplayName, int nValueKind);
+    CFilePropertyColumn(HVDB* pDatabase, const CWString& strPropertyName, const CWString& strDisplayName,
+                        int nValueKind);
 
     void GetSortText(CWString& strOut, CMediaFile* pFile, const SMediaInfoEntry* pEntry, int nMode) override;
     int SetValue(bool bTestOnly, const CWString& strValue, CMediaFile* pFile, SMediaInfoEntry* pEntry) override;

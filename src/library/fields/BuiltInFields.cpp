@@ -180,11 +180,11 @@ struct SFieldExtras {
     const char16_t* m_pszEmptyText = u"";
     const char16_t* m_pszDefaultValue = u"";
     const char16_t* m_pszAcceptableValues = u"";
-    const char16_t* m_pszExpression = nullptr;  // set for a calculated field
+    const char16_t* m_pszExpression = nullptr; // set for a calculated field
     bool m_bAlbumInfo = false;
-    int m_nProductText = 0;  // display name from the product definition
+    int m_nProductText = 0; // display name from the product definition
     const char16_t* m_pszDisplayName = nullptr;
-    const char16_t* m_pszPlural = nullptr;  // null: made from the display name
+    const char16_t* m_pszPlural = nullptr; // null: made from the display name
     const SFieldUnits* m_pUnits = nullptr;
 };
 

@@ -119,8 +119,8 @@ int MatchSearchPrefix(const CLibraryField& field, const CWString& strTerm)
 {
     const std::u16string_view svTerm = strTerm.View();
     const size_t nName = static_cast<size_t>(field.m_strName.GetLength());
-    if (svTerm.size() >= nName + 3 && svTerm[0] == u'[' && svTerm.substr(nName + 1, 2) == u"]="
-        && field.m_strName.CompareNoCase(svTerm.substr(1, nName)) == 0)
+    if (svTerm.size() >= nName + 3 && svTerm[0] == u'[' && svTerm.substr(nName + 1, 2) == u"]=" &&
+        field.m_strName.CompareNoCase(svTerm.substr(1, nName)) == 0)
         return static_cast<int>(nName + 3);
     for (const auto& strKeyword : field.m_aSearchKeywords) {
         if (strTerm.StartsWith(strKeyword, ECase::Insensitive))
@@ -131,8 +131,7 @@ int MatchSearchPrefix(const CLibraryField& field, const CWString& strTerm)
 
 } // namespace
 
-CFieldArray::CFieldArray(HVDB* pDatabase)
-    : m_pDatabase(pDatabase)
+CFieldArray::CFieldArray(HVDB* pDatabase) : m_pDatabase(pDatabase)
 {
 }
 
@@ -190,8 +189,8 @@ int CFieldArray::FindIndexByDisplayName(const CWString& strText) const
 {
     for (int i = 0; i < m_aFields.GetCount(); ++i) {
         const CLibraryField* pField = m_aFields[i];
-        if (pField->GetDisplayName(false).CompareNoCase(strText) == 0
-            || pField->GetDisplayName(true).CompareNoCase(strText) == 0)
+        if (pField->GetDisplayName(false).CompareNoCase(strText) == 0 ||
+            pField->GetDisplayName(true).CompareNoCase(strText) == 0)
             return i;
     }
     return -1;

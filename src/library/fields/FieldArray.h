@@ -14,9 +14,9 @@
 
 // Modes of AddField for a name already present.
 enum EFieldMergeMode : int {
-    MergeNone = 0,        // the newcomer is dropped
-    MergeTechnical = 1,   // the program's technical members follow the definition
-    MergeEverything = 2,  // everything reverts to the definition
+    MergeNone = 0,       // the newcomer is dropped
+    MergeTechnical = 1,  // the program's technical members follow the definition
+    MergeEverything = 2, // everything reverts to the definition
 };
 
 class CFieldArray {
@@ -37,7 +37,8 @@ public:
     int FindIndexByDisplayName(const CWString& strText) const;
     CLibraryField* FindFieldByDisplayName(const CWString& strText) const;
     void GetFields(CDynArray<CLibraryField*>& aOut, bool bIncludeCalculated) const;
-    bool GetFieldSelection(CDynArray<CLibraryField*>& aOut, int nMode, const CWString& strNames, uint32_t nMediaMask) const;
+    bool GetFieldSelection(CDynArray<CLibraryField*>& aOut, int nMode, const CWString& strNames,
+                           uint32_t nMediaMask) const;
     static void SortByDisplayName(CDynArray<CLibraryField*>& aFields);
     bool ResolveSearchKeyword(CDynArray<CLibraryField*>& aOut, CWString& strTerm, bool bFallback) const;
     bool ReplaceField(const CWString& strName, const CLibraryField& definition, bool bAddIfMissing);

@@ -11,7 +11,7 @@ struct SFieldDefinitionRow {
     const char16_t* m_pszName;
     int m_nDataType;
     uint32_t m_nFlags;
-    const char16_t* m_pszSearchKeywords;  // ";"-separated
+    const char16_t* m_pszSearchKeywords; // ";"-separated
     bool m_bDefaultSearch;
     bool m_bSavedInTag;
     int m_nEditType;

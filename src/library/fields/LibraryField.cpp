@@ -8,11 +8,11 @@
 #include "core/Calendar.h"
 #include "core/DateTime.h"
 #include "core/NumberText.h"
-#include "core/TextCleanup.h"
 #include "core/ScopedLock.h"
+#include "core/TextCleanup.h"
 #include "core/TextFormat.h"
-#include "library/expressions/Expression.h"
 #include "library/databases/RemovableDB.h"
+#include "library/expressions/Expression.h"
 #include "library/root/HVDB.h"
 #include "library/storage/ContainerFile.h"
 #include "library/storage/DataHolder.h"
@@ -96,8 +96,7 @@ int ToHelperValueKind(int nValueKind)
     return IsNumberValueKind(nValueKind) ? eValueKindNumber : eValueKindText;
 }
 
-CLibraryField::CLibraryField(HVDB* pDatabase)
-    : m_pDatabase(pDatabase)
+CLibraryField::CLibraryField(HVDB* pDatabase) : m_pDatabase(pDatabase)
 {
 }
 
@@ -106,28 +105,27 @@ CLibraryField::CLibraryField(HVDB* pDatabase, const CWString& strName, int nData
                              bool bStock, const CWString& strEmptyText, const CWString& strDefaultValue,
                              const CWString& strAcceptableValues, bool bCalculated, const CWString& strExpression,
                              bool bAlbumInfo)
-    : m_pDatabase(pDatabase)
-    , m_nDataType(nDataType)
-    , m_nEditType(nEditType)
-    , m_strEmptyText(strEmptyText)
-    , m_bSavedInTag(bSavedInTag)
-    , m_bStock(bStock)
-    , m_bDefaultSearch(bDefaultSearch)
-    , m_strDefaultValue(strDefaultValue)
-    , m_strAcceptableValues(strAcceptableValues)
-    , m_bCalculated(bCalculated)
-    , m_bAlbumInfo(bAlbumInfo)
-    , m_nFlags(nFlags)
-    , m_strName(strName)
-    , m_strDisplayName(strName)
-    , m_strDisplayNamePlural(MakePluralOf(strName))
-    , m_strExpression(strExpression)
+    : m_pDatabase(pDatabase),
+      m_nDataType(nDataType),
+      m_nEditType(nEditType),
+      m_strEmptyText(strEmptyText),
+      m_bSavedInTag(bSavedInTag),
+      m_bStock(bStock),
+      m_bDefaultSearch(bDefaultSearch),
+      m_strDefaultValue(strDefaultValue),
+      m_strAcceptableValues(strAcceptableValues),
+      m_bCalculated(bCalculated),
+      m_bAlbumInfo(bAlbumInfo),
+      m_nFlags(nFlags),
+      m_strName(strName),
+      m_strDisplayName(strName),
+      m_strDisplayNamePlural(MakePluralOf(strName)),
+      m_strExpression(strExpression)
 {
     m_aSearchKeywords.Split(strSearchKeywords, u";", false, ESplitEmpty::NoItemForEmptyText);
 }
 
-CLibraryField::CLibraryField(const CLibraryField& other)
-    : m_pDatabase(other.m_pDatabase)
+CLibraryField::CLibraryField(const CLibraryField& other) : m_pDatabase(other.m_pDatabase)
 {
     CopyFrom(other);
 }
@@ -152,7 +150,7 @@ void CLibraryField::Save(CMediaFileIOSave& stream) const
     stream.WriteString(m_strDefaultValue);
     stream.WriteString(m_strUnitSingular);
     stream.WriteString(m_strUnitPrefix);
-    stream.WriteString(std::u16string_view());  // retired item, kept so older readers stay in step
+    stream.WriteString(std::u16string_view()); // retired item, kept so older readers stay in step
     stream.WriteString(m_strAcceptableValues);
     stream.WriteInt(m_bDefaultSearch);
     stream.WriteInt(m_bCalculated);
@@ -183,7 +181,7 @@ void CLibraryField::Load(CMediaFileIOLoad& stream, int nSectionVersion)
     m_strDefaultValue = stream.ReadString();
     m_strUnitSingular = stream.ReadString();
     m_strUnitPrefix = stream.ReadString();
-    stream.ReadString();  // retired item
+    stream.ReadString(); // retired item
     m_strAcceptableValues = stream.ReadString();
     m_bDefaultSearch = ReadBool(stream);
     m_bCalculated = nSectionVersion >= kVersionCalculated && ReadBool(stream);
@@ -360,7 +358,8 @@ void CLibraryField::FormatValue(CWString& strText, int nOptions) const
         strText = IsNumeric() ? FormatNumber(dValue, nOptions) : FormatText(strText);
     }
 
-    const bool bHasUnits = m_strUnitPrefix.IsNotEmpty() || m_strUnitSingular.IsNotEmpty() || m_strUnitPlural.IsNotEmpty();
+    const bool bHasUnits = m_strUnitPrefix.IsNotEmpty() || m_strUnitSingular.IsNotEmpty() ||
+                           m_strUnitPlural.IsNotEmpty();
     if (bWithUnits && bHasUnits)
         strText = m_strUnitPrefix + strText + Translate(bSingular ? m_strUnitSingular : m_strUnitPlural);
 
@@ -395,7 +394,8 @@ CWString CLibraryField::GetDisplayName(bool bTranslate) const
 
 CWString CLibraryField::GetDisplayNamePlural(bool bTranslate) const
 {
-    const CWString strPlural = m_strDisplayNamePlural.IsEmpty() ? MakePluralOf(GetDisplayName(false)) : m_strDisplayNamePlural;
+    const CWString strPlural = m_strDisplayNamePlural.IsEmpty() ? MakePluralOf(GetDisplayName(false))
+                                                                : m_strDisplayNamePlural;
     return bTranslate ? Translate(strPlural) : strPlural;
 }
 

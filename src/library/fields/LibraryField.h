@@ -80,10 +80,9 @@ public:
     explicit CLibraryField(HVDB* pDatabase);
     // A definition: keywords are one text split at each ";" (an empty text gives none).
     CLibraryField(HVDB* pDatabase, const CWString& strName, int nDataType, uint32_t nFlags,
-                  const CWString& strSearchKeywords, bool bDefaultSearch, bool bSavedInTag, int nEditType,
-                  bool bStock, const CWString& strEmptyText, const CWString& strDefaultValue,
-                  const CWString& strAcceptableValues, bool bCalculated, const CWString& strExpression,
-                  bool bAlbumInfo);
+                  const CWString& strSearchKeywords, bool bDefaultSearch, bool bSavedInTag, int nEditType, bool bStock,
+                  const CWString& strEmptyText, const CWString& strDefaultValue, const CWString& strAcceptableValues,
+                  bool bCalculated, const CWString& strExpression, bool bAlbumInfo);
     CLibraryField(const CLibraryField& other);
     CLibraryField& operator=(const CLibraryField&) = delete;
     ~CLibraryField();
@@ -95,8 +94,8 @@ public:
 
     // ---- Definition
     void SetDisplayNames(const CWString& strDisplay, const CWString& strPlural);
-    void SetUnits(bool bShowUnits, const CWString& strPrefix, const CWString& strSingular,
-                  const CWString& strPlural, const CWString& strUnitName, bool bUnitsWhenEmpty);
+    void SetUnits(bool bShowUnits, const CWString& strPrefix, const CWString& strSingular, const CWString& strPlural,
+                  const CWString& strUnitName, bool bUnitsWhenEmpty);
     // Copies the definition, then destroys the column store (saving it) and the expression.
     void CopyFrom(const CLibraryField& definition);
     void UpdateDerived();
@@ -153,8 +152,8 @@ public:
     CWString m_strUnitPlural;
     CWString m_strUnitName;
     bool m_bUnitsWhenEmpty = false;
-    int m_nMatchMode = 0;     // derived: 1 display text, 0 stored text
-    int m_nDerivedMarks = 0;  // derived: 1 for "Disc #"
+    int m_nMatchMode = 0;    // derived: 1 display text, 0 stored text
+    int m_nDerivedMarks = 0; // derived: 1 for "Disc #"
     CWString m_strName;
     CWString m_strDisplayName;
     CWString m_strDisplayNamePlural;

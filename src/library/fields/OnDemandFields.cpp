@@ -60,7 +60,7 @@ bool CFieldArray::AddCustomField(int nNumber, const CWString& strDisplayName)
 
     const CWString strKeyword = MakeKeyword(strName);
     const SFieldDefinitionRow row = {strName.GetString(), TypeString, 0x1, strKeyword.GetString(), false, true,
-                                     EditStandard, false};
+                                     EditStandard,        false};
     CLibraryField* pDefinition = MakeFieldDefinition(m_pDatabase, row);
     pDefinition->SetDisplayNames(strDisplayName.IsEmpty() ? strName : strDisplayName, CWString());
     AddField(pDefinition, MergeTechnical, false);

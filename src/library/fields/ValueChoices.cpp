@@ -59,8 +59,8 @@ std::unique_ptr<CMediaInfoArray> MakeLibraryList(HVDB* pDatabase, const CMediaIn
         CMediaInfoArray::FillFromFileMap(*pList, pDatabase->GetFileMap(), kAllSavedFlags);
         return pList;
     }
-    GetSearchResults(pDatabase, BuildFieldSearchForValues(kFieldMediaType, aTypes), pList.get(), false, nullptr,
-                     true, kSavedInLibrary, nullptr);
+    GetSearchResults(pDatabase, BuildFieldSearchForValues(kFieldMediaType, aTypes), pList.get(), false, nullptr, true,
+                     kSavedInLibrary, nullptr);
     return pList;
 }
 
@@ -77,7 +77,7 @@ void SplitListValues(CWStringArray& aValues)
     aValues = std::move(aItems);
 }
 
-}  // namespace
+} // namespace
 
 bool CLibraryField::CollectValues(const CMediaInfoArray* pList, CWStringArray& aOut, CStringSetNoCase& setSeen,
                                   int nLimit)

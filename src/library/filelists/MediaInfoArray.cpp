@@ -122,7 +122,7 @@ CWString GetSharedValue(const std::vector<CWString>& aValues)
     return aValues.front();
 }
 
-}  // namespace
+} // namespace
 
 SMediaInfoEntry::SMediaInfoEntry(const SMediaInfoEntry& other) : m_nKey(other.m_nKey), m_nFlags(other.m_nFlags)
 {
@@ -157,7 +157,9 @@ void SMediaInfoEntry::SetValue(const CWString& strName, const CWString& strValue
         m_spValues.reset();
 }
 
-CMediaInfoArray::CMediaInfoArray(HVDB* pDatabase) : m_pDatabase(pDatabase) {}
+CMediaInfoArray::CMediaInfoArray(HVDB* pDatabase) : m_pDatabase(pDatabase)
+{
+}
 
 CMediaInfoArray::CMediaInfoArray(const CMediaInfoArray& other)
     : CPropertyObject(other),
@@ -445,7 +447,7 @@ void CMediaInfoArray::Union(const CMediaInfoArray& other)
     std::unordered_set<int> setKeys;
     for (const SMediaInfoEntry& entry : m_aEntries)
         setKeys.insert(entry.m_nKey);
-    std::vector<SMediaInfoEntry> aEntries = other.m_aEntries;  // the other list may be this one
+    std::vector<SMediaInfoEntry> aEntries = other.m_aEntries; // the other list may be this one
     for (SMediaInfoEntry& entry : aEntries) {
         if (!setKeys.insert(entry.m_nKey).second)
             continue;
@@ -544,7 +546,7 @@ std::vector<CWString> CMediaInfoArray::GetEntryValues(const CWString& strFields)
         const std::vector<CWString> aFieldValues = GetFieldValues(strName, kValueDisplay, 0);
         for (size_t i = 0; i < aValues.size(); ++i) {
             aValues[i] += aFieldValues[i];
-            aValues[i] += u'\x1F';  // a unit no value holds keeps "a"+"bc" apart from "ab"+"c"
+            aValues[i] += u'\x1F'; // a unit no value holds keeps "a"+"bc" apart from "ab"+"c"
         }
     }
     return aValues;
@@ -585,8 +587,9 @@ int CMediaInfoArray::KeepDuplicates(const CWString& strFields)
     for (const CWString& strValue : aValues)
         ++mapCounts.GetOrAdd(strValue)->m_value;
     size_t nIndex = 0;
-    return RemoveEntriesIf(
-        [&aValues, &mapCounts, &nIndex](const SMediaInfoEntry&) { return mapCounts.Find(aValues[nIndex++])->m_value < 2; });
+    return RemoveEntriesIf([&aValues, &mapCounts, &nIndex](const SMediaInfoEntry&) {
+        return mapCounts.Find(aValues[nIndex++])->m_value < 2;
+    });
 }
 
 int CMediaInfoArray::RemoveMissingFiles(int nSourceKind, bool bDropRemoved)
@@ -598,8 +601,8 @@ int CMediaInfoArray::RemoveMissingFiles(int nSourceKind, bool bDropRemoved)
             lock.emplace(m_pDatabase->GetLock());
         for (int i = 0; i < GetCount(); ++i) {
             const CMediaFile* pRecord = GetFileAt(i);
-            abDrop[size_t(i)] = !pRecord || (nSourceKind >= 0 && pRecord->GetSourceKind() != nSourceKind)
-                                || (bDropRemoved && (pRecord->GetSavedFlags() & kSavedRemoved));
+            abDrop[size_t(i)] = !pRecord || (nSourceKind >= 0 && pRecord->GetSourceKind() != nSourceKind) ||
+                                (bDropRemoved && (pRecord->GetSavedFlags() & kSavedRemoved));
         }
     }
     size_t nIndex = 0;
@@ -621,8 +624,9 @@ void CMediaInfoArray::ExpandToAlbums(CMediaInfoArray& list, const CMediaInfoArra
     const std::vector<CWString> aPoolKeys = MakeAlbumKeys(pPool->GetFieldValues(kFieldAlbumArtistAuto, kValueStored, 0),
                                                           pPool->GetFieldValues(kFieldAlbum, kValueStored, 0));
     const CWString strMediaType = GetSharedValue(list.GetFieldValues(kFieldMediaType, kValueStored, 0));
-    const std::vector<CWString> aPoolTypes =
-        strMediaType.IsEmpty() ? std::vector<CWString>() : pPool->GetFieldValues(kFieldMediaType, kValueStored, 0);
+    const std::vector<CWString> aPoolTypes = strMediaType.IsEmpty()
+                                                 ? std::vector<CWString>()
+                                                 : pPool->GetFieldValues(kFieldMediaType, kValueStored, 0);
 
     // One group per album in the order of its first file; a file without an album is a group
     // of its own. An album is its album artist and name, as the album order sorts them.
@@ -685,8 +689,8 @@ bool CMediaInfoArray::ExportM3U(const CWString& strPath) const
         if (aNames[i].IsEmpty())
             continue;
         const double dSeconds = std::trunc(TextToDouble(aDurations[i]));
-        strText += u"#EXTINF:" + Int64ToText(std::isfinite(dSeconds) ? int64_t(dSeconds) : 0) + u"," + aArtists[i]
-            + u" - " + aTitles[i] + u"\n";
+        strText += u"#EXTINF:" + Int64ToText(std::isfinite(dSeconds) ? int64_t(dSeconds) : 0) + u"," + aArtists[i] +
+                   u" - " + aTitles[i] + u"\n";
         strText += aNames[i] + u"\n";
     }
     return SaveTextFile(strText, strPath, eTextFileUtf8);

@@ -50,7 +50,7 @@ private:
 std::mutex g_mutexFactory;
 ActionProgressPageFactory g_fnFactory;
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<CActionProgressPage> OpenActionProgressPage(const CWString& strTitle)
 {

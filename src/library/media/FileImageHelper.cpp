@@ -126,8 +126,8 @@ bool IsJpegFile(const CWString& strPath)
     uint8_t abMagic[3] = {};
     if (!file.Open(strPath, eDiskFileRead, eDiskFileShareRead | eDiskFileShareWrite, eDiskFileOpenExisting))
         return false;
-    return file.Read(abMagic, sizeof(abMagic)) == sizeof(abMagic) && abMagic[0] == 0xFF && abMagic[1] == 0xD8
-           && abMagic[2] == 0xFF;
+    return file.Read(abMagic, sizeof(abMagic)) == sizeof(abMagic) && abMagic[0] == 0xFF && abMagic[1] == 0xD8 &&
+           abMagic[2] == 0xFF;
 }
 
 // Lets an existing picture be replaced or deleted (the read-only bit goes).
@@ -192,13 +192,15 @@ bool HasInternalSource(CMediaFile* pFile, bool bInternal, const CFileName& media
     CWString strType = pFile->GetString(kFieldFileType);
     if (strType.IsEmpty())
         strType = mediaName.GetFileType();
-    return IsFileTypeInAssociationList(eAssociationListDX, strType) != 0
-           || IsFileTypeInAssociationList(eAssociationListQT, strType) != 0;
+    return IsFileTypeInAssociationList(eAssociationListDX, strType) != 0 ||
+           IsFileTypeInAssociationList(eAssociationListQT, strType) != 0;
 }
 
 } // namespace
 
-CFileImageHelper::CFileImageHelper(HVDB* pDatabase) : m_pDatabase(pDatabase) {}
+CFileImageHelper::CFileImageHelper(HVDB* pDatabase) : m_pDatabase(pDatabase)
+{
+}
 
 // ---- Locations
 
@@ -261,8 +263,8 @@ bool CFileImageHelper::FindImageForFile(CMediaFile* pFile, bool bChange, bool bS
     const CWString strFolder = GetPathFolder(ToDiskPath(strMediaPath));
     if (strFolder.IsEmpty() || (bSkipNetwork && IsRemotePath(strFolder)))
         return true;
-    const CWString strPicture =
-        ChooseFolderPicture(ListFolderFiles(strFolder, u"*.jpg"), GetPathTitle(strMediaPath), bAcceptSingle);
+    const CWString strPicture = ChooseFolderPicture(ListFolderFiles(strFolder, u"*.jpg"), GetPathTitle(strMediaPath),
+                                                    bAcceptSingle);
     if (strPicture.IsNotEmpty())
         pFile->SetString(kFieldImageFile, GetPathFileName(strPicture), bChange);
     return true;
@@ -273,9 +275,8 @@ bool CFileImageHelper::FindImageForFile(CMediaFile* pFile, bool bChange, bool bS
 bool CFileImageHelper::SetFileImage(CMediaFile* pFile, const CWString& strPicture, CVXImage* pImage, bool bCopy,
                                     bool bDeleteOld, bool bChange, bool bSkipStack)
 {
-    if (!pFile
-        || !(IsMediaType(pFile, u"Audio") || IsMediaType(pFile, u"Video") || IsMediaType(pFile, u"TV")
-             || IsMediaType(pFile, u"Data")))
+    if (!pFile || !(IsMediaType(pFile, u"Audio") || IsMediaType(pFile, u"Video") || IsMediaType(pFile, u"TV") ||
+                    IsMediaType(pFile, u"Data")))
         return false;
     if (!pImage && !bCopy)
         return SetImageReference(pFile, strPicture, bDeleteOld, bChange);

@@ -15,15 +15,15 @@
 
 // Modes of GetImageFile.
 enum EImageFileMode : int {
-    eImageFileOrLogo = 0,       // the picture file, else the skin's "image:Logo"
-    eImageFileResolved = 1,     // "Image File" resolved to a full path ("INTERNAL" stays)
-    eImageFileInternal = 2,     // the embedded picture taken out into a file
-    eImageFileSmall = 3,        // the thumbnails written to "Thumbnails/<key>.jpg" of the
-    eImageFileMedium = 4,       //   temporary folder
+    eImageFileOrLogo = 0,   // the picture file, else the skin's "image:Logo"
+    eImageFileResolved = 1, // "Image File" resolved to a full path ("INTERNAL" stays)
+    eImageFileInternal = 2, // the embedded picture taken out into a file
+    eImageFileSmall = 3,    // the thumbnails written to "Thumbnails/<key>.jpg" of the
+    eImageFileMedium = 4,   //   temporary folder
     eImageFileLarge = 5,
-    eImageFilePicture = 6,      // the picture as a file (the file itself for "Image" records)
-    eImageFileJpeg = 7,         // mode 6 saved again as JPEG quality 75, a temporary file
-    eImageFilePackage = 8,      // the thumbnail package, "Thumbnails/<key>.dat"
+    eImageFilePicture = 6, // the picture as a file (the file itself for "Image" records)
+    eImageFileJpeg = 7,    // mode 6 saved again as JPEG quality 75, a temporary file
+    eImageFilePackage = 8, // the thumbnail package, "Thumbnails/<key>.dat"
 };
 
 class CFileImageHelper {

@@ -42,10 +42,10 @@ private:
     HVDB* m_pDatabase;
     HWND m_hNotifyWindow;
     CCriticalSection m_csLoader;
-    CDynArray<int> m_aPendingKeys;     // guarded by m_csLoader
-    CDynArray<int> m_aPendingItems;    // parallel to m_aPendingKeys
-    CHashMap<int, std::unique_ptr<CVXImage>> m_mapLoaded;  // guarded by m_csLoader
-    bool m_bIdleExit = false;          // guarded by m_csLoader: the body has decided to end
+    CDynArray<int> m_aPendingKeys;                        // guarded by m_csLoader
+    CDynArray<int> m_aPendingItems;                       // parallel to m_aPendingKeys
+    CHashMap<int, std::unique_ptr<CVXImage>> m_mapLoaded; // guarded by m_csLoader
+    bool m_bIdleExit = false;                             // guarded by m_csLoader: the body has decided to end
 };
 
 // The record a thumbnail of the key shows: the file itself, or a group's first member.

@@ -30,7 +30,7 @@ bool ReadExactly(CDiskFile& file, void* pBuffer, DWORD nBytes)
     return file.Read(pBuffer, nBytes) == nBytes;
 }
 
-}  // namespace
+} // namespace
 
 bool ReadTVTextItem(CDiskFile& file, CWString& strText)
 {
@@ -103,7 +103,9 @@ CWString CTVRecordingHeader::GetText(int nIndex) const
 
 // ---- Text list
 
-CTVTextListFile::CTVTextListFile(const CWString& strRecordingPath) : m_strPath(GetListPath(strRecordingPath)) {}
+CTVTextListFile::CTVTextListFile(const CWString& strRecordingPath) : m_strPath(GetListPath(strRecordingPath))
+{
+}
 
 CTVTextListFile::~CTVTextListFile() = default;
 

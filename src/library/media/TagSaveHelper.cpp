@@ -84,7 +84,7 @@ bool IsAnyOf(const CWString& strValue, std::initializer_list<const char16_t*> aN
     return false;
 }
 
-}  // namespace
+} // namespace
 
 // ---- CTagSaveItem
 
@@ -105,7 +105,8 @@ int CTagSaveItem::Prepare(HVDB* pDatabase, CMediaFile* pRecord, const CWString& 
     TakeSnapshot(pRecord);
 
     const bool bLocal = IsLocalFileName(strFileName);
-    const bool bRange = GetValue(kFieldPlaybackRange).IsNotEmpty() && CFileName(strFileName).GetPostExtensionData().IsNotEmpty();
+    const bool bRange = GetValue(kFieldPlaybackRange).IsNotEmpty() &&
+                        CFileName(strFileName).GetPostExtensionData().IsNotEmpty();
     const bool bWritable = CanWriteTags(bLocal, bRange) != 0;
     m_bWriteTags = bWritable && (bForce || (nChanges & kTagChangeOther) != 0);
     const CWString strNewName = GetValue(kFieldFilename);
@@ -297,7 +298,9 @@ void CTagSaveItem::SetWriteBack(const CWString& strName, const CWString& strValu
 
 // ---- CTagSaveHelper
 
-CTagSaveHelper::CTagSaveHelper(HVDB* pDatabase) : m_pDatabase(pDatabase) {}
+CTagSaveHelper::CTagSaveHelper(HVDB* pDatabase) : m_pDatabase(pDatabase)
+{
+}
 
 CTagSaveHelper::~CTagSaveHelper()
 {
@@ -393,8 +396,8 @@ void CTagSaveHelper::ProcessMainThreadMessage(int nCode, LPARAM nArgument)
         } else if (m_bPlayingFile.load() && nArgument == 1) {
             ShowStatusThrottled(Translate(u"Saving tag changes (playing file remaining -- stop playback to finish)"));
         } else {
-            ShowStatusThrottled(CWString::FormatNew(
-                Translate(u"Saving tag changes (%d remaining)").GetString(), static_cast<int>(nArgument)));
+            ShowStatusThrottled(CWString::FormatNew(Translate(u"Saving tag changes (%d remaining)").GetString(),
+                                                    static_cast<int>(nArgument)));
         }
         break;
     case kNotifyEnd: {

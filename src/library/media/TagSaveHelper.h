@@ -74,8 +74,8 @@ private:
     HVDB* m_pDatabase = nullptr;
     int m_nKey = -1;
     uint32_t m_nSavedFlags = 0;
-    CWString m_strFileName;  // the disk path the file has now
-    CWString m_strNewPath;   // the disk path of the snapshot's "Filename"
+    CWString m_strFileName; // the disk path the file has now
+    CWString m_strNewPath;  // the disk path of the snapshot's "Filename"
     bool m_bWriteTags = false;
     bool m_bMove = false;
     bool m_bWritePicture = false;
@@ -137,10 +137,10 @@ private:
     void SleepOnePass();
 
     HVDB* m_pDatabase;
-    mutable CCriticalSection m_csQueue;  // the queue, the key map, the done items
+    mutable CCriticalSection m_csQueue; // the queue, the key map, the done items
     CQueue m_queue;
     std::unordered_map<int, CQueue::iterator> m_mapKeys;
-    std::vector<std::unique_ptr<CTagSaveItem>> m_aDone;  // handled, for the UI thread
+    std::vector<std::unique_ptr<CTagSaveItem>> m_aDone; // handled, for the UI thread
     std::atomic<int> m_nRemaining{0};
     std::atomic<uint64_t> m_nLastReportTick{0};
     std::atomic<bool> m_bFinishing{false};

@@ -74,8 +74,7 @@ int64_t CheckedRecordLength(const SRecordHeader& record, int64_t nOffset, int64_
 int64_t GetPreloadBudget()
 {
     const CResult<SMemoryStatus> status = GetMemoryStatus();
-    const int64_t nAvailable =
-        status ? static_cast<int64_t>(status.Value().m_nAvailPhys) : kFallbackAvailableMemory;
+    const int64_t nAvailable = status ? static_cast<int64_t>(status.Value().m_nAvailPhys) : kFallbackAvailableMemory;
     return std::min(nAvailable / 8, kMaxPreloadBudget);
 }
 
@@ -96,7 +95,9 @@ struct CThumbnailBlobCache::CImpl {
     std::unordered_map<int64_t, SEntry> m_mapEntries;
     int64_t m_nByteTotal = 0;
 
-    CImpl(HVDB* pDatabase, CThumbnailBlobFile* pOwner) : m_pDatabase(pDatabase), m_pOwner(pOwner), m_aPending(pDatabase) {}
+    CImpl(HVDB* pDatabase, CThumbnailBlobFile* pOwner) : m_pDatabase(pDatabase), m_pOwner(pOwner), m_aPending(pDatabase)
+    {
+    }
 };
 
 CThumbnailBlobCache::CThumbnailBlobCache(HVDB* pDatabase, CThumbnailBlobFile* pOwner)
@@ -392,8 +393,7 @@ bool CThumbnailBlobFile::ReadForPreload(int64_t nOffset, std::vector<uint8_t>& a
 bool CThumbnailBlobFile::ReadUsedEndLocked(int64_t& nEnd)
 {
     SFileHeader header{};
-    if (!ReadAt(m_spImpl->m_file, 0, &header, sizeof(header)) ||
-        !IsUsableHeader(header, m_spImpl->m_file.GetLength()))
+    if (!ReadAt(m_spImpl->m_file, 0, &header, sizeof(header)) || !IsUsableHeader(header, m_spImpl->m_file.GetLength()))
         return false;
     nEnd = header.m_nUsedEnd;
     return true;

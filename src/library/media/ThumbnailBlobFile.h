@@ -59,8 +59,8 @@ private:
 class CThumbnailBlobFile {
 public:
     // Stores the settings, builds the preload cache and opens (or creates) the file.
-    CThumbnailBlobFile(const CWString& strPath, const CWString& strOffsetField, HVDB* pDatabase,
-                       bool bResetOnBadHeader, int nWidth, int nHeight);
+    CThumbnailBlobFile(const CWString& strPath, const CWString& strOffsetField, HVDB* pDatabase, bool bResetOnBadHeader,
+                       int nWidth, int nHeight);
     ~CThumbnailBlobFile();
     CThumbnailBlobFile(const CThumbnailBlobFile&) = delete;
     CThumbnailBlobFile& operator=(const CThumbnailBlobFile&) = delete;
@@ -107,7 +107,8 @@ private:
     // anew and the library's thumbnails must go; the caller resets them after unlocking, so
     // the blob lock is never held while the database lock is taken.
     bool OpenLocked(bool& bReset);
-    int64_t AppendLocked(const void* pData, size_t nLength, uint64_t nCrc, const std::unordered_set<int64_t>* pReferenced, bool& bReset);
+    int64_t AppendLocked(const void* pData, size_t nLength, uint64_t nCrc,
+                         const std::unordered_set<int64_t>* pReferenced, bool& bReset);
     bool ReadRecordLocked(int64_t nOffset, std::vector<uint8_t>& aOut);
     int64_t FindByHashLocked(uint64_t nCrc, const std::unordered_set<int64_t>* pReferenced);
     void BuildIndexLocked(const std::unordered_set<int64_t>* pReferenced);

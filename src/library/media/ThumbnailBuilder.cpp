@@ -26,7 +26,7 @@ constexpr DWORD kBuildPauseMs = 100;
 constexpr int kBuildStopTimeoutMs = 10000;
 
 std::mutex g_mutexJob;
-ThumbnailJobFunction g_fnJob;  // empty: CreateThumbnail
+ThumbnailJobFunction g_fnJob; // empty: CreateThumbnail
 
 int RunThumbnailJob(CThumbnailCacheInfo& request, CDownloadJob* pDownloadJob, const std::atomic<BOOL>* pStop)
 {
@@ -50,7 +50,7 @@ private:
     CCriticalSection& m_cs;
 };
 
-}  // namespace
+} // namespace
 
 // ---- CThumbnailThread
 
@@ -129,7 +129,9 @@ void CThumbnailThread::ProcessMainThreadMessage(int nCode, LPARAM nArgument)
 
 // ---- CThumbnailBuilder
 
-CThumbnailBuilder::CThumbnailBuilder(HVDB* pDatabase) : m_pDatabase(pDatabase) {}
+CThumbnailBuilder::CThumbnailBuilder(HVDB* pDatabase) : m_pDatabase(pDatabase)
+{
+}
 
 CThumbnailBuilder::~CThumbnailBuilder()
 {
@@ -269,7 +271,8 @@ bool CBuildThumbnailsThread::BuildAll(CThumbnailCache& cache)
     for (int i = 0; i < nCount; ++i) {
         if (IsStopRequested())
             return false;
-        m_spPage->SetStatusText(CWString::FormatNew(Translate(u"Building thumbnails (%d of %d)").GetString(), i + 1, nCount));
+        m_spPage->SetStatusText(
+            CWString::FormatNew(Translate(u"Building thumbnails (%d of %d)").GetString(), i + 1, nCount));
         if (IsPageCancelled())
             return false;
         if (CMediaFile* pFile = m_pDatabase->GetFileMap()->GetFile(aKeys[i])) {
@@ -291,7 +294,8 @@ int CBuildThumbnailsThread::Thread()
     }
     if (bComplete) {
         const auto nSeconds = static_cast<int64_t>(stopwatch.ElapsedMs() / 1000.0);
-        const CWString strResult = CWString::FormatNew(Translate(u"Complete (%s)").GetString(), FormatDuration(nSeconds));
+        const CWString strResult = CWString::FormatNew(Translate(u"Complete (%s)").GetString(),
+                                                       FormatDuration(nSeconds));
         {
             std::lock_guard<std::mutex> lock(m_mutexResult);
             m_strResult = strResult;

@@ -85,8 +85,8 @@ private:
 
     HVDB* m_pDatabase;
     CCriticalSection m_csBuilder;
-    CDynArray<std::unique_ptr<CThumbnailThread>> m_aThreads;  // guarded by m_csBuilder
-    CDynArray<CThumbnailCache*> m_aOwners;                    // guarded by m_csBuilder
+    CDynArray<std::unique_ptr<CThumbnailThread>> m_aThreads; // guarded by m_csBuilder
+    CDynArray<CThumbnailCache*> m_aOwners;                   // guarded by m_csBuilder
     int m_nRotation = 0;
     bool m_bShuttingDown = false;
     bool m_bReaping = false;
@@ -115,7 +115,7 @@ private:
     HVDB* m_pDatabase;
     std::unique_ptr<CActionProgressPage> m_spPage;
     mutable std::mutex m_mutexResult;
-    CWString m_strResult;  // guarded by m_mutexResult
+    CWString m_strResult; // guarded by m_mutexResult
 };
 
 // Tests: replaces what a thumbnail thread runs for its request (CreateThumbnail with the

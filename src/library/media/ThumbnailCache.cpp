@@ -54,11 +54,16 @@ uint32_t GetMediaCategory(CMediaFile* pFile)
 const char16_t* GetPlaceholderResource(uint32_t nMediaCategory)
 {
     switch (nMediaCategory) {
-    case kMediaTypeAudio: return u"image:NoThumbAudio";
-    case kMediaTypeImage: return u"image:NoThumbImage";
-    case kMediaTypeVideo: return u"image:NoThumbVideo";
-    case kMediaTypeTV: return u"image:NoThumbTelevision";
-    default: return kNoThumbResource;
+    case kMediaTypeAudio:
+        return u"image:NoThumbAudio";
+    case kMediaTypeImage:
+        return u"image:NoThumbImage";
+    case kMediaTypeVideo:
+        return u"image:NoThumbVideo";
+    case kMediaTypeTV:
+        return u"image:NoThumbTelevision";
+    default:
+        return kNoThumbResource;
     }
 }
 
@@ -114,8 +119,8 @@ int CThumbnailImageCache::GetSizeClass(int nWidth, int nHeight)
 
 uint64_t CThumbnailImageCache::MakeKey(uint64_t nIdentifier, int nKind, int nWidth, int nHeight)
 {
-    return (uint64_t(GetSizeClass(nWidth, nHeight)) << 48) | ((nIdentifier & kIdentifierMask) << 8)
-           | uint64_t(uint8_t(nKind));
+    return (uint64_t(GetSizeClass(nWidth, nHeight)) << 48) | ((nIdentifier & kIdentifierMask) << 8) |
+           uint64_t(uint8_t(nKind));
 }
 
 CVXImage* CThumbnailImageCache::Find(uint64_t nIdentifier, int nKind, int nWidth, int nHeight)
@@ -222,11 +227,11 @@ int64_t CThumbnailImageCache::GetPixelTotal()
 // ---- CThumbnailCache
 
 struct CThumbnailCache::CImpl {
-    CHashMap<int, CRefPtr<CThumbnailCacheInfo>> m_mapRequests;  // file key -> request
+    CHashMap<int, CRefPtr<CThumbnailCacheInfo>> m_mapRequests; // file key -> request
     int m_nNextSequence = 1;
-    CStringMapNoCase<std::unique_ptr<CVXImage>> m_mapPlaceholders;  // picture path -> placeholder
-    CDynArray<CRefPtr<CThumbnailCacheInfo>> m_aPending;  // served from the end
-    CHashMap<CThumbnailCacheInfo*, int> m_mapPendingIndex;  // request -> remembered position
+    CStringMapNoCase<std::unique_ptr<CVXImage>> m_mapPlaceholders; // picture path -> placeholder
+    CDynArray<CRefPtr<CThumbnailCacheInfo>> m_aPending;            // served from the end
+    CHashMap<CThumbnailCacheInfo*, int> m_mapPendingIndex;         // request -> remembered position
     std::unique_ptr<CLargeImageLoader> m_spLoader;
     std::atomic<bool> m_bShuttingDown{false};
     std::atomic<bool> m_bUsedBuilder{false};
@@ -468,8 +473,8 @@ CVXImage* CThumbnailCache::GetThumbnailImage(int nFileKey, bool bQueue, int nIte
     if (nWidth > kLargeDisplay && nHeight > kLargeDisplay)
         pPicture = GetLargeImageLoader(true)->GetImage(nFileKey, nItemKey);
     if (!pPicture) {
-        CThumbnailBlobFile* pBlob =
-            m_pDatabase->GetThumbnailsDB()->GetThumbnails(CThumbnailsDatabase::GetSizeKind(nWidth, nHeight), true);
+        CThumbnailBlobFile* pBlob = m_pDatabase->GetThumbnailsDB()->GetThumbnails(
+            CThumbnailsDatabase::GetSizeKind(nWidth, nHeight), true);
         const int64_t nOffset = pBlob ? pBlob->GetFileOffset(pFile) : 0;
         pPicture = Decode(pBlob, nOffset, nWidth, nHeight);
         // A record that no longer decodes is rebuilt.
@@ -490,8 +495,8 @@ CVXImage* CThumbnailCache::GetThumbnailImage(int nFileKey, bool bQueue, int nIte
     return pCopy->get();
 }
 
-CVXImage* CThumbnailCache::GetThumbnailImageOrPlaceholder(int nFileKey, int nItemKey,
-                                                          std::unique_ptr<CVXImage>* pCopy, int nWidth, int nHeight)
+CVXImage* CThumbnailCache::GetThumbnailImageOrPlaceholder(int nFileKey, int nItemKey, std::unique_ptr<CVXImage>* pCopy,
+                                                          int nWidth, int nHeight)
 {
     m_uiThread.Check();
     if (CVXImage* pPicture = GetThumbnailImage(nFileKey, true, nItemKey, pCopy, true, nullptr, nWidth, nHeight))
@@ -521,8 +526,8 @@ std::unique_ptr<CVXImage> CThumbnailCache::LoadPlaceholder(const CWString& strNa
 CVXImage* CThumbnailCache::GetPlaceholderImage(uint32_t nMediaCategory, const CWString& strPicturePath)
 {
     m_uiThread.Check();
-    const CWString strName =
-        strPicturePath.IsNotEmpty() ? strPicturePath : CWString(GetPlaceholderResource(nMediaCategory));
+    const CWString strName = strPicturePath.IsNotEmpty() ? strPicturePath
+                                                         : CWString(GetPlaceholderResource(nMediaCategory));
     CScopedLock lock(m_csCache);
     auto& mapPlaceholders = m_spImpl->m_mapPlaceholders;
     if (auto* pNode = mapPlaceholders.Find(strName))
@@ -671,7 +676,7 @@ int CThumbnailCache::GetRequestCount()
 int GetFannedStartSeed()
 {
     static const int s_nSeed = [] {
-        CRandom random;  // seeded from the tick count and the shared counter
+        CRandom random; // seeded from the tick count and the shared counter
         return random.Draw();
     }();
     return s_nSeed;

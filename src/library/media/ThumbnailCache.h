@@ -84,11 +84,11 @@ public:
     // The file's picture at W x H, or null (then *ppRequest, when given, receives the file's
     // request, borrowed). With pCopy the caller gets its own copy there and the result points
     // at it; otherwise the picture belongs to the cache.
-    CVXImage* GetThumbnailImage(int nFileKey, bool bQueue, int nItemKey, std::unique_ptr<CVXImage>* pCopy,
-                                bool bWanted, CThumbnailCacheInfo** ppRequest, int nWidth, int nHeight);
+    CVXImage* GetThumbnailImage(int nFileKey, bool bQueue, int nItemKey, std::unique_ptr<CVXImage>* pCopy, bool bWanted,
+                                CThumbnailCacheInfo** ppRequest, int nWidth, int nHeight);
     // The picture, else the placeholder of the file's media category (queued and wanted).
-    CVXImage* GetThumbnailImageOrPlaceholder(int nFileKey, int nItemKey, std::unique_ptr<CVXImage>* pCopy,
-                                             int nWidth, int nHeight);
+    CVXImage* GetThumbnailImageOrPlaceholder(int nFileKey, int nItemKey, std::unique_ptr<CVXImage>* pCopy, int nWidth,
+                                             int nHeight);
     // 1 audio, 2 image, 4 video, 16 television; others (or a missing resource) "image:NoThumb".
     CVXImage* GetPlaceholderImage(uint32_t nMediaCategory, const CWString& strPicturePath = CWString());
     // Up to five members drawn fanned out; *pnStart is brought into range and moved to the

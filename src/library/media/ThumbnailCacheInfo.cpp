@@ -30,7 +30,7 @@ namespace {
 constexpr int kDefaultGrabberTimeoutMs = 30000;
 
 std::mutex g_mutexGrabber;
-CWString g_strGrabberProgram;  // empty: "VXWorker" in the program's folder
+CWString g_strGrabberProgram; // empty: "VXWorker" in the program's folder
 int g_nGrabberTimeoutMs = kDefaultGrabberTimeoutMs;
 
 const char16_t* const kRawExtensions[] = {u"crw", u"cr2", u"nef", u"mrw", u"orf", u"raf", u"pef",
@@ -118,7 +118,7 @@ void StoreWorkerMetadata(CMediaFile* pFile, const CWString& strMetadataPath, CLo
     }
 }
 
-}  // namespace
+} // namespace
 
 CThumbnailCacheInfo::CThumbnailCacheInfo(CMediaFile* pFile, HVDB* pDatabase, int nSequence)
     : m_pFile(pFile),
@@ -202,14 +202,13 @@ int CThumbnailCacheInfo::CreateFromServer(CDownloadJob* pJob)
     if (pJob->Download(strUrl, buffer) != 0)
         return 0;
     m_bInterruptible = false;
-    return m_pDatabase->GetThumbnailsDB()->AddThumbnailsFromPackage(buffer.GetData(), buffer.GetLength(), m_pFile)
-        ? 1
-        : 0;
+    return m_pDatabase->GetThumbnailsDB()->AddThumbnailsFromPackage(buffer.GetData(), buffer.GetLength(), m_pFile) ? 1
+                                                                                                                   : 0;
 }
 
 int CThumbnailCacheInfo::CreateLocally(const CWString& strSource)
 {
-    CWString strMadePicture;  // a temporary file of ours, deleted once stored
+    CWString strMadePicture; // a temporary file of ours, deleted once stored
     if (strSource.StartsWith(kInternalImagePrefix, ECase::Sensitive)) {
         if (m_pFile->FieldEquals(kFieldMediaType, u"Video", true)) {
             if (CreateThumbnailUsingCommandLineGrabber())
@@ -235,8 +234,8 @@ int CThumbnailCacheInfo::CreateThumbnailUsingCommandLineGrabber()
     CLogScope log(eLogGeneral, u"CThumbnailCacheInfo::CreateThumbnailUsingCommandLineGrabber");
     const CWString strSource = GetSourcePath();
     const CWString strMediaPath = strSource.StartsWith(kInternalImagePrefix, ECase::Sensitive)
-        ? strSource.MidFrom(kInternalImagePrefixLength)
-        : strSource;
+                                      ? strSource.MidFrom(kInternalImagePrefixLength)
+                                      : strSource;
     // The thread id keeps grabs on different workers from choosing the same free name.
     CWString strPicturePath;
     CWString strMetadataPath;
@@ -245,8 +244,8 @@ int CThumbnailCacheInfo::CreateThumbnailUsingCommandLineGrabber()
     UnlinkQuietly(strPicturePath);
     UnlinkQuietly(strMetadataPath);
 
-    const CWString strParameters = u"/Thumbnail " + QuoteArgument(strMediaPath) + u" " + QuoteArgument(strPicturePath)
-        + u" " + QuoteArgument(strMetadataPath);
+    const CWString strParameters = u"/Thumbnail " + QuoteArgument(strMediaPath) + u" " + QuoteArgument(strPicturePath) +
+                                   u" " + QuoteArgument(strMetadataPath);
     log.Log(u"Command line: %s", strParameters);
 
     SRunOptions options;

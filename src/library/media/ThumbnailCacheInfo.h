@@ -76,7 +76,7 @@ private:
     int m_nCost;
     int m_nItemKey = -1;
     mutable std::mutex m_mutexSource;
-    CWString m_strSourcePath;  // guarded by m_mutexSource
+    CWString m_strSourcePath; // guarded by m_mutexSource
     std::atomic<int> m_nFlags{0};
     std::atomic<uint64_t> m_nCompositeKey{kNoCompositeKey};
     std::atomic<bool> m_bInterruptible{true};

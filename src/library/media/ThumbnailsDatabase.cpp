@@ -124,8 +124,7 @@ struct CThumbnailsDatabase::CImpl {
     std::unique_ptr<CThumbnailBuilder> m_spBuilder;
 };
 
-CThumbnailsDatabase::CThumbnailsDatabase(HVDB* pDatabase)
-    : m_pDatabase(pDatabase), m_spImpl(std::make_unique<CImpl>())
+CThumbnailsDatabase::CThumbnailsDatabase(HVDB* pDatabase) : m_pDatabase(pDatabase), m_spImpl(std::make_unique<CImpl>())
 {
     CSettingsKey key;
     const bool bOpen = key.Open(kPreferencesKeyName);
@@ -208,7 +207,8 @@ bool CThumbnailsDatabase::AddThumbnail(const CWString& strSourcePath, CMediaFile
             anOffsets[nKind] = AddThumbnailSize(*spImage, nKind, bReuse, aBuffer);
     }
     spImage.reset();
-    pFile->SetThumbnailOffsets(true, anOffsets[eThumbnailSmall], anOffsets[eThumbnailMedium], anOffsets[eThumbnailLarge]);
+    pFile->SetThumbnailOffsets(true, anOffsets[eThumbnailSmall], anOffsets[eThumbnailMedium],
+                               anOffsets[eThumbnailLarge]);
     const bool bAll = anOffsets[0] != 0 && anOffsets[1] != 0 && anOffsets[2] != 0;
     scope.Log(u"Result: %d", bAll ? 1 : 0);
     return bAll;
@@ -263,7 +263,8 @@ bool CThumbnailsDatabase::AddThumbnailsFromPackage(const void* pData, size_t nLe
             anOffsets[nKind] = nOffset > 0 ? nOffset : 0;
         }
     }
-    pFile->SetThumbnailOffsets(true, anOffsets[eThumbnailSmall], anOffsets[eThumbnailMedium], anOffsets[eThumbnailLarge]);
+    pFile->SetThumbnailOffsets(true, anOffsets[eThumbnailSmall], anOffsets[eThumbnailMedium],
+                               anOffsets[eThumbnailLarge]);
     return anOffsets[0] != 0 && anOffsets[1] != 0 && anOffsets[2] != 0;
 }
 
@@ -297,8 +298,8 @@ void CThumbnailsDatabase::ResetPartialThumbnails()
 {
     CScopedLock lock(m_pDatabase->GetLock());
     const CFieldRef aFields[eThumbnailKindCount] = {GetThumbnailKind(0).m_pszOffsetField,
-                                                   GetThumbnailKind(1).m_pszOffsetField,
-                                                   GetThumbnailKind(2).m_pszOffsetField};
+                                                    GetThumbnailKind(1).m_pszOffsetField,
+                                                    GetThumbnailKind(2).m_pszOffsetField};
     CDynArray<CMediaFile*> aFiles;
     m_pDatabase->GetFileMap()->GetAllFiles(aFiles, 0xFFFFFFFF);
     for (CMediaFile* pFile : aFiles) {

@@ -49,7 +49,7 @@ int ParsePlaylistID(const CWString& strExtra)
     return ParseLeadingInt(strExtra.View());
 }
 
-}  // namespace
+} // namespace
 
 // ---- Construction
 
@@ -60,7 +60,7 @@ CBrowserCategory::CBrowserCategory(HVDB* pDatabase) : m_pDatabase(pDatabase), m_
 }
 
 CBrowserCategory::CBrowserCategory(HVDB* pDatabase, int nKind, const CWString& strField, const CWString& strExtra,
-    bool bGrouping, int nGroupSize)
+                                   bool bGrouping, int nGroupSize)
     : m_pDatabase(pDatabase), m_sort(pDatabase)
 {
     Init(pDatabase, nullptr, nKind, strField, strExtra, bGrouping, nGroupSize, 0);
@@ -105,7 +105,7 @@ CBrowserCategory::CBrowserCategory(HVDB* pDatabase, CMediaFileIOLoad& stream, in
 }
 
 void CBrowserCategory::Init(HVDB* pDatabase, const CSortInfo* pSort, int nKind, const CWString& strField,
-    const CWString& strExtra, bool bGrouping, int nGroupSize, int nPrefixFlag)
+                            const CWString& strExtra, bool bGrouping, int nGroupSize, int nPrefixFlag)
 {
     m_pDatabase = pDatabase;
     m_nKind = nKind;
@@ -133,10 +133,9 @@ void CBrowserCategory::SetSortPreset(int nPreset)
 
 bool CBrowserCategory::IsEqual(const CBrowserCategory& other) const
 {
-    return m_pDatabase == other.m_pDatabase && m_nKind == other.m_nKind && m_strField == other.m_strField
-        && m_strExtra == other.m_strExtra && m_bGrouping == other.m_bGrouping
-        && m_nGroupSize == other.m_nGroupSize && m_nPrefixFlag == other.m_nPrefixFlag
-        && m_sort.SaveToString() == other.m_sort.SaveToString();
+    return m_pDatabase == other.m_pDatabase && m_nKind == other.m_nKind && m_strField == other.m_strField &&
+           m_strExtra == other.m_strExtra && m_bGrouping == other.m_bGrouping && m_nGroupSize == other.m_nGroupSize &&
+           m_nPrefixFlag == other.m_nPrefixFlag && m_sort.SaveToString() == other.m_sort.SaveToString();
 }
 
 void CBrowserCategory::RefreshLabels()
@@ -233,9 +232,8 @@ bool CBrowserCategory::CanGroup() const
     if (m_nKind != BROWSER_CATEGORY_FIELD)
         return false;
     return WithField(m_pDatabase, m_strField, [](const CLibraryField* pField) {
-        return pField
-            && (pField->m_nDataType == TypeString || pField->m_nDataType == TypeInteger
-                || pField->m_nDataType == TypeList);
+        return pField && (pField->m_nDataType == TypeString || pField->m_nDataType == TypeInteger ||
+                          pField->m_nDataType == TypeList);
     });
 }
 
@@ -246,7 +244,7 @@ bool CBrowserCategory::IsHierarchical() const
     if (m_nKind != BROWSER_CATEGORY_FIELD)
         return false;
     const bool bList = WithField(m_pDatabase, m_strField,
-        [](const CLibraryField* pField) { return pField && pField->m_nDataType == TypeList; });
+                                 [](const CLibraryField* pField) { return pField && pField->m_nDataType == TypeList; });
     return bList && GetProductOption(0);
 }
 
@@ -257,10 +255,11 @@ bool CBrowserCategory::CanEdit(const CBrowserCategoryValue* pValue, bool bAnyPla
     switch (m_nKind) {
     case BROWSER_CATEGORY_FIELD:
         return WithField(m_pDatabase, m_strField,
-            [](const CLibraryField* pField) { return pField && pField->CanEdit(false); });
+                         [](const CLibraryField* pField) { return pField && pField->CanEdit(false); });
     case BROWSER_CATEGORY_FORMULA: {
         CFileColumnFactory* pFactory = m_pDatabase ? m_pDatabase->GetColumnFactory() : nullptr;
-        std::unique_ptr<CFileColumn> pColumn = pFactory ? pFactory->CreateFormulaColumn(m_strField, m_strExtra) : nullptr;
+        std::unique_ptr<CFileColumn> pColumn = pFactory ? pFactory->CreateFormulaColumn(m_strField, m_strExtra)
+                                                        : nullptr;
         return pColumn && CanWriteColumn(*pColumn);
     }
     case BROWSER_CATEGORY_PLAYLIST: {
@@ -269,8 +268,8 @@ bool CBrowserCategory::CanEdit(const CBrowserCategoryValue* pValue, bool bAnyPla
         if (!m_pDatabase)
             return false;
         CScopedLock lock(m_pDatabase->GetLock());
-        const CRefPtr<CPlaylistEx> spPlaylist
-            = m_pDatabase->GetPLDB()->GetPlaylistByPath(GetValuePath(GetRoot(), pValue, kPlaylistSeparator));
+        const CRefPtr<CPlaylistEx> spPlaylist = m_pDatabase->GetPLDB()->GetPlaylistByPath(
+            GetValuePath(GetRoot(), pValue, kPlaylistSeparator));
         return spPlaylist && (bAnyPlaylistKind || spPlaylist->GetKind() == PLAYLIST_KIND_PLAYLIST);
     }
     default:
@@ -363,8 +362,8 @@ CWString CBrowserCategory::GetDisplayName(const CWString& strPath, int nFlags) c
             CScopedLock lock(m_pDatabase->GetLock());
             CPlaylistsExDB* pPlaylists = m_pDatabase->GetPLDB();
             const CRefPtr<CPlaylistEx> spPlaylist = strRawPath.IsEmpty()
-                ? pPlaylists->GetPlaylistByID(ParsePlaylistID(m_strExtra))
-                : pPlaylists->GetPlaylistByPath(strRawPath);
+                                                        ? pPlaylists->GetPlaylistByID(ParsePlaylistID(m_strExtra))
+                                                        : pPlaylists->GetPlaylistByPath(strRawPath);
             if (spPlaylist)
                 return spPlaylist->GetName();
         }

@@ -29,15 +29,15 @@ enum EBrowserCategoryKind : int {
 };
 
 // Flags of GetDisplayName.
-inline constexpr int kCategoryNameArtistForAlbumArtist = 0x1;  // "Album Artist (auto)" reads "Artist"
+inline constexpr int kCategoryNameArtistForAlbumArtist = 0x1; // "Album Artist (auto)" reads "Artist"
 inline constexpr int kCategoryNamePlural = 0x2;
 
 class CBrowserCategory {
 public:
     // An empty category (kind -1).
     explicit CBrowserCategory(HVDB* pDatabase);
-    CBrowserCategory(HVDB* pDatabase, int nKind, const CWString& strField, const CWString& strExtra,
-        bool bGrouping, int nGroupSize);
+    CBrowserCategory(HVDB* pDatabase, int nKind, const CWString& strField, const CWString& strExtra, bool bGrouping,
+                     int nGroupSize);
     // Copies everything but the labels, which are filled when values are next collected.
     CBrowserCategory(const CBrowserCategory& other);
     // A category of a scheme record of that scheme version (above 1003: one text-form string;
@@ -46,8 +46,8 @@ public:
     CBrowserCategory& operator=(const CBrowserCategory&) = delete;
 
     // Grouping is kept only when CanGroup; a null sort gives "Name" ascending.
-    void Init(HVDB* pDatabase, const CSortInfo* pSort, int nKind, const CWString& strField,
-        const CWString& strExtra, bool bGrouping, int nGroupSize, int nPrefixFlag);
+    void Init(HVDB* pDatabase, const CSortInfo* pSort, int nKind, const CWString& strField, const CWString& strExtra,
+              bool bGrouping, int nGroupSize, int nPrefixFlag);
     // Preset 1: "Name" descending; anything else: "Name" ascending.
     void SetSortPreset(int nPreset);
     bool IsEqual(const CBrowserCategory& other) const;

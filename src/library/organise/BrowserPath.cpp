@@ -39,22 +39,14 @@ struct SFieldIcon {
 };
 
 constexpr SFieldIcon kFieldIcons[] = {
-    {kFieldArtist, u"MediaLibraryArtist"},
-    {kFieldAlbumArtist, u"MediaLibraryArtist"},
-    {kFieldComposer, u"MediaLibraryArtist"},
-    {kFieldAlbumArtistAuto, u"MediaLibraryArtist"},
-    {kFieldAlbum, u"MediaLibraryAlbum"},
-    {kFieldAlbumType, u"MediaLibraryAlbum"},
-    {kFieldGenre, u"MediaLibraryGenre"},
-    {kFieldDate, u"MediaLibraryDate"},
-    {kFieldDateDay, u"MediaLibraryDate"},
-    {kFieldDateMonth, u"MediaLibraryDate"},
-    {kFieldDateYear, u"MediaLibraryDate"},
-    {kFieldName, u"MediaLibraryName"},
-    {kFieldRating, u"MediaLibraryRating"},
-    {kFieldFileType, u"MediaLibraryFileType"},
-    {kFieldBitrate, u"MediaLibraryBitrate"},
-    {kFieldVolumeName, u"MediaLibraryVolumeName"},
+    {kFieldArtist, u"MediaLibraryArtist"},   {kFieldAlbumArtist, u"MediaLibraryArtist"},
+    {kFieldComposer, u"MediaLibraryArtist"}, {kFieldAlbumArtistAuto, u"MediaLibraryArtist"},
+    {kFieldAlbum, u"MediaLibraryAlbum"},     {kFieldAlbumType, u"MediaLibraryAlbum"},
+    {kFieldGenre, u"MediaLibraryGenre"},     {kFieldDate, u"MediaLibraryDate"},
+    {kFieldDateDay, u"MediaLibraryDate"},    {kFieldDateMonth, u"MediaLibraryDate"},
+    {kFieldDateYear, u"MediaLibraryDate"},   {kFieldName, u"MediaLibraryName"},
+    {kFieldRating, u"MediaLibraryRating"},   {kFieldFileType, u"MediaLibraryFileType"},
+    {kFieldBitrate, u"MediaLibraryBitrate"}, {kFieldVolumeName, u"MediaLibraryVolumeName"},
 };
 
 } // namespace
@@ -86,7 +78,9 @@ int GetPopulateTree(const CBrowserScheme* pScheme)
 // ---- CBrowserPath
 
 CBrowserPath::CBrowserPath(HVDB* pDatabase, int nSchemeID, uint16_t nFlags, CBrowserDB* pBSDB)
-    : m_pDatabase(pDatabase), m_pBSDB(pBSDB ? pBSDB : pDatabase->GetBSDB()), m_nFlags(nFlags),
+    : m_pDatabase(pDatabase),
+      m_pBSDB(pBSDB ? pBSDB : pDatabase->GetBSDB()),
+      m_nFlags(nFlags),
       m_strIconName(kDefaultIcon)
 {
     if (CRefPtr<CBrowserScheme> spScheme = m_pBSDB->GetScheme(nSchemeID))
@@ -95,9 +89,11 @@ CBrowserPath::CBrowserPath(HVDB* pDatabase, int nSchemeID, uint16_t nFlags, CBro
         SetToFirstScheme();
 }
 
-CBrowserPath::CBrowserPath(
-    HVDB* pDatabase, const CWStringArray& aNames, bool bDisplayNames, uint16_t nFlags, CBrowserDB* pBSDB)
-    : m_pDatabase(pDatabase), m_pBSDB(pBSDB ? pBSDB : pDatabase->GetBSDB()), m_nFlags(nFlags),
+CBrowserPath::CBrowserPath(HVDB* pDatabase, const CWStringArray& aNames, bool bDisplayNames, uint16_t nFlags,
+                           CBrowserDB* pBSDB)
+    : m_pDatabase(pDatabase),
+      m_pBSDB(pBSDB ? pBSDB : pDatabase->GetBSDB()),
+      m_nFlags(nFlags),
       m_strIconName(kDefaultIcon)
 {
     SetToFirstScheme();
@@ -122,21 +118,24 @@ CBrowserPath::CBrowserPath(
     SetFlags(nFlags);
 }
 
-CBrowserPath::CBrowserPath(HVDB* pDatabase, const CBrowserCategoryValueArray& aChain, uint16_t nFlags, CBrowserDB* pBSDB)
-    : m_pDatabase(pDatabase), m_pBSDB(pBSDB ? pBSDB : pDatabase->GetBSDB()), m_nFlags(nFlags),
+CBrowserPath::CBrowserPath(HVDB* pDatabase, const CBrowserCategoryValueArray& aChain, uint16_t nFlags,
+                           CBrowserDB* pBSDB)
+    : m_pDatabase(pDatabase),
+      m_pBSDB(pBSDB ? pBSDB : pDatabase->GetBSDB()),
+      m_nFlags(nFlags),
       m_strIconName(kDefaultIcon)
 {
     SetChain(aChain);
 }
 
 CBrowserPath::CBrowserPath(HVDB* pDatabase, const CBrowserCategoryValueArray& aChain,
-    const CBrowserCategoryValue* pChild, uint16_t nFlags, CBrowserDB* pBSDB)
+                           const CBrowserCategoryValue* pChild, uint16_t nFlags, CBrowserDB* pBSDB)
     : CBrowserPath(pDatabase, aChain, nFlags, pBSDB)
 {
     if (!pChild)
         return;
-    m_aChain.Append(m_aChain.NewValue(
-        pChild->GetName(), pChild->GetExtra(), pChild->m_nFlags, pChild->m_nOwner, pChild->m_pFiles));
+    m_aChain.Append(
+        m_aChain.NewValue(pChild->GetName(), pChild->GetExtra(), pChild->m_nFlags, pChild->m_nOwner, pChild->m_pFiles));
 }
 
 CBrowserPath::CBrowserPath(const CBrowserPath& other)
@@ -220,8 +219,8 @@ void CBrowserPath::RenameLast(const CWString& strName)
     if (nLast < 0)
         return;
     const CBrowserCategoryValue* pOld = m_aChain.GetAt(nLast);
-    CBrowserCategoryValue* pNew
-        = m_aChain.NewValue(strName, pOld->GetExtra(), pOld->m_nFlags, pOld->m_nOwner, pOld->m_pFiles);
+    CBrowserCategoryValue* pNew = m_aChain.NewValue(strName, pOld->GetExtra(), pOld->m_nFlags, pOld->m_nOwner,
+                                                    pOld->m_pFiles);
     if (!pNew)
         return;
     m_aChain.RemoveAt(nLast);
@@ -229,8 +228,8 @@ void CBrowserPath::RenameLast(const CWString& strName)
     DropDerived();
 }
 
-bool CBrowserPath::Locate(
-    CRefPtr<CBrowserScheme>* pspScheme, int* pnLevel, int* pnPartial, CLevelRecordArray* paRecords)
+bool CBrowserPath::Locate(CRefPtr<CBrowserScheme>* pspScheme, int* pnLevel, int* pnPartial,
+                          CLevelRecordArray* paRecords)
 {
     int nLastScheme = -1;
     for (int i = 0; i < m_aChain.GetCount(); ++i) {
@@ -350,7 +349,8 @@ void CBrowserPath::GetChildren()
             const bool bHidden = spChild->GetProperties().GetInt(kSchemeHidden, 0) != 0;
             const bool bShown = !(m_nFlags & kPathFullScreen) || nCount == 1 || m_pBSDB->IsShownInDivanta(nChildID);
             if ((m_nFlags & kPathListHidden) || (!bHidden && bShown))
-                m_spChildren->Append(CBrowserCategoryValueArray::NewSchemeValue(m_spChildren->GetPool(), spChild.Get()));
+                m_spChildren->Append(
+                    CBrowserCategoryValueArray::NewSchemeValue(m_spChildren->GetPool(), spChild.Get()));
         }
     }
 
@@ -367,9 +367,8 @@ void CBrowserPath::GetChildren()
         return;
 
     const char16_t chSeparator = pCategory->GetLevelSeparator();
-    pCategory->SetBasePath(nPartial > 0 ? aRecords[aRecords.GetCount() - 1]->m_aSteps.JoinWithChar(chSeparator)
-                                        : CWString(),
-        false);
+    pCategory->SetBasePath(
+        nPartial > 0 ? aRecords[aRecords.GetCount() - 1]->m_aSteps.JoinWithChar(chSeparator) : CWString(), false);
     CWStringArray aSearches;
     GetSearches(aSearches);
     pCategory->SetPositionSearch(aSearches.Join(u" "));
@@ -473,8 +472,8 @@ CWString CBrowserPath::GetChildIcon(int nIndex)
     return spScheme ? spScheme->GetImageName() : CWString(u"BrowserScheme");
 }
 
-bool CBrowserPath::GetChildInfo(
-    int nIndex, const CBrowserCategoryValue** ppValue, CWString* pstrName, CWString* pstrIcon)
+bool CBrowserPath::GetChildInfo(int nIndex, const CBrowserCategoryValue** ppValue, CWString* pstrName,
+                                CWString* pstrIcon)
 {
     const CBrowserCategoryValue* pChild = GetChildValue(nIndex);
     if (ppValue)

@@ -19,10 +19,10 @@
 #include "library/organise/CategoryValues.h"
 
 // Flags of a path.
-inline constexpr uint16_t kPathPopulateAlways = 0x1;  // values even where "Populate Tree" is 0
-inline constexpr uint16_t kPathFullScreen = 0x2;      // deeper child schemes only when shown full-screen
-inline constexpr uint16_t kPathKeepFiles = 0x4;       // child values keep their files
-inline constexpr uint16_t kPathListHidden = 0x8;      // hidden child schemes too
+inline constexpr uint16_t kPathPopulateAlways = 0x1; // values even where "Populate Tree" is 0
+inline constexpr uint16_t kPathFullScreen = 0x2;     // deeper child schemes only when shown full-screen
+inline constexpr uint16_t kPathKeepFiles = 0x4;      // child values keep their files
+inline constexpr uint16_t kPathListHidden = 0x8;     // hidden child schemes too
 
 // The steps of one category level of a position, and the flags of the value that closed it.
 class CLevelRecord {
@@ -53,11 +53,11 @@ public:
     // By names, raw or display names, matched case-sensitively; the first top-level scheme
     // when a name has no match.
     CBrowserPath(HVDB* pDatabase, const CWStringArray& aNames, bool bDisplayNames, uint16_t nFlags,
-        CBrowserDB* pBSDB = nullptr);
+                 CBrowserDB* pBSDB = nullptr);
     CBrowserPath(HVDB* pDatabase, const CBrowserCategoryValueArray& aChain, uint16_t nFlags, CBrowserDB* pBSDB);
     // The chain with one more value appended.
     CBrowserPath(HVDB* pDatabase, const CBrowserCategoryValueArray& aChain, const CBrowserCategoryValue* pChild,
-        uint16_t nFlags, CBrowserDB* pBSDB);
+                 uint16_t nFlags, CBrowserDB* pBSDB);
     CBrowserPath(const CBrowserPath& other);
     CBrowserPath& operator=(const CBrowserPath&) = delete;
     ~CBrowserPath();
@@ -139,7 +139,7 @@ CWString BuildValueSearch(CBrowserCategory& category, CBrowserCategoryValueArray
 // "[text]"; with levels also "[text\]" and, with sub-levels, the begins-with pattern. The
 // level separator is the category's.
 void AddValuePatterns(const CWString& strText, CWStringArray& aPatterns, bool bLevels, bool bSubLevels,
-    char16_t chSeparator = u'\\');
+                      char16_t chSeparator = u'\\');
 
 // ---- Editing through categories
 enum ECategoryEdit : int {
@@ -150,4 +150,4 @@ enum ECategoryEdit : int {
 };
 // Edits the files' tags or playlists inside one change group; true when an edit was made.
 bool ApplyCategoryValue(CBrowserCategory& category, CMediaInfoArray& files, int nOperation, const CWString& strValue,
-    const CWStringArray* paOldValues);
+                        const CWStringArray* paOldValues);

@@ -49,7 +49,7 @@ CWString PropertiesXml(const CPropertyObject& properties)
     return holder.ToXml();
 }
 
-}  // namespace
+} // namespace
 
 CBrowserScheme::CBrowserScheme(HVDB* pDatabase) : m_pDatabase(pDatabase)
 {

@@ -50,8 +50,8 @@ bool ContainsOther(const CWStringArray& aList, int nExcept, const CWString& strE
 
 // Replaces the old values (and, in a hierarchy, their sub-levels) in one list; an entry that
 // would repeat one already in the list goes.
-bool ReplaceListEntries(CWStringArray& aList, int nOperation, const CWString& strValue,
-    const CWStringArray& aOldValues, bool bHierarchical)
+bool ReplaceListEntries(CWStringArray& aList, int nOperation, const CWString& strValue, const CWStringArray& aOldValues,
+                        bool bHierarchical)
 {
     bool bChanged = false;
     for (const CWString& strOld : aOldValues) {
@@ -81,7 +81,7 @@ bool ReplaceListEntries(CWStringArray& aList, int nOperation, const CWString& st
 }
 
 bool EditListField(const CBrowserCategory& category, CMediaInfoArray& files, int nOperation, const CWString& strValue,
-    const CWStringArray* paOldValues)
+                   const CWStringArray* paOldValues)
 {
     const CWString& strField = category.GetField();
     const bool bHierarchical = category.IsHierarchical();
@@ -122,8 +122,9 @@ bool EditListField(const CBrowserCategory& category, CMediaInfoArray& files, int
 // value of the library that looks like either is written as it stands.
 bool IsLiteralEditValue(const CWString& strValue)
 {
-    return !strValue.StartsWith(u"=", ECase::Sensitive) && !strValue.StartsWith(u"'=", ECase::Sensitive)
-        && !strValue.StartsWith(u"''=", ECase::Sensitive) && !strValue.StartsWith(u"<XMLPH version=", ECase::Insensitive);
+    return !strValue.StartsWith(u"=", ECase::Sensitive) && !strValue.StartsWith(u"'=", ECase::Sensitive) &&
+           !strValue.StartsWith(u"''=", ECase::Sensitive) &&
+           !strValue.StartsWith(u"<XMLPH version=", ECase::Insensitive);
 }
 
 bool EditPlainField(const CBrowserCategory& category, CMediaInfoArray& files, int nOperation, const CWString& strValue)
@@ -158,7 +159,7 @@ int RootGroupID(const CBrowserCategory& category)
 }
 
 bool RenameOrMovePlaylists(const CBrowserCategory& category, CPlaylistsExDB& playlists, int nOperation,
-    const CWString& strValue, const CWStringArray* paOldValues)
+                           const CWString& strValue, const CWStringArray* paOldValues)
 {
     if (!paOldValues)
         return false;
@@ -183,7 +184,7 @@ bool RenameOrMovePlaylists(const CBrowserCategory& category, CPlaylistsExDB& pla
 }
 
 bool EditPlaylist(const CBrowserCategory& category, CMediaInfoArray& files, int nOperation, const CWString& strValue,
-    const CWStringArray* paOldValues)
+                  const CWStringArray* paOldValues)
 {
     HVDB* pDatabase = category.GetDatabase();
     CPlaylistsExDB* pPlaylists = pDatabase->GetPLDB();
@@ -227,8 +228,9 @@ bool EditFormula(const CBrowserCategory& category, CMediaInfoArray& files, int n
     if (nOperation != CATEGORY_EDIT_ASSIGN && nOperation != CATEGORY_EDIT_RENAME)
         return false;
     CFileColumnFactory* pFactory = category.GetDatabase()->GetColumnFactory();
-    std::unique_ptr<CFileColumn> pColumn
-        = pFactory ? pFactory->CreateFormulaColumn(category.GetField(), category.GetExtra()) : nullptr;
+    std::unique_ptr<CFileColumn> pColumn = pFactory
+                                               ? pFactory->CreateFormulaColumn(category.GetField(), category.GetExtra())
+                                               : nullptr;
     if (!pColumn || !pColumn->SetValue(true, strValue, nullptr, nullptr))
         return false;
     for (int i = 0; i < files.GetCount(); ++i) {
@@ -247,7 +249,7 @@ bool IsListField(const CBrowserCategory& category)
 }
 
 bool ApplyByKind(const CBrowserCategory& category, CMediaInfoArray& files, int nOperation, const CWString& strValue,
-    const CWStringArray* paOldValues)
+                 const CWStringArray* paOldValues)
 {
     switch (category.GetKind()) {
     case BROWSER_CATEGORY_FIELD: {
@@ -267,7 +269,7 @@ bool ApplyByKind(const CBrowserCategory& category, CMediaInfoArray& files, int n
 } // namespace
 
 bool ApplyCategoryValue(CBrowserCategory& category, CMediaInfoArray& files, int nOperation, const CWString& strValue,
-    const CWStringArray* paOldValues)
+                        const CWStringArray* paOldValues)
 {
     if (files.GetCount() == 0 || !category.GetDatabase() || !category.CanEdit(nullptr, false))
         return false;

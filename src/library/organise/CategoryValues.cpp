@@ -93,8 +93,8 @@ private:
             return pField ? ToHelperValueKind(pField->GetValueKind(true)) : eValueKindText;
         }
         if (category.GetKind() == BROWSER_CATEGORY_FORMULA) {
-            std::unique_ptr<CFileColumn> pColumn
-                = pDatabase->GetColumnFactory()->CreateFormulaColumn(category.GetField(), category.GetExtra());
+            std::unique_ptr<CFileColumn> pColumn = pDatabase->GetColumnFactory()->CreateFormulaColumn(
+                category.GetField(), category.GetExtra());
             return pColumn ? ToHelperValueKind(pColumn->GetValueKind()) : eValueKindText;
         }
         return eValueKindText;
@@ -155,8 +155,8 @@ private:
         if (svA == svB)
             return 0;
         if (m_pStringHelper)
-            return m_pStringHelper->CompareSortKeys(
-                svA, svB, nValueKind, bAscending ? eSortAscending : eSortDescending, -1);
+            return m_pStringHelper->CompareSortKeys(svA, svB, nValueKind, bAscending ? eSortAscending : eSortDescending,
+                                                    -1);
         const int nResult = svA.compare(svB);
         return bAscending ? nResult : -nResult;
     }
@@ -166,7 +166,7 @@ private:
         for (int i = 0; i < m_sort.GetColumnCount(); ++i) {
             CFileColumn* pColumn = m_sort.GetColumn(i);
             const int nResult = CompareTexts(GetColumnText(pA, i, pColumn), GetColumnText(pB, i, pColumn),
-                ToHelperValueKind(pColumn->GetValueKind()), m_sort.IsAscending(i));
+                                             ToHelperValueKind(pColumn->GetValueKind()), m_sort.IsAscending(i));
             if (nResult != 0)
                 return nResult;
         }
@@ -204,11 +204,12 @@ private:
     CWString m_strScratch;
 };
 
-}  // namespace
+} // namespace
 
 // ---- CBrowserValuePool
 
-CBrowserValuePool::CBrowserValuePool() : m_spAllocator(CRefPtr<CBlockAllocator>::Adopt(new CBlockAllocator(kPoolBlockSize)))
+CBrowserValuePool::CBrowserValuePool()
+    : m_spAllocator(CRefPtr<CBlockAllocator>::Adopt(new CBlockAllocator(kPoolBlockSize)))
 {
 }
 
@@ -264,8 +265,8 @@ void CBrowserCategoryValueArray::CopyFrom(const CBrowserCategoryValueArray& othe
     Clear(true);
     Reserve(other.GetCount());
     for (const CBrowserCategoryValue* pValue : other) {
-        CBrowserCategoryValue* pClone = NewValue(
-            m_pPool, pValue->GetName(), pValue->GetExtra(), pValue->m_nFlags, pValue->m_nOwner, pValue->m_pFiles);
+        CBrowserCategoryValue* pClone = NewValue(m_pPool, pValue->GetName(), pValue->GetExtra(), pValue->m_nFlags,
+                                                 pValue->m_nOwner, pValue->m_pFiles);
         if (pClone)
             Append(pClone);
     }
@@ -298,7 +299,8 @@ void CBrowserCategoryValueArray::Reserve(int nCount)
 }
 
 CBrowserCategoryValue* CBrowserCategoryValueArray::NewValue(CBrowserValuePool* pPool, const CWString& strName,
-    const CWString& strExtra, uint32_t nFlags, uint32_t nOwner, const CMediaInfoArray* pFiles)
+                                                            const CWString& strExtra, uint32_t nFlags, uint32_t nOwner,
+                                                            const CMediaInfoArray* pFiles)
 {
     const std::u16string_view svName = strName.View();
     const std::u16string_view svExtra = strExtra.View();
@@ -320,7 +322,8 @@ CBrowserCategoryValue* CBrowserCategoryValueArray::NewValue(CBrowserValuePool* p
     return pValue;
 }
 
-CBrowserCategoryValue* CBrowserCategoryValueArray::NewSchemeValue(CBrowserValuePool* pPool, const CBrowserScheme* pScheme)
+CBrowserCategoryValue* CBrowserCategoryValueArray::NewSchemeValue(CBrowserValuePool* pPool,
+                                                                  const CBrowserScheme* pScheme)
 {
     const CWString strName = pScheme ? pScheme->GetName() : CWString();
     const uint32_t nID = pScheme ? uint32_t(pScheme->GetID()) : 0;
@@ -334,7 +337,8 @@ CWString CBrowserCategoryValueArray::GetText() const
     strText.AppendCountedInt(GetCount());
     for (const CBrowserCategoryValue* pValue : m_aValues) {
         strText.AppendCountedToken(pValue->m_pszName);
-        strText.AppendCountedToken(pValue->m_pszExtra ? std::u16string_view(pValue->m_pszExtra) : std::u16string_view());
+        strText.AppendCountedToken(pValue->m_pszExtra ? std::u16string_view(pValue->m_pszExtra)
+                                                      : std::u16string_view());
         strText.AppendCountedInt(int(pValue->m_nFlags));
         strText.AppendCountedInt(int(pValue->m_nOwner));
     }

@@ -15,8 +15,8 @@
 #include "library/Forward.h"
 
 // Flag bits.
-inline constexpr uint32_t kValueCountMask = 0x00FFFFFF;      // number of files
-inline constexpr uint32_t kValueNotCounted = 0x00FFFFFF;     // playlists, uncounted custom entries
+inline constexpr uint32_t kValueCountMask = 0x00FFFFFF;  // number of files
+inline constexpr uint32_t kValueNotCounted = 0x00FFFFFF; // playlists, uncounted custom entries
 inline constexpr uint32_t kValueHasSubLevels = 0x01000000;
 inline constexpr uint32_t kValueSpecial = 0x02000000;
 inline constexpr uint32_t kValueClassMask = 0xF0000000;
@@ -38,13 +38,13 @@ inline constexpr uint32_t kOwnerScheme = 0x01000000;
 inline constexpr uint32_t kOwnerCategoryLevel = 0x02000000;
 
 struct CBrowserCategoryValue {
-    const char16_t* m_pszName;   // behind the record in the same pool piece
-    const char16_t* m_pszExtra;  // null when empty
+    const char16_t* m_pszName;  // behind the record in the same pool piece
+    const char16_t* m_pszExtra; // null when empty
     uint32_t m_nFlags;
     // Scheme ID or level index as above; while values are ordered, the fixed-order index or
     // the index of the value's cached sort texts.
     uint32_t m_nOwner;
-    CMediaInfoArray* m_pFiles;   // owned by the array that frees it; may be null
+    CMediaInfoArray* m_pFiles; // owned by the array that frees it; may be null
 
     CWString GetName() const { return CWString(m_pszName); }
     CWString GetExtra() const { return m_pszExtra ? CWString(m_pszExtra) : CWString(); }
@@ -98,13 +98,13 @@ public:
 
     // One piece for the record, the name and the extra (only when not empty); the file list
     // is copied when given. Null without memory.
-    static CBrowserCategoryValue* NewValue(CBrowserValuePool* pPool, const CWString& strName,
-        const CWString& strExtra, uint32_t nFlags, uint32_t nOwner, const CMediaInfoArray* pFiles);
+    static CBrowserCategoryValue* NewValue(CBrowserValuePool* pPool, const CWString& strName, const CWString& strExtra,
+                                           uint32_t nFlags, uint32_t nOwner, const CMediaInfoArray* pFiles);
     // Name = the scheme's name, flags 0x03000000, owner = ID | 0x01000000.
     static CBrowserCategoryValue* NewSchemeValue(CBrowserValuePool* pPool, const CBrowserScheme* pScheme);
     // A new value in this array's pool (not appended).
-    CBrowserCategoryValue* NewValue(const CWString& strName, const CWString& strExtra, uint32_t nFlags,
-        uint32_t nOwner, const CMediaInfoArray* pFiles = nullptr)
+    CBrowserCategoryValue* NewValue(const CWString& strName, const CWString& strExtra, uint32_t nFlags, uint32_t nOwner,
+                                    const CMediaInfoArray* pFiles = nullptr)
     {
         return NewValue(m_pPool, strName, strExtra, nFlags, nOwner, pFiles);
     }

@@ -55,10 +55,10 @@ const SMediaInfoEntry* EntryFor(const CMediaInfoArray& files, int nIndex, bool b
 
 // Steps for a value that exists: a file counts once per value; then count, sub-levels, class.
 void CountIntoValue(HVDB* pDatabase, CBrowserCategoryValue* pValue, uint32_t nIncrement, bool bHasSubLevels,
-    uint32_t nClassBits, const SMediaInfoEntry* pEntry)
+                    uint32_t nClassBits, const SMediaInfoEntry* pEntry)
 {
-    if (pEntry && pValue->m_pFiles && pValue->m_pFiles->GetCount() > 0
-        && pValue->m_pFiles->GetKeyAt(pValue->m_pFiles->GetCount() - 1) == pEntry->m_nKey)
+    if (pEntry && pValue->m_pFiles && pValue->m_pFiles->GetCount() > 0 &&
+        pValue->m_pFiles->GetKeyAt(pValue->m_pFiles->GetCount() - 1) == pEntry->m_nKey)
         return;
     const uint32_t nCount = (pValue->m_nFlags + nIncrement) & kValueCountMask;
     pValue->m_nFlags = (pValue->m_nFlags & ~kValueCountMask) | nCount;
@@ -76,14 +76,15 @@ struct SCollectContext {
     const CMediaInfoArray& files;
     bool bKeepFiles;
     CWStringArray aFilterWords;
-    CWString strBase;        // the base path with the root (B)
-    CWString strExtra;       // the base path without the root (E)
+    CWString strBase;  // the base path with the root (B)
+    CWString strExtra; // the base path without the root (E)
     HVDB* pDatabase;
 
-    CBrowserCategoryValue* Add(const CWString& strName, uint32_t nIncrement, bool bHasSubLevels,
-        uint32_t nClassBits, const SMediaInfoEntry* pEntry)
+    CBrowserCategoryValue* Add(const CWString& strName, uint32_t nIncrement, bool bHasSubLevels, uint32_t nClassBits,
+                               const SMediaInfoEntry* pEntry)
     {
-        return AddValue(category, index, strName, strExtra, nIncrement, bHasSubLevels, nClassBits, pEntry, aFilterWords);
+        return AddValue(category, index, strName, strExtra, nIncrement, bHasSubLevels, nClassBits, pEntry,
+                        aFilterWords);
     }
 };
 
@@ -166,13 +167,15 @@ bool CollectTextField(SCollectContext& ctx, CLibraryField* pField)
 }
 
 // One text of a hierarchical category: the level below the base path it falls in.
-void AddHierarchicalText(SCollectContext& ctx, const CWString& strText, uint32_t nClassBits, const SMediaInfoEntry* pEntry)
+void AddHierarchicalText(SCollectContext& ctx, const CWString& strText, uint32_t nClassBits,
+                         const SMediaInfoEntry* pEntry)
 {
     const char16_t chSeparator = ctx.category.GetLevelSeparator();
     const std::u16string_view svText = strText.View();
     const std::u16string_view svBase = ctx.strBase.View();
     const size_t nBase = svBase.size();
-    if (nBase > 0 && (svText.size() < nBase - 1 || !EqualsNoCaseUnits(svText.substr(0, nBase - 1), svBase.substr(0, nBase - 1))))
+    if (nBase > 0 &&
+        (svText.size() < nBase - 1 || !EqualsNoCaseUnits(svText.substr(0, nBase - 1), svBase.substr(0, nBase - 1))))
         return;
     if (svText.empty()) {
         ctx.Add(strText, 1, false, nClassBits, pEntry);
@@ -188,7 +191,8 @@ void AddHierarchicalText(SCollectContext& ctx, const CWString& strText, uint32_t
     const bool bHasSubLevels = nEnd != std::u16string_view::npos;
     if (!bHasSubLevels)
         nEnd = svText.size();
-    const std::u16string_view svLevel = nBase < svText.size() ? svText.substr(nBase, nEnd - nBase) : std::u16string_view();
+    const std::u16string_view svLevel = nBase < svText.size() ? svText.substr(nBase, nEnd - nBase)
+                                                              : std::u16string_view();
     if (!svLevel.empty())
         ctx.Add(CWString(svLevel), 1, bHasSubLevels, nClassBits, pEntry);
 }
@@ -200,8 +204,9 @@ bool CollectColumnValues(SCollectContext& ctx, CLibraryField* pField)
     CBrowserCategory& category = ctx.category;
     CFileColumnFactory* pFactory = pDatabase->GetColumnFactory();
     std::unique_ptr<CFileColumn> pColumn = category.GetKind() == BROWSER_CATEGORY_FORMULA
-        ? pFactory->CreateFormulaColumn(category.GetField(), u"Formula")
-        : pFactory->CreateFieldColumn(pField ? pField->m_strName : category.GetField());
+                                               ? pFactory->CreateFormulaColumn(category.GetField(), u"Formula")
+                                               : pFactory->CreateFieldColumn(pField ? pField->m_strName
+                                                                                    : category.GetField());
     if (!pColumn)
         return true;
     const bool bGrouping = category.GetGrouping();
@@ -272,8 +277,7 @@ SFolderOutcome PlaceFolder(SCollectContext& ctx, std::u16string_view svFolder, c
     const std::u16string_view svLevel = svPart.substr(0, nEnd);
     if (svLevel.empty()) {
         if (!svBase.empty())
-            outcome.pValue
-                = ctx.Add(ctx.category.GetThisFolderLabel(), 1, false, kValueThisFolder, pEntry);
+            outcome.pValue = ctx.Add(ctx.category.GetThisFolderLabel(), 1, false, kValueThisFolder, pEntry);
         return outcome;
     }
     const bool bHasSubLevels = nEnd != std::u16string_view::npos && nEnd + 1 < svPart.size();
@@ -338,8 +342,8 @@ bool CollectPlaylists(SCollectContext& ctx)
         const int nID = anChildren[i];
         anGrandChildren.RemoveAll();
         pPlaylists->GetChildPlaylistIDs(nID, anGrandChildren, false);
-        CBrowserCategoryValue* pValue
-            = ctx.Add(pPlaylists->GetPlaylistName(nID), kValueNotCounted, !anGrandChildren.IsEmpty(), 0, nullptr);
+        CBrowserCategoryValue* pValue = ctx.Add(pPlaylists->GetPlaylistName(nID), kValueNotCounted,
+                                                !anGrandChildren.IsEmpty(), 0, nullptr);
         if (!pValue || !ctx.bKeepFiles)
             continue;
         pPlaylists->GetPlaylistFiles(nID, playlistFiles);
@@ -443,8 +447,8 @@ int GetSortMode(const CBrowserCategory& category)
 // A copy of the value in the pool that takes over its file list.
 CBrowserCategoryValue* MoveValue(CBrowserValuePool* pPool, CBrowserCategoryValue* pValue)
 {
-    CBrowserCategoryValue* pMoved = CBrowserCategoryValueArray::NewValue(
-        pPool, pValue->GetName(), pValue->GetExtra(), pValue->m_nFlags, pValue->m_nOwner, nullptr);
+    CBrowserCategoryValue* pMoved = CBrowserCategoryValueArray::NewValue(pPool, pValue->GetName(), pValue->GetExtra(),
+                                                                         pValue->m_nFlags, pValue->m_nOwner, nullptr);
     if (pMoved) {
         pMoved->m_pFiles = pValue->m_pFiles;
         pValue->m_pFiles = nullptr;
@@ -462,7 +466,8 @@ void GetPositionValues(const CBrowserCategory& category, CZNSearchHelper& helper
     for (const SSearchProgramEntry& entry : helper.GetProgram()) {
         const CSearchTerm* pTerm = entry.m_spTerm.get();
         // A negated term names the values the position leaves out.
-        if (!pTerm || (pTerm->m_nFlags & kTermNegated) || !pTerm->m_apFields.Contains(const_cast<CLibraryField*>(pField)))
+        if (!pTerm || (pTerm->m_nFlags & kTermNegated) ||
+            !pTerm->m_apFields.Contains(const_cast<CLibraryField*>(pField)))
             continue;
         for (const std::unique_ptr<CSearchValue>& pValue : pTerm->m_apValues)
             apOut.Add(pValue.get());
@@ -472,10 +477,10 @@ void GetPositionValues(const CBrowserCategory& category, CZNSearchHelper& helper
 bool MatchesPosition(const CBrowserCategoryValue* pValue, const CDynArray<const CSearchValue*>& apPositionValues)
 {
     const std::u16string_view svText = IsSpecialOfClass(pValue, kValueClassOthers) ? std::u16string_view(u"?")
-        : pValue->m_pszExtra                                                        ? std::u16string_view(pValue->m_pszExtra)
-                                                                                    : std::u16string_view(pValue->m_pszName);
+                                       : pValue->m_pszExtra ? std::u16string_view(pValue->m_pszExtra)
+                                                            : std::u16string_view(pValue->m_pszName);
     return std::any_of(apPositionValues.begin(), apPositionValues.end(),
-        [&](const CSearchValue* pPositionValue) { return pPositionValue->MatchText(svText); });
+                       [&](const CSearchValue* pPositionValue) { return pPositionValue->MatchText(svText); });
 }
 
 // Drops field values without files and values the position's conditions rule out.
@@ -502,11 +507,12 @@ bool ThinOutValues(CBrowserCategory& category, CBrowserCategoryValueArray& aValu
 }
 
 void FinishValues(const CBrowserCategory& category, CBrowserCategoryValueArray& aValues, const CMediaInfoArray& files,
-    bool bDropFiles)
+                  bool bDropFiles)
 {
     const int nKind = category.GetKind();
-    const bool bMarkSorted = files.GetInt(u"Sorted") != 0
-        && (nKind == BROWSER_CATEGORY_FIELD || nKind == BROWSER_CATEGORY_LOCATION || nKind == BROWSER_CATEGORY_FORMULA);
+    const bool bMarkSorted = files.GetInt(u"Sorted") != 0 &&
+                             (nKind == BROWSER_CATEGORY_FIELD || nKind == BROWSER_CATEGORY_LOCATION ||
+                              nKind == BROWSER_CATEGORY_FORMULA);
     for (CBrowserCategoryValue* pValue : aValues) {
         pValue->m_nOwner = 0;
         if (IsSpecialOfClass(pValue, kValueClassFixedOrder))
@@ -523,13 +529,14 @@ void FinishValues(const CBrowserCategory& category, CBrowserCategoryValueArray& 
 void AddAllRow(const CBrowserCategory& category, CBrowserCategoryValueArray& aValues)
 {
     const CWString strExtra = category.GetBasePath(false);
-    const CWString strName = CWString::FormatNew(Translate(u"All %s (%d)").GetString(),
+    const CWString strName = CWString::FormatNew(
+        Translate(u"All %s (%d)").GetString(),
         category.GetDisplayName(strExtra, kCategoryNameArtistForAlbumArtist | kCategoryNamePlural), aValues.GetCount());
     if (CBrowserCategoryValue* pRow = aValues.NewValue(strName, strExtra, kValueAllRow, 0))
         aValues.InsertFront(pRow);
 }
 
-}  // namespace
+} // namespace
 
 // ---- CBrowserValueIndex
 
@@ -549,13 +556,14 @@ struct SValueKeyTraits {
     }
 };
 
-}  // namespace
+} // namespace
 
 struct CBrowserValueIndex::SImpl {
     CHashTable<SValueKey, CBrowserCategoryValue*, SValueKeyTraits> m_map;
 };
 
-CBrowserValueIndex::CBrowserValueIndex(CBrowserCategoryValueArray& aValues) : m_aValues(aValues), m_spImpl(std::make_unique<SImpl>())
+CBrowserValueIndex::CBrowserValueIndex(CBrowserCategoryValueArray& aValues)
+    : m_aValues(aValues), m_spImpl(std::make_unique<SImpl>())
 {
 }
 
@@ -576,13 +584,14 @@ void CBrowserValueIndex::Add(CBrowserCategoryValue* pValue)
 // ---- Collection
 
 CBrowserCategoryValue* AddValue(CBrowserCategory& category, CBrowserValueIndex& index, const CWString& strName,
-    const CWString& strExtra, uint32_t nIncrement, bool bHasSubLevels, uint32_t nClassBits,
-    const SMediaInfoEntry* pEntry, const CWStringArray& aFilterWords)
+                                const CWString& strExtra, uint32_t nIncrement, bool bHasSubLevels, uint32_t nClassBits,
+                                const SMediaInfoEntry* pEntry, const CWStringArray& aFilterWords)
 {
     if (!aFilterWords.IsEmpty() && (nClassBits & kValueClassMask) == 0) {
         CStringHelper* pHelper = GetStringHelper();
         for (const CWString& strWord : aFilterWords) {
-            const int nFound = pHelper ? pHelper->Find(strName, strWord, 0, kFindIgnoreCaseBits) : strName.FindNoCase(strWord);
+            const int nFound = pHelper ? pHelper->Find(strName, strWord, 0, kFindIgnoreCaseBits)
+                                       : strName.FindNoCase(strWord);
             if (nFound < 0)
                 return nullptr;
         }
@@ -602,7 +611,7 @@ CBrowserCategoryValue* AddValue(CBrowserCategory& category, CBrowserValueIndex& 
 }
 
 CWString GroupLabel(const CBrowserCategory& category, const CWString& strText, int nGroupSize, bool bNumbers,
-    uint32_t& nClassBits)
+                    uint32_t& nClassBits)
 {
     if (strText.IsEmpty())
         return strText;
@@ -615,8 +624,9 @@ CWString GroupLabel(const CBrowserCategory& category, const CWString& strText, i
     }
     const std::u16string_view svSubject = strSubject.View();
     // Up to 18 digits fit a 64-bit number; longer digit runs group by their first digit.
-    const bool bDigitsOnly = svSubject.size() <= 18
-        && std::all_of(svSubject.begin(), svSubject.end(), [](char16_t ch) { return ch >= u'0' && ch <= u'9'; });
+    const bool bDigitsOnly = svSubject.size() <= 18 && std::all_of(svSubject.begin(), svSubject.end(), [](char16_t ch) {
+                                 return ch >= u'0' && ch <= u'9';
+                             });
     if (bNumbers && bDigitsOnly) {
         int64_t nValue = 0;
         for (char16_t ch : svSubject)
@@ -626,7 +636,8 @@ CWString GroupLabel(const CBrowserCategory& category, const CWString& strText, i
         if (nGroupSize <= 1)
             return CWString::FormatNew(u"%lld", static_cast<long long>(nValue));
         const int64_t nStart = nGroupSize * (nValue / nGroupSize);
-        return CWString::FormatNew(u"%lld-%lld", static_cast<long long>(nStart), static_cast<long long>(nStart + nGroupSize - 1));
+        return CWString::FormatNew(u"%lld-%lld", static_cast<long long>(nStart),
+                                   static_cast<long long>(nStart + nGroupSize - 1));
     }
     const char16_t ch = ToLowerUnit(svSubject[0]);
     const bool bDigit = ch >= u'0' && ch <= u'9';
@@ -649,25 +660,38 @@ CWString GroupLabel(const CBrowserCategory& category, const CWString& strText, i
 }
 
 bool CollectRawValues(CBrowserCategory& category, CBrowserValueIndex& index, const CMediaInfoArray& files,
-    bool bKeepFiles, const CWString& strFilter)
+                      bool bKeepFiles, const CWString& strFilter)
 {
     category.RefreshLabels();
-    SCollectContext ctx{category, index, files, bKeepFiles, CWStringArray(), category.GetBasePath(true),
-        category.GetBasePath(false), category.GetDatabase()};
+    SCollectContext ctx{category,
+                        index,
+                        files,
+                        bKeepFiles,
+                        CWStringArray(),
+                        category.GetBasePath(true),
+                        category.GetBasePath(false),
+                        category.GetDatabase()};
     TokenizeSearchText(strFilter, ctx.aFilterWords);
     switch (category.GetKind()) {
-    case BROWSER_CATEGORY_FIELD: return CollectFieldValues(ctx);
-    case BROWSER_CATEGORY_FORMULA: return CollectColumnValues(ctx, nullptr);
-    case BROWSER_CATEGORY_LOCATION: return CollectLocations(ctx);
-    case BROWSER_CATEGORY_PLAYLIST: return CollectPlaylists(ctx);
-    case BROWSER_CATEGORY_SEARCH: return CollectSearchLetters(ctx);
-    case BROWSER_CATEGORY_CUSTOM_LIST: return CollectCustomList(ctx);
-    default: return true;
+    case BROWSER_CATEGORY_FIELD:
+        return CollectFieldValues(ctx);
+    case BROWSER_CATEGORY_FORMULA:
+        return CollectColumnValues(ctx, nullptr);
+    case BROWSER_CATEGORY_LOCATION:
+        return CollectLocations(ctx);
+    case BROWSER_CATEGORY_PLAYLIST:
+        return CollectPlaylists(ctx);
+    case BROWSER_CATEGORY_SEARCH:
+        return CollectSearchLetters(ctx);
+    case BROWSER_CATEGORY_CUSTOM_LIST:
+        return CollectCustomList(ctx);
+    default:
+        return true;
     }
 }
 
 bool CollectValues(CBrowserCategory& category, CBrowserCategoryValueArray& aValues, const CMediaInfoArray& files,
-    bool bKeepFiles, int nAllThreshold, const CWString& strFilter, bool bSort)
+                   bool bKeepFiles, int nAllThreshold, const CWString& strFilter, bool bSort)
 {
     HVDB* pDatabase = category.GetDatabase();
     CBrowserCategoryValueArray aSaved;
@@ -684,8 +708,8 @@ bool CollectValues(CBrowserCategory& category, CBrowserCategoryValueArray& aValu
     bool bRan = false;
     {
         CBrowserValueIndex index(aValues);
-        bRan = CollectRawValues(category, index, files, bKeepFiles || bDropFiles, strFilter)
-            && !pDatabase->IsCurrentThreadCancelled() && ThinOutValues(category, aValues);
+        bRan = CollectRawValues(category, index, files, bKeepFiles || bDropFiles, strFilter) &&
+               !pDatabase->IsCurrentThreadCancelled() && ThinOutValues(category, aValues);
     }
     if (bRan) {
         if (bSort && aValues.GetCount() >= 2 && nSortMode != kSortModeNone)

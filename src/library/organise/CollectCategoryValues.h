@@ -41,13 +41,13 @@ inline constexpr int kNoAllRow = 2147483647;
 
 // True when the collection ran (false when cancelled).
 bool CollectValues(CBrowserCategory& category, CBrowserCategoryValueArray& aValues, const CMediaInfoArray& files,
-    bool bKeepFiles, int nAllThreshold, const CWString& strFilter, bool bSort);
+                   bool bKeepFiles, int nAllThreshold, const CWString& strFilter, bool bSort);
 bool CollectRawValues(CBrowserCategory& category, CBrowserValueIndex& index, const CMediaInfoArray& files,
-    bool bKeepFiles, const CWString& strFilter);
+                      bool bKeepFiles, const CWString& strFilter);
 // Null when the filter words refuse the name. pEntry null: no file is recorded.
 CBrowserCategoryValue* AddValue(CBrowserCategory& category, CBrowserValueIndex& index, const CWString& strName,
-    const CWString& strExtra, uint32_t nIncrement, bool bHasSubLevels, uint32_t nClassBits,
-    const SMediaInfoEntry* pEntry, const CWStringArray& aFilterWords);
+                                const CWString& strExtra, uint32_t nIncrement, bool bHasSubLevels, uint32_t nClassBits,
+                                const SMediaInfoEntry* pEntry, const CWStringArray& aFilterWords);
 // The group a text falls in ("A-C", "0-9", "1990-1999" ...), with class bits for "Others".
 CWString GroupLabel(const CBrowserCategory& category, const CWString& strText, int nGroupSize, bool bNumbers,
-    uint32_t& nClassBits);
+                    uint32_t& nClassBits);

@@ -12,20 +12,21 @@ std::unique_ptr<CFileColumn> CFileColumnFactory::CreateSequenceColumn()
     return std::make_unique<CSequenceColumn>(m_pDatabase);
 }
 
-std::unique_ptr<CFileColumn> CFileColumnFactory::CreateFormulaColumn(
-    const CWString& strExpression, const CWString& strTitle)
+std::unique_ptr<CFileColumn> CFileColumnFactory::CreateFormulaColumn(const CWString& strExpression,
+                                                                     const CWString& strTitle)
 {
     return std::make_unique<CFormulaColumn>(m_pDatabase, strExpression, strTitle);
 }
 
-std::unique_ptr<CFileColumn> CFileColumnFactory::CreateFilePropertyColumn(
-    const CWString& strName, const CWString& strDisplayName, int nValueKind)
+std::unique_ptr<CFileColumn>
+CFileColumnFactory::CreateFilePropertyColumn(const CWString& strName, const CWString& strDisplayName, int nValueKind)
 {
     return std::make_unique<CFilePropertyColumn>(m_pDatabase, strName, strDisplayName, nValueKind);
 }
 
-std::unique_ptr<CFileColumn> CFileColumnFactory::CreateFileArrayPropertyColumn(
-    const CWString& strName, const CWString& strDisplayName, int nValueKind)
+std::unique_ptr<CFileColumn> CFileColumnFactory::CreateFileArrayPropertyColumn(const CWString& strName,
+                                                                               const CWString& strDisplayName,
+                                                                               int nValueKind)
 {
     return std::make_unique<CFileArrayPropertyColumn>(m_pDatabase, strName, strDisplayName, nValueKind);
 }
@@ -35,8 +36,8 @@ std::unique_ptr<CFileColumn> CFileColumnFactory::CreateExtraColumn(const CWStrin
     return nullptr;
 }
 
-std::unique_ptr<CFileColumn> CFileColumnFactory::CreateColumnFromText(
-    const CWString& strKindName, const CWString& strText)
+std::unique_ptr<CFileColumn> CFileColumnFactory::CreateColumnFromText(const CWString& strKindName,
+                                                                      const CWString& strText)
 {
     std::unique_ptr<CFileColumn> pColumn;
     if (strKindName == u"Field")
@@ -62,8 +63,8 @@ void SetColumnSize(CFileColumn& column, int nWidth, const CWString& strTitle, in
         column.SetDisplayName(strTitle);
 }
 
-std::unique_ptr<CFileColumn> CreateFieldColumnSized(
-    CFileColumnFactory& factory, const CWString& strFieldName, const CWString& strTitle, int nWidth, int nLockWidth)
+std::unique_ptr<CFileColumn> CreateFieldColumnSized(CFileColumnFactory& factory, const CWString& strFieldName,
+                                                    const CWString& strTitle, int nWidth, int nLockWidth)
 {
     std::unique_ptr<CFileColumn> pColumn = factory.CreateFieldColumn(strFieldName);
     if (pColumn)
@@ -71,8 +72,8 @@ std::unique_ptr<CFileColumn> CreateFieldColumnSized(
     return pColumn;
 }
 
-std::unique_ptr<CFileColumn> CreatePropertyColumnSized(
-    CFileColumnFactory& factory, const CWString& strName, const CWString& strDisplayName)
+std::unique_ptr<CFileColumn> CreatePropertyColumnSized(CFileColumnFactory& factory, const CWString& strName,
+                                                       const CWString& strDisplayName)
 {
     std::unique_ptr<CFileColumn> pColumn = factory.CreateFilePropertyColumn(strName, strDisplayName, 1);
     if (pColumn) {
@@ -82,8 +83,8 @@ std::unique_ptr<CFileColumn> CreatePropertyColumnSized(
     return pColumn;
 }
 
-std::unique_ptr<CFileColumn> CreateExtraColumnSized(
-    CFileColumnFactory& factory, const CWString& strName, const CWString& strTitle, int nWidth)
+std::unique_ptr<CFileColumn> CreateExtraColumnSized(CFileColumnFactory& factory, const CWString& strName,
+                                                    const CWString& strTitle, int nWidth)
 {
     std::unique_ptr<CFileColumn> pColumn = factory.CreateExtraColumn(strName, strTitle);
     if (pColumn) {

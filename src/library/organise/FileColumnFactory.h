@@ -25,10 +25,10 @@ public:
     virtual std::unique_ptr<CFileColumn> CreateFieldColumn(const CWString& strFieldName);
     virtual std::unique_ptr<CFileColumn> CreateSequenceColumn();
     virtual std::unique_ptr<CFileColumn> CreateFormulaColumn(const CWString& strExpression, const CWString& strTitle);
-    virtual std::unique_ptr<CFileColumn> CreateFilePropertyColumn(
-        const CWString& strName, const CWString& strDisplayName, int nValueKind);
-    virtual std::unique_ptr<CFileColumn> CreateFileArrayPropertyColumn(
-        const CWString& strName, const CWString& strDisplayName, int nValueKind);
+    virtual std::unique_ptr<CFileColumn> CreateFilePropertyColumn(const CWString& strName,
+                                                                  const CWString& strDisplayName, int nValueKind);
+    virtual std::unique_ptr<CFileColumn> CreateFileArrayPropertyColumn(const CWString& strName,
+                                                                       const CWString& strDisplayName, int nValueKind);
     // Columns of the user interface's own kinds; none in the base factory.
     virtual std::unique_ptr<CFileColumn> CreateExtraColumn(const CWString& strName, const CWString& strTitle);
     // A column of the kind named exactly "Field", "Sequence", "Formula", "File Property" or
@@ -41,12 +41,12 @@ private:
 
 // "Column Width" and "Column Lock Width"; a non-empty title becomes the display name.
 void SetColumnSize(CFileColumn& column, int nWidth, const CWString& strTitle, int nLockWidth);
-std::unique_ptr<CFileColumn> CreateFieldColumnSized(
-    CFileColumnFactory& factory, const CWString& strFieldName, const CWString& strTitle, int nWidth, int nLockWidth);
+std::unique_ptr<CFileColumn> CreateFieldColumnSized(CFileColumnFactory& factory, const CWString& strFieldName,
+                                                    const CWString& strTitle, int nWidth, int nLockWidth);
 // A "File Property" column of value kind 1, width 100, lock width 0.
-std::unique_ptr<CFileColumn> CreatePropertyColumnSized(
-    CFileColumnFactory& factory, const CWString& strName, const CWString& strDisplayName);
+std::unique_ptr<CFileColumn> CreatePropertyColumnSized(CFileColumnFactory& factory, const CWString& strName,
+                                                       const CWString& strDisplayName);
 // Width as given, lock width 0, extra autosize width 0, saving disabled; null when the
 // factory makes no such column.
-std::unique_ptr<CFileColumn> CreateExtraColumnSized(
-    CFileColumnFactory& factory, const CWString& strName, const CWString& strTitle, int nWidth);
+std::unique_ptr<CFileColumn> CreateExtraColumnSized(CFileColumnFactory& factory, const CWString& strName,
+                                                    const CWString& strTitle, int nWidth);

@@ -39,7 +39,10 @@ constexpr int kSchemeLength = 7;
 // A busy display for the length of a scope; none without the tools module.
 class CBusyScope {
 public:
-    explicit CBusyScope(const char16_t* pszText) : m_spDisplay(CreateBusyDisplay(nullptr, Translate(pszText), kBusyDelayMs)) {}
+    explicit CBusyScope(const char16_t* pszText)
+        : m_spDisplay(CreateBusyDisplay(nullptr, Translate(pszText), kBusyDelayMs))
+    {
+    }
     ~CBusyScope()
     {
         if (m_spDisplay)
@@ -62,20 +65,22 @@ CWString GetClientVersion()
 
 // The message shown when the server's versions do not fit this client.
 CWString MakeVersionMessage(const CWString& strServerVersion, const CWString& strDatabaseVersion,
-    const CWString& strLocalVersion)
+                            const CWString& strLocalVersion)
 {
-    CWString strText = Translate(u"The Server is a different version or not a Library Server. Please update both "
-                                 u"machines to the current version and ensure Library Server is running on the proper port.");
+    CWString strText = Translate(
+        u"The Server is a different version or not a Library Server. Please update both "
+        u"machines to the current version and ensure Library Server is running on the proper port.");
     if (strServerVersion.IsNotEmpty() && strServerVersion != strLocalVersion) {
         strText += u"\n";
         strText += CWString::FormatNew(Translate(u"Server version: %s\nClient version: %s").GetString(),
-            strServerVersion, strLocalVersion);
+                                       strServerVersion, strLocalVersion);
     }
     const int nDatabaseVersion = ParseLeadingInt(strDatabaseVersion);
     if (strDatabaseVersion.IsNotEmpty() && nDatabaseVersion != kServerDatabaseVersion) {
         strText += u"\n";
-        strText += CWString::FormatNew(Translate(u"Server database version: %d\nClient database version: %d").GetString(),
-            nDatabaseVersion, kServerDatabaseVersion);
+        strText += CWString::FormatNew(
+            Translate(u"Server database version: %d\nClient database version: %d").GetString(), nDatabaseVersion,
+            kServerDatabaseVersion);
     }
     if (strServerVersion.IsEmpty() || strDatabaseVersion.IsEmpty()) {
         strText += u"\n";
@@ -142,14 +147,16 @@ bool IsListedVideo(CMediaFile* pRecord)
     return IsFileTypeInAssociationList(eAssociationListDX, pRecord->GetString(kFieldFileType)) != 0;
 }
 
-}  // namespace
+} // namespace
 
 bool IsServerLibraryPath(const CWString& strPath)
 {
     return strPath.StartsWith(kServerLibraryScheme, ECase::Insensitive);
 }
 
-CLibraryServerClient::CLibraryServerClient(HVDB* pDatabase) : m_pDatabase(pDatabase) {}
+CLibraryServerClient::CLibraryServerClient(HVDB* pDatabase) : m_pDatabase(pDatabase)
+{
+}
 
 CLibraryServerClient::~CLibraryServerClient() = default;
 
@@ -244,7 +251,8 @@ bool CLibraryServerClient::AdaptPathsToServer()
         if (strFilename.Find(u"://") < 0)
             (void)pRecord->SetString(kFieldFilename, m_strServerAddress + strFilename, false);
         if (IsListedVideo(pRecord) || !pRecord->IsFieldEmpty(kFieldImageFile))
-            (void)pRecord->SetString(kFieldImageFile, CWString::FormatNew(strArtFormat.GetString(), pRecord->GetKey()), false);
+            (void)pRecord->SetString(kFieldImageFile, CWString::FormatNew(strArtFormat.GetString(), pRecord->GetKey()),
+                                     false);
     }
     pRights->SetReady(true);
     return true;

@@ -96,7 +96,8 @@ void GetNamedPlaylistIDs(const CWString& strValues, CDynArray<int>& anIDs)
 // The rest of a playlist-ID term after its prefix; false for any other term.
 bool GetPlaylistIDTermValues(const CWString& strToken, CWString& strValues)
 {
-    for (std::u16string_view svPrefix : {std::u16string_view(kPlaylistIDPrefix), std::u16string_view(kPlaylistIDShortPrefix)}) {
+    for (std::u16string_view svPrefix :
+         {std::u16string_view(kPlaylistIDPrefix), std::u16string_view(kPlaylistIDShortPrefix)}) {
         if (strToken.StartsWith(svPrefix, ECase::Insensitive)) {
             strValues = strToken.MidFrom(static_cast<int>(svPrefix.size()));
             return true;
@@ -147,7 +148,7 @@ CWString RepointPlaylistIDs(const CPlaylistsExDB& db, const CWString& strSearch,
     return aTokens.Join(u" ");
 }
 
-}  // namespace
+} // namespace
 
 // ---- Files of plain playlists
 

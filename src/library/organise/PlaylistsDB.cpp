@@ -77,8 +77,9 @@ bool ReadItems(CPlaylistsExDB& playlists, const CWString& strPath, CLogScope& sc
     CPlaylistFactory* pFactory = pDatabase->GetPlaylistFactory();
     for (int i = 0; i < nCount; ++i) {
         const CWString strType = nVersion >= kTypeNamesVersion ? stream.ReadString() : CWString(kStandardType);
-        CRefPtr<CPlaylistEx> spItem =
-            pFactory ? pFactory->CreatePlaylistFromStream(strType, stream, nVersion, pDatabase) : nullptr;
+        CRefPtr<CPlaylistEx> spItem = pFactory
+                                          ? pFactory->CreatePlaylistFromStream(strType, stream, nVersion, pDatabase)
+                                          : nullptr;
         // A record carries no length: one that cannot be read cannot be skipped either.
         if (!spItem) {
             scope.Log(u"Unknown playlist type: %s; the rest of the file is not read", strType);
@@ -137,7 +138,9 @@ int CopySubtree(CPlaylistsExDB& playlists, int nSourceID, int nNewParentID, CHas
 
 } // namespace
 
-CPlaylistsExDB::CPlaylistsExDB(HVDB* pDatabase) : m_pDatabase(pDatabase) {}
+CPlaylistsExDB::CPlaylistsExDB(HVDB* pDatabase) : m_pDatabase(pDatabase)
+{
+}
 
 CPlaylistsExDB::~CPlaylistsExDB() = default;
 
@@ -305,7 +308,7 @@ void CPlaylistsExDB::SortPlaylistIDs(CDynArray<int>& anIDs, bool bWalkParents, b
             CWString strPart;
             if (bClassPrefix) {
                 const int nItemID = spItem->GetID();
-                strPart = spItem->GetKind() == PLAYLIST_KIND_GROUP                          ? CWString(u"1\\")
+                strPart = spItem->GetKind() == PLAYLIST_KIND_GROUP                        ? CWString(u"1\\")
                           : (nItemID >= kSpecialSortFirst && nItemID <= kSpecialSortLast) ? CWString(u"2\\")
                                                                                           : CWString(u"3\\");
             }

@@ -46,7 +46,7 @@ constexpr SRecencyStep kRecencySteps[] = {{30, 0.001}, {60, 0.01}, {120, 0.1}, {
 // The artist of the newest recent file steps back most.
 constexpr double kRecentArtistFactors[kRadioRecentCount] = {0.0001, 0.001, 0.01, 0.1};
 
-}  // namespace
+} // namespace
 
 // What the radio reads of one file.
 struct SRadioFileValues {
@@ -56,7 +56,7 @@ struct SRadioFileValues {
     int m_nYear = 0;
     int m_nIntensity = 0;
     int m_nRating = 0;
-    int64_t m_nLastEnded = 0;  // the later of last played and last skipped, Unix seconds
+    int64_t m_nLastEnded = 0; // the later of last played and last skipped, Unix seconds
 };
 
 namespace {
@@ -65,9 +65,14 @@ namespace {
 class CRadioFieldReader {
 public:
     explicit CRadioFieldReader(HVDB* pDatabase)
-        : m_artist(pDatabase, kFieldArtist), m_album(pDatabase, kFieldAlbum), m_genre(pDatabase, kFieldGenre),
-          m_date(pDatabase, kFieldDate), m_intensity(pDatabase, kFieldIntensity), m_rating(pDatabase, kFieldRating),
-          m_lastPlayed(pDatabase, kFieldLastPlayed), m_lastSkipped(pDatabase, kFieldLastSkipped)
+        : m_artist(pDatabase, kFieldArtist),
+          m_album(pDatabase, kFieldAlbum),
+          m_genre(pDatabase, kFieldGenre),
+          m_date(pDatabase, kFieldDate),
+          m_intensity(pDatabase, kFieldIntensity),
+          m_rating(pDatabase, kFieldRating),
+          m_lastPlayed(pDatabase, kFieldLastPlayed),
+          m_lastSkipped(pDatabase, kFieldLastSkipped)
     {
     }
 
@@ -137,7 +142,7 @@ void ApplyIfCounted(const TMap& map, const TKey& key, double dWeight, double& dS
         CRadio::ApplyPreference(dWeight, pNode->m_value, dScore);
 }
 
-}  // namespace
+} // namespace
 
 CRadio::CRadio(HVDB* pDatabase) : m_pDatabase(pDatabase), m_played(pDatabase), m_skipped(pDatabase)
 {
@@ -238,8 +243,8 @@ double CRadio::GetAffinity(const CWString& strArtist, const CWString& strAlbum, 
 
 double CRadio::GetScore(const SRadioFileValues& values, int64_t nNow, const CWString* pRecentArtists) const
 {
-    double dScore =
-        GetAffinity(values.m_strArtist, values.m_strAlbum, values.m_strGenre, values.m_nYear, values.m_nIntensity);
+    double dScore = GetAffinity(values.m_strArtist, values.m_strAlbum, values.m_strGenre, values.m_nYear,
+                                values.m_nIntensity);
     if (values.m_nRating >= 0 && values.m_nRating < int(std::size(kRatingFactors)))
         dScore *= kRatingFactors[values.m_nRating];
     if (values.m_nLastEnded != 0) {

@@ -12,8 +12,8 @@
 #include "core/HashMap.h"
 #include "core/StringMaps.h"
 #include "core/WString.h"
-#include "library/Forward.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/Forward.h"
 
 struct SRadioFileValues;
 

@@ -96,7 +96,7 @@ double GetImportAgeDays(CMediaInfoArray& list, int nIndex, int64_t nNowSeconds)
     return static_cast<double>(nNowSeconds - nImported) / kSecondsPerDay;
 }
 
-}  // namespace
+} // namespace
 
 int CPlaylistsExDB::CreateDefaultSmartlist(const CWString& strPath, const CWString& strSearch, int nID)
 {

@@ -164,8 +164,7 @@ int CTreeItemMap::CountChildren(int nParentID, bool bLeavesOnly, bool bRecursive
     return CountDescendants(nParentID, bLeavesOnly, bRecursive, mapSeen);
 }
 
-int CTreeItemMap::CountDescendants(int nParentID, bool bLeavesOnly, bool bRecursive,
-                                   CHashMap<int>& mapSeen) const
+int CTreeItemMap::CountDescendants(int nParentID, bool bLeavesOnly, bool bRecursive, CHashMap<int>& mapSeen) const
 {
     int nCount = 0;
     for (const auto& node : m_mapItems) {

@@ -91,7 +91,7 @@ CWString ConditionHead(const CBrowserCategory& category)
 
 // Adds what one value stands for to the joined search or to the patterns.
 void AddValueCondition(const CBrowserCategory& category, const CBrowserCategoryValue* pValue, CWString& strSearch,
-    CWStringArray& aPatterns)
+                       CWStringArray& aPatterns)
 {
     const int nKind = category.GetKind();
     const char16_t chSeparator = category.GetLevelSeparator();
@@ -102,8 +102,8 @@ void AddValueCondition(const CBrowserCategory& category, const CBrowserCategoryV
     if (strPath.IsNotEmpty())
         strPath.EnsureTrailingBackslash(chSeparator);
     const CWString strValuePath = strPath + strName;
-    const bool bFieldLocationOrPlaylist = nKind == BROWSER_CATEGORY_FIELD || nKind == BROWSER_CATEGORY_LOCATION
-        || nKind == BROWSER_CATEGORY_PLAYLIST;
+    const bool bFieldLocationOrPlaylist = nKind == BROWSER_CATEGORY_FIELD || nKind == BROWSER_CATEGORY_LOCATION ||
+                                          nKind == BROWSER_CATEGORY_PLAYLIST;
 
     if (pValue->IsSpecial()) {
         switch (pValue->GetClass()) {
@@ -121,8 +121,8 @@ void AddValueCondition(const CBrowserCategory& category, const CBrowserCategoryV
             if (nKind == BROWSER_CATEGORY_FIELD && category.GetGrouping()) {
                 const int nType = FieldDataType(category);
                 const bool bNumber = nType == TypeInteger || nType == TypeDecimal;
-                strSearch = JoinSearchesWithOr(
-                    strSearch, u"[" + category.GetField() + u"]=" + (bNumber ? u"[0]" : u"?-?"), true);
+                strSearch = JoinSearchesWithOr(strSearch,
+                                               u"[" + category.GetField() + u"]=" + (bNumber ? u"[0]" : u"?-?"), true);
             }
             return;
         case kValueClassNoValue:
@@ -168,8 +168,8 @@ void AddValueCondition(const CBrowserCategory& category, const CBrowserCategoryV
 
 } // namespace
 
-void AddValuePatterns(
-    const CWString& strText, CWStringArray& aPatterns, bool bLevels, bool bSubLevels, char16_t chSeparator)
+void AddValuePatterns(const CWString& strText, CWStringArray& aPatterns, bool bLevels, bool bSubLevels,
+                      char16_t chSeparator)
 {
     const CWString strEscaped = Escaped(strText);
     if (strEscaped.IsEmpty())
@@ -221,8 +221,8 @@ void CBrowserPath::GetSearches(CWStringArray& aOut)
         CBrowserCategory* pCategory = spScheme->GetCategory(i);
         const CLevelRecord* pRecord = aRecords[i];
         CBrowserCategoryValueArray aLevel;
-        aLevel.Append(aLevel.NewValue(
-            pRecord->GetLastStep(), pRecord->GetPrefix(pCategory->GetLevelSeparator()), pRecord->m_nFlags, 0));
+        aLevel.Append(aLevel.NewValue(pRecord->GetLastStep(), pRecord->GetPrefix(pCategory->GetLevelSeparator()),
+                                      pRecord->m_nFlags, 0));
         aOut.Add(BuildValueSearch(*pCategory, aLevel, false));
     }
 

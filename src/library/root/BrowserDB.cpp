@@ -28,7 +28,7 @@ struct SMediaTypeScheme {
     const char16_t* m_pszName;
     const char16_t* m_pszSearch;
     int m_nImageType;
-    int m_nProductTextID;  // 0: none
+    int m_nProductTextID; // 0: none
 };
 
 constexpr SMediaTypeScheme kMediaTypeSchemes[] = {
@@ -56,7 +56,7 @@ void AddLocationCategory(CBrowserScheme& scheme)
         new CBrowserCategory(scheme.GetDatabase(), BROWSER_CATEGORY_LOCATION, CWString(), CWString(), false, 3));
 }
 
-}  // namespace
+} // namespace
 
 CBrowserDB::CBrowserDB(HVDB* pDatabase) : m_pDatabase(pDatabase)
 {
@@ -247,7 +247,7 @@ void CBrowserDB::AppendSortedChildIDs(int nParentID, bool bRecursive, CDynArray<
     for (int nID : anChildren)
         aChildren.push_back({nID, GetScheme(nID)->GetSortKey()});
     std::stable_sort(aChildren.begin(), aChildren.end(),
-        [](const SChild& a, const SChild& b) { return a.m_strKey.CompareNoCase(b.m_strKey) < 0; });
+                     [](const SChild& a, const SChild& b) { return a.m_strKey.CompareNoCase(b.m_strKey) < 0; });
     for (const SChild& child : aChildren) {
         bool bNew = false;
         mapSeen.GetOrAdd(child.m_nID, &bNew);

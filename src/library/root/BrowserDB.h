@@ -91,5 +91,5 @@ private:
     HVDB* m_pDatabase;
     CTreeItemMap m_items;
     bool m_bDirty = false;
-    CWString m_strUnreadFile;  // a file that holds what this database could not read
+    CWString m_strUnreadFile; // a file that holds what this database could not read
 };

@@ -28,7 +28,7 @@ public:
 private:
     CWString m_strName;
     int m_nIndex = -1;
-    mutable uint64_t m_nResolvedStamp = 0;  // 0: not resolved
+    mutable uint64_t m_nResolvedStamp = 0; // 0: not resolved
     mutable CLibraryField* m_pField = nullptr;
 };
 

@@ -17,12 +17,12 @@
 #include "library/media/ThumbnailsDatabase.h"
 #include "library/organise/FileColumnFactory.h"
 #include "library/organise/LibraryServerClient.h"
+#include "library/organise/Playlist.h"
+#include "library/organise/PlaylistsDB.h"
 #include "library/root/BrowserDB.h"
 #include "library/root/FieldRef.h"
 #include "library/search/KeyCache.h"
 #include "library/stacks/FileStackHelper.h"
-#include "library/organise/Playlist.h"
-#include "library/organise/PlaylistsDB.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/base/ThreadId.h"
@@ -45,11 +45,34 @@ constexpr char16_t kGlobalFilter[] = u"Global Filter";
 
 // The names RefreshFieldRefs looks up, in the order of EWellKnownField.
 constexpr const char16_t* kWellKnownFieldNames[eWellKnownFieldCount] = {
-    kFieldFilename, kFieldArtist, kFieldAlbum, kFieldGenre, kFieldAlbumArtist, kFieldMediaType, kFieldTrackNumber,
-    kFieldDiscNumber, kFieldDuration, kFieldDate, kFieldImageFile, kFieldFileType, kFieldDateCreated, kFieldMixAlbum,
-    kFieldCompleteAlbum, kFieldReplayGain, kFieldAlbumGain, kFieldName, kFieldFeedURL, kFieldMediaSubType,
-    kFieldThumbnailInfo, kFieldThumbnailInfoLocal, kFieldThumbnailOffsetSmall, kFieldThumbnailOffsetMedium,
-    kFieldThumbnailOffsetLarge, kFieldStackTop, kFieldStackFiles, kFieldStackView,
+    kFieldFilename,
+    kFieldArtist,
+    kFieldAlbum,
+    kFieldGenre,
+    kFieldAlbumArtist,
+    kFieldMediaType,
+    kFieldTrackNumber,
+    kFieldDiscNumber,
+    kFieldDuration,
+    kFieldDate,
+    kFieldImageFile,
+    kFieldFileType,
+    kFieldDateCreated,
+    kFieldMixAlbum,
+    kFieldCompleteAlbum,
+    kFieldReplayGain,
+    kFieldAlbumGain,
+    kFieldName,
+    kFieldFeedURL,
+    kFieldMediaSubType,
+    kFieldThumbnailInfo,
+    kFieldThumbnailInfoLocal,
+    kFieldThumbnailOffsetSmall,
+    kFieldThumbnailOffsetMedium,
+    kFieldThumbnailOffsetLarge,
+    kFieldStackTop,
+    kFieldStackFiles,
+    kFieldStackView,
 };
 
 // Unique over the process, so that a stamp never matches another library's table even when
@@ -93,7 +116,7 @@ bool DeleteLibraryFiles(const std::string& strFolder)
     return bAllDeleted;
 }
 
-}  // namespace
+} // namespace
 
 HVDB::HVDB(const CWString& strName, const CWString& strFolder)
     : m_strName(strName), m_strFolder(WithTrailingSlash(strFolder))
@@ -333,7 +356,8 @@ bool HVDB::Load()
         UpgradeStackFields(this);
     }
     if (!bLoaded && m_strLastError.IsEmpty())
-        m_strLastError = CWString::FormatNew(Translate(u"The library file %s could not be read.").GetString(), strFileName);
+        m_strLastError = CWString::FormatNew(Translate(u"The library file %s could not be read.").GetString(),
+                                             strFileName);
     scope.Log(u"Result: %d", bLoaded ? 1 : 0);
     return bLoaded;
 }
@@ -347,7 +371,8 @@ bool HVDB::ConnectToServer(CLogScope& scope)
         (void)m_spServerClient->Connect();
     if (m_strFolder.IsEmpty()) {
         m_bLoadFailed = true;
-        m_strLastError = CWString::FormatNew(Translate(u"The library file %s could not be read.").GetString(), strServerPath);
+        m_strLastError = CWString::FormatNew(Translate(u"The library file %s could not be read.").GetString(),
+                                             strServerPath);
         scope.Log(u"Result: 0 (no library server)");
         return false;
     }

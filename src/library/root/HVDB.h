@@ -66,20 +66,20 @@ enum EWellKnownField : int {
 
 // Codes of the host callback (code, value 1, value 2) -> result.
 enum EHostCode : int {
-    eHostStopZone = 0,           // zone or -1 for all
+    eHostStopZone = 0, // zone or -1 for all
     eHostPlaylistsChanged = 1,
-    eHostRefreshPlaylist = 2,    // playlist ID
-    eHostLengthyOperation = 3,   // 1 begins, 0 ends
-    eHostFillPlayingNow = 5,     // value 1: CMediaInfoArray* to fill with the playing-now files
-    eHostFillTelevision = 6,     // value 1: CMediaInfoArray* to fill with television files
-    eHostFillDrive = 7,          // value 1: CMediaInfoArray*; value 2: const char16_t* drive (empty: all)
-    eHostPlayerCommand = 8,      // command number, parameter
-    eHostPostNotification = 9,   // notification code, ID
-    eHostPlayList = 10,          // value 1: CMediaInfoArray* of the files to play
-    eHostIsZoneActive = 11,      // zone index -> non-zero when active
-    eHostStatusText = 12,        // value 1: const char16_t* text
-    eHostDeviceCapacity = 13,    // value 1: const char16_t* device name -> bytes
-    eHostFileOperation = 14,     // 1 begins, 0 ends
+    eHostRefreshPlaylist = 2,  // playlist ID
+    eHostLengthyOperation = 3, // 1 begins, 0 ends
+    eHostFillPlayingNow = 5,   // value 1: CMediaInfoArray* to fill with the playing-now files
+    eHostFillTelevision = 6,   // value 1: CMediaInfoArray* to fill with television files
+    eHostFillDrive = 7,        // value 1: CMediaInfoArray*; value 2: const char16_t* drive (empty: all)
+    eHostPlayerCommand = 8,    // command number, parameter
+    eHostPostNotification = 9, // notification code, ID
+    eHostPlayList = 10,        // value 1: CMediaInfoArray* of the files to play
+    eHostIsZoneActive = 11,    // zone index -> non-zero when active
+    eHostStatusText = 12,      // value 1: const char16_t* text
+    eHostDeviceCapacity = 13,  // value 1: const char16_t* device name -> bytes
+    eHostFileOperation = 14,   // 1 begins, 0 ends
 };
 using HostCallback = int64_t (*)(void* pContext, int nCode, intptr_t nValue1, intptr_t nValue2);
 
@@ -233,7 +233,7 @@ private:
     // Downloads a server's library; false when there is none to load.
     bool ConnectToServer(CLogScope& scope);
 
-    mutable CCriticalSection m_csDatabase;  // first: everything below is guarded by it
+    mutable CCriticalSection m_csDatabase; // first: everything below is guarded by it
     CWString m_strName;
     CWString m_strFolder;
     std::atomic<bool> m_bLoaded{false};
@@ -263,6 +263,6 @@ private:
     std::unique_ptr<CPlaylistFactory> m_spPlaylistFactory;
     std::unique_ptr<CPlaylistsExDB> m_spPLDB;
     CRandom m_random;
-    CHashMap<uint64_t, int> m_mapSearchThreads;  // thread id -> cancel flag
-    CStringMap<int> m_setMovingFiles;  // paths compare exactly: file names are case-sensitive
+    CHashMap<uint64_t, int> m_mapSearchThreads; // thread id -> cancel flag
+    CStringMap<int> m_setMovingFiles;           // paths compare exactly: file names are case-sensitive
 };

@@ -11,7 +11,7 @@ namespace {
 
 std::atomic<CHVDBCore*> g_pCurrentCore{nullptr};
 
-}  // namespace
+} // namespace
 
 CHVDBCore::CHVDBCore() : m_pDatabase(std::make_unique<HVDB>(CWString(), CWString()))
 {

@@ -68,7 +68,7 @@ void DeleteFileQuietly(const CWString& strPath)
     std::filesystem::remove(std::filesystem::path(strPath.ToUtf8()), error);
 }
 
-}  // namespace
+} // namespace
 
 CKeyCache::CKeyCache(HVDB* pDatabase, const CWString& strFolder) : m_pDatabase(pDatabase), m_strFolder(strFolder)
 {
@@ -123,7 +123,8 @@ bool CKeyCache::InvalidateField(const CWString& strFieldName)
 {
     for (int i = GetEntryCount() - 1; i >= 0; --i) {
         const CWStringArray& aNames = m_aEntries[size_t(i)].aFieldNames;
-        if (strFieldName.IsEmpty() || aNames.ContainsNoCase(kAllFieldsMarker) || aNames.ContainsNoCase(strFieldName.View()))
+        if (strFieldName.IsEmpty() || aNames.ContainsNoCase(kAllFieldsMarker) ||
+            aNames.ContainsNoCase(strFieldName.View()))
             DeleteEntry(i);
     }
     return true;
@@ -136,8 +137,8 @@ bool CKeyCache::Prune()
     for (int i = GetEntryCount() - 1; i >= 0; --i) {
         const SKeyCacheEntry& entry = m_aEntries[size_t(i)];
         const bool bExpired = entry.nExpiry > 0 && entry.nExpiry <= nNow;
-        if (bExpired || !FileExists(m_strFolder + entry.strFileName) || entry.nFormat != kKeyCacheFormat
-            || entry.strIdentity != strIdentity)
+        if (bExpired || !FileExists(m_strFolder + entry.strFileName) || entry.nFormat != kKeyCacheFormat ||
+            entry.strIdentity != strIdentity)
             DeleteEntry(i);
     }
     return true;

@@ -17,12 +17,12 @@ inline constexpr int kKeyCacheFormat = 4;
 inline constexpr int64_t kKeyCacheLifetimeSeconds = 604800;
 
 struct SKeyCacheEntry {
-    CWString strFileName;  // within the folder
+    CWString strFileName; // within the folder
     CWString strKey;
     CWStringArray aFieldNames;
-    int64_t nExpiry = 0;  // seconds since 1970 (UTC); 0 never expires
+    int64_t nExpiry = 0; // seconds since 1970 (UTC); 0 never expires
     int nFormat = kKeyCacheFormat;
-    CWString strIdentity;  // the media database's GUID text
+    CWString strIdentity; // the media database's GUID text
 };
 
 class CKeyCache {

@@ -55,8 +55,8 @@ public:
                 return -1;
             }
             const CMediaInfoArraySort::SColumnValue& value = m_aValues[size_t(slot.nValue)];
-            if (slot.nHash == nHash && value.svText == svText
-                && std::bit_cast<uint64_t>(value.dNumber) == std::bit_cast<uint64_t>(dNumber))
+            if (slot.nHash == nHash && value.svText == svText &&
+                std::bit_cast<uint64_t>(value.dNumber) == std::bit_cast<uint64_t>(dNumber))
                 return slot.nValue;
         }
     }
@@ -102,7 +102,7 @@ private:
     std::vector<SSlot> m_aSlots;
 };
 
-}  // namespace
+} // namespace
 
 CMediaInfoArraySort::CMediaInfoArraySort(HVDB* pDatabase, const CSortInfo& description)
     : m_pDatabase(pDatabase),
@@ -221,8 +221,8 @@ int CMediaInfoArraySort::Compare(int nA, int nB)
     return nA - nB;
 }
 
-int CMediaInfoArraySort::CompareTexts(
-    CFileColumn& column, bool bAscending, std::u16string_view svA, std::u16string_view svB) const
+int CMediaInfoArraySort::CompareTexts(CFileColumn& column, bool bAscending, std::u16string_view svA,
+                                      std::u16string_view svB) const
 {
     // Equal texts are equal in every collation; most comparisons in a library meet them.
     if (svA == svB)

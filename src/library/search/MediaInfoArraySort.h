@@ -63,14 +63,14 @@ private:
 
     HVDB* m_pDatabase;
     CStringHelper* m_pStringHelper;
-    CBlockAllocator* m_pKeyTexts;  // ref-counted: released in the destructor
+    CBlockAllocator* m_pKeyTexts; // ref-counted: released in the destructor
     CSortInfo m_description;
     std::vector<SSortRecord> m_aRecords;
     // Rank of each record's value among the distinct values of each of the first columns, in
     // the column's direction: column c of record i at c * records + i; one column at a time
     // keeps the comparisons within a few megabytes.
     std::vector<int> m_anRanks;
-    unsigned m_nRankedColumns = 0;  // bit per ranked column of the current sort
+    unsigned m_nRankedColumns = 0; // bit per ranked column of the current sort
     CWString m_strScratchA;
     CWString m_strScratchB;
 };

@@ -41,7 +41,7 @@ public:
 
     CParallelSorter()
     {
-        m_bNotify = false;  // the worker posts nothing to the user interface
+        m_bNotify = false; // the worker posts nothing to the user interface
         m_nPollInterval = 20;
     }
     ~CParallelSorter() override { Stop(); }
@@ -257,12 +257,12 @@ private:
         }
     }
 
-    std::mutex m_lock;  // guards the stack, its count, the idle count and m_bWorkerTried
-    std::condition_variable m_cvChanged;  // a push or a change of the idle count
+    std::mutex m_lock;                   // guards the stack, its count, the idle count and m_bWorkerTried
+    std::condition_variable m_cvChanged; // a push or a change of the idle count
     IParallelSortComparator<TElement>* m_pComparator = nullptr;
     int m_bUseWorker = 0;
     int m_nIdle = 0;
-    bool m_bWorkerTried = false;  // a failed start is not retried on every push
+    bool m_bWorkerTried = false; // a failed start is not retried on every push
     TElement* m_apFirst[kStackSlots] = {};
     TElement* m_apLast[kStackSlots] = {};
     int m_nPending = 0;

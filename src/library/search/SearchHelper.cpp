@@ -246,8 +246,10 @@ bool ModifierSorts(int nType)
     case eModifierNoDuplicates:
     case eModifierLimit:
     case eModifierMix:
-    case eModifierFill: return true;
-    default: return false;
+    case eModifierFill:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -275,11 +277,9 @@ bool NamesListNotPlain(const CZNSearchHelper& helper, HVDB* pDatabase)
 
 // ---- CZNSearchHelper
 
-CZNSearchHelper::CZNSearchHelper(
-    HVDB* pDatabase, const CWString& strSearch, const CPlaylistChain* pChain, int nFileSourceMask)
-    : m_results(pDatabase)
-    , m_modifiers(pDatabase)
-    , m_pDatabase(pDatabase)
+CZNSearchHelper::CZNSearchHelper(HVDB* pDatabase, const CWString& strSearch, const CPlaylistChain* pChain,
+                                 int nFileSourceMask)
+    : m_results(pDatabase), m_modifiers(pDatabase), m_pDatabase(pDatabase)
 {
     if (pChain)
         m_chain.m_anPlaylistIDs = pChain->m_anPlaylistIDs;

@@ -15,8 +15,8 @@
 #include "core/DynArray.h"
 #include "core/WString.h"
 #include "core/WStringArray.h"
-#include "library/Forward.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/Forward.h"
 #include "library/search/SearchModifiers.h"
 #include "system/Forward.h"
 
@@ -220,8 +220,8 @@ private:
 // smartlist forbids it) and returns the number of files in the result. A given source with
 // no entry returns 0 and leaves the result as it was.
 int GetSearchResultsForArray(HVDB* pDatabase, const CWStringArray* pSearches, CMediaInfoArray* pResult,
-                             bool bUseGlobalFilter, CMediaInfoArray* pSource, bool bClearResult,
-                             int nFileSourceMask, CPlaylistChain* pChain);
+                             bool bUseGlobalFilter, CMediaInfoArray* pSource, bool bClearResult, int nFileSourceMask,
+                             CPlaylistChain* pChain);
 int GetSearchResults(HVDB* pDatabase, const CWString& strSearch, CMediaInfoArray* pResult, bool bUseGlobalFilter,
                      CMediaInfoArray* pSource, bool bClearResult, int nFileSourceMask, CPlaylistChain* pChain);
 void MergeSearches(CWStringArray& aSearches, HVDB* pDatabase);
@@ -233,6 +233,7 @@ bool IsSearchCharEscaped(std::u16string_view svText, int nIndex);
 // Splits a text into tokens (blanks, "(" and ")" outside quotes, brackets and braces).
 void TokenizeSearchText(const CWString& strText, CWStringArray& aTokens);
 // The value list of a term: values with their item flags (bracket bits), unescaped.
-void SplitSearchValues(const CWString& strText, CWStringArray& aValues, CDynArray<int>* panItemFlags, char16_t chSeparator = u',');
+void SplitSearchValues(const CWString& strText, CWStringArray& aValues, CDynArray<int>* panItemFlags,
+                       char16_t chSeparator = u',');
 // The file-source mask of a "~d" token.
 int ParseFileSourceMask(const CWString& strToken);

@@ -35,10 +35,10 @@ struct SModifierKeyword {
 
 // Matched against the start of a token in this order; the first match takes it.
 constexpr SModifierKeyword kKeywords[] = {
-    {u"~mix", eModifierMix},   {u"~dup", eModifierDuplicates}, {u"~nodup", eModifierNoDuplicates},
-    {u"~seq", eModifierSequence}, {kSortKeyword, eModifierSort}, {u"~limit", eModifierLimit},
-    {u"~n", eModifierCount},   {u"~fill", eModifierFill},       {u"~t", eModifierTime},
-    {u"~s", eModifierSize},    {u"~%", eModifierPercent},       {u"~a", eModifierAlbums},
+    {u"~mix", eModifierMix},      {u"~dup", eModifierDuplicates}, {u"~nodup", eModifierNoDuplicates},
+    {u"~seq", eModifierSequence}, {kSortKeyword, eModifierSort},  {u"~limit", eModifierLimit},
+    {u"~n", eModifierCount},      {u"~fill", eModifierFill},      {u"~t", eModifierTime},
+    {u"~s", eModifierSize},       {u"~%", eModifierPercent},      {u"~a", eModifierAlbums},
 };
 
 struct STimeUnit {
@@ -50,7 +50,7 @@ struct STimeUnit {
 // Lower case only: anything else (a digit, "H") means minutes.
 constexpr STimeUnit kTimeUnits[] = {
     {u'h', kSecondsPerHour, u"hours"}, {u'd', kSecondsPerDay, u"days"}, {u'w', 604800, u"weeks"},
-    {u'y', 31536000, u"years"}, {u's', 1, u"seconds"},
+    {u'y', 31536000, u"years"},        {u's', 1, u"seconds"},
 };
 constexpr STimeUnit kMinutes = {u'm', kSecondsPerMinute, u"minutes"};
 
@@ -330,7 +330,7 @@ CWString DescribeSort(const CWString& strRest)
     return strValue;
 }
 
-}  // namespace
+} // namespace
 
 // ---- The list
 
@@ -369,8 +369,8 @@ void ParseSearchModifiers(CSearchModifierList& list, CWStringArray& aTokens)
             ++i;
             continue;
         }
-        const bool bRepeatedSort = nType == eModifierSort && list.GetCount() > 0
-            && list.GetAt(list.GetCount() - 1).m_nType == eModifierSort;
+        const bool bRepeatedSort = nType == eModifierSort && list.GetCount() > 0 &&
+                                   list.GetAt(list.GetCount() - 1).m_nType == eModifierSort;
         if (!bRepeatedSort) {
             auto pEntry = std::make_unique<CSearchModifier>();
             pEntry->m_nType = nType;
@@ -500,8 +500,8 @@ bool DescribeSearchModifiers(const CWString& strToken, CWString* pLabel, CWStrin
         return describe(u"Limit: ", CWString::FormatNew(Translate(u"%d tracks").GetString(), number(u"~n")));
     if (StartsWithNoCase(strToken, u"~t")) {
         const CWString strRest = rest(u"~t");
-        return describe(u"Limit: ", CWString::FormatNew(u"%d ", ParseLeadingInt(strRest.View()))
-                                        + Translate(GetTimeUnit(strRest).m_pszWord));
+        return describe(u"Limit: ", CWString::FormatNew(u"%d ", ParseLeadingInt(strRest.View())) +
+                                        Translate(GetTimeUnit(strRest).m_pszWord));
     }
     if (StartsWithNoCase(strToken, u"~s"))
         return describe(u"Limit: ", CWString::FormatNew(Translate(u"%d megabytes").GetString(), number(u"~s")));

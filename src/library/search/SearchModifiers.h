@@ -13,18 +13,18 @@
 #include "library/Forward.h"
 
 enum ESearchModifierType : int {
-    eModifierCount = 0,       // "~n"
-    eModifierTime = 1,        // "~t"
-    eModifierSize = 2,        // "~s"
-    eModifierPercent = 3,     // "~%"
-    eModifierAlbums = 4,      // "~a"
-    eModifierSort = 5,        // "~sort"
-    eModifierNoDuplicates = 6,// "~nodup"
-    eModifierDuplicates = 7,  // "~dup"
-    eModifierSequence = 8,    // "~seq"
-    eModifierLimit = 9,       // "~limit"
-    eModifierMix = 10,        // "~mix"
-    eModifierFill = 11,       // "~fill"
+    eModifierCount = 0,        // "~n"
+    eModifierTime = 1,         // "~t"
+    eModifierSize = 2,         // "~s"
+    eModifierPercent = 3,      // "~%"
+    eModifierAlbums = 4,       // "~a"
+    eModifierSort = 5,         // "~sort"
+    eModifierNoDuplicates = 6, // "~nodup"
+    eModifierDuplicates = 7,   // "~dup"
+    eModifierSequence = 8,     // "~seq"
+    eModifierLimit = 9,        // "~limit"
+    eModifierMix = 10,         // "~mix"
+    eModifierFill = 11,        // "~fill"
 };
 
 struct CSearchModifier {

@@ -27,7 +27,10 @@ namespace {
 
 constexpr double kEqualTolerance = 1e-11;
 
-bool IsDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
+bool IsDigit(char16_t ch)
+{
+    return ch >= u'0' && ch <= u'9';
+}
 
 // "m:ss" inside a value becomes seconds; false when the value has no such form.
 bool RewriteMinutesSeconds(CWString& strValue)
@@ -48,8 +51,8 @@ bool RewriteMinutesSeconds(CWString& strValue)
         return false;
     const double dMinutes = TextToDouble(sv.substr(nFirst, nColon - nFirst));
     const double dSeconds = TextToDouble(sv.substr(nColon + 1, nLast - nColon - 1));
-    strValue = CWString::FormatNew(u"%s%d%s", CWString(sv.substr(0, nFirst)), static_cast<int>(dMinutes * 60 + dSeconds),
-                                   CWString(sv.substr(nLast)));
+    strValue = CWString::FormatNew(u"%s%d%s", CWString(sv.substr(0, nFirst)),
+                                   static_cast<int>(dMinutes * 60 + dSeconds), CWString(sv.substr(nLast)));
     return true;
 }
 
@@ -105,14 +108,14 @@ void PreprocessSearchValue(CWString& strValue)
 
 struct SUnit {
     const char16_t* m_pszSuffix;
-    double m_dFactor;  // bytes, or seconds of a relative time
+    double m_dFactor; // bytes, or seconds of a relative time
     bool m_bRelative;
 };
 
 constexpr SUnit kUnits[] = {
-    {u"mb", 1048576.0, false}, {u"gb", 1073741824.0, false}, {u"s", 1.0, true},
+    {u"mb", 1048576.0, false},       {u"gb", 1073741824.0, false},  {u"s", 1.0, true},
     {u"m", kSecondsPerMinute, true}, {u"h", kSecondsPerHour, true}, {u"d", kSecondsPerDay, true},
-    {u"w", 604800.0, true},    {u"y", 31556735.15625, true},
+    {u"w", 604800.0, true},          {u"y", 31556735.15625, true},
 };
 
 // The number of a value with its unit; true when the whole text was read.
@@ -141,9 +144,8 @@ constexpr struct {
     const char16_t* m_pszPrefix;
     uint32_t m_nBit;
 } kTermPrefixes[] = {
-    {u"[playlist]=", kTermPlaylistByName}, {u"playlist=", kTermPlaylistByName},
-    {u"playlists=", kTermPlaylistByName},  {u"category=", kTermPlaylistByName},
-    {u"p=", kTermPlaylistByName},          {u"playlistid=", kTermPlaylistByID},
+    {u"[playlist]=", kTermPlaylistByName},  {u"playlist=", kTermPlaylistByName}, {u"playlists=", kTermPlaylistByName},
+    {u"category=", kTermPlaylistByName},    {u"p=", kTermPlaylistByName},        {u"playlistid=", kTermPlaylistByID},
     {u"[playlist id]=", kTermPlaylistByID}, {u"[key]=", kTermFileKey},
 };
 
@@ -227,11 +229,11 @@ struct CSearchTerm::SLockedPassResults {
 // ---- CSearchValue
 
 CSearchValue::CSearchValue(const CWString& strText, int nItemFlags, double dReferenceTime, CStringHelper* pHelper)
-    : m_strText(strText)
-    , m_strLower(strText)
-    , m_nItemFlags(nItemFlags)
-    , m_dReferenceTime(dReferenceTime)
-    , m_pStringHelper(pHelper)
+    : m_strText(strText),
+      m_strLower(strText),
+      m_nItemFlags(nItemFlags),
+      m_dReferenceTime(dReferenceTime),
+      m_pStringHelper(pHelper)
 {
     m_strLower.MakeLower();
     const bool bBothAnchors = (nItemFlags & (kValueOpenBracket | kValueCloseBracket)) ==
@@ -298,8 +300,8 @@ void CSearchValue::Parse()
         m_nComparison = eCompareText;
     if (bRelative) {
         // An age: "less than three days" means a date after the moment three days ago.
-        static constexpr int kSwapped[] = {0, 1, 2, eCompareLess, eCompareLessOrEqual, eCompareGreater,
-                                           eCompareGreaterOrEqual, 7};
+        static constexpr int kSwapped[] = {
+            0, 1, 2, eCompareLess, eCompareLessOrEqual, eCompareGreater, eCompareGreaterOrEqual, 7};
         m_nComparison = kSwapped[m_nComparison];
     }
 }
@@ -316,23 +318,28 @@ bool CSearchValue::MatchText(std::u16string_view svText) const
 bool CSearchValue::MatchNumber(double dNumber) const
 {
     switch (m_nComparison) {
-    case eCompareRange: return m_dLow <= dNumber && dNumber <= m_dHigh;
-    case eCompareGreater: return dNumber > m_dLow;
-    case eCompareGreaterOrEqual: return dNumber >= m_dLow;
-    case eCompareLess: return dNumber < m_dLow;
-    case eCompareLessOrEqual: return dNumber <= m_dLow;
+    case eCompareRange:
+        return m_dLow <= dNumber && dNumber <= m_dHigh;
+    case eCompareGreater:
+        return dNumber > m_dLow;
+    case eCompareGreaterOrEqual:
+        return dNumber >= m_dLow;
+    case eCompareLess:
+        return dNumber < m_dLow;
+    case eCompareLessOrEqual:
+        return dNumber <= m_dLow;
     case eCompareBare:
-    case eCompareEqual: return std::fabs(m_dLow - dNumber) <= kEqualTolerance;
-    default: return false;
+    case eCompareEqual:
+        return std::fabs(m_dLow - dNumber) <= kEqualTolerance;
+    default:
+        return false;
     }
 }
 
 // ---- CSearchTerm
 
 CSearchTerm::CSearchTerm(HVDB* pDatabase, CPlaylistChain* pChain)
-    : m_pChain(pChain)
-    , m_pDatabase(pDatabase)
-    , m_pStringHelper(GetStringHelper())
+    : m_pChain(pChain), m_pDatabase(pDatabase), m_pStringHelper(GetStringHelper())
 {
 }
 
@@ -454,7 +461,8 @@ bool CSearchTerm::MatchListText(std::u16string_view svText) const
 {
     if (m_nFlags & kTermAllValues)
         return std::all_of(m_apValues.begin(), m_apValues.end(), [svText](const auto& pValue) {
-            return AnyListElement(svText, [&pValue](std::u16string_view svElement) { return pValue->MatchText(svElement); });
+            return AnyListElement(svText,
+                                  [&pValue](std::u16string_view svElement) { return pValue->MatchText(svElement); });
         });
     return AnyListElement(svText, [this](std::u16string_view svElement) { return MatchAnyText(svElement); });
 }
@@ -468,7 +476,8 @@ bool CSearchTerm::MatchList(const CWStringArray& aElements) const
         return false;
     };
     if (m_nFlags & kTermAllValues)
-        return std::all_of(m_apValues.begin(), m_apValues.end(), [&](const auto& pValue) { return MatchesSome(*pValue); });
+        return std::all_of(m_apValues.begin(), m_apValues.end(),
+                           [&](const auto& pValue) { return MatchesSome(*pValue); });
     return std::any_of(m_apValues.begin(), m_apValues.end(), [&](const auto& pValue) { return MatchesSome(*pValue); });
 }
 

@@ -32,18 +32,29 @@ size_t NextTokenLength(std::u16string_view svText)
         if (IsSearchCharEscaped(svText, static_cast<int>(i)))
             continue;
         switch (ch) {
-        case u'"': nQuoteDepth = nQuoteDepth < 1 ? 1 : 0; break;
-        case u'[': ++nQuoteDepth; break;
-        case u']': --nQuoteDepth; break;
-        case u'{': ++nBraceDepth; break;
-        case u'}': --nBraceDepth; break;
+        case u'"':
+            nQuoteDepth = nQuoteDepth < 1 ? 1 : 0;
+            break;
+        case u'[':
+            ++nQuoteDepth;
+            break;
+        case u']':
+            --nQuoteDepth;
+            break;
+        case u'{':
+            ++nBraceDepth;
+            break;
+        case u'}':
+            --nBraceDepth;
+            break;
         case u' ':
         case u'(':
         case u')':
             if (nQuoteDepth == 0 && nBraceDepth == 0)
                 return std::max<size_t>(i, 1);
             break;
-        default: break;
+        default:
+            break;
         }
     }
     return svText.size();
@@ -64,7 +75,8 @@ void TokenizeSearchText(const CWString& strText, CWStringArray& aTokens)
     }
 }
 
-void SplitSearchValues(const CWString& strText, CWStringArray& aValues, CDynArray<int>* panItemFlags, char16_t chSeparator)
+void SplitSearchValues(const CWString& strText, CWStringArray& aValues, CDynArray<int>* panItemFlags,
+                       char16_t chSeparator)
 {
     std::u16string_view svRest = strText.View();
     while (!svRest.empty()) {
@@ -112,13 +124,32 @@ int ParseFileSourceMask(const CWString& strToken)
     uint32_t nMask = 0;
     for (const char16_t ch : svRest) {
         switch (ch) {
-        case u'm': case u'M': nMask |= 0x1; break;
-        case u't': case u'T': nMask |= 0x2; break;
-        case u'c': case u'C': nMask |= 0x4; break;
-        case u'e': case u'E': nMask |= 0x8; break;
-        case u's': case u'S': nMask |= 0x8000; break;
-        case u'a': case u'A': nMask = 0xFFFFFFFF; break;
-        default: break;
+        case u'm':
+        case u'M':
+            nMask |= 0x1;
+            break;
+        case u't':
+        case u'T':
+            nMask |= 0x2;
+            break;
+        case u'c':
+        case u'C':
+            nMask |= 0x4;
+            break;
+        case u'e':
+        case u'E':
+            nMask |= 0x8;
+            break;
+        case u's':
+        case u'S':
+            nMask |= 0x8000;
+            break;
+        case u'a':
+        case u'A':
+            nMask = 0xFFFFFFFF;
+            break;
+        default:
+            break;
         }
     }
     return static_cast<int>(nMask);

@@ -25,9 +25,12 @@ struct SPlaylistPrefix {
 
 // Compared with the start of a token exactly, in this order.
 constexpr SPlaylistPrefix kPlaylistPrefixes[] = {
-    {u"[Playlist]=", kPlaylistLabel, false},  {u"playlist=", kPlaylistLabel, false},
-    {u"playlists=", kPlaylistLabel, false},   {u"category=", kPlaylistLabel, false},
-    {u"p=", kPlaylistLabel, false},           {u"playlistid=", kPlaylistIDLabel, true},
+    {u"[Playlist]=", kPlaylistLabel, false},
+    {u"playlist=", kPlaylistLabel, false},
+    {u"playlists=", kPlaylistLabel, false},
+    {u"category=", kPlaylistLabel, false},
+    {u"p=", kPlaylistLabel, false},
+    {u"playlistid=", kPlaylistIDLabel, true},
     {u"[Playlist ID]=", kPlaylistIDLabel, true},
 };
 
@@ -124,7 +127,7 @@ CWString GetPlaylistNames(CZNSearchHelper& helper, const CWString& strToken)
     return strNames;
 }
 
-}  // namespace
+} // namespace
 
 // ---- Building
 
@@ -198,8 +201,8 @@ bool DescribeSearchTerm(CZNSearchHelper& helper, const CWString& strToken, CWStr
     STermParts parts;
     if (IsAnd(strToken) || !SplitTerm(helper.GetDatabase(), strToken, false, parts))
         return false;
-    const CWString strLabel =
-        parts.m_pField ? parts.m_pField->GetDisplayName(true) + u": " : CWString(parts.m_pPlaylistPrefix->m_pszLabel);
+    const CWString strLabel = parts.m_pField ? parts.m_pField->GetDisplayName(true) + u": "
+                                             : CWString(parts.m_pPlaylistPrefix->m_pszLabel);
     *pLabel = ValueListToDisplay(strLabel, kDisplaySeparator);
     *pValue = ValueListToDisplay(parts.m_strRest, kDisplaySeparator);
     if (parts.m_pPlaylistPrefix && parts.m_pPlaylistPrefix->m_bByID) {

@@ -68,11 +68,13 @@ bool ReadColumnsAndProperties(CFileColumnArray& columns, const CWString& strText
     return ReadToken(strText, nPos, strProperties) && columns.LoadFromTextAll(strProperties);
 }
 
-}  // namespace
+} // namespace
 
 // ---- CFileColumnArray
 
-CFileColumnArray::CFileColumnArray(HVDB* pDatabase) : m_pDatabase(pDatabase) {}
+CFileColumnArray::CFileColumnArray(HVDB* pDatabase) : m_pDatabase(pDatabase)
+{
+}
 
 CFileColumnArray::~CFileColumnArray()
 {

@@ -23,12 +23,12 @@ inline constexpr const char16_t* kSortDescending = u"Sort Descending";
 
 // Presets of CSortInfo::SetPreset.
 enum ESortPreset : int {
-    eSortPresetMediaTypeAlbum = 0,  // Media Type, Album Artist (auto), Album, Disc #, Track #, Name
-    eSortPresetAlbum = 1,           // Album Artist (auto), Album, Disc #, Track #, Name
-    eSortPresetDate = 2,            // Date, Name
-    eSortPresetName = 5,            // Name
-    eSortPresetSequence = 6,        // the sequence column
-    eSortPresetNewest = 8,          // Date descending
+    eSortPresetMediaTypeAlbum = 0, // Media Type, Album Artist (auto), Album, Disc #, Track #, Name
+    eSortPresetAlbum = 1,          // Album Artist (auto), Album, Disc #, Track #, Name
+    eSortPresetDate = 2,           // Date, Name
+    eSortPresetName = 5,           // Name
+    eSortPresetSequence = 6,       // the sequence column
+    eSortPresetNewest = 8,         // Date descending
 };
 
 class CFileColumnArray : public CPropertyObject {

@@ -7,8 +7,8 @@
 
 #include "core/NumberText.h"
 #include "core/ScopedLock.h"
-#include "library/filelists/MediaInfoArray.h"
 #include "library/fields/LibraryField.h"
+#include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/storage/DataHolder.h"
 #include "library/storage/MediaDatabase.h"
@@ -97,7 +97,9 @@ CWString MoveFileName(const CWStringArray& aNew, const CWStringArray& aOld, cons
 
 } // namespace
 
-CFileStackHelper::CFileStackHelper(HVDB* pDatabase) : m_pDatabase(pDatabase) {}
+CFileStackHelper::CFileStackHelper(HVDB* pDatabase) : m_pDatabase(pDatabase)
+{
+}
 
 CFileStackHelper::~CFileStackHelper() = default;
 

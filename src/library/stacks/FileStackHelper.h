@@ -88,12 +88,12 @@ public:
     // when strFolder is empty.
     CWString GetStackFolder(const CWString& strFolder, CMediaFile* pMaster, const CWString& strExpression);
     int FindSiblingFile(const CWString& strFolder, CMediaFile* pMaster, const CWString& strFileType,
-        const CWString& strExpression);
+                        const CWString& strExpression);
     int FindStackFileOfType(const CWString& strFolder, CMediaFile* pMaster, const CWString& strFileType,
-        const CWString& strExpression, bool bFolderRequired, const CWString& strStackTag);
+                            const CWString& strExpression, bool bFolderRequired, const CWString& strStackTag);
     // 1 when the copy was made and stacked (nCopyKey then names it), else 0.
     int AddCopyToStack(const CWString& strFolder, CMediaFile* pConverted, CMediaFile* pMaster,
-        const CWString& strExpression, int& nCopyKey);
+                       const CWString& strExpression, int& nCopyKey);
 
     // "Stack Top" (-1 when the library has no such field) and "Stack View".
     static int ReadStackTop(CMediaFile* pFile);
@@ -128,5 +128,5 @@ void UpgradeStackFields(HVDB* pDatabase);
 
 // The top of a collapsed stack ("Stack View" not 0) passes a picture it is given on: each member
 // gets the same (CFileImageHelper::SetFileImage with the same arguments, skipping stacks).
-void ApplyImageToMembers(CMediaFile* pFile, const CWString& strPicture, CVXImage* pImage, bool bCopy,
-                         bool bDeleteOld, bool bChange, CFileImageHelper& helper);
+void ApplyImageToMembers(CMediaFile* pFile, const CWString& strPicture, CVXImage* pImage, bool bCopy, bool bDeleteOld,
+                         bool bChange, CFileImageHelper& helper);

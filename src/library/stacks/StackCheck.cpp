@@ -83,16 +83,16 @@ int CFileStackHelper::CheckStacks(const CMediaInfoArray& list)
         CMediaFile* pTop = GetRecord(nTop);
         if (!IsStackTop(pTop)) {
             ++nErrors;
-            strReport.AppendFormat(
-                u"Top file (%s) is not a top.\r\n", pTop ? NameOf(pTop).GetString() : u"Invalid file");
+            strReport.AppendFormat(u"Top file (%s) is not a top.\r\n",
+                                   pTop ? NameOf(pTop).GetString() : u"Invalid file");
             if (pTop)
                 WriteStackField(pTop, kFieldStackFiles, CWString());
             setBadTops.GetOrAddIntKey(nTop);
             continue;
         }
         const CWString strMembers = pTop->GetString(kFieldStackFiles);
-        strReport.AppendFormat(
-            u"Checking (%s) stack.  Member string (%s)\r\n", NameOf(pTop).GetString(), strMembers.GetString());
+        strReport.AppendFormat(u"Checking (%s) stack.  Member string (%s)\r\n", NameOf(pTop).GetString(),
+                               strMembers.GetString());
         const int nView = ReadStackView(pTop);
         CWString strKept;
         for (const int nMember : ReadStackFiles(pTop)) {

@@ -65,8 +65,8 @@ CWString CFileStackHelper::GetStackFolder(const CWString& strFolder, CMediaFile*
     return strPath;
 }
 
-int CFileStackHelper::FindSiblingFile(
-    const CWString& strFolder, CMediaFile* pMaster, const CWString& strFileType, const CWString& strExpression)
+int CFileStackHelper::FindSiblingFile(const CWString& strFolder, CMediaFile* pMaster, const CWString& strFileType,
+                                      const CWString& strExpression)
 {
     if (!pMaster)
         return -1;
@@ -79,13 +79,14 @@ int CFileStackHelper::FindSiblingFile(
     if (!FileExists(strName))
         return -1;
     CMediaInfoArray added(m_pDatabase);
-    m_pDatabase->GetMFDB()->AddFile(
-        strName, &added, kSavedInLibrary, kListModeAppend, true, true, kAnalyzeNew, 0, 0, 0, false);
+    m_pDatabase->GetMFDB()->AddFile(strName, &added, kSavedInLibrary, kListModeAppend, true, true, kAnalyzeNew, 0, 0, 0,
+                                    false);
     return added.GetCount() > 0 ? added.GetKeyAt(0) : -1;
 }
 
 int CFileStackHelper::FindStackFileOfType(const CWString& strFolder, CMediaFile* pMaster, const CWString& strFileType,
-    const CWString& strExpression, bool bFolderRequired, const CWString& strStackTag)
+                                          const CWString& strExpression, bool bFolderRequired,
+                                          const CWString& strStackTag)
 {
     if (!pMaster)
         return -1;
@@ -131,8 +132,8 @@ int CFileStackHelper::FindStackFileOfType(const CWString& strFolder, CMediaFile*
     return bFolderRequired ? -1 : nFirstMatch;
 }
 
-int CFileStackHelper::AddCopyToStack(
-    const CWString& strFolder, CMediaFile* pConverted, CMediaFile* pMaster, const CWString& strExpression, int& nCopyKey)
+int CFileStackHelper::AddCopyToStack(const CWString& strFolder, CMediaFile* pConverted, CMediaFile* pMaster,
+                                     const CWString& strExpression, int& nCopyKey)
 {
     nCopyKey = -1;
     if (!pConverted || !pMaster)
@@ -142,7 +143,7 @@ int CFileStackHelper::AddCopyToStack(
     const int64_t nFree = ReadFreeSpace(strStackFolder);
     if (nFree >= 0 && nFree < kMinStackDriveSpace) {
         ShowMessageBox(u"The stack drive is low on space.", u"Unable to stack file",
-            u"Pilewright - Stack Drive Low on Space");
+                       u"Pilewright - Stack Drive Low on Space");
         return 0;
     }
 
@@ -158,8 +159,8 @@ int CFileStackHelper::AddCopyToStack(
     CWString strTarget = strStackFolder + GetPathTitle(convertedName.GetPath());
     if (strFileType.IsNotEmpty())
         strTarget += u"." + strFileType;
-    const bool bCopied = IsFolderWritable(strStackFolder) && !FileExists(strTarget)
-                         && CopyFileW(convertedName.GetLocalPath(), strTarget, TRUE);
+    const bool bCopied = IsFolderWritable(strStackFolder) && !FileExists(strTarget) &&
+                         CopyFileW(convertedName.GetLocalPath(), strTarget, TRUE);
     if (!bCopied) {
         // A record without its copy would point at the converted file: it goes again.
         scope.Log(u"Cannot copy to %s", strTarget.GetString());

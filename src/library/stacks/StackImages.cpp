@@ -11,8 +11,8 @@
 #include "library/storage/MediaFileMap.h"
 #include "system/modules/FieldNames.h"
 
-void ApplyImageToMembers(CMediaFile* pFile, const CWString& strPicture, CVXImage* pImage, bool bCopy,
-                         bool bDeleteOld, bool bChange, CFileImageHelper& helper)
+void ApplyImageToMembers(CMediaFile* pFile, const CWString& strPicture, CVXImage* pImage, bool bCopy, bool bDeleteOld,
+                         bool bChange, CFileImageHelper& helper)
 {
     if (!CFileStackHelper::IsStackTop(pFile) || CFileStackHelper::ReadStackView(pFile) == 0)
         return;

@@ -16,8 +16,8 @@
 namespace {
 
 // Indexed by 3 - role: the collapsed top, the expanded top, the member.
-const char16_t* const kRoleIconNames[] = {
-    u"SmallThumbStackTopCollapsed", u"SmallThumbStackTopExpanded", u"SmallThumbStackMember"};
+const char16_t* const kRoleIconNames[] = {u"SmallThumbStackTopCollapsed", u"SmallThumbStackTopExpanded",
+                                          u"SmallThumbStackMember"};
 const char16_t* const kOverlayNames[] = {u"image:StackOverlay", u"image:StackTopOverlay", u"image:StackMemberOverlay"};
 constexpr COLORREF kTransparentColor = RGB(255, 0, 255);
 
@@ -167,6 +167,6 @@ CWString CStackIndicator::GetStackDescription(CMediaFile* pFile)
         return CWString::FormatNew(u"This is a stack of %d items.\n", nItems);
     if (nRole == kStackRoleExpandedTop)
         return CWString::FormatNew(u"This is the top file of a %d item stack.\n", nItems);
-    return CWString::FormatNew(
-        u"Stack member.  (Stack Top: %s.  %d items in stack)\n", pTop->GetString(kFieldName).GetString(), nItems);
+    return CWString::FormatNew(u"Stack member.  (Stack Top: %s.  %d items in stack)\n",
+                               pTop->GetString(kFieldName).GetString(), nItems);
 }

@@ -24,7 +24,7 @@ constexpr int kGroupSize = 3;
 bool AskTopFileType(const CMediaInfoArray& firstGroup, CWString& strFileType)
 {
     const int nAnswer = AskMessageBox(Translate(u"Would you like to set a specific file type as the Stack Top?"),
-        Translate(u"Stack Top"), MB_YESNOCANCEL, IDNO, kStackTopRuleName);
+                                      Translate(u"Stack Top"), MB_YESNOCANCEL, IDNO, kStackTopRuleName);
     if (nAnswer != IDYES)
         return nAnswer == IDNO;
     SMessageBoxRequest request;
@@ -82,8 +82,7 @@ int CFileStackHelper::RearrangeOldStack(CMediaFile* pTop, bool bTopGoes, CHashMa
     return -1;
 }
 
-void CFileStackHelper::WriteRemainder(
-    const std::vector<int>& anRemainder, int nTop, int nView, bool bHideMembers) const
+void CFileStackHelper::WriteRemainder(const std::vector<int>& anRemainder, int nTop, int nView, bool bHideMembers) const
 {
     CWStringArray aMemberKeys;
     for (int nKey : anRemainder) {
@@ -168,8 +167,8 @@ int CFileStackHelper::StackFiles(const CMediaInfoArray& list, int nDesiredTopKey
     if (bAutomatic) {
         m_nTopKey = nTop;
         CMediaFile* pFirst = GetRecord(nTop);
-        nResult =
-            pFirst->FieldEquals(kFieldMediaType, u"Image", false) ? ChooseTopByImageRule() : ChooseTopByLargestFile();
+        nResult = pFirst->FieldEquals(kFieldMediaType, u"Image", false) ? ChooseTopByImageRule()
+                                                                        : ChooseTopByLargestFile();
     } else {
         nResult = WriteStack(GetRecord(nTop));
     }
@@ -250,8 +249,8 @@ bool CFileStackHelper::StackByGroupingText(const CMediaInfoArray& list, const CW
 
 // ---- List queries
 
-void CFileStackHelper::GetStackStatistics(
-    const CMediaInfoArray* pList, int& nStacked, int& nTops, int& nStacks, int& nUnstacked)
+void CFileStackHelper::GetStackStatistics(const CMediaInfoArray* pList, int& nStacked, int& nTops, int& nStacks,
+                                          int& nUnstacked)
 {
     nStacked = nTops = nStacks = nUnstacked = 0;
     if (!pList)

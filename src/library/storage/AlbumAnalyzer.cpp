@@ -60,16 +60,16 @@ struct SRecordAlbum {
 
 struct SAnalysisFields {
     explicit SAnalysisFields(CFieldArray* pFields)
-        : m_pMediaType(pFields->FindField(kFieldMediaType))
-        , m_pFilename(pFields->FindField(kFieldFilename))
-        , m_pAlbum(pFields->FindField(kFieldAlbum))
-        , m_pArtist(pFields->FindField(kFieldArtist))
-        , m_pTrack(pFields->FindField(kFieldTrackNumber))
-        , m_pDisc(pFields->FindField(kFieldDiscNumber))
-        , m_pReplayGain(pFields->FindField(kFieldReplayGain))
-        , m_pCompleteAlbum(pFields->FindField(kFieldCompleteAlbum))
-        , m_pMixAlbum(pFields->FindField(kFieldMixAlbum))
-        , m_pAlbumGain(pFields->FindField(kFieldAlbumGain))
+        : m_pMediaType(pFields->FindField(kFieldMediaType)),
+          m_pFilename(pFields->FindField(kFieldFilename)),
+          m_pAlbum(pFields->FindField(kFieldAlbum)),
+          m_pArtist(pFields->FindField(kFieldArtist)),
+          m_pTrack(pFields->FindField(kFieldTrackNumber)),
+          m_pDisc(pFields->FindField(kFieldDiscNumber)),
+          m_pReplayGain(pFields->FindField(kFieldReplayGain)),
+          m_pCompleteAlbum(pFields->FindField(kFieldCompleteAlbum)),
+          m_pMixAlbum(pFields->FindField(kFieldMixAlbum)),
+          m_pAlbumGain(pFields->FindField(kFieldAlbumGain))
     {
     }
 
@@ -111,16 +111,16 @@ int GetInt(CMediaFile* pRecord, CLibraryField* pField)
     const double dValue = GetNumber(pRecord, pField);
     if (std::isnan(dValue))
         return 0;
-    return static_cast<int>(std::clamp(dValue, double(std::numeric_limits<int>::min()),
-                                       double(std::numeric_limits<int>::max())));
+    return static_cast<int>(
+        std::clamp(dValue, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
 // "Beatles, The" is the same artist as "The Beatles".
 CWString NormalizeArtist(const CWString& strArtist)
 {
     const int nLength = strArtist.GetLength();
-    if (nLength < 6 || strArtist[nLength - 5] != u',' || strArtist[nLength - 4] != u' '
-        || strArtist.Right(3).CompareNoCase(u"the") != 0)
+    if (nLength < 6 || strArtist[nLength - 5] != u',' || strArtist[nLength - 4] != u' ' ||
+        strArtist.Right(3).CompareNoCase(u"the") != 0)
         return strArtist;
     return strArtist.Right(3) + CWString(u" ") + strArtist.Left(nLength - 5);
 }
@@ -156,12 +156,10 @@ bool IsDiscSequenceComplete(const std::vector<SDiscStats>& aDiscs)
     for (bool bFirst = true; it != aDiscs.end(); ++it, bFirst = false) {
         const SDiscStats& disc = *it;
         // A later disc may number its tracks anew or go on from the disc before.
-        const bool bStartsRight
-            = disc.m_nLowestTrack == 1 || (!bFirst && disc.m_nLowestTrack == nPreviousHighest + 1);
+        const bool bStartsRight = disc.m_nLowestTrack == 1 || (!bFirst && disc.m_nLowestTrack == nPreviousHighest + 1);
         if (!bStartsRight || disc.m_nHighestTrack - disc.m_nLowestTrack + 1 != disc.m_nTracks)
             return false;
-        if (disc.m_nTrackBits
-            != TrackBitRange(disc.m_nLowestTrack, std::min(disc.m_nHighestTrack, kMaxTrackBit)))
+        if (disc.m_nTrackBits != TrackBitRange(disc.m_nLowestTrack, std::min(disc.m_nHighestTrack, kMaxTrackBit)))
             return false;
         nPreviousHighest = disc.m_nHighestTrack;
     }
@@ -173,8 +171,8 @@ bool IsAlbumComplete(const SAlbumInfo& info, int nAlbumsInFolder)
     if (!IsDiscSequenceComplete(info.m_aDiscs))
         return false;
     // One or two tracks beside other albums in a folder are more likely strays than an album.
-    return nAlbumsInFolder == 1 || info.m_nTrackSum > kLongAlbumTrackSum || info.m_aDiscs.size() > 1
-        || info.m_aDiscs[0].m_nTracks > 2;
+    return nAlbumsInFolder == 1 || info.m_nTrackSum > kLongAlbumTrackSum || info.m_aDiscs.size() > 1 ||
+           info.m_aDiscs[0].m_nTracks > 2;
 }
 
 bool TakesPart(CMediaFile* pRecord, const SAnalysisFields& fields, CWString& strFilename, CWString& strAlbum)
@@ -219,7 +217,7 @@ void CollectAlbums(const CDynArray<CMediaFile*>& aRecords, const SAnalysisFields
             ++info.m_nGainCount;
             info.m_fGainSum += float(dGain);
         }
-        aRecordAlbums[size_t(i)] = { pAlbums, &info };
+        aRecordAlbums[size_t(i)] = {pAlbums, &info};
     }
 }
 
@@ -240,8 +238,7 @@ void StoreResult(CMediaFile* pRecord, CLibraryField* pField, const SResult& resu
 {
     if (!pField || std::fabs(GetNumber(pRecord, pField) - result.m_dValue) <= kChangeTolerance)
         return;
-    const CWString strValue
-        = result.m_bSingle ? FloatText(float(result.m_dValue)) : DoubleToText(result.m_dValue);
+    const CWString strValue = result.m_bSingle ? FloatText(float(result.m_dValue)) : DoubleToText(result.m_dValue);
     pRecord->SetFieldValue(pField, strValue, false);
 }
 
@@ -261,7 +258,7 @@ void StoreResults(const CDynArray<CMediaFile*>& aRecords, const SAnalysisFields&
             complete.m_dValue = IsAlbumComplete(info, nAlbums) ? 1 : 0;
             mix.m_dValue = nAlbums < 2 && info.m_bMultipleArtists ? 1 : 0;
             const float fGain = info.m_nGainCount ? info.m_fGainSum / float(info.m_nGainCount) : 0.0f;
-            gain = { std::isfinite(fGain) ? double(fGain) : 0.0, true };
+            gain = {std::isfinite(fGain) ? double(fGain) : 0.0, true};
         } else {
             gain.m_dValue = GetNumber(pRecord, fields.m_pReplayGain);
         }
@@ -273,7 +270,9 @@ void StoreResults(const CDynArray<CMediaFile*>& aRecords, const SAnalysisFields&
 
 } // namespace
 
-CAlbumAnalyzer::CAlbumAnalyzer(HVDB* pDatabase) : m_pDatabase(pDatabase) {}
+CAlbumAnalyzer::CAlbumAnalyzer(HVDB* pDatabase) : m_pDatabase(pDatabase)
+{
+}
 
 CAlbumAnalyzer::~CAlbumAnalyzer() = default;
 

@@ -28,6 +28,6 @@ private:
 
     HVDB* m_pDatabase;
     std::atomic<bool> m_bPending = true; // set by changes anywhere, even without the lock
-    uint32_t m_nLastAnalysisTicks = 0; // milliseconds of the tick counter
+    uint32_t m_nLastAnalysisTicks = 0;   // milliseconds of the tick counter
     bool m_bBusy = false;
 };

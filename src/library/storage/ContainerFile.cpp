@@ -54,7 +54,7 @@ void CheckCount(int64_t nCount)
         Fail();
 }
 
-}  // namespace
+} // namespace
 
 // ---- CMediaFileIOSave
 
@@ -122,7 +122,7 @@ void CMediaFileIOSave::WriteString(std::u16string_view sv)
 void CMediaFileIOSave::WriteUtf8String(std::u16string_view sv)
 {
     sv = UpToZero(sv);
-    CheckCount(static_cast<int64_t>(sv.size()));  // each unit takes at least one byte
+    CheckCount(static_cast<int64_t>(sv.size())); // each unit takes at least one byte
     const int nBytes = Utf8EncodedSize(sv);
     CheckCount(nBytes);
     WriteInt(nBytes);
@@ -291,7 +291,7 @@ CWString CMediaFileIOLoad::ReadString()
     char16_t* pUnits = str.GetBuffer(nCount);
     ReadBytes(pUnits, static_cast<size_t>(nCount) * sizeof(char16_t));
     pUnits[nCount] = 0;
-    str.ReleaseBuffer(-1);  // an embedded zero unit ends the text
+    str.ReleaseBuffer(-1); // an embedded zero unit ends the text
     return str;
 }
 

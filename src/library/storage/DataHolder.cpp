@@ -33,7 +33,7 @@ namespace {
 
 constexpr int kStoreVersion = 4;
 constexpr int kOldestStoreVersion = 2;
-constexpr int kLastFloatNumberVersion = 2;  // its number blobs are all 64-bit floats
+constexpr int kLastFloatNumberVersion = 2; // its number blobs are all 64-bit floats
 constexpr size_t kHeaderSize = 16;
 constexpr size_t kPoolBlockSize = 4096;
 constexpr size_t kUnloadDataBytes = 0x40000;
@@ -55,7 +55,8 @@ EFileRead ReadWholeFile(const CWString& strPath, std::unique_ptr<uint8_t[]>& pBy
     CDiskFile file;
     // Sharing writes takes no lock, so a lock held elsewhere never reads as a damaged file.
     if (!file.Open(strPath, eDiskFileRead, eDiskFileShareRead | eDiskFileShareWrite, eDiskFileOpenExisting))
-        return file.GetLastError() == ENOENT || file.GetLastError() == ENOTDIR ? EFileRead::Missing : EFileRead::Unreadable;
+        return file.GetLastError() == ENOENT || file.GetLastError() == ENOTDIR ? EFileRead::Missing
+                                                                               : EFileRead::Unreadable;
     const int64_t nLength = file.GetLength();
     if (nLength < 0)
         return EFileRead::Unreadable;
@@ -78,7 +79,7 @@ constexpr int kWriteBatch = 256;
 // How far ahead the content table's slot is fetched: enough to cover a miss to memory.
 constexpr int kPrefetchAhead = 16;
 
-}  // namespace
+} // namespace
 
 // Reads the file's bytes: a byte past the end reads as 0 and an int32 that does not fit as
 // -1, neither moving on; either marks the walk as overrun.
@@ -172,15 +173,22 @@ void CDataHolder::Load()
     std::unique_ptr<uint8_t[]> pFile;
     size_t nFileBytes = 0;
     switch (ReadWholeFile(m_strFilePath, pFile, nFileBytes)) {
-    case EFileRead::Missing: m_bDamagedFile = false; break;
-    case EFileRead::Unreadable: m_bDamagedFile = true; break;
-    case EFileRead::Read: m_bDamagedFile = !ReadStoreBytes(pFile.get(), nFileBytes); break;
+    case EFileRead::Missing:
+        m_bDamagedFile = false;
+        break;
+    case EFileRead::Unreadable:
+        m_bDamagedFile = true;
+        break;
+    case EFileRead::Read:
+        m_bDamagedFile = !ReadStoreBytes(pFile.get(), nFileBytes);
+        break;
     }
     m_bLoaded = true;
     m_nLoadedBytes = m_nPoolBytes;
     const int nFiles = std::max(m_pDatabase->GetFileMap()->GetCount(), 1024);
-    LogLine(eLogDatabase, u"CDataHolder::Load", u"Field: %s; Files: %d; Pointer bytes: %d; Data bytes: %d; Elapsed ms: %.3f",
-            m_strFieldName, nFiles, int(m_spIndex->GetMemoryBytes()), int(m_nPoolBytes), stopwatch.ElapsedMs());
+    LogLine(eLogDatabase, u"CDataHolder::Load",
+            u"Field: %s; Files: %d; Pointer bytes: %d; Data bytes: %d; Elapsed ms: %.3f", m_strFieldName, nFiles,
+            int(m_spIndex->GetMemoryBytes()), int(m_nPoolBytes), stopwatch.ElapsedMs());
 }
 
 bool CDataHolder::ReadStoreBytes(const uint8_t* pFile, size_t nFileBytes)
@@ -287,7 +295,7 @@ bool CDataHolder::ReadEntries(SCursor& cursor, int nVersion)
             const uint8_t* pBlob = cursor.Here();
             const size_t nSize = cursor.m_bOverrun ? 0 : GetBlobSize(pBlob, cursor.Left());
             if (nSize == 0)
-                return false;  // a blob of no known kind, or one that runs past the end
+                return false; // a blob of no known kind, or one that runs past the end
             int nRow;
             if (rows.FindRow(nKey, nRow))
                 m_spIndex->Set(nRow, AdoptBlob(pBlob, nSize, nVersion));
@@ -400,8 +408,8 @@ void CDataHolder::WriteEntries(CMediaFileIOSave& stream, const CDynArray<CMediaF
     int nLastReference = -1;
     int64_t nPrevious = 0;
     for (int nStart = 0; nStart < aRecords.GetCount(); nStart += kWriteBatch) {
-        const int nCount = GatherValues(aRecords.GetData() + nStart, std::min(kWriteBatch, aRecords.GetCount() - nStart),
-                                        bShare, aBatch);
+        const int nCount = GatherValues(aRecords.GetData() + nStart,
+                                        std::min(kWriteBatch, aRecords.GetCount() - nStart), bShare, aBatch);
         for (int i = 0; i < nCount; ++i) {
             const SEntryValue& value = aBatch[i];
             int nKind = kKindBlob;
@@ -430,7 +438,7 @@ void CDataHolder::WriteEntries(CMediaFileIOSave& stream, const CDynArray<CMediaF
             if (nKind == kKindReference)
                 writer.PutInt(nReference);
             else if (nKind == kKindBlob)
-                writer.PutBytes(value.m_pBlob, value.m_nSize);  // every handler writes its blob as it is
+                writer.PutBytes(value.m_pBlob, value.m_nSize); // every handler writes its blob as it is
             nPrevious = value.m_nKey;
         }
     }

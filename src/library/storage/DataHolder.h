@@ -50,7 +50,8 @@ public:
     // The record's own value as text; false when it has none.
     bool GetStoredText(CMediaFile* pRecord, CWString* pOut);
     // An empty text removes the record's value.
-    void SetValue(CMediaFile* pRecord, const CWString& strText, bool bFilenameMode, bool bUnloadWhenLarge, bool bUpdateLookup);
+    void SetValue(CMediaFile* pRecord, const CWString& strText, bool bFilenameMode, bool bUnloadWhenLarge,
+                  bool bUpdateLookup);
     // A file-name blob of the record becomes an ordinary text blob of the same text.
     void ConvertFilenameToText(CMediaFile* pRecord);
     // Every file-name blob of the store becomes an ordinary text blob.
@@ -95,9 +96,9 @@ private:
     CWString m_strFilePath;
     bool m_bLoaded = false;
     bool m_bChanged = false;
-    bool m_bNumbers = true;         // text that reads as a number may become a number blob
-    bool m_bFilenameStore = false;  // the field "Filename"
-    bool m_bDamagedFile = false;    // the file exists but did not load: keep it before writing
+    bool m_bNumbers = true;        // text that reads as a number may become a number blob
+    bool m_bFilenameStore = false; // the field "Filename"
+    bool m_bDamagedFile = false;   // the file exists but did not load: keep it before writing
     CWString m_strDefaultText;
     double m_dDefaultNumber = 0;
     std::unique_ptr<CValueHandlerSet> m_spHandlers;
@@ -106,7 +107,7 @@ private:
     CRefPtr<CBlockAllocator> m_spPool;
     CWString m_strLastText;
     const uint8_t* m_pLastBlob = nullptr;
-    size_t m_nDataBytes = 0;  // blob bytes made by SetValue since the load
-    size_t m_nLoadedBytes = 0;  // blob bytes the last load read
-    size_t m_nPoolBytes = 0;  // blob bytes in the pool
+    size_t m_nDataBytes = 0;   // blob bytes made by SetValue since the load
+    size_t m_nLoadedBytes = 0; // blob bytes the last load read
+    size_t m_nPoolBytes = 0;   // blob bytes in the pool
 };

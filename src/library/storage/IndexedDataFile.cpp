@@ -23,7 +23,7 @@ namespace {
 
 constexpr int32_t kIndexVersion = 1004;
 constexpr int32_t kIndexSubVersion = 1001;
-constexpr char kRecordSignature[4] = { 'D', 'B', 'H', 'D' };
+constexpr char kRecordSignature[4] = {'D', 'B', 'H', 'D'};
 constexpr int kRecordHeaderSize = 12;
 constexpr int kDefaultCompactThreshold = 30;
 constexpr int64_t kCompactMinimumSize = 8192;
@@ -208,8 +208,8 @@ bool CIndexedDataFile::SetEntry(const CWString& strKey, const void* pBytes, int 
         return false;
     uint8_t header[kRecordHeaderSize];
     MakeRecordHeader(header, nLength);
-    if (file.Write(header, kRecordHeaderSize) != kRecordHeaderSize
-        || file.Write(pBytes, static_cast<DWORD>(nLength)) != static_cast<DWORD>(nLength)) {
+    if (file.Write(header, kRecordHeaderSize) != kRecordHeaderSize ||
+        file.Write(pBytes, static_cast<DWORD>(nLength)) != static_cast<DWORD>(nLength)) {
         // No partial record stays behind; the old value is untouched.
         if (file.Seek(nEnd))
             (void)file.SetEndOfFile();
@@ -286,8 +286,8 @@ bool CIndexedDataFile::Compact()
             continue;
         }
         aValue.resize(static_cast<size_t>(nLength));
-        bCopied = fileData.Read(aValue.data(), static_cast<DWORD>(nLength)) == static_cast<DWORD>(nLength)
-            && WriteRecord(fileTemp.Get(), aValue.data(), nLength);
+        bCopied = fileData.Read(aValue.data(), static_cast<DWORD>(nLength)) == static_cast<DWORD>(nLength) &&
+                  WriteRecord(fileTemp.Get(), aValue.data(), nLength);
         if (!bCopied)
             break;
         aMoved.emplace_back(node.m_value, static_cast<int32_t>(nWritten));

@@ -26,9 +26,9 @@
 
 class CIndexedDataEntry {
 public:
-    int32_t m_nOffset = 0; // of the value's header in the data file
+    int32_t m_nOffset = 0;               // of the value's header in the data file
     std::unique_ptr<uint8_t[]> m_spData; // the value's bytes while loaded
-    int32_t m_nLength = -1; // of the loaded bytes; -1 when not loaded
+    int32_t m_nLength = -1;              // of the loaded bytes; -1 when not loaded
 };
 
 class CIndexedDataFile {

@@ -42,26 +42,154 @@ constexpr int kCustomFieldCount = 3;
 constexpr int kAnalysisDecimals = 5;
 
 // The ID3v1 genres, by number.
-const char16_t* const kGenres[] = {
-    u"Blues", u"Classic Rock", u"Country", u"Dance", u"Disco", u"Funk", u"Grunge", u"Hip-Hop", u"Jazz", u"Metal",
-    u"New Age", u"Oldies", u"Other", u"Pop", u"R&B", u"Rap", u"Reggae", u"Rock", u"Techno", u"Industrial",
-    u"Alternative", u"Ska", u"Death Metal", u"Pranks", u"Soundtrack", u"Euro-Techno", u"Ambient", u"Trip-Hop",
-    u"Vocal", u"Jazz+Funk", u"Fusion", u"Trance", u"Classical", u"Instrumental", u"Acid", u"House", u"Game",
-    u"Sound Clip", u"Gospel", u"Noise", u"Alt. Rock", u"Bass", u"Soul", u"Punk", u"Space", u"Meditative",
-    u"Instrumental Pop", u"Instrumental Rock", u"Ethnic", u"Gothic", u"Darkwave", u"Techno-Industrial",
-    u"Electronic", u"Pop-Folk", u"Eurodance", u"Dream", u"Southern Rock", u"Comedy", u"Cult", u"Gangsta",
-    u"Top 40", u"Christian Rap", u"Pop/Funk", u"Jungle", u"Native American", u"Cabaret", u"New Wave",
-    u"Psychadelic", u"Rave", u"Showtunes", u"Trailer", u"Lo-Fi", u"Tribal", u"Acid Punk", u"Acid Jazz", u"Polka",
-    u"Retro", u"Musical", u"Rock & Roll", u"Hard Rock", u"Folk", u"Folk-Rock", u"National Folk", u"Swing",
-    u"Fast Fusion", u"Bebop", u"Latin", u"Revival", u"Celtic", u"Bluegrass", u"Avantgarde", u"Gothic Rock",
-    u"Progressive Rock", u"Psychedelic Rock", u"Symphonic Rock", u"Slow Rock", u"Big Band", u"Chorus",
-    u"Easy Listening", u"Acoustic", u"Humour", u"Speech", u"Chanson", u"Opera", u"Chamber Music", u"Sonata",
-    u"Symphony", u"Booty Bass", u"Primus", u"Porn Groove", u"Satire", u"Slow Jam", u"Club", u"Tango", u"Samba",
-    u"Folklore", u"Ballad", u"Power Ballad", u"Rhythmic Soul", u"Freestyle", u"Duet", u"Punk Rock", u"Drum Solo",
-    u"Acapella", u"Euro-House", u"Dance Hall", u"Goa", u"Drum & Bass", u"Club House", u"Hardcore", u"Terror",
-    u"Indie", u"BritPop", u"Black Punk", u"Polsk Punk", u"Beat", u"Christian Gangsta", u"Heavy Metal",
-    u"Black Metal", u"Crossover", u"Contemporary C", u"Christian Rock", u"Merengue", u"Salsa", u"Thrash Metal",
-    u"Anime", u"JPop", u"SynthPop"};
+const char16_t* const kGenres[] = {u"Blues",
+                                   u"Classic Rock",
+                                   u"Country",
+                                   u"Dance",
+                                   u"Disco",
+                                   u"Funk",
+                                   u"Grunge",
+                                   u"Hip-Hop",
+                                   u"Jazz",
+                                   u"Metal",
+                                   u"New Age",
+                                   u"Oldies",
+                                   u"Other",
+                                   u"Pop",
+                                   u"R&B",
+                                   u"Rap",
+                                   u"Reggae",
+                                   u"Rock",
+                                   u"Techno",
+                                   u"Industrial",
+                                   u"Alternative",
+                                   u"Ska",
+                                   u"Death Metal",
+                                   u"Pranks",
+                                   u"Soundtrack",
+                                   u"Euro-Techno",
+                                   u"Ambient",
+                                   u"Trip-Hop",
+                                   u"Vocal",
+                                   u"Jazz+Funk",
+                                   u"Fusion",
+                                   u"Trance",
+                                   u"Classical",
+                                   u"Instrumental",
+                                   u"Acid",
+                                   u"House",
+                                   u"Game",
+                                   u"Sound Clip",
+                                   u"Gospel",
+                                   u"Noise",
+                                   u"Alt. Rock",
+                                   u"Bass",
+                                   u"Soul",
+                                   u"Punk",
+                                   u"Space",
+                                   u"Meditative",
+                                   u"Instrumental Pop",
+                                   u"Instrumental Rock",
+                                   u"Ethnic",
+                                   u"Gothic",
+                                   u"Darkwave",
+                                   u"Techno-Industrial",
+                                   u"Electronic",
+                                   u"Pop-Folk",
+                                   u"Eurodance",
+                                   u"Dream",
+                                   u"Southern Rock",
+                                   u"Comedy",
+                                   u"Cult",
+                                   u"Gangsta",
+                                   u"Top 40",
+                                   u"Christian Rap",
+                                   u"Pop/Funk",
+                                   u"Jungle",
+                                   u"Native American",
+                                   u"Cabaret",
+                                   u"New Wave",
+                                   u"Psychadelic",
+                                   u"Rave",
+                                   u"Showtunes",
+                                   u"Trailer",
+                                   u"Lo-Fi",
+                                   u"Tribal",
+                                   u"Acid Punk",
+                                   u"Acid Jazz",
+                                   u"Polka",
+                                   u"Retro",
+                                   u"Musical",
+                                   u"Rock & Roll",
+                                   u"Hard Rock",
+                                   u"Folk",
+                                   u"Folk-Rock",
+                                   u"National Folk",
+                                   u"Swing",
+                                   u"Fast Fusion",
+                                   u"Bebop",
+                                   u"Latin",
+                                   u"Revival",
+                                   u"Celtic",
+                                   u"Bluegrass",
+                                   u"Avantgarde",
+                                   u"Gothic Rock",
+                                   u"Progressive Rock",
+                                   u"Psychedelic Rock",
+                                   u"Symphonic Rock",
+                                   u"Slow Rock",
+                                   u"Big Band",
+                                   u"Chorus",
+                                   u"Easy Listening",
+                                   u"Acoustic",
+                                   u"Humour",
+                                   u"Speech",
+                                   u"Chanson",
+                                   u"Opera",
+                                   u"Chamber Music",
+                                   u"Sonata",
+                                   u"Symphony",
+                                   u"Booty Bass",
+                                   u"Primus",
+                                   u"Porn Groove",
+                                   u"Satire",
+                                   u"Slow Jam",
+                                   u"Club",
+                                   u"Tango",
+                                   u"Samba",
+                                   u"Folklore",
+                                   u"Ballad",
+                                   u"Power Ballad",
+                                   u"Rhythmic Soul",
+                                   u"Freestyle",
+                                   u"Duet",
+                                   u"Punk Rock",
+                                   u"Drum Solo",
+                                   u"Acapella",
+                                   u"Euro-House",
+                                   u"Dance Hall",
+                                   u"Goa",
+                                   u"Drum & Bass",
+                                   u"Club House",
+                                   u"Hardcore",
+                                   u"Terror",
+                                   u"Indie",
+                                   u"BritPop",
+                                   u"Black Punk",
+                                   u"Polsk Punk",
+                                   u"Beat",
+                                   u"Christian Gangsta",
+                                   u"Heavy Metal",
+                                   u"Black Metal",
+                                   u"Crossover",
+                                   u"Contemporary C",
+                                   u"Christian Rock",
+                                   u"Merengue",
+                                   u"Salsa",
+                                   u"Thrash Metal",
+                                   u"Anime",
+                                   u"JPop",
+                                   u"SynthPop"};
 static_assert(std::size(kGenres) == 148);
 
 // The fields that take their text as it stands, by field number.
@@ -69,11 +197,11 @@ struct SPlainField {
     int m_nNumber;
     const char16_t* m_pszName;
 };
-constexpr SPlainField kPlainFields[] = {
-    {1, kFieldArtist},       {2, kFieldAlbum},       {3, kFieldName},         {4, kFieldFileType},
-    {6, kFieldFileSize},     {7, kFieldDuration},    {8, kFieldNumberPlays},  {13, kFieldComment},
-    {14, kFieldBitrate},     {16, kFieldTrackNumber}, {17, kFieldDateCreated}, {18, kFieldImageFile},
-    {22, kFieldLastPlayed}};
+constexpr SPlainField kPlainFields[] = {{1, kFieldArtist},       {2, kFieldAlbum},        {3, kFieldName},
+                                        {4, kFieldFileType},     {6, kFieldFileSize},     {7, kFieldDuration},
+                                        {8, kFieldNumberPlays},  {13, kFieldComment},     {14, kFieldBitrate},
+                                        {16, kFieldTrackNumber}, {17, kFieldDateCreated}, {18, kFieldImageFile},
+                                        {22, kFieldLastPlayed}};
 
 bool IsGenreNumber(const CWString& strText)
 {
@@ -185,9 +313,9 @@ bool CLegacyImporter::AskToUpgrade() const
     const CProductInfo* pProduct = GetProductInfo();
     const CWString strName = pProduct ? CWString(pProduct->GetProductName()) : CWString();
     const CWString strShortName = pProduct ? CWString(pProduct->GetShortName()) : CWString();
-    const CWString strText = strName + u" must upgrade your library and re-analyze your media files.\r\n"
-        + u"This could take a long time.  Would you like to continue?\r\n\r\n" + u"(note: " + strShortName
-        + u" can not run until you allow it to upgrade your library)";
+    const CWString strText = strName + u" must upgrade your library and re-analyze your media files.\r\n" +
+                             u"This could take a long time.  Would you like to continue?\r\n\r\n" + u"(note: " +
+                             strShortName + u" can not run until you allow it to upgrade your library)";
     return AskMessageBox(strText, u"Confirm Library Upgrade", MB_YESNO, IDYES) == IDYES;
 }
 
@@ -296,7 +424,7 @@ void CLegacyImporter::SetField(CMediaFile* pRecord, int nNumber, const CWString&
         SetAnalysisFromText(pRecord, strText);
         break;
     default:
-        break;  // 5, 11, 12 and 15 held nothing the library keeps
+        break; // 5, 11, 12 and 15 held nothing the library keeps
     }
 }
 
@@ -323,7 +451,7 @@ void CLegacyImporter::UpdateFromFiles()
     }
 }
 
-}  // namespace
+} // namespace
 
 int CMediaDatabase::ImportLegacyLibrary(CMediaFileIOLoad& stream)
 {

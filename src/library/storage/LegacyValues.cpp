@@ -43,7 +43,7 @@ size_t SkipStrings(const std::string& strBlock, size_t nStart, int nCount)
     return nPos;
 }
 
-}  // namespace
+} // namespace
 
 void ReadLegacyValueBlock(CMediaFileIOLoad& stream, SLegacyValueBlock& block, int nSectionVersion, int nStringCount)
 {

@@ -13,8 +13,8 @@
 
 struct SLegacyValueBlock {
     std::string m_strUtf8;
-    int m_nHalfIndex = 0;                       // the first string of the second half
-    size_t m_nHalfOffset = std::string::npos;   // where it starts; npos when the block ends before
+    int m_nHalfIndex = 0;                     // the first string of the second half
+    size_t m_nHalfOffset = std::string::npos; // where it starts; npos when the block ends before
 };
 
 // Reads int32 n and the block: n 8-bit characters in the stream's narrow-text mode, else n

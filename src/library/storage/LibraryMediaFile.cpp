@@ -46,10 +46,10 @@ constexpr uint32_t kUniqueNameSources = kSavedInLibrary | kSavedPlayingNow | kSa
 // Product option: a collapsed stack's top passes its changes on to the members.
 constexpr int kOptionMirrorStackTop = 141;
 
-constexpr const char16_t* kFieldsBeforeFilenameText[]
-    = { kFieldArtist, kFieldAlbum, kFieldName, kFieldTrackNumber, kFieldGenre };
-constexpr const char16_t* kTaggingFields[] = { kFieldTempo, kFieldMood, kFieldSituation, kFieldBios, kFieldPreference };
-constexpr const char16_t* kCustomFields[] = { kFieldCustom1, kFieldCustom2, kFieldCustom3 };
+constexpr const char16_t* kFieldsBeforeFilenameText[] = {kFieldArtist, kFieldAlbum, kFieldName, kFieldTrackNumber,
+                                                         kFieldGenre};
+constexpr const char16_t* kTaggingFields[] = {kFieldTempo, kFieldMood, kFieldSituation, kFieldBios, kFieldPreference};
+constexpr const char16_t* kCustomFields[] = {kFieldCustom1, kFieldCustom2, kFieldCustom3};
 
 bool IsNamed(const CLibraryField* pField, const char16_t* pszName)
 {
@@ -82,7 +82,7 @@ struct SDiskFileInfo {
 // False when the path names no file (a folder is no file).
 bool ReadDiskFileInfo(const CWString& strPath, SDiskFileInfo& info)
 {
-    struct stat st { };
+    struct stat st {};
     if (strPath.IsEmpty() || ::stat(strPath.ToUtf8().c_str(), &st) != 0 || S_ISDIR(st.st_mode))
         return false;
     info.m_nLastWriteTime = st.st_mtim.tv_sec;
@@ -93,8 +93,8 @@ bool ReadDiskFileInfo(const CWString& strPath, SDiskFileInfo& info)
 // Whether the record is the top of a collapsed stack whose changes its members follow.
 bool IsCollapsedStackTop(CMediaFile* pRecord)
 {
-    return CFileStackHelper::IsStackTop(pRecord) && CFileStackHelper::IsCollapsed(pRecord)
-        && GetProductOption(kOptionMirrorStackTop);
+    return CFileStackHelper::IsStackTop(pRecord) && CFileStackHelper::IsCollapsed(pRecord) &&
+           GetProductOption(kOptionMirrorStackTop);
 }
 
 // Set while a top's change reaches its members: a member is no top, and the stack's own
@@ -227,8 +227,8 @@ void CLibraryMediaFile::GetCalculatedValue(CLibraryField* pField, CWString* pTex
 CWString CLibraryMediaFile::CheckValue(const CLibraryField* pField, const CWString& strValue) const
 {
     CWString strChecked = strValue;
-    if (pField->m_strEmptyText.IsNotEmpty()
-        && (strChecked == pField->m_strEmptyText || strChecked == Translate(pField->m_strEmptyText)))
+    if (pField->m_strEmptyText.IsNotEmpty() &&
+        (strChecked == pField->m_strEmptyText || strChecked == Translate(pField->m_strEmptyText)))
         strChecked.Empty();
     if (pField->m_strAcceptableValues.IsNotEmpty()) {
         CWStringArray aAccepted;
@@ -272,9 +272,8 @@ bool CLibraryMediaFile::SetFieldValue(CLibraryField* pField, const CWString& str
     CWString strNew = CheckValue(pField, strValue);
     // The members of a collapsed stack follow their top's shared values.
     if (!pField->HasFlag(FlagPerFile) && IsCollapsedStackTop(this)) {
-        ChangeStackMembers(this, [&](CFileStackHelper& helper) {
-            helper.SetFieldOnMembers(pField->m_strName, strNew, bNotify);
-        });
+        ChangeStackMembers(
+            this, [&](CFileStackHelper& helper) { helper.SetFieldOnMembers(pField->m_strName, strNew, bNotify); });
     }
     CWString strOld;
     GetFieldValue(pField, &strOld, nullptr, kValueStored);
@@ -305,8 +304,8 @@ bool CLibraryMediaFile::SetFieldValue(CLibraryField* pField, const CWString& str
     return true;
 }
 
-bool CLibraryMediaFile::CopyFieldsFrom(
-    CMediaFile* pSource, bool bSkipFileProperties, bool bNotify, bool bSkipStoreFields)
+bool CLibraryMediaFile::CopyFieldsFrom(CMediaFile* pSource, bool bSkipFileProperties, bool bNotify,
+                                       bool bSkipStoreFields)
 {
     if (!pSource)
         return false;
@@ -336,8 +335,8 @@ bool CLibraryMediaFile::RefreshFileInfo()
     GetFileNameObject(name, 0);
     const CWString strFileType = name.GetFileType();
     const bool bDVD = IsDVDPath(name.GetLocalPath());
-    const bool bRefreshSize
-        = bDVD || (IsFieldEmpty(kFieldPlaybackRange) && strFileType != u"zks" && strFileType != u"zkv");
+    const bool bRefreshSize = bDVD ||
+                              (IsFieldEmpty(kFieldPlaybackRange) && strFileType != u"zks" && strFileType != u"zkv");
     SDiskFileInfo info;
     if (!ReadDiskFileInfo(GetDiskPath(name), info))
         return true;
@@ -376,8 +375,8 @@ bool CLibraryMediaFile::UpdateFromFile(bool bForce, bool bOnlyEmpty, bool bFillD
     GetFileNameObject(name, 1);
     SDiskFileInfo disk;
     const bool bFound = ReadDiskFileInfo(GetDiskPath(name), disk);
-    if (!bForce
-        && !(IsPlainLocalPath(name.GetPath()) && bFound && HasFileChanged(this, disk.m_nLastWriteTime, disk.m_nSize)))
+    if (!bForce &&
+        !(IsPlainLocalPath(name.GetPath()) && bFound && HasFileChanged(this, disk.m_nLastWriteTime, disk.m_nSize)))
         return false;
     if (!bFound)
         return false;
@@ -393,8 +392,8 @@ bool CLibraryMediaFile::UpdateFromFile(bool bForce, bool bOnlyEmpty, bool bFillD
 
 // ---- Values from a file's information
 
-bool CLibraryMediaFile::UpdateFromFileInfo(
-    CAnalyzerInfo* pInfo, bool bOnlyEmpty, bool bStorePicturesAsFiles, bool bFillDefaults)
+bool CLibraryMediaFile::UpdateFromFileInfo(CAnalyzerInfo* pInfo, bool bOnlyEmpty, bool bStorePicturesAsFiles,
+                                           bool bFillDefaults)
 {
     CScopedLock lock(m_pDatabase->GetLock());
     if (pInfo) {
@@ -489,8 +488,8 @@ void CLibraryMediaFile::TakePicture(CAnalyzerInfo& info, bool bStorePicturesAsFi
     if (strTempFile.IsNotEmpty()) {
         // Unless asked to store it as a picture file, the picture stays inside the media file;
         // so does one that could not be stored.
-        const bool bStored =
-            bStorePicturesAsFiles && helper.SetFileImage(this, strTempFile, nullptr, true, false, false, true);
+        const bool bStored = bStorePicturesAsFiles &&
+                             helper.SetFileImage(this, strTempFile, nullptr, true, false, false, true);
         if (!bStored)
             SetString(kFieldImageFile, u"INTERNAL", false);
         std::error_code error;

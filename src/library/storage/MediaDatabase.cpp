@@ -54,8 +54,8 @@ constexpr char16_t kCloneMarker[] = u"Clone.flg";
 constexpr char16_t kPackedNamePrefix[] = u"<XMLFN version=";
 constexpr uint32_t kAllButDevice = ~kSavedDevice;
 
-const char16_t* const kPlaylistProperties[] = {
-    u"Service Field: Playlist", u"Service Field: Playlist Description", u"Service Field: Playlist Image"};
+const char16_t* const kPlaylistProperties[] = {u"Service Field: Playlist", u"Service Field: Playlist Description",
+                                               u"Service Field: Playlist Image"};
 
 bool IsMediaType(CMediaFile* pRecord, const char16_t* pszType)
 {
@@ -70,7 +70,7 @@ void LeaveStack(CMediaFile* pRecord)
         helper.RemoveFileFromStack(pRecord);
 }
 
-}  // namespace
+} // namespace
 
 CWString NewGuidText()
 {
@@ -207,8 +207,8 @@ bool CMediaDatabase::Load(const CWString& strFileName)
     return bLoaded;
 }
 
-bool CMediaDatabase::LoadLibraryFile(
-    CLogScope& scope, const CWString& strFileName, bool bClone, const CWString& strCloneMarker, int& nVersion)
+bool CMediaDatabase::LoadLibraryFile(CLogScope& scope, const CWString& strFileName, bool bClone,
+                                     const CWString& strCloneMarker, int& nVersion)
 {
     CMediaFileIOLoad stream;
     try {
@@ -360,8 +360,8 @@ CMediaFile* CMediaDatabase::FindFile(const CWString& strFileName, uint32_t nSave
     return m_spFileMap->FindFileByFilename(strFileName, nSavedMask);
 }
 
-CMediaFile* CMediaDatabase::FindFileByFieldValue(
-    const CWString& strFieldName, const CWString& strValue, uint32_t nSavedMask)
+CMediaFile* CMediaDatabase::FindFileByFieldValue(const CWString& strFieldName, const CWString& strValue,
+                                                 uint32_t nSavedMask)
 {
     CScopedLock lock(m_pDatabase->GetLock());
     CLibraryField* pField = m_spFields->FindField(strFieldName);
@@ -415,8 +415,8 @@ bool CMediaDatabase::AddFile(const CWString& strFileName, CMediaInfoArray* pFile
         if (pRecord && bExpandPlaylists && IsMediaType(pRecord, u"Playlist"))
             return ExpandPlaylist(strFileName, pFiles, nFlags, nListMode, bAcceptDataFiles, nAnalysisMode,
                                   nImageOptions, nAnalyzerOption);
-        if (pRecord && nAnalysisMode != kAnalyzeAlways
-            && (nAnalysisMode != kAnalyzePlaylists || !IsMediaType(pRecord, u"Playlist"))) {
+        if (pRecord && nAnalysisMode != kAnalyzeAlways &&
+            (nAnalysisMode != kAnalyzePlaylists || !IsMediaType(pRecord, u"Playlist"))) {
             if (bAcceptDataFiles || !IsMediaType(pRecord, u"Data"))
                 EnsureInLibrary(pFiles, pRecord, nFlags, nListMode);
             return true;
@@ -459,8 +459,8 @@ bool CMediaDatabase::ExpandPlaylist(const CWString& strFileName, CMediaInfoArray
     return true;
 }
 
-void CMediaDatabase::AddAnalyzedEntries(CTagAnalyzer& analyzer, CMediaInfoArray* pFiles, uint32_t nFlags,
-                                        int nListMode, bool bAnalyze, bool bAcceptDataFiles, int nImageOptions)
+void CMediaDatabase::AddAnalyzedEntries(CTagAnalyzer& analyzer, CMediaInfoArray* pFiles, uint32_t nFlags, int nListMode,
+                                        bool bAnalyze, bool bAcceptDataFiles, int nImageOptions)
 {
     const bool bPicturesAsFiles = (nImageOptions & 1) != 0;
     const bool bAudioOnly = GetProductDefinitionValue(u"/*/SpecialFeatures/AudioOnly", 0) != 0;
@@ -521,8 +521,8 @@ bool CMediaDatabase::EnsureInLibrary(CMediaInfoArray* pFiles, CMediaFile* pRecor
     pRecord->ClearStateFlags(kStateMissingChecked | kStateMissing);
     if (!pFiles)
         return true;
-    if (nListMode == kListModeAppend
-        || ((nListMode == kListModeOnce || nListMode == kListModeNewSources) && pFiles->FindKey(pRecord->GetKey()) < 0))
+    if (nListMode == kListModeAppend ||
+        ((nListMode == kListModeOnce || nListMode == kListModeNewSources) && pFiles->FindKey(pRecord->GetKey()) < 0))
         AppendToFileList(pFiles, pRecord);
     return true;
 }
@@ -588,7 +588,8 @@ bool CMediaDatabase::RemoveFromDisk(const CWString& strPath, int nMode)
     if (strError.IsNotEmpty()) {
         const CWString strMessage = CWString::FormatNew(
             Translate(nMode == kRemoveToTrash ? u"The file %s could not be moved to the trash: %s"
-                                              : u"The file %s could not be deleted: %s").GetString(),
+                                              : u"The file %s could not be deleted: %s")
+                .GetString(),
             strPath.GetString(), strError.GetString());
         LogLine(eLogDatabase, u"CMediaDatabase::RemoveFileAbsolute", u"%s", strMessage.GetString());
         CScopedLock lock(m_pDatabase->GetLock());

@@ -9,9 +9,9 @@
 
 #include "core/DynArray.h"
 #include "core/WString.h"
+#include "core/WStringArray.h"
 #include "library/Forward.h"
 #include "library/storage/AlbumAnalyzer.h"
-#include "core/WStringArray.h"
 #include "system/Forward.h"
 
 // The first version of "mediafiles.zrd" in the current container format; older files are
@@ -20,20 +20,20 @@ inline constexpr int kFirstNewFormatContainer = 10;
 
 // List modes of AddFile and EnsureInLibrary: how a record reaches the caller's file list.
 inline constexpr int kListModeNone = 0;
-inline constexpr int kListModeAppend = 1;       // always appended
-inline constexpr int kListModeOnce = 2;         // appended unless the list has its key
-inline constexpr int kListModeNewSources = 3;   // as 2; a record that has a flag to add is left alone
+inline constexpr int kListModeAppend = 1;     // always appended
+inline constexpr int kListModeOnce = 2;       // appended unless the list has its key
+inline constexpr int kListModeNewSources = 3; // as 2; a record that has a flag to add is left alone
 
 // Modes of RemoveFileAbsolute.
 inline constexpr int kRemoveFromLibrary = 0;
-inline constexpr int kRemoveKeepEpisode = 1;    // a podcast episode falls back to its address
+inline constexpr int kRemoveKeepEpisode = 1; // a podcast episode falls back to its address
 inline constexpr int kRemoveToTrash = 2;
 inline constexpr int kRemoveDelete = 3;
 
 // Analysis modes of AddFile.
-inline constexpr int kAnalyzeNew = 0;           // only files the library does not know
+inline constexpr int kAnalyzeNew = 0; // only files the library does not know
 inline constexpr int kAnalyzeAlways = 1;
-inline constexpr int kAnalyzePlaylists = 2;     // also known playlist files
+inline constexpr int kAnalyzePlaylists = 2; // also known playlist files
 
 class CMediaDatabase {
 public:
@@ -127,8 +127,8 @@ private:
     // Private members are the implementation's; see MediaDatabase.cpp.
     bool WriteLibraryFile(const CWString& strFileName);
     // nVersion: the "MFDB" version read, -1 when none was.
-    bool LoadLibraryFile(
-        CLogScope& scope, const CWString& strFileName, bool bClone, const CWString& strCloneMarker, int& nVersion);
+    bool LoadLibraryFile(CLogScope& scope, const CWString& strFileName, bool bClone, const CWString& strCloneMarker,
+                         int& nVersion);
     bool LoadFromStream(CLogScope& scope, CMediaFileIOLoad& stream, const CWString& strFileName, bool bClone,
                         const CWString& strCloneMarker, int& nVersion);
     // A next key at or below a loaded key would hand out a key twice: it moves above them.

@@ -3,9 +3,9 @@
 #include "core/Calendar.h"
 #include "core/Clock.h"
 #include "core/DateTime.h"
-#include "core/WStringArray.h"
 #include "core/NumberText.h"
 #include "core/ScopedLock.h"
+#include "core/WStringArray.h"
 #include "library/databases/RemovableDB.h"
 #include "library/expressions/Expression.h"
 #include "library/fields/FieldArray.h"
@@ -27,8 +27,8 @@ namespace {
 constexpr int64_t kMaxTimeZoneShiftHours = 8;
 
 // The fields the album analysis reads: a change to one of them can change its results.
-constexpr const char16_t* kAlbumFields[] = { kFieldMediaType,   kFieldFilename,   kFieldAlbum,     kFieldArtist,
-                                            kFieldTrackNumber, kFieldDiscNumber, kFieldReplayGain };
+constexpr const char16_t* kAlbumFields[] = {kFieldMediaType,   kFieldFilename,   kFieldAlbum,     kFieldArtist,
+                                            kFieldTrackNumber, kFieldDiscNumber, kFieldReplayGain};
 
 int TakeRowIndex(HVDB* pDatabase)
 {
@@ -48,11 +48,11 @@ bool IsAlbumField(const CLibraryField* pField)
 } // namespace
 
 CMediaFile::CMediaFile(int nKey, HVDB* pDatabase, int nSourceKind, uint32_t nSavedFlags)
-    : m_nKey(nKey)
-    , m_pDatabase(pDatabase)
-    , m_nSourceKind(nSourceKind)
-    , m_nRowIndex(TakeRowIndex(pDatabase))
-    , m_nSavedFlags(nSavedFlags)
+    : m_nKey(nKey),
+      m_pDatabase(pDatabase),
+      m_nSourceKind(nSourceKind),
+      m_nRowIndex(TakeRowIndex(pDatabase)),
+      m_nSavedFlags(nSavedFlags)
 {
 }
 
@@ -400,7 +400,8 @@ bool CAggregateMediaFile::SetFieldValue(CLibraryField* pField, const CWString& s
 
 void CAggregateMediaFile::GetFileNameObject(CFileName& out, int nResolveMode)
 {
-    CMediaFile* pFirst = nResolveMode != 0 && m_spFiles && m_spFiles->GetCount() > 0 ? m_spFiles->GetFileAt(0) : nullptr;
+    CMediaFile* pFirst = nResolveMode != 0 && m_spFiles && m_spFiles->GetCount() > 0 ? m_spFiles->GetFileAt(0)
+                                                                                     : nullptr;
     if (pFirst)
         pFirst->GetFileNameObject(out, nResolveMode);
     else
@@ -446,7 +447,7 @@ bool HasFileChanged(CMediaFile* pRecord, int64_t nLastWriteTime, int64_t nSize)
         return false;
     // A file system that keeps local times shows the same file shifted by whole hours when
     // the time zone or daylight saving changes.
-    const bool bZoneShift
-        = nDelta > 0 && nDelta % kSecondsPerHour == 0 && nDelta < kMaxTimeZoneShiftHours * kSecondsPerHour;
+    const bool bZoneShift = nDelta > 0 && nDelta % kSecondsPerHour == 0 &&
+                            nDelta < kMaxTimeZoneShiftHours * kSecondsPerHour;
     return !bZoneShift;
 }

@@ -95,8 +95,8 @@ public:
     virtual bool RefreshFileInfo();
     virtual bool UpdateFromFile(bool bForce, bool bOnlyEmpty, bool bFillDefaults);
     virtual bool CopyFieldsFrom(CMediaFile* pSource, bool bSkipFileProperties, bool bNotify, bool bSkipStoreFields);
-    virtual bool UpdateFromFileInfo(
-        CAnalyzerInfo* pInfo, bool bOnlyEmpty, bool bStorePicturesAsFiles, bool bFillDefaults);
+    virtual bool UpdateFromFileInfo(CAnalyzerInfo* pInfo, bool bOnlyEmpty, bool bStorePicturesAsFiles,
+                                    bool bFillDefaults);
     virtual bool IsMissing(bool bForce, bool bCachedOnly, bool* pbChecked = nullptr);
     virtual bool GetFiles(CMediaInfoArray& out);
     virtual CMediaInfoArray* GetFileList();
@@ -223,8 +223,8 @@ public:
     bool RefreshFileInfo() override;
     bool UpdateFromFile(bool bForce, bool bOnlyEmpty, bool bFillDefaults) override;
     bool CopyFieldsFrom(CMediaFile* pSource, bool bSkipFileProperties, bool bNotify, bool bSkipStoreFields) override;
-    bool UpdateFromFileInfo(
-        CAnalyzerInfo* pInfo, bool bOnlyEmpty, bool bStorePicturesAsFiles, bool bFillDefaults) override;
+    bool UpdateFromFileInfo(CAnalyzerInfo* pInfo, bool bOnlyEmpty, bool bStorePicturesAsFiles,
+                            bool bFillDefaults) override;
     bool IsMissing(bool bForce, bool bCachedOnly, bool* pbChecked = nullptr) override;
 
 private:

@@ -82,8 +82,8 @@ bool AskToKeepChanges(const SGroupSummary& summary)
 } // namespace
 
 CMediaFileMap::CMediaFileMap(HVDB* pDatabase)
-    : m_pDatabase(pDatabase)
-    , m_spRecordPool(CRefPtr<CBlockAllocator>::Adopt(new CBlockAllocator(kRecordBlockBytes, sizeof(CLibraryMediaFile))))
+    : m_pDatabase(pDatabase),
+      m_spRecordPool(CRefPtr<CBlockAllocator>::Adopt(new CBlockAllocator(kRecordBlockBytes, sizeof(CLibraryMediaFile))))
 {
     m_aBuckets.SetSize(kNewBucketCount);
     m_nBuckets = kNewBucketCount;
@@ -311,7 +311,8 @@ bool CMediaFileMap::LoadMediaFiles(CMediaFileIOLoad& stream)
     if (nCount < 0 || nCount > kMaxLoadedRecords)
         throw CFileException();
     const int nPresize = std::min(nCount, kMaxPresizedRecords);
-    if (!m_spRecordPool->ReserveBlock(std::max<size_t>(size_t(nPresize) * sizeof(CLibraryMediaFile), kRecordBlockBytes)))
+    if (!m_spRecordPool->ReserveBlock(
+            std::max<size_t>(size_t(nPresize) * sizeof(CLibraryMediaFile), kRecordBlockBytes)))
         throw std::bad_alloc();
     Rehash(std::max(nPresize, kMinLoadBuckets));
     for (int i = 0; i < nCount; ++i)
@@ -358,13 +359,13 @@ bool CMediaFileMap::BeginChangeGroup()
     return true;
 }
 
-bool CMediaFileMap::RecordChange(
-    int nKey, const CWString& strFieldName, const CWString& strOldValue, const CWString& strNewValue, bool bNotify)
+bool CMediaFileMap::RecordChange(int nKey, const CWString& strFieldName, const CWString& strOldValue,
+                                 const CWString& strNewValue, bool bNotify)
 {
     CScopedLock lock(m_pDatabase->GetLock());
     if (!bNotify || m_nChangeGroupOwner != GetCurrentThreadId() || !GetFile(nKey))
         return false;
-    m_aHistory[m_aHistory.GetCount() - 1]->m_aChanges.Add({ nKey, strFieldName, strOldValue, strNewValue });
+    m_aHistory[m_aHistory.GetCount() - 1]->m_aChanges.Add({nKey, strFieldName, strOldValue, strNewValue});
     return true;
 }
 
@@ -385,8 +386,8 @@ bool CMediaFileMap::ConfirmChangeGroup(int nThreshold)
             return false;
         summary = SummarizeGroup(*pGroup);
     }
-    const bool bAsk
-        = nThreshold >= 0 && (summary.m_nFiles > nThreshold || (summary.m_nFiles >= 2 && summary.m_bFilenames));
+    const bool bAsk = nThreshold >= 0 &&
+                      (summary.m_nFiles > nThreshold || (summary.m_nFiles >= 2 && summary.m_bFilenames));
     if (bAsk && !AskToKeepChanges(summary)) {
         CScopedLock lock(m_pDatabase->GetLock());
         ApplyGroup(*pGroup, true, false);
@@ -582,11 +583,11 @@ void CMediaFileMap::ReportTaggingErrors()
         aLines.RemoveAt(kMaxReportedErrors - 1, nDropped);
         aLines.Add(CWString::FormatNew(u"<... %d more files ...>", nDropped));
     }
-    const CWString strText
-        = CWString::FormatNew(
-              Translate(u"%s encountered errors while tagging and moving files. ").GetString(), GetProductDisplayName())
-        + Translate(u"Check that the files exist, are not read-only, and are not in use by other programs.\r\n\r\n")
-        + aLines.Join(u"\r\n");
+    const CWString strText =
+        CWString::FormatNew(Translate(u"%s encountered errors while tagging and moving files. ").GetString(),
+                            GetProductDisplayName()) +
+        Translate(u"Check that the files exist, are not read-only, and are not in use by other programs.\r\n\r\n") +
+        aLines.Join(u"\r\n");
     ShowMessageBox(strText, Translate(u"Tagging Error"));
 }
 
@@ -605,16 +606,16 @@ void CMediaFileMap::RemoveEmptyFolders()
     if (aEmpty.IsEmpty())
         return;
     const CWString strNoun(u"empty folder");
-    const CWString strCount
-        = aEmpty.GetCount() == 1 ? Translate(strNoun) : FormatCount(aEmpty.GetCount(), strNoun, u"s");
+    const CWString strCount = aEmpty.GetCount() == 1 ? Translate(strNoun)
+                                                     : FormatCount(aEmpty.GetCount(), strNoun, u"s");
     CWString strList = aEmpty.Join(u"\r\n", kMaxListedFolders);
     if (aEmpty.GetCount() > kMaxListedFolders)
         strList += u"\r\n" + Translate(u"<too many items to display>");
     const CWString strQuestion = CWString::FormatNew(
         Translate(u"Would you like the following %s to be removed:\r\n%s\r\n\r\nRemove %s?").GetString(), strCount,
         strList, strCount);
-    if (AskMessageBox(strQuestion, Translate(u"Confirm Remove Empty Folders"), MB_YESNO, IDYES, u"Remove Empty Folders")
-        != IDYES)
+    if (AskMessageBox(strQuestion, Translate(u"Confirm Remove Empty Folders"), MB_YESNO, IDYES,
+                      u"Remove Empty Folders") != IDYES)
         return;
     for (int i = 0; i < aEmpty.GetCount(); ++i)
         DeleteEmptyFolderAndParents(aEmpty[i]);

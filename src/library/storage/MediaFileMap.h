@@ -64,8 +64,8 @@ public:
 
     // ---- Change groups
     bool BeginChangeGroup();
-    bool RecordChange(
-        int nKey, const CWString& strFieldName, const CWString& strOldValue, const CWString& strNewValue, bool bNotify);
+    bool RecordChange(int nKey, const CWString& strFieldName, const CWString& strOldValue, const CWString& strNewValue,
+                      bool bNotify);
     // Asks the user above nThreshold files (or for file names of two or more); negative
     // never asks. True when changes were kept.
     bool ConfirmChangeGroup(int nThreshold);
@@ -129,8 +129,8 @@ private:
     int m_nNextRow = 0;
     bool m_bClearing = false;
     uint64_t m_nChangeGroupOwner = 0;
-    CGroupList m_aHistory; // newest last; an open group is the newest
-    CGroupList m_aRedo; // most recently undone last
+    CGroupList m_aHistory;               // newest last; an open group is the newest
+    CGroupList m_aRedo;                  // most recently undone last
     CStringMap<int> m_setFoldersToCheck; // paths compare exactly: file names are case-sensitive
     CStringMap<int> m_setChangedImages;
     CWStringArray m_aTaggingErrors;

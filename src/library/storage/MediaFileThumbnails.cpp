@@ -60,7 +60,8 @@ int64_t CMediaFile::GetThumbnailOffset(const CFieldRef& offsetField)
 {
     CScopedLock lock(m_pDatabase->GetLock());
     const int nGeneration = static_cast<int>(ReadNumber(this, m_pDatabase->GetCachedField(eFieldThumbnailInfo)) & 0xFF);
-    const SLocalInfo local = SLocalInfo::FromValue(ReadNumber(this, m_pDatabase->GetCachedField(eFieldThumbnailInfoLocal)));
+    const SLocalInfo local = SLocalInfo::FromValue(
+        ReadNumber(this, m_pDatabase->GetCachedField(eFieldThumbnailInfoLocal)));
     if (local.m_nGeneration != nGeneration || local.m_nState != kStateBuilt)
         return 0;
     return ReadNumber(this, ResolveField(offsetField));
@@ -85,7 +86,8 @@ bool CMediaFile::NeedsThumbnails()
 {
     CScopedLock lock(m_pDatabase->GetLock());
     const int nGeneration = static_cast<int>(ReadNumber(this, m_pDatabase->GetCachedField(eFieldThumbnailInfo)) & 0xFF);
-    const SLocalInfo local = SLocalInfo::FromValue(ReadNumber(this, m_pDatabase->GetCachedField(eFieldThumbnailInfoLocal)));
+    const SLocalInfo local = SLocalInfo::FromValue(
+        ReadNumber(this, m_pDatabase->GetCachedField(eFieldThumbnailInfoLocal)));
     if (local.m_nGeneration != nGeneration || local.m_nState == kStateNotTried)
         return true;
     return local.m_nState == kStateIncomplete && local.m_nAttempts < kMaxRetriedAttempts;

@@ -16,7 +16,7 @@ constexpr size_t kMaxContentBytesHashed = 256;
 constexpr int64_t kRowTableSlack = 4096;
 constexpr int kPrefetchEntriesAhead = 16;
 
-}  // namespace
+} // namespace
 
 // ---- CBlobContentTable
 

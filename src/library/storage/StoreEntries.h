@@ -30,7 +30,7 @@ public:
 
 private:
     struct SSlot {
-        const uint8_t* m_pBlob;  // null: the slot is free
+        const uint8_t* m_pBlob; // null: the slot is free
         uint32_t m_nHash;
         int32_t m_nKey;
     };
@@ -70,7 +70,7 @@ public:
 
 private:
     static constexpr size_t kBufferSize = 65536;
-    static constexpr size_t kMaxEntryHead = 9;  // flag, int32 key, int32 reference
+    static constexpr size_t kMaxEntryHead = 9; // flag, int32 key, int32 reference
 
     CMediaFileIOSave& m_stream;
     std::unique_ptr<uint8_t[]> m_spBuffer;
@@ -100,5 +100,5 @@ private:
     bool FindRowInMap(int64_t nKey, int& nRow) const;
 
     CMediaFileMap* m_pFileMap;
-    std::vector<int32_t> m_aRows;  // by key; kUnknown: ask the file map
+    std::vector<int32_t> m_aRows; // by key; kUnknown: ask the file map
 };

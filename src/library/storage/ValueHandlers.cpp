@@ -39,12 +39,17 @@ constexpr int kEscapeTrackNumber = 6;
 size_t NumberBlobSize(int nForm)
 {
     switch (nForm) {
-    case eFormZero: return 1;
-    case eFormInt8: return 2;
-    case eFormInt16: return 3;
+    case eFormZero:
+        return 1;
+    case eFormInt8:
+        return 2;
+    case eFormInt16:
+        return 3;
     case eFormInt32:
-    case eFormFloat: return 5;
-    default: return 9;
+    case eFormFloat:
+        return 5;
+    default:
+        return 9;
     }
 }
 
@@ -133,7 +138,7 @@ void AppendUtf8(std::u16string& strOut, std::string_view svBytes)
     strOut.resize(nOld + size_t(nUnits));
 }
 
-}  // namespace
+} // namespace
 
 size_t GetBlobSize(const uint8_t* pBlob, size_t nAvailable)
 {
@@ -141,13 +146,16 @@ size_t GetBlobSize(const uint8_t* pBlob, size_t nAvailable)
         return 0;
     switch (GetBlobHandler(pBlob)) {
     case eHandlerText:
-    case eHandlerFilename: return TextBlobSize(pBlob, nAvailable);
-    case eHandlerPackedText: return PackedBlobSize(pBlob, nAvailable);
+    case eHandlerFilename:
+        return TextBlobSize(pBlob, nAvailable);
+    case eHandlerPackedText:
+        return PackedBlobSize(pBlob, nAvailable);
     case eHandlerNumber: {
         const size_t nSize = NumberBlobSize(pBlob[0] >> 4);
         return nSize <= nAvailable ? nSize : 0;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -207,12 +215,18 @@ double CNumberValueHandler::ReadNumber(const uint8_t* pBlob)
 {
     const uint8_t* pPayload = pBlob + 1;
     switch (pBlob[0] >> 4) {
-    case eFormZero: return 0;
-    case eFormInt8: return ReadLE<int8_t>(pPayload);
-    case eFormInt16: return ReadLE<int16_t>(pPayload);
-    case eFormInt32: return ReadLE<int32_t>(pPayload);
-    case eFormFloat: return FloatToDouble(ReadLE<float>(pPayload));
-    default: return ReadLE<double>(pPayload);
+    case eFormZero:
+        return 0;
+    case eFormInt8:
+        return ReadLE<int8_t>(pPayload);
+    case eFormInt16:
+        return ReadLE<int16_t>(pPayload);
+    case eFormInt32:
+        return ReadLE<int32_t>(pPayload);
+    case eFormFloat:
+        return FloatToDouble(ReadLE<float>(pPayload));
+    default:
+        return ReadLE<double>(pPayload);
     }
 }
 
@@ -302,7 +316,7 @@ CLibraryField* CFilenameValueHandler::GetRecordField(int nEscape) const
         EWellKnownField m_eField;
         const char16_t* m_pszName;
     } kFields[] = {
-        {eFieldName, kFieldName}, {eFieldArtist, kFieldArtist}, {eFieldAlbum, kFieldAlbum},
+        {eFieldName, kFieldName},   {eFieldArtist, kFieldArtist},           {eFieldAlbum, kFieldAlbum},
         {eFieldGenre, kFieldGenre}, {eFieldTrackNumber, kFieldTrackNumber},
     };
     const auto& entry = kFields[nEscape - 2];
@@ -353,7 +367,7 @@ void CFilenameValueHandler::GetText(const uint8_t* pBlob, CWString* pOut, CMedia
             AppendRecordValue(nEscape, pRecord, strOut);
             i += 2;
         } else {
-            ++i;  // a stray escape is dropped; the byte after it reads as it is
+            ++i; // a stray escape is dropped; the byte after it reads as it is
         }
         nStart = i;
     }
@@ -400,7 +414,8 @@ CValueHandlerSet::CValueHandlerSet(HVDB* pDatabase)
 
 CValueHandlerSet::~CValueHandlerSet() = default;
 
-const uint8_t* CValueHandlerSet::Encode(int nHandler, const CWString& strText, CBlockAllocator& pool, CMediaFile* pRecord)
+const uint8_t* CValueHandlerSet::Encode(int nHandler, const CWString& strText, CBlockAllocator& pool,
+                                        CMediaFile* pRecord)
 {
     if (const uint8_t* pBlob = Get(nHandler).Encode(strText, pool, pRecord))
         return pBlob;

@@ -107,8 +107,14 @@ public:
     CValueHandler& Get(int nHandler) { return *m_apHandlers[nHandler]; }
     CValueHandler& ForBlob(const uint8_t* pBlob) { return Get(GetBlobHandler(pBlob)); }
 
-    void GetText(const uint8_t* pBlob, CWString* pOut, CMediaFile* pRecord) { ForBlob(pBlob).GetText(pBlob, pOut, pRecord); }
-    void GetNumber(const uint8_t* pBlob, double* pOut, CMediaFile* pRecord) { ForBlob(pBlob).GetNumber(pBlob, pOut, pRecord); }
+    void GetText(const uint8_t* pBlob, CWString* pOut, CMediaFile* pRecord)
+    {
+        ForBlob(pBlob).GetText(pBlob, pOut, pRecord);
+    }
+    void GetNumber(const uint8_t* pBlob, double* pOut, CMediaFile* pRecord)
+    {
+        ForBlob(pBlob).GetNumber(pBlob, pOut, pRecord);
+    }
     // The handler's blob; a text that cannot be packed becomes a plain text blob.
     const uint8_t* Encode(int nHandler, const CWString& strText, CBlockAllocator& pool, CMediaFile* pRecord);
 

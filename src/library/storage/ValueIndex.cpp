@@ -5,7 +5,9 @@
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFileMap.h"
 
-CValueIndex::CValueIndex(HVDB* pDatabase) : m_pDatabase(pDatabase) {}
+CValueIndex::CValueIndex(HVDB* pDatabase) : m_pDatabase(pDatabase)
+{
+}
 
 CValueIndex::~CValueIndex() = default;
 
@@ -28,7 +30,8 @@ const uint8_t* CValueIndex::Get(int nRow) const
     if (nRow < 0)
         return nullptr;
     switch (m_eRepresentation) {
-    case eFlat: return nRow < m_spaFlat->GetCount() ? (*m_spaFlat)[nRow] : nullptr;
+    case eFlat:
+        return nRow < m_spaFlat->GetCount() ? (*m_spaFlat)[nRow] : nullptr;
     case eSparse: {
         const CSparseMap::SNode* pNode = m_spmapSparse->Find(nRow);
         return pNode ? pNode->m_value : nullptr;
@@ -39,7 +42,8 @@ const uint8_t* CValueIndex::Get(int nRow) const
         const uint8_t nIndex = m_spPalette->m_aRows[nRow];
         return nIndex ? m_spPalette->m_apTable[nIndex] : nullptr;
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
@@ -55,9 +59,15 @@ void CValueIndex::Set(int nRow, const uint8_t* pBlob)
         m_eRepresentation = eSparse;
         SetSparse(nRow, pBlob);
         return;
-    case eSparse: SetSparse(nRow, pBlob); return;
-    case ePalette: SetPalette(nRow, pBlob); return;
-    case eFlat: SetFlat(nRow, pBlob); return;
+    case eSparse:
+        SetSparse(nRow, pBlob);
+        return;
+    case ePalette:
+        SetPalette(nRow, pBlob);
+        return;
+    case eFlat:
+        SetFlat(nRow, pBlob);
+        return;
     }
 }
 
@@ -146,11 +156,14 @@ void CValueIndex::SetFlat(int nRow, const uint8_t* pBlob)
 size_t CValueIndex::GetMemoryBytes() const
 {
     switch (m_eRepresentation) {
-    case eFlat: return size_t(m_spaFlat->GetCapacity()) * sizeof(const uint8_t*);
-    case eSparse: return GetSparseBytes();
+    case eFlat:
+        return size_t(m_spaFlat->GetCapacity()) * sizeof(const uint8_t*);
+    case eSparse:
+        return GetSparseBytes();
     case ePalette:
         return sizeof(SPalette) + size_t(m_spPalette->m_aRows.GetCapacity()) +
                size_t(m_spPalette->m_mapIndexes.GetCount()) * sizeof(CHashMap<const uint8_t*, int>::SNode);
-    default: return 0;
+    default:
+        return 0;
     }
 }

@@ -44,7 +44,7 @@ private:
         CDynArray<uint8_t> m_aRows{kGrowRows};
         const uint8_t* m_apTable[256] = {};
         CHashMap<const uint8_t*, int> m_mapIndexes;
-        int m_nNextIndex = 1;  // 1 to 255, then 0: the table is full
+        int m_nNextIndex = 1; // 1 to 255, then 0: the table is full
     };
     using CSparseMap = CHashMap<int, const uint8_t*>;
 

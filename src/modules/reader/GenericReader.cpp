@@ -34,7 +34,7 @@ int64_t SeekTarget(int64_t nPosition, int64_t nLength, int64_t nOffset, int nOri
     return nBase + nOffset;
 }
 
-}  // namespace
+} // namespace
 
 CFileReader::CFileReader(const std::string& strPath)
 {

@@ -51,7 +51,7 @@ private:
     std::unique_ptr<CHttpStream> m_spStream;
     bool m_bOpen = false;
     int64_t m_nPosition = 0;
-    int64_t m_nStreamPosition = 0;  // where the running stream's next byte belongs
+    int64_t m_nStreamPosition = 0; // where the running stream's next byte belongs
     int64_t m_nLength = -1;
     int m_nError = eReaderNoError;
 };

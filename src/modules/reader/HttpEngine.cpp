@@ -191,7 +191,7 @@ CURLcode RunTransfer(CURLM* pMulti, CURL* pEasy, STransfer& transfer, int nTimeo
     return nResult;
 }
 
-}  // namespace
+} // namespace
 
 CCurlHttpEngine::CCurlHttpEngine()
 {

@@ -32,7 +32,7 @@ std::string Trim(std::string_view sv)
     return std::string(sv);
 }
 
-}  // namespace
+} // namespace
 
 CHttpStream::CHttpStream(IHttpEngine& engine, std::string strUrl, int nTimeoutMs)
     : m_engine(engine), m_strUrl(std::move(strUrl)), m_nTimeoutMs(nTimeoutMs)

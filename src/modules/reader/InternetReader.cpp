@@ -18,7 +18,9 @@ std::string ToUtf8(std::u16string_view sv)
     return CWString(sv).ToUtf8();
 }
 
-CInternetReader::CInternetReader(std::string strUrl) : m_strUrl(std::move(strUrl)) {}
+CInternetReader::CInternetReader(std::string strUrl) : m_strUrl(std::move(strUrl))
+{
+}
 
 CInternetReader::~CInternetReader()
 {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-CHeadlessBusyDisplay::CHeadlessBusyDisplay(
-    std::u16string_view svText, int nDelayMs, int nFlags, IBusyCancelListener* pListener)
+CHeadlessBusyDisplay::CHeadlessBusyDisplay(std::u16string_view svText, int nDelayMs, int nFlags,
+                                           IBusyCancelListener* pListener)
     : m_strText(svText), m_nDelayMs(std::max(0, nDelayMs)), m_nFlags(nFlags), m_pListener(pListener)
 {
 }

@@ -34,10 +34,10 @@ private:
 class CFontService final : public CFontHelper {
 public:
     CFontService()
-        : m_spFontMap(pango_cairo_font_map_new())
-        , m_spContext(pango_font_map_create_context(m_spFontMap.get()))
-        , m_defaultFont(kDefaultDesc)
-        , m_listFont(kListDesc)
+        : m_spFontMap(pango_cairo_font_map_new()),
+          m_spContext(pango_font_map_create_context(m_spFontMap.get())),
+          m_defaultFont(kDefaultDesc),
+          m_listFont(kListDesc)
     {
         pango_cairo_context_set_resolution(m_spContext.get(), kResolutionDpi);
     }
@@ -75,7 +75,8 @@ public:
     int GetAverageCharWidth(FontRef pFont) override
     {
         // The width of the Latin alphabet, as the interface font's average is usually taken.
-        const SIZE size = MeasureText(u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ", pFont, 0x100, kMeasureUnlimited);
+        const SIZE size = MeasureText(u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ", pFont, 0x100,
+                                      kMeasureUnlimited);
         return (size.cx / 26 + 1) / 2;
     }
 
@@ -105,7 +106,9 @@ private:
         pango_font_description_set_family(spDescription.get(), MapFaceToFamily(desc.m_strFace).c_str());
         const int nPixels = desc.m_nHeight != 0 ? std::abs(desc.m_nHeight) : std::abs(kDefaultDesc.m_nHeight);
         pango_font_description_set_absolute_size(spDescription.get(), nPixels * PANGO_SCALE);
-        pango_font_description_set_weight(spDescription.get(), static_cast<PangoWeight>(desc.m_nWeight == 0 ? 400 : std::clamp(desc.m_nWeight, 100, 1000)));
+        pango_font_description_set_weight(
+            spDescription.get(),
+            static_cast<PangoWeight>(desc.m_nWeight == 0 ? 400 : std::clamp(desc.m_nWeight, 100, 1000)));
         pango_font_description_set_style(spDescription.get(), desc.m_bItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
         return spDescription;
     }
@@ -117,7 +120,7 @@ private:
     CFontObject m_listFont;
 };
 
-}  // namespace
+} // namespace
 
 CFontHelper* NewFontService()
 {

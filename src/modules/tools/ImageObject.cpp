@@ -1,8 +1,8 @@
 #include "modules/tools/ImageObject.h"
 
 #include <cairo.h>
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <fcntl.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,7 +126,8 @@ constexpr size_t kLoadChunkSize = 65536;
 // the fitted size: told the size before decoding, the JPEG loader uses libjpeg's scaled decode.
 class CBoxLoader {
 public:
-    CBoxLoader(int nBoxWidth, int nBoxHeight) : m_spLoader(gdk_pixbuf_loader_new()), m_nBoxWidth(nBoxWidth), m_nBoxHeight(nBoxHeight)
+    CBoxLoader(int nBoxWidth, int nBoxHeight)
+        : m_spLoader(gdk_pixbuf_loader_new()), m_nBoxWidth(nBoxWidth), m_nBoxHeight(nBoxHeight)
     {
         if (m_nBoxWidth > 0 && m_nBoxHeight > 0)
             g_signal_connect(m_spLoader.get(), "size-prepared", G_CALLBACK(&CBoxLoader::OnSizePrepared), this);
@@ -169,7 +170,8 @@ bool ReplaceFile(const std::string& strPath, const gchar* pData, size_t nSize)
     // mkstemp makes the file private; keep the mode of the file being replaced, else the usual one.
     struct stat statTarget;
     (void)fchmod(fd.Get(), stat(strPath.c_str(), &statTarget) == 0 ? (statTarget.st_mode & 07777) : 0644);
-    if (!WriteAllToFd(fd.Get(), pData, nSize) || fd.Close() != 0 || std::rename(strTemp.c_str(), strPath.c_str()) != 0) {
+    if (!WriteAllToFd(fd.Get(), pData, nSize) || fd.Close() != 0 ||
+        std::rename(strTemp.c_str(), strPath.c_str()) != 0) {
         unlink(strTemp.c_str());
         return false;
     }
@@ -384,8 +386,8 @@ public:
         return true;
     }
 
-    bool DrawImageRotated(const CVXImage& source, double dCentreX, double dCentreY, double dScale,
-                          double dAngleDegrees, int nOpacity) override
+    bool DrawImageRotated(const CVXImage& source, double dCentreX, double dCentreY, double dScale, double dAngleDegrees,
+                          int nOpacity) override
     {
         const auto* pSource = dynamic_cast<const CImageObject*>(&source);
         if (!m_spSurface || !pSource || !pSource->m_spSurface || pSource == this || dScale <= 0)
@@ -475,8 +477,8 @@ private:
 
     static CCairoSurfacePtr CopySurface(cairo_surface_t* pSource)
     {
-        CCairoSurfacePtr spCopy =
-            NewSurface(cairo_image_surface_get_width(pSource), cairo_image_surface_get_height(pSource));
+        CCairoSurfacePtr spCopy = NewSurface(cairo_image_surface_get_width(pSource),
+                                             cairo_image_surface_get_height(pSource));
         if (!spCopy)
             return nullptr;
         CCairoPtr spCairo(cairo_create(spCopy.get()));
@@ -540,8 +542,8 @@ private:
         gchar* pBuffer = nullptr;
         gsize nSize = 0;
         GError* pError = nullptr;
-        const bool bSaved =
-            gdk_pixbuf_save_to_buffer(spPixbuf.get(), &pBuffer, &nSize, pszType, &pError, pszKey, pszValue, nullptr);
+        const bool bSaved = gdk_pixbuf_save_to_buffer(spPixbuf.get(), &pBuffer, &nSize, pszType, &pError, pszKey,
+                                                      pszValue, nullptr);
         const CGCharPtr spBuffer(pBuffer);
         const CGErrorPtr spError(pError);
         if (!bSaved)
@@ -553,7 +555,7 @@ private:
     CCairoSurfacePtr m_spSurface;
 };
 
-}  // namespace
+} // namespace
 
 CVXImage* NewImageObject()
 {

@@ -10,11 +10,16 @@ namespace {
 bool IsOffered(int nButtonSet, int nResult)
 {
     switch (nButtonSet) {
-    case MB_OKCANCEL: return nResult == IDOK || nResult == IDCANCEL;
-    case MB_YESNOCANCEL: return nResult == IDYES || nResult == IDNO || nResult == IDCANCEL;
-    case MB_YESNO: return nResult == IDYES || nResult == IDNO;
-    case MB_RETRYCANCEL: return nResult == IDRETRY || nResult == IDCANCEL;
-    default: return nResult == IDOK;
+    case MB_OKCANCEL:
+        return nResult == IDOK || nResult == IDCANCEL;
+    case MB_YESNOCANCEL:
+        return nResult == IDYES || nResult == IDNO || nResult == IDCANCEL;
+    case MB_YESNO:
+        return nResult == IDYES || nResult == IDNO;
+    case MB_RETRYCANCEL:
+        return nResult == IDRETRY || nResult == IDCANCEL;
+    default:
+        return nResult == IDOK;
     }
 }
 
@@ -28,8 +33,8 @@ SMessageBoxAnswer TimeoutAnswer(const SMessageBoxRequest& request)
     if (!request.m_strTimeoutButton.empty())
         answer.m_strButton = request.m_strTimeoutButton;
     else if (!request.m_astrButtons.empty())
-        answer.m_strButton
-            = request.m_strDefaultButton.empty() ? request.m_astrButtons.front() : request.m_strDefaultButton;
+        answer.m_strButton = request.m_strDefaultButton.empty() ? request.m_astrButtons.front()
+                                                                : request.m_strDefaultButton;
     return answer;
 }
 
@@ -40,7 +45,7 @@ bool HasExtension(std::u16string_view svPath)
     return nDot != std::u16string_view::npos && (nSlash == std::u16string_view::npos || nDot > nSlash + 1);
 }
 
-}  // namespace
+} // namespace
 
 SMessageBoxAnswer CMessageBoxService::Show(const SMessageBoxRequest& request)
 {
@@ -85,8 +90,8 @@ SFileDialogAnswer CMessageBoxService::ChooseFile(const SFileDialogRequest& reque
     return answer;
 }
 
-std::unique_ptr<CBusyDisplay> CMessageBoxService::CreateBusyDisplay(
-    HWND, std::u16string_view svText, int nDelayMs, int nFlags, IBusyCancelListener* pListener)
+std::unique_ptr<CBusyDisplay> CMessageBoxService::CreateBusyDisplay(HWND, std::u16string_view svText, int nDelayMs,
+                                                                    int nFlags, IBusyCancelListener* pListener)
 {
     return std::make_unique<CHeadlessBusyDisplay>(svText, nDelayMs, nFlags, pListener);
 }

@@ -17,8 +17,8 @@ public:
         m_fnFileResponder = std::move(fnResponder);
     }
 
-    std::unique_ptr<CBusyDisplay> CreateBusyDisplay(
-        HWND hParent, std::u16string_view svText, int nDelayMs, int nFlags, IBusyCancelListener* pListener) override;
+    std::unique_ptr<CBusyDisplay> CreateBusyDisplay(HWND hParent, std::u16string_view svText, int nDelayMs, int nFlags,
+                                                    IBusyCancelListener* pListener) override;
 
 private:
     MessageBoxResponder m_fnResponder;

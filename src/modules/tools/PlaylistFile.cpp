@@ -72,7 +72,7 @@ void ParsePls(const CWStringArray& aLines, std::vector<CWString>& aNames)
         aNames.push_back(std::move(strName));
 }
 
-}  // namespace
+} // namespace
 
 bool IsPlaylistFileType(const CWString& strFileType)
 {

@@ -118,7 +118,7 @@ CXmlDocument::Pos ChildWithName(CXmlDocument& doc, CXmlDocument::Pos posParent, 
 
 // Calls fnItem with each element named svItem inside the root's section svSection (no case).
 void ForEachItem(CXmlDocument& doc, CXmlDocument::Pos posRoot, const char16_t* pszSection, const char16_t* pszItem,
-    const std::function<void()>& fnItem)
+                 const std::function<void()>& fnItem)
 {
     const CXmlDocument::Pos posSection = doc.FindNextMatch(0, posRoot, CWString(pszSection));
     if (!posSection)
@@ -128,14 +128,14 @@ void ForEachItem(CXmlDocument& doc, CXmlDocument::Pos posRoot, const char16_t* p
         fnItem();
 }
 
-}  // namespace
+} // namespace
 
 struct CProductDefinition::CImpl {
     // The definition-path walk moves the cursor, even for const reads.
     mutable CXmlDocument m_doc;
     CXmlDocument::Pos m_posRoot = 0;
     std::map<int, bool> m_mapOptions;
-    std::map<std::pair<int, std::u16string>, uint32_t> m_mapInts;  // section lower-cased
+    std::map<std::pair<int, std::u16string>, uint32_t> m_mapInts; // section lower-cased
     std::map<int, std::u16string> m_mapStrings;
     std::map<int, std::u16string> m_mapTexts;
 };
@@ -186,8 +186,8 @@ bool CProductDefinition::LoadParsed(std::unique_ptr<CImpl> spImpl)
     doc.SetNameCase(EXmlNameCase::Exact);
     const CXmlDocument::Pos posRoot = doc.FindNextMatch(0, 0, CWString(u"ProductDefinition"));
     long long nVersion = 0;
-    if (!posRoot || !ParseDefinitionNumber(doc.GetAttribute(CWString(u"version")).ToUtf8(), nVersion) ||
-        nVersion < 1 || nVersion > kDefinitionVersion)
+    if (!posRoot || !ParseDefinitionNumber(doc.GetAttribute(CWString(u"version")).ToUtf8(), nVersion) || nVersion < 1 ||
+        nVersion > kDefinitionVersion)
         return false;
     doc.SetNameCase(EXmlNameCase::Ignore);
     spImpl->m_posRoot = posRoot;
@@ -196,15 +196,15 @@ bool CProductDefinition::LoadParsed(std::unique_ptr<CImpl> spImpl)
         const long long n = IdOf(doc, bValid);
         long long nValue = 0;
         if (bValid)
-            spImpl->m_mapOptions[static_cast<int>(n)]
-                = ParseDefinitionNumber(doc.GetAttribute(CWString(u"value")).ToUtf8(), nValue) && nValue != 0;
+            spImpl->m_mapOptions[static_cast<int>(n)] =
+                ParseDefinitionNumber(doc.GetAttribute(CWString(u"value")).ToUtf8(), nValue) && nValue != 0;
     });
     ForEachItem(doc, posRoot, u"Integers", u"Integer", [&] {
         const long long n = IdOf(doc, bValid);
         long long nValue = 0;
         if (bValid && ParseDefinitionNumber(NodeValue(doc).ToUtf8(), nValue))
-            spImpl->m_mapInts[{static_cast<int>(n), LowerText(doc.GetAttribute(CWString(u"section")).View())}]
-                = static_cast<uint32_t>(nValue);
+            spImpl->m_mapInts[{static_cast<int>(n), LowerText(doc.GetAttribute(CWString(u"section")).View())}] =
+                static_cast<uint32_t>(nValue);
     });
     ForEachItem(doc, posRoot, u"Strings", u"String", [&] {
         const long long n = IdOf(doc, bValid);

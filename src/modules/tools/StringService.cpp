@@ -28,7 +28,8 @@ std::unique_ptr<icu::Collator> MakeCollator(UColAttributeValue eStrength, bool b
     // The "C" locale's POSIX collation orders by code, capitals first: use the root order instead.
     const icu::Locale& locale = icu::Locale::getDefault();
     const bool bPosix = std::string_view(locale.getVariant()) == "POSIX";
-    std::unique_ptr<icu::Collator> spCollator(icu::Collator::createInstance(bPosix ? icu::Locale::getRoot() : locale, status));
+    std::unique_ptr<icu::Collator> spCollator(
+        icu::Collator::createInstance(bPosix ? icu::Locale::getRoot() : locale, status));
     if (U_FAILURE(status) || !spCollator) {
         status = U_ZERO_ERROR;
         spCollator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
@@ -102,11 +103,11 @@ char16_t BaseInitial(std::u16string_view sv)
     return strFirst.isEmpty() ? 0 : static_cast<char16_t>(u_toupper(strFirst.charAt(0)));
 }
 
-}  // namespace
+} // namespace
 
 struct CStringService::CImpl {
     std::unique_ptr<icu::Collator> m_aspCollators[kCollatorCount];
-    std::unique_ptr<icu::Collator> m_spPrimary;  // letters alike whatever their case and accents
+    std::unique_ptr<icu::Collator> m_spPrimary; // letters alike whatever their case and accents
 };
 
 int LeadingArticleLength(std::u16string_view sv)
@@ -163,8 +164,8 @@ int CStringService::CompareText(std::u16string_view a, std::u16string_view b, in
     if (!pCollator)
         return (nOption & kStringIgnoreCase) ? CompareNoCaseUnits(a, b) : Sign(a.compare(b));
     UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult eResult = pCollator->compare(
-        a.data(), static_cast<int32_t>(a.size()), b.data(), static_cast<int32_t>(b.size()), status);
+    const UCollationResult eResult = pCollator->compare(a.data(), static_cast<int32_t>(a.size()), b.data(),
+                                                        static_cast<int32_t>(b.size()), status);
     return static_cast<int>(eResult);
 }
 
@@ -180,8 +181,8 @@ int CStringService::Compare(std::u16string_view a, std::u16string_view b, int nL
     return CompareText(a, b, nEffective);
 }
 
-int CStringService::CompareSortKeys(
-    std::u16string_view a, std::u16string_view b, int nValueKind, int nDirection, int nOption) const
+int CStringService::CompareSortKeys(std::u16string_view a, std::u16string_view b, int nValueKind, int nDirection,
+                                    int nOption) const
 {
     const int nEffective = EffectiveOptions(nOption);
     // Empty values stay last whichever way the list is sorted.
@@ -308,8 +309,8 @@ std::unique_ptr<CStringMatcher> CStringService::CreateMatcher(std::u16string_vie
     return std::make_unique<CFoldedMatcher>(svNeedle);
 }
 
-int CStringService::FindWithMatcher(
-    std::u16string_view svText, std::u16string_view svNeedle, const CStringMatcher* pMatcher, int nOptions) const
+int CStringService::FindWithMatcher(std::u16string_view svText, std::u16string_view svNeedle,
+                                    const CStringMatcher* pMatcher, int nOptions) const
 {
     // Every matcher of this service is a CFoldedMatcher (the interface's contract).
     if (pMatcher)
@@ -349,7 +350,8 @@ bool CStringService::MatchLetterRange(std::u16string_view svText, std::u16string
         return CompareNoCaseUnits(svInitial, svLow) >= 0 && CompareNoCaseUnits(svInitial, svHigh) <= 0;
     UErrorCode status = U_ZERO_ERROR;
     const auto fnCompare = [&](std::u16string_view x, std::u16string_view y) {
-        return pPrimary->compare(x.data(), static_cast<int32_t>(x.size()), y.data(), static_cast<int32_t>(y.size()), status);
+        return pPrimary->compare(x.data(), static_cast<int32_t>(x.size()), y.data(), static_cast<int32_t>(y.size()),
+                                 status);
     };
     return fnCompare(svInitial, svLow) >= 0 && fnCompare(svInitial, svHigh) <= 0;
 }

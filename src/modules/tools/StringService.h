@@ -7,7 +7,6 @@
 
 #include "system/modules/IToolsStrings.h"
 
-
 class CStringService final : public CStringHelper {
 public:
     CStringService();
@@ -16,8 +15,8 @@ public:
     int GetOptions(int nIndex) const override;
     void SetOptions(int nIndex, int nOptions) override;
     int Compare(std::u16string_view strA, std::u16string_view strB, int nLength, int nOption) const override;
-    int CompareSortKeys(
-        std::u16string_view strA, std::u16string_view strB, int nValueKind, int nDirection, int nOption) const override;
+    int CompareSortKeys(std::u16string_view strA, std::u16string_view strB, int nValueKind, int nDirection,
+                        int nOption) const override;
     int CompareNames(std::u16string_view strA, std::u16string_view strB, int nLength, int nOption) const override;
     int Find(std::u16string_view strText, std::u16string_view strNeedle, int nStart, int nMode) const override;
     std::unique_ptr<CStringMatcher> CreateMatcher(std::u16string_view svNeedle, int nOptions) const override;

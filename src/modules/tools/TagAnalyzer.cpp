@@ -19,7 +19,7 @@ namespace {
 
 struct SMediaKind {
     const char16_t* m_pszMediaType;
-    std::u16string_view m_svFileTypes;  // each type between blanks
+    std::u16string_view m_svFileTypes; // each type between blanks
 };
 
 // Known by the name alone: images are never opened to be told apart.
@@ -77,7 +77,7 @@ CWString WriteNewPictureFile(const CWString& strFolder, const std::string& strDa
     return FromStandardUtf8(strTemplate);
 }
 
-}  // namespace
+} // namespace
 
 bool CTagAnalyzerObject::Open(std::u16string_view strPath, std::u16string_view strFileType, bool bExpandPlaylists)
 {

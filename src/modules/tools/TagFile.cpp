@@ -344,7 +344,7 @@ void ReplaceMp4Pictures(TagLib::MP4::Tag& tag, const std::string& strData)
         return;
     }
     const auto eFormat = std::string_view(PictureMimeType(strData)) == "image/png" ? TagLib::MP4::CoverArt::PNG
-                                                                                  : TagLib::MP4::CoverArt::JPEG;
+                                                                                   : TagLib::MP4::CoverArt::JPEG;
     TagLib::MP4::CoverArtList aCovers;
     aCovers.append(
         TagLib::MP4::CoverArt(eFormat, TagLib::ByteVector(strData.data(), static_cast<unsigned int>(strData.size()))));
@@ -379,7 +379,7 @@ bool ReplacePictures(TagLib::File* pFile, const std::string& strData)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 const char* PictureMimeType(const std::string& strData)
 {
@@ -448,8 +448,8 @@ bool WriteTagValues(const CWString& strPath, const CTagValues& changes)
     auto* pMpeg = dynamic_cast<TagLib::MPEG::File*>(&file);
     const int nMpegTags = pMpeg ? MpegTagsToSave(*pMpeg) : 0;
     const TagLib::PropertyMap refused = file.setProperties(map);
-    const bool bAllTaken =
-        std::none_of(aWritten.begin(), aWritten.end(), [&](const char* pszKey) { return refused.contains(pszKey); });
+    const bool bAllTaken = std::none_of(aWritten.begin(), aWritten.end(),
+                                        [&](const char* pszKey) { return refused.contains(pszKey); });
     const bool bSaved = pMpeg ? pMpeg->save(nMpegTags, TagLib::File::StripNone, TagLib::ID3v2::v4,
                                             TagLib::File::DoNotDuplicate)
                               : file.save();

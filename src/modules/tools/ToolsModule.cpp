@@ -25,7 +25,7 @@ private:
     CMessageBoxService m_messageBoxes;
 };
 
-}  // namespace
+} // namespace
 
 HALVORA_MODULE_ENTRY IToolsModule* CreateTools(int nVersion)
 {

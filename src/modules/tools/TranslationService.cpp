@@ -23,7 +23,7 @@ bool LoadCatalogue(CXmlDocument& doc, const std::string& strPath)
         return false;
     long long nVersion = 0;
     return ParseDefinitionNumber(doc.GetAttribute(CWString(u"version")).ToUtf8(), nVersion) && nVersion >= 1 &&
-        nVersion <= kCatalogueVersion;
+           nVersion <= kCatalogueVersion;
 }
 
 std::u16string LanguageOf(const CXmlDocument& doc, const std::filesystem::path& path)
@@ -32,7 +32,7 @@ std::u16string LanguageOf(const CXmlDocument& doc, const std::filesystem::path& 
     return std::u16string(strName.IsEmpty() ? CWString::FromUtf8(path.stem().string()).View() : strName.View());
 }
 
-}  // namespace
+} // namespace
 
 CTranslationService::CTranslationService()
 {
@@ -55,14 +55,15 @@ void CTranslationService::LoadLanguages(std::u16string_view svFolder)
         if (!LoadCatalogue(doc, path.string()))
             continue;
         std::u16string strName = LanguageOf(doc, path);
-        const bool bKnown = std::any_of(aFound.begin(), aFound.end(),
-            [&](const SLanguage& language) { return EqualsNoCaseUnits(language.m_strName, strName); });
+        const bool bKnown = std::any_of(aFound.begin(), aFound.end(), [&](const SLanguage& language) {
+            return EqualsNoCaseUnits(language.m_strName, strName);
+        });
         if (!bKnown)
             aFound.push_back({std::move(strName), path.string()});
     }
     // Sorted after English so the index list is the same on every system.
     std::sort(aFound.begin() + 1, aFound.end(),
-        [](const SLanguage& a, const SLanguage& b) { return CompareNoCaseUnits(a.m_strName, b.m_strName) < 0; });
+              [](const SLanguage& a, const SLanguage& b) { return CompareNoCaseUnits(a.m_strName, b.m_strName) < 0; });
 
     const std::u16string strCurrent = GetLanguageName();
     {
@@ -124,8 +125,9 @@ bool CTranslationService::SwitchLanguage(std::u16string_view svName)
     SLanguage language;
     {
         std::lock_guard lock(m_mutex);
-        const auto it = std::find_if(m_aLanguages.begin(), m_aLanguages.end(),
-            [&](const SLanguage& candidate) { return EqualsNoCaseUnits(candidate.m_strName, svName); });
+        const auto it = std::find_if(m_aLanguages.begin(), m_aLanguages.end(), [&](const SLanguage& candidate) {
+            return EqualsNoCaseUnits(candidate.m_strName, svName);
+        });
         if (it == m_aLanguages.end())
             return false;
         language = *it;

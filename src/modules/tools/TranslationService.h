@@ -30,7 +30,7 @@ private:
     };
     struct SLanguage {
         std::u16string m_strName;
-        std::string m_strPath;  // empty for the built-in English
+        std::string m_strPath; // empty for the built-in English
     };
 
     mutable std::mutex m_mutex;

@@ -73,8 +73,8 @@ CGstPipelinePtr MakePipeline(const char* pszMediaPath, CGstElementPtr& spAppSink
         std::fprintf(stderr, "VXWorker: GStreamer elements are missing\n");
         return nullptr;
     }
-    g_object_set(spPipeline.get(), "uri", spUri.get(), "video-sink", spVideoSink.get(), "audio-sink",
-                 spAudioSink.get(), nullptr);
+    g_object_set(spPipeline.get(), "uri", spUri.get(), "video-sink", spVideoSink.get(), "audio-sink", spAudioSink.get(),
+                 nullptr);
     // playbin sank the sinks' floating references: it owns them now.
     GstElement* pVideoSink = spVideoSink.release();
     spAudioSink.release();
@@ -111,13 +111,12 @@ bool SaveFrameAsJpeg(GstSample* pSample, const char* pszPicturePath, SFrame& fra
     frame.m_nHeight = GST_VIDEO_INFO_HEIGHT(&info);
     const int nStride = GST_VIDEO_INFO_PLANE_STRIDE(&info, 0);
     bool bSaved = false;
-    if (frame.m_nWidth > 0 && frame.m_nHeight > 0
-        && map.size >= static_cast<gsize>(nStride) * static_cast<gsize>(frame.m_nHeight)) {
+    if (frame.m_nWidth > 0 && frame.m_nHeight > 0 &&
+        map.size >= static_cast<gsize>(nStride) * static_cast<gsize>(frame.m_nHeight)) {
         const CGObjectPtr<GdkPixbuf> spPixbuf(gdk_pixbuf_new_from_data(
             map.data, GDK_COLORSPACE_RGB, FALSE, 8, frame.m_nWidth, frame.m_nHeight, nStride, nullptr, nullptr));
         GError* pError = nullptr;
-        bSaved = spPixbuf
-            && gdk_pixbuf_save(spPixbuf.get(), pszPicturePath, "jpeg", &pError, "quality", "90", nullptr);
+        bSaved = spPixbuf && gdk_pixbuf_save(spPixbuf.get(), pszPicturePath, "jpeg", &pError, "quality", "90", nullptr);
         if (const CGErrorPtr spError(pError); spError)
             std::fprintf(stderr, "VXWorker: %s\n", spError->message);
     }
@@ -141,8 +140,8 @@ int MakeThumbnail(const char* pszMediaPath, const char* pszPicturePath, const ch
     if (!spPipeline || !spAppSink)
         return kExitNoFrame;
     GstAppSink* pSink = GST_APP_SINK(spAppSink.get());
-    if (gst_element_set_state(spPipeline.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE
-        || !WaitForPaused(spPipeline.get())) {
+    if (gst_element_set_state(spPipeline.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
+        !WaitForPaused(spPipeline.get())) {
         std::fprintf(stderr, "VXWorker: the file does not play: %s\n", pszMediaPath);
         return kExitNoFrame;
     }
@@ -153,13 +152,13 @@ int MakeThumbnail(const char* pszMediaPath, const char* pszPicturePath, const ch
     }
     const CGstSamplePtr spLater = GrabLaterFrame(spPipeline.get(), pSink);
     SFrame frame;
-    if (!(spLater && SaveFrameAsJpeg(spLater.get(), pszPicturePath, frame))
-        && !SaveFrameAsJpeg(spFirst.get(), pszPicturePath, frame))
+    if (!(spLater && SaveFrameAsJpeg(spLater.get(), pszPicturePath, frame)) &&
+        !SaveFrameAsJpeg(spFirst.get(), pszPicturePath, frame))
         return kExitWriteFailed;
     return SaveMetadata(frame, pszMetadataPath) ? kExitSuccess : kExitWriteFailed;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -22,11 +22,23 @@ typedef const CLSID& REFCLSID;
 
 static_assert(sizeof(GUID) == sizeof(SGuid) && alignof(GUID) == alignof(SGuid), "GUID and SGuid share one layout");
 
-inline SGuid ToSGuid(const GUID& guid) { return std::bit_cast<SGuid>(guid); }
-inline GUID FromSGuid(const SGuid& guid) { return std::bit_cast<GUID>(guid); }
+inline SGuid ToSGuid(const GUID& guid)
+{
+    return std::bit_cast<SGuid>(guid);
+}
+inline GUID FromSGuid(const SGuid& guid)
+{
+    return std::bit_cast<GUID>(guid);
+}
 
-inline bool IsEqualGUID(REFGUID a, REFGUID b) { return ToSGuid(a) == ToSGuid(b); }
-inline bool operator==(const GUID& a, const GUID& b) { return IsEqualGUID(a, b); }
+inline bool IsEqualGUID(REFGUID a, REFGUID b)
+{
+    return ToSGuid(a) == ToSGuid(b);
+}
+inline bool operator==(const GUID& a, const GUID& b)
+{
+    return IsEqualGUID(a, b);
+}
 
 // A random (version 4) GUID from the system's random source; E_POINTER for null,
 // E_FAIL when the random source cannot be read.

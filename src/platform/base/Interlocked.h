@@ -28,20 +28,44 @@ T WrappingAdd(T nValue, T nDelta)
 
 } // namespace hv_interlocked
 
-inline LONG InterlockedIncrement(volatile LONG* pTarget) { return hv_interlocked::WrappingAdd<LONG>(hv_interlocked::Ref(pTarget).fetch_add(1), 1); }
-inline LONG InterlockedDecrement(volatile LONG* pTarget) { return hv_interlocked::WrappingAdd<LONG>(hv_interlocked::Ref(pTarget).fetch_sub(1), -1); }
-inline LONG InterlockedExchange(volatile LONG* pTarget, LONG nValue) { return hv_interlocked::Ref(pTarget).exchange(nValue); }
-inline LONG InterlockedExchangeAdd(volatile LONG* pTarget, LONG nValue) { return hv_interlocked::Ref(pTarget).fetch_add(nValue); }
+inline LONG InterlockedIncrement(volatile LONG* pTarget)
+{
+    return hv_interlocked::WrappingAdd<LONG>(hv_interlocked::Ref(pTarget).fetch_add(1), 1);
+}
+inline LONG InterlockedDecrement(volatile LONG* pTarget)
+{
+    return hv_interlocked::WrappingAdd<LONG>(hv_interlocked::Ref(pTarget).fetch_sub(1), -1);
+}
+inline LONG InterlockedExchange(volatile LONG* pTarget, LONG nValue)
+{
+    return hv_interlocked::Ref(pTarget).exchange(nValue);
+}
+inline LONG InterlockedExchangeAdd(volatile LONG* pTarget, LONG nValue)
+{
+    return hv_interlocked::Ref(pTarget).fetch_add(nValue);
+}
 inline LONG InterlockedCompareExchange(volatile LONG* pTarget, LONG nExchange, LONG nComparand)
 {
     hv_interlocked::Ref(pTarget).compare_exchange_strong(nComparand, nExchange);
     return nComparand;
 }
 
-inline LONG64 InterlockedIncrement64(volatile LONG64* pTarget) { return hv_interlocked::WrappingAdd<LONG64>(hv_interlocked::Ref(pTarget).fetch_add(1), 1); }
-inline LONG64 InterlockedDecrement64(volatile LONG64* pTarget) { return hv_interlocked::WrappingAdd<LONG64>(hv_interlocked::Ref(pTarget).fetch_sub(1), -1); }
-inline LONG64 InterlockedExchange64(volatile LONG64* pTarget, LONG64 nValue) { return hv_interlocked::Ref(pTarget).exchange(nValue); }
-inline LONG64 InterlockedExchangeAdd64(volatile LONG64* pTarget, LONG64 nValue) { return hv_interlocked::Ref(pTarget).fetch_add(nValue); }
+inline LONG64 InterlockedIncrement64(volatile LONG64* pTarget)
+{
+    return hv_interlocked::WrappingAdd<LONG64>(hv_interlocked::Ref(pTarget).fetch_add(1), 1);
+}
+inline LONG64 InterlockedDecrement64(volatile LONG64* pTarget)
+{
+    return hv_interlocked::WrappingAdd<LONG64>(hv_interlocked::Ref(pTarget).fetch_sub(1), -1);
+}
+inline LONG64 InterlockedExchange64(volatile LONG64* pTarget, LONG64 nValue)
+{
+    return hv_interlocked::Ref(pTarget).exchange(nValue);
+}
+inline LONG64 InterlockedExchangeAdd64(volatile LONG64* pTarget, LONG64 nValue)
+{
+    return hv_interlocked::Ref(pTarget).fetch_add(nValue);
+}
 inline LONG64 InterlockedCompareExchange64(volatile LONG64* pTarget, LONG64 nExchange, LONG64 nComparand)
 {
     hv_interlocked::Ref(pTarget).compare_exchange_strong(nComparand, nExchange);

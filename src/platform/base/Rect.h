@@ -11,5 +11,11 @@ bool RectsEqual(const RECT& a, const RECT& b);
 // How far apart a and b are, across plus down (0 when they touch or overlap); the nearest
 // monitor to a window is the one with the smallest gap.
 LONG RectGap(const RECT& a, const RECT& b);
-inline LONG RectWidth(const RECT& rc) { return rc.right - rc.left; }
-inline LONG RectHeight(const RECT& rc) { return rc.bottom - rc.top; }
+inline LONG RectWidth(const RECT& rc)
+{
+    return rc.right - rc.left;
+}
+inline LONG RectHeight(const RECT& rc)
+{
+    return rc.bottom - rc.top;
+}

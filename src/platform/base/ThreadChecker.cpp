@@ -5,7 +5,9 @@
 
 #include "platform/base/ThreadId.h"
 
-CThreadChecker::CThreadChecker() : m_nThreadId(GetCurrentThreadId()) {}
+CThreadChecker::CThreadChecker() : m_nThreadId(GetCurrentThreadId())
+{
+}
 
 bool CThreadChecker::IsCurrent() const
 {
@@ -22,8 +24,8 @@ void CThreadChecker::Check(std::source_location where) const
     if (IsCurrent())
         return;
     std::fprintf(stderr, "%s:%u: %s: called on thread %u; it belongs to thread %u\n", where.file_name(),
-                 static_cast<unsigned>(where.line()), where.function_name(), static_cast<unsigned>(GetCurrentThreadId()),
-                 static_cast<unsigned>(GetThreadId()));
+                 static_cast<unsigned>(where.line()), where.function_name(),
+                 static_cast<unsigned>(GetCurrentThreadId()), static_cast<unsigned>(GetThreadId()));
     std::abort();
 #else
     (void)where;

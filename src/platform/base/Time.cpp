@@ -128,7 +128,8 @@ BOOL SystemTimeToFileTime(const SYSTEMTIME* pSystemTime, LPFILETIME pFileTime)
         return FALSE;
     const SYSTEMTIME& st = *pSystemTime;
     const auto nDays = static_cast<ULONGLONG>(DaysFromCivil(st.wYear, st.wMonth, st.wDay) - kDays1601);
-    const ULONGLONG nSeconds = static_cast<ULONGLONG>(st.wHour) * kSecondsPerHour + st.wMinute * kSecondsPerMinute + st.wSecond;
+    const ULONGLONG nSeconds = static_cast<ULONGLONG>(st.wHour) * kSecondsPerHour + st.wMinute * kSecondsPerMinute +
+                               st.wSecond;
     const ULONGLONG nTime = nDays * kTicksPerDay + nSeconds * kTicksPerSecond + st.wMilliseconds * kTicksPerMillisecond;
     *pFileTime = FileTimeFromUInt64(nTime);
     return TRUE;

@@ -144,10 +144,7 @@ void CWaitEvent::AcquireLocked()
 // unregisters before returning.
 class CWaitOperation {
 public:
-    CWaitOperation(std::span<CWaitable* const> apObjects, CWaitLock& lock)
-        : m_apObjects(apObjects), m_lock(lock)
-    {
-    }
+    CWaitOperation(std::span<CWaitable* const> apObjects, CWaitLock& lock) : m_apObjects(apObjects), m_lock(lock) {}
     ~CWaitOperation() { Unregister(); }
 
     int TryAcquireLocked(EWaitFor eFor)

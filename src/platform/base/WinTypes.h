@@ -94,8 +94,14 @@ inline constexpr HRESULT S_FALSE = 1;
 inline constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003u);
 inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+constexpr bool SUCCEEDED(HRESULT hr)
+{
+    return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr)
+{
+    return hr < 0;
+}
 
 // ---- Colours: 0x00BBGGRR
 
@@ -105,9 +111,18 @@ constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b)
 {
     return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
 }
-constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c & 0xFF); }
-constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>((c >> 8) & 0xFF); }
-constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>((c >> 16) & 0xFF); }
+constexpr BYTE GetRValue(COLORREF c)
+{
+    return static_cast<BYTE>(c & 0xFF);
+}
+constexpr BYTE GetGValue(COLORREF c)
+{
+    return static_cast<BYTE>((c >> 8) & 0xFF);
+}
+constexpr BYTE GetBValue(COLORREF c)
+{
+    return static_cast<BYTE>((c >> 16) & 0xFF);
+}
 
 // ---- Geometry
 
@@ -180,8 +195,14 @@ constexpr LRESULT MAKELRESULT(WORD wLow, WORD wHigh)
 }
 
 // Signed coordinates from a mouse message's LPARAM (negative on multi-monitor set-ups).
-constexpr int GET_X_LPARAM(LPARAM lParam) { return static_cast<SHORT>(LOWORD(lParam)); }
-constexpr int GET_Y_LPARAM(LPARAM lParam) { return static_cast<SHORT>(HIWORD(lParam)); }
+constexpr int GET_X_LPARAM(LPARAM lParam)
+{
+    return static_cast<SHORT>(LOWORD(lParam));
+}
+constexpr int GET_Y_LPARAM(LPARAM lParam)
+{
+    return static_cast<SHORT>(HIWORD(lParam));
+}
 
 constexpr POINTS MAKEPOINTS(LPARAM lParam)
 {

@@ -103,7 +103,8 @@ HBITMAP CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, cons
         } else {
             const auto* pWords = static_cast<const uint32_t*>(pBits);
             for (int y = 0; y < nHeight; ++y)
-                std::memcpy(spSurface->Row(y), pWords + static_cast<size_t>(y) * nWidth, static_cast<size_t>(nWidth) * 4);
+                std::memcpy(spSurface->Row(y), pWords + static_cast<size_t>(y) * nWidth,
+                            static_cast<size_t>(nWidth) * 4);
         }
         spSurface->MarkDirty();
     }

@@ -18,11 +18,10 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int nWidth, int nHeight);
 // 0xAARRGGBB words); pBits may be null (black).
 HBITMAP CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, const void* pBits);
 // BI_RGB, 32 bits per pixel; *ppvBits receives the pixels (zeroed).
-HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT nUsage, void** ppvBits, HANDLE hSection,
-                         DWORD nOffset);
+HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT nUsage, void** ppvBits, HANDLE hSection, DWORD nOffset);
 // A compatible bitmap of the header's size, filled from pBits (described by pbmi) with CBM_INIT.
-HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* pbmih, DWORD nInit, const void* pBits,
-                       const BITMAPINFO* pbmi, UINT nUsage);
+HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* pbmih, DWORD nInit, const void* pBits, const BITMAPINFO* pbmi,
+                       UINT nUsage);
 
 // Copies rows [nStart, nStart + nLines) (counted from the bottom for bottom-up output) as 24 or
 // 32 bits per pixel; with pBits null, fills in pbmi's header for a 32-bit copy. The rows copied
@@ -34,8 +33,8 @@ int SetDIBits(HDC hdc, HBITMAP hBitmap, UINT nStart, UINT nLines, const void* pB
 int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD nWidth, DWORD nHeight, int xSrc, int ySrc, UINT nStart,
                       UINT nLines, const void* pBits, const BITMAPINFO* pbmi, UINT nUsage);
 // The rows drawn (the source height), 0 on failure.
-int StretchDIBits(HDC hdc, int xDest, int yDest, int nDestWidth, int nDestHeight, int xSrc, int ySrc,
-                  int nSrcWidth, int nSrcHeight, const void* pBits, const BITMAPINFO* pbmi, UINT nUsage, DWORD nRop);
+int StretchDIBits(HDC hdc, int xDest, int yDest, int nDestWidth, int nDestHeight, int xSrc, int ySrc, int nSrcWidth,
+                  int nSrcHeight, const void* pBits, const BITMAPINFO* pbmi, UINT nUsage, DWORD nRop);
 
 // SRCCOPY, SRCPAINT, SRCAND, SRCINVERT, NOTSRCCOPY, BLACKNESS, WHITENESS (CAPTUREBLT ignored).
 BOOL BitBlt(HDC hdcDest, int xDest, int yDest, int nWidth, int nHeight, HDC hdcSrc, int xSrc, int ySrc, DWORD nRop);
@@ -48,8 +47,8 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int nDestWidth, int nDestHeig
 BOOL AlphaBlend(HDC hdcDest, int xDest, int yDest, int nDestWidth, int nDestHeight, HDC hdcSrc, int xSrc, int ySrc,
                 int nSrcWidth, int nSrcHeight, BLENDFUNCTION blend);
 // Copies (stretching) the source pixels that are not crTransparent.
-BOOL TransparentBlt(HDC hdcDest, int xDest, int yDest, int nDestWidth, int nDestHeight, HDC hdcSrc, int xSrc,
-                    int ySrc, int nSrcWidth, int nSrcHeight, UINT crTransparent);
+BOOL TransparentBlt(HDC hdcDest, int xDest, int yDest, int nDestWidth, int nDestHeight, HDC hdcSrc, int xSrc, int ySrc,
+                    int nSrcWidth, int nSrcHeight, UINT crTransparent);
 
 // For the layers above: a new bitmap handle owning a surface (nBitsPixel as GetObject reports
 // it); null when the table is full or the surface is null.

@@ -16,8 +16,10 @@ bool IsPatternRop(DWORD nRop)
     case PATINVERT:
     case DSTINVERT:
     case BLACKNESS:
-    case WHITENESS: return true;
-    default: return false;
+    case WHITENESS:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -124,8 +126,8 @@ BOOL AlphaBlend(HDC hdcDest, int xDest, int yDest, int nDestWidth, int nDestHeig
                       nSrcHeight, op, IsSmooth(hdcDest));
 }
 
-BOOL TransparentBlt(HDC hdcDest, int xDest, int yDest, int nDestWidth, int nDestHeight, HDC hdcSrc, int xSrc,
-                    int ySrc, int nSrcWidth, int nSrcHeight, UINT crTransparent)
+BOOL TransparentBlt(HDC hdcDest, int xDest, int yDest, int nDestWidth, int nDestHeight, HDC hdcSrc, int xSrc, int ySrc,
+                    int nSrcWidth, int nSrcHeight, UINT crTransparent)
 {
     if (nDestWidth < 0 || nDestHeight < 0 || nSrcWidth < 0 || nSrcHeight < 0)
         return FALSE;

@@ -16,7 +16,9 @@ uint32_t PaletteColor(const RGBQUAD* pPalette, int nPalette, int nIndex)
 void DecodeLine(const SDibLayout& layout, const RGBQUAD* pPalette, int nPalette, const BYTE* p, uint32_t* pOut)
 {
     switch (layout.nBitCount) {
-    case 32: std::memcpy(pOut, p, static_cast<size_t>(layout.nWidth) * 4); break;
+    case 32:
+        std::memcpy(pOut, p, static_cast<size_t>(layout.nWidth) * 4);
+        break;
     case 24:
         for (int x = 0; x < layout.nWidth; ++x, p += 3)
             pOut[x] = 0xFF000000u | (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
@@ -54,7 +56,7 @@ bool GetDibLayout(const BITMAPINFOHEADER& header, SDibLayout& layout)
     layout.nColors = 0;
     if (nBits <= 8)
         layout.nColors = header.biClrUsed == 0 || header.biClrUsed > (1u << nBits) ? 1 << nBits
-                                                                                    : static_cast<int>(header.biClrUsed);
+                                                                                   : static_cast<int>(header.biClrUsed);
     return true;
 }
 

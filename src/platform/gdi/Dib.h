@@ -11,7 +11,7 @@ struct SDibLayout {
     int nWidth = 0;
     int nHeight = 0; // rows, positive
     bool bTopDown = false;
-    int nBitCount = 0; // 1, 4, 8, 24 or 32
+    int nBitCount = 0;  // 1, 4, 8, 24 or 32
     size_t nStride = 0; // bytes per row, padded to 4
     int nColors = 0;    // palette entries that follow the header (up to 8 bits per pixel)
 

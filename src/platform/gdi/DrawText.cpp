@@ -160,7 +160,10 @@ public:
         return true;
     }
 
-    std::vector<int> CharEnds(std::u16string_view strText) { return m_lock.CharEnds(m_font, strText, m_format.m_nTabWidth); }
+    std::vector<int> CharEnds(std::u16string_view strText)
+    {
+        return m_lock.CharEnds(m_font, strText, m_format.m_nTabWidth);
+    }
     void Draw(cairo_t* pCairo, int x, int yTop, std::u16string_view strText, COLORREF cr)
     {
         m_lock.Draw(pCairo, m_font, x, yTop, strText, cr, m_format.m_nTabWidth);

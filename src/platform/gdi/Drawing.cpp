@@ -12,8 +12,8 @@
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/CairoHandles.h"
 #include "platform/gdi/CairoHelpers.h"
-#include "platform/gdi/SysColors.h"
 #include "platform/gdi/RegionOps.h"
+#include "platform/gdi/SysColors.h"
 
 namespace {
 
@@ -159,7 +159,8 @@ std::vector<SLinePixel> StraightLinePixels(POINT a, POINT b, const RECT& rcBound
     std::vector<SLinePixel> aPixels;
     const bool bHorizontal = a.y == b.y;
     const LONG nFixed = bHorizontal ? a.y : a.x;
-    if (nFixed < (bHorizontal ? rcBounds.top : rcBounds.left) || nFixed >= (bHorizontal ? rcBounds.bottom : rcBounds.right))
+    if (nFixed < (bHorizontal ? rcBounds.top : rcBounds.left) ||
+        nFixed >= (bHorizontal ? rcBounds.bottom : rcBounds.right))
         return aPixels;
     const int64_t nStart = bHorizontal ? a.x : a.y;
     const int64_t nEnd = bHorizontal ? b.x : b.y; // not drawn
@@ -652,8 +653,10 @@ BOOL Rectangle(HDC hdc, int nLeft, int nTop, int nRight, int nBottom)
             FillRegionWithBrush(scope, CRegion(RECT{rc.left, rc.top, rc.right - 1, rc.bottom - 1}), *state.spBrush);
             return;
         }
-        const int nInset = pen.m_nStyle == PS_INSIDEFRAME || IsThinPen(pen) ? pen.m_nWidth : pen.m_nWidth - (pen.m_nWidth - 1) / 2;
-        FillRegionWithBrush(scope, CRegion(RECT{rc.left + nInset, rc.top + nInset, rc.right - nInset, rc.bottom - nInset}),
+        const int nInset = pen.m_nStyle == PS_INSIDEFRAME || IsThinPen(pen) ? pen.m_nWidth
+                                                                            : pen.m_nWidth - (pen.m_nWidth - 1) / 2;
+        FillRegionWithBrush(scope,
+                            CRegion(RECT{rc.left + nInset, rc.top + nInset, rc.right - nInset, rc.bottom - nInset}),
                             *state.spBrush);
         if (IsRectEmptyValue(rc))
             return;
@@ -661,8 +664,8 @@ BOOL Rectangle(HDC hdc, int nLeft, int nTop, int nRight, int nBottom)
             DrawWideFrame(scope, rc, pen);
             return;
         }
-        const POINT aCorners[] = {{rc.left, rc.top}, {rc.right - 1, rc.top}, {rc.right - 1, rc.bottom - 1},
-                                  {rc.left, rc.bottom - 1}};
+        const POINT aCorners[] = {
+            {rc.left, rc.top}, {rc.right - 1, rc.top}, {rc.right - 1, rc.bottom - 1}, {rc.left, rc.bottom - 1}};
         if (rc.right - rc.left == 1 || rc.bottom - rc.top == 1) {
             DrawRects(scope, std::span<const RECT>(&rc, 1), PenColor(scope, pen));
             return;
@@ -683,7 +686,8 @@ BOOL RoundRect(HDC hdc, int nLeft, int nTop, int nRight, int nBottom, int nWidth
     const double rx = std::abs(nWidth) / 2.0;
     const double ry = std::abs(nHeight) / 2.0;
     return WithScope(hdc, [&](CDcDrawScope& scope) {
-        DrawSmoothShape(scope, rc, [rx, ry](cairo_t* pCairo, const SShapeBox& box) { AppendRoundRect(pCairo, box, rx, ry); });
+        DrawSmoothShape(scope, rc,
+                        [rx, ry](cairo_t* pCairo, const SShapeBox& box) { AppendRoundRect(pCairo, box, rx, ry); });
     });
 }
 
@@ -806,9 +810,8 @@ BOOL PatBlt(HDC hdc, int x, int y, int nWidth, int nHeight, DWORD nRop)
     const RECT rc = NormalizedRect(x, y, x + nWidth, y + nHeight);
     switch (nRop) {
     case PATCOPY:
-        return WithScope(hdc, [&](CDcDrawScope& scope) {
-            FillRegionWithBrush(scope, CRegion(rc), *scope.Dc().m_state.spBrush);
-        });
+        return WithScope(
+            hdc, [&](CDcDrawScope& scope) { FillRegionWithBrush(scope, CRegion(rc), *scope.Dc().m_state.spBrush); });
     case PATINVERT:
         return WithScope(hdc, [&](CDcDrawScope& scope) {
             const CGdiBrush& brush = *scope.Dc().m_state.spBrush;
@@ -824,7 +827,8 @@ BOOL PatBlt(HDC hdc, int x, int y, int nWidth, int nHeight, DWORD nRop)
     case BLACKNESS:
     case WHITENESS:
         return WithScope(hdc, [&](CDcDrawScope& scope) {
-            FillRectsWithColor(scope, std::span<const RECT>(&rc, 1), nRop == BLACKNESS ? RGB(0, 0, 0) : RGB(255, 255, 255));
+            FillRectsWithColor(scope, std::span<const RECT>(&rc, 1),
+                               nRop == BLACKNESS ? RGB(0, 0, 0) : RGB(255, 255, 255));
         });
     default:
         return FALSE;
@@ -936,6 +940,7 @@ BOOL DrawFocusRect(HDC hdc, const RECT* pRect)
             if (rc.right - 1 > rc.left)
                 addDot(rc.right - 1, y);
         }
-        ForEachPixel(scope, CRegion::FromRects(arcDots), [](uint32_t& nPixel) { nPixel = InvertPremultiplied(nPixel); });
+        ForEachPixel(scope, CRegion::FromRects(arcDots),
+                     [](uint32_t& nPixel) { nPixel = InvertPremultiplied(nPixel); });
     });
 }

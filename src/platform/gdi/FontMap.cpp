@@ -45,7 +45,8 @@ struct CFcFontSetFree {
 
 std::string LowerAscii(std::string str)
 {
-    std::transform(str.begin(), str.end(), str.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    std::transform(str.begin(), str.end(), str.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
     return str;
 }
 

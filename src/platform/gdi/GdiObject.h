@@ -38,7 +38,7 @@ public:
     int m_nStyle = PS_SOLID; // PS_ style, without the end-cap and join bits
     int m_nWidth = 1;        // pixels; 0 draws 1 pixel wide
     COLORREF m_crColor = 0;
-    bool m_bDcPen = false;   // the DC_PEN stock pen: the DC's pen colour
+    bool m_bDcPen = false; // the DC_PEN stock pen: the DC's pen colour
 };
 
 class CGdiBrush final : public CGdiObject {
@@ -110,5 +110,8 @@ DWORD GetObjectType(HGDIOBJ hObject);
 // Fills LOGPEN, LOGBRUSH, LOGFONTW, BITMAP or DIBSECTION; returns the bytes written (the
 // size needed when pBuffer is null), 0 on failure.
 int GetObjectW(HGDIOBJ hObject, int nBuffer, LPVOID pBuffer);
-inline int GetObject(HGDIOBJ hObject, int nBuffer, LPVOID pBuffer) { return GetObjectW(hObject, nBuffer, pBuffer); }
+inline int GetObject(HGDIOBJ hObject, int nBuffer, LPVOID pBuffer)
+{
+    return GetObjectW(hObject, nBuffer, pBuffer);
+}
 HGDIOBJ GetStockObject(int nObject);

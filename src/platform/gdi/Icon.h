@@ -15,7 +15,10 @@ inline constexpr int kDefaultIconSize = 32;
 HICON CreateIconIndirect(const ICONINFO* pIconInfo);
 HICON CopyIcon(HICON hIcon);
 BOOL DestroyIcon(HICON hIcon);
-inline BOOL DestroyCursor(HCURSOR hCursor) { return DestroyIcon(reinterpret_cast<HICON>(hCursor)); }
+inline BOOL DestroyCursor(HCURSOR hCursor)
+{
+    return DestroyIcon(reinterpret_cast<HICON>(hCursor));
+}
 // New colour (32-bit with alpha) and mask bitmaps that the caller deletes.
 BOOL GetIconInfo(HICON hIcon, ICONINFO* pIconInfo);
 // cx, cy 0: the icon's own size (DI_DEFAULTSIZE: kDefaultIconSize). hbrFlickerFree, when given,

@@ -115,7 +115,8 @@ SPixelImage ReadIconDib(const CByteSpan& span)
     header.biHeight /= 2;
     SDibLayout layout;
     std::vector<RGBQUAD> aPalette;
-    if (header.biSize > span.Size() || !GetDibLayout(header, layout) || !ReadPalette(span, header.biSize, layout, aPalette))
+    if (header.biSize > span.Size() || !GetDibLayout(header, layout) ||
+        !ReadPalette(span, header.biSize, layout, aPalette))
         return {};
     const size_t nColorOffset = header.biSize + aPalette.size() * 4;
     if (!span.Has(nColorOffset, layout.ImageBytes()))
@@ -183,8 +184,13 @@ bool ReadIconImage(const std::vector<BYTE>& aData, int cx, int cy, SIconImage& i
     SIconEntry best{};
     for (size_t i = 0; i < nCount; ++i) {
         const size_t n = 6 + i * 16;
-        SIconEntry entry{span.At(n)[0] == 0 ? 256 : span.At(n)[0], span.At(n + 1)[0] == 0 ? 256 : span.At(n + 1)[0], 0,
-                         span.U16(n + 4), span.U16(n + 6), span.U32(n + 12), span.U32(n + 8)};
+        SIconEntry entry{span.At(n)[0] == 0 ? 256 : span.At(n)[0],
+                         span.At(n + 1)[0] == 0 ? 256 : span.At(n + 1)[0],
+                         0,
+                         span.U16(n + 4),
+                         span.U16(n + 6),
+                         span.U32(n + 12),
+                         span.U32(n + 8)};
         entry.nBits = bIcon ? (entry.nField6 == 0 ? 32 : entry.nField6) : 0;
         if (!span.Has(entry.nOffset, entry.nBytes))
             return false;
@@ -212,7 +218,8 @@ SPixelImage ReadPictureImage(const std::vector<BYTE>& aData)
     std::vector<RGBQUAD> aPalette;
     const size_t nBitsOffset = span.U32(10);
     if (header.biSize > span.Size() || !GetDibLayout(header, layout) ||
-        !ReadPalette(span, kFileHeader + header.biSize, layout, aPalette) || !span.Has(nBitsOffset, layout.ImageBytes()))
+        !ReadPalette(span, kFileHeader + header.biSize, layout, aPalette) ||
+        !span.Has(nBitsOffset, layout.ImageBytes()))
         return {};
     SPixelImage image = DecodeDib(layout, aPalette.data(), layout.nColors, span.At(nBitsOffset), 0, layout.nHeight);
     if (layout.nBitCount == 32 && HasAnyAlpha(image))

@@ -260,8 +260,8 @@ BOOL ImageList_Draw(HIMAGELIST hList, int nIndex, HDC hdc, int x, int y, UINT nS
     return ImageList_DrawEx(hList, nIndex, hdc, x, y, 0, 0, CLR_DEFAULT, CLR_DEFAULT, nStyle);
 }
 
-BOOL ImageList_DrawEx(HIMAGELIST hList, int nIndex, HDC hdc, int x, int y, int cx, int cy, COLORREF crBk,
-                      COLORREF crFg, UINT nStyle)
+BOOL ImageList_DrawEx(HIMAGELIST hList, int nIndex, HDC hdc, int x, int y, int cx, int cy, COLORREF crBk, COLORREF crFg,
+                      UINT nStyle)
 {
     COLORREF crListBk = CLR_NONE;
     CImagePtr spImage = ImageAt(hList, nIndex, &crListBk);

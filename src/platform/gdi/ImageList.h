@@ -33,7 +33,10 @@ int ImageList_Add(HIMAGELIST hList, HBITMAP hbmImage, HBITMAP hbmMask);
 int ImageList_AddMasked(HIMAGELIST hList, HBITMAP hbmImage, COLORREF crMask);
 // nIndex -1 appends. The image's index, -1 on failure.
 int ImageList_ReplaceIcon(HIMAGELIST hList, int nIndex, HICON hIcon);
-inline int ImageList_AddIcon(HIMAGELIST hList, HICON hIcon) { return ImageList_ReplaceIcon(hList, -1, hIcon); }
+inline int ImageList_AddIcon(HIMAGELIST hList, HICON hIcon)
+{
+    return ImageList_ReplaceIcon(hList, -1, hIcon);
+}
 BOOL ImageList_Replace(HIMAGELIST hList, int nIndex, HBITMAP hbmImage, HBITMAP hbmMask);
 // nIndex -1 removes every image.
 BOOL ImageList_Remove(HIMAGELIST hList, int nIndex);
@@ -47,7 +50,7 @@ COLORREF ImageList_GetBkColor(HIMAGELIST hList);
 BOOL ImageList_Draw(HIMAGELIST hList, int nIndex, HDC hdc, int x, int y, UINT nStyle);
 // cx, cy 0: the image's size (larger ones are clipped, not stretched). crBk: CLR_DEFAULT is the
 // list's colour, CLR_NONE none. crFg (CLR_DEFAULT: the highlight colour) tints ILD_BLEND25/50.
-BOOL ImageList_DrawEx(HIMAGELIST hList, int nIndex, HDC hdc, int x, int y, int cx, int cy, COLORREF crBk,
-                      COLORREF crFg, UINT nStyle);
+BOOL ImageList_DrawEx(HIMAGELIST hList, int nIndex, HDC hdc, int x, int y, int cx, int cy, COLORREF crBk, COLORREF crFg,
+                      UINT nStyle);
 // A new icon the caller destroys.
 HICON ImageList_GetIcon(HIMAGELIST hList, int nIndex, UINT nFlags);

@@ -47,10 +47,18 @@ uint32_t Combine(uint32_t nSource, uint32_t nDest, EBlitOp eOp)
     const uint32_t d = Straight(nDest) & 0xFFFFFFu;
     uint32_t r = 0;
     switch (eOp) {
-    case EBlitOp::Or: r = s | d; break;
-    case EBlitOp::And: r = s & d; break;
-    case EBlitOp::Xor: r = s ^ d; break;
-    default: r = ~s & 0xFFFFFFu; break;
+    case EBlitOp::Or:
+        r = s | d;
+        break;
+    case EBlitOp::And:
+        r = s & d;
+        break;
+    case EBlitOp::Xor:
+        r = s ^ d;
+        break;
+    default:
+        r = ~s & 0xFFFFFFu;
+        break;
     }
     return 0xFF000000u | r;
 }
@@ -58,14 +66,22 @@ uint32_t Combine(uint32_t nSource, uint32_t nDest, EBlitOp eOp)
 void ApplyPixel(uint32_t nSource, uint32_t& nDest, const SBlitOp& op)
 {
     switch (op.eOp) {
-    case EBlitOp::Copy: nDest = nSource; break;
-    case EBlitOp::Opaque: nDest = nSource | 0xFF000000u; break;
-    case EBlitOp::Blend: nDest = Blend(nSource, nDest, op); break;
+    case EBlitOp::Copy:
+        nDest = nSource;
+        break;
+    case EBlitOp::Opaque:
+        nDest = nSource | 0xFF000000u;
+        break;
+    case EBlitOp::Blend:
+        nDest = Blend(nSource, nDest, op);
+        break;
     case EBlitOp::Key:
         if ((Straight(nSource) & 0xFFFFFFu) != op.nKeyRgb)
             nDest = nSource;
         break;
-    default: nDest = Combine(nSource, nDest, op.eOp); break;
+    default:
+        nDest = Combine(nSource, nDest, op.eOp);
+        break;
     }
 }
 
@@ -175,7 +191,8 @@ SPixelImage CopySurfaceArea(const CGdiSurface& surface, const RECT& rcArea, cons
     SPixelImage image = SPixelImage::Blank(rcArea.right - rcArea.left, rcArea.bottom - rcArea.top);
     if (image.IsEmpty())
         return image;
-    const RECT rcCopy = IntersectRects(IntersectRects(rcArea, rcReadable), RECT{0, 0, surface.Width(), surface.Height()});
+    const RECT rcCopy = IntersectRects(IntersectRects(rcArea, rcReadable),
+                                       RECT{0, 0, surface.Width(), surface.Height()});
     image.rcValid = RECT{rcCopy.left - rcArea.left, rcCopy.top - rcArea.top, rcCopy.right - rcArea.left,
                          rcCopy.bottom - rcArea.top};
     std::lock_guard lock(surface.Mutex());
@@ -252,12 +269,23 @@ SPixelImage ScaleImage(const SPixelImage& image, int nWidth, int nHeight)
 bool BlitOpFromRop(DWORD nRop, SBlitOp& op)
 {
     switch (nRop & ~CAPTUREBLT) {
-    case SRCCOPY: op.eOp = EBlitOp::Copy; return true;
-    case SRCPAINT: op.eOp = EBlitOp::Or; return true;
-    case SRCAND: op.eOp = EBlitOp::And; return true;
-    case SRCINVERT: op.eOp = EBlitOp::Xor; return true;
-    case NOTSRCCOPY: op.eOp = EBlitOp::NotCopy; return true;
-    default: return false;
+    case SRCCOPY:
+        op.eOp = EBlitOp::Copy;
+        return true;
+    case SRCPAINT:
+        op.eOp = EBlitOp::Or;
+        return true;
+    case SRCAND:
+        op.eOp = EBlitOp::And;
+        return true;
+    case SRCINVERT:
+        op.eOp = EBlitOp::Xor;
+        return true;
+    case NOTSRCCOPY:
+        op.eOp = EBlitOp::NotCopy;
+        return true;
+    default:
+        return false;
     }
 }
 

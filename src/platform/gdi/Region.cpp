@@ -300,7 +300,9 @@ bool ApplyRegionMode(CRegion& region, const CRegion& other, int nMode)
 
 // ---- CRegion
 
-CRegion::CRegion() : m_p(cairo_region_create()) {}
+CRegion::CRegion() : m_p(cairo_region_create())
+{
+}
 
 CRegion::CRegion(const RECT& rc) : m_p(nullptr)
 {
@@ -318,10 +320,14 @@ CRegion::~CRegion()
     cairo_region_destroy(m_p);
 }
 
-CRegion::CRegion(const CRegion& other) : m_p(cairo_region_copy(other.m_p)) {}
+CRegion::CRegion(const CRegion& other) : m_p(cairo_region_copy(other.m_p))
+{
+}
 
 // The moved-from region is left empty (and valid).
-CRegion::CRegion(CRegion&& other) noexcept : m_p(std::exchange(other.m_p, cairo_region_create())) {}
+CRegion::CRegion(CRegion&& other) noexcept : m_p(std::exchange(other.m_p, cairo_region_create()))
+{
+}
 
 CRegion& CRegion::operator=(const CRegion& other)
 {

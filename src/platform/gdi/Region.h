@@ -28,8 +28,8 @@ public:
     static CRegion FromPolygons(const POINT* pPoints, const int* anCounts, int nPolygons, int nMode);
     static CRegion FromEllipse(const RECT& rcBounds);
     static CRegion FromRoundRect(const RECT& rc, int nEllipseWidth, int nEllipseHeight);
-    // The pixels of a 32-bit surface (rows of nStride bytes) that are not fully transparent and, unpremultiplied, differ from crKey; FromAlpha keeps
-    // the pixels whose alpha is above nAlphaFloor.
+    // The pixels of a 32-bit surface (rows of nStride bytes) that are not fully transparent and, unpremultiplied,
+    // differ from crKey; FromAlpha keeps the pixels whose alpha is above nAlphaFloor.
     static CRegion FromColorKey(const uint32_t* pFirstRow, int nWidth, int nHeight, int nStride, COLORREF crKey);
     static CRegion FromAlpha(const uint32_t* pFirstRow, int nWidth, int nHeight, int nStride, BYTE nAlphaFloor);
 

@@ -1,9 +1,9 @@
 #include "platform/gdi/Text.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
-#include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -22,7 +22,9 @@ struct CTextFont::CImpl {
     CPangoFontDescriptionPtr m_spDescription{pango_font_description_new()};
 };
 
-CTextFont::CTextFont() : m_spImpl(std::make_unique<CImpl>()) {}
+CTextFont::CTextFont() : m_spImpl(std::make_unique<CImpl>())
+{
+}
 
 CTextFont::~CTextFont() = default;
 
@@ -181,8 +183,8 @@ void FillMetricsLocked(CTextFont& font, const LOGFONTW& lf, int nEm)
     tm.tmUnderlined = lf.lfUnderline ? 1 : 0;
     tm.tmStruckOut = lf.lfStrikeOut ? 1 : 0;
     // As on Windows, the "fixed pitch" bit set means a variable pitch.
-    tm.tmPitchAndFamily =
-        static_cast<BYTE>(TMPF_TRUETYPE | TMPF_VECTOR | (bFixedPitch ? 0 : TMPF_FIXED_PITCH) | (lf.lfPitchAndFamily & 0xF0));
+    tm.tmPitchAndFamily = static_cast<BYTE>(TMPF_TRUETYPE | TMPF_VECTOR | (bFixedPitch ? 0 : TMPF_FIXED_PITCH) |
+                                            (lf.lfPitchAndFamily & 0xF0));
     tm.tmCharSet = lf.lfCharSet;
 }
 
@@ -190,7 +192,8 @@ std::shared_ptr<CTextFont> BuildFont(const LOGFONTW& lf)
 {
     auto spFont = std::make_shared<CTextFont>();
     PangoFontDescription* pDescription = Description(*spFont);
-    const std::u16string_view strFace(lf.lfFaceName, std::find(lf.lfFaceName, lf.lfFaceName + LF_FACESIZE, u'\0') - lf.lfFaceName);
+    const std::u16string_view strFace(lf.lfFaceName,
+                                      std::find(lf.lfFaceName, lf.lfFaceName + LF_FACESIZE, u'\0') - lf.lfFaceName);
     pango_font_description_set_family(pDescription, MapFaceToFamily(strFace).c_str());
     const LONG nWeight = lf.lfWeight == 0 ? FW_NORMAL : std::clamp<LONG>(lf.lfWeight, 100, 1000);
     pango_font_description_set_weight(pDescription, static_cast<PangoWeight>(nWeight));
@@ -232,7 +235,7 @@ std::string FontFilePath(LPCWSTR pszFileName)
     if (!pszFileName || !*pszFileName)
         return std::string();
     std::string strPath = TextToUtf8(std::u16string_view(pszFileName));
-    struct stat info{};
+    struct stat info {};
     if (stat(strPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::string();
     return strPath;
@@ -267,7 +270,9 @@ std::shared_ptr<const CTextFont> DcTextFont(const CDeviceContext& dc)
     return dc.m_state.spFont ? PrepareFont(*dc.m_state.spFont) : DefaultTextFont();
 }
 
-CTextLock::CTextLock() : m_lock(Engine().m_mutex) {}
+CTextLock::CTextLock() : m_lock(Engine().m_mutex)
+{
+}
 
 CTextLock::~CTextLock() = default;
 
@@ -539,7 +544,8 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT nOptions, const RECT* pRect, LPCWST
 
     cairo_t* pCairo = scope.Cairo();
     if (nOptions & ETO_OPAQUE)
-        FillTextBox(pCairo, pRect->left, pRect->top, pRect->right - pRect->left, pRect->bottom - pRect->top, state.crBk);
+        FillTextBox(pCairo, pRect->left, pRect->top, pRect->right - pRect->left, pRect->bottom - pRect->top,
+                    state.crBk);
     const CCairoSaveScope save(pCairo);
     if (nOptions & ETO_CLIPPED) {
         cairo_rectangle(pCairo, pRect->left, pRect->top, pRect->right - pRect->left, pRect->bottom - pRect->top);

@@ -15,7 +15,10 @@
 // Null when pLogFont is null or the table is full. lfHeight < 0: the em size in pixels;
 // > 0: the cell height (ascent + descent); 0: the default GUI font's size.
 HFONT CreateFontIndirectW(const LOGFONTW* pLogFont);
-inline HFONT CreateFontIndirect(const LOGFONTW* pLogFont) { return CreateFontIndirectW(pLogFont); }
+inline HFONT CreateFontIndirect(const LOGFONTW* pLogFont)
+{
+    return CreateFontIndirectW(pLogFont);
+}
 HFONT CreateFontW(int nHeight, int nWidth, int nEscapement, int nOrientation, int nWeight, DWORD bItalic,
                   DWORD bUnderline, DWORD bStrikeOut, DWORD nCharSet, DWORD nOutPrecision, DWORD nClipPrecision,
                   DWORD nQuality, DWORD nPitchAndFamily, LPCWSTR pszFaceName);
@@ -23,21 +26,29 @@ HFONT CreateFontW(int nHeight, int nWidth, int nEscapement, int nOrientation, in
 // Makes the fonts of a font file available to this process; the number of fonts added,
 // 0 on failure.
 int AddFontResourceExW(LPCWSTR pszFileName, DWORD nFlags, LPVOID pReserved);
-inline int AddFontResourceW(LPCWSTR pszFileName) { return AddFontResourceExW(pszFileName, 0, nullptr); }
+inline int AddFontResourceW(LPCWSTR pszFileName)
+{
+    return AddFontResourceExW(pszFileName, 0, nullptr);
+}
 // Undoes one AddFontResourceExW of the file.
 BOOL RemoveFontResourceExW(LPCWSTR pszFileName, DWORD nFlags, LPVOID pReserved);
-inline BOOL RemoveFontResourceW(LPCWSTR pszFileName) { return RemoveFontResourceExW(pszFileName, 0, nullptr); }
+inline BOOL RemoveFontResourceW(LPCWSTR pszFileName)
+{
+    return RemoveFontResourceExW(pszFileName, 0, nullptr);
+}
 
 // ---- Metrics and measuring (the DC's selected font)
 
 BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* pMetrics);
-inline BOOL GetTextMetrics(HDC hdc, TEXTMETRICW* pMetrics) { return GetTextMetricsW(hdc, pMetrics); }
+inline BOOL GetTextMetrics(HDC hdc, TEXTMETRICW* pMetrics)
+{
+    return GetTextMetricsW(hdc, pMetrics);
+}
 // cx: the advance width of the run; cy: the cell height. A negative count fails.
 BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR pszText, int nCount, SIZE* pSize);
 // As GetTextExtentPoint32W, and: *pnFit (if asked) the number of characters whose end lies
 // within nMaxExtent; pnDx (if given, nCount entries) the end of each character.
-BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR pszText, int nCount, int nMaxExtent, int* pnFit, int* pnDx,
-                           SIZE* pSize);
+BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR pszText, int nCount, int nMaxExtent, int* pnFit, int* pnDx, SIZE* pSize);
 // Copies the selected font's face name; the characters copied with the terminator (the
 // size needed when pszFace is null), 0 on failure.
 int GetTextFaceW(HDC hdc, int nCount, LPWSTR pszFace);
@@ -45,7 +56,10 @@ int GetTextFaceW(HDC hdc, int nCount, LPWSTR pszFace);
 // ---- Drawing (text colour, background mode and colour, text alignment)
 
 BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR pszText, int nCount);
-inline BOOL TextOut(HDC hdc, int x, int y, LPCWSTR pszText, int nCount) { return TextOutW(hdc, x, y, pszText, nCount); }
+inline BOOL TextOut(HDC hdc, int x, int y, LPCWSTR pszText, int nCount)
+{
+    return TextOutW(hdc, x, y, pszText, nCount);
+}
 // ETO_OPAQUE fills pRect with the background colour, ETO_CLIPPED clips to it; pnDx (if
 // given, nCount entries) is the advance of each character.
 BOOL ExtTextOutW(HDC hdc, int x, int y, UINT nOptions, const RECT* pRect, LPCWSTR pszText, UINT nCount,

@@ -1,9 +1,9 @@
 #include "platform/registry/Registry.h"
 
 CRegistry::CRegistry(const CWString& strFolder)
-    : m_strFolder(strFolder)
-    , m_spUser(std::make_shared<CRegistryStore>(strFolder + kUserSettingsFileName))
-    , m_spMachine(std::make_shared<CRegistryStore>(strFolder + kMachineSettingsFileName))
+    : m_strFolder(strFolder),
+      m_spUser(std::make_shared<CRegistryStore>(strFolder + kUserSettingsFileName)),
+      m_spMachine(std::make_shared<CRegistryStore>(strFolder + kMachineSettingsFileName))
 {
 }
 

@@ -21,10 +21,10 @@ struct STypeName {
     const char* m_pszName;
 };
 constexpr STypeName kTypeNames[] = {
-    { ERegistryType::Dword, "DWORD" },
-    { ERegistryType::Qword, "QWORD" },
-    { ERegistryType::String, "String" },
-    { ERegistryType::Binary, "Binary" },
+    {ERegistryType::Dword, "DWORD"},
+    {ERegistryType::Qword, "QWORD"},
+    {ERegistryType::String, "String"},
+    {ERegistryType::Binary, "Binary"},
 };
 
 const char* TypeName(ERegistryType eType)
@@ -89,7 +89,8 @@ CResult<CWString> DecodeUtf16Units(const CWString& strBase64)
 
 // ---- Reading
 
-template <typename T> bool ParseDecimal(std::string_view svText, T& nValue)
+template <typename T>
+bool ParseDecimal(std::string_view svText, T& nValue)
 {
     const char* pEnd = svText.data() + svText.size();
     const auto result = std::from_chars(svText.data(), pEnd, nValue);
@@ -172,17 +173,17 @@ CResult<void> CheckVersion(const pugi::xml_node& root)
 {
     int nVersion = 0;
     int nOldestReader = 0;
-    if (!ParseDecimal(std::string_view(root.attribute("Version").value()), nVersion)
-        || !ParseDecimal(std::string_view(root.attribute("OldestReader").value()), nOldestReader))
+    if (!ParseDecimal(std::string_view(root.attribute("Version").value()), nVersion) ||
+        !ParseDecimal(std::string_view(root.attribute("OldestReader").value()), nOldestReader))
         return DamagedError("the version numbers are missing");
     if (nVersion < kRegistryOldestReadVersion)
-        return MakeError(ENOTSUP,
-            "settings file format " + std::to_string(nVersion) + " is older than the oldest this program reads ("
-                + std::to_string(kRegistryOldestReadVersion) + ")");
+        return MakeError(ENOTSUP, "settings file format " + std::to_string(nVersion) +
+                                      " is older than the oldest this program reads (" +
+                                      std::to_string(kRegistryOldestReadVersion) + ")");
     if (nOldestReader > kRegistryFormatVersion)
-        return MakeError(ENOTSUP,
-            "settings file format " + std::to_string(nVersion) + " needs a program that reads format "
-                + std::to_string(nOldestReader) + "; this one reads up to " + std::to_string(kRegistryFormatVersion));
+        return MakeError(ENOTSUP, "settings file format " + std::to_string(nVersion) +
+                                      " needs a program that reads format " + std::to_string(nOldestReader) +
+                                      "; this one reads up to " + std::to_string(kRegistryFormatVersion));
     return {};
 }
 
@@ -229,8 +230,8 @@ void WriteKey(pugi::xml_node& node, const CRegistryKeyNode& key)
 CResult<std::unique_ptr<CRegistryKeyNode>> ParseRegistryText(std::string_view svText)
 {
     pugi::xml_document document;
-    const pugi::xml_parse_result parsed
-        = document.load_buffer(svText.data(), svText.size(), pugi::parse_default, pugi::encoding_utf8);
+    const pugi::xml_parse_result parsed = document.load_buffer(svText.data(), svText.size(), pugi::parse_default,
+                                                               pugi::encoding_utf8);
     if (!parsed)
         return DamagedError(std::string(parsed.description()) + " at byte " + std::to_string(parsed.offset));
     const pugi::xml_node root = document.document_element();

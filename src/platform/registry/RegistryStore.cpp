@@ -55,9 +55,9 @@ private:
 } // namespace
 
 CRegistryStore::CRegistryStore(CWString strFilePath)
-    : m_strFilePath(std::move(strFilePath))
-    , m_strFilePathUtf8(m_strFilePath.ToUtf8())
-    , m_spRoot(std::make_unique<CRegistryKeyNode>())
+    : m_strFilePath(std::move(strFilePath)),
+      m_strFilePathUtf8(m_strFilePath.ToUtf8()),
+      m_spRoot(std::make_unique<CRegistryKeyNode>())
 {
 }
 
@@ -77,7 +77,7 @@ CResult<void> CRegistryStore::RefreshLocked()
     struct stat st;
     SFileId id;
     if (::stat(m_strFilePathUtf8.c_str(), &st) == 0)
-        id = { true, st.st_dev, st.st_ino, st.st_size, ModifiedNs(st) };
+        id = {true, st.st_dev, st.st_ino, st.st_size, ModifiedNs(st)};
     else if (errno != ENOENT)
         return SystemError("cannot look at", m_strFilePathUtf8);
     if (m_fileId && *m_fileId == id) {
@@ -115,7 +115,7 @@ CResult<CRegistryStore::SLoaded> CRegistryStore::LoadFileLocked() const
     struct stat st;
     if (::fstat(fd.Get(), &st) != 0)
         return SystemError("cannot look at", m_strFilePathUtf8);
-    loaded.m_id = { true, st.st_dev, st.st_ino, st.st_size, ModifiedNs(st) };
+    loaded.m_id = {true, st.st_dev, st.st_ino, st.st_size, ModifiedNs(st)};
 
     std::string strText;
     char achBuffer[65536];
@@ -176,31 +176,31 @@ CWStringArray CRegistryStore::GetSubKeyNames(std::u16string_view svKeyPath)
 CResult<void> CRegistryStore::CreateKey(std::u16string_view svKeyPath)
 {
     std::lock_guard lock(m_mutex);
-    return RecordLocked({ EChange::CreateKey, SplitRegistryPath(svKeyPath), CWString(), SRegistryValue() });
+    return RecordLocked({EChange::CreateKey, SplitRegistryPath(svKeyPath), CWString(), SRegistryValue()});
 }
 
 CResult<void> CRegistryStore::SetValue(std::u16string_view svKeyPath, const CWString& strName, SRegistryValue value)
 {
     std::lock_guard lock(m_mutex);
-    return RecordLocked({ EChange::SetValue, SplitRegistryPath(svKeyPath), strName, std::move(value) });
+    return RecordLocked({EChange::SetValue, SplitRegistryPath(svKeyPath), strName, std::move(value)});
 }
 
 CResult<void> CRegistryStore::DeleteValue(std::u16string_view svKeyPath, std::u16string_view svName)
 {
     std::lock_guard lock(m_mutex);
-    return RecordLocked({ EChange::DeleteValue, SplitRegistryPath(svKeyPath), CWString(svName), SRegistryValue() });
+    return RecordLocked({EChange::DeleteValue, SplitRegistryPath(svKeyPath), CWString(svName), SRegistryValue()});
 }
 
 CResult<void> CRegistryStore::ClearValues(std::u16string_view svKeyPath)
 {
     std::lock_guard lock(m_mutex);
-    return RecordLocked({ EChange::ClearValues, SplitRegistryPath(svKeyPath), CWString(), SRegistryValue() });
+    return RecordLocked({EChange::ClearValues, SplitRegistryPath(svKeyPath), CWString(), SRegistryValue()});
 }
 
 CResult<void> CRegistryStore::DeleteKey(std::u16string_view svKeyPath)
 {
     std::lock_guard lock(m_mutex);
-    return RecordLocked({ EChange::DeleteKey, SplitRegistryPath(svKeyPath), CWString(), SRegistryValue() });
+    return RecordLocked({EChange::DeleteKey, SplitRegistryPath(svKeyPath), CWString(), SRegistryValue()});
 }
 
 CResult<void> CRegistryStore::RecordLocked(SChange change)
@@ -210,7 +210,7 @@ CResult<void> CRegistryStore::RecordLocked(SChange change)
     auto refreshed = RefreshLocked();
     if (!refreshed)
         return MakeError(refreshed.Error().m_nCode,
-            "settings are not written while the file cannot be read: " + refreshed.Error().m_strMessage);
+                         "settings are not written while the file cannot be read: " + refreshed.Error().m_strMessage);
     Apply(*m_spRoot, change);
     m_aChanges.push_back(std::move(change));
     return {};
@@ -301,5 +301,5 @@ CResult<CRegistryStore::SFileId> CRegistryStore::WriteFileLocked(const std::stri
     CFileDescriptor folder(::open(FolderOf(m_strFilePathUtf8).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.IsValid())
         ::fsync(folder.Get());
-    return SFileId { true, st.st_dev, st.st_ino, st.st_size, ModifiedNs(st) };
+    return SFileId{true, st.st_dev, st.st_ino, st.st_size, ModifiedNs(st)};
 }

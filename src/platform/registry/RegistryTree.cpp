@@ -95,7 +95,7 @@ CRegistryKeyNode& CRegistryKeyNode::CreateSubKey(const CWString& strName)
 bool CRegistryKeyNode::DeleteSubKey(std::u16string_view svName)
 {
     const auto it = std::find_if(m_aSubKeys.begin(), m_aSubKeys.end(),
-        [&](const auto& spKey) { return EqualsNoCaseUnits(spKey->m_strName.View(), svName); });
+                                 [&](const auto& spKey) { return EqualsNoCaseUnits(spKey->m_strName.View(), svName); });
     if (it == m_aSubKeys.end())
         return false;
     m_aSubKeys.erase(it);
@@ -171,7 +171,7 @@ void CRegistryKeyNode::SetValue(const CWString& strName, SRegistryValue value)
         m_aValues[it->second].m_value = std::move(value);
         return;
     }
-    m_aValues.push_back({ strName, std::move(value) });
+    m_aValues.push_back({strName, std::move(value)});
 }
 
 bool CRegistryKeyNode::DeleteValue(std::u16string_view svName)

@@ -20,8 +20,8 @@ enum class ERegistryType : int { String = 1, Binary = 3, Dword = 4, Qword = 11 }
 
 struct SRegistryValue {
     ERegistryType m_eType = ERegistryType::String;
-    uint64_t m_nNumber = 0; // Dword and Qword
-    CWString m_strText; // String
+    uint64_t m_nNumber = 0;        // Dword and Qword
+    CWString m_strText;            // String
     std::vector<uint8_t> m_abData; // Binary
 
     static SRegistryValue FromDword(uint32_t nValue);
@@ -42,10 +42,7 @@ public:
         SRegistryValue m_value;
     };
 
-    explicit CRegistryKeyNode(CWString strName = CWString())
-        : m_strName(std::move(strName))
-    {
-    }
+    explicit CRegistryKeyNode(CWString strName = CWString()) : m_strName(std::move(strName)) {}
     CRegistryKeyNode(const CRegistryKeyNode&) = delete;
     CRegistryKeyNode& operator=(const CRegistryKeyNode&) = delete;
 

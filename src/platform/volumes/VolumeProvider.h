@@ -12,13 +12,13 @@
 #include "core/WString.h"
 
 struct SVolumeInfo {
-    CWString m_strMountPoint;  // without a trailing '/'; empty when not mounted
-    CWString m_strDevice;      // "/dev/sr0"
-    CWString m_strFileSystem;  // "iso9660", "vfat"; empty when unknown
+    CWString m_strMountPoint; // without a trailing '/'; empty when not mounted
+    CWString m_strDevice;     // "/dev/sr0"
+    CWString m_strFileSystem; // "iso9660", "vfat"; empty when unknown
     CWString m_strLabel;
     uint32_t m_nSerial = 0;
-    bool m_bOptical = false;   // a CD/DVD drive
-    bool m_bReady = false;     // holds a readable medium
+    bool m_bOptical = false; // a CD/DVD drive
+    bool m_bReady = false;   // holds a readable medium
 };
 
 class IVolumeProvider {

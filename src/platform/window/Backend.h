@@ -38,8 +38,16 @@ public:
     // The desktop's clipboard text, which the clipboard's text formats go through. A
     // backend without a desktop clipboard answers false and the clipboard stays within
     // the process.
-    virtual bool SetDesktopClipboardText(const CWString& strText) { (void)strText; return false; }
-    virtual bool GetDesktopClipboardText(CWString& strText) { (void)strText; return false; }
+    virtual bool SetDesktopClipboardText(const CWString& strText)
+    {
+        (void)strText;
+        return false;
+    }
+    virtual bool GetDesktopClipboardText(CWString& strText)
+    {
+        (void)strText;
+        return false;
+    }
 };
 
 class CHeadlessBackend final : public IWindowBackend {

@@ -22,7 +22,10 @@ struct SClipFormat {
     bool bMade; // made from the other text format on request
 };
 
-bool IsTextFormat(UINT nFormat) { return nFormat == CF_TEXT || nFormat == CF_UNICODETEXT; }
+bool IsTextFormat(UINT nFormat)
+{
+    return nFormat == CF_TEXT || nFormat == CF_UNICODETEXT;
+}
 
 void FreeData(const SClipFormat& format)
 {
@@ -327,19 +330,40 @@ private:
 
 } // namespace
 
-BOOL OpenClipboard(HWND hWndNewOwner) { return CClipboard::Get().Open(hWndNewOwner); }
+BOOL OpenClipboard(HWND hWndNewOwner)
+{
+    return CClipboard::Get().Open(hWndNewOwner);
+}
 
-BOOL CloseClipboard() { return CClipboard::Get().Close(); }
+BOOL CloseClipboard()
+{
+    return CClipboard::Get().Close();
+}
 
-BOOL EmptyClipboard() { return CClipboard::Get().Empty(); }
+BOOL EmptyClipboard()
+{
+    return CClipboard::Get().Empty();
+}
 
-HANDLE SetClipboardData(UINT nFormat, HANDLE hData) { return CClipboard::Get().Set(nFormat, hData); }
+HANDLE SetClipboardData(UINT nFormat, HANDLE hData)
+{
+    return CClipboard::Get().Set(nFormat, hData);
+}
 
-HANDLE GetClipboardData(UINT nFormat) { return CClipboard::Get().GetData(nFormat); }
+HANDLE GetClipboardData(UINT nFormat)
+{
+    return CClipboard::Get().GetData(nFormat);
+}
 
-BOOL IsClipboardFormatAvailable(UINT nFormat) { return CClipboard::Get().IsAvailable(nFormat) ? TRUE : FALSE; }
+BOOL IsClipboardFormatAvailable(UINT nFormat)
+{
+    return CClipboard::Get().IsAvailable(nFormat) ? TRUE : FALSE;
+}
 
-int CountClipboardFormats() { return static_cast<int>(CClipboard::Get().List().size()); }
+int CountClipboardFormats()
+{
+    return static_cast<int>(CClipboard::Get().List().size());
+}
 
 UINT EnumClipboardFormats(UINT nFormat)
 {
@@ -377,8 +401,17 @@ int GetClipboardFormatNameW(UINT nFormat, LPWSTR pszFormatName, int cchMaxCount)
     return nCopy;
 }
 
-HWND GetClipboardOwner() { return CClipboard::Get().Owner(); }
+HWND GetClipboardOwner()
+{
+    return CClipboard::Get().Owner();
+}
 
-HWND GetOpenClipboardWindow() { return CClipboard::Get().OpenWindow(); }
+HWND GetOpenClipboardWindow()
+{
+    return CClipboard::Get().OpenWindow();
+}
 
-DWORD GetClipboardSequenceNumber() { return CClipboard::Get().Sequence(); }
+DWORD GetClipboardSequenceNumber()
+{
+    return CClipboard::Get().Sequence();
+}

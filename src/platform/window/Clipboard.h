@@ -51,7 +51,10 @@ int CountClipboardFormats();
 // The format after nFormat (0: the first), 0 after the last. Made formats come last.
 UINT EnumClipboardFormats(UINT nFormat);
 UINT RegisterClipboardFormatW(LPCWSTR pszFormat);
-inline UINT RegisterClipboardFormat(LPCWSTR pszFormat) { return RegisterClipboardFormatW(pszFormat); }
+inline UINT RegisterClipboardFormat(LPCWSTR pszFormat)
+{
+    return RegisterClipboardFormatW(pszFormat);
+}
 // The registered name (truncated and terminated to fit); 0 for a predefined format.
 int GetClipboardFormatNameW(UINT nFormat, LPWSTR pszFormatName, int cchMaxCount);
 inline int GetClipboardFormatName(UINT nFormat, LPWSTR pszFormatName, int cchMaxCount)

@@ -36,8 +36,8 @@ CRegion ShownRegion(const SWindowImage& image)
     if (image.bHasRegion)
         rgn.Intersect(image.rgnWindow);
     if (image.bColorKey)
-        rgn.Intersect(CRegion::FromColorKey(surface.Row(0), surface.Width(), surface.Height(), surface.Stride(),
-                                            image.crKey));
+        rgn.Intersect(
+            CRegion::FromColorKey(surface.Row(0), surface.Width(), surface.Height(), surface.Stride(), image.crKey));
     return rgn;
 }
 
@@ -61,8 +61,8 @@ void DrawImage(cairo_t* pCairo, const SWindowImage& image, POINT ptAt)
     if (rgnShown.IsEmpty())
         return;
     // Made before the saved state, so that it outlives the context's use of it as the source.
-    const CCairoSurfacePtr spSource =
-        image.bPerPixelAlpha ? CCairoSurfacePtr(cairo_surface_reference(surface.Cairo())) : OpaqueView(surface);
+    const CCairoSurfacePtr spSource = image.bPerPixelAlpha ? CCairoSurfacePtr(cairo_surface_reference(surface.Cairo()))
+                                                           : OpaqueView(surface);
     const CCairoSaveScope save(pCairo);
     cairo_translate(pCairo, ptAt.x, ptAt.y);
     cairo_new_path(pCairo);

@@ -26,14 +26,14 @@
 // How a top-level window is shown, read together under one lock.
 struct SWindowImage {
     std::shared_ptr<CGdiSurface> spSurface;
-    RECT rcScreen{};          // the window rectangle on screen
-    RECT rcClientScreen{};    // the client rectangle on screen
+    RECT rcScreen{};       // the window rectangle on screen
+    RECT rcClientScreen{}; // the client rectangle on screen
     bool bVisible = false;
     bool bHasRegion = false;
-    CRegion rgnWindow;        // window coordinates, when bHasRegion
+    CRegion rgnWindow; // window coordinates, when bHasRegion
     bool bLayered = false;
-    BYTE nAlpha = 255;        // LWA_ALPHA (255 when not set)
-    bool bColorKey = false;   // LWA_COLORKEY
+    BYTE nAlpha = 255;      // LWA_ALPHA (255 when not set)
+    bool bColorKey = false; // LWA_COLORKEY
     COLORREF crKey = 0;
     bool bPerPixelAlpha = false; // UpdateLayeredWindow with ULW_ALPHA
 };

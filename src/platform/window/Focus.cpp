@@ -76,8 +76,8 @@ bool PlanActivationLocked(HWND hWnd, EForeground eForeground, SActivation& plan)
     plan.hPrevActive = LiveLocked(state.hActive);
 
     CWindowObject* pForeground = manager.FindLocked(globals.hForeground);
-    const bool bTakeForeground =
-        eForeground == EForeground::Take || !pForeground || pForeground->m_spQueue == pTop->m_spQueue;
+    const bool bTakeForeground = eForeground == EForeground::Take || !pForeground ||
+                                 pForeground->m_spQueue == pTop->m_spQueue;
     const bool bForegroundChanges = bTakeForeground && pForeground != pTop;
     if (plan.hPrevActive == plan.hTop && !bForegroundChanges) {
         plan.bNothingToDo = true;
@@ -135,8 +135,8 @@ SFocusChange ChangeFocus(const std::shared_ptr<CThreadQueue>& spQueue, HWND hNew
         change.bDone = true;
         return change;
     }
-    if (bOwnThread && CallHookChain(WH_CBT, HCBT_SETFOCUS, reinterpret_cast<WPARAM>(hNew),
-                                    reinterpret_cast<LPARAM>(change.hPrev)))
+    if (bOwnThread &&
+        CallHookChain(WH_CBT, HCBT_SETFOCUS, reinterpret_cast<WPARAM>(hNew), reinterpret_cast<LPARAM>(change.hPrev)))
         return change;
     {
         CWaitLock lock;

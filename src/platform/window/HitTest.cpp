@@ -66,7 +66,8 @@ bool ResolveHit(const std::vector<SHitNode>& aNodes, POINT pt, EHitTestAsk eAsk,
             return true;
         LRESULT nHit = HTCLIENT;
         if (eAsk == EHitTestAsk::All || node.bOwnThread)
-            nHit = SendMessageW(node.hWnd, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)));
+            nHit = SendMessageW(node.hWnd, WM_NCHITTEST, 0,
+                                MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)));
         if (nHit == HTTRANSPARENT)
             continue;
         result = SHitResult{node.hWnd, nHit};

@@ -6,9 +6,9 @@
 #include <map>
 #include <vector>
 
+#include "platform/base/SlotTable.h"
 #include "platform/base/ThreadId.h"
 #include "platform/base/Waitable.h"
-#include "platform/base/SlotTable.h"
 
 namespace {
 

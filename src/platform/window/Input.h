@@ -50,9 +50,18 @@ inline constexpr UINT WM_NCXBUTTONDOWN = 0x00AB;
 inline constexpr UINT WM_NCXBUTTONUP = 0x00AC;
 inline constexpr UINT WM_NCXBUTTONDBLCLK = 0x00AD;
 
-constexpr short GET_WHEEL_DELTA_WPARAM(WPARAM wParam) { return static_cast<short>(HIWORD(wParam)); }
-constexpr WORD GET_KEYSTATE_WPARAM(WPARAM wParam) { return LOWORD(wParam); }
-constexpr WORD GET_XBUTTON_WPARAM(WPARAM wParam) { return HIWORD(wParam); }
+constexpr short GET_WHEEL_DELTA_WPARAM(WPARAM wParam)
+{
+    return static_cast<short>(HIWORD(wParam));
+}
+constexpr WORD GET_KEYSTATE_WPARAM(WPARAM wParam)
+{
+    return LOWORD(wParam);
+}
+constexpr WORD GET_XBUTTON_WPARAM(WPARAM wParam)
+{
+    return HIWORD(wParam);
+}
 
 // ChildWindowFromPointEx.
 inline constexpr UINT CWP_ALL = 0x0000;
@@ -130,7 +139,10 @@ HWND WindowFromPoint(POINT pt);
 // Among hWndParent's direct children (pt in its client coordinates): the topmost child
 // under the point, hWndParent when none, null when the point is outside its client area.
 HWND ChildWindowFromPointEx(HWND hWndParent, POINT pt, UINT nFlags);
-inline HWND ChildWindowFromPoint(HWND hWndParent, POINT pt) { return ChildWindowFromPointEx(hWndParent, pt, CWP_ALL); }
+inline HWND ChildWindowFromPoint(HWND hWndParent, POINT pt)
+{
+    return ChildWindowFromPointEx(hWndParent, pt, CWP_ALL);
+}
 
 // ---- Cursor and mouse
 

@@ -105,7 +105,10 @@ inline constexpr UINT MAPVK_VK_TO_CHAR = 2;
 
 // 0 when there is no translation.
 UINT MapVirtualKeyW(UINT nCode, UINT nMapType);
-inline UINT MapVirtualKey(UINT nCode, UINT nMapType) { return MapVirtualKeyW(nCode, nMapType); }
+inline UINT MapVirtualKey(UINT nCode, UINT nMapType)
+{
+    return MapVirtualKeyW(nCode, nMapType);
+}
 
 inline constexpr DWORD KEYEVENTF_EXTENDEDKEY = 0x0001;
 inline constexpr DWORD KEYEVENTF_KEYUP = 0x0002;

@@ -24,5 +24,5 @@ BOOL GetLayeredWindowAttributes(HWND hWnd, COLORREF* pcrKey, BYTE* pbAlpha, DWOR
 // pblend's SourceConstantAlpha, ULW_COLORKEY leaves out crKey, ULW_OPAQUE draws opaque.
 // hdcDst is not used (the desktop is the destination). FALSE for a window that is not
 // layered, a source that is not a DC or a source rectangle outside its surface.
-BOOL UpdateLayeredWindow(HWND hWnd, HDC hdcDst, const POINT* pptDst, const SIZE* psize, HDC hdcSrc,
-                         const POINT* pptSrc, COLORREF crKey, const BLENDFUNCTION* pblend, DWORD dwFlags);
+BOOL UpdateLayeredWindow(HWND hWnd, HDC hdcDst, const POINT* pptDst, const SIZE* psize, HDC hdcSrc, const POINT* pptSrc,
+                         COLORREF crKey, const BLENDFUNCTION* pblend, DWORD dwFlags);

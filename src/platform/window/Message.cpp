@@ -429,7 +429,8 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE* phHandles, DWORD d
             const uint64_t nElapsed = Now() - nStart;
             if (nElapsed >= dwMilliseconds && dwMilliseconds != 0)
                 return WAIT_TIMEOUT;
-            dwWait = std::min<DWORD>(dwWait, static_cast<DWORD>(dwMilliseconds - std::min<uint64_t>(nElapsed, dwMilliseconds)));
+            dwWait = std::min<DWORD>(dwWait,
+                                     static_cast<DWORD>(dwMilliseconds - std::min<uint64_t>(nElapsed, dwMilliseconds)));
         }
         const int nResult = WaitForWaitables(apWaitables, eFor, dwWait);
         if (nResult == kWaitInvalid)

@@ -76,10 +76,19 @@ inline BOOL SendNotifyMessage(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lP
 {
     return SendNotifyMessageW(hWnd, nMessage, wParam, lParam);
 }
-inline BOOL GetMessage(MSG* pMsg, HWND hWnd, UINT nMin, UINT nMax) { return GetMessageW(pMsg, hWnd, nMin, nMax); }
+inline BOOL GetMessage(MSG* pMsg, HWND hWnd, UINT nMin, UINT nMax)
+{
+    return GetMessageW(pMsg, hWnd, nMin, nMax);
+}
 inline BOOL PeekMessage(MSG* pMsg, HWND hWnd, UINT nMin, UINT nMax, UINT nRemove)
 {
     return PeekMessageW(pMsg, hWnd, nMin, nMax, nRemove);
 }
-inline LRESULT DispatchMessage(const MSG* pMsg) { return DispatchMessageW(pMsg); }
-inline UINT RegisterWindowMessage(LPCWSTR pszName) { return RegisterWindowMessageW(pszName); }
+inline LRESULT DispatchMessage(const MSG* pMsg)
+{
+    return DispatchMessageW(pMsg);
+}
+inline UINT RegisterWindowMessage(LPCWSTR pszName)
+{
+    return RegisterWindowMessageW(pszName);
+}

@@ -40,7 +40,10 @@ HMONITOR MonitorFromRect(LPCRECT prc, DWORD dwFlags);
 HMONITOR MonitorFromWindow(HWND hWnd, DWORD dwFlags);
 // cbSize must be sizeof(MONITORINFO) or sizeof(MONITORINFOEXW) ("\\.\DISPLAY1", ...).
 BOOL GetMonitorInfoW(HMONITOR hMonitor, LPMONITORINFO pInfo);
-inline BOOL GetMonitorInfo(HMONITOR hMonitor, LPMONITORINFO pInfo) { return GetMonitorInfoW(hMonitor, pInfo); }
+inline BOOL GetMonitorInfo(HMONITOR hMonitor, LPMONITORINFO pInfo)
+{
+    return GetMonitorInfoW(hMonitor, pInfo);
+}
 // Primary first. With prcClip, only monitors meeting it, each with the common part. The
 // HDC form is not built: a device context makes the call fail.
 BOOL EnumDisplayMonitors(HDC hdc, LPCRECT prcClip, MONITORENUMPROC pfnEnum, LPARAM lData);

@@ -23,15 +23,15 @@ struct SButtonInfo {
 
 const SButtonInfo& InfoOf(EMouseButton eButton)
 {
-    static const SButtonInfo kLeft{VK_LBUTTON,      WM_LBUTTONDOWN,  WM_LBUTTONUP,     WM_LBUTTONDBLCLK,
+    static const SButtonInfo kLeft{VK_LBUTTON,       WM_LBUTTONDOWN, WM_LBUTTONUP,       WM_LBUTTONDBLCLK,
                                    WM_NCLBUTTONDOWN, WM_NCLBUTTONUP, WM_NCLBUTTONDBLCLK, 0};
-    static const SButtonInfo kRight{VK_RBUTTON,      WM_RBUTTONDOWN,  WM_RBUTTONUP,     WM_RBUTTONDBLCLK,
+    static const SButtonInfo kRight{VK_RBUTTON,       WM_RBUTTONDOWN, WM_RBUTTONUP,       WM_RBUTTONDBLCLK,
                                     WM_NCRBUTTONDOWN, WM_NCRBUTTONUP, WM_NCRBUTTONDBLCLK, 0};
-    static const SButtonInfo kMiddle{VK_MBUTTON,      WM_MBUTTONDOWN,  WM_MBUTTONUP,     WM_MBUTTONDBLCLK,
+    static const SButtonInfo kMiddle{VK_MBUTTON,       WM_MBUTTONDOWN, WM_MBUTTONUP,       WM_MBUTTONDBLCLK,
                                      WM_NCMBUTTONDOWN, WM_NCMBUTTONUP, WM_NCMBUTTONDBLCLK, 0};
-    static const SButtonInfo kX1{VK_XBUTTON1,      WM_XBUTTONDOWN,  WM_XBUTTONUP,     WM_XBUTTONDBLCLK,
+    static const SButtonInfo kX1{VK_XBUTTON1,      WM_XBUTTONDOWN, WM_XBUTTONUP,       WM_XBUTTONDBLCLK,
                                  WM_NCXBUTTONDOWN, WM_NCXBUTTONUP, WM_NCXBUTTONDBLCLK, XBUTTON1};
-    static const SButtonInfo kX2{VK_XBUTTON2,      WM_XBUTTONDOWN,  WM_XBUTTONUP,     WM_XBUTTONDBLCLK,
+    static const SButtonInfo kX2{VK_XBUTTON2,      WM_XBUTTONDOWN, WM_XBUTTONUP,       WM_XBUTTONDBLCLK,
                                  WM_NCXBUTTONDOWN, WM_NCXBUTTONUP, WM_NCXBUTTONDBLCLK, XBUTTON2};
     switch (eButton) {
     case EMouseButton::Right:
@@ -129,9 +129,8 @@ bool ActivateOnClick(const SRoute& route, UINT nMouseMessage)
             return true;
         hTop = pTop->m_hWnd;
     }
-    const LRESULT nAnswer =
-        SendMessageW(route.hWnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(hTop),
-                     MAKELPARAM(static_cast<WORD>(route.nHit), static_cast<WORD>(nMouseMessage)));
+    const LRESULT nAnswer = SendMessageW(route.hWnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(hTop),
+                                         MAKELPARAM(static_cast<WORD>(route.nHit), static_cast<WORD>(nMouseMessage)));
     if (nAnswer != MA_NOACTIVATE && nAnswer != MA_NOACTIVATEANDEAT)
         ActivateWindow(hTop, WA_CLICKACTIVE, true, EForeground::Take);
     return nAnswer != MA_ACTIVATEANDEAT && nAnswer != MA_NOACTIVATEANDEAT;

@@ -171,7 +171,8 @@ void SyncPaintListLocked(CWindowObject* pWnd)
 void RedrawLocked(CWindowObject* pWnd, const RECT* prcClient, UINT nFlags)
 {
     // Hidden windows keep no update region: showing one invalidates it whole.
-    if (pWnd->m_eRoot != EWindowRoot::None || !CWindowManager::Get().IsVisibleLocked(pWnd) || IsInPerPixelLayeredLocked(pWnd))
+    if (pWnd->m_eRoot != EWindowRoot::None || !CWindowManager::Get().IsVisibleLocked(pWnd) ||
+        IsInPerPixelLayeredLocked(pWnd))
         return;
     const RECT rcArea = ClientArea(pWnd);
     const RECT rc = prcClient ? IntersectRects(*prcClient, rcArea) : rcArea;

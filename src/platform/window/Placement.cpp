@@ -73,8 +73,8 @@ BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* pPlacement)
             return FALSE;
         if (UsesWorkspaceLocked(pWnd))
             rcNormal = Offset(rcNormal, ptWork.x, ptWork.y);
-        InputGlobalsLocked().mapPlacementPoints[hWnd] =
-            SPlacementPoints{pPlacement->ptMinPosition, pPlacement->ptMaxPosition};
+        InputGlobalsLocked().mapPlacementPoints[hWnd] = SPlacementPoints{pPlacement->ptMinPosition,
+                                                                         pPlacement->ptMaxPosition};
         bNormalNow = !(pWnd->m_dwStyle & (WS_MINIMIZE | WS_MAXIMIZE));
         // A minimised or maximised window returns here on restore.
         if (!bNormalNow)

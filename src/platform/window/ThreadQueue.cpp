@@ -180,9 +180,8 @@ bool CThreadQueue::IsSignalledLocked() const
     // Only timers that fell due since the owner last looked: one it skipped (filtered
     // out) must not keep the wait spinning.
     const uint64_t nNow = QueueNow();
-    return std::any_of(m_aTimers.begin(), m_aTimers.end(), [&](const STimer& timer) {
-        return timer.nDue > m_nSeenTick && timer.nDue <= nNow;
-    });
+    return std::any_of(m_aTimers.begin(), m_aTimers.end(),
+                       [&](const STimer& timer) { return timer.nDue > m_nSeenTick && timer.nDue <= nNow; });
 }
 
 bool CThreadQueue::TakePostedLocked(const SMessageFilter& filter, bool bRemove, MSG& msg)

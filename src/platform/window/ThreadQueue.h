@@ -21,8 +21,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Forward.h"
 #include "platform/base/Waitable.h"
+#include "platform/Forward.h"
 #include "platform/window/WinUser.h"
 
 class CWaitLock;
@@ -40,10 +40,10 @@ struct SSentMessage {
 };
 
 struct STimer {
-    HWND hWnd = nullptr;    // null for a thread timer
+    HWND hWnd = nullptr; // null for a thread timer
     UINT_PTR nId = 0;
-    UINT nElapse = 0;       // milliseconds, clamped to the USER_TIMER range
-    uint64_t nDue = 0;      // CClock tick at which WM_TIMER is next due
+    UINT nElapse = 0;  // milliseconds, clamped to the USER_TIMER range
+    uint64_t nDue = 0; // CClock tick at which WM_TIMER is next due
     TIMERPROC pfnProc = nullptr;
 };
 

@@ -32,7 +32,10 @@ typedef BOOL (*WNDENUMPROC)(HWND, LPARAM);
 
 // A class given by atom instead of name.
 #define MAKEINTATOM(atom) (reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(atom))))
-constexpr bool IS_INTRESOURCE(const void* p) { return (reinterpret_cast<ULONG_PTR>(p) >> 16) == 0; }
+constexpr bool IS_INTRESOURCE(const void* p)
+{
+    return (reinterpret_cast<ULONG_PTR>(p) >> 16) == 0;
+}
 
 inline constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000u);
 
@@ -163,8 +166,8 @@ inline constexpr DWORD WS_TILED = WS_OVERLAPPED;
 inline constexpr DWORD WS_ICONIC = WS_MINIMIZE;
 inline constexpr DWORD WS_SIZEBOX = WS_THICKFRAME;
 inline constexpr DWORD WS_CHILDWINDOW = WS_CHILD;
-inline constexpr DWORD WS_OVERLAPPEDWINDOW =
-    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+inline constexpr DWORD WS_OVERLAPPEDWINDOW = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX |
+                                             WS_MAXIMIZEBOX;
 inline constexpr DWORD WS_TILEDWINDOW = WS_OVERLAPPEDWINDOW;
 inline constexpr DWORD WS_POPUPWINDOW = WS_POPUP | WS_BORDER | WS_SYSMENU;
 

@@ -92,7 +92,8 @@ MINMAXINFO DefaultMinMaxInfo(DWORD dwStyle, DWORD dwExStyle, const RECT& rcScree
     mmi.ptMaxSize = POINT{rcWork.right - rcWork.left + 2 * n, rcWork.bottom - rcWork.top + 2 * n};
     mmi.ptMaxPosition = POINT{rcWork.left - n, rcWork.top - n};
     mmi.ptMinTrackSize = POINT{kCxMinTrack, kCyMinTrack};
-    mmi.ptMaxTrackSize = POINT{rcMonitor.right - rcMonitor.left + 2 * n + 12, rcMonitor.bottom - rcMonitor.top + 2 * n + 12};
+    mmi.ptMaxTrackSize = POINT{rcMonitor.right - rcMonitor.left + 2 * n + 12,
+                               rcMonitor.bottom - rcMonitor.top + 2 * n + 12};
     return mmi;
 }
 
@@ -246,7 +247,9 @@ void SendCreationNcCalcSize(const std::shared_ptr<CWindowObject>& spWnd)
 void ShowAfterCreation(HWND hWnd, DWORD dwStyle)
 {
     if (dwStyle & WS_VISIBLE) {
-        const int nCmd = (dwStyle & WS_MINIMIZE) ? SW_SHOWMINIMIZED : (dwStyle & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOW;
+        const int nCmd = (dwStyle & WS_MINIMIZE)   ? SW_SHOWMINIMIZED
+                         : (dwStyle & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
+                                                   : SW_SHOW;
         ShowWindow(hWnd, nCmd);
         return;
     }
@@ -261,8 +264,9 @@ void ShowAfterCreation(HWND hWnd, DWORD dwStyle)
 HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR pszClassName, LPCWSTR pszWindowName, DWORD dwStyle, int x, int y,
                      int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID pParam)
 {
-    CREATESTRUCTW cs{pParam, hInstance, hMenu, hWndParent, nHeight, nWidth, y, x, static_cast<LONG>(dwStyle),
-                     pszWindowName, pszClassName, dwExStyle};
+    CREATESTRUCTW cs{
+        pParam,        hInstance,    hMenu,    hWndParent, nHeight, nWidth, y, x, static_cast<LONG>(dwStyle),
+        pszWindowName, pszClassName, dwExStyle};
     ApplyDefaultPosition(cs);
 
     std::shared_ptr<CWindowObject> spWnd;

@@ -30,8 +30,8 @@ HWND CreateWindowExW(DWORD dwExStyle, LPCWSTR pszClassName, LPCWSTR pszWindowNam
 inline HWND CreateWindowW(LPCWSTR pszClassName, LPCWSTR pszWindowName, DWORD dwStyle, int x, int y, int nWidth,
                           int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID pParam)
 {
-    return CreateWindowExW(0, pszClassName, pszWindowName, dwStyle, x, y, nWidth, nHeight, hWndParent, hMenu,
-                           hInstance, pParam);
+    return CreateWindowExW(0, pszClassName, pszWindowName, dwStyle, x, y, nWidth, nHeight, hWndParent, hMenu, hInstance,
+                           pParam);
 }
 // Owned windows go first; then WM_DESTROY parent first, WM_NCDESTROY children first.
 BOOL DestroyWindow(HWND hWnd);
@@ -40,13 +40,16 @@ BOOL IsWindow(HWND hWnd);
 // ---- Tree and z-order
 
 HWND GetDesktopWindow();
-HWND GetParent(HWND hWnd);  // the parent of a child, the owner of a popup
+HWND GetParent(HWND hWnd); // the parent of a child, the owner of a popup
 HWND SetParent(HWND hWndChild, HWND hWndNewParent);
 HWND GetAncestor(HWND hWnd, UINT nFlags);
 BOOL IsChild(HWND hWndParent, HWND hWnd);
 HWND GetWindow(HWND hWnd, UINT nCmd);
 HWND GetTopWindow(HWND hWnd);
-inline HWND GetNextWindow(HWND hWnd, UINT nCmd) { return GetWindow(hWnd, nCmd); }
+inline HWND GetNextWindow(HWND hWnd, UINT nCmd)
+{
+    return GetWindow(hWnd, nCmd);
+}
 // Top-level windows in z-order (message-only windows excluded). Stops when the callback
 // returns FALSE; the windows are listed before the first call.
 BOOL EnumWindows(WNDENUMPROC pfnEnum, LPARAM lParam);
@@ -60,8 +63,8 @@ BOOL BringWindowToTop(HWND hWnd);
 
 // ---- Rectangles and position
 
-BOOL GetWindowRect(HWND hWnd, RECT* pRect);  // screen coordinates
-BOOL GetClientRect(HWND hWnd, RECT* pRect);  // (0, 0, width, height)
+BOOL GetWindowRect(HWND hWnd, RECT* pRect); // screen coordinates
+BOOL GetClientRect(HWND hWnd, RECT* pRect); // (0, 0, width, height)
 BOOL AdjustWindowRectEx(RECT* pRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle);
 inline BOOL AdjustWindowRect(RECT* pRect, DWORD dwStyle, BOOL bMenu)
 {
@@ -95,7 +98,10 @@ LONG_PTR GetWindowLongPtrW(HWND hWnd, int nIndex);
 // Returns the previous value. GWL_STYLE and GWL_EXSTYLE send WM_STYLECHANGING and
 // WM_STYLECHANGED; GWLP_HWNDPARENT changes a top-level window's owner.
 LONG_PTR SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR nNewValue);
-inline LONG GetWindowLongW(HWND hWnd, int nIndex) { return static_cast<LONG>(GetWindowLongPtrW(hWnd, nIndex)); }
+inline LONG GetWindowLongW(HWND hWnd, int nIndex)
+{
+    return static_cast<LONG>(GetWindowLongPtrW(hWnd, nIndex));
+}
 inline LONG SetWindowLongW(HWND hWnd, int nIndex, LONG nNewValue)
 {
     return static_cast<LONG>(SetWindowLongPtrW(hWnd, nIndex, nNewValue));
@@ -104,8 +110,14 @@ DWORD GetWindowThreadProcessId(HWND hWnd, DWORD* pdwProcessId);
 
 // ---- Names without the W suffix
 
-inline ATOM RegisterClass(const WNDCLASSW* pClass) { return RegisterClassW(pClass); }
-inline ATOM RegisterClassEx(const WNDCLASSEXW* pClass) { return RegisterClassExW(pClass); }
+inline ATOM RegisterClass(const WNDCLASSW* pClass)
+{
+    return RegisterClassW(pClass);
+}
+inline ATOM RegisterClassEx(const WNDCLASSEXW* pClass)
+{
+    return RegisterClassExW(pClass);
+}
 inline BOOL UnregisterClass(LPCWSTR pszClassName, HINSTANCE hInstance)
 {
     return UnregisterClassW(pszClassName, hInstance);
@@ -132,16 +144,31 @@ inline HWND FindWindowEx(HWND hWndParent, HWND hWndChildAfter, LPCWSTR pszClassN
 {
     return FindWindowExW(hWndParent, hWndChildAfter, pszClassName, pszWindowName);
 }
-inline BOOL SetWindowText(HWND hWnd, LPCWSTR pszText) { return SetWindowTextW(hWnd, pszText); }
+inline BOOL SetWindowText(HWND hWnd, LPCWSTR pszText)
+{
+    return SetWindowTextW(hWnd, pszText);
+}
 inline int GetWindowText(HWND hWnd, LPWSTR pszBuffer, int nMaxCount)
 {
     return GetWindowTextW(hWnd, pszBuffer, nMaxCount);
 }
-inline int GetWindowTextLength(HWND hWnd) { return GetWindowTextLengthW(hWnd); }
-inline LONG_PTR GetWindowLongPtr(HWND hWnd, int nIndex) { return GetWindowLongPtrW(hWnd, nIndex); }
+inline int GetWindowTextLength(HWND hWnd)
+{
+    return GetWindowTextLengthW(hWnd);
+}
+inline LONG_PTR GetWindowLongPtr(HWND hWnd, int nIndex)
+{
+    return GetWindowLongPtrW(hWnd, nIndex);
+}
 inline LONG_PTR SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR nNewValue)
 {
     return SetWindowLongPtrW(hWnd, nIndex, nNewValue);
 }
-inline LONG GetWindowLong(HWND hWnd, int nIndex) { return GetWindowLongW(hWnd, nIndex); }
-inline LONG SetWindowLong(HWND hWnd, int nIndex, LONG nNewValue) { return SetWindowLongW(hWnd, nIndex, nNewValue); }
+inline LONG GetWindowLong(HWND hWnd, int nIndex)
+{
+    return GetWindowLongW(hWnd, nIndex);
+}
+inline LONG SetWindowLong(HWND hWnd, int nIndex, LONG nNewValue)
+{
+    return SetWindowLongW(hWnd, nIndex, nNewValue);
+}

@@ -43,9 +43,9 @@ ATOM RegisterClassW(const WNDCLASSW* pClass)
 {
     if (!pClass)
         return 0;
-    WNDCLASSEXW wc{sizeof(WNDCLASSEXW), pClass->style, pClass->lpfnWndProc, pClass->cbClsExtra, pClass->cbWndExtra,
-                   pClass->hInstance, pClass->hIcon, pClass->hCursor, pClass->hbrBackground, pClass->lpszMenuName,
-                   pClass->lpszClassName, nullptr};
+    WNDCLASSEXW wc{sizeof(WNDCLASSEXW),   pClass->style,        pClass->lpfnWndProc,   pClass->cbClsExtra,
+                   pClass->cbWndExtra,    pClass->hInstance,    pClass->hIcon,         pClass->hCursor,
+                   pClass->hbrBackground, pClass->lpszMenuName, pClass->lpszClassName, nullptr};
     return RegisterClassFrom(wc);
 }
 
@@ -98,8 +98,8 @@ BOOL GetClassInfoW(HINSTANCE hInstance, LPCWSTR pszClassName, WNDCLASSW* pClass)
     WNDCLASSEXW wc{};
     if (!GetClassInfoExW(hInstance, pszClassName, &wc))
         return FALSE;
-    *pClass = WNDCLASSW{wc.style,      wc.lpfnWndProc, wc.cbClsExtra,    wc.cbWndExtra,   wc.hInstance,
-                        wc.hIcon,      wc.hCursor,     wc.hbrBackground, wc.lpszMenuName, wc.lpszClassName};
+    *pClass = WNDCLASSW{wc.style, wc.lpfnWndProc, wc.cbClsExtra,    wc.cbWndExtra,   wc.hInstance,
+                        wc.hIcon, wc.hCursor,     wc.hbrBackground, wc.lpszMenuName, wc.lpszClassName};
     return TRUE;
 }
 

@@ -30,8 +30,7 @@ const CWindowObject* TopLevelOfLocked(const CWindowObject* pWnd)
 // Positions in the top-level window's coordinates (its surface's pixels).
 class CSurfaceGeometry {
 public:
-    explicit CSurfaceGeometry(const CWindowObject* pTop)
-        : m_rcTop(CWindowManager::Get().ScreenWindowRectLocked(pTop))
+    explicit CSurfaceGeometry(const CWindowObject* pTop) : m_rcTop(CWindowManager::Get().ScreenWindowRectLocked(pTop))
     {
     }
 
@@ -81,8 +80,8 @@ CRegion VisibleRegionLocked(const CWindowObject* pWnd, DWORD dwFlags, const CSur
     if (!CWindowManager::Get().IsVisibleLocked(pWnd))
         return CRegion();
     if ((dwFlags & DCX_PARENTCLIP) && !pWnd->IsTopLevel()) {
-        CRegion rgn = VisibleRegionLocked(pWnd->m_pParent, pWnd->m_pParent->m_dwStyle & WS_CLIPSIBLINGS ? DCX_CLIPSIBLINGS : 0,
-                                          geometry);
+        CRegion rgn = VisibleRegionLocked(
+            pWnd->m_pParent, pWnd->m_pParent->m_dwStyle & WS_CLIPSIBLINGS ? DCX_CLIPSIBLINGS : 0, geometry);
         rgn.Intersect(geometry.WindowRect(pWnd));
         return rgn;
     }
@@ -222,8 +221,8 @@ HDC MakeWindowDc(SDcRequest request)
     SDcTarget target;
     if (!ResolveRequest(request, target))
         return nullptr;
-    const HDC hdc =
-        CreateSurfaceDC(EDcType::Window, std::move(target.spSurface), target.ptOrigin, target.rgnVisible, request.hWnd);
+    const HDC hdc = CreateSurfaceDC(EDcType::Window, std::move(target.spSurface), target.ptOrigin, target.rgnVisible,
+                                    request.hWnd);
     if (hdc) {
         request.idThread = std::this_thread::get_id();
         CHeldDcs::Get().Add(hdc, std::move(request));

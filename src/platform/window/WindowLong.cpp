@@ -68,8 +68,8 @@ int GetWindowTextW(HWND hWnd, LPWSTR pszBuffer, int nMaxCount)
         return 0;
     CWString strText;
     if (IsOwnThread(hWnd, &strText))
-        return static_cast<int>(SendMessageW(hWnd, WM_GETTEXT, static_cast<WPARAM>(nMaxCount),
-                                             reinterpret_cast<LPARAM>(pszBuffer)));
+        return static_cast<int>(
+            SendMessageW(hWnd, WM_GETTEXT, static_cast<WPARAM>(nMaxCount), reinterpret_cast<LPARAM>(pszBuffer)));
     const int nCopy = std::min(strText.GetLength(), nMaxCount - 1);
     std::copy_n(strText.GetString(), nCopy, pszBuffer);
     pszBuffer[nCopy] = 0;
@@ -150,7 +150,8 @@ LONG_PTR SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR nNewValue)
         if (!pWnd->IsTopLevel())
             return 0;
         const HWND hNewOwner = reinterpret_cast<HWND>(nNewValue);
-        for (CWindowObject* p = CWindowManager::Get().FindLocked(hNewOwner); p; p = CWindowManager::Get().FindLocked(p->m_hOwner)) {
+        for (CWindowObject* p = CWindowManager::Get().FindLocked(hNewOwner); p;
+             p = CWindowManager::Get().FindLocked(p->m_hOwner)) {
             if (p == pWnd)
                 return 0;
         }

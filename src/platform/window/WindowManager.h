@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "core/WString.h"
-#include "platform/window/Backend.h"
 #include "platform/base/SlotTable.h"
+#include "platform/window/Backend.h"
 #include "platform/window/WindowObject.h"
 #include "platform/window/WinUser.h"
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/WString.h"
-#include "platform/Forward.h"
 #include "platform/base/Rect.h"
+#include "platform/Forward.h"
 #include "platform/gdi/Region.h"
 #include "platform/window/WinUser.h"
 
@@ -38,7 +38,7 @@ public:
 };
 
 enum class EWindowState {
-    Creating,   // before WM_NCCREATE returned
+    Creating, // before WM_NCCREATE returned
     Alive,
     Destroying, // WM_DESTROY sent; WM_NCDESTROY to come
 };

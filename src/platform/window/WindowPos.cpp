@@ -8,8 +8,8 @@
 #include "platform/window/Message.h"
 #include "platform/window/NonClient.h"
 #include "platform/window/ThreadQueue.h"
-#include "platform/window/WindowDC.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowDC.h"
 #include "platform/window/WindowInternal.h"
 #include "platform/window/WindowManager.h"
 
@@ -103,7 +103,8 @@ SPosChange ApplyPosLocked(CWindowObject* pWnd, WINDOWPOS& wp, const RECT& rcNewC
         change.bHidden = true;
     }
 
-    const bool bResized = RectWidth(rcOldWindow) != RectWidth(pWnd->m_rcWindow) || RectHeight(rcOldWindow) != RectHeight(pWnd->m_rcWindow);
+    const bool bResized = RectWidth(rcOldWindow) != RectWidth(pWnd->m_rcWindow) ||
+                          RectHeight(rcOldWindow) != RectHeight(pWnd->m_rcWindow);
     if (!change.bHidden && (change.bShown || bResized || (wp.flags & SWP_FRAMECHANGED)) && !(wp.flags & SWP_NOREDRAW))
         MarkFrameForPaintLocked(pWnd);
     if (change.bHidden) {
@@ -156,7 +157,8 @@ RECT MaximizedRect(const std::shared_ptr<CWindowObject>& spWnd)
         rcScreen = CWindowManager::Get().ScreenWindowRectLocked(spWnd.get());
         bTopLevel = spWnd->IsTopLevel();
         if (!bTopLevel && spWnd->m_pParent)
-            rcParentClient = RECT{0, 0, RectWidth(spWnd->m_pParent->m_rcClient), RectHeight(spWnd->m_pParent->m_rcClient)};
+            rcParentClient = RECT{0, 0, RectWidth(spWnd->m_pParent->m_rcClient),
+                                  RectHeight(spWnd->m_pParent->m_rcClient)};
     }
     MINMAXINFO mmi = DefaultMinMaxInfo(dwStyle, dwExStyle, rcScreen);
     if (!bTopLevel) {
@@ -330,7 +332,8 @@ BOOL SetWindowPosInternal(HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx,
 
     const RECT rcNewWindow{wp.x, wp.y, wp.x + wp.cx, wp.y + wp.cy};
     const bool bMoved = rcNewWindow.left != rcOldWindow.left || rcNewWindow.top != rcOldWindow.top;
-    const bool bSized = RectWidth(rcNewWindow) != RectWidth(rcOldWindow) || RectHeight(rcNewWindow) != RectHeight(rcOldWindow);
+    const bool bSized = RectWidth(rcNewWindow) != RectWidth(rcOldWindow) ||
+                        RectHeight(rcNewWindow) != RectHeight(rcOldWindow);
     if (!bMoved)
         wp.flags |= SWP_NOMOVE;
     if (!bSized)

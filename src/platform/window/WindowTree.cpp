@@ -4,8 +4,8 @@
 
 #include "platform/base/Waitable.h"
 #include "platform/window/Compositor.h"
-#include "platform/window/WindowDC.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowDC.h"
 #include "platform/window/WindowInternal.h"
 #include "platform/window/WindowManager.h"
 
@@ -17,9 +17,9 @@ size_t TopmostBandEnd(const CWindowObject* pParent)
     if (pParent->m_eRoot != EWindowRoot::Desktop)
         return 0;
     const auto& ap = pParent->m_apChildren;
-    return static_cast<size_t>(std::find_if(ap.begin(), ap.end(), [](const CWindowObject* p) {
-                                   return !(p->m_dwExStyle & WS_EX_TOPMOST);
-                               }) - ap.begin());
+    return static_cast<size_t>(
+        std::find_if(ap.begin(), ap.end(), [](const CWindowObject* p) { return !(p->m_dwExStyle & WS_EX_TOPMOST); }) -
+        ap.begin());
 }
 
 size_t InsertPositionLocked(CWindowObject* pParent, CWindowObject* pChild, HWND hInsertAfter)
@@ -121,8 +121,8 @@ HWND SetParent(HWND hWndChild, HWND hWndNewParent)
         if (!pChild || pChild->m_eRoot != EWindowRoot::None)
             return nullptr;
         CWindowObject* pNew = hWndNewParent == HWND_MESSAGE ? manager.MessageRootLocked()
-                              : hWndNewParent              ? manager.FindLocked(hWndNewParent)
-                                                           : manager.DesktopLocked();
+                              : hWndNewParent               ? manager.FindLocked(hWndNewParent)
+                                                            : manager.DesktopLocked();
         if (!pNew)
             return nullptr;
         // A window cannot become its own descendant.
@@ -252,7 +252,8 @@ BOOL EnumChildWindows(HWND hWndParent, WNDENUMPROC pfnEnum, LPARAM lParam)
     std::vector<HWND> ahWnd;
     {
         CWaitLock lock;
-        CWindowObject* pParent = hWndParent ? CWindowManager::Get().FindLocked(hWndParent) : CWindowManager::Get().DesktopLocked();
+        CWindowObject* pParent = hWndParent ? CWindowManager::Get().FindLocked(hWndParent)
+                                            : CWindowManager::Get().DesktopLocked();
         if (!pParent)
             return FALSE;
         AppendDescendantsLocked(pParent, ahWnd);
@@ -269,8 +270,8 @@ HWND FindWindowExW(HWND hWndParent, HWND hWndChildAfter, LPCWSTR pszClassName, L
     CWaitLock lock;
     auto& manager = CWindowManager::Get();
     CWindowObject* pParent = hWndParent == HWND_MESSAGE ? manager.MessageRootLocked()
-                             : hWndParent              ? manager.FindLocked(hWndParent)
-                                                       : manager.DesktopLocked();
+                             : hWndParent               ? manager.FindLocked(hWndParent)
+                                                        : manager.DesktopLocked();
     if (!pParent)
         return nullptr;
     std::shared_ptr<CWindowClass> spClass;

@@ -62,8 +62,8 @@ bool MatchesAny(const std::vector<std::string>& aPatterns, const std::string& st
 }
 
 // Adds the matching files below strRoot + strRelative, sorted by name so archives repeat.
-bool CollectFiles(const std::string& strRoot, const std::string& strRelative,
-                  const std::vector<std::string>& aPatterns, std::vector<SZipItem>& aItems)
+bool CollectFiles(const std::string& strRoot, const std::string& strRelative, const std::vector<std::string>& aPatterns,
+                  std::vector<SZipItem>& aItems)
 {
     const std::string strFolder = strRoot + strRelative;
     DIR* pDir = ::opendir(strFolder.c_str());

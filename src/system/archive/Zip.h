@@ -19,8 +19,7 @@
 #include "core/WStringArray.h"
 
 // Zips the folder's files that match the pattern into strZip. 1 on success, else 0.
-[[nodiscard]] int ZipFolder(const CWString& strFolder, const CWString& strPattern, const CWString& strZip,
-                            int nLevel);
+[[nodiscard]] int ZipFolder(const CWString& strFolder, const CWString& strPattern, const CWString& strZip, int nLevel);
 
 // Zips the given files into strArchive. 1 on success, else 0.
 [[nodiscard]] int ZipFiles(const CWString& strArchive, const CWStringArray& aPaths, int nLevel);

@@ -61,7 +61,8 @@ CWString NormaliseHandlerName(const CWString& strName)
         return CWString();
     for (int i = 0; i < str.GetLength(); ++i) {
         const char16_t ch = str[i];
-        const bool bOk = (ch >= u'a' && ch <= u'z') || (ch >= u'0' && ch <= u'9') || ch == u'+' || ch == u'-' || ch == u'.';
+        const bool bOk = (ch >= u'a' && ch <= u'z') || (ch >= u'0' && ch <= u'9') || ch == u'+' || ch == u'-' ||
+                         ch == u'.';
         if (!bOk)
             return CWString();
     }

@@ -9,8 +9,8 @@
 namespace {
 
 constexpr int kVersion = 1;
-const char16_t* const kDescriptionTypes[kMediaTypeCount] = {
-    u"Audio", u"Image", u"Video", u"Data", u"Playlist", u"Unknown"};
+const char16_t* const kDescriptionTypes[kMediaTypeCount] = {u"Audio", u"Image",    u"Video",
+                                                            u"Data",  u"Playlist", u"Unknown"};
 
 std::u16string LowerKey(const CWString& str)
 {

@@ -30,17 +30,17 @@
 
 // List numbers of IsFileTypeInAssociationList.
 enum EAssociationList : int {
-    eAssociationListDX = 11,  // "DXTypes"
-    eAssociationListQT = 13,  // "QTTypes"
+    eAssociationListDX = 11, // "DXTypes"
+    eAssociationListQT = 13, // "QTTypes"
 };
 
 inline constexpr int kMediaTypeCount = 6;
 
 struct SFileTypeEntry {
     CWString m_strDescription;
-    CWStringArray m_aExtensions;  // without dots, as written
+    CWStringArray m_aExtensions; // without dots, as written
     CWStringArray m_aMimeTypes;
-    int m_nMediaType = 0;  // 1..6
+    int m_nMediaType = 0; // 1..6
 
     // "Description (ext1,ext2)": the entry text that GetExtensionsOfEntry reads back.
     CWString GetEntryText() const;
@@ -76,7 +76,7 @@ private:
     bool Fail(const CWString& strError);
 
     std::vector<SFileTypeEntry> m_aEntries;
-    std::unordered_map<std::u16string, int> m_mapExtensionToEntry;  // lower-case extension
+    std::unordered_map<std::u16string, int> m_mapExtensionToEntry; // lower-case extension
     CWStringArray m_aDXTypes;
     CWStringArray m_aQTTypes;
     CWStringArray m_aDefaultAssocFileTypes;

@@ -59,7 +59,8 @@ CWString GetPlaybackMethodName(int nMethod)
     return Translated(kNames[nMethod]);
 }
 
-CFileTypeSettings::CFileTypeSettings(CWString strKey, int nMediaType) : m_strKey(std::move(strKey)), m_nMediaType(nMediaType)
+CFileTypeSettings::CFileTypeSettings(CWString strKey, int nMediaType)
+    : m_strKey(std::move(strKey)), m_nMediaType(nMediaType)
 {
 }
 
@@ -93,7 +94,8 @@ void CFileTypeSettings::SetInt(const CWString& strName, int nValue)
 CWString CFileTypeSettings::GetGroupName(int nFlags) const
 {
     static const char16_t* const kGroups[] = {u"Audio", u"Image", u"Video", u"Data", u"Playlists", u"Other"};
-    const CWString strGroup = (m_nMediaType >= 1 && m_nMediaType <= kMediaTypeCount) ? kGroups[m_nMediaType - 1] : u"Other";
+    const CWString strGroup = (m_nMediaType >= 1 && m_nMediaType <= kMediaTypeCount) ? kGroups[m_nMediaType - 1]
+                                                                                     : u"Other";
     return (nFlags & 1) ? Translated(strGroup) : strGroup;
 }
 
@@ -184,7 +186,8 @@ bool CFileTypeSettingsArray::Apply() const
     auto spTable = GetFileAssociationTable();
     const CAssociationCheck check;
     for (const auto& spType : m_aTypes) {
-        const SFileTypeEntry* pEntry = spTable->FindEntryOfExtension(spType->GetString(u"Extensions").SpanExcluding(u";"));
+        const SFileTypeEntry* pEntry = spTable->FindEntryOfExtension(
+            spType->GetString(u"Extensions").SpanExcluding(u";"));
         if (!pEntry)
             continue;
         const bool bWanted = spType->GetInt(u"Associate", 0) != 0;

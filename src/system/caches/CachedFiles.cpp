@@ -51,13 +51,13 @@ std::vector<SCacheFile> ListCacheFiles(const CWString& strFolder, const CWString
     std::error_code ec;
     for (fs::directory_iterator it(fs::path(strFolder.ToUtf8()), ec), end; !ec && it != end; it.increment(ec)) {
         const std::string strName = it->path().filename().string();
-        if (strName.size() <= strSuffix.size()
-            || strName.compare(strName.size() - strSuffix.size(), strSuffix.size(), strSuffix) != 0)
+        if (strName.size() <= strSuffix.size() ||
+            strName.compare(strName.size() - strSuffix.size(), strSuffix.size(), strSuffix) != 0)
             continue;
         std::error_code ecEntry;
         if (!fs::is_regular_file(it->symlink_status(ecEntry)) || ecEntry)
             continue;
-        SCacheFile file { it->path(), it->file_size(ecEntry), it->last_write_time(ecEntry) };
+        SCacheFile file{it->path(), it->file_size(ecEntry), it->last_write_time(ecEntry)};
         if (!ecEntry)
             aFiles.push_back(std::move(file));
     }
@@ -76,8 +76,7 @@ FnCacheQuestion SetCachedFilesQuestionHandler(FnCacheQuestion fnHandler)
 // ---- CCachedFilesHelper
 
 CCachedFilesHelper::CCachedFilesHelper(const CWString& strSettingPrefix, const CWString& strFolderName)
-    : m_strSettingPrefix(strSettingPrefix)
-    , m_strFolderName(strFolderName)
+    : m_strSettingPrefix(strSettingPrefix), m_strFolderName(strFolderName)
 {
     m_key.Open(kPreferencesKeyName);
 }
@@ -145,8 +144,8 @@ CWString CCachedFilesHelper::GetCacheFilesFolder() const
 void CCachedFilesHelper::AskDeleteOldCache(int nNewType, bool bQuiet)
 {
     const int nOldType = GetCacheType();
-    if (!bQuiet && nNewType != nOldType && IsSpecifiedDirectoryType(nOldType)
-        && Ask(Translate(u"Would you like to delete the old cache files?")) == kCacheAnswerYes)
+    if (!bQuiet && nNewType != nOldType && IsSpecifiedDirectoryType(nOldType) &&
+        Ask(Translate(u"Would you like to delete the old cache files?")) == kCacheAnswerYes)
         ClearCache();
     m_key.WriteInt(SettingName(u"Type"), nNewType);
 }
@@ -196,8 +195,7 @@ void CCachedFilesHelper::PruneCache()
 
 // ---- CRawImageCacheHelper
 
-CRawImageCacheHelper::CRawImageCacheHelper()
-    : CCachedFilesHelper(u"Image - RAW Image Cache", u"RAW Image Cache")
+CRawImageCacheHelper::CRawImageCacheHelper() : CCachedFilesHelper(u"Image - RAW Image Cache", u"RAW Image Cache")
 {
 }
 

@@ -23,7 +23,7 @@ bool CDiskFile::Open(const CWString& strPath, DWORD nAccess, DWORD nShare, int n
     m_nAccess = nAccess;
     m_nShare = nShare;
     m_nCreation = nCreation >= eDiskFileCreateAlways && nCreation <= eDiskFileTruncateExisting ? nCreation
-                                                                                                : eDiskFileOpenExisting;
+                                                                                               : eDiskFileOpenExisting;
     m_bRandomAccess = bRandomAccess;
     m_bSequentialScan = bSequentialScan;
     m_bDeleteOnClose = bDeleteOnClose;

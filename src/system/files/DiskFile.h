@@ -18,13 +18,13 @@
 enum EDiskFileAccess : DWORD {
     eDiskFileRead = 1,
     eDiskFileWrite = 2,
-    eDiskFileAttributes = 4,  // attribute reading only: no data access and no lock
+    eDiskFileAttributes = 4, // attribute reading only: no data access and no lock
 };
 
 enum EDiskFileShare : DWORD {
     eDiskFileShareRead = 1,
     eDiskFileShareWrite = 2,
-    eDiskFileShareDelete = 4,  // a name can always be deleted on Linux
+    eDiskFileShareDelete = 4, // a name can always be deleted on Linux
 };
 
 // Any other value means eDiskFileOpenExisting.

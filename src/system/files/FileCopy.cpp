@@ -176,7 +176,7 @@ bool CopyEntry(const std::string& strSource, const std::string& strTarget, const
     if (::lstat(strSource.c_str(), &st) != 0)
         return false;
     if (st.st_dev == targetRoot.m_nDevice && st.st_ino == targetRoot.m_nInode)
-        return true;  // the target itself, inside the source
+        return true; // the target itself, inside the source
     if (S_ISDIR(st.st_mode))
         return CopyTree(strSource, strTarget, targetRoot);
     if (S_ISLNK(st.st_mode))
@@ -295,7 +295,7 @@ bool MoveEntry(const std::string& strSource, const std::string& strTarget, const
     if (::lstat(strSource.c_str(), &st) != 0)
         return false;
     if (st.st_dev == targetRoot.m_nDevice && st.st_ino == targetRoot.m_nInode)
-        return false;  // the target inside the source stays where it is
+        return false; // the target inside the source stays where it is
     struct stat stTarget;
     if (S_ISDIR(st.st_mode) && ::stat(strTarget.c_str(), &stTarget) == 0 && S_ISDIR(stTarget.st_mode))
         return MergeFolderInto(strSource, strTarget, targetRoot);
@@ -378,8 +378,8 @@ int MoveFolderTree(const CWString& strSourceFolder, const CWString& strTargetFol
     const std::string strSource = FolderText(strSourceFolder);
     const std::string strTarget = FolderText(strTargetFolder);
     struct stat stSource;
-    if (strSource.empty() || strTarget.empty() || ::lstat(strSource.c_str(), &stSource) != 0
-        || !S_ISDIR(stSource.st_mode))
+    if (strSource.empty() || strTarget.empty() || ::lstat(strSource.c_str(), &stSource) != 0 ||
+        !S_ISDIR(stSource.st_mode))
         return 0;
     if (MovePath(strSourceFolder, strTargetFolder, EReplace::No).IsOk())
         return 1;
@@ -417,8 +417,8 @@ int ReplaceFileSafely(const CWString& strTarget, const CWString& strSource, int6
         return 0;
     };
     struct stat st;
-    if (strTarget.IsEmpty() || ::lstat(strSourceUtf8.c_str(), &st) != 0 || !S_ISREG(st.st_mode)
-        || static_cast<int64_t>(st.st_size) < nMinimumSize)
+    if (strTarget.IsEmpty() || ::lstat(strSourceUtf8.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<int64_t>(st.st_size) < nMinimumSize)
         return Fail();
 
     CWString strAside;

@@ -75,7 +75,8 @@ bool CFileName::ParseXml(const CWString& strName)
     if (!document.load_buffer(strUtf8.data(), strUtf8.size(), nOptions, pugi::encoding_utf8))
         return false;
     pugi::xml_node root = document.document_element();
-    if (std::string_view(root.name()) != "XMLFN" || std::string_view(root.attribute("version").value()).substr(0, 2) != "1.")
+    if (std::string_view(root.name()) != "XMLFN" ||
+        std::string_view(root.attribute("version").value()).substr(0, 2) != "1.")
         return false;
     for (pugi::xml_node item = root.child("Item"); item; item = item.next_sibling("Item")) {
         CWString strItemName = CWString::FromUtf8(item.attribute("Name").value());
@@ -110,8 +111,7 @@ CWString CFileName::GetPackedName() const
 {
     if (m_aItems.empty())
         return m_strPath;
-    if (m_aItems.size() == 1 && m_aItems.front().first == kPostExtensionItem
-        && PostExtensionSemicolon(m_strPath) < 0)
+    if (m_aItems.size() == 1 && m_aItems.front().first == kPostExtensionItem && PostExtensionSemicolon(m_strPath) < 0)
         return m_strPath + u";" + m_aItems.front().second;
     return PackXml(m_strPath, m_aItems);
 }

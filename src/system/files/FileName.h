@@ -66,5 +66,5 @@ private:
     const CWString* FindItem(const CWString& strName) const;
 
     CWString m_strPath;
-    std::vector<CItem> m_aItems;   // in the order they were set
+    std::vector<CItem> m_aItems; // in the order they were set
 };

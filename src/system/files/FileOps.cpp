@@ -47,7 +47,8 @@ bool CreateMissingLevels(const std::string& strFolder)
 
 bool WriteTestFile(const std::string& strFolder)
 {
-    const CWString strName = CWString::FormatNew(u"Directory Write Test (%d).tmp", static_cast<int>(GetCurrentThreadId()));
+    const CWString strName = CWString::FormatNew(u"Directory Write Test (%d).tmp",
+                                                 static_cast<int>(GetCurrentThreadId()));
     const std::string strTest = strFolder + strName.ToUtf8();
     CFileDescriptor fd(::open(strTest.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!fd.IsValid())

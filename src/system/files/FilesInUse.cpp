@@ -17,7 +17,7 @@ SFilesInUse& FilesInUse()
     return s_files;
 }
 
-}  // namespace
+} // namespace
 
 void RegisterFileInUse(const CWString& strPath)
 {

@@ -156,8 +156,8 @@ void CFileFinder::AddType(const CWString& strPatternOrType)
         m_aPatterns.emplace_back("*");
         return;
     }
-    const bool bPattern = strPatternOrType.Find(u'*') >= 0 || strPatternOrType.Find(u'?') >= 0
-                          || strPatternOrType.Find(u'[') >= 0;
+    const bool bPattern = strPatternOrType.Find(u'*') >= 0 || strPatternOrType.Find(u'?') >= 0 ||
+                          strPatternOrType.Find(u'[') >= 0;
     if (bPattern) {
         m_aPatterns.push_back(strPatternOrType.ToUtf8());
         return;

@@ -148,8 +148,8 @@ bool KeepsNameUnchanged(const CWString& strName, char16_t chSeparator)
         return true;
     if (strName.GetLength() >= 3 && strName[1] == u':' && IsSeparator(strName[2], chSeparator))
         return true;
-    return IsVolumeIdPath(strName, chSeparator) || IsVolumeIdPath(strName, u'/') || HasInstallDrive(strName)
-        || IsUrlText(strName) || IsTVFileName(strName);
+    return IsVolumeIdPath(strName, chSeparator) || IsVolumeIdPath(strName, u'/') || HasInstallDrive(strName) ||
+           IsUrlText(strName) || IsTVFileName(strName);
 }
 
 // The nearest existing path at or above strPath.
@@ -191,7 +191,7 @@ std::string MountTypeOfDevice(dev_t nDevice)
 
 bool IsRemoteFuseType(const std::string& strType)
 {
-    static const char* const kRemote[] = {"fuse.sshfs", "fuse.rclone", "fuse.s3fs", "fuse.gvfsd-fuse",
+    static const char* const kRemote[] = {"fuse.sshfs",     "fuse.rclone", "fuse.s3fs",     "fuse.gvfsd-fuse",
                                           "fuse.curlftpfs", "fuse.davfs2", "fuse.smbnetfs", "fuse.glusterfs"};
     for (const char* pszType : kRemote) {
         if (strType == pszType)
@@ -204,15 +204,15 @@ bool IsRemoteFileSystem(const std::string& strPath)
 {
     // Magic numbers of network file systems (linux/magic.h and the file systems' own).
     static const unsigned long kRemoteMagic[] = {
-        0x6969,      // NFS
-        0x517B,      // SMB
-        0xFF534D42,  // CIFS
-        0xFE534D42,  // SMB2
-        0x5346414F,  // AFS
-        0x6B414653,  // kAFS
-        0x00C36400,  // Ceph
-        0x01021997,  // 9P
-        0x564C,      // NCP
+        0x6969,     // NFS
+        0x517B,     // SMB
+        0xFF534D42, // CIFS
+        0xFE534D42, // SMB2
+        0x5346414F, // AFS
+        0x6B414653, // kAFS
+        0x00C36400, // Ceph
+        0x01021997, // 9P
+        0x564C,     // NCP
     };
     const unsigned long nFuseMagic = 0x65735546;
     struct stat st;
@@ -231,7 +231,15 @@ bool IsRemoteFileSystem(const std::string& strPath)
 bool IsIllegalNameChar(char16_t ch)
 {
     switch (ch) {
-    case u':': case u'/': case u'\\': case u'*': case u'?': case u'"': case u'<': case u'>': case u'|':
+    case u':':
+    case u'/':
+    case u'\\':
+    case u'*':
+    case u'?':
+    case u'"':
+    case u'<':
+    case u'>':
+    case u'|':
         return true;
     default:
         return false;
@@ -383,8 +391,8 @@ void MakeFileNameUnique(CWString& strPath)
     const CWString strExtension = nDot < 0 ? CWString() : strPath.MidFrom(nDot);
     int nNumber = 1;
     const int nOpen = strTitle.ReverseFind(u'(');
-    if (nOpen >= 1 && strTitle[nOpen - 1] == u' ' && strTitle.GetLength() > nOpen + 2
-        && strTitle[strTitle.GetLength() - 1] == u')') {
+    if (nOpen >= 1 && strTitle[nOpen - 1] == u' ' && strTitle.GetLength() > nOpen + 2 &&
+        strTitle[strTitle.GetLength() - 1] == u')') {
         CWString strDigits = strTitle.Mid(nOpen + 1, strTitle.GetLength() - nOpen - 2);
         bool bDigits = strDigits.GetLength() <= 9;
         for (int i = 0; i < strDigits.GetLength(); ++i)

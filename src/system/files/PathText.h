@@ -70,8 +70,8 @@ int CanonicalizePath(CWString& strPath, const CWString& strBaseFolder, char16_t 
 CWString NormalizeDriveSpec(const CWString& strDrive);
 
 enum EMakeSafePathMode : int {
-    eSafeName = 0,   // one name: separators are replaced too
-    eSafePath = 1,   // a path: separators and a leading drive stay
+    eSafeName = 0, // one name: separators are replaced too
+    eSafePath = 1, // a path: separators and a leading drive stay
 };
 
 // Makes a name or path safe for the file system: each of : / \ * ? " < > | (but the separator

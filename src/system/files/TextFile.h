@@ -12,8 +12,8 @@
 #include "core/WString.h"
 
 enum ETextFileMode : int {
-    eTextFileAnsi = 1,  // Windows-1252; a character it cannot hold becomes "?"
-    eTextFileUtf8 = 2,  // UTF-8 without a byte-order mark
+    eTextFileAnsi = 1, // Windows-1252; a character it cannot hold becomes "?"
+    eTextFileUtf8 = 2, // UTF-8 without a byte-order mark
 };
 
 // Creates the file's folder when missing, then writes the whole buffer in place of the file.

@@ -73,8 +73,8 @@ CWString EscapeTrashInfoPath(const CWString& strPath)
     static const char kHex[] = "0123456789ABCDEF";
     std::string strOut;
     for (const unsigned char ch : strPath.ToUtf8()) {
-        const bool bKeep = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')
-                           || ch == '-' || ch == '.' || ch == '_' || ch == '~' || ch == '/';
+        const bool bKeep = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+                           ch == '-' || ch == '.' || ch == '_' || ch == '~' || ch == '/';
         if (bKeep) {
             strOut += static_cast<char>(ch);
             continue;
@@ -102,13 +102,14 @@ CResult<CWString> MoveToTrash(const CWString& strPath)
     const CWString strTrash = GetTrashFolder();
     const std::string strTrashUtf8 = strTrash.ToUtf8();
     (void)IsFolderWritable(GetPathFolder(strTrash.Left(strTrash.GetLength() - 1)), false);
-    if (!EnsurePrivateFolder(strTrashUtf8) || !EnsurePrivateFolder(strTrashUtf8 + "files")
-        || !EnsurePrivateFolder(strTrashUtf8 + "info"))
+    if (!EnsurePrivateFolder(strTrashUtf8) || !EnsurePrivateFolder(strTrashUtf8 + "files") ||
+        !EnsurePrivateFolder(strTrashUtf8 + "info"))
         return ErrnoError("cannot create the trash", strTrashUtf8);
 
     const CWString strName = CWString::FromUtf8(strSource.substr(strSource.rfind('/') + 1));
-    const std::string strInfoText = "[Trash Info]\nPath=" + EscapeTrashInfoPath(CWString::FromUtf8(strSource)).ToUtf8()
-                                    + "\nDeletionDate=" + DeletionDateNow() + "\n";
+    const std::string strInfoText = "[Trash Info]\nPath=" +
+                                    EscapeTrashInfoPath(CWString::FromUtf8(strSource)).ToUtf8() +
+                                    "\nDeletionDate=" + DeletionDateNow() + "\n";
     for (int n = 0; n < 10000; ++n) {
         const std::string strCandidate = CandidateName(strName, n);
         const std::string strInfo = strTrashUtf8 + "info/" + strCandidate + ".trashinfo";

@@ -143,8 +143,8 @@ std::string ReadUserDir(const char* pszKey)
     std::string strLine;
     std::string strPrefix = std::string(pszKey) + "=\"";
     while (std::getline(file, strLine)) {
-        if (strLine.compare(0, strPrefix.size(), strPrefix) != 0 || strLine.size() < strPrefix.size() + 1
-            || strLine.back() != '"')
+        if (strLine.compare(0, strPrefix.size(), strPrefix) != 0 || strLine.size() < strPrefix.size() + 1 ||
+            strLine.back() != '"')
             continue;
         std::string strValue = strLine.substr(strPrefix.size(), strLine.size() - strPrefix.size() - 1);
         if (strValue.compare(0, 6, "$HOME/") == 0)

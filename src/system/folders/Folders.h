@@ -19,30 +19,30 @@
 
 #include "core/WString.h"
 
-CWString GetInstallFolder();           // the program's own folder (from /proc/self/exe)
-CWString GetProgramFolder();           // the same folder as GetInstallFolder
-CWString GetModuleFolder();            // where the companion modules live: the program's folder
-CWString GetApplicationDataFolder();   // the data folder
+CWString GetInstallFolder();         // the program's own folder (from /proc/self/exe)
+CWString GetProgramFolder();         // the same folder as GetInstallFolder
+CWString GetModuleFolder();          // where the companion modules live: the program's folder
+CWString GetApplicationDataFolder(); // the data folder
 CWString GetSettingsFolder();
 CWString GetCacheFolder();
 CWString GetRuntimeFolder();
-CWString GetSharedDataFolder();        // the data folder
-CWString GetTempFolder();              // "Temp/" in the data folder
+CWString GetSharedDataFolder(); // the data folder
+CWString GetTempFolder();       // "Temp/" in the data folder
 CWString GetMyMusicFolder();
 CWString GetMyDocumentsFolder();
 CWString GetMyPicturesFolder();
 CWString GetMyVideosFolder();
-CWString GetWindowsFolder();           // always empty
-CWString GetSystemFolder();            // always empty
+CWString GetWindowsFolder(); // always empty
+CWString GetSystemFolder();  // always empty
 
 // Where FindDataFile looks, below "Data/" of the data folder and then of the install folder
 // (the install folder carries the defaults that ship with the program).
 enum EFindDataFileMode : int {
-    eFindDataFileAll = 0,          // Custom Resources, Default Resources, Custom Art, Default Art, web pages
-    eFindDataFileDefaultOnly = 1,  // Default Resources only
-    eFindDataFileCustomOnly = 2,   // Custom Resources only
-    eFindDataFileArt = 3,          // Custom Art, then Default Art
-    eFindDataFileWebPages = 6,     // Custom Webpages/<language>, Custom Webpages/English, Default Webpages
+    eFindDataFileAll = 0,         // Custom Resources, Default Resources, Custom Art, Default Art, web pages
+    eFindDataFileDefaultOnly = 1, // Default Resources only
+    eFindDataFileCustomOnly = 2,  // Custom Resources only
+    eFindDataFileArt = 3,         // Custom Art, then Default Art
+    eFindDataFileWebPages = 6,    // Custom Webpages/<language>, Custom Webpages/English, Default Webpages
 };
 
 // The full path of a data file, or empty when there is none. "image:Name" tries Name with

@@ -24,8 +24,8 @@ std::string RealPath(const CWString& strPath)
 
 uint64_t CVersionInfo::GetOwnVersion()
 {
-    return (static_cast<uint64_t>(HALVORA_VERSION_MAJOR) << 48) | (static_cast<uint64_t>(HALVORA_VERSION_MINOR) << 32)
-        | (static_cast<uint64_t>(HALVORA_VERSION_PATCH) << 16) | static_cast<uint64_t>(HALVORA_VERSION_TWEAK);
+    return (static_cast<uint64_t>(HALVORA_VERSION_MAJOR) << 48) | (static_cast<uint64_t>(HALVORA_VERSION_MINOR) << 32) |
+           (static_cast<uint64_t>(HALVORA_VERSION_PATCH) << 16) | static_cast<uint64_t>(HALVORA_VERSION_TWEAK);
 }
 
 bool CVersionInfo::Load(const CWString& strPath)
@@ -43,8 +43,9 @@ CWString CVersionInfo::GetFileVersion() const
     if (!m_bLoaded)
         return CWString();
     const uint64_t nVersion = GetOwnVersion();
-    return CWString::FormatNew(u"%d.%d.%d.%d", static_cast<int>(nVersion >> 48), static_cast<int>((nVersion >> 32) & 0xFFFF),
-                               static_cast<int>((nVersion >> 16) & 0xFFFF), static_cast<int>(nVersion & 0xFFFF));
+    return CWString::FormatNew(u"%d.%d.%d.%d", static_cast<int>(nVersion >> 48),
+                               static_cast<int>((nVersion >> 32) & 0xFFFF), static_cast<int>((nVersion >> 16) & 0xFFFF),
+                               static_cast<int>(nVersion & 0xFFFF));
 }
 
 uint64_t CVersionInfo::GetProductVersion() const

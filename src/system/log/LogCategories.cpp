@@ -6,8 +6,8 @@
 namespace {
 
 const char16_t* const kCategoryNames[] = {
-    u"General", u"Skinning", u"SDK", u"Reader", u"Store", u"Handheld", u"Playback",
-    u"Database", u"Import", u"Encoders", u"Sharing Plugins", u"TV", u"CD", u"Podcast",
+    u"General",  u"Skinning", u"SDK",      u"Reader",          u"Store", u"Handheld", u"Playback",
+    u"Database", u"Import",   u"Encoders", u"Sharing Plugins", u"TV",    u"CD",       u"Podcast",
 };
 
 } // namespace

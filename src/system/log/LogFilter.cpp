@@ -8,8 +8,8 @@ namespace {
 const std::string_view kMask = "***";
 
 const std::string_view kMarkers[] = {
-    "password", "passwd", "pwd", "passphrase", "secret", "token", "key",
-    "auth", "credentials", "session", "cookie", "authorization",
+    "password", "passwd", "pwd",         "passphrase", "secret", "token",
+    "key",      "auth",   "credentials", "session",    "cookie", "authorization",
 };
 // Markers whose value is the rest of the line ("Authorization: Bearer abc").
 const std::string_view kLineMarkers[] = {"cookie", "authorization"};

@@ -12,26 +12,26 @@
 
 struct SHttpTransferDesc {
     const char* pszUrl = nullptr;
-    const char* pszMethod = "GET";      // "GET", "POST" or "PUT"
-    const char* pszHeaders = nullptr;   // extra header lines, separated by "\r\n" or "\n"
-    const void* pBody = nullptr;        // POST and PUT
+    const char* pszMethod = "GET";    // "GET", "POST" or "PUT"
+    const char* pszHeaders = nullptr; // extra header lines, separated by "\r\n" or "\n"
+    const void* pBody = nullptr;      // POST and PUT
     size_t nBodySize = 0;
-    int nTimeoutMs = 60000;             // connecting, and the longest wait without data
-    int64_t nResumeFrom = 0;            // > 0 asks for the bytes from there on (Range)
+    int nTimeoutMs = 60000;  // connecting, and the longest wait without data
+    int64_t nResumeFrom = 0; // > 0 asks for the bytes from there on (Range)
 };
 
 enum EHttpOutcome {
     eHttpOk = 0,
-    eHttpCancelled,      // the sink asked to cancel
-    eHttpStatusError,    // the server answered 400 or above
+    eHttpCancelled,   // the sink asked to cancel
+    eHttpStatusError, // the server answered 400 or above
     eHttpTimedOut,
-    eHttpNetworkError,   // no connection, name not found, TLS failure, bad address
-    eHttpSinkError,      // the sink failed to take the data
+    eHttpNetworkError, // no connection, name not found, TLS failure, bad address
+    eHttpSinkError,    // the sink failed to take the data
 };
 
 struct SHttpTransferResult {
     EHttpOutcome nOutcome = eHttpNetworkError;
-    long nStatus = 0;    // the last HTTP status, 0 when none arrived
+    long nStatus = 0; // the last HTTP status, 0 when none arrived
 };
 
 class IHttpTransferSink {

@@ -19,12 +19,12 @@
 // Error states of a reader: 0 none.
 enum EReaderError {
     eReaderNoError = 0,
-    eReaderNotFound,      // the local file is missing or cannot be opened
-    eReaderBadAddress,    // an address other than http or https, or an empty one
-    eReaderStatusError,   // the server answered 400 or above
+    eReaderNotFound,    // the local file is missing or cannot be opened
+    eReaderBadAddress,  // an address other than http or https, or an empty one
+    eReaderStatusError, // the server answered 400 or above
     eReaderTimedOut,
-    eReaderNetworkError,  // no connection, name not found, TLS failure, cut transfer
-    eReaderReadError,     // a local read or seek failed
+    eReaderNetworkError, // no connection, name not found, TLS failure, cut transfer
+    eReaderReadError,    // a local read or seek failed
 };
 
 class IInternetReader {

@@ -24,8 +24,8 @@
 inline constexpr int kMeasureUnlimited = 0x7FFFFFFF;
 
 // Draw modes of CVXImage::DrawImage.
-inline constexpr int kDrawKeepAspect = 9;  // the whole source, centred in the rectangle
-inline constexpr int kDrawStretch = 19;    // the whole source stretched to the rectangle
+inline constexpr int kDrawKeepAspect = 9; // the whole source, centred in the rectangle
+inline constexpr int kDrawStretch = 19;   // the whole source stretched to the rectangle
 
 // A font's description: face name (a Windows name such as "Tahoma" is accepted and drawn with
 // an installed family), height in pixels (its magnitude is the character height, so LOGFONT's
@@ -60,7 +60,8 @@ public:
     virtual FontDesc GetDefaultFontDesc() const = 0;
 
     // New fonts that the caller owns. Percentages scale the default font's height and weight.
-    virtual CVXFont* CreateScaledFont(int nSizePercent, int nWeightPercent, bool bItalic = false, bool bUnderline = false) = 0;
+    virtual CVXFont* CreateScaledFont(int nSizePercent, int nWeightPercent, bool bItalic = false,
+                                      bool bUnderline = false) = 0;
     virtual CVXFont* CreateFontFromDesc(const FontDesc& desc) = 0;
 
     // The installed family that a face name draws with.

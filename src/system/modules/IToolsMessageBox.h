@@ -33,20 +33,20 @@ struct SMessageBoxRequest {
     int m_nButtonSet = MB_OK;
     int m_nDefaultResult = IDOK;
     std::vector<std::u16string> m_astrButtons; // custom buttons (up to 256); empty for a button set
-    std::u16string m_strDefaultButton; // custom: the answer of Enter and of a time-out
-    std::u16string m_strCancelButton; // custom: the answer when the box is closed
-    bool m_bOfferDontAskAgain = false; // shows the "don't ask again" box
-    int m_nTimeoutMs = 0; // 0: no self-close
-    std::u16string m_strTimeoutButton; // custom: the answer of a self-close; empty: the default button
-    bool m_bPrompt = false; // shows a text field (the box answers Cancel by itself: nothing was typed)
+    std::u16string m_strDefaultButton;         // custom: the answer of Enter and of a time-out
+    std::u16string m_strCancelButton;          // custom: the answer when the box is closed
+    bool m_bOfferDontAskAgain = false;         // shows the "don't ask again" box
+    int m_nTimeoutMs = 0;                      // 0: no self-close
+    std::u16string m_strTimeoutButton;         // custom: the answer of a self-close; empty: the default button
+    bool m_bPrompt = false;           // shows a text field (the box answers Cancel by itself: nothing was typed)
     std::u16string m_strDefaultInput; // the text field's first content
 };
 
 struct SMessageBoxAnswer {
-    int m_nResult = IDCANCEL; // the pressed button's id (standard boxes)
+    int m_nResult = IDCANCEL;   // the pressed button's id (standard boxes)
     std::u16string m_strButton; // the pressed button's text (custom boxes)
     bool m_bDontAskAgain = false;
-    bool m_bTimedOut = false; // the box closed itself: the answer is the time-out answer
+    bool m_bTimedOut = false;  // the box closed itself: the answer is the time-out answer
     std::u16string m_strInput; // the text field's content (prompt boxes)
 };
 
@@ -65,8 +65,8 @@ inline SMessageBoxAnswer DefaultMessageBoxAnswer(const SMessageBoxRequest& reque
     answer.m_nResult = request.m_nDefaultResult;
     if (request.m_astrButtons.empty())
         return answer;
-    answer.m_strButton
-        = request.m_strDefaultButton.empty() ? request.m_astrButtons.front() : request.m_strDefaultButton;
+    answer.m_strButton = request.m_strDefaultButton.empty() ? request.m_astrButtons.front()
+                                                            : request.m_strDefaultButton;
     return answer;
 }
 
@@ -84,7 +84,7 @@ struct SFileDialogRequest {
     std::u16string m_strTitle;
     std::u16string m_strFolder; // where the chooser starts
     std::u16string m_strFilter;
-    std::u16string m_strFileName; // proposed file name (save)
+    std::u16string m_strFileName;         // proposed file name (save)
     std::u16string m_strDefaultExtension; // without the dot; added to a saved name without one
 };
 
@@ -147,6 +147,6 @@ public:
 
     // A busy display over hParent (none: over the desktop); pListener (may be null) must
     // outlive the display.
-    virtual std::unique_ptr<CBusyDisplay> CreateBusyDisplay(
-        HWND hParent, std::u16string_view svText, int nDelayMs, int nFlags, IBusyCancelListener* pListener) = 0;
+    virtual std::unique_ptr<CBusyDisplay> CreateBusyDisplay(HWND hParent, std::u16string_view svText, int nDelayMs,
+                                                            int nFlags, IBusyCancelListener* pListener) = 0;
 };

@@ -21,8 +21,8 @@ inline constexpr int kFindIgnoreCaseBits = 0x3;
 
 // Value kinds of CompareSortKeys.
 enum EStringValueKind : int {
-    eValueKindText = 0,    // collated text
-    eValueKindNumber = 1,  // decimal numbers by value; texts that are no number follow them
+    eValueKindText = 0,   // collated text
+    eValueKindNumber = 1, // decimal numbers by value; texts that are no number follow them
 };
 
 enum EStringSortDirection : int {
@@ -32,9 +32,9 @@ enum EStringSortDirection : int {
 
 // Grouping of FormatRange.
 enum EStringRangeMode : int {
-    eRangeAuto = 0,     // numbers when the value is a number, else letters
-    eRangeLetters = 1,  // "A-C"; "#" for an initial that is no letter A-Z
-    eRangeNumbers = 2,  // "10-19"
+    eRangeAuto = 0,    // numbers when the value is a number, else letters
+    eRangeLetters = 1, // "A-C"; "#" for an initial that is no letter A-Z
+    eRangeNumbers = 2, // "10-19"
 };
 
 // Options of a prepared matcher: case is always ignored; 0x10000 anchors the needle at the
@@ -59,13 +59,15 @@ public:
 
     // <0, 0, >0; only the sign is meaningful. nLength -1 compares the whole texts, else the
     // first nLength units. The article and empty-last bits of the options word apply too.
-    virtual int Compare(std::u16string_view strA, std::u16string_view strB, int nLength = -1, int nOption = 1) const = 0;
+    virtual int Compare(std::u16string_view strA, std::u16string_view strB, int nLength = -1,
+                        int nOption = 1) const = 0;
     // Typed comparison in the order the direction asks; empty texts stay last in both
     // directions when kStringEmptyLast is in effect.
-    virtual int CompareSortKeys(
-        std::u16string_view strA, std::u16string_view strB, int nValueKind, int nDirection, int nOption) const = 0;
+    virtual int CompareSortKeys(std::u16string_view strA, std::u16string_view strB, int nValueKind, int nDirection,
+                                int nOption) const = 0;
     // Names: without regard to case.
-    virtual int CompareNames(std::u16string_view strA, std::u16string_view strB, int nLength = -1, int nOption = 1) const = 0;
+    virtual int CompareNames(std::u16string_view strA, std::u16string_view strB, int nLength = -1,
+                             int nOption = 1) const = 0;
 
     // The first position of the needle at or after nStart, or -1; an empty needle is found at nStart.
     virtual int Find(std::u16string_view strText, std::u16string_view strNeedle, int nStart, int nMode) const = 0;
@@ -75,8 +77,8 @@ public:
     // The position where the needle matches the text under the options, or -1 (an anchored
     // end match reports where the needle starts). The matcher must be one CreateMatcher made
     // for this needle and these options.
-    virtual int FindWithMatcher(std::u16string_view svText, std::u16string_view svNeedle, const CStringMatcher* pMatcher,
-                                int nOptions) const = 0;
+    virtual int FindWithMatcher(std::u16string_view svText, std::u16string_view svNeedle,
+                                const CStringMatcher* pMatcher, int nOptions) const = 0;
 
     // Optional blanks around an optional sign and digits with at most one '.'.
     virtual bool IsNumber(std::u16string_view strText) const = 0;
@@ -86,7 +88,8 @@ public:
     // Whether the text's initial (after an article, when the options word or nOption has
     // kStringIgnoreArticles; nOption -1 takes the options word) lies in a range "a-c", equals
     // a single letter "a", or, for "#", is no letter.
-    virtual bool MatchLetterRange(std::u16string_view strText, std::u16string_view strRange, int nOption = -1) const = 0;
+    virtual bool MatchLetterRange(std::u16string_view strText, std::u16string_view strRange,
+                                  int nOption = -1) const = 0;
     // The range label of a value for groups of nSize letters or numbers.
     virtual void FormatRange(std::u16string& strOut, std::u16string_view strValue, int nSize, int nMode) const = 0;
 

@@ -20,7 +20,7 @@ struct SLoaderState {
 
 SLoaderState& State()
 {
-    static SLoaderState* s_pState = new SLoaderState;  // never destroyed: modules outlive statics
+    static SLoaderState* s_pState = new SLoaderState; // never destroyed: modules outlive statics
     return *s_pState;
 }
 
@@ -40,7 +40,7 @@ bool IsBareFileName(const char* pszFileName)
     return strName.find('/') == std::string::npos && strName != "." && strName != "..";
 }
 
-}  // namespace
+} // namespace
 
 void* CModuleLoader::GetModule(const char* pszFileName)
 {
@@ -56,8 +56,8 @@ void* CModuleLoader::GetModule(const char* pszFileName)
     void* hModule = dlopen(strPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!hModule) {
         const char* pszError = dlerror();
-        LogLine(eLogGeneral, u"CModuleLoader::GetModule", u"Cannot load %s: %s",
-                CWString::FromUtf8(strPath), CWString::FromUtf8(pszError ? pszError : "unknown error"));
+        LogLine(eLogGeneral, u"CModuleLoader::GetModule", u"Cannot load %s: %s", CWString::FromUtf8(strPath),
+                CWString::FromUtf8(pszError ? pszError : "unknown error"));
     }
     state.modules.emplace(strPath, hModule);
     return hModule;

@@ -32,7 +32,7 @@ CWString DefaultDownloadPath()
     return CWString::FormatNew(u"%sVX Download (%d).dat", GetTempFolder(), static_cast<int>(GetCurrentThreadId()));
 }
 
-}  // namespace
+} // namespace
 
 CDownloadJob::CDownloadJob(const std::atomic<int>* pCancelWord, int nTimeoutMs)
 {
@@ -74,7 +74,8 @@ int CDownloadJob::Download(const CWString& strUrl, CWString& strPath, int nMode)
         return -1;
     if (nMode == 1)
         MakeFileNameUnique(strTarget);
-    const bool bOk = nMode == 2 ? m_request.DownloadResumable(strUrl, strTarget) : m_request.GetToFile(strUrl, strTarget);
+    const bool bOk = nMode == 2 ? m_request.DownloadResumable(strUrl, strTarget)
+                                : m_request.GetToFile(strUrl, strTarget);
     if (bOk)
         strPath = strTarget;
     return ResultOf(bOk);

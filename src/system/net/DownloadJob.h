@@ -36,7 +36,10 @@ public:
     int Download(const CWString& strUrl, CByteBuffer& buffer);
     // Through the job's temporary file, read as text (0 detected, 1 ANSI, 2 UTF-8) and deleted.
     int DownloadText(const CWString& strUrl, CWString& strText, int nMode = 0);
-    int DownloadToText(const CWString& strUrl, CWString& strText, int nMode = 0) { return DownloadText(strUrl, strText, nMode); }
+    int DownloadToText(const CWString& strUrl, CWString& strText, int nMode = 0)
+    {
+        return DownloadText(strUrl, strText, nMode);
+    }
     int DownloadXml(const CWString& strUrl, CXmlDocument& document);
 
     // Cancels the running transfer and waits, in 10 ms steps, until the job is idle.

@@ -76,7 +76,7 @@ bool ReadLocalFile(const CWString& strPath, std::string& data)
     return bOk;
 }
 
-}  // namespace
+} // namespace
 
 // Takes the body into a file descriptor or a byte string, and applies the content check.
 class CHttpRequest::CSink final : public IHttpTransferSink {
@@ -335,7 +335,8 @@ void CHttpRequest::GetResumeFileName(const CFileName& address, CWString& strLoca
     const uint64_t nCrc = CCrc64Table::Shared().Compute(strUrl8.data(), strUrl8.size());
     CWString strName = GetPathFileName(StripQuery(strUrl));
     strName = MakeSafePath(strName, eSafeName);
-    const CWString strTarget = GetTempFolder() + CWString::FormatNew(u"%016llx ", static_cast<unsigned long long>(nCrc)) + strName;
+    const CWString strTarget = GetTempFolder() +
+                               CWString::FormatNew(u"%016llx ", static_cast<unsigned long long>(nCrc)) + strName;
     CHttpRequest request;
     if (request.DownloadResumable(strUrl, strTarget))
         strLocalFile = strTarget;
@@ -396,7 +397,7 @@ bool LoadUrlThroughHttp(const CWString& strUrl, CByteBuffer& buffer)
     return request.GetToBuffer(strUrl, buffer);
 }
 
-}  // namespace
+} // namespace
 
 void InstallHttpUrlLoader()
 {

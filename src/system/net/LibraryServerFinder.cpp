@@ -7,7 +7,7 @@ namespace {
 std::mutex g_finderLock;
 LibraryServerFinder g_fnFinder;
 
-}  // namespace
+} // namespace
 
 bool FindLocalLibraryServer(CWString& strPath)
 {

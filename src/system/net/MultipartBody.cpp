@@ -39,10 +39,11 @@ CWString UploadMultipart(const CWString& strUrl, CMultipartBody& body, int nTime
     body.Close();
     CPropertyObject options;
     options.SetString(u"HTTPREQUEST_TYPE", u"POST");
-    options.SetString(u"INFO_HEADERS",
-                      CWString::FormatNew(u"Content-Type: multipart/form-data; boundary=%s\r\nAccept-Encoding: gzip\r\nContent-length: %d",
-                                          CWString::FromUtf8(CMultipartBody::c_pszBoundary),
-                                          static_cast<int>(body.GetBytes().size())));
+    options.SetString(
+        u"INFO_HEADERS",
+        CWString::FormatNew(
+            u"Content-Type: multipart/form-data; boundary=%s\r\nAccept-Encoding: gzip\r\nContent-length: %d",
+            CWString::FromUtf8(CMultipartBody::c_pszBoundary), static_cast<int>(body.GetBytes().size())));
     CHttpRequest request;
     request.SetTimeout(nTimeoutMs);
     request.PreparePost(options, body.GetBytes().data(), body.GetBytes().size());

@@ -20,7 +20,7 @@ CWString FormatMac(const sockaddr_ll& link)
     return bAnySet ? strMac : CWString();
 }
 
-}  // namespace
+} // namespace
 
 bool IsNetworkAlive()
 {

@@ -22,7 +22,7 @@ CWString QueryStart(const CWString& strBase)
     return strBase + u"&";
 }
 
-}  // namespace
+} // namespace
 
 CWString BuildRedirectUrl(const CWString& strType, const CWString& strCommand, const CWString& strService)
 {

@@ -13,7 +13,7 @@ int EmptyDocument(CXmlDocument& document)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int LoadXmlThroughRequest(CHttpRequest& request, const CWString& strLocation, CXmlDocument& document)
 {

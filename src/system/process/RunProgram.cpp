@@ -10,18 +10,18 @@
 #include <spawn.h>
 #include <string>
 #include <sys/eventfd.h>
-#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "core/FileDescriptor.h"
 #include "core/TextCleanup.h"
 #include "platform/base/Wait.h"
 #include "platform/base/Waitable.h"
-#include "core/FileDescriptor.h"
 #include "system/log/LogScope.h"
 #include "system/process/CommandLine.h"
 
@@ -167,13 +167,25 @@ void ApplyPriority(pid_t nPid, DWORD nPriorityClass)
     int nNice = 0;
     switch (nPriorityClass) {
     case 0:
-    case NORMAL_PRIORITY_CLASS: return;
-    case IDLE_PRIORITY_CLASS: nNice = 19; break;
-    case BELOW_NORMAL_PRIORITY_CLASS: nNice = 10; break;
-    case ABOVE_NORMAL_PRIORITY_CLASS: nNice = -5; break;
-    case HIGH_PRIORITY_CLASS: nNice = -10; break;
-    case REALTIME_PRIORITY_CLASS: nNice = -15; break;
-    default: return;
+    case NORMAL_PRIORITY_CLASS:
+        return;
+    case IDLE_PRIORITY_CLASS:
+        nNice = 19;
+        break;
+    case BELOW_NORMAL_PRIORITY_CLASS:
+        nNice = 10;
+        break;
+    case ABOVE_NORMAL_PRIORITY_CLASS:
+        nNice = -5;
+        break;
+    case HIGH_PRIORITY_CLASS:
+        nNice = -10;
+        break;
+    case REALTIME_PRIORITY_CLASS:
+        nNice = -15;
+        break;
+    default:
+        return;
     }
     if (::setpriority(PRIO_PROCESS, static_cast<id_t>(nPid), nNice) != 0)
         LogLine(eLogGeneral, kLogName, u"Priority class 0x%X not applied (%d)", nPriorityClass, errno);

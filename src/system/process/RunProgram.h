@@ -54,8 +54,8 @@ struct SRunOptions {
 
 struct SRunProgram : SRunOptions {
     bool m_bShellExecute = false;
-    CWString m_strProgram;     // a program, a document or an address
-    CWString m_strParameters;  // split by the Windows rules; not used for documents and addresses
+    CWString m_strProgram;    // a program, a document or an address
+    CWString m_strParameters; // split by the Windows rules; not used for documents and addresses
 };
 
 [[nodiscard]] bool RunProgram(SRunProgram& run);

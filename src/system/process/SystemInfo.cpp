@@ -21,8 +21,7 @@ bool ReadKilobytes(std::string_view svText, std::string_view svName, DWORD64& nB
             nEnd = svText.size();
         std::string_view svLine = svText.substr(nPos, nEnd - nPos);
         nPos = nEnd + 1;
-        if (svLine.size() <= svName.size() || svLine.substr(0, svName.size()) != svName ||
-            svLine[svName.size()] != ':')
+        if (svLine.size() <= svName.size() || svLine.substr(0, svName.size()) != svName || svLine[svName.size()] != ':')
             continue;
         svLine.remove_prefix(svName.size() + 1);
         while (!svLine.empty() && (svLine.front() == ' ' || svLine.front() == '\t'))

@@ -41,16 +41,16 @@ void LoadPluginList(const CWString& strCategory, CWStringArray& aNames, bool bMe
     }
 }
 
-std::unique_ptr<CSettingsKey> ReadPluginEntry(
-    const CWString& strCategory, const CWString& strName, int nLowestVersion, int nHighestVersion)
+std::unique_ptr<CSettingsKey> ReadPluginEntry(const CWString& strCategory, const CWString& strName, int nLowestVersion,
+                                              int nHighestVersion)
 {
     if (strName.IsEmpty())
         return nullptr;
-    if (auto spKey = OpenIfInRange(
-            HKEY_CURRENT_USER, EntryPath(kPluginsKeyName, strCategory, strName), nLowestVersion, nHighestVersion))
+    if (auto spKey = OpenIfInRange(HKEY_CURRENT_USER, EntryPath(kPluginsKeyName, strCategory, strName), nLowestVersion,
+                                   nHighestVersion))
         return spKey;
-    return OpenIfInRange(
-        HKEY_LOCAL_MACHINE, EntryPath(kMachinePluginsKeyName, strCategory, strName), nLowestVersion, nHighestVersion);
+    return OpenIfInRange(HKEY_LOCAL_MACHINE, EntryPath(kMachinePluginsKeyName, strCategory, strName), nLowestVersion,
+                         nHighestVersion);
 }
 
 std::unique_ptr<CSettingsKey> OpenPluginKey(const CWString& strCategory, const CWString& strName, int nVersion)

@@ -25,6 +25,6 @@ void LoadPluginList(const CWString& strCategory, CWStringArray& aNames, bool bMe
 
 // The entry's key when its integer "IVersion" (-1 when absent) lies in [low, high]: the user's
 // entry first, then the machine-wide one; null when neither is in range. The caller owns it.
-std::unique_ptr<CSettingsKey> ReadPluginEntry(
-    const CWString& strCategory, const CWString& strName, int nLowestVersion, int nHighestVersion);
+std::unique_ptr<CSettingsKey> ReadPluginEntry(const CWString& strCategory, const CWString& strName, int nLowestVersion,
+                                              int nHighestVersion);
 std::unique_ptr<CSettingsKey> OpenPluginKey(const CWString& strCategory, const CWString& strName, int nVersion);

@@ -10,7 +10,7 @@ CSettingsKey g_PreferencesKey;
 namespace {
 
 // -1: not recorded; else 0 or 1.
-std::atomic<int> g_nFirstRunAfterInstall { -1 };
+std::atomic<int> g_nFirstRunAfterInstall{-1};
 
 int64_t NowSeconds()
 {

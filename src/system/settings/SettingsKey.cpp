@@ -227,8 +227,8 @@ bool CSettingsKey::WriteInt64(const CWString& strName, int64_t nValue)
     return Write(strName, SRegistryValue::FromQword(static_cast<uint64_t>(nValue)));
 }
 
-CWString CSettingsKey::ReadString(
-    const CWString& strName, const CWString& strDefault, int /*nFlags*/, int nInstance) const
+CWString CSettingsKey::ReadString(const CWString& strName, const CWString& strDefault, int /*nFlags*/,
+                                  int nInstance) const
 {
     const auto value = Read(GetStoredName(strName, nInstance));
     if (!value)
@@ -246,8 +246,8 @@ CWString CSettingsKey::ReadString(
     return strDefault;
 }
 
-CWString CSettingsKey::ReadString(
-    const CWString& strName, const CWString& strDefault, int nFlags, const CWString& strProtectionKey) const
+CWString CSettingsKey::ReadString(const CWString& strName, const CWString& strDefault, int nFlags,
+                                  const CWString& strProtectionKey) const
 {
     if (strProtectionKey.IsEmpty())
         return ReadString(strName, strDefault, nFlags, 0);
@@ -262,8 +262,8 @@ bool CSettingsKey::WriteString(const CWString& strName, const CWString& strText,
     return Write(GetStoredName(strName, nInstance), SRegistryValue::FromString(strText));
 }
 
-bool CSettingsKey::WriteString(
-    const CWString& strName, const CWString& strText, int nFlags, const CWString& strProtectionKey)
+bool CSettingsKey::WriteString(const CWString& strName, const CWString& strText, int nFlags,
+                               const CWString& strProtectionKey)
 {
     if (strProtectionKey.IsEmpty())
         return WriteString(strName, strText, nFlags, 0);
@@ -298,7 +298,7 @@ bool CSettingsKey::WriteBinary(const CWString& strName, const void* pData, int n
 
 bool CSettingsKey::ReadGuid(const CWString& strName, GUID& guid) const
 {
-    guid = GUID {};
+    guid = GUID{};
     const CWString strText = ReadString(strName);
     SGuid parsed;
     if (strText.IsEmpty() || !GuidFromText(strText, parsed))

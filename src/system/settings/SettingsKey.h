@@ -60,10 +60,10 @@ public:
     bool WriteInt64(const CWString& strName, int64_t nValue);
 
     // ---- Texts
-    CWString ReadString(
-        const CWString& strName, const CWString& strDefault = CWString(), int nFlags = 0, int nInstance = 0) const;
-    CWString ReadString(
-        const CWString& strName, const CWString& strDefault, int nFlags, const CWString& strProtectionKey) const;
+    CWString ReadString(const CWString& strName, const CWString& strDefault = CWString(), int nFlags = 0,
+                        int nInstance = 0) const;
+    CWString ReadString(const CWString& strName, const CWString& strDefault, int nFlags,
+                        const CWString& strProtectionKey) const;
     bool WriteString(const CWString& strName, const CWString& strText, int nFlags = 0, int nInstance = 0);
     bool WriteString(const CWString& strName, const CWString& strText, int nFlags, const CWString& strProtectionKey);
 

@@ -5,7 +5,9 @@
 #include <thread>
 #include <vector>
 
-CSimpleWorker::CSimpleWorker(int nJobCount) : m_nJobCount(std::max(nJobCount, 1)) {}
+CSimpleWorker::CSimpleWorker(int nJobCount) : m_nJobCount(std::max(nJobCount, 1))
+{
+}
 
 CSimpleWorker::~CSimpleWorker() = default;
 

@@ -20,7 +20,7 @@ struct CThread::SRun {
 
     std::mutex mutex;
     std::condition_variable cv;
-    DWORD nThreadId = 0;  // guarded by mutex until bIdKnown
+    DWORD nThreadId = 0; // guarded by mutex until bIdKnown
     bool bIdKnown = false;
     bool bResumed = false;
 };
@@ -46,7 +46,9 @@ int NiceValueForThreadPriority(int nPriority)
     return nNice < -20 ? -20 : (nNice > 19 ? 19 : nNice);
 }
 
-CThread::CThread() : m_hWakeEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+CThread::CThread() : m_hWakeEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+{
+}
 
 CThread::~CThread()
 {

@@ -91,10 +91,10 @@ protected:
     // Polled by the body; 32-bit so it can be handed to code that polls it.
     std::atomic<BOOL> m_bStop{FALSE};
     // Options, set before Start on the owner's thread.
-    bool m_bNotify = true;         // report through the UI thread's notification window
-    bool m_bDeliverOnStop = true;  // Stop delivers pending notifications rather than withdraw them
-    int m_nStopTimeout = -1;       // Stop's default time-out in ms; -1 = no limit
-    DWORD m_nPollInterval = 20;    // ms between looks for bodies that poll
+    bool m_bNotify = true;        // report through the UI thread's notification window
+    bool m_bDeliverOnStop = true; // Stop delivers pending notifications rather than withdraw them
+    int m_nStopTimeout = -1;      // Stop's default time-out in ms; -1 = no limit
+    DWORD m_nPollInterval = 20;   // ms between looks for bodies that poll
 
 private:
     struct SRun;
@@ -109,5 +109,5 @@ private:
     std::atomic<int> m_nResult{0};
     int m_nStartCount = 0;
     mutable std::mutex m_runLock;
-    std::shared_ptr<SRun> m_spRun;  // guarded by m_runLock
+    std::shared_ptr<SRun> m_spRun; // guarded by m_runLock
 };

@@ -68,9 +68,8 @@ void Deliver(const SNotification& notification)
 // Takes the first pending notification (of the target, or of anyone for null); lock held.
 bool TakeLocked(SState& state, const CThread* pTarget, SNotification& out)
 {
-    auto it = std::find_if(state.aPending.begin(), state.aPending.end(), [&](const SNotification& n) {
-        return pTarget == nullptr || n.pTarget == pTarget;
-    });
+    auto it = std::find_if(state.aPending.begin(), state.aPending.end(),
+                           [&](const SNotification& n) { return pTarget == nullptr || n.pTarget == pTarget; });
     if (it == state.aPending.end())
         return false;
     out = *it;

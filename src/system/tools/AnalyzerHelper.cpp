@@ -94,9 +94,11 @@ TagAnalyzerFactory CurrentFactory()
     return state.m_fnFactory ? state.m_fnFactory : TagAnalyzerFactory(&OpenWithModule);
 }
 
-}  // namespace
+} // namespace
 
-CAnalyzerHelper::CAnalyzerHelper(const CWString& strFileName) : m_strFileName(strFileName) {}
+CAnalyzerHelper::CAnalyzerHelper(const CWString& strFileName) : m_strFileName(strFileName)
+{
+}
 
 CAnalyzerHelper::~CAnalyzerHelper() = default;
 

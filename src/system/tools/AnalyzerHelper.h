@@ -42,7 +42,8 @@ public:
 };
 
 // Opens a file (a packed file name); null when it cannot be read.
-using TagAnalyzerFactory = std::function<std::unique_ptr<CTagAnalyzer>(const CWString& strFileName, bool bExpandPlaylists)>;
+using TagAnalyzerFactory =
+    std::function<std::unique_ptr<CTagAnalyzer>(const CWString& strFileName, bool bExpandPlaylists)>;
 
 class CAnalyzerHelper {
 public:

@@ -21,10 +21,10 @@ CWString JoinPaths(const SFileDialogAnswer& answer)
     return CWString(strJoined);
 }
 
-}  // namespace
+} // namespace
 
 int AskForText(CWString& strText, const CWString& strPrompt, const CWString& strCaption, const CWString& strDefault,
-    int)
+               int)
 {
     SMessageBoxRequest request;
     request.m_strText = strPrompt.View();
@@ -41,7 +41,7 @@ int AskForText(CWString& strText, const CWString& strPrompt, const CWString& str
 }
 
 int ShowFileDialog(int nMode, CWString& strPath, const CWString& strTitle, const CWString& strFolder,
-    const CWString& strFilter, HWND hOwner, const CWString& strDefaultName)
+                   const CWString& strFilter, HWND hOwner, const CWString& strDefaultName)
 {
     if (nMode < 0 || nMode > static_cast<int>(EFileDialogMode::OpenMultiple))
         return 0;
@@ -59,8 +59,8 @@ int ShowFileDialog(int nMode, CWString& strPath, const CWString& strTitle, const
     return 1;
 }
 
-CWString RunFileDialog(
-    EFileDialogMode eMode, const CWString& strFolderOrPath, const CWString& strFilter, const CWString& strDefaultExtension)
+CWString RunFileDialog(EFileDialogMode eMode, const CWString& strFolderOrPath, const CWString& strFilter,
+                       const CWString& strDefaultExtension)
 {
     SFileDialogRequest request;
     request.m_eMode = eMode == EFileDialogMode::Save ? EFileDialogMode::Save : EFileDialogMode::Open;
@@ -89,8 +89,8 @@ CWString BrowseForFolder(HWND hOwner, const CWString& strTitle, const CWString& 
     return answer.m_bChosen && !answer.m_astrPaths.empty() ? CWString(answer.m_astrPaths.front()) : CWString();
 }
 
-std::unique_ptr<CBusyDisplay> CreateBusyDisplay(
-    HWND hParent, const CWString& strText, int nDelayMs, int nFlags, IBusyCancelListener* pListener)
+std::unique_ptr<CBusyDisplay> CreateBusyDisplay(HWND hParent, const CWString& strText, int nDelayMs, int nFlags,
+                                                IBusyCancelListener* pListener)
 {
     CVXMessageBoxHelper* pHelper = GetMessageBoxHelper();
     return pHelper ? pHelper->CreateBusyDisplay(hParent, strText.View(), nDelayMs, nFlags, pListener) : nullptr;

@@ -55,7 +55,7 @@ SIZE EstimateText(std::u16string_view strText, FontRef pFont, int nMaxWidth)
     return SIZE{nWidest, nLines * nLineHeight};
 }
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<CVXImage> CreateVXImage()
 {

@@ -13,7 +13,7 @@ CWString GetConfirmKeyPath()
     return CWString(kPreferencesKeyName) + u"\\Confirm";
 }
 
-}  // namespace
+} // namespace
 
 CVXMessageBoxHelper* GetMessageBoxHelper(int nFlag)
 {
@@ -38,8 +38,8 @@ void ShowMessageBox(const CWString& strText, const CWString& strCaption, const C
         spKey->WriteInt(strDontShowName, 1);
 }
 
-int AskMessageBox(
-    const CWString& strText, const CWString& strCaption, int nButtonSet, int nDefaultResult, const CWString& strDontAskName)
+int AskMessageBox(const CWString& strText, const CWString& strCaption, int nButtonSet, int nDefaultResult,
+                  const CWString& strDontAskName)
 {
     std::unique_ptr<CSettingsKey> spKey;
     if (strDontAskName.IsNotEmpty()) {
@@ -62,8 +62,8 @@ int AskMessageBox(
     return answer.m_nResult;
 }
 
-bool AskMessageBoxCustom(
-    const CWString& strText, const CWString& strCaption, const CWString& strFirst, const CWString& strSecond)
+bool AskMessageBoxCustom(const CWString& strText, const CWString& strCaption, const CWString& strFirst,
+                         const CWString& strSecond)
 {
     SMessageBoxRequest request;
     request.m_strText = strText.View();

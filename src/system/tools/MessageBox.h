@@ -16,18 +16,18 @@ CVXMessageBoxHelper* GetMessageBoxHelper(int nFlag = 1);
 
 // An OK box; skipped when the don't-show-again name says so.
 void ShowMessageBox(const CWString& strText, const CWString& strCaption, const CWString& strDontShowName = CWString(),
-    int nFlags = 0);
+                    int nFlags = 0);
 // An OK box with the translated caption "Information" and a translated printf-style text.
 template <typename... TArgs>
 void ShowInformationBox(const CWString& strFormat, const TArgs&... args);
 
 // A question with a button set (MB_OK, MB_OKCANCEL, MB_YESNOCANCEL, MB_YESNO, MB_RETRYCANCEL):
 // the pressed button's id (IDOK 1, IDCANCEL 2, IDRETRY 4, IDYES 6, IDNO 7).
-[[nodiscard]] int AskMessageBox(const CWString& strText, const CWString& strCaption, int nButtonSet,
-    int nDefaultResult, const CWString& strDontAskName = CWString());
+[[nodiscard]] int AskMessageBox(const CWString& strText, const CWString& strCaption, int nButtonSet, int nDefaultResult,
+                                const CWString& strDontAskName = CWString());
 // Two custom buttons: true when the first was chosen.
-[[nodiscard]] bool AskMessageBoxCustom(
-    const CWString& strText, const CWString& strCaption, const CWString& strFirst, const CWString& strSecond);
+[[nodiscard]] bool AskMessageBoxCustom(const CWString& strText, const CWString& strCaption, const CWString& strFirst,
+                                       const CWString& strSecond);
 // A box with custom buttons: the pressed button's text.
 CWString ShowCustomMessageBox(const SMessageBoxRequest& request);
 // Any box: the module's answer, or the box's own default answer without the module.

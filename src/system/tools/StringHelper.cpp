@@ -12,7 +12,7 @@ namespace {
 // Below this size threads cost more than they save.
 constexpr size_t kMinSliceSize = 2048;
 
-}  // namespace
+} // namespace
 
 CStringHelper* GetStringHelper()
 {

@@ -75,7 +75,7 @@ void Prepare(IToolsModule& module)
     module.GetProductInfo()->LoadFile(strDefinition);
 }
 
-}  // namespace
+} // namespace
 
 IToolsModule* CToolsModule::Get()
 {

@@ -27,4 +27,6 @@ int PumpMessagesUntil(HWND hWnd, const int* pnFlag);
 void PumpWindowMessages(UINT nLast = 0xFFFFFFFF, UINT nFirst = 0, HWND hWnd = nullptr);
 
 // There are no apartment windows here: nothing to do.
-inline void PumpOleMainThreadMessages() {}
+inline void PumpOleMainThreadMessages()
+{
+}

@@ -42,8 +42,8 @@ bool ReadListItem(HWND hWnd, const SListMessages& messages, int nIndex, CWString
         return false;
     char16_t* pBuffer = strText.GetBuffer(static_cast<int>(nLength));
     pBuffer[0] = 0;
-    const LRESULT nCopied =
-        SendMessageW(hWnd, messages.nGetText, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(pBuffer));
+    const LRESULT nCopied = SendMessageW(hWnd, messages.nGetText, static_cast<WPARAM>(nIndex),
+                                         reinterpret_cast<LPARAM>(pBuffer));
     strText.ReleaseBuffer(nCopied > 0 && nCopied <= nLength ? static_cast<int>(nCopied) : 0);
     return nCopied != kListError;
 }
@@ -87,8 +87,8 @@ CWString GetWindowClassName(HWND hWnd)
     return nLength > 0 ? CWString(szName, nLength) : CWString();
 }
 
-CWString RegisterWindowClass(const CWString& strName, WNDPROC pfnProc, HCURSOR hCursor, UINT nStyle,
-                             HBRUSH hBackground, HICON hIcon)
+CWString RegisterWindowClass(const CWString& strName, WNDPROC pfnProc, HCURSOR hCursor, UINT nStyle, HBRUSH hBackground,
+                             HICON hIcon)
 {
     WNDCLASSW wc{};
     if (strName.IsNotEmpty() && GetClassInfoW(nullptr, strName.GetString(), &wc))

@@ -27,6 +27,6 @@ private:
 
     bool NamesEqual(const CWString& a, std::u16string_view b) const;
 
-    mutable CXmlDocument m_document;  // a copy whose cursor the lookups move
+    mutable CXmlDocument m_document; // a copy whose cursor the lookups move
     std::vector<SEntry> m_aEntries;
 };

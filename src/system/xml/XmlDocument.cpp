@@ -14,8 +14,7 @@ namespace {
 
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments |
                                    pugi::parse_ws_pcdata_single | pugi::parse_fragment;
-constexpr unsigned kFormatOptions =
-    pugi::format_raw | pugi::format_no_declaration | pugi::format_no_empty_element_tags;
+constexpr unsigned kFormatOptions = pugi::format_raw | pugi::format_no_declaration | pugi::format_no_empty_element_tags;
 
 bool IsElement(const pugi::xml_node& node)
 {
@@ -180,8 +179,8 @@ public:
         if (!sv.empty() && sv.front() == u'\uFEFF')
             sv.remove_prefix(1);
         const std::string strUtf8 = ToUtf8(sv);
-        const pugi::xml_parse_result result =
-            m_doc.load_buffer(strUtf8.data(), strUtf8.size(), kParseOptions, pugi::encoding_utf8);
+        const pugi::xml_parse_result result = m_doc.load_buffer(strUtf8.data(), strUtf8.size(), kParseOptions,
+                                                                pugi::encoding_utf8);
         if (result && HasValidTopLevel(m_doc))
             return true;
         ResetTree();
@@ -311,7 +310,9 @@ private:
     }
 };
 
-CXmlDocument::CXmlDocument() : m_spImpl(std::make_unique<CImpl>()) {}
+CXmlDocument::CXmlDocument() : m_spImpl(std::make_unique<CImpl>())
+{
+}
 
 CXmlDocument::CXmlDocument(const CWString& strPath) : CXmlDocument()
 {

@@ -30,7 +30,7 @@
 
 enum EXmlAddFlags : int {
     eXmlAddAtLevel = 0,
-    eXmlAddChild = 0x4000,  // as the last child of the current element
+    eXmlAddChild = 0x4000, // as the last child of the current element
 };
 
 enum class EXmlNameCase {
@@ -40,7 +40,7 @@ enum class EXmlNameCase {
 
 class CXmlDocument {
 public:
-    using Pos = int;  // 0: none
+    using Pos = int; // 0: none
 
     CXmlDocument();
     // Loads the file (LoadFile); a file that cannot be read leaves the document empty.
@@ -92,9 +92,9 @@ public:
     // 0) that matches; it becomes current with posParent as the level. 0 when none.
     // posParent 0 means the top level.
     Pos FindNextMatch(Pos posAfter, Pos posParent, const CWString& strName = CWString());
-    Pos GetPosition() const;        // the current element
-    Pos GetChildPosition() const;   // the current child
-    Pos GetParentPosition() const;  // the level (0 at the top)
+    Pos GetPosition() const;       // the current element
+    Pos GetChildPosition() const;  // the current child
+    Pos GetParentPosition() const; // the level (0 at the top)
 
     // ---- Reading the current element; empty when missing.
     CWString GetNodeName() const;

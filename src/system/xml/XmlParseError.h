@@ -11,7 +11,9 @@ class XMLParseError : public std::runtime_error {
 public:
     XMLParseError(const CWString& strContext, const CWString& strElement, const CWString& strValue)
         : std::runtime_error((strContext + u": <" + strElement + u"> \"" + strValue + u"\"").ToUtf8()),
-          m_strContext(strContext), m_strElement(strElement), m_strValue(strValue)
+          m_strContext(strContext),
+          m_strElement(strElement),
+          m_strValue(strValue)
     {
     }
 

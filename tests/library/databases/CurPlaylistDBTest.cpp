@@ -9,10 +9,10 @@
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFileMap.h"
 #include "library/support/LibraryTest.h"
-#include "system/tools/AnalyzerHelper.h"
-#include "system/tools/ProductInfo.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/AnalyzerHelper.h"
+#include "system/tools/ProductInfo.h"
 
 namespace {
 
@@ -233,7 +233,7 @@ TEST_F(CCurPlaylistDBTest, DamagedFileGivesEmptyList)
     // Stream: "MFIA" as a counted string, then version, count, current, keys.
     const size_t nVersionAt = strGood.size() - 5 * 4;
     const size_t nCountAt = nVersionAt + 4;
-    const std::string strHugeCount("\x01\x00\x40\x00", 4);  // 4,194,305
+    const std::string strHugeCount("\x01\x00\x40\x00", 4); // 4,194,305
     struct SCase {
         std::string strBytes;
         const char* szWhy;
@@ -272,11 +272,11 @@ TEST_F(CCurPlaylistDBTest, RollActualFilename)
 {
     struct SCase {
         const char16_t* szNames;
-        const char16_t* szIndex;  // null: absent
+        const char16_t* szIndex; // null: absent
         int nRollMode;
         bool bBackwards;
         bool bValid;
-        const char16_t* szIndexAfter;  // after a commit; empty: cleared
+        const char16_t* szIndexAfter; // after a commit; empty: cleared
         const char* szWhy;
     };
     const SCase kCases[] = {
@@ -354,7 +354,7 @@ TEST_F(CCurPlaylistDBTest, CanPlayNextAndPrevious)
         int nCount;
         int nCurrent;
         int nMode;
-        const char16_t* szActualNames;  // on the current record
+        const char16_t* szActualNames; // on the current record
         const char16_t* szActualIndex;
         bool bNext;
         bool bPrevious;
@@ -593,4 +593,4 @@ TEST_F(CCurPlaylistDBTest, ShuffleKeepingPlayedEntries)
     EXPECT_EQ(anKeys, anAfter) << "every entry is still there";
 }
 
-}  // namespace
+} // namespace

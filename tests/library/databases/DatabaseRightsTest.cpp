@@ -26,8 +26,8 @@ CFolderSnapshot Snapshot(const fs::path& folder)
         if (!entry.is_regular_file())
             continue;
         std::ifstream in(entry.path(), std::ios::binary);
-        snapshot[fs::relative(entry.path(), folder).string()]
-            = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        snapshot[fs::relative(entry.path(), folder).string()] = std::string(std::istreambuf_iterator<char>(in),
+                                                                            std::istreambuf_iterator<char>());
     }
     return snapshot;
 }
@@ -86,8 +86,8 @@ TEST_F(CDatabaseRightsTest, SecondProcessWorksOnACopyUntilTheLockIsReleased)
             return 1;
         if (pSecond->GetLibraryFolder() != HVDB::GetReadOnlyFolder())
             return 2;
-        if (boxes.m_aBoxes.size() != 1 || boxes.m_aBoxes[0].m_strCaption != u"Database Read-Only"
-            || boxes.m_aBoxes[0].m_strText.find(u"already in use by another user") == std::u16string::npos)
+        if (boxes.m_aBoxes.size() != 1 || boxes.m_aBoxes[0].m_strCaption != u"Database Read-Only" ||
+            boxes.m_aBoxes[0].m_strText.find(u"already in use by another user") == std::u16string::npos)
             return 3;
         if (!pSecond->Load())
             return 4;
@@ -128,7 +128,7 @@ TEST_F(CDatabaseRightsTest, ReadOnlyRequestTakesNoLockAndReleaseReturnsToTheLibr
     EXPECT_FALSE(fs::exists(LockPath()));
     ASSERT_EQ(1u, boxes.m_aBoxes.size());
     EXPECT_EQ(u"This database will be opened in read-only mode.  Any changes will be lost when the program exits.",
-        boxes.m_aBoxes[0].m_strText);
+              boxes.m_aBoxes[0].m_strText);
     EXPECT_EQ(HVDB::GetReadOnlyFolder(), Db().GetLibraryFolder());
     EXPECT_EQ(Snapshot(PathOf(LibraryFolder())), Snapshot(readOnlyFolder));
 

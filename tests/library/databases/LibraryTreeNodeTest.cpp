@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr const char16_t* kTelevisionOn = u"<Options><Option id=\"0\" value=\"1\"/><Option id=\"1\" value=\"1\"/></Options>";
+constexpr const char16_t* kTelevisionOn =
+    u"<Options><Option id=\"0\" value=\"1\"/><Option id=\"1\" value=\"1\"/></Options>";
 
 CWStringArray NodeNames(std::initializer_list<const char16_t*> apsz)
 {
@@ -90,16 +91,31 @@ TEST_F(CLibraryTreeNodeTest, TopLevelListsTheStandardEntries)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        {0, true, true, {u"Playing Now", u"Audio", u"Images", u"Video", u"Playlists", u"Drives", u"Television"},
+        {0,
+         true,
+         true,
+         {u"Playing Now", u"Audio", u"Images", u"Video", u"Playlists", u"Drives", u"Television"},
          "every entry, in order"},
-        {0, false, true, {u"Playing Now", u"Audio", u"Images", u"Playlists", u"Drives", u"Television"},
+        {0,
+         false,
+         true,
+         {u"Playing Now", u"Audio", u"Images", u"Playlists", u"Drives", u"Television"},
          "no video scheme: no video entry"},
-        {0, true, false, {u"Playing Now", u"Audio", u"Images", u"Video", u"Playlists", u"Drives"},
+        {0,
+         true,
+         false,
+         {u"Playing Now", u"Audio", u"Images", u"Video", u"Playlists", u"Drives"},
          "television only with the product option"},
-        {kTreeNodeHideMediaTypes, true, true, {u"Playing Now", u"Playlists", u"Drives", u"Television"},
+        {kTreeNodeHideMediaTypes,
+         true,
+         true,
+         {u"Playing Now", u"Playlists", u"Drives", u"Television"},
          "media entries hidden although their schemes exist"},
-        {kTreeNodeHidePlayingNow | kTreeNodeHidePlaylists | kTreeNodeHideDrives | kTreeNodeHideTelevision, true, true,
-         {u"Audio", u"Images", u"Video"}, "the other entries hidden"},
+        {kTreeNodeHidePlayingNow | kTreeNodeHidePlaylists | kTreeNodeHideDrives | kTreeNodeHideTelevision,
+         true,
+         true,
+         {u"Audio", u"Images", u"Video"},
+         "the other entries hidden"},
     };
     for (const SCase& c : kCases) {
         SCOPED_TRACE(c.szWhy);
@@ -139,7 +155,7 @@ TEST_F(CLibraryTreeNodeTest, ParentOfAPathNodeIsItsParentPathOrTheNamesAbove)
     std::unique_ptr<CLibraryTreeNode> pAudio = std::make_unique<CLibraryTreeNode>(
         nullptr, &Db(), std::make_unique<CBrowserPath>(&Db(), m_nAudio, 0), 0);
     EXPECT_EQ((std::vector<CWString>{u"Library", u"Audio"}),
-        std::vector<CWString>(pAudio->GetNames().begin(), pAudio->GetNames().end()));
+              std::vector<CWString>(pAudio->GetNames().begin(), pAudio->GetNames().end()));
     EXPECT_NE(0, pAudio->GetBrowserPath()->GetFlags() & kPathPopulateAlways);
 
     std::unique_ptr<CLibraryTreeNode> pTop = pAudio->GetParent();
@@ -218,11 +234,8 @@ TEST_F(CLibraryTreeNodeTest, PlayingNowCommandsAndPlayingFiles)
         intptr_t nParameter;
     };
     const SCase kCases[] = {
-        {u"Play / Pause", 10000, 0},
-        {u"Stop", 10002, 0},
-        {u"Previous", 10004, 0},
-        {u"Next", 10003, 0},
-        {u"Reshuffle", 10005, 2},
+        {u"Play / Pause", 10000, 0}, {u"Stop", 10002, 0},      {u"Previous", 10004, 0},
+        {u"Next", 10003, 0},         {u"Reshuffle", 10005, 2},
     };
     for (const SCase& c : kCases) {
         SCOPED_TRACE(CWString(c.pszCommand).ToUtf8());

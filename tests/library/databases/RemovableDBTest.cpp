@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "library/databases/RemovableDB.h"
-#include "platform/volumes/SimulatedVolumeProvider.h"
 #include "library/support/LibraryTest.h"
+#include "platform/volumes/SimulatedVolumeProvider.h"
 #include "system/files/FileName.h"
 
 namespace {

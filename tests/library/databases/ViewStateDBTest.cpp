@@ -173,8 +173,7 @@ TEST_F(CViewStateDBTest, SmartlistViewKeepsItsSortInItsSearch)
     EXPECT_FALSE(spSmartlist->GetSmartlistSort().IsEmpty());
     EXPECT_EQ(Get(u"Sorting", aPath), spSmartlist->GetSmartlistSort());
     EXPECT_FALSE(spSmartlist->GetProperties().HasProperty(OwnerKey(u"List", u"Sorting")));
-    EXPECT_EQ(Get(u"Sorting", MakePath({{u"Playlists"}, {u"Jazz"}})), kViewStateUnknown)
-        << "nothing went to the store";
+    EXPECT_EQ(Get(u"Sorting", MakePath({{u"Playlists"}, {u"Jazz"}})), kViewStateUnknown) << "nothing went to the store";
 
     // Other keys, and the sorting of other view types, are properties of the playlist.
     pPlaylists->Save(LibraryFolder() + u"playlistx.zrd", false);
@@ -228,4 +227,4 @@ TEST_F(CViewStateDBTest, SchemeViewKeepsItsValuesInTheScheme)
     EXPECT_FALSE(Set(u"Grouping", MakePath({{u"Library"}, {u"Gone", 1, VIEW_STATE_ITEM_SCHEME, nID + 1}}), u"x"));
 }
 
-}  // namespace
+} // namespace

@@ -160,20 +160,13 @@ TEST_F(CExpressionFunctionsTest, TooFewArgumentsAreASyntaxError)
 TEST_F(CExpressionFunctionsTest, ListsSplitAtTheWholeDelimiter)
 {
     const SCase kCases[] = {
-        {u"ListItem(a;b;c, 1)", u"b"},
-        {u"ListItem(a;b;c, 5)", u""},
-        {u"ListItem(a;b;c, -1)", u""},
-        {u"ListItem(a;;c, 1)", u""},
-        {u"ListItem(a::b::c, 2, ::)", u"c"},
-        {u"ListItem( a ; b , 1)", u" b "},
-        {u"ListCount(a;b;)", u"2"},
-        {u"ListCount()", u"0"},
-        {u"ListCount(a;;b)", u"3"},
-        {u"ListCount(a;b, )", u"1"},
-        {u"ListCount(a-b-c, -)", u"3"},
-        {u"ListCombine(a;b, B;c)", u"a;b;c"},
-        {u"ListCombine(a;A, , |)", u"a;A"},
-        {u"ListCombine(x|y, Y|z, |)", u"x|y|z"},
+        {u"ListItem(a;b;c, 1)", u"b"},       {u"ListItem(a;b;c, 5)", u""},
+        {u"ListItem(a;b;c, -1)", u""},       {u"ListItem(a;;c, 1)", u""},
+        {u"ListItem(a::b::c, 2, ::)", u"c"}, {u"ListItem( a ; b , 1)", u" b "},
+        {u"ListCount(a;b;)", u"2"},          {u"ListCount()", u"0"},
+        {u"ListCount(a;;b)", u"3"},          {u"ListCount(a;b, )", u"1"},
+        {u"ListCount(a-b-c, -)", u"3"},      {u"ListCombine(a;b, B;c)", u"a;b;c"},
+        {u"ListCombine(a;A, , |)", u"a;A"},  {u"ListCombine(x|y, Y|z, |)", u"x|y|z"},
         {u"ListCombine(, c;c)", u"c"},
     };
     ExpectCases(kCases, std::size(kCases));
@@ -396,11 +389,8 @@ TEST_F(CExpressionFunctionsTest, FileFunctionsReadTheRecordOrTheArgument)
     EXPECT_EQ(CWString(u"0"), Eval(u"IsMissing()", AddFileRecord(strReal)));
 
     const SCase kWithoutRecord[] = {
-        {u"FilePath()", u""},
-        {u"FileName()", u""},
-        {u"FileVolume()", u""},
-        {u"IsMissing()", u"1"},
-        {u"IsRemovable()", u"0"},
+        {u"FilePath()", u""},   {u"FileName()", u""},     {u"FileVolume()", u""},
+        {u"IsMissing()", u"1"}, {u"IsRemovable()", u"0"},
     };
     ExpectCases(kWithoutRecord, std::size(kWithoutRecord));
 }
@@ -411,8 +401,7 @@ TEST_F(CExpressionFunctionsTest, FileVolumeNamesTheVolumeOfTheDisc)
     CMediaFile* pFile = AddFileRecord(u"(0x1234ABCD):/Track 1.mp3");
     EXPECT_EQ(CWString(u"Party Disc"), Eval(u"FileVolume()", pFile));
     EXPECT_EQ(CWString(u"1"), Eval(u"IsRemovable()", pFile));
-    EXPECT_EQ(Db().GetRMDB()->GetVolumeNameOfPath(u"(0x0000BEEF):/x.mp3"),
-              Eval(u"FileVolume(/(0x0000BEEF/)://x.mp3)"));
+    EXPECT_EQ(Db().GetRMDB()->GetVolumeNameOfPath(u"(0x0000BEEF):/x.mp3"), Eval(u"FileVolume(/(0x0000BEEF/)://x.mp3)"));
 }
 
 TEST_F(CExpressionFunctionsTest, AlbumAndTrackFunctionsReadTheRecord)
@@ -437,11 +426,8 @@ TEST_F(CExpressionFunctionsTest, AlbumAndTrackFunctionsReadTheRecord)
         const char16_t* szExpected;
     };
     const STrack kTracks[] = {
-        {u"7", u"", u"", u"7"},
-        {u"", u"", u"", u"0"},
-        {u"7", u"http://feed", u"", u"0"},
-        {u"7", u"", u"Podcast", u"0"},
-        {u"7", u"", u"podcast", u"7"},
+        {u"7", u"", u"", u"7"},        {u"", u"", u"", u"0"},         {u"7", u"http://feed", u"", u"0"},
+        {u"7", u"", u"Podcast", u"0"}, {u"7", u"", u"podcast", u"7"},
     };
     for (const auto& t : kTracks) {
         SCOPED_TRACE(CWString(t.szExpected).ToUtf8() + " " + CWString(t.szSubType).ToUtf8());
@@ -473,7 +459,7 @@ TEST_F(CExpressionFunctionsTest, TagReadsTheFileThroughTheAnalyzer)
     SetTagAnalyzerFactory([&strOpened](const CWString& strFileName, bool) -> std::unique_ptr<CTagAnalyzer> {
         strOpened = strFileName;
         return std::make_unique<CFakeTagAnalyzer>(
-            strFileName, std::map<std::u16string, std::u16string> {{u"Artist", u"Abba"}, {u"XMP: Keywords", u"sea"}});
+            strFileName, std::map<std::u16string, std::u16string>{{u"Artist", u"Abba"}, {u"XMP: Keywords", u"sea"}});
     });
     CMediaFile* pFile = AddFileRecord(u"/music/Gold.mp3");
     pFile->SetString(u"Artist", u"Library Artist", false);
@@ -487,4 +473,4 @@ TEST_F(CExpressionFunctionsTest, TagReadsTheFileThroughTheAnalyzer)
     EXPECT_EQ(CWString(u"Expression Error (Tag Error: Could not open file)"), Eval(u"Tag(Artist)", pFile));
 }
 
-}  // namespace
+} // namespace

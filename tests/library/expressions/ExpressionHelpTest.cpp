@@ -45,9 +45,9 @@ TEST_F(ExpressionHelpTest, HiddenAndUnknownIdsGiveNoTexts)
         const char* pszWhy;
     };
     const SCase kCases[] = {
-        { eFunctionTrackNumber, 1, 1, "TrackNumber is hidden" },
-        { eExpressionFunctionCount, 0, 0, "one past the last function" },
-        { -1, 0, 0, "a negative id" },
+        {eFunctionTrackNumber, 1, 1, "TrackNumber is hidden"},
+        {eExpressionFunctionCount, 0, 0, "one past the last function"},
+        {-1, 0, 0, "a negative id"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.pszWhy);
@@ -90,13 +90,13 @@ TEST_F(ExpressionHelpTest, EveryVisibleFunctionHasTextsInIdOrder)
         int nExamples;
     };
     const SCase kCases[] = {
-        { eFunctionField, u"Field(Artist)", 2, 2 },
-        { eFunctionCustomData, u"CustomData(#)", 1, 2 },
-        { eFunctionTag, u"Tag(Artist)", 1, 2 },
-        { eFunctionListItem, u"ListItem([People], 0)", 3, 2 },
-        { eFunctionFormatNumber, u"FormatNumber(3.123224, 0)", 5, 3 },
-        { eFunctionNow, u"FormatDate(Now(), Year)", 0, 1 },
-        { eFunctionMath, u"Math(3 + 4)", 1, 4 },
+        {eFunctionField, u"Field(Artist)", 2, 2},
+        {eFunctionCustomData, u"CustomData(#)", 1, 2},
+        {eFunctionTag, u"Tag(Artist)", 1, 2},
+        {eFunctionListItem, u"ListItem([People], 0)", 3, 2},
+        {eFunctionFormatNumber, u"FormatNumber(3.123224, 0)", 5, 3},
+        {eFunctionNow, u"FormatDate(Now(), Year)", 0, 1},
+        {eFunctionMath, u"Math(3 + 4)", 1, 4},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.nId);
@@ -136,14 +136,14 @@ TEST_F(ExpressionHelpTest, ModeLinesStandIndentedUnderTheirParameter)
                        u"<i>Examples:</i>\r\n"
                        u"IsEmpty([Artist])\r\n"
                        u"IsEmpty([Duration, 0], 1)"),
-        FormatExpressionFunctionHelp(u"IsEmpty", eFunctionIsEmpty));
+              FormatExpressionFunctionHelp(u"IsEmpty", eFunctionIsEmpty));
 }
 
 TEST_F(ExpressionHelpTest, FunctionWithoutParametersHasOnlyExamples)
 {
     EXPECT_EQ(CWString(u"<b>AlbumKey: </b>Returns a unique album key for the file.\r\n\r\n"
                        u"<i>Examples:</i>\r\nAlbumKey()"),
-        FormatExpressionFunctionHelp(u"AlbumKey", eFunctionAlbumKey));
+              FormatExpressionFunctionHelp(u"AlbumKey", eFunctionAlbumKey));
     // The caller's name is used as given.
     EXPECT_TRUE(
         FormatExpressionFunctionHelp(u"Keyed", eFunctionAlbumKey).StartsWith(u"<b>Keyed: </b>", ECase::Sensitive));
@@ -161,7 +161,7 @@ TEST_F(ExpressionHelpTest, DescriptionsParametersAndModesAreTranslatedExamplesAr
     ASSERT_EQ(2, aParameters.GetCount());
     EXPECT_EQ(CWString(u"Modo\r\n\t0: title case\r\n\t1: todas\r\n\t2: first word\r\n\t3: all uppercase\r\n\t4: all "
                        u"lowercase"),
-        aParameters[1]);
+              aParameters[1]);
     ASSERT_EQ(2, aExamples.GetCount());
     EXPECT_EQ(CWString(u"FixCase([File Type], 3)"), aExamples[1]);
 }

@@ -347,4 +347,4 @@ TEST_F(CExpressionTest, HoldingTheLibraryLockGivesTheSameValue)
     EXPECT_EQ(CWString(u"Abba"), expression.Evaluate(m_pFile));
 }
 
-}  // namespace
+} // namespace

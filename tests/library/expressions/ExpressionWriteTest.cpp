@@ -50,15 +50,9 @@ TEST_F(CExpressionWriteTest, SingleFieldReferenceWritesTheField)
         const char16_t* pszArtist;
     };
     const SCase kCases[] = {
-        {u"[Artist]", 1, u"Abba"},
-        {u"[Artist, 0]", 1, u"Abba"},
-        {u"Field(Artist)", 1, u"Abba"},
-        {u"[Artist] - [Album]", 0, u"Old"},
-        {u"x[Artist]", 0, u"Old"},
-        {u"Left([Artist], 3)", 0, u"Old"},
-        {u"[NoSuchField]", 0, u"Old"},
-        {u"albumartist()", 0, u"Old"},
-        {u"Artist", 0, u"Old"},
+        {u"[Artist]", 1, u"Abba"},          {u"[Artist, 0]", 1, u"Abba"},  {u"Field(Artist)", 1, u"Abba"},
+        {u"[Artist] - [Album]", 0, u"Old"}, {u"x[Artist]", 0, u"Old"},     {u"Left([Artist], 3)", 0, u"Old"},
+        {u"[NoSuchField]", 0, u"Old"},      {u"albumartist()", 0, u"Old"}, {u"Artist", 0, u"Old"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(CWString(c.pszText).ToUtf8());
@@ -195,4 +189,4 @@ TEST_F(CExpressionWriteTest, FileVolumeNamesTheVolume)
     EXPECT_EQ(CWString(u"My Disc"), Db().GetRMDB()->GetVolumeName(kSerial, true));
 }
 
-}  // namespace
+} // namespace

@@ -168,15 +168,11 @@ TEST_F(FileColumnTest, NumericCompareOnlyDecidesForNonZeroNumbers)
         const char* pszExpected;
     };
     const Case kCases[] = {
-        { &track, p2, p10, true, "-1" },
-        { &track, p2, p10, false, "1" },
-        { &track, p10, p10, true, "0" },
-        { &track, p0, p10, true, "none" },
-        { &track, p2, nullptr, true, "none" },
-        { &disc, p0, p2, true, "0" }, // no disc number is disc 1
-        { &disc, p2, p10, true, "-1" },
-        { &disc, p10, p0, true, "1" },
-        { &disc, nullptr, p10, false, "1" },
+        {&track, p2, p10, true, "-1"},       {&track, p2, p10, false, "1"},
+        {&track, p10, p10, true, "0"},       {&track, p0, p10, true, "none"},
+        {&track, p2, nullptr, true, "none"}, {&disc, p0, p2, true, "0"}, // no disc number is disc 1
+        {&disc, p2, p10, true, "-1"},        {&disc, p10, p0, true, "1"},
+        {&disc, nullptr, p10, false, "1"},
     };
     for (const Case& c : kCases)
         EXPECT_EQ(c.pszExpected, Decide(*c.pColumn, c.pA, c.pB, c.bAscending))
@@ -206,13 +202,13 @@ TEST_F(FileColumnTest, ValueHolderShowsTextAndSortsBySortData)
         CWString strExpected;
     };
     const Case kCases[] = {
-        { strHolder, 1, u"Shown" },
-        { strHolder, 0, u"Shown" },
-        { strHolder, 2, u"0042" },
-        { strHolder, 0x100 | 2, strHolder },
-        { strTextOnly, 2, u"Only" },
-        { u"<xmlph version=broken", 1, u"" }, // the prefix ignores case; a damaged holder reads empty
-        { u"plain", 2, u"plain" },
+        {strHolder, 1, u"Shown"},
+        {strHolder, 0, u"Shown"},
+        {strHolder, 2, u"0042"},
+        {strHolder, 0x100 | 2, strHolder},
+        {strTextOnly, 2, u"Only"},
+        {u"<xmlph version=broken", 1, u""}, // the prefix ignores case; a damaged holder reads empty
+        {u"plain", 2, u"plain"},
     };
     CFileArrayPropertyColumn column(&Db(), u"Value", CWString(), 1);
     for (const Case& c : kCases) {
@@ -238,11 +234,11 @@ TEST_F(FileColumnTest, ListKindSplitsValuesOtherKindsKeepOne)
         std::vector<std::string> expected;
     };
     const Case kCases[] = {
-        { 8, u"Rock; Pop", { "Rock", "Pop" } },
-        { 8, u"Rock;;Pop;", { "Rock", "Pop" } },
-        { 8, u"", { "" } },
-        { 1, u"Rock; Pop", { "Rock; Pop" } },
-        { 1, u"", { "" } },
+        {8, u"Rock; Pop", {"Rock", "Pop"}},
+        {8, u"Rock;;Pop;", {"Rock", "Pop"}},
+        {8, u"", {""}},
+        {1, u"Rock; Pop", {"Rock; Pop"}},
+        {1, u"", {""}},
     };
     for (const Case& c : kCases) {
         CFileArrayPropertyColumn column(&Db(), u"Genres", CWString(), c.nKind);
@@ -287,12 +283,8 @@ TEST_F(FileColumnTest, FieldColumnWritesOnlyEditableFields)
         int nExpected;
     };
     const Case kCases[] = {
-        { EditStandard, 1 },
-        { EditClearOnly, 1 },
-        { EditLargeValue, 1 },
-        { EditCannotEdit, 0 },
-        { EditFilename, 1 },
-        { EditFiveStars, 1 },
+        {EditStandard, 1},   {EditClearOnly, 1}, {EditLargeValue, 1},
+        {EditCannotEdit, 0}, {EditFilename, 1},  {EditFiveStars, 1},
     };
     CLibraryField* pField = AddField(u"Mood");
     for (const Case& c : kCases) {
@@ -380,15 +372,14 @@ TEST_F(FileColumnTest, DependenciesFollowCalculatedFields)
     };
     HVDB* pDb = &Db();
     const Case kCases[] = {
-        { [pDb] { return std::make_unique<CFieldColumn>(pDb, u"Artist"); }, { "Artist" } },
-        { [pDb] { return std::make_unique<CFieldColumn>(pDb, u"Outer"); },
-            { "Outer", "Loop A", "Loop B", "Artist", "Album", "Genre" } },
-        { [pDb] { return std::make_unique<CFormulaColumn>(pDb, u"[Outer][Artist][outer]", u"F"); },
-            { "Outer", "Loop A", "Loop B", "Artist", "Album", "Genre" } },
-        { [pDb] { return std::make_unique<CSequenceColumn>(pDb); }, { "~!% Not Cacheable ~!%" } },
-        { [pDb] { return std::make_unique<CFilePropertyColumn>(pDb, u"P", u"P", 1); }, { "~!% Not Cacheable ~!%" } },
-        { [pDb] { return std::make_unique<CFileArrayPropertyColumn>(pDb, u"P", u"P", 1); },
-            { "~!% Not Cacheable ~!%" } },
+        {[pDb] { return std::make_unique<CFieldColumn>(pDb, u"Artist"); }, {"Artist"}},
+        {[pDb] { return std::make_unique<CFieldColumn>(pDb, u"Outer"); },
+         {"Outer", "Loop A", "Loop B", "Artist", "Album", "Genre"}},
+        {[pDb] { return std::make_unique<CFormulaColumn>(pDb, u"[Outer][Artist][outer]", u"F"); },
+         {"Outer", "Loop A", "Loop B", "Artist", "Album", "Genre"}},
+        {[pDb] { return std::make_unique<CSequenceColumn>(pDb); }, {"~!% Not Cacheable ~!%"}},
+        {[pDb] { return std::make_unique<CFilePropertyColumn>(pDb, u"P", u"P", 1); }, {"~!% Not Cacheable ~!%"}},
+        {[pDb] { return std::make_unique<CFileArrayPropertyColumn>(pDb, u"P", u"P", 1); }, {"~!% Not Cacheable ~!%"}},
     };
     for (const Case& c : kCases) {
         std::unique_ptr<CFileColumn> pColumn = c.make();

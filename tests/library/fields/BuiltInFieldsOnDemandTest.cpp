@@ -20,17 +20,14 @@ using TagMap = std::map<std::u16string, std::u16string>;
 
 class CTagValues final : public CAnalyzerInfo {
 public:
-    explicit CTagValues(TagMap mapValues)
-        : m_mapValues(std::move(mapValues))
-    {
-    }
+    explicit CTagValues(TagMap mapValues) : m_mapValues(std::move(mapValues)) {}
     CWString GetFileName() const override { return CWString(); }
     CWString GetInfoString(const CWString& strName) const override
     {
         const auto it = m_mapValues.find(std::u16string(strName.View()));
         return it == m_mapValues.end() ? CWString() : CWString(it->second);
     }
-    void SetInfoString(const CWString&, const CWString&) override { }
+    void SetInfoString(const CWString&, const CWString&) override {}
     CWString ExtractPictureToFile() override { return CWString(); }
 
 private:

@@ -20,8 +20,9 @@ std::vector<CWString> FieldNames(const CDynArray<CLibraryField*>& aFields)
 class FieldArrayTest : public CTranslatedLibraryTest {
 protected:
     // A definition of the library, as the built-in table makes them.
-    CLibraryField* Definition(const CWString& strName, int nDataType = TypeString, const CWString& strKeywords = CWString(),
-                              bool bDefaultSearch = false, uint32_t nFlags = FlagAllMedia)
+    CLibraryField* Definition(const CWString& strName, int nDataType = TypeString,
+                              const CWString& strKeywords = CWString(), bool bDefaultSearch = false,
+                              uint32_t nFlags = FlagAllMedia)
     {
         return new CLibraryField(&Db(), strName, nDataType, nFlags, strKeywords, bDefaultSearch, false, EditStandard,
                                  true, CWString(), CWString(), CWString(), false, CWString(), false);

@@ -24,13 +24,13 @@ struct SFieldEntry {
     CWString strRetired;
     CWString strAcceptableValues;
     int bDefaultSearch = 0;
-    int bCalculated = 0;     // 1002 on
-    int bAlbumInfo = 0;      // 1004 on
-    int nFlags = 31;         // 1007 on
-    CWString strUnitPlural;  // 1008 on
-    CWString strUnitName;    // 1008 on
-    int bShowUnits = 0;      // 1008 on
-    CWString strPlural;      // 1013 on
+    int bCalculated = 0;    // 1002 on
+    int bAlbumInfo = 0;     // 1004 on
+    int nFlags = 31;        // 1007 on
+    CWString strUnitPlural; // 1008 on
+    CWString strUnitName;   // 1008 on
+    int bShowUnits = 0;     // 1008 on
+    CWString strPlural;     // 1013 on
     // A keyword count to write instead of the real one (a damaged entry).
     std::optional<int> nKeywordCountOverride;
 };

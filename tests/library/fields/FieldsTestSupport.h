@@ -32,15 +32,14 @@ protected:
     {
         const std::filesystem::path folder = std::filesystem::path(GetApplicationDataFolder().ToUtf8()) / "Languages";
         std::filesystem::create_directories(folder);
-        std::ofstream(folder / "Spanish.xml")
-            << R"(<Translation version="1" language="Spanish">)"
-               R"(<Entry from="Artist" to="Intérprete"/>)"
-               R"(<Entry from="Unknown %s" to="%s desconocido"/>)"
-               R"(<Entry from="Inside File" to="Dentro del archivo"/>)"
-               R"(<Entry from=" avg" to=" media"/>)"
-               R"(<Entry from=" stars" to=" estrellas"/>)"
-               R"(<Entry from="?" to="¿?"/>)"
-               R"(</Translation>)";
+        std::ofstream(folder / "Spanish.xml") << R"(<Translation version="1" language="Spanish">)"
+                                                 R"(<Entry from="Artist" to="Intérprete"/>)"
+                                                 R"(<Entry from="Unknown %s" to="%s desconocido"/>)"
+                                                 R"(<Entry from="Inside File" to="Dentro del archivo"/>)"
+                                                 R"(<Entry from=" avg" to=" media"/>)"
+                                                 R"(<Entry from=" stars" to=" estrellas"/>)"
+                                                 R"(<Entry from="?" to="¿?"/>)"
+                                                 R"(</Translation>)";
         CTranslationHelper* pHelper = GetTranslationHelper();
         if (!pHelper)
             return false;

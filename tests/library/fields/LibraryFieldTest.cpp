@@ -1,7 +1,7 @@
 #include <filesystem>
 
-#include "FieldsTestSupport.h"
 #include "core/DateTime.h"
+#include "FieldsTestSupport.h"
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
 #include "library/storage/DataHolder.h"
@@ -164,8 +164,9 @@ TEST(LibraryFieldTest, CanEditByEditType)
         bool bClear;
     };
     const SCase kCases[] = {
-        {EditStandard, true, true},  {EditClearOnly, false, true}, {EditLargeValue, true, true},
-        {EditCannotEdit, false, false}, {EditFilename, true, true},  {EditFiveStars, true, true},
+        {EditStandard, true, true},   {EditClearOnly, false, true},
+        {EditLargeValue, true, true}, {EditCannotEdit, false, false},
+        {EditFilename, true, true},   {EditFiveStars, true, true},
         {17, false, false},
     };
     for (const auto& c : kCases) {
@@ -279,7 +280,8 @@ TEST(LibraryFieldTest, CopyFromTakesTheWholeDefinition)
     EXPECT_EQ(CWString(u"calm"), copy.m_strDefaultValue);
     EXPECT_EQ(CWString(u"calm;wild"), copy.m_strAcceptableValues);
     EXPECT_EQ(CWString(u"[Genre]"), copy.m_strExpression);
-    EXPECT_TRUE(copy.m_bDefaultSearch && copy.m_bSavedInTag && copy.m_bStock && copy.m_bCalculated && copy.m_bAlbumInfo);
+    EXPECT_TRUE(copy.m_bDefaultSearch && copy.m_bSavedInTag && copy.m_bStock && copy.m_bCalculated &&
+                copy.m_bAlbumInfo);
     EXPECT_TRUE(copy.m_bShowUnits && copy.m_bUnitsWhenEmpty);
     EXPECT_EQ(CWString(u"<"), copy.m_strUnitPrefix);
     EXPECT_EQ(CWString(u" unit"), copy.m_strUnitSingular);
@@ -292,7 +294,7 @@ class LibraryFieldStoreTest : public CLibraryTest {};
 TEST_F(LibraryFieldStoreTest, CopyFromSavesAndDropsTheStore)
 {
     AddCommonFields();
-    Db().SetLoaded(true);  // stores save only into a loaded library
+    Db().SetLoaded(true); // stores save only into a loaded library
     CLibraryField* pArtist = Fields().FindField(u"Artist");
     CMediaFile* pRecord = AddRecord();
     ASSERT_TRUE(pRecord->SetString(u"Artist", u"Abba", false));

@@ -164,4 +164,4 @@ TEST_F(CValueChoicesTest, ComboIsFilledOnlyWhenItExists)
     EXPECT_EQ(GetVariesText(), u"[Varies]");
 }
 
-}  // namespace
+} // namespace

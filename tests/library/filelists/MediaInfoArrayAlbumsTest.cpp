@@ -35,7 +35,7 @@ TEST_F(MediaInfoArrayAlbumsTest, ListsGrowToTheirAlbums)
         const char* m_pszName;
         std::vector<int> m_anList;
         int m_nCurrent;
-        std::vector<int> m_anPool;  // empty: all Main files
+        std::vector<int> m_anPool; // empty: all Main files
         std::vector<int> m_anExpected;
         int m_nExpectedCurrent;
     };
@@ -76,8 +76,8 @@ TEST_F(MediaInfoArrayAlbumsTest, FileWithoutAlbumStandsAlone)
 
 TEST_F(MediaInfoArrayAlbumsTest, AlbumsOfOneNameButAnotherArtistStayApart)
 {
-    Record(1)->SetString(u"Album", kSearchAlbums[0], false);  // "First Light" by "LUMEN"
-    Record(2)->SetString(u"Album", kSearchAlbums[0], false);  // and by "The Lumen"
+    Record(1)->SetString(u"Album", kSearchAlbums[0], false); // "First Light" by "LUMEN"
+    Record(2)->SetString(u"Album", kSearchAlbums[0], false); // and by "The Lumen"
     CMediaInfoArray list = ListOf({2});
     CMediaInfoArray::ExpandToAlbums(list, nullptr);
     EXPECT_EQ(Indexes(list), (std::vector<int>{2}));
@@ -104,7 +104,7 @@ TEST_F(MediaInfoArrayAlbumsTest, SmallListOperations)
     target.CopyEntry(source, 7);
     ASSERT_EQ(Indexes(target), (std::vector<int>{5}));
     EXPECT_EQ(target.GetFilePropertyAt(0, u"Note"), CWString(u"copied"));
-    EXPECT_EQ(target.GetCurrent(), -1);  // entries from another list come without the current bit
+    EXPECT_EQ(target.GetCurrent(), -1); // entries from another list come without the current bit
 
     const CMediaInfoArray single = CMediaInfoArray::ConstructFromFile(Record(7));
     EXPECT_EQ(single.GetDatabase(), &Db());
@@ -116,7 +116,7 @@ TEST_F(MediaInfoArrayAlbumsTest, ExportsM3U)
 {
     Record(1)->SetString(u"Artist", u"Åsa", false);
     CMediaInfoArray list = ListOf({0, 1});
-    list.Append(987654);  // no record: no line
+    list.Append(987654); // no record: no line
     const std::filesystem::path path = HomePath() / "Export" / "Sub" / "list.m3u";
     ASSERT_TRUE(list.ExportM3U(CWString::FromUtf8(path.string())));
     EXPECT_EQ(ReadFile(path), "#EXTM3U\n"
@@ -131,4 +131,4 @@ TEST_F(MediaInfoArrayAlbumsTest, ExportsM3U)
     EXPECT_FALSE(list.ExportM3U(CWString::FromUtf8((HomePath() / "blocker" / "list.m3u").string())));
 }
 
-}  // namespace
+} // namespace

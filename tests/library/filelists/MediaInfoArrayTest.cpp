@@ -94,7 +94,7 @@ TEST_F(CMediaInfoArrayTest, StreamFormRoundTripsKeysAndCurrentWithSequenceZero)
         SCOPED_TRACE(testing::Message() << c.anKeys.size() << " entries, current " << c.nCurrent);
         CMediaInfoArray saved;
         for (const int nKey : c.anKeys)
-            saved.Append(nKey, 5);  // sequence numbers are not part of the stream
+            saved.Append(nKey, 5); // sequence numbers are not part of the stream
         saved.SetCurrent(c.nCurrent);
         SaveList(saved);
 
@@ -115,9 +115,9 @@ TEST_F(CMediaInfoArrayTest, StreamFormBytes)
     SaveList(ListOf({5, -7}, 1));
     std::ifstream file(StreamPath().ToUtf8(), std::ios::binary);
     const std::string strFile((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const std::string strExpected = std::string("ZND-0018") + Int32Bytes(0) + Int32Bytes(4)
-                                    + std::string("M\0F\0I\0A\0", 8) + Int32Bytes(2) + Int32Bytes(2) + Int32Bytes(1)
-                                    + Int32Bytes(5) + Int32Bytes(-7);
+    const std::string strExpected = std::string("ZND-0018") + Int32Bytes(0) + Int32Bytes(4) +
+                                    std::string("M\0F\0I\0A\0", 8) + Int32Bytes(2) + Int32Bytes(2) + Int32Bytes(1) +
+                                    Int32Bytes(5) + Int32Bytes(-7);
     EXPECT_EQ(strExpected, strFile);
 }
 
@@ -129,7 +129,8 @@ TEST_F(CMediaInfoArrayTest, StreamLoadRefusesDamageAndLeavesTheListEmpty)
         std::string strBody;
     };
     const SCase kCases[] = {
-        {"another tag", Int32Bytes(4) + std::string("M\0F\0I\0B\0", 8) + Int32Bytes(2) + Int32Bytes(0) + Int32Bytes(-1)},
+        {"another tag",
+         Int32Bytes(4) + std::string("M\0F\0I\0B\0", 8) + Int32Bytes(2) + Int32Bytes(0) + Int32Bytes(-1)},
         {"version 3", strTag + Int32Bytes(3) + Int32Bytes(0) + Int32Bytes(-1)},
         {"count above the limit", strTag + Int32Bytes(2) + Int32Bytes(kMaxStreamEntries + 1) + Int32Bytes(-1)},
         {"negative count", strTag + Int32Bytes(2) + Int32Bytes(-1) + Int32Bytes(-1)},
@@ -173,7 +174,7 @@ TEST_F(CMediaInfoArrayTest, EditsClampIndexesAndKeepTheCurrentEntry)
         std::vector<int> anKeys;
     };
     const SMoveCase kMoves[] = {
-        {0, 2, 2, {2, 3, 1, 4}}, {3, 1, 1, {1, 4, 2, 3}}, {1, 99, 3, {1, 3, 4, 2}},
+        {0, 2, 2, {2, 3, 1, 4}},  {3, 1, 1, {1, 4, 2, 3}},  {1, 99, 3, {1, 3, 4, 2}},
         {2, -5, 0, {3, 1, 2, 4}}, {4, 0, -1, {1, 2, 3, 4}}, {-1, 0, -1, {1, 2, 3, 4}},
     };
     for (const SMoveCase& c : kMoves) {
@@ -226,7 +227,7 @@ TEST_F(CMediaInfoArrayTest, KeyIndexOfALongListAgreesWithALinearSearchAfterEvery
 {
     CMediaInfoArray list;
     for (int i = 0; i < 150; ++i)
-        list.Append(i % 97);  // some keys twice
+        list.Append(i % 97); // some keys twice
     CMediaInfoArray other = ListOf({5, 6, 500, 501});
     CRandom random(7);
     const std::vector<std::pair<const char*, std::function<void()>>> kEdits = {
@@ -239,11 +240,14 @@ TEST_F(CMediaInfoArrayTest, KeyIndexOfALongListAgreesWithALinearSearchAfterEvery
         {"union", [&] { list.Union(other); }},
         {"append list", [&] { list.Append(other); }},
         {"remove duplicates", [&] { list.RemoveDuplicates(true, CWString(), 1, -1); }},
-        {"intersect", [&] { list.Intersect(ListOf({1, 2, 3, 300, 301, 500, 97 - 1})); }},
+        {"intersect",
+         [&] {
+             list.Intersect(ListOf({1, 2, 3, 300, 301, 500, 97 - 1}));
+         }},
     };
     for (const auto& [szWhy, edit] : kEdits) {
         SCOPED_TRACE(szWhy);
-        (void)list.FindKey(0);  // builds the index before the edit
+        (void)list.FindKey(0); // builds the index before the edit
         const int nChanges = list.GetChangeCount();
         edit();
         EXPECT_GT(list.GetChangeCount(), nChanges);
@@ -391,7 +395,7 @@ TEST_F(CMediaInfoArrayTest, ShuffleAfterKeepsThePrefix)
     EXPECT_EQ(4, list.GetCurrent());
 
     CMediaInfoArray same = ListOf({1, 1, 1}, -1, &Db());
-    same.Shuffle(u"Artist", &random);  // nothing to spread: must still end
+    same.Shuffle(u"Artist", &random); // nothing to spread: must still end
     EXPECT_EQ((std::vector<int>{1, 1, 1}), Keys(same));
 }
 
@@ -425,8 +429,8 @@ TEST_F(CMediaInfoArrayTest, FillFromFileMapSelectsBySavedFlagsAndValue)
 
 TEST_F(CMediaInfoArrayTest, MediaTypeMaskCollectsTheTypesPresent)
 {
-    const std::vector<int> k =
-        AddRecordsWith(u"Media Type", {u"Audio", u"Image", u"Video", u"Data", u"TV", u"Playlist", u""});
+    const std::vector<int> k = AddRecordsWith(u"Media Type",
+                                              {u"Audio", u"Image", u"Video", u"Data", u"TV", u"Playlist", u""});
     struct SCase {
         std::vector<int> anIndexes;
         uint32_t nMask;
@@ -466,4 +470,4 @@ TEST_F(CMediaInfoArrayTest, RemoveMissingFilesDropsKeysWithoutFittingRecords)
     EXPECT_EQ(CWString(), record.GetFieldByNameAt(3, u"Artist"));
 }
 
-}  // namespace
+} // namespace

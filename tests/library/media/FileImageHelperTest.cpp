@@ -9,18 +9,18 @@
 #include <memory>
 #include <vector>
 
+#include "core/NumberText.h"
 #include "library/media/FileImageHelper.h"
 #include "library/media/ThumbnailCacheInfo.h"
 #include "library/media/ThumbnailsDatabase.h"
 #include "library/storage/MediaFileMap.h"
 #include "library/support/LibraryTest.h"
-#include "core/NumberText.h"
+#include "PictureFiles.h"
 #include "system/files/PathText.h"
 #include "system/folders/Folders.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/AnalyzerHelper.h"
 #include "system/tools/ToolsModule.h"
-#include "PictureFiles.h"
 
 namespace {
 
@@ -29,9 +29,9 @@ constexpr uint32_t kPerFileFlags = 0x13001f;
 // The tag analyzer's stand-in: one entry whose embedded picture (when set) is handed out as a
 // fresh copy, and whose picture operation records what it was given.
 struct SFakeTags {
-    CWString m_strEmbedded;              // the embedded picture's bytes come from this file
+    CWString m_strEmbedded; // the embedded picture's bytes come from this file
     std::vector<CWString> m_aGivenPictures;
-    std::vector<bool> m_aGivenExisted;   // whether each given file existed when given
+    std::vector<bool> m_aGivenExisted; // whether each given file existed when given
     std::vector<CWString> m_aExtracted;
     int m_nExtractCount = 0;
 };
@@ -47,8 +47,9 @@ public:
         if (m_tags.m_strEmbedded.IsEmpty())
             return CWString();
         const CWString strOut = CWString::FromUtf8(
-            (std::filesystem::temp_directory_path() / ("hv-embedded-" + std::to_string(++m_tags.m_nExtractCount) + "-" +
-                                                       std::to_string(::getpid()) + ".jpg")).string());
+            (std::filesystem::temp_directory_path() /
+             ("hv-embedded-" + std::to_string(++m_tags.m_nExtractCount) + "-" + std::to_string(::getpid()) + ".jpg"))
+                .string());
         std::filesystem::copy_file(m_tags.m_strEmbedded.ToUtf8(), strOut.ToUtf8(),
                                    std::filesystem::copy_options::overwrite_existing);
         m_tags.m_aExtracted.push_back(strOut);
@@ -175,11 +176,11 @@ TEST_F(FileImageHelperTest, StoredPictureGoesWhereTheRuleSays)
 {
     struct SCase {
         int m_nRule;
-        const char* m_pszMedia;  // below the home folder, or an address
+        const char* m_pszMedia; // below the home folder, or an address
         const char16_t* m_pszArtist;
         const char16_t* m_pszAlbum;
-        const char* m_pszTarget;  // below the home folder; empty: the cover-art folder
-        const char16_t* m_pszName;  // the picture's name (and "Image File" beside the file)
+        const char* m_pszTarget;   // below the home folder; empty: the cover-art folder
+        const char16_t* m_pszName; // the picture's name (and "Image File" beside the file)
     };
     const SCase aCases[] = {
         {1, "music/A/01.mp3", u"Artist", u"Album", "music/A/Folder.jpg", u"Folder.jpg"},
@@ -404,7 +405,7 @@ TEST_F(FileImageHelperTest, ImageTitleByMediaType)
         const char16_t* m_pszArtist;
         const char16_t* m_pszAlbum;
         const char16_t* m_pszName;
-        const char16_t* m_pszTitle;  // %d: the file key
+        const char16_t* m_pszTitle; // %d: the file key
     };
     const SCase aCases[] = {
         {u"/m/a.mp3", u"Audio", u"Artist", u"Album", u"", u"Artist - Album"},
@@ -420,8 +421,8 @@ TEST_F(FileImageHelperTest, ImageTitleByMediaType)
         CMediaFile* pFile = AddMedia(c.m_pszPath, c.m_pszType, c.m_pszArtist, c.m_pszAlbum);
         pFile->SetString(u"Name", c.m_pszName, false);
         const CWString strTitle(c.m_pszTitle);
-        const CWString strExpected =
-            strTitle.Find(u"%d") >= 0 ? CWString::FormatNew(c.m_pszTitle, pFile->GetKey()) : strTitle;
+        const CWString strExpected = strTitle.Find(u"%d") >= 0 ? CWString::FormatNew(c.m_pszTitle, pFile->GetKey())
+                                                               : strTitle;
         EXPECT_EQ(strExpected, pFile->GetImageTitle());
     }
 }
@@ -434,17 +435,13 @@ TEST_F(FileImageHelperTest, ImageSourceByMediaTypeAndValue)
         const char* m_pszMedia;
         const char16_t* m_pszType;
         const char16_t* m_pszImageFile;
-        int m_nExpected;  // 0 none, 1 the file itself, 2 internal, 3 the picture beside it
+        int m_nExpected; // 0 none, 1 the file itself, 2 internal, 3 the picture beside it
     };
     const SCase aCases[] = {
-        {"p/photo.png", u"Image", u"", 1},
-        {"m/a.mp3", u"Audio", u"INTERNAL", 2},
-        {"m/b.mp3", u"Audio", u"", 0},
-        {"m/c.mp3", u"Audio", u"front.jpg", 3},
-        {"v/clip.wmv", u"Video", u"", 2},
-        {"v/clip.mov", u"Video", u"INTERNAL", 2},
-        {"v/clip.xyz", u"Video", u"", 0},
-        {"d/doc.pdf", u"Data", u"", 2},
+        {"p/photo.png", u"Image", u"", 1}, {"m/a.mp3", u"Audio", u"INTERNAL", 2},
+        {"m/b.mp3", u"Audio", u"", 0},     {"m/c.mp3", u"Audio", u"front.jpg", 3},
+        {"v/clip.wmv", u"Video", u"", 2},  {"v/clip.mov", u"Video", u"INTERNAL", 2},
+        {"v/clip.xyz", u"Video", u"", 0},  {"d/doc.pdf", u"Data", u"", 2},
         {"t/show.zkv", u"TV", u"", 0},
     };
     for (const SCase& c : aCases) {

@@ -109,9 +109,16 @@ TEST_F(CTVSideFilesTest, DamagedTextItemsFail)
     };
     const SCase kCases[] = {
         {std::string("\x05", 1), "count cut short"},
-        {std::string("\x03\x00" "abc", 5), "odd count"},
+        {std::string("\x03\x00"
+                     "abc",
+                     5),
+         "odd count"},
         {std::string("\x00\x00", 2), "count without the terminator"},
-        {std::string("\x08\x00" "a\x00" "b\x00", 6), "text cut short"},
+        {std::string("\x08\x00"
+                     "a\x00"
+                     "b\x00",
+                     6),
+         "text cut short"},
     };
     for (const SCase& c : kCases) {
         SCOPED_TRACE(c.szWhy);
@@ -229,4 +236,4 @@ TEST_F(CTVSideFilesTest, FailedSaveKeepsTheOldList)
     EXPECT_EQ(2, list.GetTexts().GetCount());
 }
 
-}  // namespace
+} // namespace

@@ -221,8 +221,8 @@ TEST_F(TagSaveHelperTest, ThreadWritesNewArtistIntoTwentyFilesOfFourFormats)
             continue;
         }
         for (int i = 0; i < kCopiesPerFormat; ++i) {
-            const fs::path path =
-                CopyFixture(format.m_pszExtension, "tone " + std::to_string(i) + "." + format.m_pszExtension);
+            const fs::path path = CopyFixture(format.m_pszExtension,
+                                              "tone " + std::to_string(i) + "." + format.m_pszExtension);
             CMediaFile* pRecord = AddMediaRecord(path);
             SetArtist(pRecord, CWString::FromUtf8(std::string("Artist of ") + path.filename().string()));
             aFiles.emplace_back(path, pRecord);
@@ -344,7 +344,7 @@ TEST_F(TagSaveHelperTest, PrepareDecidesWhatToWriteAndMove)
     struct SCase {
         const char* m_pszLabel;
         const char16_t* m_pszMediaType;
-        const char* m_pszName;  // the file's name; a rename adds "renamed " before it
+        const char* m_pszName; // the file's name; a rename adds "renamed " before it
         bool m_bRename;
         int m_nChanges;
         bool m_bRange;
@@ -554,4 +554,4 @@ TEST_F(TagSaveHelperTest, WriteTagsToFileCopiesTheRecordsTagsIntoAnotherFile)
     EXPECT_EQ(pRecord->WriteTagsToFile(ToText(Music() / "missing.mp3"), 2, nullptr), 0);
 }
 
-}  // namespace
+} // namespace

@@ -127,8 +127,9 @@ TEST_F(ThumbnailBlobFileTest, DamagedRecordsReadAsMissing)
         int64_t nOffset;
     };
     const SCase aCases[] = {
-        {"a length of 2 GB", nFirst},  {"a CRC that does not match", nSecond}, {"another signature", nThird},
-        {"inside the header", 8},     {"at the used end", nEnd},               {"past the used end", nEnd + 64},
+        {"a length of 2 GB", nFirst},      {"a CRC that does not match", nSecond},
+        {"another signature", nThird},     {"inside the header", 8},
+        {"at the used end", nEnd},         {"past the used end", nEnd + 64},
         {"inside a record", nFirst + 100},
     };
     for (const SCase& c : aCases) {

@@ -13,8 +13,8 @@
 #include "library/media/ActionProgressPage.h"
 #include "library/media/ThumbnailBuilder.h"
 #include "library/media/ThumbnailCache.h"
-#include "library/media/ThumbnailWorkerTestSupport.h"
 #include "library/media/ThumbnailsDatabase.h"
+#include "library/media/ThumbnailWorkerTestSupport.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ protected:
     CRefPtr<CThumbnailCacheInfo> NewRequest(int nCost)
     {
         CMediaFile* pFile = nCost == 1000 ? MakeFile(u"Image", u"/p/huge.jpg", 20000, 20000)
-            : nCost == 50                 ? MakeFile(u"Audio", u"http://host/song.mp3")
+                            : nCost == 50 ? MakeFile(u"Audio", u"http://host/song.mp3")
                                           : MakeFile(u"Audio", u"/music/song.mp3");
         m_aFiles.push_back(pFile);
         auto spRequest = CRefPtr<CThumbnailCacheInfo>::Adopt(new CThumbnailCacheInfo(pFile, &Db(), 0));
@@ -375,4 +375,4 @@ TEST_F(BuildThumbnailsThreadTest, ThreadStopsBeforeTheNextFileWhenThePageIsCance
     EXPECT_EQ(pPage->GetButtonText(), u"Cancel");
 }
 
-}  // namespace
+} // namespace

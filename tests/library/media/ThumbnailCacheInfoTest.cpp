@@ -30,13 +30,17 @@ std::vector<std::string> ReadLines(const fs::path& path)
 // A tag analyzer whose files all carry an embedded picture, taken out into a new JPEG.
 class CPictureInfo final : public CAnalyzerInfo {
 public:
-    CPictureInfo(CWString strFile, fs::path pathPicture) : m_strFile(std::move(strFile)), m_pathPicture(std::move(pathPicture)) {}
+    CPictureInfo(CWString strFile, fs::path pathPicture)
+        : m_strFile(std::move(strFile)), m_pathPicture(std::move(pathPicture))
+    {
+    }
     CWString GetFileName() const override { return m_strFile; }
     CWString GetInfoString(const CWString&) const override { return CWString(); }
     void SetInfoString(const CWString&, const CWString&) override {}
     CWString ExtractPictureToFile() override
     {
-        return CThumbnailWorkerTest::WriteJpeg(m_pathPicture) ? CThumbnailWorkerTest::ToText(m_pathPicture) : CWString();
+        return CThumbnailWorkerTest::WriteJpeg(m_pathPicture) ? CThumbnailWorkerTest::ToText(m_pathPicture)
+                                                              : CWString();
     }
 
 private:
@@ -46,7 +50,10 @@ private:
 
 class CPictureAnalyzer final : public CTagAnalyzer {
 public:
-    CPictureAnalyzer(CWString strFile, fs::path pathPicture) : m_strFile(std::move(strFile)), m_pathPicture(std::move(pathPicture)) {}
+    CPictureAnalyzer(CWString strFile, fs::path pathPicture)
+        : m_strFile(std::move(strFile)), m_pathPicture(std::move(pathPicture))
+    {
+    }
     int GetEntryCount() const override { return 1; }
     std::unique_ptr<CAnalyzerInfo> GetInfo(int nEntry) override
     {
@@ -104,16 +111,11 @@ TEST_F(ThumbnailCacheInfoTest, CostFollowsSizeTypeAndRemoteness)
         int nCost;
     };
     const SCase aCases[] = {
-        {u"Image", u"/p/big.jpg", 4000, 3000, 114},
-        {u"Image", u"/p/big.CR2", 4000, 3000, 229},
-        {u"Image", u"/p/small.nef", 1000, 1000, 200},
-        {u"Image", u"/p/five.jpg", 2560, 2048, 100},
-        {u"Video", u"/v/clip.mkv", 0, 0, 200},
-        {u"Audio", u"/a/song.mp3", 0, 0, 100},
-        {u"Image", u"http://h/big.jpg", 4000, 3000, 57},
-        {u"Image", u"http://h/big.cr2", 4000, 3000, 114},
-        {u"Video", u"http://h/clip.mkv", 0, 0, 100},
-        {u"Audio", u"http://h/song.mp3", 0, 0, 50},
+        {u"Image", u"/p/big.jpg", 4000, 3000, 114},      {u"Image", u"/p/big.CR2", 4000, 3000, 229},
+        {u"Image", u"/p/small.nef", 1000, 1000, 200},    {u"Image", u"/p/five.jpg", 2560, 2048, 100},
+        {u"Video", u"/v/clip.mkv", 0, 0, 200},           {u"Audio", u"/a/song.mp3", 0, 0, 100},
+        {u"Image", u"http://h/big.jpg", 4000, 3000, 57}, {u"Image", u"http://h/big.cr2", 4000, 3000, 114},
+        {u"Video", u"http://h/clip.mkv", 0, 0, 100},     {u"Audio", u"http://h/song.mp3", 0, 0, 50},
         {u"Image", u"/p/huge.jpg", 20000, 20000, 1000},
     };
     for (const SCase& c : aCases) {
@@ -184,8 +186,8 @@ TEST_F(ThumbnailCacheInfoTest, AudioWithoutEmbeddedPictureCountsAFailedAttempt)
 TEST_F(ThumbnailCacheInfoTest, VideoRunsTheWorkerWithThreeQuotedPaths)
 {
     const fs::path pathArguments = TempPath("arguments.txt");
-    const std::string strBody = "for a in \"$@\"; do echo \"$a\" >> '" + pathArguments.string() + "'; done\n"
-        + CopyPictureCommand();
+    const std::string strBody = "for a in \"$@\"; do echo \"$a\" >> '" + pathArguments.string() + "'; done\n" +
+                                CopyPictureCommand();
     const fs::path pathScript = TempPath("fake worker.sh");
     WriteScript(pathScript, strBody);
     SetThumbnailGrabberForTests(ToText(pathScript), 20000);
@@ -263,9 +265,9 @@ TEST_F(ThumbnailCacheInfoTest, WorkerMetadataWritesOnlyWidthAndHeight)
 
 TEST_F(ThumbnailCacheInfoTest, WorkerMetadataThatIsNoNumberOrNoBagIsIgnored)
 {
-    auto spRequest = VideoRequestWithWorker(CopyPictureCommand()
-                                            + "printf '%s' '<XMLPH version=\"1.0\"><Item Name=\"Width\">wide</Item>"
-                                              "<Item Name=\"Height\">-5</Item></XMLPH>' > \"$4\"\n");
+    auto spRequest = VideoRequestWithWorker(CopyPictureCommand() +
+                                            "printf '%s' '<XMLPH version=\"1.0\"><Item Name=\"Width\">wide</Item>"
+                                            "<Item Name=\"Height\">-5</Item></XMLPH>' > \"$4\"\n");
     EXPECT_EQ(spRequest->CreateThumbnailUsingCommandLineGrabber(), 1);
     EXPECT_TRUE(spRequest->GetFile()->IsFieldEmpty(u"Width"));
     EXPECT_TRUE(spRequest->GetFile()->IsFieldEmpty(u"Height"));
@@ -292,8 +294,8 @@ TEST_F(ThumbnailCacheInfoTest, RealWorkerGrabsAFrameAndTheVideoSize)
     const fs::path pathVideo = TempPath("test clip.ogv");
     ASSERT_TRUE(RunAndWait(u"gst-launch-1.0",
                            u"-q videotestsrc num-buffers=30 ! video/x-raw,width=320,height=240,framerate=30/1 "
-                           u"! theoraenc ! oggmux ! filesink \"location="
-                               + ToText(pathVideo) + u"\""));
+                           u"! theoraenc ! oggmux ! filesink \"location=" +
+                               ToText(pathVideo) + u"\""));
     CMediaFile* pFile = MakeFile(u"Video", ToText(pathVideo));
     auto spRequest = MakeRequest(pFile, CWString(kInternalImagePrefix) + ToText(pathVideo));
 
@@ -312,4 +314,4 @@ TEST_F(ThumbnailCacheInfoTest, RealWorkerGrabsAFrameAndTheVideoSize)
     EXPECT_EQ(spAudio->CreateThumbnailUsingCommandLineGrabber(), 0) << "a file that does not play gives no frame";
 }
 
-}  // namespace
+} // namespace

@@ -2,8 +2,8 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -30,11 +30,23 @@ namespace {
 constexpr COLORREF kThumbRed = RGB(255, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 
-int Alpha(uint32_t nPixel) { return int(nPixel >> 24); }
-int Red(uint32_t nPixel) { return int((nPixel >> 16) & 0xFF); }
-int Blue(uint32_t nPixel) { return int(nPixel & 0xFF); }
+int Alpha(uint32_t nPixel)
+{
+    return int(nPixel >> 24);
+}
+int Red(uint32_t nPixel)
+{
+    return int((nPixel >> 16) & 0xFF);
+}
+int Blue(uint32_t nPixel)
+{
+    return int(nPixel & 0xFF);
+}
 
-std::vector<int> KeysOf(const CDynArray<int>& aKeys) { return {aKeys.begin(), aKeys.end()}; }
+std::vector<int> KeysOf(const CDynArray<int>& aKeys)
+{
+    return {aKeys.begin(), aKeys.end()};
+}
 
 std::unique_ptr<CVXImage> MakeBlank(int nWidth, int nHeight)
 {
@@ -106,8 +118,9 @@ protected:
 
     void InstallBlockingJobs()
     {
-        SetThumbnailJobForTests(
-            [this](CThumbnailCacheInfo& request, const std::atomic<BOOL>* pStop) { return m_gate.Run(request, pStop); });
+        SetThumbnailJobForTests([this](CThumbnailCacheInfo& request, const std::atomic<BOOL>* pStop) {
+            return m_gate.Run(request, pStop);
+        });
     }
 
     CWString WritePicture(const std::string& strName, COLORREF crColour, int nWidth, int nHeight)
@@ -164,7 +177,8 @@ TEST_F(CThumbnailCacheTest, ImageCacheKeyPacksKindIdentifierAndSizeClass)
     EXPECT_EQ(CThumbnailImageCache::MakeKey(0x1234, eImageKindThumbnail, 64, 64),
               (uint64_t{9} << 48) | (uint64_t{0x1234} << 8) | 1);
     // Only 40 bits of the identifier are kept.
-    EXPECT_EQ(CThumbnailImageCache::MakeKey((uint64_t{0xAB} << 40) | 5, eImageKindFanned, 0, 0), (uint64_t{5} << 8) | 2);
+    EXPECT_EQ(CThumbnailImageCache::MakeKey((uint64_t{0xAB} << 40) | 5, eImageKindFanned, 0, 0),
+              (uint64_t{5} << 8) | 2);
 }
 
 TEST_F(CThumbnailCacheTest, ImageCacheTrimsAboutTheOldestFifth)
@@ -416,8 +430,7 @@ TEST_F(CThumbnailCacheTest, ThreadLargeDisplaysLoadTheFullPicture)
     MSG msg{};
     ASSERT_TRUE(thread_test::Eventually([&] {
         return PeekMessageW(&msg, CThreadNotificationWindow::GetWindow(), kThumbnailReadyMessage,
-                            kThumbnailReadyMessage, PM_REMOVE)
-               != 0;
+                            kThumbnailReadyMessage, PM_REMOVE) != 0;
     }));
     EXPECT_EQ(msg.wParam, WPARAM(42));
 }
@@ -513,8 +526,8 @@ TEST_F(CThumbnailCacheTest, PlaceholdersFallBackToNoThumb)
     CThumbnailCache cache(&Db(), nullptr);
     EXPECT_EQ(cache.GetPlaceholderImage(kMediaTypeAudio), nullptr) << "no skin, no placeholder";
 
-    const std::filesystem::path folder =
-        std::filesystem::path(GetSharedDataFolder().ToUtf8()) / "Data" / "Custom Resources";
+    const std::filesystem::path folder = std::filesystem::path(GetSharedDataFolder().ToUtf8()) / "Data" /
+                                         "Custom Resources";
     std::filesystem::create_directories(folder);
     std::unique_ptr<CVXImage> spPicture = MakeBlank(40, 30);
     ASSERT_TRUE(spPicture->SavePng(ToText(folder / "NoThumb.png").View()));
@@ -540,8 +553,9 @@ TEST_F(CThumbnailCacheDeathTest, ThreadAWorkerAskingForAPictureIsABug)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     CThumbnailCache cache(&Db(), nullptr);
     CMediaFile* pFile = MakeImage("worker.jpg");
-    EXPECT_DEBUG_DEATH(std::thread([&] { cache.GetThumbnailImage(pFile->GetKey(), true, -1, nullptr, true, nullptr, 64, 64); }).join(),
-                       "GetThumbnailImage.*belongs to thread");
+    EXPECT_DEBUG_DEATH(
+        std::thread([&] { cache.GetThumbnailImage(pFile->GetKey(), true, -1, nullptr, true, nullptr, 64, 64); }).join(),
+        "GetThumbnailImage.*belongs to thread");
 }
 
 TEST_F(CThumbnailCacheTest, BuildNowAndShutdown)

@@ -26,8 +26,8 @@ public:
     static bool WriteJpeg(const std::filesystem::path& path, int nWidth = 120, int nHeight = 90)
     {
         std::unique_ptr<CVXImage> spImage = CreateVXImage();
-        return spImage && spImage->CreateBlank(nWidth, nHeight, 0x3060C0, 255)
-            && spImage->SaveJpeg(ToText(path).GetString(), 90);
+        return spImage && spImage->CreateBlank(nWidth, nHeight, 0x3060C0, 255) &&
+               spImage->SaveJpeg(ToText(path).GetString(), 90);
     }
 
 protected:
@@ -36,9 +36,9 @@ protected:
         CLibraryTest::SetUp();
         AddCommonFields();
         AddField(u"Media Type");
-        for (const char16_t* pszName : {u"Width", u"Height", u"Thumbnail Info", u"Thumbnail Info (Local)",
-                                        u"Thumbnail Offset Small", u"Thumbnail Offset Medium",
-                                        u"Thumbnail Offset Large"})
+        for (const char16_t* pszName :
+             {u"Width", u"Height", u"Thumbnail Info", u"Thumbnail Info (Local)", u"Thumbnail Offset Small",
+              u"Thumbnail Offset Medium", u"Thumbnail Offset Large"})
             AddField(pszName, TypeInteger);
         Db().RefreshFieldRefs();
         CThreadNotificationWindow::EnsureCreated();
@@ -73,8 +73,8 @@ protected:
 
     static bool HasThumbnails(CMediaFile* pFile)
     {
-        return pFile->GetThumbnailOffset(u"Thumbnail Offset Small") != 0
-            && pFile->GetThumbnailOffset(u"Thumbnail Offset Large") != 0;
+        return pFile->GetThumbnailOffset(u"Thumbnail Offset Small") != 0 &&
+               pFile->GetThumbnailOffset(u"Thumbnail Offset Large") != 0;
     }
 
     // (state, attempts) of the record's thumbnail bookkeeping.

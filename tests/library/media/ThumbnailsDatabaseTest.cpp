@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "library/media/ThumbnailBlobFile.h"
-#include "library/media/ThumbnailStoreFixture.h"
 #include "library/media/ThumbnailsDatabase.h"
+#include "library/media/ThumbnailStoreFixture.h"
 #include "system/folders/Folders.h"
 #include "system/modules/IToolsImage.h"
 #include "system/settings/SettingsKey.h"
@@ -73,7 +73,8 @@ TEST_F(ThumbnailsDatabaseTest, SizeKindOfARequestedSize)
         int nWidth;
         int nHeight;
         int nKind;
-    } aCases[] = {{80, 80, 0}, {81, 80, 1}, {80, 81, 1}, {180, 180, 1}, {181, 10, 2}, {0, 0, 2}, {10, 0, 0}, {400, 400, 2}};
+    } aCases[] = {{80, 80, 0},  {81, 80, 1}, {80, 81, 1}, {180, 180, 1},
+                  {181, 10, 2}, {0, 0, 2},   {10, 0, 0},  {400, 400, 2}};
     for (const auto& c : aCases)
         EXPECT_EQ(CThumbnailsDatabase::GetSizeKind(c.nWidth, c.nHeight), c.nKind) << c.nWidth << " x " << c.nHeight;
     EXPECT_EQ(GetThumbnailKind(eThumbnailMedium).m_nBox, 160);
@@ -84,9 +85,9 @@ TEST_F(ThumbnailsDatabaseTest, SettingsBasePathAndCleanMode)
 {
     struct SCase {
         const char* pszName;
-        int nVersion;          // -1: not stored
-        int nCleanMode;        // -1: not stored
-        const char16_t* pszBase;  // null: not stored
+        int nVersion;            // -1: not stored
+        int nCleanMode;          // -1: not stored
+        const char16_t* pszBase; // null: not stored
         int nExpectedMode;
         CWString strExpectedBase;
         CWString strWrittenBase;
@@ -94,7 +95,8 @@ TEST_F(ThumbnailsDatabaseTest, SettingsBasePathAndCleanMode)
     const CWString strData = GetSharedDataFolder();
     const SCase aCases[] = {
         {"nothing stored", -1, -1, nullptr, 1, strData + u"Thumbnails/", u"[Application Data Path]Thumbnails/"},
-        {"version 1 drops the clean mode", 1, 2, nullptr, 1, strData + u"Thumbnails/", u"[Application Data Path]Thumbnails/"},
+        {"version 1 drops the clean mode", 1, 2, nullptr, 1, strData + u"Thumbnails/",
+         u"[Application Data Path]Thumbnails/"},
         {"version 3 keeps it", 3, 2, u"/t/x", 2, u"/t/x/", u"/t/x"},
         {"doubled separator", 0, -1, u"/t//x//", 1, u"/t/x/", u"/t//x/"},
         {"tokens in any case", 0, -1, u"[APPLICATION DATA]pics/[product name]", 1,
@@ -106,7 +108,8 @@ TEST_F(ThumbnailsDatabaseTest, SettingsBasePathAndCleanMode)
         {
             CSettingsKey key;
             ASSERT_TRUE(key.Open(u"Properties", kSettingsCreate));
-            for (const char16_t* pszName : {u"Thumbnails - Version", u"Thumbnails - Clean Mode", u"Thumbnails - Base Path"})
+            for (const char16_t* pszName :
+                 {u"Thumbnails - Version", u"Thumbnails - Clean Mode", u"Thumbnails - Base Path"})
                 key.DeleteValue(pszName);
             if (c.nVersion >= 0)
                 key.WriteInt(u"Thumbnails - Version", c.nVersion);
@@ -287,7 +290,7 @@ TEST_F(ThumbnailsDatabaseTest, PackageRoundTripAndBadPackages)
     std::vector<uint8_t> aVersion2 = aPackage;
     aVersion2[4] = 2;
     std::vector<uint8_t> aOutOfRange = aPackage;
-    aOutOfRange[28] = 0xFF;  // the large image's length runs past the end
+    aOutOfRange[28] = 0xFF; // the large image's length runs past the end
     std::vector<uint8_t> aNegative = aPackage;
     aNegative[15] = 0x80;
     const struct {

@@ -25,7 +25,7 @@ protected:
     }
 
     std::unique_ptr<CBrowserCategory> Make(int nKind, const CWString& strField, const CWString& strExtra,
-        bool bGrouping = false, int nGroupSize = 3)
+                                           bool bGrouping = false, int nGroupSize = 3)
     {
         return std::make_unique<CBrowserCategory>(&Db(), nKind, strField, strExtra, bGrouping, nGroupSize);
     }
@@ -236,12 +236,9 @@ TEST_F(CBrowserCategoryTest, GroupingHierarchyAndEditing)
         bool bEditable;
     };
     const SCase kCases[] = {
-        {BROWSER_CATEGORY_FIELD, u"Artist", true, true},
-        {BROWSER_CATEGORY_FIELD, u"Rating", true, true},
-        {BROWSER_CATEGORY_FIELD, u"Keywords", true, true},
-        {BROWSER_CATEGORY_FIELD, u"Date Imported", false, true},
-        {BROWSER_CATEGORY_FIELD, u"Gone Field", false, false},
-        {BROWSER_CATEGORY_LOCATION, u"", false, false},
+        {BROWSER_CATEGORY_FIELD, u"Artist", true, true},       {BROWSER_CATEGORY_FIELD, u"Rating", true, true},
+        {BROWSER_CATEGORY_FIELD, u"Keywords", true, true},     {BROWSER_CATEGORY_FIELD, u"Date Imported", false, true},
+        {BROWSER_CATEGORY_FIELD, u"Gone Field", false, false}, {BROWSER_CATEGORY_LOCATION, u"", false, false},
         {BROWSER_CATEGORY_SEARCH, u"", false, false},
     };
     for (const auto& c : kCases) {
@@ -321,4 +318,4 @@ TEST_F(CBrowserCategoryTest, ValueDisplayText)
     EXPECT_EQ(Make(BROWSER_CATEGORY_SEARCH, u"", u"")->GetValueDisplayText(&plain), u"0.5");
 }
 
-}  // namespace
+} // namespace

@@ -34,7 +34,7 @@ protected:
     }
 
     int Song(const CWString& strFile, const CWString& strArtist, const CWString& strAlbum, const CWString& strGenre,
-        const CWString& strType = u"Audio")
+             const CWString& strType = u"Audio")
     {
         CMediaFile* pFile = AddSong(strFile, strArtist, strType);
         pFile->SetString(u"Album", strAlbum, false);
@@ -247,8 +247,9 @@ TEST_F(CBrowserPathTest, FolderStepsStayInsideTheLevel)
     EXPECT_EQ(0, nPartial);
     EXPECT_EQ(CWString(u"Live"), p2001->GetCurrentValuePrefix());
     EXPECT_EQ(CWString(u"Artist"), p2001->GetCurrentCategory()->GetField());
-    EXPECT_EQ((std::vector<CWString>{u"", u"",
-                  u"[Filename (path)]=[//music//Live//2001],[//music//Live//2001//],[//music//Live//2001//\""}),
+    EXPECT_EQ(
+        (std::vector<CWString>{
+            u"", u"", u"[Filename (path)]=[//music//Live//2001],[//music//Live//2001//],[//music//Live//2001//\""}),
         Searches(*p2001));
     EXPECT_EQ((std::vector<CWString>{u"Abba"}), ChildNames(*p2001, false));
     EXPECT_TRUE(p2001->IsLastLevel());
@@ -263,7 +264,7 @@ TEST_F(CBrowserPathTest, SearchesListHonouredAncestorsFirstThenLevels)
     CBrowserPath rock(&Db(), m_nRock, 0);
     std::unique_ptr<CBrowserPath> pLive = Enter(rock, u"Live");
     EXPECT_EQ((std::vector<CWString>{u"[Genre]=Pop,Rock", u"[Media Type]=[Audio]", u"[Genre]=Rock", u"[Album]=[Live]"}),
-        Searches(*pLive));
+              Searches(*pLive));
     EXPECT_EQ((std::vector<int>{m_nAbbaLive}), Files(*pLive));
 
     SchemeProperties(m_nAudio).SetInt(kSchemeHonorParentSearch, 0);
@@ -315,7 +316,8 @@ TEST_F(CBrowserPathTest, NamesRenamesAndTypes)
     std::unique_ptr<CBrowserPath> pAbba = Enter(audio, u"Abba");
     CWStringArray aNames;
     pAbba->GetNames(aNames, true);
-    EXPECT_EQ((std::vector<CWString>{u"Library", u"Audio", u"Abba"}), std::vector<CWString>(aNames.begin(), aNames.end()));
+    EXPECT_EQ((std::vector<CWString>{u"Library", u"Audio", u"Abba"}),
+              std::vector<CWString>(aNames.begin(), aNames.end()));
     EXPECT_EQ(CWString(u"Abba"), pAbba->GetLastName(true));
     pAbba->GetValueNames(aNames);
     EXPECT_EQ(std::vector<CWString>{u"Abba"}, std::vector<CWString>(aNames.begin(), aNames.end()));

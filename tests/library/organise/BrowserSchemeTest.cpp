@@ -64,12 +64,12 @@ void WriteOldRecord(CMediaFileIOSave& stream, int nVersion, int nShowInDivanta, 
     stream.WriteInt(0);
     stream.WriteInt(1);
     stream.WriteString(u"[Genre]=Jazz");
-    stream.WriteInt(0);  // Populate Tree
-    stream.WriteInt(1);  // Honor Parent Search
+    stream.WriteInt(0); // Populate Tree
+    stream.WriteInt(1); // Honor Parent Search
     if (nVersion == 1001)
         stream.WriteInt(nShowInDivanta);
     stream.WriteInt(nImageType);
-    stream.WriteInt(1500);  // Sort Mode
+    stream.WriteInt(1500); // Sort Mode
 }
 
 TEST_F(CBrowserSchemeTest, AutomaticAndStoredNames)
@@ -207,8 +207,8 @@ TEST_F(CBrowserSchemeTest, Version1003CategoriesAndPropertyText)
         stream.WriteString(u"");
         stream.WriteInt(1);
         stream.WriteInt(3);
-        stream.WriteInt(1);  // prefix flag
-        stream.WriteInt(1);  // sort preset: descending
+        stream.WriteInt(1); // prefix flag
+        stream.WriteInt(1); // sort preset: descending
     });
     EXPECT_EQ(spScheme->GetProperties().GetInt(kSchemeBidirectionalFiltering, -1), 0);
     ASSERT_EQ(spScheme->GetCategories().GetCount(), 1);
@@ -224,10 +224,10 @@ TEST_F(CBrowserSchemeTest, Version1003CategoriesAndPropertyText)
 TEST_F(CBrowserSchemeTest, DamagedCategoryCountThrows)
 {
     EXPECT_THROW(LoadRecord([&](CMediaFileIOSave& stream) {
-        WriteOldRecord(stream, 1001, 1, 0);
-        stream.WriteInt(-1);
-    }),
-        CFileException);
+                     WriteOldRecord(stream, 1001, 1, 0);
+                     stream.WriteInt(-1);
+                 }),
+                 CFileException);
 }
 
 TEST_F(CBrowserSchemeTest, ExtraSearchWithAndWithoutSort)
@@ -331,4 +331,4 @@ TEST_F(CBrowserSchemeTest, SortKeysAndImages)
     EXPECT_EQ(spScheme->GetSortKey(), u"0005-9999-Name");
 }
 
-}  // namespace
+} // namespace

@@ -23,11 +23,11 @@
 #include "system/tools/ToolsModule.h"
 
 // The texts of the standard tree entries and the scheme names of the default definition.
-inline constexpr const char16_t* kBrowseTestTexts
-    = u"<Texts><Text id=\"7\">Library</Text><Text id=\"8\">Audio</Text><Text id=\"9\">Images</Text>"
-      u"<Text id=\"10\">Video</Text><Text id=\"26\">Library</Text><Text id=\"27\">Drives</Text>"
-      u"<Text id=\"28\">Television</Text><Text id=\"29\">Playlists</Text><Text id=\"30\">Playing Now</Text>"
-      u"<Text id=\"31\">Audio</Text><Text id=\"32\">Images</Text><Text id=\"33\">Video</Text></Texts>";
+inline constexpr const char16_t* kBrowseTestTexts =
+    u"<Texts><Text id=\"7\">Library</Text><Text id=\"8\">Audio</Text><Text id=\"9\">Images</Text>"
+    u"<Text id=\"10\">Video</Text><Text id=\"26\">Library</Text><Text id=\"27\">Drives</Text>"
+    u"<Text id=\"28\">Television</Text><Text id=\"29\">Playlists</Text><Text id=\"30\">Playing Now</Text>"
+    u"<Text id=\"31\">Audio</Text><Text id=\"32\">Images</Text><Text id=\"33\">Video</Text></Texts>";
 
 // (code, value 1, value 2) of a host callback, with the text of value 2 where one was passed.
 struct SBrowseHostCall {
@@ -63,8 +63,8 @@ protected:
         CToolsModule::ResetForTests();
         CProductInfo* pInfo = GetProductInfo(1);
         ASSERT_NE(nullptr, pInfo);
-        ASSERT_TRUE(pInfo->LoadText(u"<ProductDefinition version=\"1\">" + strOptions + kBrowseTestTexts
-            + u"</ProductDefinition>"));
+        ASSERT_TRUE(pInfo->LoadText(u"<ProductDefinition version=\"1\">" + strOptions + kBrowseTestTexts +
+                                    u"</ProductDefinition>"));
     }
 
     CBrowserDB& BSDB() { return *Db().GetBSDB(); }
@@ -80,7 +80,7 @@ protected:
 
     // A scheme below the parent (0: the top level) with the categories; its ID.
     int AddScheme(int nParentID, const CWString& strName, std::initializer_list<CBrowserCategory*> apCategories,
-        const CWString& strExtraSearch = CWString())
+                  const CWString& strExtraSearch = CWString())
     {
         auto spScheme = MakeRef<CBrowserScheme>(&Db());
         spScheme->SetName(strName);
@@ -118,7 +118,7 @@ protected:
     void RecordHostCalls() { Db().SetHostCallback(&CBrowseTestBase::RecordCall, this); }
 
     std::vector<SBrowseHostCall> m_aCalls;
-    std::vector<CWString> m_aCallTexts;  // value 2 as text for the drive code
+    std::vector<CWString> m_aCallTexts; // value 2 as text for the drive code
     int64_t m_nHostResult = 0;
 
 private:

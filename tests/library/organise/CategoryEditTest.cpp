@@ -9,8 +9,8 @@ namespace {
 
 class CCategoryEditTest : public CBrowseTestBase {
 protected:
-    std::unique_ptr<CBrowserCategory> Category(int nKind, const CWString& strField, const CWString& strExtra = CWString(),
-        bool bGrouping = false)
+    std::unique_ptr<CBrowserCategory> Category(int nKind, const CWString& strField,
+                                               const CWString& strExtra = CWString(), bool bGrouping = false)
     {
         return std::make_unique<CBrowserCategory>(&Db(), nKind, strField, strExtra, bGrouping, 3);
     }
@@ -59,8 +59,8 @@ TEST_F(CCategoryEditTest, ListValuesAreAssignedRenamedMovedAndRemoved)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        {u"Jazz;Jazz\\Modal;Jazzy", CATEGORY_EDIT_RENAME, u"Jazz Fusion", &aJazz, u"Jazz Fusion;Jazz Fusion\\Modal;Jazzy",
-         "a rename takes the sub-levels along, not a longer name"},
+        {u"Jazz;Jazz\\Modal;Jazzy", CATEGORY_EDIT_RENAME, u"Jazz Fusion", &aJazz,
+         u"Jazz Fusion;Jazz Fusion\\Modal;Jazzy", "a rename takes the sub-levels along, not a longer name"},
         {u"jazz\\Modal", CATEGORY_EDIT_RENAME, u"Bop", &aJazz, u"Bop\\Modal", "sub-levels match any case"},
         {u"jazz", CATEGORY_EDIT_RENAME, u"Bop", &aJazz, u"jazz", "the value itself matches exactly"},
         {u"Jazz\\Modal;Pop", CATEGORY_EDIT_MOVE, u"Favourites", &aModal, u"Favourites\\Modal;Pop", "a move"},

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "library/expressions/FileColumn.h"
-#include "library/filelists/MediaInfoArray.h"
 #include "library/fields/FieldArray.h"
+#include "library/filelists/MediaInfoArray.h"
 #include "library/organise/BrowserCategory.h"
 #include "library/organise/BrowserScheme.h"
 #include "library/organise/CategoryValues.h"
@@ -255,24 +255,41 @@ TEST_F(CCategoryValuesTest, OrderingByName)
         std::vector<CWString> m_aExpected;
     };
     const std::vector<SOrderCase> aCases = {
-        {"no value last ascending, special rows first", u"Artist", 0,
-            {{u"Cher", u"", 1, 0}, {u"Unassigned", u"", kValueNoValue | 1, 0}, {u"abba", u"", 1, 0},
-                {u"All", u"", kValueAllRow, 0}, {u"Beck", u"", 1, 0}},
-            {u"All", u"abba", u"Beck", u"Cher", u"Unassigned"}},
-        {"no value first descending, special rows last", u"Artist", 1,
-            {{u"Cher", u"", 1, 0}, {u"Unassigned", u"", kValueNoValue | 1, 0}, {u"abba", u"", 1, 0},
-                {u"This Folder", u"", kValueThisFolder | 1, 0}, {u"Beck", u"", 1, 0}},
-            {u"Unassigned", u"Cher", u"Beck", u"abba", u"This Folder"}},
-        {"fixed-order entries keep their list order", u"Artist", 0,
-            {{u"Zebra", u"", kValueFixedOrder, 0}, {u"Apple", u"", kValueFixedOrder, 2},
-                {u"Mango", u"", kValueFixedOrder, 1}},
-            {u"Zebra", u"Mango", u"Apple"}},
-        {"special rows order by owner word", u"Artist", 0,
-            {{u"Others", u"", kValueOthersGroup | 1, 7}, {u"All", u"", kValueAllRow, 3}, {u"Plain", u"", 1, 0}},
-            {u"All", u"Others", u"Plain"}},
-        {"numbers by value", u"Year", 0,
-            {{u"10", u"", 1, 0}, {u"2", u"", 1, 0}, {u"1", u"", 1, 0}},
-            {u"1", u"2", u"10"}},
+        {"no value last ascending, special rows first",
+         u"Artist",
+         0,
+         {{u"Cher", u"", 1, 0},
+          {u"Unassigned", u"", kValueNoValue | 1, 0},
+          {u"abba", u"", 1, 0},
+          {u"All", u"", kValueAllRow, 0},
+          {u"Beck", u"", 1, 0}},
+         {u"All", u"abba", u"Beck", u"Cher", u"Unassigned"}},
+        {"no value first descending, special rows last",
+         u"Artist",
+         1,
+         {{u"Cher", u"", 1, 0},
+          {u"Unassigned", u"", kValueNoValue | 1, 0},
+          {u"abba", u"", 1, 0},
+          {u"This Folder", u"", kValueThisFolder | 1, 0},
+          {u"Beck", u"", 1, 0}},
+         {u"Unassigned", u"Cher", u"Beck", u"abba", u"This Folder"}},
+        {"fixed-order entries keep their list order",
+         u"Artist",
+         0,
+         {{u"Zebra", u"", kValueFixedOrder, 0},
+          {u"Apple", u"", kValueFixedOrder, 2},
+          {u"Mango", u"", kValueFixedOrder, 1}},
+         {u"Zebra", u"Mango", u"Apple"}},
+        {"special rows order by owner word",
+         u"Artist",
+         0,
+         {{u"Others", u"", kValueOthersGroup | 1, 7}, {u"All", u"", kValueAllRow, 3}, {u"Plain", u"", 1, 0}},
+         {u"All", u"Others", u"Plain"}},
+        {"numbers by value",
+         u"Year",
+         0,
+         {{u"10", u"", 1, 0}, {u"2", u"", 1, 0}, {u"1", u"", 1, 0}},
+         {u"1", u"2", u"10"}},
     };
     for (const SOrderCase& test : aCases) {
         SCOPED_TRACE(test.m_pszLabel);
@@ -325,8 +342,8 @@ TEST_F(CCategoryValuesTest, SortByColumnsReadsEachValuesFilesWithoutTouchingTheL
     sort.AddFieldColumn(u"Name", false);
 
     CBrowserCategoryValueArray aValues;
-    const std::vector<std::pair<const char16_t*, int>> aSpecs
-        = {{u"Two", 2}, {u"Four", 4}, {u"None", 0}, {u"Beta", 1}, {u"Alpha", 1}};
+    const std::vector<std::pair<const char16_t*, int>> aSpecs = {
+        {u"Two", 2}, {u"Four", 4}, {u"None", 0}, {u"Beta", 1}, {u"Alpha", 1}};
     std::vector<uint32_t> anOwners;
     for (const auto& [pszName, nFiles] : aSpecs) {
         CMediaInfoArray files = Files(nFiles);
@@ -356,4 +373,4 @@ TEST_F(CCategoryValuesTest, SortByColumnsReadsEachValuesFilesWithoutTouchingTheL
     EXPECT_EQ(aValues.GetAt(5)->m_nOwner, 99u);
 }
 
-}  // namespace
+} // namespace

@@ -66,7 +66,8 @@ protected:
         return files;
     }
 
-    CValueSummary Collect(CBrowserCategory& category, const CMediaInfoArray& files, const CWString& strFilter = CWString())
+    CValueSummary Collect(CBrowserCategory& category, const CMediaInfoArray& files,
+                          const CWString& strFilter = CWString())
     {
         CBrowserCategoryValueArray aValues;
         EXPECT_TRUE(CollectValues(category, aValues, files, false, kNoAllRow, strFilter, true));
@@ -86,7 +87,7 @@ TEST_F(CCollectValuesTest, DistinctTextValuesIgnoreCaseAndTakeTheFirstForm)
     EXPECT_EQ(aValues.GetAt(2)->m_nFlags, kValueNoValue | 1);
     ASSERT_NE(aValues.GetAt(1)->m_pFiles, nullptr);
     EXPECT_EQ(ListKeys(*aValues.GetAt(1)->m_pFiles),
-        std::vector<int>({files.GetKeyAt(0), files.GetKeyAt(2), files.GetKeyAt(3)}));
+              std::vector<int>({files.GetKeyAt(0), files.GetKeyAt(2), files.GetKeyAt(3)}));
     for (const CBrowserCategoryValue* pValue : aValues)
         EXPECT_EQ(pValue->m_nOwner, 0u);
 }
@@ -112,8 +113,10 @@ TEST_F(CCollectValuesTest, LetterAndNumberGroups)
     const CMediaInfoArray artists = FilesWith(u"Artist", {u"ABBA", u"Beck", u"Cher", u"Dido", u"2Pac", u"!!!"});
     CBrowserCategory byThree(&Db(), BROWSER_CATEGORY_FIELD, u"Artist", u"", true, 3);
     ASSERT_TRUE(byThree.GetGrouping());
-    EXPECT_EQ(Collect(byThree, artists), CValueSummary({{"A-C", {3, 0}}, {"D-F", {1, 0}}, {"0-9", {1, 0}},
-                                             {byThree.GetOthersLabel().ToUtf8(), {1, kValueOthersGroup}}}));
+    EXPECT_EQ(Collect(byThree, artists), CValueSummary({{"A-C", {3, 0}},
+                                                        {"D-F", {1, 0}},
+                                                        {"0-9", {1, 0}},
+                                                        {byThree.GetOthersLabel().ToUtf8(), {1, kValueOthersGroup}}}));
     CBrowserCategory byOne(&Db(), BROWSER_CATEGORY_FIELD, u"Artist", u"", true, 1);
     EXPECT_EQ(Collect(byOne, artists).count("2"), 1u);
 
@@ -157,14 +160,16 @@ TEST_F(CCollectValuesTest, GroupLabels)
 TEST_F(CCollectValuesTest, LocationsBelowARoot)
 {
     const CMediaInfoArray files = FilesWith(u"Filename",
-        {u"/music/a.mp3", u"/music/Live/b.mp3", u"/music/Live/c.mp3", u"/music/Studio/2001/d.mp3", u"/other/e.mp3",
-            u"/Music/f.mp3"});
+                                            {u"/music/a.mp3", u"/music/Live/b.mp3", u"/music/Live/c.mp3",
+                                             u"/music/Studio/2001/d.mp3", u"/other/e.mp3", u"/Music/f.mp3"});
     CBrowserCategory category(&Db(), BROWSER_CATEGORY_LOCATION, u"", u"/music/", false, 3);
     category.RefreshLabels();
     const std::string strThisFolder = category.GetThisFolderLabel().ToUtf8();
     // "/Music/" is another folder: file names are case-sensitive.
-    EXPECT_EQ(Collect(category, files), CValueSummary({{strThisFolder, {1, kValueThisFolder}}, {"Live", {2, 0}},
-                                            {"Studio", {1, kValueHasSubLevels}}, {"", {2, kValueNoValue}}}));
+    EXPECT_EQ(Collect(category, files), CValueSummary({{strThisFolder, {1, kValueThisFolder}},
+                                                       {"Live", {2, 0}},
+                                                       {"Studio", {1, kValueHasSubLevels}},
+                                                       {"", {2, kValueNoValue}}}));
 
     // Below the root, files elsewhere are not listed at all.
     category.SetBasePath(u"/music/Studio/", true);
@@ -181,7 +186,8 @@ TEST_F(CCollectValuesTest, AllRowOnlyAboveTheThreshold)
 {
     CBrowserCategory category(&Db(), BROWSER_CATEGORY_FIELD, u"Genre", u"", false, 3);
     const CMediaInfoArray files = FilesWith(u"Genre", {u"Rock", u"Pop"});
-    for (const auto& [nThreshold, bRow] : std::vector<std::pair<int, bool>>{{1, true}, {2, false}, {kNoAllRow, false}}) {
+    for (const auto& [nThreshold, bRow] :
+         std::vector<std::pair<int, bool>>{{1, true}, {2, false}, {kNoAllRow, false}}) {
         SCOPED_TRACE(nThreshold);
         CBrowserCategoryValueArray aValues;
         ASSERT_TRUE(CollectValues(category, aValues, files, false, nThreshold, CWString(), true));
@@ -189,8 +195,10 @@ TEST_F(CCollectValuesTest, AllRowOnlyAboveTheThreshold)
         if (!bRow)
             continue;
         EXPECT_EQ(aValues.GetAt(0)->m_nFlags, kValueAllRow);
-        EXPECT_EQ(aValues.GetAt(0)->GetName(), CWString::FormatNew(u"All %s (%d)",
-            category.GetDisplayName(CWString(), kCategoryNamePlural | kCategoryNameArtistForAlbumArtist), 2));
+        EXPECT_EQ(aValues.GetAt(0)->GetName(),
+                  CWString::FormatNew(
+                      u"All %s (%d)",
+                      category.GetDisplayName(CWString(), kCategoryNamePlural | kCategoryNameArtistForAlbumArtist), 2));
     }
 }
 
@@ -207,8 +215,8 @@ TEST_F(CCollectValuesTest, CustomListKeepsItsOrderAndGetsItsFiles)
     FilesWith(u"Genre", {u"Jazz"});
     const CMediaInfoArray files = FilesWith(u"Genre", {u"Rock", u"Pop", u"Rock"});
     CBrowserCategory category(&Db(), BROWSER_CATEGORY_CUSTOM_LIST, u"", u"Moods", false, 3);
-    category.SetCustomList(
-        MakeArray({u"Zed", u"Alpha", u"Middle"}), MakeArray({u"[Genre]=Rock", u"[Genre]=Pop", u"[Genre]=Jazz"}));
+    category.SetCustomList(MakeArray({u"Zed", u"Alpha", u"Middle"}),
+                           MakeArray({u"[Genre]=Rock", u"[Genre]=Pop", u"[Genre]=Jazz"}));
     CBrowserCategoryValueArray aValues;
     ASSERT_TRUE(CollectValues(category, aValues, files, true, kNoAllRow, CWString(), true));
     EXPECT_EQ(Names(aValues), std::vector<std::string>({"Zed", "Alpha", "Middle"}));
@@ -228,10 +236,10 @@ TEST_F(CCollectValuesTest, PlaylistsBelowTheRootGroupWithTheirFiles)
 {
     const CMediaInfoArray files = FilesWith(u"Genre", {u"Rock", u"Pop", u"Jazz"});
     CPlaylistsExDB& playlists = *Db().GetPLDB();
-    ASSERT_NE(0,
-        playlists.CreatePlaylistByPath(u"Mixes\\Old\\Deep", PLAYLIST_KIND_PLAYLIST, 0, true, false, nullptr, 0, false));
-    const int nNew
-        = playlists.CreatePlaylistByPath(u"Mixes\\New", PLAYLIST_KIND_PLAYLIST, 0, true, false, nullptr, 0, false);
+    ASSERT_NE(0, playlists.CreatePlaylistByPath(u"Mixes\\Old\\Deep", PLAYLIST_KIND_PLAYLIST, 0, true, false, nullptr, 0,
+                                                false));
+    const int nNew = playlists.CreatePlaylistByPath(u"Mixes\\New", PLAYLIST_KIND_PLAYLIST, 0, true, false, nullptr, 0,
+                                                    false);
     CMediaInfoArray listed(&Db());
     listed.Append(files.GetKeyAt(2));
     listed.Append(AddRecord()->GetKey());
@@ -309,4 +317,4 @@ TEST_F(CCollectValuesTest, IndexKeepsNamesWithEqualHashesApart)
     EXPECT_EQ(index.Find(strSecond), aValues.GetAt(1));
 }
 
-}  // namespace
+} // namespace

@@ -29,7 +29,7 @@ TEST_F(FileColumnFactoryTest, EveryKindComesBackFromItsText)
         Factory().CreateFilePropertyColumn(u"Cover", u"Cover Art", 5),
         Factory().CreateFileArrayPropertyColumn(u"Pick", CWString(), 2),
     };
-    const char16_t* const kKinds[] = { u"Field", u"Sequence", u"Formula", u"File Property", u"File Array Property" };
+    const char16_t* const kKinds[] = {u"Field", u"Sequence", u"Formula", u"File Property", u"File Array Property"};
     for (int i = 0; i < 5; ++i) {
         CFileColumn& column = *columns[i];
         ASSERT_EQ(CWString(kKinds[i]), column.GetKindName());
@@ -48,7 +48,7 @@ TEST_F(FileColumnFactoryTest, EveryKindComesBackFromItsText)
 TEST_F(FileColumnFactoryTest, UnknownKindNamesGiveNothing)
 {
     const CWString strText = Factory().CreateFieldColumn(u"Artist")->SaveToString(true);
-    for (const char16_t* pszKind : { u"field", u"FIELD", u"Field ", u"", u"Rating" })
+    for (const char16_t* pszKind : {u"field", u"FIELD", u"Field ", u"", u"Rating"})
         EXPECT_EQ(nullptr, Factory().CreateColumnFromText(pszKind, strText)) << CWString(pszKind).ToUtf8();
     EXPECT_EQ(nullptr, Factory().CreateExtraColumn(u"Rating", u"Stars"));
     EXPECT_EQ(nullptr, CreateExtraColumnSized(Factory(), u"Rating", u"Stars", 60));

@@ -56,33 +56,33 @@ std::string MakeStoredZip(const std::vector<std::pair<std::string, std::string>>
         const uint32_t nOffset = uint32_t(strZip.size());
         const uint32_t nCrc = Crc32(strData);
         auto putCommon = [&](std::string& str) {
-            PutLE(str, 20, 2);  // version needed
-            PutLE(str, 0, 2);   // flags
-            PutLE(str, 0, 2);   // stored
-            PutLE(str, 0, 4);   // time and date
+            PutLE(str, 20, 2); // version needed
+            PutLE(str, 0, 2);  // flags
+            PutLE(str, 0, 2);  // stored
+            PutLE(str, 0, 4);  // time and date
             PutLE(str, nCrc, 4);
             PutLE(str, uint32_t(strData.size()), 4);
             PutLE(str, uint32_t(strData.size()), 4);
             PutLE(str, uint32_t(strName.size()), 2);
-            PutLE(str, 0, 2);  // extra
+            PutLE(str, 0, 2); // extra
         };
         PutLE(strZip, 0x04034b50, 4);
         putCommon(strZip);
         strZip += strName + strData;
         PutLE(strDirectory, 0x02014b50, 4);
-        PutLE(strDirectory, 20, 2);  // made by
+        PutLE(strDirectory, 20, 2); // made by
         putCommon(strDirectory);
-        PutLE(strDirectory, 0, 2);  // comment
-        PutLE(strDirectory, 0, 2);  // disk
-        PutLE(strDirectory, 0, 2);  // internal attributes
-        PutLE(strDirectory, 0, 4);  // external attributes
+        PutLE(strDirectory, 0, 2); // comment
+        PutLE(strDirectory, 0, 2); // disk
+        PutLE(strDirectory, 0, 2); // internal attributes
+        PutLE(strDirectory, 0, 4); // external attributes
         PutLE(strDirectory, nOffset, 4);
         strDirectory += strName;
     }
     const uint32_t nDirectoryOffset = uint32_t(strZip.size());
     strZip += strDirectory;
     PutLE(strZip, 0x06054b50, 4);
-    PutLE(strZip, 0, 4);  // disks
+    PutLE(strZip, 0, 4); // disks
     PutLE(strZip, uint32_t(aEntries.size()), 2);
     PutLE(strZip, uint32_t(aEntries.size()), 2);
     PutLE(strZip, uint32_t(strDirectory.size()), 4);
@@ -237,12 +237,16 @@ TEST_F(CLibraryServerClientTest, VersionCheckRefusesOtherServers)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        {"X-Server-Version: 1.0\r\nX-Database-Version: 17\r\n", u"",
-         {u"Server database version: 17", u"Client database version: 18"}, "older database"},
+        {"X-Server-Version: 1.0\r\nX-Database-Version: 17\r\n",
+         u"",
+         {u"Server database version: 17", u"Client database version: 18"},
+         "older database"},
         {"", u"", {u"The server did not report a version."}, "no headers"},
         {"X-Database-Version: 18\r\n", u"1.0", {u"The server did not report a version."}, "no server version"},
-        {"X-Server-Version: 2.0\r\nX-Database-Version: 18\r\n", u"1.0",
-         {u"Server version: 2.0", u"Client version: 1.0"}, "other program version"},
+        {"X-Server-Version: 2.0\r\nX-Database-Version: 18\r\n",
+         u"1.0",
+         {u"Server version: 2.0", u"Client version: 1.0"},
+         "other program version"},
     };
     for (const SCase& c : kCases) {
         SCOPED_TRACE(c.szWhy);
@@ -412,4 +416,4 @@ TEST(LibraryServerUrl, SplitEncodeDecode)
     }
 }
 
-}  // namespace
+} // namespace

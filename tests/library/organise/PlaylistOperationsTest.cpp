@@ -10,8 +10,8 @@
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
-#include "library/storage/MediaFileMap.h"
 #include "library/organise/PlaylistTestSupport.h"
+#include "library/storage/MediaFileMap.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/ToolsModule.h"
@@ -62,7 +62,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(PlaylistOperationsTest, FileOperationsActOnPlainPlaylistsOnly)
 {
@@ -126,7 +126,7 @@ TEST_F(PlaylistOperationsTest, ShuffleLeavesSpecialListsInOrder)
 
 TEST_F(PlaylistOperationsTest, CleanUpDropsFilesThatLeftTheLibrary)
 {
-    PLDB().CleanUpAllPlaylists(true);  // an empty database
+    PLDB().CleanUpAllPlaylists(true); // an empty database
     CMediaFile* pA = AddRecord();
     CMediaFile* pB = AddRecord();
     const int nFirst = MakePlaylist(u"First", {pA, pB});

@@ -87,12 +87,12 @@ TEST_F(CPlaylistTest, ReadsEveryRecordForm)
     const SCase aCases[] = {
         {"legacy", u"5|Old list|0|x|0|7|[Artist]=[Bach]", 1007, 5, 0, 0, u"Old list", u"[Artist]=[Bach]"},
         {"legacy smartlist", u"6|A\\B|3|x|2|7|[Genre]=[Jazz]", 1007, 6, 3, 2, u"A/B", u"[Genre]=[Jazz]"},
-        {"current without Type", Tokens({u"9", u"No Type", u"4", Tokens({u"1", u"Notes", u"n"}).View()}), 1007, 9, 4,
-         0, u"No Type", u""},
+        {"current without Type", Tokens({u"9", u"No Type", u"4", Tokens({u"1", u"Notes", u"n"}).View()}), 1007, 9, 4, 0,
+         u"No Type", u""},
         {"1006 group", Tokens({u"8", u"Box", u"0", u"1", u"", u"", u"", u"0", u"", u"", u"0"}), 1006, 8, 0, 1, u"Box",
          u""},
-        {"1002 smartlist", Tokens({u"7", u"S", u"0", u"2", u"9", u"[Album]=[X]", u"", u"", u"0", u"", u"", u"0"}),
-         1002, 7, 0, 2, u"S", u"[Album]=[X]"},
+        {"1002 smartlist", Tokens({u"7", u"S", u"0", u"2", u"9", u"[Album]=[X]", u"", u"", u"0", u"", u"", u"0"}), 1002,
+         7, 0, 2, u"S", u"[Album]=[X]"},
     };
     for (const SCase& c : aCases) {
         SCOPED_TRACE(c.pszName);
@@ -220,7 +220,8 @@ TEST_F(CPlaylistTest, GroupSearchNamesItsEscapedPath)
     // The path starts with a separator, as the playlist term matches paths: "\rock\..." .
     EXPECT_EQ(CWString(u"playlist=[\\Rock\\\" ~d=a"), Make(u"Rock", PLAYLIST_KIND_GROUP)->GetSearchText());
     EXPECT_EQ(CWString(u"playlist=[\\A/=B\\\" ~d=a"), Make(u"A=B", PLAYLIST_KIND_GROUP)->GetSearchText());
-    EXPECT_EQ(CWString(u"playlist=[\\Rock\\Live/(x/)\\\" ~d=a"), Make(u"Rock\\Live(x)", PLAYLIST_KIND_GROUP)->GetSearchText());
+    EXPECT_EQ(CWString(u"playlist=[\\Rock\\Live/(x/)\\\" ~d=a"),
+              Make(u"Rock\\Live(x)", PLAYLIST_KIND_GROUP)->GetSearchText());
     EXPECT_EQ(CWString(), Make(u"Plain")->GetSearchText());
 }
 

@@ -98,8 +98,7 @@ TEST_F(CPlaylistsDBTest, ReadsVersions1005And1007)
     v1007.Int(-1007).Int(2);
     v1007.String(u"Standard").String(Record(21, u"Mix", 0, 0).View()).List({4, 5}, 1);
     v1007.String(u"Standard")
-        .String(Tokens({u"22", u"Smart", u"0",
-                        Tokens({u"2", u"Type", u"2", u"Search", u"[Artist]=[Bach]"}).View()})
+        .String(Tokens({u"22", u"Smart", u"0", Tokens({u"2", u"Type", u"2", u"Search", u"[Artist]=[Bach]"}).View()})
                     .View());
 
     for (const CPlaylistFileBytes* pBytes : {&v1005, &v1007}) {
@@ -127,8 +126,10 @@ TEST_F(CPlaylistsDBTest, BrokenAncestriesAreDroppedWithTheirSubtrees)
     };
     const SCase aCases[] = {
         {"dangling parent", GroupsFile({{10, u"Keep", 0}, {20, u"Orphan", 999}, {21, u"Below", 20}, {11, u"Kid", 10}})},
-        {"two-item cycle", GroupsFile({{10, u"Keep", 0}, {20, u"A", 21}, {21, u"B", 20}, {22, u"Below", 21}, {11, u"Kid", 10}})},
-        {"three-item cycle", GroupsFile({{10, u"Keep", 0}, {30, u"A", 31}, {31, u"B", 32}, {32, u"C", 30}, {11, u"Kid", 10}})},
+        {"two-item cycle",
+         GroupsFile({{10, u"Keep", 0}, {20, u"A", 21}, {21, u"B", 20}, {22, u"Below", 21}, {11, u"Kid", 10}})},
+        {"three-item cycle",
+         GroupsFile({{10, u"Keep", 0}, {30, u"A", 31}, {31, u"B", 32}, {32, u"C", 30}, {11, u"Kid", 10}})},
         {"self parent", GroupsFile({{10, u"Keep", 0}, {40, u"Self", 40}, {11, u"Kid", 10}})},
     };
     for (const SCase& c : aCases) {
@@ -154,14 +155,37 @@ TEST_F(CPlaylistsDBTest, DamagedFileIsKeptAsideAndTheRepairIsSaved)
         int nItemsRead;
     };
     const SCase aCases[] = {
-        {"truncated", CPlaylistFileBytes().Int(-1007).Int(2).String(u"Standard").String(strOne.View())
-                          .String(u"Standard").String(strTwo.View()).Cut(3), 1},
-        {"unknown type", CPlaylistFileBytes().Int(-1007).Int(2).String(u"Standard").String(strOne.View())
-                             .String(u"Fancy").String(strTwo.View()), 1},
+        {"truncated",
+         CPlaylistFileBytes()
+             .Int(-1007)
+             .Int(2)
+             .String(u"Standard")
+             .String(strOne.View())
+             .String(u"Standard")
+             .String(strTwo.View())
+             .Cut(3),
+         1},
+        {"unknown type",
+         CPlaylistFileBytes()
+             .Int(-1007)
+             .Int(2)
+             .String(u"Standard")
+             .String(strOne.View())
+             .String(u"Fancy")
+             .String(strTwo.View()),
+         1},
         {"negative count", CPlaylistFileBytes().Int(-1007).Int(-5), 0},
         {"huge count", CPlaylistFileBytes().Int(-1007).Int(0x7FFFFFFF).String(u"Standard").String(strOne.View()), 0},
-        {"damaged file list", CPlaylistFileBytes().Int(-1007).Int(2).String(u"Standard").String(strOne.View())
-                                  .String(u"Standard").String(Record(20, u"P", 0, 0).View()).String(u"MFIX"), 1},
+        {"damaged file list",
+         CPlaylistFileBytes()
+             .Int(-1007)
+             .Int(2)
+             .String(u"Standard")
+             .String(strOne.View())
+             .String(u"Standard")
+             .String(Record(20, u"P", 0, 0).View())
+             .String(u"MFIX"),
+         1},
         {"unknown version", CPlaylistFileBytes().Int(-2000).Int(0), 0},
     };
     for (const SCase& c : aCases) {

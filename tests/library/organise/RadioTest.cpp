@@ -232,7 +232,9 @@ TEST_F(CRadioTest, WeightsFollowRatingRecencyAndRecentArtists)
         {{.m_nLastPlayed = kRadioNow - 90 * 60}, 0.01, "90 minutes: x 0.1"},
         {{.m_nLastPlayed = kRadioNow - 200 * 60}, 0.25, "200 minutes: x 0.5"},
         {{.m_nLastPlayed = kRadioNow - 240 * 60}, 1.0, "four hours: unchanged"},
-        {{.m_nLastPlayed = kRadioNow - 86400, .m_nLastSkipped = kRadioNow - 60}, 1e-6, "the later of played and skipped"},
+        {{.m_nLastPlayed = kRadioNow - 86400, .m_nLastSkipped = kRadioNow - 60},
+         1e-6,
+         "the later of played and skipped"},
         {{.m_pszArtist = u"Recent1"}, 1e-8, "the artist of the newest recent file: x 0.0001"},
         {{.m_pszArtist = u"recent2"}, 1e-6, "the second, any case: x 0.001"},
         {{.m_pszArtist = u"Recent4"}, 0.01, "the fourth: x 0.1"},
@@ -321,4 +323,4 @@ TEST_F(CRadioTest, RadioSearchSettingRestrictsTheChoice)
         EXPECT_EQ(pWanted->GetKey(), Pick());
 }
 
-}  // namespace
+} // namespace

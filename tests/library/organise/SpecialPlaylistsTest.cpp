@@ -8,10 +8,10 @@
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
+#include "library/organise/PlaylistTestSupport.h"
 #include "library/search/SearchHelper.h"
 #include "library/storage/MediaFileMap.h"
 #include "library/support/SearchLibrary.h"
-#include "library/organise/PlaylistTestSupport.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/ToolsModule.h"
@@ -71,7 +71,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(SpecialPlaylistsTest, DefaultSmartlistsReplaceTheMapWithTheFortyTemplates)
 {
@@ -86,7 +86,8 @@ TEST_F(SpecialPlaylistsTest, DefaultSmartlistsReplaceTheMapWithTheFortyTemplates
     EXPECT_EQ(CWString(), map.GetValue(u"All Files (empty search)", u"missing"));
     EXPECT_EQ(CWString(u"[media type]=[audio] ~dup=[artist],[name] ~sort=[artist],[name]"),
               map.GetValue(u"Audio -- Task -- Possible duplicates"));
-    EXPECT_EQ(CWString(u"[media type]=[image] ~sort=[Date] ~n=200"), map.GetValue(u"Handheld -- 200 Most recent photos"));
+    EXPECT_EQ(CWString(u"[media type]=[image] ~sort=[Date] ~n=200"),
+              map.GetValue(u"Handheld -- 200 Most recent photos"));
 }
 
 TEST_F(SpecialPlaylistsTest, CreateDefaultSmartlistCases)
@@ -141,7 +142,8 @@ TEST_F(SpecialPlaylistsTest, ImportedLibraryFilesGoToTheRecentListWhenTheProduct
     for (const SCase& c : kCases) {
         SCOPED_TRACE(c.szWhy);
         CToolsModule::ResetForTests();
-        UseProduct(std::u16string(u"<Options>") + c.szOptions + u"</Options><Texts><Text id=\"21\">Fresh</Text></Texts>");
+        UseProduct(std::u16string(u"<Options>") + c.szOptions +
+                   u"</Options><Texts><Text id=\"21\">Fresh</Text></Texts>");
         PLDB().DeletePlaylist(kPlaylistRecentlyImported);
         CMediaFile* pFile = FileMap().CreateFile(c.nSourceKind, c.nFrom);
         ASSERT_NE(nullptr, pFile);
@@ -190,9 +192,9 @@ TEST_F(SpecialPlaylistsTest, TrimKeepsTheNewestFiftyAndAlbumsCompletedByAKeptFil
 TEST_F(SpecialPlaylistsTest, TrimKeepsFilesYoungerThanAWeekAndListsWithARecentFile)
 {
     struct SCase {
-        std::vector<int64_t> anDaysAgo;  // oldest first; -1: no import date
+        std::vector<int64_t> anDaysAgo; // oldest first; -1: no import date
         bool bDeleteNow;
-        int nKept;                       // -1: the list is deleted
+        int nKept; // -1: the list is deleted
         const char* szWhy;
     };
     const std::vector<int64_t> anYoung(55, 6);

@@ -191,7 +191,8 @@ TEST_F(TreeItemsTest, SiblingNamesStayUnique)
         EXPECT_EQ(c.bFree, m_map.IsNameFree(c.szName, nGroup, c.nExcludedID));
     }
     // The excluded item does not count against its own name.
-    EXPECT_EQ(CWString(u"Jazz (9)"), m_map.MakeUniqueName(u"Jazz (9)", nGroup, m_map.FindByPath(u"Group\\Jazz (9)")->GetID()));
+    EXPECT_EQ(CWString(u"Jazz (9)"),
+              m_map.MakeUniqueName(u"Jazz (9)", nGroup, m_map.FindByPath(u"Group\\Jazz (9)")->GetID()));
     EXPECT_FALSE(m_map.IsNameFree(u"ROCK", nGroup, nRock)) << "the loaded \"Rock\" is still there";
 
     m_map.SetDuplicateNamesAllowed(true);
@@ -222,8 +223,14 @@ TEST_F(TreeItemsTest, PathsAndFindByPath)
         int nExpectedID;
     };
     const SCase kCases[] = {
-        {u"Music\\Rock\\", 11}, {u"Music\\Rock", 11},       {u"music\\rock", 0}, {u"Rock", 0},
-        {u"Music", 10},         {u"Music\\Rock\\\\", 0},    {u"", 0},            {u"Music\\Jazz\\Oi", 0},
+        {u"Music\\Rock\\", 11},
+        {u"Music\\Rock", 11},
+        {u"music\\rock", 0},
+        {u"Rock", 0},
+        {u"Music", 10},
+        {u"Music\\Rock\\\\", 0},
+        {u"", 0},
+        {u"Music\\Jazz\\Oi", 0},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(CWString(c.szPath).ToUtf8());
@@ -295,7 +302,7 @@ TEST_F(TreeItemsTest, CountChildrenAndCanHaveChildren)
         int nExpected;
     };
     const SCase kCases[] = {
-        {0, false, false, 2}, {0, true, false, 1}, {0, false, true, 6}, {0, true, true, 3},
+        {0, false, false, 2},  {0, true, false, 1}, {0, false, true, 6},  {0, true, true, 3},
         {10, false, false, 2}, {10, true, true, 2}, {12, false, true, 1}, {13, false, true, 0},
     };
     for (const auto& c : kCases) {

@@ -27,7 +27,7 @@ protected:
     }
 
     std::unique_ptr<CBrowserCategory> Category(int nKind, const CWString& strField, const CWString& strExtra,
-        bool bGrouping = false, int nGroupSize = 3, int nPrefix = 0)
+                                               bool bGrouping = false, int nGroupSize = 3, int nPrefix = 0)
     {
         auto pCategory = std::make_unique<CBrowserCategory>(&Db());
         pCategory->Init(&Db(), nullptr, nKind, strField, strExtra, bGrouping, nGroupSize, nPrefix);
@@ -62,38 +62,56 @@ TEST_F(CValueSearchTest, ValuesBecomeTheirSearchTexts)
         {pGenre.get(), {{u"Rock", u"", kPlain}, {u"Pop", u"", kPlain}}, u"[Genre]=[Rock],[Pop]", "two field values"},
         {pGenrePlus.get(), {{u"Rock", u"", kPlain}, {u"Pop", u"", kPlain}}, u"+[Genre]=[Rock],[Pop]", "prefix flag"},
         {pGenre.get(), {{u"Live [Disc 1]", u"", kPlain}}, u"[Genre]=[Live /[Disc 1/]]", "brackets are escaped"},
-        {pKeywords.get(), {{u"Jazz", u"", kDeeper}}, u"[Keywords]=[Jazz],[Jazz\\],[Jazz\\\"",
+        {pKeywords.get(),
+         {{u"Jazz", u"", kDeeper}},
+         u"[Keywords]=[Jazz],[Jazz\\],[Jazz\\\"",
          "list value with sub-levels"},
         {pKeywords.get(), {{u"Jazz", u"", kPlain}}, u"[Keywords]=[Jazz]", "list value without sub-levels"},
         {pKeywords.get(), {{u"Modal", u"Jazz", kPlain}}, u"[Keywords]=[Jazz\\Modal]", "a level below its prefix"},
-        {pGenre.get(), {{u"Rock", u"", kPlain}, {u"", u"", kValueNoValue}}, u"[Genre]=[Rock],[]",
+        {pGenre.get(),
+         {{u"Rock", u"", kPlain}, {u"", u"", kValueNoValue}},
+         u"[Genre]=[Rock],[]",
          "no-value entry of a field"},
         {pArtistLetters.get(), {{u"B", u"", kPlain}}, u"[Artist]=[B-B]", "a one-letter group is a range"},
         {pArtistLetters.get(), {{u"Others", u"", kValueOthersGroup}}, u"[Artist]=?-?", "the others group"},
-        {pLocation.get(), {{u"Live", u"", kPlain}},
+        {pLocation.get(),
+         {{u"Live", u"", kPlain}},
          u"[Filename (path)]=[//music//Live],[//music//Live//],[//music//Live//\"",
          "a folder always carries all three patterns, its slashes escaped"},
-        {pLocation.get(), {{u"2001", u"Live/", kPlain}},
+        {pLocation.get(),
+         {{u"2001", u"Live/", kPlain}},
          u"[Filename (path)]=[//music//Live//2001],[//music//Live//2001//],[//music//Live//2001//\"",
          "a folder below the base path"},
-        {pLocation.get(), {{u"", u"", kValueNoValue}}, u"-[Filename (path)]=[//music//\"",
+        {pLocation.get(),
+         {{u"", u"", kValueNoValue}},
+         u"-[Filename (path)]=[//music//\"",
          "no-value entry of a location"},
-        {pLocation.get(), {{u"This Folder", u"Live/", kValueThisFolder}},
-         u"[Filename (path)]=[//music//Live],[//music//Live//]", "this-folder entry"},
+        {pLocation.get(),
+         {{u"This Folder", u"Live/", kValueThisFolder}},
+         u"[Filename (path)]=[//music//Live],[//music//Live//]",
+         "this-folder entry"},
         {pLocation.get(), {}, u"[Filename (path)]=[//music],[//music//],[//music//\"", "no value: the root"},
         {pGenre.get(), {}, u"", "no value, no root: everything"},
-        {pGenre.get(), {{u"Rock", u"", kPlain}}, u"[Genre]=[Rock]", "a forced \"All\" row of a field adds nothing",
+        {pGenre.get(),
+         {{u"Rock", u"", kPlain}},
+         u"[Genre]=[Rock]",
+         "a forced \"All\" row of a field adds nothing",
          true},
-        {pLocation.get(), {{u"Live", u"", kPlain}},
+        {pLocation.get(),
+         {{u"Live", u"", kPlain}},
          u"[Filename (path)]=[//music//Live],[//music//Live//],[//music//Live//\",[//music],[//music//],"
          u"[//music//\"",
-         "forced \"All\" row after the values", true},
+         "forced \"All\" row after the values",
+         true},
         {pPlaylists.get(), {{u"", u"Mixes\\", kValueNoValue}}, u"-playlist=[Mixes\\\"", "no-value entry of playlists"},
-        {pPlaylists.get(), {{u"Party", u"Mixes", kPlain}}, u"playlist=[Mixes\\Party],[Mixes\\Party\\],[Mixes\\Party\\\"",
+        {pPlaylists.get(),
+         {{u"Party", u"Mixes", kPlain}},
+         u"playlist=[Mixes\\Party],[Mixes\\Party\\],[Mixes\\Party\\\"",
          "a playlist"},
         {pFormula.get(), {{u"Abba - Gold", u"", kPlain}}, u"[=[Artist] - [Album]]=[Abba - Gold]", "formula result"},
         {pSearch.get(), {{u"ab_c", u"", kPlain}}, u"ab c", "typed prefix"},
-        {pLocation.get(), {{u"", u"", kValueNoValue}, {u"Live", u"", kPlain}},
+        {pLocation.get(),
+         {{u"", u"", kValueNoValue}, {u"Live", u"", kPlain}},
          u"((-[Filename (path)]=[//music//\") or ([Filename (path)]=[//music//Live],[//music//Live//],"
          u"[//music//Live//\"))",
          "a joined search and a condition"},
@@ -116,12 +134,13 @@ TEST_F(CValueSearchTest, CustomListValuesUseTheirSearches)
     pList->SetCustomList(aNames, aSearches);
     EXPECT_EQ(CWString(u"[Genre]=Ambient"), Search(*pList, {{u"calm", u"", kPlain}}));
     EXPECT_EQ(CWString(u"(([Genre]=Ambient) or ([Genre]=Metal))"),
-        Search(*pList, {{u"Calm", u"", kPlain}, {u"Loud", u"", kPlain}}));
+              Search(*pList, {{u"Calm", u"", kPlain}, {u"Loud", u"", kPlain}}));
     EXPECT_EQ(CWString(), Search(*pList, {{u"Unknown", u"", kPlain}}));
 
     auto pPlus = Category(BROWSER_CATEGORY_CUSTOM_LIST, u"", u"Moods", false, 3, 1);
     pPlus->SetCustomList(aNames, aSearches);
-    EXPECT_EQ(CWString(u"[Genre]=Ambient [Genre]=Metal"), Search(*pPlus, {{u"Calm", u"", kPlain}, {u"Loud", u"", kPlain}}));
+    EXPECT_EQ(CWString(u"[Genre]=Ambient [Genre]=Metal"),
+              Search(*pPlus, {{u"Calm", u"", kPlain}, {u"Loud", u"", kPlain}}));
 }
 
 // The texts select the files they stand for: folders by their paths, including paths with

@@ -151,7 +151,7 @@ TEST_F(CBrowserDBTest, MissingFileGivesTheStandardTree)
         CDynArray<int> anLoaded;
         BSDB().GetSortedChildIDs(spTop->GetID(), false, anLoaded);
         EXPECT_EQ(std::vector<int>(anLoaded.begin(), anLoaded.end()),
-            std::vector<int>(anChildren.begin(), anChildren.end()));
+                  std::vector<int>(anChildren.begin(), anChildren.end()));
         ASSERT_TRUE(Db().Save(false, true));
         if (nPass == 1) {
             EXPECT_EQ(ReadBytes(FilePath()), strSaved);
@@ -198,7 +198,7 @@ TEST_F(CBrowserDBTest, SiblingOrderPathsAndNames)
     EXPECT_EQ(std::vector<int>(anIDs.begin(), anIDs.end()), (std::vector<int>{nAudioID, nGroupID, nAlphaID, nZebraID}));
     BSDB().GetSortedChildIDs(0, true, anIDs);
     EXPECT_EQ(std::vector<int>(anIDs.begin(), anIDs.end()),
-        (std::vector<int>{nTopID, nAudioID, nGroupID, nAlphaID, nDeepID, nDeeperID, nZebraID}));
+              (std::vector<int>{nTopID, nAudioID, nGroupID, nAlphaID, nDeepID, nDeeperID, nZebraID}));
 
     EXPECT_EQ(BSDB().GetSchemePath(nDeeperID), u"Library\\Alpha\\audio\\Leaf");
     EXPECT_EQ(BSDB().FindSchemeByPath(u"Library\\Alpha\\audio\\").Get(), BSDB().GetScheme(nDeepID).Get());
@@ -378,4 +378,4 @@ TEST_F(CHVDBCoreTest, CurrentLibraryThroughTheCore)
     EXPECT_EQ(GetHVDB(), nullptr);
 }
 
-}  // namespace
+} // namespace

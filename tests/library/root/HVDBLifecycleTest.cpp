@@ -79,4 +79,4 @@ TEST_F(CHVDBLifecycleTest, SecondOpenIsReadOnlyAndChangesNothing)
     EXPECT_EQ(third.GetLibraryFolder(), LibraryFolder());
 }
 
-}  // namespace
+} // namespace

@@ -10,8 +10,8 @@
 #include "library/root/FieldRef.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFileMap.h"
-#include "platform/base/ThreadId.h"
 #include "library/support/LibraryTest.h"
+#include "platform/base/ThreadId.h"
 #include "system/folders/Folders.h"
 
 namespace fs = std::filesystem;
@@ -20,11 +20,34 @@ namespace {
 
 // The well-known fields, in the order of EWellKnownField.
 const char16_t* const kWellKnownNames[] = {
-    u"Filename", u"Artist", u"Album", u"Genre", u"Album Artist", u"Media Type", u"Track #", u"Disc #",
-    u"Duration", u"Date", u"Image File", u"File Type", u"Date Created", u"Mix Album", u"Complete Album",
-    u"Replay Gain", u"Album Gain", u"Name", u"Feed URL", u"Media Sub Type", u"Thumbnail Info",
-    u"Thumbnail Info (Local)", u"Thumbnail Offset Small", u"Thumbnail Offset Medium",
-    u"Thumbnail Offset Large", u"Stack Top", u"Stack Files", u"Stack View",
+    u"Filename",
+    u"Artist",
+    u"Album",
+    u"Genre",
+    u"Album Artist",
+    u"Media Type",
+    u"Track #",
+    u"Disc #",
+    u"Duration",
+    u"Date",
+    u"Image File",
+    u"File Type",
+    u"Date Created",
+    u"Mix Album",
+    u"Complete Album",
+    u"Replay Gain",
+    u"Album Gain",
+    u"Name",
+    u"Feed URL",
+    u"Media Sub Type",
+    u"Thumbnail Info",
+    u"Thumbnail Info (Local)",
+    u"Thumbnail Offset Small",
+    u"Thumbnail Offset Medium",
+    u"Thumbnail Offset Large",
+    u"Stack Top",
+    u"Stack Files",
+    u"Stack View",
 };
 static_assert(std::size(kWellKnownNames) == eWellKnownFieldCount);
 
@@ -67,12 +90,9 @@ TEST_F(CHVDBTest, ResolveFieldRefByPositionOrName)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        {CFieldRef::FromIndex(0), pArtist, "first position"},
-        {CFieldRef::FromIndex(1), pAlbum, "last position"},
-        {CFieldRef::FromIndex(2), nullptr, "past the end"},
-        {CFieldRef(u"aLBUM"), pAlbum, "a name in any case"},
-        {CFieldRef(u"Genre"), nullptr, "a name the library lacks"},
-        {CFieldRef(), nullptr, "no name"},
+        {CFieldRef::FromIndex(0), pArtist, "first position"},       {CFieldRef::FromIndex(1), pAlbum, "last position"},
+        {CFieldRef::FromIndex(2), nullptr, "past the end"},         {CFieldRef(u"aLBUM"), pAlbum, "a name in any case"},
+        {CFieldRef(u"Genre"), nullptr, "a name the library lacks"}, {CFieldRef(), nullptr, "no name"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
@@ -152,8 +172,8 @@ TEST_F(CHVDBTest, ClearLibraryFolderTakesOnlyLibraryFiles)
 
     EXPECT_TRUE(HVDB::ClearLibraryFolder(CWString::FromUtf8(library.string())));
 
-    for (const char* pszName : {"Cache", "Thumbnails", "Logs", "mediafiles.zrd", "export.xml", "mediafiles.zrd.tmp",
-                                "linked.zrd"})
+    for (const char* pszName :
+         {"Cache", "Thumbnails", "Logs", "mediafiles.zrd", "export.xml", "mediafiles.zrd.tmp", "linked.zrd"})
         EXPECT_FALSE(fs::exists(fs::symlink_status(library / pszName))) << pszName;
     for (const char* pszName : {"keep.mp3", "Music/song.zrd", "notes.zrdx", "Linked/Outside"})
         EXPECT_TRUE(fs::exists(fs::symlink_status(library / pszName))) << pszName;
@@ -312,4 +332,4 @@ TEST_F(CHVDBTest, UnsavedChangesGoWithoutTouchingTheFiles)
     }
 }
 
-}  // namespace
+} // namespace

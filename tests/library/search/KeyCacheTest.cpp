@@ -170,7 +170,7 @@ TEST_F(KeyCacheTest, IndexRoundTripsAndOpeningPrunes)
 
 TEST_F(KeyCacheTest, ExpiryBeyond2038SurvivesTheIndex)
 {
-    Clock().SetUnixTimeMicroseconds(int64_t(4102444800) * 1000000);  // 2100-01-01
+    Clock().SetUnixTimeMicroseconds(int64_t(4102444800) * 1000000); // 2100-01-01
     {
         CKeyCache cache(&Db(), Folder());
         AddStored(cache, u"key", nullptr);
@@ -186,7 +186,7 @@ TEST_F(KeyCacheTest, AnotherLibraryIdentityPrunes)
         CKeyCache cache(&Db(), Folder());
         AddStored(cache, u"key", nullptr);
     }
-    Reopen();  // never saved: the library gets a new identity
+    Reopen(); // never saved: the library gets a new identity
     CKeyCache cache(&Db(), Folder());
     EXPECT_EQ(0, cache.GetEntryCount());
     EXPECT_FALSE(fs::exists(FolderPath() / "Cache (1).dat"));
@@ -201,7 +201,7 @@ TEST_F(KeyCacheTest, DamagedIndexKeepsTheEntriesReadBeforeTheDamage)
         AddStored(cache, u"three", nullptr);
     }
     const fs::path pathIndex = FolderPath() / "Index.dat";
-    fs::resize_file(pathIndex, fs::file_size(pathIndex) - 6);  // into the last entry's identity
+    fs::resize_file(pathIndex, fs::file_size(pathIndex) - 6); // into the last entry's identity
     CKeyCache cache(&Db(), Folder());
     ASSERT_EQ(2, cache.GetEntryCount());
     EXPECT_EQ(CWString(u"two"), cache.GetEntry(1).strKey);
@@ -272,4 +272,4 @@ TEST_F(KeyCacheTest, CachedOrderIsUsedOnlyWhenItFitsTheList)
     EXPECT_EQ((std::vector<int>{1, 2}), ListKeys(list));
 }
 
-}  // namespace
+} // namespace

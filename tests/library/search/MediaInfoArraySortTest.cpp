@@ -167,7 +167,7 @@ TEST_F(MediaInfoArraySortTest, EntryValuesAndFilesWithoutRecordSort)
     const int a = AddFile({{u"Artist", u"a"}});
     CMediaInfoArray list(&Db());
     list.Append(a);
-    list.Append(9999);  // no record: reads as empty
+    list.Append(9999); // no record: reads as empty
     list.Append(a);
     list.SetFilePropertyAt(0, u"Pos", u"2");
     list.SetFilePropertyAt(2, u"Pos", u"1");
@@ -371,15 +371,15 @@ TEST_F(FileListSortTest, SortKeepsHistoryKeyIndexAndCopies)
         AddFile({{u"Name", CWString::FormatNew(u"%03d", i).GetString()}});
     CMediaInfoArray list = AllFiles();
     const int nLastKey = list.GetKeyAt(99);
-    EXPECT_EQ(99, list.FindKey(nLastKey));  // builds the key index of the long list
+    EXPECT_EQ(99, list.FindKey(nLastKey)); // builds the key index of the long list
 
     const int nChanges = list.GetChangeCount();
     list.SortByText(u"[Name]-d", false);
     EXPECT_EQ(0, list.FindKey(nLastKey)) << "the key index follows the new order";
     EXPECT_GT(list.GetChangeCount(), nChanges);
 
-    const char16_t* const kOrders[] = {u"[Name]", u"[Artist]", u"[Album]", u"[Genre]",    u"[Track #]",
-                                       u"[Disc #]", u"[Date]", u"[Media Type]", u"[Filename]", u"[Artist]"};
+    const char16_t* const kOrders[] = {u"[Name]",   u"[Artist]", u"[Album]",      u"[Genre]",    u"[Track #]",
+                                       u"[Disc #]", u"[Date]",   u"[Media Type]", u"[Filename]", u"[Artist]"};
     for (const char16_t* pszOrder : kOrders)
         list.SortByText(pszOrder, false);
     const CWStringArray& aHistory = list.GetSortHistory();
@@ -398,4 +398,4 @@ TEST_F(FileListSortTest, SortKeepsHistoryKeyIndexAndCopies)
     EXPECT_EQ(list.GetSortInfo()->SaveToString(), assigned.GetSortInfo()->SaveToString());
 }
 
-}  // namespace
+} // namespace

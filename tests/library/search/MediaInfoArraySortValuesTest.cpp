@@ -43,9 +43,11 @@ protected:
                     pColumn->GetSortText(strA, pA, nullptr, kColumnModeSort);
                     pColumn->GetSortText(strB, pB, nullptr, kColumnModeSort);
                     const int nKind = pColumn->GetValueKind() == 2 ? eValueKindNumber : eValueKindText;
-                    nResult = strA == strB ? 0
-                                           : GetStringHelper()->CompareSortKeys(strA.View(), strB.View(), nKind,
-                                                                                bAscending ? eSortAscending : eSortDescending, -1);
+                    nResult = strA == strB
+                                  ? 0
+                                  : GetStringHelper()->CompareSortKeys(strA.View(), strB.View(), nKind,
+                                                                       bAscending ? eSortAscending : eSortDescending,
+                                                                       -1);
                 }
                 if (nResult != 0)
                     return nResult < 0;
@@ -73,7 +75,8 @@ TEST_F(MediaInfoArraySortValuesTest, RankedValuesOrderLikeDirectComparisons)
     }
     CMediaInfoArray all(&Db());
     CMediaInfoArray::FillFromFileMap(all, &FileMap(), kSavedInLibrary);
-    for (const char16_t* pszSort : {u"[Track #],[Artist]-d,[Name]", u"[Artist],[Track #]-d", u"[Name]-d,[Track #],[Artist]"}) {
+    for (const char16_t* pszSort :
+         {u"[Track #],[Artist]-d,[Name]", u"[Artist],[Track #]-d", u"[Name]-d,[Track #],[Artist]"}) {
         SCOPED_TRACE(CWString(pszSort).ToUtf8());
         CSortInfo sortInfo(&Db());
         sortInfo.SetFromString(pszSort);
@@ -83,4 +86,4 @@ TEST_F(MediaInfoArraySortValuesTest, RankedValuesOrderLikeDirectComparisons)
     }
 }
 
-}  // namespace
+} // namespace

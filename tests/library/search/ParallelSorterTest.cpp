@@ -21,11 +21,16 @@ const EPattern kPatterns[] = {EPattern::Random, EPattern::AllEqual, EPattern::So
 const char* PatternName(EPattern ePattern)
 {
     switch (ePattern) {
-    case EPattern::Random: return "random";
-    case EPattern::AllEqual: return "all equal";
-    case EPattern::Sorted: return "sorted";
-    case EPattern::Reversed: return "reversed";
-    case EPattern::FewValues: return "few values";
+    case EPattern::Random:
+        return "random";
+    case EPattern::AllEqual:
+        return "all equal";
+    case EPattern::Sorted:
+        return "sorted";
+    case EPattern::Reversed:
+        return "reversed";
+    case EPattern::FewValues:
+        return "few values";
     }
     return "?";
 }
@@ -36,11 +41,21 @@ std::vector<int> MakeInput(EPattern ePattern, int nCount)
     std::vector<int> a(static_cast<size_t>(nCount));
     for (int i = 0; i < nCount; ++i) {
         switch (ePattern) {
-        case EPattern::Random: a[size_t(i)] = static_cast<int>(random()); break;
-        case EPattern::AllEqual: a[size_t(i)] = 42; break;
-        case EPattern::Sorted: a[size_t(i)] = i; break;
-        case EPattern::Reversed: a[size_t(i)] = nCount - i; break;
-        case EPattern::FewValues: a[size_t(i)] = static_cast<int>(random() % 3); break;
+        case EPattern::Random:
+            a[size_t(i)] = static_cast<int>(random());
+            break;
+        case EPattern::AllEqual:
+            a[size_t(i)] = 42;
+            break;
+        case EPattern::Sorted:
+            a[size_t(i)] = i;
+            break;
+        case EPattern::Reversed:
+            a[size_t(i)] = nCount - i;
+            break;
+        case EPattern::FewValues:
+            a[size_t(i)] = static_cast<int>(random() % 3);
+            break;
         }
     }
     return a;
@@ -128,7 +143,7 @@ std::vector<int> SmallAndMediumSizes()
     return aSizes;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ParallelSorterTest, SortsLikeStdSortSingleThreaded)
 {

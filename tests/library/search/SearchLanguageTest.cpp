@@ -13,8 +13,8 @@
 #include "library/organise/PlaylistsDB.h"
 #include "library/search/SearchHelper.h"
 #include "library/storage/MediaFile.h"
-#include "platform/base/ThreadId.h"
 #include "library/support/SearchLibrary.h"
+#include "platform/base/ThreadId.h"
 #include "system/modules/IToolsStrings.h"
 #include "system/tools/StringHelper.h"
 
@@ -112,8 +112,8 @@ TEST(SearchTextTest, FileSourceMaskLetters)
         const char16_t* m_pszToken;
         int m_nMask;
     } kCases[] = {
-        {u"~d", 0},         {u"~d=mc", 0x5},   {u"~dMC", 0x5},         {u"~d=te", 0xA},
-        {u"~d=s", 0x8000},  {u"~d=a", -1},     {u"~D=ma", -1},         {u"~d=mx", 0x1},
+        {u"~d", 0},        {u"~d=mc", 0x5}, {u"~dMC", 0x5}, {u"~d=te", 0xA},
+        {u"~d=s", 0x8000}, {u"~d=a", -1},   {u"~D=ma", -1}, {u"~d=mx", 0x1},
     };
     for (const auto& c : kCases)
         EXPECT_EQ(ParseFileSourceMask(c.m_pszToken), c.m_nMask) << CWString(c.m_pszToken).ToUtf8();
@@ -324,8 +324,10 @@ TEST_F(SearchLanguageTest, TermsSelectTheExpectedFiles)
         {u"(", [](int) { return true; }},
         {u"[Artist]=dune or", Artist({7})},
         {u"[Artist]=dune ) [Artist]=echo", Artist({7})},
-        {u"[Artist]=dune or [Artist]=echo [Rating]=1", [](int i) { return i % 10 == 7 || (i % 10 == 9 && i % 6 == 1); }},
-        {u"([Artist]=dune or [Artist]=echo) [Rating]=1", [](int i) { return (i % 10 == 7 || i % 10 == 9) && i % 6 == 1; }},
+        {u"[Artist]=dune or [Artist]=echo [Rating]=1",
+         [](int i) { return i % 10 == 7 || (i % 10 == 9 && i % 6 == 1); }},
+        {u"([Artist]=dune or [Artist]=echo) [Rating]=1",
+         [](int i) { return (i % 10 == 7 || i % 10 == 9) && i % 6 == 1; }},
         {u"() [Artist]=echo and and [Rating]=1", [](int i) { return i % 10 == 9 && i % 6 == 1; }},
     };
     for (const auto& c : kCases) {
@@ -353,13 +355,15 @@ TEST_F(SearchLanguageTest, DeepBracketsParseUpToTheCapAndEndTheParseBeyondIt)
 TEST_F(SearchLanguageTest, KeyTermsCompareTheFileKey)
 {
     EXPECT_EQ(Search(CWString::FormatNew(u"[Key]=%d,%d", Key(3), Key(7))), (std::vector<int>{3, 7}));
-    EXPECT_EQ(SearchInOrder(CWString::FormatNew(u"-[key]=%d [Artist]=dune", Key(7))), (std::vector<int>{17, 27, 37, 47}));
+    EXPECT_EQ(SearchInOrder(CWString::FormatNew(u"-[key]=%d [Artist]=dune", Key(7))),
+              (std::vector<int>{17, 27, 37, 47}));
 }
 
 TEST_F(SearchLanguageTest, OrAppendsInOperandOrderAndAndNarrowsInLeftOrder)
 {
     EXPECT_EQ(SearchInOrder(u"[Artist]=echo or [Artist]=dune"), (std::vector<int>{9, 19, 29, 39, 7, 17, 27, 37, 47}));
-    EXPECT_EQ(SearchInOrder(u"([Artist]=echo or [Artist]=dune) [Rating]=>2"), (std::vector<int>{9, 29, 39, 17, 27, 47}));
+    EXPECT_EQ(SearchInOrder(u"([Artist]=echo or [Artist]=dune) [Rating]=>2"),
+              (std::vector<int>{9, 29, 39, 17, 27, 47}));
     EXPECT_EQ(SearchInOrder(u"[Artist]=dune or [Track #]=2 [Artist]=dune"), (std::vector<int>{7, 17, 27, 37, 47}));
 }
 

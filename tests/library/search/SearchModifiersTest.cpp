@@ -51,7 +51,9 @@ TEST(SearchModifiersParse, TokensBecomeEntriesInOrder)
         {u"~%=10", {{eModifierPercent, u"10", 0.1}}, {}},
         {u"~A", {{eModifierAlbums, u"", 0}}, {}},
         {u"~ab", {}, {u"~ab"}},
-        {u"~nodup=[Artist] ~dup=Album", {{eModifierNoDuplicates, u"[Artist]", 0}, {eModifierDuplicates, u"Album", 0}}, {}},
+        {u"~nodup=[Artist] ~dup=Album",
+         {{eModifierNoDuplicates, u"[Artist]", 0}, {eModifierDuplicates, u"Album", 0}},
+         {}},
         {u"~seq ~seq==x", {{eModifierSequence, u"", 0}, {eModifierSequence, u"=x", 0}}, {}},
         {u"~sort=[Album] ~sort=[Name]", {{eModifierSort, u"[Album]", 0}}, {}},
         {u"~sort=[Album] ~n=5 ~sort=[Name]",
@@ -171,10 +173,10 @@ TEST(ApportionCounts, SharesTheTotal)
     };
     const SCase kCases[] = {
         {{1, 3}, 20, true, {5, 15}},
-        {{1, 1}, 5, true, {3, 2}},        // 2.5 rounds away from zero
+        {{1, 1}, 5, true, {3, 2}}, // 2.5 rounds away from zero
         {{1, 1, 1}, 10, true, {3, 3, 4}},
-        {{1, 1}, -5, true, {-3, -2}},     // and so does -2.5
-        {{0, 0}, 10, true, {0, 10}},      // no proportion without a sum
+        {{1, 1}, -5, true, {-3, -2}}, // and so does -2.5
+        {{0, 0}, 10, true, {0, 10}},  // no proportion without a sum
         {{7}, 4, true, {4}},
         {{1, 2, 3}, 12, false, {3, 4, 5}},
         {{0, 0, 0}, 10, false, {3, 3, 4}},
@@ -245,7 +247,7 @@ TEST_F(SearchModifiersTest, CountPicksRandomFilesUnlessOrderedBefore)
     ASSERT_EQ(anRandom.size(), 10u);
     std::vector<int> anFirstTen = MainIndexes();
     anFirstTen.resize(10);
-    EXPECT_NE(anRandom, anFirstTen);  // the source order does not count
+    EXPECT_NE(anRandom, anFirstTen); // the source order does not count
 
     // The same draw, then sorted: the same ten files by name.
     Db().GetRandom().Seed(kSearchSeed);
@@ -278,7 +280,7 @@ TEST_F(SearchModifiersTest, TimeAndSizeKeepTheLeadingFilesWithinTheLimit)
         {u"~t=90", u"Duration", 5400},
         {u"~t=2h", u"Duration", 7200},
         {u"~t=30s", u"Duration", 30},
-        {u"~t=2H", u"Duration", 120},  // the first file reaches it exactly and stays
+        {u"~t=2H", u"Duration", 120}, // the first file reaches it exactly and stays
         {u"~t=100y", u"Duration", 3153600000.0},
         {u"~s=1", u"File Size", 1048576},
         {u"~s=700", u"File Size", 734003200},
@@ -325,7 +327,8 @@ TEST_F(SearchModifiersTest, SequenceNumbersFromPositionOrField)
         const char16_t* m_pszModifier;
         bool m_bByTrack;
     };
-    for (const SCase& testCase : {SCase{u"~seq", false}, SCase{u"~seq=[Track #]", true}, SCase{u"~seq=\"Track #\"", true}}) {
+    for (const SCase& testCase :
+         {SCase{u"~seq", false}, SCase{u"~seq=[Track #]", true}, SCase{u"~seq=\"Track #\"", true}}) {
         SCOPED_TRACE(CWString(testCase.m_pszModifier).ToUtf8());
         CWStringArray aTokens;
         aTokens.Add(testCase.m_pszModifier);
@@ -335,9 +338,10 @@ TEST_F(SearchModifiersTest, SequenceNumbersFromPositionOrField)
         list.SetCurrent(3);
         ApplySearchModifiers(modifiers, &list, &list);
         const std::vector<int> anIndexes = Indexes(list);
-        ASSERT_EQ(anIndexes, MainIndexes());  // numbering does not reorder
+        ASSERT_EQ(anIndexes, MainIndexes()); // numbering does not reorder
         for (int i = 0; i < list.GetCount(); ++i) {
-            const uint32_t nExpected = testCase.m_bByTrack ? uint32_t(Number(anIndexes[size_t(i)], u"Track #")) : uint32_t(i + 1);
+            const uint32_t nExpected = testCase.m_bByTrack ? uint32_t(Number(anIndexes[size_t(i)], u"Track #"))
+                                                           : uint32_t(i + 1);
             EXPECT_EQ(list.GetFlagsAt(i) & kEntrySequenceMask, nExpected) << i;
         }
         EXPECT_EQ(list.GetCurrent(), 3);
@@ -375,16 +379,17 @@ TEST_F(SearchModifiersTest, MixFillsSharesFromSubSearches)
     };
     const SCase kCases[] = {
         {u"~mix=20,1,{[Genre]=rock},3,{[Genre]=jazz}", 5, 15},
-        {u"~mix=20,1,{ [Genre]=rock },3,{[Genre]=jazz},7", 5, 15},  // a trailing piece is ignored
+        {u"~mix=20,1,{ [Genre]=rock },3,{[Genre]=jazz},7", 5, 15}, // a trailing piece is ignored
         {u"~mix=10,0,{[Genre]=rock},0,{[Genre]=jazz}", 5, 5},      // no weights: equal shares
         {u"~mix=10,-4,{[Genre]=rock},2,{[Genre]=jazz}", 0, 10},    // a negative weight has no share
         {u"~mix=10,1,{[Genre]=nothing},1,{[Genre]=jazz}", 0, 5},   // an empty sub-search adds nothing
-        {u"~mix=-5,1,{[Genre]=rock},1,{[Genre]=jazz}", 0, 0},     // no negative total
-        {u"~mix=10,1", 10, 10},                                     // too few pieces: unchanged
+        {u"~mix=-5,1,{[Genre]=rock},1,{[Genre]=jazz}", 0, 0},      // no negative total
+        {u"~mix=10,1", 10, 10},                                    // too few pieces: unchanged
     };
     for (const SCase& testCase : kCases) {
         SCOPED_TRACE(CWString(testCase.m_pszModifier).ToUtf8());
-        std::vector<int> anIndexes = Apply(testCase.m_pszModifier, ListOf(IndexesWhere([](int i) { return i % 5 == 0 || i % 5 == 2; })));
+        std::vector<int> anIndexes = Apply(testCase.m_pszModifier,
+                                           ListOf(IndexesWhere([](int i) { return i % 5 == 0 || i % 5 == 2; })));
         std::map<CWString, int> mapGenres;
         for (const int i : anIndexes)
             ++mapGenres[Record(i)->GetString(CFieldRef(u"Genre"))];
@@ -497,8 +502,9 @@ TEST_F(SearchModifiersTest, SetSortInSearchReplacesTheTrailingSort)
     };
     for (const SCase& testCase : kCases) {
         SCOPED_TRACE(CWString(testCase.m_pszSearch).ToUtf8());
-        EXPECT_EQ(SetSortInSearch(&Db(), testCase.m_pszSearch, testCase.m_strColumns), CWString(testCase.m_pszExpected));
+        EXPECT_EQ(SetSortInSearch(&Db(), testCase.m_pszSearch, testCase.m_strColumns),
+                  CWString(testCase.m_pszExpected));
     }
 }
 
-}  // namespace
+} // namespace

@@ -58,8 +58,8 @@ TEST(SearchTextUtilities, ValueListsReadAsPlainText)
     const SCase kCases[] = {
         {u"[a],[b]", u", ", u"a, b"},
         {u"[]", u", ", u"<empty>"},
-        {u"[x],[]", u"; ", u"x,<empty>"},         // "[]" is replaced before the separators
-        {u"[a/[b/]]", u", ", u"a[b]"},            // escaped brackets survive and are unescaped
+        {u"[x],[]", u"; ", u"x,<empty>"}, // "[]" is replaced before the separators
+        {u"[a/[b/]]", u", ", u"a[b]"},    // escaped brackets survive and are unescaped
         {u"\"two words\"", u", ", u"two words"},
         {u"[Up//Down]", u", ", u"Up/Down"},
         {u"[a],[b]", u",", u"a,b"},
@@ -94,9 +94,9 @@ TEST_F(SearchTextUtilitiesTest, TermsAreDescribed)
         {u"playlist=[Road Trip]", true, u"Playlist: ", u"Road Trip"},
         {u"[Playlist]=Mix", true, u"Playlist: ", u"Mix"},
         {u"p=Mix", true, u"Playlist: ", u"Mix"},
-        {u"Playlist=x", false, u"", u""},           // prefixes compare exactly here
+        {u"Playlist=x", false, u"", u""}, // prefixes compare exactly here
         {u"~sort=[Name]-d", true, u"Sort: ", u"Name (descending)"},
-        {u"[Date]=2020", false, u"", u""},          // dates are not described this way
+        {u"[Date]=2020", false, u"", u""}, // dates are not described this way
         {u"and", false, u"", u""},
         {u"AND", false, u"", u""},
         {u"lumen", false, u"", u""},
@@ -170,7 +170,8 @@ TEST_F(SearchTextUtilitiesTest, PlaylistIDsShowAsNamesAndPaths)
 {
     CPlaylistsExDB& playlists = *Db().GetPLDB();
     const int nGroup = playlists.CreatePlaylistByPath(u"Trips", PLAYLIST_KIND_GROUP, 0, true, false, nullptr, 0, false);
-    const int nID = playlists.CreatePlaylistByPath(u"Trips\\Road", PLAYLIST_KIND_PLAYLIST, 0, true, false, nullptr, 0, false);
+    const int nID = playlists.CreatePlaylistByPath(u"Trips\\Road", PLAYLIST_KIND_PLAYLIST, 0, true, false, nullptr, 0,
+                                                   false);
     ASSERT_NE(nGroup, 0);
     ASSERT_NE(nID, 0);
     const CWString strToken = CWString::FormatNew(u"-playlistid=%d", nID);
@@ -191,4 +192,4 @@ TEST_F(SearchTextUtilitiesTest, PlaylistIDsShowAsNamesAndPaths)
     EXPECT_EQ(aValues[0], CWString(u"Trips\\Road"));
 }
 
-}  // namespace
+} // namespace

@@ -17,8 +17,8 @@ protected:
     {
         CLibraryTest::SetUp();
         AddCommonFields();
-        for (const char16_t* pszName : {u"Rating", u"Sub", u"Sub-Genre", u"Media Type", u"Album Artist (auto)",
-                                        u"Disc #", u"Date"})
+        for (const char16_t* pszName :
+             {u"Rating", u"Sub", u"Sub-Genre", u"Media Type", u"Album Artist (auto)", u"Disc #", u"Date"})
             AddField(pszName);
     }
 
@@ -44,7 +44,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(CSortInfoTest, SortTextReadsBackColumnsAndDirections)
 {

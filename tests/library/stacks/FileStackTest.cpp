@@ -4,8 +4,8 @@
 #include "library/storage/DataHolder.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFileMap.h"
-#include "system/settings/SettingsKey.h"
 #include "StackTestSupport.h"
+#include "system/settings/SettingsKey.h"
 
 namespace {
 
@@ -78,8 +78,8 @@ TEST_F(FileStackTest, WriteStackOfMemberMakesFormerTopAMember)
 TEST_F(FileStackTest, RemoveFileFromStack)
 {
     struct SCase {
-        int nFiles;    // the top and its members
-        int nRemoved;  // 0: the top
+        int nFiles;   // the top and its members
+        int nRemoved; // 0: the top
         const char* szWhy;
     };
     const SCase kCases[] = {
@@ -120,7 +120,7 @@ TEST_F(FileStackTest, ChooseTopByImageRule)
     struct SCase {
         SFile top;
         SFile member;
-        int nWinner;  // 0 the top, 1 the member
+        int nWinner; // 0 the top, 1 the member
         const char* szWhy;
     };
     // The walk meets the files in key order here (small keys), the top first.
@@ -242,7 +242,7 @@ TEST_F(FileStackTest, StatisticsAndAppendStack)
     CMediaFile* pLone = AddFile(u"/l/lone.jpg");
     CMediaFile* pStray = AddFile(u"/l/stray.jpg");
     MakeStack(pTop, {pA, pB}, true);
-    pStray->SetInt64(u"Stack Top", pTop->GetKey(), false);  // names the top, but is not listed by it
+    pStray->SetInt64(u"Stack Top", pTop->GetKey(), false); // names the top, but is not listed by it
     CFileStackHelper helper(&Db());
     int nStacked = -1, nTops = -1, nStacks = -1, nUnstacked = -1;
     const CMediaInfoArray mixed = List({pA, pTop, pLone, pB});
@@ -426,4 +426,4 @@ TEST_F(FileStackTest, UpgradeClearsStoredDefaultsOnce)
     EXPECT_TRUE(pStore->GetStoredText(pStored, &strStored)) << "later loads change nothing";
 }
 
-}  // namespace
+} // namespace

@@ -42,14 +42,14 @@ protected:
     {
         return CWString::FormatNew(u"Stack Error Report\r\nChecking %d files.\r\nFound %d top files.\r\n"
                                    u"(Additional files not listed could be affected.)\r\n",
-                   nFiles, nTops)
-               + strBody + CWString::FormatNew(u"Stack check complete.  %d errors found.", nErrors);
+                                   nFiles, nTops) +
+               strBody + CWString::FormatNew(u"Stack check complete.  %d errors found.", nErrors);
     }
 
     static CWString Checking(CMediaFile* pTop)
     {
         return CWString::FormatNew(u"Checking (%s) stack.  Member string (%s)\r\n",
-            pTop->GetString(u"Name").GetString(), pTop->GetString(u"Stack Files").GetString());
+                                   pTop->GetString(u"Name").GetString(), pTop->GetString(u"Stack Files").GetString());
     }
 
     std::vector<CWString> m_aOpened;
@@ -99,10 +99,10 @@ TEST_F(CStackCheckTest, ATopWhoseMembersAreGoneLeavesItsStack)
     const CWString strChecking = Checking(pTop);
 
     EXPECT_EQ(Expected(1, 1,
-                  strChecking + u"Claimed member file does not exist.\r\nClaimed member file does not exist.\r\n"
-                                u"Clearing bad top (Top)\r\n",
-                  3),
-        Check({pTop}));
+                       strChecking + u"Claimed member file does not exist.\r\nClaimed member file does not exist.\r\n"
+                                     u"Clearing bad top (Top)\r\n",
+                       3),
+              Check({pTop}));
     EXPECT_EQ(3, m_nErrors);
     ExpectUnstacked(pTop);
 }
@@ -117,10 +117,10 @@ TEST_F(CStackCheckTest, AFileNamingATopThatIsNoTopLeavesItsStack)
     pLost->SetInt64(u"Stack Top", 9999, false);
 
     EXPECT_EQ(Expected(2, 2,
-                  u"Top file (Plain) is not a top.\r\nTop file (Invalid file) is not a top.\r\n"
-                  u"Clearing orphaned stack file (Follower)\r\nClearing orphaned stack file (Lost)\r\n",
-                  4),
-        Check({pFile, pLost}));
+                       u"Top file (Plain) is not a top.\r\nTop file (Invalid file) is not a top.\r\n"
+                       u"Clearing orphaned stack file (Follower)\r\nClearing orphaned stack file (Lost)\r\n",
+                       4),
+              Check({pFile, pLost}));
     EXPECT_EQ(4, m_nErrors);
     ExpectUnstacked(pFile);
     ExpectUnstacked(pLost);
@@ -143,10 +143,10 @@ TEST_F(CStackCheckTest, MembersThatPointElsewhereAreTakenOut)
 
     // The member of another sound stack is dropped from the list without an error.
     EXPECT_EQ(Expected(1, 1,
-                  strChecking + u"Claimed member (Loose) is not part of this stack.\r\n"
-                                u"Claimed stack member (Stray) is not part of this stack.\r\n",
-                  2),
-        Check({pTop}));
+                       strChecking + u"Claimed member (Loose) is not part of this stack.\r\n"
+                                     u"Claimed stack member (Stray) is not part of this stack.\r\n",
+                       2),
+              Check({pTop}));
     EXPECT_EQ(Keys({pGood}), pTop->GetString(u"Stack Files"));
     ExpectUnstacked(pStray);
     EXPECT_EQ(pOtherTop->GetKey(), TopOf(pOtherMember));

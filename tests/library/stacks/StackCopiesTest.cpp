@@ -225,7 +225,7 @@ TEST_F(CStackCopiesTest, FindStackFileOfTypeInAStackPrefersTheStackFolder)
         SCOPED_TRACE(CWString(c.pszType).ToUtf8() + " " + CWString(c.pszTag).ToUtf8());
         CFileStackHelper helper(&Db());
         EXPECT_EQ(c.pExpected ? c.pExpected->GetKey() : -1,
-            helper.FindStackFileOfType(m_strStack, pMaster, c.pszType, u"[Album]", c.bFolderRequired, c.pszTag));
+                  helper.FindStackFileOfType(m_strStack, pMaster, c.pszType, u"[Album]", c.bFolderRequired, c.pszTag));
         EXPECT_FALSE(helper.GetMembers().Contains(pMaster->GetKey()));
     }
 }

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "library/media/FileImageHelper.h"
 #include "../media/PictureFiles.h"
+#include "library/media/FileImageHelper.h"
 #include "StackTestSupport.h"
 
 namespace {

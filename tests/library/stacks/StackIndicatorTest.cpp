@@ -49,8 +49,8 @@ protected:
         const CWString strOverlay = strFolder + u"StackOverlay.png";
         std::unique_ptr<CVXImage> spOverlay = CreateVXImage();
         const RECT rcLeft{0, 0, 5, 10};
-        const bool bWritten = spOverlay && spOverlay->CreateBlank(10, 10, kRed, 255)
-                              && spOverlay->FillRect(&rcLeft, kMagenta) && spOverlay->SavePng(strOverlay.View());
+        const bool bWritten = spOverlay && spOverlay->CreateBlank(10, 10, kRed, 255) &&
+                              spOverlay->FillRect(&rcLeft, kMagenta) && spOverlay->SavePng(strOverlay.View());
         return bWritten ? strOverlay : CWString();
     }
 
@@ -76,11 +76,8 @@ TEST_F(CStackIndicatorTest, RolesAndTheirIcons)
         int nRole;
         int nIcon;
     } cases[] = {
-        {m_pOutside, kStackRoleNone, -1},
-        {pAggregate, kStackRoleNone, -1},
-        {m_pMember, kStackRoleMember, 31},
-        {pExpanded, kStackRoleExpandedTop, 32},
-        {m_pTop, kStackRoleCollapsedTop, 33},
+        {m_pOutside, kStackRoleNone, -1},       {pAggregate, kStackRoleNone, -1},     {m_pMember, kStackRoleMember, 31},
+        {pExpanded, kStackRoleExpandedTop, 32}, {m_pTop, kStackRoleCollapsedTop, 33},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pFile->GetString(u"Name").ToUtf8());
@@ -181,11 +178,12 @@ TEST_F(CStackIndicatorTest, HitTestCoversTheTopRightFifthOfThePicture)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.nX << "," << c.nY);
-        EXPECT_EQ(c.bHit ? kStackRoleCollapsedTop : kStackRoleNone, indicator.HitTest(rcPicture, m_pTop->GetKey(), c.nX, c.nY));
+        EXPECT_EQ(c.bHit ? kStackRoleCollapsedTop : kStackRoleNone,
+                  indicator.HitTest(rcPicture, m_pTop->GetKey(), c.nX, c.nY));
         // The same point of a picture placed elsewhere.
         const RECT rcMoved{40, 30, 140, 110};
         EXPECT_EQ(c.bHit ? kStackRoleMember : kStackRoleNone,
-            indicator.HitTest(rcMoved, m_pMember->GetKey(), c.nX + 40, c.nY + 30));
+                  indicator.HitTest(rcMoved, m_pMember->GetKey(), c.nX + 40, c.nY + 30));
     }
     EXPECT_EQ(kStackRoleNone, indicator.HitTest(rcPicture, m_pOutside->GetKey(), 80, 2));
 }

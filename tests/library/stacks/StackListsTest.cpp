@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "system/tools/MessageBox.h"
 #include "StackTestSupport.h"
+#include "system/tools/MessageBox.h"
 
 namespace {
 
@@ -23,12 +23,13 @@ TEST_F(StackListsTest, StackingUnstackedFilesChoosesTheTop)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        {{{u"/a/1.mp3", 10, u"Audio"}, {u"/a/2.flac", 30, u"Audio"}, {u"/a/3.wav", 20, u"Audio"}}, 1,
+        {{{u"/a/1.mp3", 10, u"Audio"}, {u"/a/2.flac", 30, u"Audio"}, {u"/a/3.wav", 20, u"Audio"}},
+         1,
          "the largest file"},
-        {{{u"/i/1.jpg", 10, u"Image"}, {u"/i/2.cr2", 50, u"Image"}, {u"/i/3.jpg", 30, u"Image"}}, 2,
+        {{{u"/i/1.jpg", 10, u"Image"}, {u"/i/2.cr2", 50, u"Image"}, {u"/i/3.jpg", 30, u"Image"}},
+         2,
          "the largest image that is no RAW"},
-        {{{u"/i/1.cr2", 10, u"Image"}, {u"/i/2.xmp", 50, u"Data"}}, 0,
-         "the RAW when no other image competes"},
+        {{{u"/i/1.cr2", 10, u"Image"}, {u"/i/2.xmp", 50, u"Data"}}, 0, "the RAW when no other image competes"},
     };
     for (const SCase& c : kCases) {
         SCOPED_TRACE(c.szWhy);
@@ -59,7 +60,7 @@ TEST_F(StackListsTest, NothingToStack)
 {
     CFileStackHelper helper(&Db());
     CMediaInfoArray empty(&Db());
-    empty.Append(4711);  // no record
+    empty.Append(4711); // no record
     EXPECT_EQ(0, helper.StackFiles(empty, -1));
 
     CMediaFile* pTop = AddFile(u"/n/t.jpg");
@@ -92,7 +93,7 @@ TEST_F(StackListsTest, StackingMemberWithAnotherFile)
 {
     struct SCase {
         bool bCollapsed;
-        bool bThreeFiles;  // {T, M1, M2}, else {T, M1}
+        bool bThreeFiles; // {T, M1, M2}, else {T, M1}
         const char* szWhy;
     };
     const SCase kCases[] = {
@@ -142,7 +143,7 @@ TEST_F(StackListsTest, Unstacking)
 {
     struct SCase {
         bool bCollapsed;
-        int nUnstacked;  // 0 the top, 1 M1
+        int nUnstacked; // 0 the top, 1 M1
         const char* szWhy;
     };
     const SCase kCases[] = {
@@ -291,4 +292,4 @@ TEST_F(StackByFieldsTest, TypedFileTypeBecomesTheTop)
     }
 }
 
-}  // namespace
+} // namespace

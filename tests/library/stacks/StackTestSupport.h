@@ -12,10 +12,10 @@
 #include "core/WStringArray.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/stacks/FileStackHelper.h"
+#include "library/support/LibraryTest.h"
 #include "system/files/PathText.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/ToolsModule.h"
-#include "library/support/LibraryTest.h"
 
 class CStackTest : public CLibraryTest {
 protected:

@@ -75,50 +75,47 @@ protected:
 TEST_F(CAlbumAnalyzerTest, AlbumValuesOfEachCase)
 {
     const SAlbumCase kCases[] = {
-        { "tracks 1-3 of the only album in the folder", { { u"A", u"X", 1, 1, 3, 0, 1, 0, 0 } } },
-        { "tracks 1, 2 and 4: a gap", { { u"A", u"X", 1, 1, 2, 0, 0, 0, 0 }, { u"A", u"X", 1, 4, 4, 0, 0, 0, 0 } } },
-        { "a track number twice", { { u"A", u"X", 1, 1, 2, 0, 0, 0, 0 }, { u"A", u"X", 1, 2, 2, 0, 0, 0, 0 } } },
-        { "disc 2 goes on from disc 1",
-          { { u"A", u"X", 1, 1, 10, 0, 1, 0, 0 }, { u"A", u"X", 2, 11, 20, 0, 1, 0, 0 } } },
-        { "disc 2 numbers anew", { { u"A", u"X", 1, 1, 10, 0, 1, 0, 0 }, { u"A", u"X", 2, 1, 10, 0, 1, 0, 0 } } },
-        { "disc 2 neither goes on nor numbers anew",
-          { { u"A", u"X", 1, 1, 10, 0, 0, 0, 0 }, { u"A", u"X", 2, 12, 20, 0, 0, 0, 0 } } },
-        { "discs 1 and 3 without disc 2",
-          { { u"A", u"X", 1, 1, 3, 0, 0, 0, 0 }, { u"A", u"X", 3, 4, 6, 0, 0, 0, 0 } } },
-        { "two albums: two tracks alone are strays, five are an album",
-          { { u"A", u"X", 1, 1, 2, 0, 0, 0, 0 }, { u"B", u"X", 1, 1, 5, 0, 1, 0, 0 } } },
-        { "the first present disc starts at track 2", { { u"A", u"X", 2, 2, 5, 0, 0, 0, 0 } } },
-        { "only disc 2, from track 1", { { u"A", u"X", 2, 1, 3, 0, 1, 0, 0 } } },
-        { "album names compare ignoring case",
-          { { u"Abbey Road", u"X", 1, 1, 2, 0, 1, 0, 0 }, { u"abbey road", u"X", 1, 3, 3, 0, 1, 0, 0 } } },
-        { "\"Beatles, The\" is \"the beatles\": no mix",
-          { { u"A", u"Beatles, The", 1, 1, 1, 0, 1, 0, 0 }, { u"A", u"the beatles", 1, 2, 2, 0, 1, 0, 0 } } },
-        { "two artists alone in a folder: a mix",
-          { { u"A", u"Artist A", 1, 1, 1, 0, 1, 1, 0 }, { u"A", u"Artist B", 1, 2, 2, 0, 1, 1, 0 } } },
-        { "two artists beside another album: no mix",
-          { { u"A", u"Artist A", 1, 1, 1, 0, 0, 0, 0 },
-            { u"A", u"Artist B", 1, 2, 2, 0, 0, 0, 0 },
-            { u"B", u"Artist C", 1, 1, 3, 0, 1, 0, 0 } } },
-        { "\", The\" with nothing before it is not turned round",
-          { { u"A", u", The", 1, 1, 1, 0, 1, 1, 0 }, { u"A", u"The ", 1, 2, 2, 0, 1, 1, 0 } } },
-        { "\"Abc,The\" without the space is not turned round",
-          { { u"A", u"Abc,The", 1, 1, 1, 0, 1, 1, 0 }, { u"A", u"The Abc", 1, 2, 2, 0, 1, 1, 0 } } },
-        { "replay gains 0, -6 and -8 average to -7",
-          { { u"A", u"X", 1, 1, 1, 0, 1, 0, -7 },
-            { u"A", u"X", 1, 2, 2, -6, 1, 0, -7 },
-            { u"A", u"X", 1, 3, 3, -8, 1, 0, -7 } } },
-        { "an average kept in single precision is written short",
-          { { u"A", u"X", 1, 1, 1, -6.5, 1, 0, -6.9f }, { u"A", u"X", 1, 2, 2, -7.3, 1, 0, -6.9f } } },
-        { "records outside the library or not audio keep their own gain and count as no album",
-          { { u"A", u"X", 1, 1, 2, -3, 1, 0, -3 },
-            { u"B", u"X", 1, 1, 1, -5, 0, 0, -5, kSavedExplorer },
-            { u"B", u"X", 1, 2, 2, -4, 0, 0, -4, kSavedInLibrary, u"Video" } } },
-        { "a CD's tracks are albums too", { { u"A", u"X", 1, 1, 3, -2, 1, 0, -2, kSavedCD } } },
-        { "disc 0 counts as disc 1", { { u"A", u"X", 0, 1, 2, 0, 1, 0, 0 }, { u"A", u"X", 1, 3, 3, 0, 1, 0, 0 } } },
-        { "disc 40 counts as disc 32",
-          { { u"A", u"X", 40, 1, 2, 0, 1, 0, 0 }, { u"A", u"X", 32, 3, 3, 0, 1, 0, 0 } } },
-        { "tracks up to 40: only bits up to 31 compared", { { u"A", u"X", 1, 1, 40, 0, 1, 0, 0 } } },
-        { "track 0 is no start", { { u"A", u"X", 1, 0, 3, 0, 0, 0, 0 } } },
+        {"tracks 1-3 of the only album in the folder", {{u"A", u"X", 1, 1, 3, 0, 1, 0, 0}}},
+        {"tracks 1, 2 and 4: a gap", {{u"A", u"X", 1, 1, 2, 0, 0, 0, 0}, {u"A", u"X", 1, 4, 4, 0, 0, 0, 0}}},
+        {"a track number twice", {{u"A", u"X", 1, 1, 2, 0, 0, 0, 0}, {u"A", u"X", 1, 2, 2, 0, 0, 0, 0}}},
+        {"disc 2 goes on from disc 1", {{u"A", u"X", 1, 1, 10, 0, 1, 0, 0}, {u"A", u"X", 2, 11, 20, 0, 1, 0, 0}}},
+        {"disc 2 numbers anew", {{u"A", u"X", 1, 1, 10, 0, 1, 0, 0}, {u"A", u"X", 2, 1, 10, 0, 1, 0, 0}}},
+        {"disc 2 neither goes on nor numbers anew",
+         {{u"A", u"X", 1, 1, 10, 0, 0, 0, 0}, {u"A", u"X", 2, 12, 20, 0, 0, 0, 0}}},
+        {"discs 1 and 3 without disc 2", {{u"A", u"X", 1, 1, 3, 0, 0, 0, 0}, {u"A", u"X", 3, 4, 6, 0, 0, 0, 0}}},
+        {"two albums: two tracks alone are strays, five are an album",
+         {{u"A", u"X", 1, 1, 2, 0, 0, 0, 0}, {u"B", u"X", 1, 1, 5, 0, 1, 0, 0}}},
+        {"the first present disc starts at track 2", {{u"A", u"X", 2, 2, 5, 0, 0, 0, 0}}},
+        {"only disc 2, from track 1", {{u"A", u"X", 2, 1, 3, 0, 1, 0, 0}}},
+        {"album names compare ignoring case",
+         {{u"Abbey Road", u"X", 1, 1, 2, 0, 1, 0, 0}, {u"abbey road", u"X", 1, 3, 3, 0, 1, 0, 0}}},
+        {"\"Beatles, The\" is \"the beatles\": no mix",
+         {{u"A", u"Beatles, The", 1, 1, 1, 0, 1, 0, 0}, {u"A", u"the beatles", 1, 2, 2, 0, 1, 0, 0}}},
+        {"two artists alone in a folder: a mix",
+         {{u"A", u"Artist A", 1, 1, 1, 0, 1, 1, 0}, {u"A", u"Artist B", 1, 2, 2, 0, 1, 1, 0}}},
+        {"two artists beside another album: no mix",
+         {{u"A", u"Artist A", 1, 1, 1, 0, 0, 0, 0},
+          {u"A", u"Artist B", 1, 2, 2, 0, 0, 0, 0},
+          {u"B", u"Artist C", 1, 1, 3, 0, 1, 0, 0}}},
+        {"\", The\" with nothing before it is not turned round",
+         {{u"A", u", The", 1, 1, 1, 0, 1, 1, 0}, {u"A", u"The ", 1, 2, 2, 0, 1, 1, 0}}},
+        {"\"Abc,The\" without the space is not turned round",
+         {{u"A", u"Abc,The", 1, 1, 1, 0, 1, 1, 0}, {u"A", u"The Abc", 1, 2, 2, 0, 1, 1, 0}}},
+        {"replay gains 0, -6 and -8 average to -7",
+         {{u"A", u"X", 1, 1, 1, 0, 1, 0, -7},
+          {u"A", u"X", 1, 2, 2, -6, 1, 0, -7},
+          {u"A", u"X", 1, 3, 3, -8, 1, 0, -7}}},
+        {"an average kept in single precision is written short",
+         {{u"A", u"X", 1, 1, 1, -6.5, 1, 0, -6.9f}, {u"A", u"X", 1, 2, 2, -7.3, 1, 0, -6.9f}}},
+        {"records outside the library or not audio keep their own gain and count as no album",
+         {{u"A", u"X", 1, 1, 2, -3, 1, 0, -3},
+          {u"B", u"X", 1, 1, 1, -5, 0, 0, -5, kSavedExplorer},
+          {u"B", u"X", 1, 2, 2, -4, 0, 0, -4, kSavedInLibrary, u"Video"}}},
+        {"a CD's tracks are albums too", {{u"A", u"X", 1, 1, 3, -2, 1, 0, -2, kSavedCD}}},
+        {"disc 0 counts as disc 1", {{u"A", u"X", 0, 1, 2, 0, 1, 0, 0}, {u"A", u"X", 1, 3, 3, 0, 1, 0, 0}}},
+        {"disc 40 counts as disc 32", {{u"A", u"X", 40, 1, 2, 0, 1, 0, 0}, {u"A", u"X", 32, 3, 3, 0, 1, 0, 0}}},
+        {"tracks up to 40: only bits up to 31 compared", {{u"A", u"X", 1, 1, 40, 0, 1, 0, 0}}},
+        {"track 0 is no start", {{u"A", u"X", 1, 0, 3, 0, 0, 0, 0}}},
     };
     struct SAdded {
         CMediaFile* pRecord;
@@ -133,16 +130,17 @@ TEST_F(CAlbumAnalyzerTest, AlbumValuesOfEachCase)
         for (const SGroup& g : c.aGroups) {
             for (int nTrack = g.nFirstTrack; nTrack <= g.nLastTrack; ++nTrack) {
                 const CWString strFile = strFolder + CWString::FormatNew(u"%s %d-%d.mp3", g.szAlbum, g.nDisc, nTrack);
-                aAdded.push_back({ AddTrack(strFile, g.szAlbum, g.szArtist, nTrack, g.nDisc, g.dReplayGain,
-                                            g.nSavedFlags, g.szMediaType),
-                                   &g, c.szWhy });
+                aAdded.push_back({AddTrack(strFile, g.szAlbum, g.szArtist, nTrack, g.nDisc, g.dReplayGain,
+                                           g.nSavedFlags, g.szMediaType),
+                                  &g, c.szWhy});
             }
         }
     }
     for (const SAdded& added : aAdded) {
         SCOPED_TRACE(added.szWhy);
         CMediaFile* pRecord = added.pRecord;
-        EXPECT_EQ(added.pGroup->dComplete, pRecord->GetNumber(u"Complete Album")) << pRecord->GetString(u"Filename").ToUtf8();
+        EXPECT_EQ(added.pGroup->dComplete, pRecord->GetNumber(u"Complete Album"))
+            << pRecord->GetString(u"Filename").ToUtf8();
         EXPECT_EQ(added.pGroup->dMix, pRecord->GetNumber(u"Mix Album")) << pRecord->GetString(u"Filename").ToUtf8();
         EXPECT_NEAR(added.pGroup->dAlbumGain, pRecord->GetNumber(u"Album Gain"), 1e-6);
         if (added.pGroup->dAlbumGain == double(-6.9f)) {
@@ -162,22 +160,23 @@ TEST_F(CAlbumAnalyzerTest, FoldersAreParentDirectoriesComparedExactly)
     };
     const SAlbumCase kCases[] = {
         // On a case-sensitive disk these are two folders, each with one album.
-        { u"/music/Case/a1.mp3", u"A", 1, 1 },
-        { u"/music/Case/a2.mp3", u"A", 2, 1 },
-        { u"/music/case/b1.mp3", u"B", 1, 1 },
-        { u"/music/case/b2.mp3", u"B", 2, 1 },
+        {u"/music/Case/a1.mp3", u"A", 1, 1},
+        {u"/music/Case/a2.mp3", u"A", 2, 1},
+        {u"/music/case/b1.mp3", u"B", 1, 1},
+        {u"/music/case/b2.mp3", u"B", 2, 1},
         // A name without a folder has the empty folder.
-        { u"c1.mp3", u"C", 1, 1 },
-        { u"c2.mp3", u"C", 2, 1 },
+        {u"c1.mp3", u"C", 1, 1},
+        {u"c2.mp3", u"C", 2, 1},
         // A backslash separates nothing: one folder "/music/" with two albums of one track.
-        { u"/music/x\\d1.mp3", u"D", 1, 0 },
-        { u"/music/y\\e1.mp3", u"E", 1, 0 },
+        {u"/music/x\\d1.mp3", u"D", 1, 0},
+        {u"/music/y\\e1.mp3", u"E", 1, 0},
     };
     std::vector<CMediaFile*> apRecords;
     for (const SAlbumCase& c : kCases)
         apRecords.push_back(AddTrack(c.szFilename, c.szAlbum, u"X", c.nTrack));
     for (size_t i = 0; i < apRecords.size(); ++i)
-        EXPECT_EQ(kCases[i].nComplete, apRecords[i]->GetInt(u"Complete Album")) << apRecords[i]->GetString(u"Filename").ToUtf8();
+        EXPECT_EQ(kCases[i].nComplete, apRecords[i]->GetInt(u"Complete Album"))
+            << apRecords[i]->GetString(u"Filename").ToUtf8();
 }
 
 TEST_F(CAlbumAnalyzerTest, AnalysesAtMostOncePerIntervalAndOnlyWhenPending)
@@ -212,9 +211,9 @@ TEST_F(CAlbumAnalyzerTest, FieldsThatMarkTheAnalysisPending)
         bool bPending;
     };
     const SAlbumCase kCases[] = {
-        { u"Media Type", u"Video", true }, { u"Filename", u"/n/1.mp3", true }, { u"Album", u"B", true },
-        { u"Artist", u"Y", true },         { u"Track #", u"7", true },         { u"Disc #", u"2", true },
-        { u"Replay Gain", u"-4", true },   { u"Genre", u"Rock", false },       { u"Name", u"Song", false },
+        {u"Media Type", u"Video", true}, {u"Filename", u"/n/1.mp3", true}, {u"Album", u"B", true},
+        {u"Artist", u"Y", true},         {u"Track #", u"7", true},         {u"Disc #", u"2", true},
+        {u"Replay Gain", u"-4", true},   {u"Genre", u"Rock", false},       {u"Name", u"Song", false},
     };
     CMediaFile* pRecord = AddTrack(u"/m/1.mp3", u"A", u"X", 1);
     for (const SAlbumCase& c : kCases) {

@@ -109,7 +109,7 @@ TEST_F(CChangeGroupTest, ManyFilesAskOnceWithBothNotes)
     EXPECT_EQ(u"Changes have been made to 150 files. (modified fields: Artist)"
               u"\r\n\r\nAre you sure you want to keep these changes?\r\n"
               u"\r\nNOTE: Updating tag information for this many files could take a long time.",
-        request.m_strText);
+              request.m_strText);
 }
 
 TEST_F(CChangeGroupTest, ManyFilesWithARenameAskWithBothNotes)
@@ -142,8 +142,8 @@ TEST_F(CChangeGroupTest, RenamingTwoFilesAsksWithTheMoveNote)
     EXPECT_EQ(0u, strText.find(u"Changes have been made to 2 files. (modified fields: "));
     EXPECT_NE(std::u16string::npos, strText.find(u"Filename"));
     EXPECT_NE(std::u16string::npos, strText.find(u"Artist"));
-    EXPECT_NE(
-        std::u16string::npos, strText.find(u"\r\nNOTE: Changing filenames will move disk files to the new location."));
+    EXPECT_NE(std::u16string::npos,
+              strText.find(u"\r\nNOTE: Changing filenames will move disk files to the new location."));
     EXPECT_EQ(std::u16string::npos, strText.find(u"this many files"));
 }
 
@@ -162,7 +162,7 @@ TEST_F(CChangeGroupTest, SmallGroupsAndNegativeThresholdsNeverAsk)
 TEST_F(CChangeGroupTest, RefusalRestoresEveryValueAndTheHistory)
 {
     std::vector<CMediaFile*> apRecords = AddRecords(150);
-    ASSERT_TRUE(ChangeArtists({ apRecords[0] }, u"Kept"));
+    ASSERT_TRUE(ChangeArtists({apRecords[0]}, u"Kept"));
     ASSERT_EQ(1, FileMap().GetHistoryCount());
     m_nAnswer = IDNO;
     ASSERT_TRUE(FileMap().BeginChangeGroup());
@@ -275,9 +275,9 @@ TEST_F(CChangeGroupTest, TaggingErrorReportKeeps31Lines)
     FileMap().ReportTaggingErrors();
     ASSERT_EQ(1u, m_aRequests.size());
     const std::u16string& strText = m_aRequests[0].m_strText;
-    const std::u16string strIntro
-        = u" encountered errors while tagging and moving files. Check that the files exist, are not read-only, "
-          u"and are not in use by other programs.\r\n\r\n";
+    const std::u16string strIntro =
+        u" encountered errors while tagging and moving files. Check that the files exist, are not read-only, "
+        u"and are not in use by other programs.\r\n\r\n";
     const size_t nIntro = strText.find(strIntro);
     ASSERT_NE(std::u16string::npos, nIntro);
     const std::u16string strLines = strText.substr(nIntro + strIntro.size());
@@ -301,7 +301,7 @@ TEST_F(CChangeGroupTest, EmptyFoldersAreOfferedForRemoval)
     std::ofstream(pathMusic / "Thumbs" / "Thumbs.db") << "x";
     fs::create_directories(pathMusic / "Full");
     std::ofstream(pathMusic / "Full" / "song.mp3") << "x";
-    for (const char* szName : { "Empty", "Thumbs", "Full" })
+    for (const char* szName : {"Empty", "Thumbs", "Full"})
         FileMap().AddFolderToCheck(CWString::FromUtf8((pathMusic / szName).string()));
 
     m_nAnswer = IDNO;
@@ -316,8 +316,9 @@ TEST_F(CChangeGroupTest, EmptyFoldersAreOfferedForRemoval)
     m_nAnswer = IDYES;
     FileMap().RemoveEmptyFolders();
     ASSERT_EQ(2u, m_aRequests.size());
-    const std::u16string strExpected = u"Would you like the following empty folder to be removed:\r\n"
-        + std::u16string(CWString::FromUtf8((pathMusic / "Empty").string()).View()) + u"\r\n\r\nRemove empty folder?";
+    const std::u16string strExpected = u"Would you like the following empty folder to be removed:\r\n" +
+                                       std::u16string(CWString::FromUtf8((pathMusic / "Empty").string()).View()) +
+                                       u"\r\n\r\nRemove empty folder?";
     EXPECT_EQ(strExpected, m_aRequests[1].m_strText);
     EXPECT_FALSE(fs::exists(pathMusic / "Empty"));
     EXPECT_TRUE(fs::exists(pathMusic / "Full" / "song.mp3"));

@@ -14,7 +14,7 @@ std::filesystem::path FsPath(const CWString& strPath)
     return std::filesystem::path(strPath.ToUtf8());
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(CColumnStoreTest, SaveWritesRepeatedValuesAsReferencesExceptForName)
 {
@@ -27,8 +27,14 @@ TEST_F(CColumnStoreTest, SaveWritesRepeatedValuesAsReferencesExceptForName)
     }
     const CBytes aGenre = CStoreBytes().Bytes({0x40, 5}).TextBlob("Rock").Byte(0x81).Int(5).Byte(0x82).EndMark();
     EXPECT_EQ(aGenre, ReadStoreBytes(Store(u"Genre").GetFilePath()));
-    const CBytes aName =
-        CStoreBytes().Bytes({0x40, 5}).TextBlob("Rock").Byte(0x80).TextBlob("Rock").Byte(0x80).TextBlob("Rock").EndMark();
+    const CBytes aName = CStoreBytes()
+                             .Bytes({0x40, 5})
+                             .TextBlob("Rock")
+                             .Byte(0x80)
+                             .TextBlob("Rock")
+                             .Byte(0x80)
+                             .TextBlob("Rock")
+                             .EndMark();
     EXPECT_EQ(aName, ReadStoreBytes(Store(u"Name").GetFilePath()));
     EXPECT_TRUE(FsPath(LibraryFolder() + u"field (genre).zrd") == FsPath(Store(u"Genre").GetFilePath()));
 
@@ -60,11 +66,16 @@ TEST_F(CColumnStoreTest, LoadFollowsRunsAndReferencesToRecordsThatAreGone)
 {
     const auto apRecords = AddRecords(5);
     const CBytes aFile = CStoreBytes()
-                             .Byte(0x00).Int(100).TextBlob("Gone")  // no record 100: kept for references only
-                             .Byte(0x01).Int(1).Int(100)
+                             .Byte(0x00)
+                             .Int(100)
+                             .TextBlob("Gone") // no record 100: kept for references only
+                             .Byte(0x01)
+                             .Int(1)
+                             .Int(100)
                              .Byte(0x82)
-                             .Bytes({0x20, 2})           // keys 3 and 4 repeat the last reference
-                             .Bytes({0xA0, 0}).TextBlob("Five")  // a run of 0 is an ordinary flag
+                             .Bytes({0x20, 2}) // keys 3 and 4 repeat the last reference
+                             .Bytes({0xA0, 0})
+                             .TextBlob("Five") // a run of 0 is an ordinary flag
                              .EndMark();
     CDataHolder& store = Store(u"Album");
     WriteStoreBytes(store.GetFilePath(), aFile);
@@ -78,11 +89,8 @@ TEST_F(CColumnStoreTest, OldVersionsLoadAndAreRewrittenAsVersion4)
 {
     const auto apRecords = AddRecords(3);
     CDataHolder& genre = Store(u"Genre");
-    const CBytes aVersion3 = CStoreBytes(3)
-                                 .Int(1).Byte(0).Int(0).TextBlob("Rock")
-                                 .Int(2).Byte(1).Int(1)
-                                 .Int(3).Byte(2)
-                                 .Int(-1);
+    const CBytes aVersion3 =
+        CStoreBytes(3).Int(1).Byte(0).Int(0).TextBlob("Rock").Int(2).Byte(1).Int(1).Int(3).Byte(2).Int(-1);
     WriteStoreBytes(genre.GetFilePath(), aVersion3);
     EXPECT_EQ(CWString(u"Rock"), TextOf(genre, apRecords[2]));
     EXPECT_TRUE(genre.IsChanged());
@@ -102,7 +110,7 @@ TEST_F(CColumnStoreTest, EmptyStoreFilesLoadEmptyAndAreReplacedWithoutABackup)
     CMediaFile* pRecord = AddRecord();
     struct SCase {
         const char16_t* pszField;
-        CBytes aFile;  // empty: no file
+        CBytes aFile; // empty: no file
     };
     const SCase kCases[] = {
         {u"Artist", CStoreBytes().EndMark()},
@@ -131,7 +139,7 @@ TEST_F(CColumnStoreTest, StoreFileThatDoesNotLoadIsKeptAsideBeforeANewOneIsWritt
     struct SCase {
         const char* pszWhy;
         CBytes aFile;
-        const char16_t* pszLoadedValue;  // what the first record reads before the damage
+        const char16_t* pszLoadedValue; // what the first record reads before the damage
     };
     const SCase kCases[] = {
         {"shorter than a header", CBytes{'Z', 'N', 'D', '-', '0', '0', '1', '8'}, u""},

@@ -101,10 +101,19 @@ TEST_F(CLegacyValueBlockTest, ReadsEachEncodingAndCountsFromEitherHalf)
     const CWString strLoneSurrogate(u"\xD83D", 1);
     const std::vector<CWString> aWide = {u"a", u"", u"\u00e9", u"c", u"d", strLoneSurrogate, u"", u""};
     const SCase kCases[] = {
-        {"UTF-16 units", false, 1000, 11,
-         {'a', 0, 0, 0, 0, 0, 0xE9, 0, 0, 0, 'c', 0, 0, 0, 'd', 0, 0, 0, 0x3D, 0xD8, 0, 0}, aWide},
+        {"UTF-16 units",
+         false,
+         1000,
+         11,
+         {'a', 0, 0, 0, 0, 0, 0xE9, 0, 0, 0, 'c', 0, 0, 0, 'd', 0, 0, 0, 0x3D, 0xD8, 0, 0},
+         aWide},
         {"UTF-8 bytes", false, 1001, 14, {'a', 0, 0, 0xC3, 0xA9, 0, 'c', 0, 'd', 0, 0xED, 0xA0, 0xBD, 0}, aWide},
-        {"8-bit characters", true, 1000, 9, {'a', 0, 0, 0xE9, 0, 'c', 0, 'd', 0}, {u"a", u"", u"\u00e9", u"c", u"d", u""}},
+        {"8-bit characters",
+         true,
+         1000,
+         9,
+         {'a', 0, 0, 0xE9, 0, 'c', 0, 'd', 0},
+         {u"a", u"", u"\u00e9", u"c", u"d", u""}},
         {"fewer strings than fields", false, 1001, 3, {'a', 0, 'b'}, {u"a", u"b", u"", u"", u"", u""}},
     };
     for (const SCase& c : kCases) {

@@ -17,7 +17,7 @@ CBytes Concat(std::initializer_list<uint8_t> anHead, const void* pTail, size_t n
     return aBytes;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(CColumnStoreTest, NumberFieldStoresTheSmallestFormThatGivesTheNumberBack)
 {
@@ -95,7 +95,8 @@ TEST_F(CColumnStoreTest, FilenameIsStoredAgainstTheRecordsOwnValues)
 {
     const auto apRecords = AddRecords(2);
     CMediaFile* pSong = apRecords[0];
-    for (auto [pszField, pszValue] : {std::pair{u"Name", u"Song"}, {u"Artist", u"Band"}, {u"Album", u"Live"}, {u"Track #", u"5"}})
+    for (auto [pszField, pszValue] :
+         {std::pair{u"Name", u"Song"}, {u"Artist", u"Band"}, {u"Album", u"Live"}, {u"Track #", u"5"}})
         Store(pszField).SetValue(pSong, pszValue, false, true, true);
     CDataHolder& filenames = Store(u"Filename");
     filenames.SetValue(pSong, u"/Band/Live/05 Song.mp3", false, true, true);
@@ -164,14 +165,14 @@ TEST_F(CColumnStoreTest, FilenameDecodingWithoutARecordTakesEscapesAsText)
 TEST_F(CColumnStoreTest, BlobSizesAreBoundedByTheData)
 {
     const uint8_t aText[] = {0x00, 'a', 'b'};
-    EXPECT_EQ(0u, GetBlobSize(aText, sizeof(aText)));  // no terminator before the end
+    EXPECT_EQ(0u, GetBlobSize(aText, sizeof(aText))); // no terminator before the end
     const uint8_t aNumber[] = {0x11, 1, 2};
     EXPECT_EQ(0u, GetBlobSize(aNumber, sizeof(aNumber)));
     const uint8_t aPacked[] = {0x02, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0};
     EXPECT_EQ(0u, GetBlobSize(aPacked, sizeof(aPacked)));
     const uint8_t aUnknown[] = {0x07, 0, 0, 0};
     EXPECT_EQ(0u, GetBlobSize(aUnknown, sizeof(aUnknown)));
-    const uint8_t aDouble[9] = {0x61};  // unknown forms read as a 64-bit float
+    const uint8_t aDouble[9] = {0x61}; // unknown forms read as a 64-bit float
     EXPECT_EQ(9u, GetBlobSize(aDouble, sizeof(aDouble)));
 }
 
@@ -196,7 +197,7 @@ TEST_F(CColumnStoreTest, ValueIndexMovesFromSparseToPaletteToFlatWithoutChanging
     for (int nRow = 0; nRow < 999; ++nRow)
         set(nRow, &s_aBlobs[nRow % 3]);
     EXPECT_EQ(CValueIndex::eSparse, index.GetRepresentation());
-    set(999, &s_aBlobs[0]);  // the 1,000th node costs more than two bytes per record
+    set(999, &s_aBlobs[0]); // the 1,000th node costs more than two bytes per record
     EXPECT_EQ(CValueIndex::ePalette, index.GetRepresentation());
     check();
 

@@ -89,13 +89,13 @@ TEST_F(CContainerFileTest, WriterProducesTheExactBytesOfEachPrimitive)
         },
         Target()));
 
-    const std::string strExpected = Header()                                   // signature, version, header word
-                                    + ContainerInt32Bytes(0)                            // ""
+    const std::string strExpected = Header()                 // signature, version, header word
+                                    + ContainerInt32Bytes(0) // ""
                                     + ContainerInt32Bytes(2) + std::string("a\0b\0", 4) // "ab" in UTF-16
                                     + ContainerInt32Bytes(4) + std::string("abc\0", 4)  // UTF-8 with its terminator
                                     + ContainerInt32Bytes(1) + std::string(1, '\0')     // empty UTF-8
-                                    + ContainerInt32Bytes(7) + "\xED\xA0\xBD\xED\xB8\x80" + std::string(1, '\0')
-                                    + ContainerInt32Bytes(1) + std::string("a\0", 2)    // cut at the zero unit
+                                    + ContainerInt32Bytes(7) + "\xED\xA0\xBD\xED\xB8\x80" + std::string(1, '\0') +
+                                    ContainerInt32Bytes(1) + std::string("a\0", 2) // cut at the zero unit
                                     + "\xFE\xFF\xFF\xFF";
     EXPECT_EQ(strExpected, ReadContainerBytes(Target()));
     EXPECT_EQ(12u, Header().size());
@@ -119,32 +119,40 @@ TEST_F(CContainerFileTest, ReaderAcceptsOldFormatsAndRefusesDamage)
     struct SCase {
         const char* szWhy;
         std::string strBytes;
-        int nVersion;                      // kLoadThrows: Load refuses the file
+        int nVersion; // kLoadThrows: Load refuses the file
         CRead read;
-        std::optional<CWString> expected;  // nullopt: the read throws
+        std::optional<CWString> expected; // nullopt: the read throws
     };
     const std::string strUtf16Zero("a\0\0\0b\0", 6);
     const SCase kCases[] = {
-        {"current version", Header("0018", 7) + ContainerInt32Bytes(2) + std::string("h\0i\0", 4), 18, readString, CWString(u"hi")},
+        {"current version", Header("0018", 7) + ContainerInt32Bytes(2) + std::string("h\0i\0", 4), 18, readString,
+         CWString(u"hi")},
         {"a newer version is refused", Header("0019") + ContainerInt32Bytes(0), kLoadThrows, nullptr, {}},
         {"another signature is refused", "znd-0018" + ContainerInt32Bytes(0), kLoadThrows, nullptr, {}},
         {"shorter than the signature", "ZND-00", kLoadThrows, nullptr, {}},
-        {"version 10: narrow strings, no header word", "ZND-0010" + ContainerInt32Bytes(2) + "ab", 10, readString, CWString(u"ab")},
+        {"version 10: narrow strings, no header word", "ZND-0010" + ContainerInt32Bytes(2) + "ab", 10, readString,
+         CWString(u"ab")},
         {"letters read as version 0", "ZND-abcd" + ContainerInt32Bytes(1) + "z", 0, readString, CWString(u"z")},
-        {"narrow bytes widen unchanged", "ZND-0010" + ContainerInt32Bytes(1) + "\xE9", 10, readString, CWString(u"\u00E9")},
-        {"an embedded zero unit cuts the text", Header() + ContainerInt32Bytes(3) + strUtf16Zero, 18, readString, CWString(u"a")},
+        {"narrow bytes widen unchanged", "ZND-0010" + ContainerInt32Bytes(1) + "\xE9", 10, readString,
+         CWString(u"\u00E9")},
+        {"an embedded zero unit cuts the text", Header() + ContainerInt32Bytes(3) + strUtf16Zero, 18, readString,
+         CWString(u"a")},
         {"ends inside an int32", Header() + "\x01\x02", 18, readInt, {}},
         {"ends inside a string", Header() + ContainerInt32Bytes(3) + "a", 18, readString, {}},
         {"count above the limit", Header() + ContainerInt32Bytes(1048577), 18, readString, {}},
         {"negative count", Header() + ContainerInt32Bytes(-1), 18, readString, {}},
         {"negative UTF-8 count", Header() + ContainerInt32Bytes(-1), 18, readUtf8, {}},
         {"UTF-8 count above the limit", Header() + ContainerInt32Bytes(1048577), 18, readUtf8, {}},
-        {"UTF-8 per unit", Header() + ContainerInt32Bytes(7) + "\xED\xA0\xBD\xED\xB8\x80" + std::string(1, '\0'), 18, readUtf8,
-         CWString(u"\U0001F600")},
-        {"4-digit decimal length below version 9", "ZND-0008" + std::string("0003abc"), 8, readDecimal, CWString(u"abc")},
-        {"8-digit decimal length from version 9", "ZND-0009" + std::string("00000002xy"), 9, readDecimal, CWString(u"xy")},
-        {"text integer: the leading number", "ZND-0009" + std::string("00000003") + "42x", 9, readTextInt, CWString(u"42")},
-        {"text integer without digits is 0", "ZND-0009" + std::string("00000001") + "x", 9, readTextInt, CWString(u"0")},
+        {"UTF-8 per unit", Header() + ContainerInt32Bytes(7) + "\xED\xA0\xBD\xED\xB8\x80" + std::string(1, '\0'), 18,
+         readUtf8, CWString(u"\U0001F600")},
+        {"4-digit decimal length below version 9", "ZND-0008" + std::string("0003abc"), 8, readDecimal,
+         CWString(u"abc")},
+        {"8-digit decimal length from version 9", "ZND-0009" + std::string("00000002xy"), 9, readDecimal,
+         CWString(u"xy")},
+        {"text integer: the leading number", "ZND-0009" + std::string("00000003") + "42x", 9, readTextInt,
+         CWString(u"42")},
+        {"text integer without digits is 0", "ZND-0009" + std::string("00000001") + "x", 9, readTextInt,
+         CWString(u"0")},
         {"decimal length past the end", "ZND-0009" + std::string("00000009") + "ab", 9, readDecimal, {}},
     };
     for (const SCase& c : kCases) {
@@ -172,7 +180,7 @@ TEST_F(CContainerFileTest, ReaderKeepsTheHeaderWordAndTheVersionOfARefusedFile)
     CMediaFileIOLoad stream;
     stream.Load(PathText(Target()));
     EXPECT_EQ(0x12345678, stream.m_nHeaderWord);
-    EXPECT_THROW(stream.ReadInt(), CFileException);  // nothing follows the header
+    EXPECT_THROW(stream.ReadInt(), CFileException); // nothing follows the header
 
     CMediaFileIOLoad missing;
     EXPECT_THROW(missing.Load(PathText(HomePath() / "none.zrd")), CFileException);
@@ -189,7 +197,7 @@ TEST_F(CContainerFileTest, ReaderKeepsTheHeaderWordAndTheVersionOfARefusedFile)
 TEST_F(CContainerFileTest, LongestStringIsAcceptedBothWaysAndOneMoreUnitIsRefused)
 {
     const std::u16string strLongest(size_t(kMaxContainerString), u'x');
-    const std::u16string strLongestUtf8(size_t(kMaxContainerString) - 1, u'y');  // + terminator
+    const std::u16string strLongestUtf8(size_t(kMaxContainerString) - 1, u'y'); // + terminator
     ASSERT_TRUE(Save(
         [&](CMediaFileIOSave& stream) {
             stream.WriteString(strLongest);
@@ -213,7 +221,7 @@ TEST_F(CContainerFileTest, LargeWritesLandInOrderAfterBufferedBytes)
     std::string strBlock(200000, '\0');
     for (size_t i = 0; i < strBlock.size(); ++i)
         strBlock[i] = char(i * 7);
-    std::u16string strLongText(70000, u'\u0416');  // two UTF-8 bytes each: longer than the buffer
+    std::u16string strLongText(70000, u'\u0416'); // two UTF-8 bytes each: longer than the buffer
     ASSERT_TRUE(Save(
         [&](CMediaFileIOSave& stream) {
             stream.WriteInt(1);
@@ -228,8 +236,9 @@ TEST_F(CContainerFileTest, LargeWritesLandInOrderAfterBufferedBytes)
     std::string strUtf8;
     for (size_t i = 0; i < strLongText.size(); ++i)
         strUtf8 += "\xD0\x96";
-    EXPECT_EQ(Header() + ContainerInt32Bytes(1) + strBlock + ContainerInt32Bytes(2) + ContainerInt32Bytes(int32_t(strUtf8.size() + 1)) + strUtf8
-                  + std::string(1, '\0') + ContainerInt32Bytes(3),
+    EXPECT_EQ(Header() + ContainerInt32Bytes(1) + strBlock + ContainerInt32Bytes(2) +
+                  ContainerInt32Bytes(int32_t(strUtf8.size() + 1)) + strUtf8 + std::string(1, '\0') +
+                  ContainerInt32Bytes(3),
               strFile);
 
     CMediaFileIOLoad reader;
@@ -316,4 +325,4 @@ TEST_F(CContainerFileTest, UnwritableTargetFolderThrowsOnLoad)
     EXPECT_FALSE(stream.Commit());
 }
 
-}  // namespace
+} // namespace

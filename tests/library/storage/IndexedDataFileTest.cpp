@@ -29,7 +29,7 @@ void WriteIndexedBytes(const std::filesystem::path& path, const CBytes& aBytes)
 // One data-file record as the store writes it.
 CBytes Record(const std::string& strValue)
 {
-    CBytes aRecord = { 'D', 'B', 'H', 'D' };
+    CBytes aRecord = {'D', 'B', 'H', 'D'};
     const auto nLength = static_cast<uint32_t>(strValue.size() + 1);
     for (int i = 0; i < 4; ++i)
         aRecord.push_back(static_cast<uint8_t>(nLength >> (8 * i)));
@@ -142,14 +142,14 @@ TEST_F(CIndexedDataFileTest, CompactsOnlyAboveThirtyPercentDeadAndEightKilobytes
 {
     struct SCase {
         int nValueBytes; // of each of ten values (record = value + 1 + 12)
-        int nRemoved; // with threshold -1, then one more with 30
+        int nRemoved;    // with threshold -1, then one more with 30
         bool bCompacts;
         const char* szWhy;
     };
     const SCase kCases[] = {
-        { 987, 3, true, "10,000 bytes with 3,000 dead: the fourth removal passes 30%" },
-        { 587, 8, false, "6,000 bytes: never compacted whatever is dead" },
-        { 987, 1, false, "10,000 bytes with 2,000 dead after the removal: 20%" },
+        {987, 3, true, "10,000 bytes with 3,000 dead: the fourth removal passes 30%"},
+        {587, 8, false, "6,000 bytes: never compacted whatever is dead"},
+        {987, 1, false, "10,000 bytes with 2,000 dead after the removal: 20%"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
@@ -157,8 +157,8 @@ TEST_F(CIndexedDataFileTest, CompactsOnlyAboveThirtyPercentDeadAndEightKilobytes
         CIndexedDataFile store;
         OpenStore(store);
         for (int i = 0; i < 10; ++i)
-            ASSERT_TRUE(store.SetText(
-                CWString::FormatNew(u"K%d", i), CWString(std::u16string(c.nValueBytes, u'a' + i).c_str())));
+            ASSERT_TRUE(store.SetText(CWString::FormatNew(u"K%d", i),
+                                      CWString(std::u16string(c.nValueBytes, u'a' + i).c_str())));
         const auto nFullSize = std::filesystem::file_size(DataPath());
         for (int i = 0; i < c.nRemoved; ++i)
             store.Remove(CWString::FormatNew(u"K%d", i), -1);
@@ -167,8 +167,8 @@ TEST_F(CIndexedDataFileTest, CompactsOnlyAboveThirtyPercentDeadAndEightKilobytes
         EXPECT_EQ(c.bCompacts ? nLive : nFullSize, std::filesystem::file_size(DataPath()));
         EXPECT_EQ(c.bCompacts, store.GetDeadBytes() == 0);
         for (int i = c.nRemoved + 1; i < 10; ++i)
-            EXPECT_EQ(
-                CWString(std::u16string(c.nValueBytes, u'a' + i).c_str()), Text(store, CWString::FormatNew(u"K%d", i)));
+            EXPECT_EQ(CWString(std::u16string(c.nValueBytes, u'a' + i).c_str()),
+                      Text(store, CWString::FormatNew(u"K%d", i)));
     }
 }
 
@@ -215,8 +215,8 @@ TEST_F(CIndexedDataFileTest, DamagedIndexKeepsTheDataFile)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        { -1, 0, "an index of another version empties the store" },
-        { 2, 2, "a cut index keeps the entries read before the damage" },
+        {-1, 0, "an index of another version empties the store"},
+        {2, 2, "a cut index keeps the entries read before the damage"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
@@ -237,7 +237,7 @@ TEST_F(CIndexedDataFileTest, DamagedIndexKeepsTheDataFile)
         EXPECT_TRUE(store.IsChanged());
         EXPECT_EQ(aData, ReadIndexedBytes(DataPath()));
         int nLiveBytes = 0;
-        for (const char16_t* pszKey : { u"Alpha", u"Beta", u"Gamma" }) {
+        for (const char16_t* pszKey : {u"Alpha", u"Beta", u"Gamma"}) {
             CWString strText;
             if (store.GetText(pszKey, &strText))
                 nLiveBytes += static_cast<int>(Record(strText.ToUtf8()).size());
@@ -254,8 +254,8 @@ TEST_F(CIndexedDataFileTest, DamagedRecordIsDroppedWhenRead)
     WriteIndexedBytes(DataPath(), aData);
     CIndexedDataFile store;
     OpenStore(store);
-    const int nDropped = (store.GetEntry(u"Alpha", true) ? 0 : 1) + (store.GetEntry(u"Beta", true) ? 0 : 1)
-        + (store.GetEntry(u"Gamma", true) ? 0 : 1);
+    const int nDropped = (store.GetEntry(u"Alpha", true) ? 0 : 1) + (store.GetEntry(u"Beta", true) ? 0 : 1) +
+                         (store.GetEntry(u"Gamma", true) ? 0 : 1);
     EXPECT_EQ(1, nDropped);
     EXPECT_EQ(2, store.GetCount());
     EXPECT_TRUE(store.IsChanged());

@@ -94,10 +94,7 @@ protected:
         return MFDB().Load(LibraryFile());
     }
 
-    CMediaFile* FileByName(const CWString& strPath)
-    {
-        return FileMap().FindFileByFilename(strPath, 0xFFFFFFFF);
-    }
+    CMediaFile* FileByName(const CWString& strPath) { return FileMap().FindFileByFilename(strPath, 0xFFFFFFFF); }
 
     std::vector<SMessageBoxRequest> m_aRequests;
     int m_nAnswer = IDYES;
@@ -113,11 +110,12 @@ TEST_F(CLegacyImportTest, ExampleEntryFillsTheRecordFieldByField)
         ASSERT_NE(nullptr, pFile);
 
         const std::pair<const char16_t*, const char16_t*> kExpected[] = {
-            {u"Artist", u"a"},          {u"Album", u"b"},        {u"Name", u"c"},        {u"File Type", u"mp3"},
-            {u"File Size", u"1234"},    {u"Duration", u"200"},   {u"Number Plays", u"5"}, {u"Genre", u"Rock"},
-            {u"Comment", u"nice"},      {u"Bitrate", u"128"},    {u"Track #", u"3"},     {u"Date Created", u"0"},
-            {u"Image File", u""},       {u"Media Type", u"Audio"}, {u"Filename", u"C:\\x.mp3"},
-            {u"Rating", u""},           {u"Album Artist", u""},  {u"Last Played", u""},
+            {u"Artist", u"a"},       {u"Album", u"b"},          {u"Name", u"c"},
+            {u"File Type", u"mp3"},  {u"File Size", u"1234"},   {u"Duration", u"200"},
+            {u"Number Plays", u"5"}, {u"Genre", u"Rock"},       {u"Comment", u"nice"},
+            {u"Bitrate", u"128"},    {u"Track #", u"3"},        {u"Date Created", u"0"},
+            {u"Image File", u""},    {u"Media Type", u"Audio"}, {u"Filename", u"C:\\x.mp3"},
+            {u"Rating", u""},        {u"Album Artist", u""},    {u"Last Played", u""},
         };
         for (const auto& [pszField, pszValue] : kExpected) {
             SCOPED_TRACE(CWString(pszField).ToUtf8());
@@ -144,13 +142,13 @@ TEST_F(CLegacyImportTest, GenreNumbersComeFromTheTable)
         const char16_t* pszExpected;
     };
     const SCase kCases[] = {
-        {"0", u"Blues"},      {"67", u"Psychadelic"}, {"147", u"SynthPop"},    {"148", u""},
-        {"-1", u""},  {"200", u""},           {"Jazz Rock", u"Jazz Rock"}, {"", u""},
+        {"0", u"Blues"}, {"67", u"Psychadelic"}, {"147", u"SynthPop"},        {"148", u""},
+        {"-1", u""},     {"200", u""},           {"Jazz Rock", u"Jazz Rock"}, {"", u""},
     };
     CPairs pairs;
     for (const SCase& c : kCases) {
-        pairs.push_back({std::string("/m/") + c.pszGenre, std::string("a;b;c;mp3;;1;2;3;") + c.pszGenre
-                                                               + ";1999;;;;;;;;;"});
+        pairs.push_back(
+            {std::string("/m/") + c.pszGenre, std::string("a;b;c;mp3;;1;2;3;") + c.pszGenre + ";1999;;;;;;;;;"});
     }
     ASSERT_TRUE(Import(pairs));
     for (const SCase& c : kCases) {
@@ -293,4 +291,4 @@ TEST_F(CLegacyImportTest, ImportedLibraryIsSavedInTheCurrentFormat)
     EXPECT_EQ(u"Rock", FileMap().GetFile(1)->GetString(u"Genre"));
 }
 
-}  // namespace
+} // namespace

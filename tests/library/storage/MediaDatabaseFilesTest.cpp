@@ -22,7 +22,10 @@ using CValues = std::map<std::u16string, std::u16string>;
 
 class CFakeListInfo : public CAnalyzerInfo {
 public:
-    CFakeListInfo(CWString strFileName, CValues values) : m_strFileName(std::move(strFileName)), m_values(std::move(values)) {}
+    CFakeListInfo(CWString strFileName, CValues values)
+        : m_strFileName(std::move(strFileName)), m_values(std::move(values))
+    {
+    }
     CWString GetFileName() const override { return m_strFileName; }
     CWString GetInfoString(const CWString& strName) const override
     {
@@ -97,7 +100,8 @@ protected:
         } else {
             for (const std::u16string& strListed : it->second.m_aListed) {
                 const auto listed = m_files.find(strListed);
-                aEntries.push_back({CWString(strListed), listed == m_files.end() ? CValues() : listed->second.m_values});
+                aEntries.push_back(
+                    {CWString(strListed), listed == m_files.end() ? CValues() : listed->second.m_values});
             }
         }
         return std::make_unique<CFakeListAnalyzer>(std::move(aEntries));
@@ -157,9 +161,9 @@ TEST_F(CMediaDatabaseFilesTest, KnownFileFollowsTheListMode)
         uint32_t nSavedAfter;
     };
     const SCase kCases[] = {
-        {kListModeNewSources, kSavedInLibrary, 0, kSavedInLibrary},  // has the flag: left alone
+        {kListModeNewSources, kSavedInLibrary, 0, kSavedInLibrary}, // has the flag: left alone
         {kListModeNewSources, kSavedPlayingNow, 1, kSavedInLibrary | kSavedPlayingNow},
-        {kListModeOnce, kSavedInLibrary, 0, kSavedInLibrary | kSavedPlayingNow},  // already listed
+        {kListModeOnce, kSavedInLibrary, 0, kSavedInLibrary | kSavedPlayingNow}, // already listed
         {kListModeAppend, kSavedInLibrary, 1, kSavedInLibrary | kSavedPlayingNow},
         {kListModeNone, kSavedCD, 0, kSavedInLibrary | kSavedPlayingNow | kSavedCD},
     };
@@ -333,9 +337,9 @@ TEST_F(CMediaDatabaseRemoveTest, TrashAndDeleteTakeTheFileOffTheDisk)
     EXPECT_EQ(MFDB().CountFiles(0xFFFFFFFF), 0);
     EXPECT_EQ(MFDB().TakeFileErrors().GetCount(), 0);
 
-    const std::vector<std::pair<int, intptr_t>> aExpected = {
-        {eHostFileOperation, 1}, {eHostFileOperation, 0}, {eHostFileOperation, 1},
-        {eHostFileOperation, 0}, {eHostFileOperation, 1}, {eHostFileOperation, 0}};
+    const std::vector<std::pair<int, intptr_t>> aExpected = {{eHostFileOperation, 1}, {eHostFileOperation, 0},
+                                                             {eHostFileOperation, 1}, {eHostFileOperation, 0},
+                                                             {eHostFileOperation, 1}, {eHostFileOperation, 0}};
     EXPECT_EQ(aEvents, aExpected);
 }
 
@@ -406,4 +410,4 @@ TEST_F(CMediaDatabaseFilesTest, TagUpdateSettingDefaultsToOn)
     EXPECT_FALSE(CMediaDatabase::IsTagUpdateEnabled());
 }
 
-}  // namespace
+} // namespace

@@ -15,9 +15,9 @@
 #include "library/storage/DataHolder.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFileMap.h"
-#include "system/tools/MessageBox.h"
-#include "support/ChildProcess.h"
 #include "library/support/LibraryTest.h"
+#include "support/ChildProcess.h"
+#include "system/tools/MessageBox.h"
 
 namespace fs = std::filesystem;
 
@@ -29,8 +29,10 @@ struct SFieldSpec {
 };
 
 const SFieldSpec kFields[] = {
-    {u"Filename", TypePath}, {u"Name", TypeString},   {u"Artist", TypeString},     {u"Album", TypeString},
-    {u"Genre", TypeString},  {u"Track #", TypeInteger}, {u"Comment", TypeString},  {u"Lyrics", TypeString},
+    {u"Filename", TypePath},   {u"Name", TypeString},
+    {u"Artist", TypeString},   {u"Album", TypeString},
+    {u"Genre", TypeString},    {u"Track #", TypeInteger},
+    {u"Comment", TypeString},  {u"Lyrics", TypeString},
     {u"Bitrate", TypeInteger}, {u"Store Field: Album ID", TypeString},
 };
 
@@ -50,7 +52,7 @@ CWString RandomText(std::mt19937& random)
             str += char16_t(0xDC00 + unit(random) % 0x400);
             break;
         case 1:
-            str += char16_t(0xD800 + unit(random) % 0x800);  // a lone surrogate
+            str += char16_t(0xD800 + unit(random) % 0x800); // a lone surrogate
             break;
         case 2:
         case 3:
@@ -85,11 +87,11 @@ CWString RandomValue(std::mt19937& random, const SFieldSpec& field)
 
 struct SFileIdentity {
     ino_t nInode = 0;
-    timespec modified {};
+    timespec modified{};
     bool operator==(const SFileIdentity& other) const
     {
-        return nInode == other.nInode && modified.tv_sec == other.modified.tv_sec
-            && modified.tv_nsec == other.modified.tv_nsec;
+        return nInode == other.nInode && modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec;
     }
 };
 
@@ -130,8 +132,8 @@ protected:
             auto& aValues = mapValues[pRecord->GetKey()];
             for (const auto& field : kFields) {
                 CWString strValue = field.nDataType == TypePath
-                    ? CWString::FormatNew(u"/music/%d/", i) + RandomText(random) + u".mp3"
-                    : RandomValue(random, field);
+                                        ? CWString::FormatNew(u"/music/%d/", i) + RandomText(random) + u".mp3"
+                                        : RandomValue(random, field);
                 SetValue(pRecord, field.pszName, strValue);
                 aValues.push_back(strValue);
             }
@@ -193,7 +195,8 @@ TEST_F(CMediaDatabaseTest, LargeLibraryRoundTripsExactly)
     CLibraryField* apFields[kFieldCount];
     for (int nField = 0; nField < kFieldCount; ++nField) {
         const int nType = nField == 0 ? TypePath : nField % 6 == 1 ? TypeInteger : TypeString;
-        apFields[nField] = AddField(nField == 0 ? CWString(u"Filename") : CWString::FormatNew(u"Field %d", nField), nType);
+        apFields[nField] = AddField(nField == 0 ? CWString(u"Filename") : CWString::FormatNew(u"Field %d", nField),
+                                    nType);
     }
     // Every record's values come from its own seed, so they can be made again to compare.
     auto valueOf = [](int nRecord, int nField, std::mt19937& random) {
@@ -210,7 +213,7 @@ TEST_F(CMediaDatabaseTest, LargeLibraryRoundTripsExactly)
             const char16_t ch = char16_t(std::uniform_int_distribution<int>(1, 0xFFFF)(random));
             str += ch;
             if (ch >= 0xD800 && ch < 0xDC00 && nKind % 2 == 0)
-                str += char16_t(0xDC00 + ch % 0x400);  // mostly pairs, sometimes lone halves
+                str += char16_t(0xDC00 + ch % 0x400); // mostly pairs, sometimes lone halves
         }
         return CWString(str);
     };
@@ -236,7 +239,8 @@ TEST_F(CMediaDatabaseTest, LargeLibraryRoundTripsExactly)
     {
         CScopedLock lock(Db().GetLock());
         for (int nField = 0; nField < kFieldCount; ++nField)
-            apFields[nField] = Fields().FindField(nField == 0 ? CWString(u"Filename") : CWString::FormatNew(u"Field %d", nField));
+            apFields[nField] = Fields().FindField(nField == 0 ? CWString(u"Filename")
+                                                              : CWString::FormatNew(u"Field %d", nField));
         int nMismatches = 0;
         for (int nRecord = 0; nRecord < kRecords && nMismatches < 5; ++nRecord) {
             std::mt19937 random(nRecord);
@@ -577,4 +581,4 @@ TEST_F(CMediaDatabaseTest, SortedListIsSharedUntilTheLastUserLetsGo)
     MFDB().ReleaseAllFilesSorted();
 }
 
-}  // namespace
+} // namespace

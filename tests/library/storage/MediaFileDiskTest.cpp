@@ -19,8 +19,7 @@ namespace fs = std::filesystem;
 class CFakeMapInfo final : public CAnalyzerInfo {
 public:
     CFakeMapInfo(std::map<std::u16string, std::u16string> mapValues, fs::path pathPicture)
-        : m_mapValues(std::move(mapValues))
-        , m_pathPicture(std::move(pathPicture))
+        : m_mapValues(std::move(mapValues)), m_pathPicture(std::move(pathPicture))
     {
     }
     CWString GetFileName() const override { return CWString(); }
@@ -48,10 +47,7 @@ private:
 
 class CFakeMapAnalyzer final : public CTagAnalyzer {
 public:
-    explicit CFakeMapAnalyzer(std::map<std::u16string, std::u16string> mapValues)
-        : m_mapValues(std::move(mapValues))
-    {
-    }
+    explicit CFakeMapAnalyzer(std::map<std::u16string, std::u16string> mapValues) : m_mapValues(std::move(mapValues)) {}
     int GetEntryCount() const override { return 1; }
     std::unique_ptr<CAnalyzerInfo> GetInfo(int nEntry) override
     {
@@ -93,8 +89,8 @@ protected:
     {
         const fs::path path = HomePath() / szName;
         std::ofstream(path) << std::string(nBytes, 'x');
-        fs::last_write_time(path,
-            fs::file_time_type::clock::from_sys(std::chrono::system_clock::time_point(std::chrono::seconds(nSeconds))));
+        fs::last_write_time(path, fs::file_time_type::clock::from_sys(
+                                      std::chrono::system_clock::time_point(std::chrono::seconds(nSeconds))));
         return CWString::FromUtf8(path.string());
     }
 
@@ -161,14 +157,14 @@ TEST_F(CMediaFileDiskTest, HasFileChangedForgivesTimeZoneShifts)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        { 0, 5000, false, "same time and size" },
-        { 0, 5001, true, "another size" },
-        { 3600, 5000, false, "one hour later" },
-        { 7 * 3600, 5000, false, "seven hours later" },
-        { 8 * 3600, 5000, true, "eight hours is no zone shift" },
-        { -3600, 5000, true, "an earlier time" },
-        { 1800, 5000, true, "half an hour" },
-        { 3600, 4000, true, "an hour later with another size" },
+        {0, 5000, false, "same time and size"},
+        {0, 5001, true, "another size"},
+        {3600, 5000, false, "one hour later"},
+        {7 * 3600, 5000, false, "seven hours later"},
+        {8 * 3600, 5000, true, "eight hours is no zone shift"},
+        {-3600, 5000, true, "an earlier time"},
+        {1800, 5000, true, "half an hour"},
+        {3600, 4000, true, "an hour later with another size"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
@@ -180,8 +176,8 @@ TEST_F(CMediaFileDiskTest, InformationValuesAreStoredByDataType)
 {
     CMediaFile* pRecord = AddRecord();
     pRecord->SetString(u"Protection Type", u"DRM", false);
-    CFakeMapInfo info({ { u"Artist", u"  Abba " }, { u"Track #", u"7.9" }, { u"Rating", u"1.2345678" },
-                       { u"File Size", u"5000000000" } },
+    CFakeMapInfo info(
+        {{u"Artist", u"  Abba "}, {u"Track #", u"7.9"}, {u"Rating", u"1.2345678"}, {u"File Size", u"5000000000"}},
         fs::path());
     EXPECT_TRUE(pRecord->UpdateFromFileInfo(&info, false, false, false));
     EXPECT_EQ(CWString(u"Abba"), pRecord->GetString(u"Artist"));
@@ -196,15 +192,18 @@ TEST_F(CMediaFileDiskTest, InformationValuesAreStoredByDataType)
 TEST_F(CMediaFileDiskTest, OnlyEmptyStillTakesMediaTypeImageFileAndCustomFields)
 {
     CMediaFile* pRecord = AddRecord();
-    for (const char16_t* pszField : { u"Artist", u"Media Type", u"Image File", u"Custom 1" })
+    for (const char16_t* pszField : {u"Artist", u"Media Type", u"Image File", u"Custom 1"})
         pRecord->SetString(pszField, u"old", false);
     // A picture that exists: one that does not resolve is cleared after the values are taken.
     const fs::path picture = HomePath() / "c.jpg";
     std::ofstream(picture) << "picture";
     const CWString strPicture = CWString::FromUtf8(picture.string());
-    CFakeMapInfo info({ { u"Artist", u"Abba" }, { u"Media Type", u"Audio" }, { u"Image File", strPicture.GetString() },
-                       { u"Custom 1", u"new" }, { u"Album", u"Gold" } },
-        fs::path());
+    CFakeMapInfo info({{u"Artist", u"Abba"},
+                       {u"Media Type", u"Audio"},
+                       {u"Image File", strPicture.GetString()},
+                       {u"Custom 1", u"new"},
+                       {u"Album", u"Gold"}},
+                      fs::path());
     pRecord->UpdateFromFileInfo(&info, true, false, false);
     EXPECT_EQ(CWString(u"old"), pRecord->GetString(u"Artist"));
     EXPECT_EQ(CWString(u"Gold"), pRecord->GetString(u"Album"));
@@ -217,7 +216,7 @@ TEST_F(CMediaFileDiskTest, TaggingFieldsComeAsASet)
 {
     CMediaFile* pRecord = AddRecord();
     pRecord->SetString(u"Tempo", u"Fast", false);
-    CFakeMapInfo info({ { u"Mood", u"Happy" } }, fs::path());
+    CFakeMapInfo info({{u"Mood", u"Happy"}}, fs::path());
     pRecord->UpdateFromFileInfo(&info, false, false, false);
     EXPECT_EQ(CWString(u"Happy"), pRecord->GetString(u"Mood"));
     EXPECT_TRUE(pRecord->IsFieldEmpty(u"Tempo"));
@@ -260,7 +259,7 @@ TEST_F(CMediaFileDiskTest, UpdateFromFileReadsOnlyChangedFilesUnlessForced)
     int nOpened = 0;
     SetTagAnalyzerFactory([&nOpened](const CWString&, bool) -> std::unique_ptr<CTagAnalyzer> {
         ++nOpened;
-        return std::make_unique<CFakeMapAnalyzer>(std::map<std::u16string, std::u16string> { { u"Artist", u"Abba" } });
+        return std::make_unique<CFakeMapAnalyzer>(std::map<std::u16string, std::u16string>{{u"Artist", u"Abba"}});
     });
     CMediaFile* pRecord = AddFileRecord(MakeFile("a.mp3", 10, 1000000));
     pRecord->RefreshFileInfo();

@@ -37,11 +37,11 @@ TEST_F(CMediaFileEditTest, EditValuesAreReadByTheirForm)
         const char16_t* szEdit;
         const char16_t* szStored;
     } const aCases[] = {
-        {u"Album", u"=[Artist] Gold", u"Abba Gold"},  // an expression for this record
-        {u"Album", u"'=x", u"=x"},                    // the escape keeps the "="
+        {u"Album", u"=[Artist] Gold", u"Abba Gold"}, // an expression for this record
+        {u"Album", u"'=x", u"=x"},                   // the escape keeps the "="
         {u"Album", u"''=x", u"'=x"},
         {u"Duration", u"3:25", u"205"},
-        {u"Track #", u"abc", u""},  // no number
+        {u"Track #", u"abc", u""}, // no number
         {u"Track #", u" 7 ", u"7"},
     };
     for (const SCase& c : aCases) {

@@ -86,8 +86,8 @@ TEST_F(CMediaFileMapTest, InsertMarksAlbumAnalysisOnlyForLibraryAndCDRecords)
         uint32_t nFlags;
         bool bPending;
     };
-    const SCase kCases[]
-        = { { kSavedInLibrary, true }, { kSavedCD, true }, { kSavedExplorer, false }, { kSavedTemporary, false } };
+    const SCase kCases[] = {
+        {kSavedInLibrary, true}, {kSavedCD, true}, {kSavedExplorer, false}, {kSavedTemporary, false}};
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.nFlags);
         MFDB().SetAlbumAnalysisPending(false);
@@ -112,7 +112,7 @@ TEST_F(CMediaFileMapTest, CreateFileTakesAnotherLibrarysTemplateByFieldName)
 {
     AddCommonFields();
     HVDB other(u"Other", LibraryFolder() + u"Other/");
-    for (const char16_t* pszName : { u"Name", u"Artist" }) {
+    for (const char16_t* pszName : {u"Name", u"Artist"}) {
         auto* pField = new CLibraryField(&other);
         pField->m_strName = pszName;
         other.GetFieldArray()->AddField(pField, MergeNone);
@@ -202,7 +202,7 @@ TEST_F(CMediaFileMapTest, LoadingSizesTheTableBeforeInserting)
         int nRecords;
         int nBuckets;
     };
-    for (const SCase& c : { SCase { 100, 127 }, SCase { 0, 31 }, SCase { 5, 31 } }) {
+    for (const SCase& c : {SCase{100, 127}, SCase{0, 31}, SCase{5, 31}}) {
         SCOPED_TRACE(c.nRecords);
         WriteSection([&](CMediaFileIOSave& stream) {
             WriteHeader(stream, 1004, c.nRecords);
@@ -222,7 +222,7 @@ TEST_F(CMediaFileMapTest, LoadKeepsOnlyLastingFlagsAndSkipsAggregates)
 {
     WriteSection([&](CMediaFileIOSave& stream) {
         WriteHeader(stream, 1004, 6);
-        const int kRecords[][2] = { { 1, 0x8 }, { 2, 0x400 }, { 3, 0x401 }, { 4, 0x10 } };
+        const int kRecords[][2] = {{1, 0x8}, {2, 0x400}, {3, 0x401}, {4, 0x10}};
         for (const auto& record : kRecords) {
             stream.WriteInt(kSourceLibrary);
             stream.WriteInt(record[0]);
@@ -288,14 +288,14 @@ TEST_F(CMediaFileMapTest, SavedSectionLoadsBackWithoutTheAggregate)
 TEST_F(CMediaFileMapTest, OldSectionsCarryMembershipsAndInlineValues)
 {
     AddCommonFields(); // Filename, Name, Artist, Album, Genre, Track #
-    const std::string strBlock
-        = std::string("/music/a.mp3") + '\0' + "Waterloo" + '\0' + "Abba" + '\0' + '\0' + '\0' + "3" + '\0';
+    const std::string strBlock = std::string("/music/a.mp3") + '\0' + "Waterloo" + '\0' + "Abba" + '\0' + '\0' + '\0' +
+                                 "3" + '\0';
     auto writeRecord = [&](CMediaFileIOSave& stream, int nKey, bool bMemberships) {
         stream.WriteInt(nKey);
         stream.WriteInt(kSavedInLibrary);
         if (bMemberships) {
             stream.WriteInt(2);
-            for (int n : { 11, 0, 12, 4 })
+            for (int n : {11, 0, 12, 4})
                 stream.WriteInt(n);
         }
         stream.WriteInt(int(strBlock.size()));
@@ -349,10 +349,10 @@ TEST_F(CMediaFileMapTest, DamagedCountsThrow)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        { 1004, -1, 0, "negative record count" },
-        { 1004, 0x7FFFFFFF, 0, "absurd record count" },
-        { 1001, 1, -5, "negative membership count" },
-        { 1001, 1, 0x40000000, "absurd membership count" },
+        {1004, -1, 0, "negative record count"},
+        {1004, 0x7FFFFFFF, 0, "absurd record count"},
+        {1001, 1, -5, "negative membership count"},
+        {1001, 1, 0x40000000, "absurd membership count"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);

@@ -32,13 +32,13 @@ TEST_F(CMediaFileTest, SetStoresWhatTheFieldAccepts)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        { u"Genre", u"rock", u"Rock", "an acceptable value takes the list's own case" },
-        { u"Genre", u"Jazz", u"", "a value outside the list is stored empty" },
-        { u"Track #", u"abc", u"", "a text that is no number is stored empty in an Integer field" },
-        { u"Track #", u"12", u"12", "a number is kept" },
-        { u"Rating", u"2.5", u"2.5", "a decimal is kept" },
-        { u"Album", u"(no album)", u"", "the empty-value text means empty" },
-        { u"Artist", u"Abba", u"Abba", "free text is kept" },
+        {u"Genre", u"rock", u"Rock", "an acceptable value takes the list's own case"},
+        {u"Genre", u"Jazz", u"", "a value outside the list is stored empty"},
+        {u"Track #", u"abc", u"", "a text that is no number is stored empty in an Integer field"},
+        {u"Track #", u"12", u"12", "a number is kept"},
+        {u"Rating", u"2.5", u"2.5", "a decimal is kept"},
+        {u"Album", u"(no album)", u"", "the empty-value text means empty"},
+        {u"Artist", u"Abba", u"Abba", "free text is kept"},
     };
     CMediaFile* pRecord = AddRecord();
     for (const auto& c : kCases) {
@@ -76,13 +76,12 @@ TEST_F(CMediaFileTest, DuplicateFilenamesGetNumberedTitles)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        { kSavedInLibrary, true, u"/music/Song.mp3", u"/music/Song (2).mp3", "the name is taken" },
-        { kSavedExplorer, true, u"/music/Song.mp3", u"/music/Song (3).mp3", "'Song (2)' is taken too" },
-        { kSavedInLibrary, false, u"/music/Song.mp3", u"/music/Song.mp3",
-            "without notify the name is stored as given" },
-        { kSavedTemporary, true, u"/music/Song.mp3", u"/music/Song.mp3", "a temporary record may share a name" },
-        { kSavedInLibrary, true, u"http://host/Song.mp3", u"http://host/Song.mp3", "addresses are no plain paths" },
-        { kSavedInLibrary, true, u"/music/song.mp3", u"/music/song.mp3", "another case is another file" },
+        {kSavedInLibrary, true, u"/music/Song.mp3", u"/music/Song (2).mp3", "the name is taken"},
+        {kSavedExplorer, true, u"/music/Song.mp3", u"/music/Song (3).mp3", "'Song (2)' is taken too"},
+        {kSavedInLibrary, false, u"/music/Song.mp3", u"/music/Song.mp3", "without notify the name is stored as given"},
+        {kSavedTemporary, true, u"/music/Song.mp3", u"/music/Song.mp3", "a temporary record may share a name"},
+        {kSavedInLibrary, true, u"http://host/Song.mp3", u"http://host/Song.mp3", "addresses are no plain paths"},
+        {kSavedInLibrary, true, u"/music/song.mp3", u"/music/song.mp3", "another case is another file"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);

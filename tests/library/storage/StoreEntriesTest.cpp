@@ -25,7 +25,7 @@ int FindOrAdd(CBlobContentTable& table, const CBytes& aBlob, int nKey)
     return table.FindOrAdd(aBlob.data(), aBlob.size(), CBlobContentTable::HashOf(aBlob.data(), aBlob.size()), nKey);
 }
 
-}  // namespace
+} // namespace
 
 TEST(CBlobContentTableTest, EqualBytesFindTheFirstKeyAcrossGrowth)
 {
@@ -71,12 +71,12 @@ TEST_F(CColumnStoreTest, LargeStoreIsWrittenAsTheFormatModelAndReadsBack)
     std::map<int, CWString> mapTexts;
     for (int i = 0; i < kRecords; ++i) {
         if (i % 13 == 5 || (i >= 3000 && i < 3400))
-            continue;  // gaps: key deltas, and a step above 255
+            continue; // gaps: key deltas, and a step above 255
         CWString strText;
         if (i % 5 == 0)
             strText = CWString::FormatNew(u"Unique %d", i);
         else if (i % 5 == 1)
-            strText = CWString::FormatNew(u"%d", i % 37);  // numbers, repeated
+            strText = CWString::FormatNew(u"%d", i % 37); // numbers, repeated
         else
             strText = CWString::FormatNew(u"Shared %d", (i / 3) % 50);
         mapTexts[i] = strText;

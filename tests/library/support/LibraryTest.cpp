@@ -26,9 +26,18 @@ CWString CLibraryTest::LibraryFolder() const
     return CWString::FromUtf8((HomePath() / "Library").string() + "/");
 }
 
-CMediaDatabase& CLibraryTest::MFDB() { return *m_pDatabase->GetMFDB(); }
-CFieldArray& CLibraryTest::Fields() { return *m_pDatabase->GetFieldArray(); }
-CMediaFileMap& CLibraryTest::FileMap() { return *m_pDatabase->GetFileMap(); }
+CMediaDatabase& CLibraryTest::MFDB()
+{
+    return *m_pDatabase->GetMFDB();
+}
+CFieldArray& CLibraryTest::Fields()
+{
+    return *m_pDatabase->GetFieldArray();
+}
+CMediaFileMap& CLibraryTest::FileMap()
+{
+    return *m_pDatabase->GetFileMap();
+}
 
 CLibraryField* CLibraryTest::AddField(const CWString& strName, int nDataType, uint32_t nFlags)
 {

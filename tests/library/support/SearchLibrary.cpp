@@ -6,10 +6,10 @@
 #include "library/search/SearchHelper.h"
 #include "library/storage/MediaFileMap.h"
 
-const char16_t* const kSearchArtists[10] = {u"Lumen", u"LUMEN", u"The Lumen", u"Theta Waves", u"Ash Grove",
-                                            u"Birch", u"Cedar Lane", u"Dune", u"", u"Echo"};
-const char16_t* const kSearchAlbums[10] = {u"First Light", u"Bright", u"Lumen Days", u"Waves", u"Grove",
-                                           u"Bark", u"Lane", u"Sand", u"Unknown Tracks", u"Echoes"};
+const char16_t* const kSearchArtists[10] = {
+    u"Lumen", u"LUMEN", u"The Lumen", u"Theta Waves", u"Ash Grove", u"Birch", u"Cedar Lane", u"Dune", u"", u"Echo"};
+const char16_t* const kSearchAlbums[10] = {u"First Light", u"Bright", u"Lumen Days", u"Waves",          u"Grove",
+                                           u"Bark",        u"Lane",   u"Sand",       u"Unknown Tracks", u"Echoes"};
 
 namespace {
 
@@ -20,12 +20,18 @@ constexpr int kBitrates[3] = {128, 192, 320};
 uint32_t SavedFlagsOf(int i)
 {
     switch (i) {
-    case 45: return kSavedStoreTrack;
-    case 46: return kSavedCD;
-    case 47: return kSavedCD | kSavedInLibrary;
-    case 48: return kSavedPlayingNow;
-    case 49: return kSavedExplorer;
-    default: return kSavedInLibrary;
+    case 45:
+        return kSavedStoreTrack;
+    case 46:
+        return kSavedCD;
+    case 47:
+        return kSavedCD | kSavedInLibrary;
+    case 48:
+        return kSavedPlayingNow;
+    case 49:
+        return kSavedExplorer;
+    default:
+        return kSavedInLibrary;
     }
 }
 

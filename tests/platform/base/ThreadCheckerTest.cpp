@@ -34,7 +34,8 @@ TEST(ThreadCheckerDeathTest, ThreadACheckFromAnotherThreadAbortsNamingTheCaller)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     CThreadChecker checker;
     checker.Check();
-    EXPECT_DEBUG_DEATH(std::thread([&] { checker.Check(); }).join(), "ThreadCheckerTest.cpp:[0-9]+: .*belongs to thread");
+    EXPECT_DEBUG_DEATH(std::thread([&] { checker.Check(); }).join(),
+                       "ThreadCheckerTest.cpp:[0-9]+: .*belongs to thread");
 }
 
 } // namespace

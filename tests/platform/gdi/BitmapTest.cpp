@@ -86,7 +86,8 @@ TEST(BitmapCreateTest, CompatibleBitmapIsOpaqueBlackAndMonochromeMaskExpands)
     CGdiHandle<HBITMAP> hMask(CreateBitmap(3, 2, 1, 1, abMask));
     spSurface = GetBitmapSurface(hMask);
     ASSERT_NE(spSurface, nullptr);
-    const uint32_t anExpected[2][3] = {{0xFFFFFFFFu, kBlackPixel, 0xFFFFFFFFu}, {kBlackPixel, 0xFFFFFFFFu, kBlackPixel}};
+    const uint32_t anExpected[2][3] = {{0xFFFFFFFFu, kBlackPixel, 0xFFFFFFFFu},
+                                       {kBlackPixel, 0xFFFFFFFFu, kBlackPixel}};
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
             EXPECT_EQ(spSurface->GetPixel(x, y), anExpected[y][x]) << x << "," << y;
@@ -100,7 +101,8 @@ TEST(BitmapDibitsTest, SetAndGetDIBitsRoundTrip)
 {
     constexpr int kWidth = 3;
     constexpr int kHeight = 2;
-    const uint32_t anBottomUp[kWidth * kHeight] = {kRedPixel, kGreenPixel, kBluePixel, 0xFF102030u, 0xFF405060u, 0xFF708090u};
+    const uint32_t anBottomUp[kWidth * kHeight] = {kRedPixel,   kGreenPixel, kBluePixel,
+                                                   0xFF102030u, 0xFF405060u, 0xFF708090u};
     CGdiHandle<HBITMAP> hBitmap(CreateCompatibleBitmap(nullptr, kWidth, kHeight));
     BITMAPINFO bmi = InfoFor(kWidth, kHeight, 32);
     EXPECT_EQ(SetDIBits(nullptr, hBitmap, 0, kHeight, anBottomUp, &bmi, DIB_RGB_COLORS), kHeight);

@@ -36,8 +36,14 @@ TEST(BlitTest, BitBltClipsToDestinationAndSource)
     ASSERT_NE(IntersectClipRect(dest.Dc(), 0, 0, 8, 3), ERROR);
     // Source x from -2: its first two columns lie outside the source and draw nothing.
     ASSERT_TRUE(BitBlt(dest.Dc(), 1, 1, 6, 6, source.Dc(), -2, 0, SRCCOPY));
-    ExpectPixels(dest, {{1, 1, kBlueBlit}, {2, 1, kBlueBlit}, {3, 1, kGreenBlit}, {4, 1, kRedBlit}, {6, 2, kRedBlit}, {7, 2, kBlueBlit},
-                        {4, 3, kBlueBlit}, {0, 0, kBlueBlit}});
+    ExpectPixels(dest, {{1, 1, kBlueBlit},
+                        {2, 1, kBlueBlit},
+                        {3, 1, kGreenBlit},
+                        {4, 1, kRedBlit},
+                        {6, 2, kRedBlit},
+                        {7, 2, kBlueBlit},
+                        {4, 3, kBlueBlit},
+                        {0, 0, kBlueBlit}});
     EXPECT_FALSE(BitBlt(dest.Dc(), 0, 0, 1, 1, nullptr, 0, 0, SRCCOPY));
     EXPECT_FALSE(BitBlt(dest.Dc(), 0, 0, 1, 1, source.Dc(), 0, 0, 0x00123456));
 }
@@ -69,9 +75,10 @@ TEST(BlitTest, RasterOperations)
         uint32_t nExpected;
     };
     const SCase aCases[] = {
-        {SRCCOPY, 0xFF0F0FF0u},  {SRCPAINT, 0xFF3F0FF0u},   {SRCAND, 0xFF000000u},
-        {SRCINVERT, 0xFF3F0FF0u}, {NOTSRCCOPY, 0xFFF0F00Fu}, {BLACKNESS, kBlackBlit},
-        {WHITENESS, kWhiteBlit},      {SRCCOPY | CAPTUREBLT, 0xFF0F0FF0u},
+        {SRCCOPY, 0xFF0F0FF0u},    {SRCPAINT, 0xFF3F0FF0u},
+        {SRCAND, 0xFF000000u},     {SRCINVERT, 0xFF3F0FF0u},
+        {NOTSRCCOPY, 0xFFF0F00Fu}, {BLACKNESS, kBlackBlit},
+        {WHITENESS, kWhiteBlit},   {SRCCOPY | CAPTUREBLT, 0xFF0F0FF0u},
     };
     for (const SCase& c : aCases) {
         CDibDc source(1, 1, 0xFF0F0FF0u);
@@ -90,8 +97,14 @@ TEST(BlitTest, StretchBltNearestDoublesAndMirrors)
     CDibDc dest(4, 4, kWhiteBlit);
     SetStretchBltMode(dest.Dc(), COLORONCOLOR);
     ASSERT_TRUE(StretchBlt(dest.Dc(), 0, 0, 4, 4, source.Dc(), 0, 0, 2, 2, SRCCOPY));
-    ExpectPixels(dest, {{0, 0, kRedBlit}, {1, 1, kRedBlit}, {2, 0, kGreenBlit}, {3, 1, kGreenBlit}, {0, 2, kBlueBlit}, {1, 3, kBlueBlit},
-                        {2, 2, kBlackBlit}, {3, 3, kBlackBlit}});
+    ExpectPixels(dest, {{0, 0, kRedBlit},
+                        {1, 1, kRedBlit},
+                        {2, 0, kGreenBlit},
+                        {3, 1, kGreenBlit},
+                        {0, 2, kBlueBlit},
+                        {1, 3, kBlueBlit},
+                        {2, 2, kBlackBlit},
+                        {3, 3, kBlackBlit}});
 
     // A negative destination width mirrors: the right column shows the source's left.
     ASSERT_TRUE(StretchBlt(dest.Dc(), 4, 0, -4, 4, source.Dc(), 0, 0, 2, 2, SRCCOPY));
@@ -146,7 +159,12 @@ TEST(BlitTest, TransparentBltLeavesKeyPixels)
     source.At(0, 1) = kRedBlit;
     CDibDc dest(4, 4, kBlueBlit);
     ASSERT_TRUE(TransparentBlt(dest.Dc(), 0, 0, 4, 4, source.Dc(), 0, 0, 2, 2, RGB(255, 0, 255)));
-    ExpectPixels(dest, {{0, 0, kBlueBlit}, {1, 1, kBlueBlit}, {2, 0, kGreenBlit}, {3, 1, kGreenBlit}, {0, 3, kRedBlit}, {3, 3, kBlueBlit}});
+    ExpectPixels(dest, {{0, 0, kBlueBlit},
+                        {1, 1, kBlueBlit},
+                        {2, 0, kGreenBlit},
+                        {3, 1, kGreenBlit},
+                        {0, 3, kRedBlit},
+                        {3, 3, kBlueBlit}});
     EXPECT_FALSE(TransparentBlt(dest.Dc(), 0, 0, -1, 1, source.Dc(), 0, 0, 1, 1, 0));
 }
 

@@ -299,8 +299,9 @@ TEST(DeviceContextTest, DeviceCapsAndStateSetters)
         int nIndex;
         int nValue;
     };
-    const SCap kCaps[] = {{LOGPIXELSX, 96}, {LOGPIXELSY, 96}, {BITSPIXEL, 32},  {PLANES, 1},
-                          {HORZRES, 30},    {VERTRES, 20},    {NUMCOLORS, -1}, {SHADEBLENDCAPS, SB_CONST_ALPHA | SB_PIXEL_ALPHA}};
+    const SCap kCaps[] = {
+        {LOGPIXELSX, 96}, {LOGPIXELSY, 96}, {BITSPIXEL, 32}, {PLANES, 1},
+        {HORZRES, 30},    {VERTRES, 20},    {NUMCOLORS, -1}, {SHADEBLENDCAPS, SB_CONST_ALPHA | SB_PIXEL_ALPHA}};
     for (const auto& c : kCaps) {
         SCOPED_TRACE(c.nIndex);
         EXPECT_EQ(c.nValue, GetDeviceCaps(hdc, c.nIndex));
@@ -333,8 +334,14 @@ TEST(DeviceContextTest, ClipOperationsLimitWhatAFillTouches)
         std::vector<POINT> aOutside;
     };
     const SCase kCases[] = {
-        {"intersect", [](HDC h) { IntersectClipRect(h, 10, 10, 20, 20); }, {{10, 10}, {19, 19}}, {{9, 10}, {20, 19}, {0, 0}}},
-        {"exclude", [](HDC h) { ExcludeClipRect(h, 10, 10, 20, 20); }, {{9, 10}, {20, 20}, {0, 0}}, {{10, 10}, {19, 19}}},
+        {"intersect",
+         [](HDC h) { IntersectClipRect(h, 10, 10, 20, 20); },
+         {{10, 10}, {19, 19}},
+         {{9, 10}, {20, 19}, {0, 0}}},
+        {"exclude",
+         [](HDC h) { ExcludeClipRect(h, 10, 10, 20, 20); },
+         {{9, 10}, {20, 20}, {0, 0}},
+         {{10, 10}, {19, 19}}},
         {"select then or",
          [](HDC h) {
              CGdiHandle<HRGN> hA(CreateRectRgn(0, 0, 5, 5));
@@ -367,7 +374,13 @@ TEST(DeviceContextTest, ClipOperationsLimitWhatAFillTouches)
          },
          {{10, 10}, {14, 14}},
          {{4, 4}, {15, 15}}},
-        {"offset", [](HDC h) { IntersectClipRect(h, 0, 0, 5, 5); OffsetClipRgn(h, 20, 0); }, {{20, 0}}, {{0, 0}}},
+        {"offset",
+         [](HDC h) {
+             IntersectClipRect(h, 0, 0, 5, 5);
+             OffsetClipRgn(h, 20, 0);
+         },
+         {{20, 0}},
+         {{0, 0}}},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);

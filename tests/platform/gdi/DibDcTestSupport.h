@@ -14,8 +14,8 @@ public:
         : m_nWidth(nWidth), m_nHeight(nHeight), m_bTopDown(bTopDown)
     {
         BITMAPINFO bmi{};
-        bmi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), nWidth, bTopDown ? -nHeight : nHeight, 1, 32, BI_RGB,
-                                         0, 0, 0, 0, 0};
+        bmi.bmiHeader = BITMAPINFOHEADER{
+            sizeof(BITMAPINFOHEADER), nWidth, bTopDown ? -nHeight : nHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
         void* pBits = nullptr;
         m_hBitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0);
         m_pBits = static_cast<uint32_t*>(pBits);

@@ -85,7 +85,8 @@ TEST_F(DrawTextTest, CalcRectEdgeCases)
 
     // DT_EDITCONTROL breaks a word that is wider than the line.
     rc = RECT{0, 0, Ext(u"Incompre"), 0};
-    const int nHeight = DrawTextW(m_canvas.Dc(), u"Incomprehensibilities", -1, &rc, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL);
+    const int nHeight = DrawTextW(m_canvas.Dc(), u"Incomprehensibilities", -1, &rc,
+                                  DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL);
     EXPECT_GE(nHeight, 3 * LineHeight());
     EXPECT_EQ(Ext(u"Incompre"), rc.right);
 
@@ -93,7 +94,8 @@ TEST_F(DrawTextTest, CalcRectEdgeCases)
     DRAWTEXTPARAMS params{sizeof(params), 4, 3, 7, 0};
     std::u16string str = u"a\tbc";
     rc = RECT{0, 0, 300, 0};
-    EXPECT_EQ(LineHeight(), DrawTextExW(m_canvas.Dc(), str.data(), -1, &rc, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS, &params));
+    EXPECT_EQ(LineHeight(),
+              DrawTextExW(m_canvas.Dc(), str.data(), -1, &rc, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS, &params));
     EXPECT_EQ(3 + 4 * m_canvas.Metrics().tmAveCharWidth + Ext(u"bc") + 7, rc.right);
     EXPECT_EQ(4u, params.uiLengthDrawn);
     params.cbSize = 1;

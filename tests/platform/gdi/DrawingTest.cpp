@@ -55,7 +55,10 @@ TEST(DrawingTest, OnePixelLinesCoverTheirPixelsUpToTheEndPoint)
         {"diagonal", {0, 0}, {3, 3}, {{0, 0}, {1, 1}, {2, 2}}},
         {"shallow", {0, 0}, {6, 2}, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}}},
         {"a point draws nothing", {5, 5}, {5, 5}, {}},
-        {"far end points are clipped, not walked", {-2000000000, 2}, {2000000000, 2}, {{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 2}, {8, 2}, {9, 2}}},
+        {"far end points are clipped, not walked",
+         {-2000000000, 2},
+         {2000000000, 2},
+         {{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 2}, {8, 2}, {9, 2}}},
         {"a diagonal entering from far away", {-1000000, -1000000}, {2, 2}, {{0, 0}, {1, 1}}},
     };
     for (const auto& c : kCases) {
@@ -98,7 +101,12 @@ TEST(DrawingTest, RectangleOutlinesWithThePenAndFillsWithTheBrush)
     };
     // Rectangle(2, 2, 8, 7) on a white 10 x 10 surface.
     const SCase kCases[] = {
-        {"1-pixel pen", PS_SOLID, 1, {{2, 2}, {7, 2}, {2, 6}, {7, 6}, {5, 2}, {2, 4}}, {{3, 3}, {6, 5}}, {{8, 2}, {2, 7}, {1, 1}}},
+        {"1-pixel pen",
+         PS_SOLID,
+         1,
+         {{2, 2}, {7, 2}, {2, 6}, {7, 6}, {5, 2}, {2, 4}},
+         {{3, 3}, {6, 5}},
+         {{8, 2}, {2, 7}, {1, 1}}},
         {"null pen: one pixel short", -1, 1, {}, {{2, 2}, {6, 5}}, {{7, 2}, {2, 6}, {7, 6}}},
         {"inside frame", PS_INSIDEFRAME, 2, {{2, 2}, {3, 3}, {7, 6}, {6, 5}}, {{4, 4}, {5, 4}}, {{1, 1}, {8, 7}}},
         {"wide pen straddles the edge", PS_SOLID, 3, {{1, 1}, {3, 3}, {8, 7}, {6, 5}}, {{4, 4}}, {{0, 0}, {9, 8}}},
@@ -329,7 +337,8 @@ TEST(DrawingTest, GradientFillReachesBothEndColoursAndWritesAlpha)
         EXPECT_EQ(kWhite, surface.At(16, 16)) << "the rectangle ends before the lower right vertex";
     }
     CSurfaceDc surface(20, 20);
-    const TRIVERTEX aTriangle[] = {{0, 0, 0xFF00, 0, 0, 0xFF00}, {19, 0, 0xFF00, 0, 0, 0xFF00}, {0, 19, 0xFF00, 0, 0, 0xFF00}};
+    const TRIVERTEX aTriangle[] = {
+        {0, 0, 0xFF00, 0, 0, 0xFF00}, {19, 0, 0xFF00, 0, 0, 0xFF00}, {0, 19, 0xFF00, 0, 0, 0xFF00}};
     const GRADIENT_TRIANGLE triangle{0, 1, 2};
     ASSERT_TRUE(GradientFill(surface.Dc(), aTriangle, 3, &triangle, 1, GRADIENT_FILL_TRIANGLE));
     EXPECT_TRUE(NearColor(kRed, surface.At(3, 3), 2));
@@ -359,7 +368,7 @@ TEST(DrawingTest, DrawEdgeUsesTheThreeDColoursPerRing)
     struct SPoint {
         int x, y, nColor;
     };
-    const SPoint kRaised[] = {{2, 2, COLOR_3DLIGHT},   {2, 8, COLOR_3DLIGHT},     {3, 3, COLOR_3DHIGHLIGHT},
+    const SPoint kRaised[] = {{2, 2, COLOR_3DLIGHT},     {2, 8, COLOR_3DLIGHT},     {3, 3, COLOR_3DHIGHLIGHT},
                               {11, 9, COLOR_3DDKSHADOW}, {11, 2, COLOR_3DDKSHADOW}, {10, 8, COLOR_3DSHADOW},
                               {6, 6, COLOR_BTNFACE}};
     for (const auto& p : kRaised)

@@ -5,14 +5,14 @@
 #include <iterator>
 #include <vector>
 
-#include "DibDcTestSupport.h"
-#include "SurfaceDcTestSupport.h"
 #include "core/Utf8.h"
 #include "core/WString.h"
+#include "DibDcTestSupport.h"
 #include "platform/gdi/Icon.h"
 #include "platform/gdi/ImageList.h"
 #include "platform/gdi/SysColors.h"
 #include "support/HalvoraTest.h"
+#include "SurfaceDcTestSupport.h"
 
 namespace {
 
@@ -169,7 +169,8 @@ TEST_F(IconTest, LoadsIcoEntryNearestTheAskedSize)
         int nSize;
         uint32_t nColour;
     };
-    for (const SCase& c : {SCase{16, 16, kRedIcon}, SCase{32, 32, kGreenIcon}, SCase{20, 20, kRedIcon}, SCase{0, 16, kRedIcon}}) {
+    for (const SCase& c :
+         {SCase{16, 16, kRedIcon}, SCase{32, 32, kGreenIcon}, SCase{20, 20, kRedIcon}, SCase{0, 16, kRedIcon}}) {
         HICON hIcon = static_cast<HICON>(
             LoadImageW(nullptr, strPath.c_str(), IMAGE_ICON, c.nAsked, c.nAsked, LR_LOADFROMFILE));
         ASSERT_NE(hIcon, nullptr) << c.nAsked;
@@ -180,7 +181,8 @@ TEST_F(IconTest, LoadsIcoEntryNearestTheAskedSize)
         EXPECT_EQ(spSurface->GetPixel(c.nSize / 2, c.nSize / 2), c.nColour) << c.nAsked;
         DestroyIcon(hIcon);
     }
-    HICON hDefault = static_cast<HICON>(LoadImageW(nullptr, strPath.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE));
+    HICON hDefault = static_cast<HICON>(
+        LoadImageW(nullptr, strPath.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE));
     SIconInfoBitmaps bitmaps(hDefault);
     EXPECT_EQ(GetBitmapSurface(bitmaps.info.hbmColor)->Width(), kDefaultIconSize);
     DestroyIcon(hDefault);

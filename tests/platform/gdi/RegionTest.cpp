@@ -239,11 +239,18 @@ TEST(RegionTest, CombineRgnGivesEachModesResultAndKind)
         {RGN_AND, {20, 20, 30, 30}, NULLREGION, {{{5, 5}, false, ""}}, "and of disjoint rectangles"},
         {RGN_OR, {5, 0, 15, 10}, SIMPLEREGION, {{{0, 0}, true, ""}, {{14, 9}, true, ""}}, "or joins a band"},
         {RGN_OR, {5, 5, 15, 15}, COMPLEXREGION, {{{12, 12}, true, ""}, {{12, 2}, false, ""}}, "or of an L"},
-        {RGN_XOR, {5, 0, 15, 10}, COMPLEXREGION, {{{4, 0}, true, ""}, {{5, 0}, false, ""}, {{10, 0}, true, ""}},
+        {RGN_XOR,
+         {5, 0, 15, 10},
+         COMPLEXREGION,
+         {{{4, 0}, true, ""}, {{5, 0}, false, ""}, {{10, 0}, true, ""}},
          "xor leaves two sides"},
         {RGN_DIFF, {5, 0, 15, 10}, SIMPLEREGION, {{{4, 9}, true, ""}, {{5, 0}, false, ""}}, "diff"},
         {RGN_DIFF, {0, 0, 10, 10}, NULLREGION, {{{0, 0}, false, ""}}, "diff of itself"},
-        {RGN_COPY, {20, 20, 30, 30}, SIMPLEREGION, {{{0, 0}, true, ""}, {{20, 20}, false, ""}}, "copy ignores the second"},
+        {RGN_COPY,
+         {20, 20, 30, 30},
+         SIMPLEREGION,
+         {{{0, 0}, true, ""}, {{20, 20}, false, ""}},
+         "copy ignores the second"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);

@@ -71,13 +71,14 @@ TEST(TextMetricsTest, MetricsHoldTogether)
         LONG nWeight;
     };
     const SCase kCases[] = {
-        {u"Arial", -12, FW_NORMAL}, {u"Arial", -24, FW_BOLD}, {u"Tahoma", -11, FW_NORMAL},
+        {u"Arial", -12, FW_NORMAL},       {u"Arial", -24, FW_BOLD},  {u"Tahoma", -11, FW_NORMAL},
         {u"Courier New", -13, FW_NORMAL}, {u"Arial", 16, FW_NORMAL}, {u"Verdana", 0, FW_DONTCARE},
     };
     CTextCanvas canvas(8, 8);
     for (const auto& c : kCases) {
-        SCOPED_TRACE(testing::Message() << std::string(c.szFace, c.szFace + std::char_traits<char16_t>::length(c.szFace))
-                                        << " " << c.nHeight);
+        SCOPED_TRACE(
+            testing::Message() << std::string(c.szFace, c.szFace + std::char_traits<char16_t>::length(c.szFace)) << " "
+                               << c.nHeight);
         canvas.UseFont(c.szFace, c.nHeight, c.nWeight);
         const TEXTMETRICW tm = canvas.Metrics();
         EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
@@ -135,7 +136,8 @@ TEST(TextMeasureTest, ExtentsAddUpAndPartialExtentsEndEachCharacter)
     int nFit = -1;
     SIZE sizeEx{};
     const int nMax = canvas.Extent(u"Pla").cx;
-    ASSERT_TRUE(GetTextExtentExPointW(canvas.Dc(), str.data(), static_cast<int>(str.size()), nMax, &nFit, anDx.data(), &sizeEx));
+    ASSERT_TRUE(GetTextExtentExPointW(canvas.Dc(), str.data(), static_cast<int>(str.size()), nMax, &nFit, anDx.data(),
+                                      &sizeEx));
     EXPECT_EQ(size.cx, sizeEx.cx);
     EXPECT_EQ(3, nFit);
     EXPECT_EQ(size.cx, anDx.back());
@@ -191,12 +193,12 @@ TEST(TextDrawTest, AlignmentPlacesTheCellAroundThePoint)
 {
     struct SCase {
         UINT nAlign;
-        int nLeftOfX;  // the cell's left edge relative to x, in extents: 0, -1/2, -1
-        int nTopKind;  // 0: y is the top, 1: the baseline, 2: the bottom
+        int nLeftOfX; // the cell's left edge relative to x, in extents: 0, -1/2, -1
+        int nTopKind; // 0: y is the top, 1: the baseline, 2: the bottom
     };
     const SCase kCases[] = {
-        {TA_LEFT | TA_TOP, 0, 0},          {TA_RIGHT | TA_TOP, 2, 0},   {TA_CENTER | TA_TOP, 1, 0},
-        {TA_LEFT | TA_BASELINE, 0, 1},     {TA_LEFT | TA_BOTTOM, 0, 2}, {TA_RIGHT | TA_BOTTOM, 2, 2},
+        {TA_LEFT | TA_TOP, 0, 0},      {TA_RIGHT | TA_TOP, 2, 0},   {TA_CENTER | TA_TOP, 1, 0},
+        {TA_LEFT | TA_BASELINE, 0, 1}, {TA_LEFT | TA_BOTTOM, 0, 2}, {TA_RIGHT | TA_BOTTOM, 2, 2},
     };
     CTextCanvas canvas(300, 120);
     canvas.UseFont(u"Arial", -20);

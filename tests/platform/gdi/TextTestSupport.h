@@ -24,7 +24,8 @@ public:
     CTextCanvas(int nWidth, int nHeight) : m_spSurface(CGdiSurface::Create(nWidth, nHeight))
     {
         m_spSurface->Clear(0xFFFFFFFF);
-        m_hdc = CreateSurfaceDC(EDcType::Window, m_spSurface, POINT{0, 0}, CRegion(RECT{0, 0, nWidth, nHeight}), nullptr);
+        m_hdc = CreateSurfaceDC(EDcType::Window, m_spSurface, POINT{0, 0}, CRegion(RECT{0, 0, nWidth, nHeight}),
+                                nullptr);
         SetBkMode(m_hdc, TRANSPARENT);
     }
     ~CTextCanvas()
@@ -72,8 +73,8 @@ public:
             for (int x = rc.left; x < rc.right; ++x) {
                 if (!IsInk(x, y))
                     continue;
-                rcInk = RECT{std::min<LONG>(rcInk.left, x), std::min<LONG>(rcInk.top, y), std::max<LONG>(rcInk.right, x + 1),
-                             std::max<LONG>(rcInk.bottom, y + 1)};
+                rcInk = RECT{std::min<LONG>(rcInk.left, x), std::min<LONG>(rcInk.top, y),
+                             std::max<LONG>(rcInk.right, x + 1), std::max<LONG>(rcInk.bottom, y + 1)};
             }
         }
         return rcInk.left < rcInk.right ? rcInk : RECT{0, 0, 0, 0};

@@ -196,11 +196,11 @@ TEST_F(RegistryStoreTest, ProcessReadsSeeAChildsWriteWhileTheStoreStaysOpen)
 
     const CWString strPath = FilePath();
     ASSERT_EQ(0, RunInChildProcess([strPath] {
-        CRegistryStore child(strPath);
-        if (!child.SetValue(u"Properties", u"FromChild", SRegistryValue::FromQword(1ull << 40)))
-            return 1;
-        return child.Flush() ? 0 : 2;
-    }));
+                  CRegistryStore child(strPath);
+                  if (!child.SetValue(u"Properties", u"FromChild", SRegistryValue::FromQword(1ull << 40)))
+                      return 1;
+                  return child.Flush() ? 0 : 2;
+              }));
     EXPECT_EQ(1ull << 40, NumberOf(store, u"Properties", u"FromChild"));
     EXPECT_EQ(1u, NumberOf(store, u"Properties", u"Before"));
 }

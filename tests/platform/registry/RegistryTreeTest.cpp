@@ -11,11 +11,11 @@ TEST(RegistryTreeTest, PathsSkipEmptyNames)
         std::vector<std::u16string> aExpected;
     };
     const SCase kCases[] = {
-        { u"Properties", { u"Properties" } },
-        { u"Properties\\Confirm", { u"Properties", u"Confirm" } },
-        { u"\\Plugins\\\\Input\\", { u"Plugins", u"Input" } },
-        { u"", {} },
-        { u"\\", {} },
+        {u"Properties", {u"Properties"}},
+        {u"Properties\\Confirm", {u"Properties", u"Confirm"}},
+        {u"\\Plugins\\\\Input\\", {u"Plugins", u"Input"}},
+        {u"", {}},
+        {u"\\", {}},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(CWString(c.pszPath).ToUtf8());

@@ -32,12 +32,12 @@ TEST(VolumeSerialTest, SerialsComeFromTheFileSystemsOwnIdOrAStableHash)
 
 TEST(MountInfoTest, ParsesEntriesAndUndoesEscapes)
 {
-    const std::string strText
-        = "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
-          "40 22 11:0 / /media/user/My\\040Disc ro,nosuid shared:7 master:2 - iso9660 /dev/sr0 ro\n"
-          "41 22 0:5 / /proc rw - proc proc rw\n"
-          "garbage line\n"
-          "42 22 0:6 / /x rw -\n";
+    const std::string strText =
+        "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
+        "40 22 11:0 / /media/user/My\\040Disc ro,nosuid shared:7 master:2 - iso9660 /dev/sr0 ro\n"
+        "41 22 0:5 / /proc rw - proc proc rw\n"
+        "garbage line\n"
+        "42 22 0:6 / /x rw -\n";
     const std::vector<SMountEntry> aEntries = ParseMountInfo(strText);
     ASSERT_EQ(3u, aEntries.size());
     EXPECT_EQ("/dev/sda2", aEntries[0].m_strSource);

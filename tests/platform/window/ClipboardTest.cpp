@@ -5,11 +5,11 @@
 #include <thread>
 #include <vector>
 
-#include "WindowTestSupport.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/window/Clipboard.h"
 #include "platform/window/Message.h"
 #include "platform/window/WindowManager.h"
+#include "WindowTestSupport.h"
 
 namespace {
 
@@ -48,7 +48,10 @@ std::string BytesOf(HANDLE hData)
 // Stands for the desktop: records what it is given and supplies text another program put.
 class CFakeDesktopBackend final : public IWindowBackend {
 public:
-    std::vector<SMonitorDesc> GetMonitors() override { return {SMonitorDesc{{0, 0, 800, 600}, {0, 0, 800, 600}, true}}; }
+    std::vector<SMonitorDesc> GetMonitors() override
+    {
+        return {SMonitorDesc{{0, 0, 800, 600}, {0, 0, 800, 600}, true}};
+    }
     bool SetDesktopClipboardText(const CWString& strText) override
     {
         std::lock_guard lock(m_mutex);
@@ -119,7 +122,10 @@ TEST_F(ClipboardTest, UnicodeTextRoundTripsAndMakesWindows1252Text)
     EXPECT_EQ(WideOf(GetClipboardData(CF_UNICODETEXT)), u"Caf\u00E9 \u20AC5 \u4E2D");
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT)) << "made on request";
     const HANDLE hAnsi = GetClipboardData(CF_TEXT);
-    EXPECT_EQ(BytesOf(hAnsi), std::string("Caf\xE9 \x80" "5 ?") + '\0') << "the euro sign is 0x80 in 1252";
+    EXPECT_EQ(BytesOf(hAnsi), std::string("Caf\xE9 \x80"
+                                          "5 ?") +
+                                  '\0')
+        << "the euro sign is 0x80 in 1252";
     EXPECT_EQ(GetClipboardData(CF_TEXT), hAnsi) << "made once, kept by the clipboard";
     EXPECT_EQ(CountClipboardFormats(), 2);
     EXPECT_EQ(EnumClipboardFormats(0), CF_UNICODETEXT);

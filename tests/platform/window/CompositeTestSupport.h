@@ -4,12 +4,12 @@
 
 #include <cstdlib>
 
-#include "WindowTestSupport.h"
+#include "platform/base/Rect.h"
 #include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/window/Compositor.h"
-#include "platform/base/Rect.h"
 #include "platform/window/WindowDC.h"
+#include "WindowTestSupport.h"
 
 class CCompositeTest : public CWindowTest {
 protected:

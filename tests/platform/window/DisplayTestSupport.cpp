@@ -1,12 +1,12 @@
 #include "DisplayTestSupport.h"
 
 #include <SDL.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -38,7 +38,10 @@ bool IsServing(int nDisplay, pid_t nPid)
 
 } // namespace
 
-bool CXvfbServer::IsInstalled() { return ::access(kXvfbPath, X_OK) == 0; }
+bool CXvfbServer::IsInstalled()
+{
+    return ::access(kXvfbPath, X_OK) == 0;
+}
 
 bool CXvfbServer::Start(std::string& strWhy)
 {
@@ -46,8 +49,8 @@ bool CXvfbServer::Start(std::string& strWhy)
         if (IsDisplayTaken(nDisplay))
             continue;
         const std::string strName = ":" + std::to_string(nDisplay);
-        const char* apszArgs[] = {kXvfbPath, strName.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                                  nullptr};
+        const char* apszArgs[] = {kXvfbPath,     strName.c_str(), "-screen", "0",
+                                  "1024x768x24", "-nolisten",     "tcp",     nullptr};
         pid_t nPid = -1;
         if (posix_spawn(&nPid, kXvfbPath, nullptr, nullptr, const_cast<char**>(apszArgs), environ) != 0) {
             strWhy = "Xvfb could not be started";

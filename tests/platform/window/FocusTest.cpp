@@ -107,7 +107,7 @@ TEST_F(FocusTest, ShowingATopLevelWindowActivatesItAndFocusFollows)
     ShowWindow(hSecond, SW_SHOW);
 
     const std::vector<std::pair<HWND, UINT>> aExpected = {
-        {hFirst, WM_NCACTIVATE}, {hFirst, WM_ACTIVATE}, {hSecond, WM_NCACTIVATE},
+        {hFirst, WM_NCACTIVATE}, {hFirst, WM_ACTIVATE},  {hSecond, WM_NCACTIVATE},
         {hSecond, WM_ACTIVATE},  {hFirst, WM_KILLFOCUS}, {hSecond, WM_SETFOCUS},
     };
     ASSERT_EQ(Log().size(), aExpected.size());

@@ -20,8 +20,8 @@ void ExpectPoint(LPARAM lParam, LONG x, LONG y)
     EXPECT_EQ(pt.y, y);
 }
 
-const std::vector<UINT> kButtonMessages = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_NCLBUTTONDOWN,
-                                           WM_NCLBUTTONUP, WM_NCLBUTTONDBLCLK};
+const std::vector<UINT> kButtonMessages = {WM_LBUTTONDOWN,   WM_LBUTTONUP,   WM_LBUTTONDBLCLK,
+                                           WM_NCLBUTTONDOWN, WM_NCLBUTTONUP, WM_NCLBUTTONDBLCLK};
 
 TEST_F(InputMouseTest, AClickReachesTheDeepestChildInItsClientCoordinatesAfterWmSetCursor)
 {
@@ -243,7 +243,8 @@ TEST_F(InputMouseTest, WindowFromPointFindsTheVisibleWindowOnTopAndLetsDisabledC
     HWND hTopmost = MakeTop(RECT{380, 380, 450, 450}, WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST);
     SetWindowPos(hFront, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     HWND hDisabledTop = MakeTop(RECT{500, 0, 600, 100}, WS_POPUP | WS_VISIBLE | WS_DISABLED);
-    HWND hMessageOnly = CreateWindowExW(0, kPlainClass, u"", 0, 700, 0, 50, 50, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    HWND hMessageOnly = CreateWindowExW(0, kPlainClass, u"", 0, 700, 0, 50, 50, HWND_MESSAGE, nullptr, nullptr,
+                                        nullptr);
     Answers()[{hTransparent, WM_NCHITTEST}] = HTTRANSPARENT;
     struct SCase {
         POINT pt;

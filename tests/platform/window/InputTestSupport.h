@@ -93,8 +93,8 @@ protected:
     }
 
     // A borderless top-level popup, shown (and so activated) unless the style says otherwise.
-    HWND MakeTop(RECT rc, DWORD dwStyle = WS_POPUP | WS_VISIBLE, DWORD dwExStyle = 0, const char16_t* pszClass = kPlainClass,
-                 HWND hOwner = nullptr)
+    HWND MakeTop(RECT rc, DWORD dwStyle = WS_POPUP | WS_VISIBLE, DWORD dwExStyle = 0,
+                 const char16_t* pszClass = kPlainClass, HWND hOwner = nullptr)
     {
         HWND hWnd = CreateWindowExW(dwExStyle, pszClass, u"", dwStyle, rc.left, rc.top, rc.right - rc.left,
                                     rc.bottom - rc.top, hOwner, nullptr, nullptr, nullptr);

@@ -1,6 +1,6 @@
+#include "platform/window/Keyboard.h"
 #include "platform/window/Caret.h"
 #include "platform/window/InputTestSupport.h"
-#include "platform/window/Keyboard.h"
 
 using namespace input_test;
 
@@ -32,8 +32,12 @@ struct SKeyData {
 SKeyData Decode(LPARAM lParam)
 {
     const auto dw = static_cast<DWORD>(lParam);
-    return SKeyData{dw & 0xFFFF, (dw >> 16) & 0xFF, (dw & (1u << 24)) != 0, (dw & (1u << 29)) != 0,
-                    (dw & (1u << 30)) != 0, (dw & (1u << 31)) != 0};
+    return SKeyData{dw & 0xFFFF,
+                    (dw >> 16) & 0xFF,
+                    (dw & (1u << 24)) != 0,
+                    (dw & (1u << 29)) != 0,
+                    (dw & (1u << 30)) != 0,
+                    (dw & (1u << 31)) != 0};
 }
 
 const std::vector<UINT> kKeyMessages = {WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_CHAR, WM_SYSCHAR};
@@ -301,7 +305,7 @@ TEST_F(KeyboardTest, ScanCodesMapBothWaysAndKeybdEventFeedsTheInput)
         UINT nChar;
     };
     const SCase kCases[] = {
-        {'A', 0x1E, 'A'}, {'1', 0x02, '1'}, {VK_RETURN, 0x1C, '\r'}, {VK_SPACE, 0x39, ' '},
+        {'A', 0x1E, 'A'},        {'1', 0x02, '1'}, {VK_RETURN, 0x1C, '\r'},   {VK_SPACE, 0x39, ' '},
         {VK_ESCAPE, 0x01, 0x1B}, {VK_F1, 0x3B, 0}, {VK_OEM_MINUS, 0x0C, '-'},
     };
     for (const auto& c : kCases) {

@@ -130,8 +130,8 @@ TEST_F(CLayeredWindowTest, RefusesWhatItCannotDo)
     EXPECT_FALSE(UpdateLayeredWindow(hPlain, nullptr, nullptr, &size, source.Dc(), &ptInside, 0, &blend, ULW_ALPHA));
     EXPECT_FALSE(UpdateLayeredWindow(hWnd, nullptr, nullptr, &size, source.Dc(), &ptOutside, 0, &blend, ULW_ALPHA));
     EXPECT_FALSE(UpdateLayeredWindow(hWnd, nullptr, nullptr, &size, source.Dc(), &ptInside, 0, nullptr, ULW_ALPHA));
-    EXPECT_FALSE(UpdateLayeredWindow(hWnd, nullptr, nullptr, &size, reinterpret_cast<HDC>(hWnd), &ptInside, 0,
-                                     &blend, ULW_ALPHA));
+    EXPECT_FALSE(UpdateLayeredWindow(hWnd, nullptr, nullptr, &size, reinterpret_cast<HDC>(hWnd), &ptInside, 0, &blend,
+                                     ULW_ALPHA));
     // Nothing changed: the window still shows its own opaque red.
     UpdateWindow(hWnd);
     EXPECT_EQ(DesktopPixel(250, 250), Opaque(kRed));

@@ -5,9 +5,9 @@
 #include <future>
 #include <thread>
 
-#include "WindowTestSupport.h"
 #include "platform/base/ThreadId.h"
 #include "platform/base/Waitable.h"
+#include "WindowTestSupport.h"
 
 namespace {
 

@@ -209,14 +209,14 @@ TEST_F(CPaintCompositeTest, GetDCExFlagsShapeTheVisibleRegion)
     Make(WS_CHILD | WS_VISIBLE, RECT{150, 60, 190, 120}, hParent); // above hLower
     const SDcCase aCases[] = {
         {DCX_CACHE, POINT{5, 5}, true},
-        {DCX_CACHE, POINT{40, 50}, true},                       // under the sibling
+        {DCX_CACHE, POINT{40, 50}, true}, // under the sibling
         {DCX_CACHE | DCX_CLIPSIBLINGS, POINT{40, 50}, false},
         {DCX_CACHE | DCX_CLIPSIBLINGS, POINT{5, 5}, true},
-        {DCX_CACHE, POINT{15, 15}, true},                       // over its own child
+        {DCX_CACHE, POINT{15, 15}, true}, // over its own child
         {DCX_CACHE | DCX_CLIPCHILDREN, POINT{15, 15}, false},
-        {DCX_CACHE, POINT{90, 5}, false},                        // beyond the parent's client area
-        {DCX_CACHE, POINT{-1, -1}, false},                       // the border is not the client area
-        {DCX_CACHE | DCX_WINDOW, POINT{0, 0}, true},             // ... but a window DC's
+        {DCX_CACHE, POINT{90, 5}, false},            // beyond the parent's client area
+        {DCX_CACHE, POINT{-1, -1}, false},           // the border is not the client area
+        {DCX_CACHE | DCX_WINDOW, POINT{0, 0}, true}, // ... but a window DC's
         {DCX_CACHE | DCX_WINDOW, POINT{16, 16}, true},
     };
     for (const auto& c : aCases) {

@@ -140,8 +140,10 @@ TEST_F(PlacementTest, TopLevelRestoreRectanglesAreInWorkspaceCoordinates)
     HWND hChild = MakeChild(hWnd, RECT{10, 10, 20, 20});
 
     EXPECT_TRUE(SamePlacementRect(Placement(hWnd).rcNormalPosition, RECT{100, 60, 300, 260}));
-    EXPECT_TRUE(SamePlacementRect(Placement(hTool).rcNormalPosition, RECT{100, 100, 300, 300})) << "tool windows use the screen";
-    EXPECT_TRUE(SamePlacementRect(Placement(hChild).rcNormalPosition, RECT{10, 10, 20, 20})) << "children use the parent";
+    EXPECT_TRUE(SamePlacementRect(Placement(hTool).rcNormalPosition, RECT{100, 100, 300, 300}))
+        << "tool windows use the screen";
+    EXPECT_TRUE(SamePlacementRect(Placement(hChild).rcNormalPosition, RECT{10, 10, 20, 20}))
+        << "children use the parent";
 
     WINDOWPLACEMENT wp = Placement(hWnd);
     wp.rcNormalPosition = RECT{0, 0, 100, 100};

@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "DisplayTestSupport.h"
-#include "WindowTestSupport.h"
 #include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/window/Compositor.h"
 #include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
-#include "platform/window/WindowManager.h"
 #include "platform/window/sdl/SdlBackend.h"
 #include "platform/window/sdl/SdlKeys.h"
+#include "platform/window/WindowManager.h"
+#include "WindowTestSupport.h"
 
 namespace {
 
@@ -24,7 +24,10 @@ constexpr COLORREF kLeftColour = RGB(220, 30, 30);
 constexpr COLORREF kRightColour = RGB(30, 60, 200);
 constexpr const char16_t* kPaintClass = u"Halvora SDL Test Window";
 
-uint32_t RgbOf(COLORREF cr) { return (GetRValue(cr) << 16) | (GetGValue(cr) << 8) | GetBValue(cr); }
+uint32_t RgbOf(COLORREF cr)
+{
+    return (GetRValue(cr) << 16) | (GetGValue(cr) << 8) | GetBValue(cr);
+}
 
 struct SInput {
     HWND hWnd;

@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "WindowTestSupport.h"
 #include "platform/base/ThreadId.h"
+#include "WindowTestSupport.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "WindowTestSupport.h"
-#include "platform/window/Hook.h"
 #include "platform/base/SlotTable.h"
+#include "platform/window/Hook.h"
+#include "WindowTestSupport.h"
 
 namespace {
 
@@ -23,12 +23,12 @@ std::vector<UINT> MessagesOf(const std::vector<SRecorded>& aRec, HWND hWnd)
 TEST_F(CWindowLifecycleTest, CreationSendsMessagesInTheOrderCallersRelyOn)
 {
     HWND hWnd = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
-    const std::vector<UINT> anExpected = {WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE,
-                                          WM_SHOWWINDOW};
-    EXPECT_EQ(MessagesOf(Recorded({WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE,
-                                   WM_SHOWWINDOW}),
-                         hWnd),
-              anExpected);
+    const std::vector<UINT> anExpected = {WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE,
+                                          WM_SIZE,          WM_MOVE,     WM_SHOWWINDOW};
+    EXPECT_EQ(
+        MessagesOf(Recorded({WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW}),
+                   hWnd),
+        anExpected);
     EXPECT_TRUE(IsWindowVisible(hWnd));
 }
 
@@ -42,9 +42,9 @@ TEST_F(CWindowLifecycleTest, DestroySendsDestroyParentFirstAndNcDestroyChildrenF
     ASSERT_TRUE(DestroyWindow(hParent));
     const auto aRec = Recorded({WM_DESTROY, WM_NCDESTROY});
     ASSERT_EQ(aRec.size(), 6u);
-    const std::vector<std::pair<HWND, UINT>> aExpected = {
-        {hParent, WM_DESTROY},        {hChild, WM_DESTROY},      {hGrandchild, WM_DESTROY},
-        {hGrandchild, WM_NCDESTROY}, {hChild, WM_NCDESTROY}, {hParent, WM_NCDESTROY}};
+    const std::vector<std::pair<HWND, UINT>> aExpected = {{hParent, WM_DESTROY},     {hChild, WM_DESTROY},
+                                                          {hGrandchild, WM_DESTROY}, {hGrandchild, WM_NCDESTROY},
+                                                          {hChild, WM_NCDESTROY},    {hParent, WM_NCDESTROY}};
     for (size_t i = 0; i < aExpected.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(aRec[i].hWnd, aExpected[i].first);
@@ -242,8 +242,7 @@ TEST_F(CWindowLifecycleTest, ClientAreaIsTheWindowLessTheStyleFrame)
         // AdjustWindowRectEx is the inverse, scroll bars aside.
         if (!(c.dwStyle & WS_VSCROLL)) {
             RECT rcAdjusted{0, 0, rc.right, rc.bottom};
-            AdjustWindowRectEx(&rcAdjusted, static_cast<DWORD>(GetWindowLongPtrW(hWnd, GWL_STYLE)), FALSE,
-                               c.dwExStyle);
+            AdjustWindowRectEx(&rcAdjusted, static_cast<DWORD>(GetWindowLongPtrW(hWnd, GWL_STYLE)), FALSE, c.dwExStyle);
             EXPECT_EQ(rcAdjusted.right - rcAdjusted.left, 300);
             EXPECT_EQ(rcAdjusted.bottom - rcAdjusted.top, 200);
         }

@@ -15,7 +15,10 @@ namespace {
 // Counts what the window system tells the display about each top-level window.
 class CCountingBackend final : public IWindowBackend {
 public:
-    std::vector<SMonitorDesc> GetMonitors() override { return {SMonitorDesc{{0, 0, 1024, 768}, {0, 0, 1024, 768}, true}}; }
+    std::vector<SMonitorDesc> GetMonitors() override
+    {
+        return {SMonitorDesc{{0, 0, 1024, 768}, {0, 0, 1024, 768}, true}};
+    }
     void OnTopLevelChanged(HWND hWnd) override
     {
         std::lock_guard lock(m_mutex);

@@ -1,5 +1,5 @@
-#include "system/archive/Unzip.h"
 #include "system/archive/Zip.h"
+#include "system/archive/Unzip.h"
 
 #include <sys/stat.h>
 #include <zip.h>
@@ -107,7 +107,9 @@ TEST_F(ZipTest, FolderPatternsSelectByRelativePath)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        {u"\"Soap Cache*.xml\" *.mpl", {"Editorial/list.MPL", "Soap Cache/q1.xml"}, "a quoted pattern and a second one"},
+        {u"\"Soap Cache*.xml\" *.mpl",
+         {"Editorial/list.MPL", "Soap Cache/q1.xml"},
+         "a quoted pattern and a second one"},
         {u"*.XML", {"Soap Cache/q1.xml", "other.xml"}, "case is ignored and '*' crosses folders"},
         {u"", {"Editorial/list.MPL", "Soap Cache/q1.xml", "notes.txt", "other.xml"}, "empty means every file"},
     };

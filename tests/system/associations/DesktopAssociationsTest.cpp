@@ -43,7 +43,8 @@ TEST_F(DesktopAssociationsTest, RegisteringWritesBothFilesAndRemovingRestores)
     EXPECT_TRUE(FinishFileAssociationChanges());
 
     const std::string strDesktop = ReadDesktopFile(DesktopFile());
-    EXPECT_NE(std::string::npos, strDesktop.find("MimeType=audio/mpeg;x-scheme-handler/vxstore;application/aa-dhelper;\n"));
+    EXPECT_NE(std::string::npos,
+              strDesktop.find("MimeType=audio/mpeg;x-scheme-handler/vxstore;application/aa-dhelper;\n"));
     EXPECT_NE(std::string::npos, strDesktop.find("Exec=\""));
     const std::string strTaken = ReadDesktopFile(MimeApps());
     EXPECT_NE(std::string::npos, strTaken.find("audio/mpeg=halvora.desktop;\n"));
@@ -73,7 +74,8 @@ TEST_F(DesktopAssociationsTest, RemovingLeavesADefaultTheUserChangedSince)
 
 TEST_F(DesktopAssociationsTest, NamesThatCouldAddLinesAreRefused)
 {
-    const char16_t* const kBad[] = {u"", u"audio/", u"audio/mpeg\nx=y", u"a/b/c", u"1http", u"ht tp", u"audio/mp eg", u"x=y"};
+    const char16_t* const kBad[] = {u"",      u"audio/", u"audio/mpeg\nx=y", u"a/b/c",
+                                    u"1http", u"ht tp",  u"audio/mp eg",     u"x=y"};
     for (const char16_t* pszBad : kBad) {
         SCOPED_TRACE(CWString(pszBad).ToUtf8());
         EXPECT_FALSE(RegisterProtocolHandlers(pszBad, true));

@@ -89,10 +89,10 @@ TEST_F(CachedFilesTest, PruneWithoutALimitOrFolderDeletesNothing)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        { eCacheDirectoryJpeg, 0, "0 is no limit" },
-        { eCacheDirectoryJpeg, -5, "a negative limit is no limit" },
-        { eCacheNone, 1, "no cache" },
-        { eCacheWithFilesJpeg, 1, "files beside the originals have no folder" },
+        {eCacheDirectoryJpeg, 0, "0 is no limit"},
+        {eCacheDirectoryJpeg, -5, "a negative limit is no limit"},
+        {eCacheNone, 1, "no cache"},
+        {eCacheWithFilesJpeg, 1, "files beside the originals have no folder"},
     };
     const fs::path file = MakeFile("a.hvcache.jpg", 2 * kMegabyte, 100);
     for (const auto& c : kCases) {
@@ -125,9 +125,9 @@ TEST_F(CachedFilesTest, ClearCacheAsksAndDeletesOnlyTheCachesFilesOnYes)
 
     helper.ClearCache();
     ASSERT_EQ(1u, m_aQuestions.size());
-    EXPECT_EQ(CWString::FromUtf8("This will delete the .hvcache.tif cache files in the " + m_pathCache.string()
-                  + " directory.\nDo you want to proceed?"),
-        m_aQuestions[0]);
+    EXPECT_EQ(CWString::FromUtf8("This will delete the .hvcache.tif cache files in the " + m_pathCache.string() +
+                                 " directory.\nDo you want to proceed?"),
+              m_aQuestions[0]);
     EXPECT_TRUE(fs::exists(cached)) << "No keeps the files";
 
     m_nAnswer = kCacheAnswerYes;
@@ -203,9 +203,9 @@ TEST_F(CachedFilesTest, NamesAreTheChoiceLists)
 {
     EXPECT_EQ(u"None|Temp|With Files (as TIFF)|Specified Directory (as TIFF)|With Files (as JPEG)|Specified Directory "
               u"(as JPEG)",
-        CRawImageCacheHelper::GetCacheTypeNames().View());
+              CRawImageCacheHelper::GetCacheTypeNames().View());
     EXPECT_EQ(u"Default|Highest Quality|High Quality|Fast|Faster|Half Size Mode (Fastest)",
-        CRawImageCacheHelper::GetQualityNames().View());
+              CRawImageCacheHelper::GetQualityNames().View());
 }
 
 } // namespace

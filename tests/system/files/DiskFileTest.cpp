@@ -16,7 +16,7 @@ TEST_F(CDiskFileTest, CreationCodes)
         int nCreation;
         bool bExists;
         bool bOpens;
-        int64_t nLength;  // after opening
+        int64_t nLength; // after opening
         const char* szWhy;
     };
     const SCase kCases[] = {
@@ -80,12 +80,14 @@ TEST_F(CDiskFileTest, AccessIsEnforced)
     char sz[4] = {};
 
     CDiskFile reader;
-    ASSERT_TRUE(reader.Open(Path("a.bin"), eDiskFileRead, eDiskFileShareRead | eDiskFileShareWrite, eDiskFileOpenExisting));
+    ASSERT_TRUE(
+        reader.Open(Path("a.bin"), eDiskFileRead, eDiskFileShareRead | eDiskFileShareWrite, eDiskFileOpenExisting));
     EXPECT_EQ(0u, reader.Write("x", 1));
     EXPECT_FALSE(reader.SetEndOfFile());
 
     CDiskFile writer;
-    ASSERT_TRUE(writer.Open(Path("a.bin"), eDiskFileWrite, eDiskFileShareRead | eDiskFileShareWrite, eDiskFileOpenExisting));
+    ASSERT_TRUE(
+        writer.Open(Path("a.bin"), eDiskFileWrite, eDiskFileShareRead | eDiskFileShareWrite, eDiskFileOpenExisting));
     EXPECT_EQ(0u, writer.Read(sz, 1));
 
     CDiskFile attributes;

@@ -221,9 +221,9 @@ TEST_F(CFileCopyTest, ReplaceFileSafely)
     struct SCase {
         bool bTargetExists;
         int64_t nMinimumSize;
-        const char* szFailRenameOf;  // a rename from this name fails
+        const char* szFailRenameOf; // a rename from this name fails
         int nResult;
-        const char* szTargetAfter;   // nullptr: no target
+        const char* szTargetAfter; // nullptr: no target
         const char* szWhy;
     };
     const SCase kCases[] = {
@@ -245,8 +245,8 @@ TEST_F(CFileCopyTest, ReplaceFileSafely)
         if (c.szFailRenameOf)
             FailRenamesOf(c.szFailRenameOf, EACCES);
 
-        EXPECT_EQ(c.nResult, ReplaceFileSafely(Path(strFolder + "target.mp3"), Path(strFolder + "source.tmp"),
-                                               c.nMinimumSize));
+        EXPECT_EQ(c.nResult,
+                  ReplaceFileSafely(Path(strFolder + "target.mp3"), Path(strFolder + "source.tmp"), c.nMinimumSize));
         SetRenameFunctionForTesting(nullptr);
         EXPECT_FALSE(Exists(strFolder + "source.tmp")) << "the source is gone either way";
         if (c.szTargetAfter) {

@@ -40,14 +40,16 @@ TEST(FileName, PackedNameParsesBackToItsPathAndItems)
 
 TEST(FileName, PlainAndPostExtensionNamesPackToThemselves)
 {
-    for (const char16_t* szName : {u"/music/a.mp3", u"http://host/a.mp3", u"/music/a;b.mp3", u"dvd;1", u"/tv/show.zks;5"}) {
+    for (const char16_t* szName :
+         {u"/music/a.mp3", u"http://host/a.mp3", u"/music/a;b.mp3", u"dvd;1", u"/tv/show.zks;5"}) {
         SCOPED_TRACE(CWString(szName).ToUtf8());
         EXPECT_EQ(CWString(szName), CFileName(szName).GetPackedName());
     }
     CFileName post(u"/tv/show.zks;channel 5;x");
     EXPECT_EQ(CWString(u"/tv/show.zks"), post.GetPath());
     EXPECT_EQ(CWString(u"channel 5;x"), post.GetPostExtensionData());
-    EXPECT_TRUE(CFileName(u"/music/a;b.mp3").GetPostExtensionData().IsEmpty()) << "a ';' before the extension is part of the name";
+    EXPECT_TRUE(CFileName(u"/music/a;b.mp3").GetPostExtensionData().IsEmpty())
+        << "a ';' before the extension is part of the name";
     EXPECT_TRUE(CFileName(u"/mu.sic/a;b").GetPostExtensionData().IsEmpty()) << "a dot in a folder is no extension";
 
     post.SetItem(u"FileType", u"zks");
@@ -83,7 +85,8 @@ TEST(FileName, FileTypeAndItems)
         {u"/music/A.MP3", u"mp3"},
         {u"/music/noext", u""},
         {u"dvd;1", u"dvd"},
-        {u"<XMLFN version=\"1.0\"><Item Name=\"Filename\">/a.bin</Item><Item Name=\"FileType\">CDA</Item></XMLFN>", u"cda"},
+        {u"<XMLFN version=\"1.0\"><Item Name=\"Filename\">/a.bin</Item><Item Name=\"FileType\">CDA</Item></XMLFN>",
+         u"cda"},
         {u"/tv/show.zkv;3", u"zkv"},
     };
     for (const auto& c : kCases) {

@@ -26,11 +26,8 @@ TEST_F(CFileOpsTest, ExistenceSizeAndTime)
         int64_t nSize;
     };
     const SCase kCases[] = {
-        {"a.mp3", true, false, 5},
-        {"folder", false, true, -1},
-        {"missing.mp3", false, false, -1},
-        {"link.mp3", true, false, 5},
-        {"dangling.mp3", false, false, -1},
+        {"a.mp3", true, false, 5},    {"folder", false, true, -1},        {"missing.mp3", false, false, -1},
+        {"link.mp3", true, false, 5}, {"dangling.mp3", false, false, -1},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szName);
@@ -149,8 +146,8 @@ TEST_F(CFileOpsTest, CanWriteFileTellsReadOnlyFromLocked)
     EXPECT_TRUE(bReadOnly);
 
     CDiskFile holder;
-    ASSERT_TRUE(holder.Open(Path("locked.mp3"), eDiskFileRead | eDiskFileWrite, eDiskFileShareRead,
-                            eDiskFileOpenExisting));
+    ASSERT_TRUE(
+        holder.Open(Path("locked.mp3"), eDiskFileRead | eDiskFileWrite, eDiskFileShareRead, eDiskFileOpenExisting));
     EXPECT_EQ(0, CanWriteFile(Path("locked.mp3"), &bReadOnly));
     EXPECT_FALSE(bReadOnly) << "locked is not read-only";
     holder.Close();

@@ -68,4 +68,4 @@ TEST_F(FilesInUseTest, ThreadRegistrationsFromManyThreadsBalance)
     EXPECT_FALSE(IsFileInUse(strPath));
 }
 
-}  // namespace
+} // namespace

@@ -39,14 +39,17 @@ TEST(PathText, PartsOfAPath)
         {u"/music/Archive.tar.GZ", u'/', u"", u"/music/", u"/music/", u"Archive.tar.GZ", u"Archive.tar", u"gz"},
         {u"/music.d/readme", u'/', u"", u"/music.d/", u"/music.d/", u"readme", u"readme", u""},
         {u"x.zks.mp3", u'/', u"", u"", u"", u"x.zks.mp3", u"x.zks", u"mp3"},
-        {u"(0x1234ABCD):/Music/x.flac", u'/', u"(0x1234ABCD):", u"/Music/", u"(0x1234ABCD):/Music/", u"x.flac", u"x", u"flac"},
-        {u"(Install Drive):/Music/x.ogg", u'/', u"(Install Drive):", u"/Music/", u"(Install Drive):/Music/", u"x.ogg", u"x", u"ogg"},
+        {u"(0x1234ABCD):/Music/x.flac", u'/', u"(0x1234ABCD):", u"/Music/", u"(0x1234ABCD):/Music/", u"x.flac", u"x",
+         u"flac"},
+        {u"(Install Drive):/Music/x.ogg", u'/', u"(Install Drive):", u"/Music/", u"(Install Drive):/Music/", u"x.ogg",
+         u"x", u"ogg"},
         {u"http://host:80/a/b.mp3", u'/', u"http://host:80", u"/a/", u"http://host:80/a/", u"b.mp3", u"b", u"mp3"},
         {u"http://host.example", u'/', u"http://host.example", u"", u"http://host.example", u"", u"", u""},
         {u"C:\\Music\\x.MP3", u'\\', u"C:", u"\\Music\\", u"C:\\Music\\", u"x.MP3", u"x", u"mp3"},
         {u"C:/Music/x.mp3", u'\\', u"C:", u"/Music/", u"C:/Music/", u"x.mp3", u"x", u"mp3"},
         {u"C:/Music/x.mp3", u'/', u"", u"C:/Music/", u"C:/Music/", u"x.mp3", u"x", u"mp3"},
-        {u"(0x1234ABCD):\\Music\\x.wma", u'\\', u"(0x1234ABCD):", u"\\Music\\", u"(0x1234ABCD):\\Music\\", u"x.wma", u"x", u"wma"},
+        {u"(0x1234ABCD):\\Music\\x.wma", u'\\', u"(0x1234ABCD):", u"\\Music\\", u"(0x1234ABCD):\\Music\\", u"x.wma",
+         u"x", u"wma"},
         {u"/music/a\\b.mp3", u'/', u"", u"/music/", u"/music/", u"a\\b.mp3", u"a\\b", u"mp3"},
     };
     for (const auto& c : kCases) {
@@ -155,7 +158,8 @@ TEST(PathText, MakeSafePath)
         {u"(0x1234ABCD):/Music/a:b", eSafePath, u'_', u'/', u"(0x1234ABCD):/Music/a_b", "a volume drive stays"},
         {u"(0x1234ABCD):/Music/a:b", eSafeName, u'_', u'/', u"(0x1234ABCD)__Music_a_b", "name mode keeps no drive"},
         {u"C:/x", eSafePath, u'_', u'/', u"C_/x", "no drive letters with '/'"},
-        {u"C:\\Music\\AC/DC\\x?.mp3", eSafePath, u'_', u'\\', u"C:\\Music\\AC_DC\\x_.mp3", "drive colon kept with '\\'"},
+        {u"C:\\Music\\AC/DC\\x?.mp3", eSafePath, u'_', u'\\', u"C:\\Music\\AC_DC\\x_.mp3",
+         "drive colon kept with '\\'"},
         {u"C:\\Music \\ .x.\\y", eSafePath, u'_', u'\\', u"C:\\Music\\x\\y", "boundaries with '\\'"},
     };
     for (const auto& c : kCases) {
@@ -173,10 +177,8 @@ TEST(PathText, ShortenFileTitle)
         const char16_t* szExpected;
     };
     const SCase kCases[] = {
-        {u"/m/abcdef.mp3", 3, 1, u"/m/abc.mp3"},
-        {u"/m/abcde.mp3", 3, 1, u"/m/ab.mp3"},
-        {u"/m/abcd.mp3", 3, 0, u"/m/abcd.mp3"},
-        {u"/m.d/abcd", 2, 1, u"/m.d/ab"},
+        {u"/m/abcdef.mp3", 3, 1, u"/m/abc.mp3"}, {u"/m/abcde.mp3", 3, 1, u"/m/ab.mp3"},
+        {u"/m/abcd.mp3", 3, 0, u"/m/abcd.mp3"},  {u"/m.d/abcd", 2, 1, u"/m.d/ab"},
         {u"/m/abcd.mp3", -1, 0, u"/m/abcd.mp3"},
     };
     for (const auto& c : kCases) {

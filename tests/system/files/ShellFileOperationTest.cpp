@@ -114,8 +114,8 @@ TEST_F(CShellFileOperationTest, DeleteWithUndoGoesToTheTrash)
     EXPECT_TRUE(std::filesystem::exists(TrashUtf8("info/tree.trashinfo")));
 
     EXPECT_EQ(0, Run(FO_DELETE, 0x254, {"missing.mp3"}));
-    EXPECT_EQ(3, std::distance(std::filesystem::directory_iterator(TrashUtf8("info")),
-                               std::filesystem::directory_iterator()))
+    EXPECT_EQ(
+        3, std::distance(std::filesystem::directory_iterator(TrashUtf8("info")), std::filesystem::directory_iterator()))
         << "a failed item leaves no info file";
 }
 

@@ -153,12 +153,13 @@ TEST_F(CFoldersTest, UserFoldersComeFromTheUserDirsFileInsideHalvoraHome)
 
     fs::create_directories(HomePath() / "Musik");
     fs::create_directories(HomePath() / "elsewhere" / "Bilder");
-    WriteFolderFile(HomePath() / "config" / "user-dirs.dirs",
-              "# written by xdg-user-dirs-update\n"
-              "XDG_MUSIC_DIR=\"$HOME/Musik\"\n"
-              "XDG_PICTURES_DIR=\"" + HomePath().string() + "/elsewhere/Bilder\"\n"
-              "XDG_DOCUMENTS_DIR=\"$HOME/\"\n"
-              "XDG_VIDEOS_DIR=\"$HOME/Missing\"\n");
+    WriteFolderFile(HomePath() / "config" / "user-dirs.dirs", "# written by xdg-user-dirs-update\n"
+                                                              "XDG_MUSIC_DIR=\"$HOME/Musik\"\n"
+                                                              "XDG_PICTURES_DIR=\"" +
+                                                                  HomePath().string() +
+                                                                  "/elsewhere/Bilder\"\n"
+                                                                  "XDG_DOCUMENTS_DIR=\"$HOME/\"\n"
+                                                                  "XDG_VIDEOS_DIR=\"$HOME/Missing\"\n");
 
     EXPECT_EQ(Home() + "Musik/", Utf8(GetMyMusicFolder()));
     EXPECT_EQ(Home() + "elsewhere/Bilder/", Utf8(GetMyPicturesFolder()));
@@ -208,9 +209,11 @@ TEST_F(CFoldersTest, FindDataFileSearchesTheFoldersOfItsModeInOrder)
     }
 
     SetDataFileLanguage(u"Deutsch");
-    EXPECT_EQ(data.string() + "/Custom Webpages/Deutsch/Start.html", Utf8(FindDataFile(u"Start.html", eFindDataFileWebPages)));
+    EXPECT_EQ(data.string() + "/Custom Webpages/Deutsch/Start.html",
+              Utf8(FindDataFile(u"Start.html", eFindDataFileWebPages)));
     SetDataFileLanguage(u"../Custom Art");
-    EXPECT_EQ(data.string() + "/Custom Webpages/English/Start.html", Utf8(FindDataFile(u"Start.html", eFindDataFileWebPages)))
+    EXPECT_EQ(data.string() + "/Custom Webpages/English/Start.html",
+              Utf8(FindDataFile(u"Start.html", eFindDataFileWebPages)))
         << "a language that climbs is not searched";
     SetDataFileLanguage(u"English");
 }
@@ -254,7 +257,8 @@ TEST_F(CFoldersTest, MountPointOfPath)
     EXPECT_TRUE(GetMountPointOfPath(CWString::FromUtf8(Home() + "missing")).IsEmpty());
     EXPECT_TRUE(GetMountPointOfPath(u"relative").IsEmpty());
     fs::create_directories(HomePath() / "made" / "inside");
-    EXPECT_EQ(GetMountPointOfPath(CWString::FromUtf8(Home())), GetMountPointOfPath(CWString::FromUtf8(Home() + "made/inside/")))
+    EXPECT_EQ(GetMountPointOfPath(CWString::FromUtf8(Home())),
+              GetMountPointOfPath(CWString::FromUtf8(Home() + "made/inside/")))
         << "a folder made inside lies on the same file system";
 }
 

@@ -192,7 +192,9 @@ TEST_F(PostStringThreadTest, OneOwnerPerChannelAndOnlySocketsAreReplaced)
 
     // A file that is not a socket is not the program's to delete.
     const std::string strPath = SocketPath(kChannel);
-    { std::ofstream(strPath) << "keep me"; }
+    {
+        std::ofstream(strPath) << "keep me";
+    }
     auto blocked = m_receiver.Create(kChannel, m_hWnd);
     EXPECT_FALSE(blocked.IsOk());
     EXPECT_TRUE(std::filesystem::is_regular_file(strPath));

@@ -100,11 +100,25 @@ TEST(LogCategoryTest, NamesFollowTheLowestSetBit)
         const char16_t* szName;
     };
     const SCase kCases[] = {
-        {0x1, u"General"},    {0x2, u"Skinning"},   {0x4, u"SDK"},         {0x8, u"Reader"},
-        {0x10, u"Store"},     {0x20, u"Handheld"},  {0x40, u"Playback"},   {0x80, u"Database"},
-        {0x100, u"Import"},   {0x200, u"Encoders"}, {0x400, u"Sharing Plugins"}, {0x800, u"TV"},
-        {0x1000, u"CD"},      {0x2000, u"Podcast"}, {0x4000, u"Unknown"},  {0x80000000, u"Unknown"},
-        {0, u"Unknown"},      {0x41, u"General"},   {0x2040, u"Playback"},
+        {0x1, u"General"},
+        {0x2, u"Skinning"},
+        {0x4, u"SDK"},
+        {0x8, u"Reader"},
+        {0x10, u"Store"},
+        {0x20, u"Handheld"},
+        {0x40, u"Playback"},
+        {0x80, u"Database"},
+        {0x100, u"Import"},
+        {0x200, u"Encoders"},
+        {0x400, u"Sharing Plugins"},
+        {0x800, u"TV"},
+        {0x1000, u"CD"},
+        {0x2000, u"Podcast"},
+        {0x4000, u"Unknown"},
+        {0x80000000, u"Unknown"},
+        {0, u"Unknown"},
+        {0x41, u"General"},
+        {0x2040, u"Playback"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message() << "bits 0x" << std::hex << c.nBits);

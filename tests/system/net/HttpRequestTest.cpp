@@ -5,12 +5,12 @@
 #include <sstream>
 #include <thread>
 
-#include "support/HttpTestServer.h"
 #include "core/ByteBuffer.h"
 #include "core/CoreHooks.h"
 #include "core/PropertyObject.h"
 #include "platform/base/ThreadId.h"
 #include "support/HalvoraTest.h"
+#include "support/HttpTestServer.h"
 #include "system/files/FileName.h"
 #include "system/files/TextFile.h"
 #include "system/folders/Folders.h"
@@ -48,7 +48,7 @@ CWString W(const std::string& str)
     return CWString::FromUtf8(str);
 }
 
-}  // namespace
+} // namespace
 
 class HttpRequestTest : public CHalvoraTest {
 protected:
@@ -94,9 +94,7 @@ TEST_F(HttpRequestTest, DownloadTextDecodesByMode)
         int nMode;
         const char16_t* pszExpected;
     } const aCases[] = {
-        {0, u"Grüße"},
-        {2, u"Grüße"},
-        {1, u"GrÃ¼ÃŸe"},  // the UTF-8 bytes read as Windows-1252
+        {0, u"Grüße"}, {2, u"Grüße"}, {1, u"GrÃ¼ÃŸe"}, // the UTF-8 bytes read as Windows-1252
     };
     for (const SCase& test : aCases) {
         SCOPED_TRACE(test.nMode);
@@ -140,7 +138,7 @@ TEST_F(HttpRequestTest, SendsHeadersAndBodies)
     ASSERT_TRUE(request.GetToText(Url("/echo"), strText));
     sent = m_server.GetLastRequest();
     EXPECT_EQ(sent.headers["content-type"], "application/x-www-form-urlencoded");
-    EXPECT_EQ(sent.headers.count("accept-encoding"), 1u);  // ours: the engine asks for any it decodes
+    EXPECT_EQ(sent.headers.count("accept-encoding"), 1u); // ours: the engine asks for any it decodes
     EXPECT_NE(sent.headers["accept-encoding"], "gzip");
 }
 
@@ -251,7 +249,7 @@ TEST_F(HttpRequestTest, ContentCheckStopsWithoutTheMarker)
         const char* pszName;
         const char16_t* pszMarker;
         size_t nExpectedSize;
-        bool bAtMost;  // the size is an upper bound: reading stopped early
+        bool bAtMost; // the size is an upper bound: reading stopped early
     } const aCases[] = {
         {"marked", u"<EPG", strMarked.size(), false},
         {"wide", u"<ECM", strMarkedWide.size(), false},
@@ -310,7 +308,8 @@ TEST_F(DownloadJobTest, DownloadPathRules)
     CDownloadJob job;
     CWString strPath;
     ASSERT_EQ(job.Download(Url("/files/hello.txt"), strPath), 0);
-    EXPECT_EQ(strPath, CWString::FormatNew(u"%sVX Download (%d).dat", GetTempFolder(), static_cast<int>(GetCurrentThreadId())));
+    EXPECT_EQ(strPath,
+              CWString::FormatNew(u"%sVX Download (%d).dat", GetTempFolder(), static_cast<int>(GetCurrentThreadId())));
     EXPECT_EQ(ReadFile(strPath.ToUtf8()), "Hello, world\n");
 
     CWString strTarget = Path("new/folder/file.txt");
@@ -344,7 +343,8 @@ TEST_F(DownloadJobTest, TextAndXmlDownloads)
     EXPECT_EQ(job.DownloadText(Url("/files/utf8.txt"), strText, 2), 0);
     EXPECT_EQ(strText, u"Grüße");
     EXPECT_FALSE(std::filesystem::exists(
-        CWString::FormatNew(u"%sVX Download (%d).dat", GetTempFolder(), static_cast<int>(GetCurrentThreadId())).ToUtf8()));
+        CWString::FormatNew(u"%sVX Download (%d).dat", GetTempFolder(), static_cast<int>(GetCurrentThreadId()))
+            .ToUtf8()));
     EXPECT_NE(job.DownloadToText(Url("/status/500"), strText), 0);
 
     CXmlDocument document;
@@ -405,9 +405,12 @@ TEST(MultipartBodyTest, BodyMatchesTheWireForm)
     body.AddFile("raw", 3, u"name=\"raw\"", CWString());
     body.Close();
     const std::string strB = std::string("--") + CMultipartBody::c_pszBoundary + "\r\n";
-    const std::string strExpected = strB + "Content-Disposition: form-data; name=\"title\"\r\n\r\nGr\xC3\xBC\xC3\x9F" "e\r\n" +
-                                    strB + "Content-Disposition: form-data; name=\"file\"; filename=\"a.jpg\"\r\n"
-                                           "Content-Type: image/jpeg\r\n\r\n\x01\x02pic\r\n" +
+    const std::string strExpected = strB +
+                                    "Content-Disposition: form-data; name=\"title\"\r\n\r\nGr\xC3\xBC\xC3\x9F"
+                                    "e\r\n" +
+                                    strB +
+                                    "Content-Disposition: form-data; name=\"file\"; filename=\"a.jpg\"\r\n"
+                                    "Content-Type: image/jpeg\r\n\r\n\x01\x02pic\r\n" +
                                     strB + "Content-Disposition: form-data; name=\"raw\"\r\n\r\nraw\r\n" + strB;
     EXPECT_EQ(body.GetBytes(), strExpected);
 }
@@ -421,7 +424,8 @@ TEST_F(HttpRequestTest, UploadMultipartPostsTheClosedBody)
     const CHttpTestServer::SRequest sent = m_server.GetLastRequest();
     EXPECT_EQ(sent.strMethod, "POST");
     EXPECT_EQ(sent.strBody, strBefore + "--" + CMultipartBody::c_pszBoundary + "\r\n");
-    EXPECT_EQ(sent.headers.at("content-type"), std::string("multipart/form-data; boundary=") + CMultipartBody::c_pszBoundary);
+    EXPECT_EQ(sent.headers.at("content-type"),
+              std::string("multipart/form-data; boundary=") + CMultipartBody::c_pszBoundary);
     EXPECT_EQ(sent.headers.at("content-length"), std::to_string(sent.strBody.size()));
     EXPECT_EQ(strAnswer.Left(4), u"POST");
 

@@ -2,8 +2,8 @@
 #include <fstream>
 #include <string>
 
-#include "support/HttpTestServer.h"
 #include "support/HalvoraTest.h"
+#include "support/HttpTestServer.h"
 #include "system/modules/ModuleLoader.h"
 #include "system/net/Readers.h"
 
@@ -56,14 +56,14 @@ std::string ReadSome(IGenericReader& reader, int nBytes)
     return str;
 }
 
-}  // namespace
+} // namespace
 
 class ReadersTest : public CHalvoraTest {
 protected:
     void SetUp() override
     {
         CHalvoraTest::SetUp();
-        m_strBig = ReaderPattern(600 * 1024);  // larger than the module's stream buffer
+        m_strBig = ReaderPattern(600 * 1024); // larger than the module's stream buffer
         m_server.AddFile("big.bin", m_strBig);
         m_server.AddFile("small.txt", "0123456789");
     }
@@ -121,12 +121,15 @@ TEST_F(ReadersTest, InternetReaderClosesEarlyWithoutReadingTheRest)
         nTotal += nRead;
     }
     EXPECT_EQ("0123456789abcdef", std::string(buffer, 16));
-    spReader->Close();  // the server never ends the body: this must not wait for it
+    spReader->Close(); // the server never ends the body: this must not wait for it
 }
 
 TEST_F(ReadersTest, InternetReaderFailures)
 {
-    struct SCase { std::string strUrl; const char* szWhy; };
+    struct SCase {
+        std::string strUrl;
+        const char* szWhy;
+    };
     const SCase kCases[] = {
         {m_server.Url("/status/404"), "a 404"},
         {m_server.Url("/nothing-here"), "an unknown path"},
@@ -147,7 +150,10 @@ TEST_F(ReadersTest, InternetReaderFailures)
 TEST_F(ReadersTest, GenericReaderSeeksAndReads)
 {
     const std::string strContent = m_strBig;
-    struct SSource { CWString strPath; const char* szWhy; };
+    struct SSource {
+        CWString strPath;
+        const char* szWhy;
+    };
     const SSource kSources[] = {
         {WriteLocal("local.bin", strContent), "a local file"},
         {Url("/files/big.bin"), "an address with ranges"},
@@ -187,7 +193,11 @@ TEST_F(ReadersTest, GenericReaderSeeksAndReads)
 
 TEST_F(ReadersTest, GenericReaderErrorStates)
 {
-    struct SCase { CWString strPath; int nError; const char* szWhy; };
+    struct SCase {
+        CWString strPath;
+        int nError;
+        const char* szWhy;
+    };
     const SCase kCases[] = {
         {ReaderW((HomePath() / "missing.bin").string()), eReaderNotFound, "a missing file"},
         {ReaderW(HomePath().string()), eReaderNotFound, "a folder"},

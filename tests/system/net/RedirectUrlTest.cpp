@@ -15,7 +15,7 @@ std::u16string Definition(std::u16string_view svRedirect)
     return str + u"</Strings></ProductDefinition>";
 }
 
-}  // namespace
+} // namespace
 
 // The tools module is loaded afresh per test, so a loaded definition never outlives the test.
 class RedirectUrlTest : public CToolsTest {
@@ -32,12 +32,19 @@ TEST_F(RedirectUrlTest, QueryKeysInOrderWithEncodedValues)
 {
     UseRedirect(u"https://r.example/go");
     // The core's full escape set also escapes ".", which decodes the same.
-    struct SCase { const char16_t* szCommand; const char16_t* szService; const char16_t* szExpected; const char* szWhy; };
+    struct SCase {
+        const char16_t* szCommand;
+        const char16_t* szService;
+        const char16_t* szExpected;
+        const char* szWhy;
+    };
     const SCase kCases[] = {
-        {u"", u"", u"https://r.example/go?prodname=Halvora%20Pro&version=2%2e5%20beta&type=Feeds", "no command, no service"},
-        {u"a=b&c", u"", u"https://r.example/go?prodname=Halvora%20Pro&version=2%2e5%20beta&type=Feeds&command=a%3db%26c",
-         "a command"},
-        {u"", u"Caf\u00E9", u"https://r.example/go?prodname=Halvora%20Pro&version=2%2e5%20beta&type=Feeds&service=Caf%c3%a9",
+        {u"", u"", u"https://r.example/go?prodname=Halvora%20Pro&version=2%2e5%20beta&type=Feeds",
+         "no command, no service"},
+        {u"a=b&c", u"",
+         u"https://r.example/go?prodname=Halvora%20Pro&version=2%2e5%20beta&type=Feeds&command=a%3db%26c", "a command"},
+        {u"", u"Caf\u00E9",
+         u"https://r.example/go?prodname=Halvora%20Pro&version=2%2e5%20beta&type=Feeds&service=Caf%c3%a9",
          "a service, as UTF-8"},
         {u"x", u"y", u"https://r.example/go?prodname=Halvora%20Pro&version=2%2e5%20beta&type=Feeds&command=x&service=y",
          "both"},
@@ -50,7 +57,10 @@ TEST_F(RedirectUrlTest, QueryKeysInOrderWithEncodedValues)
 
 TEST_F(RedirectUrlTest, JoinsTheQueryToTheBase)
 {
-    struct SCase { const char16_t* szBase; const char16_t* szStart; };
+    struct SCase {
+        const char16_t* szBase;
+        const char16_t* szStart;
+    };
     const SCase kCases[] = {
         {u"https://r.example/go?", u"https://r.example/go?prodname="},
         {u"https://r.example/go?site=1", u"https://r.example/go?site=1&prodname="},

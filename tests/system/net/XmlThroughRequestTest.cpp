@@ -1,7 +1,7 @@
 #include <string>
 
-#include "support/HttpTestServer.h"
 #include "support/HalvoraTest.h"
+#include "support/HttpTestServer.h"
 #include "system/net/HttpRequest.h"
 #include "system/net/XmlThroughRequest.h"
 #include "system/xml/XmlDocument.h"
@@ -36,7 +36,10 @@ TEST_F(XmlThroughRequestTest, FailuresEmptyTheDocument)
     m_server.AddFile("broken.xml", "<rss><title>open</rss>");
     m_server.AddFile("empty.xml", "");
     m_server.AddFile("closed-br.xml", "<rss>a<br>b</br></rss>");
-    struct SCase { const char* szPath; const char* szWhy; };
+    struct SCase {
+        const char* szPath;
+        const char* szWhy;
+    };
     const SCase kCases[] = {
         {"/files/broken.xml", "not well formed"},
         {"/files/empty.xml", "no element"},

@@ -9,8 +9,8 @@
 #include <poll.h>
 #include <sstream>
 #include <string>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -166,7 +166,8 @@ TEST_F(RunProgramProcessTest, WithoutWaitingItReturnsWhileTheProgramRuns)
     ASSERT_EQ(0, ::mkfifo(pathOut.c_str(), 0600));
     SRunProgram run;
     run.m_strProgram = u"/bin/sh";
-    run.m_strParameters = CWString::FromUtf8("-c \"cat < \\\"$0\\\" > \\\"$1\\\"\" " + Quoted("in") + " " + Quoted("out"));
+    run.m_strParameters = CWString::FromUtf8("-c \"cat < \\\"$0\\\" > \\\"$1\\\"\" " + Quoted("in") + " " +
+                                             Quoted("out"));
     run.m_nExitCode = 12345;
     ASSERT_TRUE(RunProgram(run));
     EXPECT_EQ(12345, run.m_nExitCode) << "no exit code without waiting";
@@ -216,7 +217,8 @@ protected:
         RunProgramProcessTest::SetUp();
         const auto pathBin = Path("bin");
         std::filesystem::create_directory(pathBin);
-        std::ofstream(pathBin / "xdg-open") << "#!/bin/sh\nprintf '[%s]' \"$@\" > \"" << Path("opened").string() << "\"\n";
+        std::ofstream(pathBin / "xdg-open")
+            << "#!/bin/sh\nprintf '[%s]' \"$@\" > \"" << Path("opened").string() << "\"\n";
         std::filesystem::permissions(pathBin / "xdg-open", std::filesystem::perms::owner_all);
         m_strOldPath = std::getenv("PATH");
         setenv("PATH", (pathBin.string() + ":" + m_strOldPath).c_str(), 1);

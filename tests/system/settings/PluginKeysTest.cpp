@@ -63,13 +63,13 @@ TEST_F(PluginKeysTest, AnEntryIsFoundWhenItsVersionLiesInRange)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        { u"Both", 1, 4, u"user", "the user's entry comes first" },
-        { u"Both", 4, 6, u"machine", "the machine's entry when the user's is out of range" },
-        { u"Both", 6, 9, nullptr, "none when neither is in range" },
-        { u"MachineOnly", 2, 2, u"machine", "only the machine's entry" },
-        { u"NoVersion", -1, -1, u"user", "a missing version reads as -1" },
-        { u"NoVersion", 0, 10, nullptr, "and -1 is outside a range of versions" },
-        { u"Unknown", -5, 5, nullptr, "an unknown plug-in" },
+        {u"Both", 1, 4, u"user", "the user's entry comes first"},
+        {u"Both", 4, 6, u"machine", "the machine's entry when the user's is out of range"},
+        {u"Both", 6, 9, nullptr, "none when neither is in range"},
+        {u"MachineOnly", 2, 2, u"machine", "only the machine's entry"},
+        {u"NoVersion", -1, -1, u"user", "a missing version reads as -1"},
+        {u"NoVersion", 0, 10, nullptr, "and -1 is outside a range of versions"},
+        {u"Unknown", -5, 5, nullptr, "an unknown plug-in"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);

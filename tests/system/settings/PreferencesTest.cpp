@@ -6,7 +6,7 @@
 
 namespace {
 
-class PreferencesTest : public CSettingsTest { };
+class PreferencesTest : public CSettingsTest {};
 
 constexpr uint64_t kDayMs = 86400ull * 1000;
 
@@ -28,7 +28,7 @@ TEST_F(PreferencesTest, CheckIntervalElapsedCountsWholeDays)
 
 TEST_F(PreferencesTest, CheckIntervalElapsedLastsBeyond2038)
 {
-    Clock().SetUnixTimeMicroseconds(int64_t { 2200000000 } * 1000000);
+    Clock().SetUnixTimeMicroseconds(int64_t{2200000000} * 1000000);
     EXPECT_FALSE(CheckIntervalElapsed(u"Check", 1, false));
     Clock().Advance(kDayMs / 2);
     EXPECT_FALSE(CheckIntervalElapsed(u"Check", 1, false));

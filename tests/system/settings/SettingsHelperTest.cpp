@@ -28,19 +28,19 @@ TEST_F(SettingsHelperTest, TheTableGivesNamesAndDefaults)
         const char16_t* pszText;
     };
     const SCase kCases[] = {
-        { 0, u"Startup - Check For New Version", 0, u"(1:1)(1:1)" },
-        { 2, u"General - Make Default Music Player", 1, u"" },
-        { 4, u"Rovuvu - Always On Top", 0, u"" },
-        { 16, u"Startup - Set Volume", 0, u"(1:0)(2:80)" },
-        { 17, u"Library Server Conversion - Encoder", 3, u"" },
-        { 23, u"General - Jump On Play Mode Video", 3, u"" },
-        { 42, u"View - Auto Size Truncate Long Values", 1, u"" },
-        { 51, u"Ripping - Complete Sound File", 0, u"chord.wav" },
-        { 52, u"Burning - Complete Sound File", 0, u"chord.wav" },
-        { 56, u"Burning - Writer Name", 0, u"" },
-        { 65, u"DVDRip - Player Region Code", 1, u"" },
-        { 66, u"", 0, u"" },
-        { -1, u"", 0, u"" },
+        {0, u"Startup - Check For New Version", 0, u"(1:1)(1:1)"},
+        {2, u"General - Make Default Music Player", 1, u""},
+        {4, u"Rovuvu - Always On Top", 0, u""},
+        {16, u"Startup - Set Volume", 0, u"(1:0)(2:80)"},
+        {17, u"Library Server Conversion - Encoder", 3, u""},
+        {23, u"General - Jump On Play Mode Video", 3, u""},
+        {42, u"View - Auto Size Truncate Long Values", 1, u""},
+        {51, u"Ripping - Complete Sound File", 0, u"chord.wav"},
+        {52, u"Burning - Complete Sound File", 0, u"chord.wav"},
+        {56, u"Burning - Writer Name", 0, u""},
+        {65, u"DVDRip - Player Region Code", 1, u""},
+        {66, u"", 0, u""},
+        {-1, u"", 0, u""},
     };
     CSettingsHelper helper;
     for (const auto& c : kCases) {
@@ -122,7 +122,7 @@ TEST_F(SettingsHelperTest, ShellIntegrationFollowsTheShellHooks)
     ASSERT_TRUE(helper.Set(CSettingsHelper::kShellIntegrationId, 0));
     ASSERT_TRUE(helper.Set(CSettingsHelper::kShellIntegrationId, 1));
     ASSERT_TRUE(helper.Set(8, 0));
-    EXPECT_EQ((std::vector<bool> { false, true }), aCalls) << "only id 7 calls the shell";
+    EXPECT_EQ((std::vector<bool>{false, true}), aCalls) << "only id 7 calls the shell";
 }
 
 TEST_F(SettingsHelperTest, TheGlobalHelperUsesThePreferencesKey)

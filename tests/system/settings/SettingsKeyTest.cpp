@@ -12,7 +12,7 @@ namespace {
 
 constexpr char16_t kProtectionKey[] = u"0123456789ABCDEF0123456789ABCDEF";
 
-class SettingsKeyTest : public CSettingsTest { };
+class SettingsKeyTest : public CSettingsTest {};
 
 TEST_F(SettingsKeyTest, AnUnopenedKeyGivesEveryDefaultAndIgnoresWrites)
 {
@@ -26,15 +26,15 @@ TEST_F(SettingsKeyTest, AnUnopenedKeyGivesEveryDefaultAndIgnoresWrites)
     EXPECT_FALSE(key.RemoveAllValues());
 
     EXPECT_EQ(7, key.ReadInt(u"Volume", 7));
-    EXPECT_EQ(int64_t { 1 } << 40, key.ReadInt64(u"Stamp", int64_t { 1 } << 40));
+    EXPECT_EQ(int64_t{1} << 40, key.ReadInt64(u"Stamp", int64_t{1} << 40));
     EXPECT_EQ(u"default", key.ReadString(u"Name", u"default").View());
     EXPECT_EQ(u"default", key.ReadString(u"Secret", u"default", 0, CWString(kProtectionKey)).View());
     char ab[4] = {};
     EXPECT_EQ(0, key.ReadBinary(u"Block", ab, sizeof(ab)));
-    GUID guid {};
+    GUID guid{};
     guid.Data1 = 1;
     EXPECT_FALSE(key.ReadGuid(u"Id", guid));
-    EXPECT_EQ(GUID {}, guid);
+    EXPECT_EQ(GUID{}, guid);
     EXPECT_EQ(-1, key.ValueExists(u"Volume"));
     EXPECT_TRUE(key.GetValueNames().IsEmpty());
     EXPECT_TRUE(key.GetPath().IsEmpty());
@@ -60,29 +60,29 @@ TEST_F(SettingsKeyTest, AStoreThatCannotBeReadOpensNoKeyAndKeepsItsFile)
 
 TEST_F(SettingsKeyTest, ProcessTypedValuesSurviveAReopenByANewProcess)
 {
-    const uint8_t abPlacement[44] = { 44, 0, 0, 0, 2, 0, 0, 0, 0xFE, 0xFF };
+    const uint8_t abPlacement[44] = {44, 0, 0, 0, 2, 0, 0, 0, 0xFE, 0xFF};
     ASSERT_EQ(0, RunInChildProcess([&] {
-        auto spKey = OpenSettingsKey(u"Properties\\Views", kSettingsCreate);
-        if (!spKey)
-            return 1;
-        bool bOk = spKey->WriteInt(u"Count", -12) && spKey->WriteInt64(u"Stamp", int64_t { 5000000000 })
-            && spKey->WriteString(u"Folder", u"/home/ä/Music\n") && spKey->WriteString(u"Empty", u"")
-            && spKey->WriteBinary(u"Placement", abPlacement, sizeof(abPlacement))
-            && spKey->WriteString(u"Id", u"{6B29FC40-CA47-1067-B31D-00DD010662DA}");
-        spKey->Close();
-        return bOk ? 0 : 2;
-    }));
+                  auto spKey = OpenSettingsKey(u"Properties\\Views", kSettingsCreate);
+                  if (!spKey)
+                      return 1;
+                  bool bOk = spKey->WriteInt(u"Count", -12) && spKey->WriteInt64(u"Stamp", int64_t{5000000000}) &&
+                             spKey->WriteString(u"Folder", u"/home/ä/Music\n") && spKey->WriteString(u"Empty", u"") &&
+                             spKey->WriteBinary(u"Placement", abPlacement, sizeof(abPlacement)) &&
+                             spKey->WriteString(u"Id", u"{6B29FC40-CA47-1067-B31D-00DD010662DA}");
+                  spKey->Close();
+                  return bOk ? 0 : 2;
+              }));
 
     auto spKey = OpenSettingsKey(u"PROPERTIES\\views");
     ASSERT_NE(spKey, nullptr);
     EXPECT_EQ(-12, spKey->ReadInt(u"count", 0));
-    EXPECT_EQ(int64_t { 5000000000 }, spKey->ReadInt64(u"Stamp", 0));
+    EXPECT_EQ(int64_t{5000000000}, spKey->ReadInt64(u"Stamp", 0));
     EXPECT_EQ(u"/home/ä/Music\n", spKey->ReadString(u"Folder").View());
     EXPECT_EQ(u"", spKey->ReadString(u"Empty", u"default").View()) << "an empty text is a value, not a missing one";
     uint8_t abRead[44] = {};
     EXPECT_EQ(44, spKey->ReadBinary(u"Placement", abRead, sizeof(abRead)));
     EXPECT_EQ(0, std::memcmp(abPlacement, abRead, sizeof(abRead)));
-    GUID guid {};
+    GUID guid{};
     EXPECT_TRUE(spKey->ReadGuid(u"Id", guid));
     EXPECT_EQ(0x6B29FC40u, guid.Data1);
 }
@@ -94,25 +94,25 @@ TEST_F(SettingsKeyTest, TwoProcessesWritingDifferentKeysLoseNeither)
     ASSERT_TRUE(parentKey.WriteInt(u"Parent Value", 1));
 
     ASSERT_EQ(0, RunInChildProcess([] {
-        CSettingsKey childKey;
-        if (!OpenSettingsKey(u"Plugins\\Input", childKey))
-            return 1;
-        return childKey.WriteString(u"Child Value", u"from the child") && childKey.Flush() ? 0 : 2;
-    }));
+                  CSettingsKey childKey;
+                  if (!OpenSettingsKey(u"Plugins\\Input", childKey))
+                      return 1;
+                  return childKey.WriteString(u"Child Value", u"from the child") && childKey.Flush() ? 0 : 2;
+              }));
     EXPECT_EQ(u"from the child", ReadRegistryString(*OpenSettingsKey(u"Plugins\\Input"), u"Child Value").View())
         << "the parent sees the child's write while its own is pending";
     ASSERT_TRUE(parentKey.HasUnsavedChanges());
     parentKey.Close();
 
     ASSERT_EQ(0, RunInChildProcess([] {
-        CSettingsKey properties;
-        CSettingsKey plugins;
-        if (!OpenSettingsKey(u"Properties", properties) || !OpenSettingsKey(u"Plugins\\Input", plugins))
-            return 1;
-        if (properties.ReadInt(u"Parent Value", 0) != 1)
-            return 2;
-        return plugins.ReadString(u"Child Value") == u"from the child" ? 0 : 3;
-    }));
+                  CSettingsKey properties;
+                  CSettingsKey plugins;
+                  if (!OpenSettingsKey(u"Properties", properties) || !OpenSettingsKey(u"Plugins\\Input", plugins))
+                      return 1;
+                  if (properties.ReadInt(u"Parent Value", 0) != 1)
+                      return 2;
+                  return plugins.ReadString(u"Child Value") == u"from the child" ? 0 : 3;
+              }));
 }
 
 TEST_F(SettingsKeyTest, ProtectedTextsNeedTheirKey)
@@ -188,7 +188,7 @@ TEST_F(SettingsKeyTest, ReadBinaryGivesTheLengthReadOrZero)
 {
     CSettingsKey key;
     ASSERT_TRUE(OpenSettingsKey(u"Properties", key));
-    const char abData[6] = { 'a', 'b', 'c', 'd', 'e', 'f' };
+    const char abData[6] = {'a', 'b', 'c', 'd', 'e', 'f'};
     ASSERT_TRUE(key.WriteBinary(u"Block", abData, sizeof(abData)));
     ASSERT_TRUE(key.WriteString(u"Text", u"abcdef"));
 
@@ -199,11 +199,11 @@ TEST_F(SettingsKeyTest, ReadBinaryGivesTheLengthReadOrZero)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        { u"Block", 6, 6, "an exact buffer" },
-        { u"Block", 44, 6, "a larger buffer gets the stored length" },
-        { u"Block", 5, 0, "a smaller buffer gets nothing rather than a cut block" },
-        { u"Missing", 44, 0, "an absent value" },
-        { u"Text", 44, 0, "a text is not a byte block" },
+        {u"Block", 6, 6, "an exact buffer"},
+        {u"Block", 44, 6, "a larger buffer gets the stored length"},
+        {u"Block", 5, 0, "a smaller buffer gets nothing rather than a cut block"},
+        {u"Missing", 44, 0, "an absent value"},
+        {u"Text", 44, 0, "a text is not a byte block"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
@@ -241,8 +241,8 @@ TEST_F(SettingsKeyTest, UnsavedChangesLastUntilFlushOrClose)
 TEST_F(SettingsKeyTest, MachineKeysOpenOnlyWhenTheyExistUnlessCreated)
 {
     EXPECT_EQ(nullptr, OpenRegistrySettingsKey(HKEY_LOCAL_MACHINE, u"Software\\Vantrel\\Kelbrin\\Installations"));
-    auto spKey
-        = OpenRegistrySettingsKey(HKEY_LOCAL_MACHINE, u"Software\\Vantrel\\Kelbrin\\Installations", kSettingsCreate);
+    auto spKey = OpenRegistrySettingsKey(HKEY_LOCAL_MACHINE, u"Software\\Vantrel\\Kelbrin\\Installations",
+                                         kSettingsCreate);
     ASSERT_NE(spKey, nullptr);
     ASSERT_TRUE(spKey->WriteString(u"", u"the default value"));
     spKey->Close();

@@ -31,7 +31,12 @@ bool LockFileExists(const std::filesystem::path& home, const CWString& strName)
 TEST(NamedMutexFileNameTest, NamesBecomePlainFileNamesThatNeverCollide)
 {
     const char16_t* const kNames[] = {
-        u"Vantrel DirectX Threaded Object Update Lock (3)", u"../../etc/passwd", u"a/b\\c", u".hidden", u"..", u"",
+        u"Vantrel DirectX Threaded Object Update Lock (3)",
+        u"../../etc/passwd",
+        u"a/b\\c",
+        u".hidden",
+        u"..",
+        u"",
         u"Name with ünïcode",
     };
     std::vector<CWString> astrFiles;

@@ -20,10 +20,8 @@ TEST(SimpleWorkerThreadTest, VisitsEveryIndexOnceOnAtMostTheJobCountOfThreads)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        {4, 999, 4, "many indexes share four threads"},
-        {8, 2, 3, "no more threads than indexes"},
-        {3, 0, 1, "one index runs on the caller"},
-        {0, 5, 1, "a job count below 1 counts as 1"},
+        {4, 999, 4, "many indexes share four threads"},   {8, 2, 3, "no more threads than indexes"},
+        {3, 0, 1, "one index runs on the caller"},        {0, 5, 1, "a job count below 1 counts as 1"},
         {4, -1, 0, "a negative last index runs nothing"},
     };
     for (const auto& c : kCases) {

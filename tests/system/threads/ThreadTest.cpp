@@ -314,8 +314,8 @@ TEST(ThreadPriorityTest, WindowsPrioritiesMapToNiceValues)
         int nNice;
     };
     const SCase kCases[] = {
-        {THREAD_PRIORITY_NORMAL, 0},   {THREAD_PRIORITY_BELOW_NORMAL, 5}, {THREAD_PRIORITY_LOWEST, 10},
-        {THREAD_PRIORITY_IDLE, 19},    {THREAD_PRIORITY_ABOVE_NORMAL, -5}, {THREAD_PRIORITY_HIGHEST, -10},
+        {THREAD_PRIORITY_NORMAL, 0},          {THREAD_PRIORITY_BELOW_NORMAL, 5},  {THREAD_PRIORITY_LOWEST, 10},
+        {THREAD_PRIORITY_IDLE, 19},           {THREAD_PRIORITY_ABOVE_NORMAL, -5}, {THREAD_PRIORITY_HIGHEST, -10},
         {THREAD_PRIORITY_TIME_CRITICAL, -20},
     };
     for (const auto& c : kCases) {

@@ -404,4 +404,4 @@ TEST_F(AnalyzerHelperTest, AnInstalledFactoryReplacesTheModule)
     EXPECT_EQ(CWString(u"Fake Name"), restored.GetInfoString(u"Name"));
 }
 
-}  // namespace
+} // namespace

@@ -150,4 +150,4 @@ TEST_F(AnalyzerPictureFileKindTest, FilesWithoutPictureTagsRefuseAPicture)
     EXPECT_EQ(ReadBytes(HomePath() / "photo.jpg"), kJpegBytes);
 }
 
-}  // namespace
+} // namespace

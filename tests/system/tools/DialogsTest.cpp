@@ -82,7 +82,7 @@ TEST_F(DialogsTest, ShowFileDialogPassesTheRequestAndJoinsPaths)
         AnswerChoosers(Chosen(c.astrAnswer));
         CWString strPath(u"proposed.znf");
         EXPECT_EQ(1, ShowFileDialog(c.nMode, strPath, CWString(u"Select Media File"), CWString(u"/m"),
-                         CWString(u"All Files (*.*)|*.*||"), nullptr, CWString(u"default.znf")));
+                                    CWString(u"All Files (*.*)|*.*||"), nullptr, CWString(u"default.znf")));
         EXPECT_EQ(CWString(c.pszExpected), strPath);
         ASSERT_EQ(1u, m_aChoosers.size());
         EXPECT_EQ(c.nMode, static_cast<int>(m_aChoosers[0].m_eMode));
@@ -95,7 +95,11 @@ TEST_F(DialogsTest, ShowFileDialogPassesTheRequestAndJoinsPaths)
 
 TEST_F(DialogsTest, CancelledOrEmptyChoosersChangeNothing)
 {
-    struct SCase { bool bResponder; SFileDialogAnswer answer; const char* szWhy; };
+    struct SCase {
+        bool bResponder;
+        SFileDialogAnswer answer;
+        const char* szWhy;
+    };
     const SCase kCases[] = {
         {false, {}, "no responder: cancelled"},
         {true, {false, {u"/m/a"}}, "the user cancelled"},
@@ -121,15 +125,18 @@ TEST_F(DialogsTest, CancelledOrEmptyChoosersChangeNothing)
 TEST_F(DialogsTest, RunFileDialogSplitsTheProposedPathAndAddsTheExtension)
 {
     AnswerChoosers(Chosen({u"/music/Export"}));
-    EXPECT_EQ(CWString(u"/music/Export.xml"),
-        RunFileDialog(EFileDialogMode::Save, CWString(u"/music/Library.xml"), CWString(u"XML Files (*.xml)|*.xml|"),
-            CWString(u"xml")));
+    EXPECT_EQ(CWString(u"/music/Export.xml"), RunFileDialog(EFileDialogMode::Save, CWString(u"/music/Library.xml"),
+                                                            CWString(u"XML Files (*.xml)|*.xml|"), CWString(u"xml")));
     ASSERT_EQ(1u, m_aChoosers.size());
     EXPECT_EQ(EFileDialogMode::Save, m_aChoosers[0].m_eMode);
     EXPECT_EQ(u"/music", m_aChoosers[0].m_strFolder);
     EXPECT_EQ(u"Library.xml", m_aChoosers[0].m_strFileName);
 
-    struct SCase { const char16_t* pszChosen; const char16_t* pszExpected; const char* szWhy; };
+    struct SCase {
+        const char16_t* pszChosen;
+        const char16_t* pszExpected;
+        const char* szWhy;
+    };
     const SCase kCases[] = {
         {u"/m/a.txt", u"/m/a.txt", "an extension of its own is kept"},
         {u"/m.d/a", u"/m.d/a.xml", "a dot in a folder is no extension"},
@@ -139,7 +146,7 @@ TEST_F(DialogsTest, RunFileDialogSplitsTheProposedPathAndAddsTheExtension)
         SCOPED_TRACE(c.szWhy);
         AnswerChoosers(Chosen({c.pszChosen}));
         EXPECT_EQ(CWString(c.pszExpected),
-            RunFileDialog(EFileDialogMode::Save, CWString(u"x"), CWString(), CWString(u"xml")));
+                  RunFileDialog(EFileDialogMode::Save, CWString(u"x"), CWString(), CWString(u"xml")));
     }
     AnswerChoosers(Chosen({u"/m/a"}));
     EXPECT_EQ(CWString(u"/m/a"), RunFileDialog(EFileDialogMode::Open, CWString(u"/m"), CWString(), CWString(u"xml")))
@@ -167,7 +174,7 @@ TEST_F(DialogsTest, BusyDisplayRecordsItsStateAndCancelCallsTheListener)
 {
     CCountingListener listener;
     std::unique_ptr<CBusyDisplay> spBusy = CreateBusyDisplay(nullptr, CWString(u"Deleting files"), 250, kBusyShowCancel,
-        &listener);
+                                                             &listener);
     ASSERT_NE(nullptr, spBusy);
     EXPECT_TRUE(spBusy->IsOpen());
     EXPECT_EQ(u"Deleting files", spBusy->GetText());
@@ -222,7 +229,12 @@ TEST_F(DialogsTest, MessageBoxDescResults)
     desc.SetCancelText(CWString(u"Cancel"));
     desc.SetAutoClose(10000, CWString(u"Replace"));
 
-    struct SCase { SMessageBoxAnswer answer; const char16_t* pszResult; bool bTimedOut; const char* szWhy; };
+    struct SCase {
+        SMessageBoxAnswer answer;
+        const char16_t* pszResult;
+        bool bTimedOut;
+        const char* szWhy;
+    };
     SCase aCases[] = {
         {{}, u"Replace", false, "a pressed button"},
         {{}, u"Cancel", false, "closed: the cancel text"},
@@ -288,4 +300,4 @@ TEST_F(DialogsTest, MessageBoxDescPromptAndLimits)
     EXPECT_EQ(CMessageBoxDesc::c_nMaxButtons, many.GetButtonCount());
 }
 
-}  // namespace
+} // namespace

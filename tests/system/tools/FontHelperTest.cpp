@@ -159,4 +159,4 @@ TEST_F(ImageModuleMissingTest, ImagesAreNullAndFontsHaveDefaults)
     EXPECT_EQ(2 * sizeShort.cy, MeasureText(u"a\nb").cy);
 }
 
-}  // namespace
+} // namespace

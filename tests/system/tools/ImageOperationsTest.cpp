@@ -54,7 +54,7 @@ TEST_F(ImageOperationsTest, LoadIntoABoxFitsKeepsAspectAndNeverEnlarges)
         int nHeight;
     };
     const SCase aCases[] = {
-        {"big.jpg", 400, 400, 400, 300},   {"big.jpg", 64, 64, 64, 48},      {"big.jpg", 0, 0, 4000, 3000},
+        {"big.jpg", 400, 400, 400, 300},     {"big.jpg", 64, 64, 64, 48},     {"big.jpg", 0, 0, 4000, 3000},
         {"big.jpg", 5000, 5000, 4000, 3000}, {"wide.png", 150, 150, 150, 50}, {"wide.png", 400, 400, 300, 100},
     };
     for (const SCase& c : aCases) {

@@ -292,4 +292,4 @@ TEST_F(ImageTest, CopyIsIndependentAndNullGivesEmpty)
     EXPECT_EQ(0, spCopy->GetWidth());
 }
 
-}  // namespace
+} // namespace

@@ -29,7 +29,13 @@ protected:
 
 TEST_F(MessageBoxTest, ButtonSetsAnswerTheirIds)
 {
-    struct SCase { int nButtonSet; int nDefault; int nPressed; int nExpected; const char* szWhy; };
+    struct SCase {
+        int nButtonSet;
+        int nDefault;
+        int nPressed;
+        int nExpected;
+        const char* szWhy;
+    };
     const SCase kCases[] = {
         {MB_OKCANCEL, IDOK, IDCANCEL, IDCANCEL, "OK/Cancel: Cancel"},
         {MB_YESNO, IDYES, IDNO, IDNO, "Yes/No: No"},
@@ -40,7 +46,8 @@ TEST_F(MessageBoxTest, ButtonSetsAnswerTheirIds)
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
         m_answer.m_nResult = c.nPressed;
-        EXPECT_EQ(c.nExpected, AskMessageBox(CWString(u"Save?"), CWString(u"Confirm Action"), c.nButtonSet, c.nDefault));
+        EXPECT_EQ(c.nExpected,
+                  AskMessageBox(CWString(u"Save?"), CWString(u"Confirm Action"), c.nButtonSet, c.nDefault));
         EXPECT_EQ(u"Confirm Action", m_aRequests.back().m_strCaption);
         EXPECT_FALSE(m_aRequests.back().m_bOfferDontAskAgain) << "no name, no check box";
     }
@@ -64,7 +71,8 @@ TEST_F(MessageBoxTest, CancelIsNeverKept)
 {
     m_answer.m_nResult = IDCANCEL;
     m_answer.m_bDontAskAgain = true;
-    EXPECT_EQ(IDCANCEL, AskMessageBox(CWString(u"Go?"), CWString(u"Q"), MB_YESNOCANCEL, IDYES, CWString(u"Go Question")));
+    EXPECT_EQ(IDCANCEL,
+              AskMessageBox(CWString(u"Go?"), CWString(u"Q"), MB_YESNOCANCEL, IDYES, CWString(u"Go Question")));
     EXPECT_EQ(-1, StoredValue(u"Go Question"));
     m_answer.m_nResult = IDYES;
     EXPECT_EQ(IDYES, AskMessageBox(CWString(u"Go?"), CWString(u"Q"), MB_YESNOCANCEL, IDYES, CWString(u"Go Question")));
@@ -109,4 +117,4 @@ TEST_F(MessageBoxTest, WithoutResponderBoxesGiveTheirDefault)
     EXPECT_EQ(CWString(u"First"), ShowCustomMessageBox(request));
 }
 
-}  // namespace
+} // namespace

@@ -1,5 +1,5 @@
-#include "system/settings/SettingsHelper.h"
 #include "system/tools/ProductInfo.h"
+#include "system/settings/SettingsHelper.h"
 #include "system/tools/Translation.h"
 #include "ToolsTestSupport.h"
 
@@ -50,7 +50,12 @@ TEST_F(ProductInfoTest, DefinitionTextGivesEveryKindOfValue)
     EXPECT_FALSE(m_pInfo->IsOptionSet(1));
     EXPECT_FALSE(m_pInfo->IsOptionSet(69));
 
-    struct SIntCase { int nId; const char16_t* szSection; uint32_t nExpected; const char* szWhy; };
+    struct SIntCase {
+        int nId;
+        const char16_t* szSection;
+        uint32_t nExpected;
+        const char* szWhy;
+    };
     const SIntCase kInts[] = {
         {5, u"", 0x00112233, "the general value"},
         {5, u"list", 0x00445566, "the section's own value, sections without case"},
@@ -63,11 +68,18 @@ TEST_F(ProductInfoTest, DefinitionTextGivesEveryKindOfValue)
     }
     EXPECT_EQ(CWString(u"https://help.example/?a=1&command=&"), GetProductString(13));
 
-    struct SPathCase { const char16_t* szPath; int nExpected; };
+    struct SPathCase {
+        const char16_t* szPath;
+        int nExpected;
+    };
     const SPathCase kPaths[] = {
-        {u"/*/General/DefaultShuffleMode", 2}, {u"/*/general/defaultshufflemode", 2},
-        {u"/*/SpecialFeatures/AudioOnly", 1}, {u"/*/SpecialFeatures/Flag", 16},
-        {u"/*/SpecialFeatures/SupportLegacyPlugins", -1}, {u"/*/Texts", -1}, {u"General/DefaultShuffleMode", -1},
+        {u"/*/General/DefaultShuffleMode", 2},
+        {u"/*/general/defaultshufflemode", 2},
+        {u"/*/SpecialFeatures/AudioOnly", 1},
+        {u"/*/SpecialFeatures/Flag", 16},
+        {u"/*/SpecialFeatures/SupportLegacyPlugins", -1},
+        {u"/*/Texts", -1},
+        {u"General/DefaultShuffleMode", -1},
         {u"/*/", -1},
     };
     for (const auto& c : kPaths) {
@@ -86,7 +98,10 @@ TEST_F(ProductInfoTest, ProductTextsAreTranslatedOnlyWhenAsked)
 
 TEST_F(ProductInfoTest, UnreadableDefinitionsKeepTheBuiltIn)
 {
-    struct SCase { const char16_t* szXml; const char* szWhy; };
+    struct SCase {
+        const char16_t* szXml;
+        const char* szWhy;
+    };
     const SCase kCases[] = {
         {u"<ProductDefinition version=\"1\"><General>", "malformed"},
         {u"<Product version=\"1\"/>", "a wrong root"},
@@ -112,4 +127,4 @@ TEST_F(ProductInfoTest, DefaultSettingsOverrideReachesTheSettingsHelper)
     EXPECT_EQ(0, CSettingsHelper().GetDefaultInt(nEmptyLastId));
 }
 
-}  // namespace
+} // namespace

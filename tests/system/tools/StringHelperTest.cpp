@@ -138,9 +138,9 @@ TEST_F(StringHelperTest, NumberTests)
         bool bWhole;
     };
     const SCase kCases[] = {
-        {u"42", true, true}, {u" -7 ", true, true}, {u"+3", true, true}, {u"3.25", true, false},
-        {u".5", true, false}, {u"1.2.3", false, false}, {u"", false, false}, {u"-", false, false},
-        {u"12a", false, false}, {u"1e5", false, false}, {u"\u0661", false, false},
+        {u"42", true, true},    {u" -7 ", true, true},    {u"+3", true, true},       {u"3.25", true, false},
+        {u".5", true, false},   {u"1.2.3", false, false}, {u"", false, false},       {u"-", false, false},
+        {u"12a", false, false}, {u"1e5", false, false},   {u"\u0661", false, false},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(CWString(c.szText).ToUtf8());
@@ -158,10 +158,16 @@ TEST_F(StringHelperTest, LetterRanges)
         bool bExpected;
     };
     const SCase kCases[] = {
-        {u"Beatles", u"a-c", -1, true}, {u"beatles", u"A-C", -1, true}, {u"Doors", u"a-c", -1, false},
-        {u"\u00c7a va", u"a-c", -1, true}, {u"Cream", u"c", -1, true}, {u"The Doors", u"s-u", -1, true},
-        {u"The Doors", u"d-f", kStringIgnoreArticles, true}, {u"2Pac", u"#", -1, true},
-        {u"Abba", u"#", -1, false}, {u"", u"a-z", -1, false},
+        {u"Beatles", u"a-c", -1, true},
+        {u"beatles", u"A-C", -1, true},
+        {u"Doors", u"a-c", -1, false},
+        {u"\u00c7a va", u"a-c", -1, true},
+        {u"Cream", u"c", -1, true},
+        {u"The Doors", u"s-u", -1, true},
+        {u"The Doors", u"d-f", kStringIgnoreArticles, true},
+        {u"2Pac", u"#", -1, true},
+        {u"Abba", u"#", -1, false},
+        {u"", u"a-z", -1, false},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(CWString(c.szText).ToUtf8() + " in " + CWString(c.szRange).ToUtf8());
@@ -180,9 +186,9 @@ TEST_F(StringHelperTest, FormatRangeLabels)
     const SCase kCases[] = {
         {u"Beatles", 3, eRangeLetters, u"A-C"}, {u"zappa", 3, eRangeLetters, u"Y-Z"},
         {u"\u00c9lan", 1, eRangeLetters, u"E"}, {u"2Pac", 3, eRangeLetters, u"#"},
-        {u"17", 10, eRangeNumbers, u"10-19"}, {u"-3", 10, eRangeNumbers, u"-10--1"},
-        {u"17", 0, eRangeNumbers, u"17"}, {u"17", 10, eRangeAuto, u"10-19"},
-        {u"Mozart", 5, eRangeAuto, u"K-O"}, {u"abc", 10, eRangeNumbers, u"#"},
+        {u"17", 10, eRangeNumbers, u"10-19"},   {u"-3", 10, eRangeNumbers, u"-10--1"},
+        {u"17", 0, eRangeNumbers, u"17"},       {u"17", 10, eRangeAuto, u"10-19"},
+        {u"Mozart", 5, eRangeAuto, u"K-O"},     {u"abc", 10, eRangeNumbers, u"#"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(CWString(c.szValue).ToUtf8());
@@ -236,4 +242,4 @@ TEST_F(StringHelperTest, ThreadParallelSortEqualsSerialSort)
     }
 }
 
-}  // namespace
+} // namespace

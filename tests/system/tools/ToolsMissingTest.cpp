@@ -86,4 +86,4 @@ TEST_F(ToolsMissingTest, DialogsAreCancelledWithoutTheModule)
     EXPECT_EQ(CWString(u"No"), desc.Show()) << "the box answers its default";
 }
 
-}  // namespace
+} // namespace

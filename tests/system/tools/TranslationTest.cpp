@@ -19,10 +19,12 @@ protected:
     void WriteCatalogues()
     {
         WriteCatalogue("Spanish.xml",
-            R"(<Translation version="1" language="Spanish" link="Traducido">)"
-            R"(<Entry from="Information" to="Información"/><Entry from="Yes|No" to="Sí|No"/>)"
-            R"(<Entry from="minutes" to="minutos"/><Entry from="Artist" to=""/></Translation>)");
-        WriteCatalogue("German.xml", R"(<Translation version="1" language="German"><Entry from="Information" to="Hinweis"/></Translation>)");
+                       R"(<Translation version="1" language="Spanish" link="Traducido">)"
+                       R"(<Entry from="Information" to="Información"/><Entry from="Yes|No" to="Sí|No"/>)"
+                       R"(<Entry from="minutes" to="minutos"/><Entry from="Artist" to=""/></Translation>)");
+        WriteCatalogue(
+            "German.xml",
+            R"(<Translation version="1" language="German"><Entry from="Information" to="Hinweis"/></Translation>)");
         WriteCatalogue("Future.xml", R"(<Translation version="2" language="Klingon"/>)");
         WriteCatalogue("Broken.xml", R"(<Translation version="1" language="Broken"><Entry)");
         WriteCatalogue("Other.xml", R"(<Strings version="1" language="Other"/>)");
@@ -65,7 +67,8 @@ TEST_F(TranslationTest, SwitchingChangesTranslationsAndTheCoreHook)
     EXPECT_EQ(CWString(u"Sí|No"), Translate(CWString(u"Yes|No"))) << "a choice list is one text";
     EXPECT_EQ(CWString(u"Missing"), Translate(CWString(u"Missing")));
     EXPECT_EQ(CWString(u"Artist"), Translate(CWString(u"Artist"))) << "an empty translation never blanks a text";
-    EXPECT_EQ(CWString(u"2 minutos"), FormatCount(2, CWString(u"minute"), CWString(u"s"))) << "core translates through the hook";
+    EXPECT_EQ(CWString(u"2 minutos"), FormatCount(2, CWString(u"minute"), CWString(u"s")))
+        << "core translates through the hook";
 
     ASSERT_TRUE(pHelper->SwitchLanguage(u"German"));
     EXPECT_EQ(CWString(u"Hinweis"), Translate(CWString(u"Information")));
@@ -73,4 +76,4 @@ TEST_F(TranslationTest, SwitchingChangesTranslationsAndTheCoreHook)
     EXPECT_EQ(CWString(u"Information"), Translate(CWString(u"Information")));
 }
 
-}  // namespace
+} // namespace

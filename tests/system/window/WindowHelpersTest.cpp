@@ -39,8 +39,7 @@ std::vector<std::pair<HWND, UINT>>& Seen()
     return s_a;
 }
 
-LRESULT ListLikeProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, UINT nCurSel, UINT nTextLen,
-                     UINT nText)
+LRESULT ListLikeProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, UINT nCurSel, UINT nTextLen, UINT nText)
 {
     const int nItem = static_cast<int>(wParam);
     const bool bValid = nItem >= 0 && nItem < 3;
@@ -95,7 +94,7 @@ protected:
         Selection().clear();
         Seen().clear();
         const std::pair<const char16_t*, WNDPROC> kClasses[] = {
-            {kPlain, RecordingProc}, {kOuter, RecordingProc}, {kInner, RecordingProc}, {kToolTip, RecordingProc},
+            {kPlain, RecordingProc}, {kOuter, RecordingProc}, {kInner, RecordingProc},  {kToolTip, RecordingProc},
             {kCombo, ComboProc},     {kList, ListProc},       {kDialog, RecordingProc},
         };
         for (const auto& [pszClass, pfn] : kClasses) {
@@ -231,7 +230,7 @@ TEST_F(WindowHelpersTest, AncestorsAndDescendants)
         const char* szWhy;
     };
     const SChildCase kChildren[] = {
-        {hTop, hTop, TRUE, "the same window"},     {hTop, hLeaf, TRUE, "a grandchild"},
+        {hTop, hTop, TRUE, "the same window"},      {hTop, hLeaf, TRUE, "a grandchild"},
         {hLeaf, hTop, FALSE, "an ancestor is not"}, {hTop, hOther, FALSE, "an unrelated window"},
         {hTop, nullptr, FALSE, "no candidate"},
     };
@@ -255,8 +254,8 @@ TEST_F(WindowHelpersTest, PointOverWindowCountsChildrenAndTheToolTip)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        {{150, 150}, TRUE, "over a child"},         {{300, 300}, TRUE, "over the window"},
-        {{450, 400}, TRUE, "over the tooltip"},     {{650, 150}, FALSE, "over another window"},
+        {{150, 150}, TRUE, "over a child"},       {{300, 300}, TRUE, "over the window"},
+        {{450, 400}, TRUE, "over the tooltip"},   {{650, 150}, FALSE, "over another window"},
         {{900, 900}, FALSE, "over bare desktop"},
     };
     for (const auto& c : kCases) {

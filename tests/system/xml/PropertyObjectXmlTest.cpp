@@ -80,7 +80,10 @@ TEST_F(CPropertyObjectXmlTest, HolderTextForm)
 TEST_F(CPropertyObjectXmlTest, HolderRefusesOtherTexts)
 {
     const char16_t* kOther[] = {
-        u"", u"plain text", u"<XMLPH version=\"2.0\"></XMLPH>", u"<XMLFN version=\"1.0\"></XMLFN>",
+        u"",
+        u"plain text",
+        u"<XMLPH version=\"2.0\"></XMLPH>",
+        u"<XMLFN version=\"1.0\"></XMLFN>",
         u"<XMLPH version=\"1.0\"><Item Name=\"a\">1</XMLPH>",
     };
     for (const char16_t* szText : kOther) {

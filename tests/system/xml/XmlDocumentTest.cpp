@@ -180,14 +180,10 @@ TEST_F(CXmlDocumentTest, MalformedTextFailsAndEmptiesTheDocument)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        {u"<a><b></a>", "mismatched end tag"},
-        {u"<a>", "unclosed element"},
-        {u"<a x=1/>", "unquoted attribute"},
-        {u"<a", "cut tag"},
-        {u"just text", "no markup"},
-        {u"<a/><b/>", "two roots"},
-        {u"<a/>tail", "text after the root"},
-        {u"<a><!-- x </a>", "unclosed comment"},
+        {u"<a><b></a>", "mismatched end tag"}, {u"<a>", "unclosed element"},
+        {u"<a x=1/>", "unquoted attribute"},   {u"<a", "cut tag"},
+        {u"just text", "no markup"},           {u"<a/><b/>", "two roots"},
+        {u"<a/>tail", "text after the root"},  {u"<a><!-- x </a>", "unclosed comment"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
@@ -225,7 +221,7 @@ TEST_F(CXmlDocumentTest, DtdEntitiesAreNeverExpanded)
     const CWString strText = CWString::FromUtf8("<!DOCTYPE a [<!ENTITY x SYSTEM \"file://" + strSecret +
                                                 "\"><!ENTITY y \"inner\">]><a>&x;&y;</a>");
     if (!doc.Parse(strText))
-        return;  // refusing the text is as good
+        return; // refusing the text is as good
     ASSERT_TRUE(doc.FindElement(u"a"));
     EXPECT_EQ(-1, doc.GetData().Find(u"SECRET"));
     EXPECT_EQ(-1, doc.GetData().Find(u"inner"));

@@ -21,10 +21,10 @@
 #include "platform/window/Input.h"
 #include "platform/window/InputInjector.h"
 #include "platform/window/Message.h"
+#include "platform/window/sdl/SdlKeys.h"
+#include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowManager.h"
-#include "platform/window/UiThread.h"
-#include "platform/window/sdl/SdlKeys.h"
 
 namespace {
 
@@ -34,9 +34,9 @@ constexpr Uint32 kEventWaitMs = 10;
 // What the SDL window of a top-level window shows, as last set.
 struct SShown {
     SDL_Window* pWindow = nullptr;
-    RECT rcShown{};       // on screen: the client rectangle when framed, else the window's
-    POINT ptOffset{};     // of the shown rectangle within the window rectangle
-    SIZE szExtra{};       // window size minus shown size
+    RECT rcShown{};   // on screen: the client rectangle when framed, else the window's
+    POINT ptOffset{}; // of the shown rectangle within the window rectangle
+    SIZE szExtra{};   // window size minus shown size
     bool bFramed = false;
     bool bVisible = false;
     DWORD dwExStyle = 0;
@@ -63,7 +63,10 @@ bool ReadWindowState(HWND hWnd, SWindowState& state)
     return true;
 }
 
-RECT RectOf(const SDL_Rect& rc) { return RECT{rc.x, rc.y, rc.x + rc.w, rc.y + rc.h}; }
+RECT RectOf(const SDL_Rect& rc)
+{
+    return RECT{rc.x, rc.y, rc.x + rc.w, rc.y + rc.h};
+}
 
 std::vector<SMonitorDesc> ReadMonitors()
 {
@@ -97,8 +100,14 @@ public:
         std::lock_guard lock(m_mutex);
         return m_aMonitors;
     }
-    void WindowChanged(HWND hWnd) { Request([&] { m_setChanged.insert(hWnd); }); }
-    void PixelsChanged(HWND hWnd) { Request([&] { m_setDirty.insert(hWnd); }); }
+    void WindowChanged(HWND hWnd)
+    {
+        Request([&] { m_setChanged.insert(hWnd); });
+    }
+    void PixelsChanged(HWND hWnd)
+    {
+        Request([&] { m_setDirty.insert(hWnd); });
+    }
     bool SetClipboardText(const CWString& strText);
     bool GetClipboardText(CWString& strText);
     uint32_t WindowId(HWND hWnd) const
@@ -335,7 +344,8 @@ void CSdlDisplay::Sync(HWND hWnd)
     }
     SDL_Window* pWindow = shown.pWindow;
     shown.ptOffset = POINT{rcShown.left - image.rcScreen.left, rcShown.top - image.rcScreen.top};
-    shown.szExtra = SIZE{RectWidth(image.rcScreen) - RectWidth(rcShown), RectHeight(image.rcScreen) - RectHeight(rcShown)};
+    shown.szExtra = SIZE{RectWidth(image.rcScreen) - RectWidth(rcShown),
+                         RectHeight(image.rcScreen) - RectHeight(rcShown)};
     if (!bVisible) {
         if (shown.bVisible)
             SDL_HideWindow(pWindow);
@@ -377,7 +387,8 @@ void CSdlDisplay::Create(HWND hWnd, SShown& shown, const SWindowState& state)
     if (state.dwExStyle & WS_EX_TOOLWINDOW)
         nFlags |= SDL_WINDOW_SKIP_TASKBAR;
     const RECT& rc = shown.rcShown;
-    shown.pWindow = SDL_CreateWindow(state.strTitle.ToUtf8().c_str(), rc.left, rc.top, RectWidth(rc), RectHeight(rc), nFlags);
+    shown.pWindow = SDL_CreateWindow(state.strTitle.ToUtf8().c_str(), rc.left, rc.top, RectWidth(rc), RectHeight(rc),
+                                     nFlags);
     if (!shown.pWindow)
         return;
     shown.dwExStyle = state.dwExStyle;
@@ -546,7 +557,9 @@ void CSdlDisplay::HandleWindowEvent(HWND hWnd, const SDL_WindowEvent& event)
         shown.rcShown.right = shown.rcShown.left + event.data1;
         shown.rcShown.bottom = shown.rcShown.top + event.data2;
         const SIZE sz{event.data1 + shown.szExtra.cx, event.data2 + shown.szExtra.cy};
-        Post([hWnd, sz] { SetWindowPos(hWnd, nullptr, 0, 0, sz.cx, sz.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE); });
+        Post([hWnd, sz] {
+            SetWindowPos(hWnd, nullptr, 0, 0, sz.cx, sz.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        });
         break;
     }
     case SDL_WINDOWEVENT_EXPOSED:
@@ -574,13 +587,21 @@ void CSdlDisplay::Post(std::function<void()> fnAction)
 
 // ---- CSdlBackend
 
-CSdlBackend::CSdlBackend(std::unique_ptr<CSdlDisplay> spDisplay) : m_spDisplay(std::move(spDisplay)) {}
+CSdlBackend::CSdlBackend(std::unique_ptr<CSdlDisplay> spDisplay) : m_spDisplay(std::move(spDisplay))
+{
+}
 
 CSdlBackend::~CSdlBackend() = default;
 
-std::vector<SMonitorDesc> CSdlBackend::GetMonitors() { return m_spDisplay->Monitors(); }
+std::vector<SMonitorDesc> CSdlBackend::GetMonitors()
+{
+    return m_spDisplay->Monitors();
+}
 
-void CSdlBackend::OnTopLevelChanged(HWND hWnd) { m_spDisplay->WindowChanged(hWnd); }
+void CSdlBackend::OnTopLevelChanged(HWND hWnd)
+{
+    m_spDisplay->WindowChanged(hWnd);
+}
 
 void CSdlBackend::OnSurfaceChanged(HWND hWnd, const RECT& rcDirty)
 {
@@ -588,11 +609,20 @@ void CSdlBackend::OnSurfaceChanged(HWND hWnd, const RECT& rcDirty)
     m_spDisplay->PixelsChanged(hWnd);
 }
 
-bool CSdlBackend::SetDesktopClipboardText(const CWString& strText) { return m_spDisplay->SetClipboardText(strText); }
+bool CSdlBackend::SetDesktopClipboardText(const CWString& strText)
+{
+    return m_spDisplay->SetClipboardText(strText);
+}
 
-bool CSdlBackend::GetDesktopClipboardText(CWString& strText) { return m_spDisplay->GetClipboardText(strText); }
+bool CSdlBackend::GetDesktopClipboardText(CWString& strText)
+{
+    return m_spDisplay->GetClipboardText(strText);
+}
 
-uint32_t CSdlBackend::SdlWindowId(HWND hWnd) const { return m_spDisplay->WindowId(hWnd); }
+uint32_t CSdlBackend::SdlWindowId(HWND hWnd) const
+{
+    return m_spDisplay->WindowId(hWnd);
+}
 
 std::unique_ptr<IWindowBackend> CreateSdlBackend(CWString& strError)
 {
