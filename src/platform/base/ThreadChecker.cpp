@@ -18,17 +18,18 @@ bool CThreadChecker::IsCurrent() const
     return nOwner == nCurrent;
 }
 
-void CThreadChecker::Check(std::source_location where) const
+void CThreadChecker::Check(const char* szFile, int nLine, const char* szFunction) const
 {
 #ifndef NDEBUG
     if (IsCurrent())
         return;
-    std::fprintf(stderr, "%s:%u: %s: called on thread %u; it belongs to thread %u\n", where.file_name(),
-                 static_cast<unsigned>(where.line()), where.function_name(),
+    std::fprintf(stderr, "%s:%d: %s: called on thread %u; it belongs to thread %u\n", szFile, nLine, szFunction,
                  static_cast<unsigned>(GetCurrentThreadId()), static_cast<unsigned>(GetThreadId()));
     std::abort();
 #else
-    (void)where;
+    (void)szFile;
+    (void)nLine;
+    (void)szFunction;
 #endif
 }
 

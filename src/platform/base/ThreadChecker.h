@@ -9,7 +9,6 @@
 // checker belongs to the next thread that checks it.
 
 #include <atomic>
-#include <source_location>
 
 #include "platform/base/WinTypes.h"
 
@@ -19,7 +18,9 @@ public:
 
     // Whether the calling thread is the owner's (binding a detached checker to it).
     [[nodiscard]] bool IsCurrent() const;
-    void Check(std::source_location where = std::source_location::current()) const;
+    // The defaults name the caller (std::source_location is not in every compiler we build with).
+    void Check(const char* szFile = __builtin_FILE(), int nLine = __builtin_LINE(),
+               const char* szFunction = __builtin_FUNCTION()) const;
     // For an owner handed to another thread before it is used there.
     void Detach();
     // The owner's thread id, 0 while detached.

@@ -32,7 +32,7 @@ typedef BOOL (*WNDENUMPROC)(HWND, LPARAM);
 
 // A class given by atom instead of name.
 #define MAKEINTATOM(atom) (reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(atom))))
-constexpr bool IS_INTRESOURCE(const void* p)
+inline bool IS_INTRESOURCE(const void* p)
 {
     return (reinterpret_cast<ULONG_PTR>(p) >> 16) == 0;
 }

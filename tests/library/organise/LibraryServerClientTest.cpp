@@ -52,7 +52,9 @@ std::string MakeStoredZip(const std::vector<std::pair<std::string, std::string>>
 {
     std::string strZip;
     std::string strDirectory;
-    for (const auto& [strName, strData] : aEntries) {
+    for (const auto& entry : aEntries) {
+        const std::string& strName = entry.first;
+        const std::string& strData = entry.second;
         const uint32_t nOffset = uint32_t(strZip.size());
         const uint32_t nCrc = Crc32(strData);
         auto putCommon = [&](std::string& str) {
