@@ -27,7 +27,9 @@ if(HALVORA_UNITY)
     set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
     # A batch includes .cpp files, so the compiler takes their anonymous-namespace types for a
     # header's and warns about every class that uses one.
-    add_compile_options(-Wno-subobject-linkage)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        add_compile_options(-Wno-subobject-linkage)
+    endif()
 endif()
 
 add_compile_options(-Wall -Wextra)
@@ -35,7 +37,8 @@ add_compile_options(-Wall -Wextra)
 # libraries' flags ask, so the shared precompiled header matches every target.
 add_compile_options(-pthread)
 
-# HALVORA_SANITIZE takes what -fsanitize= takes: "thread", or "address,undefined".
+# HALVORA_SANITIZE takes what -fsanitize= takes: "thread", "address,undefined", or for the fuzz
+# build "fuzzer-no-link,address,undefined".
 if(HALVORA_SANITIZE)
     add_compile_options(-fsanitize=${HALVORA_SANITIZE} -fno-omit-frame-pointer)
     add_link_options(-fsanitize=${HALVORA_SANITIZE})

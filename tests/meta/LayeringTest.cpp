@@ -58,7 +58,7 @@ TEST(LayeringTest, IncludesPointOnlyDownwards)
 
 TEST(LayeringTest, HeavyLibrariesStayOutOfOurHeaders)
 {
-    for (const char* szTree : {"src", "tests", "bench"}) {
+    for (const char* szTree : {"src", "tests", "bench", "fuzz"}) {
         for (const auto& entry : fs::recursive_directory_iterator(kSourceRoot / szTree)) {
             if (!entry.is_regular_file() || !IsSourceFile(entry.path()) || MayIncludeHeavyHeaders(entry.path()))
                 continue;

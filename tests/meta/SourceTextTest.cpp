@@ -65,7 +65,7 @@ TEST(SourceTextTest, NoFileOrFileNameCitesThePlanningDocuments)
 {
     std::vector<fs::path> aFiles = {kTreeRoot / "CMakeLists.txt", kTreeRoot / "CMakePresets.json",
                                     kTreeRoot / "README.md"};
-    for (const char* szTree : {"src", "tests", "bench", "cmake", "scripts", "resources", ".ci"}) {
+    for (const char* szTree : {"src", "tests", "bench", "fuzz", "cmake", "scripts", "resources", ".ci"}) {
         if (!fs::is_directory(kTreeRoot / szTree))
             continue;
         for (const auto& entry : fs::recursive_directory_iterator(kTreeRoot / szTree))
