@@ -286,6 +286,24 @@ int RoundToInt(double dValue)
     return static_cast<int>(dRounded);
 }
 
+int64_t TruncateToInt64(double dValue)
+{
+    if (std::isnan(dValue))
+        return 0;
+    // 2^63 is exact as a double; every double below it converts.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (dValue >= kLimit)
+        return INT64_MAX;
+    if (dValue < -kLimit)
+        return INT64_MIN;
+    return static_cast<int64_t>(dValue);
+}
+
+int TruncateToInt(double dValue)
+{
+    return static_cast<int>(std::clamp<int64_t>(TruncateToInt64(dValue), INT_MIN, INT_MAX));
+}
+
 float MapLinear(float fX, float fInLow, float fInHigh, float fOutLow, float fOutHigh)
 {
     if (fInLow == fInHigh || std::isnan(fX))

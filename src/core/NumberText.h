@@ -82,6 +82,11 @@ int32_t ParseHexColor(const CWString& strText);
 
 // Nearest integer, halves away from zero; clamped to the int range, 0 for NaN.
 int RoundToInt(double dValue);
+// The integer part (toward zero), clamped to the int64 range, 0 for NaN: for numbers that come
+// from outside, where a plain cast of an out-of-range value is undefined.
+int64_t TruncateToInt64(double dValue);
+// The same, clamped to the int range.
+int TruncateToInt(double dValue);
 
 // x clamped to the input range and mapped linearly onto the output range; fOutLow when the
 // input range is empty.

@@ -367,6 +367,33 @@ TEST(NumberTextMaths, RoundToIntHalvesAwayFromZero)
     }
 }
 
+TEST(NumberTextMaths, TruncationTowardZeroSaturates)
+{
+    struct SCase {
+        double dValue;
+        int64_t nExpected64;
+        int nExpected;
+    };
+    constexpr int64_t kMax64 = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin64 = std::numeric_limits<int64_t>::min();
+    const SCase kCases[] = {
+        {2.9, 2, 2},
+        {-2.9, -2, -2},
+        {5e9, 5000000000, std::numeric_limits<int>::max()},
+        {-5e9, -5000000000, std::numeric_limits<int>::min()},
+        {9223372036854775808.0, kMax64, std::numeric_limits<int>::max()},
+        {-9223372036854775808.0, kMin64, std::numeric_limits<int>::min()},
+        {1e300, kMax64, std::numeric_limits<int>::max()},
+        {-std::numeric_limits<double>::infinity(), kMin64, std::numeric_limits<int>::min()},
+        {std::numeric_limits<double>::quiet_NaN(), 0, 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.dValue);
+        EXPECT_EQ(c.nExpected64, TruncateToInt64(c.dValue));
+        EXPECT_EQ(c.nExpected, TruncateToInt(c.dValue));
+    }
+}
+
 TEST(NumberTextMaths, MapLinearClampsAndHandlesEmptyRange)
 {
     struct SCase {

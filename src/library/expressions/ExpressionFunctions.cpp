@@ -369,7 +369,7 @@ CWString MonthName(const CDateTime& date)
 CWString ElapsedText(const CDateTime& date)
 {
     const double dSeconds = (GetLocalTimeAsDate().GetValue() - date.GetValue()) * kSecondsPerDay;
-    return FormatDuration(static_cast<int64_t>(dSeconds));
+    return FormatDuration(TruncateToInt64(dSeconds));
 }
 
 // The locale's date (and time): the third argument when the date cannot be written.

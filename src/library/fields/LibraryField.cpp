@@ -3,7 +3,6 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include "core/Calendar.h"
 #include "core/DateTime.h"
@@ -35,19 +34,6 @@ constexpr int kVersionBarSeparatedValues = 1000;
 constexpr int kMaxSearchKeywords = 4096;
 
 constexpr const char16_t* kStorePrefixes[] = {u"Orvelle:", u"Orlenta:", u"Dunmere:", u"Store Field: "};
-
-// Truncation toward zero that saturates instead of overflowing on huge or invalid values.
-int64_t TruncateToInt64(double dValue)
-{
-    if (std::isnan(dValue))
-        return 0;
-    constexpr double kLimit = 9.2e18;
-    if (dValue >= kLimit)
-        return std::numeric_limits<int64_t>::max();
-    if (dValue <= -kLimit)
-        return std::numeric_limits<int64_t>::min();
-    return static_cast<int64_t>(dValue);
-}
 
 CWString FormatLocalDate(CDateTime date)
 {

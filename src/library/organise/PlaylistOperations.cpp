@@ -87,7 +87,7 @@ void GetNamedPlaylistIDs(const CWString& strValues, CDynArray<int>& anIDs)
         strValue.Trim();
         int nEnd = 0;
         const double dValue = TextToDouble(strValue, &nEnd);
-        const int nValue = static_cast<int>(dValue);
+        const int nValue = TruncateToInt(dValue);
         if (strValue.IsNotEmpty() && nEnd == strValue.GetLength() && static_cast<double>(nValue) == dValue)
             anIDs.Add(nValue);
     }

@@ -321,8 +321,11 @@ void CPlaylistsExDB::SortPlaylistIDs(CDynArray<int>& anIDs, bool bWalkParents, b
         strKey += CWString::FormatNew(u"\\0x%08X", static_cast<uint32_t>(nID));
         aKeys.emplace_back(std::move(strKey), nID);
     }
+    // Without the tools module (no string service) the keys sort without regard to case.
     CStringHelper* pHelper = GetStringHelper();
     std::stable_sort(aKeys.begin(), aKeys.end(), [pHelper](const auto& a, const auto& b) {
+        if (!pHelper)
+            return a.first.CompareNoCase(b.first.View()) < 0;
         return pHelper->Compare(a.first.View(), b.first.View(), -1, kStringPathSortMode) < 0;
     });
     for (int i = 0; i < anIDs.GetCount(); ++i)

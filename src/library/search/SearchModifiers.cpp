@@ -16,6 +16,7 @@
 #include "library/root/HVDB.h"
 #include "library/search/SearchHelper.h"
 #include "library/search/SortInfo.h"
+#include "library/storage/MediaFileMap.h"
 #include "system/modules/FieldNames.h"
 #include "system/tools/Translation.h"
 
@@ -248,8 +249,10 @@ void ApplyMix(HVDB* pDatabase, CMediaInfoArray& result, const CWString& strText)
     const CWStringArray aPieces = SplitMixPieces(strText);
     if (aPieces.GetCount() < 3)
         return;
-    // Typed text decides the length: no longer than the longest list the library stores.
-    const int nTotal = std::clamp(ParseLeadingInt(aPieces[0].View()), 0, kMaxStreamEntries);
+    // Typed text decides the length, but the work stays in proportion to the library: no
+    // more entries than it has records (shares still repeat files of a short sub-list).
+    const int nRecords = pDatabase ? pDatabase->GetFileMap()->GetCount() : result.GetCount();
+    const int nTotal = std::clamp(ParseLeadingInt(aPieces[0].View()), 0, std::min(nRecords, kMaxStreamEntries));
     CDynArray<int> anCounts;
     std::vector<CMediaInfoArray> aSubLists;
     int64_t nWeightSum = 0;

@@ -51,8 +51,9 @@ bool RewriteMinutesSeconds(CWString& strValue)
         return false;
     const double dMinutes = TextToDouble(sv.substr(nFirst, nColon - nFirst));
     const double dSeconds = TextToDouble(sv.substr(nColon + 1, nLast - nColon - 1));
-    strValue = CWString::FormatNew(u"%s%d%s", CWString(sv.substr(0, nFirst)),
-                                   static_cast<int>(dMinutes * 60 + dSeconds), CWString(sv.substr(nLast)));
+    // Whole numbers both: rounding only clamps what typed digits make too large.
+    strValue = CWString::FormatNew(u"%s%d%s", CWString(sv.substr(0, nFirst)), RoundToInt(dMinutes * 60 + dSeconds),
+                                   CWString(sv.substr(nLast)));
     return true;
 }
 
@@ -623,7 +624,7 @@ bool CSearchTerm::MatchFieldWith(CMediaFile* pFile, CLibraryField* pField, FRead
         (this->*pfnRead)(pFile, pField, nullptr, &dNumber);
         // Unix seconds to a local date number; no date stays no date.
         if (pField->m_nDataType == TypeTimestamp && dNumber != 0.0)
-            dNumber = CDateTime::FromUnixTime(static_cast<int64_t>(dNumber)).GetValue();
+            dNumber = CDateTime::FromUnixTime(TruncateToInt64(dNumber)).GetValue();
         return MatchAnyNumber(dNumber);
     case TypeList:
         (this->*pfnRead)(pFile, pField, &m_strScratch, nullptr);

@@ -37,7 +37,7 @@ int ReadCachedInt(CMediaFile* pFile, EWellKnownField eField, int nMissing)
         return nMissing;
     double dValue = 0.0;
     pFile->GetFieldValue(pField, nullptr, &dValue, kValueStored);
-    return static_cast<int>(dValue);
+    return TruncateToInt(dValue);
 }
 
 // The components of a path: "/a/b.jpg" gives "", "a", "b.jpg".

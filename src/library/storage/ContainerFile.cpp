@@ -263,8 +263,10 @@ size_t CMediaFileIOLoad::ReadFromFile(void* pDestination, size_t nBytes)
 
 int32_t CMediaFileIOLoad::ReadInt()
 {
+    // A text integer is always a decimal-length text: a length-counted one would read its
+    // count as a text integer again, without end.
     if (m_bTextIntegers)
-        return ParseLeadingInt(ReadString().View());
+        return ParseLeadingInt(ReadDecimalLengthString().View());
     return ReadBinaryInt();
 }
 

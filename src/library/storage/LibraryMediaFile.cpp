@@ -437,7 +437,7 @@ void CLibraryMediaFile::StoreInfoValue(CLibraryField* pField, const CWString& st
     case TypeTimestamp:
     case TypeDuration:
     case TypeFileSize:
-        strValue = Int64ToText(static_cast<int64_t>(TextToDouble(strText)));
+        strValue = Int64ToText(TruncateToInt64(TextToDouble(strText)));
         break;
     case TypeDecimal:
     case TypePercentage:

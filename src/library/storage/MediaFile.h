@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/NumberText.h"
 #include "core/PropertyObject.h"
 #include "core/WString.h"
 #include "core/WStringArray.h"
@@ -120,8 +121,9 @@ public:
     // that signature, and the record's properties must stay apart from its field values.
     CWString GetString(const CFieldRef& field, int nMode = kValueStored);
     double GetNumber(const CFieldRef& field);
-    int GetInt(const CFieldRef& field) { return static_cast<int>(GetNumber(field)); }
-    int64_t GetInt64(const CFieldRef& field) { return static_cast<int64_t>(GetNumber(field)); }
+    // Stored texts may hold any number: out-of-range values clamp.
+    int GetInt(const CFieldRef& field) { return TruncateToInt(GetNumber(field)); }
+    int64_t GetInt64(const CFieldRef& field) { return TruncateToInt64(GetNumber(field)); }
     bool IsFieldEmpty(const CFieldRef& field);
     // Case-sensitive with bExact, else ignoring case.
     bool FieldEquals(const CFieldRef& field, const CWString& strValue, bool bExact);

@@ -37,7 +37,7 @@ int64_t ReadNumber(CMediaFile* pFile, CLibraryField* pField)
         return 0;
     double dValue = 0;
     pFile->GetFieldValue(pField, nullptr, &dValue, kValueStored);
-    return static_cast<int64_t>(dValue);
+    return TruncateToInt64(dValue);
 }
 
 // An empty text for 0, so a record without thumbnails keeps its stores sparse.

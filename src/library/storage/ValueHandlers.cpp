@@ -347,6 +347,18 @@ void CFilenameValueHandler::GetText(const uint8_t* pBlob, CWString* pOut, CMedia
         pOut->SetFromUtf8(svBytes.data(), static_cast<int>(svBytes.size()));
         return;
     }
+    // The escapes stand for plain texts of the record. A name reached while another is being
+    // decoded comes from a damaged store (a value that refers back to itself would recurse
+    // without end): it reads as empty, and the rest of the library is unaffected.
+    thread_local int t_nDepth = 0;
+    if (t_nDepth > 0) {
+        pOut->Empty();
+        return;
+    }
+    ++t_nDepth;
+    struct SLeave {
+        ~SLeave() { --t_nDepth; }
+    } leave;
     // Decoded straight into one buffer: names are read for every file of a long list. The
     // byte 0x01 never occurs inside a multi-byte sequence, so the text splits at it.
     std::u16string strOut;

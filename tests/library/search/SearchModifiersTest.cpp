@@ -412,6 +412,14 @@ TEST_F(SearchModifiersTest, MixRepeatsASmallSubSearch)
     EXPECT_GE(std::min(nZero, nFive), 2);
 }
 
+TEST_F(SearchModifiersTest, MixTotalIsBoundByTheLibrarySize)
+{
+    // A typed total far beyond the library's 50 records gives as many entries as it has.
+    const std::vector<int> anResult = Apply(u"~mix=2000000000,1,{[Genre]=rock},1,{[Genre]=jazz}",
+                                            ListOf(IndexesWhere([](int) { return true; })));
+    EXPECT_EQ(anResult.size(), size_t(kSearchRecordCount));
+}
+
 TEST_F(SearchModifiersTest, FillStopsAtTheDeviceCapacity)
 {
     struct SHost {

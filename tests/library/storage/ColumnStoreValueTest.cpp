@@ -162,6 +162,18 @@ TEST_F(CColumnStoreTest, FilenameDecodingWithoutARecordTakesEscapesAsText)
     EXPECT_EQ(CWString(u"az"), strText);
 }
 
+TEST_F(CColumnStoreTest, FilenameThatRefersBackToItselfReadsWithoutTheReference)
+{
+    // A damaged "Name" store holding a file-name blob whose escape stands for the Name.
+    CMediaFile* pRecord = AddRecord();
+    Store(u"Name").Unload(false);
+    WriteStoreBytes(Store(u"Name").GetFilePath(), CStoreBytes().Byte(0x80).Bytes({0x03, 'a', 1, 2, 'b', 0}).EndMark());
+    EXPECT_EQ(CWString(u"ab"), TextOf(Store(u"Name"), pRecord));
+    // The record's other values still read.
+    Store(u"Artist").SetValue(pRecord, u"Band", false, true, true);
+    EXPECT_EQ(CWString(u"Band"), TextOf(Store(u"Artist"), pRecord));
+}
+
 TEST_F(CColumnStoreTest, BlobSizesAreBoundedByTheData)
 {
     const uint8_t aText[] = {0x00, 'a', 'b'};

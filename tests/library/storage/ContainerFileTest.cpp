@@ -115,6 +115,10 @@ TEST_F(CContainerFileTest, ReaderAcceptsOldFormatsAndRefusesDamage)
         s.m_bDecimalLengthStrings = s.m_bTextIntegers = true;
         return CWString::FormatNew(u"%d", s.ReadInt());
     };
+    const CRead readTextIntOnly = [](CMediaFileIOLoad& s) {
+        s.m_bTextIntegers = true;
+        return CWString::FormatNew(u"%d", s.ReadInt());
+    };
     constexpr int kLoadThrows = -2;
     struct SCase {
         const char* szWhy;
@@ -154,6 +158,8 @@ TEST_F(CContainerFileTest, ReaderAcceptsOldFormatsAndRefusesDamage)
         {"text integer without digits is 0", "ZND-0009" + std::string("00000001") + "x", 9, readTextInt,
          CWString(u"0")},
         {"decimal length past the end", "ZND-0009" + std::string("00000009") + "ab", 9, readDecimal, {}},
+        {"text integer alone: still decimal length", "ZND-0009" + std::string("00000002") + "17", 9, readTextIntOnly,
+         CWString(u"17")},
     };
     for (const SCase& c : kCases) {
         SCOPED_TRACE(c.szWhy);
