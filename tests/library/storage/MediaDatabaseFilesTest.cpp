@@ -6,10 +6,12 @@
 #include <map>
 #include <vector>
 
+#include "library/databases/RemovableDB.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFileMap.h"
 #include "library/support/LibraryTest.h"
+#include "platform/volumes/SimulatedVolumeProvider.h"
 #include "system/files/Trash.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/AnalyzerHelper.h"
@@ -243,6 +245,37 @@ TEST_F(CMediaDatabaseFilesTest, DataFilesComeInOnlyWhenAccepted)
     // Known but not accepted: left as it is.
     ASSERT_TRUE(Add(u"/docs/a.pdf", nullptr, kSavedInLibrary, kListModeOnce, false, false));
     EXPECT_EQ(pRecord->GetSavedFlags(), kSavedPlayingNow);
+}
+
+// A file on a disc is stored by the disc's volume number, and its mounted path finds that record.
+TEST_F(CMediaDatabaseFilesTest, FileOnDiscAddedTwiceKeepsOneRecord)
+{
+    CSimulatedVolumeProvider provider;
+    CScopedVolumeProvider scoped(&provider);
+    const fs::path mount = HomePath() / "cdrom";
+    fs::create_directories(mount / "a");
+    std::ofstream(mount / "a" / "b.mp3") << "tune";
+    const CWString strMount = CWString::FromUtf8(mount.string());
+    provider.SetOpticalDisc(u"/dev/sr0", strMount, 0x1234ABCD, u"Disc");
+    Db().GetRMDB()->RescanDrives();
+    const CWString strPath = strMount + u"/a/b.mp3";
+    AddSong(std::u16string(strPath.View()), u"Abba");
+
+    CMediaInfoArray list(&Db());
+    ASSERT_TRUE(Add(strPath, &list, kSavedInLibrary, kListModeAppend));
+    ASSERT_TRUE(Add(strPath, &list, kSavedInLibrary, kListModeAppend));
+    ASSERT_TRUE(Add(strPath, &list, kSavedInLibrary, kListModeAppend, false, true, kAnalyzeAlways));
+    EXPECT_EQ(MFDB().CountFiles(0xFFFFFFFF), 1);
+    CMediaFile* pRecord = Find(strPath);
+    ASSERT_NE(pRecord, nullptr);
+    EXPECT_EQ(pRecord->GetString(u"Filename"), u"(0x1234ABCD):/a/b.mp3");
+    EXPECT_EQ(ListKeys(list), std::vector<int>(3, pRecord->GetKey()));
+
+    // The stored name is read where the disc is mounted now.
+    m_aOpened.clear();
+    ASSERT_TRUE(Add(u"(0x1234ABCD):/a/b.mp3", nullptr, kSavedInLibrary, kListModeOnce, false, true, kAnalyzeAlways));
+    EXPECT_EQ(m_aOpened, std::vector<CWString>{strPath});
+    EXPECT_EQ(MFDB().CountFiles(0xFFFFFFFF), 1);
 }
 
 // ---- Removing
