@@ -556,6 +556,7 @@ bool CMediaDatabase::RemoveFileAbsolute(CMediaFile* pRecord, int nMode, bool bRe
         return false;
     CLogScope scope(eLogDatabase, u"CMediaDatabase::RemoveFileAbsolute");
     LeaveStack(pRecord);
+    m_pDatabase->RemoveFromZonePlaylists(pRecord->GetKey());
     const CWString strFileName = pRecord->GetString(kFieldFilename);
     scope.Log(u"Filename: %s Mode: %x  Track: %x", strFileName.GetString(), nMode, bRemember ? 1 : 0);
     const bool bLibraryOnly = nMode == kRemoveFromLibrary || nMode == kRemoveKeepEpisode;

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "library/databases/CurPlaylistDB.h"
 #include "library/databases/RemovableDB.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/storage/MediaDatabase.h"
@@ -414,6 +415,44 @@ TEST_F(CMediaDatabaseRemoveTest, PlaylistFilesAndTemporaryRecords)
     EXPECT_EQ(pKept->GetSavedFlags(), kSavedPlayingNow);
     MFDB().RemoveTemporaryFiles(nullptr);
     EXPECT_EQ(FileMap().GetFile(pKept->GetKey()), nullptr);
+}
+
+// A file leaves every zone's current playlist with the library; a zone that loses its current
+// entry is stopped and starts again at entry 0.
+TEST_F(CMediaDatabaseRemoveTest, RemovedFileLeavesTheZonesCurrentPlaylistsAtOnce)
+{
+    std::vector<std::pair<int, intptr_t>> aEvents;
+    Db().SetHostCallback(&RecordEvent, &aEvents);
+    const int nA = AddNamed(u"/m/a.mp3", kSavedInLibrary)->GetKey();
+    const int nB = AddNamed(u"/m/b.mp3", kSavedInLibrary)->GetKey();
+    const int nC = AddNamed(u"/m/c.mp3", kSavedInLibrary)->GetKey();
+    const auto setList = [&](int nZone, std::vector<int> anKeys, int nCurrent) {
+        CMediaInfoArray files(&Db());
+        for (const int nKey : anKeys)
+            files.Append(nKey);
+        CCurPlaylistDB* pPlaylist = Db().GetCPLDB(nZone);
+        pPlaylist->SetFiles(files);
+        pPlaylist->GetList().SetCurrent(nCurrent);
+        return &pPlaylist->GetList();
+    };
+    const CMediaInfoArray* pZone0 = setList(0, {nC}, 0);
+    const CMediaInfoArray* pZone2 = setList(2, {nA, nB, nC}, 1);
+
+    // Remembered or not, the record leaves the lists.
+    ASSERT_TRUE(MFDB().RemoveFileAbsolute(FileMap().GetFile(nA), kRemoveFromLibrary, true));
+    ASSERT_NE(FileMap().GetFile(nA), nullptr);
+    EXPECT_EQ(ListKeys(*pZone2), (std::vector<int>{nB, nC}));
+    EXPECT_EQ(pZone2->GetCurrentKey(), nB);
+    EXPECT_TRUE(aEvents.empty());
+
+    ASSERT_TRUE(MFDB().RemoveFileAbsolute(FileMap().GetFile(nB), kRemoveFromLibrary, false));
+    EXPECT_EQ(ListKeys(*pZone2), std::vector<int>{nC});
+    EXPECT_EQ(pZone2->GetCurrent(), 0);
+    const std::vector<std::pair<int, intptr_t>> aStopZone2 = {{eHostStopZone, 2}};
+    EXPECT_EQ(aEvents, aStopZone2);
+    // A zone whose list did not hold the file is left alone.
+    EXPECT_EQ(ListKeys(*pZone0), std::vector<int>{nC});
+    EXPECT_EQ(pZone0->GetCurrent(), 0);
 }
 
 TEST_F(CMediaDatabaseFilesTest, FilesByAlbumIdFindsEveryTrack)
