@@ -307,6 +307,17 @@ bool CCurPlaylistDB::RemoveAt(int nIndex)
     return bRemoved;
 }
 
+bool CCurPlaylistDB::RemoveKey(int nKey)
+{
+    {
+        CScopedLock lock(m_pDatabase->GetLock());
+        if (m_list.RemoveKey(nKey) == 0)
+            return false;
+    }
+    SelectFirstWhenNoCurrent();
+    return true;
+}
+
 void CCurPlaylistDB::EnsureCurrent()
 {
     SelectFirstWhenNoCurrent();

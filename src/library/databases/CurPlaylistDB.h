@@ -81,6 +81,9 @@ public:
     bool AddFilesByName(const CWString& strName, int nPosition);
     // When no entry is current afterwards, the zone is stopped and entry 0 becomes current.
     bool RemoveAt(int nIndex);
+    // Removes every entry of the file; when one went and no entry is current afterwards, the
+    // zone is stopped and entry 0 becomes current. False when the list did not hold the file.
+    bool RemoveKey(int nKey);
     void EnsureCurrent();
 
     // ---- Images and audio

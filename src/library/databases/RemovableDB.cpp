@@ -12,9 +12,11 @@
 #include "platform/volumes/VolumeProvider.h"
 #include "system/files/FileName.h"
 #include "system/files/PathText.h"
+#include "system/folders/ProcessInfo.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "system/modules/FieldNames.h"
+#include "system/settings/SettingsKey.h"
 #include "system/tools/Translation.h"
 
 namespace {
@@ -26,6 +28,10 @@ constexpr int kVolumeIdLength = 13;
 // Container versions up to this one wrote decimal-length strings and text integers.
 constexpr int kLastTextContainerVersion = 10;
 constexpr const char16_t* kInstallDriveToken = u"(Install Drive):";
+// The burning settings keep one sub-key per writer drive, its drive in "DriveLetter".
+constexpr char16_t kWriterDrivesKey[] = u"CD Writer";
+constexpr char16_t kWriterDriveValue[] = u"DriveLetter";
+constexpr char16_t kSmbScheme[] = u"smb://";
 
 // Reads a hexadecimal number as C's wcstoul with base 16 does: blanks, an optional "0x",
 // then digits up to the first other character; no digits gives 0.
@@ -70,6 +76,34 @@ bool IsBelowMountPoint(const CWString& strPath, const CWString& strMountPoint)
     const int nLength = strMountPoint.GetLength();
     return nLength > 0 && strPath.GetLength() > nLength && strPath[nLength] == u'/' &&
            strPath.StartsWith(strMountPoint, ECase::Sensitive);
+}
+
+// The drives of the writer entries of the burning settings, as device paths without a
+// trailing '/'. Device paths are case-sensitive: no case is changed.
+CWStringArray LoadWriterDrives()
+{
+    CWStringArray aDrives;
+    CSettingsKey key;
+    if (!OpenSettingsKey(kWriterDrivesKey, key))
+        return aDrives;
+    for (const CWString& strEntry : key.GetSubKeyNames()) {
+        CSettingsKey entry;
+        if (!OpenSettingsKey(CWString(kWriterDrivesKey) + u"\\" + strEntry, entry))
+            continue;
+        CWString strDrive = entry.ReadString(kWriterDriveValue);
+        strDrive.TrimRightSet(u"/");
+        if (strDrive.IsNotEmpty())
+            aDrives.Add(strDrive);
+    }
+    return aDrives;
+}
+
+// The length of the prefix of a network path before its server name; 0 for other texts.
+int NetworkPrefixLength(const CWString& strText)
+{
+    if (strText.StartsWith(u"//", ECase::Sensitive))
+        return 2;
+    return strText.StartsWith(kSmbScheme, ECase::Insensitive) ? CWString(kSmbScheme).GetLength() : 0;
 }
 
 void SetRecordItems(CFileName& name, CMediaFile* pRecord)
@@ -195,6 +229,7 @@ void CRemovableDB::RescanDrives()
 {
     CScopedLock lock(m_pDatabase->GetLock());
     m_aDrives.clear();
+    m_bWritersMarked = false;
     for (const SVolumeInfo& volume : GetVolumeProvider().GetVolumes()) {
         if (volume.m_bOptical && !FindDriveLocked(volume.m_strDevice))
             m_aDrives.push_back(std::make_unique<CCDInfo>(volume.m_strDevice));
@@ -213,6 +248,36 @@ bool CRemovableDB::IsCDDrive(const CWString& strDrive)
 {
     CScopedLock lock(m_pDatabase->GetLock());
     return FindDriveLocked(strDrive) != nullptr;
+}
+
+bool CRemovableDB::IsWriterDrive(const CWString& strDrive)
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    if (!m_bWritersMarked)
+        MarkWriterDrivesLocked();
+    const CCDInfo* pDrive = FindDriveLocked(strDrive);
+    return pDrive && pDrive->m_bWriter;
+}
+
+bool CRemovableDB::FindWriterDrive(CWString& strDrive)
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    for (const auto& spDrive : m_aDrives) {
+        if (spDrive->m_bWriter) {
+            strDrive = spDrive->m_strDrive;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CRemovableDB::MarkWriterDrivesLocked()
+{
+    for (const CWString& strWriter : LoadWriterDrives()) {
+        if (CCDInfo* pDrive = FindDriveLocked(strWriter))
+            pDrive->m_bWriter = true;
+    }
+    m_bWritersMarked = true;
 }
 
 void CRemovableDB::SetDriveBusy(const CWString& strDrive, uint32_t nBits, bool bSet)
@@ -373,6 +438,37 @@ void CRemovableDB::SetVolumeNameOfDrive(const CWString& strDrive, const CWString
 CWString CRemovableDB::GetVolumeNameOfPath(const CWString& strPath)
 {
     return GetVolumeName(ParseVolumeId(strPath), true);
+}
+
+CWString CRemovableDB::GetLocationName(const CWString& strPath)
+{
+    const int nPrefix = NetworkPrefixLength(strPath);
+    if (nPrefix > 0) {
+        const int nEnd = strPath.Find(u'/', nPrefix);
+        return nEnd < 0 ? strPath.MidFrom(nPrefix) : strPath.Mid(nPrefix, nEnd - nPrefix);
+    }
+    if (IsVolumeIdPath(strPath))
+        return GetVolumeNameOfPath(strPath);
+    if (strPath.IsEmpty() || strPath[0] != u'/') {
+        CWString strStart = strPath.Left(2);
+        strStart.MakeUpper();
+        return strStart;
+    }
+    // The mount point plays the part of the drive; a file that is not there (yet) is placed
+    // by its nearest existing folder.
+    CWString strExisting = strPath;
+    CWString strMountPoint = GetMountPointOfPath(strExisting);
+    while (strMountPoint.IsEmpty() && strExisting.GetLength() > 1) {
+        strExisting.TrimRightSet(u"/");
+        strExisting = GetPathFolder(strExisting);
+        strMountPoint = GetMountPointOfPath(strExisting);
+    }
+    return strMountPoint.IsEmpty() ? CWString(u"/") : strMountPoint;
+}
+
+bool CRemovableDB::IsUNCPath(const CWString& strText)
+{
+    return NetworkPrefixLength(strText) > 0;
 }
 
 // ---- Stored file names

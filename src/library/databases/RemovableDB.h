@@ -38,6 +38,7 @@ public:
     CWString m_strMountPoint; // where the disc is mounted; empty when it is not
     CWString m_strLabel;
     uint32_t m_nSerial = 0;
+    bool m_bWriter = false; // one of the writer drives of the burning settings
     uint32_t m_nBusy = 0;
     uint64_t m_nLastRefresh = 0; // tick count of the last read; 0 before the first
 };
@@ -63,6 +64,13 @@ public:
     // A drive appeared (bRemoved false) or went away: rescans when the table is out of date.
     void OnDeviceChange(const CWString& strDrive, bool bRemoved);
     bool IsCDDrive(const CWString& strDrive);
+    // Whether the drive is one of the writer drives of the burning settings (the "DriveLetter"
+    // values of the sub-keys of "CD Writer", device paths here). The drives are marked once
+    // per rescan, on the first call.
+    bool IsWriterDrive(const CWString& strDrive);
+    // The first drive of the table marked as a writer; false when none is. It marks nothing
+    // itself: callers ask IsWriterDrive first.
+    bool FindWriterDrive(CWString& strDrive);
     void SetDriveBusy(const CWString& strDrive, uint32_t nBits, bool bSet);
     // The serial of the disc in the drive (refreshed when due); 0 for no disc or no drive.
     uint32_t GetDriveSerial(const CWString& strDrive);
@@ -88,6 +96,13 @@ public:
     CWString GetVolumeNameOfDrive(const CWString& strDrive);
     void SetVolumeNameOfDrive(const CWString& strDrive, const CWString& strName);
     CWString GetVolumeNameOfPath(const CWString& strPath);
+    // Where a path lies: the server of a network path, the volume name of a volume-number
+    // path, the mount point ("/" or "/media/usb/") of the file system holding any other
+    // absolute path (or its nearest existing folder), else the first two characters in
+    // upper case.
+    CWString GetLocationName(const CWString& strPath);
+    // A network path: "//server/share/..." or "smb://server/..." (the scheme in any case).
+    static bool IsUNCPath(const CWString& strText);
 
     // ---- Stored file names
     // Makes a stored file name usable, in place: volume-number paths get the mount point of
@@ -101,9 +116,11 @@ public:
 
 private:
     CCDInfo* FindDriveLocked(const CWString& strDrive);
+    void MarkWriterDrivesLocked();
     void ResolveVolumePath(CFileName& name, bool bMustExist);
 
     std::vector<std::unique_ptr<CCDInfo>> m_aDrives; // in the provider's order
+    bool m_bWritersMarked = false;                   // since the last rescan
     HVDB* m_pDatabase;
     std::map<uint32_t, CWString> m_mapVolumeNames;
     bool m_bChanged = false;

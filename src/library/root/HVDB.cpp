@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "library/databases/CurPlaylistDB.h"
 #include "library/databases/DatabaseRights.h"
@@ -264,6 +265,22 @@ CCurPlaylistDB* HVDB::GetCPLDB(int nZone)
     if (!m_aCPLDBs[nZone])
         m_aCPLDBs[nZone] = std::make_unique<CCurPlaylistDB>(this, nZone);
     return m_aCPLDBs[nZone].get();
+}
+
+void HVDB::RemoveFromZonePlaylists(int nKey)
+{
+    // The host hears of stopped zones without this lock held: stopping a zone may wait for
+    // another thread.
+    std::vector<CCurPlaylistDB*> apPlaylists;
+    {
+        CScopedLock lock(m_csDatabase);
+        for (const auto& spPlaylist : m_aCPLDBs) {
+            if (spPlaylist)
+                apPlaylists.push_back(spPlaylist.get());
+        }
+    }
+    for (CCurPlaylistDB* pPlaylist : apPlaylists)
+        (void)pPlaylist->RemoveKey(nKey);
 }
 
 CDatabaseRights* HVDB::GetDatabaseRights()

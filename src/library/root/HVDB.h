@@ -164,6 +164,10 @@ public:
     // ---- Player zones
     int GetZoneCount() const { return m_nZoneCount; }
     void SetZoneCount(int nZones) { m_nZoneCount = nZones; }
+    // Takes a file out of the current playlist of every zone at once (every zone whose list
+    // was made: at load, or on first use). A zone that loses its current entry is stopped
+    // through the host callback (eHostStopZone) and its entry 0 becomes current.
+    void RemoveFromZonePlaylists(int nKey);
 
     // ---- Fields
     // Re-reads the cached well-known fields (under the lock); run after the field set changes.

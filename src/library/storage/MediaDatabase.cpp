@@ -11,6 +11,7 @@
 
 #include "core/DateTime.h"
 #include "core/NumberText.h"
+#include "library/databases/RemovableDB.h"
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -357,7 +358,13 @@ CMediaFile* CMediaDatabase::FindFile(const CWString& strFileName, uint32_t nSave
                 return pRecord;
         }
     }
-    return m_spFileMap->FindFileByFilename(strFileName, nSavedMask);
+    if (CMediaFile* pRecord = m_spFileMap->FindFileByFilename(strFileName, nSavedMask))
+        return pRecord;
+    // A file on a disc is stored by the disc's volume number.
+    const CWString strLookupName = m_pDatabase->GetRMDB()->GetLookupName(strFileName);
+    if (strLookupName.CompareNoCase(strFileName) == 0)
+        return nullptr;
+    return m_spFileMap->FindFileByFilename(strLookupName, nSavedMask);
 }
 
 CMediaFile* CMediaDatabase::FindFileByFieldValue(const CWString& strFieldName, const CWString& strValue,
@@ -422,7 +429,7 @@ bool CMediaDatabase::AddFile(const CWString& strFileName, CMediaInfoArray* pFile
             return true;
         }
 
-        CAnalyzerHelper analyzer(CFileName(strFileName).GetPackedName());
+        CAnalyzerHelper analyzer(AnalyzerFileName(strFileName));
         scope.Log(u"Calling VXAnalyzer::Open");
         const bool bOpened = analyzer.Open(bExpandPlaylists);
         scope.Log(u"VXAnalyzer::Open returned");
@@ -444,7 +451,7 @@ bool CMediaDatabase::ExpandPlaylist(const CWString& strFileName, CMediaInfoArray
 {
     CWStringArray aEntries;
     {
-        CAnalyzerHelper analyzer(CFileName(strFileName).GetPackedName());
+        CAnalyzerHelper analyzer(AnalyzerFileName(strFileName));
         if (analyzer.Open(true)) {
             CTagAnalyzer* pAnalyzer = analyzer.GetAnalyzer();
             for (int i = 0; i < pAnalyzer->GetEntryCount(); ++i) {
@@ -497,6 +504,12 @@ void CMediaDatabase::AddAnalyzedEntries(CTagAnalyzer& analyzer, CMediaInfoArray*
     }
 }
 
+CWString CMediaDatabase::AnalyzerFileName(const CWString& strFileName)
+{
+    // A stored name ("(0x1234ABCD):/a.mp3") is read where its disc is mounted now.
+    return m_pDatabase->GetRMDB()->ResolveFileName(strFileName, CWString(), false).GetPackedName();
+}
+
 CMediaFile* CMediaDatabase::FindOrCreateFile(const CWString& strFileName, uint32_t nFlags, bool& bCreated)
 {
     CScopedLock lock(m_pDatabase->GetLock());
@@ -543,6 +556,7 @@ bool CMediaDatabase::RemoveFileAbsolute(CMediaFile* pRecord, int nMode, bool bRe
         return false;
     CLogScope scope(eLogDatabase, u"CMediaDatabase::RemoveFileAbsolute");
     LeaveStack(pRecord);
+    m_pDatabase->RemoveFromZonePlaylists(pRecord->GetKey());
     const CWString strFileName = pRecord->GetString(kFieldFilename);
     scope.Log(u"Filename: %s Mode: %x  Track: %x", strFileName.GetString(), nMode, bRemember ? 1 : 0);
     const bool bLibraryOnly = nMode == kRemoveFromLibrary || nMode == kRemoveKeepEpisode;

@@ -86,6 +86,8 @@ public:
     int GetNextFileKey() const { return m_nNextFileKey; }
 
     // ---- Finding records
+    // By the "DatabaseKey" of a packed name, by the name, else by the form the library stores
+    // it in (a file on a disc is stored by the disc's volume number).
     CMediaFile* FindFile(const CWString& strFileName, uint32_t nSavedMask);
     CMediaFile* FindFileByFieldValue(const CWString& strFieldName, const CWString& strValue, uint32_t nSavedMask);
     int CountFiles(uint32_t nSavedMask) const;
@@ -140,6 +142,8 @@ private:
                         bool bAcceptDataFiles, int nAnalysisMode, int nImageOptions, int nAnalyzerOption);
     void AddAnalyzedEntries(CTagAnalyzer& analyzer, CMediaInfoArray* pFiles, uint32_t nFlags, int nListMode,
                             bool bAnalyze, bool bAcceptDataFiles, int nImageOptions);
+    // The name the tag analyzer opens: resolved to where the file is now, packed.
+    CWString AnalyzerFileName(const CWString& strFileName);
     CMediaFile* FindOrCreateFile(const CWString& strFileName, uint32_t nFlags, bool& bCreated);
     bool RemoveFromDisk(const CWString& strPath, int nMode);
 

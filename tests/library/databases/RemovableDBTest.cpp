@@ -9,6 +9,8 @@
 #include "library/support/LibraryTest.h"
 #include "platform/volumes/SimulatedVolumeProvider.h"
 #include "system/files/FileName.h"
+#include "system/folders/ProcessInfo.h"
+#include "system/settings/SettingsKey.h"
 
 namespace {
 
@@ -279,4 +281,62 @@ TEST_F(CRemovableDBTest, DriveListsPutTheLowestDriveFirst)
     RMDB().OnDeviceChange(u"/dev/sr3", true);
     EXPECT_FALSE(RMDB().IsCDDrive(u"/dev/sr3"));
     EXPECT_TRUE(RMDB().IsCDDrive(u"/dev/sr4"));
+}
+
+TEST_F(CRemovableDBTest, LocationNamesOfNetworkDiscAndLocalPaths)
+{
+    RMDB().SetVolumeName(kSerial, u"My Disc");
+    const CWString strHome = CWString::FromUtf8(HomePath().string());
+    const CWString strHomeMount = GetMountPointOfPath(strHome);
+    ASSERT_TRUE(strHomeMount.IsNotEmpty());
+    struct SCase {
+        CWString strPath;
+        bool bNetwork;
+        CWString strLocation;
+        const char* szWhy;
+    };
+    const SCase kCases[] = {
+        {u"//nas/music/a.mp3", true, u"nas", "a network path names its server"},
+        {u"//nas", true, u"nas", "a server alone"},
+        {u"smb://nas/music/a.mp3", true, u"nas", "an smb address names its server"},
+        {u"SMB://Nas/music", true, u"Nas", "the scheme in any case"},
+        {u"(0x1234ABCD):/a/b.mp3", false, u"My Disc", "a disc path names its volume"},
+        {u"(0x00000001):/a.mp3", false, u"Unnamed Disc", "a disc without a name"},
+        {strHome + u"/media/x/a/b.mp3", false, strHomeMount, "a local file names its mount point"},
+        {strHome + u"/nowhere/x.mp3", false, strHomeMount, "a missing file, by its nearest folder"},
+        {u"/", false, u"/", "the root"},
+        {u"music/a.mp3", false, u"MU", "not a path: its first two characters"},
+        {u"/nas/a.mp3", false, u"/", "one slash is a local path"},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        EXPECT_EQ(c.bNetwork, CRemovableDB::IsUNCPath(c.strPath));
+        EXPECT_EQ(c.strLocation, RMDB().GetLocationName(c.strPath));
+    }
+}
+
+TEST_F(CRemovableDBTest, WriterDrivesComeFromTheBurningSettings)
+{
+    const auto addWriter = [](const CWString& strName, const CWString& strDrive) {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(u"CD Writer\\" + strName, kSettingsCreate));
+        ASSERT_TRUE(key.WriteString(u"DriveLetter", strDrive));
+    };
+    m_provider.EjectDisc(u"/dev/sr1");
+    m_provider.EjectDisc(u"/dev/sr2");
+    RMDB().RescanDrives();
+    CWString strDrive;
+    EXPECT_FALSE(RMDB().IsWriterDrive(u"/dev/sr2"));
+
+    addWriter(u"/dev/sr2 ACME Burner", u"/dev/sr2/");
+    addWriter(u"/dev/sr9 Gone", u"/dev/sr9");
+    // The drives were marked already: the new settings count from the next rescan on.
+    EXPECT_FALSE(RMDB().IsWriterDrive(u"/dev/sr2"));
+    RMDB().RescanDrives();
+    EXPECT_FALSE(RMDB().FindWriterDrive(strDrive)) << "FindWriterDrive marks nothing itself";
+    EXPECT_TRUE(RMDB().IsWriterDrive(u"/dev/sr2"));
+    EXPECT_FALSE(RMDB().IsWriterDrive(u"/dev/sr1"));
+    EXPECT_FALSE(RMDB().IsWriterDrive(u"/dev/sr9")) << "a writer that is not in the table";
+    ASSERT_TRUE(RMDB().FindWriterDrive(strDrive));
+    EXPECT_EQ(CWString(u"/dev/sr2"), strDrive);
 }

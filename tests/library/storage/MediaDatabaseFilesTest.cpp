@@ -6,10 +6,13 @@
 #include <map>
 #include <vector>
 
+#include "library/databases/CurPlaylistDB.h"
+#include "library/databases/RemovableDB.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFileMap.h"
 #include "library/support/LibraryTest.h"
+#include "platform/volumes/SimulatedVolumeProvider.h"
 #include "system/files/Trash.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/AnalyzerHelper.h"
@@ -245,6 +248,37 @@ TEST_F(CMediaDatabaseFilesTest, DataFilesComeInOnlyWhenAccepted)
     EXPECT_EQ(pRecord->GetSavedFlags(), kSavedPlayingNow);
 }
 
+// A file on a disc is stored by the disc's volume number, and its mounted path finds that record.
+TEST_F(CMediaDatabaseFilesTest, FileOnDiscAddedTwiceKeepsOneRecord)
+{
+    CSimulatedVolumeProvider provider;
+    CScopedVolumeProvider scoped(&provider);
+    const fs::path mount = HomePath() / "cdrom";
+    fs::create_directories(mount / "a");
+    std::ofstream(mount / "a" / "b.mp3") << "tune";
+    const CWString strMount = CWString::FromUtf8(mount.string());
+    provider.SetOpticalDisc(u"/dev/sr0", strMount, 0x1234ABCD, u"Disc");
+    Db().GetRMDB()->RescanDrives();
+    const CWString strPath = strMount + u"/a/b.mp3";
+    AddSong(std::u16string(strPath.View()), u"Abba");
+
+    CMediaInfoArray list(&Db());
+    ASSERT_TRUE(Add(strPath, &list, kSavedInLibrary, kListModeAppend));
+    ASSERT_TRUE(Add(strPath, &list, kSavedInLibrary, kListModeAppend));
+    ASSERT_TRUE(Add(strPath, &list, kSavedInLibrary, kListModeAppend, false, true, kAnalyzeAlways));
+    EXPECT_EQ(MFDB().CountFiles(0xFFFFFFFF), 1);
+    CMediaFile* pRecord = Find(strPath);
+    ASSERT_NE(pRecord, nullptr);
+    EXPECT_EQ(pRecord->GetString(u"Filename"), u"(0x1234ABCD):/a/b.mp3");
+    EXPECT_EQ(ListKeys(list), std::vector<int>(3, pRecord->GetKey()));
+
+    // The stored name is read where the disc is mounted now.
+    m_aOpened.clear();
+    ASSERT_TRUE(Add(u"(0x1234ABCD):/a/b.mp3", nullptr, kSavedInLibrary, kListModeOnce, false, true, kAnalyzeAlways));
+    EXPECT_EQ(m_aOpened, std::vector<CWString>{strPath});
+    EXPECT_EQ(MFDB().CountFiles(0xFFFFFFFF), 1);
+}
+
 // ---- Removing
 
 class CMediaDatabaseRemoveTest : public CMediaDatabaseFilesTest {
@@ -381,6 +415,44 @@ TEST_F(CMediaDatabaseRemoveTest, PlaylistFilesAndTemporaryRecords)
     EXPECT_EQ(pKept->GetSavedFlags(), kSavedPlayingNow);
     MFDB().RemoveTemporaryFiles(nullptr);
     EXPECT_EQ(FileMap().GetFile(pKept->GetKey()), nullptr);
+}
+
+// A file leaves every zone's current playlist with the library; a zone that loses its current
+// entry is stopped and starts again at entry 0.
+TEST_F(CMediaDatabaseRemoveTest, RemovedFileLeavesTheZonesCurrentPlaylistsAtOnce)
+{
+    std::vector<std::pair<int, intptr_t>> aEvents;
+    Db().SetHostCallback(&RecordEvent, &aEvents);
+    const int nA = AddNamed(u"/m/a.mp3", kSavedInLibrary)->GetKey();
+    const int nB = AddNamed(u"/m/b.mp3", kSavedInLibrary)->GetKey();
+    const int nC = AddNamed(u"/m/c.mp3", kSavedInLibrary)->GetKey();
+    const auto setList = [&](int nZone, std::vector<int> anKeys, int nCurrent) {
+        CMediaInfoArray files(&Db());
+        for (const int nKey : anKeys)
+            files.Append(nKey);
+        CCurPlaylistDB* pPlaylist = Db().GetCPLDB(nZone);
+        pPlaylist->SetFiles(files);
+        pPlaylist->GetList().SetCurrent(nCurrent);
+        return &pPlaylist->GetList();
+    };
+    const CMediaInfoArray* pZone0 = setList(0, {nC}, 0);
+    const CMediaInfoArray* pZone2 = setList(2, {nA, nB, nC}, 1);
+
+    // Remembered or not, the record leaves the lists.
+    ASSERT_TRUE(MFDB().RemoveFileAbsolute(FileMap().GetFile(nA), kRemoveFromLibrary, true));
+    ASSERT_NE(FileMap().GetFile(nA), nullptr);
+    EXPECT_EQ(ListKeys(*pZone2), (std::vector<int>{nB, nC}));
+    EXPECT_EQ(pZone2->GetCurrentKey(), nB);
+    EXPECT_TRUE(aEvents.empty());
+
+    ASSERT_TRUE(MFDB().RemoveFileAbsolute(FileMap().GetFile(nB), kRemoveFromLibrary, false));
+    EXPECT_EQ(ListKeys(*pZone2), std::vector<int>{nC});
+    EXPECT_EQ(pZone2->GetCurrent(), 0);
+    const std::vector<std::pair<int, intptr_t>> aStopZone2 = {{eHostStopZone, 2}};
+    EXPECT_EQ(aEvents, aStopZone2);
+    // A zone whose list did not hold the file is left alone.
+    EXPECT_EQ(ListKeys(*pZone0), std::vector<int>{nC});
+    EXPECT_EQ(pZone0->GetCurrent(), 0);
 }
 
 TEST_F(CMediaDatabaseFilesTest, FilesByAlbumIdFindsEveryTrack)
