@@ -3,8 +3,8 @@
 // few records for the languages to run against.
 // Thread: one thread (the fuzzing engine's).
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -93,8 +93,8 @@ inline STwoFiles SplitTwoFiles(const uint8_t* pData, size_t nSize)
     const std::string_view sv(reinterpret_cast<const char*>(pData), nSize);
     if (nSize < 4)
         return {sv, {}};
-    const size_t nFirst = std::min<size_t>(
-        nSize - 4, uint32_t(pData[0]) | uint32_t(pData[1]) << 8 | uint32_t(pData[2]) << 16 | uint32_t(pData[3]) << 24);
+    const size_t nFirst = std::min<size_t>(nSize - 4, uint32_t(pData[0]) | uint32_t(pData[1]) << 8 |
+                                                          uint32_t(pData[2]) << 16 | uint32_t(pData[3]) << 24);
     return {sv.substr(4, nFirst), sv.substr(4 + nFirst)};
 }
 

@@ -43,8 +43,8 @@ std::vector<std::string> MakeFuzzSeeds()
     std::unique_ptr<HVDB> spDatabase = fuzz::MakeEmptyLibrary();
     spDatabase->SetLoaded(true);
     CFieldArray& fields = *spDatabase->GetFieldArray();
-    for (const auto& [pszName, nType] : {std::pair{u"Filename", TypePath}, std::pair{u"Name", TypeString},
-                                         std::pair{u"Track #", TypeInteger}}) {
+    for (const auto& [pszName, nType] :
+         {std::pair{u"Filename", TypePath}, std::pair{u"Name", TypeString}, std::pair{u"Track #", TypeInteger}}) {
         auto* pField = new CLibraryField(spDatabase.get());
         pField->m_strName = pszName;
         pField->m_strDisplayName = pszName;

@@ -6,8 +6,7 @@
 
 std::vector<std::string> MakeFuzzSeeds()
 {
-    return {"[Artist]=[Lumen] or [Genre]=Jazz ~sort=[Name]-d ~n=2",
-            "[Duration]=>1:30 [Rating]=2-4 -[Keywords]=pop",
+    return {"[Artist]=[Lumen] or [Genre]=Jazz ~sort=[Name]-d ~n=2", "[Duration]=>1:30 [Rating]=2-4 -[Keywords]=pop",
             "lumen song ~mix=5,1,{[Genre]=Rock},2,{[Genre]=Jazz}",
             "[Date Imported]=<3d ~t=4m ~dup=[Album] ~limit=2,[Artist]",
             "([File Size]=>0.5 or [Track #]=1) ~s=1 ~seq ~d=all"};

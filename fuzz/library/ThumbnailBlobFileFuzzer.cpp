@@ -10,8 +10,8 @@ constexpr char16_t kOffsetField[] = u"Thumbnail Offset Large";
 
 std::unique_ptr<CThumbnailBlobFile> OpenBlob(HVDB* pDatabase, const std::string& strPath)
 {
-    auto spBlob =
-        std::make_unique<CThumbnailBlobFile>(CWString::FromUtf8(strPath), kOffsetField, pDatabase, false, 400, 400);
+    auto spBlob = std::make_unique<CThumbnailBlobFile>(CWString::FromUtf8(strPath), kOffsetField, pDatabase, false, 400,
+                                                       400);
     (void)spBlob->Open();
     return spBlob;
 }

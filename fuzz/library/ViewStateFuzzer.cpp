@@ -1,8 +1,8 @@
 // The view-state store of a library copied from elsewhere: "view state (index).zrd" and
 // "view state (data).zrd" (the input holds both, see SplitTwoFiles), read by the views.
 
-#include "library/LibraryFuzz.h"
 #include "library/databases/ViewStateDB.h"
+#include "library/LibraryFuzz.h"
 
 namespace {
 
