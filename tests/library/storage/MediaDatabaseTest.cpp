@@ -11,7 +11,6 @@
 
 #include "core/DateTime.h"
 #include "library/fields/FieldArray.h"
-#include "library/storage/ContainerFile.h"
 #include "library/storage/DataHolder.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFileMap.h"
@@ -139,25 +138,6 @@ protected:
             }
         }
         return mapValues;
-    }
-
-    // A library file as a writer of that "MFDB" version would make it, with this library's
-    // fields and records.
-    void WriteLibraryFile(int nVersion, int32_t nNextFileKey, const CWString& strGuid = u"{GUID}")
-    {
-        CMediaFileIOSave stream;
-        stream.Load(FileName());
-        stream.WriteString(u"MFDB");
-        stream.WriteInt(nVersion);
-        if (nVersion >= 7)
-            stream.WriteString(strGuid);
-        if (nVersion >= 8)
-            stream.WriteInt(0);
-        stream.WriteBytes(&nNextFileKey, sizeof(nNextFileKey));
-        Fields().Save(stream);
-        ASSERT_TRUE(FileMap().SaveMediaFiles(stream));
-        ASSERT_TRUE(stream.Commit());
-        ASSERT_TRUE(Fields().SaveDataHolders());
     }
 };
 
