@@ -156,6 +156,9 @@ bool CMediaDatabase::Save(bool bForce, const CWString& strFileName)
         // The unwritten stores keep their own marks; this one brings the next save to them.
         m_bChanged = true;
         bSaved = false;
+    } else if (!m_bNeedsFullSave) {
+        // Without a file to write, the stores held all that changed.
+        m_bChanged = false;
     }
     scope.Log(u"Result: %d", bSaved ? 1 : 0);
     return bSaved;
@@ -270,7 +273,9 @@ bool CMediaDatabase::LoadFromStream(CLogScope& scope, CMediaFileIOLoad& stream, 
     // Anything but an unchanged current library is written again as a whole, so that the
     // new GUID, the repaired key or the current format reach the file.
     const bool bRewrite = nRead != kVersion || bClone || !bFieldsCurrent || bKeyRepaired;
-    m_bChanged = m_bNeedsFullSave = bRewrite;
+    m_bChanged = bRewrite;
+    // The needs-full-save mark stays as the records' load left it: set. Whatever changes
+    // next, the file is written whole, so no change to the record list can miss it.
     if (bClone)
         ::unlink(strCloneMarker.ToUtf8().c_str());
     return true;

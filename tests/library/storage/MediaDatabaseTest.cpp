@@ -250,7 +250,8 @@ TEST_F(CMediaDatabaseTest, LargeLibraryRoundTripsExactly)
 TEST_F(CMediaDatabaseTest, UnchangedLibraryIsNotWrittenAgain)
 {
     AddRandomRecords(20, 1);
-    ASSERT_TRUE(MFDB().Save(true, FileName()));
+    // As the library saves: without the playing-now records that no zone lists.
+    ASSERT_TRUE(Db().Save(false, true));
     Reopen();
     ASSERT_TRUE(Db().Load());
     const SFileIdentity before = IdentityOf(FilePath());
@@ -263,6 +264,24 @@ TEST_F(CMediaDatabaseTest, UnchangedLibraryIsNotWrittenAgain)
     MFDB().SetChangedFull();
     EXPECT_TRUE(Db().Save(false, false));
     EXPECT_FALSE(IdentityOf(FilePath()) == before);
+}
+
+// A load leaves the library file to be written whole: the first save after one field change
+// writes it, not only the field's store.
+TEST_F(CMediaDatabaseTest, OneFieldChangeAfterALoadWritesTheWholeFile)
+{
+    AddRandomRecords(20, 1);
+    ASSERT_TRUE(MFDB().Save(true, FileName()));
+    Reopen();
+    ASSERT_TRUE(Db().Load());
+    const SFileIdentity before = IdentityOf(FilePath());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    FileMap().GetFile(1)->SetString(u"Artist", u"Changed", true);
+    EXPECT_TRUE(MFDB().Save(false, FileName()));
+    EXPECT_FALSE(IdentityOf(FilePath()) == before);
+    EXPECT_FALSE(MFDB().IsChanged());
+    EXPECT_FALSE(MFDB().NeedsFullSave());
 }
 
 // A file that cannot be put in place (a folder in its way) is a failed save: the marks stay,
@@ -348,7 +367,8 @@ TEST_F(CMediaDatabaseTest, VersionsDecideWhatLoadsAndWhatIsWrittenAgain)
         EXPECT_EQ(ValueOf(database.GetFileMap()->GetFile(2), u"Artist"), c.bLoads ? CWString(u"Beck") : CWString());
         if (c.bLoads) {
             EXPECT_EQ(database.IsChanged(), c.bRewrite);
-            EXPECT_EQ(database.NeedsFullSave(), c.bRewrite);
+            // Whatever changes first, the whole file is written.
+            EXPECT_TRUE(database.NeedsFullSave());
         } else {
             EXPECT_EQ(database.GetFieldArray()->GetCount(), 0);
             EXPECT_FALSE(library.GetLastError().IsEmpty());
