@@ -14,6 +14,7 @@
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/media/ThumbnailsDatabase.h"
 #include "library/root/HVDB.h"
 #include "library/stacks/FileStackHelper.h"
 #include "library/storage/AlbumAnalyzer.h"
@@ -23,6 +24,7 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/base/Guid.h"
+#include "system/files/FileCopy.h"
 #include "system/files/FileName.h"
 #include "system/files/FileOps.h"
 #include "system/files/FindFile.h"
@@ -247,8 +249,13 @@ bool CMediaDatabase::LoadFromStream(CLogScope& scope, CMediaFileIOLoad& stream, 
 
     if (nRead >= kFirstGuidVersion)
         m_strGuid = stream.ReadString();
-    if (bClone || nRead <= kLastRenewedGuidVersion)
+    if (bClone || nRead <= kLastRenewedGuidVersion) {
+        const CWString strPrevious = m_strGuid;
         m_strGuid = NewGuidText();
+        // A clone's thumbnails folder is the original library's: it stays where it is.
+        if (!bClone && nRead >= kFirstGuidVersion)
+            MoveThumbnailsFolder(strPrevious);
+    }
     const bool bPending = nRead >= kFirstPendingFlagVersion ? stream.ReadInt() != 0 : true;
     m_nNextFileKey = stream.ReadBinaryInt();
 
@@ -279,6 +286,22 @@ bool CMediaDatabase::LoadFromStream(CLogScope& scope, CMediaFileIOLoad& stream, 
     if (bClone)
         ::unlink(strCloneMarker.ToUtf8().c_str());
     return true;
+}
+
+void CMediaDatabase::MoveThumbnailsFolder(const CWString& strPreviousGuid)
+{
+    // The text comes from the file: only a GUID may name a folder beside the others.
+    SGuid guid;
+    if (!GuidFromText(strPreviousGuid, guid) || m_strGuid.IsEmpty())
+        return;
+    CThumbnailsDatabase* pThumbnails = m_pDatabase->GetThumbnailsDB();
+    const CWString strFrom = pThumbnails->GetLibraryFolder(strPreviousGuid);
+    if (!FolderExists(strFrom))
+        return;
+    const CResult<void> moved = MovePath(strFrom, pThumbnails->GetLibraryFolder(m_strGuid), EReplace::No);
+    if (!moved)
+        LogLine(eLogDatabase, u"CMediaDatabase::Load", u"Thumbnails folder %s not moved: %s", strFrom,
+                CWString::FromUtf8(moved.Error().m_strMessage));
 }
 
 // ---- Upgrading

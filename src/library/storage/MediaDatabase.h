@@ -135,6 +135,8 @@ private:
                         const CWString& strCloneMarker, int& nVersion);
     // A next key at or below a loaded key would hand out a key twice: it moves above them.
     bool RepairNextFileKey();
+    // The thumbnails of the library under its previous GUID go to the folder of the current one.
+    void MoveThumbnailsFolder(const CWString& strPreviousGuid);
     void DropStores();
     void ConvertYearToDate();
     void SetAlbumFromDate();
