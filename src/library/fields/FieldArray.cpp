@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/ScopedLock.h"
+#include "core/TextFormat.h"
 #include "core/WStringArray.h"
 #include "library/fields/LibraryField.h"
 #include "library/root/HVDB.h"
@@ -94,7 +95,8 @@ bool MergeDefinition(CLibraryField& existing, const CLibraryField& definition, i
     bChanged |= Take(existing.m_strUnitSingular, definition.m_strUnitSingular);
     bChanged |= Take(existing.m_strUnitPlural, definition.m_strUnitPlural);
     bChanged |= Take(existing.m_strUnitName, definition.m_strUnitName);
-    bChanged |= Take(existing.m_bUnitsWhenEmpty, definition.m_bUnitsWhenEmpty);
+    // Not stored: every load takes it from the definition, which changes nothing to save.
+    existing.m_bUnitsWhenEmpty = definition.m_bUnitsWhenEmpty;
     bChanged |= Take(existing.m_nFlags, definition.m_nFlags);
     // A hidden field shows no name a user could have chosen.
     if (existing.HasFlag(FlagHidden))
@@ -166,6 +168,8 @@ bool CFieldArray::AddField(CLibraryField* pField, int nMergeMode, bool bDeferInd
 
     spField->m_pDatabase = m_pDatabase;
     spField->m_nIndex = -1;
+    spField->FillEmptyDisplayNames();
+    AssignStoreFileName(*spField);
     CLibraryField* pAdded = spField.release();
     m_aFields.Add(pAdded);
     MarkChanged();
@@ -310,8 +314,14 @@ bool CFieldArray::ReplaceField(const CWString& strName, const CLibraryField& def
     if (pOther && pOther != pField)
         return false;
 
+    const bool bRenamed = pField->m_strName.CompareNoCase(definition.m_strName) != 0;
     pField->CopyFrom(definition);
     pField->m_pDatabase = m_pDatabase;
+    pField->FillEmptyDisplayNames();
+    if (bRenamed) {
+        pField->m_strStoreFileName.Empty();
+        AssignStoreFileName(*pField);
+    }
     pField->UpdateDerived();
     RebuildIndex();
     MarkChanged();
@@ -346,6 +356,28 @@ bool CFieldArray::RemoveField(const CWString& strName)
     if (pFilename)
         (void)pFilename->GetDataHolder()->Save();
     return true;
+}
+
+void CFieldArray::AssignStoreFileName(CLibraryField& field) const
+{
+    // Names that differ only in characters a file name cannot hold ("Mix: A", "Mix? A") give
+    // one file: the field that comes later takes a numbered one, which its entry records.
+    CWString strFileName = field.m_strStoreFileName.IsNotEmpty() ? field.m_strStoreFileName
+                                                                 : MakeStoreFileName(field.m_strName);
+    auto isTaken = [&](const CWString& strName) {
+        return std::any_of(m_aFields.begin(), m_aFields.end(), [&](const CLibraryField* pOther) {
+            return pOther != &field && pOther->m_strStoreFileName.CompareNoCase(strName) == 0;
+        });
+    };
+    if (isTaken(strFileName)) {
+        const CWString strBase = MakeStoreFileName(field.m_strName);
+        CWString strTitle = strBase.Left(strBase.GetLength() - 4); // without ".zrd"
+        do {
+            strTitle = MakeNextNumberedName(strTitle);
+            strFileName = strTitle + u".zrd";
+        } while (isTaken(strFileName));
+    }
+    field.m_strStoreFileName = strFileName;
 }
 
 // ---- Index and derived members
@@ -443,6 +475,8 @@ void CFieldArray::RenameTypeField()
     if (!pType || !pType->m_bStock || FindField(kFieldFileType))
         return;
     pType->m_strName = kFieldFileType;
+    pType->m_strStoreFileName.Empty();
+    AssignStoreFileName(*pType);
     pType->m_aSearchKeywords.RemoveAll();
     pType->m_aSearchKeywords.Add(u"filetype=");
     RebuildIndex();

@@ -69,6 +69,9 @@ private:
     void AppendNamedFields(CDynArray<CLibraryField*>& aOut, const CWString& strNames) const;
     void UpgradeLoaded(int nVersion);
     void RenameTypeField();
+    // Gives the field a store file that no other stored field has: the one it recorded, else
+    // the one its name gives, else a numbered one.
+    void AssignStoreFileName(CLibraryField& field) const;
     // The media database's change marks and the library's cached fields (none stand-alone).
     void MarkChanged();
     void RefreshFieldRefs();

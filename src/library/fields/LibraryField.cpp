@@ -136,7 +136,9 @@ void CLibraryField::Save(CMediaFileIOSave& stream) const
     stream.WriteString(m_strDefaultValue);
     stream.WriteString(m_strUnitSingular);
     stream.WriteString(m_strUnitPrefix);
-    stream.WriteString(std::u16string_view()); // retired item, kept so older readers stay in step
+    // Once retired and always empty: it now names a store file other than the name's, which
+    // older readers drop as they did before.
+    stream.WriteString(m_strStoreFileName == MakeStoreFileName(m_strName) ? CWString() : m_strStoreFileName);
     stream.WriteString(m_strAcceptableValues);
     stream.WriteInt(m_bDefaultSearch);
     stream.WriteInt(m_bCalculated);
@@ -167,7 +169,11 @@ void CLibraryField::Load(CMediaFileIOLoad& stream, int nSectionVersion)
     m_strDefaultValue = stream.ReadString();
     m_strUnitSingular = stream.ReadString();
     m_strUnitPrefix = stream.ReadString();
-    stream.ReadString(); // retired item
+    // Read from outside: only the name's own store file or a numbered form of it is taken;
+    // otherwise the name gives the file.
+    m_strStoreFileName = stream.ReadString();
+    if (!IsStoreFileNameOf(m_strStoreFileName, m_strName))
+        m_strStoreFileName.Empty();
     m_strAcceptableValues = stream.ReadString();
     m_bDefaultSearch = ReadBool(stream);
     m_bCalculated = nSectionVersion >= kVersionCalculated && ReadBool(stream);
@@ -185,6 +191,11 @@ void CLibraryField::Load(CMediaFileIOLoad& stream, int nSectionVersion)
 
     if (nSectionVersion == kVersionBarSeparatedValues)
         m_strAcceptableValues.ReplaceChar(u'|', u';');
+    FillEmptyDisplayNames();
+}
+
+void CLibraryField::FillEmptyDisplayNames()
+{
     if (m_strDisplayName.IsEmpty())
         m_strDisplayName = m_strName;
     if (m_strDisplayNamePlural.IsEmpty())

@@ -91,6 +91,9 @@ public:
     void Save(CMediaFileIOSave& stream) const;
     // Throws CFileException for a damaged entry (as the stream does when it runs out).
     void Load(CMediaFileIOLoad& stream, int nSectionVersion);
+    // An empty display name becomes the name and an empty plural the display name's plural,
+    // as a load would make them: a table's fields hold them from the start.
+    void FillEmptyDisplayNames();
 
     // ---- Definition
     void SetDisplayNames(const CWString& strDisplay, const CWString& strPlural);
@@ -159,6 +162,10 @@ public:
     CWString m_strDisplayNamePlural;
     CWString m_strExpression;
     CWStringArray m_aSearchKeywords;
+    // The column store's file in the library folder, given when the field joins a table:
+    // MakeStoreFileName of the name, or a numbered one when another field has that file.
+    // The FIELDS entry records only a numbered one, so older libraries find their stores.
+    CWString m_strStoreFileName;
 
 private:
     // The display text of a non-zero number, and of a non-empty text, by data type.

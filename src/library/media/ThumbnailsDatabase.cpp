@@ -163,7 +163,12 @@ int CThumbnailsDatabase::GetSizeKind(int nWidth, int nHeight)
 
 CWString CThumbnailsDatabase::GetThumbnailFolder()
 {
-    return m_strBasePath + m_pDatabase->GetLibraryIdentity() + u"/" + u"Normal (v3)/";
+    return GetLibraryFolder(m_pDatabase->GetLibraryIdentity()) + u"Normal (v3)/";
+}
+
+CWString CThumbnailsDatabase::GetLibraryFolder(const CWString& strGuid) const
+{
+    return m_strBasePath + strGuid + u"/";
 }
 
 CThumbnailBlobFile* CThumbnailsDatabase::GetThumbnails(int nKind, bool bCreate)
@@ -177,7 +182,7 @@ CThumbnailBlobFile* CThumbnailsDatabase::GetThumbnails(int nKind, bool bCreate)
     CLogScope scope(eLogDatabase, u"CThumbnailsDatabase::GetThumbnails");
     scope.Log(u"Creating object");
     const CWString strFolder = GetThumbnailFolder();
-    const CWString strLibraryFolder = m_strBasePath + m_pDatabase->GetLibraryIdentity() + u"/";
+    const CWString strLibraryFolder = GetLibraryFolder(m_pDatabase->GetLibraryIdentity());
     (void)DeleteFolderTree(strLibraryFolder + u"Normal (v1)/");
     (void)DeleteFolderTree(strLibraryFolder + u"Normal (v2)/");
     (void)IsFolderWritable(strFolder, false);

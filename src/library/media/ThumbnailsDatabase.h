@@ -78,6 +78,8 @@ public:
     CThumbnailBuilder* GetBuilder();
     // The library's "Normal (v3)/" folder (ends with '/').
     CWString GetThumbnailFolder();
+    // The folder of a library of that GUID under the base path (ends with '/').
+    CWString GetLibraryFolder(const CWString& strGuid) const;
     // The expanded base path (ends with '/').
     const CWString& GetBasePath() const { return m_strBasePath; }
     HVDB* GetDatabase() const { return m_pDatabase; }

@@ -250,12 +250,17 @@ void CBrowserScheme::Load(CMediaFileIOLoad& stream)
         m_properties.SetInt(kSchemeImageType, stream.ReadInt());
         m_properties.SetInt(kSchemeSortMode, stream.ReadInt());
     }
-    if (!m_properties.HasProperty(kSchemeBidirectionalFiltering))
-        m_properties.SetInt(kSchemeBidirectionalFiltering, m_properties.GetInt(kSchemeImageType, 0) == 3 ? 1 : 0);
+    FillMissingProperties();
 
     const int nCount = stream.ReadInt();
     if (nCount < 0 || nCount > kMaxCategories)
         throw CFileException();
     for (int i = 0; i < nCount; ++i)
         m_aCategories.Add(new CBrowserCategory(m_pDatabase, stream, nVersion));
+}
+
+void CBrowserScheme::FillMissingProperties()
+{
+    if (!m_properties.HasProperty(kSchemeBidirectionalFiltering))
+        m_properties.SetInt(kSchemeBidirectionalFiltering, m_properties.GetInt(kSchemeImageType, 0) == 3 ? 1 : 0);
 }

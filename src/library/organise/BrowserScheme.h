@@ -63,6 +63,9 @@ public:
     void Save(CMediaFileIOSave& stream) const;
     // A record that is not "BSID" or older than 1000 leaves the scheme empty.
     void Load(CMediaFileIOLoad& stream);
+    // Properties that newer builds added get the values a load gives a scheme without them;
+    // a scheme that joins the database holds them from the start.
+    void FillMissingProperties();
 
     HVDB* GetDatabase() const { return m_pDatabase; }
     CPropertyObject& GetProperties() { return m_properties; }

@@ -379,6 +379,7 @@ int CBrowserDB::AddScheme(int nParentID, CRefPtr<CBrowserScheme> spScheme)
     if ((spHolder && spHolder.Get() != spScheme.Get()) || nID < 0 || nID > m_items.GetHighestID())
         spScheme->SetID(m_items.NewUniqueID());
     spScheme->SetParentID(nParentID);
+    spScheme->FillMissingProperties();
     m_bDirty = true;
     return m_items.AddItem(false, spScheme);
 }

@@ -3,6 +3,10 @@
 
 #include "library/search/SearchHelper.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "core/ScopedLock.h"
 #include "core/Stopwatch.h"
 #include "library/fields/LibraryField.h"
@@ -15,6 +19,23 @@
 #include "system/log/LogScope.h"
 
 namespace {
+
+// The library's files in key order: the file map's own order changes with its table from one
+// load to the next, and files of equal value would then sort differently after a reload.
+void FillFromLibraryInKeyOrder(CMediaInfoArray& out, HVDB* pDatabase, uint32_t nSavedMask)
+{
+    CMediaInfoArray::FillFromFileMap(out, pDatabase->GetFileMap(), nSavedMask);
+    std::vector<std::pair<int, int>> aKeys; // key, index
+    aKeys.reserve(size_t(out.GetCount()));
+    for (int i = 0; i < out.GetCount(); ++i)
+        aKeys.emplace_back(out.GetKeyAt(i), i);
+    std::sort(aKeys.begin(), aKeys.end());
+    std::vector<int> anOrder;
+    anOrder.reserve(aKeys.size());
+    for (const auto& [nKey, nIndex] : aKeys)
+        anOrder.push_back(nIndex);
+    out.ReorderEntries(anOrder);
+}
 
 bool IsKeyword(const CWString& strToken, const char16_t* pszKeyword)
 {
@@ -332,7 +353,7 @@ void CZNSearchHelper::GetResults(CMediaInfoArray* pSource, CMediaInfoArray* pRes
         bSourceSorted = pSource->GetInt(u"Sorted") != 0;
         bSourceSequence = pSource->GetInt(u"Has Sequence") != 0;
     } else {
-        CMediaInfoArray::FillFromFileMap(working, m_pDatabase->GetFileMap(), static_cast<uint32_t>(m_nFileSourceMask));
+        FillFromLibraryInKeyOrder(working, m_pDatabase, static_cast<uint32_t>(m_nFileSourceMask));
     }
     m_chain.m_pContext = &working;
     if (bClearResult)

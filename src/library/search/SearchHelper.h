@@ -185,6 +185,8 @@ public:
     void SetSearch(const CWString& strText, int nFileSourceMask);
     // Nothing unless dirty.
     void Compile();
+    // Searches the source, or without one the library's files of the mask in key order (so
+    // that equal files sort alike from one load to the next).
     void GetResults(CMediaInfoArray* pSource, CMediaInfoArray* pResult, bool bClearResult);
     // The tokens of SetSearch joined back into canonical text.
     CWString GetSearchText() const;

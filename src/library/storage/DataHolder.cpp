@@ -125,19 +125,35 @@ struct CDataHolder::SPendingBlob {
     const uint8_t* m_pAdopted = nullptr;
 };
 
+CWString MakeStoreFileName(const CWString& strFieldName)
+{
+    CWString strLowerName = strFieldName;
+    strLowerName.MakeLower();
+    // The field name comes from outside: it is cleaned as one name, so it stays in the folder.
+    return MakeSafePath(CWString::FormatNew(u"field (%s).zrd", strLowerName), eSafeName, u'_');
+}
+
+bool IsStoreFileNameOf(const CWString& strFileName, const CWString& strFieldName)
+{
+    const CWString strOwn = MakeStoreFileName(strFieldName);
+    const CWString strNumbered = strOwn.Left(strOwn.GetLength() - 4) + u" ("; // without ".zrd"
+    return strFileName == strOwn || (strFileName.StartsWith(strNumbered, ECase::Sensitive) &&
+                                     strFileName.CompareEnd(u").zrd", ECase::Sensitive) == 0 &&
+                                     MakeSafePath(strFileName, eSafeName, u'_') == strFileName);
+}
+
 CDataHolder::CDataHolder(HVDB* pDatabase, const CWString& strFieldName)
     : m_pDatabase(pDatabase),
       m_strFieldName(strFieldName),
       m_spHandlers(std::make_unique<CValueHandlerSet>(pDatabase)),
       m_spIndex(std::make_unique<CValueIndex>(pDatabase))
 {
-    CWString strLowerName = strFieldName;
-    strLowerName.MakeLower();
-    // The field name comes from outside: it is cleaned as one name, so it stays in the folder.
-    const CWString strFileName = MakeSafePath(CWString::FormatNew(u"field (%s).zrd", strLowerName), eSafeName, u'_');
-    m_strFilePath = pDatabase->GetLibraryFolder() + strFileName;
+    CLibraryField* pField = FindStoredField();
+    const CWString strOwnFile = pField ? pField->m_strStoreFileName : CWString();
+    m_strFilePath = pDatabase->GetLibraryFolder() +
+                    (strOwnFile.IsNotEmpty() ? strOwnFile : MakeStoreFileName(strFieldName));
     m_bFilenameStore = strFieldName.CompareNoCase(kFieldFilename) == 0;
-    if (CLibraryField* pField = FindStoredField()) {
+    if (pField) {
         const int nType = pField->m_nDataType;
         m_bNumbers = nType != TypeString && nType != TypePath && nType != TypeImageFile && nType != TypeList;
         m_strDefaultText = pField->m_strDefaultValue;

@@ -1,7 +1,8 @@
 #pragma once
 // CDataHolder: the column store of one stored field. It keeps the field's value for every
 // record, addressed by the record's row index, as shared value blobs in a pool, and persists
-// them in "field (<name lower-cased>).zrd". It loads on first use, saves only when changed
+// them in the file its field names (MakeStoreFileName, or another when two fields' names
+// would give one file). It loads on first use, saves only when changed
 // and unloads itself once new value data exceeds 256 KB and what its last load read.
 // A missing file is an empty store. A file that exists but cannot be read (unreadable,
 // damaged, too new) is never replaced unseen: the first save that has values to write moves
@@ -24,6 +25,13 @@
 class CDataHolderLookupMap;
 class CValueHandlerSet;
 class CValueIndex;
+
+// "field (<name lower-cased>).zrd", cleaned as one file name: the store file of a field, as
+// every library names it unless two fields' names give the same file.
+CWString MakeStoreFileName(const CWString& strFieldName);
+// Whether a name read from a library file may name the field's store file: one safe name,
+// the name's own file or a numbered form of it ("field (mix_ a) (2).zrd").
+bool IsStoreFileNameOf(const CWString& strFileName, const CWString& strFieldName);
 
 class CDataHolder {
 public:

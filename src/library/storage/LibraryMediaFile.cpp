@@ -301,6 +301,8 @@ bool CLibraryMediaFile::SetFieldValue(CLibraryField* pField, const CWString& str
     if (!m_pDatabase->GetFileMap()->RecordChange(m_nKey, pField->m_strName, strOld, strNew, bNotify) && bNotify)
         OnFieldChanged(pField, strOld);
     pField->GetDataHolder()->SetValue(this, strNew, false, true, true);
+    // Notified or not, the value is the library's: the next save must write its store.
+    m_pDatabase->GetMFDB()->SetChanged();
     return true;
 }
 

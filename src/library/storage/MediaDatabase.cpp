@@ -15,6 +15,7 @@
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/media/ThumbnailsDatabase.h"
 #include "library/root/HVDB.h"
 #include "library/stacks/FileStackHelper.h"
 #include "library/storage/AlbumAnalyzer.h"
@@ -24,6 +25,7 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/base/Guid.h"
+#include "system/files/FileCopy.h"
 #include "system/files/FileName.h"
 #include "system/files/FileOps.h"
 #include "system/files/FindFile.h"
@@ -157,6 +159,9 @@ bool CMediaDatabase::Save(bool bForce, const CWString& strFileName)
         // The unwritten stores keep their own marks; this one brings the next save to them.
         m_bChanged = true;
         bSaved = false;
+    } else if (!m_bNeedsFullSave) {
+        // Without a file to write, the stores held all that changed.
+        m_bChanged = false;
     }
     scope.Log(u"Result: %d", bSaved ? 1 : 0);
     return bSaved;
@@ -245,8 +250,13 @@ bool CMediaDatabase::LoadFromStream(CLogScope& scope, CMediaFileIOLoad& stream, 
 
     if (nRead >= kFirstGuidVersion)
         m_strGuid = stream.ReadString();
-    if (bClone || nRead <= kLastRenewedGuidVersion)
+    if (bClone || nRead <= kLastRenewedGuidVersion) {
+        const CWString strPrevious = m_strGuid;
         m_strGuid = NewGuidText();
+        // A clone's thumbnails folder is the original library's: it stays where it is.
+        if (!bClone && nRead >= kFirstGuidVersion)
+            MoveThumbnailsFolder(strPrevious);
+    }
     const bool bPending = nRead >= kFirstPendingFlagVersion ? stream.ReadInt() != 0 : true;
     m_nNextFileKey = stream.ReadBinaryInt();
 
@@ -271,10 +281,28 @@ bool CMediaDatabase::LoadFromStream(CLogScope& scope, CMediaFileIOLoad& stream, 
     // Anything but an unchanged current library is written again as a whole, so that the
     // new GUID, the repaired key or the current format reach the file.
     const bool bRewrite = nRead != kVersion || bClone || !bFieldsCurrent || bKeyRepaired;
-    m_bChanged = m_bNeedsFullSave = bRewrite;
+    m_bChanged = bRewrite;
+    // The needs-full-save mark stays as the records' load left it: set. Whatever changes
+    // next, the file is written whole, so no change to the record list can miss it.
     if (bClone)
         ::unlink(strCloneMarker.ToUtf8().c_str());
     return true;
+}
+
+void CMediaDatabase::MoveThumbnailsFolder(const CWString& strPreviousGuid)
+{
+    // The text comes from the file: only a GUID may name a folder beside the others.
+    SGuid guid;
+    if (!GuidFromText(strPreviousGuid, guid) || m_strGuid.IsEmpty())
+        return;
+    CThumbnailsDatabase* pThumbnails = m_pDatabase->GetThumbnailsDB();
+    const CWString strFrom = pThumbnails->GetLibraryFolder(strPreviousGuid);
+    if (!FolderExists(strFrom))
+        return;
+    const CResult<void> moved = MovePath(strFrom, pThumbnails->GetLibraryFolder(m_strGuid), EReplace::No);
+    if (!moved)
+        LogLine(eLogDatabase, u"CMediaDatabase::Load", u"Thumbnails folder %s not moved: %s", strFrom,
+                CWString::FromUtf8(moved.Error().m_strMessage));
 }
 
 // ---- Upgrading

@@ -56,8 +56,9 @@ public:
     // True when the library is usable (also when there was no file). "MFDB" versions 5 and 7
     // to 18 are read; the flat format of containers up to version 9 is imported
     // (ImportLegacyLibrary). A failed load leaves an empty library (fields too, except the
-    // built-in ones of a failed import). After the load the marks are clear for an unchanged
-    // current library, else both set, so that it is written anew.
+    // built-in ones of a failed import). After the load the changed mark is clear for an
+    // unchanged current library, else set, so that it is written anew; the needs-full-save
+    // mark is set, so that the first save after any change writes the whole file.
     // A successful load ends with UpgradeLibrary.
     bool Load(const CWString& strFileName);
     // The flat format of containers up to version 9, from the open reader (LegacyImport.cpp):
@@ -68,6 +69,7 @@ public:
     // field set: built-in fields merged, "Disk Lookup Key" dropped, "Year" turned into "Date".
     void UpgradeLibrary(int nVersion);
     // False when nothing had to be saved or a file could not be written (the marks stay).
+    // A save that writes every changed store clears the marks it satisfied.
     bool Save(bool bForce, const CWString& strFileName);
 
     // ---- Marks
@@ -135,6 +137,8 @@ private:
                         const CWString& strCloneMarker, int& nVersion);
     // A next key at or below a loaded key would hand out a key twice: it moves above them.
     bool RepairNextFileKey();
+    // The thumbnails of the library under its previous GUID go to the folder of the current one.
+    void MoveThumbnailsFolder(const CWString& strPreviousGuid);
     void DropStores();
     void ConvertYearToDate();
     void SetAlbumFromDate();

@@ -134,11 +134,13 @@ bool CMediaFile::SetSavedFlags(uint32_t nFlags, bool bNotify, bool bNoImportDate
         if (m_nSourceKind == kSourceLibrary)
             m_pDatabase->GetPLDB()->OnFileImported(this);
     }
-    if (bNotify && ((nOld & kAlbumSources) != 0) != ((nFlags & kAlbumSources) != 0)) {
-        CMediaDatabase* pMFDB = m_pDatabase->GetMFDB();
+    CMediaDatabase* pMFDB = m_pDatabase->GetMFDB();
+    // The flags are written with the records: a change that a load would see needs the full
+    // save, notified or not.
+    if ((nOld & kSavedLoadMask) != (nFlags & kSavedLoadMask))
         pMFDB->SetChangedFull();
+    if (bNotify && ((nOld & kAlbumSources) != 0) != ((nFlags & kAlbumSources) != 0))
         pMFDB->SetAlbumAnalysisPending();
-    }
     return true;
 }
 

@@ -109,8 +109,9 @@ public:
     // ---- Saved flags
     // 0 becomes kSavedTemporary; an unchanged value returns false. A newly set
     // kSavedInLibrary stamps "Date Imported" unless bNoImportDate, and a library record then
-    // goes to the recently-imported list. With bNotify, when whether
-    // the flags share a bit with kAlbumSources changes, the media database gets its marks.
+    // goes to the recently-imported list. A change of the bits a load keeps marks the media
+    // database changed and needing the full save; with bNotify, when whether the flags share
+    // a bit with kAlbumSources changes, the album analysis becomes pending too.
     bool SetSavedFlags(uint32_t nFlags, bool bNotify, bool bNoImportDate = false);
     // Sets the flags as they are, without any mark (loads, stack visibility switches).
     void SetSavedFlagsRaw(uint32_t nFlags) { m_nSavedFlags = nFlags; }

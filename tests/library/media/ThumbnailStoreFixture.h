@@ -16,6 +16,11 @@ protected:
     void SetUp() override
     {
         CLibraryTest::SetUp();
+        AddThumbnailFields();
+    }
+
+    void AddThumbnailFields()
+    {
         AddCommonFields();
         AddField(u"Media Type");
         AddField(u"Image File", TypePath);

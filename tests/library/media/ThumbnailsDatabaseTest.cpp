@@ -6,6 +6,7 @@
 #include "library/media/ThumbnailBlobFile.h"
 #include "library/media/ThumbnailsDatabase.h"
 #include "library/media/ThumbnailStoreFixture.h"
+#include "library/storage/MediaFileMap.h"
 #include "system/folders/Folders.h"
 #include "system/modules/IToolsImage.h"
 #include "system/settings/SettingsKey.h"
@@ -312,6 +313,29 @@ TEST_F(ThumbnailsDatabaseTest, PackageRoundTripAndBadPackages)
     CMediaFile* pEmpty = AddMediaFile();
     EXPECT_FALSE(Thumbs().PackThumbnails(pEmpty, aPackage));
     EXPECT_TRUE(aPackage.empty());
+}
+
+// A library of version 9 or older takes a new identity when it loads: its thumbnails move to
+// the folder of the new one.
+TEST_F(ThumbnailsDatabaseTest, OldLibraryFindsItsThumbnailsUnderItsNewIdentity)
+{
+    ASSERT_TRUE(Db().Load());
+    AddThumbnailFields();
+    const int nKey = AddMediaFile(u"Image")->GetKey();
+    ASSERT_TRUE(Thumbs().AddThumbnail(MakePicture("p.jpg", 800, 500), FileMap().GetFile(nKey)));
+    std::vector<uint8_t> aPackage;
+    ASSERT_TRUE(Thumbs().PackThumbnails(FileMap().GetFile(nKey), aPackage));
+    const CWString strOldGuid = Db().GetLibraryIdentity();
+    const std::filesystem::path pathOld(Thumbs().GetThumbnailFolder().ToUtf8());
+    WriteLibraryFile(9, nKey + 1, strOldGuid);
+
+    Reopen();
+    ASSERT_TRUE(Db().Load());
+    EXPECT_NE(Db().GetLibraryIdentity(), strOldGuid);
+    EXPECT_FALSE(std::filesystem::exists(pathOld));
+    std::vector<uint8_t> aFound;
+    ASSERT_TRUE(Thumbs().PackThumbnails(FileMap().GetFile(nKey), aFound));
+    EXPECT_EQ(aFound, aPackage);
 }
 
 TEST_F(ThumbnailsDatabaseTest, CleanUpResetsPartialFilesAndFollowsTheMode)

@@ -205,6 +205,31 @@ TEST_F(CPlaylistTest, SmartlistCachesItsResultPerSource)
     EXPECT_FALSE(spSmart->ContainsFile(FileMap().GetFile(nOther), nullptr));
 }
 
+// Files of equal value keep the order of their keys, so a sorted smartlist reads the same
+// after a reload, when the file map holds them in another order.
+TEST_F(CPlaylistTest, SmartlistTiesKeepTheirOrderAfterAReload)
+{
+    ASSERT_TRUE(Db().Load());
+    AddCommonFields();
+    const int nID = Make(u"By artist", PLAYLIST_KIND_SMARTLIST)->GetID();
+    PLDB().GetPlaylistByID(nID)->SetProperty(u"Search", u"~sort=[Artist]");
+    std::vector<int> anExpected;
+    std::vector<int> anBach;
+    for (int i = 0; i < 40; ++i)
+        (i % 3 == 0 ? anExpected : anBach).push_back(AddArtist(i % 3 == 0 ? u"Abba" : u"Bach")->GetKey());
+    anExpected.insert(anExpected.end(), anBach.begin(), anBach.end());
+    CMediaInfoArray out(&Db());
+    PLDB().GetPlaylistByID(nID)->GetFiles(&out, true, false, nullptr);
+    EXPECT_EQ(anExpected, ListKeys(out));
+
+    ASSERT_TRUE(Db().Save(false, true));
+    ReopenLibrary();
+    ASSERT_TRUE(Db().Load());
+    CMediaInfoArray reloaded(&Db());
+    PLDB().GetPlaylistByID(nID)->GetFiles(&reloaded, true, false, nullptr);
+    EXPECT_EQ(anExpected, ListKeys(reloaded));
+}
+
 TEST_F(CPlaylistTest, SmartlistNamingItselfDoesNotRecurse)
 {
     AddArtist(u"Bach");

@@ -11,7 +11,6 @@
 
 #include "core/DateTime.h"
 #include "library/fields/FieldArray.h"
-#include "library/storage/ContainerFile.h"
 #include "library/storage/DataHolder.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFileMap.h"
@@ -140,25 +139,6 @@ protected:
         }
         return mapValues;
     }
-
-    // A library file as a writer of that "MFDB" version would make it, with this library's
-    // fields and records.
-    void WriteLibraryFile(int nVersion, int32_t nNextFileKey, const CWString& strGuid = u"{GUID}")
-    {
-        CMediaFileIOSave stream;
-        stream.Load(FileName());
-        stream.WriteString(u"MFDB");
-        stream.WriteInt(nVersion);
-        if (nVersion >= 7)
-            stream.WriteString(strGuid);
-        if (nVersion >= 8)
-            stream.WriteInt(0);
-        stream.WriteBytes(&nNextFileKey, sizeof(nNextFileKey));
-        Fields().Save(stream);
-        ASSERT_TRUE(FileMap().SaveMediaFiles(stream));
-        ASSERT_TRUE(stream.Commit());
-        ASSERT_TRUE(Fields().SaveDataHolders());
-    }
 };
 
 TEST_F(CMediaDatabaseTest, RoundTripKeepsEveryValueKeyAndIdentity)
@@ -270,7 +250,8 @@ TEST_F(CMediaDatabaseTest, LargeLibraryRoundTripsExactly)
 TEST_F(CMediaDatabaseTest, UnchangedLibraryIsNotWrittenAgain)
 {
     AddRandomRecords(20, 1);
-    ASSERT_TRUE(MFDB().Save(true, FileName()));
+    // As the library saves: without the playing-now records that no zone lists.
+    ASSERT_TRUE(Db().Save(false, true));
     Reopen();
     ASSERT_TRUE(Db().Load());
     const SFileIdentity before = IdentityOf(FilePath());
@@ -283,6 +264,24 @@ TEST_F(CMediaDatabaseTest, UnchangedLibraryIsNotWrittenAgain)
     MFDB().SetChangedFull();
     EXPECT_TRUE(Db().Save(false, false));
     EXPECT_FALSE(IdentityOf(FilePath()) == before);
+}
+
+// A load leaves the library file to be written whole: the first save after one field change
+// writes it, not only the field's store.
+TEST_F(CMediaDatabaseTest, OneFieldChangeAfterALoadWritesTheWholeFile)
+{
+    AddRandomRecords(20, 1);
+    ASSERT_TRUE(MFDB().Save(true, FileName()));
+    Reopen();
+    ASSERT_TRUE(Db().Load());
+    const SFileIdentity before = IdentityOf(FilePath());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    FileMap().GetFile(1)->SetString(u"Artist", u"Changed", true);
+    EXPECT_TRUE(MFDB().Save(false, FileName()));
+    EXPECT_FALSE(IdentityOf(FilePath()) == before);
+    EXPECT_FALSE(MFDB().IsChanged());
+    EXPECT_FALSE(MFDB().NeedsFullSave());
 }
 
 // A file that cannot be put in place (a folder in its way) is a failed save: the marks stay,
@@ -368,7 +367,8 @@ TEST_F(CMediaDatabaseTest, VersionsDecideWhatLoadsAndWhatIsWrittenAgain)
         EXPECT_EQ(ValueOf(database.GetFileMap()->GetFile(2), u"Artist"), c.bLoads ? CWString(u"Beck") : CWString());
         if (c.bLoads) {
             EXPECT_EQ(database.IsChanged(), c.bRewrite);
-            EXPECT_EQ(database.NeedsFullSave(), c.bRewrite);
+            // Whatever changes first, the whole file is written.
+            EXPECT_TRUE(database.NeedsFullSave());
         } else {
             EXPECT_EQ(database.GetFieldArray()->GetCount(), 0);
             EXPECT_FALSE(library.GetLastError().IsEmpty());

@@ -4,6 +4,7 @@
 
 #include "library/fields/FieldArray.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/storage/ContainerFile.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFileMap.h"
 
@@ -83,6 +84,23 @@ void CLibraryTest::Reopen()
     m_pDatabase.reset();
     m_pDatabase = std::make_unique<HVDB>(u"Test", LibraryFolder());
     m_pDatabase->SetMergeBuiltInFields(false);
+}
+
+void CLibraryTest::WriteLibraryFile(int nVersion, int32_t nNextFileKey, const CWString& strGuid)
+{
+    CMediaFileIOSave stream;
+    stream.Load(LibraryFolder() + u"mediafiles.zrd");
+    stream.WriteString(u"MFDB");
+    stream.WriteInt(nVersion);
+    if (nVersion >= 7)
+        stream.WriteString(strGuid);
+    if (nVersion >= 8)
+        stream.WriteInt(0);
+    stream.WriteBytes(&nNextFileKey, sizeof(nNextFileKey));
+    Fields().Save(stream);
+    ASSERT_TRUE(FileMap().SaveMediaFiles(stream));
+    ASSERT_TRUE(stream.Commit());
+    ASSERT_TRUE(Fields().SaveDataHolders());
 }
 
 std::vector<int> ListKeys(const CMediaInfoArray& list)

@@ -3,6 +3,7 @@
 // few plain fields, and helpers to add fields and records. Its loads merge no built-in
 // fields (Db().SetMergeBuiltInFields(true) asks for them), so a test has only its own.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,9 @@ protected:
     CMediaFile* AddRecord(uint32_t nSavedFlags = kSavedInLibrary);
     // Drops the library object and opens the same folder again (for round trips).
     void Reopen();
+    // "mediafiles.zrd" as a writer of that "MFDB" version would make it, with this library's
+    // fields and records; the stores are saved too.
+    void WriteLibraryFile(int nVersion, int32_t nNextFileKey, const CWString& strGuid = u"{GUID}");
 
 private:
     std::unique_ptr<HVDB> m_pDatabase;
