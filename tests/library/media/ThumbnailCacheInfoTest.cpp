@@ -298,6 +298,8 @@ TEST_F(ThumbnailCacheInfoTest, RealWorkerGrabsAFrameAndTheVideoSize)
                                ToText(pathVideo) + u"\""));
     CMediaFile* pFile = MakeFile(u"Video", ToText(pathVideo));
     auto spRequest = MakeRequest(pFile, CWString(kInternalImagePrefix) + ToText(pathVideo));
+    // The real worker under a sanitizer on a busy machine: room to finish, not a time limit test.
+    SetThumbnailGrabberForTests(CWString(), 180000);
 
     ASSERT_EQ(spRequest->CreateThumbnailUsingCommandLineGrabber(), 1);
     const CWString strPicture = spRequest->GetSourcePath();
