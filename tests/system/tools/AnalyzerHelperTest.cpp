@@ -8,6 +8,7 @@
 #include "core/NumberText.h"
 #include "core/WString.h"
 #include "support/HalvoraTest.h"
+#include "support/TagFixtures.h"
 #include "system/folders/Folders.h"
 #include "system/tools/AnalyzerHelper.h"
 
@@ -18,36 +19,6 @@ namespace fs = std::filesystem;
 const std::string kFrontCoverPng = std::string("\x89PNG\r\n\x1a\n", 8) + "front cover pixels";
 const std::string kBackCoverJpeg = std::string("\xFF\xD8\xFF\xE0", 4) + "back cover pixels";
 
-void AppendBigEndian(std::string& str, uint32_t nValue, int nBytes)
-{
-    for (int nShift = (nBytes - 1) * 8; nShift >= 0; nShift -= 8)
-        str += static_cast<char>((nValue >> nShift) & 0xFF);
-}
-
-void AppendLittleEndian32(std::string& str, uint32_t nValue)
-{
-    for (int nShift = 0; nShift < 32; nShift += 8)
-        str += static_cast<char>((nValue >> nShift) & 0xFF);
-}
-
-// MPEG-1 Layer III, 128 kbps, 44.1 kHz, stereo: 417-byte frames of silence.
-std::string MpegFrames(int nFrames)
-{
-    std::string str;
-    for (int i = 0; i < nFrames; ++i) {
-        str += std::string("\xFF\xFB\x90\x00", 4);
-        str.append(417 - 4, '\0');
-    }
-    return str;
-}
-
-std::string Id3v2Frame(const char* pszId, const std::string& strContent)
-{
-    std::string str(pszId);
-    AppendBigEndian(str, static_cast<uint32_t>(strContent.size()), 4);
-    return str + std::string(2, '\0') + strContent;
-}
-
 std::string ApicFrame(const std::string& strMimeType, char chPictureType, const std::string& strData)
 {
     return Id3v2Frame("APIC", std::string(1, '\0') + strMimeType + '\0' + chPictureType + '\0' + strData);
@@ -56,49 +27,9 @@ std::string ApicFrame(const std::string& strMimeType, char chPictureType, const 
 // An ID3v2.3 tag: a title, "Custom 3" as a comment, a back cover and then the front cover.
 std::string Id3v2TagWithPictures()
 {
-    const std::string strFrames = Id3v2Frame("TIT2", std::string(1, '\0') + "Tagged Title") +
-                                  Id3v2Frame("COMM", std::string(1, '\0') + "eng" + "Custom 3" + '\0' + "In Comment") +
-                                  ApicFrame("image/jpeg", '\x04', kBackCoverJpeg) +
-                                  ApicFrame("image/png", '\x03', kFrontCoverPng);
-    std::string str("ID3\x03\x00\x00", 6);
-    const auto nSize = static_cast<uint32_t>(strFrames.size());
-    for (int nShift = 21; nShift >= 0; nShift -= 7)
-        str += static_cast<char>((nSize >> nShift) & 0x7F);
-    return str + strFrames;
-}
-
-std::string FlacBlock(int nType, bool bLast, const std::string& strData)
-{
-    std::string str(1, static_cast<char>((bLast ? 0x80 : 0) | nType));
-    AppendBigEndian(str, static_cast<uint32_t>(strData.size()), 3);
-    return str + strData;
-}
-
-// 44.1 kHz, 2 channels, 16 bits, 88200 samples (2 s); no audio frames follow the metadata.
-std::string FlacStreamInfo()
-{
-    std::string str;
-    AppendBigEndian(str, 4096, 2);
-    AppendBigEndian(str, 4096, 2);
-    AppendBigEndian(str, 0, 3);
-    AppendBigEndian(str, 0, 3);
-    const uint64_t nPacked = (uint64_t{44100} << 44) | (uint64_t{1} << 41) | (uint64_t{15} << 36) | 88200;
-    AppendBigEndian(str, static_cast<uint32_t>(nPacked >> 32), 4);
-    AppendBigEndian(str, static_cast<uint32_t>(nPacked), 4);
-    return str + std::string(16, '\0');
-}
-
-std::string FlacComments(const std::vector<std::string>& aComments)
-{
-    std::string str;
-    AppendLittleEndian32(str, 4);
-    str += "test";
-    AppendLittleEndian32(str, static_cast<uint32_t>(aComments.size()));
-    for (const std::string& strComment : aComments) {
-        AppendLittleEndian32(str, static_cast<uint32_t>(strComment.size()));
-        str += strComment;
-    }
-    return str;
+    return Id3v23Tag(Id3v2TextFrame("TIT2", "Tagged Title") +
+                     Id3v2Frame("COMM", std::string(1, '\0') + "eng" + "Custom 3" + '\0' + "In Comment") +
+                     ApicFrame("image/jpeg", '\x04', kBackCoverJpeg) + ApicFrame("image/png", '\x03', kFrontCoverPng));
 }
 
 std::string FlacPicture(const std::string& strMimeType, const std::string& strData)
