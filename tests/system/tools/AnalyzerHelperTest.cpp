@@ -199,11 +199,12 @@ TEST_F(AnalyzerHelperTest, FilesWithoutReadableTagsStillGiveFileFacts)
         const char* pszWhy;
     };
     const SCase kCases[] = {
-        {"notes.txt", u"txt", u"", "an unknown type has no media type"},
-        {"broken.mp3", u"mp3", u"Audio", "a damaged audio file is audio by its extension"},
+        {"notes.txt", u"txt", u"Data", "an unknown type is data"},
+        {"broken.mp3", u"mp3", u"Data", "an audio type without an audio stream is data"},
         {"photo.JPG", u"jpg", u"Image", "an image is known by its extension"},
         {"clip.mkv", u"mkv", u"Video", "a video is known by its extension"},
-        {"README", u"", u"", "no extension"},
+        {"tune.mid", u"mid", u"Audio", "an audio type TagLib does not read goes by its extension"},
+        {"README", u"", u"Data", "no extension"},
     };
     for (const SCase& c : kCases) {
         SCOPED_TRACE(c.pszWhy);
@@ -216,6 +217,52 @@ TEST_F(AnalyzerHelperTest, FilesWithoutReadableTagsStillGiveFileFacts)
         EXPECT_EQ(CWString(), helper.GetInfoString(u"Duration"));
         EXPECT_EQ(CWString(), helper.ExtractPictureToFile());
     }
+}
+
+TEST_F(AnalyzerHelperTest, RefusedDataFilesHaveNoInformation)
+{
+    struct SCase {
+        const char* pszName;
+        std::string strBytes;
+        bool bMedia;
+        const char* pszWhy;
+    };
+    const SCase kCases[] = {
+        {"song.flac", FlacFile(), true, "a stream"},
+        {"silence.mp3", MpegFrames(20), true, "MPEG frames"},
+        {"tags.mp3", Id3v2TagWithPictures(), false, "a bare tag"},
+        {"song.xyz", FlacFile(), false, "an unknown extension, whatever the content"},
+        {"notes", "plain text", false, "no extension"},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.pszWhy);
+        const CWString strPath = TextOf(WriteFile(c.pszName, c.strBytes));
+        CAnalyzerHelper refusing(strPath);
+        refusing.Configure(false, false, 0, false);
+        ASSERT_TRUE(refusing.Open());
+        EXPECT_EQ(c.bMedia, refusing.GetInfo() != nullptr);
+        EXPECT_EQ(strPath, refusing.GetAnalyzer()->GetFileName(0)) << "the entry keeps its name";
+
+        CAnalyzerHelper accepting(strPath);
+        accepting.Configure(false, true, 0, false);
+        ASSERT_TRUE(accepting.Open());
+        ASSERT_NE(nullptr, accepting.GetInfo());
+        EXPECT_EQ(c.bMedia, accepting.GetInfoString(u"Media Type") != u"Data");
+    }
+}
+
+TEST_F(AnalyzerHelperTest, APlaylistAsksForAnalysis)
+{
+    const CWString strSong = TextOf(WriteFile("a.mp3", MpegFrames(10)));
+    const CWString strList = TextOf(WriteFile("list.m3u", "a.mp3\n"));
+    for (const bool bExpand : {false, true}) {
+        CAnalyzerHelper list(strList);
+        ASSERT_TRUE(list.Open(bExpand));
+        EXPECT_TRUE(list.GetAnalyzer()->WantsAnalysis()) << bExpand;
+    }
+    CAnalyzerHelper song(strSong);
+    ASSERT_TRUE(song.Open(true));
+    EXPECT_FALSE(song.GetAnalyzer()->WantsAnalysis());
 }
 
 TEST_F(AnalyzerHelperTest, WritingTagsIntoAFileWithoutTagsFails)
