@@ -123,6 +123,21 @@ bool IsNumberText(const CWString& strValue)
     return !pStrings || pStrings->IsNumber(strValue.View());
 }
 
+// A tag's date is a text: a year alone ("2004") stands for its first day, anything else is
+// read as a date text ("2005-09-05"). Empty when it names no date.
+CWString DateTextOfTag(const CWString& strText)
+{
+    if (const int nYear = ParseYear(strText)) {
+        CDateTime date;
+        return date.SetParts(nYear, 1, 1) ? date.ToLibraryText() : CWString();
+    }
+    const CWString strDate = ParseDateText(strText);
+    if (strDate.IsNotEmpty() || !IsNumberText(strText))
+        return strDate;
+    // Tags written from the library hold its own day count.
+    return CDateTime(TextToDouble(strText)).ToLibraryText();
+}
+
 } // namespace
 
 // ---- Construction
@@ -435,16 +450,19 @@ void CLibraryMediaFile::StoreInfoValue(CLibraryField* pField, const CWString& st
     switch (pField->m_nDataType) {
     case TypeInteger:
     case TypeTimestamp:
-    case TypeDuration:
     case TypeFileSize:
         strValue = Int64ToText(static_cast<int64_t>(TextToDouble(strText)));
+        break;
+    // A file's length keeps its fraction: a clip shorter than a second has one.
+    case TypeDuration:
+        strValue.SetDouble(TextToDouble(strText), -1);
         break;
     case TypeDecimal:
     case TypePercentage:
         strValue.SetDouble(TextToDouble(strText), 5);
         break;
     case TypeDate:
-        strValue = CDateTime(TextToDouble(strText)).ToLibraryText();
+        strValue = DateTextOfTag(strText);
         break;
     default:
         strValue = strText;
