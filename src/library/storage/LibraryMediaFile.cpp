@@ -56,13 +56,6 @@ bool IsNamed(const CLibraryField* pField, const char16_t* pszName)
     return pField->m_strName.CompareNoCase(pszName) == 0;
 }
 
-// A path on a local disk: not empty, not on a removable volume, not an address, not a
-// television recording.
-bool IsPlainLocalPath(const CWString& strPath)
-{
-    return strPath.IsNotEmpty() && !IsVolumeIdPath(strPath) && strPath.Find(u"://") < 0 && !IsTVFileName(strPath);
-}
-
 // The disk path of a file name: the DVD pseudo path ("dvd;" + the disc's folder) stands for
 // the disc's IFO file.
 CWString GetDiskPath(const CFileName& name)
