@@ -11,3 +11,4 @@ class CStringMatcher;
 class CTagAnalyzer;
 class CVXImage;
 class CXmlDocument;
+class IToolsTagAnalyzer;

@@ -276,6 +276,8 @@ void RunTag(SCall& call)
     if (strName.IsEmpty())
         throw CExpressionException(u"Syntax Error");
     CAnalyzerHelper helper(call.pFile ? call.pFile->GetString(kFieldFilename) : CWString());
+    if (!helper.Create())
+        throw CExpressionException(u"Tag Error: Could not create analyzer");
     if (!helper.Open(false) || !helper.GetInfo())
         throw CExpressionException(u"Tag Error: Could not open file");
     call.Return(helper.GetInfoString(strName));

@@ -56,13 +56,6 @@ bool IsNamed(const CLibraryField* pField, const char16_t* pszName)
     return pField->m_strName.CompareNoCase(pszName) == 0;
 }
 
-// A path on a local disk: not empty, not on a removable volume, not an address, not a
-// television recording.
-bool IsPlainLocalPath(const CWString& strPath)
-{
-    return strPath.IsNotEmpty() && !IsVolumeIdPath(strPath) && strPath.Find(u"://") < 0 && !IsTVFileName(strPath);
-}
-
 // The disk path of a file name: the DVD pseudo path ("dvd;" + the disc's folder) stands for
 // the disc's IFO file.
 CWString GetDiskPath(const CFileName& name)
@@ -121,6 +114,21 @@ bool IsNumberText(const CWString& strValue)
     // Without the tools module's string service there is nothing to check with.
     CStringHelper* pStrings = GetStringHelper();
     return !pStrings || pStrings->IsNumber(strValue.View());
+}
+
+// A tag's date is a text: a year alone ("2004") stands for its first day, anything else is
+// read as a date text ("2005-09-05"). Empty when it names no date.
+CWString DateTextOfTag(const CWString& strText)
+{
+    if (const int nYear = ParseYear(strText)) {
+        CDateTime date;
+        return date.SetParts(nYear, 1, 1) ? date.ToLibraryText() : CWString();
+    }
+    const CWString strDate = ParseDateText(strText);
+    if (strDate.IsNotEmpty() || !IsNumberText(strText))
+        return strDate;
+    // Tags written from the library hold its own day count.
+    return CDateTime(TextToDouble(strText)).ToLibraryText();
 }
 
 } // namespace
@@ -437,16 +445,19 @@ void CLibraryMediaFile::StoreInfoValue(CLibraryField* pField, const CWString& st
     switch (pField->m_nDataType) {
     case TypeInteger:
     case TypeTimestamp:
-    case TypeDuration:
     case TypeFileSize:
         strValue = Int64ToText(TruncateToInt64(TextToDouble(strText)));
+        break;
+    // A file's length keeps its fraction: a clip shorter than a second has one.
+    case TypeDuration:
+        strValue.SetDouble(TextToDouble(strText), -1);
         break;
     case TypeDecimal:
     case TypePercentage:
         strValue.SetDouble(TextToDouble(strText), 5);
         break;
     case TypeDate:
-        strValue = CDateTime(TextToDouble(strText)).ToLibraryText();
+        strValue = DateTextOfTag(strText);
         break;
     default:
         strValue = strText;

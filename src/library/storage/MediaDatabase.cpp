@@ -25,9 +25,11 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/base/Guid.h"
+#include "system/files/DiskFile.h"
 #include "system/files/FileCopy.h"
 #include "system/files/FileName.h"
 #include "system/files/FileOps.h"
+#include "system/files/FilesInUse.h"
 #include "system/files/FindFile.h"
 #include "system/files/PathText.h"
 #include "system/files/Trash.h"
@@ -63,6 +65,24 @@ const char16_t* const kPlaylistProperties[] = {u"Service Field: Playlist", u"Ser
 bool IsMediaType(CMediaFile* pRecord, const char16_t* pszType)
 {
     return pRecord->FieldEquals(kFieldMediaType, pszType, true);
+}
+
+// An existing local file that another holder keeps open: registered as in use by playback,
+// or locked against a reader that shares it with nobody.
+bool IsFileHeldOpen(const CWString& strPath)
+{
+    if (!IsPlainLocalPath(strPath) || !FileExists(strPath))
+        return false;
+    CDiskFile file;
+    return IsFileInUse(strPath) || !file.Open(strPath, eDiskFileRead, 0, eDiskFileOpenExisting);
+}
+
+// A new record of a local file needs the file; other names (addresses, discs) are taken as
+// they are.
+bool IsReachable(HVDB* pDatabase, const CWString& strPath)
+{
+    return !IsPlainLocalPath(strPath) ||
+           pDatabase->GetRMDB()->ResolveFileName(strPath, CWString(), true).GetPath().IsNotEmpty();
 }
 
 // A record that leaves the library leaves its file stack first, so that no stack names it.
@@ -438,15 +458,15 @@ void CMediaDatabase::GetFilesByAlbumID(CMediaInfoArray& files, const CWString& s
 
 bool CMediaDatabase::AddFile(const CWString& strFileName, CMediaInfoArray* pFiles, uint32_t nFlags, int nListMode,
                              bool bExpandPlaylists, bool bAcceptDataFiles, int nAnalysisMode, int nImageOptions,
-                             int nAnalyzerOption, int /*nReserved*/, bool /*bSkipFilesInUse*/)
+                             int nAnalyzerOption, int /*nReserved*/, bool bSkipFilesInUse)
 {
     CLogScope scope(eLogDatabase, u"CMediaDatabase::AddFile");
     if (strFileName.IsEmpty())
         return false;
     try {
-        // Files in use are those a playback zone holds open; no zone registers them yet, so
-        // skipping them has nothing to skip.
         CMediaFile* pRecord = FindFile(strFileName, kAllButDevice);
+        if (!pRecord && bSkipFilesInUse && IsFileHeldOpen(strFileName))
+            return false;
         if (pRecord && bExpandPlaylists && IsMediaType(pRecord, u"Playlist"))
             return ExpandPlaylist(strFileName, pFiles, nFlags, nListMode, bAcceptDataFiles, nAnalysisMode,
                                   nImageOptions, nAnalyzerOption);
@@ -458,13 +478,20 @@ bool CMediaDatabase::AddFile(const CWString& strFileName, CMediaInfoArray* pFile
         }
 
         CAnalyzerHelper analyzer(AnalyzerFileName(strFileName));
+        const bool bCreated = analyzer.Create();
+        scope.Log(u"VXAnalyzer: 0x%x", bCreated ? reinterpret_cast<uintptr_t>(&analyzer) : 0);
+        if (!bCreated)
+            return true;
+        analyzer.Configure(bExpandPlaylists, bAcceptDataFiles, nImageOptions, nAnalyzerOption != 0);
         scope.Log(u"Calling VXAnalyzer::Open");
-        const bool bOpened = analyzer.Open(bExpandPlaylists);
+        const bool bOpened = analyzer.Open();
         scope.Log(u"VXAnalyzer::Open returned");
-        // The analyzer of this build never asks for analysis of its own.
-        if (bOpened)
-            AddAnalyzedEntries(*analyzer.GetAnalyzer(), pFiles, nFlags, nListMode, nAnalysisMode == kAnalyzeAlways,
-                               bAcceptDataFiles, nImageOptions);
+        if (bOpened) {
+            CTagAnalyzer& opened = *analyzer.GetAnalyzer();
+            const bool bAnalyze = nAnalysisMode == kAnalyzeAlways ||
+                                  (nAnalysisMode == kAnalyzePlaylists && opened.WantsAnalysis());
+            AddAnalyzedEntries(opened, pFiles, nFlags, nListMode, bAnalyze, bAcceptDataFiles, nImageOptions);
+        }
         return true;
     } catch (const CFileException&) {
     } catch (const std::bad_alloc&) {
@@ -482,10 +509,8 @@ bool CMediaDatabase::ExpandPlaylist(const CWString& strFileName, CMediaInfoArray
         CAnalyzerHelper analyzer(AnalyzerFileName(strFileName));
         if (analyzer.Open(true)) {
             CTagAnalyzer* pAnalyzer = analyzer.GetAnalyzer();
-            for (int i = 0; i < pAnalyzer->GetEntryCount(); ++i) {
-                if (const std::unique_ptr<CAnalyzerInfo> pInfo = pAnalyzer->GetInfo(i))
-                    aEntries.Add(pInfo->GetFileName());
-            }
+            for (int i = 0; i < pAnalyzer->GetEntryCount(); ++i)
+                aEntries.Add(pAnalyzer->GetFileName(i));
         }
     }
     for (const CWString& strEntry : aEntries)
@@ -500,24 +525,25 @@ void CMediaDatabase::AddAnalyzedEntries(CTagAnalyzer& analyzer, CMediaInfoArray*
     const bool bPicturesAsFiles = (nImageOptions & 1) != 0;
     const bool bAudioOnly = GetProductDefinitionValue(u"/*/SpecialFeatures/AudioOnly", 0) != 0;
     for (int i = 0; i < analyzer.GetEntryCount(); ++i) {
-        // An entry without information has no name to find or make a record by.
-        const std::unique_ptr<CAnalyzerInfo> pInfo = analyzer.GetInfo(i);
-        if (!pInfo)
+        const CWString strPath = analyzer.GetFileName(i);
+        // An entry without a name has nothing to find or make a record by.
+        if (strPath.IsEmpty())
             continue;
-        const CWString strPath = pInfo->GetFileName();
         if (strPath.Find(u"://") >= 0 && nFlags == kSavedInLibrary)
             nFlags = kSavedTemporary;
+        const std::unique_ptr<CAnalyzerInfo> pInfo = analyzer.GetInfo(i);
         bool bCreated = false;
         CMediaFile* pRecord = FindOrCreateFile(strPath, nFlags, bCreated);
         if (!bCreated) {
-            if (bAnalyze)
+            if (bAnalyze && pInfo)
                 pRecord->UpdateFromFileInfo(pInfo.get(), false, bPicturesAsFiles, false);
             EnsureInLibrary(pFiles, pRecord, nFlags, nListMode);
             continue;
         }
-        const CWString strMediaType = pInfo->GetInfoString(kFieldMediaType);
-        // The analyzer takes no configuration here: data files are kept out on this side.
-        const bool bStays = (!bAudioOnly || strMediaType == u"Audio") && (bAcceptDataFiles || strMediaType != u"Data");
+        const CWString strMediaType = pInfo ? pInfo->GetInfoString(kFieldMediaType) : CWString();
+        // An analyzer told to refuse data files gives them no information; another may not.
+        const bool bStays = pInfo && IsReachable(m_pDatabase, strPath) && (!bAudioOnly || strMediaType == u"Audio") &&
+                            (bAcceptDataFiles || strMediaType != u"Data");
         if (!bStays) {
             pRecord->SetString(kFieldFilename, CWString(), false);
             m_spFileMap->RemoveFile(pRecord, true);

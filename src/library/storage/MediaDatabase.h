@@ -99,8 +99,9 @@ public:
     // ---- Adding and removing
     // Takes a file (a playlist file may stand for its entries) into the library with the
     // saved flags; pFiles (may be null) receives the keys as the list mode says. False for an
-    // empty name or after an exception. Files held open elsewhere are not known to this
-    // build, so bSkipFilesInUse skips nothing.
+    // empty name, after an exception, and, with bSkipFilesInUse, for a new local file that
+    // is in use (registered by playback, FilesInUse.h, or locked against a reader that
+    // shares nothing). A new record of a local file needs the file on disk.
     bool AddFile(const CWString& strFileName, CMediaInfoArray* pFiles, uint32_t nFlags, int nListMode,
                  bool bExpandPlaylists, bool bAcceptDataFiles, int nAnalysisMode, int nImageOptions,
                  int nAnalyzerOption, int nReserved, bool bSkipFilesInUse);

@@ -17,6 +17,9 @@
 
 namespace {
 
+// The media type of a file that is no media file.
+constexpr char16_t kMediaTypeData[] = u"Data";
+
 struct SMediaKind {
     const char16_t* m_pszMediaType;
     std::u16string_view m_svFileTypes; // each type between blanks
@@ -79,9 +82,17 @@ CWString WriteNewPictureFile(const CWString& strFolder, const std::string& strDa
 
 } // namespace
 
-bool CTagAnalyzerObject::Open(std::u16string_view strPath, std::u16string_view strFileType, bool bExpandPlaylists)
+void CTagAnalyzerObject::Configure(bool bExpandPlaylists, bool bAcceptDataFiles, int /*nImageOptions*/,
+                                   bool /*bAnalyzerOption*/)
+{
+    m_bExpandPlaylists = bExpandPlaylists;
+    m_bAcceptDataFiles = bAcceptDataFiles;
+}
+
+bool CTagAnalyzerObject::Open(std::u16string_view strPath, std::u16string_view strFileType)
 {
     m_aEntries.clear();
+    m_bOpenedPlaylist = false;
     const CWString strFile(strPath);
     if (!FileExists(strFile))
         return false;
@@ -90,7 +101,8 @@ bool CTagAnalyzerObject::Open(std::u16string_view strPath, std::u16string_view s
     if (strType.IsEmpty())
         strType = GetFileTypeOfPath(strFile);
     const bool bPlaylist = IsPlaylistFileType(strType);
-    if (!bPlaylist || !bExpandPlaylists) {
+    m_bOpenedPlaylist = bPlaylist;
+    if (!bPlaylist || !m_bExpandPlaylists) {
         m_aEntries.emplace_back(strFile, strType, bPlaylist);
         return true;
     }
@@ -110,6 +122,18 @@ std::u16string CTagAnalyzerObject::GetFileName(int nEntry) const
     if (nEntry < 0 || nEntry >= GetEntryCount())
         return {};
     return std::u16string(m_aEntries[nEntry].m_strPath.View());
+}
+
+bool CTagAnalyzerObject::HasInfo(int nEntry)
+{
+    SEntry* pEntry = FindEntry(nEntry);
+    if (!pEntry)
+        return false;
+    if (m_bAcceptDataFiles)
+        return true;
+    ReadEntry(*pEntry);
+    const auto it = pEntry->m_values.find(kFieldMediaType);
+    return it == pEntry->m_values.end() || it->second != kMediaTypeData;
 }
 
 std::u16string CTagAnalyzerObject::GetInfoString(int nEntry, std::u16string_view strName)
@@ -207,12 +231,22 @@ void CTagAnalyzerObject::ReadEntry(SEntry& entry)
     values[kFieldFileSize] = std::u16string(Int64ToText(GetFileSizeByName(entry.m_strPath)).View());
     if (entry.m_strFileType.IsNotEmpty())
         values[kFieldFileType] = std::u16string(entry.m_strFileType.View());
+    values[kFieldMediaType] = ReadMediaValues(entry, values);
+}
+
+std::u16string CTagAnalyzerObject::ReadMediaValues(const SEntry& entry, CTagValues& values)
+{
+    // A type that names no media is data, whatever TagLib would make of the content.
     std::u16string strMediaType = MediaTypeOfFileType(entry.m_strFileType);
-    if (!entry.m_bFactsOnly && strMediaType != u"Image" && ReadTagValues(entry.m_strPath, values) &&
-        strMediaType.empty())
-        strMediaType = u"Audio";
-    if (!strMediaType.empty())
-        values[kFieldMediaType] = strMediaType;
+    if (strMediaType.empty())
+        return kMediaTypeData;
+    if (entry.m_bFactsOnly || strMediaType == u"Image")
+        return strMediaType;
+    const ETagRead eRead = ReadTagValues(entry.m_strPath, values);
+    // TagLib cannot tell a video, and does not read every audio type: those go by their type.
+    if (strMediaType == u"Audio" && IsTagLibFileType(entry.m_strFileType) && eRead != ETagRead::Stream)
+        return kMediaTypeData;
+    return strMediaType;
 }
 
 HALVORA_MODULE_ENTRY IToolsTagAnalyzer* CreateTagAnalyzer(int nVersion)

@@ -12,9 +12,12 @@
 
 class CTagAnalyzerObject final : public IToolsTagAnalyzer {
 public:
-    bool Open(std::u16string_view strPath, std::u16string_view strFileType, bool bExpandPlaylists) override;
+    void Configure(bool bExpandPlaylists, bool bAcceptDataFiles, int nImageOptions, bool bAnalyzerOption) override;
+    bool Open(std::u16string_view strPath, std::u16string_view strFileType) override;
     int GetEntryCount() const override { return static_cast<int>(m_aEntries.size()); }
     std::u16string GetFileName(int nEntry) const override;
+    bool HasInfo(int nEntry) override;
+    bool WantsAnalysis() const override { return m_bOpenedPlaylist; }
     std::u16string GetInfoString(int nEntry, std::u16string_view strName) override;
     void SetInfoString(int nEntry, std::u16string_view strName, std::u16string_view strValue) override;
     bool SaveInfo(int nEntry) override;
@@ -43,6 +46,11 @@ private:
     SEntry* FindEntry(int nEntry);
     // Reads the entry's values once; a write makes them read again.
     void ReadEntry(SEntry& entry);
+    // Adds what TagLib reads of the entry's file to values; returns its "Media Type".
+    static std::u16string ReadMediaValues(const SEntry& entry, CTagValues& values);
 
     std::vector<SEntry> m_aEntries;
+    bool m_bExpandPlaylists = false;
+    bool m_bAcceptDataFiles = true;
+    bool m_bOpenedPlaylist = false;
 };

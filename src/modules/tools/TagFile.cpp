@@ -417,14 +417,22 @@ bool WriteEmbeddedPicture(const CWString& strPath, const std::string& strData)
                  : pFile->save();
 }
 
-bool ReadTagValues(const CWString& strPath, CTagValues& values)
+ETagRead ReadTagValues(const CWString& strPath, CTagValues& values)
 {
     const TagLib::FileRef ref = OpenTagFile(strPath, true);
     if (ref.isNull())
-        return false;
+        return ETagRead::Unreadable;
     AddTagValues(ref.file()->properties(), values);
-    AddStreamFacts(ref.audioProperties(), values);
-    return true;
+    const TagLib::AudioProperties* pProperties = ref.audioProperties();
+    AddStreamFacts(pProperties, values);
+    const bool bStream = pProperties && (pProperties->sampleRate() > 0 || pProperties->lengthInMilliseconds() > 0);
+    return bStream ? ETagRead::Stream : ETagRead::NoStream;
+}
+
+bool IsTagLibFileType(const CWString& strFileType)
+{
+    return strFileType.IsNotEmpty() &&
+           TagLib::FileRef::defaultFileExtensions().contains(ToTagString(strFileType.View()));
 }
 
 bool WriteTagValues(const CWString& strPath, const CTagValues& changes)

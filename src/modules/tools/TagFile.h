@@ -14,9 +14,18 @@ struct SEmbeddedPicture {
     std::string m_strMimeType;
 };
 
-// Adds the file's tag values and stream facts ("Duration", "Bitrate", ...) to values; false
-// when TagLib cannot read the file.
-bool ReadTagValues(const CWString& strPath, CTagValues& values);
+// What TagLib made of a file.
+enum class ETagRead {
+    Unreadable, // not a file of a type TagLib reads
+    NoStream,   // read, but without an audio stream: a bare tag, a damaged file
+    Stream,
+};
+
+// Adds the file's tag values and stream facts ("Duration", "Bitrate", ...) to values.
+ETagRead ReadTagValues(const CWString& strPath, CTagValues& values);
+
+// Whether TagLib reads files of the type (an extension in lower case).
+bool IsTagLibFileType(const CWString& strFileType);
 
 // Writes the named values into the file's tags (an empty value removes the tag); names that
 // are not tag values are skipped. False when the file could not be written or a value was

@@ -500,6 +500,11 @@ bool IsTVFileName(const CWString& strName)
     return strType == u"zks" || strType == u"zkv";
 }
 
+bool IsPlainLocalPath(const CWString& strPath)
+{
+    return strPath.IsNotEmpty() && !IsVolumeIdPath(strPath) && strPath.Find(u"://") < 0 && !IsTVFileName(strPath);
+}
+
 CWStringArray SplitPackedFileNames(const CWString& strText)
 {
     static const std::u16string_view kPackedStart = u"<XMLFN";

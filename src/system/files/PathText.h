@@ -117,6 +117,9 @@ CWString GetDVDIfoFilename(const CWString& strDVDFolder, int nTitle = 0, char16_
 // True when the name's file type ("FileType" item of a packed name, else its extension) is a
 // television recording type ("zks", "zkv").
 bool IsTVFileName(const CWString& strName);
+// A path of a file on a local disk: not empty, not on a removable volume (a volume-number
+// path), not an address, not a television recording.
+bool IsPlainLocalPath(const CWString& strPath);
 
 // Splits a text of several file names into its names. Between names, blanks, line breaks and
 // "|" are skipped; a name is a quoted text (without its quotes), a packed name from "<XMLFN" to

@@ -12,19 +12,31 @@
 
 class IToolsTagAnalyzer {
 public:
-    static constexpr int c_nInterfaceVersion = 2;
+    static constexpr int c_nInterfaceVersion = 3;
     virtual ~IToolsTagAnalyzer() = default;
 
+    // The settings of the next Open. With bExpandPlaylists a playlist's entries are the files
+    // it lists (relative ones against the playlist's folder); without, the playlist is one
+    // entry with its file facts only. Without bAcceptDataFiles an entry whose "Media Type" is
+    // "Data" has no information (HasInfo). The module reads every file the same way whatever
+    // the image options and the analyzer option say. Before any call: playlists do not
+    // expand, data files are accepted.
+    virtual void Configure(bool bExpandPlaylists, bool bAcceptDataFiles, int nImageOptions, bool bAnalyzerOption) = 0;
     // Opens a local file. strFileType is the type to report ("File Type"); empty takes the
-    // path's extension. With bExpandPlaylists a playlist's entries are the files it lists
-    // (relative ones against the playlist's folder); without, the playlist is one entry with
-    // its file facts only. False when the file does not exist or cannot be read.
-    virtual bool Open(std::u16string_view strPath, std::u16string_view strFileType, bool bExpandPlaylists) = 0;
+    // path's extension. False when the file does not exist or cannot be read.
+    virtual bool Open(std::u16string_view strPath, std::u16string_view strFileType) = 0;
     virtual int GetEntryCount() const = 0;
     virtual std::u16string GetFileName(int nEntry) const = 0;
+    // False for an entry out of range and for a data file that is not accepted.
+    virtual bool HasInfo(int nEntry) = 0;
+    // Whether files the library knows should be read again: the opened file is a playlist,
+    // whose entries may have changed under the same name.
+    virtual bool WantsAnalysis() const = 0;
 
     // Empty when the entry has no such value. An entry's values are read on first use; a
-    // listed file that is missing has none.
+    // listed file that is missing has none. An existing file that is no media file by its
+    // type, or whose type TagLib reads but in which it finds no audio stream (a bare tag, a
+    // damaged file), has the "Media Type" "Data"; images and videos are known by their type.
     virtual std::u16string GetInfoString(int nEntry, std::u16string_view strName) = 0;
     // Changes a value for SaveInfo; an empty value removes the tag.
     virtual void SetInfoString(int nEntry, std::u16string_view strName, std::u16string_view strValue) = 0;

@@ -51,10 +51,12 @@ public:
     int GetEntryCount() const override { return m_spAnalyzer->GetEntryCount(); }
     std::unique_ptr<CAnalyzerInfo> GetInfo(int nEntry) override
     {
-        if (nEntry < 0 || nEntry >= GetEntryCount())
+        if (!m_spAnalyzer->HasInfo(nEntry))
             return nullptr;
         return std::make_unique<CModuleAnalyzerInfo>(m_spAnalyzer.get(), nEntry);
     }
+    CWString GetFileName(int nEntry) override { return CWString(m_spAnalyzer->GetFileName(nEntry)); }
+    bool WantsAnalysis() const override { return m_spAnalyzer->WantsAnalysis(); }
     // An information object of another analyzer has nothing to write here.
     bool SaveInfo(CAnalyzerInfo& info) override
     {
@@ -65,16 +67,6 @@ public:
 private:
     std::unique_ptr<IToolsTagAnalyzer> m_spAnalyzer;
 };
-
-std::unique_ptr<CTagAnalyzer> OpenWithModule(const CWString& strFileName, bool bExpandPlaylists)
-{
-    std::unique_ptr<IToolsTagAnalyzer> spAnalyzer(
-        CModuleLoader::CreateInterface<IToolsTagAnalyzer>(HALVORA_TOOLS_MODULE, HALVORA_TAGS_ENTRY));
-    const CFileName name(strFileName);
-    if (!spAnalyzer || !spAnalyzer->Open(name.GetLocalPath().View(), name.GetFileType().View(), bExpandPlaylists))
-        return nullptr;
-    return std::make_unique<CModuleTagAnalyzer>(std::move(spAnalyzer));
-}
 
 struct SFactoryState {
     std::mutex m_mutex;
@@ -87,14 +79,21 @@ SFactoryState& FactoryState()
     return s_state;
 }
 
-TagAnalyzerFactory CurrentFactory()
+// Empty when none is installed.
+TagAnalyzerFactory InstalledFactory()
 {
     SFactoryState& state = FactoryState();
     std::lock_guard lock(state.m_mutex);
-    return state.m_fnFactory ? state.m_fnFactory : TagAnalyzerFactory(&OpenWithModule);
+    return state.m_fnFactory;
 }
 
 } // namespace
+
+CWString CTagAnalyzer::GetFileName(int nEntry)
+{
+    const std::unique_ptr<CAnalyzerInfo> spInfo = GetInfo(nEntry);
+    return spInfo ? spInfo->GetFileName() : CWString();
+}
 
 CAnalyzerHelper::CAnalyzerHelper(const CWString& strFileName) : m_strFileName(strFileName)
 {
@@ -102,13 +101,48 @@ CAnalyzerHelper::CAnalyzerHelper(const CWString& strFileName) : m_strFileName(st
 
 CAnalyzerHelper::~CAnalyzerHelper() = default;
 
-bool CAnalyzerHelper::Open(bool bExpandPlaylists)
+bool CAnalyzerHelper::Create()
+{
+    if (m_fnInstalled || m_spModuleAnalyzer)
+        return true;
+    m_fnInstalled = InstalledFactory();
+    if (!m_fnInstalled)
+        m_spModuleAnalyzer.reset(
+            CModuleLoader::CreateInterface<IToolsTagAnalyzer>(HALVORA_TOOLS_MODULE, HALVORA_TAGS_ENTRY));
+    return m_fnInstalled || m_spModuleAnalyzer;
+}
+
+void CAnalyzerHelper::Configure(bool bExpandPlaylists, bool bAcceptDataFiles, int nImageOptions, bool bAnalyzerOption)
+{
+    m_config = {bExpandPlaylists, bAcceptDataFiles, nImageOptions, bAnalyzerOption};
+}
+
+bool CAnalyzerHelper::Open()
 {
     // The information refers to the analyzer it came from.
     m_spInfo.reset();
-    m_spOwnedAnalyzer = CurrentFactory()(m_strFileName, bExpandPlaylists);
+    m_spOwnedAnalyzer.reset();
+    m_pAnalyzer = nullptr;
+    if (!Create())
+        return false;
+    if (m_fnInstalled) {
+        m_spOwnedAnalyzer = std::exchange(m_fnInstalled, {})(m_strFileName, m_config.m_bExpandPlaylists);
+    } else {
+        std::unique_ptr<IToolsTagAnalyzer> spAnalyzer = std::move(m_spModuleAnalyzer);
+        spAnalyzer->Configure(m_config.m_bExpandPlaylists, m_config.m_bAcceptDataFiles, m_config.m_nImageOptions,
+                              m_config.m_bAnalyzerOption);
+        const CFileName name(m_strFileName);
+        if (spAnalyzer->Open(name.GetLocalPath().View(), name.GetFileType().View()))
+            m_spOwnedAnalyzer = std::make_unique<CModuleTagAnalyzer>(std::move(spAnalyzer));
+    }
     m_pAnalyzer = m_spOwnedAnalyzer.get();
     return m_pAnalyzer != nullptr;
+}
+
+bool CAnalyzerHelper::Open(bool bExpandPlaylists)
+{
+    m_config.m_bExpandPlaylists = bExpandPlaylists;
+    return Open();
 }
 
 void CAnalyzerHelper::InitFromAnalyzer(CTagAnalyzer* pAnalyzer)

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/WString.h"
+#include "system/Forward.h"
 
 // The values of one entry. Names are the library's field names, compared exactly.
 class CAnalyzerInfo {
@@ -35,8 +36,13 @@ class CTagAnalyzer {
 public:
     virtual ~CTagAnalyzer() = default;
     virtual int GetEntryCount() const = 0;
-    // Null out of range.
+    // Null out of range, and for an entry the analyzer has no information about.
     virtual std::unique_ptr<CAnalyzerInfo> GetInfo(int nEntry) = 0;
+    // The entry's file, also when it has no information; empty out of range. This one takes
+    // it from the entry's information.
+    virtual CWString GetFileName(int nEntry);
+    // Whether files the library knows should be read again (analysis mode 2 asks).
+    virtual bool WantsAnalysis() const { return false; }
     // Writes the values set on the entry's information object into its file.
     virtual bool SaveInfo(CAnalyzerInfo& info) = 0;
 };
@@ -50,7 +56,17 @@ public:
     explicit CAnalyzerHelper(const CWString& strFileName);
     ~CAnalyzerHelper();
 
-    // Opens the file through the installed analyzer; false when it cannot be read.
+    // Makes the analyzer for the next Open (an installed one is always there); false when
+    // there is none: the tools module is missing.
+    bool Create();
+    // The settings of the next Open (IToolsTagAnalyzer::Configure); an installed analyzer
+    // sees bExpandPlaylists only. Until called: playlists do not expand, data files are
+    // accepted, the options are 0.
+    void Configure(bool bExpandPlaylists, bool bAcceptDataFiles, int nImageOptions, bool bAnalyzerOption);
+    // Opens the file with the settings, making the analyzer first when needed; false when
+    // there is no analyzer or the file cannot be read.
+    bool Open();
+    // The same with only expanding playlists set.
     bool Open(bool bExpandPlaylists);
     // Takes an analyzer that the caller opened (not owned).
     void InitFromAnalyzer(CTagAnalyzer* pAnalyzer);
@@ -64,7 +80,18 @@ public:
     bool SaveInfo();
 
 private:
+    struct SConfig {
+        bool m_bExpandPlaylists = false;
+        bool m_bAcceptDataFiles = true;
+        int m_nImageOptions = 0;
+        bool m_bAnalyzerOption = false;
+    };
+
     CWString m_strFileName;
+    SConfig m_config;
+    // Made by Create, used up by Open: the installed analyzer, else the module's object.
+    TagAnalyzerFactory m_fnInstalled;
+    std::unique_ptr<IToolsTagAnalyzer> m_spModuleAnalyzer;
     std::unique_ptr<CTagAnalyzer> m_spOwnedAnalyzer;
     CTagAnalyzer* m_pAnalyzer = nullptr;
     std::unique_ptr<CAnalyzerInfo> m_spInfo;

@@ -429,7 +429,8 @@ TEST_F(CCurPlaylistDBTest, AddFileInsertsOrAppends)
     EXPECT_TRUE(Db().GetFileMap()->GetFile(anKeys[3])->GetSavedFlags() & kSavedPlayingNow);
 }
 
-// Stands in for the tag analyzer: "/lists/two.m3u" holds two files, any other name is a file.
+// Stands in for the tag analyzer: "/lists/two.m3u" holds the listed files, any other name is
+// a file.
 class CListInfo : public CAnalyzerInfo {
 public:
     explicit CListInfo(CWString strFileName) : m_strFileName(std::move(strFileName)) {}
@@ -444,10 +445,10 @@ private:
 
 class CListAnalyzer : public CTagAnalyzer {
 public:
-    CListAnalyzer(const CWString& strFileName, bool bExpand)
+    CListAnalyzer(const CWString& strFileName, bool bExpand, const std::vector<CWString>& aListed)
     {
         if (bExpand && strFileName == u"/lists/two.m3u")
-            m_aNames = {u"/music/x.mp3", u"/music/y.mp3"};
+            m_aNames = aListed;
         else
             m_aNames = {strFileName};
     }
@@ -466,8 +467,16 @@ private:
 
 TEST_F(CCurPlaylistDBTest, AddFilesByName)
 {
-    SetTagAnalyzerFactory([](const CWString& strFileName, bool bExpand) -> std::unique_ptr<CTagAnalyzer> {
-        return std::make_unique<CListAnalyzer>(strFileName, bExpand);
+    // New records of local files need the files.
+    std::vector<CWString> aListed;
+    for (const char* pszName : {"x.mp3", "y.mp3"}) {
+        const std::filesystem::path path = HomePath() / "music" / pszName;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << "tune";
+        aListed.push_back(CWString::FromUtf8(path.string()));
+    }
+    SetTagAnalyzerFactory([aListed](const CWString& strFileName, bool bExpand) -> std::unique_ptr<CTagAnalyzer> {
+        return std::make_unique<CListAnalyzer>(strFileName, bExpand, aListed);
     });
     CMediaFile* pKnown = AddRecord();
     pKnown->SetString(u"Filename", u"/music/known.mp3", false);
@@ -481,8 +490,8 @@ TEST_F(CCurPlaylistDBTest, AddFilesByName)
 
     CMediaInfoArray& list = Zone().GetList();
     ASSERT_EQ(8, list.GetCount());
-    EXPECT_EQ(CWString(u"/music/x.mp3"), list.GetFieldByNameAt(3, u"Filename"));
-    EXPECT_EQ(CWString(u"/music/y.mp3"), list.GetFieldByNameAt(4, u"Filename"));
+    EXPECT_EQ(aListed[0], list.GetFieldByNameAt(3, u"Filename"));
+    EXPECT_EQ(aListed[1], list.GetFieldByNameAt(4, u"Filename"));
     EXPECT_EQ(nKnown, list.GetKeyAt(7)) << "a known name adds its record";
     EXPECT_EQ(6, list.GetCurrent());
     EXPECT_EQ(3, FileMap().GetCount());

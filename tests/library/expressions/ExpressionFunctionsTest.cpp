@@ -14,6 +14,7 @@
 #include "library/expressions/Expression.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/support/LibraryTest.h"
+#include "system/modules/ModuleLoader.h"
 #include "system/tools/AnalyzerHelper.h"
 
 namespace {
@@ -471,6 +472,15 @@ TEST_F(CExpressionFunctionsTest, TagReadsTheFileThroughTheAnalyzer)
 
     SetTagAnalyzerFactory([](const CWString&, bool) -> std::unique_ptr<CTagAnalyzer> { return nullptr; });
     EXPECT_EQ(CWString(u"Expression Error (Tag Error: Could not open file)"), Eval(u"Tag(Artist)", pFile));
+
+    // Without the tools module no analyzer can be made at all.
+    SetTagAnalyzerFactory({});
+    const std::filesystem::path noModules = HomePath() / "no-modules";
+    std::filesystem::create_directories(noModules);
+    CModuleLoader::SetModuleFolderForTests(CWString::FromUtf8(noModules.string()));
+    const CWString strWithoutModule = Eval(u"Tag(Artist)", pFile);
+    CModuleLoader::SetModuleFolderForTests(CWString());
+    EXPECT_EQ(CWString(u"Expression Error (Tag Error: Could not create analyzer)"), strWithoutModule);
 }
 
 } // namespace

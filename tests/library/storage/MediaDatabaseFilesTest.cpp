@@ -91,10 +91,22 @@ protected:
         CLibraryTest::TearDown();
     }
 
+    // The fake files' names ("/music/a.mp3") stand for files under the test's home: new
+    // records of local files need their files on disk.
+    CWString OnDisk(const CWString& strName) const
+    {
+        return strName.StartsWith(u"/", ECase::Sensitive) ? CWString::FromUtf8(HomePath().string()) + strName : strName;
+    }
+    CWString FakeName(const CWString& strPath) const
+    {
+        const CWString strHome = CWString::FromUtf8(HomePath().string());
+        return strPath.StartsWith(strHome, ECase::Sensitive) ? strPath.MidFrom(strHome.GetLength()) : strPath;
+    }
+
     std::unique_ptr<CTagAnalyzer> Open(const CWString& strFileName, bool bExpand)
     {
         m_aOpened.push_back(strFileName);
-        const auto it = m_files.find(std::u16string(strFileName.View()));
+        const auto it = m_files.find(std::u16string(FakeName(strFileName).View()));
         if (it == m_files.end())
             return nullptr;
         std::vector<SFakeEntry> aEntries;
@@ -104,7 +116,7 @@ protected:
             for (const std::u16string& strListed : it->second.m_aListed) {
                 const auto listed = m_files.find(strListed);
                 aEntries.push_back(
-                    {CWString(strListed), listed == m_files.end() ? CValues() : listed->second.m_values});
+                    {OnDisk(CWString(strListed)), listed == m_files.end() ? CValues() : listed->second.m_values});
             }
         }
         return std::make_unique<CFakeListAnalyzer>(std::move(aEntries));
@@ -118,10 +130,18 @@ protected:
     bool Add(const CWString& strName, CMediaInfoArray* pList, uint32_t nFlags, int nListMode = kListModeOnce,
              bool bExpand = false, bool bAcceptData = true, int nAnalysis = kAnalyzeNew)
     {
-        return MFDB().AddFile(strName, pList, nFlags, nListMode, bExpand, bAcceptData, nAnalysis, 0, 0, 0, false);
+        for (const auto& [strFake, file] : m_files) {
+            const fs::path path = OnDisk(CWString(strFake)).ToUtf8();
+            if (strFake.starts_with(u"/") && !fs::exists(path)) {
+                fs::create_directories(path.parent_path());
+                std::ofstream(path) << "fake";
+            }
+        }
+        return MFDB().AddFile(OnDisk(strName), pList, nFlags, nListMode, bExpand, bAcceptData, nAnalysis, 0, 0, 0,
+                              false);
     }
 
-    CMediaFile* Find(const CWString& strName) { return MFDB().FindFile(strName, 0xFFFFFFFF); }
+    CMediaFile* Find(const CWString& strName) { return MFDB().FindFile(OnDisk(strName), 0xFFFFFFFF); }
 
     std::map<std::u16string, SFakeFile> m_files;
     std::vector<CWString> m_aOpened;

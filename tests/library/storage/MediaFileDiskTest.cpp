@@ -189,6 +189,32 @@ TEST_F(CMediaFileDiskTest, InformationValuesAreStoredByDataType)
     EXPECT_FALSE(pRecord->UpdateFromFileInfo(nullptr, false, false, false));
 }
 
+TEST_F(CMediaFileDiskTest, TagDatesAreReadAsDateTexts)
+{
+    CDateTime year;
+    ASSERT_TRUE(year.SetParts(2004, 1, 1));
+    CDateTime day;
+    ASSERT_TRUE(day.SetParts(2005, 9, 5));
+    struct SCase {
+        const char16_t* pszTag;
+        double dDate;
+        const char* pszWhy;
+    };
+    const SCase kCases[] = {
+        {u"2004", year, "a year alone is its first day, not day 2004"},
+        {u"2005-09-05", day, "a date text"},
+        {u"38597.5", 38597.5, "the library's own day count, as its tag writer leaves it"},
+        {u"sometime", 0.0, "no date"},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.pszWhy);
+        CMediaFile* pRecord = AddRecord();
+        CFakeMapInfo info({{u"Date", c.pszTag}}, fs::path());
+        pRecord->UpdateFromFileInfo(&info, false, false, false);
+        EXPECT_DOUBLE_EQ(c.dDate, pRecord->GetNumber(u"Date"));
+    }
+}
+
 TEST_F(CMediaFileDiskTest, OnlyEmptyStillTakesMediaTypeImageFileAndCustomFields)
 {
     CMediaFile* pRecord = AddRecord();

@@ -8,6 +8,7 @@
 #include "core/NumberText.h"
 #include "core/WString.h"
 #include "support/HalvoraTest.h"
+#include "support/TagFixtures.h"
 #include "system/folders/Folders.h"
 #include "system/tools/AnalyzerHelper.h"
 
@@ -18,36 +19,6 @@ namespace fs = std::filesystem;
 const std::string kFrontCoverPng = std::string("\x89PNG\r\n\x1a\n", 8) + "front cover pixels";
 const std::string kBackCoverJpeg = std::string("\xFF\xD8\xFF\xE0", 4) + "back cover pixels";
 
-void AppendBigEndian(std::string& str, uint32_t nValue, int nBytes)
-{
-    for (int nShift = (nBytes - 1) * 8; nShift >= 0; nShift -= 8)
-        str += static_cast<char>((nValue >> nShift) & 0xFF);
-}
-
-void AppendLittleEndian32(std::string& str, uint32_t nValue)
-{
-    for (int nShift = 0; nShift < 32; nShift += 8)
-        str += static_cast<char>((nValue >> nShift) & 0xFF);
-}
-
-// MPEG-1 Layer III, 128 kbps, 44.1 kHz, stereo: 417-byte frames of silence.
-std::string MpegFrames(int nFrames)
-{
-    std::string str;
-    for (int i = 0; i < nFrames; ++i) {
-        str += std::string("\xFF\xFB\x90\x00", 4);
-        str.append(417 - 4, '\0');
-    }
-    return str;
-}
-
-std::string Id3v2Frame(const char* pszId, const std::string& strContent)
-{
-    std::string str(pszId);
-    AppendBigEndian(str, static_cast<uint32_t>(strContent.size()), 4);
-    return str + std::string(2, '\0') + strContent;
-}
-
 std::string ApicFrame(const std::string& strMimeType, char chPictureType, const std::string& strData)
 {
     return Id3v2Frame("APIC", std::string(1, '\0') + strMimeType + '\0' + chPictureType + '\0' + strData);
@@ -56,49 +27,9 @@ std::string ApicFrame(const std::string& strMimeType, char chPictureType, const 
 // An ID3v2.3 tag: a title, "Custom 3" as a comment, a back cover and then the front cover.
 std::string Id3v2TagWithPictures()
 {
-    const std::string strFrames = Id3v2Frame("TIT2", std::string(1, '\0') + "Tagged Title") +
-                                  Id3v2Frame("COMM", std::string(1, '\0') + "eng" + "Custom 3" + '\0' + "In Comment") +
-                                  ApicFrame("image/jpeg", '\x04', kBackCoverJpeg) +
-                                  ApicFrame("image/png", '\x03', kFrontCoverPng);
-    std::string str("ID3\x03\x00\x00", 6);
-    const auto nSize = static_cast<uint32_t>(strFrames.size());
-    for (int nShift = 21; nShift >= 0; nShift -= 7)
-        str += static_cast<char>((nSize >> nShift) & 0x7F);
-    return str + strFrames;
-}
-
-std::string FlacBlock(int nType, bool bLast, const std::string& strData)
-{
-    std::string str(1, static_cast<char>((bLast ? 0x80 : 0) | nType));
-    AppendBigEndian(str, static_cast<uint32_t>(strData.size()), 3);
-    return str + strData;
-}
-
-// 44.1 kHz, 2 channels, 16 bits, 88200 samples (2 s); no audio frames follow the metadata.
-std::string FlacStreamInfo()
-{
-    std::string str;
-    AppendBigEndian(str, 4096, 2);
-    AppendBigEndian(str, 4096, 2);
-    AppendBigEndian(str, 0, 3);
-    AppendBigEndian(str, 0, 3);
-    const uint64_t nPacked = (uint64_t{44100} << 44) | (uint64_t{1} << 41) | (uint64_t{15} << 36) | 88200;
-    AppendBigEndian(str, static_cast<uint32_t>(nPacked >> 32), 4);
-    AppendBigEndian(str, static_cast<uint32_t>(nPacked), 4);
-    return str + std::string(16, '\0');
-}
-
-std::string FlacComments(const std::vector<std::string>& aComments)
-{
-    std::string str;
-    AppendLittleEndian32(str, 4);
-    str += "test";
-    AppendLittleEndian32(str, static_cast<uint32_t>(aComments.size()));
-    for (const std::string& strComment : aComments) {
-        AppendLittleEndian32(str, static_cast<uint32_t>(strComment.size()));
-        str += strComment;
-    }
-    return str;
+    return Id3v23Tag(Id3v2TextFrame("TIT2", "Tagged Title") +
+                     Id3v2Frame("COMM", std::string(1, '\0') + "eng" + "Custom 3" + '\0' + "In Comment") +
+                     ApicFrame("image/jpeg", '\x04', kBackCoverJpeg) + ApicFrame("image/png", '\x03', kFrontCoverPng));
 }
 
 std::string FlacPicture(const std::string& strMimeType, const std::string& strData)
@@ -268,11 +199,12 @@ TEST_F(AnalyzerHelperTest, FilesWithoutReadableTagsStillGiveFileFacts)
         const char* pszWhy;
     };
     const SCase kCases[] = {
-        {"notes.txt", u"txt", u"", "an unknown type has no media type"},
-        {"broken.mp3", u"mp3", u"Audio", "a damaged audio file is audio by its extension"},
+        {"notes.txt", u"txt", u"Data", "an unknown type is data"},
+        {"broken.mp3", u"mp3", u"Data", "an audio type without an audio stream is data"},
         {"photo.JPG", u"jpg", u"Image", "an image is known by its extension"},
         {"clip.mkv", u"mkv", u"Video", "a video is known by its extension"},
-        {"README", u"", u"", "no extension"},
+        {"tune.mid", u"mid", u"Audio", "an audio type TagLib does not read goes by its extension"},
+        {"README", u"", u"Data", "no extension"},
     };
     for (const SCase& c : kCases) {
         SCOPED_TRACE(c.pszWhy);
@@ -285,6 +217,52 @@ TEST_F(AnalyzerHelperTest, FilesWithoutReadableTagsStillGiveFileFacts)
         EXPECT_EQ(CWString(), helper.GetInfoString(u"Duration"));
         EXPECT_EQ(CWString(), helper.ExtractPictureToFile());
     }
+}
+
+TEST_F(AnalyzerHelperTest, RefusedDataFilesHaveNoInformation)
+{
+    struct SCase {
+        const char* pszName;
+        std::string strBytes;
+        bool bMedia;
+        const char* pszWhy;
+    };
+    const SCase kCases[] = {
+        {"song.flac", FlacFile(), true, "a stream"},
+        {"silence.mp3", MpegFrames(20), true, "MPEG frames"},
+        {"tags.mp3", Id3v2TagWithPictures(), false, "a bare tag"},
+        {"song.xyz", FlacFile(), false, "an unknown extension, whatever the content"},
+        {"notes", "plain text", false, "no extension"},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.pszWhy);
+        const CWString strPath = TextOf(WriteFile(c.pszName, c.strBytes));
+        CAnalyzerHelper refusing(strPath);
+        refusing.Configure(false, false, 0, false);
+        ASSERT_TRUE(refusing.Open());
+        EXPECT_EQ(c.bMedia, refusing.GetInfo() != nullptr);
+        EXPECT_EQ(strPath, refusing.GetAnalyzer()->GetFileName(0)) << "the entry keeps its name";
+
+        CAnalyzerHelper accepting(strPath);
+        accepting.Configure(false, true, 0, false);
+        ASSERT_TRUE(accepting.Open());
+        ASSERT_NE(nullptr, accepting.GetInfo());
+        EXPECT_EQ(c.bMedia, accepting.GetInfoString(u"Media Type") != u"Data");
+    }
+}
+
+TEST_F(AnalyzerHelperTest, APlaylistAsksForAnalysis)
+{
+    const CWString strSong = TextOf(WriteFile("a.mp3", MpegFrames(10)));
+    const CWString strList = TextOf(WriteFile("list.m3u", "a.mp3\n"));
+    for (const bool bExpand : {false, true}) {
+        CAnalyzerHelper list(strList);
+        ASSERT_TRUE(list.Open(bExpand));
+        EXPECT_TRUE(list.GetAnalyzer()->WantsAnalysis()) << bExpand;
+    }
+    CAnalyzerHelper song(strSong);
+    ASSERT_TRUE(song.Open(true));
+    EXPECT_FALSE(song.GetAnalyzer()->WantsAnalysis());
 }
 
 TEST_F(AnalyzerHelperTest, WritingTagsIntoAFileWithoutTagsFails)

@@ -1,9 +1,11 @@
 #include <filesystem>
+#include <fstream>
 
 #include "core/CoreHooks.h"
 #include "core/TextFormat.h"
 #include "core/WStringArray.h"
 #include "system/modules/ModuleLoader.h"
+#include "system/tools/AnalyzerHelper.h"
 #include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/MessageBoxDesc.h"
@@ -84,6 +86,16 @@ TEST_F(ToolsMissingTest, DialogsAreCancelledWithoutTheModule)
     desc.AddButton(CWString(u"No"));
     desc.SetDefaultText(CWString(u"No"));
     EXPECT_EQ(CWString(u"No"), desc.Show()) << "the box answers its default";
+}
+
+TEST_F(ToolsMissingTest, NoTagAnalyzerIsMade)
+{
+    const std::filesystem::path path = HomePath() / "tune.mp3";
+    std::ofstream(path) << "tune";
+    CAnalyzerHelper helper(CWString::FromUtf8(path.string()));
+    EXPECT_FALSE(helper.Create());
+    EXPECT_FALSE(helper.Open(false));
+    EXPECT_EQ(nullptr, helper.GetInfo());
 }
 
 } // namespace

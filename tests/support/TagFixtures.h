@@ -1,0 +1,89 @@
+#pragma once
+// Small media files written byte by byte, for the tests that read tags and stream facts: MPEG
+// frames of silence, ID3v2.3 tags, FLAC metadata blocks. No encoder is needed, and every value
+// is exactly what the test asks for.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline void AppendBigEndian(std::string& str, uint32_t nValue, int nBytes)
+{
+    for (int nShift = (nBytes - 1) * 8; nShift >= 0; nShift -= 8)
+        str += static_cast<char>((nValue >> nShift) & 0xFF);
+}
+
+inline void AppendLittleEndian32(std::string& str, uint32_t nValue)
+{
+    for (int nShift = 0; nShift < 32; nShift += 8)
+        str += static_cast<char>((nValue >> nShift) & 0xFF);
+}
+
+// MPEG-1 Layer III, 128 kbps, 44.1 kHz, stereo: 417-byte frames of silence.
+inline std::string MpegFrames(int nFrames)
+{
+    std::string str;
+    for (int i = 0; i < nFrames; ++i) {
+        str += std::string("\xFF\xFB\x90\x00", 4);
+        str.append(417 - 4, '\0');
+    }
+    return str;
+}
+
+inline std::string Id3v2Frame(const char* pszId, const std::string& strContent)
+{
+    std::string str(pszId);
+    AppendBigEndian(str, static_cast<uint32_t>(strContent.size()), 4);
+    return str + std::string(2, '\0') + strContent;
+}
+
+// A text frame in ISO-8859-1 ("TIT2", "TYER").
+inline std::string Id3v2TextFrame(const char* pszId, const std::string& strText)
+{
+    return Id3v2Frame(pszId, std::string(1, '\0') + strText);
+}
+
+// An ID3v2.3 tag around the frames.
+inline std::string Id3v23Tag(const std::string& strFrames)
+{
+    std::string str("ID3\x03\x00\x00", 6);
+    const auto nSize = static_cast<uint32_t>(strFrames.size());
+    for (int nShift = 21; nShift >= 0; nShift -= 7)
+        str += static_cast<char>((nSize >> nShift) & 0x7F);
+    return str + strFrames;
+}
+
+inline std::string FlacBlock(int nType, bool bLast, const std::string& strData)
+{
+    std::string str(1, static_cast<char>((bLast ? 0x80 : 0) | nType));
+    AppendBigEndian(str, static_cast<uint32_t>(strData.size()), 3);
+    return str + strData;
+}
+
+// 2 channels, 16 bits; the stream's length is nSamples / nSampleRate seconds.
+inline std::string FlacStreamInfo(uint32_t nSampleRate = 44100, uint32_t nSamples = 88200)
+{
+    std::string str;
+    AppendBigEndian(str, 4096, 2);
+    AppendBigEndian(str, 4096, 2);
+    AppendBigEndian(str, 0, 3);
+    AppendBigEndian(str, 0, 3);
+    const uint64_t nPacked = (uint64_t{nSampleRate} << 44) | (uint64_t{1} << 41) | (uint64_t{15} << 36) | nSamples;
+    AppendBigEndian(str, static_cast<uint32_t>(nPacked >> 32), 4);
+    AppendBigEndian(str, static_cast<uint32_t>(nPacked), 4);
+    return str + std::string(16, '\0');
+}
+
+// A Vorbis comment block's data: "NAME=value" texts.
+inline std::string FlacComments(const std::vector<std::string>& aComments)
+{
+    std::string str;
+    AppendLittleEndian32(str, 4);
+    str += "test";
+    AppendLittleEndian32(str, static_cast<uint32_t>(aComments.size()));
+    for (const std::string& strComment : aComments) {
+        AppendLittleEndian32(str, static_cast<uint32_t>(strComment.size()));
+        str += strComment;
+    }
+    return str;
+}
