@@ -280,14 +280,16 @@ TEST_F(CMediaDatabaseFilesTest, FileOnDiscAddedTwiceKeepsOneRecord)
     provider.SetOpticalDisc(u"/dev/sr0", strMount, 0x1234ABCD, u"Disc");
     Db().GetRMDB()->RescanDrives();
     const CWString strPath = strMount + u"/a/b.mp3";
-    AddSong(std::u16string(strPath.View()), u"Abba");
+    // The fixture's names are relative to the test's home.
+    const CWString strName = FakeName(strPath);
+    AddSong(std::u16string(strName.View()), u"Abba");
 
     CMediaInfoArray list(&Db());
-    ASSERT_TRUE(Add(strPath, &list, kSavedInLibrary, kListModeAppend));
-    ASSERT_TRUE(Add(strPath, &list, kSavedInLibrary, kListModeAppend));
-    ASSERT_TRUE(Add(strPath, &list, kSavedInLibrary, kListModeAppend, false, true, kAnalyzeAlways));
+    ASSERT_TRUE(Add(strName, &list, kSavedInLibrary, kListModeAppend));
+    ASSERT_TRUE(Add(strName, &list, kSavedInLibrary, kListModeAppend));
+    ASSERT_TRUE(Add(strName, &list, kSavedInLibrary, kListModeAppend, false, true, kAnalyzeAlways));
     EXPECT_EQ(MFDB().CountFiles(0xFFFFFFFF), 1);
-    CMediaFile* pRecord = Find(strPath);
+    CMediaFile* pRecord = Find(strName);
     ASSERT_NE(pRecord, nullptr);
     EXPECT_EQ(pRecord->GetString(u"Filename"), u"(0x1234ABCD):/a/b.mp3");
     EXPECT_EQ(ListKeys(list), std::vector<int>(3, pRecord->GetKey()));
