@@ -1,0 +1,11 @@
+// Registration of every standard control class.
+
+#include <mutex>
+
+#include "platform/controls/CommonControls.h"
+
+void RegisterStandardControls()
+{
+    static std::once_flag s_once;
+    std::call_once(s_once, [] {});
+}
