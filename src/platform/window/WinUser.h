@@ -409,6 +409,19 @@ struct MSG {
 };
 typedef MSG* LPMSG;
 
+// The standard scroll bars (ScrollBar.h).
+struct SCROLLINFO {
+    UINT cbSize;
+    UINT fMask;
+    int nMin;
+    int nMax;
+    UINT nPage;
+    int nPos;
+    int nTrackPos;
+};
+typedef SCROLLINFO* LPSCROLLINFO;
+typedef const SCROLLINFO* LPCSCROLLINFO;
+
 struct WNDCLASSW {
     UINT style;
     WNDPROC lpfnWndProc;

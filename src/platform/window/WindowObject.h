@@ -101,6 +101,10 @@ public:
     bool m_bPerPixelAlpha = false;
     // The non-client area (frame, caption) must be painted before the next WM_PAINT.
     bool m_bFrameNeedsPaint = false;
+    // The standard scroll bars' ranges, pages and positions: SB_HORZ, then SB_VERT.
+    SCROLLINFO m_aScrollInfo[2]{};
+    // ESB_ flags of the standard scroll bars (which arrows are disabled), SB_HORZ then SB_VERT.
+    UINT m_anScrollDisabled[2]{};
 
     bool IsChildStyle() const { return (m_dwStyle & WS_CHILD) != 0; }
     bool IsTopLevel() const { return m_pParent && m_pParent->m_eRoot != EWindowRoot::None; }
