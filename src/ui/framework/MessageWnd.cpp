@@ -79,20 +79,28 @@ void VXMessageWnd::ReleaseIfIdle()
 {
     if (m_bDeletePending && !m_bDeleting && m_nBusy == 0) {
         m_bDeletePending = false;
+        m_bDeleting = true;
         std::unique_ptr<VXMessageWnd> spSelf(this);
     }
+}
+
+void VXMessageWnd::MarkDeleting()
+{
+    m_bDeleting = true;
 }
 
 void VXMessageWnd::DeleteWhenIdle(VXMessageWnd* pWnd)
 {
     if (!pWnd || pWnd->m_bDeleting)
         return;
+    pWnd->m_threadChecker.Check();
     pWnd->m_bDeletePending = true;
     pWnd->ReleaseIfIdle();
 }
 
 LRESULT VXMessageWnd::RunBound(VXMessageWnd* pWnd, HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
+    pWnd->m_threadChecker.Check();
     const UINT nSavedMsg = pWnd->m_nCurMsg;
     const WPARAM nSavedWParam = pWnd->m_nCurWParam;
     const LPARAM nSavedLParam = pWnd->m_nCurLParam;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/ThreadChecker.h"
 #include "platform/window/WinUser.h"
 #include "ui/framework/BasicWnd.h"
 #include "ui/framework/KitMessages.h"
@@ -168,6 +169,9 @@ protected:
     virtual void OnPrivateNotify(VXMessageWnd* pSender, UINT nCode);
     virtual void OnStepNotify(VXMessageWnd* pSender, UINT nCode);
 
+    // From the destructor of a derived class: what its teardown sends can no longer release it.
+    void MarkDeleting();
+
     // Set between WM_CREATE and WM_DESTROY (by VXWnd): commands and notices are dispatched.
     bool m_bAlive = false;
     // The window's WM_NCDESTROY has been seen: the handle is on its way out.
@@ -189,6 +193,7 @@ private:
     WPARAM m_nCurWParam = 0;
     LPARAM m_nCurLParam = 0;
     std::vector<std::unique_ptr<SHandlerRecord>> m_aHandlers;
+    CThreadChecker m_threadChecker;
     int m_nBusy = 0;
     bool m_bDeletePending = false;
     bool m_bDeleting = false;

@@ -33,6 +33,7 @@ VXWnd::VXWnd() = default;
 
 VXWnd::~VXWnd()
 {
+    MarkDeleting();
     if (m_bCreated)
         Destroy();
 }
