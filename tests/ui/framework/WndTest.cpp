@@ -321,3 +321,52 @@ TEST_F(WndTest, ThePreTranslationChainClimbsToTheTopWindowAndStops)
     msg.hwnd = nullptr;
     EXPECT_FALSE(PreTranslateChain(&msg, top.GetHwnd()));
 }
+
+TEST_F(WndTest, AForeignClassCreatedWithEarlyBindingIsSubclassedFromItsFirstMessage)
+{
+    CRecordingWnd wnd;
+    ASSERT_TRUE(VXWnd::Create(&wnd, 0, kForeignClass, u"", WS_POPUP, 0, nullptr, false, true, VXRect(0, 0, 50, 50),
+                              VXWndRef()));
+    m_ahWnd.push_back(wnd.GetHwnd());
+    EXPECT_TRUE(wnd.Saw(WM_NCCREATE));
+    EXPECT_EQ(wnd.GetPrevWndProc(), &ForeignProc);
+    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(wnd.GetHwnd(), GWLP_WNDPROC)), &KitWindowProc);
+    EXPECT_NE(std::find(ForeignLog().begin(), ForeignLog().end(), WM_NCCREATE), ForeignLog().end())
+        << "what the object leaves reaches the class procedure";
+    EXPECT_EQ(SendMessageW(wnd.GetHwnd(), WM_USER + 77, 0, 0), 770);
+}
+
+TEST_F(WndTest, DestroyingAWindowThatIsAlreadyGoneOnlyUnbinds)
+{
+    CRecordingWnd wnd;
+    ASSERT_TRUE(CreateTop(&wnd));
+    int nDestroyed = 0;
+    wnd.m_fnOnDestroyed = [&](CRecordingWnd&) { ++nDestroyed; };
+    HWND hWnd = wnd.GetHwnd();
+    DestroyWindow(hWnd);
+    EXPECT_EQ(VXWnd::FromHandle(hWnd), &wnd) << "destroyed from outside, it stays bound";
+    EXPECT_FALSE(wnd.Destroy());
+    EXPECT_EQ(nDestroyed, 0);
+    EXPECT_EQ(VXWnd::FromHandle(hWnd), nullptr);
+    EXPECT_EQ(wnd.GetHwnd(), nullptr);
+}
+
+TEST_F(WndTest, TheHandleMapIsReadFromAnotherThreadWhileWindowsComeAndGo)
+{
+    std::atomic<bool> bStop{false};
+    std::atomic<HWND> hLatest{nullptr};
+    std::thread reader([&] {
+        while (!bStop) {
+            (void)VXWnd::FromHandle(hLatest.load());
+            (void)GetHandleMapCount();
+        }
+    });
+    for (int i = 0; i < 50; ++i) {
+        CRecordingWnd wnd;
+        EXPECT_TRUE(CreateTop(&wnd));
+        hLatest = wnd.GetHwnd();
+    }
+    bStop = true;
+    reader.join();
+    EXPECT_EQ(GetHandleMapCount(), 0);
+}
