@@ -156,8 +156,7 @@ bool VXWndRef::SetWindowRect(const VXRect& rc, UINT nFlags) const
 
 int VXWndRefArray::Add(const VXWndRef& ref)
 {
-    m_a.push_back(ref);
-    return GetCount() - 1;
+    return m_a.Add(ref);
 }
 
 void VXWndRefArray::SetAt(int nIndex, const VXWndRef& ref)
@@ -165,33 +164,27 @@ void VXWndRefArray::SetAt(int nIndex, const VXWndRef& ref)
     if (nIndex < 0)
         return;
     if (nIndex >= GetCount())
-        m_a.resize(static_cast<size_t>(nIndex) + 1);
-    m_a[static_cast<size_t>(nIndex)] = ref;
+        m_a.SetSize(nIndex + 1);
+    m_a[nIndex] = ref;
 }
 
 VXWndRef VXWndRefArray::GetAt(int nIndex, const VXWndRef& refDefault) const
 {
-    if (nIndex < 0 || nIndex >= GetCount())
-        return refDefault;
-    return m_a[static_cast<size_t>(nIndex)];
+    return m_a.IsValidIndex(nIndex) ? m_a[nIndex] : refDefault;
 }
 
 void VXWndRefArray::RemoveAt(int nIndex)
 {
-    if (nIndex >= 0 && nIndex < GetCount())
-        m_a.erase(m_a.begin() + nIndex);
+    if (m_a.IsValidIndex(nIndex))
+        m_a.RemoveAtOne(nIndex);
 }
 
 void VXWndRefArray::RemoveAll()
 {
-    std::vector<VXWndRef>().swap(m_a);
+    m_a.RemoveAll();
 }
 
 int VXWndRefArray::Find(const VXWndRef& ref) const
 {
-    for (int i = 0; i < GetCount(); ++i) {
-        if (m_a[static_cast<size_t>(i)] == ref)
-            return i;
-    }
-    return -1;
+    return m_a.Find(ref);
 }

@@ -7,8 +7,8 @@
 // Thread: the UI thread (the handle map it consults may be read from any thread).
 
 #include <memory>
-#include <vector>
 
+#include "core/DynArray.h"
 #include "core/HashMap.h"
 #include "core/WString.h"
 #include "ui/Forward.h"
@@ -83,10 +83,11 @@ private:
     void SetKindValue(EKind eKind, void* pValue);
 };
 
-// References in insertion order; elements out of range read as a given default.
+// References in insertion order, growing as the program's shared array does; elements out of
+// range read as a given default.
 class VXWndRefArray {
 public:
-    int GetCount() const { return static_cast<int>(m_a.size()); }
+    int GetCount() const { return m_a.GetCount(); }
     int Add(const VXWndRef& ref);
     // Grows the array with empty references when nIndex is past the end.
     void SetAt(int nIndex, const VXWndRef& ref);
@@ -96,7 +97,7 @@ public:
     int Find(const VXWndRef& ref) const;
 
 private:
-    std::vector<VXWndRef> m_a;
+    CDynArray<VXWndRef> m_a;
 };
 
 struct SVXWndRefKeyTraits {

@@ -156,3 +156,20 @@ TEST(WndRefMapTest, ReplacingReleasesTheOldOwnedValue)
     }
     EXPECT_EQ(nDeleted, 3);
 }
+
+TEST(WndRefArrayTest, ElementsOutOfRangeReadAsTheDefault)
+{
+    VXWndRefArray a;
+    const VXWndRef refA = VXWndRef::FromHwnd(reinterpret_cast<HWND>(0xA0));
+    const VXWndRef refB = VXWndRef::FromHwnd(reinterpret_cast<HWND>(0xB0));
+    a.SetAt(2, refB);
+    EXPECT_EQ(a.GetCount(), 3);
+    EXPECT_EQ(a.GetAt(0), VXWndRef()) << "the gap holds empty references";
+    a.SetAt(0, refA);
+    a.RemoveAt(1);
+    EXPECT_EQ(a.GetAt(1), refB);
+    EXPECT_EQ(a.GetAt(5, refA), refA);
+    EXPECT_EQ(a.Find(refB), 1);
+    a.RemoveAll();
+    EXPECT_EQ(a.GetCount(), 0);
+}
