@@ -1,0 +1,5 @@
+#pragma once
+// Forward declarations of the application core's commonly named classes, for headers that only name them.
+
+class CHVPlayerApp;
+class IAppPumpServices;

@@ -1,0 +1,24 @@
+#pragma once
+// VXSkinItem: a windowless skin item, a drawn element inside a container window with a
+// rectangle and named properties ("Visible", "Enabled", "Tooltip", ...). The container that
+// holds an item owns it; references (VXWndRef) only point at it. Drawing, cursors and events
+// belong to the item classes that derive from it.
+// Thread: the UI thread.
+
+#include "core/PropertyObject.h"
+#include "ui/framework/Geometry.h"
+
+class VXSkinItem : public CPropertyObject {
+public:
+    VXSkinItem() = default;
+
+    const VXRect& GetRect() const { return m_rect; }
+    virtual void SetRect(const VXRect& rc) { m_rect = rc; }
+    // A negative width or height keeps the current one.
+    void SetPosition(int x, int y, int nWidth, int nHeight);
+    // Left and top inclusive; with bCheckVisible, "Visible" (default 1) must be non-zero.
+    bool HitTest(const VXPoint& pt, bool bCheckVisible) const;
+
+private:
+    VXRect m_rect;
+};

@@ -1,0 +1,23 @@
+#pragma once
+// IVXUserAlert: how the kit draws the user's attention to a window, for a click on a window
+// that a modal popup disables. The desktop gives us no system sound or taskbar flash yet:
+// without an alert installed nothing is heard or flashed (the popup still comes to the front).
+// Thread: the UI thread.
+
+#include "platform/window/WinUser.h"
+
+// The values of MB_ICONINFORMATION and FLASHW_ALL.
+inline constexpr UINT kVXBeepInformation = 0x00000040;
+inline constexpr DWORD kVXFlashAll = 0x00000003;
+
+class IVXUserAlert {
+public:
+    virtual ~IVXUserAlert() = default;
+    virtual void Beep(UINT nType) = 0;
+    // Flashes the window's caption and taskbar button nCount times, every nRate ms.
+    virtual void Flash(HWND hWnd, DWORD dwFlags, UINT nCount, DWORD nRate) = 0;
+};
+
+// Returns the previous alert; null removes it.
+IVXUserAlert* SetUserAlert(IVXUserAlert* pAlert);
+IVXUserAlert* GetUserAlert();

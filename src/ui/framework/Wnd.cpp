@@ -1,0 +1,167 @@
+#include "ui/framework/Wnd.h"
+
+#include <mutex>
+#include <optional>
+
+#include "platform/base/ThreadId.h"
+#include "platform/window/Hook.h"
+#include "platform/window/Monitors.h"
+#include "platform/window/Window.h"
+#include "system/window/WindowText.h"
+#include "ui/framework/HandleMap.h"
+
+namespace {
+
+// Held across one creation; the same thread re-enters it for windows its handlers create.
+std::recursive_mutex& KitCreationLock()
+{
+    static auto* s_pLock = new std::recursive_mutex;
+    return *s_pLock;
+}
+
+VXWnd* g_pKitPendingObject = nullptr;
+HHOOK g_hKitCreateHook = nullptr;
+
+} // namespace
+
+struct VXWnd::SCreateSlot {
+    VXWnd* pPending;
+    HHOOK hHook;
+};
+
+VXWnd::VXWnd() = default;
+
+VXWnd::~VXWnd()
+{
+    MarkDeleting();
+    if (m_bCreated)
+        Destroy();
+}
+
+VXMessageWnd* VXWnd::FromHandle(HWND hWnd)
+{
+    return KitObjectFromHandle(hWnd);
+}
+
+bool VXWnd::Destroy()
+{
+    bool bDestroyed = false;
+    {
+        CKeepAlive keep(this);
+        // After WM_NCDESTROY the window is already on its way out.
+        if (IsWindow() && !m_bNcDestroySeen)
+            bDestroyed = ::DestroyWindow(m_hWnd) != FALSE;
+        Attach(nullptr);
+        m_bCreated = false;
+        m_bMouseInside = false;
+        if (bDestroyed)
+            OnDestroyed();
+    }
+    return bDestroyed;
+}
+
+bool VXWnd::OnCreate(CREATESTRUCTW* /*pCreate*/)
+{
+    OnCreateChildren();
+    m_bAlive = true;
+    return true;
+}
+
+void VXWnd::OnDestroy()
+{
+    OnDestroying();
+    m_bAlive = false;
+    DefaultProcessing();
+}
+
+VXWnd::SCreateSlot VXWnd::BeginCreateHook(VXWnd* pWnd, bool bInstallHook)
+{
+    KitCreationLock().lock();
+    SCreateSlot saved{g_pKitPendingObject, g_hKitCreateHook};
+    g_pKitPendingObject = pWnd;
+    g_hKitCreateHook = bInstallHook ? SetWindowsHookExW(WH_CBT, CreateHookProc, nullptr, GetCurrentThreadId())
+                                    : nullptr;
+    return saved;
+}
+
+LRESULT VXWnd::CreateHookProc(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    HHOOK hHook = g_hKitCreateHook;
+    if (nCode == HCBT_CREATEWND && g_pKitPendingObject) {
+        VXWnd* pWnd = std::exchange(g_pKitPendingObject, nullptr);
+        pWnd->Attach(reinterpret_cast<HWND>(wParam));
+        pWnd->Subclass();
+    }
+    return CallNextHookEx(hHook, nCode, wParam, lParam);
+}
+
+void VXWnd::EndCreateHook(const SCreateSlot& saved)
+{
+    if (g_hKitCreateHook)
+        UnhookWindowsHookEx(g_hKitCreateHook);
+    g_pKitPendingObject = saved.pPending;
+    g_hKitCreateHook = saved.hHook;
+    KitCreationLock().unlock();
+}
+
+bool VXWnd::Create(VXWnd* pWnd, DWORD dwExStyle, const CWString& strClassName, const CWString& strWindowName,
+                   DWORD dwStyle, UINT nId, void* pCreateParam, bool bRegisterClass, bool bBindEarly, const VXRect& rc,
+                   const VXWndRef& refParent)
+{
+    if (pWnd && pWnd->IsWindow())
+        return false;
+    if (bRegisterClass)
+        RegisterWindowClass(strClassName, KitWindowProc, nullptr, CS_DBLCLKS);
+    std::optional<CKeepAlive> keep;
+    if (pWnd)
+        keep.emplace(pWnd);
+    const SCreateSlot saved = BeginCreateHook(pWnd, bBindEarly);
+    HWND hWnd = CreateWindowExW(dwExStyle, strClassName.GetString(), strWindowName.GetString(), dwStyle, rc.left,
+                                rc.top, rc.Width(), rc.Height(), refParent.GetHwnd(),
+                                reinterpret_cast<HMENU>(static_cast<uintptr_t>(nId)), nullptr, pCreateParam);
+    if (VXWnd* pPending = std::exchange(g_pKitPendingObject, nullptr)) {
+        pPending->Attach(hWnd);
+        if (bBindEarly)
+            pPending->Subclass();
+    }
+    EndCreateHook(saved);
+    if (!pWnd || !pWnd->IsWindow())
+        return false;
+    pWnd->m_bCreated = true;
+    return true;
+}
+
+bool VXWnd::CreateWithClass(VXWnd* pWnd, const CWString& strClassName, const VXWndRef& refParent)
+{
+    return Create(pWnd, WS_EX_NOACTIVATE, strClassName, CWString(), WS_CHILD | WS_VISIBLE, 0, nullptr, true, true,
+                  VXRect(), refParent);
+}
+
+bool VXWnd::CreateChildWindow(VXWnd* pWnd, const CWString& strWindowName, const CWString& strClassName, DWORD dwStyle,
+                              const VXRect& rc, const VXWndRef& refParent)
+{
+    return Create(pWnd, WS_EX_NOACTIVATE, strClassName, strWindowName, dwStyle, 0, nullptr, true, true, rc, refParent);
+}
+
+bool VXWnd::CreateInPlaceOfDialogItem(VXWnd* pWnd, int nItemId, const CWString& strClassName, UINT nId,
+                                      void* pCreateParam, bool bRegisterClass, bool bBindEarly,
+                                      const VXWndRef& refParent)
+{
+    HWND hItem = FindDlgItem(refParent.GetHwnd(), nItemId);
+    if (!hItem)
+        return false;
+    const VXRect rc = VXBasicWnd(hItem).GetWindowRectInParent();
+    const bool bCreated = Create(pWnd, 0, strClassName, CWString(),
+                                 WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_TABSTOP, nId, pCreateParam,
+                                 bRegisterClass, bBindEarly, rc, refParent);
+    if (bCreated) {
+        ::ShowWindow(hItem, SW_HIDE);
+        pWnd->SetWindowPos(VXWndRef::FromHwnd(hItem), rc.left, rc.top, rc.Width(), rc.Height(), SWP_SHOWWINDOW);
+    }
+    return bCreated;
+}
+
+bool VXWnd::SetApplicationIcon(const VXWndRef& /*refWnd*/, bool /*bEnable*/)
+{
+    return false;
+}

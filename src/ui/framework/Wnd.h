@@ -1,0 +1,78 @@
+#pragma once
+// VXWnd: the kit window that creates its own window. Creation can bind the object before
+// the window's first message (a creation hook on the calling thread), so WM_GETMINMAXINFO,
+// WM_NCCREATE and WM_CREATE reach the object's handlers; a standard class created this way
+// is subclassed, keeping its class procedure for the default processing.
+// Thread: the UI thread. Creations on different threads never take each other's object.
+
+#include "core/WString.h"
+#include "ui/framework/MessageWnd.h"
+
+class VXSkinItem;
+
+class VXWnd : public VXMessageWnd {
+public:
+    VXWnd();
+    // Destroys the window it created (and never another's).
+    ~VXWnd() override;
+
+    const char* GetTypeName() const override { return "VXWnd"; }
+    // DestroyWindow when the window is alive, then unbinds; OnDestroyed when it was destroyed
+    // here. Returns the DestroyWindow result (false when the window was already gone).
+    bool Destroy() override;
+
+    static VXMessageWnd* FromHandle(HWND hWnd);
+
+    // True when the object ends up with a live window; false at once when it already has one.
+    static bool Create(VXWnd* pWnd, DWORD dwExStyle, const CWString& strClassName, const CWString& strWindowName,
+                       DWORD dwStyle, UINT nId, void* pCreateParam, bool bRegisterClass, bool bBindEarly,
+                       const VXRect& rc, const VXWndRef& refParent);
+    // WS_EX_NOACTIVATE, WS_CHILD | WS_VISIBLE, no name, id 0, the class registered, bound early.
+    static bool CreateWithClass(VXWnd* pWnd, const CWString& strClassName, const VXWndRef& refParent);
+    static bool CreateChildWindow(VXWnd* pWnd, const CWString& strWindowName, const CWString& strClassName,
+                                  DWORD dwStyle, const VXRect& rc, const VXWndRef& refParent);
+    // Takes the place (rectangle and Tab position) of the parent's item nItemId, which is hidden.
+    static bool CreateInPlaceOfDialogItem(VXWnd* pWnd, int nItemId, const CWString& strClassName, UINT nId,
+                                          void* pCreateParam, bool bRegisterClass, bool bBindEarly,
+                                          const VXWndRef& refParent);
+    // The program's icon comes from the tools module's data files, which are not loaded here
+    // yet: false, and the window keeps the default icon.
+    static bool SetApplicationIcon(const VXWndRef& refWnd, bool bEnable);
+
+    bool IsCreated() const { return m_bCreated; }
+
+    // Called from the kit's WM_DESTROY handling, before the window stops being alive.
+    virtual void OnDestroying() {}
+    // Called from the kit's WM_CREATE handling, before the window becomes alive.
+    virtual void OnCreateChildren() {}
+    // Called by Destroy after DestroyWindow succeeded.
+    virtual void OnDestroyed() {}
+    virtual void OnClick(VXPoint /*pt*/) {}
+    virtual void OnTripleClick(VXPoint /*pt*/) {}
+    virtual void OnMouseEnter() {}
+    virtual void OnMouseLeave() {}
+    virtual int GetCursorId(VXPoint /*pt*/) { return 0; }
+    virtual bool IsClipboardViewer() { return false; }
+    virtual VXSkinItem* ItemFromPoint(VXPoint /*pt*/) { return nullptr; }
+    virtual bool OnItemAutoMenu(VXSkinItem* /*pItem*/) { return false; }
+
+protected:
+    bool OnCreate(CREATESTRUCTW* pCreate) override;
+    void OnDestroy() override;
+
+    bool m_bCreated = false;
+    bool m_bMouseInside = false;
+    VXPoint m_ptPendingClick{-1, -1};
+    VXPoint m_ptLastDoubleClick;
+    ULONGLONG m_nLastDoubleClickTime = 0;
+    VXWndRef m_refNextClipboardViewer;
+    VXSkinItem* m_pMenuItem = nullptr;
+    VXSkinItem* m_pPendingMenuItem = nullptr;
+    ULONGLONG m_nMenuShownTime = 0;
+
+private:
+    struct SCreateSlot;
+    static SCreateSlot BeginCreateHook(VXWnd* pWnd, bool bInstallHook);
+    static LRESULT CreateHookProc(int nCode, WPARAM wParam, LPARAM lParam);
+    static void EndCreateHook(const SCreateSlot& saved);
+};
