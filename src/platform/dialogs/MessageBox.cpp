@@ -15,10 +15,12 @@
 #include "platform/gdi/Icon.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/gdi/Text.h"
+#include "platform/window/Backend.h"
 #include "platform/window/Message.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowManager.h"
 
 namespace {
 
@@ -298,6 +300,11 @@ const char16_t* StandardButtonText(int nId)
 }
 
 } // namespace
+
+bool IsInteractiveDesktop()
+{
+    return dynamic_cast<CHeadlessBackend*>(&CWindowManager::Get().Backend()) == nullptr;
+}
 
 SMessageBoxOutcome ShowMessageBoxDialog(HWND hWndOwner, const SMessageBoxParams& params)
 {

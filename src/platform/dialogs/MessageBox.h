@@ -72,6 +72,10 @@ struct SMessageBoxOutcome {
     bool m_bTimedOut = false;
 };
 
+// Whether boxes reach a person: the windows are shown on a real desktop, not the headless one
+// that tests use.
+bool IsInteractiveDesktop();
+
 // Shows the box modally over hWndOwner (disabled meanwhile; may be null).
 SMessageBoxOutcome ShowMessageBoxDialog(HWND hWndOwner, const SMessageBoxParams& params);
 
