@@ -12,7 +12,9 @@
 // is then DWLP_MSGRESULT (for WM_INITDIALOG and the WM_CTLCOLOR* family the procedure's own
 // return value). WM_INITDIALOG gets the focus window-to-be in wParam and the caller's param
 // in lParam; when it answers TRUE the focus goes to that control (the first WS_TABSTOP
-// control), FALSE leaves the focus where the procedure set it.
+// control) once the dialog shows. A procedure that wants another control first answers FALSE
+// and posts WM_NEXTDLGCTL: a dialog is still hidden during WM_INITDIALOG, and a hidden
+// window cannot take the focus.
 //
 // Modal dialogs (DialogBoxParamW) disable their owner's top-level window, run a message loop
 // that gives each message to IsDialogMessageW, and end when EndDialog is called (answering
