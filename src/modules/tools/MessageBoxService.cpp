@@ -50,7 +50,11 @@ bool HasExtension(std::u16string_view svPath)
 SMessageBoxAnswer CMessageBoxService::Show(const SMessageBoxRequest& request)
 {
     ++m_nShowing;
-    SMessageBoxAnswer answer = m_fnResponder ? m_fnResponder(request) : DefaultMessageBoxAnswer(request);
+    SMessageBoxAnswer answer;
+    if (m_fnResponder)
+        answer = m_fnResponder(request);
+    else if (!m_fnPresenter || !m_fnPresenter(request, answer))
+        answer = DefaultMessageBoxAnswer(request);
     --m_nShowing;
     if (answer.m_bTimedOut) {
         // A box without a self-close time cannot close itself.

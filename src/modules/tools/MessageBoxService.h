@@ -1,6 +1,7 @@
 #pragma once
-// Headless message boxes and choosers: the responders answer; without one a box gives its
-// default answer and a chooser is cancelled.
+// Message boxes and choosers: the responders answer (tests); without a responder a box is
+// shown through the program's presenter (a real box on a desktop with a window), else it gives
+// its default answer; a chooser without a responder is cancelled.
 // Thread: the UI thread (as boxes are modal there).
 
 #include "system/modules/IToolsMessageBox.h"
@@ -10,6 +11,7 @@ public:
     SMessageBoxAnswer Show(const SMessageBoxRequest& request) override;
     bool IsShowingBox() const override { return m_nShowing > 0; }
     void SetResponder(MessageBoxResponder fnResponder) override { m_fnResponder = std::move(fnResponder); }
+    void SetPresenter(MessageBoxPresenter fnPresenter) override { m_fnPresenter = std::move(fnPresenter); }
 
     SFileDialogAnswer ChooseFile(const SFileDialogRequest& request) override;
     void SetFileDialogResponder(FileDialogResponder fnResponder) override
@@ -22,6 +24,7 @@ public:
 
 private:
     MessageBoxResponder m_fnResponder;
+    MessageBoxPresenter m_fnPresenter;
     FileDialogResponder m_fnFileResponder;
     int m_nShowing = 0;
 };

@@ -1,7 +1,7 @@
 #pragma once
-// The tools module's message boxes (reached through GetMessageBoxHelper). Without a window
-// kit the boxes are headless: a responder that tests set gives the answer; without one, a
-// box answers its default.
+// The tools module's message boxes (reached through GetMessageBoxHelper). A responder that
+// tests set gives the answer; without one a box is shown through the program's presenter,
+// and when that shows nothing (a headless desktop, no window) the box answers its default.
 // Thread: the UI thread.
 
 #include <functional>
@@ -10,20 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/base/WinTypes.h"
-
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
-inline constexpr int IDRETRY = 4;
-inline constexpr int IDYES = 6;
-inline constexpr int IDNO = 7;
-
-// Button sets.
-inline constexpr int MB_OK = 0;
-inline constexpr int MB_OKCANCEL = 1;
-inline constexpr int MB_YESNOCANCEL = 3;
-inline constexpr int MB_YESNO = 4;
-inline constexpr int MB_RETRYCANCEL = 5;
+#include "platform/dialogs/MessageBox.h"
 
 // A box to show. Standard boxes carry a button set and answer ids; custom boxes carry button
 // texts and answer the pressed button's text.
@@ -51,6 +38,11 @@ struct SMessageBoxAnswer {
 };
 
 using MessageBoxResponder = std::function<SMessageBoxAnswer(const SMessageBoxRequest& request)>;
+
+// Shows a box to the user in the program's own window system (the module has its own copy of
+// the platform layer, whose windows nobody would see); false when it showed nothing, and the
+// box then answers by itself. The program installs it when it loads the module.
+using MessageBoxPresenter = std::function<bool(const SMessageBoxRequest& request, SMessageBoxAnswer& answer)>;
 
 // The answer a box gives by itself: the default result, or for custom buttons the default
 // button (the first when none is named); a box with a text field is cancelled.
@@ -140,6 +132,8 @@ public:
     virtual bool IsShowingBox() const = 0;
     // Headless answers (tests); an empty responder restores the default answers.
     virtual void SetResponder(MessageBoxResponder fnResponder) = 0;
+    // Boxes are shown through the presenter unless a responder is set.
+    virtual void SetPresenter(MessageBoxPresenter fnPresenter) = 0;
 
     // Shows a file or folder chooser; without a responder it is cancelled.
     virtual SFileDialogAnswer ChooseFile(const SFileDialogRequest& request) = 0;

@@ -10,6 +10,7 @@
 #include "system/folders/Folders.h"
 #include "system/modules/ModuleLoader.h"
 #include "system/settings/SettingsHelper.h"
+#include "system/tools/MessageBoxPresenter.h"
 
 namespace {
 
@@ -73,6 +74,8 @@ void Prepare(IToolsModule& module)
     const CWString strDefinition = GetInstallFolder() + u"Data/ProductDefinition.xml";
     // Without the file the module keeps its built-in definition.
     module.GetProductInfo()->LoadFile(strDefinition);
+    // The module's boxes are shown in our window system.
+    module.GetMessageBoxHelper()->SetPresenter(&PresentMessageBox);
 }
 
 } // namespace
