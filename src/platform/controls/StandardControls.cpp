@@ -3,10 +3,16 @@
 #include <mutex>
 
 #include "platform/controls/CommonControls.h"
+#include "platform/controls/ProgressBar.h"
 #include "platform/controls/ScrollBarControl.h"
+#include "platform/controls/Trackbar.h"
 
 void RegisterStandardControls()
 {
     static std::once_flag s_once;
-    std::call_once(s_once, [] { RegisterScrollBarControl(); });
+    std::call_once(s_once, [] {
+        RegisterScrollBarControl();
+        RegisterProgressBar();
+        RegisterTrackbar();
+    });
 }

@@ -10,6 +10,9 @@
 #include "../window/MouseDragTestSupport.h"
 #include "platform/base/Time.h"
 #include "platform/controls/CommonControls.h"
+#include "platform/gdi/GdiSurface.h"
+#include "platform/gdi/SysColors.h"
+#include "platform/window/Compositor.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
@@ -122,6 +125,19 @@ protected:
                 an.push_back(notice.nCode);
         return an;
     }
+
+    // The painted colour at a client point of a control (0xAARRGGBB), after pending paints.
+    uint32_t PixelAt(HWND hWnd, POINT pt) const
+    {
+        UpdateWindow(hWnd);
+        MapWindowPoints(hWnd, m_hParent, &pt, 1);
+        auto spSurface = CCompositor::Get().SurfaceFor(m_hParent);
+        if (!spSurface)
+            return 0;
+        std::lock_guard lock(spSurface->Mutex());
+        return spSurface->GetPixel(pt.x, pt.y);
+    }
+    static uint32_t SysColourPixel(int nIndex) { return ArgbFromColorRef(GetSysColor(nIndex)); }
 
     HWND m_hParent = nullptr;
 };
