@@ -144,8 +144,7 @@ void CProgressBar::OnPaint()
     RECT rc;
     GetClientRect(m_hWnd, &rc);
     DrawEdge(hdc, &rc, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
-    const HBRUSH hbrBack =
-        m_crBack == CLR_DEFAULT ? GetSysColorBrush(COLOR_BTNFACE) : CreateSolidBrush(m_crBack);
+    const HBRUSH hbrBack = m_crBack == CLR_DEFAULT ? GetSysColorBrush(COLOR_BTNFACE) : CreateSolidBrush(m_crBack);
     FillRect(hdc, &rc, hbrBack);
     if (m_crBack != CLR_DEFAULT)
         DeleteObject(hbrBack);

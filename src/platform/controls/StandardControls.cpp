@@ -6,6 +6,7 @@
 #include "platform/controls/ProgressBar.h"
 #include "platform/controls/ScrollBarControl.h"
 #include "platform/controls/Trackbar.h"
+#include "platform/controls/UpDown.h"
 
 void RegisterStandardControls()
 {
@@ -14,5 +15,6 @@ void RegisterStandardControls()
         RegisterScrollBarControl();
         RegisterProgressBar();
         RegisterTrackbar();
+        RegisterUpDown();
     });
 }

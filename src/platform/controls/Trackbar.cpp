@@ -140,7 +140,8 @@ LONG CTrackbar::PixelOf(const STrackbarLayout& layout, int nPos) const
     if (!nSpan)
         return layout.nFirst;
     const long long nPixels = layout.nLast - layout.nFirst;
-    return layout.nFirst + static_cast<LONG>(((static_cast<long long>(nPos) - m_nMin) * nPixels * 2 + nSpan) / (2 * nSpan));
+    return layout.nFirst +
+           static_cast<LONG>(((static_cast<long long>(nPos) - m_nMin) * nPixels * 2 + nSpan) / (2 * nSpan));
 }
 
 int CTrackbar::PositionAt(const STrackbarLayout& layout, LONG nAlong) const

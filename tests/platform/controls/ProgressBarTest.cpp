@@ -1,7 +1,7 @@
 // msctls_progress32: the position kept in the range, the step that starts over, the fill.
 
-#include "SmallControlTestSupport.h"
 #include "platform/controls/ProgressBar.h"
+#include "SmallControlTestSupport.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // msctls_trackbar32: positions and notices from the keyboard and the mouse.
 
-#include "SmallControlTestSupport.h"
 #include "platform/controls/Trackbar.h"
+#include "SmallControlTestSupport.h"
 
 namespace {
 
@@ -28,9 +28,8 @@ TEST_F(TrackbarTest, KeysMoveByLineAndPageAndTellTheParent)
         int nPos;
     };
     const SCase aCases[] = {
-        {VK_RIGHT, TB_LINEDOWN, 51}, {VK_UP, TB_LINEUP, 50},     {VK_NEXT, TB_PAGEDOWN, 60},
-        {VK_PRIOR, TB_PAGEUP, 50},   {VK_END, TB_BOTTOM, 100},   {VK_DOWN, TB_LINEDOWN, 100},
-        {VK_HOME, TB_TOP, 0},        {VK_LEFT, TB_LINEUP, 0},
+        {VK_RIGHT, TB_LINEDOWN, 51}, {VK_UP, TB_LINEUP, 50},      {VK_NEXT, TB_PAGEDOWN, 60}, {VK_PRIOR, TB_PAGEUP, 50},
+        {VK_END, TB_BOTTOM, 100},    {VK_DOWN, TB_LINEDOWN, 100}, {VK_HOME, TB_TOP, 0},       {VK_LEFT, TB_LINEUP, 0},
     };
     HWND hBar = MakeTrackbar();
     SendMessageW(hBar, TBM_SETPAGESIZE, 0, 10);
