@@ -5,6 +5,7 @@
 #include "platform/controls/CommonControls.h"
 #include "platform/controls/ProgressBar.h"
 #include "platform/controls/ScrollBarControl.h"
+#include "platform/controls/TabControl.h"
 #include "platform/controls/Trackbar.h"
 #include "platform/controls/UpDown.h"
 
@@ -16,5 +17,6 @@ void RegisterStandardControls()
         RegisterProgressBar();
         RegisterTrackbar();
         RegisterUpDown();
+        RegisterTabControl();
     });
 }

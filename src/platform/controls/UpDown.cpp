@@ -186,8 +186,7 @@ void CUpDown::ReleaseBuddy()
     auto it = s_mapUpDownBuddies.find(m_hBuddy);
     if (it == s_mapUpDownBuddies.end() || it->second.hUpDown != m_hWnd)
         return;
-    if (IsWindow(m_hBuddy) &&
-        reinterpret_cast<WNDPROC>(GetWindowLongPtrW(m_hBuddy, GWLP_WNDPROC)) == &UpDownBuddyProc)
+    if (IsWindow(m_hBuddy) && reinterpret_cast<WNDPROC>(GetWindowLongPtrW(m_hBuddy, GWLP_WNDPROC)) == &UpDownBuddyProc)
         SetWindowLongPtrW(m_hBuddy, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->second.pfnOld));
     s_mapUpDownBuddies.erase(it);
 }
