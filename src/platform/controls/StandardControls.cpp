@@ -6,6 +6,7 @@
 #include "platform/controls/ProgressBar.h"
 #include "platform/controls/ScrollBarControl.h"
 #include "platform/controls/TabControl.h"
+#include "platform/controls/Tooltip.h"
 #include "platform/controls/Trackbar.h"
 #include "platform/controls/UpDown.h"
 
@@ -18,5 +19,6 @@ void RegisterStandardControls()
         RegisterTrackbar();
         RegisterUpDown();
         RegisterTabControl();
+        RegisterTooltip();
     });
 }

@@ -113,8 +113,9 @@ void CTabControl::Layout()
         ReleaseDC(m_hWnd, hdc);
     }
     if (dwStyle & TCS_FIXEDWIDTH) {
-        const LONG nWidth = m_sizeFixed.cx > 0 ? m_sizeFixed.cx
-                                               : (anWidths.empty() ? 0 : *std::max_element(anWidths.begin(), anWidths.end()));
+        const LONG nWidth = m_sizeFixed.cx > 0
+                                ? m_sizeFixed.cx
+                                : (anWidths.empty() ? 0 : *std::max_element(anWidths.begin(), anWidths.end()));
         std::fill(anWidths.begin(), anWidths.end(), nWidth);
     }
 
@@ -433,8 +434,9 @@ LRESULT CTabControl::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
             AdjustRect(wParam != 0, *pRect);
         return 0;
     case TCM_SETITEMSIZE: {
-        const LRESULT lOld = MAKELONG(static_cast<WORD>(m_aItems.empty() ? 0 : m_aItems[0].rc.right - m_aItems[0].rc.left),
-                                      static_cast<WORD>(RowHeight()));
+        const LRESULT lOld = MAKELONG(
+            static_cast<WORD>(m_aItems.empty() ? 0 : m_aItems[0].rc.right - m_aItems[0].rc.left),
+            static_cast<WORD>(RowHeight()));
         m_sizeFixed = SIZE{LOWORD(lParam), HIWORD(lParam)};
         Changed();
         return lOld;

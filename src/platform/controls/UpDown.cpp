@@ -3,12 +3,11 @@
 #include "platform/controls/UpDown.h"
 
 #include <algorithm>
-#include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/base/Time.h"
+#include "platform/controls/ControlSubclass.h"
 #include "platform/controls/StandardControl.h"
 #include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
@@ -23,15 +22,7 @@ namespace {
 
 constexpr UINT_PTR kUpDownRepeatTimer = 1;
 
-// Buddies subclassed for UDS_ARROWKEYS: the up-down to tell and the procedure they had.
-struct SUpDownBuddy {
-    HWND hUpDown;
-    WNDPROC pfnOld;
-};
-std::mutex s_upDownBuddyLock;
-std::map<HWND, SUpDownBuddy> s_mapUpDownBuddies;
-
-LRESULT CALLBACK UpDownBuddyProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam);
+bool UpDownBuddyHook(HWND hControl, HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& lResult);
 
 class CUpDown final : public CStandardControl {
 public:
@@ -152,12 +143,8 @@ HWND CUpDown::SetBuddy(HWND hBuddy)
     if (!m_hBuddy)
         return hOld;
     const DWORD dwStyle = Style();
-    if (dwStyle & UDS_ARROWKEYS) {
-        std::lock_guard lock(s_upDownBuddyLock);
-        auto pfnOld = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(m_hBuddy, GWLP_WNDPROC));
-        s_mapUpDownBuddies[m_hBuddy] = SUpDownBuddy{m_hWnd, pfnOld};
-        SetWindowLongPtrW(m_hBuddy, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&UpDownBuddyProc));
-    }
+    if (dwStyle & UDS_ARROWKEYS)
+        AddControlSubclass(m_hBuddy, m_hWnd, &UpDownBuddyHook);
     if (dwStyle & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT)) {
         // The arrows take the buddy's edge: the buddy narrows and they sit beside it.
         RECT rcBuddy;
@@ -180,15 +167,8 @@ HWND CUpDown::SetBuddy(HWND hBuddy)
 
 void CUpDown::ReleaseBuddy()
 {
-    if (!m_hBuddy)
-        return;
-    std::lock_guard lock(s_upDownBuddyLock);
-    auto it = s_mapUpDownBuddies.find(m_hBuddy);
-    if (it == s_mapUpDownBuddies.end() || it->second.hUpDown != m_hWnd)
-        return;
-    if (IsWindow(m_hBuddy) && reinterpret_cast<WNDPROC>(GetWindowLongPtrW(m_hBuddy, GWLP_WNDPROC)) == &UpDownBuddyProc)
-        SetWindowLongPtrW(m_hBuddy, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->second.pfnOld));
-    s_mapUpDownBuddies.erase(it);
+    if (m_hBuddy)
+        RemoveControlSubclass(m_hBuddy, m_hWnd);
 }
 
 int CUpDown::Increment() const
@@ -386,29 +366,19 @@ LRESULT CUpDown::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
     }
 }
 
-LRESULT CALLBACK UpDownBuddyProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+bool UpDownBuddyHook(HWND hControl, HWND, UINT nMessage, WPARAM wParam, LPARAM, LRESULT& lResult)
 {
-    SUpDownBuddy buddy{};
-    {
-        std::lock_guard lock(s_upDownBuddyLock);
-        auto it = s_mapUpDownBuddies.find(hWnd);
-        if (it == s_mapUpDownBuddies.end())
-            return DefWindowProcW(hWnd, nMessage, wParam, lParam);
-        buddy = it->second;
-        if (nMessage == WM_NCDESTROY)
-            s_mapUpDownBuddies.erase(it);
-    }
-    if ((nMessage == WM_KEYDOWN || nMessage == WM_KEYUP) && (wParam == VK_UP || wParam == VK_DOWN)) {
-        auto* pUpDown = dynamic_cast<CUpDown*>(CStandardControl::FromHandle(buddy.hUpDown));
-        if (pUpDown) {
-            if (nMessage == WM_KEYDOWN)
-                pUpDown->Step(wParam == VK_UP ? 1 : -1);
-            else
-                pUpDown->EndSteps();
-            return 0;
-        }
-    }
-    return CallWindowProcW(buddy.pfnOld, hWnd, nMessage, wParam, lParam);
+    if ((nMessage != WM_KEYDOWN && nMessage != WM_KEYUP) || (wParam != VK_UP && wParam != VK_DOWN))
+        return false;
+    auto* pUpDown = dynamic_cast<CUpDown*>(CStandardControl::FromHandle(hControl));
+    if (!pUpDown)
+        return false;
+    if (nMessage == WM_KEYDOWN)
+        pUpDown->Step(wParam == VK_UP ? 1 : -1);
+    else
+        pUpDown->EndSteps();
+    lResult = 0;
+    return true;
 }
 
 } // namespace
