@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/controls/CommonControls.h"
+#include "platform/controls/DateTimePicker.h"
 #include "platform/controls/ProgressBar.h"
 #include "platform/controls/ScrollBarControl.h"
 #include "platform/controls/TabControl.h"
@@ -20,5 +21,6 @@ void RegisterStandardControls()
         RegisterUpDown();
         RegisterTabControl();
         RegisterTooltip();
+        RegisterDateTimePicker();
     });
 }

@@ -26,9 +26,9 @@ constexpr UINT_PTR kTooltipShowTimer = 1;
 constexpr UINT_PTR kTooltipPopTimer = 2;
 constexpr UINT_PTR kTooltipPollTimer = 3;
 constexpr UINT kTooltipPollInterval = 100;
-constexpr LONG kTooltipMargin = 3;        // between the frame and the text
-constexpr LONG kTooltipBelowCursor = 20;  // the tip's top below the pointer's hot spot
-constexpr int kTooltipDefaultRoom = 80;   // TTM_GETTEXTW without a size: the classic buffer
+constexpr LONG kTooltipMargin = 3;       // between the frame and the text
+constexpr LONG kTooltipBelowCursor = 20; // the tip's top below the pointer's hot spot
+constexpr int kTooltipDefaultRoom = 80;  // TTM_GETTEXTW without a size: the classic buffer
 
 struct STooltipTool {
     UINT uFlags = 0;
@@ -99,7 +99,7 @@ private:
 
     std::vector<STooltipTool> m_aTools;
     EState m_eState = EState::Idle;
-    int m_nCurrent = -1;     // the tool the mouse is on, or the one shown
+    int m_nCurrent = -1;        // the tool the mouse is on, or the one shown
     bool m_bSuppressed = false; // popped or clicked: nothing more until the mouse changes tool
     bool m_bActive = true;
     int m_nTracking = -1; // the tracking tool shown

@@ -29,9 +29,9 @@ inline constexpr DWORD TTDT_RESHOW = 1;
 inline constexpr DWORD TTDT_AUTOPOP = 2;
 inline constexpr DWORD TTDT_INITIAL = 3;
 
-inline constexpr UINT TTM_ACTIVATE = WM_USER + 1;      // wParam on
-inline constexpr UINT TTM_SETDELAYTIME = WM_USER + 3;  // wParam TTDT_*, lParam ms (-1: the default)
-inline constexpr UINT TTM_RELAYEVENT = WM_USER + 7;    // lParam MSG*
+inline constexpr UINT TTM_ACTIVATE = WM_USER + 1;     // wParam on
+inline constexpr UINT TTM_SETDELAYTIME = WM_USER + 3; // wParam TTDT_*, lParam ms (-1: the default)
+inline constexpr UINT TTM_RELAYEVENT = WM_USER + 7;   // lParam MSG*
 inline constexpr UINT TTM_GETTOOLCOUNT = WM_USER + 13;
 inline constexpr UINT TTM_TRACKACTIVATE = WM_USER + 17; // wParam on, lParam TTTOOLINFOW*
 inline constexpr UINT TTM_TRACKPOSITION = WM_USER + 18; // lParam MAKELPARAM(x, y) on the screen

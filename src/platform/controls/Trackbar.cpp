@@ -12,6 +12,7 @@
 #include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/Message.h"
+#include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
 #include "platform/window/ScrollBarTrack.h"
 #include "platform/window/Window.h"

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "SmallControlTestSupport.h"
 #include "platform/controls/Tooltip.h"
+#include "SmallControlTestSupport.h"
 
 namespace {
 
