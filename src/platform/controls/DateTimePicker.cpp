@@ -25,14 +25,14 @@
 namespace {
 
 constexpr LRESULT kDateTimeDialogCodes = 0x0001 | 0x0080; // DLGC_WANTARROWS | DLGC_WANTCHARS
-constexpr LONG kDateTimeButtons = 16;                      // the arrow buttons' width
-constexpr LONG kDateTimeCheck = 13;                        // the DTS_SHOWNONE box
+constexpr LONG kDateTimeButtons = 16;                     // the arrow buttons' width
+constexpr LONG kDateTimeCheck = 13;                       // the DTS_SHOWNONE box
 constexpr int kDateTimeFirstYear = 1601;
 constexpr int kDateTimeLastYear = 9999;
 
-constexpr const char16_t* kDateTimeMonths[12] = {u"January", u"February", u"March",     u"April",
-                                                 u"May",     u"June",     u"July",      u"August",
-                                                 u"September", u"October", u"November", u"December"};
+constexpr const char16_t* kDateTimeMonths[12] = {u"January",   u"February", u"March",    u"April",
+                                                 u"May",       u"June",     u"July",     u"August",
+                                                 u"September", u"October",  u"November", u"December"};
 constexpr const char16_t* kDateTimeDays[7] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
                                               u"Thursday", u"Friday", u"Saturday"};
 
@@ -54,9 +54,10 @@ struct SDateTimeValue {
     int DayOfWeek() const { return static_cast<int>(((DaysFromCivil(nYear, nMonth, nDay) % 7) + 11) % 7); }
     SYSTEMTIME ToSystemTime() const
     {
-        return SYSTEMTIME{static_cast<WORD>(nYear),   static_cast<WORD>(nMonth),  static_cast<WORD>(DayOfWeek()),
-                          static_cast<WORD>(nDay),    static_cast<WORD>(nHour),   static_cast<WORD>(nMinute),
-                          static_cast<WORD>(nSecond), 0};
+        return SYSTEMTIME{static_cast<WORD>(nYear),       static_cast<WORD>(nMonth),
+                          static_cast<WORD>(DayOfWeek()), static_cast<WORD>(nDay),
+                          static_cast<WORD>(nHour),       static_cast<WORD>(nMinute),
+                          static_cast<WORD>(nSecond),     0};
     }
     static bool FromSystemTime(const SYSTEMTIME& st, SDateTimeValue& value)
     {
@@ -547,8 +548,8 @@ void CDateTimePicker::OnPaint()
     const LONG yMiddle = (rcButtons.top + rcButtons.bottom) / 2;
     DrawArrowButton(hdc, RECT{rcButtons.left, rcButtons.top, rcButtons.right, yMiddle}, EArrowDirection::Up, false,
                     !bEnabled || m_bNone);
-    DrawArrowButton(hdc, RECT{rcButtons.left, yMiddle, rcButtons.right, rcButtons.bottom}, EArrowDirection::Down,
-                    false, !bEnabled || m_bNone);
+    DrawArrowButton(hdc, RECT{rcButtons.left, yMiddle, rcButtons.right, rcButtons.bottom}, EArrowDirection::Down, false,
+                    !bEnabled || m_bNone);
     EndPaint(m_hWnd, &ps);
 }
 

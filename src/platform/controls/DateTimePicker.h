@@ -16,8 +16,8 @@ inline constexpr const char16_t* DATETIMEPICK_CLASSW = u"SysDateTimePick32";
 inline constexpr DWORD DTS_SHORTDATEFORMAT = 0x0000; // "M/d/yyyy"
 inline constexpr DWORD DTS_UPDOWN = 0x0001;
 inline constexpr DWORD DTS_SHOWNONE = 0x0002;
-inline constexpr DWORD DTS_LONGDATEFORMAT = 0x0004;  // "dddd, MMMM d, yyyy"
-inline constexpr DWORD DTS_TIMEFORMAT = 0x0009;      // "h:mm:ss tt"
+inline constexpr DWORD DTS_LONGDATEFORMAT = 0x0004; // "dddd, MMMM d, yyyy"
+inline constexpr DWORD DTS_TIMEFORMAT = 0x0009;     // "h:mm:ss tt"
 inline constexpr DWORD DTS_SHORTDATECENTURYFORMAT = 0x000C;
 inline constexpr DWORD DTS_RIGHTALIGN = 0x0020;
 

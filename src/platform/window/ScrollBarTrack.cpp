@@ -28,7 +28,7 @@ struct SScrollTrack {
     UINT_PTR nTimer = 0;
 };
 
-thread_local SScrollTrack* s_pScrollTrack = nullptr;
+thread_local std::unique_ptr<SScrollTrack> s_spScrollTrack;
 
 LONG ScrollTrackAlong(const SScrollBarLayout& layout, POINT pt)
 {
@@ -64,8 +64,7 @@ bool ReadScrollTrackLayout(SScrollTrack& track, SScrollBarLayout& layout, SCROLL
 // Ends the tracking; the host is kept alive until the caller's last use of it.
 std::unique_ptr<SScrollTrack> DetachScrollTrack()
 {
-    std::unique_ptr<SScrollTrack> spTrack(s_pScrollTrack);
-    s_pScrollTrack = nullptr;
+    std::unique_ptr<SScrollTrack> spTrack = std::move(s_spScrollTrack);
     if (spTrack && spTrack->nTimer)
         KillTimer(nullptr, spTrack->nTimer);
     return spTrack;
@@ -89,9 +88,9 @@ void FinishScrollTrack(bool bNotify)
 // Whether the tracking still holds its window; ends it quietly when it does not.
 bool ScrollTrackAlive()
 {
-    if (!s_pScrollTrack)
+    if (!s_spScrollTrack)
         return false;
-    if (GetCapture() == s_pScrollTrack->hWnd)
+    if (GetCapture() == s_spScrollTrack->hWnd)
         return true;
     FinishScrollTrack(false);
     return false;
@@ -101,7 +100,7 @@ void CALLBACK ScrollTrackTimer(HWND, UINT, UINT_PTR, DWORD)
 {
     if (!ScrollTrackAlive())
         return;
-    SScrollTrack& track = *s_pScrollTrack;
+    SScrollTrack& track = *s_spScrollTrack;
     SetTimer(nullptr, track.nTimer, kScrollBarRepeat, ScrollTrackTimer);
     SScrollBarLayout layout;
     SCROLLINFO info;
@@ -117,7 +116,7 @@ void CALLBACK ScrollTrackTimer(HWND, UINT, UINT_PTR, DWORD)
 
 void ScrollTrackMove(POINT pt)
 {
-    SScrollTrack& track = *s_pScrollTrack;
+    SScrollTrack& track = *s_spScrollTrack;
     track.ptLast = pt;
     SScrollBarLayout layout;
     SCROLLINFO info;
@@ -192,7 +191,7 @@ RECT WindowScrollBarRect(const RECT& rcClient, DWORD dwExStyle, int nBar)
 
 bool BeginScrollBarTrack(HWND hWnd, int nBar, std::unique_ptr<IScrollBarTrackHost> spHost, POINT ptScreen)
 {
-    if (s_pScrollTrack)
+    if (s_spScrollTrack)
         FinishScrollTrack(true);
     RECT rc;
     bool bVertical;
@@ -207,7 +206,8 @@ bool BeginScrollBarTrack(HWND hWnd, int nBar, std::unique_ptr<IScrollBarTrackHos
         (ePart == EScrollBarPart::ArrowDown && (nDisabled & ESB_DISABLE_RTDN)))
         return false;
 
-    auto* pTrack = new SScrollTrack;
+    s_spScrollTrack = std::make_unique<SScrollTrack>();
+    SScrollTrack* pTrack = s_spScrollTrack.get();
     pTrack->hWnd = hWnd;
     pTrack->nBar = nBar;
     pTrack->spHost = std::move(spHost);
@@ -216,7 +216,6 @@ bool BeginScrollBarTrack(HWND hWnd, int nBar, std::unique_ptr<IScrollBarTrackHos
     pTrack->nGrab = ScrollTrackAlong(layout, ptScreen) - layout.nThumbStart;
     pTrack->nTrackPos = info.nPos;
     pTrack->ptLast = ptScreen;
-    s_pScrollTrack = pTrack;
     SetCapture(hWnd);
     if (!ScrollTrackAlive())
         return false;
@@ -242,7 +241,7 @@ bool TakeScrollBarTrackMessage(const MSG& msg)
 {
     const bool bClient = msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST;
     const bool bNonClient = msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCXBUTTONDBLCLK;
-    if (!s_pScrollTrack || msg.hwnd != s_pScrollTrack->hWnd || (!bClient && !bNonClient))
+    if (!s_spScrollTrack || msg.hwnd != s_spScrollTrack->hWnd || (!bClient && !bNonClient))
         return false;
     if (!ScrollTrackAlive())
         return false;
@@ -255,7 +254,7 @@ bool TakeScrollBarTrackMessage(const MSG& msg)
         ScrollTrackMove(pt);
     } else if (msg.message == WM_LBUTTONUP || msg.message == WM_NCLBUTTONUP) {
         ScrollTrackMove(pt);
-        if (s_pScrollTrack)
+        if (s_spScrollTrack)
             FinishScrollTrack(true);
     }
     return true;
@@ -263,7 +262,7 @@ bool TakeScrollBarTrackMessage(const MSG& msg)
 
 bool GetScrollBarTrackLook(HWND hWnd, int nBar, EScrollBarPart& ePressed, int& nThumbPos)
 {
-    const SScrollTrack* pTrack = s_pScrollTrack;
+    const SScrollTrack* pTrack = s_spScrollTrack.get();
     if (!pTrack || pTrack->hWnd != hWnd || pTrack->nBar != nBar)
         return false;
     ePressed = pTrack->bOver ? pTrack->ePart : EScrollBarPart::None;

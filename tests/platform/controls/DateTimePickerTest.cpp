@@ -1,8 +1,8 @@
 // SysDateTimePick32: the date set and read back within its range, and fields edited by the
 // keyboard with a notice for each change.
 
-#include "SmallControlTestSupport.h"
 #include "platform/controls/DateTimePicker.h"
+#include "SmallControlTestSupport.h"
 
 namespace {
 
