@@ -4,7 +4,14 @@
 
 #include "platform/controls/Button.h"
 #include "platform/controls/CommonControls.h"
+#include "platform/controls/DateTimePicker.h"
+#include "platform/controls/ProgressBar.h"
+#include "platform/controls/ScrollBarControl.h"
 #include "platform/controls/Static.h"
+#include "platform/controls/TabControl.h"
+#include "platform/controls/Tooltip.h"
+#include "platform/controls/Trackbar.h"
+#include "platform/controls/UpDown.h"
 
 void RegisterStandardControls()
 {
@@ -12,5 +19,12 @@ void RegisterStandardControls()
     std::call_once(s_once, [] {
         RegisterButtonClass();
         RegisterStaticClass();
+        RegisterScrollBarControl();
+        RegisterProgressBar();
+        RegisterTrackbar();
+        RegisterUpDown();
+        RegisterTabControl();
+        RegisterTooltip();
+        RegisterDateTimePicker();
     });
 }

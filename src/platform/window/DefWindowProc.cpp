@@ -10,6 +10,7 @@
 #include "platform/window/Message.h"
 #include "platform/window/NonClient.h"
 #include "platform/window/Paint.h"
+#include "platform/window/ScrollBarTrack.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInternal.h"
 #include "platform/window/WindowManager.h"
@@ -140,7 +141,7 @@ void SendSizeAndMove(HWND hWnd, UINT nFlags)
         SendMessageW(hWnd, WM_MOVE, 0, lMove);
 }
 
-LRESULT OnSysCommand(HWND hWnd, WPARAM wParam)
+LRESULT OnSysCommand(HWND hWnd, WPARAM wParam, LPARAM lParam)
 {
     switch (wParam & 0xFFF0) {
     case SC_CLOSE:
@@ -154,6 +155,11 @@ LRESULT OnSysCommand(HWND hWnd, WPARAM wParam)
         break;
     case SC_RESTORE:
         ShowWindow(hWnd, SW_RESTORE);
+        break;
+    case SC_VSCROLL:
+    case SC_HSCROLL:
+        BeginWindowScrollBarTrack(hWnd, (wParam & 0xFFF0) == SC_VSCROLL ? SB_VERT : SB_HORZ,
+                                  POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         break;
     default:
         break;
@@ -230,8 +236,14 @@ LRESULT DefWindowProcW(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
     case WM_SETREDRAW:
         OnSetRedraw(hWnd, wParam);
         return 0;
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+        // A press on a scroll bar starts its tracking, as the system menu's commands do.
+        if (wParam == HTVSCROLL || wParam == HTHSCROLL)
+            SendMessageW(hWnd, WM_SYSCOMMAND, (wParam == HTVSCROLL ? SC_VSCROLL : SC_HSCROLL) | wParam, lParam);
+        return 0;
     case WM_SYSCOMMAND:
-        return OnSysCommand(hWnd, wParam);
+        return OnSysCommand(hWnd, wParam, lParam);
     case WM_QUERYENDSESSION:
         return TRUE;
     default:

@@ -7,6 +7,7 @@
 #include "platform/window/Input.h"
 #include "platform/window/InputState.h"
 #include "platform/window/Message.h"
+#include "platform/window/ScrollBar.h"
 #include "platform/window/WindowInternal.h"
 #include "platform/window/WindowManager.h"
 
@@ -98,16 +99,12 @@ LRESULT NonClientPartLocked(const CWindowObject* pWnd, const RECT& rcWindow, con
     const DWORD dwExStyle = pWnd->m_dwExStyle;
     const bool bVScroll = (dwStyle & WS_VSCROLL) != 0;
     const bool bHScroll = (dwStyle & WS_HSCROLL) != 0;
-    const bool bLeftBar = (dwExStyle & WS_EX_LEFTSCROLLBAR) != 0;
-    const RECT rcV = bLeftBar ? RECT{rcClient.left - kCxVScroll, rcClient.top, rcClient.left, rcClient.bottom}
-                              : RECT{rcClient.right, rcClient.top, rcClient.right + kCxVScroll, rcClient.bottom};
-    if (bVScroll && PointInRect(rcV, pt))
+    if (bVScroll && PointInRect(WindowScrollBarRect(rcClient, dwExStyle, SB_VERT), pt))
         return HTVSCROLL;
-    if (bHScroll && PointInRect(RECT{rcClient.left, rcClient.bottom, rcClient.right, rcClient.bottom + kCyHScroll}, pt))
+    if (bHScroll && PointInRect(WindowScrollBarRect(rcClient, dwExStyle, SB_HORZ), pt))
         return HTHSCROLL;
     const bool bThick = (dwStyle & WS_THICKFRAME) != 0;
-    if (bVScroll && bHScroll &&
-        PointInRect(RECT{rcV.left, rcClient.bottom, rcV.right, rcClient.bottom + kCyHScroll}, pt))
+    if (bVScroll && bHScroll && PointInRect(WindowScrollBarRect(rcClient, dwExStyle, SB_BOTH), pt))
         return bThick ? HTGROWBOX : HTNOWHERE;
 
     // The outer frame, without the client edges inside it.

@@ -6,6 +6,7 @@
 #include "core/Clock.h"
 #include "platform/base/Wait.h"
 #include "platform/base/Waitable.h"
+#include "platform/window/ScrollBarTrack.h"
 #include "platform/window/ThreadQueue.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInternal.h"
@@ -362,6 +363,8 @@ LRESULT DispatchMessageW(const MSG* pMsg)
         pfn(pMsg->hwnd, WM_TIMER, pMsg->wParam, static_cast<DWORD>(Now()));
         return 0;
     }
+    if (TakeScrollBarTrackMessage(*pMsg))
+        return 0;
     STarget target = FindTarget(pMsg->hwnd);
     if (!target.spWnd || (target.spQueue && !target.spQueue->IsCurrentThread()))
         return 0;

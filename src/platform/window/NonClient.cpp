@@ -2,12 +2,15 @@
 
 #include "platform/window/NonClient.h"
 
+#include <algorithm>
+
 #include "platform/base/Waitable.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/gdi/Text.h"
+#include "platform/window/ScrollBarTrack.h"
 #include "platform/window/WindowDC.h"
 #include "platform/window/WindowInternal.h"
 #include "platform/window/WindowManager.h"
@@ -17,7 +20,7 @@ namespace {
 bool HasFrame(const CWindowObject* pWnd)
 {
     const RECT rc = GetFrameInsets(pWnd->m_dwStyle, pWnd->m_dwExStyle);
-    return rc.left || rc.top || rc.right || rc.bottom;
+    return rc.left || rc.top || rc.right || rc.bottom || (pWnd->m_dwStyle & (WS_VSCROLL | WS_HSCROLL));
 }
 
 struct SFrameState {
@@ -26,6 +29,8 @@ struct SFrameState {
     RECT rcWindow{}; // window coordinates (0, 0 at the top left)
     RECT rcClient{}; // window coordinates
     CWString strText;
+    SCROLLINFO aScrollInfo[2]{};
+    UINT anScrollDisabled[2]{};
 };
 
 bool ReadFrameState(HWND hWnd, SFrameState& state)
@@ -44,6 +49,10 @@ bool ReadFrameState(HWND hWnd, SFrameState& state)
                           ptClient.x - rcScreen.left + pWnd->m_rcClient.right - pWnd->m_rcClient.left,
                           ptClient.y - rcScreen.top + pWnd->m_rcClient.bottom - pWnd->m_rcClient.top};
     state.strText = pWnd->m_strText;
+    for (int nBar : {SB_HORZ, SB_VERT}) {
+        state.aScrollInfo[nBar] = pWnd->m_aScrollInfo[nBar];
+        state.anScrollDisabled[nBar] = pWnd->m_anScrollDisabled[nBar];
+    }
     return true;
 }
 
@@ -83,10 +92,37 @@ void DrawCaption(HDC hdc, const SFrameState& state, const RECT& rcInside, bool b
     DeleteObject(hFont);
 }
 
-// The client edges sit between the frame and the client area.
+void DrawScrollBars(HWND hWnd, HDC hdc, const SFrameState& state)
+{
+    const bool bDisabled = (state.dwStyle & WS_DISABLED) != 0;
+    for (int nBar : {SB_HORZ, SB_VERT}) {
+        if (!(state.dwStyle & (nBar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)))
+            continue;
+        const SCROLLINFO& info = state.aScrollInfo[nBar];
+        EScrollBarPart ePressed = EScrollBarPart::None;
+        int nThumb = info.nPos;
+        GetScrollBarTrackLook(hWnd, nBar, ePressed, nThumb);
+        const RECT rcBar = WindowScrollBarRect(state.rcClient, state.dwExStyle, nBar);
+        const UINT nDisabled = bDisabled ? ESB_DISABLE_BOTH : state.anScrollDisabled[nBar];
+        PaintScrollBar(hdc, LayoutScrollBar(rcBar, nBar == SB_VERT, info, nThumb), nDisabled, ePressed);
+    }
+    if ((state.dwStyle & WS_VSCROLL) && (state.dwStyle & WS_HSCROLL)) {
+        const RECT rcBox = WindowScrollBarRect(state.rcClient, state.dwExStyle, SB_BOTH);
+        FillRect(hdc, &rcBox, GetSysColorBrush(COLOR_BTNFACE));
+    }
+}
+
+// The client edges sit between the frame and the client area with its scroll bars.
 void DrawClientEdges(HDC hdc, const SFrameState& state)
 {
     RECT rc = state.rcClient;
+    if (state.dwStyle & WS_VSCROLL) {
+        const RECT rcBar = WindowScrollBarRect(state.rcClient, state.dwExStyle, SB_VERT);
+        rc.left = std::min(rc.left, rcBar.left);
+        rc.right = std::max(rc.right, rcBar.right);
+    }
+    if (state.dwStyle & WS_HSCROLL)
+        rc.bottom = WindowScrollBarRect(state.rcClient, state.dwExStyle, SB_HORZ).bottom;
     if (state.dwExStyle & WS_EX_CLIENTEDGE) {
         rc = RECT{rc.left - kCxEdge, rc.top - kCxEdge, rc.right + kCxEdge, rc.bottom + kCxEdge};
         DrawEdge(hdc, &rc, EDGE_SUNKEN, BF_RECT);
@@ -122,8 +158,20 @@ void PaintDefaultFrame(HWND hWnd, HRGN hRgnUpdate, bool bActive)
     DrawBorder(hdc, state, rcInside);
     if ((state.dwStyle & WS_CAPTION) == WS_CAPTION)
         DrawCaption(hdc, state, rcInside, bActive);
+    DrawScrollBars(hWnd, hdc, state);
     DrawClientEdges(hdc, state);
     ReleaseDC(hWnd, hdc);
+}
+
+void PaintWindowScrollBars(HWND hWnd)
+{
+    SFrameState state;
+    if (!ReadFrameState(hWnd, state) || !(state.dwStyle & (WS_VSCROLL | WS_HSCROLL)))
+        return;
+    if (const HDC hdc = GetDCEx(hWnd, nullptr, DCX_WINDOW)) {
+        DrawScrollBars(hWnd, hdc, state);
+        ReleaseDC(hWnd, hdc);
+    }
 }
 
 bool HasCaption(HWND hWnd)

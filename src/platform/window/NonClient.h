@@ -13,5 +13,7 @@ void MarkFrameForPaintLocked(CWindowObject* pWnd);
 // Draws the frame and caption of the window's style, the caption in the active or
 // inactive colours. hRgnUpdate (screen coordinates) limits it unless it is null or 1.
 void PaintDefaultFrame(HWND hWnd, HRGN hRgnUpdate, bool bActive);
+// Paints the window's own scroll bars at once (their state changed).
+void PaintWindowScrollBars(HWND hWnd);
 // The window has a caption bar.
 bool HasCaption(HWND hWnd);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/base/Waitable.h"
+#include "platform/window/NonClient.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowManager.h"
 
@@ -18,21 +19,44 @@ SCROLLINFO* ScrollInfoLocked(HWND hWnd, int nBar)
     return pWnd ? &pWnd->m_aScrollInfo[nBar] : nullptr;
 }
 
-void ClampScrollInfo(SCROLLINFO& info)
-{
-    const long long nSpan = static_cast<long long>(info.nMax) - info.nMin + 1;
-    info.nPage = static_cast<UINT>(std::clamp<long long>(info.nPage, 0, std::max<long long>(nSpan, 0)));
-    const long long nLast = static_cast<long long>(info.nMax) - std::max<long long>(info.nPage - 1LL, 0);
-    info.nPos = static_cast<int>(std::clamp<long long>(info.nPos, info.nMin, std::max<long long>(nLast, info.nMin)));
-}
-
 void RedrawScrollBar(HWND hWnd)
 {
-    SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_DRAWFRAME | SWP_NOOWNERZORDER);
+    if (IsWindowVisible(hWnd))
+        PaintWindowScrollBars(hWnd);
 }
 
 } // namespace
+
+void MergeScrollInfo(SCROLLINFO& state, const SCROLLINFO& info)
+{
+    if (info.fMask & SIF_RANGE) {
+        state.nMin = info.nMin;
+        state.nMax = std::max(info.nMin, info.nMax);
+    }
+    if (info.fMask & SIF_PAGE)
+        state.nPage = info.nPage;
+    if (info.fMask & SIF_POS)
+        state.nPos = info.nPos;
+    const long long nSpan = static_cast<long long>(state.nMax) - state.nMin + 1;
+    state.nPage = static_cast<UINT>(std::clamp<long long>(state.nPage, 0, std::max<long long>(nSpan, 0)));
+    const long long nLast = static_cast<long long>(state.nMax) - std::max<long long>(state.nPage - 1LL, 0);
+    state.nPos = static_cast<int>(
+        std::clamp<long long>(state.nPos, state.nMin, std::max<long long>(nLast, state.nMin)));
+}
+
+void ReadScrollInfo(const SCROLLINFO& state, SCROLLINFO& info)
+{
+    if (info.fMask & SIF_RANGE) {
+        info.nMin = state.nMin;
+        info.nMax = state.nMax;
+    }
+    if (info.fMask & SIF_PAGE)
+        info.nPage = state.nPage;
+    if (info.fMask & SIF_POS)
+        info.nPos = state.nPos;
+    if (info.fMask & SIF_TRACKPOS)
+        info.nTrackPos = state.nTrackPos;
+}
 
 int SetScrollInfo(HWND hWnd, int nBar, LPCSCROLLINFO pInfo, BOOL bRedraw)
 {
@@ -44,15 +68,7 @@ int SetScrollInfo(HWND hWnd, int nBar, LPCSCROLLINFO pInfo, BOOL bRedraw)
         SCROLLINFO* pState = ScrollInfoLocked(hWnd, nBar);
         if (!pState)
             return 0;
-        if (pInfo->fMask & SIF_RANGE) {
-            pState->nMin = pInfo->nMin;
-            pState->nMax = std::max(pInfo->nMin, pInfo->nMax);
-        }
-        if (pInfo->fMask & SIF_PAGE)
-            pState->nPage = pInfo->nPage;
-        if (pInfo->fMask & SIF_POS)
-            pState->nPos = pInfo->nPos;
-        ClampScrollInfo(*pState);
+        MergeScrollInfo(*pState, *pInfo);
         nPos = pState->nPos;
     }
     if (bRedraw)
@@ -68,16 +84,7 @@ BOOL GetScrollInfo(HWND hWnd, int nBar, LPSCROLLINFO pInfo)
     const SCROLLINFO* pState = ScrollInfoLocked(hWnd, nBar);
     if (!pState)
         return FALSE;
-    if (pInfo->fMask & SIF_RANGE) {
-        pInfo->nMin = pState->nMin;
-        pInfo->nMax = pState->nMax;
-    }
-    if (pInfo->fMask & SIF_PAGE)
-        pInfo->nPage = pState->nPage;
-    if (pInfo->fMask & SIF_POS)
-        pInfo->nPos = pState->nPos;
-    if (pInfo->fMask & SIF_TRACKPOS)
-        pInfo->nTrackPos = pState->nTrackPos;
+    ReadScrollInfo(*pState, *pInfo);
     return TRUE;
 }
 

@@ -40,6 +40,12 @@ inline constexpr UINT ESB_DISABLE_LTUP = 0x0001;
 inline constexpr UINT ESB_DISABLE_RTDN = 0x0002;
 inline constexpr UINT ESB_DISABLE_BOTH = 0x0003;
 
+// A bar's state takes info's fields named by fMask, then is clamped as above (the window's
+// bars and the scroll-bar control share it).
+void MergeScrollInfo(SCROLLINFO& state, const SCROLLINFO& info);
+// Fills info's fields named by fMask from state.
+void ReadScrollInfo(const SCROLLINFO& state, SCROLLINFO& info);
+
 // The new position. SB_CTL is the scroll-bar control's own business (it answers
 // SBM_SETSCROLLINFO); here it is refused with 0.
 int SetScrollInfo(HWND hWnd, int nBar, LPCSCROLLINFO pInfo, BOOL bRedraw);

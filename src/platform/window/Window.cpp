@@ -214,7 +214,12 @@ std::shared_ptr<CWindowObject> MakeWindowLocked(const std::shared_ptr<CWindowCla
         if (pOwner && (pOwner->m_dwExStyle & WS_EX_TOPMOST))
             spWnd->m_dwExStyle |= WS_EX_TOPMOST;
     }
-    LinkChildLocked(place.pParent, spWnd.get(), (spWnd->m_dwExStyle & WS_EX_TOPMOST) ? HWND_TOPMOST : HWND_TOP);
+    // A new child goes below its siblings, so creation order is z-order (and Tab order); a
+    // new top-level window goes on top of its band.
+    HWND hInsertAfter = (spWnd->m_dwExStyle & WS_EX_TOPMOST) ? HWND_TOPMOST : HWND_TOP;
+    if (place.pParent->m_eRoot == EWindowRoot::None)
+        hInsertAfter = HWND_BOTTOM;
+    LinkChildLocked(place.pParent, spWnd.get(), hInsertAfter);
     return spWnd;
 }
 

@@ -27,6 +27,9 @@ inline constexpr LONG kCyCaption = 19;   // WS_CAPTION
 inline constexpr LONG kCySmCaption = 15; // WS_CAPTION with WS_EX_TOOLWINDOW
 inline constexpr LONG kCxVScroll = 17;   // WS_VSCROLL
 inline constexpr LONG kCyHScroll = 17;   // WS_HSCROLL
+// A window's own scroll bar beside rcClient (any coordinates): SB_VERT, SB_HORZ, or SB_BOTH
+// for the size box in the corner between them.
+RECT WindowScrollBarRect(const RECT& rcClient, DWORD dwExStyle, int nBar);
 inline constexpr LONG kCxMinTrack = 112; // the smallest sizable top-level window
 inline constexpr LONG kCyMinTrack = 27;
 inline constexpr LONG kCxMinimized = 160; // a minimised top-level window
