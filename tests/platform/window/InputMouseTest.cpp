@@ -275,8 +275,8 @@ TEST_F(InputMouseTest, WindowFromPointFindsTheVisibleWindowOnTopAndLetsDisabledC
 TEST_F(InputMouseTest, ChildWindowFromPointExSkipsWhatTheFlagsSay)
 {
     HWND hParent = MakeTop(RECT{100, 100, 400, 400});
+    HWND hHidden = MakeChild(hParent, RECT{0, 0, 100, 100}, 0); // made first: above the disabled one
     HWND hDisabled = MakeChild(hParent, RECT{0, 0, 100, 100}, WS_VISIBLE | WS_DISABLED);
-    HWND hHidden = MakeChild(hParent, RECT{0, 0, 100, 100}, 0); // above the disabled one
     struct SCase {
         POINT pt;
         UINT nFlags;

@@ -23,8 +23,9 @@ protected:
     {
         m_hParent = Make(WS_POPUP | WS_VISIBLE | dwParentStyle, RECT{100, 100, 300, 250});
         const DWORD dwChild = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
-        m_hLower = Make(dwChild, RECT{20, 20, 120, 80}, m_hParent, kGreen);
+        // A new child goes below its siblings: the upper one is made first.
         m_hUpper = Make(dwChild, RECT{70, 50, 170, 110}, m_hParent, kRed);
+        m_hLower = Make(dwChild, RECT{20, 20, 120, 80}, m_hParent, kGreen);
         ASSERT_EQ(GetWindow(m_hParent, GW_CHILD), m_hUpper);
         UpdateWindow(m_hParent);
     }
@@ -204,9 +205,9 @@ struct SDcCase {
 TEST_F(CPaintCompositeTest, GetDCExFlagsShapeTheVisibleRegion)
 {
     HWND hParent = Make(WS_POPUP | WS_VISIBLE, RECT{100, 100, 300, 250});
+    Make(WS_CHILD | WS_VISIBLE, RECT{150, 60, 190, 120}, hParent); // made first: above hLower
     HWND hLower = Make(WS_CHILD | WS_VISIBLE | WS_BORDER, RECT{120, 20, 240, 100}, hParent);
     Make(WS_CHILD | WS_VISIBLE, RECT{10, 10, 30, 30}, hLower);
-    Make(WS_CHILD | WS_VISIBLE, RECT{150, 60, 190, 120}, hParent); // above hLower
     const SDcCase aCases[] = {
         {DCX_CACHE, POINT{5, 5}, true},
         {DCX_CACHE, POINT{40, 50}, true}, // under the sibling

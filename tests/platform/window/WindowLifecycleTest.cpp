@@ -215,6 +215,13 @@ TEST_F(CWindowLifecycleTest, ZOrderKeepsTheTopmostBandFirst)
     }
     SetWindowPos(hA, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     EXPECT_EQ(GetWindow(hA, GW_HWNDNEXT), nullptr);
+
+    // Children are the other way round: each new one goes below, so z-order (and the Tab
+    // order that follows it) is creation order.
+    HWND hFirst = MakeWindow(WS_CHILD, hA);
+    HWND hSecond = MakeWindow(WS_CHILD, hA);
+    EXPECT_EQ(GetWindow(hA, GW_CHILD), hFirst);
+    EXPECT_EQ(GetWindow(hFirst, GW_HWNDNEXT), hSecond);
 }
 
 TEST_F(CWindowLifecycleTest, ClientAreaIsTheWindowLessTheStyleFrame)
