@@ -4,9 +4,13 @@
 
 #include "platform/controls/CommonControls.h"
 #include "platform/controls/Edit.h"
+#include "platform/controls/ListBox.h"
 
 void RegisterStandardControls()
 {
     static std::once_flag s_once;
-    std::call_once(s_once, [] { RegisterEditControl(); });
+    std::call_once(s_once, [] {
+        RegisterEditControl();
+        RegisterListBoxControl();
+    });
 }
