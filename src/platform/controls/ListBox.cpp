@@ -49,10 +49,17 @@ bool CListBoxControl::HasStrings() const
     return !IsOwnerDraw() || (Style() & LBS_HASSTRINGS);
 }
 
+HWND CListBoxControl::GetParentWindow() const
+{
+    return GetParent(m_hWnd);
+}
+
 void CListBoxControl::Notify(UINT nCode) const
 {
-    if (nCode == LBN_SETFOCUS || nCode == LBN_KILLFOCUS || (Style() & LBS_NOTIFY))
-        NotifyParentCommand(nCode);
+    if (nCode != LBN_SETFOCUS && nCode != LBN_KILLFOCUS && !(Style() & LBS_NOTIFY))
+        return;
+    if (HWND hTarget = NotifyWindow())
+        SendMessageW(hTarget, WM_COMMAND, MAKEWPARAM(GetControlId(), nCode), reinterpret_cast<LPARAM>(m_hWnd));
 }
 
 LRESULT CListBoxControl::OnCreate()
@@ -60,7 +67,7 @@ LRESULT CListBoxControl::OnCreate()
     m_nItemHeight = CControlFontDC(GetFont()).LineHeight();
     if (IsOwnerDraw()) {
         MEASUREITEMSTRUCT mis{ODT_LISTBOX, GetControlId(), 0, 0, static_cast<UINT>(m_nItemHeight), 0};
-        if (HWND hParent = GetParent(m_hWnd))
+        if (HWND hParent = NotifyWindow())
             SendMessageW(hParent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
         m_nItemHeight = std::max(1, static_cast<int>(mis.itemHeight));
     }
@@ -339,7 +346,7 @@ LRESULT CListBoxControl::DeleteItem(int nIndex)
     }
     if (IsOwnerDraw() || item.nData) {
         DELETEITEMSTRUCT dis{ODT_LISTBOX, GetControlId(), static_cast<UINT>(nIndex), m_hWnd, item.nData};
-        if (HWND hParent = GetParent(m_hWnd))
+        if (HWND hParent = NotifyWindow())
             SendMessageW(hParent, WM_DELETEITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
     }
     ScrollTo(m_nTop);
@@ -506,7 +513,7 @@ void CListBoxControl::OnKeyDown(WPARAM nKey)
 {
     int nTarget = -1;
     if (Style() & LBS_WANTKEYBOARDINPUT) {
-        HWND hParent = GetParent(m_hWnd);
+        HWND hParent = NotifyWindow();
         const LRESULT nAnswer = hParent ? SendMessageW(hParent, WM_VKEYTOITEM, MAKEWPARAM(nKey, std::max(m_nCaret, 0)),
                                                        reinterpret_cast<LPARAM>(m_hWnd))
                                         : -1;
@@ -558,7 +565,7 @@ void CListBoxControl::OnChar(WCHAR ch)
     if (!HasStrings()) {
         if (!(Style() & LBS_WANTKEYBOARDINPUT))
             return;
-        HWND hParent = GetParent(m_hWnd);
+        HWND hParent = NotifyWindow();
         const LRESULT nAnswer = hParent ? SendMessageW(hParent, WM_CHARTOITEM, MAKEWPARAM(ch, std::max(m_nCaret, 0)),
                                                        reinterpret_cast<LPARAM>(m_hWnd))
                                         : -1;
@@ -637,6 +644,13 @@ void CListBoxControl::OnLButtonUp(POINT pt)
         ReleaseCapture();
 }
 
+LRESULT CComboListBox::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    if (nMessage == WM_CREATE && lParam)
+        m_hNotify = static_cast<HWND>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
+    return CListBoxControl::WindowProc(nMessage, wParam, lParam);
+}
+
 void CComboListBox::OnLButtonDown(WPARAM nFlags, POINT pt)
 {
     (void)nFlags;
@@ -646,7 +660,7 @@ void CComboListBox::OnLButtonDown(WPARAM nFlags, POINT pt)
     GetClientRect(m_hWnd, &rc);
     const bool bInside = pt.x >= 0 && pt.y >= 0 && pt.x < rc.right && pt.y < rc.bottom;
     if (!bInside) {
-        if (HWND hCombo = GetParent(m_hWnd))
+        if (HWND hCombo = NotifyWindow())
             SendMessageW(hCombo, kComboListCancelled, 0, 0);
     }
 }
@@ -666,6 +680,6 @@ void CComboListBox::OnLButtonUp(POINT pt)
     const int nIndex = ItemFromPoint(pt, &bOutside);
     if (nIndex < 0 || bOutside)
         return;
-    if (HWND hCombo = GetParent(m_hWnd))
+    if (HWND hCombo = NotifyWindow())
         SendMessageW(hCombo, kComboListPicked, static_cast<WPARAM>(nIndex), 0);
 }

@@ -35,6 +35,10 @@ protected:
     // Single selection: selects nIndex (-1: none), moves the caret there and shows it.
     void SelectSingle(int nIndex);
     void Notify(UINT nCode) const;
+    // Where notices, owner-draw records and colour requests go: the parent, or the combo
+    // box that owns a drop-down list.
+    HWND NotifyWindow() const { return m_hNotify ? m_hNotify : GetParentWindow(); }
+    HWND GetParentWindow() const;
     void EnsureVisible(int nIndex);
     bool IsMultiple() const { return (Style() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
     DWORD Style() const;
@@ -51,6 +55,7 @@ protected:
     int m_nItemHeight = 16;
     bool m_bFocused = false;
     bool m_bTracking = false;
+    HWND m_hNotify = nullptr;
 
 private:
     LRESULT OnCreate();
@@ -78,6 +83,9 @@ private:
 class CComboListBox final : public CListBoxControl {
 public:
     explicit CComboListBox(HWND hWnd) : CListBoxControl(hWnd) {}
+
+    // WM_CREATE's creation parameter is the combo box.
+    LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
 
 protected:
     void OnLButtonDown(WPARAM nFlags, POINT pt) override;

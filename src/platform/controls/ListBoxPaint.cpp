@@ -23,7 +23,7 @@ void CListBoxControl::OnPaint()
     SetTextColor(hdc, GetSysColor(bEnabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
     SetBkColor(hdc, GetSysColor(COLOR_WINDOW));
     HBRUSH hbr = nullptr;
-    if (HWND hParent = GetParent(m_hWnd))
+    if (HWND hParent = NotifyWindow())
         hbr = reinterpret_cast<HBRUSH>(
             SendMessageW(hParent, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(m_hWnd)));
     FillRect(hdc, &rcClient, hbr ? hbr : GetSysColorBrush(COLOR_WINDOW));
@@ -56,7 +56,7 @@ void CListBoxControl::DrawItem(HDC hdc, int nIndex, const RECT& rc, COLORREF crT
             nState |= ODS_DISABLED;
         DRAWITEMSTRUCT dis{ODT_LISTBOX, GetControlId(), static_cast<UINT>(nIndex), ODA_DRAWENTIRE, nState, m_hWnd, hdc,
                            rc,          item.nData};
-        if (HWND hParent = GetParent(m_hWnd))
+        if (HWND hParent = NotifyWindow())
             SendMessageW(hParent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
         return;
     }

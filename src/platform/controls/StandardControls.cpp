@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/controls/ComboBox.h"
 #include "platform/controls/CommonControls.h"
 #include "platform/controls/Edit.h"
 #include "platform/controls/ListBox.h"
@@ -12,5 +13,6 @@ void RegisterStandardControls()
     std::call_once(s_once, [] {
         RegisterEditControl();
         RegisterListBoxControl();
+        RegisterComboBoxControl();
     });
 }
