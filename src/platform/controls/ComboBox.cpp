@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/controls/ControlFontDC.h"
+#include "platform/controls/ControlPaint.h"
 #include "platform/controls/Edit.h"
 #include "platform/controls/ListBoxControl.h"
 #include "platform/gdi/DeviceContext.h"
@@ -214,6 +215,11 @@ LRESULT CComboBoxControl::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam
     case WM_COMMAND:
         OnCommand(wParam, lParam);
         return 0;
+    case WM_CTLCOLORLISTBOX: {
+        // The drop list's colours are the parent's to choose.
+        HWND hParent = GetParent(m_hWnd);
+        return hParent ? SendMessageW(hParent, nMessage, wParam, lParam) : 0;
+    }
     case WM_MEASUREITEM:
     case WM_DRAWITEM:
     case WM_DELETEITEM:
@@ -664,13 +670,8 @@ void CComboBoxControl::OnPaint()
     RECT rcClient{};
     GetClientRect(m_hWnd, &rcClient);
     const bool bEnabled = IsWindowEnabled(m_hWnd) != FALSE;
-    SetTextColor(hdc, GetSysColor(bEnabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
-    SetBkColor(hdc, GetSysColor(COLOR_WINDOW));
-    HBRUSH hbr = nullptr;
-    if (HWND hParent = GetParent(m_hWnd))
-        hbr = reinterpret_cast<HBRUSH>(SendMessageW(hParent, m_hEdit ? WM_CTLCOLOREDIT : WM_CTLCOLORLISTBOX,
-                                                    reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(m_hWnd)));
-    FillRect(hdc, &rcClient, hbr ? hbr : GetSysColorBrush(bEnabled ? COLOR_WINDOW : COLOR_3DFACE));
+    FillControlBackground(m_hWnd, GetParent(m_hWnd), hdc, m_hEdit ? WM_CTLCOLOREDIT : WM_CTLCOLORLISTBOX,
+                          bEnabled ? COLOR_WINDOW : COLOR_3DFACE);
     RECT rcEdge = rcClient;
     DrawEdge(hdc, &rcEdge, EDGE_SUNKEN, BF_RECT);
 

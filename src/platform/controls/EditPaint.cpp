@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/controls/ControlFontDC.h"
+#include "platform/controls/ControlPaint.h"
 #include "platform/controls/EditControl.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Drawing.h"
@@ -288,18 +289,10 @@ void CEditControl::OnPaint()
     HDC hdc = BeginPaint(m_hWnd, &ps);
     if (!hdc)
         return;
-    RECT rcClient{};
-    GetClientRect(m_hWnd, &rcClient);
-    const bool bEnabled = IsWindowEnabled(m_hWnd) != FALSE;
-    const bool bStaticLook = IsReadOnly() || !bEnabled;
-    SetTextColor(hdc, GetSysColor(bEnabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
-    SetBkColor(hdc, GetSysColor(bStaticLook ? COLOR_3DFACE : COLOR_WINDOW));
-    HBRUSH hbr = nullptr;
-    if (HWND hParent = GetParent(m_hWnd))
-        hbr = reinterpret_cast<HBRUSH>(SendMessageW(hParent, bStaticLook ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
-                                                    reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(m_hWnd)));
-    FillRect(hdc, &rcClient, hbr ? hbr : GetSysColorBrush(bStaticLook ? COLOR_3DFACE : COLOR_WINDOW));
-    const COLORREF crText = GetTextColor(hdc);
+    const bool bStaticLook = IsReadOnly() || !IsWindowEnabled(m_hWnd);
+    const COLORREF crText = FillControlBackground(m_hWnd, GetParent(m_hWnd), hdc,
+                                                  bStaticLook ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
+                                                  bStaticLook ? COLOR_3DFACE : COLOR_WINDOW);
     HGDIOBJ hOldFont = SelectObject(hdc, GetFont());
     SetBkMode(hdc, TRANSPARENT);
     IntersectClipRect(hdc, m_rcFormat.left, m_rcFormat.top, m_rcFormat.right, m_rcFormat.bottom);

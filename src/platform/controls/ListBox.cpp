@@ -509,14 +509,19 @@ void CListBoxControl::MoveCaretTo(int nIndex, bool bShift, bool bControl)
     InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
+LRESULT CListBoxControl::AskItemForKey(UINT nMessage, WPARAM nKey) const
+{
+    HWND hParent = NotifyWindow();
+    if (!hParent)
+        return -1;
+    return SendMessageW(hParent, nMessage, MAKEWPARAM(nKey, std::max(m_nCaret, 0)), reinterpret_cast<LPARAM>(m_hWnd));
+}
+
 void CListBoxControl::OnKeyDown(WPARAM nKey)
 {
     int nTarget = -1;
     if (Style() & LBS_WANTKEYBOARDINPUT) {
-        HWND hParent = NotifyWindow();
-        const LRESULT nAnswer = hParent ? SendMessageW(hParent, WM_VKEYTOITEM, MAKEWPARAM(nKey, std::max(m_nCaret, 0)),
-                                                       reinterpret_cast<LPARAM>(m_hWnd))
-                                        : -1;
+        const LRESULT nAnswer = AskItemForKey(WM_VKEYTOITEM, nKey);
         if (nAnswer == -2)
             return;
         if (nAnswer >= 0) {
@@ -565,10 +570,7 @@ void CListBoxControl::OnChar(WCHAR ch)
     if (!HasStrings()) {
         if (!(Style() & LBS_WANTKEYBOARDINPUT))
             return;
-        HWND hParent = NotifyWindow();
-        const LRESULT nAnswer = hParent ? SendMessageW(hParent, WM_CHARTOITEM, MAKEWPARAM(ch, std::max(m_nCaret, 0)),
-                                                       reinterpret_cast<LPARAM>(m_hWnd))
-                                        : -1;
+        const LRESULT nAnswer = AskItemForKey(WM_CHARTOITEM, ch);
         if (nAnswer >= 0)
             MoveCaretTo(static_cast<int>(nAnswer), false, false);
         return;

@@ -63,6 +63,8 @@ private:
     LRESULT InsertItem(int nIndex, LPARAM lParam);
     LRESULT DeleteItem(int nIndex);
     int Find(int nStart, LPCWSTR psz, bool bExact) const;
+    // WM_VKEYTOITEM / WM_CHARTOITEM to the parent: -2 handled, -1 the list acts, else an item.
+    LRESULT AskItemForKey(UINT nMessage, WPARAM nKey) const;
     void OnKeyDown(WPARAM nKey);
     void OnChar(WCHAR ch);
     void MoveCaretTo(int nIndex, bool bShift, bool bControl);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/controls/ControlPaint.h"
 #include "platform/controls/ListBoxControl.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Drawing.h"
@@ -19,15 +20,7 @@ void CListBoxControl::OnPaint()
         return;
     RECT rcClient{};
     GetClientRect(m_hWnd, &rcClient);
-    const bool bEnabled = IsWindowEnabled(m_hWnd) != FALSE;
-    SetTextColor(hdc, GetSysColor(bEnabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
-    SetBkColor(hdc, GetSysColor(COLOR_WINDOW));
-    HBRUSH hbr = nullptr;
-    if (HWND hParent = NotifyWindow())
-        hbr = reinterpret_cast<HBRUSH>(
-            SendMessageW(hParent, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(m_hWnd)));
-    FillRect(hdc, &rcClient, hbr ? hbr : GetSysColorBrush(COLOR_WINDOW));
-    const COLORREF crText = GetTextColor(hdc);
+    const COLORREF crText = FillControlBackground(m_hWnd, NotifyWindow(), hdc, WM_CTLCOLORLISTBOX, COLOR_WINDOW);
     HGDIOBJ hOldFont = SelectObject(hdc, GetFont());
     SetBkMode(hdc, TRANSPARENT);
     // Only the rows on screen are drawn.
