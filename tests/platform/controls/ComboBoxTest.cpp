@@ -3,6 +3,7 @@
 #include "platform/controls/Edit.h"
 #include "platform/controls/ListBox.h"
 #include "platform/window/Monitors.h"
+#include "platform/window/Paint.h"
 #include "TextControlTestSupport.h"
 
 namespace {
@@ -212,4 +213,23 @@ TEST_F(ComboBoxTest, FocusNoticesCoverTheComboAndItsEdit)
     Notices().clear();
     SetFocus(hCombo);
     EXPECT_EQ(NoticesFrom(hCombo), (std::vector<UINT>{CBN_SETFOCUS}));
+}
+
+TEST_F(ComboBoxTest, OwnerDrawnComboHasItsParentMeasureAndDraw)
+{
+    HWND hCombo = MakeControl(u"ComboBox", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, RECT{10, 10, 160, 200});
+    EXPECT_EQ(SendMessageW(hCombo, CB_GETITEMHEIGHT, 0, 0), 20);
+    for (LPARAM n = 1; n <= 3; ++n)
+        SendMessageW(hCombo, CB_ADDSTRING, 0, n * 100);
+    EXPECT_EQ(SendMessageW(hCombo, CB_GETITEMDATA, 2, 0), 300);
+    SendMessageW(hCombo, CB_SETCURSEL, 2, 0);
+    DrawnItems().clear();
+    InvalidateRect(hCombo, nullptr, TRUE);
+    UpdateWindow(hCombo);
+    EXPECT_EQ(DrawnItems(), (std::vector<UINT>{2})) << "the selection field";
+
+    SendMessageW(hCombo, CB_SHOWDROPDOWN, TRUE, 0);
+    DrawnItems().clear();
+    UpdateWindow(ListOf(hCombo));
+    EXPECT_EQ(DrawnItems(), (std::vector<UINT>{0, 1, 2}));
 }
