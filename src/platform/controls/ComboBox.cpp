@@ -104,7 +104,7 @@ LRESULT ComboEditProcedure(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lPara
 
 void RegisterComboBoxControl()
 {
-    RegisterStandardControlClass<CComboBoxControl>(u"ComboBox", CS_DBLCLKS | CS_PARENTDC);
+    RegisterStandardControlClass<CComboBoxControl>(u"ComboBox", CS_DBLCLKS);
 }
 
 LRESULT CComboBoxControl::OnCreate(const CREATESTRUCTW* pCreate)

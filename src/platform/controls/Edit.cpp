@@ -75,7 +75,7 @@ void WriteEditClipboardText(HWND hWnd, std::u16string_view sv)
 
 void RegisterEditControl()
 {
-    RegisterStandardControlClass<CEditControl>(u"Edit", CS_DBLCLKS | CS_PARENTDC);
+    RegisterStandardControlClass<CEditControl>(u"Edit", CS_DBLCLKS);
 }
 
 DWORD CEditControl::Style() const

@@ -35,7 +35,7 @@ bool ListBoxStartsWithNoCase(std::u16string_view svText, std::u16string_view svP
 
 void RegisterListBoxControl()
 {
-    RegisterStandardControlClass<CListBoxControl>(u"ListBox", CS_DBLCLKS | CS_PARENTDC);
+    RegisterStandardControlClass<CListBoxControl>(u"ListBox", CS_DBLCLKS);
     RegisterStandardControlClass<CComboListBox>(u"ComboLBox", CS_DBLCLKS | CS_SAVEBITS);
 }
 
