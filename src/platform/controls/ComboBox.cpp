@@ -126,7 +126,9 @@ LRESULT CComboBoxControl::OnCreate(const CREATESTRUCTW* pCreate)
     if (!m_hList)
         return -1;
     if (HasEdit()) {
-        DWORD dwEditStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
+        DWORD dwEditStyle = WS_CHILD | WS_VISIBLE;
+        if (dwStyle & CBS_AUTOHSCROLL)
+            dwEditStyle |= ES_AUTOHSCROLL;
         if (dwStyle & CBS_UPPERCASE)
             dwEditStyle |= ES_UPPERCASE;
         if (dwStyle & CBS_LOWERCASE)

@@ -472,9 +472,15 @@ void CEditControl::OnChar(WCHAR ch)
         MessageBeep(kEditSimpleBeep);
         return;
     }
+    const CEditText before = m_text;
     const EEditResult eResult = m_text.TypeChar(bLineBreak ? u'\r' : ch);
     if (eResult == EEditResult::Refused) {
         MessageBeep(kEditSimpleBeep);
+        return;
+    }
+    if (!FitsWidth()) {
+        m_text = before;
+        NotifyParentCommand(EN_MAXTEXT);
         return;
     }
     TextChanged(eResult);
@@ -610,7 +616,14 @@ void CEditControl::Paste()
     std::u16string str;
     if (!ReadEditClipboardText(m_hWnd, str))
         return;
-    TextChanged(m_text.ReplaceSel(str, EEditUndo::Keep));
+    const CEditText before = m_text;
+    const EEditResult eResult = m_text.ReplaceSel(str, EEditUndo::Keep);
+    if (!FitsWidth()) {
+        m_text = before;
+        NotifyParentCommand(EN_MAXTEXT);
+        return;
+    }
+    TextChanged(eResult);
 }
 
 bool CEditControl::UndoChange()

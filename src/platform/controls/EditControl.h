@@ -62,6 +62,8 @@ private:
     int LineX(int nLine) const;
     int VisibleLineCount() const;
     bool Wraps() const;
+    // False when a single-line edit without ES_AUTOHSCROLL holds more than its width shows.
+    bool FitsWidth() const;
 
     DWORD Style() const;
     bool IsMultiLine() const { return (Style() & ES_MULTILINE) != 0; }

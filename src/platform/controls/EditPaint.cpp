@@ -39,6 +39,13 @@ bool CEditControl::Wraps() const
     return IsMultiLine() && !(Style() & (ES_AUTOHSCROLL | WS_HSCROLL));
 }
 
+bool CEditControl::FitsWidth() const
+{
+    if (IsMultiLine() || (Style() & ES_AUTOHSCROLL))
+        return true;
+    return CControlFontDC(GetFont()).TextWidth(DisplayText()) <= m_rcFormat.right - m_rcFormat.left;
+}
+
 RECT CEditControl::FormatRect() const
 {
     return m_rcFormat;

@@ -194,6 +194,18 @@ TEST_F(EditTest, LimitCutsInputAndTellsTheParent)
     EXPECT_EQ(NoticesFrom(hEdit).back(), EN_MAXTEXT);
 }
 
+TEST_F(EditTest, WithoutAutoScrollASingleLineTakesOnlyWhatFits)
+{
+    HWND hEdit = MakeEdit(0, u"", RECT{10, 10, 60, 34});
+    TypeText(u"wwwwwwwwwwwwwwwwwwww");
+    const std::u16string strShown = TextOf(hEdit);
+    EXPECT_GT(strShown.size(), 0u);
+    EXPECT_LT(strShown.size(), 20u);
+    EXPECT_EQ(NoticesFrom(hEdit).back(), EN_MAXTEXT);
+    Press('Z', true);
+    EXPECT_EQ(TextOf(hEdit), u"") << "the refused characters left the undo step alone";
+}
+
 TEST_F(EditTest, PasswordEditDrawsAndCopiesOnlyItsMask)
 {
     HWND hPassword = MakeEdit(ES_PASSWORD, u"secret");
