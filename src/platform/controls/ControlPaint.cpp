@@ -4,22 +4,35 @@
 
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Icon.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 
+HBRUSH AskControlColors(HWND hWnd, HWND hAsk, HDC hdc, UINT nMessage, int nDefaultText, int nDefaultBackground)
+{
+    SetTextColor(hdc, GetSysColor(IsWindowEnabled(hWnd) ? nDefaultText : COLOR_GRAYTEXT));
+    SetBkColor(hdc, GetSysColor(nDefaultBackground));
+    HBRUSH hBrush = nullptr;
+    if (hAsk)
+        hBrush = reinterpret_cast<HBRUSH>(
+            SendMessageW(hAsk, nMessage, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(hWnd)));
+    return hBrush ? hBrush : GetSysColorBrush(nDefaultBackground);
+}
+
 HBRUSH GetControlColors(HWND hWnd, HDC hdc, UINT nMessage)
 {
-    SetTextColor(hdc, GetSysColor(IsWindowEnabled(hWnd) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-    SetBkColor(hdc, GetSysColor(COLOR_BTNFACE));
-    HWND hParent = GetParent(hWnd);
-    if (!hParent)
-        return GetSysColorBrush(COLOR_BTNFACE);
-    auto hBrush = reinterpret_cast<HBRUSH>(
-        SendMessageW(hParent, nMessage, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(hWnd)));
-    return hBrush ? hBrush : GetSysColorBrush(COLOR_BTNFACE);
+    return AskControlColors(hWnd, GetParent(hWnd), hdc, nMessage, COLOR_BTNTEXT, COLOR_BTNFACE);
+}
+
+COLORREF FillControlBackground(HWND hWnd, HWND hAsk, HDC hdc, UINT nCtlColorMessage, int nDefaultBackground)
+{
+    RECT rcClient{};
+    GetClientRect(hWnd, &rcClient);
+    FillRect(hdc, &rcClient, AskControlColors(hWnd, hAsk, hdc, nCtlColorMessage, COLOR_WINDOWTEXT, nDefaultBackground));
+    return GetTextColor(hdc);
 }
 
 SIZE GetControlImageSize(HANDLE hImage, UINT nType)

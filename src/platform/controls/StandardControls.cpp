@@ -3,8 +3,11 @@
 #include <mutex>
 
 #include "platform/controls/Button.h"
+#include "platform/controls/ComboBox.h"
 #include "platform/controls/CommonControls.h"
 #include "platform/controls/DateTimePicker.h"
+#include "platform/controls/Edit.h"
+#include "platform/controls/ListBox.h"
 #include "platform/controls/ProgressBar.h"
 #include "platform/controls/ScrollBarControl.h"
 #include "platform/controls/Static.h"
@@ -26,5 +29,8 @@ void RegisterStandardControls()
         RegisterTabControl();
         RegisterTooltip();
         RegisterDateTimePicker();
+        RegisterEditControl();
+        RegisterListBoxControl();
+        RegisterComboBoxControl();
     });
 }
