@@ -25,6 +25,10 @@ inline constexpr UINT NM_KILLFOCUS = NM_FIRST - 8U;
 inline constexpr UINT NM_CUSTOMDRAW = NM_FIRST - 12U;
 inline constexpr UINT NM_HOVER = NM_FIRST - 13U;
 
+// An item whose text (or image) the parent gives on request (the views' GETDISPINFO notices).
+inline const LPWSTR LPSTR_TEXTCALLBACKW = reinterpret_cast<LPWSTR>(static_cast<INT_PTR>(-1));
+inline constexpr int I_IMAGECALLBACK = -1;
+
 // Registers every standard control class; later calls do nothing.
 void RegisterStandardControls();
 inline void InitCommonControls()

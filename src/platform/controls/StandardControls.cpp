@@ -3,9 +3,10 @@
 #include <mutex>
 
 #include "platform/controls/CommonControls.h"
+#include "platform/controls/Header.h"
 
 void RegisterStandardControls()
 {
     static std::once_flag s_once;
-    std::call_once(s_once, [] {});
+    std::call_once(s_once, [] { RegisterHeaderControl(); });
 }
