@@ -4,9 +4,13 @@
 
 #include "platform/controls/CommonControls.h"
 #include "platform/controls/Header.h"
+#include "platform/controls/ListView.h"
 
 void RegisterStandardControls()
 {
     static std::once_flag s_once;
-    std::call_once(s_once, [] { RegisterHeaderControl(); });
+    std::call_once(s_once, [] {
+        RegisterHeaderControl();
+        RegisterListViewControl();
+    });
 }
