@@ -794,6 +794,7 @@ LRESULT CListView::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
         OnCreate();
         return 0;
     case WM_DESTROY:
+        DeleteAllItems(); // the parent frees what it keeps per item
         if (m_hHeader)
             DestroyWindow(m_hHeader);
         m_hHeader = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/controls/CommonControls.h"
 #include "platform/controls/Header.h"
 #include "platform/controls/ListView.h"
+#include "platform/controls/TreeView.h"
 
 void RegisterStandardControls()
 {
@@ -12,5 +13,6 @@ void RegisterStandardControls()
     std::call_once(s_once, [] {
         RegisterHeaderControl();
         RegisterListViewControl();
+        RegisterTreeViewControl();
     });
 }
