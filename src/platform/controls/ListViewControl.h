@@ -86,7 +86,7 @@ private:
     int LineCount() const;
     RECT ItemPart(int nItem, int nPart) const;
     RECT SubItemRect(int nItem, int nSubItem, int nPart) const;
-    // bSubItems: a point over a sub-item counts as on the item (LVM_SUBITEMHITTEST).
+    // bSubItems: iSubItem names the column under the point (else 0, as LVM_HITTEST leaves it).
     LVHITTESTINFO HitTest(POINT pt, bool bSubItems) const;
     // The item nearest below, above, left or right of nItem on screen; -1 when none.
     int Neighbour(int nItem, UINT nDirection) const;

@@ -39,7 +39,7 @@ void CListView::OnButtonDown(EListViewPress ePress, POINT pt, WPARAM nKeys)
 {
     if (GetFocus() != m_hWnd)
         SetFocus(m_hWnd);
-    const LVHITTESTINFO hit = HitTest(pt, false);
+    const LVHITTESTINFO hit = HitTest(pt, true);
     const bool bMulti = !(Style() & LVS_SINGLESEL);
     const bool bControl = bMulti && (nKeys & MK_CONTROL);
     const bool bShift = bMulti && (nKeys & MK_SHIFT);
@@ -134,7 +134,7 @@ void CListView::OnButtonUp(EListViewPress ePress, POINT pt)
 
 void CListView::OnDoubleClick(POINT pt)
 {
-    const LVHITTESTINFO hit = HitTest(pt, false);
+    const LVHITTESTINFO hit = HitTest(pt, true);
     WPARAM nKeys = 0;
     if (IsListViewKeyDown(VK_CONTROL))
         nKeys |= MK_CONTROL;

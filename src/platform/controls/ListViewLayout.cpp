@@ -265,10 +265,11 @@ LVHITTESTINFO CListView::HitTest(POINT pt, bool bSubItems) const
             if (pt.x >= rcColumn.left && pt.x < rcColumn.right)
                 hit.iSubItem = nColumn;
         }
-        if (hit.flags == LVHT_NOWHERE && hit.iSubItem > 0 && (bSubItems || (m_dwExStyle & LVS_EX_FULLROWSELECT)))
+        // Any cell of the row counts as the item; right of the last column is nowhere.
+        if (hit.flags == LVHT_NOWHERE && hit.iSubItem >= 0)
             hit.flags = LVHT_ONITEMLABEL;
-        if (hit.flags == LVHT_NOWHERE)
-            hit.iSubItem = bSubItems ? hit.iSubItem : 0;
+        if (!bSubItems)
+            hit.iSubItem = 0;
     }
     if (hit.flags != LVHT_NOWHERE)
         hit.iItem = nItem;
