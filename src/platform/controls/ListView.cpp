@@ -866,7 +866,7 @@ LRESULT CListView::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_VSCROLL:
     case WM_HSCROLL:
-        OnScroll(nMessage == WM_VSCROLL ? SB_VERT : SB_HORZ, LOWORD(wParam));
+        OnScroll(nMessage == WM_VSCROLL ? SB_VERT : SB_HORZ, LOWORD(wParam), HIWORD(wParam));
         return 0;
     case WM_MOUSEWHEEL:
         OnWheel(GET_WHEEL_DELTA_WPARAM(wParam));

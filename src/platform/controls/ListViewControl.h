@@ -95,7 +95,8 @@ private:
     void ScrollTo(int nTop, int nScrollX);
     bool EnsureVisible(int nItem, bool bPartialOk);
     bool Scroll(int dx, int dy);
-    void OnScroll(int nBar, int nCode);
+    // nThumb: the position a thumb message carries.
+    void OnScroll(int nBar, int nCode, int nThumb);
     RECT ViewRect() const;
 
     // Input (ListViewInput.cpp).

@@ -424,7 +424,7 @@ bool CListView::Scroll(int dx, int dy)
     return true;
 }
 
-void CListView::OnScroll(int nBar, int nCode)
+void CListView::OnScroll(int nBar, int nCode, int nThumb)
 {
     const bool bLines = (nBar == SB_VERT) != (View() == LV_VIEW_LIST);
     SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
@@ -454,7 +454,8 @@ void CListView::OnScroll(int nBar, int nCode)
         break;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION:
-        nNew = info.nTrackPos; // the full 32-bit position, not the message's 16 bits
+        // The message carries 16 bits; a longer range takes the bar's own 32-bit position.
+        nNew = info.nMax > 0xFFFF ? info.nTrackPos : nThumb;
         break;
     default:
         return;

@@ -506,7 +506,7 @@ LRESULT CTreeView::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_VSCROLL:
     case WM_HSCROLL:
-        OnScroll(nMessage == WM_VSCROLL ? SB_VERT : SB_HORZ, LOWORD(wParam));
+        OnScroll(nMessage == WM_VSCROLL ? SB_VERT : SB_HORZ, LOWORD(wParam), HIWORD(wParam));
         return 0;
     case WM_MOUSEWHEEL:
         ScrollTo(m_nTop - 3 * GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA, m_nScrollX);

@@ -82,7 +82,8 @@ private:
     void UpdateScrollBars();
     void ScrollTo(int nTop, int nScrollX);
     bool EnsureVisible(STreeNode* pNode);
-    void OnScroll(int nBar, int nCode);
+    // nThumb: the position a thumb message carries.
+    void OnScroll(int nBar, int nCode, int nThumb);
     void OnPaint();
     void PaintRow(HDC hdc, STreeNode* pNode, int nRow, bool bFocusWindow);
 

@@ -257,7 +257,7 @@ bool CTreeView::EnsureVisible(STreeNode* pNode)
     return m_nTop != nOldTop;
 }
 
-void CTreeView::OnScroll(int nBar, int nCode)
+void CTreeView::OnScroll(int nBar, int nCode, int nThumb)
 {
     SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
     GetScrollInfo(m_hWnd, nBar, &info);
@@ -287,7 +287,8 @@ void CTreeView::OnScroll(int nBar, int nCode)
         break;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION:
-        nNew = info.nTrackPos;
+        // The message carries 16 bits; a longer range takes the bar's own 32-bit position.
+        nNew = info.nMax > 0xFFFF ? info.nTrackPos : nThumb;
         break;
     default:
         return;

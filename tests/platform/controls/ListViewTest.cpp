@@ -375,4 +375,39 @@ TEST_F(ListViewTest, ItemsKeepTextsSortAndFind)
     EXPECT_EQ(CountOf(LVN_DELETEITEM), 1);
 }
 
+TEST_F(ListViewTest, TypingAsksTheOwnerToFindAndScrollsByRows)
+{
+    HWND hList = MakeReport(LVS_OWNERDATA, 1);
+    SendMessageW(hList, LVM_SETITEMCOUNT, kListViewMillion, 0);
+    std::u16string strSought;
+    int nStart = -2;
+    ViewsResponder() = [&](NMHDR& header) -> LRESULT {
+        if (header.code != LVN_ODFINDITEMW)
+            return 0;
+        const auto& nm = reinterpret_cast<NMLVFINDITEMW&>(header);
+        strSought = nm.lvfi.psz;
+        nStart = nm.iStart;
+        EXPECT_EQ(nm.lvfi.flags, LVFI_STRING | LVFI_PARTIAL | LVFI_WRAP);
+        return 700000;
+    };
+    ClickItem(hList, 3);
+    SetFocus(hList);
+    CInputInjector::Character(u'q');
+    Pump();
+    EXPECT_EQ(strSought, u"q");
+    EXPECT_EQ(nStart, 3) << "the search starts after the focused row";
+    EXPECT_EQ(SendMessageW(hList, LVM_GETNEXTITEM, -1, LVNI_FOCUSED), 700000);
+    const int nTop = static_cast<int>(SendMessageW(hList, LVM_GETTOPINDEX, 0, 0));
+    const int nPerPage = static_cast<int>(SendMessageW(hList, LVM_GETCOUNTPERPAGE, 0, 0));
+    EXPECT_TRUE(nTop <= 700000 && 700000 < nTop + nPerPage);
+
+    SendMessageW(hList, WM_VSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_EQ(SendMessageW(hList, LVM_GETTOPINDEX, 0, 0), nTop + nPerPage);
+    SendMessageW(hList, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    EXPECT_EQ(SendMessageW(hList, LVM_GETTOPINDEX, 0, 0), nTop + nPerPage - 3) << "three rows a notch";
+    const RECT rcFirst = ItemRect(hList, 0);
+    SendMessageW(hList, LVM_SCROLL, 0, -(rcFirst.bottom - rcFirst.top) * 2);
+    EXPECT_EQ(SendMessageW(hList, LVM_GETTOPINDEX, 0, 0), nTop + nPerPage - 5) << "pixels become rows";
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/controls/TreeView.h"
 
 #include "platform/gdi/ImageList.h"
+#include "platform/window/ScrollBar.h"
 #include "ViewsTestSupport.h"
 
 using namespace views_test;
@@ -269,6 +270,20 @@ TEST_F(TreeViewTest, DeletingTellsAboutEveryItemAndMovesTheSelection)
     EXPECT_EQ(SendMessageW(hTree, TVM_GETCOUNT, 0, 0), 0);
     EXPECT_EQ(Caret(hTree), nullptr);
     EXPECT_EQ(CountOf(TVN_DELETEITEMW), 5);
+}
+
+TEST_F(TreeViewTest, AThumbMessageScrollsToThePositionItCarries)
+{
+    HWND hTree = MakeControl(WC_TREEVIEWW, TVS_HASBUTTONS, RECT{10, 10, 90, 200});
+    HTREEITEM hRoot = Insert(hTree, TVI_ROOT, u"Root");
+    HTREEITEM hLong = Insert(hTree, Insert(hTree, hRoot, u"Level one"), u"A label far too long for the control");
+    SendMessageW(hTree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(hLong));
+    const int nScrolled = GetScrollPos(hTree, SB_HORZ);
+    ASSERT_GT(nScrolled, 0) << "the label was brought into view";
+    SendMessageW(hTree, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
+    EXPECT_EQ(GetScrollPos(hTree, SB_HORZ), 0);
+    const RECT rcRoot = LabelRect(hTree, hRoot);
+    EXPECT_EQ(rcRoot.left, 0) << "back at the left edge";
 }
 
 } // namespace
