@@ -108,7 +108,7 @@ UINT CListView::ItemState(int nItem, UINT nMask) const
         nState |= LVIS_SELECTED;
     if (m_nFocus == nItem)
         nState |= LVIS_FOCUSED;
-    const UINT nAsked = nMask & (m_nCallbackMask | (IsOwnerData() ? LVIS_STATEIMAGEMASK : 0)) &
+    const UINT nAsked = nMask & (m_nCallbackMask | (IsOwnerData() && HasCheckBoxes() ? LVIS_STATEIMAGEMASK : 0)) &
                         ~(LVIS_SELECTED | LVIS_FOCUSED);
     if (!IsOwnerData())
         nState |= m_aRows[nItem].nState & ~nAsked;
@@ -151,7 +151,8 @@ bool CListView::SetItemState(int nItem, UINT nState, UINT nMask)
         return false;
     if (IsOwnerData())
         nMask &= LVIS_SELECTED | LVIS_FOCUSED; // the owner keeps every other state
-    const UINT nOld = ItemState(nItem, ~0U);
+    // With owner data only the selection and focus are ours, so the owner is not asked.
+    const UINT nOld = ItemState(nItem, IsOwnerData() ? LVIS_SELECTED | LVIS_FOCUSED : ~0U);
     const UINT nNew = (nOld & ~nMask) | (nState & nMask);
     if (nNew == nOld)
         return true;
@@ -217,16 +218,13 @@ void CListView::SetFocusItem(int nItem)
 void CListView::DeselectAllExcept(int nKeep)
 {
     if (IsOwnerData()) {
-        const bool bKeep = m_selection.Contains(nKeep);
-        if (m_selection.Count() == (bKeep ? 1 : 0))
+        // One notice for all (-1); the kept item goes too and the caller selects it again,
+        // which the owner hears of on its own.
+        if (m_selection.IsEmpty() || (m_selection.Count() == 1 && m_selection.Contains(nKeep)))
             return;
         m_selection.Clear();
-        if (bKeep)
-            m_selection.Add(nKeep, nKeep + 1);
         InvalidateRect(m_hWnd, nullptr, TRUE);
         NotifyItem(LVN_ITEMCHANGED, -1, 0, 0, LVIS_SELECTED, LVIF_STATE);
-        if (bKeep)
-            NotifyItem(LVN_ITEMCHANGED, nKeep, 0, ItemState(nKeep, ~0U), ItemState(nKeep, ~0U), LVIF_STATE);
         return;
     }
     std::vector<int> anSelected;

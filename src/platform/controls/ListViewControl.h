@@ -44,7 +44,8 @@ private:
     bool SetItemState(int nItem, UINT nState, UINT nMask);
     void SetAllItemsState(UINT nState, UINT nMask);
     void SetFocusItem(int nItem);
-    // Deselects every item but nKeep (-1: all).
+    // Deselects every item but nKeep (-1: all). With owner data nKeep goes too unless it is
+    // the only one selected: callers select it again, and the owner hears of that.
     void DeselectAllExcept(int nKeep);
     // The selection becomes exactly [nFrom, nTo] (either order), plus the old one with bKeep.
     void SelectRange(int nFrom, int nTo, bool bKeep);
