@@ -410,4 +410,39 @@ TEST_F(ListViewTest, TypingAsksTheOwnerToFindAndScrollsByRows)
     EXPECT_EQ(SendMessageW(hList, LVM_GETTOPINDEX, 0, 0), nTop + nPerPage - 5) << "pixels become rows";
 }
 
+TEST_F(ListViewTest, IconAndListViewsLayItemsOnAGrid)
+{
+    HWND hList = MakeReport(0, 1);
+    AddItems(hList, 12);
+    struct SListViewGridCase {
+        DWORD dwView;
+        UINT nAcross; // the direction in which the next item lies
+    };
+    const SListViewGridCase aCases[] = {
+        {LV_VIEW_ICON, LVNI_TORIGHT}, {LV_VIEW_SMALLICON, LVNI_TORIGHT}, {LV_VIEW_LIST, LVNI_BELOW}};
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.dwView);
+        ASSERT_TRUE(SendMessageW(hList, LVM_SETVIEW, c.dwView, 0));
+        EXPECT_EQ(SendMessageW(hList, LVM_GETVIEW, 0, 0), static_cast<LRESULT>(c.dwView));
+        EXPECT_FALSE(IsWindowVisible(reinterpret_cast<HWND>(SendMessageW(hList, LVM_GETHEADER, 0, 0))));
+        const RECT rc0 = ItemRect(hList, 0);
+        const RECT rc1 = ItemRect(hList, 1);
+        if (c.nAcross == LVNI_TORIGHT) {
+            EXPECT_EQ(rc1.left, rc0.right);
+            EXPECT_EQ(rc1.top, rc0.top);
+        } else {
+            EXPECT_EQ(rc1.top, rc0.bottom);
+            EXPECT_EQ(rc1.left, rc0.left);
+        }
+        EXPECT_EQ(SendMessageW(hList, LVM_GETNEXTITEM, 0, c.nAcross), 1);
+        EXPECT_EQ(SendMessageW(hList, LVM_GETNEXTITEM, 1, c.nAcross == LVNI_TORIGHT ? LVNI_TOLEFT : LVNI_ABOVE), 0);
+        const RECT rcIcon = ItemRect(hList, 1, LVIR_LABEL);
+        LVHITTESTINFO hit{{(rcIcon.left + rcIcon.right) / 2, (rcIcon.top + rcIcon.bottom) / 2}, 0, -1, 0};
+        EXPECT_EQ(SendMessageW(hList, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 1);
+        EXPECT_EQ(hit.flags, LVHT_ONITEMLABEL);
+    }
+    ASSERT_TRUE(SendMessageW(hList, LVM_SETVIEW, LV_VIEW_DETAILS, 0));
+    EXPECT_TRUE(IsWindowVisible(reinterpret_cast<HWND>(SendMessageW(hList, LVM_GETHEADER, 0, 0))));
+}
+
 } // namespace
