@@ -1,8 +1,9 @@
 #pragma once
 // CListView: the object behind a "SysListView32" window. Callers use the window's messages;
 // the class is visible so that tests can check what the control stores.
-// Its work is split: ListView.cpp (messages and items), ListViewLayout.cpp (geometry, hit
-// tests, scrolling), ListViewInput.cpp (mouse and keyboard), ListViewPaint.cpp.
+// Its work is split: ListView.cpp (messages and items), ListViewColumns.cpp (columns and the
+// header), ListViewLayout.cpp (geometry, hit tests, scrolling), ListViewInput.cpp (mouse and
+// keyboard), ListViewPaint.cpp.
 // Thread: the control's window thread.
 
 #include <cstddef>
@@ -60,6 +61,9 @@ private:
     int FindItem(int nStart, const LVFINDINFOW& find) const;
     bool SortItems(PFNLVCOMPARE pfnCompare, LPARAM lParamSort, bool bByIndex);
     void SetItemCount(int nCount, LPARAM nFlags);
+    void InvalidateItem(int nItem) const;
+
+    // Columns and the header (ListViewColumns.cpp).
     int InsertColumn(int nColumn, const LVCOLUMNW& column);
     bool DeleteColumn(int nColumn);
     bool SetColumn(int nColumn, const LVCOLUMNW& column);
@@ -68,7 +72,6 @@ private:
     void SetExtendedStyle(DWORD dwMask, DWORD dwStyle);
     void OnCreate();
     LRESULT OnHeaderNotify(NMHDR& header);
-    void InvalidateItem(int nItem) const;
 
     // Geometry (ListViewLayout.cpp). Coordinates are the control's client coordinates.
     int ColumnCount() const;

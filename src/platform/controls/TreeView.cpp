@@ -21,16 +21,6 @@ constexpr int kTreeViewDispTextMax = 1024;
 // WM_GETDLGCODE: the tree takes the arrow keys and typed characters.
 constexpr LRESULT kTreeViewDialogCode = 0x0001 | 0x0080;
 
-int CopyTreeViewText(const std::u16string& str, LPWSTR pszOut, int cchMax)
-{
-    if (!pszOut || cchMax <= 0)
-        return 0;
-    const int nCopy = std::min(static_cast<int>(str.size()), cchMax - 1);
-    std::copy_n(str.data(), nCopy, pszOut);
-    pszOut[nCopy] = 0;
-    return nCopy;
-}
-
 } // namespace
 
 DWORD CTreeView::Style() const
@@ -224,7 +214,7 @@ bool CTreeView::GetItem(TVITEMW& item) const
     if (!pNode)
         return false;
     if (item.mask & TVIF_TEXT)
-        CopyTreeViewText(NodeText(pNode), item.pszText, item.cchTextMax);
+        ViewCopyText(NodeText(pNode), item.pszText, item.cchTextMax);
     if (item.mask & TVIF_IMAGE)
         item.iImage = pNode->iImage;
     if (item.mask & TVIF_SELECTEDIMAGE)

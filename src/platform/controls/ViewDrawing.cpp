@@ -81,3 +81,13 @@ int ViewFontHeight(HFONT hFont)
     DeleteDC(hdc);
     return std::max<int>(tm.tmHeight, 1);
 }
+
+int ViewCopyText(const std::u16string& str, LPWSTR pszOut, int cchMax)
+{
+    if (!pszOut || cchMax <= 0)
+        return 0;
+    const int nCopy = std::min(static_cast<int>(str.size()), cchMax - 1);
+    std::copy_n(str.data(), nCopy, pszOut);
+    pszOut[nCopy] = 0;
+    return nCopy;
+}

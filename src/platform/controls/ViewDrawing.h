@@ -1,6 +1,9 @@
 #pragma once
-// Small drawing pieces shared by the header, list view and tree view.
+// Small pieces shared by the header, list view and tree view: drawing, and copying a text
+// into a caller's buffer.
 // Thread: the painting window's thread.
+
+#include <string>
 
 #include "platform/gdi/WinGdi.h"
 
@@ -20,3 +23,6 @@ void ViewDrawLabel(HDC hdc, const WCHAR* pszText, RECT rc, UINT nFormat);
 int ViewTextWidth(HDC hdc, const WCHAR* pszText);
 // The line height of hFont.
 int ViewFontHeight(HFONT hFont);
+
+// Copies str into pszOut, cut to cchMax - 1 characters and terminated; the characters copied.
+int ViewCopyText(const std::u16string& str, LPWSTR pszOut, int cchMax);
