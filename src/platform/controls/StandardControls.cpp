@@ -7,13 +7,16 @@
 #include "platform/controls/CommonControls.h"
 #include "platform/controls/DateTimePicker.h"
 #include "platform/controls/Edit.h"
+#include "platform/controls/Header.h"
 #include "platform/controls/ListBox.h"
+#include "platform/controls/ListView.h"
 #include "platform/controls/ProgressBar.h"
 #include "platform/controls/ScrollBarControl.h"
 #include "platform/controls/Static.h"
 #include "platform/controls/TabControl.h"
 #include "platform/controls/Tooltip.h"
 #include "platform/controls/Trackbar.h"
+#include "platform/controls/TreeView.h"
 #include "platform/controls/UpDown.h"
 
 void RegisterStandardControls()
@@ -32,5 +35,8 @@ void RegisterStandardControls()
         RegisterEditControl();
         RegisterListBoxControl();
         RegisterComboBoxControl();
+        RegisterHeaderControl();
+        RegisterListViewControl();
+        RegisterTreeViewControl();
     });
 }
