@@ -10,6 +10,7 @@
 
 #include <functional>
 
+#include "core/WString.h"
 #include "platform/com/ComObject.h"
 
 inline constexpr IID IID_IClassFactory = {0x00000001, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};

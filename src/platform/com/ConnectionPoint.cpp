@@ -63,7 +63,9 @@ HRESULT CConnectionPoint::Advise(IUnknown* pUnkSink, DWORD* pdwCookie)
         return E_POINTER;
     *pdwCookie = 0;
     CComPtr<IUnknown> spSink;
-    if (FAILED(pUnkSink->QueryInterface(m_iidEvents, ComOut(spSink))) || !spSink)
+    // ComOut fills spSink when its statement ends.
+    const HRESULT hr = pUnkSink->QueryInterface(m_iidEvents, ComOut(spSink));
+    if (FAILED(hr) || !spSink)
         return CONNECT_E_CANNOTCONNECT;
     if (m_nNextCookie == 0)
         return CONNECT_E_ADVISELIMIT;

@@ -1,5 +1,6 @@
 #pragma once
 // IDispatch: calls by member id (DISPID) with VARIANT arguments, and the records of a call.
+// Invoke's result variant comes in empty (the callee writes it without clearing it).
 // DISPPARAMS holds the arguments last-first: rgvarg[0] is the last argument, rgvarg[cArgs
 // - 1] the first. A property put passes its value as the one named argument
 // DISPID_PROPERTYPUT (rgvarg[0]).

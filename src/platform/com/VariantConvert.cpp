@@ -7,7 +7,6 @@
 #include <limits>
 #include <string>
 
-#include "core/DateTime.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Variant.h"
 
@@ -122,6 +121,33 @@ bool VariantParseNumber(std::u16string_view svText, SVariantNumber& number)
     return true;
 }
 
+// Days from 1970-01-01 of a proleptic Gregorian date, and back.
+int64_t VariantDaysFromCivil(int64_t nYear, int nMonth, int nDay)
+{
+    nYear -= nMonth <= 2;
+    const int64_t nEra = (nYear >= 0 ? nYear : nYear - 399) / 400;
+    const int64_t nYearOfEra = nYear - nEra * 400;
+    const int64_t nDayOfYear = (153 * (nMonth + (nMonth > 2 ? -3 : 9)) + 2) / 5 + nDay - 1;
+    const int64_t nDayOfEra = nYearOfEra * 365 + nYearOfEra / 4 - nYearOfEra / 100 + nDayOfYear;
+    return nEra * 146097 + nDayOfEra - 719468;
+}
+
+void VariantCivilFromDays(int64_t nDays, int& nYear, int& nMonth, int& nDay)
+{
+    nDays += 719468;
+    const int64_t nEra = (nDays >= 0 ? nDays : nDays - 146096) / 146097;
+    const int64_t nDayOfEra = nDays - nEra * 146097;
+    const int64_t nYearOfEra = (nDayOfEra - nDayOfEra / 1460 + nDayOfEra / 36524 - nDayOfEra / 146096) / 365;
+    const int64_t nDayOfYear = nDayOfEra - (365 * nYearOfEra + nYearOfEra / 4 - nYearOfEra / 100);
+    const int64_t nMonthIndex = (5 * nDayOfYear + 2) / 153;
+    nDay = static_cast<int>(nDayOfYear - (153 * nMonthIndex + 2) / 5 + 1);
+    nMonth = static_cast<int>(nMonthIndex < 10 ? nMonthIndex + 3 : nMonthIndex - 9);
+    nYear = static_cast<int>(nYearOfEra + nEra * 400 + (nMonth <= 2));
+}
+
+// OLE day 0 is 1899-12-30, 25569 days before 1970-01-01.
+constexpr int64_t kVariantUnixEpochDay = 25569;
+
 // "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS]" or "HH:MM[:SS]".
 bool VariantParseDate(std::u16string_view svText, double& dDate)
 {
@@ -164,10 +190,12 @@ bool VariantParseDate(std::u16string_view svText, double& dDate)
     }
     if (nMonth < 1 || nMonth > 12 || nDay < 1 || nDay > 31 || nYear < 100)
         return false;
-    CDateTime date;
-    if (!date.SetParts(nYear, nMonth, nDay) || date.GetDay() != nDay)
+    int nYearBack = 0, nMonthBack = 0, nDayBack = 0;
+    const int64_t nDays = VariantDaysFromCivil(nYear, nMonth, nDay);
+    VariantCivilFromDays(nDays, nYearBack, nMonthBack, nDayBack);
+    if (nMonthBack != nMonth || nDayBack != nDay)
         return false;
-    const double dDay = date.GetValue();
+    const double dDay = static_cast<double>(nDays + kVariantUnixEpochDay);
     // Before day 0 the fraction still counts forwards.
     dDate = dDay < 0 ? dDay - dTime : dDay + dTime;
     return true;
@@ -185,9 +213,8 @@ bool VariantFormatDate(double dDate, CWString& strText)
         strText = strTime;
         return true;
     }
-    int nYear = 0, nMonth = 0, nDay = 0, nHour = 0, nMinute = 0, nSecond = 0;
-    if (!CDateTime(dDay).GetParts(nYear, nMonth, nDay, nHour, nMinute, nSecond))
-        return false;
+    int nYear = 0, nMonth = 0, nDay = 0;
+    VariantCivilFromDays(static_cast<int64_t>(dDay) - kVariantUnixEpochDay, nYear, nMonth, nDay);
     strText.Format(u"%04d-%02d-%02d", nYear, nMonth, nDay);
     if (nSeconds % 86400 != 0)
         strText += u" " + strTime;
@@ -390,12 +417,13 @@ HRESULT VariantNumberToTarget(const SVariantNumber& number, VARTYPE vt, VARIANT&
         break;
     case VT_R4: {
         const double d = number.AsReal();
-        bFits = !(std::isfinite(d) && std::fabs(d) > FLT_MAX);
+        bFits = !std::isinf(d) && !(std::isfinite(d) && std::fabs(d) > FLT_MAX);
         out.fltVal = static_cast<float>(d);
         break;
     }
     case VT_R8:
         out.dblVal = number.AsReal();
+        bFits = !std::isinf(out.dblVal);
         break;
     case VT_DATE:
         out.date = number.AsReal();
