@@ -116,6 +116,24 @@ bool CWString::IsShared() const
     return m_psz == EmptyChars() || Header()->m_nRefs.load(std::memory_order_acquire) > 1;
 }
 
+char16_t* CWString::DetachUnits()
+{
+    return std::exchange(m_psz, EmptyChars());
+}
+
+CWString CWString::AdoptUnits(char16_t* pUnits)
+{
+    CWString str;
+    if (pUnits)
+        str.m_psz = pUnits;
+    return str;
+}
+
+int CWString::UnitsLength(const char16_t* pUnits)
+{
+    return pUnits ? (reinterpret_cast<const SHeader*>(pUnits) - 1)->m_nLength : 0;
+}
+
 void CWString::Release()
 {
     if (m_psz == EmptyChars())

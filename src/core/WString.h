@@ -91,6 +91,15 @@ public:
     // A new[] copy with the terminator.
     std::unique_ptr<char16_t[]> DuplicateNew() const;
 
+    // The buffer as a raw pointer to its units, for handles that travel as char16_t*
+    // (BSTR): DetachUnits hands the buffer out with its reference and leaves the string
+    // empty; AdoptUnits takes such a pointer back. The length stays in the buffer's header,
+    // so embedded zeros survive. Only pointers from DetachUnits may be given back.
+    [[nodiscard]] char16_t* DetachUnits();
+    [[nodiscard]] static CWString AdoptUnits(char16_t* pUnits);
+    // The length of a detached buffer.
+    static int UnitsLength(const char16_t* pUnits);
+
     // ---- Comparison
     // Ordinal: -1, 0 or 1. A null text compares as empty.
     int Compare(std::u16string_view sv) const;

@@ -155,3 +155,13 @@ bool PushSdlText(uint32_t nWindowId, const char* pszUtf8)
     SDL_strlcpy(event.text.text, pszUtf8, sizeof(event.text.text));
     return SDL_PushEvent(&event) == 1;
 }
+
+bool PushSdlDrop(uint32_t nWindowId, uint32_t nType, const char* pszItem)
+{
+    SDL_Event event{};
+    event.type = nType;
+    event.drop.windowID = nWindowId;
+    // The receiver frees the text, as it does SDL's own.
+    event.drop.file = pszItem ? SDL_strdup(pszItem) : nullptr;
+    return SDL_PushEvent(&event) == 1;
+}

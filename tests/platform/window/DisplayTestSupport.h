@@ -33,3 +33,5 @@ bool PushSdlKey(uint32_t nWindowId, int nScancode, int32_t nKeycode, bool bDown)
 // nEvent is an SDL_WindowEventID.
 bool PushSdlWindowEvent(uint32_t nWindowId, int nEvent, int nData1, int nData2);
 bool PushSdlText(uint32_t nWindowId, const char* pszUtf8);
+// A drop event (an SDL_DropEventType) with its file or text, null for none.
+bool PushSdlDrop(uint32_t nWindowId, uint32_t nType, const char* pszItem);

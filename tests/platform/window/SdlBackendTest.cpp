@@ -11,6 +11,7 @@
 #include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/window/Compositor.h"
+#include "platform/window/DesktopDrop.h"
 #include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/sdl/SdlBackend.h"
@@ -250,6 +251,28 @@ TEST_F(SdlBackendThreadTest, TextInputTypesOnlyWhatNoKeyTyped)
     ASSERT_EQ(Inputs().size(), 1u) << "the key of \"a\" types it; text input only brings the rest";
     EXPECT_EQ(Inputs()[0].nMessage, static_cast<UINT>(WM_CHAR));
     EXPECT_EQ(Inputs()[0].wParam, static_cast<WPARAM>(0xE9));
+}
+
+TEST_F(SdlBackendThreadTest, FilesDroppedFromTheDesktopArriveAsOneDrop)
+{
+    const HWND hWnd = ShownPopup();
+    const uint32_t nId = m_pBackend->SdlWindowId(hWnd);
+    std::vector<SDesktopDrop> aDrops;
+    SetDesktopDropReceiver([&aDrops](const SDesktopDrop& drop) { aDrops.push_back(drop); });
+    ASSERT_TRUE(PushSdlDrop(nId, SDL_DROPBEGIN, nullptr));
+    ASSERT_TRUE(PushSdlDrop(nId, SDL_DROPFILE, "/music/one.mp3"));
+    ASSERT_TRUE(PushSdlDrop(nId, SDL_DROPFILE, "/music/caf\xC3\xA9.flac"));
+    ASSERT_TRUE(PushSdlDrop(nId, SDL_DROPCOMPLETE, nullptr));
+    const bool bArrived = PumpUntil([&aDrops] { return !aDrops.empty(); });
+    SetDesktopDropReceiver({});
+    ASSERT_TRUE(bArrived);
+    ASSERT_EQ(1u, aDrops.size());
+    EXPECT_EQ((std::vector<CWString>{u"/music/one.mp3", u"/music/caf\u00E9.flac"}), aDrops[0].aFiles);
+    RECT rc = {};
+    GetWindowRect(hWnd, &rc);
+    const POINT pt = aDrops[0].ptScreen;
+    EXPECT_TRUE(pt.x >= rc.left && pt.x < rc.right && pt.y >= rc.top && pt.y < rc.bottom)
+        << "the drop lands in the window dropped on";
 }
 
 TEST_F(SdlBackendThreadTest, TheUserMovingOrClosingTheFrameReachesTheWindow)

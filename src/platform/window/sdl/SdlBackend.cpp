@@ -18,6 +18,7 @@
 #include "platform/base/ThreadId.h"
 #include "platform/base/Waitable.h"
 #include "platform/window/Compositor.h"
+#include "platform/window/DesktopDrop.h"
 #include "platform/window/Input.h"
 #include "platform/window/InputInjector.h"
 #include "platform/window/Message.h"
@@ -137,6 +138,7 @@ private:
     void HandleEvent(const SDL_Event& event);
     void HandleWindowEvent(HWND hWnd, const SDL_WindowEvent& event);
     void HandleText(const char* pszUtf8);
+    void HandleDrop(const SDL_DropEvent& event);
     HWND WindowFor(Uint32 nWindowId) const;
     POINT ToScreen(HWND hWnd, int x, int y) const;
 
@@ -164,6 +166,8 @@ private:
     // Display thread only
     std::map<HWND, SShown> m_mapShown;
     bool m_bFocusLostPending = false;
+    // The drop being gathered between SDL_DROPBEGIN and SDL_DROPCOMPLETE.
+    SDesktopDrop m_dropPending;
 };
 
 // ---- Start and stop (UI thread)
@@ -498,6 +502,12 @@ void CSdlDisplay::HandleEvent(const SDL_Event& event)
     case SDL_TEXTINPUT:
         HandleText(event.text.text);
         break;
+    case SDL_DROPBEGIN:
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+    case SDL_DROPCOMPLETE:
+        HandleDrop(event.drop);
+        break;
     case SDL_WINDOWEVENT:
         if (HWND hWnd = WindowFor(event.window.windowID))
             HandleWindowEvent(hWnd, event.window);
@@ -525,6 +535,42 @@ void CSdlDisplay::HandleText(const char* pszUtf8)
         if (ch >= 0x20 && ch < 0x7F)
             continue;
         Post([ch] { CInputInjector::Character(ch); });
+    }
+}
+
+void CSdlDisplay::HandleDrop(const SDL_DropEvent& event)
+{
+    // SDL hands the texts over for us to free.
+    const CWString strItem = event.file ? CWString::FromUtf8(event.file) : CWString();
+    SDL_free(event.file);
+    switch (event.type) {
+    case SDL_DROPBEGIN:
+        m_dropPending = SDesktopDrop{};
+        break;
+    case SDL_DROPFILE:
+        m_dropPending.aFiles.push_back(strItem);
+        break;
+    case SDL_DROPTEXT:
+        m_dropPending.strText += strItem;
+        break;
+    case SDL_DROPCOMPLETE: {
+        SDesktopDrop drop = std::move(m_dropPending);
+        m_dropPending = SDesktopDrop{};
+        // SDL gives no drop position: the pointer's, kept inside the window dropped on.
+        int x = 0;
+        int y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        drop.ptScreen = POINT{x, y};
+        if (HWND hWnd = WindowFor(event.windowID)) {
+            const RECT& rc = m_mapShown.at(hWnd).rcShown;
+            if (!(x >= rc.left && x < rc.right && y >= rc.top && y < rc.bottom))
+                drop.ptScreen = POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+        }
+        Post([drop = std::move(drop)] { DeliverDesktopDrop(drop); });
+        break;
+    }
+    default:
+        break;
     }
 }
 
