@@ -86,6 +86,15 @@ typedef void* HGDIOBJ;
 struct SECURITY_ATTRIBUTES;
 typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 
+// The longest path the fixed-size path buffers of the Windows structures hold, with its zero.
+inline constexpr int MAX_PATH = 260;
+
+// File attributes as our file look-ups and the shell report them.
+inline constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01; // no write permission bit
+inline constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x02;   // a name that starts with "."
+inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80; // none of the others
+
 // ---- Status codes of the COM-style calls
 
 typedef LONG HRESULT;

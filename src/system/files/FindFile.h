@@ -22,11 +22,6 @@
 #include "core/WStringArray.h"
 #include "platform/base/WinTypes.h"
 
-inline constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01; // no write permission bit
-inline constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x02;   // a name that starts with "."
-inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
-inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80; // none of the others
-
 // The data of one file as a look-up finds it.
 struct SFindData {
     CWString m_strName;

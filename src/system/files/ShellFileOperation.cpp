@@ -18,6 +18,28 @@ CWString WithoutTrailingSlashes(CWString strPath)
     return strPath;
 }
 
+// Whether strInner is strOuter or lies inside it, by whole components.
+bool IsSameOrInside(const CWString& strInner, const CWString& strOuter)
+{
+    return strInner == strOuter ||
+           (strInner.StartsWith(strOuter.GetString(), ECase::Sensitive) && strInner[strOuter.GetLength()] == u'/');
+}
+
+// The n-th new name for an item taken at strDestination (n from 1).
+CWString CollisionName(const CWString& strDestination, bool bFolder, bool bCopyOfItself, int n)
+{
+    const CWString strFolder = GetPathFolder(strDestination);
+    const CWString strName = GetPathFileName(strDestination);
+    const CWString strTitle = bFolder ? strName : GetPathTitle(strName);
+    const CWString strExtension = strName.MidFrom(strTitle.GetLength());
+    CWString strSuffix;
+    if (bCopyOfItself)
+        strSuffix = n == 1 ? CWString(u" - Copy") : CWString::FormatNew(u" - Copy (%d)", n);
+    else
+        strSuffix = CWString::FormatNew(u" (%d)", n + 1);
+    return strFolder + strTitle + strSuffix + strExtension;
+}
+
 } // namespace
 
 CShellFileOperation::CShellFileOperation(UINT nOperation, HWND hOwner, UINT nFlags)
@@ -48,9 +70,10 @@ CWString CShellFileOperation::DestinationFor(int nIndex) const
     if (m_aDestinations.GetCount() == m_aSources.GetCount() && m_aSources.GetCount() > 1)
         return WithoutTrailingSlashes(m_aDestinations[nIndex]);
     const CWString strDestination = WithoutTrailingSlashes(m_aDestinations[0]);
-    if (m_aSources.GetCount() == 1 && !FolderExists(strDestination))
+    const CWString strSource = WithoutTrailingSlashes(m_aSources[nIndex]);
+    if (m_aSources.GetCount() == 1 && (!FolderExists(strDestination) || strDestination == strSource))
         return strDestination;
-    return EnsureTrailingBackslash(strDestination, u'/') + GetPathFileName(WithoutTrailingSlashes(m_aSources[nIndex]));
+    return EnsureTrailingBackslash(strDestination, u'/') + GetPathFileName(strSource);
 }
 
 bool CShellFileOperation::DoItem(const CWString& strSource, const CWString& strDestination)
@@ -76,8 +99,27 @@ bool CShellFileOperation::MayWriteTo(const CWString& strDestination) const
     return IsFolderWritable(GetPathFolder(strDestination), false) == 1;
 }
 
-bool CShellFileOperation::CopyItem(const CWString& strSource, const CWString& strDestination)
+CWString CShellFileOperation::ResolveDestination(const CWString& strSource, const CWString& strDestination) const
 {
+    const bool bFolder = FolderExists(strSource);
+    const bool bCopyOfItself = m_nOperation == FO_COPY && strDestination == strSource;
+    if (bFolder && !bCopyOfItself && IsSameOrInside(strDestination, strSource))
+        return CWString();
+    if (!bCopyOfItself && ((m_nFlags & FOF_RENAMEONCOLLISION) == 0 || !PathExists(strDestination)))
+        return strDestination;
+    for (int n = 1; n < 10000; ++n) {
+        const CWString strCandidate = CollisionName(strDestination, bFolder, bCopyOfItself, n);
+        if (!PathExists(strCandidate))
+            return strCandidate;
+    }
+    return CWString();
+}
+
+bool CShellFileOperation::CopyItem(const CWString& strSource, const CWString& strGivenDestination)
+{
+    const CWString strDestination = ResolveDestination(strSource, strGivenDestination);
+    if (strDestination.IsEmpty())
+        return false;
     if (!MayWriteTo(strDestination))
         return false;
     const bool bReplace = IsReplacing();
@@ -86,8 +128,13 @@ bool CShellFileOperation::CopyItem(const CWString& strSource, const CWString& st
     return CopyFileW(strSource, strDestination, bReplace ? FALSE : TRUE) == TRUE;
 }
 
-bool CShellFileOperation::MoveItem(const CWString& strSource, const CWString& strDestination)
+bool CShellFileOperation::MoveItem(const CWString& strSource, const CWString& strGivenDestination)
 {
+    const CWString strDestination = ResolveDestination(strSource, strGivenDestination);
+    if (strDestination.IsEmpty())
+        return false;
+    if (strDestination == strSource)
+        return false; // onto itself
     const bool bTaken = PathExists(strDestination);
     if (!MayWriteTo(strDestination))
         return false;

@@ -82,6 +82,33 @@ TEST_F(CShellFileOperationTest, DestinationsNameFoldersNewNamesOrPairs)
     EXPECT_EQ(0, Run(FO_COPY, 0, {"renamed.mp3"}, {})) << "a copy needs a destination";
 }
 
+TEST_F(CShellFileOperationTest, CollisionsTakeNewNames)
+{
+    Write("music/Albums/Abba/one.mp3", "1");
+    Write("a.mp3", "a");
+    Write("target/a.mp3", "old");
+    Write("target/a (2).mp3", "older");
+    const UINT nFlags = FOF_NOCONFIRMMKDIR | FOF_RENAMEONCOLLISION;
+
+    EXPECT_EQ(1, Run(FO_COPY, nFlags, {"a.mp3"}, {"target/a.mp3"}));
+    EXPECT_EQ("a", Read("target/a (3).mp3"));
+    EXPECT_EQ("old", Read("target/a.mp3"));
+
+    // A folder dropped on the folder that holds it.
+    EXPECT_EQ(1, Run(FO_COPY, nFlags, {"music/Albums"}, {"music/Albums"}));
+    EXPECT_EQ("1", Read("music/Albums - Copy/Abba/one.mp3"));
+    EXPECT_EQ(1, Run(FO_COPY, 0, {"music/Albums"}, {"music/Albums"})) << "a copy onto itself always gets a name";
+    EXPECT_EQ("1", Read("music/Albums - Copy (2)/Abba/one.mp3"));
+    EXPECT_EQ(1, Run(FO_MOVE, nFlags, {"music/Albums - Copy", "a.mp3"}, {"music/Albums", "target/a.mp3"}));
+    EXPECT_EQ("1", Read("music/Albums (2)/Abba/one.mp3")) << "moves onto taken names";
+    EXPECT_EQ("a", Read("target/a (4).mp3"));
+
+    EXPECT_EQ(0, Run(FO_COPY, nFlags, {"music"}, {"music/Albums"})) << "never into itself";
+    EXPECT_EQ(0, Run(FO_MOVE, nFlags, {"music"}, {"music/Albums/Abba"}));
+    EXPECT_FALSE(Exists("music/Albums/music"));
+    EXPECT_EQ("1", Read("music/Albums/Abba/one.mp3"));
+}
+
 TEST_F(CShellFileOperationTest, DeleteWithoutUndoIsForGood)
 {
     Write("a.mp3", "a");
