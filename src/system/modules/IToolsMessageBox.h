@@ -10,20 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/base/WinTypes.h"
-
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
-inline constexpr int IDRETRY = 4;
-inline constexpr int IDYES = 6;
-inline constexpr int IDNO = 7;
-
-// Button sets.
-inline constexpr int MB_OK = 0;
-inline constexpr int MB_OKCANCEL = 1;
-inline constexpr int MB_YESNOCANCEL = 3;
-inline constexpr int MB_YESNO = 4;
-inline constexpr int MB_RETRYCANCEL = 5;
+#include "platform/dialogs/MessageBox.h"
 
 // A box to show. Standard boxes carry a button set and answer ids; custom boxes carry button
 // texts and answer the pressed button's text.
