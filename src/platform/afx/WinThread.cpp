@@ -14,9 +14,16 @@ constexpr UINT kAfxSysTimer = 0x0118;
 
 // Takes one message into msg and hands it on unless it is WM_KICKIDLE or pre-translation takes
 // it; false on WM_QUIT.
+const MSG*& AfxLastPumped()
+{
+    thread_local const MSG* t_pMsg = nullptr;
+    return t_pMsg;
+}
+
 template <class TPreTranslate>
 BOOL AfxPumpOne(MSG& msg, TPreTranslate&& fnPreTranslate)
 {
+    AfxLastPumped() = &msg;
     if (!::GetMessageW(&msg, nullptr, 0, 0))
         return FALSE;
     if (msg.message != WM_KICKIDLE && !fnPreTranslate(&msg)) {
@@ -46,6 +53,8 @@ CWinThread::~CWinThread()
 {
     if (AfxThreadSlot() == this)
         AfxThreadSlot() = nullptr;
+    if (AfxLastPumped() == &m_msgCur)
+        AfxLastPumped() = nullptr;
     if (m_thread.joinable()) {
         if (m_thread.get_id() == std::this_thread::get_id())
             m_thread.detach();
@@ -202,8 +211,13 @@ BOOL AfxPumpMessage()
 {
     if (CWinThread* pThread = AfxGetThread())
         return pThread->PumpMessage();
-    MSG msg;
-    return AfxPumpOne(msg, [](MSG* pMsg) { return AfxPreTranslateMessage(pMsg); });
+    thread_local MSG t_msgCur{};
+    return AfxPumpOne(t_msgCur, [](MSG* pMsg) { return AfxPreTranslateMessage(pMsg); });
+}
+
+const MSG* AfxGetCurrentMessage()
+{
+    return AfxLastPumped();
 }
 
 BOOL AfxPreTranslateMessage(MSG* pMsg)

@@ -75,6 +75,8 @@ CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 // One message through the calling thread's object (or a plain pump without one); false on WM_QUIT.
 BOOL AfxPumpMessage();
+// The message the calling thread's pump took last (null before the first).
+const MSG* AfxGetCurrentMessage();
 // Pre-translation of the calling thread's object (or the window tree without one).
 BOOL AfxPreTranslateMessage(MSG* pMsg);
 

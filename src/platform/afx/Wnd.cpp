@@ -214,6 +214,18 @@ LRESULT AfxCreateHook(int nCode, WPARAM wParam, LPARAM lParam)
     return ::CallNextHookEx(nullptr, nCode, wParam, lParam);
 }
 
+CAfxCreateScope::CAfxCreateScope(CWnd* pWnd) : m_pOuterInit(AfxMaps().pWndInit)
+{
+    AfxMaps().pWndInit = pWnd;
+    m_hHook = ::SetWindowsHookExW(WH_CBT, &AfxCreateHook, nullptr, ::GetCurrentThreadId());
+}
+
+CAfxCreateScope::~CAfxCreateScope()
+{
+    ::UnhookWindowsHookEx(m_hHook);
+    AfxMaps().pWndInit = m_pOuterInit;
+}
+
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCWSTR pszClassName, LPCWSTR pszWindowName, DWORD dwStyle, const RECT& rect,
                     CWnd* pParentWnd, UINT nID, LPVOID lpParam)
 {
@@ -222,16 +234,14 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCWSTR pszClassName, LPCWSTR pszWindowName
         return FALSE;
     if (pszClassName == nullptr)
         pszClassName = GetDefaultClassName();
-    auto& maps = AfxMaps();
-    CWnd* const pOuterInit = maps.pWndInit;
-    maps.pWndInit = this;
-    const HHOOK hHook = ::SetWindowsHookExW(WH_CBT, &AfxCreateHook, nullptr, ::GetCurrentThreadId());
     const HMENU hMenuOrId = (dwStyle & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)) : nullptr;
-    const HWND hWnd = ::CreateWindowExW(dwExStyle, pszClassName, pszWindowName, dwStyle, rect.left, rect.top,
-                                        rect.right - rect.left, rect.bottom - rect.top, AfxGetSafeHwnd(pParentWnd),
-                                        hMenuOrId, nullptr, lpParam);
-    ::UnhookWindowsHookEx(hHook);
-    maps.pWndInit = pOuterInit;
+    HWND hWnd = nullptr;
+    {
+        CAfxCreateScope scope(this);
+        hWnd = ::CreateWindowExW(dwExStyle, pszClassName, pszWindowName, dwStyle, rect.left, rect.top,
+                                 rect.right - rect.left, rect.bottom - rect.top, AfxGetSafeHwnd(pParentWnd), hMenuOrId,
+                                 nullptr, lpParam);
+    }
     if (hWnd == nullptr) {
         // A window refused during creation has already left through WM_NCDESTROY.
         if (m_hWnd != nullptr)
@@ -350,6 +360,9 @@ BOOL CWnd::RouteCommand(UINT nID, int nCode)
         CWnd* pWnd = FromHandlePermanent(hWnd);
         if (pWnd != nullptr && pWnd->OnCmdMsg(nID, nCode))
             return TRUE;
+        // A dialog's commands are not its owner's.
+        if ((::GetWindowLongPtrW(hWnd, GWL_STYLE) & WS_CHILD) == 0)
+            break;
     }
     CWinThread* pThread = AfxGetThread();
     return pThread != nullptr && pThread->OnCmdMsg(nID, nCode);
@@ -387,6 +400,34 @@ BOOL CWnd::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg)
 
 void CWnd::PostNcDestroy()
 {
+}
+
+int CWnd::RunModalLoop()
+{
+    m_bContinueModal = true;
+    m_nModalResult = -1;
+    while (m_bContinueModal) {
+        if (!AfxPumpMessage()) {
+            const MSG* pQuit = AfxGetCurrentMessage();
+            ::PostQuitMessage(pQuit != nullptr ? static_cast<int>(pQuit->wParam) : 0);
+            m_bContinueModal = false;
+            return -1;
+        }
+        // The window may be gone with its loop still on (destroyed from outside).
+        if (m_hWnd == nullptr || !::IsWindow(m_hWnd))
+            m_bContinueModal = false;
+    }
+    return m_nModalResult;
+}
+
+void CWnd::EndModalLoop(int nResult)
+{
+    m_nModalResult = nResult;
+    if (m_bContinueModal) {
+        m_bContinueModal = false;
+        // Wake the loop if it waits in GetMessage.
+        ::PostMessageW(m_hWnd, WM_NULL, 0, 0);
+    }
 }
 
 void CWnd::PreSubclassWindow()

@@ -73,7 +73,8 @@ public:
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     // A command for this window (nCode: the notification code, 0 for menus and accelerators).
     virtual BOOL OnCmdMsg(UINT nID, int nCode);
-    // Offers a command to this window, then to its parent chain, then to the thread object.
+    // Offers a command to this window, then to its parents up to the top-level window, then
+    // to the thread object.
     BOOL RouteCommand(UINT nID, int nCode);
     // A notice this control sent its parent, offered back to it: WM_COMMAND, WM_NOTIFY,
     // WM_CTLCOLOR*, WM_DRAWITEM, WM_MEASUREITEM, WM_DELETEITEM, WM_COMPAREITEM, WM_HSCROLL and
@@ -87,6 +88,11 @@ public:
     virtual void PostNcDestroy();
     // Called when an object attaches to an existing window by subclassing.
     virtual void PreSubclassWindow();
+    // A modal loop on this window: pumps messages through the thread's PumpMessage until
+    // EndModalLoop; -1 when WM_QUIT ended it (the quit is posted again for the outer loop).
+    int RunModalLoop();
+    virtual void EndModalLoop(int nResult);
+    bool IsInModalLoop() const { return m_bContinueModal; }
 
     // ---- Common wrappers
     LRESULT SendMessage(UINT nMessage, WPARAM wParam = 0, LPARAM lParam = 0) const;
@@ -132,6 +138,8 @@ public:
 protected:
     // The procedure that was replaced by subclassing (null: the system's default).
     WNDPROC m_pfnSuper = nullptr;
+    bool m_bContinueModal = false;
+    int m_nModalResult = -1;
 
 private:
     friend LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam);
@@ -141,6 +149,20 @@ private:
     void OnFinalNcDestroy();
 
     bool m_bCreatedHere = false;
+};
+
+// Binds pWnd to the next window the calling thread makes (before that window's first
+// message; a window of a foreign class is subclassed), for as long as the scope lasts.
+class CAfxCreateScope {
+public:
+    explicit CAfxCreateScope(CWnd* pWnd);
+    ~CAfxCreateScope();
+    CAfxCreateScope(const CAfxCreateScope&) = delete;
+    CAfxCreateScope& operator=(const CAfxCreateScope&) = delete;
+
+private:
+    CWnd* m_pOuterInit;
+    HHOOK m_hHook;
 };
 
 // The handle of a window object that may be null.
