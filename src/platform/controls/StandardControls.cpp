@@ -2,10 +2,15 @@
 
 #include <mutex>
 
+#include "platform/controls/Button.h"
 #include "platform/controls/CommonControls.h"
+#include "platform/controls/Static.h"
 
 void RegisterStandardControls()
 {
     static std::once_flag s_once;
-    std::call_once(s_once, [] {});
+    std::call_once(s_once, [] {
+        RegisterButtonClass();
+        RegisterStaticClass();
+    });
 }
