@@ -4,6 +4,7 @@
 
 #include "platform/controls/Button.h"
 #include "platform/controls/CommonControls.h"
+#include "platform/controls/Edit.h"
 #include "platform/controls/Static.h"
 
 void RegisterStandardControls()
@@ -12,5 +13,6 @@ void RegisterStandardControls()
     std::call_once(s_once, [] {
         RegisterButtonClass();
         RegisterStaticClass();
+        RegisterEditControl();
     });
 }
