@@ -229,6 +229,8 @@ HWND MakeDialog(const SDialogTemplate* pTemplate, HWND hWndParent, DLGPROC pfnDi
             DestroyWindow(hDlg);
             return nullptr;
         }
+        // The template's order is the z-order (and so the Tab order): first on top.
+        SetWindowPos(hCtl, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
         SendMessageW(hCtl, WM_SETFONT, reinterpret_cast<WPARAM>(pState->m_hFont), FALSE);
         if (!pState->m_nDefId && (GetControlDlgCode(hCtl) & DLGC_DEFPUSHBUTTON))
             pState->m_nDefId = item.m_nId;
