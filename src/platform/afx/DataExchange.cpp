@@ -10,11 +10,10 @@
 
 #include "platform/afx/MessageBox.h"
 #include "platform/controls/Button.h"
+#include "platform/controls/Edit.h"
 #include "platform/dialogs/Dialog.h"
 
 namespace {
-
-constexpr UINT kAfxEmSetSel = 0x00B1; // EM_SETSEL
 
 bool AfxIsEditControl(HWND hWnd)
 {
@@ -126,7 +125,7 @@ void CDataExchange::Fail(LPCWSTR pszMessage)
     // The dialog's own focus move, so that a default button follows it.
     ::SendMessageW(m_pDlgWnd->m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_hWndLastControl), TRUE);
     if (m_bEditLastControl)
-        ::SendMessageW(m_hWndLastControl, kAfxEmSetSel, 0, -1);
+        ::SendMessageW(m_hWndLastControl, EM_SETSEL, 0, -1);
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, CWString& strValue)

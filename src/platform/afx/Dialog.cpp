@@ -57,8 +57,16 @@ CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDTemplate(nIDTemplate
 {
 }
 
+void CDialog::InitModalIndirect(const SDialogTemplate* pTemplate, CWnd* pParentWnd)
+{
+    m_pModalTemplate = pTemplate;
+    m_pParentWnd = pParentWnd;
+}
+
 const SDialogTemplate* CDialog::FindTemplate() const
 {
+    if (m_pModalTemplate != nullptr)
+        return m_pModalTemplate;
     if (m_pszTemplateName != nullptr)
         return FindDialogTemplate(std::u16string_view(m_pszTemplateName));
     return m_nIDTemplate != 0 ? FindDialogTemplate(static_cast<int>(m_nIDTemplate)) : nullptr;
@@ -126,6 +134,7 @@ BOOL CDialog::Create(LPCWSTR pszTemplateName, CWnd* pParentWnd)
 {
     m_pszTemplateName = pszTemplateName;
     m_nIDTemplate = 0;
+    m_pModalTemplate = nullptr;
     m_pParentWnd = pParentWnd;
     const SDialogTemplate* pTemplate = FindTemplate();
     return pTemplate != nullptr && CreateIndirect(*pTemplate, pParentWnd);
@@ -135,6 +144,7 @@ BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd)
 {
     m_pszTemplateName = nullptr;
     m_nIDTemplate = nIDTemplate;
+    m_pModalTemplate = nullptr;
     m_pParentWnd = pParentWnd;
     const SDialogTemplate* pTemplate = FindTemplate();
     return pTemplate != nullptr && CreateIndirect(*pTemplate, pParentWnd);

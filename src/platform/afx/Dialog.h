@@ -22,6 +22,8 @@ public:
     explicit CDialog(LPCWSTR pszTemplateName, CWnd* pParentWnd = nullptr);
     explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
 
+    // DoModal makes the dialog from this template (kept alive by the caller) instead.
+    void InitModalIndirect(const SDialogTemplate* pTemplate, CWnd* pParentWnd = nullptr);
     // IDOK, IDCANCEL or EndDialog's value; -1 when the dialog could not be made.
     virtual INT_PTR DoModal();
     // Modeless.
@@ -57,6 +59,7 @@ protected:
 
     LPCWSTR m_pszTemplateName = nullptr;
     UINT m_nIDTemplate = 0;
+    const SDialogTemplate* m_pModalTemplate = nullptr;
     CWnd* m_pParentWnd = nullptr;
 
 private:

@@ -10,19 +10,12 @@
 #include "platform/afx/WinThread.h"
 #include "platform/base/ThreadId.h"
 #include "platform/controls/CommonControls.h"
+#include "platform/dialogs/Dialog.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/window/Hook.h"
 #include "platform/window/Monitors.h"
 
 namespace {
-
-// Notices a parent offers back to the control that sent them.
-constexpr UINT kAfxDrawItem = 0x002B;
-constexpr UINT kAfxMeasureItem = 0x002C;
-constexpr UINT kAfxDeleteItem = 0x002D;
-constexpr UINT kAfxCompareItem = 0x0039;
-constexpr UINT kAfxCtlColorFirst = 0x0132; // WM_CTLCOLORMSGBOX
-constexpr UINT kAfxCtlColorLast = 0x0138;  // WM_CTLCOLORSTATIC
 
 struct SAfxThreadMaps {
     std::unordered_map<HWND, CWnd*> mapPermanent;
@@ -39,30 +32,20 @@ SAfxThreadMaps& AfxMaps()
     return t_maps;
 }
 
-HWND AfxFindChildById(HWND hParent, int nID)
-{
-    for (HWND h = ::GetWindow(hParent, GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT)) {
-        if (static_cast<int>(::GetWindowLongPtrW(h, GWLP_ID)) == nID)
-            return h;
-    }
-    return nullptr;
-}
-
 // The child whose notice this is, or null when the message does not come from a control.
 HWND AfxNoticeSender(HWND hParent, UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
-    if (nMessage >= kAfxCtlColorFirst && nMessage <= kAfxCtlColorLast)
+    if (nMessage >= WM_CTLCOLORMSGBOX && nMessage <= WM_CTLCOLORSTATIC)
         return reinterpret_cast<HWND>(lParam);
     switch (nMessage) {
     case WM_HSCROLL:
     case WM_VSCROLL:
         return reinterpret_cast<HWND>(lParam);
-    case kAfxDrawItem:
-    case kAfxMeasureItem:
-    case kAfxDeleteItem:
-    case kAfxCompareItem:
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_DELETEITEM:
         // wParam is the control's id; 0 stands for a menu.
-        return wParam != 0 ? AfxFindChildById(hParent, static_cast<int>(wParam)) : nullptr;
+        return wParam != 0 ? ::GetDlgItem(hParent, static_cast<int>(wParam)) : nullptr;
     default:
         return nullptr;
     }
@@ -162,7 +145,7 @@ BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent)
 {
     if (pParent == nullptr || pParent->m_hWnd == nullptr)
         return FALSE;
-    const HWND hControl = AfxFindChildById(pParent->m_hWnd, static_cast<int>(nID));
+    const HWND hControl = ::GetDlgItem(pParent->m_hWnd, static_cast<int>(nID));
     return hControl != nullptr && SubclassWindow(hControl);
 }
 
@@ -448,12 +431,12 @@ BOOL CWnd::PostMessage(UINT nMessage, WPARAM wParam, LPARAM lParam) const
 
 CWnd* CWnd::GetDlgItem(int nID) const
 {
-    return FromHandle(AfxFindChildById(m_hWnd, nID));
+    return FromHandle(::GetDlgItem(m_hWnd, nID));
 }
 
 int CWnd::GetDlgCtrlID() const
 {
-    return static_cast<int>(::GetWindowLongPtrW(m_hWnd, GWLP_ID));
+    return ::GetDlgCtrlID(m_hWnd);
 }
 
 CWnd* CWnd::GetParent() const

@@ -77,7 +77,7 @@ public:
     // to the thread object.
     BOOL RouteCommand(UINT nID, int nCode);
     // A notice this control sent its parent, offered back to it: WM_COMMAND, WM_NOTIFY,
-    // WM_CTLCOLOR*, WM_DRAWITEM, WM_MEASUREITEM, WM_DELETEITEM, WM_COMPAREITEM, WM_HSCROLL and
+    // WM_CTLCOLOR*, WM_DRAWITEM, WM_MEASUREITEM, WM_DELETEITEM, WM_HSCROLL and
     // WM_VSCROLL. True when taken (pResult, may be null for WM_COMMAND, gets the result).
     virtual BOOL OnChildNotify(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     // Offered before translation and dispatch; true when the message was taken.
