@@ -4,8 +4,8 @@
 
 #include "platform/afx/DataExchange.h"
 #include "platform/afx/Dialog.h"
-#include "platform/afx/WinThread.h"
 #include "platform/afx/MessageBox.h"
+#include "platform/afx/WinThread.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/Edit.h"
 #include "platform/dialogs/Dialog.h"
@@ -78,8 +78,8 @@ protected:
         auto parsed = ParseDialogTemplate(kAfxDialogTestTemplate, u"AfxData");
         ASSERT_TRUE(parsed.IsOk());
         m_template = parsed.Value();
-        ASSERT_TRUE(m_owner.CreateEx(0, nullptr, u"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 600, 400},
-                                     nullptr, 0));
+        ASSERT_TRUE(
+            m_owner.CreateEx(0, nullptr, u"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 600, 400}, nullptr, 0));
         m_dialog.InitModalIndirect(&m_template, &m_owner);
         AfxSetMessageBoxResponder([this](LPCWSTR pszText, UINT) {
             m_astrMessages.emplace_back(pszText);
@@ -173,8 +173,7 @@ TEST_F(AfxDialogTest, ARefusedNumberKeepsTheDialogOpenWithTheFieldSelectedForRet
         }
     };
     EXPECT_EQ(m_dialog.DoModal(), IDOK);
-    EXPECT_EQ(m_astrMessages,
-              (std::vector<std::u16string>{u"Enter a whole number.", u"Enter a number from 1 to 99."}));
+    EXPECT_EQ(m_astrMessages, (std::vector<std::u16string>{u"Enter a whole number.", u"Enter a number from 1 to 99."}));
     EXPECT_EQ(anFocus, (std::vector<int>{1002, 1002}));
     EXPECT_EQ(anSelection, (std::vector<LRESULT>{MAKELRESULT(0, 3), MAKELRESULT(0, 3)}));
     EXPECT_EQ(m_dialog.m_nCount, 7);
