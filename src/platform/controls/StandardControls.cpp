@@ -3,8 +3,10 @@
 #include <mutex>
 
 #include "platform/controls/Button.h"
+#include "platform/controls/ComboBox.h"
 #include "platform/controls/CommonControls.h"
 #include "platform/controls/Edit.h"
+#include "platform/controls/ListBox.h"
 #include "platform/controls/Static.h"
 
 void RegisterStandardControls()
@@ -14,5 +16,7 @@ void RegisterStandardControls()
         RegisterButtonClass();
         RegisterStaticClass();
         RegisterEditControl();
+        RegisterListBoxControl();
+        RegisterComboBoxControl();
     });
 }

@@ -234,6 +234,9 @@ LRESULT DefWindowProcW(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
         return OnSysCommand(hWnd, wParam);
     case WM_QUERYENDSESSION:
         return TRUE;
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+        return -1; // the list box acts on the key itself
     default:
         return 0;
     }
