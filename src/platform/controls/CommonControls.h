@@ -80,6 +80,10 @@ struct DELETEITEMSTRUCT {
 };
 typedef DELETEITEMSTRUCT* LPDELETEITEMSTRUCT;
 
+// An item whose text (or image) the parent gives on request (the views' GETDISPINFO notices).
+inline const LPWSTR LPSTR_TEXTCALLBACKW = reinterpret_cast<LPWSTR>(static_cast<INT_PTR>(-1));
+inline constexpr int I_IMAGECALLBACK = -1;
+
 // Registers every standard control class; later calls do nothing.
 void RegisterStandardControls();
 inline void InitCommonControls()

@@ -6,8 +6,11 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/CommonControls.h"
 #include "platform/controls/Edit.h"
+#include "platform/controls/Header.h"
 #include "platform/controls/ListBox.h"
+#include "platform/controls/ListView.h"
 #include "platform/controls/Static.h"
+#include "platform/controls/TreeView.h"
 
 void RegisterStandardControls()
 {
@@ -18,5 +21,8 @@ void RegisterStandardControls()
         RegisterEditControl();
         RegisterListBoxControl();
         RegisterComboBoxControl();
+        RegisterHeaderControl();
+        RegisterListViewControl();
+        RegisterTreeViewControl();
     });
 }
