@@ -86,6 +86,9 @@ typedef void* HGDIOBJ;
 struct SECURITY_ATTRIBUTES;
 typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 
+// The longest path the fixed-size path buffers of the Windows structures hold, with its zero.
+inline constexpr int MAX_PATH = 260;
+
 // ---- Status codes of the COM-style calls
 
 typedef LONG HRESULT;

@@ -6,11 +6,10 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/shell/KnownFolders.h"
 #include "system/folders/ProcessInfo.h"
 
 namespace {
@@ -30,79 +29,33 @@ std::string WithSlash(std::string str)
     return str;
 }
 
-std::string GetHomeDirectory()
+// The XDG base of the folder: "<HALVORA_HOME>/<kind>/" alone, else the base's product folder.
+std::string ProductFolderIn(EXdgBase eBase)
 {
-    std::string strHome = GetEnvironment("HOME");
-    if (!strHome.empty())
-        return strHome;
-    struct passwd pwd;
-    struct passwd* pResult = nullptr;
-    char szBuffer[4096];
-    if (getpwuid_r(getuid(), &pwd, szBuffer, sizeof(szBuffer), &pResult) == 0 && pResult && pResult->pw_dir)
-        return pResult->pw_dir;
-    return "/";
-}
-
-std::string GetHalvoraHome()
-{
-    std::string strHome = GetEnvironment("HALVORA_HOME");
-    if (strHome.empty() || strHome[0] != '/')
-        return std::string();
-    return WithSlash(strHome);
-}
-
-// An XDG base directory: the variable when it holds an absolute path, else the default.
-std::string GetXdgBase(const char* pszVariable, const char* pszDefaultBelowHome)
-{
-    std::string strValue = GetEnvironment(pszVariable);
-    if (!strValue.empty() && strValue[0] == '/')
-        return WithSlash(strValue);
-    return WithSlash(GetHomeDirectory()) + pszDefaultBelowHome;
-}
-
-// mkdir -p; folders made here are private to the user.
-bool CreateFolderTree(const std::string& strPath)
-{
-    for (size_t nPos = 1; nPos <= strPath.size(); ++nPos) {
-        if (nPos != strPath.size() && strPath[nPos] != '/')
-            continue;
-        std::string strPart = strPath.substr(0, nPos);
-        if (mkdir(strPart.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    struct stat st;
-    return stat(strPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const std::string strBase = GetXdgBaseFolderUtf8(eBase);
+    return GetHalvoraHomeUtf8().empty() ? strBase + kProductFolder + "/" : strBase;
 }
 
 CWString Created(const std::string& strPath)
 {
     std::string strFolder = WithSlash(strPath);
-    CreateFolderTree(strFolder);
+    CreateFolderTreeUtf8(strFolder);
     return CWString::FromUtf8(strFolder);
 }
 
 std::string SettingsFolderUtf8()
 {
-    std::string strHome = GetHalvoraHome();
-    if (!strHome.empty())
-        return strHome + "config/";
-    return GetXdgBase("XDG_CONFIG_HOME", ".config/") + kProductFolder + "/";
+    return ProductFolderIn(EXdgBase::Config);
 }
 
 std::string DataFolderUtf8()
 {
-    std::string strHome = GetHalvoraHome();
-    if (!strHome.empty())
-        return strHome + "data/";
-    return GetXdgBase("XDG_DATA_HOME", ".local/share/") + kProductFolder + "/";
+    return ProductFolderIn(EXdgBase::Data);
 }
 
 std::string CacheFolderUtf8()
 {
-    std::string strHome = GetHalvoraHome();
-    if (!strHome.empty())
-        return strHome + "cache/";
-    return GetXdgBase("XDG_CACHE_HOME", ".cache/") + kProductFolder + "/";
+    return ProductFolderIn(EXdgBase::Cache);
 }
 
 // A private folder that no other user may own or enter: a folder in /tmp can be planted.
@@ -120,7 +73,7 @@ bool IsPrivateFolder(std::string strPath)
 
 std::string RuntimeFolderUtf8()
 {
-    std::string strHome = GetHalvoraHome();
+    std::string strHome = GetHalvoraHomeUtf8();
     if (!strHome.empty())
         return strHome + "runtime/";
     std::string strRuntime = GetEnvironment("XDG_RUNTIME_DIR");
@@ -132,39 +85,9 @@ std::string RuntimeFolderUtf8()
     return WithSlash(strTemp) + kProductFolder + "-" + std::to_string(getuid()) + "/";
 }
 
-// The user-dirs file: lines like XDG_MUSIC_DIR="$HOME/Music"; "$HOME" alone means none.
-std::string ReadUserDir(const char* pszKey)
-{
-    std::string strHome = GetHalvoraHome();
-    std::string strFile = strHome.empty() ? GetXdgBase("XDG_CONFIG_HOME", ".config/") + "user-dirs.dirs"
-                                          : strHome + "config/user-dirs.dirs";
-    std::string strHomeValue = strHome.empty() ? WithSlash(GetHomeDirectory()) : strHome;
-    std::ifstream file(strFile);
-    std::string strLine;
-    std::string strPrefix = std::string(pszKey) + "=\"";
-    while (std::getline(file, strLine)) {
-        if (strLine.compare(0, strPrefix.size(), strPrefix) != 0 || strLine.size() < strPrefix.size() + 1 ||
-            strLine.back() != '"')
-            continue;
-        std::string strValue = strLine.substr(strPrefix.size(), strLine.size() - strPrefix.size() - 1);
-        if (strValue.compare(0, 6, "$HOME/") == 0)
-            strValue = strHomeValue + strValue.substr(6);
-        else if (strValue.empty() || strValue[0] != '/')
-            return std::string();
-        strValue = WithSlash(strValue);
-        if (strValue == strHomeValue)
-            return std::string();
-        struct stat st;
-        if (stat(strValue.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-            return std::string();
-        return strValue;
-    }
-    return std::string();
-}
-
 CWString UserFolder(const char* pszKey)
 {
-    return CWString::FromUtf8(ReadUserDir(pszKey));
+    return CWString::FromUtf8(ReadXdgUserDirUtf8(pszKey));
 }
 
 std::mutex s_mutexLanguage;
@@ -275,7 +198,7 @@ CWString GetCacheFolder()
 CWString GetRuntimeFolder()
 {
     std::string strFolder = RuntimeFolderUtf8();
-    if (!CreateFolderTree(strFolder) || !IsPrivateFolder(strFolder))
+    if (!CreateFolderTreeUtf8(strFolder) || !IsPrivateFolder(strFolder))
         return CWString();
     return CWString::FromUtf8(strFolder);
 }

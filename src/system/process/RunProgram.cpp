@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <memory>
 #include <poll.h>
-#include <spawn.h>
 #include <string>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -22,10 +21,9 @@
 #include "core/TextCleanup.h"
 #include "platform/base/Wait.h"
 #include "platform/base/Waitable.h"
+#include "platform/shell/ProgramLaunch.h"
 #include "system/log/LogScope.h"
 #include "system/process/CommandLine.h"
-
-extern char** environ;
 
 namespace {
 
@@ -42,37 +40,10 @@ struct SLaunch {
     std::vector<std::string> m_aArguments;
 };
 
-bool IsExecutableFile(const std::string& strPath)
-{
-    struct stat st {};
-    return ::stat(strPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(strPath.c_str(), X_OK) == 0;
-}
-
 bool PathExists(const std::string& strPath)
 {
     struct stat st {};
     return ::stat(strPath.c_str(), &st) == 0;
-}
-
-// The executable of that name in a PATH folder; empty when there is none.
-std::string FindOnPath(const std::string& strName)
-{
-    const char* pszPath = std::getenv("PATH");
-    const std::string strFolders = pszPath && *pszPath ? pszPath : "/usr/local/bin:/usr/bin:/bin";
-    size_t nStart = 0;
-    while (nStart <= strFolders.size()) {
-        size_t nEnd = strFolders.find(':', nStart);
-        if (nEnd == std::string::npos)
-            nEnd = strFolders.size();
-        std::string strFolder = strFolders.substr(nStart, nEnd - nStart);
-        if (strFolder.empty())
-            strFolder = ".";
-        const std::string strCandidate = strFolder + "/" + strName;
-        if (IsExecutableFile(strCandidate))
-            return strCandidate;
-        nStart = nEnd + 1;
-    }
-    return std::string();
 }
 
 std::string MakeAbsolute(const std::string& strPath)
@@ -96,7 +67,7 @@ CWString CannotStartMessage(const CWString& strTarget, int nError)
 // The desktop's default program for a document or an address.
 bool LaunchDefault(const CWString& strTarget, const std::string& strArgument, SLaunch& launch, CWString& strError)
 {
-    const std::string strOpener = FindOnPath("xdg-open");
+    const std::string strOpener = FindProgramOnPath("xdg-open");
     if (strOpener.empty()) {
         strError = CannotStartMessage(strTarget, ENOENT);
         return false;
@@ -119,7 +90,7 @@ bool ResolveLaunch(const SRunProgram& run, SLaunch& launch, CWString& strError)
 
     std::string strPath = strTarget;
     if (strTarget.find('/') == std::string::npos) {
-        strPath = FindOnPath(strTarget);
+        strPath = FindProgramOnPath(strTarget);
         if (strPath.empty() && PathExists(strTarget))
             strPath = strTarget; // a document in the current folder
     }
@@ -127,7 +98,7 @@ bool ResolveLaunch(const SRunProgram& run, SLaunch& launch, CWString& strError)
         strError = NotFoundMessage(run.m_strProgram);
         return false;
     }
-    if (!IsExecutableFile(strPath))
+    if (!IsExecutableProgram(strPath))
         return LaunchDefault(run.m_strProgram, MakeAbsolute(strPath), launch, strError);
 
     launch.m_strPath = strPath;
@@ -135,31 +106,6 @@ bool ResolveLaunch(const SRunProgram& run, SLaunch& launch, CWString& strError)
     for (const auto& strArgument : SplitCommandLine(run.m_strParameters))
         launch.m_aArguments.push_back(strArgument.ToUtf8());
     return true;
-}
-
-// posix_spawn in a new process group, with the signal mask and the usual signals reset.
-int Spawn(const SLaunch& launch, pid_t& nPid)
-{
-    std::vector<char*> apszArguments;
-    for (const auto& str : launch.m_aArguments)
-        apszArguments.push_back(const_cast<char*>(str.c_str()));
-    apszArguments.push_back(nullptr);
-
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t empty;
-    sigemptyset(&empty);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int nSignal : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM})
-        sigaddset(&defaults, nSignal);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setsigmask(&attr, &empty);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    const int nError = posix_spawn(&nPid, launch.m_strPath.c_str(), nullptr, &attr, apszArguments.data(), environ);
-    posix_spawnattr_destroy(&attr);
-    return nError;
 }
 
 void ApplyPriority(pid_t nPid, DWORD nPriorityClass)
@@ -200,19 +146,11 @@ int ExitCodeOf(int nStatus)
     return -1;
 }
 
-int ReapBlocking(pid_t nPid)
-{
-    int nStatus = 0;
-    while (::waitpid(nPid, &nStatus, 0) < 0 && errno == EINTR) {
-    }
-    return nStatus;
-}
-
 void KillAndReap(pid_t nPid)
 {
     ::kill(-nPid, SIGKILL);
     ::kill(nPid, SIGKILL); // in case the child left its group
-    ReapBlocking(nPid);
+    ReapProgram(nPid);
 }
 
 // Watches the cancel event on a thread of its own and turns its signal into a readable
@@ -305,11 +243,8 @@ EWaitEnd WaitForChild(pid_t nPid, const SRunOptions& options, int& nStatus)
 
 void ReapInBackground(pid_t nPid)
 {
-    try {
-        std::thread([nPid] { ReapBlocking(nPid); }).detach();
-    } catch (const std::system_error&) {
+    if (!ReapProgramInBackground(nPid))
         LogLine(eLogGeneral, kLogName, u"No thread to reap process %d", static_cast<int>(nPid));
-    }
 }
 
 } // namespace
@@ -326,7 +261,7 @@ bool RunProgram(SRunProgram& run)
         return false;
     }
     pid_t nPid = 0;
-    const int nError = Spawn(launch, nPid);
+    const int nError = SpawnProgram(launch.m_strPath, launch.m_aArguments, nPid);
     if (nError != 0) {
         run.m_strError = CannotStartMessage(run.m_strProgram, nError);
         LogLine(eLogGeneral, kLogName, u"%s", run.m_strError);
