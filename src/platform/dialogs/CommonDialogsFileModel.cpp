@@ -114,8 +114,7 @@ bool MatchFilePattern(std::u16string_view svPattern, std::u16string_view svName)
     size_t nStarP = std::u16string_view::npos;
     size_t nStarN = 0;
     while (n < svName.size()) {
-        if (p < svPattern.size() &&
-            (svPattern[p] == u'?' || ToLowerUnit(svPattern[p]) == ToLowerUnit(svName[n]))) {
+        if (p < svPattern.size() && (svPattern[p] == u'?' || ToLowerUnit(svPattern[p]) == ToLowerUnit(svName[n]))) {
             ++p;
             ++n;
         } else if (p < svPattern.size() && svPattern[p] == u'*') {
@@ -195,9 +194,9 @@ void CFileChooserModel::Refresh()
             continue;
         std::error_code ecType;
         const bool bFolder = it->is_directory(ecType);
-        if (!bFolder && std::none_of(m_astrPatterns.begin(), m_astrPatterns.end(), [&](const std::u16string& strPattern) {
-                return MatchFilePattern(strPattern, strName);
-            }))
+        if (!bFolder &&
+            std::none_of(m_astrPatterns.begin(), m_astrPatterns.end(),
+                         [&](const std::u16string& strPattern) { return MatchFilePattern(strPattern, strName); }))
             continue;
         m_aEntries.push_back(SFileChooserEntry{strName, bFolder});
     }
@@ -230,7 +229,8 @@ SFileChooserResult CFileChooserModel::Resolve(std::u16string_view svTyped) const
         }
     }
     for (const auto& strName : astrNames) {
-        const auto strPath = FileChooserText((FileChooserPath(m_strFolder) / FileChooserPath(strName)).lexically_normal());
+        const auto strPath = FileChooserText(
+            (FileChooserPath(m_strFolder) / FileChooserPath(strName)).lexically_normal());
         SFileChooserResult one = ResolveOne(strPath);
         if (one.m_eOutcome == EFileChooserOutcome::Refused)
             return one;
