@@ -1,13 +1,10 @@
 #pragma once
 // The common dialogs, drawn as our own dialogs from templates in resources/dialogs:
-// GetOpenFileNameW / GetSaveFileNameW (a folder's sub-folders and files by filter, a name
-// field, the filter list; Enter on a typed name chooses it, a typed folder opens it and a
-// typed pattern lists with it), SHBrowseForFolderW (a tree of folders, optionally with a
-// path field) and ChooseColorW (basic and custom colours, red, green and blue fields). Each
-// is modal over its owner and usable from the keyboard alone.
+// GetOpenFileNameW / GetSaveFileNameW show a folder's sub-folders and files by filter, a name
+// field and the filter list; Enter on a typed name chooses it, a typed folder opens it and a
+// typed pattern lists with it. Modal over the owner, usable from the keyboard alone.
 // Thread: the UI thread.
 
-#include "platform/shell/IdList.h"
 #include "platform/window/WinUser.h"
 
 // ---- Open and save
@@ -79,78 +76,3 @@ inline constexpr DWORD CDERR_INITIALIZATION = 0x0002;
 // The chosen path did not fit: the first WORD of lpstrFile holds the characters needed.
 inline constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
 inline constexpr DWORD FNERR_INVALIDFILENAME = 0x3002;
-
-// ---- Folders
-
-typedef int (*BFFCALLBACK)(HWND hWnd, UINT nMessage, LPARAM lParam, LPARAM lpData);
-
-struct BROWSEINFOW {
-    HWND hwndOwner;
-    PCIDLIST_ABSOLUTE pidlRoot; // null: the file system's root
-    LPWSTR pszDisplayName;      // out (MAX_PATH characters, may be null): the folder's name
-    LPCWSTR lpszTitle;          // the text above the tree
-    UINT ulFlags;
-    BFFCALLBACK lpfn;
-    LPARAM lParam;
-    int iImage;
-};
-typedef BROWSEINFOW* LPBROWSEINFOW;
-typedef BROWSEINFOW BROWSEINFO;
-
-inline constexpr UINT BIF_RETURNONLYFSDIRS = 0x00000001;
-inline constexpr UINT BIF_DONTGOBELOWDOMAIN = 0x00000002;
-inline constexpr UINT BIF_STATUSTEXT = 0x00000004;
-inline constexpr UINT BIF_EDITBOX = 0x00000010;
-inline constexpr UINT BIF_VALIDATE = 0x00000020;
-inline constexpr UINT BIF_NEWDIALOGSTYLE = 0x00000040;
-inline constexpr UINT BIF_USENEWUI = BIF_NEWDIALOGSTYLE | BIF_EDITBOX;
-inline constexpr UINT BIF_NONEWFOLDERBUTTON = 0x00000200;
-
-// Callback messages (to lpfn) and messages the callback may send to the dialog.
-inline constexpr UINT BFFM_INITIALIZED = 1;
-inline constexpr UINT BFFM_SELCHANGED = 2; // lParam: the selected folder's item-id list
-inline constexpr UINT BFFM_VALIDATEFAILEDW = 4;
-inline constexpr UINT BFFM_SETSTATUSTEXTW = WM_USER + 104;
-inline constexpr UINT BFFM_ENABLEOK = WM_USER + 101;
-// wParam TRUE: lParam is a path (LPCWSTR); FALSE: an item-id list.
-inline constexpr UINT BFFM_SETSELECTIONW = WM_USER + 103;
-inline constexpr UINT BFFM_SETSELECTION = BFFM_SETSELECTIONW;
-
-// The chosen folder's item-id list (free it with ILFree or CoTaskMemFree), or null when
-// cancelled. The dialog's tree is a "SysTreeView32" child.
-PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW pBrowseInfo);
-inline PIDLIST_ABSOLUTE SHBrowseForFolder(LPBROWSEINFOW pBrowseInfo)
-{
-    return SHBrowseForFolderW(pBrowseInfo);
-}
-
-// ---- Colours
-
-typedef UINT_PTR (*LPCCHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
-
-struct CHOOSECOLORW {
-    DWORD lStructSize;
-    HWND hwndOwner;
-    HWND hInstance;
-    COLORREF rgbResult;     // in with CC_RGBINIT: the colour to start with; out: the chosen one
-    COLORREF* lpCustColors; // 16 custom colours, kept and updated
-    DWORD Flags;
-    LPARAM lCustData;
-    LPCCHOOKPROC lpfnHook;  // not used
-    LPCWSTR lpTemplateName; // not used
-};
-typedef CHOOSECOLORW* LPCHOOSECOLORW;
-typedef CHOOSECOLORW CHOOSECOLOR;
-
-inline constexpr DWORD CC_RGBINIT = 0x00000001;
-inline constexpr DWORD CC_FULLOPEN = 0x00000002;
-inline constexpr DWORD CC_PREVENTFULLOPEN = 0x00000004;
-inline constexpr DWORD CC_SHOWHELP = 0x00000008;
-inline constexpr DWORD CC_ANYCOLOR = 0x00000100;
-inline constexpr DWORD CC_SOLIDCOLOR = 0x00000080;
-
-BOOL ChooseColorW(LPCHOOSECOLORW pChooseColor);
-inline BOOL ChooseColor(LPCHOOSECOLORW pChooseColor)
-{
-    return ChooseColorW(pChooseColor);
-}

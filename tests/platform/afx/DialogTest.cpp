@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/afx/Controls.h"
 #include "platform/afx/DataExchange.h"
 #include "platform/afx/Dialog.h"
 #include "platform/afx/MessageBox.h"
@@ -41,6 +42,7 @@ public:
     int m_nCount = 5;
     int m_nRemember = BST_UNCHECKED;
     int m_nSpeed = 1;
+    CButton m_remember;
     std::function<void(CAfxDialogTestData&, int nStep)> m_fnScript;
 
     void DoDataExchange(CDataExchange* pDX) override
@@ -49,6 +51,7 @@ public:
         DDX_Text(pDX, 1002, m_nCount);
         DDV_MinMaxInt(pDX, m_nCount, 1, 99);
         DDX_Check(pDX, 1003, m_nRemember);
+        DDX_Control(pDX, 1003, m_remember);
         DDX_Radio(pDX, 1010, m_nSpeed);
     }
     BOOL OnInitDialog() override
@@ -130,12 +133,14 @@ TEST_F(AfxDialogTest, MembersFillTheControlsAndComeBackEditedByKeyboardOnEnter)
         EXPECT_EQ(dlg.GetDlgItemText(1002), CWString(u"5"));
         EXPECT_EQ(::IsDlgButtonChecked(dlg.m_hWnd, 1011), BST_CHECKED);
         EXPECT_EQ(dlg.GetFocusId(), 1001);
+        EXPECT_EQ(CWnd::FromHandlePermanent(::GetDlgItem(dlg.m_hWnd, 1003)), &dlg.m_remember);
         bOwnerDisabled = !::IsWindowEnabled(m_owner.m_hWnd);
         // Tab into the count (its text selected), type over it, tick the box, move the radio.
         Press(VK_TAB);
         Type(u"42");
         Press(VK_TAB);
         Press(VK_SPACE);
+        EXPECT_EQ(dlg.m_remember.GetCheck(), BST_CHECKED);
         Press(VK_TAB);
         Press(VK_DOWN);
         Press(VK_RETURN);
