@@ -1,0 +1,78 @@
+#pragma once
+// The common dialogs, drawn as our own dialogs from templates in resources/dialogs:
+// GetOpenFileNameW / GetSaveFileNameW show a folder's sub-folders and files by filter, a name
+// field and the filter list; Enter on a typed name chooses it, a typed folder opens it and a
+// typed pattern lists with it. Modal over the owner, usable from the keyboard alone.
+// Thread: the UI thread.
+
+#include "platform/window/WinUser.h"
+
+// ---- Open and save
+
+typedef UINT_PTR (*LPOFNHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
+
+struct OPENFILENAMEW {
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HINSTANCE hInstance;
+    LPCWSTR lpstrFilter;      // "Desc\0*.x;*.y\0...\0\0" (a '|' separated text is taken too)
+    LPWSTR lpstrCustomFilter; // not used
+    DWORD nMaxCustFilter;
+    DWORD nFilterIndex;    // 1-based; 0 takes the first; set to the filter in use at the end
+    LPWSTR lpstrFile;      // in: a proposed name or path; out: the chosen path(s)
+    DWORD nMaxFile;        // characters in lpstrFile, with the final zero(s)
+    LPWSTR lpstrFileTitle; // out: the chosen file's name (may be null)
+    DWORD nMaxFileTitle;
+    LPCWSTR lpstrInitialDir;
+    LPCWSTR lpstrTitle;
+    DWORD Flags;
+    WORD nFileOffset;    // out: where the name starts in lpstrFile
+    WORD nFileExtension; // out: where the extension starts (after the dot); 0 without one
+    LPCWSTR lpstrDefExt; // added, without its dot, to a name typed without an extension
+    LPARAM lCustData;
+    LPOFNHOOKPROC lpfnHook; // not used
+    LPCWSTR lpTemplateName; // not used
+    void* pvReserved;
+    DWORD dwReserved;
+    DWORD FlagsEx;
+};
+typedef OPENFILENAMEW* LPOPENFILENAMEW;
+typedef OPENFILENAMEW OPENFILENAME;
+
+inline constexpr DWORD OFN_READONLY = 0x00000001;
+inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
+inline constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
+inline constexpr DWORD OFN_NOCHANGEDIR = 0x00000008;
+inline constexpr DWORD OFN_ENABLEHOOK = 0x00000020;
+inline constexpr DWORD OFN_NOVALIDATE = 0x00000100;
+// Several files may be chosen: lpstrFile gets "folder\0name\0name\0\0" (one file: its path\0\0).
+inline constexpr DWORD OFN_ALLOWMULTISELECT = 0x00000200;
+inline constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
+inline constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000; // implies OFN_PATHMUSTEXIST
+inline constexpr DWORD OFN_CREATEPROMPT = 0x00002000;
+inline constexpr DWORD OFN_NOREADONLYRETURN = 0x00008000;
+inline constexpr DWORD OFN_EXPLORER = 0x00080000;
+inline constexpr DWORD OFN_NODEREFERENCELINKS = 0x00100000;
+inline constexpr DWORD OFN_ENABLESIZING = 0x00800000;
+inline constexpr DWORD OFN_DONTADDTORECENT = 0x02000000;
+inline constexpr DWORD OFN_FORCESHOWHIDDEN = 0x10000000;
+
+// TRUE when a file was chosen; FALSE when cancelled or on an error (CommDlgExtendedError).
+BOOL GetOpenFileNameW(LPOPENFILENAMEW pOfn);
+BOOL GetSaveFileNameW(LPOPENFILENAMEW pOfn);
+inline BOOL GetOpenFileName(LPOPENFILENAMEW pOfn)
+{
+    return GetOpenFileNameW(pOfn);
+}
+inline BOOL GetSaveFileName(LPOPENFILENAMEW pOfn)
+{
+    return GetSaveFileNameW(pOfn);
+}
+
+// Why the last common dialog of the calling thread returned FALSE; 0 after a cancel.
+DWORD CommDlgExtendedError();
+inline constexpr DWORD CDERR_STRUCTSIZE = 0x0001;
+inline constexpr DWORD CDERR_INITIALIZATION = 0x0002;
+// The chosen path did not fit: the first WORD of lpstrFile holds the characters needed.
+inline constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
+inline constexpr DWORD FNERR_INVALIDFILENAME = 0x3002;
