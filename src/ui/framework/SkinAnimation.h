@@ -1,0 +1,37 @@
+#pragma once
+// VXSkinAnimation: a cross-fade of a kit window: a snapshot of its content that fades out
+// over what the window paints afterwards, driven by the window's timer 5001 on the clock.
+// Thread: the UI thread.
+
+#include "ui/framework/DrawContext.h"
+
+class VXSkinAnimation {
+public:
+    static constexpr UINT c_nFrameInterval = 15;
+
+    explicit VXSkinAnimation(HWND hWnd) : m_hWnd(hWnd) {}
+    ~VXSkinAnimation();
+    VXSkinAnimation(const VXSkinAnimation&) = delete;
+    VXSkinAnimation& operator=(const VXSkinAnimation&) = delete;
+
+    // Snapshots rc of the context's image and starts the fade; nothing for a duration of 0 or
+    // less, an empty rectangle, no live window or a context without an image.
+    void Start(const VXDrawContext& dc, int nDuration, const VXRect& rc);
+    bool IsRunning() const { return m_bRunning; }
+    // The snapshot over the new content at the opacity left at this moment.
+    void DrawFrame(VXDrawContext& dc);
+    // True when the tick was the animation's.
+    bool OnTimer(UINT_PTR nId);
+    // 255 at the start, 0 when the fade is over.
+    int GetOpacity() const;
+
+private:
+    HWND m_hWnd;
+    VXPaintImage m_snapshot;
+    VXRect m_rect;
+    ULONGLONG m_nStart = 0;
+    int m_nDuration = 0;
+    bool m_bRunning = false;
+
+    void Stop();
+};
