@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/WString.h"
+#include "platform/window/Message.h"
+#include "platform/window/Window.h"
 #include "system/modules/IToolsImage.h"
 
 namespace {

@@ -8,6 +8,8 @@
 #include "core/PropertyObject.h"
 #include "ui/framework/Geometry.h"
 
+class VXDrawContext;
+
 class VXSkinItem : public CPropertyObject {
 public:
     VXSkinItem() = default;
@@ -18,6 +20,8 @@ public:
     void SetPosition(int x, int y, int nWidth, int nHeight);
     // Left and top inclusive; with bCheckVisible, "Visible" (default 1) must be non-zero.
     bool HitTest(const VXPoint& pt, bool bCheckVisible) const;
+    // Draws the item into the target; the base draws nothing.
+    virtual void Paint(VXDrawContext& /*dc*/, VXPoint /*ptCursor*/, int /*nFlags*/) {}
 
 private:
     VXRect m_rect;
