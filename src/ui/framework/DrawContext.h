@@ -57,6 +57,11 @@ public:
     bool Prepare(int nWidth, int nHeight);
     bool CopyToDC(HDC hTarget, const VXRect& rc) const;
     void ReleaseImage();
+    std::unique_ptr<VXPaintImage> TakeImage()
+    {
+        m_anSavedDCs.clear();
+        return std::move(m_spImage);
+    }
 
 private:
     std::unique_ptr<VXPaintImage> m_spImage;

@@ -1,5 +1,7 @@
 #include "ui/framework/SkinAnimation.h"
 
+#include <cmath>
+
 #include "platform/base/Time.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/window/Message.h"
@@ -14,16 +16,23 @@ VXSkinAnimation::~VXSkinAnimation()
 
 void VXSkinAnimation::Start(const VXDrawContext& dc, int nDuration, const VXRect& rc)
 {
-    if (nDuration <= 0 || rc.Width() <= 0 || rc.Height() <= 0 || !::IsWindow(m_hWnd) || !dc.TestImageFlag())
+    if (!dc.TestImageFlag())
+        return;
+    StartFromDC(dc.GetDC(), rc, nDuration, rc);
+}
+
+void VXSkinAnimation::StartFromDC(HDC hSource, const VXRect& rcSource, int nDuration, const VXRect& rc)
+{
+    if (nDuration <= 0 || rc.Width() <= 0 || rc.Height() <= 0 || !::IsWindow(m_hWnd) || !hSource)
         return;
     if (!m_snapshot.SetSize(rc.Width(), rc.Height()))
         return;
-    dc.GetImage()->CopyRectTo(m_snapshot.GetDC(), rc, 0, 0);
+    BitBlt(m_snapshot.GetDC(), 0, 0, rc.Width(), rc.Height(), hSource, rcSource.left, rcSource.top, SRCCOPY);
     m_rect = rc;
     m_nStart = GetTickCount64();
     m_nDuration = nDuration;
     m_bRunning = true;
-    SetTimer(m_hWnd, kVXTimerAnimation, c_nFrameInterval, nullptr);
+    SetTimer(m_hWnd, m_nTimerId, c_nFrameInterval, nullptr);
 }
 
 int VXSkinAnimation::GetOpacity() const
@@ -33,7 +42,9 @@ int VXSkinAnimation::GetOpacity() const
     const ULONGLONG nElapsed = GetTickCount64() - m_nStart;
     if (nElapsed >= static_cast<ULONGLONG>(m_nDuration))
         return 0;
-    return static_cast<int>(255 - nElapsed * 255 / static_cast<ULONGLONG>(m_nDuration));
+    const double dProgress = static_cast<double>(nElapsed) / m_nDuration;
+    const double dShown = m_eCurve == ECurve::SquareRoot ? std::sqrt(dProgress) : dProgress;
+    return static_cast<int>(255 * (1.0 - dShown));
 }
 
 void VXSkinAnimation::DrawFrame(VXDrawContext& dc)
@@ -48,7 +59,7 @@ void VXSkinAnimation::DrawFrame(VXDrawContext& dc)
 
 bool VXSkinAnimation::OnTimer(UINT_PTR nId)
 {
-    if (nId != kVXTimerAnimation)
+    if (nId != m_nTimerId)
         return false;
     if (GetOpacity() <= 0)
         Stop();
@@ -60,6 +71,6 @@ bool VXSkinAnimation::OnTimer(UINT_PTR nId)
 void VXSkinAnimation::Stop()
 {
     if (m_bRunning && ::IsWindow(m_hWnd))
-        KillTimer(m_hWnd, kVXTimerAnimation);
+        KillTimer(m_hWnd, m_nTimerId);
     m_bRunning = false;
 }

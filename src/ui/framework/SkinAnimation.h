@@ -9,7 +9,12 @@ class VXSkinAnimation {
 public:
     static constexpr UINT c_nFrameInterval = 15;
 
-    explicit VXSkinAnimation(HWND hWnd) : m_hWnd(hWnd) {}
+    enum class ECurve { Linear, SquareRoot };
+
+    explicit VXSkinAnimation(HWND hWnd, UINT_PTR nTimerId = 5001, ECurve eCurve = ECurve::Linear)
+        : m_hWnd(hWnd), m_nTimerId(nTimerId), m_eCurve(eCurve)
+    {
+    }
     ~VXSkinAnimation();
     VXSkinAnimation(const VXSkinAnimation&) = delete;
     VXSkinAnimation& operator=(const VXSkinAnimation&) = delete;
@@ -17,6 +22,9 @@ public:
     // Snapshots rc of the context's image and starts the fade; nothing for a duration of 0 or
     // less, an empty rectangle, no live window or a context without an image.
     void Start(const VXDrawContext& dc, int nDuration, const VXRect& rc);
+    // The same with the snapshot taken from rcSource of a DC (the screen, for a fade-in),
+    // drawn at rc of the window's content.
+    void StartFromDC(HDC hSource, const VXRect& rcSource, int nDuration, const VXRect& rc);
     bool IsRunning() const { return m_bRunning; }
     // The snapshot over the new content at the opacity left at this moment.
     void DrawFrame(VXDrawContext& dc);
@@ -27,6 +35,8 @@ public:
 
 private:
     HWND m_hWnd;
+    UINT_PTR m_nTimerId;
+    ECurve m_eCurve;
     VXPaintImage m_snapshot;
     VXRect m_rect;
     ULONGLONG m_nStart = 0;
