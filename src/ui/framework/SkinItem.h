@@ -22,6 +22,11 @@ public:
     bool HitTest(const VXPoint& pt, bool bCheckVisible) const;
     // Draws the item into the target; the base draws nothing.
     virtual void Paint(VXDrawContext& /*dc*/, VXPoint /*ptCursor*/, int /*nFlags*/) {}
+    // A system cursor id for the point; 0: none.
+    virtual int GetCursor(VXPoint /*pt*/) { return 0; }
+    virtual void NotifyAtPoint(VXPoint /*pt*/) {}
+    // An event of the host window (codes of VXItemHostWnd).
+    virtual int OnEvent(int /*nCode*/, int /*nFirst*/, int /*nSecond*/) { return 0; }
 
 private:
     VXRect m_rect;

@@ -70,6 +70,7 @@ public:
     // The cursor chosen for the window at the last WM_SETCURSOR (0: the class cursor). The
     // window system has no cursor shapes yet; the id is kept for when it does.
     static int GetLastCursorId();
+    static void SetCursorId(int nCursorId);
     // Where the pointer was when an item menu last ended (screen coordinates).
     static VXPoint GetLastMenuCursorPos();
     static void ResetLastMenuCursorPos();

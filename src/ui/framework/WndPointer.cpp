@@ -47,6 +47,11 @@ int VXWnd::GetLastCursorId()
     return g_nKitLastCursorId;
 }
 
+void VXWnd::SetCursorId(int nCursorId)
+{
+    g_nKitLastCursorId = nCursorId;
+}
+
 VXPoint VXWnd::GetLastMenuCursorPos()
 {
     return g_ptKitLastMenuCursor;
