@@ -25,6 +25,8 @@ public:
     // A system cursor id for the point; 0: none.
     virtual int GetCursor(VXPoint /*pt*/) { return 0; }
     virtual void NotifyAtPoint(VXPoint /*pt*/) {}
+    // The width of the item's text in its font; 0 for an item without text.
+    virtual int MeasureTextWidth() { return 0; }
     // An event of the host window (codes of VXItemHostWnd).
     virtual int OnEvent(int /*nCode*/, int /*nFirst*/, int /*nSecond*/) { return 0; }
 
