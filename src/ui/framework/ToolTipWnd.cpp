@@ -1,6 +1,10 @@
 #include "ui/framework/ToolTipWnd.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
@@ -12,6 +16,7 @@
 #include "platform/window/Message.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
+#include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowDC.h"
 #include "system/modules/IToolsImage.h"
@@ -64,6 +69,17 @@ BOOL ToolTipCollectMonitor(HMONITOR hMonitor, HDC, LPRECT, LPARAM lData)
 }
 
 } // namespace
+
+// Content prepared on a worker: the UI thread reads the result only after the worker posted
+// it, and a stopped job is never displayed.
+struct SVXToolTipJob {
+    std::thread thread;
+    std::atomic<bool> bStopped{false};
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    CWString strText;
+    int nResult = 0;
+};
 
 uint64_t VXTextToolTipSource::GetKey(VXPoint)
 {
@@ -156,6 +172,7 @@ VXToolTipWnd::VXToolTipWnd() = default;
 
 VXToolTipWnd::~VXToolTipWnd()
 {
+    ReleaseWorker();
     MarkDeleting();
     if (IsWindow() && !m_bNcDestroySeen)
         ::DestroyWindow(m_hWnd);
@@ -196,11 +213,33 @@ bool VXToolTipWnd::IsShown() const
     return IsWindow() && IsVisible();
 }
 
+void VXToolTipWnd::ReleaseWorker()
+{
+    std::shared_ptr<SVXToolTipJob> spJob = std::move(m_spJob);
+    if (!spJob)
+        return;
+    spJob->bStopped = true;
+    // A source that takes longer than this is left to finish alone; its result is dropped.
+    if (spJob->finished.wait_for(std::chrono::milliseconds(250)) == std::future_status::ready)
+        spJob->thread.join();
+    else
+        spJob->thread.detach();
+}
+
+void VXToolTipWnd::OnWorkerDone(const std::shared_ptr<SVXToolTipJob>& spJob)
+{
+    if (spJob != m_spJob || spJob->bStopped)
+        return;
+    ReleaseWorker();
+    const int nResult = spJob->nResult ? Layout(ToolTipCursor(), spJob->strText) : 0;
+    Display(nResult);
+}
+
 void VXToolTipWnd::Update(bool bForce)
 {
     const VXPoint pt = ToolTipCursor();
     const uint64_t nKey = m_pSource->GetKey(pt);
-    const bool bShown = IsShown();
+    const bool bShown = IsShown() || IsPreparing();
     const bool bKeyChanged = nKey != m_nShownKey;
     if (bShown && !(hideOnKeyChange && bKeyChanged)) {
         if (VXRect::PtInRect(&m_rcActive, pt.x, pt.y)) {
@@ -253,6 +292,7 @@ bool VXToolTipWnd::ShouldShow(VXPoint ptCursor) const
 
 int VXToolTipWnd::Show()
 {
+    ReleaseWorker();
     if (IsWindow())
         KillTimer(m_hWnd, c_nTimerShow);
     const VXPoint pt = ToolTipCursor();
@@ -261,6 +301,24 @@ int VXToolTipWnd::Show()
         return 0;
     }
     m_nShownKey = m_pSource->GetKey(pt);
+    if (m_pSource->PrepareInBackground()) {
+        auto spJob = std::make_shared<SVXToolTipJob>();
+        m_spJob = spJob;
+        VXToolTipSource* pSource = m_pSource;
+        const uint64_t nKey = m_nShownKey;
+        spJob->thread = std::thread([this, spJob, pSource, nKey] {
+            VXPaintImage* pImage = nullptr;
+            if (!spJob->bStopped)
+                spJob->nResult = pSource->GetContent(nKey, spJob->strText, pImage);
+            spJob->done.set_value();
+            // The tooltip is only touched on the UI thread, and only while the job is its own.
+            PostToUiThread([this, spJob] {
+                if (!spJob->bStopped)
+                    OnWorkerDone(spJob);
+            });
+        });
+        return 1;
+    }
     const int nResult = Prepare(pt);
     Display(nResult);
     return nResult;
@@ -272,6 +330,11 @@ int VXToolTipWnd::Prepare(VXPoint ptCursor)
     VXPaintImage* pImage = nullptr;
     if (!m_pSource->GetContent(m_nShownKey, strText, pImage))
         return 0;
+    return Layout(ptCursor, strText);
+}
+
+int VXToolTipWnd::Layout(VXPoint ptCursor, const CWString& strText)
+{
     // Images from sources are not drawn yet: the text is the content.
     if (strText.IsEmpty())
         return 0;
@@ -343,6 +406,9 @@ void VXToolTipWnd::Render()
 
 void VXToolTipWnd::Display(int nResult)
 {
+    ReleaseWorker();
+    if (!IsWindow())
+        return;
     if (!nResult || !ShouldShow(ToolTipCursor())) {
         Hide();
         return;
@@ -366,6 +432,7 @@ void VXToolTipWnd::Display(int nResult)
 
 void VXToolTipWnd::Hide()
 {
+    ReleaseWorker();
     if (!IsShown())
         return;
     ::ShowWindow(m_hWnd, SW_HIDE);
@@ -458,6 +525,7 @@ void VXToolTipWnd::OnPaintDC(PAINTSTRUCT* pPaint)
 
 void VXToolTipWnd::OnDestroy()
 {
+    ReleaseWorker();
     KillTimer(m_hWnd, c_nTimerAutoHide);
     KillTimer(m_hWnd, c_nTimerShow);
     KillTimer(m_hWnd, c_nTimerPoll);

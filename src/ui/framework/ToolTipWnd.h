@@ -17,6 +17,7 @@
 #include "ui/framework/Wnd.h"
 
 class VXSkinAnimation;
+struct SVXToolTipJob;
 
 class VXToolTipSource {
 public:
@@ -29,7 +30,7 @@ public:
     virtual void AdjustRect(uint64_t /*nKey*/, VXRect& /*rc*/) {}
     // The screen rectangle the tooltip must not cover.
     virtual VXRect GetAnchorRect(uint64_t nKey, VXPoint ptScreen) = 0;
-    // Preparation on a worker is not offered yet: every source is prepared at once.
+    // Non-zero: GetContent runs on a worker thread (it must not touch windows then).
     virtual int PrepareInBackground() { return 0; }
     virtual int UsesMargin() { return 1; }
 };
@@ -85,6 +86,8 @@ public:
     int Show();
     void Hide();
     bool IsShown() const;
+    // A worker is preparing content.
+    bool IsPreparing() const { return m_spJob != nullptr; }
     void SetSource(VXToolTipSource* pSource) { m_pSource = pSource ? pSource : &m_textSource; }
     const VXRect& GetWindowRectOnScreen() const { return m_rcWindow; }
     const VXRect& GetActiveArea() const { return m_rcActive; }
@@ -121,7 +124,11 @@ private:
     VXToolTipSource* m_pSource = &m_textSource;
     VXRect m_rcWindow;
     CWString m_strText;
+    std::shared_ptr<SVXToolTipJob> m_spJob;
 
+    void ReleaseWorker();
+    void OnWorkerDone(const std::shared_ptr<SVXToolTipJob>& spJob);
+    int Layout(VXPoint ptCursor, const CWString& strText);
     bool ShouldShow(VXPoint ptCursor) const;
     bool IsOverOwner(HWND hUnder) const;
     int Prepare(VXPoint ptCursor);

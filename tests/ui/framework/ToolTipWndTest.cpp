@@ -3,6 +3,11 @@
 #include "KitTestSupport.h"
 #include "platform/window/Backend.h"
 #include "platform/window/Monitors.h"
+#include "platform/window/UiThread.h"
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -148,6 +153,89 @@ TEST_F(ToolTipWndTest, ClickingTheTipLeavesTheFocusWithTheOwner)
     CInputInjector::Click(rc.left + 2, rc.top + 2);
     Pump();
     EXPECT_EQ(owner.GetHwnd(), GetFocus());
+}
+
+} // namespace
+
+namespace {
+
+// Content that a worker waits for until the test lets it go.
+class CToolTipSlowSource : public VXTextToolTipSource {
+public:
+    int PrepareInBackground() override { return 1; }
+    int GetContent(uint64_t nKey, CWString& strText, VXPaintImage*& pImage) override
+    {
+        m_gate.wait();
+        return VXTextToolTipSource::GetContent(nKey, strText, pImage);
+    }
+    std::promise<void> m_open;
+    std::shared_future<void> m_gate = m_open.get_future().share();
+};
+
+class ToolTipWorkerTest : public ToolTipWndTest {
+protected:
+    void SetUp() override
+    {
+        ToolTipWndTest::SetUp();
+        AttachUiThread();
+    }
+    void TearDown() override
+    {
+        DetachUiThread();
+        ToolTipWndTest::TearDown();
+    }
+    // Pumps until the condition holds or two seconds of real time have passed.
+    template <typename F>
+    bool PumpUntil(F fnDone)
+    {
+        for (int i = 0; i < 200 && !fnDone(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            Pump();
+        }
+        return fnDone();
+    }
+};
+
+TEST_F(ToolTipWorkerTest, ThreadPreparedContentIsShownOnTheUiThread)
+{
+    kit_test::CRecordingWnd owner;
+    ASSERT_TRUE(CreateTop(&owner, VXRect(100, 100, 400, 300)));
+    VXToolTipWnd tip;
+    ASSERT_TRUE(tip.Create(owner.GetHwnd()));
+    CToolTipSlowSource source;
+    source.m_strText = u"Slow";
+    tip.SetSource(&source);
+    CInputInjector::MoveMouse(200, 200);
+    Pump();
+    tip.Track();
+    Wait(760);
+    EXPECT_TRUE(tip.IsPreparing());
+    EXPECT_FALSE(tip.IsShown());
+    source.m_open.set_value();
+    EXPECT_TRUE(PumpUntil([&] { return tip.IsShown(); }));
+    EXPECT_FALSE(tip.IsPreparing());
+}
+
+TEST_F(ToolTipWorkerTest, ThreadOwnerDestroyedWhilePreparingClosesTheTip)
+{
+    auto spOwner = MakeVXWnd<kit_test::CRecordingWnd>();
+    ASSERT_TRUE(CreateTop(spOwner.get(), VXRect(100, 100, 400, 300)));
+    VXToolTipWnd tip;
+    ASSERT_TRUE(tip.Create(spOwner->GetHwnd()));
+    CToolTipSlowSource source;
+    source.m_strText = u"Slow";
+    tip.SetSource(&source);
+    CInputInjector::MoveMouse(200, 200);
+    Pump();
+    tip.Track();
+    Wait(760);
+    ASSERT_TRUE(tip.IsPreparing());
+    spOwner.reset();
+    Pump();
+    source.m_open.set_value();
+    EXPECT_TRUE(PumpUntil([&] { return !tip.IsPreparing(); }));
+    Wait(100);
+    EXPECT_FALSE(tip.IsShown());
 }
 
 } // namespace
