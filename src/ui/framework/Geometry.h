@@ -18,6 +18,7 @@ struct VXPoint {
         return *this;
     }
     POINT ToPOINT() const { return POINT{x, y}; }
+    static VXPoint VXPointXY(int nX, int nY) { return VXPoint(nX, nY); }
     bool operator==(const VXPoint&) const = default;
 };
 
@@ -45,6 +46,9 @@ struct VXRect {
     VXSize GetSize() const { return VXSize(Width(), Height()); }
     VXPoint BottomRight() const { return VXPoint(right, bottom); }
     RECT ToRECT() const { return RECT{left, top, right, bottom}; }
+    // Halves truncate toward zero.
+    VXPoint CenterPoint() const { return VXPoint((left + right) / 2, (top + bottom) / 2); }
+    static VXRect FromOriginSize(int x, int y, int cx, int cy) { return VXRect(x, y, x + cx, y + cy); }
     // Sets all four edges to 0; returns 0.
     int SetRectEmpty();
     bool operator==(const VXRect&) const = default;

@@ -8,6 +8,8 @@
 #include "core/PropertyObject.h"
 #include "ui/framework/Geometry.h"
 
+class VXDrawContext;
+
 class VXSkinItem : public CPropertyObject {
 public:
     VXSkinItem() = default;
@@ -18,6 +20,15 @@ public:
     void SetPosition(int x, int y, int nWidth, int nHeight);
     // Left and top inclusive; with bCheckVisible, "Visible" (default 1) must be non-zero.
     bool HitTest(const VXPoint& pt, bool bCheckVisible) const;
+    // Draws the item into the target; the base draws nothing.
+    virtual void Paint(VXDrawContext& /*dc*/, VXPoint /*ptCursor*/, int /*nFlags*/) {}
+    // A system cursor id for the point; 0: none.
+    virtual int GetCursor(VXPoint /*pt*/) { return 0; }
+    virtual void NotifyAtPoint(VXPoint /*pt*/) {}
+    // The width of the item's text in its font; 0 for an item without text.
+    virtual int MeasureTextWidth() { return 0; }
+    // An event of the host window (codes of VXItemHostWnd).
+    virtual int OnEvent(int /*nCode*/, int /*nFirst*/, int /*nSecond*/) { return 0; }
 
 private:
     VXRect m_rect;

@@ -8,6 +8,7 @@
 #include "platform/window/Monitors.h"
 #include "platform/window/Window.h"
 #include "system/window/WindowText.h"
+#include "ui/framework/ClipboardChain.h"
 #include "ui/framework/HandleMap.h"
 
 namespace {
@@ -64,11 +65,21 @@ bool VXWnd::OnCreate(CREATESTRUCTW* /*pCreate*/)
 {
     OnCreateChildren();
     m_bAlive = true;
+    if (IsClipboardViewer()) {
+        m_refNextClipboardViewer = VXWndRef::FromHwnd(VXSetClipboardViewer(m_hWnd));
+        m_bInClipboardChain = true;
+    }
     return true;
 }
 
 void VXWnd::OnDestroy()
 {
+    // The last viewer of the chain has no next one but must still leave, or the chain keeps
+    // a dead window.
+    if (m_bInClipboardChain) {
+        VXChangeClipboardChain(m_hWnd, m_refNextClipboardViewer.GetHwnd());
+        m_bInClipboardChain = false;
+    }
     OnDestroying();
     m_bAlive = false;
     DefaultProcessing();

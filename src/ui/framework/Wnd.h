@@ -54,11 +54,37 @@ public:
     virtual int GetCursorId(VXPoint /*pt*/) { return 0; }
     virtual bool IsClipboardViewer() { return false; }
     virtual VXSkinItem* ItemFromPoint(VXPoint /*pt*/) { return nullptr; }
+    // Shows the item's menu and returns when it has ended.
     virtual bool OnItemAutoMenu(VXSkinItem* /*pItem*/) { return false; }
+
+    // The item's menu opens after nDelay ms of hover (1 ms when another is open, which
+    // closes first).
+    void ArmItemMenu(VXSkinItem* pItem, UINT nDelay);
+    void OnItemMenuTimer();
+    // Closes the open item menu once the pointer has been away from the item and the menu
+    // for more than 750 ms, or at once when forced.
+    void CheckItemMenu(bool bForce);
+    VXSkinItem* GetMenuItem() const { return m_pMenuItem; }
+    bool IsMouseInside() const { return m_bMouseInside; }
+
+    // The cursor chosen for the window at the last WM_SETCURSOR (0: the class cursor). The
+    // window system has no cursor shapes yet; the id is kept for when it does.
+    static int GetLastCursorId();
+    static void SetCursorId(int nCursorId);
+    // Where the pointer was when an item menu last ended (screen coordinates).
+    static VXPoint GetLastMenuCursorPos();
+    static void ResetLastMenuCursorPos();
 
 protected:
     bool OnCreate(CREATESTRUCTW* pCreate) override;
     void OnDestroy() override;
+    bool OnSetCursor(const VXWndRef& refWnd, int nHitCode, UINT nMouseMessage) override;
+    void OnMouseMove(VXPoint pt) override;
+    void OnLButtonDown(VXPoint pt) override;
+    void OnLButtonUp(VXPoint pt) override;
+    void OnLButtonDblClk(VXPoint pt) override;
+    void OnTimer(UINT_PTR nId) override;
+    void OnChangeCBChain(const VXWndRef& refRemoved, const VXWndRef& refNext) override;
 
     bool m_bCreated = false;
     bool m_bMouseInside = false;
@@ -66,11 +92,15 @@ protected:
     VXPoint m_ptLastDoubleClick;
     ULONGLONG m_nLastDoubleClickTime = 0;
     VXWndRef m_refNextClipboardViewer;
+    bool m_bInClipboardChain = false;
     VXSkinItem* m_pMenuItem = nullptr;
     VXSkinItem* m_pPendingMenuItem = nullptr;
     ULONGLONG m_nMenuShownTime = 0;
 
 private:
+    void OnLeavePoll();
+    VXPoint CursorInClient() const;
+
     struct SCreateSlot;
     static SCreateSlot BeginCreateHook(VXWnd* pWnd, bool bInstallHook);
     static LRESULT CreateHookProc(int nCode, WPARAM wParam, LPARAM lParam);

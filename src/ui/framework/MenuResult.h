@@ -1,0 +1,55 @@
+#pragma once
+// VXMenuResult: what a kit menu reports when it ends: the chosen command (-1: none), its
+// text and item, a few texts and the path of item positions from the top menu down.
+// VXCommandHandler: the owner of a kit menu's commands, which fills menus and runs choices.
+// Thread: the UI thread.
+
+#include "core/DynArray.h"
+#include "core/WString.h"
+
+class VXMenuResult {
+public:
+    static constexpr int c_nMaxItemText = 1024;
+
+    VXMenuResult() = default;
+    VXMenuResult(const VXMenuResult& other) { Assign(other); }
+    VXMenuResult& operator=(const VXMenuResult& other)
+    {
+        if (this != &other)
+            Assign(other);
+        return *this;
+    }
+    virtual ~VXMenuResult() = default;
+
+    // Everything but the second text.
+    virtual void Reset();
+    // The id, the item text and the item only.
+    virtual void CopyChoice(const VXMenuResult& other);
+    void Assign(const VXMenuResult& other);
+    // The last position of the path; 0 for an empty path.
+    int GetLastPathIndex() const;
+
+    int m_nId = -1;
+    CWString m_strItemText;
+    void* m_pItem = nullptr;
+    CWString m_strText1;
+    CWString m_strText2;
+    CWString m_strText3;
+    CDynArray<CWString> m_astrTexts;
+    CDynArray<int> m_anPath;
+    int m_nExtra = -1;
+};
+
+class VXMenu;
+
+class VXCommandHandler {
+public:
+    virtual ~VXCommandHandler() = default;
+    virtual void FillMenu(VXMenu* pMenu, void* pContext) = 0;
+    virtual int FillSubmenu(VXMenu* /*pMenu*/, void* /*pContext*/) { return 0; }
+    virtual int OnMenuItem(VXMenuResult& /*result*/, void* /*pContext*/) { return 0; }
+    // Runs the chosen command; the base has no recent-command list or command bus to use yet
+    // and does nothing.
+    virtual void ExecuteItem(VXMenuResult& /*result*/, void* /*pContext*/) {}
+    virtual bool IsEnabled() { return true; }
+};

@@ -1,0 +1,534 @@
+#include "ui/framework/ToolTipWnd.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Drawing.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/gdi/SysColors.h"
+#include "platform/gdi/Text.h"
+#include "platform/window/Input.h"
+#include "platform/window/Message.h"
+#include "platform/window/Monitors.h"
+#include "platform/window/Paint.h"
+#include "platform/window/UiThread.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowDC.h"
+#include "system/modules/IToolsImage.h"
+#include "ui/framework/SkinAnimation.h"
+#include "ui/framework/SkinMetrics.h"
+
+namespace {
+
+constexpr const char16_t* kToolTipClass = u"Vantrel ToolTip Class";
+constexpr int kToolTipActiveHalf = 60;
+constexpr int kToolTipPadding = 6;
+constexpr UINT kToolTipPollMs = 100;
+constexpr int kToolTipShade = 30;
+constexpr int kToolTipWideLimit = 1280;
+
+VXPoint ToolTipCursor()
+{
+    POINT pt{};
+    GetCursorPos(&pt);
+    return VXPoint(pt.x, pt.y);
+}
+
+COLORREF ToolTipShade(COLORREF cr, int nDelta)
+{
+    auto channel = [&](int nShift) {
+        return static_cast<COLORREF>(std::clamp(static_cast<int>((cr >> nShift) & 0xFF) + nDelta, 0, 255)) << nShift;
+    };
+    return (cr & 0xFF000000) | channel(0) | channel(8) | channel(16);
+}
+
+COLORREF ToolTipBlend(COLORREF a, COLORREF b, int nStep, int nSteps)
+{
+    auto channel = [&](int nShift) {
+        const int nA = static_cast<int>((a >> nShift) & 0xFF);
+        const int nB = static_cast<int>((b >> nShift) & 0xFF);
+        return static_cast<COLORREF>(nA + (nB - nA) * nStep / std::max(1, nSteps)) << nShift;
+    };
+    return channel(0) | channel(8) | channel(16);
+}
+
+bool ToolTipIsTipWindow(HWND hWnd)
+{
+    return hWnd && VXBasicWnd(hWnd).GetClassNameText() == CWString(kToolTipClass);
+}
+
+BOOL ToolTipCollectMonitor(HMONITOR hMonitor, HDC, LPRECT, LPARAM lData)
+{
+    reinterpret_cast<std::vector<HMONITOR>*>(lData)->push_back(hMonitor);
+    return TRUE;
+}
+
+} // namespace
+
+// Content prepared on a worker: the UI thread reads the result only after the worker posted
+// it, and a stopped job is never displayed.
+struct SVXToolTipJob {
+    std::thread thread;
+    std::atomic<bool> bStopped{false};
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    CWString strText;
+    int nResult = 0;
+};
+
+uint64_t VXTextToolTipSource::GetKey(VXPoint)
+{
+    uint32_t nHash = 0;
+    for (int i = 0; i < m_strText.GetLength(); ++i)
+        nHash = nHash * 33 + m_strText[i];
+    return nHash;
+}
+
+int VXTextToolTipSource::GetContent(uint64_t, CWString& strText, VXPaintImage*& pImage)
+{
+    strText = m_strText;
+    pImage = nullptr;
+    return 1;
+}
+
+VXRect VXTextToolTipSource::GetAnchorRect(uint64_t, VXPoint pt)
+{
+    return VXRect(pt.x - 5, pt.y - 10, pt.x + 5, pt.y + 20);
+}
+
+VXMonitorList::VXMonitorList()
+{
+    std::vector<HMONITOR> ahAll;
+    EnumDisplayMonitors(nullptr, nullptr, ToolTipCollectMonitor, reinterpret_cast<LPARAM>(&ahAll));
+    for (HMONITOR hMonitor : ahAll) {
+        MONITORINFO info{};
+        info.cbSize = sizeof(info);
+        const bool bPrimary = GetMonitorInfoW(hMonitor, &info) && (info.dwFlags & MONITORINFOF_PRIMARY);
+        if (bPrimary)
+            m_ahMonitors.insert(m_ahMonitors.begin(), hMonitor);
+        else
+            m_ahMonitors.push_back(hMonitor);
+    }
+}
+
+void VXMonitorList::Select(HMONITOR hMonitor)
+{
+    const auto it = std::find(m_ahMonitors.begin(), m_ahMonitors.end(), hMonitor);
+    if (it != m_ahMonitors.end())
+        m_nSelected = static_cast<int>(it - m_ahMonitors.begin());
+}
+
+void VXMonitorList::SelectByPoint(VXPoint pt)
+{
+    Select(MonitorFromPoint(pt.ToPOINT(), MONITOR_DEFAULTTONEAREST));
+}
+
+void VXMonitorList::SelectByRect(const VXRect& rc)
+{
+    const RECT r = rc.ToRECT();
+    Select(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST));
+}
+
+VXRect VXMonitorList::GetMonitorRect(bool bWorkArea) const
+{
+    if (m_nSelected < 0 || m_nSelected >= GetCount())
+        return VXRect();
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetMonitorInfoW(m_ahMonitors[static_cast<size_t>(m_nSelected)], &info))
+        return VXRect();
+    return VXRect(bWorkArea ? info.rcWork : info.rcMonitor);
+}
+
+VXRect VXMonitorList::Place(VXSize size, const VXRect& rcAnchor) const
+{
+    const VXRect m = GetMonitorRect(false);
+    int h = std::min(size.cy, m.Height() * 50 / 100);
+    int y = rcAnchor.bottom;
+    if (rcAnchor.bottom + h > m.bottom)
+        y = (m.bottom - rcAnchor.bottom < rcAnchor.bottom - m.top) ? rcAnchor.top - h : m.bottom - h;
+    if (y < m.top)
+        y = m.top;
+    h = std::min(h, m.bottom - y);
+
+    const int w = std::min(size.cx, m.Width());
+    const bool bRight = rcAnchor.left + w <= m.right || m.right - rcAnchor.left >= rcAnchor.right - m.left;
+    int x = std::clamp(bRight ? rcAnchor.left : rcAnchor.right, m.left, m.right);
+    if (!bRight)
+        x -= w;
+    if (x + w > m.right)
+        x = m.right - w;
+    if (x < m.left)
+        x = m.left;
+    return VXRect(x, y, x + w, y + h);
+}
+
+VXToolTipWnd::VXToolTipWnd() = default;
+
+VXToolTipWnd::~VXToolTipWnd()
+{
+    ReleaseWorker();
+    MarkDeleting();
+    if (IsWindow() && !m_bNcDestroySeen)
+        ::DestroyWindow(m_hWnd);
+}
+
+bool VXToolTipWnd::Create(HWND hOwner)
+{
+    const bool bCreated = VXWnd::Create(this, WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, kToolTipClass, CWString(), WS_POPUP,
+                                        0, nullptr, true, true, VXRect(), VXWndRef());
+    owner = VXWndRef::FromHwnd(hOwner);
+    return bCreated;
+}
+
+HFONT VXToolTipWnd::GetFont() const
+{
+    return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+void VXToolTipWnd::Relay(UINT nMessage, const CWString& strText)
+{
+    m_textSource.m_strText = strText;
+    m_pSource = &m_textSource;
+    if (nMessage == WM_MOUSEMOVE || nMessage == WM_NCMOUSEMOVE)
+        Track();
+}
+
+void VXToolTipWnd::Track()
+{
+    const VXPoint pt = ToolTipCursor();
+    if (!IsShown() && pt == m_ptLastCursor)
+        return;
+    m_ptLastCursor = pt;
+    Update(false);
+}
+
+bool VXToolTipWnd::IsShown() const
+{
+    return IsWindow() && IsVisible();
+}
+
+void VXToolTipWnd::ReleaseWorker()
+{
+    std::shared_ptr<SVXToolTipJob> spJob = std::move(m_spJob);
+    if (!spJob)
+        return;
+    spJob->bStopped = true;
+    // A source that takes longer than this is left to finish alone; its result is dropped.
+    if (spJob->finished.wait_for(std::chrono::milliseconds(250)) == std::future_status::ready)
+        spJob->thread.join();
+    else
+        spJob->thread.detach();
+}
+
+void VXToolTipWnd::OnWorkerDone(const std::shared_ptr<SVXToolTipJob>& spJob)
+{
+    if (spJob != m_spJob || spJob->bStopped)
+        return;
+    ReleaseWorker();
+    const int nResult = spJob->nResult ? Layout(ToolTipCursor(), spJob->strText) : 0;
+    Display(nResult);
+}
+
+void VXToolTipWnd::Update(bool bForce)
+{
+    const VXPoint pt = ToolTipCursor();
+    const uint64_t nKey = m_pSource->GetKey(pt);
+    const bool bShown = IsShown() || IsPreparing();
+    const bool bKeyChanged = nKey != m_nShownKey;
+    if (bShown && !(hideOnKeyChange && bKeyChanged)) {
+        if (VXRect::PtInRect(&m_rcActive, pt.x, pt.y)) {
+            if (bForce || bKeyChanged)
+                Show();
+        } else {
+            Hide();
+        }
+        return;
+    }
+    if (bShown)
+        Hide();
+    m_rcActive = VXRect(pt.x - kToolTipActiveHalf, pt.y - kToolTipActiveHalf, pt.x + kToolTipActiveHalf,
+                        pt.y + kToolTipActiveHalf);
+    int nDelay = m_pSource->GetDelay(nKey);
+    if (nDelay <= 0)
+        nDelay = showDelay;
+    if (!IsWindow())
+        return;
+    KillTimer(m_hWnd, c_nTimerShow);
+    if (nDelay > 0)
+        SetTimer(m_hWnd, c_nTimerShow, static_cast<UINT>(nDelay), nullptr);
+}
+
+bool VXToolTipWnd::IsOverOwner(HWND hUnder) const
+{
+    HWND hOwner = owner.GetHwnd();
+    return hUnder && (hUnder == hOwner || ::IsChild(hOwner, hUnder) || ToolTipIsTipWindow(hUnder));
+}
+
+bool VXToolTipWnd::ShouldShow(VXPoint ptCursor) const
+{
+    HWND hOwner = owner.GetHwnd();
+    if (hOwner && !::IsWindow(hOwner))
+        return false;
+    if (!VXRect::PtInRect(&m_rcActive, ptCursor.x, ptCursor.y))
+        return false;
+    if (hOwner && !IsOverOwner(WindowFromPoint(ptCursor.ToPOINT())))
+        return false;
+    // Only while this program is in front (nobody in front counts as this program).
+    HWND hForeground = ::GetForegroundWindow();
+    if (!hForeground || !hOwner)
+        return true;
+    DWORD nOwnerProcess = 0;
+    DWORD nForegroundProcess = 0;
+    GetWindowThreadProcessId(hOwner, &nOwnerProcess);
+    GetWindowThreadProcessId(hForeground, &nForegroundProcess);
+    return nOwnerProcess == nForegroundProcess;
+}
+
+int VXToolTipWnd::Show()
+{
+    ReleaseWorker();
+    if (IsWindow())
+        KillTimer(m_hWnd, c_nTimerShow);
+    const VXPoint pt = ToolTipCursor();
+    if (!m_pSource || !ShouldShow(pt)) {
+        Hide();
+        return 0;
+    }
+    m_nShownKey = m_pSource->GetKey(pt);
+    if (m_pSource->PrepareInBackground()) {
+        auto spJob = std::make_shared<SVXToolTipJob>();
+        m_spJob = spJob;
+        VXToolTipSource* pSource = m_pSource;
+        const uint64_t nKey = m_nShownKey;
+        spJob->thread = std::thread([this, spJob, pSource, nKey] {
+            VXPaintImage* pImage = nullptr;
+            if (!spJob->bStopped)
+                spJob->nResult = pSource->GetContent(nKey, spJob->strText, pImage);
+            spJob->done.set_value();
+            // The tooltip is only touched on the UI thread, and only while the job is its own.
+            PostToUiThread([this, spJob] {
+                if (!spJob->bStopped)
+                    OnWorkerDone(spJob);
+            });
+        });
+        return 1;
+    }
+    const int nResult = Prepare(pt);
+    Display(nResult);
+    return nResult;
+}
+
+int VXToolTipWnd::Prepare(VXPoint ptCursor)
+{
+    CWString strText;
+    VXPaintImage* pImage = nullptr;
+    if (!m_pSource->GetContent(m_nShownKey, strText, pImage))
+        return 0;
+    return Layout(ptCursor, strText);
+}
+
+int VXToolTipWnd::Layout(VXPoint ptCursor, const CWString& strText)
+{
+    // Images from sources are not drawn yet: the text is the content.
+    if (strText.IsEmpty())
+        return 0;
+    HWND hUnder = WindowFromPoint(ptCursor.ToPOINT());
+    m_refWindowAtCursor = VXWndRef::FromHwnd(hUnder);
+    if (owner.GetHwnd() && !IsOverOwner(hUnder))
+        return 0;
+    VXMonitorList monitors;
+    const VXRect rcAnchor = m_pSource->GetAnchorRect(m_nShownKey, ptCursor);
+    monitors.SelectByRect(rcAnchor);
+
+    const int nWidthLimit = widthInChars > 0
+                                ? widthInChars * MeasureWindowText(u"A", GetFont(), 0x100, kMeasureUnlimited).cx
+                                : kToolTipWideLimit;
+    const VXSize text = MeasureWindowText(strText.View(), GetFont(), 0, nWidthLimit);
+    const VXSize size(text.cx + 2 * kToolTipPadding, text.cy + 2 * kToolTipPadding);
+    m_rcWindow = monitors.Place(size, rcAnchor);
+    m_pSource->AdjustRect(m_nShownKey, m_rcWindow);
+    monitors.SelectByRect(m_rcWindow);
+    const VXRect m = monitors.GetMonitorRect(false);
+    const int nWidth = m_rcWindow.Width();
+    const int nHeight = m_rcWindow.Height();
+    if (m_rcWindow.top < m.top)
+        m_rcWindow = VXRect::FromOriginSize(m_rcWindow.left, m.top, nWidth, nHeight);
+    else if (m_rcWindow.bottom > m.bottom)
+        m_rcWindow = VXRect::FromOriginSize(m_rcWindow.left, m.bottom - nHeight, nWidth, nHeight);
+    if (m_rcWindow.left < m.left)
+        m_rcWindow = VXRect::FromOriginSize(m.left, m_rcWindow.top, nWidth, nHeight);
+    else if (m_rcWindow.right > m.right)
+        m_rcWindow = VXRect::FromOriginSize(m.right - nWidth, m_rcWindow.top, nWidth, nHeight);
+    m_strText = strText;
+    Render();
+    return 1;
+}
+
+void VXToolTipWnd::Render()
+{
+    m_spBitmap.reset();
+    const int nWidth = m_rcWindow.Width();
+    const int nHeight = m_rcWindow.Height();
+    VXDrawContext dc;
+    if (!dc.Prepare(nWidth, nHeight))
+        return;
+    const COLORREF crBack = backColor != static_cast<COLORREF>(-1) ? backColor : GetSysColor(COLOR_INFOBK);
+    const COLORREF crBorder = borderColor != static_cast<COLORREF>(-1) ? borderColor : GetSysColor(COLOR_INFOTEXT);
+    const COLORREF crText = textColor != static_cast<COLORREF>(-1) ? textColor : GetSysColor(COLOR_INFOTEXT);
+    const COLORREF crLight = ToolTipShade(crBack, kToolTipShade);
+    const COLORREF crDark = ToolTipShade(crBack, -kToolTipShade);
+    // Light fading to the background over the top half, the background to dark below.
+    const int nHalf = std::max(1, nHeight / 2);
+    for (int y = 0; y < nHeight; ++y) {
+        const COLORREF cr = y < nHalf ? ToolTipBlend(crLight, crBack, y, nHalf)
+                                      : ToolTipBlend(crBack, crDark, y - nHalf, nHeight - nHalf);
+        dc.FillRect(VXRect(0, y, nWidth, y + 1), cr & 0x00FFFFFF);
+    }
+    dc.DrawLine(0, 0, nWidth, 0, crBorder);
+    dc.DrawLine(0, nHeight - 1, nWidth, nHeight - 1, crBorder);
+    dc.DrawLine(0, 0, 0, nHeight - 1, crBorder);
+    dc.DrawLine(nWidth - 1, 0, nWidth - 1, nHeight - 1, crBorder);
+    HDC hDC = dc.GetDC();
+    HGDIOBJ hOldFont = SelectObject(hDC, GetFont());
+    SetBkMode(hDC, TRANSPARENT);
+    SetTextColor(hDC, crText & 0x00FFFFFF);
+    RECT rcText{kToolTipPadding, kToolTipPadding, nWidth - kToolTipPadding, nHeight - kToolTipPadding};
+    DrawTextW(hDC, m_strText.GetString(), m_strText.GetLength(), &rcText, DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(hDC, hOldFont);
+    m_spBitmap = dc.TakeImage();
+}
+
+void VXToolTipWnd::Display(int nResult)
+{
+    ReleaseWorker();
+    if (!IsWindow())
+        return;
+    if (!nResult || !ShouldShow(ToolTipCursor())) {
+        Hide();
+        return;
+    }
+    if (!IsVisible()) {
+        m_spFade = std::make_unique<VXSkinAnimation>(m_hWnd, c_nTimerFade, VXSkinAnimation::ECurve::SquareRoot);
+        HDC hScreen = ::GetDC(nullptr);
+        m_spFade->StartFromDC(hScreen, m_rcWindow, c_nFadeMs, VXRect(0, 0, m_rcWindow.Width(), m_rcWindow.Height()));
+        ::ReleaseDC(nullptr, hScreen);
+    } else {
+        m_spFade.reset();
+    }
+    ::SetWindowPos(m_hWnd, HWND_TOPMOST, m_rcWindow.left, m_rcWindow.top, m_rcWindow.Width(), m_rcWindow.Height(),
+                   SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetTimer(m_hWnd, c_nTimerPoll, kToolTipPollMs, nullptr);
+    InvalidateRect(nullptr, false);
+    KillTimer(m_hWnd, c_nTimerAutoHide);
+    if (autoHideTime > 0)
+        SetTimer(m_hWnd, c_nTimerAutoHide, static_cast<UINT>(autoHideTime), nullptr);
+}
+
+void VXToolTipWnd::Hide()
+{
+    ReleaseWorker();
+    if (!IsShown())
+        return;
+    ::ShowWindow(m_hWnd, SW_HIDE);
+    KillTimer(m_hWnd, c_nTimerAutoHide);
+    KillTimer(m_hWnd, c_nTimerShow);
+    KillTimer(m_hWnd, c_nTimerPoll);
+    m_refWindowAtCursor.Reset();
+    m_spFade.reset();
+    m_spBitmap.reset();
+    m_rcActive = VXRect();
+}
+
+bool VXToolTipWnd::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg && pMsg->message == WM_MOUSEMOVE)
+        Track();
+    return false;
+}
+
+LRESULT VXToolTipWnd::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    if (nMessage == WM_MOUSEACTIVATE) {
+        // The owner keeps the focus; a destroyed owner is left alone.
+        if (HWND hOwner = owner.GetHwnd(); ::IsWindow(hOwner))
+            ::SetFocus(hOwner);
+        return MA_NOACTIVATE;
+    }
+    CKeepAlive keep(this);
+    const LRESULT nResult = VXWnd::WindowProc(nMessage, wParam, lParam);
+    if (passMouseToOwner && nMessage >= WM_MOUSEMOVE && nMessage <= 0x020D && IsWindow()) {
+        HWND hOwner = owner.GetHwnd();
+        if (::IsWindow(hOwner)) {
+            POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            MapWindowPoints(m_hWnd, hOwner, &pt, 1);
+            if (::GetFocus() == m_hWnd)
+                ::SetFocus(hOwner);
+            ::SendMessageW(hOwner, nMessage, wParam, MAKELPARAM(pt.x, pt.y));
+        }
+        if (IsShown())
+            ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+    }
+    return nResult;
+}
+
+void VXToolTipWnd::OnTimer(UINT_PTR nId)
+{
+    switch (nId) {
+    case c_nTimerPoll: {
+        if (!IsShown())
+            return;
+        HWND hReference = m_refWindowAtCursor.GetHwnd() ? m_refWindowAtCursor.GetHwnd() : owner.GetHwnd();
+        const VXPoint pt = ToolTipCursor();
+        RECT rc{};
+        const bool bAlive = ::IsWindow(hReference) && ::GetWindowRect(hReference, &rc);
+        const VXRect rcReference(rc);
+        const HWND hUnder = WindowFromPoint(pt.ToPOINT());
+        const bool bOver = bAlive && VXRect::PtInRect(&rcReference, pt.x, pt.y) &&
+                           (hUnder == hReference || hUnder == m_hWnd);
+        if (!bOver || (owner.GetHwnd() && !::IsWindow(owner.GetHwnd())))
+            Hide();
+        return;
+    }
+    case c_nTimerAutoHide:
+        Hide();
+        return;
+    case c_nTimerShow:
+        Show();
+        return;
+    default:
+        if (m_spFade && m_spFade->OnTimer(nId))
+            return;
+        VXWnd::OnTimer(nId);
+        return;
+    }
+}
+
+void VXToolTipWnd::OnPaintDC(PAINTSTRUCT* pPaint)
+{
+    const VXRect rcClient = GetClientRect();
+    if (!m_painter.Prepare(rcClient.Width(), rcClient.Height()))
+        return;
+    m_painter.SaveDC();
+    if (m_spBitmap)
+        m_spBitmap->CopyRectTo(m_painter.GetDC(), rcClient, 0, 0);
+    if (m_spFade)
+        m_spFade->DrawFrame(m_painter);
+    m_painter.RestoreDC();
+    m_painter.CopyToDC(pPaint->hdc, rcClient);
+}
+
+void VXToolTipWnd::OnDestroy()
+{
+    ReleaseWorker();
+    KillTimer(m_hWnd, c_nTimerAutoHide);
+    KillTimer(m_hWnd, c_nTimerShow);
+    KillTimer(m_hWnd, c_nTimerPoll);
+    m_spFade.reset();
+    VXWnd::OnDestroy();
+}

@@ -1,0 +1,137 @@
+#pragma once
+// VXToolTipWnd: the kit's own tooltip, a top-level popup of one owner window. It follows the
+// pointer over the owner, waits a show delay, asks its content source for text (and an
+// image), places itself next to the pointer on that pointer's monitor (flipping above or
+// left, or clamping, at the edges), renders a gradient with a border, fades in over what was
+// on the screen, and never takes the activation from its owner. It hides when the pointer
+// leaves a square around where it was armed, leaves the owner, after the auto-hide time, or
+// when the owner is gone.
+// Thread: the UI thread.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/WString.h"
+#include "ui/framework/DrawContext.h"
+#include "ui/framework/Wnd.h"
+
+class VXSkinAnimation;
+struct SVXToolTipJob;
+
+class VXToolTipSource {
+public:
+    virtual ~VXToolTipSource() = default;
+    virtual uint64_t GetKey(VXPoint ptScreen) = 0;
+    // Non-zero when there is content; lines are separated by "\n".
+    virtual int GetContent(uint64_t nKey, CWString& strText, VXPaintImage*& pImage) = 0;
+    // 0 or less: the tooltip's own delay.
+    virtual int GetDelay(uint64_t /*nKey*/) { return -1; }
+    virtual void AdjustRect(uint64_t /*nKey*/, VXRect& /*rc*/) {}
+    // The screen rectangle the tooltip must not cover.
+    virtual VXRect GetAnchorRect(uint64_t nKey, VXPoint ptScreen) = 0;
+    // Non-zero: GetContent runs on a worker thread (it must not touch windows then).
+    virtual int PrepareInBackground() { return 0; }
+    virtual int UsesMargin() { return 1; }
+};
+
+class VXTextToolTipSource : public VXToolTipSource {
+public:
+    uint64_t GetKey(VXPoint ptScreen) override;
+    int GetContent(uint64_t nKey, CWString& strText, VXPaintImage*& pImage) override;
+    VXRect GetAnchorRect(uint64_t nKey, VXPoint ptScreen) override;
+    int UsesMargin() override { return m_bMargin ? 1 : 0; }
+
+    CWString m_strText;
+    bool m_bMargin = true;
+};
+
+// The monitors, the primary one first; placement of a rectangle next to an anchor.
+class VXMonitorList {
+public:
+    VXMonitorList();
+    void SelectByPoint(VXPoint pt);
+    void SelectByRect(const VXRect& rc);
+    // The selected monitor's rectangle (or work area); empty for no selection.
+    VXRect GetMonitorRect(bool bWorkArea) const;
+    int GetSelected() const { return m_nSelected; }
+    int GetCount() const { return static_cast<int>(m_ahMonitors.size()); }
+    // (W, H) next to the anchor on the selected monitor: below or above, right or left.
+    VXRect Place(VXSize size, const VXRect& rcAnchor) const;
+
+private:
+    int m_nSelected = -1;
+    std::vector<HMONITOR> m_ahMonitors;
+
+    void Select(HMONITOR hMonitor);
+};
+
+class VXToolTipWnd : public VXWnd {
+public:
+    static constexpr UINT_PTR c_nTimerAutoHide = 1;
+    static constexpr UINT_PTR c_nTimerShow = 2;
+    static constexpr UINT_PTR c_nTimerPoll = 3;
+    static constexpr UINT_PTR c_nTimerFade = 471;
+    static constexpr int c_nFadeMs = 250;
+
+    VXToolTipWnd();
+    ~VXToolTipWnd() override;
+
+    const char* GetTypeName() const override { return "VXToolTipWnd"; }
+    bool Create(HWND hOwner);
+    // Takes the text; mouse moves then track the pointer.
+    void Relay(UINT nMessage, const CWString& strText);
+    void Track();
+    void Update(bool bForce);
+    int Show();
+    void Hide();
+    bool IsShown() const;
+    // A worker is preparing content.
+    bool IsPreparing() const { return m_spJob != nullptr; }
+    void SetSource(VXToolTipSource* pSource) { m_pSource = pSource ? pSource : &m_textSource; }
+    const VXRect& GetWindowRectOnScreen() const { return m_rcWindow; }
+    const VXRect& GetActiveArea() const { return m_rcActive; }
+
+    HFONT GetFont() const override;
+    bool PreTranslateMessage(MSG* pMsg) override;
+    LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
+
+    VXWndRef owner;
+    COLORREF backColor = static_cast<COLORREF>(-1);
+    COLORREF borderColor = static_cast<COLORREF>(-1);
+    COLORREF textColor = static_cast<COLORREF>(-1);
+    int autoHideTime = 30000;
+    int showDelay = 750;
+    bool hideOnKeyChange = false;
+    int widthInChars = 80;
+    bool passMouseToOwner = false;
+    HFONT font = nullptr;
+
+protected:
+    void OnDestroy() override;
+    void OnTimer(UINT_PTR nId) override;
+    void OnPaintDC(PAINTSTRUCT* pPaint) override;
+
+private:
+    VXWndRef m_refWindowAtCursor;
+    VXDrawContext m_painter;
+    std::unique_ptr<VXPaintImage> m_spBitmap;
+    std::unique_ptr<VXSkinAnimation> m_spFade;
+    VXPoint m_ptLastCursor;
+    VXRect m_rcActive;
+    uint64_t m_nShownKey = UINT64_MAX;
+    VXTextToolTipSource m_textSource;
+    VXToolTipSource* m_pSource = &m_textSource;
+    VXRect m_rcWindow;
+    CWString m_strText;
+    std::shared_ptr<SVXToolTipJob> m_spJob;
+
+    void ReleaseWorker();
+    void OnWorkerDone(const std::shared_ptr<SVXToolTipJob>& spJob);
+    int Layout(VXPoint ptCursor, const CWString& strText);
+    bool ShouldShow(VXPoint ptCursor) const;
+    bool IsOverOwner(HWND hUnder) const;
+    int Prepare(VXPoint ptCursor);
+    void Display(int nResult);
+    void Render();
+};
