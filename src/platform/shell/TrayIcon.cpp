@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "platform/gdi/Drawing.h"
 #include "platform/gdi/Icon.h"
 #include "platform/gdi/SysColors.h"
+#include "platform/shell/TraySni.h"
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "platform/window/Monitors.h"
@@ -30,11 +32,15 @@ struct STrayIcon {
     CWString m_strInfo;
     CWString m_strInfoTitle;
     UINT m_uVersion = 0;
+    std::unique_ptr<CTraySniItem> m_spSni; // on a real desktop
 };
 
 struct STrayState {
     HWND m_hTray = nullptr;
     std::vector<STrayIcon> m_aIcons;
+    ETrayDesktop m_eDesktop = ETrayDesktop::Automatic;
+    std::string m_strBusAddress;
+    CWString m_strUnavailable;
 };
 
 STrayState& TrayState()
@@ -51,6 +57,9 @@ CThreadChecker& TrayThread()
 
 bool TrayIsHeadless()
 {
+    const ETrayDesktop eDesktop = TrayState().m_eDesktop;
+    if (eDesktop != ETrayDesktop::Automatic)
+        return eDesktop == ETrayDesktop::Headless;
     return dynamic_cast<CHeadlessBackend*>(&CWindowManager::Get().Backend()) != nullptr;
 }
 
@@ -103,6 +112,8 @@ void TrayLayout()
         UnregisterClassW(kTrayClassName, nullptr);
         return;
     }
+    if (!state.m_hTray)
+        return; // the icons are on the desktop's own area
     MONITORINFO info{};
     info.cbSize = sizeof(info);
     GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
@@ -141,22 +152,10 @@ void TrayMouse(UINT nMessage, LPARAM lParam)
     const auto& aIcons = TrayState().m_aIcons;
     if (GET_X_LPARAM(lParam) < 0 || nIndex >= static_cast<int>(aIcons.size()))
         return;
-    const STrayIcon icon = aIcons[static_cast<size_t>(nIndex)];
-    if (icon.m_uCallbackMessage == 0)
-        return;
-    if (icon.m_uVersion >= NOTIFYICON_VERSION_4) {
-        POINT pt;
-        GetCursorPos(&pt);
-        const WPARAM wAnchor = MAKEWPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y));
-        PostMessageW(icon.m_hWnd, icon.m_uCallbackMessage, wAnchor,
-                     MAKELPARAM(static_cast<WORD>(nMessage), static_cast<WORD>(icon.m_uID)));
-        return;
-    }
-    PostMessageW(icon.m_hWnd, icon.m_uCallbackMessage, icon.m_uID, static_cast<LPARAM>(nMessage));
-    if (icon.m_uVersion == NOTIFYICON_VERSION && nMessage == WM_LBUTTONUP)
-        PostMessageW(icon.m_hWnd, icon.m_uCallbackMessage, icon.m_uID, NIN_SELECT);
-    if (icon.m_uVersion == NOTIFYICON_VERSION && nMessage == WM_RBUTTONUP)
-        PostMessageW(icon.m_hWnd, icon.m_uCallbackMessage, icon.m_uID, WM_CONTEXTMENU);
+    const STrayIcon& icon = aIcons[static_cast<size_t>(nIndex)];
+    POINT pt;
+    GetCursorPos(&pt);
+    TrayPostCallback(icon.m_hWnd, icon.m_uID, icon.m_uCallbackMessage, icon.m_uVersion, nMessage, pt);
 }
 
 LRESULT CALLBACK TrayWindowProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
@@ -204,6 +203,24 @@ size_t TrayTipCapacity(DWORD cbSize)
     return cbSize == kNotifyIconDataV1Size ? 64 : 128;
 }
 
+STraySniState TraySniStateOf(const STrayIcon& icon)
+{
+    STraySniState state;
+    state.m_hWnd = icon.m_hWnd;
+    state.m_uID = icon.m_uID;
+    state.m_uCallbackMessage = icon.m_uCallbackMessage;
+    state.m_uVersion = icon.m_uVersion;
+    state.m_strTip = icon.m_strTip;
+    TraySniSetIcon(state, icon.m_hIcon);
+    return state;
+}
+
+void TraySniUpdate(const STrayIcon& icon, UINT uFlags)
+{
+    if (icon.m_spSni)
+        icon.m_spSni->Update(TraySniStateOf(icon), (uFlags & NIF_ICON) != 0, (uFlags & NIF_TIP) != 0);
+}
+
 void TrayApply(STrayIcon& icon, const NOTIFYICONDATAW& data)
 {
     if (data.uFlags & NIF_MESSAGE)
@@ -230,18 +247,28 @@ bool TrayKnownSize(DWORD cbSize)
 BOOL Shell_NotifyIconW(DWORD dwMessage, PNOTIFYICONDATAW pData)
 {
     TrayThread().Check();
-    if (!pData || !TrayKnownSize(pData->cbSize) || !IsWindow(pData->hWnd) || !TrayIsHeadless())
+    if (!pData || !TrayKnownSize(pData->cbSize) || !IsWindow(pData->hWnd))
         return FALSE;
+    const bool bHeadless = TrayIsHeadless();
     TrayDropOrphans();
     auto it = TrayFind(pData->hWnd, pData->uID);
     switch (dwMessage) {
     case NIM_ADD: {
-        if (it != TrayState().m_aIcons.end() || !TrayEnsureWindow())
+        if (it != TrayState().m_aIcons.end() || (bHeadless && !TrayEnsureWindow()))
             return FALSE;
         STrayIcon icon;
         icon.m_hWnd = pData->hWnd;
         icon.m_uID = pData->uID;
         TrayApply(icon, *pData);
+        if (!bHeadless) {
+            icon.m_spSni = CTraySniItem::Create(TrayState().m_strBusAddress, TraySniStateOf(icon),
+                                                TrayState().m_strUnavailable);
+            if (!icon.m_spSni) {
+                TrayDestroyIcon(icon);
+                return FALSE;
+            }
+        }
+        TrayState().m_strUnavailable = CWString();
         TrayState().m_aIcons.push_back(std::move(icon));
         TrayLayout();
         return TRUE;
@@ -250,6 +277,7 @@ BOOL Shell_NotifyIconW(DWORD dwMessage, PNOTIFYICONDATAW pData)
         if (it == TrayState().m_aIcons.end())
             return FALSE;
         TrayApply(*it, *pData);
+        TraySniUpdate(*it, pData->uFlags);
         TrayLayout();
         return TRUE;
     case NIM_DELETE:
@@ -264,12 +292,41 @@ BOOL Shell_NotifyIconW(DWORD dwMessage, PNOTIFYICONDATAW pData)
             pData->uVersion > NOTIFYICON_VERSION_4)
             return FALSE;
         it->m_uVersion = pData->uVersion;
+        TraySniUpdate(*it, 0);
         return TRUE;
     case NIM_SETFOCUS:
         return it != TrayState().m_aIcons.end() ? TRUE : FALSE;
     default:
         return FALSE;
     }
+}
+
+void TrayPostCallback(HWND hWnd, UINT uID, UINT uCallbackMessage, UINT uVersion, UINT nMessage, POINT pt)
+{
+    if (uCallbackMessage == 0)
+        return;
+    if (uVersion >= NOTIFYICON_VERSION_4) {
+        const WPARAM wAnchor = MAKEWPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y));
+        PostMessageW(hWnd, uCallbackMessage, wAnchor, MAKELPARAM(static_cast<WORD>(nMessage), static_cast<WORD>(uID)));
+        return;
+    }
+    PostMessageW(hWnd, uCallbackMessage, uID, static_cast<LPARAM>(nMessage));
+    if (uVersion == NOTIFYICON_VERSION && nMessage == WM_LBUTTONUP)
+        PostMessageW(hWnd, uCallbackMessage, uID, NIN_SELECT);
+    if (uVersion == NOTIFYICON_VERSION && nMessage == WM_RBUTTONUP)
+        PostMessageW(hWnd, uCallbackMessage, uID, WM_CONTEXTMENU);
+}
+
+void SetTrayDesktop(ETrayDesktop eDesktop, std::string strBusAddress)
+{
+    TrayThread().Check();
+    TrayState().m_eDesktop = eDesktop;
+    TrayState().m_strBusAddress = std::move(strBusAddress);
+}
+
+CWString GetTrayUnavailableReason()
+{
+    return TrayState().m_strUnavailable;
 }
 
 HWND GetTrayWindow()

@@ -9,13 +9,18 @@
 //     WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, the right-button ones); version 3 also
 //     posts NIN_SELECT after a left release and WM_CONTEXTMENU after a right one;
 //   version 4: wParam = MAKEWPARAM(x, y) of the pointer, lParam = MAKELPARAM(message, uID).
-// Other backends have no notification area yet (the StatusNotifierItem service is not built):
-// NIM_ADD fails there and callers go on without an icon.
+// Other backends show each icon as a StatusNotifierItem on the session bus, registered with
+// the desktop's StatusNotifierWatcher; its Activate, SecondaryActivate and ContextMenu calls
+// become the left, middle and right releases above (at the point the desktop gives). Without
+// a bus or a watcher NIM_ADD fails, GetTrayUnavailableReason() says why, and callers go on
+// without an icon.
 // The icon is copied, so the caller may destroy its own. Tips hold up to 127 characters, 63
 // for a record of the first size (kNotifyIconDataV1Size); balloon texts are kept, not shown.
 // cbSize must be sizeof(NOTIFYICONDATAW), kNotifyIconDataV3Size (the older record the program
 // fills) or kNotifyIconDataV1Size. An icon whose window has gone is dropped.
 // Thread: the UI thread (the thread that owns the windows).
+
+#include <string>
 
 #include "core/WString.h"
 #include "platform/base/Guid.h"
@@ -73,3 +78,11 @@ HWND GetTrayWindow();
 bool GetTrayIconRect(HWND hWnd, UINT uID, RECT& rcIcon);
 // The tip an icon has now (for tests and the tooltip); empty when there is none.
 CWString GetTrayIconTip(HWND hWnd, UINT uID);
+
+// Which notification area takes the icons: by default the drawn one on the headless backend
+// and the StatusNotifierItem service elsewhere. For tests: strBusAddress, when not empty, is
+// the D-Bus address used instead of the session bus. Icons already added keep their area.
+enum class ETrayDesktop { Automatic, Headless, StatusNotifier };
+void SetTrayDesktop(ETrayDesktop eDesktop, std::string strBusAddress = {});
+// Why the last NIM_ADD found no notification area (for the debug log); empty once one worked.
+CWString GetTrayUnavailableReason();
