@@ -6,6 +6,7 @@
 
 #include "platform/base/Time.h"
 #include "platform/controls/ListViewControl.h"
+#include "platform/controls/ViewDrawing.h"
 #include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/Monitors.h"
@@ -124,7 +125,8 @@ void CListView::OnButtonUp(EListViewPress ePress, POINT pt)
         ReleaseCapture();
     const int nItem = m_nDownItem;
     if (ePress == EListViewPress::Right) {
-        NotifyActivate(NM_RCLICK, nItem, m_nDownSubItem, pt);
+        if (NotifyActivate(NM_RCLICK, nItem, m_nDownSubItem, pt) == 0)
+            ViewSendContextMenu(m_hWnd, pt);
         return;
     }
     if (m_bDeferSelect && IsValid(nItem)) {

@@ -7,6 +7,7 @@
 #include "core/CharCase.h"
 #include "platform/base/Time.h"
 #include "platform/controls/TreeViewControl.h"
+#include "platform/controls/ViewDrawing.h"
 #include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/Monitors.h"
@@ -76,7 +77,7 @@ void CTreeView::OnMouseMove(POINT pt)
     NotifyTree(ePress == ETreePress::Left ? TVN_BEGINDRAGW : TVN_BEGINRDRAGW, 0, nullptr, m_pDown, m_ptDown);
 }
 
-void CTreeView::OnButtonUp(ETreePress ePress, POINT)
+void CTreeView::OnButtonUp(ETreePress ePress, POINT pt)
 {
     if (m_ePress != ePress)
         return;
@@ -85,7 +86,8 @@ void CTreeView::OnButtonUp(ETreePress ePress, POINT)
         ReleaseCapture();
     NMHDR nm{};
     if (ePress == ETreePress::Right) {
-        NotifyParent(nm, NM_RCLICK);
+        if (NotifyParent(nm, NM_RCLICK) == 0)
+            ViewSendContextMenu(m_hWnd, pt);
         return;
     }
     // The parent hears the click before the selection moves; a nonzero answer keeps it.
