@@ -23,8 +23,6 @@ namespace {
 
 // The text buffer offered to the parent with LVN_GETDISPINFOW.
 constexpr int kListViewDispTextMax = 1024;
-// WM_GETDLGCODE: the list takes the arrow keys and typed characters.
-constexpr LRESULT kListViewDialogCode = 0x0001 | 0x0080;
 
 } // namespace
 
@@ -632,7 +630,7 @@ LRESULT CListView::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_GETDLGCODE:
-        return kListViewDialogCode;
+        return DLGC_WANTARROWS | DLGC_WANTCHARS; // the list takes the arrows and typed characters
     case WM_NOTIFY:
         if (lParam && reinterpret_cast<NMHDR*>(lParam)->hwndFrom == m_hHeader)
             return OnHeaderNotify(*reinterpret_cast<NMHDR*>(lParam));

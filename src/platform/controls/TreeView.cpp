@@ -18,8 +18,6 @@
 namespace {
 
 constexpr int kTreeViewDispTextMax = 1024;
-// WM_GETDLGCODE: the tree takes the arrow keys and typed characters.
-constexpr LRESULT kTreeViewDialogCode = 0x0001 | 0x0080;
 
 } // namespace
 
@@ -479,7 +477,7 @@ LRESULT CTreeView::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_GETDLGCODE:
-        return kTreeViewDialogCode;
+        return DLGC_WANTARROWS | DLGC_WANTCHARS; // the tree takes the arrows and typed characters
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
         OnButtonDown(nMessage == WM_LBUTTONDOWN ? ETreePress::Left : ETreePress::Right,
