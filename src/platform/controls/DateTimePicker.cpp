@@ -24,9 +24,8 @@
 
 namespace {
 
-constexpr LRESULT kDateTimeDialogCodes = 0x0001 | 0x0080; // DLGC_WANTARROWS | DLGC_WANTCHARS
-constexpr LONG kDateTimeButtons = 16;                     // the arrow buttons' width
-constexpr LONG kDateTimeCheck = 13;                       // the DTS_SHOWNONE box
+constexpr LONG kDateTimeButtons = 16; // the arrow buttons' width
+constexpr LONG kDateTimeCheck = 13;   // the DTS_SHOWNONE box
 constexpr int kDateTimeFirstYear = 1601;
 constexpr int kDateTimeLastYear = 9999;
 
@@ -575,7 +574,7 @@ LRESULT CDateTimePicker::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
         InvalidateRect(m_hWnd, nullptr, TRUE);
         return 0;
     case WM_GETDLGCODE:
-        return kDateTimeDialogCodes;
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_KEYDOWN:
         OnKeyDown(wParam);
         return 0;

@@ -23,8 +23,6 @@ namespace {
 
 // The text buffer offered to the parent with LVN_GETDISPINFOW.
 constexpr int kListViewDispTextMax = 1024;
-// WM_GETDLGCODE: the list takes the arrow keys and typed characters.
-constexpr LRESULT kListViewDialogCode = 0x0001 | 0x0080;
 
 } // namespace
 
@@ -276,6 +274,7 @@ void CListView::ToggleCheck(int nItem)
 
 int CListView::InsertItem(const LVITEMW& item)
 {
+    DropLabelEdit();
     if (IsOwnerData() || item.iItem < 0)
         return -1;
     int nItem = std::min(item.iItem, Count());
@@ -329,6 +328,7 @@ bool CListView::DeleteItem(int nItem)
 {
     if (!IsValid(nItem))
         return false;
+    DropLabelEdit();
     if (!IsOwnerData()) {
         NotifyItem(LVN_DELETEITEM, nItem);
         if (!IsValid(nItem))
@@ -353,6 +353,7 @@ bool CListView::DeleteItem(int nItem)
 
 bool CListView::DeleteAllItems()
 {
+    DropLabelEdit();
     if (Count() == 0)
         return true;
     // A nonzero answer means the parent wants no LVN_DELETEITEM per item.
@@ -515,6 +516,7 @@ int CListView::FindItem(int nStart, const LVFINDINFOW& find) const
 
 bool CListView::SortItems(PFNLVCOMPARE pfnCompare, LPARAM lParamSort, bool bByIndex)
 {
+    DropLabelEdit();
     if (IsOwnerData() || !pfnCompare)
         return false;
     std::vector<int> anOrder(m_aRows.size());
@@ -548,6 +550,7 @@ bool CListView::SortItems(PFNLVCOMPARE pfnCompare, LPARAM lParamSort, bool bByIn
 
 void CListView::SetItemCount(int nCount, LPARAM nFlags)
 {
+    DropLabelEdit();
     nCount = std::max(nCount, 0);
     if (!IsOwnerData()) {
         m_aRows.reserve(static_cast<size_t>(nCount)); // a hint only
@@ -585,6 +588,9 @@ LRESULT CListView::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
         OnCreate();
         return 0;
     case WM_DESTROY:
+        m_labelEdit.Forget();
+        m_nEditItem = -1;
+        CancelPendingEdit();
         DeleteAllItems(); // the parent frees what it keeps per item
         if (m_hHeader)
             DestroyWindow(m_hHeader);
@@ -624,7 +630,7 @@ LRESULT CListView::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_GETDLGCODE:
-        return kListViewDialogCode;
+        return DLGC_WANTARROWS | DLGC_WANTCHARS; // the list takes the arrows and typed characters
     case WM_NOTIFY:
         if (lParam && reinterpret_cast<NMHDR*>(lParam)->hwndFrom == m_hHeader)
             return OnHeaderNotify(*reinterpret_cast<NMHDR*>(lParam));
@@ -807,7 +813,21 @@ LRESULT CListView::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
     case LVM_GETVIEW:
         return View();
     case LVM_GETEDITCONTROL:
+        return reinterpret_cast<LRESULT>(m_labelEdit.Edit());
+    case LVM_EDITLABELW:
+        if (nItem == -1) {
+            FinishLabelEdit(false, false);
+            return 0;
+        }
+        return reinterpret_cast<LRESULT>(EditLabel(nItem));
+    case LVM_CANCELEDITLABEL:
+        FinishLabelEdit(true, false);
         return 0;
+    case WM_COMMAND:
+        return m_labelEdit.OnCommand(*this, wParam, lParam) ? 0
+                                                            : CStandardControl::WindowProc(nMessage, wParam, lParam);
+    case WM_TIMER:
+        return OnTimer(wParam) ? 0 : CStandardControl::WindowProc(nMessage, wParam, lParam);
     case LVM_SETICONSPACING:
     case LVM_GETITEMSPACING: {
         const SIZE cell = GridCell();

@@ -157,6 +157,10 @@ inline constexpr UINT LVM_ENSUREVISIBLE = LVM_FIRST + 19;
 inline constexpr UINT LVM_SCROLL = LVM_FIRST + 20;
 inline constexpr UINT LVM_REDRAWITEMS = LVM_FIRST + 21;
 inline constexpr UINT LVM_GETEDITCONTROL = LVM_FIRST + 24;
+// wParam: the item; -1 ends an edit in progress. Answers the edit window.
+inline constexpr UINT LVM_EDITLABELW = LVM_FIRST + 118;
+inline constexpr UINT LVM_EDITLABEL = LVM_EDITLABELW;
+inline constexpr UINT LVM_CANCELEDITLABEL = LVM_FIRST + 179;
 inline constexpr UINT LVM_DELETECOLUMN = LVM_FIRST + 28;
 inline constexpr UINT LVM_GETCOLUMNWIDTH = LVM_FIRST + 29;
 inline constexpr UINT LVM_SETCOLUMNWIDTH = LVM_FIRST + 30;
@@ -213,6 +217,10 @@ inline constexpr UINT LVN_ODCACHEHINT = LVN_FIRST - 13;
 inline constexpr UINT LVN_ITEMACTIVATE = LVN_FIRST - 14;
 inline constexpr UINT LVN_ODSTATECHANGED = LVN_FIRST - 15;
 inline constexpr UINT LVN_KEYDOWN = LVN_FIRST - 55;
+inline constexpr UINT LVN_BEGINLABELEDITW = LVN_FIRST - 75;
+inline constexpr UINT LVN_ENDLABELEDITW = LVN_FIRST - 76;
+inline constexpr UINT LVN_BEGINLABELEDIT = LVN_BEGINLABELEDITW;
+inline constexpr UINT LVN_ENDLABELEDIT = LVN_ENDLABELEDITW;
 inline constexpr UINT LVN_GETDISPINFOW = LVN_FIRST - 77;
 inline constexpr UINT LVN_ODFINDITEMW = LVN_FIRST - 79;
 

@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls/LabelEdit.h"
 #include "platform/controls/ListViewModel.h"
 #include "platform/controls/StandardControl.h"
 #include "platform/gdi/WinGdi.h"
 
-class CListView : public CStandardControl {
+class CListView : public CStandardControl, public CLabelEditHost {
 public:
     explicit CListView(HWND hWnd) : CStandardControl(hWnd) {}
     LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
@@ -113,6 +114,15 @@ private:
     void OnChar(WCHAR ch);
     void MoveFocusTo(int nItem);
     void OnWheel(int nDelta);
+    // Label editing (ListViewEdit.cpp): the parent may refuse to begin, and decides whether
+    // the text is kept.
+    HWND EditLabel(int nItem);
+    void FinishLabelEdit(bool bCancel, bool bEditGoing) override;
+    // The items move or go: an edit in progress goes without a word.
+    void DropLabelEdit();
+    void CancelPendingEdit();
+    // True when nId was the control's own timer.
+    bool OnTimer(UINT_PTR nId);
 
     // Painting (ListViewPaint.cpp).
     void OnPaint();
@@ -149,4 +159,10 @@ private:
     bool m_bDeferSelect = false;
     std::u16string m_strTypeAhead;
     DWORD m_nTypeAheadTime = 0;
+
+    CLabelEditor m_labelEdit;
+    int m_nEditItem = -1;
+    // A click on the selected item's label edits it unless a double-click follows.
+    bool m_bDownOnSelectedLabel = false;
+    int m_nEditPending = -1;
 };

@@ -6,15 +6,18 @@
 
 #include "platform/base/Time.h"
 #include "platform/controls/ListViewControl.h"
+#include "platform/controls/ViewDrawing.h"
 #include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/Monitors.h"
+#include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 
 namespace {
 
 // Typed characters within this many milliseconds extend the text searched for.
 constexpr DWORD kListViewTypeAheadMs = 1000;
+constexpr UINT_PTR kListViewEditTimer = 0x4C45;
 
 bool IsListViewKeyDown(int nKey)
 {
@@ -50,6 +53,10 @@ void CListView::OnButtonDown(EListViewPress ePress, POINT pt, WPARAM nKeys)
     m_nDownSubItem = hit.iSubItem;
     m_bDragStarted = false;
     m_bDeferSelect = false;
+    m_bDownOnSelectedLabel = ePress == EListViewPress::Left && !bControl && !bShift && nItem >= 0 &&
+                             hit.iSubItem == 0 && (hit.flags & LVHT_ONITEMLABEL) && m_selection.Contains(nItem) &&
+                             m_selection.Count() == 1;
+    CancelPendingEdit();
     SetCapture(m_hWnd);
     if (nItem < 0) {
         if (!bControl && !bShift)
@@ -118,7 +125,8 @@ void CListView::OnButtonUp(EListViewPress ePress, POINT pt)
         ReleaseCapture();
     const int nItem = m_nDownItem;
     if (ePress == EListViewPress::Right) {
-        NotifyActivate(NM_RCLICK, nItem, m_nDownSubItem, pt);
+        if (NotifyActivate(NM_RCLICK, nItem, m_nDownSubItem, pt) == 0)
+            ViewSendContextMenu(m_hWnd, pt);
         return;
     }
     if (m_bDeferSelect && IsValid(nItem)) {
@@ -127,13 +135,20 @@ void CListView::OnButtonUp(EListViewPress ePress, POINT pt)
         SetItemState(nItem, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         m_nMark = nItem;
     }
+    const bool bEdit = m_bDownOnSelectedLabel && (Style() & LVS_EDITLABELS);
+    m_bDownOnSelectedLabel = false;
     NotifyActivate(NM_CLICK, nItem, m_nDownSubItem, pt);
     if (IsValid(nItem) && (m_dwExStyle & LVS_EX_ONECLICKACTIVATE))
         NotifyActivate(LVN_ITEMACTIVATE, nItem, m_nDownSubItem, pt);
+    if (bEdit && IsValid(nItem) && m_nFocus == nItem) {
+        m_nEditPending = nItem;
+        SetTimer(m_hWnd, kListViewEditTimer, GetDoubleClickTime(), nullptr);
+    }
 }
 
 void CListView::OnDoubleClick(POINT pt)
 {
+    CancelPendingEdit();
     const LVHITTESTINFO hit = HitTest(pt, true);
     WPARAM nKeys = 0;
     if (IsListViewKeyDown(VK_CONTROL))
@@ -281,4 +296,22 @@ void CListView::OnWheel(int nDelta)
         ScrollTo(m_nTop + (nRows > 0 ? 1 : -1), 0);
     else
         ScrollTo(m_nTop + nRows, m_nScrollX);
+}
+
+void CListView::CancelPendingEdit()
+{
+    if (m_nEditPending >= 0)
+        KillTimer(m_hWnd, kListViewEditTimer);
+    m_nEditPending = -1;
+}
+
+bool CListView::OnTimer(UINT_PTR nId)
+{
+    if (nId != kListViewEditTimer)
+        return false;
+    const int nItem = m_nEditPending;
+    CancelPendingEdit();
+    if (IsValid(nItem) && nItem == m_nFocus && m_selection.Contains(nItem) && GetFocus() == m_hWnd)
+        EditLabel(nItem);
+    return true;
 }

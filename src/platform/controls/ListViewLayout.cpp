@@ -12,6 +12,7 @@
 #include "platform/gdi/ImageList.h"
 #include "platform/window/Message.h"
 #include "platform/window/Monitors.h"
+#include "platform/window/Paint.h"
 #include "platform/window/ScrollBar.h"
 #include "platform/window/Window.h"
 

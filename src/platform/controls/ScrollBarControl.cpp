@@ -14,9 +14,6 @@
 
 namespace {
 
-// WM_GETDLGCODE's DLGC_WANTARROWS: the dialog leaves the arrow keys to the control.
-constexpr LRESULT kScrollBarWantArrows = 0x0001;
-
 class CScrollBarControl final : public CStandardControl {
 public:
     explicit CScrollBarControl(HWND hWnd) : CStandardControl(hWnd) {}
@@ -116,7 +113,7 @@ LRESULT CScrollBarControl::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lPara
         OnKeyDown(wParam);
         return 0;
     case WM_GETDLGCODE:
-        return kScrollBarWantArrows;
+        return DLGC_WANTARROWS; // the dialog leaves the arrow keys to the control
     case WM_ENABLE:
         Redraw();
         return 0;

@@ -22,9 +22,8 @@
 
 namespace {
 
-constexpr LRESULT kTabWantArrows = 0x0001; // WM_GETDLGCODE's DLGC_WANTARROWS
-constexpr LONG kTabEdge = 2;               // the raised edge round tabs and display area
-constexpr LONG kTabButtonGap = 3;          // between TCS_BUTTONS buttons
+constexpr LONG kTabEdge = 2;      // the raised edge round tabs and display area
+constexpr LONG kTabButtonGap = 3; // between TCS_BUTTONS buttons
 
 struct STabItem {
     CWString strText;
@@ -339,7 +338,7 @@ LRESULT CTabControl::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
         InvalidateRect(m_hWnd, nullptr, TRUE);
         return 0;
     case WM_GETDLGCODE:
-        return kTabWantArrows;
+        return DLGC_WANTARROWS;
     case WM_KEYDOWN:
         OnKeyDown(wParam);
         return 0;

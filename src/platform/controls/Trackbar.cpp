@@ -20,7 +20,6 @@
 namespace {
 
 constexpr UINT_PTR kTrackbarRepeatTimer = 1;
-constexpr LRESULT kTrackbarWantArrows = 0x0001; // WM_GETDLGCODE's DLGC_WANTARROWS
 constexpr LONG kTrackbarThumbAlong = 11;
 constexpr LONG kTrackbarThumbAcross = 20;
 constexpr LONG kTrackbarTickRoom = 6; // a 3-pixel tick and its gaps
@@ -353,7 +352,7 @@ LRESULT CTrackbar::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
         InvalidateRect(m_hWnd, nullptr, TRUE);
         return 0;
     case WM_GETDLGCODE:
-        return kTrackbarWantArrows;
+        return DLGC_WANTARROWS;
     case WM_KEYDOWN:
         OnKeyDown(wParam);
         return 0;

@@ -18,8 +18,6 @@
 namespace {
 
 constexpr int kTreeViewDispTextMax = 1024;
-// WM_GETDLGCODE: the tree takes the arrow keys and typed characters.
-constexpr LRESULT kTreeViewDialogCode = 0x0001 | 0x0080;
 
 } // namespace
 
@@ -171,6 +169,15 @@ void CTreeView::ForgetSubtree(STreeNode* pNode)
         m_pDropHilite = nullptr;
     if (m_pDown == pNode)
         m_pDown = nullptr;
+    if (m_pEditPending == pNode)
+        CancelPendingEdit();
+    if (m_pEditNode == pNode) {
+        // The edit of a deleted item just goes.
+        m_pEditNode = nullptr;
+        SLabelEditEnd end;
+        if (m_labelEdit.Take(end))
+            CLabelEditor::Dispose(m_hWnd, end, false);
+    }
 }
 
 bool CTreeView::DeleteItem(STreeNode* pNode)
@@ -430,6 +437,9 @@ LRESULT CTreeView::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
     switch (nMessage) {
     case WM_DESTROY:
         // The parent frees what it keeps per item on TVN_DELETEITEMW; no selection moves now.
+        m_labelEdit.Forget();
+        m_pEditNode = nullptr;
+        CancelPendingEdit();
         m_pCaret = nullptr;
         m_bRedraw = false;
         for (auto& spChild : m_root.aspChildren)
@@ -467,7 +477,7 @@ LRESULT CTreeView::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_GETDLGCODE:
-        return kTreeViewDialogCode;
+        return DLGC_WANTARROWS | DLGC_WANTCHARS; // the tree takes the arrows and typed characters
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
         OnButtonDown(nMessage == WM_LBUTTONDOWN ? ETreePress::Left : ETreePress::Right,
@@ -621,10 +631,19 @@ LRESULT CTreeView::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
     case TVM_GETTEXTCOLOR:
         return m_crText == CLR_DEFAULT ? static_cast<LRESULT>(-1) : m_crText;
     case TVM_GETEDITCONTROL:
+        return reinterpret_cast<LRESULT>(m_labelEdit.Edit());
     case TVM_EDITLABELW:
-        return 0; // no label editing yet
-    case TVM_ENDEDITLABELNOW:
-        return FALSE;
+        return reinterpret_cast<LRESULT>(EditLabel(FromHandle(reinterpret_cast<HTREEITEM>(lParam))));
+    case TVM_ENDEDITLABELNOW: {
+        const bool bEditing = m_labelEdit.Edit() != nullptr;
+        FinishLabelEdit(wParam != 0, false);
+        return bEditing;
+    }
+    case WM_COMMAND:
+        return m_labelEdit.OnCommand(*this, wParam, lParam) ? 0
+                                                            : CStandardControl::WindowProc(nMessage, wParam, lParam);
+    case WM_TIMER:
+        return OnTimer(wParam) ? 0 : CStandardControl::WindowProc(nMessage, wParam, lParam);
     default:
         return CStandardControl::WindowProc(nMessage, wParam, lParam);
     }

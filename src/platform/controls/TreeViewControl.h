@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/controls/LabelEdit.h"
 #include "platform/controls/StandardControl.h"
 #include "platform/controls/TreeView.h"
 #include "platform/gdi/WinGdi.h"
@@ -28,7 +29,7 @@ struct STreeNode {
     LPARAM lParam = 0;
 };
 
-class CTreeView : public CStandardControl {
+class CTreeView : public CStandardControl, public CLabelEditHost {
 public:
     explicit CTreeView(HWND hWnd) : CStandardControl(hWnd) {}
     LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
@@ -97,6 +98,12 @@ private:
     void ExpandAll(STreeNode* pNode);
     // Selects what the user chose, collapsing the old branch with TVS_SINGLEEXPAND.
     void SelectByUser(STreeNode* pNode, UINT nCause);
+    // Label editing: the parent may refuse to begin, and decides whether the text is kept.
+    HWND EditLabel(STreeNode* pNode);
+    void CancelPendingEdit();
+    // True when nId was the control's own timer.
+    bool OnTimer(UINT_PTR nId);
+    void FinishLabelEdit(bool bCancel, bool bEditGoing) override;
 
     STreeNode m_root;
     std::unordered_set<const STreeNode*> m_setNodes;
@@ -123,4 +130,10 @@ private:
     bool m_bDragStarted = false;
     std::u16string m_strTypeAhead;
     DWORD m_nTypeAheadTime = 0;
+
+    CLabelEditor m_labelEdit;
+    STreeNode* m_pEditNode = nullptr;
+    // A click on the selected item's label edits it unless a double-click follows.
+    bool m_bDownOnCaretLabel = false;
+    STreeNode* m_pEditPending = nullptr;
 };

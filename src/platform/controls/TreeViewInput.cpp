@@ -7,14 +7,17 @@
 #include "core/CharCase.h"
 #include "platform/base/Time.h"
 #include "platform/controls/TreeViewControl.h"
+#include "platform/controls/ViewDrawing.h"
 #include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/Monitors.h"
+#include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 
 namespace {
 
 constexpr DWORD kTreeViewTypeAheadMs = 1000;
+constexpr UINT_PTR kTreeViewEditTimer = 0x4C45;
 
 } // namespace
 
@@ -46,6 +49,8 @@ void CTreeView::OnButtonDown(ETreePress ePress, POINT pt)
     m_ptDown = pt;
     m_pDown = pNode && (hit.flags & nSelecting) ? pNode : nullptr;
     m_bDragStarted = false;
+    m_bDownOnCaretLabel = ePress == ETreePress::Left && pNode && pNode == m_pCaret && (hit.flags & TVHT_ONITEMLABEL);
+    CancelPendingEdit();
     SetCapture(m_hWnd);
     if (ePress != ETreePress::Left || !pNode)
         return;
@@ -72,7 +77,7 @@ void CTreeView::OnMouseMove(POINT pt)
     NotifyTree(ePress == ETreePress::Left ? TVN_BEGINDRAGW : TVN_BEGINRDRAGW, 0, nullptr, m_pDown, m_ptDown);
 }
 
-void CTreeView::OnButtonUp(ETreePress ePress, POINT)
+void CTreeView::OnButtonUp(ETreePress ePress, POINT pt)
 {
     if (m_ePress != ePress)
         return;
@@ -81,16 +86,98 @@ void CTreeView::OnButtonUp(ETreePress ePress, POINT)
         ReleaseCapture();
     NMHDR nm{};
     if (ePress == ETreePress::Right) {
-        NotifyParent(nm, NM_RCLICK);
+        if (NotifyParent(nm, NM_RCLICK) == 0)
+            ViewSendContextMenu(m_hWnd, pt);
         return;
     }
     // The parent hears the click before the selection moves; a nonzero answer keeps it.
-    if (NotifyParent(nm, NM_CLICK) == 0 && m_pDown && m_setNodes.count(m_pDown))
-        SelectByUser(m_pDown, TVC_BYMOUSE);
+    const bool bEdit = m_bDownOnCaretLabel && (Style() & TVS_EDITLABELS);
+    m_bDownOnCaretLabel = false;
+    if (NotifyParent(nm, NM_CLICK) != 0 || !m_pDown || !m_setNodes.count(m_pDown))
+        return;
+    SelectByUser(m_pDown, TVC_BYMOUSE);
+    if (bEdit && m_pDown == m_pCaret) {
+        m_pEditPending = m_pDown;
+        SetTimer(m_hWnd, kTreeViewEditTimer, GetDoubleClickTime(), nullptr);
+    }
+}
+
+void CTreeView::CancelPendingEdit()
+{
+    if (m_pEditPending)
+        KillTimer(m_hWnd, kTreeViewEditTimer);
+    m_pEditPending = nullptr;
+}
+
+bool CTreeView::OnTimer(UINT_PTR nId)
+{
+    if (nId != kTreeViewEditTimer)
+        return false;
+    STreeNode* pNode = m_pEditPending;
+    CancelPendingEdit();
+    if (pNode && pNode == m_pCaret && m_setNodes.count(pNode) && GetFocus() == m_hWnd)
+        EditLabel(pNode);
+    return true;
+}
+
+HWND CTreeView::EditLabel(STreeNode* pNode)
+{
+    FinishLabelEdit(false, false);
+    CancelPendingEdit();
+    if (!pNode || !m_setNodes.count(pNode))
+        return nullptr;
+    if (GetFocus() != m_hWnd)
+        SetFocus(m_hWnd);
+    EnsureVisible(pNode);
+    if (!m_setNodes.count(pNode))
+        return nullptr;
+    std::u16string strText = NodeText(pNode);
+    HWND hEdit = m_labelEdit.Create(m_hWnd, GetFont(), LabelRect(pNode), strText);
+    if (!hEdit)
+        return nullptr;
+    m_pEditNode = pNode;
+    NMTVDISPINFOW nm{};
+    nm.item = NoticeItem(pNode);
+    nm.item.mask |= TVIF_TEXT;
+    nm.item.pszText = strText.data();
+    nm.item.cchTextMax = static_cast<int>(strText.size()) + 1;
+    const bool bRefused = NotifyParent(nm.hdr, TVN_BEGINLABELEDITW) != 0;
+    if (bRefused || m_pEditNode != pNode || !m_setNodes.count(pNode)) {
+        SLabelEditEnd end;
+        if (m_labelEdit.Take(end))
+            CLabelEditor::Dispose(m_hWnd, end, false);
+        m_pEditNode = nullptr;
+        return nullptr;
+    }
+    m_labelEdit.Show();
+    return m_labelEdit.Edit();
+}
+
+void CTreeView::FinishLabelEdit(bool bCancel, bool bEditGoing)
+{
+    SLabelEditEnd end;
+    if (!m_labelEdit.Take(end))
+        return;
+    STreeNode* pNode = m_pEditNode;
+    m_pEditNode = nullptr;
+    if (pNode && m_setNodes.count(pNode)) {
+        NMTVDISPINFOW nm{};
+        nm.item = NoticeItem(pNode);
+        nm.item.mask |= TVIF_TEXT;
+        nm.item.pszText = bCancel ? nullptr : end.strText.data();
+        nm.item.cchTextMax = bCancel ? 0 : static_cast<int>(end.strText.size()) + 1;
+        const bool bAccepted = NotifyParent(nm.hdr, TVN_ENDLABELEDITW) != 0;
+        if (!bCancel && bAccepted && m_setNodes.count(pNode) && !pNode->bTextCallback) {
+            pNode->strText = end.strText;
+            VisibleChanged();
+        }
+    }
+    CLabelEditor::Dispose(m_hWnd, end, bEditGoing);
 }
 
 void CTreeView::OnDoubleClick(POINT pt)
 {
+    CancelPendingEdit();
     const TVHITTESTINFO hit = HitTest(pt);
     STreeNode* pNode = FromHandle(hit.hItem);
     if (pNode && (hit.flags & TVHT_ONITEMBUTTON)) {
@@ -124,6 +211,7 @@ void CTreeView::OnKeyDown(UINT nKey)
     NMTVKEYDOWN nm{};
     nm.wVKey = static_cast<WORD>(nKey);
     NotifyParent(nm.hdr, TVN_KEYDOWN);
+
     const auto& apVisible = Visible();
     if (apVisible.empty())
         return;

@@ -9,6 +9,8 @@
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/gdi/Text.h"
+#include "platform/window/Message.h"
+#include "platform/window/Monitors.h"
 
 void ViewFillSolid(HDC hdc, const RECT& rc, COLORREF cr)
 {
@@ -90,4 +92,11 @@ int ViewCopyText(const std::u16string& str, LPWSTR pszOut, int cchMax)
     std::copy_n(str.data(), nCopy, pszOut);
     pszOut[nCopy] = 0;
     return nCopy;
+}
+
+void ViewSendContextMenu(HWND hView, POINT ptClient)
+{
+    ClientToScreen(hView, &ptClient);
+    SendMessageW(hView, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hView),
+                 MAKELPARAM(static_cast<WORD>(ptClient.x), static_cast<WORD>(ptClient.y)));
 }

@@ -24,5 +24,9 @@ int ViewTextWidth(HDC hdc, const WCHAR* pszText);
 // The line height of hFont.
 int ViewFontHeight(HFONT hFont);
 
+// A right click nobody handled: WM_CONTEXTMENU to the view at the click's screen point,
+// which its default handling passes to the parent.
+void ViewSendContextMenu(HWND hView, POINT ptClient);
+
 // Copies str into pszOut, cut to cchMax - 1 characters and terminated; the characters copied.
 int ViewCopyText(const std::u16string& str, LPWSTR pszOut, int cchMax);

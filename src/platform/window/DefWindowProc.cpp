@@ -7,7 +7,9 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Drawing.h"
 #include "platform/window/Input.h"
+#include "platform/window/Keyboard.h"
 #include "platform/window/Message.h"
+#include "platform/window/Monitors.h"
 #include "platform/window/NonClient.h"
 #include "platform/window/Paint.h"
 #include "platform/window/ScrollBarTrack.h"
@@ -141,6 +143,12 @@ void SendSizeAndMove(HWND hWnd, UINT nFlags)
         SendMessageW(hWnd, WM_MOVE, 0, lMove);
 }
 
+// The point in lParam of WM_CONTEXTMENU: screen coordinates, or -1 when the keyboard asked.
+void SendContextMenu(HWND hWnd, LPARAM lParam)
+{
+    SendMessageW(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), lParam);
+}
+
 LRESULT OnSysCommand(HWND hWnd, WPARAM wParam, LPARAM lParam)
 {
     switch (wParam & 0xFFF0) {
@@ -244,6 +252,25 @@ LRESULT DefWindowProcW(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_SYSCOMMAND:
         return OnSysCommand(hWnd, wParam, lParam);
+    case WM_RBUTTONUP: {
+        POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        ClientToScreen(hWnd, &pt);
+        SendContextMenu(hWnd, MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)));
+        return 0;
+    }
+    case WM_NCRBUTTONUP:
+        SendContextMenu(hWnd, lParam);
+        return 0;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        if (wParam == VK_APPS || (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0))
+            SendContextMenu(hWnd, -1);
+        return 0;
+    case WM_CONTEXTMENU:
+        // A child that does not show a menu lets its parent decide.
+        if ((GetWindowLongPtrW(hWnd, GWL_STYLE) & WS_CHILD) && GetParent(hWnd))
+            SendMessageW(GetParent(hWnd), WM_CONTEXTMENU, wParam, lParam);
+        return 0;
     case WM_QUERYENDSESSION:
         return TRUE;
     case WM_VKEYTOITEM:
