@@ -3,8 +3,8 @@
 // GetOpenFileNameW / GetSaveFileNameW show a folder's sub-folders and files by filter, a name
 // field and the filter list; Enter on a typed name chooses it, a typed folder opens it and a
 // typed pattern lists with it. SHBrowseForFolderW shows the shell's folders as a tree that
-// fills as it expands. Modal over the owner, usable from the keyboard alone.
-// Thread: the UI thread.
+// fills as it expands. ChooseColorW offers basic and custom colours and red, green and blue values. Modal over the
+// owner, usable from the keyboard alone. Thread: the UI thread.
 
 #include "platform/shell/IdList.h"
 #include "platform/window/WinUser.h"
@@ -117,4 +117,34 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW pBrowseInfo);
 inline PIDLIST_ABSOLUTE SHBrowseForFolder(LPBROWSEINFOW pBrowseInfo)
 {
     return SHBrowseForFolderW(pBrowseInfo);
+}
+
+// ---- Colour
+
+typedef UINT_PTR (*LPCCHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
+
+struct CHOOSECOLORW {
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HWND hInstance;
+    COLORREF rgbResult;     // in with CC_RGBINIT: the colour shown first; out: the chosen colour
+    COLORREF* lpCustColors; // the 16 custom colours, kept by the caller and updated by the dialog
+    DWORD Flags;
+    LPARAM lCustData;
+    LPCCHOOKPROC lpfnHook;  // not used
+    LPCWSTR lpTemplateName; // not used
+};
+typedef CHOOSECOLORW* LPCHOOSECOLORW;
+
+inline constexpr DWORD CC_RGBINIT = 0x00000001;
+inline constexpr DWORD CC_FULLOPEN = 0x00000002; // the custom part is always shown here
+inline constexpr DWORD CC_PREVENTFULLOPEN = 0x00000004;
+inline constexpr DWORD CC_SOLIDCOLOR = 0x00000080;
+inline constexpr DWORD CC_ANYCOLOR = 0x00000100;
+
+// TRUE with rgbResult set when a colour was chosen; the custom colours are written back on OK.
+BOOL ChooseColorW(LPCHOOSECOLORW pChooseColor);
+inline BOOL ChooseColor(LPCHOOSECOLORW pChooseColor)
+{
+    return ChooseColorW(pChooseColor);
 }
