@@ -77,10 +77,14 @@ SMessageBoxAnswer CMessageBoxService::Show(const SMessageBoxRequest& request)
 
 SFileDialogAnswer CMessageBoxService::ChooseFile(const SFileDialogRequest& request)
 {
-    if (!m_fnFileResponder)
+    if (!m_fnFileResponder && !m_fnFilePresenter)
         return {};
     ++m_nShowing;
-    SFileDialogAnswer answer = m_fnFileResponder(request);
+    SFileDialogAnswer answer;
+    if (m_fnFileResponder)
+        answer = m_fnFileResponder(request);
+    else if (!m_fnFilePresenter(request, answer))
+        answer = {};
     --m_nShowing;
     // Empty paths are no choice.
     std::erase_if(answer.m_astrPaths, [](const std::u16string& str) { return str.empty(); });

@@ -18,6 +18,10 @@ public:
     {
         m_fnFileResponder = std::move(fnResponder);
     }
+    void SetFileDialogPresenter(FileDialogPresenter fnPresenter) override
+    {
+        m_fnFilePresenter = std::move(fnPresenter);
+    }
 
     std::unique_ptr<CBusyDisplay> CreateBusyDisplay(HWND hParent, std::u16string_view svText, int nDelayMs, int nFlags,
                                                     IBusyCancelListener* pListener) override;
@@ -26,5 +30,6 @@ private:
     MessageBoxResponder m_fnResponder;
     MessageBoxPresenter m_fnPresenter;
     FileDialogResponder m_fnFileResponder;
+    FileDialogPresenter m_fnFilePresenter;
     int m_nShowing = 0;
 };

@@ -87,6 +87,10 @@ struct SFileDialogAnswer {
 
 using FileDialogResponder = std::function<SFileDialogAnswer(const SFileDialogRequest& request)>;
 
+// Shows a chooser in the program's own window system, as MessageBoxPresenter does for boxes;
+// false when it showed nothing, and the chooser is then cancelled.
+using FileDialogPresenter = std::function<bool(const SFileDialogRequest& request, SFileDialogAnswer& answer)>;
+
 // Option flags of a busy display.
 inline constexpr int kBusyShowCancel = 0x1; // shows a Cancel button
 
@@ -135,9 +139,11 @@ public:
     // Boxes are shown through the presenter unless a responder is set.
     virtual void SetPresenter(MessageBoxPresenter fnPresenter) = 0;
 
-    // Shows a file or folder chooser; without a responder it is cancelled.
+    // Shows a file or folder chooser: through the responder when one is set, else through
+    // the presenter; cancelled when neither answers.
     virtual SFileDialogAnswer ChooseFile(const SFileDialogRequest& request) = 0;
     virtual void SetFileDialogResponder(FileDialogResponder fnResponder) = 0;
+    virtual void SetFileDialogPresenter(FileDialogPresenter fnPresenter) = 0;
 
     // A busy display over hParent (none: over the desktop); pListener (may be null) must
     // outlive the display.

@@ -3,9 +3,15 @@
 #include "system/tools/MessageBoxPresenter.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/base/ThreadId.h"
+#include "platform/dialogs/CommonDialogs.h"
+#include "platform/dialogs/Dialog.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/shell/IdList.h"
 #include "platform/window/Input.h"
+#include "platform/window/Message.h"
 #include "platform/window/Window.h"
 
 namespace {
@@ -46,7 +52,106 @@ BOOL CALLBACK FindShownWindow(HWND hWnd, LPARAM lParam)
     return FALSE;
 }
 
+// The window a box or chooser is shown over; null when the rule shows nothing.
+HWND PresenterOwner(HWND hProposed)
+{
+    if (!IsInteractiveDesktop())
+        return nullptr;
+    if (hProposed && IsWindow(hProposed) && IsWindowVisible(hProposed))
+        return hProposed;
+    HWND hOwner = GetActiveWindow();
+    if (!hOwner)
+        EnumWindows(FindShownWindow, reinterpret_cast<LPARAM>(&hOwner));
+    return hOwner;
+}
+
+int CALLBACK PresenterFolderCallback(HWND hDlg, UINT nMessage, LPARAM, LPARAM lpData)
+{
+    const auto* pstrFolder = reinterpret_cast<const std::u16string*>(lpData);
+    if (nMessage == BFFM_INITIALIZED && !pstrFolder->empty())
+        SendMessageW(hDlg, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(pstrFolder->c_str()));
+    return 0;
+}
+
+SFileDialogAnswer PresentFolderBrowser(HWND hOwner, const SFileDialogRequest& request)
+{
+    BROWSEINFOW info{};
+    info.hwndOwner = hOwner;
+    info.lpszTitle = request.m_strTitle.empty() ? nullptr : request.m_strTitle.c_str();
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_EDITBOX;
+    info.lpfn = PresenterFolderCallback;
+    info.lParam = reinterpret_cast<LPARAM>(&request.m_strFolder);
+    SFileDialogAnswer answer;
+    if (CIdListPtr spChosen{SHBrowseForFolderW(&info)}) {
+        answer.m_astrPaths.emplace_back(GetPathFromIdList(spChosen.get()).View());
+        answer.m_bChosen = !answer.m_astrPaths.front().empty();
+    }
+    return answer;
+}
+
+SFileDialogAnswer PresentFileChooser(HWND hOwner, const SFileDialogRequest& request)
+{
+    // Room for many chosen names.
+    constexpr DWORD kPresenterFileBuffer = 0x10000;
+    std::vector<char16_t> aBuffer(kPresenterFileBuffer, 0);
+    std::copy_n(request.m_strFileName.begin(), std::min<size_t>(request.m_strFileName.size(), kPresenterFileBuffer - 1),
+                aBuffer.begin());
+    // The filter's list ends with two zeros.
+    std::u16string strFilter = request.m_strFilter;
+    strFilter.push_back(u'\0');
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof(ofn);
+    ofn.hwndOwner = hOwner;
+    ofn.lpstrFilter = request.m_strFilter.empty() ? nullptr : strFilter.c_str();
+    ofn.lpstrFile = aBuffer.data();
+    ofn.nMaxFile = kPresenterFileBuffer;
+    ofn.lpstrInitialDir = request.m_strFolder.empty() ? nullptr : request.m_strFolder.c_str();
+    ofn.lpstrTitle = request.m_strTitle.empty() ? nullptr : request.m_strTitle.c_str();
+    ofn.lpstrDefExt = request.m_strDefaultExtension.empty() ? nullptr : request.m_strDefaultExtension.c_str();
+    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+    SFileDialogAnswer answer;
+    BOOL bChosen = FALSE;
+    if (request.m_eMode == EFileDialogMode::Save) {
+        ofn.Flags |= OFN_OVERWRITEPROMPT;
+        bChosen = GetSaveFileNameW(&ofn);
+    } else {
+        ofn.Flags |= OFN_FILEMUSTEXIST;
+        if (request.m_eMode == EFileDialogMode::OpenMultiple)
+            ofn.Flags |= OFN_ALLOWMULTISELECT;
+        bChosen = GetOpenFileNameW(&ofn);
+    }
+    if (bChosen) {
+        answer.m_astrPaths = FileDialogPathsOf(aBuffer.data());
+        answer.m_bChosen = !answer.m_astrPaths.empty();
+    }
+    return answer;
+}
+
 } // namespace
+
+std::vector<std::u16string> FileDialogPathsOf(const char16_t* pszFiles)
+{
+    std::vector<std::u16string> astrParts;
+    for (const char16_t* p = pszFiles; p != nullptr && *p != 0; p += astrParts.back().size() + 1)
+        astrParts.emplace_back(p);
+    if (astrParts.size() <= 1)
+        return astrParts;
+    const std::u16string strFolder = astrParts.front() == u"/" ? u"" : astrParts.front();
+    std::vector<std::u16string> astrPaths;
+    for (size_t i = 1; i < astrParts.size(); ++i)
+        astrPaths.push_back(strFolder + u"/" + astrParts[i]);
+    return astrPaths;
+}
+
+bool PresentFileDialog(const SFileDialogRequest& request, SFileDialogAnswer& answer)
+{
+    const HWND hOwner = PresenterOwner(request.m_hOwner);
+    if (!hOwner)
+        return false;
+    answer = request.m_eMode == EFileDialogMode::Folder ? PresentFolderBrowser(hOwner, request)
+                                                        : PresentFileChooser(hOwner, request);
+    return true;
+}
 
 SMessageBoxParams MessageBoxParamsOf(const SMessageBoxRequest& request)
 {
@@ -109,11 +214,7 @@ SMessageBoxAnswer MessageBoxAnswerOf(const SMessageBoxRequest& request, const SM
 
 bool PresentMessageBox(const SMessageBoxRequest& request, SMessageBoxAnswer& answer)
 {
-    if (!IsInteractiveDesktop())
-        return false;
-    HWND hOwner = GetActiveWindow();
-    if (!hOwner)
-        EnumWindows(FindShownWindow, reinterpret_cast<LPARAM>(&hOwner));
+    const HWND hOwner = PresenterOwner(nullptr);
     if (!hOwner)
         return false;
     const SMessageBoxOutcome outcome = ShowMessageBoxDialog(hOwner, MessageBoxParamsOf(request));

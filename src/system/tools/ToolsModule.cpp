@@ -76,6 +76,7 @@ void Prepare(IToolsModule& module)
     module.GetProductInfo()->LoadFile(strDefinition);
     // The module's boxes are shown in our window system.
     module.GetMessageBoxHelper()->SetPresenter(&PresentMessageBox);
+    module.GetMessageBoxHelper()->SetFileDialogPresenter(&PresentFileDialog);
 }
 
 } // namespace
