@@ -3,3 +3,9 @@
 
 class CHVPlayerApp;
 class IAppPumpServices;
+class CHVCore;
+class CHVUICore;
+class CHVToolsCore;
+class CHVRouter;
+class CHVFactory;
+class CHVFlavor;

@@ -1,0 +1,6 @@
+#pragma once
+// Forward declarations of the player's commonly named classes, for headers that only name them.
+
+class CHVPlayerCore;
+class VXPlaybackEngine;
+class VXPlaybackEngineSink;

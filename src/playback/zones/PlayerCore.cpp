@@ -1,0 +1,5 @@
+#include "playback/zones/PlayerCore.h"
+
+CHVPlayerCore::CHVPlayerCore() = default;
+
+CHVPlayerCore::~CHVPlayerCore() = default;
