@@ -1,6 +1,6 @@
 #pragma once
-// CHVFactory: the factory of the user interface's edition-dependent objects; CHVPlayerAppFactory is the application's own.
-// Thread: the UI thread.
+// CHVFactory: the factory of the user interface's edition-dependent objects; CHVPlayerAppFactory is the application's
+// own. Thread: the UI thread.
 
 class CHVFactory {
 public:

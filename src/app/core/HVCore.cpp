@@ -13,7 +13,9 @@
 
 COwnedPtr<CHVCore> g_pCore;
 
-CHVCore::CHVCore() : m_nCreatorThreadId(GetCurrentThreadId()) {}
+CHVCore::CHVCore() : m_nCreatorThreadId(GetCurrentThreadId())
+{
+}
 
 CHVCore::~CHVCore()
 {

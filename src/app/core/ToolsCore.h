@@ -1,6 +1,6 @@
 #pragma once
-// CHVToolsCore: the tools core: the long-lived tools, made on first use and destroyed in order; CHVPlayerAppToolsCore is the application's own.
-// Thread: the UI thread.
+// CHVToolsCore: the tools core: the long-lived tools, made on first use and destroyed in order; CHVPlayerAppToolsCore
+// is the application's own. Thread: the UI thread.
 
 class CHVToolsCore {
 public:

@@ -54,8 +54,8 @@ protected:
 
     static bool AllAccessorsNull()
     {
-        return !GetPlayerCore() && !GetUICore() && !GetToolsCore() && !GetDBCore() && !GetRouter() &&
-               !GetFactory() && !GetFlavor();
+        return !GetPlayerCore() && !GetUICore() && !GetToolsCore() && !GetDBCore() && !GetRouter() && !GetFactory() &&
+               !GetFlavor();
     }
 };
 
@@ -76,9 +76,8 @@ TEST_F(HVCoreTest, PartsAreCreatedAndDeletedInTheirOrdersAndAccessorsAnswerNullO
     EXPECT_TRUE(AllAccessorsNull());
     CDebugLog::Instance().Stop();
 
-    const std::vector<std::string> aDeletes = {"Deleting UI",     "Deleting Tools",   "Deleting Player",
-                                               "Deleting DB",     "Deleting Router",  "Deleting Factory",
-                                               "Deleting Flavor"};
+    const std::vector<std::string> aDeletes = {"Deleting UI",     "Deleting Tools",   "Deleting Player", "Deleting DB",
+                                               "Deleting Router", "Deleting Factory", "Deleting Flavor"};
     std::vector<std::string> aExpected = {"Creating factory", "Creating flavor", "Creating DB",    "Creating player",
                                           "Creating UI",      "Creating tools",  "Creating router"};
     // Destroy, then again from the destructor: the lines repeat, nothing is deleted twice.

@@ -1,0 +1,57 @@
+#pragma once
+// The command bus: numeric commands as HVCommand records, posted or sent to the main frame
+// with WM_HVCOMMAND_RECORD, which hands them to the router. A negative code asks whether
+// command -code is available; the answer's bits are kHVQueryEnabled, kHVQueryDisabled and
+// kHVQueryChecked.
+// Thread: posting from any thread that may post messages; sending runs on the UI thread.
+
+#include <cstdint>
+
+#include "platform/base/WinTypes.h"
+#include "platform/window/WinUser.h"
+
+// wParam: HVCommand*; lParam: 1 when the receiver deletes the record after running it.
+inline constexpr UINT WM_HVCOMMAND_RECORD = WM_APP + 1001;
+// To one kit window: wParam the command code, lParam its parameter.
+inline constexpr UINT WM_HVCOMMAND = WM_APP + 1000;
+
+inline constexpr int kHVQueryEnabled = 1;
+inline constexpr int kHVQueryDisabled = 2;
+inline constexpr int kHVQueryChecked = 4;
+
+struct HVCommand {
+    int code = 0;
+    // An integer or a pointer, by command; a pointer in a posted record must outlive the run.
+    intptr_t param = 0;
+    // -1 for any; else only registered windows whose target carries this identifier.
+    int target = -1;
+    // When set, only registered windows that are this window or inside it.
+    HWND withinWindow = nullptr;
+    // When set, no command handlers: only registered windows of a view tab.
+    int viewsOnly = 0;
+    // When set (and the code is not a query), the command runs only if its query says enabled.
+    int askFirst = 0;
+    // Registered windows that are this window or inside it are skipped.
+    HWND exceptWindow = nullptr;
+    // When set, only visible registered windows.
+    int visibleOnly = 1;
+};
+
+// Non-zero when posted. Refused (0) without a core, a UI core or a frame, and once shutdown
+// has begun.
+BOOL PostHVCommand(const HVCommand& command);
+// The handler's result; 0 when nothing ran.
+LRESULT SendHVCommand(const HVCommand& command);
+BOOL PostHVCommandArgs(int nCode, intptr_t nParam = 0, int nTarget = -1, HWND hWithin = nullptr, int nAskFirst = 0,
+                       HWND hExcept = nullptr);
+LRESULT SendHVCommandArgs(int nCode, intptr_t nParam = 0, int nTarget = -1, HWND hWithin = nullptr,
+                          int nAskFirst = 0, HWND hExcept = nullptr);
+// The record with its code negated, unless it already is a query.
+HVCommand MakeQueryCommand(const HVCommand& command);
+
+// The main frame that receives the records; null before it exists and after it is gone.
+void SetCommandFrameWindow(HWND hFrame);
+HWND GetCommandFrameWindow();
+// Set once shutdown begins: posts are refused from then on.
+void SetShutdownStarted(bool bStarted);
+bool IsShutdownStarted();
