@@ -16,9 +16,15 @@ VXRect DrawKitText(HDC hDC, const CWString& strText, const VXRect& rc, unsigned 
         return VXRect();
     const HFONT hUse = hFont ? hFont : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     HGDIOBJ hOldFont = SelectObject(hDC, hUse);
-    const UINT nLayout = (nFormat & kVXTextOneLine) ? DT_SINGLELINE : DT_WORDBREAK;
+    // Text that fits on one line is measured as one line, so the bounds end at its last character.
     RECT rcCalc{rc.left, rc.top, rc.right, rc.top};
-    DrawTextW(hDC, strText.GetString(), strText.GetLength(), &rcCalc, nLayout | DT_CALCRECT);
+    DrawTextW(hDC, strText.GetString(), strText.GetLength(), &rcCalc, DT_SINGLELINE | DT_CALCRECT);
+    const bool bOneLine = (nFormat & kVXTextOneLine) || rcCalc.right - rcCalc.left <= rc.Width();
+    const UINT nLayout = bOneLine ? DT_SINGLELINE : DT_WORDBREAK;
+    if (!bOneLine) {
+        rcCalc = RECT{rc.left, rc.top, rc.right, rc.top};
+        DrawTextW(hDC, strText.GetString(), strText.GetLength(), &rcCalc, nLayout | DT_CALCRECT);
+    }
     const int nWidth = std::min<int>(rcCalc.right - rcCalc.left, std::max(rc.Width(), 0));
     const int nHeight = rcCalc.bottom - rcCalc.top;
     const int x = (nFormat & kVXTextCentreH) ? rc.left + (rc.Width() - nWidth) / 2 : rc.left;
