@@ -4,6 +4,7 @@
 
 #include "platform/controls/Button.h"
 #include "platform/window/Message.h"
+#include "platform/window/Window.h"
 #include "ui/framework/ContainerWnd.h"
 #include "ui/framework/controls/Button.h"
 #include "ui/framework/controls/StaticText.h"
@@ -15,6 +16,12 @@ constexpr int kRadioGroupDescriptionIndent = 20;
 
 class CRadioGroupDefaultFactory : public IVXRadioGroupFactory {
 public:
+    // The dialog group and the Tab order walk the siblings: new controls go last.
+    static void KeepCreationOrder(HWND hWnd)
+    {
+        SetWindowPos(hWnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+
     VXWndRef AddRadioButton(VXContainerWnd& container, const CWString& strText) override
     {
         auto* pButton = new VXRadioButton;
@@ -23,6 +30,7 @@ public:
             delete pButton;
             return VXWndRef();
         }
+        KeepCreationOrder(pButton->GetHwnd());
         const VXWndRef ref = VXWndRef::FromWnd(pButton);
         container.AddChild(ref);
         return ref;
@@ -35,6 +43,7 @@ public:
             return VXWndRef();
         }
         pLabel->SetFont(container.GetHeadingLabelFont(), false);
+        KeepCreationOrder(pLabel->GetHwnd());
         const VXWndRef ref = VXWndRef::FromWnd(pLabel);
         container.AddChild(ref);
         return ref;
