@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kButtonTestId = 77;
 
-class ButtonTestFixture : public kit_test::CKitTest {
+class VXButtonTestFixture : public kit_test::CKitTest {
 protected:
     void SetUp() override
     {
@@ -66,7 +66,7 @@ protected:
     std::vector<int> m_anCommands;
 };
 
-TEST_F(ButtonTestFixture, AClickPostsExactlyOneCommandWithTheIdAndLParamZero)
+TEST_F(VXButtonTestFixture, AClickPostsExactlyOneCommandWithTheIdAndLParamZero)
 {
     VXButton button;
     Place(button);
@@ -84,7 +84,7 @@ TEST_F(ButtonTestFixture, AClickPostsExactlyOneCommandWithTheIdAndLParamZero)
     EXPECT_EQ(2u, m_anCommands.size());
 }
 
-TEST_F(ButtonTestFixture, DraggingOffBeforeTheReleaseCancelsTheClick)
+TEST_F(VXButtonTestFixture, DraggingOffBeforeTheReleaseCancelsTheClick)
 {
     VXButton button;
     Place(button);
@@ -102,7 +102,7 @@ TEST_F(ButtonTestFixture, DraggingOffBeforeTheReleaseCancelsTheClick)
     EXPECT_EQ(0, button.visualState) << "back to normal";
 }
 
-TEST_F(ButtonTestFixture, TwoQuickClicksAreTwoPressesAndTwoCommands)
+TEST_F(VXButtonTestFixture, TwoQuickClicksAreTwoPressesAndTwoCommands)
 {
     VXButton button;
     Place(button);
@@ -114,7 +114,7 @@ TEST_F(ButtonTestFixture, TwoQuickClicksAreTwoPressesAndTwoCommands)
     EXPECT_EQ(0u, wc.style) << "no CS_DBLCLKS";
 }
 
-TEST_F(ButtonTestFixture, ReturnClicksAndTheSpaceBarDoesNot)
+TEST_F(VXButtonTestFixture, ReturnClicksAndTheSpaceBarDoesNot)
 {
     VXButton button;
     Place(button);
@@ -127,7 +127,7 @@ TEST_F(ButtonTestFixture, ReturnClicksAndTheSpaceBarDoesNot)
     EXPECT_EQ(1u, m_anCommands.size());
 }
 
-TEST_F(ButtonTestFixture, StatesShowAsFrames)
+TEST_F(VXButtonTestFixture, StatesShowAsFrames)
 {
     VXButton button;
     Place(button);
@@ -147,7 +147,7 @@ TEST_F(ButtonTestFixture, StatesShowAsFrames)
     EXPECT_FALSE(button.pressed);
 }
 
-TEST_F(ButtonTestFixture, AnIndeterminateCheckBoxBecomesCheckedThenUnchecked)
+TEST_F(VXButtonTestFixture, AnIndeterminateCheckBoxBecomesCheckedThenUnchecked)
 {
     VXCheckbox box;
     Place(box);
@@ -161,7 +161,7 @@ TEST_F(ButtonTestFixture, AnIndeterminateCheckBoxBecomesCheckedThenUnchecked)
     EXPECT_EQ(2u, m_anCommands.size());
 }
 
-TEST_F(ButtonTestFixture, CheckingOneRadioClearsTheOtherRadiosOfItsGroupOnly)
+TEST_F(VXButtonTestFixture, CheckingOneRadioClearsTheOtherRadiosOfItsGroupOnly)
 {
     VXRadioButton first;
     VXCheckbox box;
@@ -191,7 +191,7 @@ TEST_F(ButtonTestFixture, CheckingOneRadioClearsTheOtherRadiosOfItsGroupOnly)
     EXPECT_EQ(u"1", third.GetCheckText());
 }
 
-TEST_F(ButtonTestFixture, HoldingAnArrowRepeatsAfter350MsThenEvery80Ms)
+TEST_F(VXButtonTestFixture, HoldingAnArrowRepeatsAfter350MsThenEvery80Ms)
 {
     VXUpDown arrow;
     Place(arrow);
