@@ -10,6 +10,33 @@
 #include "ui/framework/controls/Button.h"
 #include "ui/framework/DrawContext.h"
 
+namespace {
+
+// Text drawing may leave partly transparent pixels where it blends over a transparent
+// background; a button's text area is made opaque.
+void ButtonTextMakeOpaque(HDC hDC, const VXRect& rc)
+{
+    DIBSECTION section{};
+    HGDIOBJ hBitmap = hDC ? GetCurrentObject(hDC, OBJ_BITMAP) : nullptr;
+    if (!hBitmap || GetObjectW(hBitmap, sizeof(section), &section) != static_cast<int>(sizeof(section)))
+        return;
+    const BITMAP& bm = section.dsBm;
+    if (bm.bmBitsPixel != 32 || !bm.bmBits)
+        return;
+    GdiFlush();
+    const bool bTopDown = section.dsBmih.biHeight < 0;
+    const int nLeft = std::max(rc.left, 0);
+    const int nRight = std::min<int>(rc.right, bm.bmWidth);
+    for (int y = std::max(rc.top, 0); y < std::min<int>(rc.bottom, bm.bmHeight); ++y) {
+        const int nRow = bTopDown ? y : bm.bmHeight - 1 - y;
+        auto* pRow = static_cast<BYTE*>(bm.bmBits) + static_cast<size_t>(nRow) * static_cast<size_t>(bm.bmWidthBytes);
+        for (int x = nLeft; x < nRight; ++x)
+            pRow[static_cast<size_t>(x) * 4 + 3] = 255;
+    }
+}
+
+} // namespace
+
 VXRect DrawKitText(HDC hDC, const CWString& strText, const VXRect& rc, unsigned nFormat, HFONT hFont, COLORREF cr)
 {
     if (!hDC)
@@ -67,6 +94,8 @@ VXRect DrawButtonText(bool bCentred, const VXButton& button, VXDrawContext& dc, 
     }
     // A skin without a text colour gets the system's button text.
     const COLORREF cr = nColor == -1 ? GetSysColor(COLOR_BTNTEXT) : static_cast<COLORREF>(nColor);
-    return DrawKitText(dc.GetDC(), strShown, rc, bCentred ? kVXButtonTextCentred : kVXButtonTextLeft, button.GetFont(),
-                       cr);
+    const VXRect rcDrawn = DrawKitText(dc.GetDC(), strShown, rc, bCentred ? kVXButtonTextCentred : kVXButtonTextLeft,
+                                       button.GetFont(), cr);
+    ButtonTextMakeOpaque(dc.GetDC(), rc);
+    return rcDrawn;
 }

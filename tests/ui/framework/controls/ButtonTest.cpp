@@ -2,7 +2,12 @@
 
 #include "ButtonTestSupport.h"
 #include "platform/controls/Button.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/GdiObject.h"
 #include "platform/window/Keyboard.h"
+#include "ui/framework/controls/ButtonText.h"
+#include "ui/framework/DrawContext.h"
 #include "ui/framework/KitTestSupport.h"
 
 namespace {
@@ -153,6 +158,14 @@ TEST_F(VXButtonTestFixture, AnIndeterminateCheckBoxBecomesCheckedThenUnchecked)
     Place(box);
     SendMessageW(box.GetHwnd(), BM_SETCHECK, 2, 0);
     Pump();
+    // Indeterminate: the unchecked frame with the checked one at half opacity over it.
+    ASSERT_GE(m_skinning.m_aDrawn.size(), 2u);
+    const SButtonTestDrawn& under = m_skinning.m_aDrawn[m_skinning.m_aDrawn.size() - 2];
+    const SButtonTestDrawn& over = m_skinning.m_aDrawn.back();
+    EXPECT_EQ(0, under.nFrame % 2);
+    EXPECT_EQ(under.nFrame + 1, over.nFrame);
+    EXPECT_EQ(128, over.nOpacity);
+    EXPECT_EQ(13, over.rc.right - over.rc.left) << "the box has the item's own size";
     ClickAt(20, 25);
     EXPECT_EQ(1, Check(box));
     EXPECT_EQ(u"1", box.GetValueText());
@@ -207,6 +220,32 @@ TEST_F(VXButtonTestFixture, HoldingAnArrowRepeatsAfter350MsThenEvery80Ms)
     EXPECT_EQ(10u, m_anCommands.size()) << "and one more at the release";
     Wait(200);
     EXPECT_EQ(10u, m_anCommands.size());
+}
+
+} // namespace
+
+namespace {
+
+BYTE ButtonTestAlphaAt(HDC hDC, int x, int y)
+{
+    DIBSECTION section{};
+    GetObjectW(GetCurrentObject(hDC, OBJ_BITMAP), sizeof(section), &section);
+    GdiFlush();
+    const auto* pRow = static_cast<const BYTE*>(section.dsBm.bmBits) + y * section.dsBm.bmWidthBytes;
+    return pRow[x * 4 + 3];
+}
+
+TEST(VXButtonTextTest, TheTextAreaIsLeftOpaque)
+{
+    CButtonTestSkinning skinning;
+    VXButton button;
+    VXDrawContext dc;
+    ASSERT_TRUE(dc.Prepare(60, 20));
+    ASSERT_EQ(0, ButtonTestAlphaAt(dc.GetDC(), 10, 10)) << "a new image is transparent";
+    DrawButtonText(true, button, dc, VXRect(0, 0, 40, 20), u"R&B", u"");
+    EXPECT_EQ(255, ButtonTestAlphaAt(dc.GetDC(), 2, 2));
+    EXPECT_EQ(255, ButtonTestAlphaAt(dc.GetDC(), 39, 19));
+    EXPECT_EQ(0, ButtonTestAlphaAt(dc.GetDC(), 45, 10)) << "outside the rectangle";
 }
 
 } // namespace
