@@ -1,5 +1,7 @@
 #include "ui/framework/controls/HyperLink.h"
 
+#include <cctype>
+#include <string>
 #include <sys/stat.h>
 
 #include "platform/dialogs/MessageBox.h"
@@ -35,19 +37,41 @@ bool LinkIsWebAddress(const CWString& strLink)
     return false;
 }
 
+// The path of a "file://" address: its %XX escapes are UTF-8 bytes. False for a bad escape or
+// an escaped NUL, which would cut the path short.
+bool LinkFileAddressPath(const CWString& strAddress, std::string& strPath)
+{
+    const std::string strRaw = strAddress.MidFrom(7).ToUtf8();
+    strPath.clear();
+    for (size_t i = 0; i < strRaw.size(); ++i) {
+        if (strRaw[i] != '%') {
+            strPath += strRaw[i];
+            continue;
+        }
+        if (i + 2 >= strRaw.size() || !std::isxdigit(static_cast<unsigned char>(strRaw[i + 1])) ||
+            !std::isxdigit(static_cast<unsigned char>(strRaw[i + 2])))
+            return false;
+        const char ch = static_cast<char>(std::stoi(strRaw.substr(i + 1, 2), nullptr, 16));
+        if (ch == '\0')
+            return false;
+        strPath += ch;
+        i += 2;
+    }
+    return true;
+}
+
 } // namespace
 
 EVXLinkTarget ClassifyLinkTarget(const CWString& strLink)
 {
     if (LinkIsWebAddress(strLink))
         return EVXLinkTarget::Web;
-    CWString strPath = strLink;
-    if (strPath.StartsWith(u"file://", ECase::Insensitive))
-        strPath = strPath.MidFrom(7);
-    // Relative paths would depend on the working folder; programs would be run, not opened.
-    if (!strPath.StartsWith(u"/", ECase::Sensitive))
+    std::string strUtf8 = strLink.ToUtf8();
+    if (strLink.StartsWith(u"file://", ECase::Insensitive) && !LinkFileAddressPath(strLink, strUtf8))
         return EVXLinkTarget::Refused;
-    const std::string strUtf8 = strPath.ToUtf8();
+    // Relative paths would depend on the working folder; programs would be run, not opened.
+    if (strUtf8.empty() || strUtf8[0] != '/')
+        return EVXLinkTarget::Refused;
     struct stat st {};
     if (::stat(strUtf8.c_str(), &st) != 0 || IsExecutableProgram(strUtf8))
         return EVXLinkTarget::Refused;

@@ -3,10 +3,10 @@
 // text, and a click on the text (pressed on the control) or Return that opens the link. In
 // command mode it posts WM_COMMAND with its id to the parent instead.
 //
-// Only web addresses (http, https) and existing local files that are no programs are opened,
-// with the desktop's default program through the system services (never a shell, and an
-// executable file is never started). Any other target is refused like a link that fails:
-// a warning beep and the "Information" box naming the link.
+// Only web addresses (http, https) and existing local files that are no programs (an absolute
+// path or a "file://" address) are opened, with the desktop's default program through the
+// system services: never a shell, and an executable file is never started. Any other target
+// is refused like a link that fails: a warning beep and the "Information" box naming it.
 // Thread: the UI thread.
 
 #include <functional>
@@ -15,7 +15,7 @@
 
 enum class EVXLinkTarget { Web, File, Refused };
 
-// What a link's target is; a file must be given by an absolute path or a "file://" address.
+// What a link's target is.
 EVXLinkTarget ClassifyLinkTarget(const CWString& strLink);
 
 class VXStaticLink : public VXStatic {

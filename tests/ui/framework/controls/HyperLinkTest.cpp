@@ -11,6 +11,14 @@ namespace {
 
 constexpr int kHyperLinkTestId = 31;
 
+// A file address of the path with its blanks escaped.
+CWString HyperLinkTestEscaped(const CWString& strPath)
+{
+    CWString strAddress = strPath;
+    strAddress.Replace(u" ", u"%20");
+    return CWString(u"file://") + strAddress;
+}
+
 class HyperLinkTestFixture : public kit_test::CKitTest {
 protected:
     void SetUp() override
@@ -57,7 +65,7 @@ protected:
 
 TEST_F(HyperLinkTestFixture, OnlyWebAddressesAndFilesThatAreNoProgramsAreOpened)
 {
-    const std::filesystem::path pathDocument = HomePath() / "notes.txt";
+    const std::filesystem::path pathDocument = HomePath() / "my notes.txt";
     std::ofstream(pathDocument) << "x";
     const CWString strDocument = CWString::FromUtf8(pathDocument.string());
     struct SHyperLinkCase {
@@ -74,6 +82,9 @@ TEST_F(HyperLinkTestFixture, OnlyWebAddressesAndFilesThatAreNoProgramsAreOpened)
         {u"mailto:someone@example.org", EVXLinkTarget::Refused, "mail"},
         {strDocument, EVXLinkTarget::File, "an existing document"},
         {CWString(u"file://") + strDocument, EVXLinkTarget::File, "a file address"},
+        {HyperLinkTestEscaped(strDocument), EVXLinkTarget::File, "a file address with escapes"},
+        {u"file:///tmp/a%00b", EVXLinkTarget::Refused, "an escaped NUL"},
+        {u"file:///tmp/a%zz", EVXLinkTarget::Refused, "a bad escape"},
         {u"/bin/sh", EVXLinkTarget::Refused, "a program would be run"},
         {u"/no/such/file.txt", EVXLinkTarget::Refused, "a missing file"},
         {u"notes.txt", EVXLinkTarget::Refused, "a relative path"},
