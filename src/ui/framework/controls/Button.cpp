@@ -46,12 +46,7 @@ void ButtonDrawSkinItem(VXDrawContext& dc, std::u16string_view strWindow, std::u
 
 VXButton::VXButton() = default;
 
-VXButton::~VXButton()
-{
-    MarkDeleting();
-    if (IsWindow())
-        KillTimer(m_hWnd, c_nRepeatTimer);
-}
+VXButton::~VXButton() = default;
 
 bool VXButton::Create(const CWString& strText, int nId, const VXWndRef& refParent)
 {
