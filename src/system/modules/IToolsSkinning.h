@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/WinTypes.h"
+
 class CVXSkinning {
 public:
     static constexpr int c_nInterfaceVersion = 1;
@@ -14,4 +16,17 @@ public:
     virtual std::u16string GetThemeName() const = 0;
     // The integer of a key in a section ("Frame::Button"), or the default.
     virtual int GetInt(std::u16string_view strSection, std::u16string_view strKey, int nDefault) const = 0;
+
+    // Skin items by (skin window, item), such as ("Frame", "Button"). False when the skin has
+    // no such item. A negative width means the item stretches to whatever it is drawn in.
+    virtual bool GetItemSize(std::u16string_view /*strWindow*/, std::u16string_view /*strItem*/, SIZE& /*size*/) const
+    {
+        return false;
+    }
+    // Draws frame nFrame of the item into the rectangle of the DC at an opacity of 0-255.
+    virtual bool DrawItem(std::u16string_view /*strWindow*/, std::u16string_view /*strItem*/, HDC /*hDC*/,
+                          const RECT& /*rc*/, int /*nFrame*/, int /*nOpacity*/)
+    {
+        return false;
+    }
 };

@@ -7,3 +7,7 @@
 
 // With bCreate false the existing engine only.
 CVXSkinning* GetSkinning(bool bCreate = false);
+
+// Tests: an engine that GetSkinning gives instead of the module's (null restores the module's).
+// Returns the previous one.
+CVXSkinning* SetSkinningForTests(CVXSkinning* pSkinning);

@@ -1,0 +1,90 @@
+#include "ui/framework/controls/GroupBox.h"
+
+#include <algorithm>
+
+#include "platform/gdi/GdiObject.h"
+#include "platform/gdi/SysColors.h"
+#include "system/modules/IToolsImage.h"
+#include "system/tools/Skinning.h"
+#include "ui/framework/controls/ButtonText.h"
+#include "ui/framework/DrawContext.h"
+#include "ui/framework/SkinMetrics.h"
+
+namespace {
+
+constexpr int kGroupBoxCaptionIndent = 16;
+constexpr int kGroupBoxCaptionPadX = 10;
+constexpr int kGroupBoxCaptionPadY = 2;
+// The heading font: the default font at 175 % weight.
+constexpr int kGroupBoxHeadingWeight = 700;
+
+// The item's size; zero when the skin lacks it.
+SIZE GroupBoxItemSize(const CVXSkinning& skinning, std::u16string_view strItem)
+{
+    SIZE size{};
+    if (!skinning.GetItemSize(u"Groupbox", strItem, size))
+        return SIZE{};
+    return size;
+}
+
+} // namespace
+
+VXGroupBoxItem::VXGroupBoxItem(const CWString& strCaption)
+{
+    SetString(u"Text", strCaption);
+}
+
+void VXGroupBoxItem::Paint(VXDrawContext& dc, VXPoint, int)
+{
+    CVXSkinning* pSkinning = GetSkinning(false);
+    if (!pSkinning)
+        return;
+    const CWString strCaption = GetString(u"Text");
+    CGdiObjectHolder headingFont;
+    headingFont.CreateDerivedFont(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)), kGroupBoxHeadingWeight, -1);
+    const VXSize text = MeasureWindowText(strCaption.View(), headingFont.GetFont(), kVXTextOneLine, kMeasureUnlimited);
+    const SIZE topSize = GroupBoxItemSize(*pSkinning, u"TopBorder");
+    const int nBand = std::max<int>(text.cy + 2, topSize.cy);
+
+    const VXRect& rc = GetRect();
+    const VXRect rcCaption = VXRect::FromOriginSize(rc.left + kGroupBoxCaptionIndent, rc.top + (nBand - text.cy) / 2,
+                                                    text.cx, text.cy);
+    const VXRect rcArea(rcCaption.left - kGroupBoxCaptionPadX, rcCaption.top - kGroupBoxCaptionPadY,
+                        rcCaption.right + kGroupBoxCaptionPadX, rcCaption.bottom + kGroupBoxCaptionPadY);
+
+    const int nLeft = GroupBoxItemSize(*pSkinning, u"LeftBorder").cx;
+    const int nRight = GroupBoxItemSize(*pSkinning, u"RightBorder").cx;
+    const int nBottom = GroupBoxItemSize(*pSkinning, u"BottomBorder").cy;
+    const HDC hDC = dc.GetDC();
+    pSkinning->DrawItem(u"Groupbox", u"LeftBorder", hDC, RECT{rc.left, rc.top, rc.left + nLeft, rc.bottom}, 0, 255);
+    pSkinning->DrawItem(u"Groupbox", u"RightBorder", hDC, RECT{rc.right - nRight, rc.top, rc.right, rc.bottom}, 0, 255);
+    pSkinning->DrawItem(u"Groupbox", u"BottomBorder", hDC,
+                        RECT{rc.left + nLeft, rc.bottom - nBottom, rc.right - nRight, rc.bottom}, 0, 255);
+    pSkinning->DrawItem(u"Groupbox", u"TopBorder", hDC,
+                        RECT{rc.left + nLeft, rc.top, rc.right - nRight, rc.top + nBand}, 0, 255);
+    if (strCaption.IsEmpty())
+        return;
+    pSkinning->DrawItem(u"Groupbox", u"CaptionArea", hDC, rcArea.ToRECT(), 0, 255);
+    const int nColor = pSkinning->GetInt(u"Groupbox", u"TextColor", -1);
+    const COLORREF cr = nColor == -1 ? GetSysColor(COLOR_BTNTEXT) : static_cast<COLORREF>(nColor);
+    DrawKitText(hDC, strCaption, rcCaption, kVXTextOneLine, headingFont.GetFont(), cr);
+}
+
+int IVXViewSkinNames::GetSkinParameters(int* pnFirst, int* pnSecond)
+{
+    if (pnFirst)
+        *pnFirst = -1;
+    if (pnSecond)
+        *pnSecond = 1;
+    return 1;
+}
+
+BSTR IVXViewSkinNames::GetSkinWindowName()
+{
+    return SysAllocString(u"List");
+}
+
+BSTR IVXViewSkinNames::GetHeaderItemName()
+{
+    return SysAllocString(u"HeaderBar");
+}
