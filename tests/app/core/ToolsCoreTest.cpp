@@ -1,23 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "app/core/Flavor.h"
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolHelpers.h"
 #include "app/core/ToolsCore.h"
-#include "library/fields/FieldArray.h"
-#include "library/fields/LibraryField.h"
-#include "library/filelists/MediaInfoArray.h"
-#include "library/root/HVDB.h"
-#include "library/storage/MediaFile.h"
-#include "library/storage/MediaFileMap.h"
 #include "platform/volumes/SimulatedVolumeProvider.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
@@ -25,8 +18,6 @@
 #include "system/settings/Preferences.h"
 #include "system/threads/Thread.h"
 #include "system/tools/MessageBox.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -620,4 +611,28 @@ TEST_F(ToolsCoreTest, FileCountsUseTheFlavorsNoun)
     EXPECT_EQ(Tools().FormatFileCount(3, false), u"3 Files");
     EXPECT_EQ(Tools().FileListCommandHook(nullptr, 0, 0, true), 2);
     EXPECT_EQ(Tools().FileListCommandHook(nullptr, 0, 0, false), 1);
+}
+
+TEST_F(ToolsCoreTest, GettersOnManyThreadsMakeAToolOnce)
+{
+    std::atomic<int> nMade{0};
+    CHVToolsCore::SetToolCreator(EHVTool::StoreManager, [&](CHVToolsCore& tools, intptr_t) -> CHVTool* {
+        ++nMade;
+        EXPECT_NE(tools.GetDownloadQueue(false), nullptr) << "the lock is re-entrant";
+        return new CToolsCoreFakeStores(m_state);
+    });
+    CHVToolsCore::SetToolCreator(EHVTool::DownloadQueue, [&](CHVToolsCore&, intptr_t) -> CHVTool* {
+        ++nMade;
+        return new CToolsCoreFakeQueue(m_state);
+    });
+    CHVToolsCore& tools = Tools();
+    std::vector<std::thread> aThreads;
+    std::vector<VXStoreManager*> apSeen(8, nullptr);
+    for (size_t i = 0; i < apSeen.size(); ++i)
+        aThreads.emplace_back([&tools, &apSeen, i] { apSeen[i] = tools.GetStoreManager(true); });
+    for (std::thread& thread : aThreads)
+        thread.join();
+    EXPECT_EQ(nMade.load(), 2);
+    for (VXStoreManager* pSeen : apSeen)
+        EXPECT_EQ(pSeen, apSeen.front());
 }
