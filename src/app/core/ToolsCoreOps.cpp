@@ -209,7 +209,7 @@ int CHVToolsCore::GetHandhelds(bool bWait, CWStringArray& astrDevices, int nOpti
         return 0;
     if (bWait && pEngine->IsDetecting()) {
         std::unique_ptr<CBusyDisplay> spBusy = ToolsOpsBusyDisplay(
-            nullptr, Translate(CWString(u"Searching for handhelds...")), 0, 0);
+            nullptr, Translate(CWString(u"Searching for handhelds...")), 0, kBusyShowCancel);
         while (pEngine->IsDetecting()) {
             if (spBusy && spBusy->IsCancelled()) {
                 bComplain = false;
