@@ -97,8 +97,6 @@ struct SBurnerSettings {
 // The CD writers.
 class CBurnManager : public CHVTool {
 public:
-    // Whether the drive (a device) can write discs.
-    virtual bool IsWriter(const CWString& strDrive) = 0;
     // One description per writer drive.
     virtual CWStringArray GetDriveDescriptions() = 0;
     virtual SBurnerSettings GetBurnerSettings() = 0;

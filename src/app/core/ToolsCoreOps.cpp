@@ -12,6 +12,7 @@
 #include "core/TextCleanup.h"
 #include "core/TextFormat.h"
 #include "library/databases/CurPlaylistDB.h"
+#include "library/databases/RemovableDB.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -45,6 +46,29 @@ const char16_t* ToolsOpsYesNo(bool bYes)
 bool ToolsOpsPreference(int nId)
 {
     return GetSettingsHelper().Get(nId, 0) != 0;
+}
+
+// The CD drives the removable-media database of the current library knows; without a library,
+// the optical drives of the machine.
+CWStringArray ToolsOpsCDDrives()
+{
+    CWStringArray astrDrives;
+    HVDB* pDatabase = GetHVDB();
+    if (CRemovableDB* pRemovable = pDatabase ? pDatabase->GetRMDB() : nullptr) {
+        CWStringArray astrAll;
+        CWStringArray astrNames;
+        pRemovable->GetDriveLists(astrAll, astrNames);
+        for (int i = 0; i < astrAll.GetCount(); ++i) {
+            if (pRemovable->IsCDDrive(astrAll[i]))
+                astrDrives.Add(astrAll[i]);
+        }
+        return astrDrives;
+    }
+    for (const SVolumeInfo& volume : GetVolumeProvider().GetVolumes()) {
+        if (volume.m_bOptical)
+            astrDrives.Add(volume.m_strDevice);
+    }
+    return astrDrives;
 }
 
 // The optical drives of the machine, by device.
@@ -157,8 +181,9 @@ CCDManager* CHVToolsCore::GetCDManager(const CWString& strErrorText)
 bool CHVToolsCore::IsDriveBusy(const CWString& strDrive, bool bCheckBurning, bool bCheckRipping)
 {
     if (strDrive.IsEmpty()) {
-        for (const SVolumeInfo& drive : ToolsOpsOpticalDrives()) {
-            if (drive.m_strDevice.IsNotEmpty() && IsDriveBusy(drive.m_strDevice, bCheckBurning, bCheckRipping))
+        const CWStringArray astrDrives = ToolsOpsCDDrives();
+        for (int i = 0; i < astrDrives.GetCount(); ++i) {
+            if (astrDrives[i].IsNotEmpty() && IsDriveBusy(astrDrives[i], bCheckBurning, bCheckRipping))
                 return true;
         }
         return false;
@@ -191,12 +216,14 @@ bool CHVToolsCore::EjectDrive(const CWString& strDrive, bool bTestOnly)
 bool CHVToolsCore::GetCDBurnerNames(CWStringArray& astrNames)
 {
     astrNames.RemoveAll();
-    CBurnManager* pWriters = Peek<CBurnManager>(EHVTool::CDWriters);
-    if (!pWriters)
+    HVDB* pDatabase = GetHVDB();
+    CRemovableDB* pRemovable = pDatabase ? pDatabase->GetRMDB() : nullptr;
+    if (!pRemovable)
         return true;
-    for (const SVolumeInfo& drive : ToolsOpsOpticalDrives()) {
-        if (pWriters->IsWriter(drive.m_strDevice))
-            astrNames.Add(CWString::FormatNew(u"CD Burner (%s)", drive.m_strDevice));
+    const CWStringArray astrDrives = ToolsOpsCDDrives();
+    for (int i = 0; i < astrDrives.GetCount(); ++i) {
+        if (pRemovable->IsWriterDrive(astrDrives[i]))
+            astrNames.Add(CWString::FormatNew(u"CD Burner (%s)", astrDrives[i]));
     }
     return true;
 }

@@ -63,7 +63,6 @@ public:
     bool IsDriveBusy(const CWString& /*strDrive*/) override { return m_state.m_bBurning; }
     CHVTool* GetWriter(const CWString& /*strDrive*/, bool /*bCreate*/) override { return nullptr; }
     CHVTool* GetWriterDrive(const CWString& /*strDrive*/, bool /*bCreate*/) override { return nullptr; }
-    bool IsWriter(const CWString& /*strDrive*/) override { return true; }
     CWStringArray GetDriveDescriptions() override { return CWStringArray(); }
     SBurnerSettings GetBurnerSettings() override { return SBurnerSettings(); }
     int ShowBurnCompleteDialog() override { return 0; }
