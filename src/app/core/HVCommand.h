@@ -44,8 +44,8 @@ BOOL PostHVCommand(const HVCommand& command);
 LRESULT SendHVCommand(const HVCommand& command);
 BOOL PostHVCommandArgs(int nCode, intptr_t nParam = 0, int nTarget = -1, HWND hWithin = nullptr, int nAskFirst = 0,
                        HWND hExcept = nullptr);
-LRESULT SendHVCommandArgs(int nCode, intptr_t nParam = 0, int nTarget = -1, HWND hWithin = nullptr,
-                          int nAskFirst = 0, HWND hExcept = nullptr);
+LRESULT SendHVCommandArgs(int nCode, intptr_t nParam = 0, int nTarget = -1, HWND hWithin = nullptr, int nAskFirst = 0,
+                          HWND hExcept = nullptr);
 // The record with its code negated, unless it already is a query.
 HVCommand MakeQueryCommand(const HVCommand& command);
 

@@ -213,3 +213,14 @@ bool CLinuxVolumeProvider::IsDriveReady(const CWString& strDevice)
         return false;
     return ioctl(fd.Get(), CDROM_DRIVE_STATUS, CDSL_CURRENT) == CDS_DISC_OK;
 }
+
+bool CLinuxVolumeProvider::OpenTray(const CWString& strDevice)
+{
+    const std::string strPath = strDevice.ToUtf8();
+    if (!IsOpticalDevice(CanonicalDevice(strPath)))
+        return false;
+    CFileDescriptor fd(open(strPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.IsValid())
+        return false;
+    return ioctl(fd.Get(), CDROMEJECT, 0) == 0;
+}

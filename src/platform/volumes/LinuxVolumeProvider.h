@@ -11,6 +11,7 @@ public:
     std::vector<SVolumeInfo> GetVolumes() override;
     bool ReadVolume(const CWString& strDevice, SVolumeInfo& out) override;
     bool IsDriveReady(const CWString& strDevice) override;
+    bool OpenTray(const CWString& strDevice) override;
 };
 
 // One mount of /proc/self/mountinfo: source, mount point (escapes undone), file system.

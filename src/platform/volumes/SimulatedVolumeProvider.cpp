@@ -67,6 +67,26 @@ bool CSimulatedVolumeProvider::IsDriveReady(const CWString& strDevice)
     return pVolume && pVolume->m_bReady;
 }
 
+bool CSimulatedVolumeProvider::OpenTray(const CWString& strDevice)
+{
+    std::lock_guard lock(m_mutex);
+    SVolumeInfo* pVolume = FindLocked(strDevice);
+    if (!pVolume || !pVolume->m_bOptical)
+        return false;
+    ++m_nTrayOpens;
+    SVolumeInfo empty;
+    empty.m_strDevice = strDevice;
+    empty.m_bOptical = true;
+    *pVolume = empty;
+    return true;
+}
+
+int CSimulatedVolumeProvider::GetTrayOpenCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_nTrayOpens;
+}
+
 SVolumeInfo* CSimulatedVolumeProvider::FindLocked(const CWString& strDevice)
 {
     for (SVolumeInfo& volume : m_aVolumes) {

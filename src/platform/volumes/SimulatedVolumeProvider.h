@@ -23,6 +23,9 @@ public:
     std::vector<SVolumeInfo> GetVolumes() override;
     bool ReadVolume(const CWString& strDevice, SVolumeInfo& out) override;
     bool IsDriveReady(const CWString& strDevice) override;
+    // An optical drive's disc goes (as EjectDisc); counted.
+    bool OpenTray(const CWString& strDevice) override;
+    int GetTrayOpenCount() const;
 
 private:
     SVolumeInfo* FindLocked(const CWString& strDevice);
@@ -30,6 +33,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<SVolumeInfo> m_aVolumes;
     int m_nReads = 0;
+    int m_nTrayOpens = 0;
 };
 
 // Installs a provider for the life of the object and restores the previous one after.

@@ -32,6 +32,9 @@ public:
     // Whether the drive holds a medium that can be read; devices other than optical drives
     // are always ready.
     virtual bool IsDriveReady(const CWString& strDevice) = 0;
+    // Opens the tray of an optical drive (ejecting its disc); false when the device is not
+    // an optical drive or would not open.
+    virtual bool OpenTray(const CWString& strDevice) = 0;
 };
 
 // The provider in use: the Linux provider unless another was installed.

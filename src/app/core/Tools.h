@@ -1,0 +1,252 @@
+#pragma once
+// The tools that the tools core owns, as the interfaces it needs of them. Most tools live in
+// areas above this one (rip and burn, handhelds, downloads, TV, dialogs); each of those
+// derives from its interface here and is made by a creator that its area registers with
+// CHVToolsCore::SetToolCreator. A tool whose creator is not registered is not made: its
+// getter returns null, and every caller copes with that.
+// Thread: as each tool says; the tools core calls these on the UI thread.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/WString.h"
+#include "core/WStringArray.h"
+#include "platform/base/WinTypes.h"
+
+class CMediaFile;
+
+// The tools, in the order of the tools core's members.
+enum class EHVTool : int {
+    RipList,
+    Clipboard,
+    DragDropHelper,
+    ReportingHelper,
+    CDWriters,
+    RipHelper,
+    DVDRipHelper,
+    HandheldEngine,
+    ServerHelper,
+    MediaModeHelper,
+    RemotePlugins,
+    InterfacePlugins,
+    ServerModeHelper,
+    FileCommandHelper,
+    ToolsCommandHandler,
+    HelpCommandHandler,
+    GeneralCommandHandler,
+    PlaylistsCommandHandler,
+    KeyCommandHelper,
+    OtherCommandHandler,
+    HotKeyHelper,
+    SynchronizeDatabase,
+    TasksArray,
+    Podcasting,
+    AcquireImagesHelper,
+    Scheduler,
+    WebMediaPlugins,
+    MRUCommandHelper,
+    MRUSendToInfo,
+    GalleryHelper,
+    CDManager,
+    AutoPlay,
+    DownloadQueue,
+    ConvertHelper,
+    LoaderThread,
+    StoreManager,
+    TVGuideScanner,
+    TVControl,
+    WakeTimer,
+    Recorder,
+    Converter,
+    AudioAnalyzer,
+    SkinManager,
+    PluginManager,
+    PrintWizard,
+    ImageEditor,
+    Count
+};
+inline constexpr int kHVToolCount = static_cast<int>(EHVTool::Count);
+static_assert(kHVToolCount == 46);
+
+// The base of every tool: the tools core deletes tools through it.
+class CHVTool {
+public:
+    CHVTool() = default;
+    virtual ~CHVTool() = default;
+    CHVTool(const CHVTool&) = delete;
+    CHVTool& operator=(const CHVTool&) = delete;
+};
+
+// ---- Tools whose operations the tools core calls
+
+// The command handlers of the menus: the result of a command, 0 when the handler does not take it.
+class CHVCommandHandler : public CHVTool {
+public:
+    virtual LRESULT HandleCommand(int nCode, intptr_t nParam) = 0;
+};
+
+// The settings of the burners, for the system report.
+struct SBurnerSettings {
+    bool m_bTestMode = false;
+    bool m_bEject = false;
+    bool m_bDirectDecoding = false;
+    bool m_bWriteCDText = false;
+    bool m_bUsePlaybackSettings = false;
+};
+
+// The CD writers.
+class CBurnManager : public CHVTool {
+public:
+    // One description per writer drive.
+    virtual CWStringArray GetDriveDescriptions() = 0;
+    virtual SBurnerSettings GetBurnerSettings() = 0;
+    // Shows the burning-complete dialog modally: the choice it records.
+    virtual int ShowBurnCompleteDialog() = 0;
+    // Whether a burn uses the drive; an empty name asks about every drive.
+    virtual bool IsDriveBusy(const CWString& strDrive) = 0;
+    // The writer object of a drive and the drive object of that writer; null when there is none.
+    virtual CHVTool* GetWriter(const CWString& strDrive, bool bCreate) = 0;
+    virtual CHVTool* GetWriterDrive(const CWString& strDrive, bool bCreate) = 0;
+};
+
+class CRipManager : public CHVTool {
+public:
+    // False while a rip runs.
+    virtual bool IsIdle() const = 0;
+    virtual void CancelRip() = 0;
+};
+
+class CDVDRipHelper : public CHVTool {
+public:
+    // Whether its engine exists and reports that it is running.
+    virtual bool IsEngineRunning() const = 0;
+    virtual void StopEngine() = 0;
+};
+
+// The handheld engine: the device map.
+class CHHManagerMap : public CHVTool {
+public:
+    virtual void Init() = 0;
+    // Whether it is still detecting devices.
+    virtual bool IsDetecting() const = 0;
+    virtual bool IsDeviceOperationInProgress() const = 0;
+    // A device's manager: null when absent, unless bCreate has it made.
+    virtual CHVTool* GetManager(const CWString& strDeviceKey, bool bCreate) = 0;
+    // The device table built from the device definitions; null before it exists.
+    virtual CHVTool* GetDeviceTable() = 0;
+    // Fills the list with the devices; the result of the engine's own call.
+    virtual int GetDeviceList(CWStringArray& astrDevices, int nOption1, int nOption2) = 0;
+    virtual CWString GetInfoReport() = 0;
+};
+
+class CInterfacePlugins : public CHVTool {
+public:
+    struct SPlugin {
+        CWString m_strName;
+        bool m_bActive = false;
+        bool m_bEnabled = false;
+    };
+    virtual bool SupportsLegacyPlugins() const = 0;
+    virtual std::vector<SPlugin> GetPlugins() const = 0;
+};
+
+class CHotKeyHelper : public CHVTool {};
+
+class CSynchronizeDatabase : public CHVTool {
+public:
+    // Whether its job of that kind (1 or 3: library import) runs.
+    virtual bool IsJobRunning(int nKind) const = 0;
+};
+
+// The tasks that automation clients register.
+class CTasksArray : public CHVTool {
+public:
+    virtual CWStringArray GetTaskNames() const = 0;
+};
+
+class CDownloadQueue : public CHVTool {
+public:
+    virtual int GetTaskCount() const = 0;
+    virtual bool HasActiveDownloads() const = 0;
+    // Cancels a download, or every one with -1, asking first when bAsk is set.
+    virtual void Cancel(int nId, bool bAsk) = 0;
+};
+
+// The online stores: the first store answers links and certificates.
+class CStore {
+public:
+    virtual ~CStore() = default;
+    virtual void GetMeteringCertificates(CWStringArray& astrCertificates) = 0;
+    // A store link from the identifiers and names; false when the store cannot resolve it.
+    virtual bool ResolveLink(int nKind, const CWString& strId, const CWString& strName, const CWString& strId2,
+                             const CWString& strName2, CWString& strLink) = 0;
+    virtual void OpenStoreLink(const CWString& strLink) = 0;
+};
+
+inline constexpr int kStoreLinkAlbum = 1;
+inline constexpr int kStoreLinkArtist = 2;
+inline constexpr int kStoreLinkGenre = 3;
+inline constexpr int kStoreLinkPlaylist = 9;
+inline constexpr int kStoreEventLibrarySwitch = 7;
+
+class VXStoreManager : public CHVTool {
+public:
+    virtual CStore* GetFirstStore() = 0;
+    virtual void OnEvent(int nEvent) = 0;
+};
+
+class CTVManager : public CHVTool {
+public:
+    virtual bool IsRecording() const = 0;
+    virtual void StopRecordingManager() = 0;
+};
+
+class CMRUCommandHelper : public CHVTool {
+public:
+    virtual void Save() = 0;
+};
+
+class CMRUSendToInfo : public CHVTool {
+public:
+    virtual CWString GetText() const = 0;
+};
+
+class CLoaderThread : public CHVTool {
+public:
+    // Waits for the thread to finish, showing a busy window "Please wait...".
+    virtual void WaitUntilFinished() = 0;
+};
+
+// A modeless tool dialog (recorder, converter, audio analyzer, skin and plug-in managers).
+class CHVModelessTool : public CHVTool {
+public:
+    // Its window; null when it has none (any more).
+    virtual HWND GetSafeHwnd() const = 0;
+};
+
+// The companion image module's editor and print wizard. The editor reports back through
+// IVXImageEditorCallback.
+class IVXImageEditor : public CHVTool {};
+class IVXImagePrintWizard : public CHVTool {};
+
+class IVXImageEditorCallback {
+public:
+    virtual ~IVXImageEditorCallback() = default;
+    virtual void OnImageEditorDone(IVXImageEditor* pEditor, const CWString& strFileName, bool bSaved) = 0;
+    virtual void OnImageInfoEdited(IVXImageEditor* pEditor, const CWString& strFileName, const CWString& strInfo) = 0;
+};
+
+// ---- Tools of the tools core's own
+
+// A stateless helper that callers only need to exist.
+class CMediaModeHelper : public CHVTool {};
+
+// Whether the program runs as a server: closing the frame then hides the program.
+class CServerModeHelper : public CHVTool {
+public:
+    void Enable(bool bEnable) { m_nEnabled = bEnable ? 1 : 0; }
+    bool IsEnabled() const { return m_nEnabled != 0; }
+
+private:
+    int m_nEnabled = 0;
+};
