@@ -258,8 +258,9 @@ TEST_F(CMediaDatabaseSaveTest, NewLibraryIsWrittenAlikeBeforeAndAfterALoad)
     ASSERT_EQ(mapSecond.size(), mapFirst.size());
     for (const auto& [strName, file] : mapFirst) {
         // The lock names the process that loaded the library, not the library.
-        if (strName != "lock.zrd")
+        if (strName != "lock.zrd") {
             EXPECT_TRUE(mapSecond.at(strName).strBytes == file.strBytes) << strName;
+        }
     }
 }
 

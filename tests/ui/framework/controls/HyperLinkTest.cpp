@@ -119,8 +119,9 @@ TEST_F(HyperLinkTestFixture, AReleaseOnTheTextAfterAPressOnTheControlOpensTheLin
         m_astrOpened.clear();
         PressRelease(c.ptPress, c.ptRelease);
         ASSERT_EQ(c.nOpened, m_astrOpened.size());
-        if (c.nOpened)
+        if (c.nOpened) {
             EXPECT_EQ(u"https://example.org/page", m_astrOpened[0]);
+        }
     }
 }
 
