@@ -5,6 +5,20 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/WinTypes.h"
+
+// One item of the skin: a picture strip of equally sized states.
+class CVXSkinItem {
+public:
+    virtual ~CVXSkinItem() = default;
+    virtual int GetStateCount() const = 0;
+    // The size of one state's picture.
+    virtual SIZE GetSize() const = 0;
+    // Draws the state's picture, blended, into the rectangle of the DC; false for a state the
+    // item does not have.
+    virtual bool Draw(HDC hDC, const RECT& rc, int nState) const = 0;
+};
+
 class CVXSkinning {
 public:
     static constexpr int c_nInterfaceVersion = 1;
@@ -14,4 +28,9 @@ public:
     virtual std::u16string GetThemeName() const = 0;
     // The integer of a key in a section ("Frame::Button"), or the default.
     virtual int GetInt(std::u16string_view strSection, std::u16string_view strKey, int nDefault) const = 0;
+    // The item of a section, owned by the engine; null when the skin has none.
+    virtual const CVXSkinItem* GetItem(std::u16string_view /*strSection*/, std::u16string_view /*strItem*/) const
+    {
+        return nullptr;
+    }
 };
