@@ -16,6 +16,12 @@ VXSliderItem::VXSliderItem(VXItemHostWnd* pHost, const CVXSkinning* pSkinning)
     m_slider.SetCurvedValue(50, VXSliderModel::ETarget::Value, 1.0F);
 }
 
+void VXSliderItem::SetRect(const VXRect& rc)
+{
+    VXSkinItem::SetRect(rc);
+    m_slider.SetRect(rc.left, rc.top, rc.right, rc.bottom);
+}
+
 void VXSliderItem::Paint(VXDrawContext& dc, VXPoint ptCursor, int /*nFlags*/)
 {
     const VXRect& rc = GetRect();

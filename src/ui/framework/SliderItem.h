@@ -28,6 +28,8 @@ public:
     // The value the host sees: the tracking value while a drag runs.
     int GetCurrentValue() const { return m_slider.GetCurvedValue(1.0F); }
 
+    // The slider follows at once, so a press before the first paint finds the thumb.
+    void SetRect(const VXRect& rc) override;
     // Only a non-empty, visible ("Visible", default 1) item is laid out and drawn.
     void Paint(VXDrawContext& dc, VXPoint ptCursor, int nFlags) override;
     // No preferred width; the thumb item's height.
