@@ -3,11 +3,9 @@
 #include <algorithm>
 
 #include "platform/window/Input.h"
-#include "system/modules/IToolsSkinning.h"
 #include "ui/framework/ItemHostWnd.h"
 
-VXSliderItem::VXSliderItem(VXItemHostWnd* pHost, const CVXSkinning* pSkinning)
-    : m_pHost(pHost), m_pSkinning(pSkinning), m_slider(pSkinning)
+VXSliderItem::VXSliderItem(VXItemHostWnd* pHost, const CVXSkinning* pSkinning) : m_pHost(pHost), m_slider(pSkinning)
 {
     m_slider.SetNames(u"Slider", u"HorizontalBackground", u"", u"", u"Slider", u"HorizontalHandle");
     m_slider.SetThumbWidth(10);
@@ -34,8 +32,7 @@ void VXSliderItem::Paint(VXDrawContext& dc, VXPoint ptCursor, int /*nFlags*/)
 
 VXSize VXSliderItem::GetIdealSize() const
 {
-    const CVXSkinItem* pThumb = m_pSkinning ? m_pSkinning->GetItem(u"Slider", u"HorizontalHandle") : nullptr;
-    return VXSize(-1, pThumb ? static_cast<int>(pThumb->GetSize().cy) : 0);
+    return VXSize(-1, m_slider.GetThumbItemSize().cy);
 }
 
 int VXSliderItem::OnEvent(int nCode, int nFirst, int nSecond)

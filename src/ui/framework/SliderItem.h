@@ -44,6 +44,5 @@ private:
     void Notify(int nCode);
 
     VXItemHostWnd* m_pHost;
-    const CVXSkinning* m_pSkinning;
     VXSliderModel m_slider;
 };

@@ -57,12 +57,15 @@ void VXSliderModel::SetRect(int nLeft, int nTop, int nRight, int nBottom)
     m_rcTrack = VXRect(nLeft + m_nLeftDeadSpace, nTop, nRight - m_nRightDeadSpace, nBottom);
 }
 
+VXSize VXSliderModel::GetThumbItemSize() const
+{
+    const CVXSkinItem* pThumb = GetThumbItem();
+    return pThumb ? VXSize(pThumb->GetSize().cx, pThumb->GetSize().cy) : VXSize();
+}
+
 int VXSliderModel::GetThumbWidth() const
 {
-    if (m_nThumbWidth != 0)
-        return m_nThumbWidth;
-    const CVXSkinItem* pThumb = GetThumbItem();
-    return pThumb ? static_cast<int>(pThumb->GetSize().cx) : 0;
+    return m_nThumbWidth != 0 ? m_nThumbWidth : GetThumbItemSize().cx;
 }
 
 int VXSliderModel::GetTrackHeight() const
@@ -115,8 +118,7 @@ VXSliderModel::SRects VXSliderModel::GetRects() const
 {
     SRects rects;
     rects.rcTrack = m_rcTrack;
-    const CVXSkinItem* pThumb = GetThumbItem();
-    int nThumbHeight = pThumb ? static_cast<int>(pThumb->GetSize().cy) : 0;
+    int nThumbHeight = GetThumbItemSize().cy;
     const int nThumbWidth = GetThumbWidth();
     if (!m_bFreeThumbHeight)
         nThumbHeight = std::min(nThumbHeight, m_rcTrack.Height());

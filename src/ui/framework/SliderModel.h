@@ -63,6 +63,8 @@ public:
     // The slider's whole rectangle; the track is it less the dead spaces.
     void SetRect(int nLeft, int nTop, int nRight, int nBottom);
     SRects GetRects() const;
+    // The thumb item's size; 0 x 0 without the item.
+    VXSize GetThumbItemSize() const;
     // The thumb width set, else the thumb item's, else 0.
     int GetThumbWidth() const;
     // The track item's height; -1 without the item.
