@@ -7,6 +7,19 @@
 
 #include "platform/base/WinTypes.h"
 
+// One item of the skin: a picture strip of equally sized states.
+class CVXSkinItem {
+public:
+    virtual ~CVXSkinItem() = default;
+    virtual int GetStateCount() const = 0;
+    // The size of one state's picture.
+    virtual SIZE GetSize() const = 0;
+    // Draws the state's picture, blended at nOpacity (0-255), into the rectangle of the DC;
+    // false for a state the item does not have. A negative width from GetSize means the item
+    // stretches to whatever rectangle it is drawn in.
+    virtual bool Draw(HDC hDC, const RECT& rc, int nState, int nOpacity) const = 0;
+};
+
 class CVXSkinning {
 public:
     static constexpr int c_nInterfaceVersion = 1;
@@ -16,17 +29,9 @@ public:
     virtual std::u16string GetThemeName() const = 0;
     // The integer of a key in a section ("Frame::Button"), or the default.
     virtual int GetInt(std::u16string_view strSection, std::u16string_view strKey, int nDefault) const = 0;
-
-    // Skin items by (skin window, item), such as ("Frame", "Button"). False when the skin has
-    // no such item. A negative width means the item stretches to whatever it is drawn in.
-    virtual bool GetItemSize(std::u16string_view /*strWindow*/, std::u16string_view /*strItem*/, SIZE& /*size*/) const
+    // The item of a section, owned by the engine; null when the skin has none.
+    virtual const CVXSkinItem* GetItem(std::u16string_view /*strSection*/, std::u16string_view /*strItem*/) const
     {
-        return false;
-    }
-    // Draws frame nFrame of the item into the rectangle of the DC at an opacity of 0-255.
-    virtual bool DrawItem(std::u16string_view /*strWindow*/, std::u16string_view /*strItem*/, HDC /*hDC*/,
-                          const RECT& /*rc*/, int /*nFrame*/, int /*nOpacity*/)
-    {
-        return false;
+        return nullptr;
     }
 };

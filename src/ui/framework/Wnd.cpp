@@ -1,34 +1,13 @@
 #include "ui/framework/Wnd.h"
 
-#include <mutex>
 #include <optional>
 
-#include "platform/base/ThreadId.h"
-#include "platform/window/Hook.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Window.h"
 #include "system/window/WindowText.h"
 #include "ui/framework/ClipboardChain.h"
+#include "ui/framework/CreationHook.h"
 #include "ui/framework/HandleMap.h"
-
-namespace {
-
-// Held across one creation; the same thread re-enters it for windows its handlers create.
-std::recursive_mutex& KitCreationLock()
-{
-    static auto* s_pLock = new std::recursive_mutex;
-    return *s_pLock;
-}
-
-VXWnd* g_pKitPendingObject = nullptr;
-HHOOK g_hKitCreateHook = nullptr;
-
-} // namespace
-
-struct VXWnd::SCreateSlot {
-    VXWnd* pPending;
-    HHOOK hHook;
-};
 
 VXWnd::VXWnd() = default;
 
@@ -85,36 +64,6 @@ void VXWnd::OnDestroy()
     DefaultProcessing();
 }
 
-VXWnd::SCreateSlot VXWnd::BeginCreateHook(VXWnd* pWnd, bool bInstallHook)
-{
-    KitCreationLock().lock();
-    SCreateSlot saved{g_pKitPendingObject, g_hKitCreateHook};
-    g_pKitPendingObject = pWnd;
-    g_hKitCreateHook = bInstallHook ? SetWindowsHookExW(WH_CBT, CreateHookProc, nullptr, GetCurrentThreadId())
-                                    : nullptr;
-    return saved;
-}
-
-LRESULT VXWnd::CreateHookProc(int nCode, WPARAM wParam, LPARAM lParam)
-{
-    HHOOK hHook = g_hKitCreateHook;
-    if (nCode == HCBT_CREATEWND && g_pKitPendingObject) {
-        VXWnd* pWnd = std::exchange(g_pKitPendingObject, nullptr);
-        pWnd->Attach(reinterpret_cast<HWND>(wParam));
-        pWnd->Subclass();
-    }
-    return CallNextHookEx(hHook, nCode, wParam, lParam);
-}
-
-void VXWnd::EndCreateHook(const SCreateSlot& saved)
-{
-    if (g_hKitCreateHook)
-        UnhookWindowsHookEx(g_hKitCreateHook);
-    g_pKitPendingObject = saved.pPending;
-    g_hKitCreateHook = saved.hHook;
-    KitCreationLock().unlock();
-}
-
 bool VXWnd::Create(VXWnd* pWnd, DWORD dwExStyle, const CWString& strClassName, const CWString& strWindowName,
                    DWORD dwStyle, UINT nId, void* pCreateParam, bool bRegisterClass, bool bBindEarly, const VXRect& rc,
                    const VXWndRef& refParent)
@@ -126,16 +75,16 @@ bool VXWnd::Create(VXWnd* pWnd, DWORD dwExStyle, const CWString& strClassName, c
     std::optional<CKeepAlive> keep;
     if (pWnd)
         keep.emplace(pWnd);
-    const SCreateSlot saved = BeginCreateHook(pWnd, bBindEarly);
+    VXCreateHook hook(pWnd, bBindEarly);
     HWND hWnd = CreateWindowExW(dwExStyle, strClassName.GetString(), strWindowName.GetString(), dwStyle, rc.left,
                                 rc.top, rc.Width(), rc.Height(), refParent.GetHwnd(),
                                 reinterpret_cast<HMENU>(static_cast<uintptr_t>(nId)), nullptr, pCreateParam);
-    if (VXWnd* pPending = std::exchange(g_pKitPendingObject, nullptr)) {
+    if (VXWnd* pPending = hook.TakePending()) {
         pPending->Attach(hWnd);
         if (bBindEarly)
             pPending->Subclass();
     }
-    EndCreateHook(saved);
+    hook.Remove();
     if (!pWnd || !pWnd->IsWindow())
         return false;
     pWnd->m_bCreated = true;

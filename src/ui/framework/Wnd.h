@@ -100,9 +100,4 @@ protected:
 private:
     void OnLeavePoll();
     VXPoint CursorInClient() const;
-
-    struct SCreateSlot;
-    static SCreateSlot BeginCreateHook(VXWnd* pWnd, bool bInstallHook);
-    static LRESULT CreateHookProc(int nCode, WPARAM wParam, LPARAM lParam);
-    static void EndCreateHook(const SCreateSlot& saved);
 };

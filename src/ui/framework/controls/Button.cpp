@@ -30,14 +30,18 @@ constexpr int kButtonIndeterminateOpacity = 128;
 bool ButtonSkinItemSize(std::u16string_view strWindow, std::u16string_view strItem, SIZE& size)
 {
     const CVXSkinning* pSkinning = GetSkinning(false);
-    return pSkinning && pSkinning->GetItemSize(strWindow, strItem, size);
+    const CVXSkinItem* pItem = pSkinning ? pSkinning->GetItem(strWindow, strItem) : nullptr;
+    if (pItem)
+        size = pItem->GetSize();
+    return pItem != nullptr;
 }
 
 void ButtonDrawSkinItem(VXDrawContext& dc, std::u16string_view strWindow, std::u16string_view strItem, const VXRect& rc,
                         int nFrame, int nOpacity = 255)
 {
-    if (CVXSkinning* pSkinning = GetSkinning(false))
-        pSkinning->DrawItem(strWindow, strItem, dc.GetDC(), rc.ToRECT(), nFrame, nOpacity);
+    const CVXSkinning* pSkinning = GetSkinning(false);
+    if (const CVXSkinItem* pItem = pSkinning ? pSkinning->GetItem(strWindow, strItem) : nullptr)
+        pItem->Draw(dc.GetDC(), rc.ToRECT(), nFrame, nOpacity);
 }
 
 } // namespace

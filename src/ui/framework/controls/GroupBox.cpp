@@ -21,10 +21,8 @@ constexpr int kGroupBoxHeadingWeight = 700;
 // The item's size; zero when the skin lacks it.
 SIZE GroupBoxItemSize(const CVXSkinning& skinning, std::u16string_view strItem)
 {
-    SIZE size{};
-    if (!skinning.GetItemSize(u"Groupbox", strItem, size))
-        return SIZE{};
-    return size;
+    const CVXSkinItem* pItem = skinning.GetItem(u"Groupbox", strItem);
+    return pItem ? pItem->GetSize() : SIZE{};
 }
 
 } // namespace
@@ -56,15 +54,17 @@ void VXGroupBoxItem::Paint(VXDrawContext& dc, VXPoint, int)
     const int nRight = GroupBoxItemSize(*pSkinning, u"RightBorder").cx;
     const int nBottom = GroupBoxItemSize(*pSkinning, u"BottomBorder").cy;
     const HDC hDC = dc.GetDC();
-    pSkinning->DrawItem(u"Groupbox", u"LeftBorder", hDC, RECT{rc.left, rc.top, rc.left + nLeft, rc.bottom}, 0, 255);
-    pSkinning->DrawItem(u"Groupbox", u"RightBorder", hDC, RECT{rc.right - nRight, rc.top, rc.right, rc.bottom}, 0, 255);
-    pSkinning->DrawItem(u"Groupbox", u"BottomBorder", hDC,
-                        RECT{rc.left + nLeft, rc.bottom - nBottom, rc.right - nRight, rc.bottom}, 0, 255);
-    pSkinning->DrawItem(u"Groupbox", u"TopBorder", hDC,
-                        RECT{rc.left + nLeft, rc.top, rc.right - nRight, rc.top + nBand}, 0, 255);
+    const auto drawItem = [&](std::u16string_view strItem, const RECT& rcItem) {
+        if (const CVXSkinItem* pItem = pSkinning->GetItem(u"Groupbox", strItem))
+            pItem->Draw(hDC, rcItem, 0, 255);
+    };
+    drawItem(u"LeftBorder", RECT{rc.left, rc.top, rc.left + nLeft, rc.bottom});
+    drawItem(u"RightBorder", RECT{rc.right - nRight, rc.top, rc.right, rc.bottom});
+    drawItem(u"BottomBorder", RECT{rc.left + nLeft, rc.bottom - nBottom, rc.right - nRight, rc.bottom});
+    drawItem(u"TopBorder", RECT{rc.left + nLeft, rc.top, rc.right - nRight, rc.top + nBand});
     if (strCaption.IsEmpty())
         return;
-    pSkinning->DrawItem(u"Groupbox", u"CaptionArea", hDC, rcArea.ToRECT(), 0, 255);
+    drawItem(u"CaptionArea", rcArea.ToRECT());
     const int nColor = pSkinning->GetInt(u"Groupbox", u"TextColor", -1);
     const COLORREF cr = nColor == -1 ? GetSysColor(COLOR_BTNTEXT) : static_cast<COLORREF>(nColor);
     DrawKitText(hDC, strCaption, rcCaption, kVXTextOneLine, headingFont.GetFont(), cr);

@@ -2,6 +2,7 @@
 // Shared by the tests of the kit's controls: a skinning engine that has every item the test
 // names and records what is drawn.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,29 +26,19 @@ public:
     bool IsActive() const override { return true; }
     std::u16string GetThemeName() const override { return u"Test"; }
     int GetInt(std::u16string_view, std::u16string_view, int nDefault) const override { return nDefault; }
-    bool GetItemSize(std::u16string_view strWindow, std::u16string_view strItem, SIZE& size) const override
+    const CVXSkinItem* GetItem(std::u16string_view strWindow, std::u16string_view strItem) const override
     {
         for (const auto& item : m_aItems) {
-            if (item.strWindow == strWindow && item.strItem == strItem) {
-                size = item.size;
-                return true;
-            }
+            if (item->strWindow == strWindow && item->strItem == strItem)
+                return item.get();
         }
-        return false;
-    }
-    bool DrawItem(std::u16string_view strWindow, std::u16string_view strItem, HDC, const RECT& rc, int nFrame,
-                  int nOpacity) override
-    {
-        SIZE size{};
-        if (!GetItemSize(strWindow, strItem, size))
-            return false;
-        m_aDrawn.push_back({std::u16string(strWindow), std::u16string(strItem), rc, nFrame, nOpacity});
-        return true;
+        return nullptr;
     }
 
     void AddItem(std::u16string_view strWindow, std::u16string_view strItem, SIZE size)
     {
-        m_aItems.push_back({std::u16string(strWindow), std::u16string(strItem), size});
+        m_aItems.push_back(
+            std::make_unique<CItem>(std::u16string(strWindow), std::u16string(strItem), size, &m_aDrawn));
     }
     // The frames drawn of an item, in order.
     std::vector<int> Frames(std::u16string_view strItem) const
@@ -62,11 +53,29 @@ public:
     std::vector<SButtonTestDrawn> m_aDrawn;
 
 private:
-    struct SItem {
+    // Records each drawing in the skinning's list.
+    class CItem : public CVXSkinItem {
+    public:
+        CItem(std::u16string strWindowName, std::u16string strItemName, SIZE sizeItem,
+              std::vector<SButtonTestDrawn>* paDrawn)
+            : strWindow(std::move(strWindowName)), strItem(std::move(strItemName)), size(sizeItem), m_paDrawn(paDrawn)
+        {
+        }
+        int GetStateCount() const override { return 1; }
+        SIZE GetSize() const override { return size; }
+        bool Draw(HDC, const RECT& rc, int nState, int nOpacity) const override
+        {
+            m_paDrawn->push_back({strWindow, strItem, rc, nState, nOpacity});
+            return true;
+        }
+
         std::u16string strWindow;
         std::u16string strItem;
         SIZE size;
+
+    private:
+        std::vector<SButtonTestDrawn>* m_paDrawn;
     };
-    std::vector<SItem> m_aItems;
+    std::vector<std::unique_ptr<CItem>> m_aItems;
     CVXSkinning* m_pPrevious = nullptr;
 };
