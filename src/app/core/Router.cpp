@@ -228,7 +228,9 @@ LRESULT CHVRouter::BroadcastNotification(int nCode, intptr_t nParam, int nTarget
 {
     CHVUICore* pUICore = GetUICore();
     ++m_nRoutingDepth;
-    for (size_t i = 0; i < m_aEntries.size(); ++i) {
+    // Windows registered while the notice runs do not get it.
+    const size_t nCount = m_aEntries.size();
+    for (size_t i = 0; i < nCount; ++i) {
         const CRouterEntry* pEntry = m_aEntries[i].get();
         if (!pEntry || !MatchesEntry(*pEntry, nTarget, hWithin, hExcept, 0, 0))
             continue;
@@ -324,9 +326,11 @@ LRESULT CHVRouter::RouteToWindows(int nCode, intptr_t nParam, int nTarget, HWND 
 
     const CHVUICore* pUICore = GetUICore();
     const CHVViewTab* pActiveTab = pUICore ? pUICore->GetActiveViewTab() : nullptr;
+    // Indexes, not iterators: a window may register or unregister while it runs; those
+    // registered meanwhile are not offered this command.
+    const size_t nCount = m_aEntries.size();
     for (int nPass = pActiveTab ? 0 : 1; nPass < 2; ++nPass) {
-        // Indexes, not iterators: a window may register or unregister while it runs.
-        for (size_t i = 0; i < m_aEntries.size(); ++i) {
+        for (size_t i = 0; i < nCount; ++i) {
             const CRouterEntry* pEntry = m_aEntries[i].get();
             if (!pEntry || (hFirstRegistered && !pEntry->callback && pEntry->window == hFirstRegistered))
                 continue;
