@@ -293,6 +293,67 @@ TEST_F(RouterTableTest, AFocusChangeTellsTheOldAndNewPanesAndTheToolbars)
     EXPECT_TRUE(m_log.empty()) << "the same pane again changes nothing";
 }
 
+TEST_F(RouterTableTest, TheCurrentZonesEngineGetsItsBlockAndHearsOfTrackChanges)
+{
+    MakeWindow(1);
+    const HWND hEngineWnd = MakeWindow(9, false, nullptr, false);
+    CRouterTestEngine engine(m_log, hEngineWnd);
+    m_services.m_pEngine = &engine;
+    struct CRouterTestMiniPlayer final : IHVSkinMiniPlayer {
+        explicit CRouterTestMiniPlayer(CRouterTestLog& log) : m_log(log) {}
+        void OnPlayerNotify(intptr_t nParam) override { m_log.push_back("mini player " + std::to_string(nParam)); }
+        CRouterTestLog& m_log;
+    } miniPlayer(m_log);
+    GetUICore()->SetSkinMiniPlayer(&miniPlayer);
+
+    struct SEngineRow {
+        int nCode;
+        intptr_t nParam;
+        int nEngineAnswer;
+        CRouterTestLog aExpected;
+        const char* szWhy;
+    };
+    const SEngineRow kRows[] = {
+        {28004, 3, 1, {"engine 28004 3"}, "the engine takes its block"},
+        {128004, 3, 1, {"engine 128004 3"}, "also 100000 higher"},
+        {28004, 3, 0, {"engine 28004 3", "window 1 28004"}, "what it does not take goes to the windows"},
+        {34004, 0x40 | 2, 0, {"window 1 34004", "mini player 66", "window 9 track changed"}, "a track change"},
+        {34004, 2, 0, {"window 1 34004", "mini player 2"}, "another player notice"},
+        {34059, 0, 0, {"window 1 34059"}, "the main window hidden, with no library to save"},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.szWhy);
+        engine.m_nAnswer = row.nEngineAnswer;
+        m_log.clear();
+        Execute(row.nCode, row.nParam);
+        EXPECT_EQ(row.aExpected, m_log);
+    }
+    GetUICore()->SetSkinMiniPlayer(nullptr);
+}
+
+TEST_F(RouterTableTest, TreeCommandsSelectTheViewsItemBeforeTheTreeActs)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"systreeview32";
+    const bool bRegistered = RegisterClassW(&wc) != 0;
+    const HWND hTree = CreateWindowExW(0, u"systreeview32", u"", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
+                                       nullptr, nullptr);
+    ASSERT_NE(nullptr, hTree);
+    Router().RegisterWindow(hTree);
+    SetFocus(nullptr);
+    m_log.clear();
+    Execute(26001);
+    EXPECT_EQ((CRouterTestLog{"other 26001 0", "tree 26001", "tree 26001"}), m_log)
+        << "once for the command, once more as the tree is offered it";
+    m_log.clear();
+    Execute(26002);
+    EXPECT_EQ((CRouterTestLog{"other 26002 0"}), m_log) << "other codes act without it";
+    DestroyWindow(hTree);
+    if (bRegistered)
+        UnregisterClassW(u"systreeview32", nullptr);
+}
+
 TEST(RouterUICoreTest, RawUIModesNormaliseToTheirBaseMode)
 {
     const std::pair<int, int> kModes[] = {{-999, 0}, {-998, 1}, {-997, 1},    {-996, 2},

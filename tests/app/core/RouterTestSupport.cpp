@@ -33,6 +33,11 @@ LRESULT RouterTestWindowProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lPa
         auto fnAnswer = it->second.fnAnswer;
         return fnAnswer ? fnAnswer(nCode, static_cast<intptr_t>(lParam)) : 0;
     }
+    if (nMessage == WM_USER + 8 && g_pRouterTestLog) {
+        const auto it = RouterTestWindows().find(hWnd);
+        const int nNumber = it == RouterTestWindows().end() ? 0 : it->second.nNumber;
+        g_pRouterTestLog->push_back("window " + std::to_string(nNumber) + " track changed");
+    }
     return DefWindowProcW(hWnd, nMessage, wParam, lParam);
 }
 

@@ -16,6 +16,7 @@
 #include "app/core/Router.h"
 #include "app/core/UICore.h"
 #include "support/HalvoraTest.h"
+#include "system/modules/IPlaybackEngine.h"
 
 // What reached a handler or a window: "zone 110002 7", "help 10", "window 2 24050".
 using CRouterTestLog = std::vector<std::string>;
@@ -48,6 +49,39 @@ public:
 private:
     const char* m_pszName;
     CRouterTestLog& m_log;
+};
+
+// An engine that records its commands and answers as told.
+class CRouterTestEngine final : public VXPlaybackEngine {
+public:
+    CRouterTestEngine(CRouterTestLog& log, HWND hWnd) : m_log(log), m_hWnd(hWnd) {}
+    HWND GetWindow(int) override { return m_hWnd; }
+    int ExecuteCommand(int nCode, intptr_t nParam) override
+    {
+        m_log.push_back("engine " + std::to_string(nCode) + " " + std::to_string(nParam));
+        return m_nAnswer;
+    }
+    void ShowWindow(int, int) override {}
+    void SetInfo(int, const CWString&) override {}
+    CWString GetInfo(int) override { return CWString(); }
+    int GetValue(int) override { return 0; }
+    void PlayPause() override {}
+    int PreviousChapter() override { return 0; }
+    int NextChapter() override { return 0; }
+    void Stop(int) override {}
+    int Play(const CWString&, const CWString&) override { return 0; }
+    void SetColor(int, COLORREF) override {}
+    void FastForward(int) override {}
+    void Rewind(int) override {}
+    double GetFloat(int) override { return 0; }
+    void SetFloat(int, double) override {}
+    void SetImages(IDispatch*) override {}
+    void Initialize(IDispatch*, int, HWND) override {}
+    int m_nAnswer = 0;
+
+private:
+    CRouterTestLog& m_log;
+    HWND m_hWnd;
 };
 
 class CRouterTestServices final : public IHVRouterServices {
