@@ -1,6 +1,44 @@
 #pragma once
-// CHVFactory: the factory of the user interface's edition-dependent objects; CHVPlayerAppFactory is the application's
-// own. Thread: the UI thread.
+// CHVFactory: the one place that makes the objects whose class depends on the edition: menu
+// sections, the command handlers of the command blocks, bars, the playback display, the main
+// UI helper, list columns, the tree root, view informations and a few more. Every creator
+// returns a new object that the caller owns, or null when there is none; the objects of the
+// user interface's later parts are null until those parts exist. CHVPlayerAppFactory is the
+// application's own: its display menu, playback display, main UI helper, tree root and
+// default view.
+// Thread: the UI thread.
+
+#include <cstdint>
+#include <memory>
+
+#include "core/WString.h"
+#include "platform/base/WinTypes.h"
+
+class CHHManager;
+class CHHManagerMap;
+class CHVCommandHandler;
+class CHVMainUIHelper;
+class CHVMenuSection;
+class CHVViewInfo;
+class CDefaultListColumns;
+class CFileColumnTypeFactory;
+class CMainUIWnd;
+class CMediaFile;
+class CMediaInfoArray;
+class COptionsDlgHelper;
+class CPlaybackDisplayWnd;
+class CPlayerZone;
+class CPlaylistFactory;
+class CPlaylistViewHeaderWnd;
+class CPodcastFeedViewHeaderWnd;
+class CSettingsHelper;
+class CSettingsKey;
+class CStatusBarWnd;
+class CTreeRootProvider;
+class HVBars;
+class HVDB;
+class IDownloadFile;
+class IHVClassicalModeDisplay;
 
 class CHVFactory {
 public:
@@ -8,6 +46,68 @@ public:
     virtual ~CHVFactory() = default;
     CHVFactory(const CHVFactory&) = delete;
     CHVFactory& operator=(const CHVFactory&) = delete;
+
+    // Menu sections.
+    virtual std::unique_ptr<CHVMenuSection> CreateFileMenu();
+    virtual std::unique_ptr<CHVMenuSection> CreateEditMenu();
+    virtual std::unique_ptr<CHVMenuSection> CreateViewMenu();
+    virtual std::unique_ptr<CHVMenuSection> CreateSkinsMenu(intptr_t nOwner);
+    virtual std::unique_ptr<CHVMenuSection> CreateToolsMenu(CMediaInfoArray* pFiles);
+    virtual std::unique_ptr<CHVMenuSection> CreateHelpMenu();
+    virtual std::unique_ptr<CHVMenuSection> CreatePlayerMenu(intptr_t nOwner, CPlayerZone* pZone,
+                                                             CMediaInfoArray* pFiles, intptr_t nValue);
+    // The menu bar asks with 0 and -1: the section then has no owner.
+    virtual std::unique_ptr<CHVMenuSection> CreateWindowMenu(intptr_t nOwner, intptr_t nWindow);
+    virtual std::unique_ptr<CHVMenuSection> CreateDisplayMenu(IHVClassicalModeDisplay* pDisplay);
+
+    // The handlers of the command blocks, kept by the tools core.
+    virtual std::unique_ptr<CHVCommandHandler> CreatePlaylistsCommandHandler();
+    virtual std::unique_ptr<CHVCommandHandler> CreateToolsCommandHandler();
+    virtual std::unique_ptr<CHVCommandHandler> CreateHelpCommandHandler();
+    virtual std::unique_ptr<CHVCommandHandler> CreateGeneralCommandHandler();
+    virtual std::unique_ptr<CHVCommandHandler> CreateOtherCommandHandler();
+
+    // Windows and helpers of the user interface: new objects the caller owns, or null.
+    virtual HVBars* CreateToolbar(int nBarKind);
+    virtual CStatusBarWnd* CreateStatusBar();
+    virtual CPlaybackDisplayWnd* CreatePlaybackDisplay();
+    virtual CHVMainUIHelper* CreateMainUIHelper(CMainUIWnd* pMainUIWnd);
+    virtual CDefaultListColumns* CreateListColumns(HVDB* pDatabase);
+    virtual CTreeRootProvider* CreateTreeRoot(intptr_t nOwner, const CWString& strRootName);
+    virtual CHHManager* CreateHandheldManager(CHHManagerMap* pDevices, const CWString& strDeviceKey);
+    virtual CHVViewInfo* CreateViewInfo(const CWString& strTypeName);
+    virtual CHVViewInfo* CreateDefaultViewInfo();
+    // Over the caller's open key, which must outlive the helper.
+    virtual std::unique_ptr<CSettingsHelper> CreateSettingsHelper(CSettingsKey& key);
+    // With bRelease the view value is released afterwards.
+    virtual CPlaylistViewHeaderWnd* CreatePlaylistViewHeader(intptr_t nView, bool bRelease);
+    virtual CPodcastFeedViewHeaderWnd* CreatePodcastFeedViewHeader(intptr_t nView);
+    virtual CFileColumnTypeFactory* CreateColumnTypeFactory(HVDB* pDatabase);
+    virtual std::unique_ptr<CPlaylistFactory> CreatePlaylistObjectFactory(HVDB* pDatabase);
+    virtual COptionsDlgHelper* CreateOptionsDialog(HWND hParent, int nPageMask, int nStartPage, int nFlag);
+    virtual IDownloadFile* CreateDownloadFile(CMediaFile* pRecord);
 };
 
-class CHVPlayerAppFactory : public CHVFactory {};
+class CHVPlayerAppFactory : public CHVFactory {
+public:
+    ~CHVPlayerAppFactory() override = default;
+
+    // "Popular Music" (1000) and "Classical" (1001): the display's classical mode off or on.
+    std::unique_ptr<CHVMenuSection> CreateDisplayMenu(IHVClassicalModeDisplay* pDisplay) override;
+    // The player bar of the current skin's family; the base display for any other family.
+    CPlaybackDisplayWnd* CreatePlaybackDisplay() override;
+    CHVMainUIHelper* CreateMainUIHelper(CMainUIWnd* pMainUIWnd) override;
+    CTreeRootProvider* CreateTreeRoot(intptr_t nOwner, const CWString& strRootName) override;
+    // The first online store's view; the base default without a store.
+    CHVViewInfo* CreateDefaultViewInfo() override;
+
+protected:
+    // The family name of the current skin; empty without a skinning engine.
+    virtual CWString GetSkinFamilyName();
+    // The player bars of the families "Orvelle - Family" and "Orvelle - Diziv".
+    virtual CPlaybackDisplayWnd* CreateFamilyPlaybackDisplay();
+    virtual CPlaybackDisplayWnd* CreateDizivPlaybackDisplay();
+    // The name of the store manager's first store; false without one.
+    virtual bool GetFirstStoreName(CWString& strName);
+    virtual CHVViewInfo* CreateStoreViewInfo(const CWString& strStoreName);
+};

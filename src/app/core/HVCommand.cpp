@@ -1,8 +1,10 @@
 #include "app/core/HVCommand.h"
 
 #include <atomic>
+#include <memory>
 
 #include "app/core/HVCore.h"
+#include "app/core/Router.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 
@@ -73,6 +75,19 @@ BOOL PostHVCommandArgs(int nCode, intptr_t nParam, int nTarget, HWND hWithin, in
 LRESULT SendHVCommandArgs(int nCode, intptr_t nParam, int nTarget, HWND hWithin, int nAskFirst, HWND hExcept)
 {
     return SendHVCommand({nCode, nParam, nTarget, hWithin, 0, nAskFirst, hExcept, 1});
+}
+
+LRESULT RunHVCommandRecord(WPARAM wParam, LPARAM lParam)
+{
+    auto* pRecord = reinterpret_cast<HVCommand*>(wParam);
+    std::unique_ptr<HVCommand> spOwned(lParam ? pRecord : nullptr);
+    if (!pRecord)
+        return 0;
+    CHVRouter* pRouter = GetRouter();
+    if (!pRouter)
+        return 0;
+    return pRouter->ExecuteCommand(pRecord->code, pRecord->param, pRecord->target, pRecord->withinWindow,
+                                   pRecord->viewsOnly, pRecord->askFirst, pRecord->exceptWindow, pRecord->visibleOnly);
 }
 
 void SetCommandFrameWindow(HWND hFrame)

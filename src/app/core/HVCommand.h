@@ -15,6 +15,12 @@ inline constexpr UINT WM_HVCOMMAND_RECORD = WM_APP + 1001;
 // To one kit window: wParam the command code, lParam its parameter.
 inline constexpr UINT WM_HVCOMMAND = WM_APP + 1000;
 
+// Named command codes of the router's own handling.
+inline constexpr int HVC_LIBRARY_LIST_CHANGED = 33000;
+inline constexpr int HVC_NOTIFY_PLAYER = 34004;
+inline constexpr int HVC_UPDATE_VIEW = 34007;
+inline constexpr int HVC_MAIN_WINDOW_HIDDEN = 34059;
+
 inline constexpr int kHVQueryEnabled = 1;
 inline constexpr int kHVQueryDisabled = 2;
 inline constexpr int kHVQueryChecked = 4;
@@ -48,6 +54,11 @@ LRESULT SendHVCommandArgs(int nCode, intptr_t nParam = 0, int nTarget = -1, HWND
                           HWND hExcept = nullptr);
 // The record with its code negated, unless it already is a query.
 HVCommand MakeQueryCommand(const HVCommand& command);
+
+// The main frame's handling of WM_HVCOMMAND_RECORD: the record runs through the router; with
+// lParam non-zero the record is the receiver's and is deleted, also when there is no router.
+// 0 for a null record or without a router.
+LRESULT RunHVCommandRecord(WPARAM wParam, LPARAM lParam);
 
 // The main frame that receives the records; null before it exists and after it is gone.
 void SetCommandFrameWindow(HWND hFrame);

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/core/CommandHandler.h"
+#include "app/core/Tool.h"
 #include "core/WString.h"
 #include "core/WStringArray.h"
 #include "platform/base/WinTypes.h"
@@ -68,22 +70,7 @@ enum class EHVTool : int {
 inline constexpr int kHVToolCount = static_cast<int>(EHVTool::Count);
 static_assert(kHVToolCount == 46);
 
-// The base of every tool: the tools core deletes tools through it.
-class CHVTool {
-public:
-    CHVTool() = default;
-    virtual ~CHVTool() = default;
-    CHVTool(const CHVTool&) = delete;
-    CHVTool& operator=(const CHVTool&) = delete;
-};
-
 // ---- Tools whose operations the tools core calls
-
-// The command handlers of the menus: the result of a command, 0 when the handler does not take it.
-class CHVCommandHandler : public CHVTool {
-public:
-    virtual LRESULT HandleCommand(int nCode, intptr_t nParam) = 0;
-};
 
 // The settings of the burners, for the system report.
 struct SBurnerSettings {

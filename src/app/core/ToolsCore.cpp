@@ -3,7 +3,9 @@
 #include <memory>
 #include <utility>
 
+#include "app/core/Factory.h"
 #include "app/core/HVCommand.h"
+#include "app/core/HVCore.h"
 #include "app/core/ToolHelpers.h"
 #include "platform/window/Window.h"
 #include "system/log/LogCategories.h"
@@ -83,9 +85,44 @@ const SToolsCoreDestroyStep kToolsCoreModelessDialogs[] = {
 };
 
 // The tools the tools core makes itself when no creator is registered.
+// The factory makes the command handlers.
+CHVTool* MakeCommandHandler(EHVTool eTool)
+{
+    CHVFactory* pFactory = GetFactory();
+    if (!pFactory)
+        return nullptr;
+    std::unique_ptr<CHVCommandHandler> spHandler;
+    switch (eTool) {
+    case EHVTool::PlaylistsCommandHandler:
+        spHandler = pFactory->CreatePlaylistsCommandHandler();
+        break;
+    case EHVTool::ToolsCommandHandler:
+        spHandler = pFactory->CreateToolsCommandHandler();
+        break;
+    case EHVTool::HelpCommandHandler:
+        spHandler = pFactory->CreateHelpCommandHandler();
+        break;
+    case EHVTool::GeneralCommandHandler:
+        spHandler = pFactory->CreateGeneralCommandHandler();
+        break;
+    case EHVTool::OtherCommandHandler:
+        spHandler = pFactory->CreateOtherCommandHandler();
+        break;
+    default:
+        break;
+    }
+    return spHandler.release();
+}
+
 CHVTool* MakeOwnTool(EHVTool eTool)
 {
     switch (eTool) {
+    case EHVTool::PlaylistsCommandHandler:
+    case EHVTool::ToolsCommandHandler:
+    case EHVTool::HelpCommandHandler:
+    case EHVTool::GeneralCommandHandler:
+    case EHVTool::OtherCommandHandler:
+        return MakeCommandHandler(eTool);
     case EHVTool::MediaModeHelper:
         return new (std::nothrow) CMediaModeHelper;
     case EHVTool::ServerModeHelper:

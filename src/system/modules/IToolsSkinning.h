@@ -34,4 +34,8 @@ public:
     {
         return nullptr;
     }
+    // The family the current skin belongs to ("Orvelle - Family"); empty when it names none.
+    virtual std::u16string GetFamilyName() const { return {}; }
+    // Lets go of what can be loaded again (the program's window was hidden).
+    virtual void ReleaseUnused() {}
 };

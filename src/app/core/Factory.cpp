@@ -1,0 +1,257 @@
+#include "app/core/Factory.h"
+
+#include "app/core/CommandHandler.h"
+#include "app/core/MenuSection.h"
+#include "library/organise/Playlist.h"
+#include "system/settings/SettingsHelper.h"
+#include "system/tools/Skinning.h"
+#include "system/tools/Translation.h"
+
+namespace {
+
+constexpr int kFactoryPopularMusicItem = 1000;
+constexpr int kFactoryClassicalItem = 1001;
+
+// The player bar's display menu of the application: the display's two text modes.
+class CFactoryDisplayModeSection final : public CHVMenuSection {
+public:
+    explicit CFactoryDisplayModeSection(IHVClassicalModeDisplay* pDisplay) : m_pDisplay(pDisplay) {}
+
+    void FillMenu(IHVMenuBuilder& menu) override
+    {
+        const bool bClassical = m_pDisplay && m_pDisplay->GetClassicalMode() != 0;
+        menu.AddItem(kFactoryPopularMusicItem, Translate(CWString(u"Popular Music")),
+                     bClassical ? eHVMenuItemPlain : eHVMenuItemChecked);
+        menu.AddItem(kFactoryClassicalItem, Translate(CWString(u"Classical")),
+                     bClassical ? eHVMenuItemChecked : eHVMenuItemPlain);
+    }
+
+    // Every item counts as handled, also one the section does not know.
+    int ExecuteItem(int nId) override
+    {
+        if (m_pDisplay && nId == kFactoryPopularMusicItem)
+            m_pDisplay->SetClassicalMode(0);
+        if (m_pDisplay && nId == kFactoryClassicalItem)
+            m_pDisplay->SetClassicalMode(1);
+        return 1;
+    }
+
+private:
+    IHVClassicalModeDisplay* m_pDisplay;
+};
+
+} // namespace
+
+// The menus, bars, views and dialogs below come with the user interface's own parts; until
+// then the factory has none of them to give.
+
+std::unique_ptr<CHVMenuSection> CHVFactory::CreateFileMenu()
+{
+    return nullptr;
+}
+
+std::unique_ptr<CHVMenuSection> CHVFactory::CreateEditMenu()
+{
+    return nullptr;
+}
+
+std::unique_ptr<CHVMenuSection> CHVFactory::CreateViewMenu()
+{
+    return nullptr;
+}
+
+std::unique_ptr<CHVMenuSection> CHVFactory::CreateSkinsMenu(intptr_t)
+{
+    return nullptr;
+}
+
+std::unique_ptr<CHVMenuSection> CHVFactory::CreateToolsMenu(CMediaInfoArray*)
+{
+    return nullptr;
+}
+
+std::unique_ptr<CHVMenuSection> CHVFactory::CreateHelpMenu()
+{
+    return nullptr;
+}
+
+std::unique_ptr<CHVMenuSection> CHVFactory::CreatePlayerMenu(intptr_t, CPlayerZone*, CMediaInfoArray*, intptr_t)
+{
+    return nullptr;
+}
+
+std::unique_ptr<CHVMenuSection> CHVFactory::CreateWindowMenu(intptr_t, intptr_t)
+{
+    return nullptr;
+}
+
+std::unique_ptr<CHVMenuSection> CHVFactory::CreateDisplayMenu(IHVClassicalModeDisplay*)
+{
+    return nullptr;
+}
+
+std::unique_ptr<CHVCommandHandler> CHVFactory::CreatePlaylistsCommandHandler()
+{
+    return nullptr;
+}
+
+std::unique_ptr<CHVCommandHandler> CHVFactory::CreateToolsCommandHandler()
+{
+    return nullptr;
+}
+
+std::unique_ptr<CHVCommandHandler> CHVFactory::CreateHelpCommandHandler()
+{
+    return nullptr;
+}
+
+std::unique_ptr<CHVCommandHandler> CHVFactory::CreateGeneralCommandHandler()
+{
+    return nullptr;
+}
+
+std::unique_ptr<CHVCommandHandler> CHVFactory::CreateOtherCommandHandler()
+{
+    return nullptr;
+}
+
+HVBars* CHVFactory::CreateToolbar(int)
+{
+    return nullptr;
+}
+
+CStatusBarWnd* CHVFactory::CreateStatusBar()
+{
+    return nullptr;
+}
+
+CPlaybackDisplayWnd* CHVFactory::CreatePlaybackDisplay()
+{
+    return nullptr;
+}
+
+CHVMainUIHelper* CHVFactory::CreateMainUIHelper(CMainUIWnd*)
+{
+    return nullptr;
+}
+
+CDefaultListColumns* CHVFactory::CreateListColumns(HVDB*)
+{
+    return nullptr;
+}
+
+CTreeRootProvider* CHVFactory::CreateTreeRoot(intptr_t, const CWString&)
+{
+    return nullptr;
+}
+
+CHHManager* CHVFactory::CreateHandheldManager(CHHManagerMap*, const CWString&)
+{
+    return nullptr;
+}
+
+CHVViewInfo* CHVFactory::CreateViewInfo(const CWString&)
+{
+    return nullptr;
+}
+
+CHVViewInfo* CHVFactory::CreateDefaultViewInfo()
+{
+    return nullptr;
+}
+
+std::unique_ptr<CSettingsHelper> CHVFactory::CreateSettingsHelper(CSettingsKey& key)
+{
+    return std::make_unique<CSettingsHelper>(key);
+}
+
+CPlaylistViewHeaderWnd* CHVFactory::CreatePlaylistViewHeader(intptr_t, bool)
+{
+    return nullptr;
+}
+
+CPodcastFeedViewHeaderWnd* CHVFactory::CreatePodcastFeedViewHeader(intptr_t)
+{
+    return nullptr;
+}
+
+CFileColumnTypeFactory* CHVFactory::CreateColumnTypeFactory(HVDB*)
+{
+    return nullptr;
+}
+
+std::unique_ptr<CPlaylistFactory> CHVFactory::CreatePlaylistObjectFactory(HVDB*)
+{
+    return std::make_unique<CPlaylistFactory>();
+}
+
+COptionsDlgHelper* CHVFactory::CreateOptionsDialog(HWND, int, int, int)
+{
+    return nullptr;
+}
+
+IDownloadFile* CHVFactory::CreateDownloadFile(CMediaFile*)
+{
+    return nullptr;
+}
+
+std::unique_ptr<CHVMenuSection> CHVPlayerAppFactory::CreateDisplayMenu(IHVClassicalModeDisplay* pDisplay)
+{
+    return std::make_unique<CFactoryDisplayModeSection>(pDisplay);
+}
+
+CPlaybackDisplayWnd* CHVPlayerAppFactory::CreatePlaybackDisplay()
+{
+    // Exact, case-sensitive names: a skin whose family differs in case gets the base display.
+    const CWString strFamily = GetSkinFamilyName();
+    if (strFamily == u"Orvelle - Family")
+        return CreateFamilyPlaybackDisplay();
+    if (strFamily == u"Orvelle - Diziv")
+        return CreateDizivPlaybackDisplay();
+    return CHVFactory::CreatePlaybackDisplay();
+}
+
+CHVMainUIHelper* CHVPlayerAppFactory::CreateMainUIHelper(CMainUIWnd*)
+{
+    return nullptr;
+}
+
+CTreeRootProvider* CHVPlayerAppFactory::CreateTreeRoot(intptr_t, const CWString&)
+{
+    return nullptr;
+}
+
+CHVViewInfo* CHVPlayerAppFactory::CreateDefaultViewInfo()
+{
+    CWString strStoreName;
+    if (!GetFirstStoreName(strStoreName))
+        return CHVFactory::CreateDefaultViewInfo();
+    return CreateStoreViewInfo(strStoreName);
+}
+
+CWString CHVPlayerAppFactory::GetSkinFamilyName()
+{
+    const CVXSkinning* pSkinning = GetSkinning(false);
+    return pSkinning ? CWString(pSkinning->GetFamilyName()) : CWString();
+}
+
+CPlaybackDisplayWnd* CHVPlayerAppFactory::CreateFamilyPlaybackDisplay()
+{
+    return nullptr;
+}
+
+CPlaybackDisplayWnd* CHVPlayerAppFactory::CreateDizivPlaybackDisplay()
+{
+    return nullptr;
+}
+
+// The online stores come with the store framework; until then there is none.
+bool CHVPlayerAppFactory::GetFirstStoreName(CWString&)
+{
+    return false;
+}
+
+CHVViewInfo* CHVPlayerAppFactory::CreateStoreViewInfo(const CWString&)
+{
+    return nullptr;
+}

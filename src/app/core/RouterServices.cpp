@@ -1,0 +1,79 @@
+#include "app/core/Router.h"
+
+#include <concepts>
+
+#include "app/core/CommandHandler.h"
+#include "app/core/HVCore.h"
+#include "app/core/ToolsCore.h"
+#include "playback/zones/PlayerCore.h"
+
+namespace {
+
+// The player core gains its command entry with its own work; until it offers one, the router
+// finds no handler there and the command goes to the windows.
+template <typename TPlayerCore>
+LRESULT RouterServicesZoneCommand(TPlayerCore* pPlayerCore, intptr_t nParam, int nCode)
+{
+    if constexpr (requires { pPlayerCore->RouteZoneCommand(nParam, nCode); }) {
+        if (pPlayerCore)
+            return static_cast<LRESULT>(pPlayerCore->RouteZoneCommand(nParam, nCode));
+    }
+    return 0;
+}
+
+CHVCommandHandler* RouterServicesHandler(CHVToolsCore* pToolsCore, EHVCommandHandlerKind eKind)
+{
+    if (!pToolsCore)
+        return nullptr;
+    switch (eKind) {
+    case EHVCommandHandlerKind::Playlists:
+        return pToolsCore->GetPlaylistsCommandHandler();
+    case EHVCommandHandlerKind::General:
+        return pToolsCore->GetGeneralCommandHandler();
+    case EHVCommandHandlerKind::Tools:
+        return pToolsCore->GetToolsCommandHandler();
+    case EHVCommandHandlerKind::Help:
+        return pToolsCore->GetHelpCommandHandler();
+    case EHVCommandHandlerKind::Other:
+        return pToolsCore->GetOtherCommandHandler();
+    }
+    return nullptr;
+}
+
+class CDefaultRouterServices final : public IHVRouterServices {
+public:
+    LRESULT RouteZoneCommand(intptr_t nParam, int nCode) override
+    {
+        return RouterServicesZoneCommand(GetPlayerCore(), nParam, nCode);
+    }
+    LRESULT ExecuteFileCommand(intptr_t, int) override
+    {
+        if (CHVToolsCore* pToolsCore = GetToolsCore())
+            pToolsCore->GetFileCommandHelper();
+        return 0;
+    }
+    LRESULT ExecuteKeyCommand(int, intptr_t) override
+    {
+        if (CHVToolsCore* pToolsCore = GetToolsCore())
+            pToolsCore->GetKeyCommandHelper();
+        return 0;
+    }
+    CHVCommandHandler* GetCommandHandler(EHVCommandHandlerKind eKind) override
+    {
+        return RouterServicesHandler(GetToolsCore(), eKind);
+    }
+    VXPlaybackEngine* GetCurrentZoneEngine() override { return nullptr; }
+    // The library root keeps no cached file list yet; nothing to drop.
+    void RefreshLibraryList() override {}
+    // No navigation tree and no customisable toolbars exist yet.
+    void SyncNavigationTree(int) override {}
+    void RefreshToolbars() override {}
+};
+
+} // namespace
+
+IHVRouterServices& GetDefaultRouterServices()
+{
+    static CDefaultRouterServices s_services;
+    return s_services;
+}
