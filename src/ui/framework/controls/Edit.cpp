@@ -142,11 +142,20 @@ bool VXEdit::Create(VXEdit* pEdit, const VXWndRef& refParent, bool bInPlace, UIN
 {
     if (!pEdit)
         return false;
-    if (bInPlace)
-        return VXWnd::CreateInPlaceOfDialogItem(pEdit, static_cast<int>(nId), strClassName, nId, nullptr, true, true,
-                                                refParent);
-    return VXWnd::Create(pEdit, 0, strClassName, CWString(), kEditWindowStyle, nId, nullptr, true, true, VXRect(),
-                         refParent);
+    if (bInPlace) {
+        if (!VXWnd::CreateInPlaceOfDialogItem(pEdit, static_cast<int>(nId), strClassName, nId, nullptr, true, true,
+                                              refParent))
+            return false;
+        pEdit->EnsureToolTip(kEditToolTipAutoHide);
+        return true;
+    }
+    if (!VXWnd::Create(pEdit, 0, strClassName, CWString(), kEditWindowStyle, nId, nullptr, true, true, VXRect(),
+                       refParent))
+        return false;
+    // Windows made while the creation hook is armed would be taken for this one: the tooltip
+    // comes once the control exists.
+    pEdit->EnsureToolTip(kEditToolTipAutoHide);
+    return true;
 }
 
 void VXEdit::OnCreateChildren()
@@ -181,7 +190,6 @@ void VXEdit::OnCreateChildren()
         AddChild(VXWndRef::FromItem(pButton));
         *spec.ppSlot = pButton;
     }
-    EnsureToolTip(kEditToolTipAutoHide);
 }
 
 void VXEdit::OnDestroy()
@@ -571,7 +579,7 @@ int VXEdit::NotifyChanged()
 
 int VXEdit::PrepareScrollBar(VXRect& rcLayout)
 {
-    if (!IsWindow())
+    if (!IsWindow() || !IsCreated())
         return 1;
     if (!multiLine) {
         if (m_hScrollBar)
