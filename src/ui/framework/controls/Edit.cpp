@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <string>
 
+#include "platform/controls/CommonControls.h"
 #include "platform/controls/ScrollBarControl.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
@@ -587,6 +588,7 @@ int VXEdit::PrepareScrollBar(VXRect& rcLayout)
         return 1;
     }
     if (!m_hScrollBar) {
+        RegisterStandardControls();
         m_hScrollBar = CreateWindowExW(0, WC_SCROLLBARW, u"", WS_CHILD | WS_VISIBLE | SBS_VERT, 0, 0, 0, 0, m_hWnd,
                                        nullptr, nullptr, nullptr);
     }

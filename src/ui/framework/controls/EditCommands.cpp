@@ -430,11 +430,16 @@ void VXEditModel::CommitChange(int bCommit, int nNotifyMode)
         Layout(m_rcTextArea);
     RecordSnapshot(strText);
 
-    if (strText.Compare(lastNotified.View()) == 0)
-        return;
     const HWND hWnd = GetHostHwnd();
+    if (strText.Compare(lastNotified.View()) == 0) {
+        // A change still waiting for its delayed report goes out now when asked for at once.
+        if (m_bNotifyPending && nNotifyMode == kVXEditNotifyNow)
+            OnNotifyTimer();
+        return;
+    }
     if (hWnd)
         KillTimer(hWnd, kVXEditTimerNotify);
+    m_bNotifyPending = false;
     lastNotified = strText;
     if (nNotifyMode != kVXEditNotifyDelayed && nNotifyMode != kVXEditNotifyNow)
         return;
@@ -442,11 +447,13 @@ void VXEditModel::CommitChange(int bCommit, int nNotifyMode)
     if (nNotifyMode == kVXEditNotifyNow || !hWnd)
         NotifyChanged();
     else
-        SetTimer(hWnd, kVXEditTimerNotify, static_cast<UINT>(std::max(GetNotifyDelay(), 0)), nullptr);
+        m_bNotifyPending = SetTimer(hWnd, kVXEditTimerNotify, static_cast<UINT>(std::max(GetNotifyDelay(), 0)),
+                                    nullptr) != 0;
 }
 
 void VXEditModel::OnNotifyTimer()
 {
+    m_bNotifyPending = false;
     if (const HWND hWnd = GetHostHwnd())
         KillTimer(hWnd, kVXEditTimerNotify);
     NotifyChanged();

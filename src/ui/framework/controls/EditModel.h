@@ -306,5 +306,6 @@ private:
     // Widths of the normal font by character: pages of 256 made on first use.
     std::vector<std::unique_ptr<SIZE[]>> m_aWidthPages;
     int m_nLineHeight = -1;
+    bool m_bNotifyPending = false;
     std::unique_ptr<CUndoHistory> m_spUndo;
 };

@@ -97,104 +97,147 @@ TEST_F(EditModelTest, EditingCasesTable)
         return [v = std::vector<CWString>(a.begin(), a.end())](CEditModelProbe& m) { m.m_aList = v; };
     };
     const SEditModelCase kCases[] = {
-        {"typing 'ro' completes 'rock' with 'ck' selected", {u""},
+        {"typing 'ro' completes 'rock' with 'ck' selected",
+         {u""},
          [&](CEditModelProbe& m) {
              list({u"Rock", u"Pop"})(m);
              m.BeginEdit(VXEditPos(0, 0), 0);
              m.Type(u"ro");
          },
-         {u"rock"}, VXEditPos(0, 2), VXEditPos(0, 4)},
-        {"the next letter replaces the completion; 'rop' matches nothing", {u""},
+         {u"rock"},
+         VXEditPos(0, 2),
+         VXEditPos(0, 4)},
+        {"the next letter replaces the completion; 'rop' matches nothing",
+         {u""},
          [&](CEditModelProbe& m) {
              list({u"Rock", u"Pop"})(m);
              m.BeginEdit(VXEditPos(0, 0), 0);
              m.Type(u"rop");
          },
-         {u"rop"}, VXEditPos(0, 3), VXEditPos(0, 3)},
-        {"an ambiguous prefix completes nothing", {u""},
+         {u"rop"},
+         VXEditPos(0, 3),
+         VXEditPos(0, 3)},
+        {"an ambiguous prefix completes nothing",
+         {u""},
          [&](CEditModelProbe& m) {
              list({u"Rock", u"Rock Pop"})(m);
              m.BeginEdit(VXEditPos(0, 0), 0);
              m.Type(u"R");
          },
-         {u"R"}, VXEditPos(0, 1), VXEditPos(0, 1)},
-        {"typing in the middle never completes", {u"o"},
+         {u"R"},
+         VXEditPos(0, 1),
+         VXEditPos(0, 1)},
+        {"typing in the middle never completes",
+         {u"o"},
          [&](CEditModelProbe& m) {
              list({u"rock"})(m);
              m.BeginEdit(VXEditPos(0, 0), 0);
              m.Type(u"r");
          },
-         {u"ro"}, VXEditPos(0, 1), VXEditPos(0, 1)},
-        {"Backspace at the start of the second item only moves to the end of the first", {u"ab", u"cd"},
+         {u"ro"},
+         VXEditPos(0, 1),
+         VXEditPos(0, 1)},
+        {"Backspace at the start of the second item only moves to the end of the first",
+         {u"ab", u"cd"},
          [](CEditModelProbe& m) {
              m.BeginEdit(VXEditPos(1, 0), 0);
              m.Key(VK_BACK);
          },
-         {u"ab", u"cd"}, VXEditPos(0, 2), VXEditPos(0, 2)},
-        {"Delete at the end of the first item moves to the start of the second", {u"ab", u"cd"},
+         {u"ab", u"cd"},
+         VXEditPos(0, 2),
+         VXEditPos(0, 2)},
+        {"Delete at the end of the first item moves to the start of the second",
+         {u"ab", u"cd"},
          [](CEditModelProbe& m) {
              m.BeginEdit(VXEditPos(0, 2), 0);
              m.Key(VK_DELETE);
          },
-         {u"ab", u"cd"}, VXEditPos(1, 0), VXEditPos(1, 0)},
-        {"Backspace in an empty second item removes it", {u"ab", u""},
+         {u"ab", u"cd"},
+         VXEditPos(1, 0),
+         VXEditPos(1, 0)},
+        {"Backspace in an empty second item removes it",
+         {u"ab", u""},
          [](CEditModelProbe& m) {
              m.BeginEdit(VXEditPos(1, 0), 0);
              m.Key(VK_BACK);
          },
-         {u"ab"}, VXEditPos(0, 2), VXEditPos(0, 2)},
-        {"a selection over two items deletes their characters and keeps them apart", {u"abc", u"def"},
+         {u"ab"},
+         VXEditPos(0, 2),
+         VXEditPos(0, 2)},
+        {"a selection over two items deletes their characters and keeps them apart",
+         {u"abc", u"def"},
          [](CEditModelProbe& m) {
              m.BeginEdit(VXEditPos(0, 1), 0);
              m.SetSelectionPos(VXEditPos(1, 2), kVXEditMoveCaret);
              m.Key(VK_BACK);
          },
-         {u"a", u"f"}, VXEditPos(0, 1), VXEditPos(0, 1)},
-        {"typing before a locked token makes a new item before it", {u"tok"},
+         {u"a", u"f"},
+         VXEditPos(0, 1),
+         VXEditPos(0, 1)},
+        {"typing before a locked token makes a new item before it",
+         {u"tok"},
          [](CEditModelProbe& m) {
              m.GetItem(0)->locked = 1;
              m.BeginEdit(VXEditPos(0, 0), 0);
              m.Type(u"x");
          },
-         {u"x", u"tok"}, VXEditPos(0, 1), VXEditPos(0, 1)},
-        {"typing after a locked token makes a new item after it", {u"tok"},
+         {u"x", u"tok"},
+         VXEditPos(0, 1),
+         VXEditPos(0, 1)},
+        {"typing after a locked token makes a new item after it",
+         {u"tok"},
          [](CEditModelProbe& m) {
              m.GetItem(0)->locked = 1;
              m.BeginEdit(VXEditPos(0, kVXEditEnd), 0);
              m.Type(u"x");
          },
-         {u"tok", u"x"}, VXEditPos(1, 1), VXEditPos(1, 1)},
-        {"Backspace after a locked token removes it whole", {u"a", u"tok"},
+         {u"tok", u"x"},
+         VXEditPos(1, 1),
+         VXEditPos(1, 1)},
+        {"Backspace after a locked token removes it whole",
+         {u"a", u"tok"},
          [](CEditModelProbe& m) {
              m.GetItem(1)->locked = 1;
              m.BeginEdit(VXEditPos(1, kVXEditEnd), 0);
              m.Key(VK_BACK);
          },
-         {u"a"}, VXEditPos(0, 1), VXEditPos(0, 1)},
-        {"Ctrl+Z after typing abc shows ab", {u""},
+         {u"a"},
+         VXEditPos(0, 1),
+         VXEditPos(0, 1)},
+        {"Ctrl+Z after typing abc shows ab",
+         {u""},
          [](CEditModelProbe& m) {
              m.BeginEdit(VXEditPos(), -1);
              m.Type(u"abc");
              m.Key('Z', true);
          },
-         {u"ab"}, VXEditPos(0, 2), VXEditPos(0, 2)},
-        {"repeated Ctrl+Z returns to the start text with everything selected", {u"start"},
+         {u"ab"},
+         VXEditPos(0, 2),
+         VXEditPos(0, 2)},
+        {"repeated Ctrl+Z returns to the start text with everything selected",
+         {u"start"},
          [](CEditModelProbe& m) {
              m.BeginEdit(VXEditPos(), -1);
              m.Type(u"xyz");
              for (int i = 0; i < 10; ++i)
                  m.Key('Z', true);
          },
-         {u"start"}, VXEditPos(0, 5), VXEditPos(0, 0)},
-        {"Ctrl+Y redoes what Ctrl+Z undid", {u""},
+         {u"start"},
+         VXEditPos(0, 5),
+         VXEditPos(0, 0)},
+        {"Ctrl+Y redoes what Ctrl+Z undid",
+         {u""},
          [](CEditModelProbe& m) {
              m.BeginEdit(VXEditPos(), -1);
              m.Type(u"ab");
              m.Key('Z', true);
              m.Key('Y', true);
          },
-         {u"ab"}, VXEditPos(0, 2), VXEditPos(0, 2)},
-        {"a read-only control ignores Backspace, typing and undo", {u"keep"},
+         {u"ab"},
+         VXEditPos(0, 2),
+         VXEditPos(0, 2)},
+        {"a read-only control ignores Backspace, typing and undo",
+         {u"keep"},
          [](CEditModelProbe& m) {
              m.readOnly = 1;
              m.Place(0, 4);
@@ -202,21 +245,29 @@ TEST_F(EditModelTest, EditingCasesTable)
              m.Type(u"x");
              m.Key('Z', true);
          },
-         {u"keep"}, VXEditPos(0, 4), VXEditPos(0, 4)},
-        {"Right over a selection whose anchor lies before moves one further and collapses", {u"abcdef"},
+         {u"keep"},
+         VXEditPos(0, 4),
+         VXEditPos(0, 4)},
+        {"Right over a selection whose anchor lies before moves one further and collapses",
+         {u"abcdef"},
          [](CEditModelProbe& m) {
              m.BeginEdit(VXEditPos(0, 1), 0);
              m.SetSelectionPos(VXEditPos(0, 3), kVXEditMoveCaret);
              m.Key(VK_RIGHT);
          },
-         {u"abcdef"}, VXEditPos(0, 4), VXEditPos(0, 4)},
-        {"Right over a selection whose anchor lies after jumps to the anchor", {u"abcdef"},
+         {u"abcdef"},
+         VXEditPos(0, 4),
+         VXEditPos(0, 4)},
+        {"Right over a selection whose anchor lies after jumps to the anchor",
+         {u"abcdef"},
          [](CEditModelProbe& m) {
              m.BeginEdit(VXEditPos(0, 4), 0);
              m.SetSelectionPos(VXEditPos(0, 1), kVXEditMoveCaret);
              m.Key(VK_RIGHT);
          },
-         {u"abcdef"}, VXEditPos(0, 4), VXEditPos(0, 4)},
+         {u"abcdef"},
+         VXEditPos(0, 4),
+         VXEditPos(0, 4)},
     };
     for (const SEditModelCase& c : kCases) {
         SCOPED_TRACE(c.szWhy);
