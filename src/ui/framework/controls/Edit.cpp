@@ -289,9 +289,11 @@ LRESULT VXEdit::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
     case WM_CHAR:
         if (editing) {
             const char16_t ch = static_cast<char16_t>(wParam);
-            if ((ch >= 0x20 && std::iswprint(static_cast<wint_t>(ch))) || (ch >= 0xA0) || (ch == u'\t' && allowTabs))
+            // Beyond ASCII every unit is typed (surrogate halves arrive one by one).
+            if ((ch >= 0x20 && std::iswprint(static_cast<wint_t>(ch))) || ch >= 0xA0 || (ch == u'\t' && allowTabs)) {
                 InsertText(CWString(ch));
-            return 0;
+                return 0;
+            }
         }
         break;
     case WM_KEYDOWN:
@@ -818,7 +820,6 @@ void VXEdit::PaintGlyphs(HDC hDC, const VXRect& rcClient)
                                [](const VXEditGlyph& g, int n) { return g.line < n; });
 
     std::u16string strRun;
-    std::vector<INT> anDx;
     int nRunX = 0;
     int nRunEnd = 0;
     int nRunY = 0;
@@ -829,9 +830,9 @@ void VXEdit::PaintGlyphs(HDC hDC, const VXRect& rcClient)
             return;
         SelectObject(hDC, hRunFont);
         SetTextColor(hDC, crRun);
-        ExtTextOutW(hDC, nRunX, nRunY, 0, nullptr, strRun.data(), static_cast<UINT>(strRun.size()), anDx.data());
+        // Advances are whole pixels: a run draws where its characters laid out.
+        ExtTextOutW(hDC, nRunX, nRunY, 0, nullptr, strRun.data(), static_cast<UINT>(strRun.size()), nullptr);
         strRun.clear();
-        anDx.clear();
     };
     int nSelItem = -1;
     int nSelStart = 0;
@@ -870,7 +871,6 @@ void VXEdit::PaintGlyphs(HDC hDC, const VXRect& rcClient)
             crRun = cr;
         }
         strRun.push_back(it->ch);
-        anDx.push_back(it->cx);
         nRunEnd += it->cx;
     }
     flush();

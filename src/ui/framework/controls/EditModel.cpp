@@ -549,6 +549,18 @@ bool VXEditModel::MoveChar(VXEditPos& pos, int nDirection) const
     return true;
 }
 
+void VXEditModel::MoveToLineEdge(VXEditPos& pos, bool bRight) const
+{
+    int nLine = 0;
+    GetPosX(pos, &nLine);
+    if (m_arcLines.empty())
+        return;
+    const VXRect& rc = m_arcLines[static_cast<size_t>(nLine)];
+    const VXEditPos hit = HitTest(VXPoint((bRight ? rc.right : rc.left) - scrollX, rc.CenterPoint().y - scrollY), true);
+    if (IsPosValid(hit))
+        pos = hit;
+}
+
 void VXEditModel::MoveToStart(int nKind, VXEditPos& pos) const
 {
     if (nKind == kVXEditText) {
@@ -556,14 +568,7 @@ void VXEditModel::MoveToStart(int nKind, VXEditPos& pos) const
         return;
     }
     if (nKind == kVXEditLine) {
-        int nLine = 0;
-        GetPosX(pos, &nLine);
-        if (m_arcLines.empty())
-            return;
-        const VXRect& rc = m_arcLines[static_cast<size_t>(nLine)];
-        const VXEditPos hit = HitTest(VXPoint(rc.left - scrollX, rc.CenterPoint().y - scrollY), true);
-        if (IsPosValid(hit))
-            pos = hit;
+        MoveToLineEdge(pos, false);
         return;
     }
     const VXEditItem* pItem = GetItem(pos.item);
@@ -588,14 +593,7 @@ void VXEditModel::MoveToEnd(int nKind, VXEditPos& pos) const
         return;
     }
     if (nKind == kVXEditLine) {
-        int nLine = 0;
-        GetPosX(pos, &nLine);
-        if (m_arcLines.empty())
-            return;
-        const VXRect& rc = m_arcLines[static_cast<size_t>(nLine)];
-        const VXEditPos hit = HitTest(VXPoint(rc.right - scrollX, rc.CenterPoint().y - scrollY), true);
-        if (IsPosValid(hit))
-            pos = hit;
+        MoveToLineEdge(pos, true);
         return;
     }
     const VXEditItem* pItem = GetItem(pos.item);

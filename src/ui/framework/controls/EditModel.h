@@ -284,6 +284,7 @@ private:
     void StartLine(int nLineHeight);
     int ItemEndOffset(int nItem) const;
     int FindLine(int y) const;
+    void MoveToLineEdge(VXEditPos& pos, bool bRight) const;
     void RemoveItemAt(int nIndex);
     void RecordSnapshot(const CWString& strText);
     void RestoreSnapshot(int nIndex);
