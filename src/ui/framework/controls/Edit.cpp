@@ -688,8 +688,61 @@ void VXEdit::LayoutChildren(VXLayoutRect& area)
     }
     EnsureVisible(m_selection.caret);
     SetCaretFromSelection();
-    Redraw(0);
+    if (!m_bDeferRedraw)
+        Redraw(0);
     OnLayoutDone();
+}
+
+void VXEdit::RelayoutHost()
+{
+    if (!IsWindow()) {
+        Layout(GetTextArea());
+        return;
+    }
+    const bool bPartial = smallChange && IsSelectionEmpty();
+    const size_t nOldLineCount = GetVisualLines().size();
+    VXLayoutRect area;
+    area.InitFromClient(this);
+    area.spacing = kVXDefaultLayoutSpacing;
+    m_bDeferRedraw = bPartial;
+    LayoutChildren(area);
+    m_bDeferRedraw = false;
+    if (!bPartial || VXPoint(scrollX, scrollY) != changeScroll) {
+        InvalidateRect(nullptr, true);
+        return;
+    }
+    const VXRect rcDirty = GetTypedDirtyRect(nOldLineCount);
+    InvalidateRect(&rcDirty, true);
+}
+
+VXRect VXEdit::GetTypedDirtyRect(size_t nOldLineCount) const
+{
+    const VXRect rcClient = GetClientRect();
+    const std::vector<VXRect>& arcLines = GetVisualLines();
+    const std::vector<VXEditGlyph>& aGlyphs = GetGlyphs();
+    if (arcLines.empty())
+        return rcClient;
+    int nCaretLine = 0;
+    GetPosX(m_selection.caret, &nCaretLine);
+    // Greedy wrapping places a glyph from the glyphs before it alone, so nothing above the
+    // word that held the caret moves.
+    const int nFirst = std::max(std::min(nCaretLine, changeLine) - 1, 0);
+    int nLast = static_cast<int>(arcLines.size()) - 1;
+    if (arcLines.size() == nOldLineCount) {
+        // The paragraph ends at the next line feed; what follows it stays where it was.
+        auto it = std::lower_bound(aGlyphs.begin(), aGlyphs.end(), nCaretLine,
+                                   [](const VXEditGlyph& g, int n) { return g.line < n; });
+        while (it != aGlyphs.end() && !(it->ch == u'\n' && it->item == m_selection.caret.item &&
+                                        it->offset >= m_selection.caret.offset))
+            ++it;
+        if (it != aGlyphs.end())
+            nLast = it->line;
+    }
+    VXRect rc(rcClient.left, arcLines[static_cast<size_t>(nFirst)].top - scrollY, rcClient.right,
+              arcLines[static_cast<size_t>(nLast)].bottom - scrollY);
+    if (nLast == static_cast<int>(arcLines.size()) - 1)
+        rc.bottom = rcClient.bottom;
+    return rc;
 }
 
 void VXEdit::ShapeWindow(const VXRect& rc)
@@ -811,8 +864,14 @@ void VXEdit::PaintGlyphs(HDC hDC, const VXRect& rcClient)
     const VXEditPos hover = HitTest(ptCursor, false);
     const int nHoverItem = IsPosValid(hover) && GetItem(hover.item)->locked ? hover.item : -1;
 
-    // Only lines that meet the client area are visited.
-    const int nTop = rcClient.top + scrollY;
+    // Only lines that meet the area being painted are visited.
+    VXRect rcPaint = rcClient;
+    RECT rcClip{};
+    if (GetClipBox(hDC, &rcClip) != ERROR) {
+        const VXRect rcBox(rcClip);
+        VXRect::IntersectRect(&rcClient, &rcBox, &rcPaint);
+    }
+    const int nTop = rcPaint.top + scrollY;
     const auto itLine = std::upper_bound(arcLines.begin(), arcLines.end(), nTop,
                                          [](int y, const VXRect& rc) { return y < rc.bottom; });
     const int nFirstLine = static_cast<int>(itLine - arcLines.begin());
@@ -842,7 +901,7 @@ void VXEdit::PaintGlyphs(HDC hDC, const VXRect& rcClient)
     SetBkMode(hDC, TRANSPARENT);
     for (; it != aGlyphs.end(); ++it) {
         const VXRect& rcLine = arcLines[static_cast<size_t>(it->line)];
-        if (rcLine.top - scrollY >= rcClient.bottom)
+        if (rcLine.top - scrollY >= rcPaint.bottom)
             break;
         const int nLeft = it->left - scrollX;
         const int nRight = it->right - scrollX;

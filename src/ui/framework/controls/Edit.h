@@ -96,6 +96,7 @@ public:
     int PrepareScrollBar(VXRect& rcLayout) override;
     int UpdateScrollBar() override;
     bool OpenMenuButtonMenu() override;
+    void RelayoutHost() override;
 
     void SetMenuButtonVisible(bool bVisible);
     // The owned pop-up window of derived controls; destroyed with the control.
@@ -131,9 +132,12 @@ private:
     void PaintGlyphs(HDC hDC, const VXRect& rcClient);
     void ShowMenuAtButton();
     void PlaceButton(VXLayoutRect& area, VXEditButtonItem* pButton);
+    // The client rectangle of the visual lines that typing changed.
+    VXRect GetTypedDirtyRect(size_t nOldLineCount) const;
 
     HWND m_hScrollBar = nullptr;
     VXRect m_rcControl;
     VXRect m_rcShaped;
+    bool m_bDeferRedraw = false;
     VXWndPtr<VXMessageWnd> m_spPopup;
 };

@@ -173,11 +173,18 @@ int VXEditModel::InsertText(const CWString& strText)
     if (strText.IsEmpty() || !IsEnabled() || readOnly)
         return 0;
     const CWString strInsert = Normalize(strText);
+    // Typing into plain text without a selection changes only the caret's paragraph.
+    smallChange = IsSelectionEmpty() && strInsert.Find(u'\n') < 0;
+    if (smallChange) {
+        GetPosX(m_selection.caret, &changeLine);
+        changeScroll = VXPoint(scrollX, scrollY);
+    }
     if (!IsSelectionEmpty())
         DeleteSelection(0);
 
     VXEditItem* pItem = GetItem(m_selection.caret.item);
     if (pItem && pItem->locked) {
+        smallChange = false;
         const int nIndex = InsertItem(m_selection.caret.item + (m_selection.caret.offset == 0 ? 0 : 1),
                                       std::make_unique<VXEditItem>(this, strInsert));
         SetSelectionPos(VXEditPos(nIndex, strInsert.GetLength()), kVXEditMoveBoth);
@@ -219,8 +226,10 @@ int VXEditModel::InsertText(const CWString& strText)
         pItem->text = strNew;
         SetSelectionPos(VXEditPos(m_selection.caret.item, nOffset + strInsert.GetLength()), kVXEditMoveBoth);
     }
-    if (nAdded > 0)
+    if (nAdded > 0) {
+        smallChange = false;
         SetSelectionPos(VXEditPos(m_selection.caret.item, m_selection.caret.offset + nAdded), kVXEditMoveAnchor);
+    }
     CommitChange(0, kVXEditNotifyDelayed);
     return 1;
 }
@@ -424,10 +433,8 @@ void VXEditModel::CommitChange(int bCommit, int nNotifyMode)
         DestroyHostCaret();
         editing = 0;
     }
-    if (VXLayoutWnd* pHost = GetHostWindow(); pHost && pHost->IsWindow())
-        pHost->RecalcLayout(true);
-    else
-        Layout(m_rcTextArea);
+    RelayoutHost();
+    smallChange = false;
     RecordSnapshot(strText);
 
     const HWND hWnd = GetHostHwnd();
@@ -449,6 +456,14 @@ void VXEditModel::CommitChange(int bCommit, int nNotifyMode)
     else
         m_bNotifyPending = SetTimer(hWnd, kVXEditTimerNotify, static_cast<UINT>(std::max(GetNotifyDelay(), 0)),
                                     nullptr) != 0;
+}
+
+void VXEditModel::RelayoutHost()
+{
+    if (VXLayoutWnd* pHost = GetHostWindow(); pHost && pHost->IsWindow())
+        pHost->RecalcLayout(true);
+    else
+        Layout(m_rcTextArea);
 }
 
 void VXEditModel::OnNotifyTimer()

@@ -199,6 +199,7 @@ void VXEditModel::SetMeasurer(IVXEditMeasurer* pMeasurer)
 void VXEditModel::ClearWidthCache()
 {
     m_aWidthPages.clear();
+    m_pFirstWidthPage = nullptr;
     m_nLineHeight = -1;
 }
 
@@ -221,6 +222,8 @@ SIZE VXEditModel::MeasureChar(char16_t ch)
         spPage = std::make_unique<SIZE[]>(256);
         for (int i = 0; i < 256; ++i)
             spPage[i] = SIZE{-1, -1};
+        if (nPage == 0)
+            m_pFirstWidthPage = spPage.get();
     }
     SIZE& size = spPage[ch & 0xFF];
     if (size.cx < 0)
@@ -266,10 +269,16 @@ void VXEditModel::LayoutItem(int nItem, int nLineHeight)
     const VXEditItem& item = *m_aItems[static_cast<size_t>(nItem)];
     const bool bFinalGlyph = m_aGlyphs.empty();
     const bool bLastItem = nItem == GetItemCount() - 1;
-    const std::u16string_view aParts[3] = {item.label.View(), item.text.View(),
-                                           item.HasDecoration() ? item.trailing.View() : std::u16string_view()};
-    const int nCount = static_cast<int>(aParts[0].size() + aParts[1].size() + aParts[2].size()) + (bFinalGlyph ? 1 : 0);
-    const int nLabelLength = static_cast<int>(aParts[0].size());
+    // Label, text and trailing text in one run (plain items use their text as it is).
+    std::u16string strJoined;
+    std::u16string_view svChars = item.text.View();
+    if (item.HasDecoration()) {
+        strJoined.append(item.label.View()).append(item.text.View()).append(item.trailing.View());
+        svChars = strJoined;
+    }
+    const int nLength = static_cast<int>(svChars.size());
+    const int nCount = nLength + (bFinalGlyph ? 1 : 0);
+    const int nLabelLength = item.label.GetLength();
     const int nSpaceWidth = MeasureChar(u' ').cx;
 
     int& nFirstGlyph = m_anItemFirstGlyph[static_cast<size_t>(nItem)];
@@ -277,16 +286,8 @@ void VXEditModel::LayoutItem(int nItem, int nLineHeight)
         nFirstGlyph = static_cast<int>(m_aGlyphs.size());
     size_t nWordStart = m_aGlyphs.size();
     int nWordWidth = 0;
-    int nPart = 0;
-    size_t nInPart = 0;
     for (int k = 0; k < nCount; ++k) {
-        char16_t ch = 0;
-        while (nPart < 3 && nInPart >= aParts[nPart].size()) {
-            ++nPart;
-            nInPart = 0;
-        }
-        if (nPart < 3)
-            ch = aParts[nPart][nInPart++];
+        const char16_t ch = k < nLength ? svChars[static_cast<size_t>(k)] : char16_t(0);
         const bool bLabel = k < nLabelLength;
         const bool bLastGlyph = k == nCount - 1;
 
@@ -298,6 +299,8 @@ void VXEditModel::LayoutItem(int nItem, int nLineHeight)
             size = SIZE{0, 0};
         } else if (bLabel) {
             size = MeasureRaw(std::u16string_view(&ch, 1), IVXEditMeasurer::EFont::Bold);
+        } else if (ch < 256 && m_pFirstWidthPage && m_pFirstWidthPage[ch].cx >= 0) {
+            size = m_pFirstWidthPage[ch];
         } else {
             size = MeasureChar(ch);
         }

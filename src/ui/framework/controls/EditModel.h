@@ -164,6 +164,8 @@ public:
     virtual CWString GetWordSeparators() { return CWString(); }
     virtual int PrepareScrollBar(VXRect& /*rcLayout*/) { return 1; }
     virtual int UpdateScrollBar() { return 1; }
+    // Lays out again after a change: the host window's layout, or the text area's alone.
+    virtual void RelayoutHost();
     // Down in a single-line control with a menu button opens its menu; false without one.
     virtual bool OpenMenuButtonMenu() { return false; }
 
@@ -269,6 +271,11 @@ public:
 
 protected:
     HWND GetHostHwnd();
+    // Set by typing during its relayout: only the paragraph of the caret changed, which
+    // stood on changeLine with the scroll offsets changeScroll.
+    bool smallChange = false;
+    int changeLine = 0;
+    VXPoint changeScroll;
     void SetCaretFromSelection();
 
     VXEditSelection m_selection;
@@ -306,6 +313,7 @@ private:
     IVXEditMeasurer* m_pMeasurer = nullptr;
     // Widths of the normal font by character: pages of 256 made on first use.
     std::vector<std::unique_ptr<SIZE[]>> m_aWidthPages;
+    const SIZE* m_pFirstWidthPage = nullptr;
     int m_nLineHeight = -1;
     bool m_bNotifyPending = false;
     std::unique_ptr<CUndoHistory> m_spUndo;
