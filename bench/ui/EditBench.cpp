@@ -10,8 +10,8 @@
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
-#include "ui/framework/SkinWnd.h"
 #include "ui/framework/controls/Edit.h"
+#include "ui/framework/SkinWnd.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ void BM_EditTypeTenThousandKeysIntoHundredThousandChars(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kEditBenchKeys);
     state.counters["time_per_key"] = benchmark::Counter(static_cast<double>(state.iterations() * kEditBenchKeys),
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EditTypeTenThousandKeysIntoHundredThousandChars)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -732,8 +732,8 @@ VXRect VXEdit::GetTypedDirtyRect(size_t nOldLineCount) const
         // The paragraph ends at the next line feed; what follows it stays where it was.
         auto it = std::lower_bound(aGlyphs.begin(), aGlyphs.end(), nCaretLine,
                                    [](const VXEditGlyph& g, int n) { return g.line < n; });
-        while (it != aGlyphs.end() && !(it->ch == u'\n' && it->item == m_selection.caret.item &&
-                                        it->offset >= m_selection.caret.offset))
+        while (it != aGlyphs.end() &&
+               !(it->ch == u'\n' && it->item == m_selection.caret.item && it->offset >= m_selection.caret.offset))
             ++it;
         if (it != aGlyphs.end())
             nLast = it->line;

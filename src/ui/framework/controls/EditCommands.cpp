@@ -223,6 +223,8 @@ int VXEditModel::InsertText(const CWString& strText)
         m_aItems.push_back(std::make_unique<VXEditItem>(this, strNew));
         SetSelectionPos(VXEditPos(GetItemCount() - 1, strNew.GetLength()), kVXEditMoveBoth);
     } else {
+        if (smallChange && nAdded == 0 && !pItem->HasDecoration() && m_nLaidOutRevision == m_nRevision)
+            m_typedHint = STypedHint{m_selection.caret.item, nOffset, strInsert.GetLength(), -1};
         pItem->text = strNew;
         SetSelectionPos(VXEditPos(m_selection.caret.item, nOffset + strInsert.GetLength()), kVXEditMoveBoth);
     }
@@ -433,8 +435,12 @@ void VXEditModel::CommitChange(int bCommit, int nNotifyMode)
         DestroyHostCaret();
         editing = 0;
     }
+    ++m_nRevision;
+    if (m_typedHint.nItem >= 0)
+        m_typedHint.nRevision = m_nRevision;
     RelayoutHost();
     smallChange = false;
+    m_typedHint = STypedHint();
     RecordSnapshot(strText);
 
     const HWND hWnd = GetHostHwnd();

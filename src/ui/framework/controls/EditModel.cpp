@@ -201,6 +201,7 @@ void VXEditModel::ClearWidthCache()
     m_aWidthPages.clear();
     m_pFirstWidthPage = nullptr;
     m_nLineHeight = -1;
+    m_nLaidOutRevision = -1;
 }
 
 SIZE VXEditModel::MeasureRaw(std::u16string_view strText, IVXEditMeasurer::EFont eFont)
@@ -264,10 +265,11 @@ void VXEditModel::PlaceWord(size_t nWordStart, int nItem)
     }
 }
 
-void VXEditModel::LayoutItem(int nItem, int nLineHeight)
+bool VXEditModel::LayoutItem(int nItem, int nLineHeight, int nFrom, int nStopAfter)
 {
     const VXEditItem& item = *m_aItems[static_cast<size_t>(nItem)];
-    const bool bFinalGlyph = m_aGlyphs.empty();
+    // The first item laid out also gets a glyph for the end of the text.
+    const bool bFinalGlyph = nItem == 0;
     const bool bLastItem = nItem == GetItemCount() - 1;
     // Label, text and trailing text in one run (plain items use their text as it is).
     std::u16string strJoined;
@@ -286,7 +288,7 @@ void VXEditModel::LayoutItem(int nItem, int nLineHeight)
         nFirstGlyph = static_cast<int>(m_aGlyphs.size());
     size_t nWordStart = m_aGlyphs.size();
     int nWordWidth = 0;
-    for (int k = 0; k < nCount; ++k) {
+    for (int k = nFrom; k < nCount; ++k) {
         const char16_t ch = k < nLength ? svChars[static_cast<size_t>(k)] : char16_t(0);
         const bool bLabel = k < nLabelLength;
         const bool bLastGlyph = k == nCount - 1;
@@ -338,6 +340,8 @@ void VXEditModel::LayoutItem(int nItem, int nLineHeight)
             nWordWidth = 0;
             if (bBreak && !(bLastGlyph && bLastItem))
                 StartLine(nLineHeight);
+            if (k == nStopAfter)
+                return true;
         }
     }
     if (nCount > 0) {
@@ -349,24 +353,16 @@ void VXEditModel::LayoutItem(int nItem, int nLineHeight)
     } else {
         nFirstGlyph = -1;
     }
+    return false;
 }
 
-void VXEditModel::Layout(const VXRect& rcTextArea)
+void VXEditModel::LayoutItemsFrom(int nItem, int nLineHeight)
 {
-    m_rcTextArea = rcTextArea;
-    m_aGlyphs.clear();
-    m_arcLines.clear();
-    m_anItemFirstGlyph.assign(m_aItems.size(), -1);
-    m_anItemLastGlyph.assign(m_aItems.size(), -1);
-    int nLineHeight = GetLineHeight();
-    if (nLineHeight < 0)
-        nLineHeight = rcTextArea.Height();
-    StartLine(nLineHeight);
-
-    for (int i = 0; i < GetItemCount(); ++i) {
-        LayoutItem(i, nLineHeight);
+    for (int i = nItem; i < GetItemCount(); ++i) {
+        if (i > nItem)
+            LayoutItem(i, nLineHeight, 0, -1);
         // The gap before the next item (there is none after the last).
-        if (m_nPen != rcTextArea.left && i + 1 < GetItemCount()) {
+        if (m_nPen != m_rcTextArea.left && i + 1 < GetItemCount()) {
             VXEditGlyph& glyph = m_aGlyphs.emplace_back();
             glyph.line = static_cast<int>(m_arcLines.size()) - 1;
             glyph.item = i + 1;
@@ -379,6 +375,117 @@ void VXEditModel::Layout(const VXRect& rcTextArea)
             m_anItemFirstGlyph[static_cast<size_t>(i + 1)] = static_cast<int>(m_aGlyphs.size()) - 1;
         }
     }
+}
+
+bool VXEditModel::LayoutTyped(const VXRect& rcTextArea, int nLineHeight)
+{
+    const STypedHint hint = m_typedHint;
+    m_typedHint = STypedHint();
+    if (hint.nItem < 0 || hint.nRevision != m_nRevision || m_nLaidOutRevision != hint.nRevision - 1 || !multiLine ||
+        !(rcTextArea == m_rcTextArea) || m_anItemFirstGlyph.size() != m_aItems.size())
+        return false;
+    const VXEditItem* pItem = GetItem(hint.nItem);
+    if (!pItem || pItem->locked || pItem->HasDecoration())
+        return false;
+    const int nFirst = m_anItemFirstGlyph[static_cast<size_t>(hint.nItem)];
+    const int nLast = m_anItemLastGlyph[static_cast<size_t>(hint.nItem)];
+    if (nFirst < 0 || nLast < nFirst)
+        return false;
+    const int nBase = nFirst + (hint.nItem > 0 && m_aGlyphs[static_cast<size_t>(nFirst)].ch == 0 ? 1 : 0);
+    const int nOldLength = pItem->text.GetLength() - hint.nDelta;
+    if (nLast - nBase + 1 - (hint.nItem == 0 ? 1 : 0) != nOldLength || hint.nOffset > nOldLength)
+        return false;
+
+    // The paragraph starts on the line after the line feed before the change: a fresh line
+    // with nothing pending, the same state the full pass has there.
+    int nRestart = -1;
+    for (int i = nBase + hint.nOffset - 1; i >= nBase; --i) {
+        if (m_aGlyphs[static_cast<size_t>(i)].ch == u'\n') {
+            nRestart = i + 1;
+            break;
+        }
+    }
+    if (nRestart < 0)
+        return false;
+    // It ends at the line feed after the change; what follows is the old layout moved.
+    int nOldBreak = -1;
+    for (int i = nBase + hint.nOffset; i < nBase + nOldLength - 1; ++i) {
+        if (m_aGlyphs[static_cast<size_t>(i)].ch == u'\n') {
+            nOldBreak = i;
+            break;
+        }
+    }
+
+    const size_t nOldLineAfter = nOldBreak >= 0
+                                     ? static_cast<size_t>(m_aGlyphs[static_cast<size_t>(nOldBreak)].line) + 1
+                                     : 0;
+    if (nOldBreak >= 0) {
+        m_aSuffixGlyphs.assign(m_aGlyphs.begin() + nOldBreak + 1, m_aGlyphs.end());
+        m_arcSuffixLines.assign(m_arcLines.begin() + static_cast<std::ptrdiff_t>(nOldLineAfter), m_arcLines.end());
+    }
+    const int nRestartLine = m_aGlyphs[static_cast<size_t>(nRestart)].line;
+    m_aGlyphs.resize(static_cast<size_t>(nRestart));
+    m_arcLines.resize(static_cast<size_t>(nRestartLine));
+    StartLine(nLineHeight);
+
+    const int nStopAfter = nOldBreak >= 0 ? nOldBreak - nBase + hint.nDelta : -1;
+    if (!LayoutItem(hint.nItem, nLineHeight, nRestart - nBase, nStopAfter)) {
+        for (size_t i = static_cast<size_t>(hint.nItem) + 1; i < m_aItems.size(); ++i) {
+            m_anItemFirstGlyph[i] = -1;
+            m_anItemLastGlyph[i] = -1;
+        }
+        LayoutItemsFrom(hint.nItem, nLineHeight);
+        return true;
+    }
+    // Splice the old layout after the paragraph: lines and glyph indexes move, and offsets
+    // in the changed item shift by the typed length.
+    const int nLineShift = static_cast<int>(m_arcLines.size()) - 1 - static_cast<int>(nOldLineAfter);
+    const int nTopShift = m_arcLines.back().top - (m_arcSuffixLines.empty() ? 0 : m_arcSuffixLines.front().top);
+    const int nIndexShift = static_cast<int>(m_aGlyphs.size()) - (nOldBreak + 1);
+    m_arcLines.pop_back();
+    for (VXRect rc : m_arcSuffixLines) {
+        rc.top += nTopShift;
+        rc.bottom += nTopShift;
+        m_arcLines.push_back(rc);
+    }
+    for (VXEditGlyph glyph : m_aSuffixGlyphs) {
+        glyph.line += nLineShift;
+        if (glyph.item == hint.nItem)
+            glyph.offset += hint.nDelta;
+        m_aGlyphs.push_back(glyph);
+    }
+    for (size_t i = static_cast<size_t>(hint.nItem); i < m_aItems.size(); ++i) {
+        if (i > static_cast<size_t>(hint.nItem) && m_anItemFirstGlyph[i] >= 0)
+            m_anItemFirstGlyph[i] += nIndexShift;
+        if (m_anItemLastGlyph[i] >= 0)
+            m_anItemLastGlyph[i] += nIndexShift;
+    }
+    m_nPen = m_nLaidOutPen;
+    return true;
+}
+
+void VXEditModel::Layout(const VXRect& rcTextArea)
+{
+    int nLineHeight = GetLineHeight();
+    if (nLineHeight < 0)
+        nLineHeight = rcTextArea.Height();
+    if (LayoutTyped(rcTextArea, nLineHeight)) {
+        m_nLaidOutRevision = m_nRevision;
+        m_nLaidOutPen = m_nPen;
+        return;
+    }
+    m_rcTextArea = rcTextArea;
+    m_aGlyphs.clear();
+    m_arcLines.clear();
+    m_anItemFirstGlyph.assign(m_aItems.size(), -1);
+    m_anItemLastGlyph.assign(m_aItems.size(), -1);
+    StartLine(nLineHeight);
+    if (!m_aItems.empty()) {
+        LayoutItem(0, nLineHeight, 0, -1);
+        LayoutItemsFrom(0, nLineHeight);
+    }
+    m_nLaidOutRevision = m_nRevision;
+    m_nLaidOutPen = m_nPen;
     if (IsCentred() && !multiLine && !m_aItems.empty()) {
         const int nShift = (rcTextArea.right - m_nPen) / 2;
         if (nShift > 0) {

@@ -286,7 +286,13 @@ private:
 
     SIZE MeasureChar(char16_t ch);
     SIZE MeasureRaw(std::u16string_view strText, IVXEditMeasurer::EFont eFont);
-    void LayoutItem(int nItem, int nLineHeight);
+    // Lays out an item's glyphs from an offset; true when it stopped after the line feed at
+    // nStopAfter.
+    bool LayoutItem(int nItem, int nLineHeight, int nFrom, int nStopAfter);
+    void LayoutItemsFrom(int nItem, int nLineHeight);
+    // After typing: lays out again only the paragraph that changed; false when the whole
+    // layout has to be made.
+    bool LayoutTyped(const VXRect& rcTextArea, int nLineHeight);
     void PlaceWord(size_t nWordStart, int nItem);
     void StartLine(int nLineHeight);
     int ItemEndOffset(int nItem) const;
@@ -316,5 +322,19 @@ private:
     const SIZE* m_pFirstWidthPage = nullptr;
     int m_nLineHeight = -1;
     bool m_bNotifyPending = false;
+    // Text revisions: every commit makes one; the layout knows the one it shows.
+    int m_nRevision = 0;
+    int m_nLaidOutRevision = -1;
+    int m_nLaidOutPen = 0;
+    // What typing changed: characters inserted into one item at an offset.
+    struct STypedHint {
+        int nItem = -1;
+        int nOffset = 0;
+        int nDelta = 0;
+        int nRevision = -1;
+    };
+    STypedHint m_typedHint;
+    std::vector<VXEditGlyph> m_aSuffixGlyphs;
+    std::vector<VXRect> m_arcSuffixLines;
     std::unique_ptr<CUndoHistory> m_spUndo;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -351,6 +352,33 @@ TEST_F(EditModelTest, WrapsAtTheWidthWithTheFakeMeasurer)
     m_model.Layout(VXRect(0, 0, 50, 100));
     EXPECT_EQ(2u, m_model.GetVisualLines().size()) << "a closing line feed leaves an empty last line";
     EXPECT_EQ(1, lineOf(3));
+}
+
+TEST_F(EditModelTest, TypingRelaysOnlyWhatAFullLayoutWouldChange)
+{
+    const auto same = [](const VXEditGlyph& a, const VXEditGlyph& b) {
+        return a.ch == b.ch && a.lastOfItem == b.lastOfItem && a.line == b.line && a.item == b.item &&
+               a.offset == b.offset && a.left == b.left && a.right == b.right;
+    };
+    m_model.multiLine = 1;
+    m_model.SetItems({u"one two three\nfour five six seven\n\neight nine", u"ten eleven"});
+    m_model.Layout(VXRect(0, 0, 80, 400));
+    m_model.BeginEdit(VXEditPos(0, 0), 0);
+    const VXEditPos aAt[] = {{0, 16}, {0, 18}, {0, 30}, {0, 36}, {0, 40}, {0, 3}, {1, 4}};
+    for (const VXEditPos& at : aAt) {
+        SCOPED_TRACE(at.offset);
+        m_model.Place(at.item, at.offset);
+        m_model.Type(u"xxxx y");
+        const std::vector<VXEditGlyph> aTyped = m_model.GetGlyphs();
+        const std::vector<VXRect> arcTyped = m_model.GetVisualLines();
+        const VXPoint ptCaret = m_model.GetPosX(m_model.GetSelection().caret);
+        m_model.ClearWidthCache();
+        m_model.Layout(m_model.GetTextArea());
+        ASSERT_EQ(m_model.GetGlyphs().size(), aTyped.size());
+        EXPECT_TRUE(std::equal(aTyped.begin(), aTyped.end(), m_model.GetGlyphs().begin(), same));
+        EXPECT_EQ(m_model.GetVisualLines(), arcTyped);
+        EXPECT_EQ(m_model.GetPosX(m_model.GetSelection().caret), ptCaret);
+    }
 }
 
 TEST_F(EditModelTest, HitTestingMapsPointsToItemsAndGaps)
