@@ -17,6 +17,8 @@
 
 namespace {
 
+// Texts are compared in blocks of this many units before the last block is walked.
+constexpr size_t kEditUndoBlock = 64;
 // The clipboard refuses texts over 2 MB.
 constexpr size_t kEditClipboardMaxBytes = 2u * 1024u * 1024u;
 
@@ -105,10 +107,19 @@ public:
         const std::u16string_view svNew = strText.View();
         const size_t nMax = std::min(svOld.size(), svNew.size());
         size_t nPrefix = 0;
+        while (nPrefix + kEditUndoBlock <= nMax &&
+               std::memcmp(svOld.data() + nPrefix, svNew.data() + nPrefix, kEditUndoBlock * sizeof(char16_t)) == 0)
+            nPrefix += kEditUndoBlock;
         while (nPrefix < nMax && svOld[nPrefix] == svNew[nPrefix])
             ++nPrefix;
         size_t nSuffix = 0;
-        while (nSuffix < nMax - nPrefix && svOld[svOld.size() - 1 - nSuffix] == svNew[svNew.size() - 1 - nSuffix])
+        const size_t nSuffixMax = nMax - nPrefix;
+        while (nSuffix + kEditUndoBlock <= nSuffixMax &&
+               std::memcmp(svOld.data() + svOld.size() - nSuffix - kEditUndoBlock,
+                           svNew.data() + svNew.size() - nSuffix - kEditUndoBlock,
+                           kEditUndoBlock * sizeof(char16_t)) == 0)
+            nSuffix += kEditUndoBlock;
+        while (nSuffix < nSuffixMax && svOld[svOld.size() - 1 - nSuffix] == svNew[svNew.size() - 1 - nSuffix])
             ++nSuffix;
         SStep& step = m_aSteps.emplace_back();
         step.nPrefix = static_cast<int>(nPrefix);

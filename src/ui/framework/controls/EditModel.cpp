@@ -150,6 +150,8 @@ CWString VXEditModel::GetText(int bSelectedOnly) const
 {
     const bool bSelected = bSelectedOnly && !IsSelectionEmpty();
     std::u16string str;
+    if (!bSelected && m_aItems.size() == 1)
+        str.reserve(static_cast<size_t>(m_aItems[0]->text.GetLength()) * 21 / 20 + 16);
     for (int i = 0; i < GetItemCount(); ++i) {
         std::u16string_view part = m_aItems[static_cast<size_t>(i)]->text.View();
         if (bSelected) {
@@ -166,10 +168,14 @@ CWString VXEditModel::GetText(int bSelectedOnly) const
             continue;
         if (!str.empty())
             str.push_back(u' ');
-        for (const char16_t ch : part) {
-            if (ch == u'\n')
-                str.push_back(u'\r');
-            str.push_back(ch);
+        for (size_t nFrom = 0; nFrom < part.size();) {
+            const size_t nBreak = part.find(u'\n', nFrom);
+            if (nBreak == std::u16string_view::npos) {
+                str.append(part.substr(nFrom));
+                break;
+            }
+            str.append(part.substr(nFrom, nBreak - nFrom)).append(u"\r\n");
+            nFrom = nBreak + 1;
         }
     }
     return CWString(std::u16string_view(str));
@@ -448,11 +454,13 @@ bool VXEditModel::LayoutTyped(const VXRect& rcTextArea, int nLineHeight)
         rc.bottom += nTopShift;
         m_arcLines.push_back(rc);
     }
-    for (VXEditGlyph glyph : m_aSuffixGlyphs) {
+    const size_t nSpliced = m_aGlyphs.size();
+    m_aGlyphs.insert(m_aGlyphs.end(), m_aSuffixGlyphs.begin(), m_aSuffixGlyphs.end());
+    for (size_t i = nSpliced; i < m_aGlyphs.size(); ++i) {
+        VXEditGlyph& glyph = m_aGlyphs[i];
         glyph.line += nLineShift;
         if (glyph.item == hint.nItem)
             glyph.offset += hint.nDelta;
-        m_aGlyphs.push_back(glyph);
     }
     for (size_t i = static_cast<size_t>(hint.nItem); i < m_aItems.size(); ++i) {
         if (i > static_cast<size_t>(hint.nItem) && m_anItemFirstGlyph[i] >= 0)
