@@ -94,8 +94,8 @@ VXEditButtonItem::VXEditButtonItem(std::u16string_view strWindow, std::u16string
 
 int VXEditButtonItem::GetIdealWidth() const
 {
-    const IVXEditSkin* pSkin = GetVXEditSkin();
-    const int cx = pSkin ? const_cast<IVXEditSkin*>(pSkin)->GetItemSize(m_strWindow.View(), m_strItem.View()).cx : -1;
+    IVXEditSkin* pSkin = GetVXEditSkin();
+    const int cx = pSkin ? pSkin->GetItemSize(m_strWindow.View(), m_strItem.View()).cx : -1;
     return cx > 0 ? cx : kEditButtonWidth;
 }
 
@@ -171,25 +171,25 @@ void VXEdit::OnCreateChildren()
         SelectObject(hDC, hOld);
         ::ReleaseDC(m_hWnd, hDC);
     }
-    struct SEditButtonSpec {
+    struct SEditButtonPlan {
         const char16_t* pszWindow;
         const char16_t* pszItem;
         const char16_t* pszTip;
         VXSkinItem** ppSlot;
     };
-    const SEditButtonSpec aSpecs[] = {
+    const SEditButtonPlan aButtons[] = {
         {u"PlayerBar", u"SearchMenuButton", u"Wizards, options and more", &menuButton},
         {u"PlayerBar", u"SearchClearButton", u"Clear search", &clearButton},
         {u"PlayerBar", u"SearchGoButton", u"Execute search", &goButton},
         {u"Frame", u"ComboBox", nullptr, &dropButton},
     };
-    for (const SEditButtonSpec& spec : aSpecs) {
-        auto* pButton = new VXEditButtonItem(spec.pszWindow, spec.pszItem);
-        if (spec.pszTip)
-            pButton->SetString(u"Tooltip", Translate(CWString(spec.pszTip)));
+    for (const SEditButtonPlan& button : aButtons) {
+        auto* pButton = new VXEditButtonItem(button.pszWindow, button.pszItem);
+        if (button.pszTip)
+            pButton->SetString(u"Tooltip", Translate(CWString(button.pszTip)));
         pButton->SetInt(u"Visible", 0);
         AddChild(VXWndRef::FromItem(pButton));
-        *spec.ppSlot = pButton;
+        *button.ppSlot = pButton;
     }
 }
 

@@ -104,7 +104,7 @@ public:
     VXMessageWnd* GetPopup() const { return m_spPopup.get(); }
     HWND GetScrollBarHwnd() const { return m_hScrollBar; }
     const VXRect& GetControlRect() const { return m_rcControl; }
-    // The cursor that WM_SETCURSOR chose last (an IDC_ value).
+    // The cursor for a client point (the system number of IDC_ARROW, IDC_IBEAM or IDC_HAND).
     int GetCursorForPoint(VXPoint pt);
 
     int frameStyle = kVXEditFrameStandard;
