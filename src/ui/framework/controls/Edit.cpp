@@ -701,13 +701,14 @@ void VXEdit::RelayoutHost()
     }
     const bool bPartial = smallChange && IsSelectionEmpty();
     const size_t nOldLineCount = GetVisualLines().size();
+    const VXRect rcOldText = GetTextArea();
     VXLayoutRect area;
     area.InitFromClient(this);
     area.spacing = kVXDefaultLayoutSpacing;
     m_bDeferRedraw = bPartial;
     LayoutChildren(area);
     m_bDeferRedraw = false;
-    if (!bPartial || VXPoint(scrollX, scrollY) != changeScroll) {
+    if (!bPartial || VXPoint(scrollX, scrollY) != changeScroll || !(GetTextArea() == rcOldText)) {
         InvalidateRect(nullptr, true);
         return;
     }
