@@ -75,12 +75,12 @@ public:
     int GetAverageCharWidth(FontRef pFont) override
     {
         // The width of the Latin alphabet, as the interface font's average is usually taken.
-        const SIZE size = MeasureText(u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ", pFont, 0x100,
+        const SIZE size = MeasureText(u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ", pFont, kTextNoClip,
                                       kMeasureUnlimited);
         return (size.cx / 26 + 1) / 2;
     }
 
-    SIZE MeasureText(std::u16string_view strText, FontRef pFont, unsigned, int nMaxWidth) override
+    SIZE MeasureText(std::u16string_view strText, FontRef pFont, unsigned nFormat, int nMaxWidth) override
     {
         const FontDesc desc = pFont ? pFont->GetDesc() : kDefaultDesc;
         const std::string strUtf8 = TextToUtf8(strText);
@@ -89,7 +89,7 @@ public:
         CPangoFontDescriptionPtr spDescription = Describe(desc);
         pango_layout_set_font_description(spLayout.get(), spDescription.get());
         pango_layout_set_text(spLayout.get(), strUtf8.data(), static_cast<int>(strUtf8.size()));
-        if (nMaxWidth > 0 && nMaxWidth < kMeasureUnlimited / PANGO_SCALE) {
+        if (!(nFormat & kTextNoClip) && nMaxWidth > 0 && nMaxWidth < kMeasureUnlimited / PANGO_SCALE) {
             pango_layout_set_width(spLayout.get(), nMaxWidth * PANGO_SCALE);
             pango_layout_set_wrap(spLayout.get(), PANGO_WRAP_WORD_CHAR);
         }

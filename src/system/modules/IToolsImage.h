@@ -5,10 +5,12 @@
 // Thread: an image object belongs to one thread at a time; the font service may be called
 // from any thread.
 //
-// Measuring: a text wraps at nMaxWidth (at spaces, else inside a word) whenever nMaxWidth is
-// positive and below kMeasureUnlimited; a line break in the text always starts a new line. The
-// format flags do not change this: callers pass 0x100 with kMeasureUnlimited for one line, and
-// 0 or 0x300 with a width to wrap, and both get what they expect.
+// Measuring: a line break in the text always starts a new line. Otherwise the text wraps at
+// nMaxWidth (at spaces, else inside a word) when nMaxWidth is positive and below
+// kMeasureUnlimited, unless the format holds kTextNoClip, which keeps every line whole.
+// Callers pass kTextWordWrap (0x100) or 0x300 with a width to wrap, and kMeasureUnlimited for
+// one line. 0x100 is the service's word wrap; the edit control's "no clipping" (0x100 in
+// DrawText's numbering) has its own flag, so neither caller gets the other's behaviour.
 //
 // Scaled fonts take (size percent, weight percent): (100, 175) is a bold heading at the
 // default size, (90, 100) a smaller secondary heading.
@@ -22,6 +24,13 @@
 #include "platform/base/WinTypes.h"
 
 inline constexpr int kMeasureUnlimited = 0x7FFFFFFF;
+
+// Text format flags of measuring and drawing.
+inline constexpr unsigned kTextCentreH = 0x0001;
+inline constexpr unsigned kTextCentreV = 0x0004;
+inline constexpr unsigned kTextWordWrap = 0x0100;
+// Draw past the rectangle; never wrap.
+inline constexpr unsigned kTextNoClip = 0x00020000;
 
 // Draw modes of CVXImage::DrawImage.
 inline constexpr int kDrawKeepAspect = 9; // the whole source, centred in the rectangle

@@ -1,0 +1,145 @@
+#include "ui/framework/controls/Edit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "../KitTestSupport.h"
+#include "platform/gdi/Drawing.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/gdi/Region.h"
+#include "platform/window/Input.h"
+#include "platform/window/WindowRegion.h"
+
+namespace {
+
+constexpr int kEditTestInset = 20;
+
+// A skin whose search look leaves 20 pixels of the colour key on the left and right.
+class CEditTestSkin : public IVXEditSkin {
+public:
+    bool DrawItem(HDC hDC, std::u16string_view strWindow, std::u16string_view strItem, int, const VXRect& rc) override
+    {
+        if (strWindow != u"PlayerBar" || strItem != u"Search")
+            return false;
+        const RECT r{rc.left + kEditTestInset, rc.top, rc.right - kEditTestInset, rc.bottom};
+        HBRUSH hBrush = CreateSolidBrush(0x404040);
+        FillRect(hDC, &r, hBrush);
+        DeleteObject(hBrush);
+        return true;
+    }
+};
+
+class EditWindowTest : public kit_test::CKitTest {
+protected:
+    void SetUp() override
+    {
+        CKitTest::SetUp();
+        ASSERT_TRUE(CreateTop(&m_parent, VXRect(0, 0, 300, 200)));
+        m_spEdit = MakeVXWnd<VXEdit>();
+    }
+    void TearDown() override
+    {
+        m_spEdit.reset();
+        m_parent.Destroy();
+        SetVXEditSkin(nullptr);
+        CKitTest::TearDown();
+    }
+    void CreateEdit(int nStyle, const VXRect& rc)
+    {
+        m_spEdit->frameStyle = nStyle;
+        ASSERT_TRUE(VXEdit::Create(m_spEdit.get(), VXWndRef::FromWnd(&m_parent), false, 77));
+        m_spEdit->MoveToRect(rc);
+        Pump();
+    }
+    int CountEditNotices(UINT nCode) const
+    {
+        const std::string str = "EditNotify " + std::to_string(nCode);
+        return static_cast<int>(std::count(m_parent.m_astrCalls.begin(), m_parent.m_astrCalls.end(), str));
+    }
+
+    kit_test::CRecordingWnd m_parent;
+    VXWndPtr<VXEdit> m_spEdit;
+};
+
+TEST_F(EditWindowTest, SearchStyleIsShapedByTheSkinsColourKey)
+{
+    CEditTestSkin skin;
+    SetVXEditSkin(&skin);
+    CreateEdit(kVXEditFrameSearch, VXRect(20, 20, 220, 50));
+
+    RECT rcBox{};
+    ASSERT_NE(ERROR, GetWindowRgnBox(m_spEdit->GetHwnd(), &rcBox));
+    EXPECT_EQ(kEditTestInset, rcBox.left);
+    EXPECT_EQ(200 - kEditTestInset, rcBox.right);
+    EXPECT_EQ(m_spEdit->GetHwnd(), WindowFromPoint(POINT{120, 35})) << "inside the drawn shape";
+    EXPECT_EQ(m_parent.GetHwnd(), WindowFromPoint(POINT{25, 35})) << "pixels in the key colour are not hit";
+    EXPECT_EQ(m_parent.GetHwnd(), WindowFromPoint(POINT{215, 35}));
+}
+
+TEST_F(EditWindowTest, OtherStylesKeepTheirRectangle)
+{
+    CEditTestSkin skin;
+    SetVXEditSkin(&skin);
+    CreateEdit(kVXEditFrameStandard, VXRect(20, 20, 220, 50));
+    RECT rcBox{};
+    EXPECT_EQ(ERROR, GetWindowRgnBox(m_spEdit->GetHwnd(), &rcBox));
+    EXPECT_EQ(m_spEdit->GetHwnd(), WindowFromPoint(POINT{25, 35}));
+}
+
+TEST_F(EditWindowTest, TypingReportsOnceAfterTheDelayAndFocusLossReportsTwo)
+{
+    CreateEdit(kVXEditFrameStandard, VXRect(20, 20, 220, 50));
+    SetFocus(m_spEdit->GetHwnd());
+    Pump();
+    ASSERT_TRUE(m_spEdit->editing);
+    CInputInjector::Character(u'h');
+    CInputInjector::Character(u'i');
+    Pump();
+    EXPECT_EQ(u"hi", std::u16string(m_spEdit->GetWindowText().View()));
+    EXPECT_EQ(0, CountEditNotices(VXN_CHANGED)) << "the report waits for the delay";
+    Clock().Advance(10);
+    Pump();
+    EXPECT_EQ(1, CountEditNotices(VXN_CHANGED));
+
+    CInputInjector::Character(u'!');
+    Pump();
+    SetFocus(m_parent.GetHwnd());
+    Pump();
+    EXPECT_EQ(2, CountEditNotices(VXN_CHANGED)) << "focus loss reports a pending change at once";
+    EXPECT_EQ(1, CountEditNotices(VXN_EDIT_KILLFOCUS));
+    EXPECT_FALSE(m_spEdit->editing);
+    const auto itChange = std::find(m_parent.m_astrCalls.rbegin(), m_parent.m_astrCalls.rend(), "EditNotify 1");
+    const auto itFocus = std::find(m_parent.m_astrCalls.rbegin(), m_parent.m_astrCalls.rend(), "EditNotify 2");
+    EXPECT_LT(itFocus, itChange) << "the change comes before the focus notice";
+}
+
+TEST_F(EditWindowTest, FirstClickSelectsAllAndASecondPlacesTheCaret)
+{
+    CreateEdit(kVXEditFrameStandard, VXRect(20, 20, 220, 50));
+    m_spEdit->SetWindowText(CWString(u"hello world"));
+    Pump();
+    const VXRect& rcText = m_spEdit->GetTextArea();
+    const int y = 20 + rcText.CenterPoint().y;
+    CInputInjector::Click(20 + rcText.left + 2, y);
+    Pump();
+    EXPECT_EQ(u"hello world", std::u16string(m_spEdit->GetText(1).View()));
+    EXPECT_FALSE(m_spEdit->IsSelectionEmpty());
+    Clock().Advance(1000);
+    CInputInjector::Click(20 + rcText.left + 1, y);
+    Pump();
+    EXPECT_TRUE(m_spEdit->IsSelectionEmpty());
+    EXPECT_EQ(VXEditPos(0, 0), m_spEdit->GetSelection().caret);
+}
+
+TEST_F(EditWindowTest, MultiLineControlIsThreeLinesHighWithAScrollBar)
+{
+    m_spEdit->multiLine = 1;
+    CreateEdit(kVXEditFrameStandard, VXRect(20, 20, 220, 120));
+    const VXSize size = m_spEdit->GetIdealSize();
+    EXPECT_GE(size.cy, 3 * m_spEdit->GetLineHeight());
+    EXPECT_NE(nullptr, m_spEdit->GetScrollBarHwnd());
+    EXPECT_EQ(0x85u, static_cast<UINT>(SendMessageW(m_spEdit->GetHwnd(), WM_GETDLGCODE, 0, 0)));
+}
+
+} // namespace
