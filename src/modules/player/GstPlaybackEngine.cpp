@@ -237,6 +237,7 @@ private:
     std::atomic<uint32_t> m_nGeneration{1};
     int m_nZoneIndex = -1;
     EEngineState m_eState = eEngineStopped;
+    bool m_bRunning = false;     // the pipeline is above NULL (it may play out after a Stop)
     bool m_bWantPlaying = false; // the pipeline's goal while not stopped: playing or paused
     bool m_bPrerolled = false;
     bool m_bBuffering = false;
@@ -330,7 +331,7 @@ void CGstPlaybackEngine::CImpl::TearDown(bool bFinishOutput)
     if (m_eNext == EPlayerNext::eAsking)
         m_eNext = EPlayerNext::eNone;
     m_cvChanged.notify_all();
-    if (bFinishOutput && m_eOutput == eEngineOutputWavFile && m_eState != eEngineStopped)
+    if (bFinishOutput && m_eOutput == eEngineOutputWavFile && m_bRunning)
         FinishWavLocked(lock);
     lock.unlock();
     gst_element_set_state(m_spPlaybin.get(), GST_STATE_NULL);
@@ -343,6 +344,7 @@ void CGstPlaybackEngine::CImpl::TearDown(bool bFinishOutput)
     ++m_nGeneration;
     lock.unlock();
     m_bAwaitFirstBuffer = false;
+    m_bRunning = false;
     m_bPrerolled = false;
     m_bBuffering = false;
     m_bPlayingOut = false;
@@ -442,6 +444,7 @@ int CGstPlaybackEngine::CImpl::Play(const CWString& strPackedFileName, const CWS
         SetState(eEngineStopped);
         return 0;
     }
+    m_bRunning = true;
     SetState(eEngineWaiting);
     return 1;
 }
