@@ -277,7 +277,10 @@ TEST_F(CPlaybackEngineTest, TwoTonesJoinWithoutGapOrOverlapAndReportsComeOnTheUi
         return 0;
     };
     ASSERT_EQ(1, Engine().Play(Text(Path("a.wav")), CWString()));
-    ASSERT_TRUE(PumpUntil([&] { return nCompletes == 2 && m_sink.HasState(eEngineStopped); }));
+    // The second file's start may be reported after its end was: it is heard later than it is read.
+    ASSERT_TRUE(PumpUntil([&] {
+        return nCompletes == 2 && m_sink.HasState(eEngineStopped) && m_sink.Count(EEngineEvent::eNewStream) == 2;
+    }));
     m_spEngine.reset(); // writes the end of the WAV file
     Pump();
 
