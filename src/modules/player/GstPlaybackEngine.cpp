@@ -749,13 +749,15 @@ void CGstPlaybackEngine::CImpl::OnAboutToFinishUi()
         return;
     }
     m_bCompleteReported = true;
+    const size_t nQueued = m_aQueuedStreams.size();
     int nCanPlayNext = -1;
     if (!CallSink([&] { m_pSink->OnEnginePlaybackComplete(m_pOwner, &nCanPlayNext); }))
         return;
-    if (nCanPlayNext == 0)
+    // A zone with no next file stops the engine next: the file's tail is still to be heard.
+    if (nCanPlayNext == 0 && m_aQueuedStreams.size() == nQueued) {
         AnswerNext(std::nullopt, std::nullopt);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_bPlayingOut = m_eNext != EPlayerNext::eGiven;
+        m_bPlayingOut = true;
+    }
 }
 
 void CGstPlaybackEngine::CImpl::ReportComplete()
