@@ -13,8 +13,10 @@
 #include <gst/gst.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -45,22 +47,44 @@ double PlaybackBenchCpuSeconds()
     return time.tv_sec + time.tv_nsec / 1e9;
 }
 
-// Runs the UI thread's messages until fnDone holds; with a pause between rounds when CPU time
-// is measured, else spinning so that the first report is seen at once.
+// Runs the UI thread's messages until fnDone holds. Spinning sees the first report at once;
+// otherwise the thread sleeps in GetMessageW as the program's does, woken by the engine's
+// reports or, at the time limit, by a task of a watchdog.
 template <class TDone>
-bool PlaybackBenchPump(TDone fnDone, bool bSpin, std::chrono::seconds timeout = std::chrono::seconds(120))
+bool PlaybackBenchPump(TDone fnDone, bool bSpin, std::chrono::milliseconds timeout = std::chrono::seconds(120))
 {
     const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!fnDone()) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&msg);
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        if (!bSpin)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (bSpin) {
+        while (!fnDone()) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&msg);
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+        }
+        return true;
     }
-    return true;
+    std::mutex mutex;
+    std::condition_variable cvDone;
+    bool bFinished = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!cvDone.wait_until(lock, end, [&] { return bFinished; }))
+            PostToUiThread([] {});
+    });
+    while (!fnDone() && std::chrono::steady_clock::now() < end) {
+        MSG msg;
+        if (GetMessageW(&msg, nullptr, 0, 0) <= 0)
+            break;
+        DispatchMessageW(&msg);
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        bFinished = true;
+    }
+    cvDone.notify_all();
+    watchdog.join();
+    return fnDone();
 }
 
 // The scratch home with its generated files: a 60 s FLAC and MP3 of a tone.
@@ -170,12 +194,9 @@ void BM_CpuPerMinute(benchmark::State& state, const char* pszFile, bool bRealTim
     for (auto _ : state) {
         const int nCompletes = sink.nCompletes;
         const double dStart = PlaybackBenchCpuSeconds();
-        const auto wallStart = std::chrono::steady_clock::now();
         spEngine->Play(strFile, CWString());
         if (bRealTime) {
-            PlaybackBenchPump(
-                [&] { return std::chrono::steady_clock::now() - wallStart > std::chrono::seconds(nRealTimeSeconds); },
-                false);
+            PlaybackBenchPump([] { return false; }, false, std::chrono::seconds(nRealTimeSeconds));
             dAudioSeconds += spEngine->GetValue(eEngineValuePosition) / 1000.0;
         } else {
             PlaybackBenchPump([&] { return sink.nCompletes > nCompletes; }, false);
