@@ -64,26 +64,28 @@ enum EEngineFloat : int {
 
 // GetInfo and SetInfo codes used by the zones (texts, numbers in decimal).
 enum EEngineInfo : int {
-    eEngineInfoPosition = 0,   // GetInfo: ms; SetInfo: seek to ms ("0" restarts)
-    eEngineInfoDuration = 1,   // ms
-    eEngineInfoZoneState = 6,  // SetInfo: the zone's state (EEngineState)
-    eEngineInfoKind = 10,      // 0 this engine (audio); 1, 2 video; 3 DirectShow; ...
-    eEngineInfoPartStart = 12, // SetInfo: ms of the file where playing starts ("" none)
-    eEngineInfoPartEnd = 13,   // SetInfo: ms of the file where playing ends ("" none)
-    eEngineInfoOption = 15,    // an on/off option, kept for the zone
-    eEngineInfoDelay = 16,     // ms until a file queued without a gap is heard
+    eEngineInfoPosition = 0,     // GetInfo: ms; SetInfo: seek to ms ("0" restarts)
+    eEngineInfoDuration = 1,     // ms
+    eEngineInfoZoneState = 6,    // SetInfo: the zone's state (EEngineState)
+    eEngineInfoKind = 10,        // 0 this engine (audio); 1, 2 video; 3 DirectShow; ...
+    eEngineInfoPartStart = 12,   // SetInfo: ms of the file where the next Play starts ("" none)
+    eEngineInfoPartEnd = 13,     // SetInfo: ms of the file where the next Play ends ("" none)
+    eEngineInfoOption = 15,      // an on/off option, kept for the zone
+    eEngineInfoDelay = 16,       // ms until a file joined without a gap is heard
+    eEngineInfoCurrentZone = 17, // SetInfo
     eEngineInfoChapterCount = 18,
     eEngineInfoStartNotSeekable = 19,
-    eEngineInfoBookmark = 20, // the position (ms) to resume from, for files played with a "Bookmark" item
-    eEngineInfoStreamTitle = 21,
+    // The position (ms) to resume from, for a file played with a "Bookmark" item (an empty
+    // item asks for one); the item's value is where Play starts.
+    eEngineInfoBookmark = 20,
+    eEngineInfoStreamTitle = 21, // from an http stream's tags
     eEngineInfoStreamArtist = 22,
     eEngineInfoStreamAlbum = 23,
     eEngineInfoDisplayName = 24,
-    eEngineInfoSkipsSeek = 30,   // non-zero: the zone skips by seeking
-    eEngineInfoCurrentZone = 17, // SetInfo
     eEngineInfoListPlay = 26,    // SetInfo
-    eEngineInfoStopRefused = 35, // non-zero while no stop may be sent
+    eEngineInfoSkipsSeek = 30,   // non-zero: the zone skips by seeking
     eEngineInfoUiMode = 34,      // SetInfo
+    eEngineInfoStopRefused = 35, // non-zero while no stop may be sent
 };
 
 // Where the engine's sound goes.
