@@ -466,6 +466,13 @@ TEST_F(CPlaybackEngineTest, PauseVolumeAndMuteAreKept)
     Engine().PlayPause();
     EXPECT_EQ(eEnginePlaying, Engine().GetValue(eEngineValueState));
     EXPECT_DOUBLE_EQ(0.3, Engine().GetFloat(eEngineFloatVolume));
+    // Empty texts cross between the program and the module both ways.
+    EXPECT_TRUE(Engine().GetInfo(eEngineInfoStreamTitle).IsEmpty()) << "a local file has no stream title";
+    EXPECT_TRUE(Engine().GetInfo(eEngineInfoBookmark).IsEmpty()) << "played without a bookmark item";
+    Engine().SetInfo(eEngineInfoUiMode, CWString());
+    EXPECT_TRUE(Engine().GetInfo(eEngineInfoUiMode).IsEmpty());
+    Engine().SetInfo(eEngineInfoOption, u"1");
+    EXPECT_EQ(CWString(u"1"), Engine().GetInfo(eEngineInfoOption));
     Engine().Stop(0);
     EXPECT_EQ(eEngineStopped, Engine().GetValue(eEngineValueState));
     EXPECT_EQ(0, Engine().GetValue(eEngineValuePosition));
