@@ -156,6 +156,14 @@ void BM_PlayToFirstBuffer(benchmark::State& state, const char* pszFile)
         return;
     }
     const CWString strFile = home.File(pszFile);
+    // The first play of a format loads its plug-ins; the figure is for the plays after it.
+    const auto coldStart = std::chrono::steady_clock::now();
+    spEngine->Play(strFile, CWString());
+    PlaybackBenchPump([&] { return sink.nState == eEnginePlaying; }, true);
+    state.counters["cold_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - coldStart).count();
+    spEngine->Stop(0);
+    PlaybackBenchPump([&] { return sink.nState == eEngineStopped; }, true);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         spEngine->Play(strFile, CWString());
@@ -168,8 +176,14 @@ void BM_PlayToFirstBuffer(benchmark::State& state, const char* pszFile)
         PlaybackBenchPump([&] { return sink.nState == eEngineStopped; }, true);
     }
 }
-BENCHMARK_CAPTURE(BM_PlayToFirstBuffer, Flac, "tone.flac")->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PlayToFirstBuffer, Mp3, "tone.mp3")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlayToFirstBuffer, Flac, "tone.flac")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+BENCHMARK_CAPTURE(BM_PlayToFirstBuffer, Mp3, "tone.mp3")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
 
 // CPU time of the whole process per minute of audio, played as fast as it decodes or in real
 // time (then only the first nSeconds are played).
