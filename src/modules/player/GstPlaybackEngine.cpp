@@ -38,7 +38,17 @@ bool s_bPlayerGstReady = false;
 
 bool PlayerInitGstreamer()
 {
-    std::call_once(s_playerGstInit, [] { s_bPlayerGstReady = gst_init_check(nullptr, nullptr, nullptr); });
+    std::call_once(s_playerGstInit, [] {
+        s_bPlayerGstReady = gst_init_check(nullptr, nullptr, nullptr);
+        if (!s_bPlayerGstReady)
+            return;
+        // MP3 through mpg123 rather than libav, which GStreamer ranks alike: its plug-in loads
+        // in a fraction of the time, so the first MP3 starts as quickly as the next.
+        if (GstElementFactory* pFactory = gst_element_factory_find("mpg123audiodec")) {
+            gst_plugin_feature_set_rank(GST_PLUGIN_FEATURE(pFactory), GST_RANK_PRIMARY + 1);
+            gst_object_unref(pFactory);
+        }
+    });
     return s_bPlayerGstReady;
 }
 
