@@ -136,7 +136,10 @@ int CWString::UnitsLength(const char16_t* pUnits)
 
 void CWString::Release()
 {
-    if (m_psz == EmptyChars())
+    // A companion module holds its own copy of this code with its own shared empty text, and
+    // texts cross between the program and its modules: every buffer without room is one of
+    // those, and never freed.
+    if (m_psz == EmptyChars() || Header()->m_nCapacity == 0)
         return;
     SHeader* pHeader = Header();
     if (pHeader->m_nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
@@ -149,6 +152,7 @@ void CWString::Release()
 void CWString::Reallocate(int nCapacity, int nKeep)
 {
     static_assert(sizeof(SHeader) == sizeof(int) * 3 && offsetof(SEmptyBuffer, m_ch) == sizeof(SHeader));
+    nCapacity = std::max(nCapacity, 1); // a buffer without room is a shared empty text
     void* pMemory = ::operator new(sizeof(SHeader) + (static_cast<size_t>(nCapacity) + 1) * sizeof(char16_t));
     SHeader* pHeader = new (pMemory) SHeader{{1}, nKeep, nCapacity};
     char16_t* pszNew = reinterpret_cast<char16_t*>(pHeader + 1);
@@ -235,7 +239,7 @@ CWString::CWString(char16_t ch) : m_psz(EmptyChars())
 
 CWString::CWString(const CWString& other) : m_psz(other.m_psz)
 {
-    if (m_psz != EmptyChars())
+    if (m_psz != EmptyChars() && Header()->m_nCapacity != 0)
         Header()->m_nRefs.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -253,7 +257,7 @@ CWString& CWString::operator=(const CWString& other)
 {
     if (m_psz == other.m_psz)
         return *this;
-    if (other.m_psz != EmptyChars())
+    if (other.m_psz != EmptyChars() && other.Header()->m_nCapacity != 0)
         other.Header()->m_nRefs.fetch_add(1, std::memory_order_relaxed);
     Release();
     m_psz = other.m_psz;

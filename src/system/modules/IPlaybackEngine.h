@@ -9,6 +9,16 @@
 // Thread: the engine is called on the UI thread only. The module holds its own copy of the
 // window system, so it never posts window messages: every sink call is handed to the host's
 // PostToUiThread and runs there, after the call that caused it has returned.
+//
+// Going on to the next file without a gap: shortly before the current file's decoding ends the
+// engine calls OnEnginePlaybackComplete with an out flag. A zone that sets the flag to 1 and then
+// calls Play for the next entry (within a few seconds, through its own posted commands) gets the
+// new file joined to the end of the current one, sample for sample; GetInfo(eEngineInfoDelay)
+// then gives the milliseconds until the new file is heard, and OnNewStream comes when it starts.
+// A flag of 0 (or no Play in time) lets the current file play out. Stop(0) while the last file
+// plays out after such a report lets it finish rather than cutting its tail; Play starts at once.
+// A file that fails after Play returned is reported by VXPlaybackEngine_PlaybackError and then
+// ends like any other (OnEnginePlaybackComplete).
 
 #include <cstdint>
 #include <functional>
@@ -52,6 +62,62 @@ enum EEngineFloat : int {
     eEngineFloatReapplyStartVolume = 5,
 };
 
+// GetInfo and SetInfo codes used by the zones (texts, numbers in decimal).
+enum EEngineInfo : int {
+    eEngineInfoPosition = 0,     // GetInfo: ms; SetInfo: seek to ms ("0" restarts)
+    eEngineInfoDuration = 1,     // ms
+    eEngineInfoZoneState = 6,    // SetInfo: the zone's state (EEngineState)
+    eEngineInfoKind = 10,        // 0 this engine (audio); 1, 2 video; 3 DirectShow; ...
+    eEngineInfoPartStart = 12,   // SetInfo: ms of the file where the next Play starts ("" none)
+    eEngineInfoPartEnd = 13,     // SetInfo: ms of the file where the next Play ends ("" none)
+    eEngineInfoOption = 15,      // an on/off option, kept for the zone
+    eEngineInfoDelay = 16,       // ms until a file joined without a gap is heard
+    eEngineInfoCurrentZone = 17, // SetInfo
+    eEngineInfoChapterCount = 18,
+    eEngineInfoStartNotSeekable = 19,
+    // The position (ms) to resume from, for a file played with a "Bookmark" item (an empty
+    // item asks for one); the item's value is where Play starts.
+    eEngineInfoBookmark = 20,
+    eEngineInfoStreamTitle = 21, // from an http stream's tags
+    eEngineInfoStreamArtist = 22,
+    eEngineInfoStreamAlbum = 23,
+    eEngineInfoDisplayName = 24,
+    eEngineInfoListPlay = 26,    // SetInfo
+    eEngineInfoSkipsSeek = 30,   // non-zero: the zone skips by seeking
+    eEngineInfoUiMode = 34,      // SetInfo
+    eEngineInfoStopRefused = 35, // non-zero while no stop may be sent
+};
+
+// Where the engine's sound goes.
+enum EEngineOutput : int {
+    eEngineOutputAuto = 0,     // the desktop's sound server when one runs, else eEngineOutputNone
+    eEngineOutputDesktop = 1,  // autoaudiosink
+    eEngineOutputNone = 2,     // fakesink, in real time
+    eEngineOutputNoneFast = 3, // fakesink, as fast as the files decode
+    eEngineOutputWavFile = 4,  // a WAV file (16-bit stereo 44100 Hz), as fast as the files decode
+};
+
+// ReplayGain: which gain a file gets.
+enum EReplayGainMode : int {
+    eReplayGainOff = 0,
+    eReplayGainTrack = 1,
+    eReplayGainAlbum = 2,
+    // Album gain for a track that follows the previous one of its album, else track gain.
+    eReplayGainAuto = 3,
+};
+
+// The settings the engine plays by; the program reads them for the module (which keeps no
+// settings store of its own) at every Play, so a change applies from the next file on.
+struct SPlaybackEngineSettings {
+    EEngineOutput eOutput = eEngineOutputAuto;
+    CWString strOutputFile; // the WAV file of eEngineOutputWavFile
+    EReplayGainMode eReplayGain = eReplayGainAuto;
+    int nPreampMilliDb = 0; // added to every file's gain
+    // Never let the gain push a file past full scale: capped by its peak when the file's tags
+    // give one, else a soft limiter.
+    bool bPreventClipping = true;
+};
+
 // Reports of the engine to its zone, always on the UI thread.
 class VXPlaybackEngineSink {
 public:
@@ -71,11 +137,13 @@ public:
     virtual ~IPlaybackEngineHost() = default;
     // Runs task on the program's UI thread, in posting order; callable from any thread.
     virtual void PostToUiThread(std::function<void()> task) = 0;
+    // The settings of the zone with that index (-1 before Initialize); UI thread.
+    virtual SPlaybackEngineSettings GetEngineSettings(int nZoneIndex) = 0;
 };
 
 class VXPlaybackEngine {
 public:
-    static constexpr int c_nInterfaceVersion = 1;
+    static constexpr int c_nInterfaceVersion = 2;
     virtual ~VXPlaybackEngine() = default;
 
     virtual HWND GetWindow(int nReserved) = 0;

@@ -1,0 +1,108 @@
+// The output and filter elements of the player's pipelines.
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "modules/player/PlayerGstHandles.h"
+
+namespace {
+
+bool PlayerIsSocket(const std::string& strPath)
+{
+    struct stat info {};
+    return stat(strPath.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+// A chain of elements in a bin with ghost pads at both ends, or null.
+GstElement* PlayerMakeChain(const char* pszName, std::initializer_list<GstElement*> aElements)
+{
+    GstElement* pBin = gst_bin_new(pszName);
+    GstElement* pPrevious = nullptr;
+    GstElement* pFirst = nullptr;
+    bool bComplete = true;
+    for (GstElement* pElement : aElements) {
+        if (!pElement) {
+            bComplete = false;
+            continue;
+        }
+        gst_bin_add(GST_BIN(pBin), pElement);
+        if (!pFirst)
+            pFirst = pElement;
+        if (pPrevious && !gst_element_link(pPrevious, pElement))
+            bComplete = false;
+        pPrevious = pElement;
+    }
+    if (!bComplete || !pFirst) {
+        gst_object_unref(gst_object_ref_sink(pBin));
+        return nullptr;
+    }
+    CGstPadRef spSink(gst_element_get_static_pad(pFirst, "sink"));
+    gst_element_add_pad(pBin, gst_ghost_pad_new("sink", spSink.get()));
+    if (GstPad* pSrc = gst_element_get_static_pad(pPrevious, "src")) {
+        gst_element_add_pad(pBin, gst_ghost_pad_new("src", pSrc));
+        gst_object_unref(pSrc);
+    }
+    return pBin;
+}
+
+// A converter that changes samples only when formats differ: no dither, no noise shaping.
+GstElement* PlayerMakeExactConverter()
+{
+    GstElement* pConvert = gst_element_factory_make("audioconvert", nullptr);
+    if (pConvert)
+        g_object_set(pConvert, "dithering", 0, "noise-shaping", 0, nullptr);
+    return pConvert;
+}
+
+} // namespace
+
+bool IsSoundServerRunning()
+{
+    if (const char* pszServer = std::getenv("PULSE_SERVER"); pszServer && *pszServer)
+        return true;
+    const char* pszRuntime = std::getenv("XDG_RUNTIME_DIR");
+    if (!pszRuntime || !*pszRuntime)
+        return false;
+    const std::string strRuntime = pszRuntime;
+    return PlayerIsSocket(strRuntime + "/pulse/native") || PlayerIsSocket(strRuntime + "/pipewire-0");
+}
+
+GstElement* MakeAudioOutput(EEngineOutput eOutput, const CWString& strWavFile)
+{
+    if (eOutput == eEngineOutputAuto)
+        eOutput = IsSoundServerRunning() ? eEngineOutputDesktop : eEngineOutputNone;
+    switch (eOutput) {
+    case eEngineOutputDesktop:
+        return gst_element_factory_make("autoaudiosink", "output");
+    case eEngineOutputWavFile: {
+        GstElement* pCaps = gst_element_factory_make("capsfilter", nullptr);
+        GstElement* pFile = gst_element_factory_make("filesink", nullptr);
+        if (pCaps) {
+            CGstCapsRef spCaps(gst_caps_from_string("audio/x-raw,format=S16LE,rate=44100,channels=2"));
+            g_object_set(pCaps, "caps", spCaps.get(), nullptr);
+        }
+        if (pFile)
+            g_object_set(pFile, "location", strWavFile.ToUtf8().c_str(), "sync", FALSE, nullptr);
+        return PlayerMakeChain("output",
+                               {PlayerMakeExactConverter(), gst_element_factory_make("audioresample", nullptr), pCaps,
+                                gst_element_factory_make("wavenc", nullptr), pFile});
+    }
+    default: {
+        GstElement* pSink = gst_element_factory_make("fakesink", "output");
+        if (pSink)
+            g_object_set(pSink, "sync", eOutput == eEngineOutputNone ? TRUE : FALSE, nullptr);
+        return pSink;
+    }
+    }
+}
+
+GstElement* MakeReplayGainFilter()
+{
+    GstElement* pLimiter = gst_element_factory_make("rglimiter", "limiter");
+    if (pLimiter)
+        g_object_set(pLimiter, "enabled", FALSE, nullptr);
+    return PlayerMakeChain("replaygain", {PlayerMakeExactConverter(), gst_element_factory_make("volume", "gain"),
+                                          PlayerMakeExactConverter(), pLimiter, PlayerMakeExactConverter()});
+}

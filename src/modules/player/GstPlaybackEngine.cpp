@@ -1,0 +1,1168 @@
+#include "modules/player/GstPlaybackEngine.h"
+
+#include <gst/audio/audio.h>
+#include <gst/audio/streamvolume.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "modules/player/PlayerGstHandles.h"
+#include "modules/player/ReplayGain.h"
+#include "platform/base/ThreadChecker.h"
+#include "system/files/FileName.h"
+#include "system/modules/ModuleLoader.h"
+
+namespace {
+
+// How long the streaming thread waits at the end of a file for the zone's next Play. The zone
+// answers through two posted messages, so this only runs out when the UI thread hangs.
+constexpr auto kPlayerNextFileWait = std::chrono::seconds(4);
+// How long finishing a WAV file may take when playback stops.
+constexpr auto kPlayerWavFinishWait = std::chrono::seconds(5);
+constexpr int kPlayerForwardStepMs = 30000;
+constexpr int kPlayerBackStepMs = 10000;
+
+// The 1.0 of GStreamer's clock values in milliseconds.
+constexpr gint64 kPlayerNsPerMs = GST_MSECOND;
+
+std::once_flag s_playerGstInit;
+bool s_bPlayerGstReady = false;
+
+bool PlayerInitGstreamer()
+{
+    std::call_once(s_playerGstInit, [] {
+        s_bPlayerGstReady = gst_init_check(nullptr, nullptr, nullptr);
+        if (!s_bPlayerGstReady)
+            return;
+        // MP3 through mpg123 rather than libav, which GStreamer ranks alike: its plug-in loads
+        // in a fraction of the time, so the first MP3 starts as quickly as the next.
+        if (GstElementFactory* pFactory = gst_element_factory_find("mpg123audiodec")) {
+            gst_plugin_feature_set_rank(GST_PLUGIN_FEATURE(pFactory), GST_RANK_PRIMARY + 1);
+            gst_object_unref(pFactory);
+        }
+    });
+    return s_bPlayerGstReady;
+}
+
+// Local paths become file URIs; only http and https addresses pass as they are. Any other
+// scheme (a command, a device, a pipeline description) is refused.
+std::optional<std::string> PlayerMakeUri(const CWString& strPath)
+{
+    const std::string strUtf8 = strPath.ToUtf8();
+    if (strUtf8.empty())
+        return std::nullopt;
+    if (gst_uri_is_valid(strUtf8.c_str())) {
+        CGlibString spScheme(gst_uri_get_protocol(strUtf8.c_str()));
+        const std::string strScheme = spScheme ? spScheme.get() : "";
+        if (strScheme == "http" || strScheme == "https")
+            return strUtf8;
+        if (strScheme != "file")
+            return std::nullopt;
+        CGlibString spLocal(g_filename_from_uri(strUtf8.c_str(), nullptr, nullptr));
+        if (!spLocal)
+            return std::nullopt;
+        return PlayerMakeUri(CWString::FromUtf8(spLocal.get()));
+    }
+    if (strUtf8[0] != '/')
+        return std::nullopt;
+    struct stat info {};
+    if (stat(strUtf8.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    CGlibString spUri(gst_filename_to_uri(strUtf8.c_str(), nullptr));
+    if (!spUri)
+        return std::nullopt;
+    return std::string(spUri.get());
+}
+
+int PlayerParseInt(const CWString& strText, int nDefault)
+{
+    const std::string str = strText.ToUtf8();
+    if (str.empty())
+        return nDefault;
+    char* pEnd = nullptr;
+    const long nValue = std::strtol(str.c_str(), &pEnd, 10);
+    if (pEnd == str.c_str())
+        return nDefault;
+    return static_cast<int>(std::clamp<long>(nValue, INT32_MIN, INT32_MAX));
+}
+
+CWString PlayerIntText(long long nValue)
+{
+    return CWString::FromUtf8(std::to_string(nValue));
+}
+
+std::optional<double> PlayerTagDouble(const GstTagList* pTags, const char* pszTag)
+{
+    gdouble dValue = 0;
+    if (!gst_tag_list_get_double(pTags, pszTag, &dValue))
+        return std::nullopt;
+    return dValue;
+}
+
+CWString PlayerTagText(const GstTagList* pTags, const char* pszTag)
+{
+    gchar* pszValue = nullptr;
+    if (!gst_tag_list_get_string(pTags, pszTag, &pszValue))
+        return CWString();
+    CGlibString spValue(pszValue);
+    return CWString::FromUtf8(spValue.get());
+}
+
+// What a file gets at the start of its stream, set before its data flows.
+struct SPlayerStreamGain {
+    SPlaybackEngineSettings settings;
+    SReplayGainItems items;
+};
+
+// What the UI side knows of a file it handed to GStreamer.
+struct SPlayerStream {
+    bool bBookmark = false; // played with a "Bookmark" item: GetInfo(20) reports the position
+    int nPartStartMs = -1;
+    int nPartEndMs = 0;
+};
+
+enum class EPlayerNext {
+    eIdle,   // no file is ending
+    eAsking, // the streaming thread waits for the zone's next Play
+    eGiven,  // the next file's address is waiting to be taken
+    eNone,   // the current file plays out
+};
+
+} // namespace
+
+class CGstPlaybackEngine::CImpl {
+public:
+    CImpl(VXPlaybackEngine* pOwner, VXPlaybackEngineSink* pSink, IPlaybackEngineHost* pHost)
+        : m_pOwner(pOwner), m_pSink(pSink), m_pHost(pHost), m_spAlive(std::make_shared<bool>(true))
+    {
+        if (PlayerInitGstreamer())
+            Build();
+    }
+
+    ~CImpl()
+    {
+        m_threadChecker.Check();
+        if (!m_spPlaybin)
+            return;
+        TearDown();
+        GstBus* pBus = gst_element_get_bus(m_spPlaybin.get());
+        gst_bus_set_sync_handler(pBus, nullptr, nullptr, nullptr);
+        gst_object_unref(pBus);
+    }
+
+    bool IsUsable() const { return m_spPlaybin != nullptr && m_pGain != nullptr; }
+
+    // ---- Calls of the zone (UI thread)
+
+    int Play(const CWString& strPackedFileName, const CWString& strOptions);
+    void Stop();
+    void PlayPause();
+    void Seek(int nMs);
+    void SeekRelative(int nDeltaMs);
+    void SetInfo(int nCode, const CWString& strText);
+    CWString GetInfo(int nCode);
+    int GetValue(int nCode);
+    double GetFloat(int nCode);
+    void SetFloat(int nCode, double dValue);
+    void Initialize(int nZoneIndex) { m_nZoneIndex = nZoneIndex; }
+    void SetColor(int nWhich, COLORREF color) { (nWhich == 1 ? m_crText : m_crBack) = color; }
+    void CheckThread() const { m_threadChecker.Check(); }
+
+private:
+    void Build();
+    // Brings the pipeline down to NULL; a WAV file gets its end written first unless the
+    // pipeline failed.
+    void TearDown(bool bFinishOutput = true);
+    void FinishWavLocked(std::unique_lock<std::mutex>& lock);
+    void SetState(EEngineState eState);
+    int QueryPositionMs() const;
+    int QueryDurationMs() const;
+    bool IsSeekable() const;
+    void DoSeek(int nMs);
+    void AnswerNext(std::optional<std::string> strUri, std::optional<SPlayerStreamGain> gain);
+    void ApplyOutput(const SPlaybackEngineSettings& settings);
+    int AudioCapsValue(int nCode) const;
+
+    // Posts work to the UI thread for the pipeline of generation nGeneration; it runs only
+    // while the engine lives and has not started another pipeline since.
+    template <class TFunction>
+    void PostUi(uint32_t nGeneration, TFunction fnWork)
+    {
+        std::weak_ptr<bool> wpAlive = m_spAlive;
+        m_pHost->PostToUiThread([this, wpAlive, nGeneration, fnWork = std::move(fnWork)]() mutable {
+            if (wpAlive.expired() || nGeneration != m_nGeneration.load())
+                return;
+            fnWork();
+        });
+    }
+    // Calls the sink; false when the engine went during the call.
+    template <class TFunction>
+    bool CallSink(TFunction fnCall)
+    {
+        std::weak_ptr<bool> wpAlive = m_spAlive;
+        fnCall();
+        return !wpAlive.expired();
+    }
+
+    // ---- News from GStreamer, on the UI thread
+    void OnAboutToFinishUi();
+    void OnEos();
+    void OnError(int nCode, const CWString& strText);
+    void OnStreamStart();
+    void OnAsyncDone();
+    void OnFirstBuffer();
+    void OnTags(const GstTagList* pTags);
+    void OnBuffering(int nPercent);
+    void ReportComplete();
+
+    // ---- GStreamer's threads
+    static GstBusSyncReply OnBusMessage(GstBus* pBus, GstMessage* pMessage, gpointer pData);
+    static void OnAboutToFinish(GstElement* pPlaybin, gpointer pData);
+    static GstPadProbeReturn OnGainEvent(GstPad* pPad, GstPadProbeInfo* pInfo, gpointer pData);
+    static GstPadProbeReturn OnOutputBuffer(GstPad* pPad, GstPadProbeInfo* pInfo, gpointer pData);
+    SReplayGainResult ComputeGainLocked() const;
+
+    VXPlaybackEngine* m_pOwner;
+    VXPlaybackEngineSink* m_pSink;
+    IPlaybackEngineHost* m_pHost;
+    CThreadChecker m_threadChecker;
+    std::shared_ptr<bool> m_spAlive;
+
+    CGstElementRef m_spPlaybin;
+    GstElement* m_pGain = nullptr;    // owned by the playbin's filter
+    GstElement* m_pLimiter = nullptr; // owned by the playbin's filter
+    EEngineOutput m_eOutput = eEngineOutputAuto;
+    CWString m_strOutputFile;
+    bool m_bHaveOutput = false;
+
+    // UI thread.
+    std::atomic<uint32_t> m_nGeneration{1};
+    int m_nZoneIndex = -1;
+    EEngineState m_eState = eEngineStopped;
+    bool m_bRunning = false;     // the pipeline is above NULL (it may play out after a Stop)
+    bool m_bWantPlaying = false; // the pipeline's goal while not stopped: playing or paused
+    bool m_bPrerolled = false;
+    bool m_bBuffering = false;
+    bool m_bCompleteReported = false; // for the file now ending
+    bool m_bPlayingOut = false;       // reported complete, no next file: the output runs dry
+    bool m_bStopWhenPlayedOut = false;
+    int m_nStartSeekMs = -1; // applied once the pipeline has prerolled
+    int m_nSeekingToMs = -1; // a seek under way: the position it reports
+    int m_nNextDelayMs = 0;  // GetInfo(16)
+    int m_nPendingPartStartMs = -1;
+    int m_nPendingPartEndMs = 0;
+    bool m_bFirstStreamPending = false;         // the file of a fresh Play has not started yet
+    std::deque<SPlayerStream> m_aQueuedStreams; // joined files, not started yet
+    SPlayerStream m_current;
+    CWString m_strStreamTitle, m_strStreamArtist, m_strStreamAlbum;
+    int m_nBitrateKbps = 0;
+    int m_nInfoCounter = 0;
+    std::map<int, CWString> m_mapInfo; // values the zone sets and reads back
+    double m_dVolume = 1.0;
+    bool m_bMute = false;
+    bool m_bVolumeSet = false;
+    double m_dZeroOnce = 0.0;
+    COLORREF m_crText = 0xFFFFFF;
+    COLORREF m_crBack = 0;
+
+    // Shared with GStreamer's threads, under m_mutex.
+    std::mutex m_mutex;
+    std::condition_variable m_cvChanged;
+    bool m_bResetting = false;
+    bool m_bEosSeen = false;
+    EPlayerNext m_eNext = EPlayerNext::eIdle;
+    std::string m_strNextUri;
+    std::optional<SPlayerStreamGain> m_nextGain;
+    std::deque<SPlayerStreamGain> m_aPendingGains; // one per stream not yet started in the filter
+    SPlayerStreamGain m_streamGain;                // the stream in the filter now
+    SReplayGainTags m_streamTags;
+    std::atomic<bool> m_bAwaitFirstBuffer{false};
+};
+
+// ---- Building and tearing down
+
+void CGstPlaybackEngine::CImpl::Build()
+{
+    GstElement* pPlaybin = gst_element_factory_make("playbin", nullptr);
+    if (!pPlaybin)
+        return;
+    m_spPlaybin.reset(GST_ELEMENT(gst_object_ref_sink(pPlaybin)));
+    // Audio only: no video or subtitle branches, and volume in software.
+    const guint nFlagAudio = 1 << 1;
+    const guint nFlagSoftVolume = 1 << 4;
+    g_object_set(pPlaybin, "flags", nFlagAudio | nFlagSoftVolume, nullptr);
+
+    if (GstElement* pFilter = MakeReplayGainFilter()) {
+        m_pGain = gst_bin_get_by_name(GST_BIN(pFilter), "gain");
+        m_pLimiter = gst_bin_get_by_name(GST_BIN(pFilter), "limiter");
+        // The bin keeps them alive; the engine only observes.
+        gst_object_unref(m_pGain);
+        gst_object_unref(m_pLimiter);
+        CGstPadRef spSink(gst_element_get_static_pad(m_pGain, "sink"));
+        gst_pad_add_probe(spSink.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &CImpl::OnGainEvent, this, nullptr);
+        g_object_set(pPlaybin, "audio-filter", pFilter, nullptr);
+    }
+    g_signal_connect(pPlaybin, "about-to-finish", G_CALLBACK(&CImpl::OnAboutToFinish), this);
+    GstBus* pBus = gst_element_get_bus(pPlaybin);
+    gst_bus_set_sync_handler(pBus, &CImpl::OnBusMessage, this, nullptr);
+    gst_object_unref(pBus);
+}
+
+void CGstPlaybackEngine::CImpl::ApplyOutput(const SPlaybackEngineSettings& settings)
+{
+    if (m_bHaveOutput && settings.eOutput == m_eOutput && settings.strOutputFile == m_strOutputFile)
+        return;
+    GstElement* pOutput = MakeAudioOutput(settings.eOutput, settings.strOutputFile);
+    if (!pOutput)
+        return;
+    m_eOutput = settings.eOutput;
+    m_strOutputFile = settings.strOutputFile;
+    m_bHaveOutput = true;
+    GstPad* pSinkPad = gst_element_get_static_pad(pOutput, "sink");
+    if (pSinkPad) {
+        gst_pad_add_probe(pSinkPad, GST_PAD_PROBE_TYPE_BUFFER, &CImpl::OnOutputBuffer, this, nullptr);
+        gst_object_unref(pSinkPad);
+    }
+    g_object_set(m_spPlaybin.get(), "audio-sink", pOutput, nullptr);
+}
+
+void CGstPlaybackEngine::CImpl::TearDown(bool bFinishOutput)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_bResetting = true;
+    if (m_eNext == EPlayerNext::eAsking)
+        m_eNext = EPlayerNext::eNone;
+    m_cvChanged.notify_all();
+    if (bFinishOutput && m_eOutput == eEngineOutputWavFile && m_bRunning)
+        FinishWavLocked(lock);
+    lock.unlock();
+    gst_element_set_state(m_spPlaybin.get(), GST_STATE_NULL);
+    lock.lock();
+    m_bResetting = false;
+    m_eNext = EPlayerNext::eIdle;
+    m_aPendingGains.clear();
+    m_nextGain.reset();
+    m_bEosSeen = false;
+    ++m_nGeneration;
+    lock.unlock();
+    m_bAwaitFirstBuffer = false;
+    m_bRunning = false;
+    m_bPrerolled = false;
+    m_bBuffering = false;
+    m_bPlayingOut = false;
+    m_bStopWhenPlayedOut = false;
+    m_nStartSeekMs = -1;
+    m_nSeekingToMs = -1;
+    m_nNextDelayMs = 0;
+    m_aQueuedStreams.clear();
+    m_bFirstStreamPending = false;
+}
+
+// The WAV encoder writes the sizes into the file's header at the end of the stream: send one
+// through and wait for it (the file sink does not wait for a clock, so this is quick).
+void CGstPlaybackEngine::CImpl::FinishWavLocked(std::unique_lock<std::mutex>& lock)
+{
+    if (m_bEosSeen)
+        return;
+    lock.unlock();
+    gst_element_set_state(m_spPlaybin.get(), GST_STATE_PLAYING);
+    gst_element_send_event(m_spPlaybin.get(), gst_event_new_eos());
+    lock.lock();
+    m_cvChanged.wait_for(lock, kPlayerWavFinishWait, [this] { return m_bEosSeen; });
+}
+
+void CGstPlaybackEngine::CImpl::SetState(EEngineState eState)
+{
+    if (eState == m_eState)
+        return;
+    m_eState = eState;
+    std::weak_ptr<bool> wpAlive = m_spAlive;
+    m_pHost->PostToUiThread([this, wpAlive, eState] {
+        if (!wpAlive.expired())
+            m_pSink->OnEngineStateChange(m_pOwner, eState);
+    });
+}
+
+// ---- Playing
+
+int CGstPlaybackEngine::CImpl::Play(const CWString& strPackedFileName, const CWString& /*strOptions*/)
+{
+    m_threadChecker.Check();
+    if (!IsUsable())
+        return 0;
+    CFileName fileName;
+    fileName.ParsePackedName(strPackedFileName);
+    const std::optional<std::string> strUri = PlayerMakeUri(fileName.GetLocalPath());
+    if (!strUri)
+        return 0;
+
+    const SPlaybackEngineSettings settings = m_pHost->GetEngineSettings(m_nZoneIndex);
+    SPlayerStreamGain gain{settings, ReadReplayGainItems(fileName)};
+    SPlayerStream stream;
+    stream.bBookmark = fileName.HasItem(u"Bookmark");
+    stream.nPartStartMs = m_nPendingPartStartMs;
+    stream.nPartEndMs = m_nPendingPartEndMs;
+    const int nBookmarkMs = PlayerParseInt(fileName.GetItem(u"Bookmark"), 0);
+    const int nStartMs = std::max(stream.nPartStartMs, nBookmarkMs);
+
+    // The zone's next file while the current one ends: join it without a gap. A file that
+    // starts part-way in cannot be joined.
+    const bool bSameOutput = settings.eOutput == m_eOutput && settings.strOutputFile == m_strOutputFile;
+    if (nStartMs <= 0 && stream.nPartEndMs <= 0 && bSameOutput) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_eNext == EPlayerNext::eAsking) {
+            m_strNextUri = *strUri;
+            m_nextGain = gain;
+            m_eNext = EPlayerNext::eGiven;
+            m_cvChanged.notify_all();
+            lock.unlock();
+            m_nNextDelayMs = std::max(0, QueryDurationMs() - QueryPositionMs());
+            m_aQueuedStreams.push_back(stream);
+            m_bCompleteReported = false;
+            m_bPlayingOut = false;
+            return 1;
+        }
+    }
+
+    TearDown();
+    ApplyOutput(settings);
+    if (!m_bHaveOutput)
+        return 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_aPendingGains.push_back(gain);
+    }
+    m_current = stream;
+    m_bFirstStreamPending = true;
+    m_bCompleteReported = false;
+    m_nStartSeekMs = (nStartMs > 0 || stream.nPartEndMs > 0) ? std::max(nStartMs, 0) : -1;
+    g_object_set(m_spPlaybin.get(), "uri", strUri->c_str(), nullptr);
+    // A part or a bookmark is sought before anything is heard: preroll paused first.
+    m_bWantPlaying = true;
+    m_bAwaitFirstBuffer = true;
+    const GstState eTarget = m_nStartSeekMs >= 0 ? GST_STATE_PAUSED : GST_STATE_PLAYING;
+    if (gst_element_set_state(m_spPlaybin.get(), eTarget) == GST_STATE_CHANGE_FAILURE) {
+        TearDown();
+        SetState(eEngineStopped);
+        return 0;
+    }
+    m_bRunning = true;
+    SetState(eEngineWaiting);
+    return 1;
+}
+
+void CGstPlaybackEngine::CImpl::Stop()
+{
+    m_threadChecker.Check();
+    if (!IsUsable())
+        return;
+    // The last file was reported complete and plays out: let the output run dry.
+    if (m_bPlayingOut && m_eState == eEnginePlaying) {
+        m_bStopWhenPlayedOut = true;
+        AnswerNext(std::nullopt, std::nullopt);
+        SetState(eEngineStopped);
+        return;
+    }
+    TearDown();
+    SetState(eEngineStopped);
+}
+
+void CGstPlaybackEngine::CImpl::PlayPause()
+{
+    m_threadChecker.Check();
+    if (!IsUsable() || m_eState == eEngineStopped)
+        return;
+    if (m_eState == eEnginePaused) {
+        m_bWantPlaying = true;
+        if (!m_bBuffering && m_nStartSeekMs < 0)
+            gst_element_set_state(m_spPlaybin.get(), GST_STATE_PLAYING);
+        SetState(eEnginePlaying);
+        return;
+    }
+    m_bWantPlaying = false;
+    gst_element_set_state(m_spPlaybin.get(), GST_STATE_PAUSED);
+    SetState(eEnginePaused);
+}
+
+void CGstPlaybackEngine::CImpl::Seek(int nMs)
+{
+    m_threadChecker.Check();
+    if (!IsUsable() || m_eState == eEngineStopped)
+        return;
+    nMs = std::max(nMs, 0);
+    // A seek keeps the file: the next one is no longer joined to it.
+    AnswerNext(std::nullopt, std::nullopt);
+    m_bPlayingOut = false;
+    m_bCompleteReported = false;
+    if (!m_bPrerolled) {
+        m_nStartSeekMs = nMs;
+        return;
+    }
+    DoSeek(nMs);
+}
+
+void CGstPlaybackEngine::CImpl::SeekRelative(int nDeltaMs)
+{
+    if (m_eState == eEngineStopped)
+        return;
+    int nTarget = QueryPositionMs() + nDeltaMs;
+    if (const int nDuration = QueryDurationMs(); nDuration > 0)
+        nTarget = std::min(nTarget, nDuration);
+    Seek(nTarget);
+}
+
+void CGstPlaybackEngine::CImpl::DoSeek(int nMs)
+{
+    const int nEndMs = m_current.nPartEndMs;
+    const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+    const gint64 nStop = nEndMs > nMs ? nEndMs * kPlayerNsPerMs : GST_CLOCK_TIME_NONE;
+    const GstSeekType eStopType = nEndMs > nMs ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE;
+    if (gst_element_seek(m_spPlaybin.get(), 1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, nMs * kPlayerNsPerMs,
+                         eStopType, nStop)) {
+        m_nSeekingToMs = nMs;
+        m_bPrerolled = false;
+    }
+}
+
+// Hands the waiting streaming thread its answer; nothing when it is not waiting.
+void CGstPlaybackEngine::CImpl::AnswerNext(std::optional<std::string> strUri, std::optional<SPlayerStreamGain> gain)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_eNext != EPlayerNext::eAsking)
+        return;
+    if (strUri) {
+        m_strNextUri = *strUri;
+        m_nextGain = std::move(gain);
+        m_eNext = EPlayerNext::eGiven;
+    } else {
+        m_eNext = EPlayerNext::eNone;
+    }
+    m_cvChanged.notify_all();
+}
+
+// ---- Values
+
+int CGstPlaybackEngine::CImpl::QueryPositionMs() const
+{
+    if (m_eState == eEngineStopped)
+        return 0;
+    if (m_nSeekingToMs >= 0)
+        return m_nSeekingToMs;
+    if (m_nStartSeekMs >= 0)
+        return m_nStartSeekMs;
+    gint64 nPosition = 0;
+    if (!gst_element_query_position(m_spPlaybin.get(), GST_FORMAT_TIME, &nPosition) || nPosition < 0)
+        return 0;
+    return static_cast<int>(nPosition / kPlayerNsPerMs);
+}
+
+int CGstPlaybackEngine::CImpl::QueryDurationMs() const
+{
+    if (m_eState == eEngineStopped)
+        return 0;
+    gint64 nDuration = 0;
+    if (!gst_element_query_duration(m_spPlaybin.get(), GST_FORMAT_TIME, &nDuration) || nDuration < 0)
+        return 0;
+    return static_cast<int>(nDuration / kPlayerNsPerMs);
+}
+
+bool CGstPlaybackEngine::CImpl::IsSeekable() const
+{
+    if (m_eState == eEngineStopped)
+        return false;
+    GstQuery* pQuery = gst_query_new_seeking(GST_FORMAT_TIME);
+    gboolean bSeekable = FALSE;
+    if (gst_element_query(m_spPlaybin.get(), pQuery))
+        gst_query_parse_seeking(pQuery, nullptr, &bSeekable, nullptr, nullptr);
+    gst_query_unref(pQuery);
+    return bSeekable;
+}
+
+// Channels, sample rate or bits per sample of the decoded stream.
+int CGstPlaybackEngine::CImpl::AudioCapsValue(int nCode) const
+{
+    if (m_eState == eEngineStopped)
+        return 0;
+    GstPad* pPad = nullptr;
+    g_signal_emit_by_name(m_spPlaybin.get(), "get-audio-pad", 0, &pPad);
+    if (!pPad)
+        return 0;
+    CGstPadRef spPad(pPad);
+    CGstCapsRef spCaps(gst_pad_get_current_caps(pPad));
+    if (!spCaps || gst_caps_get_size(spCaps.get()) == 0)
+        return 0;
+    const GstStructure* pStructure = gst_caps_get_structure(spCaps.get(), 0);
+    gint nValue = 0;
+    switch (nCode) {
+    case eEngineValueChannels:
+        gst_structure_get_int(pStructure, "channels", &nValue);
+        return nValue;
+    case eEngineValueSampleRate:
+        gst_structure_get_int(pStructure, "rate", &nValue);
+        return nValue;
+    default: {
+        const gchar* pszFormat = gst_structure_get_string(pStructure, "format");
+        if (!pszFormat)
+            return 0;
+        const GstAudioFormatInfo* pInfo = gst_audio_format_get_info(gst_audio_format_from_string(pszFormat));
+        return pInfo ? GST_AUDIO_FORMAT_INFO_DEPTH(pInfo) : 0;
+    }
+    }
+}
+
+int CGstPlaybackEngine::CImpl::GetValue(int nCode)
+{
+    m_threadChecker.Check();
+    if (!IsUsable())
+        return nCode == eEngineValuePartStart ? -1 : 0;
+    switch (nCode) {
+    case eEngineValuePosition:
+        return QueryPositionMs();
+    case eEngineValueDuration:
+        return QueryDurationMs();
+    case eEngineValueBitRate:
+        return m_eState == eEngineStopped ? 0 : m_nBitrateKbps;
+    case eEngineValueChannels:
+    case eEngineValueSampleRate:
+    case eEngineValueBitsPerSample:
+        return AudioCapsValue(nCode);
+    case eEngineValueState:
+        return m_eState;
+    case eEngineValueWatched:
+        return m_nInfoCounter;
+    case eEngineValuePartStart:
+        return m_current.nPartStartMs;
+    case eEngineValuePartEnd:
+        return m_current.nPartEndMs;
+    case eEngineValueSeekable:
+        return IsSeekable() ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+void CGstPlaybackEngine::CImpl::SetInfo(int nCode, const CWString& strText)
+{
+    m_threadChecker.Check();
+    switch (nCode) {
+    case eEngineInfoPosition:
+        Seek(PlayerParseInt(strText, 0));
+        return;
+    case eEngineInfoPartStart:
+        m_nPendingPartStartMs = PlayerParseInt(strText, -1);
+        return;
+    case eEngineInfoPartEnd:
+        m_nPendingPartEndMs = std::max(PlayerParseInt(strText, 0), 0);
+        return;
+    default:
+        m_mapInfo[nCode] = strText;
+        return;
+    }
+}
+
+CWString CGstPlaybackEngine::CImpl::GetInfo(int nCode)
+{
+    m_threadChecker.Check();
+    switch (nCode) {
+    case eEngineInfoPosition:
+        return PlayerIntText(IsUsable() ? QueryPositionMs() : 0);
+    case eEngineInfoDuration:
+        return PlayerIntText(IsUsable() ? QueryDurationMs() : 0);
+    case eEngineInfoKind:
+    case eEngineInfoChapterCount:
+    case eEngineInfoStopRefused:
+        return u"0";
+    case eEngineInfoDelay:
+        return PlayerIntText(m_nNextDelayMs);
+    case eEngineInfoStartNotSeekable:
+        return IsUsable() && m_eState != eEngineStopped && !IsSeekable() ? u"1" : u"0";
+    case eEngineInfoBookmark:
+        if (!IsUsable() || m_eState == eEngineStopped || !m_current.bBookmark)
+            return CWString();
+        return PlayerIntText(QueryPositionMs());
+    case eEngineInfoStreamTitle:
+        return m_strStreamTitle;
+    case eEngineInfoStreamArtist:
+        return m_strStreamArtist;
+    case eEngineInfoStreamAlbum:
+        return m_strStreamAlbum;
+    case eEngineInfoSkipsSeek:
+        return u"1";
+    case eEngineInfoOption: {
+        auto it = m_mapInfo.find(nCode);
+        return it == m_mapInfo.end() ? CWString(u"0") : it->second;
+    }
+    default: {
+        auto it = m_mapInfo.find(nCode);
+        return it == m_mapInfo.end() ? CWString() : it->second;
+    }
+    }
+}
+
+double CGstPlaybackEngine::CImpl::GetFloat(int nCode)
+{
+    m_threadChecker.Check();
+    switch (nCode) {
+    case eEngineFloatVolume:
+        return m_dVolume;
+    case eEngineFloatMute:
+        return m_bMute ? 1.0 : 0.0;
+    case eEngineFloatZeroOnce:
+        return m_dZeroOnce;
+    case eEngineFloatReapplyStartVolume:
+        // A new engine starts at full volume: the zone's start volume applies to it.
+        return m_bVolumeSet ? 0.0 : 1.0;
+    default:
+        return 0.0;
+    }
+}
+
+void CGstPlaybackEngine::CImpl::SetFloat(int nCode, double dValue)
+{
+    m_threadChecker.Check();
+    switch (nCode) {
+    case eEngineFloatVolume:
+        m_dVolume = std::clamp(dValue, 0.0, 1.0);
+        m_bVolumeSet = true;
+        if (m_spPlaybin)
+            gst_stream_volume_set_volume(GST_STREAM_VOLUME(m_spPlaybin.get()), GST_STREAM_VOLUME_FORMAT_CUBIC,
+                                         m_dVolume);
+        return;
+    case eEngineFloatMute:
+        m_bMute = dValue != 0.0;
+        if (m_spPlaybin)
+            g_object_set(m_spPlaybin.get(), "mute", m_bMute ? TRUE : FALSE, nullptr);
+        return;
+    case eEngineFloatZeroOnce:
+        // The output has no device mixer of its own to set up: the value is only kept.
+        m_dZeroOnce = dValue;
+        return;
+    default:
+        return;
+    }
+}
+
+// ---- News on the UI thread
+
+void CGstPlaybackEngine::CImpl::OnAboutToFinishUi()
+{
+    if (m_eState == eEngineStopped) {
+        AnswerNext(std::nullopt, std::nullopt);
+        return;
+    }
+    m_bCompleteReported = true;
+    const size_t nQueued = m_aQueuedStreams.size();
+    int nCanPlayNext = -1;
+    if (!CallSink([&] { m_pSink->OnEnginePlaybackComplete(m_pOwner, &nCanPlayNext); }))
+        return;
+    // A zone with no next file stops the engine next: the file's tail is still to be heard.
+    if (nCanPlayNext == 0 && m_aQueuedStreams.size() == nQueued) {
+        AnswerNext(std::nullopt, std::nullopt);
+        m_bPlayingOut = true;
+    }
+}
+
+void CGstPlaybackEngine::CImpl::ReportComplete()
+{
+    if (m_bCompleteReported)
+        return;
+    m_bCompleteReported = true;
+    int nCanPlayNext = -1;
+    CallSink([&] { m_pSink->OnEnginePlaybackComplete(m_pOwner, &nCanPlayNext); });
+}
+
+void CGstPlaybackEngine::CImpl::OnEos()
+{
+    const bool bQuiet = m_bStopWhenPlayedOut;
+    TearDown();
+    if (bQuiet)
+        return;
+    SetState(eEngineStopped);
+    ReportComplete();
+}
+
+void CGstPlaybackEngine::CImpl::OnError(int nCode, const CWString& strText)
+{
+    TearDown(false);
+    SetState(eEngineStopped);
+    if (!CallSink([&] { m_pSink->VXPlaybackEngine_PlaybackError(m_pOwner, nCode, strText); }))
+        return;
+    ReportComplete();
+}
+
+void CGstPlaybackEngine::CImpl::OnStreamStart()
+{
+    if (m_bFirstStreamPending) {
+        m_bFirstStreamPending = false;
+    } else {
+        if (m_aQueuedStreams.empty())
+            return;
+        m_current = m_aQueuedStreams.front();
+        m_aQueuedStreams.pop_front();
+        m_nNextDelayMs = 0;
+    }
+    m_strStreamTitle = m_strStreamArtist = m_strStreamAlbum = CWString();
+    m_nBitrateKbps = 0;
+    ++m_nInfoCounter;
+    CallSink([&] { m_pSink->OnNewStream(m_pOwner); });
+}
+
+void CGstPlaybackEngine::CImpl::OnAsyncDone()
+{
+    m_bPrerolled = true;
+    m_nSeekingToMs = -1;
+    if (m_nStartSeekMs >= 0) {
+        const int nStartMs = m_nStartSeekMs;
+        m_nStartSeekMs = -1;
+        DoSeek(nStartMs);
+    }
+    if (m_bWantPlaying && !m_bBuffering && m_nStartSeekMs < 0)
+        gst_element_set_state(m_spPlaybin.get(), GST_STATE_PLAYING);
+    CallSink([&] { m_pSink->OnEngineInfoChange(m_pOwner); });
+}
+
+void CGstPlaybackEngine::CImpl::OnFirstBuffer()
+{
+    if (m_eState == eEngineWaiting)
+        SetState(m_bWantPlaying ? eEnginePlaying : eEnginePaused);
+}
+
+void CGstPlaybackEngine::CImpl::OnTags(const GstTagList* pTags)
+{
+    bool bChanged = false;
+    auto update = [&](CWString& strField, const char* pszTag) {
+        CWString strValue = PlayerTagText(pTags, pszTag);
+        if (!strValue.IsEmpty() && strValue != strField) {
+            strField = strValue;
+            bChanged = true;
+        }
+    };
+    update(m_strStreamTitle, GST_TAG_TITLE);
+    update(m_strStreamArtist, GST_TAG_ARTIST);
+    update(m_strStreamAlbum, GST_TAG_ALBUM);
+    guint nBitrate = 0;
+    if (gst_tag_list_get_uint(pTags, GST_TAG_BITRATE, &nBitrate) ||
+        gst_tag_list_get_uint(pTags, GST_TAG_NOMINAL_BITRATE, &nBitrate)) {
+        const int nKbps = static_cast<int>((nBitrate + 500) / 1000);
+        if (nKbps > 0 && nKbps != m_nBitrateKbps) {
+            m_nBitrateKbps = nKbps;
+            bChanged = true;
+        }
+    }
+    if (!bChanged)
+        return;
+    ++m_nInfoCounter;
+    CallSink([&] { m_pSink->OnEngineInfoChange(m_pOwner); });
+}
+
+// A network stream pauses while its buffer fills, as GStreamer asks of applications.
+void CGstPlaybackEngine::CImpl::OnBuffering(int nPercent)
+{
+    if (m_eState == eEngineStopped)
+        return;
+    if (nPercent < 100 && !m_bBuffering) {
+        m_bBuffering = true;
+        gst_element_set_state(m_spPlaybin.get(), GST_STATE_PAUSED);
+    } else if (nPercent >= 100 && m_bBuffering) {
+        m_bBuffering = false;
+        if (m_bWantPlaying && m_bPrerolled)
+            gst_element_set_state(m_spPlaybin.get(), GST_STATE_PLAYING);
+    }
+    CallSink([&] { m_pSink->OnEngineBuffering(m_pOwner, nPercent); });
+}
+
+// ---- GStreamer's threads
+
+GstBusSyncReply CGstPlaybackEngine::CImpl::OnBusMessage(GstBus* /*pBus*/, GstMessage* pMessage, gpointer pData)
+{
+    auto* pThis = static_cast<CImpl*>(pData);
+    uint32_t nGeneration = 0;
+    {
+        std::lock_guard<std::mutex> lock(pThis->m_mutex);
+        if (GST_MESSAGE_TYPE(pMessage) == GST_MESSAGE_EOS) {
+            pThis->m_bEosSeen = true;
+            pThis->m_cvChanged.notify_all();
+        }
+        if (pThis->m_bResetting)
+            return GST_BUS_DROP;
+        nGeneration = pThis->m_nGeneration.load();
+    }
+    const bool bFromPipeline = GST_MESSAGE_SRC(pMessage) == GST_OBJECT(pThis->m_spPlaybin.get());
+    switch (GST_MESSAGE_TYPE(pMessage)) {
+    case GST_MESSAGE_EOS:
+        pThis->PostUi(nGeneration, [pThis] { pThis->OnEos(); });
+        break;
+    case GST_MESSAGE_ERROR: {
+        GError* pError = nullptr;
+        gst_message_parse_error(pMessage, &pError, nullptr);
+        const CWString strText = CWString::FromUtf8(pError && pError->message ? pError->message : "");
+        const int nCode = pError ? pError->code : 0;
+        if (pError)
+            g_error_free(pError);
+        pThis->PostUi(nGeneration, [pThis, nCode, strText] { pThis->OnError(nCode, strText); });
+        break;
+    }
+    case GST_MESSAGE_STREAM_START:
+        pThis->PostUi(nGeneration, [pThis] { pThis->OnStreamStart(); });
+        break;
+    case GST_MESSAGE_ASYNC_DONE:
+        if (bFromPipeline)
+            pThis->PostUi(nGeneration, [pThis] { pThis->OnAsyncDone(); });
+        break;
+    case GST_MESSAGE_TAG: {
+        GstTagList* pTags = nullptr;
+        gst_message_parse_tag(pMessage, &pTags);
+        auto spTags = std::shared_ptr<GstTagList>(pTags, CGstTagListUnref());
+        pThis->PostUi(nGeneration, [pThis, spTags] { pThis->OnTags(spTags.get()); });
+        break;
+    }
+    case GST_MESSAGE_BUFFERING: {
+        gint nPercent = 0;
+        gst_message_parse_buffering(pMessage, &nPercent);
+        pThis->PostUi(nGeneration, [pThis, nPercent] { pThis->OnBuffering(nPercent); });
+        break;
+    }
+    case GST_MESSAGE_DURATION_CHANGED:
+        pThis->PostUi(nGeneration,
+                      [pThis] { pThis->CallSink([pThis] { pThis->m_pSink->OnEngineInfoChange(pThis->m_pOwner); }); });
+        break;
+    case GST_MESSAGE_CLOCK_LOST:
+        pThis->PostUi(nGeneration, [pThis] {
+            if (pThis->m_bWantPlaying && !pThis->m_bBuffering) {
+                gst_element_set_state(pThis->m_spPlaybin.get(), GST_STATE_PAUSED);
+                gst_element_set_state(pThis->m_spPlaybin.get(), GST_STATE_PLAYING);
+            }
+        });
+        break;
+    default:
+        break;
+    }
+    return GST_BUS_DROP;
+}
+
+// The current file has been read to its end: ask the zone for the next one and wait for it,
+// so that its address is set before this streaming thread returns (playbin's gapless rule).
+void CGstPlaybackEngine::CImpl::OnAboutToFinish(GstElement* pPlaybin, gpointer pData)
+{
+    auto* pThis = static_cast<CImpl*>(pData);
+    std::unique_lock<std::mutex> lock(pThis->m_mutex);
+    if (pThis->m_bResetting)
+        return;
+    const uint32_t nGeneration = pThis->m_nGeneration.load();
+    pThis->m_eNext = EPlayerNext::eAsking;
+    lock.unlock();
+    pThis->PostUi(nGeneration, [pThis] { pThis->OnAboutToFinishUi(); });
+    lock.lock();
+    pThis->m_cvChanged.wait_for(lock, kPlayerNextFileWait, [pThis] { return pThis->m_eNext != EPlayerNext::eAsking; });
+    if (pThis->m_eNext != EPlayerNext::eGiven || !pThis->m_nextGain) {
+        pThis->m_eNext = EPlayerNext::eNone;
+        return;
+    }
+    const std::string strUri = pThis->m_strNextUri;
+    pThis->m_aPendingGains.push_back(*pThis->m_nextGain);
+    pThis->m_nextGain.reset();
+    pThis->m_eNext = EPlayerNext::eIdle;
+    lock.unlock();
+    g_object_set(pPlaybin, "uri", strUri.c_str(), nullptr);
+}
+
+// Each stream's gain takes effect with its first data: the stream-start event reaches the
+// gain element in order with the samples, also when files are joined.
+GstPadProbeReturn CGstPlaybackEngine::CImpl::OnGainEvent(GstPad* /*pPad*/, GstPadProbeInfo* pInfo, gpointer pData)
+{
+    auto* pThis = static_cast<CImpl*>(pData);
+    GstEvent* pEvent = GST_PAD_PROBE_INFO_EVENT(pInfo);
+    std::optional<SReplayGainResult> result;
+    if (GST_EVENT_TYPE(pEvent) == GST_EVENT_STREAM_START) {
+        std::lock_guard<std::mutex> lock(pThis->m_mutex);
+        if (!pThis->m_aPendingGains.empty()) {
+            pThis->m_streamGain = pThis->m_aPendingGains.front();
+            pThis->m_aPendingGains.pop_front();
+        }
+        pThis->m_streamTags = SReplayGainTags();
+        result = pThis->ComputeGainLocked();
+    } else if (GST_EVENT_TYPE(pEvent) == GST_EVENT_TAG) {
+        GstTagList* pTags = nullptr;
+        gst_event_parse_tag(pEvent, &pTags);
+        std::lock_guard<std::mutex> lock(pThis->m_mutex);
+        SReplayGainTags& tags = pThis->m_streamTags;
+        bool bChanged = false;
+        auto take = [&](std::optional<double>& dField, const char* pszTag) {
+            if (auto dValue = PlayerTagDouble(pTags, pszTag)) {
+                dField = dValue;
+                bChanged = true;
+            }
+        };
+        take(tags.dTrackDb, GST_TAG_TRACK_GAIN);
+        take(tags.dAlbumDb, GST_TAG_ALBUM_GAIN);
+        take(tags.dTrackPeak, GST_TAG_TRACK_PEAK);
+        take(tags.dAlbumPeak, GST_TAG_ALBUM_PEAK);
+        if (bChanged)
+            result = pThis->ComputeGainLocked();
+    }
+    if (result) {
+        g_object_set(pThis->m_pGain, "volume", result->dLinear, nullptr);
+        if (pThis->m_pLimiter)
+            g_object_set(pThis->m_pLimiter, "enabled", result->bLimit ? TRUE : FALSE, nullptr);
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+SReplayGainResult CGstPlaybackEngine::CImpl::ComputeGainLocked() const
+{
+    return ComputeReplayGain(m_streamGain.settings, m_streamGain.items, m_streamTags);
+}
+
+GstPadProbeReturn CGstPlaybackEngine::CImpl::OnOutputBuffer(GstPad* /*pPad*/, GstPadProbeInfo* /*pInfo*/,
+                                                            gpointer pData)
+{
+    auto* pThis = static_cast<CImpl*>(pData);
+    if (!pThis->m_bAwaitFirstBuffer.exchange(false))
+        return GST_PAD_PROBE_OK;
+    uint32_t nGeneration = 0;
+    {
+        std::lock_guard<std::mutex> lock(pThis->m_mutex);
+        if (pThis->m_bResetting)
+            return GST_PAD_PROBE_OK;
+        nGeneration = pThis->m_nGeneration.load();
+    }
+    pThis->PostUi(nGeneration, [pThis] { pThis->OnFirstBuffer(); });
+    return GST_PAD_PROBE_OK;
+}
+
+// ---- The engine
+
+CGstPlaybackEngine::CGstPlaybackEngine(HWND /*hZoneWnd*/, VXPlaybackEngineSink* pSink, IPlaybackEngineHost* pHost)
+    : m_spImpl(std::make_unique<CImpl>(this, pSink, pHost))
+{
+}
+
+CGstPlaybackEngine::~CGstPlaybackEngine() = default;
+
+bool CGstPlaybackEngine::IsUsable() const
+{
+    return m_spImpl->IsUsable();
+}
+
+// The module keeps no windows of its own (it has its own copy of the window system): the
+// zone's display shows the now-playing information instead.
+HWND CGstPlaybackEngine::GetWindow(int /*nReserved*/)
+{
+    m_spImpl->CheckThread();
+    return nullptr;
+}
+
+void CGstPlaybackEngine::ShowWindow(int /*nReserved*/, int /*nShow*/)
+{
+    m_spImpl->CheckThread();
+}
+
+void CGstPlaybackEngine::SetInfo(int nCode, const CWString& strText)
+{
+    m_spImpl->SetInfo(nCode, strText);
+}
+
+CWString CGstPlaybackEngine::GetInfo(int nCode)
+{
+    return m_spImpl->GetInfo(nCode);
+}
+
+int CGstPlaybackEngine::GetValue(int nCode)
+{
+    return m_spImpl->GetValue(nCode);
+}
+
+void CGstPlaybackEngine::PlayPause()
+{
+    m_spImpl->PlayPause();
+}
+
+int CGstPlaybackEngine::PreviousChapter()
+{
+    m_spImpl->CheckThread();
+    return 0;
+}
+
+int CGstPlaybackEngine::NextChapter()
+{
+    m_spImpl->CheckThread();
+    return 0;
+}
+
+void CGstPlaybackEngine::Stop(int /*nReserved*/)
+{
+    m_spImpl->Stop();
+}
+
+int CGstPlaybackEngine::Play(const CWString& strPackedFileName, const CWString& strOptions)
+{
+    return m_spImpl->Play(strPackedFileName, strOptions);
+}
+
+void CGstPlaybackEngine::SetColor(int nWhich, COLORREF color)
+{
+    m_spImpl->CheckThread();
+    m_spImpl->SetColor(nWhich, color);
+}
+
+void CGstPlaybackEngine::FastForward(int nStep)
+{
+    m_spImpl->CheckThread();
+    m_spImpl->SeekRelative(nStep > 0 ? nStep : kPlayerForwardStepMs);
+}
+
+void CGstPlaybackEngine::Rewind(int nStep)
+{
+    m_spImpl->CheckThread();
+    m_spImpl->SeekRelative(-(nStep > 0 ? nStep : kPlayerBackStepMs));
+}
+
+double CGstPlaybackEngine::GetFloat(int nCode)
+{
+    return m_spImpl->GetFloat(nCode);
+}
+
+void CGstPlaybackEngine::SetFloat(int nCode, double dValue)
+{
+    m_spImpl->SetFloat(nCode, dValue);
+}
+
+// Pictures shown with audio belong to a display; this engine has none.
+void CGstPlaybackEngine::SetImages(IDispatch* /*pFileList*/)
+{
+    m_spImpl->CheckThread();
+}
+
+void CGstPlaybackEngine::Initialize(IDispatch* /*pRoot*/, int nZoneIndex, HWND /*hZoneWnd*/)
+{
+    m_spImpl->CheckThread();
+    m_spImpl->Initialize(nZoneIndex);
+}
+
+// No engine command of the 28000 block applies to audio files.
+int CGstPlaybackEngine::ExecuteCommand(int /*nCode*/, intptr_t /*nParam*/)
+{
+    m_spImpl->CheckThread();
+    return 0;
+}
+
+// ---- Entry point
+
+HALVORA_MODULE_ENTRY VXPlaybackEngine*
+CreateVXPlaybackEngineDLL(int nVersion, HWND hZoneWnd, VXPlaybackEngineSink* pSink, IPlaybackEngineHost* pHost)
+{
+    if (nVersion != VXPlaybackEngine::c_nInterfaceVersion || !pSink || !pHost)
+        return nullptr;
+    auto spEngine = std::make_unique<CGstPlaybackEngine>(hZoneWnd, pSink, pHost);
+    if (!spEngine->IsUsable())
+        return nullptr;
+    return spEngine.release();
+}

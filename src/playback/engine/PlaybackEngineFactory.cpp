@@ -1,0 +1,78 @@
+#include "playback/engine/PlaybackEngineFactory.h"
+
+#include "platform/window/UiThread.h"
+#include "system/modules/ModuleLoader.h"
+#include "system/settings/SettingsKey.h"
+
+namespace {
+
+class CUiThreadEngineHost final : public IPlaybackEngineHost {
+public:
+    void PostToUiThread(std::function<void()> task) override { ::PostToUiThread(std::move(task)); }
+    SPlaybackEngineSettings GetEngineSettings(int nZoneIndex) override
+    {
+        return ReadPlaybackEngineSettings(nZoneIndex);
+    }
+};
+
+struct SEngineOutputName {
+    const char16_t* pszName;
+    EEngineOutput eOutput;
+};
+
+constexpr SEngineOutputName kEngineOutputNames[] = {
+    {u"auto", eEngineOutputAuto},     {u"desktop", eEngineOutputDesktop},
+    {u"fakesink", eEngineOutputNone}, {u"fakesink-fast", eEngineOutputNoneFast},
+    {u"wav", eEngineOutputWavFile},
+};
+
+EEngineOutput EngineOutputFromName(const CWString& strName)
+{
+    for (const auto& name : kEngineOutputNames) {
+        if (strName.CompareNoCase(name.pszName) == 0)
+            return name.eOutput;
+    }
+    return eEngineOutputAuto;
+}
+
+} // namespace
+
+SPlaybackEngineSettings ReadPlaybackEngineSettings(int nZoneIndex)
+{
+    SPlaybackEngineSettings settings;
+    CSettingsKey key;
+    if (!key.Open(kPlaybackEngineKeyName))
+        return settings;
+    const int nInstance = nZoneIndex > 0 ? nZoneIndex : 0;
+    auto readString = [&](const char16_t* pszName) {
+        return key.ReadString(pszName, key.ReadString(pszName), 0, nInstance);
+    };
+    auto readInt = [&](const char16_t* pszName, int nDefault) {
+        return key.ReadInt(pszName, key.ReadInt(pszName, nDefault), 0, nInstance);
+    };
+    settings.eOutput = EngineOutputFromName(readString(u"Audio Output"));
+    settings.strOutputFile = readString(u"Audio Output File");
+    const int nMode = readInt(u"Replay Gain Mode", eReplayGainAuto);
+    settings.eReplayGain = nMode >= eReplayGainOff && nMode <= eReplayGainAuto ? static_cast<EReplayGainMode>(nMode)
+                                                                               : eReplayGainAuto;
+    settings.nPreampMilliDb = readInt(u"Replay Gain Preamp", 0);
+    settings.bPreventClipping = readInt(u"Replay Gain Prevent Clipping", 1) != 0;
+    return settings;
+}
+
+IPlaybackEngineHost& GetPlaybackEngineHost()
+{
+    // Engines may post until the process ends: the host is never destroyed.
+    static auto* s_pHost = new CUiThreadEngineHost;
+    return *s_pHost;
+}
+
+std::unique_ptr<VXPlaybackEngine> CreateVXPlaybackEngine(HWND hZoneWnd, VXPlaybackEngineSink* pSink)
+{
+    using TEntry = VXPlaybackEngine* (*)(int, HWND, VXPlaybackEngineSink*, IPlaybackEngineHost*);
+    void* pSymbol = CModuleLoader::GetEntryPoint(HALVORA_PLAYER_MODULE, HALVORA_PLAYBACK_ENGINE_ENTRY);
+    if (!pSymbol || !pSink)
+        return nullptr;
+    return std::unique_ptr<VXPlaybackEngine>(reinterpret_cast<TEntry>(pSymbol)(
+        VXPlaybackEngine::c_nInterfaceVersion, hZoneWnd, pSink, &GetPlaybackEngineHost()));
+}

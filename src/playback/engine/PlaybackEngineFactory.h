@@ -1,0 +1,32 @@
+#pragma once
+// The program's side of the player module: making a zone's playback engine, the host that the
+// engines post their reports through, and the engine settings read for them.
+//
+// Settings: the key "Playback Engine", with the zone index as the value's instance (a zone
+// without a value of its own takes the plain one):
+//   "Audio Output"       "auto" (default: the desktop's sound server when one runs, else no
+//                        output), "desktop", "fakesink" (no output, in real time),
+//                        "fakesink-fast" (no output, as fast as files decode), "wav" (a WAV file)
+//   "Audio Output File"  the WAV file of "wav"
+//   "Replay Gain Mode"   0 off, 1 track, 2 album, 3 album for tracks that follow their album's
+//                        previous track, else track (default 3)
+//   "Replay Gain Preamp" in thousandths of a dB (default 0)
+//   "Replay Gain Prevent Clipping"  1 (default) or 0
+// Thread: the UI thread.
+
+#include <memory>
+
+#include "platform/base/WinTypes.h"
+#include "system/modules/IPlaybackEngine.h"
+
+inline constexpr char16_t kPlaybackEngineKeyName[] = u"Playback Engine";
+
+// A new engine of the player module for a zone's window and sink; null when the module or its
+// entry point is missing, or GStreamer cannot play.
+std::unique_ptr<VXPlaybackEngine> CreateVXPlaybackEngine(HWND hZoneWnd, VXPlaybackEngineSink* pSink);
+
+// The settings of the zone with that index (-1: the plain values).
+SPlaybackEngineSettings ReadPlaybackEngineSettings(int nZoneIndex);
+
+// The process's host of the engines: tasks go to the UI thread (platform/window/UiThread.h).
+IPlaybackEngineHost& GetPlaybackEngineHost();

@@ -1,0 +1,481 @@
+#include "playback/engine/PlaybackEngineFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/base/ThreadId.h"
+#include "platform/window/Message.h"
+#include "platform/window/UiThread.h"
+#include "support/HalvoraTest.h"
+#include "support/HttpTestServer.h"
+#include "system/settings/SettingsKey.h"
+
+namespace {
+
+constexpr int kEngineRate = 44100;
+
+// 16-bit stereo samples, interleaved.
+using CEngineSamples = std::vector<int16_t>;
+
+std::string EngineWavBytes(const CEngineSamples& aSamples)
+{
+    auto put32 = [](std::string& str, uint32_t n) {
+        for (int i = 0; i < 4; ++i)
+            str.push_back(static_cast<char>((n >> (8 * i)) & 0xFF));
+    };
+    auto put16 = [](std::string& str, uint16_t n) {
+        str.push_back(static_cast<char>(n & 0xFF));
+        str.push_back(static_cast<char>(n >> 8));
+    };
+    const uint32_t nData = static_cast<uint32_t>(aSamples.size() * 2);
+    std::string str = "RIFF";
+    put32(str, 36 + nData);
+    str += "WAVEfmt ";
+    put32(str, 16);
+    put16(str, 1);
+    put16(str, 2);
+    put32(str, kEngineRate);
+    put32(str, kEngineRate * 4);
+    put16(str, 4);
+    put16(str, 16);
+    str += "data";
+    put32(str, nData);
+    str.append(reinterpret_cast<const char*>(aSamples.data()), nData);
+    return str;
+}
+
+void WriteEngineWav(const std::filesystem::path& path, const CEngineSamples& aSamples)
+{
+    std::ofstream(path, std::ios::binary) << EngineWavBytes(aSamples);
+}
+
+// The samples of a 16-bit stereo WAV file, or nothing when its header does not say so.
+std::optional<CEngineSamples> ReadEngineWav(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::string str((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto get32 = [&](size_t n) {
+        uint32_t nValue = 0;
+        std::memcpy(&nValue, str.data() + n, 4);
+        return nValue;
+    };
+    if (str.size() < 12 || str.compare(0, 4, "RIFF") != 0)
+        return std::nullopt;
+    for (size_t n = 12; n + 8 <= str.size(); n += 8 + get32(n + 4)) {
+        if (str.compare(n, 4, "data") != 0)
+            continue;
+        const size_t nSize = get32(n + 4);
+        if (n + 8 + nSize > str.size())
+            return std::nullopt;
+        CEngineSamples aSamples(nSize / 2);
+        std::memcpy(aSamples.data(), str.data() + n + 8, nSize);
+        return aSamples;
+    }
+    return std::nullopt;
+}
+
+CEngineSamples EngineTone(int nFrames, double dHz, double dAmplitude = 0.5)
+{
+    CEngineSamples aSamples(nFrames * 2);
+    for (int i = 0; i < nFrames; ++i) {
+        const auto nValue = static_cast<int16_t>(
+            std::lround(dAmplitude * 32767 * std::sin(2 * M_PI * dHz * i / kEngineRate)));
+        aSamples[2 * i] = nValue;
+        aSamples[2 * i + 1] = nValue;
+    }
+    return aSamples;
+}
+
+// Every frame says where it is: the left channel its index modulo 32768, the right the rest.
+CEngineSamples EngineIndexedSamples(int nFrames)
+{
+    CEngineSamples aSamples(nFrames * 2);
+    for (int i = 0; i < nFrames; ++i) {
+        aSamples[2 * i] = static_cast<int16_t>(i % 32768);
+        aSamples[2 * i + 1] = static_cast<int16_t>(i / 32768);
+    }
+    return aSamples;
+}
+
+int EngineFrameIndex(const CEngineSamples& aSamples, size_t nFrame)
+{
+    return aSamples[2 * nFrame] + 32768 * aSamples[2 * nFrame + 1];
+}
+
+int EnginePeak(const CEngineSamples& aSamples)
+{
+    int nPeak = 0;
+    for (int16_t n : aSamples)
+        nPeak = std::max(nPeak, std::abs(static_cast<int>(n)));
+    return nPeak;
+}
+
+// The packed file name that a zone hands the engine: the path with named items.
+CWString EnginePackedName(const std::filesystem::path& path, const std::vector<std::pair<const char16_t*, int>>& aItems)
+{
+    std::string str = "<XMLFN version=\"1.0\"><Item Name=\"Filename\">" + path.string() + "</Item>";
+    for (const auto& [pszName, nValue] : aItems)
+        str += "<Item Name=\"" + CWString(pszName).ToUtf8() + "\">" + std::to_string(nValue) + "</Item>";
+    return CWString::FromUtf8(str + "</XMLFN>");
+}
+
+enum class EEngineEvent { eState, eComplete, eError, eNewStream, eBuffering, eInfo };
+
+struct SEngineEvent {
+    EEngineEvent eKind;
+    int nValue;
+    DWORD nThread;
+};
+
+// Records the engine's reports; a test decides what the zone answers at the end of a file.
+class CEngineRecordingSink final : public VXPlaybackEngineSink {
+public:
+    std::function<int()> fnOnComplete = [] { return 0; };
+    std::vector<SEngineEvent> aEvents;
+    CWString strLastError;
+
+    int Count(EEngineEvent eKind) const
+    {
+        return static_cast<int>(
+            std::count_if(aEvents.begin(), aEvents.end(), [&](const SEngineEvent& e) { return e.eKind == eKind; }));
+    }
+    bool HasState(int nState) const
+    {
+        return std::any_of(aEvents.begin(), aEvents.end(), [&](const SEngineEvent& e) {
+            return e.eKind == EEngineEvent::eState && e.nValue == nState;
+        });
+    }
+
+    void OnEngineStateChange(VXPlaybackEngine*, int nState) override { Add(EEngineEvent::eState, nState); }
+    void OnEnginePlaybackComplete(VXPlaybackEngine*, int* pnOut) override
+    {
+        Add(EEngineEvent::eComplete, 0);
+        const int nNext = fnOnComplete();
+        if (pnOut)
+            *pnOut = nNext;
+    }
+    void VXPlaybackEngine_PlaybackError(VXPlaybackEngine*, int nValue, const CWString& strText) override
+    {
+        strLastError = strText;
+        Add(EEngineEvent::eError, nValue);
+    }
+    void OnNewStream(VXPlaybackEngine*) override { Add(EEngineEvent::eNewStream, 0); }
+    void OnEngineBuffering(VXPlaybackEngine*, int nPercent) override { Add(EEngineEvent::eBuffering, nPercent); }
+    void OnEngineTVChannelChange(VXPlaybackEngine*, const CWString&) override {}
+    void OnEngineInfoChange(VXPlaybackEngine*) override { Add(EEngineEvent::eInfo, 0); }
+
+private:
+    void Add(EEngineEvent eKind, int nValue) { aEvents.push_back({eKind, nValue, GetCurrentThreadId()}); }
+};
+
+class CPlaybackEngineTest : public CHalvoraTest {
+protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        ASSERT_TRUE(AttachUiThread());
+        SetOutput(u"wav", Path("out.wav"));
+    }
+    void TearDown() override
+    {
+        m_spEngine.reset();
+        Pump();
+        DetachUiThread();
+        CHalvoraTest::TearDown();
+    }
+
+    std::filesystem::path Path(const char* pszName) const { return HomePath() / pszName; }
+    static CWString Text(const std::filesystem::path& path) { return CWString::FromUtf8(path.string()); }
+
+    void SetOutput(const char16_t* pszOutput, const std::filesystem::path& pathFile = {})
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(kPlaybackEngineKeyName, kSettingsCreate));
+        key.WriteString(u"Audio Output", pszOutput);
+        key.WriteString(u"Audio Output File", Text(pathFile));
+    }
+    void SetSetting(const char16_t* pszName, int nValue)
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(kPlaybackEngineKeyName, kSettingsCreate));
+        key.WriteInt(pszName, nValue);
+    }
+
+    VXPlaybackEngine& Engine()
+    {
+        if (!m_spEngine) {
+            m_spEngine = CreateVXPlaybackEngine(nullptr, &m_sink);
+            EXPECT_NE(m_spEngine, nullptr);
+        }
+        return *m_spEngine;
+    }
+
+    // Runs the UI thread's messages until the test holds or the time runs out.
+    static bool PumpUntil(const std::function<bool()>& fnDone,
+                          std::chrono::milliseconds timeout = std::chrono::seconds(20))
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (!fnDone()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    static void Pump()
+    {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
+
+    // Plays one file to its end into the WAV output and returns what was written.
+    std::optional<CEngineSamples> PlayToWav(const CWString& strName)
+    {
+        if (!Engine().Play(strName, CWString()))
+            return std::nullopt;
+        m_sink.fnOnComplete = [] { return 0; };
+        if (!PumpUntil([&] {
+                return m_sink.Count(EEngineEvent::eComplete) > 0 &&
+                       Engine().GetValue(eEngineValueState) == eEngineStopped;
+            }))
+            return std::nullopt;
+        m_spEngine.reset();
+        m_sink.aEvents.clear();
+        return ReadEngineWav(Path("out.wav"));
+    }
+
+    CEngineRecordingSink m_sink;
+    std::unique_ptr<VXPlaybackEngine> m_spEngine;
+};
+
+TEST_F(CPlaybackEngineTest, TwoTonesJoinWithoutGapOrOverlapAndReportsComeOnTheUiThread)
+{
+    const CEngineSamples aFirst = EngineTone(kEngineRate + 123, 440);
+    const CEngineSamples aSecond = EngineTone(30011, 660);
+    WriteEngineWav(Path("a.wav"), aFirst);
+    WriteEngineWav(Path("b.wav"), aSecond);
+
+    int nCompletes = 0;
+    m_sink.fnOnComplete = [&] {
+        // As a zone does: answer, then play the next entry from a posted command.
+        if (++nCompletes == 1) {
+            PostToUiThread([&] { EXPECT_EQ(1, Engine().Play(Text(Path("b.wav")), CWString())); });
+            return 1;
+        }
+        PostToUiThread([&] { Engine().Stop(0); });
+        return 0;
+    };
+    ASSERT_EQ(1, Engine().Play(Text(Path("a.wav")), CWString()));
+    // The second file's start may be reported after its end was: it is heard later than it is read.
+    ASSERT_TRUE(PumpUntil([&] {
+        return nCompletes == 2 && m_sink.HasState(eEngineStopped) && m_sink.Count(EEngineEvent::eNewStream) == 2;
+    }));
+    m_spEngine.reset(); // writes the end of the WAV file
+    Pump();
+
+    const std::optional<CEngineSamples> aOut = ReadEngineWav(Path("out.wav"));
+    ASSERT_TRUE(aOut);
+    EXPECT_EQ(aFirst.size() + aSecond.size(), aOut->size()) << "no gap and no overlap";
+    CEngineSamples aJoined = aFirst;
+    aJoined.insert(aJoined.end(), aSecond.begin(), aSecond.end());
+    if (aOut->size() == aJoined.size()) {
+        size_t nDiffer = 0;
+        for (size_t i = 0; i < aJoined.size(); ++i)
+            nDiffer += std::abs(aJoined[i] - (*aOut)[i]) > 1;
+        EXPECT_EQ(0u, nDiffer) << "the output is the two files one after the other";
+    }
+
+    EXPECT_EQ(2, m_sink.Count(EEngineEvent::eNewStream));
+    EXPECT_TRUE(m_sink.HasState(eEngineWaiting));
+    EXPECT_TRUE(m_sink.HasState(eEnginePlaying));
+    for (const SEngineEvent& event : m_sink.aEvents)
+        EXPECT_EQ(GetUiThreadId(), event.nThread) << "event " << static_cast<int>(event.eKind);
+}
+
+TEST_F(CPlaybackEngineTest, SeekingToThirtySecondsReportsThirtySecondsAtOnce)
+{
+    WriteEngineWav(Path("long.wav"), EngineIndexedSamples(60 * kEngineRate));
+    SetOutput(u"fakesink");
+    ASSERT_EQ(1, Engine().Play(Text(Path("long.wav")), CWString()));
+    ASSERT_TRUE(PumpUntil([&] { return Engine().GetValue(eEngineValueState) == eEnginePlaying; }));
+    EXPECT_EQ(60000, Engine().GetValue(eEngineValueDuration));
+    EXPECT_NE(0, Engine().GetValue(eEngineValueSeekable));
+
+    Engine().SetInfo(eEngineInfoPosition, u"30000");
+    const auto seekTime = std::chrono::steady_clock::now();
+    int nChecks = 0;
+    PumpUntil([&] {
+        const int nPosition = Engine().GetValue(eEngineValuePosition);
+        const auto nElapsedMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - seekTime).count();
+        EXPECT_GE(nPosition, 30000);
+        EXPECT_LE(nPosition, 30000 + nElapsedMs + 50) << "after " << nElapsedMs << " ms";
+        ++nChecks;
+        return nElapsedMs > 400;
+    });
+    EXPECT_GT(nChecks, 10);
+    EXPECT_EQ(44100, Engine().GetValue(eEngineValueSampleRate));
+    EXPECT_EQ(2, Engine().GetValue(eEngineValueChannels));
+    EXPECT_EQ(16, Engine().GetValue(eEngineValueBitsPerSample));
+}
+
+TEST_F(CPlaybackEngineTest, APartStartingAtThirtySecondsIsHeardFromItsFirstSample)
+{
+    WriteEngineWav(Path("long.wav"), EngineIndexedSamples(60 * kEngineRate));
+    Engine().SetInfo(eEngineInfoPartStart, u"30000");
+    Engine().SetInfo(eEngineInfoPartEnd, u"31000");
+    const std::optional<CEngineSamples> aOut = PlayToWav(Text(Path("long.wav")));
+    ASSERT_TRUE(aOut);
+    ASSERT_GE(aOut->size(), 2u);
+    EXPECT_EQ(30 * kEngineRate, EngineFrameIndex(*aOut, 0));
+    EXPECT_NEAR(kEngineRate, static_cast<double>(aOut->size() / 2), kEngineRate * 0.05);
+}
+
+TEST_F(CPlaybackEngineTest, ReplayGainFollowsTheLibraryValuesAndTheSettings)
+{
+    struct SCase {
+        int nMode;
+        int nPreampMilliDb;
+        std::vector<std::pair<const char16_t*, int>> aItems;
+        double dAmplitude;
+        double dExpectedGain;
+        const char* szWhy;
+    };
+    const SCase kCases[] = {
+        {eReplayGainTrack, 0, {{u"ReplayGainTrack", -6021}, {u"ReplayGainAlbum", -12041}}, 0.5, 0.5, "track gain"},
+        {eReplayGainAlbum, 0, {{u"ReplayGainTrack", -6021}, {u"ReplayGainAlbum", -12041}}, 0.5, 0.25, "album gain"},
+        {eReplayGainAuto,
+         0,
+         {{u"ReplayGainTrack", -6021}, {u"ReplayGainAlbum", -12041}},
+         0.5,
+         0.5,
+         "auto: a track out of its album's order takes its own gain"},
+        {eReplayGainAuto,
+         0,
+         {{u"ReplayGainTrack", -6021}, {u"ReplayGainAlbum", -12041}, {u"AlbumSequentialWithLastTrack", 1}},
+         0.5,
+         0.25,
+         "auto: the album's next track takes the album gain"},
+        {eReplayGainAlbum,
+         0,
+         {{u"ReplayGainTrack", -3000}, {u"ReplayGainTrackAutoPreamp", -3021}},
+         0.5,
+         0.5,
+         "album mode falls back to the track gain, with its own pre-amp"},
+        {eReplayGainOff, 0, {{u"ReplayGainTrack", -6021}}, 0.5, 1.0, "off"},
+        {eReplayGainTrack, -6021, {}, 0.5, 0.5, "the pre-amp alone for a file without values"},
+    };
+    WriteEngineWav(Path("tone.wav"), EngineTone(8000, 1000));
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        SetSetting(u"Replay Gain Mode", c.nMode);
+        SetSetting(u"Replay Gain Preamp", c.nPreampMilliDb);
+        const std::optional<CEngineSamples> aOut = PlayToWav(EnginePackedName(Path("tone.wav"), c.aItems));
+        ASSERT_TRUE(aOut);
+        EXPECT_NEAR(c.dAmplitude * c.dExpectedGain * 32767, EnginePeak(*aOut), 40);
+    }
+}
+
+TEST_F(CPlaybackEngineTest, ClippingPreventionKeepsALoudFileBelowFullScale)
+{
+    WriteEngineWav(Path("loud.wav"), EngineTone(8000, 1000, 0.9));
+    SetSetting(u"Replay Gain Mode", eReplayGainTrack);
+    const CWString strName = EnginePackedName(Path("loud.wav"), {{u"ReplayGainTrack", 6000}});
+
+    SetSetting(u"Replay Gain Prevent Clipping", 0);
+    std::optional<CEngineSamples> aOut = PlayToWav(strName);
+    ASSERT_TRUE(aOut);
+    EXPECT_GE(EnginePeak(*aOut), 32767) << "without prevention the gain clips";
+
+    SetSetting(u"Replay Gain Prevent Clipping", 1);
+    aOut = PlayToWav(strName);
+    ASSERT_TRUE(aOut);
+    EXPECT_LT(EnginePeak(*aOut), 32767);
+    EXPECT_GT(EnginePeak(*aOut), 0.8 * 32767) << "the limiter only bends the peaks";
+}
+
+TEST_F(CPlaybackEngineTest, WhatCannotBePlayedIsRefusedOrReportedAsAnError)
+{
+    std::ofstream(Path("broken.wav"), std::ios::binary) << "RIFF\x10\0\0\0WAVEjunkjunkjunk";
+    std::filesystem::create_directory(Path("folder"));
+    const CWString kRefused[] = {
+        CWString(),
+        Text(Path("missing.wav")),
+        Text(Path("folder")),
+        u"relative.wav",
+        u"fd://0",
+        u"appsrc://",
+        u"rtsp://127.0.0.1/stream",
+        u"file:///etc/../nonexistent.wav",
+    };
+    for (const CWString& strName : kRefused) {
+        SCOPED_TRACE(strName.ToUtf8());
+        EXPECT_EQ(0, Engine().Play(strName, CWString()));
+        EXPECT_EQ(eEngineStopped, Engine().GetValue(eEngineValueState));
+    }
+
+    m_sink.fnOnComplete = [] { return 1; };
+    ASSERT_EQ(1, Engine().Play(Text(Path("broken.wav")), CWString()));
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.Count(EEngineEvent::eComplete) == 1; }));
+    EXPECT_EQ(1, m_sink.Count(EEngineEvent::eError));
+    EXPECT_FALSE(m_sink.strLastError.IsEmpty());
+    EXPECT_EQ(eEngineStopped, Engine().GetValue(eEngineValueState));
+}
+
+TEST_F(CPlaybackEngineTest, AnHttpStreamPlaysLikeAFile)
+{
+    const CEngineSamples aTone = EngineTone(20000, 440);
+    CHttpTestServer server;
+    server.AddFile("tone.wav", EngineWavBytes(aTone));
+    const std::optional<CEngineSamples> aOut = PlayToWav(CWString::FromUtf8(server.Url("/files/tone.wav")));
+    ASSERT_TRUE(aOut);
+    EXPECT_EQ(aTone.size(), aOut->size());
+}
+
+TEST_F(CPlaybackEngineTest, PauseVolumeAndMuteAreKept)
+{
+    WriteEngineWav(Path("long.wav"), EngineTone(10 * kEngineRate, 440));
+    SetOutput(u"fakesink");
+    EXPECT_DOUBLE_EQ(1.0, Engine().GetFloat(eEngineFloatReapplyStartVolume)) << "a new engine takes the start volume";
+    Engine().SetFloat(eEngineFloatVolume, 1.7);
+    EXPECT_DOUBLE_EQ(1.0, Engine().GetFloat(eEngineFloatVolume));
+    Engine().SetFloat(eEngineFloatVolume, 0.3);
+    EXPECT_DOUBLE_EQ(0.3, Engine().GetFloat(eEngineFloatVolume));
+    EXPECT_DOUBLE_EQ(0.0, Engine().GetFloat(eEngineFloatReapplyStartVolume));
+    Engine().SetFloat(eEngineFloatMute, 1.0);
+    EXPECT_DOUBLE_EQ(1.0, Engine().GetFloat(eEngineFloatMute));
+
+    ASSERT_EQ(1, Engine().Play(Text(Path("long.wav")), CWString()));
+    ASSERT_TRUE(PumpUntil([&] { return Engine().GetValue(eEngineValueState) == eEnginePlaying; }));
+    Engine().PlayPause();
+    EXPECT_EQ(eEnginePaused, Engine().GetValue(eEngineValueState));
+    const int nPaused = Engine().GetValue(eEngineValuePosition);
+    PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_NEAR(nPaused, Engine().GetValue(eEngineValuePosition), 30) << "a paused engine stands still";
+    Engine().PlayPause();
+    EXPECT_EQ(eEnginePlaying, Engine().GetValue(eEngineValueState));
+    EXPECT_DOUBLE_EQ(0.3, Engine().GetFloat(eEngineFloatVolume));
+    // Empty texts cross between the program and the module both ways.
+    EXPECT_TRUE(Engine().GetInfo(eEngineInfoStreamTitle).IsEmpty()) << "a local file has no stream title";
+    EXPECT_TRUE(Engine().GetInfo(eEngineInfoBookmark).IsEmpty()) << "played without a bookmark item";
+    Engine().SetInfo(eEngineInfoUiMode, CWString());
+    EXPECT_TRUE(Engine().GetInfo(eEngineInfoUiMode).IsEmpty());
+    Engine().SetInfo(eEngineInfoOption, u"1");
+    EXPECT_EQ(CWString(u"1"), Engine().GetInfo(eEngineInfoOption));
+    Engine().Stop(0);
+    EXPECT_EQ(eEngineStopped, Engine().GetValue(eEngineValueState));
+    EXPECT_EQ(0, Engine().GetValue(eEngineValuePosition));
+}
+
+} // namespace
