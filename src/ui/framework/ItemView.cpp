@@ -72,7 +72,9 @@ void VXItemArray::RemoveAll()
 // ---------------------------------------------------------------------------------------
 // VXViewItem
 
-VXViewItem::VXViewItem(VXItemView* pView) : m_pView(pView) {}
+VXViewItem::VXViewItem(VXItemView* pView) : m_pView(pView)
+{
+}
 
 VXViewItem::~VXViewItem()
 {
@@ -222,8 +224,7 @@ int VXTreeItem::MeasureText(bool)
 // VXItemView: construction, batches, counts
 
 VXItemView::VXItemView()
-    : m_spRoot(new VXViewItem(this), &ItemViewReleaseRoot),
-      m_spPool(MakeRef<CBlockAllocator>(kItemViewPoolBlock))
+    : m_spRoot(new VXViewItem(this), &ItemViewReleaseRoot), m_spPool(MakeRef<CBlockAllocator>(kItemViewPoolBlock))
 {
     m_spRoot->m_nFlags = kItemExpanded;
 }
@@ -457,8 +458,11 @@ int VXItemView::DeleteAllItems()
 {
     if (!m_spRoot || m_spRoot->GetChildCount() == 0)
         return 1;
-    SetCaretItem(nullptr, 1, 0);
-    m_pCaretItem = nullptr;
+    // The caret goes without a batch of its own: the clearing flushes once, at its end.
+    if (m_pCaretItem) {
+        m_pCaretItem = nullptr;
+        MarkDirty(kDirtySelection);
+    }
     OnCaretRemoved();
     OnClearing();
     m_bClearing = 1;

@@ -196,8 +196,8 @@ public:
 
 // The record BeginUpdate returns and EndUpdate takes.
 struct VXItemViewLock {
-    HWND hWnd = nullptr;      // the view's window when the batch began
-    bool bHadWindow = false;  // the batch began with a live window
+    HWND hWnd = nullptr;     // the view's window when the batch began
+    bool bHadWindow = false; // the batch began with a live window
     bool bArmed = false;
 };
 

@@ -23,8 +23,8 @@ struct VXItemViewPress {
     VXViewItem* pItem = nullptr;
     int nPart = -1;
     int bWasSelected = 0;
-    POINT pt{};          // client coordinates
-    int bPending = 0;    // a press waits for its click, drag or lasso
+    POINT pt{};       // client coordinates
+    int bPending = 0; // a press waits for its click, drag or lasso
     int bClickConsumed = 0;
 };
 

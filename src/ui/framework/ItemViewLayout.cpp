@@ -251,12 +251,11 @@ VXViewItem* VXListItemView::FindLastStartingAt(int64_t nTarget, bool bByIndex)
         const VXItemArray* pChildren = pItem->m_spChildren.get();
         if (!pChildren || (!bByIndex && pItem != pRoot && !pItem->IsExpanded()))
             break;
-        const int nIndex = bByIndex ? ItemViewQuarterStrideSearch(*pChildren,
-                                                                  [&](const VXViewItem* p) {
-                                                                      return p->m_nVisibleBefore <= nTarget;
-                                                                  })
-                                    : ItemViewQuarterStrideSearch(
-                                          *pChildren, [&](const VXViewItem* p) { return p->m_rect.top <= nTarget; });
+        const int nIndex = bByIndex
+                               ? ItemViewQuarterStrideSearch(
+                                     *pChildren, [&](const VXViewItem* p) { return p->m_nVisibleBefore <= nTarget; })
+                               : ItemViewQuarterStrideSearch(
+                                     *pChildren, [&](const VXViewItem* p) { return p->m_rect.top <= nTarget; });
         if (nIndex < 0)
             break;
         pItem = pChildren->GetAt(nIndex);

@@ -51,7 +51,8 @@ public:
     virtual int NeedsVerticalBar(const VXRect& /*rcItems*/) { return 0; }
     virtual int NeedsHorizontalBar(const VXRect& /*rcItems*/) { return 0; }
     virtual int UpdateScrollBars() { return 1; }
-    virtual int PlaceScrollBars(const VXRect& /*rcVertical*/, const VXRect& /*rcHorizontal*/, const VXRect& /*rcCorner*/)
+    virtual int PlaceScrollBars(const VXRect& /*rcVertical*/, const VXRect& /*rcHorizontal*/,
+                                const VXRect& /*rcCorner*/)
     {
         return 1;
     }

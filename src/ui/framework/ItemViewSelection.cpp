@@ -84,7 +84,9 @@ int VXItemView::SetSelection(const VXItemList& items, int bKeepOthers, int nMode
                     break; // removed by a callback; the walk cannot go on from it
             }
         }
-        if (nMode != 0 && CanSelectItems(items)) {
+        // Deselecting the others alone leaves the array's own items as they are.
+        const bool bOthersOnly = !bKeepOthers && nMode == 0;
+        if (!bOthersOnly && (nMode == 0 || CanSelectItems(items))) {
             const int bSingle = items.size() == 1 ? 1 : 0;
             for (VXViewItem* pItem : items) {
                 if (!pItem)
