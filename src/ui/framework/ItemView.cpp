@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <new>
 
 #include "core/CharCase.h"
 #include "core/TextFormat.h"
@@ -16,6 +17,9 @@ constexpr int kItemViewIndent = 14;
 constexpr int kItemViewFlatIndent = 4;
 constexpr int kItemViewMaxDesiredWidth = 640;
 constexpr int kItemViewTextPadding = 44;
+constexpr size_t kItemViewLiveSetMinSize = 64;
+
+const VXViewItem* const kItemViewTombstone = reinterpret_cast<const VXViewItem*>(uintptr_t{1});
 
 void ItemViewReleaseRoot(VXViewItem* pRoot)
 {
@@ -31,6 +35,18 @@ int ItemViewCompareTexts(std::u16string_view a, std::u16string_view b, int nOpti
         return pHelper->Compare(a, b, -1, nOption);
     return CompareNoCaseUnits(a, b);
 }
+
+// The standard item carved from the view's pool: ending it hands its memory back there.
+class CItemViewPooledItem final : public VXTreeItem {
+public:
+    using VXTreeItem::VXTreeItem;
+    void Release() override
+    {
+        VXItemView* pView = m_pView;
+        this->~CItemViewPooledItem();
+        pView->RecycleItemMemory(this);
+    }
+};
 
 class CItemViewComparator final : public IParallelSortComparator<VXViewItem*> {
 public:
@@ -91,6 +107,8 @@ void VXViewItem::Release()
 
 CWString VXViewItem::GetText(int nColumn) const
 {
+    if (nColumn == 0)
+        return m_strText;
     if (!m_spTexts)
         return CWString();
     for (const auto& [nKey, strText] : *m_spTexts)
@@ -101,6 +119,10 @@ CWString VXViewItem::GetText(int nColumn) const
 
 void VXViewItem::SetText(const CWString& strText, int nColumn)
 {
+    if (nColumn == 0) {
+        m_strText = strText;
+        return;
+    }
     if (strText.IsEmpty()) {
         if (!m_spTexts)
             return;
@@ -214,10 +236,88 @@ int VXTreeItem::GetDesiredWidth(bool bExact, bool bBare)
 
 int VXTreeItem::MeasureText(bool)
 {
-    if (!m_spTexts || m_spTexts->front().first != 0)
-        return 0;
     const int nAverage = m_pView ? m_pView->GetAverageCharWidth() : 0;
-    return m_spTexts->front().second.GetLength() * nAverage;
+    return m_strText.GetLength() * nAverage;
+}
+
+// ---------------------------------------------------------------------------------------
+// The live-item set
+
+size_t VXItemView::CLiveSet::Slot(const VXViewItem* pItem, size_t nMask)
+{
+    // Fibonacci hashing of the address without its alignment bits.
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(pItem) >> 3) * 0x9E3779B97F4A7C15ULL >> 20) & nMask;
+}
+
+void VXItemView::CLiveSet::Grow()
+{
+    std::vector<const VXViewItem*> aOld;
+    aOld.swap(m_a);
+    // Room for twice the live entries keeps the table at most half full.
+    size_t nSize = kItemViewLiveSetMinSize;
+    while (nSize < m_nLive * 4)
+        nSize *= 2;
+    m_a.assign(nSize, nullptr);
+    m_nUsed = 0;
+    m_nLive = 0;
+    for (const VXViewItem* p : aOld)
+        if (p && p != kItemViewTombstone)
+            Insert(p);
+}
+
+void VXItemView::CLiveSet::Insert(const VXViewItem* pItem)
+{
+    if ((m_nUsed + 1) * 2 > m_a.size())
+        Grow();
+    const size_t nMask = m_a.size() - 1;
+    size_t nTombstone = SIZE_MAX;
+    for (size_t i = Slot(pItem, nMask);; i = (i + 1) & nMask) {
+        if (m_a[i] == pItem)
+            return;
+        if (m_a[i] == kItemViewTombstone && nTombstone == SIZE_MAX)
+            nTombstone = i;
+        if (!m_a[i]) {
+            if (nTombstone != SIZE_MAX)
+                i = nTombstone;
+            else
+                ++m_nUsed;
+            m_a[i] = pItem;
+            ++m_nLive;
+            return;
+        }
+    }
+}
+
+void VXItemView::CLiveSet::Erase(const VXViewItem* pItem)
+{
+    if (!pItem || m_a.empty())
+        return;
+    const size_t nMask = m_a.size() - 1;
+    for (size_t i = Slot(pItem, nMask); m_a[i]; i = (i + 1) & nMask) {
+        if (m_a[i] == pItem) {
+            m_a[i] = kItemViewTombstone;
+            --m_nLive;
+            return;
+        }
+    }
+}
+
+bool VXItemView::CLiveSet::Contains(const VXViewItem* pItem) const
+{
+    if (!pItem || pItem == kItemViewTombstone || m_a.empty())
+        return false;
+    const size_t nMask = m_a.size() - 1;
+    for (size_t i = Slot(pItem, nMask); m_a[i]; i = (i + 1) & nMask)
+        if (m_a[i] == pItem)
+            return true;
+    return false;
+}
+
+void VXItemView::CLiveSet::Clear()
+{
+    m_a.clear();
+    m_nUsed = 0;
+    m_nLive = 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -238,12 +338,15 @@ VXItemView::~VXItemView()
 VXItemViewLock VXItemView::BeginUpdate()
 {
     VXItemViewLock lock;
+    lock.bArmed = true;
+    // Only the outermost batch watches the window: when it goes, that batch leaves the view
+    // raised and nothing flushes, whatever the inner ones do.
+    if (m_nUpdateDepth++ > 0)
+        return lock;
     lock.hWnd = GetHwnd();
     lock.bHadWindow = lock.hWnd && IsWindow(lock.hWnd);
     if (!lock.bHadWindow)
         lock.hWnd = nullptr;
-    lock.bArmed = true;
-    ++m_nUpdateDepth;
     return lock;
 }
 
@@ -274,7 +377,7 @@ void VXItemView::CountSubtree(const VXViewItem* pItem, int& nItems, int& nHidden
 
 void VXItemView::ForgetSubtree(const VXViewItem* pItem)
 {
-    m_setLive.erase(pItem);
+    m_setLive.Erase(pItem);
     if (pItem->m_spChildren)
         for (const VXViewItem* pChild : *pItem->m_spChildren)
             ForgetSubtree(pChild);
@@ -285,7 +388,18 @@ void VXItemView::ForgetSubtree(const VXViewItem* pItem)
 
 VXViewItem* VXItemView::NewItem(VXViewItem*)
 {
-    return new VXTreeItem(this);
+    // From the pool, reusing the slot of an item that ended: a million items cost a few
+    // blocks instead of a million heap allocations.
+    void* pMemory = nullptr;
+    if (!m_apFreeItems.empty()) {
+        pMemory = m_apFreeItems.back();
+        m_apFreeItems.pop_back();
+    } else {
+        pMemory = m_spPool->Alloc(sizeof(CItemViewPooledItem));
+    }
+    if (!pMemory)
+        return new VXTreeItem(this);
+    return new (pMemory) CItemViewPooledItem(this);
 }
 
 VXViewItem* VXItemView::InsertItem(VXViewItem* pParent, VXViewItem* pItem, intptr_t nPosition)
@@ -332,7 +446,7 @@ VXViewItem* VXItemView::InsertItem(VXViewItem* pParent, VXViewItem* pItem, intpt
         pPrev->m_pNext = pItem;
     if (pNext)
         pNext->m_pPrev = pItem;
-    m_setLive.insert(pItem);
+    m_setLive.Insert(pItem);
     MarkDirty(kDirtyInsert);
     ++m_nItemCount;
     if (pItem->IsHidden())
@@ -434,7 +548,7 @@ void VXItemView::OnItemRemoved(VXViewItem* pItem)
 {
     if (m_bClearing)
         return;
-    m_setLive.erase(pItem);
+    m_setLive.Erase(pItem);
     if (m_pCaretItem == pItem) {
         OnCaretRemoved();
         m_pCaretItem = nullptr;
@@ -468,11 +582,13 @@ int VXItemView::DeleteAllItems()
     m_bClearing = 1;
     m_spRoot.reset(new VXViewItem(this));
     m_spRoot->m_nFlags = kItemExpanded;
-    m_setLive.clear();
+    m_setLive.Clear();
     m_nItemCount = 0;
     m_nHiddenCount = 0;
     m_pCaretItem = m_pCurrentItem = m_pAnchorItem = m_pRangeEndItem = nullptr;
     m_aAutoExpanded.clear();
+    // The old tree is gone: its pooled slots go with the pool.
+    m_apFreeItems.clear();
     m_spPool->FreeAll();
     m_bClearing = 0;
     MarkDirty(kDirtyDelete);

@@ -16,7 +16,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -169,10 +168,12 @@ public:
     VXViewItem* m_pPrev = nullptr;
     VXItemView* m_pView = nullptr;
     std::unique_ptr<VXItemArray> m_spChildren;
-    // Column texts, sorted by column; created on the first text.
+    // The column-0 text inline (every item has one); the other columns' texts, sorted by
+    // column, in a list made on the first of them and dropped when it empties.
+    CWString m_strText;
     std::unique_ptr<std::vector<std::pair<int, CWString>>> m_spTexts;
-    int m_nImage = -1;
     VXItemData m_nData = 0;
+    int m_nImage = -1;
     uint32_t m_nFlags = 0;
     int m_nRow = -1;
     int m_nColumn = -1;
@@ -291,7 +292,7 @@ public:
     CWString GetItemPath(const VXViewItem* pItem, const CWString& strSeparator = u"\\") const;
     void GetItemPathList(CWStringArray& list, const VXViewItem* pItem, int bAppend) const;
     int ValidateItem(VXViewItem*& pItem) const;
-    int IsItemInTree(const VXViewItem* pItem) const { return pItem && m_setLive.count(pItem) ? 1 : 0; }
+    int IsItemInTree(const VXViewItem* pItem) const { return m_setLive.Contains(pItem) ? 1 : 0; }
     int PruneItemArray(VXItemList& items) const;
     CWString MakeUniqueChildText(const CWString& strText, VXViewItem* pParent) const;
     int IsDescendant(const VXViewItem* pItem, const VXViewItem* pAncestor) const;
@@ -340,6 +341,8 @@ public:
     // Storage for the item records of derived views; freed at once by DeleteAllItems.
     CBlockAllocator& GetPool() { return *m_spPool; }
     const std::vector<CWStringArray>& GetAutoExpanded() const { return m_aAutoExpanded; }
+    // The memory of a pooled item that ended, for the next NewItem.
+    void RecycleItemMemory(void* pMemory) { m_apFreeItems.push_back(pMemory); }
 
 protected:
     // Sets an item's selected state inside SetSelection; 1 when it changed.
@@ -378,8 +381,24 @@ protected:
     int m_nSortDirection = 1;
     CWString m_strCompareA;
     CWString m_strCompareB;
-    // The items in the tree (the root not counted), for stale-pointer checks.
-    std::unordered_set<const VXViewItem*> m_setLive;
+    // The items in the tree (the root not counted), for stale-pointer checks: open
+    // addressing, so a million inserts allocate nothing per item.
+    class CLiveSet {
+    public:
+        void Insert(const VXViewItem* pItem);
+        void Erase(const VXViewItem* pItem);
+        bool Contains(const VXViewItem* pItem) const;
+        void Clear();
+
+    private:
+        static size_t Slot(const VXViewItem* pItem, size_t nMask);
+        void Grow();
+        std::vector<const VXViewItem*> m_a; // null free, kItemViewTombstone removed
+        size_t m_nUsed = 0;                 // live entries and tombstones
+        size_t m_nLive = 0;
+    };
+    CLiveSet m_setLive;
+    std::vector<void*> m_apFreeItems; // pooled VXTreeItem slots to reuse
 };
 
 // Runs a batch for the scope.

@@ -49,7 +49,10 @@ int VXItemView::ChangeItemSelection(VXViewItem* pItem, int nSelect, int bSingle,
     }
     if (m_bAutoExpandSelection && nSelect) {
         for (VXViewItem* p = pItem; p && p != m_spRoot.get(); p = p->m_pParent) {
-            if (CanAutoExpand(p) && ExpandItem(p, 1, 0)) {
+            // Only an item that could expand is offered: selecting every row of a flat list
+            // must not cost a call per row.
+            const bool bCanExpand = !p->IsExpanded() && (p->GetChildCount() > 0 || p->HasFlag(kItemExpandable));
+            if (bCanExpand && CanAutoExpand(p) && ExpandItem(p, 1, 0)) {
                 CWStringArray path;
                 GetItemPathList(path, p, 0);
                 m_aAutoExpanded.push_back(std::move(path));
