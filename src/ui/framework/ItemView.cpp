@@ -337,6 +337,7 @@ VXItemView::~VXItemView()
 
 VXItemViewLock VXItemView::BeginUpdate()
 {
+    m_threadChecker.Check();
     VXItemViewLock lock;
     lock.bArmed = true;
     // Only the outermost batch watches the window: when it goes, that batch leaves the view

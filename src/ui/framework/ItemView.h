@@ -23,6 +23,7 @@
 #include "core/RefCounted.h"
 #include "core/WString.h"
 #include "core/WStringArray.h"
+#include "platform/base/ThreadChecker.h"
 #include "platform/window/Window.h"
 #include "ui/Forward.h"
 #include "ui/framework/Geometry.h"
@@ -399,6 +400,7 @@ protected:
     };
     CLiveSet m_setLive;
     std::vector<void*> m_apFreeItems; // pooled VXTreeItem slots to reuse
+    CThreadChecker m_threadChecker;
 };
 
 // Runs a batch for the scope.

@@ -74,6 +74,7 @@ void VXListItemView::RecalcLayout(int bForce)
     if (m_bInLayout)
         return;
     if (m_bLayoutPending || bForce) {
+        m_threadChecker.Check();
         OnBeforeLayout();
         m_bLayoutPending = m_bHeaderPending = m_bScrollBarsPending = 0;
         m_bInLayout = 1;
@@ -328,6 +329,7 @@ VXViewItem* VXListItemView::HitTestFrom(VXViewItem* pStart, int x, int y, int bA
 
 VXViewItem* VXListItemView::HitTest(int x, int y, int* pnPart, int bAllowOutside)
 {
+    m_threadChecker.Check();
     RecalcLayout(0);
     if (pnPart)
         *pnPart = 0;

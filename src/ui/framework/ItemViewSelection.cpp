@@ -70,6 +70,7 @@ int VXItemView::ChangeItemSelection(VXViewItem* pItem, int nSelect, int bSingle,
 
 int VXItemView::SetSelection(const VXItemList& items, int bKeepOthers, int nMode, int bEnsureVisible, intptr_t nExtra)
 {
+    m_threadChecker.Check();
     if (m_nInSetSelection)
         return 0;
     ++m_nInSetSelection;

@@ -123,6 +123,29 @@ TEST_F(ItemViewLayoutTest, TilesAndColumnsShareRows)
     EXPECT_EQ(38, grid.GetContentHeight());
 }
 
+TEST_F(ItemViewLayoutTest, ExpandingATileCollapsesItsRowAndTakesTheSelectionFromIt)
+{
+    CItemViewTestView view;
+    Bind(view, 300, 190);
+    CItemViewTile* apTiles[3] = {};
+    for (auto*& pTile : apTiles) {
+        pTile = new CItemViewTile(&view);
+        view.InsertItem(nullptr, pTile);
+        view.Add(pTile, u"inside");
+    }
+    view.SetAutoExpandSelection(0);
+    view.ExpandItem(apTiles[0], 1, 0);
+    view.SelectItem(apTiles[0]->GetChild(0), 0, 1, 0);
+    view.GetItemsArea(); // lays out: the three tiles share row 0
+    ASSERT_EQ(apTiles[2]->m_nRow, apTiles[0]->m_nRow);
+    view.ExpandItem(apTiles[2], 1, 0);
+    EXPECT_FALSE(apTiles[0]->IsExpanded());
+    EXPECT_TRUE(apTiles[2]->IsExpanded());
+    EXPECT_EQ(apTiles[2], view.GetFirstSelectedItem(1));
+    // The expanded tile's children come below the whole row.
+    EXPECT_EQ(19, view.GetItemRect(apTiles[2]->GetChild(0), 0, 0, 0).top);
+}
+
 TEST_F(ItemViewLayoutTest, ChildrenAreIndentedUnlessTheLevelIsFlat)
 {
     for (int bFlat : {0, 1}) {
