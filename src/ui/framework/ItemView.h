@@ -342,8 +342,13 @@ public:
     // Storage for the item records of derived views; freed at once by DeleteAllItems.
     CBlockAllocator& GetPool() { return *m_spPool; }
     const std::vector<CWStringArray>& GetAutoExpanded() const { return m_aAutoExpanded; }
-    // The memory of a pooled item that ended, for the next NewItem.
-    void RecycleItemMemory(void* pMemory) { m_apFreeItems.push_back(pMemory); }
+    // The memory of a pooled item that ended, for the next NewItem; while clearing, the
+    // whole pool goes at once instead.
+    void RecycleItemMemory(void* pMemory)
+    {
+        if (!m_bClearing)
+            m_apFreeItems.push_back(pMemory);
+    }
 
 protected:
     // Sets an item's selected state inside SetSelection; 1 when it changed.
