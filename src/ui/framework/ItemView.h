@@ -405,6 +405,7 @@ protected:
     };
     CLiveSet m_setLive;
     std::vector<void*> m_apFreeItems; // pooled VXTreeItem slots to reuse
+    VXItemList m_aSelectAllScratch;
     CThreadChecker m_threadChecker;
 };
 

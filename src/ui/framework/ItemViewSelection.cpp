@@ -145,13 +145,20 @@ int VXItemView::SelectRange(VXViewItem* pItem, int bKeepOthers)
 
 int VXItemView::SelectAll(int bSelect)
 {
-    VXItemList items;
     if (!bSelect)
-        return SetSelection(items, 0, 0, 1, 0);
-    items.reserve(static_cast<size_t>(m_nItemCount));
+        return SetSelection(VXItemList(), 0, 0, 1, 0);
+    // SetSelection refuses to run inside itself, so the scratch list is never in use here.
+    if (m_nInSetSelection)
+        return 0;
+    // The list of every item is kept between calls: a million rows need not fault in
+    // fresh pages each time.
+    m_aSelectAllScratch.clear();
+    m_aSelectAllScratch.reserve(static_cast<size_t>(m_nItemCount));
     for (VXViewItem* p = NextItem(nullptr, 1, 0); p; p = NextItem(p, 1, 0))
-        items.push_back(p);
-    return SetSelection(items, 1, 1, 1, 0);
+        m_aSelectAllScratch.push_back(p);
+    const int nResult = SetSelection(m_aSelectAllScratch, 1, 1, 1, 0);
+    m_aSelectAllScratch.clear();
+    return nResult;
 }
 
 int VXItemView::SelectItemByPath(const CWString& strPath)
