@@ -65,7 +65,7 @@ int IdealHeightByClass(std::u16string_view strClass, std::u16string_view strText
     if (LayoutClassIs(strClass, u"Vantrel Static Class")) {
         if (!pKitStatic)
             return -1;
-        const unsigned nFormat = pKitStatic->UsesExtraFormat() ? 0x100 : 0;
+        const unsigned nFormat = pKitStatic->UsesExtraFormat() ? kTextWordWrap : 0;
         const int nHeight = MeasureWindowText(strText, hFont, nFormat, nWidth).cy;
         return nHeight + (pKitStatic->IsSunken() ? kLayoutSunkenExtra : 0);
     }
@@ -117,7 +117,7 @@ int VXLayoutWnd::GetChildIdealWidth(const VXWndRef& refChild)
         return GetSkinFrameWidth(strText.View());
     if (strText.IsEmpty())
         return -1;
-    int nWidth = MeasureWindowText(strText.View(), pWnd->GetFont(), 0x100, kMeasureUnlimited).cx;
+    int nWidth = MeasureWindowText(strText.View(), pWnd->GetFont(), kTextWordWrap, kMeasureUnlimited).cx;
     if (LayoutClassIs(strClass.View(), u"ComboBox")) {
         const VXSize sides = GetComboFrameSides();
         nWidth += sides.cx + sides.cy;

@@ -20,7 +20,7 @@ constexpr int kSkinMetricsFramePadY = 8;
 
 int TextLinesHeight(int nLines)
 {
-    return nLines * MeasureText(u"", nullptr, 0x100, kMeasureUnlimited).cy;
+    return nLines * MeasureText(u"", nullptr, kTextWordWrap, kMeasureUnlimited).cy;
 }
 
 int TextLinesHeightPadded(int nLines)
@@ -30,7 +30,7 @@ int TextLinesHeightPadded(int nLines)
 
 VXSize GetSkinItemMinSize(std::u16string_view, std::u16string_view, std::u16string_view strText)
 {
-    const SIZE text = MeasureText(strText, nullptr, 0x100, kMeasureUnlimited);
+    const SIZE text = MeasureText(strText, nullptr, kTextWordWrap, kMeasureUnlimited);
     return VXSize(std::max<int>(kSkinMetricsMinWidth, text.cx + kSkinMetricsFramePadX),
                   std::max<int>(kSkinMetricsMinHeight, text.cy + kSkinMetricsFramePadY));
 }
@@ -71,7 +71,7 @@ VXSize MeasureWindowText(std::u16string_view strText, HFONT hFont, unsigned nFor
     if (!hDC)
         return VXSize();
     HGDIOBJ hOld = SelectObject(hDC, hFont);
-    const bool bOneLine = (nFormat & 0x100) || nMaxWidth <= 0 || nMaxWidth >= kMeasureUnlimited;
+    const bool bOneLine = (nFormat & kTextNoClip) || nMaxWidth <= 0 || nMaxWidth >= kMeasureUnlimited;
     RECT rc{0, 0, bOneLine ? 0 : nMaxWidth, 0};
     const std::u16string str(strText.empty() ? u" " : strText);
     DrawTextW(hDC, str.c_str(), static_cast<int>(str.size()), &rc,

@@ -23,6 +23,7 @@ int GetSkinFrameHeightSmall();
 // a combo box frame.
 VXRect GetGroupBoxFrameInsets();
 VXSize GetComboFrameSides();
-// The text's size in a window font (null: the default user-interface font); nFormat 0x100
-// keeps one line, nMaxWidth wraps otherwise.
+// The text's size in a window font (null: the default user-interface font), measured as the
+// font service measures: wrapped at nMaxWidth unless that is unlimited or nFormat holds
+// kTextNoClip.
 VXSize MeasureWindowText(std::u16string_view strText, HFONT hFont, unsigned nFormat, int nMaxWidth);

@@ -347,7 +347,7 @@ int VXToolTipWnd::Layout(VXPoint ptCursor, const CWString& strText)
     monitors.SelectByRect(rcAnchor);
 
     const int nWidthLimit = widthInChars > 0
-                                ? widthInChars * MeasureWindowText(u"A", GetFont(), 0x100, kMeasureUnlimited).cx
+                                ? widthInChars * MeasureWindowText(u"A", GetFont(), kTextWordWrap, kMeasureUnlimited).cx
                                 : kToolTipWideLimit;
     const VXSize text = MeasureWindowText(strText.View(), GetFont(), 0, nWidthLimit);
     const VXSize size(text.cx + 2 * kToolTipPadding, text.cy + 2 * kToolTipPadding);

@@ -46,7 +46,7 @@ VXRect DrawKitText(HDC hDC, const CWString& strText, const VXRect& rc, unsigned 
     // Text that fits on one line is measured as one line, so the bounds end at its last character.
     RECT rcCalc{rc.left, rc.top, rc.right, rc.top};
     DrawTextW(hDC, strText.GetString(), strText.GetLength(), &rcCalc, DT_SINGLELINE | DT_CALCRECT);
-    const bool bOneLine = (nFormat & kVXTextOneLine) || rcCalc.right - rcCalc.left <= rc.Width();
+    const bool bOneLine = !(nFormat & kVXTextWordWrap) || rcCalc.right - rcCalc.left <= rc.Width();
     const UINT nLayout = bOneLine ? DT_SINGLELINE : DT_WORDBREAK;
     if (!bOneLine) {
         rcCalc = RECT{rc.left, rc.top, rc.right, rc.top};

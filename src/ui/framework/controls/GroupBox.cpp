@@ -40,7 +40,7 @@ void VXGroupBoxItem::Paint(VXDrawContext& dc, VXPoint, int)
     const CWString strCaption = GetString(u"Text");
     CGdiObjectHolder headingFont;
     headingFont.CreateDerivedFont(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)), kGroupBoxHeadingWeight, -1);
-    const VXSize text = MeasureWindowText(strCaption.View(), headingFont.GetFont(), kVXTextOneLine, kMeasureUnlimited);
+    const VXSize text = MeasureWindowText(strCaption.View(), headingFont.GetFont(), 0, kMeasureUnlimited);
     const SIZE topSize = GroupBoxItemSize(*pSkinning, u"TopBorder");
     const int nBand = std::max<int>(text.cy + 2, topSize.cy);
 
@@ -67,7 +67,7 @@ void VXGroupBoxItem::Paint(VXDrawContext& dc, VXPoint, int)
     drawItem(u"CaptionArea", rcArea.ToRECT());
     const int nColor = pSkinning->GetInt(u"Groupbox", u"TextColor", -1);
     const COLORREF cr = nColor == -1 ? GetSysColor(COLOR_BTNTEXT) : static_cast<COLORREF>(nColor);
-    DrawKitText(hDC, strCaption, rcCaption, kVXTextOneLine, headingFont.GetFont(), cr);
+    DrawKitText(hDC, strCaption, rcCaption, 0, headingFont.GetFont(), cr);
 }
 
 int IVXViewSkinNames::GetSkinParameters(int* pnFirst, int* pnSecond)

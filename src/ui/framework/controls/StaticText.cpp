@@ -97,7 +97,7 @@ bool VXStatic::PaintLabel(VXDrawContext& dc, const VXRect& rcClient, HFONT hFont
     }
     unsigned nFormat = kVXTextControl;
     if (extraFormat)
-        nFormat |= kVXTextOneLine;
+        nFormat |= kVXTextWordWrap;
     if (centreH)
         nFormat |= kVXTextCentreH;
     if (centreV)
