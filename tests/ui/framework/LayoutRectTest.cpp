@@ -9,11 +9,6 @@
 
 namespace {
 
-std::ostream& operator<<(std::ostream& os, const VXRect& rc)
-{
-    return os << "(" << rc.left << ", " << rc.top << ", " << rc.right << ", " << rc.bottom << ")";
-}
-
 struct SLayoutRectCase {
     const char* szWhy;
     VXRect rcStart;

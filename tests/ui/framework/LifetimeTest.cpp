@@ -127,8 +127,9 @@ TEST_F(LifetimeTest, APostedPayloadIsFreedOnceWhateverHappensToTheWindow)
         }
         Pump();
         EXPECT_EQ(nFreed, 1);
-        if (c.bAdopt)
+        if (c.bAdopt) {
             EXPECT_EQ(nFreedWhenAdopted, 0);
+        }
         EXPECT_EQ(GetPostedPayloadCount(), 0);
     }
 }

@@ -101,8 +101,9 @@ TEST_F(PointerTest, ClickOnlyUnderSixPixelsOfTravel)
         EXPECT_TRUE(m_wnd.m_aptClicks.empty()) << "the notice comes after the button-up";
         Wait(10);
         ASSERT_EQ(c.nClicks, m_wnd.m_aptClicks.size());
-        if (c.nClicks)
+        if (c.nClicks) {
             EXPECT_EQ(VXPoint(10, 80), m_wnd.m_aptClicks[0]);
+        }
     }
 }
 

@@ -213,8 +213,9 @@ TEST_F(SliderModelTest, ScrollIntoViewKeepsTheItemInViewAndTheLowerLimitWins)
         SCOPED_TRACE(c.szWhy);
         EXPECT_EQ(c.nExpected,
                   ScrollIntoViewWithMargin(c.nOffset, c.nMargin, c.nStart, c.nLength, c.nView, c.nUpper, c.bCentre));
-        if (c.nMargin == 0)
+        if (c.nMargin == 0) {
             EXPECT_EQ(c.nExpected, ScrollIntoView(c.nOffset, c.nStart, c.nLength, c.nView, c.nUpper, c.bCentre));
+        }
     }
 }
 
