@@ -22,6 +22,13 @@ inline constexpr int kNotifyPosition = 64;
 inline constexpr int kNotifyPlayerCommand = 34004;
 inline constexpr uint32_t kNotifyThrottleMs = 500;
 
+// The zone a 34004 parameter names: bits 24-31 hold the zone index + 1; a sender that leaves
+// them out means the current zone (-1).
+inline int GetNotifiedZoneIndex(intptr_t nParam)
+{
+    return int((uint32_t(nParam) >> 24) & 0xFF) - 1;
+}
+
 struct CNowPlayingEntry {
     int fileKey = -1;
     int positionMs = 0;

@@ -97,7 +97,8 @@ bool CHVPlayerCore::AddZone(bool bSaveCount)
 bool CHVPlayerCore::RemoveZone(int nIndex)
 {
     if (nIndex == currentZone) {
-        ShowMessageBox(Translate(u"The current player zone can not be removed."), Translate(u"Information"));
+        GetPlayerZoneServices().fnShowMessage(Translate(u"The current player zone can not be removed."),
+                                              Translate(u"Information"));
         return false;
     }
     if (nIndex < 0 || nIndex >= GetZoneCount())
