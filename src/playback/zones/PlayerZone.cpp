@@ -5,6 +5,7 @@
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "library/databases/CurPlaylistDB.h"
+#include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
@@ -301,8 +302,17 @@ void CPlayerZone::PlayFiles(CPlayRequest& request)
     request.GetListPlay();
     if (VXPlaybackEngine* pEngine = GetPlaybackEngine(true))
         pEngine->SetInfo(kEngineInfoListPlay, CWString::FormatNew(u"%d", request.ListPlay));
-    // A file that an outside program opens is never put in the playlist.
+    // Images asked for while audio plays open an image zone and leave the audio playing.
     CMediaFile* pTestFile = request.GetStartFile();
+    CMediaInfoArray& current = pPlaylist->GetList();
+    const uint32_t nRequestTypes = request.GetMediaTypeMask();
+    if (IsActive() && GetZoneMediaType(current.GetFileAt(current.GetCurrent())).CompareNoCase(u"Audio") == 0 &&
+        (GetZoneMediaType(pTestFile).CompareNoCase(u"Image") == 0 || nRequestTypes == kMediaTypeImage)) {
+        PlayImages(request, bShuffleWhole, false, request.ListPlay);
+        services.fnJumpOnPlay(this, &request, request.JumpType, request.JumpMode);
+        return;
+    }
+    // A file that an outside program opens is never put in the playlist.
     if (request.InsertPosition == kInsertReplace && pTestFile) {
         CFileName fileName;
         pTestFile->GetFileNameObject(fileName, 0);
@@ -390,6 +400,77 @@ bool CPlayerZone::AddFilesToCurrentPlaylist(CPlayRequest& request, int nInsertPo
         return false;
     }
     return true;
+}
+
+void CPlayerZone::PlayImages(CPlayRequest& request, bool bShuffle, bool bWithAudio, int nListPlay)
+{
+    CLogScope scope(eLogPlayback, u"CPlayerZone::PlayImages");
+    scope.Log(u"Getting images");
+    CPlayRequest images(request, kInsertReplace);
+    for (int i = images.GetCount() - 1; i >= 0; --i) {
+        if (GetZoneMediaType(images.GetFileAt(i)).CompareNoCase(u"Image") != 0)
+            images.RemoveAt(i);
+    }
+    if (bShuffle)
+        images.Shuffle(u"Artist");
+    if (bWithAudio) {
+        // Images shown with the audio need the engine's automation list, which the player
+        // module does not take yet.
+        scope.Log(u"Playing images (audio visualization style)");
+        return;
+    }
+    CHVPlayerCore* pCore = GetPlayerCore();
+    if (!pCore)
+        return;
+    scope.Log(u"Removing current image zone");
+    for (int i = pCore->GetZoneCount() - 1; i >= 0; --i) {
+        if (CPlayerZone* pZone = pCore->GetZone(i); pZone && pZone != this && pZone->GetZoneMode() == kZoneModeImages)
+            pZone->Stop(0);
+    }
+    scope.Log(u"Creating new image zone");
+    const int nSavedZone = pCore->GetCurrentZone();
+    if (!pCore->AddZone(false))
+        return;
+    CPlayerZone* pImageZone = pCore->GetZone(pCore->GetZoneCount() - 1);
+    pImageZone->m_strName = Translate(u"Images");
+    scope.Log(u"Playing images");
+    images.SetInt(kZoneModeProperty, kZoneModeImages);
+    images.SetInt(kZoneModeDataProperty, nSavedZone);
+    images.StartPlayback = 1;
+    images.ListPlay = nListPlay;
+    pCore->SetCurrentZone(pImageZone->GetZoneIndex());
+    pImageZone->PlayFiles(images);
+}
+
+int CPlayerZone::PlayAdjacentPlaylist(int nStep)
+{
+    HVDB* pDatabase = GetHVDB();
+    if (!pDatabase)
+        return 0;
+    CWStringArray aPaths;
+    CDynArray<int> anIds;
+    pDatabase->GetPLDB()->GetPlaylistPaths(aPaths, true, true, false, anIds);
+    const int nCount = std::min(aPaths.GetCount(), anIds.GetCount());
+    if (nCount == 0)
+        return 0;
+    const CWString strPath = pDatabase->GetPLDB()->GetPlaylistPath(m_nAdjacentPlaylistId, u"\\");
+    int nPosition = 0;
+    for (int i = 0; i < nCount; ++i) {
+        if (aPaths.GetAt(i) == strPath) {
+            nPosition = i;
+            break;
+        }
+    }
+    nPosition += nStep;
+    if (nPosition < 0)
+        nPosition += nCount;
+    else if (nPosition >= nCount)
+        nPosition -= nCount;
+    nPosition = std::clamp(nPosition, 0, nCount - 1);
+    // The next step starts from the playlist played now.
+    m_nAdjacentPlaylistId = anIds[nPosition];
+    PlayPlaylist(this, m_nAdjacentPlaylistId);
+    return 1;
 }
 
 int CPlayerZone::PlayIndex(int nIndex)

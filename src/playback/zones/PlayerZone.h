@@ -102,6 +102,10 @@ public:
     // ---- Play requests
     void PlayFiles(CPlayRequest& request);
     int PlayIndex(int nIndex);
+    // Shows the request's images in a temporary image zone ("Images"), or with the audio.
+    void PlayImages(CPlayRequest& request, bool bShuffle, bool bWithAudio, int nListPlay);
+    // Plays the visible playlist nStep places from the one last stepped to; 0 without any.
+    int PlayAdjacentPlaylist(int nStep);
 
     // ---- One entry
     // nDirection 1 forward, -1 backward; 1 when the engine took the file.
@@ -171,6 +175,7 @@ private:
 
     // Commands (PlayerZoneCommands.cpp)
     LRESULT OnQuery(int nCode, intptr_t nParam);
+    void TuneByChannelNumber(const CWString& strNumber);
     void ShuffleNow(intptr_t nParam);
 
     int m_nZoneIndex;

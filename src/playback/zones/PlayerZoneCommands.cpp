@@ -192,6 +192,10 @@ LRESULT CPlayerZone::OnCommand(int nCode, intptr_t nParam)
                 services.fnSendCommand(30009, 0, 0);
         }
         return 1;
+    case 10014:
+        if (IsCurrentZone() && GetCommandFrameWindow())
+            PostMessageW(GetCommandFrameWindow(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        return 1;
     case 10015:
         return PlayIndex(int(nParam));
     case 10016:
@@ -241,6 +245,22 @@ LRESULT CPlayerZone::OnCommand(int nCode, intptr_t nParam)
             }
             if (IsCurrentZone())
                 services.fnSendCommand(kUpdateViewCommand, 0, 0);
+        }
+        return 1;
+    case 10025:
+    case 10026:
+        PlayAdjacentPlaylist(nCode == 10025 ? 1 : -1);
+        return 1;
+    case 10027:
+    case 10028:
+        if (IsCurrentZone()) {
+            const int nUIMode = services.fnGetUIMode();
+            if (nUIMode == kDisplayViewUIMode)
+                services.fnSetUIMode(nCode == 10027 ? -995 : -996, m_nZoneIndex);
+            else if (nUIMode == -997)
+                services.fnSetUIMode(0, m_nZoneIndex);
+            else if (GetCommandFrameWindow())
+                ShowWindow(GetCommandFrameWindow(), nCode == 10027 ? SW_MAXIMIZE : SW_RESTORE);
         }
         return 1;
     case 10029:
@@ -303,6 +323,11 @@ LRESULT CPlayerZone::OnCommand(int nCode, intptr_t nParam)
     case 10043:
         if (pPlaylist)
             PlayIndex(pPlaylist->GetList().GetCount() - 1);
+        return 1;
+    case 10044:
+        // The parameter points to the typed text.
+        if (nParam)
+            TuneByChannelNumber(CWString(reinterpret_cast<const char16_t*>(nParam)));
         return 1;
     case 10045:
         PlayIndex(-1);
@@ -381,4 +406,48 @@ LRESULT CPlayerZone::OnQuery(int nCode, intptr_t nParam)
     default:
         return 0;
     }
+}
+
+void CPlayerZone::TuneByChannelNumber(const CWString& strNumber)
+{
+    CCurPlaylistDB* pPlaylist = GetCPLDB();
+    CMediaFile* pNowPlaying = GetNowPlayingFile(true);
+    if (strNumber.IsEmpty() || !pPlaylist || !pNowPlaying || pPlaylist->GetList().GetCount() == 0)
+        return;
+    CMediaInfoArray& list = pPlaylist->GetList();
+    int nFound = -1;
+    if (pNowPlaying->GetString(u"Media Type").CompareNoCase(u"TV") == 0) {
+        for (int nPass = 0; nPass < 4 && nFound < 0; ++nPass) {
+            for (int i = 0; i < list.GetCount() && nFound < 0; ++i) {
+                CWString strChannel = list.GetFieldByNameAt(i, u"TV Channel Number");
+                if (strChannel.IsEmpty() && nPass > 0)
+                    strChannel = list.GetFieldByNameAt(i, u"Name");
+                int nDigit = 0;
+                while (nDigit < strChannel.GetLength() && (strChannel[nDigit] < u'0' || strChannel[nDigit] > u'9'))
+                    ++nDigit;
+                strChannel = strChannel.MidFrom(nDigit);
+                if (nPass == 2) {
+                    strChannel.ReplaceChar(u'-', u'0');
+                    strChannel.ReplaceChar(u',', u'0');
+                    strChannel.ReplaceChar(u'.', u'0');
+                } else if (nPass == 3) {
+                    strChannel.Remove(u'-');
+                    strChannel.Remove(u',');
+                    strChannel.Remove(u'.');
+                }
+                const bool bMatch = nPass == 0 ? strChannel == strNumber
+                                               : strChannel.StartsWith(strNumber.View(), ECase::Sensitive);
+                if (bMatch && strChannel.IsNotEmpty())
+                    nFound = i;
+            }
+        }
+    } else {
+        // The text as a search; the playlist's first match plays.
+        CMediaInfoArray matches(list);
+        matches.FilterBySearch(strNumber, -1, nullptr);
+        if (matches.GetCount() > 0)
+            nFound = list.FindKey(matches.GetKeyAt(0));
+    }
+    if (nFound >= 0)
+        PlayIndex(nFound);
 }
