@@ -2,13 +2,18 @@
 
 #include <algorithm>
 
+#include "app/core/HVCommand.h"
 #include "library/databases/CurPlaylistDB.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/base/Time.h"
+#include "platform/window/Message.h"
+#include "platform/window/UiThread.h"
+#include "playback/zones/CoverImageThread.h"
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/ZoneServices.h"
+#include "system/tools/Image.h"
 #include "system/tools/ProductInfo.h"
 
 namespace {
@@ -45,6 +50,36 @@ CNowPlayingState::CNowPlayingState(CPlayerZone* pZone) : zone(pZone), tickBase(N
 }
 
 CNowPlayingState::~CNowPlayingState() = default;
+
+void CNowPlayingState::StartCoverLoad()
+{
+    CMediaFile* pRecord = GetAudibleRecord(false);
+    if (!pRecord && GetPlayerZoneServices().fnShowNowPlayingExtras())
+        return;
+    coverThread.reset();
+    coverPending = true;
+    if (IsShutdownStarted())
+        return;
+    coverThread = std::make_unique<CCoverImageThread>(this, pRecord);
+    coverThread->Start(THREAD_PRIORITY_BELOW_NORMAL);
+}
+
+void CNowPlayingState::OnCoverLoaded(CCoverImageThread* pThread)
+{
+    if (pThread != coverThread.get())
+        return;
+    std::unique_ptr<CVXImage> spImage = pThread->TakeImage();
+    if (VXPlaybackEngine* pEngine = zone->GetPlaybackEngine(false)) {
+        if (HWND hEngineWnd = pEngine->GetWindow(0))
+            SendMessageW(hEngineWnd, WM_USER + 10, reinterpret_cast<WPARAM>(spImage.get()), 0);
+    }
+    coverImage = std::move(spImage);
+    // The thread is inside its own notice: it goes once that has returned.
+    std::shared_ptr<CCoverImageThread> spDone(std::move(coverThread));
+    PostToUiThread([spDone] {});
+    coverPending = false;
+    GetPlayerZoneServices().fnSendCommand(kNotifyPlayerCommand, kNotifyCover, 0);
+}
 
 int CNowPlayingState::GetPlaylistCurrentIndex() const
 {
@@ -164,6 +199,7 @@ bool CNowPlayingState::Update(bool bFirst, bool bQuiet, bool bSendNow)
             // Throttled: the notice goes out with a later update.
             positionChanged = true;
         }
+        StartCoverLoad();
         const bool bCurrent = zone->IsCurrentZone();
         GetPlayerZoneServices().fnWriteSharedMemory(zone, true, bCurrent);
         if (bCurrent)

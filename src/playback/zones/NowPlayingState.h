@@ -7,12 +7,15 @@
 // Thread: the UI thread.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/WString.h"
 
+class CCoverImageThread;
 class CMediaFile;
 class CPlayerZone;
+class CVXImage;
 
 // The 34004 parameter bits this state produces (the zone index + 1 sits in bits 24-31).
 inline constexpr int kNotifyEngineValues = 4;
@@ -73,6 +76,9 @@ public:
 
     // Makes playlistPosition the playlist's current index; positionChanged when it moved.
     void RefreshPlaylistPosition();
+    // The cover thread finished (UI thread).
+    void OnCoverLoaded(CCoverImageThread* pThread);
+    CVXImage* GetCoverImage() const { return coverImage.get(); }
 
     CPlayerZone* zone;
     CWString statusText;
@@ -88,10 +94,13 @@ public:
     CWString streamTitle;
     CWString streamArtist;
     CWString streamAlbum;
+    std::unique_ptr<CCoverImageThread> coverThread;
     bool coverPending = false;
+    std::unique_ptr<CVXImage> coverImage;
 
 private:
     bool UpdateStreamTitles();
+    void StartCoverLoad();
     // The engine state the refresh goes by: 2 while a Play runs.
     int GetEngineState() const;
     int GetPlaylistCurrentIndex() const;

@@ -19,6 +19,7 @@
 #include "system/files/FileName.h"
 #include "system/modules/IPlaybackEngine.h"
 
+class CCurPlaylistDB;
 class CPlayRequest;
 
 inline constexpr char16_t kPlayerZoneClassName[] = u"Vantrel Player Zone Class";

@@ -34,6 +34,7 @@ SPlayerZoneServices MakeDefaultZoneServices()
                    strDetails);
     };
     services.fnPlayCurrentOnEmptyRequest = [] { return false; };
+    services.fnShowNowPlayingExtras = [] { return false; };
     services.fnRunExternalProgram = [](CMediaFile*, const CFileName&) { return false; };
     services.fnIsExternalProgramFile = [](const CFileName&) { return false; };
     services.fnStartUsage = [](CPlayerZone*, CMediaFile*) {};
@@ -79,6 +80,7 @@ void InstallPlayerZoneServices(SPlayerZoneServices services)
     KeepZoneServiceDefault(merged.fnGetNothingPlayedText, services.fnGetNothingPlayedText);
     KeepZoneServiceDefault(merged.fnGetPlayFailedText, services.fnGetPlayFailedText);
     KeepZoneServiceDefault(merged.fnPlayCurrentOnEmptyRequest, services.fnPlayCurrentOnEmptyRequest);
+    KeepZoneServiceDefault(merged.fnShowNowPlayingExtras, services.fnShowNowPlayingExtras);
     KeepZoneServiceDefault(merged.fnRunExternalProgram, services.fnRunExternalProgram);
     KeepZoneServiceDefault(merged.fnIsExternalProgramFile, services.fnIsExternalProgramFile);
     KeepZoneServiceDefault(merged.fnStartUsage, services.fnStartUsage);

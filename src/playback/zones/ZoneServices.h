@@ -39,6 +39,9 @@ struct SPlayerZoneServices {
     // The flavor's texts when nothing could be played and when playback failed.
     std::function<CWString(CMediaFile* pRecord)> fnGetNothingPlayedText;
     std::function<CWString(const CWString& strDetails)> fnGetPlayFailedText;
+    // Whether the current playlist entry stands in when no file is audible (the flavor);
+    // then no cover is loaded without a record. Default false.
+    std::function<bool()> fnShowNowPlayingExtras;
     // Whether an empty request plays the current playlist (the flavor). Default false.
     std::function<bool()> fnPlayCurrentOnEmptyRequest;
     // Files whose type settings give an outside program: true when the program was started

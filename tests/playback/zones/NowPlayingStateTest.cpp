@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "library/databases/CurPlaylistDB.h"
 #include "library/storage/MediaFile.h"
 #include "playback/zones/NowPlayingState.h"
@@ -137,6 +140,22 @@ TEST_F(NowPlayingStateTest, StreamTitlesOnlyForInternetStreams)
     ASSERT_EQ(1, Zone().PlayIndex(1));
     State().Update(false, false, false);
     EXPECT_EQ(CWString(u"/m/local.wav"), State().GetTitle()) << "a local file shows its own name";
+}
+
+TEST_F(NowPlayingStateTest, CoverThreadReportsOnTheUiThread)
+{
+    SetPlaylist({u"/m/a.wav"});
+    ASSERT_EQ(1, Zone().PlayIndex(0));
+    ASSERT_TRUE(State().coverPending);
+    m_aCommands.clear();
+    for (int i = 0; i < 500 && State().coverPending; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Pump();
+    }
+    EXPECT_FALSE(State().coverPending);
+    EXPECT_EQ(nullptr, State().GetCoverImage()) << "the file has no picture";
+    ASSERT_EQ(1u, Commands(kNotifyPlayerCommand).size());
+    EXPECT_EQ(kNotifyCover, Commands(kNotifyPlayerCommand)[0].nParam);
 }
 
 } // namespace
