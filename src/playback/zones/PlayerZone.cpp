@@ -4,7 +4,9 @@
 
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
+#include "core/DateTime.h"
 #include "library/databases/CurPlaylistDB.h"
+#include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -22,6 +24,7 @@
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsHelper.h"
 #include "system/tools/MessageBox.h"
+#include "system/tools/ProductInfo.h"
 
 namespace {
 
@@ -32,6 +35,8 @@ constexpr int kStartVolumeSetting = 16;
 constexpr int kStartPlaybackOnAddSetting = 28;
 constexpr int kEngineInfoListPlay = 26;
 constexpr int kEngineInfoZoneState = 6;
+constexpr int kPlayingNowHistoryOption = 71;
+constexpr int kPlayingNowHistoryText = 24;
 
 // Once per process: the first engine may zero the volume, and the start volume is applied once.
 bool s_bZoneVolumeOptimized = false;
@@ -362,6 +367,24 @@ void CPlayerZone::PlayFiles(CPlayRequest& request)
     SendListChangedNotifications();
 }
 
+void CPlayerZone::SaveToPlayingNowHistory(CMediaInfoArray& list)
+{
+    HVDB* pDatabase = list.GetDatabase();
+    if (!pDatabase)
+        return;
+    CWString strWhen;
+    GetLocalTimeAsDate().FormatLocale(strWhen, CWString(), CWString(), CWString(), true);
+    // A locale's date may hold "/" (or "\"), which would split the playlist path.
+    strWhen.ReplaceChar(u'/', u'-');
+    strWhen.ReplaceChar(u'\\', u'-');
+    const CWString strPath = CWString::FormatNew(u"%s\\%s", GetProductText(kPlayingNowHistoryText), strWhen);
+    CPlaylistsExDB* pPlaylists = pDatabase->GetPLDB();
+    const int nId = pPlaylists->CreatePlaylistByPath(strPath, PLAYLIST_KIND_PLAYLIST, 0, true, true,
+                                                     CRefPtr<CPlaylistEx>(), 0, true);
+    if (nId != 0)
+        pPlaylists->SetPlaylistFiles(nId, list, false);
+}
+
 bool CPlayerZone::AddFilesToCurrentPlaylist(CPlayRequest& request, int nInsertPosition)
 {
     CCurPlaylistDB* pPlaylist = GetCPLDB();
@@ -369,8 +392,11 @@ bool CPlayerZone::AddFilesToCurrentPlaylist(CPlayRequest& request, int nInsertPo
     CWString strFailure = Translate(u"The selected files can not be played.");
     if (list.GetCount() > 0) {
         const uint64_t nHash = list.GetHash(false);
-        if (nHash != m_nHistoryHash)
+        if (nHash != m_nHistoryHash) {
             m_nHistoryHash = nHash;
+            if (GetPlayerZoneServices().fnGetProductOption(kPlayingNowHistoryOption))
+                SaveToPlayingNowHistory(list);
+        }
     }
     if (nInsertPosition == kInsertReplace) {
         list.Clear();

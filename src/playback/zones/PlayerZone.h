@@ -155,6 +155,7 @@ private:
     void PostZoneNotify(int nFlags);
     void SendListChangedNotifications();
     bool AddFilesToCurrentPlaylist(CPlayRequest& request, int nInsertPosition);
+    void SaveToPlayingNowHistory(CMediaInfoArray& list);
     void ShowZoneMessage(const CWString& strText, const CWString& strCaption);
 
     // One entry (PlayerZonePlay.cpp)

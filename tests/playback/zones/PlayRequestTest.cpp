@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "library/databases/CurPlaylistDB.h"
+#include "library/organise/PlaylistsDB.h"
+#include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
@@ -145,6 +147,25 @@ TEST_F(PlayRequestTest, OutsideProgramsGetTheFileNotAShell)
     ASSERT_EQ(1u, aRun.size());
     EXPECT_EQ(CWString(u"/m/$(rm -rf x); a.exe"), aRun[0]);
     EXPECT_EQ(1u, Engine().m_aPlayed.size());
+}
+
+TEST_F(PlayRequestTest, ReplacingTheListKeepsItInThePlayingNowHistory)
+{
+    m_anOptions.insert(71);
+    SetPlaylist({u"/m/old1.wav", u"/m/old2.wav"});
+    CWStringArray aBefore;
+    CDynArray<int> anBefore;
+    Db().GetPLDB()->GetPlaylistPaths(aBefore, true, false, false, anBefore);
+    CPlayRequest request(Files({u"Audio"}, 0), kInsertReplace);
+    Zone().PlayFiles(request);
+    CWStringArray aAfter;
+    CDynArray<int> anAfter;
+    Db().GetPLDB()->GetPlaylistPaths(aAfter, true, false, false, anAfter);
+    ASSERT_EQ(aBefore.GetCount() + 1, aAfter.GetCount());
+    CMediaInfoArray saved(&Db());
+    Db().GetPLDB()->GetPlaylistFiles(anAfter[anAfter.GetCount() - 1], saved);
+    EXPECT_EQ(2, saved.GetCount());
+    EXPECT_EQ(-1, aAfter.GetAt(aAfter.GetCount() - 1).Find(u"/")) << "the date never splits the path";
 }
 
 } // namespace

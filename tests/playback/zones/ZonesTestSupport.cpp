@@ -59,7 +59,7 @@ void CZonesTest::SetUp()
         return LRESULT(0);
     };
     services.fnShowMessage = [this](const CWString& strText, const CWString&) { m_aMessages.push_back(strText); };
-    services.fnGetProductOption = [this](int nOption) { return nOption == 129 && m_bOption129; };
+    services.fnGetProductOption = [this](int nOption) { return m_anOptions.count(nOption) != 0; };
     InstallPlayerZoneServices(std::move(services));
 }
 

@@ -4,6 +4,7 @@
 // commands and message boxes a zone sends out.
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "FakePlaybackEngine.h"
@@ -45,6 +46,7 @@ protected:
 
     std::vector<SZonesCommand> m_aCommands;
     std::vector<CWString> m_aMessages;
-    bool m_bOption129 = true;
+    // Product options that are on.
+    std::set<int> m_anOptions{129};
     std::vector<CZonesFakeEngine*> m_apEngines;
 };
