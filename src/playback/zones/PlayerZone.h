@@ -136,6 +136,10 @@ public:
     LRESULT OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam);
     void OnTimer(UINT_PTR nId);
     void ApplyColors(int nDisplay);
+    // The input hook's clicks on the zone's display: the left button released, and a double
+    // click. A single click acts after 750 ms unless a double click came.
+    void OnDisplayClick();
+    void OnDisplayDoubleClick();
     // A zone command or, for a negative code, the availability query (Algorithms of the
     // zone commands).
     LRESULT OnCommand(int nCode, intptr_t nParam);
@@ -147,6 +151,7 @@ public:
     const CWString& GetPlaybackErrorText() const { return m_strPlaybackError; }
     bool IsStopAfterCurrent() const { return m_bStopAfterCurrent != 0; }
     int GetPendingSeek() const { return m_nPendingSeek; }
+    const SZoneUsage& GetUsage() const { return m_Usage; }
 
 private:
     // Posts a zone command to the zone's own window.
@@ -166,6 +171,7 @@ private:
     bool CheckEntryPlayable(CMediaFile* pRecord, CFileName& actualFileName, bool& bContinue);
     void StoreTrackItems(CMediaFile* pRecord, CFileName& fileName);
     void UpdateStatistics();
+    void UpdateUsageFromNowPlaying();
     void LeaveTemporaryMode();
     void OnNothingToPlay(int nIndex, int nDirection, bool bContinue, CMediaFile* pRecord);
 

@@ -24,6 +24,9 @@ constexpr char16_t kLicenceErrorText[] = u"DRM License Acquisition Error";
 constexpr int kEngineInfoCurrentZone = 17;
 constexpr int kEngineInfoUIMode = 34;
 constexpr int kEngineInfoDisplayName = 24;
+constexpr int kEngineInfoBookmark = 20;
+constexpr int kDisplayClickCommand = 10038;
+constexpr int kDisplayClickUIMode = -7;
 
 } // namespace
 
@@ -172,6 +175,22 @@ LRESULT CPlayerZone::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(m_hWnd, nMessage, wParam, lParam);
 }
 
+void CPlayerZone::UpdateUsageFromNowPlaying()
+{
+    const CNowPlayingEntry& audible = m_NowPlaying.entries.front();
+    if (m_Usage.nFileKey == -1 || audible.fileKey != m_Usage.nFileKey)
+        return;
+    m_Usage.bStarted = true;
+    m_Usage.nDurationSeconds = std::max(m_Usage.nDurationSeconds, audible.durationMs / 1000);
+    m_Usage.nSecondsPlayed = std::max(m_Usage.nSecondsPlayed, audible.positionMs / 1000);
+    m_Usage.nPlaylistPosition = m_NowPlaying.playlistPosition;
+    // The engine's resume point goes to the record as it plays.
+    CMediaFile* pRecord = m_NowPlaying.GetAudibleRecord(false);
+    const CWString strBookmark = m_pEngine ? m_pEngine->GetInfo(kEngineInfoBookmark) : CWString();
+    if (pRecord && strBookmark.IsNotEmpty())
+        pRecord->SetString(u"Bookmark", strBookmark, false);
+}
+
 void CPlayerZone::OnTimer(UINT_PTR nId)
 {
     if (nId == kZoneUpdateTimer) {
@@ -179,15 +198,8 @@ void CPlayerZone::OnTimer(UINT_PTR nId)
         const CMediaInfoArray* pList = pPlaylist ? &pPlaylist->GetList() : nullptr;
         if (!pList || pList->GetCurrent() < pList->GetCount()) {
             const bool bChanged = m_NowPlaying.Update(false, false, false);
-            if (IsActive()) {
-                const CNowPlayingEntry& audible = m_NowPlaying.entries.front();
-                if (audible.fileKey == m_Usage.nFileKey && m_Usage.nFileKey != -1) {
-                    m_Usage.bStarted = true;
-                    m_Usage.nDurationSeconds = std::max(m_Usage.nDurationSeconds, audible.durationMs / 1000);
-                    m_Usage.nSecondsPlayed = std::max(m_Usage.nSecondsPlayed, audible.positionMs / 1000);
-                    m_Usage.nPlaylistPosition = m_NowPlaying.playlistPosition;
-                }
-            }
+            if (IsActive())
+                UpdateUsageFromNowPlaying();
             const bool bCurrent = IsCurrentZone();
             GetPlayerZoneServices().fnWriteSharedMemory(this, false, bCurrent);
             if (bCurrent && bChanged)
@@ -200,6 +212,8 @@ void CPlayerZone::OnTimer(UINT_PTR nId)
     if (nId == kZoneClickTimer) {
         KillTimer(m_hWnd, kZoneClickTimer);
         m_dwLastClickTick = DWORD(GetTickCount64());
+        if (m_pEngine && m_pEngine->GetInfo(kEngineInfoDisplayName) == u"Cover Art")
+            GetPlayerZoneServices().fnOnCoverArtShown(this);
         return;
     }
     if (nId == kZoneSeekTimer) {
@@ -219,8 +233,12 @@ void CPlayerZone::ApplyColors(int nDisplay)
     const int nUIMode = GetPlayerZoneServices().fnGetUIMode();
     m_pEngine->SetInfo(kEngineInfoCurrentZone, CWString::FormatNew(u"%d", pCore ? pCore->GetCurrentZone() : 0));
     m_pEngine->SetInfo(kEngineInfoUIMode, CWString::FormatNew(u"%d", nUIMode));
-    if (nDisplay == -1)
-        nDisplay = nUIMode == -996 || nUIMode == -995 || nUIMode == -994 ? 1 : 0;
+    if (nDisplay == -1) {
+        nDisplay = GetPlayerZoneServices().fnIsZoneDisplayShown(m_nZoneIndex) || nUIMode == -996 || nUIMode == -995 ||
+                           nUIMode == -994
+                       ? 1
+                       : 0;
+    }
     if (nDisplay == 1) {
         m_pEngine->SetColor(1, 0xFFFFFF);
         m_pEngine->SetColor(0, 0);
@@ -234,4 +252,20 @@ void CPlayerZone::ApplyColors(int nDisplay)
     }
     m_pEngine->SetColor(1, text);
     m_pEngine->SetColor(0, back);
+}
+
+void CPlayerZone::OnDisplayClick()
+{
+    // The release that ends a double click comes within 750 ms of it and starts nothing.
+    if (m_hWnd && DWORD(GetTickCount64()) - m_dwLastClickTick > kZoneClickTimerMs)
+        SetTimer(m_hWnd, kZoneClickTimer, kZoneClickTimerMs, nullptr);
+}
+
+void CPlayerZone::OnDisplayDoubleClick()
+{
+    if (m_hWnd)
+        KillTimer(m_hWnd, kZoneClickTimer);
+    m_dwLastClickTick = DWORD(GetTickCount64());
+    if (m_hWnd)
+        SendMessageW(m_hWnd, WM_HVCOMMAND, kDisplayClickCommand, kDisplayClickUIMode);
 }

@@ -35,6 +35,8 @@ SPlayerZoneServices MakeDefaultZoneServices()
     };
     services.fnPlayCurrentOnEmptyRequest = [] { return false; };
     services.fnShowNowPlayingExtras = [] { return false; };
+    services.fnOnCoverArtShown = [](CPlayerZone*) {};
+    services.fnIsZoneDisplayShown = [](int) { return false; };
     services.fnRunExternalProgram = [](CMediaFile*, const CFileName&) { return false; };
     services.fnIsExternalProgramFile = [](const CFileName&) { return false; };
     services.fnStartUsage = [](CPlayerZone*, CMediaFile*) {};
@@ -81,6 +83,8 @@ void InstallPlayerZoneServices(SPlayerZoneServices services)
     KeepZoneServiceDefault(merged.fnGetPlayFailedText, services.fnGetPlayFailedText);
     KeepZoneServiceDefault(merged.fnPlayCurrentOnEmptyRequest, services.fnPlayCurrentOnEmptyRequest);
     KeepZoneServiceDefault(merged.fnShowNowPlayingExtras, services.fnShowNowPlayingExtras);
+    KeepZoneServiceDefault(merged.fnOnCoverArtShown, services.fnOnCoverArtShown);
+    KeepZoneServiceDefault(merged.fnIsZoneDisplayShown, services.fnIsZoneDisplayShown);
     KeepZoneServiceDefault(merged.fnRunExternalProgram, services.fnRunExternalProgram);
     KeepZoneServiceDefault(merged.fnIsExternalProgramFile, services.fnIsExternalProgramFile);
     KeepZoneServiceDefault(merged.fnStartUsage, services.fnStartUsage);

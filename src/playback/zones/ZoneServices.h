@@ -42,6 +42,10 @@ struct SPlayerZoneServices {
     // Whether the current playlist entry stands in when no file is audible (the flavor);
     // then no cover is loaded without a record. Default false.
     std::function<bool()> fnShowNowPlayingExtras;
+    // A single click on the zone's display while it shows cover art (the flavor).
+    std::function<void(CPlayerZone* pZone)> fnOnCoverArtShown;
+    // Whether the UI shows this zone's engine window as a display. Default false.
+    std::function<bool(int nZone)> fnIsZoneDisplayShown;
     // Whether an empty request plays the current playlist (the flavor). Default false.
     std::function<bool()> fnPlayCurrentOnEmptyRequest;
     // Files whose type settings give an outside program: true when the program was started

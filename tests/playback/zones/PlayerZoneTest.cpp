@@ -9,6 +9,7 @@
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/PlayRequest.h"
+#include "playback/zones/ZoneServices.h"
 #include "ZonesTestSupport.h"
 
 namespace {
@@ -261,6 +262,54 @@ TEST_F(PlayerZoneTest, ThePlayedFileCarriesItsItems)
     EXPECT_EQ(CWString(u"Playing"), Zone().GetNowPlaying().statusText);
     ASSERT_FALSE(Commands(kNotifyPlayerCommand).empty());
     EXPECT_EQ((1 << 24) | 1, Commands(kNotifyPlayerCommand).back().nParam);
+}
+
+TEST_F(PlayerZoneTest, TheUpdateTimerFollowsTheAudibleFile)
+{
+    SetPlaylist({u"/m/a.wav"});
+    ASSERT_EQ(1, Zone().PlayIndex(0));
+    Engine().m_nDurationMs = 200000;
+    Engine().m_nPositionMs = 61000;
+    Engine().m_mapInfo[20] = u"61000";
+    m_aCommands.clear();
+    Clock().Advance(kZoneUpdateTimerMs);
+    Pump();
+    EXPECT_EQ(61, Zone().GetUsage().nSecondsPlayed);
+    EXPECT_EQ(200, Zone().GetUsage().nDurationSeconds);
+    EXPECT_EQ(CWString(u"61000"), Playlist().GetList().GetFileAt(0)->GetString(u"Bookmark"));
+    ASSERT_FALSE(Commands(kNotifyPlayerCommand).empty());
+    EXPECT_EQ(kNotifyEngineValues, Commands(kNotifyPlayerCommand).back().nParam) << "values changed, no zone bits";
+}
+
+TEST_F(PlayerZoneTest, ADoubleClickOnTheDisplayNeverShowsTheCoverAction)
+{
+    int nCoverActions = 0;
+    SPlayerZoneServices services;
+    services.fnOnCoverArtShown = [&](CPlayerZone*) { ++nCoverActions; };
+    services.fnCreateEngine = [this](HWND, VXPlaybackEngineSink*) {
+        auto spEngine = std::make_unique<CZonesFakeEngine>();
+        m_apEngines.push_back(spEngine.get());
+        return std::unique_ptr<VXPlaybackEngine>(std::move(spEngine));
+    };
+    std::vector<int> anModes;
+    services.fnSetUIMode = [&](int nMode, int) { anModes.push_back(nMode); };
+    InstallPlayerZoneServices(std::move(services));
+    Engine().m_mapInfo[24] = u"Cover Art";
+
+    Clock().Advance(1000);
+    Zone().OnDisplayClick();
+    Clock().Advance(200);
+    Zone().OnDisplayDoubleClick();
+    Zone().OnDisplayClick();
+    Clock().Advance(1000);
+    Pump();
+    EXPECT_EQ(0, nCoverActions);
+    EXPECT_EQ(std::vector<int>{-7}, anModes);
+
+    Zone().OnDisplayClick();
+    Clock().Advance(kZoneClickTimerMs);
+    Pump();
+    EXPECT_EQ(1, nCoverActions) << "a single click acts after 750 ms";
 }
 
 } // namespace
