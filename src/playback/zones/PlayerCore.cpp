@@ -10,6 +10,7 @@
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/PlayRequest.h"
 #include "playback/zones/ZoneServices.h"
+#include "system/files/FileName.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "system/settings/Preferences.h"
@@ -21,6 +22,7 @@ constexpr int kZoneStopCommand = 10039;
 constexpr int kZonePlayIndexCommand = 10015;
 constexpr int kSynchronizedCommand = 22007;
 constexpr DWORD kSynchronizeWaitMs = 500;
+constexpr int kFilePropertiesCommand = 21012;
 
 bool IsZoneCommandCode(int nCode)
 {
@@ -241,6 +243,59 @@ int CHVPlayerCore::StopLiveTVZones()
             spZone->Stop(0);
     }
     return 1;
+}
+
+bool CHVPlayerCore::StopZonesPlayingDisc(const CWString& strDrive, const CWString& strQuestion)
+{
+    CWString strAsk = strQuestion;
+    for (const auto& spZone : zones) {
+        if (!spZone->IsActive())
+            continue;
+        const CFileName fileName = spZone->GetNowPlayingFileName();
+        const CWString strPath = fileName.GetPath();
+        if (fileName.GetFileType().CompareNoCase(u"cda") != 0 || strDrive.IsEmpty() ||
+            !strPath.StartsWith(strDrive.View(), ECase::Insensitive))
+            continue;
+        if (strAsk.IsNotEmpty()) {
+            if (GetPlayerZoneServices().fnAskQuestion(strAsk, Translate(u"Confirm Action"), MB_YESNO, IDYES) != IDYES)
+                return false;
+            strAsk.Empty();
+        }
+        spZone->Stop(0);
+    }
+    return true;
+}
+
+void CHVPlayerCore::PlayAudioCDTrack(const CWString& strDrive, int nTrack, bool bDirect)
+{
+    const CWString strPath = CWString::FormatNew(u"%s:\\Track%s.cda", strDrive.Left(1),
+                                                 CWString::FormatNew(u"%02d", nTrack));
+    if (bDirect) {
+        PlayInCurrentZone(strPath);
+        return;
+    }
+    HVDB* pDatabase = GetHVDB();
+    if (!pDatabase)
+        return;
+    CMediaInfoArray tracks(pDatabase);
+    GetPlayerZoneServices().fnGetDiscTracks(strDrive, tracks);
+    int nStartKey = -1;
+    for (int i = 0; i < tracks.GetCount() && nStartKey == -1; ++i) {
+        if (tracks.GetFieldByNameAt(i, u"Filename").CompareNoCase(strPath) == 0)
+            nStartKey = tracks.GetKeyAt(i);
+    }
+    PlayFilesInZone(GetZone(-1), tracks, kInsertReplace, false, true, true, nStartKey);
+}
+
+void CHVPlayerCore::ShowNowPlayingFileProperties()
+{
+    CPlayerZone* pZone = GetZone(-1);
+    CMediaFile* pRecord = pZone ? pZone->GetNowPlayingFile(false) : nullptr;
+    if (!pRecord)
+        return;
+    CMediaInfoArray files(pRecord->GetDatabase());
+    files.Append(pRecord->GetKey());
+    GetPlayerZoneServices().fnSendCommand(kFilePropertiesCommand, reinterpret_cast<intptr_t>(&files), 0);
 }
 
 LRESULT CHVPlayerCore::ClearCurrentPlaylist(bool bKeepPlaying)

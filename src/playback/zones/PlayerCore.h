@@ -50,8 +50,16 @@ public:
     int StopAllZones();
     bool StopZonesPlayingFile(const CWString& strFileName);
     int StopLiveTVZones();
+    // Stops the active zones that play a CD track ("cda") of that drive; with a question,
+    // asks it first (once) and stops nothing when the answer is not Yes (false).
+    bool StopZonesPlayingDisc(const CWString& strDrive, const CWString& strQuestion);
     LRESULT ClearCurrentPlaylist(bool bKeepPlaying);
+    // Plays a CD track: the path "<drive letter>:\TrackNN.cda"; not direct, the disc's track
+    // list from that track.
+    void PlayAudioCDTrack(const CWString& strDrive, int nTrack, bool bDirect);
     void PlayInCurrentZone(const CWString& strFileName);
+    // Command 21012 (file properties) for the current zone's audible file, when it has a record.
+    void ShowNowPlayingFileProperties();
     int ClearZones();
 
 private:

@@ -46,6 +46,10 @@ SPlayerZoneServices MakeDefaultZoneServices()
     services.fnShowMessage = [](const CWString& strText, const CWString& strCaption) {
         ShowMessageBox(strText, strCaption);
     };
+    services.fnAskQuestion = [](const CWString& strText, const CWString& strCaption, int nButtons, int nDefault) {
+        return AskMessageBox(strText, strCaption, nButtons, nDefault);
+    };
+    services.fnGetDiscTracks = [](const CWString&, CMediaInfoArray&) {};
     services.fnGetProductOption = [](int nOption) { return GetProductOption(nOption); };
     services.fnRefreshFrameTitle = [] {};
     services.fnRegisterWindow = [](HWND) {};
@@ -92,6 +96,8 @@ void InstallPlayerZoneServices(SPlayerZoneServices services)
     KeepZoneServiceDefault(merged.fnResolveLongUrl, services.fnResolveLongUrl);
     KeepZoneServiceDefault(merged.fnWriteSharedMemory, services.fnWriteSharedMemory);
     KeepZoneServiceDefault(merged.fnShowMessage, services.fnShowMessage);
+    KeepZoneServiceDefault(merged.fnAskQuestion, services.fnAskQuestion);
+    KeepZoneServiceDefault(merged.fnGetDiscTracks, services.fnGetDiscTracks);
     KeepZoneServiceDefault(merged.fnGetProductOption, services.fnGetProductOption);
     KeepZoneServiceDefault(merged.fnRefreshFrameTitle, services.fnRefreshFrameTitle);
     KeepZoneServiceDefault(merged.fnRegisterWindow, services.fnRegisterWindow);

@@ -62,6 +62,10 @@ struct SPlayerZoneServices {
     std::function<void(CPlayerZone* pZone, bool bFull, bool bProcessWide)> fnWriteSharedMemory;
     // Every message box of a zone. Default: ShowMessageBox.
     std::function<void(const CWString& strText, const CWString& strCaption)> fnShowMessage;
+    // Every question of a zone: the pressed button. Default: AskMessageBox.
+    std::function<int(const CWString& strText, const CWString& strCaption, int nButtons, int nDefault)> fnAskQuestion;
+    // The tracks of the disc in a drive, as library files (the disc's view). Default: none.
+    std::function<void(const CWString& strDrive, CMediaInfoArray& out)> fnGetDiscTracks;
     // Product options of the product definition. Default: GetProductOption.
     std::function<bool(int nOption)> fnGetProductOption;
     // The main frame's caption. Default: nothing.

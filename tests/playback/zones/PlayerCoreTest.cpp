@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "library/databases/CurPlaylistDB.h"
+#include "platform/window/WinUser.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
+#include "playback/zones/ZoneServices.h"
 #include "system/settings/Preferences.h"
 #include "ZonesTestSupport.h"
 
@@ -128,6 +130,62 @@ TEST_F(PlayerCoreTest, SynchronizingAStoppedZoneCopiesItsList)
     }
     EXPECT_FALSE(PlayerCore().SynchronizeZones(0, 0));
     EXPECT_FALSE(PlayerCore().SynchronizeZones(3, -1));
+}
+
+class PlayerCoreDiscTest : public CZonesTest {
+protected:
+    void SetUp() override
+    {
+        CZonesTest::SetUp();
+        MakeZones(2);
+        SPlayerZoneServices services;
+        services.fnCreateEngine = [this](HWND, VXPlaybackEngineSink*) {
+            auto spEngine = std::make_unique<CZonesFakeEngine>();
+            m_apEngines.push_back(spEngine.get());
+            return std::unique_ptr<VXPlaybackEngine>(std::move(spEngine));
+        };
+        services.fnAskQuestion = [this](const CWString& strText, const CWString&, int, int) {
+            m_aMessages.push_back(strText);
+            return m_nAnswer;
+        };
+        services.fnGetDiscTracks = [this](const CWString&, CMediaInfoArray& out) {
+            for (const char16_t* pszTrack : {u"E:\\Track01.cda", u"E:\\Track05.cda", u"E:\\Track06.cda"})
+                out.Append(AddAudio(pszTrack)->GetKey());
+        };
+        InstallPlayerZoneServices(std::move(services));
+    }
+
+    int m_nAnswer = IDYES;
+};
+
+TEST_F(PlayerCoreDiscTest, AskedBeforeStoppingZonesPlayingTheDisc)
+{
+    SetPlaylist({u"E:\\Track01.cda"}, 0, 0);
+    SetPlaylist({u"E:\\Track02.cda"}, 0, 1);
+    ASSERT_EQ(1, Zone(0).PlayIndex(0));
+    ASSERT_EQ(1, Zone(1).PlayIndex(0));
+    m_nAnswer = IDNO;
+    EXPECT_FALSE(PlayerCore().StopZonesPlayingDisc(u"e:", u"Eject?"));
+    EXPECT_TRUE(Zone(0).IsActive());
+    EXPECT_TRUE(Zone(1).IsActive());
+    m_nAnswer = IDYES;
+    m_aMessages.clear();
+    EXPECT_TRUE(PlayerCore().StopZonesPlayingDisc(u"F:", u"Eject?"));
+    EXPECT_TRUE(m_aMessages.empty()) << "another drive asks nothing";
+    EXPECT_TRUE(PlayerCore().StopZonesPlayingDisc(u"E:", u"Eject?"));
+    EXPECT_EQ(1u, m_aMessages.size()) << "asked once for both zones";
+    EXPECT_FALSE(Zone(0).IsActive());
+    EXPECT_FALSE(Zone(1).IsActive());
+}
+
+TEST_F(PlayerCoreDiscTest, ACDTrackStartsTheDiscList)
+{
+    PlayerCore().PlayAudioCDTrack(u"E:", 5, false);
+    ASSERT_FALSE(Engine(0).m_aPlayed.empty());
+    EXPECT_EQ(CWString(u"E:\\Track05.cda"), Engine(0).m_aPlayed.back());
+    // Track -1 names no track: the list plays from its start.
+    PlayerCore().PlayAudioCDTrack(u"E:", -1, false);
+    EXPECT_EQ(CWString(u"E:\\Track01.cda"), Engine(0).m_aPlayed.back());
 }
 
 } // namespace
