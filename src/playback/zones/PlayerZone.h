@@ -178,6 +178,8 @@ private:
     // Stepping (PlayerZoneStep.cpp)
     bool StepStreamEntry(bool bPrevious, bool bGuarded);
     void ResetErrorThread();
+    // Closes the library's open change group.
+    void ApplyDatabaseChanges();
     int StepPlaylist(bool bForward, bool bForceWrap) const;
     void StopAndShowPosition(int nIndex);
 

@@ -8,6 +8,7 @@
 #include "playback/zones/ZoneServices.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
+#include "system/modules/FieldNames.h"
 #include "system/settings/SettingsHelper.h"
 #include "system/tools/Translation.h"
 
@@ -209,10 +210,10 @@ void CPlayerZone::StoreTrackItems(CMediaFile* pRecord, CFileName& fileName)
 {
     if (pRecord->GetString(u"Media Type").CompareNoCase(u"Audio") == 0) {
         // Gains in dB, handed over as thousandths.
-        if (!pRecord->IsFieldEmpty(u"Replay Gain"))
-            fileName.SetItemInt(u"ReplayGainTrack", int(pRecord->GetNumber(u"Replay Gain") * 1000));
-        if (!pRecord->IsFieldEmpty(u"Album Gain"))
-            fileName.SetItemInt(u"ReplayGainAlbum", int(pRecord->GetNumber(u"Album Gain") * 1000));
+        if (!pRecord->IsFieldEmpty(kFieldReplayGain))
+            fileName.SetItemInt(u"ReplayGainTrack", int(pRecord->GetNumber(kFieldReplayGain) * 1000));
+        if (!pRecord->IsFieldEmpty(kFieldAlbumGain))
+            fileName.SetItemInt(u"ReplayGainAlbum", int(pRecord->GetNumber(kFieldAlbumGain) * 1000));
     }
     const CWString strBookmark = GetZoneBookmark(pRecord);
     if (strBookmark.IsNotEmpty())

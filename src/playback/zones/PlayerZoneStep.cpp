@@ -5,7 +5,9 @@
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "library/databases/CurPlaylistDB.h"
+#include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
 #include "platform/window/Paint.h"
 #include "platform/window/UiThread.h"
 #include "playback/zones/PlayerCore.h"
@@ -28,6 +30,15 @@ bool IsVideoEngineKind(VXPlaybackEngine* pEngine)
 }
 
 } // namespace
+
+void CPlayerZone::ApplyDatabaseChanges()
+{
+    CCurPlaylistDB* pPlaylist = GetCPLDB();
+    HVDB* pDatabase = pPlaylist ? pPlaylist->GetList().GetDatabase() : nullptr;
+    CMediaFileMap* pMap = pDatabase ? pDatabase->GetFileMap() : nullptr;
+    if (pMap && pMap->IsChangeGroupOpen())
+        pMap->ConfirmChangeGroup(-1);
+}
 
 void CPlayerZone::ResetErrorThread()
 {
@@ -104,6 +115,8 @@ int CPlayerZone::Stop(int bUser)
     scope.Log(u"Updating UI");
     if (IsCurrentZone() && GetPlayerZoneServices().fnGetUIMode() == kDisplayViewUIMode)
         GetPlayerZoneServices().fnPostCommand(22009, -2);
+    scope.Log(u"Applying database changes");
+    ApplyDatabaseChanges();
     if (m_nZoneMode == kZoneModeImages) {
         // The image zone gives the current zone back and goes; it cannot delete itself
         // while its own Stop runs, so the removal waits for the UI thread's next turn.
@@ -227,6 +240,10 @@ int CPlayerZone::Next()
     } else {
         scope.Log(u"Stop");
         StopAndShowPosition(nIndex);
+    }
+    if (m_nConsecutiveFailures == 0) {
+        scope.Log(u"Applying database changes");
+        ApplyDatabaseChanges();
     }
     return 1;
 }
