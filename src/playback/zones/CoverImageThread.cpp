@@ -17,6 +17,8 @@ CCoverImageThread::CCoverImageThread(CNowPlayingState* pState, CMediaFile* pReco
     : m_pState(pState), m_pRecord(pRecord), m_spImage(CreateVXImage())
 {
     m_nStopTimeout = kCoverStopTimeoutMs;
+    // A stopped loader's image is no longer wanted.
+    m_bDeliverOnStop = false;
 }
 
 CCoverImageThread::~CCoverImageThread()

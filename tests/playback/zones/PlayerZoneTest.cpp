@@ -264,6 +264,35 @@ TEST_F(PlayerZoneTest, ThePlayedFileCarriesItsItems)
     EXPECT_EQ((1 << 24) | 1, Commands(kNotifyPlayerCommand).back().nParam);
 }
 
+TEST_F(PlayerZoneTest, EngineReportsBecomeTheStatusText)
+{
+    SetPlaylist({u"/m/a.wav", u"/m/b.wav"});
+    ASSERT_EQ(1, Zone().PlayIndex(0));
+    CZonesFakeEngine& engine = Engine();
+    CNowPlayingState& state = Zone().GetNowPlaying();
+    Zone().OnEngineBuffering(&engine, 0);
+    EXPECT_EQ(CWString(u"Buffering..."), state.statusText);
+    Zone().OnEngineBuffering(&engine, 40);
+    EXPECT_EQ(CWString(u"Buffering 40%"), state.statusText);
+
+    engine.m_aSetInfo.clear();
+    Zone().OnEngineTVChannelChange(&engine, u"PlaybackEng: TV Channel Changed: -1");
+    EXPECT_TRUE(engine.m_aSetInfo.empty()) << "index -1 changes nothing";
+    EXPECT_EQ(0, CurrentIndex());
+    Zone().OnEngineTVChannelChange(&engine, u"LiveTV Program: News");
+    EXPECT_EQ(CWString(u"News"), state.statusText);
+    Zone().OnEngineTVChannelChange(&engine, u"");
+    EXPECT_TRUE(state.statusText.IsEmpty());
+    EXPECT_TRUE(engine.m_aSetInfo.empty()) << "an empty text sends the engine no state";
+    Zone().OnEngineTVChannelChange(&engine, u"PlaybackEng: TV Channel Changed: 1");
+    EXPECT_EQ(1, CurrentIndex());
+    EXPECT_EQ(CWString(u"2"), engine.m_mapInfo[6]);
+
+    engine.m_nState = eEngineStopped;
+    Zone().OnEngineBuffering(&engine, 10);
+    EXPECT_TRUE(state.statusText.IsEmpty()) << "a stopped zone ignores buffering";
+}
+
 TEST_F(PlayerZoneTest, TheUpdateTimerFollowsTheAudibleFile)
 {
     SetPlaylist({u"/m/a.wav"});
