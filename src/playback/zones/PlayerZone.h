@@ -186,6 +186,8 @@ private:
     // Commands (PlayerZoneCommands.cpp)
     LRESULT OnQuery(int nCode, intptr_t nParam);
     void TuneByChannelNumber(const CWString& strNumber);
+    // The tracks of the disc in the drive, asking to insert one while there are none.
+    int PlayDisc();
     void ShuffleNow(intptr_t nParam);
 
     int m_nZoneIndex;

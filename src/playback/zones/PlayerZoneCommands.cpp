@@ -12,6 +12,7 @@
 #include "playback/zones/PlayRequest.h"
 #include "playback/zones/ZoneServices.h"
 #include "system/settings/Preferences.h"
+#include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 
 namespace {
@@ -81,6 +82,8 @@ LRESULT CPlayerZone::OnCommand(int nCode, intptr_t nParam)
         return 1;
     case 10001: {
         const int nUIMode = services.fnGetUIMode();
+        if (nUIMode == kFullScreenUIMode && services.fnRunInterfaceCommand(this, nCode, nParam))
+            return 1;
         if (nUIMode == kDisplayViewUIMode && IsActive() && m_pEngine) {
             if (!m_pEngine->ExecuteCommand(28006, 0))
                 m_pEngine->PlayPause();
@@ -247,6 +250,22 @@ LRESULT CPlayerZone::OnCommand(int nCode, intptr_t nParam)
                 services.fnSendCommand(kUpdateViewCommand, 0, 0);
         }
         return 1;
+    case 10021:
+    case 10024:
+    case 10032:
+    case 10037:
+        services.fnRunInterfaceCommand(this, nCode, nParam);
+        return 1;
+    case 10033:
+        if (m_pEngine && ZoneTextToInt(m_pEngine->GetInfo(kEngineInfoKind)) == 10) {
+            m_pEngine->ExecuteCommand(28016, 0);
+            return 1;
+        }
+        if (IsActive() && services.fnAskQuestion(Translate(u"Would you like to play the disc currently in your drive?"),
+                                                 Translate(u"Confirm Action"), MB_YESNO, IDYES) != IDYES)
+            return 1;
+        PlayDisc();
+        return 1;
     case 10025:
     case 10026:
         PlayAdjacentPlaylist(nCode == 10025 ? 1 : -1);
@@ -400,12 +419,33 @@ LRESULT CPlayerZone::OnQuery(int nCode, intptr_t nParam)
     case 10036:
         return (IsActive() ? kHVQueryEnabled : kHVQueryDisabled) | (m_bStopAfterCurrent ? kHVQueryChecked : 0);
     case 10037:
+        if (nParam == -1)
+            GetPlayerZoneServices().fnRunInterfaceCommand(this, -nCode, nParam);
         return kHVQueryEnabled;
     case 10047:
         return kHVQueryEnabled | (m_nZoneMode == kZoneModeAutomaticPlaylist ? kHVQueryChecked : 0);
     default:
         return 0;
     }
+}
+
+int CPlayerZone::PlayDisc()
+{
+    const SPlayerZoneServices& services = GetPlayerZoneServices();
+    CCurPlaylistDB* pPlaylist = GetCPLDB();
+    CMediaInfoArray tracks(pPlaylist ? pPlaylist->GetList().GetDatabase() : nullptr);
+    services.fnGetDiscTracks(CWString(), tracks);
+    while (tracks.GetCount() == 0) {
+        const int nAnswer = services.fnAskQuestion(Translate(u"There is no disc in the drive.\r\n\r\n") +
+                                                       Translate(u"Please insert a disc and try again."),
+                                                   Translate(u"No Disc"), MB_RETRYCANCEL, IDCANCEL);
+        if (nAnswer != IDRETRY)
+            return 0;
+        services.fnGetDiscTracks(CWString(), tracks);
+    }
+    CPlayRequest request(tracks, kInsertReplace);
+    PlayFiles(request);
+    return 1;
 }
 
 void CPlayerZone::TuneByChannelNumber(const CWString& strNumber)

@@ -50,6 +50,7 @@ SPlayerZoneServices MakeDefaultZoneServices()
         return AskMessageBox(strText, strCaption, nButtons, nDefault);
     };
     services.fnGetDiscTracks = [](const CWString&, CMediaInfoArray&) {};
+    services.fnRunInterfaceCommand = [](CPlayerZone*, int, intptr_t) { return false; };
     services.fnGetProductOption = [](int nOption) { return GetProductOption(nOption); };
     services.fnRefreshFrameTitle = [] {};
     services.fnRegisterWindow = [](HWND) {};
@@ -98,6 +99,7 @@ void InstallPlayerZoneServices(SPlayerZoneServices services)
     KeepZoneServiceDefault(merged.fnShowMessage, services.fnShowMessage);
     KeepZoneServiceDefault(merged.fnAskQuestion, services.fnAskQuestion);
     KeepZoneServiceDefault(merged.fnGetDiscTracks, services.fnGetDiscTracks);
+    KeepZoneServiceDefault(merged.fnRunInterfaceCommand, services.fnRunInterfaceCommand);
     KeepZoneServiceDefault(merged.fnGetProductOption, services.fnGetProductOption);
     KeepZoneServiceDefault(merged.fnRefreshFrameTitle, services.fnRefreshFrameTitle);
     KeepZoneServiceDefault(merged.fnRegisterWindow, services.fnRegisterWindow);

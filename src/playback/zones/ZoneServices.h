@@ -64,6 +64,10 @@ struct SPlayerZoneServices {
     std::function<void(const CWString& strText, const CWString& strCaption)> fnShowMessage;
     // Every question of a zone: the pressed button. Default: AskMessageBox.
     std::function<int(const CWString& strText, const CWString& strCaption, int nButtons, int nDefault)> fnAskQuestion;
+    // Zone commands that the user interface carries out (the options page 10021, the player and
+    // video menus 10024 and 10032, the display window 10037, the full-screen interface's play
+    // for 10001): true when handled. Default: none.
+    std::function<bool(CPlayerZone* pZone, int nCode, intptr_t nParam)> fnRunInterfaceCommand;
     // The tracks of the disc in a drive, as library files (the disc's view). Default: none.
     std::function<void(const CWString& strDrive, CMediaInfoArray& out)> fnGetDiscTracks;
     // Product options of the product definition. Default: GetProductOption.

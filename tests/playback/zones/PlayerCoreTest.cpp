@@ -149,6 +149,8 @@ protected:
             return m_nAnswer;
         };
         services.fnGetDiscTracks = [this](const CWString&, CMediaInfoArray& out) {
+            if (!m_bDiscPresent)
+                return;
             for (const char16_t* pszTrack : {u"E:\\Track01.cda", u"E:\\Track05.cda", u"E:\\Track06.cda"})
                 out.Append(AddAudio(pszTrack)->GetKey());
         };
@@ -156,6 +158,7 @@ protected:
     }
 
     int m_nAnswer = IDYES;
+    bool m_bDiscPresent = true;
 };
 
 TEST_F(PlayerCoreDiscTest, AskedBeforeStoppingZonesPlayingTheDisc)
@@ -186,6 +189,29 @@ TEST_F(PlayerCoreDiscTest, ACDTrackStartsTheDiscList)
     // Track -1 names no track: the list plays from its start.
     PlayerCore().PlayAudioCDTrack(u"E:", -1, false);
     EXPECT_EQ(CWString(u"E:\\Track01.cda"), Engine(0).m_aPlayed.back());
+}
+
+TEST_F(PlayerCoreDiscTest, PlayingTheDiscAsksWhilePlayingAndForAMissingDisc)
+{
+    SetPlaylist({u"/m/a.wav"});
+    ASSERT_EQ(1, Zone().PlayIndex(0));
+    m_nAnswer = IDNO;
+    Zone().OnCommand(10033, 0);
+    EXPECT_EQ(1u, m_aMessages.size());
+    EXPECT_EQ(1u, Engine().m_aPlayed.size()) << "No keeps the playing file";
+
+    m_nAnswer = IDYES;
+    Zone().OnCommand(10033, 0);
+    EXPECT_EQ(CWString(u"E:\\Track01.cda"), Engine().m_aPlayed.back());
+    EXPECT_EQ(3, Playlist().GetList().GetCount());
+
+    Zone().Stop(0);
+    m_aMessages.clear();
+    m_bDiscPresent = false;
+    m_nAnswer = IDCANCEL;
+    Zone().OnCommand(10033, 0);
+    ASSERT_EQ(1u, m_aMessages.size()) << "a stopped zone asks only for the disc";
+    EXPECT_EQ(CWString(u"There is no disc in the drive.\r\n\r\nPlease insert a disc and try again."), m_aMessages[0]);
 }
 
 } // namespace
