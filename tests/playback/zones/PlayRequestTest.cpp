@@ -68,14 +68,9 @@ TEST_F(PlayRequestTest, AnEmptyRequestTakesTheViewOrPlaysTheList)
     SetPlaylist({u"/m/list.wav"});
     int nViewFiles = 0;
     CMediaFile* pViewFile = AddAudio(u"/m/view.wav");
-    SPlayerZoneServices services;
+    SPlayerZoneServices services = FakeEngineServices();
     services.fnGetViewFileCount = [&] { return nViewFiles; };
     services.fnGetCurrentFileList = [&](CMediaInfoArray& out) { out.Append(pViewFile->GetKey()); };
-    services.fnCreateEngine = [this](HWND, VXPlaybackEngineSink*) {
-        auto spEngine = std::make_unique<CZonesFakeEngine>();
-        m_apEngines.push_back(spEngine.get());
-        return std::unique_ptr<VXPlaybackEngine>(std::move(spEngine));
-    };
     services.fnShowMessage = [this](const CWString& strText, const CWString&) { m_aMessages.push_back(strText); };
     InstallPlayerZoneServices(std::move(services));
 
@@ -123,16 +118,11 @@ TEST_F(PlayRequestTest, OutsideProgramsGetTheFileNotAShell)
     // A file whose type settings name an outside program goes to the program as it is; the
     // engine never sees it and nothing runs through a shell.
     std::vector<CWString> aRun;
-    SPlayerZoneServices services;
+    SPlayerZoneServices services = FakeEngineServices();
     services.fnIsExternalProgramFile = [](const CFileName& name) { return name.GetPath().Find(u".exe") >= 0; };
     services.fnRunExternalProgram = [&](CMediaFile*, const CFileName& name) {
         aRun.push_back(name.GetPath());
         return true;
-    };
-    services.fnCreateEngine = [this](HWND, VXPlaybackEngineSink*) {
-        auto spEngine = std::make_unique<CZonesFakeEngine>();
-        m_apEngines.push_back(spEngine.get());
-        return std::unique_ptr<VXPlaybackEngine>(std::move(spEngine));
     };
     InstallPlayerZoneServices(std::move(services));
     CMediaInfoArray files(&Db());

@@ -138,12 +138,7 @@ protected:
     {
         CZonesTest::SetUp();
         MakeZones(2);
-        SPlayerZoneServices services;
-        services.fnCreateEngine = [this](HWND, VXPlaybackEngineSink*) {
-            auto spEngine = std::make_unique<CZonesFakeEngine>();
-            m_apEngines.push_back(spEngine.get());
-            return std::unique_ptr<VXPlaybackEngine>(std::move(spEngine));
-        };
+        SPlayerZoneServices services = FakeEngineServices();
         services.fnAskQuestion = [this](const CWString& strText, const CWString&, int, int) {
             m_aMessages.push_back(strText);
             return m_nAnswer;

@@ -313,13 +313,8 @@ TEST_F(PlayerZoneTest, TheUpdateTimerFollowsTheAudibleFile)
 TEST_F(PlayerZoneTest, ADoubleClickOnTheDisplayNeverShowsTheCoverAction)
 {
     int nCoverActions = 0;
-    SPlayerZoneServices services;
+    SPlayerZoneServices services = FakeEngineServices();
     services.fnOnCoverArtShown = [&](CPlayerZone*) { ++nCoverActions; };
-    services.fnCreateEngine = [this](HWND, VXPlaybackEngineSink*) {
-        auto spEngine = std::make_unique<CZonesFakeEngine>();
-        m_apEngines.push_back(spEngine.get());
-        return std::unique_ptr<VXPlaybackEngine>(std::move(spEngine));
-    };
     std::vector<int> anModes;
     services.fnSetUIMode = [&](int nMode, int) { anModes.push_back(nMode); };
     InstallPlayerZoneServices(std::move(services));

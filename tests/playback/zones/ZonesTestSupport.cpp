@@ -44,12 +44,7 @@ void CZonesTest::SetUp()
     pFilename->m_nDataType = TypePath;
     Db().GetFieldArray()->AddField(pFilename, MergeNone);
 
-    SPlayerZoneServices services;
-    services.fnCreateEngine = [this](HWND, VXPlaybackEngineSink*) {
-        auto spEngine = std::make_unique<CZonesFakeEngine>();
-        m_apEngines.push_back(spEngine.get());
-        return std::unique_ptr<VXPlaybackEngine>(std::move(spEngine));
-    };
+    SPlayerZoneServices services = FakeEngineServices();
     services.fnPostCommand = [this](int nCode, intptr_t nParam) {
         m_aCommands.push_back({nCode, nParam, false});
         return TRUE;
@@ -71,6 +66,17 @@ void CZonesTest::TearDown()
     ClosePreferencesKey();
     DetachUiThread();
     CHalvoraTest::TearDown();
+}
+
+SPlayerZoneServices CZonesTest::FakeEngineServices()
+{
+    SPlayerZoneServices services;
+    services.fnCreateEngine = [this](HWND, VXPlaybackEngineSink*) {
+        auto spEngine = std::make_unique<CZonesFakeEngine>();
+        m_apEngines.push_back(spEngine.get());
+        return std::unique_ptr<VXPlaybackEngine>(std::move(spEngine));
+    };
+    return services;
 }
 
 HVDB& CZonesTest::Db()

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FakePlaybackEngine.h"
+#include "playback/zones/ZoneServices.h"
 #include "support/HalvoraTest.h"
 
 class CHVPlayerCore;
@@ -39,6 +40,8 @@ protected:
     CMediaFile* AddAudio(const char16_t* pszFileName, const char16_t* pszType = u"Audio");
     // The zone's playlist holds these files (current entry nCurrent).
     void SetPlaylist(const std::vector<const char16_t*>& aFiles, int nCurrent = 0, int nZone = 0);
+    // Services that make fake engines (tests that install their own services start from it).
+    SPlayerZoneServices FakeEngineServices();
     // Dispatches queued messages (posted zone commands, tasks) until none is left.
     void Pump();
     // The recorded bus commands with that code.
