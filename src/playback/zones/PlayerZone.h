@@ -228,6 +228,11 @@ int ZoneTextToInt(const CWString& strText);
 // Whether the engine's information code reads non-zero.
 bool IsEngineInfoSet(VXPlaybackEngine* pEngine, int nCode);
 
+// A long stream address shortened by the resolver service whose address is the text at
+// strServiceLocation (a file or a web address): the service's answer when it begins with
+// "http://", else the address itself.
+CWString ResolveLongUrl(const CWString& strUrl, const CWString& strServiceLocation);
+
 // The zone of that index (-1: the current zone); null out of range or without a player core.
 CPlayerZone* GetPlayerZone(int nIndex);
 // The zone's engine window (without making the engine); null when either is missing.

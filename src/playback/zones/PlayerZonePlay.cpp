@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ByteBuffer.h"
 #include "library/databases/CurPlaylistDB.h"
 #include "library/storage/MediaFile.h"
 #include "platform/window/UiThread.h"
@@ -9,6 +10,8 @@
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "system/modules/FieldNames.h"
+#include "system/net/HttpRequest.h"
+#include "system/net/MultipartBody.h"
 #include "system/settings/SettingsHelper.h"
 #include "system/tools/Translation.h"
 
@@ -19,6 +22,7 @@ constexpr int kShowDisplayViewCommand = 22009;
 constexpr int kEngineInfoPartStart = 12;
 constexpr int kEngineInfoPartEnd = 13;
 constexpr int kLongUrlLength = 250;
+constexpr int kLongUrlTimeoutMs = 60000;
 constexpr int kAutomaticFailureLimit = 100;
 constexpr int kFailureLimit = 1000;
 
@@ -48,6 +52,31 @@ CWString GetZoneBookmark(CMediaFile* pRecord)
 }
 
 } // namespace
+
+CWString ResolveLongUrl(const CWString& strUrl, const CWString& strServiceLocation)
+{
+    if (strServiceLocation.IsEmpty())
+        return strUrl;
+    CWString strService;
+    if (strServiceLocation.Find(u"://") >= 0) {
+        CHttpRequest request;
+        if (!DownloadText(request, strServiceLocation, 0, strService))
+            return strUrl;
+    } else {
+        CByteBuffer bytes;
+        if (!ReadFileBytes(strServiceLocation, bytes))
+            return strUrl;
+        strService = DecodeDownloadedText(bytes, 0);
+    }
+    strService.Trim();
+    if (strService.IsEmpty())
+        return strUrl;
+    CMultipartBody body;
+    body.AddField(u"name=\"url\"", strUrl);
+    CWString strAnswer = UploadMultipart(strService, body, kLongUrlTimeoutMs);
+    strAnswer.Trim();
+    return strAnswer.StartsWith(u"http://", ECase::Sensitive) ? strAnswer : strUrl;
+}
 
 int CPlayerZone::Play(int nIndex, int nDirection)
 {

@@ -1,11 +1,14 @@
 #include "playback/zones/ZoneServices.h"
 
 #include "app/core/HVCommand.h"
+#include "playback/zones/PlayerZone.h"
 #include "system/modules/IPlaybackEngine.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 
 namespace {
+
+constexpr int kLongUrlServiceProductString = 25;
 
 SPlayerZoneServices MakeDefaultZoneServices()
 {
@@ -41,7 +44,9 @@ SPlayerZoneServices MakeDefaultZoneServices()
     services.fnIsExternalProgramFile = [](const CFileName&) { return false; };
     services.fnStartUsage = [](CPlayerZone*, CMediaFile*) {};
     services.fnFinishUsage = [](CPlayerZone*, int, bool) {};
-    services.fnResolveLongUrl = [](const CWString&) { return CWString(); };
+    services.fnResolveLongUrl = [](const CWString& strUrl) {
+        return ResolveLongUrl(strUrl, GetProductString(kLongUrlServiceProductString));
+    };
     services.fnWriteSharedMemory = [](CPlayerZone*, bool, bool) {};
     services.fnShowMessage = [](const CWString& strText, const CWString& strCaption) {
         ShowMessageBox(strText, strCaption);

@@ -56,7 +56,8 @@ struct SPlayerZoneServices {
     // Usage bookkeeping of a file that starts and of one that ends (play and skip counts).
     std::function<void(CPlayerZone* pZone, CMediaFile* pRecord)> fnStartUsage;
     std::function<void(CPlayerZone* pZone, int nFileKey, bool bCompleted)> fnFinishUsage;
-    // A long address shortened by the resolver service; empty keeps the address. Default empty.
+    // A long address shortened by the resolver service; empty keeps the address. Default: the
+    // service named by the product's string 25.
     std::function<CWString(const CWString& strUrl)> fnResolveLongUrl;
     // The zone's and the process-wide now-playing shared blocks. Default: nothing.
     std::function<void(CPlayerZone* pZone, bool bFull, bool bProcessWide)> fnWriteSharedMemory;
