@@ -306,8 +306,11 @@ TEST_F(PlayerZoneTest, TheUpdateTimerFollowsTheAudibleFile)
     EXPECT_EQ(61, Zone().GetUsage().nSecondsPlayed);
     EXPECT_EQ(200, Zone().GetUsage().nDurationSeconds);
     EXPECT_EQ(CWString(u"61000"), Playlist().GetList().GetFileAt(0)->GetString(u"Bookmark"));
-    ASSERT_FALSE(Commands(kNotifyPlayerCommand).empty());
-    EXPECT_EQ(kNotifyEngineValues, Commands(kNotifyPlayerCommand).back().nParam) << "values changed, no zone bits";
+    // The cover loader may report in between: look for the timer's notice among them.
+    bool bValuesNotice = false;
+    for (const auto& command : Commands(kNotifyPlayerCommand))
+        bValuesNotice = bValuesNotice || command.nParam == kNotifyEngineValues;
+    EXPECT_TRUE(bValuesNotice) << "values changed: 4, no zone bits";
 }
 
 TEST_F(PlayerZoneTest, ADoubleClickOnTheDisplayNeverShowsTheCoverAction)
