@@ -1,6 +1,33 @@
 #pragma once
-// CHVPlayerCore: the player core, owner of the playback zones and the current zone.
+// CHVPlayerCore: the player core, owner of the playback zones and the current zone. Zones come
+// from the settings "Player Zone Count" and "Player Zone Current" at start-up; every zone
+// command of the 10000 and 110000 blocks reaches its zone through RouteZoneCommand, whose
+// parameter packs the zone as ((zone index + 1) << 24) | (value & 0xFFFFFF).
 // Thread: the UI thread.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/WString.h"
+#include "platform/base/WinTypes.h"
+
+class CPlayerZone;
+
+inline constexpr char16_t kZoneCountSetting[] = u"Player Zone Count";
+inline constexpr char16_t kCurrentZoneSetting[] = u"Player Zone Current";
+inline constexpr int kCurrentZoneChangedCommand = 34037;
+
+// A zone command's parameter: the zone (-1 the current one) and the value it carries.
+struct SZoneCommandTarget {
+    int nZone;
+    intptr_t nValue;
+};
+// Unpacks the parameter of a code of the zone blocks; other codes go to the current zone
+// with the parameter unchanged.
+SZoneCommandTarget UnpackZoneCommand(int nCode, intptr_t nParam);
+// The parameter that carries nValue to zone nZone.
+intptr_t PackZoneCommand(int nZone, int nValue);
 
 class CHVPlayerCore {
 public:
@@ -8,4 +35,34 @@ public:
     virtual ~CHVPlayerCore();
     CHVPlayerCore(const CHVPlayerCore&) = delete;
     CHVPlayerCore& operator=(const CHVPlayerCore&) = delete;
+
+    bool CreateZones();
+    CPlayerZone* GetZone(int nIndex) const;
+    int GetZoneCount() const { return int(zones.size()); }
+    int GetCurrentZone() const { return currentZone; }
+    HWND GetZoneEngineWindow(int nIndex, int nArgument) const;
+    bool AddZone(bool bSaveCount);
+    bool RemoveZone(int nIndex);
+    bool SetCurrentZone(int nIndex);
+    int UpdateZoneDisplays();
+    LRESULT RouteZoneCommand(int nCode, intptr_t nParam);
+    bool SynchronizeZones(int nSource, int nTarget);
+    int StopAllZones();
+    bool StopZonesPlayingFile(const CWString& strFileName);
+    int StopLiveTVZones();
+    // Stops the active zones that play a CD track ("cda") of that drive; with a question,
+    // asks it first (once) and stops nothing when the answer is not Yes (false).
+    bool StopZonesPlayingDisc(const CWString& strDrive, const CWString& strQuestion);
+    LRESULT ClearCurrentPlaylist(bool bKeepPlaying);
+    // Plays a CD track: the path "<drive letter>:\TrackNN.cda"; not direct, the disc's track
+    // list from that track.
+    void PlayAudioCDTrack(const CWString& strDrive, int nTrack, bool bDirect);
+    void PlayInCurrentZone(const CWString& strFileName);
+    // Command 21012 (file properties) for the current zone's audible file, when it has a record.
+    void ShowNowPlayingFileProperties();
+    int ClearZones();
+
+private:
+    int currentZone = 0;
+    std::vector<std::unique_ptr<CPlayerZone>> zones;
 };

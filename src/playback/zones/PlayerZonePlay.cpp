@@ -1,0 +1,316 @@
+#include "playback/zones/PlayerZone.h"
+
+#include <algorithm>
+
+#include "core/ByteBuffer.h"
+#include "library/databases/CurPlaylistDB.h"
+#include "library/storage/MediaFile.h"
+#include "platform/window/UiThread.h"
+#include "playback/zones/ZoneServices.h"
+#include "system/log/LogCategories.h"
+#include "system/log/LogScope.h"
+#include "system/modules/FieldNames.h"
+#include "system/net/HttpRequest.h"
+#include "system/net/MultipartBody.h"
+#include "system/settings/SettingsHelper.h"
+#include "system/tools/Translation.h"
+
+namespace {
+
+constexpr int kCDDigitalPlaybackSetting = 44;
+constexpr int kShowDisplayViewCommand = 22009;
+constexpr int kEngineInfoPartStart = 12;
+constexpr int kEngineInfoPartEnd = 13;
+constexpr int kLongUrlLength = 250;
+constexpr int kLongUrlTimeoutMs = 60000;
+constexpr int kAutomaticFailureLimit = 100;
+constexpr int kFailureLimit = 1000;
+
+CWString GetPlayRecordText(CMediaFile* pRecord, const char16_t* pszField)
+{
+    return pRecord ? pRecord->GetString(pszField) : CWString();
+}
+
+// Whether the file keeps a resume bookmark: the record's choice, else by the file's kind.
+CWString GetZoneBookmark(CMediaFile* pRecord)
+{
+    CWString strBookmark = GetPlayRecordText(pRecord, u"Bookmark");
+    if (strBookmark.IsEmpty())
+        return strBookmark;
+    const CWString strUse = GetPlayRecordText(pRecord, u"Use Bookmarking");
+    if (strUse.CompareNoCase(u"yes") == 0)
+        return strBookmark;
+    if (strUse.CompareNoCase(u"no") == 0)
+        return CWString();
+    const CWString strSubType = GetPlayRecordText(pRecord, u"Media Sub Type");
+    const CWString strFileType = GetPlayRecordText(pRecord, u"File Type");
+    const bool bKeeps = strSubType.CompareNoCase(u"Podcast") == 0 || strSubType.CompareNoCase(u"Audiobook") == 0 ||
+                        GetPlayRecordText(pRecord, u"Feed URL").IsNotEmpty() ||
+                        GetPlayRecordText(pRecord, u"Media Type").CompareNoCase(u"Video") == 0 ||
+                        strFileType.CompareNoCase(u"aa") == 0 || strFileType.CompareNoCase(u"m4b") == 0;
+    return bKeeps ? strBookmark : CWString();
+}
+
+} // namespace
+
+CWString ResolveLongUrl(const CWString& strUrl, const CWString& strServiceLocation)
+{
+    if (strServiceLocation.IsEmpty())
+        return strUrl;
+    CWString strService;
+    if (strServiceLocation.Find(u"://") >= 0) {
+        CHttpRequest request;
+        if (!DownloadText(request, strServiceLocation, 0, strService))
+            return strUrl;
+    } else {
+        CByteBuffer bytes;
+        if (!ReadFileBytes(strServiceLocation, bytes))
+            return strUrl;
+        strService = DecodeDownloadedText(bytes, 0);
+    }
+    strService.Trim();
+    if (strService.IsEmpty())
+        return strUrl;
+    CMultipartBody body;
+    body.AddField(u"name=\"url\"", strUrl);
+    CWString strAnswer = UploadMultipart(strService, body, kLongUrlTimeoutMs);
+    strAnswer.Trim();
+    return strAnswer.StartsWith(u"http://", ECase::Sensitive) ? strAnswer : strUrl;
+}
+
+int CPlayerZone::Play(int nIndex, int nDirection)
+{
+    CLogScope scope(eLogPlayback, u"CPlayerZone::Play");
+    if (!IsUiThread() || m_bInPlay || m_bStopping)
+        return 0;
+    CCurPlaylistDB* pPlaylist = GetCPLDB();
+    if (!pPlaylist)
+        return 0;
+    CMediaInfoArray& list = pPlaylist->GetList();
+    const SPlayerZoneServices& services = GetPlayerZoneServices();
+    const int nState = GetEngineState();
+    m_bInPlay = 1;
+
+    CMediaFile* pRecord = nullptr;
+    CFileName fileName;
+    CFileName actualFileName;
+    CWString strFileType;
+    GetEntryFile(nIndex, pRecord, fileName, actualFileName, strFileType);
+
+    if ((nState == eEnginePaused || nState == eEnginePlaying) && services.fnGetUIMode() == kFullScreenUIMode &&
+        pRecord && pRecord == list.GetFileAt(list.GetCurrent())) {
+        services.fnPostCommand(kShowDisplayViewCommand, -995);
+        m_bInPlay = 0;
+        return 1;
+    }
+    const bool bTVChannel = strFileType.CompareNoCase(u"tvlb") == 0;
+    if (m_pEngine && ZoneTextToInt(m_pEngine->GetInfo(kEngineInfoKind)) == 11 && !bTVChannel &&
+        IsEngineInfoSet(m_pEngine.get(), kEngineInfoNoStop)) {
+        m_bInPlay = 0;
+        return 0;
+    }
+    UpdateStatistics();
+    if (nState == eEngineStopped) {
+        if (VXPlaybackEngine* pEngine = GetPlaybackEngine(true))
+            pEngine->SetInfo(6, u"3");
+    }
+
+    scope.Log(u"Getting actual playback track");
+    CWString strOptions;
+    bool bContinue = true;
+    bool bSkip = false;
+    const bool bResolved = GetActualPlaybackTrack(nIndex, pRecord, actualFileName, strOptions, strFileType, bContinue,
+                                                  bSkip);
+    if (!bResolved || !pRecord || bSkip || !CheckEntryPlayable(pRecord, actualFileName, bContinue)) {
+        scope.Log(u"Failed to get actual playback track");
+        OnNothingToPlay(nIndex, nDirection, bContinue, pRecord);
+        m_bInPlay = 0;
+        return 0;
+    }
+
+    scope.Log(u"Processing play for '%s'", actualFileName.GetPath());
+    m_nConsecutiveFailures = 0;
+    m_NowPlaying.SetStatusText(Translate(u"Opening..."));
+    m_Usage.nFileKey = pRecord->GetKey();
+    services.fnStartUsage(this, pRecord);
+    pRecord->SetInt(kPlaybackErrorProperty, 0);
+    if (strFileType.CompareNoCase(u"cda") == 0 && GetSettingsHelper().GetInt(kCDDigitalPlaybackSetting) == 0)
+        strOptions += u"a";
+    scope.Log(u"Updating internal track info");
+    StoreTrackItems(pRecord, actualFileName);
+    if (VXPlaybackEngine* pEngine = GetPlaybackEngine(true)) {
+        pEngine->SetInfo(kEngineInfoPartStart, CWString::FormatNew(u"%d", m_nWindowStart));
+        pEngine->SetInfo(kEngineInfoPartEnd, CWString::FormatNew(u"%d", m_nWindowEnd));
+    }
+
+    bool bExternal = false;
+    bool bSuccess = false;
+    if (services.fnIsExternalProgramFile(actualFileName)) {
+        // The program gets the file as one argument; nothing goes to the engine.
+        bExternal = services.fnRunExternalProgram(pRecord, actualFileName);
+        nIndex = std::clamp(nIndex + nDirection, 0, std::max(list.GetCount() - 1, 0));
+    } else if (actualFileName.GetPath().IsNotEmpty()) {
+        actualFileName.SetItemInt(u"PlaylistIndex", nIndex);
+        const CWString strPacked = actualFileName.GetPackedName();
+        scope.Log(u"Playing: %s / %s", strPacked, strOptions);
+        if (VXPlaybackEngine* pEngine = GetPlaybackEngine(true))
+            bSuccess = pEngine->Play(strPacked, strOptions) != 0;
+        if (bSuccess)
+            scope.Log(u"Play succeeded");
+    }
+    list.SetCurrent(nIndex);
+    if (bSuccess) {
+        m_nLastPlayedKey = pRecord->GetKey();
+        const int nDelay = m_bCompleted && m_pEngine ? ZoneTextToInt(m_pEngine->GetInfo(kEngineInfoDelay)) : 0;
+        m_NowPlaying.AddStream(pRecord->GetKey(), nDelay);
+    } else if (bExternal) {
+        m_Usage.m_nErrorCount = 0;
+        m_NowPlaying.RefreshPlaylistPosition();
+        PostZoneCommand(10039, 0);
+    } else {
+        m_bPlaybackError = 1;
+        PlayNextFile(1);
+    }
+    m_bCompleted = 0;
+    m_bStopAfterCurrent = 0;
+    m_bInPlay = 0;
+    return bSuccess ? 1 : 0;
+}
+
+bool CPlayerZone::GetEntryFile(int nIndex, CMediaFile*& pRecord, CFileName& fileName, CFileName& actualFileName,
+                               CWString& strFileType)
+{
+    CCurPlaylistDB* pPlaylist = GetCPLDB();
+    pRecord = pPlaylist ? pPlaylist->GetList().GetFileAt(nIndex) : nullptr;
+    fileName = CFileName();
+    if (pRecord) {
+        pRecord->GetFileNameObject(fileName, 1);
+        strFileType = pRecord->GetString(u"File Type");
+    }
+    actualFileName = fileName;
+    return pRecord != nullptr;
+}
+
+bool CPlayerZone::GetActualPlaybackTrack(int& nIndex, CMediaFile*& pRecord, CFileName& fileName, CWString& strOptions,
+                                         CWString& strFileType, bool& bContinue, bool& bSkip)
+{
+    (void)strOptions;
+    (void)bContinue;
+    (void)bSkip;
+    if (!pRecord)
+        return false;
+    if (nIndex < 0)
+        return true;
+    m_bNextDisabled = 0;
+    m_bPreviousDisabled = 0;
+    CPropertyObject& properties = *pRecord;
+    // An entry that stands for several actual files (a stream list) plays the one in use.
+    const CWString strPath = fileName.GetPath();
+    if (strFileType.CompareNoCase(u"wsx") == 0 && strPath.StartsWith(u"mms:", ECase::Insensitive)) {
+        properties.SetString(kActualFilenameList, strPath);
+        properties.SetString(kActualFilenameRollMode, u"1");
+    }
+    const CWString strList = properties.GetString(kActualFilenameList);
+    if (strList.IsNotEmpty()) {
+        CWStringArray aNames;
+        aNames.Split(strList.View(), u"|", false, ESplitEmpty::NoItemForEmptyText);
+        const int nActual = properties.GetInt(kActualFilenameIndex, 0);
+        if (nActual >= 0 && nActual < aNames.GetCount()) {
+            fileName.ParsePackedName(aNames.GetAt(nActual));
+            strFileType = fileName.GetFileType();
+        }
+    }
+    const CWString strActualPath = fileName.GetPath();
+    if (strActualPath.Find(u"://") >= 0 && strActualPath.GetLength() > kLongUrlLength) {
+        const CWString strResolved = GetPlayerZoneServices().fnResolveLongUrl(strActualPath);
+        if (strResolved.IsNotEmpty())
+            fileName.SetPath(strResolved);
+    }
+    return true;
+}
+
+bool CPlayerZone::CheckEntryPlayable(CMediaFile* pRecord, CFileName& actualFileName, bool& bContinue)
+{
+    (void)bContinue;
+    return pRecord && actualFileName.GetPath().IsNotEmpty();
+}
+
+void CPlayerZone::StoreTrackItems(CMediaFile* pRecord, CFileName& fileName)
+{
+    if (pRecord->GetString(u"Media Type").CompareNoCase(u"Audio") == 0) {
+        // Gains in dB, handed over as thousandths.
+        if (!pRecord->IsFieldEmpty(kFieldReplayGain))
+            fileName.SetItemInt(u"ReplayGainTrack", int(pRecord->GetNumber(kFieldReplayGain) * 1000));
+        if (!pRecord->IsFieldEmpty(kFieldAlbumGain))
+            fileName.SetItemInt(u"ReplayGainAlbum", int(pRecord->GetNumber(kFieldAlbumGain) * 1000));
+    }
+    const CWString strBookmark = GetZoneBookmark(pRecord);
+    if (strBookmark.IsNotEmpty())
+        fileName.SetItem(u"Bookmark", strBookmark);
+    CCurPlaylistDB* pPlaylist = GetCPLDB();
+    CMediaFile* pLast = nullptr;
+    if (m_nLastPlayedKey != -1 && pPlaylist) {
+        CMediaInfoArray& list = pPlaylist->GetList();
+        const int nLast = list.FindKey(m_nLastPlayedKey);
+        pLast = nLast >= 0 ? list.GetFileAt(nLast) : nullptr;
+    }
+    const bool bSequential = pLast && pLast != pRecord && pLast->GetString(u"Album") == pRecord->GetString(u"Album") &&
+                             pLast->GetString(u"Album Artist (auto)") == pRecord->GetString(u"Album Artist (auto)") &&
+                             pRecord->GetInt(u"Track #") == pLast->GetInt(u"Track #") + 1;
+    fileName.SetItemInt(u"AlbumSequentialWithLastTrack", bSequential ? 1 : 0);
+}
+
+void CPlayerZone::UpdateStatistics()
+{
+    GetPlayerZoneServices().fnFinishUsage(this, m_Usage.nFileKey, m_bCompleted != 0);
+    m_Usage.m_nErrorCount = m_bPlaybackError ? m_Usage.m_nErrorCount + 1 : 0;
+    m_Usage.nFileKey = -1;
+    m_Usage.bStarted = false;
+    m_Usage.nDurationSeconds = 0;
+    m_Usage.nSecondsPlayed = 0;
+    m_Usage.nPlaylistPosition = -1;
+    m_bPlaybackError = 0;
+}
+
+void CPlayerZone::LeaveTemporaryMode()
+{
+    if (m_nZoneMode == kZoneModeAutomaticPlaylist || m_nZoneMode == kZoneModeImages) {
+        m_nZoneMode = kZoneModeNormal;
+        m_nZoneModeData = 0;
+    }
+}
+
+void CPlayerZone::OnNothingToPlay(int nIndex, int nDirection, bool bContinue, CMediaFile* pRecord)
+{
+    CCurPlaylistDB* pPlaylist = GetCPLDB();
+    CMediaInfoArray& list = pPlaylist->GetList();
+    if (nIndex >= 0 && nIndex < list.GetCount())
+        list.SetCurrent(nIndex);
+    ++m_nConsecutiveFailures;
+    if (!bContinue) {
+        LeaveTemporaryMode();
+        Stop(0);
+        return;
+    }
+    bool bGoOn = false;
+    if (m_nZoneMode == kZoneModeAutomaticPlaylist) {
+        bGoOn = m_nConsecutiveFailures < kAutomaticFailureLimit;
+    } else {
+        const int nRepeat = pPlaylist->GetEffectiveContinuousMode(true);
+        const int nCurrent = list.GetCurrent();
+        if (nRepeat == kContinuousEntry ||
+            (nRepeat == kContinuousOff && (nCurrent == list.GetCount() - 1 || nCurrent == 0)))
+            bContinue = false;
+        bGoOn = bContinue && m_nConsecutiveFailures < list.GetCount() && m_nConsecutiveFailures < kFailureLimit;
+    }
+    if (bGoOn) {
+        if (nDirection >= 0)
+            PostZoneCommand(10003, 1);
+        else
+            PostZoneCommand(10004, 0);
+        return;
+    }
+    LeaveTemporaryMode();
+    Stop(0);
+    ShowZoneMessage(GetPlayerZoneServices().fnGetNothingPlayedText(pRecord), Translate(u"Warning"));
+}

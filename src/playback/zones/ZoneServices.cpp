@@ -1,0 +1,123 @@
+#include "playback/zones/ZoneServices.h"
+
+#include "app/core/HVCommand.h"
+#include "playback/zones/PlayerZone.h"
+#include "system/modules/IPlaybackEngine.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/ProductInfo.h"
+
+namespace {
+
+constexpr int kLongUrlServiceProductString = 25;
+
+SPlayerZoneServices MakeDefaultZoneServices()
+{
+    SPlayerZoneServices services;
+    services.fnCreateEngine = [](HWND, VXPlaybackEngineSink*) { return std::unique_ptr<VXPlaybackEngine>(); };
+    services.fnPostCommand = [](int nCode, intptr_t nParam) { return PostHVCommandArgs(nCode, nParam); };
+    services.fnSendCommand = [](int nCode, intptr_t nParam, int nAskFirst) {
+        return SendHVCommandArgs(nCode, nParam, -1, nullptr, nAskFirst);
+    };
+    services.fnGetUIMode = [] { return 0; };
+    services.fnSetUIMode = [](int, int) {};
+    services.fnGetViewFileCount = [] { return -1; };
+    services.fnGetCurrentFileList = [](CMediaInfoArray&) {};
+    services.fnJumpOnPlay = [](CPlayerZone*, const CMediaInfoArray*, int, int) {};
+    // The base flavor's texts.
+    services.fnGetNothingPlayedText = [](CMediaFile*) {
+        return GetProductDisplayName() + u" was unable to play any of the files.\r\n\r\n" +
+               u"Please make sure that the path in Media Library points to the right location and that the files "
+               u"are not being filtered by Access Control.";
+    };
+    services.fnGetPlayFailedText = [](const CWString& strDetails) {
+        return CWString::FormatNew(u"%s encountered errors while trying to play the last several files. ",
+                                   GetProductDisplayName()) +
+               CWString::FormatNew(
+                   u"Please make sure that the path in your media library points to the right location. %s",
+                   strDetails);
+    };
+    services.fnPlayCurrentOnEmptyRequest = [] { return false; };
+    services.fnShowNowPlayingExtras = [] { return false; };
+    services.fnOnCoverArtShown = [](CPlayerZone*) {};
+    services.fnIsZoneDisplayShown = [](int) { return false; };
+    services.fnRunExternalProgram = [](CMediaFile*, const CFileName&) { return false; };
+    services.fnIsExternalProgramFile = [](const CFileName&) { return false; };
+    services.fnStartUsage = [](CPlayerZone*, CMediaFile*) {};
+    services.fnFinishUsage = [](CPlayerZone*, int, bool) {};
+    services.fnResolveLongUrl = [](const CWString& strUrl) {
+        return ResolveLongUrl(strUrl, GetProductString(kLongUrlServiceProductString));
+    };
+    services.fnWriteSharedMemory = [](CPlayerZone*, bool, bool) {};
+    services.fnShowMessage = [](const CWString& strText, const CWString& strCaption) {
+        ShowMessageBox(strText, strCaption);
+    };
+    services.fnAskQuestion = [](const CWString& strText, const CWString& strCaption, int nButtons, int nDefault) {
+        return AskMessageBox(strText, strCaption, nButtons, nDefault);
+    };
+    services.fnGetDiscTracks = [](const CWString&, CMediaInfoArray&) {};
+    services.fnRunInterfaceCommand = [](CPlayerZone*, int, intptr_t) { return false; };
+    services.fnGetProductOption = [](int nOption) { return GetProductOption(nOption); };
+    services.fnRefreshFrameTitle = [] {};
+    services.fnRegisterWindow = [](HWND) {};
+    services.fnUnregisterWindow = [](HWND) {};
+    return services;
+}
+
+SPlayerZoneServices& ZoneServicesInstance()
+{
+    static SPlayerZoneServices s_services = MakeDefaultZoneServices();
+    return s_services;
+}
+
+template <typename TFunction>
+void KeepZoneServiceDefault(TFunction& fnTarget, TFunction& fnSource)
+{
+    if (fnSource)
+        fnTarget = std::move(fnSource);
+}
+
+} // namespace
+
+void InstallPlayerZoneServices(SPlayerZoneServices services)
+{
+    SPlayerZoneServices merged = MakeDefaultZoneServices();
+    KeepZoneServiceDefault(merged.fnCreateEngine, services.fnCreateEngine);
+    KeepZoneServiceDefault(merged.fnPostCommand, services.fnPostCommand);
+    KeepZoneServiceDefault(merged.fnSendCommand, services.fnSendCommand);
+    KeepZoneServiceDefault(merged.fnGetUIMode, services.fnGetUIMode);
+    KeepZoneServiceDefault(merged.fnSetUIMode, services.fnSetUIMode);
+    KeepZoneServiceDefault(merged.fnGetViewFileCount, services.fnGetViewFileCount);
+    KeepZoneServiceDefault(merged.fnGetCurrentFileList, services.fnGetCurrentFileList);
+    KeepZoneServiceDefault(merged.fnJumpOnPlay, services.fnJumpOnPlay);
+    KeepZoneServiceDefault(merged.fnGetNothingPlayedText, services.fnGetNothingPlayedText);
+    KeepZoneServiceDefault(merged.fnGetPlayFailedText, services.fnGetPlayFailedText);
+    KeepZoneServiceDefault(merged.fnPlayCurrentOnEmptyRequest, services.fnPlayCurrentOnEmptyRequest);
+    KeepZoneServiceDefault(merged.fnShowNowPlayingExtras, services.fnShowNowPlayingExtras);
+    KeepZoneServiceDefault(merged.fnOnCoverArtShown, services.fnOnCoverArtShown);
+    KeepZoneServiceDefault(merged.fnIsZoneDisplayShown, services.fnIsZoneDisplayShown);
+    KeepZoneServiceDefault(merged.fnRunExternalProgram, services.fnRunExternalProgram);
+    KeepZoneServiceDefault(merged.fnIsExternalProgramFile, services.fnIsExternalProgramFile);
+    KeepZoneServiceDefault(merged.fnStartUsage, services.fnStartUsage);
+    KeepZoneServiceDefault(merged.fnFinishUsage, services.fnFinishUsage);
+    KeepZoneServiceDefault(merged.fnResolveLongUrl, services.fnResolveLongUrl);
+    KeepZoneServiceDefault(merged.fnWriteSharedMemory, services.fnWriteSharedMemory);
+    KeepZoneServiceDefault(merged.fnShowMessage, services.fnShowMessage);
+    KeepZoneServiceDefault(merged.fnAskQuestion, services.fnAskQuestion);
+    KeepZoneServiceDefault(merged.fnGetDiscTracks, services.fnGetDiscTracks);
+    KeepZoneServiceDefault(merged.fnRunInterfaceCommand, services.fnRunInterfaceCommand);
+    KeepZoneServiceDefault(merged.fnGetProductOption, services.fnGetProductOption);
+    KeepZoneServiceDefault(merged.fnRefreshFrameTitle, services.fnRefreshFrameTitle);
+    KeepZoneServiceDefault(merged.fnRegisterWindow, services.fnRegisterWindow);
+    KeepZoneServiceDefault(merged.fnUnregisterWindow, services.fnUnregisterWindow);
+    ZoneServicesInstance() = std::move(merged);
+}
+
+void ResetPlayerZoneServices()
+{
+    ZoneServicesInstance() = MakeDefaultZoneServices();
+}
+
+const SPlayerZoneServices& GetPlayerZoneServices()
+{
+    return ZoneServicesInstance();
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The services a player zone asks of its neighbours that live above or beside the player (the
+// player module's engine maker, the command bus, the UI core's mode and views, the flavor's
+// texts, jumping after play, usage and error bookkeeping, external programs). Each is a
+// function with a working default, so a zone runs with none installed; start-up installs
+// the real ones, tests install recorders.
+// Thread: installed and read on the UI thread.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "core/WString.h"
+#include "platform/base/WinTypes.h"
+
+class CFileName;
+class CMediaFile;
+class CMediaInfoArray;
+class CPlayerZone;
+class VXPlaybackEngine;
+class VXPlaybackEngineSink;
+
+struct SPlayerZoneServices {
+    // Makes a zone's engine; null when there is no player module. Default: none.
+    std::function<std::unique_ptr<VXPlaybackEngine>(HWND hZoneWnd, VXPlaybackEngineSink* pSink)> fnCreateEngine;
+    // The command bus. Defaults: PostHVCommandArgs and SendHVCommandArgs.
+    std::function<BOOL(int nCode, intptr_t nParam)> fnPostCommand;
+    std::function<LRESULT(int nCode, intptr_t nParam, int nAskFirst)> fnSendCommand;
+    // The normalised UI mode. Default 0 (the main window).
+    std::function<int()> fnGetUIMode;
+    // Sets the UI mode for a zone. Default: nothing.
+    std::function<void(int nMode, int nZone)> fnSetUIMode;
+    // The number of files of the current view, -1 without a view. Default -1.
+    std::function<int()> fnGetViewFileCount;
+    // Copies the library's current file list (the view's files) into the list. Default: none.
+    std::function<void(CMediaInfoArray& out)> fnGetCurrentFileList;
+    // The jump of the interface after a play started. Default: nothing.
+    std::function<void(CPlayerZone* pZone, const CMediaInfoArray* pRequest, int nJumpType, int nJumpMode)> fnJumpOnPlay;
+    // The flavor's texts when nothing could be played and when playback failed.
+    std::function<CWString(CMediaFile* pRecord)> fnGetNothingPlayedText;
+    std::function<CWString(const CWString& strDetails)> fnGetPlayFailedText;
+    // Whether the current playlist entry stands in when no file is audible (the flavor);
+    // then no cover is loaded without a record. Default false.
+    std::function<bool()> fnShowNowPlayingExtras;
+    // A single click on the zone's display while it shows cover art (the flavor).
+    std::function<void(CPlayerZone* pZone)> fnOnCoverArtShown;
+    // Whether the UI shows this zone's engine window as a display. Default false.
+    std::function<bool(int nZone)> fnIsZoneDisplayShown;
+    // Whether an empty request plays the current playlist (the flavor). Default false.
+    std::function<bool()> fnPlayCurrentOnEmptyRequest;
+    // Files whose type settings give an outside program: true when the program was started
+    // (with an argument vector, never a shell). Default: no outside programs, the engine plays.
+    std::function<bool(CMediaFile* pRecord, const CFileName& fileName)> fnRunExternalProgram;
+    // Whether the file's type settings hand it to an outside program. Default false.
+    std::function<bool(const CFileName& fileName)> fnIsExternalProgramFile;
+    // Usage bookkeeping of a file that starts and of one that ends (play and skip counts).
+    std::function<void(CPlayerZone* pZone, CMediaFile* pRecord)> fnStartUsage;
+    std::function<void(CPlayerZone* pZone, int nFileKey, bool bCompleted)> fnFinishUsage;
+    // A long address shortened by the resolver service; empty keeps the address. Default: the
+    // service named by the product's string 25.
+    std::function<CWString(const CWString& strUrl)> fnResolveLongUrl;
+    // The zone's and the process-wide now-playing shared blocks. Default: nothing.
+    std::function<void(CPlayerZone* pZone, bool bFull, bool bProcessWide)> fnWriteSharedMemory;
+    // Every message box of a zone. Default: ShowMessageBox.
+    std::function<void(const CWString& strText, const CWString& strCaption)> fnShowMessage;
+    // Every question of a zone: the pressed button. Default: AskMessageBox.
+    std::function<int(const CWString& strText, const CWString& strCaption, int nButtons, int nDefault)> fnAskQuestion;
+    // Zone commands that the user interface carries out (the options page 10021, the player and
+    // video menus 10024 and 10032, the display window 10037, the full-screen interface's play
+    // for 10001): true when handled. Default: none.
+    std::function<bool(CPlayerZone* pZone, int nCode, intptr_t nParam)> fnRunInterfaceCommand;
+    // The tracks of the disc in a drive, as library files (the disc's view). Default: none.
+    std::function<void(const CWString& strDrive, CMediaInfoArray& out)> fnGetDiscTracks;
+    // Product options of the product definition. Default: GetProductOption.
+    std::function<bool(int nOption)> fnGetProductOption;
+    // The main frame's caption. Default: nothing.
+    std::function<void()> fnRefreshFrameTitle;
+    // The command router's window list. Default: nothing.
+    std::function<void(HWND hWnd)> fnRegisterWindow;
+    std::function<void(HWND hWnd)> fnUnregisterWindow;
+};
+
+// Replaces the services; empty functions keep their defaults.
+void InstallPlayerZoneServices(SPlayerZoneServices services);
+void ResetPlayerZoneServices();
+// The services with every default filled in.
+const SPlayerZoneServices& GetPlayerZoneServices();

@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "app/core/HVCommand.h"
+#include "library/databases/CurPlaylistDB.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/storage/MediaFile.h"
+#include "playback/zones/PlayerCore.h"
+#include "playback/zones/PlayerZone.h"
+#include "playback/zones/PlayRequest.h"
+#include "playback/zones/ZoneServices.h"
+#include "ZonesTestSupport.h"
+
+namespace {
+
+class PlayerZoneTest : public CZonesTest {
+protected:
+    void SetUp() override
+    {
+        CZonesTest::SetUp();
+        MakeZones(1);
+    }
+
+    // The engine finished the playing file by itself.
+    void EndOfStream(int nZone = 0)
+    {
+        Engine(nZone).m_nState = eEngineStopped;
+        int nCanPlayNext = -1;
+        Zone(nZone).OnEnginePlaybackComplete(&Engine(nZone), &nCanPlayNext);
+        Pump();
+    }
+
+    // The playing position as the now-playing state last saw it.
+    void PlayedFor(int nMs, int nZone = 0)
+    {
+        Engine(nZone).m_nPositionMs = nMs;
+        Zone(nZone).GetNowPlaying().Update(false, false, false);
+    }
+
+    int CurrentIndex(int nZone = 0) { return Playlist(nZone).GetList().GetCurrent(); }
+};
+
+TEST_F(PlayerZoneTest, ARequestReplacesTheListAndPlaysItsStartFile)
+{
+    CMediaInfoArray files(&Db());
+    for (const char16_t* pszName : {u"/m/one.wav", u"/m/two.wav", u"/m/three.wav"})
+        files.Append(AddAudio(pszName)->GetKey());
+    files.SetCurrent(1);
+    CPlayRequest request(files, kInsertReplace);
+    Zone().PlayFiles(request);
+    EXPECT_EQ(3, Playlist().GetList().GetCount());
+    EXPECT_EQ(1, CurrentIndex());
+    ASSERT_EQ(1u, Engine().m_aPlayed.size());
+    EXPECT_EQ(CWString(u"/m/two.wav"), Engine().m_aPlayed[0]);
+    EXPECT_EQ(1, Zone().GetNowPlaying().GetAudibleFileKey(false) == files.GetKeyAt(1));
+}
+
+TEST_F(PlayerZoneTest, AppendingNeverStartsPlaybackWhilePlaying)
+{
+    SetPlaylist({u"/m/a.wav"});
+    ASSERT_EQ(1, Zone().PlayIndex(0));
+    CMediaInfoArray files(&Db());
+    files.Append(AddAudio(u"/m/b.wav")->GetKey());
+    CPlayRequest request(files, kInsertAppend);
+    Zone().PlayFiles(request);
+    EXPECT_EQ(2, Playlist().GetList().GetCount());
+    EXPECT_EQ(1u, Engine().m_aPlayed.size());
+    EXPECT_EQ(0, CurrentIndex());
+}
+
+TEST_F(PlayerZoneTest, UnknownMediaTypesStopWithTheUnsupportedText)
+{
+    CMediaInfoArray files(&Db());
+    files.Append(AddAudio(u"/m/x.bin", u"Unknown")->GetKey());
+    CPlayRequest request(files, kInsertReplace);
+    Zone().PlayFiles(request);
+    EXPECT_EQ(0, Playlist().GetList().GetCount());
+    ASSERT_EQ(1u, m_aMessages.size());
+    EXPECT_EQ(CWString(u"The media types of the selected files are not supported for playback. (Unknown)"),
+              m_aMessages[0]);
+}
+
+TEST_F(PlayerZoneTest, EndOfStreamAdvancesToTheNextEntry)
+{
+    SetPlaylist({u"/m/a.wav", u"/m/b.wav"});
+    Playlist().SetContinuousMode(kContinuousOff);
+    ASSERT_EQ(1, Zone().PlayIndex(0));
+    EndOfStream();
+    ASSERT_EQ(2u, Engine().m_aPlayed.size());
+    EXPECT_EQ(CWString(u"/m/b.wav"), Engine().m_aPlayed[1]);
+    EXPECT_EQ(1, CurrentIndex());
+    // The last entry ends: without repeat the zone stops.
+    EndOfStream();
+    EXPECT_EQ(2u, Engine().m_aPlayed.size());
+    EXPECT_FALSE(Zone().IsActive());
+    EXPECT_TRUE(m_aMessages.empty());
+}
+
+TEST_F(PlayerZoneTest, PreviousRestartsFromOneAndAHalfSeconds)
+{
+    struct SCase {
+        int nPositionMs;
+        int nExpectedIndex;
+        bool bRestarted;
+        const char* szWhy;
+    };
+    const SCase kCases[] = {
+        {1400, 0, false, "at 1.4 s Previous goes back"},
+        {1500, 1, true, "at 1.5 s Previous restarts the track"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        SetPlaylist({u"/m/a.wav", u"/m/b.wav"}, 1);
+        ASSERT_EQ(1, Zone().PlayIndex(1));
+        PlayedFor(c.nPositionMs);
+        Engine().m_aSetInfo.clear();
+        const size_t nPlayedBefore = Engine().m_aPlayed.size();
+        EXPECT_EQ(1, Zone().Previous());
+        EXPECT_EQ(c.nExpectedIndex, CurrentIndex());
+        const bool bSeekToStart = !Engine().m_aSetInfo.empty() && Engine().m_aSetInfo.front().first == 0 &&
+                                  Engine().m_aSetInfo.front().second == u"0";
+        EXPECT_EQ(c.bRestarted, bSeekToStart);
+        EXPECT_EQ(c.bRestarted ? nPlayedBefore : nPlayedBefore + 1, Engine().m_aPlayed.size());
+        Zone().Stop(0);
+    }
+}
+
+TEST_F(PlayerZoneTest, RepeatingTheFileReplaysOnEndButNextMovesOn)
+{
+    SetPlaylist({u"/m/a.wav", u"/m/b.wav", u"/m/c.wav"});
+    Playlist().SetContinuousMode(kContinuousEntry);
+    ASSERT_EQ(1, Zone().PlayIndex(0));
+    EndOfStream();
+    ASSERT_EQ(2u, Engine().m_aPlayed.size());
+    EXPECT_EQ(CWString(u"/m/a.wav"), Engine().m_aPlayed[1]) << "the end replays the file";
+    Zone().OnCommand(10003, 0);
+    ASSERT_EQ(3u, Engine().m_aPlayed.size());
+    EXPECT_EQ(CWString(u"/m/b.wav"), Engine().m_aPlayed[2]) << "the user's Next moves on";
+    EXPECT_EQ(1, CurrentIndex());
+}
+
+TEST_F(PlayerZoneTest, UserNextOnTheLastEntryWithoutRepeatDoesNothing)
+{
+    SetPlaylist({u"/m/a.wav", u"/m/b.wav"}, 1);
+    Playlist().SetContinuousMode(kContinuousOff);
+    ASSERT_EQ(1, Zone().PlayIndex(1));
+    EXPECT_EQ(1, Zone().OnCommand(10003, 0));
+    EXPECT_EQ(1u, Engine().m_aPlayed.size());
+    EXPECT_TRUE(Zone().IsActive()) << "playback goes on";
+    EXPECT_EQ(2, Zone().OnCommand(-10003, 0)) << "Next is disabled";
+}
+
+TEST_F(PlayerZoneTest, StopAfterCurrentStopsAtTheEndButNotTheUser)
+{
+    SetPlaylist({u"/m/a.wav", u"/m/b.wav", u"/m/c.wav"});
+    ASSERT_EQ(1, Zone().PlayIndex(0));
+    Zone().OnCommand(10036, 1);
+    Zone().OnCommand(10003, 0);
+    EXPECT_EQ(2u, Engine().m_aPlayed.size()) << "a user Next still plays";
+    Zone().OnCommand(10036, 1);
+    EndOfStream();
+    EXPECT_EQ(2u, Engine().m_aPlayed.size());
+    EXPECT_FALSE(Zone().IsActive());
+}
+
+TEST_F(PlayerZoneTest, ThreeFailingFilesStopTheZoneWithOneMessage)
+{
+    SetPlaylist({u"/m/1.wav", u"/m/2.wav", u"/m/3.wav", u"/m/4.wav", u"/m/5.wav"});
+    Playlist().SetContinuousMode(kContinuousList);
+    ASSERT_TRUE(PlayerCore().GetZone(-1) == &Zone());
+    Engine().m_bAccept = false;
+    Zone().PlayIndex(0);
+    Pump();
+    EXPECT_EQ(3u, Engine().m_aPlayed.size()) << "three tries, no more";
+    EXPECT_FALSE(Zone().IsActive());
+    EXPECT_EQ(1u, m_aMessages.size());
+    // Nothing is left queued: the zone does not try again by itself.
+    Pump();
+    EXPECT_EQ(3u, Engine().m_aPlayed.size());
+    EXPECT_EQ(1u, m_aMessages.size());
+}
+
+TEST_F(PlayerZoneTest, AnEngineErrorTextReachesTheMessage)
+{
+    SetPlaylist({u"/m/1.wav"});
+    ASSERT_EQ(1, Zone().PlayIndex(0));
+    Zone().VXPlaybackEngine_PlaybackError(&Engine(), 0, u"could not decode");
+    EndOfStream();
+    ASSERT_EQ(1u, m_aMessages.size());
+    EXPECT_NE(-1, m_aMessages[0].Find(u"Error details:\r\n\r\ncould not decode"));
+    EXPECT_FALSE(Zone().IsActive());
+}
+
+TEST_F(PlayerZoneTest, ASuppressedErrorSkipsOnSilently)
+{
+    SetPlaylist({u"/m/1.wav"});
+    ASSERT_EQ(1, Zone().PlayIndex(0));
+    Zone().VXPlaybackEngine_PlaybackError(&Engine(), 0, u"<Suppress Error Message>");
+    EndOfStream();
+    EXPECT_TRUE(m_aMessages.empty());
+    EXPECT_FALSE(Zone().IsActive());
+}
+
+TEST_F(PlayerZoneTest, UnresolvableEntriesStopAtTheEndOfAListThatDoesNotRepeat)
+{
+    SetPlaylist({u"/m/a.wav", u"", u"", u"/m/d.wav"});
+    Playlist().SetContinuousMode(kContinuousOff);
+    ASSERT_EQ(1, Zone().PlayIndex(0));
+    EndOfStream();
+    // The empty entries in between are skipped; the fourth plays.
+    ASSERT_EQ(2u, Engine().m_aPlayed.size());
+    EXPECT_EQ(CWString(u"/m/d.wav"), Engine().m_aPlayed[1]);
+    EXPECT_TRUE(m_aMessages.empty());
+
+    SetPlaylist({u"", u"", u""});
+    Playlist().SetContinuousMode(kContinuousList);
+    Zone().PlayIndex(0);
+    Pump();
+    EXPECT_EQ(1u, m_aMessages.size()) << "three failures in a list of three: one message";
+}
+
+TEST_F(PlayerZoneTest, PlayAndStopRefuseOtherThreads)
+{
+    SetPlaylist({u"/m/a.wav"});
+    ASSERT_EQ(1, Zone().PlayIndex(0));
+    int nPlay = -1;
+    int nStop = -1;
+    CPlayerZone* pZone = &Zone();
+    std::thread worker([&] {
+        nPlay = pZone->Play(0, 1);
+        nStop = pZone->Stop(1);
+    });
+    worker.join();
+    EXPECT_EQ(0, nPlay);
+    EXPECT_EQ(0, nStop);
+    EXPECT_TRUE(Zone().IsActive());
+    EXPECT_EQ(1u, Engine().m_aPlayed.size());
+}
+
+TEST_F(PlayerZoneTest, StopOnAStoppedZoneClearsTheBookmark)
+{
+    SetPlaylist({u"/m/a.wav"});
+    CMediaFile* pRecord = Playlist().GetList().GetFileAt(0);
+    pRecord->SetString(u"Bookmark", u"5000", false);
+    ASSERT_EQ(1, Zone().PlayIndex(0));
+    Zone().Stop(1);
+    EXPECT_EQ(CWString(u"5000"), pRecord->GetString(u"Bookmark")) << "stopping playback keeps it";
+    Zone().OnCommand(10002, 0);
+    EXPECT_TRUE(pRecord->GetString(u"Bookmark").IsEmpty());
+}
+
+TEST_F(PlayerZoneTest, ThePlayedFileCarriesItsItems)
+{
+    SetPlaylist({u"/m/a.wav"});
+    ASSERT_EQ(1, Zone().PlayIndex(0));
+    CZonesFakeEngine& engine = Engine();
+    ASSERT_EQ(1u, engine.m_aPlayed.size());
+    EXPECT_EQ(CWString(u"0"), engine.m_mapInfo[26]) << "PlayIndex hands the engine list play 0";
+    EXPECT_EQ(CWString(u"Opening..."), Zone().GetNowPlaying().statusText);
+    Zone().OnEngineStateChange(&engine, eEnginePlaying);
+    EXPECT_EQ(CWString(u"Playing"), Zone().GetNowPlaying().statusText);
+    ASSERT_FALSE(Commands(kNotifyPlayerCommand).empty());
+    EXPECT_EQ((1 << 24) | 1, Commands(kNotifyPlayerCommand).back().nParam);
+}
+
+TEST_F(PlayerZoneTest, EngineReportsBecomeTheStatusText)
+{
+    SetPlaylist({u"/m/a.wav", u"/m/b.wav"});
+    ASSERT_EQ(1, Zone().PlayIndex(0));
+    CZonesFakeEngine& engine = Engine();
+    CNowPlayingState& state = Zone().GetNowPlaying();
+    Zone().OnEngineBuffering(&engine, 0);
+    EXPECT_EQ(CWString(u"Buffering..."), state.statusText);
+    Zone().OnEngineBuffering(&engine, 40);
+    EXPECT_EQ(CWString(u"Buffering 40%"), state.statusText);
+
+    engine.m_aSetInfo.clear();
+    Zone().OnEngineTVChannelChange(&engine, u"PlaybackEng: TV Channel Changed: -1");
+    EXPECT_TRUE(engine.m_aSetInfo.empty()) << "index -1 changes nothing";
+    EXPECT_EQ(0, CurrentIndex());
+    Zone().OnEngineTVChannelChange(&engine, u"LiveTV Program: News");
+    EXPECT_EQ(CWString(u"News"), state.statusText);
+    Zone().OnEngineTVChannelChange(&engine, u"");
+    EXPECT_TRUE(state.statusText.IsEmpty());
+    EXPECT_TRUE(engine.m_aSetInfo.empty()) << "an empty text sends the engine no state";
+    Zone().OnEngineTVChannelChange(&engine, u"PlaybackEng: TV Channel Changed: 1");
+    EXPECT_EQ(1, CurrentIndex());
+    EXPECT_EQ(CWString(u"2"), engine.m_mapInfo[6]);
+
+    engine.m_nState = eEngineStopped;
+    Zone().OnEngineBuffering(&engine, 10);
+    EXPECT_TRUE(state.statusText.IsEmpty()) << "a stopped zone ignores buffering";
+}
+
+TEST_F(PlayerZoneTest, TheUpdateTimerFollowsTheAudibleFile)
+{
+    SetPlaylist({u"/m/a.wav"});
+    ASSERT_EQ(1, Zone().PlayIndex(0));
+    Engine().m_nDurationMs = 200000;
+    Engine().m_nPositionMs = 61000;
+    Engine().m_mapInfo[20] = u"61000";
+    m_aCommands.clear();
+    Clock().Advance(kZoneUpdateTimerMs);
+    Pump();
+    EXPECT_EQ(61, Zone().GetUsage().nSecondsPlayed);
+    EXPECT_EQ(200, Zone().GetUsage().nDurationSeconds);
+    EXPECT_EQ(CWString(u"61000"), Playlist().GetList().GetFileAt(0)->GetString(u"Bookmark"));
+    // The cover loader may report in between: look for the timer's notice among them.
+    bool bValuesNotice = false;
+    for (const auto& command : Commands(kNotifyPlayerCommand))
+        bValuesNotice = bValuesNotice || command.nParam == kNotifyEngineValues;
+    EXPECT_TRUE(bValuesNotice) << "values changed: 4, no zone bits";
+}
+
+TEST_F(PlayerZoneTest, ADoubleClickOnTheDisplayNeverShowsTheCoverAction)
+{
+    int nCoverActions = 0;
+    SPlayerZoneServices services = FakeEngineServices();
+    services.fnOnCoverArtShown = [&](CPlayerZone*) { ++nCoverActions; };
+    std::vector<int> anModes;
+    services.fnSetUIMode = [&](int nMode, int) { anModes.push_back(nMode); };
+    InstallPlayerZoneServices(std::move(services));
+    Engine().m_mapInfo[24] = u"Cover Art";
+
+    Clock().Advance(1000);
+    Zone().OnDisplayClick();
+    Clock().Advance(200);
+    Zone().OnDisplayDoubleClick();
+    Zone().OnDisplayClick();
+    Clock().Advance(1000);
+    Pump();
+    EXPECT_EQ(0, nCoverActions);
+    EXPECT_EQ(std::vector<int>{-7}, anModes);
+
+    Zone().OnDisplayClick();
+    Clock().Advance(kZoneClickTimerMs);
+    Pump();
+    EXPECT_EQ(1, nCoverActions) << "a single click acts after 750 ms";
+}
+
+} // namespace
