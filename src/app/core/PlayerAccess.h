@@ -1,7 +1,7 @@
 #pragma once
-// What the tools core and the flavor need of the playback zones, behind a small interface
-// that the player core installs once its zones exist. Without it there is no zone: nothing
-// plays, nothing is audible and zone commands go nowhere.
+// What the tools core and the flavor need of the playback zones, behind a small interface:
+// by default the core's player core answers; tests install their own. Without a player core
+// there is no zone: nothing plays, nothing is audible and zone commands go nowhere.
 // Thread: the UI thread.
 
 #include <cstdint>
@@ -24,6 +24,6 @@ public:
     virtual void StopTVPlayback() = 0;
 };
 
-// The installed access, or null; installing is for start-up, shutdown and tests.
+// The installed access, else the player core's; installing is for tests (null restores).
 IHVPlayerAccess* GetPlayerAccess();
 void SetPlayerAccess(IHVPlayerAccess* pAccess);

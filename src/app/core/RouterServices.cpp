@@ -1,25 +1,12 @@
 #include "app/core/Router.h"
 
-#include <concepts>
-
 #include "app/core/CommandHandler.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "playback/zones/PlayerCore.h"
+#include "playback/zones/PlayerZone.h"
 
 namespace {
-
-// The player core gains its command entry with its own work; until it offers one, the router
-// finds no handler there and the command goes to the windows.
-template <typename TPlayerCore>
-LRESULT RouterServicesZoneCommand(TPlayerCore* pPlayerCore, intptr_t nParam, int nCode)
-{
-    if constexpr (requires { pPlayerCore->RouteZoneCommand(nParam, nCode); }) {
-        if (pPlayerCore)
-            return static_cast<LRESULT>(pPlayerCore->RouteZoneCommand(nParam, nCode));
-    }
-    return 0;
-}
 
 CHVCommandHandler* RouterServicesHandler(CHVToolsCore* pToolsCore, EHVCommandHandlerKind eKind)
 {
@@ -44,7 +31,8 @@ class CDefaultRouterServices final : public IHVRouterServices {
 public:
     LRESULT RouteZoneCommand(intptr_t nParam, int nCode) override
     {
-        return RouterServicesZoneCommand(GetPlayerCore(), nParam, nCode);
+        CHVPlayerCore* pPlayerCore = GetPlayerCore();
+        return pPlayerCore ? pPlayerCore->RouteZoneCommand(nCode, nParam) : 0;
     }
     LRESULT ExecuteFileCommand(intptr_t, int) override
     {
@@ -62,7 +50,12 @@ public:
     {
         return RouterServicesHandler(GetToolsCore(), eKind);
     }
-    VXPlaybackEngine* GetCurrentZoneEngine() override { return nullptr; }
+    VXPlaybackEngine* GetCurrentZoneEngine() override
+    {
+        CHVPlayerCore* pPlayerCore = GetPlayerCore();
+        CPlayerZone* pZone = pPlayerCore ? pPlayerCore->GetZone(pPlayerCore->GetCurrentZone()) : nullptr;
+        return pZone ? pZone->GetPlaybackEngine(false) : nullptr;
+    }
     // The library root keeps no cached file list yet; nothing to drop.
     void RefreshLibraryList() override {}
     // No navigation tree and no customisable toolbars exist yet.

@@ -1,6 +1,7 @@
 #include "playback/zones/ZoneServices.h"
 
 #include "app/core/HVCommand.h"
+#include "playback/engine/PlaybackEngineFactory.h"
 #include "playback/zones/PlayerZone.h"
 #include "system/modules/IPlaybackEngine.h"
 #include "system/tools/MessageBox.h"
@@ -13,7 +14,7 @@ constexpr int kLongUrlServiceProductString = 25;
 SPlayerZoneServices MakeDefaultZoneServices()
 {
     SPlayerZoneServices services;
-    services.fnCreateEngine = [](HWND, VXPlaybackEngineSink*) { return std::unique_ptr<VXPlaybackEngine>(); };
+    services.fnCreateEngine = CreateVXPlaybackEngine;
     services.fnPostCommand = [](int nCode, intptr_t nParam) { return PostHVCommandArgs(nCode, nParam); };
     services.fnSendCommand = [](int nCode, intptr_t nParam, int nAskFirst) {
         return SendHVCommandArgs(nCode, nParam, -1, nullptr, nAskFirst);
