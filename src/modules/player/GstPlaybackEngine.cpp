@@ -424,7 +424,10 @@ int CGstPlaybackEngine::CImpl::Play(const CWString& strPackedFileName, const CWS
             m_eNext = EPlayerNext::eGiven;
             m_cvChanged.notify_all();
             lock.unlock();
-            m_nNextDelayMs = std::max(0, QueryDurationMs() - QueryPositionMs());
+            // An output that keeps no time writes the rest of the current file at once: the
+            // new one is heard now, whatever its stream time says.
+            const bool bPaced = m_eOutput != eEngineOutputWavFile && m_eOutput != eEngineOutputNoneFast;
+            m_nNextDelayMs = bPaced ? std::max(0, QueryDurationMs() - QueryPositionMs()) : 0;
             m_aQueuedStreams.push_back(stream);
             m_bCompleteReported = false;
             m_bPlayingOut = false;

@@ -4,96 +4,21 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/base/ThreadId.h"
 #include "platform/window/Message.h"
 #include "platform/window/UiThread.h"
+#include "playback/engine/EngineWavTestSupport.h"
 #include "support/HalvoraTest.h"
 #include "support/HttpTestServer.h"
 #include "system/settings/SettingsKey.h"
 
 namespace {
-
-constexpr int kEngineRate = 44100;
-
-// 16-bit stereo samples, interleaved.
-using CEngineSamples = std::vector<int16_t>;
-
-std::string EngineWavBytes(const CEngineSamples& aSamples)
-{
-    auto put32 = [](std::string& str, uint32_t n) {
-        for (int i = 0; i < 4; ++i)
-            str.push_back(static_cast<char>((n >> (8 * i)) & 0xFF));
-    };
-    auto put16 = [](std::string& str, uint16_t n) {
-        str.push_back(static_cast<char>(n & 0xFF));
-        str.push_back(static_cast<char>(n >> 8));
-    };
-    const uint32_t nData = static_cast<uint32_t>(aSamples.size() * 2);
-    std::string str = "RIFF";
-    put32(str, 36 + nData);
-    str += "WAVEfmt ";
-    put32(str, 16);
-    put16(str, 1);
-    put16(str, 2);
-    put32(str, kEngineRate);
-    put32(str, kEngineRate * 4);
-    put16(str, 4);
-    put16(str, 16);
-    str += "data";
-    put32(str, nData);
-    str.append(reinterpret_cast<const char*>(aSamples.data()), nData);
-    return str;
-}
-
-void WriteEngineWav(const std::filesystem::path& path, const CEngineSamples& aSamples)
-{
-    std::ofstream(path, std::ios::binary) << EngineWavBytes(aSamples);
-}
-
-// The samples of a 16-bit stereo WAV file, or nothing when its header does not say so.
-std::optional<CEngineSamples> ReadEngineWav(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    const std::string str((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    auto get32 = [&](size_t n) {
-        uint32_t nValue = 0;
-        std::memcpy(&nValue, str.data() + n, 4);
-        return nValue;
-    };
-    if (str.size() < 12 || str.compare(0, 4, "RIFF") != 0)
-        return std::nullopt;
-    for (size_t n = 12; n + 8 <= str.size(); n += 8 + get32(n + 4)) {
-        if (str.compare(n, 4, "data") != 0)
-            continue;
-        const size_t nSize = get32(n + 4);
-        if (n + 8 + nSize > str.size())
-            return std::nullopt;
-        CEngineSamples aSamples(nSize / 2);
-        std::memcpy(aSamples.data(), str.data() + n + 8, nSize);
-        return aSamples;
-    }
-    return std::nullopt;
-}
-
-CEngineSamples EngineTone(int nFrames, double dHz, double dAmplitude = 0.5)
-{
-    CEngineSamples aSamples(nFrames * 2);
-    for (int i = 0; i < nFrames; ++i) {
-        const auto nValue = static_cast<int16_t>(
-            std::lround(dAmplitude * 32767 * std::sin(2 * M_PI * dHz * i / kEngineRate)));
-        aSamples[2 * i] = nValue;
-        aSamples[2 * i + 1] = nValue;
-    }
-    return aSamples;
-}
 
 // Every frame says where it is: the left channel its index modulo 32768, the right the rest.
 CEngineSamples EngineIndexedSamples(int nFrames)
@@ -188,7 +113,7 @@ protected:
     void TearDown() override
     {
         m_spEngine.reset();
-        Pump();
+        PumpEngineReports();
         DetachUiThread();
         CHalvoraTest::TearDown();
     }
@@ -219,33 +144,13 @@ protected:
         return *m_spEngine;
     }
 
-    // Runs the UI thread's messages until the test holds or the time runs out.
-    static bool PumpUntil(const std::function<bool()>& fnDone,
-                          std::chrono::milliseconds timeout = std::chrono::seconds(20))
-    {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (!fnDone()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            Pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-    static void Pump()
-    {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&msg);
-    }
-
     // Plays one file to its end into the WAV output and returns what was written.
     std::optional<CEngineSamples> PlayToWav(const CWString& strName)
     {
         if (!Engine().Play(strName, CWString()))
             return std::nullopt;
         m_sink.fnOnComplete = [] { return 0; };
-        if (!PumpUntil([&] {
+        if (!PumpEngineReportsUntil([&] {
                 return m_sink.Count(EEngineEvent::eComplete) > 0 &&
                        Engine().GetValue(eEngineValueState) == eEngineStopped;
             }))
@@ -270,7 +175,10 @@ TEST_F(CPlaybackEngineTest, TwoTonesJoinWithoutGapOrOverlapAndReportsComeOnTheUi
     m_sink.fnOnComplete = [&] {
         // As a zone does: answer, then play the next entry from a posted command.
         if (++nCompletes == 1) {
-            PostToUiThread([&] { EXPECT_EQ(1, Engine().Play(Text(Path("b.wav")), CWString())); });
+            PostToUiThread([&] {
+                EXPECT_EQ(1, Engine().Play(Text(Path("b.wav")), CWString()));
+                EXPECT_EQ(CWString(u"0"), Engine().GetInfo(eEngineInfoDelay)) << "a WAV file is written at once";
+            });
             return 1;
         }
         PostToUiThread([&] { Engine().Stop(0); });
@@ -278,23 +186,18 @@ TEST_F(CPlaybackEngineTest, TwoTonesJoinWithoutGapOrOverlapAndReportsComeOnTheUi
     };
     ASSERT_EQ(1, Engine().Play(Text(Path("a.wav")), CWString()));
     // The second file's start may be reported after its end was: it is heard later than it is read.
-    ASSERT_TRUE(PumpUntil([&] {
+    ASSERT_TRUE(PumpEngineReportsUntil([&] {
         return nCompletes == 2 && m_sink.HasState(eEngineStopped) && m_sink.Count(EEngineEvent::eNewStream) == 2;
     }));
     m_spEngine.reset(); // writes the end of the WAV file
-    Pump();
+    PumpEngineReports();
 
     const std::optional<CEngineSamples> aOut = ReadEngineWav(Path("out.wav"));
     ASSERT_TRUE(aOut);
     EXPECT_EQ(aFirst.size() + aSecond.size(), aOut->size()) << "no gap and no overlap";
     CEngineSamples aJoined = aFirst;
     aJoined.insert(aJoined.end(), aSecond.begin(), aSecond.end());
-    if (aOut->size() == aJoined.size()) {
-        size_t nDiffer = 0;
-        for (size_t i = 0; i < aJoined.size(); ++i)
-            nDiffer += std::abs(aJoined[i] - (*aOut)[i]) > 1;
-        EXPECT_EQ(0u, nDiffer) << "the output is the two files one after the other";
-    }
+    EXPECT_EQ(0u, EngineSamplesDiffering(aJoined, *aOut)) << "the output is the two files one after the other";
 
     EXPECT_EQ(2, m_sink.Count(EEngineEvent::eNewStream));
     EXPECT_TRUE(m_sink.HasState(eEngineWaiting));
@@ -308,14 +211,14 @@ TEST_F(CPlaybackEngineTest, SeekingToThirtySecondsReportsThirtySecondsAtOnce)
     WriteEngineWav(Path("long.wav"), EngineIndexedSamples(60 * kEngineRate));
     SetOutput(u"fakesink");
     ASSERT_EQ(1, Engine().Play(Text(Path("long.wav")), CWString()));
-    ASSERT_TRUE(PumpUntil([&] { return Engine().GetValue(eEngineValueState) == eEnginePlaying; }));
+    ASSERT_TRUE(PumpEngineReportsUntil([&] { return Engine().GetValue(eEngineValueState) == eEnginePlaying; }));
     EXPECT_EQ(60000, Engine().GetValue(eEngineValueDuration));
     EXPECT_NE(0, Engine().GetValue(eEngineValueSeekable));
 
     Engine().SetInfo(eEngineInfoPosition, u"30000");
     const auto seekTime = std::chrono::steady_clock::now();
     int nChecks = 0;
-    PumpUntil([&] {
+    PumpEngineReportsUntil([&] {
         const int nPosition = Engine().GetValue(eEngineValuePosition);
         const auto nElapsedMs =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - seekTime).count();
@@ -427,7 +330,7 @@ TEST_F(CPlaybackEngineTest, WhatCannotBePlayedIsRefusedOrReportedAsAnError)
 
     m_sink.fnOnComplete = [] { return 1; };
     ASSERT_EQ(1, Engine().Play(Text(Path("broken.wav")), CWString()));
-    ASSERT_TRUE(PumpUntil([&] { return m_sink.Count(EEngineEvent::eComplete) == 1; }));
+    ASSERT_TRUE(PumpEngineReportsUntil([&] { return m_sink.Count(EEngineEvent::eComplete) == 1; }));
     EXPECT_EQ(1, m_sink.Count(EEngineEvent::eError));
     EXPECT_FALSE(m_sink.strLastError.IsEmpty());
     EXPECT_EQ(eEngineStopped, Engine().GetValue(eEngineValueState));
@@ -457,11 +360,11 @@ TEST_F(CPlaybackEngineTest, PauseVolumeAndMuteAreKept)
     EXPECT_DOUBLE_EQ(1.0, Engine().GetFloat(eEngineFloatMute));
 
     ASSERT_EQ(1, Engine().Play(Text(Path("long.wav")), CWString()));
-    ASSERT_TRUE(PumpUntil([&] { return Engine().GetValue(eEngineValueState) == eEnginePlaying; }));
+    ASSERT_TRUE(PumpEngineReportsUntil([&] { return Engine().GetValue(eEngineValueState) == eEnginePlaying; }));
     Engine().PlayPause();
     EXPECT_EQ(eEnginePaused, Engine().GetValue(eEngineValueState));
     const int nPaused = Engine().GetValue(eEngineValuePosition);
-    PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    PumpEngineReportsUntil([] { return false; }, std::chrono::milliseconds(200));
     EXPECT_NEAR(nPaused, Engine().GetValue(eEngineValuePosition), 30) << "a paused engine stands still";
     Engine().PlayPause();
     EXPECT_EQ(eEnginePlaying, Engine().GetValue(eEngineValueState));

@@ -44,17 +44,8 @@ void CZonesTest::SetUp()
     pFilename->m_nDataType = TypePath;
     Db().GetFieldArray()->AddField(pFilename, MergeNone);
 
-    SPlayerZoneServices services = FakeEngineServices();
-    services.fnPostCommand = [this](int nCode, intptr_t nParam) {
-        m_aCommands.push_back({nCode, nParam, false});
-        return TRUE;
-    };
-    services.fnSendCommand = [this](int nCode, intptr_t nParam, int) {
-        m_aCommands.push_back({nCode, nParam, true});
-        return LRESULT(0);
-    };
-    services.fnShowMessage = [this](const CWString& strText, const CWString&) { m_aMessages.push_back(strText); };
-    services.fnGetProductOption = [this](int nOption) { return m_anOptions.count(nOption) != 0; };
+    SPlayerZoneServices services = RecordingServices();
+    services.fnCreateEngine = FakeEngineServices().fnCreateEngine;
     InstallPlayerZoneServices(std::move(services));
 }
 
@@ -66,6 +57,22 @@ void CZonesTest::TearDown()
     ClosePreferencesKey();
     DetachUiThread();
     CHalvoraTest::TearDown();
+}
+
+SPlayerZoneServices CZonesTest::RecordingServices()
+{
+    SPlayerZoneServices services;
+    services.fnPostCommand = [this](int nCode, intptr_t nParam) {
+        m_aCommands.push_back({nCode, nParam, false});
+        return TRUE;
+    };
+    services.fnSendCommand = [this](int nCode, intptr_t nParam, int) {
+        m_aCommands.push_back({nCode, nParam, true});
+        return LRESULT(0);
+    };
+    services.fnShowMessage = [this](const CWString& strText, const CWString&) { m_aMessages.push_back(strText); };
+    services.fnGetProductOption = [this](int nOption) { return m_anOptions.count(nOption) != 0; };
+    return services;
 }
 
 SPlayerZoneServices CZonesTest::FakeEngineServices()

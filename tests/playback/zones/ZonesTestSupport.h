@@ -40,6 +40,9 @@ protected:
     CMediaFile* AddAudio(const char16_t* pszFileName, const char16_t* pszType = u"Audio");
     // The zone's playlist holds these files (current entry nCurrent).
     void SetPlaylist(const std::vector<const char16_t*>& aFiles, int nCurrent = 0, int nZone = 0);
+    // Services that record the commands, messages and product options, with the default engine
+    // maker (the player module's).
+    SPlayerZoneServices RecordingServices();
     // Services that make fake engines (tests that install their own services start from it).
     SPlayerZoneServices FakeEngineServices();
     // Dispatches queued messages (posted zone commands, tasks) until none is left.
