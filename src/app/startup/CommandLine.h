@@ -1,0 +1,59 @@
+#pragma once
+// The process's command line: argv turned into the program's command-line text, the
+// start-up flags it carries, and the UI mode it asks for.
+// The text is "/Switch item|item" (or "/Play item|item" for files alone), the form the
+// file-command channel also delivers; flags such as "/Mini" or "/LibraryReadOnly" are kept
+// apart, so they are only ever tested on switch arguments.
+// Thread: any; start-up calls it on the UI thread before the message loop.
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/startup/CommandLineSwitches.h"
+#include "core/WString.h"
+
+// Exit codes of a start-up that ends in the parser.
+inline constexpr int kCommandLineExitHelp = 0;
+inline constexpr int kCommandLineExitUsage = 2;
+
+struct SCommandLine {
+    enum class EOutcome { Run, Help, Error };
+    EOutcome eOutcome = EOutcome::Run;
+    int nExitCode = kCommandLineExitHelp; // for Help and Error
+    std::string strMessage;               // the help text or the error, for the terminal
+    CWString strCommandLine;              // the text start-up hands to the command handling
+    std::set<ESwitchId> setFlags;         // the modifier switches given
+
+    bool HasFlag(ESwitchId eId) const { return setFlags.count(eId) != 0; }
+};
+
+// Parses the arguments after the program name. A whole argument that names a known switch is
+// that switch; "-x" or "--x" otherwise, or "/" and letters only where no such file exists, is
+// an unknown switch (an error, exit code 2); anything else is an item (a file or a value).
+SCommandLine ParseCommandLineArguments(const std::vector<std::string>& aArguments, std::string_view svProgram);
+
+struct SStartupUIMode {
+    int nMode = 0;
+    bool bShowSplash = true;
+};
+
+// The UI mode that the flags ask for: "/Mini" 1, "/Divanta" 3 (no splash), "/Display" 2,
+// "/Fullscreen" -995, "/Windowed" -996 (no splash), the first in that order; any of them
+// empties the command line. Started for automation or hidden: -1000 without a splash.
+SStartupUIMode GetStartupUIMode(SCommandLine& commandLine, int nDefaultMode, bool bStartedForAutomation,
+                                bool bHiddenStart);
+
+// The switch of a command-line text: its first blank-separated word when that names a known
+// switch; nullptr otherwise (the text is then a list of files). nArgumentStart receives where
+// the switch's argument begins (after one blank).
+const SSwitchInfo* FindLeadingSwitch(const CWString& strText, int& nArgumentStart);
+
+// The items of an argument: split at "|" and at quote-blank-quote; a packed file name
+// ("<XMLFN version=" ... "</XMLFN>") stays one item.
+std::vector<CWString> SplitCommandLineItems(const CWString& strArgument);
+
+// The optical drive that a drive argument names: a device path ("/dev/sr0") or mount point
+// as given by the volume provider, or a drive letter ("E:", "E:\", "E"), the optical drives
+// taking letters from "D:" on in the provider's order. Empty when there is no such drive.
+CWString ResolveCommandLineDrive(const CWString& strArgument);

@@ -1,0 +1,143 @@
+#include "app/startup/CommandLineSwitches.h"
+
+#include <cassert>
+
+namespace {
+
+using K = ESwitchKind;
+using V = ESwitchValue;
+
+// Order matters only for the help text.
+const SSwitchInfo kCommandLineSwitches[] = {
+    {ESwitchId::Play, u"Play", K::Action, V::Items, "FILE...", "play the files, replacing the playlist"},
+    {ESwitchId::PlayReplace, u"PlayReplace", K::Action, V::Items, "FILE...", "as /Play"},
+    {ESwitchId::Append, u"Append", K::Action, V::Items, "FILE...", "add the files to the playlist"},
+    {ESwitchId::Replace, u"Replace", K::Action, V::Items, "FILE...", "clear the playlist, then play the files"},
+    {ESwitchId::Import, u"Import", K::Action, V::Items, "FILE...", "import the files into the library"},
+    {ESwitchId::SilentImport, u"SilentImport", K::Action, V::Items, "FILE...",
+     "import the files without asking, then exit"},
+    {ESwitchId::ImportAndPlay, u"ImportAndPlay", K::Action, V::Items, "FILE...", "import the files and play them"},
+    {ESwitchId::ExportToXML, u"ExportToXML", K::Action, V::One, "PATH", "export the library as XML, then exit"},
+    {ESwitchId::Rip, u"Rip", K::Action, V::One, "DRIVE", "rip the audio CD of the drive"},
+    {ESwitchId::AudioCD, u"AudioCD", K::Action, V::One, "DRIVE", "play the audio CD of the drive"},
+    {ESwitchId::DVDVideo, u"DVDVideo", K::Action, V::One, "DRIVE", "play the DVD of the drive"},
+    {ESwitchId::Connect, u"Connect", K::Action, V::One, "LIBRARY", "open the library at this path"},
+    {ESwitchId::Clear, u"Clear", K::Action, V::Optional, "KEEP",
+     "clear the playlist (keeping the current entry with KEEP)"},
+    {ESwitchId::Library, u"Library", K::Action, V::One, "NAME", "open the library of this name"},
+    {ESwitchId::Mime, u"Mime", K::Action, V::One, "FILE", "open a file handed over by a web browser"},
+    {ESwitchId::Protocol, u"Protocol", K::Action, V::One, "URL", "open a program link"},
+    {ESwitchId::Subscribe, u"Subscribe", K::Action, V::One, "URL", "subscribe to the feed"},
+    {ESwitchId::CacheStoreData, u"CacheStoreData", K::Action, V::Words, "zippath=PATH storename=NAME",
+     "cache a store's data, then exit"},
+    {ESwitchId::Install, u"Install", K::Action, V::One, "FILE", "install a file"},
+    {ESwitchId::StartRecord, u"StartRecord", K::Action, V::None, nullptr, "start a timer recording"},
+    {ESwitchId::StopRecord, u"StopRecord", K::Action, V::None, nullptr, "stop the timer recording, then exit"},
+    {ESwitchId::StartForCommand, u"StartForCommand", K::Action, V::None, nullptr, "start and wait for commands"},
+    {ESwitchId::RodoriPlaylist, u"RodoriPlaylist", K::Action, V::Optional, "URL", "download a playlist"},
+    {ESwitchId::Rovuvu, u"Rovuvu", K::Action, V::None, nullptr, "start for the remote view"},
+    {ESwitchId::Mini, u"Mini", K::Modifier, V::None, nullptr, "start in the mini view"},
+    {ESwitchId::Divanta, u"Divanta", K::Modifier, V::None, nullptr, "start in the full-screen interface"},
+    {ESwitchId::Display, u"Display", K::Modifier, V::None, nullptr, "start in the display view"},
+    {ESwitchId::Fullscreen, u"Fullscreen", K::Modifier, V::None, nullptr, "start in the display view, full screen"},
+    {ESwitchId::Windowed, u"Windowed", K::Modifier, V::None, nullptr, "start in the display view, windowed"},
+    {ESwitchId::Boot, u"Boot", K::Modifier, V::None, nullptr, "started at log-on"},
+    {ESwitchId::Quillon, u"Quillon", K::Modifier, V::None, nullptr, "start hidden, as a server"},
+    {ESwitchId::LibraryReadOnly, u"LibraryReadOnly", K::Modifier, V::None, nullptr, "open the library read-only"},
+    {ESwitchId::Embedding, u"Embedding", K::Modifier, V::None, nullptr, "started for automation"},
+    {ESwitchId::Automation, u"Automation", K::Modifier, V::None, nullptr, "started for automation"},
+    {ESwitchId::Register, u"Register", K::Modifier, V::None, nullptr, "register the automation server, then exit"},
+    {ESwitchId::Regserver, u"Regserver", K::Modifier, V::None, nullptr, "as /Register"},
+    {ESwitchId::Unregister, u"Unregister", K::Modifier, V::None, nullptr,
+     "unregister the automation server, then exit"},
+    {ESwitchId::Unregserver, u"Unregserver", K::Modifier, V::None, nullptr, "as /Unregister"},
+    {ESwitchId::Help, u"Help", K::Modifier, V::None, nullptr, "print this text and exit"},
+};
+
+char16_t CommandLineLower(char16_t ch)
+{
+    return ch >= u'A' && ch <= u'Z' ? char16_t(ch - u'A' + u'a') : ch;
+}
+
+bool CommandLineEqualNoCase(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (CommandLineLower(a[i]) != CommandLineLower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// The name after the switch prefix; empty when the argument has none.
+std::u16string_view CommandLineSwitchName(std::u16string_view sv)
+{
+    if (sv.starts_with(u"--"))
+        return sv.substr(2);
+    if (sv.starts_with(u"-") || sv.starts_with(u"/"))
+        return sv.substr(1);
+    return {};
+}
+
+} // namespace
+
+std::span<const SSwitchInfo> GetSwitchTable()
+{
+    return kCommandLineSwitches;
+}
+
+const SSwitchInfo& GetSwitchInfo(ESwitchId eId)
+{
+    for (const auto& info : kCommandLineSwitches) {
+        if (info.eId == eId)
+            return info;
+    }
+    assert(false && "every switch id has a row");
+    return kCommandLineSwitches[0];
+}
+
+const SSwitchInfo* FindSwitch(std::u16string_view svArgument)
+{
+    const std::u16string_view svName = CommandLineSwitchName(svArgument);
+    if (svName.empty())
+        return nullptr;
+    for (const auto& info : kCommandLineSwitches) {
+        if (CommandLineEqualNoCase(svName, info.pszName))
+            return &info;
+    }
+    return nullptr;
+}
+
+bool LooksLikeSwitch(std::u16string_view svArgument)
+{
+    if (svArgument.size() < 2)
+        return false;
+    if (svArgument[0] == u'-')
+        return true;
+    if (svArgument[0] != u'/')
+        return false;
+    for (char16_t ch : svArgument.substr(1)) {
+        if (CommandLineLower(ch) < u'a' || CommandLineLower(ch) > u'z')
+            return false;
+    }
+    return true;
+}
+
+std::string MakeCommandLineHelp(std::string_view svProgram)
+{
+    std::string strText = "Usage: " + std::string(svProgram) + " [SWITCH] [FILE...]\n";
+    strText += "A switch is written /Name or --name, in any case, as an argument of its own.\n";
+    strText += "Without a switch the files are played.\n\n";
+    for (const auto& info : kCommandLineSwitches) {
+        std::string strLeft = "  /" + CWString(info.pszName).ToUtf8();
+        if (info.pszValueName)
+            strLeft += std::string(" ") + info.pszValueName;
+        if (strLeft.size() < 34)
+            strLeft.resize(34, ' ');
+        else
+            strLeft += "  ";
+        strText += strLeft + info.pszHelp + "\n";
+    }
+    return strText;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The program's command-line switches as one table: the parser, the dispatch and the
+// "--help" text all read it, so a switch cannot be known to one and missing from another.
+// A switch is written "/Name", "-Name" or "--name" (any case) and is only ever a whole
+// argument: "/home/x/Display/a.mp3" or "/Library/a.mp3" is a file, never a switch.
+// Thread: any (constant data).
+
+#include <span>
+#include <string_view>
+
+#include "core/WString.h"
+
+enum class ESwitchId {
+    Play,
+    PlayReplace,
+    Append,
+    Replace,
+    Import,
+    SilentImport,
+    ImportAndPlay,
+    ExportToXML,
+    Rip,
+    AudioCD,
+    DVDVideo,
+    Connect,
+    Clear,
+    Library,
+    Mime,
+    Protocol,
+    Subscribe,
+    CacheStoreData,
+    Install,
+    StartRecord,
+    StopRecord,
+    StartForCommand,
+    RodoriPlaylist,
+    Rovuvu,
+    Mini,
+    Divanta,
+    Display,
+    Fullscreen,
+    Windowed,
+    Boot,
+    Quillon,
+    LibraryReadOnly,
+    Embedding,
+    Automation,
+    Register,
+    Regserver,
+    Unregister,
+    Unregserver,
+    Help,
+};
+
+// What a switch does to the command line.
+enum class ESwitchKind {
+    Action,   // decides what the command line does; at most one per line
+    Modifier, // a start-up flag (UI mode, boot, read-only library, automation)
+};
+
+// What follows a switch.
+enum class ESwitchValue {
+    None,     // nothing
+    Items,    // files or other items, any number, joined by "|"
+    One,      // exactly one value
+    Optional, // at most one value
+    Words,    // values joined by blanks (key="value" pairs)
+};
+
+struct SSwitchInfo {
+    ESwitchId eId;
+    const char16_t* pszName; // the canonical spelling, without the leading "/"
+    ESwitchKind eKind;
+    ESwitchValue eValue;
+    const char* pszValueName; // for the help text; nullptr when there is no value
+    const char* pszHelp;
+};
+
+std::span<const SSwitchInfo> GetSwitchTable();
+const SSwitchInfo& GetSwitchInfo(ESwitchId eId);
+
+// The switch a whole argument names ("/play", "--Play", "-PLAY"); nullptr for anything else,
+// including a path that merely contains a switch name.
+const SSwitchInfo* FindSwitch(std::u16string_view svArgument);
+// True when the argument has the form of a switch ("-x", "--x", or "/" and letters only).
+bool LooksLikeSwitch(std::u16string_view svArgument);
+
+// The "--help" text, made from the table.
+std::string MakeCommandLineHelp(std::string_view svProgram);
