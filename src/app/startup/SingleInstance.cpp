@@ -222,10 +222,10 @@ void HandleSecondInstanceLaunched(int nMode, ISecondInstanceHost& host)
         block.SetHandled(1);
     if (host.GetUIMode() == kUIModeHidden) {
         host.ShowStartupViews();
-        if (nMode == kUIModeNone)
+        if (nMode == kUIModeUnset)
             nMode = host.GetStartupModeSetting();
     }
-    if (nMode != kUIModeNone) {
+    if (nMode != kUIModeUnset) {
         if (!host.SetUIMode(nMode))
             host.RestoreWindow();
     } else {
@@ -250,7 +250,7 @@ LRESULT SingleInstanceReceiverProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPAR
     if (nMessage != kPostStringMessage || !g_pSingleInstanceReceivers)
         return DefWindowProcW(hWnd, nMessage, wParam, lParam);
     const CWString strText = g_pSingleInstanceReceivers->handOver.ReceiveAll(nMessage, wParam, lParam);
-    int nMode = kUIModeNone;
+    int nMode = kUIModeUnset;
     if (!ParseHandOverMode(strText, nMode)) {
         LogLine(eLogGeneral, u"CInstanceReceivers", u"Refused hand-over text");
         return 0;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/core/UICore.h"
 #include "core/Result.h"
 #include "core/WString.h"
 #include "platform/base/WinTypes.h"
@@ -23,10 +24,6 @@ inline constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 
 inline constexpr int HVC_SECOND_INSTANCE_LAUNCHED = 22019;
 inline constexpr int HVC_RESTORE_WINDOW = 30004;
-
-// UI modes as the hand-over uses them.
-inline constexpr int kUIModeNone = -2000;
-inline constexpr int kUIModeHidden = -1000;
 
 inline constexpr DWORD kSecondInstanceTimeoutMs = 5000;
 inline constexpr DWORD kSecondInstancePollMs = 100;
@@ -92,7 +89,7 @@ enum class ESecondInstanceOutcome {
 };
 
 // Start-up's check (when several instances are not allowed). nRequestedMode is the UI mode of
-// this start's command line (kUIModeNone when it asks for none). The mutex stays held by
+// this start's command line (kUIModeUnset when it asks for none). The mutex stays held by
 // this instance unless the outcome is HandedOver or Problem.
 ESecondInstanceOutcome CheckSecondInstance(CInstanceMutex& mutex, int nRequestedMode);
 

@@ -149,6 +149,11 @@ struct SSingleInstanceHandOverCase {
     std::vector<std::u16string> aExpectedCalls;
 };
 
+void PrintTo(const SSingleInstanceHandOverCase& c, std::ostream* pStream)
+{
+    *pStream << c.pszName;
+}
+
 class SingleInstanceProcessTest : public SingleInstanceTestFixture,
                                   public ::testing::WithParamInterface<SSingleInstanceHandOverCase> {};
 
@@ -156,7 +161,7 @@ TEST_P(SingleInstanceProcessTest, SecondStartHandsOverItsUIModeAndEndsSilently)
 {
     const SSingleInstanceHandOverCase& c = GetParam();
     CInstanceMutex mutex;
-    ASSERT_EQ(CheckSecondInstance(mutex, kUIModeNone), ESecondInstanceOutcome::FirstInstance);
+    ASSERT_EQ(CheckSecondInstance(mutex, kUIModeUnset), ESecondInstanceOutcome::FirstInstance);
     ASSERT_TRUE(mutex.IsHeld());
     auto created = m_receivers.CreateHandOver(m_hFrame);
     ASSERT_TRUE(created.IsOk()) << created.Error().m_strMessage;
@@ -180,13 +185,13 @@ TEST_P(SingleInstanceProcessTest, SecondStartHandsOverItsUIModeAndEndsSilently)
 
 INSTANTIATE_TEST_SUITE_P(Modes, SingleInstanceProcessTest,
                          ::testing::Values(SSingleInstanceHandOverCase{"Mini", 1, {u"mode 1", u"restore"}},
-                                           SSingleInstanceHandOverCase{"FilesOnly", kUIModeNone, {u"restore"}}),
+                                           SSingleInstanceHandOverCase{"FilesOnly", kUIModeUnset, {u"restore"}}),
                          [](const auto& info) { return std::string(info.param.pszName); });
 
 TEST_F(SingleInstanceTestFixture, HiddenRunningInstanceShowsItsViewsInTheStartupMode)
 {
     m_host.m_nUIMode = kUIModeHidden;
-    HandleSecondInstanceLaunched(kUIModeNone, m_host);
+    HandleSecondInstanceLaunched(kUIModeUnset, m_host);
     EXPECT_EQ(m_host.m_aCalls, (std::vector<std::u16string>{u"views", u"mode 2", u"restore"}));
 
     m_host.m_aCalls.clear();
@@ -247,7 +252,7 @@ TEST_F(SingleInstanceThreadTest, UnansweredSecondStartShowsTheProblemAfterFiveSe
         }
     });
     CInstanceMutex mutex;
-    const ESecondInstanceOutcome eOutcome = CheckSecondInstance(mutex, kUIModeNone);
+    const ESecondInstanceOutcome eOutcome = CheckSecondInstance(mutex, kUIModeUnset);
     bDone = true;
     mover.join();
 
@@ -285,6 +290,11 @@ struct SSingleInstanceModeTextCase {
     bool bValid;
     int nMode;
 };
+
+void PrintTo(const SSingleInstanceModeTextCase& c, std::ostream* pStream)
+{
+    *pStream << '"' << CWString(c.pszText).ToUtf8() << '"';
+}
 
 class SingleInstanceModeTextTest : public ::testing::TestWithParam<SSingleInstanceModeTextCase> {};
 
