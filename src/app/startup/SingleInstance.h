@@ -26,7 +26,9 @@ inline constexpr int HVC_SECOND_INSTANCE_LAUNCHED = 22019;
 inline constexpr int HVC_RESTORE_WINDOW = 30004;
 
 inline constexpr DWORD kSecondInstanceTimeoutMs = 5000;
-inline constexpr DWORD kSecondInstancePollMs = 100;
+// The flag is read every 10 ms so that a hand-over ends soon after the running instance
+// confirms; asking for the mutex that often costs an open and a flock.
+inline constexpr DWORD kSecondInstancePollMs = 10;
 // Longer texts from another process are refused: a command line never needs more.
 inline constexpr int kMaxFileCommandLength = 32767;
 
