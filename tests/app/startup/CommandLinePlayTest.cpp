@@ -238,6 +238,33 @@ TEST_F(CommandLinePlayTest, APlainListAppendsWhileTheZonePlaysAndReplacesWhenSto
     EXPECT_EQ(PlaylistFiles(0), std::vector<std::u16string>{u"/m/c.mp3"});
 }
 
+TEST_F(CommandLinePlayTest, AnAudioCdTrackPlaysTheWholeDiscFromThatTrackReplacingThePlaylist)
+{
+    AddAudio(u"/m/a.mp3");
+    std::vector<CMediaFile*> apTracks;
+    for (const char16_t* pszTrack :
+         {u"/media/cdrom/Track01.cda", u"/media/cdrom/Track02.cda", u"/media/cdrom/Track03.cda"})
+        apTracks.push_back(AddAudio(pszTrack));
+    std::vector<CWString> astrDrives;
+    SCommandLinePlayServices services;
+    services.fnFillFromDisc = [&](CMediaInfoArray& files, const CWString& strDrive) {
+        astrDrives.push_back(strDrive);
+        for (CMediaFile* pTrack : apTracks)
+            files.Append(pTrack->GetKey());
+    };
+    CCommandLinePlayer player(std::move(services));
+    EXPECT_TRUE(player.Play(u"/Play /m/a.mp3"));
+    Pump();
+    ASSERT_EQ(Engine(0).m_nState, eEnginePlaying);
+
+    EXPECT_TRUE(player.Play(u"/Play /media/cdrom/Track02.cda"));
+    Pump();
+    EXPECT_EQ(astrDrives, std::vector<CWString>{u"/media/cdrom/Track02.cda"});
+    EXPECT_EQ(PlaylistFiles(0), (std::vector<std::u16string>{u"/media/cdrom/Track01.cda", u"/media/cdrom/Track02.cda",
+                                                             u"/media/cdrom/Track03.cda"}));
+    EXPECT_EQ(Engine(0).m_aPlayed.back(), CWString(u"/media/cdrom/Track02.cda"));
+}
+
 TEST_F(CommandLinePlayTest, LinesWithoutItemsOrFilesPlayNothing)
 {
     CCommandLinePlayer player({});

@@ -210,10 +210,15 @@ TEST_F(IncompleteShutdownTest, CancelWithTheBoxTurnsTheDialogOffWithoutResetting
 {
     g_PreferencesKey.WriteInt(kRunningCounterSetting, 2);
     g_PreferencesKey.WriteString(u"Placement (Standard)", u"x");
-    EXPECT_TRUE(Check([](HWND hDialog) {
+    bool bMinimised = true;
+    EXPECT_TRUE(Check([&](HWND hDialog) {
+        // It stays at its own size: a minimise is undone.
+        ::ShowWindow(hDialog, SW_MINIMIZE);
+        bMinimised = ::IsIconic(hDialog) != FALSE;
         ::CheckDlgButton(hDialog, 1973, BST_CHECKED);
         Click(hDialog, IDCANCEL);
     }));
+    EXPECT_FALSE(bMinimised);
     EXPECT_NE(g_PreferencesKey.ValueExists(u"Placement (Standard)"), -1);
     EXPECT_EQ(m_nDisableCalls + m_nDefaultLibraryCalls, 0);
     EXPECT_TRUE(m_astrMessages.empty());
