@@ -43,8 +43,19 @@ std::filesystem::path& ResetProcessStatusPath()
 
 CWString ResetProductName()
 {
-    const CWString strName = GetProductDisplayName();
-    return strName.IsEmpty() ? CWString(u"Halvora") : strName;
+    CProductInfo* pProduct = GetProductInfo();
+    const std::u16string strName = pProduct ? pProduct->GetProductName() : std::u16string();
+    return strName.empty() ? CWString(u"Halvora") : CWString(strName);
+}
+
+// The skin selection's setting of a kind: named by the product definition, else the default.
+CWString ResetSkinSettingName(const char16_t* pszDefinitionPath, const char16_t* pszDefault)
+{
+    std::u16string strName;
+    CProductInfo* pProduct = GetProductInfo();
+    if (pProduct && pProduct->GetDefinitionText(pszDefinitionPath, strName) && !strName.empty())
+        return CWString(strName);
+    return CWString(pszDefault);
 }
 
 } // namespace
@@ -212,9 +223,10 @@ void CResetSettingsDlg::RunAction(int nAction)
         CSettingsKey key;
         if (!OpenSettingsKey(kPreferencesKeyName, key))
             return;
-        for (const char16_t* pszName :
-             {u"Placement (Standard)", u"Placement (Slim View)", u"Standard View Skin", u"Mini View Skin"})
-            key.DeleteValue(pszName);
+        key.DeleteValue(u"Placement (Standard)");
+        key.DeleteValue(u"Placement (Slim View)");
+        key.DeleteValue(ResetSkinSettingName(u"/*/General/MegaSkinKey", u"Standard View Skin"));
+        key.DeleteValue(ResetSkinSettingName(u"/*/General/MiniSkinKey", u"Mini View Skin"));
         for (int nView = 0; nView < 16; ++nView)
             key.DeleteValue(CWString::FormatNew(u"Last View (%d)", nView));
         return;

@@ -146,8 +146,12 @@ TEST_F(IncompleteShutdownTest, TheDialogShowsFromTheSecondUncleanStartUnlessTrac
 TEST_F(IncompleteShutdownTest, OkRunsTheCheckedActionsThenShowsTheRepairSteps)
 {
     g_PreferencesKey.WriteInt(kRunningCounterSetting, 2);
-    for (const char16_t* pszName : {u"Placement (Standard)", u"Mini View Skin", u"Last View (15)", u"Keep Me"})
+    const std::vector<const char16_t*> apszReset = {u"Placement (Standard)", u"Placement (Slim View)",
+                                                    u"Standard View Skin",   u"Mini View Skin",
+                                                    u"Last View (0)",        u"Last View (15)"};
+    for (const char16_t* pszName : apszReset)
         g_PreferencesKey.WriteString(pszName, u"x");
+    g_PreferencesKey.WriteString(u"Keep Me", u"x");
     std::vector<std::u16string> astrItems;
     std::vector<UINT> anStates;
     std::u16string strText;
@@ -175,8 +179,8 @@ TEST_F(IncompleteShutdownTest, OkRunsTheCheckedActionsThenShowsTheRepairSteps)
     EXPECT_EQ(strText.find(u"[Product Name]"), std::u16string::npos);
     EXPECT_NE(strText.find(u"has detected that it did not shutdown correctly"), std::u16string::npos);
 
-    for (const char16_t* pszName : {u"Placement (Standard)", u"Mini View Skin", u"Last View (15)"})
-        EXPECT_EQ(g_PreferencesKey.ValueExists(pszName), -1);
+    for (const char16_t* pszName : apszReset)
+        EXPECT_EQ(g_PreferencesKey.ValueExists(pszName), -1) << CWString(pszName).ToUtf8();
     EXPECT_NE(g_PreferencesKey.ValueExists(u"Keep Me"), -1);
     EXPECT_EQ(m_nDisableCalls, 1);
     EXPECT_EQ(m_nDefaultLibraryCalls, 1);
