@@ -265,6 +265,32 @@ TEST_F(CommandLinePlayTest, AnAudioCdTrackPlaysTheWholeDiscFromThatTrackReplacin
     EXPECT_EQ(Engine(0).m_aPlayed.back(), CWString(u"/media/cdrom/Track02.cda"));
 }
 
+TEST_F(CommandLinePlayTest, ATreePathOrDeviceAloneNamesTheFilesAndIsAFileNameOtherwise)
+{
+    CMediaFile* pFound = AddAudio(u"/m/found.mp3");
+    std::vector<std::u16string> astrCalls;
+    SCommandLinePlayServices services;
+    services.fnFillFromTreePath = [&](CMediaInfoArray& files, const CWString& strPath) {
+        astrCalls.push_back(u"tree " + std::u16string(strPath.GetString()));
+        files.Append(pFound->GetKey());
+    };
+    services.fnFillFromDisc = [&](CMediaInfoArray& files, const CWString& strDrive) {
+        astrCalls.push_back(u"disc " + std::u16string(strDrive.GetString()));
+        files.Append(pFound->GetKey());
+    };
+    CCommandLinePlayer player(std::move(services));
+    EXPECT_TRUE(player.Play(u"/Play TreePath=Audio\\Album|Zone=1"));
+    EXPECT_TRUE(player.Play(u"/Play Device=/dev/sr0"));
+    Pump();
+    EXPECT_EQ(astrCalls, (std::vector<std::u16string>{u"tree Audio\\Album", u"disc /dev/sr0"}));
+    EXPECT_EQ(PlaylistFiles(1), std::vector<std::u16string>{u"/m/found.mp3"});
+
+    // With a second item both are file names, and neither names a file.
+    astrCalls.clear();
+    EXPECT_TRUE(player.Play(u"/Play TreePath=Audio|Device=/dev/sr0"));
+    EXPECT_TRUE(astrCalls.empty());
+}
+
 TEST_F(CommandLinePlayTest, LinesWithoutItemsOrFilesPlayNothing)
 {
     CCommandLinePlayer player({});
