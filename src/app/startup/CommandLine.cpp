@@ -134,8 +134,10 @@ std::vector<CWString> SplitCommandLineItems(const CWString& strArgument)
     size_t nItemStart = 0;
     size_t i = 0;
     auto addItem = [&](size_t nEnd) {
-        if (nEnd > nItemStart)
-            aItems.emplace_back(sv.substr(nItemStart, nEnd - nItemStart));
+        CWString strItem(sv.substr(nItemStart, nEnd > nItemStart ? nEnd - nItemStart : 0));
+        strItem.TrimSet(u" \t\"");
+        if (!strItem.IsEmpty())
+            aItems.push_back(std::move(strItem));
     };
     while (i < sv.size()) {
         if (sv.substr(i).starts_with(kPackedStart)) {

@@ -50,7 +50,8 @@ SStartupUIMode GetStartupUIMode(SCommandLine& commandLine, int nDefaultMode, boo
 const SSwitchInfo* FindLeadingSwitch(const CWString& strText, int& nArgumentStart);
 
 // The items of an argument: split at "|" and at quote-blank-quote; a packed file name
-// ("<XMLFN version=" ... "</XMLFN>") stays one item.
+// ("<XMLFN version=" ... "</XMLFN>") stays one item; blanks and double quotes are trimmed
+// from each item and empty items dropped.
 std::vector<CWString> SplitCommandLineItems(const CWString& strArgument);
 
 // The optical drive that a drive argument names: a device path ("/dev/sr0") or mount point
