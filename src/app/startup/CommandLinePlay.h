@@ -10,7 +10,6 @@
 // Thread: the UI thread (the import itself runs in the import tools' worker).
 
 #include <functional>
-#include <optional>
 #include <vector>
 
 #include "core/WString.h"

@@ -1,3 +1,4 @@
+#include "app/startup/CommandLine.h"
 #include "app/startup/CommandLinePlay.h"
 
 #include <string>
