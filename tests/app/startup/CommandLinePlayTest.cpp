@@ -1,5 +1,5 @@
-#include "app/startup/CommandLine.h"
 #include "app/startup/CommandLinePlay.h"
+#include "app/startup/CommandLine.h"
 
 #include <string>
 #include <utility>
