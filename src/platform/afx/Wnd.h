@@ -14,8 +14,6 @@
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 
-// Posted to keep an idle loop turning; the pump never dispatches it to a window.
-inline constexpr UINT WM_KICKIDLE = 0x036A;
 // Sent by CenterWindow to the window to centre over: a reply names another window.
 inline constexpr UINT WM_QUERYCENTERWND = 0x036B;
 

@@ -157,6 +157,8 @@ inline constexpr UINT WM_HOTKEY = 0x0312;
 inline constexpr UINT WM_APPCOMMAND = 0x0319;
 inline constexpr UINT WM_USER = 0x0400;
 inline constexpr UINT WM_APP = 0x8000;
+// Posted to keep an idle loop turning; the pumps never dispatch it to a window.
+inline constexpr UINT WM_KICKIDLE = 0x036A;
 // RegisterWindowMessage hands out numbers in this range.
 inline constexpr UINT kFirstRegisteredMessage = 0xC000;
 inline constexpr UINT kLastRegisteredMessage = 0xFFFF;

@@ -7,9 +7,6 @@
 
 #include "platform/window/WinUser.h"
 
-// The idle message of the class library, never dispatched by the pumps.
-inline constexpr UINT WM_KICKIDLE = 0x036A;
-
 // True when the message was handled and must not be dispatched.
 using PFNPRETRANSLATEMESSAGE = bool (*)(MSG* pMsg);
 // Returns the previous one; null removes it.

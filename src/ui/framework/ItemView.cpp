@@ -417,9 +417,9 @@ VXViewItem* VXItemView::InsertItem(VXViewItem* pParent, VXViewItem* pItem, intpt
     VXItemArray& children = *pParent->GetChildren(true);
     const int nCount = children.GetCount();
     int nIndex = nCount;
-    if (nPosition == kInsertFirst) {
+    if (nPosition == kItemInsertFirst) {
         nIndex = 0;
-    } else if (nPosition == kInsertSorted) {
+    } else if (nPosition == kItemInsertSorted) {
         const CWString strText = pItem->GetText(0);
         for (int i = 0; i < nCount; ++i) {
             if (ItemViewCompareTexts(strText, children.GetAt(i)->GetText(0), 1) < 0) {
@@ -427,7 +427,7 @@ VXViewItem* VXItemView::InsertItem(VXViewItem* pParent, VXViewItem* pItem, intpt
                 break;
             }
         }
-    } else if (nPosition != kInsertLast && nPosition != kInsertAppend) {
+    } else if (nPosition != kItemInsertLast && nPosition != kItemInsertAppend) {
         const auto* pAfter = reinterpret_cast<const VXViewItem*>(nPosition);
         // The common case, inserting after the last child, needs no search.
         const int nAfter = nCount > 0 && children.GetAt(nCount - 1) == pAfter ? nCount - 1 : children.IndexOf(pAfter);
@@ -477,7 +477,7 @@ int VXItemView::InsertItems(const VXItemList& items, VXViewItem* pParent)
     pParent->GetChildren(true, pParent->GetChildCount() + static_cast<int>(items.size()));
     for (VXViewItem* pItem : items)
         if (pItem)
-            InsertItem(pParent, pItem, kInsertLast);
+            InsertItem(pParent, pItem, kItemInsertLast);
     return 1;
 }
 

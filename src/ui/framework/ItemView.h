@@ -63,10 +63,10 @@ inline constexpr uint32_t kDirtySize = 0x200;   // list level: the window's size
 inline constexpr uint32_t kDirtyLayoutMask = 0x32c;
 
 // InsertItem positions; any other value is an existing child to insert after.
-inline constexpr intptr_t kInsertLast = 0;
-inline constexpr intptr_t kInsertSorted = -1;
-inline constexpr intptr_t kInsertFirst = -2;
-inline constexpr intptr_t kInsertAppend = -3;
+inline constexpr intptr_t kItemInsertLast = 0;
+inline constexpr intptr_t kItemInsertSorted = -1;
+inline constexpr intptr_t kItemInsertFirst = -2;
+inline constexpr intptr_t kItemInsertAppend = -3;
 
 // A rectangle in content coordinates (64-bit pixels); empty when it has no area.
 struct VXItemRect {
@@ -275,9 +275,9 @@ public:
     void EndUpdate(VXItemViewLock& lock);
 
     // Tree.
-    VXViewItem* InsertItem(VXViewItem* pParent, VXViewItem* pItem, intptr_t nPosition = kInsertLast);
+    VXViewItem* InsertItem(VXViewItem* pParent, VXViewItem* pItem, intptr_t nPosition = kItemInsertLast);
     VXViewItem* InsertItemWithText(VXViewItem* pParent, const CWString& strText, int nImage = -1, VXItemData nData = 0,
-                                   intptr_t nPosition = kInsertLast);
+                                   intptr_t nPosition = kItemInsertLast);
     int InsertItems(const VXItemList& items, VXViewItem* pParent);
     VXViewItem* GetRoot() const { return m_spRoot.get(); }
     VXViewItem* GetFirstItem() const;

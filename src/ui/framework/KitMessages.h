@@ -1,11 +1,12 @@
 #pragma once
-// The window kit's private messages and the command message, with their WM_APP forms.
+// The window kit's private messages, with their WM_APP forms, and the command bus's message.
 // Thread: any (constants only).
 
+#include "app/core/HVCommand.h"
 #include "platform/window/WinUser.h"
 
-// WM_APP+1000: a command code (wParam) and its parameter (lParam) for one window.
-inline constexpr UINT WM_HVCOMMAND = WM_APP + 1000;
+// WM_HVCOMMAND (WM_APP+1000, from the command bus): a command code (wParam) and its
+// parameter (lParam) for one window.
 // WM_APP+2101: answered like the background request; nothing sends it.
 inline constexpr UINT WM_VX_OLDBACKGROUND = WM_APP + 2101;
 // WM_APP+2200: the kit test; every kit window answers 1.

@@ -266,7 +266,7 @@ TEST_F(ItemViewLayoutTest, TheUsersPlaceIsKeptWhenRowsAreInsertedAbove)
     {
         VXItemViewUpdate update(view);
         for (int i = 0; i < 5; ++i)
-            view.Add(nullptr, u"new", kInsertFirst);
+            view.Add(nullptr, u"new", kItemInsertFirst);
     }
     EXPECT_EQ(100, view.GetItemRect(pFifty, 1, 1, 0).top);
     EXPECT_EQ(55, view.GetItemIndex(pFifty));

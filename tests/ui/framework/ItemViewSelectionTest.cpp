@@ -80,7 +80,7 @@ TEST_F(ItemViewSelectionTest, HiddenItemsAreNeverSelected)
     view.AddRows(3);
     VXViewItem* pHidden = view.NewItem(nullptr);
     pHidden->m_nFlags |= kItemHidden;
-    view.InsertItem(nullptr, pHidden, kInsertFirst);
+    view.InsertItem(nullptr, pHidden, kItemInsertFirst);
     view.SetSelection({pHidden}, 1, -1, 0, 0);
     EXPECT_FALSE(pHidden->IsSelected()) << "toggled";
     view.SelectItem(pHidden, 0, 1, 0);

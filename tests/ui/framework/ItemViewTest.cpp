@@ -21,12 +21,12 @@ constexpr intptr_t kItemViewAfterStranger = 1002;
 TEST_F(ItemViewEngineTest, InsertionPlacesItemsByPosition)
 {
     const SItemViewInsertCase kCases[] = {
-        {u"c", kInsertSorted, "b c d", "sorted goes before the first greater text"},
-        {u"a", kInsertSorted, "a b d", "sorted before everything"},
-        {u"e", kInsertSorted, "b d e", "sorted after everything"},
-        {u"B", kInsertSorted, "b B d", "an equal text goes after the existing one"},
-        {u"x", kInsertFirst, "x b d", "first"},
-        {u"x", kInsertAppend, "b d x", "append"},
+        {u"c", kItemInsertSorted, "b c d", "sorted goes before the first greater text"},
+        {u"a", kItemInsertSorted, "a b d", "sorted before everything"},
+        {u"e", kItemInsertSorted, "b d e", "sorted after everything"},
+        {u"B", kItemInsertSorted, "b B d", "an equal text goes after the existing one"},
+        {u"x", kItemInsertFirst, "x b d", "first"},
+        {u"x", kItemInsertAppend, "b d x", "append"},
         {u"x", kItemViewAfterFirst, "b x d", "after a child"},
         {u"x", kItemViewAfterStranger, "b d x", "after an item of another parent appends"},
     };

@@ -49,7 +49,7 @@ public:
         for (int i = 0; i < nCount; ++i)
             InsertItemWithText(nullptr, CWString::FromUtf8("Row " + std::to_string(i)), -1, i);
     }
-    VXViewItem* Add(VXViewItem* pParent, const char16_t* szText, intptr_t nPosition = kInsertLast)
+    VXViewItem* Add(VXViewItem* pParent, const char16_t* szText, intptr_t nPosition = kItemInsertLast)
     {
         return InsertItemWithText(pParent, szText, -1, 0, nPosition);
     }
