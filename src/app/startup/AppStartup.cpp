@@ -82,10 +82,11 @@ bool CAppStartup::InitInstance()
         LogLine(eLogGeneral, u"CHVPlayerApp::InitInstance", u"The tools module did not load");
         return false;
     }
-    // Step 8: the other modules are loaded by their first user.
+    // Step 8: the other modules are loaded by their first user. The debug log starts at step
+    // 14, after the single-instance check: a second start must not rotate the running
+    // instance's log away.
     InstallHttpUrlLoader();
     CThreadNotificationWindow::EnsureCreated();
-    CDebugLog::Instance().Start();
 
     // Step 10.
     m_commandLine.strCommandLine.TrimChar(u'"');
@@ -95,8 +96,9 @@ bool CAppStartup::InitInstance()
     if (g_PreferencesKey.ReadInt(kAllowMultipleInstancesSetting, 0) == 0 && !CheckSingleInstance())
         return false;
 
-    // Step 12.
+    // Step 12. The counter is on disk before anything else can fail: a crash must find it.
     (void)CheckIncompleteShutdown(SResetSettingsServices());
+    (void)g_PreferencesKey.Flush();
     // Step 13.
     CountRuns();
     return RunSteps();
@@ -128,7 +130,8 @@ void CAppStartup::CountRuns()
 
 bool CAppStartup::RunSteps()
 {
-    // Step 14: Start rotated the log files.
+    // Step 14: starting the log rotates its files.
+    CDebugLog::Instance().Start();
     CLogScope scope(eLogGeneral, u"CHVPlayerApp::InitInstance");
     scope.Log(u"Pre-logging time: %d ms", static_cast<int>(GetTickCount() - GetStartTick()));
 
