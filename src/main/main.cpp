@@ -12,6 +12,8 @@
 #include "app/startup/EndSessionSignal.h"
 #include "platform/window/sdl/SdlBackend.h"
 #include "platform/window/WindowManager.h"
+#include "system/folders/Folders.h"
+#include "system/log/DebugLog.h"
 #include "system/log/LogScope.h"
 
 namespace {
@@ -64,6 +66,9 @@ int main(int argc, char** argv)
     s_startup.SetDisplayChooser(ChooseDisplayBackend);
     s_startup.WatchEndSessionSignals();
     if (s_startup.InitInstance()) {
+        std::printf("Halvora is running; Ctrl+C or SIGTERM ends it.\nData: %s\nLog: %s\n",
+                    GetApplicationDataFolder().ToUtf8().c_str(), GetLogFilePath().ToUtf8().c_str());
+        std::fflush(stdout);
         s_startup.RunMessageLoop();
     }
     return s_startup.ExitInstance();
