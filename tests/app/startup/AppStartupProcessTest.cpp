@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/core/UICore.h"
+#include "app/startup/AppStartup.h"
 #include "app/startup/IncompleteShutdown.h"
 #include "app/startup/Shutdown.h"
 #include "app/startup/SingleInstance.h"
@@ -165,6 +167,15 @@ TEST_F(AppStartupProcessTest, HelpAndUnknownSwitchesEndBeforeStarting)
     EXPECT_EQ(ExitCodeOf(StartProgram({"--help"})), 0);
     EXPECT_EQ(ExitCodeOf(StartProgram({"/NoSuchSwitch"})), 2);
     EXPECT_FALSE(fs::exists(GetLogFilePath().ToUtf8()));
+}
+
+TEST_F(AppStartupProcessTest, AStartupThatEndsEarlyStillRunsTheShutdown)
+{
+    // "/Register" ends the start-up after the core exists: there is nothing to register.
+    EXPECT_EQ(ExitCodeOf(StartProgram({"/Register"})), 0);
+    EXPECT_EQ(ReadProperty(kRunningCounterSetting, -1), 0);
+    EXPECT_EQ(ReadProperty(kRunsTotalSetting, -1), 1);
+    EXPECT_EQ(ReadProperty(kLastUIModeSetting, -1), kUIModeUnset);
 }
 
 } // namespace
