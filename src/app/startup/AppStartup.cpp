@@ -47,7 +47,7 @@ constexpr int kStartupSortEmptyLastBit = 0x400;
 constexpr int kStartupPartyModeOption = 6;
 constexpr int kStartupSplashOption = 61;
 
-// The Parts' "end": the scope's leave line is written by its destructor.
+// Ends the start-up: the scope's leave line is written by its destructor.
 bool StartupEnd(CLogScope* pScope, const char16_t* pszLine)
 {
     if (pScope && pszLine)
@@ -67,39 +67,36 @@ CAppStartup::~CAppStartup() = default;
 
 bool CAppStartup::InitInstance()
 {
-    // Steps 1-3 (OLE, ActiveX containment, common controls): the platform layer needs none.
-    // Step 4: the user's locale, but numbers in files and settings keep the "C" conventions.
+    // OLE, ActiveX containment and the common controls: the platform layer needs none.
+    // The user's locale, but numbers in files and settings keep the "C" conventions.
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
-    // Step 5 has no global generator to seed: each user of randomness owns a seeded one.
-    // Step 6: a crash is reported by the sanitizers and the system's core dump, not by us.
+    // No global generator to seed: each user of randomness owns a seeded one.
+    // A crash is reported by the sanitizers and the system's core dump, not by us.
     CProcessInfo::Instance().SetMainThreadId(GetCurrentThreadId());
     if (!AttachUiThread())
         return false;
 
-    // Step 7.
+    // The tools module first: every later step may translate or ask the product.
     if (!CToolsModule::Load()) {
         LogLine(eLogGeneral, u"CHVPlayerApp::InitInstance", u"The tools module did not load");
         return false;
     }
-    // Step 8: the other modules are loaded by their first user. The debug log starts at step
-    // 14, after the single-instance check: a second start must not rotate the running
+    // The other modules are loaded by their first user. The debug log starts after the
+    // single-instance check: a second start must not rotate the running
     // instance's log away.
     InstallHttpUrlLoader();
     CThreadNotificationWindow::EnsureCreated();
 
-    // Step 10.
     m_commandLine.strCommandLine.TrimChar(u'"');
-    // Step 11.
     if (!OpenPreferencesKey())
         return false;
     if (g_PreferencesKey.ReadInt(kAllowMultipleInstancesSetting, 0) == 0 && !CheckSingleInstance())
         return false;
 
-    // Step 12. The counter is on disk before anything else can fail: a crash must find it.
+    // The counter is on disk before anything else can fail: a crash must find it.
     (void)CheckIncompleteShutdown(SResetSettingsServices());
     (void)g_PreferencesKey.Flush();
-    // Step 13.
     CountRuns();
     return RunSteps();
 }
@@ -130,12 +127,12 @@ void CAppStartup::CountRuns()
 
 bool CAppStartup::RunSteps()
 {
-    // Step 14: starting the log rotates its files.
+    // Starting the log rotates its files.
     CDebugLog::Instance().Start();
     CLogScope scope(eLogGeneral, u"CHVPlayerApp::InitInstance");
     scope.Log(u"Pre-logging time: %d ms", static_cast<int>(GetTickCount() - GetStartTick()));
 
-    // Step 15: nothing to register; the program's objects are known to it at build time.
+    // Nothing to register; the program's objects are known to it at build time.
     scope.Log(u"Registering objects");
 
     scope.Log(u"Creating HV core");
@@ -162,7 +159,7 @@ bool CAppStartup::RunSteps()
         ShowFailureMessage(u"%s was not installed correctly for the current user.\r\n\r\nPlease reinstall %s");
         return StartupEnd(&scope, nullptr);
     }
-    // Steps 20 and 21 (the operating-system check and ASPI) have no counterpart here.
+    // The operating-system check and ASPI have no counterpart here.
     scope.Log(u"Setting up ASPI");
 
     scope.Log(u"Loading global settings");
@@ -194,7 +191,7 @@ bool CAppStartup::RunSteps()
     scope.Log(u"Processing startup settings");
     ProcessStartupSettings();
 
-    // Step 31: the keyboard resources are not built yet.
+    // The keyboard resources are not built yet.
     scope.Log(u"Creating resource helper");
 
     scope.Log(u"Loading library");
@@ -326,11 +323,11 @@ bool CAppStartup::CreateMainFrame()
     if (!m_hFrame)
         return false;
     SetCommandFrameWindow(m_hFrame);
-    SShutdownParts parts;
-    parts.pFrameSteps = m_pFrameSteps;
-    parts.pInstanceMutex = &m_instanceMutex;
-    parts.fnDeleteFileCommandReceiver = [this] { m_receivers.Destroy(); };
-    SetShutdownParts(std::move(parts));
+    SShutdownNeighbours neighbours;
+    neighbours.pFrameSteps = m_pFrameSteps;
+    neighbours.pInstanceMutex = &m_instanceMutex;
+    neighbours.fnDeleteFileCommandReceiver = [this] { m_receivers.Destroy(); };
+    SetShutdownNeighbours(std::move(neighbours));
     return true;
 }
 
@@ -360,9 +357,9 @@ int CAppStartup::ExitInstance()
 {
     // A start-up that ended before the frame still reaches the mutex.
     if (!m_hFrame) {
-        SShutdownParts parts;
-        parts.pInstanceMutex = &m_instanceMutex;
-        SetShutdownParts(std::move(parts));
+        SShutdownNeighbours neighbours;
+        neighbours.pInstanceMutex = &m_instanceMutex;
+        SetShutdownNeighbours(std::move(neighbours));
     }
     (void)CHVShutdownHelper::Cleanup(kShutdownSourceExitInstance, false, kNoPowerAction);
     return 1;

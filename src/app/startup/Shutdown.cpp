@@ -34,7 +34,7 @@ constexpr int kShutdownRecentlyImportedLists[] = {-1003, -1004};
 constexpr int kShutdownPlayingNowHistoryText = 24;
 
 bool g_bShutdownCleanupStarted = false;
-SShutdownParts g_shutdownParts;
+SShutdownNeighbours g_shutdownNeighbours;
 std::function<void(int)> g_fnShutdownTerminate;
 
 void ShutdownTerminate(int nExitCode)
@@ -116,12 +116,12 @@ int CHVShutdownHelper::Cleanup(const CWString& strSource, bool bEndSession, int 
     g_bShutdownCleanupStarted = true;
     SetShutdownStarted(true);
 
-    IStartupFrameSteps* pFrame = g_shutdownParts.pFrameSteps;
+    IStartupFrameSteps* pFrame = g_shutdownNeighbours.pFrameSteps;
     CHVUICore* pUICore = GetUICore();
     if (pUICore && pFrame && GetCommandFrameWindow()) {
         spScope->Log(u"Deleting frame member objects");
-        if (g_shutdownParts.fnDeleteFileCommandReceiver)
-            g_shutdownParts.fnDeleteFileCommandReceiver();
+        if (g_shutdownNeighbours.fnDeleteFileCommandReceiver)
+            g_shutdownNeighbours.fnDeleteFileCommandReceiver();
         pFrame->DeleteFrameMembers();
         spScope->Log(u"Saving data from UI");
         HVCommand saveUI;
@@ -177,8 +177,8 @@ int CHVShutdownHelper::Cleanup(const CWString& strSource, bool bEndSession, int 
 
     spScope->Log(u"Updating running flags");
     ClearRunningFlag();
-    if (g_shutdownParts.pInstanceMutex)
-        g_shutdownParts.pInstanceMutex->Reset();
+    if (g_shutdownNeighbours.pInstanceMutex)
+        g_shutdownNeighbours.pInstanceMutex->Reset();
 
     // The companion modules stay loaded: the process ends next, and unloading code that
     // static objects still point into buys nothing.
@@ -195,9 +195,9 @@ int CHVShutdownHelper::Cleanup(const CWString& strSource, bool bEndSession, int 
     return 1;
 }
 
-void SetShutdownParts(SShutdownParts parts)
+void SetShutdownNeighbours(SShutdownNeighbours neighbours)
 {
-    g_shutdownParts = std::move(parts);
+    g_shutdownNeighbours = std::move(neighbours);
 }
 
 void RequestShutdown()
@@ -218,6 +218,6 @@ void SetShutdownTerminatorForTests(std::function<void(int)> fnTerminate)
 void ResetShutdownForTests()
 {
     g_bShutdownCleanupStarted = false;
-    g_shutdownParts = SShutdownParts();
+    g_shutdownNeighbours = SShutdownNeighbours();
     SetShutdownStarted(false);
 }

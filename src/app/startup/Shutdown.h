@@ -40,13 +40,13 @@ public:
 };
 
 // What the cleanup reaches beyond the core; start-up hands them in (null: none).
-struct SShutdownParts {
+struct SShutdownNeighbours {
     IStartupFrameSteps* pFrameSteps = nullptr;
     CInstanceMutex* pInstanceMutex = nullptr;
     // Deletes the frame's file-command receiver.
     std::function<void()> fnDeleteFileCommandReceiver;
 };
-void SetShutdownParts(SShutdownParts parts);
+void SetShutdownNeighbours(SShutdownNeighbours neighbours);
 
 // The frame's close outside server mode, and every other "quit now" of the user interface:
 // the whole cleanup. Does not return when it runs.
@@ -55,6 +55,6 @@ void RequestShutdown();
 void ExecuteShutdownCommand(int nPowerAction);
 
 // Tests: the process end is replaced (Cleanup then returns 1), and the once-only guard and
-// the parts are forgotten. An empty function restores _exit.
+// the neighbours are forgotten. An empty function restores _exit.
 void SetShutdownTerminatorForTests(std::function<void(int nExitCode)> fnTerminate);
 void ResetShutdownForTests();

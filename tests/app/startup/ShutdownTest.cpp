@@ -82,11 +82,11 @@ protected:
         SetCommandFrameWindow(m_hFrame);
         CreateInstanceMutex(GetInstanceMutexName(), m_mutex);
         ASSERT_TRUE(m_mutex.IsHeld());
-        SShutdownParts parts;
-        parts.pFrameSteps = &m_frame;
-        parts.pInstanceMutex = &m_mutex;
-        parts.fnDeleteFileCommandReceiver = [this] { m_frame.m_aCalls.emplace_back("DeleteFileCommandReceiver"); };
-        SetShutdownParts(std::move(parts));
+        SShutdownNeighbours neighbours;
+        neighbours.pFrameSteps = &m_frame;
+        neighbours.pInstanceMutex = &m_mutex;
+        neighbours.fnDeleteFileCommandReceiver = [this] { m_frame.m_aCalls.emplace_back("DeleteFileCommandReceiver"); };
+        SetShutdownNeighbours(std::move(neighbours));
     }
     static CMediaFile* AddRecord(const char16_t* pszFileName)
     {
