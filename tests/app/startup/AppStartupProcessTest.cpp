@@ -21,6 +21,7 @@
 #include "app/startup/SingleInstance.h"
 #include "support/ChildProcess.h"
 #include "support/HalvoraTest.h"
+#include "system/ipc/FileCommand.h"
 #include "system/ipc/PostString.h"
 #include "system/log/DebugLog.h"
 #include "system/settings/Preferences.h"
@@ -160,6 +161,26 @@ TEST_F(AppStartupProcessTest, SecondStartHandsItsModeToTheRunningProgramWithoutR
     EXPECT_EQ(ExitCodeOf(nFirst), 0);
     // The running program switched to the second start's mode and kept it to the end.
     EXPECT_EQ(ReadProperty(kLastUIModeSetting, -1), 1);
+}
+
+TEST_F(AppStartupProcessTest, AFileCommandFromAnotherProgramPlaysInTheRunningInstance)
+{
+    const fs::path input = HomePath() / "tone.wav";
+    const fs::path output = HomePath() / "out.wav";
+    AppProcessWriteWav(input);
+    WriteSetting(u"Playback Engine", u"Audio Output", u"wav");
+    WriteSetting(u"Playback Engine", u"Audio Output File", CWString::FromUtf8(output.string()));
+
+    const pid_t nProgram = StartProgram({});
+    ASSERT_GT(nProgram, 0);
+    const CWString strChannel = GetFileCommandChannelName();
+    ASSERT_TRUE(WaitUntil([&] { return CPostString::IsReceiverRunning(strChannel); }));
+    EXPECT_EQ(CPostString::Send(strChannel, CWString::FromUtf8("\"/Play " + input.string() + "\"")),
+              CPostString::ESendResult::Taken);
+    const uintmax_t nWanted = FileSize(input);
+    EXPECT_TRUE(WaitUntil([&] { return FileSize(output) >= nWanted; }));
+    kill(nProgram, SIGTERM);
+    EXPECT_EQ(ExitCodeOf(nProgram), 0);
 }
 
 TEST_F(AppStartupProcessTest, HelpAndUnknownSwitchesEndBeforeStarting)
