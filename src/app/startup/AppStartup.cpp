@@ -97,6 +97,7 @@ bool CAppStartup::InitInstance()
     // The counter is on disk before anything else can fail: a crash must find it.
     (void)CheckIncompleteShutdown(SResetSettingsServices());
     (void)g_PreferencesKey.Flush();
+    m_bRunCounted = true;
     CountRuns();
     return RunSteps();
 }
@@ -327,6 +328,7 @@ bool CAppStartup::CreateMainFrame()
     neighbours.pFrameSteps = m_pFrameSteps;
     neighbours.pInstanceMutex = &m_instanceMutex;
     neighbours.fnDeleteFileCommandReceiver = [this] { m_receivers.Destroy(); };
+    neighbours.bRunCounted = m_bRunCounted;
     SetShutdownNeighbours(std::move(neighbours));
     return true;
 }
@@ -359,6 +361,7 @@ int CAppStartup::ExitInstance()
     if (!m_hFrame) {
         SShutdownNeighbours neighbours;
         neighbours.pInstanceMutex = &m_instanceMutex;
+        neighbours.bRunCounted = m_bRunCounted;
         SetShutdownNeighbours(std::move(neighbours));
     }
     (void)CHVShutdownHelper::Cleanup(kShutdownSourceExitInstance, false, kNoPowerAction);

@@ -92,4 +92,5 @@ private:
     bool m_bHiddenStart = false;
     bool m_bStartedForAutomation = false;
     bool m_bFirstRunAfterInstall = false;
+    bool m_bRunCounted = false;
 };

@@ -105,7 +105,7 @@ int CHVShutdownHelper::Cleanup(const CWString& strSource, bool bEndSession, int 
 {
     auto spScope = std::make_unique<CLogScope>(eLogGeneral, u"CHVShutdownHelper::Cleanup");
     spScope->Log(u"Source: %s", strSource);
-    if (bEndSession) {
+    if (bEndSession && g_shutdownNeighbours.bRunCounted) {
         spScope->Log(u"Updating running flags (WM_ENDSESSION)");
         ClearRunningFlag();
     }
@@ -176,7 +176,8 @@ int CHVShutdownHelper::Cleanup(const CWString& strSource, bool bEndSession, int 
     g_pCore.Reset();
 
     spScope->Log(u"Updating running flags");
-    ClearRunningFlag();
+    if (g_shutdownNeighbours.bRunCounted)
+        ClearRunningFlag();
     if (g_shutdownNeighbours.pInstanceMutex)
         g_shutdownNeighbours.pInstanceMutex->Reset();
 

@@ -45,6 +45,9 @@ struct SShutdownNeighbours {
     CInstanceMutex* pInstanceMutex = nullptr;
     // Deletes the frame's file-command receiver.
     std::function<void()> fnDeleteFileCommandReceiver;
+    // This process counted its start in "Kelbrin Running". A second start that handed over
+    // before counting leaves the running instance's count alone.
+    bool bRunCounted = true;
 };
 void SetShutdownNeighbours(SShutdownNeighbours neighbours);
 

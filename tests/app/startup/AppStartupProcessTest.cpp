@@ -156,6 +156,7 @@ TEST_F(AppStartupProcessTest, SecondStartHandsItsModeToTheRunningProgramWithoutR
     ASSERT_GT(nSecond, 0);
     EXPECT_EQ(ExitCodeOf(nSecond), 0);
     EXPECT_FALSE(fs::exists(GetPreviousLogFilePath().ToUtf8())) << "the second start rotated the log";
+    EXPECT_EQ(ReadProperty(kRunningCounterSetting, -1), 1) << "the second start cleared the running instance's count";
 
     kill(nFirst, SIGTERM);
     EXPECT_EQ(ExitCodeOf(nFirst), 0);

@@ -181,6 +181,17 @@ TEST_F(ShutdownTestFixture, AStartupThatEndedEarlyShutsDownWithWhatExists)
     EXPECT_EQ(ReadProperty(kLastUIModeSetting, -1), -1);
 }
 
+TEST_F(ShutdownTestFixture, AStartThatDidNotCountItselfLeavesTheRunningCountAlone)
+{
+    // A second start hands over before it counts; the running instance's count is not its own.
+    SShutdownNeighbours neighbours;
+    neighbours.bRunCounted = false;
+    SetShutdownNeighbours(std::move(neighbours));
+    WriteProperty(kRunningCounterSetting, 1);
+    EXPECT_EQ(CHVShutdownHelper::Cleanup(kShutdownSourceEndSession, true, kNoPowerAction), 1);
+    EXPECT_EQ(ReadProperty(kRunningCounterSetting, -1), 1);
+}
+
 TEST_F(ShutdownTestFixture, ClearPlayingNowOnExitEmptiesEveryZonesPlaylistOnlyWhenSet)
 {
     struct SCase {
