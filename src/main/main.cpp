@@ -1,26 +1,20 @@
-// Halvora's entry point. Start-up grows here as its parts are built; for now it brings up
-// what exists (folders, settings, the debug log, the companion modules, the UI thread's
-// notification window) and shuts them down in order.
+// Halvora's entry point: the command line is checked, the display chosen, and the application
+// object's start-up, message loop and shutdown run. The shutdown ends the process itself.
 
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
-#include "core/Stopwatch.h"
-#include "platform/base/ThreadId.h"
+#include "app/startup/AppStartup.h"
+#include "app/startup/CommandLine.h"
+#include "app/startup/EndSessionSignal.h"
 #include "platform/window/sdl/SdlBackend.h"
-#include "platform/window/UiThread.h"
 #include "platform/window/WindowManager.h"
 #include "system/folders/Folders.h"
-#include "system/folders/ProcessInfo.h"
 #include "system/log/DebugLog.h"
 #include "system/log/LogScope.h"
-#include "system/net/HttpRequest.h"
-#include "system/settings/Preferences.h"
-#include "system/settings/SettingsKey.h"
-#include "system/threads/ThreadNotificationWindow.h"
-#include "system/tools/ToolsModule.h"
 
 namespace {
 
@@ -53,47 +47,29 @@ void ChooseDisplayBackend()
     LogLine(eLogGeneral, u"ChooseDisplayBackend", u"SDL display");
 }
 
-void StartUp()
-{
-    // Numbers in files and settings use the "C" conventions; dates follow the user's locale.
-    std::setlocale(LC_ALL, "");
-    std::setlocale(LC_NUMERIC, "C");
-
-    CProcessInfo::Instance().SetMainThreadId(GetCurrentThreadId());
-    OpenPreferencesKey();
-    CDebugLog::Instance().Start();
-    // Without the tools module translation is the identity and comparisons are plain.
-    CToolsModule::Load();
-    InstallHttpUrlLoader();
-    // This thread runs the message loop: every other thread posts its work here.
-    AttachUiThread();
-    CThreadNotificationWindow::EnsureCreated();
-    ChooseDisplayBackend();
-}
-
-void ShutDown()
-{
-    // The display thread stops and its windows go while this thread still exists.
-    CWindowManager::Get().InstallBackend(nullptr);
-    CDebugLog::Instance().Stop();
-    ClosePreferencesKey();
-    CloseSettingsRegistry();
-    DetachUiThread();
-}
-
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    StartUp();
-    {
-        CLogScope scope(eLogGeneral, u"CHVApp::InitInstance");
-        scope.Log(u"Data folder: %s", GetApplicationDataFolder());
-        scope.Log(u"Settings folder: %s", GetSettingsFolder());
+    // Before any thread exists, so that only the watcher ever takes these signals.
+    BlockEndSessionSignals();
+
+    const std::vector<std::string> aArguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    SCommandLine commandLine = ParseCommandLineArguments(aArguments, argc > 0 ? argv[0] : "halvora");
+    if (commandLine.eOutcome != SCommandLine::EOutcome::Run) {
+        std::FILE* pOut = commandLine.eOutcome == SCommandLine::EOutcome::Help ? stdout : stderr;
+        std::fputs(commandLine.strMessage.c_str(), pOut);
+        return commandLine.nExitCode;
     }
-    std::printf("Halvora: started and shut down cleanly; the library, playback and windows come with later parts.\n"
-                "Data: %s\nLog: %s\n",
-                GetApplicationDataFolder().ToUtf8().c_str(), GetLogFilePath().ToUtf8().c_str());
-    ShutDown();
-    return 0;
+
+    static CAppStartup s_startup(std::move(commandLine));
+    s_startup.SetDisplayChooser(ChooseDisplayBackend);
+    s_startup.WatchEndSessionSignals();
+    if (s_startup.InitInstance()) {
+        std::printf("Halvora is running; Ctrl+C or SIGTERM ends it.\nData: %s\nLog: %s\n",
+                    GetApplicationDataFolder().ToUtf8().c_str(), GetLogFilePath().ToUtf8().c_str());
+        std::fflush(stdout);
+        s_startup.RunMessageLoop();
+    }
+    return s_startup.ExitInstance();
 }

@@ -266,10 +266,19 @@ bool CHVPlayerCore::StopZonesPlayingDisc(const CWString& strDrive, const CWStrin
     return true;
 }
 
+CWString MakeAudioCDTrackPath(const CWString& strDrive, int nTrack)
+{
+    const CWString strTrack = CWString::FormatNew(u"Track%s.cda", CWString::FormatNew(u"%02d", nTrack));
+    if (!strDrive.StartsWith(u"/", ECase::Sensitive))
+        return CWString::FormatNew(u"%s:\\%s", strDrive.Left(1), strTrack);
+    CWString strDevice = strDrive;
+    strDevice.TrimRightSet(u"/");
+    return strDevice + u"/" + strTrack;
+}
+
 void CHVPlayerCore::PlayAudioCDTrack(const CWString& strDrive, int nTrack, bool bDirect)
 {
-    const CWString strPath = CWString::FormatNew(u"%s:\\Track%s.cda", strDrive.Left(1),
-                                                 CWString::FormatNew(u"%02d", nTrack));
+    const CWString strPath = MakeAudioCDTrackPath(strDrive, nTrack);
     if (bDirect) {
         PlayInCurrentZone(strPath);
         return;

@@ -29,6 +29,10 @@ SZoneCommandTarget UnpackZoneCommand(int nCode, intptr_t nParam);
 // The parameter that carries nValue to zone nZone.
 intptr_t PackZoneCommand(int nZone, int nValue);
 
+// A CD track's path: "<device>/TrackNN.cda" for a drive's device path ("/dev/sr0"), and
+// "<letter>:\TrackNN.cda" for a drive letter.
+CWString MakeAudioCDTrackPath(const CWString& strDrive, int nTrack);
+
 class CHVPlayerCore {
 public:
     CHVPlayerCore();
@@ -54,7 +58,7 @@ public:
     // asks it first (once) and stops nothing when the answer is not Yes (false).
     bool StopZonesPlayingDisc(const CWString& strDrive, const CWString& strQuestion);
     LRESULT ClearCurrentPlaylist(bool bKeepPlaying);
-    // Plays a CD track: the path "<drive letter>:\TrackNN.cda"; not direct, the disc's track
+    // Plays a CD track (MakeAudioCDTrackPath); not direct, the disc's track
     // list from that track.
     void PlayAudioCDTrack(const CWString& strDrive, int nTrack, bool bDirect);
     void PlayInCurrentZone(const CWString& strFileName);

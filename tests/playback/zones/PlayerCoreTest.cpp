@@ -186,6 +186,24 @@ TEST_F(PlayerCoreDiscTest, ACDTrackStartsTheDiscList)
     EXPECT_EQ(CWString(u"E:\\Track01.cda"), Engine(0).m_aPlayed.back());
 }
 
+TEST(PlayerCoreDiscTrackPathTest, ACDTrackOfADevicePathIsAPathBelowTheDevice)
+{
+    struct SCase {
+        const char16_t* pszDrive;
+        const char16_t* pszExpected;
+        const char* szWhy;
+    };
+    const SCase kCases[] = {
+        {u"/dev/sr0", u"/dev/sr0/Track05.cda", "the device path the command line hands over"},
+        {u"/dev/sr0/", u"/dev/sr0/Track05.cda", "a closing separator is not doubled"},
+        {u"E:", u"E:\\Track05.cda", "a drive letter keeps its form"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        EXPECT_EQ(CWString(c.pszExpected), MakeAudioCDTrackPath(c.pszDrive, 5));
+    }
+}
+
 TEST_F(PlayerCoreDiscTest, PlayingTheDiscAsksWhilePlayingAndForAMissingDisc)
 {
     SetPlaylist({u"/m/a.wav"});

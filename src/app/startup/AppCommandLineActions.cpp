@@ -1,0 +1,213 @@
+#include "app/startup/AppCommandLineActions.h"
+
+#include "app/core/Flavor.h"
+#include "app/core/HVCore.h"
+#include "app/core/UICore.h"
+#include "app/startup/Shutdown.h"
+#include "app/startup/StartupFrameSteps.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "playback/zones/PlayerCore.h"
+#include "system/files/TextFile.h"
+#include "system/folders/Folders.h"
+#include "system/log/LogScope.h"
+#include "system/settings/SettingsHelper.h"
+#include "system/tools/MessageBox.h"
+
+CWString GetDefaultLibraryFolder()
+{
+    CWString strFolder = GetApplicationDataFolder();
+    if (strFolder.IsEmpty() || strFolder[strFolder.GetLength() - 1] != u'/')
+        strFolder += u"/";
+    return strFolder + u"Library/";
+}
+
+int LoadDefaultLibrary(bool bReadOnly, int nPartyMode)
+{
+    CHVDBCore* pDBCore = GetDBCore();
+    if (!pDBCore)
+        return eLibraryLoadFailed;
+    return pDBCore->LoadLibrary(kDefaultLibraryName, GetDefaultLibraryFolder(), bReadOnly, nPartyMode);
+}
+
+namespace {
+
+SCommandLinePlayServices AppCommandLinePlayServices()
+{
+    SCommandLinePlayServices services;
+    services.fnLoadDefaultLibrary = [] { return LoadDefaultLibrary(false, -1) == eLibraryLoaded; };
+    return services;
+}
+
+} // namespace
+
+CAppCommandLineActions::CAppCommandLineActions() : m_player(AppCommandLinePlayServices()), m_executor(*this)
+{
+}
+
+void CAppCommandLineActions::Skipped(const char16_t* pszAction, const CWString& strArgument)
+{
+    LogLine(eLogGeneral, u"CAppCommandLineActions", u"%s (%s): not available in this build", CWString(pszAction),
+            strArgument);
+}
+
+void CAppCommandLineActions::Play(const CWString& strCommandLine)
+{
+    (void)m_player.Play(strCommandLine);
+}
+
+void CAppCommandLineActions::ImportFromCommandLine(const CWString& strArgument, bool bSilent, bool bPlay, bool bThird)
+{
+    (void)m_player.ImportFromCommandLine(strArgument, bSilent, bPlay, bThird);
+}
+
+bool CAppCommandLineActions::ExportLibraryToXml(const CWString& strCommandLine, bool bLibraryLoaded)
+{
+    return m_player.ExportLibraryToXml(strCommandLine, bLibraryLoaded);
+}
+
+void CAppCommandLineActions::ClearCurrentPlaylist(bool bKeepCurrent)
+{
+    if (CHVPlayerCore* pPlayerCore = GetPlayerCore())
+        (void)pPlayerCore->ClearCurrentPlaylist(bKeepCurrent);
+}
+
+void CAppCommandLineActions::RipDisc(const CWString& strDrive)
+{
+    Skipped(u"Rip", strDrive);
+}
+
+void CAppCommandLineActions::PlayAudioCD(const CWString& strDrive)
+{
+    if (CHVPlayerCore* pPlayerCore = GetPlayerCore())
+        pPlayerCore->PlayAudioCDTrack(strDrive, 1, false);
+}
+
+void CAppCommandLineActions::PlayDVD(const CWString& strDrive)
+{
+    Skipped(u"DVDVideo", strDrive);
+}
+
+void CAppCommandLineActions::ConnectLibrary(const CWString& strPath)
+{
+    CHVDBCore* pDBCore = GetDBCore();
+    if (!pDBCore || strPath.IsEmpty())
+        return;
+    if (pDBCore->LoadLibrary(strPath, strPath, false, -1) != eLibraryLoaded)
+        LogLine(eLogGeneral, u"CAppCommandLineActions", u"Connecting %s failed", strPath);
+}
+
+bool CAppCommandLineActions::FindLibrary(const CWString& strName, CWString& strPath)
+{
+    // The library manager knows the default library only, until it is built.
+    if (strName.CompareNoCase(kDefaultLibraryName) != 0)
+        return false;
+    strPath = GetDefaultLibraryFolder();
+    return true;
+}
+
+void CAppCommandLineActions::Subscribe(const CWString& strUrl)
+{
+    RestoreWindow();
+    Skipped(u"Subscribe", strUrl);
+}
+
+bool CAppCommandLineActions::CacheStoreData(const CWString& strZipPath, const CWString& strStoreName)
+{
+    Skipped(u"CacheStoreData", strZipPath + u" " + strStoreName);
+    return false;
+}
+
+bool CAppCommandLineActions::LoadTextFromFile(const CWString& strPath, CWString& strText)
+{
+    // A text handed in from outside never makes the program fetch an address.
+    if (strPath.IsEmpty() || strPath.Find(u"://") >= 0)
+        return false;
+    return LoadTextFromFileOrUrl(strPath, strText) != 0;
+}
+
+void CAppCommandLineActions::HandleStoreMime(const CWString& strText)
+{
+    Skipped(u"Store MIME", CWString::FormatNew(u"%d characters", strText.GetLength()));
+}
+
+void CAppCommandLineActions::HandleStoreUrl(const CWString& strUrl)
+{
+    Skipped(u"Store address", strUrl);
+}
+
+void CAppCommandLineActions::ShowHelpTopic(const CWString& strTopic)
+{
+    Skipped(u"Help", strTopic);
+}
+
+void CAppCommandLineActions::SelectTreePath(const CWString& strPath)
+{
+    Skipped(u"Tree path", strPath);
+}
+
+void CAppCommandLineActions::ShowStore(const CWString& strStore)
+{
+    Skipped(u"Store", strStore);
+}
+
+void CAppCommandLineActions::SetLanguage(const CWString& strLanguage)
+{
+    Skipped(u"Language", strLanguage);
+}
+
+void CAppCommandLineActions::SetSkin(const CWString& strSkin)
+{
+    Skipped(u"Skin", strSkin);
+}
+
+void CAppCommandLineActions::StopRecording()
+{
+    Skipped(u"StopRecord", CWString());
+}
+
+void CAppCommandLineActions::ShowMessage(const CWString& strText, const CWString& strCaption)
+{
+    ShowMessageBox(strText, strCaption);
+}
+
+bool CAppCommandLineActions::IsShuttingDown()
+{
+    return CHVShutdownHelper::IsShuttingDown();
+}
+
+int CAppCommandLineActions::GetUIMode()
+{
+    CHVUICore* pUICore = GetUICore();
+    return pUICore ? NormalizeUIMode(pUICore->GetMode()) : kUIModeUnset;
+}
+
+void CAppCommandLineActions::ShowStartupViews()
+{
+    if (CHVFlavor* pFlavor = GetFlavor())
+        (void)pFlavor->ShowStartupViews();
+}
+
+int CAppCommandLineActions::GetStartupModeSetting()
+{
+    return GetSettingsHelper().GetInt(kStartupModeSetting);
+}
+
+bool CAppCommandLineActions::SetUIMode(int nMode)
+{
+    if (CHVUICore* pUICore = GetUICore())
+        pUICore->SetMode(nMode);
+    // Switching the mode shows no window by itself: the frame is brought to the front next.
+    return false;
+}
+
+void CAppCommandLineActions::RestoreWindow()
+{
+    if (m_pFrameSteps)
+        m_pFrameSteps->RestoreFrame();
+}
+
+void CAppCommandLineActions::ExecuteCommandLine(const CWString& strCommandLine)
+{
+    (void)m_executor.ExecuteCommandLine(strCommandLine, true);
+}

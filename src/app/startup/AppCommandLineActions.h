@@ -1,0 +1,74 @@
+#pragma once
+// The program's own answers to the command line and to a second start: what a switch causes
+// (ICommandLineActions) and what the running instance does when another start or a file
+// command reaches it (ISecondInstanceHost), over the player core, the library, the UI core
+// and the flavor. Actions whose part of the program does not exist yet (ripping, DVD video,
+// feeds, the store, help, the navigation tree, recording, languages, skins) log that they
+// were skipped.
+// Thread: the UI thread.
+
+#include "app/startup/CommandLineExecute.h"
+#include "app/startup/CommandLinePlay.h"
+#include "app/startup/SingleInstance.h"
+
+class IStartupFrameSteps;
+
+// The library "Default" in the data folder's "Library/": what the library manager opens while
+// no other library is chosen.
+inline constexpr char16_t kDefaultLibraryName[] = u"Default";
+CWString GetDefaultLibraryFolder();
+// Loads the default library into the database core: the load's result (eLibraryLoaded,
+// eLibraryLoadFailed); eLibraryLoadFailed without a database core.
+int LoadDefaultLibrary(bool bReadOnly, int nPartyMode);
+
+// The numbered setting "Startup - Mode (1)".
+inline constexpr int kStartupModeSetting = 11;
+
+class CAppCommandLineActions final : public ICommandLineActions, public ISecondInstanceHost {
+public:
+    CAppCommandLineActions();
+
+    // The frame that a second start brings to the front; null: none.
+    void SetFrameSteps(IStartupFrameSteps* pFrameSteps) { m_pFrameSteps = pFrameSteps; }
+    CCommandLineExecutor& GetExecutor() { return m_executor; }
+    CCommandLinePlayer& GetPlayer() { return m_player; }
+
+    // ICommandLineActions
+    void Play(const CWString& strCommandLine) override;
+    void ImportFromCommandLine(const CWString& strArgument, bool bSilent, bool bPlay, bool bThird) override;
+    bool ExportLibraryToXml(const CWString& strCommandLine, bool bLibraryLoaded) override;
+    void ClearCurrentPlaylist(bool bKeepCurrent) override;
+    void RipDisc(const CWString& strDrive) override;
+    void PlayAudioCD(const CWString& strDrive) override;
+    void PlayDVD(const CWString& strDrive) override;
+    void ConnectLibrary(const CWString& strPath) override;
+    bool FindLibrary(const CWString& strName, CWString& strPath) override;
+    void Subscribe(const CWString& strUrl) override;
+    bool CacheStoreData(const CWString& strZipPath, const CWString& strStoreName) override;
+    bool LoadTextFromFile(const CWString& strPath, CWString& strText) override;
+    void HandleStoreMime(const CWString& strText) override;
+    void HandleStoreUrl(const CWString& strUrl) override;
+    void ShowHelpTopic(const CWString& strTopic) override;
+    void SelectTreePath(const CWString& strPath) override;
+    void ShowStore(const CWString& strStore) override;
+    void SetLanguage(const CWString& strLanguage) override;
+    void SetSkin(const CWString& strSkin) override;
+    void StopRecording() override;
+    void ShowMessage(const CWString& strText, const CWString& strCaption) override;
+
+    // ISecondInstanceHost
+    bool IsShuttingDown() override;
+    int GetUIMode() override;
+    void ShowStartupViews() override;
+    int GetStartupModeSetting() override;
+    bool SetUIMode(int nMode) override;
+    void RestoreWindow() override;
+    void ExecuteCommandLine(const CWString& strCommandLine) override;
+
+private:
+    void Skipped(const char16_t* pszAction, const CWString& strArgument);
+
+    CCommandLinePlayer m_player;
+    CCommandLineExecutor m_executor;
+    IStartupFrameSteps* m_pFrameSteps = nullptr;
+};

@@ -1,0 +1,405 @@
+#include "app/startup/AppStartup.h"
+
+#include <clocale>
+#include <filesystem>
+#include <new>
+#include <system_error>
+#include <utility>
+
+#include "app/application/StartupStatics.h"
+#include "app/core/Flavor.h"
+#include "app/core/HVCommand.h"
+#include "app/core/HVCore.h"
+#include "app/core/Tools.h"
+#include "app/core/ToolsCore.h"
+#include "app/core/UICore.h"
+#include "app/startup/EndSessionSignal.h"
+#include "app/startup/IncompleteShutdown.h"
+#include "app/startup/Shutdown.h"
+#include "library/root/HVDBCore.h"
+#include "platform/base/ThreadId.h"
+#include "platform/base/Time.h"
+#include "platform/window/UiThread.h"
+#include "playback/engine/PlaybackEngineFactory.h"
+#include "playback/zones/PlayerCore.h"
+#include "playback/zones/ZoneServices.h"
+#include "system/folders/Folders.h"
+#include "system/folders/ProcessInfo.h"
+#include "system/ipc/PostString.h"
+#include "system/log/DebugLog.h"
+#include "system/log/LogScope.h"
+#include "system/modules/IToolsStrings.h"
+#include "system/net/HttpRequest.h"
+#include "system/settings/Preferences.h"
+#include "system/settings/SettingsHelper.h"
+#include "system/settings/SettingsKey.h"
+#include "system/threads/ThreadNotificationWindow.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/ProductInfo.h"
+#include "system/tools/StringHelper.h"
+#include "system/tools/ToolsModule.h"
+#include "system/tools/Translation.h"
+
+namespace {
+
+constexpr int kStartupSortIgnoreArticlesBit = 0x100;
+constexpr int kStartupSortEmptyLastBit = 0x400;
+constexpr int kStartupPartyModeOption = 6;
+constexpr int kStartupSplashOption = 61;
+
+// Ends the start-up: the scope's leave line is written by its destructor.
+bool StartupEnd(CLogScope* pScope, const char16_t* pszLine)
+{
+    if (pScope && pszLine)
+        pScope->Log(u"%s", CWString(pszLine));
+    return false;
+}
+
+} // namespace
+
+CAppStartup::CAppStartup(SCommandLine commandLine, IStartupFrameSteps* pFrameSteps)
+    : m_commandLine(std::move(commandLine)), m_pFrameSteps(pFrameSteps ? pFrameSteps : &m_headlessFrame)
+{
+    m_actions.SetFrameSteps(m_pFrameSteps);
+}
+
+CAppStartup::~CAppStartup() = default;
+
+bool CAppStartup::InitInstance()
+{
+    // OLE, ActiveX containment and the common controls: the platform layer needs none.
+    // The user's locale, but numbers in files and settings keep the "C" conventions.
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
+    // No global generator to seed: each user of randomness owns a seeded one.
+    // A crash is reported by the sanitizers and the system's core dump, not by us.
+    CProcessInfo::Instance().SetMainThreadId(GetCurrentThreadId());
+    if (!AttachUiThread())
+        return false;
+
+    // The tools module first: every later step may translate or ask the product.
+    if (!CToolsModule::Load()) {
+        LogLine(eLogGeneral, u"CHVPlayerApp::InitInstance", u"The tools module did not load");
+        return false;
+    }
+    // The other modules are loaded by their first user. The debug log starts after the
+    // single-instance check: a second start must not rotate the running
+    // instance's log away.
+    InstallHttpUrlLoader();
+    CThreadNotificationWindow::EnsureCreated();
+
+    m_commandLine.strCommandLine.TrimChar(u'"');
+    if (!OpenPreferencesKey())
+        return false;
+    if (g_PreferencesKey.ReadInt(kAllowMultipleInstancesSetting, 0) == 0 && !CheckSingleInstance())
+        return false;
+
+    // The counter is on disk before anything else can fail: a crash must find it.
+    (void)CheckIncompleteShutdown(SResetSettingsServices());
+    (void)g_PreferencesKey.Flush();
+    m_bRunCounted = true;
+    CountRuns();
+    return RunSteps();
+}
+
+bool CAppStartup::CheckSingleInstance()
+{
+    SCommandLine copy = m_commandLine;
+    const int nMode = GetStartupUIMode(copy, kUIModeUnset, false, false).nMode;
+    const ESecondInstanceOutcome eOutcome = CheckSecondInstance(m_instanceMutex, nMode);
+    return eOutcome == ESecondInstanceOutcome::FirstInstance || eOutcome == ESecondInstanceOutcome::BecameOnlyInstance;
+}
+
+void CAppStartup::CountRuns()
+{
+    CSettingsKey key;
+    if (!OpenSettingsKey(kPreferencesKeyName, key, kSettingsCreate)) {
+        m_bFirstRunAfterInstall = true;
+        NoteFirstRunAfterInstall(true);
+        return;
+    }
+    const int nAfterInstall = key.ReadInt(kRunsAfterInstallSetting, 0);
+    const int nTotal = key.ReadInt(kRunsTotalSetting, 0);
+    m_bFirstRunAfterInstall = nAfterInstall == 0;
+    NoteFirstRunAfterInstall(m_bFirstRunAfterInstall);
+    key.WriteInt(kRunsAfterInstallSetting, nAfterInstall + 1);
+    key.WriteInt(kRunsTotalSetting, nTotal + 1);
+}
+
+bool CAppStartup::RunSteps()
+{
+    // Starting the log rotates its files.
+    CDebugLog::Instance().Start();
+    CLogScope scope(eLogGeneral, u"CHVPlayerApp::InitInstance");
+    scope.Log(u"Pre-logging time: %d ms", static_cast<int>(GetTickCount() - GetStartTick()));
+
+    // Nothing to register; the program's objects are known to it at build time.
+    scope.Log(u"Registering objects");
+
+    scope.Log(u"Creating HV core");
+    g_pCore.Reset(new (std::nothrow) CHVPlayerAppCore);
+    if (!g_pCore)
+        return StartupEnd(&scope, u"Failed to create global core.");
+    (void)g_pCore->Create();
+
+    scope.Log(u"Loading options helper");
+    if (!g_PreferencesKey.IsOpen() && !OpenPreferencesKey())
+        return StartupEnd(&scope, nullptr);
+
+    scope.Log(u"Initializing automation SDK");
+    m_bStartedForAutomation = m_commandLine.HasFlag(ESwitchId::Embedding) ||
+                              m_commandLine.HasFlag(ESwitchId::Automation);
+    if (m_commandLine.HasFlag(ESwitchId::Register) || m_commandLine.HasFlag(ESwitchId::Regserver) ||
+        m_commandLine.HasFlag(ESwitchId::Unregister) || m_commandLine.HasFlag(ESwitchId::Unregserver)) {
+        // Automation reaches the program over its socket: there is nothing to (un)register.
+        return StartupEnd(&scope, u"Nothing to register");
+    }
+
+    scope.Log(u"Checking for proper installation");
+    if (GetInstallFolder().GetLength() < 5) {
+        ShowFailureMessage(u"%s was not installed correctly for the current user.\r\n\r\nPlease reinstall %s");
+        return StartupEnd(&scope, nullptr);
+    }
+    // The operating-system check and ASPI have no counterpart here.
+    scope.Log(u"Setting up ASPI");
+
+    scope.Log(u"Loading global settings");
+    LoadGlobalSettings();
+
+    scope.Log(u"Loading translation engine");
+    (void)GetTranslationHelper();
+
+    scope.Log(u"Cleaning up any previous installs");
+    CleanUpPreviousInstalls();
+
+    if (!m_actions.GetExecutor().RunEarlySwitches(m_commandLine.strCommandLine))
+        return StartupEnd(&scope, nullptr);
+
+    scope.Log(u"Creating skinning engine");
+    // Without a skinning engine the windows draw unskinned; that is no reason to stop.
+    IToolsModule* pTools = CToolsModule::GetLoaded();
+    if (!pTools || !pTools->GetSkinning(true))
+        scope.Log(u"No skinning engine: unskinned");
+    scope.Log(u"Loading skin");
+
+    scope.Log(u"Creating player core");
+    if (!CreatePlayerCore()) {
+        scope.Log(u"Failed to create player core -- must exit");
+        ShowFailureMessage(u"%s failed to load due to a player core failure.\r\n\r\nPlease reinstall %s.");
+        return StartupEnd(&scope, nullptr);
+    }
+
+    scope.Log(u"Processing startup settings");
+    ProcessStartupSettings();
+
+    // The keyboard resources are not built yet.
+    scope.Log(u"Creating resource helper");
+
+    scope.Log(u"Loading library");
+    if (!LoadLibrary())
+        return StartupEnd(&scope, u"Failed to load library -- must exit");
+
+    scope.Log(u"Creating main UI");
+    if (!CreateMainFrame()) {
+        scope.Log(u"Failed to create main UI -- must exit");
+        ShowFailureMessage(u"%s failed to load due to a UI core failure.\r\n\r\nPlease reinstall %s.");
+        return StartupEnd(&scope, nullptr);
+    }
+    m_app.SetMainWindow(m_hFrame);
+
+    scope.Log(u"Updating and showing UI");
+    scope.Log(u"Updating after database load");
+
+    scope.Log(u"Processing command line");
+    if (!m_actions.GetExecutor().ExecuteCommandLine(m_commandLine.strCommandLine, false))
+        return StartupEnd(&scope, nullptr);
+
+    (void)m_actions.GetPlayer().PlayStartupMedia();
+
+    CHVUICore* pUICore = GetUICore();
+    if (pUICore && pUICore->GetMode() == kUIModeUnset)
+        pUICore->SetMode(m_nRequestedMode);
+
+    scope.Log(u"Showing startup view");
+    ShowStartupView();
+
+    m_pFrameSteps->SetSplashCloseTime();
+
+    if (auto result = m_receivers.CreateFileCommands(m_hFrame); !result)
+        scope.Log(u"No file-command receiver: %s", CWString::FromUtf8(result.Error().m_strMessage));
+    if (auto result = m_receivers.CreateHandOver(m_hFrame); !result)
+        scope.Log(u"No hand-over receiver: %s", CWString::FromUtf8(result.Error().m_strMessage));
+
+    scope.Log(u"Starting loader thread");
+    m_pFrameSteps->StartLoader();
+    return true;
+}
+
+void CAppStartup::LoadGlobalSettings()
+{
+    CStringHelper* pStrings = GetStringHelper();
+    if (!pStrings)
+        return;
+    CSettingsHelper& settings = GetSettingsHelper();
+    int nOptions = pStrings->GetOptions(0) & ~(kStartupSortIgnoreArticlesBit | kStartupSortEmptyLastBit);
+    if (settings.GetInt(kSortIgnoreArticlesSetting) != 0)
+        nOptions |= kStartupSortIgnoreArticlesBit;
+    if (settings.GetInt(kSortEmptyValuesLastSetting) != 0)
+        nOptions |= kStartupSortEmptyLastBit;
+    pStrings->SetOptions(0, nOptions);
+}
+
+void CAppStartup::CleanUpPreviousInstalls()
+{
+    std::error_code error;
+    const std::filesystem::path temp(GetTempFolder().ToUtf8());
+    // The temporary folder is ours alone: only its contents go, never a link's target.
+    if (!temp.empty() && std::filesystem::is_directory(std::filesystem::symlink_status(temp, error)))
+        std::filesystem::remove_all(temp, error);
+    std::filesystem::create_directories(temp, error);
+    CSettingsKey plugins;
+    if (OpenSettingsKey(u"Plugins\\Input", plugins))
+        (void)plugins.DeleteValue(u"MP2");
+}
+
+bool CAppStartup::CreatePlayerCore()
+{
+    SPlayerZoneServices services;
+    services.fnCreateEngine = [](HWND hZoneWnd, VXPlaybackEngineSink* pSink) {
+        return CreateVXPlaybackEngine(hZoneWnd, pSink);
+    };
+    InstallPlayerZoneServices(std::move(services));
+    CHVPlayerCore* pPlayerCore = GetPlayerCore();
+    return pPlayerCore && pPlayerCore->CreateZones();
+}
+
+void CAppStartup::ProcessStartupSettings()
+{
+    const int nRunMode = GetSettingsHelper().GetInt(kStartupRunModeSetting);
+    bool bServerMode = false;
+    if (m_commandLine.HasFlag(ESwitchId::Boot)) {
+        m_commandLine.strCommandLine.Empty();
+        bServerMode = nRunMode == 2 || nRunMode == 3;
+        m_bHiddenStart = nRunMode == 2;
+    } else if (m_commandLine.HasFlag(ESwitchId::Quillon)) {
+        m_commandLine.strCommandLine.Empty();
+        bServerMode = true;
+        m_bHiddenStart = true;
+    } else {
+        bServerMode = nRunMode == 2 || nRunMode == 3;
+    }
+    if (bServerMode) {
+        if (CHVToolsCore* pToolsCore = GetToolsCore()) {
+            if (CServerModeHelper* pServerMode = pToolsCore->GetServerModeHelper(true))
+                pServerMode->Enable(true);
+        }
+    }
+    m_bServerMode = bServerMode;
+
+    const SStartupUIMode mode = GetStartupUIMode(m_commandLine, GetSettingsHelper().GetInt(kStartupModeSetting),
+                                                 m_bStartedForAutomation, m_bHiddenStart);
+    m_nRequestedMode = mode.nMode;
+    m_bShowSplash = mode.bShowSplash;
+    if (!m_bShowSplash || GetSettingsHelper().GetInt(kShowSplashSetting) == 0 ||
+        m_commandLine.strCommandLine.IsNotEmpty() || !GetProductOption(kStartupSplashOption))
+        return;
+    const CWString strImage = FindDataFile(u"image:Startup");
+    if (strImage.IsNotEmpty())
+        m_pFrameSteps->ShowSplash(strImage);
+}
+
+bool CAppStartup::LoadLibrary()
+{
+    const int nPartyMode = GetProductOption(kStartupPartyModeOption) ? g_PreferencesKey.ReadInt(kPartyModeSetting, 0)
+                                                                     : 0;
+    const bool bReadOnly = m_commandLine.HasFlag(ESwitchId::LibraryReadOnly);
+    return LoadDefaultLibrary(bReadOnly, nPartyMode) != eLibraryLoadFailed;
+}
+
+bool CAppStartup::CreateMainFrame()
+{
+    if (m_fnChooseDisplay)
+        m_fnChooseDisplay();
+    m_hFrame = m_pFrameSteps->CreateMainFrame(m_nRequestedMode, *this);
+    if (!m_hFrame)
+        return false;
+    SetCommandFrameWindow(m_hFrame);
+    SShutdownNeighbours neighbours;
+    neighbours.pFrameSteps = m_pFrameSteps;
+    neighbours.pInstanceMutex = &m_instanceMutex;
+    neighbours.fnDeleteFileCommandReceiver = [this] { m_receivers.Destroy(); };
+    neighbours.bRunCounted = m_bRunCounted;
+    SetShutdownNeighbours(std::move(neighbours));
+    return true;
+}
+
+void CAppStartup::ShowStartupView()
+{
+    CHVUICore* pUICore = GetUICore();
+    const CHVViewTab* pTab = pUICore ? pUICore->GetActiveViewTab() : nullptr;
+    if ((pTab && pTab->GetCurrentViewWindow()) || m_bHiddenStart)
+        return;
+    if (CHVFlavor* pFlavor = GetFlavor())
+        (void)pFlavor->ShowStartupViews();
+}
+
+void CAppStartup::ShowFailureMessage(const char16_t* pszTemplate)
+{
+    const CWString strName = GetProductDisplayName();
+    ShowMessageBox(CWString::FormatNew(Translate(pszTemplate).GetString(), strName, strName), Translate(u"Warning"));
+}
+
+void CAppStartup::RunMessageLoop()
+{
+    while (m_app.PumpMessage()) {
+    }
+}
+
+int CAppStartup::ExitInstance()
+{
+    // A start-up that ended before the frame still reaches the mutex.
+    if (!m_hFrame) {
+        SShutdownNeighbours neighbours;
+        neighbours.pInstanceMutex = &m_instanceMutex;
+        neighbours.bRunCounted = m_bRunCounted;
+        SetShutdownNeighbours(std::move(neighbours));
+    }
+    (void)CHVShutdownHelper::Cleanup(kShutdownSourceExitInstance, false, kNoPowerAction);
+    return 1;
+}
+
+int CAppStartup::Run()
+{
+    if (InitInstance())
+        RunMessageLoop();
+    return ExitInstance();
+}
+
+void CAppStartup::WatchEndSessionSignals()
+{
+    m_spSignalWatcher = std::make_unique<CEndSessionSignalWatcher>([](int nSignal) {
+        LogLine(eLogGeneral, u"CAppStartup", u"Signal %d: end of session", nSignal);
+        (void)CHVShutdownHelper::Cleanup(kShutdownSourceEndSession, true, kNoPowerAction);
+    });
+}
+
+bool CAppStartup::OnFrameMessage(HWND, UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult)
+{
+    switch (nMessage) {
+    case WM_HVCOMMAND_RECORD:
+        nResult = RunHVCommandRecord(wParam, lParam);
+        return true;
+    case WM_HVCOMMAND:
+        if (static_cast<int>(wParam) == HVC_SECOND_INSTANCE_LAUNCHED) {
+            HandleSecondInstanceLaunched(static_cast<int>(lParam), m_actions);
+            nResult = 1;
+            return true;
+        }
+        return false;
+    case kPostStringMessage:
+        nResult = m_receivers.OnFileCommand(wParam, lParam, m_actions) ? 1 : 0;
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The program's start-up in its fixed order of steps (InitInstance), the message loop, and
+// ExitInstance, which hands over to the shutdown. Every step that fails ends the start-up;
+// ExitInstance and the shutdown still run, with whatever exists by then.
+// Steps that only make sense on Windows (OLE, ActiveX containment, the common controls, COM
+// registration, the operating-system check, ASPI, the MUICache, the class library's profile)
+// have nothing to do here and are skipped; the steps whose part of the program is not built
+// yet (the skin, the keyboard resources) log that they were skipped.
+// Thread: the UI thread (the one that runs main).
+
+#include <functional>
+#include <memory>
+
+#include "app/application/PlayerApp.h"
+#include "app/startup/AppCommandLineActions.h"
+#include "app/startup/CommandLine.h"
+#include "app/startup/SingleInstance.h"
+#include "app/startup/StartupFrameSteps.h"
+
+class CEndSessionSignalWatcher;
+
+// The setting that lets several instances run at once.
+inline constexpr char16_t kAllowMultipleInstancesSetting[] = u"General - Allow Multiple Instances";
+inline constexpr char16_t kRunsAfterInstallSetting[] = u"Install - Number Runs After Last Install";
+inline constexpr char16_t kRunsTotalSetting[] = u"Install - Number Runs Total";
+inline constexpr char16_t kPartyModeSetting[] = u"Party Mode";
+// Numbered settings of start-up.
+inline constexpr int kShowSplashSetting = 13;
+inline constexpr int kStartupRunModeSetting = 21;
+inline constexpr int kSortIgnoreArticlesSetting = 39;
+inline constexpr int kSortEmptyValuesLastSetting = 40;
+
+class CAppStartup final : public IStartupFrameHost {
+public:
+    // pFrameSteps null: the headless frame. The object must outlive the program's run.
+    explicit CAppStartup(SCommandLine commandLine, IStartupFrameSteps* pFrameSteps = nullptr);
+    ~CAppStartup() override;
+    CAppStartup(const CAppStartup&) = delete;
+    CAppStartup& operator=(const CAppStartup&) = delete;
+
+    // The start-up steps; false when the program ends.
+    [[nodiscard]] bool InitInstance();
+    // The message loop, until WM_QUIT or the end of the shutdown.
+    void RunMessageLoop();
+    // The shutdown, which ends the process; 1 where a test replaced the process end.
+    int ExitInstance();
+    // InitInstance, the loop when it succeeded, and ExitInstance.
+    int Run();
+
+    // Takes SIGTERM, SIGINT and SIGHUP as the end of the session: the shutdown runs on the UI
+    // thread. Call BlockEndSessionSignals first, before any thread exists.
+    void WatchEndSessionSignals();
+    // Runs just before the main frame is made: the program chooses its display there.
+    void SetDisplayChooser(std::function<void()> fnChooseDisplay) { m_fnChooseDisplay = std::move(fnChooseDisplay); }
+
+    bool OnFrameMessage(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult) override;
+
+    CHVPlayerApp& GetApp() { return m_app; }
+    CAppCommandLineActions& GetActions() { return m_actions; }
+    HWND GetFrameWindow() const { return m_hFrame; }
+    int GetRequestedUIMode() const { return m_nRequestedMode; }
+    bool IsServerMode() const { return m_bServerMode; }
+    bool IsHiddenStart() const { return m_bHiddenStart; }
+    bool IsStartedForAutomation() const { return m_bStartedForAutomation; }
+
+private:
+    bool RunSteps();
+    bool CheckSingleInstance();
+    void CountRuns();
+    void CleanUpPreviousInstalls();
+    void LoadGlobalSettings();
+    bool CreatePlayerCore();
+    void ProcessStartupSettings();
+    bool LoadLibrary();
+    bool CreateMainFrame();
+    void ShowStartupView();
+    void ShowFailureMessage(const char16_t* pszTemplate);
+
+    SCommandLine m_commandLine;
+    CHeadlessFrameSteps m_headlessFrame;
+    IStartupFrameSteps* m_pFrameSteps;
+    CHVPlayerApp m_app;
+    CAppCommandLineActions m_actions;
+    CInstanceMutex m_instanceMutex;
+    CInstanceReceivers m_receivers;
+    std::unique_ptr<CEndSessionSignalWatcher> m_spSignalWatcher;
+    std::function<void()> m_fnChooseDisplay;
+    HWND m_hFrame = nullptr;
+    int m_nRequestedMode = kUIModeUnset;
+    bool m_bShowSplash = false;
+    bool m_bServerMode = false;
+    bool m_bHiddenStart = false;
+    bool m_bStartedForAutomation = false;
+    bool m_bFirstRunAfterInstall = false;
+    bool m_bRunCounted = false;
+};
