@@ -15,6 +15,7 @@
 #include "library/Forward.h"
 #include "platform/base/ThreadChecker.h"
 #include "platform/base/WinTypes.h"
+#include "playback/zones/NowPlayingSharedMemory.h"
 #include "playback/zones/NowPlayingState.h"
 #include "system/files/FileName.h"
 #include "system/modules/IPlaybackEngine.h"
@@ -152,6 +153,8 @@ public:
     bool IsStopAfterCurrent() const { return m_bStopAfterCurrent != 0; }
     int GetPendingSeek() const { return m_nPendingSeek; }
     const SZoneUsage& GetUsage() const { return m_Usage; }
+    // The zone's now-playing block; null when it could not be made.
+    CSharedMemory* GetSharedMemory() { return m_sharedMemory.GetBlock() ? &m_sharedMemory : nullptr; }
 
 private:
     // Posts a zone command to the zone's own window.
@@ -215,6 +218,7 @@ private:
     int m_bPlaybackError = 0;
     CWString m_strPlaybackError;
     CNowPlayingState m_NowPlaying;
+    CSharedMemory m_sharedMemory;
     DWORD m_dwVolumeChangeTick = 0;
 
     HWND m_hWnd = nullptr;

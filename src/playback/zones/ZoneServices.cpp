@@ -2,6 +2,8 @@
 
 #include "app/core/HVCommand.h"
 #include "playback/engine/PlaybackEngineFactory.h"
+#include "playback/zones/NowPlayingSharedMemory.h"
+#include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "system/modules/IPlaybackEngine.h"
 #include "system/tools/MessageBox.h"
@@ -48,7 +50,13 @@ SPlayerZoneServices MakeDefaultZoneServices()
     services.fnResolveLongUrl = [](const CWString& strUrl) {
         return ResolveLongUrl(strUrl, GetProductString(kLongUrlServiceProductString));
     };
-    services.fnWriteSharedMemory = [](CPlayerZone*, bool, bool) {};
+    services.fnWriteSharedMemory = [](CPlayerZone* pZone, bool bFull, bool bProcessWide) {
+        WriteSharedMemory(pZone->GetNowPlaying(), bFull, pZone->GetSharedMemory());
+        CHVPlayerCore* pCore = bProcessWide ? GetPlayerCore() : nullptr;
+        bool bNewOwner = false;
+        CSharedMemory* pProcessBlock = pCore ? pCore->GetProcessSharedMemory(&bNewOwner) : nullptr;
+        WriteSharedMemory(pZone->GetNowPlaying(), bFull || bNewOwner, pProcessBlock);
+    };
     services.fnShowMessage = [](const CWString& strText, const CWString& strCaption) {
         ShowMessageBox(strText, strCaption);
     };

@@ -59,7 +59,8 @@ struct SPlayerZoneServices {
     // A long address shortened by the resolver service; empty keeps the address. Default: the
     // service named by the product's string 25.
     std::function<CWString(const CWString& strUrl)> fnResolveLongUrl;
-    // The zone's and the process-wide now-playing shared blocks. Default: nothing.
+    // The zone's and the process-wide now-playing shared blocks. Default: the blocks of the zone
+    // and of the player core.
     std::function<void(CPlayerZone* pZone, bool bFull, bool bProcessWide)> fnWriteSharedMemory;
     // Every message box of a zone. Default: ShowMessageBox.
     std::function<void(const CWString& strText, const CWString& strCaption)> fnShowMessage;
