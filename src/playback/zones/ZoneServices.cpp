@@ -3,6 +3,7 @@
 #include "app/core/HVCommand.h"
 #include "playback/engine/PlaybackEngineFactory.h"
 #include "playback/zones/NowPlayingSharedMemory.h"
+#include "playback/zones/PlaybackUsage.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "system/modules/IPlaybackEngine.h"
@@ -25,7 +26,7 @@ SPlayerZoneServices MakeDefaultZoneServices()
     services.fnSetUIMode = [](int, int) {};
     services.fnGetViewFileCount = [] { return -1; };
     services.fnGetCurrentFileList = [](CMediaInfoArray&) {};
-    services.fnJumpOnPlay = [](CPlayerZone*, const CMediaInfoArray*, int, int) {};
+    services.fnJumpOnPlay = JumpOnPlay;
     // The base flavor's texts.
     services.fnGetNothingPlayedText = [](CMediaFile*) {
         return GetProductDisplayName() + u" was unable to play any of the files.\r\n\r\n" +
@@ -43,10 +44,10 @@ SPlayerZoneServices MakeDefaultZoneServices()
     services.fnShowNowPlayingExtras = [] { return false; };
     services.fnOnCoverArtShown = [](CPlayerZone*) {};
     services.fnIsZoneDisplayShown = [](int) { return false; };
-    services.fnRunExternalProgram = [](CMediaFile*, const CFileName&) { return false; };
-    services.fnIsExternalProgramFile = [](const CFileName&) { return false; };
-    services.fnStartUsage = [](CPlayerZone*, CMediaFile*) {};
-    services.fnFinishUsage = [](CPlayerZone*, int, bool) {};
+    services.fnRunExternalProgram = RunExternalProgram;
+    services.fnIsExternalProgramFile = IsExternalProgramFile;
+    services.fnStartUsage = StartUsage;
+    services.fnFinishUsage = FinishUsage;
     services.fnResolveLongUrl = [](const CWString& strUrl) {
         return ResolveLongUrl(strUrl, GetProductString(kLongUrlServiceProductString));
     };
