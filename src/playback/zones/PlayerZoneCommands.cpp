@@ -8,6 +8,7 @@
 #include "library/storage/MediaFile.h"
 #include "platform/base/Time.h"
 #include "platform/window/Message.h"
+#include "platform/window/Window.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayRequest.h"
 #include "playback/zones/ZoneServices.h"

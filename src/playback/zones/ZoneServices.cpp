@@ -67,6 +67,9 @@ SPlayerZoneServices MakeDefaultZoneServices()
     services.fnGetDiscTracks = [](const CWString&, CMediaInfoArray&) {};
     services.fnRunInterfaceCommand = [](CPlayerZone*, int, intptr_t) { return false; };
     services.fnGetProductOption = [](int nOption) { return GetProductOption(nOption); };
+    services.fnGetProductDefinitionValue = [](const CWString& strPath, int nDefault) {
+        return GetProductDefinitionValue(strPath, nDefault);
+    };
     services.fnRefreshFrameTitle = [] {};
     services.fnRegisterWindow = [](HWND) {};
     services.fnUnregisterWindow = [](HWND) {};
@@ -116,6 +119,7 @@ void InstallPlayerZoneServices(SPlayerZoneServices services)
     KeepZoneServiceDefault(merged.fnGetDiscTracks, services.fnGetDiscTracks);
     KeepZoneServiceDefault(merged.fnRunInterfaceCommand, services.fnRunInterfaceCommand);
     KeepZoneServiceDefault(merged.fnGetProductOption, services.fnGetProductOption);
+    KeepZoneServiceDefault(merged.fnGetProductDefinitionValue, services.fnGetProductDefinitionValue);
     KeepZoneServiceDefault(merged.fnRefreshFrameTitle, services.fnRefreshFrameTitle);
     KeepZoneServiceDefault(merged.fnRegisterWindow, services.fnRegisterWindow);
     KeepZoneServiceDefault(merged.fnUnregisterWindow, services.fnUnregisterWindow);

@@ -76,6 +76,8 @@ struct SPlayerZoneServices {
     std::function<void(const CWString& strDrive, CMediaInfoArray& out)> fnGetDiscTracks;
     // Product options of the product definition. Default: GetProductOption.
     std::function<bool(int nOption)> fnGetProductOption;
+    // Values of the product definition by path. Default: GetProductDefinitionValue.
+    std::function<int(const CWString& strPath, int nDefault)> fnGetProductDefinitionValue;
     // The main frame's caption. Default: nothing.
     std::function<void()> fnRefreshFrameTitle;
     // The command router's window list. Default: nothing.
