@@ -79,6 +79,17 @@ CPlayerZone::CPlayerZone(int nZoneIndex) : m_nZoneIndex(nZoneIndex), m_NowPlayin
         m_sharedMemory.GetBlock()->fileKey = -1;
 }
 
+void CPlayerZone::SetZoneIndex(int nZoneIndex)
+{
+    if (nZoneIndex == m_nZoneIndex)
+        return;
+    m_nZoneIndex = nZoneIndex;
+    m_Usage.nZone = nZoneIndex;
+    m_sharedMemory.Close();
+    if (m_sharedMemory.Open(GetZoneNowPlayingBlockName(int(getpid()), nZoneIndex)))
+        WriteSharedMemory(m_NowPlaying, true, &m_sharedMemory);
+}
+
 CPlayerZone::~CPlayerZone()
 {
     if (m_hWnd) {

@@ -77,8 +77,9 @@ public:
     BOOL CreateWindow();
     HWND GetWindow() const { return m_hWnd; }
     int GetZoneIndex() const { return m_nZoneIndex; }
-    // The player core renumbers zones after one before them went.
-    void SetZoneIndex(int nZoneIndex) { m_nZoneIndex = nZoneIndex; }
+    // The player core renumbers zones after one before them went; the now-playing block
+    // moves to the new index's name, so readers find a zone by its index.
+    void SetZoneIndex(int nZoneIndex);
     BOOL CreatePlaybackEngine();
     VXPlaybackEngine* GetPlaybackEngine(bool bCreate);
     CCurPlaylistDB* GetCPLDB() const;

@@ -152,6 +152,21 @@ TEST_F(NowPlayingSharedMemoryTest, TheProcessBlockFollowsTheCurrentZone)
     EXPECT_EQ(2, block.playlistCount);
 }
 
+TEST_F(NowPlayingSharedMemoryTest, ARenumberedZonePublishesUnderItsNewIndex)
+{
+    ASSERT_TRUE(PlayerCore().AddZone(true));
+    SetPlaylist({u"/m/third.wav"}, 0, 2);
+    ASSERT_EQ(1, Zone(2).PlayIndex(0));
+    Zone(2).GetNowPlaying().Update(true, false, false);
+
+    ASSERT_TRUE(PlayerCore().RemoveZone(1));
+    EXPECT_EQ(u"/m/third.wav", std::u16string(ReadZoneBlock(1).fileName));
+    // A zone added now gets a block of its own, not the moved zone's.
+    ASSERT_TRUE(PlayerCore().AddZone(true));
+    EXPECT_EQ(-1, ReadZoneBlock(2).fileKey);
+    EXPECT_EQ(u"/m/third.wav", std::u16string(ReadZoneBlock(1).fileName));
+}
+
 TEST_F(NowPlayingSharedMemoryTest, ASecondInstanceNeverWritesOverTheOwnersProcessBlock)
 {
     SetPlaylist({u"/m/a.wav"}, 0, 0);
