@@ -1,5 +1,8 @@
 #include "playback/zones/PlaybackUsage.h"
 
+#include <algorithm>
+
+#include "core/NumberText.h"
 #include "library/databases/CurPlaylistDB.h"
 #include "library/expressions/Expression.h"
 #include "library/storage/MediaFile.h"
@@ -31,6 +34,8 @@ constexpr int kUsageRestoreWindowCommand = 30004;
 constexpr int kUsageMainWindowUIMode = 0;
 constexpr int kUsageDefaultUIMode = -2000;
 constexpr int kUsageFullScreenDisplay = -995;
+constexpr int kUsageInfoRangeStart = 12;
+constexpr int kUsageInfoRangeEnd = 13;
 constexpr int kUsageShellOpen = 7;
 constexpr int kUsageExternalProgram = 8;
 constexpr char16_t kUsageStreamPrefix[] = u"d01o://";
@@ -114,6 +119,20 @@ int UsageJumpModeFor(const CMediaInfoArray* pRequest, int nUIMode)
         return services.fnReadFullScreenSetting(strRow, bAudio ? kJumpNone : kJumpDisplayView);
     }
     return GetSettingsHelper().GetInt(bAudio ? kUsageJumpAudioSetting : kUsageJumpVideoSetting);
+}
+
+// A range part in ms: a number, or a time ("1:05", "0:01:05.5") with ":" between its parts.
+int64_t UsageRangeMs(CWString strPart)
+{
+    strPart.Trim();
+    if (strPart.Find(u':') < 0)
+        return static_cast<int64_t>(std::clamp(TextToDouble(strPart), 0.0, 1e15));
+    CWStringArray aParts;
+    aParts.Split(strPart.View(), u":", true, ESplitEmpty::Keep);
+    double dSeconds = 0;
+    for (int i = 0; i < aParts.GetCount(); ++i)
+        dSeconds = dSeconds * 60 + TextToDouble(aParts[i]);
+    return static_cast<int64_t>(std::clamp(dSeconds, 0.0, 1e12) * 1000 + 0.5);
 }
 
 // Every "d01o://" (any case) becomes "http://".
@@ -232,6 +251,34 @@ CWString GetBookmark(CMediaFile* pRecord)
                         strFileType.CompareNoCase(u"aa") == 0 || strFileType.CompareNoCase(u"m4b") == 0 ||
                         strSubType.CompareNoCase(u"Audiobook") == 0;
     return bKeeps ? strBookmark : CWString();
+}
+
+SPlaybackRange GetPlaybackRange(CMediaFile* pRecord, int nWindowStartMs, int nWindowEndMs)
+{
+    const CWString strRange = UsageRecordText(pRecord, kFieldPlaybackRange);
+    const int nDash = strRange.Find(u'-');
+    const int64_t nRangeStart = UsageRangeMs(nDash < 0 ? strRange : strRange.Left(nDash));
+    const int64_t nRangeEnd = nDash < 0 ? 0 : UsageRangeMs(strRange.MidFrom(nDash + 1));
+    SPlaybackRange range{nRangeStart, nRangeEnd};
+    if (nWindowStartMs > 0)
+        range.nStartMs += nWindowStartMs;
+    if (nWindowEndMs > 0) {
+        range.nEndMs = std::max<int64_t>(nRangeStart, 0) + nWindowEndMs;
+        if (nRangeEnd > 0)
+            range.nEndMs = std::min(range.nEndMs, nRangeEnd);
+    }
+    return range;
+}
+
+void SendPlayingRange(CPlayerZone* pZone)
+{
+    VXPlaybackEngine* pEngine = pZone ? pZone->GetPlaybackEngine(true) : nullptr;
+    if (!pEngine)
+        return;
+    const SPlaybackRange range = GetPlaybackRange(UsageRecordOf(pZone, pZone->GetUsage().nFileKey),
+                                                  pZone->GetWindowStart(), pZone->GetWindowEnd());
+    pEngine->SetInfo(kUsageInfoRangeStart, CWString::FormatNew(u"%lld", static_cast<long long>(range.nStartMs)));
+    pEngine->SetInfo(kUsageInfoRangeEnd, CWString::FormatNew(u"%lld", static_cast<long long>(range.nEndMs)));
 }
 
 bool IsExternalProgramFile(const CFileName& fileName)

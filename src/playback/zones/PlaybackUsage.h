@@ -7,6 +7,7 @@
 // SPlaybackUsageServices, whose defaults do nothing.
 // Thread: the UI thread.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -68,6 +69,17 @@ void FillJumpModeNames(CWStringArray& aNames);
 void JumpOnPlay(CPlayerZone* pZone, const CMediaInfoArray* pRequest, int nJumpType, int nJumpMode);
 // The bookmark to pass to the engine: the record's choice, else only for bookmarking kinds.
 CWString GetBookmark(CMediaFile* pRecord);
+// The part of the record's file to play, in ms: its "Playback Range" ("start-end", each in ms
+// or as a time with ":") narrowed by the zone's play window (ms from the range's start; 0
+// for none). 0 for an open start or end.
+struct SPlaybackRange {
+    int64_t nStartMs = 0;
+    int64_t nEndMs = 0;
+};
+SPlaybackRange GetPlaybackRange(CMediaFile* pRecord, int nWindowStartMs, int nWindowEndMs);
+// Hands the engine the range of the zone's usage file (information 12 and 13).
+void SendPlayingRange(CPlayerZone* pZone);
+
 // Whether the file's type settings hand it to an outside program or the desktop (types 7, 8).
 bool IsExternalProgramFile(const CFileName& fileName);
 // Starts the outside program of the file's type, or opens the file with the desktop; false

@@ -154,6 +154,9 @@ public:
     bool IsStopAfterCurrent() const { return m_bStopAfterCurrent != 0; }
     int GetPendingSeek() const { return m_nPendingSeek; }
     const SZoneUsage& GetUsage() const { return m_Usage; }
+    // The play window of command 10031, in ms; 0 for none.
+    int GetWindowStart() const { return m_nWindowStart; }
+    int GetWindowEnd() const { return m_nWindowEnd; }
     // The zone's now-playing block; null when it could not be made.
     CSharedMemory* GetSharedMemory() { return m_sharedMemory.GetBlock() ? &m_sharedMemory : nullptr; }
 

@@ -20,8 +20,6 @@ namespace {
 
 constexpr int kCDDigitalPlaybackSetting = 44;
 constexpr int kShowDisplayViewCommand = 22009;
-constexpr int kEngineInfoPartStart = 12;
-constexpr int kEngineInfoPartEnd = 13;
 constexpr int kLongUrlLength = 250;
 constexpr int kLongUrlTimeoutMs = 60000;
 constexpr int kAutomaticFailureLimit = 100;
@@ -114,10 +112,7 @@ int CPlayerZone::Play(int nIndex, int nDirection)
         strOptions += u"a";
     scope.Log(u"Updating internal track info");
     StoreTrackItems(pRecord, actualFileName);
-    if (VXPlaybackEngine* pEngine = GetPlaybackEngine(true)) {
-        pEngine->SetInfo(kEngineInfoPartStart, CWString::FormatNew(u"%d", m_nWindowStart));
-        pEngine->SetInfo(kEngineInfoPartEnd, CWString::FormatNew(u"%d", m_nWindowEnd));
-    }
+    SendPlayingRange(this);
 
     bool bExternal = false;
     bool bSuccess = false;

@@ -22,8 +22,9 @@ protected:
     void SetUp() override
     {
         CZonesTest::SetUp();
-        for (const char16_t* pszField : {u"Number Plays", u"Skip Count", u"Last Played", u"Last Skipped",
-                                         u"Media Sub Type", u"Use Bookmarking", u"Feed URL", u"Usage Reporting Info"}) {
+        for (const char16_t* pszField :
+             {u"Number Plays", u"Skip Count", u"Last Played", u"Last Skipped", u"Media Sub Type", u"Use Bookmarking",
+              u"Feed URL", u"Usage Reporting Info", u"Playback Range"}) {
             auto* pField = new CLibraryField(&Db());
             pField->m_strName = pszField;
             pField->m_strDisplayName = pszField;
@@ -155,6 +156,41 @@ TEST_F(PlaybackUsageTest, TheBookmarkGoesToTheEngineByTheRecordsChoiceOrItsKind)
         EXPECT_EQ(c.bPassed ? CWString(u"61000") : CWString(), GetBookmark(pRecord));
     }
     EXPECT_TRUE(GetBookmark(nullptr).IsEmpty());
+}
+
+TEST_F(PlaybackUsageTest, ThePlayedPartJoinsTheRecordsRangeAndTheZonesWindow)
+{
+    struct SCase {
+        const char16_t* pszRange;
+        int nWindowStart;
+        int nWindowEnd;
+        int64_t nStart;
+        int64_t nEnd;
+        const char* szWhy;
+    };
+    const SCase kCases[] = {
+        {u"", 0, 0, 0, 0, "the whole file"},
+        {u"1000-5000", 0, 0, 1000, 5000, "a range in ms"},
+        {u"0:10-1:00.5", 0, 0, 10000, 60500, "a range as times"},
+        {u"1000-5000", 500, 2000, 1500, 3000, "the window counts from the range's start"},
+        {u"1000-2500", 0, 3000, 1000, 2500, "the window never passes the range's end"},
+        {u"", 2000, 3000, 2000, 3000, "a window of the whole file"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        CMediaFile* pRecord = AddAudio(u"/m/range.mp3");
+        pRecord->SetString(u"Playback Range", c.pszRange, false);
+        const SPlaybackRange range = GetPlaybackRange(pRecord, c.nWindowStart, c.nWindowEnd);
+        EXPECT_EQ(c.nStart, range.nStartMs);
+        EXPECT_EQ(c.nEnd, range.nEndMs);
+    }
+
+    // The engine hears the range of the file that starts.
+    SetPlaylist({u"/m/a.mp3"});
+    Playlist().GetList().GetFileAt(0)->SetString(u"Playback Range", u"2000-9000", false);
+    ASSERT_EQ(1, Zone().PlayIndex(0));
+    EXPECT_EQ(CWString(u"2000"), Engine().m_mapInfo[12]);
+    EXPECT_EQ(CWString(u"9000"), Engine().m_mapInfo[13]);
 }
 
 TEST_F(PlaybackUsageTest, JumpsFollowTheRequestOrTheFileKind)
