@@ -1,10 +1,5 @@
 #include "app/startup/SingleInstance.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 
@@ -17,6 +12,7 @@
 #include "system/folders/Folders.h"
 #include "system/ipc/FileCommand.h"
 #include "system/ipc/PostString.h"
+#include "system/ipc/SharedMemoryName.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "system/tools/MessageBox.h"
@@ -63,10 +59,7 @@ bool IsAnotherInstance(const CInstanceMutex& mutex)
 
 std::string GetLaunchHandledBlockName()
 {
-    // The runtime folder is the user's own; its checksum keeps other folders' blocks apart.
-    const CWString strKey = GetRuntimeFolder() + u"|" + kSingleInstanceBlockName;
-    CWString strFile = GetNamedMutexFileName(strKey);
-    return "/" + std::to_string(getuid()) + "-" + strFile.ToUtf8();
+    return GetUserSharedMemoryName(kSingleInstanceBlockName);
 }
 
 CLaunchHandledBlock::~CLaunchHandledBlock()
@@ -76,46 +69,24 @@ CLaunchHandledBlock::~CLaunchHandledBlock()
 
 bool CLaunchHandledBlock::Map(bool bCreate)
 {
-    Unmap(false);
-    const std::string strName = GetLaunchHandledBlockName();
-    const int nFile = shm_open(strName.c_str(), O_RDWR | O_CLOEXEC | (bCreate ? O_CREAT : 0), 0600);
-    if (nFile < 0)
-        return false;
-    struct stat info {};
-    bool bOk = fstat(nFile, &info) == 0 && info.st_uid == getuid() && (info.st_mode & 077) == 0;
-    if (bOk && info.st_size < static_cast<off_t>(sizeof(uint32_t)))
-        bOk = ftruncate(nFile, sizeof(uint32_t)) == 0;
-    void* pView = nullptr;
-    if (bOk) {
-        pView = mmap(nullptr, sizeof(uint32_t), PROT_READ | PROT_WRITE, MAP_SHARED, nFile, 0);
-        bOk = pView != MAP_FAILED;
-    }
-    close(nFile);
-    if (!bOk)
-        return false;
-    m_pHandled = static_cast<uint32_t*>(pView);
-    return true;
+    const auto eOpen = bCreate ? CSharedMemoryMapping::EOpen::OpenOrCreate : CSharedMemoryMapping::EOpen::OpenExisting;
+    return m_mapping.Map(GetLaunchHandledBlockName(), sizeof(uint32_t), eOpen);
 }
 
 void CLaunchHandledBlock::Unmap(bool bRemove)
 {
-    if (!m_pHandled)
-        return;
-    munmap(m_pHandled, sizeof(uint32_t));
-    m_pHandled = nullptr;
-    if (bRemove)
-        shm_unlink(GetLaunchHandledBlockName().c_str());
+    m_mapping.Unmap(bRemove);
 }
 
 DWORD CLaunchHandledBlock::GetHandled() const
 {
-    return m_pHandled ? SingleInstanceFlag(m_pHandled).load() : 0;
+    return IsMapped() ? SingleInstanceFlag(static_cast<uint32_t*>(m_mapping.GetView())).load() : 0;
 }
 
 void CLaunchHandledBlock::SetHandled(DWORD nHandled)
 {
-    if (m_pHandled)
-        SingleInstanceFlag(m_pHandled).store(nHandled);
+    if (IsMapped())
+        SingleInstanceFlag(static_cast<uint32_t*>(m_mapping.GetView())).store(nHandled);
 }
 
 // ---- the second start

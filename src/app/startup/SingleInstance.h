@@ -14,6 +14,7 @@
 #include "app/core/UICore.h"
 #include "core/Result.h"
 #include "core/WString.h"
+#include "platform/base/SharedMemory.h"
 #include "platform/base/WinTypes.h"
 #include "platform/window/WinUser.h"
 #include "system/threads/NamedMutex.h"
@@ -69,12 +70,12 @@ public:
     bool Map(bool bCreate);
     // bRemove: the waiting side removes the name, since the wait is over.
     void Unmap(bool bRemove);
-    bool IsMapped() const { return m_pHandled != nullptr; }
+    bool IsMapped() const { return m_mapping.IsMapped(); }
     DWORD GetHandled() const;
     void SetHandled(DWORD nHandled);
 
 private:
-    uint32_t* m_pHandled = nullptr;
+    CSharedMemoryMapping m_mapping;
 };
 
 // The shared-memory object's name ("/..."), for tests.

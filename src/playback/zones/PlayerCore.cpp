@@ -7,6 +7,7 @@
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "platform/window/Message.h"
+#include "playback/zones/NowPlayingSharedMemory.h"
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/PlayRequest.h"
 #include "playback/zones/ZoneServices.h"
@@ -52,11 +53,18 @@ intptr_t PackZoneCommand(int nZone, int nValue)
     return static_cast<intptr_t>(static_cast<int32_t>((uint32_t(nZone + 1) << 24) | (uint32_t(nValue) & 0xFFFFFF)));
 }
 
-CHVPlayerCore::CHVPlayerCore() = default;
+CHVPlayerCore::CHVPlayerCore() : m_spSharedMemory(std::make_unique<CProcessNowPlayingBlock>())
+{
+}
 
 CHVPlayerCore::~CHVPlayerCore()
 {
     ClearZones();
+}
+
+CSharedMemory* CHVPlayerCore::GetProcessSharedMemory(bool* pbNewOwner)
+{
+    return m_spSharedMemory->GetOwnedBlock(pbNewOwner);
 }
 
 bool CHVPlayerCore::CreateZones()

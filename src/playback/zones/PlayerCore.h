@@ -13,6 +13,8 @@
 #include "platform/base/WinTypes.h"
 
 class CPlayerZone;
+class CProcessNowPlayingBlock;
+class CSharedMemory;
 
 inline constexpr char16_t kZoneCountSetting[] = u"Player Zone Count";
 inline constexpr char16_t kCurrentZoneSetting[] = u"Player Zone Current";
@@ -65,8 +67,12 @@ public:
     // Command 21012 (file properties) for the current zone's audible file, when it has a record.
     void ShowNowPlayingFileProperties();
     int ClearZones();
+    // The process-wide now-playing block when this instance owns it (null otherwise);
+    // pbNewOwner is set when this call took it over.
+    CSharedMemory* GetProcessSharedMemory(bool* pbNewOwner = nullptr);
 
 private:
     int currentZone = 0;
     std::vector<std::unique_ptr<CPlayerZone>> zones;
+    std::unique_ptr<CProcessNowPlayingBlock> m_spSharedMemory;
 };

@@ -1,5 +1,7 @@
 #include "playback/zones/PlayerZone.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "app/core/HVCommand.h"
@@ -73,6 +75,19 @@ CPlayerZone::CPlayerZone(int nZoneIndex) : m_nZoneIndex(nZoneIndex), m_NowPlayin
     m_strName = g_PreferencesKey.ReadString(CWString::FormatNew(kZoneNameSetting, nZoneIndex),
                                             CWString::FormatNew(Translate(u"Zone %d").GetString(), nZoneIndex + 1));
     m_nTiming = g_PreferencesKey.ReadInt(CWString::FormatNew(kZoneTimingSetting, nZoneIndex), 0);
+    if (m_sharedMemory.Open(GetZoneNowPlayingBlockName(int(getpid()), nZoneIndex)))
+        m_sharedMemory.GetBlock()->fileKey = -1;
+}
+
+void CPlayerZone::SetZoneIndex(int nZoneIndex)
+{
+    if (nZoneIndex == m_nZoneIndex)
+        return;
+    m_nZoneIndex = nZoneIndex;
+    m_Usage.nZone = nZoneIndex;
+    m_sharedMemory.Close();
+    if (m_sharedMemory.Open(GetZoneNowPlayingBlockName(int(getpid()), nZoneIndex)))
+        WriteSharedMemory(m_NowPlaying, true, &m_sharedMemory);
 }
 
 CPlayerZone::~CPlayerZone()

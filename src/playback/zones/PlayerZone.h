@@ -15,6 +15,7 @@
 #include "library/Forward.h"
 #include "platform/base/ThreadChecker.h"
 #include "platform/base/WinTypes.h"
+#include "playback/zones/NowPlayingSharedMemory.h"
 #include "playback/zones/NowPlayingState.h"
 #include "system/files/FileName.h"
 #include "system/modules/IPlaybackEngine.h"
@@ -76,8 +77,9 @@ public:
     BOOL CreateWindow();
     HWND GetWindow() const { return m_hWnd; }
     int GetZoneIndex() const { return m_nZoneIndex; }
-    // The player core renumbers zones after one before them went.
-    void SetZoneIndex(int nZoneIndex) { m_nZoneIndex = nZoneIndex; }
+    // The player core renumbers zones after one before them went; the now-playing block
+    // moves to the new index's name, so readers find a zone by its index.
+    void SetZoneIndex(int nZoneIndex);
     BOOL CreatePlaybackEngine();
     VXPlaybackEngine* GetPlaybackEngine(bool bCreate);
     CCurPlaylistDB* GetCPLDB() const;
@@ -152,6 +154,11 @@ public:
     bool IsStopAfterCurrent() const { return m_bStopAfterCurrent != 0; }
     int GetPendingSeek() const { return m_nPendingSeek; }
     const SZoneUsage& GetUsage() const { return m_Usage; }
+    // The play window of command 10031, in ms; 0 for none.
+    int GetWindowStart() const { return m_nWindowStart; }
+    int GetWindowEnd() const { return m_nWindowEnd; }
+    // The zone's now-playing block; null when it could not be made.
+    CSharedMemory* GetSharedMemory() { return m_sharedMemory.GetBlock() ? &m_sharedMemory : nullptr; }
 
 private:
     // Posts a zone command to the zone's own window.
@@ -215,6 +222,7 @@ private:
     int m_bPlaybackError = 0;
     CWString m_strPlaybackError;
     CNowPlayingState m_NowPlaying;
+    CSharedMemory m_sharedMemory;
     DWORD m_dwVolumeChangeTick = 0;
 
     HWND m_hWnd = nullptr;

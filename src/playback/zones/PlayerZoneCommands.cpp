@@ -8,6 +8,8 @@
 #include "library/storage/MediaFile.h"
 #include "platform/base/Time.h"
 #include "platform/window/Message.h"
+#include "platform/window/Window.h"
+#include "playback/zones/PlaybackUsage.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayRequest.h"
 #include "playback/zones/ZoneServices.h"
@@ -304,10 +306,8 @@ LRESULT CPlayerZone::OnCommand(int nCode, intptr_t nParam)
         if (nStart == 0 && nEnd == 0) {
             m_nWindowStart = 0;
             m_nWindowEnd = 0;
-            if (m_pEngine) {
-                m_pEngine->SetInfo(12, u"0");
-                m_pEngine->SetInfo(13, u"0");
-            }
+            if (m_pEngine)
+                SendPlayingRange(this);
             return 1;
         }
         Stop(0);

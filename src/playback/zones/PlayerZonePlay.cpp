@@ -6,6 +6,7 @@
 #include "library/databases/CurPlaylistDB.h"
 #include "library/storage/MediaFile.h"
 #include "platform/window/UiThread.h"
+#include "playback/zones/PlaybackUsage.h"
 #include "playback/zones/ZoneServices.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
@@ -19,37 +20,10 @@ namespace {
 
 constexpr int kCDDigitalPlaybackSetting = 44;
 constexpr int kShowDisplayViewCommand = 22009;
-constexpr int kEngineInfoPartStart = 12;
-constexpr int kEngineInfoPartEnd = 13;
 constexpr int kLongUrlLength = 250;
 constexpr int kLongUrlTimeoutMs = 60000;
 constexpr int kAutomaticFailureLimit = 100;
 constexpr int kFailureLimit = 1000;
-
-CWString GetPlayRecordText(CMediaFile* pRecord, const char16_t* pszField)
-{
-    return pRecord ? pRecord->GetString(pszField) : CWString();
-}
-
-// Whether the file keeps a resume bookmark: the record's choice, else by the file's kind.
-CWString GetZoneBookmark(CMediaFile* pRecord)
-{
-    CWString strBookmark = GetPlayRecordText(pRecord, u"Bookmark");
-    if (strBookmark.IsEmpty())
-        return strBookmark;
-    const CWString strUse = GetPlayRecordText(pRecord, u"Use Bookmarking");
-    if (strUse.CompareNoCase(u"yes") == 0)
-        return strBookmark;
-    if (strUse.CompareNoCase(u"no") == 0)
-        return CWString();
-    const CWString strSubType = GetPlayRecordText(pRecord, u"Media Sub Type");
-    const CWString strFileType = GetPlayRecordText(pRecord, u"File Type");
-    const bool bKeeps = strSubType.CompareNoCase(u"Podcast") == 0 || strSubType.CompareNoCase(u"Audiobook") == 0 ||
-                        GetPlayRecordText(pRecord, u"Feed URL").IsNotEmpty() ||
-                        GetPlayRecordText(pRecord, u"Media Type").CompareNoCase(u"Video") == 0 ||
-                        strFileType.CompareNoCase(u"aa") == 0 || strFileType.CompareNoCase(u"m4b") == 0;
-    return bKeeps ? strBookmark : CWString();
-}
 
 } // namespace
 
@@ -138,10 +112,7 @@ int CPlayerZone::Play(int nIndex, int nDirection)
         strOptions += u"a";
     scope.Log(u"Updating internal track info");
     StoreTrackItems(pRecord, actualFileName);
-    if (VXPlaybackEngine* pEngine = GetPlaybackEngine(true)) {
-        pEngine->SetInfo(kEngineInfoPartStart, CWString::FormatNew(u"%d", m_nWindowStart));
-        pEngine->SetInfo(kEngineInfoPartEnd, CWString::FormatNew(u"%d", m_nWindowEnd));
-    }
+    SendPlayingRange(this);
 
     bool bExternal = false;
     bool bSuccess = false;
@@ -153,8 +124,10 @@ int CPlayerZone::Play(int nIndex, int nDirection)
         actualFileName.SetItemInt(u"PlaylistIndex", nIndex);
         const CWString strPacked = actualFileName.GetPackedName();
         scope.Log(u"Playing: %s / %s", strPacked, strOptions);
-        if (VXPlaybackEngine* pEngine = GetPlaybackEngine(true))
+        if (VXPlaybackEngine* pEngine = GetPlaybackEngine(true)) {
+            const CSkinUpdateSuspension suspension;
             bSuccess = pEngine->Play(strPacked, strOptions) != 0;
+        }
         if (bSuccess)
             scope.Log(u"Play succeeded");
     }
@@ -244,7 +217,7 @@ void CPlayerZone::StoreTrackItems(CMediaFile* pRecord, CFileName& fileName)
         if (!pRecord->IsFieldEmpty(kFieldAlbumGain))
             fileName.SetItemInt(u"ReplayGainAlbum", int(pRecord->GetNumber(kFieldAlbumGain) * 1000));
     }
-    const CWString strBookmark = GetZoneBookmark(pRecord);
+    const CWString strBookmark = GetBookmark(pRecord);
     if (strBookmark.IsNotEmpty())
         fileName.SetItem(u"Bookmark", strBookmark);
     CCurPlaylistDB* pPlaylist = GetCPLDB();

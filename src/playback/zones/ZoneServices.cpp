@@ -2,6 +2,9 @@
 
 #include "app/core/HVCommand.h"
 #include "playback/engine/PlaybackEngineFactory.h"
+#include "playback/zones/NowPlayingSharedMemory.h"
+#include "playback/zones/PlaybackUsage.h"
+#include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "system/modules/IPlaybackEngine.h"
 #include "system/tools/MessageBox.h"
@@ -23,7 +26,7 @@ SPlayerZoneServices MakeDefaultZoneServices()
     services.fnSetUIMode = [](int, int) {};
     services.fnGetViewFileCount = [] { return -1; };
     services.fnGetCurrentFileList = [](CMediaInfoArray&) {};
-    services.fnJumpOnPlay = [](CPlayerZone*, const CMediaInfoArray*, int, int) {};
+    services.fnJumpOnPlay = JumpOnPlay;
     // The base flavor's texts.
     services.fnGetNothingPlayedText = [](CMediaFile*) {
         return GetProductDisplayName() + u" was unable to play any of the files.\r\n\r\n" +
@@ -41,14 +44,20 @@ SPlayerZoneServices MakeDefaultZoneServices()
     services.fnShowNowPlayingExtras = [] { return false; };
     services.fnOnCoverArtShown = [](CPlayerZone*) {};
     services.fnIsZoneDisplayShown = [](int) { return false; };
-    services.fnRunExternalProgram = [](CMediaFile*, const CFileName&) { return false; };
-    services.fnIsExternalProgramFile = [](const CFileName&) { return false; };
-    services.fnStartUsage = [](CPlayerZone*, CMediaFile*) {};
-    services.fnFinishUsage = [](CPlayerZone*, int, bool) {};
+    services.fnRunExternalProgram = RunExternalProgram;
+    services.fnIsExternalProgramFile = IsExternalProgramFile;
+    services.fnStartUsage = StartUsage;
+    services.fnFinishUsage = FinishUsage;
     services.fnResolveLongUrl = [](const CWString& strUrl) {
         return ResolveLongUrl(strUrl, GetProductString(kLongUrlServiceProductString));
     };
-    services.fnWriteSharedMemory = [](CPlayerZone*, bool, bool) {};
+    services.fnWriteSharedMemory = [](CPlayerZone* pZone, bool bFull, bool bProcessWide) {
+        WriteSharedMemory(pZone->GetNowPlaying(), bFull, pZone->GetSharedMemory());
+        CHVPlayerCore* pCore = bProcessWide ? GetPlayerCore() : nullptr;
+        bool bNewOwner = false;
+        CSharedMemory* pProcessBlock = pCore ? pCore->GetProcessSharedMemory(&bNewOwner) : nullptr;
+        WriteSharedMemory(pZone->GetNowPlaying(), bFull || bNewOwner, pProcessBlock);
+    };
     services.fnShowMessage = [](const CWString& strText, const CWString& strCaption) {
         ShowMessageBox(strText, strCaption);
     };
@@ -58,6 +67,9 @@ SPlayerZoneServices MakeDefaultZoneServices()
     services.fnGetDiscTracks = [](const CWString&, CMediaInfoArray&) {};
     services.fnRunInterfaceCommand = [](CPlayerZone*, int, intptr_t) { return false; };
     services.fnGetProductOption = [](int nOption) { return GetProductOption(nOption); };
+    services.fnGetProductDefinitionValue = [](const CWString& strPath, int nDefault) {
+        return GetProductDefinitionValue(strPath, nDefault);
+    };
     services.fnRefreshFrameTitle = [] {};
     services.fnRegisterWindow = [](HWND) {};
     services.fnUnregisterWindow = [](HWND) {};
@@ -107,6 +119,7 @@ void InstallPlayerZoneServices(SPlayerZoneServices services)
     KeepZoneServiceDefault(merged.fnGetDiscTracks, services.fnGetDiscTracks);
     KeepZoneServiceDefault(merged.fnRunInterfaceCommand, services.fnRunInterfaceCommand);
     KeepZoneServiceDefault(merged.fnGetProductOption, services.fnGetProductOption);
+    KeepZoneServiceDefault(merged.fnGetProductDefinitionValue, services.fnGetProductDefinitionValue);
     KeepZoneServiceDefault(merged.fnRefreshFrameTitle, services.fnRefreshFrameTitle);
     KeepZoneServiceDefault(merged.fnRegisterWindow, services.fnRegisterWindow);
     KeepZoneServiceDefault(merged.fnUnregisterWindow, services.fnUnregisterWindow);

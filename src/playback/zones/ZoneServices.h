@@ -34,7 +34,7 @@ struct SPlayerZoneServices {
     std::function<int()> fnGetViewFileCount;
     // Copies the library's current file list (the view's files) into the list. Default: none.
     std::function<void(CMediaInfoArray& out)> fnGetCurrentFileList;
-    // The jump of the interface after a play started. Default: nothing.
+    // The jump of the interface after a play started. Default: JumpOnPlay.
     std::function<void(CPlayerZone* pZone, const CMediaInfoArray* pRequest, int nJumpType, int nJumpMode)> fnJumpOnPlay;
     // The flavor's texts when nothing could be played and when playback failed.
     std::function<CWString(CMediaFile* pRecord)> fnGetNothingPlayedText;
@@ -49,17 +49,20 @@ struct SPlayerZoneServices {
     // Whether an empty request plays the current playlist (the flavor). Default false.
     std::function<bool()> fnPlayCurrentOnEmptyRequest;
     // Files whose type settings give an outside program: true when the program was started
-    // (with an argument vector, never a shell). Default: no outside programs, the engine plays.
+    // (with an argument vector, never a shell). Default: RunExternalProgram.
     std::function<bool(CMediaFile* pRecord, const CFileName& fileName)> fnRunExternalProgram;
-    // Whether the file's type settings hand it to an outside program. Default false.
+    // Whether the file's type settings hand it to an outside program. Default:
+    // IsExternalProgramFile.
     std::function<bool(const CFileName& fileName)> fnIsExternalProgramFile;
     // Usage bookkeeping of a file that starts and of one that ends (play and skip counts).
+    // Defaults: StartUsage and FinishUsage.
     std::function<void(CPlayerZone* pZone, CMediaFile* pRecord)> fnStartUsage;
     std::function<void(CPlayerZone* pZone, int nFileKey, bool bCompleted)> fnFinishUsage;
     // A long address shortened by the resolver service; empty keeps the address. Default: the
     // service named by the product's string 25.
     std::function<CWString(const CWString& strUrl)> fnResolveLongUrl;
-    // The zone's and the process-wide now-playing shared blocks. Default: nothing.
+    // The zone's and the process-wide now-playing shared blocks. Default: the blocks of the zone
+    // and of the player core.
     std::function<void(CPlayerZone* pZone, bool bFull, bool bProcessWide)> fnWriteSharedMemory;
     // Every message box of a zone. Default: ShowMessageBox.
     std::function<void(const CWString& strText, const CWString& strCaption)> fnShowMessage;
@@ -73,6 +76,8 @@ struct SPlayerZoneServices {
     std::function<void(const CWString& strDrive, CMediaInfoArray& out)> fnGetDiscTracks;
     // Product options of the product definition. Default: GetProductOption.
     std::function<bool(int nOption)> fnGetProductOption;
+    // Values of the product definition by path. Default: GetProductDefinitionValue.
+    std::function<int(const CWString& strPath, int nDefault)> fnGetProductDefinitionValue;
     // The main frame's caption. Default: nothing.
     std::function<void()> fnRefreshFrameTitle;
     // The command router's window list. Default: nothing.

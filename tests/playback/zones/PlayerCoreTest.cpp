@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "library/databases/CurPlaylistDB.h"
+#include "library/storage/MediaFile.h"
 #include "platform/window/WinUser.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"

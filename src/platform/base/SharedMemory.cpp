@@ -1,0 +1,59 @@
+#include "platform/base/SharedMemory.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+CSharedMemoryMapping::~CSharedMemoryMapping()
+{
+    Unmap(false);
+}
+
+bool CSharedMemoryMapping::Map(const std::string& strName, size_t nSize, EOpen eOpen)
+{
+    Unmap(false);
+    if (nSize == 0 || strName.size() < 2 || strName[0] != '/' || strName.find('/', 1) != std::string::npos)
+        return false;
+    const int nFlags = O_RDWR | O_CLOEXEC | (eOpen == EOpen::OpenOrCreate ? O_CREAT : 0);
+    const int nFile = shm_open(strName.c_str(), nFlags, 0600);
+    if (nFile < 0)
+        return false;
+    struct stat info {};
+    bool bOk = fstat(nFile, &info) == 0 && info.st_uid == getuid() && (info.st_mode & 077) == 0;
+    if (bOk && info.st_size < static_cast<off_t>(nSize))
+        bOk = ftruncate(nFile, static_cast<off_t>(nSize)) == 0;
+    void* pView = nullptr;
+    if (bOk) {
+        pView = mmap(nullptr, nSize, PROT_READ | PROT_WRITE, MAP_SHARED, nFile, 0);
+        bOk = pView != MAP_FAILED;
+    }
+    close(nFile);
+    if (!bOk)
+        return false;
+    m_pView = pView;
+    m_nSize = nSize;
+    m_strName = strName;
+    return true;
+}
+
+void CSharedMemoryMapping::Unmap(bool bRemove)
+{
+    if (!m_pView)
+        return;
+    munmap(m_pView, m_nSize);
+    m_pView = nullptr;
+    m_nSize = 0;
+    if (bRemove)
+        shm_unlink(m_strName.c_str());
+    m_strName.clear();
+}
+
+std::string MakeUserSharedMemoryName(const std::string& strKey)
+{
+    std::string strClean = strKey;
+    std::replace(strClean.begin(), strClean.end(), '/', '_');
+    return "/" + std::to_string(getuid()) + "-" + strClean;
+}
