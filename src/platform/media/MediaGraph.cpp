@@ -98,6 +98,10 @@ struct CMediaGraph::CImpl {
     std::vector<std::string> aRenderAdded;
     std::list<SMediaGraphFrameRenderer> aFrameRenderers;
 
+    // Held while a frame sink is called and while sinks are detached, so none is called
+    // once detached. Guards SMediaGraphFrameRenderer::pSink.
+    std::mutex sinkMutex;
+
     // Serialises the rendering of decoded streams, so two never take the same renderer.
     std::mutex renderMutex;
 
@@ -159,8 +163,11 @@ GstFlowReturn SMediaGraphFrameRenderer::OnNewSample(GstAppSink* pAppSink, gpoint
         pRenderer->pImpl->PushEvents(
             {{EC_VIDEO_SIZE_CHANGED, MAKELONG(static_cast<WORD>(frame.nWidth), static_cast<WORD>(frame.nHeight)), 0}});
     }
-    if (pRenderer->pSink)
-        pRenderer->pSink->OnVideoFrame(frame);
+    {
+        std::lock_guard sinkLock(pRenderer->pImpl->sinkMutex);
+        if (pRenderer->pSink)
+            pRenderer->pSink->OnVideoFrame(frame);
+    }
     gst_video_frame_unmap(&videoFrame);
     return GST_FLOW_OK;
 }
@@ -207,7 +214,7 @@ void CMediaGraph::CImpl::RemoveElement(const std::string& strName)
         gst_element_set_state(spElement.get(), GST_STATE_NULL);
         gst_bin_remove(Bin(), spElement.get());
     }
-    std::lock_guard lock(mutex);
+    std::scoped_lock lock(mutex, sinkMutex);
     std::erase(aOrder, strName);
     for (auto& renderer : aFrameRenderers) {
         if (renderer.strName == strName)
@@ -305,6 +312,7 @@ GstElement* CMediaGraph::CImpl::TakeRenderer(EMediaGraphKind eKind)
         bMutedNow = bMuted;
         dVolumeNow = dVolume;
         if (eKind == EMediaGraphKind::Video) {
+            std::lock_guard sinkLock(sinkMutex);
             for (const auto& renderer : aFrameRenderers) {
                 CGstElementPtr spRenderer = renderer.pSink ? Find(renderer.strName) : nullptr;
                 if (spRenderer && !MediaGraphAnyPad(spRenderer.get(), [](GstPad* p) { return gst_pad_is_linked(p); }))
@@ -671,7 +679,7 @@ HRESULT CMediaGraph::AddFrameRenderer(const CWString& strName, IMediaFrameSink* 
     gst_app_sink_set_caps(GST_APP_SINK(pAppSink), spCaps.get());
     g_object_set(pAppSink, "sync", TRUE, "max-buffers", 2u, "enable-last-sample", FALSE, nullptr);
     {
-        std::lock_guard lock(m_spImpl->mutex);
+        std::scoped_lock lock(m_spImpl->mutex, m_spImpl->sinkMutex);
         m_spImpl->aFrameRenderers.push_back({m_spImpl.get(), pSink, strUnique});
         m_spImpl->aOrder.push_back(strUnique);
     }
@@ -684,6 +692,13 @@ HRESULT CMediaGraph::AddFrameRenderer(const CWString& strName, IMediaFrameSink* 
     if (pstrAdded)
         *pstrAdded = CWString::FromUtf8(strUnique);
     return S_OK;
+}
+
+void CMediaGraph::DetachFrameSinks()
+{
+    std::lock_guard sinkLock(m_spImpl->sinkMutex);
+    for (auto& renderer : m_spImpl->aFrameRenderers)
+        renderer.pSink = nullptr;
 }
 
 void CMediaGraph::SetAudioMuted(bool bMuted)

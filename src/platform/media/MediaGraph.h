@@ -119,6 +119,8 @@ public:
     // A video renderer whose frames go to the sink (not owned; it must outlive the graph's
     // running).
     HRESULT AddFrameRenderer(const CWString& strName, IMediaFrameSink* pSink, CWString* pstrAdded = nullptr);
+    // From now on no frame sink is called; waits for a call in progress to return.
+    void DetachFrameSinks();
     // While muted, newly decoded audio goes to a null renderer.
     void SetAudioMuted(bool bMuted);
     // Replaces one audio renderer by a null renderer; kMediaErrorNotFound when none is left.
