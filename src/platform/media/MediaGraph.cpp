@@ -19,6 +19,7 @@ constexpr const char* kMediaGraphNullRenderer = "Null Renderer";
 constexpr const char* kMediaGraphAudioRenderer = "Audio Renderer";
 // A render that reads a whole file before its first frame still finishes well inside this.
 constexpr GstClockTime kMediaGraphPrerollTimeout = 20 * GST_SECOND;
+constexpr GstClockTime kMediaGraphPrerollStep = 20 * GST_MSECOND;
 
 enum class EMediaGraphKind { Video, Audio, Other };
 
@@ -94,6 +95,10 @@ struct CMediaGraph::CImpl {
     double dVolume = 1.0;
     bool bBuffering = false;
     int nErrors = 0;
+    // Decoded streams given a renderer.
+    int nRendered = 0;
+    // Decoders and splitters that have not yet said they have no more streams.
+    int nPendingSplitters = 0;
     std::vector<std::string> aOrder;
     std::vector<std::string> aRenderAdded;
     std::list<SMediaGraphFrameRenderer> aFrameRenderers;
@@ -125,6 +130,9 @@ struct CMediaGraph::CImpl {
     HRESULT Preroll();
     static void OnSourcePadAdded(GstElement* pElement, GstPad* pPad, gpointer pData);
     static void OnDecodedPadAdded(GstElement* pElement, GstPad* pPad, gpointer pData);
+    static void OnNoMorePads(GstElement* pElement, gpointer pData);
+    // Counts the element as a splitter whose streams are still to come.
+    void AwaitStreams(GstElement* pElement);
 };
 
 namespace {
@@ -298,6 +306,7 @@ HRESULT CMediaGraph::CImpl::RenderPad(GstPad* pPad)
     if (!pDecoder)
         return E_FAIL;
     g_signal_connect(pDecoder, "pad-added", G_CALLBACK(OnDecodedPadAdded), this);
+    AwaitStreams(pDecoder);
     gst_element_sync_state_with_parent(pDecoder);
     CGstPadPtr spSink(gst_element_get_static_pad(pDecoder, "sink"));
     return spSink && gst_pad_link(pPad, spSink.get()) == GST_PAD_LINK_OK ? S_OK : E_FAIL;
@@ -393,26 +402,50 @@ void CMediaGraph::CImpl::RenderDecodedPad(GstPad* pPad)
         if (!pConvert || !linkTo(pConvert))
             return;
     }
-    linkTo(pRenderer);
+    // A frame renderer waits locked until a stream reaches it.
+    gst_element_set_locked_state(pRenderer, FALSE);
+    if (linkTo(pRenderer)) {
+        std::lock_guard lock(mutex);
+        ++nRendered;
+    }
 }
 
 HRESULT CMediaGraph::CImpl::Preroll()
 {
     size_t nEventMark = 0;
     int nErrorMark = 0;
+    int nRenderedMark = 0;
     {
         std::lock_guard lock(mutex);
         nEventMark = aEvents.size();
         nErrorMark = nErrors;
+        nRenderedMark = nRendered;
     }
-    GstStateChangeReturn eResult = gst_element_set_state(spPipeline.get(), GST_STATE_PAUSED);
-    if (eResult == GST_STATE_CHANGE_ASYNC)
-        eResult = gst_element_get_state(spPipeline.get(), nullptr, nullptr, kMediaGraphPrerollTimeout);
+    // Paused is reached at once while no stream has been found (a graph without renderers has
+    // nothing to wait for), so wait until a stream is rendered and prerolled, or an error.
+    bool bFailed = gst_element_set_state(spPipeline.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE;
+    const gint64 nDeadline = g_get_monotonic_time() + static_cast<gint64>(kMediaGraphPrerollTimeout / GST_USECOND);
+    while (!bFailed) {
+        const GstStateChangeReturn eResult = gst_element_get_state(spPipeline.get(), nullptr, nullptr,
+                                                                   kMediaGraphPrerollStep);
+        bool bRendered = false;
+        {
+            std::lock_guard lock(mutex);
+            bFailed = eResult == GST_STATE_CHANGE_FAILURE || nErrors != nErrorMark;
+            bRendered = nRendered != nRenderedMark && nPendingSplitters <= 0;
+        }
+        if (bFailed || (bRendered && eResult != GST_STATE_CHANGE_ASYNC))
+            break;
+        if (eResult == GST_STATE_CHANGE_NO_PREROLL)
+            break; // a live source: nothing to preroll
+        if (g_get_monotonic_time() > nDeadline)
+            bFailed = true;
+        else if (eResult != GST_STATE_CHANGE_ASYNC)
+            g_usleep(static_cast<gulong>(kMediaGraphPrerollStep / GST_USECOND));
+    }
     std::vector<std::string> aAdded;
-    bool bFailed = false;
     {
         std::lock_guard lock(mutex);
-        bFailed = eResult == GST_STATE_CHANGE_FAILURE || eResult == GST_STATE_CHANGE_ASYNC || nErrors != nErrorMark;
         aAdded.swap(aRenderAdded);
     }
     if (!bFailed)
@@ -421,13 +454,33 @@ HRESULT CMediaGraph::CImpl::Preroll()
     for (const auto& strName : aAdded)
         RemoveElement(strName);
     std::lock_guard lock(mutex);
+    nPendingSplitters = 0;
     if (aEvents.size() > nEventMark)
         aEvents.resize(nEventMark);
     for (auto& renderer : aFrameRenderers) {
         renderer.nWidth = 0;
         renderer.nHeight = 0;
+        // Unlinked again: it must not hold up the next preroll.
+        if (CGstElementPtr spRenderer = Find(renderer.strName))
+            gst_element_set_locked_state(spRenderer.get(), TRUE);
     }
     return E_FAIL;
+}
+
+void CMediaGraph::CImpl::AwaitStreams(GstElement* pElement)
+{
+    {
+        std::lock_guard lock(mutex);
+        ++nPendingSplitters;
+    }
+    g_signal_connect(pElement, "no-more-pads", G_CALLBACK(&CImpl::OnNoMorePads), this);
+}
+
+void CMediaGraph::CImpl::OnNoMorePads(GstElement*, gpointer pData)
+{
+    auto* pImpl = static_cast<CImpl*>(pData);
+    std::lock_guard lock(pImpl->mutex);
+    --pImpl->nPendingSplitters;
 }
 
 void CMediaGraph::CImpl::OnSourcePadAdded(GstElement*, GstPad* pPad, gpointer pData)
@@ -634,8 +687,10 @@ HRESULT CMediaGraph::RenderOutputPins(const CWString& strFilter)
     }
     if (aPads.empty() && !bSometimes)
         return S_FALSE;
-    if (bSometimes)
+    if (bSometimes) {
         g_signal_connect(spElement.get(), "pad-added", G_CALLBACK(&CImpl::OnSourcePadAdded), m_spImpl.get());
+        m_spImpl->AwaitStreams(spElement.get());
+    }
     for (const auto& spPad : aPads) {
         if (FAILED(m_spImpl->RenderPad(spPad.get()))) {
             m_spImpl->Preroll(); // takes back what this render added
@@ -655,6 +710,7 @@ HRESULT CMediaGraph::RenderFile(const CWString& strPath)
         return E_FAIL;
     g_object_set(pSource, "uri", strUri.ToUtf8().c_str(), nullptr);
     g_signal_connect(pSource, "pad-added", G_CALLBACK(&CImpl::OnDecodedPadAdded), m_spImpl.get());
+    m_spImpl->AwaitStreams(pSource);
     return m_spImpl->Preroll();
 }
 
@@ -688,6 +744,8 @@ HRESULT CMediaGraph::AddFrameRenderer(const CWString& strName, IMediaFrameSink* 
     gst_app_sink_set_callbacks(GST_APP_SINK(pAppSink), &callbacks, &m_spImpl->aFrameRenderers.back(), nullptr);
     CGstPadPtr spTarget(gst_element_get_static_pad(pConvert, "sink"));
     gst_element_add_pad(pBin, gst_ghost_pad_new("sink", spTarget.get()));
+    // Unlinked, it would hold up every preroll; a stream unlocks it.
+    gst_element_set_locked_state(pBin, TRUE);
     gst_bin_add(m_spImpl->Bin(), pBin);
     if (pstrAdded)
         *pstrAdded = CWString::FromUtf8(strUnique);

@@ -275,7 +275,11 @@ HRESULT CDShowFileRenderer::RenderFile()
             m_strSourceFilter.Empty();
             return hr;
         }
-        return RenderOutputPins(m_pGraph, m_strSourceFilter);
+        hr = RenderOutputPins(m_pGraph, m_strSourceFilter);
+        // The last attempt's source goes too, so a failed render leaves no source behind.
+        if (FAILED(hr))
+            RemoveSource();
+        return hr;
     } catch (...) {
         scope.Log(u"Unknown exception caught while trying to render a file");
         return E_FAIL;
