@@ -8,10 +8,10 @@
 #include <mutex>
 #include <thread>
 
-#include "MediaTestVideo.h"
 #include "platform/media/MediaDevices.h"
 #include "platform/media/MediaMoniker.h"
 #include "support/HalvoraTest.h"
+#include "support/MediaTestVideo.h"
 
 namespace {
 

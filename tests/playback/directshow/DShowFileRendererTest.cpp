@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/media/MediaGraph.h"
-#include "platform/media/MediaTestVideo.h"
 #include "playback/directshow/FilterOperations.h"
 #include "support/HalvoraTest.h"
+#include "support/MediaTestVideo.h"
 #include "system/settings/SettingsKey.h"
 
 class DShowFileRendererTest : public CHalvoraTest {

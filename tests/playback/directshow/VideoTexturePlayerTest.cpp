@@ -8,9 +8,9 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/media/MediaTestVideo.h"
 #include "platform/window/Message.h"
 #include "support/HalvoraTest.h"
+#include "support/MediaTestVideo.h"
 #include "system/settings/SettingsKey.h"
 
 namespace {

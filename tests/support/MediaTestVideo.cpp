@@ -1,19 +1,15 @@
-#pragma once
-// Generated video files for the media tests: a test pattern encoded as Theora in Ogg by a
-// GStreamer pipeline that runs to its end. Header-only, for the media and playback tests.
+#include "support/MediaTestVideo.h"
 
 // Our Windows names first: GLib's TRUE and FALSE macros would spoil their definitions.
 #include "platform/base/WinTypes.h"
 
 #include <gst/gst.h>
 
-#include <filesystem>
 #include <string>
 
 #include "platform/media/MediaDevices.h"
 
-// Writes nFrames frames of nWidth x nHeight at 30 frames a second; false when it failed.
-inline bool WriteMediaTestVideo(const std::filesystem::path& path, int nWidth, int nHeight, int nFrames)
+bool WriteMediaTestVideo(const std::filesystem::path& path, int nWidth, int nHeight, int nFrames)
 {
     if (!EnsureMediaInitialized())
         return false;
