@@ -128,6 +128,8 @@ struct CMediaGraph::CImpl {
     void RenderDecodedPad(GstPad* pPad);
     GstElement* TakeRenderer(EMediaGraphKind eKind);
     HRESULT Preroll();
+    // Removes what the current render added.
+    void TakeBackRender();
     static void OnSourcePadAdded(GstElement* pElement, GstPad* pPad, gpointer pData);
     static void OnDecodedPadAdded(GstElement* pElement, GstPad* pPad, gpointer pData);
     static void OnNoMorePads(GstElement* pElement, gpointer pData);
@@ -443,16 +445,13 @@ HRESULT CMediaGraph::CImpl::Preroll()
         else if (eResult != GST_STATE_CHANGE_ASYNC)
             g_usleep(static_cast<gulong>(kMediaGraphPrerollStep / GST_USECOND));
     }
-    std::vector<std::string> aAdded;
-    {
+    if (!bFailed) {
         std::lock_guard lock(mutex);
-        aAdded.swap(aRenderAdded);
-    }
-    if (!bFailed)
+        aRenderAdded.clear();
         return S_OK;
+    }
     gst_element_set_state(spPipeline.get(), GST_STATE_NULL);
-    for (const auto& strName : aAdded)
-        RemoveElement(strName);
+    TakeBackRender();
     std::lock_guard lock(mutex);
     nPendingSplitters = 0;
     if (aEvents.size() > nEventMark)
@@ -465,6 +464,17 @@ HRESULT CMediaGraph::CImpl::Preroll()
             gst_element_set_locked_state(spRenderer.get(), TRUE);
     }
     return E_FAIL;
+}
+
+void CMediaGraph::CImpl::TakeBackRender()
+{
+    std::vector<std::string> aAdded;
+    {
+        std::lock_guard lock(mutex);
+        aAdded.swap(aRenderAdded);
+    }
+    for (const auto& strName : aAdded)
+        RemoveElement(strName);
 }
 
 void CMediaGraph::CImpl::AwaitStreams(GstElement* pElement)
@@ -693,7 +703,7 @@ HRESULT CMediaGraph::RenderOutputPins(const CWString& strFilter)
     }
     for (const auto& spPad : aPads) {
         if (FAILED(m_spImpl->RenderPad(spPad.get()))) {
-            m_spImpl->Preroll(); // takes back what this render added
+            m_spImpl->TakeBackRender();
             return E_FAIL;
         }
     }
