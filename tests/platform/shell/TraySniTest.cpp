@@ -1,3 +1,7 @@
+// Our Windows names first: GLib's TRUE and FALSE macros would spoil their definitions when
+// this file opens a unity batch.
+#include "platform/base/WinTypes.h"
+
 #include <gio/gio.h>
 #include <glib.h>
 #include <signal.h>

@@ -1,0 +1,52 @@
+#pragma once
+// Owners of the media layer's GStreamer objects (the same small owners as the worker's).
+// For .cpp files only: this header pulls in <gst/gst.h>.
+
+// Our Windows names first: GLib's TRUE and FALSE macros would spoil their definitions.
+#include "platform/base/WinTypes.h"
+
+#include <gst/gst.h>
+
+#include <memory>
+
+// Elements, bins, pipelines, buses and pads: GstObjects.
+struct CGstObjectUnref {
+    void operator()(gpointer p) const { gst_object_unref(p); }
+};
+template <typename T>
+using CGstObjectPtr = std::unique_ptr<T, CGstObjectUnref>;
+using CGstElementPtr = CGstObjectPtr<GstElement>;
+using CGstBusPtr = CGstObjectPtr<GstBus>;
+
+// A pipeline is brought down to the NULL state before its reference goes, as GStreamer asks
+// of an element that may be running.
+struct CGstPipelineStop {
+    void operator()(GstElement* p) const
+    {
+        gst_element_set_state(p, GST_STATE_NULL);
+        gst_object_unref(p);
+    }
+};
+using CGstPipelinePtr = std::unique_ptr<GstElement, CGstPipelineStop>;
+
+struct CGstMessageUnref {
+    void operator()(GstMessage* p) const { gst_message_unref(p); }
+};
+using CGstMessagePtr = std::unique_ptr<GstMessage, CGstMessageUnref>;
+
+struct CGstCapsUnref {
+    void operator()(GstCaps* p) const { gst_caps_unref(p); }
+};
+using CGstCapsPtr = std::unique_ptr<GstCaps, CGstCapsUnref>;
+
+struct CGstSampleUnref {
+    void operator()(GstSample* p) const { gst_sample_unref(p); }
+};
+using CGstSamplePtr = std::unique_ptr<GstSample, CGstSampleUnref>;
+
+using CGstPadPtr = CGstObjectPtr<GstPad>;
+
+struct CGlibFree {
+    void operator()(gpointer p) const { g_free(p); }
+};
+using CGlibStringPtr = std::unique_ptr<gchar, CGlibFree>;

@@ -1,0 +1,39 @@
+#include "support/MediaTestVideo.h"
+
+// Our Windows names first: GLib's TRUE and FALSE macros would spoil their definitions.
+#include "platform/base/WinTypes.h"
+
+#include <gst/gst.h>
+
+#include <string>
+
+#include "platform/media/MediaDevices.h"
+
+bool WriteMediaTestVideo(const std::filesystem::path& path, int nWidth, int nHeight, int nFrames)
+{
+    if (!EnsureMediaInitialized())
+        return false;
+    const std::string strLaunch = "videotestsrc num-buffers=" + std::to_string(nFrames) +
+                                  " ! video/x-raw,width=" + std::to_string(nWidth) +
+                                  ",height=" + std::to_string(nHeight) +
+                                  ",framerate=30/1 ! theoraenc ! oggmux ! filesink location=\"" + path.string() + "\"";
+    GError* pError = nullptr;
+    GstElement* pPipeline = gst_parse_launch(strLaunch.c_str(), &pError);
+    if (pError) {
+        g_error_free(pError);
+        if (pPipeline)
+            gst_object_unref(pPipeline);
+        return false;
+    }
+    gst_element_set_state(pPipeline, GST_STATE_PLAYING);
+    GstBus* pBus = gst_element_get_bus(pPipeline);
+    GstMessage* pMessage = gst_bus_timed_pop_filtered(pBus, 30 * GST_SECOND,
+                                                      static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool bDone = pMessage && GST_MESSAGE_TYPE(pMessage) == GST_MESSAGE_EOS;
+    if (pMessage)
+        gst_message_unref(pMessage);
+    gst_object_unref(pBus);
+    gst_element_set_state(pPipeline, GST_STATE_NULL);
+    gst_object_unref(pPipeline);
+    return bDone && std::filesystem::file_size(path) > 0;
+}
