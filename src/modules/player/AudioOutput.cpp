@@ -38,7 +38,7 @@ GstElement* PlayerMakeChain(const char* pszName, std::initializer_list<GstElemen
         gst_object_unref(gst_object_ref_sink(pBin));
         return nullptr;
     }
-    CGstPadRef spSink(gst_element_get_static_pad(pFirst, "sink"));
+    CGstPadPtr spSink(gst_element_get_static_pad(pFirst, "sink"));
     gst_element_add_pad(pBin, gst_ghost_pad_new("sink", spSink.get()));
     if (GstPad* pSrc = gst_element_get_static_pad(pPrevious, "src")) {
         gst_element_add_pad(pBin, gst_ghost_pad_new("src", pSrc));
@@ -80,7 +80,7 @@ GstElement* MakeAudioOutput(EEngineOutput eOutput, const CWString& strWavFile)
         GstElement* pCaps = gst_element_factory_make("capsfilter", nullptr);
         GstElement* pFile = gst_element_factory_make("filesink", nullptr);
         if (pCaps) {
-            CGstCapsRef spCaps(gst_caps_from_string("audio/x-raw,format=S16LE,rate=44100,channels=2"));
+            CGstCapsPtr spCaps(gst_caps_from_string("audio/x-raw,format=S16LE,rate=44100,channels=2"));
             g_object_set(pCaps, "caps", spCaps.get(), nullptr);
         }
         if (pFile)

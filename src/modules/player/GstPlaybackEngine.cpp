@@ -60,13 +60,13 @@ std::optional<std::string> PlayerMakeUri(const CWString& strPath)
     if (strUtf8.empty())
         return std::nullopt;
     if (gst_uri_is_valid(strUtf8.c_str())) {
-        CGlibString spScheme(gst_uri_get_protocol(strUtf8.c_str()));
+        CGCharPtr spScheme(gst_uri_get_protocol(strUtf8.c_str()));
         const std::string strScheme = spScheme ? spScheme.get() : "";
         if (strScheme == "http" || strScheme == "https")
             return strUtf8;
         if (strScheme != "file")
             return std::nullopt;
-        CGlibString spLocal(g_filename_from_uri(strUtf8.c_str(), nullptr, nullptr));
+        CGCharPtr spLocal(g_filename_from_uri(strUtf8.c_str(), nullptr, nullptr));
         if (!spLocal)
             return std::nullopt;
         return PlayerMakeUri(CWString::FromUtf8(spLocal.get()));
@@ -76,7 +76,7 @@ std::optional<std::string> PlayerMakeUri(const CWString& strPath)
     struct stat info {};
     if (stat(strUtf8.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
-    CGlibString spUri(gst_filename_to_uri(strUtf8.c_str(), nullptr));
+    CGCharPtr spUri(gst_filename_to_uri(strUtf8.c_str(), nullptr));
     if (!spUri)
         return std::nullopt;
     return std::string(spUri.get());
@@ -112,7 +112,7 @@ CWString PlayerTagText(const GstTagList* pTags, const char* pszTag)
     gchar* pszValue = nullptr;
     if (!gst_tag_list_get_string(pTags, pszTag, &pszValue))
         return CWString();
-    CGlibString spValue(pszValue);
+    CGCharPtr spValue(pszValue);
     return CWString::FromUtf8(spValue.get());
 }
 
@@ -236,7 +236,7 @@ private:
     CThreadChecker m_threadChecker;
     std::shared_ptr<bool> m_spAlive;
 
-    CGstElementRef m_spPlaybin;
+    CGstElementPtr m_spPlaybin;
     GstElement* m_pGain = nullptr;    // owned by the playbin's filter
     GstElement* m_pLimiter = nullptr; // owned by the playbin's filter
     EEngineOutput m_eOutput = eEngineOutputAuto;
@@ -306,7 +306,7 @@ void CGstPlaybackEngine::CImpl::Build()
         // The bin keeps them alive; the engine only observes.
         gst_object_unref(m_pGain);
         gst_object_unref(m_pLimiter);
-        CGstPadRef spSink(gst_element_get_static_pad(m_pGain, "sink"));
+        CGstPadPtr spSink(gst_element_get_static_pad(m_pGain, "sink"));
         gst_pad_add_probe(spSink.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &CImpl::OnGainEvent, this, nullptr);
         g_object_set(pPlaybin, "audio-filter", pFilter, nullptr);
     }
@@ -598,8 +598,8 @@ int CGstPlaybackEngine::CImpl::AudioCapsValue(int nCode) const
     g_signal_emit_by_name(m_spPlaybin.get(), "get-audio-pad", 0, &pPad);
     if (!pPad)
         return 0;
-    CGstPadRef spPad(pPad);
-    CGstCapsRef spCaps(gst_pad_get_current_caps(pPad));
+    CGstPadPtr spPad(pPad);
+    CGstCapsPtr spCaps(gst_pad_get_current_caps(pPad));
     if (!spCaps || gst_caps_get_size(spCaps.get()) == 0)
         return 0;
     const GstStructure* pStructure = gst_caps_get_structure(spCaps.get(), 0);

@@ -1,34 +1,11 @@
 #pragma once
-// Owners of the player module's GStreamer objects, and the builders of its output and filter
-// elements. For .cpp files only: this header pulls in <gst/gst.h>.
+// The builders of the player module's output and filter elements, with the GStreamer owners.
+// For .cpp files only: this header pulls in <gst/gst.h>.
 
 // Our Windows names first: GLib's TRUE and FALSE macros would spoil their definitions.
 #include "system/modules/IPlaybackEngine.h"
 
-#include <gst/gst.h>
-
-#include <memory>
-
-struct CGstObjectUnref {
-    void operator()(gpointer p) const { gst_object_unref(p); }
-};
-using CGstElementRef = std::unique_ptr<GstElement, CGstObjectUnref>;
-using CGstPadRef = std::unique_ptr<GstPad, CGstObjectUnref>;
-
-struct CGstTagListUnref {
-    void operator()(GstTagList* p) const { gst_tag_list_unref(p); }
-};
-using CGstTagListRef = std::unique_ptr<GstTagList, CGstTagListUnref>;
-
-struct CGstCapsUnref {
-    void operator()(GstCaps* p) const { gst_caps_unref(p); }
-};
-using CGstCapsRef = std::unique_ptr<GstCaps, CGstCapsUnref>;
-
-struct CGlibFree {
-    void operator()(gpointer p) const { g_free(p); }
-};
-using CGlibString = std::unique_ptr<gchar, CGlibFree>;
+#include "platform/media/GstHandles.h"
 
 // True when a desktop sound server (PulseAudio or PipeWire) takes connections.
 bool IsSoundServerRunning();

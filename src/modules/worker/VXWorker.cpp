@@ -6,6 +6,9 @@
 // Exit code 0 on success, 1 for a bad command line, 2 when the video gave no frame, 3 when a
 // file could not be written.
 
+// Our Windows names first: GLib's TRUE and FALSE macros would spoil their definitions.
+#include "platform/base/WinTypes.h"
+
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
@@ -18,8 +21,8 @@
 
 #include "core/PropertyObject.h"
 #include "core/WString.h"
-#include "modules/worker/GstHandles.h"
 #include "platform/gdi/GObjectHandles.h"
+#include "platform/media/GstHandles.h"
 #include "system/files/TextFile.h"
 #include "system/modules/FieldNames.h"
 #include "system/xml/PropertyObjectXml.h"

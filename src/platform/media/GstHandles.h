@@ -1,9 +1,10 @@
 #pragma once
-// Owners of the media layer's GStreamer objects (the same small owners as the worker's).
+// Owners of GStreamer objects, for the media layer and the modules that play or inspect media.
 // For .cpp files only: this header pulls in <gst/gst.h>.
 
 // Our Windows names first: GLib's TRUE and FALSE macros would spoil their definitions.
 #include "platform/base/WinTypes.h"
+#include "platform/gdi/GObjectHandles.h"
 
 #include <gst/gst.h>
 
@@ -46,7 +47,7 @@ using CGstSamplePtr = std::unique_ptr<GstSample, CGstSampleUnref>;
 
 using CGstPadPtr = CGstObjectPtr<GstPad>;
 
-struct CGlibFree {
-    void operator()(gpointer p) const { g_free(p); }
+struct CGstTagListUnref {
+    void operator()(GstTagList* p) const { gst_tag_list_unref(p); }
 };
-using CGlibStringPtr = std::unique_ptr<gchar, CGlibFree>;
+using CGstTagListPtr = std::unique_ptr<GstTagList, CGstTagListUnref>;

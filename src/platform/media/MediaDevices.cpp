@@ -91,12 +91,12 @@ CMediaMonikerPtr MediaDevicesDeviceMoniker(GstDevice* pDevice)
     if (g_object_class_find_property(G_OBJECT_GET_CLASS(spElement.get()), "device")) {
         gchar* pszDevice = nullptr;
         g_object_get(spElement.get(), "device", &pszDevice, nullptr);
-        CGlibStringPtr spDevice(pszDevice);
+        CGCharPtr spDevice(pszDevice);
         if (pszDevice)
             strDevice = CWString::FromUtf8(pszDevice);
     }
     CMediaMoniker::CProperties aProperties;
-    CGlibStringPtr spName(gst_device_get_display_name(pDevice));
+    CGCharPtr spName(gst_device_get_display_name(pDevice));
     aProperties.emplace_back(u"FriendlyName", CWString::FromUtf8(spName ? spName.get() : ""));
     std::unique_ptr<GstStructure, decltype(&gst_structure_free)> spProperties(gst_device_get_properties(pDevice),
                                                                               &gst_structure_free);

@@ -75,7 +75,7 @@ CWString MediaGraphUri(const CWString& strPath)
 {
     if (strPath.Find(u"://") >= 0)
         return strPath;
-    CGlibStringPtr spUri(gst_filename_to_uri(strPath.ToUtf8().c_str(), nullptr));
+    CGCharPtr spUri(gst_filename_to_uri(strPath.ToUtf8().c_str(), nullptr));
     return spUri ? CWString::FromUtf8(spUri.get()) : CWString();
 }
 
