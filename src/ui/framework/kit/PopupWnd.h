@@ -7,6 +7,7 @@
 // kit menu is open.
 // Thread: the UI thread.
 
+#include "platform/window/Placement.h"
 #include "ui/framework/ContainerWnd.h"
 
 class VXPopupWnd : public VXContainerWnd {
