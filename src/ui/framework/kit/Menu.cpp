@@ -397,6 +397,25 @@ void VXMenu::DeleteLevels()
     aLevels.clear();
 }
 
+void VXMenu::CloseLevels()
+{
+    // The level objects stay until the loop ends: the handler that closes the menu may still
+    // be running in one of their windows.
+    std::vector<VXMenuLevel*> apStack;
+    for (const auto& spLevel : levels)
+        apStack.push_back(spLevel.get());
+    while (!apStack.empty()) {
+        VXMenuLevel* pLevel = apStack.back();
+        apStack.pop_back();
+        if (pLevel->window && pLevel->window->IsWindow())
+            pLevel->window->Destroy();
+        for (const auto& spItem : pLevel->items) {
+            if (spItem->submenu)
+                apStack.push_back(spItem->submenu.get());
+        }
+    }
+}
+
 bool VXMenu::IsClickOutside(const MSG& msg) const
 {
     if (msg.message != WM_LBUTTONDOWN && msg.message != WM_RBUTTONDOWN)
@@ -438,7 +457,6 @@ const VXMenuResult& VXMenu::Track(VXMenuResult& result, const VXRect& rcAnchor, 
                 // The click stays queued for the window it was aimed at.
                 KillMenuTimers();
                 done = true;
-                DeleteLevels();
                 break;
             }
         }
@@ -462,6 +480,7 @@ const VXMenuResult& VXMenu::Track(VXMenuResult& result, const VXRect& rcAnchor, 
         }
     }
     KillMenuTimers();
+    DeleteLevels();
     result = m_result;
     return result;
 }
@@ -635,9 +654,9 @@ void VXMenu::Choose(VXMenuItem* pItem)
         return;
     done = true;
     FillResult(pItem);
-    // The result keeps no pointers into the levels that go now.
+    // The result keeps no pointers into the levels, which go when the loop ends.
     m_result.m_pItem = nullptr;
-    DeleteLevels();
+    CloseLevels();
 }
 
 void VXMenu::Dismiss(bool bOnlyWhenClicksClose)
@@ -648,7 +667,7 @@ void VXMenu::Dismiss(bool bOnlyWhenClicksClose)
     if (done)
         return;
     done = true;
-    DeleteLevels();
+    CloseLevels();
 }
 
 void VXMenu::StepHot(VXMenuLevel* pLevel, int nStep)

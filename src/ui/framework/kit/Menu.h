@@ -204,6 +204,8 @@ public:
     bool AnyControlBusy() const;
     void KillMenuTimers();
     void DeleteLevels();
+    // Destroys the levels' windows; the levels themselves go when tracking ends.
+    void CloseLevels();
     // Every window of the menu's levels repainted.
     void InvalidateWindows();
     VXMenuLevel* NewLevel(VXMenuItem* pParentItem);

@@ -352,15 +352,15 @@ bool VXMenuWnd::Hide()
 {
     const bool bWasVisible = IsVisible();
     hidden = true;
-    const bool bHadFocus = ::GetFocus() == m_hWnd;
-    ShowWindow(SW_HIDE);
-    // The keys go on to the level below the one that closed.
-    if (bHadFocus && level->parentItem && level->parentItem->level) {
+    // The keys go on to the level below, which takes the foreground before this one hides so
+    // that no other window is activated in between.
+    if (::GetFocus() == m_hWnd && level->parentItem && level->parentItem->level) {
         if (VXMenuWnd* pParent = level->parentItem->level->GetWindow(); pParent && pParent->IsWindow()) {
             ForceForegroundWindow(pParent->GetHwnd());
             ::SetFocus(pParent->GetHwnd());
         }
     }
+    ShowWindow(SW_HIDE);
     return bWasVisible;
 }
 
@@ -612,8 +612,15 @@ void VXMenuWnd::CheckClose()
     if (!pMenu->keepOpen && !pMenu->AnyControlBusy()) {
         HWND hForeground = GetForegroundWindow();
         WCHAR szClass[64] = {};
+        HWND hOwner = pMenu->owner.GetHwnd();
+        const bool bOwnerInGrace = pMenu->ownerGraceMs >= 0 &&
+                                   pMenu->GetElapsed() < static_cast<ULONGLONG>(pMenu->ownerGraceMs) && hOwner &&
+                                   (hForeground == hOwner || IsChild(hOwner, hForeground));
         if (!hForeground) {
             bClose = true;
+        } else if (bOwnerInGrace) {
+            // A click on the owner within its grace period activates it without closing.
+            bClose = false;
         } else if (GetClassNameW(hForeground, szClass, 64) && CWString(szClass) == CWString(u"Vantrel ToolTip Class")) {
             bClose = false;
         } else {
@@ -636,8 +643,7 @@ void VXMenuWnd::CheckClose()
     pMenu->KillMenuTimers();
     if (!pMenu->done) {
         pMenu->done = true;
-        // Deletes this window too; it is released once this handler has returned.
-        pMenu->DeleteLevels();
+        pMenu->CloseLevels();
     }
 }
 
