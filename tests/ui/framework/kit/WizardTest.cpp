@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "KitStepRunner.h"
-#include "ui/framework/KitTestSupport.h"
 #include "ui/framework/kit/Wizard.h"
+#include "ui/framework/KitTestSupport.h"
 
 using namespace kit_test;
 
