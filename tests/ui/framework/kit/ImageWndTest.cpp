@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "system/tools/Image.h"
-#include "ui/framework/KitTestSupport.h"
 #include "ui/framework/kit/ImageWnd.h"
+#include "ui/framework/KitTestSupport.h"
 
 using namespace kit_test;
 
