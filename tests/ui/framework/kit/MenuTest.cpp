@@ -8,6 +8,7 @@
 #include "platform/window/Input.h"
 #include "platform/window/InputInjector.h"
 #include "platform/window/Keyboard.h"
+#include "ui/framework/kit/EditMenuTracker.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/framework/kit/MenuWnd.h"
 #include "ui/framework/KitTestSupport.h"
@@ -367,6 +368,26 @@ TEST_F(MenuTestFixture, TheModelAssignsLettersTrimsSeparatorsAndBuildsPaths)
     EXPECT_EQ(pTags->GetItem(0)->id, 3);
     pTags->SortItems(false);
     EXPECT_EQ(pTags->GetItem(1)->text, CWString(u"Clear"));
+}
+
+TEST_F(MenuTestFixture, TheEditsContextMenuIsAKitMenuThatSkipsDisabledEntries)
+{
+    const std::vector<SVXEditMenuEntry> aEntries = {
+        {1, u"Cut", false},
+        {2, u"Copy", true},
+        {0, u"", true},
+        {3, u"Select All", true},
+    };
+    Key(VK_DOWN);
+    Key(VK_DOWN);
+    Step([] {
+        VXMenu* pMenu = VXMenu::GetCurrentMenu();
+        ASSERT_NE(pMenu, nullptr);
+        EXPECT_EQ(pMenu->GetRoot()->GetCount(), 4) << "the separator stays between the entries";
+    });
+    Key(VK_RETURN);
+    m_spRunner->Start();
+    EXPECT_EQ(TrackVXEditMenu(m_owner.GetHwnd(), VXPoint(150, 150), aEntries), 3);
 }
 
 } // namespace
