@@ -240,9 +240,10 @@ void VXMenuLevel::AssignMnemonics()
 {
     std::unordered_set<char16_t> setUsed;
     auto findMarker = [](const CWString& str) {
-        for (int i = 0; i + 1 < str.GetLength(); ++i) {
-            if (str[i] == u'&' && str[i + 1] != u' ')
-                return i;
+        const std::u16string_view sv = str.View();
+        for (size_t i = sv.find(u'&'); i != std::u16string_view::npos && i + 1 < sv.size(); i = sv.find(u'&', i + 1)) {
+            if (sv[i + 1] != u' ')
+                return static_cast<int>(i);
         }
         return -1;
     };
@@ -255,12 +256,14 @@ void VXMenuLevel::AssignMnemonics()
         CWString& str = spItem->displayText;
         if (str.IsEmpty() || findMarker(str) >= 0 || !spItem->IsSelectable())
             continue;
-        for (int i = 0; i < str.GetLength() && str[i] != u'\t'; ++i) {
-            const char16_t ch = str[i];
+        const std::u16string_view sv = str.View();
+        for (size_t i = 0; i < sv.size() && sv[i] != u'\t'; ++i) {
+            const char16_t ch = sv[i];
             if (ch <= u' ' || ch == u'&' || setUsed.count(MenuLower(ch)))
                 continue;
             setUsed.insert(MenuLower(ch));
-            str = str.Left(i) + CWString(u"&") + str.MidFrom(i);
+            const int nAt = static_cast<int>(i);
+            str = str.Left(nAt) + CWString(u"&") + str.MidFrom(nAt);
             break;
         }
     }

@@ -1,6 +1,7 @@
 #include "ui/framework/kit/MenuWnd.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/base/Time.h"
 #include "platform/gdi/DeviceContext.h"
@@ -37,10 +38,12 @@ VXPoint MenuWndCursor()
     return VXPoint(pt.x, pt.y);
 }
 
-// A memory DC with a font selected, for measuring.
+// A memory DC with a font selected, for measuring. Widths are sums of the characters'
+// advances, each measured once per font: a long menu measures thousands of texts, and the
+// window adds room around the widest one anyway.
 class CMenuWndMeasureDC {
 public:
-    explicit CMenuWndMeasureDC(HFONT hFont) : m_hDC(CreateCompatibleDC(nullptr))
+    explicit CMenuWndMeasureDC(HFONT hFont) : m_hDC(CreateCompatibleDC(nullptr)), m_hFont(hFont)
     {
         m_hOld = SelectObject(m_hDC, hFont);
     }
@@ -52,17 +55,46 @@ public:
     CMenuWndMeasureDC(const CMenuWndMeasureDC&) = delete;
     CMenuWndMeasureDC& operator=(const CMenuWndMeasureDC&) = delete;
 
-    VXSize Measure(const CWString& str) const
+    VXSize Measure(const CWString& str)
+    {
+        auto& mapWidths = m_mapWidths[m_hFont];
+        int nWidth = 0;
+        for (const char16_t ch : str.View()) {
+            if (ch >= 0xD800 && ch <= 0xDFFF)
+                return MeasureWhole(str);
+            auto it = mapWidths.find(ch);
+            if (it == mapWidths.end())
+                it = mapWidths.emplace(ch, MeasureWhole(CWString(ch)).cx).first;
+            nWidth += it->second;
+        }
+        return VXSize(nWidth, LineHeight());
+    }
+    void Select(HFONT hFont)
+    {
+        SelectObject(m_hDC, hFont);
+        m_hFont = hFont;
+    }
+
+private:
+    VXSize MeasureWhole(const CWString& str) const
     {
         SIZE size{};
         GetTextExtentPoint32W(m_hDC, str.GetString(), str.GetLength(), &size);
         return VXSize(size.cx, size.cy);
     }
-    void Select(HFONT hFont) { SelectObject(m_hDC, hFont); }
+    int LineHeight()
+    {
+        auto it = m_mapHeights.find(m_hFont);
+        if (it == m_mapHeights.end())
+            it = m_mapHeights.emplace(m_hFont, MeasureWhole(CWString(u"Wy")).cy).first;
+        return it->second;
+    }
 
-private:
     HDC m_hDC;
     HGDIOBJ m_hOld;
+    HFONT m_hFont;
+    std::unordered_map<HFONT, std::unordered_map<char16_t, int>> m_mapWidths;
+    std::unordered_map<HFONT, int> m_mapHeights;
 };
 
 HFONT MenuWndMakeBold(HFONT hFont)
@@ -136,6 +168,12 @@ void VXMenuWnd::OnDestroy()
 void VXMenuWnd::GetItemTexts(const VXMenuItem* pItem, CWString& strText, CWString& strShortcut) const
 {
     const CWString& strDisplay = pItem->displayText;
+    const std::u16string_view svDisplay = strDisplay.View();
+    if (svDisplay.find_first_of(u"&\t") == std::u16string_view::npos) {
+        strText = strDisplay;
+        strShortcut.Empty();
+        return;
+    }
     const int nTab = strDisplay.Find(u'\t');
     strText = nTab < 0 ? strDisplay : strDisplay.Left(nTab);
     strShortcut = nTab < 0 ? CWString() : strDisplay.MidFrom(nTab + 1);
@@ -149,6 +187,8 @@ void VXMenuWnd::GetItemTexts(const VXMenuItem* pItem, CWString& strText, CWStrin
 
 CWString VXMenuWnd::StripMnemonicMarkers(const CWString& strText)
 {
+    if (strText.Find(u'&') < 0)
+        return strText;
     CWString strResult;
     for (int i = 0; i < strText.GetLength(); ++i) {
         if (strText[i] == u'&') {
@@ -184,7 +224,8 @@ void VXMenuWnd::MeasureItems()
         CWString strText;
         CWString strShortcut;
         GetItemTexts(spItem.get(), strText, strShortcut);
-        strText = StripMnemonicMarkers(strText);
+        if (pMenu->showMnemonics)
+            strText = StripMnemonicMarkers(strText);
         if (!strText.IsEmpty())
             bAnyText = true;
         int nWidth;
