@@ -400,23 +400,30 @@ void VXMenu::DeleteLevels()
     aLevels.clear();
 }
 
-void VXMenu::CloseLevels()
+void VXMenu::ForEachLevel(const std::function<void(VXMenuLevel*)>& fnVisit)
 {
-    // The level objects stay until the loop ends: the handler that closes the menu may still
-    // be running in one of their windows.
     std::vector<VXMenuLevel*> apStack;
     for (const auto& spLevel : levels)
         apStack.push_back(spLevel.get());
     while (!apStack.empty()) {
         VXMenuLevel* pLevel = apStack.back();
         apStack.pop_back();
-        if (pLevel->window && pLevel->window->IsWindow())
-            pLevel->window->Destroy();
+        fnVisit(pLevel);
         for (const auto& spItem : pLevel->items) {
             if (spItem->submenu)
                 apStack.push_back(spItem->submenu.get());
         }
     }
+}
+
+void VXMenu::CloseLevels()
+{
+    // The level objects stay until the loop ends: the handler that closes the menu may still
+    // be running in one of their windows.
+    ForEachLevel([](VXMenuLevel* pLevel) {
+        if (pLevel->window && pLevel->window->IsWindow())
+            pLevel->window->Destroy();
+    });
 }
 
 bool VXMenu::IsClickOutside(const MSG& msg) const
@@ -495,37 +502,22 @@ const VXMenuResult& VXMenu::TrackAt(VXMenuResult& result, int x, int y)
 
 bool VXMenu::AnyControlBusy() const
 {
-    for (const auto& spLevel : levels) {
-        std::vector<const VXMenuLevel*> apStack{spLevel.get()};
-        while (!apStack.empty()) {
-            const VXMenuLevel* pLevel = apStack.back();
-            apStack.pop_back();
-            for (const auto& spItem : pLevel->items) {
-                if (spItem->control && spItem->control->IsBusy())
-                    return true;
-                if (spItem->submenu)
-                    apStack.push_back(spItem->submenu.get());
-            }
+    bool bBusy = false;
+    const_cast<VXMenu*>(this)->ForEachLevel([&bBusy](VXMenuLevel* pLevel) {
+        for (const auto& spItem : pLevel->items) {
+            if (spItem->control && spItem->control->IsBusy())
+                bBusy = true;
         }
-    }
-    return false;
+    });
+    return bBusy;
 }
 
 void VXMenu::InvalidateWindows()
 {
-    std::vector<VXMenuLevel*> apStack;
-    for (const auto& spLevel : levels)
-        apStack.push_back(spLevel.get());
-    while (!apStack.empty()) {
-        VXMenuLevel* pLevel = apStack.back();
-        apStack.pop_back();
+    ForEachLevel([](VXMenuLevel* pLevel) {
         if (pLevel->window && pLevel->window->IsWindow())
             pLevel->window->InvalidateRect(nullptr, false);
-        for (const auto& spItem : pLevel->items) {
-            if (spItem->submenu)
-                apStack.push_back(spItem->submenu.get());
-        }
-    }
+    });
 }
 
 bool VXMenu::IsOnHotPath(const VXMenuLevel* pLevel) const
@@ -545,19 +537,10 @@ bool VXMenu::IsOnHotPath(const VXMenuLevel* pLevel) const
 
 void VXMenu::HideOffPathMenus()
 {
-    std::vector<VXMenuLevel*> apStack;
-    for (const auto& spLevel : levels)
-        apStack.push_back(spLevel.get());
-    while (!apStack.empty()) {
-        VXMenuLevel* pLevel = apStack.back();
-        apStack.pop_back();
+    ForEachLevel([this](VXMenuLevel* pLevel) {
         if (!IsOnHotPath(pLevel) && pLevel->window && pLevel->window->IsWindow())
             pLevel->window->Hide();
-        for (const auto& spItem : pLevel->items) {
-            if (spItem->submenu)
-                apStack.push_back(spItem->submenu.get());
-        }
-    }
+    });
 }
 
 void VXMenu::OpenSubmenu(VXMenuItem* pItem, bool bHotFirst)

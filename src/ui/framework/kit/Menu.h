@@ -9,6 +9,7 @@
 // VXMenuControl: a control shown as the only item of a menu (drop-down panels).
 // Thread: the UI thread; the current-menu pointer and the live count are UI-thread state.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -206,6 +207,8 @@ public:
     void DeleteLevels();
     // Destroys the levels' windows; the levels themselves go when tracking ends.
     void CloseLevels();
+    // Every level, submenus included, the root's first.
+    void ForEachLevel(const std::function<void(VXMenuLevel*)>& fnVisit);
     // Every window of the menu's levels repainted.
     void InvalidateWindows();
     VXMenuLevel* NewLevel(VXMenuItem* pParentItem);
