@@ -146,8 +146,41 @@ bool VXMenuWnd::OnCreate(CREATESTRUCTW* pCreate)
     rightPressed = false;
     leftPressed = false;
     g_ptMenuWndLastCursor = MenuWndCursor();
+    toolTip = MakeVXWnd<VXToolTipWnd>();
+    if (toolTip->Create(m_hWnd)) {
+        toolTip->showDelay = c_nToolTipDelayMs;
+        toolTip->autoHideTime = c_nToolTipShownMs;
+        toolTip->SetSource(this);
+    }
     ::SetTimer(m_hWnd, c_nTimerCheck, c_nCheckMs, nullptr);
     return true;
+}
+
+uint64_t VXMenuWnd::GetKey(VXPoint ptScreen)
+{
+    VXMenuItem* pItem = ItemFromScreenPoint(ptScreen);
+    return pItem && !pItem->tooltip.IsEmpty() ? reinterpret_cast<uint64_t>(pItem) : 0;
+}
+
+int VXMenuWnd::GetContent(uint64_t nKey, CWString& strText, VXPaintImage*& pImage)
+{
+    pImage = nullptr;
+    for (const auto& spItem : level->items) {
+        if (reinterpret_cast<uint64_t>(spItem.get()) == nKey && !spItem->tooltip.IsEmpty()) {
+            strText = spItem->tooltip;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+VXRect VXMenuWnd::GetAnchorRect(uint64_t nKey, VXPoint ptScreen)
+{
+    for (const auto& spItem : level->items) {
+        if (reinterpret_cast<uint64_t>(spItem.get()) == nKey)
+            return GetItemScreenRect(spItem.get());
+    }
+    return VXRect(ptScreen.x, ptScreen.y, ptScreen.x + 1, ptScreen.y + 1);
 }
 
 void VXMenuWnd::OnDestroy()
@@ -161,6 +194,11 @@ void VXMenuWnd::OnDestroy()
         if (!(spItem->flags & kVXMenuKeepControl))
             delete pControl;
         spItem->value = 0;
+    }
+    if (toolTip) {
+        toolTip->SetSource(nullptr);
+        toolTip->Destroy();
+        toolTip.reset();
     }
     VXSkinWnd::OnDestroy();
 }
@@ -502,6 +540,8 @@ void VXMenuWnd::OnMouseMove(VXPoint pt)
 {
     VXSkinWnd::OnMouseMove(pt);
     HotTrack(false);
+    if (toolTip && IsWindow())
+        toolTip->Track();
 }
 
 void VXMenuWnd::OnLButtonDown(VXPoint)

@@ -10,14 +10,17 @@
 
 #include "ui/framework/kit/Menu.h"
 #include "ui/framework/SkinWnd.h"
+#include "ui/framework/ToolTipWnd.h"
 
-class VXMenuWnd : public VXSkinWnd {
+class VXMenuWnd : public VXSkinWnd, public VXToolTipSource {
 public:
     static constexpr const char16_t* c_pszClassName = u"Vantrel Menu Class";
     static constexpr UINT_PTR c_nTimerCheck = 1;
     static constexpr UINT c_nCheckMs = 500;
     static constexpr int c_nStripHeight = 15;
     static constexpr ULONGLONG c_nTypeAheadMs = 2000;
+    static constexpr int c_nToolTipDelayMs = 250;
+    static constexpr int c_nToolTipShownMs = 30000;
 
     explicit VXMenuWnd(VXMenuLevel* pLevel);
 
@@ -40,6 +43,12 @@ public:
     void GetItemTexts(const VXMenuItem* pItem, CWString& strText, CWString& strShortcut) const;
     static CWString StripMnemonicMarkers(const CWString& strText);
 
+    // Item tooltips: the key is the item under the point that has a tooltip (0: none).
+    uint64_t GetKey(VXPoint ptScreen) override;
+    int GetContent(uint64_t nKey, CWString& strText, VXPaintImage*& pImage) override;
+    VXRect GetAnchorRect(uint64_t nKey, VXPoint ptScreen) override;
+    VXToolTipWnd* GetToolTip() const { return toolTip.get(); }
+
     LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
     bool PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPoint ptCursor) override;
 
@@ -60,6 +69,7 @@ public:
     // Measured width of the widest text and the line size of the last layout.
     VXSize lineSize;
     int measuredWidth = 0;
+    VXWndPtr<VXToolTipWnd> toolTip;
 
 protected:
     bool OnCreate(CREATESTRUCTW* pCreate) override;

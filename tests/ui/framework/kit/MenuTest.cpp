@@ -370,6 +370,28 @@ TEST_F(MenuTestFixture, TheModelAssignsLettersTrimsSeparatorsAndBuildsPaths)
     EXPECT_EQ(pTags->GetItem(1)->text, CWString(u"Clear"));
 }
 
+TEST_F(MenuTestFixture, AnItemsTooltipShowsAfterAQuarterSecond)
+{
+    VXMenu menu;
+    VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromWnd(&m_owner), nullptr);
+    pRoot->InsertItem(0, 1, u"Shuffle", 0, 0, CWString(), u"Plays the list in random order");
+    pRoot->AddItem(2, u"Repeat");
+    Step([&] {
+        const VXRect rc = pRoot->GetWindow()->GetItemScreenRect(pRoot->GetItem(0));
+        CInputInjector::MoveMouse(rc.left + 10, (rc.top + rc.bottom) / 2);
+    });
+    Step([&] { Clock().Advance(VXMenuWnd::c_nToolTipDelayMs); });
+    Idle();
+    Step([&] {
+        VXToolTipWnd* pTip = pRoot->GetWindow()->GetToolTip();
+        ASSERT_NE(pTip, nullptr);
+        EXPECT_TRUE(pTip->IsShown());
+        EXPECT_FALSE(menu.done) << "the tooltip does not close the menu";
+    });
+    Key(VK_ESCAPE);
+    Run(menu, VXRect(150, 150, 150, 150));
+}
+
 TEST_F(MenuTestFixture, TheEditsContextMenuIsAKitMenuThatSkipsDisabledEntries)
 {
     const std::vector<SVXEditMenuEntry> aEntries = {
