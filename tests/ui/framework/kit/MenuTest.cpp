@@ -392,6 +392,49 @@ TEST_F(MenuTestFixture, AnItemsTooltipShowsAfterAQuarterSecond)
     Run(menu, VXRect(150, 150, 150, 150));
 }
 
+class CMenuTestControl : public VXMenuControl {
+public:
+    VXWndRef GetControlWindow() override
+    {
+        if (!m_hWnd)
+            m_hWnd = CreateWindowExW(0, kForeignClass, u"panel", WS_CHILD, 0, 0, 10, 10, m_hParent, nullptr, nullptr,
+                                     nullptr);
+        return VXWndRef::FromHwnd(m_hWnd);
+    }
+    VXSize GetIdealSize() override { return VXSize(180, 120); }
+    void OnPlaced() override { ++m_nPlaced; }
+    void OnClosed() override { ++m_nClosed; }
+
+    HWND m_hParent = nullptr;
+    HWND m_hWnd = nullptr;
+    int m_nPlaced = 0;
+    int m_nClosed = 0;
+};
+
+TEST_F(MenuTestFixture, AHostedControlFillsItsMenuUntilItClosesIt)
+{
+    CMenuTestControl control;
+    control.m_hParent = m_owner.GetHwnd();
+    Step([&] {
+        HWND hMenuWnd = ::GetParent(control.m_hWnd);
+        EXPECT_EQ(hMenuWnd, FindWindowW(VXMenuWnd::c_pszClassName, nullptr)) << "moved into the menu window";
+        EXPECT_TRUE(IsWindowVisible(control.m_hWnd));
+        RECT rc{};
+        GetClientRect(control.m_hWnd, &rc);
+        EXPECT_EQ(rc.right - rc.left, 180) << "a compact menu is as wide as the control";
+        EXPECT_EQ(control.m_nPlaced, 1);
+        control.Close();
+    });
+    m_spRunner->Start();
+    bool bDestroyed = true;
+    EXPECT_EQ(control.Show(VXWndRef::FromWnd(&m_owner), 5, VXRect(100, 100, 100, 100), -1, &bDestroyed), 1);
+    EXPECT_FALSE(bDestroyed);
+    EXPECT_GE(control.m_nClosed, 1);
+    EXPECT_EQ(control.value, 5);
+    if (control.m_hWnd)
+        DestroyWindow(control.m_hWnd);
+}
+
 TEST_F(MenuTestFixture, TheEditsContextMenuIsAKitMenuThatSkipsDisabledEntries)
 {
     const std::vector<SVXEditMenuEntry> aEntries = {
