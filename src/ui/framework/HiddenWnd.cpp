@@ -9,6 +9,7 @@ bool VXHiddenWnd::CreateHidden(const CWString& strClassName, const CWString& str
 {
     if (IsWindow())
         return true;
-    return Create(this, 0, strClassName, strTitle, 0, 0, nullptr, true, true, VXRect(),
+    // Message-only: never listed, never activated, never shown.
+    return Create(this, WS_EX_NOACTIVATE, strClassName, strTitle, WS_POPUP, 0, nullptr, true, true, VXRect(),
                   VXWndRef::FromHwnd(HWND_MESSAGE));
 }

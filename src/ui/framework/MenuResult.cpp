@@ -10,6 +10,12 @@ void VXMenuResult::Reset()
     m_nExtra = -1;
     m_pItem = nullptr;
     m_strItemText.Empty();
+    m_pLevel = nullptr;
+    m_strText.Empty();
+    m_strDataText.Empty();
+    m_strPath.Empty();
+    m_anValues.RemoveAll();
+    m_nStamp = -1;
 }
 
 void VXMenuResult::CopyChoice(const VXMenuResult& other)
@@ -31,6 +37,14 @@ void VXMenuResult::Assign(const VXMenuResult& other)
     for (int i = 0; i < other.m_anPath.GetCount(); ++i)
         m_anPath.Add(other.m_anPath[i]);
     m_nExtra = other.m_nExtra;
+    m_pLevel = other.m_pLevel;
+    m_strText = other.m_strText;
+    m_strDataText = other.m_strDataText;
+    m_strPath = other.m_strPath;
+    m_anValues.RemoveAll();
+    for (int i = 0; i < other.m_anValues.GetCount(); ++i)
+        m_anValues.Add(other.m_anValues[i]);
+    m_nStamp = other.m_nStamp;
     CopyChoice(other);
 }
 

@@ -38,6 +38,14 @@ public:
     CDynArray<CWString> m_astrTexts;
     CDynArray<int> m_anPath;
     int m_nExtra = -1;
+    // What a kit menu fills: the chosen item's level, text, data text, its path of texts
+    // from the root joined by "\\", the values along that path and the menu's stamp.
+    void* m_pLevel = nullptr;
+    CWString m_strText;
+    CWString m_strDataText;
+    CWString m_strPath;
+    CDynArray<int> m_anValues;
+    int m_nStamp = -1;
 };
 
 class VXMenu;

@@ -1,0 +1,458 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "KitStepRunner.h"
+#include "platform/window/Backend.h"
+#include "platform/window/Input.h"
+#include "platform/window/InputInjector.h"
+#include "platform/window/Keyboard.h"
+#include "ui/framework/kit/EditMenuTracker.h"
+#include "ui/framework/kit/Menu.h"
+#include "ui/framework/kit/MenuWnd.h"
+#include "ui/framework/KitTestSupport.h"
+
+using namespace kit_test;
+
+namespace {
+
+constexpr RECT kMenuTestLeftMonitor{0, 0, 1920, 1080};
+constexpr RECT kMenuTestRightMonitor{1920, 0, 3840, 1080};
+
+class MenuTestFixture : public CKitTest {
+protected:
+    void SetUp() override
+    {
+        CKitTest::SetUp();
+        auto spBackend = std::make_unique<CHeadlessBackend>();
+        ASSERT_TRUE(spBackend->SetMonitors({SMonitorDesc{kMenuTestLeftMonitor, kMenuTestLeftMonitor, true},
+                                            SMonitorDesc{kMenuTestRightMonitor, kMenuTestRightMonitor, false}}));
+        CWindowManager::Get().InstallBackend(std::move(spBackend));
+        m_spRunner = std::make_unique<CKitStepRunner>(Clock());
+        ASSERT_TRUE(CreateTop(&m_owner, VXRect(100, 100, 700, 500), true, WS_POPUP | WS_VISIBLE));
+        SetForegroundWindow(m_owner.GetHwnd());
+    }
+    void TearDown() override
+    {
+        m_owner.Destroy();
+        m_spRunner.reset();
+        CKitTest::TearDown();
+        CWindowManager::Get().InstallBackend(nullptr);
+    }
+
+    // A root with a submenu "A" holding B (42) and C (43), then "Other" (10).
+    VXMenuLevel* BuildSample(VXMenu& menu)
+    {
+        VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromWnd(&m_owner), nullptr);
+        VXMenuLevel* pA = pRoot->AddSubmenu(u"A", -1, false, 5);
+        pA->AddItem(42, u"B", 0, 7);
+        pA->AddItem(43, u"C");
+        pRoot->AddItem(10, u"Other");
+        return pRoot;
+    }
+    void Key(BYTE nKey)
+    {
+        m_spRunner->Add([nKey] { CInputInjector::TypeKey(nKey); });
+    }
+    void Step(std::function<void()> fn) { m_spRunner->Add(std::move(fn)); }
+    // A step that lets timers that fell due in the step before run first.
+    void Idle()
+    {
+        m_spRunner->Add([] {});
+    }
+    // Steps are armed, a guard fails and dismisses a menu the steps left open, the menu runs.
+    VXMenuResult Run(VXMenu& menu, const VXRect& rcAnchor)
+    {
+        m_spRunner->Add([&menu] {
+            if (!menu.done) {
+                ADD_FAILURE() << "the menu is still open";
+                menu.Dismiss(false);
+            }
+        });
+        m_spRunner->Start();
+        VXMenuResult result;
+        menu.Track(result, rcAnchor);
+        return result;
+    }
+
+    CRecordingWnd m_owner;
+    std::unique_ptr<CKitStepRunner> m_spRunner;
+};
+
+TEST_F(MenuTestFixture, ARightClickMenuTracksDownRightEnterAndAnswersTheIdWithItsPath)
+{
+    CInputInjector::Click(150, 150, EMouseButton::Right);
+    Pump();
+    ASSERT_TRUE(m_owner.Saw(WM_RBUTTONUP));
+    VXMenu menu;
+    BuildSample(menu);
+    Key(VK_DOWN);
+    Key(VK_RIGHT);
+    Key(VK_RETURN);
+    POINT pt{};
+    GetCursorPos(&pt);
+    const VXMenuResult result = Run(menu, VXRect(pt.x, pt.y, pt.x, pt.y));
+    EXPECT_EQ(result.m_nId, 42);
+    EXPECT_EQ(result.m_strPath, CWString(u"A\\B"));
+    EXPECT_EQ(result.m_strText, CWString(u"B"));
+    ASSERT_EQ(result.m_astrTexts.GetCount(), 2);
+    EXPECT_EQ(result.m_astrTexts[0], CWString(u"A"));
+    ASSERT_EQ(result.m_anValues.GetCount(), 2);
+    EXPECT_EQ(result.m_anValues[0], 5);
+    EXPECT_EQ(result.m_anValues[1], 7);
+    EXPECT_EQ(FindWindowW(VXMenuWnd::c_pszClassName, nullptr), nullptr) << "every menu window is gone";
+}
+
+TEST_F(MenuTestFixture, EscapeInASubmenuClosesOnlyIt)
+{
+    VXMenu menu;
+    VXMenuLevel* pRoot = BuildSample(menu);
+    VXMenuLevel* pA = pRoot->GetItem(0)->submenu.get();
+    Key(VK_DOWN);
+    Key(VK_RIGHT);
+    Step([&] { EXPECT_TRUE(pA->IsWindowOpen()); });
+    Key(VK_ESCAPE);
+    Step([&] {
+        EXPECT_FALSE(pA->IsWindowOpen());
+        EXPECT_TRUE(pRoot->IsWindowOpen());
+        EXPECT_EQ(menu.GetHot(), pRoot->GetItem(0)) << "the parent item is hot again";
+        EXPECT_FALSE(menu.done);
+    });
+    Key(VK_ESCAPE);
+    EXPECT_EQ(Run(menu, VXRect(150, 150, 150, 150)).m_nId, -1);
+}
+
+TEST_F(MenuTestFixture, OnTheRightMostMonitorASubmenuOpensLeftwards)
+{
+    VXMenu menu;
+    VXMenuLevel* pRoot = BuildSample(menu);
+    VXMenuLevel* pA = pRoot->GetItem(0)->submenu.get();
+    Key(VK_DOWN);
+    Key(VK_RIGHT);
+    Step([&] {
+        ASSERT_TRUE(pA->IsWindowOpen());
+        const VXRect rcRoot = pRoot->GetWindow()->GetWindowRect();
+        const VXRect rcSub = pA->GetWindow()->GetWindowRect();
+        EXPECT_LE(rcRoot.right, 3840);
+        EXPECT_LE(rcSub.right, rcRoot.left + 2) << "left of its parent";
+        EXPECT_GE(rcSub.left, 1920);
+        EXPECT_EQ(pA->side, -1);
+    });
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+    Run(menu, VXRect(3830, 100, 3830, 100));
+}
+
+TEST_F(MenuTestFixture, AMenuTallerThanHalfTheMonitorScrollsByStripsAndWheel)
+{
+    VXMenu menu;
+    VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromWnd(&m_owner), nullptr);
+    for (int i = 0; i < 200; ++i)
+        pRoot->AddItem(i + 1, CWString::FormatNew(u"Item %d", i));
+    VXMenuWnd* pWnd = nullptr;
+    int nLine = 0;
+    int nOffset = 0;
+    Step([&] {
+        pWnd = pRoot->GetWindow();
+        ASSERT_TRUE(pWnd);
+        EXPECT_TRUE(pWnd->scrolling);
+        EXPECT_LE(pWnd->GetWindowRect().Height(), 540);
+        nLine = pRoot->GetItem(0)->itemRect.Height();
+        const VXRect rc = pWnd->GetWindowRect();
+        CInputInjector::MoveMouse(rc.left + 20, rc.top + rc.Height() / 2);
+        CInputInjector::Wheel(-120);
+    });
+    Step([&] {
+        EXPECT_EQ(pWnd->scrollOffset, 3 * nLine) << "three items a notch";
+        const VXRect rc = pWnd->GetWindowRect();
+        CInputInjector::MoveMouse(rc.left + 20, rc.bottom - 5);
+    });
+    Step([&] {
+        nOffset = pWnd->scrollOffset;
+        Clock().Advance(VXMenu::c_nScrollMs);
+    });
+    Idle();
+    Step([&] {
+        EXPECT_GE(pWnd->scrollOffset, nOffset + 2 * nLine) << "the strip scrolls two items a tick";
+        const VXRect rc = pWnd->GetWindowRect();
+        CInputInjector::Click(rc.left + 20, rc.top + 3);
+    });
+    Step([&] { EXPECT_EQ(pWnd->scrollOffset, 0) << "a click on a strip goes to that end"; });
+    Key(VK_ESCAPE);
+    Run(menu, VXRect(100, 100, 100, 100));
+}
+
+TEST_F(MenuTestFixture, ARootMenuIsAtLeastItsAnchorsWidth)
+{
+    VXMenu menu;
+    VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromWnd(&m_owner), nullptr);
+    pRoot->AddItem(1, u"X");
+    Step([&] { EXPECT_GE(pRoot->GetWindow()->GetWindowRect().Width(), 500); });
+    Key(VK_ESCAPE);
+    Run(menu, VXRect(100, 100, 600, 120));
+}
+
+TEST_F(MenuTestFixture, AClickOutsideClosesTheMenuAndReachesItsWindowAfterTheGracePeriod)
+{
+    VXMenu menu;
+    BuildSample(menu);
+    menu.ownerGraceMs = 1000;
+    Step([&] { CInputInjector::Click(650, 450); });
+    Step([&] {
+        EXPECT_FALSE(menu.done) << "within the grace period";
+        Clock().Advance(1000);
+        m_owner.m_anMessages.clear();
+        CInputInjector::Click(650, 450);
+    });
+    EXPECT_EQ(Run(menu, VXRect(150, 150, 150, 150)).m_nId, -1);
+    Pump();
+    EXPECT_TRUE(m_owner.Saw(WM_LBUTTONDOWN)) << "the closing click still reaches the owner";
+}
+
+TEST_F(MenuTestFixture, AForegroundChangeClosesTheMenuWithinItsCheckPeriod)
+{
+    VXMenu menu;
+    BuildSample(menu);
+    Step([] { CInputInjector::LoseForeground(); });
+    Step([&] { Clock().Advance(VXMenuWnd::c_nCheckMs); });
+    EXPECT_EQ(Run(menu, VXRect(150, 150, 150, 150)).m_nId, -1);
+}
+
+TEST_F(MenuTestFixture, KeysWrapStopAtPageEndsAndRightChoosesOnlyAfterHalfASecond)
+{
+    VXMenu menu;
+    VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromWnd(&m_owner), nullptr);
+    pRoot->AddItem(1, u"One");
+    pRoot->AddItem(2, u"Two", kVXMenuDisabled);
+    pRoot->AddItem(3, u"Three");
+    Key(VK_DOWN);
+    Key(VK_DOWN);
+    Key(VK_DOWN);
+    Step([&] { EXPECT_EQ(menu.GetHot(), pRoot->GetItem(0)) << "Down wraps and skips the disabled item"; });
+    Key(VK_NEXT);
+    Step([&] { EXPECT_EQ(menu.GetHot(), pRoot->GetItem(2)) << "PageDown stops at the last"; });
+    Key(VK_RIGHT);
+    Step([&] {
+        EXPECT_FALSE(menu.done) << "Right soon after opening does nothing";
+        Clock().Advance(VXMenu::c_nRightChoosesMs + 1);
+    });
+    Key(VK_RIGHT);
+    EXPECT_EQ(Run(menu, VXRect(150, 150, 150, 150)).m_nId, 3);
+}
+
+TEST_F(MenuTestFixture, TypeAheadJoinsKeysWithinTwoSecondsAndAltLettersChoose)
+{
+    VXMenu menu;
+    VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromWnd(&m_owner), nullptr);
+    pRoot->AddItem(1, u"Pause");
+    pRoot->AddItem(2, u"Play");
+    pRoot->AddItem(3, u"Plugins");
+    pRoot->AddItem(4, u"Stop");
+    Key('P');
+    Key('L');
+    Step([&] {
+        EXPECT_EQ(menu.GetHot(), pRoot->GetItem(1));
+        Clock().Advance(VXMenuWnd::c_nTypeAheadMs + 1);
+    });
+    Key('S');
+    Step([&] {
+        EXPECT_EQ(menu.GetHot(), pRoot->GetItem(3)) << "a new search after the pause";
+        CInputInjector::Key(VK_MENU, EKeyAction::Press);
+        CInputInjector::Key(VK_MENU, EKeyAction::Release);
+    });
+    // "Plugins" got the letter u: the only item with it is chosen at once.
+    Key('U');
+    EXPECT_EQ(Run(menu, VXRect(150, 150, 150, 150)).m_nId, 3);
+}
+
+class CMenuTestHandler : public VXMenuHandler {
+public:
+    void Populate(VXMenuResult& result) override
+    {
+        auto* pLevel = static_cast<VXMenuLevel*>(result.m_pLevel);
+        m_apLevels.push_back(pLevel);
+        if (pLevel->parentItem)
+            pLevel->AddItem(70, u"Filled");
+    }
+    void OnItemToggled(VXMenuItem* pItem) override { m_apToggled.push_back(pItem); }
+
+    std::vector<VXMenuLevel*> m_apLevels;
+    std::vector<VXMenuItem*> m_apToggled;
+};
+
+TEST_F(MenuTestFixture, LevelsFillOnFirstShowAndAToggleItemKeepsTheMenuOpen)
+{
+    CMenuTestHandler handler;
+    VXMenu menu;
+    VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromWnd(&m_owner), &handler);
+    VXMenuItem* pToggle = pRoot->AddItem(5, u"Shuffle", kVXMenuToggle);
+    VXMenuLevel* pLazy = pRoot->AddSubmenu(u"Recent");
+    Key(VK_DOWN);
+    Key(VK_RETURN);
+    Step([&] {
+        EXPECT_FALSE(menu.done);
+        EXPECT_EQ(handler.m_apToggled, std::vector<VXMenuItem*>{pToggle});
+        EXPECT_TRUE(pRoot->IsWindowOpen());
+    });
+    Key(VK_DOWN);
+    Key(VK_RIGHT);
+    Key(VK_LEFT);
+    Key(VK_RIGHT);
+    Key(VK_RETURN);
+    const VXMenuResult result = Run(menu, VXRect(150, 150, 150, 150));
+    EXPECT_EQ(result.m_nId, 70);
+    EXPECT_EQ(result.m_strPath, CWString(u"Recent\\Filled"));
+    EXPECT_EQ(handler.m_apLevels, (std::vector<VXMenuLevel*>{pRoot, pLazy})) << "once per level";
+}
+
+TEST_F(MenuTestFixture, ClosingAnInnerMenuMakesTheOuterCurrentAgain)
+{
+    VXMenu outer;
+    EXPECT_EQ(VXMenu::GetCurrentMenu(), &outer);
+    {
+        VXMenu inner;
+        EXPECT_EQ(VXMenu::GetCurrentMenu(), &inner);
+        EXPECT_EQ(inner.depth, outer.depth + 1);
+    }
+    EXPECT_EQ(VXMenu::GetCurrentMenu(), &outer);
+    // The outer menu's open timer still works.
+    VXMenuLevel* pRoot = BuildSample(outer);
+    VXMenuLevel* pA = pRoot->GetItem(0)->submenu.get();
+    Key(VK_DOWN);
+    Step([&] { Clock().Advance(VXMenu::c_nOpenMs); });
+    Idle();
+    Step([&] { EXPECT_TRUE(pA->IsWindowOpen()) << "timer 2 opened the submenu"; });
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+    Run(outer, VXRect(150, 150, 150, 150));
+}
+
+TEST_F(MenuTestFixture, TheModelAssignsLettersTrimsSeparatorsAndBuildsPaths)
+{
+    struct SCase {
+        std::vector<const char16_t*> aTexts;
+        std::vector<const char16_t*> aExpected;
+        const char* szWhy;
+    };
+    const SCase kCases[] = {
+        {{u"Open", u"Options"}, {u"&Open", u"O&ptions"}, "the first unused letter"},
+        {{u"&File", u"find"}, {u"&File", u"&find"}, "an explicit F is recorded as written"},
+        {{u"Save &As", u"Save"}, {u"Save &As", u"&Save"}, "a marker is kept"},
+        {{u"A & B", u"a"}, {u"&A & B", u"a"}, "an ampersand before a space is no marker; no letter left"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        VXMenu menu;
+        VXMenuLevel* pRoot = menu.SetOwner(VXWndRef(), nullptr);
+        for (const char16_t* psz : c.aTexts)
+            pRoot->AddItem(1, psz);
+        pRoot->AssignMnemonics();
+        for (size_t i = 0; i < c.aExpected.size(); ++i)
+            EXPECT_EQ(pRoot->GetItem(static_cast<int>(i))->displayText, CWString(c.aExpected[i]));
+    }
+
+    VXMenu menu;
+    VXMenuLevel* pRoot = menu.SetOwner(VXWndRef(), nullptr);
+    EXPECT_NE(pRoot->AddSeparator(), nullptr) << "a separator on an empty level";
+    EXPECT_EQ(pRoot->AddSeparator(), nullptr) << "never two in a row";
+    pRoot->AddItemByPath(1, u"Tools\\Tags\\Edit");
+    pRoot->AddItemByPath(2, u"Tools\\Tags\\Clear");
+    pRoot->AddSeparator();
+    pRoot->TrimSeparators();
+    ASSERT_EQ(pRoot->GetCount(), 1);
+    VXMenuLevel* pTags = pRoot->GetItem(0)->submenu->GetItem(0)->submenu.get();
+    ASSERT_NE(pTags, nullptr);
+    EXPECT_EQ(pTags->GetCount(), 2) << "the second path joins the existing submenus";
+    pTags->InsertItem(0, 3, u"Add", 0, 0, CWString(), CWString());
+    EXPECT_EQ(pTags->GetItem(0)->id, 3);
+    pTags->SortItems(false);
+    EXPECT_EQ(pTags->GetItem(1)->text, CWString(u"Clear"));
+}
+
+TEST_F(MenuTestFixture, AnItemsTooltipShowsAfterAQuarterSecond)
+{
+    VXMenu menu;
+    VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromWnd(&m_owner), nullptr);
+    pRoot->InsertItem(0, 1, u"Shuffle", 0, 0, CWString(), u"Plays the list in random order");
+    pRoot->AddItem(2, u"Repeat");
+    Step([&] {
+        const VXRect rc = pRoot->GetWindow()->GetItemScreenRect(pRoot->GetItem(0));
+        CInputInjector::MoveMouse(rc.left + 10, (rc.top + rc.bottom) / 2);
+    });
+    Step([&] { Clock().Advance(VXMenuWnd::c_nToolTipDelayMs); });
+    Idle();
+    Step([&] {
+        VXToolTipWnd* pTip = pRoot->GetWindow()->GetToolTip();
+        ASSERT_NE(pTip, nullptr);
+        EXPECT_TRUE(pTip->IsShown());
+        EXPECT_FALSE(menu.done) << "the tooltip does not close the menu";
+    });
+    Key(VK_ESCAPE);
+    Run(menu, VXRect(150, 150, 150, 150));
+}
+
+class CMenuTestControl : public VXMenuControl {
+public:
+    VXWndRef GetControlWindow() override
+    {
+        if (!m_hWnd)
+            m_hWnd = CreateWindowExW(0, kForeignClass, u"panel", WS_CHILD, 0, 0, 10, 10, m_hParent, nullptr, nullptr,
+                                     nullptr);
+        return VXWndRef::FromHwnd(m_hWnd);
+    }
+    VXSize GetIdealSize() override { return VXSize(180, 120); }
+    void OnPlaced() override { ++m_nPlaced; }
+    void OnClosed() override { ++m_nClosed; }
+
+    HWND m_hParent = nullptr;
+    HWND m_hWnd = nullptr;
+    int m_nPlaced = 0;
+    int m_nClosed = 0;
+};
+
+TEST_F(MenuTestFixture, AHostedControlFillsItsMenuUntilItClosesIt)
+{
+    CMenuTestControl control;
+    control.m_hParent = m_owner.GetHwnd();
+    Step([&] {
+        HWND hMenuWnd = ::GetParent(control.m_hWnd);
+        EXPECT_EQ(hMenuWnd, FindWindowW(VXMenuWnd::c_pszClassName, nullptr)) << "moved into the menu window";
+        EXPECT_TRUE(IsWindowVisible(control.m_hWnd));
+        RECT rc{};
+        GetClientRect(control.m_hWnd, &rc);
+        EXPECT_EQ(rc.right - rc.left, 180) << "a compact menu is as wide as the control";
+        EXPECT_EQ(control.m_nPlaced, 1);
+        control.Close();
+    });
+    m_spRunner->Start();
+    bool bDestroyed = true;
+    EXPECT_EQ(control.Show(VXWndRef::FromWnd(&m_owner), 5, VXRect(100, 100, 100, 100), -1, &bDestroyed), 1);
+    EXPECT_FALSE(bDestroyed);
+    EXPECT_GE(control.m_nClosed, 1);
+    EXPECT_EQ(control.value, 5);
+    if (control.m_hWnd)
+        DestroyWindow(control.m_hWnd);
+}
+
+TEST_F(MenuTestFixture, TheEditsContextMenuIsAKitMenuThatSkipsDisabledEntries)
+{
+    const std::vector<SVXEditMenuEntry> aEntries = {
+        {1, u"Cut", false},
+        {2, u"Copy", true},
+        {0, u"", true},
+        {3, u"Select All", true},
+    };
+    Key(VK_DOWN);
+    Key(VK_DOWN);
+    Step([] {
+        VXMenu* pMenu = VXMenu::GetCurrentMenu();
+        ASSERT_NE(pMenu, nullptr);
+        EXPECT_EQ(pMenu->GetRoot()->GetCount(), 4) << "the separator stays between the entries";
+    });
+    Key(VK_RETURN);
+    m_spRunner->Start();
+    EXPECT_EQ(TrackVXEditMenu(m_owner.GetHwnd(), VXPoint(150, 150), aEntries), 3);
+}
+
+} // namespace
