@@ -15,6 +15,9 @@
 #include "system/folders/Folders.h"
 #include "system/log/DebugLog.h"
 #include "system/log/LogScope.h"
+#include "ui/framework/BasicWnd.h"
+#include "ui/framework/HandleMap.h"
+#include "ui/framework/kit/EditMenuTracker.h"
 
 namespace {
 
@@ -64,6 +67,10 @@ int main(int argc, char** argv)
 
     static CAppStartup s_startup(std::move(commandLine));
     s_startup.SetDisplayChooser(ChooseDisplayBackend);
+    // The window kit ranks above the application: its message filters and the edit's context
+    // menu are handed down from here.
+    s_startup.GetApp().SetKitPreTranslator(PreTranslateChain);
+    InstallVXEditMenuTracker();
     s_startup.WatchEndSessionSignals();
     if (s_startup.InitInstance()) {
         std::printf("Halvora is running; Ctrl+C or SIGTERM ends it.\nData: %s\nLog: %s\n",
