@@ -497,16 +497,17 @@ void CLibraryMediaFile::TakeCustomFields(CAnalyzerInfo& info)
 void CLibraryMediaFile::TakePicture(CAnalyzerInfo& info, bool bStorePicturesAsFiles)
 {
     CFileImageHelper helper(m_pDatabase);
-    const CWString strTempFile = info.ExtractPictureToFile();
-    if (strTempFile.IsNotEmpty()) {
-        // Unless asked to store it as a picture file, the picture stays inside the media file;
-        // so does one that could not be stored.
-        const bool bStored = bStorePicturesAsFiles &&
+    // Unless asked to store it as a picture file, the picture stays inside the media file and
+    // need not be written out; so does one that could not be stored.
+    const CWString strTempFile = bStorePicturesAsFiles ? info.ExtractPictureToFile() : CWString();
+    if (strTempFile.IsNotEmpty() || (!bStorePicturesAsFiles && info.HasPicture())) {
+        const bool bStored = strTempFile.IsNotEmpty() &&
                              helper.SetFileImage(this, strTempFile, nullptr, true, false, false, true);
         if (!bStored)
             SetString(kFieldImageFile, u"INTERNAL", false);
         std::error_code error;
-        std::filesystem::remove(std::filesystem::path(strTempFile.ToUtf8()), error);
+        if (strTempFile.IsNotEmpty())
+            std::filesystem::remove(std::filesystem::path(strTempFile.ToUtf8()), error);
     } else {
         const CWString strPicture = helper.ResolveImageFile(this);
         if (strPicture.IsNotEmpty() && strPicture.Find(u"://") < 0 && !FileExists(strPicture))

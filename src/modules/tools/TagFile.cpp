@@ -13,6 +13,7 @@
 #include <taglib/mp4properties.h>
 #include <taglib/mpegfile.h>
 #include <taglib/oggflacfile.h>
+#include <taglib/tfilestream.h>
 #include <taglib/tpropertymap.h>
 #include <taglib/trueaudioproperties.h>
 #include <taglib/wavfile.h>
@@ -21,6 +22,7 @@
 #include <taglib/xiphcomment.h>
 
 #include <algorithm>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -121,6 +123,27 @@ TagLib::FileRef OpenTagFile(const CWString& strPath, bool bReadProperties)
     const std::string strNative = ToStandardUtf8(strPath.View());
     return TagLib::FileRef(strNative.c_str(), bReadProperties);
 }
+
+// A file opened only to be read: TagLib's own open asks for writing first, which a file in
+// use by another program or on a read-only medium refuses, and which costs a second try.
+class CReadOnlyTagFile {
+public:
+    CReadOnlyTagFile(const CWString& strPath, bool bReadProperties)
+        : m_spStream(std::make_unique<TagLib::FileStream>(ToStandardUtf8(strPath.View()).c_str(), true))
+    {
+        if (m_spStream->isOpen())
+            m_ref = TagLib::FileRef(m_spStream.get(), bReadProperties);
+    }
+    CReadOnlyTagFile(const CReadOnlyTagFile&) = delete;
+    CReadOnlyTagFile& operator=(const CReadOnlyTagFile&) = delete;
+
+    const TagLib::FileRef& Ref() const { return m_ref; }
+
+private:
+    // Declared first: the file reads through the stream until it goes.
+    std::unique_ptr<TagLib::FileStream> m_spStream;
+    TagLib::FileRef m_ref;
+};
 
 // The key a field is read from: its own, else a comment of its name; null when neither is set.
 const char* KeyInUse(const STagField& field, const TagLib::PropertyMap& map)
@@ -305,6 +328,24 @@ std::vector<SPictureCandidate> CollectPictures(TagLib::File* pFile)
     return aPictures;
 }
 
+// The front cover, else the first picture; false when there is none.
+bool ChoosePicture(TagLib::File* pFile, SEmbeddedPicture& picture)
+{
+    const std::vector<SPictureCandidate> aPictures = CollectPictures(pFile);
+    if (aPictures.empty())
+        return false;
+    const SPictureCandidate* pChosen = &aPictures.front();
+    for (const SPictureCandidate& candidate : aPictures) {
+        if (candidate.m_bFrontCover) {
+            pChosen = &candidate;
+            break;
+        }
+    }
+    picture.m_strData.assign(pChosen->m_data.data(), pChosen->m_data.size());
+    picture.m_strMimeType = pChosen->m_strMimeType.to8Bit(true);
+    return true;
+}
+
 TagLib::ID3v2::Tag* Id3v2TagOf(TagLib::File* pFile)
 {
     if (auto* pMpeg = dynamic_cast<TagLib::MPEG::File*>(pFile))
@@ -392,7 +433,8 @@ const char* PictureMimeType(const std::string& strData)
 
 bool CanHoldPictures(const CWString& strPath)
 {
-    const TagLib::FileRef ref = OpenTagFile(strPath, false);
+    const CReadOnlyTagFile file(strPath, false);
+    const TagLib::FileRef& ref = file.Ref();
     if (ref.isNull())
         return false;
     TagLib::File* pFile = ref.file();
@@ -417,12 +459,15 @@ bool WriteEmbeddedPicture(const CWString& strPath, const std::string& strData)
                  : pFile->save();
 }
 
-ETagRead ReadTagValues(const CWString& strPath, CTagValues& values)
+ETagRead ReadTagValues(const CWString& strPath, CTagValues& values, SEmbeddedPicture* pPicture)
 {
-    const TagLib::FileRef ref = OpenTagFile(strPath, true);
+    const CReadOnlyTagFile file(strPath, true);
+    const TagLib::FileRef& ref = file.Ref();
     if (ref.isNull())
         return ETagRead::Unreadable;
     AddTagValues(ref.file()->properties(), values);
+    if (pPicture && !ChoosePicture(ref.file(), *pPicture))
+        *pPicture = {};
     const TagLib::AudioProperties* pProperties = ref.audioProperties();
     AddStreamFacts(pProperties, values);
     const bool bStream = pProperties && (pProperties->sampleRate() > 0 || pProperties->lengthInMilliseconds() > 0);
@@ -466,20 +511,6 @@ bool WriteTagValues(const CWString& strPath, const CTagValues& changes)
 
 bool ReadEmbeddedPicture(const CWString& strPath, SEmbeddedPicture& picture)
 {
-    const TagLib::FileRef ref = OpenTagFile(strPath, false);
-    if (ref.isNull())
-        return false;
-    const std::vector<SPictureCandidate> aPictures = CollectPictures(ref.file());
-    if (aPictures.empty())
-        return false;
-    const SPictureCandidate* pChosen = &aPictures.front();
-    for (const SPictureCandidate& candidate : aPictures) {
-        if (candidate.m_bFrontCover) {
-            pChosen = &candidate;
-            break;
-        }
-    }
-    picture.m_strData.assign(pChosen->m_data.data(), pChosen->m_data.size());
-    picture.m_strMimeType = pChosen->m_strMimeType.to8Bit(true);
-    return true;
+    const CReadOnlyTagFile file(strPath, false);
+    return !file.Ref().isNull() && ChoosePicture(file.Ref().file(), picture);
 }

@@ -1,6 +1,8 @@
 #include "system/tools/AnalyzerHelper.h"
 
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 #include <utility>
 
 #include "system/files/FileName.h"
@@ -33,6 +35,7 @@ public:
     {
         return m_pAnalyzer->SetPicture(m_nEntry, strPicturePath.View());
     }
+    bool HasPicture() override { return m_pAnalyzer->HasPicture(m_nEntry); }
 
     bool SaveTo(IToolsTagAnalyzer* pAnalyzer) const
     {
@@ -88,6 +91,16 @@ TagAnalyzerFactory InstalledFactory()
 }
 
 } // namespace
+
+bool CAnalyzerInfo::HasPicture()
+{
+    const CWString strPicture = ExtractPictureToFile();
+    if (strPicture.IsEmpty())
+        return false;
+    std::error_code error;
+    std::filesystem::remove(std::filesystem::path(strPicture.ToUtf8()), error);
+    return true;
+}
 
 CWString CTagAnalyzer::GetFileName(int nEntry)
 {

@@ -25,6 +25,9 @@ public:
     // The embedded picture written to a new temporary file (the caller deletes it); empty
     // when the file has no picture.
     virtual CWString ExtractPictureToFile() = 0;
+    // Whether the file has an embedded picture, without writing it out. This one extracts it
+    // and deletes the file; analyzers that know cheaper say so.
+    virtual bool HasPicture();
     // The tag writer's picture operation: the picture file goes into the entry's tags at the
     // next SaveInfo, an empty path removes the embedded pictures. False when the file's tags
     // hold no pictures or the picture cannot be read; analyzers that write nothing say false.
