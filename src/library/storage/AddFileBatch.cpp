@@ -35,9 +35,7 @@ int64_t AddFileBatchTimeStepNs(const struct stat& st)
 } // namespace
 
 CAddFileBatch::CAddFileBatch(HVDB* pDatabase)
-    : m_pDatabase(pDatabase),
-      m_pPrevious(t_pCurrentAddFileBatch),
-      m_bJoined(m_pPrevious && m_pPrevious->m_pDatabase == pDatabase)
+    : m_pDatabase(pDatabase), m_pPrevious(t_pCurrentAddFileBatch), m_bJoined(GetCurrent(pDatabase) != nullptr)
 {
     if (!m_bJoined)
         t_pCurrentAddFileBatch = this;
@@ -51,8 +49,12 @@ CAddFileBatch::~CAddFileBatch()
 
 CAddFileBatch* CAddFileBatch::GetCurrent(const HVDB* pDatabase)
 {
-    CAddFileBatch* pBatch = t_pCurrentAddFileBatch;
-    return pBatch && pBatch->m_pDatabase == pDatabase ? pBatch : nullptr;
+    // A batch of another library opened inside this one's hides nothing.
+    for (CAddFileBatch* pBatch = t_pCurrentAddFileBatch; pBatch; pBatch = pBatch->m_pPrevious) {
+        if (pBatch->m_pDatabase == pDatabase)
+            return pBatch;
+    }
+    return nullptr;
 }
 
 int CAddFileBatch::GetImageLocationRule()

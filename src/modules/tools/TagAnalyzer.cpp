@@ -1,6 +1,7 @@
 #include "modules/tools/TagAnalyzer.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -146,6 +147,20 @@ std::u16string CTagAnalyzerObject::GetInfoString(int nEntry, std::u16string_view
     return it == pEntry->m_values.end() ? std::u16string() : it->second;
 }
 
+std::vector<std::u16string> CTagAnalyzerObject::GetInfoNames(int nEntry)
+{
+    std::vector<std::u16string> aNames;
+    SEntry* pEntry = FindEntry(nEntry);
+    if (!pEntry)
+        return aNames;
+    ReadEntry(*pEntry);
+    for (const auto& [strName, strValue] : pEntry->m_values) {
+        if (!strValue.empty())
+            aNames.push_back(strName);
+    }
+    return aNames;
+}
+
 void CTagAnalyzerObject::SetInfoString(int nEntry, std::u16string_view strName, std::u16string_view strValue)
 {
     SEntry* pEntry = FindEntry(nEntry);
@@ -246,10 +261,12 @@ void CTagAnalyzerObject::ReadEntry(SEntry& entry)
     if (entry.m_bRead)
         return;
     entry.m_bRead = true;
-    if (!FileExists(entry.m_strPath))
+    // One look at the file for whether it is there and its size.
+    struct stat st {};
+    if (entry.m_strPath.IsEmpty() || ::stat(entry.m_strPath.ToUtf8().c_str(), &st) != 0 || S_ISDIR(st.st_mode))
         return;
     CTagValues& values = entry.m_values;
-    values[kFieldFileSize] = std::u16string(Int64ToText(GetFileSizeByName(entry.m_strPath)).View());
+    values[kFieldFileSize] = std::u16string(Int64ToText(st.st_size).View());
     if (entry.m_strFileType.IsNotEmpty())
         values[kFieldFileType] = std::u16string(entry.m_strFileType.View());
     values[kFieldMediaType] = ReadMediaValues(entry);

@@ -23,6 +23,7 @@ public:
     bool SaveInfo(int nEntry) override;
     std::u16string ExtractPictureToFile(int nEntry, std::u16string_view strFolder) override;
     bool HasPicture(int nEntry) override;
+    std::vector<std::u16string> GetInfoNames(int nEntry) override;
     bool SetPicture(int nEntry, std::u16string_view strPicturePath) override;
 
 private:

@@ -22,6 +22,7 @@
 #include <taglib/xiphcomment.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -157,11 +158,27 @@ const char* KeyInUse(const STagField& field, const TagLib::PropertyMap& map)
 
 void AddTagValues(const TagLib::PropertyMap& map, CTagValues& values)
 {
-    for (const STagField& field : kTagFields) {
-        const char* pszKey = KeyInUse(field, map);
-        if (!pszKey)
+    // One pass over the few keys the file has, rather than a lookup per field: the map's
+    // lookups upper-case and convert the key every time. A field's own key wins over a
+    // comment of its name, as in KeyInUse.
+    constexpr size_t nFields = std::size(kTagFields);
+    const TagLib::StringList* apOwn[nFields] = {};
+    const TagLib::StringList* apComment[nFields] = {};
+    for (const auto& [key, aValues] : map) {
+        const std::string strKey = key.to8Bit(true);
+        for (size_t i = 0; i < nFields; ++i) {
+            if (strKey == kTagFields[i].m_pszKey)
+                apOwn[i] = &aValues;
+            else if (kTagFields[i].m_pszCommentKey && strKey == kTagFields[i].m_pszCommentKey)
+                apComment[i] = &aValues;
+        }
+    }
+    for (size_t i = 0; i < nFields; ++i) {
+        const STagField& field = kTagFields[i];
+        const TagLib::StringList* pValues = apOwn[i] ? apOwn[i] : apComment[i];
+        if (!pValues)
             continue;
-        std::u16string strValue = JoinValues(map[pszKey]);
+        std::u16string strValue = JoinValues(*pValues);
         if (field.m_eKind == ETagKind::Number)
             strValue = NumberPart(strValue);
         if (!strValue.empty())
@@ -476,8 +493,9 @@ ETagRead ReadTagValues(const CWString& strPath, CTagValues& values, SEmbeddedPic
 
 bool IsTagLibFileType(const CWString& strFileType)
 {
-    return strFileType.IsNotEmpty() &&
-           TagLib::FileRef::defaultFileExtensions().contains(ToTagString(strFileType.View()));
+    // TagLib builds its list anew on every call.
+    static const TagLib::StringList s_aExtensions = TagLib::FileRef::defaultFileExtensions();
+    return strFileType.IsNotEmpty() && s_aExtensions.contains(ToTagString(strFileType.View()));
 }
 
 bool WriteTagValues(const CWString& strPath, const CTagValues& changes)

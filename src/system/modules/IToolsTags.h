@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 class IToolsTagAnalyzer {
 public:
@@ -54,6 +55,8 @@ public:
     // Whether ExtractPictureToFile would give a picture; the picture comes from the reading
     // of the entry's values, so asking costs no second open of the file.
     virtual bool HasPicture(int nEntry) = 0;
+    // The names GetInfoString has a value for; most of the library's fields have none.
+    virtual std::vector<std::u16string> GetInfoNames(int nEntry) = 0;
 };
 
 #define HALVORA_TAGS_ENTRY "CreateTagAnalyzer"

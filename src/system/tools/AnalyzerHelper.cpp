@@ -23,6 +23,12 @@ public:
     {
         return CWString(m_pAnalyzer->GetInfoString(m_nEntry, strName.View()));
     }
+    bool ListInfoNames(CWStringArray& aNames) const override
+    {
+        for (const std::u16string& strName : m_pAnalyzer->GetInfoNames(m_nEntry))
+            aNames.Add(CWString(strName));
+        return true;
+    }
     void SetInfoString(const CWString& strName, const CWString& strValue) override
     {
         m_pAnalyzer->SetInfoString(m_nEntry, strName.View(), strValue.View());

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/WString.h"
+#include "core/WStringArray.h"
 #include "system/Forward.h"
 
 // The values of one entry. Names are the library's field names, compared exactly.
@@ -22,6 +23,9 @@ public:
     // The value of that name; empty when there is none.
     virtual CWString GetInfoString(const CWString& strName) const = 0;
     virtual void SetInfoString(const CWString& strName, const CWString& strValue) = 0;
+    // The names that have a value, so that a caller going through all its fields asks only
+    // for those; false when the analyzer cannot tell (then every name may have one).
+    virtual bool ListInfoNames(CWStringArray& /*aNames*/) const { return false; }
     // The embedded picture written to a new temporary file (the caller deletes it); empty
     // when the file has no picture.
     virtual CWString ExtractPictureToFile() = 0;
