@@ -20,6 +20,7 @@
 #include "library/media/ThumbnailsDatabase.h"
 #include "library/root/HVDB.h"
 #include "library/stacks/FileStackHelper.h"
+#include "library/storage/AddFileBatch.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "system/associations/FileAssociations.h"
@@ -105,19 +106,26 @@ CWString EnsureOneTrailingSeparator(CWString strFolder)
 
 CWString GetCoverArtFolder(HVDB* pDatabase)
 {
-    CSettingsKey key;
-    CWString strFolder;
-    if (key.Open(kPreferencesKeyName))
-        strFolder = key.ReadString(kLocationSetting);
-    if (strFolder.IsEmpty())
-        strFolder = EnsureOneTrailingSeparator(pDatabase->GetLibraryFolder()) + u"Cover Art/";
-    return EnsureOneTrailingSeparator(strFolder);
+    CAddFileBatch* pBatch = CAddFileBatch::GetCurrent(pDatabase);
+    return pBatch ? pBatch->GetCoverArtFolder() : CFileImageHelper::ReadCoverArtFolder(pDatabase);
 }
 
-int GetLocationRule()
+int GetLocationRule(HVDB* pDatabase)
 {
-    CSettingsKey key;
-    return key.Open(kPreferencesKeyName) ? key.ReadInt(kLocationRuleSetting, kRuleCoverArtFolder) : kRuleCoverArtFolder;
+    CAddFileBatch* pBatch = CAddFileBatch::GetCurrent(pDatabase);
+    return pBatch ? pBatch->GetImageLocationRule() : CFileImageHelper::ReadImageLocationRule();
+}
+
+bool BatchedIsRemoteFolder(HVDB* pDatabase, const CWString& strFolder)
+{
+    CAddFileBatch* pBatch = CAddFileBatch::GetCurrent(pDatabase);
+    return pBatch ? pBatch->IsRemoteFolder(strFolder) : IsRemotePath(strFolder);
+}
+
+bool BatchedEnsureFolder(HVDB* pDatabase, const CWString& strFolder)
+{
+    CAddFileBatch* pBatch = CAddFileBatch::GetCurrent(pDatabase);
+    return pBatch ? pBatch->EnsureFolder(strFolder) : IsFolderWritable(strFolder, false) != 0;
 }
 
 bool IsJpegFile(const CWString& strPath)
@@ -202,6 +210,23 @@ CFileImageHelper::CFileImageHelper(HVDB* pDatabase) : m_pDatabase(pDatabase)
 {
 }
 
+int CFileImageHelper::ReadImageLocationRule()
+{
+    CSettingsKey key;
+    return key.Open(kPreferencesKeyName) ? key.ReadInt(kLocationRuleSetting, kRuleCoverArtFolder) : kRuleCoverArtFolder;
+}
+
+CWString CFileImageHelper::ReadCoverArtFolder(HVDB* pDatabase)
+{
+    CSettingsKey key;
+    CWString strFolder;
+    if (key.Open(kPreferencesKeyName))
+        strFolder = key.ReadString(kLocationSetting);
+    if (strFolder.IsEmpty())
+        strFolder = EnsureOneTrailingSeparator(pDatabase->GetLibraryFolder()) + u"Cover Art/";
+    return EnsureOneTrailingSeparator(strFolder);
+}
+
 // ---- Locations
 
 CWString CFileImageHelper::GetImageLocation(const CWString& strMediaPath, const CWString& strTitle, bool bNameOnly,
@@ -211,7 +236,7 @@ CWString CFileImageHelper::GetImageLocation(const CWString& strMediaPath, const 
         return CWString();
     // The title names one file: a separator inside it must not make folders.
     const CWString strName = MakeSafePath(strTitle, eSafeName);
-    const int nRule = GetLocationRule();
+    const int nRule = GetLocationRule(m_pDatabase);
     CWString strLocation;
     if (IsLocalMediaPath(strMediaPath) && (nRule == kRuleFolderName || nRule == kRuleTitleName)) {
         if (!bNameOnly)
@@ -261,10 +286,14 @@ bool CFileImageHelper::FindImageForFile(CMediaFile* pFile, bool bChange, bool bS
     if (!IsLocalMediaPath(strMediaPath))
         return true;
     const CWString strFolder = GetPathFolder(ToDiskPath(strMediaPath));
-    if (strFolder.IsEmpty() || (bSkipNetwork && IsRemotePath(strFolder)))
+    if (strFolder.IsEmpty() || (bSkipNetwork && BatchedIsRemoteFolder(m_pDatabase, strFolder)))
         return true;
-    const CWString strPicture = ChooseFolderPicture(ListFolderFiles(strFolder, u"*.jpg"), GetPathTitle(strMediaPath),
-                                                    bAcceptSingle);
+    // An add batch lists each folder once while it is unchanged.
+    const CWString strTitle = GetPathTitle(strMediaPath);
+    CAddFileBatch* pBatch = CAddFileBatch::GetCurrent(m_pDatabase);
+    const CWString strPicture =
+        pBatch ? ChooseFolderPicture(pBatch->ListFolderPictures(strFolder), strTitle, bAcceptSingle)
+               : ChooseFolderPicture(ListFolderFiles(strFolder, u"*.jpg"), strTitle, bAcceptSingle);
     if (strPicture.IsNotEmpty())
         pFile->SetString(kFieldImageFile, GetPathFileName(strPicture), bChange);
     return true;
@@ -287,7 +316,7 @@ bool CFileImageHelper::SetFileImage(CMediaFile* pFile, const CWString& strPictur
     const CWString strTitle = pFile->GetImageTitle();
     const CWString strTarget = ToDiskPath(GetImageLocation(strMediaPath, strTitle, false, u"jpg"));
     const CWString strValue = GetImageLocation(strMediaPath, strTitle, true, u"jpg");
-    if (strTarget.IsEmpty() || !IsFolderWritable(GetPathFolder(strTarget), false))
+    if (strTarget.IsEmpty() || !BatchedEnsureFolder(m_pDatabase, GetPathFolder(strTarget)))
         return false;
     if (FileExists(strTarget)) {
         // Audio files showing the old picture get their thumbnails made again.

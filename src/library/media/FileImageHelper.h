@@ -56,6 +56,11 @@ public:
     // or the resolved external one) is given to the writer. The writer's picture result.
     bool SaveImageToExternalFile(CMediaFile* pFile, int nMode, CAnalyzerInfo& writer);
 
+    // The settings as stored now; inside an add batch (AddFileBatch.h) the helper reads them
+    // once per batch.
+    static int ReadImageLocationRule();
+    static CWString ReadCoverArtFolder(HVDB* pDatabase);
+
     static bool GetSaveImageInsideFile();
     static void SetSaveImageInsideFile(bool bInside);
 

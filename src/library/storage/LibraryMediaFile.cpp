@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <set>
+#include <string_view>
 #include <system_error>
 
 #include "core/Clock.h"
@@ -422,19 +424,30 @@ bool CLibraryMediaFile::UpdateFromFileInfo(CAnalyzerInfo* pInfo, bool bOnlyEmpty
 void CLibraryMediaFile::TakeInfoValues(CAnalyzerInfo& info, bool bOnlyEmpty)
 {
     CFieldArray* pFields = m_pDatabase->GetFieldArray();
+    const CLibraryField* pImageFile = FindFieldByName(kFieldImageFile);
+    const CLibraryField* pMediaType = FindFieldByName(kFieldMediaType);
+    const CLibraryField* pFileSize = FindFieldByName(kFieldFileSize);
+    const CLibraryField* pProtectionType = FindFieldByName(kFieldProtectionType);
+    // A file has values for a few of the library's many fields: only those are asked for.
+    CWStringArray aNames;
+    const bool bListed = info.ListInfoNames(aNames);
+    std::set<std::u16string_view> setNames;
+    for (const CWString& strName : aNames)
+        setNames.insert(strName.View());
     for (int i = 0; i < pFields->GetCount(); ++i) {
         CLibraryField* pField = pFields->GetAt(i);
-        const bool bAlwaysTaken = IsNamed(pField, kFieldImageFile) || IsNamed(pField, kFieldMediaType);
+        const bool bAlwaysTaken = pField == pImageFile || pField == pMediaType;
         if (bOnlyEmpty && !bAlwaysTaken && !IsFieldEmpty(pField->m_strName))
             continue;
         // The size of a range within a file is the range's, not the file's.
-        if (IsNamed(pField, kFieldFileSize) && !IsFieldEmpty(kFieldFileSize) && !IsFieldEmpty(kFieldPlaybackRange))
+        if (pField == pFileSize && !IsFieldEmpty(kFieldFileSize) && !IsFieldEmpty(kFieldPlaybackRange))
             continue;
-        CWString strText = info.GetInfoString(pField->m_strName);
+        const bool bHasValue = !bListed || setNames.contains(pField->m_strName.View());
+        CWString strText = bHasValue ? info.GetInfoString(pField->m_strName) : CWString();
         strText.Trim();
         if (strText.IsNotEmpty())
             StoreInfoValue(pField, strText);
-        else if (IsNamed(pField, kFieldProtectionType))
+        else if (pField == pProtectionType)
             SetFieldValue(pField, CWString(), false);
     }
 }
@@ -497,16 +510,17 @@ void CLibraryMediaFile::TakeCustomFields(CAnalyzerInfo& info)
 void CLibraryMediaFile::TakePicture(CAnalyzerInfo& info, bool bStorePicturesAsFiles)
 {
     CFileImageHelper helper(m_pDatabase);
-    const CWString strTempFile = info.ExtractPictureToFile();
-    if (strTempFile.IsNotEmpty()) {
-        // Unless asked to store it as a picture file, the picture stays inside the media file;
-        // so does one that could not be stored.
-        const bool bStored = bStorePicturesAsFiles &&
+    // Unless asked to store it as a picture file, the picture stays inside the media file and
+    // need not be written out; so does one that could not be stored.
+    const CWString strTempFile = bStorePicturesAsFiles ? info.ExtractPictureToFile() : CWString();
+    if (strTempFile.IsNotEmpty() || (!bStorePicturesAsFiles && info.HasPicture())) {
+        const bool bStored = strTempFile.IsNotEmpty() &&
                              helper.SetFileImage(this, strTempFile, nullptr, true, false, false, true);
         if (!bStored)
             SetString(kFieldImageFile, u"INTERNAL", false);
         std::error_code error;
-        std::filesystem::remove(std::filesystem::path(strTempFile.ToUtf8()), error);
+        if (strTempFile.IsNotEmpty())
+            std::filesystem::remove(std::filesystem::path(strTempFile.ToUtf8()), error);
     } else {
         const CWString strPicture = helper.ResolveImageFile(this);
         if (strPicture.IsNotEmpty() && strPicture.Find(u"://") < 0 && !FileExists(strPicture))

@@ -18,6 +18,7 @@
 #include "library/media/ThumbnailsDatabase.h"
 #include "library/root/HVDB.h"
 #include "library/stacks/FileStackHelper.h"
+#include "library/storage/AddFileBatch.h"
 #include "library/storage/AlbumAnalyzer.h"
 #include "library/storage/ContainerFile.h"
 #include "library/storage/DataHolder.h"
@@ -463,6 +464,8 @@ bool CMediaDatabase::AddFile(const CWString& strFileName, CMediaInfoArray* pFile
     CLogScope scope(eLogDatabase, u"CMediaDatabase::AddFile");
     if (strFileName.IsEmpty())
         return false;
+    // Joins the caller's batch; a playlist's entries share this one.
+    CAddFileBatch batch(m_pDatabase);
     try {
         CMediaFile* pRecord = FindFile(strFileName, kAllButDevice);
         if (!pRecord && bSkipFilesInUse && IsFileHeldOpen(strFileName))
@@ -523,7 +526,9 @@ void CMediaDatabase::AddAnalyzedEntries(CTagAnalyzer& analyzer, CMediaInfoArray*
                                         bool bAnalyze, bool bAcceptDataFiles, int nImageOptions)
 {
     const bool bPicturesAsFiles = (nImageOptions & 1) != 0;
-    const bool bAudioOnly = GetProductDefinitionValue(u"/*/SpecialFeatures/AudioOnly", 0) != 0;
+    CAddFileBatch* pBatch = CAddFileBatch::GetCurrent(m_pDatabase);
+    assert(pBatch && "AddFile opens the batch its entries are added in");
+    const bool bAudioOnly = pBatch->IsAudioOnly();
     for (int i = 0; i < analyzer.GetEntryCount(); ++i) {
         const CWString strPath = analyzer.GetFileName(i);
         // An entry without a name has nothing to find or make a record by.

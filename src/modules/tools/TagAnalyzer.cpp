@@ -1,6 +1,7 @@
 #include "modules/tools/TagAnalyzer.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -146,6 +147,20 @@ std::u16string CTagAnalyzerObject::GetInfoString(int nEntry, std::u16string_view
     return it == pEntry->m_values.end() ? std::u16string() : it->second;
 }
 
+std::vector<std::u16string> CTagAnalyzerObject::GetInfoNames(int nEntry)
+{
+    std::vector<std::u16string> aNames;
+    SEntry* pEntry = FindEntry(nEntry);
+    if (!pEntry)
+        return aNames;
+    ReadEntry(*pEntry);
+    for (const auto& [strName, strValue] : pEntry->m_values) {
+        if (!strValue.empty())
+            aNames.push_back(strName);
+    }
+    return aNames;
+}
+
 void CTagAnalyzerObject::SetInfoString(int nEntry, std::u16string_view strName, std::u16string_view strValue)
 {
     SEntry* pEntry = FindEntry(nEntry);
@@ -177,18 +192,39 @@ bool CTagAnalyzerObject::SaveInfo(int nEntry)
     pEntry->m_strPicture.clear();
     pEntry->m_values.clear();
     pEntry->m_bRead = false;
+    pEntry->m_bPictureRead = false;
+    pEntry->m_embedded = {};
     return true;
 }
 
 std::u16string CTagAnalyzerObject::ExtractPictureToFile(int nEntry, std::u16string_view strFolder)
 {
+    const SEmbeddedPicture* pPicture = FindEmbeddedPicture(nEntry);
+    if (!pPicture || pPicture->m_strData.empty())
+        return {};
+    return std::u16string(WriteNewPictureFile(CWString(strFolder), pPicture->m_strData).View());
+}
+
+bool CTagAnalyzerObject::HasPicture(int nEntry)
+{
+    const SEmbeddedPicture* pPicture = FindEmbeddedPicture(nEntry);
+    return pPicture && !pPicture->m_strData.empty();
+}
+
+const SEmbeddedPicture* CTagAnalyzerObject::FindEmbeddedPicture(int nEntry)
+{
     SEntry* pEntry = FindEntry(nEntry);
     if (!pEntry || pEntry->m_bFactsOnly || MediaTypeOfFileType(pEntry->m_strFileType) == u"Image")
-        return {};
-    SEmbeddedPicture picture;
-    if (!ReadEmbeddedPicture(pEntry->m_strPath, picture))
-        return {};
-    return std::u16string(WriteNewPictureFile(CWString(strFolder), picture.m_strData).View());
+        return nullptr;
+    ReadEntry(*pEntry);
+    // A file that was not given to TagLib for its values (no media by its type) may still
+    // carry a tag.
+    if (!pEntry->m_bPictureRead) {
+        pEntry->m_bPictureRead = true;
+        if (!ReadEmbeddedPicture(pEntry->m_strPath, pEntry->m_embedded))
+            pEntry->m_embedded = {};
+    }
+    return &pEntry->m_embedded;
 }
 
 bool CTagAnalyzerObject::SetPicture(int nEntry, std::u16string_view strPicturePath)
@@ -225,24 +261,29 @@ void CTagAnalyzerObject::ReadEntry(SEntry& entry)
     if (entry.m_bRead)
         return;
     entry.m_bRead = true;
-    if (!FileExists(entry.m_strPath))
+    // One look at the file for whether it is there and its size.
+    struct stat st {};
+    if (entry.m_strPath.IsEmpty() || ::stat(entry.m_strPath.ToUtf8().c_str(), &st) != 0 || S_ISDIR(st.st_mode))
         return;
     CTagValues& values = entry.m_values;
-    values[kFieldFileSize] = std::u16string(Int64ToText(GetFileSizeByName(entry.m_strPath)).View());
+    values[kFieldFileSize] = std::u16string(Int64ToText(st.st_size).View());
     if (entry.m_strFileType.IsNotEmpty())
         values[kFieldFileType] = std::u16string(entry.m_strFileType.View());
-    values[kFieldMediaType] = ReadMediaValues(entry, values);
+    values[kFieldMediaType] = ReadMediaValues(entry);
 }
 
-std::u16string CTagAnalyzerObject::ReadMediaValues(const SEntry& entry, CTagValues& values)
+std::u16string CTagAnalyzerObject::ReadMediaValues(SEntry& entry)
 {
+    CTagValues& values = entry.m_values;
     // A type that names no media is data, whatever TagLib would make of the content.
     std::u16string strMediaType = MediaTypeOfFileType(entry.m_strFileType);
     if (strMediaType.empty())
         return kMediaTypeData;
     if (entry.m_bFactsOnly || strMediaType == u"Image")
         return strMediaType;
-    const ETagRead eRead = ReadTagValues(entry.m_strPath, values);
+    // The picture comes from the same reading: the file is opened once.
+    const ETagRead eRead = ReadTagValues(entry.m_strPath, values, &entry.m_embedded);
+    entry.m_bPictureRead = true;
     // TagLib cannot tell a video, and does not read every audio type: those go by their type.
     if (strMediaType == u"Audio" && IsTagLibFileType(entry.m_strFileType) && eRead != ETagRead::Stream)
         return kMediaTypeData;

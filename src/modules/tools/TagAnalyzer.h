@@ -22,6 +22,8 @@ public:
     void SetInfoString(int nEntry, std::u16string_view strName, std::u16string_view strValue) override;
     bool SaveInfo(int nEntry) override;
     std::u16string ExtractPictureToFile(int nEntry, std::u16string_view strFolder) override;
+    bool HasPicture(int nEntry) override;
+    std::vector<std::u16string> GetInfoNames(int nEntry) override;
     bool SetPicture(int nEntry, std::u16string_view strPicturePath) override;
 
 private:
@@ -41,13 +43,19 @@ private:
         // A picture for SaveInfo: its bytes, empty to remove the embedded ones.
         bool m_bPictureChanged = false;
         std::string m_strPicture;
+        // The embedded picture, taken in the reading of the values when TagLib read them.
+        bool m_bPictureRead = false;
+        SEmbeddedPicture m_embedded;
     };
 
     SEntry* FindEntry(int nEntry);
     // Reads the entry's values once; a write makes them read again.
     void ReadEntry(SEntry& entry);
-    // Adds what TagLib reads of the entry's file to values; returns its "Media Type".
-    static std::u16string ReadMediaValues(const SEntry& entry, CTagValues& values);
+    // Adds what TagLib reads of the entry's file to its values; returns its "Media Type".
+    static std::u16string ReadMediaValues(SEntry& entry);
+    // The entry's embedded picture (empty data for none); null for an entry that has none by
+    // its kind (a playlist's facts, an image).
+    const SEmbeddedPicture* FindEmbeddedPicture(int nEntry);
 
     std::vector<SEntry> m_aEntries;
     bool m_bExpandPlaylists = false;

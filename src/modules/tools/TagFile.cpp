@@ -13,6 +13,7 @@
 #include <taglib/mp4properties.h>
 #include <taglib/mpegfile.h>
 #include <taglib/oggflacfile.h>
+#include <taglib/tfilestream.h>
 #include <taglib/tpropertymap.h>
 #include <taglib/trueaudioproperties.h>
 #include <taglib/wavfile.h>
@@ -21,6 +22,8 @@
 #include <taglib/xiphcomment.h>
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -122,6 +125,27 @@ TagLib::FileRef OpenTagFile(const CWString& strPath, bool bReadProperties)
     return TagLib::FileRef(strNative.c_str(), bReadProperties);
 }
 
+// A file opened only to be read: TagLib's own open asks for writing first, which a file in
+// use by another program or on a read-only medium refuses, and which costs a second try.
+class CReadOnlyTagFile {
+public:
+    CReadOnlyTagFile(const CWString& strPath, bool bReadProperties)
+        : m_spStream(std::make_unique<TagLib::FileStream>(ToStandardUtf8(strPath.View()).c_str(), true))
+    {
+        if (m_spStream->isOpen())
+            m_ref = TagLib::FileRef(m_spStream.get(), bReadProperties);
+    }
+    CReadOnlyTagFile(const CReadOnlyTagFile&) = delete;
+    CReadOnlyTagFile& operator=(const CReadOnlyTagFile&) = delete;
+
+    const TagLib::FileRef& Ref() const { return m_ref; }
+
+private:
+    // Declared first: the file reads through the stream until it goes.
+    std::unique_ptr<TagLib::FileStream> m_spStream;
+    TagLib::FileRef m_ref;
+};
+
 // The key a field is read from: its own, else a comment of its name; null when neither is set.
 const char* KeyInUse(const STagField& field, const TagLib::PropertyMap& map)
 {
@@ -134,11 +158,27 @@ const char* KeyInUse(const STagField& field, const TagLib::PropertyMap& map)
 
 void AddTagValues(const TagLib::PropertyMap& map, CTagValues& values)
 {
-    for (const STagField& field : kTagFields) {
-        const char* pszKey = KeyInUse(field, map);
-        if (!pszKey)
+    // One pass over the few keys the file has, rather than a lookup per field: the map's
+    // lookups upper-case and convert the key every time. A field's own key wins over a
+    // comment of its name, as in KeyInUse.
+    constexpr size_t nFields = std::size(kTagFields);
+    const TagLib::StringList* apOwn[nFields] = {};
+    const TagLib::StringList* apComment[nFields] = {};
+    for (const auto& [key, aValues] : map) {
+        const std::string strKey = key.to8Bit(true);
+        for (size_t i = 0; i < nFields; ++i) {
+            if (strKey == kTagFields[i].m_pszKey)
+                apOwn[i] = &aValues;
+            else if (kTagFields[i].m_pszCommentKey && strKey == kTagFields[i].m_pszCommentKey)
+                apComment[i] = &aValues;
+        }
+    }
+    for (size_t i = 0; i < nFields; ++i) {
+        const STagField& field = kTagFields[i];
+        const TagLib::StringList* pValues = apOwn[i] ? apOwn[i] : apComment[i];
+        if (!pValues)
             continue;
-        std::u16string strValue = JoinValues(map[pszKey]);
+        std::u16string strValue = JoinValues(*pValues);
         if (field.m_eKind == ETagKind::Number)
             strValue = NumberPart(strValue);
         if (!strValue.empty())
@@ -305,6 +345,24 @@ std::vector<SPictureCandidate> CollectPictures(TagLib::File* pFile)
     return aPictures;
 }
 
+// The front cover, else the first picture; false when there is none.
+bool ChoosePicture(TagLib::File* pFile, SEmbeddedPicture& picture)
+{
+    const std::vector<SPictureCandidate> aPictures = CollectPictures(pFile);
+    if (aPictures.empty())
+        return false;
+    const SPictureCandidate* pChosen = &aPictures.front();
+    for (const SPictureCandidate& candidate : aPictures) {
+        if (candidate.m_bFrontCover) {
+            pChosen = &candidate;
+            break;
+        }
+    }
+    picture.m_strData.assign(pChosen->m_data.data(), pChosen->m_data.size());
+    picture.m_strMimeType = pChosen->m_strMimeType.to8Bit(true);
+    return true;
+}
+
 TagLib::ID3v2::Tag* Id3v2TagOf(TagLib::File* pFile)
 {
     if (auto* pMpeg = dynamic_cast<TagLib::MPEG::File*>(pFile))
@@ -392,7 +450,8 @@ const char* PictureMimeType(const std::string& strData)
 
 bool CanHoldPictures(const CWString& strPath)
 {
-    const TagLib::FileRef ref = OpenTagFile(strPath, false);
+    const CReadOnlyTagFile file(strPath, false);
+    const TagLib::FileRef& ref = file.Ref();
     if (ref.isNull())
         return false;
     TagLib::File* pFile = ref.file();
@@ -417,12 +476,15 @@ bool WriteEmbeddedPicture(const CWString& strPath, const std::string& strData)
                  : pFile->save();
 }
 
-ETagRead ReadTagValues(const CWString& strPath, CTagValues& values)
+ETagRead ReadTagValues(const CWString& strPath, CTagValues& values, SEmbeddedPicture* pPicture)
 {
-    const TagLib::FileRef ref = OpenTagFile(strPath, true);
+    const CReadOnlyTagFile file(strPath, true);
+    const TagLib::FileRef& ref = file.Ref();
     if (ref.isNull())
         return ETagRead::Unreadable;
     AddTagValues(ref.file()->properties(), values);
+    if (pPicture && !ChoosePicture(ref.file(), *pPicture))
+        *pPicture = {};
     const TagLib::AudioProperties* pProperties = ref.audioProperties();
     AddStreamFacts(pProperties, values);
     const bool bStream = pProperties && (pProperties->sampleRate() > 0 || pProperties->lengthInMilliseconds() > 0);
@@ -431,8 +493,9 @@ ETagRead ReadTagValues(const CWString& strPath, CTagValues& values)
 
 bool IsTagLibFileType(const CWString& strFileType)
 {
-    return strFileType.IsNotEmpty() &&
-           TagLib::FileRef::defaultFileExtensions().contains(ToTagString(strFileType.View()));
+    // TagLib builds its list anew on every call.
+    static const TagLib::StringList s_aExtensions = TagLib::FileRef::defaultFileExtensions();
+    return strFileType.IsNotEmpty() && s_aExtensions.contains(ToTagString(strFileType.View()));
 }
 
 bool WriteTagValues(const CWString& strPath, const CTagValues& changes)
@@ -466,20 +529,6 @@ bool WriteTagValues(const CWString& strPath, const CTagValues& changes)
 
 bool ReadEmbeddedPicture(const CWString& strPath, SEmbeddedPicture& picture)
 {
-    const TagLib::FileRef ref = OpenTagFile(strPath, false);
-    if (ref.isNull())
-        return false;
-    const std::vector<SPictureCandidate> aPictures = CollectPictures(ref.file());
-    if (aPictures.empty())
-        return false;
-    const SPictureCandidate* pChosen = &aPictures.front();
-    for (const SPictureCandidate& candidate : aPictures) {
-        if (candidate.m_bFrontCover) {
-            pChosen = &candidate;
-            break;
-        }
-    }
-    picture.m_strData.assign(pChosen->m_data.data(), pChosen->m_data.size());
-    picture.m_strMimeType = pChosen->m_strMimeType.to8Bit(true);
-    return true;
+    const CReadOnlyTagFile file(strPath, false);
+    return !file.Ref().isNull() && ChoosePicture(file.Ref().file(), picture);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // One media file's tags and stream facts through TagLib, by the library's field names.
-// Thread: any; each call opens the file anew.
+// Thread: any; each call opens the file anew (for reading only, unless it writes).
 
 #include <map>
 #include <string>
@@ -21,8 +21,10 @@ enum class ETagRead {
     Stream,
 };
 
-// Adds the file's tag values and stream facts ("Duration", "Bitrate", ...) to values.
-ETagRead ReadTagValues(const CWString& strPath, CTagValues& values);
+// Adds the file's tag values and stream facts ("Duration", "Bitrate", ...) to values; with
+// pPicture, the embedded picture as ReadEmbeddedPicture chooses it (empty data for none) is
+// taken in the same reading. The file is opened for reading only.
+ETagRead ReadTagValues(const CWString& strPath, CTagValues& values, SEmbeddedPicture* pPicture = nullptr);
 
 // Whether TagLib reads files of the type (an extension in lower case).
 bool IsTagLibFileType(const CWString& strFileType);

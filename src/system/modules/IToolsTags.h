@@ -9,10 +9,11 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 class IToolsTagAnalyzer {
 public:
-    static constexpr int c_nInterfaceVersion = 3;
+    static constexpr int c_nInterfaceVersion = 4;
     virtual ~IToolsTagAnalyzer() = default;
 
     // The settings of the next Open. With bExpandPlaylists a playlist's entries are the files
@@ -51,6 +52,11 @@ public:
     // next SaveInfo; an empty path removes the embedded pictures then. False when the file's
     // tags hold no pictures (or it is an image) or the picture cannot be read.
     virtual bool SetPicture(int nEntry, std::u16string_view strPicturePath) = 0;
+    // Whether ExtractPictureToFile would give a picture; the picture comes from the reading
+    // of the entry's values, so asking costs no second open of the file.
+    virtual bool HasPicture(int nEntry) = 0;
+    // The names GetInfoString has a value for; most of the library's fields have none.
+    virtual std::vector<std::u16string> GetInfoNames(int nEntry) = 0;
 };
 
 #define HALVORA_TAGS_ENTRY "CreateTagAnalyzer"

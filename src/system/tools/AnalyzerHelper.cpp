@@ -1,6 +1,8 @@
 #include "system/tools/AnalyzerHelper.h"
 
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 #include <utility>
 
 #include "system/files/FileName.h"
@@ -21,6 +23,12 @@ public:
     {
         return CWString(m_pAnalyzer->GetInfoString(m_nEntry, strName.View()));
     }
+    bool ListInfoNames(CWStringArray& aNames) const override
+    {
+        for (const std::u16string& strName : m_pAnalyzer->GetInfoNames(m_nEntry))
+            aNames.Add(CWString(strName));
+        return true;
+    }
     void SetInfoString(const CWString& strName, const CWString& strValue) override
     {
         m_pAnalyzer->SetInfoString(m_nEntry, strName.View(), strValue.View());
@@ -33,6 +41,7 @@ public:
     {
         return m_pAnalyzer->SetPicture(m_nEntry, strPicturePath.View());
     }
+    bool HasPicture() override { return m_pAnalyzer->HasPicture(m_nEntry); }
 
     bool SaveTo(IToolsTagAnalyzer* pAnalyzer) const
     {
@@ -88,6 +97,16 @@ TagAnalyzerFactory InstalledFactory()
 }
 
 } // namespace
+
+bool CAnalyzerInfo::HasPicture()
+{
+    const CWString strPicture = ExtractPictureToFile();
+    if (strPicture.IsEmpty())
+        return false;
+    std::error_code error;
+    std::filesystem::remove(std::filesystem::path(strPicture.ToUtf8()), error);
+    return true;
+}
 
 CWString CTagAnalyzer::GetFileName(int nEntry)
 {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/WString.h"
+#include "core/WStringArray.h"
 #include "system/Forward.h"
 
 // The values of one entry. Names are the library's field names, compared exactly.
@@ -22,9 +23,15 @@ public:
     // The value of that name; empty when there is none.
     virtual CWString GetInfoString(const CWString& strName) const = 0;
     virtual void SetInfoString(const CWString& strName, const CWString& strValue) = 0;
+    // The names that have a value, so that a caller going through all its fields asks only
+    // for those; false when the analyzer cannot tell (then every name may have one).
+    virtual bool ListInfoNames(CWStringArray& /*aNames*/) const { return false; }
     // The embedded picture written to a new temporary file (the caller deletes it); empty
     // when the file has no picture.
     virtual CWString ExtractPictureToFile() = 0;
+    // Whether the file has an embedded picture, without writing it out. This one extracts it
+    // and deletes the file; analyzers that know cheaper say so.
+    virtual bool HasPicture();
     // The tag writer's picture operation: the picture file goes into the entry's tags at the
     // next SaveInfo, an empty path removes the embedded pictures. False when the file's tags
     // hold no pictures or the picture cannot be read; analyzers that write nothing say false.

@@ -169,6 +169,41 @@ TEST_F(AnalyzerHelperTest, FrontCoverIsExtractedAndSurvivesATagWrite)
     EXPECT_EQ(kFrontCoverPng, ExtractPicture(reopened, ".png"));
 }
 
+TEST_F(AnalyzerHelperTest, HasPictureWritesNothingAndFollowsAPictureRemovedThroughTheSameAnalyzer)
+{
+    struct SCase {
+        const char* pszName;
+        std::string strBytes;
+        const char* pszWhy;
+    };
+    const SCase kCases[] = {
+        {"pictures.mp3", Id3v2TagWithPictures() + MpegFrames(20), "ID3v2 pictures"},
+        {"picture.flac", FlacFile(), "a FLAC picture block"},
+    };
+    const fs::path temp(GetTempFolder().ToUtf8());
+    const auto CountTempFiles = [&] {
+        std::error_code error;
+        return std::distance(fs::directory_iterator(temp, error), fs::directory_iterator());
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.pszWhy);
+        const fs::path path = WriteFile(c.pszName, c.strBytes);
+        CAnalyzerHelper helper(TextOf(path));
+        ASSERT_TRUE(helper.Open(false));
+        const auto nTempFiles = CountTempFiles();
+        EXPECT_TRUE(helper.GetInfo()->HasPicture());
+        EXPECT_EQ(nTempFiles, CountTempFiles()) << "asking writes no picture out";
+
+        ASSERT_TRUE(helper.GetInfo()->SetPicture(CWString()));
+        ASSERT_TRUE(helper.SaveInfo());
+        EXPECT_FALSE(helper.GetInfo()->HasPicture()) << "the picture read before the write is gone";
+        EXPECT_EQ(CWString(), helper.ExtractPictureToFile());
+    }
+    CAnalyzerHelper plain(TextOf(WriteFile("plain.mp3", MpegFrames(20))));
+    ASSERT_TRUE(plain.Open(false));
+    EXPECT_FALSE(plain.GetInfo()->HasPicture());
+}
+
 TEST_F(AnalyzerHelperTest, FlacCommentsPictureAndTrackTotal)
 {
     const fs::path path = WriteFile("song.flac", FlacFile());

@@ -1,0 +1,62 @@
+#pragma once
+// CAddFileBatch: a scope in which files are added to one library, such as an import's loop
+// of AddFile calls. What does not depend on the file is settled once per batch: the picture
+// settings, the product's audio-only rule, the folders pictures are stored in, and the
+// pictures each media folder holds (listed once, and again whenever the folder's modification
+// time changes, so a picture that arrives during the batch is still found). AddFile opens a
+// batch of its own when its caller has none: a lone add is a batch of one.
+// Thread: a batch belongs to the thread that opened it; other threads do not see it.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "core/WString.h"
+#include "core/WStringArray.h"
+#include "library/Forward.h"
+
+class CAddFileBatch {
+public:
+    // A batch opened while one for the same library is open on this thread joins that one.
+    explicit CAddFileBatch(HVDB* pDatabase);
+    ~CAddFileBatch();
+    CAddFileBatch(const CAddFileBatch&) = delete;
+    CAddFileBatch& operator=(const CAddFileBatch&) = delete;
+
+    // The batch open on this thread for the library; null outside one.
+    static CAddFileBatch* GetCurrent(const HVDB* pDatabase);
+
+    // "File Location - Image File Location Rule" and the cover-art folder, read on first use.
+    int GetImageLocationRule();
+    const CWString& GetCoverArtFolder();
+    // The product definition's "/*/SpecialFeatures/AudioOnly".
+    bool IsAudioOnly();
+
+    // The folder's "*.jpg" files, as ListFolderFiles gives them.
+    const CWStringArray& ListFolderPictures(const CWString& strFolder);
+    // IsRemotePath of the folder.
+    bool IsRemoteFolder(const CWString& strFolder);
+    // IsFolderWritable without the write test; only a yes is kept.
+    bool EnsureFolder(const CWString& strFolder);
+
+private:
+    struct SFolder {
+        bool m_bListed = false;
+        // The folder's modification time when it was listed, and when the listing began.
+        int64_t m_nModifiedNs = 0;
+        int64_t m_nListedNs = 0;
+        CWStringArray m_aPictures;
+        std::optional<bool> m_obRemote;
+    };
+
+    HVDB* m_pDatabase;
+    // The batch this one stands in for on the thread, restored when this one ends.
+    CAddFileBatch* m_pPrevious;
+    bool m_bJoined;
+    std::optional<int> m_onImageLocationRule;
+    std::optional<CWString> m_ostrCoverArtFolder;
+    std::optional<bool> m_obAudioOnly;
+    std::map<CWString, SFolder> m_mapFolders;
+    std::set<CWString> m_setMadeFolders;
+};

@@ -1,0 +1,163 @@
+// Adding files in a batch: what a batch settles once must still follow the folders it looks
+// at, and a batch belongs to its library and its thread.
+
+#include "library/storage/AddFileBatch.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFile.h"
+#include "library/support/LibraryTest.h"
+#include "support/TagFixtures.h"
+#include "system/folders/Folders.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class AddFileBatchTest : public CLibraryTest {
+protected:
+    void SetUp() override
+    {
+        CLibraryTest::SetUp();
+        ASSERT_TRUE(Db().Load());
+        AddCommonFields();
+        AddField(u"Media Type");
+        AddField(u"File Type");
+        AddField(u"Image File", TypeImageFile);
+    }
+
+    fs::path Album() const { return HomePath() / "media" / "Album"; }
+
+    CWString WriteSong(const std::string& strName, const std::string& strTag = std::string())
+    {
+        fs::create_directories(Album());
+        const fs::path path = Album() / strName;
+        std::ofstream(path, std::ios::binary) << strTag + MpegFrames(20);
+        return CWString::FromUtf8(path.string());
+    }
+
+    // The "Image File" the song gets when it is added; null when it was not added.
+    CWString AddAndGetImageFile(const CWString& strPath)
+    {
+        if (!MFDB().AddFile(strPath, nullptr, kSavedInLibrary, kListModeAppend, false, true, kAnalyzeNew, 0, 0, 0,
+                            false))
+            return u"<not added>";
+        CMediaFile* pRecord = MFDB().FindFile(strPath, 0xFFFFFFFF);
+        return pRecord ? pRecord->GetString(u"Image File") : CWString(u"<no record>");
+    }
+
+    // Gives the folder a modification time of an hour ago.
+    static void MakeOld(const fs::path& folder)
+    {
+        struct stat st {};
+        ASSERT_EQ(0, ::stat(folder.c_str(), &st));
+        const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec - 3600, 0}};
+        ASSERT_EQ(0, utimensat(AT_FDCWD, folder.c_str(), times, 0));
+    }
+
+    static timespec ModifiedTime(const fs::path& folder)
+    {
+        struct stat st {};
+        EXPECT_EQ(0, ::stat(folder.c_str(), &st));
+        return st.st_mtim;
+    }
+
+    static void SetModifiedTime(const fs::path& folder, const timespec& modified)
+    {
+        const timespec times[2] = {{0, UTIME_OMIT}, modified};
+        ASSERT_EQ(0, utimensat(AT_FDCWD, folder.c_str(), times, 0));
+    }
+};
+
+TEST_F(AddFileBatchTest, APictureThatArrivesOrGoesDuringABatchIsSeen)
+{
+    const CWString strFirst = WriteSong("01 First.mp3");
+    const CWString strSecond = WriteSong("02 Second.mp3");
+    const CWString strThird = WriteSong("03 Third.mp3");
+    const CWString strFourth = WriteSong("04 Fourth.mp3");
+    CAddFileBatch batch(&Db());
+    // Right after a change, within the folder time's step.
+    EXPECT_EQ(CWString(), AddAndGetImageFile(strFirst));
+    std::ofstream(Album() / "folder.jpg") << "cover";
+    EXPECT_EQ(CWString(u"folder.jpg"), AddAndGetImageFile(strSecond)) << "a picture arriving just after a listing";
+
+    // A folder whose time lies well back: its listing is kept until the time moves.
+    fs::remove(Album() / "folder.jpg");
+    MakeOld(Album());
+    EXPECT_EQ(CWString(), AddAndGetImageFile(strThird));
+    std::ofstream(Album() / "folder.jpg") << "cover";
+    EXPECT_EQ(CWString(u"folder.jpg"), AddAndGetImageFile(strFourth)) << "the folder's new time lists it again";
+}
+
+TEST_F(AddFileBatchTest, AFolderIsListedOnceWhileItsTimeStays)
+{
+    fs::create_directories(Album());
+    std::ofstream(Album() / "a.jpg") << "a";
+    MakeOld(Album());
+    const timespec old = ModifiedTime(Album());
+    const CWString strFolder = CWString::FromUtf8(Album().string() + "/");
+    {
+        CAddFileBatch batch(&Db());
+        ASSERT_EQ(1, batch.ListFolderPictures(strFolder).GetCount());
+
+        // A change that leaves the folder's time as it was is not seen: the listing was kept.
+        std::ofstream(Album() / "b.jpg") << "b";
+        SetModifiedTime(Album(), old);
+        EXPECT_EQ(1, batch.ListFolderPictures(strFolder).GetCount());
+        // The folder's time is the key.
+        SetModifiedTime(Album(), {old.tv_sec + 1, 0});
+        EXPECT_EQ(2, batch.ListFolderPictures(strFolder).GetCount());
+        std::ofstream(Album() / "c.jpg") << "c";
+        SetModifiedTime(Album(), {old.tv_sec + 1, 0});
+        EXPECT_EQ(2, batch.ListFolderPictures(strFolder).GetCount());
+    }
+    CAddFileBatch next(&Db());
+    EXPECT_EQ(3, next.ListFolderPictures(strFolder).GetCount()) << "the next batch lists the folder afresh";
+}
+
+TEST_F(AddFileBatchTest, BatchesJoinPerLibraryAndStayOnTheirThread)
+{
+    HVDB other(u"Other", CWString::FromUtf8((HomePath() / "Other").string() + "/"));
+    EXPECT_EQ(nullptr, CAddFileBatch::GetCurrent(&Db()));
+    {
+        CAddFileBatch outer(&Db());
+        EXPECT_EQ(&outer, CAddFileBatch::GetCurrent(&Db()));
+        EXPECT_EQ(nullptr, CAddFileBatch::GetCurrent(&other));
+        {
+            CAddFileBatch joined(&Db());
+            CAddFileBatch otherBatch(&other);
+            EXPECT_EQ(&outer, CAddFileBatch::GetCurrent(&Db())) << "a nested batch joins the open one";
+            EXPECT_EQ(&otherBatch, CAddFileBatch::GetCurrent(&other));
+        }
+        EXPECT_EQ(&outer, CAddFileBatch::GetCurrent(&Db())) << "the outer batch outlives the joined one";
+        EXPECT_EQ(nullptr, CAddFileBatch::GetCurrent(&other));
+        const CAddFileBatch* pSeenElsewhere = &outer;
+        std::thread([&] { pSeenElsewhere = CAddFileBatch::GetCurrent(&Db()); }).join();
+        EXPECT_EQ(nullptr, pSeenElsewhere) << "another thread is outside the batch";
+    }
+    EXPECT_EQ(nullptr, CAddFileBatch::GetCurrent(&Db()));
+}
+
+TEST_F(AddFileBatchTest, AnEmbeddedPictureStaysInsideWithoutATemporaryFile)
+{
+    const std::string strCover = std::string("\xFF\xD8\xFF\xE0", 4) + "cover pixels";
+    const CWString strPath = WriteSong(
+        "01 Covered.mp3", Id3v23Tag(Id3v2Frame("APIC", std::string("\0image/jpeg\0\x03\0", 14) + strCover)));
+    const fs::path temp(GetTempFolder().ToUtf8());
+    const auto CountTempFiles = [&] {
+        std::error_code error;
+        return std::distance(fs::directory_iterator(temp, error), fs::directory_iterator());
+    };
+    const auto nBefore = CountTempFiles();
+    EXPECT_EQ(CWString(u"INTERNAL"), AddAndGetImageFile(strPath));
+    EXPECT_EQ(nBefore, CountTempFiles());
+}
+
+} // namespace
