@@ -9,6 +9,7 @@
 #include "library/root/HVDBCore.h"
 #include "library/search/SearchHelper.h"
 #include "library/search/SortInfo.h"
+#include "library/storage/AddFileBatch.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
@@ -209,6 +210,8 @@ void CCommandLinePlayer::AddFilesToList(const std::vector<CWString>& astrItems, 
     HVDB* pDatabase = GetHVDB();
     if (!pDatabase)
         return;
+    // One batch: the folders of many files are listed and checked once.
+    CAddFileBatch batch(pDatabase);
     for (const CWString& strItem : astrItems)
         pDatabase->GetMFDB()->AddFile(strItem, &files, kSavedInLibrary, kListModeAppend, true, true, kAnalyzeNew, 0, 0,
                                       0, false);
