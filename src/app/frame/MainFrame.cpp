@@ -36,6 +36,7 @@ constexpr WPARAM kMainFrameDbtRemoveComplete = 0x8004;
 constexpr DWORD kMainFrameDbtVolume = 2;
 
 std::unique_ptr<CMainFrame> g_spMainFrame;
+DWORD g_nMainFrameDevicePollMs = 2000;
 
 LRESULT CALLBACK MainFrameWndProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
@@ -147,7 +148,7 @@ bool CMainFrame::Create(int nUIMode)
     }
     SetCommandFrameWindow(m_hWnd);
     m_spSessionWatcher = std::make_unique<CSessionEndWatcher>(m_hWnd);
-    m_spDeviceWatcher = std::make_unique<CDeviceWatcher>(m_hWnd);
+    m_spDeviceWatcher = std::make_unique<CDeviceWatcher>(m_hWnd, g_nMainFrameDevicePollMs);
     return true;
 }
 
@@ -623,6 +624,11 @@ HWND CreateMainFrame(int nUIMode)
         return nullptr;
     g_spMainFrame = std::move(spFrame);
     return g_spMainFrame->GetSafeHwnd();
+}
+
+void SetMainFrameDevicePollInterval(DWORD nIntervalMs)
+{
+    g_nMainFrameDevicePollMs = nIntervalMs;
 }
 
 CMainFrame* GetMainFrame()

@@ -73,6 +73,7 @@ public:
     bool PreTranslateMessage(MSG* pMsg);
 
     bool HasTrayIcon() const { return m_bTrayIcon; }
+    CDeviceWatcher* GetDeviceWatcher() const { return m_spDeviceWatcher.get(); }
     // The main UI window's redraw lock (the first lock hides it, the last unlock shows it).
     void LockMainUIRedraw();
     void UnlockMainUIRedraw();
@@ -121,6 +122,8 @@ private:
 // null when it could not be made. A second call returns the existing frame's window.
 HWND CreateMainFrame(int nUIMode);
 CMainFrame* GetMainFrame();
+// How often the frame looks at the volumes (ms); 0: only when asked (tests). Before CreateMainFrame.
+void SetMainFrameDevicePollInterval(DWORD nIntervalMs);
 // For the pump's pre-translation chain: true when the frame used the message.
 bool MainFramePreTranslate(MSG* pMsg);
 // The frame's part of shutdown; the frame object is deleted. Safe to repeat.
