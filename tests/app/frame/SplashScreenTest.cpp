@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/ThreadId.h"
 #include "platform/base/Time.h"
 #include "platform/window/Window.h"
 #include "support/HalvoraTest.h"
