@@ -303,7 +303,7 @@ LRESULT CMainFrame::OnDeviceChange(WPARAM nEvent, LPARAM lParam)
     spRecord->nUnitMask = pHeader->dbcv_unitmask;
     spRecord->nFlags = pHeader->dbcv_flags;
     spRecord->nEvent = static_cast<DWORD>(nEvent);
-    if (PostHVCommandArgs(HVC_DRIVES_CHANGED, reinterpret_cast<intptr_t>(spRecord.get())))
+    if (PostHVCommandArgs(kFrameDrivesChangedCommand, reinterpret_cast<intptr_t>(spRecord.get())))
         static_cast<void>(spRecord.release()); // the command's handler frees it
     return 1;
 }
@@ -356,7 +356,7 @@ LRESULT CMainFrame::OnSysCommand(WPARAM nCommand, LPARAM lParam)
     const WPARAM nSys = nCommand & 0xFFF0;
     const int nMode = MainFrameRawMode();
     if (nSys == SC_CLOSE) {
-        PostHVCommandArgs(HVC_EXIT);
+        PostHVCommandArgs(kFrameExitCommand);
         return 0;
     }
     if (nSys == SC_MAXIMIZE && NormalizeUIMode(nMode) == 1) {
@@ -439,7 +439,7 @@ void CMainFrame::RequestMainUILayout()
 void CMainFrame::RelayoutAndNotify()
 {
     RequestMainUILayout();
-    SendHVCommandArgs(HVC_RELAYOUT);
+    SendHVCommandArgs(kFrameRelayoutCommand);
 }
 
 void CMainFrame::OnActivate(WORD nState)
@@ -483,7 +483,7 @@ bool CMainFrame::PreTranslateMessage(MSG* pMsg)
     if (pMsg->message == WM_XBUTTONUP && !IsKeyboardExcluded()) {
         const WORD nButton = HIWORD(pMsg->wParam);
         if (nButton == 1 || nButton == 2) {
-            SendMessageW(m_hWnd, WM_HVCOMMAND, nButton == 1 ? HVC_BACK : HVC_FORWARD, 0);
+            SendMessageW(m_hWnd, WM_HVCOMMAND, nButton == 1 ? kFrameBackCommand : kFrameForwardCommand, 0);
             return true;
         }
     }
@@ -496,7 +496,7 @@ bool CMainFrame::CyclePaneFocus(bool bBackwards)
     if (!hFocus)
         return false;
     std::vector<HWND> aPanes;
-    SendHVCommandArgs(HVC_COLLECT_PANE_WINDOWS, reinterpret_cast<intptr_t>(&aPanes));
+    SendHVCommandArgs(kFrameCollectPanesCommand, reinterpret_cast<intptr_t>(&aPanes));
     for (size_t i = aPanes.size(); i-- > 0;) {
         if (!aPanes[i] || !IsWindow(aPanes[i]) || !IsWindowVisible(aPanes[i]))
             aPanes.erase(aPanes.begin() + static_cast<std::ptrdiff_t>(i));
@@ -568,7 +568,7 @@ LRESULT CMainFrame::OnTrayEvent(LPARAM lParam)
 {
     const UINT nMouse = static_cast<UINT>(LOWORD(lParam));
     if (nMouse == WM_LBUTTONUP || nMouse == NIN_SELECT) {
-        SendHVCommandArgs(HVC_RESTORE_WINDOW, 1);
+        SendHVCommandArgs(kFrameRestoreWindowCommand, 1);
     } else if (nMouse == WM_RBUTTONUP || nMouse == WM_CONTEXTMENU) {
         POINT pt{};
         GetCursorPos(&pt);

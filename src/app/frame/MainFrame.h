@@ -27,13 +27,13 @@ class CDeviceWatcher;
 inline constexpr const char16_t* kMainFrameClass = u"ZNFrame";
 
 // Commands the frame sends or posts.
-inline constexpr int HVC_BACK = 22005;
-inline constexpr int HVC_FORWARD = 22006;
-inline constexpr int HVC_EXIT = 20007;
-inline constexpr int HVC_RESTORE_WINDOW = 30004;
-inline constexpr int HVC_DRIVES_CHANGED = 30011;
-inline constexpr int HVC_COLLECT_PANE_WINDOWS = 34015;
-inline constexpr int HVC_RELAYOUT = 34000;
+inline constexpr int kFrameBackCommand = 22005;
+inline constexpr int kFrameForwardCommand = 22006;
+inline constexpr int kFrameExitCommand = 20007;
+inline constexpr int kFrameRestoreWindowCommand = 30004;
+inline constexpr int kFrameDrivesChangedCommand = 30011;
+inline constexpr int kFrameCollectPanesCommand = 34015;
+inline constexpr int kFrameRelayoutCommand = 34000;
 
 // The six words that command 30011 carries (its handler frees the record).
 struct SDrivesChangedRecord {

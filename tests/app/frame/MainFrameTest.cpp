@@ -112,14 +112,14 @@ TEST_F(CMainFrameTest, VolumesComingAndGoingPostTheDrivesChangedRecord)
     pWatcher->CheckNow();
     MainFrameTestPump();
     MainFrameTestPump();
-    auto aChanges = CommandsWithCode(HVC_DRIVES_CHANGED);
+    auto aChanges = CommandsWithCode(kFrameDrivesChangedCommand);
     ASSERT_EQ(1u, aChanges.size()) << "only the new volume";
     volumes.EjectDisc(u"/dev/sr0");
     volumes.RemoveVolume(u"/dev/sdb1");
     pWatcher->CheckNow();
     MainFrameTestPump();
     MainFrameTestPump();
-    aChanges = CommandsWithCode(HVC_DRIVES_CHANGED);
+    aChanges = CommandsWithCode(kFrameDrivesChangedCommand);
     EXPECT_EQ(3u, aChanges.size()) << "both volumes went";
 }
 
@@ -138,7 +138,7 @@ TEST_F(CMainFrameTest, TheDrivesChangedRecordCopiesTheVolumeHeader)
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_HVCOMMAND_RECORD) {
             const auto* pCommand = reinterpret_cast<const HVCommand*>(msg.wParam);
-            if (pCommand->code == HVC_DRIVES_CHANGED)
+            if (pCommand->code == kFrameDrivesChangedCommand)
                 seen = *reinterpret_cast<const SDrivesChangedRecord*>(pCommand->param);
         }
         DispatchMessageW(&msg);
@@ -148,11 +148,11 @@ TEST_F(CMainFrameTest, TheDrivesChangedRecordCopiesTheVolumeHeader)
     EXPECT_EQ(0x4u, seen.nUnitMask);
     EXPECT_EQ(DBTF_MEDIA, seen.nFlags);
     EXPECT_EQ(DBT_DEVICEARRIVAL, seen.nEvent);
-    EXPECT_EQ(1u, CommandsWithCode(HVC_DRIVES_CHANGED).size());
+    EXPECT_EQ(1u, CommandsWithCode(kFrameDrivesChangedCommand).size());
     header.dbcv_devicetype = 5;
     SendMessageW(m_hFrame, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&header));
     MainFrameTestPump();
-    EXPECT_EQ(1u, CommandsWithCode(HVC_DRIVES_CHANGED).size()) << "other device types are not drives";
+    EXPECT_EQ(1u, CommandsWithCode(kFrameDrivesChangedCommand).size()) << "other device types are not drives";
     static_cast<void>(hRecorder);
 }
 
@@ -164,7 +164,7 @@ TEST_F(CMainFrameTest, SystemCommandsFollowTheUIMode)
 
     EXPECT_EQ(0, SendMessageW(m_hFrame, WM_SYSCOMMAND, SC_CLOSE, 0));
     MainFrameTestPump();
-    EXPECT_EQ(1u, CommandsWithCode(HVC_EXIT).size()) << "closing is the exit command";
+    EXPECT_EQ(1u, CommandsWithCode(kFrameExitCommand).size()) << "closing is the exit command";
     EXPECT_TRUE(IsWindow(m_hFrame));
 
     m_services.m_bScreenSaverAllowed = false;
@@ -209,8 +209,8 @@ TEST_F(CMainFrameTest, SideButtonsGoBackAndForward)
     EXPECT_TRUE(GetMainFrame()->PreTranslateMessage(&msg));
     msg.wParam = MAKEWPARAM(0, 2);
     EXPECT_TRUE(MainFramePreTranslate(&msg));
-    EXPECT_EQ(1u, CommandsWithCode(HVC_BACK).size());
-    EXPECT_EQ(1u, CommandsWithCode(HVC_FORWARD).size());
+    EXPECT_EQ(1u, CommandsWithCode(kFrameBackCommand).size());
+    EXPECT_EQ(1u, CommandsWithCode(kFrameForwardCommand).size());
 }
 
 TEST_F(CMainFrameTest, TabCyclesTheVisiblePanesAndWraps)
@@ -232,7 +232,7 @@ TEST_F(CMainFrameTest, TabCyclesTheVisiblePanesAndWraps)
     struct SCollector {
         static LRESULT CALLBACK Proc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
         {
-            if (nMessage == WM_HVCOMMAND && wParam == HVC_COLLECT_PANE_WINDOWS) {
+            if (nMessage == WM_HVCOMMAND && wParam == kFrameCollectPanesCommand) {
                 auto* pPanes = reinterpret_cast<std::vector<HWND>*>(lParam);
                 auto* pMine = reinterpret_cast<std::vector<HWND>*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
                 pPanes->insert(pPanes->end(), pMine->begin(), pMine->end());
@@ -282,7 +282,7 @@ TEST_F(CMainFrameTest, MinimisingToTheTrayHidesAndAClickRestores)
     EXPECT_FALSE(IsWindowVisible(m_hFrame));
     EXPECT_EQ(1u, CommandsWithCode(HVC_MAIN_WINDOW_HIDDEN).size());
     SendMessageW(m_hFrame, RegisteredMessage(ERegisteredMessage::TrayIconNotification), kMainFrameTrayId, WM_LBUTTONUP);
-    const auto aRestores = CommandsWithCode(HVC_RESTORE_WINDOW);
+    const auto aRestores = CommandsWithCode(kFrameRestoreWindowCommand);
     ASSERT_EQ(1u, aRestores.size());
     EXPECT_EQ(1, aRestores[0].nParam);
     ASSERT_TRUE(GetSettingsHelper().Set(kMainFrameTestTraySetting, 0));

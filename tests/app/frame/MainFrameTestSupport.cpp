@@ -14,7 +14,7 @@ LRESULT CALLBACK MainFrameTestRecorderProc(HWND hWnd, UINT nMessage, WPARAM wPar
 {
     if (nMessage == WM_HVCOMMAND && g_pMainFrameTestCommands) {
         g_pMainFrameTestCommands->push_back({static_cast<int>(wParam), static_cast<intptr_t>(lParam)});
-        if (static_cast<int>(wParam) == HVC_DRIVES_CHANGED)
+        if (static_cast<int>(wParam) == kFrameDrivesChangedCommand)
             delete reinterpret_cast<SDrivesChangedRecord*>(lParam); // as the command's handler does
         return 0;
     }
