@@ -7,6 +7,7 @@
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
+#include "app/frame/MainFrame.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "platform/base/Event.h"
@@ -55,7 +56,8 @@ bool LoaderFirstRun()
 void CALLBACK SaveDatabaseTimerProc(HWND, UINT, UINT_PTR, DWORD)
 {
     CLogScope scope(eLogGeneral, u"SaveDatabaseTimerProc");
-    if (!GetUICore())
+    // Only while the main window stands; the status text that says so is the main window's.
+    if (!GetUICore() || !GetMainFrame())
         return;
     if (HVDB* pDatabase = GetHVDB())
         static_cast<void>(pDatabase->Save(false, false));

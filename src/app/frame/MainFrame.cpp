@@ -146,6 +146,7 @@ bool CMainFrame::Create(int nUIMode)
         m_hWnd = nullptr;
         return false;
     }
+    m_bCreated = true;
     SetCommandFrameWindow(m_hWnd);
     m_spSessionWatcher = std::make_unique<CSessionEndWatcher>(m_hWnd);
     m_spDeviceWatcher = std::make_unique<CDeviceWatcher>(m_hWnd, g_nMainFrameDevicePollMs);
@@ -246,7 +247,8 @@ bool CMainFrame::Close(bool bUser)
 void CMainFrame::OnDestroy()
 {
     CLogScope scope(eLogGeneral, u"CMainFrame::OnDestroy");
-    if (!m_bDestroying)
+    // A window that failed to be made, or one the shutdown itself destroys, starts no shutdown.
+    if (m_bCreated && !m_bDestroying)
         RunFrameShutdown(u"CMainFrame - WM_DESTROY", false, 0);
     if (GetCommandFrameWindow() == m_hWnd)
         SetCommandFrameWindow(nullptr);

@@ -105,6 +105,7 @@ private:
     HWND m_hMainUI = nullptr;
     HWND m_hSavedFocus = nullptr;
     bool m_bTrayIcon = false;
+    bool m_bCreated = false;
     bool m_bDestroying = false;
     int m_nRedrawLocks = 0;
     bool m_bLayoutPending = false;

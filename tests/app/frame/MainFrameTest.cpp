@@ -80,6 +80,20 @@ TEST_F(CMainFrameTest, TheEndOfTheSessionAlwaysAnswersYesAndShutsDown)
     EXPECT_EQ(2u, m_aShutdowns.size());
 }
 
+TEST_F(CMainFrameTest, DestroyingTheWindowShutsDownButTheFramesOwnShutdownDoesNot)
+{
+    DestroyWindow(m_hFrame);
+    ASSERT_EQ(1u, m_aShutdowns.size());
+    EXPECT_EQ("CMainFrame - WM_DESTROY", m_aShutdowns[0].strReason);
+    EXPECT_EQ(nullptr, GetCommandFrameWindow()) << "commands no longer go to a gone frame";
+    DestroyMainFrame();
+    m_hFrame = CreateMainFrame(0);
+    ASSERT_NE(nullptr, m_hFrame);
+    DestroyMainFrame();
+    EXPECT_EQ(1u, m_aShutdowns.size()) << "the shutdown's own destruction of the frame";
+    EXPECT_EQ(nullptr, GetMainFrame());
+}
+
 TEST_F(CMainFrameTest, StandbySetsTheWakeTimerOnlyForARecordingAhead)
 {
     const struct {
