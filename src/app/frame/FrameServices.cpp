@@ -1,0 +1,123 @@
+#include "app/frame/FrameServices.h"
+
+#include <mutex>
+
+#include "app/core/HVCore.h"
+#include "app/core/ToolsCore.h"
+#include "platform/gdi/SysColors.h"
+#include "platform/window/Window.h"
+#include "system/log/LogScope.h"
+
+namespace {
+
+constexpr const char16_t* kFrameMainUIClass = u"Halvora Main UI";
+
+struct SFrameHooks {
+    std::mutex mutex;
+    FrameShutdownHandler fnShutdown;
+    std::function<void()> fnShutdownSettings;
+    std::function<LRESULT(WPARAM, LPARAM)> fnFileCommand;
+};
+
+SFrameHooks& FrameHooks()
+{
+    static SFrameHooks s_hooks;
+    return s_hooks;
+}
+
+IMainFrameServices g_frameDefaultServices;
+IMainFrameServices* g_pFrameServices = nullptr;
+
+} // namespace
+
+void SetFrameShutdownHandler(FrameShutdownHandler fnHandler)
+{
+    std::lock_guard lock(FrameHooks().mutex);
+    FrameHooks().fnShutdown = std::move(fnHandler);
+}
+
+void RunFrameShutdown(const CWString& strReason, bool bEndSession, int nPowerAction)
+{
+    FrameShutdownHandler fnHandler;
+    {
+        std::lock_guard lock(FrameHooks().mutex);
+        fnHandler = FrameHooks().fnShutdown;
+    }
+    if (!fnHandler) {
+        LogLine(eLogGeneral, u"RunFrameShutdown", u"No shutdown installed: %s", strReason);
+        return;
+    }
+    fnHandler(strReason, bEndSession, nPowerAction);
+}
+
+void SetFrameShutdownSettingsHandler(std::function<void()> fnHandler)
+{
+    std::lock_guard lock(FrameHooks().mutex);
+    FrameHooks().fnShutdownSettings = std::move(fnHandler);
+}
+
+void RunFrameShutdownSettings()
+{
+    std::function<void()> fnHandler;
+    {
+        std::lock_guard lock(FrameHooks().mutex);
+        fnHandler = FrameHooks().fnShutdownSettings;
+    }
+    if (fnHandler)
+        fnHandler();
+}
+
+void SetFrameFileCommandHandler(std::function<LRESULT(WPARAM wParam, LPARAM lParam)> fnHandler)
+{
+    std::lock_guard lock(FrameHooks().mutex);
+    FrameHooks().fnFileCommand = std::move(fnHandler);
+}
+
+LRESULT RunFrameFileCommand(WPARAM wParam, LPARAM lParam)
+{
+    std::function<LRESULT(WPARAM, LPARAM)> fnHandler;
+    {
+        std::lock_guard lock(FrameHooks().mutex);
+        fnHandler = FrameHooks().fnFileCommand;
+    }
+    return fnHandler ? fnHandler(wParam, lParam) : 0;
+}
+
+bool IMainFrameServices::StopToolsForExit()
+{
+    CHVToolsCore* pTools = GetToolsCore();
+    return !pTools || pTools->StopTools(kStopToolsExit, true);
+}
+
+HWND IMainFrameServices::CreateMainUIWindow(HWND hFrame)
+{
+    WNDCLASSW wc{};
+    if (!GetClassInfoW(nullptr, kFrameMainUIClass, &wc)) {
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
+        wc.lpszClassName = kFrameMainUIClass;
+        if (!RegisterClassW(&wc))
+            return nullptr;
+    }
+    RECT rc{};
+    GetClientRect(hFrame, &rc);
+    return CreateWindowExW(0, kFrameMainUIClass, u"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, rc.right,
+                           rc.bottom, hFrame, nullptr, nullptr, nullptr);
+}
+
+void IMainFrameServices::LayoutMainUIWindow(HWND hFrame, HWND hMainUI)
+{
+    RECT rc{};
+    GetClientRect(hFrame, &rc);
+    MoveWindow(hMainUI, 0, 0, rc.right, rc.bottom, TRUE);
+}
+
+void SetMainFrameServices(IMainFrameServices* pServices)
+{
+    g_pFrameServices = pServices;
+}
+
+IMainFrameServices& GetMainFrameServices()
+{
+    return g_pFrameServices ? *g_pFrameServices : g_frameDefaultServices;
+}

@@ -1,0 +1,99 @@
+#pragma once
+// What the main frame asks of its neighbours. Start-up installs the shutdown hooks (the
+// shutdown itself lives above the frame); the parts of the program that do not exist yet
+// (the main UI window's kit, the hot-key helper, the TV manager, automation) are reached
+// through IMainFrameServices, whose defaults answer as a program without them would.
+// Thread: install at start-up or in test set-up; the frame calls them on the UI thread.
+
+#include <cstdint>
+#include <functional>
+
+#include "core/WString.h"
+#include "platform/base/WinTypes.h"
+
+// The program's shutdown: the reason for the log, whether the session is ending, the power
+// action to take afterwards (0 none). It normally does not return.
+using FrameShutdownHandler = std::function<void(const CWString& strReason, bool bEndSession, int nPowerAction)>;
+// Replaces the handler; an empty one restores the default, which only logs the request.
+void SetFrameShutdownHandler(FrameShutdownHandler fnHandler);
+// Runs the shutdown handler (the frame and the session watcher call this).
+void RunFrameShutdown(const CWString& strReason, bool bEndSession, int nPowerAction);
+
+// The settings to run at shutdown ("when the program ends, ..."), run also when the frame
+// only hides. Empty restores the default (nothing).
+void SetFrameShutdownSettingsHandler(std::function<void()> fnHandler);
+void RunFrameShutdownSettings();
+// WM_APP+2000 on the frame: the file-command channel of the single-instance code. Empty
+// restores the default (0, nothing done).
+inline constexpr UINT kFrameFileCommandMessage = 0x8000 + 2000;
+void SetFrameFileCommandHandler(std::function<LRESULT(WPARAM wParam, LPARAM lParam)> fnHandler);
+LRESULT RunFrameFileCommand(WPARAM wParam, LPARAM lParam);
+
+class IMainFrameServices {
+public:
+    virtual ~IMainFrameServices() = default;
+
+    // ---- Closing
+    // Automation objects held by clients; the frame hides instead of closing while above 0.
+    virtual int GetAutomationObjectCount() { return 0; }
+    // The tools core's server-mode helper exists and is on.
+    virtual bool IsServerModeOn() { return false; }
+    // Stops the running tools for an exit, asking first; false when the user declined.
+    // Default: the tools core's StopTools, true without a tools core.
+    virtual bool StopToolsForExit();
+
+    // ---- The main UI window (a child of the frame that fills it)
+    // Creates it; null when it cannot be made. Default: a plain child window.
+    virtual HWND CreateMainUIWindow(HWND hFrame);
+    // Places its content; default: it fills the frame's client area.
+    virtual void LayoutMainUIWindow(HWND hFrame, HWND hMainUI);
+    // The UI core: tell it the cursor position (it activates the view tab under it).
+    virtual void ReportCursorPosition(POINT /*ptScreen*/) {}
+    // Whether the screen saver and monitor power-off may happen now.
+    virtual bool IsScreenSaverAllowed() { return true; }
+    // The menu bar shows its keyboard cues; switch them off.
+    virtual void HideMenuBarKeyboardCues() {}
+
+    // ---- Keyboard: the three tests that keep the frame's Tab and side-button rules out
+    virtual bool IsModalPopupShowing() { return false; }
+    virtual bool IsFocusInEditField() { return false; }
+    virtual bool IsFocusInForeignControl() { return false; }
+
+    // ---- Hot keys and media keys
+    // A global hot key of the hot-key helper (ids 0-999); false without the helper.
+    virtual bool RunHotKey(int /*nId*/) { return false; }
+    // A global keyboard shortcut (index = id - 1000); false when there is none.
+    virtual bool RunGlobalShortcut(int /*nIndex*/) { return false; }
+    // The helper's media-key mapping of WM_APPCOMMAND's lParam; 0 when off or unmapped.
+    virtual LRESULT MapAppCommand(LPARAM /*lParam*/) { return 0; }
+
+    // ---- Skin mode
+    virtual void ExecuteSkinCommand(const CWString& /*strCommand*/) {}
+    virtual void LeaveSkinMode() {}
+
+    // ---- Standby and devices
+    // Milliseconds to the next scheduled recording; negative without a TV manager.
+    virtual int64_t GetMsUntilNextRecording() { return -1; }
+    // The tools core's wake timer; the result for the log.
+    virtual int SetWakeTimer(int64_t /*nMs*/) { return 0; }
+    // The handheld engine (when it exists) enumerates its devices again.
+    virtual void EnumerateHandheldDevices() {}
+    // The skin's colours changed: the zones apply them.
+    virtual void RefreshZoneColors() {}
+
+    // ---- Tray and title
+    virtual void ShowTrayMenu(POINT /*ptScreen*/) {}
+    // The tip's text expanded for the current zone's playing file; false when nothing plays.
+    virtual bool GetNowPlayingTip(CWString& /*strTip*/) { return false; }
+    // " - <server>" while a library server serves the library; empty otherwise.
+    virtual CWString GetLibraryServerName() { return CWString(); }
+    virtual bool IsPartyModeOn() { return false; }
+    // The current library's name; default: empty.
+    virtual CWString GetCurrentLibraryName() { return CWString(); }
+    // The automation root's IDispatch (without a reference) for the registered message.
+    virtual LRESULT GetAutomationInterface() { return 0; }
+};
+
+// Null restores the defaults; the frame does not own the services.
+void SetMainFrameServices(IMainFrameServices* pServices);
+IMainFrameServices& GetMainFrameServices();

@@ -1,0 +1,242 @@
+#include "app/frame/PaneLayoutModel.h"
+
+#include <algorithm>
+
+#include "platform/window/Message.h"
+#include "platform/window/Window.h"
+
+namespace {
+
+constexpr int kPaneDefaultBar = 8;
+
+const SPaneNode* PaneFindIn(const SPaneNode* pNode, const std::function<bool(const SPaneNode&)>& fnMatch)
+{
+    if (!pNode)
+        return nullptr;
+    if (fnMatch(*pNode))
+        return pNode;
+    if (!pNode->bSplitter && pNode->target.pLayout) {
+        if (const SPaneNode* pFound = PaneFindIn(pNode->target.pLayout->GetRoot(), fnMatch))
+            return pFound;
+    }
+    if (const SPaneNode* pFound = PaneFindIn(pNode->spFirst.get(), fnMatch))
+        return pFound;
+    return PaneFindIn(pNode->spSecond.get(), fnMatch);
+}
+
+SPaneNode* PaneParentOf(SPaneNode* pNode, HWND hWnd)
+{
+    if (!pNode || !pNode->bSplitter)
+        return nullptr;
+    for (const auto* pChild : {pNode->spFirst.get(), pNode->spSecond.get()}) {
+        if (pChild && !pChild->bSplitter && pChild->target.hWnd == hWnd)
+            return pNode;
+    }
+    if (SPaneNode* pFound = PaneParentOf(pNode->spFirst.get(), hWnd))
+        return pFound;
+    return PaneParentOf(pNode->spSecond.get(), hWnd);
+}
+
+RECT PaneInset(RECT rc, const RECT& rcInsets)
+{
+    rc.left += rcInsets.left;
+    rc.top += rcInsets.top;
+    rc.right -= rcInsets.right;
+    rc.bottom -= rcInsets.bottom;
+    rc.right = std::max(rc.right, rc.left);
+    rc.bottom = std::max(rc.bottom, rc.top);
+    return rc;
+}
+
+} // namespace
+
+void CPaneLayoutModel::Reset()
+{
+    m_spRoot.reset();
+    m_aspSubLayouts.clear();
+    m_ahResizeNotify.clear();
+}
+
+int CPaneLayoutModel::SetContent(const CWString& strName, SPaneTarget target)
+{
+    if (m_spRoot)
+        return -1;
+    m_spRoot = std::make_unique<SPaneNode>();
+    m_spRoot->strName = strName;
+    m_spRoot->target = target;
+    return 1;
+}
+
+int CPaneLayoutModel::Add(bool bStacked, bool bNewFirst, int nLock, const CWString& strName, int nBar, int nPosition,
+                          SPaneTarget target, const SPaneSplit& rest)
+{
+    if (!m_spRoot)
+        return SetContent(strName, target);
+    auto spLeaf = std::make_unique<SPaneNode>();
+    spLeaf->strName = strName;
+    spLeaf->target = target;
+    auto spSplit = std::make_unique<SPaneNode>();
+    spSplit->strName = strName;
+    spSplit->bSplitter = true;
+    spSplit->bStacked = bStacked;
+    spSplit->split = rest;
+    spSplit->split.nLock = nLock;
+    spSplit->split.nBar = nBar;
+    spSplit->split.nPosition = nPosition;
+    if (bNewFirst) {
+        spSplit->spFirst = std::move(spLeaf);
+        spSplit->spSecond = std::move(m_spRoot);
+    } else {
+        spSplit->spFirst = std::move(m_spRoot);
+        spSplit->spSecond = std::move(spLeaf);
+    }
+    m_spRoot = std::move(spSplit);
+    return 1;
+}
+
+int CPaneLayoutModel::AddTop(int nLock, const CWString& strName, int nBar, int nPosition, SPaneTarget target,
+                             const SPaneSplit& rest)
+{
+    return Add(true, true, nLock, strName, nBar, nPosition, target, rest);
+}
+
+int CPaneLayoutModel::AddBottom(int nLock, const CWString& strName, int nBar, int nPosition, SPaneTarget target,
+                                const SPaneSplit& rest)
+{
+    return Add(true, false, nLock, strName, nBar, nPosition, target, rest);
+}
+
+int CPaneLayoutModel::AddLeft(int nLock, const CWString& strName, int nBar, int nPosition, SPaneTarget target,
+                              const SPaneSplit& rest)
+{
+    return Add(false, true, nLock, strName, nBar, nPosition, target, rest);
+}
+
+int CPaneLayoutModel::AddRight(int nLock, const CWString& strName, int nBar, int nPosition, SPaneTarget target,
+                               const SPaneSplit& rest)
+{
+    return Add(false, false, nLock, strName, nBar, nPosition, target, rest);
+}
+
+CPaneLayoutModel* CPaneLayoutModel::AddSubLayout()
+{
+    m_aspSubLayouts.push_back(std::make_unique<CPaneLayoutModel>());
+    m_aspSubLayouts.back()->SetSkinMetrics(m_metrics);
+    return m_aspSubLayouts.back().get();
+}
+
+void CPaneLayoutModel::AttachBorderPainter(const CWString& strSection, const CWString& strItem)
+{
+    if (!m_spRoot)
+        return;
+    m_spRoot->strBorderSection = strSection;
+    m_spRoot->strBorderItem = strItem;
+    m_spRoot->rcBorder = m_metrics.fnBorderInsets ? m_metrics.fnBorderInsets(strSection, strItem) : RECT{};
+}
+
+void CPaneLayoutModel::SetResizeNotify(HWND hWnd)
+{
+    if (hWnd && !IsResizeNotified(hWnd))
+        m_ahResizeNotify.push_back(hWnd);
+}
+
+bool CPaneLayoutModel::IsResizeNotified(HWND hWnd) const
+{
+    return std::find(m_ahResizeNotify.begin(), m_ahResizeNotify.end(), hWnd) != m_ahResizeNotify.end();
+}
+
+bool CPaneLayoutModel::SetPaneMargins(SPaneTarget target, const RECT& rcFirst, const RECT& rcSecond)
+{
+    SPaneNode* pSplit = PaneParentOf(m_spRoot.get(), target.hWnd);
+    if (!pSplit)
+        return false;
+    pSplit->rcMargin1 = rcFirst;
+    pSplit->rcMargin2 = rcSecond;
+    return true;
+}
+
+const SPaneNode* CPaneLayoutModel::FindPane(const CWString& strName) const
+{
+    return PaneFindIn(m_spRoot.get(), [&](const SPaneNode& node) { return node.strName == strName; });
+}
+
+const SPaneNode* CPaneLayoutModel::FindTarget(HWND hWnd) const
+{
+    return PaneFindIn(m_spRoot.get(),
+                      [&](const SPaneNode& node) { return !node.bSplitter && hWnd && node.target.hWnd == hWnd; });
+}
+
+int CPaneLayoutModel::BarSize(int nBar) const
+{
+    if (nBar >= 0)
+        return nBar;
+    const int nSkin = m_metrics.fnDefaultBarSize ? m_metrics.fnDefaultBarSize() : 0;
+    return nSkin > 0 ? nSkin : kPaneDefaultBar;
+}
+
+std::vector<std::pair<HWND, RECT>> CPaneLayoutModel::Place(const RECT& rcArea) const
+{
+    std::vector<std::pair<HWND, RECT>> aOut;
+    PlaceNode(m_spRoot.get(), rcArea, aOut);
+    return aOut;
+}
+
+void CPaneLayoutModel::PlaceNode(const SPaneNode* pNode, RECT rc, std::vector<std::pair<HWND, RECT>>& aOut) const
+{
+    if (!pNode)
+        return;
+    rc = PaneInset(rc, pNode->rcBorder);
+    if (!pNode->bSplitter) {
+        if (pNode->target.pLayout)
+            pNode->target.pLayout->PlaceNode(pNode->target.pLayout->m_spRoot.get(), rc, aOut);
+        else if (pNode->target.hWnd)
+            aOut.emplace_back(pNode->target.hWnd, rc);
+        return;
+    }
+    const SPaneSplit& split = pNode->split;
+    const int nExtent = pNode->bStacked ? rc.bottom - rc.top : rc.right - rc.left;
+    const int nBar = std::min(BarSize(split.nBar), std::max(nExtent, 0));
+    const int nFree = std::max(nExtent - nBar, 0);
+    int nPosition = split.nPosition;
+    if (nPosition == -1) {
+        const int nDefault = split.nDefaultPosition == -1 ? nFree / 2 : split.nDefaultPosition;
+        nPosition = m_metrics.fnReadPosition ? m_metrics.fnReadPosition(pNode->strName, nDefault) : nDefault;
+    }
+    int nFirst = 0;
+    if (split.nLock == 2)
+        nFirst = nFree - nPosition;
+    else if (split.nLock == 3)
+        nFirst = split.nPreferred1;
+    else
+        nFirst = nPosition;
+    // The second pane's minimum gives way to the first's.
+    nFirst = std::min(nFirst, nFree - split.nMinimum2);
+    nFirst = std::max(nFirst, split.nMinimum1);
+    nFirst = std::clamp(nFirst, 0, nFree);
+    RECT rcFirst = rc;
+    RECT rcSecond = rc;
+    if (pNode->bStacked) {
+        rcFirst.bottom = rc.top + nFirst;
+        rcSecond.top = rcFirst.bottom + nBar;
+    } else {
+        rcFirst.right = rc.left + nFirst;
+        rcSecond.left = rcFirst.right + nBar;
+    }
+    PlaceNode(pNode->spFirst.get(), PaneInset(rcFirst, pNode->rcMargin1), aOut);
+    PlaceNode(pNode->spSecond.get(), PaneInset(rcSecond, pNode->rcMargin2), aOut);
+}
+
+void CPaneLayoutModel::Apply(const RECT& rcArea) const
+{
+    for (const auto& [hWnd, rc] : Place(rcArea)) {
+        if (!IsWindow(hWnd))
+            continue;
+        RECT rcOld{};
+        GetWindowRect(hWnd, &rcOld);
+        const bool bSameSize = rcOld.right - rcOld.left == rc.right - rc.left &&
+                               rcOld.bottom - rcOld.top == rc.bottom - rc.top;
+        MoveWindow(hWnd, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, TRUE);
+        if (bSameSize && IsResizeNotified(hWnd))
+            SendMessageW(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rc.right - rc.left, rc.bottom - rc.top));
+    }
+}

@@ -1,0 +1,115 @@
+#pragma once
+// CPaneLayoutModel: the main window's pane layout as data: a tree of splitters whose leaves
+// are windows or sub-layouts, built by the main UI helper and placed into a rectangle. The
+// splitter windows that draw bars and let the user drag them belong to the main window's
+// kit; this model holds what they are given and computes where every pane goes.
+//
+// Add{Top,Bottom,Left,Right} wrap the current content and the new target in a splitter: the
+// new target goes first for Top and Left, second for Bottom and Right; Top/Bottom stack the
+// panes, Left/Right put them side by side. On an empty layout they act as SetContent.
+// Locks: 1 the first pane keeps the position as its size, 2 the second pane does, 3 the first
+// pane takes its preferred size. Bar -1 is the skin's "Splitter"/"DefaultSize" (8 without).
+// Position -1 is the persisted position (the default position; -1 there means half).
+// Thread: the UI thread.
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/WString.h"
+#include "platform/base/Rect.h"
+#include "platform/base/WinTypes.h"
+
+class CPaneLayoutModel;
+
+struct SPaneTarget {
+    HWND hWnd = nullptr;
+    CPaneLayoutModel* pLayout = nullptr;
+    bool IsEmpty() const { return !hWnd && !pLayout; }
+};
+
+struct SPaneSplit {
+    int nLock = 1;
+    int nBar = 0;
+    int nPosition = -1;
+    int nDefaultPosition = -1;
+    int nMinimum1 = 0;
+    int nMinimum2 = 0;
+    int nFlag1 = 1;
+    int nFlag2 = 1;
+    int nPreferred1 = 1;
+    int nPreferred2 = 1;
+};
+
+struct SPaneNode {
+    CWString strName;
+    SPaneTarget target;     // a leaf
+    bool bSplitter = false; // else a leaf
+    bool bStacked = false;  // top/bottom; else left/right
+    SPaneSplit split;       // a splitter's parameters
+    std::unique_ptr<SPaneNode> spFirst, spSecond;
+    CWString strBorderSection; // a border painter on this node, when not empty
+    CWString strBorderItem;
+    RECT rcBorder{}; // the painter's insets
+    RECT rcMargin1{}, rcMargin2{};
+};
+
+class CPaneLayoutModel {
+public:
+    // The skin's splitter bar size and border insets; the defaults have no skin (8, none).
+    struct SSkinMetrics {
+        std::function<int()> fnDefaultBarSize;
+        std::function<RECT(const CWString& strSection, const CWString& strItem)> fnBorderInsets;
+        // A persisted splitter position for the name, else nDefault.
+        std::function<int(const CWString& strName, int nDefault)> fnReadPosition;
+    };
+
+    CPaneLayoutModel() = default;
+    CPaneLayoutModel(const CPaneLayoutModel&) = delete;
+    CPaneLayoutModel& operator=(const CPaneLayoutModel&) = delete;
+
+    void Reset();
+    bool HasContent() const { return static_cast<bool>(m_spRoot); }
+    // -1 when the layout already has content.
+    int SetContent(const CWString& strName, SPaneTarget target);
+    int AddTop(int nLock, const CWString& strName, int nBar, int nPosition, SPaneTarget target,
+               const SPaneSplit& rest = SPaneSplit());
+    int AddBottom(int nLock, const CWString& strName, int nBar, int nPosition, SPaneTarget target,
+                  const SPaneSplit& rest = SPaneSplit());
+    int AddLeft(int nLock, const CWString& strName, int nBar, int nPosition, SPaneTarget target,
+                const SPaneSplit& rest = SPaneSplit());
+    int AddRight(int nLock, const CWString& strName, int nBar, int nPosition, SPaneTarget target,
+                 const SPaneSplit& rest = SPaneSplit());
+    // An empty layout owned by this one; it becomes content only when added.
+    CPaneLayoutModel* AddSubLayout();
+    void AttachBorderPainter(const CWString& strSection, const CWString& strItem);
+    void SetResizeNotify(HWND hWnd);
+    bool IsResizeNotified(HWND hWnd) const;
+    // Margins of the two panes of the splitter that holds the target directly.
+    bool SetPaneMargins(SPaneTarget target, const RECT& rcFirst, const RECT& rcSecond);
+
+    const SPaneNode* GetRoot() const { return m_spRoot.get(); }
+    // The pane of that name (a leaf or the splitter that added it; sub-layouts in the layout
+    // are searched too), null when none.
+    const SPaneNode* FindPane(const CWString& strName) const;
+    const SPaneNode* FindTarget(HWND hWnd) const;
+
+    // The rectangle of every window of the layout (sub-layouts included) in rcArea.
+    std::vector<std::pair<HWND, RECT>> Place(const RECT& rcArea) const;
+    // Places and moves the windows.
+    void Apply(const RECT& rcArea) const;
+
+    void SetSkinMetrics(SSkinMetrics metrics) { m_metrics = std::move(metrics); }
+
+private:
+    int Add(bool bStacked, bool bNewFirst, int nLock, const CWString& strName, int nBar, int nPosition,
+            SPaneTarget target, const SPaneSplit& rest);
+    void PlaceNode(const SPaneNode* pNode, RECT rc, std::vector<std::pair<HWND, RECT>>& aOut) const;
+    int BarSize(int nBar) const;
+
+    std::unique_ptr<SPaneNode> m_spRoot;
+    std::vector<std::unique_ptr<CPaneLayoutModel>> m_aspSubLayouts;
+    std::vector<HWND> m_ahResizeNotify;
+    SSkinMetrics m_metrics;
+};

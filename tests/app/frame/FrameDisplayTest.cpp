@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "MainFrameTestSupport.h"
+#include "platform/gdi/SysColors.h"
+#include "platform/window/Compositor.h"
+#include "platform/window/DisplayTestSupport.h"
+#include "platform/window/Message.h"
+#include "platform/window/Paint.h"
+#include "platform/window/sdl/SdlBackend.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowManager.h"
+
+namespace {
+
+constexpr const char16_t* kFrameDisplayPaneClass = u"Frame Display Test Pane";
+
+bool FrameDisplayPumpUntil(const std::function<bool()>& fnDone, int nLimitMs = 30000)
+{
+    const auto tmEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(nLimitMs);
+    while (std::chrono::steady_clock::now() < tmEnd) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (fnDone())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+struct SFrameDisplayPixels {
+    int nWidth = 0;
+    int nHeight = 0;
+    RECT rcClientScreen{};
+    std::vector<uint32_t> anPixels;
+};
+
+SFrameDisplayPixels FrameDisplayComposite(HWND hFrame)
+{
+    SFrameDisplayPixels pixels;
+    SWindowImage image;
+    if (!CCompositor::Get().GetWindowImage(hFrame, image) || !image.spSurface)
+        return pixels;
+    pixels.rcClientScreen = image.rcClientScreen;
+    pixels.nWidth = image.rcClientScreen.right - image.rcClientScreen.left;
+    pixels.nHeight = image.rcClientScreen.bottom - image.rcClientScreen.top;
+    const int xOrigin = image.rcClientScreen.left - image.rcScreen.left;
+    const int yOrigin = image.rcClientScreen.top - image.rcScreen.top;
+    std::lock_guard lock(image.spSurface->Mutex());
+    for (int y = 0; y < pixels.nHeight; ++y) {
+        for (int x = 0; x < pixels.nWidth; ++x)
+            pixels.anPixels.push_back(image.spSurface->GetPixel(xOrigin + x, yOrigin + y) & 0xFFFFFF);
+    }
+    return pixels;
+}
+
+class FrameDisplayThreadTest : public CMainFrameTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!CXvfbServer::IsInstalled())
+            return;
+        s_pXvfb = new CXvfbServer;
+        if (!s_pXvfb->Start(s_strWhy)) {
+            delete s_pXvfb;
+            s_pXvfb = nullptr;
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_pXvfb;
+        s_pXvfb = nullptr;
+    }
+
+    void SetUp() override
+    {
+        CMainFrameTest::SetUp();
+        if (!CXvfbServer::IsInstalled())
+            GTEST_SKIP() << "Xvfb is not installed; the display test needs it";
+        ASSERT_NE(s_pXvfb, nullptr) << s_strWhy;
+    }
+
+    void TearDown() override
+    {
+        DestroyMainFrame();
+        UnregisterClassW(kFrameDisplayPaneClass, nullptr);
+        if (m_bSdl)
+            CWindowManager::Get().InstallBackend(nullptr);
+        CMainFrameTest::TearDown();
+    }
+
+    HWND ShowFrame()
+    {
+        m_hFrame = CreateMainFrame(0);
+        EXPECT_NE(m_hFrame, nullptr);
+        SetWindowPos(m_hFrame, nullptr, 30, 30, 400, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+        // A coloured pane in the main UI window, so the picture is not one colour.
+        WNDCLASSW wc{};
+        if (!GetClassInfoW(nullptr, kFrameDisplayPaneClass, &wc)) {
+            wc.lpfnWndProc = DefWindowProcW;
+            wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_HIGHLIGHT + 1));
+            wc.lpszClassName = kFrameDisplayPaneClass;
+            RegisterClassW(&wc);
+        }
+        CreateWindowExW(0, kFrameDisplayPaneClass, u"", WS_CHILD | WS_VISIBLE, 20, 20, 120, 60,
+                        GetMainFrame()->GetMainUIWindow(), nullptr, nullptr, nullptr);
+        ShowWindow(m_hFrame, SW_SHOW);
+        UpdateWindow(m_hFrame);
+        return m_hFrame;
+    }
+
+    bool m_bSdl = false;
+    static inline CXvfbServer* s_pXvfb = nullptr;
+    static inline std::string s_strWhy;
+};
+
+TEST_F(FrameDisplayThreadTest, TheFrameOnTheDisplayShowsTheHeadlessComposite)
+{
+    DestroyMainFrame(); // the fixture's headless frame
+    ShowFrame();
+    const SFrameDisplayPixels headless = FrameDisplayComposite(m_hFrame);
+    ASSERT_GT(headless.nWidth, 100);
+    ASSERT_GT(headless.nHeight, 100);
+    ASSERT_NE(headless.anPixels[static_cast<size_t>(30 * headless.nWidth + 30)], headless.anPixels[5])
+        << "the pane shows";
+    DestroyMainFrame();
+
+    CWString strError;
+    std::unique_ptr<IWindowBackend> spBackend = CreateSdlBackend(strError);
+    ASSERT_NE(spBackend, nullptr) << strError.ToUtf8();
+    auto* pBackend = static_cast<CSdlBackend*>(spBackend.get());
+    CWindowManager::Get().InstallBackend(std::move(spBackend));
+    m_bSdl = true;
+    ShowFrame();
+    ASSERT_TRUE(FrameDisplayPumpUntil([&] { return pBackend->SdlWindowId(m_hFrame) != 0; }));
+    UpdateWindow(m_hFrame);
+    const SFrameDisplayPixels shown = FrameDisplayComposite(m_hFrame);
+    ASSERT_EQ(shown.nWidth, headless.nWidth);
+    ASSERT_EQ(shown.nHeight, headless.nHeight);
+    EXPECT_TRUE(shown.anPixels == headless.anPixels) << "the same frame paints the same under both backends";
+
+    // The X server shows those pixels: a grid over the client area. The first point waits for
+    // the window to be mapped.
+    int nDifferent = 0;
+    int nLimitMs = 30000;
+    for (int y = 3; y < headless.nHeight && nDifferent < 5; y += 23) {
+        for (int x = 3; x < headless.nWidth && nDifferent < 5; x += 23) {
+            const uint32_t nWanted = headless.anPixels[static_cast<size_t>(y * headless.nWidth + x)];
+            uint32_t nRgb = 0;
+            const int xScreen = shown.rcClientScreen.left + x;
+            const int yScreen = shown.rcClientScreen.top + y;
+            if (!FrameDisplayPumpUntil([&] { return ReadScreenPixel(xScreen, yScreen, nRgb) && nRgb == nWanted; },
+                                       nLimitMs)) {
+                ++nDifferent;
+                ADD_FAILURE() << std::hex << "screen 0x" << nRgb << " at " << std::dec << x << "," << y
+                              << " of the client area; composite 0x" << std::hex << nWanted;
+            }
+            nLimitMs = 2000;
+        }
+    }
+    EXPECT_EQ(nDifferent, 0);
+}
+
+} // namespace
