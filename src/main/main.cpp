@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/frame/MainFrame.h"
 #include "app/startup/AppStartup.h"
 #include "app/startup/CommandLine.h"
 #include "app/startup/EndSessionSignal.h"
+#include "app/startup/MainFrameSteps.h"
 #include "platform/window/sdl/SdlBackend.h"
 #include "platform/window/WindowManager.h"
 #include "system/folders/Folders.h"
@@ -65,11 +67,13 @@ int main(int argc, char** argv)
         return commandLine.nExitCode;
     }
 
-    static CAppStartup s_startup(std::move(commandLine));
+    static CMainFrameSteps s_frame(commandLine.strCommandLine);
+    static CAppStartup s_startup(std::move(commandLine), &s_frame);
     s_startup.SetDisplayChooser(ChooseDisplayBackend);
     // The window kit ranks above the application: its message filters and the edit's context
     // menu are handed down from here.
     s_startup.GetApp().SetKitPreTranslator(PreTranslateChain);
+    s_startup.GetApp().SetFramePreTranslator(MainFramePreTranslate);
     InstallVXEditMenuTracker();
     s_startup.WatchEndSessionSignals();
     if (s_startup.InitInstance()) {

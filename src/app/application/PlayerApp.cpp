@@ -27,6 +27,8 @@ bool CHVPlayerApp::PumpMessage()
         return true;
     if (m_pfnKitPreTranslate && m_pfnKitPreTranslate(&m_msgCur, m_hMainWnd))
         return true;
+    if (m_pfnFramePreTranslate && m_pfnFramePreTranslate(&m_msgCur))
+        return true;
     if (PreTranslateMessage(&m_msgCur))
         return true;
     TranslateMessage(&m_msgCur);

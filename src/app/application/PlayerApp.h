@@ -39,6 +39,8 @@ public:
 
 // The kit's pre-translation chain: true when a kit window took the message.
 using PFNKITPRETRANSLATE = bool (*)(MSG* pMsg, HWND hTop);
+// The main frame's pre-translation (hot keys, pane cycling): true when it took the message.
+using PFNFRAMEPRETRANSLATE = bool (*)(MSG* pMsg);
 
 class CHVPlayerApp {
 public:
@@ -52,6 +54,7 @@ public:
     // Null restores the defaults.
     void SetServices(IAppPumpServices* pServices);
     void SetKitPreTranslator(PFNKITPRETRANSLATE pfn) { m_pfnKitPreTranslate = pfn; }
+    void SetFramePreTranslator(PFNFRAMEPRETRANSLATE pfn) { m_pfnFramePreTranslate = pfn; }
     void SetMainWindow(HWND hWnd) { m_hMainWnd = hWnd; }
     HWND GetMainWindow() const { return m_hMainWnd; }
     const MSG& GetCurrentMessage() const { return m_msgCur; }
@@ -60,6 +63,7 @@ private:
     IAppPumpServices m_defaultServices;
     IAppPumpServices* m_pServices;
     PFNKITPRETRANSLATE m_pfnKitPreTranslate = nullptr;
+    PFNFRAMEPRETRANSLATE m_pfnFramePreTranslate = nullptr;
     HWND m_hMainWnd = nullptr;
     MSG m_msgCur{};
     CThreadChecker m_threadChecker;

@@ -16,7 +16,7 @@ struct SFrameHooks {
     std::mutex mutex;
     FrameShutdownHandler fnShutdown;
     std::function<void()> fnShutdownSettings;
-    std::function<LRESULT(WPARAM, LPARAM)> fnFileCommand;
+    FrameMessageFilter fnMessageFilter;
 };
 
 SFrameHooks& FrameHooks()
@@ -67,20 +67,20 @@ void RunFrameShutdownSettings()
         fnHandler();
 }
 
-void SetFrameFileCommandHandler(std::function<LRESULT(WPARAM wParam, LPARAM lParam)> fnHandler)
+void SetFrameMessageFilter(FrameMessageFilter fnFilter)
 {
     std::lock_guard lock(FrameHooks().mutex);
-    FrameHooks().fnFileCommand = std::move(fnHandler);
+    FrameHooks().fnMessageFilter = std::move(fnFilter);
 }
 
-LRESULT RunFrameFileCommand(WPARAM wParam, LPARAM lParam)
+bool RunFrameMessageFilter(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult)
 {
-    std::function<LRESULT(WPARAM, LPARAM)> fnHandler;
+    FrameMessageFilter fnFilter;
     {
         std::lock_guard lock(FrameHooks().mutex);
-        fnHandler = FrameHooks().fnFileCommand;
+        fnFilter = FrameHooks().fnMessageFilter;
     }
-    return fnHandler ? fnHandler(wParam, lParam) : 0;
+    return fnFilter && fnFilter(hWnd, nMessage, wParam, lParam, nResult);
 }
 
 bool IMainFrameServices::StopToolsForExit()

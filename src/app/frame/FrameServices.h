@@ -23,11 +23,13 @@ void RunFrameShutdown(const CWString& strReason, bool bEndSession, int nPowerAct
 // only hides. Empty restores the default (nothing).
 void SetFrameShutdownSettingsHandler(std::function<void()> fnHandler);
 void RunFrameShutdownSettings();
-// WM_APP+2000 on the frame: the file-command channel of the single-instance code. Empty
-// restores the default (0, nothing done).
-inline constexpr UINT kFrameFileCommandMessage = 0x8000 + 2000;
-void SetFrameFileCommandHandler(std::function<LRESULT(WPARAM wParam, LPARAM lParam)> fnHandler);
-LRESULT RunFrameFileCommand(WPARAM wParam, LPARAM lParam);
+// Start-up's look at each frame message before the frame's own handling: the command records,
+// a second start's hand-over and the single-instance file commands. True when it took the
+// message and set the answer. Empty restores the default (nothing taken).
+using FrameMessageFilter =
+    std::function<bool(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult)>;
+void SetFrameMessageFilter(FrameMessageFilter fnFilter);
+bool RunFrameMessageFilter(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult);
 
 class IMainFrameServices {
 public:

@@ -168,6 +168,8 @@ LRESULT CMainFrame::OnCreate()
 
 LRESULT CMainFrame::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
+    if (LRESULT nResult = 0; RunFrameMessageFilter(m_hWnd, nMessage, wParam, lParam, nResult))
+        return nResult;
     switch (nMessage) {
     case WM_CREATE:
         return OnCreate();
@@ -209,8 +211,6 @@ LRESULT CMainFrame::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
-    if (nMessage == kFrameFileCommandMessage)
-        return RunFrameFileCommand(wParam, lParam);
     if (nMessage != 0 && nMessage == m_nGetAutomation)
         return GetMainFrameServices().GetAutomationInterface();
     if (nMessage != 0 && nMessage == m_nTaskbarCreated) {

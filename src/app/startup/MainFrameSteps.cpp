@@ -1,0 +1,71 @@
+#include "app/startup/MainFrameSteps.h"
+
+#include "app/frame/FrameServices.h"
+#include "app/frame/LoaderThread.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/SplashScreen.h"
+#include "app/startup/Shutdown.h"
+#include "platform/window/Input.h"
+#include "platform/window/Window.h"
+
+CMainFrameSteps::~CMainFrameSteps()
+{
+    SetFrameMessageFilter(nullptr);
+    SetFrameShutdownHandler(nullptr);
+    SetFrameShutdownSettingsHandler(nullptr);
+}
+
+void CMainFrameSteps::ShowSplash(const CWString& strImagePath)
+{
+    (void)ShowSplashScreen(strImagePath);
+}
+
+void CMainFrameSteps::SetSplashCloseTime()
+{
+    ::SetSplashCloseTime(false);
+}
+
+HWND CMainFrameSteps::CreateMainFrame(int nUIMode, IStartupFrameHost& host)
+{
+    SetFrameMessageFilter([&host](HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult) {
+        return host.OnFrameMessage(hWnd, nMessage, wParam, lParam, nResult);
+    });
+    SetFrameShutdownHandler([](const CWString& strReason, bool bEndSession, int nPowerAction) {
+        // The frame's "none" is 0.
+        CHVShutdownHelper::Cleanup(strReason, bEndSession, nPowerAction == 0 ? kNoPowerAction : nPowerAction);
+    });
+    SetFrameShutdownSettingsHandler(&CHVShutdownHelper::RunShutdownSettings);
+    return ::CreateMainFrame(nUIMode);
+}
+
+void CMainFrameSteps::StartLoader()
+{
+    SetLoaderCommandLine(m_strCommandLine);
+    InstallLoaderThread();
+    (void)StartLoaderThread();
+}
+
+void CMainFrameSteps::HideFrame()
+{
+    if (CMainFrame* pFrame = GetMainFrame())
+        ShowWindow(pFrame->GetSafeHwnd(), SW_HIDE);
+}
+
+void CMainFrameSteps::StopLoader()
+{
+    StopLoaderThread();
+}
+
+void CMainFrameSteps::DestroyFrame()
+{
+    DestroyMainFrame();
+}
+
+void CMainFrameSteps::RestoreFrame()
+{
+    CMainFrame* pFrame = GetMainFrame();
+    if (!pFrame)
+        return;
+    ShowWindow(pFrame->GetSafeHwnd(), SW_RESTORE);
+    SetForegroundWindow(pFrame->GetSafeHwnd());
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The program's frame for start-up and shutdown: the main frame window, the splash screen
+// and the loader thread of app/frame, behind the start-up's frame seam.
+// Thread: the UI thread.
+
+#include <utility>
+
+#include "app/startup/StartupFrameSteps.h"
+
+class CMainFrameSteps final : public IStartupFrameSteps {
+public:
+    // The command line start-up processes: the loader's start-up playback reads it.
+    explicit CMainFrameSteps(CWString strCommandLine) : m_strCommandLine(std::move(strCommandLine)) {}
+    ~CMainFrameSteps() override;
+    CMainFrameSteps(const CMainFrameSteps&) = delete;
+    CMainFrameSteps& operator=(const CMainFrameSteps&) = delete;
+
+    void ShowSplash(const CWString& strImagePath) override;
+    void SetSplashCloseTime() override;
+    // Also routes the frame's messages to the host first and its close to the shutdown.
+    HWND CreateMainFrame(int nUIMode, IStartupFrameHost& host) override;
+    void StartLoader() override;
+    void DeleteFrameMembers() override {}
+    void SaveWindowPosition() override {}
+    void HideFrame() override;
+    // The main UI window is the frame's child: it goes with the frame.
+    void DestroyMainUI() override {}
+    void StopLoader() override;
+    void DestroyFrame() override;
+    void RestoreFrame() override;
+
+private:
+    CWString m_strCommandLine;
+};
