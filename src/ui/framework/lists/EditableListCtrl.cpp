@@ -238,7 +238,10 @@ int VXEditableListCtrl::OnEditorEvent(int nCode, int nKey)
     m_aEditItems.clear();
     m_nEditColumn = -1;
     ForgetPressedItem();
-    if (const HWND hWnd = GetHwnd())
+    // The list takes the focus back unless it went to a window outside the list.
+    const HWND hWnd = GetHwnd();
+    const HWND hFocus = ::GetFocus();
+    if (hWnd && (nCode == VXEditFrame::c_nCodeEnded || !hFocus || hFocus == hWnd || ::IsChild(hWnd, hFocus)))
         ::SetFocus(hWnd);
     return 1;
 }

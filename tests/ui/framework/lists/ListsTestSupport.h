@@ -8,6 +8,7 @@
 #include "../KitTestSupport.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
+#include "ui/framework/HandleMap.h"
 #include "ui/framework/lists/ReportCtrl.h"
 
 namespace lists_test {
@@ -79,10 +80,21 @@ protected:
         CInputInjector::Click(pt.x, pt.y, eButton);
         Pump();
     }
+    // Pumps as the program's loop does: kit windows pre-translate first.
+    static void PumpKit()
+    {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (PreTranslateChain(&msg, nullptr))
+                continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
     void Key(BYTE nKey)
     {
         CInputInjector::TypeKey(nKey);
-        Pump();
+        PumpKit();
     }
     std::vector<int> SelectedRows()
     {
