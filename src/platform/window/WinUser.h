@@ -448,14 +448,6 @@ inline constexpr int HCBT_SETFOCUS = 9;
 
 inline constexpr int HC_ACTION = 0;
 
-// What a WH_MOUSE hook gets in lParam.
-struct MOUSEHOOKSTRUCT {
-    POINT pt;
-    HWND hwnd;
-    UINT wHitTestCode;
-    ULONG_PTR dwExtraInfo;
-};
-
 // ---- Structures
 
 struct MSG {

@@ -21,16 +21,6 @@ constexpr int kItemDrawingBoxSize = 9;
 constexpr int kItemDrawingRootHeightPercent = 140;
 constexpr int kItemDrawingTileHeightPercent = 250;
 
-void ItemDrawingFill(HDC hDC, const VXRect& rc, COLORREF cr)
-{
-    if (rc.Width() <= 0 || rc.Height() <= 0)
-        return;
-    const HBRUSH hBrush = CreateSolidBrush(cr);
-    const RECT rcFill = rc.ToRECT();
-    FillRect(hDC, &rcFill, hBrush);
-    DeleteObject(hBrush);
-}
-
 VXRect ItemDrawingCentred(const VXRect& rc, int cx, int cy)
 {
     const int l = rc.left + (rc.Width() - cx) / 2;
@@ -51,6 +41,24 @@ const CVXSkinItem* ItemDrawingSkinItem(std::u16string_view strSection, std::u16s
 }
 
 } // namespace
+
+void FillSolidRect(HDC hDC, const VXRect& rc, COLORREF cr)
+{
+    if (rc.Width() <= 0 || rc.Height() <= 0)
+        return;
+    const HBRUSH hBrush = CreateSolidBrush(cr);
+    const RECT rcFill = rc.ToRECT();
+    FillRect(hDC, &rcFill, hBrush);
+    DeleteObject(hBrush);
+}
+
+void FrameSolidRect(HDC hDC, const VXRect& rc, COLORREF cr)
+{
+    FillSolidRect(hDC, VXRect(rc.left, rc.top, rc.right, rc.top + 1), cr);
+    FillSolidRect(hDC, VXRect(rc.left, rc.bottom - 1, rc.right, rc.bottom), cr);
+    FillSolidRect(hDC, VXRect(rc.left, rc.top, rc.left + 1, rc.bottom), cr);
+    FillSolidRect(hDC, VXRect(rc.right - 1, rc.top, rc.right, rc.bottom), cr);
+}
 
 int ScaleRound(int nValue, double dFactor)
 {
@@ -146,23 +154,23 @@ void DrawItemSelection(VXListWnd& list, HDC hDC, const VXViewItem* pItem, bool b
     const VXListColours& colours = list.Colours();
     const bool bFillBackground = list.alternateRows != 0;
     const COLORREF crBack = list.alternateRows && (pItem->m_nRow & 1) ? colours.alternateRow : colours.back;
-    const bool bFocus = list.HasFocus() != 0;
+    const bool bFocus = list.HadFocusAtPaint();
     if (const CVXSkinItem* pSkin = ItemDrawingSkinItem(list.treeLook ? u"Tree" : u"List",
                                                        list.selectionItemName.View())) {
         if (bFillBackground)
-            ItemDrawingFill(hDC, rcRow, crBack);
+            FillSolidRect(hDC, rcRow, crBack);
         const int nState = bHighlighted ? (bFocus ? 0 : 1) : (bHot ? 2 : 3);
         pSkin->Draw(hDC, rcRow.ToRECT(), nState, 255);
         return;
     }
     if (bHighlighted && bFocus)
-        ItemDrawingFill(hDC, rcRow, colours.selection);
+        FillSolidRect(hDC, rcRow, colours.selection);
     else if (bHighlighted)
-        ItemDrawingFill(hDC, rcRow, BlendColour(crBack, colours.selection, 63));
+        FillSolidRect(hDC, rcRow, BlendColour(crBack, colours.selection, 63));
     else if (bHot)
-        ItemDrawingFill(hDC, rcRow, colours.hotRow);
+        FillSolidRect(hDC, rcRow, colours.hotRow);
     else if (bFillBackground)
-        ItemDrawingFill(hDC, rcRow, crBack);
+        FillSolidRect(hDC, rcRow, crBack);
 }
 
 int VXListWnd::DrawStandardItem(int nPass, VXViewItem* pItem, VXListPaintContext& paint)
@@ -188,15 +196,12 @@ int VXListWnd::DrawStandardItem(int nPass, VXViewItem* pItem, VXListPaintContext
             // A plus or minus box.
             const COLORREF cr = GetProductInfo(0) ? static_cast<COLORREF>(GetProductInfoInt(23)) : colours.text;
             const VXRect box = ItemDrawingCentred(parts.button, kItemDrawingBoxSize, kItemDrawingBoxSize);
-            ItemDrawingFill(hDC, VXRect(box.left, box.top, box.right, box.top + 1), cr);
-            ItemDrawingFill(hDC, VXRect(box.left, box.bottom - 1, box.right, box.bottom), cr);
-            ItemDrawingFill(hDC, VXRect(box.left, box.top, box.left + 1, box.bottom), cr);
-            ItemDrawingFill(hDC, VXRect(box.right - 1, box.top, box.right, box.bottom), cr);
+            FrameSolidRect(hDC, box, cr);
             const int nMiddle = box.top + kItemDrawingBoxSize / 2;
-            ItemDrawingFill(hDC, VXRect(box.left + 2, nMiddle, box.right - 2, nMiddle + 1), cr);
+            FillSolidRect(hDC, VXRect(box.left + 2, nMiddle, box.right - 2, nMiddle + 1), cr);
             if (!pItem->IsExpanded()) {
                 const int nCentre = box.left + kItemDrawingBoxSize / 2;
-                ItemDrawingFill(hDC, VXRect(nCentre, box.top + 2, nCentre + 1, box.bottom - 2), cr);
+                FillSolidRect(hDC, VXRect(nCentre, box.top + 2, nCentre + 1, box.bottom - 2), cr);
             }
         }
     }

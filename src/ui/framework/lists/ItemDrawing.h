@@ -23,6 +23,9 @@ int GetItemParts(VXListWnd& list, VXViewItem* pItem, VXItemParts& parts);
 COLORREF GetItemTextColour(VXListWnd& list, const VXViewItem* pItem, bool bHighlighted, bool bHot);
 void DrawItemSelection(VXListWnd& list, HDC hDC, const VXViewItem* pItem, bool bHighlighted, const VXRect& rcRow,
                        bool bHot);
+// A solid fill, and a one-pixel frame inside the rectangle.
+void FillSolidRect(HDC hDC, const VXRect& rc, COLORREF cr);
+void FrameSolidRect(HDC hDC, const VXRect& rc, COLORREF cr);
 // value x factor, halves away from zero.
 int ScaleRound(int nValue, double dFactor);
 // (a -> b) by n/128 per channel.

@@ -20,6 +20,7 @@
 #include "system/threads/SimpleWorker.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Skinning.h"
+#include "ui/framework/lists/ItemDrawing.h"
 #include "ui/framework/SkinMetrics.h"
 
 namespace {
@@ -31,16 +32,6 @@ COLORREF ListWndProductColour(int nId, COLORREF crFallback)
     if (!GetProductInfo(0))
         return crFallback;
     return static_cast<COLORREF>(GetProductInfoInt(nId, CWString(u"List")));
-}
-
-COLORREF ListWndBlend(COLORREF crFrom, COLORREF crTo, int nNumerator)
-{
-    const auto channel = [&](int nShift) {
-        const int a = static_cast<int>((crFrom >> nShift) & 0xFF);
-        const int b = static_cast<int>((crTo >> nShift) & 0xFF);
-        return std::clamp(a + (b - a) * nNumerator / 128, 0, 255);
-    };
-    return RGB(channel(0), channel(8), channel(16));
 }
 
 // One item drawn on a worker: its own surface over the item's part of the paint rectangle.
@@ -88,8 +79,8 @@ void VXListWnd::ReadColours()
     colours.hotText = ListWndProductColour(14, GetSysColor(COLOR_WINDOWTEXT));
     colours.back = ListWndProductColour(5, crBack);
     colours.selection = ListWndProductColour(7, GetSysColor(COLOR_HIGHLIGHT));
-    colours.alternateRow = ListWndProductColour(6, ListWndBlend(crBack, GetSysColor(COLOR_BTNFACE), 64));
-    colours.hotRow = ListWndProductColour(9, ListWndBlend(crBack, GetSysColor(COLOR_HIGHLIGHT), 24));
+    colours.alternateRow = ListWndProductColour(6, BlendColour(crBack, GetSysColor(COLOR_BTNFACE), 64));
+    colours.hotRow = ListWndProductColour(9, BlendColour(crBack, GetSysColor(COLOR_HIGHLIGHT), 24));
     colours.unused = ListWndProductColour(8, crBack);
     colours.gridLine = ListWndProductColour(15, GetSysColor(COLOR_BTNFACE));
 }
@@ -223,22 +214,14 @@ void VXListWnd::DrawListBackground(HDC hDC, const VXRect& rcItems, const VXRect&
             }
         }
     }
-    const HBRUSH hBrush = CreateSolidBrush(colours.back);
-    const RECT rcFill = rc.ToRECT();
-    FillRect(hDC, &rcFill, hBrush);
-    DeleteObject(hBrush);
+    FillSolidRect(hDC, rc, colours.back);
 }
 
 void VXListWnd::DrawCheckBox(int nState, HDC hDC, int x, int y, int nSize)
 {
     // A plain box: the frame in the text colour, a filled centre when checked, a grey one
     // when partly checked.
-    const auto fill = [&](int l, int t, int r, int b, COLORREF cr) {
-        const HBRUSH hBrush = CreateSolidBrush(cr);
-        const RECT rc{l, t, r, b};
-        FillRect(hDC, &rc, hBrush);
-        DeleteObject(hBrush);
-    };
+    const auto fill = [&](int l, int t, int r, int b, COLORREF cr) { FillSolidRect(hDC, VXRect(l, t, r, b), cr); };
     const int n = std::max(nSize - 4, 6);
     const int l = x + (nSize - n) / 2;
     const int t = y + (nSize - n) / 2;
@@ -247,7 +230,7 @@ void VXListWnd::DrawCheckBox(int nState, HDC hDC, int x, int y, int nSize)
     if (nState == 1)
         fill(l + 3, t + 3, l + n - 3, t + n - 3, colours.text);
     else if (nState == 2)
-        fill(l + 3, t + 3, l + n - 3, t + n - 3, ListWndBlend(colours.text, colours.back, 76));
+        fill(l + 3, t + 3, l + n - 3, t + n - 3, BlendColour(colours.text, colours.back, 76));
 }
 
 void VXListWnd::DrawImage(int nImage, HDC hDC, int x, int y, int nWidth, int nHeight)
@@ -287,6 +270,7 @@ bool VXListWnd::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPoint 
     UpdatePresenters(0);
     m_ptPaintCursor = ptCursor;
     m_bCursorOver = IsMouseInside() && VXRect::PtInRect(&rcClient, ptCursor.x, ptCursor.y);
+    m_bPaintFocus = HasFocus() != 0;
     const VXRect rcItems = GetItemsArea();
     DrawListBackground(hDC, rcItems, rcPaint);
     PrepareItemFonts();
@@ -327,16 +311,8 @@ bool VXListWnd::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPoint 
     }
     RecalcLayout(0);
     DrawOverlay(hDC, rcItems, rcPaint);
-    if (GetBorder()) {
-        const HBRUSH hBrush = CreateSolidBrush(colours.text);
-        const RECT aEdges[] = {{rcClient.left, rcClient.top, rcClient.right, rcClient.top + 1},
-                               {rcClient.left, rcClient.bottom - 1, rcClient.right, rcClient.bottom},
-                               {rcClient.left, rcClient.top, rcClient.left + 1, rcClient.bottom},
-                               {rcClient.right - 1, rcClient.top, rcClient.right, rcClient.bottom}};
-        for (const RECT& rc : aEdges)
-            FillRect(hDC, &rc, hBrush);
-        DeleteObject(hBrush);
-    }
+    if (GetBorder())
+        FrameSolidRect(hDC, rcClient, colours.text);
     PaintFinished(hDC, rcPaint);
     m_topFont.Release();
     m_itemFont.Release();

@@ -136,6 +136,8 @@ public:
     // the window.
     VXPoint GetPaintCursor() const { return m_ptPaintCursor; }
     bool IsCursorOverWindow() const { return m_bCursorOver; }
+    // Whether the list had the focus when the paint in progress began (workers cannot ask).
+    bool HadFocusAtPaint() const { return m_bPaintFocus; }
     // The fonts of the paint in progress: top-level items and the others.
     HFONT GetItemFont(bool bTopLevel) const;
     // Statistics of the last paint, for tests and benchmarks.
@@ -186,6 +188,7 @@ protected:
     uint64_t m_nLastAnimationTick = 0;
     VXPoint m_ptPaintCursor{-1, -1};
     bool m_bCursorOver = false;
+    bool m_bPaintFocus = false;
     CGdiObjectHolder m_topFont;
     CGdiObjectHolder m_itemFont;
     int m_nLastPaintItems = 0;

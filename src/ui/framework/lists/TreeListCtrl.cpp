@@ -9,6 +9,7 @@
 #include "platform/window/Window.h"
 #include "platform/window/WindowDC.h"
 #include "system/tools/Skinning.h"
+#include "ui/framework/lists/ItemDrawing.h"
 
 VXTreeListCtrl::VXTreeListCtrl() : VXItemViewLasso(static_cast<VXListItemView&>(*this))
 {
@@ -95,15 +96,7 @@ int VXTreeListCtrl::DrawOverlay(HDC hDC, const VXRect& rcItems, const VXRect& rc
         pItem->Draw(hDC, rc.ToRECT(), 0, 255);
         return 1;
     }
-    // A one-pixel frame in the selection colour.
-    const HBRUSH hBrush = CreateSolidBrush(Colours().selection);
-    const RECT aEdges[] = {{rc.left, rc.top, rc.right, rc.top + 1},
-                           {rc.left, rc.bottom - 1, rc.right, rc.bottom},
-                           {rc.left, rc.top, rc.left + 1, rc.bottom},
-                           {rc.right - 1, rc.top, rc.right, rc.bottom}};
-    for (const RECT& rcEdge : aEdges)
-        FillRect(hDC, &rcEdge, hBrush);
-    DeleteObject(hBrush);
+    FrameSolidRect(hDC, rc, Colours().selection);
     return 1;
 }
 
@@ -138,9 +131,7 @@ bool VXTreeListCtrl::GetDragImage(VXDragImageInfo& info)
         return false;
     }
     const HGDIOBJ hOld = SelectObject(hMem, hBitmap);
-    const HBRUSH hKey = CreateSolidBrush(kVXDragImageKey);
-    FillRect(hMem, &rcClient, hKey);
-    DeleteObject(hKey);
+    FillSolidRect(hMem, VXRect(rcClient), kVXDragImageKey);
     for (VXViewItem* p : items) {
         const VXItemRect rc = GetItemRect(p, 1, 1, 0);
         if (rc.IsEmpty() || rc.bottom <= 0 || rc.top >= cy)
