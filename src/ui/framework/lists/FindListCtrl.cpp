@@ -1,9 +1,9 @@
 #include "ui/framework/lists/FindListCtrl.h"
 
 #include <algorithm>
-#include <string>
 #include <vector>
 
+#include "core/TextCleanup.h"
 #include "core/TextFormat.h"
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
@@ -272,29 +272,21 @@ CWString VXFindListCtrl::MarkFindWords(const CWString& strText) const
         for (int nAt = strText.FindNoCase(strWord.View()); nAt >= 0; nAt = strText.FindNoCase(strWord.View(), nAt + 1))
             std::fill(abMarked.begin() + nAt, abMarked.begin() + nAt + strWord.GetLength(), true);
     }
-    std::u16string str;
-    bool bBold = false;
-    for (int i = 0; i < nLength; ++i) {
-        if (abMarked[static_cast<size_t>(i)] != bBold) {
-            str += bBold ? u"</b>" : u"<b>";
-            bBold = !bBold;
-        }
-        const char16_t ch = strText.GetString()[i];
-        switch (ch) {
-        case u'&':
-            str += u"&amp;";
-            break;
-        case u'<':
-            str += u"&lt;";
-            break;
-        case u'>':
-            str += u"&gt;";
-            break;
-        default:
-            str += ch;
-        }
+    // Runs of marked and unmarked text, each escaped on its own.
+    CWString strOut;
+    for (int nRun = 0; nRun < nLength;) {
+        const bool bBold = abMarked[static_cast<size_t>(nRun)];
+        int nEnd = nRun;
+        while (nEnd < nLength && abMarked[static_cast<size_t>(nEnd)] == bBold)
+            ++nEnd;
+        CWString strRun = strText.Mid(nRun, nEnd - nRun);
+        EscapeHtmlEntities(strRun);
+        if (bBold)
+            strOut += u"<b>";
+        strOut += strRun;
+        if (bBold)
+            strOut += u"</b>";
+        nRun = nEnd;
     }
-    if (bBold)
-        str += u"</b>";
-    return CWString(str);
+    return strOut;
 }
