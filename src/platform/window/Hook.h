@@ -7,6 +7,16 @@
 
 #include "platform/window/WinUser.h"
 
+// What a WH_MOUSE hook gets in lParam. WH_KEYBOARD and WH_MOUSE hooks run as the thread takes
+// key presses and releases or mouse messages from its queue; a non-zero answer discards the
+// message.
+struct MOUSEHOOKSTRUCT {
+    POINT pt;
+    HWND hwnd;
+    UINT wHitTestCode;
+    ULONG_PTR dwExtraInfo;
+};
+
 HHOOK SetWindowsHookExW(int idHook, HOOKPROC pfn, HINSTANCE hMod, DWORD dwThreadId);
 BOOL UnhookWindowsHookEx(HHOOK hHook);
 LRESULT CallNextHookEx(HHOOK hHook, int nCode, WPARAM wParam, LPARAM lParam);

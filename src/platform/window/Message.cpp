@@ -6,6 +6,7 @@
 #include "core/Clock.h"
 #include "platform/base/Wait.h"
 #include "platform/base/Waitable.h"
+#include "platform/window/Hook.h"
 #include "platform/window/ScrollBarTrack.h"
 #include "platform/window/ThreadQueue.h"
 #include "platform/window/Window.h"
@@ -127,6 +128,21 @@ ERetrieve RetrieveOnce(CThreadQueue& queue, const SMessageFilter& filter, bool b
     }
     ServeSent(spSent);
     return ERetrieve::ServedSend;
+}
+
+// The thread's WH_KEYBOARD and WH_MOUSE hooks see input as it is taken from the queue; a
+// hook that answers non-zero discards the message.
+bool SwallowedByInputHooks(const MSG& msg)
+{
+    const bool bKey = msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_SYSKEYDOWN ||
+                      msg.message == WM_SYSKEYUP;
+    if (bKey && HasHooks(WH_KEYBOARD))
+        return CallHookChain(WH_KEYBOARD, HC_ACTION, msg.wParam, msg.lParam) != 0;
+    if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST && HasHooks(WH_MOUSE)) {
+        MOUSEHOOKSTRUCT hook{msg.pt, msg.hwnd, 0, 0};
+        return CallHookChain(WH_MOUSE, HC_ACTION, msg.message, reinterpret_cast<LPARAM>(&hook)) != 0;
+    }
+    return false;
 }
 
 void AfterRetrieve(const MSG& msg, bool bRemove)
@@ -285,6 +301,8 @@ BOOL GetMessageW(MSG* pMsg, HWND hWnd, UINT nMsgFilterMin, UINT nMsgFilterMax)
         DWORD dwWait = INFINITE;
         switch (RetrieveOnce(*spQueue, filter, true, *pMsg, QS_ALLINPUT, &dwWait)) {
         case ERetrieve::Found:
+            if (SwallowedByInputHooks(*pMsg))
+                break;
             AfterRetrieve(*pMsg, true);
             return pMsg->message == WM_QUIT ? FALSE : TRUE;
         case ERetrieve::ServedSend:
@@ -306,6 +324,8 @@ BOOL PeekMessageW(MSG* pMsg, HWND hWnd, UINT nMsgFilterMin, UINT nMsgFilterMax, 
     for (;;) {
         switch (RetrieveOnce(*spQueue, filter, bRemove, *pMsg, 0, nullptr)) {
         case ERetrieve::Found:
+            if (bRemove && SwallowedByInputHooks(*pMsg))
+                break;
             AfterRetrieve(*pMsg, bRemove);
             return TRUE;
         case ERetrieve::ServedSend:

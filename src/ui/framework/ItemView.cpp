@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <new>
 
 #include "core/CharCase.h"
 #include "core/TextFormat.h"
 #include "library/search/ParallelSorter.h"
+#include "system/modules/IToolsImage.h"
 #include "system/tools/StringHelper.h"
 #include "ui/framework/ItemViewLayout.h"
+#include "ui/framework/SkinMetrics.h"
 
 namespace {
 
@@ -234,10 +237,15 @@ int VXTreeItem::GetDesiredWidth(bool bExact, bool bBare)
     return std::clamp(nWidth, 0, kItemViewMaxDesiredWidth);
 }
 
-int VXTreeItem::MeasureText(bool)
+int VXTreeItem::MeasureText(bool bExact)
 {
-    const int nAverage = m_pView ? m_pView->GetAverageCharWidth() : 0;
-    return m_strText.GetLength() * nAverage;
+    if (!m_pView)
+        return 0;
+    if (bExact)
+        return MeasureWindowText(m_strText.View(), m_pView->GetFont(), 0, kMeasureUnlimited).cx;
+    // An estimate: 10 % over the average character width, rounded half away from zero.
+    const double dWidth = static_cast<double>(m_strText.GetLength()) * m_pView->GetAverageCharWidth() * 1.1;
+    return static_cast<int>(std::lround(dWidth));
 }
 
 // ---------------------------------------------------------------------------------------

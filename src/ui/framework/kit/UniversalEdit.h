@@ -1,0 +1,140 @@
+#pragma once
+// VXEditFrame: the kit's universal in-place editor, one small child window that lists and
+// editors put over a cell or field. By kind it holds a kit edit (0 single-line, 1
+// multi-line), a kit combo box (2, 4, 5, 6) or a tag list (3: an edit line, a check-box list
+// and an "Add New Tag" button). It lays its children out, hands the keys that end or steer
+// editing to its owner (code 0) and reports the end of editing (1, with the end reason),
+// the focus leaving it (2), value changes (3) and an opened drop-down (4), to a sink or, without
+// one, as WM_VX_EDITFRAMENOTIFY to its parent.
+//
+// Rulings:
+// - The combo box and the kit list control come later than this editor: the combo kinds
+//   and the tag list's list are made by factories registered with SetVXEditFrameFactories.
+//   Without them the combo kinds create nothing (null) and the tag list has no list.
+// Thread: the UI thread.
+
+#include <functional>
+
+#include "ui/framework/SkinWnd.h"
+#include "ui/framework/WndRef.h"
+
+class VXEdit;
+class VXButton;
+class VXEditFrame;
+
+inline constexpr const char16_t* kVXEditFrameClassName = u"Vantrel Universal Edit Class";
+// A universal editor without a sink tells its parent (wParam the code, lParam the key).
+inline constexpr UINT WM_VX_EDITFRAMENOTIFY = WM_APP + 2230;
+
+// Receives the editor's notifications.
+class IVXEditFrameSink {
+public:
+    virtual ~IVXEditFrameSink() = default;
+    virtual int OnEditFrameNotify(VXEditFrame* pFrame, int nCode, int nKey) = 0;
+};
+
+// A combo box child as the editor needs it.
+class IVXEditFrameCombo {
+public:
+    virtual ~IVXEditFrameCombo() = default;
+    virtual HWND GetHwnd() const = 0;
+    virtual bool IsDroppedDown() const = 0;
+    virtual void ShowDropDown(bool bShow) = 0;
+    virtual CWString GetText() const = 0;
+    virtual void SetText(const CWString& strText) = 0;
+    virtual VXSize GetIdealSize() = 0;
+};
+
+struct SVXEditFrameFactories {
+    // (parent, id, editable, multi-choice, separator) -> a combo box child, or null.
+    std::function<std::unique_ptr<IVXEditFrameCombo>(HWND, UINT, bool, bool, const CWString&)> fnCombo;
+    // (parent, id) -> the tag list's check-box list window, or null.
+    std::function<HWND(HWND, UINT)> fnTagList;
+};
+// Returns the previous factories.
+SVXEditFrameFactories SetVXEditFrameFactories(SVXEditFrameFactories factories);
+
+class VXEditFrame : public VXSkinWnd {
+public:
+    // Codes of the notification.
+    static constexpr int c_nCodeKey = 0;
+    static constexpr int c_nCodeEnded = 1;
+    static constexpr int c_nCodeFocusLeft = 2;
+    static constexpr int c_nCodeChanged = 3;
+    static constexpr int c_nCodeDropDown = 4;
+    // End reasons.
+    static constexpr int c_nEndNone = 0;
+    static constexpr int c_nEndCancelled = 1;
+    static constexpr int c_nEndConfirmed = 2;
+    // Child ids.
+    static constexpr UINT c_nIdEdit = 1000;
+    static constexpr UINT c_nIdCombo = 1001;
+    static constexpr UINT c_nIdList = 1002;
+    static constexpr UINT c_nIdButton = 1003;
+
+    explicit VXEditFrame(bool bReadOnly = false);
+    ~VXEditFrame() override;
+
+    const char* GetTypeName() const override { return "VXEditFrame"; }
+    // Creates the kind's window and children; false for an unknown kind or a failure.
+    bool Create(const VXWndRef& refParent, int nKind);
+    bool CreateEdit(VXEdit* pExternal, bool bMultiLine, const VXWndRef& refParent);
+    bool CreateCombo(bool bEditable, const VXWndRef& refParent);
+    bool CreateMultiCombo(bool bMultiChoice, const VXWndRef& refParent);
+    bool CreateTagList(const VXWndRef& refParent);
+    void ShowAt(const VXRect& rc, bool bTakeFocus);
+    void TakeFocus();
+    int Notify(int nCode, int nKey);
+
+    // The value as text (the edit's or the combo box's); the first value set is remembered.
+    void SetValueText(const CWString& strText);
+    CWString GetValueText() const;
+
+    int GetKind() const { return m_nKind; }
+    int GetEndReason() const { return m_nEndReason; }
+    VXEdit* GetEdit() const { return m_pEdit; }
+    IVXEditFrameCombo* GetCombo() const { return m_spCombo.get(); }
+    HWND GetListHwnd() const { return m_hList; }
+    VXButton* GetButton() const { return m_pButton; }
+    const CWString& GetInitialValue() const { return m_strInitialValue; }
+
+    VXSize GetIdealSize() override;
+    bool PreTranslateMessage(MSG* pMsg) override;
+    void LayoutChildren(VXLayoutRect& area) override;
+    bool PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPoint ptCursor) override;
+
+    IVXEditFrameSink* sink = nullptr;
+    int userData = -1;
+    CWString separator{u";"};
+    CWString ownerText;
+
+protected:
+    void OnDestroy() override;
+    void OnSetFocus(const VXWndRef& refLosing) override;
+    void OnReportNotify(VXMessageWnd* pSender, UINT nCode) override;
+    void OnEditNotify(VXMessageWnd* pSender, UINT nCode) override;
+    void OnComboNotify(VXMessageWnd* pSender, UINT nCode) override;
+
+private:
+    bool CreateWindowFor(const VXWndRef& refParent);
+    bool IsFocusOutside() const;
+    int LineHeight() const;
+
+    int m_bCreated = 0;
+    int m_bDestroyed = 0;
+    VXRect m_rcLayout;
+    int m_nTextColour = -1;
+    int m_nBackColour = -1;
+    int m_bInitialValueSet = 0;
+    CWString m_strInitialValue;
+    VXSize m_idealSize{-1, -1};
+    int m_bSuppressFocusNotices = 0;
+    int m_bReadOnly = 0;
+    int m_nKind = 0;
+    int m_nEndReason = c_nEndNone;
+    VXEdit* m_pEdit = nullptr;
+    int m_bOwnsEdit = 1;
+    HWND m_hList = nullptr;
+    VXButton* m_pButton = nullptr;
+    std::unique_ptr<IVXEditFrameCombo> m_spCombo;
+};

@@ -1,0 +1,48 @@
+#pragma once
+// The standard item's parts and drawing: the item cut into expand button, check box, image
+// and text, the selection look, the text colour and the top-level font, as every kit list
+// draws an item that has no drawing of its own. Also the two root-item styles of the
+// navigation tree.
+// Thread: the UI thread; the drawing also on the list's paint workers.
+
+#include "ui/framework/lists/ListWnd.h"
+
+// The parts of an item in client coordinates.
+struct VXItemParts {
+    VXRect item;
+    VXRect row;
+    VXRect content;
+    VXRect button;
+    VXRect check;
+    VXRect image;
+    VXRect text;
+};
+
+// 0 for an item that has no rectangle.
+int GetItemParts(VXListWnd& list, VXViewItem* pItem, VXItemParts& parts);
+COLORREF GetItemTextColour(VXListWnd& list, const VXViewItem* pItem, bool bHighlighted, bool bHot);
+void DrawItemSelection(VXListWnd& list, HDC hDC, const VXViewItem* pItem, bool bHighlighted, const VXRect& rcRow,
+                       bool bHot);
+// A solid fill, and a one-pixel frame inside the rectangle.
+void FillSolidRect(HDC hDC, const VXRect& rc, COLORREF cr);
+void FrameSolidRect(HDC hDC, const VXRect& rc, COLORREF cr);
+// value x factor, halves away from zero.
+int ScaleRound(int nValue, double dFactor);
+// (a -> b) by n/128 per channel.
+COLORREF BlendColour(COLORREF crFrom, COLORREF crTo, int nNumerator);
+
+// The navigation tree's top-level styles.
+class VXRootStyleItem : public VXTreeItem {
+public:
+    using VXTreeItem::VXTreeItem;
+    int GetHeight() const override;
+    int GetImageGap() const override;
+};
+
+class VXTileStyleItem : public VXTreeItem {
+public:
+    using VXTreeItem::VXTreeItem;
+    int IsTile() const override { return 1; }
+    int GetHeight() const override;
+    int GetImageGap() const override { return 4; }
+};

@@ -1,0 +1,507 @@
+#include "ui/framework/lists/ListWnd.h"
+
+#include <algorithm>
+
+#include "platform/base/Time.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Drawing.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/gdi/GdiStock.h"
+#include "platform/gdi/ImageList.h"
+#include "platform/gdi/SysColors.h"
+#include "platform/gdi/Text.h"
+#include "platform/window/Input.h"
+#include "platform/window/Message.h"
+#include "platform/window/Monitors.h"
+#include "platform/window/Paint.h"
+#include "platform/window/Window.h"
+#include "system/modules/IToolsImage.h"
+#include "system/threads/SimpleWorker.h"
+#include "system/tools/ProductInfo.h"
+#include "system/tools/Skinning.h"
+#include "ui/framework/lists/ItemDrawing.h"
+#include "ui/framework/SkinMetrics.h"
+
+namespace {
+
+constexpr int kListWndPoolPercent = 120;
+
+COLORREF ListWndProductColour(int nId, COLORREF crFallback)
+{
+    if (!GetProductInfo(0))
+        return crFallback;
+    return static_cast<COLORREF>(GetProductInfoInt(nId, CWString(u"List")));
+}
+
+// One item drawn on a worker: its own surface over the item's part of the paint rectangle.
+struct SListWndParallelItem {
+    VXViewItem* pItem = nullptr;
+    VXRect rc;
+    std::unique_ptr<VXPaintImage> spImage;
+};
+
+} // namespace
+
+VXListWnd::VXListWnd()
+{
+    checkBoxArea = GetProductOption(74) ? 1 : 0;
+    ReadColours();
+}
+
+VXListWnd::~VXListWnd()
+{
+    if (VXSkinWnd::GetHwnd() && ::IsWindow(VXSkinWnd::GetHwnd()))
+        Destroy();
+    ReleasePresenters();
+    if (m_hFont)
+        DeleteObject(m_hFont);
+}
+
+HWND VXListWnd::GetHwnd()
+{
+    const HWND hWnd = VXSkinWnd::GetHwnd();
+    return hWnd && ::IsWindow(hWnd) ? hWnd : nullptr;
+}
+
+VXBasicWnd* VXListWnd::GetListWnd()
+{
+    return GetHwnd() ? this : nullptr;
+}
+
+void VXListWnd::ReadColours()
+{
+    const COLORREF crBack = GetSysColor(COLOR_WINDOW);
+    colours.text = ListWndProductColour(10, GetSysColor(COLOR_WINDOWTEXT));
+    colours.emphasisedText = ListWndProductColour(12, GetSysColor(COLOR_HOTLIGHT));
+    colours.emphasisedSelectedText = ListWndProductColour(13, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    colours.selectedText = ListWndProductColour(11, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    colours.hotText = ListWndProductColour(14, GetSysColor(COLOR_WINDOWTEXT));
+    colours.back = ListWndProductColour(5, crBack);
+    colours.selection = ListWndProductColour(7, GetSysColor(COLOR_HIGHLIGHT));
+    colours.alternateRow = ListWndProductColour(6, BlendColour(crBack, GetSysColor(COLOR_BTNFACE), 64));
+    colours.hotRow = ListWndProductColour(9, BlendColour(crBack, GetSysColor(COLOR_HIGHLIGHT), 24));
+    colours.unused = ListWndProductColour(8, crBack);
+    colours.gridLine = ListWndProductColour(15, GetSysColor(COLOR_BTNFACE));
+}
+
+void VXListWnd::LoadSkin()
+{
+    VXItemViewUpdate update(*this);
+    MarkDirty(0xFFFFFFFF);
+    SetListFont(nullptr, false);
+    ReadColours();
+    m_bBackgroundSkin = false;
+    if (!treeLook)
+        return;
+    const auto product = [](int nId, COLORREF cr) { return ListWndProductColour(nId, cr); };
+    colours.text = product(16, colours.text);
+    colours.hotText = product(17, colours.hotText);
+    colours.selectedText = product(18, colours.selectedText);
+    colours.back = product(19, colours.back);
+    colours.hotRow = product(20, colours.hotRow);
+    colours.selection = product(21, colours.selection);
+    colours.gridLine = product(22, colours.gridLine);
+    horizontalBarMode = 3;
+    const CVXSkinning* pSkinning = GetSkinning(false);
+    m_bBackgroundSkin = pSkinning && pSkinning->GetItem(u"Tree", u"Background");
+}
+
+void VXListWnd::SetListFont(HFONT hFont, bool bRelease)
+{
+    if (m_hFont)
+        DeleteObject(m_hFont);
+    m_hFont = nullptr;
+    LOGFONTW logFont{};
+    HFONT hSource = hFont ? hFont : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    if (GetObjectW(hSource, sizeof(logFont), &logFont) > 0)
+        m_hFont = CreateFontIndirectW(&logFont);
+    if (bRelease && hFont)
+        DeleteObject(hFont);
+    if (const HWND hWnd = GetHwnd())
+        ::SendMessageW(hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), FALSE);
+    const VXSize size = MeasureWindowText(u"AyWI", m_hFont, 0, kMeasureUnlimited);
+    if (size.cy > 0)
+        lineHeight = size.cy;
+    static constexpr std::u16string_view kAlphabet = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    const VXSize alphabet = MeasureWindowText(kAlphabet, m_hFont, 0, kMeasureUnlimited);
+    if (alphabet.cx > 0)
+        averageCharWidth = (alphabet.cx / 26 + 1) / 2;
+}
+
+void VXListWnd::SetFont(HFONT hFont, bool bRedraw)
+{
+    SetListFont(hFont, false);
+    if (bRedraw)
+        Invalidate();
+}
+
+void VXListWnd::OnCreateChildren()
+{
+    VXSkinWnd::OnCreateChildren();
+    LoadSkin();
+}
+
+void VXListWnd::OnDestroying()
+{
+    VXSkinWnd::OnDestroying();
+    if (m_hFont)
+        DeleteObject(m_hFont);
+    m_hFont = nullptr;
+}
+
+int VXListWnd::DeleteAllItems()
+{
+    ReleasePresenters();
+    return VXListItemView::DeleteAllItems();
+}
+
+int VXListWnd::Invalidate()
+{
+    if (const HWND hWnd = GetHwnd())
+        ::InvalidateRect(hWnd, nullptr, FALSE);
+    UpdatePresenters(1);
+    return 1;
+}
+
+int VXListWnd::HasFocus()
+{
+    const HWND hWnd = GetHwnd();
+    return hWnd && ::GetFocus() == hWnd ? 1 : 0;
+}
+
+int VXListWnd::IsItemHighlighted(VXViewItem* pItem) const
+{
+    if (!pItem)
+        return 0;
+    if (const VXViewItem* pCaret = GetCaretItem())
+        return pItem == pCaret || (pCaret->IsSelected() && pItem->IsSelected()) ? 1 : 0;
+    return pItem->IsSelected() ? 1 : 0;
+}
+
+HFONT VXListWnd::GetItemFont(bool bTopLevel) const
+{
+    const HFONT hFont = bTopLevel ? m_topFont.GetFont() : m_itemFont.GetFont();
+    return hFont ? hFont : m_hFont;
+}
+
+void VXListWnd::PrepareItemFonts()
+{
+    LOGFONTW logFont{};
+    HFONT hSource = m_hFont ? m_hFont : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    if (GetObjectW(hSource, sizeof(logFont), &logFont) <= 0)
+        return;
+    m_itemFont.Hold(hSource);
+    if (topFontHeightPercent == 100 && topFontWeightPercent == 100) {
+        m_topFont.Hold(hSource);
+        return;
+    }
+    logFont.lfHeight = logFont.lfHeight * topFontHeightPercent / 100;
+    logFont.lfWeight = logFont.lfWeight * topFontWeightPercent / 100;
+    m_topFont.CreateFontIndirect(logFont);
+}
+
+void VXListWnd::DrawListBackground(HDC hDC, const VXRect& rcItems, const VXRect& rcPaint)
+{
+    VXRect rc;
+    if (!VXRect::IntersectRect(&rcItems, &rcPaint, &rc))
+        return;
+    if (m_bBackgroundSkin) {
+        if (const CVXSkinning* pSkinning = GetSkinning(false)) {
+            if (const CVXSkinItem* pItem = pSkinning->GetItem(u"Tree", u"Background")) {
+                pItem->Draw(hDC, rcItems.ToRECT(), 0, 255);
+                return;
+            }
+        }
+    }
+    FillSolidRect(hDC, rc, colours.back);
+}
+
+void VXListWnd::DrawCheckBox(int nState, HDC hDC, int x, int y, int nSize)
+{
+    // A plain box: the frame in the text colour, a filled centre when checked, a grey one
+    // when partly checked.
+    const auto fill = [&](int l, int t, int r, int b, COLORREF cr) { FillSolidRect(hDC, VXRect(l, t, r, b), cr); };
+    const int n = std::max(nSize - 4, 6);
+    const int l = x + (nSize - n) / 2;
+    const int t = y + (nSize - n) / 2;
+    fill(l, t, l + n, t + n, colours.text);
+    fill(l + 1, t + 1, l + n - 1, t + n - 1, colours.back);
+    if (nState == 1)
+        fill(l + 3, t + 3, l + n - 3, t + n - 3, colours.text);
+    else if (nState == 2)
+        fill(l + 3, t + 3, l + n - 3, t + n - 3, BlendColour(colours.text, colours.back, 76));
+}
+
+void VXListWnd::DrawImage(int nImage, HDC hDC, int x, int y, int nWidth, int nHeight)
+{
+    if (nImage < 0 || !listImages)
+        return;
+    ImageList_DrawEx(listImages, nImage, hDC, x, y, nWidth, nHeight, CLR_NONE, CLR_NONE, ILD_TRANSPARENT);
+}
+
+int VXListWnd::DrawItem(int nPass, VXViewItem* pItem, VXListPaintContext& paint)
+{
+    if (presentersEnabled) {
+        if (VXListPresenter* pPresenter = GetPresenter(pItem)) {
+            if (nPass != 1)
+                return 0;
+            pPresenter->BeginDraw();
+            const VXRect rc = pPresenter->GetRect();
+            const bool bHot = m_bCursorOver && VXRect::PtInRect(&rc, m_ptPaintCursor.x, m_ptPaintCursor.y);
+            pPresenter->Draw(paint.hDC, IsItemHighlighted(pItem) != 0, bHot);
+            return 1;
+        }
+    }
+    if (auto* pDrawn = dynamic_cast<VXDrawnItem*>(pItem))
+        return pDrawn->Draw(*this, nPass, paint);
+    return DrawStandardItem(nPass, pItem, paint);
+}
+
+bool VXListWnd::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPoint ptCursor)
+{
+    if (GetUpdateDepth() > 0)
+        return false;
+    VXRect rcPaint = dc.GetClipRect();
+    if (rcPaint.Width() <= 0 || rcPaint.Height() <= 0)
+        rcPaint = rcClient;
+    const HDC hDC = dc.GetDC();
+    RecalcLayout(0);
+    UpdatePresenters(0);
+    m_ptPaintCursor = ptCursor;
+    m_bCursorOver = IsMouseInside() && VXRect::PtInRect(&rcClient, ptCursor.x, ptCursor.y);
+    m_bPaintFocus = HasFocus() != 0;
+    const VXRect rcItems = GetItemsArea();
+    DrawListBackground(hDC, rcItems, rcPaint);
+    PrepareItemFonts();
+
+    // The items in view (one earlier too, for what it draws below itself) that meet the
+    // paint rectangle, each extended down to the next one.
+    std::vector<VXViewItem*> aLocal;
+    std::vector<VXViewItem*> aParallel;
+    VXViewItem* pItem = NextItemInView(nullptr);
+    if (pItem) {
+        if (VXViewItem* pPrev = PrevItem(pItem, 0, 1); pPrev && pPrev != GetRoot())
+            pItem = pPrev;
+    }
+    const VXItemRect rcPaint64{rcPaint.left, rcPaint.top, rcPaint.right, rcPaint.bottom};
+    const int64_t nBandBottom = GetScrollY() + rcItems.Height();
+    for (; pItem; pItem = NextItem(pItem, 0, 1)) {
+        if (pItem->m_rect.top >= nBandBottom)
+            break;
+        const VXItemRect rc = GetItemRect(pItem, 1, 1, 1);
+        if (!rc.Intersects(rcPaint64))
+            continue;
+        (pItem->CanDrawInParallel() ? aParallel : aLocal).push_back(pItem);
+    }
+    m_nLastPaintItems = static_cast<int>(aLocal.size() + aParallel.size());
+
+    const int nThreads = std::max(1, GetDrawThreadCount());
+    VXListPaintContext paint{hDC, rcPaint};
+    for (int nPass = 0; nPass < 3; ++nPass) {
+        m_nPaintPass = nPass;
+        for (VXViewItem* p : aLocal)
+            DrawItem(nPass, p, paint);
+        if (nThreads <= 1) {
+            for (VXViewItem* p : aParallel)
+                DrawItem(nPass, p, paint);
+        } else {
+            DrawParallel(nPass, aParallel, hDC, rcPaint, nThreads);
+        }
+    }
+    RecalcLayout(0);
+    DrawOverlay(hDC, rcItems, rcPaint);
+    if (GetBorder())
+        FrameSolidRect(hDC, rcClient, colours.text);
+    PaintFinished(hDC, rcPaint);
+    m_topFont.Release();
+    m_itemFont.Release();
+    return true;
+}
+
+void VXListWnd::DrawParallel(int nPass, const std::vector<VXViewItem*>& aItems, HDC hDC, const VXRect& rcPaint,
+                             int nThreads)
+{
+    if (aItems.empty())
+        return;
+    // Each item gets a surface of its own over its part of the paint rectangle, primed with
+    // what is under it; the workers draw, and the surfaces are copied back in order.
+    std::vector<SListWndParallelItem> aJobs;
+    aJobs.reserve(aItems.size());
+    for (VXViewItem* p : aItems) {
+        const VXItemRect rcItem = GetItemRect(p, 1, 1, 1);
+        VXRect rcBounds(static_cast<int>(std::max<int64_t>(rcItem.left, rcPaint.left)),
+                        static_cast<int>(std::max<int64_t>(rcItem.top, rcPaint.top)),
+                        static_cast<int>(std::min<int64_t>(rcItem.right, rcPaint.right)),
+                        static_cast<int>(std::min<int64_t>(rcItem.bottom, rcPaint.bottom)));
+        SListWndParallelItem job;
+        job.pItem = p;
+        job.rc = rcBounds;
+        job.spImage = std::make_unique<VXPaintImage>();
+        if (rcBounds.Width() <= 0 || rcBounds.Height() <= 0 ||
+            !job.spImage->SetSize(rcBounds.Width(), rcBounds.Height()))
+            continue;
+        BitBlt(job.spImage->GetDC(), 0, 0, rcBounds.Width(), rcBounds.Height(), hDC, rcBounds.left, rcBounds.top,
+               SRCCOPY);
+        SetViewportOrgEx(job.spImage->GetDC(), -rcBounds.left, -rcBounds.top, nullptr);
+        aJobs.push_back(std::move(job));
+    }
+    CSimpleWorker worker(nThreads);
+    worker.Run(
+        [&](int nIndex) {
+            SListWndParallelItem& job = aJobs[static_cast<size_t>(nIndex)];
+            VXListPaintContext paint{job.spImage->GetDC(), job.rc};
+            DrawItem(nPass, job.pItem, paint);
+        },
+        static_cast<int>(aJobs.size()) - 1);
+    for (SListWndParallelItem& job : aJobs) {
+        SetViewportOrgEx(job.spImage->GetDC(), 0, 0, nullptr);
+        BitBlt(hDC, job.rc.left, job.rc.top, job.rc.Width(), job.rc.Height(), job.spImage->GetDC(), 0, 0, SRCCOPY);
+    }
+}
+
+int VXListWnd::InvalidateItem(VXViewItem* pItem)
+{
+    const HWND hWnd = GetHwnd();
+    if (!hWnd || !IsItemInTree(pItem))
+        return 0;
+    VXItemRect rc = GetItemRect(pItem, 1, 1, 1);
+    if (pItem->m_nColumn <= 0 && !pItem->IsTile())
+        rc.left = GetItemsArea().left;
+    if (pItem->m_pParent && pItem->m_pParent != GetRoot()) {
+        const VXItemRect rcParent = GetItemRect(pItem->m_pParent, 1, 1, 1);
+        if (rcParent.Intersects(rc))
+            pItem->ExtendInvalidRect(rc, rcParent);
+    }
+    if (rc.IsEmpty())
+        return 0;
+    const RECT rcInvalid{static_cast<LONG>(std::max<int64_t>(rc.left, INT32_MIN)),
+                         static_cast<LONG>(std::max<int64_t>(rc.top, INT32_MIN)),
+                         static_cast<LONG>(std::min<int64_t>(rc.right, INT32_MAX)),
+                         static_cast<LONG>(std::min<int64_t>(rc.bottom, INT32_MAX))};
+    ::InvalidateRect(hWnd, &rcInvalid, FALSE);
+    return 1;
+}
+
+void VXListWnd::InvalidateSelectedItems()
+{
+    for (VXViewItem* p = NextItemInView(nullptr); p; p = NextItemInView(p)) {
+        if (p->IsSelected())
+            InvalidateItem(p);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Presenters
+
+VXListPresenter* VXListWnd::GetPresenter(VXViewItem* pItem) const
+{
+    const auto it = m_mapPresenters.find(pItem);
+    return it == m_mapPresenters.end() ? nullptr : it->second.get();
+}
+
+int VXListWnd::UpdatePresenters(int bForce)
+{
+    if (!bForce && GetScrollX() == m_nLastPresenterScrollX && GetScrollY() == m_nLastPresenterScrollY)
+        return 0;
+    m_nLastPresenterScrollX = GetScrollX();
+    m_nLastPresenterScrollY = GetScrollY();
+    if (!presentersEnabled || !presenterFactory) {
+        ReleasePresenters();
+        return 1;
+    }
+    presenterFactory->OnUpdateStart();
+    int nColumns = 0;
+    int nRows = 0;
+    int nFirst = 0;
+    int nLast = -1;
+    GetGridInfo(nColumns, nRows, nFirst, nLast);
+    for (auto it = m_mapPresenters.begin(); it != m_mapPresenters.end();) {
+        const int nIndex = it->first->m_nVisibleIndex;
+        if (nIndex < nFirst || nIndex > nLast) {
+            m_aFreePresenters.push_back(std::move(it->second));
+            it = m_mapPresenters.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (VXViewItem* p = NextItemInView(nullptr); p; p = NextItemInView(p)) {
+        if (p->IsHidden() || p->m_nVisibleIndex < nFirst || p->m_nVisibleIndex > nLast)
+            continue;
+        auto& spPresenter = m_mapPresenters[p];
+        if (!spPresenter) {
+            if (!m_aFreePresenters.empty()) {
+                spPresenter = std::move(m_aFreePresenters.back());
+                m_aFreePresenters.pop_back();
+            } else {
+                spPresenter = presenterFactory->CreatePresenter();
+            }
+        }
+        if (!spPresenter) {
+            m_mapPresenters.erase(p);
+            continue;
+        }
+        const VXItemRect rc = GetItemRect(p, 1, 1, 0);
+        spPresenter->Place(static_cast<int>(rc.left), static_cast<int>(rc.top), static_cast<int>(rc.right),
+                           static_cast<int>(rc.bottom), p->m_nVisibleIndex);
+    }
+    const int64_t nKeep = static_cast<int64_t>(nRows + 2) * (GetMaxColumn() + 1) * kListWndPoolPercent / 100;
+    const int64_t nExcess = static_cast<int64_t>(m_mapPresenters.size() + m_aFreePresenters.size()) - nKeep;
+    for (int64_t i = 0; i < nExcess && !m_aFreePresenters.empty(); ++i)
+        m_aFreePresenters.pop_back();
+    for (auto& spFree : m_aFreePresenters)
+        spFree->Place(0, 0, 0, 0, -1);
+    return 1;
+}
+
+void VXListWnd::ReleasePresenters()
+{
+    m_mapPresenters.clear();
+    m_aFreePresenters.clear();
+    m_nLastPresenterScrollX = -1;
+    m_nLastPresenterScrollY = -1;
+}
+
+void VXListWnd::ResetPresenters()
+{
+    for (auto& entry : m_mapPresenters)
+        entry.second->Reset();
+}
+
+void VXListWnd::OnTimer(UINT_PTR nId)
+{
+    if (nId != kVXListTimerPresenters) {
+        VXSkinWnd::OnTimer(nId);
+        return;
+    }
+    const uint64_t nNow = GetTickCount64();
+    const auto nElapsed = static_cast<uint32_t>(static_cast<uint32_t>(nNow) -
+                                                static_cast<uint32_t>(m_nLastAnimationTick));
+    POINT pt{};
+    ::GetCursorPos(&pt);
+    ::ScreenToClient(VXSkinWnd::GetHwnd(), &pt);
+    RECT rcClient{};
+    ::GetClientRect(VXSkinWnd::GetHwnd(), &rcClient);
+    const bool bOver = IsMouseInside() && pt.x >= rcClient.left && pt.x < rcClient.right && pt.y >= rcClient.top &&
+                       pt.y < rcClient.bottom;
+    for (auto& entry : m_mapPresenters)
+        entry.second->Animate(VXPoint(pt.x, pt.y), bOver, nElapsed);
+    m_nLastAnimationTick = nNow;
+}
+
+bool VXListWnd::OnSetCursor(const VXWndRef& refWnd, int nHitCode, UINT nMouseMessage)
+{
+    if (presentersEnabled && !m_mapPresenters.empty()) {
+        POINT pt{};
+        ::GetCursorPos(&pt);
+        ::ScreenToClient(VXSkinWnd::GetHwnd(), &pt);
+        for (auto& entry : m_mapPresenters) {
+            const VXRect rc = entry.second->GetRect();
+            if (!VXRect::PtInRect(&rc, pt.x, pt.y))
+                continue;
+            if (entry.second->GetCursorName(VXPoint(pt.x, pt.y)))
+                return true;
+        }
+    }
+    return VXSkinWnd::OnSetCursor(refWnd, nHitCode, nMouseMessage);
+}

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "../KitTestSupport.h"
+#include "platform/window/Keyboard.h"
+#include "ui/framework/controls/Button.h"
+#include "ui/framework/controls/Edit.h"
+#include "ui/framework/HandleMap.h"
+#include "ui/framework/kit/UniversalEdit.h"
+#include "ui/framework/LayoutRect.h"
+
+namespace {
+
+class CUniversalEditTestSink : public IVXEditFrameSink {
+public:
+    int OnEditFrameNotify(VXEditFrame*, int nCode, int nKey) override
+    {
+        m_aNotices.push_back({nCode, nKey});
+        return 1;
+    }
+    std::vector<std::pair<int, int>> m_aNotices;
+};
+
+// A combo box stand-in for the combo kinds.
+class CUniversalEditTestCombo : public IVXEditFrameCombo {
+public:
+    explicit CUniversalEditTestCombo(HWND hWnd) : m_hWnd(hWnd) {}
+    HWND GetHwnd() const override { return m_hWnd; }
+    bool IsDroppedDown() const override { return m_bDropped; }
+    void ShowDropDown(bool bShow) override { m_bDropped = bShow; }
+    CWString GetText() const override { return m_strText; }
+    void SetText(const CWString& strText) override { m_strText = strText; }
+    VXSize GetIdealSize() override { return VXSize(120, 22); }
+
+    HWND m_hWnd;
+    bool m_bDropped = false;
+    CWString m_strText;
+};
+
+class UniversalEditTest : public kit_test::CKitTest {
+protected:
+    void SetUp() override
+    {
+        kit_test::CKitTest::SetUp();
+        m_spParent = MakeVXWnd<kit_test::CRecordingWnd>();
+        ASSERT_TRUE(CreateTop(m_spParent.get(), VXRect(0, 0, 300, 300)));
+        m_spFrame = MakeVXWnd<VXEditFrame>(false);
+    }
+    void TearDown() override
+    {
+        SetVXEditFrameFactories(SVXEditFrameFactories());
+        m_spFrame.reset();
+        m_spParent.reset();
+        Pump();
+        kit_test::CKitTest::TearDown();
+    }
+    void Open(int nKind)
+    {
+        ASSERT_TRUE(m_spFrame->Create(VXWndRef::FromWnd(m_spParent.get()), nKind));
+        m_spFrame->sink = &m_sink;
+        m_spFrame->ShowAt(VXRect(10, 10, 200, 40), true);
+        Pump();
+    }
+    void Press(BYTE nKey, bool bCtrl = false, bool bShift = false)
+    {
+        if (bCtrl)
+            CInputInjector::Key(VK_CONTROL, EKeyAction::Press);
+        if (bShift)
+            CInputInjector::Key(VK_SHIFT, EKeyAction::Press);
+        CInputInjector::TypeKey(nKey);
+        if (bShift)
+            CInputInjector::Key(VK_SHIFT, EKeyAction::Release);
+        if (bCtrl)
+            CInputInjector::Key(VK_CONTROL, EKeyAction::Release);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (PreTranslateChain(&msg, nullptr))
+                continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+
+    CUniversalEditTestSink m_sink;
+    VXWndPtr<kit_test::CRecordingWnd> m_spParent;
+    VXWndPtr<VXEditFrame> m_spFrame;
+};
+
+TEST_F(UniversalEditTest, KeysEndOrSteerEditingByKind)
+{
+    struct SCase {
+        int nKind;
+        BYTE nKey;
+        bool bCtrl;
+        std::vector<std::pair<int, int>> aNotices;
+        int nEndReason;
+        const char* szWhy;
+    };
+    const SCase kCases[] = {
+        {0, VK_RETURN, false, {{1, 0}}, 2, "Enter confirms"},
+        {0, VK_ESCAPE, false, {{1, 0}}, 1, "Escape cancels"},
+        {0, VK_RETURN, true, {{0, VK_RETURN}}, 0, "Ctrl+Enter goes to the owner as a key"},
+        {1, VK_RETURN, false, {}, 0, "Enter in a multi-line editor stays in the text"},
+        {0, VK_DOWN, false, {{0, VK_DOWN}}, 0, "Down goes to the owner"},
+        {1, VK_DOWN, false, {}, 0, "Down moves in a multi-line text"},
+        {0, VK_NEXT, false, {{0, VK_NEXT}}, 0, "Page Down goes to the owner"},
+        {0, VK_HOME, false, {}, 0, "Home alone stays in the text"},
+        {0, VK_END, true, {{0, VK_END}}, 0, "Ctrl+End goes to the owner"},
+        {0, VK_TAB, false, {{0, VK_TAB}}, 0, "Tab goes to the owner"},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        m_spFrame = MakeVXWnd<VXEditFrame>(false);
+        m_sink.m_aNotices.clear();
+        Open(c.nKind);
+        Press(c.nKey, c.bCtrl);
+        EXPECT_EQ(m_sink.m_aNotices, c.aNotices);
+        EXPECT_EQ(m_spFrame->GetEndReason(), c.nEndReason);
+    }
+}
+
+TEST_F(UniversalEditTest, EscapeWithAnOpenDropDownOnlyClosesIt)
+{
+    SetVXEditFrameFactories(SVXEditFrameFactories{[this](HWND hParent, UINT, bool, bool, const CWString&) {
+                                                      return std::make_unique<CUniversalEditTestCombo>(MakeForeign(
+                                                          WS_CHILD | WS_VISIBLE, hParent, RECT{0, 0, 50, 20}));
+                                                  },
+                                                  nullptr});
+    Open(4);
+    auto* pCombo = static_cast<CUniversalEditTestCombo*>(m_spFrame->GetCombo());
+    ASSERT_NE(pCombo, nullptr);
+    EXPECT_TRUE(pCombo->m_bDropped) << "kind 4 opens its drop-down when shown with the focus";
+    SetFocus(pCombo->GetHwnd());
+    Press(VK_ESCAPE);
+    EXPECT_FALSE(pCombo->m_bDropped);
+    EXPECT_TRUE(m_sink.m_aNotices.empty());
+    Press(VK_ESCAPE);
+    EXPECT_EQ(m_sink.m_aNotices, (std::vector<std::pair<int, int>>{{1, 0}}));
+    EXPECT_EQ(m_spFrame->GetEndReason(), 1);
+}
+
+TEST_F(UniversalEditTest, ComboKindsNeedAComboFactory)
+{
+    EXPECT_FALSE(m_spFrame->Create(VXWndRef::FromWnd(m_spParent.get()), 2));
+    EXPECT_FALSE(MakeVXWnd<VXEditFrame>(false)->Create(VXWndRef::FromWnd(m_spParent.get()), 7)) << "unknown kind";
+}
+
+TEST_F(UniversalEditTest, FocusLeavingReportsOnceAndMovesInsideDoNot)
+{
+    Open(3);
+    ASSERT_NE(m_spFrame->GetEdit(), nullptr);
+    SetFocus(m_spFrame->GetButton()->GetHwnd());
+    Pump();
+    EXPECT_TRUE(m_sink.m_aNotices.empty()) << "the focus stayed inside the editor";
+    SetFocus(m_spFrame->GetEdit()->GetHwnd());
+    SetFocus(m_spParent->GetHwnd());
+    Pump();
+    EXPECT_EQ(m_sink.m_aNotices, (std::vector<std::pair<int, int>>{{2, 0}}));
+}
+
+TEST_F(UniversalEditTest, TextChangesAreReportedAndNothingAfterDestruction)
+{
+    Open(0);
+    CInputInjector::Character(u'x');
+    Pump();
+    Clock().Advance(1000);
+    Pump();
+    EXPECT_EQ(m_sink.m_aNotices, (std::vector<std::pair<int, int>>{{3, 0}}));
+    EXPECT_EQ(m_spFrame->GetValueText(), CWString(u"x"));
+    m_spFrame->Destroy();
+    m_sink.m_aNotices.clear();
+    EXPECT_EQ(m_spFrame->Notify(1, 0), 0);
+    EXPECT_TRUE(m_sink.m_aNotices.empty());
+}
+
+TEST_F(UniversalEditTest, WithoutASinkTheParentIsTold)
+{
+    ASSERT_TRUE(m_spFrame->Create(VXWndRef::FromWnd(m_spParent.get()), 0));
+    m_spFrame->Notify(VXEditFrame::c_nCodeKey, VK_TAB);
+    EXPECT_TRUE(m_spParent->Saw(WM_VX_EDITFRAMENOTIFY));
+}
+
+TEST_F(UniversalEditTest, LayoutTwiceWithTheSameAreaDoesNothingTheSecondTime)
+{
+    Open(0);
+    VXLayoutRect area;
+    area.InitFromSize(150, 24);
+    m_spFrame->LayoutChildren(area);
+    RECT rc{};
+    GetClientRect(m_spFrame->GetEdit()->GetHwnd(), &rc);
+    EXPECT_EQ(rc.right, 150);
+    SetWindowPos(m_spFrame->GetEdit()->GetHwnd(), nullptr, 0, 0, 20, 20, SWP_NOZORDER);
+    m_spFrame->LayoutChildren(area);
+    GetClientRect(m_spFrame->GetEdit()->GetHwnd(), &rc);
+    EXPECT_EQ(rc.right, 20) << "the same area is not laid out again";
+}
+
+} // namespace

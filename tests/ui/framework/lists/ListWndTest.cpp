@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include "ListsTestSupport.h"
+#include "ui/framework/lists/ToolTipListCtrl.h"
+
+namespace {
+
+class CListWndTestPresenter : public VXListPresenter {
+public:
+    void Place(int l, int t, int r, int b, int nIndex) override
+    {
+        m_rc = VXRect(l, t, r, b);
+        m_nIndex = nIndex;
+        ++m_nPlaced;
+    }
+    void Draw(HDC, bool bHighlighted, bool) override
+    {
+        ++m_nDrawn;
+        m_bHighlighted = bHighlighted;
+    }
+    VXRect GetRect() const override { return m_rc; }
+    void Animate(VXPoint, bool, uint32_t nElapsed) override { m_nElapsed += nElapsed; }
+
+    VXRect m_rc;
+    int m_nIndex = -2;
+    int m_nPlaced = 0;
+    int m_nDrawn = 0;
+    bool m_bHighlighted = false;
+    uint32_t m_nElapsed = 0;
+};
+
+class CListWndTestFactory : public VXListPresenterFactory {
+public:
+    std::unique_ptr<VXListPresenter> CreatePresenter() override
+    {
+        ++m_nCreated;
+        return std::make_unique<CListWndTestPresenter>();
+    }
+    int m_nCreated = 0;
+};
+
+// Items with a chosen desired width, for the cut-off test.
+class CListWndWideItem : public VXTreeItem {
+public:
+    using VXTreeItem::VXTreeItem;
+    int GetDesiredWidth(bool, bool) override { return m_nDesired; }
+    int m_nDesired = 0;
+};
+
+class ListWndTest : public lists_test::CListsTestFixture<VXToolTipListCtrl> {
+protected:
+    CListWndTestPresenter* PresenterOf(int nRow)
+    {
+        return static_cast<CListWndTestPresenter*>(m_spList->GetPresenter(Row(nRow)));
+    }
+    CListWndTestFactory m_factory;
+};
+
+TEST_F(ListWndTest, PresentersBindToRowsInViewAndRecycle)
+{
+    CreateList(500);
+    m_spList->presenterFactory = &m_factory;
+    m_spList->presentersEnabled = 1;
+    m_spList->UpdatePresenters(1);
+    const int nBound = m_spList->GetBoundPresenterCount();
+    ASSERT_GT(nBound, 5);
+    ASSERT_NE(PresenterOf(0), nullptr);
+    EXPECT_EQ(PresenterOf(0)->m_nIndex, 0);
+    EXPECT_EQ(m_spList->GetPresenter(Row(400)), nullptr);
+
+    const int nPlaced = PresenterOf(1)->m_nPlaced;
+    EXPECT_EQ(m_spList->UpdatePresenters(0), 0) << "no scroll, no rebinding";
+    EXPECT_EQ(PresenterOf(1)->m_nPlaced, nPlaced);
+    m_spList->Invalidate();
+    EXPECT_EQ(PresenterOf(1)->m_nPlaced, nPlaced + 1) << "Invalidate always rebinds";
+
+    const int nCreated = m_factory.m_nCreated;
+    m_spList->SetScrollPosition(-1, Row(200)->m_rect.top);
+    m_spList->UpdatePresenters(0);
+    EXPECT_EQ(m_factory.m_nCreated, nCreated) << "presenters of rows that left are reused";
+    EXPECT_EQ(m_spList->GetPresenter(Row(0)), nullptr);
+    EXPECT_NE(m_spList->GetPresenter(Row(201)), nullptr);
+
+    m_spList->presentersEnabled = 0;
+    m_spList->UpdatePresenters(1);
+    EXPECT_EQ(m_spList->GetBoundPresenterCount(), 0);
+    EXPECT_EQ(m_spList->GetFreePresenterCount(), 0);
+}
+
+TEST_F(ListWndTest, PresentersDrawInPassOneAndAnimateOnTheirTimer)
+{
+    CreateList(20);
+    m_spList->presenterFactory = &m_factory;
+    m_spList->presentersEnabled = 1;
+    m_spList->SelectItem(Row(2), 0, 1, 0, 0);
+    m_spList->UpdatePresenters(1);
+    Settle();
+    ASSERT_NE(PresenterOf(2), nullptr);
+    PresenterOf(2)->m_nDrawn = 0;
+    InvalidateRect(m_spList->GetHwnd(), nullptr, FALSE);
+    UpdateWindow(m_spList->GetHwnd());
+    EXPECT_EQ(PresenterOf(2)->m_nDrawn, 1) << "once a paint, not once a pass";
+    EXPECT_TRUE(PresenterOf(2)->m_bHighlighted);
+    EXPECT_FALSE(PresenterOf(3)->m_bHighlighted);
+
+    SetTimer(m_spList->GetHwnd(), kVXListTimerPresenters, 50, nullptr);
+    Clock().Advance(50);
+    Pump();
+    Clock().Advance(50);
+    Pump();
+    KillTimer(m_spList->GetHwnd(), kVXListTimerPresenters);
+    EXPECT_GE(PresenterOf(2)->m_nElapsed, 50u);
+}
+
+TEST_F(ListWndTest, FontSetsTheLineHeight)
+{
+    CreateList(3);
+    EXPECT_GT(m_spList->lineHeight, 8);
+    EXPECT_GT(m_spList->averageCharWidth, 2);
+    EXPECT_NE(m_spList->GetFont(), nullptr);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(m_spList->GetHwnd(), WM_GETFONT, 0, 0)), m_spList->GetFont());
+}
+
+TEST_F(ListWndTest, TreeLookNeverShowsAHorizontalBar)
+{
+    CreateList(3);
+    m_spList->treeLook = 1;
+    m_spList->LoadSkin();
+    EXPECT_EQ(m_spList->horizontalBarMode, 3);
+    EXPECT_EQ(m_spList->CanScrollHorizontally(), 0);
+}
+
+TEST_F(ListWndTest, CellTextTooltipOnlyForCutOffText)
+{
+    CreateList(0);
+    auto* pItem = new CListWndWideItem(m_spList.get());
+    {
+        VXItemViewUpdate update(*m_spList);
+        m_spList->InsertItem(nullptr, pItem);
+        pItem->SetText(u"a long title", 0);
+    }
+    Settle();
+    VXRect rcScreen;
+    m_spList->IsCellTextTruncated(pItem, 0, rcScreen);
+    const int nTextWidth = rcScreen.Width();
+    ASSERT_GT(nTextWidth, 0);
+    pItem->m_nDesired = nTextWidth;
+    EXPECT_EQ(m_spList->IsCellTextTruncated(pItem, 0, rcScreen), 0) << "fits";
+    pItem->m_nDesired = nTextWidth + 1;
+    EXPECT_EQ(m_spList->IsCellTextTruncated(pItem, 0, rcScreen), 1) << "one pixel too narrow";
+
+    VXListToolTipSource* pSource = m_spList->GetTextToolTips();
+    ASSERT_NE(pSource, nullptr);
+    POINT pt = RowPoint(0);
+    const uint64_t nKey = pSource->GetKey(VXPoint(pt.x, pt.y));
+    ASSERT_NE(nKey, 0u);
+    CWString strText;
+    VXPaintImage* pImage = nullptr;
+    EXPECT_EQ(pSource->GetContent(nKey, strText, pImage), 1);
+    EXPECT_EQ(strText, CWString(u"a long title"));
+    VXRect rcTip(0, 0, 50, 20);
+    pSource->AdjustRect(nKey, rcTip);
+    EXPECT_EQ(rcTip, VXRect::FromOriginSize(rcScreen.left - 6, rcScreen.top - 6, 50, 20));
+    // The row is as wide as the items area: the tip goes near the cursor.
+    EXPECT_EQ(pSource->GetAnchorRect(nKey, VXPoint(pt.x, pt.y)), VXRect(pt.x, pt.y, pt.x + 1, pt.y + 1));
+}
+
+TEST_F(ListWndTest, ItemTooltipsComeAndGo)
+{
+    CreateList(3);
+    EXPECT_NE(m_spList->GetItemToolTips(), nullptr);
+    m_spList->EnableItemToolTips(0);
+    EXPECT_EQ(m_spList->GetItemToolTips(), nullptr);
+    m_spList->EnableItemToolTips(1);
+    EXPECT_NE(m_spList->GetItemToolTips(), nullptr);
+}
+
+} // namespace
