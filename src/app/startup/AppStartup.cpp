@@ -208,6 +208,8 @@ bool CAppStartup::RunSteps()
     m_app.SetMainWindow(m_hFrame);
 
     scope.Log(u"Updating and showing UI");
+    if (!m_bHiddenStart && !m_bServerMode)
+        m_pFrameSteps->ShowFrame();
     scope.Log(u"Updating after database load");
 
     scope.Log(u"Processing command line");

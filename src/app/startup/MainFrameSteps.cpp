@@ -38,6 +38,12 @@ HWND CMainFrameSteps::CreateMainFrame(int nUIMode, IStartupFrameHost& host)
     return ::CreateMainFrame(nUIMode);
 }
 
+void CMainFrameSteps::ShowFrame()
+{
+    if (CMainFrame* pFrame = GetMainFrame())
+        ShowWindow(pFrame->GetSafeHwnd(), SW_SHOW);
+}
+
 void CMainFrameSteps::StartLoader()
 {
     SetLoaderCommandLine(m_strCommandLine);

@@ -19,6 +19,7 @@ public:
     void SetSplashCloseTime() override;
     // Also routes the frame's messages to the host first and its close to the shutdown.
     HWND CreateMainFrame(int nUIMode, IStartupFrameHost& host) override;
+    void ShowFrame() override;
     void StartLoader() override;
     void DeleteFrameMembers() override {}
     void SaveWindowPosition() override {}

@@ -32,6 +32,8 @@ public:
     virtual void SetSplashCloseTime() = 0;
     // Creates the main frame's window for the UI mode; null when it fails.
     virtual HWND CreateMainFrame(int nUIMode, IStartupFrameHost& host) = 0;
+    // Shows the frame once start-up has built it (not in a hidden or server start).
+    virtual void ShowFrame() = 0;
     // Starts the loader thread (the background part of start-up).
     virtual void StartLoader() = 0;
 
@@ -63,6 +65,8 @@ public:
     void ShowSplash(const CWString&) override {}
     void SetSplashCloseTime() override {}
     HWND CreateMainFrame(int nUIMode, IStartupFrameHost& host) override;
+    // A message-only window is never shown.
+    void ShowFrame() override {}
     // The library was loaded by start-up itself: there is nothing left for a loader.
     void StartLoader() override {}
     void DeleteFrameMembers() override {}
