@@ -129,10 +129,17 @@ protected:
 };
 
 // A child that starts as a second instance on the real clock: its outcome as exit code,
-// plus 10 when it showed a message.
+// plus 10 when it showed a message. It is forked before the running instance starts its
+// receiver thread (a fork while a thread starts can inherit the sanitizer's allocator lock
+// held), so it first waits for the receiver to listen.
 int RunSingleInstanceChild(int nRequestedMode)
 {
     CClock::Install(nullptr);
+    for (int nTry = 0; !CPostString::IsReceiverRunning(GetSecondInstanceChannelName()); ++nTry) {
+        if (nTry == 1000)
+            return 20;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     bool bShown = false;
     SetMessageBoxResponder([&bShown](const SMessageBoxRequest&) {
         bShown = true;
@@ -163,11 +170,10 @@ TEST_P(SingleInstanceProcessTest, SecondStartHandsOverItsUIModeAndEndsSilently)
     CInstanceMutex mutex;
     ASSERT_EQ(CheckSecondInstance(mutex, kUIModeUnset), ESecondInstanceOutcome::FirstInstance);
     ASSERT_TRUE(mutex.IsHeld());
-    auto created = m_receivers.CreateHandOver(m_hFrame);
-    ASSERT_TRUE(created.IsOk()) << created.Error().m_strMessage;
-
     const pid_t nChild = StartChildProcess([&c] { return RunSingleInstanceChild(c.nRequestedMode); });
     ASSERT_GT(nChild, 0);
+    auto created = m_receivers.CreateHandOver(m_hFrame);
+    ASSERT_TRUE(created.IsOk()) << created.Error().m_strMessage;
     ASSERT_TRUE(PumpUntil([] { return !g_aSingleInstanceTestCommands.empty(); }));
     ASSERT_EQ(g_aSingleInstanceTestCommands.size(), 1u);
     EXPECT_EQ(g_aSingleInstanceTestCommands[0].first, static_cast<WPARAM>(HVC_SECOND_INSTANCE_LAUNCHED));
