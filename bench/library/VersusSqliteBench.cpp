@@ -127,7 +127,7 @@ public:
 private:
     CWString Artist() const { return CWString::FormatNew(m_nArtist < 10 ? u"Lumen %d" : u"Artist %d", m_nArtist); }
 
-    std::mt19937 m_random;
+    std::minstd_rand m_random;
     int m_nRecord;
     int m_nAlbum;
     int m_nArtist;
@@ -290,11 +290,12 @@ std::unique_ptr<HVDB> CreateVersusLibrary()
         apFields[nField] = pLibrary->GetFieldArray()->FindField(kVersusFields[nField].szName);
     CScopedLock lock(pLibrary->GetLock());
     CMediaFileMap* pMap = pLibrary->GetFileMap();
+    CWString astrValues[kVersusFieldCount];
     for (int nRecord = 0; nRecord < kVersusRecords; ++nRecord) {
         CVersusValues values(nRecord);
-        CMediaFile* pRecord = pMap->CreateFile(kSourceLibrary, kSavedInLibrary);
         for (int nField = 0; nField < kVersusFieldCount; ++nField)
-            pRecord->SetFieldValue(apFields[nField], values.Value(nField), false);
+            astrValues[nField] = values.Value(nField);
+        pMap->CreateFileWithValues(kSavedInLibrary, apFields, astrValues);
     }
     return pLibrary;
 }
@@ -302,12 +303,7 @@ std::unique_ptr<HVDB> CreateVersusLibrary()
 void LoadEveryStore(HVDB& library)
 {
     CScopedLock lock(library.GetLock());
-    CFieldArray* pFields = library.GetFieldArray();
-    for (int nField = 0; nField < pFields->GetCount(); ++nField) {
-        CLibraryField* pField = pFields->GetAt(nField);
-        if (!pField->m_bCalculated)
-            pField->GetDataHolder()->Load();
-    }
+    library.GetFieldArray()->LoadDataHolders();
 }
 
 std::unique_ptr<HVDB> LoadVersusLibrary()
