@@ -1,5 +1,6 @@
 #include "library/fields/FieldArray.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -492,11 +493,15 @@ void CFieldArray::RenameTypeField()
 
 namespace {
 
-// Runs job(0) .. job(nCount - 1) on up to the machine's cores; the caller's thread holds the
+// Runs job(0) .. job(nCount - 1) on up to the process's cores; the caller's thread holds the
 // database lock throughout, so the jobs must not take it.
 void RunStoreJobs(int nCount, const std::function<void(int)>& job)
 {
-    const int nCores = int(std::max(1u, std::thread::hardware_concurrency()));
+    // The cores this process may run on: one task per core at most, or threads only contend.
+    cpu_set_t cores;
+    const int nCores = sched_getaffinity(0, sizeof(cores), &cores) == 0
+                           ? std::max(1, CPU_COUNT(&cores))
+                           : int(std::max(1u, std::thread::hardware_concurrency()));
     CSimpleWorker(std::min(nCount, nCores)).Run(job, nCount - 1);
 }
 
