@@ -1,10 +1,14 @@
 #include "library/fields/FieldArray.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
+#include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "core/ScopedLock.h"
 #include "core/TextFormat.h"
@@ -14,8 +18,10 @@
 #include "library/storage/ContainerFile.h"
 #include "library/storage/DataHolder.h"
 #include "library/storage/MediaDatabase.h"
+#include "library/storage/StoreEntries.h"
 #include "system/log/LogScope.h"
 #include "system/modules/FieldNames.h"
+#include "system/threads/SimpleWorker.h"
 #include "system/tools/StringHelper.h"
 
 namespace {
@@ -485,14 +491,58 @@ void CFieldArray::RenameTypeField()
 
 // ---- Column stores
 
+namespace {
+
+// Runs job(0) .. job(nCount - 1) on up to the process's cores; the caller's thread holds the
+// database lock throughout, so the jobs must not take it.
+void RunStoreJobs(int nCount, const std::function<void(int)>& job)
+{
+    // The cores this process may run on: one task per core at most, or threads only contend.
+    cpu_set_t cores;
+    const int nCores = sched_getaffinity(0, sizeof(cores), &cores) == 0
+                           ? std::max(1, CPU_COUNT(&cores))
+                           : int(std::max(1u, std::thread::hardware_concurrency()));
+    CSimpleWorker(std::min(nCount, nCores)).Run(job, nCount - 1);
+}
+
+} // namespace
+
 bool CFieldArray::SaveDataHolders()
 {
+    CDynArray<CDataHolder*> aStores;
     bool bAllSaved = true;
     for (CLibraryField* pField : m_aFields) {
-        if (CDataHolder* pStore = pField->GetLoadedDataHolder())
+        CDataHolder* pStore = pField->GetLoadedDataHolder();
+        if (!pStore || !pStore->IsChanged())
+            continue;
+        // Encoding the names reads other stores, which may load now: before the others.
+        if (pStore->IsFilenameStore())
             bAllSaved = pStore->Save() && bAllSaved;
+        else
+            aStores.Add(pStore);
     }
-    return bAllSaved;
+    if (aStores.IsEmpty())
+        return bAllSaved;
+    const CAllFilesSortedUse records(m_pDatabase->GetMFDB());
+    std::vector<char> aSaved(size_t(aStores.GetCount()), 0);
+    RunStoreJobs(aStores.GetCount(), [&](int i) { aSaved[size_t(i)] = aStores[i]->SaveRecords(records.Get()); });
+    return bAllSaved && std::find(aSaved.begin(), aSaved.end(), 0) == aSaved.end();
+}
+
+void CFieldArray::LoadDataHolders()
+{
+    CDynArray<CDataHolder*> aStores;
+    for (CLibraryField* pField : m_aFields) {
+        if (pField->m_bCalculated)
+            continue;
+        CDataHolder* pStore = pField->GetDataHolder();
+        if (!pStore->IsLoaded())
+            aStores.Add(pStore);
+    }
+    if (aStores.IsEmpty())
+        return;
+    const CRecordRowTable rows(m_pDatabase->GetFileMap());
+    RunStoreJobs(aStores.GetCount(), [&](int i) { aStores[i]->LoadWithRows(rows); });
 }
 
 void CFieldArray::ReleaseDataHolders()

@@ -61,8 +61,14 @@ public:
     // CFileException for a damaged section (as the stream does when it runs out).
     void Save(CMediaFileIOSave& stream) const;
     bool Load(CMediaFileIOLoad& stream, bool& bIsCurrentVersion);
-    // False when a loaded store could not be written.
+    // False when a loaded store could not be written. The changed stores are written in
+    // parallel, "Filename" first and alone (its names are encoded against other stores).
+    // Under the database lock.
     bool SaveDataHolders();
+    // Loads every stored field's store that is not loaded yet, in parallel (one task per store
+    // on the machine's cores), all against one table of the records' rows. Under the database
+    // lock.
+    void LoadDataHolders();
     void ReleaseDataHolders();
 
 private:

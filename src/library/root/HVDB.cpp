@@ -351,6 +351,9 @@ bool HVDB::Load()
     const CWString strFileName = m_strFolder + kMediaFilesName;
     const bool bLoaded = GetMFDB()->Load(strFileName);
     RefreshFieldRefs();
+    // All the stores at once, in parallel, rather than one by one as each is first read.
+    if (bLoaded)
+        GetFieldArray()->LoadDataHolders();
     if (bLoaded)
         AddLegacyMemberships();
     // The view schemes are not the library: without them it still opens, with its defaults.

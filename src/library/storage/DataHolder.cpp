@@ -144,9 +144,11 @@ bool IsStoreFileNameOf(const CWString& strFileName, const CWString& strFieldName
 
 CDataHolder::CDataHolder(HVDB* pDatabase, const CWString& strFieldName)
     : m_pDatabase(pDatabase),
+      m_pFields(pDatabase->GetFieldArray()),
+      m_pFileMap(pDatabase->GetFileMap()),
       m_strFieldName(strFieldName),
       m_spHandlers(std::make_unique<CValueHandlerSet>(pDatabase)),
-      m_spIndex(std::make_unique<CValueIndex>(pDatabase))
+      m_spIndex(std::make_unique<CValueIndex>(pDatabase, m_pFileMap))
 {
     CLibraryField* pField = FindStoredField();
     const CWString strOwnFile = pField ? pField->m_strStoreFileName : CWString();
@@ -168,12 +170,22 @@ CDataHolder::~CDataHolder()
 
 CLibraryField* CDataHolder::FindStoredField() const
 {
-    return m_pDatabase->GetFieldArray()->FindField(m_strFieldName);
+    return m_pFields->FindField(m_strFieldName);
 }
 
 // ---- Loading
 
 void CDataHolder::Load()
+{
+    if (m_bLoaded)
+        return;
+    const CLibraryField* pField = FindStoredField();
+    if (!pField || pField->m_bCalculated)
+        return;
+    LoadWithRows(CRecordRowTable(m_pFileMap));
+}
+
+void CDataHolder::LoadWithRows(const CRecordRowTable& rows)
 {
     if (m_bLoaded)
         return;
@@ -196,18 +208,18 @@ void CDataHolder::Load()
         m_bDamagedFile = true;
         break;
     case EFileRead::Read:
-        m_bDamagedFile = !ReadStoreBytes(pFile.get(), nFileBytes);
+        m_bDamagedFile = !ReadStoreBytes(pFile.get(), nFileBytes, rows);
         break;
     }
     m_bLoaded = true;
     m_nLoadedBytes = m_nPoolBytes;
-    const int nFiles = std::max(m_pDatabase->GetFileMap()->GetCount(), 1024);
+    const int nFiles = std::max(m_pFileMap->GetCount(), 1024);
     LogLine(eLogDatabase, u"CDataHolder::Load",
             u"Field: %s; Files: %d; Pointer bytes: %d; Data bytes: %d; Elapsed ms: %.3f", m_strFieldName, nFiles,
             int(m_spIndex->GetMemoryBytes()), int(m_nPoolBytes), stopwatch.ElapsedMs());
 }
 
-bool CDataHolder::ReadStoreBytes(const uint8_t* pFile, size_t nFileBytes)
+bool CDataHolder::ReadStoreBytes(const uint8_t* pFile, size_t nFileBytes, const CRecordRowTable& rows)
 {
     if (nFileBytes < kHeaderSize || std::memcmp(pFile, "ZND-", 4) != 0)
         return false;
@@ -221,7 +233,7 @@ bool CDataHolder::ReadStoreBytes(const uint8_t* pFile, size_t nFileBytes)
     if (nVersion < kOldestStoreVersion || nVersion > kStoreVersion)
         return false;
     SCursor cursor{pFile, nFileBytes};
-    const bool bWhole = ReadEntries(cursor, nVersion);
+    const bool bWhole = ReadEntries(cursor, nVersion, rows);
     if (nVersion < kStoreVersion)
         m_bChanged = true;
     return bWhole;
@@ -244,9 +256,8 @@ const uint8_t* CDataHolder::AdoptBlob(const uint8_t* pBlob, size_t nSize, int nV
     return pCopy;
 }
 
-bool CDataHolder::ReadEntries(SCursor& cursor, int nVersion)
+bool CDataHolder::ReadEntries(SCursor& cursor, int nVersion, const CRecordRowTable& rows)
 {
-    const CRecordRowTable rows(m_pDatabase->GetFileMap());
     CHashMap<int, SPendingBlob> mapPending;
     const uint8_t* pLastReference = nullptr;
     int64_t nPrevious = 0;
@@ -329,21 +340,28 @@ bool CDataHolder::Save()
 {
     if (!m_bChanged || !m_bLoaded || !m_pDatabase->IsLoaded())
         return true;
+    CAllFilesSortedUse records(m_pDatabase->GetMFDB());
+    return SaveRecords(records.Get());
+}
+
+bool CDataHolder::SaveRecords(const CDynArray<CMediaFile*>& aSortedRecords)
+{
+    if (!m_bChanged || !m_bLoaded || !m_pDatabase->IsLoaded())
+        return true;
     CLibraryField* pField = FindStoredField();
     if (!pField || pField->m_bCalculated)
         return true;
     CStopwatch stopwatch;
     if (m_bDamagedFile && !MoveDamagedFileAside())
         return false;
-    CAllFilesSortedUse records(m_pDatabase->GetMFDB());
     if (m_bFilenameStore)
-        ConvertTextsToFilenames(records.Get());
+        ConvertTextsToFilenames(aSortedRecords);
     bool bWritten = false;
     try {
         CMediaFileIOSave stream;
         stream.Load(m_strFilePath);
         stream.WriteInt(kStoreVersion);
-        WriteEntries(stream, records.Get());
+        WriteEntries(stream, aSortedRecords);
         bWritten = stream.Commit();
     } catch (const CFileException&) {
         bWritten = false;
@@ -521,6 +539,17 @@ void CDataHolder::SetValue(CMediaFile* pRecord, const CWString& strText, bool bF
     // waiting for as many new bytes as it loaded keeps a bulk import linear, not quadratic.
     if (bUnloadWhenLarge && m_nDataBytes > std::max(kUnloadDataBytes, m_nLoadedBytes) && m_pDatabase->IsLoaded())
         Unload(true);
+}
+
+void CDataHolder::SetNewValue(CMediaFile* pRecord, const CWString& strText)
+{
+    Load();
+    const size_t nDataBytes = m_nDataBytes;
+    if (!StoreValue(pRecord, strText, false, true))
+        return;
+    m_nLoadedBytes += m_nDataBytes - nDataBytes;
+    m_nDataBytes = nDataBytes;
+    m_pDatabase->InvalidateCachedField(m_strFieldName);
 }
 
 bool CDataHolder::StoreValue(CMediaFile* pRecord, const CWString& strText, bool bFilenameMode, bool bUpdateLookup)

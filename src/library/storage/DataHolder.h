@@ -23,6 +23,7 @@
 #include "library/Forward.h"
 
 class CDataHolderLookupMap;
+class CRecordRowTable;
 class CValueHandlerSet;
 class CValueIndex;
 
@@ -47,8 +48,14 @@ public:
     bool IsFilenameStore() const { return m_bFilenameStore; }
 
     void Load();
+    // Load against a row table of the library's records made once for many stores; touches
+    // nothing shared but what it reads, so stores may load so on several threads at once.
+    void LoadWithRows(const CRecordRowTable& rows);
     // False when the store had to be written and was not: the changed mark then stays.
     bool Save();
+    // Save with the library's records in ascending key order given; touches nothing shared
+    // but what it reads, so stores other than "Filename" may save so on several threads.
+    bool SaveRecords(const CDynArray<CMediaFile*>& aSortedRecords);
     // With bSave, a store that cannot be saved keeps its values (and stays loaded).
     void Unload(bool bSave);
 
@@ -60,6 +67,9 @@ public:
     // An empty text removes the record's value.
     void SetValue(CMediaFile* pRecord, const CWString& strText, bool bFilenameMode, bool bUnloadWhenLarge,
                   bool bUpdateLookup);
+    // The value of a record that had none in this store (a new record): as SetValue, but the
+    // bytes count as live data, never as replaced values to unload for.
+    void SetNewValue(CMediaFile* pRecord, const CWString& strText);
     // A file-name blob of the record becomes an ordinary text blob of the same text.
     void ConvertFilenameToText(CMediaFile* pRecord);
     // Every file-name blob of the store becomes an ordinary text blob.
@@ -83,9 +93,9 @@ private:
 
     CLibraryField* FindStoredField() const;
     // Reads the entries of a whole store file; false when the file is not a readable store.
-    bool ReadStoreBytes(const uint8_t* pFile, size_t nFileBytes);
+    bool ReadStoreBytes(const uint8_t* pFile, size_t nFileBytes, const CRecordRowTable& rows);
     // False when the entries stop at damaged data rather than at the end mark.
-    bool ReadEntries(SCursor& cursor, int nVersion);
+    bool ReadEntries(SCursor& cursor, int nVersion, const CRecordRowTable& rows);
     // nSize: the blob's size in the file.
     const uint8_t* AdoptBlob(const uint8_t* pBlob, size_t nSize, int nVersion);
     bool MoveDamagedFileAside();
@@ -100,6 +110,10 @@ private:
     void ClearLastSet();
 
     HVDB* m_pDatabase;
+    // Both live as long as the library's media database; held so that loading and saving on
+    // worker threads never asks the library (whose getters take its lock).
+    CFieldArray* m_pFields;
+    CMediaFileMap* m_pFileMap;
     CWString m_strFieldName;
     CWString m_strFilePath;
     bool m_bLoaded = false;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cassert>
 #include <filesystem>
 #include <set>
 #include <string_view>
@@ -314,6 +315,35 @@ bool CLibraryMediaFile::SetFieldValue(CLibraryField* pField, const CWString& str
     // Notified or not, the value is the library's: the next save must write its store.
     m_pDatabase->GetMFDB()->SetChanged();
     return true;
+}
+
+void CLibraryMediaFile::SetNewRecordValues(std::span<CLibraryField* const> apFields, std::span<const CWString> aValues)
+{
+    assert(apFields.size() == aValues.size() && "one value per field");
+    CScopedLock lock(m_pDatabase->GetLock());
+    bool bStored = false;
+    for (size_t i = 0; i < apFields.size() && i < aValues.size(); ++i) {
+        CLibraryField* pField = apFields[i];
+        if (!pField)
+            continue;
+        const bool bPlain = !pField->m_bCalculated && !IsNamed(pField, kFieldImageFile) &&
+                            !IsNamed(pField, kFieldRotation);
+        CDataHolder* pStore = bPlain ? pField->GetDataHolder() : nullptr;
+        if (pStore)
+            pStore->Load();
+        // A value the record already has (its import date) may be replaced: the ordinary path.
+        if (!pStore || !pStore->IsLoaded() || pStore->GetBlob(this)) {
+            SetFieldValue(pField, aValues[i], false);
+            continue;
+        }
+        const CWString strNew = CheckValue(pField, aValues[i]);
+        if (strNew.IsEmpty())
+            continue;
+        pStore->SetNewValue(this, strNew);
+        bStored = true;
+    }
+    if (bStored)
+        m_pDatabase->GetMFDB()->SetChanged();
 }
 
 bool CLibraryMediaFile::CopyFieldsFrom(CMediaFile* pSource, bool bSkipFileProperties, bool bNotify,

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "core/NumberText.h"
 #include "core/PropertyObject.h"
@@ -229,6 +230,13 @@ public:
     bool UpdateFromFileInfo(CAnalyzerInfo* pInfo, bool bOnlyEmpty, bool bStorePicturesAsFiles,
                             bool bFillDefaults) override;
     bool IsMissing(bool bForce, bool bCachedOnly, bool* pbChecked = nullptr) override;
+
+    // The values of a record CreateFile has just made (apFields[i] takes aValues[i]), stored
+    // as SetFieldValue without notification stores them, less the work a fresh record cannot
+    // need (no old value, no stack, no file-name blob yet). The stores count the values as
+    // live data, so an import never makes them rewrite themselves. Calculated, image and
+    // already set fields take SetFieldValue's path. Under the database lock.
+    void SetNewRecordValues(std::span<CLibraryField* const> apFields, std::span<const CWString> aValues);
 
 private:
     void ReadMemberships(CMediaFileIOLoad& stream);

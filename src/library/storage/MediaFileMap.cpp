@@ -196,6 +196,15 @@ CMediaFile* CMediaFileMap::CreateFile(int nKind, uint32_t nSavedFlags, CMediaFil
     return pRecord;
 }
 
+CMediaFile* CMediaFileMap::CreateFileWithValues(uint32_t nSavedFlags, std::span<CLibraryField* const> apFields,
+                                                std::span<const CWString> aValues)
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    auto* pRecord = static_cast<CLibraryMediaFile*>(CreateFile(kSourceLibrary, nSavedFlags));
+    pRecord->SetNewRecordValues(apFields, aValues);
+    return pRecord;
+}
+
 void CMediaFileMap::CopyTemplateValues(CMediaFile* pRecord, CMediaFile* pTemplate)
 {
     CFieldArray* pFields = m_pDatabase->GetFieldArray();
@@ -236,6 +245,13 @@ CMediaFile* CMediaFileMap::GetFile(int nKey) const
     if (nKey == -1)
         return nullptr;
     CScopedLock lock(m_pDatabase->GetLock());
+    return GetFileLocked(nKey);
+}
+
+CMediaFile* CMediaFileMap::GetFileLocked(int nKey) const
+{
+    if (nKey == -1 || m_nBuckets == 0)
+        return nullptr;
     CMediaFile* pRecord = m_aBuckets[int(uint32_t(nKey) % uint32_t(m_nBuckets))];
     while (pRecord && pRecord->GetKey() != nKey)
         pRecord = pRecord->m_pChainNext;

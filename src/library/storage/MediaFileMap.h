@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "core/BlockAllocator.h"
 #include "core/DynArray.h"
@@ -55,9 +56,16 @@ public:
     // Kind kSourceLibrary or kSourceAggregate; others give null. A template's non-empty
     // values are copied without notification.
     CMediaFile* CreateFile(int nKind, uint32_t nSavedFlags, CMediaFile* pTemplate = nullptr);
+    // A new library record and its values in one call: the batch path of a bulk import
+    // (CLibraryMediaFile::SetNewRecordValues). The two spans have one entry per field.
+    CMediaFile* CreateFileWithValues(uint32_t nSavedFlags, std::span<CLibraryField* const> apFields,
+                                     std::span<const CWString> aValues);
     void InsertFile(CMediaFile* pRecord);
     bool RemoveFile(CMediaFile* pRecord, bool bDestroyNow);
     CMediaFile* GetFile(int nKey) const;
+    // GetFile for a caller that holds the database lock, or works for the thread that does
+    // while it waits (a store loading on a worker thread).
+    CMediaFile* GetFileLocked(int nKey) const;
     CMediaFile* FindFileByFilename(const CWString& strFilename, uint32_t nSavedMask);
     void GetAllFiles(CDynArray<CMediaFile*>& aOut, uint32_t nSavedMask) const;
     void RemoveAll();

@@ -126,7 +126,8 @@ bool CRecordRowTable::FindRowInMap(int64_t nKey, int& nRow) const
 {
     if (nKey < INT32_MIN || nKey > INT32_MAX)
         return false;
-    const CMediaFile* pRecord = m_pFileMap->GetFile(int(nKey));
+    // The load that made the table holds the lock; stores loading on its workers rely on that.
+    const CMediaFile* pRecord = m_pFileMap->GetFileLocked(int(nKey));
     if (!pRecord)
         return false;
     nRow = pRecord->GetRowIndex();

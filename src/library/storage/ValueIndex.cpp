@@ -5,7 +5,7 @@
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFileMap.h"
 
-CValueIndex::CValueIndex(HVDB* pDatabase) : m_pDatabase(pDatabase)
+CValueIndex::CValueIndex(HVDB* pDatabase, const CMediaFileMap* pFileMap) : m_pDatabase(pDatabase), m_pFileMap(pFileMap)
 {
 }
 
@@ -13,7 +13,8 @@ CValueIndex::~CValueIndex() = default;
 
 int CValueIndex::GetSizingCount() const
 {
-    const int nRecords = m_pDatabase ? m_pDatabase->GetFileMap()->GetCount() : 0;
+    const CMediaFileMap* pFileMap = m_pFileMap ? m_pFileMap : m_pDatabase ? m_pDatabase->GetFileMap() : nullptr;
+    const int nRecords = pFileMap ? pFileMap->GetCount() : 0;
     return std::max(nRecords, 1024);
 }
 
@@ -125,7 +126,7 @@ void CValueIndex::SetPalette(int nRow, const uint8_t* pBlob)
         palette.m_mapIndexes.SetAt(pBlob, nIndex);
     }
     if (nRow >= palette.m_aRows.GetCount())
-        palette.m_aRows.SetSize(nRow + 1);
+        GrowRows(palette.m_aRows, nRow);
     palette.m_aRows[nRow] = uint8_t(nIndex);
 }
 
@@ -142,13 +143,23 @@ void CValueIndex::SwitchToFlat()
     m_eRepresentation = eFlat;
 }
 
+// Rows arrive one past the end while records are made: growing by half the array at a time
+// keeps a bulk import linear where a fixed step would copy the whole array every few rows.
+template <typename T>
+void CValueIndex::GrowRows(CDynArray<T>& aRows, int nRow)
+{
+    if (nRow >= aRows.GetCapacity())
+        aRows.Reserve(std::max(nRow + 1, aRows.GetCapacity() + aRows.GetCapacity() / 2), true);
+    aRows.SetSize(nRow + 1);
+}
+
 void CValueIndex::SetFlat(int nRow, const uint8_t* pBlob)
 {
     CDynArray<const uint8_t*>& aFlat = *m_spaFlat;
     if (nRow >= aFlat.GetCount()) {
         if (!pBlob)
             return;
-        aFlat.SetSize(nRow + 1);
+        GrowRows(aFlat, nRow);
     }
     aFlat[nRow] = pBlob;
 }

@@ -24,7 +24,9 @@ public:
         ePalette = 3,
     };
 
-    explicit CValueIndex(HVDB* pDatabase);
+    // With the file map given, sizing reads its count without the library's lock (which a
+    // store loading on a worker thread cannot take).
+    explicit CValueIndex(HVDB* pDatabase, const CMediaFileMap* pFileMap = nullptr);
     ~CValueIndex();
     CValueIndex(const CValueIndex&) = delete;
     CValueIndex& operator=(const CValueIndex&) = delete;
@@ -57,10 +59,13 @@ private:
     void SetSparse(int nRow, const uint8_t* pBlob);
     void SetPalette(int nRow, const uint8_t* pBlob);
     void SetFlat(int nRow, const uint8_t* pBlob);
+    template <typename T>
+    static void GrowRows(CDynArray<T>& aRows, int nRow);
     void SwitchToPalette();
     void SwitchToFlat();
 
     HVDB* m_pDatabase;
+    const CMediaFileMap* m_pFileMap;
     ERepresentation m_eRepresentation = eEmpty;
     std::unique_ptr<CDynArray<const uint8_t*>> m_spaFlat;
     std::unique_ptr<CSparseMap> m_spmapSparse;

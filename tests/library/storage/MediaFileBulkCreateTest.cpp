@@ -1,0 +1,123 @@
+// Records made in bulk (CreateFileWithValues) hold exactly what CreateFile and SetFieldValue
+// give, and a large import never makes a store write itself out.
+
+#include <cstring>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+#include "core/ScopedLock.h"
+#include "library/fields/FieldArray.h"
+#include "library/fields/LibraryField.h"
+#include "library/storage/DataHolder.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "library/storage/ValueHandlers.h"
+#include "library/support/LibraryTest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CBulkCreateTest : public CLibraryTest {
+protected:
+    void SetUp() override
+    {
+        CLibraryTest::SetUp();
+        ASSERT_TRUE(Db().Load());
+    }
+
+    // The stored bytes of the record's value, empty for none.
+    std::vector<uint8_t> BulkCreateBlobOf(CLibraryField* pField, CMediaFile* pRecord)
+    {
+        CDataHolder* pStore = pField->GetDataHolder();
+        pStore->Load();
+        const uint8_t* pBlob = pStore->GetBlob(pRecord);
+        if (!pBlob)
+            return {};
+        return std::vector<uint8_t>(pBlob, pBlob + GetBlobSize(pBlob));
+    }
+};
+
+TEST_F(CBulkCreateTest, BatchRecordStoresWhatSetFieldValueStores)
+{
+    CLibraryField* pGenre = AddField(u"Genre");
+    pGenre->m_strAcceptableValues = u"Rock;Jazz";
+    CLibraryField* pMood = AddField(u"Mood");
+    pMood->m_strEmptyText = u"(none)";
+    struct SBulkCreateCase {
+        CLibraryField* pField;
+        CWString strValue;
+        const char* szWhy;
+    };
+    const SBulkCreateCase kCases[] = {
+        {AddField(u"Filename", TypePath), u"/music/a/b.mp3", "a path"},
+        {AddField(u"Name"), u"Song", "a text"},
+        {AddField(u"Comment"), CWString(std::u16string(600, u'x')), "a long text is packed"},
+        {AddField(u"Artist"), CWString(), "an empty text stores nothing"},
+        {AddField(u"Track #", TypeInteger), u"7", "a number"},
+        {AddField(u"Bitrate", TypeInteger), u"abc", "a number field refuses a text"},
+        {AddField(u"Rating", TypeDecimal), u"4.5", "a decimal"},
+        {pGenre, u"rock", "an acceptable value takes the listed case"},
+        {pGenre, u"Metal", "a value not listed is refused"},
+        {pMood, u"(none)", "the empty text stands for no value"},
+        {AddField(u"Album"), u"Αλμπουμ \U0001F600", "UTF-16 beyond ASCII"},
+    };
+    CScopedLock lock(Db().GetLock());
+    for (const SBulkCreateCase& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        CMediaFile* pOne = FileMap().CreateFile(kSourceLibrary, kSavedInLibrary);
+        ASSERT_TRUE(pOne->SetFieldValue(c.pField, c.strValue, false));
+        CLibraryField* const apFields[] = {c.pField};
+        const CWString aValues[] = {c.strValue};
+        CMediaFile* pBatch = FileMap().CreateFileWithValues(kSavedInLibrary, apFields, aValues);
+        ASSERT_NE(pBatch, nullptr);
+        EXPECT_NE(pBatch->GetKey(), pOne->GetKey());
+        EXPECT_EQ(pBatch->GetString(c.pField->m_strName), pOne->GetString(c.pField->m_strName));
+        EXPECT_EQ(BulkCreateBlobOf(c.pField, pBatch), BulkCreateBlobOf(c.pField, pOne));
+        EXPECT_EQ(pBatch->GetString(u"Date Imported"), pOne->GetString(u"Date Imported"));
+    }
+}
+
+// An import of many records into stores that started empty: they never unload and write
+// themselves to make room (which would make the import quadratic), yet a save writes them
+// and a reload reads every value back.
+TEST_F(CBulkCreateTest, LargeImportKeepsStoresInMemoryUntilTheSave)
+{
+    constexpr int kBulkCreateRecords = 20000;
+    CLibraryField* const apFields[] = {AddField(u"Filename", TypePath), AddField(u"Comment"),
+                                       AddField(u"Track #", TypeInteger)};
+    auto valuesOf = [](int nRecord) {
+        return std::vector<CWString>{
+            CWString::FormatNew(u"/music/album %d/track %d.mp3", nRecord / 10, nRecord),
+            CWString::FormatNew(u"A comment long enough to fill the store quickly, number %d", nRecord),
+            CWString::FormatNew(u"%d", nRecord % 12 + 1),
+        };
+    };
+    std::vector<int> anKeys;
+    {
+        CScopedLock lock(Db().GetLock());
+        for (int nRecord = 0; nRecord < kBulkCreateRecords; ++nRecord) {
+            const std::vector<CWString> aValues = valuesOf(nRecord);
+            anKeys.push_back(FileMap().CreateFileWithValues(kSavedInLibrary, apFields, aValues)->GetKey());
+        }
+    }
+    std::vector<CWString> astrNames;
+    for (CLibraryField* pField : apFields) {
+        astrNames.push_back(pField->m_strName);
+        EXPECT_TRUE(pField->GetDataHolder()->IsLoaded()) << pField->m_strName.ToUtf8();
+        EXPECT_FALSE(fs::exists(pField->GetDataHolder()->GetFilePath().ToUtf8())) << pField->m_strName.ToUtf8();
+    }
+    ASSERT_TRUE(Db().Save(false, true));
+    Reopen();
+    ASSERT_TRUE(Db().Load());
+    for (int nRecord = 0; nRecord < kBulkCreateRecords; nRecord += 7) {
+        CMediaFile* pRecord = FileMap().GetFile(anKeys[size_t(nRecord)]);
+        ASSERT_NE(pRecord, nullptr);
+        const std::vector<CWString> aValues = valuesOf(nRecord);
+        for (size_t i = 0; i < astrNames.size(); ++i)
+            ASSERT_EQ(pRecord->GetString(astrNames[i]), aValues[i]) << nRecord << " " << i;
+    }
+}
+
+} // namespace
