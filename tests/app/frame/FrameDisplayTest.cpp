@@ -6,7 +6,6 @@
 
 #include "MainFrameTestSupport.h"
 #include "platform/gdi/SysColors.h"
-#include "platform/window/Compositor.h"
 #include "platform/window/DisplayTestSupport.h"
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
@@ -32,32 +31,6 @@ bool FrameDisplayPumpUntil(const std::function<bool()>& fnDone, int nLimitMs = 3
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
-}
-
-struct SFrameDisplayPixels {
-    int nWidth = 0;
-    int nHeight = 0;
-    RECT rcClientScreen{};
-    std::vector<uint32_t> anPixels;
-};
-
-SFrameDisplayPixels FrameDisplayComposite(HWND hFrame)
-{
-    SFrameDisplayPixels pixels;
-    SWindowImage image;
-    if (!CCompositor::Get().GetWindowImage(hFrame, image) || !image.spSurface)
-        return pixels;
-    pixels.rcClientScreen = image.rcClientScreen;
-    pixels.nWidth = image.rcClientScreen.right - image.rcClientScreen.left;
-    pixels.nHeight = image.rcClientScreen.bottom - image.rcClientScreen.top;
-    const int xOrigin = image.rcClientScreen.left - image.rcScreen.left;
-    const int yOrigin = image.rcClientScreen.top - image.rcScreen.top;
-    std::lock_guard lock(image.spSurface->Mutex());
-    for (int y = 0; y < pixels.nHeight; ++y) {
-        for (int x = 0; x < pixels.nWidth; ++x)
-            pixels.anPixels.push_back(image.spSurface->GetPixel(xOrigin + x, yOrigin + y) & 0xFFFFFF);
-    }
-    return pixels;
 }
 
 class FrameDisplayThreadTest : public CMainFrameTest {
@@ -125,7 +98,7 @@ TEST_F(FrameDisplayThreadTest, TheFrameOnTheDisplayShowsTheHeadlessComposite)
 {
     DestroyMainFrame(); // the fixture's headless frame
     ShowFrame();
-    const SFrameDisplayPixels headless = FrameDisplayComposite(m_hFrame);
+    const SCompositeClientPixels headless = ReadCompositeClientPixels(m_hFrame);
     ASSERT_GT(headless.nWidth, 100);
     ASSERT_GT(headless.nHeight, 100);
     ASSERT_NE(headless.anPixels[static_cast<size_t>(30 * headless.nWidth + 30)], headless.anPixels[5])
@@ -141,7 +114,7 @@ TEST_F(FrameDisplayThreadTest, TheFrameOnTheDisplayShowsTheHeadlessComposite)
     ShowFrame();
     ASSERT_TRUE(FrameDisplayPumpUntil([&] { return pBackend->SdlWindowId(m_hFrame) != 0; }));
     UpdateWindow(m_hFrame);
-    const SFrameDisplayPixels shown = FrameDisplayComposite(m_hFrame);
+    const SCompositeClientPixels shown = ReadCompositeClientPixels(m_hFrame);
     ASSERT_EQ(shown.nWidth, headless.nWidth);
     ASSERT_EQ(shown.nHeight, headless.nHeight);
     EXPECT_TRUE(shown.anPixels == headless.anPixels) << "the same frame paints the same under both backends";

@@ -4,7 +4,6 @@
 
 #include "platform/dialogs/Dialog.h"
 #include "platform/dialogs/DialogTemplate.h"
-#include "platform/window/Compositor.h"
 #include "platform/window/DisplayTestSupport.h"
 #include "platform/window/sdl/SdlBackend.h"
 #include "platform/window/WindowManager.h"
@@ -31,33 +30,6 @@ bool DialogDisplayPumpUntil(const std::function<bool()>& fnDone, int nLimitMs = 
 INT_PTR DialogDisplayProc(HWND, UINT nMessage, WPARAM, LPARAM)
 {
     return nMessage == WM_INITDIALOG ? TRUE : FALSE;
-}
-
-// A client area's pixels, 0xRRGGBB, row by row.
-struct SDialogDisplayPixels {
-    int nWidth = 0;
-    int nHeight = 0;
-    RECT rcClientScreen{};
-    std::vector<uint32_t> anPixels;
-};
-
-SDialogDisplayPixels DialogDisplayComposite(HWND hDlg)
-{
-    SDialogDisplayPixels pixels;
-    SWindowImage image;
-    if (!CCompositor::Get().GetWindowImage(hDlg, image) || !image.spSurface)
-        return pixels;
-    pixels.rcClientScreen = image.rcClientScreen;
-    pixels.nWidth = image.rcClientScreen.right - image.rcClientScreen.left;
-    pixels.nHeight = image.rcClientScreen.bottom - image.rcClientScreen.top;
-    const int xOrigin = image.rcClientScreen.left - image.rcScreen.left;
-    const int yOrigin = image.rcClientScreen.top - image.rcScreen.top;
-    std::lock_guard lock(image.spSurface->Mutex());
-    for (int y = 0; y < pixels.nHeight; ++y) {
-        for (int x = 0; x < pixels.nWidth; ++x)
-            pixels.anPixels.push_back(image.spSurface->GetPixel(xOrigin + x, yOrigin + y) & 0xFFFFFF);
-    }
-    return pixels;
 }
 
 class DialogDisplayThreadTest : public CWindowTest {
@@ -119,7 +91,7 @@ protected:
 TEST_F(DialogDisplayThreadTest, ADialogOnTheDisplayShowsTheHeadlessComposite)
 {
     ShowSample();
-    const SDialogDisplayPixels headless = DialogDisplayComposite(m_hDlg);
+    const SCompositeClientPixels headless = ReadCompositeClientPixels(m_hDlg);
     ASSERT_GT(headless.nWidth, 100);
     DestroyWindow(m_hDlg);
 
@@ -132,7 +104,7 @@ TEST_F(DialogDisplayThreadTest, ADialogOnTheDisplayShowsTheHeadlessComposite)
     ShowSample();
     ASSERT_TRUE(DialogDisplayPumpUntil([&] { return pBackend->SdlWindowId(m_hDlg) != 0; }));
     UpdateWindow(m_hDlg);
-    const SDialogDisplayPixels shown = DialogDisplayComposite(m_hDlg);
+    const SCompositeClientPixels shown = ReadCompositeClientPixels(m_hDlg);
     ASSERT_EQ(shown.nWidth, headless.nWidth);
     ASSERT_EQ(shown.nHeight, headless.nHeight);
     EXPECT_TRUE(shown.anPixels == headless.anPixels) << "the same dialog paints the same under both backends";

@@ -1,5 +1,8 @@
 #include "DisplayTestSupport.h"
 
+// Ours before Xlib, whose macros (None, Status, Bool) would spoil our names.
+#include "platform/window/Compositor.h"
+
 #include <SDL.h>
 #include <signal.h>
 #include <spawn.h>
@@ -164,4 +167,23 @@ bool PushSdlDrop(uint32_t nWindowId, uint32_t nType, const char* pszItem)
     // The receiver frees the text, as it does SDL's own.
     event.drop.file = pszItem ? SDL_strdup(pszItem) : nullptr;
     return SDL_PushEvent(&event) == 1;
+}
+
+SCompositeClientPixels ReadCompositeClientPixels(HWND hWnd)
+{
+    SCompositeClientPixels pixels;
+    SWindowImage image;
+    if (!CCompositor::Get().GetWindowImage(hWnd, image) || !image.spSurface)
+        return pixels;
+    pixels.rcClientScreen = image.rcClientScreen;
+    pixels.nWidth = image.rcClientScreen.right - image.rcClientScreen.left;
+    pixels.nHeight = image.rcClientScreen.bottom - image.rcClientScreen.top;
+    const int xOrigin = image.rcClientScreen.left - image.rcScreen.left;
+    const int yOrigin = image.rcClientScreen.top - image.rcScreen.top;
+    std::lock_guard lock(image.spSurface->Mutex());
+    for (int y = 0; y < pixels.nHeight; ++y) {
+        for (int x = 0; x < pixels.nWidth; ++x)
+            pixels.anPixels.push_back(image.spSurface->GetPixel(xOrigin + x, yOrigin + y) & 0xFFFFFF);
+    }
+    return pixels;
 }

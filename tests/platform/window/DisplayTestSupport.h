@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/base/WinTypes.h"
 
 class CXvfbServer {
 public:
@@ -35,3 +38,13 @@ bool PushSdlWindowEvent(uint32_t nWindowId, int nEvent, int nData1, int nData2);
 bool PushSdlText(uint32_t nWindowId, const char* pszUtf8);
 // A drop event (an SDL_DropEventType) with its file or text, null for none.
 bool PushSdlDrop(uint32_t nWindowId, uint32_t nType, const char* pszItem);
+
+// A window's client area as the headless compositor holds it: 0xRRGGBB pixels, row by row,
+// and where the client area stands on the screen. Empty when the window has no image.
+struct SCompositeClientPixels {
+    int nWidth = 0;
+    int nHeight = 0;
+    RECT rcClientScreen{};
+    std::vector<uint32_t> anPixels;
+};
+SCompositeClientPixels ReadCompositeClientPixels(HWND hWnd);
