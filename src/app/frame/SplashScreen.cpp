@@ -123,10 +123,11 @@ HWND CreateSplashWindow(const CWString& strPath)
 void SplashThreadMain(CWString strPath)
 {
     HWND hWnd = CreateSplashWindow(strPath);
-    g_nSplashShownTick.store(GetTickCount64());
     if (!hWnd)
         LogLine(eLogGeneral, u"CSplashWnd::CreateSplash", u"The picture could not be loaded: %s", strPath);
+    // The window first: whoever sees the shown tick also sees the window.
     g_hSplashWindow.store(hWnd);
+    g_nSplashShownTick.store(GetTickCount64());
     if (hWnd)
         UpdateWindow(hWnd);
     // Without a window the thread's own timer keeps the close time.
