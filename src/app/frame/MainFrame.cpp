@@ -56,12 +56,12 @@ LRESULT CALLBACK MainFrameWndProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARA
 bool RegisterMainFrameClass()
 {
     WNDCLASSW wc{};
-    if (GetClassInfoW(nullptr, kMainFrameClass, &wc))
+    if (GetClassInfoW(nullptr, kMainFrameClassName, &wc))
         return true;
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = MainFrameWndProc;
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
-    wc.lpszClassName = kMainFrameClass;
+    wc.lpszClassName = kMainFrameClassName;
     return RegisterClassW(&wc) != 0;
 }
 
@@ -137,7 +137,7 @@ bool CMainFrame::Create(int nUIMode)
     m_nTrayMessage = RegisteredMessage(ERegisteredMessage::TrayIconNotification);
     if (m_nTrayMessage == 0)
         m_nTrayMessage = WM_APP + 2101;
-    const HWND hWnd = CreateWindowExW(WS_EX_CLIENTEDGE, kMainFrameClass, u"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+    const HWND hWnd = CreateWindowExW(WS_EX_CLIENTEDGE, kMainFrameClassName, u"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                                       CW_USEDEFAULT, CW_USEDEFAULT, 1000, 700, nullptr, nullptr, nullptr, this);
     if (!hWnd)
         return false;

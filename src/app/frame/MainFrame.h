@@ -20,11 +20,10 @@
 #include "platform/base/ThreadChecker.h"
 #include "platform/base/WinTypes.h"
 #include "platform/window/WinUser.h"
+#include "system/ipc/FileCommand.h"
 
 class CSessionEndWatcher;
 class CDeviceWatcher;
-
-inline constexpr const char16_t* kMainFrameClass = u"ZNFrame";
 
 // Commands the frame sends or posts.
 inline constexpr int kFrameBackCommand = 22005;

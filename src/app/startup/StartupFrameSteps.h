@@ -83,5 +83,6 @@ private:
     HWND m_hFrame = nullptr;
 };
 
-// The window class of the headless frame.
-inline constexpr char16_t kHeadlessFrameClass[] = u"ZNFrame";
+// The window class of the headless frame: a name of its own, so that it never takes the real
+// frame's registered class (and window procedure) in a process that has both.
+inline constexpr char16_t kHeadlessFrameClass[] = u"ZNFrame Headless";
