@@ -125,14 +125,14 @@ void SplashThreadMain(CWString strPath)
     HWND hWnd = CreateSplashWindow(strPath);
     if (!hWnd)
         LogLine(eLogGeneral, u"CSplashWnd::CreateSplash", u"The picture could not be loaded: %s", strPath);
-    // The window first: whoever sees the shown tick also sees the window.
+    // Without a window the thread's own timer keeps the close time.
+    const UINT_PTR nTimer = SetTimer(hWnd, kSplashTimerId, kSplashTimerMs, nullptr);
+    const UINT_PTR nTimerId = hWnd ? kSplashTimerId : nTimer; // a thread timer gets an id of its own
+    // The window and the timer first: whoever sees the shown tick also sees both.
     g_hSplashWindow.store(hWnd);
     g_nSplashShownTick.store(GetTickCount64());
     if (hWnd)
         UpdateWindow(hWnd);
-    // Without a window the thread's own timer keeps the close time.
-    const UINT_PTR nTimer = SetTimer(hWnd, kSplashTimerId, kSplashTimerMs, nullptr);
-    const UINT_PTR nTimerId = hWnd ? kSplashTimerId : nTimer; // a thread timer gets an id of its own
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         if (msg.message == WM_TIMER && msg.wParam == nTimerId) {

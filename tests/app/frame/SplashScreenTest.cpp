@@ -120,7 +120,7 @@ TEST_F(SplashScreenThreadTest, ThreadClosesOneSecondAfterItAppearedOnceStartupIs
         SplashTestAdvanceTo(nShown + kSplashMinimumMs);
         EXPECT_TRUE(IsSplashScreenRunning()) << "at least one second";
         SplashTestAdvanceTo(nShown + kSplashMinimumMs + 2 * kSplashTimerMs);
-        EXPECT_TRUE(SplashTestWaitFor([] { return !IsSplashScreenRunning(); }));
+        ASSERT_TRUE(SplashTestWaitFor([] { return !IsSplashScreenRunning(); }));
         WaitForSplashScreenEnd();
     }
 }
@@ -147,7 +147,7 @@ TEST_F(SplashScreenThreadTest, ThreadNeverStaysLongerThanFifteenSeconds)
         SplashTestAdvanceTo(nStart + kSplashMaximumMs);
         EXPECT_TRUE(IsSplashScreenRunning());
         SplashTestAdvanceTo(nStart + kSplashMaximumMs + 2 * kSplashTimerMs);
-        EXPECT_TRUE(SplashTestWaitFor([] { return !IsSplashScreenRunning(); }));
+        ASSERT_TRUE(SplashTestWaitFor([] { return !IsSplashScreenRunning(); }));
         WaitForSplashScreenEnd();
     }
 }
