@@ -1,10 +1,5 @@
 #include "app/frame/SessionEndWatcher.h"
 
-#include <fcntl.h>
-#include <glib-unix.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <thread>
 
@@ -19,28 +14,9 @@ namespace {
 
 constexpr WPARAM kSessionPbtSuspend = 4;
 
-// The write end of the pipe the SIGTERM handler writes to; -1 while no watcher listens.
-std::atomic<int> g_nSessionSignalFd{-1};
-
-void SessionTermHandler(int)
-{
-    const int nFd = g_nSessionSignalFd.load();
-    if (nFd >= 0) {
-        const char c = 't';
-        [[maybe_unused]] const ssize_t n = write(nFd, &c, 1);
-    }
-}
-
 void SessionPostEnd(HWND hFrame, const char16_t* pszWhy)
 {
-    PostToUiThread([hFrame, pszWhy] {
-        if (!IsWindow(hFrame))
-            return;
-        LogLine(eLogGeneral, u"CSessionEndWatcher", u"Session ending (%s)", pszWhy);
-        SendMessageW(hFrame, WM_QUERYENDSESSION, 0, 0);
-        if (IsWindow(hFrame))
-            SendMessageW(hFrame, WM_ENDSESSION, TRUE, 0);
-    });
+    PostToUiThread([hFrame, pszWhy] { EndSessionThroughFrame(hFrame, pszWhy); });
 }
 
 void SessionPostSuspend(HWND hFrame)
@@ -53,35 +29,27 @@ void SessionPostSuspend(HWND hFrame)
 
 } // namespace
 
+void EndSessionThroughFrame(HWND hFrame, const CWString& strWhy)
+{
+    if (!hFrame || !IsWindow(hFrame))
+        return;
+    LogLine(eLogGeneral, u"CSessionEndWatcher", u"Session ending (%s)", strWhy);
+    SendMessageW(hFrame, WM_QUERYENDSESSION, 0, 0);
+    if (IsWindow(hFrame))
+        SendMessageW(hFrame, WM_ENDSESSION, TRUE, 0);
+}
+
 class CSessionEndWatcher::CImpl {
 public:
     explicit CImpl(HWND hFrame) : m_hFrame(hFrame)
     {
-        if (pipe2(m_anSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-            m_anSignalPipe[0] = m_anSignalPipe[1] = -1;
-            return;
-        }
         m_spContext.reset(g_main_context_new());
         m_spLoop.reset(g_main_loop_new(m_spContext.get(), FALSE));
-        int nExpected = -1;
-        if (g_nSessionSignalFd.compare_exchange_strong(nExpected, m_anSignalPipe[1])) {
-            struct sigaction action {};
-            action.sa_handler = SessionTermHandler;
-            sigemptyset(&action.sa_mask);
-            action.sa_flags = SA_RESTART;
-            m_bHandlerInstalled = sigaction(SIGTERM, &action, &m_oldAction) == 0;
-            if (!m_bHandlerInstalled)
-                g_nSessionSignalFd.store(-1);
-        }
         m_thread = std::thread([this] { Run(); });
     }
 
     ~CImpl()
     {
-        if (m_bHandlerInstalled) {
-            sigaction(SIGTERM, &m_oldAction, nullptr);
-            g_nSessionSignalFd.store(-1);
-        }
         if (m_thread.joinable()) {
             g_main_context_invoke(
                 m_spContext.get(),
@@ -92,10 +60,6 @@ public:
                 m_spLoop.get());
             m_thread.join();
         }
-        for (int nFd : m_anSignalPipe) {
-            if (nFd >= 0)
-                close(nFd);
-        }
     }
 
     bool IsWatchingLogind() const { return m_bLogind.load(); }
@@ -104,18 +68,6 @@ private:
     void Run()
     {
         CGMainContextPushScope scope(m_spContext.get());
-        GSource* pSource = g_unix_fd_source_new(m_anSignalPipe[0], G_IO_IN);
-        g_source_set_callback(pSource,
-                              reinterpret_cast<GSourceFunc>(+[](gint nFd, GIOCondition, gpointer pThis) -> gboolean {
-                                  char ac[16];
-                                  while (read(nFd, ac, sizeof(ac)) > 0) {
-                                  }
-                                  SessionPostEnd(static_cast<CImpl*>(pThis)->m_hFrame, u"SIGTERM");
-                                  return G_SOURCE_CONTINUE;
-                              }),
-                              this, nullptr);
-        g_source_attach(pSource, m_spContext.get());
-        g_source_unref(pSource);
         SubscribeLogind();
         g_main_loop_run(m_spLoop.get());
         if (m_spBus) {
@@ -165,9 +117,6 @@ private:
     }
 
     HWND m_hFrame;
-    int m_anSignalPipe[2] = {-1, -1};
-    bool m_bHandlerInstalled = false;
-    struct sigaction m_oldAction {};
     CGMainContextPtr m_spContext;
     CGMainLoopPtr m_spLoop;
     CGObjectPtr<GDBusConnection> m_spBus;

@@ -1,14 +1,19 @@
 #pragma once
-// CSessionEndWatcher: turns the end of the desktop session into the frame's messages. SIGTERM
-// (sent by the session manager or `kill`) and logind's PrepareForShutdown on the system bus
-// become WM_QUERYENDSESSION followed by WM_ENDSESSION (TRUE); logind's PrepareForSleep becomes
-// WM_POWERBROADCAST with PBT_APMSUSPEND. Without a system bus only SIGTERM is watched.
-// One watcher at a time holds the SIGTERM handler; the previous handler comes back when it goes.
+// CSessionEndWatcher: turns the end of the desktop session into the frame's messages. logind's
+// PrepareForShutdown on the system bus becomes WM_QUERYENDSESSION followed by WM_ENDSESSION
+// (TRUE); its PrepareForSleep becomes WM_POWERBROADCAST with PBT_APMSUSPEND. Without a system
+// bus nothing is watched. SIGTERM has one watcher, start-up's, which ends the session through
+// EndSessionThroughFrame too.
 // Thread: made and destroyed on the UI thread; its own thread posts to the UI thread.
 
 #include <memory>
 
+#include "core/WString.h"
 #include "platform/base/WinTypes.h"
+
+// On the UI thread: the frame's end of the session, as a session manager asks it. No-op
+// without a live frame window.
+void EndSessionThroughFrame(HWND hFrame, const CWString& strWhy);
 
 class CSessionEndWatcher {
 public:

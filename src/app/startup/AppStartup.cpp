@@ -13,6 +13,7 @@
 #include "app/core/Tools.h"
 #include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
+#include "app/frame/SessionEndWatcher.h"
 #include "app/startup/EndSessionSignal.h"
 #include "app/startup/IncompleteShutdown.h"
 #include "app/startup/Shutdown.h"
@@ -379,8 +380,11 @@ int CAppStartup::Run()
 
 void CAppStartup::WatchEndSessionSignals()
 {
-    m_spSignalWatcher = std::make_unique<CEndSessionSignalWatcher>([](int nSignal) {
+    m_spSignalWatcher = std::make_unique<CEndSessionSignalWatcher>([this](int nSignal) {
         LogLine(eLogGeneral, u"CAppStartup", u"Signal %d: end of session", nSignal);
+        // A main frame ends the session its own way first; the cleanup after it is then a no-op
+        // but for the running flag, and is the whole end where the frame takes no part.
+        EndSessionThroughFrame(m_hFrame, u"signal");
         (void)CHVShutdownHelper::Cleanup(kShutdownSourceEndSession, true, kNoPowerAction);
     });
 }

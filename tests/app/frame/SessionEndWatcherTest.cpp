@@ -2,41 +2,24 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
-#include <chrono>
-#include <thread>
-
 #include "MainFrameTestSupport.h"
 
 namespace {
 
-using SessionEndThreadTest = CMainFrameTest;
+using SessionEndWatcherTest = CMainFrameTest;
 
-TEST_F(SessionEndThreadTest, SigtermEndsTheSessionThroughTheFrame)
+TEST_F(SessionEndWatcherTest, TheEndOfTheSessionAsksTheFrameThenEndsIt)
 {
-    ASSERT_EQ(0, raise(SIGTERM)) << "the frame's watcher takes the signal";
-    for (int i = 0; i < 2000 && m_aShutdowns.size() < 2; ++i) {
-        MainFrameTestPump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    EndSessionThroughFrame(m_hFrame, u"signal");
     ASSERT_EQ(2u, m_aShutdowns.size());
     EXPECT_EQ("CMainFrame - OnQueryEndSession(...)", m_aShutdowns[0].strReason);
+    EXPECT_FALSE(m_aShutdowns[0].bEndSession);
     EXPECT_EQ("CMainFrame - OnEndSession(...)", m_aShutdowns[1].strReason);
     EXPECT_TRUE(m_aShutdowns[1].bEndSession);
-}
 
-TEST_F(SessionEndThreadTest, AWatcherGoesAwayCleanlyWhileASignalIsPending)
-{
-    {
-        CSessionEndWatcher watcher(m_hFrame); // the frame's watcher keeps the handler
-        EXPECT_EQ(0, raise(SIGTERM));
-    }
-    for (int i = 0; i < 2000 && m_aShutdowns.empty(); ++i) {
-        MainFrameTestPump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_EQ(2u, m_aShutdowns.size()) << "the frame's own watcher still answers";
+    m_aShutdowns.clear();
+    EndSessionThroughFrame(nullptr, u"signal");
+    EXPECT_TRUE(m_aShutdowns.empty()) << "no frame, nothing to ask";
 }
 
 } // namespace
