@@ -400,18 +400,16 @@ int VXHeaderListCtrl::AutoSizeColumns(int nFirst, int nLast, int nFitMode, int n
     if (bFitting && nAvailable <= 0)
         return 0;
 
-    VXItemViewUpdate update(*this);
-    VXHeaderWnd* pHeader = GetHeader(0);
-    if (pHeader)
-        ::ShowWindow(pHeader->GetHwnd(), SW_HIDE);
     if (nLast == -1 || nLast >= nCount)
         nLast = nCount - 1;
     nFirst = std::max(nFirst, 0);
-    if (nFirst > nLast) {
-        if (pHeader)
-            ::ShowWindow(pHeader->GetHwnd(), SW_SHOWNA);
+    if (nFirst > nLast)
         return 0;
-    }
+    VXItemViewUpdate update(*this);
+    VXHeaderWnd* pHeader = GetHeader(0);
+    const bool bHeaderShown = pHeader && ::IsWindowVisible(pHeader->GetHwnd());
+    if (bHeaderShown)
+        ::ShowWindow(pHeader->GetHwnd(), SW_HIDE);
     const size_t nSized = static_cast<size_t>(nLast - nFirst + 1);
     std::vector<std::vector<int>> aSamples(nSized);
     std::vector<int> anHeaderSample(nSized);
@@ -478,7 +476,7 @@ int VXHeaderListCtrl::AutoSizeColumns(int nFirst, int nLast, int nFitMode, int n
     }
     for (size_t i = 0; i < nSized; ++i)
         SetColumnWidth(nFirst + static_cast<int>(i), anWidths[i]);
-    if (pHeader && pHeader->IsWindow()) {
+    if (bHeaderShown && pHeader->IsWindow()) {
         ::ShowWindow(pHeader->GetHwnd(), SW_SHOWNA);
         ::InvalidateRect(pHeader->GetHwnd(), nullptr, TRUE);
     }

@@ -264,3 +264,25 @@ TEST_F(HeaderListCtrlTestFixture, AnswersTheColumnOwnerAndKeepsColumnTexts)
     EXPECT_EQ(1, m_spList->DeleteAllColumns());
     EXPECT_EQ(0, m_spList->GetColumnCount());
 }
+
+TEST_F(HeaderListCtrlTestFixture, SetItemTextsReplacesTheRowsAndSelectsOne)
+{
+    ASSERT_TRUE(m_spList->CreateWithStyle(VXWndRef::FromWnd(m_spParent.get()), LVS_REPORT, VXRect(0, 0, 200, 200), 3));
+    AddRows(4);
+    m_spList->GetItemByIndex(0)->SetCheckBits(1);
+    CWStringArray texts;
+    for (const char16_t* psz : {u"one", u"two", u"three"})
+        texts.Add(CWString(psz));
+    const int anImages[] = {5, 6, 7};
+    m_spList->SetItemTexts(texts, 1, anImages);
+    Settle();
+    EXPECT_EQ(1, m_spList->GetColumnCount()) << "a column is made for the texts";
+    ASSERT_EQ(3, m_spList->GetItemCount());
+    EXPECT_EQ(CWString(u"three"), m_spList->GetItemByIndex(2)->GetText(0));
+    EXPECT_EQ(6, m_spList->GetItemByIndex(1)->m_nImage);
+    EXPECT_EQ(0, m_spList->GetItemByIndex(0)->GetCheckBits());
+    VXItemList selected;
+    m_spList->GetSelectedItems(selected);
+    ASSERT_EQ(1u, selected.size());
+    EXPECT_EQ(m_spList->GetItemByIndex(1), selected.front());
+}
