@@ -430,12 +430,7 @@ int VXHeaderListCtrl::AutoSizeColumns(int nFirst, int nLast, int nFitMode, int n
     CGdiObjectHolder measureFont;
     measureFont.CreateDerivedFont(GetFont(), GetMeasureFontWeight(), -1);
     const HFONT hMeasureFont = measureFont.GetFont() ? measureFont.GetFont() : GetFont();
-    int nVisible = 0;
-    for (VXViewItem* p = NextItem(nullptr, 1, 0); p; p = NextItem(p, 1, 0)) {
-        if (p->IsHidden())
-            continue;
-        if (nVisible++ % nStep != 0)
-            continue;
+    auto measureRow = [&](VXViewItem* p) {
         for (size_t i = 0; i < nSized; ++i) {
             if (anPreset[i] > 0)
                 continue;
@@ -445,6 +440,17 @@ int VXHeaderListCtrl::AutoSizeColumns(int nFirst, int nLast, int nFitMode, int n
             if (nWidth >= 1)
                 aSamples[i].push_back(nWidth);
         }
+    };
+    VXViewItem* pRoot = GetRoot();
+    if (GetItemCount() == pRoot->GetChildCount() && GetHiddenCount() == 0) {
+        // A flat list without hidden rows: the sampled rows are found by index, not walked to.
+        for (int nRow = 0; nRow < pRoot->GetChildCount(); nRow += nStep)
+            measureRow(pRoot->GetChild(nRow));
+    } else {
+        int nVisible = 0;
+        for (VXViewItem* p = NextItem(nullptr, 1, 0); p; p = NextItem(p, 1, 0))
+            if (!p->IsHidden() && nVisible++ % nStep == 0)
+                measureRow(p);
     }
 
     std::vector<int> anWidths(nSized);
@@ -619,7 +625,9 @@ int VXHeaderListCtrl::LayoutHeader(VXRect& rcArea)
             const int nWidth = static_cast<int>(std::max<int64_t>(nContent, rcStrip.Width()));
             ::SetWindowPos(hHeader, nullptr, rcStrip.left - nScroll, rcStrip.top, nWidth, rcStrip.Height(),
                            SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-            ::SetWindowRgn(hHeader, CreateRectRgn(nScroll, 0, nScroll + rcStrip.Width(), rcStrip.Height()), TRUE);
+            const HRGN hVisible = CreateRectRgn(nScroll, 0, nScroll + rcStrip.Width(), rcStrip.Height());
+            if (hVisible && !::SetWindowRgn(hHeader, hVisible, TRUE))
+                DeleteObject(hVisible);
             ::InvalidateRect(hHeader, nullptr, TRUE);
         } else {
             ::SetWindowPos(hHeader, nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);

@@ -113,13 +113,26 @@ TEST_F(HeaderListCtrlTestFixture, AutoSizeTakesTheSampledPercentile)
 
 TEST_F(HeaderListCtrlTestFixture, AutoSizeSamplesEveryFiftiethOfTheRows)
 {
+    struct SCase {
+        int nRows;
+        int nHidden;
+        int nMeasured;
+    };
+    // Hidden rows count for the step but are never measured.
+    const SCase kCases[] = {{1000, 0, 50}, {30, 0, 30}, {1000, 500, 25}, {40, 10, 30}};
     CreateList({50});
-    for (const auto& [nRows, nMeasured] : {std::pair{1000, 50}, std::pair{30, 30}}) {
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.nRows) + " rows, " + std::to_string(c.nHidden) + " hidden");
         m_spList->DeleteAllItems();
-        AddMeasuredRows(std::vector<int>(static_cast<size_t>(nRows), 40));
+        AddMeasuredRows(std::vector<int>(static_cast<size_t>(c.nRows - c.nHidden), 40));
+        for (int i = 0; i < c.nHidden; ++i) {
+            VXViewItem* pItem = m_spList->NewItem(nullptr);
+            pItem->m_nFlags |= kItemHidden;
+            m_spList->InsertItem(nullptr, pItem, kItemInsertFirst);
+        }
         m_spList->m_nMeasured = 0;
         m_spList->AutoSizeColumns(0, -1, 0, -1);
-        EXPECT_EQ(nMeasured, m_spList->m_nMeasured) << nRows << " rows";
+        EXPECT_EQ(c.nMeasured, m_spList->m_nMeasured);
     }
 }
 
