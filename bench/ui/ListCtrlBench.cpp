@@ -1,6 +1,6 @@
 // The standard list control with callback rows: a repaint of a 1,000,000-row list at the
 // top, the middle and the end (goal: the same cost at each place, texts asked only for the
-// painted cells), and the sampled automatic sizing of its columns.
+// painted cells), the sampled automatic sizing of its columns, and setting the row count.
 
 #include <benchmark/benchmark.h>
 
@@ -90,5 +90,23 @@ void BM_ListCtrlAutoSize(benchmark::State& state)
         bench.spList->AutoSizeColumns(0, -1, 0, -1);
 }
 BENCHMARK(BM_ListCtrlAutoSize)->Arg(1000)->Arg(kListCtrlBenchRows)->Unit(benchmark::kMillisecond);
+
+// Setting a million callback rows on an empty list (each row is a pooled row record).
+void BM_ListCtrlSetItemCount(benchmark::State& state)
+{
+    SListCtrlBench bench;
+    if (!bench.Create(0)) {
+        state.SkipWithError("no window");
+        return;
+    }
+    for (auto _ : state) {
+        bench.spList->SetItemCount(kListCtrlBenchRows);
+        state.PauseTiming();
+        bench.spList->SetItemCount(0);
+        state.ResumeTiming();
+    }
+    state.counters["bytes per row record"] = sizeof(VXListRowItem);
+}
+BENCHMARK(BM_ListCtrlSetItemCount)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
