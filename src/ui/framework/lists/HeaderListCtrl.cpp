@@ -486,7 +486,6 @@ int VXHeaderListCtrl::AutoSizeColumns(int nFirst, int nLast, int nFitMode, int n
         ::ShowWindow(pHeader->GetHwnd(), SW_SHOWNA);
         ::InvalidateRect(pHeader->GetHwnd(), nullptr, TRUE);
     }
-    MarkDirty(kDirtyLayout);
     return 1;
 }
 
