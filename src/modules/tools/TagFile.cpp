@@ -84,9 +84,30 @@ TagLib::String ToTagString(std::u16string_view sv)
     return TagLib::String(ToStandardUtf8(sv), TagLib::String::UTF8);
 }
 
-std::u16string FromTagString(const TagLib::String& str)
+// TagLib keeps its text as UTF-16 units in wide characters, so the units are copied as they
+// are, with no trip through UTF-8. As in our decoding, a lone surrogate becomes U+FFFD; a whole
+// code point (a build that keeps those) becomes its pair.
+void AppendTagText(std::u16string& str, const TagLib::String& text)
 {
-    return std::u16string(FromStandardUtf8(str.to8Bit(true)).View());
+    str.reserve(str.size() + text.size());
+    const wchar_t* pchText = text.toCWString();
+    const size_t nLength = text.size();
+    for (size_t i = 0; i < nLength; ++i) {
+        const auto nCode = static_cast<uint32_t>(pchText[i]);
+        const bool bHigh = nCode >= 0xD800 && nCode < 0xDC00;
+        const bool bLow = nCode >= 0xDC00 && nCode < 0xE000;
+        if (bHigh && i + 1 < nLength && pchText[i + 1] >= 0xDC00 && pchText[i + 1] < 0xE000) {
+            str += static_cast<char16_t>(nCode);
+            str += static_cast<char16_t>(pchText[++i]);
+        } else if (bHigh || bLow || nCode > 0x10FFFF) {
+            str += u'\xFFFD';
+        } else if (nCode < 0x10000) {
+            str += static_cast<char16_t>(nCode);
+        } else {
+            str += static_cast<char16_t>(0xD800 + ((nCode - 0x10000) >> 10));
+            str += static_cast<char16_t>(0xDC00 + ((nCode - 0x10000) & 0x3FF));
+        }
+    }
 }
 
 std::u16string JoinValues(const TagLib::StringList& aValues)
@@ -95,7 +116,7 @@ std::u16string JoinValues(const TagLib::StringList& aValues)
     for (const TagLib::String& value : aValues) {
         if (!str.empty())
             str += kValueSeparator;
-        str += FromTagString(value);
+        AppendTagText(str, value);
     }
     return str;
 }
@@ -156,6 +177,18 @@ const char* KeyInUse(const STagField& field, const TagLib::PropertyMap& map)
     return nullptr;
 }
 
+// Whether TagLib's key is the ASCII key, compared in place.
+bool IsTagKey(const TagLib::String& key, const char* pszKey)
+{
+    size_t i = 0;
+    for (const wchar_t ch : key) {
+        if (pszKey[i] == '\0' || static_cast<wchar_t>(static_cast<unsigned char>(pszKey[i])) != ch)
+            return false;
+        ++i;
+    }
+    return pszKey[i] == '\0';
+}
+
 void AddTagValues(const TagLib::PropertyMap& map, CTagValues& values)
 {
     // One pass over the few keys the file has, rather than a lookup per field: the map's
@@ -165,11 +198,10 @@ void AddTagValues(const TagLib::PropertyMap& map, CTagValues& values)
     const TagLib::StringList* apOwn[nFields] = {};
     const TagLib::StringList* apComment[nFields] = {};
     for (const auto& [key, aValues] : map) {
-        const std::string strKey = key.to8Bit(true);
         for (size_t i = 0; i < nFields; ++i) {
-            if (strKey == kTagFields[i].m_pszKey)
+            if (IsTagKey(key, kTagFields[i].m_pszKey))
                 apOwn[i] = &aValues;
-            else if (kTagFields[i].m_pszCommentKey && strKey == kTagFields[i].m_pszCommentKey)
+            else if (kTagFields[i].m_pszCommentKey && IsTagKey(key, kTagFields[i].m_pszCommentKey))
                 apComment[i] = &aValues;
         }
     }
