@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -381,6 +383,44 @@ TEST_F(AnalyzerHelperTest, EveryInformationObjectOfAnEntrySeesItsValuesChange)
     ASSERT_TRUE(helper.SaveInfo());
     EXPECT_EQ(CWString(), spOther->GetInfoString(u"Name")) << "a removed value is gone after the write";
     EXPECT_EQ(CWString(u"Blondie"), spOther->GetInfoString(u"Artist")) << "the written file is read again";
+}
+
+TEST_F(AnalyzerHelperTest, TagsAroundPicturesOfEverySizeReadWhole)
+{
+    struct SCase {
+        size_t nPictureBytes;
+        const char* szWhy;
+    };
+    const SCase kCases[] = {
+        {4090, "a tag that ends just past a page"},
+        {200000, "a picture read in one piece past the kept pages"},
+        {1500000, "a tag longer than all the pages kept"},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        std::string strPicture = kFrontCoverPng;
+        for (size_t i = strPicture.size(); i < c.nPictureBytes; ++i)
+            strPicture += static_cast<char>(i * 7 % 251);
+        const std::string strFrames = Id3v2TextFrame("TIT2", "Before") + ApicFrame("image/png", '\x03', strPicture) +
+                                      Id3v2TextFrame("TPE1", "After");
+        CAnalyzerHelper helper(TextOf(WriteFile("big.mp3", Id3v23Tag(strFrames) + MpegFrames(20))));
+        ASSERT_TRUE(helper.Open(false));
+        EXPECT_EQ(CWString(u"Before"), helper.GetInfoString(u"Name"));
+        EXPECT_EQ(CWString(u"After"), helper.GetInfoString(u"Artist"));
+        EXPECT_EQ(CWString(u"128"), helper.GetInfoString(u"Bitrate")) << "the audio after the tag is found";
+        EXPECT_TRUE(strPicture == ExtractPicture(helper, ".png"));
+    }
+}
+
+TEST_F(AnalyzerHelperTest, APipeNamedAsMediaIsReadAsDataWithoutWaiting)
+{
+    const fs::path path = HomePath() / "media" / "pipe.mp3";
+    fs::create_directories(path.parent_path());
+    ASSERT_EQ(0, ::mkfifo(path.c_str(), 0600));
+    CAnalyzerHelper helper(TextOf(path));
+    ASSERT_TRUE(helper.Open(false));
+    EXPECT_EQ(CWString(u"Data"), helper.GetInfoString(u"Media Type"));
+    EXPECT_FALSE(helper.GetInfo()->HasPicture());
 }
 
 TEST_F(AnalyzerHelperTest, MissingFileCannotBeOpened)
