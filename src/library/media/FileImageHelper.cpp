@@ -234,19 +234,36 @@ CWString CFileImageHelper::GetImageLocation(const CWString& strMediaPath, const 
 {
     if (strTitle.IsEmpty())
         return CWString();
-    // The title names one file: a separator inside it must not make folders.
-    const CWString strName = MakeSafePath(strTitle, eSafeName);
     const int nRule = GetLocationRule(m_pDatabase);
-    CWString strLocation;
-    if (IsLocalMediaPath(strMediaPath) && (nRule == kRuleFolderName || nRule == kRuleTitleName)) {
-        if (!bNameOnly)
-            strLocation = MakeInstallDriveRelative(GetPathFolder(strMediaPath));
-        strLocation += nRule == kRuleFolderName ? CWString(u"Folder") : strName;
-        strLocation += u"." + strExtension;
-    } else {
-        strLocation = GetCoverArtFolder(m_pDatabase) + strName + u"." + strExtension;
-    }
-    return MakeSafePath(strLocation, eSafePath);
+    const bool bBesideMedia = IsLocalMediaPath(strMediaPath) && (nRule == kRuleFolderName || nRule == kRuleTitleName);
+    const CWString strMediaFolder = bBesideMedia && !bNameOnly ? GetPathFolder(strMediaPath) : CWString();
+    const auto make = [&] {
+        // The title names one file: a separator inside it must not make folders.
+        const CWString strName = MakeSafePath(strTitle, eSafeName);
+        CWString strLocation;
+        if (bBesideMedia) {
+            if (!bNameOnly)
+                strLocation = MakeInstallDriveRelative(strMediaFolder);
+            strLocation += nRule == kRuleFolderName ? CWString(u"Folder") : strName;
+            strLocation += u"." + strExtension;
+        } else {
+            strLocation = GetCoverArtFolder(m_pDatabase) + strName + u"." + strExtension;
+        }
+        return MakeSafePath(strLocation, eSafePath);
+    };
+    // The files of an album added in one batch share their location: it is made once.
+    CAddFileBatch* pBatch = CAddFileBatch::GetCurrent(m_pDatabase);
+    if (!pBatch)
+        return make();
+    // The folder's length keeps apart keys whose folder and title split one text differently.
+    CWString strKey = IntToText(strMediaFolder.GetLength());
+    strKey += bBesideMedia ? u"|B|" : u"|C|";
+    strKey += bNameOnly ? u"N|" : u"P|";
+    strKey += strExtension;
+    strKey += u"|";
+    strKey += strMediaFolder;
+    strKey += strTitle;
+    return pBatch->GetImageLocation(strKey, make);
 }
 
 CWString CFileImageHelper::ResolveImageFile(CMediaFile* pFile)

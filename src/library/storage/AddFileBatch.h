@@ -39,6 +39,16 @@ public:
     bool IsRemoteFolder(const CWString& strFolder);
     // IsFolderWritable without the write test; only a yes is kept.
     bool EnsureFolder(const CWString& strFolder);
+    // A picture location by a key of everything it is made from (the settings above aside):
+    // made by make() on the first ask for the key.
+    template <class TMake>
+    CWString GetImageLocation(const CWString& strKey, TMake make)
+    {
+        auto it = m_mapImageLocations.find(strKey);
+        if (it == m_mapImageLocations.end())
+            it = m_mapImageLocations.emplace(strKey, make()).first;
+        return it->second;
+    }
 
 private:
     struct SFolder {
@@ -59,4 +69,5 @@ private:
     std::optional<bool> m_obAudioOnly;
     std::map<CWString, SFolder> m_mapFolders;
     std::set<CWString> m_setMadeFolders;
+    std::map<CWString, CWString> m_mapImageLocations;
 };

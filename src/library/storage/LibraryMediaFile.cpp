@@ -2,12 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cassert>
 #include <filesystem>
-#include <set>
 #include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
+#include "core/CharCase.h"
 #include "core/Clock.h"
 #include "core/DateTime.h"
 #include "core/NumberText.h"
@@ -54,9 +57,36 @@ constexpr const char16_t* kFieldsBeforeFilenameText[] = {kFieldArtist, kFieldAlb
 constexpr const char16_t* kTaggingFields[] = {kFieldTempo, kFieldMood, kFieldSituation, kFieldBios, kFieldPreference};
 constexpr const char16_t* kCustomFields[] = {kFieldCustom1, kFieldCustom2, kFieldCustom3};
 
-bool IsNamed(const CLibraryField* pField, const char16_t* pszName)
+bool IsNamed(const CLibraryField* pField, std::u16string_view svName)
 {
-    return pField->m_strName.CompareNoCase(pszName) == 0;
+    return EqualsNoCaseUnits(pField->m_strName.View(), svName);
+}
+
+// The first of the ";"-separated accepted values that the text names, ignoring case, as the
+// list writes it; empty when none does. Read in place: it is asked for every value set.
+CWString FindAcceptedValue(std::u16string_view svAccepted, std::u16string_view svText)
+{
+    size_t nStart = 0;
+    while (nStart <= svAccepted.size()) {
+        const size_t nSeparator = std::min(svAccepted.find(u';', nStart), svAccepted.size());
+        const std::u16string_view svPiece = svAccepted.substr(nStart, nSeparator - nStart);
+        if (!svPiece.empty() && EqualsNoCaseUnits(svPiece, svText))
+            return CWString(svPiece);
+        nStart = nSeparator + 1;
+    }
+    return CWString();
+}
+
+// The field's place in the library's list of fields: its index when that is up to date.
+int FieldPosition(const CFieldArray& fields, const CLibraryField* pField)
+{
+    if (pField->m_nIndex >= 0 && pField->m_nIndex < fields.GetCount() && fields.GetAt(pField->m_nIndex) == pField)
+        return pField->m_nIndex;
+    for (int i = 0; i < fields.GetCount(); ++i) {
+        if (fields.GetAt(i) == pField)
+            return i;
+    }
+    return fields.GetCount();
 }
 
 // The disk path of a file name: the DVD pseudo path ("dvd;" + the disc's folder) stands for
@@ -241,16 +271,8 @@ CWString CLibraryMediaFile::CheckValue(const CLibraryField* pField, const CWStri
     if (pField->m_strEmptyText.IsNotEmpty() &&
         (strChecked == pField->m_strEmptyText || strChecked == Translate(pField->m_strEmptyText)))
         strChecked.Empty();
-    if (pField->m_strAcceptableValues.IsNotEmpty()) {
-        CWStringArray aAccepted;
-        aAccepted.Split(pField->m_strAcceptableValues, u";", false, ESplitEmpty::DropAll);
-        CWString strMatch;
-        for (int i = 0; i < aAccepted.GetCount() && strMatch.IsEmpty(); ++i) {
-            if (aAccepted[i].CompareNoCase(strChecked) == 0)
-                strMatch = aAccepted[i];
-        }
-        strChecked = strMatch;
-    }
+    if (pField->m_strAcceptableValues.IsNotEmpty())
+        strChecked = FindAcceptedValue(pField->m_strAcceptableValues.View(), strChecked.View());
     if (pField->IsNumeric() && !IsNumberText(strChecked))
         strChecked.Empty();
     return strChecked;
@@ -303,10 +325,12 @@ bool CLibraryMediaFile::SetFieldValue(CLibraryField* pField, const CWString& str
             ChangeStackMembers(this, [&](CFileStackHelper& helper) { helper.MoveMembersWithTop(strNew, strOld); });
         }
     }
-    CLibraryField* pFilenameField = FindFieldByName(kFieldFilename);
-    for (const char16_t* pszName : kFieldsBeforeFilenameText) {
-        // A stored file name may be made of these fields' values: it keeps its own text.
-        if (pFilenameField && IsNamed(pField, pszName))
+    // A stored file name may be made of these fields' values: it keeps its own text.
+    const bool bBeforeFilenameText = std::any_of(std::begin(kFieldsBeforeFilenameText),
+                                                 std::end(kFieldsBeforeFilenameText),
+                                                 [&](const char16_t* pszName) { return IsNamed(pField, pszName); });
+    if (bBeforeFilenameText) {
+        if (CLibraryField* pFilenameField = FindFieldByName(kFieldFilename))
             pFilenameField->GetDataHolder()->ConvertFilenameToText(this);
     }
     if (!m_pDatabase->GetFileMap()->RecordChange(m_nKey, pField->m_strName, strOld, strNew, bNotify) && bNotify)
@@ -457,23 +481,34 @@ void CLibraryMediaFile::TakeInfoValues(CAnalyzerInfo& info, bool bOnlyEmpty)
     const CLibraryField* pImageFile = FindFieldByName(kFieldImageFile);
     const CLibraryField* pMediaType = FindFieldByName(kFieldMediaType);
     const CLibraryField* pFileSize = FindFieldByName(kFieldFileSize);
-    const CLibraryField* pProtectionType = FindFieldByName(kFieldProtectionType);
-    // A file has values for a few of the library's many fields: only those are asked for.
+    CLibraryField* pProtectionType = FindFieldByName(kFieldProtectionType);
+    // A file has values for a few of the library's many fields: only those are visited, in
+    // the library's order of fields, with the protection type that a file without one clears.
     CWStringArray aNames;
-    const bool bListed = info.ListInfoNames(aNames);
-    std::set<std::u16string_view> setNames;
-    for (const CWString& strName : aNames)
-        setNames.insert(strName.View());
-    for (int i = 0; i < pFields->GetCount(); ++i) {
-        CLibraryField* pField = pFields->GetAt(i);
+    std::vector<std::pair<int, CLibraryField*>> aVisited;
+    if (info.ListInfoNames(aNames)) {
+        aVisited.reserve(aNames.GetCount() + 1);
+        for (const CWString& strName : aNames) {
+            if (CLibraryField* pField = pFields->FindField(strName))
+                aVisited.emplace_back(FieldPosition(*pFields, pField), pField);
+        }
+        if (pProtectionType)
+            aVisited.emplace_back(FieldPosition(*pFields, pProtectionType), pProtectionType);
+        std::sort(aVisited.begin(), aVisited.end());
+        aVisited.erase(std::unique(aVisited.begin(), aVisited.end()), aVisited.end());
+    } else {
+        for (int i = 0; i < pFields->GetCount(); ++i)
+            aVisited.emplace_back(i, pFields->GetAt(i));
+    }
+    for (const auto& [nPosition, pField] : aVisited) {
         const bool bAlwaysTaken = pField == pImageFile || pField == pMediaType;
         if (bOnlyEmpty && !bAlwaysTaken && !IsFieldEmpty(pField->m_strName))
             continue;
         // The size of a range within a file is the range's, not the file's.
         if (pField == pFileSize && !IsFieldEmpty(kFieldFileSize) && !IsFieldEmpty(kFieldPlaybackRange))
             continue;
-        const bool bHasValue = !bListed || setNames.contains(pField->m_strName.View());
-        CWString strText = bHasValue ? info.GetInfoString(pField->m_strName) : CWString();
+        // The analyzer compares names exactly.
+        CWString strText = info.GetInfoString(pField->m_strName);
         strText.Trim();
         if (strText.IsNotEmpty())
             StoreInfoValue(pField, strText);

@@ -95,7 +95,9 @@ bool CTagAnalyzerObject::Open(std::u16string_view strPath, std::u16string_view s
     m_aEntries.clear();
     m_bOpenedPlaylist = false;
     const CWString strFile(strPath);
-    if (!FileExists(strFile))
+    // The one look at the file serves its entry's size too.
+    struct stat st {};
+    if (strFile.IsEmpty() || ::stat(strFile.ToUtf8().c_str(), &st) != 0 || S_ISDIR(st.st_mode))
         return false;
     CWString strType(strFileType);
     strType.MakeLower();
@@ -104,7 +106,7 @@ bool CTagAnalyzerObject::Open(std::u16string_view strPath, std::u16string_view s
     const bool bPlaylist = IsPlaylistFileType(strType);
     m_bOpenedPlaylist = bPlaylist;
     if (!bPlaylist || !m_bExpandPlaylists) {
-        m_aEntries.emplace_back(strFile, strType, bPlaylist);
+        m_aEntries.emplace_back(strFile, strType, bPlaylist).m_onSize = st.st_size;
         return true;
     }
     std::vector<CWString> aNames;
@@ -143,22 +145,23 @@ std::u16string CTagAnalyzerObject::GetInfoString(int nEntry, std::u16string_view
     if (!pEntry)
         return {};
     ReadEntry(*pEntry);
-    const auto it = pEntry->m_values.find(std::u16string(strName));
+    const auto it = pEntry->m_values.find(strName);
     return it == pEntry->m_values.end() ? std::u16string() : it->second;
 }
 
-std::vector<std::u16string> CTagAnalyzerObject::GetInfoNames(int nEntry)
+std::vector<std::pair<std::u16string, std::u16string>> CTagAnalyzerObject::GetInfoValues(int nEntry)
 {
-    std::vector<std::u16string> aNames;
+    std::vector<std::pair<std::u16string, std::u16string>> aValues;
     SEntry* pEntry = FindEntry(nEntry);
     if (!pEntry)
-        return aNames;
+        return aValues;
     ReadEntry(*pEntry);
+    aValues.reserve(pEntry->m_values.size());
     for (const auto& [strName, strValue] : pEntry->m_values) {
         if (!strValue.empty())
-            aNames.push_back(strName);
+            aValues.emplace_back(strName, strValue);
     }
-    return aNames;
+    return aValues;
 }
 
 void CTagAnalyzerObject::SetInfoString(int nEntry, std::u16string_view strName, std::u16string_view strValue)
@@ -191,6 +194,7 @@ bool CTagAnalyzerObject::SaveInfo(int nEntry)
     pEntry->m_bPictureChanged = false;
     pEntry->m_strPicture.clear();
     pEntry->m_values.clear();
+    pEntry->m_onSize.reset();
     pEntry->m_bRead = false;
     pEntry->m_bPictureRead = false;
     pEntry->m_embedded = {};
@@ -261,12 +265,15 @@ void CTagAnalyzerObject::ReadEntry(SEntry& entry)
     if (entry.m_bRead)
         return;
     entry.m_bRead = true;
-    // One look at the file for whether it is there and its size.
-    struct stat st {};
-    if (entry.m_strPath.IsEmpty() || ::stat(entry.m_strPath.ToUtf8().c_str(), &st) != 0 || S_ISDIR(st.st_mode))
-        return;
+    // One look at the file for whether it is there and its size, unless Open had one.
+    if (!entry.m_onSize) {
+        struct stat st {};
+        if (entry.m_strPath.IsEmpty() || ::stat(entry.m_strPath.ToUtf8().c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+            return;
+        entry.m_onSize = st.st_size;
+    }
     CTagValues& values = entry.m_values;
-    values[kFieldFileSize] = std::u16string(Int64ToText(st.st_size).View());
+    values[kFieldFileSize] = std::u16string(Int64ToText(*entry.m_onSize).View());
     if (entry.m_strFileType.IsNotEmpty())
         values[kFieldFileType] = std::u16string(entry.m_strFileType.View());
     values[kFieldMediaType] = ReadMediaValues(entry);

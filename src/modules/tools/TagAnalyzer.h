@@ -3,6 +3,8 @@
 // use and written back on request.
 // Thread: an object belongs to one thread at a time.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +25,7 @@ public:
     bool SaveInfo(int nEntry) override;
     std::u16string ExtractPictureToFile(int nEntry, std::u16string_view strFolder) override;
     bool HasPicture(int nEntry) override;
-    std::vector<std::u16string> GetInfoNames(int nEntry) override;
+    std::vector<std::pair<std::u16string, std::u16string>> GetInfoValues(int nEntry) override;
     bool SetPicture(int nEntry, std::u16string_view strPicturePath) override;
 
 private:
@@ -38,6 +40,8 @@ private:
         // A playlist that is not expanded gives its file facts only.
         bool m_bFactsOnly;
         bool m_bRead = false;
+        // The file's size from the look Open took at it; none for a playlist's entries.
+        std::optional<int64_t> m_onSize;
         CTagValues m_values;
         CTagValues m_changes;
         // A picture for SaveInfo: its bytes, empty to remove the embedded ones.

@@ -13,7 +13,7 @@
 #include <taglib/mp4properties.h>
 #include <taglib/mpegfile.h>
 #include <taglib/oggflacfile.h>
-#include <taglib/tfilestream.h>
+#include <taglib/tiostream.h>
 #include <taglib/tpropertymap.h>
 #include <taglib/trueaudioproperties.h>
 #include <taglib/wavfile.h>
@@ -21,12 +21,21 @@
 #include <taglib/wavproperties.h>
 #include <taglib/xiphcomment.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/FileDescriptor.h"
 #include "core/NumberText.h"
 #include "core/Utf8.h"
 #include "system/modules/FieldNames.h"
@@ -84,9 +93,30 @@ TagLib::String ToTagString(std::u16string_view sv)
     return TagLib::String(ToStandardUtf8(sv), TagLib::String::UTF8);
 }
 
-std::u16string FromTagString(const TagLib::String& str)
+// TagLib keeps its text as UTF-16 units in wide characters, so the units are copied as they
+// are, with no trip through UTF-8. As in our decoding, a lone surrogate becomes U+FFFD; a whole
+// code point (a build that keeps those) becomes its pair.
+void AppendTagText(std::u16string& str, const TagLib::String& text)
 {
-    return std::u16string(FromStandardUtf8(str.to8Bit(true)).View());
+    str.reserve(str.size() + text.size());
+    const wchar_t* pchText = text.toCWString();
+    const size_t nLength = text.size();
+    for (size_t i = 0; i < nLength; ++i) {
+        const auto nCode = static_cast<uint32_t>(pchText[i]);
+        const bool bHigh = nCode >= 0xD800 && nCode < 0xDC00;
+        const bool bLow = nCode >= 0xDC00 && nCode < 0xE000;
+        if (bHigh && i + 1 < nLength && pchText[i + 1] >= 0xDC00 && pchText[i + 1] < 0xE000) {
+            str += static_cast<char16_t>(nCode);
+            str += static_cast<char16_t>(pchText[++i]);
+        } else if (bHigh || bLow || nCode > 0x10FFFF) {
+            str += u'\xFFFD';
+        } else if (nCode < 0x10000) {
+            str += static_cast<char16_t>(nCode);
+        } else {
+            str += static_cast<char16_t>(0xD800 + ((nCode - 0x10000) >> 10));
+            str += static_cast<char16_t>(0xDC00 + ((nCode - 0x10000) & 0x3FF));
+        }
+    }
 }
 
 std::u16string JoinValues(const TagLib::StringList& aValues)
@@ -95,7 +125,7 @@ std::u16string JoinValues(const TagLib::StringList& aValues)
     for (const TagLib::String& value : aValues) {
         if (!str.empty())
             str += kValueSeparator;
-        str += FromTagString(value);
+        AppendTagText(str, value);
     }
     return str;
 }
@@ -125,12 +155,132 @@ TagLib::FileRef OpenTagFile(const CWString& strPath, bool bReadProperties)
     return TagLib::FileRef(strNative.c_str(), bReadProperties);
 }
 
+constexpr long kTagReadPageBytes = 4096;
+// The pages kept of one file (1 MiB); a longer read goes to the file directly.
+constexpr size_t kTagReadMaxPages = 256;
+constexpr long kTagReadMaxCachedBytes = 64 * kTagReadPageBytes;
+
+// A regular file read for its tags. TagLib's own stream goes through the C library, which asks
+// the kernel again for the size and the position at every seek and read, and TagLib reads the
+// same header pages several times; this one knows the size from the open, reads at a position
+// of its own, and keeps the pages it read. Nothing is written through it.
+class CTagReadStream final : public TagLib::IOStream {
+public:
+    explicit CTagReadStream(std::string strPath)
+        : m_strPath(std::move(strPath)), m_file(::open(m_strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
+    {
+        // Only a regular file: a pipe or a device could block or never end.
+        struct stat st {};
+        if (!m_file.IsValid() || ::fstat(m_file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            m_file.Close();
+            return;
+        }
+        m_nLength = st.st_size;
+    }
+
+    TagLib::FileName name() const override { return m_strPath.c_str(); }
+    TagLib::ByteVector readBlock(unsigned long nWanted) override
+    {
+        if (!m_file.IsValid() || m_nPosition >= m_nLength || nWanted == 0)
+            return TagLib::ByteVector();
+        const long nBytes = static_cast<long>(std::min<unsigned long>(nWanted, m_nLength - m_nPosition));
+        TagLib::ByteVector data(static_cast<unsigned int>(nBytes), '\0');
+        const long nRead = nBytes > kTagReadMaxCachedBytes ? ReadAt(m_nPosition, data.data(), nBytes)
+                                                           : CopyPages(m_nPosition, data.data(), nBytes);
+        data.resize(static_cast<unsigned int>(nRead));
+        m_nPosition += nRead;
+        return data;
+    }
+    void writeBlock(const TagLib::ByteVector& /*data*/) override {}
+    void insert(const TagLib::ByteVector& /*data*/, unsigned long /*start*/, unsigned long /*replace*/) override {}
+    void removeBlock(unsigned long /*start*/, unsigned long /*length*/) override {}
+    bool readOnly() const override { return true; }
+    bool isOpen() const override { return m_file.IsValid(); }
+    void seek(long nOffset, Position ePosition) override
+    {
+        const long nBase = ePosition == Beginning ? 0 : ePosition == Current ? m_nPosition : m_nLength;
+        // As a seek before the start fails, the position stays.
+        if (nBase + nOffset >= 0)
+            m_nPosition = nBase + nOffset;
+    }
+    long tell() const override { return m_nPosition; }
+    long length() override { return m_file.IsValid() ? m_nLength : 0; }
+    void truncate(long /*length*/) override {}
+
+private:
+    // Reads up to nBytes at nOffset; the count read (short at the end or on an error).
+    long ReadAt(long nOffset, char* pOut, long nBytes) const
+    {
+        long nDone = 0;
+        while (nDone < nBytes) {
+            const ssize_t n = ::pread(m_file.Get(), pOut + nDone, static_cast<size_t>(nBytes - nDone), nOffset + nDone);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            nDone += n;
+        }
+        return nDone;
+    }
+
+    // Reads each run of the pages that are not kept yet with one call.
+    void LoadPages(long nFirst, long nLast)
+    {
+        if (m_mapPages.size() + static_cast<size_t>(nLast - nFirst + 1) > kTagReadMaxPages)
+            m_mapPages.clear();
+        for (long nPage = nFirst; nPage <= nLast;) {
+            if (m_mapPages.contains(nPage)) {
+                ++nPage;
+                continue;
+            }
+            long nRunLast = nPage;
+            while (nRunLast < nLast && !m_mapPages.contains(nRunLast + 1))
+                ++nRunLast;
+            const long nStart = nPage * kTagReadPageBytes;
+            const long nBytes = std::min((nRunLast + 1) * kTagReadPageBytes, m_nLength) - nStart;
+            std::string strRun(static_cast<size_t>(nBytes), '\0');
+            const long nRead = ReadAt(nStart, strRun.data(), nBytes);
+            for (long nDone = 0; nDone < nRead; nDone += kTagReadPageBytes, ++nPage) {
+                const long nPageBytes = std::min(kTagReadPageBytes, nRead - nDone);
+                m_mapPages.emplace(nPage,
+                                   std::string(strRun, static_cast<size_t>(nDone), static_cast<size_t>(nPageBytes)));
+            }
+            // A short read leaves the rest unread: the copy stops there.
+            if (nRead < nBytes)
+                return;
+        }
+    }
+
+    long CopyPages(long nOffset, char* pOut, long nBytes)
+    {
+        LoadPages(nOffset / kTagReadPageBytes, (nOffset + nBytes - 1) / kTagReadPageBytes);
+        long nDone = 0;
+        while (nDone < nBytes) {
+            const long nPosition = nOffset + nDone;
+            const auto it = m_mapPages.find(nPosition / kTagReadPageBytes);
+            const long nInPage = nPosition % kTagReadPageBytes;
+            if (it == m_mapPages.end() || nInPage >= static_cast<long>(it->second.size()))
+                break;
+            const long nTake = std::min(nBytes - nDone, static_cast<long>(it->second.size()) - nInPage);
+            std::memcpy(pOut + nDone, it->second.data() + nInPage, static_cast<size_t>(nTake));
+            nDone += nTake;
+        }
+        return nDone;
+    }
+
+    std::string m_strPath;
+    CFileDescriptor m_file;
+    long m_nLength = 0;
+    long m_nPosition = 0;
+    std::map<long, std::string> m_mapPages;
+};
+
 // A file opened only to be read: TagLib's own open asks for writing first, which a file in
 // use by another program or on a read-only medium refuses, and which costs a second try.
 class CReadOnlyTagFile {
 public:
     CReadOnlyTagFile(const CWString& strPath, bool bReadProperties)
-        : m_spStream(std::make_unique<TagLib::FileStream>(ToStandardUtf8(strPath.View()).c_str(), true))
+        : m_spStream(std::make_unique<CTagReadStream>(ToStandardUtf8(strPath.View())))
     {
         if (m_spStream->isOpen())
             m_ref = TagLib::FileRef(m_spStream.get(), bReadProperties);
@@ -142,7 +292,7 @@ public:
 
 private:
     // Declared first: the file reads through the stream until it goes.
-    std::unique_ptr<TagLib::FileStream> m_spStream;
+    std::unique_ptr<CTagReadStream> m_spStream;
     TagLib::FileRef m_ref;
 };
 
@@ -156,6 +306,18 @@ const char* KeyInUse(const STagField& field, const TagLib::PropertyMap& map)
     return nullptr;
 }
 
+// Whether TagLib's key is the ASCII key, compared in place.
+bool IsTagKey(const TagLib::String& key, const char* pszKey)
+{
+    size_t i = 0;
+    for (const wchar_t ch : key) {
+        if (pszKey[i] == '\0' || static_cast<wchar_t>(static_cast<unsigned char>(pszKey[i])) != ch)
+            return false;
+        ++i;
+    }
+    return pszKey[i] == '\0';
+}
+
 void AddTagValues(const TagLib::PropertyMap& map, CTagValues& values)
 {
     // One pass over the few keys the file has, rather than a lookup per field: the map's
@@ -165,11 +327,10 @@ void AddTagValues(const TagLib::PropertyMap& map, CTagValues& values)
     const TagLib::StringList* apOwn[nFields] = {};
     const TagLib::StringList* apComment[nFields] = {};
     for (const auto& [key, aValues] : map) {
-        const std::string strKey = key.to8Bit(true);
         for (size_t i = 0; i < nFields; ++i) {
-            if (strKey == kTagFields[i].m_pszKey)
+            if (IsTagKey(key, kTagFields[i].m_pszKey))
                 apOwn[i] = &aValues;
-            else if (kTagFields[i].m_pszCommentKey && strKey == kTagFields[i].m_pszCommentKey)
+            else if (kTagFields[i].m_pszCommentKey && IsTagKey(key, kTagFields[i].m_pszCommentKey))
                 apComment[i] = &aValues;
         }
     }

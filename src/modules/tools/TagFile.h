@@ -2,12 +2,14 @@
 // One media file's tags and stream facts through TagLib, by the library's field names.
 // Thread: any; each call opens the file anew (for reading only, unless it writes).
 
+#include <functional>
 #include <map>
 #include <string>
 
 #include "core/WString.h"
 
-using CTagValues = std::map<std::u16string, std::u16string>;
+// Looked up by a view of the name, without a copy of it.
+using CTagValues = std::map<std::u16string, std::u16string, std::less<>>;
 
 struct SEmbeddedPicture {
     std::string m_strData;

@@ -9,11 +9,12 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class IToolsTagAnalyzer {
 public:
-    static constexpr int c_nInterfaceVersion = 4;
+    static constexpr int c_nInterfaceVersion = 5;
     virtual ~IToolsTagAnalyzer() = default;
 
     // The settings of the next Open. With bExpandPlaylists a playlist's entries are the files
@@ -55,8 +56,9 @@ public:
     // Whether ExtractPictureToFile would give a picture; the picture comes from the reading
     // of the entry's values, so asking costs no second open of the file.
     virtual bool HasPicture(int nEntry) = 0;
-    // The names GetInfoString has a value for; most of the library's fields have none.
-    virtual std::vector<std::u16string> GetInfoNames(int nEntry) = 0;
+    // Every value GetInfoString has (most of the library's fields have none), by name in
+    // ascending order of their UTF-16 units: one call instead of one per field.
+    virtual std::vector<std::pair<std::u16string, std::u16string>> GetInfoValues(int nEntry) = 0;
 };
 
 #define HALVORA_TAGS_ENTRY "CreateTagAnalyzer"

@@ -1,9 +1,12 @@
 #include "system/tools/AnalyzerHelper.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "system/files/FileName.h"
 #include "system/folders/Folders.h"
@@ -13,68 +16,103 @@
 
 namespace {
 
+// The module's analyzer with the values of its entries as they were last asked for: a file's
+// values come over in one call, not one per field. A change of an entry's values (a value set,
+// the file written) drops that entry's copy.
+struct SModuleAnalyzerState {
+    using CValues = std::vector<std::pair<CWString, CWString>>;
+
+    std::unique_ptr<IToolsTagAnalyzer> m_spAnalyzer;
+    std::map<int, CValues> m_mapValues;
+
+    const CValues& GetValues(int nEntry)
+    {
+        const auto it = m_mapValues.find(nEntry);
+        if (it != m_mapValues.end())
+            return it->second;
+        CValues aValues;
+        for (auto& [strName, strValue] : m_spAnalyzer->GetInfoValues(nEntry))
+            aValues.emplace_back(CWString(strName), CWString(strValue));
+        return m_mapValues.emplace(nEntry, std::move(aValues)).first->second;
+    }
+};
+
 // One entry of the module's analyzer.
 class CModuleAnalyzerInfo final : public CAnalyzerInfo {
 public:
-    CModuleAnalyzerInfo(IToolsTagAnalyzer* pAnalyzer, int nEntry) : m_pAnalyzer(pAnalyzer), m_nEntry(nEntry) {}
+    CModuleAnalyzerInfo(SModuleAnalyzerState* pState, int nEntry) : m_pState(pState), m_nEntry(nEntry) {}
 
-    CWString GetFileName() const override { return CWString(m_pAnalyzer->GetFileName(m_nEntry)); }
+    CWString GetFileName() const override { return CWString(m_pState->m_spAnalyzer->GetFileName(m_nEntry)); }
     CWString GetInfoString(const CWString& strName) const override
     {
-        return CWString(m_pAnalyzer->GetInfoString(m_nEntry, strName.View()));
+        // In the module's order of names.
+        const SModuleAnalyzerState::CValues& aValues = m_pState->GetValues(m_nEntry);
+        const std::u16string_view svName = strName.View();
+        const auto it = std::lower_bound(
+            aValues.begin(), aValues.end(), svName,
+            [](const auto& value, std::u16string_view sv) { return value.first.View() < sv; });
+        return it != aValues.end() && it->first.View() == svName ? it->second : CWString();
     }
     bool ListInfoNames(CWStringArray& aNames) const override
     {
-        for (const std::u16string& strName : m_pAnalyzer->GetInfoNames(m_nEntry))
-            aNames.Add(CWString(strName));
+        for (const auto& [strName, strValue] : m_pState->GetValues(m_nEntry))
+            aNames.Add(strName);
         return true;
     }
     void SetInfoString(const CWString& strName, const CWString& strValue) override
     {
-        m_pAnalyzer->SetInfoString(m_nEntry, strName.View(), strValue.View());
+        m_pState->m_mapValues.erase(m_nEntry);
+        m_pState->m_spAnalyzer->SetInfoString(m_nEntry, strName.View(), strValue.View());
     }
     CWString ExtractPictureToFile() override
     {
-        return CWString(m_pAnalyzer->ExtractPictureToFile(m_nEntry, GetTempFolder().View()));
+        return CWString(m_pState->m_spAnalyzer->ExtractPictureToFile(m_nEntry, GetTempFolder().View()));
     }
     bool SetPicture(const CWString& strPicturePath) override
     {
-        return m_pAnalyzer->SetPicture(m_nEntry, strPicturePath.View());
+        return m_pState->m_spAnalyzer->SetPicture(m_nEntry, strPicturePath.View());
     }
-    bool HasPicture() override { return m_pAnalyzer->HasPicture(m_nEntry); }
+    bool HasPicture() override { return m_pState->m_spAnalyzer->HasPicture(m_nEntry); }
 
-    bool SaveTo(IToolsTagAnalyzer* pAnalyzer) const
+    bool SaveTo(SModuleAnalyzerState* pState) const
     {
-        return pAnalyzer == m_pAnalyzer && pAnalyzer->SaveInfo(m_nEntry);
+        if (pState != m_pState)
+            return false;
+        // The values are read again from the written file.
+        pState->m_mapValues.erase(m_nEntry);
+        return pState->m_spAnalyzer->SaveInfo(m_nEntry);
     }
 
 private:
-    IToolsTagAnalyzer* m_pAnalyzer;
+    SModuleAnalyzerState* m_pState;
     int m_nEntry;
 };
 
 class CModuleTagAnalyzer final : public CTagAnalyzer {
 public:
-    explicit CModuleTagAnalyzer(std::unique_ptr<IToolsTagAnalyzer> spAnalyzer) : m_spAnalyzer(std::move(spAnalyzer)) {}
+    explicit CModuleTagAnalyzer(std::unique_ptr<IToolsTagAnalyzer> spAnalyzer)
+    {
+        m_state.m_spAnalyzer = std::move(spAnalyzer);
+    }
 
-    int GetEntryCount() const override { return m_spAnalyzer->GetEntryCount(); }
+    int GetEntryCount() const override { return m_state.m_spAnalyzer->GetEntryCount(); }
     std::unique_ptr<CAnalyzerInfo> GetInfo(int nEntry) override
     {
-        if (!m_spAnalyzer->HasInfo(nEntry))
+        if (!m_state.m_spAnalyzer->HasInfo(nEntry))
             return nullptr;
-        return std::make_unique<CModuleAnalyzerInfo>(m_spAnalyzer.get(), nEntry);
+        return std::make_unique<CModuleAnalyzerInfo>(&m_state, nEntry);
     }
-    CWString GetFileName(int nEntry) override { return CWString(m_spAnalyzer->GetFileName(nEntry)); }
-    bool WantsAnalysis() const override { return m_spAnalyzer->WantsAnalysis(); }
+    CWString GetFileName(int nEntry) override { return CWString(m_state.m_spAnalyzer->GetFileName(nEntry)); }
+    bool WantsAnalysis() const override { return m_state.m_spAnalyzer->WantsAnalysis(); }
     // An information object of another analyzer has nothing to write here.
     bool SaveInfo(CAnalyzerInfo& info) override
     {
         const auto* pInfo = dynamic_cast<const CModuleAnalyzerInfo*>(&info);
-        return pInfo && pInfo->SaveTo(m_spAnalyzer.get());
+        return pInfo && pInfo->SaveTo(&m_state);
     }
 
 private:
-    std::unique_ptr<IToolsTagAnalyzer> m_spAnalyzer;
+    SModuleAnalyzerState m_state;
 };
 
 struct SFactoryState {

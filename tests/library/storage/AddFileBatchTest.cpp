@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "library/media/FileImageHelper.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/support/LibraryTest.h"
@@ -158,6 +159,31 @@ TEST_F(AddFileBatchTest, AnEmbeddedPictureStaysInsideWithoutATemporaryFile)
     const auto nBefore = CountTempFiles();
     EXPECT_EQ(CWString(u"INTERNAL"), AddAndGetImageFile(strPath));
     EXPECT_EQ(nBefore, CountTempFiles());
+}
+
+TEST_F(AddFileBatchTest, EachAlbumOfABatchFindsItsOwnCoverArt)
+{
+    const auto tag = [](const char* pszArtist, const char* pszAlbum) {
+        return Id3v23Tag(Id3v2TextFrame("TPE1", pszArtist) + Id3v2TextFrame("TALB", pszAlbum));
+    };
+    const fs::path coverArt(CFileImageHelper::ReadCoverArtFolder(&Db()).ToUtf8());
+    fs::create_directories(coverArt);
+    std::ofstream(coverArt / "Abba - Gold.jpg") << "gold";
+    std::ofstream(coverArt / "Abba - Arrival.jpg") << "arrival";
+    const auto endsWith = [](const CWString& str, std::u16string_view svEnd) {
+        return str.CompareEnd(svEnd, ECase::Sensitive) == 0;
+    };
+    CAddFileBatch batch(&Db());
+    const CWString strGold = AddAndGetImageFile(WriteSong("01 a.mp3", tag("Abba", "Gold")));
+    EXPECT_TRUE(endsWith(strGold, u"/Abba - Gold.jpg")) << strGold.ToUtf8();
+    EXPECT_TRUE(endsWith(AddAndGetImageFile(WriteSong("02 b.mp3", tag("Abba", "Arrival"))), u"/Abba - Arrival.jpg"));
+    EXPECT_EQ(strGold, AddAndGetImageFile(WriteSong("03 c.mp3", tag("Abba", "Gold"))));
+
+    EXPECT_EQ(CWString(), AddAndGetImageFile(WriteSong("04 d.mp3", tag("Blondie", "Parallel Lines"))));
+    std::ofstream(coverArt / "Blondie - Parallel Lines.jpg") << "lines";
+    EXPECT_TRUE(endsWith(AddAndGetImageFile(WriteSong("05 e.mp3", tag("Blondie", "Parallel Lines"))),
+                         u"/Blondie - Parallel Lines.jpg"))
+        << "a picture stored during the batch is found";
 }
 
 } // namespace

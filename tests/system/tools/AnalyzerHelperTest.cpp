@@ -1,12 +1,18 @@
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/NumberText.h"
 #include "core/WString.h"
+#include "core/WStringArray.h"
 #include "support/HalvoraTest.h"
 #include "support/TagFixtures.h"
 #include "system/folders/Folders.h"
@@ -308,6 +314,113 @@ TEST_F(AnalyzerHelperTest, WritingTagsIntoAFileWithoutTagsFails)
     helper.GetInfo()->SetInfoString(u"Name", u"Title");
     EXPECT_FALSE(helper.SaveInfo()) << "nothing was written";
     EXPECT_EQ("plain text", ReadHelperBytes(path));
+}
+
+// An ID3v2.3 text frame in UTF-16 with its byte order mark, from UTF-16 units.
+std::string AnalyzerTextUtf16Frame(const char* pszId, std::u16string_view svText)
+{
+    std::string strContent("\x01\xFF\xFE", 3);
+    for (const char16_t ch : svText) {
+        strContent += static_cast<char>(ch & 0xFF);
+        strContent += static_cast<char>(ch >> 8);
+    }
+    return Id3v2Frame(pszId, strContent);
+}
+
+TEST_F(AnalyzerHelperTest, TagTextsKeepEveryCharacter)
+{
+    struct SCase {
+        const char* szFile;
+        std::string strBytes;
+        const char16_t* szArtist;
+        const char* szWhy;
+    };
+    const SCase kCases[] = {
+        {"utf8.flac",
+         "fLaC" + FlacBlock(0, false, FlacStreamInfo()) +
+             FlacBlock(4, true, FlacComments({"ARTIST=\xC3\x84rtist \xE5\x8C\x97\xE4\xBA\xAC \xF0\x9F\x8E\xB5"})),
+         u"Ärtist 北京 🎵", "UTF-8 comments, a character outside the basic plane too"},
+        {"utf16.mp3", Id3v23Tag(AnalyzerTextUtf16Frame("TPE1", u"Ärtist 北京 🎵")) + MpegFrames(20), u"Ärtist 北京 🎵",
+         "a UTF-16 frame with a surrogate pair"},
+        {"lone.mp3",
+         Id3v23Tag(AnalyzerTextUtf16Frame("TPE1", u"A\xD800"
+                                                  u"B")) +
+             MpegFrames(20),
+         u"A\xFFFD"
+         u"B",
+         "a lone surrogate becomes the replacement character"},
+        {"two.flac",
+         "fLaC" + FlacBlock(0, false, FlacStreamInfo()) + FlacBlock(4, true, FlacComments({"ARTIST=A", "ARTIST=B"})),
+         u"A; B", "several values are one text"},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        CAnalyzerHelper helper(TextOf(WriteFile(c.szFile, c.strBytes)));
+        ASSERT_TRUE(helper.Open(false));
+        EXPECT_EQ(CWString(c.szArtist), helper.GetInfoString(u"Artist"));
+    }
+}
+
+TEST_F(AnalyzerHelperTest, EveryInformationObjectOfAnEntrySeesItsValuesChange)
+{
+    const fs::path path = WriteFile("seen.mp3", Id3v23Tag(Id3v2TextFrame("TPE1", "Abba")) + MpegFrames(20));
+    CAnalyzerHelper helper(TextOf(path));
+    ASSERT_TRUE(helper.Open(false));
+    CAnalyzerInfo* pInfo = helper.GetInfo();
+    ASSERT_NE(nullptr, pInfo);
+    const std::unique_ptr<CAnalyzerInfo> spOther = helper.GetAnalyzer()->GetInfo(0);
+    ASSERT_NE(nullptr, spOther);
+    EXPECT_EQ(CWString(u"Abba"), spOther->GetInfoString(u"Artist"));
+
+    pInfo->SetInfoString(u"Artist", u"Blondie");
+    pInfo->SetInfoString(u"Name", u"Atomic");
+    EXPECT_EQ(CWString(u"Blondie"), spOther->GetInfoString(u"Artist")) << "a value set through another object";
+    CWStringArray aNames;
+    ASSERT_TRUE(spOther->ListInfoNames(aNames));
+    EXPECT_NE(aNames.end(), std::find(aNames.begin(), aNames.end(), CWString(u"Name"))) << "a new value is listed";
+
+    pInfo->SetInfoString(u"Name", CWString());
+    ASSERT_TRUE(helper.SaveInfo());
+    EXPECT_EQ(CWString(), spOther->GetInfoString(u"Name")) << "a removed value is gone after the write";
+    EXPECT_EQ(CWString(u"Blondie"), spOther->GetInfoString(u"Artist")) << "the written file is read again";
+}
+
+TEST_F(AnalyzerHelperTest, TagsAroundPicturesOfEverySizeReadWhole)
+{
+    struct SCase {
+        size_t nPictureBytes;
+        const char* szWhy;
+    };
+    const SCase kCases[] = {
+        {4090, "a tag that ends just past a page"},
+        {200000, "a picture read in one piece past the kept pages"},
+        {1500000, "a tag longer than all the pages kept"},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        std::string strPicture = kFrontCoverPng;
+        for (size_t i = strPicture.size(); i < c.nPictureBytes; ++i)
+            strPicture += static_cast<char>(i * 7 % 251);
+        const std::string strFrames = Id3v2TextFrame("TIT2", "Before") + ApicFrame("image/png", '\x03', strPicture) +
+                                      Id3v2TextFrame("TPE1", "After");
+        CAnalyzerHelper helper(TextOf(WriteFile("big.mp3", Id3v23Tag(strFrames) + MpegFrames(20))));
+        ASSERT_TRUE(helper.Open(false));
+        EXPECT_EQ(CWString(u"Before"), helper.GetInfoString(u"Name"));
+        EXPECT_EQ(CWString(u"After"), helper.GetInfoString(u"Artist"));
+        EXPECT_EQ(CWString(u"128"), helper.GetInfoString(u"Bitrate")) << "the audio after the tag is found";
+        EXPECT_TRUE(strPicture == ExtractPicture(helper, ".png"));
+    }
+}
+
+TEST_F(AnalyzerHelperTest, APipeNamedAsMediaIsReadAsDataWithoutWaiting)
+{
+    const fs::path path = HomePath() / "media" / "pipe.mp3";
+    fs::create_directories(path.parent_path());
+    ASSERT_EQ(0, ::mkfifo(path.c_str(), 0600));
+    CAnalyzerHelper helper(TextOf(path));
+    ASSERT_TRUE(helper.Open(false));
+    EXPECT_EQ(CWString(u"Data"), helper.GetInfoString(u"Media Type"));
+    EXPECT_FALSE(helper.GetInfo()->HasPicture());
 }
 
 TEST_F(AnalyzerHelperTest, MissingFileCannotBeOpened)
