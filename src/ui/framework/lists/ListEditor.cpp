@@ -37,14 +37,14 @@ VXRect ListEditorCursorAnchor()
 
 void VXListEditorList::OnCreateChildren()
 {
-    VXTreeListCtrl::OnCreateChildren();
+    VXListCtrl::OnCreateChildren();
     SetSeparateCaret(0);
 }
 
 int VXListEditorList::HandleKey(UINT nKey, int bIsChar)
 {
     if (nKey != VK_DELETE || bIsChar)
-        return VXTreeListCtrl::HandleKey(nKey, bIsChar);
+        return VXListCtrl::HandleKey(nKey, bIsChar);
     const int nSelected = m_editor.GetSelectedIndex();
     const CWString strRemove = ListEditorText(u"Remove");
     if (m_editor.CanExecute(strRemove, nSelected))
@@ -74,7 +74,7 @@ void VXListEditorList::OnLButtonDblClk(VXPoint pt)
     CKeepAlive keep(this);
     int nPart = 0;
     const bool bOnItem = HitTest(pt.x, pt.y, &nPart, 0) != nullptr;
-    VXTreeListCtrl::OnLButtonDblClk(pt);
+    VXListCtrl::OnLButtonDblClk(pt);
     // A double click on no entry activates too: the editor adds there.
     if (!bOnItem && IsWindow())
         SendNotice(kVXListNoticeActivate);
@@ -123,6 +123,8 @@ void VXListEditor::OnCreateChildren()
     m_spList->editable = 0;
     if (!m_spList->Create(VXWndRef::FromWnd(this), VXRect(), static_cast<UINT>(TakeChildId())))
         return;
+    // No header: the only column always spans the list.
+    m_spList->SetListStyle(m_spList->GetListStyle() | LVS_NOCOLUMNHEADER);
     VXButton* pCommands = MakeButton(ListEditorText(u"Commands..."));
     commandsButton = VXWndRef::FromWnd(pCommands);
     ::ShowWindow(commandsButton.GetHwnd(), SW_HIDE);
@@ -286,6 +288,8 @@ void VXListEditor::FillList(int bRefill, int nSelect)
             nSelect = std::max(GetSelectedIndex(), 0);
         const int64_t nScrollY = m_spList->GetScrollY();
         m_spList->DeleteAllItems();
+        m_spList->DeleteAllColumns();
+        m_spList->InsertColumn(ListEditorText(u"Name").GetString(), 0, 0, -1);
         const int nCount = GetCount();
         for (int i = 0; i < nCount; ++i) {
             CWString strText;

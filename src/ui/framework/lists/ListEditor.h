@@ -20,7 +20,7 @@
 
 #include "ui/framework/ContainerWnd.h"
 #include "ui/framework/kit/Menu.h"
-#include "ui/framework/lists/TreeListCtrl.h"
+#include "ui/framework/lists/ListCtrl.h"
 
 class VXListEditor;
 
@@ -67,7 +67,7 @@ public:
 };
 
 // The editor's list: one column, no cell tooltips, Delete removes, dragging reorders.
-class VXListEditorList : public VXTreeListCtrl {
+class VXListEditorList : public VXListCtrl {
 public:
     explicit VXListEditorList(VXListEditor& editor) : m_editor(editor) {}
     const char* GetTypeName() const override { return "VXListEditorList"; }
@@ -77,6 +77,8 @@ public:
     int IsCellTextTruncated(VXViewItem*, int, VXRect&) override { return 0; }
     int GetItemToolTipText(VXViewItem* pItem, int nColumn, CWString& strText, int nFlags) override;
     int BeginDrag(const VXItemList& items) override;
+    // Any press on an entry may start a reordering drag, on its text too.
+    int CanStartDrag(POINT pt) override { return VXHeaderListCtrl::CanStartDrag(pt); }
     int ShowItemMenu(const VXItemList& items, POINT ptScreen) override;
     // The entry becomes the pressed one again and the press is re-armed.
     void SetPressed(VXViewItem* pItem);

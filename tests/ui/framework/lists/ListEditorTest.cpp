@@ -329,6 +329,11 @@ TEST_F(ListEditorTest, TheButtonColumnTakesAtMostSixTenthsAndADisabledControlHid
     RECT rcAdd{};
     GetWindowRect(m_spEditor->FindButton(u"Add...")->GetHwnd(), &rcAdd);
     EXPECT_EQ(rcList.right + VXListEditor::c_nColumnGap, rcAdd.left);
+    // One column without a header, as wide as the list's items.
+    VXListEditorList* pList = m_spEditor->GetList();
+    EXPECT_EQ(pList->showHeader, 0);
+    ASSERT_EQ(pList->GetColumnCount(), 1);
+    EXPECT_EQ(pList->GetColumnWidth(0), pList->GetItemsArea().Width());
     // Bottom group: the last entry lowest.
     RECT rcUnnest{};
     GetWindowRect(m_spEditor->FindButton(u"Unnest")->GetHwnd(), &rcUnnest);
