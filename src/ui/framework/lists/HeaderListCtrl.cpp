@@ -65,10 +65,12 @@ VXHeaderWnd* VXHeaderListCtrl::GetHeader(int bCreate)
         return m_spHeader.get();
     if (!bCreate || !IsWindow())
         return nullptr;
+    RegisterStandardControls();
     m_spHeader = MakeVXWnd<VXHeaderWnd>();
     const DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | HDS_BUTTONS | HDS_DRAGDROP | HDS_FULLDRAG;
+    // Bound after creation: the header keeps its own procedure and talks to the list by notices.
     if (!VXWnd::Create(m_spHeader.get(), 0, VXHeaderWnd::GetStdClassName(), CWString(), dwStyle, 0, nullptr, false,
-                       true, VXRect(), VXWndRef::FromWnd(this))) {
+                       false, VXRect(), VXWndRef::FromWnd(this))) {
         m_spHeader.reset();
         return nullptr;
     }
