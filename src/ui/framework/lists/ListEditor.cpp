@@ -123,8 +123,8 @@ void VXListEditor::OnCreateChildren()
     m_spList->editable = 0;
     if (!m_spList->Create(VXWndRef::FromWnd(this), VXRect(), static_cast<UINT>(TakeChildId())))
         return;
-    // No header: the only column always spans the list.
-    m_spList->SetListStyle(m_spList->GetListStyle() | LVS_NOCOLUMNHEADER);
+    // Report rows without a header: the only column always spans the list.
+    m_spList->SetListStyle(m_spList->GetListStyle() | LVS_REPORT | LVS_NOCOLUMNHEADER);
     VXButton* pCommands = MakeButton(ListEditorText(u"Commands..."));
     commandsButton = VXWndRef::FromWnd(pCommands);
     ::ShowWindow(commandsButton.GetHwnd(), SW_HIDE);
@@ -269,7 +269,7 @@ VXRect VXListEditor::GetEntryScreenRect(int nIndex)
     VXViewItem* pItem = m_spList && nIndex >= 0 ? m_spList->GetItemByIndex(nIndex) : nullptr;
     if (!pItem)
         return VXRect();
-    const VXItemRect rc = m_spList->ToClientRect(m_spList->GetItemRect(pItem, 1, 1, 0), 1, 1);
+    const VXItemRect rc = m_spList->GetItemRect(pItem, 1, 1, 0);
     POINT aPoints[2] = {{static_cast<LONG>(rc.left), static_cast<LONG>(rc.top)},
                         {static_cast<LONG>(rc.right), static_cast<LONG>(rc.bottom)}};
     ::ClientToScreen(m_spList->GetHwnd(), &aPoints[0]);

@@ -673,7 +673,7 @@ int VXPropertyList::RunRowAction(VXViewItem* pItem, bool bOnImage)
 
 VXRect VXPropertyList::GetRowScreenRect(VXViewItem* pItem)
 {
-    const VXItemRect rc = ToClientRect(GetItemRect(pItem, 1, 1, 0), 1, 1);
+    const VXItemRect rc = GetItemRect(pItem, 1, 1, 0);
     POINT aPoints[2] = {{static_cast<LONG>(rc.left), static_cast<LONG>(rc.top)},
                         {static_cast<LONG>(rc.right), static_cast<LONG>(rc.bottom)}};
     ::ClientToScreen(GetHwnd(), &aPoints[0]);

@@ -98,7 +98,7 @@ protected:
     void Click(VXViewItem* pItem)
     {
         ASSERT_NE(pItem, nullptr);
-        const VXItemRect rc = m_spList->ToClientRect(m_spList->GetItemRect(pItem, 1, 1, 0), 1, 1);
+        const VXItemRect rc = m_spList->GetItemRect(pItem, 1, 1, 0);
         m_spList->OnItemClick(pItem,
                               VXPoint(static_cast<int>(rc.right - 10), static_cast<int>((rc.top + rc.bottom) / 2)));
         Pump();
@@ -251,7 +251,7 @@ TEST_F(PropertyListTest, AChoiceMenuDoesNotReopenWithin300Ms)
     EXPECT_EQ(Value(u"View\\Mode"), "2");
     // The menu opens below the row's left edge.
     const VXRect rcRow = [&] {
-        const VXItemRect rc = m_spList->ToClientRect(m_spList->GetItemRect(Row(u"View\\Mode"), 1, 1, 0), 1, 1);
+        const VXItemRect rc = m_spList->GetItemRect(Row(u"View\\Mode"), 1, 1, 0);
         POINT pt{static_cast<LONG>(rc.left), static_cast<LONG>(rc.bottom)};
         ClientToScreen(m_spList->GetHwnd(), &pt);
         return VXRect(pt.x, pt.y, pt.x, pt.y);
