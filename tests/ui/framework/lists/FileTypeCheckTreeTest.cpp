@@ -3,6 +3,8 @@
 #include <map>
 
 #include "ListsTestSupport.h"
+#include "platform/window/Monitors.h"
+#include "platform/window/Paint.h"
 #include "ui/framework/lists/FileTypeCheckTree.h"
 
 namespace {

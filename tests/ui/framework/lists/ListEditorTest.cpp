@@ -8,6 +8,8 @@
 #include "platform/window/InputInjector.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/Message.h"
+#include "platform/window/Monitors.h"
+#include "platform/window/Paint.h"
 #include "ui/framework/controls/Button.h"
 #include "ui/framework/HandleMap.h"
 #include "ui/framework/lists/ListEditor.h"

@@ -9,6 +9,8 @@
 #include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/Message.h"
+#include "platform/window/Monitors.h"
+#include "platform/window/Paint.h"
 #include "ui/framework/HandleMap.h"
 #include "ui/framework/lists/PropertyList.h"
 
