@@ -122,6 +122,8 @@ HIMAGELIST PropertyListMakeImages()
 VXPropertyList::VXPropertyList()
 {
     editable = 1;
+    // A click on an edit row opens its editor at once; no second click is waited for.
+    clickToEdit = 0;
     topFontWeightPercent = 150;
 }
 

@@ -278,6 +278,8 @@ TEST_F(ListEditorTest, DoubleClickOnAnEntryEdits)
     DoubleClick(pt.x, pt.y);
     Pump();
     EXPECT_EQ(m_handler.m_astrCalls, std::vector<std::string>{"Edit 3"});
+    EXPECT_EQ(m_handler.m_anSelections, std::vector<int>{3}) << "the host hears of the new selection";
+    EXPECT_TRUE(Enabled(u"Nest")) << "the buttons follow a selection made in the list";
 }
 
 TEST_F(ListEditorTest, AShortControlShowsOnlyTheCommandsButtonWithEveryEntryInItsMenu)

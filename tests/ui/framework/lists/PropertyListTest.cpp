@@ -354,3 +354,48 @@ TEST_F(PropertyListTest, EmptyGroupsGoAndClearingKeepsLabels)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PropertyListTest, LoadingExpandsByPrefixCollapsesExactPathsAndSelectsTheFirstRow)
+{
+    m_spList->AddRow(u"", u"A\\B\\Check", u"0");
+    m_spList->AddRow(u"", u"A\\Other\\Check", u"0");
+    m_spList->AddRow(u"", u"C\\Check", u"0");
+    CWStringArray aExpand;
+    aExpand.Add(u"a\\b\\Check");
+    CWStringArray aCollapse;
+    aCollapse.Add(u"A\\B\\\\");
+    m_spList->LoadRows(&aExpand, &aCollapse);
+    Settle();
+    EXPECT_TRUE(Row(u"A")->IsExpanded());
+    EXPECT_FALSE(Row(u"A\\B")->IsExpanded()) << "collapsed after the expansion";
+    EXPECT_FALSE(Row(u"A\\Other")->IsExpanded());
+    EXPECT_FALSE(Row(u"C")->IsExpanded());
+    EXPECT_EQ(m_spList->GetFirstSelectedItem(0), Row(u"A"));
+    EXPECT_NE(m_spList->listImages, nullptr);
+}
+
+TEST_F(PropertyListTest, SpaceAndEnterActOnTheSelectedRow)
+{
+    m_spList->AddRow(u"", u"General\\Sound", u"0");
+    m_spList->AddCommandRow(u"General\\Reset");
+    Load();
+    SetFocus(m_spList->GetHwnd());
+    m_spList->SelectItem(Row(u"General\\Sound"), 0, 1, 1, 0);
+    CInputInjector::TypeKey(VK_SPACE);
+    Pump();
+    EXPECT_EQ(Value(u"General\\Sound"), "1");
+    m_spList->SelectItem(Row(u"General\\Reset"), 0, 1, 1, 0);
+    CInputInjector::TypeKey(VK_RETURN);
+    Pump();
+    const std::vector<std::pair<int, std::string>> aExpected = {{kVXPropertyNoticeChanged, "General\\Sound"},
+                                                                {kVXPropertyNoticeCommand, "General\\Reset"}};
+    EXPECT_EQ(m_spParent->m_aNotices, aExpected);
+    // Disabled rows ignore clicks.
+    Row(u"General\\Sound")->m_nFlags |= kItemDisabled;
+    Click(Row(u"General\\Sound"));
+    EXPECT_EQ(Value(u"General\\Sound"), "1");
+}
+
+} // namespace
