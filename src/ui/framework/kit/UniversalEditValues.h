@@ -1,0 +1,47 @@
+#pragma once
+// The value side of the universal in-place editor (VXEditFrame): how owners put values in
+// and take them out for each kind, and the tag list's tri-state value. A value is a list of
+// strings; its text is the list joined with the editor's separator. The tag list's value is
+// the XML text of a property holder with "UEM Ver" (always 1), "UEM Checked List" (tags set
+// on every item) and "UEM Greyed List" (tags set on some items); its edit line shows the
+// checked tags joined with ";", or "[Varies]" while any row is greyed.
+//
+// Rulings:
+// - These are free functions over the editor, which keeps its own window code; the tag
+//   list's rows are the check states of the list window the editor holds (any kit list).
+// - The tag-list value's lists are split at the editor's separator and joined with ";", as
+//   the tag editors write them; both are ";" unless an owner changes the separator.
+// - Setting a tag-list value leaves the editor's initial value alone: it is the edit text
+//   of the line kinds and the combo box's, which the tag list never writes directly.
+// Thread: the UI thread.
+
+#include "core/WStringArray.h"
+#include "ui/framework/kit/UniversalEdit.h"
+
+class VXItemView;
+
+inline constexpr const char16_t* kVXTagListVaries = u"[Varies]";
+inline constexpr const char16_t* kVXTagListVersion = u"UEM Ver";
+inline constexpr const char16_t* kVXTagListChecked = u"UEM Checked List";
+inline constexpr const char16_t* kVXTagListGreyed = u"UEM Greyed List";
+
+// The values, with all known tags for the tag list (null: none given).
+void VXEditFrameSetValues(VXEditFrame& frame, const CWStringArray& aValues, const CWStringArray* pAllTags);
+// One value, or none for an empty text.
+void VXEditFrameSetValueText(VXEditFrame& frame, const CWString& strText, const CWStringArray* pAllTags);
+CWStringArray VXEditFrameGetValues(const VXEditFrame& frame);
+CWString VXEditFrameGetJoinedValues(const VXEditFrame& frame);
+void VXEditFrameAppendValues(const VXEditFrame& frame, CWStringArray& aValues);
+void VXEditFrameSetSeparator(VXEditFrame& frame, const CWString& strSeparator);
+// Rebuilds the tag list's edit line from the row checks (the list's check-state notice).
+void VXEditFrameSyncEditFromChecks(VXEditFrame& frame);
+// The "Add New Tag" button's command: asks for a name and adds it checked on top.
+void VXEditFrameOnAddTag(VXEditFrame& frame);
+
+// The tag list's rows: the item view of the editor's list window, null without one.
+VXItemView* GetVXEditFrameTagRows(const VXEditFrame& frame);
+// The tag-list value text.
+CWString MakeVXTagListValue(const CWStringArray& aChecked, const CWStringArray& aGreyed);
+// False when the text is empty, no property holder or not of version 1.
+bool ParseVXTagListValue(const CWString& strValue, const CWString& strSeparator, CWStringArray& aChecked,
+                         CWStringArray& aGreyed);

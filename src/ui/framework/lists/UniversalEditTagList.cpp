@@ -1,0 +1,43 @@
+#include "ui/framework/lists/UniversalEditTagList.h"
+
+#include "platform/window/Window.h"
+#include "ui/framework/HandleMap.h"
+#include "ui/framework/kit/UniversalEditValues.h"
+
+HWND VXTagListCtrl::CreateFor(HWND hEditor, UINT nId)
+{
+    auto* pList = new VXTagListCtrl();
+    if (!pList->Create(VXWndRef::FromHwnd(hEditor), VXRect(), nId)) {
+        VXMessageWnd::DeleteWhenIdle(pList);
+        return nullptr;
+    }
+    pList->SetListStyle(pList->GetListStyle() | LVS_REPORT | LVS_NOCOLUMNHEADER);
+    pList->SetShowChecks(1);
+    pList->InsertColumn(nullptr, 0, 0, -1);
+    return pList->GetHwnd();
+}
+
+void VXTagListCtrl::OnDestroyed()
+{
+    // The editor keeps only the handle: the object goes with its window.
+    VXMessageWnd::DeleteWhenIdle(this);
+}
+
+int VXTagListCtrl::FlushChanges()
+{
+    const bool bChecks = (GetDirtyFlags() & kDirtyChecks) != 0;
+    const int nResult = VXListCtrl::FlushChanges();
+    const HWND hParent = GetHwnd() ? ::GetParent(GetHwnd()) : nullptr;
+    if (bChecks && hParent) {
+        if (auto* pFrame = dynamic_cast<VXEditFrame*>(KitObjectFromHandle(hParent)))
+            VXEditFrameSyncEditFromChecks(*pFrame);
+    }
+    return nResult;
+}
+
+void InstallVXTagListFactory()
+{
+    SVXEditFrameFactories factories = SetVXEditFrameFactories(SVXEditFrameFactories());
+    factories.fnTagList = [](HWND hEditor, UINT nId) { return VXTagListCtrl::CreateFor(hEditor, nId); };
+    SetVXEditFrameFactories(std::move(factories));
+}
