@@ -120,6 +120,8 @@ public:
     VXWndRef AddTrackbar(bool bVertical, int nMinimum, int nMaximum, int nPosition);
     VXWndRef AddProgressBar(int nMinimum, int nMaximum);
     VXWndRef AddBrowseControl(const CWString& strPath, int nMode, const CWString& strFilter);
+    // A kit list control in report mode without header: its one column (no title) spans it.
+    VXWndRef AddListCtrl();
     VXWndRef AddHeadingRow(const CWString& strText, VXLayoutRect& area);
     VXWndRef AddLabelRow(const CWString& strText, VXLayoutRect& area);
     VXWndRef AddLabelAt(const CWString& strText, VXLayoutRect& area, int nLabelColumnWidth, const VXWndRef& refControl);

@@ -47,14 +47,6 @@ int VXComboDropList::OnItemClick(VXViewItem* pItem, VXPoint pt)
     return nResult;
 }
 
-int VXComboDropList::LayoutHeader(VXRect& rcArea)
-{
-    const int nResult = VXListCtrl::LayoutHeader(rcArea);
-    if (GetColumnCount() > 0 && rcArea.Width() > 0 && GetColumnWidth(0) != rcArea.Width())
-        SetColumnWidth(0, rcArea.Width());
-    return nResult;
-}
-
 void VXComboDropList::OnKeyDown(UINT nKey, UINT nRepeat, UINT nFlags)
 {
     switch (nKey) {

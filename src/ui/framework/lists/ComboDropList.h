@@ -1,14 +1,12 @@
 #pragma once
 // The kit combo box's drop-down (VXComboBox, controls/ComboBox.h).
-// VXComboDropList: the list of the open drop-down, a one-column VXListCtrl that knows the
-// combo box's data. Enter, Tab and Left close it taking the choice (Tab then moves the focus
-// on), Esc closes it keeping the earlier choice, Right expands or collapses a row with
-// children, Del deletes a history entry, and a click on a row of a single-select list
-// chooses it.
-// VXComboPopup: the open drop-down, the list shown as the only item of a kit popup menu at
-// the box; when the menu ends the list's choice becomes the selection unless Esc closed it.
-// InstallVXComboDropDown makes every kit combo box open this list (start-up, tests).
-// Thread: the UI thread.
+// VXComboDropList: the list of the open drop-down, a VXListCtrl without header whose one
+// column spans it, and that knows the combo box's data. Enter, Tab and Left close it taking the choice (Tab then moves
+// the focus on), Esc closes it keeping the earlier choice, Right expands or collapses a row with children, Del deletes
+// a history entry, and a click on a row of a single-select list chooses it. VXComboPopup: the open drop-down, the list
+// shown as the only item of a kit popup menu at the box; when the menu ends the list's choice becomes the selection
+// unless Esc closed it. InstallVXComboDropDown makes every kit combo box open this list (start-up, tests). Thread: the
+// UI thread.
 
 #include "ui/framework/controls/ComboBox.h"
 #include "ui/framework/kit/Menu.h"
@@ -27,8 +25,6 @@ public:
 
     const char* GetTypeName() const override { return "VXComboDropList"; }
     int OnItemClick(VXViewItem* pItem, VXPoint pt) override;
-    // The one column spans the list.
-    int LayoutHeader(VXRect& rcArea) override;
 
 protected:
     void OnKeyDown(UINT nKey, UINT nRepeat, UINT nFlags) override;

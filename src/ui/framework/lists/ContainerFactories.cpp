@@ -16,6 +16,7 @@
 #include "ui/framework/controls/HyperLink.h"
 #include "ui/framework/controls/StaticText.h"
 #include "ui/framework/kit/BrowseCtrl.h"
+#include "ui/framework/lists/ListCtrl.h"
 
 namespace {
 
@@ -204,6 +205,16 @@ VXWndRef VXContainerWnd::AddBrowseControl(const CWString& strPath, int nMode, co
     if (bCreated)
         ::SetWindowLongW(pBrowse->GetHwnd(), GWL_ID, NextFreeChildId());
     return AdoptChild(pBrowse, bCreated);
+}
+
+VXWndRef VXContainerWnd::AddListCtrl()
+{
+    auto* pList = new VXListCtrl();
+    const bool bCreated = pList->CreateWithStyle(VXWndRef::FromWnd(this), LVS_REPORT | LVS_NOCOLUMNHEADER, VXRect(),
+                                                 static_cast<UINT>(NextFreeChildId()));
+    if (bCreated)
+        pList->InsertColumn(u"", 0, HDF_LEFT, 100);
+    return AdoptChild(pList, bCreated);
 }
 
 VXWndRef VXContainerWnd::AddHeadingRow(const CWString& strText, VXLayoutRect& area)

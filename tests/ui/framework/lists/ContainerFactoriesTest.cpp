@@ -10,6 +10,7 @@
 #include "ui/framework/controls/ComboBox.h"
 #include "ui/framework/controls/HyperLink.h"
 #include "ui/framework/controls/StaticText.h"
+#include "ui/framework/lists/ListCtrl.h"
 #include "ui/framework/SkinItem.h"
 
 namespace {
@@ -60,6 +61,7 @@ TEST_F(ContainerFactoriesTest, EachFactoryMakesItsControlWithTheNextIdAndOwnsIt)
         {[](VXContainerWnd& c) { return c.AddProgressBar(0, 100); }, u"msctls_progress32", "progress bar"},
         {[](VXContainerWnd& c) { return c.AddBrowseControl(u"/tmp", 2, CWString()); }, u"Vantrel Control Class",
          "browse control"},
+        {[](VXContainerWnd& c) { return c.AddListCtrl(); }, kVXReportClassName, "kit list control"},
     };
     int nExpectedId = VXContainerWnd::c_nFirstChildId;
     for (const SCase& c : kCases) {
@@ -100,6 +102,11 @@ TEST_F(ContainerFactoriesTest, SettingsOfTheMadeControls)
     ASSERT_NE(pLink, nullptr);
     EXPECT_TRUE(pLink->commandMode);
     EXPECT_TRUE(pLink->link.IsEmpty());
+
+    auto* pList = dynamic_cast<VXListCtrl*>(m_spContainer->AddListCtrl().GetRegisteredWnd());
+    ASSERT_NE(pList, nullptr);
+    EXPECT_EQ(pList->GetColumnCount(), 1);
+    EXPECT_EQ(pList->showHeader, 0) << "the one column spans the list";
 
     const VXWndRef group = m_spContainer->AddGroupBox(u"Options");
     ASSERT_EQ(group.GetKind(), VXWndRef::Item);
