@@ -113,13 +113,26 @@ TEST_F(HeaderListCtrlTestFixture, AutoSizeTakesTheSampledPercentile)
 
 TEST_F(HeaderListCtrlTestFixture, AutoSizeSamplesEveryFiftiethOfTheRows)
 {
+    struct SCase {
+        int nRows;
+        int nHidden;
+        int nMeasured;
+    };
+    // Hidden rows count for the step but are never measured.
+    const SCase kCases[] = {{1000, 0, 50}, {30, 0, 30}, {1000, 500, 25}, {40, 10, 30}};
     CreateList({50});
-    for (const auto& [nRows, nMeasured] : {std::pair{1000, 50}, std::pair{30, 30}}) {
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.nRows) + " rows, " + std::to_string(c.nHidden) + " hidden");
         m_spList->DeleteAllItems();
-        AddMeasuredRows(std::vector<int>(static_cast<size_t>(nRows), 40));
+        AddMeasuredRows(std::vector<int>(static_cast<size_t>(c.nRows - c.nHidden), 40));
+        for (int i = 0; i < c.nHidden; ++i) {
+            VXViewItem* pItem = m_spList->NewItem(nullptr);
+            pItem->m_nFlags |= kItemHidden;
+            m_spList->InsertItem(nullptr, pItem, kItemInsertFirst);
+        }
         m_spList->m_nMeasured = 0;
         m_spList->AutoSizeColumns(0, -1, 0, -1);
-        EXPECT_EQ(nMeasured, m_spList->m_nMeasured) << nRows << " rows";
+        EXPECT_EQ(c.nMeasured, m_spList->m_nMeasured);
     }
 }
 
@@ -263,4 +276,26 @@ TEST_F(HeaderListCtrlTestFixture, AnswersTheColumnOwnerAndKeepsColumnTexts)
     EXPECT_EQ(70, column.cx);
     EXPECT_EQ(1, m_spList->DeleteAllColumns());
     EXPECT_EQ(0, m_spList->GetColumnCount());
+}
+
+TEST_F(HeaderListCtrlTestFixture, SetItemTextsReplacesTheRowsAndSelectsOne)
+{
+    ASSERT_TRUE(m_spList->CreateWithStyle(VXWndRef::FromWnd(m_spParent.get()), LVS_REPORT, VXRect(0, 0, 200, 200), 3));
+    AddRows(4);
+    m_spList->GetItemByIndex(0)->SetCheckBits(1);
+    CWStringArray texts;
+    for (const char16_t* psz : {u"one", u"two", u"three"})
+        texts.Add(CWString(psz));
+    const int anImages[] = {5, 6, 7};
+    m_spList->SetItemTexts(texts, 1, anImages);
+    Settle();
+    EXPECT_EQ(1, m_spList->GetColumnCount()) << "a column is made for the texts";
+    ASSERT_EQ(3, m_spList->GetItemCount());
+    EXPECT_EQ(CWString(u"three"), m_spList->GetItemByIndex(2)->GetText(0));
+    EXPECT_EQ(6, m_spList->GetItemByIndex(1)->m_nImage);
+    EXPECT_EQ(0, m_spList->GetItemByIndex(0)->GetCheckBits());
+    VXItemList selected;
+    m_spList->GetSelectedItems(selected);
+    ASSERT_EQ(1u, selected.size());
+    EXPECT_EQ(m_spList->GetItemByIndex(1), selected.front());
 }

@@ -178,3 +178,22 @@ TEST_F(ListCellTestFixture, HoverLinkUnderlinesOnlyOverTheText)
     EXPECT_EQ(0, info.bFontSet);
     EXPECT_EQ(0, info.nHoverCursor);
 }
+
+TEST_F(ListCellTestFixture, FindHighlightDrawsTheWholeTextLiterally)
+{
+    CreateList({100, 300});
+    AddRows(1);
+    Settle();
+    VXListCellInfo info = Cell();
+    info.strTextOverride = CWString(u"x <b>ab</b> & y");
+    info.bUseTextOverride = 1;
+    VXRect rcPlain;
+    int bTruncated = 0;
+    GetTextRect(info, rcPlain, m_spList->GetFont(), bTruncated);
+    m_spList->findActive = 1;
+    m_spList->findWords.Add(CWString(u"AB"));
+    VXRect rcMarked;
+    GetTextRect(info, rcMarked, m_spList->GetFont(), bTruncated);
+    EXPECT_GT(rcPlain.Width(), 0);
+    EXPECT_EQ(rcPlain.Width(), rcMarked.Width()) << "the tags and the ampersand of the text are drawn, not obeyed";
+}

@@ -56,6 +56,8 @@ TEST_F(ListCtrlTestFixture, MillionCallbackRowsAskOnlyForThePaintedCells)
     m_spList->SetItemCount(1000000);
     Settle();
     ASSERT_EQ(1000000, ::SendMessageW(m_spList->GetHwnd(), LVM_GETITEMCOUNT, 0, 0));
+    ASSERT_FALSE(m_spList->m_setAsked.empty());
+    EXPECT_LT(m_spList->m_setAsked.rbegin()->first, 30) << "laying out a million rows asks none of them";
     for (int nTarget : {0, 500000, 999999}) {
         SCOPED_TRACE(nTarget);
         m_spList->EnsureIndexVisible(nTarget);
