@@ -18,6 +18,7 @@ namespace {
 constexpr LRESULT kContainerWantArrows = 1;
 constexpr LRESULT kContainerWantTab = 2;
 constexpr int kContainerHeadingWeight = 700;
+constexpr int kContainerAttachGap = 8;
 
 bool ContainerIsTabStop(HWND hWnd)
 {
@@ -240,4 +241,173 @@ void VXContainerWnd::OnDestroy()
     SaveChildValues();
     DeleteChildren();
     VXSkinWnd::OnDestroy();
+}
+
+// ---- Child ids
+
+int VXContainerWnd::NextFreeChildId()
+{
+    int nId = nextChildId;
+    while (m_hWnd && GetDlgItemRef(nId).GetHwnd())
+        ++nId;
+    nextChildId = nId + 1;
+    return nId;
+}
+
+// ---- Attachments
+
+void VXContainerWnd::AttachChild(const VXWndRef& refAnchor, const VXWndRef& refAttached, int nSide)
+{
+    std::vector<SVXAttachment>* pEntries = nullptr;
+    if (!attachments.Lookup(refAnchor, pEntries)) {
+        pEntries = new std::vector<SVXAttachment>();
+        attachments.SetAt(refAnchor, pEntries, false);
+    }
+    pEntries->push_back({refAttached, nSide, -1});
+}
+
+const std::vector<SVXAttachment>* VXContainerWnd::GetAttachments(const VXWndRef& refAnchor) const
+{
+    std::vector<SVXAttachment>* pEntries = nullptr;
+    return attachments.Lookup(refAnchor, pEntries) ? pEntries : nullptr;
+}
+
+VXWndRef VXContainerWnd::GetAttached(const VXWndRef& refAnchor, int nIndex) const
+{
+    const std::vector<SVXAttachment>* pEntries = GetAttachments(refAnchor);
+    if (!pEntries || nIndex < 0 || nIndex >= static_cast<int>(pEntries->size()))
+        return VXWndRef::NoWindow();
+    return (*pEntries)[static_cast<size_t>(nIndex)].attached;
+}
+
+void VXContainerWnd::EqualizeAttachedWidths()
+{
+    // One running group across the whole pass: a side-3 label closes the one before it.
+    std::vector<SVXAttachment*> apGroup;
+    int nMaximum = 0;
+    for (int i = 0; i < children.GetCount(); ++i) {
+        std::vector<SVXAttachment>* pEntries = nullptr;
+        if (!attachments.Lookup(children.GetAt(i), pEntries))
+            continue;
+        for (SVXAttachment& entry : *pEntries) {
+            if (entry.side != kVXAttachColumn && entry.side != kVXAttachNewColumn)
+                continue;
+            if (entry.side == kVXAttachNewColumn) {
+                apGroup.clear();
+                nMaximum = 0;
+            }
+            apGroup.push_back(&entry);
+            nMaximum = std::max(nMaximum, GetChildIdealWidth(entry.attached));
+            for (SVXAttachment* pMember : apGroup)
+                pMember->columnWidth = nMaximum;
+        }
+    }
+}
+
+int VXContainerWnd::ColumnWidthOf(const SVXAttachment& entry)
+{
+    return entry.columnWidth >= 0 ? entry.columnWidth : std::max(GetChildIdealWidth(entry.attached), 0);
+}
+
+int VXContainerWnd::GetChildIdealHeight(const VXWndRef& refChild, int nWidth)
+{
+    int nHeight = VXSkinWnd::GetChildIdealHeight(refChild, nWidth);
+    if (const std::vector<SVXAttachment>* pEntries = GetAttachments(refChild)) {
+        for (const SVXAttachment& entry : *pEntries) {
+            if (entry.side == kVXAttachTop)
+                nHeight += GetChildIdealHeight(entry.attached, nWidth) + kContainerAttachGap;
+        }
+    }
+    return nHeight;
+}
+
+int VXContainerWnd::GetChildIdealWidth(const VXWndRef& refChild)
+{
+    int nWidth = VXSkinWnd::GetChildIdealWidth(refChild);
+    const std::vector<SVXAttachment>* pEntries = GetAttachments(refChild);
+    if (!pEntries)
+        return nWidth;
+    for (const SVXAttachment& entry : *pEntries) {
+        if (entry.side == kVXAttachLeft || entry.side == kVXAttachRight)
+            nWidth += GetChildIdealWidth(entry.attached) + kContainerAttachGap;
+        else if (entry.side == kVXAttachColumn || entry.side == kVXAttachNewColumn)
+            nWidth += ColumnWidthOf(entry) + kContainerAttachGap;
+    }
+    return nWidth;
+}
+
+void VXContainerWnd::MoveChild(const VXWndRef& refChild, const VXRect& rc)
+{
+    const std::vector<SVXAttachment>* pEntries = GetAttachments(refChild);
+    if (!pEntries) {
+        VXSkinWnd::MoveChild(refChild, rc);
+        return;
+    }
+    VXLayoutRect area;
+    area.Init(rc);
+    for (const SVXAttachment& entry : *pEntries) {
+        switch (entry.side) {
+        case kVXAttachTop:
+            PlaceChildRow(area, kContainerAttachGap, entry.attached);
+            break;
+        case kVXAttachLeft:
+            PlaceChildLeft(area, kContainerAttachGap, entry.attached);
+            break;
+        case kVXAttachColumn:
+        case kVXAttachNewColumn:
+            MoveChild(entry.attached,
+                      area.CutLeftBox(ColumnWidthOf(entry), -1, kContainerAttachGap, false, true, true));
+            break;
+        case kVXAttachRight:
+            PlaceChildRight(area, kContainerAttachGap, entry.attached);
+            break;
+        default:
+            break;
+        }
+    }
+    VXSkinWnd::MoveChild(refChild, area.CenterBox(-1, -1, 0, false));
+}
+
+void VXContainerWnd::LayoutChildren(VXLayoutRect& /*area*/)
+{
+    EqualizeAttachedWidths();
+}
+
+// ---- Windowless items
+
+const VXRect& VXContainerWnd::GetItemRect(int nIndex) const
+{
+    static const VXRect s_rcEmpty;
+    const VXSkinItem* pItem = GetChildItem(nIndex);
+    return pItem ? pItem->GetRect() : s_rcEmpty;
+}
+
+void VXContainerWnd::SetItemText(int nIndex, const char16_t* pszProperty, const CWString& strText)
+{
+    if (VXSkinItem* pItem = GetChildItem(nIndex))
+        pItem->SetString(pszProperty, strText);
+}
+
+void VXContainerWnd::SetItemInt(int nIndex, const char16_t* pszProperty, int nValue)
+{
+    if (VXSkinItem* pItem = GetChildItem(nIndex))
+        pItem->SetInt(pszProperty, nValue);
+}
+
+void VXContainerWnd::GetSecondItemText(CWString& strText, const char16_t* pszProperty, const CWString& strDefault) const
+{
+    const VXSkinItem* pItem = GetChildItem(1);
+    strText = pItem ? pItem->GetString(pszProperty, strDefault) : strDefault;
+}
+
+void VXContainerWnd::RemoveItems(VXSkinItem* const* ppItems, int nCount)
+{
+    for (int i = 0; ppItems && i < nCount; ++i)
+        RemoveItemChild(ppItems[i]);
+}
+
+void VXContainerWnd::HideAllChildren()
+{
+    for (int i = 0; i < children.GetCount(); ++i)
+        children.GetAt(i).Show(0);
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/window/Input.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Window.h"
 #include "system/window/WindowText.h"
@@ -124,4 +125,9 @@ bool VXWnd::CreateInPlaceOfDialogItem(VXWnd* pWnd, int nItemId, const CWString& 
 bool VXWnd::SetApplicationIcon(const VXWndRef& /*refWnd*/, bool /*bEnable*/)
 {
     return false;
+}
+
+bool VXWnd::IsPointerOver(VXPoint pt, const VXRect& rc) const
+{
+    return m_bMouseInside && VXRect::PtInRect(&rc, pt.x, pt.y) && ::GetFocus() != nullptr;
 }

@@ -66,6 +66,9 @@ public:
     void CheckItemMenu(bool bForce);
     VXSkinItem* GetMenuItem() const { return m_pMenuItem; }
     bool IsMouseInside() const { return m_bMouseInside; }
+    // The pointer is inside the window, at the point within the rectangle (left and top
+    // inclusive), and the keyboard focus is in this program.
+    bool IsPointerOver(VXPoint pt, const VXRect& rc) const;
 
     // The cursor chosen for the window at the last WM_SETCURSOR (0: the class cursor). The
     // window system has no cursor shapes yet; the id is kept for when it does.

@@ -10,6 +10,7 @@
 #include "system/tools/Skinning.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/controls/Button.h"
+#include "ui/framework/controls/ComboBox.h"
 #include "ui/framework/controls/Edit.h"
 #include "ui/framework/LayoutRect.h"
 #include "ui/framework/SkinMetrics.h"
@@ -57,6 +58,8 @@ VXEditFrame::~VXEditFrame()
         VXMessageWnd::DeleteWhenIdle(m_pEdit);
     if (m_pButton)
         VXMessageWnd::DeleteWhenIdle(m_pButton);
+    if (m_pCombo && m_bOwnsCombo)
+        VXMessageWnd::DeleteWhenIdle(m_pCombo);
 }
 
 bool VXEditFrame::Create(const VXWndRef& refParent, int nKind)
@@ -117,13 +120,30 @@ bool VXEditFrame::CreateEdit(VXEdit* pExternal, bool bMultiLine, const VXWndRef&
     return true;
 }
 
+bool VXEditFrame::CreateComboChild(bool bEditable, bool bMultiChoice)
+{
+    m_pCombo = new VXComboBox();
+    if (!VXComboBox::Create(m_pCombo, !bEditable, c_nIdCombo, false, VXWndRef::FromWnd(this)))
+        return false;
+    // The value list is the combo box's own from now on.
+    m_pCombo->SetData(std::make_unique<VXComboData>(m_pCombo, bMultiChoice));
+    m_pCombo->separator = separator;
+    if (const HWND hParent = ::GetParent(GetHwnd())) {
+        if (const auto hFont = reinterpret_cast<HFONT>(::SendMessageW(hParent, WM_GETFONT, 0, 0)))
+            m_pCombo->SetFont(hFont, false);
+    }
+    RECT rc{};
+    ::GetClientRect(GetHwnd(), &rc);
+    VXWndRef::FromWnd(m_pCombo).SetRect(VXRect(rc));
+    return true;
+}
+
 bool VXEditFrame::CreateCombo(bool bEditable, const VXWndRef& refParent)
 {
-    if (!EditFrameFactories().fnCombo || !CreateWindowFor(refParent))
+    if (!CreateWindowFor(refParent))
         return false;
     m_nKind = bEditable ? 4 : 2;
-    m_spCombo = EditFrameFactories().fnCombo(GetHwnd(), c_nIdCombo, bEditable, false, separator);
-    if (!m_spCombo)
+    if (!CreateComboChild(bEditable, false))
         return false;
     m_idealSize = VXSize(kEditFrameIdealWidth, GetSkinItemMinSize(u"Window", u"Frame", u"").cy);
     m_bCreated = 1;
@@ -132,17 +152,21 @@ bool VXEditFrame::CreateCombo(bool bEditable, const VXWndRef& refParent)
 
 bool VXEditFrame::CreateMultiCombo(bool bMultiChoice, const VXWndRef& refParent)
 {
-    if (!EditFrameFactories().fnCombo || !CreateWindowFor(refParent))
+    if (!CreateWindowFor(refParent))
         return false;
     m_nKind = bMultiChoice ? 5 : 6;
-    m_spCombo = EditFrameFactories().fnCombo(GetHwnd(), c_nIdCombo, true, bMultiChoice, separator);
-    if (!m_spCombo)
+    if (!CreateComboChild(true, bMultiChoice))
         return false;
     RECT rc{};
-    ::GetWindowRect(m_spCombo->GetHwnd(), &rc);
+    ::GetWindowRect(m_pCombo->GetHwnd(), &rc);
     m_idealSize = VXSize(kEditFrameIdealWidth, rc.bottom - rc.top);
     m_bCreated = 1;
     return true;
+}
+
+VXComboData* VXEditFrame::GetValueList() const
+{
+    return m_pCombo ? m_pCombo->GetData() : nullptr;
 }
 
 bool VXEditFrame::CreateTagList(const VXWndRef& refParent)
@@ -168,16 +192,16 @@ void VXEditFrame::SetValueText(const CWString& strText)
         m_bInitialValueSet = 1;
         m_strInitialValue = strText;
     }
-    if (m_spCombo)
-        m_spCombo->SetText(strText);
+    if (m_pCombo)
+        m_pCombo->SetSelectionText(strText);
     else if (m_pEdit)
         m_pEdit->SetText(strText, kVXEditNotifyNone);
 }
 
 CWString VXEditFrame::GetValueText() const
 {
-    if (m_spCombo)
-        return m_spCombo->GetText();
+    if (m_pCombo)
+        return m_pCombo->GetSelectionText();
     return m_pEdit ? m_pEdit->GetText(0) : CWString();
 }
 
@@ -190,8 +214,8 @@ VXSize VXEditFrame::GetIdealSize()
         size.cy = std::max(size.cy, edit.cy);
         if (m_nKind == 1)
             size.cy = std::max(size.cy, kEditFrameMinMultiLines * LineHeight());
-    } else if (m_spCombo) {
-        size = m_spCombo->GetIdealSize();
+    } else if (m_pCombo) {
+        size = m_pCombo->GetData()->GetIdealSize();
     } else if (m_nKind == 3) {
         VXSize list(0, 0);
         if (m_hList) {
@@ -215,8 +239,8 @@ void VXEditFrame::ShowAt(const VXRect& rc, bool bTakeFocus)
     if (!bTakeFocus)
         return;
     TakeFocus();
-    if (m_nKind == 4 && m_spCombo)
-        m_spCombo->ShowDropDown(true);
+    if (m_nKind == 4 && m_pCombo)
+        m_pCombo->ShowDropDown(true, -1);
 }
 
 void VXEditFrame::TakeFocus()
@@ -232,8 +256,8 @@ void VXEditFrame::OnSetFocus(const VXWndRef& refLosing)
         ::SetFocus(m_pEdit->GetHwnd());
     else if (m_hList)
         ::SetFocus(m_hList);
-    else if (m_spCombo)
-        ::SetFocus(m_spCombo->GetHwnd());
+    else if (m_pCombo)
+        ::SetFocus(m_pCombo->GetHwnd());
     VXSkinWnd::OnSetFocus(refLosing);
 }
 
@@ -254,7 +278,7 @@ bool VXEditFrame::PreTranslateMessage(MSG* pMsg)
     if (pMsg->message != WM_KEYDOWN || m_bDestroyed)
         return VXSkinWnd::PreTranslateMessage(pMsg);
     const int nKey = static_cast<int>(pMsg->wParam);
-    const bool bDropped = m_spCombo && m_spCombo->IsDroppedDown();
+    const bool bDropped = m_pCombo && m_pCombo->IsDroppedDown();
     switch (nKey) {
     case VK_TAB: {
         const HWND hFocus = ::GetFocus();
@@ -282,7 +306,9 @@ bool VXEditFrame::PreTranslateMessage(MSG* pMsg)
         return true;
     case VK_ESCAPE:
         if (bDropped) {
-            m_spCombo->ShowDropDown(false);
+            // Closed as Esc in the list closes it: the earlier choice stays.
+            m_pCombo->GetData()->accept = 0;
+            m_pCombo->ShowDropDown(false, -1);
             return true;
         }
         m_nEndReason = c_nEndCancelled;
@@ -324,8 +350,8 @@ void VXEditFrame::LayoutChildren(VXLayoutRect& area)
             VXWndRef::FromWnd(m_pEdit).SetRect(rc);
         return;
     }
-    if (m_spCombo) {
-        ::SetWindowPos(m_spCombo->GetHwnd(), nullptr, rc.left, rc.top, rc.Width(), rc.Height(),
+    if (m_pCombo) {
+        ::SetWindowPos(m_pCombo->GetHwnd(), nullptr, rc.left, rc.top, rc.Width(), rc.Height(),
                        SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
         return;
     }
@@ -413,7 +439,7 @@ void VXEditFrame::OnDestroy()
     m_hList = nullptr;
     if (m_pButton && m_pButton->GetHwnd())
         m_pButton->Destroy();
-    if (m_spCombo && m_spCombo->GetHwnd() && ::IsWindow(m_spCombo->GetHwnd()))
-        ::DestroyWindow(m_spCombo->GetHwnd());
+    if (m_pCombo && m_pCombo->GetHwnd())
+        m_pCombo->Destroy();
     VXSkinWnd::OnDestroy();
 }

@@ -7,10 +7,12 @@
 // the focus leaving it (2), value changes (3) and an opened drop-down (4), to a sink or, without
 // one, as WM_VX_EDITFRAMENOTIFY to its parent.
 //
+// The combo kinds hold a kit combo box (VXComboBox) with a value list of its own, a
+// multi-choice one for kind 5.
+//
 // Rulings:
-// - The combo box and the kit list control come later than this editor: the combo kinds
-//   and the tag list's list are made by factories registered with SetVXEditFrameFactories.
-//   Without them the combo kinds create nothing (null) and the tag list has no list.
+// - The kit list control comes later than this editor: the tag list's list is made by the
+//   factory registered with SetVXEditFrameFactories; without one the tag list has no list.
 // Thread: the UI thread.
 
 #include <functional>
@@ -20,6 +22,8 @@
 
 class VXEdit;
 class VXButton;
+class VXComboBox;
+class VXComboData;
 class VXEditFrame;
 
 inline constexpr const char16_t* kVXEditFrameClassName = u"Vantrel Universal Edit Class";
@@ -33,21 +37,7 @@ public:
     virtual int OnEditFrameNotify(VXEditFrame* pFrame, int nCode, int nKey) = 0;
 };
 
-// A combo box child as the editor needs it.
-class IVXEditFrameCombo {
-public:
-    virtual ~IVXEditFrameCombo() = default;
-    virtual HWND GetHwnd() const = 0;
-    virtual bool IsDroppedDown() const = 0;
-    virtual void ShowDropDown(bool bShow) = 0;
-    virtual CWString GetText() const = 0;
-    virtual void SetText(const CWString& strText) = 0;
-    virtual VXSize GetIdealSize() = 0;
-};
-
 struct SVXEditFrameFactories {
-    // (parent, id, editable, multi-choice, separator) -> a combo box child, or null.
-    std::function<std::unique_ptr<IVXEditFrameCombo>(HWND, UINT, bool, bool, const CWString&)> fnCombo;
     // (parent, id) -> the tag list's check-box list window, or null.
     std::function<HWND(HWND, UINT)> fnTagList;
 };
@@ -93,7 +83,9 @@ public:
     int GetKind() const { return m_nKind; }
     int GetEndReason() const { return m_nEndReason; }
     VXEdit* GetEdit() const { return m_pEdit; }
-    IVXEditFrameCombo* GetCombo() const { return m_spCombo.get(); }
+    VXComboBox* GetCombo() const { return m_pCombo; }
+    // The combo box's value list (its data object).
+    VXComboData* GetValueList() const;
     HWND GetListHwnd() const { return m_hList; }
     VXButton* GetButton() const { return m_pButton; }
     const CWString& GetInitialValue() const { return m_strInitialValue; }
@@ -136,5 +128,7 @@ private:
     int m_bOwnsEdit = 1;
     HWND m_hList = nullptr;
     VXButton* m_pButton = nullptr;
-    std::unique_ptr<IVXEditFrameCombo> m_spCombo;
+    VXComboBox* m_pCombo = nullptr;
+    int m_bOwnsCombo = 1;
+    bool CreateComboChild(bool bEditable, bool bMultiChoice);
 };

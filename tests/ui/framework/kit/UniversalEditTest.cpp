@@ -5,6 +5,7 @@
 #include "../KitTestSupport.h"
 #include "platform/window/Keyboard.h"
 #include "ui/framework/controls/Button.h"
+#include "ui/framework/controls/ComboBox.h"
 #include "ui/framework/controls/Edit.h"
 #include "ui/framework/HandleMap.h"
 #include "ui/framework/kit/UniversalEdit.h"
@@ -22,20 +23,25 @@ public:
     std::vector<std::pair<int, int>> m_aNotices;
 };
 
-// A combo box stand-in for the combo kinds.
-class CUniversalEditTestCombo : public IVXEditFrameCombo {
+// Stands in for the combo box's drop-down: runs the test's step while the list is open.
+class CUniversalEditTestPopup : public IVXComboPopup {
 public:
-    explicit CUniversalEditTestCombo(HWND hWnd) : m_hWnd(hWnd) {}
-    HWND GetHwnd() const override { return m_hWnd; }
-    bool IsDroppedDown() const override { return m_bDropped; }
-    void ShowDropDown(bool bShow) override { m_bDropped = bShow; }
-    CWString GetText() const override { return m_strText; }
-    void SetText(const CWString& strText) override { m_strText = strText; }
-    VXSize GetIdealSize() override { return VXSize(120, 22); }
+    CUniversalEditTestPopup(std::function<void()> fnWhileOpen, int& nClosedAccepting)
+        : m_fnWhileOpen(std::move(fnWhileOpen)), m_nClosedAccepting(nClosedAccepting)
+    {
+    }
+    bool Show(VXComboData& data, const VXRect&) override
+    {
+        m_pData = &data;
+        m_fnWhileOpen();
+        return true;
+    }
+    void Close() override { m_nClosedAccepting = m_pData->accept; }
 
-    HWND m_hWnd;
-    bool m_bDropped = false;
-    CWString m_strText;
+private:
+    std::function<void()> m_fnWhileOpen;
+    int& m_nClosedAccepting;
+    VXComboData* m_pData = nullptr;
 };
 
 class UniversalEditTest : public kit_test::CKitTest {
@@ -50,6 +56,7 @@ protected:
     void TearDown() override
     {
         SetVXEditFrameFactories(SVXEditFrameFactories());
+        SetVXComboPopupFactory(nullptr);
         m_spFrame.reset();
         m_spParent.reset();
         Pump();
@@ -122,27 +129,56 @@ TEST_F(UniversalEditTest, KeysEndOrSteerEditingByKind)
 
 TEST_F(UniversalEditTest, EscapeWithAnOpenDropDownOnlyClosesIt)
 {
-    SetVXEditFrameFactories(SVXEditFrameFactories{[this](HWND hParent, UINT, bool, bool, const CWString&) {
-                                                      return std::make_unique<CUniversalEditTestCombo>(MakeForeign(
-                                                          WS_CHILD | WS_VISIBLE, hParent, RECT{0, 0, 50, 20}));
-                                                  },
-                                                  nullptr});
+    int nOpened = 0;
+    int nClosedAccepting = -1;
+    SetVXComboPopupFactory([&] {
+        return std::make_unique<CUniversalEditTestPopup>(
+            [&] {
+                ++nOpened;
+                Press(VK_ESCAPE);
+            },
+            nClosedAccepting);
+    });
     Open(4);
-    auto* pCombo = static_cast<CUniversalEditTestCombo*>(m_spFrame->GetCombo());
-    ASSERT_NE(pCombo, nullptr);
-    EXPECT_TRUE(pCombo->m_bDropped) << "kind 4 opens its drop-down when shown with the focus";
-    SetFocus(pCombo->GetHwnd());
+    EXPECT_EQ(nOpened, 1) << "kind 4 opens its drop-down when shown with the focus";
+    EXPECT_EQ(nClosedAccepting, 0) << "Escape closed the list without taking its choice";
+    EXPECT_EQ(m_sink.m_aNotices, (std::vector<std::pair<int, int>>{{4, 0}})) << "only the opened drop-down";
     Press(VK_ESCAPE);
-    EXPECT_FALSE(pCombo->m_bDropped);
-    EXPECT_TRUE(m_sink.m_aNotices.empty());
-    Press(VK_ESCAPE);
-    EXPECT_EQ(m_sink.m_aNotices, (std::vector<std::pair<int, int>>{{1, 0}}));
+    EXPECT_EQ(m_sink.m_aNotices, (std::vector<std::pair<int, int>>{{4, 0}, {1, 0}}));
     EXPECT_EQ(m_spFrame->GetEndReason(), 1);
 }
 
-TEST_F(UniversalEditTest, ComboKindsNeedAComboFactory)
+TEST_F(UniversalEditTest, ComboKindsHoldAKitComboBoxWithItsValueList)
 {
-    EXPECT_FALSE(m_spFrame->Create(VXWndRef::FromWnd(m_spParent.get()), 2));
+    struct SCase {
+        int nKind;
+        int nDropListOnly;
+        bool bMultiChoice;
+        const char* szWhy;
+    };
+    const SCase kCases[] = {
+        {2, 1, false, "a drop list"},
+        {4, 0, false, "editable"},
+        {5, 0, true, "editable with several choices"},
+        {6, 0, false, "editable with one choice"},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        m_spFrame = MakeVXWnd<VXEditFrame>(false);
+        m_spFrame->separator = u"|";
+        ASSERT_TRUE(m_spFrame->Create(VXWndRef::FromWnd(m_spParent.get()), c.nKind));
+        m_spFrame->sink = &m_sink;
+        VXComboBox* pCombo = m_spFrame->GetCombo();
+        ASSERT_NE(pCombo, nullptr);
+        EXPECT_EQ(GetWindowLongW(pCombo->GetHwnd(), GWL_ID), static_cast<LONG>(VXEditFrame::c_nIdCombo));
+        EXPECT_EQ(pCombo->dropListOnly, c.nDropListOnly);
+        EXPECT_EQ(m_spFrame->GetValueList()->IsMultiSelect(), c.bMultiChoice);
+        EXPECT_EQ(m_spFrame->GetValueList()->GetOwner(), pCombo);
+        m_sink.m_aNotices.clear();
+        m_spFrame->SetValueText(u"a | b");
+        EXPECT_EQ(m_spFrame->GetValueText(), CWString(u"a|b")) << "split and joined at the editor's separator";
+        EXPECT_EQ(m_sink.m_aNotices, (std::vector<std::pair<int, int>>{{3, 0}})) << "the value changed";
+    }
     EXPECT_FALSE(MakeVXWnd<VXEditFrame>(false)->Create(VXWndRef::FromWnd(m_spParent.get()), 7)) << "unknown kind";
 }
 
