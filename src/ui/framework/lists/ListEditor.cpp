@@ -7,6 +7,8 @@
 #include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/Message.h"
+#include "platform/window/Monitors.h"
+#include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/controls/Button.h"

@@ -5,6 +5,7 @@
 #include "ListCtrlTestSupport.h"
 #include "platform/gdi/Drawing.h"
 #include "platform/gdi/ImageList.h"
+#include "platform/window/Monitors.h"
 #include "ui/framework/lists/ItemDrawing.h"
 
 using listctrl_test::CListCtrlTestFixture;
