@@ -20,6 +20,8 @@
 #include "ui/framework/BasicWnd.h"
 #include "ui/framework/HandleMap.h"
 #include "ui/framework/kit/EditMenuTracker.h"
+#include "ui/framework/lists/ComboDropList.h"
+#include "ui/framework/lists/UniversalEditTagList.h"
 
 namespace {
 
@@ -70,11 +72,13 @@ int main(int argc, char** argv)
     static CMainFrameSteps s_frame(commandLine.strCommandLine);
     static CAppStartup s_startup(std::move(commandLine), &s_frame);
     s_startup.SetDisplayChooser(ChooseDisplayBackend);
-    // The window kit ranks above the application: its message filters and the edit's context
-    // menu are handed down from here.
+    // The window kit ranks above the application: its message filters, the edit's context menu,
+    // the combo box's drop-down and the editor's tag list are handed down from here.
     s_startup.GetApp().SetKitPreTranslator(PreTranslateChain);
     s_startup.GetApp().SetFramePreTranslator(MainFramePreTranslate);
     InstallVXEditMenuTracker();
+    InstallVXComboDropDown();
+    InstallVXTagListFactory();
     s_startup.WatchEndSessionSignals();
     if (s_startup.InitInstance()) {
         std::printf("Halvora is running; Ctrl+C or SIGTERM ends it.\nData: %s\nLog: %s\n",

@@ -12,6 +12,7 @@
 #include "ui/framework/controls/Button.h"
 #include "ui/framework/controls/ComboBox.h"
 #include "ui/framework/controls/Edit.h"
+#include "ui/framework/kit/UniversalEditValues.h"
 #include "ui/framework/LayoutRect.h"
 #include "ui/framework/SkinMetrics.h"
 
@@ -419,6 +420,15 @@ void VXEditFrame::OnComboNotify(VXMessageWnd* pSender, UINT nCode)
     else if (nCode == VXN_COMBO_KILLFOCUS && IsFocusOutside())
         Notify(c_nCodeFocusLeft, 0);
     VXSkinWnd::OnComboNotify(pSender, nCode);
+}
+
+void VXEditFrame::OnCommand(UINT nId)
+{
+    if (nId == c_nIdButton) {
+        VXEditFrameOnAddTag(*this);
+        return;
+    }
+    VXSkinWnd::OnCommand(nId);
 }
 
 void VXEditFrame::OnDestroy()

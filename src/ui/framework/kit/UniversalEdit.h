@@ -106,6 +106,7 @@ protected:
     void OnReportNotify(VXMessageWnd* pSender, UINT nCode) override;
     void OnEditNotify(VXMessageWnd* pSender, UINT nCode) override;
     void OnComboNotify(VXMessageWnd* pSender, UINT nCode) override;
+    void OnCommand(UINT nId) override;
 
 private:
     bool CreateWindowFor(const VXWndRef& refParent);

@@ -4,6 +4,7 @@
 #include "system/tools/Dialogs.h"
 #include "system/tools/Translation.h"
 #include "system/xml/XmlPropertyHolder.h"
+#include "ui/framework/controls/ComboBox.h"
 #include "ui/framework/controls/Edit.h"
 #include "ui/framework/HandleMap.h"
 #include "ui/framework/ItemViewLayout.h"
@@ -158,6 +159,8 @@ void VXEditFrameAppendValues(const VXEditFrame& frame, CWStringArray& aValues)
 void VXEditFrameSetSeparator(VXEditFrame& frame, const CWString& strSeparator)
 {
     frame.separator = strSeparator;
+    if (VXComboBox* pCombo = frame.GetCombo())
+        pCombo->separator = strSeparator;
 }
 
 void VXEditFrameSyncEditFromChecks(VXEditFrame& frame)

@@ -3,6 +3,7 @@
 #include "../KitTestSupport.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
+#include "ui/framework/controls/ComboBox.h"
 #include "ui/framework/controls/Edit.h"
 #include "ui/framework/kit/UniversalEditValues.h"
 
@@ -56,6 +57,14 @@ TEST_F(UniversalEditValuesTest, ALineEditorShowsTheJoinedValuesFullySelected)
     VXEditFrameSetSeparator(*m_spFrame, u", ");
     VXEditFrameSetValues(*m_spFrame, aValues, nullptr);
     EXPECT_EQ(VXEditFrameGetJoinedValues(*m_spFrame), CWString(u"a, b"));
+}
+
+TEST_F(UniversalEditValuesTest, TheSeparatorReachesTheComboBox)
+{
+    Make(5);
+    ASSERT_NE(m_spFrame->GetCombo(), nullptr);
+    VXEditFrameSetSeparator(*m_spFrame, u", ");
+    EXPECT_EQ(m_spFrame->GetCombo()->separator, CWString(u", "));
 }
 
 TEST_F(UniversalEditValuesTest, TagListValueTextsReadBackOnlyAtVersionOne)

@@ -142,7 +142,8 @@ TEST_F(UniversalEditTagListTest, AnAddedTagIsCheckedOnTopEvenWhenItExists)
         aAsked.push_back(request);
         return answer;
     });
-    VXEditFrameOnAddTag(*m_spFrame);
+    // The button's notice, as a press sends it.
+    PostMessageW(m_spFrame->GetHwnd(), WM_COMMAND, VXEditFrame::c_nIdButton, 0);
     Pump();
     ASSERT_EQ(aAsked.size(), 1u);
     EXPECT_EQ(aAsked[0].m_strCaption, std::u16string(u"Adding Tag"));
