@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cassert>
 #include <filesystem>
 #include <set>
@@ -242,12 +243,15 @@ CWString CLibraryMediaFile::CheckValue(const CLibraryField* pField, const CWStri
         (strChecked == pField->m_strEmptyText || strChecked == Translate(pField->m_strEmptyText)))
         strChecked.Empty();
     if (pField->m_strAcceptableValues.IsNotEmpty()) {
-        CWStringArray aAccepted;
-        aAccepted.Split(pField->m_strAcceptableValues, u";", false, ESplitEmpty::DropAll);
+        // The list is walked in place: every value of a bulk import passes here.
+        const std::u16string_view svAccepted = pField->m_strAcceptableValues.View();
         CWString strMatch;
-        for (int i = 0; i < aAccepted.GetCount() && strMatch.IsEmpty(); ++i) {
-            if (aAccepted[i].CompareNoCase(strChecked) == 0)
-                strMatch = aAccepted[i];
+        for (size_t nStart = 0; nStart <= svAccepted.size() && strMatch.IsEmpty();) {
+            const size_t nEnd = std::min(svAccepted.find(u';', nStart), svAccepted.size());
+            const std::u16string_view svValue = svAccepted.substr(nStart, nEnd - nStart);
+            if (!svValue.empty() && strChecked.CompareNoCase(svValue) == 0)
+                strMatch = CWString(svValue);
+            nStart = nEnd + 1;
         }
         strChecked = strMatch;
     }
