@@ -237,6 +237,8 @@ CSearchValue::CSearchValue(const CWString& strText, int nItemFlags, double dRefe
       m_pStringHelper(pHelper)
 {
     m_strLower.MakeLower();
+    const std::u16string_view svLower = m_strLower.View();
+    m_bAsciiNeedle = std::all_of(svLower.begin(), svLower.end(), [](char16_t ch) { return ch < 0x80; });
     const bool bBothAnchors = (nItemFlags & (kValueOpenBracket | kValueCloseBracket)) ==
                               (kValueOpenBracket | kValueCloseBracket);
     m_nMatchOptions = ((nItemFlags << 16) & 0x3FFFF) | 0x100001 | (bBothAnchors ? 0 : 2);
