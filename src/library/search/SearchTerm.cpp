@@ -584,9 +584,12 @@ bool CSearchTerm::MatchFieldLocked(CMediaFile* pFile, int nField)
     CLibraryField* pField = m_apFields[nField];
     if (!m_spPassResults || !m_spPassResults->m_bActive)
         return MatchFieldWith(pFile, pField, &CSearchTerm::ReadValueLocked);
+    // Calculated values and album information depend on more than the stored value, and a
+    // record outside the library keeps none in the stores: its "no value" is not theirs.
+    if (pField->m_bCalculated || pField->m_bAlbumInfo || pFile->GetSourceKind() != kSourceLibrary)
+        return MatchFieldWith(pFile, pField, &CSearchTerm::ReadValueLocked);
     CDataHolder* pStore = pField->GetDataHolder();
-    // Calculated values and album information depend on more than the stored value.
-    if (!pStore || pField->m_bCalculated || pField->m_bAlbumInfo)
+    if (!pStore)
         return MatchFieldWith(pFile, pField, &CSearchTerm::ReadValueLocked);
     pStore->Load();
     const uint8_t* pBlob = pStore->GetBlob(pFile);

@@ -195,6 +195,10 @@ void CSearchTerm::MatchColumnsLocked(const std::vector<CMediaFile*>& aFiles, std
     const int nFiles = int(aFiles.size());
     aResults.assign(aFiles.size(), uint8_t(m_nResultNotMatched));
     std::vector<uint8_t> aStates(aFiles.size(), kColumnUnknown);
+    // Only library records keep their values in the stores; others answer for themselves.
+    for (size_t i = 0; i < aFiles.size(); ++i)
+        if (aFiles[i] && aFiles[i]->GetSourceKind() != kSourceLibrary)
+            aStates[i] = kColumnRecordMatch;
     CFieldArray* pFields = m_pDatabase->GetFieldArray();
 
     // The stores a file name reads its escaped parts from, loaded before any worker reads them.

@@ -12,6 +12,7 @@
 #include "library/filelists/MediaInfoArray.h"
 #include "library/search/SearchHelper.h"
 #include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
 #include "library/support/LibraryTest.h"
 
 namespace {
@@ -61,6 +62,8 @@ protected:
             const CWString strFolder = i % 11 == 0 ? CWString(u"(0x00c0ffee):/lumen") : CWString(u"/music");
             pFile->SetFieldValue(pFilename, strFolder + u"/" + strArtist + u"/" + strName + u".mp3", true);
         }
+        // A record that keeps no values in the stores: it reads empty, never the empty text.
+        FileMap().CreateFile(kSourceAggregate, kSavedInLibrary);
     }
 
     std::vector<int> SortedKeys(const CMediaInfoArray& list)
@@ -100,13 +103,14 @@ TEST_F(SearchColumnsTest, ColumnPassOnWorkerThreadsSelectsWhatTheRecordPassSelec
         u"zzz",
     };
     CMediaInfoArray all(&Db());
-    ASSERT_EQ(kColumnsRecordCount, GetSearchResults(&Db(), u"", &all, false, nullptr, true, kSavedInLibrary, nullptr));
+    ASSERT_EQ(kColumnsRecordCount + 1,
+              GetSearchResults(&Db(), u"", &all, false, nullptr, true, kSavedInLibrary, nullptr));
     for (const char16_t* pszSearch : kSearches) {
         SCOPED_TRACE(CWString(pszSearch).ToUtf8());
         CMediaInfoArray columns(&Db());
         GetSearchResults(&Db(), pszSearch, &columns, false, nullptr, true, kSavedInLibrary, nullptr);
         CMediaInfoArray records(&Db());
-        for (int nStart = 0; nStart < kColumnsRecordCount; nStart += kColumnsShortList) {
+        for (int nStart = 0; nStart < all.GetCount(); nStart += kColumnsShortList) {
             CMediaInfoArray part(&Db());
             part.CopyRange(all, nStart, nStart + kColumnsShortList - 1);
             CMediaInfoArray found(&Db());
