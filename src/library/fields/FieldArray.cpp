@@ -1,13 +1,11 @@
 #include "library/fields/FieldArray.h"
 
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "core/ScopedLock.h"
@@ -497,12 +495,7 @@ namespace {
 // database lock throughout, so the jobs must not take it.
 void RunStoreJobs(int nCount, const std::function<void(int)>& job)
 {
-    // The cores this process may run on: one task per core at most, or threads only contend.
-    cpu_set_t cores;
-    const int nCores = sched_getaffinity(0, sizeof(cores), &cores) == 0
-                           ? std::max(1, CPU_COUNT(&cores))
-                           : int(std::max(1u, std::thread::hardware_concurrency()));
-    CSimpleWorker(std::min(nCount, nCores)).Run(job, nCount - 1);
+    CSimpleWorker(std::min(nCount, GetUsableCoreCount())).Run(job, nCount - 1);
 }
 
 } // namespace

@@ -313,6 +313,11 @@ void CMediaInfoArray::Append(int nKey, uint32_t nFlags)
         AddEntry(SMediaInfoEntry(nKey, nFlags));
 }
 
+void CMediaInfoArray::Reserve(int nCount)
+{
+    m_aEntries.reserve(size_t(std::max(nCount, 0)));
+}
+
 void CMediaInfoArray::Append(const CMediaInfoArray& other)
 {
     // Copied first: the other list may be this one.

@@ -87,6 +87,8 @@ public:
     void CopyEntry(const CMediaInfoArray& source, int nIndex);
     // Appends one entry {key, sequence}; key -1 is not appended.
     void Append(int nKey, uint32_t nFlags = 0);
+    // Room for nCount entries in all, so that appending that many moves none.
+    void Reserve(int nCount);
     void Append(const CMediaInfoArray& other);
     void InsertAt(int nIndex, int nKey, uint32_t nFlags = 0);
     bool RemoveAt(int nIndex);

@@ -24,17 +24,34 @@ namespace {
 // load to the next, and files of equal value would then sort differently after a reload.
 void FillFromLibraryInKeyOrder(CMediaInfoArray& out, HVDB* pDatabase, uint32_t nSavedMask)
 {
-    CMediaInfoArray::FillFromFileMap(out, pDatabase->GetFileMap(), nSavedMask);
-    std::vector<std::pair<int, int>> aKeys; // key, index
-    aKeys.reserve(size_t(out.GetCount()));
-    for (int i = 0; i < out.GetCount(); ++i)
-        aKeys.emplace_back(out.GetKeyAt(i), i);
-    std::sort(aKeys.begin(), aKeys.end());
-    std::vector<int> anOrder;
-    anOrder.reserve(aKeys.size());
-    for (const auto& [nKey, nIndex] : aKeys)
-        anOrder.push_back(nIndex);
-    out.ReorderEntries(anOrder);
+    out.Clear();
+    CDynArray<CMediaFile*> aRecords;
+    pDatabase->GetFileMap()->GetAllFiles(aRecords, nSavedMask);
+    std::vector<int> anKeys;
+    anKeys.reserve(size_t(aRecords.GetCount()));
+    for (const CMediaFile* pRecord : aRecords)
+        if (pRecord->GetKey() != -1)
+            anKeys.push_back(pRecord->GetKey());
+    if (anKeys.empty())
+        return;
+    out.Reserve(int(anKeys.size()));
+    const auto [itLow, itHigh] = std::minmax_element(anKeys.begin(), anKeys.end());
+    const int64_t nLow = *itLow;
+    const int64_t nRange = int64_t(*itHigh) - nLow + 1;
+    // Keys are handed out in turn, so they mostly fill their range: marking each in a table
+    // of the range puts them in order in two sweeps. Keys spread thinly are sorted.
+    if (nRange > 4 * int64_t(anKeys.size()) + 1024) {
+        std::sort(anKeys.begin(), anKeys.end());
+        for (const int nKey : anKeys)
+            out.Append(nKey);
+        return;
+    }
+    std::vector<uint8_t> aPresent(size_t(nRange), 0);
+    for (const int nKey : anKeys)
+        aPresent[size_t(nKey - nLow)] = 1;
+    for (int64_t i = 0; i < nRange; ++i)
+        if (aPresent[size_t(i)])
+            out.Append(int(nLow + i));
 }
 
 bool IsKeyword(const CWString& strToken, const char16_t* pszKeyword)
@@ -161,6 +178,9 @@ struct SEvalNode {
     std::unique_ptr<CMediaInfoArray> m_spList;
 };
 
+// Below this many records a term is matched record by record: a column pass would not pay.
+constexpr int kColumnMatchMinimum = 4096;
+
 // The files of the list that the term selects. Plain terms run in one pass under the lock
 // and keep entry flags and values; playlist and formula terms read through the locking
 // accessors (so smartlists can run their own searches) and give bare keys.
@@ -172,6 +192,20 @@ void EvaluateTermNode(CZNSearchHelper& helper, CSearchTerm& term, const CMediaIn
     CMediaFileMap* pMap = pDatabase->GetFileMap();
     if (!term.IsSlow()) {
         CScopedLock lock(pDatabase->GetLock());
+        if (term.CanMatchColumns() && list.GetCount() >= kColumnMatchMinimum) {
+            std::vector<CMediaFile*> aFiles(size_t(list.GetCount()), nullptr);
+            for (int i = 0, n = list.GetCount(); i < n; ++i) {
+                CMediaFile* pFile = pMap->GetFileLocked(list.GetKeyAt(i));
+                if (pFile && (pFile->GetSavedFlags() & nMask))
+                    aFiles[size_t(i)] = pFile;
+            }
+            std::vector<uint8_t> aResults;
+            term.MatchColumnsLocked(aFiles, aResults);
+            for (int i = 0, n = list.GetCount(); i < n; ++i)
+                if (aFiles[size_t(i)] && aResults[size_t(i)] == term.m_nMatchTarget)
+                    out.CopyEntry(list, i);
+            return;
+        }
         term.BeginLockedPass();
         for (int i = 0, n = list.GetCount(); i < n; ++i) {
             CMediaFile* pFile = pMap->GetFile(list.GetKeyAt(i));

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "core/DynArray.h"
@@ -66,6 +67,9 @@ public:
     // The text rules: letter range, else anchored or contained, ignoring case.
     bool MatchText(std::u16string_view svText) const;
     bool MatchNumber(double dNumber) const;
+    // MatchText over text given as ASCII bytes, read in place: 1 or 0, or -1 when only the
+    // string service can tell (a letter range, a value beyond ASCII, no service).
+    int MatchAscii(std::string_view svText) const;
 
     CWString m_strText;
     CWString m_strLower;
@@ -79,6 +83,7 @@ public:
     CWString m_strOperand;
     CWString m_strHighOperand;
     CStringHelper* m_pStringHelper;
+    bool m_bAsciiNeedle = false;
 
 private:
     // Preprocesses the lower-case text and sets the comparison type and numbers.
@@ -110,6 +115,13 @@ public:
     // begins afresh.
     void BeginLockedPass();
     void EndLockedPass();
+    // Whether MatchColumnsLocked serves the term: fields and a value, no formula or playlist.
+    bool CanMatchColumns() const;
+    // MatchLocked of every record at once (null ones are skipped), under the caller's lock:
+    // each field's column is read for all records, on several cores for a long list, text
+    // compared in place where it can be; the few values that need more than their stored
+    // text are matched record by record afterwards.
+    void MatchColumnsLocked(const std::vector<CMediaFile*>& aFiles, std::vector<uint8_t>& aResults);
 
     CWString m_strText;
     uint32_t m_nFlags = kTermInitialFlags;
@@ -158,6 +170,12 @@ private:
 
     struct SLockedPassResults;
     std::unique_ptr<SLockedPassResults> m_spPassResults;
+    struct SColumn;
+    // One field's match of one record in a column pass: 1 or 0, or -1 when the record must
+    // be matched whole on the caller's thread. Safe on worker threads: it reads loaded stores
+    // and the string service only.
+    int MatchColumnEntry(const SColumn& column, CMediaFile* pFile, CWString& strScratch) const;
+    int MatchAsciiBlob(const SColumn& column, std::string_view svBytes) const;
 };
 
 // Program operations.

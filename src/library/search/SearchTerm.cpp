@@ -237,6 +237,8 @@ CSearchValue::CSearchValue(const CWString& strText, int nItemFlags, double dRefe
       m_pStringHelper(pHelper)
 {
     m_strLower.MakeLower();
+    const std::u16string_view svLower = m_strLower.View();
+    m_bAsciiNeedle = std::all_of(svLower.begin(), svLower.end(), [](char16_t ch) { return ch < 0x80; });
     const bool bBothAnchors = (nItemFlags & (kValueOpenBracket | kValueCloseBracket)) ==
                               (kValueOpenBracket | kValueCloseBracket);
     m_nMatchOptions = ((nItemFlags << 16) & 0x3FFFF) | 0x100001 | (bBothAnchors ? 0 : 2);
@@ -582,9 +584,12 @@ bool CSearchTerm::MatchFieldLocked(CMediaFile* pFile, int nField)
     CLibraryField* pField = m_apFields[nField];
     if (!m_spPassResults || !m_spPassResults->m_bActive)
         return MatchFieldWith(pFile, pField, &CSearchTerm::ReadValueLocked);
+    // Calculated values and album information depend on more than the stored value, and a
+    // record outside the library keeps none in the stores: its "no value" is not theirs.
+    if (pField->m_bCalculated || pField->m_bAlbumInfo || pFile->GetSourceKind() != kSourceLibrary)
+        return MatchFieldWith(pFile, pField, &CSearchTerm::ReadValueLocked);
     CDataHolder* pStore = pField->GetDataHolder();
-    // Calculated values and album information depend on more than the stored value.
-    if (!pStore || pField->m_bCalculated || pField->m_bAlbumInfo)
+    if (!pStore)
         return MatchFieldWith(pFile, pField, &CSearchTerm::ReadValueLocked);
     pStore->Load();
     const uint8_t* pBlob = pStore->GetBlob(pFile);

@@ -35,7 +35,9 @@ constexpr int kStoreVersion = 4;
 constexpr int kOldestStoreVersion = 2;
 constexpr int kLastFloatNumberVersion = 2; // its number blobs are all 64-bit floats
 constexpr size_t kHeaderSize = 16;
-constexpr size_t kPoolBlockSize = 4096;
+// Large enough that a store of a million values asks the heap a few thousand times, not a
+// hundred thousand; small enough that an empty or small store wastes little.
+constexpr size_t kPoolBlockSize = 0x10000;
 constexpr size_t kUnloadDataBytes = 0x40000;
 constexpr int kPackedTextUnits = 512;
 

@@ -46,6 +46,8 @@ public:
     bool IsLoaded() const { return m_bLoaded; }
     bool IsChanged() const { return m_bChanged; }
     bool IsFilenameStore() const { return m_bFilenameStore; }
+    // The text a record without a value reads.
+    const CWString& GetDefaultText() const { return m_strDefaultText; }
 
     void Load();
     // Load against a row table of the library's records made once for many stores; touches

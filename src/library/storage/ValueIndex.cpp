@@ -1,9 +1,43 @@
 #include "library/storage/ValueIndex.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <type_traits>
 
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFileMap.h"
+
+template <typename T>
+CValueIndex::CRowArray<T>::~CRowArray()
+{
+    std::free(m_pRows);
+}
+
+template <typename T>
+void CValueIndex::CRowArray<T>::Reserve(int nCapacity)
+{
+    static_assert(std::is_trivially_copyable_v<T>, "rows move by realloc");
+    if (nCapacity <= m_nCapacity)
+        return;
+    void* pRows = std::realloc(m_pRows, size_t(nCapacity) * sizeof(T));
+    if (!pRows)
+        throw std::bad_alloc();
+    m_pRows = static_cast<T*>(pRows);
+    m_nCapacity = nCapacity;
+}
+
+template <typename T>
+void CValueIndex::CRowArray<T>::GrowTo(int nRow)
+{
+    if (nRow < m_nCount)
+        return;
+    if (nRow >= m_nCapacity)
+        Reserve(std::max(nRow + 1, m_nCapacity + m_nCapacity / 2));
+    std::memset(static_cast<void*>(m_pRows + m_nCount), 0, size_t(nRow + 1 - m_nCount) * sizeof(T));
+    m_nCount = nRow + 1;
+}
 
 CValueIndex::CValueIndex(HVDB* pDatabase, const CMediaFileMap* pFileMap) : m_pDatabase(pDatabase), m_pFileMap(pFileMap)
 {
@@ -95,7 +129,7 @@ void CValueIndex::SwitchToPalette()
 {
     std::unique_ptr<CSparseMap> pmapOld = std::move(m_spmapSparse);
     m_spPalette = std::make_unique<SPalette>();
-    m_spPalette->m_aRows.Reserve(GetSizingCount() + 32, true);
+    m_spPalette->m_aRows.Reserve(GetSizingCount() + 32);
     m_eRepresentation = ePalette;
     // Each move may itself overflow into flat.
     for (const auto& node : *pmapOld)
@@ -125,17 +159,17 @@ void CValueIndex::SetPalette(int nRow, const uint8_t* pBlob)
         palette.m_apTable[nIndex] = pBlob;
         palette.m_mapIndexes.SetAt(pBlob, nIndex);
     }
-    if (nRow >= palette.m_aRows.GetCount())
-        GrowRows(palette.m_aRows, nRow);
+    palette.m_aRows.GrowTo(nRow);
     palette.m_aRows[nRow] = uint8_t(nIndex);
 }
 
 void CValueIndex::SwitchToFlat()
 {
     std::unique_ptr<SPalette> pOld = std::move(m_spPalette);
-    m_spaFlat = std::make_unique<CDynArray<const uint8_t*>>(kGrowRows);
-    m_spaFlat->Reserve(std::max(GetSizingCount() + 32, pOld->m_aRows.GetCount()), true);
-    m_spaFlat->SetSize(pOld->m_aRows.GetCount());
+    m_spaFlat = std::make_unique<CRowArray<const uint8_t*>>();
+    m_spaFlat->Reserve(std::max(GetSizingCount() + 32, pOld->m_aRows.GetCount()));
+    if (pOld->m_aRows.GetCount() > 0)
+        m_spaFlat->GrowTo(pOld->m_aRows.GetCount() - 1);
     for (int nRow = 0; nRow < pOld->m_aRows.GetCount(); ++nRow) {
         if (const uint8_t nIndex = pOld->m_aRows[nRow])
             (*m_spaFlat)[nRow] = pOld->m_apTable[nIndex];
@@ -143,23 +177,13 @@ void CValueIndex::SwitchToFlat()
     m_eRepresentation = eFlat;
 }
 
-// Rows arrive one past the end while records are made: growing by half the array at a time
-// keeps a bulk import linear where a fixed step would copy the whole array every few rows.
-template <typename T>
-void CValueIndex::GrowRows(CDynArray<T>& aRows, int nRow)
-{
-    if (nRow >= aRows.GetCapacity())
-        aRows.Reserve(std::max(nRow + 1, aRows.GetCapacity() + aRows.GetCapacity() / 2), true);
-    aRows.SetSize(nRow + 1);
-}
-
 void CValueIndex::SetFlat(int nRow, const uint8_t* pBlob)
 {
-    CDynArray<const uint8_t*>& aFlat = *m_spaFlat;
+    CRowArray<const uint8_t*>& aFlat = *m_spaFlat;
     if (nRow >= aFlat.GetCount()) {
         if (!pBlob)
             return;
-        GrowRows(aFlat, nRow);
+        aFlat.GrowTo(nRow);
     }
     aFlat[nRow] = pBlob;
 }

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/DynArray.h"
 #include "core/HashMap.h"
 #include "library/Forward.h"
 
@@ -42,15 +41,40 @@ public:
     size_t GetMemoryBytes() const;
 
 private:
+    // One value per row, grown in place by realloc: a large array grows by remapping its pages
+    // rather than copying them, and rows already written are never touched again while a bulk
+    // import appends. Rows past the count read as no value.
+    template <typename T>
+    class CRowArray {
+    public:
+        CRowArray() = default;
+        ~CRowArray();
+        CRowArray(const CRowArray&) = delete;
+        CRowArray& operator=(const CRowArray&) = delete;
+
+        int GetCount() const { return m_nCount; }
+        int GetCapacity() const { return m_nCapacity; }
+        T& operator[](int nRow) { return m_pRows[nRow]; }
+        const T& operator[](int nRow) const { return m_pRows[nRow]; }
+        // At least nCapacity rows of room; throws std::bad_alloc without memory.
+        void Reserve(int nCapacity);
+        // Makes the count nRow + 1 (new rows read as no value), growing by half at a time.
+        void GrowTo(int nRow);
+
+    private:
+        T* m_pRows = nullptr;
+        int m_nCount = 0;
+        int m_nCapacity = 0;
+    };
+
     struct SPalette {
-        CDynArray<uint8_t> m_aRows{kGrowRows};
+        CRowArray<uint8_t> m_aRows;
         const uint8_t* m_apTable[256] = {};
         CHashMap<const uint8_t*, int> m_mapIndexes;
         int m_nNextIndex = 1; // 1 to 255, then 0: the table is full
     };
     using CSparseMap = CHashMap<int, const uint8_t*>;
 
-    static constexpr int kGrowRows = 4096;
     static constexpr int kSparseCheckEvery = 1000;
 
     // The library's record count, at least 1,024: the size the arrays start from.
@@ -59,15 +83,13 @@ private:
     void SetSparse(int nRow, const uint8_t* pBlob);
     void SetPalette(int nRow, const uint8_t* pBlob);
     void SetFlat(int nRow, const uint8_t* pBlob);
-    template <typename T>
-    static void GrowRows(CDynArray<T>& aRows, int nRow);
     void SwitchToPalette();
     void SwitchToFlat();
 
     HVDB* m_pDatabase;
     const CMediaFileMap* m_pFileMap;
     ERepresentation m_eRepresentation = eEmpty;
-    std::unique_ptr<CDynArray<const uint8_t*>> m_spaFlat;
+    std::unique_ptr<CRowArray<const uint8_t*>> m_spaFlat;
     std::unique_ptr<CSparseMap> m_spmapSparse;
     std::unique_ptr<SPalette> m_spPalette;
 };

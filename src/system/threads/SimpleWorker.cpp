@@ -1,9 +1,19 @@
 #include "system/threads/SimpleWorker.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
+
+int GetUsableCoreCount()
+{
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof(cores), &cores) == 0)
+        return std::max(1, CPU_COUNT(&cores));
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 CSimpleWorker::CSimpleWorker(int nJobCount) : m_nJobCount(std::max(nJobCount, 1))
 {

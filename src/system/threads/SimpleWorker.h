@@ -8,6 +8,10 @@
 
 #include <functional>
 
+// The cores this process may run on (its affinity mask, not the machine's), at least 1: more
+// threads than that only contend.
+int GetUsableCoreCount();
+
 class CSimpleWorker {
 public:
     // nJobCount below 1 counts as 1.
