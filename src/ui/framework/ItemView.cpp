@@ -394,17 +394,22 @@ void VXItemView::ForgetSubtree(const VXViewItem* pItem)
 // ---------------------------------------------------------------------------------------
 // Insertion, deletion, clearing
 
+void* VXItemView::TakeItemSlot()
+{
+    // Reusing the slot of an item that ended: a million items cost a few blocks instead of a
+    // million heap allocations.
+    if (!m_apFreeItems.empty()) {
+        void* pMemory = m_apFreeItems.back();
+        m_apFreeItems.pop_back();
+        return pMemory;
+    }
+    return m_spPool->Alloc(sizeof(VXTreeItem));
+}
+
 VXViewItem* VXItemView::NewItem(VXViewItem*)
 {
-    // From the pool, reusing the slot of an item that ended: a million items cost a few
-    // blocks instead of a million heap allocations.
-    void* pMemory = nullptr;
-    if (!m_apFreeItems.empty()) {
-        pMemory = m_apFreeItems.back();
-        m_apFreeItems.pop_back();
-    } else {
-        pMemory = m_spPool->Alloc(sizeof(CItemViewPooledItem));
-    }
+    static_assert(sizeof(CItemViewPooledItem) == sizeof(VXTreeItem));
+    void* pMemory = TakeItemSlot();
     if (!pMemory)
         return new VXTreeItem(this);
     return new (pMemory) CItemViewPooledItem(this);

@@ -347,6 +347,9 @@ public:
     // Storage for the item records of derived views; freed at once by DeleteAllItems.
     CBlockAllocator& GetPool() { return *m_spPool; }
     const std::vector<CWStringArray>& GetAutoExpanded() const { return m_aAutoExpanded; }
+    // Memory for one pooled item record of the size of a VXTreeItem (a slot that ended, else a
+    // new one); null when the pool is out of memory. Derived records add no members.
+    void* TakeItemSlot();
     // The memory of a pooled item that ended, for the next NewItem; while clearing, the
     // whole pool goes at once instead.
     void RecycleItemMemory(void* pMemory)

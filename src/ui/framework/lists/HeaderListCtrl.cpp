@@ -208,18 +208,24 @@ int VXHeaderListCtrl::IndexToOrder(int nIndex)
     return it == anOrder.end() ? -1 : static_cast<int>(it - anOrder.begin());
 }
 
+bool VXHeaderListCtrl::ReadHeaderItem(int nIndex, HDITEMW& item, char16_t* pszText)
+{
+    VXHeaderWnd* pHeader = GetHeader(0);
+    if (!pHeader)
+        return false;
+    item = HDITEMW{};
+    item.mask = kHeaderListItemMask;
+    item.pszText = pszText;
+    item.cchTextMax = kHeaderListTextBuffer;
+    return ::SendMessageW(pHeader->GetHwnd(), HDM_GETITEMW, nIndex, reinterpret_cast<LPARAM>(&item)) != 0;
+}
+
 int VXHeaderListCtrl::GetColumnText(int nIndex, CWString& strText)
 {
     strText.Empty();
-    VXHeaderWnd* pHeader = GetHeader(0);
-    if (!pHeader)
-        return 0;
     char16_t szText[kHeaderListTextBuffer] = {};
     HDITEMW item{};
-    item.mask = kHeaderListItemMask;
-    item.pszText = szText;
-    item.cchTextMax = kHeaderListTextBuffer;
-    if (!::SendMessageW(pHeader->GetHwnd(), HDM_GETITEMW, nIndex, reinterpret_cast<LPARAM>(&item)))
+    if (!ReadHeaderItem(nIndex, item, szText))
         return 0;
     strText = CWString(szText);
     return 1;
@@ -227,15 +233,9 @@ int VXHeaderListCtrl::GetColumnText(int nIndex, CWString& strText)
 
 int VXHeaderListCtrl::GetColumn(int nIndex, LVCOLUMNW& column)
 {
-    VXHeaderWnd* pHeader = GetHeader(0);
-    if (!pHeader)
-        return 0;
     char16_t szText[kHeaderListTextBuffer] = {};
     HDITEMW item{};
-    item.mask = kHeaderListItemMask;
-    item.pszText = szText;
-    item.cchTextMax = kHeaderListTextBuffer;
-    if (!::SendMessageW(pHeader->GetHwnd(), HDM_GETITEMW, nIndex, reinterpret_cast<LPARAM>(&item)))
+    if (!ReadHeaderItem(nIndex, item, szText))
         return 0;
     if (column.mask & LVCF_FMT)
         column.fmt = item.fmt;

@@ -168,6 +168,8 @@ protected:
     void DestroyHeader();
     void MarkColumnsDirty();
     LRESULT OnHeaderNotify(NMHDR* pNotify);
+    // The header item at nIndex with its text read into pszText (1024 units); false without it.
+    bool ReadHeaderItem(int nIndex, HDITEMW& item, char16_t* pszText);
 
     VXDefaultColumnOwner m_defaultColumnOwner;
     IVXColumnOwner* m_pColumnOwner = &m_defaultColumnOwner;

@@ -244,13 +244,8 @@ VXListCtrl::~VXListCtrl()
 
 VXViewItem* VXListCtrl::NewItem(VXViewItem*)
 {
-    void* pMemory = nullptr;
-    if (!m_apFreeItems.empty()) {
-        pMemory = m_apFreeItems.back();
-        m_apFreeItems.pop_back();
-    } else {
-        pMemory = GetPool().Alloc(sizeof(VXTreeItem));
-    }
+    static_assert(sizeof(VXListRowItem) == sizeof(VXTreeItem));
+    void* pMemory = TakeItemSlot();
     return pMemory ? new (pMemory) VXListRowItem(this) : nullptr;
 }
 
