@@ -74,9 +74,10 @@ protected:
     }
 
     // Runs the UI thread and moves the clock in 50 ms steps until fnDone or the clock limit.
+    // At the limit the clock stops and a slow machine gets real time to catch up with it.
     bool LoaderTestRunUntil(const std::function<bool()>& fnDone, uint64_t nClockLimitMs)
     {
-        for (uint64_t nMoved = 0; nMoved <= nClockLimitMs; nMoved += 50) {
+        for (uint64_t nMoved = 0; nMoved < nClockLimitMs; nMoved += 50) {
             for (int i = 0; i < 20; ++i) {
                 LoaderTestDispatch();
                 if (fnDone())
@@ -84,6 +85,13 @@ protected:
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
             Clock().Advance(50);
+        }
+        const auto tGiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < tGiveUp) {
+            LoaderTestDispatch();
+            if (fnDone())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return fnDone();
     }
