@@ -10,7 +10,7 @@
 // treats the control and its labels as one unit, and the side-2 labels of consecutive rows
 // share one column width until a side-3 label starts a new column.
 //
-// The factories (AddButton ... AddListCtrl) make the kit's controls, which rank above this
+// The factories (AddButton ... AddPropertyList) make the kit's controls, which rank above this
 // folder: they are built with the lists of the kit (lists/ContainerFactories.cpp), so only
 // code that links the kit's lists calls them, as every window above the kit does.
 //
@@ -24,6 +24,7 @@
 
 #include "ui/framework/SkinWnd.h"
 
+class VXListEditorHandler;
 class VXSkinItem;
 
 // Sides of an attached child within its anchor's rectangle.
@@ -122,6 +123,9 @@ public:
     VXWndRef AddBrowseControl(const CWString& strPath, int nMode, const CWString& strFilter);
     // A kit list control in report mode without header: its one column (no title) spans it.
     VXWndRef AddListCtrl();
+    // A list editor over the host's handler (not owned), and a property list.
+    VXWndRef AddListEditor(VXListEditorHandler* pHandler);
+    VXWndRef AddPropertyList();
     VXWndRef AddHeadingRow(const CWString& strText, VXLayoutRect& area);
     VXWndRef AddLabelRow(const CWString& strText, VXLayoutRect& area);
     VXWndRef AddLabelAt(const CWString& strText, VXLayoutRect& area, int nLabelColumnWidth, const VXWndRef& refControl);

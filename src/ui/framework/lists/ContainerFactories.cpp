@@ -17,6 +17,8 @@
 #include "ui/framework/controls/StaticText.h"
 #include "ui/framework/kit/BrowseCtrl.h"
 #include "ui/framework/lists/ListCtrl.h"
+#include "ui/framework/lists/ListEditor.h"
+#include "ui/framework/lists/PropertyList.h"
 
 namespace {
 
@@ -215,6 +217,21 @@ VXWndRef VXContainerWnd::AddListCtrl()
     if (bCreated)
         pList->InsertColumn(u"", 0, HDF_LEFT, 100);
     return AdoptChild(pList, bCreated);
+}
+
+VXWndRef VXContainerWnd::AddListEditor(VXListEditorHandler* pHandler)
+{
+    auto* pEditor = new VXListEditor();
+    const bool bCreated = pEditor->Create(pHandler, VXWndRef::FromWnd(this));
+    if (bCreated)
+        ::SetWindowLongPtrW(pEditor->GetHwnd(), GWL_ID, NextFreeChildId());
+    return AdoptChild(pEditor, bCreated);
+}
+
+VXWndRef VXContainerWnd::AddPropertyList()
+{
+    auto* pList = new VXPropertyList();
+    return AdoptChild(pList, pList->Create(VXWndRef::FromWnd(this), VXRect(), static_cast<UINT>(NextFreeChildId())));
 }
 
 VXWndRef VXContainerWnd::AddHeadingRow(const CWString& strText, VXLayoutRect& area)

@@ -62,6 +62,8 @@ TEST_F(ContainerFactoriesTest, EachFactoryMakesItsControlWithTheNextIdAndOwnsIt)
         {[](VXContainerWnd& c) { return c.AddBrowseControl(u"/tmp", 2, CWString()); }, u"Vantrel Control Class",
          "browse control"},
         {[](VXContainerWnd& c) { return c.AddListCtrl(); }, kVXReportClassName, "kit list control"},
+        {[](VXContainerWnd& c) { return c.AddListEditor(nullptr); }, u"Vantrel Control Class", "list editor"},
+        {[](VXContainerWnd& c) { return c.AddPropertyList(); }, kVXReportClassName, "property list"},
     };
     int nExpectedId = VXContainerWnd::c_nFirstChildId;
     for (const SCase& c : kCases) {
