@@ -135,10 +135,7 @@ void VXListEditor::OnCreateChildren()
 
 VXButton* VXListEditor::MakeButton(const CWString& strText)
 {
-    auto* pButton = new VXButton();
-    pButton->Create(strText, TakeChildId(), VXWndRef::FromWnd(this));
-    AddChild(VXWndRef::FromWnd(pButton));
-    return pButton;
+    return dynamic_cast<VXButton*>(VXContainerWnd::AddButton(strText).GetRegisteredWnd());
 }
 
 VXButton* VXListEditor::GetCommandsButton() const
@@ -527,6 +524,7 @@ void VXListEditor::LayoutChildren(VXLayoutRect& area)
 {
     if (!m_spList || !m_spList->GetHwnd())
         return;
+    EqualizeAttachedWidths();
     const VXRect rcArea = area.GetArea(1);
     const bool bEnabled = ::IsWindowEnabled(GetHwnd()) != FALSE;
     const int nShowCommand = bEnabled ? SW_SHOW : SW_HIDE;
