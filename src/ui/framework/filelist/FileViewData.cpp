@@ -10,7 +10,9 @@ namespace {
 std::atomic<uint32_t> g_nFileViewHistorySerial{0};
 }
 
-CFileViewData::CFileViewData(HVDB* pLibrary) : m_pLibrary(pLibrary), m_aFiles(pLibrary) {}
+CFileViewData::CFileViewData(HVDB* pLibrary) : m_pLibrary(pLibrary), m_aFiles(pLibrary)
+{
+}
 
 CFileViewData::~CFileViewData()
 {

@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "library/Forward.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/Forward.h"
 #include "platform/base/WinTypes.h"
 #include "ui/framework/filelist/FileListServices.h"
 

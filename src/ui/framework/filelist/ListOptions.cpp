@@ -6,4 +6,6 @@ namespace {
 constexpr int kListOptionsShowMissingFilesId = 34;
 }
 
-CListOptions::CListOptions() : m_bShowMissingFiles(GetSettingsHelper().GetById(kListOptionsShowMissingFilesId) != 0) {}
+CListOptions::CListOptions() : m_bShowMissingFiles(GetSettingsHelper().GetById(kListOptionsShowMissingFilesId) != 0)
+{
+}

@@ -27,27 +27,24 @@ struct SViewColumnsDefault {
 };
 
 const SViewColumnsDefault kViewColumnsImages[] = {
-    {nullptr, 0},        {u"Name", 151},       {u"Caption", 100},   {u"Places", 100},
-    {u"People", 100},    {u"Events", 100},     {u"Genre", 117},     {u"Dimensions", 100},
-    {u"Date", 100},      {u"File Type", 58},   {u"Filename", 384},
+    {nullptr, 0},    {u"Name", 151},       {u"Caption", 100}, {u"Places", 100},   {u"People", 100},   {u"Events", 100},
+    {u"Genre", 117}, {u"Dimensions", 100}, {u"Date", 100},    {u"File Type", 58}, {u"Filename", 384},
 };
 const SViewColumnsDefault kViewColumnsVideo[] = {
-    {nullptr, 0},      {u"Name", 151},     {u"Artist", 100},   {u"Keywords", 111}, {u"Rating", 83},
-    {u"Dimensions", 100}, {u"Date", 100},  {u"Genre", 117},    {u"Duration", 52},  {u"Bitrate", 41},
-    {u"File Type", 58}, {u"Filename", 384},
+    {nullptr, 0},   {u"Name", 151},  {u"Artist", 100},  {u"Keywords", 111}, {u"Rating", 83},    {u"Dimensions", 100},
+    {u"Date", 100}, {u"Genre", 117}, {u"Duration", 52}, {u"Bitrate", 41},   {u"File Type", 58}, {u"Filename", 384},
 };
 const SViewColumnsDefault kViewColumnsData[] = {
-    {nullptr, 0},        {u"Name", 150},      {u"Artist", 113}, {u"Genre", 117},   {u"File Type", 67},
-    {u"File Size", 80},  {u"Date", 100},      {u"Keywords", 100}, {u"Rating", 83}, {u"Filename", 384},
+    {nullptr, 0},       {u"Name", 150}, {u"Artist", 113},   {u"Genre", 117}, {u"File Type", 67},
+    {u"File Size", 80}, {u"Date", 100}, {u"Keywords", 100}, {u"Rating", 83}, {u"Filename", 384},
 };
 const SViewColumnsDefault kViewColumnsFeed[] = {
-    {nullptr, 0},        {u"Name", 150},      {u"Date", 65},       {u"Episode Status", 80},
-    {u"Rating", 83},     {u"Duration", 65},   {u"File Size", 65},  {u"Episode URL", 384},
+    {nullptr, 0},    {u"Name", 150},    {u"Date", 65},      {u"Episode Status", 80},
+    {u"Rating", 83}, {u"Duration", 65}, {u"File Size", 65}, {u"Episode URL", 384},
 };
 const SViewColumnsDefault kViewColumnsGeneral[] = {
-    {nullptr, 0},     {u"Name", 151},     {u"Artist", 113},  {u"Album", 118},     {u"Rating", 83},
-    {u"Genre", 117},  {u"Track #", 47},   {u"Duration", 52}, {u"Bitrate", 41},    {u"File Type", 58},
-    {u"Date", 65},    {u"Filename", 384},
+    {nullptr, 0},     {u"Name", 151},    {u"Artist", 113}, {u"Album", 118},    {u"Rating", 83}, {u"Genre", 117},
+    {u"Track #", 47}, {u"Duration", 52}, {u"Bitrate", 41}, {u"File Type", 58}, {u"Date", 65},   {u"Filename", 384},
 };
 
 } // namespace

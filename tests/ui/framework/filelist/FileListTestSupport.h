@@ -17,8 +17,8 @@
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
-#include "ui/framework/KitTestSupport.h"
 #include "ui/framework/filelist/FileListServices.h"
+#include "ui/framework/KitTestSupport.h"
 
 namespace filelist_test {
 
@@ -44,7 +44,8 @@ class CFileListTestLibrary {
 public:
     explicit CFileListTestLibrary(const std::filesystem::path& pathHome)
     {
-        m_spLibrary = std::make_unique<HVDB>(u"File List Test", CWString::FromUtf8((pathHome / "Library").string() + "/"));
+        m_spLibrary = std::make_unique<HVDB>(u"File List Test",
+                                             CWString::FromUtf8((pathHome / "Library").string() + "/"));
         EXPECT_TRUE(m_spLibrary->Load());
         m_spLibrary->SetColumnFactory(std::make_unique<CFileListTestColumnFactory>(m_spLibrary.get()));
     }

@@ -53,8 +53,8 @@ TEST_F(FileViewDataTestFixture, TheRecordDestroysOnlyAWindowThatStillExists)
 
 TEST_F(FileViewDataTestFixture, CommandsAreSentOrPosted)
 {
-    HWND hWnd = CreateWindowExW(0, kit_test::kForeignClass, u"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                                nullptr, nullptr);
+    HWND hWnd = CreateWindowExW(0, kit_test::kForeignClass, u"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                nullptr);
     CFileViewDataTestRecord record(&m_spLibrary->Library());
     record.SetWindow(hWnd);
     kit_test::ForeignLog().clear();

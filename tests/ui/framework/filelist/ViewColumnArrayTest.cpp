@@ -97,8 +97,8 @@ TEST_F(ViewColumnArrayTestFixture, AllColumnsOfferTheFieldsOfTheMediaMaskButNeve
     pFields->AddField(new CLibraryField(&Library(), u"Audio Only Test", TypeString, FlagAudio, u"", false, false, 0,
                                         false, u"", u"", u"", false, u"", false),
                       MergeNone);
-    pFields->AddField(new CLibraryField(&Library(), u"Hidden Test", TypeString, FlagAllMedia | FlagHidden, u"",
-                                        false, false, 0, false, u"", u"", u"", false, u"", false),
+    pFields->AddField(new CLibraryField(&Library(), u"Hidden Test", TypeString, FlagAllMedia | FlagHidden, u"", false,
+                                        false, 0, false, u"", u"", u"", false, u"", false),
                       MergeNone);
     struct SViewColumnsMaskCase {
         uint32_t nMask;
