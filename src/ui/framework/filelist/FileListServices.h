@@ -126,6 +126,9 @@ public:
         (void)ptScreen;
         return 0;
     }
+    // Whether a drag that the program started is running (the list then shows no context
+    // menu and no tooltips).
+    virtual bool IsOwnDragRunning() { return false; }
     // Shows the column-choice menu of the list at the point; nonzero when one was shown.
     virtual int ShowColumnMenu(CZNFileListCtrl& list, POINT ptScreen)
     {
