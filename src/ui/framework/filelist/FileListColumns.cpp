@@ -317,11 +317,12 @@ bool CZNFileListCtrl::SortByHeaderClick(int nColumn, bool bShift, POINT ptScreen
         m_bGroupingSuppressed = nChoice == kFileColumnsMenuAll;
     }
 
-    const CWString strColumnText = pColumn->SaveToString(false);
+    // A key is the clicked column when it has its name and kind: the sort's own copies do not
+    // keep the header's display name or properties.
     bool bFlipped = false;
     for (int i = 0; i < std::min(std::max(nLevels, 1), sort.GetColumnCount()); ++i) {
         CFileColumn* pKey = sort.GetColumn(i);
-        if (pKey->GetNameText() == pColumn->GetNameText() && pKey->SaveToString(false) == strColumnText) {
+        if (pKey->GetNameText() == pColumn->GetNameText() && pKey->GetKindName() == pColumn->GetKindName()) {
             pKey->SetInt(kSortDescending, pKey->GetInt(kSortDescending) ? 0 : 1);
             nLevels = std::max(nLevels, 1);
             bFlipped = true;
@@ -343,6 +344,12 @@ bool CZNFileListCtrl::SortByHeaderClick(int nColumn, bool bShift, POINT ptScreen
     {
         VXItemViewUpdate update(*this);
         m_aFiles.Sort(sort, true);
+        // The library's sort may add keys ("Disc #" before "Track #"): the levels reach at
+        // least the clicked column's key.
+        if (const CSortInfo* pSorted = m_aFiles.GetSortInfo()) {
+            const int nKey = pSorted->IndexOfColumnName(pColumn->GetNameText());
+            m_nSortLevels = std::max(m_nSortLevels, nKey + 1);
+        }
         RebuildItems();
         if (!setSelectedKeys.empty()) {
             SetItemState(-1, 0, LVIS_SELECTED);

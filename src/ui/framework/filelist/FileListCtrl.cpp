@@ -57,6 +57,9 @@ CZNFileListCtrl::CZNFileListCtrl(HVDB* pLibrary)
 CZNFileListCtrl::~CZNFileListCtrl()
 {
     StopLoader();
+    // The tear-down uses every part of the list: the window goes while they all exist.
+    if (GetHwnd() && ::IsWindow(GetHwnd()))
+        Destroy();
 }
 
 void CZNFileListCtrl::StopLoader()
@@ -257,6 +260,9 @@ void CZNFileListCtrl::ClearFiles()
 {
     FileListEndChangeGroup(m_pLibrary);
     m_aFiles.Clear();
+    // A new fill is in no order until it is sorted.
+    m_aFiles.SetSortInfo(nullptr);
+    m_nSortLevels = 0;
     ReleasePresenters();
     m_bGroupingSuppressed = false;
 }

@@ -135,3 +135,81 @@ public:
 };
 
 } // namespace filelist_test
+
+#include "platform/controls/CommonControls.h"
+#include "platform/window/Keyboard.h"
+#include "platform/window/Paint.h"
+#include "ui/framework/filelist/FileListCtrl.h"
+
+namespace filelist_test {
+
+// A file list in a visible top-level kit window, over a generated library and a test view.
+template <typename TList>
+class CFileListTestFixture : public kit_test::CKitTest {
+protected:
+    void SetUp() override
+    {
+        kit_test::CKitTest::SetUp();
+        RegisterStandardControls();
+        m_spLibrary = std::make_unique<CFileListTestLibrary>(HomePath());
+        m_spView = std::make_unique<CFileListTestView>(&m_spLibrary->Library());
+        m_spParent = MakeVXWnd<kit_test::CRecordingWnd>();
+        ASSERT_TRUE(CreateTop(m_spParent.get(), VXRect(0, 0, 600, 460)));
+    }
+    void TearDown() override
+    {
+        m_spList.reset();
+        m_spParent.reset();
+        Pump();
+        m_spView.reset();
+        m_spLibrary.reset();
+        kit_test::CKitTest::TearDown();
+    }
+
+    // The list, attached to the view; columns Name, Artist, Album, Track # from the view's
+    // column source.
+    void CreateList()
+    {
+        m_spList = MakeVXWnd<TList>(&m_spLibrary->Library());
+        ASSERT_TRUE(m_spList->Create(VXWndRef::FromWnd(m_spParent.get()), VXRect(0, 0, 580, 440)));
+        m_spList->AttachView(m_spView.get());
+        CFileColumnArray columns(&m_spLibrary->Library());
+        for (const char16_t* szName : {u"Name", u"Artist", u"Album", u"Track #"}) {
+            std::unique_ptr<CFileColumn> spColumn = m_spLibrary->Library().GetColumnFactory()->CreateFieldColumn(
+                szName);
+            spColumn->SetInt(u"Column Width", 120);
+            columns.InsertColumn(-1, std::move(spColumn), false);
+        }
+        m_spList->SetColumnSource(&columns);
+    }
+    // Fills the list with the files through the insertion protocol.
+    void Fill(const CMediaInfoArray& files, bool bUseSearch, const CSortInfo* pSort)
+    {
+        m_spList->StartFileInsertion(true);
+        for (int i = 0; i < files.GetCount(); ++i)
+            m_spList->InsertFileKey(files.GetKeyAt(i));
+        m_spList->FinishFileInsertion(bUseSearch, -1, nullptr, pSort, kFileListAutosizeDefault);
+    }
+    void Settle()
+    {
+        Pump();
+        m_spList->RecalcLayout(0);
+        UpdateWindow(m_spList->GetHwnd());
+        Pump();
+    }
+    // The text of one column for every shown file, in row order.
+    std::vector<std::string> ColumnTexts(int nColumn)
+    {
+        std::vector<std::string> aTexts;
+        for (int i = 0; i < m_spList->GetShownFiles().GetCount(); ++i)
+            aTexts.push_back(m_spList->GetColumnCellText(nColumn, i).ToUtf8());
+        return aTexts;
+    }
+
+    std::unique_ptr<CFileListTestLibrary> m_spLibrary;
+    std::unique_ptr<CFileListTestView> m_spView;
+    VXWndPtr<kit_test::CRecordingWnd> m_spParent;
+    VXWndPtr<TList> m_spList;
+};
+
+} // namespace filelist_test
