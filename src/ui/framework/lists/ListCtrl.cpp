@@ -13,6 +13,7 @@
 #include "system/tools/Skinning.h"
 #include "ui/framework/lists/ItemDrawing.h"
 #include "ui/framework/SkinItem.h"
+#include "ui/framework/SkinMetrics.h"
 
 namespace {
 
@@ -840,11 +841,21 @@ void VXListCtrl::DrawComboLook(HDC hDC, const VXListCellInfo& info)
                                    ? aChoices[static_cast<size_t>(info.nChoice)]
                                    : CWString();
     const VXRect rcField = info.rcCell;
-    if (const CVXSkinItem* pFrame = ListCtrlSkinItem(u"Combo", u"Frame"))
+    // The kit's drop-down field: a border on the left, the drop button on the right.
+    const VXSize sides = GetComboFrameSides();
+    const COLORREF crFrame = info.bMouseOverCell ? colours.selection : colours.gridLine;
+    if (const CVXSkinItem* pFrame = ListCtrlSkinItem(u"Combo", u"Frame")) {
         pFrame->Draw(hDC, rcField.ToRECT(), info.bMouseOverCell ? 1 : 0, 255);
-    else
-        FrameSolidRect(hDC, rcField, info.bMouseOverCell ? colours.selection : colours.gridLine);
-    RECT rcText = VXRect(rcField.left + 4, rcField.top, rcField.right - rcField.Height(), rcField.bottom).ToRECT();
+    } else {
+        FrameSolidRect(hDC, rcField, crFrame);
+        const VXRect rcButton(rcField.right - sides.cy, rcField.top, rcField.right, rcField.bottom);
+        FrameSolidRect(hDC, rcButton, crFrame);
+        const VXPoint ptArrow = rcButton.CenterPoint();
+        for (int i = 0; i < 3; ++i)
+            FillSolidRect(hDC, VXRect(ptArrow.x - 3 + i, ptArrow.y - 1 + i, ptArrow.x + 4 - i, ptArrow.y + i),
+                          colours.text);
+    }
+    RECT rcText = VXRect(rcField.left + sides.cx + 2, rcField.top, rcField.right - sides.cy, rcField.bottom).ToRECT();
     SetBkMode(hDC, TRANSPARENT);
     DrawTextW(hDC, strChoice.GetString(), strChoice.GetLength(), &rcText,
               DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);

@@ -150,6 +150,6 @@ protected:
     std::map<int, HIMAGELIST> m_mapImageLists;
     std::set<int> m_mapOwnedImageLists; // kinds whose list the list made itself
     int m_bImageListsChanged = 0;
-    DWORD m_dwListStyle = 0;
+    DWORD m_dwListStyle = LVS_REPORT;
     int m_nTextRequests = 0;
 };
