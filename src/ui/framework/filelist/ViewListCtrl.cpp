@@ -92,10 +92,7 @@ void VXViewListCtrl::OnCreateChildren()
     VXListCtrl::OnCreateChildren();
     EnableItemToolTips(1);
     EnableTextToolTips();
-    SetListStyle(GetListStyle() | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS | LVS_OWNERDATA);
     SetWindowLongW(GetHwnd(), GWL_STYLE, GetWindowLongW(GetHwnd(), GWL_STYLE) | WS_CLIPCHILDREN);
-    ApplyStyles();
-    listViewExStyle = (listViewExStyle & ~DWORD(LVS_EX_CHECKBOXES)) | LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT;
     ApplyStyles();
     SetListFont(nullptr, false);
     clickToEdit = 1;
@@ -104,6 +101,15 @@ void VXViewListCtrl::OnCreateChildren()
     if (CHVRouter* pRouter = GetRouter())
         pRouter->RegisterWindow(GetHwnd());
     SetLassoLeftButton(GetSettingsHelper().GetById(kViewListLassoOption));
+}
+
+void VXViewListCtrl::ApplyStyles()
+{
+    // Whatever style a creator passes, a view list stays a full-row report of owner-data rows.
+    m_dwListStyle = (m_dwListStyle & ~DWORD(LVS_TYPEMASK)) | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS |
+                    LVS_OWNERDATA;
+    listViewExStyle = (listViewExStyle & ~DWORD(LVS_EX_CHECKBOXES)) | LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT;
+    VXListCtrl::ApplyStyles();
 }
 
 void VXViewListCtrl::OnDestroying()

@@ -27,6 +27,7 @@ public:
 
     // ---- List levels
     void OnCreateChildren() override;
+    void ApplyStyles() override;
     int OnCommand(int nCommand, LPARAM nArgument) override;
     int HasFocus() override;
     int IsContextMenuSuppressed() override;
