@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "core/ScopedLock.h"
+#include "library/expressions/FileColumn.h"
 #include "library/fields/FieldArray.h"
 #include "library/organise/FileColumnFactory.h"
 #include "library/root/HVDB.h"
