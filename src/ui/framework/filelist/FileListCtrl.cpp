@@ -64,6 +64,7 @@ CZNFileListCtrl::~CZNFileListCtrl()
 
 void CZNFileListCtrl::StopLoader()
 {
+    m_spFinishedLoader.reset();
     if (!m_spLoader)
         return;
     m_spLoader->Stop();
@@ -144,9 +145,11 @@ void CZNFileListCtrl::OnBackgroundFilesLoaded(CMediaInfoArray& result, int /*nVa
 {
     StartFileInsertion(true);
     m_aFiles.Append(result);
+    result.Clear();
     FinishFileInsertion(false, -1, nullptr, nullptr, kFileListAutosizeDefault);
-    // Called from the loader's own notification handler, which touches nothing afterwards.
-    m_spLoader.reset();
+    // Called from the loader's own notification handler: the loader goes at the next load or
+    // with the list, not while its handler runs.
+    m_spFinishedLoader = std::move(m_spLoader);
 }
 
 void CZNFileListCtrl::StartFileInsertion(bool bReset, bool /*bUnused*/)

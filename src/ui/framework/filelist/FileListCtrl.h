@@ -232,6 +232,7 @@ protected:
     int m_nSortLevels = 0;
     std::unique_ptr<CBrowserCategory> m_spCategory;
     std::unique_ptr<CFileListLoaderThread> m_spLoader;
+    std::unique_ptr<CFileListLoaderThread> m_spFinishedLoader;
     bool m_bGroupingSuppressed = false;
     bool m_bKeepScrollOnRefresh = false;
     VXItemViewLock m_insertionLock;
