@@ -7,18 +7,24 @@
 #include <cstring>
 #include <string>
 
+#include "library/databases/DatabaseRights.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/stacks/FileStackHelper.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "platform/dialogs/MessageBox.h"
 #include "system/files/FileCopy.h"
 #include "system/files/FileName.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/files/Trash.h"
 #include "system/modules/FieldNames.h"
+#include "system/settings/Preferences.h"
+#include "system/tools/Dialogs.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/Translation.h"
 
 namespace {
 
@@ -175,6 +181,43 @@ CWStringArray CollectTransferErrors(const std::vector<SDiskTransfer>& aTransfers
             aErrors.Add(transfer.m_strError);
     }
     return aErrors;
+}
+
+SCopyOrMoveResult CopyOrMoveToChosenFolder(const CMediaInfoArray& files, EDiskTransferKind eKind, HWND hOwner,
+                                           const AskReplaceFile& fnAskReplace,
+                                           const std::function<void(const CWStringArray&)>& fnAddFolders)
+{
+    SCopyOrMoveResult result;
+    HVDB* pDatabase = files.GetDatabase();
+    if (files.GetCount() == 0 || !pDatabase)
+        return result;
+    if (CDatabaseRights* pRights = pDatabase->GetDatabaseRights(); pRights && pRights->IsReadOnly())
+        return result;
+    const CWString strLast = g_PreferencesKey.ReadString(kLastMoveFolderPreference);
+    const CWString strTitle = eKind == EDiskTransferKind::Copy ? u"Select where to copy disk files."
+                                                               : u"Select where to move disk files.";
+    const CWString strFolder = BrowseForFolder(hOwner, Translate(strTitle), strLast);
+    if (strFolder.IsEmpty())
+        return result;
+    g_PreferencesKey.WriteString(kLastMoveFolderPreference, strFolder);
+
+    std::vector<SDiskTransfer> aTransfers = PlanDiskTransfers(files, strFolder);
+    result.m_bRan = true;
+    result.m_nDone = RunDiskTransfers(aTransfers, eKind, fnAskReplace);
+    result.m_aErrors = CollectTransferErrors(aTransfers);
+    if (eKind == EDiskTransferKind::Move) {
+        const CWStringArray aFolders = ApplyMovedFileNames(pDatabase, aTransfers);
+        if (!aFolders.IsEmpty() && fnAddFolders)
+            fnAddFolders(aFolders);
+    }
+    return result;
+}
+
+bool AskReplaceFileBox(const CWString& strTarget)
+{
+    const CWString strText = CWString::FormatNew(Translate(u"The file %s already exists. Replace it?").GetString(),
+                                                 strTarget.GetString());
+    return AskMessageBox(strText, Translate(u"Confirm Action"), MB_YESNO, IDNO) == IDYES;
 }
 
 SListDeleteResult DeleteListFiles(const CMediaInfoArray& files, HWND hParent, const DeleteFilesDialog& fnDialog)

@@ -58,6 +58,27 @@ CWStringArray ApplyMovedFileNames(HVDB* pDatabase, const std::vector<SDiskTransf
 // The failures of the transfers, one line each ("path: reason").
 CWStringArray CollectTransferErrors(const std::vector<SDiskTransfer>& aTransfers);
 
+// The folder chooser's preference: the folder chosen last.
+inline constexpr char16_t kLastMoveFolderPreference[] = u"Directory - Last Move File";
+
+struct SCopyOrMoveResult {
+    bool m_bRan = false; // a folder was chosen and the transfers ran
+    int m_nDone = 0;
+    CWStringArray m_aErrors;
+};
+
+// Copy or move of a list's disk files: nothing for an empty list or a read-only library; else
+// the folder chooser ("Select where to copy disk files." / "... move ...") opens at the last
+// folder, which the choice replaces; the files go there; after a move the moved records take
+// their new paths and fnAddFolders gets the folders that received files (the library keeps
+// them in its folder list).
+SCopyOrMoveResult CopyOrMoveToChosenFolder(const CMediaInfoArray& files, EDiskTransferKind eKind, HWND hOwner,
+                                           const AskReplaceFile& fnAskReplace,
+                                           const std::function<void(const CWStringArray&)>& fnAddFolders);
+
+// The standard question before replacing a file: a yes/no box naming the file.
+bool AskReplaceFileBox(const CWString& strTarget);
+
 struct SListDeleteResult {
     bool m_bCancelled = false;
     std::vector<int> m_anRemovedKeys; // the records that left the library

@@ -14,6 +14,8 @@
 #include "library/storage/MediaFileMap.h"
 #include "support/HalvoraTest.h"
 #include "system/files/Trash.h"
+#include "system/settings/Preferences.h"
+#include "system/tools/Dialogs.h"
 
 namespace {
 
@@ -155,6 +157,42 @@ TEST_F(FileOpsTestFixture, AfterAMoveOnlyTheMovedFilesTakeTheirNewNames)
     EXPECT_EQ("theirs", Read(HomePath() / "out" / "two.mp3"));
     ASSERT_EQ(1, aFolders.GetCount());
     EXPECT_EQ(Text(HomePath() / "out") + u"/", aFolders[0]);
+}
+
+TEST_F(FileOpsTestFixture, CopyAndMoveGoToTheChosenFolderWhichIsRememberedForNextTime)
+{
+    ASSERT_TRUE(OpenPreferencesKey());
+    g_PreferencesKey.WriteString(kLastMoveFolderPreference, u"/last/");
+    CMediaFile* pFile = AddFile("song.mp3", "s");
+    std::vector<SFileDialogRequest> aRequests;
+    SetFileDialogResponder([&](const SFileDialogRequest& request) {
+        aRequests.push_back(request);
+        return SFileDialogAnswer{true, {std::u16string(Text(HomePath() / "chosen").View())}};
+    });
+    std::vector<CWStringArray> aAdded;
+    const auto fnAdd = [&](const CWStringArray& aFolders) { aAdded.push_back(aFolders); };
+
+    SCopyOrMoveResult result = CopyOrMoveToChosenFolder(List({pFile}), EDiskTransferKind::Copy, nullptr, {}, fnAdd);
+    EXPECT_TRUE(result.m_bRan);
+    EXPECT_EQ(1, result.m_nDone);
+    ASSERT_EQ(1u, aRequests.size());
+    EXPECT_EQ(u"Select where to copy disk files.", aRequests[0].m_strTitle);
+    EXPECT_EQ(u"/last/", aRequests[0].m_strFolder);
+    EXPECT_EQ(Text(HomePath() / "chosen"), g_PreferencesKey.ReadString(kLastMoveFolderPreference));
+    EXPECT_TRUE(aAdded.empty()) << "a copy keeps the records where they are";
+    EXPECT_EQ(Text(Music("song.mp3")), pFile->GetString(u"Filename"));
+
+    fs::remove(HomePath() / "chosen" / "song.mp3");
+    result = CopyOrMoveToChosenFolder(List({pFile}), EDiskTransferKind::Move, nullptr, {}, fnAdd);
+    EXPECT_EQ(u"Select where to move disk files.", aRequests.back().m_strTitle);
+    EXPECT_EQ(Text(HomePath() / "chosen" / "song.mp3"), pFile->GetString(u"Filename"));
+    ASSERT_EQ(1u, aAdded.size());
+    EXPECT_EQ(Text(HomePath() / "chosen") + u"/", aAdded[0][0]);
+
+    EXPECT_FALSE(CopyOrMoveToChosenFolder(List({}), EDiskTransferKind::Copy, nullptr, {}, fnAdd).m_bRan);
+    EXPECT_EQ(2u, aRequests.size()) << "no files, no question";
+    SetFileDialogResponder({});
+    ClosePreferencesKey();
 }
 
 TEST_F(FileOpsTestFixture, DeleteRemovesOnlyTheListedFilesAfterTheQuestion)
