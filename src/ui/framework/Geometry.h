@@ -46,6 +46,15 @@ struct VXRect {
     VXSize GetSize() const { return VXSize(Width(), Height()); }
     VXPoint BottomRight() const { return VXPoint(right, bottom); }
     RECT ToRECT() const { return RECT{left, top, right, bottom}; }
+    // No area.
+    bool IsRectEmpty() const { return right <= left || bottom <= top; }
+    void OffsetRect(int dx, int dy)
+    {
+        left += dx;
+        right += dx;
+        top += dy;
+        bottom += dy;
+    }
     // Halves truncate toward zero.
     VXPoint CenterPoint() const { return VXPoint((left + right) / 2, (top + bottom) / 2); }
     static VXRect FromOriginSize(int x, int y, int cx, int cy) { return VXRect(x, y, x + cx, y + cy); }

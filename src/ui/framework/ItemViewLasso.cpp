@@ -59,7 +59,7 @@ void VXItemViewLasso::OnMouseMove(WPARAM nFlags, POINT pt)
             SetTimer(hWnd, kLassoTimer, kLassoPeriod, nullptr);
         return;
     }
-    if (!m_press.pItem)
+    if (!m_press.pItem || !CanStartDrag(m_press.pt))
         return;
     m_view.GetSelectedItems(m_aDragItems);
     if (m_aDragItems.empty())

@@ -43,6 +43,8 @@ public:
 
     // 0: no drag (the standard list control notifies its parent).
     virtual int BeginDrag(const VXItemList& /*items*/) { return 0; }
+    // 0 keeps a press from becoming a drag (client point of the press).
+    virtual int CanStartDrag(POINT /*pt*/) { return 1; }
     virtual int CanStartLasso(POINT pt);
     // The click-to-edit level records the cell under the cursor here.
     virtual void OnLassoEnded() {}

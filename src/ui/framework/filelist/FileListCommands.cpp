@@ -4,13 +4,17 @@
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
+#include "core/NumberText.h"
+#include "library/databases/DatabaseRights.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFileMap.h"
+#include "platform/window/Clipboard.h"
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerZone.h"
 #include "ui/framework/filelist/FileListCommandRules.h"
 #include "ui/framework/filelist/FileListCtrl.h"
 #include "ui/framework/filelist/FileListOpsServices.h"
+#include "ui/framework/filelist/FileListTransfer.h"
 
 namespace {
 
@@ -80,8 +84,8 @@ int CZNFileListCtrl::CollectFiles(CMediaInfoArray& files, int nMode, std::vector
     files.Clear();
     if (pRowIndexes)
         pRowIndexes->clear();
-    const SCollectPlan plan =
-        PlanCollectFiles(nMode, m_aFiles.GetCount(), GetSelectedRows(), IsCategorised() != 0, GetMenuItemIndex());
+    const SCollectPlan plan = PlanCollectFiles(nMode, m_aFiles.GetCount(), GetSelectedRows(), IsCategorised() != 0,
+                                               GetMenuItemIndex());
     if (plan.m_bAll)
         files.Append(m_aFiles);
     else {
@@ -206,7 +210,7 @@ int CZNFileListCtrl::GetStoredListMode()
     if (!m_pViewInfo)
         return kFileListModeNone;
     const CWString strStored = m_pViewInfo->GetProperty(m_options.GetListKey(), kFileCmdListModeProperty);
-    return strStored.IsEmpty() ? kFileListModeNone : strStored.ToInt();
+    return strStored.IsEmpty() ? kFileListModeNone : ParseLeadingInt(strStored.View());
 }
 
 int CZNFileListCtrl::SetListModeCommand(intptr_t nParam)

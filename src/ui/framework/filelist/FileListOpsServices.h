@@ -61,6 +61,13 @@ public:
     virtual bool AskReplaceFile(const CWString& strTarget);
     // Tells the user what went wrong (one line a failure).
     virtual void ReportErrors(const CWString& strCaption, const CWStringArray& aErrors);
+    // Shows the file list's menu (one file-list menu section) at the screen point; 1 when shown.
+    virtual int ShowFileMenu(CZNFileListCtrl& list, POINT ptScreen)
+    {
+        (void)list;
+        (void)ptScreen;
+        return 0;
+    }
     // The library's own file list, which command 33000 fills; none by default.
     virtual CMediaInfoArray* GetLibraryFileList() { return nullptr; }
     // Imports foreign files into the library (both switches on).

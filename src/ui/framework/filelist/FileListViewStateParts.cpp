@@ -4,6 +4,7 @@
 #include "platform/window/Window.h"
 #include "ui/framework/filelist/FileListCtrl.h"
 #include "ui/framework/filelist/FileListOpsServices.h"
+#include "ui/framework/filelist/FileListQuickSearch.h"
 #include "ui/framework/filelist/FileListViewState.h"
 
 namespace {
@@ -11,6 +12,13 @@ namespace {
 constexpr const char16_t* kViewStateNames[] = {kViewScrollX, kViewScrollY, kViewSelection, kViewSelectionIndexes};
 
 } // namespace
+
+CFileListQuickSearch& CZNFileListCtrl::QuickSearch()
+{
+    if (!m_spQuickSearch)
+        m_spQuickSearch = std::make_shared<CFileListQuickSearch>();
+    return *m_spQuickSearch;
+}
 
 CPropertyObject CZNFileListCtrl::ReadViewStateProperties()
 {
@@ -173,18 +181,18 @@ int CZNFileListCtrl::SelectMatching(const CWString& strText)
 
 int CZNFileListCtrl::SetQuickSearch(const CWString& strText, CWStringArray& aWords)
 {
-    m_quickSearch.Set(m_aFiles, strText, aWords);
+    QuickSearch().Set(m_aFiles, strText, aWords);
     return 1;
 }
 
 int CZNFileListCtrl::IsQuickSearchMatch(int nRow)
 {
-    return nRow >= 0 && nRow < m_aFiles.GetCount() && m_quickSearch.IsMatch(m_aFiles.GetKeyAt(nRow)) ? 1 : 0;
+    return nRow >= 0 && nRow < m_aFiles.GetCount() && QuickSearch().IsMatch(m_aFiles.GetKeyAt(nRow)) ? 1 : 0;
 }
 
 int CZNFileListCtrl::ClearQuickSearch()
 {
-    m_quickSearch.Clear();
+    QuickSearch().Clear();
     return 1;
 }
 

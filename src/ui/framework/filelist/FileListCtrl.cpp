@@ -1,0 +1,347 @@
+#include "ui/framework/filelist/FileListCtrl.h"
+
+#include "app/core/HVCore.h"
+#include "app/core/Router.h"
+#include "core/NumberText.h"
+#include "library/organise/BrowserCategory.h"
+#include "library/root/HVDB.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "platform/gdi/ImageList.h"
+#include "platform/window/Input.h"
+#include "platform/window/Keyboard.h"
+#include "platform/window/Paint.h"
+#include "platform/window/Window.h"
+#include "system/log/LogCategories.h"
+#include "system/log/LogScope.h"
+#include "system/settings/SettingsHelper.h"
+#include "system/threads/ThreadNotificationWindow.h"
+#include "ui/framework/filelist/FileListLoaderThread.h"
+#include "ui/framework/filelist/ViewColumnArray.h"
+
+namespace {
+
+constexpr int kFileListItemTipsOption = 33;
+constexpr int kFileListAutosizeOption = 35;
+constexpr DWORD kFileListStyle = WS_CHILD | 0x1000;
+const char16_t* const kFileListListMode = u"List Mode";
+
+// Ends the library's open change group, keeping its changes.
+void FileListEndChangeGroup(HVDB* pLibrary)
+{
+    CMediaFileMap* pMap = pLibrary ? pLibrary->GetFileMap() : nullptr;
+    if (pMap && pMap->IsChangeGroupOpen())
+        pMap->ConfirmChangeGroup(-1);
+}
+
+} // namespace
+
+int CFileListParts::RestoreSelection(bool /*bFirstFill*/)
+{
+    return 1;
+}
+
+int CFileListParts::RestoreScroll(bool /*bFirstFill*/, bool /*bKeep*/)
+{
+    // Only the file list derives from the parts.
+    static_cast<CZNFileListCtrl*>(this)->ApplyPendingAutosize();
+    return 1;
+}
+
+CZNFileListCtrl::CZNFileListCtrl(HVDB* pLibrary)
+    : CFileViewData(pLibrary), m_spColumns(std::make_unique<CViewColumnArray>(pLibrary))
+{
+    SetColumnOwner(&m_columnOwner);
+}
+
+CZNFileListCtrl::~CZNFileListCtrl()
+{
+    StopLoader();
+}
+
+void CZNFileListCtrl::StopLoader()
+{
+    if (!m_spLoader)
+        return;
+    m_spLoader->Stop();
+    m_spLoader.reset();
+}
+
+int CZNFileListCtrl::Create(const VXWndRef& refParent, const VXRect& rc)
+{
+    if (!CreateWithStyle(refParent, kFileListStyle, rc, 0))
+        return 0;
+    m_hListWnd = GetHwnd();
+    SetWindowText(u"File View List");
+    return 1;
+}
+
+int CZNFileListCtrl::AttachView(IFileListView* pView)
+{
+    if (m_bInitialised)
+        return 1;
+    m_bInitialised = true;
+    CFileViewData::AttachView(pView);
+    EnableItemToolTips(GetSettingsHelper().GetById(kFileListItemTipsOption) != 0);
+    OnAttach();
+    if (CHVRouter* pRouter = GetRouter())
+        pRouter->RegisterWindow(GetHwnd());
+    return 1;
+}
+
+int CZNFileListCtrl::IsValid() const
+{
+    return m_bInitialised && !m_bDestroying && m_hListWnd && ::IsWindow(m_hListWnd) ? 1 : 0;
+}
+
+void CZNFileListCtrl::LoadFiles(int nValue)
+{
+    if (!m_options.m_bLoadingAllowed)
+        return;
+    StopLoader();
+    int nLoadValue = 0;
+    if (!NeedsBackgroundLoad(&nLoadValue)) {
+        StartFileInsertion(true);
+        bool bUseSearch = true;
+        if (m_pViewInfo) {
+            CMediaInfoArray files(m_pLibrary);
+            m_pViewInfo->GetFiles(files, bUseSearch);
+            for (int i = 0; i < files.GetCount(); ++i)
+                InsertFileKey(files.GetKeyAt(i));
+        }
+        FinishFileInsertion(bUseSearch, -1, nullptr, nullptr, kFileListAutosizeDefault);
+        return;
+    }
+    CThreadNotificationWindow::EnsureCreated();
+    m_spLoader = std::make_unique<CFileListLoaderThread>(*this, nValue, nLoadValue);
+    if (!m_spLoader->Start()) {
+        m_spLoader.reset();
+        return;
+    }
+    m_spLoader->WaitForWakeOrExit(m_options.m_bWaitForLoader ? DWORD(-1) : kFileListLoaderWaitMs);
+    // A loader that ended within the wait has posted its completion: take it now, so the
+    // list never shows itself empty in between.
+    CThreadNotificationWindow::Dispatch(m_spLoader.get());
+    if (!m_spLoader)
+        return;
+    StartFileInsertion(true);
+    FinishFileInsertion(false, -1, nullptr, nullptr, kFileListAutosizeDefault);
+    ShowWindow(SW_SHOW);
+}
+
+void CZNFileListCtrl::OnLoaderDone(CFileListLoaderThread& loader)
+{
+    if (&loader != m_spLoader.get())
+        return;
+    loader.WaitForExit();
+    OnBackgroundFilesLoaded(loader.GetResult(), loader.GetValue(), loader.GetLoadValue());
+}
+
+void CZNFileListCtrl::OnBackgroundFilesLoaded(CMediaInfoArray& result, int /*nValue*/, int /*nLoadValue*/)
+{
+    StartFileInsertion(true);
+    m_aFiles.Append(result);
+    FinishFileInsertion(false, -1, nullptr, nullptr, kFileListAutosizeDefault);
+    // Called from the loader's own notification handler, which touches nothing afterwards.
+    m_spLoader.reset();
+}
+
+void CZNFileListCtrl::StartFileInsertion(bool bReset, bool /*bUnused*/)
+{
+    CLogScope scope(eLogGeneral, u"CZNFileListCtrl::StartFileInsertion");
+    if (!m_bInserting)
+        m_insertionLock = BeginUpdate();
+    m_bInserting = true;
+    m_nInsertStartCount = m_aFiles.GetCount();
+    if (GetHwnd())
+        KillTimer(GetHwnd(), kFileListTimerSelection);
+    if (bReset) {
+        SaveViewState();
+        ClearFiles();
+    }
+    if (m_options.m_bResetColumnsAtInsertion)
+        ResetColumns(false);
+}
+
+int CZNFileListCtrl::InsertFile(const CMediaFile* pFile, int nSequence)
+{
+    return pFile ? InsertFileKey(pFile->GetKey(), nSequence) : -1;
+}
+
+int CZNFileListCtrl::InsertFileKey(int nKey, int nSequence)
+{
+    if (nKey == -1)
+        return -1;
+    const int nIndex = m_aFiles.GetCount();
+    const int nSequenceUsed = nSequence == -1 ? nIndex : nSequence;
+    m_aFiles.Append(nKey, uint32_t(nSequenceUsed + 1) & kEntrySequenceMask);
+    return nIndex;
+}
+
+void CZNFileListCtrl::FinishFileInsertion(bool bUseSearch, int nListMode, const CBrowserCategory* pCategory,
+                                          const CSortInfo* pSort, int nAutosizeMode)
+{
+    CLogScope scope(eLogGeneral, u"CZNFileListCtrl::FinishFileInsertion");
+    const CWString strSearch = bUseSearch && m_pViewInfo ? m_pViewInfo->GetSearch() : CWString();
+    if (m_pViewInfo && nListMode != -1)
+        m_pViewInfo->SetProperty(m_options.GetListKey(), kFileListListMode, CWString::FormatNew(u"%d", nListMode));
+    ApplyListMode(nListMode);
+    if (!strSearch.IsEmpty())
+        m_aFiles.FilterBySearch(strSearch, -1, nullptr);
+
+    m_spCategory.reset();
+    m_bCategorised = false;
+    if (m_nListMode == kFileListModeAlbums || pCategory) {
+        m_bCategorised = true;
+        m_spCategory = pCategory ? std::make_unique<CBrowserCategory>(*pCategory)
+                                 : std::make_unique<CBrowserCategory>(m_pLibrary);
+    }
+    if (pSort)
+        m_aFiles.Sort(*pSort, !m_bCategorised);
+
+    RebuildItems();
+
+    const bool bDetails = m_nListMode == kFileListModeDetails;
+    m_nPendingAutosizeMode = -1;
+    if (bDetails && !m_options.m_bNoColumnAutosize) {
+        int nMode = nAutosizeMode;
+        if (nMode == kFileListAutosizeDefault) {
+            nMode = m_options.m_nDefaultAutosizeMode;
+            if (!m_options.m_bAutosizeWithoutGeneralOption && !GetSettingsHelper().GetById(kFileListAutosizeOption))
+                nMode = -1;
+        }
+        m_nPendingAutosizeMode = nMode;
+    }
+
+    const bool bFirstFill = m_nFillCount == 0;
+    RestoreSelection(bFirstFill);
+    if (bFirstFill) {
+        ShowWindow(SW_SHOW);
+        RestoreScroll(true, false);
+    } else {
+        RestoreScroll(false, m_bKeepScrollOnRefresh && m_nInsertStartCount > 0);
+    }
+
+    if (m_bInserting) {
+        EndUpdate(m_insertionLock);
+        m_bInserting = false;
+    }
+    if (m_options.m_bFocusOnFill && GetHwnd()) {
+        CHVRouter* pRouter = GetRouter();
+        if (pRouter && !pRouter->GetGlobalFocusedWindow())
+            SetFocus(GetHwnd());
+    }
+    ++m_nFillCount;
+}
+
+void CZNFileListCtrl::ApplyListMode(int nMode)
+{
+    int nApplied = nMode;
+    if (nApplied == -1)
+        nApplied = m_nListMode;
+    if (nApplied == -1 && m_pViewInfo) {
+        const CWString strStored = m_pViewInfo->GetProperty(m_options.GetListKey(), kFileListListMode);
+        nApplied = strStored.IsEmpty() ? kFileListModeNone : ParseLeadingInt(strStored.View());
+    }
+    if (nApplied == kFileListModeAlbums && !m_options.m_bAlbumModeAllowed)
+        nApplied = kFileListModeNone;
+    if (nApplied < kFileListModeNone || nApplied > kFileListModeAlbums)
+        nApplied = kFileListModeNone;
+    // The thumbnail modes are not drawn yet: every mode shows the details.
+    if (nApplied == kFileListModeNone || m_options.m_bForceDetails)
+        nApplied = kFileListModeDetails;
+    m_nListMode = nApplied;
+}
+
+void CZNFileListCtrl::ClearFiles()
+{
+    FileListEndChangeGroup(m_pLibrary);
+    m_aFiles.Clear();
+    ReleasePresenters();
+    m_bGroupingSuppressed = false;
+}
+
+void CZNFileListCtrl::RebuildItems()
+{
+    SetItemCount(m_aFiles.GetCount());
+}
+
+int CZNFileListCtrl::GetSourceColumns(CFileColumnArray& columns)
+{
+    if (m_spColumnSource) {
+        columns.CopyFrom(m_spColumnSource.get());
+        return 1;
+    }
+    if (!m_pViewInfo)
+        return 0;
+    return m_pViewInfo->GetColumns(columns, m_options.GetListKey()) ? 1 : 0;
+}
+
+CWString CZNFileListCtrl::GetColumnCellText(int nColumn, int nRow)
+{
+    CFileColumn* pColumn = GetColumnAt(nColumn);
+    const SMediaInfoEntry* pEntry = m_aFiles.GetEntryAt(nRow);
+    if (!pColumn || !pEntry)
+        return {};
+    CMediaFile* pFile = m_aFiles.GetFileAt(nRow);
+    CWStringArray aValues;
+    pColumn->GetValues(aValues, pFile, pEntry, 0);
+    return aValues.GetCount() ? aValues.GetAt(0) : CWString();
+}
+
+CWString CZNFileListCtrl::GetCellText(int nRow, int nColumn)
+{
+    return GetColumnCellText(nColumn, nRow);
+}
+
+int CZNFileListCtrl::GetCallbackText(int nRow, int nColumn, CWString& strText)
+{
+    strText = GetColumnCellText(nColumn, nRow);
+    return 1;
+}
+
+LRESULT CZNFileListCtrl::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    // Releasing Shift ends a run of Shift-clicks on the header.
+    if (nMessage == WM_KEYUP && wParam == VK_SHIFT)
+        m_nSortLevels = 0;
+    return VXViewListCtrl::WindowProc(nMessage, wParam, lParam);
+}
+
+void CZNFileListCtrl::ExpandCategorised(CMediaInfoArray& /*files*/)
+{
+    // Folded album entries exist only in the album thumbnail mode, which is not built yet.
+}
+
+void CZNFileListCtrl::OnTimer(UINT_PTR nId)
+{
+    switch (nId) {
+    case kFileListTimerSelection:
+        KillTimer(GetHwnd(), kFileListTimerSelection);
+        if (!m_bDestroying)
+            NotifySelectionChanged();
+        return;
+    case kFileListTimerThumbnails:
+        KillTimer(GetHwnd(), kFileListTimerThumbnails);
+        return;
+    case kFileListTimerQuickSearch:
+        KillTimer(GetHwnd(), kFileListTimerQuickSearch);
+        SelectMatching(CWString());
+        return;
+    default:
+        VXViewListCtrl::OnTimer(nId);
+    }
+}
+
+void CZNFileListCtrl::OnDestroying()
+{
+    CLogScope scope(eLogGeneral, u"CZNFileListCtrl::OnDestroying");
+    m_bDestroying = true;
+    StopLoader();
+    KillTimer(GetHwnd(), kFileListTimerSelection);
+    SaveViewState();
+    OnDestroyHook();
+    ClearFiles();
+    m_bInitialised = false;
+    VXViewListCtrl::OnDestroying();
+}
