@@ -189,8 +189,7 @@ void CZNFileListCtrl::FollowNowPlaying(intptr_t nParam)
         ::InvalidateRect(GetHwnd(), nullptr, FALSE);
     if (!(nParam & (kFilePlayerTrackChange | kFilePlayerStateChange)) || m_nFollowNowPlaying != 1)
         return;
-    CPlayerZone* pZone = GetPlayerZone();
-    CMediaFile* pPlaying = pZone ? pZone->GetNowPlayingFile(true) : nullptr;
+    CMediaFile* pPlaying = GetFileListOpsServices().GetNowPlayingFile(GetPlayerZone());
     if (!pPlaying)
         return;
     m_nFollowNowPlaying = -1;

@@ -1,5 +1,6 @@
 #include "ui/framework/filelist/FileListOpsServices.h"
 
+#include "playback/zones/PlayerZone.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/FileOperations.h"
@@ -19,6 +20,11 @@ public:
 DeleteFilesDialog IFileListOpsServices::GetDeleteFilesDialog()
 {
     return CFileListOpsToolsAccess::DeleteDialog();
+}
+
+CMediaFile* IFileListOpsServices::GetNowPlayingFile(CPlayerZone* pZone)
+{
+    return pZone ? pZone->GetNowPlayingFile(true) : nullptr;
 }
 
 bool IFileListOpsServices::AskReplaceFile(const CWString& strTarget)

@@ -14,7 +14,9 @@
 #include "core/WStringArray.h"
 #include "platform/base/WinTypes.h"
 
+class CMediaFile;
 class CMediaInfoArray;
+class CPlayerZone;
 class CZNFileListCtrl;
 
 class IFileListOpsServices {
@@ -35,6 +37,8 @@ public:
         (void)hList;
         (void)strStatus;
     }
+    // The file the zone plays now (its fallback when nothing is audible); null without a zone.
+    virtual CMediaFile* GetNowPlayingFile(CPlayerZone* pZone);
     // Whether the last history entry of the view tab holding the window asks for the view's
     // state back (back and forward navigation).
     virtual bool DoesHistoryAskRestore(HWND hList)
