@@ -113,7 +113,7 @@ TEST_F(FileListCommandsTest, Availability)
     EXPECT_EQ(kCommandUnavailable, m_spList->OnCommand(-22008, 3)) << "album mode is not allowed";
 }
 
-TEST_F(FileListCommandsTest, StepSelectionWrapsAndTheNoticeCarriesTheSelection)
+TEST_F(FileListCommandsTest, StepSelectionWrapsIntoTheRows)
 {
     OpenList();
     Select({239});

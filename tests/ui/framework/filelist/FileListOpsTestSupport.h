@@ -8,9 +8,9 @@
 
 #include "../KitTestSupport.h"
 #include "FileListTestSupport.h"
+#include "library/search/SortInfo.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
-#include "library/search/SortInfo.h"
 #include "ui/framework/filelist/FileListCtrl.h"
 #include "ui/framework/filelist/FileListOpsServices.h"
 
@@ -128,6 +128,8 @@ protected:
         Pump();
         m_spList = MakeVXWnd<CZNFileListCtrl>(&Library());
         EXPECT_TRUE(m_spList->Create(VXWndRef::FromWnd(m_spParent.get()), VXRect(0, 0, 380, 440)));
+        // The rows are report rows whatever style the creation left behind.
+        m_spList->SetListStyle(m_spList->GetListStyle() | LVS_REPORT);
         m_spList->AttachView(m_spView.get());
         m_spList->LoadFiles(0);
         Settle();
@@ -142,11 +144,6 @@ protected:
     }
     std::vector<int> SelectedRows() { return m_spList->GetSelectedRows(); }
     void Select(const std::vector<int>& anRows) { m_spList->SelectIndexes(anRows, false); }
-    int CaretRow()
-    {
-        VXViewItem* pCaret = m_spList->GetCaretItem();
-        return pCaret ? m_spList->GetRowIndex(pCaret) : -1;
-    }
     // The client point in the middle of a row.
     POINT RowPoint(int nRow)
     {

@@ -146,7 +146,8 @@ TEST_F(FileOpsTestFixture, AfterAMoveOnlyTheMovedFilesTakeTheirNewNames)
     pMissing->SetString(u"Filename", Text(Music("gone.mp3")), false);
     Write(HomePath() / "out" / "two.mp3", "theirs");
 
-    std::vector<SDiskTransfer> aTransfers = PlanDiskTransfers(List({pMoved, pRefused, pMissing}), Text(HomePath() / "out"));
+    std::vector<SDiskTransfer> aTransfers = PlanDiskTransfers(List({pMoved, pRefused, pMissing}),
+                                                              Text(HomePath() / "out"));
     ASSERT_EQ(2u, aTransfers.size()) << "a record without a disk file is not moved";
     EXPECT_EQ(1, RunDiskTransfers(aTransfers, EDiskTransferKind::Move, [](const CWString&) { return false; }));
     EXPECT_TRUE(CollectTransferErrors(aTransfers).IsEmpty()) << "a refused replacement is not an error";
@@ -216,8 +217,8 @@ TEST_F(FileOpsTestFixture, DeleteRemovesOnlyTheListedFilesAfterTheQuestion)
         const int nChosen = pChosen->GetKey();
         const int nOther = pOther->GetKey();
         int nAsked = 0;
-        const SListDeleteResult result =
-            DeleteListFiles(List({pChosen}), nullptr, [&](const SDeleteFilesRequest& request, SDeleteFilesAnswer& answer) {
+        const SListDeleteResult result = DeleteListFiles(
+            List({pChosen}), nullptr, [&](const SDeleteFilesRequest& request, SDeleteFilesAnswer& answer) {
                 ++nAsked;
                 EXPECT_EQ(1, request.m_nFileCount);
                 answer.m_nMode = c.nMode;
@@ -243,11 +244,11 @@ TEST_F(FileOpsTestFixture, ADiskFileThatCannotGoIsReportedAndItsRecordStays)
     // A plain file where the trash keeps its files: nothing can be moved there.
     Write(fs::path(GetTrashFolder().ToUtf8()) / "files", "in the way");
 
-    const SListDeleteResult result =
-        DeleteListFiles(List({pFile}), nullptr, [](const SDeleteFilesRequest&, SDeleteFilesAnswer& answer) {
-            answer.m_nMode = kDeleteFilesToTrash;
-            return true;
-        });
+    const SListDeleteResult result = DeleteListFiles(List({pFile}), nullptr,
+                                                     [](const SDeleteFilesRequest&, SDeleteFilesAnswer& answer) {
+                                                         answer.m_nMode = kDeleteFilesToTrash;
+                                                         return true;
+                                                     });
     EXPECT_TRUE(result.m_anRemovedKeys.empty());
     ASSERT_EQ(1, result.m_aErrors.GetCount());
     EXPECT_NE(-1, result.m_aErrors[0].Find(u"kept.mp3"));
