@@ -251,6 +251,7 @@ public:
     virtual int PlayFilesAdded();
     virtual int OpenFiles(bool bAll, int nAction);
     int ShowMenuAt(POINT ptScreen);
+    CWString GetFileStackText(int nRow);
     int SelectIndexes(const std::vector<int>& anIndexes, bool bShow);
     int SelectFiles(const CMediaInfoArray& files, bool bShow);
     virtual int RenameSelected();
