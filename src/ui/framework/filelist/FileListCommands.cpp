@@ -31,6 +31,7 @@ constexpr int kFileCmdLocation = 26004;
 constexpr int kFileCmdMove = 26005;
 constexpr int kFileCmdStepSelection = 26006;
 constexpr int kFileCmdAutosize = 26008;
+constexpr int kFileCmdViewOptions = 26009;
 constexpr int kFileCmdCopyFiles = 26010;
 constexpr int kFileCmdExposeList = 26013;
 constexpr int kFileCmdSelectFiles = 33004;
@@ -317,6 +318,13 @@ int CZNFileListCtrl::OnCommand(int nCommand, LPARAM nArgument)
             nAnswer |= kCommandUnavailable;
         return nAnswer;
     }
+    case kFileCmdViewOptions:
+        if (GetHwnd())
+            SetFocus(GetHwnd());
+        GetFileListOpsServices().ShowViewOptions(*this);
+        return 1;
+    case -kFileCmdViewOptions:
+        return m_options.m_bViewCustomisable ? kCommandAvailable : kCommandUnavailable;
     case kFileCmdExposeList:
         // A command answer is an int: it says whether the list is there, not where.
         return m_options.m_bExposedToCommands ? 1 : 0;

@@ -275,6 +275,8 @@ public:
 
     int OnCommand(int nCommand, LPARAM nArgument) override;
     int OnItemActivate(VXViewItem* pItem, VXPoint pt) override;
+    // The context menu over a row: the selection notice at once, then the file list's menu.
+    int ShowItemMenu(const VXItemList& items, POINT ptScreen) override;
     int OnSelectionChanged() override;
     CWString GetStatusText(const CMediaInfoArray& files) override;
     void SaveViewState() override;

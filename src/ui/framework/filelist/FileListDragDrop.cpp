@@ -274,6 +274,13 @@ void CZNFileListCtrl::AutosizeColumnsCommand(int nColumn)
     SaveColumns();
 }
 
+int CZNFileListCtrl::ShowItemMenu(const VXItemList& /*items*/, POINT ptScreen)
+{
+    // The menu's commands see the selection as it is now, not 150 ms later.
+    NotifySelectionChanged();
+    return ShowMenuAt(ptScreen);
+}
+
 int CZNFileListCtrl::ShowMenuAt(POINT ptScreen)
 {
     // The file-list menu section belongs to the commands subsystem; its services show it.

@@ -72,6 +72,8 @@ public:
         (void)ptScreen;
         return 0;
     }
+    // Opens the view options pages for the list's view.
+    virtual void ShowViewOptions(CZNFileListCtrl& list) { (void)list; }
     // The library's own file list, which command 33000 fills; none by default.
     virtual CMediaInfoArray* GetLibraryFileList() { return nullptr; }
     // Imports foreign files into the library (both switches on).

@@ -1,5 +1,6 @@
 #include "FileListOpsTestSupport.h"
 #include "platform/shell/DragDrop.h"
+#include "ui/framework/filelist/FileListCommandRules.h"
 #include "ui/framework/filelist/FileListTransfer.h"
 #include "ui/framework/filelist/FileListViewState.h"
 
@@ -98,6 +99,30 @@ TEST_F(FileListDropTest, DeleteFocusesTheNewLastRow)
     m_services.m_bDeleteConfirmed = false;
     m_spList->DeleteSelected();
     EXPECT_EQ(238, m_spList->GetShownFiles().GetCount()) << "a refused question keeps the rows";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FileListDropTest, CopiedFilesArePastedIntoTheViewAsACopy)
+{
+    OpenList();
+    Select({3, 4});
+    EXPECT_EQ(kCommandAvailable, m_spList->OnCommand(-21000, 0));
+    m_spList->OnCommand(21000, 0);
+    EXPECT_EQ(kCommandAvailable, m_spList->OnCommand(-21001, 0));
+    m_spList->OnCommand(21001, 0);
+    EXPECT_EQ(std::vector<int>{-1}, m_spView->m_anDropRows);
+    EXPECT_EQ(2, m_spView->m_nDroppedFiles);
+    EXPECT_EQ((std::vector<int>{3, 4}), SelectedRows()) << "a paste is no drop onto the list itself";
+
+    CListOptions options = m_spList->GetListOptions();
+    options.m_bClipboardAllowed = false;
+    m_spList->SetListOptions(options);
+    EXPECT_EQ(kCommandUnavailable, m_spList->OnCommand(-21000, 0));
+    m_spList->OnCommand(21001, 0);
+    EXPECT_EQ(1u, m_spView->m_anDropRows.size());
 }
 
 } // namespace
