@@ -123,4 +123,25 @@ TEST_F(FileListCommandsTest, StepSelectionWrapsIntoTheRows)
     EXPECT_EQ(std::vector<int>{239}, SelectedRows());
 }
 
+TEST_F(FileListCommandsTest, TagValuesAreEditedInFieldCellsOnlyAndWrittenToEveryEditedRow)
+{
+    OpenList();
+    const int nName = m_spList->FindColumn(u"Name");
+    int nSequence = -1;
+    for (int i = 0; i < m_spList->GetFileColumnCount(); ++i) {
+        if (m_spList->GetColumnAt(i)->GetKindName() == u"Sequence")
+            nSequence = i;
+    }
+    ASSERT_GE(nName, 0);
+    ASSERT_GE(nSequence, 0);
+    EXPECT_EQ(1, m_spList->IsCellEditable({3, 4}, nName));
+    EXPECT_EQ(0, m_spList->IsCellEditable({3}, nSequence)) << "the sequence is never edited";
+
+    VXItemList items{m_spList->GetItemByIndex(3), m_spList->GetItemByIndex(4)};
+    m_spList->CommitEdit(items, nName, u"Renamed");
+    for (int nRow : {3, 4})
+        EXPECT_EQ(u"Renamed", m_spList->GetShownFiles().GetFieldByNameAt(nRow, u"Name"));
+    EXPECT_NE(u"Renamed", m_spList->GetShownFiles().GetFieldByNameAt(5, u"Name"));
+}
+
 } // namespace

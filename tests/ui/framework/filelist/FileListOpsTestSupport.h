@@ -73,6 +73,7 @@ public:
         CFileColumnFactory* pFactory = columns.GetDatabase()->GetColumnFactory();
         for (const char16_t* pszName : {u"Name", u"Artist"})
             columns.InsertColumn(-1, pFactory->CreateFieldColumn(pszName), false);
+        columns.InsertColumn(-1, pFactory->CreateSequenceColumn(), false);
         return true;
     }
     int DropFiles(const CMediaInfoArray& files, int nRow, DWORD /*nEffect*/) override
