@@ -241,30 +241,94 @@ public:
     // ======== The list's other parts: commands, playing and selection notices; view state and
     // quick search; editing, drag and drop, clipboard and file operations. Declared here,
     // written in those parts' own files, which may extend this block. ========
-    // Files of a mode (0 selected, 1 selected or all, 2 from the focused row, 3 all, 4 the
-    // selected with the context row current), with their row indexes when asked.
-    int CollectFiles(CMediaInfoArray& files, int nMode, std::vector<int>* pRowIndexes, bool bExpand);
+    // Files of a mode (0 selected, 1 selected or all, 2 the selected when several, else all,
+    // 3 all, 4 the selected with the context row current), with their row indexes when asked.
+    virtual int CollectFiles(CMediaInfoArray& files, int nMode, std::vector<int>* pRowIndexes, bool bExpand);
     int GetSelectionStart(int* pnFirstRow, int* pbSingle);
+    // The selected rows in row order.
+    std::vector<int> GetSelectedRows();
     CPlayerZone* GetPlayerZone();
-    int PlayFilesNow();
-    int PlayFilesAdded();
-    int OpenFiles(bool bAll, int nAction);
+    virtual int PlayFilesNow();
+    virtual int PlayFilesAdded();
+    virtual int OpenFiles(bool bAll, int nAction);
     int ShowMenuAt(POINT ptScreen);
     CWString GetFileStackText(int nRow);
     int SelectIndexes(const std::vector<int>& anIndexes, bool bShow);
     int SelectFiles(const CMediaInfoArray& files, bool bShow);
-    int RenameSelected();
-    int DeleteSelected();
-    int CutToClipboard();
-    int CopyToClipboard();
-    int ImportSelected();
-    int CopyOrMoveSelected(bool bMove);
+    virtual int RenameSelected();
+    virtual int DeleteSelected();
+    virtual int CutToClipboard();
+    virtual int CopyToClipboard();
+    virtual int PasteFromClipboard();
+    virtual int ImportSelected();
+    virtual int CopyOrMoveSelected(bool bMove);
     int SetCellValue(int nRow, int nColumn, const CWString& strText);
     int SetColumnCellText(int nColumn, int nRow, const CWString& strText, bool bRedraw);
     void RemoveSelectedRows();
-    int BeginDrag();
+    // Starts dragging the selected files (when the list allows it), then the item view's step.
+    int BeginDrag(const VXItemList& items) override;
+    // The quick search of the find bar; 1.
+    int SetQuickSearch(const CWString& strText, CWStringArray& aWords);
+    int IsQuickSearchMatch(int nRow);
+    int ClearQuickSearch();
+    // Code 34007: the update of the mask's parts.
+    int UpdateView(intptr_t nMask);
+
+    int OnCommand(int nCommand, LPARAM nArgument) override;
+    int OnItemActivate(VXViewItem* pItem, VXPoint pt) override;
+    // The context menu over a row: the selection notice at once, then the file list's menu.
+    int ShowItemMenu(const VXItemList& items, POINT ptScreen) override;
+    int OnSelectionChanged() override;
+    CWString GetStatusText(const CMediaInfoArray& files) override;
+    void SaveViewState() override;
+    int RestoreSelection(bool bFirstFill) override;
+    int RestoreScroll(bool bFirstFill, bool bKeep) override;
+    void NotifySelectionChanged() override;
+    int SelectMatching(const CWString& strText) override;
+    void SplitFindText(const CWString& strText, CWStringArray& words) override;
+    int ItemMatches(VXViewItem* pItem, const CWString& strText) override;
+    DWORD DecideDrop(IDataObject* pData, DWORD nKeys, POINT ptClient, int& nRow) override;
+    // Editing: only library records, in a column whose provider takes values.
+    int IsCellEditable(const std::vector<int>& anRows, int nColumn);
+    int CanEdit(const VXItemList& items, int nColumn) override;
+    int CommitEdit(const VXItemList& items, int nColumn, const CWString& strText) override;
+    HRESULT DropData(IDataObject* pData, DWORD nKeys, POINT ptClient, DWORD nEffect) override;
+
     // Follow now playing: 0 off, 1 on, -1 while a follow step runs.
     int m_nFollowNowPlaying = 0;
-    // The quick search's result (null when none ran).
-    std::unique_ptr<CMediaInfoArray> m_spQuickSearchFiles;
+
+protected:
+    void RestartSelectionTimer();
+    // Code 34007 to the view's windows through the router; the list's own update without one.
+    void SendUpdateView(intptr_t nMask);
+    void FollowNowPlaying(intptr_t nParam);
+    bool IsValidListMode(int nMode) const;
+    int GetStoredListMode();
+    int SetListModeCommand(intptr_t nParam);
+    int QueryListModeCommand(intptr_t nParam);
+    bool IsLibraryReadOnly() const;
+    void RefreshFileRows(int nKey);
+    int ShowLocationOrTool(int nParam);
+    int OnStackCommand(int nCommand, LPARAM nArgument);
+    void AutosizeColumnsCommand(int nColumn);
+    int CanStartRename();
+    void ToggleFindBar();
+    int PlayCollected(int nInsertPosition);
+    bool IsFirstSelectedImage();
+    CPropertyObject ReadViewStateProperties();
+    int GetUniformRowHeight();
+    // The provider an edit writes through: the column's, or "Name" in thumbnail mode.
+    CFileColumn* GetEditProvider(int nColumn);
+    class CFileListQuickSearch& QuickSearch();
+    bool ShouldRestore(bool bFirstFill, bool bKeep);
+    // Puts the files on the clipboard in copy (1) or move (0) mode.
+    int PutOnClipboard(int nMode);
+    // The view takes dropped or pasted files at the row; after it accepted, a drop from this
+    // list selects the drop row.
+    HRESULT DropFileList(IDataObject* pData, int nRow, DWORD nEffect);
+
+    // The list mode a 22008 stored last (without a view to keep it).
+    int m_nStoredListMode = kFileListModeDetails;
+    // The quick search of the find bar (shared only so the class may stay incomplete here).
+    std::shared_ptr<class CFileListQuickSearch> m_spQuickSearch;
 };
