@@ -52,7 +52,7 @@ public:
             pFile->SetFieldValue(pMediaType, u"Audio", false);
             pFile->SetFieldValue(pArtist,
                                  nArtist % 50 == 49 ? CWString(kBeaArtists[nArtist % 3])
-                                                   : CWString::FormatNew(u"Artist %d", nArtist),
+                                                    : CWString::FormatNew(u"Artist %d", nArtist),
                                  false);
             pFile->SetFieldValue(pAlbum, CWString::FormatNew(u"Album %d", nAlbum), false);
             pFile->SetFieldValue(pName, CWString::FormatNew(u"Song %d", int(random() % 100000)), false);

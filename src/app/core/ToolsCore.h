@@ -48,6 +48,8 @@ struct SDeleteFilesAnswer {
 };
 // Shows the dialog modally; false when cancelled.
 using DeleteFilesDialog = std::function<bool(const SDeleteFilesRequest& request, SDeleteFilesAnswer& answer)>;
+// The question about deleting the files: their count and whether stacked files are among them.
+SDeleteFilesRequest MakeDeleteFilesRequest(const CMediaInfoArray& files, HWND hParent, const CWString& strQuestion);
 
 // Modes of GetRunningTools and StopTools.
 inline constexpr int kStopToolsLibrarySwitch = 0;

@@ -336,6 +336,24 @@ int CHVToolsCore::FileListCommandHook(void* /*pList*/, intptr_t /*nParam*/, intp
 
 // ---- Deleting files
 
+SDeleteFilesRequest MakeDeleteFilesRequest(const CMediaInfoArray& files, HWND hParent, const CWString& strQuestion)
+{
+    SDeleteFilesRequest request;
+    request.m_hParent = hParent;
+    request.m_strQuestion = strQuestion;
+    request.m_nFileCount = files.GetCount();
+    CFileStackHelper stacks(files.GetDatabase());
+    for (int i = 0; i < files.GetCount(); ++i) {
+        CMediaFile* pFile = files.GetFileAt(i);
+        if (pFile && stacks.IsStacked(pFile, false)) {
+            request.m_bHasStackedFiles = true;
+            request.m_bFirstStackedIsTop = CFileStackHelper::IsStackTop(pFile);
+            break;
+        }
+    }
+    return request;
+}
+
 bool CHVToolsCore::DeleteFiles(CMediaInfoArray& files, HWND hParent, bool bRefreshViews, bool bSkipPlayingFile,
                                bool bAsk, const CWString& strQuestion, int nMode)
 {
@@ -349,19 +367,9 @@ bool CHVToolsCore::DeleteFiles(CMediaInfoArray& files, HWND hParent, bool bRefre
     if (nMode == kDeleteFilesAsk) {
         nMode = kDeleteFilesLibraryOnly;
         if (bAsk) {
-            SDeleteFilesRequest request;
-            request.m_hParent = hParent ? hParent : ToolsOpsMainFrame();
-            request.m_strQuestion = strQuestion;
-            request.m_nFileCount = files.GetCount();
+            const SDeleteFilesRequest request = MakeDeleteFilesRequest(files, hParent ? hParent : ToolsOpsMainFrame(),
+                                                                       strQuestion);
             CFileStackHelper stacks(pDatabase);
-            for (int i = 0; i < files.GetCount(); ++i) {
-                CMediaFile* pFile = files.GetFileAt(i);
-                if (pFile && stacks.IsStacked(pFile, false)) {
-                    request.m_bHasStackedFiles = true;
-                    request.m_bFirstStackedIsTop = CFileStackHelper::IsStackTop(pFile);
-                    break;
-                }
-            }
             const DeleteFilesDialog fnDialog = GetDeleteFilesDialog();
             SDeleteFilesAnswer answer;
             if (!fnDialog || !fnDialog(request, answer))

@@ -7,8 +7,8 @@
 // Ruling: the find bar asks row by row and stops at the first match, so a search whose terms
 // judge each file alone (no modifier) is run per file as rows ask and the answers are kept;
 // a search with modifiers (counts, sorting, albums), whose answer depends on the whole list,
-// runs over all files at once, and so does any search once a few thousand rows were asked. Either way a row gets the answer the whole search would
-// give, and typing into a list of a million files stays quick.
+// runs over all files at once, and so does any search once a few thousand rows were asked. Either way a row gets the
+// answer the whole search would give, and typing into a list of a million files stays quick.
 
 #include <memory>
 

@@ -10,7 +10,6 @@
 #include "library/databases/DatabaseRights.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
-#include "library/stacks/FileStackHelper.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
@@ -228,18 +227,7 @@ SListDeleteResult DeleteListFiles(const CMediaInfoArray& files, HWND hParent, co
     if (files.GetCount() == 0 || !pMFDB)
         return result;
 
-    SDeleteFilesRequest request;
-    request.m_hParent = hParent;
-    request.m_nFileCount = files.GetCount();
-    CFileStackHelper stacks(pDatabase);
-    for (int i = 0; i < files.GetCount(); ++i) {
-        CMediaFile* pFile = files.GetFileAt(i);
-        if (pFile && stacks.IsStacked(pFile, false)) {
-            request.m_bHasStackedFiles = true;
-            request.m_bFirstStackedIsTop = CFileStackHelper::IsStackTop(pFile);
-            break;
-        }
-    }
+    const SDeleteFilesRequest request = MakeDeleteFilesRequest(files, hParent, CWString());
     SDeleteFilesAnswer answer;
     if (!fnDialog || !fnDialog(request, answer)) {
         result.m_bCancelled = true;
