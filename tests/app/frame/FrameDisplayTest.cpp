@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
-#include <thread>
-
 #include "MainFrameTestSupport.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/window/DisplayTestSupport.h"
@@ -17,47 +13,17 @@ namespace {
 
 constexpr const char16_t* kFrameDisplayPaneClass = u"Frame Display Test Pane";
 
-bool FrameDisplayPumpUntil(const std::function<bool()>& fnDone, int nLimitMs = 30000)
-{
-    const auto tmEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(nLimitMs);
-    while (std::chrono::steady_clock::now() < tmEnd) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (fnDone())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
 class FrameDisplayThreadTest : public CMainFrameTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!CXvfbServer::IsInstalled())
-            return;
-        s_pXvfb = new CXvfbServer;
-        if (!s_pXvfb->Start(s_strWhy)) {
-            delete s_pXvfb;
-            s_pXvfb = nullptr;
-        }
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete s_pXvfb;
-        s_pXvfb = nullptr;
-    }
+    static void SetUpTestSuite() { s_spXvfb = CXvfbServer::StartForSuite(s_strWhy); }
+    static void TearDownTestSuite() { s_spXvfb.reset(); }
 
     void SetUp() override
     {
         CMainFrameTest::SetUp();
         if (!CXvfbServer::IsInstalled())
             GTEST_SKIP() << "Xvfb is not installed; the display test needs it";
-        ASSERT_NE(s_pXvfb, nullptr) << s_strWhy;
+        ASSERT_NE(s_spXvfb, nullptr) << s_strWhy;
     }
 
     void TearDown() override
@@ -90,7 +56,7 @@ protected:
     }
 
     bool m_bSdl = false;
-    static inline CXvfbServer* s_pXvfb = nullptr;
+    static inline std::unique_ptr<CXvfbServer> s_spXvfb;
     static inline std::string s_strWhy;
 };
 
@@ -112,7 +78,7 @@ TEST_F(FrameDisplayThreadTest, TheFrameOnTheDisplayShowsTheHeadlessComposite)
     CWindowManager::Get().InstallBackend(std::move(spBackend));
     m_bSdl = true;
     ShowFrame();
-    ASSERT_TRUE(FrameDisplayPumpUntil([&] { return pBackend->SdlWindowId(m_hFrame) != 0; }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return pBackend->SdlWindowId(m_hFrame) != 0; }));
     UpdateWindow(m_hFrame);
     const SCompositeClientPixels shown = ReadCompositeClientPixels(m_hFrame);
     ASSERT_EQ(shown.nWidth, headless.nWidth);
@@ -121,24 +87,8 @@ TEST_F(FrameDisplayThreadTest, TheFrameOnTheDisplayShowsTheHeadlessComposite)
 
     // The X server shows those pixels: a grid over the client area. The first point waits for
     // the window to be mapped.
-    int nDifferent = 0;
-    int nLimitMs = 30000;
-    for (int y = 3; y < headless.nHeight && nDifferent < 5; y += 23) {
-        for (int x = 3; x < headless.nWidth && nDifferent < 5; x += 23) {
-            const uint32_t nWanted = headless.anPixels[static_cast<size_t>(y * headless.nWidth + x)];
-            uint32_t nRgb = 0;
-            const int xScreen = shown.rcClientScreen.left + x;
-            const int yScreen = shown.rcClientScreen.top + y;
-            if (!FrameDisplayPumpUntil([&] { return ReadScreenPixel(xScreen, yScreen, nRgb) && nRgb == nWanted; },
-                                       nLimitMs)) {
-                ++nDifferent;
-                ADD_FAILURE() << std::hex << "screen 0x" << nRgb << " at " << std::dec << x << "," << y
-                              << " of the client area; composite 0x" << std::hex << nWanted;
-            }
-            nLimitMs = 2000;
-        }
-    }
-    EXPECT_EQ(nDifferent, 0);
+    for (const std::string& strMismatch : FindScreenMismatches(headless, shown.rcClientScreen, 3, 23))
+        ADD_FAILURE() << strMismatch;
 }
 
 } // namespace

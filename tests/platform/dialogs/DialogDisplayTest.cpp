@@ -1,6 +1,3 @@
-#include <chrono>
-#include <functional>
-#include <thread>
 
 #include "platform/dialogs/Dialog.h"
 #include "platform/dialogs/DialogTemplate.h"
@@ -11,22 +8,6 @@
 
 namespace {
 
-bool DialogDisplayPumpUntil(const std::function<bool()>& fnDone, int nLimitMs = 30000)
-{
-    const auto tmEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(nLimitMs);
-    while (std::chrono::steady_clock::now() < tmEnd) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (fnDone())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
 INT_PTR DialogDisplayProc(HWND, UINT nMessage, WPARAM, LPARAM)
 {
     return nMessage == WM_INITDIALOG ? TRUE : FALSE;
@@ -34,29 +15,15 @@ INT_PTR DialogDisplayProc(HWND, UINT nMessage, WPARAM, LPARAM)
 
 class DialogDisplayThreadTest : public CWindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!CXvfbServer::IsInstalled())
-            return;
-        s_pXvfb = new CXvfbServer;
-        if (!s_pXvfb->Start(s_strWhy)) {
-            delete s_pXvfb;
-            s_pXvfb = nullptr;
-        }
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete s_pXvfb;
-        s_pXvfb = nullptr;
-    }
+    static void SetUpTestSuite() { s_spXvfb = CXvfbServer::StartForSuite(s_strWhy); }
+    static void TearDownTestSuite() { s_spXvfb.reset(); }
 
     void SetUp() override
     {
         CWindowTest::SetUp();
         if (!CXvfbServer::IsInstalled())
             GTEST_SKIP() << "Xvfb is not installed; the display test needs it";
-        ASSERT_NE(s_pXvfb, nullptr) << s_strWhy;
+        ASSERT_NE(s_spXvfb, nullptr) << s_strWhy;
         RegisterDialogClass();
     }
 
@@ -84,7 +51,7 @@ protected:
     HWND m_hDlg = nullptr;
     bool m_bSdl = false;
 
-    static inline CXvfbServer* s_pXvfb = nullptr;
+    static inline std::unique_ptr<CXvfbServer> s_spXvfb;
     static inline std::string s_strWhy;
 };
 
@@ -102,7 +69,7 @@ TEST_F(DialogDisplayThreadTest, ADialogOnTheDisplayShowsTheHeadlessComposite)
     CWindowManager::Get().InstallBackend(std::move(spBackend));
     m_bSdl = true;
     ShowSample();
-    ASSERT_TRUE(DialogDisplayPumpUntil([&] { return pBackend->SdlWindowId(m_hDlg) != 0; }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return pBackend->SdlWindowId(m_hDlg) != 0; }));
     UpdateWindow(m_hDlg);
     const SCompositeClientPixels shown = ReadCompositeClientPixels(m_hDlg);
     ASSERT_EQ(shown.nWidth, headless.nWidth);
@@ -111,24 +78,8 @@ TEST_F(DialogDisplayThreadTest, ADialogOnTheDisplayShowsTheHeadlessComposite)
 
     // The X server shows those pixels: a grid over the client area. The first point waits for
     // the window to be mapped; a few misses are enough to report.
-    int nDifferent = 0;
-    int nLimitMs = 30000;
-    for (int y = 2; y < headless.nHeight && nDifferent < 5; y += 9) {
-        for (int x = 2; x < headless.nWidth && nDifferent < 5; x += 9) {
-            const uint32_t nWanted = headless.anPixels[static_cast<size_t>(y * headless.nWidth + x)];
-            uint32_t nRgb = 0;
-            const int xScreen = shown.rcClientScreen.left + x;
-            const int yScreen = shown.rcClientScreen.top + y;
-            if (!DialogDisplayPumpUntil([&] { return ReadScreenPixel(xScreen, yScreen, nRgb) && nRgb == nWanted; },
-                                        nLimitMs)) {
-                ++nDifferent;
-                ADD_FAILURE() << std::hex << "screen 0x" << nRgb << " at " << std::dec << x << "," << y
-                              << " of the client area; composite 0x" << std::hex << nWanted;
-            }
-            nLimitMs = 2000;
-        }
-    }
-    EXPECT_EQ(nDifferent, 0);
+    for (const std::string& strMismatch : FindScreenMismatches(headless, shown.rcClientScreen, 2, 9))
+        ADD_FAILURE() << strMismatch;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 // Ours before Xlib, whose macros (None, Status, Bool) would spoil our names.
 #include "platform/window/Compositor.h"
+#include "platform/window/Message.h"
 
 #include <SDL.h>
 #include <signal.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -44,6 +46,16 @@ bool IsServing(int nDisplay, pid_t nPid)
 bool CXvfbServer::IsInstalled()
 {
     return ::access(kXvfbPath, X_OK) == 0;
+}
+
+std::unique_ptr<CXvfbServer> CXvfbServer::StartForSuite(std::string& strWhy)
+{
+    if (!IsInstalled())
+        return nullptr;
+    auto spServer = std::make_unique<CXvfbServer>();
+    if (!spServer->Start(strWhy))
+        return nullptr;
+    return spServer;
 }
 
 bool CXvfbServer::Start(std::string& strWhy)
@@ -186,4 +198,44 @@ SCompositeClientPixels ReadCompositeClientPixels(HWND hWnd)
             pixels.anPixels.push_back(image.spSurface->GetPixel(xOrigin + x, yOrigin + y) & 0xFFFFFF);
     }
     return pixels;
+}
+
+bool PumpMessagesUntil(const std::function<bool()>& fnDone, int nLimitMs)
+{
+    const auto tmEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(nLimitMs);
+    while (std::chrono::steady_clock::now() < tmEnd) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (fnDone())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+std::vector<std::string> FindScreenMismatches(const SCompositeClientPixels& composite, const RECT& rcClientScreen,
+                                              int nFirst, int nStep)
+{
+    std::vector<std::string> astrMismatches;
+    int nLimitMs = 30000;
+    for (int y = nFirst; y < composite.nHeight && astrMismatches.size() < 5; y += nStep) {
+        for (int x = nFirst; x < composite.nWidth && astrMismatches.size() < 5; x += nStep) {
+            const uint32_t nWanted = composite.anPixels[static_cast<size_t>(y * composite.nWidth + x)];
+            uint32_t nRgb = 0;
+            const int xScreen = rcClientScreen.left + x;
+            const int yScreen = rcClientScreen.top + y;
+            if (!PumpMessagesUntil([&] { return ReadScreenPixel(xScreen, yScreen, nRgb) && nRgb == nWanted; },
+                                   nLimitMs)) {
+                std::ostringstream text;
+                text << std::hex << "screen 0x" << nRgb << " at " << std::dec << x << "," << y
+                     << " of the client area; composite 0x" << std::hex << nWanted;
+                astrMismatches.push_back(text.str());
+            }
+            nLimitMs = 2000;
+        }
+    }
+    return astrMismatches;
 }

@@ -5,6 +5,8 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,9 @@ public:
     ~CXvfbServer() { Stop(); }
 
     static bool IsInstalled();
+    // A started server for a test suite; null when Xvfb is missing (strWhy stays empty) or
+    // does not start (strWhy says why).
+    static std::unique_ptr<CXvfbServer> StartForSuite(std::string& strWhy);
     // Starts Xvfb (1024x768, 24 bits, no TCP) on the first free display of :99..:120 and
     // points DISPLAY at it; false with the reason.
     bool Start(std::string& strWhy);
@@ -48,3 +53,14 @@ struct SCompositeClientPixels {
     std::vector<uint32_t> anPixels;
 };
 SCompositeClientPixels ReadCompositeClientPixels(HWND hWnd);
+
+// Serves this thread's messages until fnDone says so or the time is up. The limit is
+// generous: a loaded machine (sanitizers, parallel tests, one X server each) is slow to map
+// windows, and a pass returns as soon as the condition holds.
+bool PumpMessagesUntil(const std::function<bool()>& fnDone, int nLimitMs = 30000);
+
+// The points of a grid over a client area (from nFirst, every nStep pixels) where the X server
+// does not show the composite's pixel, as texts; the first point waits for the window to be
+// mapped, and the search stops at five.
+std::vector<std::string> FindScreenMismatches(const SCompositeClientPixels& composite, const RECT& rcClientScreen,
+                                              int nFirst, int nStep);

@@ -1,10 +1,7 @@
 #include <SDL.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "DisplayTestSupport.h"
@@ -66,50 +63,17 @@ LRESULT PaintProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hWnd, nMessage, wParam, lParam);
 }
 
-// Serves this thread's messages until fnDone says so or the time is up. The limit is
-// generous: a loaded machine (sanitizers, parallel tests, one X server each) is slow to map
-// windows, and a pass returns as soon as the condition holds.
-bool PumpUntil(const std::function<bool()>& fnDone, int nLimitMs = 30000)
-{
-    const auto tmEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(nLimitMs);
-    while (std::chrono::steady_clock::now() < tmEnd) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (fnDone())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
 class SdlBackendThreadTest : public CWindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!CXvfbServer::IsInstalled())
-            return;
-        s_pXvfb = new CXvfbServer;
-        if (!s_pXvfb->Start(s_strWhy)) {
-            delete s_pXvfb;
-            s_pXvfb = nullptr;
-        }
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete s_pXvfb;
-        s_pXvfb = nullptr;
-    }
+    static void SetUpTestSuite() { s_spXvfb = CXvfbServer::StartForSuite(s_strWhy); }
+    static void TearDownTestSuite() { s_spXvfb.reset(); }
 
     void SetUp() override
     {
         CWindowTest::SetUp();
         if (!CXvfbServer::IsInstalled())
             GTEST_SKIP() << "Xvfb is not installed; the SDL backend test needs it";
-        ASSERT_NE(s_pXvfb, nullptr) << s_strWhy;
+        ASSERT_NE(s_spXvfb, nullptr) << s_strWhy;
         CWString strError;
         std::unique_ptr<IWindowBackend> spBackend = CreateSdlBackend(strError);
         ASSERT_NE(spBackend, nullptr) << strError.ToUtf8();
@@ -167,16 +131,18 @@ protected:
             const int xScreen = image.rcClientScreen.left + point.pt.x;
             const int yScreen = image.rcClientScreen.top + point.pt.y;
             uint32_t nShown = 0;
-            EXPECT_TRUE(PumpUntil([&] { return ReadScreenPixel(xScreen, yScreen, nShown) && nShown == nComposited; }))
-                << std::hex << "screen shows 0x" << nShown << " at " << std::dec << xScreen << "," << yScreen
-                << ", composited 0x" << std::hex << nComposited;
+            EXPECT_TRUE(PumpMessagesUntil([&] {
+                return ReadScreenPixel(xScreen, yScreen, nShown) && nShown == nComposited;
+            })) << std::hex
+                << "screen shows 0x" << nShown << " at " << std::dec << xScreen << "," << yScreen << ", composited 0x"
+                << std::hex << nComposited;
         }
     }
 
     HWND ShownPopup()
     {
         HWND hWnd = MakePaintedWindow(WS_POPUP, 40, 50, 200, 120);
-        EXPECT_TRUE(PumpUntil([&] { return m_pBackend->SdlWindowId(hWnd) != 0; }));
+        EXPECT_TRUE(PumpMessagesUntil([&] { return m_pBackend->SdlWindowId(hWnd) != 0; }));
         SetForegroundWindow(hWnd);
         SetFocus(hWnd);
         return hWnd;
@@ -185,7 +151,7 @@ protected:
     CSdlBackend* m_pBackend = nullptr;
     std::vector<HWND> m_ahWindows;
 
-    static inline CXvfbServer* s_pXvfb = nullptr;
+    static inline std::unique_ptr<CXvfbServer> s_spXvfb;
     static inline std::string s_strWhy;
 };
 
@@ -222,7 +188,7 @@ TEST_F(SdlBackendThreadTest, SdlMouseAndKeyEventsArriveAsOurInput)
     const uint32_t nId = m_pBackend->SdlWindowId(hWnd);
     ASSERT_TRUE(PushSdlLeftButton(nId, 30, 40, true));
     ASSERT_TRUE(PushSdlLeftButton(nId, 30, 40, false));
-    ASSERT_TRUE(PumpUntil([] {
+    ASSERT_TRUE(PumpMessagesUntil([] {
         for (const auto& input : Inputs())
             if (input.nMessage == WM_LBUTTONDOWN)
                 return true;
@@ -235,7 +201,7 @@ TEST_F(SdlBackendThreadTest, SdlMouseAndKeyEventsArriveAsOurInput)
     Inputs().clear();
     ASSERT_TRUE(PushSdlKey(nId, SDL_SCANCODE_F5, SDLK_F5, true));
     ASSERT_TRUE(PushSdlKey(nId, SDL_SCANCODE_F5, SDLK_F5, false));
-    ASSERT_TRUE(PumpUntil([] { return !Inputs().empty(); }));
+    ASSERT_TRUE(PumpMessagesUntil([] { return !Inputs().empty(); }));
     EXPECT_EQ(Inputs().front().nMessage, static_cast<UINT>(WM_KEYDOWN));
     EXPECT_EQ(Inputs().front().wParam, static_cast<WPARAM>(VK_F1 + 4)) << "F5";
 }
@@ -246,8 +212,8 @@ TEST_F(SdlBackendThreadTest, TextInputTypesOnlyWhatNoKeyTyped)
     const uint32_t nId = m_pBackend->SdlWindowId(hWnd);
     ASSERT_TRUE(PushSdlText(nId, "a"));
     ASSERT_TRUE(PushSdlText(nId, "\xC3\xA9"));
-    ASSERT_TRUE(PumpUntil([] { return !Inputs().empty(); }));
-    PumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(PumpMessagesUntil([] { return !Inputs().empty(); }));
+    PumpMessagesUntil([] { return false; }, 100);
     ASSERT_EQ(Inputs().size(), 1u) << "the key of \"a\" types it; text input only brings the rest";
     EXPECT_EQ(Inputs()[0].nMessage, static_cast<UINT>(WM_CHAR));
     EXPECT_EQ(Inputs()[0].wParam, static_cast<WPARAM>(0xE9));
@@ -263,7 +229,7 @@ TEST_F(SdlBackendThreadTest, FilesDroppedFromTheDesktopArriveAsOneDrop)
     ASSERT_TRUE(PushSdlDrop(nId, SDL_DROPFILE, "/music/one.mp3"));
     ASSERT_TRUE(PushSdlDrop(nId, SDL_DROPFILE, "/music/caf\xC3\xA9.flac"));
     ASSERT_TRUE(PushSdlDrop(nId, SDL_DROPCOMPLETE, nullptr));
-    const bool bArrived = PumpUntil([&aDrops] { return !aDrops.empty(); });
+    const bool bArrived = PumpMessagesUntil([&aDrops] { return !aDrops.empty(); });
     SetDesktopDropReceiver({});
     ASSERT_TRUE(bArrived);
     ASSERT_EQ(1u, aDrops.size());
@@ -281,11 +247,11 @@ TEST_F(SdlBackendThreadTest, TheUserMovingOrClosingTheFrameReachesTheWindow)
     const uint32_t nId = m_pBackend->SdlWindowId(hWnd);
     ASSERT_TRUE(PushSdlWindowEvent(nId, SDL_WINDOWEVENT_MOVED, 150, 170));
     RECT rc{};
-    EXPECT_TRUE(PumpUntil([&] { return GetWindowRect(hWnd, &rc) && rc.left == 150 && rc.top == 170; }));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return GetWindowRect(hWnd, &rc) && rc.left == 150 && rc.top == 170; }));
     EXPECT_EQ(rc.right - rc.left, 200) << "moved, not resized";
 
     ASSERT_TRUE(PushSdlWindowEvent(nId, SDL_WINDOWEVENT_CLOSE, 0, 0));
-    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hWnd); })) << "SC_CLOSE, then WM_CLOSE's default";
+    EXPECT_TRUE(PumpMessagesUntil([&] { return !IsWindow(hWnd); })) << "SC_CLOSE, then WM_CLOSE's default";
     ASSERT_FALSE(Inputs().empty());
     EXPECT_EQ(Inputs().back().nMessage, static_cast<UINT>(WM_SYSCOMMAND));
     EXPECT_EQ(Inputs().back().wParam & 0xFFF0, SC_CLOSE);
