@@ -40,6 +40,7 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "library/support/BenchFields.h"
+#include "library/support/BenchSmartlists.h"
 #include "support/BenchSupport.h"
 
 namespace fs = std::filesystem;
@@ -249,27 +250,6 @@ int SqliteQuery(sqlite3* pDb, const std::string& strSql)
 
 // ---- Ours
 
-void AddVersusSmartlists(HVDB& library)
-{
-    CPlaylistsExDB* pPlaylists = library.GetPLDB();
-    const struct {
-        const char16_t* m_pszPath;
-        const char16_t* m_pszSearch;
-    } kLists[] = {
-        {u"Versus\\C", u"[Artist]=lumen"},
-        {u"Versus\\B", u"playlist=[\\versus\\c]"},
-        {u"Versus\\A", u"playlist=[\\versus\\b]"},
-    };
-    for (const auto& list : kLists) {
-        const int nID = pPlaylists->CreatePlaylistByPath(list.m_pszPath, PLAYLIST_KIND_SMARTLIST, 0, true, false,
-                                                         CRefPtr<CPlaylistEx>(), 0, false);
-        CRefPtr<CPlaylistEx> spList = pPlaylists->GetPlaylistByID(nID);
-        if (!spList)
-            std::abort();
-        spList->SetProperty(u"Search", list.m_pszSearch);
-    }
-}
-
 // The library the creating row made, taken over by the rows that read a saved library.
 std::unique_ptr<HVDB>& VersusCreatedSlot()
 {
@@ -329,7 +309,7 @@ SVersusLoaded& VersusLoaded()
             std::unique_ptr<HVDB> pCreated = std::move(VersusCreatedSlot());
             if (!pCreated)
                 pCreated = CreateVersusLibrary();
-            AddVersusSmartlists(*pCreated);
+            AddBenchSmartlists(*pCreated, u"Versus");
             if (!pCreated->Save(false, true))
                 std::abort();
         }

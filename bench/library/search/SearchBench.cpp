@@ -19,6 +19,7 @@
 #include "library/search/SearchHelper.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "library/support/BenchSmartlists.h"
 #include "support/BenchSupport.h"
 
 namespace {
@@ -36,7 +37,7 @@ public:
         if (!m_spLibrary->Load())
             std::abort();
         Fill(nFiles);
-        AddSmartlists();
+        AddBenchSmartlists(*m_spLibrary, u"Bench");
     }
 
     HVDB& Library() { return *m_spLibrary; }
@@ -78,29 +79,6 @@ private:
             pFile->SetFieldValue(pTrack, CWString::FormatNew(u"%d", 1 + int(random() % 12)), false);
             pFile->SetFieldValue(pName, CWString::FormatNew(u"Song %d", int(random() % 100000)), false);
             pFile->SetFieldValue(pRating, CWString::FormatNew(u"%d", 1 + int(random() % 5)), false);
-        }
-    }
-
-    // "Bench\A" searches 'playlist=[\bench\b]', which searches 'playlist=[\bench\c]', which
-    // searches the Lumen artists.
-    void AddSmartlists()
-    {
-        CPlaylistsExDB* pPlaylists = m_spLibrary->GetPLDB();
-        const struct {
-            const char16_t* m_pszPath;
-            const char16_t* m_pszSearch;
-        } kLists[] = {
-            {u"Bench\\C", u"[Artist]=lumen"},
-            {u"Bench\\B", u"playlist=[\\bench\\c]"},
-            {u"Bench\\A", u"playlist=[\\bench\\b]"},
-        };
-        for (const auto& list : kLists) {
-            const int nID = pPlaylists->CreatePlaylistByPath(list.m_pszPath, PLAYLIST_KIND_SMARTLIST, 0, true, false,
-                                                             CRefPtr<CPlaylistEx>(), 0, false);
-            CRefPtr<CPlaylistEx> spList = pPlaylists->GetPlaylistByID(nID);
-            if (!spList)
-                std::abort();
-            spList->SetProperty(u"Search", list.m_pszSearch);
         }
     }
 
