@@ -73,9 +73,8 @@ public:
     CWString GetChildValueText(const VXWndRef& ref) const;
     int GetChildValueInt(const VXWndRef& ref) const;
     int SaveChildValues();
-    // The next control id for a new child window.
-    int TakeChildId() { return nextChildId++; }
-    // From nextChildId on, the first id that no child window has yet; nextChildId passes it.
+    // The control id for a new child window: from nextChildId on, the first id that no child
+    // window has yet; nextChildId passes it.
     int NextFreeChildId();
 
     // ---- Attachments

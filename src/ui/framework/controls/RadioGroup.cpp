@@ -26,7 +26,7 @@ public:
     {
         auto* pButton = new VXRadioButton;
         const VXWndRef refContainer = VXWndRef::FromWnd(&container);
-        if (!pButton->Create(strText, container.TakeChildId(), refContainer)) {
+        if (!pButton->Create(strText, container.NextFreeChildId(), refContainer)) {
             delete pButton;
             return VXWndRef();
         }
@@ -38,7 +38,7 @@ public:
     VXWndRef AddHeadingLabel(VXContainerWnd& container, const CWString& strText) override
     {
         auto* pLabel = new VXStatic;
-        if (!pLabel->Create(VXWndRef::FromWnd(&container), strText, container.TakeChildId())) {
+        if (!pLabel->Create(VXWndRef::FromWnd(&container), strText, container.NextFreeChildId())) {
             delete pLabel;
             return VXWndRef();
         }

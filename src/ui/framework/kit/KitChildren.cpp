@@ -25,7 +25,7 @@ VXWndRef KitChildAdopt(VXContainerWnd& container, std::unique_ptr<T> spChild, bo
 VXWndRef VXKitAddButton(VXContainerWnd& container, const CWString& strText, int nId)
 {
     auto spButton = std::make_unique<VXButton>();
-    const int nChildId = nId == -1 ? container.TakeChildId() : nId;
+    const int nChildId = nId == -1 ? container.NextFreeChildId() : nId;
     const bool bCreated = spButton->Create(strText, nChildId, VXWndRef::FromWnd(&container));
     if (bCreated)
         spButton->ModifyStyle(0, WS_TABSTOP);
@@ -35,7 +35,7 @@ VXWndRef VXKitAddButton(VXContainerWnd& container, const CWString& strText, int 
 VXWndRef VXKitAddLabel(VXContainerWnd& container, const CWString& strText, bool bHeading)
 {
     auto spLabel = std::make_unique<VXStatic>();
-    const bool bCreated = spLabel->Create(VXWndRef::FromWnd(&container), strText, container.TakeChildId());
+    const bool bCreated = spLabel->Create(VXWndRef::FromWnd(&container), strText, container.NextFreeChildId());
     if (bCreated && bHeading)
         spLabel->SetFont(container.GetHeadingLabelFont(), false);
     return KitChildAdopt(container, std::move(spLabel), bCreated);
@@ -49,7 +49,8 @@ VXWndRef VXKitAddEmptyStatic(VXContainerWnd& container)
 VXWndRef VXKitAddEdit(VXContainerWnd& container, const CWString& strText)
 {
     auto spEdit = std::make_unique<VXEdit>();
-    const bool bCreated = VXEdit::Create(spEdit.get(), VXWndRef::FromWnd(&container), false, container.TakeChildId());
+    const bool bCreated = VXEdit::Create(spEdit.get(), VXWndRef::FromWnd(&container), false,
+                                         container.NextFreeChildId());
     if (bCreated)
         spEdit->SetWindowText(strText);
     return KitChildAdopt(container, std::move(spEdit), bCreated);
@@ -58,7 +59,7 @@ VXWndRef VXKitAddEdit(VXContainerWnd& container, const CWString& strText)
 VXWndRef VXKitAddTrackbar(VXContainerWnd& container, bool bVertical, int nPositions)
 {
     auto spTrackbar = std::make_unique<VXStdTrackbarWnd>();
-    const bool bCreated = spTrackbar->CreateTrackbar(bVertical, 0, nPositions, 0, container.TakeChildId(),
+    const bool bCreated = spTrackbar->CreateTrackbar(bVertical, 0, nPositions, 0, container.NextFreeChildId(),
                                                      VXWndRef::FromWnd(&container), VXRect());
     return KitChildAdopt(container, std::move(spTrackbar), bCreated);
 }
@@ -67,6 +68,6 @@ VXWndRef VXKitAddUpDown(VXContainerWnd& container, int nDirection)
 {
     auto spArrow = std::make_unique<VXUpDown>();
     spArrow->direction = nDirection;
-    const bool bCreated = spArrow->Create(CWString(), container.TakeChildId(), VXWndRef::FromWnd(&container));
+    const bool bCreated = spArrow->Create(CWString(), container.NextFreeChildId(), VXWndRef::FromWnd(&container));
     return KitChildAdopt(container, std::move(spArrow), bCreated);
 }

@@ -42,7 +42,7 @@ void VXFindBar::OnCreateChildren()
     const VXWndRef refSelf = VXWndRef::FromWnd(this);
     const auto button = [&](const char16_t* sz, void (VXFindBar::*pfn)()) {
         auto* pButton = new VXButton();
-        pButton->Create(FindBarText(sz), TakeChildId(), refSelf);
+        pButton->Create(FindBarText(sz), NextFreeChildId(), refSelf);
         const VXWndRef ref = VXWndRef::FromWnd(pButton);
         AddChild(ref);
         AddCommandHandler(ref, [this, pfn] { (this->*pfn)(); });
@@ -50,10 +50,10 @@ void VXFindBar::OnCreateChildren()
     };
     m_pClose = button(u"Close", &VXFindBar::OnClose);
     m_pLabel = new VXStatic();
-    m_pLabel->Create(refSelf, FindBarText(u"Find:"), TakeChildId());
+    m_pLabel->Create(refSelf, FindBarText(u"Find:"), NextFreeChildId());
     AddChild(VXWndRef::FromWnd(m_pLabel));
     m_pEdit = new VXEdit();
-    VXEdit::Create(m_pEdit, refSelf, false, static_cast<UINT>(TakeChildId()));
+    VXEdit::Create(m_pEdit, refSelf, false, static_cast<UINT>(NextFreeChildId()));
     m_pEdit->SetText(m_list.findText, kVXEditNotifyNone);
     ::ShowWindow(m_pEdit->GetHwnd(), SW_SHOW);
     AddChild(VXWndRef::FromWnd(m_pEdit));
@@ -62,7 +62,7 @@ void VXFindBar::OnCreateChildren()
     m_pPrevious = button(u"Find Previous", &VXFindBar::OnFindPrevious);
     m_pAll = button(u"Find All", &VXFindBar::OnFindAll);
     m_pStatus = new VXStatic();
-    m_pStatus->Create(refSelf, CWString(), TakeChildId());
+    m_pStatus->Create(refSelf, CWString(), NextFreeChildId());
     AddChild(VXWndRef::FromWnd(m_pStatus));
 }
 

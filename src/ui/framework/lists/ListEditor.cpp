@@ -123,7 +123,7 @@ void VXListEditor::OnCreateChildren()
     m_spList->SetBorder(1);
     m_spList->SetSingleSelect(1);
     m_spList->editable = 0;
-    if (!m_spList->Create(VXWndRef::FromWnd(this), VXRect(), static_cast<UINT>(TakeChildId())))
+    if (!m_spList->Create(VXWndRef::FromWnd(this), VXRect(), static_cast<UINT>(NextFreeChildId())))
         return;
     // Report rows without a header: the only column always spans the list.
     m_spList->SetListStyle(m_spList->GetListStyle() | LVS_REPORT | LVS_NOCOLUMNHEADER);
