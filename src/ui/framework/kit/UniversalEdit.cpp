@@ -12,7 +12,6 @@
 #include "ui/framework/controls/Button.h"
 #include "ui/framework/controls/ComboBox.h"
 #include "ui/framework/controls/Edit.h"
-#include "ui/framework/kit/UniversalEditValues.h"
 #include "ui/framework/LayoutRect.h"
 #include "ui/framework/SkinMetrics.h"
 
@@ -425,7 +424,7 @@ void VXEditFrame::OnComboNotify(VXMessageWnd* pSender, UINT nCode)
 void VXEditFrame::OnCommand(UINT nId)
 {
     if (nId == c_nIdButton) {
-        VXEditFrameOnAddTag(*this);
+        OnAddTag();
         return;
     }
     VXSkinWnd::OnCommand(nId);

@@ -17,6 +17,7 @@
 
 #include <functional>
 
+#include "core/WStringArray.h"
 #include "ui/framework/SkinWnd.h"
 #include "ui/framework/WndRef.h"
 
@@ -79,6 +80,20 @@ public:
     // The value as text (the edit's or the combo box's); the first value set is remembered.
     void SetValueText(const CWString& strText);
     CWString GetValueText() const;
+
+    // The values by kind (defined with the tag list's value). pAllTags: all known tags, for the
+    // tag list; null gives none.
+    void SetValues(const CWStringArray& aValues, const CWStringArray* pAllTags);
+    // One value, or none for an empty text.
+    void SetValueText(const CWString& strText, const CWStringArray* pAllTags);
+    CWStringArray GetValues() const;
+    CWString GetJoinedValues() const;
+    void AppendValues(CWStringArray& aValues) const;
+    void SetSeparator(const CWString& strSeparator);
+    // Rebuilds the tag list's edit line from the row checks (the list's check-state notice).
+    void SyncEditFromChecks();
+    // The "Add New Tag" button's command: asks for a name and adds it checked on top.
+    void OnAddTag();
 
     int GetKind() const { return m_nKind; }
     int GetEndReason() const { return m_nEndReason; }

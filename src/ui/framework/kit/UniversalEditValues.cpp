@@ -67,26 +67,26 @@ bool ParseVXTagListValue(const CWString& strValue, const CWString& strSeparator,
     return true;
 }
 
-void VXEditFrameSetValues(VXEditFrame& frame, const CWStringArray& aValues, const CWStringArray* pAllTags)
+void VXEditFrame::SetValues(const CWStringArray& aValues, const CWStringArray* pAllTags)
 {
-    const CWString strText = aValues.Join(frame.separator.View());
-    const int nKind = frame.GetKind();
+    const CWString strText = aValues.Join(separator.View());
+    const int nKind = GetKind();
     if (nKind == 0 || nKind == 1) {
-        frame.SetValueText(strText);
-        if (nKind == 0 && frame.GetEdit())
-            frame.GetEdit()->SelectAll();
+        SetValueText(strText);
+        if (nKind == 0 && GetEdit())
+            GetEdit()->SelectAll();
         return;
     }
     if (EditValuesIsComboKind(nKind)) {
-        frame.SetValueText(strText);
+        SetValueText(strText);
         return;
     }
     if (nKind != kEditValuesTagKind || !pAllTags)
         return;
     CWStringArray aChecked;
     CWStringArray aGreyed;
-    VXItemView* pRows = GetVXEditFrameTagRows(frame);
-    if (!pRows || !ParseVXTagListValue(strText, frame.separator, aChecked, aGreyed))
+    VXItemView* pRows = GetVXEditFrameTagRows(*this);
+    if (!pRows || !ParseVXTagListValue(strText, separator, aChecked, aGreyed))
         return;
     VXItemViewUpdate update(*pRows);
     pRows->DeleteAllItems();
@@ -108,32 +108,32 @@ void VXEditFrameSetValues(VXEditFrame& frame, const CWStringArray& aValues, cons
     pRows->MarkDirty(kDirtyChecks);
 }
 
-void VXEditFrameSetValueText(VXEditFrame& frame, const CWString& strText, const CWStringArray* pAllTags)
+void VXEditFrame::SetValueText(const CWString& strText, const CWStringArray* pAllTags)
 {
     CWStringArray aValues;
     if (strText.IsNotEmpty())
         aValues.Add(strText);
-    VXEditFrameSetValues(frame, aValues, pAllTags);
+    SetValues(aValues, pAllTags);
 }
 
-CWStringArray VXEditFrameGetValues(const VXEditFrame& frame)
+CWStringArray VXEditFrame::GetValues() const
 {
     CWStringArray aValues;
-    const int nKind = frame.GetKind();
+    const int nKind = GetKind();
     if (nKind == 0 || nKind == 1) {
-        aValues.Add(frame.GetEdit() ? frame.GetEdit()->GetText(0) : CWString());
+        aValues.Add(GetEdit() ? GetEdit()->GetText(0) : CWString());
         return aValues;
     }
     if (EditValuesIsComboKind(nKind)) {
-        const CWString strText = frame.GetValueText();
+        const CWString strText = GetValueText();
         if (strText.IsNotEmpty())
             aValues.Add(strText);
         return aValues;
     }
     if (nKind != kEditValuesTagKind)
         return aValues;
-    const CWString strLine = frame.GetEdit() ? frame.GetEdit()->GetText(0) : CWString();
-    VXItemView* pRows = GetVXEditFrameTagRows(frame);
+    const CWString strLine = GetEdit() ? GetEdit()->GetText(0) : CWString();
+    VXItemView* pRows = GetVXEditFrameTagRows(*this);
     if (strLine == kVXTagListVaries && pRows) {
         aValues.Add(MakeVXTagListValue(EditValuesRowsInState(*pRows, 1), EditValuesRowsInState(*pRows, 2)));
         return aValues;
@@ -146,27 +146,27 @@ CWStringArray VXEditFrameGetValues(const VXEditFrame& frame)
     return aValues;
 }
 
-CWString VXEditFrameGetJoinedValues(const VXEditFrame& frame)
+CWString VXEditFrame::GetJoinedValues() const
 {
-    return VXEditFrameGetValues(frame).Join(frame.separator.View());
+    return GetValues().Join(separator.View());
 }
 
-void VXEditFrameAppendValues(const VXEditFrame& frame, CWStringArray& aValues)
+void VXEditFrame::AppendValues(CWStringArray& aValues) const
 {
-    aValues.Append(VXEditFrameGetValues(frame));
+    aValues.Append(GetValues());
 }
 
-void VXEditFrameSetSeparator(VXEditFrame& frame, const CWString& strSeparator)
+void VXEditFrame::SetSeparator(const CWString& strSeparator)
 {
-    frame.separator = strSeparator;
-    if (VXComboBox* pCombo = frame.GetCombo())
+    separator = strSeparator;
+    if (VXComboBox* pCombo = GetCombo())
         pCombo->separator = strSeparator;
 }
 
-void VXEditFrameSyncEditFromChecks(VXEditFrame& frame)
+void VXEditFrame::SyncEditFromChecks()
 {
-    VXEdit* pEdit = frame.GetEdit();
-    VXItemView* pRows = GetVXEditFrameTagRows(frame);
+    VXEdit* pEdit = GetEdit();
+    VXItemView* pRows = GetVXEditFrameTagRows(*this);
     if (!pEdit || !pRows)
         return;
     CWStringArray aChecked;
@@ -182,9 +182,9 @@ void VXEditFrameSyncEditFromChecks(VXEditFrame& frame)
     pEdit->EnableWindow(true);
 }
 
-void VXEditFrameOnAddTag(VXEditFrame& frame)
+void VXEditFrame::OnAddTag()
 {
-    VXItemView* pRows = GetVXEditFrameTagRows(frame);
+    VXItemView* pRows = GetVXEditFrameTagRows(*this);
     CWString strTag;
     const int nAnswer = AskForText(strTag, Translate(CWString(u"Please enter a new Tag Name.")),
                                    Translate(CWString(u"Adding Tag")), CWString());
@@ -196,6 +196,6 @@ void VXEditFrameOnAddTag(VXEditFrame& frame)
             pLayout->SetScrollPosition(pLayout->GetScrollX(), 0);
         pRows->MarkDirty(kDirtyChecks);
     }
-    if (const HWND hList = frame.GetListHwnd(); hList && ::IsWindow(hList))
+    if (const HWND hList = GetListHwnd(); hList && ::IsWindow(hList))
         ::SetFocus(hList);
 }

@@ -7,8 +7,10 @@
 // checked tags joined with ";", or "[Varies]" while any row is greyed.
 //
 // Rulings:
-// - These are free functions over the editor, which keeps its own window code; the tag
-//   list's rows are the check states of the list window the editor holds (any kit list).
+// - The value operations are the editor's members, defined here apart from its window code;
+//   the tag list's rows are the check states of the list window the editor holds (any kit
+//   list). GetJoinedValues is the values' text: GetValueText stays the edit's or combo box's
+//   own text, which the editor's owners and its container read.
 // - The tag-list value's lists are split at the editor's separator and joined with ";", as
 //   the tag editors write them; both are ";" unless an owner changes the separator.
 // - Setting a tag-list value leaves the editor's initial value alone: it is the edit text
@@ -24,19 +26,6 @@ inline constexpr const char16_t* kVXTagListVaries = u"[Varies]";
 inline constexpr const char16_t* kVXTagListVersion = u"UEM Ver";
 inline constexpr const char16_t* kVXTagListChecked = u"UEM Checked List";
 inline constexpr const char16_t* kVXTagListGreyed = u"UEM Greyed List";
-
-// The values, with all known tags for the tag list (null: none given).
-void VXEditFrameSetValues(VXEditFrame& frame, const CWStringArray& aValues, const CWStringArray* pAllTags);
-// One value, or none for an empty text.
-void VXEditFrameSetValueText(VXEditFrame& frame, const CWString& strText, const CWStringArray* pAllTags);
-CWStringArray VXEditFrameGetValues(const VXEditFrame& frame);
-CWString VXEditFrameGetJoinedValues(const VXEditFrame& frame);
-void VXEditFrameAppendValues(const VXEditFrame& frame, CWStringArray& aValues);
-void VXEditFrameSetSeparator(VXEditFrame& frame, const CWString& strSeparator);
-// Rebuilds the tag list's edit line from the row checks (the list's check-state notice).
-void VXEditFrameSyncEditFromChecks(VXEditFrame& frame);
-// The "Add New Tag" button's command: asks for a name and adds it checked on top.
-void VXEditFrameOnAddTag(VXEditFrame& frame);
 
 // The tag list's rows: the item view of the editor's list window, null without one.
 VXItemView* GetVXEditFrameTagRows(const VXEditFrame& frame);

@@ -30,7 +30,7 @@ int VXTagListCtrl::FlushChanges()
     const HWND hParent = GetHwnd() ? ::GetParent(GetHwnd()) : nullptr;
     if (bChecks && hParent) {
         if (auto* pFrame = dynamic_cast<VXEditFrame*>(KitObjectFromHandle(hParent)))
-            VXEditFrameSyncEditFromChecks(*pFrame);
+            pFrame->SyncEditFromChecks();
     }
     return nResult;
 }

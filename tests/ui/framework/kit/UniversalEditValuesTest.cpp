@@ -40,30 +40,30 @@ TEST_F(UniversalEditValuesTest, ALineEditorShowsTheJoinedValuesFullySelected)
     CWStringArray aValues;
     aValues.Add(u"a");
     aValues.Add(u"b");
-    VXEditFrameSetValues(*m_spFrame, aValues, nullptr);
+    m_spFrame->SetValues(aValues, nullptr);
     VXEdit* pEdit = m_spFrame->GetEdit();
     EXPECT_EQ(pEdit->GetText(0), CWString(u"a;b"));
     EXPECT_EQ(pEdit->GetText(1), CWString(u"a;b")) << "all of it selected";
     EXPECT_EQ(m_spFrame->GetInitialValue(), CWString(u"a;b"));
 
     // The first value stays the initial one; the line kinds give one value back.
-    VXEditFrameSetValueText(*m_spFrame, u"c", nullptr);
+    m_spFrame->SetValueText(u"c", nullptr);
     EXPECT_EQ(m_spFrame->GetInitialValue(), CWString(u"a;b"));
     CWStringArray aOut;
     aOut.Add(u"x");
-    VXEditFrameAppendValues(*m_spFrame, aOut);
+    m_spFrame->AppendValues(aOut);
     EXPECT_EQ(aOut.Join(u"|"), CWString(u"x|c"));
 
-    VXEditFrameSetSeparator(*m_spFrame, u", ");
-    VXEditFrameSetValues(*m_spFrame, aValues, nullptr);
-    EXPECT_EQ(VXEditFrameGetJoinedValues(*m_spFrame), CWString(u"a, b"));
+    m_spFrame->SetSeparator(u", ");
+    m_spFrame->SetValues(aValues, nullptr);
+    EXPECT_EQ(m_spFrame->GetJoinedValues(), CWString(u"a, b"));
 }
 
 TEST_F(UniversalEditValuesTest, TheSeparatorReachesTheComboBox)
 {
     Make(5);
     ASSERT_NE(m_spFrame->GetCombo(), nullptr);
-    VXEditFrameSetSeparator(*m_spFrame, u", ");
+    m_spFrame->SetSeparator(u", ");
     EXPECT_EQ(m_spFrame->GetCombo()->separator, CWString(u", "));
 }
 

@@ -38,7 +38,7 @@ protected:
     }
     void SetValue(const CWStringArray& aChecked, const CWStringArray& aGreyed)
     {
-        VXEditFrameSetValueText(*m_spFrame, MakeVXTagListValue(aChecked, aGreyed), &m_aAllTags);
+        m_spFrame->SetValueText(MakeVXTagListValue(aChecked, aGreyed), &m_aAllTags);
         Pump();
     }
     static CWStringArray List(const char16_t* sz)
@@ -60,7 +60,7 @@ protected:
     // The result's checked and greyed lists as "checked|greyed".
     std::string Result()
     {
-        const CWStringArray aValues = VXEditFrameGetValues(*m_spFrame);
+        const CWStringArray aValues = m_spFrame->GetValues();
         if (aValues.GetCount() != 1)
             return "<" + std::to_string(aValues.GetCount()) + " values>";
         CXmlPropertyHolder holder(aValues[0]);
@@ -124,7 +124,7 @@ TEST_F(UniversalEditTagListTest, ValuesThatAreNoVersionOneHolderLeaveTheListAlon
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
-        VXEditFrameSetValueText(*m_spFrame, c.strValue, c.bAllTags ? &m_aAllTags : nullptr);
+        m_spFrame->SetValueText(c.strValue, c.bAllTags ? &m_aAllTags : nullptr);
         Pump();
         EXPECT_EQ(Rows(), "Pop=1,Rock=0,Jazz=0");
     }
@@ -153,7 +153,7 @@ TEST_F(UniversalEditTagListTest, AnAddedTagIsCheckedOnTopEvenWhenItExists)
     EXPECT_EQ(GetFocus(), m_spFrame->GetListHwnd());
 
     answer.m_nResult = IDCANCEL;
-    VXEditFrameOnAddTag(*m_spFrame);
+    m_spFrame->OnAddTag();
     Pump();
     EXPECT_EQ(Rows(), "Rock=1,Rock=0,Pop=0,Jazz=0") << "a cancelled question changes nothing";
 }
