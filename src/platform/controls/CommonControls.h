@@ -25,6 +25,11 @@ inline constexpr UINT NM_KILLFOCUS = NM_FIRST - 8U;
 inline constexpr UINT NM_CUSTOMDRAW = NM_FIRST - 12U;
 inline constexpr UINT NM_HOVER = NM_FIRST - 13U;
 
+// Messages every common control takes. The controls here always send wide notices, so the
+// Unicode-format switch changes nothing.
+inline constexpr UINT CCM_FIRST = 0x2000;
+inline constexpr UINT CCM_SETUNICODEFORMAT = CCM_FIRST + 5;
+
 // Owner-drawn items: WM_MEASUREITEM asks the parent for an item's height, WM_DRAWITEM has
 // it draw one item, WM_DELETEITEM tells it an item with data went.
 inline constexpr UINT ODT_MENU = 1;

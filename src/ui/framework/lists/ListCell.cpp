@@ -4,6 +4,8 @@
 
 #include "core/TextCleanup.h"
 #include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/ImageList.h"
 #include "platform/gdi/SysColors.h"
