@@ -180,8 +180,7 @@ DWORD CTreeCtrlEx::GetDropEffect(HTREEITEM /*hTarget*/, DWORD /*grfKeyState*/, D
     return DROPEFFECT_NONE;
 }
 
-DWORD CTreeCtrlEx::DropOnItem(IDataObject* /*pData*/, HTREEITEM /*hTarget*/, DWORD /*grfKeyState*/,
-                              DWORD /*dwEffect*/)
+DWORD CTreeCtrlEx::DropOnItem(IDataObject* /*pData*/, HTREEITEM /*hTarget*/, DWORD /*grfKeyState*/, DWORD /*dwEffect*/)
 {
     return DROPEFFECT_NONE;
 }
@@ -197,8 +196,8 @@ BOOL CTreeCtrlEx::ExpandItem(HTREEITEM hItem, UINT nCode)
     item.hItem = hItem;
     if (!SendMessage(TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) || item.cChildren == 0)
         return FALSE;
-    const bool bExpanded =
-        (SendMessage(TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(hItem), TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+    const bool bExpanded = (SendMessage(TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(hItem), TVIS_EXPANDED) &
+                            TVIS_EXPANDED) != 0;
     const bool bChanges = bExpanded ? !(nCode & TVE_EXPAND) : !(nCode & TVE_COLLAPSE);
     if (!bChanges || !CanExpandItem(hItem, (nCode & TVE_EXPAND) ? TRUE : FALSE))
         return FALSE;
@@ -436,20 +435,22 @@ DWORD CTreeCtrlEx::OnDragOverItem(DWORD grfKeyState, POINT ptClient, DWORD dwAll
         m_hDragOverItem = hTarget;
         m_nDragOverSince = nNow;
         m_bAutoExpanded = FALSE;
-        // Showing the neighbours scrolls at the top and bottom edges; steps are spaced out by
-        // time rather than by sleeping on the UI thread.
-        if (!m_bDragScrolled || nNow - m_nLastDragScroll >= c_nDragScrollMs) {
-            m_bDragScrolled = true;
-            m_nLastDragScroll = nNow;
-            if (HTREEITEM hPrevious = Next(hTarget, TVGN_PREVIOUSVISIBLE))
-                EnsureVisibleKeepScroll(hPrevious);
-            if (HTREEITEM hNext = Next(hTarget, TVGN_NEXTVISIBLE))
-                EnsureVisibleKeepScroll(hNext);
-            EnsureVisibleKeepScroll(hTarget);
-        }
+        m_bDragScrollPending = true;
     } else if (!m_bAutoExpanded && nNow - m_nDragOverSince > c_nAutoExpandMs) {
         m_bAutoExpanded = TRUE;
         ExpandItem(hTarget, TVE_EXPAND);
+    }
+    // Showing the neighbours scrolls at the top and bottom edges; the steps are spaced out by
+    // time rather than by sleeping on the UI thread.
+    if (m_bDragScrollPending && (!m_bDragScrolled || nNow - m_nLastDragScroll >= c_nDragScrollMs)) {
+        m_bDragScrollPending = false;
+        m_bDragScrolled = true;
+        m_nLastDragScroll = nNow;
+        if (HTREEITEM hPrevious = Next(hTarget, TVGN_PREVIOUSVISIBLE))
+            EnsureVisibleKeepScroll(hPrevious);
+        if (HTREEITEM hNext = Next(hTarget, TVGN_NEXTVISIBLE))
+            EnsureVisibleKeepScroll(hNext);
+        EnsureVisibleKeepScroll(hTarget);
     }
     SendMessage(TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(hTarget));
     return nEffect;
@@ -460,6 +461,7 @@ void CTreeCtrlEx::ResetDragOver()
     m_hDragOverItem = nullptr;
     m_nDragOverSince = 0;
     m_bAutoExpanded = FALSE;
+    m_bDragScrollPending = false;
 }
 
 void CTreeCtrlEx::LeaveDragOver()
@@ -549,8 +551,8 @@ void CTreeCtrlEx::OnClickToggleTimer()
         m_astrClickPath.clear();
         return;
     }
-    const bool bExpanded =
-        (SendMessage(TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(hItem), TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+    const bool bExpanded = (SendMessage(TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(hItem), TVIS_EXPANDED) &
+                            TVIS_EXPANDED) != 0;
     if (bExpanded) {
         if (!bNoCollapse && hItem == GetSelectedItem()) {
             if (AllowClickToggle(hItem, FALSE))

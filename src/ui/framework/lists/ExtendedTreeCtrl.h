@@ -132,6 +132,7 @@ private:
     BOOL m_bAutoExpanded = FALSE;
     DWORD m_nLastDragScroll = 0;
     bool m_bDragScrolled = false;
+    bool m_bDragScrollPending = false;
     // Non-null only while BeginDragItem runs.
     HTREEITEM m_hDragItem = nullptr;
     VXWndPtr<VXToolTipWnd> m_spToolTip;
