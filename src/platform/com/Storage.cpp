@@ -65,8 +65,9 @@ public:
         if (!pv && cb)
             return STG_E_INVALIDPARAMETER;
         const CStorageBytes& aBytes = *m_spBytes;
-        const ULONG nRead =
-            m_nPos >= aBytes.size() ? 0 : static_cast<ULONG>(std::min<ULONGLONG>(cb, aBytes.size() - m_nPos));
+        const ULONG nRead = m_nPos >= aBytes.size()
+                                ? 0
+                                : static_cast<ULONG>(std::min<ULONGLONG>(cb, aBytes.size() - m_nPos));
         if (nRead)
             std::memcpy(pv, aBytes.data() + m_nPos, nRead);
         m_nPos += nRead;

@@ -226,7 +226,9 @@ void AxHost::FindEventInterface()
     }
     CComPtr<IProvideClassInfo> spInfo = ComQuery<IProvideClassInfo>(m_spControl.Get());
     CComPtr<ITypeInfo> spClass;
-    if (!spInfo || FAILED(spInfo->GetClassInfo(ComOut(spClass))) || !spClass)
+    if (spInfo)
+        spInfo->GetClassInfo(ComOut(spClass));
+    if (!spClass)
         return;
     TYPEATTR* pAttr = nullptr;
     if (FAILED(spClass->GetTypeAttr(&pAttr)) || !pAttr)
@@ -240,8 +242,9 @@ void AxHost::FindEventInterface()
             continue;
         HREFTYPE hRef = 0;
         CComPtr<ITypeInfo> spEvents;
-        if (FAILED(spClass->GetRefTypeOfImplType(i, &hRef)) || FAILED(spClass->GetRefTypeInfo(hRef, ComOut(spEvents))))
+        if (FAILED(spClass->GetRefTypeOfImplType(i, &hRef)))
             return;
+        spClass->GetRefTypeInfo(hRef, ComOut(spEvents));
         TYPEATTR* pEventsAttr = nullptr;
         if (spEvents && SUCCEEDED(spEvents->GetTypeAttr(&pEventsAttr)) && pEventsAttr) {
             m_iidEvents = pEventsAttr->guid;
@@ -260,9 +263,11 @@ bool AxHost::InitPersistence()
         return true;
     CComPtr<ILockBytes> spBytes;
     CComPtr<IStorage> spDocfile;
-    if (FAILED(CreateILockBytesOnHGlobal(nullptr, TRUE, ComOut(spBytes))) ||
-        FAILED(StgCreateDocfileOnILockBytes(spBytes.Get(), STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0,
-                                            ComOut(spDocfile))))
+    CreateILockBytesOnHGlobal(nullptr, TRUE, ComOut(spBytes));
+    if (spBytes)
+        StgCreateDocfileOnILockBytes(spBytes.Get(), STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0,
+                                     ComOut(spDocfile));
+    if (!spDocfile)
         return false;
     return SUCCEEDED(spStorage->InitNew(spDocfile.Get()));
 }
@@ -273,11 +278,12 @@ void AxHost::ConnectSinks()
     if (!spPoints)
         return;
     CComPtr<IConnectionPoint> spPoint;
-    if (m_iidEvents != IID_NULL && SUCCEEDED(spPoints->FindConnectionPoint(m_iidEvents, ComOut(spPoint))) && spPoint &&
-        FAILED(spPoint->Advise(m_spSites->eventSink.AsUnknown(), &m_dwEventsCookie)))
+    if (m_iidEvents != IID_NULL)
+        spPoints->FindConnectionPoint(m_iidEvents, ComOut(spPoint));
+    if (spPoint && FAILED(spPoint->Advise(m_spSites->eventSink.AsUnknown(), &m_dwEventsCookie)))
         m_dwEventsCookie = 0;
-    if (SUCCEEDED(spPoints->FindConnectionPoint(IID_IPropertyNotifySink, ComOut(spPoint))) && spPoint &&
-        FAILED(spPoint->Advise(m_spSites->propertySink.AsUnknown(), &m_dwPropertyCookie)))
+    spPoints->FindConnectionPoint(IID_IPropertyNotifySink, ComOut(spPoint));
+    if (spPoint && FAILED(spPoint->Advise(m_spSites->propertySink.AsUnknown(), &m_dwPropertyCookie)))
         m_dwPropertyCookie = 0;
 }
 
@@ -285,11 +291,14 @@ void AxHost::DisconnectSinks()
 {
     CComPtr<IConnectionPointContainer> spPoints = ComQuery<IConnectionPointContainer>(m_spControl.Get());
     CComPtr<IConnectionPoint> spPoint;
-    if (spPoints && m_dwEventsCookie && SUCCEEDED(spPoints->FindConnectionPoint(m_iidEvents, ComOut(spPoint))) &&
-        spPoint)
+    if (spPoints && m_dwEventsCookie)
+        spPoints->FindConnectionPoint(m_iidEvents, ComOut(spPoint));
+    if (spPoint)
         spPoint->Unadvise(m_dwEventsCookie);
-    if (spPoints && m_dwPropertyCookie &&
-        SUCCEEDED(spPoints->FindConnectionPoint(IID_IPropertyNotifySink, ComOut(spPoint))) && spPoint)
+    spPoint = nullptr;
+    if (spPoints && m_dwPropertyCookie)
+        spPoints->FindConnectionPoint(IID_IPropertyNotifySink, ComOut(spPoint));
+    if (spPoint)
         spPoint->Unadvise(m_dwPropertyCookie);
     m_dwEventsCookie = 0;
     m_dwPropertyCookie = 0;
@@ -336,10 +345,11 @@ bool AxHost::Create(REFCLSID clsid, DWORD dwStyle, const VXRect& rc, int nContro
         m_pHandler = m_spDefaultHandler.get();
 
     m_clsid = clsid;
+    // (ComOut fills its pointer when the statement ends, so each call stands alone.)
     CComPtr<IClassFactory> spFactory;
-    if (FAILED(CoGetClassObject(clsid, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, nullptr, IID_IClassFactory,
-                                ComOut(spFactory))) ||
-        !spFactory) {
+    CoGetClassObject(clsid, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, nullptr, IID_IClassFactory,
+                     ComOut(spFactory));
+    if (!spFactory) {
         Reset();
         return false;
     }

@@ -93,8 +93,7 @@ public:
     // Without a control or its IDispatch nothing is called.
     // Throws CAxHostError when the call fails.
     void InvokeHelper(DISPID dispid, WORD wFlags, VARTYPE vtRet, void* pvRet, const BYTE* pbParamInfo, ...);
-    void InvokeHelperV(DISPID dispid, WORD wFlags, VARTYPE vtRet, void* pvRet, const BYTE* pbParamInfo,
-                       va_list args);
+    void InvokeHelperV(DISPID dispid, WORD wFlags, VARTYPE vtRet, void* pvRet, const BYTE* pbParamInfo, va_list args);
 
     // Installs the handler used from the next Create on (null: the host's own); not owned.
     void SetHandler(AxHostHandler* pHandler) { m_pHandler = pHandler; }

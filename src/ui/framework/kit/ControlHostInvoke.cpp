@@ -204,8 +204,8 @@ void AxHost::InvokeHelperV(DISPID dispid, WORD wFlags, VARTYPE vtRet, void* pvRe
     CVariant result;
     EXCEPINFO info{};
     UINT nArgError = 0;
-    const HRESULT hr = m_spDispatch->Invoke(dispid, IID_NULL, 0, wFlags, &params,
-                                            vtRet != VT_EMPTY ? &result : nullptr, &info, &nArgError);
+    const HRESULT hr = m_spDispatch->Invoke(dispid, IID_NULL, 0, wFlags, &params, vtRet != VT_EMPTY ? &result : nullptr,
+                                            &info, &nArgError);
     if (hr == DISP_E_EXCEPTION) {
         if (info.pfnDeferredFillIn)
             info.pfnDeferredFillIn(&info);

@@ -148,9 +148,15 @@ public:
 class AxHost::CSites {
 public:
     explicit CSites(AxHost& host)
-        : container(host), controlSite(host), inPlaceSite(host), eventSink(host, EAxSinkKind::Events),
-          propertySink(host, EAxSinkKind::PropertyNotify), clientSite(host),
-          ambientDispatch(host, EAxSinkKind::Ambient), classInfo(host), frame(host)
+        : container(host),
+          controlSite(host),
+          inPlaceSite(host),
+          eventSink(host, EAxSinkKind::Events),
+          propertySink(host, EAxSinkKind::PropertyNotify),
+          clientSite(host),
+          ambientDispatch(host, EAxSinkKind::Ambient),
+          classInfo(host),
+          frame(host)
     {
     }
 
