@@ -11,6 +11,7 @@
 #include "platform/gdi/GdiObject.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/Monitors.h"
+#include "platform/window/ScrollBar.h"
 #include "ui/framework/KitTestSupport.h"
 #include "ui/framework/lists/TreeListCtrl.h"
 
@@ -53,6 +54,10 @@ public:
             strFinal = m_strFinal;
         bVeto = m_bVeto;
         return m_bAccept;
+    }
+    BOOL CanExpandItem(HTREEITEM hItem, BOOL bExpanding) override
+    {
+        return !(bExpanding && GetItemText(hItem) == CWString(u"Locked"));
     }
     DWORD GetDropEffect(HTREEITEM hTarget, DWORD, DWORD) override
     {
@@ -210,6 +215,38 @@ TEST_F(ExtendedTreeTest, ClickExpandingAnotherBranchCollapsesTheLastUnlessItLead
     EXPECT_TRUE(IsExpanded(hB));
     EXPECT_FALSE(IsExpanded(hA1)) << "the last click-expanded branch closes";
     EXPECT_TRUE(IsExpanded(hA)) << "only the last click-expanded item is closed";
+}
+
+TEST_F(ExtendedTreeTest, AnItemTheOwnerLocksExpandsByNoRoute)
+{
+    MakeTree();
+    const HTREEITEM hLocked = Insert(nullptr, u"Locked");
+    Insert(hLocked, u"Inside");
+    EXPECT_FALSE(m_tree.Expand(hLocked, TVE_EXPAND)) << "the expanding notice is refused";
+    EXPECT_FALSE(m_tree.ExpandItem(hLocked, TVE_EXPAND));
+    ClickOn(hLocked);
+    Wait(1000);
+    ClickOn(hLocked);
+    Wait(1000);
+    EXPECT_FALSE(IsExpanded(hLocked));
+    EXPECT_FALSE(m_tree.ExpandItem(Insert(nullptr, u"Leaf"), TVE_EXPAND)) << "nothing to expand";
+}
+
+TEST_F(ExtendedTreeTest, KeepingTheScrollShowsAnItemWithoutScrollingSideways)
+{
+    MakeTree(60);
+    HTREEITEM hParent = nullptr;
+    for (int i = 0; i < 8; ++i)
+        hParent = Insert(hParent, u"A rather long label that is wider than the tree");
+    m_tree.SetWindowPos(nullptr, 0, 0, 90, 60, SWP_NOMOVE | SWP_NOZORDER);
+    const HTREEITEM hTop = m_tree.GetNextItem(nullptr, TVGN_ROOT);
+    ASSERT_TRUE(m_tree.EnsureVisibleKeepScroll(hParent));
+    EXPECT_NE(m_tree.GetNextItem(nullptr, TVGN_FIRSTVISIBLE), hTop) << "scrolled down to the deepest item";
+    EXPECT_EQ(GetScrollPos(m_tree.m_hWnd, SB_HORZ), 0);
+
+    m_tree.EnsureVisible(hTop);
+    m_tree.EnsureVisible(hParent);
+    EXPECT_GT(GetScrollPos(m_tree.m_hWnd, SB_HORZ), 0) << "the plain message scrolls sideways";
 }
 
 TEST_F(ExtendedTreeTest, DragHoverExpandsOnceAfterASecondAndRestartsOnReentry)
