@@ -247,11 +247,11 @@ public:
     int GetSelectionStart(int* pnFirstRow, int* pbSingle);
     // The selected rows in row order.
     std::vector<int> GetSelectedRows();
-    CPlayerZone* GetPlayerZone();
+    virtual CPlayerZone* GetPlayerZone();
     virtual int PlayFilesNow();
     virtual int PlayFilesAdded();
     virtual int OpenFiles(bool bAll, int nAction);
-    int ShowMenuAt(POINT ptScreen);
+    virtual int ShowMenuAt(POINT ptScreen);
     CWString GetFileStackText(int nRow);
     int SelectIndexes(const std::vector<int>& anIndexes, bool bShow);
     int SelectFiles(const CMediaInfoArray& files, bool bShow);
