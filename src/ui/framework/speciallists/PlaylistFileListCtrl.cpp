@@ -340,7 +340,8 @@ int CZNPlaylistFileListCtrl::FollowPlayingFile(bool bSelectAlways, bool bForceSc
         const std::vector<int> anSelected = GetSelectedRows();
         if (anSelected.size() == 1) {
             const int nSelected = anSelected.front();
-            bSelect = nSelected == nRow || nSelected == (nRow + 1) % nCount || nSelected == (nRow + nCount - 1) % nCount;
+            bSelect = nSelected == nRow || nSelected == (nRow + 1) % nCount ||
+                      nSelected == (nRow + nCount - 1) % nCount;
         }
     }
     if (bSelect)
