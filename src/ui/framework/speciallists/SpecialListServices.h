@@ -54,6 +54,9 @@ public:
         (void)strStore;
         (void)strUrl;
     }
+    // Plays the retailer's preview of the files (the program command 30016 with a play
+    // request starting at -1).
+    virtual void PlayFileList(const class CMediaInfoArray& files) { (void)files; }
     // The path of the store's small preview image of suggestions.
     virtual CWString GetSuggestionImagePath() { return {}; }
 
