@@ -16,6 +16,7 @@
 #include "core/ScopedLock.h"
 #include "library/databases/CurPlaylistDB.h"
 #include "library/fields/FieldArray.h"
+#include "library/fields/LibraryField.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -75,6 +76,10 @@ public:
     void SaveTasks() override { m_astrCalls.push_back("save"); }
     void DeleteTask(int nTask) override { m_astrCalls.push_back("delete " + std::to_string(nTask)); }
     bool WasLastStepForward(CPlayerZone* /*pZone*/) override { return m_bForward; }
+    void PlayFileList(const CMediaInfoArray& files) override
+    {
+        m_astrCalls.push_back("preview " + std::to_string(files.GetCount() == 1 ? files.GetKeyAt(0) : -1));
+    }
     int TrackSingleItemMenu(CZNFileListCtrl& /*list*/, const CWString& strText, POINT /*ptScreen*/) override
     {
         m_astrMenus.push_back(strText.ToUtf8());
@@ -91,6 +96,23 @@ public:
     bool m_bEditOk = true;
     bool m_bForward = true;
     int m_nMenuChoice = kSpecialListMenuItem;
+};
+
+// The delete question, answered "library only", noted among the special-list calls.
+class CSpecialListsOpsServices : public fileops_test::CFileOpsTestServices {
+public:
+    explicit CSpecialListsOpsServices(std::vector<std::string>& astrLog) : m_astrLog(astrLog) {}
+    DeleteFilesDialog GetDeleteFilesDialog() override
+    {
+        return [this](const SDeleteFilesRequest&, SDeleteFilesAnswer& answer) {
+            m_astrLog.push_back("ask delete");
+            answer.m_nMode = kDeleteFilesLibraryOnly;
+            return true;
+        };
+    }
+
+private:
+    std::vector<std::string>& m_astrLog;
 };
 
 // A program core whose current library holds the songs and whose player core has one zone.
@@ -132,16 +154,24 @@ protected:
     }
 
     HVDB& Library() { return *GetHVDB(); }
+    // A text field the library lacks.
+    void AddTextField(const char16_t* pszName)
+    {
+        auto* pField = new CLibraryField(&Library());
+        pField->m_strName = pszName;
+        pField->m_strDisplayName = pszName;
+        Library().GetFieldArray()->AddField(pField, MergeNone);
+    }
     CPlayerZone& Zone() { return *GetPlayerCore()->GetZone(0); }
     CCurPlaylistDB& ZoneList() { return *Library().GetCPLDB(0); }
 
     // Songs "Song <i>" by "Artist <i % 5>", in the library; their keys.
-    std::vector<int> AddSongs(int nCount, int nSourceKind = kSourceLibrary)
+    std::vector<int> AddSongs(int nCount, uint32_t nSavedFlags = kSavedInLibrary)
     {
         std::vector<int> anKeys;
         CScopedLock lock(Library().GetLock());
         for (int i = 0; i < nCount; ++i) {
-            CMediaFile* pFile = Library().GetFileMap()->CreateFile(nSourceKind, kSavedInLibrary);
+            CMediaFile* pFile = Library().GetFileMap()->CreateFile(kSourceLibrary, nSavedFlags);
             pFile->SetString(u"Name", CWString::FormatNew(u"Song %d", m_nSongs), false);
             pFile->SetString(u"Artist", CWString::FormatNew(u"Artist %d", m_nSongs % 5), false);
             pFile->SetString(u"Media Type", u"Audio", false);
@@ -204,8 +234,8 @@ protected:
     }
 
     fileops_test::CFileOpsTestExecutor m_executor;
-    fileops_test::CFileOpsTestServices m_opsServices;
     CSpecialListsTestServices m_services;
+    CSpecialListsOpsServices m_opsServices{m_services.m_astrCalls};
     VXWndPtr<kit_test::CRecordingWnd> m_spParent;
     VXWndPtr<CZNFileListCtrl> m_spList;
     int m_nSongs = 0;
