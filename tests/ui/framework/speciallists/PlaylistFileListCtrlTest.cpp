@@ -62,7 +62,7 @@ protected:
     std::unique_ptr<filelist_test::CFileListTestView> m_spView;
 };
 
-TEST_F(PlaylistListTestFixture, AReloadOfTheSameFilesOnlyRepaintsWhileAChangedOrderRefills)
+TEST_F(PlaylistListTestFixture, ALoaderThreadReloadOfTheSameFilesOnlyRepaintsWhileAChangedOrderRefills)
 {
     PlayFrom(40, 0);
     CZNPlaylistFileListCtrl& list = OpenPlayingNow();
