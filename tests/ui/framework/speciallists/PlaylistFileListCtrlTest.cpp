@@ -4,10 +4,26 @@
 #include "SpecialListsTestSupport.h"
 #include "ui/framework/filelist/FileListCommandRules.h"
 #include "ui/framework/filelist/FileListTransfer.h"
+#include "ui/framework/lists/ListCell.h"
 
 namespace {
 
 using speciallists_test::CSpecialListsFixture;
+
+// A view of a kind, with a playlist.
+class CPlaylistTestKindView : public filelist_test::CFileListTestView {
+public:
+    CPlaylistTestKindView(HVDB* pLibrary, int nKind, int nPlaylistId)
+        : CFileListTestView(pLibrary), m_nKind(nKind), m_nPlaylistId(nPlaylistId)
+    {
+    }
+    int GetViewKind() const override { return m_nKind; }
+    int GetPlaylistId() const override { return m_nPlaylistId; }
+
+private:
+    int m_nKind;
+    int m_nPlaylistId;
+};
 
 class PlaylistListTestFixture : public CSpecialListsFixture {
 protected:
@@ -160,6 +176,72 @@ TEST_F(PlaylistListTestFixture, RemovingDuplicatesKeepsThePlayingEntry)
     EXPECT_EQ((std::vector<int>{anKeys[1], anKeys[0], anKeys[2]}), KeysOf(ZoneList().GetList()));
     EXPECT_EQ(1, ZoneList().GetList().GetCurrent());
     EXPECT_EQ(KeysOf(ZoneList().GetList()), ShownKeys());
+}
+
+TEST_F(PlaylistListTestFixture, SkippedFilesAreStruckOutInTheAutomaticPlaylistModeOnly)
+{
+    const std::vector<int> anKeys = PlayFrom(4, 0);
+    CMediaInfoArray files = FilesOf(anKeys);
+    // Rows 0 and 3 were skipped after they last played; row 1 played after its skip.
+    const double adSkipped[] = {45000, 45000, 0, 45000};
+    const double adPlayed[] = {44000, 46000, 44000, 44000};
+    for (int i = 0; i < 4; ++i) {
+        files.GetFileAt(i)->SetDateTime(u"Last Skipped", adSkipped[i], false);
+        files.GetFileAt(i)->SetDateTime(u"Last Played", adPlayed[i], false);
+    }
+    CZNPlaylistFileListCtrl& list = OpenPlayingNow();
+    struct SCase {
+        int nZoneMode;
+        std::vector<int> anStruck;
+        const char* szWhy;
+    };
+    const SCase kCases[] = {
+        {kZoneModeAutomaticPlaylist, {1, 0, 0, 0}, "the last row never is"},
+        {kZoneModeNormal, {0, 0, 0, 0}, "a plain zone marks nothing"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        Zone().SetZoneMode(c.nZoneMode, 0);
+        std::vector<int> anStruck;
+        for (int nRow = 0; nRow < 4; ++nRow) {
+            VXListCellInfo info;
+            InitCellInfo(info, &list, nRow, 0);
+            list.FillCellInfo(info);
+            const LOGFONTW* pFont = GetCellFont(info, 0);
+            anStruck.push_back(pFont && pFont->lfStrikeOut ? 1 : 0);
+        }
+        EXPECT_EQ(c.anStruck, anStruck);
+    }
+}
+
+TEST_F(PlaylistListTestFixture, TheAttachTakesTheKindFromTheViewAndASmartlistAllowsAlbums)
+{
+    const int nSmart = Library().GetPLDB()->CreatePlaylistByPath(u"Smart", PLAYLIST_KIND_SMARTLIST, 0, true, false, {},
+                                                                 0, false);
+    const int nPlain = Library().GetPLDB()->CreatePlaylistByPath(u"Plain", PLAYLIST_KIND_PLAYLIST, 0, true, false, {},
+                                                                 0, false);
+    struct SCase {
+        int nViewKind;
+        int nPlaylistId;
+        int nKind;
+        bool bAlbums;
+        const char* szWhy;
+    };
+    const SCase kCases[] = {
+        {kViewKindPlayingNow, 0, kPlaylistListPlayingNow, false, "Playing Now"},
+        {kViewKindPlaylist, nPlain, kPlaylistListPlaylist, false, "a plain playlist"},
+        {kViewKindPlaylist, nSmart, kPlaylistListPlaylist, true, "a smartlist"},
+        {kViewKindPlaylist, 0, kPlaylistListNoPlaylist, false, "a playlist view without a playlist"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        CPlaylistTestKindView view(&Library(), c.nViewKind, c.nPlaylistId);
+        CZNPlaylistFileListCtrl& list = MakeList<CZNPlaylistFileListCtrl>(&view, kPlaylistListUndecided, CWString());
+        EXPECT_EQ(c.nKind, list.GetKind());
+        EXPECT_EQ(c.bAlbums, list.GetListOptions().m_bAlbumModeAllowed);
+        EXPECT_EQ(c.nKind == kPlaylistListNoPlaylist ? 0 : 1, list.CanRemoveFiles());
+        m_spList.reset();
+    }
 }
 
 class PlaylistDropTestFixture : public PlaylistListTestFixture {
