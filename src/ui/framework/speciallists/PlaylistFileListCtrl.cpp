@@ -243,7 +243,9 @@ void CZNPlaylistFileListCtrl::OnBackgroundFilesLoaded(CMediaInfoArray& result, i
     const uint64_t nHash = result.GetHash(false);
     // The loader that reported goes at the next load or with the list, not inside its report.
     m_spFinishedLoader = std::move(m_spLoader);
-    if (m_nLastHash != 0 && m_nLastHash == nHash) {
+    // A load that outlasted the wait showed the list empty meanwhile: then the same hash
+    // still has to fill it.
+    if (m_nLastHash != 0 && m_nLastHash == nHash && m_aFiles.GetHash(false) == nHash) {
         if (GetItemCount() != m_aFiles.GetCount())
             RebuildItems();
         if (GetHwnd())
