@@ -313,4 +313,22 @@ TEST_F(PlaylistDropTestFixture, ARefusedDropChangesNothing)
     }
 }
 
+TEST_F(PlaylistDropTestFixture, AShiftDeleteAsksFirstAndTheRemovedFilesAlsoLeaveTheLibrary)
+{
+    CZNPlaylistFileListCtrl& list = OpenPlaylist();
+    list.SelectIndexes({2, 3}, false);
+    CInputInjector::Key(VK_SHIFT, EKeyAction::Press);
+    Pump();
+    list.DeleteSelected();
+    CInputInjector::Key(VK_SHIFT, EKeyAction::Release);
+    Pump();
+    EXPECT_EQ(std::vector<std::string>{"ask delete"}, m_services.m_astrCalls);
+    std::vector<int> anExpected = m_anSongs;
+    anExpected.erase(anExpected.begin() + 2, anExpected.begin() + 4);
+    EXPECT_EQ(anExpected, PlaylistKeys(m_nId));
+    EXPECT_EQ(0u, FilesOf({m_anSongs[2]}).GetFileAt(0)->GetSavedFlags() & kSavedInLibrary);
+    EXPECT_EQ(kSavedInLibrary, FilesOf({m_anSongs[4]}).GetFileAt(0)->GetSavedFlags() & kSavedInLibrary);
+    EXPECT_EQ(std::vector<int>{2}, list.GetSelectedRows());
+}
+
 } // namespace
