@@ -317,8 +317,16 @@ bool CZNPlaylistFileListCtrl::DropFilesAt(const CMediaInfoArray& files, bool bMo
     if (bMove) {
         MoveSelectedRowsTo(nIndex);
     } else {
+        // One pass, so that a long drop on a long list moves no entry twice.
+        CMediaInfoArray merged(m_pLibrary);
+        merged.Reserve(m_aFiles.GetCount() + files.GetCount());
+        for (int i = 0; i < nIndex; ++i)
+            merged.CopyEntry(m_aFiles, i);
         for (int i = 0; i < files.GetCount(); ++i)
-            m_aFiles.InsertAt(nIndex + i, files.GetKeyAt(i));
+            merged.Append(files.GetKeyAt(i));
+        for (int i = nIndex; i < m_aFiles.GetCount(); ++i)
+            merged.CopyEntry(m_aFiles, i);
+        m_aFiles.CopyRange(merged, 0, kRangeToEnd);
     }
     m_aFiles.Renumber();
     RebuildItems();
