@@ -174,7 +174,14 @@ int CZNPlaylistFileListCtrl::NeedsBackgroundLoad(int* pnLoadValue)
     spParameter->m_aSnapshot = CMediaInfoArray(m_pLibrary);
     if (m_pViewInfo) {
         spParameter->m_strSearch = m_pViewInfo->GetSearch();
-        spParameter->m_strSort = ReadSorting();
+        auto spSort = std::make_unique<CSortInfo>(m_pLibrary);
+        const CWString strSort = ReadSorting();
+        if (strSort.IsNotEmpty() && spSort->LoadFromString(strSort) && spSort->GetColumnCount() > 0)
+            spParameter->m_spSort = std::move(spSort);
+    }
+    if (spParameter->m_nKind == kPlaylistListPlayingNow && !spParameter->m_spSort) {
+        spParameter->m_spSequenceSort = std::make_unique<CSortInfo>(m_pLibrary);
+        spParameter->m_spSequenceSort->SetFromString(kPlaylistSequenceSort);
     }
     switch (spParameter->m_nKind) {
     case kPlaylistListPlayingNow:
@@ -225,16 +232,10 @@ void CZNPlaylistFileListCtrl::LoadFilesInBackground(CMediaInfoArray& result, int
         return;
     if (pParameter->m_strSearch.IsNotEmpty())
         result.FilterBySearch(pParameter->m_strSearch, -1, nullptr);
-    CSortInfo sort(m_pLibrary);
-    const bool bViewSort = pParameter->m_strSort.IsNotEmpty() && sort.LoadFromString(pParameter->m_strSort) &&
-                           sort.GetColumnCount() > 0;
-    if (bViewSort && !bStop.load())
-        result.Sort(sort, true);
-    if (pParameter->m_nKind == kPlaylistListPlayingNow && !bViewSort) {
-        CSortInfo sequence(m_pLibrary);
-        sequence.SetFromString(kPlaylistSequenceSort);
-        result.SetSortInfo(&sequence);
-    }
+    if (pParameter->m_spSort && !bStop.load())
+        result.Sort(*pParameter->m_spSort, true);
+    if (pParameter->m_spSequenceSort)
+        result.SetSortInfo(pParameter->m_spSequenceSort.get());
 }
 
 void CZNPlaylistFileListCtrl::OnBackgroundFilesLoaded(CMediaInfoArray& result, int /*nValue*/, int nLoadValue)

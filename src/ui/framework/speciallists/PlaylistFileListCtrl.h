@@ -92,7 +92,9 @@ private:
         CMediaInfoArray m_aSnapshot;
         CRefPtr<CPlaylistEx> m_spPlaylist;
         CWString m_strSearch;
-        CWString m_strSort;
+        // Parsed here: column lookups stay on the UI thread.
+        std::unique_ptr<CSortInfo> m_spSort;
+        std::unique_ptr<CSortInfo> m_spSequenceSort;
     };
 
     CPlayerZone* GetZone();

@@ -1,5 +1,6 @@
 #include "ui/framework/speciallists/PlaylistFileListCtrl.h"
 #include "app/core/HVCommand.h"
+#include "library/search/SortInfo.h"
 #include "platform/shell/DragDrop.h"
 #include "SpecialListsTestSupport.h"
 #include "ui/framework/filelist/FileListCommandRules.h"
@@ -122,6 +123,20 @@ TEST_F(PlaylistListTestFixture, FollowingKeepsThreeRowsOfMarginButNotAfterTheUse
     Settle();
     EXPECT_TRUE(FullyVisible(nLast + 1)) << "a forced follow scrolls anyway";
     EXPECT_EQ(std::vector<int>{nLast + 1}, list.GetSelectedRows());
+}
+
+TEST_F(PlaylistListTestFixture, InTheViewsOwnOrderThePlayingRowIsStillFoundByItsPosition)
+{
+    const std::vector<int> anKeys = PlayFrom(12, 5);
+    CSortInfo byNameDescending(&Library());
+    byNameDescending.AddFieldColumn(u"Name", true);
+    m_spView->SetProperty(u"List", u"Sorting", byNameDescending.SaveToString());
+    CZNPlaylistFileListCtrl& list = OpenPlayingNow();
+    ASSERT_NE(anKeys, ShownKeys()) << "sorted by the view";
+    const std::vector<int> anSelected = list.GetSelectedRows();
+    ASSERT_EQ(1u, anSelected.size());
+    EXPECT_NE(5, anSelected.front());
+    EXPECT_EQ(anKeys[5], list.GetShownFiles().GetKeyAt(anSelected.front()));
 }
 
 TEST_F(PlaylistListTestFixture, DeletingEveryRowEmptiesTheZoneListAndTheCurrentEntryPassesBack)
