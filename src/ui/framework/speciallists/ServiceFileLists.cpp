@@ -37,10 +37,13 @@ void CZNServiceFileListCtrl::LoadFiles(int /*nValue*/)
     ResetColumns(false);
     const CWString strStatusField = GetStatusField();
     CFileColumnFactory* pFactory = m_pLibrary ? m_pLibrary->GetColumnFactory() : nullptr;
-    if (strStatusField.IsNotEmpty() && pFactory && FindColumn(strStatusField) < 0)
-        InsertColumnByName(
-            CreateFieldColumnSized(*pFactory, strStatusField, Translate(u"Status"), kServiceListStatusWidth, 0),
-            kServiceListStatusWidth, 0, -1, -1);
+    if (strStatusField.IsNotEmpty() && pFactory && FindColumn(strStatusField) < 0) {
+        std::unique_ptr<CFileColumn> spStatus = CreateFieldColumnSized(*pFactory, strStatusField, Translate(u"Status"),
+                                                                       kServiceListStatusWidth, 0);
+        // A library without the field has no status to show (and no name to find it by).
+        if (spStatus && spStatus->GetNameText().IsNotEmpty())
+            InsertColumnByName(std::move(spStatus), kServiceListStatusWidth, 0, -1, -1);
+    }
     bool bUseSearch = true;
     if (m_pViewInfo)
         m_pViewInfo->GetFiles(m_aFiles, bUseSearch);
