@@ -247,11 +247,11 @@ public:
     int GetSelectionStart(int* pnFirstRow, int* pbSingle);
     // The selected rows in row order.
     std::vector<int> GetSelectedRows();
-    CPlayerZone* GetPlayerZone();
+    virtual CPlayerZone* GetPlayerZone();
     virtual int PlayFilesNow();
     virtual int PlayFilesAdded();
     virtual int OpenFiles(bool bAll, int nAction);
-    int ShowMenuAt(POINT ptScreen);
+    virtual int ShowMenuAt(POINT ptScreen);
     CWString GetFileStackText(int nRow);
     int SelectIndexes(const std::vector<int>& anIndexes, bool bShow);
     int SelectFiles(const CMediaInfoArray& files, bool bShow);
@@ -297,6 +297,27 @@ public:
     // Follow now playing: 0 off, 1 on, -1 while a follow step runs.
     int m_nFollowNowPlaying = 0;
 
+    // ---- Cells, icons, tooltips and thumbnails (FileListCells.cpp)
+    class CFileListCells& Cells();
+    class CFileListThumbnails& Thumbnails();
+    int FillCellInfo(VXListCellInfo& info) override;
+    void PaintEmptyList(HDC hDC, const VXRect& rc) override;
+    int IsCellTextTruncated(VXViewItem* pItem, int nColumn, VXRect& rcScreen) override;
+    int GetItemToolTipText(VXViewItem* pItem, int nColumn, CWString& strText, int nFlags) override;
+    int GetCallbackImage(int nRow, int& nImage) override;
+    int OnItemClick(VXViewItem* pItem, VXPoint pt) override;
+    // Timer 2 of the thumbnail modes.
+    void OnThumbnailTimer();
+    // The row shows the zone's now-playing file (and its position, for a zone's own list).
+    bool IsNowPlayingRow(int nRow);
+    // The list's status text of a file for the list status columns (the plain list has none).
+    virtual CWString GetListStatusTextFor(CMediaFile* pFile, int nIndex)
+    {
+        (void)pFile;
+        (void)nIndex;
+        return GetListStatusText();
+    }
+
 protected:
     void RestartSelectionTimer();
     // Code 34007 to the view's windows through the router; the list's own update without one.
@@ -331,4 +352,9 @@ protected:
     int m_nStoredListMode = kFileListModeDetails;
     // The quick search of the find bar (shared only so the class may stay incomplete here).
     std::shared_ptr<class CFileListQuickSearch> m_spQuickSearch;
+    // Cells and thumbnails (shared for the same reason).
+    void OnLButtonDown(VXPoint pt) override;
+    void ShutdownThumbnails();
+    std::shared_ptr<class CFileListCells> m_spCells;
+    std::shared_ptr<class CFileListThumbnails> m_spThumbnails;
 };
