@@ -277,6 +277,7 @@ bool CFileListCells::ApplyCustomCell(VXListCellInfo& info, const CWString& strTe
         info.nImageOpacity = 255;
         info.bInteractive = nIndex != nInside || nIndex != nDown ? 1 : 0;
         int nFrame = nIndex;
+        info.nImage = 0;
         if (IsPointOnImage(info, 0))
             nFrame = (GetKeyState(VK_LBUTTON) & 0x8000) != 0 ? nDown : nInside;
         info.nImage = std::clamp(nFrame, 0, nCount - 1);

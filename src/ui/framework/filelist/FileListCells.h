@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/WString.h"
+#include "core/WStringArray.h"
 #include "library/Forward.h"
 #include "platform/gdi/WinGdi.h"
 #include "ui/framework/Geometry.h"
