@@ -594,11 +594,11 @@ int CFileListCells::GetTooltipText(CWString& strText, int nRow, int nColumn)
         return 0;
     if (CListCellColumn* pCell = GetCellColumn(std::max(nColumn, 0)))
         if (pCell->GetCellTooltip(strText, pFile))
-            return 0;
+            return strText.IsEmpty() ? 0 : 1;
+    // A tip of the provider or of the edition replaces the row's own.
     IFileListCellServices& services = GetFileListCellServices();
-    CWString strEdition;
-    if (services.GetEditionTooltip(pFile, strEdition))
-        return 0;
+    if (services.GetEditionTooltip(pFile, strText))
+        return strText.IsEmpty() ? 0 : 1;
     VXViewItem* pItem = m_list.GetItemByIndex(nRow);
     const int64_t nItemWidth = m_list.GetListMode() == kFileListModeDetails || !pItem ? 0 : pItem->m_rect.Width();
     if (pFile->GetString(u"Media Type") == u"Image" && nItemWidth < kPictureTipItemWidth) {

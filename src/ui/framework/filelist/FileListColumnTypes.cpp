@@ -447,7 +447,7 @@ int CImageColumn::OnCellClick(VXListCellInfo& info)
 {
     CMediaFile* pFile = GetRowFile(info);
     if (m_strName == u"Stack Icon") {
-        if (!GetProductOption(kProductOptionFileStacks) || !pFile || pFile->GetSourceKind() != 0)
+        if (!GetProductOption(kProductOptionFileStacks) || !pFile || pFile->GetSourceKind() == kSourceAggregate)
             return 0;
         if (m_spStacks->ToggleStackView(pFile))
             PostHVCommandArgs(kCellCommandUpdateView, kColumnTypesUpdateStacks);

@@ -30,6 +30,11 @@ public:
         m_astrSet.Add(strValue);
         return 1;
     }
+    int GetCellTooltip(CWString& strText, CMediaFile*) override
+    {
+        strText = m_strTip;
+        return m_strTip.IsEmpty() ? 0 : 1;
+    }
     CWString GetKindName() const override { return u"Custom"; }
     std::unique_ptr<CFileColumn> Clone() const override
     {
@@ -37,6 +42,7 @@ public:
     }
     CWString m_strText;
     CWStringArray m_astrSet;
+    CWString m_strTip;
 };
 
 // A list of three files with a custom cell column at header index 4; pictures are read by a
@@ -286,6 +292,29 @@ TEST_F(FileListCellsTest, TipsOfAlbumsAndFiles)
                                                  pFirst->GetString(u"Album"));
     EXPECT_THAT(strTip.ToUtf8(), StartsWith(strHead.ToUtf8()));
     EXPECT_THAT(strTip.ToUtf8(), EndsWith((u"Playlists: " + strJoined.Left(kTipPlaylistsMax) + u"...\r\n").ToUtf8()));
+}
+
+TEST_F(FileListCellsTest, TheRowTipIsTheFileTipThePictureTipOrTheColumnsOwn)
+{
+    Fill(m_spLibrary->AllFiles(), false, nullptr);
+    m_spList->EnableItemToolTips(1);
+    CMediaFile* pPicture = m_spList->GetShownFiles().GetFileAt(1);
+    pPicture->SetString(u"Media Type", u"Image", false);
+    CWString strTip;
+    ASSERT_EQ(1, m_spList->GetItemToolTipText(m_spList->GetItemByIndex(0), 0, strTip, 0));
+    EXPECT_EQ(BuildFileTooltip(m_spList->GetShownFiles().GetFileAt(0), CWStringArray(), CWString(), CWString()),
+              strTip);
+    ASSERT_EQ(1, m_spList->GetItemToolTipText(m_spList->GetItemByIndex(1), 0, strTip, 0));
+    EXPECT_EQ(BuildPictureTooltip(pPicture), strTip);
+    EXPECT_THAT(strTip.ToUtf8(), testing::StartsWith(("<b>" + pPicture->GetString(u"Name").ToUtf8())));
+
+    CXmlPropertyHolder bag;
+    bag.SetString(u"Text", u"x");
+    auto spColumn = std::make_unique<CFileListCellsTestColumn>(&m_spLibrary->Library(), bag.ToXml());
+    spColumn->m_strTip = u"The column's own";
+    const int nColumn = m_spList->InsertColumnByName(std::move(spColumn), 50, 0, -1, -1);
+    ASSERT_EQ(1, m_spList->GetItemToolTipText(m_spList->GetItemByIndex(0), nColumn, strTip, 0));
+    EXPECT_EQ(u"The column's own", strTip);
 }
 
 TEST(FileListCellsTextTest, ADownloadedRowBlendsTextIntoBackground)
