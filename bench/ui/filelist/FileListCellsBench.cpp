@@ -13,6 +13,7 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/controls/CommonControls.h"
+#include "platform/window/Keyboard.h"
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
@@ -52,7 +53,7 @@ struct SCellsBench {
     CCellsBenchHost host;
     VXWndPtr<CZNFileListCtrl> spList;
 
-    bool Create()
+    bool Create(bool bCustomColumn)
     {
         spLibrary = std::make_unique<HVDB>(u"Cells Bench", CWString::FromUtf8(folder.GetPath().string() + "/"));
         if (!spLibrary->Load())
@@ -85,6 +86,8 @@ struct SCellsBench {
         for (int i = 0; i < files.GetCount(); ++i)
             spList->InsertFileKey(files.GetKeyAt(i));
         spList->FinishFileInsertion(false, -1, nullptr, nullptr, kFileListAutosizeDefault);
+        if (!bCustomColumn)
+            return true;
         CXmlPropertyHolder bag;
         bag.SetString(u"Text", u"Custom");
         bag.SetString(u"Text Link", u"1");
@@ -102,11 +105,12 @@ struct SCellsBench {
     }
 };
 
-// Pages down through the list, one paint per page.
+// Pages down through the list, one paint per page; range(0) 1 with the custom cells, 0
+// without them (the plain list's share of a frame).
 void BM_FileListCellsPagePaint(benchmark::State& state)
 {
     SCellsBench bench;
-    if (!bench.Create()) {
+    if (!bench.Create(state.range(0) != 0)) {
         state.SkipWithError("no window");
         return;
     }
@@ -122,6 +126,6 @@ void BM_FileListCellsPagePaint(benchmark::State& state)
     state.counters["frames"] = nFrames;
     state.counters["picture reads"] = CFileListCells::GetPictureLoadCount() - nLoadsBefore;
 }
-BENCHMARK(BM_FileListCellsPagePaint)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FileListCellsPagePaint)->Arg(0)->Arg(1)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 } // namespace
