@@ -17,6 +17,12 @@ constexpr HRESULT MakeComError(DWORD nCode)
     return static_cast<HRESULT>(nCode);
 }
 
+// Which view of an object data or a drawing is for (data objects, embedded controls).
+inline constexpr DWORD DVASPECT_CONTENT = 1;
+inline constexpr DWORD DVASPECT_THUMBNAIL = 2;
+inline constexpr DWORD DVASPECT_ICON = 4;
+inline constexpr DWORD DVASPECT_DOCPRINT = 8;
+
 // ---- General
 inline constexpr HRESULT E_NOTIMPL = MakeComError(0x80004001u);
 inline constexpr HRESULT E_NOINTERFACE = MakeComError(0x80004002u);

@@ -42,8 +42,6 @@ struct OLEMENUGROUPWIDTHS {
 
 typedef RECT BORDERWIDTHS;
 
-inline constexpr DWORD DVASPECT_CONTENT = 1;
-
 // Verbs.
 inline constexpr LONG OLEIVERB_PRIMARY = 0;
 inline constexpr LONG OLEIVERB_SHOW = -1;
