@@ -167,6 +167,7 @@ void BM_FileListOpenSortedView(benchmark::State& state)
     state.counters["first paint ms"] = dFirst;
     state.counters["loaded ms"] = dLoaded;
     state.counters["files"] = bench.spList->GetItemCount();
+    state.counters["row records"] = bench.spList->GetLiveRowCount();
 }
 BENCHMARK(BM_FileListOpenSortedView)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FileListOpenSortedView)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -189,6 +190,7 @@ void BM_FileListResortByHeader(benchmark::State& state)
         nColumn = nColumn == 0 ? 2 : 0;
     }
     state.counters["files"] = bench.spList->GetItemCount();
+    state.counters["row records"] = bench.spList->GetLiveRowCount();
 }
 BENCHMARK(BM_FileListResortByHeader)->Iterations(4)->Unit(benchmark::kMillisecond);
 

@@ -135,11 +135,20 @@ void CZNFileListCtrl::LoadFiles(int nValue)
     ShowWindow(SW_SHOW);
 }
 
+bool CZNFileListCtrl::IsSorting() const
+{
+    return m_spLoader && m_spLoader->IsSortJob();
+}
+
 void CZNFileListCtrl::OnLoaderDone(CFileListLoaderThread& loader)
 {
     if (&loader != m_spLoader.get())
         return;
     loader.WaitForExit();
+    if (loader.IsSortJob()) {
+        OnBackgroundSortDone(loader);
+        return;
+    }
     OnBackgroundFilesLoaded(loader.GetResult(), loader.GetValue(), loader.GetLoadValue());
 }
 
@@ -161,6 +170,9 @@ void CZNFileListCtrl::StartFileInsertion(bool bReset, bool /*bUnused*/)
         m_insertionLock = BeginUpdate();
     m_bInserting = true;
     m_nInsertStartCount = m_aFiles.GetCount();
+    // A sort of the old files has nothing to give the new ones.
+    if (m_spLoader && m_spLoader->IsSortJob())
+        StopLoader();
     if (GetHwnd())
         KillTimer(GetHwnd(), kFileListTimerSelection);
     if (bReset) {

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "core/WString.h"
@@ -46,6 +47,8 @@ inline constexpr UINT_PTR kFileListTimerThumbnails = 2;
 inline constexpr UINT_PTR kFileListTimerQuickSearch = 4;
 inline constexpr UINT kFileListSelectionDelayMs = 150;
 inline constexpr DWORD kFileListLoaderWaitMs = 25;
+// From this many files a header click sorts on the loader thread.
+inline constexpr int kFileListBackgroundSortFiles = 100000;
 
 // Steps of the list's view-state and command parts that the fill and the timers call. The
 // defaults keep a list without those parts working: nothing saved, nothing restored.
@@ -160,8 +163,13 @@ public:
     void ToggleSequenceColumn(bool bOn);
     void SetColumnSource(const CFileColumnArray* pColumns);
     const CWString& GetLastSavedColumns() const { return m_strLastSavedColumns; }
-    // Sorts by the clicked column (Shift: a further level); true when handled.
+    // Sorts by the clicked column (Shift: a further level); true when handled. A list of
+    // kFileListBackgroundSortFiles or more sorts on the loader thread (unless the options wait
+    // for the loader): it keeps its order until the sorted copy comes back.
     bool SortByHeaderClick(int nColumn, bool bShift, POINT ptScreen);
+    // A sort job's completion, on the UI thread.
+    void OnBackgroundSortDone(CFileListLoaderThread& loader);
+    bool IsSorting() const;
     int GetSortLevels() const { return m_nSortLevels; }
     // The pending autosize mode goes to the kit's column autosizing and is cleared.
     void ApplyPendingAutosize();
@@ -213,6 +221,9 @@ protected:
     void ClearFiles();
     void StopLoader();
     void ApplyListMode(int nMode);
+    std::unordered_set<int> GetSelectedKeys() const;
+    // Rows, selection and header after the files took a new order.
+    void ShowSortedFiles(const std::unordered_set<int>& setSelectedKeys);
 
     CColumnOwner m_columnOwner{*this};
     CListOptions m_options;
@@ -230,6 +241,7 @@ protected:
     int m_nPendingAutosizeMode = -1;
     uint64_t m_nLastSortTick = 0;
     int m_nSortLevels = 0;
+    CWString m_strSortClickedName;
     std::unique_ptr<CBrowserCategory> m_spCategory;
     std::unique_ptr<CFileListLoaderThread> m_spLoader;
     std::unique_ptr<CFileListLoaderThread> m_spFinishedLoader;
