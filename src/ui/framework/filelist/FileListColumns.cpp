@@ -349,6 +349,10 @@ bool CZNFileListCtrl::SortByHeaderClick(int nColumn, bool bShift, POINT ptScreen
     if (m_aFiles.GetCount() >= kFileListBackgroundSortFiles && !m_options.m_bWaitForLoader) {
         StopLoader();
         CThreadNotificationWindow::EnsureCreated();
+        for (int nRow = std::max(GetTopIndex(), 0), nEnd = nRow + GetRowsPerPage() + 2;
+             nRow < std::min(nEnd, m_aFiles.GetCount()); ++nRow)
+            for (int nColumnAt = 0; nColumnAt < GetFileColumnCount(); ++nColumnAt)
+                m_mapSortingTexts[{nRow, nColumnAt}] = ReadCellText(nColumnAt, nRow);
         m_spLoader = std::make_unique<CFileListLoaderThread>(*this, m_aFiles, std::move(spSort));
         if (m_spLoader->Start())
             return true;
@@ -410,7 +414,10 @@ void CZNFileListCtrl::OnBackgroundSortDone(CFileListLoaderThread& loader)
         loader.GetResult().GetCount() == m_aFiles.GetCount()) {
         const std::unordered_set<int> setSelectedKeys = GetSelectedKeys();
         m_aFiles = loader.GetResult();
+        m_spFinishedLoader = std::move(m_spLoader);
         ShowSortedFiles(setSelectedKeys);
     }
-    m_spFinishedLoader = std::move(m_spLoader);
+    m_mapSortingTexts.clear();
+    if (m_spLoader.get() == &loader)
+        m_spFinishedLoader = std::move(m_spLoader);
 }

@@ -3,6 +3,7 @@
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
 #include "core/NumberText.h"
+#include "core/ScopedLock.h"
 #include "library/organise/BrowserCategory.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
@@ -66,6 +67,7 @@ CZNFileListCtrl::~CZNFileListCtrl()
 
 void CZNFileListCtrl::StopLoader()
 {
+    m_mapSortingTexts.clear();
     m_spFinishedLoader.reset();
     if (!m_spLoader)
         return;
@@ -301,6 +303,23 @@ int CZNFileListCtrl::GetSourceColumns(CFileColumnArray& columns)
 }
 
 CWString CZNFileListCtrl::GetColumnCellText(int nColumn, int nRow)
+{
+    // The loader's sort holds the library for its whole run: the rows in view then show the
+    // texts they had when it began, and a paint never waits for it.
+    if (IsSorting()) {
+        CCriticalSection& lock = m_pLibrary->GetLock();
+        if (!lock.TryLock()) {
+            const auto it = m_mapSortingTexts.find({nRow, nColumn});
+            return it == m_mapSortingTexts.end() ? CWString() : it->second;
+        }
+        const CWString strText = ReadCellText(nColumn, nRow);
+        lock.Unlock();
+        return strText;
+    }
+    return ReadCellText(nColumn, nRow);
+}
+
+CWString CZNFileListCtrl::ReadCellText(int nColumn, int nRow)
 {
     CFileColumn* pColumn = GetColumnAt(nColumn);
     const SMediaInfoEntry* pEntry = m_aFiles.GetEntryAt(nRow);

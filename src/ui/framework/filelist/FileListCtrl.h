@@ -17,6 +17,7 @@
 // Thread: the UI thread; LoadFilesInBackground on the loader thread.
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -132,6 +133,8 @@ public:
     virtual int GetSourceColumns(CFileColumnArray& columns);
     // The text of a cell: the column provider's value for the row's file.
     virtual CWString GetColumnCellText(int nColumn, int nRow);
+    // The provider's value, taking the library's lock.
+    CWString ReadCellText(int nColumn, int nRow);
     virtual int ShouldUpdateAfterDrop() { return 1; }
     virtual int IsActivationCell(CFileColumn* pColumn, int nRow)
     {
@@ -242,6 +245,8 @@ protected:
     uint64_t m_nLastSortTick = 0;
     int m_nSortLevels = 0;
     CWString m_strSortClickedName;
+    // While the loader sorts: the texts of the rows that were in view, by row and column.
+    std::map<std::pair<int, int>, CWString> m_mapSortingTexts;
     std::unique_ptr<CBrowserCategory> m_spCategory;
     std::unique_ptr<CFileListLoaderThread> m_spLoader;
     std::unique_ptr<CFileListLoaderThread> m_spFinishedLoader;

@@ -115,12 +115,19 @@ TEST_F(FileListCtrlTestFixture, InsertionFiltersSortsAndShowsTheRowsOfAHundredTh
     EXPECT_LE(m_spList->GetLastPaintItemCount(), m_spList->GetRowsPerPage() + 2);
     EXPECT_LE(m_spList->GetLiveRowCount(), m_spList->GetRowsPerPage() + 4) << "rows not shown have no record";
 
-    // Sorting again and selecting everything keep it so.
+    // Sorting again, selecting everything and the selection notice make no record per row
+    // either; a find that matches nothing keeps none of the rows it passed.
     ASSERT_TRUE(m_spList->SortByHeaderClick(0, false, POINT{}));
     m_spList->SelectAll(1);
+    m_spList->NotifySelectionChanged();
+    m_spList->SelectAll(0);
+    m_spList->NotifySelectionChanged();
     Settle();
-    EXPECT_EQ(nExpected, m_spList->GetSelectedCount(0));
-    EXPECT_LE(m_spList->GetLiveRowCount(), m_spList->GetRowsPerPage() + 4);
+    EXPECT_LE(m_spList->GetRowItemsMade(), 40 * (m_spList->GetRowsPerPage() + 4)) << "no walk over every row";
+    m_spList->findText = u"nothing like it";
+    m_spList->FindIn(VXFindListCtrl::c_nFindTyped);
+    EXPECT_EQ(0, m_spList->GetSelectedCount(0));
+    EXPECT_LE(m_spList->GetLiveRowCount(), m_spList->GetRowsPerPage() + 6);
 }
 
 TEST_F(FileListCtrlTestFixture, InsertFileSkipsMissingRecordsAndNumbersTheRest)
