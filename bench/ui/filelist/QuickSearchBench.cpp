@@ -79,10 +79,11 @@ CQuickSearchBenchLibrary& QuickSearchBenchLibrary()
 void BM_QuickSearchKey(benchmark::State& state, const char16_t* pszText)
 {
     CMediaInfoArray& files = QuickSearchBenchLibrary().Files();
-    CFileListQuickSearch search;
     CWStringArray aWords;
     int nFirst = -1;
     for (auto _ : state) {
+        // A fresh search: a search set to the text it had already answers from what it knows.
+        CFileListQuickSearch search;
         search.Set(files, pszText, aWords);
         nFirst = -1;
         for (int nRow = 0; nRow < files.GetCount() && nFirst < 0; ++nRow) {
