@@ -347,6 +347,10 @@ LRESULT CZNFileListCtrl::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
     // Releasing Shift ends a run of Shift-clicks on the header.
     if (nMessage == WM_KEYUP && wParam == VK_SHIFT)
         m_nSortLevels = 0;
+    if (nMessage == kFileListMsgRefreshFile) {
+        RefreshFileRows(static_cast<int>(wParam));
+        return 0;
+    }
     return VXViewListCtrl::WindowProc(nMessage, wParam, lParam);
 }
 

@@ -32,6 +32,8 @@
 #include "ui/framework/filelist/ViewListCtrl.h"
 
 class CBrowserCategory;
+class IHVMenuFill;
+class VXMenuLevel;
 class CFileListLoaderThread;
 class CPlayerZone;
 
@@ -50,6 +52,8 @@ inline constexpr UINT kFileListSelectionDelayMs = 150;
 inline constexpr DWORD kFileListLoaderWaitMs = 25;
 // From this many files a header click sorts on the loader thread.
 inline constexpr int kFileListBackgroundSortFiles = 100000;
+// The private message that repaints the rows of the file whose key is its wParam.
+inline constexpr UINT kFileListMsgRefreshFile = 0x88FC;
 
 // Steps of the list's view-state and command parts that the fill and the timers call. The
 // defaults keep a list without those parts working: nothing saved, nothing restored.
@@ -308,6 +312,13 @@ public:
     // Editing: only library records, in a column whose provider takes values.
     int IsCellEditable(const std::vector<int>& anRows, int nColumn);
     int CanEdit(const VXItemList& items, int nColumn) override;
+    // The cell editor: the universal editor over the edited files with the library field of
+    // the column's name and the cell's text.
+    VXWndPtr<VXEditFrame> CreateEditor(const VXItemList& items, int nColumn) override;
+    // Other views' context menus: when a file of the list is not in the library, the import
+    // command (after a separator on the level when asked); 1 when added.
+    static int AddCommandIfNotInLibrary(const CMediaInfoArray& files, VXMenuLevel* pLevel, IHVMenuFill& menu,
+                                        bool bSeparator);
     int CommitEdit(const VXItemList& items, int nColumn, const CWString& strText) override;
     HRESULT DropData(IDataObject* pData, DWORD nKeys, POINT ptClient, DWORD nEffect) override;
 
