@@ -553,7 +553,10 @@ int VXListCtrl::IsItemInUse(const VXViewItem* pItem)
     const auto contains = [pItem](const VXItemList& items) {
         return std::find(items.begin(), items.end(), pItem) != items.end();
     };
-    return pItem == GetPressedItem() || pItem == GetClickedItem() || contains(m_aEditItems) || contains(GetDragItems())
+    // A presenter keeps its row's record until the presenters are updated.
+    VXViewItem* pRow = const_cast<VXViewItem*>(pItem);
+    return pItem == GetPressedItem() || pItem == GetClickedItem() || GetPresenter(pRow) || contains(m_aEditItems) ||
+                   contains(GetDragItems())
                ? 1
                : 0;
 }
