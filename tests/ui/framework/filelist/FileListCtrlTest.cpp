@@ -64,11 +64,16 @@ protected:
     // Loads while the loader is held back: the 25 ms pass on the test clock meanwhile.
     void LoadPastTheWait()
     {
-        std::thread advance([this] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            Clock().Advance(kFileListLoaderWaitMs);
+        // Until the load returns: a busy machine may start the wait after a first advance.
+        std::atomic<bool> bLoaded{false};
+        std::thread advance([&] {
+            while (!bLoaded) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                Clock().Advance(kFileListLoaderWaitMs);
+            }
         });
         m_spList->LoadFiles(1);
+        bLoaded = true;
         advance.join();
     }
     void WaitUntil(const std::function<bool()>& fnDone)
