@@ -1,12 +1,14 @@
 // CZNFileListCtrl: the command handler, the files of an action, the selection notice, the
 // update command and following the playing file.
 
+#include "app/core/Flavor.h"
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "core/NumberText.h"
 #include "library/databases/DatabaseRights.h"
 #include "library/root/HVDB.h"
+#include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/Clipboard.h"
 #include "platform/window/Window.h"
@@ -15,6 +17,7 @@
 #include "ui/framework/filelist/FileListCtrl.h"
 #include "ui/framework/filelist/FileListOpsServices.h"
 #include "ui/framework/filelist/FileListTransfer.h"
+#include "ui/framework/kit/Menu.h"
 
 namespace {
 
@@ -27,6 +30,8 @@ constexpr int kFileCmdProperties = 21012;
 constexpr int kFileCmdCut = 21014;
 constexpr int kFileCmdListMode = 22008;
 constexpr int kFileCmdImport = 26002;
+constexpr int kFileCmdPrint = 33001;
+constexpr int kFileCmdExport = 33002;
 constexpr int kFileCmdLocation = 26004;
 constexpr int kFileCmdMove = 26005;
 constexpr int kFileCmdStepSelection = 26006;
@@ -71,12 +76,10 @@ void FileCmdEndChangeGroup(HVDB* pLibrary)
 std::vector<int> CZNFileListCtrl::GetSelectedRows()
 {
     std::vector<int> anRows;
-    VXListPosition position = GetFirstSelectedPosition();
-    while (position) {
-        const int nRow = GetNextSelectedIndex(position);
-        if (nRow >= 0 && nRow < m_aFiles.GetCount())
-            anRows.push_back(nRow);
-    }
+    const VXRowSet& selection = GetRowSelection();
+    anRows.reserve(static_cast<size_t>(selection.GetCount()));
+    for (int nRow = selection.Next(0); nRow >= 0 && nRow < m_aFiles.GetCount(); nRow = selection.Next(nRow + 1))
+        anRows.push_back(nRow);
     return anRows;
 }
 
@@ -253,6 +256,22 @@ bool CZNFileListCtrl::IsLibraryReadOnly() const
     return pRights && pRights->IsReadOnly();
 }
 
+int CZNFileListCtrl::AddCommandIfNotInLibrary(const CMediaInfoArray& files, VXMenuLevel* pLevel, IHVMenuFill& menu,
+                                              bool bSeparator)
+{
+    bool bForeign = false;
+    for (int i = 0; i < files.GetCount() && !bForeign; ++i) {
+        const CMediaFile* pFile = files.GetFileAt(i);
+        bForeign = pFile && !(pFile->GetSavedFlags() & kSavedInLibrary);
+    }
+    if (!bForeign)
+        return 0;
+    if (bSeparator && pLevel)
+        pLevel->AddSeparator();
+    menu.AddCommand(CWString(), kFileCmdImport, 0);
+    return 1;
+}
+
 int CZNFileListCtrl::OnCommand(int nCommand, LPARAM nArgument)
 {
     switch (nCommand) {
@@ -334,6 +353,17 @@ int CZNFileListCtrl::OnCommand(int nCommand, LPARAM nArgument)
         if (CMediaInfoArray* pLibraryList = GetFileListOpsServices().GetLibraryFileList())
             CollectFiles(*pLibraryList, static_cast<int>(nArgument & 0xFFFF), nullptr, true);
         return 1;
+    case kFileCmdPrint:
+        PrintList(*this, m_pViewInfo ? m_pViewInfo->GetName() : CWString());
+        return 1;
+    case kFileCmdExport: {
+        CWString strName = nArgument ? GetFileListOpsServices().GetPlaylistPath(static_cast<int>(nArgument))
+                                     : CWString();
+        if (strName.IsEmpty() && m_pViewInfo)
+            strName = m_pViewInfo->GetName();
+        GetFileListOpsServices().ShowExportDialog(*this, strName, nArgument);
+        return 1;
+    }
     case kFileCmdFocus:
         if (GetHwnd())
             SetFocus(GetHwnd());

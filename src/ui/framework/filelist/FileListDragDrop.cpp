@@ -1,6 +1,7 @@
 // CZNFileListCtrl: dragging files out, drops delegated to the view, the clipboard, and editing
 // tag values in cells.
 
+#include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
@@ -9,6 +10,7 @@
 #include "platform/window/Window.h"
 #include "system/files/FileName.h"
 #include "system/modules/FieldNames.h"
+#include "system/tools/Skinning.h"
 #include "ui/framework/filelist/FileListCommandRules.h"
 #include "ui/framework/filelist/FileListCtrl.h"
 #include "ui/framework/filelist/FileListOpsServices.h"
@@ -187,6 +189,13 @@ int CZNFileListCtrl::IsCellEditable(const std::vector<int>& anRows, int nColumn)
         if (!pFile || pFile->GetSourceKind() != kSourceLibrary)
             return 0;
     }
+    CLibraryField* pStarField = pColumn->GetField();
+    // Skins that draw rating stars set them by a click on the stars, not through an editor.
+    if (pStarField && pStarField->m_nEditType == EditFiveStars) {
+        const CVXSkinning* pSkinning = GetSkinning(false);
+        if (pSkinning && pSkinning->IsActive() && pSkinning->GetItem(u"List", u"Rating"))
+            return 0;
+    }
     CMediaFile* pFirst = m_aFiles.GetFileAt(anRows.front());
     const bool bTestSays = pColumn->SetValue(true, CWString(), pFirst, m_aFiles.GetEntryAt(anRows.front())) != 0;
     CLibraryField* pField = pColumn->GetField();
@@ -201,6 +210,28 @@ int CZNFileListCtrl::CanEdit(const VXItemList& items, int nColumn)
     for (VXViewItem* pItem : items)
         anRows.push_back(GetRowIndex(pItem));
     return IsCellEditable(anRows, nColumn);
+}
+
+VXWndPtr<VXEditFrame> CZNFileListCtrl::CreateEditor(const VXItemList& items, int nColumn)
+{
+    CFileColumn* pColumn = GetEditProvider(nColumn);
+    if (items.empty() || !pColumn)
+        return VXViewListCtrl::CreateEditor(items, nColumn);
+    CMediaInfoArray files(m_pLibrary);
+    for (VXViewItem* pItem : items)
+        files.CopyEntry(m_aFiles, GetRowIndex(pItem));
+    const int nFirst = GetRowIndex(items.front());
+    CWStringArray aValues;
+    pColumn->GetValues(aValues, m_aFiles.GetFileAt(nFirst), m_aFiles.GetEntryAt(nFirst), 0);
+    const CWString strText = aValues.GetCount() ? aValues.GetAt(0) : CWString();
+    CLibraryField* pField = m_pLibrary ? m_pLibrary->GetFieldArray()->FindField(pColumn->GetNameText()) : nullptr;
+    if (auto spEditor = GetFileListOpsServices().StartUniversalEdit(*this, files, pField, strText))
+        return spEditor;
+    auto spEditor = MakeVXWnd<VXEditFrame>(false);
+    if (!spEditor->Create(VXWndRef::FromWnd(this), 0))
+        return nullptr;
+    spEditor->SetValueText(strText);
+    return spEditor;
 }
 
 int CZNFileListCtrl::CommitEdit(const VXItemList& items, int nColumn, const CWString& strText)

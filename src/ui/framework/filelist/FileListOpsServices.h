@@ -13,7 +13,9 @@
 #include "core/WString.h"
 #include "core/WStringArray.h"
 #include "platform/base/WinTypes.h"
+#include "ui/framework/kit/UniversalEdit.h"
 
+class CLibraryField;
 class CMediaFile;
 class CMediaInfoArray;
 class CPlayerZone;
@@ -78,6 +80,32 @@ public:
     virtual CMediaInfoArray* GetLibraryFileList() { return nullptr; }
     // Imports foreign files into the library (both switches on).
     virtual void ImportFiles(CMediaInfoArray& files) { (void)files; }
+    // The export dialog for the list (playlist, HTML or text files), named after the view or
+    // the playlist.
+    virtual void ShowExportDialog(CZNFileListCtrl& list, const CWString& strName, intptr_t nParam)
+    {
+        (void)list;
+        (void)strName;
+        (void)nParam;
+    }
+    // The path of the playlist with the identifier; empty when there is none.
+    virtual CWString GetPlaylistPath(int nId)
+    {
+        (void)nId;
+        return {};
+    }
+    // The universal in-place editor for a cell of the files, for the library field (null when
+    // the library has none of the column's name), holding the text; null: the kit's plain
+    // editor.
+    virtual VXWndPtr<VXEditFrame> StartUniversalEdit(CZNFileListCtrl& list, const CMediaInfoArray& files,
+                                                     CLibraryField* pField, const CWString& strText)
+    {
+        (void)list;
+        (void)files;
+        (void)pField;
+        (void)strText;
+        return nullptr;
+    }
 };
 
 // The installed services (a neutral instance when none is); the caller keeps ownership.

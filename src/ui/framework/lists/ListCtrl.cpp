@@ -388,6 +388,8 @@ int VXListCtrl::HitTestPoint(POINT pt, UINT* pnFlags, int* pnColumn)
 
 VXListPosition VXListCtrl::GetFirstSelectedPosition()
 {
+    if (IsVirtualRows())
+        return GetRowItem(GetRowSelection().Next(0));
     for (VXViewItem* p = NextItem(nullptr, 0, 0); p; p = NextItem(p, 0, 0))
         if (p->IsSelected() && !p->IsHidden())
             return p;
@@ -401,6 +403,10 @@ int VXListCtrl::GetNextSelectedIndex(VXListPosition& position)
         return -1;
     }
     const int nIndex = GetItemIndex(position);
+    if (IsVirtualRows()) {
+        position = GetRowItem(GetRowSelection().Next(nIndex + 1));
+        return nIndex;
+    }
     VXViewItem* p = NextItem(position, 0, 0);
     while (p && (!p->IsSelected() || p->IsHidden()))
         p = NextItem(p, 0, 0);
@@ -544,9 +550,26 @@ void VXListCtrl::SetShowChecks(int v)
 // ---------------------------------------------------------------------------------------
 // Callback rows and tiles
 
+int VXListCtrl::IsItemInUse(const VXViewItem* pItem)
+{
+    const auto contains = [pItem](const VXItemList& items) {
+        return std::find(items.begin(), items.end(), pItem) != items.end();
+    };
+    // A presenter keeps its row's record until the presenters are updated.
+    VXViewItem* pRow = const_cast<VXViewItem*>(pItem);
+    return pItem == GetPressedItem() || pItem == GetClickedItem() || GetPresenter(pRow) || contains(m_aEditItems) ||
+                   contains(GetDragItems())
+               ? 1
+               : 0;
+}
+
 void VXListCtrl::SetItemCount(int nCount)
 {
     nCount = std::max(nCount, 0);
+    if (IsVirtualRows()) {
+        SetVirtualRowCount(nCount);
+        return;
+    }
     VXViewItem* pRoot = GetRoot();
     if (GetItemCount() != pRoot->GetChildCount())
         DeleteAllItems();
@@ -944,6 +967,12 @@ LRESULT VXListCtrl::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
     }
     case LVM_GETVIEW:
         return m_bIconMode ? LV_VIEW_ICON : LV_VIEW_DETAILS;
+    case WM_PAINT: {
+        const LRESULT nResult = VXHeaderListCtrl::WindowProc(nMessage, wParam, lParam);
+        // A paint is the end of a message: the records of rows scrolled away can go.
+        ReleaseIdleRows();
+        return nResult;
+    }
     default:
         return VXHeaderListCtrl::WindowProc(nMessage, wParam, lParam);
     }
