@@ -2,6 +2,7 @@
 
 #include "AfxControlTestSupport.h"
 #include "platform/controls/Button.h"
+#include "platform/gdi/GdiSurface.h"
 #include "platform/gdi/Icon.h"
 
 namespace {
@@ -71,6 +72,18 @@ TEST_F(TooltipButtonTest, FocusCanBeHandedToTheParent)
     m_button.SetFocus();
     AfxPump();
     EXPECT_EQ(m_parent.m_hWnd, ::GetFocus());
+}
+
+TEST_F(TooltipButtonTest, TheButtonOwnsTheLastIconItWasGiven)
+{
+    const auto spPixels = CGdiSurface::Create(16, 16);
+    const HICON hFirst = CreateIconFromSurface(*spPixels, 0, 0, true);
+    const HICON hSecond = CreateIconFromSurface(*spPixels, 0, 0, true);
+    EXPECT_EQ(nullptr, m_button.SetIcon(hFirst));
+    EXPECT_EQ(hFirst, m_button.SetIcon(hSecond)) << "the previous image";
+    EXPECT_FALSE(DestroyIcon(hFirst)) << "the replaced icon was destroyed";
+    m_button.DestroyWindow();
+    EXPECT_FALSE(DestroyIcon(hSecond)) << "the last icon goes with the window";
 }
 
 } // namespace

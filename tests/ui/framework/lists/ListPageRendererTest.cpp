@@ -1,5 +1,6 @@
 #include "ui/framework/lists/ListPageRenderer.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -184,6 +185,40 @@ TEST_F(ListPageRendererTest, PrintListPrintsOrSavesWhereTheUserChooses)
         else
             EXPECT_FALSE(std::filesystem::exists(strSaved));
     }
+}
+
+TEST_F(ListPageRendererTest, ThePrintSystemGetsThePdfAsOneArgumentOfLp)
+{
+    Fill(1, 3, [](int nRow, int) { return CWString::FormatNew(u"Song %d", nRow); });
+    // A stand-in for CUPS: keeps a copy of the file it is given and records its arguments.
+    const std::filesystem::path folder = HomePath() / "bin";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path copy = HomePath() / "printed.pdf";
+    const std::filesystem::path arguments = HomePath() / "arguments.txt";
+    {
+        std::ofstream script(folder / "lp");
+        script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" << arguments.string() << "'\ncp \"$1\" '"
+               << copy.string() << "'\n";
+    }
+    std::filesystem::permissions(folder / "lp", std::filesystem::perms::owner_all);
+    const std::string strOldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (folder.string() + ":" + strOldPath).c_str(), 1);
+    VXPrintSystem system;
+    system.fnChooseSavePath = [](HWND, const CWString&) {
+        ADD_FAILURE() << "a printer took it: nothing to save";
+        return CWString();
+    };
+    const VXPrintSystem previous = SetPrintSystem(system);
+    const int nResult = PrintList(m_spList.get(), CWString(u"Songs"));
+    SetPrintSystem(previous);
+    setenv("PATH", strOldPath.c_str(), 1);
+
+    EXPECT_EQ(1, nResult);
+    EXPECT_EQ(1, ListPageRendererPdfPages(copy.string()));
+    std::ifstream file(arguments);
+    std::string strCount;
+    std::getline(file, strCount);
+    EXPECT_EQ("1", strCount) << "the file is the one argument";
 }
 
 } // namespace
