@@ -155,6 +155,9 @@ VXEditModel::VXEditModel() : m_spUndo(std::make_unique<CUndoHistory>())
 {
 }
 
+// Here, where the undo history is a complete type.
+VXEditModel::~VXEditModel() = default;
+
 // ---- Typing
 
 CWString VXEditModel::CompleteWord(const CWString& strWord)

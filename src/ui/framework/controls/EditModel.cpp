@@ -35,8 +35,6 @@ int VXEditItem::GetEditableLength() const
     return HasDecoration() ? label.GetLength() + trailing.GetLength() : text.GetLength();
 }
 
-VXEditModel::~VXEditModel() = default;
-
 int VXEditModel::IsEnabled()
 {
     const HWND hWnd = GetHostHwnd();

@@ -11,12 +11,16 @@
 
 #include <functional>
 
+#include "platform/afx/Controls.h"
 #include "ui/framework/controls/StaticText.h"
 
 enum class EVXLinkTarget { Web, File, Refused };
 
 // What a link's target is.
 EVXLinkTarget ClassifyLinkTarget(const CWString& strLink);
+// Opens an accepted target (the rules above) with the link opener; false when it was refused
+// or could not be opened. Every link of the kit opens through here.
+bool OpenLinkTarget(const CWString& strTarget);
 
 class VXStaticLink : public VXStatic {
 public:
@@ -45,4 +49,65 @@ protected:
     bool OnSetCursor(const VXWndRef& refWnd, int nHitCode, UINT nMouseMessage) override;
     void OnCreateChildren() override;
     void OnMouseLeave() override;
+};
+
+// CHyperLink: a class-library static text that looks and acts like a web link: link colours
+// (hover, pressed, visited), an optional underline, the hand cursor, a tooltip naming the
+// target, Space to open, and opening through OpenLinkTarget or posting WM_COMMAND(id, 0) to
+// the parent instead. Hover follows the mouse with leave tracking (no capture is held).
+// The parent must be a class-library window so that it reflects WM_CTLCOLORSTATIC.
+// Thread: the UI thread.
+class CHyperLink : public CStatic {
+public:
+    // Style bits.
+    static constexpr DWORD c_nUnderline = 1;
+    static constexpr DWORD c_nHoverColour = 2;
+    static constexpr DWORD c_nSizeToText = 4;
+    static constexpr DWORD c_nOpenOnButtonDown = 8;
+    static constexpr DWORD c_nFocusOnClick = 16;
+    static constexpr DWORD c_nNoPressedColour = 64;
+    static constexpr DWORD c_nDefaultStyle = c_nUnderline | c_nSizeToText | c_nFocusOnClick;
+
+    CHyperLink();
+    ~CHyperLink() override;
+
+    void SetTarget(const CWString& strTarget);
+    const CWString& GetTarget() const { return m_strTarget; }
+    void SetLinkText(const CWString& strText);
+    // The window text; the first call translates it and writes the translation back.
+    CWString GetLinkText();
+    // Set before the window is subclassed (the font and sizing follow it then).
+    void SetLinkStyle(DWORD nStyle) { m_nStyle = nStyle; }
+    DWORD GetLinkStyle() const { return m_nStyle; }
+    void SetPostCommand(bool bPost) { m_bPostCommand = bPost; }
+    // Posts the command or opens the target; false (after the beep and the box) on failure.
+    bool Open();
+
+    // The colour the text is drawn in now.
+    COLORREF GetLinkColour() const;
+    bool IsVisited() const { return m_bVisited; }
+    bool IsHovering() const { return m_bHover; }
+    bool IsPressed() const { return m_bPressed; }
+    HWND GetToolTip() const { return m_hToolTip; }
+
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnChildNotify(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+protected:
+    void PreSubclassWindow() override;
+    bool OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult) override;
+
+private:
+    void SizeToText();
+    void Redraw();
+
+    bool m_bPostCommand = false;
+    bool m_bTextTranslated = false;
+    bool m_bPressed = false;
+    bool m_bHover = false;
+    bool m_bVisited = false;
+    DWORD m_nStyle = c_nDefaultStyle;
+    CWString m_strTarget;
+    HFONT m_hLinkFont = nullptr;
+    HWND m_hToolTip = nullptr;
 };

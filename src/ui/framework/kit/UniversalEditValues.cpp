@@ -1,5 +1,6 @@
 #include "ui/framework/kit/UniversalEditValues.h"
 
+#include "platform/window/Input.h"
 #include "platform/window/Window.h"
 #include "system/tools/Dialogs.h"
 #include "system/tools/Translation.h"

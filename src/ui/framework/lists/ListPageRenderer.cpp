@@ -1,0 +1,417 @@
+#include "ui/framework/lists/ListPageRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "core/DateTime.h"
+#include "platform/dialogs/CommonDialogs.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Drawing.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/gdi/GdiSurface.h"
+#include "platform/gdi/PdfWriter.h"
+#include "platform/gdi/Text.h"
+#include "platform/shell/ProgramLaunch.h"
+#include "system/process/RunProgram.h"
+#include "system/tools/Image.h"
+#include "ui/framework/lists/HeaderListCtrl.h"
+#include "ui/framework/lists/ListCell.h"
+
+namespace {
+
+constexpr int kListPrintPixelsPerInch = 150;
+// A4 in inches, and the margin kept on every side.
+constexpr double kListPrintPaperWidth = 210.0 / 25.4;
+constexpr double kListPrintPaperHeight = 297.0 / 25.4;
+constexpr double kListPrintMargin = 0.5;
+
+constexpr COLORREF kListPrintBlack = RGB(0, 0, 0);
+constexpr COLORREF kListPrintWhite = RGB(255, 255, 255);
+
+// A memory DC with a font selected, for measuring; the previous font goes back at the end.
+class CListPrintMeasureDC {
+public:
+    explicit CListPrintMeasureDC(HFONT hFont) : m_hDC(CreateCompatibleDC(nullptr))
+    {
+        m_hOld = SelectObject(m_hDC, hFont);
+    }
+    ~CListPrintMeasureDC()
+    {
+        SelectObject(m_hDC, m_hOld);
+        DeleteDC(m_hDC);
+    }
+    CListPrintMeasureDC(const CListPrintMeasureDC&) = delete;
+    CListPrintMeasureDC& operator=(const CListPrintMeasureDC&) = delete;
+
+    int Width(const CWString& strText) const
+    {
+        SIZE size{};
+        if (strText.IsEmpty() || !GetTextExtentPoint32W(m_hDC, strText.GetString(), strText.GetLength(), &size))
+            return 0;
+        return size.cx;
+    }
+    int LineHeight() const
+    {
+        TEXTMETRICW metrics{};
+        return GetTextMetricsW(m_hDC, &metrics) ? metrics.tmHeight : 0;
+    }
+
+private:
+    HDC m_hDC;
+    HGDIOBJ m_hOld;
+};
+
+HFONT ListPrintFont(int nPixelHeight, int nWeight)
+{
+    const FontDesc desc = GetDefaultFontDesc();
+    const CWString strFace(desc.m_strFace.c_str());
+    return CreateFontW(-std::max(1, nPixelHeight), 0, 0, 0, nWeight, 0, 0, 0, 0, 0, 0, 0, 0, strFace.GetString());
+}
+
+void ListPrintFill(HDC hDC, const RECT& rc, COLORREF cr)
+{
+    const HBRUSH hBrush = CreateSolidBrush(cr);
+    FillRect(hDC, &rc, hBrush);
+    DeleteObject(hBrush);
+}
+
+void ListPrintText(HDC hDC, HFONT hFont, const CWString& strText, RECT rc, COLORREF cr, UINT nFormat)
+{
+    const HGDIOBJ hOld = SelectObject(hDC, hFont);
+    SetTextColor(hDC, cr);
+    SetBkMode(hDC, TRANSPARENT);
+    DrawTextW(hDC, strText.GetString(), strText.GetLength(), &rc, nFormat | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(hDC, hOld);
+}
+
+// Cuts a strip of nHeight off the top of rc.
+RECT ListPrintTakeTop(RECT& rc, int nHeight)
+{
+    RECT rcStrip = rc;
+    rcStrip.bottom = std::min(rc.bottom, rc.top + nHeight);
+    rc.top = rcStrip.bottom;
+    return rcStrip;
+}
+
+// Quotes one argument so that the program launcher's command-line splitting gives it back
+// unchanged.
+CWString ListPrintQuoteArgument(const CWString& strArgument)
+{
+    CWString strOut(u"\"");
+    int nBackslashes = 0;
+    for (int i = 0; i < strArgument.GetLength(); ++i) {
+        const char16_t ch = strArgument[i];
+        if (ch == u'\\') {
+            ++nBackslashes;
+            continue;
+        }
+        const int nCopies = ch == u'"' ? nBackslashes * 2 + 1 : nBackslashes;
+        for (int n = 0; n < nCopies; ++n)
+            strOut += u'\\';
+        strOut += ch;
+        nBackslashes = 0;
+    }
+    for (int n = 0; n < nBackslashes * 2; ++n)
+        strOut += u'\\';
+    strOut += u'"';
+    return strOut;
+}
+
+bool ListPrintWithLp(const CWString& strPdfPath)
+{
+    if (FindProgramOnPath("lp").empty())
+        return false;
+    SRunOptions options;
+    options.m_bWait = true;
+    options.m_nTimeoutMs = 60000;
+    return RunProgramWithOptions(CWString(u"lp"), ListPrintQuoteArgument(strPdfPath), options) &&
+           options.m_nExitCode == 0;
+}
+
+CWString ListPrintChooseSavePath(HWND hOwner, const CWString& strTitle)
+{
+    std::u16string strBuffer(4096, u'\0');
+    CWString strName = strTitle.IsEmpty() ? CWString(u"List") : strTitle;
+    strName.ReplaceChar(u'/', u'_');
+    strName += u".pdf";
+    std::copy_n(strName.GetString(), std::min<int>(strName.GetLength(), 4000), strBuffer.begin());
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof(ofn);
+    ofn.hwndOwner = hOwner;
+    ofn.lpstrFilter = u"PDF (*.pdf)\0*.pdf\0\0";
+    ofn.lpstrFile = strBuffer.data();
+    ofn.nMaxFile = static_cast<DWORD>(strBuffer.size());
+    ofn.lpstrDefExt = u"pdf";
+    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    if (!GetSaveFileNameW(&ofn))
+        return CWString();
+    return CWString(strBuffer.c_str());
+}
+
+VXPrintSystem& ListPrintSystem()
+{
+    static VXPrintSystem s_system;
+    return s_system;
+}
+
+} // namespace
+
+VXPageContext MakeDefaultPageContext(const CWString& strTitle)
+{
+    VXPageContext context;
+    context.nPixelsPerInch = kListPrintPixelsPerInch;
+    context.nPrintableWidth = static_cast<int>(
+        std::lround((kListPrintPaperWidth - 2 * kListPrintMargin) * kListPrintPixelsPerInch));
+    context.nPrintableHeight = static_cast<int>(
+        std::lround((kListPrintPaperHeight - 2 * kListPrintMargin) * kListPrintPixelsPerInch));
+    context.strTitle = strTitle;
+    return context;
+}
+
+VXListPrinter::VXListPrinter(VXHeaderListCtrl* pList) : m_pList(pList)
+{
+}
+
+VXListPrinter::~VXListPrinter()
+{
+    DeleteFonts();
+}
+
+void VXListPrinter::DeleteFonts()
+{
+    for (HFONT* phFont : {&m_hBodyFont, &m_hTitleFont}) {
+        if (*phFont)
+            DeleteObject(*phFont);
+        *phFont = nullptr;
+    }
+}
+
+int VXListPrinter::Inches(const VXPageContext& context, double dInches) const
+{
+    return static_cast<int>(std::lround(dInches * context.nPixelsPerInch));
+}
+
+CWString VXListPrinter::FormatPageLabel(int nHorizontalPage, int nVerticalPage)
+{
+    return CWString::FormatNew(u"<b>Page %d.%d</b>", nVerticalPage + 1, nHorizontalPage + 1);
+}
+
+int VXListPrinter::Paginate(const VXPageContext& context, int& nHorizontalPages, int& nVerticalPages)
+{
+    DeleteFonts();
+    m_hBodyFont = ListPrintFont(Inches(context, 0.18), FW_NORMAL);
+    m_nBodyLineHeight = CListPrintMeasureDC(m_hBodyFont).LineHeight();
+    m_hTitleFont = ListPrintFont(m_nBodyLineHeight * 175 / 100, FW_BOLD);
+    m_nTitleLineHeight = CListPrintMeasureDC(m_hTitleFont).LineHeight();
+
+    m_anColumns.clear();
+    const int nRows = m_pList ? m_pList->GetItemCount() : 0;
+    if (m_pList)
+        m_pList->GetColumnOrder(m_anColumns);
+
+    const int nHeaderHeight = m_nBodyLineHeight + 2 * Inches(context, 0.03);
+    const int nFooterHeight = nHeaderHeight + Inches(context, 0.05);
+    const int nRowHeight = m_nBodyLineHeight + 2 * Inches(context, 0.01);
+    m_anRowPageStarts.assign(1, 0);
+    int nUsed = m_nTitleLineHeight + 2 * Inches(context, 0.08) + Inches(context, 0.1) + nHeaderHeight + nFooterHeight;
+    for (int nRow = 0; nRow < nRows; ++nRow) {
+        nUsed += nRowHeight;
+        // A row that does not fit starts a page, unless it is already the first of its page.
+        if (nUsed > context.nPrintableHeight && nRow > m_anRowPageStarts.back()) {
+            m_anRowPageStarts.push_back(nRow);
+            nUsed = nFooterHeight + nHeaderHeight + nRowHeight;
+        }
+    }
+
+    const CListPrintMeasureDC measure(m_hBodyFont);
+    const int nPadding = 2 * Inches(context, 0.1);
+    m_anColumnPageStarts.assign(1, 0);
+    m_anColumnWidths.assign(m_anColumns.size(), 0);
+    m_anColumnPrinted.assign(m_anColumns.size(), 0);
+    int nRunning = 0;
+    for (size_t i = 0; i < m_anColumns.size(); ++i) {
+        int nWidth = 0;
+        for (int nRow = 0; nRow < nRows; ++nRow)
+            nWidth = std::max(nWidth, measure.Width(m_pList->GetItemText(nRow, m_anColumns[i])));
+        if (nWidth < 1)
+            continue;
+        CWString strTitle;
+        m_pList->GetColumnText(m_anColumns[i], strTitle);
+        nWidth = std::min(std::max(nWidth, measure.Width(strTitle)) + nPadding, context.nPrintableWidth);
+        m_anColumnPrinted[i] = 1;
+        m_anColumnWidths[i] = nWidth;
+        // A page that holds no printed column yet takes the column, however wide it is.
+        if (nRunning == 0 || nRunning + nWidth < context.nPrintableWidth) {
+            nRunning += nWidth;
+            continue;
+        }
+        m_anColumnPageStarts.push_back(static_cast<int>(i));
+        nRunning = nWidth;
+    }
+    nHorizontalPages = static_cast<int>(m_anColumnPageStarts.size());
+    nVerticalPages = static_cast<int>(m_anRowPageStarts.size());
+    return 1;
+}
+
+int VXListPrinter::RenderPage(const VXPageContext& context, int nHorizontalPage, int nVerticalPage, HDC hDC)
+{
+    if (!m_hBodyFont || nHorizontalPage < 0 || nVerticalPage < 0 ||
+        nHorizontalPage >= static_cast<int>(m_anColumnPageStarts.size()) ||
+        nVerticalPage >= static_cast<int>(m_anRowPageStarts.size()))
+        return 0;
+    RECT rc{0, 0, context.nPrintableWidth, context.nPrintableHeight};
+    ListPrintFill(hDC, rc, kListPrintWhite);
+
+    if (nVerticalPage == 0) {
+        const int nGap = Inches(context, 0.1);
+        RECT rcBand = ListPrintTakeTop(rc, m_nTitleLineHeight + 2 * Inches(context, 0.08) + nGap);
+        rcBand.bottom -= nGap;
+        ListPrintFill(hDC, rcBand, kListPrintBlack);
+        RECT rcTitle{rcBand.left + Inches(context, 0.2), rcBand.top + Inches(context, 0.08),
+                     rcBand.right - Inches(context, 0.2), rcBand.bottom - Inches(context, 0.08)};
+        ListPrintText(hDC, m_hTitleFont, context.strTitle, rcTitle, kListPrintWhite, DT_CENTER | DT_VCENTER);
+    }
+
+    const int nFooterHeight = m_nBodyLineHeight + 2 * Inches(context, 0.03) + Inches(context, 0.05);
+    RECT rcFooter = rc;
+    rcFooter.top = std::max(rc.top, rc.bottom - nFooterHeight);
+    rc.bottom = rcFooter.top;
+
+    const size_t nFirstColumn = static_cast<size_t>(m_anColumnPageStarts[nHorizontalPage]);
+    const size_t nEndColumn = nHorizontalPage + 1 < static_cast<int>(m_anColumnPageStarts.size())
+                                  ? static_cast<size_t>(m_anColumnPageStarts[nHorizontalPage + 1])
+                                  : m_anColumns.size();
+    const int nInset = Inches(context, 0.1);
+    auto drawRow = [&](RECT rcStrip, int nRow, COLORREF crText) {
+        for (size_t i = nFirstColumn; i < nEndColumn && i < m_anColumns.size(); ++i) {
+            if (!m_anColumnPrinted[i])
+                continue;
+            RECT rcCell = rcStrip;
+            rcCell.right = m_anColumnWidths[i] < 0 ? rcStrip.right
+                                                   : std::min(rcStrip.right, rcStrip.left + m_anColumnWidths[i]);
+            rcStrip.left = rcCell.right;
+            CWString strText;
+            if (nRow < 0)
+                m_pList->GetColumnText(m_anColumns[i], strText);
+            else
+                strText = m_pList->GetItemText(nRow, m_anColumns[i]);
+            const RECT rcText{rcCell.left + nInset, rcCell.top, rcCell.right - nInset, rcCell.bottom};
+            ListPrintText(hDC, m_hBodyFont, strText, rcText, crText, DT_VCENTER);
+        }
+    };
+
+    const RECT rcHeader = ListPrintTakeTop(rc, m_nBodyLineHeight + 2 * Inches(context, 0.03));
+    ListPrintFill(hDC, rcHeader, kListPrintBlack);
+    drawRow(rcHeader, -1, kListPrintWhite);
+    const int nRowEnd = nVerticalPage + 1 < static_cast<int>(m_anRowPageStarts.size())
+                            ? m_anRowPageStarts[nVerticalPage + 1]
+                            : (m_pList ? m_pList->GetItemCount() : 0);
+    const int nRowHeight = m_nBodyLineHeight + 2 * Inches(context, 0.01);
+    for (int nRow = m_anRowPageStarts[nVerticalPage]; nRow < nRowEnd; ++nRow)
+        drawRow(ListPrintTakeTop(rc, nRowHeight), nRow, kListPrintBlack);
+
+    rcFooter.top += Inches(context, 0.05);
+    const HBRUSH hFrame = CreateSolidBrush(kListPrintBlack);
+    FrameRect(hDC, &rcFooter, hFrame);
+    DeleteObject(hFrame);
+    const RECT rcFooterText{rcFooter.left + Inches(context, 0.2), rcFooter.top + Inches(context, 0.03),
+                            rcFooter.right - Inches(context, 0.2), rcFooter.bottom - Inches(context, 0.03)};
+    const HGDIOBJ hOld = SelectObject(hDC, m_hBodyFont);
+    SetTextColor(hDC, kListPrintBlack);
+    SetBkMode(hDC, TRANSPARENT);
+    DrawMarkupText(hDC, FormatPageLabel(nHorizontalPage, nVerticalPage), VXRect(rcFooterText),
+                   kVXCellTextVCentre | kVXCellTextSingleLine | kVXCellTextMarkup, false);
+    SelectObject(hDC, hOld);
+    CWString strDate;
+    GetLocalTimeAsDate().FormatLocale(strDate, CWString(), CWString(), CWString(), true);
+    ListPrintText(hDC, m_hBodyFont, strDate, rcFooterText, kListPrintBlack, DT_RIGHT | DT_VCENTER);
+    return 1;
+}
+
+bool WriteListPdf(VXListPrinter& printer, const VXPageContext& context, const CWString& strPath)
+{
+    int nHorizontalPages = 0;
+    int nVerticalPages = 0;
+    printer.Paginate(context, nHorizontalPages, nVerticalPages);
+    const double dPoints = 72.0 / context.nPixelsPerInch;
+    const double dMargin = kListPrintMargin * 72.0;
+    std::unique_ptr<CPdfWriter> spPdf = CPdfWriter::Create(strPath.ToUtf8(),
+                                                           context.nPrintableWidth * dPoints + 2 * dMargin,
+                                                           context.nPrintableHeight * dPoints + 2 * dMargin);
+    if (!spPdf)
+        return false;
+    const std::shared_ptr<CGdiSurface> spPage = CGdiSurface::Create(context.nPrintableWidth, context.nPrintableHeight);
+    const HBITMAP hBitmap = spPage ? CreateBitmapFromSurface(spPage) : nullptr;
+    if (!hBitmap)
+        return false;
+    const HDC hDC = CreateCompatibleDC(nullptr);
+    const HGDIOBJ hOld = SelectObject(hDC, hBitmap);
+    bool bDrawn = true;
+    for (int v = 0; v < nVerticalPages && bDrawn; ++v) {
+        for (int h = 0; h < nHorizontalPages && bDrawn; ++h) {
+            bDrawn = printer.RenderPage(context, h, v, hDC) != 0;
+            GdiFlush();
+            {
+                // The page is opaque whatever the drawing left in the alpha channel.
+                const std::lock_guard lock(spPage->Mutex());
+                spPage->Flush();
+                for (int y = 0; y < spPage->Height(); ++y) {
+                    uint32_t* pRow = spPage->Row(y);
+                    for (int x = 0; x < spPage->Width(); ++x)
+                        pRow[x] |= 0xFF000000u;
+                }
+                spPage->MarkDirty();
+            }
+            bDrawn = bDrawn && spPdf->AddPage(hBitmap, dMargin, dMargin, dPoints);
+        }
+    }
+    SelectObject(hDC, hOld);
+    DeleteDC(hDC);
+    DeleteObject(hBitmap);
+    return spPdf->Finish() && bDrawn;
+}
+
+VXPrintSystem SetPrintSystem(VXPrintSystem system)
+{
+    VXPrintSystem previous = std::move(ListPrintSystem());
+    ListPrintSystem() = std::move(system);
+    return previous;
+}
+
+int PrintList(VXHeaderListCtrl* pList, const CWString& strTitle)
+{
+    const VXPrintSystem& system = ListPrintSystem();
+    const VXPageContext context = MakeDefaultPageContext(strTitle);
+    VXListPrinter printer(pList);
+
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    std::string strTemplate = (error ? std::string("/tmp") : folder.string()) + "/halvora-print-XXXXXX.pdf";
+    const int nFile = mkstemps(strTemplate.data(), 4);
+    if (nFile < 0)
+        return 0;
+    close(nFile);
+    const CWString strTemporary = CWString::FromUtf8(strTemplate);
+    int nResult = 0;
+    if (WriteListPdf(printer, context, strTemporary)) {
+        const bool bPrinted = system.fnPrint ? system.fnPrint(strTemporary) : ListPrintWithLp(strTemporary);
+        if (bPrinted) {
+            nResult = 1;
+        } else {
+            const HWND hOwner = VXBasicWnd::GetSafeHwnd(pList);
+            const CWString strTarget = system.fnChooseSavePath ? system.fnChooseSavePath(hOwner, strTitle)
+                                                               : ListPrintChooseSavePath(hOwner, strTitle);
+            if (strTarget.IsNotEmpty()) {
+                std::filesystem::copy_file(strTemplate, strTarget.ToUtf8(),
+                                           std::filesystem::copy_options::overwrite_existing, error);
+                nResult = error ? 0 : 1;
+            }
+        }
+    }
+    std::filesystem::remove(strTemplate, error);
+    return nResult;
+}
