@@ -297,22 +297,6 @@ int VXViewListCtrl::SetRowImageSize(int nWidth, int nHeight)
     return 1;
 }
 
-namespace {
-
-IVXListPrinter* g_pViewListPrinter = nullptr;
-
-} // namespace
-
-void SetListPrinter(IVXListPrinter* pPrinter)
-{
-    g_pViewListPrinter = pPrinter;
-}
-
-int PrintList(VXListCtrl& list, const CWString& strTitle)
-{
-    return g_pViewListPrinter ? g_pViewListPrinter->PrintList(list, strTitle) : 0;
-}
-
 void SetReportColors(VXListWnd& list, COLORREF c1, COLORREF c2, COLORREF c3, COLORREF c4, COLORREF c5, COLORREF c6,
                      COLORREF c7)
 {

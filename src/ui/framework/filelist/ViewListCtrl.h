@@ -88,17 +88,6 @@ protected:
 // text, emphasised selected text, background, selection, alternate row).
 void SetReportColors(VXListWnd& list, COLORREF c1, COLORREF c2, COLORREF c3, COLORREF c4, COLORREF c5, COLORREF c6,
                      COLORREF c7);
-// Prints a list under a title through a page renderer. The printing part installs one;
-// without it nothing is printed.
-class IVXListPrinter {
-public:
-    virtual ~IVXListPrinter() = default;
-    // 1 when printed.
-    virtual int PrintList(VXListCtrl& list, const CWString& strTitle) = 0;
-};
-void SetListPrinter(IVXListPrinter* pPrinter);
-// 0 without a printer.
-int PrintList(VXListCtrl& list, const CWString& strTitle);
 inline bool IsSamePoint(POINT a, POINT b)
 {
     return a.x == b.x && a.y == b.y;

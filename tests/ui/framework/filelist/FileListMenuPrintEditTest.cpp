@@ -1,3 +1,6 @@
+#include <fstream>
+#include <iterator>
+
 #include "app/core/Flavor.h"
 #include "core/ScopedLock.h"
 #include "FileListOpsTestSupport.h"
@@ -8,6 +11,7 @@
 #include "platform/window/Paint.h"
 #include "system/tools/Skinning.h"
 #include "ui/framework/kit/Menu.h"
+#include "ui/framework/lists/ListPageRenderer.h"
 
 namespace {
 
@@ -44,18 +48,6 @@ public:
     std::vector<int> m_anEditKeys;
     std::string m_strEditField;
     std::string m_strEditText;
-};
-
-class CMenuPrintEditPrinter : public IVXListPrinter {
-public:
-    int PrintList(VXListCtrl& list, const CWString& strTitle) override
-    {
-        m_pList = &list;
-        m_strTitle = strTitle.ToUtf8();
-        return 1;
-    }
-    VXListCtrl* m_pList = nullptr;
-    std::string m_strTitle = "(none)";
 };
 
 class CMenuPrintEditFill : public IHVMenuFill {
@@ -96,17 +88,25 @@ protected:
     {
         CFileOpsListFixture::SetUp();
         SetFileListOpsServices(&m_menuServices);
-        SetListPrinter(&m_printer);
+        // The printer takes the list's PDF; what it held is read before the file goes.
+        VXPrintSystem printer;
+        printer.fnPrint = [this](const CWString& strPdfPath) {
+            std::ifstream pdf(strPdfPath.ToUtf8(), std::ios::binary);
+            m_strPrinted.assign(std::istreambuf_iterator<char>(pdf), std::istreambuf_iterator<char>());
+            return true;
+        };
+        m_previousPrinter = SetPrintSystem(printer);
     }
     void TearDown() override
     {
-        SetListPrinter(nullptr);
+        SetPrintSystem(m_previousPrinter);
         CFileOpsListFixture::TearDown();
     }
     int ColumnOf(const char16_t* pszName) { return m_spList->FindColumn(pszName); }
 
     CMenuPrintEditServices m_menuServices;
-    CMenuPrintEditPrinter m_printer;
+    VXPrintSystem m_previousPrinter;
+    std::string m_strPrinted;
 };
 
 } // namespace
@@ -115,8 +115,7 @@ TEST_F(FileListMenuPrintEditTest, PrintAndExportCommandsReachTheirSeams)
 {
     CZNFileListCtrl& list = OpenList();
     EXPECT_EQ(1, list.OnCommand(33001, 0));
-    EXPECT_EQ(&list, m_printer.m_pList);
-    EXPECT_EQ("", m_printer.m_strTitle) << "the view's name (the test view has none)";
+    EXPECT_EQ(0u, m_strPrinted.rfind("%PDF-", 0)) << "the list reached the printer as a PDF";
     struct SCase {
         intptr_t nParam;
         const char* szName;
