@@ -31,6 +31,7 @@
 
 class CBrowserCategory;
 class CFileListLoaderThread;
+class CFileListModeState;
 class CPlayerZone;
 
 // List modes.
@@ -297,6 +298,19 @@ public:
     // Follow now playing: 0 off, 1 on, -1 while a follow step runs.
     int m_nFollowNowPlaying = 0;
 
+    // ---- List modes, tiles and groups (FileListModes.cpp, FileListGrouping.cpp)
+    CFileListModeState& ModeState();
+    // The median aspect of the pictures, measured once per fill.
+    float MeasureAspectRatio();
+    // Applies the stored list mode again and repaints at once.
+    void RefreshAllRows();
+    int GetDrawThreadCount() override;
+    int DrawItem(int nPass, VXViewItem* pItem, VXListPaintContext& paint) override;
+    // The index in the shown files of a row (a group header: -1).
+    int GetRowFileIndex(int nRow);
+    // A click that a bound tile takes; 1 when it did.
+    int OnPresenterClick(VXPoint pt);
+
 protected:
     void RestartSelectionTimer();
     // Code 34007 to the view's windows through the router; the list's own update without one.
@@ -331,4 +345,7 @@ protected:
     int m_nStoredListMode = kFileListModeDetails;
     // The quick search of the find bar (shared only so the class may stay incomplete here).
     std::shared_ptr<class CFileListQuickSearch> m_spQuickSearch;
+    // What the thumbnail and grouped modes keep; cleared with the files.
+    void ClearModeState();
+    std::shared_ptr<CFileListModeState> m_spModeState;
 };
