@@ -208,8 +208,8 @@ protected:
 
     void OnTimer(UINT_PTR nId) override;
     void OnDestroying() override;
-    // The grouped list's menu before a header sort (no grouping yet: never grouped).
-    virtual bool IsGrouped() const { return false; }
+    // The grouped list's menu before a header sort (FileListGrouping.cpp).
+    virtual bool IsGrouped() const;
     // Clearing for a reset fill and for the destruction.
     void ClearFiles();
     void StopLoader();
@@ -305,6 +305,8 @@ public:
     // Applies the stored list mode again and repaints at once.
     void RefreshAllRows();
     int GetDrawThreadCount() override;
+    // The thumbnail modes lay the rows out as tiles.
+    void ApplyStyles() override;
     int DrawItem(int nPass, VXViewItem* pItem, VXListPaintContext& paint) override;
     // The index in the shown files of a row (a group header: -1).
     int GetRowFileIndex(int nRow);

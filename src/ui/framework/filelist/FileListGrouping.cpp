@@ -293,6 +293,9 @@ void CZNFileListCtrl::RebuildItems()
                 }
             }
         } else {
+            // Group rows go first: the plain count replaces only plain rows.
+            if (GetItemCount() != GetRoot()->GetChildCount())
+                DeleteAllItems();
             SetItemCount(m_aFiles.GetCount());
         }
     }
@@ -309,4 +312,9 @@ int CZNFileListCtrl::GetRowFileIndex(int nRow)
     if (!pItem || dynamic_cast<CFileListGroupItem*>(pItem))
         return -1;
     return static_cast<int>(pItem->m_nData);
+}
+
+bool CZNFileListCtrl::IsGrouped() const
+{
+    return m_spModeState && m_spModeState->m_spGroupStore;
 }

@@ -255,7 +255,7 @@ void CZNFileListCtrl::ApplyListMode(int nMode)
         ReleasePresenters();
         services.DropThumbnails(*this);
         if (IsIconMode())
-            SetListStyle((GetListStyle() & ~LVS_TYPEMASK) | LVS_REPORT);
+            ApplyStyles();
         MarkDirty(kDirtyLayout);
         return;
     }
@@ -285,7 +285,7 @@ void CZNFileListCtrl::ApplyListMode(int nMode)
                                                              static_cast<int>(GetItemsArea().Width()));
     state.m_sizePicture = size.sizePicture;
     if (!IsIconMode())
-        SetListStyle((GetListStyle() & ~LVS_TYPEMASK) | LVS_ICON);
+        ApplyStyles();
     // The spacing is inside the tile: the tile insets its parts by half of it.
     SetTileSize(size.sizeTile, SIZE{0, 0});
     MarkDirty(kDirtyLayout);
@@ -326,10 +326,19 @@ int CZNFileListCtrl::GetDrawThreadCount()
     if (m_nListMode != kFileListModeThumbnails && m_nListMode != kFileListModeAlbums)
         return 1;
     CSettingsKey key;
-    key.Open(u"Properties");
+    key.Open(u"Properties", kSettingsCreate);
     if (!key.ValueExists(u"Threads - List Drawing"))
         key.WriteInt(u"Threads - List Drawing", kFileListDefaultDrawThreads);
     return std::max(key.ReadInt(u"Threads - List Drawing", kFileListDefaultDrawThreads), 1);
+}
+
+void CZNFileListCtrl::ApplyStyles()
+{
+    VXViewListCtrl::ApplyStyles();
+    if (m_nListMode != kFileListModeThumbnails && m_nListMode != kFileListModeAlbums)
+        return;
+    m_dwListStyle = (m_dwListStyle & ~DWORD(LVS_TYPEMASK)) | LVS_ICON;
+    VXListCtrl::ApplyStyles();
 }
 
 int CZNFileListCtrl::DrawItem(int nPass, VXViewItem* pItem, VXListPaintContext& paint)
