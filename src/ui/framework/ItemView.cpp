@@ -339,6 +339,8 @@ VXItemView::VXItemView()
 
 VXItemView::~VXItemView()
 {
+    if (m_spVirtual)
+        SetVirtualRowCount(0);
     m_bClearing = 1;
     m_spRoot.reset();
 }
@@ -419,7 +421,8 @@ VXViewItem* VXItemView::InsertItem(VXViewItem* pParent, VXViewItem* pItem, intpt
 {
     if (!pItem)
         return nullptr;
-    if (!m_spRoot) {
+    // Virtual rows come from the count, never one by one.
+    if (!m_spRoot || m_spVirtual) {
         pItem->Release();
         return nullptr;
     }
@@ -514,6 +517,16 @@ int VXItemView::DeleteItem(VXViewItem* pItem)
     if (!ValidateItem(pItem))
         return 0;
     VXItemViewUpdate update(*this);
+    if (m_spVirtual) {
+        const int nRow = pItem->m_nVisibleIndex;
+        if (pItem->IsSelected() && m_bSelectNeighbourOnDelete) {
+            const int nNeighbour = nRow + 1 < m_nItemCount ? nRow + 1 : nRow - 1;
+            if (VXViewItem* pNeighbour = GetRowItem(nNeighbour))
+                SelectItem(pNeighbour, 0, 1, 1, 0);
+        }
+        RemoveVirtualRow(nRow);
+        return 1;
+    }
     if (pItem->IsSelected() && m_bSelectNeighbourOnDelete) {
         VXViewItem* pNeighbour = pItem->m_pNext ? pItem->m_pNext : pItem->m_pPrev;
         if (!pNeighbour && pItem->m_pParent != m_spRoot.get())
@@ -583,6 +596,14 @@ void VXItemView::OnItemRemoved(VXViewItem* pItem)
 
 int VXItemView::DeleteAllItems()
 {
+    if (m_spVirtual) {
+        if (m_nItemCount == 0)
+            return 1;
+        VXItemViewUpdate update(*this);
+        OnClearing();
+        SetVirtualRowCount(0);
+        return 1;
+    }
     if (!m_spRoot || m_spRoot->GetChildCount() == 0)
         return 1;
     // The caret goes without a batch of its own: the clearing flushes once, at its end.
@@ -614,11 +635,16 @@ int VXItemView::DeleteAllItems()
 
 VXViewItem* VXItemView::GetFirstItem() const
 {
+    if (m_spVirtual)
+        return GetRowItem(0);
     return m_spRoot ? m_spRoot->GetChild(0) : nullptr;
 }
 
 VXViewItem* VXItemView::NextItem(VXViewItem* pItem, int bAll, int bLaidOutOnly) const
 {
+    // Every virtual row is laid out: the walk never skips one.
+    if (m_spVirtual)
+        return StepRowItem(pItem, 1);
     for (;;) {
         if (!pItem) {
             pItem = GetFirstItem();
@@ -643,6 +669,11 @@ VXViewItem* VXItemView::PrevItem(VXViewItem* pItem, int bAll, int bLaidOutOnly) 
             p = p->GetChild(p->GetChildCount() - 1);
         return p;
     };
+    if (m_spVirtual) {
+        if (pItem && pItem != m_spRoot.get() && pItem->m_nVisibleIndex == 0)
+            return bLaidOutOnly ? nullptr : m_spRoot.get();
+        return StepRowItem(pItem, -1);
+    }
     for (;;) {
         if (!pItem) {
             const int nCount = m_spRoot ? m_spRoot->GetChildCount() : 0;
@@ -673,6 +704,8 @@ VXViewItem* VXItemView::NextLaidOutItem(VXViewItem* pItem, int bIncludeStart)
 
 VXViewItem* VXItemView::GetLastItem(int bAll) const
 {
+    if (m_spVirtual)
+        return GetRowItem(m_nItemCount - 1);
     const int nCount = m_spRoot ? m_spRoot->GetChildCount() : 0;
     VXViewItem* pItem = nCount ? m_spRoot->GetChild(nCount - 1) : nullptr;
     while (pItem) {
@@ -925,6 +958,8 @@ void VXItemView::SetExpandable(VXViewItem* pItem, int bExpandable)
 
 void VXItemView::GetExpandedPaths(CWStringArray& list, int bExpanded) const
 {
+    if (m_spVirtual)
+        return; // flat rows: nothing expands
     for (VXViewItem* p = NextItem(nullptr, 1, 0); p; p = NextItem(p, 1, 0)) {
         if (p->GetChildCount() == 0 && !p->HasFlag(kItemExpandable))
             continue;
@@ -1066,7 +1101,8 @@ int VXItemView::SortItems(VXViewItem* pParent, int bRecursive, int nColumn, int 
 {
     if (!pParent)
         pParent = m_spRoot.get();
-    if (!pParent || !pParent->m_spChildren)
+    // Virtual rows are in the owner's order.
+    if (!pParent || !pParent->m_spChildren || m_spVirtual)
         return 0;
     VXItemViewUpdate update(*this);
     MarkDirty(kDirtySort);

@@ -12,10 +12,18 @@
 //   items that are in its tree.
 // - Items that compare equal keep no particular order after SortItems (the sort is a
 //   quicksort).
+// - Virtual rows (SetVirtualRows): a flat list of a row count with no record per row. The
+//   selection is a bit per row, the caret a row; a row gets a transient record only while it
+//   is looked at (shown, painted, edited, hovered, the caret or the anchor). Records of rows
+//   out of view and not in use go at ReleaseIdleRows (the list calls it after each paint), so
+//   a record pointer is good for the message that got it; keep a row index across messages.
+//   Rows are neither inserted one by one, nested nor sorted there: the owner keeps its data
+//   in row order and sets the count.
 // Thread: the UI thread (the thread of the view's window).
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -116,6 +124,37 @@ private:
 
 // A list of items that does not own them (selections, ranges, drags).
 using VXItemList = std::vector<VXViewItem*>;
+
+// A set of row indexes as one bit per row: the selection of a virtual-row view. A million
+// rows take 125 KB; walks skip empty words.
+class VXRowSet {
+public:
+    // New rows start clear; rows past the new size are dropped.
+    void Resize(int nSize);
+    int GetSize() const { return m_nSize; }
+    int GetCount() const { return m_nCount; }
+    bool Test(int nRow) const
+    {
+        return nRow >= 0 && nRow < m_nSize && (m_a[static_cast<size_t>(nRow) >> 6] >> (nRow & 63) & 1) != 0;
+    }
+    // True when the bit changed.
+    bool Set(int nRow, bool bOn);
+    // Rows nFirst..nLast (inclusive, clamped); the number of bits that changed.
+    int SetRange(int nFirst, int nLast, bool bOn);
+    void Clear();
+    // The first row at or after nFrom in the set, or -1.
+    int Next(int nFrom) const;
+    // The last row at or before nFrom in the set, or -1.
+    int Prev(int nFrom) const;
+    // Takes row nRow out; the rows after it move up by one.
+    void Erase(int nRow);
+    bool operator==(const VXRowSet&) const = default;
+
+private:
+    std::vector<uint64_t> m_a;
+    int m_nSize = 0;
+    int m_nCount = 0;
+};
 
 // The item record: the base of every item class. Its fields are the engine's record and
 // are read and written by the engine and the list levels directly.
@@ -269,6 +308,42 @@ public:
     virtual int MatchesPrefix(const CWString& strText, VXViewItem* pItem);
     virtual int CanFlush() { return m_nUpdateDepth <= 0 ? 1 : 0; }
     virtual int FlushChanges() { return 1; }
+    // Virtual rows: a record the list levels still hold (pressed, clicked, edited, dragged),
+    // kept by ReleaseIdleRows.
+    virtual int IsItemInUse(const VXViewItem*) { return 0; }
+    // Virtual rows: the row is inside the visible band (the layout level answers).
+    virtual int IsRowInView(int /*nRow*/) { return 0; }
+    // Virtual rows: gives a new record its geometry (the layout level places it).
+    virtual void PlaceRowItem(VXViewItem* /*pItem*/) {}
+
+    // ---- Virtual rows
+    // Switches the mode; every item (or row) goes. Off by default.
+    void SetVirtualRows(int bVirtual);
+    int IsVirtualRows() const { return m_spVirtual ? 1 : 0; }
+    // The row count (negative means 0). The selection bits and records of rows below the new
+    // count stay; the others go (the caret with them).
+    void SetVirtualRowCount(int nCount);
+    // The record of a row, made on request; null outside the rows or in the object mode (use
+    // GetItemByIndex there).
+    VXViewItem* GetRowItem(int nRow) const;
+    // The record of a row only when it exists now.
+    VXViewItem* FindRowItem(int nRow) const;
+    // The row of a record (its visible index), -1 for null.
+    static int GetItemRow(const VXViewItem* pItem) { return pItem ? pItem->m_nVisibleIndex : -1; }
+    int IsRowSelected(int nRow) const;
+    // Selects (bSelect 1) or clears rows nFirst..nLast without a record per row; the others
+    // are cleared unless bKeepOthers. One OnSelectionChanged when anything changed; 1 then.
+    int SelectRows(int nFirst, int nLast, int bSelect, int bKeepOthers);
+    // The selection bits (empty in the object mode).
+    const VXRowSet& GetRowSelection() const;
+    // The caret's row, else -1.
+    int GetCaretRow() const { return GetItemRow(m_pCaretItem); }
+    // Removes one row: later rows move up, their records and selection bits with them.
+    void RemoveVirtualRow(int nRow);
+    // Releases the records of rows that are out of view and not in use.
+    void ReleaseIdleRows();
+    // Records alive now (0 in the object mode).
+    int GetLiveRowCount() const;
 
     // Batches: every change runs between these; the outermost EndUpdate flushes once.
     VXItemViewLock BeginUpdate();
@@ -413,6 +488,17 @@ protected:
     };
     CLiveSet m_setLive;
     std::vector<void*> m_apFreeItems; // pooled VXTreeItem slots to reuse
+    // The virtual-row state: the count is m_nItemCount; records by row.
+    struct CVirtualRows {
+        VXRowSet selection;
+        std::unordered_map<int, VXViewItem*> items;
+    };
+    std::unique_ptr<CVirtualRows> m_spVirtual;
+    // Virtual rows: one record released (its row's entry removed first).
+    void ReleaseRowItem(VXViewItem* pItem);
+    // Virtual rows: the next or previous row's record from a record (null from none gives the
+    // first or last row).
+    VXViewItem* StepRowItem(const VXViewItem* pItem, int nDelta) const;
     VXItemList m_aSelectAllScratch;
     CThreadChecker m_threadChecker;
 };

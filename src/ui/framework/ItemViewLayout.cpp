@@ -162,6 +162,10 @@ void VXListItemView::LayoutItems(const VXRect& rcClient, const VXRect& rcHeader,
     m_nContentHeight = -1;
     m_nMaxColumn = 0;
     OnLayoutStart();
+    if (m_spVirtual) {
+        LayoutVirtualRows();
+        return;
+    }
     int nVisible = 0;
     for (VXViewItem* p = NextItem(nullptr, 1, 0); p; p = NextItem(p, 1, 0)) {
         p->m_rect = VXItemRect();
@@ -174,6 +178,45 @@ void VXListItemView::LayoutItems(const VXRect& rcClient, const VXRect& rcHeader,
     int64_t y = 0;
     int nRow = 0;
     PlaceChildren(m_spRoot.get(), 0, y, nRow);
+}
+
+void VXListItemView::LayoutVirtualRows()
+{
+    m_nRowCounter = m_nItemCount;
+    m_nRowPitch = 0;
+    m_nRowsPerLine = std::max(m_nColumns, 1);
+    if (m_nItemCount == 0) {
+        m_nContentHeight = 0;
+        return;
+    }
+    VXViewItem* pFirst = GetRowItem(0);
+    if (!pFirst)
+        return;
+    if (pFirst->IsFullRow())
+        m_nRowsPerLine = 1;
+    m_nRowPitch = std::max<int64_t>(std::max(pFirst->GetHeight(), 0) + pFirst->GetSpaceAfter(), 1);
+    for (const auto& [nRow, pItem] : m_spVirtual->items)
+        PlaceRowItem(pItem);
+    const int64_t nLines = (static_cast<int64_t>(m_nItemCount) + m_nRowsPerLine - 1) / m_nRowsPerLine;
+    m_nContentHeight = nLines * m_nRowPitch;
+}
+
+void VXListItemView::PlaceRowItem(VXViewItem* pItem)
+{
+    if (m_nRowPitch <= 0)
+        return; // placed by the coming layout
+    const int nRow = pItem->m_nVisibleIndex;
+    const int nLine = nRow / m_nRowsPerLine;
+    const int nColumns = m_nRowsPerLine > 1 ? m_nRowsPerLine : 1;
+    PlaceItem(pItem, 0, nLine * m_nRowPitch, nLine, nRow % m_nRowsPerLine, nColumns);
+}
+
+int VXListItemView::IsRowInView(int nRow)
+{
+    if (m_nRowPitch <= 0 || nRow < 0 || nRow >= m_nItemCount)
+        return 0;
+    const int64_t nTop = nRow / m_nRowsPerLine * m_nRowPitch;
+    return nTop + m_nRowPitch > m_nScrollY && nTop < m_nScrollY + m_rcItemsArea.Height() ? 1 : 0;
 }
 
 void VXListItemView::PlaceChildren(VXViewItem* pParent, int64_t x, int64_t& y, int& nRow)
@@ -246,6 +289,14 @@ void VXListItemView::PlaceItem(VXViewItem* pItem, int64_t x, int64_t y, int nRow
 
 VXViewItem* VXListItemView::FindLastStartingAt(int64_t nTarget, bool bByIndex)
 {
+    if (m_spVirtual) {
+        if (bByIndex)
+            return GetRowItem(ItemViewClampToInt(std::min<int64_t>(nTarget, m_nItemCount - 1)));
+        if (m_nRowPitch <= 0 || nTarget < 0)
+            return nullptr;
+        const int64_t nLast = (nTarget / m_nRowPitch + 1) * m_nRowsPerLine - 1;
+        return GetRowItem(ItemViewClampToInt(std::min<int64_t>(nLast, m_nItemCount - 1)));
+    }
     VXViewItem* pRoot = m_spRoot.get();
     VXViewItem* pItem = pRoot;
     for (;;) {
@@ -268,6 +319,13 @@ VXViewItem* VXListItemView::FindLastStartingAt(int64_t nTarget, bool bByIndex)
 
 VXViewItem* VXListItemView::FindFirstItemReaching(int64_t y)
 {
+    if (m_spVirtual) {
+        if (m_nRowPitch <= 0)
+            return nullptr;
+        const int64_t nLine = std::max<int64_t>(y, 0) / m_nRowPitch;
+        const int64_t nRow = nLine * m_nRowsPerLine;
+        return nRow < m_nItemCount ? GetRowItem(static_cast<int>(nRow)) : nullptr;
+    }
     const auto laidOut = [](const VXViewItem* p) {
         return !p->HasFlag(kItemHidden | kItemNoRow) && !p->m_rect.IsEmpty();
     };
@@ -298,6 +356,8 @@ VXViewItem* VXListItemView::GetItemByIndex(int nVisibleIndex)
     RecalcLayout(0);
     if (nVisibleIndex < 0 || nVisibleIndex >= m_nItemCount)
         return nullptr;
+    if (m_spVirtual)
+        return GetRowItem(nVisibleIndex);
     VXViewItem* pItem = FindLastStartingAt(nVisibleIndex, true);
     return pItem && pItem->m_nVisibleIndex == nVisibleIndex ? pItem : nullptr;
 }
@@ -529,8 +589,13 @@ int VXListItemView::GetContentWidthPercentile(int nSamples, double dFraction)
     RecalcLayout(0);
     const int nStep = std::max(1, m_nItemCount / std::max(nSamples, 1));
     std::vector<int64_t> aWidths;
+    if (m_spVirtual) {
+        for (int nRow = 0; nRow < m_nItemCount; nRow += nStep)
+            if (VXViewItem* p = GetRowItem(nRow))
+                aWidths.push_back(p->m_rect.left + p->GetDesiredWidth(true, false));
+    }
     int i = 0;
-    for (VXViewItem* p = NextItem(nullptr, 1, 0); p; p = NextItem(p, 1, 0), ++i)
+    for (VXViewItem* p = m_spVirtual ? nullptr : NextItem(nullptr, 1, 0); p; p = NextItem(p, 1, 0), ++i)
         if (i % nStep == 0)
             aWidths.push_back(p->m_rect.left + p->GetDesiredWidth(true, false));
     if (aWidths.empty())

@@ -10,6 +10,8 @@
 // - Look-ups by position and by visible index search each level's children by quarter
 //   strides, so they cost the same at ten rows as at a million.
 // - GetItemByIndex finds items below collapsed items too: visible indexes count them.
+// - Virtual rows all have the height (and space after) of the first row's record and sit
+//   GetColumns() to a line; their places are computed, never stored per row.
 // Thread: the UI thread.
 
 #include "ui/framework/ItemView.h"
@@ -24,6 +26,8 @@ public:
     int EnsureItemVisible(VXViewItem* pItem, int bWithChildren, int nMode) override;
     VXViewItem* GetItemByIndex(int nVisibleIndex) override;
     int GetItemIndex(const VXViewItem* pItem) override;
+    int IsRowInView(int nRow) override;
+    void PlaceRowItem(VXViewItem* pItem) override;
 
     virtual void RecalcLayout(int bForce);
     virtual int64_t GetMaxScrollX();
@@ -128,4 +132,10 @@ protected:
     int m_bScrollBarsPending = 0;
     int m_bFullWidthRows = 0;
     int m_bPageMode = 0;
+    // Virtual rows: the distance between lines (0 before a layout) and rows per line.
+    int64_t m_nRowPitch = 0;
+    int m_nRowsPerLine = 1;
+
+private:
+    void LayoutVirtualRows();
 };

@@ -13,6 +13,13 @@ int VXItemView::CanSelectItems(const VXItemList& items)
     if (!m_bSingleSelect)
         return 1;
     size_t nSelected = items.size();
+    if (m_spVirtual) {
+        nSelected += static_cast<size_t>(m_spVirtual->selection.GetCount());
+        for (const VXViewItem* pItem : items)
+            if (pItem && pItem->IsSelected())
+                --nSelected;
+        return nSelected > 1 ? 0 : 1;
+    }
     for (VXViewItem* p = NextItem(nullptr, 1, 0); p && nSelected <= 1; p = NextItem(p, 1, 0))
         if (p->IsSelected() && std::find(items.begin(), items.end(), p) == items.end())
             ++nSelected;
@@ -36,6 +43,8 @@ int VXItemView::ChangeItemSelection(VXViewItem* pItem, int nSelect, int bSingle,
         pItem->m_nFlags |= kItemSelected;
     else
         pItem->m_nFlags &= ~kItemSelected;
+    if (m_spVirtual)
+        m_spVirtual->selection.Set(pItem->m_nVisibleIndex, nSelect != 0);
     MarkDirty(kDirtySelection);
 
     // Items that an earlier selection expanded collapse again unless they lead to this one.
@@ -77,7 +86,22 @@ int VXItemView::SetSelection(const VXItemList& items, int bKeepOthers, int nMode
     int nChanged = 0;
     {
         VXItemViewUpdate update(*this);
-        if (!bKeepOthers && nMode != -1) {
+        if (!bKeepOthers && nMode != -1 && m_spVirtual) {
+            // The other rows' bits go at once; the records alive follow them.
+            VXRowSet keep;
+            keep.Resize(m_nItemCount);
+            for (const VXViewItem* pItem : items)
+                if (pItem && m_spVirtual->selection.Test(pItem->m_nVisibleIndex))
+                    keep.Set(pItem->m_nVisibleIndex, true);
+            if (keep.GetCount() != m_spVirtual->selection.GetCount()) {
+                m_spVirtual->selection = std::move(keep);
+                for (const auto& [nRow, pItem] : m_spVirtual->items)
+                    if (!m_spVirtual->selection.Test(nRow))
+                        pItem->m_nFlags &= ~kItemSelected;
+                MarkDirty(kDirtySelection);
+                nChanged = 1;
+            }
+        } else if (!bKeepOthers && nMode != -1) {
             std::unordered_set<const VXViewItem*> setKeep(items.begin(), items.end());
             for (VXViewItem* p = NextItem(nullptr, 1, 0); p; p = NextItem(p, 1, 0)) {
                 if (!p->IsSelected() || setKeep.count(p))
@@ -128,6 +152,11 @@ int VXItemView::SelectRange(VXViewItem* pItem, int bKeepOthers)
         return SelectItem(pItem, 0, 1, 1, 0);
     VXItemViewUpdate update(*this);
     m_pRangeEndItem = pItem;
+    if (m_spVirtual) {
+        const int nResult = SelectRows(m_pAnchorItem->m_nVisibleIndex, pItem->m_nVisibleIndex, 1, bKeepOthers);
+        EnsureItemVisible(m_pRangeEndItem, 1, 0);
+        return nResult;
+    }
     VXViewItem* pFirst = m_pAnchorItem;
     VXViewItem* pLast = pItem;
     if (GetItemIndex(pFirst) > GetItemIndex(pLast))
@@ -150,6 +179,8 @@ int VXItemView::SelectAll(int bSelect)
     // SetSelection refuses to run inside itself, so the scratch list is never in use here.
     if (m_nInSetSelection)
         return 0;
+    if (m_spVirtual)
+        return SelectRows(0, m_nItemCount - 1, 1, 1);
     // The list of every item is kept between calls: a million rows need not fault in
     // fresh pages each time.
     m_aSelectAllScratch.clear();
@@ -203,6 +234,8 @@ VXViewItem* VXItemView::GetFirstSelectedItem(int bSingle) const
 
 VXViewItem* VXItemView::GetNextSelectedItem(VXViewItem* pItem, int bAll) const
 {
+    if (m_spVirtual)
+        return GetRowItem(m_spVirtual->selection.Next(pItem ? pItem->m_nVisibleIndex + 1 : 0));
     for (VXViewItem* p = NextItem(pItem, bAll, 0); p; p = NextItem(p, bAll, 0))
         if (p->IsSelected())
             return p;
@@ -212,6 +245,12 @@ VXViewItem* VXItemView::GetNextSelectedItem(VXViewItem* pItem, int bAll) const
 int VXItemView::GetSelectedItems(VXItemList& items) const
 {
     items.clear();
+    if (m_spVirtual) {
+        items.reserve(static_cast<size_t>(m_spVirtual->selection.GetCount()));
+        for (int nRow = m_spVirtual->selection.Next(0); nRow >= 0; nRow = m_spVirtual->selection.Next(nRow + 1))
+            items.push_back(GetRowItem(nRow));
+        return static_cast<int>(items.size());
+    }
     for (VXViewItem* p = NextItem(nullptr, 1, 0); p; p = NextItem(p, 1, 0))
         if (p->IsSelected())
             items.push_back(p);
@@ -221,9 +260,12 @@ int VXItemView::GetSelectedItems(VXItemList& items) const
 int VXItemView::GetSelectedCount(int bFallbackToAll) const
 {
     int nCount = 0;
-    for (VXViewItem* p = NextItem(nullptr, 1, 0); p; p = NextItem(p, 1, 0))
-        if (p->IsSelected())
-            ++nCount;
+    if (m_spVirtual)
+        nCount = m_spVirtual->selection.GetCount();
+    else
+        for (VXViewItem* p = NextItem(nullptr, 1, 0); p; p = NextItem(p, 1, 0))
+            if (p->IsSelected())
+                ++nCount;
     if (nCount == 0 && bFallbackToAll)
         return m_nItemCount - m_nHiddenCount;
     return nCount;
@@ -233,6 +275,8 @@ int VXItemView::IsOnlySelected(const VXViewItem* pItem) const
 {
     if (!pItem || !pItem->IsSelected())
         return 0;
+    if (m_spVirtual)
+        return m_spVirtual->selection.GetCount() == 1 ? 1 : 0;
     for (VXViewItem* p = NextItem(nullptr, 1, 0); p; p = NextItem(p, 1, 0))
         if (p != pItem && p->IsSelected())
             return 0;

@@ -52,6 +52,8 @@ CZNFileListCtrl::CZNFileListCtrl(HVDB* pLibrary)
     : CFileViewData(pLibrary), m_spColumns(std::make_unique<CViewColumnArray>(pLibrary))
 {
     SetColumnOwner(&m_columnOwner);
+    // A view may show a million files: rows get records only while shown.
+    SetVirtualRows(1);
 }
 
 CZNFileListCtrl::~CZNFileListCtrl()

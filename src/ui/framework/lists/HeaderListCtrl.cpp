@@ -442,7 +442,10 @@ int VXHeaderListCtrl::AutoSizeColumns(int nFirst, int nLast, int nFitMode, int n
         }
     };
     VXViewItem* pRoot = GetRoot();
-    if (GetItemCount() == pRoot->GetChildCount() && GetHiddenCount() == 0) {
+    if (IsVirtualRows()) {
+        for (int nRow = 0; nRow < GetItemCount(); nRow += nStep)
+            measureRow(GetRowItem(nRow));
+    } else if (GetItemCount() == pRoot->GetChildCount() && GetHiddenCount() == 0) {
         // A flat list without hidden rows: the sampled rows are found by index, not walked to.
         for (int nRow = 0; nRow < pRoot->GetChildCount(); nRow += nStep)
             measureRow(pRoot->GetChild(nRow));

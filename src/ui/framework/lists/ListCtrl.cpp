@@ -542,9 +542,23 @@ void VXListCtrl::SetShowChecks(int v)
 // ---------------------------------------------------------------------------------------
 // Callback rows and tiles
 
+int VXListCtrl::IsItemInUse(const VXViewItem* pItem)
+{
+    const auto contains = [pItem](const VXItemList& items) {
+        return std::find(items.begin(), items.end(), pItem) != items.end();
+    };
+    return pItem == GetPressedItem() || pItem == GetClickedItem() || contains(m_aEditItems) || contains(GetDragItems())
+               ? 1
+               : 0;
+}
+
 void VXListCtrl::SetItemCount(int nCount)
 {
     nCount = std::max(nCount, 0);
+    if (IsVirtualRows()) {
+        SetVirtualRowCount(nCount);
+        return;
+    }
     VXViewItem* pRoot = GetRoot();
     if (GetItemCount() != pRoot->GetChildCount())
         DeleteAllItems();
@@ -942,6 +956,12 @@ LRESULT VXListCtrl::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
     }
     case LVM_GETVIEW:
         return m_bIconMode ? LV_VIEW_ICON : LV_VIEW_DETAILS;
+    case WM_PAINT: {
+        const LRESULT nResult = VXHeaderListCtrl::WindowProc(nMessage, wParam, lParam);
+        // A paint is the end of a message: the records of rows scrolled away can go.
+        ReleaseIdleRows();
+        return nResult;
+    }
     default:
         return VXHeaderListCtrl::WindowProc(nMessage, wParam, lParam);
     }

@@ -11,7 +11,9 @@
 //
 // Rulings:
 // - Callback rows are pooled row records of the engine (no text, no heap block of their
-//   own); their texts are asked only when a cell is painted or measured.
+//   own); their texts are asked only when a cell is painted or measured. With virtual rows
+//   (SetVirtualRows(1) before filling) SetItemCount makes no record at all: rows get one
+//   only while shown or in use, and those of rows scrolled away go after each paint.
 // - Image lists set by callers stay theirs (kind 1: state images, kind 2: the check-box
 //   strip); the list destroys only the strips it built itself.
 // - Without a skin the check-box strip is drawn with the list's own check boxes.
@@ -129,6 +131,7 @@ public:
     int LayoutHeader(VXRect& rcArea) override;
     void SetShowChecks(int v) override;
     VXViewItem* NewItem(VXViewItem* pParentHint) override;
+    int IsItemInUse(const VXViewItem* pItem) override;
     int DrawItem(int nPass, VXViewItem* pItem, VXListPaintContext& paint) override;
     void DrawListBackground(HDC hDC, const VXRect& rcItems, const VXRect& rcPaint) override;
     void PaintListBackground(HDC hDC, const VXRect& rcItems);
