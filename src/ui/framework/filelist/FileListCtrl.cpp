@@ -313,7 +313,7 @@ void CZNFileListCtrl::OnTimer(UINT_PTR nId)
             NotifySelectionChanged();
         return;
     case kFileListTimerThumbnails:
-        KillTimer(GetHwnd(), kFileListTimerThumbnails);
+        OnThumbnailTimer();
         return;
     case kFileListTimerQuickSearch:
         KillTimer(GetHwnd(), kFileListTimerQuickSearch);
@@ -330,6 +330,7 @@ void CZNFileListCtrl::OnDestroying()
     m_bDestroying = true;
     StopLoader();
     KillTimer(GetHwnd(), kFileListTimerSelection);
+    ShutdownThumbnails();
     SaveViewState();
     OnDestroyHook();
     ClearFiles();

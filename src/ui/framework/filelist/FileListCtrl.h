@@ -312,6 +312,26 @@ public:
     int GetRowFileIndex(int nRow);
     // A click that a bound tile takes; 1 when it did.
     int OnPresenterClick(VXPoint pt);
+    // ---- Cells, icons, tooltips and thumbnails (FileListCells.cpp)
+    class CFileListCells& Cells();
+    class CFileListThumbnails& Thumbnails();
+    int FillCellInfo(VXListCellInfo& info) override;
+    void PaintEmptyList(HDC hDC, const VXRect& rc) override;
+    int IsCellTextTruncated(VXViewItem* pItem, int nColumn, VXRect& rcScreen) override;
+    int GetItemToolTipText(VXViewItem* pItem, int nColumn, CWString& strText, int nFlags) override;
+    int GetCallbackImage(int nRow, int& nImage) override;
+    int OnItemClick(VXViewItem* pItem, VXPoint pt) override;
+    // Timer 2 of the thumbnail modes.
+    void OnThumbnailTimer();
+    // The row shows the zone's now-playing file (and its position, for a zone's own list).
+    bool IsNowPlayingRow(int nRow);
+    // The list's status text of a file for the list status columns (the plain list has none).
+    virtual CWString GetListStatusTextFor(CMediaFile* pFile, int nIndex)
+    {
+        (void)pFile;
+        (void)nIndex;
+        return GetListStatusText();
+    }
 
 protected:
     void RestartSelectionTimer();
@@ -350,4 +370,9 @@ protected:
     // What the thumbnail and grouped modes keep; cleared with the files.
     void ClearModeState();
     std::shared_ptr<CFileListModeState> m_spModeState;
+    // Cells and thumbnails (shared for the same reason).
+    void OnLButtonDown(VXPoint pt) override;
+    void ShutdownThumbnails();
+    std::shared_ptr<class CFileListCells> m_spCells;
+    std::shared_ptr<class CFileListThumbnails> m_spThumbnails;
 };

@@ -262,6 +262,9 @@ void CZNFileListCtrl::RebuildItems()
                               !grouping.strExpression.IsEmpty();
         if (bGrouped) {
             ReleasePresenters();
+            // Group rows nest: they need a record per row.
+            if (IsVirtualRows())
+                SetVirtualRows(0);
             DeleteAllItems();
             state.m_spGroupStore = std::make_unique<CFileListGroupStore>(m_pLibrary);
             state.m_spGroupStore->SetExpression(0, grouping.strCaption);
@@ -293,9 +296,11 @@ void CZNFileListCtrl::RebuildItems()
                 }
             }
         } else {
-            // Group rows go first: the plain count replaces only plain rows.
-            if (GetItemCount() != GetRoot()->GetChildCount())
-                DeleteAllItems();
+            // Back from groups: plain rows are virtual again.
+            if (!IsVirtualRows()) {
+                ReleasePresenters();
+                SetVirtualRows(1);
+            }
             SetItemCount(m_aFiles.GetCount());
         }
     }

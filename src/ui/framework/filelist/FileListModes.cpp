@@ -6,13 +6,18 @@
 #include "core/NumberText.h"
 #include "library/expressions/Expression.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/media/ThumbnailCache.h"
 #include "library/storage/MediaFile.h"
+#include "platform/gdi/ImageList.h"
 #include "platform/window/Paint.h"
 #include "platform/window/ThreadQueue.h"
+#include "system/modules/IToolsImage.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/ProductInfo.h"
+#include "ui/framework/filelist/FileListCells.h"
 #include "ui/framework/filelist/FileListCtrl.h"
 #include "ui/framework/filelist/FileListGrouping.h"
+#include "ui/framework/filelist/FileListThumbnails.h"
 #include "ui/framework/filelist/ThumbnailTiles.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/framework/MenuResult.h"
@@ -133,18 +138,25 @@ void IFileListModeServices::SetThumbnailSizeKind(CZNFileListCtrl& /*list*/, int 
 {
 }
 
-void IFileListModeServices::DropThumbnails(CZNFileListCtrl& /*list*/)
+void IFileListModeServices::DropThumbnails(CZNFileListCtrl& list)
 {
+    list.Thumbnails().ClearCache();
 }
 
-bool IFileListModeServices::GetCachedThumbnailSize(CZNFileListCtrl& /*list*/, int /*nFileKey*/, SIZE& /*size*/)
+bool IFileListModeServices::GetCachedThumbnailSize(CZNFileListCtrl& list, int nFileKey, SIZE& size)
 {
-    return false;
+    CThumbnailCache* pCache = GetThumbnailCache(list);
+    const CVXImage* pImage = pCache ? pCache->GetThumbnailImage(nFileKey, false, -1, nullptr, false, nullptr, 64, 64)
+                                    : nullptr;
+    if (!pImage || !pImage->IsValid())
+        return false;
+    size = SIZE{pImage->GetWidth(), pImage->GetHeight()};
+    return true;
 }
 
-CThumbnailCache* IFileListModeServices::GetThumbnailCache(CZNFileListCtrl& /*list*/)
+CThumbnailCache* IFileListModeServices::GetThumbnailCache(CZNFileListCtrl& list)
 {
-    return nullptr;
+    return list.Thumbnails().GetThumbnailCache();
 }
 
 CWString IFileListModeServices::GetThumbnailText(CZNFileListCtrl& list, int nRow)
@@ -156,9 +168,15 @@ CWString IFileListModeServices::GetThumbnailText(CZNFileListCtrl& list, int nRow
     return state.m_spThumbnailText->Evaluate(pFile, list.GetShownFiles().GetEntryAt(nRow));
 }
 
-const CVXImage* IFileListModeServices::GetStateOverlay(CZNFileListCtrl& /*list*/, int /*nRow*/)
+bool IFileListModeServices::DrawStateOverlay(CZNFileListCtrl& list, HDC hDC, int nRow, const VXRect& rcOverlay)
 {
-    return nullptr;
+    CCellImage* pOverlay = list.Cells().GetStateOverlay(nRow, list.GetShownFiles().GetFileAt(nRow));
+    const HIMAGELIST hFrames = pOverlay ? pOverlay->GetFrames(1) : nullptr;
+    if (!hFrames)
+        return false;
+    ImageList_DrawEx(hFrames, 0, hDC, rcOverlay.left, rcOverlay.top, rcOverlay.Width(), rcOverlay.Height(), CLR_NONE,
+                     CLR_NONE, ILD_TRANSPARENT);
+    return true;
 }
 
 void IFileListModeServices::DrawStackIndicator(CZNFileListCtrl& /*list*/, HDC /*hDC*/, int /*nFileKey*/,
@@ -249,11 +267,14 @@ void CZNFileListCtrl::ApplyListMode(int nMode)
     const bool bThumbnails = m_nListMode == kFileListModeThumbnails || m_nListMode == kFileListModeAlbums;
     const HWND hWnd = GetHwnd();
     if (!bThumbnails) {
+        // Only leaving a thumbnail mode drops the pictures: the details' own thumbnail
+        // column keeps them across fills.
+        if (presentersEnabled)
+            services.DropThumbnails(*this);
         presentersEnabled = 0;
         if (hWnd)
             KillTimer(hWnd, kVXListTimerPresenters);
         ReleasePresenters();
-        services.DropThumbnails(*this);
         if (IsIconMode())
             ApplyStyles();
         MarkDirty(kDirtyLayout);
@@ -327,7 +348,7 @@ int CZNFileListCtrl::GetDrawThreadCount()
         return 1;
     CSettingsKey key;
     key.Open(u"Properties", kSettingsCreate);
-    if (!key.ValueExists(u"Threads - List Drawing"))
+    if (key.ValueExists(u"Threads - List Drawing") < 0)
         key.WriteInt(u"Threads - List Drawing", kFileListDefaultDrawThreads);
     return std::max(key.ReadInt(u"Threads - List Drawing", kFileListDefaultDrawThreads), 1);
 }

@@ -101,7 +101,8 @@ public:
     // An integer view setting of the list's view ("Show Stack Indicator", "Show Fanned
     // Thumbnails"); nDefault when unknown.
     virtual int GetViewSetting(CZNFileListCtrl& list, const CWString& strName, int nDefault);
-    // The thumbnail cells: size kind 2 in the thumbnail modes; dropped in the others.
+    // The thumbnail cells: size kind 2 in the thumbnail modes; dropped when a thumbnail mode
+    // ends.
     virtual void SetThumbnailSizeKind(CZNFileListCtrl& list, int nKind);
     virtual void DropThumbnails(CZNFileListCtrl& list);
     // The cache's picture of the file at 64 x 64 when it has it; false otherwise.
@@ -110,8 +111,8 @@ public:
     virtual CThumbnailCache* GetThumbnailCache(CZNFileListCtrl& list);
     // The tile's caption of a row: the compiled thumbnail text evaluated on the row's file.
     virtual CWString GetThumbnailText(CZNFileListCtrl& list, int nRow);
-    // The play or missing overlay of a row; null when none.
-    virtual const CVXImage* GetStateOverlay(CZNFileListCtrl& list, int nRow);
+    // Draws the play or missing overlay of a row into the rectangle; false when it has none.
+    virtual bool DrawStateOverlay(CZNFileListCtrl& list, HDC hDC, int nRow, const VXRect& rcOverlay);
     // The stack indicator over a picture: drawn, hit-tested, opened or closed (true when
     // something changed).
     virtual void DrawStackIndicator(CZNFileListCtrl& list, HDC hDC, int nFileKey, const VXRect& rcPicture);

@@ -481,11 +481,11 @@ void CThumbnailTile::Draw(HDC hDC, bool bHighlighted, bool bHot)
 
     IFileListModeServices& services = GetFileListModeServices();
     const int nIndex = GetFileIndex();
-    if (const CVXImage* pOverlay = nIndex < 0 ? nullptr : services.GetStateOverlay(m_list, nIndex)) {
+    if (nIndex >= 0) {
         const int nSide = GetTileOverlaySide(m_rcPicture.Width());
         const VXRect rcOverlay(m_rcPicture.left + 1, m_rcPicture.bottom - nSide, m_rcPicture.left + 1 + nSide,
                                m_rcPicture.bottom);
-        DrawThumbnailImage(hDC, *pOverlay, rcOverlay, 255, 1);
+        services.DrawStateOverlay(m_list, hDC, nIndex, rcOverlay);
     }
     if (m_factory.GetStackHelper() && m_nFileKey != -1)
         services.DrawStackIndicator(m_list, hDC, m_nFileKey, m_rcPicture);

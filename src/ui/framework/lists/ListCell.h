@@ -57,6 +57,8 @@ struct VXListCellInfo {
     LOGFONTW font{};
     int bFontSet = 0;
     COLORREF crText = CLR_INVALID;
+    // A fill behind the cell; CLR_INVALID: none.
+    COLORREF crBackground = CLR_INVALID;
     VXPaintImage* pImageObject = nullptr;
     HIMAGELIST hImageList = nullptr;
     int nImage = -1;

@@ -192,6 +192,8 @@ int VXListRowItem::Draw(VXListCtrl& list, int nPass, VXListPaintContext& paint)
         if (HasFlag(kItemTextOption))
             info.nTextFlags |= kVXCellTextMarkup;
         list.FillCellInfo(info);
+        if (info.crBackground != CLR_INVALID)
+            FillSolidRect(hDC, rcCell, info.crBackground);
         VXRect rcCheck;
         VXRect rcImage;
         VXRect rcText;
