@@ -28,11 +28,14 @@ void CThumbnailSizeSlider::WriteStored(const char16_t* szName, int nValue)
 
 void CThumbnailSizeSlider::LoadSize()
 {
-    int nSize = ReadStoredSize(kModesPropSizeX, kThumbnailSizeFit);
-    if (nSize == kThumbnailSizeFit) {
+    IFileListView* pView = m_pList ? m_pList->GetViewInfo() : nullptr;
+    const CWString strStored = pView ? pView->GetProperty(m_pList->GetListOptions().GetListKey(), kModesPropSizeX)
+                                     : CWString();
+    // A stored -1000 is the fit the user chose; only a missing width falls back.
+    int nSize = strStored.IsEmpty() ? kThumbnailSizeFit : ParseLeadingInt(strStored.View());
+    if (strStored.IsEmpty()) {
         nSize = ReadStoredSize(kModesPropPreviousSizeX, 0);
         if (nSize <= 0) {
-            IFileListView* pView = m_pList ? m_pList->GetViewInfo() : nullptr;
             const CWString strDefault = pView ? pView->GetViewStateDefault(m_pList->GetListOptions().GetListKey(),
                                                                            kModesPropSizeX)
                                               : CWString();

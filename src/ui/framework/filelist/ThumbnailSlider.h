@@ -22,7 +22,8 @@ public:
 
     CZNFileListCtrl* GetList() const { return m_pList; }
     void SetList(CZNFileListCtrl* pList) { m_pList = pList; }
-    // The stored width, else the previous explicit one, else the view's default; then SetSize.
+    // The stored width (a stored -1000 stays: the fit was chosen); a missing one falls back to
+    // the previous explicit width, else the view's default. Then SetSize.
     void LoadSize();
     // Sets the range from the list's width and the thumb from the stored width, then paints.
     void Paint(VXDrawContext& dc, VXPoint ptCursor, int nFlags) override;
