@@ -159,6 +159,17 @@ CThumbnailCache* IFileListModeServices::GetThumbnailCache(CZNFileListCtrl& list)
     return list.Thumbnails().GetThumbnailCache();
 }
 
+CVXImage* IFileListModeServices::GetThumbnailImage(CZNFileListCtrl& list, int nFileKey, int nUpdateKey, SIZE size,
+                                                   bool& bReady)
+{
+    CThumbnailCache* pCache = GetThumbnailCache(list);
+    CVXImage* pImage = pCache ? pCache->GetThumbnailImage(nFileKey, true, nUpdateKey, nullptr, true, nullptr, size.cx,
+                                                          size.cy)
+                              : nullptr;
+    bReady = pImage != nullptr;
+    return pImage;
+}
+
 CWString IFileListModeServices::GetThumbnailText(CZNFileListCtrl& list, int nRow)
 {
     CFileListModeState& state = list.ModeState();

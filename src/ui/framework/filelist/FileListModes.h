@@ -109,6 +109,9 @@ public:
     virtual bool GetCachedThumbnailSize(CZNFileListCtrl& list, int nFileKey, SIZE& size);
     // The cache the tiles draw from; null without one.
     virtual CThumbnailCache* GetThumbnailCache(CZNFileListCtrl& list);
+    // A file's picture at the size from that cache (queued when missing); bReady tells
+    // whether it is final. Null while there is none.
+    virtual CVXImage* GetThumbnailImage(CZNFileListCtrl& list, int nFileKey, int nUpdateKey, SIZE size, bool& bReady);
     // The tile's caption of a row: the compiled thumbnail text evaluated on the row's file.
     virtual CWString GetThumbnailText(CZNFileListCtrl& list, int nRow);
     // Draws the play or missing overlay of a row into the rectangle; false when it has none.

@@ -69,7 +69,121 @@ void CopyDistinctPictures(const CMediaInfoArray& source, CMediaInfoArray& target
         target.Append(source.GetKeyAt(0), source.GetFlagsAt(0));
 }
 
-void DrawThumbnailImage(HDC hDC, const CVXImage& image, const VXRect& rc, int nAlpha, int nAspectMode)
+namespace {
+
+// Pictures in the device form (a premultiplied DIB section), most recent first: a thumbnail
+// drawn again (the next frame, scrolling back) is not converted pixel by pixel again. Keyed
+// by the picture object, the file it shows and its size: a picture object that went and
+// whose address came back for another file is not taken for it.
+class CThumbnailBitmapCache {
+public:
+    static constexpr size_t c_nMaxEntries = 256;
+
+    ~CThumbnailBitmapCache()
+    {
+        for (SEntry& entry : m_aEntries)
+            Free(entry);
+    }
+    // The memory DC holding the picture's bitmap; null when it cannot be made.
+    HDC Get(HDC hReference, const CVXImage& image, int64_t nIdentity)
+    {
+        const int cx = image.GetWidth();
+        const int cy = image.GetHeight();
+        for (size_t i = 0; i < m_aEntries.size(); ++i) {
+            SEntry& entry = m_aEntries[i];
+            if (entry.pImage == &image && entry.nIdentity == nIdentity && entry.cx == cx && entry.cy == cy) {
+                std::rotate(m_aEntries.begin(), m_aEntries.begin() + static_cast<ptrdiff_t>(i),
+                            m_aEntries.begin() + static_cast<ptrdiff_t>(i) + 1);
+                return m_aEntries.front().hDC;
+            }
+        }
+        SEntry entry{&image, nIdentity, cx, cy, nullptr, nullptr, nullptr};
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = cx;
+        info.bmiHeader.biHeight = -cy;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* pBits = nullptr;
+        entry.hBitmap = CreateDIBSection(hReference, &info, DIB_RGB_COLORS, &pBits, nullptr, 0);
+        if (!entry.hBitmap || !pBits) {
+            Free(entry);
+            return nullptr;
+        }
+        auto* pPixels = static_cast<uint32_t*>(pBits);
+        for (int y = 0; y < cy; ++y) {
+            for (int x = 0; x < cx; ++x) {
+                const uint32_t n = image.GetPixel(x, y);
+                const uint32_t a = n >> 24;
+                const uint32_t r = ((n >> 16) & 0xFF) * a / 255;
+                const uint32_t g = ((n >> 8) & 0xFF) * a / 255;
+                const uint32_t b = (n & 0xFF) * a / 255;
+                pPixels[static_cast<size_t>(y) * static_cast<size_t>(cx) + static_cast<size_t>(x)] = (a << 24) |
+                                                                                                     (r << 16) |
+                                                                                                     (g << 8) | b;
+            }
+        }
+        entry.hDC = CreateCompatibleDC(hReference);
+        entry.hOld = SelectObject(entry.hDC, entry.hBitmap);
+        if (m_aEntries.size() >= c_nMaxEntries) {
+            Free(m_aEntries.back());
+            m_aEntries.pop_back();
+        }
+        m_aEntries.insert(m_aEntries.begin(), entry);
+        return entry.hDC;
+    }
+    // A picture that goes must not be found again under a new object at its address.
+    void Forget(const CVXImage* pImage)
+    {
+        for (auto it = m_aEntries.begin(); it != m_aEntries.end();) {
+            if (it->pImage == pImage) {
+                Free(*it);
+                it = m_aEntries.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+private:
+    struct SEntry {
+        const CVXImage* pImage;
+        int64_t nIdentity;
+        int cx;
+        int cy;
+        HBITMAP hBitmap;
+        HDC hDC;
+        HGDIOBJ hOld;
+    };
+    static void Free(SEntry& entry)
+    {
+        if (entry.hDC) {
+            SelectObject(entry.hDC, entry.hOld);
+            DeleteDC(entry.hDC);
+        }
+        if (entry.hBitmap)
+            DeleteObject(entry.hBitmap);
+        entry = SEntry{};
+    }
+    std::vector<SEntry> m_aEntries;
+};
+
+CThumbnailBitmapCache& ThumbnailBitmapCache()
+{
+    static CThumbnailBitmapCache s_cache;
+    return s_cache;
+}
+
+} // namespace
+
+void ForgetThumbnailBitmap(const CVXImage* pImage)
+{
+    ThumbnailBitmapCache().Forget(pImage);
+}
+
+void DrawThumbnailImage(HDC hDC, const CVXImage& image, const VXRect& rc, int nAlpha, int nAspectMode,
+                        int64_t nIdentity)
 {
     const int cx = image.GetWidth();
     const int cy = image.GetHeight();
@@ -87,39 +201,16 @@ void DrawThumbnailImage(HDC hDC, const CVXImage& image, const VXRect& rc, int nA
         rcTarget.right = rcTarget.left + nWidth;
         rcTarget.bottom = rcTarget.top + nHeight;
     }
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = cx;
-    info.bmiHeader.biHeight = -cy;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* pBits = nullptr;
-    const HBITMAP hBitmap = CreateDIBSection(hDC, &info, DIB_RGB_COLORS, &pBits, nullptr, 0);
-    if (!hBitmap || !pBits)
+    const HDC hSource = ThumbnailBitmapCache().Get(hDC, image, nIdentity);
+    if (!hSource)
         return;
-    auto* pPixels = static_cast<uint32_t*>(pBits);
-    for (int y = 0; y < cy; ++y) {
-        for (int x = 0; x < cx; ++x) {
-            const uint32_t n = image.GetPixel(x, y);
-            const uint32_t a = n >> 24;
-            const uint32_t r = ((n >> 16) & 0xFF) * a / 255;
-            const uint32_t g = ((n >> 8) & 0xFF) * a / 255;
-            const uint32_t b = (n & 0xFF) * a / 255;
-            pPixels[static_cast<size_t>(y) * static_cast<size_t>(cx) + static_cast<size_t>(x)] = (a << 24) | (r << 16) |
-                                                                                                 (g << 8) | b;
-        }
-    }
-    const HDC hSource = CreateCompatibleDC(hDC);
-    const HGDIOBJ hOld = SelectObject(hSource, hBitmap);
     BLENDFUNCTION blend{};
     blend.BlendOp = AC_SRC_OVER;
     blend.SourceConstantAlpha = static_cast<BYTE>(std::clamp(nAlpha, 0, 255));
     blend.AlphaFormat = AC_SRC_ALPHA;
     AlphaBlend(hDC, rcTarget.left, rcTarget.top, rcTarget.Width(), rcTarget.Height(), hSource, 0, 0, cx, cy, blend);
-    SelectObject(hSource, hOld);
-    DeleteDC(hSource);
-    DeleteObject(hBitmap);
+    if (nIdentity < 0)
+        ThumbnailBitmapCache().Forget(&image);
 }
 
 VXThumbnailImageItem::VXThumbnailImageItem(VXSkinWnd* pHost, CZNFileListCtrl* pList, bool bShuffle,
@@ -134,6 +225,7 @@ VXThumbnailImageItem::VXThumbnailImageItem(VXSkinWnd* pHost, CZNFileListCtrl* pL
 
 VXThumbnailImageItem::~VXThumbnailImageItem()
 {
+    ForgetThumbnailBitmap(m_spPathImage.get());
     if (m_spOwnCache)
         m_spOwnCache->Shutdown();
 }
@@ -191,19 +283,23 @@ CVXImage* VXThumbnailImageItem::GetImage(SIZE size, bool* pbReady)
     const int nCount = m_spFiles->GetCount();
     const int nUpdateKey = GetInt(u"Image Thumbnail Update Key", -1);
     CVXImage* pImage = nullptr;
-    CThumbnailCache* pCache = nCount > 0 ? GetCache() : nullptr;
-    if (pCache && nCount > 1 && GetInt(u"Image Show Stacks", 1) != 0) {
+    bool bReady = false;
+    if (nCount > 1 && GetInt(u"Image Show Stacks", 1) != 0) {
         int nStart = m_nCurrent;
-        pImage = pCache->GetFannedImage(*m_spFiles, &nStart, false, size.cx, size.cy);
-        if (pbReady)
-            *pbReady = pImage != nullptr;
-    } else if (pCache) {
-        const int nIndex = std::clamp(m_nCurrent, 0, nCount - 1);
-        pImage = pCache->GetThumbnailImage(m_spFiles->GetKeyAt(nIndex), true, nUpdateKey, nullptr, true, nullptr,
-                                           size.cx, size.cy);
-        if (pbReady)
-            *pbReady = pImage != nullptr;
+        if (CThumbnailCache* pCache = GetCache())
+            pImage = pCache->GetFannedImage(*m_spFiles, &nStart, false, size.cx, size.cy);
+        bReady = pImage != nullptr;
+    } else if (nCount > 0) {
+        const int nKey = m_spFiles->GetKeyAt(std::clamp(m_nCurrent, 0, nCount - 1));
+        if (m_pList) {
+            pImage = GetFileListModeServices().GetThumbnailImage(*m_pList, nKey, nUpdateKey, size, bReady);
+        } else if (CThumbnailCache* pCache = GetCache()) {
+            pImage = pCache->GetThumbnailImage(nKey, true, nUpdateKey, nullptr, true, nullptr, size.cx, size.cy);
+            bReady = pImage != nullptr;
+        }
     }
+    if (pbReady)
+        *pbReady = bReady;
     if (!pImage && !m_strImagePath.IsEmpty()) {
         if (!m_spPathImage) {
             m_spPathImage = CreateVXImage();
@@ -231,8 +327,15 @@ void VXThumbnailImageItem::PaintTo(HDC hDC)
         m_nCurrent = ((m_nCurrent % nCount) + nCount) % nCount;
         m_nAlpha = 255;
     }
+    // A file's picture is kept in device form under its file; stacks and the path's picture
+    // are converted at each paint.
+    const bool bSingle = m_spFiles->GetCount() == 1 || GetInt(u"Image Show Stacks", 1) == 0;
+    const int nCount = m_spFiles->GetCount();
+    const int64_t nIdentity = bSingle && nCount > 0 ? m_spFiles->GetKeyAt(std::clamp(m_nCurrent, 0, nCount - 1))
+                                                    : int64_t{-1};
     if (CVXImage* pImage = GetImage(SIZE{0, 0}, nullptr))
-        DrawThumbnailImage(hDC, *pImage, rc, m_nAlpha, GetInt(u"Image Maintain Aspect Ratio Mode", 0));
+        DrawThumbnailImage(hDC, *pImage, rc, m_nAlpha, GetInt(u"Image Maintain Aspect Ratio Mode", 0),
+                           pImage == m_spPathImage.get() ? -1 : nIdentity);
 }
 
 int VXThumbnailImageItem::OnEvent(int nCode, int nFirst, int /*nSecond*/)

@@ -25,8 +25,12 @@ class CZNFileListCtrl;
 class VXSkinWnd;
 
 // Draws the picture into the rectangle at the opacity (0-255): mode 0 keeps its shape,
-// centred; others stretch it.
-void DrawThumbnailImage(HDC hDC, const CVXImage& image, const VXRect& rc, int nAlpha, int nAspectMode);
+// centred; others stretch it. The device form of the last pictures drawn is kept under
+// nIdentity (the file shown; -1 keeps nothing). UI thread.
+void DrawThumbnailImage(HDC hDC, const CVXImage& image, const VXRect& rc, int nAlpha, int nAspectMode,
+                        int64_t nIdentity = -1);
+// Drops the kept device form of a picture that is about to go.
+void ForgetThumbnailBitmap(const CVXImage* pImage);
 
 // Up to nMax entries of the source whose pictures differ (entries with an empty or taken
 // picture key are skipped); with bFallback the source's first entry when none qualified.
