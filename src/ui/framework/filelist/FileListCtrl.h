@@ -312,6 +312,8 @@ public:
     int GetRowFileIndex(int nRow);
     // A click that a bound tile takes; 1 when it did.
     int OnPresenterClick(VXPoint pt);
+    // A row a tile is bound to keeps its record.
+    int IsItemInUse(const VXViewItem* pItem) override;
     // ---- Cells, icons, tooltips and thumbnails (FileListCells.cpp)
     class CFileListCells& Cells();
     class CFileListThumbnails& Thumbnails();

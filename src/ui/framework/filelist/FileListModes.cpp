@@ -400,3 +400,10 @@ int CZNFileListCtrl::OnPresenterClick(VXPoint pt)
     }
     return 0;
 }
+
+int CZNFileListCtrl::IsItemInUse(const VXViewItem* pItem)
+{
+    if (m_mapPresenters.count(const_cast<VXViewItem*>(pItem)))
+        return 1;
+    return VXViewListCtrl::IsItemInUse(pItem);
+}

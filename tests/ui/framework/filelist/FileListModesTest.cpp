@@ -275,6 +275,23 @@ TEST_F(FileListModesTestFixture, ThumbnailModeBindsTilesToVisibleRowsOnlyOver100
     EXPECT_EQ(1, m_spList->GetDrawThreadCount());
 }
 
+TEST_F(FileListModesTestFixture, RowsWithBoundTilesKeepTheirRecords)
+{
+    m_spLibrary->AddFiles(2000);
+    CreateList();
+    SetProperty(kModesPropListMode, u"2");
+    Fill(m_spLibrary->AllFiles(), false, nullptr);
+    Settle();
+    const int nBound = m_spList->GetBoundPresenterCount();
+    ASSERT_GT(nBound, 0);
+    // Scrolled away without a new binding: the idle records go, the bound ones stay.
+    m_spList->SetScrollPosition(0, m_spList->GetMaxScrollY());
+    m_spList->ReleaseIdleRows();
+    EXPECT_GE(m_spList->GetLiveRowCount(), nBound);
+    m_spList->UpdatePresenters(0);
+    EXPECT_GT(m_spList->GetBoundPresenterCount(), 0);
+}
+
 TEST_F(FileListModesTestFixture, ThumbnailModesDrawWithTheStoredThreadCount)
 {
     m_spLibrary->AddFiles(3);
