@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <random>
@@ -167,11 +168,14 @@ void BM_FileListOpenSortedView(benchmark::State& state)
     state.counters["first paint ms"] = dFirst;
     state.counters["loaded ms"] = dLoaded;
     state.counters["files"] = bench.spList->GetItemCount();
+    state.counters["row records"] = bench.spList->GetLiveRowCount();
 }
 BENCHMARK(BM_FileListOpenSortedView)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FileListOpenSortedView)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// A header click on Name, then on Album: each sorts every file again and repaints.
+// A header click on Name, then on Album: each sorts every file again and repaints. The time
+// is the UI thread's (a long list sorts on the loader thread); "sorted shown ms" is the
+// longest wait until the sorted rows were painted.
 void BM_FileListResortByHeader(benchmark::State& state)
 {
     SFileListBench bench;
@@ -183,13 +187,26 @@ void BM_FileListResortByHeader(benchmark::State& state)
     double dLoaded = 0;
     bench.Open(dFirst, dLoaded);
     int nColumn = 0;
+    double dShownMs = 0;
     for (auto _ : state) {
+        const auto start = CFileListBenchClock::now();
         bench.spList->SortByHeaderClick(nColumn, false, POINT{0, 0});
         bench.Paint();
+        state.SetIterationTime(std::chrono::duration<double>(CFileListBenchClock::now() - start).count());
+        // A long list sorts on the loader thread: the time until the sorted rows are painted.
+        while (bench.spList->IsSorting()) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            bench.Pump();
+        }
+        bench.Paint();
+        dShownMs = std::max(dShownMs,
+                            std::chrono::duration<double, std::milli>(CFileListBenchClock::now() - start).count());
         nColumn = nColumn == 0 ? 2 : 0;
     }
+    state.counters["sorted shown ms"] = dShownMs;
     state.counters["files"] = bench.spList->GetItemCount();
+    state.counters["row records"] = bench.spList->GetLiveRowCount();
 }
-BENCHMARK(BM_FileListResortByHeader)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FileListResortByHeader)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

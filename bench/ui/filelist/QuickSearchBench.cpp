@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <random>
 
@@ -78,10 +79,11 @@ CQuickSearchBenchLibrary& QuickSearchBenchLibrary()
 void BM_QuickSearchKey(benchmark::State& state, const char16_t* pszText)
 {
     CMediaInfoArray& files = QuickSearchBenchLibrary().Files();
-    CFileListQuickSearch search;
     CWStringArray aWords;
     int nFirst = -1;
     for (auto _ : state) {
+        // A fresh search: a search set to the text it had already answers from what it knows.
+        CFileListQuickSearch search;
         search.Set(files, pszText, aWords);
         nFirst = -1;
         for (int nRow = 0; nRow < files.GetCount() && nFirst < 0; ++nRow) {
@@ -95,6 +97,32 @@ void BM_QuickSearchKey(benchmark::State& state, const char16_t* pszText)
     }
     state.counters["files"] = kQuickSearchFiles;
     state.counters["first"] = nFirst;
+}
+
+// The user typing "beaz" key by key into one search, as the find bar does: "b", "be" and
+// "bea" stop at their first match; "beaz" matches nothing, so every row is judged. The time is
+// the whole typing; "slowest key ms" the slowest key.
+void BM_QuickSearchTyping(benchmark::State& state)
+{
+    CMediaInfoArray& files = QuickSearchBenchLibrary().Files();
+    double dSlowest = 0;
+    for (auto _ : state) {
+        CFileListQuickSearch search;
+        CWStringArray aWords;
+        for (const char16_t* pszText : {u"b", u"be", u"bea", u"beaz"}) {
+            const auto start = std::chrono::steady_clock::now();
+            search.Set(files, pszText, aWords);
+            int nFirst = -1;
+            for (int nRow = 0; nRow < files.GetCount() && nFirst < 0; ++nRow)
+                if (search.IsMatch(files.GetKeyAt(nRow)))
+                    nFirst = nRow;
+            benchmark::DoNotOptimize(nFirst);
+            dSlowest = std::max(
+                dSlowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    state.counters["files"] = kQuickSearchFiles;
+    state.counters["slowest key ms"] = dSlowest;
 }
 
 // Find All: every file of the list is judged.
@@ -115,6 +143,7 @@ BENCHMARK_CAPTURE(BM_QuickSearchKey, be, u"be")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_QuickSearchKey, bea, u"bea")->Unit(benchmark::kMillisecond);
 // A key that matches nothing: every row is judged before the bar says so.
 BENCHMARK_CAPTURE(BM_QuickSearchKey, beaz, u"beaz")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickSearchTyping)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuickSearchFindAll)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -342,8 +342,12 @@ public:
     void RemoveVirtualRow(int nRow);
     // Releases the records of rows that are out of view and not in use.
     void ReleaseIdleRows();
-    // Records alive now (0 in the object mode).
+    // Releases one record when it is idle so (a walk over many rows drops each record it
+    // passed); nothing in the object mode. The caller holds no other pointer to it.
+    void ReleaseIdleRow(VXViewItem* pItem);
+    // Records alive now (0 in the object mode), and made since the mode began.
     int GetLiveRowCount() const;
+    int64_t GetRowItemsMade() const { return m_spVirtual ? m_spVirtual->nMade : 0; }
 
     // Batches: every change runs between these; the outermost EndUpdate flushes once.
     VXItemViewLock BeginUpdate();
@@ -492,6 +496,7 @@ protected:
     struct CVirtualRows {
         VXRowSet selection;
         std::unordered_map<int, VXViewItem*> items;
+        int64_t nMade = 0;
     };
     std::unique_ptr<CVirtualRows> m_spVirtual;
     // Virtual rows: one record released (its row's entry removed first).

@@ -200,6 +200,7 @@ VXViewItem* VXItemView::GetRowItem(int nRow) const
     if (m_spVirtual->selection.Test(nRow))
         pItem->m_nFlags |= kItemSelected;
     m_spVirtual->items.emplace(nRow, pItem);
+    ++m_spVirtual->nMade;
     self.m_setLive.Insert(pItem);
     self.PlaceRowItem(pItem);
     return pItem;
@@ -299,6 +300,16 @@ void VXItemView::ReleaseIdleRows()
     }
     for (VXViewItem* pItem : aIdle)
         ReleaseRowItem(pItem);
+}
+
+void VXItemView::ReleaseIdleRow(VXViewItem* pItem)
+{
+    if (!m_spVirtual || !pItem || FindRowItem(pItem->m_nVisibleIndex) != pItem)
+        return;
+    if (pItem == m_pCaretItem || pItem == m_pAnchorItem || pItem == m_pRangeEndItem || pItem == m_pCurrentItem ||
+        IsRowInView(pItem->m_nVisibleIndex) || IsItemInUse(pItem))
+        return;
+    ReleaseRowItem(pItem);
 }
 
 int VXItemView::GetLiveRowCount() const

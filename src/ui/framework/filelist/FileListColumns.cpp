@@ -15,8 +15,10 @@
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 #include "system/settings/SettingsHelper.h"
+#include "system/threads/ThreadNotificationWindow.h"
 #include "system/tools/ProductInfo.h"
 #include "ui/framework/filelist/FileListCtrl.h"
+#include "ui/framework/filelist/FileListLoaderThread.h"
 #include "ui/framework/filelist/ViewColumnArray.h"
 
 namespace {
@@ -304,8 +306,11 @@ bool CZNFileListCtrl::SortByHeaderClick(int nColumn, bool bShift, POINT ptScreen
     CFileColumn* pColumn = GetColumnAt(nColumn);
     if (!pColumn)
         return false;
-    CSortInfo sort(m_pLibrary);
-    if (const CSortInfo* pCurrent = m_aFiles.GetSortInfo())
+    auto spSort = std::make_unique<CSortInfo>(m_pLibrary);
+    CSortInfo& sort = *spSort;
+    // A click while a sort runs builds on that sort.
+    const CSortInfo* pCurrent = m_spLoader && m_spLoader->IsSortJob() ? m_spLoader->GetSort() : m_aFiles.GetSortInfo();
+    if (pCurrent)
         sort.CopyFrom(pCurrent);
     int nLevels = bShift ? m_nSortLevels : 0;
 
@@ -336,41 +341,83 @@ bool CZNFileListCtrl::SortByHeaderClick(int nColumn, bool bShift, POINT ptScreen
         ++nLevels;
     }
     m_nSortLevels = nLevels;
+    m_strSortClickedName = pColumn->GetNameText();
+    if (GetSettingsHelper().GetById(kFileColumnsSaveSortingOption) && !m_bGroupingSuppressed && m_pViewInfo)
+        m_pViewInfo->SetProperty(m_options.GetListKey(), kFileColumnsSorting, sort.GetString());
 
-    // The selected files stay selected wherever the sort puts them.
-    std::unordered_set<int> setSelectedKeys;
-    for (VXListPosition pos = GetFirstSelectedPosition(); pos;)
-        setSelectedKeys.insert(m_aFiles.GetKeyAt(GetNextSelectedIndex(pos)));
+    // A long list sorts on the loader thread and keeps its order and its use until then.
+    if (m_aFiles.GetCount() >= kFileListBackgroundSortFiles && !m_options.m_bWaitForLoader) {
+        StopLoader();
+        CThreadNotificationWindow::EnsureCreated();
+        for (int nRow = std::max(GetTopIndex(), 0), nEnd = nRow + GetRowsPerPage() + 2;
+             nRow < std::min(nEnd, m_aFiles.GetCount()); ++nRow)
+            for (int nColumnAt = 0; nColumnAt < GetFileColumnCount(); ++nColumnAt)
+                m_mapSortingTexts[{nRow, nColumnAt}] = ReadCellText(nColumnAt, nRow);
+        m_spLoader = std::make_unique<CFileListLoaderThread>(*this, m_aFiles, std::move(spSort));
+        if (m_spLoader->Start())
+            return true;
+        spSort = std::make_unique<CSortInfo>(m_pLibrary);
+        spSort->CopyFrom(m_spLoader->GetSort());
+        m_spLoader.reset();
+    }
+    const std::unordered_set<int> setSelectedKeys = GetSelectedKeys();
+    m_aFiles.Sort(*spSort, true);
+    ShowSortedFiles(setSelectedKeys);
+    return true;
+}
+
+std::unordered_set<int> CZNFileListCtrl::GetSelectedKeys() const
+{
+    std::unordered_set<int> setKeys;
+    const VXRowSet& selection = GetRowSelection();
+    for (int nRow = selection.Next(0); nRow >= 0; nRow = selection.Next(nRow + 1))
+        setKeys.insert(m_aFiles.GetKeyAt(nRow));
+    return setKeys;
+}
+
+void CZNFileListCtrl::ShowSortedFiles(const std::unordered_set<int>& setSelectedKeys)
+{
     {
         VXItemViewUpdate update(*this);
-        m_aFiles.Sort(sort, true);
         // The library's sort may add keys ("Disc #" before "Track #"): the levels reach at
         // least the clicked column's key.
         if (const CSortInfo* pSorted = m_aFiles.GetSortInfo()) {
-            const int nKey = pSorted->IndexOfColumnName(pColumn->GetNameText());
+            const int nKey = pSorted->IndexOfColumnName(m_strSortClickedName);
             m_nSortLevels = std::max(m_nSortLevels, nKey + 1);
         }
         RebuildItems();
+        // The selected files stay selected wherever the sort puts them.
+        SelectAll(0);
+        int nFirst = -1;
         if (!setSelectedKeys.empty()) {
-            SetItemState(-1, 0, LVIS_SELECTED);
-            int nFirst = -1;
             for (int i = 0; i < m_aFiles.GetCount(); ++i) {
                 if (!setSelectedKeys.count(m_aFiles.GetKeyAt(i)))
                     continue;
-                SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+                SelectRows(i, i, 1, 1);
                 if (nFirst < 0)
                     nFirst = i;
             }
-            if (nFirst >= 0)
-                EnsureIndexVisible(nFirst);
         }
+        if (nFirst >= 0)
+            EnsureIndexVisible(nFirst);
     }
     ::InvalidateRect(GetHwnd(), nullptr, TRUE);
     if (VXHeaderWnd* pHeader = GetHeader(0))
         ::InvalidateRect(pHeader->GetHwnd(), nullptr, TRUE);
     m_nLastSortTick = GetTickCount64();
+}
 
-    if (GetSettingsHelper().GetById(kFileColumnsSaveSortingOption) && !m_bGroupingSuppressed && m_pViewInfo)
-        m_pViewInfo->SetProperty(m_options.GetListKey(), kFileColumnsSorting, sort.GetString());
-    return true;
+void CZNFileListCtrl::OnBackgroundSortDone(CFileListLoaderThread& loader)
+{
+    // Files that changed while the sort ran keep their order: the sorted copy is stale.
+    if (loader.GetSourceChangeCount() == m_aFiles.GetChangeCount() &&
+        loader.GetResult().GetCount() == m_aFiles.GetCount()) {
+        const std::unordered_set<int> setSelectedKeys = GetSelectedKeys();
+        m_aFiles = loader.GetResult();
+        m_spFinishedLoader = std::move(m_spLoader);
+        ShowSortedFiles(setSelectedKeys);
+    }
+    m_mapSortingTexts.clear();
+    if (m_spLoader.get() == &loader)
+        m_spFinishedLoader = std::move(m_spLoader);
 }

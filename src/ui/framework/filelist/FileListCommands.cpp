@@ -71,12 +71,10 @@ void FileCmdEndChangeGroup(HVDB* pLibrary)
 std::vector<int> CZNFileListCtrl::GetSelectedRows()
 {
     std::vector<int> anRows;
-    VXListPosition position = GetFirstSelectedPosition();
-    while (position) {
-        const int nRow = GetNextSelectedIndex(position);
-        if (nRow >= 0 && nRow < m_aFiles.GetCount())
-            anRows.push_back(nRow);
-    }
+    const VXRowSet& selection = GetRowSelection();
+    anRows.reserve(static_cast<size_t>(selection.GetCount()));
+    for (int nRow = selection.Next(0); nRow >= 0 && nRow < m_aFiles.GetCount(); nRow = selection.Next(nRow + 1))
+        anRows.push_back(nRow);
     return anRows;
 }
 

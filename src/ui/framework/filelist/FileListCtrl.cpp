@@ -3,6 +3,7 @@
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
 #include "core/NumberText.h"
+#include "core/ScopedLock.h"
 #include "library/organise/BrowserCategory.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
@@ -66,6 +67,7 @@ CZNFileListCtrl::~CZNFileListCtrl()
 
 void CZNFileListCtrl::StopLoader()
 {
+    m_mapSortingTexts.clear();
     m_spFinishedLoader.reset();
     if (!m_spLoader)
         return;
@@ -135,11 +137,20 @@ void CZNFileListCtrl::LoadFiles(int nValue)
     ShowWindow(SW_SHOW);
 }
 
+bool CZNFileListCtrl::IsSorting() const
+{
+    return m_spLoader && m_spLoader->IsSortJob();
+}
+
 void CZNFileListCtrl::OnLoaderDone(CFileListLoaderThread& loader)
 {
     if (&loader != m_spLoader.get())
         return;
     loader.WaitForExit();
+    if (loader.IsSortJob()) {
+        OnBackgroundSortDone(loader);
+        return;
+    }
     OnBackgroundFilesLoaded(loader.GetResult(), loader.GetValue(), loader.GetLoadValue());
 }
 
@@ -161,6 +172,9 @@ void CZNFileListCtrl::StartFileInsertion(bool bReset, bool /*bUnused*/)
         m_insertionLock = BeginUpdate();
     m_bInserting = true;
     m_nInsertStartCount = m_aFiles.GetCount();
+    // A sort of the old files has nothing to give the new ones.
+    if (m_spLoader && m_spLoader->IsSortJob())
+        StopLoader();
     if (GetHwnd())
         KillTimer(GetHwnd(), kFileListTimerSelection);
     if (bReset) {
@@ -266,6 +280,23 @@ int CZNFileListCtrl::GetSourceColumns(CFileColumnArray& columns)
 }
 
 CWString CZNFileListCtrl::GetColumnCellText(int nColumn, int nRow)
+{
+    // The loader's sort holds the library for its whole run: the rows in view then show the
+    // texts they had when it began, and a paint never waits for it.
+    if (IsSorting()) {
+        CCriticalSection& lock = m_pLibrary->GetLock();
+        if (!lock.TryLock()) {
+            const auto it = m_mapSortingTexts.find({nRow, nColumn});
+            return it == m_mapSortingTexts.end() ? CWString() : it->second;
+        }
+        const CWString strText = ReadCellText(nColumn, nRow);
+        lock.Unlock();
+        return strText;
+    }
+    return ReadCellText(nColumn, nRow);
+}
+
+CWString CZNFileListCtrl::ReadCellText(int nColumn, int nRow)
 {
     CFileColumn* pColumn = GetColumnAt(nColumn);
     nRow = GetRowFileIndex(nRow);

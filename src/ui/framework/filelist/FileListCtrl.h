@@ -17,7 +17,9 @@
 // Thread: the UI thread; LoadFilesInBackground on the loader thread.
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "core/WString.h"
@@ -47,6 +49,8 @@ inline constexpr UINT_PTR kFileListTimerThumbnails = 2;
 inline constexpr UINT_PTR kFileListTimerQuickSearch = 4;
 inline constexpr UINT kFileListSelectionDelayMs = 150;
 inline constexpr DWORD kFileListLoaderWaitMs = 25;
+// From this many files a header click sorts on the loader thread.
+inline constexpr int kFileListBackgroundSortFiles = 100000;
 
 // Steps of the list's view-state and command parts that the fill and the timers call. The
 // defaults keep a list without those parts working: nothing saved, nothing restored.
@@ -130,6 +134,8 @@ public:
     virtual int GetSourceColumns(CFileColumnArray& columns);
     // The text of a cell: the column provider's value for the row's file.
     virtual CWString GetColumnCellText(int nColumn, int nRow);
+    // The provider's value, taking the library's lock.
+    CWString ReadCellText(int nColumn, int nRow);
     virtual int ShouldUpdateAfterDrop() { return 1; }
     virtual int IsActivationCell(CFileColumn* pColumn, int nRow)
     {
@@ -161,8 +167,13 @@ public:
     void ToggleSequenceColumn(bool bOn);
     void SetColumnSource(const CFileColumnArray* pColumns);
     const CWString& GetLastSavedColumns() const { return m_strLastSavedColumns; }
-    // Sorts by the clicked column (Shift: a further level); true when handled.
+    // Sorts by the clicked column (Shift: a further level); true when handled. A list of
+    // kFileListBackgroundSortFiles or more sorts on the loader thread (unless the options wait
+    // for the loader): it keeps its order until the sorted copy comes back.
     bool SortByHeaderClick(int nColumn, bool bShift, POINT ptScreen);
+    // A sort job's completion, on the UI thread.
+    void OnBackgroundSortDone(CFileListLoaderThread& loader);
+    bool IsSorting() const;
     int GetSortLevels() const { return m_nSortLevels; }
     // The pending autosize mode goes to the kit's column autosizing and is cleared.
     void ApplyPendingAutosize();
@@ -214,6 +225,9 @@ protected:
     void ClearFiles();
     void StopLoader();
     void ApplyListMode(int nMode);
+    std::unordered_set<int> GetSelectedKeys() const;
+    // Rows, selection and header after the files took a new order.
+    void ShowSortedFiles(const std::unordered_set<int>& setSelectedKeys);
 
     CColumnOwner m_columnOwner{*this};
     CListOptions m_options;
@@ -231,6 +245,9 @@ protected:
     int m_nPendingAutosizeMode = -1;
     uint64_t m_nLastSortTick = 0;
     int m_nSortLevels = 0;
+    CWString m_strSortClickedName;
+    // While the loader sorts: the texts of the rows that were in view, by row and column.
+    std::map<std::pair<int, int>, CWString> m_mapSortingTexts;
     std::unique_ptr<CBrowserCategory> m_spCategory;
     std::unique_ptr<CFileListLoaderThread> m_spLoader;
     std::unique_ptr<CFileListLoaderThread> m_spFinishedLoader;

@@ -10,6 +10,17 @@ CFileListLoaderThread::CFileListLoaderThread(CZNFileListCtrl& list, int nValue, 
 {
 }
 
+CFileListLoaderThread::CFileListLoaderThread(CZNFileListCtrl& list, const CMediaInfoArray& files,
+                                             std::unique_ptr<CSortInfo> spSort)
+    : m_list(list),
+      m_nValue(0),
+      m_nLoadValue(0),
+      m_aResult(files),
+      m_spSort(std::move(spSort)),
+      m_nSourceChangeCount(files.GetChangeCount())
+{
+}
+
 CFileListLoaderThread::~CFileListLoaderThread()
 {
     // The body uses this object's members: it must have ended before they go.
@@ -35,8 +46,12 @@ int CFileListLoaderThread::Thread()
     if (pLibrary)
         pLibrary->RegisterSearchThread(nThreadId);
     m_nThreadId.store(nThreadId);
-    if (!IsStopRequested())
+    if (IsStopRequested()) {
+    } else if (m_spSort) {
+        m_aResult.Sort(*m_spSort, true);
+    } else {
         m_list.LoadFilesInBackground(m_aResult, m_nLoadValue, m_bStop);
+    }
     CThreadNotificationWindow::Post(this, kFileListLoaderDone, 0);
     return 0;
 }

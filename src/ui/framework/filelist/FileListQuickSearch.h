@@ -9,6 +9,9 @@
 // a search with modifiers (counts, sorting, albums), whose answer depends on the whole list,
 // runs over all files at once, and so does any search once a few thousand rows were asked. Either way a row gets the
 // answer the whole search would give, and typing into a list of a million files stays quick.
+// Typing on: when the text only grows its last plain word (letters and digits), a file the
+// shorter text did not match cannot match, so the longer text judges only the shorter one's
+// matches, and a text whose shorter form matched nothing in the list is answered at once.
 
 #include <memory>
 
@@ -39,6 +42,8 @@ public:
 
 private:
     void RunWholeSearch();
+    // The search that Set replaces can narrow the one for the new text.
+    bool CanNarrowTo(const CMediaInfoArray& source, const CWString& strText) const;
 
     std::unique_ptr<CZNSearchHelper> m_spSearch;
     HVDB* m_pDatabase = nullptr;
@@ -47,4 +52,13 @@ private:
     std::unique_ptr<CMediaInfoArray> m_spResults;
     // A search per file: the answers given so far.
     CHashMap<int, bool> m_mapKnown;
+    // The text as given, and the list's change count then.
+    CWString m_strText;
+    int m_nSourceChanges = 0;
+    // Nothing in the list matches.
+    bool m_bNone = false;
+    // Narrowed from a shorter text: the files that text matched (when it searched them all),
+    // and the files it judged not to match.
+    std::unique_ptr<CMediaInfoArray> m_spCandidates;
+    CHashMap<int, bool> m_mapRejected;
 };

@@ -232,7 +232,11 @@ int VXFindListCtrl::FindIn(int nMode)
             if (nMode != c_nFindAll)
                 break;
         }
+        VXViewItem* pPassed = p;
         p = FindStep(p, nMode, bWrapped);
+        // Virtual rows: the record of a row walked past goes at once.
+        if (pPassed != pStart && (matches.empty() || matches.back() != pPassed))
+            ReleaseIdleRow(pPassed);
         if (p == pStart)
             break;
     }

@@ -388,6 +388,8 @@ int VXListCtrl::HitTestPoint(POINT pt, UINT* pnFlags, int* pnColumn)
 
 VXListPosition VXListCtrl::GetFirstSelectedPosition()
 {
+    if (IsVirtualRows())
+        return GetRowItem(GetRowSelection().Next(0));
     for (VXViewItem* p = NextItem(nullptr, 0, 0); p; p = NextItem(p, 0, 0))
         if (p->IsSelected() && !p->IsHidden())
             return p;
@@ -401,6 +403,10 @@ int VXListCtrl::GetNextSelectedIndex(VXListPosition& position)
         return -1;
     }
     const int nIndex = GetItemIndex(position);
+    if (IsVirtualRows()) {
+        position = GetRowItem(GetRowSelection().Next(nIndex + 1));
+        return nIndex;
+    }
     VXViewItem* p = NextItem(position, 0, 0);
     while (p && (!p->IsSelected() || p->IsHidden()))
         p = NextItem(p, 0, 0);

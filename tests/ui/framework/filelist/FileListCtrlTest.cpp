@@ -80,6 +80,8 @@ protected:
         ASSERT_TRUE(fnDone());
     }
 };
+// A suite of its own: a hundred thousand files take a while to make.
+class FileListBackgroundSortTestFixture : public FileListLoaderTestFixture {};
 
 TEST_F(FileListCtrlTestFixture, InsertionFiltersSortsAndShowsTheRowsOfAHundredThousandFiles)
 {
@@ -111,6 +113,21 @@ TEST_F(FileListCtrlTestFixture, InsertionFiltersSortsAndShowsTheRowsOfAHundredTh
     UpdateWindow(m_spList->GetHwnd());
     EXPECT_LE(m_spList->GetTextRequestCount(), (m_spList->GetRowsPerPage() + 2) * 4);
     EXPECT_LE(m_spList->GetLastPaintItemCount(), m_spList->GetRowsPerPage() + 2);
+    EXPECT_LE(m_spList->GetLiveRowCount(), m_spList->GetRowsPerPage() + 4) << "rows not shown have no record";
+
+    // Sorting again, selecting everything and the selection notice make no record per row
+    // either; a find that matches nothing keeps none of the rows it passed.
+    ASSERT_TRUE(m_spList->SortByHeaderClick(0, false, POINT{}));
+    m_spList->SelectAll(1);
+    m_spList->NotifySelectionChanged();
+    m_spList->SelectAll(0);
+    m_spList->NotifySelectionChanged();
+    Settle();
+    EXPECT_LE(m_spList->GetRowItemsMade(), 40 * (m_spList->GetRowsPerPage() + 4)) << "no walk over every row";
+    m_spList->findText = u"nothing like it";
+    m_spList->FindIn(VXFindListCtrl::c_nFindTyped);
+    EXPECT_EQ(0, m_spList->GetSelectedCount(0));
+    EXPECT_LE(m_spList->GetLiveRowCount(), m_spList->GetRowsPerPage() + 6);
 }
 
 TEST_F(FileListCtrlTestFixture, InsertFileSkipsMissingRecordsAndNumbersTheRest)
@@ -272,6 +289,38 @@ TEST_F(FileListCtrlTestFixture, SortingKeepsTheSelectedFilesSelected)
     for (VXListPosition pos = m_spList->GetFirstSelectedPosition(); pos;)
         anSelectedKeys.push_back(m_spList->GetShownFiles().GetKeyAt(m_spList->GetNextSelectedIndex(pos)));
     EXPECT_EQ(std::vector<int>{nKey}, anSelectedKeys);
+}
+
+TEST_F(FileListBackgroundSortTestFixture, HeaderSortOfALongListRunsOnTheLoaderThread)
+{
+    m_spLibrary->AddFiles(kFileListBackgroundSortFiles);
+    CreateList();
+    Fill(m_spLibrary->AllFiles(), false, nullptr);
+    const CMediaInfoArray& files = m_spList->GetShownFiles();
+    const int nKeyA = files.GetKeyAt(5);
+    const int nKeyB = files.GetKeyAt(7);
+    m_spList->SelectRows(5, 5, 1, 0);
+    ASSERT_TRUE(m_spList->SortByHeaderClick(0, false, POINT{0, 0}));
+    ASSERT_TRUE(m_spList->IsSorting());
+    // The list keeps its order and its use until the sorted files come back.
+    EXPECT_EQ(nKeyA, files.GetKeyAt(5));
+    m_spList->SelectRows(7, 7, 1, 1);
+    WaitUntil([&] { return !m_spList->IsSorting(); });
+    ASSERT_TRUE(files.GetSortInfo());
+    EXPECT_EQ("[Name]", files.GetSortInfo()->GetString().ToUtf8());
+    std::vector<int> anSelectedKeys;
+    for (VXListPosition pos = m_spList->GetFirstSelectedPosition(); pos;)
+        anSelectedKeys.push_back(files.GetKeyAt(m_spList->GetNextSelectedIndex(pos)));
+    std::sort(anSelectedKeys.begin(), anSelectedKeys.end());
+    EXPECT_EQ((std::vector<int>{std::min(nKeyA, nKeyB), std::max(nKeyA, nKeyB)}), anSelectedKeys)
+        << "a row selected while the sort ran stays selected too";
+
+    // A fill while a sort runs drops the sort.
+    ASSERT_TRUE(m_spList->SortByHeaderClick(1, false, POINT{0, 0}));
+    Fill(m_spLibrary->AllFiles(), false, nullptr);
+    EXPECT_FALSE(m_spList->IsSorting());
+    Pump();
+    EXPECT_EQ(nullptr, files.GetSortInfo());
 }
 
 TEST_F(FileListCtrlTestFixture, SavedColumnsOmitColumnsThatDisableSaving)

@@ -105,4 +105,38 @@ TEST_F(QuickSearchTestFixture, ALongWalkSwitchesToOneWholeSearchWithTheSameAnswe
     EXPECT_EQ(WholeSearchRows(u"bea"), MarkedRows(search));
 }
 
+TEST_F(QuickSearchTestFixture, TypingOnGivesTheWholeSearchAnswerOfEachText)
+{
+    // Past the per-file limit, so the shorter texts leave whole results as well as file answers.
+    for (int i = 0; i < 5000; ++i)
+        Add(i % 997 == 5 ? u"Bear" : i % 13 == 0 ? u"Beach House" : u"Cher");
+    const std::vector<std::vector<const char16_t*>> aTyping = {
+        {u"b", u"be", u"bea", u"beaz", u"beazz"}, {u"bea", u"bear", u"bear cher"}, {u"bear", u"bea", u"be"},
+        {u"bear", u"bear-", u"bear-x"},           {u"ch", u"che", u"cher"},
+    };
+    for (const auto& aTexts : aTyping) {
+        CFileListQuickSearch search;
+        CWStringArray aWords;
+        for (size_t i = 0; i < aTexts.size(); ++i) {
+            SCOPED_TRACE(CWString(aTexts[i]).ToUtf8());
+            search.Set(*m_spFiles, aTexts[i], aWords);
+            // Only the first rows are asked on the shorter texts, as the find bar stops at a match.
+            if (i + 1 < aTexts.size() && i % 2 == 0) {
+                for (int n = 0; n < 20; ++n)
+                    search.IsMatch(m_spFiles->GetKeyAt(n));
+                continue;
+            }
+            EXPECT_EQ(WholeSearchRows(aTexts[i]), MarkedRows(search));
+        }
+    }
+    // A list that changed between keys is searched afresh.
+    CFileListQuickSearch search;
+    CWStringArray aWords;
+    search.Set(*m_spFiles, u"zebr", aWords);
+    EXPECT_TRUE(MarkedRows(search).empty());
+    Add(u"Zebra");
+    search.Set(*m_spFiles, u"zebra", aWords);
+    EXPECT_EQ(std::vector<int>{5000}, MarkedRows(search));
+}
+
 } // namespace
