@@ -5,7 +5,9 @@
 
 #include "core/TextFormat.h"
 #include "library/databases/CurPlaylistDB.h"
+#include "library/expressions/Expression.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/media/ThumbnailCache.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
 #include "platform/gdi/Bitmap.h"
@@ -20,6 +22,7 @@
 #include "platform/window/ThreadQueue.h"
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerZone.h"
+#include "system/folders/Folders.h"
 #include "system/modules/IToolsSkinning.h"
 #include "system/tools/Image.h"
 #include "system/tools/Skinning.h"
@@ -32,7 +35,9 @@
 #include "ui/framework/filelist/FileListCtrl.h"
 #include "ui/framework/filelist/FileListServices.h"
 #include "ui/framework/filelist/FileListThumbnails.h"
+#include "ui/framework/kit/Menu.h"
 #include "ui/framework/lists/ListCell.h"
+#include "ui/framework/MenuResult.h"
 
 namespace {
 
@@ -41,6 +46,10 @@ constexpr int kCellsTintNumerator = 76;
 constexpr int kCellsTintDenominator = 128;
 constexpr int kCellsTextFlagsCustom = 0x100;
 constexpr int kCellsProviderTextFlags = 257;
+constexpr int kChoiceMenuCommand = 1000;
+constexpr int kSmallThumbnailSize = 16;
+constexpr size_t kSmallThumbnailsKept = 2048;
+constexpr int64_t kPictureTipItemWidth = 400;
 
 CellPictureLoader& CellsPictureLoader()
 {
@@ -54,23 +63,40 @@ int& CellsPictureLoads()
     return s_nLoads;
 }
 
+SCellPicture CellsPictureOf(const CVXImage& image)
+{
+    SCellPicture picture;
+    picture.m_nWidth = image.GetWidth();
+    picture.m_nHeight = image.GetHeight();
+    picture.m_aPixels.resize(static_cast<size_t>(picture.m_nWidth) * static_cast<size_t>(picture.m_nHeight));
+    for (int y = 0; y < picture.m_nHeight; ++y)
+        for (int x = 0; x < picture.m_nWidth; ++x)
+            picture.m_aPixels[static_cast<size_t>(y) * static_cast<size_t>(picture.m_nWidth) + static_cast<size_t>(x)] =
+                image.GetPixel(x, y);
+    return picture;
+}
+
 bool CellsDefaultLoad(const CWString& strPath, SCellPicture& picture)
 {
     std::unique_ptr<CVXImage> spImage = CreateVXImage();
     if (!spImage || !spImage->LoadFile(strPath.View()) || !spImage->IsValid())
         return false;
-    picture.m_nWidth = spImage->GetWidth();
-    picture.m_nHeight = spImage->GetHeight();
-    picture.m_aPixels.resize(static_cast<size_t>(picture.m_nWidth) * static_cast<size_t>(picture.m_nHeight));
-    for (int y = 0; y < picture.m_nHeight; ++y)
-        for (int x = 0; x < picture.m_nWidth; ++x)
-            picture.m_aPixels[static_cast<size_t>(y) * static_cast<size_t>(picture.m_nWidth) + static_cast<size_t>(x)] =
-                spImage->GetPixel(x, y);
+    picture = CellsPictureOf(*spImage);
     return true;
 }
 
-bool CellsLoadPicture(const CWString& strPath, SCellPicture& picture)
+// A program data file ("image:PlayOverlay") is found among the data folders.
+CWString CellsResolve(const CWString& strName)
 {
+    if (!strName.StartsWith(u"image:", ECase::Insensitive))
+        return strName;
+    const CWString strPath = FindDataFile(strName);
+    return strPath.IsEmpty() ? strName : strPath;
+}
+
+bool CellsLoadPicture(const CWString& strName, SCellPicture& picture)
+{
+    const CWString strPath = CellsResolve(strName);
     ++CellsPictureLoads();
     return CellsPictureLoader() ? CellsPictureLoader()(strPath, picture) : CellsDefaultLoad(strPath, picture);
 }
@@ -183,7 +209,7 @@ CCellImage* CFileListCells::GetNamedImage(const CWString& strName)
     if (auto it = m_mapImages.find(strKey); it != m_mapImages.end())
         return it->second.get();
     // A failed name is read again only once its file changed.
-    const auto stamp = CellsFileStamp(strName);
+    const auto stamp = CellsFileStamp(CellsResolve(strName));
     if (auto it = m_mapFailed.find(strKey); it != m_mapFailed.end())
         if (it->second.m_nSize == stamp.first && it->second.m_nModified == stamp.second)
             return nullptr;
@@ -230,6 +256,30 @@ HIMAGELIST CFileListCells::GetSkinStrip(const char16_t* pszSection, const char16
     DeleteDC(hDC);
     m_mapSkinStrips.emplace(strKey, hList);
     return hList;
+}
+
+HIMAGELIST CFileListCells::GetSmallThumbnail(CMediaFile* pFile)
+{
+    if (!pFile)
+        return nullptr;
+    if (auto it = m_mapThumbnails.find(pFile->GetKey()); it != m_mapThumbnails.end())
+        return it->second->GetFrames(1);
+    CThumbnailCache* pCache = m_list.Thumbnails().GetThumbnailCache();
+    const CVXImage* pImage = pCache ? pCache->GetThumbnailImage(pFile->GetKey(), true, pFile->GetKey(), nullptr, true,
+                                                                nullptr, kSmallThumbnailSize, kSmallThumbnailSize)
+                                    : nullptr;
+    if (!pImage || !pImage->IsValid())
+        return nullptr;
+    if (m_mapThumbnails.size() >= kSmallThumbnailsKept)
+        m_mapThumbnails.clear();
+    auto& spImage = m_mapThumbnails[pFile->GetKey()];
+    spImage = std::make_unique<CCellImage>(CellsPictureOf(*pImage));
+    return spImage->GetFrames(1);
+}
+
+void CFileListCells::ForgetThumbnails()
+{
+    m_mapThumbnails.clear();
 }
 
 // ---- Cells
@@ -392,7 +442,7 @@ int CFileListCells::OnCellClicked(int nRow, int nColumn, POINT ptClient)
         aChoices.Split(info.strChoices, u"|", true, ESplitEmpty::Keep);
         POINT ptScreen = ptClient;
         ::ClientToScreen(m_list.GetHwnd(), &ptScreen);
-        const int nChosen = m_fnChoiceMenu ? m_fnChoiceMenu(aChoices, ptScreen) : -1;
+        const int nChosen = m_fnChoiceMenu ? m_fnChoiceMenu(aChoices, ptScreen) : ShowChoiceMenu(aChoices, ptScreen);
         if (nChosen < 0)
             return 1;
         CFileColumn* pColumn = m_list.GetColumnAt(nColumn);
@@ -408,6 +458,20 @@ int CFileListCells::OnCellClicked(int nRow, int nColumn, POINT ptClient)
     }
     CListCellColumn* pCell = GetCellColumn(nColumn);
     return pCell ? pCell->OnCellClick(info) : 0;
+}
+
+int CFileListCells::ShowChoiceMenu(const CWStringArray& aChoices, POINT ptScreen)
+{
+    VXMenu menu;
+    VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromWnd(&m_list), nullptr);
+    if (!pRoot)
+        return -1;
+    for (int i = 0; i < aChoices.GetCount(); ++i)
+        pRoot->AddItem(kChoiceMenuCommand, aChoices[i]);
+    VXMenuResult result;
+    bool bDestroyed = false;
+    menu.Track(result, VXRect(ptScreen.x, ptScreen.y, ptScreen.x, ptScreen.y), &bDestroyed);
+    return !bDestroyed && result.m_nId == kChoiceMenuCommand ? result.GetLastPathIndex() : -1;
 }
 
 // ---- Icons and overlays
@@ -530,11 +594,17 @@ int CFileListCells::GetTooltipText(CWString& strText, int nRow, int nColumn)
         return 0;
     if (CListCellColumn* pCell = GetCellColumn(std::max(nColumn, 0)))
         if (pCell->GetCellTooltip(strText, pFile))
-            return 0;
+            return strText.IsEmpty() ? 0 : 1;
+    // A tip of the provider or of the edition replaces the row's own.
     IFileListCellServices& services = GetFileListCellServices();
-    CWString strEdition;
-    if (services.GetEditionTooltip(pFile, strEdition))
-        return 0;
+    if (services.GetEditionTooltip(pFile, strText))
+        return strText.IsEmpty() ? 0 : 1;
+    VXViewItem* pItem = m_list.GetItemByIndex(nRow);
+    const int64_t nItemWidth = m_list.GetListMode() == kFileListModeDetails || !pItem ? 0 : pItem->m_rect.Width();
+    if (pFile->GetString(u"Media Type") == u"Image" && nItemWidth < kPictureTipItemWidth) {
+        strText = BuildPictureTooltip(pFile);
+        return strText.IsEmpty() ? 0 : 1;
+    }
     if (m_list.IsCategorised()) {
         CMediaInfoArray files(pFile->GetDatabase());
         pFile->GetFiles(files);
@@ -594,6 +664,21 @@ CWString BuildFileTooltip(CMediaFile* pFile, const CWStringArray& aPlaylists, co
     strTip += strExtra;
     if (strStackText.IsNotEmpty())
         strTip += u"\n\n" + strStackText;
+    return strTip;
+}
+
+CWString BuildPictureTooltip(CMediaFile* pFile)
+{
+    if (!pFile)
+        return {};
+    HVDB* pDatabase = pFile->GetDatabase();
+    CWString strTip = CExpression(pDatabase, u"<b>Clean([Name] - [Date] - [Rating, 513] (FixCase([File Type], 3) - "
+                                             u"[Width]x[Height] - [File Size]/))</b>")
+                          .Evaluate(pFile);
+    if (pFile->GetString(u"Camera").IsNotEmpty())
+        strTip += u"\n" + CExpression(pDatabase, u"Clean([Camera] - [Focal Length] - [ISO, 513] - [Aperture, 513] - "
+                                                 u"[Shutter Speed, 513])")
+                              .Evaluate(pFile);
     return strTip;
 }
 
@@ -657,6 +742,14 @@ CFileListThumbnails& CZNFileListCtrl::Thumbnails()
         m_spThumbnails->SetLookAheadRadius(m_options.m_nLookAheadRadius);
     }
     return *m_spThumbnails;
+}
+
+void CZNFileListCtrl::ClearThumbnailCache()
+{
+    if (m_spCells)
+        m_spCells->ForgetThumbnails();
+    if (m_spThumbnails)
+        m_spThumbnails->ClearCache();
 }
 
 void CZNFileListCtrl::ShutdownThumbnails()

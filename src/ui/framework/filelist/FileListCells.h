@@ -84,6 +84,11 @@ public:
     // the skin lacks it.
     HIMAGELIST GetSkinStrip(const char16_t* pszSection, const char16_t* pszItem);
 
+    // The file's 16 x 16 thumbnail from the list's cache once it is ready; null before.
+    HIMAGELIST GetSmallThumbnail(CMediaFile* pFile);
+    // The cache was cleared: the small thumbnails go too.
+    void ForgetThumbnails();
+
     // ---- Cells
     // After the view-list base: the provider's text and cell, custom cells, the entry images,
     // the now-playing font and the download tint.
@@ -124,6 +129,8 @@ private:
     CMediaFile* GetRowFile(int nRow) const;
     const SMediaInfoEntry* GetRowEntry(int nRow) const;
     void ApplyEntryImage(VXListCellInfo& info, const CWString& strName, int nAlign);
+    // A kit menu of the choices (command 1000 each); the chosen position or -1.
+    int ShowChoiceMenu(const CWStringArray& aChoices, POINT ptScreen);
 
     struct SFailedImage {
         int64_t m_nSize = -1;
@@ -135,6 +142,7 @@ private:
     std::map<CWString, std::unique_ptr<CCellImage>, std::less<>> m_mapImages;
     std::map<CWString, SFailedImage, std::less<>> m_mapFailed;
     std::map<CWString, HIMAGELIST, std::less<>> m_mapSkinStrips;
+    std::map<int, std::unique_ptr<CCellImage>> m_mapThumbnails;
     std::unique_ptr<CCellImage> m_spPlayOverlay;
     std::unique_ptr<CCellImage> m_spMissingOverlay;
     bool m_bOverlaysLoaded = false;
@@ -145,6 +153,8 @@ private:
 // The tip of one file.
 CWString BuildFileTooltip(CMediaFile* pFile, const CWStringArray& aPlaylists, const CWString& strExtra,
                           const CWString& strStackText);
+// The tip of a picture file.
+CWString BuildPictureTooltip(CMediaFile* pFile);
 // The tip of an album (a categorised row) over its files.
 CWString BuildAlbumTooltip(CMediaFile* pAlbum, const CMediaInfoArray& files);
 // The background of a row being downloaded: each channel text + (back - text) x 76 / 128.

@@ -393,8 +393,13 @@ int CImageColumn::PrepareCell(VXListCellInfo& info, CMediaFile* pFile)
     }
     if (m_strName == u"Small Thumbnail" && pOwner) {
         info.nImage = pOwner->Cells().GetStatusIcon(info.nItem);
-        if (info.nImage == -1)
+        if (info.nImage == -1) {
+            if (HIMAGELIST hThumbnail = pOwner->Cells().GetSmallThumbnail(pFile)) {
+                SetCellImage(info, hThumbnail, 0, 1, 0, 1);
+                return 0;
+            }
             info.nImage = pOwner->Cells().GetFileIcon(info.nItem);
+        }
         info.nImageAlign = 1;
         return 0;
     }
@@ -442,7 +447,7 @@ int CImageColumn::OnCellClick(VXListCellInfo& info)
 {
     CMediaFile* pFile = GetRowFile(info);
     if (m_strName == u"Stack Icon") {
-        if (!GetProductOption(kProductOptionFileStacks) || !pFile || pFile->GetSourceKind() != 0)
+        if (!GetProductOption(kProductOptionFileStacks) || !pFile || pFile->GetSourceKind() == kSourceAggregate)
             return 0;
         if (m_spStacks->ToggleStackView(pFile))
             PostHVCommandArgs(kCellCommandUpdateView, kColumnTypesUpdateStacks);

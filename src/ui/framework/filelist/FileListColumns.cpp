@@ -17,6 +17,7 @@
 #include "system/settings/SettingsHelper.h"
 #include "system/threads/ThreadNotificationWindow.h"
 #include "system/tools/ProductInfo.h"
+#include "ui/framework/filelist/FileListColumnTypes.h"
 #include "ui/framework/filelist/FileListCtrl.h"
 #include "ui/framework/filelist/FileListLoaderThread.h"
 #include "ui/framework/filelist/ViewColumnArray.h"
@@ -71,6 +72,8 @@ int CZNFileListCtrl::InsertColumnByName(std::unique_ptr<CFileColumn> spColumn, i
 {
     if (!spColumn)
         return -1;
+    if (CListCellColumn* pCell = AsCellColumn(spColumn.get()))
+        pCell->SetOwnerList(this);
     int nIndex = FindColumn(spColumn->GetNameText());
     if (nIndex < 0) {
         const int nAt = nPosition < 0 || nPosition > GetFileColumnCount() ? GetFileColumnCount() : nPosition;

@@ -162,8 +162,10 @@ int CZNFileListCtrl::UpdateView(intptr_t nMask)
         LoadFiles(1);
         return 1;
     }
-    if (nMask & kFileUpdateThumbnails)
+    if (nMask & kFileUpdateThumbnails) {
         ReleasePresenters();
+        ClearThumbnailCache();
+    }
     if (nMask & kFileUpdatePresenters)
         ReleasePresenters();
     if (m_options.m_bReloadOnUpdate)
@@ -372,6 +374,7 @@ int CZNFileListCtrl::OnCommand(int nCommand, LPARAM nArgument)
         return 1;
     case HVC_MAIN_WINDOW_HIDDEN:
         ReleasePresenters();
+        ClearThumbnailCache();
         return 1;
     case kFileCmdReloadCurrent:
         m_bKeepScrollOnRefresh = false;

@@ -342,6 +342,8 @@ public:
     int OnItemClick(VXViewItem* pItem, VXPoint pt) override;
     // Timer 2 of the thumbnail modes.
     void OnThumbnailTimer();
+    // Commands 34059 and 34007 with mask 1: the thumbnails in memory go.
+    void ClearThumbnailCache();
     // The row shows the zone's now-playing file (and its position, for a zone's own list).
     bool IsNowPlayingRow(int nRow);
     // The list's status text of a file for the list status columns (the plain list has none).

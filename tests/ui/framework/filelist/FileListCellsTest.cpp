@@ -8,6 +8,7 @@
 #include "FileListTestSupport.h"
 #include "platform/window/InputInjector.h"
 #include "platform/window/Monitors.h"
+#include "system/tools/SmallIcons.h"
 #include "system/xml/XmlPropertyHolder.h"
 #include "ui/framework/filelist/FileListColumnTypes.h"
 #include "ui/framework/lists/ListCell.h"
@@ -24,12 +25,24 @@ public:
         m_strName = u"Custom";
     }
     void GetSortText(CWString& strOut, CMediaFile*, const SMediaInfoEntry*, int) override { strOut = m_strText; }
+    int SetValue(bool, const CWString& strValue, CMediaFile*, SMediaInfoEntry*) override
+    {
+        m_astrSet.Add(strValue);
+        return 1;
+    }
+    int GetCellTooltip(CWString& strText, CMediaFile*) override
+    {
+        strText = m_strTip;
+        return m_strTip.IsEmpty() ? 0 : 1;
+    }
     CWString GetKindName() const override { return u"Custom"; }
     std::unique_ptr<CFileColumn> Clone() const override
     {
         return std::make_unique<CFileListCellsTestColumn>(m_pDatabase, m_strText);
     }
     CWString m_strText;
+    CWStringArray m_astrSet;
+    CWString m_strTip;
 };
 
 // A list of three files with a custom cell column at header index 4; pictures are read by a
@@ -133,6 +146,57 @@ TEST_F(FileListCellsTest, ACustomCellCarriesProgressChoicesAndAlignment)
     EXPECT_EQ(-1, info.nImage) << "no picture named";
 }
 
+TEST_F(FileListCellsTest, AClickOnAChoiceCellStoresTheChosenIndexInTheCell)
+{
+    CXmlPropertyHolder bag;
+    bag.SetString(u"Text", u"Two");
+    bag.SetString(u"Dropdown", u"One|Two|Three");
+    bag.SetString(u"DropdownIndex", u"1");
+    const int nColumn = AddCustomColumn(bag);
+    auto* pColumn = static_cast<CFileListCellsTestColumn*>(m_spList->GetColumnAt(nColumn));
+    CWStringArray aOffered;
+    m_spList->Cells().SetChoiceMenu([&aOffered](const CWStringArray& aChoices, POINT) {
+        aOffered = aChoices;
+        return 2;
+    });
+    VXRect rc;
+    ASSERT_TRUE(m_spList->GetCellRect(m_spList->GetItemByIndex(1), nColumn, rc));
+    POINT pt{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    ClientToScreen(m_spList->GetHwnd(), &pt);
+    CInputInjector::Click(pt.x, pt.y);
+    Pump();
+    EXPECT_EQ(3, aOffered.GetCount());
+    ASSERT_EQ(1, pColumn->m_astrSet.GetCount());
+    EXPECT_EQ(2, CXmlPropertyHolder(pColumn->m_astrSet[0]).GetValue(u"DropdownIndex", -1));
+    EXPECT_EQ(u"Two", CXmlPropertyHolder(pColumn->m_astrSet[0]).Get(u"Text")) << "the rest of the cell stays";
+}
+
+TEST_F(FileListCellsTest, StatusAndFileIconsOfRows)
+{
+    RegisterSmallIcon(u"ListWarning", 5);
+    RegisterSmallIcon(u"ListMissing", 6);
+    RegisterSmallIcon(u"ListAudio", 10);
+    RegisterSmallIcon(u"ListAudioNotInDB", 30);
+    Fill(m_spLibrary->AllFiles(), false, nullptr);
+    CMediaFile* pFirst = m_spList->GetShownFiles().GetFileAt(0);
+    CMediaFile* pSecond = m_spList->GetShownFiles().GetFileAt(1);
+    CMediaFile* pThird = m_spList->GetShownFiles().GetFileAt(2);
+    pFirst->CPropertyObject::SetInt(u"Playback Error (!$#@)", 1);
+    pSecond->SetString(u"Media Type", u"Image", false);
+    pThird->SetString(u"Media Type", u"Video", false);
+    CFileListCells& cells = m_spList->Cells();
+    EXPECT_EQ(5, cells.GetStatusIcon(0));
+    EXPECT_EQ(5, cells.GetFileIcon(0)) << "a status icon wins";
+    EXPECT_EQ(-1, cells.GetStatusIcon(1));
+    EXPECT_EQ(13, cells.GetFileIcon(1)) << "an image";
+    EXPECT_EQ(16, cells.GetFileIcon(2)) << "a video";
+    EXPECT_EQ(6, cells.GetStatusIcon(7)) << "past the files: missing";
+    pThird->SetSavedFlags(kSavedTemporary, false);
+    pThird->SetString(u"Media Type", u"Other", false);
+    EXPECT_EQ(39, cells.GetFileIcon(2)) << "not in the library, another media type";
+    ClearSmallIcons();
+}
+
 TEST_F(FileListCellsTest, AMissingImageIsReadAgainOnlyAfterItsFileChanged)
 {
     struct SCase {
@@ -228,6 +292,29 @@ TEST_F(FileListCellsTest, TipsOfAlbumsAndFiles)
                                                  pFirst->GetString(u"Album"));
     EXPECT_THAT(strTip.ToUtf8(), StartsWith(strHead.ToUtf8()));
     EXPECT_THAT(strTip.ToUtf8(), EndsWith((u"Playlists: " + strJoined.Left(kTipPlaylistsMax) + u"...\r\n").ToUtf8()));
+}
+
+TEST_F(FileListCellsTest, TheRowTipIsTheFileTipThePictureTipOrTheColumnsOwn)
+{
+    Fill(m_spLibrary->AllFiles(), false, nullptr);
+    m_spList->EnableItemToolTips(1);
+    CMediaFile* pPicture = m_spList->GetShownFiles().GetFileAt(1);
+    pPicture->SetString(u"Media Type", u"Image", false);
+    CWString strTip;
+    ASSERT_EQ(1, m_spList->GetItemToolTipText(m_spList->GetItemByIndex(0), 0, strTip, 0));
+    EXPECT_EQ(BuildFileTooltip(m_spList->GetShownFiles().GetFileAt(0), CWStringArray(), CWString(), CWString()),
+              strTip);
+    ASSERT_EQ(1, m_spList->GetItemToolTipText(m_spList->GetItemByIndex(1), 0, strTip, 0));
+    EXPECT_EQ(BuildPictureTooltip(pPicture), strTip);
+    EXPECT_THAT(strTip.ToUtf8(), testing::StartsWith(("<b>" + pPicture->GetString(u"Name").ToUtf8())));
+
+    CXmlPropertyHolder bag;
+    bag.SetString(u"Text", u"x");
+    auto spColumn = std::make_unique<CFileListCellsTestColumn>(&m_spLibrary->Library(), bag.ToXml());
+    spColumn->m_strTip = u"The column's own";
+    const int nColumn = m_spList->InsertColumnByName(std::move(spColumn), 50, 0, -1, -1);
+    ASSERT_EQ(1, m_spList->GetItemToolTipText(m_spList->GetItemByIndex(0), nColumn, strTip, 0));
+    EXPECT_EQ(u"The column's own", strTip);
 }
 
 TEST(FileListCellsTextTest, ADownloadedRowBlendsTextIntoBackground)
