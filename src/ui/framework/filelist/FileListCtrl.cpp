@@ -256,25 +256,6 @@ void CZNFileListCtrl::FinishFileInsertion(bool bUseSearch, int nListMode, const 
     ++m_nFillCount;
 }
 
-void CZNFileListCtrl::ApplyListMode(int nMode)
-{
-    int nApplied = nMode;
-    if (nApplied == -1)
-        nApplied = m_nListMode;
-    if (nApplied == -1 && m_pViewInfo) {
-        const CWString strStored = m_pViewInfo->GetProperty(m_options.GetListKey(), kFileListListMode);
-        nApplied = strStored.IsEmpty() ? kFileListModeNone : ParseLeadingInt(strStored.View());
-    }
-    if (nApplied == kFileListModeAlbums && !m_options.m_bAlbumModeAllowed)
-        nApplied = kFileListModeNone;
-    if (nApplied < kFileListModeNone || nApplied > kFileListModeAlbums)
-        nApplied = kFileListModeNone;
-    // The thumbnail modes are not drawn yet: every mode shows the details.
-    if (nApplied == kFileListModeNone || m_options.m_bForceDetails)
-        nApplied = kFileListModeDetails;
-    m_nListMode = nApplied;
-}
-
 void CZNFileListCtrl::ClearFiles()
 {
     FileListEndChangeGroup(m_pLibrary);
@@ -284,11 +265,7 @@ void CZNFileListCtrl::ClearFiles()
     m_nSortLevels = 0;
     ReleasePresenters();
     m_bGroupingSuppressed = false;
-}
-
-void CZNFileListCtrl::RebuildItems()
-{
-    SetItemCount(m_aFiles.GetCount());
+    ClearModeState();
 }
 
 int CZNFileListCtrl::GetSourceColumns(CFileColumnArray& columns)
@@ -322,6 +299,7 @@ CWString CZNFileListCtrl::GetColumnCellText(int nColumn, int nRow)
 CWString CZNFileListCtrl::ReadCellText(int nColumn, int nRow)
 {
     CFileColumn* pColumn = GetColumnAt(nColumn);
+    nRow = GetRowFileIndex(nRow);
     const SMediaInfoEntry* pEntry = m_aFiles.GetEntryAt(nRow);
     if (!pColumn || !pEntry)
         return {};
@@ -351,6 +329,8 @@ LRESULT CZNFileListCtrl::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
         RefreshFileRows(static_cast<int>(wParam));
         return 0;
     }
+    if (nMessage == WM_LBUTTONDOWN && OnPresenterClick(VXPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))))
+        return 0;
     return VXViewListCtrl::WindowProc(nMessage, wParam, lParam);
 }
 

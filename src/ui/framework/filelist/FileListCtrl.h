@@ -35,6 +35,7 @@ class CBrowserCategory;
 class IHVMenuFill;
 class VXMenuLevel;
 class CFileListLoaderThread;
+class CFileListModeState;
 class CPlayerZone;
 
 // List modes.
@@ -222,8 +223,8 @@ protected:
 
     void OnTimer(UINT_PTR nId) override;
     void OnDestroying() override;
-    // The grouped list's menu before a header sort (no grouping yet: never grouped).
-    virtual bool IsGrouped() const { return false; }
+    // The grouped list's menu before a header sort (FileListGrouping.cpp).
+    virtual bool IsGrouped() const;
     // Clearing for a reset fill and for the destruction.
     void ClearFiles();
     void StopLoader();
@@ -325,6 +326,22 @@ public:
     // Follow now playing: 0 off, 1 on, -1 while a follow step runs.
     int m_nFollowNowPlaying = 0;
 
+    // ---- List modes, tiles and groups (FileListModes.cpp, FileListGrouping.cpp)
+    CFileListModeState& ModeState();
+    // The median aspect of the pictures, measured once per fill.
+    float MeasureAspectRatio();
+    // Applies the stored list mode again and repaints at once.
+    void RefreshAllRows();
+    int GetDrawThreadCount() override;
+    // The thumbnail modes lay the rows out as tiles.
+    void ApplyStyles() override;
+    int DrawItem(int nPass, VXViewItem* pItem, VXListPaintContext& paint) override;
+    // The index in the shown files of a row (a group header: -1).
+    int GetRowFileIndex(int nRow);
+    // A click that a bound tile takes; 1 when it did.
+    int OnPresenterClick(VXPoint pt);
+    // A row a tile is bound to keeps its record.
+    int IsItemInUse(const VXViewItem* pItem) override;
     // ---- Cells, icons, tooltips and thumbnails (FileListCells.cpp)
     class CFileListCells& Cells();
     class CFileListThumbnails& Thumbnails();
@@ -382,6 +399,9 @@ protected:
     int m_nStoredListMode = kFileListModeDetails;
     // The quick search of the find bar (shared only so the class may stay incomplete here).
     std::shared_ptr<class CFileListQuickSearch> m_spQuickSearch;
+    // What the thumbnail and grouped modes keep; cleared with the files.
+    void ClearModeState();
+    std::shared_ptr<CFileListModeState> m_spModeState;
     // Cells and thumbnails (shared for the same reason).
     void OnLButtonDown(VXPoint pt) override;
     void ShutdownThumbnails();

@@ -4,6 +4,7 @@
 
 #include "library/filelists/MediaInfoArray.h"
 #include "library/media/ThumbnailCache.h"
+#include "platform/window/Paint.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
 #include "ui/framework/filelist/FileListCtrl.h"

@@ -56,6 +56,8 @@ public:
     virtual void Draw(HDC hDC, bool bHighlighted, bool bHot) = 0;
     virtual VXRect GetRect() const = 0;
     virtual void Animate(VXPoint /*ptCursor*/, bool /*bOverWindow*/, uint32_t /*nElapsedMs*/) {}
+    // A click at the point (client coordinates); 1 when the presenter handled it.
+    virtual int OnClick(VXPoint /*pt*/) { return 0; }
     // A system cursor's name for the point, or null.
     virtual const char16_t* GetCursorName(VXPoint /*pt*/) { return nullptr; }
     virtual void Reset() {}
