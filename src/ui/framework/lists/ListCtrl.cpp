@@ -570,9 +570,10 @@ void VXListCtrl::SetItemCount(int nCount)
         SetVirtualRowCount(nCount);
         return;
     }
-    VXViewItem* pRoot = GetRoot();
-    if (GetItemCount() != pRoot->GetChildCount())
+    // Rows nested under rows are not a flat count: start again (the root is replaced).
+    if (GetItemCount() != GetRoot()->GetChildCount())
         DeleteAllItems();
+    VXViewItem* pRoot = GetRoot();
     const int nOld = pRoot->GetChildCount();
     if (nCount == nOld)
         return;

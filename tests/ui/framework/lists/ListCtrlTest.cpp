@@ -109,6 +109,14 @@ TEST_F(ListCtrlTestFixture, SetItemCountShrinksFromTheEnd)
     EXPECT_EQ(CWString(u"Cell 1/0"), m_spList->GetItemByIndex(1)->GetText(0));
     m_spList->SetItemCount(-4);
     EXPECT_EQ(0, m_spList->GetItemCount());
+
+    // A row with a nested row is no flat count: the rows are made afresh.
+    m_spList->SetItemCount(2);
+    m_spList->InsertItemWithText(m_spList->GetItemByIndex(0), u"Nested");
+    ASSERT_EQ(3, m_spList->GetItemCount());
+    m_spList->SetItemCount(4);
+    EXPECT_EQ(4, m_spList->GetItemCount());
+    EXPECT_EQ(4, m_spList->GetRoot()->GetChildCount());
 }
 
 TEST_F(ListCtrlTestFixture, InsertTextItemPositions)
