@@ -268,14 +268,21 @@ std::unique_ptr<HVDB> CreateVersusLibrary()
     CLibraryField* apFields[kVersusFieldCount];
     for (int nField = 0; nField < kVersusFieldCount; ++nField)
         apFields[nField] = pLibrary->GetFieldArray()->FindField(kVersusFields[nField].szName);
+    // An import hands its records over a batch at a time.
+    constexpr int kVersusBatch = 256;
     CScopedLock lock(pLibrary->GetLock());
     CMediaFileMap* pMap = pLibrary->GetFileMap();
-    CWString astrValues[kVersusFieldCount];
-    for (int nRecord = 0; nRecord < kVersusRecords; ++nRecord) {
-        CVersusValues values(nRecord);
-        for (int nField = 0; nField < kVersusFieldCount; ++nField)
-            astrValues[nField] = values.Value(nField);
-        pMap->CreateFileWithValues(kSavedInLibrary, apFields, astrValues);
+    std::vector<CWString> astrValues;
+    CDynArray<CMediaFile*> apCreated;
+    for (int nFirst = 0; nFirst < kVersusRecords; nFirst += kVersusBatch) {
+        astrValues.clear();
+        for (int nRecord = nFirst; nRecord < std::min(nFirst + kVersusBatch, kVersusRecords); ++nRecord) {
+            CVersusValues values(nRecord);
+            for (int nField = 0; nField < kVersusFieldCount; ++nField)
+                astrValues.push_back(values.Value(nField));
+        }
+        apCreated.RemoveAll();
+        pMap->CreateFilesWithValues(kSavedInLibrary, apFields, astrValues, apCreated);
     }
     return pLibrary;
 }

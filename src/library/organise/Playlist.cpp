@@ -303,7 +303,7 @@ bool CPlaylistEx::UpdateFiles(CPlaylistChain* pChain, bool bTidy)
             TidyListLocked();
         return m_spFiles != nullptr;
     }
-    CMediaInfoArray* pSource = pChain ? pChain->m_pContext : nullptr;
+    const CMediaInfoArray* pSource = pChain ? pChain->m_pContext : nullptr;
     CWString strSearch;
     {
         CScopedLock lock(m_pDatabase->GetLock());

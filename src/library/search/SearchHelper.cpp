@@ -178,6 +178,50 @@ struct SEvalNode {
     std::unique_ptr<CMediaInfoArray> m_spList;
 };
 
+// The keys of a playlist term's files, as a bit per key of their range (keys are handed out
+// in turn, so they are dense) or, spread thinly, through the list's own key index.
+class CPlaylistTermKeys {
+public:
+    void Fill(const CMediaInfoArray& files)
+    {
+        m_pFiles = &files;
+        const int nCount = files.GetCount();
+        if (nCount == 0)
+            return;
+        int nLow = files.GetKeyAt(0);
+        int nHigh = nLow;
+        for (int i = 1; i < nCount; ++i) {
+            nLow = std::min(nLow, files.GetKeyAt(i));
+            nHigh = std::max(nHigh, files.GetKeyAt(i));
+        }
+        const int64_t nRange = int64_t(nHigh) - nLow + 1;
+        if (nRange > 64 * int64_t(nCount) + 65536)
+            return;
+        m_nLow = nLow;
+        m_aBits.assign(size_t((nRange + 63) / 64), 0);
+        for (int i = 0; i < nCount; ++i) {
+            const uint64_t nBit = uint64_t(int64_t(files.GetKeyAt(i)) - m_nLow);
+            m_aBits[nBit / 64] |= uint64_t(1) << (nBit % 64);
+        }
+    }
+
+    bool Contains(int nKey) const
+    {
+        if (m_aBits.empty())
+            return m_pFiles && m_pFiles->FindKey(nKey) >= 0;
+        const uint64_t nBit = uint64_t(int64_t(nKey) - m_nLow);
+        return nBit / 64 < m_aBits.size() && (m_aBits[nBit / 64] >> (nBit % 64) & 1) != 0;
+    }
+
+private:
+    const CMediaInfoArray* m_pFiles = nullptr;
+    int64_t m_nLow = 0;
+    std::vector<uint64_t> m_aBits;
+};
+
+// A pass that holds the database lock asks for cancelling once per this many files.
+constexpr int kCancelCheckEvery = 4096;
+
 // Below this many records a term is matched record by record: a column pass would not pay.
 constexpr int kColumnMatchMinimum = 4096;
 
@@ -219,10 +263,21 @@ void EvaluateTermNode(CZNSearchHelper& helper, CSearchTerm& term, const CMediaIn
         // A playlist term: its lists are made before the pass, which then reads only keys.
         term.PreparePlaylistFiles();
         CScopedLock lock(pDatabase->GetLock());
+        // A term of lists alone matches by key: entries the key rules out are never looked up.
+        CPlaylistTermKeys keys;
+        const bool bByKey = term.m_spPlaylistFiles && term.m_strText.IsNotEmpty() && term.m_apFields.IsEmpty() &&
+                            !(term.m_nFlags & kTermFileKey);
+        if (bByKey)
+            keys.Fill(*term.m_spPlaylistFiles);
         for (int i = 0, n = list.GetCount(); i < n; ++i) {
-            if (pDatabase->IsCurrentThreadCancelled())
+            // Cancelling takes the lock this pass holds: asking now and then is enough.
+            if (i % kCancelCheckEvery == 0 && pDatabase->IsCurrentThreadCancelled())
                 return;
-            CMediaFile* pFile = pMap->GetFile(list.GetKeyAt(i));
+            const int nKey = list.GetKeyAt(i);
+            if (bByKey &&
+                (keys.Contains(nKey) ? term.m_nResultMatched : term.m_nResultNotMatched) != term.m_nMatchTarget)
+                continue;
+            CMediaFile* pFile = pMap->GetFileLocked(nKey);
             if (pFile && (pFile->GetSavedFlags() & nMask) && term.MatchLocked(pFile) == term.m_nMatchTarget)
                 out.Append(pFile->GetKey());
         }
@@ -374,21 +429,29 @@ void CZNSearchHelper::Compile()
     m_bEmpty = m_aProgram.empty() ? 1 : 0;
 }
 
-void CZNSearchHelper::GetResults(CMediaInfoArray* pSource, CMediaInfoArray* pResult, bool bClearResult)
+void CZNSearchHelper::GetResults(const CMediaInfoArray* pSource, CMediaInfoArray* pResult, bool bClearResult)
 {
     CStopwatch stopwatch;
     Compile();
 
-    CMediaInfoArray working(m_pDatabase);
+    // The source is read, never changed, so it is searched where it is (smartlists inside
+    // the search take it as theirs too); only a source that is also the result is copied.
+    CMediaInfoArray ownList(m_pDatabase);
+    const CMediaInfoArray* pWorking = pSource;
     bool bSourceSorted = false;
     bool bSourceSequence = false;
     if (pSource) {
-        working = *pSource;
         bSourceSorted = pSource->GetInt(u"Sorted") != 0;
         bSourceSequence = pSource->GetInt(u"Has Sequence") != 0;
+        if (pSource == pResult) {
+            ownList = *pSource;
+            pWorking = &ownList;
+        }
     } else {
-        FillFromLibraryInKeyOrder(working, m_pDatabase, static_cast<uint32_t>(m_nFileSourceMask));
+        FillFromLibraryInKeyOrder(ownList, m_pDatabase, static_cast<uint32_t>(m_nFileSourceMask));
+        pWorking = &ownList;
     }
+    const CMediaInfoArray& working = *pWorking;
     m_chain.m_pContext = &working;
     if (bClearResult)
         pResult->Clear();
@@ -472,8 +535,8 @@ void CZNSearchHelper::UnescapeSearchText(CWString& strText)
 // ---- Entry points
 
 int GetSearchResultsForArray(HVDB* pDatabase, const CWStringArray* pSearches, CMediaInfoArray* pResult,
-                             bool bUseGlobalFilter, CMediaInfoArray* pSource, bool bClearResult, int nFileSourceMask,
-                             CPlaylistChain* pChain)
+                             bool bUseGlobalFilter, const CMediaInfoArray* pSource, bool bClearResult,
+                             int nFileSourceMask, CPlaylistChain* pChain)
 {
     if (pSource && pSource->GetCount() == 0)
         return 0;
@@ -492,7 +555,7 @@ int GetSearchResultsForArray(HVDB* pDatabase, const CWStringArray* pSearches, CM
 }
 
 int GetSearchResults(HVDB* pDatabase, const CWString& strSearch, CMediaInfoArray* pResult, bool bUseGlobalFilter,
-                     CMediaInfoArray* pSource, bool bClearResult, int nFileSourceMask, CPlaylistChain* pChain)
+                     const CMediaInfoArray* pSource, bool bClearResult, int nFileSourceMask, CPlaylistChain* pChain)
 {
     CWStringArray aSearches;
     aSearches.Add(strSearch);

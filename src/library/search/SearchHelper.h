@@ -25,7 +25,7 @@
 // smartlist whose search names itself, directly or through others, is skipped.
 struct CPlaylistChain {
     // The working list while results are computed, else null (the whole library).
-    CMediaInfoArray* m_pContext = nullptr;
+    const CMediaInfoArray* m_pContext = nullptr;
     CDynArray<int> m_anPlaylistIDs;
 
     bool Contains(int nID) const;
@@ -205,7 +205,7 @@ public:
     void Compile();
     // Searches the source, or without one the library's files of the mask in key order (so
     // that equal files sort alike from one load to the next).
-    void GetResults(CMediaInfoArray* pSource, CMediaInfoArray* pResult, bool bClearResult);
+    void GetResults(const CMediaInfoArray* pSource, CMediaInfoArray* pResult, bool bClearResult);
     // The tokens of SetSearch joined back into canonical text.
     CWString GetSearchText() const;
     void GetLetterRanges(const CWString& strFieldName, CWStringArray& aOut);
@@ -240,10 +240,10 @@ private:
 // smartlist forbids it) and returns the number of files in the result. A given source with
 // no entry returns 0 and leaves the result as it was.
 int GetSearchResultsForArray(HVDB* pDatabase, const CWStringArray* pSearches, CMediaInfoArray* pResult,
-                             bool bUseGlobalFilter, CMediaInfoArray* pSource, bool bClearResult, int nFileSourceMask,
-                             CPlaylistChain* pChain);
+                             bool bUseGlobalFilter, const CMediaInfoArray* pSource, bool bClearResult,
+                             int nFileSourceMask, CPlaylistChain* pChain);
 int GetSearchResults(HVDB* pDatabase, const CWString& strSearch, CMediaInfoArray* pResult, bool bUseGlobalFilter,
-                     CMediaInfoArray* pSource, bool bClearResult, int nFileSourceMask, CPlaylistChain* pChain);
+                     const CMediaInfoArray* pSource, bool bClearResult, int nFileSourceMask, CPlaylistChain* pChain);
 void MergeSearches(CWStringArray& aSearches, HVDB* pDatabase);
 CWString JoinSearchesWithOr(CWString strA, CWString strB, bool bOrJoin);
 

@@ -385,7 +385,7 @@ void ParseSearchModifiers(CSearchModifierList& list, CWStringArray& aTokens)
     }
 }
 
-int ApplySearchModifiers(const CSearchModifierList& list, CMediaInfoArray* pWorking, CMediaInfoArray* pResult)
+int ApplySearchModifiers(const CSearchModifierList& list, const CMediaInfoArray* pWorking, CMediaInfoArray* pResult)
 {
     int nOrdered = 0;
     for (int i = 0; i < list.GetCount(); ++i)
@@ -393,7 +393,7 @@ int ApplySearchModifiers(const CSearchModifierList& list, CMediaInfoArray* pWork
     return 1;
 }
 
-int ApplySearchModifier(const CSearchModifierList& list, CMediaInfoArray* pWorking, CMediaInfoArray* pResult,
+int ApplySearchModifier(const CSearchModifierList& list, const CMediaInfoArray* pWorking, CMediaInfoArray* pResult,
                         int* pnOrdered, const CSearchModifier& entry)
 {
     HVDB* pDatabase = list.GetDatabase() ? list.GetDatabase() : pResult->GetDatabase();

@@ -56,8 +56,8 @@ private:
 
 // Moves every modifier token into the list (a "~sort" right after another is dropped).
 void ParseSearchModifiers(CSearchModifierList& list, CWStringArray& aTokens);
-int ApplySearchModifiers(const CSearchModifierList& list, CMediaInfoArray* pWorking, CMediaInfoArray* pResult);
-int ApplySearchModifier(const CSearchModifierList& list, CMediaInfoArray* pWorking, CMediaInfoArray* pResult,
+int ApplySearchModifiers(const CSearchModifierList& list, const CMediaInfoArray* pWorking, CMediaInfoArray* pResult);
+int ApplySearchModifier(const CSearchModifierList& list, const CMediaInfoArray* pWorking, CMediaInfoArray* pResult,
                         int* pnOrdered, const CSearchModifier& entry);
 
 // The column-array text of the sort a search carries ("~sort" only); empty when none.

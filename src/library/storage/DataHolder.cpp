@@ -543,15 +543,17 @@ void CDataHolder::SetValue(CMediaFile* pRecord, const CWString& strText, bool bF
         Unload(true);
 }
 
-void CDataHolder::SetNewValue(CMediaFile* pRecord, const CWString& strText)
+bool CDataHolder::SetNewValue(CMediaFile* pRecord, const CWString& strText, bool bTellCaches)
 {
     Load();
     const size_t nDataBytes = m_nDataBytes;
     if (!StoreValue(pRecord, strText, false, true))
-        return;
+        return false;
     m_nLoadedBytes += m_nDataBytes - nDataBytes;
     m_nDataBytes = nDataBytes;
-    m_pDatabase->InvalidateCachedField(m_strFieldName);
+    if (bTellCaches)
+        m_pDatabase->InvalidateCachedField(m_strFieldName);
+    return true;
 }
 
 bool CDataHolder::StoreValue(CMediaFile* pRecord, const CWString& strText, bool bFilenameMode, bool bUpdateLookup)
@@ -579,7 +581,7 @@ const uint8_t* CDataHolder::EncodeValue(CMediaFile* pRecord, const CWString& str
         // last-set cache, or another record would read its own Name into the name.
         pBlob = m_spHandlers->Encode(eHandlerFilename, strText, *m_spPool, pRecord);
     } else {
-        if (m_pLastBlob && strText == m_strLastText)
+        if (m_pLastBlob && strText.View() == m_strLastText)
             return m_pLastBlob;
         int nHandler = eHandlerText;
         if (strText.GetLength() >= kPackedTextUnits)
@@ -587,7 +589,7 @@ const uint8_t* CDataHolder::EncodeValue(CMediaFile* pRecord, const CWString& str
         else if (m_bNumbers && IsNumberText(strText))
             nHandler = eHandlerNumber;
         pBlob = m_spHandlers->Encode(nHandler, strText, *m_spPool, pRecord);
-        m_strLastText = strText;
+        m_strLastText.assign(strText.View());
         m_pLastBlob = pBlob;
     }
     const size_t nSize = GetBlobSize(pBlob);
@@ -605,7 +607,7 @@ bool CDataHolder::IsNumberText(const CWString& strText) const
 
 void CDataHolder::ClearLastSet()
 {
-    m_strLastText.Empty();
+    m_strLastText.clear();
     m_pLastBlob = nullptr;
 }
 

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/BlockAllocator.h"
 #include "core/DynArray.h"
@@ -70,8 +71,10 @@ public:
     void SetValue(CMediaFile* pRecord, const CWString& strText, bool bFilenameMode, bool bUnloadWhenLarge,
                   bool bUpdateLookup);
     // The value of a record that had none in this store (a new record): as SetValue, but the
-    // bytes count as live data, never as replaced values to unload for.
-    void SetNewValue(CMediaFile* pRecord, const CWString& strText);
+    // bytes count as live data, never as replaced values to unload for. Without bTellCaches
+    // the caller tells the library's field caches itself (once for many values). False when
+    // nothing was stored.
+    bool SetNewValue(CMediaFile* pRecord, const CWString& strText, bool bTellCaches = true);
     // A file-name blob of the record becomes an ordinary text blob of the same text.
     void ConvertFilenameToText(CMediaFile* pRecord);
     // Every file-name blob of the store becomes an ordinary text blob.
@@ -129,7 +132,8 @@ private:
     std::unique_ptr<CValueIndex> m_spIndex;
     std::unique_ptr<CDataHolderLookupMap> m_spLookupMap;
     CRefPtr<CBlockAllocator> m_spPool;
-    CWString m_strLastText;
+    // A copy of its own, reusing its buffer: no reference counted on the caller's text.
+    std::u16string m_strLastText;
     const uint8_t* m_pLastBlob = nullptr;
     size_t m_nDataBytes = 0;   // blob bytes made by SetValue since the load
     size_t m_nLoadedBytes = 0; // blob bytes the last load read

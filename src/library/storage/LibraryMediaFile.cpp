@@ -267,15 +267,28 @@ void CLibraryMediaFile::GetCalculatedValue(CLibraryField* pField, CWString* pTex
 
 CWString CLibraryMediaFile::CheckValue(const CLibraryField* pField, const CWString& strValue) const
 {
-    CWString strChecked = strValue;
-    if (pField->m_strEmptyText.IsNotEmpty() &&
-        (strChecked == pField->m_strEmptyText || strChecked == Translate(pField->m_strEmptyText)))
-        strChecked.Empty();
-    if (pField->m_strAcceptableValues.IsNotEmpty())
-        strChecked = FindAcceptedValue(pField->m_strAcceptableValues.View(), strChecked.View());
-    if (pField->IsNumeric() && !IsNumberText(strChecked))
-        strChecked.Empty();
-    return strChecked;
+    CWString strChanged;
+    return CheckValueWith(pField, pField->m_strEmptyText.IsNotEmpty() ? Translate(pField->m_strEmptyText) : CWString(),
+                          strValue, strChanged);
+}
+
+const CWString& CLibraryMediaFile::CheckValueWith(const CLibraryField* pField, const CWString& strTranslatedEmpty,
+                                                  const CWString& strValue, CWString& strChanged)
+{
+    const CWString* pChecked = &strValue;
+    if (pField->m_strEmptyText.IsNotEmpty() && (strValue == pField->m_strEmptyText || strValue == strTranslatedEmpty)) {
+        strChanged.Empty();
+        pChecked = &strChanged;
+    }
+    if (pField->m_strAcceptableValues.IsNotEmpty()) {
+        strChanged = FindAcceptedValue(pField->m_strAcceptableValues.View(), pChecked->View());
+        pChecked = &strChanged;
+    }
+    if (pField->IsNumeric() && !IsNumberText(*pChecked)) {
+        strChanged.Empty();
+        pChecked = &strChanged;
+    }
+    return *pChecked;
 }
 
 CWString CLibraryMediaFile::MakeFilenameUnique(const CWString& strFilename, bool bNotify)
@@ -341,33 +354,66 @@ bool CLibraryMediaFile::SetFieldValue(CLibraryField* pField, const CWString& str
     return true;
 }
 
-void CLibraryMediaFile::SetNewRecordValues(std::span<CLibraryField* const> apFields, std::span<const CWString> aValues)
+void CLibraryMediaFile::SetNewRecordValues(std::span<CLibraryMediaFile* const> apRecords,
+                                           std::span<CLibraryField* const> apFields, std::span<const CWString> aValues)
 {
-    assert(apFields.size() == aValues.size() && "one value per field");
-    CScopedLock lock(m_pDatabase->GetLock());
-    bool bStored = false;
-    for (size_t i = 0; i < apFields.size() && i < aValues.size(); ++i) {
-        CLibraryField* pField = apFields[i];
-        if (!pField)
-            continue;
-        const bool bPlain = !pField->m_bCalculated && !IsNamed(pField, kFieldImageFile) &&
+    const size_t nFields = apFields.size();
+    assert(aValues.size() == apRecords.size() * nFields && "one value per record and field");
+    if (apRecords.empty() || nFields == 0 || aValues.size() < apRecords.size() * nFields)
+        return;
+    HVDB* pDatabase = apRecords[0]->m_pDatabase;
+    CScopedLock lock(pDatabase->GetLock());
+    // What a field's values need is looked up once per batch: its store (null for the ordinary
+    // path) and its translated empty-value text.
+    struct SNewColumn {
+        CDataHolder* m_pStore = nullptr;
+        CWString m_strTranslatedEmpty;
+        bool m_bStored = false;
+    };
+    std::vector<SNewColumn> aColumns(nFields);
+    for (size_t nField = 0; nField < nFields; ++nField) {
+        CLibraryField* pField = apFields[nField];
+        const bool bPlain = pField && !pField->m_bCalculated && !IsNamed(pField, kFieldImageFile) &&
                             !IsNamed(pField, kFieldRotation);
         CDataHolder* pStore = bPlain ? pField->GetDataHolder() : nullptr;
-        if (pStore)
-            pStore->Load();
-        // A value the record already has (its import date) may be replaced: the ordinary path.
-        if (!pStore || !pStore->IsLoaded() || pStore->GetBlob(this)) {
-            SetFieldValue(pField, aValues[i], false);
+        // A field named twice takes its second value as a set field does.
+        if (!pStore || std::any_of(aColumns.begin(), aColumns.end(),
+                                   [&](const SNewColumn& column) { return column.m_pStore == pStore; }))
             continue;
+        aColumns[nField].m_pStore = pStore;
+        if (pField->m_strEmptyText.IsNotEmpty())
+            aColumns[nField].m_strTranslatedEmpty = Translate(pField->m_strEmptyText);
+    }
+    // Record by record, while a record's values are still in the cache; a calculated field
+    // may write other fields, so every record takes its fields in order.
+    const CWString* pValue = aValues.data();
+    for (CLibraryMediaFile* pRecord : apRecords) {
+        for (size_t nField = 0; nField < nFields; ++nField, ++pValue) {
+            CLibraryField* pField = apFields[nField];
+            SNewColumn& column = aColumns[nField];
+            if (!pField)
+                continue;
+            if (column.m_pStore)
+                column.m_pStore->Load();
+            // A value the record already has (its import date) may be replaced: the ordinary path.
+            if (!column.m_pStore || !column.m_pStore->IsLoaded() || column.m_pStore->GetBlob(pRecord)) {
+                pRecord->SetFieldValue(pField, *pValue, false);
+                continue;
+            }
+            CWString strChanged;
+            const CWString& strNew = CheckValueWith(pField, column.m_strTranslatedEmpty, *pValue, strChanged);
+            if (strNew.IsNotEmpty() && column.m_pStore->SetNewValue(pRecord, strNew, false))
+                column.m_bStored = true;
         }
-        const CWString strNew = CheckValue(pField, aValues[i]);
-        if (strNew.IsEmpty())
-            continue;
-        pStore->SetNewValue(this, strNew);
-        bStored = true;
+    }
+    bool bStored = false;
+    for (size_t nField = 0; nField < nFields; ++nField) {
+        if (aColumns[nField].m_bStored)
+            pDatabase->InvalidateCachedField(apFields[nField]->m_strName);
+        bStored = bStored || aColumns[nField].m_bStored;
     }
     if (bStored)
-        m_pDatabase->GetMFDB()->SetChanged();
+        pDatabase->GetMFDB()->SetChanged();
 }
 
 bool CLibraryMediaFile::CopyFieldsFrom(CMediaFile* pSource, bool bSkipFileProperties, bool bNotify,

@@ -231,12 +231,14 @@ public:
                             bool bFillDefaults) override;
     bool IsMissing(bool bForce, bool bCachedOnly, bool* pbChecked = nullptr) override;
 
-    // The values of a record CreateFile has just made (apFields[i] takes aValues[i]), stored
-    // as SetFieldValue without notification stores them, less the work a fresh record cannot
-    // need (no old value, no stack, no file-name blob yet). The stores count the values as
-    // live data, so an import never makes them rewrite themselves. Calculated, image and
-    // already set fields take SetFieldValue's path. Under the database lock.
-    void SetNewRecordValues(std::span<CLibraryField* const> apFields, std::span<const CWString> aValues);
+    // The values of records CreateFile has just made: record r gives field apFields[i] the
+    // value aValues[r * apFields.size() + i]. Stored as SetFieldValue without notification
+    // stores them, less the work a fresh record cannot need (no old value, no stack, no
+    // file-name blob yet). The stores count the values as live data, so an import never makes
+    // them rewrite themselves. Calculated, image and already set fields take SetFieldValue's
+    // path. What a field needs is looked up once per batch. Under the database lock.
+    static void SetNewRecordValues(std::span<CLibraryMediaFile* const> apRecords,
+                                   std::span<CLibraryField* const> apFields, std::span<const CWString> aValues);
 
 private:
     void ReadMemberships(CMediaFileIOLoad& stream);
@@ -244,6 +246,11 @@ private:
     // The value as the field accepts it: empty-value texts, acceptable values, numbers.
     void GetCalculatedValue(CLibraryField* pField, CWString* pText, double* pNumber, int nMode);
     CWString CheckValue(const CLibraryField* pField, const CWString& strValue) const;
+    // CheckValue with the field's empty-value text already translated (strTranslatedEmpty):
+    // strValue itself when the field takes it as it is, else strChanged made the accepted
+    // value; strValue is never copied.
+    static const CWString& CheckValueWith(const CLibraryField* pField, const CWString& strTranslatedEmpty,
+                                          const CWString& strValue, CWString& strChanged);
     // The file name with its title numbered on until no other record has it.
     CWString MakeFilenameUnique(const CWString& strFilename, bool bNotify);
     void TakeInfoValues(CAnalyzerInfo& info, bool bOnlyEmpty);

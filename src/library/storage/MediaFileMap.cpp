@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "core/HashMap.h"
 #include "core/ScopedLock.h"
@@ -200,9 +201,24 @@ CMediaFile* CMediaFileMap::CreateFileWithValues(uint32_t nSavedFlags, std::span<
                                                 std::span<const CWString> aValues)
 {
     CScopedLock lock(m_pDatabase->GetLock());
-    auto* pRecord = static_cast<CLibraryMediaFile*>(CreateFile(kSourceLibrary, nSavedFlags));
-    pRecord->SetNewRecordValues(apFields, aValues);
-    return pRecord;
+    CLibraryMediaFile* const apRecords[] = {static_cast<CLibraryMediaFile*>(CreateFile(kSourceLibrary, nSavedFlags))};
+    CLibraryMediaFile::SetNewRecordValues(apRecords, apFields, aValues);
+    return apRecords[0];
+}
+
+void CMediaFileMap::CreateFilesWithValues(uint32_t nSavedFlags, std::span<CLibraryField* const> apFields,
+                                          std::span<const CWString> aValues, CDynArray<CMediaFile*>& aCreated)
+{
+    if (apFields.empty())
+        return;
+    CScopedLock lock(m_pDatabase->GetLock());
+    const size_t nRecords = aValues.size() / apFields.size();
+    std::vector<CLibraryMediaFile*> apRecords(nRecords);
+    for (CLibraryMediaFile*& pRecord : apRecords)
+        pRecord = static_cast<CLibraryMediaFile*>(CreateFile(kSourceLibrary, nSavedFlags));
+    CLibraryMediaFile::SetNewRecordValues(apRecords, apFields, aValues.first(nRecords * apFields.size()));
+    for (CLibraryMediaFile* pRecord : apRecords)
+        aCreated.Add(pRecord);
 }
 
 void CMediaFileMap::CopyTemplateValues(CMediaFile* pRecord, CMediaFile* pTemplate)

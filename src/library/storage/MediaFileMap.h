@@ -56,10 +56,15 @@ public:
     // Kind kSourceLibrary or kSourceAggregate; others give null. A template's non-empty
     // values are copied without notification.
     CMediaFile* CreateFile(int nKind, uint32_t nSavedFlags, CMediaFile* pTemplate = nullptr);
-    // A new library record and its values in one call: the batch path of a bulk import
-    // (CLibraryMediaFile::SetNewRecordValues). The two spans have one entry per field.
+    // A new library record and its values in one call (CLibraryMediaFile::SetNewRecordValues).
+    // The two spans have one entry per field.
     CMediaFile* CreateFileWithValues(uint32_t nSavedFlags, std::span<CLibraryField* const> apFields,
                                      std::span<const CWString> aValues);
+    // Many new library records at once, the batch path of a bulk import: aValues holds one
+    // row of apFields.size() values per record, and its size gives the count. The records
+    // are appended to aCreated in order.
+    void CreateFilesWithValues(uint32_t nSavedFlags, std::span<CLibraryField* const> apFields,
+                               std::span<const CWString> aValues, CDynArray<CMediaFile*>& aCreated);
     void InsertFile(CMediaFile* pRecord);
     bool RemoveFile(CMediaFile* pRecord, bool bDestroyNow);
     CMediaFile* GetFile(int nKey) const;

@@ -411,6 +411,17 @@ TEST_F(SearchLanguageTest, SourceListKeepsOrderEntryValuesAndEmptySourceLeavesRe
     EXPECT_EQ(result.GetCount(), 4);
 }
 
+// The search reads its source where it is: one that is also the result must still be read
+// whole, not after the result was cleared.
+TEST_F(SearchLanguageTest, ASourceThatIsAlsoTheResultIsSearchedWhole)
+{
+    CMediaInfoArray list(&Db());
+    for (int i : {31, 1, 21, 4})
+        list.Append(Key(i));
+    EXPECT_EQ(GetSearchResults(&Db(), u"[Artist]=lumen", &list, false, &list, true, 1, nullptr), 3);
+    EXPECT_EQ(Indexes(list), (std::vector<int>{31, 1, 21}));
+}
+
 TEST_F(SearchLanguageTest, SeveralSearchesAndTheGlobalFilterNarrowTogether)
 {
     Db().SetGlobalFilter(true, u"[Rating]=>2");

@@ -1,4 +1,4 @@
-// Records made in bulk (CreateFileWithValues) hold exactly what CreateFile and SetFieldValue
+// Records made in bulk (CreateFileWithValues, CreateFilesWithValues) hold exactly what CreateFile and SetFieldValue
 // give, and a large import never makes a store write itself out.
 
 #include <cstring>
@@ -77,6 +77,43 @@ TEST_F(CBulkCreateTest, BatchRecordStoresWhatSetFieldValueStores)
         EXPECT_EQ(BulkCreateBlobOf(c.pField, pBatch), BulkCreateBlobOf(c.pField, pOne));
         EXPECT_EQ(pBatch->GetString(u"Date Imported"), pOne->GetString(u"Date Imported"));
     }
+}
+
+// A batch of records: each record takes its own row of values, in order, as a record set
+// field by field would; a field named twice ends with its second value.
+TEST_F(CBulkCreateTest, BatchOfRecordsTakesEachRowInOrder)
+{
+    CLibraryField* pName = AddField(u"Name");
+    CLibraryField* pTrack = AddField(u"Track #", TypeInteger);
+    CLibraryField* pGenre = AddField(u"Genre");
+    pGenre->m_strAcceptableValues = u"Rock;Jazz";
+    CLibraryField* const apFields[] = {pName, pTrack, pGenre, pName};
+    const CWString aValues[] = {
+        u"First",  u"1", u"rock", u"First again", // the second Name wins
+        u"Second", u"x", u"Jazz", u"",            // a text refused by a number field; Name emptied
+        u"Third",  u"3", u"Pop",  u"Third",       // a value not listed is refused
+    };
+    CScopedLock lock(Db().GetLock());
+    CDynArray<CMediaFile*> apCreated;
+    apCreated.Add(nullptr); // the batch appends after what is there
+    FileMap().CreateFilesWithValues(kSavedInLibrary, apFields, aValues, apCreated);
+    ASSERT_EQ(apCreated.GetCount(), 4);
+    EXPECT_EQ(apCreated[0], nullptr);
+    for (int nRecord = 0; nRecord < 3; ++nRecord) {
+        SCOPED_TRACE(nRecord);
+        CMediaFile* pOne = FileMap().CreateFile(kSourceLibrary, kSavedInLibrary);
+        for (int nField = 0; nField < 4; ++nField)
+            pOne->SetFieldValue(apFields[nField], aValues[nRecord * 4 + nField], false);
+        CMediaFile* pBatch = apCreated[nRecord + 1];
+        ASSERT_NE(pBatch, nullptr);
+        EXPECT_EQ(FileMap().GetFile(pBatch->GetKey()), pBatch);
+        for (CLibraryField* pField : {pName, pTrack, pGenre}) {
+            EXPECT_EQ(pBatch->GetString(pField->m_strName), pOne->GetString(pField->m_strName));
+            EXPECT_EQ(BulkCreateBlobOf(pField, pBatch), BulkCreateBlobOf(pField, pOne));
+        }
+    }
+    EXPECT_EQ(apCreated[1]->GetString(u"Name"), u"First again");
+    EXPECT_EQ(apCreated[3]->GetString(u"Genre"), u"");
 }
 
 // An import of many records into stores that started empty: they never unload and write
