@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -242,6 +243,23 @@ public:
             return 0;
         cairo_surface_flush(m_spSurface.get());
         return Unpremultiply(PixelRow(m_spSurface.get(), nY)[nX]);
+    }
+
+    bool ReadPixels(uint32_t* pTarget, int nTargetStride, bool bPremultiplied) const override
+    {
+        const int nWidth = GetWidth();
+        if (!pTarget || nWidth <= 0 || nTargetStride < nWidth)
+            return false;
+        cairo_surface_flush(m_spSurface.get());
+        for (int y = 0; y < GetHeight(); ++y) {
+            const uint32_t* pIn = PixelRow(m_spSurface.get(), y);
+            uint32_t* pOut = pTarget + static_cast<size_t>(y) * static_cast<size_t>(nTargetStride);
+            if (bPremultiplied)
+                std::copy(pIn, pIn + nWidth, pOut);
+            else
+                std::transform(pIn, pIn + nWidth, pOut, Unpremultiply);
+        }
+        return true;
     }
 
     bool HasAlpha() const override

@@ -84,7 +84,7 @@ public:
 
 class CVXImage {
 public:
-    static constexpr int c_nInterfaceVersion = 1;
+    static constexpr int c_nInterfaceVersion = 2;
     virtual ~CVXImage() = default;
 
     // A new image of the size in one colour (alpha 0 = transparent); false for a size that is
@@ -103,6 +103,10 @@ public:
     virtual int GetHeight() const = 0;
     // 0xAARRGGBB, unpremultiplied; 0 outside the image.
     virtual uint32_t GetPixel(int nX, int nY) const = 0;
+    // Every pixel, row by row, into rows nTargetStride pixels apart (at least the width):
+    // 0xAARRGGBB, premultiplied by alpha (the form device bitmaps take) or not. False for an
+    // empty image or a stride below the width.
+    virtual bool ReadPixels(uint32_t* pTarget, int nTargetStride, bool bPremultiplied) const = 0;
     // Whether any pixel is less than opaque.
     virtual bool HasAlpha() const = 0;
 

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/WString.h"
 #include "support/HalvoraTest.h"
@@ -243,6 +244,31 @@ TEST_F(ImageTest, ColourKeyAndRectangleAlpha)
     const RECT rcEmpty{0, 0, 0, 0};
     ASSERT_TRUE(spImage->SetAlpha(&rcEmpty, 255)) << "an empty rectangle is the whole image";
     EXPECT_EQ(Argb(kGreen), spImage->GetPixel(3, 3));
+}
+
+TEST_F(ImageTest, ReadPixelsGivesEveryPixelStraightOrPremultiplied)
+{
+    std::unique_ptr<CVXImage> spImage = TwoColourImage(6, 3);
+    const RECT rcHalf{0, 0, 3, 3};
+    ASSERT_TRUE(spImage->SetAlpha(&rcHalf, 128));
+    constexpr int kStride = 8;
+    std::vector<uint32_t> aStraight(kStride * 3, 0xDEADBEEF);
+    std::vector<uint32_t> aPremultiplied(kStride * 3, 0xDEADBEEF);
+    ASSERT_TRUE(spImage->ReadPixels(aStraight.data(), kStride, false));
+    ASSERT_TRUE(spImage->ReadPixels(aPremultiplied.data(), kStride, true));
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            const uint32_t nPixel = spImage->GetPixel(x, y);
+            EXPECT_EQ(nPixel, aStraight[y * kStride + x]) << x << "," << y;
+            const uint32_t nAlpha = nPixel >> 24;
+            EXPECT_TRUE(NearPixel(nAlpha << 24 | ((nPixel >> 16 & 0xFF) * nAlpha / 255) << 16,
+                                  aPremultiplied[y * kStride + x] & 0xFFFF0000, 1));
+        }
+        EXPECT_EQ(0xDEADBEEF, aStraight[y * kStride + 6]) << "the stride's padding is left alone";
+    }
+    EXPECT_FALSE(spImage->ReadPixels(aStraight.data(), 5, false)) << "a stride below the width";
+    std::unique_ptr<CVXImage> spEmpty = NewImage();
+    EXPECT_FALSE(spEmpty->ReadPixels(aStraight.data(), kStride, false));
 }
 
 TEST_F(ImageTest, DrawImageStretchesKeepsAspectAndBlends)

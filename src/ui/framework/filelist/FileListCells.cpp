@@ -69,10 +69,8 @@ SCellPicture CellsPictureOf(const CVXImage& image)
     picture.m_nWidth = image.GetWidth();
     picture.m_nHeight = image.GetHeight();
     picture.m_aPixels.resize(static_cast<size_t>(picture.m_nWidth) * static_cast<size_t>(picture.m_nHeight));
-    for (int y = 0; y < picture.m_nHeight; ++y)
-        for (int x = 0; x < picture.m_nWidth; ++x)
-            picture.m_aPixels[static_cast<size_t>(y) * static_cast<size_t>(picture.m_nWidth) + static_cast<size_t>(x)] =
-                image.GetPixel(x, y);
+    if (!picture.m_aPixels.empty())
+        image.ReadPixels(picture.m_aPixels.data(), picture.m_nWidth, false);
     return picture;
 }
 

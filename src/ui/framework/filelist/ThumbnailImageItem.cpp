@@ -111,18 +111,10 @@ public:
             Free(entry);
             return nullptr;
         }
-        auto* pPixels = static_cast<uint32_t*>(pBits);
-        for (int y = 0; y < cy; ++y) {
-            for (int x = 0; x < cx; ++x) {
-                const uint32_t n = image.GetPixel(x, y);
-                const uint32_t a = n >> 24;
-                const uint32_t r = ((n >> 16) & 0xFF) * a / 255;
-                const uint32_t g = ((n >> 8) & 0xFF) * a / 255;
-                const uint32_t b = (n & 0xFF) * a / 255;
-                pPixels[static_cast<size_t>(y) * static_cast<size_t>(cx) + static_cast<size_t>(x)] = (a << 24) |
-                                                                                                     (r << 16) |
-                                                                                                     (g << 8) | b;
-            }
+        // Device bitmaps hold premultiplied pixels, as the picture does.
+        if (!image.ReadPixels(static_cast<uint32_t*>(pBits), cx, true)) {
+            Free(entry);
+            return nullptr;
         }
         entry.hDC = CreateCompatibleDC(hReference);
         entry.hOld = SelectObject(entry.hDC, entry.hBitmap);
