@@ -391,8 +391,11 @@ CZNSearchHelper::CZNSearchHelper(HVDB* pDatabase, const CWString& strSearch, con
                                  int nFileSourceMask)
     : m_results(pDatabase), m_modifiers(pDatabase), m_pDatabase(pDatabase)
 {
-    if (pChain)
+    if (pChain) {
         m_chain.m_anPlaylistIDs = pChain->m_anPlaylistIDs;
+        m_chain.m_pLibrary = pChain->m_pLibrary;
+        m_chain.m_nLibraryMask = pChain->m_nLibraryMask;
+    }
     SetSearch(strSearch, nFileSourceMask);
 }
 
@@ -447,9 +450,13 @@ void CZNSearchHelper::GetResults(const CMediaInfoArray* pSource, CMediaInfoArray
             ownList = *pSource;
             pWorking = &ownList;
         }
+    } else if (m_chain.m_pLibrary && m_chain.m_nLibraryMask == static_cast<uint32_t>(m_nFileSourceMask)) {
+        pWorking = m_chain.m_pLibrary;
     } else {
         FillFromLibraryInKeyOrder(ownList, m_pDatabase, static_cast<uint32_t>(m_nFileSourceMask));
         pWorking = &ownList;
+        m_chain.m_pLibrary = &ownList;
+        m_chain.m_nLibraryMask = static_cast<uint32_t>(m_nFileSourceMask);
     }
     const CMediaInfoArray& working = *pWorking;
     m_chain.m_pContext = &working;
@@ -462,6 +469,7 @@ void CZNSearchHelper::GetResults(const CMediaInfoArray* pSource, CMediaInfoArray
     if (m_pDatabase->IsCurrentThreadCancelled())
         pResult->Clear();
     m_chain.m_pContext = nullptr;
+    m_chain.m_pLibrary = nullptr;
 
     bool bSorted = bSourceSorted;
     bool bSequence = bSourceSequence;

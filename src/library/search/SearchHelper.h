@@ -26,6 +26,11 @@
 struct CPlaylistChain {
     // The working list while results are computed, else null (the whole library).
     const CMediaInfoArray* m_pContext = nullptr;
+    // The library's files of m_nLibraryMask in key order, as the outermost search listed them
+    // while it runs, else null: the smartlists inside it search that list rather than listing
+    // a large library again at every level.
+    const CMediaInfoArray* m_pLibrary = nullptr;
+    uint32_t m_nLibraryMask = 0;
     CDynArray<int> m_anPlaylistIDs;
 
     bool Contains(int nID) const;

@@ -532,8 +532,12 @@ void CSearchTerm::BuildPlaylistFiles()
         }
         if (!spPlaylist)
             continue;
+        // The chain was copied when the search was parsed: the library list is the one of now.
+        CPlaylistChain* pChain = m_apPlaylistChains[i].get();
+        pChain->m_pLibrary = m_pChain ? m_pChain->m_pLibrary : nullptr;
+        pChain->m_nLibraryMask = m_pChain ? m_pChain->m_nLibraryMask : 0;
         CMediaInfoArray files(m_pDatabase);
-        spPlaylist->GetFiles(&files, false, false, m_apPlaylistChains[i].get());
+        spPlaylist->GetFiles(&files, false, false, pChain);
         if (i > 0 && (m_nFlags & kTermAllValues))
             m_spPlaylistFiles->Intersect(files);
         else

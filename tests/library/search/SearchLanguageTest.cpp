@@ -570,6 +570,20 @@ TEST_F(SearchPlaylistTermsTest, SmartlistsNamingThemselvesEndEmpty)
     EXPECT_EQ(SortedMatches(Search(u"playlist=[\\a]")), (std::vector<int>{7, 17, 27, 37, 47}));
 }
 
+// Smartlists inside a search read the list of the library it made, but only for their own
+// kinds of file: one for another kind lists the library anew, and keeps what it found.
+TEST_F(SearchPlaylistTermsTest, NestedSmartlistsSearchTheirOwnKindsOfFile)
+{
+    const int nDiscs = AddSmartlist(u"Discs", u"-[Media Type]=video ~d=c");
+    AddSmartlist(u"Outer\\Inner", u"playlist=[\\discs] or [Artist]=dune");
+    EXPECT_EQ(SortedMatches(Search(u"playlist=[\\discs]")), (std::vector<int>{47}));
+    CMediaInfoArray discs(&Db());
+    Db().GetPLDB()->GetPlaylistByID(nDiscs)->GetFiles(&discs, true, false, nullptr);
+    EXPECT_EQ(SortedMatches(Indexes(discs)), (std::vector<int>{46, 47}));
+    // Inner lists the main files alone, so its disc term keeps only the disc that is one.
+    EXPECT_EQ(SortedMatches(Search(u"playlist=[\\outer\\inner] ~d=mc")), (std::vector<int>{7, 17, 27, 37, 47}));
+}
+
 TEST_F(SearchPlaylistTermsTest, MergeKeepsSmartlistSearchesApart)
 {
     AddPlaylist(u"Pop", {5, 6});
