@@ -538,6 +538,8 @@ void CSearchTerm::BuildPlaylistFiles()
         pChain->m_nLibraryMask = m_pChain ? m_pChain->m_nLibraryMask : 0;
         CMediaInfoArray files(m_pDatabase);
         spPlaylist->GetFiles(&files, false, false, pChain);
+        // The lent list lives only while the outer search runs.
+        pChain->m_pLibrary = nullptr;
         if (i > 0 && (m_nFlags & kTermAllValues))
             m_spPlaylistFiles->Intersect(files);
         else
