@@ -74,6 +74,15 @@ CQuickSearchBenchLibrary& QuickSearchBenchLibrary()
     return s_library;
 }
 
+// The first row the search matches, as the find bar asks from the top; -1 when none.
+int QuickSearchFirstMatch(CFileListQuickSearch& search, const CMediaInfoArray& files)
+{
+    for (int nRow = 0; nRow < files.GetCount(); ++nRow)
+        if (search.IsMatch(files.GetKeyAt(nRow)))
+            return nRow;
+    return -1;
+}
+
 // One key as the find bar runs it: the search starts, the rows from the top are asked until
 // the first match (where the selection goes), and the 40 rows of a page ask for their mark.
 void BM_QuickSearchKey(benchmark::State& state, const char16_t* pszText)
@@ -85,11 +94,7 @@ void BM_QuickSearchKey(benchmark::State& state, const char16_t* pszText)
         // A fresh search: a search set to the text it had already answers from what it knows.
         CFileListQuickSearch search;
         search.Set(files, pszText, aWords);
-        nFirst = -1;
-        for (int nRow = 0; nRow < files.GetCount() && nFirst < 0; ++nRow) {
-            if (search.IsMatch(files.GetKeyAt(nRow)))
-                nFirst = nRow;
-        }
+        nFirst = QuickSearchFirstMatch(search, files);
         int nMarked = 0;
         for (int nRow = std::max(nFirst, 0); nRow < std::max(nFirst, 0) + 40 && nRow < files.GetCount(); ++nRow)
             nMarked += search.IsMatch(files.GetKeyAt(nRow)) ? 1 : 0;
@@ -112,10 +117,7 @@ void BM_QuickSearchTyping(benchmark::State& state)
         for (const char16_t* pszText : {u"b", u"be", u"bea", u"beaz"}) {
             const auto start = std::chrono::steady_clock::now();
             search.Set(files, pszText, aWords);
-            int nFirst = -1;
-            for (int nRow = 0; nRow < files.GetCount() && nFirst < 0; ++nRow)
-                if (search.IsMatch(files.GetKeyAt(nRow)))
-                    nFirst = nRow;
+            int nFirst = QuickSearchFirstMatch(search, files);
             benchmark::DoNotOptimize(nFirst);
             dSlowest = std::max(
                 dSlowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
