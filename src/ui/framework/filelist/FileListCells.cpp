@@ -600,7 +600,7 @@ int CFileListCells::GetTooltipText(CWString& strText, int nRow, int nColumn)
     VXViewItem* pItem = m_list.GetItemByIndex(nRow);
     const int64_t nItemWidth = m_list.GetListMode() == kFileListModeDetails || !pItem ? 0 : pItem->m_rect.Width();
     if (pFile->GetString(u"Media Type") == u"Image" && nItemWidth < kPictureTipItemWidth) {
-        strText = BuildPictureTooltip(pFile);
+        strText = BuildPictureTooltip(pFile, m_list.GetFileStackText(nRow));
         return strText.IsEmpty() ? 0 : 1;
     }
     if (m_list.IsCategorised()) {
@@ -609,7 +609,7 @@ int CFileListCells::GetTooltipText(CWString& strText, int nRow, int nColumn)
         strText = BuildAlbumTooltip(pFile, files);
     } else {
         strText = BuildFileTooltip(pFile, services.GetPlaylistNames(pFile), services.GetEditionTooltipExtra(pFile),
-                                   CWString());
+                                   m_list.GetFileStackText(nRow));
     }
     return strText.IsEmpty() ? 0 : 1;
 }
@@ -665,7 +665,7 @@ CWString BuildFileTooltip(CMediaFile* pFile, const CWStringArray& aPlaylists, co
     return strTip;
 }
 
-CWString BuildPictureTooltip(CMediaFile* pFile)
+CWString BuildPictureTooltip(CMediaFile* pFile, const CWString& strStackText)
 {
     if (!pFile)
         return {};
@@ -677,6 +677,8 @@ CWString BuildPictureTooltip(CMediaFile* pFile)
         strTip += u"\n" + CExpression(pDatabase, u"Clean([Camera] - [Focal Length] - [ISO, 513] - [Aperture, 513] - "
                                                  u"[Shutter Speed, 513])")
                               .Evaluate(pFile);
+    if (strStackText.IsNotEmpty())
+        strTip += u"\n\n" + strStackText;
     return strTip;
 }
 

@@ -154,7 +154,7 @@ private:
 CWString BuildFileTooltip(CMediaFile* pFile, const CWStringArray& aPlaylists, const CWString& strExtra,
                           const CWString& strStackText);
 // The tip of a picture file.
-CWString BuildPictureTooltip(CMediaFile* pFile);
+CWString BuildPictureTooltip(CMediaFile* pFile, const CWString& strStackText);
 // The tip of an album (a categorised row) over its files.
 CWString BuildAlbumTooltip(CMediaFile* pAlbum, const CMediaInfoArray& files);
 // The background of a row being downloaded: each channel text + (back - text) x 76 / 128.

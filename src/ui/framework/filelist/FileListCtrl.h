@@ -274,7 +274,8 @@ public:
     virtual int PlayFilesAdded();
     virtual int OpenFiles(bool bAll, int nAction);
     virtual int ShowMenuAt(POINT ptScreen);
-    CWString GetFileStackText(int nRow);
+    // Text about the row's stack, shown under its tooltip; a list of stacks says more.
+    virtual CWString GetFileStackText(int /*nRow*/) { return {}; }
     int SelectIndexes(const std::vector<int>& anIndexes, bool bShow);
     int SelectFiles(const CMediaInfoArray& files, bool bShow);
     virtual int RenameSelected();

@@ -47,7 +47,15 @@ public:
 
 // A list of three files with a custom cell column at header index 4; pictures are read by a
 // fake that knows the files whose name ends in "strip.png" (30 x 10).
-class FileListCellsTest : public CFileListTestFixture<CZNFileListCtrl> {
+// A list whose rows tell a stack text.
+class CCellsTestStackList : public CZNFileListCtrl {
+public:
+    using CZNFileListCtrl::CZNFileListCtrl;
+    CWString GetFileStackText(int /*nRow*/) override { return m_strStackText; }
+    CWString m_strStackText;
+};
+
+class FileListCellsTest : public CFileListTestFixture<CCellsTestStackList> {
 protected:
     void SetUp() override
     {
@@ -305,8 +313,16 @@ TEST_F(FileListCellsTest, TheRowTipIsTheFileTipThePictureTipOrTheColumnsOwn)
     EXPECT_EQ(BuildFileTooltip(m_spList->GetShownFiles().GetFileAt(0), CWStringArray(), CWString(), CWString()),
               strTip);
     ASSERT_EQ(1, m_spList->GetItemToolTipText(m_spList->GetItemByIndex(1), 0, strTip, 0));
-    EXPECT_EQ(BuildPictureTooltip(pPicture), strTip);
+    EXPECT_EQ(BuildPictureTooltip(pPicture, CWString()), strTip);
     EXPECT_THAT(strTip.ToUtf8(), testing::StartsWith(("<b>" + pPicture->GetString(u"Name").ToUtf8())));
+
+    // A stack text follows both tips after an empty line.
+    m_spList->m_strStackText = u"Stack of 3";
+    for (int nRow : {0, 1}) {
+        ASSERT_EQ(1, m_spList->GetItemToolTipText(m_spList->GetItemByIndex(nRow), 0, strTip, 0));
+        EXPECT_THAT(strTip.ToUtf8(), testing::EndsWith("\n\nStack of 3")) << nRow;
+    }
+    m_spList->m_strStackText.Empty();
 
     CXmlPropertyHolder bag;
     bag.SetString(u"Text", u"x");
