@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <functional>
 #include <new>
+#include <numeric>
 #include <optional>
+#include <string>
+#include <typeinfo>
 
 #include "core/ScopedLock.h"
 #include "core/Stopwatch.h"
@@ -14,9 +18,10 @@
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/search/KeyCache.h"
-#include "library/search/ParallelSorter.h"
+#include "library/storage/DataHolder.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "library/storage/ValueHandlers.h"
 #include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "system/tools/StringHelper.h"
@@ -24,16 +29,6 @@
 namespace {
 
 constexpr size_t kKeyBlockSize = 1048576;
-
-// The sorter's comparator for the record positions of one sort.
-class CRecordComparator final : public IParallelSortComparator<int> {
-public:
-    explicit CRecordComparator(CMediaInfoArraySort& sort) : m_sort(sort) {}
-    int Compare(const int* pA, const int* pB) override { return m_sort.Compare(*pA, *pB); }
-
-private:
-    CMediaInfoArraySort& m_sort;
-};
 
 // Pools equal values of a column: open addressing over the values' indices, so that a lookup
 // in a large pool costs about one cache miss.
@@ -101,6 +96,149 @@ private:
     std::vector<CMediaInfoArraySort::SColumnValue>& m_aValues;
     std::vector<SSlot> m_aSlots;
 };
+
+// The value index of each value blob met, by the blob's address; open addressing as above.
+class CSortBlobValues {
+public:
+    CSortBlobValues() { m_aSlots.resize(kInitialSlots); }
+
+    // -1 when the blob was not added.
+    int Find(const uint8_t* pBlob) const
+    {
+        const size_t nMask = m_aSlots.size() - 1;
+        for (size_t i = Hash(pBlob) & nMask;; i = (i + 1) & nMask) {
+            const SSlot& slot = m_aSlots[i];
+            if (slot.nValue < 0 || slot.pBlob == pBlob)
+                return slot.nValue;
+        }
+    }
+
+    void Add(const uint8_t* pBlob, int nValue)
+    {
+        Place(m_aSlots, SSlot{pBlob, nValue});
+        if (++m_nCount * 2 > m_aSlots.size()) {
+            std::vector<SSlot> aOld(m_aSlots.size() * 2);
+            aOld.swap(m_aSlots);
+            for (const SSlot& slot : aOld) {
+                if (slot.nValue >= 0)
+                    Place(m_aSlots, slot);
+            }
+        }
+    }
+
+private:
+    static constexpr size_t kInitialSlots = 1024;
+    struct SSlot {
+        const uint8_t* pBlob = nullptr;
+        int nValue = -1;
+    };
+
+    static size_t Hash(const uint8_t* pBlob) { return size_t((uintptr_t(pBlob) * 0x9E3779B97F4A7C15ull) >> 20); }
+    static void Place(std::vector<SSlot>& aSlots, const SSlot& slot)
+    {
+        const size_t nMask = aSlots.size() - 1;
+        size_t i = Hash(slot.pBlob) & nMask;
+        while (aSlots[i].nValue >= 0)
+            i = (i + 1) & nMask;
+        aSlots[i] = slot;
+    }
+
+    std::vector<SSlot> m_aSlots;
+    size_t m_nCount = 0;
+};
+
+// The store of a field column whose sort text and number follow from a record's value blob
+// alone (null for no value), so that records sharing a blob share a value; else null.
+// Calculated fields have no store, album fields may change when read, and file-name blobs may
+// refer to other values of their record (those blobs are read record by record).
+CDataHolder* SortBlobStoreOf(CFileColumn& column)
+{
+    if (!dynamic_cast<CFieldColumn*>(&column))
+        return nullptr;
+    CLibraryField* pField = column.GetField();
+    if (!pField || pField->m_bCalculated || pField->m_bAlbumInfo)
+        return nullptr;
+    CDataHolder* pStore = pField->GetDataHolder();
+    if (pStore->IsFilenameStore())
+        return nullptr;
+    pStore->Load();
+    return pStore;
+}
+
+// Eight bytes whose unsigned order is the numbers' order in the direction; -0 and 0 are one.
+void MakeNumberSortKey(std::string& strKey, double dNumber, bool bAscending)
+{
+    uint64_t nBits = std::bit_cast<uint64_t>(dNumber == 0.0 ? 0.0 : dNumber);
+    nBits = (nBits >> 63) ? ~nBits : nBits | (uint64_t(1) << 63);
+    if (!bAscending)
+        nBits = ~nBits;
+    strKey.resize(8);
+    for (int i = 0; i < 8; ++i)
+        strKey[size_t(i)] = char((nBits >> (56 - 8 * i)) & 0xFF);
+}
+
+// A run of positions in the order whose files tie on the columns ordered so far.
+struct SSortRun {
+    size_t nFirst = 0;
+    size_t nCount = 0;
+};
+
+constexpr size_t kRadixSortMinCount = 4096;
+constexpr int kRadixDigitBits = 11;
+
+// Sorts the keys by their low nBits bits, least significant digit first.
+void RadixSortKeys(std::vector<uint64_t>& anKeys, size_t nCount, int nBits)
+{
+    constexpr size_t kBuckets = size_t(1) << kRadixDigitBits;
+    std::vector<uint64_t> anOther(nCount);
+    std::vector<size_t> anStart(kBuckets);
+    for (int nShift = 0; nShift < nBits; nShift += kRadixDigitBits) {
+        std::fill(anStart.begin(), anStart.end(), 0);
+        for (size_t i = 0; i < nCount; ++i)
+            ++anStart[(anKeys[i] >> nShift) & (kBuckets - 1)];
+        size_t nTotal = 0;
+        for (size_t& nStart : anStart)
+            nTotal += std::exchange(nStart, nTotal);
+        for (size_t i = 0; i < nCount; ++i)
+            anOther[anStart[(anKeys[i] >> nShift) & (kBuckets - 1)]++] = anKeys[i];
+        std::copy(anOther.begin(), anOther.end(), anKeys.begin());
+    }
+}
+
+// Orders a run by the column's ranks, equal ranks by position (a run holds its positions in
+// list order, so this keeps equal files in their order), and appends the runs of equal ranks
+// of two or more positions to aTied.
+void SortRunByRanks(std::vector<int>& anOrder, const SSortRun& run, const int* anRanks, std::vector<uint64_t>& anKeys,
+                    std::vector<SSortRun>& aTied)
+{
+    int* pOrder = &anOrder[run.nFirst];
+    if (run.nCount > anKeys.size())
+        anKeys.resize(run.nCount);
+    int nMaxRank = 0;
+    int nMaxPosition = 0;
+    for (size_t i = 0; i < run.nCount; ++i) {
+        nMaxRank = std::max(nMaxRank, anRanks[pOrder[i]]);
+        nMaxPosition = std::max(nMaxPosition, pOrder[i]);
+    }
+    const int nPositionBits = std::bit_width(unsigned(nMaxPosition));
+    for (size_t i = 0; i < run.nCount; ++i)
+        anKeys[i] = (uint64_t(unsigned(anRanks[pOrder[i]])) << nPositionBits) | unsigned(pOrder[i]);
+    if (run.nCount >= kRadixSortMinCount)
+        RadixSortKeys(anKeys, run.nCount, nPositionBits + std::bit_width(unsigned(nMaxRank)));
+    else
+        std::sort(anKeys.begin(), anKeys.begin() + ptrdiff_t(run.nCount));
+    const uint64_t nPositionMask = (uint64_t(1) << nPositionBits) - 1;
+    for (size_t i = 0; i < run.nCount; ++i)
+        pOrder[i] = int(anKeys[i] & nPositionMask);
+    for (size_t i = 0; i < run.nCount;) {
+        size_t nEnd = i + 1;
+        while (nEnd < run.nCount && (anKeys[nEnd] >> nPositionBits) == (anKeys[i] >> nPositionBits))
+            ++nEnd;
+        if (nEnd - i > 1)
+            aTied.push_back(SSortRun{run.nFirst + i, nEnd - i});
+        i = nEnd;
+    }
+}
 
 } // namespace
 
@@ -173,12 +311,29 @@ void CMediaInfoArraySort::FillRecords(const CMediaInfoArray& list)
 
 void CMediaInfoArraySort::SortRecords(std::vector<int>& anOrder)
 {
-    CRecordComparator comparator(*this);
-    CParallelSorter<int> sorter;
-    sorter.SetComparator(&comparator);
-    sorter.SetUseWorker(false);
-    sorter.Sort(&anOrder.front(), &anOrder.back());
-    sorter.Stop();
+    // A column is ordered only where files tie on the columns before it, so a column that
+    // decides no comparison is never read (as with comparing file by file).
+    const int nRankedColumns = std::min(m_description.GetColumnCount(), kCachedSortKeys);
+    std::vector<SSortRun> aRuns{SSortRun{0, anOrder.size()}};
+    std::vector<SSortRun> aTied;
+    std::vector<uint64_t> anKeys;
+    for (int nColumn = 0; nColumn < nRankedColumns && !aRuns.empty(); ++nColumn) {
+        if ((m_nRankedColumns & (1u << nColumn)) == 0)
+            RankColumn(nColumn);
+        const int* anRanks = &m_anRanks[size_t(nColumn) * m_aRecords.size()];
+        aTied.clear();
+        for (const SSortRun& run : aRuns)
+            SortRunByRanks(anOrder, run, anRanks, anKeys, aTied);
+        aRuns.swap(aTied);
+    }
+    if (m_description.GetColumnCount() <= nRankedColumns)
+        return;
+    // Later columns compare file by file; a merge sort stays within the run even should a
+    // column's comparison not be a strict order.
+    for (const SSortRun& run : aRuns) {
+        const auto itFirst = anOrder.begin() + ptrdiff_t(run.nFirst);
+        std::stable_sort(itFirst, itFirst + ptrdiff_t(run.nCount), [&](int nA, int nB) { return Compare(nA, nB) < 0; });
+    }
 }
 
 void CMediaInfoArraySort::StoreOrder(CKeyCache& cache, const CWString& strKey, const std::vector<int>& anOrder)
@@ -241,6 +396,71 @@ void CMediaInfoArraySort::RankColumn(int nColumn)
     m_nRankedColumns |= 1u << nColumn;
     int* anRanks = &m_anRanks[size_t(nColumn) * m_aRecords.size()];
     std::vector<SColumnValue> aValues = CollectValues(nColumn, anRanks);
+    std::vector<int> anRankOfValue(aValues.size());
+    if (!RankValuesByKeys(nColumn, aValues, anRankOfValue))
+        RankValuesByComparing(nColumn, aValues, anRankOfValue);
+    for (size_t i = 0; i < m_aRecords.size(); ++i)
+        anRanks[i] = anRankOfValue[size_t(anRanks[i])];
+}
+
+bool CMediaInfoArraySort::RankValuesByKeys(int nColumn, const std::vector<SColumnValue>& aValues,
+                                           std::vector<int>& anRankOfValue)
+{
+    if (!m_pStringHelper)
+        return false;
+    CFileColumn& column = *m_description.GetColumn(nColumn);
+    const bool bAscending = m_description.IsAscending(nColumn);
+    const int nKind = column.GetValueKind();
+    // A field's numbers decide the comparisons CompareFiles decides: every one for disc
+    // numbers (none counting as the first disc), those of two non-zero numbers otherwise.
+    const bool bNumbers = IsNumberValueKind(nKind) && column.GetField();
+    std::vector<std::string> aKeys(aValues.size());
+    if (bNumbers && nKind == ValueKindDisc) {
+        for (size_t i = 0; i < aValues.size(); ++i) {
+            if (std::isnan(aValues[i].dNumber))
+                return false;
+            MakeNumberSortKey(aKeys[i], aValues[i].dNumber == 0.0 ? 1.0 : aValues[i].dNumber, bAscending);
+        }
+    } else {
+        std::vector<std::u16string_view> aTexts(aValues.size());
+        for (size_t i = 0; i < aValues.size(); ++i)
+            aTexts[i] = aValues[i].svText;
+        if (!MakeSortKeys(*m_pStringHelper, aTexts, ToHelperValueKind(nKind),
+                          bAscending ? eSortAscending : eSortDescending, -1, aKeys))
+            return false;
+    }
+    std::vector<int> anSorted(aValues.size());
+    std::iota(anSorted.begin(), anSorted.end(), 0);
+    std::sort(anSorted.begin(), anSorted.end(), [&](int a, int b) { return aKeys[size_t(a)] < aKeys[size_t(b)]; });
+    if (bNumbers && nKind != ValueKindDisc) {
+        // The text keys stand for two non-zero numbers only where they order them alike.
+        const SColumnValue* pPrevious = nullptr;
+        for (const int nValue : anSorted) {
+            const SColumnValue& value = aValues[size_t(nValue)];
+            if (value.dNumber == 0.0)
+                continue;
+            if (pPrevious) {
+                const bool bSameKey = aKeys[size_t(pPrevious->nIndex)] == aKeys[size_t(value.nIndex)];
+                const bool bInOrder = bAscending ? pPrevious->dNumber < value.dNumber
+                                                 : pPrevious->dNumber > value.dNumber;
+                if (bSameKey ? !(pPrevious->dNumber == value.dNumber) : !bInOrder)
+                    return false;
+            }
+            pPrevious = &value;
+        }
+    }
+    int nRank = 0;
+    for (size_t i = 0; i < anSorted.size(); ++i) {
+        if (i > 0 && aKeys[size_t(anSorted[i - 1])] != aKeys[size_t(anSorted[i])])
+            ++nRank;
+        anRankOfValue[size_t(anSorted[i])] = nRank;
+    }
+    return true;
+}
+
+void CMediaInfoArraySort::RankValuesByComparing(int nColumn, std::vector<SColumnValue>& aValues,
+                                                std::vector<int>& anRankOfValue)
+{
     CFileColumn& column = *m_description.GetColumn(nColumn);
     const bool bAscending = m_description.IsAscending(nColumn);
     const auto compare = [&](const SColumnValue& a, const SColumnValue& b) {
@@ -255,15 +475,12 @@ void CMediaInfoArraySort::RankColumn(int nColumn)
     std::stable_sort(aValues.begin(), aValues.end(),
                      [&](const SColumnValue& a, const SColumnValue& b) { return compare(a, b) < 0; });
     // Values the column holds equal share a rank.
-    std::vector<int> anRankOfValue(aValues.size());
     int nRank = 0;
     for (size_t i = 0; i < aValues.size(); ++i) {
         if (i > 0 && compare(aValues[i - 1], aValues[i]) != 0)
             ++nRank;
         anRankOfValue[size_t(aValues[i].nIndex)] = nRank;
     }
-    for (size_t i = 0; i < m_aRecords.size(); ++i)
-        anRanks[i] = anRankOfValue[size_t(anRanks[i])];
 }
 
 std::vector<CMediaInfoArraySort::SColumnValue> CMediaInfoArraySort::CollectValues(int nColumn, int* anValueOf)
@@ -271,10 +488,21 @@ std::vector<CMediaInfoArraySort::SColumnValue> CMediaInfoArraySort::CollectValue
     CFileColumn* pColumn = m_description.GetColumn(nColumn);
     // Only a field's number can decide a comparison besides the text.
     CLibraryField* pNumberField = IsNumberValueKind(pColumn->GetValueKind()) ? pColumn->GetField() : nullptr;
+    // Records of the library that share a value blob share the value, read once.
+    CDataHolder* pStore = m_pDatabase ? SortBlobStoreOf(*pColumn) : nullptr;
+    CSortBlobValues blobValues;
     std::vector<SColumnValue> aValues;
     CValuePool pool(aValues);
     for (size_t i = 0; i < m_aRecords.size(); ++i) {
         const SSortRecord& record = m_aRecords[i];
+        const bool bByBlob = pStore && record.pFile && record.pFile->GetDatabase() == m_pDatabase &&
+                             typeid(*record.pFile) == typeid(CLibraryMediaFile);
+        const uint8_t* pBlob = bByBlob ? pStore->GetBlob(record.pFile) : nullptr;
+        if (bByBlob) {
+            anValueOf[i] = blobValues.Find(pBlob);
+            if (anValueOf[i] >= 0)
+                continue;
+        }
         pColumn->GetSortText(m_strScratchA, record.pFile, record.pEntry, kColumnModeSort);
         double dNumber = 0.0;
         if (pNumberField && record.pFile)
@@ -282,11 +510,14 @@ std::vector<CMediaInfoArraySort::SColumnValue> CMediaInfoArraySort::CollectValue
         const size_t nHash = CValuePool::Hash(m_strScratchA.View(), dNumber);
         size_t nSlot = 0;
         anValueOf[i] = pool.Find(m_strScratchA.View(), dNumber, nHash, &nSlot);
-        if (anValueOf[i] >= 0)
-            continue;
-        anValueOf[i] = int(aValues.size());
-        aValues.push_back(SColumnValue{StoreText(m_strScratchA.View()), dNumber, record.pFile, int(aValues.size())});
-        pool.Add(nSlot, nHash);
+        if (anValueOf[i] < 0) {
+            anValueOf[i] = int(aValues.size());
+            aValues.push_back(
+                SColumnValue{StoreText(m_strScratchA.View()), dNumber, record.pFile, int(aValues.size())});
+            pool.Add(nSlot, nHash);
+        }
+        if (bByBlob && (!pBlob || GetBlobHandler(pBlob) != eHandlerFilename))
+            blobValues.Add(pBlob, anValueOf[i]);
     }
     return aValues;
 }

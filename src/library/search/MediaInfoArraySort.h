@@ -4,8 +4,11 @@
 // values are pooled (texts kept in 1 MB blocks) and the distinct values are ordered once, so
 // that files compare by the rank of their value; equal files keep their order. Orders of long
 // lists that were slow to compute are stored in the library's "File List Sort" key cache and
-// read back the next time.
-// Thread: one sort per object; the library lock is held for the whole sort.
+// read back the next time. Values are ordered by binary sort keys where the keys give the
+// column's order exactly; files are then ordered column by column, each column only within
+// the runs of files that tie on the columns before it.
+// Thread: one sort per object; the library lock is held for the whole sort (helper threads
+// that make sort keys touch no library data).
 
 #include <cstdint>
 #include <memory>
@@ -59,6 +62,11 @@ private:
     void RankColumn(int nColumn);
     // Pools the records' values of the column; anValueOf gets each record's value index.
     std::vector<SColumnValue> CollectValues(int nColumn, int* anValueOf);
+    // The rank of each value by binary sort keys; false when keys cannot give the column's
+    // order exactly.
+    bool RankValuesByKeys(int nColumn, const std::vector<SColumnValue>& aValues, std::vector<int>& anRankOfValue);
+    // The rank of each value by comparing values.
+    void RankValuesByComparing(int nColumn, std::vector<SColumnValue>& aValues, std::vector<int>& anRankOfValue);
     std::u16string_view StoreText(std::u16string_view svText);
 
     HVDB* m_pDatabase;

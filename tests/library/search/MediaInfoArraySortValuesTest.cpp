@@ -86,4 +86,44 @@ TEST_F(MediaInfoArraySortValuesTest, RankedValuesOrderLikeDirectComparisons)
     }
 }
 
+// Values are ordered by sort keys made once per value; under every options word the order
+// must stay the one direct comparisons give, for texts, numbers (with texts among them), disc
+// numbers, descending columns and columns past the sixth.
+TEST_F(MediaInfoArraySortValuesTest, KeyedValuesOrderLikeDirectComparisonsUnderEveryOptionsWord)
+{
+    AddField(u"Disc #", TypeInteger);
+    const char16_t* const kArtists[] = {u"The Beatles", u"beatles", u"\u00c9cole", u"ecole", u"",
+                                        u"Item 10",     u"item 9",  u"An Apple",   u"ABBA",  u"abba"};
+    const char16_t* const kTracks[] = {u"", u"0", u"2", u"10", u"x", u"1.5", u"02", u"-3"};
+    const char16_t* const kDiscs[] = {u"", u"1", u"2", u"0"};
+    for (int i = 0; i < 400; ++i) {
+        CMediaFile* pFile = AddRecord();
+        pFile->SetString(CFieldRef(u"Artist"), kArtists[(i * 7) % 10], false);
+        pFile->SetString(CFieldRef(u"Track #"), kTracks[(i * 5) % 8], false);
+        pFile->SetString(CFieldRef(u"Disc #"), kDiscs[(i * 3) % 4], false);
+        pFile->SetString(CFieldRef(u"Name"), CWString::FormatNew(u"n%d", (i * 13) % 3), false);
+        pFile->SetString(CFieldRef(u"Genre"), i % 2 ? u"Rock" : u"rock", false);
+        pFile->SetString(CFieldRef(u"Album"), CWString::FormatNew(u"Album %d", i % 11), false);
+    }
+    CMediaInfoArray all(&Db());
+    CMediaInfoArray::FillFromFileMap(all, &FileMap(), kSavedInLibrary);
+    CStringHelper* pStrings = GetStringHelper();
+    const int nSavedOptions = pStrings->GetOptions(0);
+    for (const int nOptions : {0, kStringIgnoreCase | kStringNumbersByValue, kStringIgnoreArticles | kStringEmptyLast,
+                               kStringIgnoreCase | kStringNumbersByValue | kStringIgnoreArticles | kStringEmptyLast}) {
+        pStrings->SetOptions(0, nOptions);
+        for (const char16_t* pszSort :
+             {u"[Artist],[Track #]-d", u"[Disc #]-d,[Track #],[Artist]-d",
+              u"[Genre],[Name],[Disc #],[Genre]-d,[Name]-d,[Disc #]-d,[Artist]", u"[Track #],[Genre]-d,[Album]-d"}) {
+            SCOPED_TRACE(::testing::Message() << CWString(pszSort).ToUtf8() << "; options " << nOptions);
+            CSortInfo sortInfo(&Db());
+            sortInfo.SetFromString(pszSort);
+            CMediaInfoArray list = all;
+            CMediaInfoArraySort(&Db(), sortInfo).Sort(list, false);
+            EXPECT_EQ(ReferenceOrder(all, pszSort), ListKeys(list));
+        }
+    }
+    pStrings->SetOptions(0, nSavedOptions);
+}
+
 } // namespace
