@@ -5,8 +5,8 @@
 #include <cmath>
 #include <functional>
 #include <new>
-#include <numeric>
 #include <optional>
+#include <span>
 #include <string>
 #include <typeinfo>
 
@@ -183,48 +183,61 @@ struct SSortRun {
     size_t nCount = 0;
 };
 
+// One column's part of a file's order key: its rank, in enough bits for every rank.
+struct SRankKeyPart {
+    const int* anRanks = nullptr;
+    int nBits = 0;
+};
+
 constexpr size_t kRadixSortMinCount = 4096;
-constexpr int kRadixDigitBits = 11;
+constexpr int kRadixMaxDigitBits = 16;
 
 // Sorts the keys by their low nBits bits, least significant digit first.
 void RadixSortKeys(std::vector<uint64_t>& anKeys, size_t nCount, int nBits)
 {
-    constexpr size_t kBuckets = size_t(1) << kRadixDigitBits;
+    const int nPasses = std::max(1, (nBits + kRadixMaxDigitBits - 1) / kRadixMaxDigitBits);
+    const int nDigitBits = (nBits + nPasses - 1) / nPasses;
+    const uint64_t nDigitMask = (uint64_t(1) << nDigitBits) - 1;
     std::vector<uint64_t> anOther(nCount);
-    std::vector<size_t> anStart(kBuckets);
-    for (int nShift = 0; nShift < nBits; nShift += kRadixDigitBits) {
+    std::vector<size_t> anStart(size_t(nDigitMask) + 1);
+    uint64_t* pFrom = anKeys.data();
+    uint64_t* pTo = anOther.data();
+    for (int nShift = 0; nShift < nBits; nShift += nDigitBits) {
         std::fill(anStart.begin(), anStart.end(), 0);
         for (size_t i = 0; i < nCount; ++i)
-            ++anStart[(anKeys[i] >> nShift) & (kBuckets - 1)];
+            ++anStart[(pFrom[i] >> nShift) & nDigitMask];
         size_t nTotal = 0;
         for (size_t& nStart : anStart)
             nTotal += std::exchange(nStart, nTotal);
         for (size_t i = 0; i < nCount; ++i)
-            anOther[anStart[(anKeys[i] >> nShift) & (kBuckets - 1)]++] = anKeys[i];
-        std::copy(anOther.begin(), anOther.end(), anKeys.begin());
+            pTo[anStart[(pFrom[i] >> nShift) & nDigitMask]++] = pFrom[i];
+        std::swap(pFrom, pTo);
     }
+    if (pFrom != anKeys.data())
+        std::copy(pFrom, pFrom + nCount, anKeys.data());
 }
 
-// Orders a run by the column's ranks, equal ranks by position (a run holds its positions in
-// list order, so this keeps equal files in their order), and appends the runs of equal ranks
-// of two or more positions to aTied.
-void SortRunByRanks(std::vector<int>& anOrder, const SSortRun& run, const int* anRanks, std::vector<uint64_t>& anKeys,
-                    std::vector<SSortRun>& aTied)
+// Orders a run by the columns' ranks, then by position (a run holds its positions in list
+// order, so this keeps equal files in their order), and appends the runs of two or more
+// positions that tie on every column to aTied. The parts and the position fit in 64 bits.
+void SortRunByRanks(std::vector<int>& anOrder, const SSortRun& run, std::span<const SRankKeyPart> aParts,
+                    int nPositionBits, std::vector<uint64_t>& anKeys, std::vector<SSortRun>& aTied)
 {
     int* pOrder = &anOrder[run.nFirst];
     if (run.nCount > anKeys.size())
         anKeys.resize(run.nCount);
-    int nMaxRank = 0;
-    int nMaxPosition = 0;
+    int nBits = nPositionBits;
+    for (const SRankKeyPart& part : aParts)
+        nBits += part.nBits;
     for (size_t i = 0; i < run.nCount; ++i) {
-        nMaxRank = std::max(nMaxRank, anRanks[pOrder[i]]);
-        nMaxPosition = std::max(nMaxPosition, pOrder[i]);
+        const int nPosition = pOrder[i];
+        uint64_t nKey = 0;
+        for (const SRankKeyPart& part : aParts)
+            nKey = (nKey << part.nBits) | unsigned(part.anRanks[nPosition]);
+        anKeys[i] = (nKey << nPositionBits) | unsigned(nPosition);
     }
-    const int nPositionBits = std::bit_width(unsigned(nMaxPosition));
-    for (size_t i = 0; i < run.nCount; ++i)
-        anKeys[i] = (uint64_t(unsigned(anRanks[pOrder[i]])) << nPositionBits) | unsigned(pOrder[i]);
     if (run.nCount >= kRadixSortMinCount)
-        RadixSortKeys(anKeys, run.nCount, nPositionBits + std::bit_width(unsigned(nMaxRank)));
+        RadixSortKeys(anKeys, run.nCount, nBits);
     else
         std::sort(anKeys.begin(), anKeys.begin() + ptrdiff_t(run.nCount));
     const uint64_t nPositionMask = (uint64_t(1) << nPositionBits) - 1;
@@ -238,6 +251,38 @@ void SortRunByRanks(std::vector<int>& anOrder, const SSortRun& run, const int* a
             aTied.push_back(SSortRun{run.nFirst + i, nEnd - i});
         i = nEnd;
     }
+}
+
+// Orders values by their sort keys; the first sixteen bytes are kept beside each value, so
+// most comparisons never reach the keys themselves.
+std::vector<int> SortValuesByKeys(const std::vector<std::string>& aKeys)
+{
+    struct SKeyed {
+        uint64_t anPrefix[2];
+        int nValue;
+    };
+    std::vector<SKeyed> aKeyed(aKeys.size());
+    for (size_t i = 0; i < aKeys.size(); ++i) {
+        // Zeros after a short key keep its prefix at or below every key it begins.
+        unsigned char abPrefix[16] = {};
+        std::copy_n(aKeys[i].data(), std::min<size_t>(aKeys[i].size(), 16), abPrefix);
+        SKeyed& keyed = aKeyed[i];
+        keyed.anPrefix[0] = keyed.anPrefix[1] = 0;
+        for (int j = 0; j < 16; ++j)
+            keyed.anPrefix[j / 8] = (keyed.anPrefix[j / 8] << 8) | abPrefix[j];
+        keyed.nValue = int(i);
+    }
+    std::sort(aKeyed.begin(), aKeyed.end(), [&](const SKeyed& a, const SKeyed& b) {
+        if (a.anPrefix[0] != b.anPrefix[0])
+            return a.anPrefix[0] < b.anPrefix[0];
+        if (a.anPrefix[1] != b.anPrefix[1])
+            return a.anPrefix[1] < b.anPrefix[1];
+        return aKeys[size_t(a.nValue)] < aKeys[size_t(b.nValue)];
+    });
+    std::vector<int> anSorted(aKeys.size());
+    for (size_t i = 0; i < aKeyed.size(); ++i)
+        anSorted[i] = aKeyed[i].nValue;
+    return anSorted;
 }
 
 } // namespace
@@ -314,16 +359,33 @@ void CMediaInfoArraySort::SortRecords(std::vector<int>& anOrder)
     // A column is ordered only where files tie on the columns before it, so a column that
     // decides no comparison is never read (as with comparing file by file).
     const int nRankedColumns = std::min(m_description.GetColumnCount(), kCachedSortKeys);
+    const int nPositionBits = std::bit_width(unsigned(anOrder.size() - 1));
     std::vector<SSortRun> aRuns{SSortRun{0, anOrder.size()}};
     std::vector<SSortRun> aTied;
     std::vector<uint64_t> anKeys;
-    for (int nColumn = 0; nColumn < nRankedColumns && !aRuns.empty(); ++nColumn) {
-        if ((m_nRankedColumns & (1u << nColumn)) == 0)
-            RankColumn(nColumn);
-        const int* anRanks = &m_anRanks[size_t(nColumn) * m_aRecords.size()];
+    std::vector<SRankKeyPart> aParts;
+    int nColumn = 0;
+    while (nColumn < nRankedColumns && !aRuns.empty()) {
+        // The first pass takes the next columns too while the columns taken have fewer
+        // value combinations than there are files: those files are sure to tie.
+        aParts.clear();
+        int nBits = nPositionBits;
+        double dCombinations = 1.0;
+        do {
+            if ((m_nRankedColumns & (1u << nColumn)) == 0)
+                RankColumn(nColumn);
+            const int nPartBits = std::bit_width(unsigned(std::max(m_anRankCounts[size_t(nColumn)] - 1, 0)));
+            if (!aParts.empty() && nBits + nPartBits > 64)
+                break;
+            aParts.push_back(SRankKeyPart{&m_anRanks[size_t(nColumn) * m_aRecords.size()], nPartBits});
+            nBits += nPartBits;
+            dCombinations *= std::max(m_anRankCounts[size_t(nColumn)], 1);
+            ++nColumn;
+        } while (nColumn < nRankedColumns && aRuns.size() == 1 && aRuns[0].nCount == anOrder.size() &&
+                 dCombinations < double(anOrder.size()));
         aTied.clear();
         for (const SSortRun& run : aRuns)
-            SortRunByRanks(anOrder, run, anRanks, anKeys, aTied);
+            SortRunByRanks(anOrder, run, aParts, nPositionBits, anKeys, aTied);
         aRuns.swap(aTied);
     }
     if (m_description.GetColumnCount() <= nRankedColumns)
@@ -401,6 +463,9 @@ void CMediaInfoArraySort::RankColumn(int nColumn)
         RankValuesByComparing(nColumn, aValues, anRankOfValue);
     for (size_t i = 0; i < m_aRecords.size(); ++i)
         anRanks[i] = anRankOfValue[size_t(anRanks[i])];
+    m_anRankCounts[size_t(nColumn)] = anRankOfValue.empty()
+                                          ? 0
+                                          : *std::max_element(anRankOfValue.begin(), anRankOfValue.end()) + 1;
 }
 
 bool CMediaInfoArraySort::RankValuesByKeys(int nColumn, const std::vector<SColumnValue>& aValues,
@@ -429,9 +494,7 @@ bool CMediaInfoArraySort::RankValuesByKeys(int nColumn, const std::vector<SColum
                           bAscending ? eSortAscending : eSortDescending, -1, aKeys))
             return false;
     }
-    std::vector<int> anSorted(aValues.size());
-    std::iota(anSorted.begin(), anSorted.end(), 0);
-    std::sort(anSorted.begin(), anSorted.end(), [&](int a, int b) { return aKeys[size_t(a)] < aKeys[size_t(b)]; });
+    const std::vector<int> anSorted = SortValuesByKeys(aKeys);
     if (bNumbers && nKind != ValueKindDisc) {
         // The text keys stand for two non-zero numbers only where they order them alike.
         const SColumnValue* pPrevious = nullptr;

@@ -78,7 +78,8 @@ private:
     // the column's direction: column c of record i at c * records + i; one column at a time
     // keeps the comparisons within a few megabytes.
     std::vector<int> m_anRanks;
-    unsigned m_nRankedColumns = 0; // bit per ranked column of the current sort
+    unsigned m_nRankedColumns = 0;            // bit per ranked column of the current sort
+    int m_anRankCounts[kCachedSortKeys] = {}; // distinct ranks of each ranked column
     CWString m_strScratchA;
     CWString m_strScratchB;
 };

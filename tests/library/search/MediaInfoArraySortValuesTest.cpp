@@ -126,4 +126,29 @@ TEST_F(MediaInfoArraySortValuesTest, KeyedValuesOrderLikeDirectComparisonsUnderE
     pStrings->SetOptions(0, nSavedOptions);
 }
 
+// Long lists take the paths short ones skip: keys made on several threads, several columns
+// ordered in one pass where their values must tie, and runs sorted by radix.
+TEST_F(MediaInfoArraySortValuesTest, LongListsOrderLikeDirectComparisons)
+{
+    const char16_t* const kTracks[] = {u"", u"1", u"2", u"10", u"x", u"02", u"7", u"3"};
+    for (int i = 0; i < 6000; ++i) {
+        CMediaFile* pFile = AddRecord();
+        const int nArtist = (i * 37) % 2500;
+        pFile->SetString(CFieldRef(u"Artist"),
+                         CWString::FormatNew(nArtist % 3 ? u"Artist %d" : u"the artist %d", nArtist), false);
+        pFile->SetString(CFieldRef(u"Track #"), kTracks[(i * 5) % 8], false);
+        pFile->SetString(CFieldRef(u"Genre"), i % 3 ? u"Rock" : u"Jazz", false);
+    }
+    CMediaInfoArray all(&Db());
+    CMediaInfoArray::FillFromFileMap(all, &FileMap(), kSavedInLibrary);
+    for (const char16_t* pszSort : {u"[Track #],[Genre]-d,[Artist]", u"[Artist]-d,[Track #]"}) {
+        SCOPED_TRACE(CWString(pszSort).ToUtf8());
+        CSortInfo sortInfo(&Db());
+        sortInfo.SetFromString(pszSort);
+        CMediaInfoArray list = all;
+        CMediaInfoArraySort(&Db(), sortInfo).Sort(list, false);
+        EXPECT_EQ(ReferenceOrder(all, pszSort), ListKeys(list));
+    }
+}
+
 } // namespace

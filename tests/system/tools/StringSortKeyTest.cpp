@@ -126,4 +126,22 @@ TEST_F(SortKeyTest, KeyOrderIsTheComparisonOrderInEveryMode)
     }
 }
 
+// Many texts are keyed on several threads, each slice by itself: every key must be the one
+// the service makes for its text alone.
+TEST_F(SortKeyTest, ManyKeysOnThreadsEqualSingleKeys)
+{
+    std::vector<std::u16string> aTexts;
+    for (int i = 0; i < 5000; ++i)
+        aTexts.emplace_back(CWString::FormatNew(i % 2 ? u"Album %d" : u"the album %d", i * 7919 % 5000).View());
+    const std::vector<std::u16string_view> aViews(aTexts.begin(), aTexts.end());
+    std::vector<std::string> aKeys;
+    ASSERT_TRUE(MakeSortKeys(*m_pStrings, aViews, eValueKindText, eSortDescending, -1, aKeys));
+    ASSERT_EQ(aTexts.size(), aKeys.size());
+    std::string strKey;
+    for (size_t i = 0; i < aTexts.size(); ++i) {
+        ASSERT_TRUE(m_pStrings->GetSortKey(strKey, aTexts[i], eValueKindText, eSortDescending, -1));
+        ASSERT_EQ(strKey, aKeys[i]) << "text " << i;
+    }
+}
+
 } // namespace
