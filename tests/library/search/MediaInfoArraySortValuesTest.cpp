@@ -58,6 +58,16 @@ protected:
         sortInfo.EndSort();
         return anKeys;
     }
+
+    // The order the sort gives a copy of the list.
+    std::vector<int> SortedOrder(const CMediaInfoArray& list, const CWString& strSortText)
+    {
+        CSortInfo sortInfo(&Db());
+        sortInfo.SetFromString(strSortText);
+        CMediaInfoArray sorted = list;
+        CMediaInfoArraySort(&Db(), sortInfo).Sort(sorted, false);
+        return ListKeys(sorted);
+    }
 };
 
 // Files compare by the rank of their value; the order must be the one that comparing the
@@ -116,11 +126,7 @@ TEST_F(MediaInfoArraySortValuesTest, KeyedValuesOrderLikeDirectComparisonsUnderE
              {u"[Artist],[Track #]-d", u"[Disc #]-d,[Track #],[Artist]-d",
               u"[Genre],[Name],[Disc #],[Genre]-d,[Name]-d,[Disc #]-d,[Artist]", u"[Track #],[Genre]-d,[Album]-d"}) {
             SCOPED_TRACE(::testing::Message() << CWString(pszSort).ToUtf8() << "; options " << nOptions);
-            CSortInfo sortInfo(&Db());
-            sortInfo.SetFromString(pszSort);
-            CMediaInfoArray list = all;
-            CMediaInfoArraySort(&Db(), sortInfo).Sort(list, false);
-            EXPECT_EQ(ReferenceOrder(all, pszSort), ListKeys(list));
+            EXPECT_EQ(ReferenceOrder(all, pszSort), SortedOrder(all, pszSort));
         }
     }
     pStrings->SetOptions(0, nSavedOptions);
@@ -143,11 +149,7 @@ TEST_F(MediaInfoArraySortValuesTest, LongListsOrderLikeDirectComparisons)
     CMediaInfoArray::FillFromFileMap(all, &FileMap(), kSavedInLibrary);
     for (const char16_t* pszSort : {u"[Track #],[Genre]-d,[Artist]", u"[Artist]-d,[Track #]"}) {
         SCOPED_TRACE(CWString(pszSort).ToUtf8());
-        CSortInfo sortInfo(&Db());
-        sortInfo.SetFromString(pszSort);
-        CMediaInfoArray list = all;
-        CMediaInfoArraySort(&Db(), sortInfo).Sort(list, false);
-        EXPECT_EQ(ReferenceOrder(all, pszSort), ListKeys(list));
+        EXPECT_EQ(ReferenceOrder(all, pszSort), SortedOrder(all, pszSort));
     }
 }
 
