@@ -345,10 +345,11 @@ void CMediaInfoArraySort::FillRecords(const CMediaInfoArray& list)
     CMediaFileMap* pMap = m_pDatabase ? m_pDatabase->GetFileMap() : nullptr;
     m_aRecords.assign(size_t(list.GetCount()), SSortRecord());
     m_nRankedColumns = 0;
+    // This thread holds the lock: no lock per lookup.
     for (int i = 0; i < list.GetCount(); ++i) {
         SSortRecord& record = m_aRecords[size_t(i)];
         record.pEntry = list.GetEntryAt(i);
-        record.pFile = pMap ? pMap->GetFile(record.pEntry->m_nKey) : nullptr;
+        record.pFile = pMap ? pMap->GetFileLocked(record.pEntry->m_nKey) : nullptr;
     }
     const size_t nRankedColumns = size_t(std::min(m_description.GetColumnCount(), kCachedSortKeys));
     m_anRanks.assign(nRankedColumns * m_aRecords.size(), 0);

@@ -1,12 +1,12 @@
 #pragma once
 // CMediaInfoArraySort: one stable sort of a file list by a sort description, under the
-// database lock. For each of the first six columns, every file's value is made once, equal
-// values are pooled (texts kept in 1 MB blocks) and the distinct values are ordered once, so
-// that files compare by the rank of their value; equal files keep their order. Orders of long
-// lists that were slow to compute are stored in the library's "File List Sort" key cache and
-// read back the next time. Values are ordered by binary sort keys where the keys give the
-// column's order exactly; files are then ordered column by column, each column only within
-// the runs of files that tie on the columns before it.
+// database lock. For each of the first six columns, every distinct value is made once (files
+// that share a field's stored value share its text), equal values are pooled (texts kept in
+// 1 MB blocks) and the distinct values are ordered once, by binary sort keys where keys give
+// the column's order exactly, else by comparing them; files then compare by the rank of their
+// value, column by column, each column only within the runs of files that tie on the columns
+// before it; equal files keep their order. Orders of long lists that were slow to compute are
+// stored in the library's "File List Sort" key cache and read back the next time.
 // Thread: one sort per object; the library lock is held for the whole sort (helper threads
 // that make sort keys touch no library data).
 
