@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 
 #include "core/ScopedLock.h"
@@ -97,54 +98,80 @@ private:
     std::vector<SSlot> m_aSlots;
 };
 
-// The value index of each value blob met, by the blob's address; open addressing as above.
+// The value index of each value blob met; open addressing as above. Blobs are told apart by
+// address while each holds its own value (a loaded store keeps one blob per distinct value);
+// once most new blobs hold a value met before (values set one by one since the load have a
+// blob each), by content, which equal blobs share.
 class CSortBlobValues {
 public:
     CSortBlobValues() { m_aSlots.resize(kInitialSlots); }
 
-    // -1 when the blob was not added.
-    int Find(const uint8_t* pBlob) const
-    {
-        const size_t nMask = m_aSlots.size() - 1;
-        for (size_t i = Hash(pBlob) & nMask;; i = (i + 1) & nMask) {
-            const SSlot& slot = m_aSlots[i];
-            if (slot.nValue < 0 || slot.pBlob == pBlob)
-                return slot.nValue;
-        }
-    }
+    // -1 when no equal blob was added.
+    int Find(const uint8_t* pBlob) const { return m_aSlots[SlotOf(m_aSlots, pBlob, Hash(pBlob))].nValue; }
 
-    void Add(const uint8_t* pBlob, int nValue)
+    // bValueMet: another blob gave the value before.
+    void Add(const uint8_t* pBlob, int nValue, bool bValueMet)
     {
-        Place(m_aSlots, SSlot{pBlob, nValue});
-        if (++m_nCount * 2 > m_aSlots.size()) {
-            std::vector<SSlot> aOld(m_aSlots.size() * 2);
-            aOld.swap(m_aSlots);
-            for (const SSlot& slot : aOld) {
-                if (slot.nValue >= 0)
-                    Place(m_aSlots, slot);
+        const size_t nHash = Hash(pBlob);
+        m_aSlots[SlotOf(m_aSlots, pBlob, nHash)] = SSlot{pBlob, nHash, nValue};
+        ++m_nCount;
+        m_nValuesMet += bValueMet ? 1 : 0;
+        const bool bSwitch = !m_bByContent && m_nCount >= kMinBlobsToJudge && m_nValuesMet * 2 > m_nCount;
+        if (!bSwitch && m_nCount * 2 <= m_aSlots.size())
+            return;
+        m_bByContent = m_bByContent || bSwitch;
+        std::vector<SSlot> aOld(std::max(m_aSlots.size() * (bSwitch ? 1 : 2), kInitialSlots));
+        aOld.swap(m_aSlots);
+        m_nCount = 0;
+        for (const SSlot& slot : aOld) {
+            if (slot.nValue < 0)
+                continue;
+            // Blobs of equal content become one entry.
+            const size_t nNewHash = bSwitch ? Hash(slot.pBlob) : slot.nHash;
+            SSlot& target = m_aSlots[SlotOf(m_aSlots, slot.pBlob, nNewHash)];
+            if (target.nValue < 0) {
+                target = SSlot{slot.pBlob, nNewHash, slot.nValue};
+                ++m_nCount;
             }
         }
     }
 
 private:
     static constexpr size_t kInitialSlots = 1024;
+    static constexpr size_t kMinBlobsToJudge = 4096;
     struct SSlot {
         const uint8_t* pBlob = nullptr;
+        size_t nHash = 0;
         int nValue = -1;
     };
 
-    static size_t Hash(const uint8_t* pBlob) { return size_t((uintptr_t(pBlob) * 0x9E3779B97F4A7C15ull) >> 20); }
-    static void Place(std::vector<SSlot>& aSlots, const SSlot& slot)
+    static std::string_view Content(const uint8_t* pBlob)
+    {
+        return pBlob ? std::string_view(reinterpret_cast<const char*>(pBlob), GetBlobSize(pBlob)) : std::string_view();
+    }
+    size_t Hash(const uint8_t* pBlob) const
+    {
+        if (m_bByContent)
+            return std::hash<std::string_view>()(Content(pBlob));
+        return size_t((uintptr_t(pBlob) * 0x9E3779B97F4A7C15ull) >> 20);
+    }
+    // The slot of an equal blob, else the empty slot where it would go.
+    size_t SlotOf(const std::vector<SSlot>& aSlots, const uint8_t* pBlob, size_t nHash) const
     {
         const size_t nMask = aSlots.size() - 1;
-        size_t i = Hash(slot.pBlob) & nMask;
-        while (aSlots[i].nValue >= 0)
-            i = (i + 1) & nMask;
-        aSlots[i] = slot;
+        for (size_t i = nHash & nMask;; i = (i + 1) & nMask) {
+            const SSlot& slot = aSlots[i];
+            if (slot.nValue < 0 || slot.pBlob == pBlob)
+                return i;
+            if (m_bByContent && slot.nHash == nHash && slot.pBlob && pBlob && Content(slot.pBlob) == Content(pBlob))
+                return i;
+        }
     }
 
     std::vector<SSlot> m_aSlots;
     size_t m_nCount = 0;
+    size_t m_nValuesMet = 0;
+    bool m_bByContent = false;
 };
 
 // The store of a field column whose sort text and number follow from a record's value blob
@@ -574,14 +601,15 @@ std::vector<CMediaInfoArraySort::SColumnValue> CMediaInfoArraySort::CollectValue
         const size_t nHash = CValuePool::Hash(m_strScratchA.View(), dNumber);
         size_t nSlot = 0;
         anValueOf[i] = pool.Find(m_strScratchA.View(), dNumber, nHash, &nSlot);
-        if (anValueOf[i] < 0) {
+        const bool bValueMet = anValueOf[i] >= 0;
+        if (!bValueMet) {
             anValueOf[i] = int(aValues.size());
             aValues.push_back(
                 SColumnValue{StoreText(m_strScratchA.View()), dNumber, record.pFile, int(aValues.size())});
             pool.Add(nSlot, nHash);
         }
         if (bByBlob && (!pBlob || GetBlobHandler(pBlob) != eHandlerFilename))
-            blobValues.Add(pBlob, anValueOf[i]);
+            blobValues.Add(pBlob, anValueOf[i], bValueMet);
     }
     return aValues;
 }
