@@ -127,7 +127,8 @@ private:
     void DestroyRecord(CMediaFile* pRecord);
     void DestroyAllRecords();
     void* AllocRecordMemory();
-    void ReadRecord(CMediaFileIOLoad& stream, int nVersion);
+    // pMemory: room for the record from the pool, or null to take it.
+    void ReadRecord(CMediaFileIOLoad& stream, int nVersion, void* pMemory);
     void CopyTemplateValues(CMediaFile* pRecord, CMediaFile* pTemplate);
     // Sets every change's old (undo, refusal: newest first) or new value (redo: oldest first).
     void ApplyGroup(const CChangeGroup& group, bool bOldValues, bool bNotify);
