@@ -317,6 +317,14 @@ void CMediaFileMap::GetAllFiles(CDynArray<CMediaFile*>& aOut, uint32_t nSavedMas
     }
 }
 
+void CMediaFileMap::ForEachFileLocked(const std::function<void(const CMediaFile*)>& fn) const
+{
+    for (const CMediaFile* pHead : m_aBuckets) {
+        for (const CMediaFile* pRecord = pHead; pRecord; pRecord = pRecord->m_pChainNext)
+            fn(pRecord);
+    }
+}
+
 void CMediaFileMap::RemoveAll()
 {
     CScopedLock lock(m_pDatabase->GetLock());
@@ -324,6 +332,7 @@ void CMediaFileMap::RemoveAll()
     DestroyAllRecords();
     m_spRecordPool->FreeAll();
     m_nNextRow = 0;
+    m_nHighestLoadedKey = 0;
     m_aHistory.RemoveAll();
     m_aRedo.RemoveAll();
     m_nChangeGroupOwner = 0;
@@ -393,6 +402,7 @@ void CMediaFileMap::ReadRecord(CMediaFileIOLoad& stream, int nVersion, void* pMe
         DestroyRecord(pRecord);
         return;
     }
+    m_nHighestLoadedKey = std::max(m_nHighestLoadedKey, pRecord->GetKey());
     Link(pRecord);
 }
 
