@@ -308,6 +308,13 @@ struct SVersusLoaded {
     std::unique_ptr<CMediaInfoArray> m_spFiles;
 };
 
+void OpenVersusLoaded(SVersusLoaded& loaded)
+{
+    loaded.m_spLibrary = LoadVersusLibrary();
+    loaded.m_spFiles = std::make_unique<CMediaInfoArray>(loaded.m_spLibrary.get());
+    CMediaInfoArray::FillFromFileMap(*loaded.m_spFiles, loaded.m_spLibrary->GetFileMap(), kSavedInLibrary);
+}
+
 SVersusLoaded& VersusLoaded()
 {
     static SVersusLoaded s_loaded;
@@ -320,9 +327,7 @@ SVersusLoaded& VersusLoaded()
             if (!pCreated->Save(false, true))
                 std::abort();
         }
-        s_loaded.m_spLibrary = LoadVersusLibrary();
-        s_loaded.m_spFiles = std::make_unique<CMediaInfoArray>(s_loaded.m_spLibrary.get());
-        CMediaInfoArray::FillFromFileMap(*s_loaded.m_spFiles, s_loaded.m_spLibrary->GetFileMap(), kSavedInLibrary);
+        OpenVersusLoaded(s_loaded);
     }
     return s_loaded;
 }
@@ -395,17 +400,22 @@ void BM_VersusSaveFull(benchmark::State& state)
 }
 BENCHMARK(BM_VersusSaveFull)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The library file and every store against reading every row of the table.
+// The library file and every store against reading every row of the table. The shared
+// library is closed meanwhile: a library open elsewhere loads as a read-only copy of its
+// folder, which is not the load a user's start makes.
 void BM_VersusLoad(benchmark::State& state)
 {
-    VersusLoaded();
+    SVersusLoaded& loaded = VersusLoaded();
     VersusSqlite();
+    loaded.m_spFiles.reset();
+    loaded.m_spLibrary.reset();
     RunVersusRow(
         state, [] { benchmark::DoNotOptimize(LoadVersusLibrary()); },
         [] {
             CVersusSqlitePtr pDb = VersusOpen(VersusSqlitePath());
             benchmark::DoNotOptimize(SqliteQuery(pDb.get(), "SELECT * FROM files"));
         });
+    OpenVersusLoaded(loaded);
 }
 BENCHMARK(BM_VersusLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include "core/HugePages.h"
+
 // The header of each block; the pieces follow it.
 struct CBlockAllocator::SBlock {
     SBlock* pNext;
@@ -50,6 +52,8 @@ CBlockAllocator::SBlock* CBlockAllocator::NewBlock(size_t nBytes)
     auto* pBlock = static_cast<SBlock*>(std::malloc(nHeader + nBytes));
     if (!pBlock)
         return nullptr;
+    // A block this large is filled at once (a store file, a library's records).
+    AdviseHugePages(pBlock->aData, nBytes);
     pBlock->pNext = nullptr;
     pBlock->nSize = nBytes;
     pBlock->nUsed = 0;

@@ -17,6 +17,7 @@
 #include "library/storage/DataHolder.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/StoreEntries.h"
+#include "system/files/FileOps.h"
 #include "system/log/LogScope.h"
 #include "system/modules/FieldNames.h"
 #include "system/threads/SimpleWorker.h"
@@ -534,8 +535,13 @@ void CFieldArray::LoadDataHolders()
     }
     if (aStores.IsEmpty())
         return;
+    // The largest files first: the last store to start is then a small one.
+    std::vector<std::pair<int64_t, CDataHolder*>> aBySize;
+    for (CDataHolder* pStore : aStores)
+        aBySize.emplace_back(GetFileSizeByName(pStore->GetFilePath()), pStore);
+    std::stable_sort(aBySize.begin(), aBySize.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     const CRecordRowTable rows(m_pDatabase->GetFileMap());
-    RunStoreJobs(aStores.GetCount(), [&](int i) { aStores[i]->LoadWithRows(rows); });
+    RunStoreJobs(int(aBySize.size()), [&](int i) { aBySize[size_t(i)].second->LoadWithRows(rows); });
 }
 
 void CFieldArray::ReleaseDataHolders()

@@ -52,7 +52,8 @@ constexpr int kKindLastReference = 2;
 
 enum class EFileRead { Read, Missing, Unreadable };
 
-EFileRead ReadWholeFile(const CWString& strPath, std::unique_ptr<uint8_t[]>& pBytes, size_t& nBytes)
+// The whole file, read into a piece of the store's pool: its blobs are adopted where they lie.
+EFileRead ReadWholeFile(const CWString& strPath, CBlockAllocator& pool, const uint8_t*& pBytes, size_t& nBytes)
 {
     CDiskFile file;
     // Sharing writes takes no lock, so a lock held elsewhere never reads as a damaged file.
@@ -64,15 +65,18 @@ EFileRead ReadWholeFile(const CWString& strPath, std::unique_ptr<uint8_t[]>& pBy
         return EFileRead::Unreadable;
     // Left uninitialised: every byte is read over at once.
     nBytes = size_t(nLength);
-    pBytes.reset(new uint8_t[std::max<size_t>(nBytes, 1)]);
+    auto* pBuffer = static_cast<uint8_t*>(pool.Alloc(std::max<size_t>(nBytes, 1)));
+    if (!pBuffer)
+        throw std::bad_alloc();
     size_t nRead = 0;
     while (nRead < nBytes) {
         const DWORD nChunk = DWORD(std::min<size_t>(nBytes - nRead, 1u << 30));
-        const DWORD nGot = file.Read(pBytes.get() + nRead, nChunk);
+        const DWORD nGot = file.Read(pBuffer + nRead, nChunk);
         if (nGot == 0)
             return EFileRead::Unreadable;
         nRead += nGot;
     }
+    pBytes = pBuffer;
     return EFileRead::Read;
 }
 
@@ -200,9 +204,9 @@ void CDataHolder::LoadWithRows(const CRecordRowTable& rows)
     m_spPool = MakeRef<CBlockAllocator>(kPoolBlockSize);
     m_nPoolBytes = 0;
     m_nDataBytes = 0;
-    std::unique_ptr<uint8_t[]> pFile;
+    const uint8_t* pFile = nullptr;
     size_t nFileBytes = 0;
-    switch (ReadWholeFile(m_strFilePath, pFile, nFileBytes)) {
+    switch (ReadWholeFile(m_strFilePath, *m_spPool, pFile, nFileBytes)) {
     case EFileRead::Missing:
         m_bDamagedFile = false;
         break;
@@ -210,7 +214,7 @@ void CDataHolder::LoadWithRows(const CRecordRowTable& rows)
         m_bDamagedFile = true;
         break;
     case EFileRead::Read:
-        m_bDamagedFile = !ReadStoreBytes(pFile.get(), nFileBytes, rows);
+        m_bDamagedFile = !ReadStoreBytes(pFile, nFileBytes, rows);
         break;
     }
     m_bLoaded = true;
@@ -243,19 +247,14 @@ bool CDataHolder::ReadStoreBytes(const uint8_t* pFile, size_t nFileBytes, const 
 
 const uint8_t* CDataHolder::AdoptBlob(const uint8_t* pBlob, size_t nSize, int nVersion)
 {
-    const uint8_t* pCopy;
+    // The file's bytes are the pool's: a blob stays where it was read, unless its encoding is
+    // one that is no longer written.
     if (nVersion <= kLastFloatNumberVersion && GetBlobHandler(pBlob) == eHandlerNumber) {
-        pCopy = m_spHandlers->ForBlob(pBlob).Adopt(pBlob, *m_spPool, nVersion);
-        nSize = GetBlobSize(pCopy);
-    } else {
-        // Every other blob is adopted as the plain copy the base handler makes.
-        void* p = m_spPool->Alloc(pBlob, nSize);
-        if (!p)
-            throw std::bad_alloc();
-        pCopy = static_cast<const uint8_t*>(p);
+        pBlob = m_spHandlers->ForBlob(pBlob).Adopt(pBlob, *m_spPool, nVersion);
+        nSize = GetBlobSize(pBlob);
     }
     m_nPoolBytes += nSize;
-    return pCopy;
+    return pBlob;
 }
 
 bool CDataHolder::ReadEntries(SCursor& cursor, int nVersion, const CRecordRowTable& rows)

@@ -174,8 +174,8 @@ CLibraryMediaFile::CLibraryMediaFile(int nKey, HVDB* pDatabase, uint32_t nSavedF
     SetInt64(kFieldDateImported, CClock::Get().GetUnixTimeSeconds(), false);
 }
 
-CLibraryMediaFile::CLibraryMediaFile(CMediaFileIOLoad& stream, HVDB* pDatabase, int nSectionVersion)
-    : CMediaFile(stream.ReadInt(), pDatabase, kSourceLibrary, 0)
+CLibraryMediaFile::CLibraryMediaFile(CMediaFileIOLoad& stream, HVDB* pDatabase, int nSectionVersion, int nRowIndex)
+    : CMediaFile(stream.ReadInt(), pDatabase, kSourceLibrary, 0, nRowIndex)
 {
     m_nSavedFlags = uint32_t(stream.ReadInt());
     if (nSectionVersion <= kLastVersionWithMemberships)

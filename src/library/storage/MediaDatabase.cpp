@@ -380,11 +380,8 @@ void CMediaDatabase::SetAlbumFromDate()
 
 bool CMediaDatabase::RepairNextFileKey()
 {
-    CDynArray<CMediaFile*> aRecords;
-    m_spFileMap->GetAllFiles(aRecords, 0xFFFFFFFF);
-    int nHighestKey = 0;
-    for (const CMediaFile* pRecord : aRecords)
-        nHighestKey = std::max(nHighestKey, pRecord->GetKey());
+    // Called right after the records' load, which noted their highest key as it read them.
+    const int nHighestKey = m_spFileMap->GetHighestLoadedKey();
     if (m_nNextFileKey > nHighestKey)
         return false;
     LogLine(eLogDatabase, u"CMediaDatabase::Load", u"Next file key %d repaired to %d", m_nNextFileKey, nHighestKey + 1);

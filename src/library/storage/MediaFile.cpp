@@ -56,6 +56,15 @@ CMediaFile::CMediaFile(int nKey, HVDB* pDatabase, int nSourceKind, uint32_t nSav
 {
 }
 
+CMediaFile::CMediaFile(int nKey, HVDB* pDatabase, int nSourceKind, uint32_t nSavedFlags, int nRowIndex)
+    : m_nKey(nKey),
+      m_pDatabase(pDatabase),
+      m_nSourceKind(nSourceKind),
+      m_nRowIndex(nRowIndex),
+      m_nSavedFlags(nSavedFlags)
+{
+}
+
 CMediaFile::~CMediaFile() = default;
 
 // ---- Slots the record classes refine

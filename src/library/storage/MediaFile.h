@@ -74,6 +74,8 @@ struct SPendingTagWrite {
 class CMediaFile : public CPropertyObject {
 public:
     CMediaFile(int nKey, HVDB* pDatabase, int nSourceKind, uint32_t nSavedFlags);
+    // A record whose row the caller took from the file map (a load, which holds the lock).
+    CMediaFile(int nKey, HVDB* pDatabase, int nSourceKind, uint32_t nSavedFlags, int nRowIndex);
     ~CMediaFile() override;
     CMediaFile(const CMediaFile&) = delete;
     CMediaFile& operator=(const CMediaFile&) = delete;
@@ -218,8 +220,8 @@ class CLibraryMediaFile final : public CMediaFile {
 public:
     // A new record: stamps "Date Imported" without notification.
     CLibraryMediaFile(int nKey, HVDB* pDatabase, uint32_t nSavedFlags);
-    // A record read from the MEDIAFILES section of the given version.
-    CLibraryMediaFile(CMediaFileIOLoad& stream, HVDB* pDatabase, int nSectionVersion);
+    // A record read from the MEDIAFILES section of the given version, in the row given.
+    CLibraryMediaFile(CMediaFileIOLoad& stream, HVDB* pDatabase, int nSectionVersion, int nRowIndex);
 
     void GetFieldValue(CLibraryField* pField, CWString* pText, double* pNumber, int nMode) override;
     bool SetFieldValue(CLibraryField* pField, const CWString& strValue, bool bNotify) override;

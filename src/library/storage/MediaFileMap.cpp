@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/HashMap.h"
+#include "core/HugePages.h"
 #include "core/ScopedLock.h"
 #include "core/TextFormat.h"
 #include "library/fields/FieldArray.h"
@@ -23,6 +24,7 @@
 #include "system/folders/ProcessInfo.h"
 #include "system/log/LogScope.h"
 #include "system/modules/FieldNames.h"
+#include "system/threads/SimpleWorker.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
@@ -44,6 +46,23 @@ constexpr int kMaxHistory = 64;
 constexpr int kAskAlwaysAbove = 100;
 constexpr int kMaxReportedErrors = 32;
 constexpr int kMaxListedFolders = 10;
+
+// The pages of a load's record memory are first touched this many bytes to a job.
+constexpr size_t kTouchJobBytes = size_t(4) << 20;
+
+// Takes the first-touch faults of fresh memory on the process's cores at once rather than
+// one record at a time on the loading thread.
+void TouchInParallel(uint8_t* pMemory, size_t nBytes)
+{
+    const int nJobs = int((nBytes + kTouchJobBytes - 1) / kTouchJobBytes);
+    CSimpleWorker(std::min(nJobs, GetUsableCoreCount()))
+        .Run(
+            [&](int nJob) {
+                const size_t nStart = size_t(nJob) * kTouchJobBytes;
+                TouchPages(pMemory + nStart, std::min(kTouchJobBytes, nBytes - nStart));
+            },
+            nJobs - 1);
+}
 
 struct SGroupSummary {
     int m_nFiles = 0;
@@ -298,6 +317,14 @@ void CMediaFileMap::GetAllFiles(CDynArray<CMediaFile*>& aOut, uint32_t nSavedMas
     }
 }
 
+void CMediaFileMap::ForEachFileLocked(const std::function<void(const CMediaFile*)>& fn) const
+{
+    for (const CMediaFile* pHead : m_aBuckets) {
+        for (const CMediaFile* pRecord = pHead; pRecord; pRecord = pRecord->m_pChainNext)
+            fn(pRecord);
+    }
+}
+
 void CMediaFileMap::RemoveAll()
 {
     CScopedLock lock(m_pDatabase->GetLock());
@@ -305,6 +332,7 @@ void CMediaFileMap::RemoveAll()
     DestroyAllRecords();
     m_spRecordPool->FreeAll();
     m_nNextRow = 0;
+    m_nHighestLoadedKey = 0;
     m_aHistory.RemoveAll();
     m_aRedo.RemoveAll();
     m_nChangeGroupOwner = 0;
@@ -343,12 +371,16 @@ bool CMediaFileMap::LoadMediaFiles(CMediaFileIOLoad& stream)
     if (nCount < 0 || nCount > kMaxLoadedRecords)
         throw CFileException();
     const int nPresize = std::min(nCount, kMaxPresizedRecords);
-    if (!m_spRecordPool->ReserveBlock(
-            std::max<size_t>(size_t(nPresize) * sizeof(CLibraryMediaFile), kRecordBlockBytes)))
+    // The records the count announces get one piece of the pool, in order, and the rest
+    // pieces of their own.
+    const size_t nPresizedBytes = size_t(nPresize) * sizeof(CLibraryMediaFile);
+    auto* pPresized = static_cast<uint8_t*>(m_spRecordPool->Alloc(std::max<size_t>(nPresizedBytes, 1)));
+    if (!pPresized)
         throw std::bad_alloc();
+    TouchInParallel(pPresized, nPresizedBytes);
     Rehash(std::max(nPresize, kMinLoadBuckets));
     for (int i = 0; i < nCount; ++i)
-        ReadRecord(stream, nVersion);
+        ReadRecord(stream, nVersion, i < nPresize ? pPresized + size_t(i) * sizeof(CLibraryMediaFile) : nullptr);
     CMediaDatabase* pMFDB = m_pDatabase->GetMFDB();
     pMFDB->SetChangedFull();
     pMFDB->SetAlbumAnalysisPending();
@@ -356,11 +388,13 @@ bool CMediaFileMap::LoadMediaFiles(CMediaFileIOLoad& stream)
     return true;
 }
 
-void CMediaFileMap::ReadRecord(CMediaFileIOLoad& stream, int nVersion)
+void CMediaFileMap::ReadRecord(CMediaFileIOLoad& stream, int nVersion, void* pMemory)
 {
     if (nVersion >= kLastVersionWithKinds && stream.ReadInt() != kSourceLibrary)
         return; // an aggregate stores nothing
-    CMediaFile* pRecord = new (AllocRecordMemory()) CLibraryMediaFile(stream, m_pDatabase, nVersion);
+    // The lock is held for the whole load: the row is taken without asking for it again.
+    CMediaFile* pRecord = new (pMemory ? pMemory : AllocRecordMemory())
+        CLibraryMediaFile(stream, m_pDatabase, nVersion, TakeNextRowIndex());
     pRecord->AddStateFlags(kStateFromPool);
     pRecord->SetSavedFlagsRaw(pRecord->GetSavedFlags() & kSavedLoadMask);
     const uint32_t nFlags = pRecord->GetSavedFlags();
@@ -368,6 +402,7 @@ void CMediaFileMap::ReadRecord(CMediaFileIOLoad& stream, int nVersion)
         DestroyRecord(pRecord);
         return;
     }
+    m_nHighestLoadedKey = std::max(m_nHighestLoadedKey, pRecord->GetKey());
     Link(pRecord);
 }
 

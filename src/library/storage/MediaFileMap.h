@@ -7,6 +7,7 @@
 // opened them; other threads' changes bypass the group.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -73,6 +74,11 @@ public:
     CMediaFile* GetFileLocked(int nKey) const;
     CMediaFile* FindFileByFilename(const CWString& strFilename, uint32_t nSavedMask);
     void GetAllFiles(CDynArray<CMediaFile*>& aOut, uint32_t nSavedMask) const;
+    // Calls fn(pRecord) for every record in the table, with no list made first; the caller
+    // holds the database lock (or works for the thread that does) and changes no record's place.
+    void ForEachFileLocked(const std::function<void(const CMediaFile*)>& fn) const;
+    // The highest key among the records the last load of the MEDIAFILES section kept; 0 when none.
+    int GetHighestLoadedKey() const { return m_nHighestLoadedKey; }
     void RemoveAll();
 
     // ---- Change groups
@@ -127,7 +133,8 @@ private:
     void DestroyRecord(CMediaFile* pRecord);
     void DestroyAllRecords();
     void* AllocRecordMemory();
-    void ReadRecord(CMediaFileIOLoad& stream, int nVersion);
+    // pMemory: room for the record from the pool, or null to take it.
+    void ReadRecord(CMediaFileIOLoad& stream, int nVersion, void* pMemory);
     void CopyTemplateValues(CMediaFile* pRecord, CMediaFile* pTemplate);
     // Sets every change's old (undo, refusal: newest first) or new value (redo: oldest first).
     void ApplyGroup(const CChangeGroup& group, bool bOldValues, bool bNotify);
@@ -140,6 +147,7 @@ private:
     int m_nBuckets = 0;
     int m_nCount = 0;
     int m_nNextRow = 0;
+    int m_nHighestLoadedKey = 0;
     bool m_bClearing = false;
     uint64_t m_nChangeGroupOwner = 0;
     CGroupList m_aHistory;               // newest last; an open group is the newest

@@ -14,7 +14,6 @@ constexpr size_t kInitialSlots = 1024;
 constexpr size_t kMaxContentBytesHashed = 256;
 // Keys are handed out in order, so the table is dense; far-flung keys are left to the map.
 constexpr int64_t kRowTableSlack = 4096;
-constexpr int kPrefetchEntriesAhead = 16;
 
 } // namespace
 
@@ -102,24 +101,18 @@ void CStoreEntryWriter::Flush()
 
 CRecordRowTable::CRecordRowTable(CMediaFileMap* pFileMap) : m_pFileMap(pFileMap)
 {
-    CDynArray<CMediaFile*> aRecords;
-    pFileMap->GetAllFiles(aRecords, UINT32_MAX);
-    // One pass over the records themselves; the table is filled from the copy.
-    std::vector<std::pair<int32_t, int32_t>> aKeyRows(size_t(aRecords.GetCount()));
+    // Two walks over the records themselves: no list of them and no copy is made first.
     int64_t nMaxKey = -1;
-    for (int i = 0; i < aRecords.GetCount(); ++i) {
-        if (i + kPrefetchEntriesAhead < aRecords.GetCount())
-            __builtin_prefetch(aRecords[i + kPrefetchEntriesAhead]);
-        const CMediaFile* pRecord = aRecords[i];
-        aKeyRows[size_t(i)] = {pRecord->GetKey(), pRecord->GetRowIndex()};
-        nMaxKey = std::max<int64_t>(nMaxKey, pRecord->GetKey());
-    }
-    const int64_t nSize = std::min(nMaxKey + 1, 4 * int64_t(aRecords.GetCount()) + kRowTableSlack);
+    pFileMap->ForEachFileLocked(
+        [&nMaxKey](const CMediaFile* pRecord) { nMaxKey = std::max<int64_t>(nMaxKey, pRecord->GetKey()); });
+    const int64_t nSize = std::min(nMaxKey + 1, 4 * int64_t(pFileMap->GetCount()) + kRowTableSlack);
     m_aRows.assign(size_t(std::max<int64_t>(nSize, 0)), kUnknown);
-    for (const auto& [nKey, nRow] : aKeyRows) {
+    pFileMap->ForEachFileLocked([this, nSize](const CMediaFile* pRecord) {
+        const int nKey = pRecord->GetKey();
+        const int nRow = pRecord->GetRowIndex();
         if (nKey >= 0 && nKey < nSize)
             m_aRows[size_t(nKey)] = nRow == kUnknown ? -1 : nRow;
-    }
+    });
 }
 
 bool CRecordRowTable::FindRowInMap(int64_t nKey, int& nRow) const

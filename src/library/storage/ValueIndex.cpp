@@ -6,6 +6,7 @@
 #include <new>
 #include <type_traits>
 
+#include "core/HugePages.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFileMap.h"
 
@@ -24,6 +25,7 @@ void CValueIndex::CRowArray<T>::Reserve(int nCapacity)
     void* pRows = std::realloc(m_pRows, size_t(nCapacity) * sizeof(T));
     if (!pRows)
         throw std::bad_alloc();
+    AdviseHugePages(pRows, size_t(nCapacity) * sizeof(T));
     m_pRows = static_cast<T*>(pRows);
     m_nCapacity = nCapacity;
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "ColumnStoreTestSupport.h"
 #include "core/Utf8.h"
 #include "library/storage/ValueIndex.h"
@@ -247,4 +249,30 @@ TEST_F(CColumnStoreTest, ValueSnapshotOutlivesTheStoresUnload)
     EXPECT_EQ(CWString(u"Rock"), strText);
     handlers.GetText(aBlobs[2], &strText, apRecords[2]);
     EXPECT_EQ(CWString(u"Jazz"), strText);
+}
+
+TEST_F(CColumnStoreTest, ValuesReadFromTheFileOutliveTheFileAndTheStoresUnload)
+{
+    const auto apRecords = AddRecords(2);
+    CDataHolder& store = Store(u"Album");
+    WriteStoreBytes(store.GetFilePath(),
+                    CStoreBytes().Byte(0x80).TextBlob("Abbey Road").Byte(0x80).TextBlob("Help").EndMark());
+    store.Load();
+    store.SetValue(apRecords[1], u"Revolver", false, true, true);
+    EXPECT_EQ(CWString(u"Abbey Road"), TextOf(store, apRecords[0]));
+    CDynArray<CMediaFile*> aRecords;
+    for (CMediaFile* pRecord : apRecords)
+        aRecords.Add(pRecord);
+    CDynArray<const uint8_t*> aBlobs;
+    CRefPtr<CBlockAllocator> pPool;
+    store.GetValueSnapshot(aRecords, aBlobs, pPool);
+    ASSERT_EQ(0, std::remove(store.GetFilePath().ToUtf8().c_str()));
+    store.Unload(false);
+
+    CValueHandlerSet handlers(&Db());
+    CWString strText;
+    handlers.GetText(aBlobs[0], &strText, apRecords[0]);
+    EXPECT_EQ(CWString(u"Abbey Road"), strText);
+    handlers.GetText(aBlobs[1], &strText, apRecords[1]);
+    EXPECT_EQ(CWString(u"Revolver"), strText);
 }

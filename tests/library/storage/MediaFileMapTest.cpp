@@ -1,6 +1,7 @@
 // The file map: its hash table, the MEDIAFILES section and finding records.
 
 #include <functional>
+#include <vector>
 
 #include "library/fields/FieldArray.h"
 #include "library/storage/ContainerFile.h"
@@ -246,6 +247,35 @@ TEST_F(CMediaFileMapTest, LoadKeepsOnlyLastingFlagsAndSkipsAggregates)
     EXPECT_TRUE(FileMap().GetFile(5)->GetStateFlags() & kStateFromPool);
     EXPECT_TRUE(MFDB().IsChanged());
     EXPECT_TRUE(MFDB().IsAlbumAnalysisPending());
+}
+
+TEST_F(CMediaFileMapTest, LoadedRecordsTakeRowsInFileOrderAndLaterRecordsComeAfterThem)
+{
+    // Records past a dropped one, and records made after the load, must not share its row.
+    WriteSection([&](CMediaFileIOSave& stream) {
+        WriteHeader(stream, 1004, 5);
+        const int kRecords[][2] = {{7, 0x1}, {3, 0x0}, {9, 0x1}, {2, 0x1}};
+        for (const auto& record : kRecords) {
+            stream.WriteInt(kSourceLibrary);
+            stream.WriteInt(record[0]);
+            stream.WriteInt(record[1]);
+        }
+        stream.WriteInt(kSourceAggregate);
+    });
+    ASSERT_TRUE(LoadSection());
+    ASSERT_EQ(3, FileMap().GetCount());
+    const int kKept[] = {7, 9, 2};
+    std::vector<int> anRows;
+    for (const int nKey : kKept) {
+        const CMediaFile* pRecord = FileMap().GetFile(nKey);
+        ASSERT_NE(nullptr, pRecord) << nKey;
+        EXPECT_EQ(nKey, pRecord->GetKey());
+        anRows.push_back(pRecord->GetRowIndex());
+    }
+    EXPECT_LT(anRows[0], anRows[1]);
+    EXPECT_LT(anRows[1], anRows[2]);
+    const CMediaFile* pNew = AddRecord(kSavedInLibrary);
+    EXPECT_GT(pNew->GetRowIndex(), anRows[2]);
 }
 
 TEST_F(CMediaFileMapTest, SaveWritesAscendingKeysAndAggregatesAsTheirKindAlone)
