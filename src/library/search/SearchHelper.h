@@ -176,10 +176,15 @@ private:
     struct SLockedPassResults;
     std::unique_ptr<SLockedPassResults> m_spPassResults;
     struct SColumn;
+    struct SColumnWork;
     // One field's match of one record in a column pass: 1 or 0, or -1 when the record must
-    // be matched whole on the caller's thread. Safe on worker threads: it reads loaded stores
-    // and the string service only.
-    int MatchColumnEntry(const SColumn& column, CMediaFile* pFile, CWString& strScratch) const;
+    // be matched whole on the caller's thread. Safe on worker threads: they read loaded stores
+    // and the string service only. MatchColumnRow reads the record's row of the column and
+    // keeps what a shared value gave in the worker's memo; MatchColumnEntry matches the
+    // record's value blob.
+    int MatchColumnRow(const SColumn& column, CMediaFile* pFile, int nRow, SColumnWork& work) const;
+    int MatchColumnEntry(const SColumn& column, CMediaFile* pFile, const uint8_t* pBlob, CWString& strScratch) const;
+    int MatchColumnNumber(const SColumn& column, double dNumber) const;
     int MatchAsciiBlob(const SColumn& column, std::string_view svBytes) const;
 };
 
