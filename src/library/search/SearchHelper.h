@@ -4,9 +4,9 @@
 // (SearchModifiers.h). CZNSearchHelper compiles one text into a postfix program of terms and
 // runs it over a source list (or the whole library) into a result list.
 // Thread: a helper and its terms belong to one thread at a time; the fast pass holds the
-// database lock for the whole pass, playlist and formula terms read through the locking
-// accessors so that nested smartlists can run. Long runs poll the library's cancel flag of
-// the calling thread.
+// database lock for the whole pass, playlist terms build their lists through the locking
+// accessors so that nested smartlists can run, and formula terms hold the lock a batch of
+// records at a time. Long runs poll the library's cancel flag of the calling thread.
 
 #include <cstdint>
 #include <memory>
