@@ -464,6 +464,13 @@ void BM_VersusSmartlistThreeLevels(benchmark::State& state)
 }
 BENCHMARK(BM_VersusSmartlistThreeLevels)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// A formula term evaluates its expression for every record.
+void BM_VersusFormulaTerm(benchmark::State& state)
+{
+    RunVersusSearch(state, u"[=[Artist]]=lumen", "SELECT rowid FROM files WHERE artist LIKE '%lumen%'");
+}
+BENCHMARK(BM_VersusFormulaTerm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 constexpr const char* kVersusOrderSql =
     "SELECT rowid FROM files ORDER BY artist COLLATE NOCASE, album COLLATE NOCASE, track";
 

@@ -391,7 +391,7 @@ void CExpression::Evaluate(CWString& strResult, CMediaFile* pFile, const SMediaI
         return;
     }
     std::unique_ptr<CScopedLock> pLock;
-    if (m_bHoldLibraryLock && m_pDatabase)
+    if (m_bHoldLibraryLock && m_pDatabase && m_nCallerLocked == 0)
         pLock = std::make_unique<CScopedLock>(m_pDatabase->GetLock());
 
     // A nested run (a calculated field reading itself) must not touch the outer run's stack.
@@ -414,6 +414,12 @@ void CExpression::Evaluate(CWString& strResult, CMediaFile* pFile, const SMediaI
     } catch (...) {
         strResult = u"Expression Error (Unknown)";
     }
+}
+
+void CExpression::EvaluateLocked(CWString& strResult, CMediaFile* pFile, const SMediaInfoEntry* pEntry)
+{
+    CRunCounter counter(m_nCallerLocked);
+    Evaluate(strResult, pFile, pEntry);
 }
 
 CWString CExpression::Evaluate(CMediaFile* pFile, const SMediaInfoEntry* pEntry)
@@ -476,6 +482,8 @@ void CExpression::EvaluateField(SEvaluation& eval, const ExpressionToken& token,
         bLocal = token.bBoundLocal;
     } else if (m_pLocalValues && m_pLocalValues->Contains(pArgs[0])) {
         bLocal = true;
+    } else if (m_pDatabase && m_nCallerLocked > 0) {
+        pField = m_pDatabase->GetFieldArray()->FindField(pArgs[0]);
     } else if (m_pDatabase) {
         CScopedLock lock(m_pDatabase->GetLock());
         pField = m_pDatabase->GetFieldArray()->FindField(pArgs[0]);
@@ -495,7 +503,9 @@ void CExpression::EvaluateField(SEvaluation& eval, const ExpressionToken& token,
     CFieldNestingGuard guard;
     const int nMode = token.nArgCount >= 2 ? ReadExpressionInt(pArgs[1].View()) : kValueDisplay;
     strValue.Empty();
-    if (eval.pFile) {
+    if (eval.pFile && m_nCallerLocked > 0) {
+        eval.pFile->GetFieldValue(pField, &strValue, nullptr, nMode);
+    } else if (eval.pFile) {
         CScopedLock lock(eval.pFile->GetDatabase()->GetLock());
         eval.pFile->GetFieldValue(pField, &strValue, nullptr, nMode);
     }

@@ -127,6 +127,9 @@ public:
     // null); never fails: errors become the result text.
     void Evaluate(CWString& strResult, CMediaFile* pFile, const SMediaInfoEntry* pEntry = nullptr);
     CWString Evaluate(CMediaFile* pFile, const SMediaInfoEntry* pEntry = nullptr);
+    // Evaluate for a caller that holds the library lock over many records: neither the run nor
+    // the fields it reads take the lock again.
+    void EvaluateLocked(CWString& strResult, CMediaFile* pFile, const SMediaInfoEntry* pEntry = nullptr);
 
     // Resolve every Field call once before a batch of evaluations, and forget it afterwards.
     void BindFields();
@@ -186,5 +189,6 @@ private:
     int m_nNesting = 0;      // Tokenize / Compile recursion level
     // The run state reused by evaluations that are not nested in another run of this object.
     std::unique_ptr<SEvaluation> m_spEvaluation;
-    int m_nEvaluating = 0; // runs of this object in progress (re-entered by calculated fields)
+    int m_nEvaluating = 0;   // runs of this object in progress (re-entered by calculated fields)
+    int m_nCallerLocked = 0; // runs of EvaluateLocked in progress
 };

@@ -111,6 +111,14 @@ void CFileColumn::GetValues(CWStringArray& aValues, CMediaFile* pFile, const SMe
         aValues.Add(CWString());
 }
 
+void CFileColumn::GetValuesLocked(CWStringArray& aValues, CMediaFile* pFile, const SMediaInfoEntry* pEntry, int nMode)
+{
+    const bool bWasLocked = m_bCallerLocked;
+    m_bCallerLocked = true;
+    GetValues(aValues, pFile, pEntry, nMode);
+    m_bCallerLocked = bWasLocked;
+}
+
 bool CFileColumn::CompareFiles(CMediaFile*, CMediaFile*, bool, int*)
 {
     return false;
@@ -354,7 +362,10 @@ bool CFormulaColumn::LoadFromString(const CWString& strText)
 
 void CFormulaColumn::GetSortText(CWString& strOut, CMediaFile* pFile, const SMediaInfoEntry* pEntry, int nMode)
 {
-    GetExpression()->Evaluate(strOut, pFile, pEntry);
+    if (m_bCallerLocked)
+        GetExpression()->EvaluateLocked(strOut, pFile, pEntry);
+    else
+        GetExpression()->Evaluate(strOut, pFile, pEntry);
     PostProcessValue(strOut, nMode);
 }
 

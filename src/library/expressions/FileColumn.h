@@ -50,6 +50,9 @@ public:
     virtual void SetUserData(intptr_t nData) { m_nUserData = nData; }
     // Element 0 is the value; list columns (kind 8) split it at ";".
     virtual void GetValues(CWStringArray& aValues, CMediaFile* pFile, const SMediaInfoEntry* pEntry, int nMode);
+    // GetValues for a caller that holds the library lock over many records: a formula then
+    // reads its fields without taking the lock for each.
+    void GetValuesLocked(CWStringArray& aValues, CMediaFile* pFile, const SMediaInfoEntry* pEntry, int nMode);
     virtual bool BeginUse() { return true; }
     virtual bool EndUse() { return true; }
     // Returns true when the column decided; *pnResult then holds the order.
@@ -73,6 +76,7 @@ protected:
     CWString m_strDisplayName;
     int m_nValueKind = 1;
     intptr_t m_nUserData = 0;
+    bool m_bCallerLocked = false; // within GetValuesLocked
 };
 
 class CFieldColumn final : public CFileColumn {

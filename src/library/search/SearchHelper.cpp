@@ -222,6 +222,9 @@ private:
 // A pass that holds the database lock asks for cancelling once per this many files.
 constexpr int kCancelCheckEvery = 4096;
 
+// Records a formula term matches per hold of the lock.
+constexpr int kFormulaBatch = 256;
+
 // Below this many records a term is matched record by record: a column pass would not pay.
 constexpr int kColumnMatchMinimum = 4096;
 
@@ -283,18 +286,18 @@ void EvaluateTermNode(CZNSearchHelper& helper, CSearchTerm& term, const CMediaIn
         }
         return;
     }
-    for (int i = 0, n = list.GetCount(); i < n; ++i) {
+    // A formula term holds the lock for a batch of records at a time: its formulas read the
+    // records without taking the lock for each value, and between batches others (and
+    // cancelling) get their turn.
+    for (int nStart = 0, n = list.GetCount(); nStart < n; nStart += kFormulaBatch) {
         if (pDatabase->IsCurrentThreadCancelled())
             return;
-        CMediaFile* pFile = nullptr;
-        {
-            CScopedLock lock(pDatabase->GetLock());
-            pFile = pMap->GetFile(list.GetKeyAt(i));
-            if (pFile && !(pFile->GetSavedFlags() & nMask))
-                pFile = nullptr;
+        CScopedLock lock(pDatabase->GetLock());
+        for (int i = nStart, nEnd = std::min(n, nStart + kFormulaBatch); i < nEnd; ++i) {
+            CMediaFile* pFile = pMap->GetFileLocked(list.GetKeyAt(i));
+            if (pFile && (pFile->GetSavedFlags() & nMask) && term.MatchLocked(pFile) == term.m_nMatchTarget)
+                out.Append(pFile->GetKey());
         }
-        if (pFile && term.Match(pFile) == term.m_nMatchTarget)
-            out.Append(pFile->GetKey());
     }
 }
 

@@ -4,9 +4,9 @@
 // (SearchModifiers.h). CZNSearchHelper compiles one text into a postfix program of terms and
 // runs it over a source list (or the whole library) into a result list.
 // Thread: a helper and its terms belong to one thread at a time; the fast pass holds the
-// database lock for the whole pass, playlist and formula terms read through the locking
-// accessors so that nested smartlists can run. Long runs poll the library's cancel flag of
-// the calling thread.
+// database lock for the whole pass, playlist terms build their lists through the locking
+// accessors so that nested smartlists can run, and formula terms hold the lock a batch of
+// records at a time. Long runs poll the library's cancel flag of the calling thread.
 
 #include <cstdint>
 #include <memory>
@@ -176,10 +176,15 @@ private:
     struct SLockedPassResults;
     std::unique_ptr<SLockedPassResults> m_spPassResults;
     struct SColumn;
+    struct SColumnWork;
     // One field's match of one record in a column pass: 1 or 0, or -1 when the record must
-    // be matched whole on the caller's thread. Safe on worker threads: it reads loaded stores
-    // and the string service only.
-    int MatchColumnEntry(const SColumn& column, CMediaFile* pFile, CWString& strScratch) const;
+    // be matched whole on the caller's thread. Safe on worker threads: they read loaded stores
+    // and the string service only. MatchColumnRow reads the record's row of the column and
+    // keeps what a shared value gave in the worker's memo; MatchColumnEntry matches the
+    // record's value blob.
+    int MatchColumnRow(const SColumn& column, CMediaFile* pFile, int nRow, SColumnWork& work) const;
+    int MatchColumnEntry(const SColumn& column, CMediaFile* pFile, const uint8_t* pBlob, CWString& strScratch) const;
+    int MatchColumnNumber(const SColumn& column, double dNumber) const;
     int MatchAsciiBlob(const SColumn& column, std::string_view svBytes) const;
 };
 

@@ -669,9 +669,14 @@ bool CSearchTerm::IsMatched(CMediaFile* pFile, FMatchField pfnMatchField)
     for (int i = 0; i < m_apFields.GetCount(); ++i)
         if ((this->*pfnMatchField)(pFile, i))
             return true;
+    // Within MatchLocked the caller holds the lock: formulas then read without taking it.
+    const bool bLocked = pfnMatchField == &CSearchTerm::MatchFieldLocked;
     for (const auto& pColumn : m_apFormulaColumns) {
         m_aScratch.RemoveAll();
-        pColumn->GetValues(m_aScratch, pFile, nullptr, 0);
+        if (bLocked)
+            pColumn->GetValuesLocked(m_aScratch, pFile, nullptr, 0);
+        else
+            pColumn->GetValues(m_aScratch, pFile, nullptr, 0);
         if (MatchList(m_aScratch))
             return true;
     }

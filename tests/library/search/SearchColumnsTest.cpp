@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "core/ScopedLock.h"
 #include "library/fields/FieldArray.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/search/SearchHelper.h"
+#include "library/storage/DataHolder.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "library/support/LibraryTest.h"
@@ -140,3 +143,114 @@ TEST_F(SearchColumnsTest, ColumnPassFindsTextBeyondAsciiListsAndTheEmptyText)
 }
 
 } // namespace
+
+namespace {
+
+// Enough records for a column pass over part of the library too, in runs of one value, so
+// that the records of a run share one stored value.
+constexpr int kColumnsValuesRecords = 9000;
+constexpr int kColumnsValuesRun = 1000;
+constexpr int kColumnsValuesSolo = 4321; // the one record of its value, inside another run
+
+bool ColumnsValuesShared(int i)
+{
+    return (i / kColumnsValuesRun) % 3 == 0;
+}
+
+int ColumnsValuesTrack(int i)
+{
+    return i % 12 + 1;
+}
+
+class SearchColumnsValuesTest : public CLibraryTest {
+protected:
+    void SetUp() override
+    {
+        CLibraryTest::SetUp();
+        AddCommonFields();
+        CFieldArray& fields = Fields();
+        m_pArtist = fields.FindField(u"Artist");
+        CLibraryField* pTrack = fields.FindField(u"Track #");
+        CLibraryField* pFilename = fields.FindField(u"Filename");
+        for (CLibraryField* pField : {m_pArtist, pTrack, pFilename})
+            pField->m_bDefaultSearch = true;
+        CScopedLock lock(Db().GetLock());
+        for (int i = 0; i < kColumnsValuesRecords; ++i) {
+            CMediaFile* pFile = AddRecord();
+            m_apFiles.push_back(pFile);
+            const CWString strArtist = i == kColumnsValuesSolo  ? u"Solo Lumen"
+                                       : ColumnsValuesShared(i) ? u"Lumen Shared"
+                                                                : u"Other";
+            pFile->SetFieldValue(m_pArtist, strArtist, false);
+            pFile->SetFieldValue(pTrack, CWString::FormatNew(u"%d", ColumnsValuesTrack(i)), false);
+            // Stored as a saved library keeps it: escaped against the record's Artist and
+            // Track #.
+            pFilename->GetDataHolder()->SetValue(
+                pFile, CWString::FormatNew(u"/music/%s/%02d Take %d.mp3", strArtist, ColumnsValuesTrack(i), i), true,
+                false, false);
+        }
+    }
+
+    std::vector<int> KeysWhere(const std::function<bool(int)>& test) const
+    {
+        std::vector<int> anKeys;
+        for (int i = 0; i < kColumnsValuesRecords; ++i)
+            if (test(i))
+                anKeys.push_back(m_apFiles[size_t(i)]->GetKey());
+        return anKeys;
+    }
+
+    CLibraryField* m_pArtist = nullptr;
+    std::vector<CMediaFile*> m_apFiles;
+};
+
+} // namespace
+
+TEST_F(SearchColumnsValuesTest, ValueSharedByManyRecordsAndValueHeldOnceBothMatch)
+{
+    {
+        CScopedLock lock(Db().GetLock());
+        CDataHolder* pStore = m_pArtist->GetDataHolder();
+        ASSERT_EQ(pStore->GetBlob(m_apFiles[0]), pStore->GetBlob(m_apFiles[kColumnsValuesRun - 1]));
+    }
+    const auto isLumen = [](int i) { return i == kColumnsValuesSolo || ColumnsValuesShared(i); };
+    const struct {
+        const char16_t* m_pszSearch;
+        std::function<bool(int)> m_test;
+    } kCases[] = {
+        {u"lumen", isLumen},
+        {u"-lumen", [&](int i) { return !isLumen(i); }},
+        {u"[Artist]=solo", [](int i) { return i == kColumnsValuesSolo; }},
+        // A formula is matched a batch of records at a time.
+        {u"[=[Artist]]=lumen", isLumen},
+        {u"-[=[Artist]]=lumen", [&](int i) { return !isLumen(i); }},
+        {u"[Artist]=[lumen shared]", [](int i) { return i != kColumnsValuesSolo && ColumnsValuesShared(i); }},
+        // Found in file names across the parts they escape.
+        {u"\"05 take\"", [](int i) { return ColumnsValuesTrack(i) == 5; }},
+        {u"shared/11",
+         [](int i) { return i != kColumnsValuesSolo && ColumnsValuesShared(i) && ColumnsValuesTrack(i) == 11; }},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(CWString(c.m_pszSearch).ToUtf8());
+        CMediaInfoArray result(&Db());
+        GetSearchResults(&Db(), c.m_pszSearch, &result, false, nullptr, true, kSavedInLibrary, nullptr);
+        EXPECT_EQ(ListKeys(result), KeysWhere(c.m_test));
+    }
+}
+
+TEST_F(SearchColumnsValuesTest, ListThatIsNotTheWholeLibraryIsSearchedInItsOwnOrder)
+{
+    // Every other record, last first: long enough for the column pass.
+    CMediaInfoArray source(&Db());
+    std::vector<int> anExpected;
+    for (int i = kColumnsValuesRecords - 1; i >= 0; i -= 2) {
+        source.Append(m_apFiles[size_t(i)]->GetKey());
+        if (i == kColumnsValuesSolo || ColumnsValuesShared(i))
+            anExpected.push_back(m_apFiles[size_t(i)]->GetKey());
+    }
+    ASSERT_GE(source.GetCount(), 4096);
+    CMediaInfoArray result(&Db());
+    EXPECT_EQ(int(anExpected.size()),
+              GetSearchResults(&Db(), u"lumen", &result, false, &source, true, kSavedInLibrary, nullptr));
+    EXPECT_EQ(ListKeys(result), anExpected);
+}
