@@ -1,8 +1,11 @@
 #include "library/organise/CollectCategoryValues.h"
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "core/CharCase.h"
 #include "core/Hash.h"
@@ -25,6 +28,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "library/storage/ValueHandlers.h"
 #include "system/modules/FieldNames.h"
+#include "system/threads/SimpleWorker.h"
 #include "system/tools/StringHelper.h"
 #include "system/tools/Translation.h"
 
@@ -126,6 +130,172 @@ private:
     mutable CBrowserCategoryValue* m_pLastValue = nullptr;
 };
 
+// Below this many items a pass stays on the calling thread.
+constexpr int kParallelMinChunk = 16384;
+
+// fn(begin, end) over [0, nItems) in chunks on several threads. The callers hold the database
+// lock, so the records and stores they read do not change meanwhile.
+template <typename TFunction>
+void RunInChunks(int nItems, const TFunction& fn, bool bParallel = true)
+{
+    const int nThreads = bParallel ? std::clamp(nItems / kParallelMinChunk, 1, GetUsableCoreCount()) : 1;
+    const int nChunk = nItems / nThreads + 1;
+    CSimpleWorker(nThreads).Run([&](int nIndex) { fn(nIndex * nChunk, std::min(nItems, (nIndex + 1) * nChunk)); },
+                                nThreads - 1);
+}
+
+// One distinct key of a pass: the index of its first item and the number of its items.
+template <typename TKey>
+struct SDistinct {
+    TKey key;
+    uint64_t nHash;
+    int nFirst;
+    int nCount;
+};
+
+// An open-addressing table of distinct keys, kept in the order they came.
+template <typename TKey>
+class CDistinctTable {
+public:
+    std::vector<SDistinct<TKey>>& Entries() { return m_aEntries; }
+
+    // The entry with that key, made with the item as its first when new.
+    template <typename TEqual>
+    SDistinct<TKey>& FindOrAdd(const TKey& key, uint64_t nHash, int nItem, const TEqual& equal)
+    {
+        if (m_aEntries.size() * 2 >= m_anSlots.size())
+            Grow();
+        size_t nSlot = size_t(nHash) & m_nMask;
+        for (;; nSlot = (nSlot + 1) & m_nMask) {
+            const int nEntry = m_anSlots[nSlot];
+            if (nEntry < 0)
+                break;
+            SDistinct<TKey>& entry = m_aEntries[size_t(nEntry)];
+            if (entry.nHash == nHash && equal(entry.key, key))
+                return entry;
+        }
+        m_anSlots[nSlot] = int(m_aEntries.size());
+        return m_aEntries.emplace_back(SDistinct<TKey>{key, nHash, nItem, 0});
+    }
+
+private:
+    void Grow()
+    {
+        m_anSlots.assign(std::max<size_t>(m_anSlots.size() * 2, 256), -1);
+        m_nMask = m_anSlots.size() - 1;
+        for (size_t nEntry = 0; nEntry < m_aEntries.size(); ++nEntry) {
+            size_t nSlot = size_t(m_aEntries[nEntry].nHash) & m_nMask;
+            while (m_anSlots[nSlot] >= 0)
+                nSlot = (nSlot + 1) & m_nMask;
+            m_anSlots[nSlot] = int(nEntry);
+        }
+    }
+
+    std::vector<int> m_anSlots;
+    size_t m_nMask = 0;
+    std::vector<SDistinct<TKey>> m_aEntries;
+};
+
+// The distinct keys of items 0 to nItems - 1 with their counts, in the order of their first
+// items. makeKey(i, key, hash) gives an item's key and hash, or false to leave it out;
+// equal(a, b) tells whether two keys with equal hashes are one. Each thread counts a run of
+// items in a table of its own; then each thread merges the keys whose hash falls to it from
+// every run, in the runs' order, so a key keeps its first item.
+template <typename TKey, typename TMakeKey, typename TEqual>
+std::vector<SDistinct<TKey>> CountDistinct(int nItems, const TMakeKey& makeKey, const TEqual& equal, bool bParallel)
+{
+    const int nRuns = bParallel ? std::clamp(nItems / kParallelMinChunk, 1, GetUsableCoreCount()) : 1;
+    const int nRunSize = nItems / nRuns + 1;
+    std::vector<CDistinctTable<TKey>> aRuns(static_cast<size_t>(nRuns));
+    CSimpleWorker(nRuns).Run(
+        [&](int nRun) {
+            CDistinctTable<TKey>& table = aRuns[size_t(nRun)];
+            TKey key{};
+            uint64_t nHash = 0;
+            for (int i = nRun * nRunSize, nEnd = std::min(nItems, (nRun + 1) * nRunSize); i < nEnd; ++i) {
+                if (makeKey(i, key, nHash))
+                    ++table.FindOrAdd(key, nHash, i, equal).nCount;
+            }
+        },
+        nRuns - 1);
+    if (nRuns == 1)
+        return std::move(aRuns[0].Entries());
+    std::vector<CDistinctTable<TKey>> aParts(static_cast<size_t>(nRuns));
+    CSimpleWorker(nRuns).Run(
+        [&](int nPart) {
+            CDistinctTable<TKey>& table = aParts[size_t(nPart)];
+            for (CDistinctTable<TKey>& run : aRuns) {
+                for (const SDistinct<TKey>& entry : run.Entries()) {
+                    if (int(((entry.nHash >> 32) * uint64_t(nRuns)) >> 32) == nPart)
+                        table.FindOrAdd(entry.key, entry.nHash, entry.nFirst, equal).nCount += entry.nCount;
+                }
+            }
+        },
+        nRuns - 1);
+    std::vector<SDistinct<TKey>> aOut;
+    for (CDistinctTable<TKey>& part : aParts)
+        aOut.insert(aOut.end(), part.Entries().begin(), part.Entries().end());
+    std::sort(aOut.begin(), aOut.end(),
+              [](const SDistinct<TKey>& a, const SDistinct<TKey>& b) { return a.nFirst < b.nFirst; });
+    return aOut;
+}
+
+uint64_t MixHash(uint64_t nHash, uint64_t nValue)
+{
+    nHash = (nHash ^ nValue) * 0x9E3779B97F4A7C15ull;
+    return nHash ^ (nHash >> 31);
+}
+
+// Stands for the listed keys the library has no record for: they read as an empty text.
+const uint8_t kNoRecordBlob = 0;
+
+// A text field without the files per value: each distinct stored blob is read, grouped and
+// counted in once, in the order of its first file, as the pass file by file would count it.
+// False when it cannot run so (a blob is a file-name blob, which reads against each record);
+// nothing is added then.
+bool CollectTextFieldByBlob(SCollectContext& ctx, CLibraryField* pField, CDataHolder* pStore, bool& bFinished)
+{
+    HVDB* pDatabase = ctx.pDatabase;
+    CMediaFileMap* pMap = pDatabase->GetFileMap();
+    const std::vector<SDistinct<const uint8_t*>> aCounts = CountDistinct<const uint8_t*>(
+        ctx.files.GetCount(),
+        [&](int i, const uint8_t*& pBlob, uint64_t& nHash) {
+            CMediaFile* pFile = pMap->GetFileLocked(ctx.files.GetKeyAt(i));
+            pBlob = pFile ? pStore->GetBlob(pFile) : &kNoRecordBlob;
+            nHash = MixHash(0, reinterpret_cast<uintptr_t>(pBlob));
+            return true;
+        },
+        [](const uint8_t* pA, const uint8_t* pB) { return pA == pB; }, true);
+    for (const SDistinct<const uint8_t*>& count : aCounts) {
+        if (count.key && count.key != &kNoRecordBlob && GetBlobHandler(count.key) == eHandlerFilename)
+            return false;
+    }
+    // The texts are read on several threads, each from the value's first record.
+    const int nValues = int(aCounts.size());
+    std::vector<CWString> astrTexts(aCounts.size());
+    RunInChunks(nValues, [&](int nBegin, int nEnd) {
+        for (int i = nBegin; i < nEnd; ++i) {
+            const SDistinct<const uint8_t*>& count = aCounts[size_t(i)];
+            if (count.key != &kNoRecordBlob)
+                pMap->GetFileLocked(ctx.files.GetKeyAt(count.nFirst))
+                    ->GetFieldValue(pField, &astrTexts[size_t(i)], nullptr, kValueStored);
+        }
+    });
+    const bool bGrouping = ctx.category.GetGrouping();
+    bFinished = false;
+    for (int i = 0; i < nValues; ++i) {
+        if (IsCancelPoint(pDatabase, i))
+            return true;
+        CWString& strText = astrTexts[size_t(i)];
+        uint32_t nClassBits = 0;
+        if (bGrouping)
+            strText = GroupLabel(ctx.category, strText, ctx.category.GetGroupSize(), false, nClassBits);
+        ctx.Add(strText, uint32_t(aCounts[size_t(i)].nCount), false, nClassBits, nullptr);
+    }
+    bFinished = true;
+    return true;
+}
+
 // A text field, read straight from its store under one lock for the whole pass.
 bool CollectTextField(SCollectContext& ctx, CLibraryField* pField)
 {
@@ -137,13 +307,17 @@ bool CollectTextField(SCollectContext& ctx, CLibraryField* pField)
     CDataHolder* pStore = pField->m_bCalculated || pField->m_bAlbumInfo ? nullptr : pField->GetDataHolder();
     if (pStore)
         pStore->Load();
+    bool bFinished = true;
+    if (pStore && pStore->IsLoaded() && !pStore->IsFilenameStore() && !ctx.bKeepFiles &&
+        CollectTextFieldByBlob(ctx, pField, pStore, bFinished))
+        return bFinished;
     CBlobValueMemo memo;
     CWString strText;
     for (int i = 0; i < ctx.files.GetCount(); ++i) {
         if (IsCancelPoint(pDatabase, i))
             return false;
         const SMediaInfoEntry* pEntry = EntryFor(ctx.files, i, ctx.bKeepFiles);
-        CMediaFile* pFile = pMap->GetFile(ctx.files.GetKeyAt(i));
+        CMediaFile* pFile = pMap->GetFileLocked(ctx.files.GetKeyAt(i));
         const uint8_t* pBlob = pFile && pStore ? pStore->GetBlob(pFile) : nullptr;
         // A file-name blob reads against its record.
         const bool bMemo = pFile && pStore && (!pBlob || GetBlobHandler(pBlob) != eHandlerFilename);
@@ -262,7 +436,8 @@ struct SFolderOutcome {
     bool bPlaced = false;
 };
 
-SFolderOutcome PlaceFolder(SCollectContext& ctx, std::u16string_view svFolder, const SMediaInfoEntry* pEntry)
+SFolderOutcome PlaceFolder(SCollectContext& ctx, std::u16string_view svFolder, uint32_t nIncrement,
+                           const SMediaInfoEntry* pEntry)
 {
     SFolderOutcome outcome;
     const std::u16string_view svBase = ctx.strBase.View();
@@ -277,15 +452,138 @@ SFolderOutcome PlaceFolder(SCollectContext& ctx, std::u16string_view svFolder, c
     const std::u16string_view svLevel = svPart.substr(0, nEnd);
     if (svLevel.empty()) {
         if (!svBase.empty())
-            outcome.pValue = ctx.Add(ctx.category.GetThisFolderLabel(), 1, false, kValueThisFolder, pEntry);
+            outcome.pValue = ctx.Add(ctx.category.GetThisFolderLabel(), nIncrement, false, kValueThisFolder, pEntry);
         return outcome;
     }
     const bool bHasSubLevels = nEnd != std::u16string_view::npos && nEnd + 1 < svPart.size();
-    outcome.pValue = ctx.Add(CWString(svLevel), 1, bHasSubLevels, 0, pEntry);
+    outcome.pValue = ctx.Add(CWString(svLevel), nIncrement, bHasSubLevels, 0, pEntry);
     return outcome;
 }
 
-// The folders one level below the base path, from "Filename" read under one lock.
+using SFolderKey = CFilenameValueHandler::SFolderKey;
+
+uint64_t HashFolderKey(const SFolderKey& key)
+{
+    uint64_t nHash = std::hash<std::string_view>()(key.m_svBytes);
+    for (const uint8_t* pValue : key.m_apValues)
+        nHash = MixHash(nHash, reinterpret_cast<uintptr_t>(pValue));
+    return nHash;
+}
+
+bool EqualFolderKeys(const SFolderKey& a, const SFolderKey& b)
+{
+    return a.m_svBytes == b.m_svBytes &&
+           std::equal(std::begin(a.m_apValues), std::end(a.m_apValues), std::begin(b.m_apValues));
+}
+
+struct SFolderKeyTraits {
+    static uint32_t Hash(const SFolderKey& key) { return uint32_t(HashFolderKey(key)); }
+    static bool Equal(const SFolderKey& a, const SFolderKey& b) { return EqualFolderKeys(a, b); }
+};
+
+struct SFolderTextTraits {
+    static uint32_t Hash(const CWString& strText) { return HashString(strText, false); }
+    static bool Equal(const CWString& a, const CWString& b) { return a == b; }
+};
+
+// Whether stored names can be read on worker threads: the fields their escapes read are known
+// without a look-up (which would wait for the lock the calling thread holds) and the stores
+// of those that are stored are loaded.
+bool NamesReadableOnWorkers(HVDB* pDatabase)
+{
+    for (const EWellKnownField eField : {eFieldName, eFieldArtist, eFieldAlbum, eFieldGenre, eFieldTrackNumber}) {
+        CLibraryField* pField = pDatabase->GetCachedField(eField);
+        if (!pField)
+            return false;
+        if (!pField->m_bCalculated && !pField->m_bAlbumInfo)
+            pField->GetDataHolder()->Load();
+    }
+    return true;
+}
+
+// Without the files per value: the folder keys of the names are made and counted on several
+// threads, each distinct folder is read once from its first file, and the folders are placed
+// in the order of their first files with their counts, as the pass file by file places them.
+// Names stored otherwise are read whole on the calling thread.
+bool CollectLocationsByKey(SCollectContext& ctx, CLibraryField* pField, CDataHolder* pStore, bool bAtRoot)
+{
+    HVDB* pDatabase = ctx.pDatabase;
+    CMediaFileMap* pMap = pDatabase->GetFileMap();
+    CFilenameValueHandler handler(pDatabase);
+    const int nFiles = ctx.files.GetCount();
+    const bool bParallel = NamesReadableOnWorkers(pDatabase);
+    // Names read whole are marked to be read on the calling thread.
+    std::vector<uint8_t> abByText(static_cast<size_t>(nFiles), 0);
+    std::vector<SDistinct<SFolderKey>> aCounts = CountDistinct<SFolderKey>(
+        nFiles,
+        [&](int i, SFolderKey& key, uint64_t& nHash) {
+            CMediaFile* pFile = pMap->GetFileLocked(ctx.files.GetKeyAt(i));
+            const uint8_t* pBlob = pFile && pStore ? pStore->GetBlob(pFile) : nullptr;
+            if (!handler.GetFolderKey(pBlob, pFile, key)) {
+                abByText[size_t(i)] = 1;
+                return false;
+            }
+            nHash = HashFolderKey(key);
+            return true;
+        },
+        EqualFolderKeys, bParallel);
+    if (pDatabase->IsCurrentThreadCancelled())
+        return false;
+    const size_t nByKey = aCounts.size();
+    std::vector<CWString> astrFolders(nByKey);
+    RunInChunks(
+        int(nByKey),
+        [&](int nBegin, int nEnd) {
+            for (int i = nBegin; i < nEnd; ++i) {
+                const SDistinct<SFolderKey>& count = aCounts[size_t(i)];
+                handler.GetFolderText(count.key, pMap->GetFileLocked(ctx.files.GetKeyAt(count.nFirst)),
+                                      &astrFolders[size_t(i)]);
+            }
+        },
+        bParallel);
+    // The rest by their folders' texts.
+    CHashTable<CWString, int, SFolderTextTraits> mapByText(64);
+    CWString strText;
+    for (int i = 0; i < nFiles; ++i) {
+        if (!abByText[size_t(i)])
+            continue;
+        if (IsCancelPoint(pDatabase, i))
+            return false;
+        strText.Empty();
+        CMediaFile* pFile = pMap->GetFileLocked(ctx.files.GetKeyAt(i));
+        if (pFile && pField)
+            pFile->GetFieldValue(pField, &strText, nullptr, kValueStored);
+        const CWString strFolder(strText.View().substr(0, size_t(strText.ReverseFind(u'/') + 1)));
+        bool bNew = false;
+        auto* pNode = mapByText.GetOrAdd(strFolder, &bNew);
+        if (bNew) {
+            pNode->m_value = int(aCounts.size());
+            aCounts.push_back(SDistinct<SFolderKey>{SFolderKey(), 0, i, 0});
+            astrFolders.push_back(strFolder);
+        }
+        ++aCounts[size_t(pNode->m_value)].nCount;
+    }
+    std::vector<int> anOrder(aCounts.size());
+    for (size_t i = 0; i < anOrder.size(); ++i)
+        anOrder[i] = int(i);
+    if (aCounts.size() > nByKey) {
+        std::sort(anOrder.begin(), anOrder.end(),
+                  [&](int a, int b) { return aCounts[size_t(a)].nFirst < aCounts[size_t(b)].nFirst; });
+    }
+    for (size_t i = 0; i < anOrder.size(); ++i) {
+        if (IsCancelPoint(pDatabase, int(i)))
+            return false;
+        const int nIndex = anOrder[i];
+        const uint32_t nCount = uint32_t(aCounts[size_t(nIndex)].nCount);
+        if (!PlaceFolder(ctx, astrFolders[size_t(nIndex)].View(), nCount, nullptr).bPlaced && bAtRoot)
+            ctx.Add(CWString(), nCount, false, 0, nullptr);
+    }
+    return true;
+}
+
+// The folders one level below the base path, from "Filename" read under one lock. Each
+// distinct folder is read and placed once, at its first file: most names are told apart by
+// the stored bytes of their folder part (with the values it escapes), never decoded per file.
 bool CollectLocations(SCollectContext& ctx)
 {
     HVDB* pDatabase = ctx.pDatabase;
@@ -293,30 +591,46 @@ bool CollectLocations(SCollectContext& ctx)
     CScopedLock lock(pDatabase->GetLock());
     CLibraryField* pField = pDatabase->GetFieldArray()->FindField(kFieldFilename);
     CMediaFileMap* pMap = pDatabase->GetFileMap();
+    CDataHolder* pStore = pField && !pField->m_bCalculated ? pField->GetDataHolder() : nullptr;
+    if (pStore)
+        pStore->Load();
+    if (!ctx.bKeepFiles)
+        return CollectLocationsByKey(ctx, pField, pStore, bAtRoot);
+    CFilenameValueHandler handler(pDatabase);
+    // Outcomes by folder: found by key, or (names stored otherwise) by the folder's text.
+    CHashTable<SFolderKey, SFolderOutcome, SFolderKeyTraits> mapByKey(1024);
+    CHashTable<CWString, SFolderOutcome, SFolderTextTraits> mapByText(64);
+    SFolderKey key;
     CWString strText;
-    CWString strLastFolder;
-    SFolderOutcome last;
-    bool bHaveLast = false;
+    CWString strFolder;
     for (int i = 0; i < ctx.files.GetCount(); ++i) {
         if (IsCancelPoint(pDatabase, i))
             return false;
         const SMediaInfoEntry* pEntry = EntryFor(ctx.files, i, ctx.bKeepFiles);
-        CMediaFile* pFile = pMap->GetFile(ctx.files.GetKeyAt(i));
-        strText.Empty();
-        if (pFile && pField)
-            pFile->GetFieldValue(pField, &strText, nullptr, kValueStored);
-        const std::u16string_view svFolder = strText.View().substr(0, size_t(strText.ReverseFind(u'/') + 1));
-        // Files of one folder mostly follow one another: the folder's outcome is kept.
-        if (bHaveLast && svFolder == strLastFolder.View()) {
-            if (last.pValue)
-                CountIntoValue(pDatabase, last.pValue, 1, false, 0, pEntry);
+        CMediaFile* pFile = pMap->GetFileLocked(ctx.files.GetKeyAt(i));
+        const uint8_t* pBlob = pFile && pStore ? pStore->GetBlob(pFile) : nullptr;
+        SFolderOutcome* pOutcome;
+        bool bNew = false;
+        if (handler.GetFolderKey(pBlob, pFile, key)) {
+            auto* pNode = mapByKey.GetOrAdd(key, &bNew);
+            pOutcome = &pNode->m_value;
+            if (bNew)
+                handler.GetFolderText(key, pFile, &strFolder);
         } else {
-            last = PlaceFolder(ctx, svFolder, pEntry);
-            strLastFolder = CWString(svFolder);
-            bHaveLast = true;
-            if (!last.bPlaced && bAtRoot)
-                last.pValue = ctx.Add(CWString(), 1, false, 0, pEntry);
+            strText.Empty();
+            if (pFile && pField)
+                pFile->GetFieldValue(pField, &strText, nullptr, kValueStored);
+            strFolder = CWString(strText.View().substr(0, size_t(strText.ReverseFind(u'/') + 1)));
+            pOutcome = &mapByText.GetOrAdd(strFolder, &bNew)->m_value;
         }
+        if (!bNew) {
+            if (pOutcome->pValue)
+                CountIntoValue(pDatabase, pOutcome->pValue, 1, false, 0, pEntry);
+            continue;
+        }
+        *pOutcome = PlaceFolder(ctx, strFolder.View(), 1, pEntry);
+        if (!pOutcome->bPlaced && bAtRoot)
+            pOutcome->pValue = ctx.Add(CWString(), 1, false, 0, pEntry);
     }
     return true;
 }
