@@ -5,8 +5,10 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -202,6 +204,88 @@ int CStringService::CompareSortKeys(std::u16string_view a, std::u16string_view b
         nResult = CompareText(a, b, nEffective);
     }
     return nDirection == eSortDescending ? -nResult : nResult;
+}
+
+namespace {
+
+// Tags of a key's first byte; a value's key proper follows kKeyValue.
+constexpr char kKeyValue = 0x01;
+constexpr char kKeyEmptyLast = 0x02;
+// Tags of a numeric kind's value: numbers before texts.
+constexpr char kKeyNumber = 0x01;
+constexpr char kKeyText = 0x02;
+
+// Eight bytes whose unsigned order is the numbers' order; -0 and 0 are one number.
+void AppendNumberKey(std::string& strKey, double d)
+{
+    uint64_t nBits = std::bit_cast<uint64_t>(d == 0.0 ? 0.0 : d);
+    nBits = (nBits >> 63) ? ~nBits : nBits | (uint64_t(1) << 63);
+    for (int nShift = 56; nShift >= 0; nShift -= 8)
+        strKey.push_back(static_cast<char>((nBits >> nShift) & 0xFF));
+}
+
+} // namespace
+
+bool CStringService::AppendTextKey(std::string& strKey, std::u16string_view sv, int nOption) const
+{
+    if (nOption & kStringIgnoreArticles)
+        sv.remove_prefix(static_cast<size_t>(LeadingArticleLength(sv)));
+    const icu::Collator* pCollator = m_spImpl->m_aspCollators[CollatorIndex(nOption)].get();
+    if (!pCollator)
+        return false;
+    // ICU's keys end in their only zero byte, so none is a prefix of another.
+    const size_t nStart = strKey.size();
+    const int32_t nLength = static_cast<int32_t>(sv.size());
+    size_t nRoom = std::max<size_t>(32, sv.size() * 4 + 16);
+    for (;;) {
+        strKey.resize(nStart + nRoom);
+        auto* pOut = reinterpret_cast<uint8_t*>(strKey.data() + nStart);
+        const int32_t nNeeded = pCollator->getSortKey(sv.data(), nLength, pOut, static_cast<int32_t>(nRoom));
+        if (nNeeded <= 0) {
+            strKey.resize(nStart);
+            return false;
+        }
+        if (static_cast<size_t>(nNeeded) <= nRoom) {
+            strKey.resize(nStart + static_cast<size_t>(nNeeded));
+            return true;
+        }
+        nRoom = static_cast<size_t>(nNeeded);
+    }
+}
+
+bool CStringService::GetSortKey(std::string& strKey, std::u16string_view sv, int nValueKind, int nDirection,
+                                int nOption) const
+{
+    strKey.clear();
+    const int nEffective = EffectiveOptions(nOption);
+    if ((nEffective & kStringEmptyLast) && sv.empty()) {
+        strKey.push_back(kKeyEmptyLast);
+        return true;
+    }
+    strKey.push_back(kKeyValue);
+    bool bMade = true;
+    if (nValueKind == eValueKindNumber) {
+        if (const std::optional<double> d = ParseDecimal(sv)) {
+            strKey.push_back(kKeyNumber);
+            AppendNumberKey(strKey, *d);
+        } else {
+            strKey.push_back(kKeyText);
+            bMade = AppendTextKey(strKey, sv, nEffective);
+        }
+    } else {
+        bMade = AppendTextKey(strKey, sv, nEffective);
+    }
+    if (!bMade) {
+        strKey.clear();
+        return false;
+    }
+    // What follows the first byte is a prefix-free key, so turning every byte turns its order;
+    // the first byte keeps empty values last.
+    if (nDirection == eSortDescending) {
+        for (size_t i = 1; i < strKey.size(); ++i)
+            strKey[i] = static_cast<char>(~static_cast<unsigned char>(strKey[i]));
+    }
+    return true;
 }
 
 int CStringService::CompareNames(std::u16string_view a, std::u16string_view b, int nLength, int nOption) const

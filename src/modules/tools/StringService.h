@@ -17,6 +17,8 @@ public:
     int Compare(std::u16string_view strA, std::u16string_view strB, int nLength, int nOption) const override;
     int CompareSortKeys(std::u16string_view strA, std::u16string_view strB, int nValueKind, int nDirection,
                         int nOption) const override;
+    bool GetSortKey(std::string& strKey, std::u16string_view strText, int nValueKind, int nDirection,
+                    int nOption) const override;
     int CompareNames(std::u16string_view strA, std::u16string_view strB, int nLength, int nOption) const override;
     int Find(std::u16string_view strText, std::u16string_view strNeedle, int nStart, int nMode) const override;
     std::unique_ptr<CStringMatcher> CreateMatcher(std::u16string_view svNeedle, int nOptions) const override;
@@ -32,6 +34,7 @@ private:
     struct CImpl;
     int EffectiveOptions(int nOption) const;
     int CompareText(std::u16string_view a, std::u16string_view b, int nOption) const;
+    bool AppendTextKey(std::string& strKey, std::u16string_view sv, int nOption) const;
     std::unique_ptr<CImpl> m_spImpl;
     std::atomic<int> m_nOptions{0};
     std::atomic<int> m_nSortStamp{1};

@@ -50,7 +50,7 @@ public:
 
 class CStringHelper {
 public:
-    static constexpr int c_nInterfaceVersion = 1;
+    static constexpr int c_nInterfaceVersion = 2;
     virtual ~CStringHelper() = default;
 
     // The options word: index 0 only (other indexes read 0 and ignore writes).
@@ -65,6 +65,14 @@ public:
     // directions when kStringEmptyLast is in effect.
     virtual int CompareSortKeys(std::u16string_view strA, std::u16string_view strB, int nValueKind, int nDirection,
                                 int nOption) const = 0;
+    // A binary key of the text for CompareSortKeys under the same kind, direction and option:
+    // keys compare with memcmp (a shorter key that is a prefix of a longer one first) as the
+    // texts compare there, equal exactly when the texts compare equal, so a sort can order by
+    // keys made once per value. Keys are only comparable under one options word (see
+    // GetSortStamp). False, with strKey empty, when this service cannot key the mode exactly;
+    // the caller then compares with CompareSortKeys.
+    [[nodiscard]] virtual bool GetSortKey(std::string& strKey, std::u16string_view strText, int nValueKind,
+                                          int nDirection, int nOption) const = 0;
     // Names: without regard to case.
     virtual int CompareNames(std::u16string_view strA, std::u16string_view strB, int nLength = -1,
                              int nOption = 1) const = 0;

@@ -1,16 +1,20 @@
 #include "system/tools/StringHelper.h"
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <vector>
 
 #include "core/CoreHooks.h"
+#include "system/threads/SimpleWorker.h"
 #include "system/tools/ToolsModule.h"
 
 namespace {
 
 // Below this size threads cost more than they save.
 constexpr size_t kMinSliceSize = 2048;
+// A collation key costs about as much as a comparison, so slices of keys can be smaller.
+constexpr size_t kMinKeySliceSize = 1024;
 
 } // namespace
 
@@ -41,4 +45,25 @@ void SortStringArrayParallel(CWStringArray& array, int nValueKind, int nOption)
     for (size_t i = 1; i < nSlices; ++i)
         std::inplace_merge(a.begin(), a.begin() + aBounds[i], a.begin() + aBounds[i + 1], fnLess);
     std::move(a.begin(), a.end(), array.begin());
+}
+
+bool MakeSortKeys(const CStringHelper& strings, std::span<const std::u16string_view> aTexts, int nValueKind,
+                  int nDirection, int nOption, std::vector<std::string>& aKeys)
+{
+    aKeys.resize(aTexts.size());
+    const size_t nSlices = std::clamp<size_t>(aTexts.size() / kMinKeySliceSize, 1, size_t(GetUsableCoreCount()));
+    std::atomic<bool> bKeyed{true};
+    CSimpleWorker(int(nSlices))
+        .Run(
+            [&](int nSlice) {
+                const size_t nEnd = aTexts.size() * size_t(nSlice + 1) / nSlices;
+                for (size_t i = aTexts.size() * size_t(nSlice) / nSlices; i < nEnd; ++i) {
+                    if (!strings.GetSortKey(aKeys[i], aTexts[i], nValueKind, nDirection, nOption)) {
+                        bKeyed = false;
+                        return;
+                    }
+                }
+            },
+            int(nSlices) - 1);
+    return bKeyed;
 }
