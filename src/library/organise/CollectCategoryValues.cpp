@@ -199,42 +199,42 @@ private:
 // The distinct keys of items 0 to nItems - 1 with their counts, in the order of their first
 // items. makeKey(i, key, hash) gives an item's key and hash, or false to leave it out;
 // equal(a, b) tells whether two keys with equal hashes are one. Each thread counts a run of
-// items in a table of its own; then each thread merges the keys whose hash falls to it from
-// every run, in the runs' order, so a key keeps its first item.
+// items in tables of its own, one per share of the hashes; then each thread merges one share
+// from every run, in the runs' order, so a key keeps its first item.
 template <typename TKey, typename TMakeKey, typename TEqual>
 std::vector<SDistinct<TKey>> CountDistinct(int nItems, const TMakeKey& makeKey, const TEqual& equal, bool bParallel)
 {
     const int nRuns = bParallel ? std::clamp(nItems / kParallelMinChunk, 1, GetUsableCoreCount()) : 1;
     const int nRunSize = nItems / nRuns + 1;
-    std::vector<CDistinctTable<TKey>> aRuns(static_cast<size_t>(nRuns));
+    const auto shareOf = [nRuns](uint64_t nHash) { return size_t(((nHash >> 32) * uint64_t(nRuns)) >> 32); };
+    // Run r's table of share s is aTables[r * nRuns + s].
+    std::vector<CDistinctTable<TKey>> aTables(static_cast<size_t>(nRuns) * static_cast<size_t>(nRuns));
     CSimpleWorker(nRuns).Run(
         [&](int nRun) {
-            CDistinctTable<TKey>& table = aRuns[size_t(nRun)];
+            CDistinctTable<TKey>* pTables = &aTables[size_t(nRun) * size_t(nRuns)];
             TKey key{};
             uint64_t nHash = 0;
             for (int i = nRun * nRunSize, nEnd = std::min(nItems, (nRun + 1) * nRunSize); i < nEnd; ++i) {
                 if (makeKey(i, key, nHash))
-                    ++table.FindOrAdd(key, nHash, i, equal).nCount;
+                    ++pTables[shareOf(nHash)].FindOrAdd(key, nHash, i, equal).nCount;
             }
         },
         nRuns - 1);
     if (nRuns == 1)
-        return std::move(aRuns[0].Entries());
-    std::vector<CDistinctTable<TKey>> aParts(static_cast<size_t>(nRuns));
+        return std::move(aTables[0].Entries());
+    std::vector<CDistinctTable<TKey>> aShares(static_cast<size_t>(nRuns));
     CSimpleWorker(nRuns).Run(
-        [&](int nPart) {
-            CDistinctTable<TKey>& table = aParts[size_t(nPart)];
-            for (CDistinctTable<TKey>& run : aRuns) {
-                for (const SDistinct<TKey>& entry : run.Entries()) {
-                    if (int(((entry.nHash >> 32) * uint64_t(nRuns)) >> 32) == nPart)
-                        table.FindOrAdd(entry.key, entry.nHash, entry.nFirst, equal).nCount += entry.nCount;
-                }
+        [&](int nShare) {
+            CDistinctTable<TKey>& share = aShares[size_t(nShare)];
+            for (int nRun = 0; nRun < nRuns; ++nRun) {
+                for (const SDistinct<TKey>& entry : aTables[size_t(nRun) * size_t(nRuns) + size_t(nShare)].Entries())
+                    share.FindOrAdd(entry.key, entry.nHash, entry.nFirst, equal).nCount += entry.nCount;
             }
         },
         nRuns - 1);
     std::vector<SDistinct<TKey>> aOut;
-    for (CDistinctTable<TKey>& part : aParts)
-        aOut.insert(aOut.end(), part.Entries().begin(), part.Entries().end());
+    for (CDistinctTable<TKey>& share : aShares)
+        aOut.insert(aOut.end(), share.Entries().begin(), share.Entries().end());
     std::sort(aOut.begin(), aOut.end(),
               [](const SDistinct<TKey>& a, const SDistinct<TKey>& b) { return a.nFirst < b.nFirst; });
     return aOut;
