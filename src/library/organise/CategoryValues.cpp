@@ -1,5 +1,6 @@
 #include "library/organise/CategoryValues.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -155,13 +156,24 @@ private:
         for (int i = 0; i < nCount; ++i)
             aKeyed[size_t(i)] = SKeyedValue{ppFirst[i], &aKeys[size_t(i)]};
         CKeyedComparator comparator(*this);
-        CParallelSorter<SKeyedValue> sorter;
-        sorter.SetComparator(&comparator);
-        sorter.SetUseWorker(nCount >= kWorkerThreshold);
-        sorter.Sort(aKeyed.data(), aKeyed.data() + nCount - 1);
-        sorter.Stop();
+        // Without two values that compare equal there is one order, whichever sort finds it;
+        // with them, the sorter of the name sort decides where equal values go.
+        std::vector<SKeyedValue> aSorted = aKeyed;
+        std::sort(aSorted.begin(), aSorted.end(),
+                  [&comparator](const SKeyedValue& a, const SKeyedValue& b) { return comparator.Compare(&a, &b) < 0; });
+        bool bUnique = true;
+        for (size_t i = 1; i < aSorted.size() && bUnique; ++i)
+            bUnique = comparator.Compare(&aSorted[i - 1], &aSorted[i]) != 0;
+        if (!bUnique) {
+            CParallelSorter<SKeyedValue> sorter;
+            sorter.SetComparator(&comparator);
+            sorter.SetUseWorker(nCount >= kWorkerThreshold);
+            sorter.Sort(aKeyed.data(), aKeyed.data() + nCount - 1);
+            sorter.Stop();
+            aSorted.swap(aKeyed);
+        }
         for (int i = 0; i < nCount; ++i)
-            ppFirst[i] = aKeyed[size_t(i)].pValue;
+            ppFirst[i] = aSorted[size_t(i)].pValue;
         return true;
     }
 

@@ -885,14 +885,23 @@ CBrowserValueIndex::~CBrowserValueIndex() = default;
 
 CBrowserCategoryValue* CBrowserValueIndex::Find(const CWString& strName) const
 {
-    const auto* pNode = m_spImpl->m_map.Find(SValueKey{HashString64(strName, true), strName.GetString()});
+    return Find(strName, HashString64(strName, true));
+}
+
+CBrowserCategoryValue* CBrowserValueIndex::Find(const CWString& strName, uint64_t nHash) const
+{
+    const auto* pNode = m_spImpl->m_map.Find(SValueKey{nHash, strName.GetString()});
     return pNode ? pNode->m_value : nullptr;
 }
 
 void CBrowserValueIndex::Add(CBrowserCategoryValue* pValue)
 {
-    const CWString strName(pValue->m_pszName);
-    m_spImpl->m_map.SetAt(SValueKey{HashString64(strName, true), pValue->m_pszName}, pValue);
+    Add(pValue, HashString64(CWString(pValue->m_pszName), true));
+}
+
+void CBrowserValueIndex::Add(CBrowserCategoryValue* pValue, uint64_t nHash)
+{
+    m_spImpl->m_map.SetAt(SValueKey{nHash, pValue->m_pszName}, pValue);
 }
 
 // ---- Collection
@@ -910,13 +919,14 @@ CBrowserCategoryValue* AddValue(CBrowserCategory& category, CBrowserValueIndex& 
                 return nullptr;
         }
     }
-    CBrowserCategoryValue* pValue = index.Find(strName);
+    const uint64_t nHash = HashString64(strName, true);
+    CBrowserCategoryValue* pValue = index.Find(strName, nHash);
     if (!pValue) {
         pValue = index.GetValues().NewValue(strName, strExtra, 0, 0);
         if (!pValue)
             return nullptr;
         index.GetValues().Append(pValue);
-        index.Add(pValue);
+        index.Add(pValue, nHash);
         if (strName.IsEmpty())
             nClassBits |= kValueNoValue;
     }

@@ -29,6 +29,9 @@ public:
     // The value with that name ignoring case, or null.
     CBrowserCategoryValue* Find(const CWString& strName) const;
     void Add(CBrowserCategoryValue* pValue);
+    // As above with the name's hash ignoring case (HashString64) already made.
+    CBrowserCategoryValue* Find(const CWString& strName, uint64_t nHash) const;
+    void Add(CBrowserCategoryValue* pValue, uint64_t nHash);
 
 private:
     struct SImpl;

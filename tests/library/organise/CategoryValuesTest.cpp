@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library/expressions/FileColumn.h"
@@ -331,9 +332,10 @@ TEST_F(CCategoryValuesTest, ManyNamesOrderAsTheServiceComparesThem)
     if (!pStrings)
         GTEST_SKIP() << "no string service";
     constexpr int kKeyedCount = 150;
-    for (const int nMode : {0, 1}) {
+    // A name twice: two values that compare equal.
+    for (const auto& [nMode, bTwice] : {std::pair(0, false), std::pair(1, false), std::pair(0, true)}) {
         for (const char16_t* pszField : {u"Artist", u"Year"}) {
-            SCOPED_TRACE(CWString(pszField).ToUtf8() + " mode " + std::to_string(nMode));
+            SCOPED_TRACE(CWString(pszField).ToUtf8() + " mode " + std::to_string(nMode) + (bTwice ? " twice" : ""));
             const bool bYear = CWString(pszField) == u"Year";
             CBrowserCategory category(&Db(), BROWSER_CATEGORY_FIELD, pszField, u"", false, 3);
             CBrowserCategoryValueArray aValues;
@@ -346,14 +348,17 @@ TEST_F(CCategoryValuesTest, ManyNamesOrderAsTheServiceComparesThem)
                                                       : CWString::FormatNew(u"Emile %d", nNumber);
                 aValues.Append(aValues.NewValue(strName, u"", 1, 0));
             }
+            const int nPlain = kKeyedCount + (bTwice ? 1 : 0);
+            if (bTwice)
+                aValues.Append(aValues.NewValue(aValues.GetAt(2)->GetName(), u"", 1, 0));
             aValues.SortValues(category, nMode);
-            ASSERT_EQ(aValues.GetCount(), kKeyedCount + 2);
+            ASSERT_EQ(aValues.GetCount(), nPlain + 2);
             const bool bAscending = nMode == 0;
             // Ascending: the "All" row first and no value last; descending the other way round.
-            EXPECT_EQ(aValues.GetAt(bAscending ? 0 : kKeyedCount + 1)->m_nFlags, kValueAllRow);
-            EXPECT_EQ(aValues.GetAt(bAscending ? kKeyedCount + 1 : 0)->GetName(), CWString(u"Unassigned"));
+            EXPECT_EQ(aValues.GetAt(bAscending ? 0 : nPlain + 1)->m_nFlags, kValueAllRow);
+            EXPECT_EQ(aValues.GetAt(bAscending ? nPlain + 1 : 0)->GetName(), CWString(u"Unassigned"));
             const int nKind = bYear ? eValueKindNumber : eValueKindText;
-            for (int i = 2; i < kKeyedCount + 1; ++i) {
+            for (int i = 2; i < nPlain + 1; ++i) {
                 const CWString strPrevious = aValues.GetAt(i - 1)->GetName();
                 const CWString strName = aValues.GetAt(i)->GetName();
                 EXPECT_LE(pStrings->CompareSortKeys(strPrevious.View(), strName.View(), nKind,
