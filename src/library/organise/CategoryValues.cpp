@@ -30,7 +30,7 @@ constexpr int kValuesTextVersion = 2;
 // Name sorts of this many values and more let the sorter's worker take a share.
 constexpr int kWorkerThreshold = 20000;
 // Name sorts of this many values and more order by sort keys made once per name.
-constexpr int kKeyedSortThreshold = 64;
+constexpr int kValueKeyedSortThreshold = 64;
 
 size_t TextBytes(std::u16string_view sv)
 {
@@ -143,7 +143,7 @@ private:
     // collated at every comparison. False when the string service cannot key them.
     bool SortByKeys(CBrowserCategoryValue** ppFirst, int nCount)
     {
-        if (!m_pStringHelper || nCount < kKeyedSortThreshold)
+        if (!m_pStringHelper || nCount < kValueKeyedSortThreshold)
             return false;
         std::vector<std::u16string_view> asvNames(static_cast<size_t>(nCount));
         for (int i = 0; i < nCount; ++i)

@@ -131,14 +131,14 @@ private:
 };
 
 // Below this many items a pass stays on the calling thread.
-constexpr int kParallelMinChunk = 16384;
+constexpr int kCollectMinChunk = 16384;
 
 // fn(begin, end) over [0, nItems) in chunks on several threads. The callers hold the database
 // lock, so the records and stores they read do not change meanwhile.
 template <typename TFunction>
-void RunInChunks(int nItems, const TFunction& fn, bool bParallel = true)
+void CollectInChunks(int nItems, const TFunction& fn, bool bParallel = true)
 {
-    const int nThreads = bParallel ? std::clamp(nItems / kParallelMinChunk, 1, GetUsableCoreCount()) : 1;
+    const int nThreads = bParallel ? std::clamp(nItems / kCollectMinChunk, 1, GetUsableCoreCount()) : 1;
     const int nChunk = nItems / nThreads + 1;
     CSimpleWorker(nThreads).Run([&](int nIndex) { fn(nIndex * nChunk, std::min(nItems, (nIndex + 1) * nChunk)); },
                                 nThreads - 1);
@@ -146,7 +146,7 @@ void RunInChunks(int nItems, const TFunction& fn, bool bParallel = true)
 
 // One distinct key of a pass: the index of its first item and the number of its items.
 template <typename TKey>
-struct SDistinct {
+struct SCollectDistinct {
     TKey key;
     uint64_t nHash;
     int nFirst;
@@ -155,13 +155,13 @@ struct SDistinct {
 
 // An open-addressing table of distinct keys, kept in the order they came.
 template <typename TKey>
-class CDistinctTable {
+class CCollectDistinctTable {
 public:
-    std::vector<SDistinct<TKey>>& Entries() { return m_aEntries; }
+    std::vector<SCollectDistinct<TKey>>& Entries() { return m_aEntries; }
 
     // The entry with that key, made with the item as its first when new.
     template <typename TEqual>
-    SDistinct<TKey>& FindOrAdd(const TKey& key, uint64_t nHash, int nItem, const TEqual& equal)
+    SCollectDistinct<TKey>& FindOrAdd(const TKey& key, uint64_t nHash, int nItem, const TEqual& equal)
     {
         if (m_aEntries.size() * 2 >= m_anSlots.size())
             Grow();
@@ -170,12 +170,12 @@ public:
             const int nEntry = m_anSlots[nSlot];
             if (nEntry < 0)
                 break;
-            SDistinct<TKey>& entry = m_aEntries[size_t(nEntry)];
+            SCollectDistinct<TKey>& entry = m_aEntries[size_t(nEntry)];
             if (entry.nHash == nHash && equal(entry.key, key))
                 return entry;
         }
         m_anSlots[nSlot] = int(m_aEntries.size());
-        return m_aEntries.emplace_back(SDistinct<TKey>{key, nHash, nItem, 0});
+        return m_aEntries.emplace_back(SCollectDistinct<TKey>{key, nHash, nItem, 0});
     }
 
 private:
@@ -193,7 +193,7 @@ private:
 
     std::vector<int> m_anSlots;
     size_t m_nMask = 0;
-    std::vector<SDistinct<TKey>> m_aEntries;
+    std::vector<SCollectDistinct<TKey>> m_aEntries;
 };
 
 // The distinct keys of items 0 to nItems - 1 with their counts, in the order of their first
@@ -202,16 +202,17 @@ private:
 // items in tables of its own, one per share of the hashes; then each thread merges one share
 // from every run, in the runs' order, so a key keeps its first item.
 template <typename TKey, typename TMakeKey, typename TEqual>
-std::vector<SDistinct<TKey>> CountDistinct(int nItems, const TMakeKey& makeKey, const TEqual& equal, bool bParallel)
+std::vector<SCollectDistinct<TKey>> CollectDistinct(int nItems, const TMakeKey& makeKey, const TEqual& equal,
+                                                    bool bParallel)
 {
-    const int nRuns = bParallel ? std::clamp(nItems / kParallelMinChunk, 1, GetUsableCoreCount()) : 1;
+    const int nRuns = bParallel ? std::clamp(nItems / kCollectMinChunk, 1, GetUsableCoreCount()) : 1;
     const int nRunSize = nItems / nRuns + 1;
     const auto shareOf = [nRuns](uint64_t nHash) { return size_t(((nHash >> 32) * uint64_t(nRuns)) >> 32); };
     // Run r's table of share s is aTables[r * nRuns + s].
-    std::vector<CDistinctTable<TKey>> aTables(static_cast<size_t>(nRuns) * static_cast<size_t>(nRuns));
+    std::vector<CCollectDistinctTable<TKey>> aTables(static_cast<size_t>(nRuns) * static_cast<size_t>(nRuns));
     CSimpleWorker(nRuns).Run(
         [&](int nRun) {
-            CDistinctTable<TKey>* pTables = &aTables[size_t(nRun) * size_t(nRuns)];
+            CCollectDistinctTable<TKey>* pTables = &aTables[size_t(nRun) * size_t(nRuns)];
             TKey key{};
             uint64_t nHash = 0;
             for (int i = nRun * nRunSize, nEnd = std::min(nItems, (nRun + 1) * nRunSize); i < nEnd; ++i) {
@@ -222,32 +223,33 @@ std::vector<SDistinct<TKey>> CountDistinct(int nItems, const TMakeKey& makeKey, 
         nRuns - 1);
     if (nRuns == 1)
         return std::move(aTables[0].Entries());
-    std::vector<CDistinctTable<TKey>> aShares(static_cast<size_t>(nRuns));
+    std::vector<CCollectDistinctTable<TKey>> aShares(static_cast<size_t>(nRuns));
     CSimpleWorker(nRuns).Run(
         [&](int nShare) {
-            CDistinctTable<TKey>& share = aShares[size_t(nShare)];
+            CCollectDistinctTable<TKey>& share = aShares[size_t(nShare)];
             for (int nRun = 0; nRun < nRuns; ++nRun) {
-                for (const SDistinct<TKey>& entry : aTables[size_t(nRun) * size_t(nRuns) + size_t(nShare)].Entries())
+                for (const SCollectDistinct<TKey>& entry :
+                     aTables[size_t(nRun) * size_t(nRuns) + size_t(nShare)].Entries())
                     share.FindOrAdd(entry.key, entry.nHash, entry.nFirst, equal).nCount += entry.nCount;
             }
         },
         nRuns - 1);
-    std::vector<SDistinct<TKey>> aOut;
-    for (CDistinctTable<TKey>& share : aShares)
+    std::vector<SCollectDistinct<TKey>> aOut;
+    for (CCollectDistinctTable<TKey>& share : aShares)
         aOut.insert(aOut.end(), share.Entries().begin(), share.Entries().end());
     std::sort(aOut.begin(), aOut.end(),
-              [](const SDistinct<TKey>& a, const SDistinct<TKey>& b) { return a.nFirst < b.nFirst; });
+              [](const SCollectDistinct<TKey>& a, const SCollectDistinct<TKey>& b) { return a.nFirst < b.nFirst; });
     return aOut;
 }
 
-uint64_t MixHash(uint64_t nHash, uint64_t nValue)
+uint64_t MixCollectHash(uint64_t nHash, uint64_t nValue)
 {
     nHash = (nHash ^ nValue) * 0x9E3779B97F4A7C15ull;
     return nHash ^ (nHash >> 31);
 }
 
 // Stands for the listed keys the library has no record for: they read as an empty text.
-const uint8_t kNoRecordBlob = 0;
+const uint8_t kCollectNoRecordBlob = 0;
 
 // A text field without the files per value: each distinct stored blob is read, grouped and
 // counted in once, in the order of its first file, as the pass file by file would count it.
@@ -257,26 +259,26 @@ bool CollectTextFieldByBlob(SCollectContext& ctx, CLibraryField* pField, CDataHo
 {
     HVDB* pDatabase = ctx.pDatabase;
     CMediaFileMap* pMap = pDatabase->GetFileMap();
-    const std::vector<SDistinct<const uint8_t*>> aCounts = CountDistinct<const uint8_t*>(
+    const std::vector<SCollectDistinct<const uint8_t*>> aCounts = CollectDistinct<const uint8_t*>(
         ctx.files.GetCount(),
         [&](int i, const uint8_t*& pBlob, uint64_t& nHash) {
             CMediaFile* pFile = pMap->GetFileLocked(ctx.files.GetKeyAt(i));
-            pBlob = pFile ? pStore->GetBlob(pFile) : &kNoRecordBlob;
-            nHash = MixHash(0, reinterpret_cast<uintptr_t>(pBlob));
+            pBlob = pFile ? pStore->GetBlob(pFile) : &kCollectNoRecordBlob;
+            nHash = MixCollectHash(0, reinterpret_cast<uintptr_t>(pBlob));
             return true;
         },
         [](const uint8_t* pA, const uint8_t* pB) { return pA == pB; }, true);
-    for (const SDistinct<const uint8_t*>& count : aCounts) {
-        if (count.key && count.key != &kNoRecordBlob && GetBlobHandler(count.key) == eHandlerFilename)
+    for (const SCollectDistinct<const uint8_t*>& count : aCounts) {
+        if (count.key && count.key != &kCollectNoRecordBlob && GetBlobHandler(count.key) == eHandlerFilename)
             return false;
     }
     // The texts are read on several threads, each from the value's first record.
     const int nValues = int(aCounts.size());
     std::vector<CWString> astrTexts(aCounts.size());
-    RunInChunks(nValues, [&](int nBegin, int nEnd) {
+    CollectInChunks(nValues, [&](int nBegin, int nEnd) {
         for (int i = nBegin; i < nEnd; ++i) {
-            const SDistinct<const uint8_t*>& count = aCounts[size_t(i)];
-            if (count.key != &kNoRecordBlob)
+            const SCollectDistinct<const uint8_t*>& count = aCounts[size_t(i)];
+            if (count.key != &kCollectNoRecordBlob)
                 pMap->GetFileLocked(ctx.files.GetKeyAt(count.nFirst))
                     ->GetFieldValue(pField, &astrTexts[size_t(i)], nullptr, kValueStored);
         }
@@ -460,28 +462,28 @@ SFolderOutcome PlaceFolder(SCollectContext& ctx, std::u16string_view svFolder, u
     return outcome;
 }
 
-using SFolderKey = CFilenameValueHandler::SFolderKey;
+using SCollectFolderKey = CFilenameValueHandler::SFolderKey;
 
-uint64_t HashFolderKey(const SFolderKey& key)
+uint64_t HashCollectFolderKey(const SCollectFolderKey& key)
 {
     uint64_t nHash = std::hash<std::string_view>()(key.m_svBytes);
     for (const uint8_t* pValue : key.m_apValues)
-        nHash = MixHash(nHash, reinterpret_cast<uintptr_t>(pValue));
+        nHash = MixCollectHash(nHash, reinterpret_cast<uintptr_t>(pValue));
     return nHash;
 }
 
-bool EqualFolderKeys(const SFolderKey& a, const SFolderKey& b)
+bool EqualCollectFolderKeys(const SCollectFolderKey& a, const SCollectFolderKey& b)
 {
     return a.m_svBytes == b.m_svBytes &&
            std::equal(std::begin(a.m_apValues), std::end(a.m_apValues), std::begin(b.m_apValues));
 }
 
-struct SFolderKeyTraits {
-    static uint32_t Hash(const SFolderKey& key) { return uint32_t(HashFolderKey(key)); }
-    static bool Equal(const SFolderKey& a, const SFolderKey& b) { return EqualFolderKeys(a, b); }
+struct SCollectFolderKeyTraits {
+    static uint32_t Hash(const SCollectFolderKey& key) { return uint32_t(HashCollectFolderKey(key)); }
+    static bool Equal(const SCollectFolderKey& a, const SCollectFolderKey& b) { return EqualCollectFolderKeys(a, b); }
 };
 
-struct SFolderTextTraits {
+struct SCollectFolderTextTraits {
     static uint32_t Hash(const CWString& strText) { return HashString(strText, false); }
     static bool Equal(const CWString& a, const CWString& b) { return a == b; }
 };
@@ -489,7 +491,7 @@ struct SFolderTextTraits {
 // Whether stored names can be read on worker threads: the fields their escapes read are known
 // without a look-up (which would wait for the lock the calling thread holds) and the stores
 // of those that are stored are loaded.
-bool NamesReadableOnWorkers(HVDB* pDatabase)
+bool CollectNamesOnWorkers(HVDB* pDatabase)
 {
     for (const EWellKnownField eField : {eFieldName, eFieldArtist, eFieldAlbum, eFieldGenre, eFieldTrackNumber}) {
         CLibraryField* pField = pDatabase->GetCachedField(eField);
@@ -511,38 +513,38 @@ bool CollectLocationsByKey(SCollectContext& ctx, CLibraryField* pField, CDataHol
     CMediaFileMap* pMap = pDatabase->GetFileMap();
     CFilenameValueHandler handler(pDatabase);
     const int nFiles = ctx.files.GetCount();
-    const bool bParallel = NamesReadableOnWorkers(pDatabase);
+    const bool bParallel = CollectNamesOnWorkers(pDatabase);
     // Names read whole are marked to be read on the calling thread.
     std::vector<uint8_t> abByText(static_cast<size_t>(nFiles), 0);
-    std::vector<SDistinct<SFolderKey>> aCounts = CountDistinct<SFolderKey>(
+    std::vector<SCollectDistinct<SCollectFolderKey>> aCounts = CollectDistinct<SCollectFolderKey>(
         nFiles,
-        [&](int i, SFolderKey& key, uint64_t& nHash) {
+        [&](int i, SCollectFolderKey& key, uint64_t& nHash) {
             CMediaFile* pFile = pMap->GetFileLocked(ctx.files.GetKeyAt(i));
             const uint8_t* pBlob = pFile && pStore ? pStore->GetBlob(pFile) : nullptr;
             if (!handler.GetFolderKey(pBlob, pFile, key)) {
                 abByText[size_t(i)] = 1;
                 return false;
             }
-            nHash = HashFolderKey(key);
+            nHash = HashCollectFolderKey(key);
             return true;
         },
-        EqualFolderKeys, bParallel);
+        EqualCollectFolderKeys, bParallel);
     if (pDatabase->IsCurrentThreadCancelled())
         return false;
     const size_t nByKey = aCounts.size();
     std::vector<CWString> astrFolders(nByKey);
-    RunInChunks(
+    CollectInChunks(
         int(nByKey),
         [&](int nBegin, int nEnd) {
             for (int i = nBegin; i < nEnd; ++i) {
-                const SDistinct<SFolderKey>& count = aCounts[size_t(i)];
+                const SCollectDistinct<SCollectFolderKey>& count = aCounts[size_t(i)];
                 handler.GetFolderText(count.key, pMap->GetFileLocked(ctx.files.GetKeyAt(count.nFirst)),
                                       &astrFolders[size_t(i)]);
             }
         },
         bParallel);
     // The rest by their folders' texts.
-    CHashTable<CWString, int, SFolderTextTraits> mapByText(64);
+    CHashTable<CWString, int, SCollectFolderTextTraits> mapByText(64);
     CWString strText;
     for (int i = 0; i < nFiles; ++i) {
         if (!abByText[size_t(i)])
@@ -558,7 +560,7 @@ bool CollectLocationsByKey(SCollectContext& ctx, CLibraryField* pField, CDataHol
         auto* pNode = mapByText.GetOrAdd(strFolder, &bNew);
         if (bNew) {
             pNode->m_value = int(aCounts.size());
-            aCounts.push_back(SDistinct<SFolderKey>{SFolderKey(), 0, i, 0});
+            aCounts.push_back(SCollectDistinct<SCollectFolderKey>{SCollectFolderKey(), 0, i, 0});
             astrFolders.push_back(strFolder);
         }
         ++aCounts[size_t(pNode->m_value)].nCount;
@@ -598,9 +600,9 @@ bool CollectLocations(SCollectContext& ctx)
         return CollectLocationsByKey(ctx, pField, pStore, bAtRoot);
     CFilenameValueHandler handler(pDatabase);
     // Outcomes by folder: found by key, or (names stored otherwise) by the folder's text.
-    CHashTable<SFolderKey, SFolderOutcome, SFolderKeyTraits> mapByKey(1024);
-    CHashTable<CWString, SFolderOutcome, SFolderTextTraits> mapByText(64);
-    SFolderKey key;
+    CHashTable<SCollectFolderKey, SFolderOutcome, SCollectFolderKeyTraits> mapByKey(1024);
+    CHashTable<CWString, SFolderOutcome, SCollectFolderTextTraits> mapByText(64);
+    SCollectFolderKey key;
     CWString strText;
     CWString strFolder;
     for (int i = 0; i < ctx.files.GetCount(); ++i) {
