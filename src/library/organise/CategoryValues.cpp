@@ -1,8 +1,10 @@
 #include "library/organise/CategoryValues.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +29,8 @@ constexpr size_t kPoolBlockSize = 65536;
 constexpr int kValuesTextVersion = 2;
 // Name sorts of this many values and more let the sorter's worker take a share.
 constexpr int kWorkerThreshold = 20000;
+// Name sorts of this many values and more order by sort keys made once per name.
+constexpr int kValueKeyedSortThreshold = 64;
 
 size_t TextBytes(std::u16string_view sv)
 {
@@ -66,7 +70,7 @@ public:
     {
         if (m_nMode == 2)
             SortByColumns(ppFirst, nCount);
-        else
+        else if (!SortByKeys(ppFirst, nCount))
             RunSorter(ppFirst, nCount, nCount >= kWorkerThreshold);
     }
 
@@ -107,6 +111,70 @@ private:
         sorter.SetUseWorker(bUseWorker);
         sorter.Sort(ppFirst, ppFirst + nCount - 1);
         sorter.Stop();
+    }
+
+    // A value with the service's binary sort key of its name.
+    struct SKeyedValue {
+        CBrowserCategoryValue* pValue;
+        const std::string* pKey;
+    };
+
+    // Keys compare as the names do, so the keyed sort orders exactly as the name sort.
+    class CKeyedComparator final : public IParallelSortComparator<SKeyedValue> {
+    public:
+        explicit CKeyedComparator(const CBrowserValueSorter& sorter) : m_sorter(sorter) {}
+
+        int Compare(const SKeyedValue* pA, const SKeyedValue* pB) override
+        {
+            if (pA->pValue->IsSpecial() || pB->pValue->IsSpecial()) {
+                const int nResult = m_sorter.CompareSpecial(pA->pValue, pB->pValue);
+                if (nResult != 0)
+                    return nResult;
+            }
+            const int nResult = pA->pKey->compare(*pB->pKey);
+            return nResult < 0 ? -1 : nResult > 0 ? 1 : 0;
+        }
+
+    private:
+        const CBrowserValueSorter& m_sorter;
+    };
+
+    // Many names are ordered by sort keys made once per name (on the usable cores) rather than
+    // collated at every comparison. False when the string service cannot key them.
+    bool SortByKeys(CBrowserCategoryValue** ppFirst, int nCount)
+    {
+        if (!m_pStringHelper || nCount < kValueKeyedSortThreshold)
+            return false;
+        std::vector<std::u16string_view> asvNames(static_cast<size_t>(nCount));
+        for (int i = 0; i < nCount; ++i)
+            asvNames[size_t(i)] = ppFirst[i]->m_pszName;
+        std::vector<std::string> aKeys;
+        if (!MakeSortKeys(*m_pStringHelper, asvNames, m_nCompareType, m_bAscending ? eSortAscending : eSortDescending,
+                          -1, aKeys))
+            return false;
+        std::vector<SKeyedValue> aKeyed(static_cast<size_t>(nCount));
+        for (int i = 0; i < nCount; ++i)
+            aKeyed[size_t(i)] = SKeyedValue{ppFirst[i], &aKeys[size_t(i)]};
+        CKeyedComparator comparator(*this);
+        // Without two values that compare equal there is one order, whichever sort finds it;
+        // with them, the sorter of the name sort decides where equal values go.
+        std::vector<SKeyedValue> aSorted = aKeyed;
+        std::sort(aSorted.begin(), aSorted.end(),
+                  [&comparator](const SKeyedValue& a, const SKeyedValue& b) { return comparator.Compare(&a, &b) < 0; });
+        bool bUnique = true;
+        for (size_t i = 1; i < aSorted.size() && bUnique; ++i)
+            bUnique = comparator.Compare(&aSorted[i - 1], &aSorted[i]) != 0;
+        if (!bUnique) {
+            CParallelSorter<SKeyedValue> sorter;
+            sorter.SetComparator(&comparator);
+            sorter.SetUseWorker(nCount >= kWorkerThreshold);
+            sorter.Sort(aKeyed.data(), aKeyed.data() + nCount - 1);
+            sorter.Stop();
+            aSorted.swap(aKeyed);
+        }
+        for (int i = 0; i < nCount; ++i)
+            ppFirst[i] = aSorted[size_t(i)].pValue;
+        return true;
     }
 
     // Column texts come from one record and one pool, so the sort stays on this thread.

@@ -1,8 +1,11 @@
 #include "library/organise/CollectCategoryValues.h"
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "core/CharCase.h"
 #include "core/Hash.h"
@@ -25,6 +28,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "library/storage/ValueHandlers.h"
 #include "system/modules/FieldNames.h"
+#include "system/threads/SimpleWorker.h"
 #include "system/tools/StringHelper.h"
 #include "system/tools/Translation.h"
 
@@ -126,6 +130,174 @@ private:
     mutable CBrowserCategoryValue* m_pLastValue = nullptr;
 };
 
+// Below this many items a pass stays on the calling thread.
+constexpr int kCollectMinChunk = 16384;
+
+// fn(begin, end) over [0, nItems) in chunks on several threads. The callers hold the database
+// lock, so the records and stores they read do not change meanwhile.
+template <typename TFunction>
+void CollectInChunks(int nItems, const TFunction& fn, bool bParallel = true)
+{
+    const int nThreads = bParallel ? std::clamp(nItems / kCollectMinChunk, 1, GetUsableCoreCount()) : 1;
+    const int nChunk = nItems / nThreads + 1;
+    CSimpleWorker(nThreads).Run([&](int nIndex) { fn(nIndex * nChunk, std::min(nItems, (nIndex + 1) * nChunk)); },
+                                nThreads - 1);
+}
+
+// One distinct key of a pass: the index of its first item and the number of its items.
+template <typename TKey>
+struct SCollectDistinct {
+    TKey key;
+    uint64_t nHash;
+    int nFirst;
+    int nCount;
+};
+
+// An open-addressing table of distinct keys, kept in the order they came.
+template <typename TKey>
+class CCollectDistinctTable {
+public:
+    std::vector<SCollectDistinct<TKey>>& Entries() { return m_aEntries; }
+
+    // The entry with that key, made with the item as its first when new.
+    template <typename TEqual>
+    SCollectDistinct<TKey>& FindOrAdd(const TKey& key, uint64_t nHash, int nItem, const TEqual& equal)
+    {
+        if (m_aEntries.size() * 2 >= m_anSlots.size())
+            Grow();
+        size_t nSlot = size_t(nHash) & m_nMask;
+        for (;; nSlot = (nSlot + 1) & m_nMask) {
+            const int nEntry = m_anSlots[nSlot];
+            if (nEntry < 0)
+                break;
+            SCollectDistinct<TKey>& entry = m_aEntries[size_t(nEntry)];
+            if (entry.nHash == nHash && equal(entry.key, key))
+                return entry;
+        }
+        m_anSlots[nSlot] = int(m_aEntries.size());
+        return m_aEntries.emplace_back(SCollectDistinct<TKey>{key, nHash, nItem, 0});
+    }
+
+private:
+    void Grow()
+    {
+        m_anSlots.assign(std::max<size_t>(m_anSlots.size() * 2, 256), -1);
+        m_nMask = m_anSlots.size() - 1;
+        for (size_t nEntry = 0; nEntry < m_aEntries.size(); ++nEntry) {
+            size_t nSlot = size_t(m_aEntries[nEntry].nHash) & m_nMask;
+            while (m_anSlots[nSlot] >= 0)
+                nSlot = (nSlot + 1) & m_nMask;
+            m_anSlots[nSlot] = int(nEntry);
+        }
+    }
+
+    std::vector<int> m_anSlots;
+    size_t m_nMask = 0;
+    std::vector<SCollectDistinct<TKey>> m_aEntries;
+};
+
+// The distinct keys of items 0 to nItems - 1 with their counts, in the order of their first
+// items. makeKey(i, key, hash) gives an item's key and hash, or false to leave it out;
+// equal(a, b) tells whether two keys with equal hashes are one. Each thread counts a run of
+// items in tables of its own, one per share of the hashes; then each thread merges one share
+// from every run, in the runs' order, so a key keeps its first item.
+template <typename TKey, typename TMakeKey, typename TEqual>
+std::vector<SCollectDistinct<TKey>> CollectDistinct(int nItems, const TMakeKey& makeKey, const TEqual& equal,
+                                                    bool bParallel)
+{
+    const int nRuns = bParallel ? std::clamp(nItems / kCollectMinChunk, 1, GetUsableCoreCount()) : 1;
+    const int nRunSize = nItems / nRuns + 1;
+    const auto shareOf = [nRuns](uint64_t nHash) { return size_t(((nHash >> 32) * uint64_t(nRuns)) >> 32); };
+    // Run r's table of share s is aTables[r * nRuns + s].
+    std::vector<CCollectDistinctTable<TKey>> aTables(static_cast<size_t>(nRuns) * static_cast<size_t>(nRuns));
+    CSimpleWorker(nRuns).Run(
+        [&](int nRun) {
+            CCollectDistinctTable<TKey>* pTables = &aTables[size_t(nRun) * size_t(nRuns)];
+            TKey key{};
+            uint64_t nHash = 0;
+            for (int i = nRun * nRunSize, nEnd = std::min(nItems, (nRun + 1) * nRunSize); i < nEnd; ++i) {
+                if (makeKey(i, key, nHash))
+                    ++pTables[shareOf(nHash)].FindOrAdd(key, nHash, i, equal).nCount;
+            }
+        },
+        nRuns - 1);
+    if (nRuns == 1)
+        return std::move(aTables[0].Entries());
+    std::vector<CCollectDistinctTable<TKey>> aShares(static_cast<size_t>(nRuns));
+    CSimpleWorker(nRuns).Run(
+        [&](int nShare) {
+            CCollectDistinctTable<TKey>& share = aShares[size_t(nShare)];
+            for (int nRun = 0; nRun < nRuns; ++nRun) {
+                for (const SCollectDistinct<TKey>& entry :
+                     aTables[size_t(nRun) * size_t(nRuns) + size_t(nShare)].Entries())
+                    share.FindOrAdd(entry.key, entry.nHash, entry.nFirst, equal).nCount += entry.nCount;
+            }
+        },
+        nRuns - 1);
+    std::vector<SCollectDistinct<TKey>> aOut;
+    for (CCollectDistinctTable<TKey>& share : aShares)
+        aOut.insert(aOut.end(), share.Entries().begin(), share.Entries().end());
+    std::sort(aOut.begin(), aOut.end(),
+              [](const SCollectDistinct<TKey>& a, const SCollectDistinct<TKey>& b) { return a.nFirst < b.nFirst; });
+    return aOut;
+}
+
+uint64_t MixCollectHash(uint64_t nHash, uint64_t nValue)
+{
+    nHash = (nHash ^ nValue) * 0x9E3779B97F4A7C15ull;
+    return nHash ^ (nHash >> 31);
+}
+
+// Stands for the listed keys the library has no record for: they read as an empty text.
+const uint8_t kCollectNoRecordBlob = 0;
+
+// A text field without the files per value: each distinct stored blob is read, grouped and
+// counted in once, in the order of its first file, as the pass file by file would count it.
+// False when it cannot run so (a blob is a file-name blob, which reads against each record);
+// nothing is added then.
+bool CollectTextFieldByBlob(SCollectContext& ctx, CLibraryField* pField, CDataHolder* pStore, bool& bFinished)
+{
+    HVDB* pDatabase = ctx.pDatabase;
+    CMediaFileMap* pMap = pDatabase->GetFileMap();
+    const std::vector<SCollectDistinct<const uint8_t*>> aCounts = CollectDistinct<const uint8_t*>(
+        ctx.files.GetCount(),
+        [&](int i, const uint8_t*& pBlob, uint64_t& nHash) {
+            CMediaFile* pFile = pMap->GetFileLocked(ctx.files.GetKeyAt(i));
+            pBlob = pFile ? pStore->GetBlob(pFile) : &kCollectNoRecordBlob;
+            nHash = MixCollectHash(0, reinterpret_cast<uintptr_t>(pBlob));
+            return true;
+        },
+        [](const uint8_t* pA, const uint8_t* pB) { return pA == pB; }, true);
+    for (const SCollectDistinct<const uint8_t*>& count : aCounts) {
+        if (count.key && count.key != &kCollectNoRecordBlob && GetBlobHandler(count.key) == eHandlerFilename)
+            return false;
+    }
+    // The texts are read on several threads, each from the value's first record.
+    const int nValues = int(aCounts.size());
+    std::vector<CWString> astrTexts(aCounts.size());
+    CollectInChunks(nValues, [&](int nBegin, int nEnd) {
+        for (int i = nBegin; i < nEnd; ++i) {
+            const SCollectDistinct<const uint8_t*>& count = aCounts[size_t(i)];
+            if (count.key != &kCollectNoRecordBlob)
+                pMap->GetFileLocked(ctx.files.GetKeyAt(count.nFirst))
+                    ->GetFieldValue(pField, &astrTexts[size_t(i)], nullptr, kValueStored);
+        }
+    });
+    const bool bGrouping = ctx.category.GetGrouping();
+    bFinished = false;
+    for (int i = 0; i < nValues; ++i) {
+        if (IsCancelPoint(pDatabase, i))
+            return true;
+        CWString& strText = astrTexts[size_t(i)];
+        uint32_t nClassBits = 0;
+        if (bGrouping)
+            strText = GroupLabel(ctx.category, strText, ctx.category.GetGroupSize(), false, nClassBits);
+        ctx.Add(strText, uint32_t(aCounts[size_t(i)].nCount), false, nClassBits, nullptr);
+    }
+    bFinished = true;
+    return true;
+}
+
 // A text field, read straight from its store under one lock for the whole pass.
 bool CollectTextField(SCollectContext& ctx, CLibraryField* pField)
 {
@@ -137,13 +309,17 @@ bool CollectTextField(SCollectContext& ctx, CLibraryField* pField)
     CDataHolder* pStore = pField->m_bCalculated || pField->m_bAlbumInfo ? nullptr : pField->GetDataHolder();
     if (pStore)
         pStore->Load();
+    bool bFinished = true;
+    if (pStore && pStore->IsLoaded() && !pStore->IsFilenameStore() && !ctx.bKeepFiles &&
+        CollectTextFieldByBlob(ctx, pField, pStore, bFinished))
+        return bFinished;
     CBlobValueMemo memo;
     CWString strText;
     for (int i = 0; i < ctx.files.GetCount(); ++i) {
         if (IsCancelPoint(pDatabase, i))
             return false;
         const SMediaInfoEntry* pEntry = EntryFor(ctx.files, i, ctx.bKeepFiles);
-        CMediaFile* pFile = pMap->GetFile(ctx.files.GetKeyAt(i));
+        CMediaFile* pFile = pMap->GetFileLocked(ctx.files.GetKeyAt(i));
         const uint8_t* pBlob = pFile && pStore ? pStore->GetBlob(pFile) : nullptr;
         // A file-name blob reads against its record.
         const bool bMemo = pFile && pStore && (!pBlob || GetBlobHandler(pBlob) != eHandlerFilename);
@@ -262,7 +438,8 @@ struct SFolderOutcome {
     bool bPlaced = false;
 };
 
-SFolderOutcome PlaceFolder(SCollectContext& ctx, std::u16string_view svFolder, const SMediaInfoEntry* pEntry)
+SFolderOutcome PlaceFolder(SCollectContext& ctx, std::u16string_view svFolder, uint32_t nIncrement,
+                           const SMediaInfoEntry* pEntry)
 {
     SFolderOutcome outcome;
     const std::u16string_view svBase = ctx.strBase.View();
@@ -277,15 +454,138 @@ SFolderOutcome PlaceFolder(SCollectContext& ctx, std::u16string_view svFolder, c
     const std::u16string_view svLevel = svPart.substr(0, nEnd);
     if (svLevel.empty()) {
         if (!svBase.empty())
-            outcome.pValue = ctx.Add(ctx.category.GetThisFolderLabel(), 1, false, kValueThisFolder, pEntry);
+            outcome.pValue = ctx.Add(ctx.category.GetThisFolderLabel(), nIncrement, false, kValueThisFolder, pEntry);
         return outcome;
     }
     const bool bHasSubLevels = nEnd != std::u16string_view::npos && nEnd + 1 < svPart.size();
-    outcome.pValue = ctx.Add(CWString(svLevel), 1, bHasSubLevels, 0, pEntry);
+    outcome.pValue = ctx.Add(CWString(svLevel), nIncrement, bHasSubLevels, 0, pEntry);
     return outcome;
 }
 
-// The folders one level below the base path, from "Filename" read under one lock.
+using SCollectFolderKey = CFilenameValueHandler::SFolderKey;
+
+uint64_t HashCollectFolderKey(const SCollectFolderKey& key)
+{
+    uint64_t nHash = std::hash<std::string_view>()(key.m_svBytes);
+    for (const uint8_t* pValue : key.m_apValues)
+        nHash = MixCollectHash(nHash, reinterpret_cast<uintptr_t>(pValue));
+    return nHash;
+}
+
+bool EqualCollectFolderKeys(const SCollectFolderKey& a, const SCollectFolderKey& b)
+{
+    return a.m_svBytes == b.m_svBytes &&
+           std::equal(std::begin(a.m_apValues), std::end(a.m_apValues), std::begin(b.m_apValues));
+}
+
+struct SCollectFolderKeyTraits {
+    static uint32_t Hash(const SCollectFolderKey& key) { return uint32_t(HashCollectFolderKey(key)); }
+    static bool Equal(const SCollectFolderKey& a, const SCollectFolderKey& b) { return EqualCollectFolderKeys(a, b); }
+};
+
+struct SCollectFolderTextTraits {
+    static uint32_t Hash(const CWString& strText) { return HashString(strText, false); }
+    static bool Equal(const CWString& a, const CWString& b) { return a == b; }
+};
+
+// Whether stored names can be read on worker threads: the fields their escapes read are known
+// without a look-up (which would wait for the lock the calling thread holds) and the stores
+// of those that are stored are loaded.
+bool CollectNamesOnWorkers(HVDB* pDatabase)
+{
+    for (const EWellKnownField eField : {eFieldName, eFieldArtist, eFieldAlbum, eFieldGenre, eFieldTrackNumber}) {
+        CLibraryField* pField = pDatabase->GetCachedField(eField);
+        if (!pField)
+            return false;
+        if (!pField->m_bCalculated && !pField->m_bAlbumInfo)
+            pField->GetDataHolder()->Load();
+    }
+    return true;
+}
+
+// Without the files per value: the folder keys of the names are made and counted on several
+// threads, each distinct folder is read once from its first file, and the folders are placed
+// in the order of their first files with their counts, as the pass file by file places them.
+// Names stored otherwise are read whole on the calling thread.
+bool CollectLocationsByKey(SCollectContext& ctx, CLibraryField* pField, CDataHolder* pStore, bool bAtRoot)
+{
+    HVDB* pDatabase = ctx.pDatabase;
+    CMediaFileMap* pMap = pDatabase->GetFileMap();
+    CFilenameValueHandler handler(pDatabase);
+    const int nFiles = ctx.files.GetCount();
+    const bool bParallel = CollectNamesOnWorkers(pDatabase);
+    // Names read whole are marked to be read on the calling thread.
+    std::vector<uint8_t> abByText(static_cast<size_t>(nFiles), 0);
+    std::vector<SCollectDistinct<SCollectFolderKey>> aCounts = CollectDistinct<SCollectFolderKey>(
+        nFiles,
+        [&](int i, SCollectFolderKey& key, uint64_t& nHash) {
+            CMediaFile* pFile = pMap->GetFileLocked(ctx.files.GetKeyAt(i));
+            const uint8_t* pBlob = pFile && pStore ? pStore->GetBlob(pFile) : nullptr;
+            if (!handler.GetFolderKey(pBlob, pFile, key)) {
+                abByText[size_t(i)] = 1;
+                return false;
+            }
+            nHash = HashCollectFolderKey(key);
+            return true;
+        },
+        EqualCollectFolderKeys, bParallel);
+    if (pDatabase->IsCurrentThreadCancelled())
+        return false;
+    const size_t nByKey = aCounts.size();
+    std::vector<CWString> astrFolders(nByKey);
+    CollectInChunks(
+        int(nByKey),
+        [&](int nBegin, int nEnd) {
+            for (int i = nBegin; i < nEnd; ++i) {
+                const SCollectDistinct<SCollectFolderKey>& count = aCounts[size_t(i)];
+                handler.GetFolderText(count.key, pMap->GetFileLocked(ctx.files.GetKeyAt(count.nFirst)),
+                                      &astrFolders[size_t(i)]);
+            }
+        },
+        bParallel);
+    // The rest by their folders' texts.
+    CHashTable<CWString, int, SCollectFolderTextTraits> mapByText(64);
+    CWString strText;
+    for (int i = 0; i < nFiles; ++i) {
+        if (!abByText[size_t(i)])
+            continue;
+        if (IsCancelPoint(pDatabase, i))
+            return false;
+        strText.Empty();
+        CMediaFile* pFile = pMap->GetFileLocked(ctx.files.GetKeyAt(i));
+        if (pFile && pField)
+            pFile->GetFieldValue(pField, &strText, nullptr, kValueStored);
+        const CWString strFolder(strText.View().substr(0, size_t(strText.ReverseFind(u'/') + 1)));
+        bool bNew = false;
+        auto* pNode = mapByText.GetOrAdd(strFolder, &bNew);
+        if (bNew) {
+            pNode->m_value = int(aCounts.size());
+            aCounts.push_back(SCollectDistinct<SCollectFolderKey>{SCollectFolderKey(), 0, i, 0});
+            astrFolders.push_back(strFolder);
+        }
+        ++aCounts[size_t(pNode->m_value)].nCount;
+    }
+    std::vector<int> anOrder(aCounts.size());
+    for (size_t i = 0; i < anOrder.size(); ++i)
+        anOrder[i] = int(i);
+    if (aCounts.size() > nByKey) {
+        std::sort(anOrder.begin(), anOrder.end(),
+                  [&](int a, int b) { return aCounts[size_t(a)].nFirst < aCounts[size_t(b)].nFirst; });
+    }
+    for (size_t i = 0; i < anOrder.size(); ++i) {
+        if (IsCancelPoint(pDatabase, int(i)))
+            return false;
+        const int nIndex = anOrder[i];
+        const uint32_t nCount = uint32_t(aCounts[size_t(nIndex)].nCount);
+        if (!PlaceFolder(ctx, astrFolders[size_t(nIndex)].View(), nCount, nullptr).bPlaced && bAtRoot)
+            ctx.Add(CWString(), nCount, false, 0, nullptr);
+    }
+    return true;
+}
+
+// The folders one level below the base path, from "Filename" read under one lock. Each
+// distinct folder is read and placed once, at its first file: most names are told apart by
+// the stored bytes of their folder part (with the values it escapes), never decoded per file.
 bool CollectLocations(SCollectContext& ctx)
 {
     HVDB* pDatabase = ctx.pDatabase;
@@ -293,30 +593,46 @@ bool CollectLocations(SCollectContext& ctx)
     CScopedLock lock(pDatabase->GetLock());
     CLibraryField* pField = pDatabase->GetFieldArray()->FindField(kFieldFilename);
     CMediaFileMap* pMap = pDatabase->GetFileMap();
+    CDataHolder* pStore = pField && !pField->m_bCalculated ? pField->GetDataHolder() : nullptr;
+    if (pStore)
+        pStore->Load();
+    if (!ctx.bKeepFiles)
+        return CollectLocationsByKey(ctx, pField, pStore, bAtRoot);
+    CFilenameValueHandler handler(pDatabase);
+    // Outcomes by folder: found by key, or (names stored otherwise) by the folder's text.
+    CHashTable<SCollectFolderKey, SFolderOutcome, SCollectFolderKeyTraits> mapByKey(1024);
+    CHashTable<CWString, SFolderOutcome, SCollectFolderTextTraits> mapByText(64);
+    SCollectFolderKey key;
     CWString strText;
-    CWString strLastFolder;
-    SFolderOutcome last;
-    bool bHaveLast = false;
+    CWString strFolder;
     for (int i = 0; i < ctx.files.GetCount(); ++i) {
         if (IsCancelPoint(pDatabase, i))
             return false;
         const SMediaInfoEntry* pEntry = EntryFor(ctx.files, i, ctx.bKeepFiles);
-        CMediaFile* pFile = pMap->GetFile(ctx.files.GetKeyAt(i));
-        strText.Empty();
-        if (pFile && pField)
-            pFile->GetFieldValue(pField, &strText, nullptr, kValueStored);
-        const std::u16string_view svFolder = strText.View().substr(0, size_t(strText.ReverseFind(u'/') + 1));
-        // Files of one folder mostly follow one another: the folder's outcome is kept.
-        if (bHaveLast && svFolder == strLastFolder.View()) {
-            if (last.pValue)
-                CountIntoValue(pDatabase, last.pValue, 1, false, 0, pEntry);
+        CMediaFile* pFile = pMap->GetFileLocked(ctx.files.GetKeyAt(i));
+        const uint8_t* pBlob = pFile && pStore ? pStore->GetBlob(pFile) : nullptr;
+        SFolderOutcome* pOutcome;
+        bool bNew = false;
+        if (handler.GetFolderKey(pBlob, pFile, key)) {
+            auto* pNode = mapByKey.GetOrAdd(key, &bNew);
+            pOutcome = &pNode->m_value;
+            if (bNew)
+                handler.GetFolderText(key, pFile, &strFolder);
         } else {
-            last = PlaceFolder(ctx, svFolder, pEntry);
-            strLastFolder = CWString(svFolder);
-            bHaveLast = true;
-            if (!last.bPlaced && bAtRoot)
-                last.pValue = ctx.Add(CWString(), 1, false, 0, pEntry);
+            strText.Empty();
+            if (pFile && pField)
+                pFile->GetFieldValue(pField, &strText, nullptr, kValueStored);
+            strFolder = CWString(strText.View().substr(0, size_t(strText.ReverseFind(u'/') + 1)));
+            pOutcome = &mapByText.GetOrAdd(strFolder, &bNew)->m_value;
         }
+        if (!bNew) {
+            if (pOutcome->pValue)
+                CountIntoValue(pDatabase, pOutcome->pValue, 1, false, 0, pEntry);
+            continue;
+        }
+        *pOutcome = PlaceFolder(ctx, strFolder.View(), 1, pEntry);
+        if (!pOutcome->bPlaced && bAtRoot)
+            pOutcome->pValue = ctx.Add(CWString(), 1, false, 0, pEntry);
     }
     return true;
 }
@@ -571,14 +887,23 @@ CBrowserValueIndex::~CBrowserValueIndex() = default;
 
 CBrowserCategoryValue* CBrowserValueIndex::Find(const CWString& strName) const
 {
-    const auto* pNode = m_spImpl->m_map.Find(SValueKey{HashString64(strName, true), strName.GetString()});
+    return Find(strName, HashString64(strName, true));
+}
+
+CBrowserCategoryValue* CBrowserValueIndex::Find(const CWString& strName, uint64_t nHash) const
+{
+    const auto* pNode = m_spImpl->m_map.Find(SValueKey{nHash, strName.GetString()});
     return pNode ? pNode->m_value : nullptr;
 }
 
 void CBrowserValueIndex::Add(CBrowserCategoryValue* pValue)
 {
-    const CWString strName(pValue->m_pszName);
-    m_spImpl->m_map.SetAt(SValueKey{HashString64(strName, true), pValue->m_pszName}, pValue);
+    Add(pValue, HashString64(CWString(pValue->m_pszName), true));
+}
+
+void CBrowserValueIndex::Add(CBrowserCategoryValue* pValue, uint64_t nHash)
+{
+    m_spImpl->m_map.SetAt(SValueKey{nHash, pValue->m_pszName}, pValue);
 }
 
 // ---- Collection
@@ -596,13 +921,14 @@ CBrowserCategoryValue* AddValue(CBrowserCategory& category, CBrowserValueIndex& 
                 return nullptr;
         }
     }
-    CBrowserCategoryValue* pValue = index.Find(strName);
+    const uint64_t nHash = HashString64(strName, true);
+    CBrowserCategoryValue* pValue = index.Find(strName, nHash);
     if (!pValue) {
         pValue = index.GetValues().NewValue(strName, strExtra, 0, 0);
         if (!pValue)
             return nullptr;
         index.GetValues().Append(pValue);
-        index.Add(pValue);
+        index.Add(pValue, nHash);
         if (strName.IsEmpty())
             nClassBits |= kValueNoValue;
     }

@@ -6,7 +6,9 @@
 // headed by an "All %s (%d)" row. Distinct names are found through a 64-bit hash index.
 // Polls the calling thread's cancel flag every 100 items; a cancelled collection leaves what
 // it found so far, unsorted and without the "All" row.
-// Thread: any; takes the database lock only through the record and column accessors.
+// Thread: any; takes the database lock only through the record and column accessors. Text
+// fields and locations collected without the files per value read the records on several
+// threads while the calling thread holds the lock.
 
 #include <cstdint>
 #include <memory>
@@ -29,6 +31,9 @@ public:
     // The value with that name ignoring case, or null.
     CBrowserCategoryValue* Find(const CWString& strName) const;
     void Add(CBrowserCategoryValue* pValue);
+    // As above with the name's hash ignoring case (HashString64) already made.
+    CBrowserCategoryValue* Find(const CWString& strName, uint64_t nHash) const;
+    void Add(CBrowserCategoryValue* pValue, uint64_t nHash);
 
 private:
     struct SImpl;

@@ -12,8 +12,10 @@
 #include "core/NumberText.h"
 #include "core/Utf8.h"
 #include "library/fields/FieldArray.h"
+#include "library/fields/LibraryField.h"
 #include "library/root/HVDB.h"
 #include "library/storage/ContainerFile.h"
+#include "library/storage/DataHolder.h"
 #include "library/storage/MediaFile.h"
 #include "system/archive/ZLibText.h"
 #include "system/modules/FieldNames.h"
@@ -385,6 +387,74 @@ void CFilenameValueHandler::GetText(const uint8_t* pBlob, CWString* pOut, CMedia
     }
     AppendUtf8(strOut, svBytes.substr(nStart));
     *pOut = CWString(std::u16string_view(strOut));
+}
+
+bool CFilenameValueHandler::GetFolderKey(const uint8_t* pBlob, CMediaFile* pRecord, SFolderKey& key) const
+{
+    if (!pBlob || !pRecord || GetBlobHandler(pBlob) != eHandlerFilename)
+        return false;
+    const std::string_view svBytes = Utf8Payload(pBlob);
+    // One pass as GetText reads the bytes: the escapes before the last '/' and after it.
+    size_t nFolderEnd = 0;
+    unsigned nFolderEscapes = 0;
+    unsigned nTailEscapes = 0;
+    for (size_t i = 0; i < svBytes.size();) {
+        const char ch = svBytes[i];
+        if (ch == '/') {
+            nFolderEnd = ++i;
+            nFolderEscapes |= nTailEscapes;
+            nTailEscapes = 0;
+        } else if (ch != char(kEscape)) {
+            ++i;
+        } else {
+            const int nEscape = i + 1 < svBytes.size() ? svBytes[i + 1] : 0;
+            if (nEscape >= 2 && nEscape <= kEscapeTrackNumber)
+                nTailEscapes |= 1u << (nEscape - 2);
+            i += nEscape >= kEscape && nEscape <= kEscapeTrackNumber ? 2 : 1;
+        }
+    }
+    key.m_svBytes = svBytes.substr(0, nFolderEnd);
+    for (int nEscape = 2; nEscape <= kEscapeTrackNumber; ++nEscape) {
+        const unsigned nBit = 1u << (nEscape - 2);
+        key.m_apValues[nEscape - 2] = nullptr;
+        if (!((nFolderEscapes | nTailEscapes) & nBit))
+            continue;
+        CLibraryField* pField = GetRecordField(nEscape);
+        if (!pField)
+            continue; // reads as nothing wherever it is
+        if (pField->m_bCalculated || pField->m_bAlbumInfo)
+            return false;
+        const CDataHolder* pStore = pField->GetLoadedDataHolder();
+        if (!pStore || !pStore->IsLoaded())
+            return false;
+        const uint8_t* pValue = pStore->GetBlob(pRecord);
+        if (nFolderEscapes & nBit)
+            key.m_apValues[nEscape - 2] = pValue;
+        // A track number is digits; a text after the last '/' must not hold one.
+        if ((nTailEscapes & nBit) && nEscape != kEscapeTrackNumber) {
+            if (!pValue) {
+                if (pStore->GetDefaultText().Find(u'/') >= 0)
+                    return false;
+            } else if (GetBlobHandler(pValue) == eHandlerText) {
+                if (Utf8Payload(pValue).find('/') != std::string_view::npos)
+                    return false;
+            } else if (GetBlobHandler(pValue) != eHandlerNumber) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void CFilenameValueHandler::GetFolderText(const SFolderKey& key, CMediaFile* pRecord, CWString* pOut)
+{
+    // The part alone reads as it does at the head of the whole name: it ends after a '/'.
+    std::string strBlob;
+    strBlob.reserve(key.m_svBytes.size() + 2);
+    strBlob += char(eHandlerFilename);
+    strBlob += key.m_svBytes;
+    strBlob += '\0';
+    GetText(reinterpret_cast<const uint8_t*>(strBlob.data()), pOut, pRecord);
 }
 
 const uint8_t* CFilenameValueHandler::Encode(const CWString& strText, CBlockAllocator& pool, CMediaFile* pRecord)

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/BlockAllocator.h"
 #include "core/WString.h"
@@ -89,6 +90,21 @@ public:
     // Without a record, the escape unit U+0001 reads as an ordinary character.
     void GetText(const uint8_t* pBlob, CWString* pOut, CMediaFile* pRecord) override;
     const uint8_t* Encode(const CWString& strText, CBlockAllocator& pool, CMediaFile* pRecord) override;
+
+    // The folder part of a name (its text through the last '/') told without decoding it:
+    // the part's stored bytes (which live as long as the blob) and the record's blobs of the
+    // values its escapes stand for (null where unused or without a value). Equal keys read as
+    // equal texts, so files of one folder are told apart by comparing keys.
+    struct SFolderKey {
+        std::string_view m_svBytes;
+        const uint8_t* m_apValues[5] = {};
+    };
+    // False when the part cannot be told so: the blob is not a file-name blob, an escaped
+    // field is calculated or its store is not loaded, or a value escaped after the last '/'
+    // may hold a '/' itself.
+    bool GetFolderKey(const uint8_t* pBlob, CMediaFile* pRecord, SFolderKey& key) const;
+    // The text of a key's folder part, read against the record the key was made for.
+    void GetFolderText(const SFolderKey& key, CMediaFile* pRecord, CWString* pOut);
 
 private:
     CLibraryField* GetRecordField(int nEscape) const;

@@ -2,6 +2,8 @@
 // and the ordering of values.
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "library/expressions/FileColumn.h"
@@ -14,6 +16,7 @@
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFileMap.h"
 #include "library/support/LibraryTest.h"
+#include "system/tools/StringHelper.h"
 
 namespace {
 
@@ -317,6 +320,54 @@ TEST_F(CCategoryValuesTest, LargeSortThreadOrdersLikeASmallOne)
         if (aValues.GetAt(i)->GetName() != CWString::FormatNew(u"v%05d", kCount - 1 - i)) {
             ADD_FAILURE() << "out of order at " << i;
             break;
+        }
+    }
+}
+
+// Many names order by sort keys: the order is the service's comparison in either direction,
+// numbers by value, special rows where the comparison puts them.
+TEST_F(CCategoryValuesTest, ManyNamesOrderAsTheServiceComparesThem)
+{
+    CStringHelper* pStrings = GetStringHelper();
+    if (!pStrings)
+        GTEST_SKIP() << "no string service";
+    constexpr int kKeyedCount = 150;
+    // A name twice: two values that compare equal.
+    for (const auto& [nMode, bTwice] : {std::pair(0, false), std::pair(1, false), std::pair(0, true)}) {
+        for (const char16_t* pszField : {u"Artist", u"Year"}) {
+            SCOPED_TRACE(CWString(pszField).ToUtf8() + " mode " + std::to_string(nMode) + (bTwice ? " twice" : ""));
+            const bool bYear = CWString(pszField) == u"Year";
+            CBrowserCategory category(&Db(), BROWSER_CATEGORY_FIELD, pszField, u"", false, 3);
+            CBrowserCategoryValueArray aValues;
+            Fill(aValues, {{u"All", u"", kValueAllRow, 0}, {u"Unassigned", u"", kValueNoValue | 1, 0}});
+            for (int i = 0; i < kKeyedCount; ++i) {
+                const int nNumber = (i * 37) % kKeyedCount;
+                const CWString strName = bYear        ? CWString::FormatNew(u"%d", nNumber + 1)
+                                         : i % 3 == 0 ? CWString::FormatNew(u"\u00c9mile %d", nNumber)
+                                         : i % 3 == 1 ? CWString::FormatNew(u"emile %d", nNumber)
+                                                      : CWString::FormatNew(u"Emile %d", nNumber);
+                aValues.Append(aValues.NewValue(strName, u"", 1, 0));
+            }
+            const int nPlain = kKeyedCount + (bTwice ? 1 : 0);
+            if (bTwice)
+                aValues.Append(aValues.NewValue(aValues.GetAt(2)->GetName(), u"", 1, 0));
+            aValues.SortValues(category, nMode);
+            ASSERT_EQ(aValues.GetCount(), nPlain + 2);
+            const bool bAscending = nMode == 0;
+            // Ascending: the "All" row first and no value last; descending the other way round.
+            EXPECT_EQ(aValues.GetAt(bAscending ? 0 : nPlain + 1)->m_nFlags, kValueAllRow);
+            EXPECT_EQ(aValues.GetAt(bAscending ? nPlain + 1 : 0)->GetName(), CWString(u"Unassigned"));
+            const int nKind = bYear ? eValueKindNumber : eValueKindText;
+            for (int i = 2; i < nPlain + 1; ++i) {
+                const CWString strPrevious = aValues.GetAt(i - 1)->GetName();
+                const CWString strName = aValues.GetAt(i)->GetName();
+                EXPECT_LE(pStrings->CompareSortKeys(strPrevious.View(), strName.View(), nKind,
+                                                    bAscending ? eSortAscending : eSortDescending, -1),
+                          0)
+                    << strPrevious.ToUtf8() << " before " << strName.ToUtf8();
+            }
+            if (bYear)
+                EXPECT_EQ(aValues.GetAt(1)->GetName(), CWString(bAscending ? u"1" : u"150"));
         }
     }
 }

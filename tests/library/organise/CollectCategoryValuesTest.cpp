@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "library/fields/FieldArray.h"
@@ -13,6 +15,9 @@
 #include "library/organise/CollectCategoryValues.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
+#include "library/storage/DataHolder.h"
+#include "library/storage/MediaFileMap.h"
+#include "library/storage/ValueHandlers.h"
 #include "library/support/LibraryTest.h"
 #include "platform/base/ThreadId.h"
 
@@ -180,6 +185,132 @@ TEST_F(CCollectValuesTest, LocationsBelowARoot)
     // Value names are one value ignoring case, as the search selects them.
     CBrowserCategory top(&Db(), BROWSER_CATEGORY_LOCATION, u"", u"", false, 3);
     EXPECT_EQ(Collect(top, files), CValueSummary({{"/music", {5, kValueHasSubLevels}}, {"/other", {1, 0}}}));
+}
+
+TEST_F(CCollectValuesTest, LocationsReadStoredNamesAsTheirTexts)
+{
+    // Name, folders and file names that a stored name escapes against the record's own
+    // Artist, Album, Name and Track #, some of them holding a '/'.
+    struct SRecord {
+        const char16_t* m_pszFilename;
+        const char16_t* m_pszArtist;
+        const char16_t* m_pszAlbum;
+        const char16_t* m_pszName;
+        int m_nTrack;
+    };
+    const SRecord kRecords[] = {
+        {u"/music/Ann/Blue/01 Intro.mp3", u"Ann", u"Blue", u"Intro", 1},
+        {u"/audio/Ann/Blue/02 Rain.mp3", u"Ann", u"Blue", u"Rain", 2},
+        {u"/music/Bob/AC/DC Live.mp3", u"Bob", u"", u"AC/DC Live", 3},
+        {u"/music/ann/Red/03 Sun.mp3", u"ann", u"Red", u"Sun", 3},
+        {u"/Music/Bob/Solo.mp3", u"Bob", u"", u"Solo", 0},
+        {u"", u"Ann", u"Blue", u"Nameless", 0},
+        {u"/music/X/Y/Song.mp3", u"X/Y", u"", u"Song", 0},
+        {u"/music/Bob/Solo.mp3", u"Bob", u"", u"Solo", 0},
+        {u"/music/Ann/Blue/04 Rain.mp3", u"Ann", u"Blue", u"Rain", 4},
+        {u"/music/Red.mp3", u"Cy", u"Red", u"Red", 0},
+    };
+    CMediaInfoArray files(&Db());
+    for (const SRecord& record : kRecords) {
+        CMediaFile* pFile = AddRecord();
+        pFile->SetString(u"Artist", record.m_pszArtist, false);
+        pFile->SetString(u"Album", record.m_pszAlbum, false);
+        pFile->SetString(u"Name", record.m_pszName, false);
+        if (record.m_nTrack > 0)
+            pFile->SetInt64(u"Track #", record.m_nTrack, false);
+        pFile->SetString(u"Filename", record.m_pszFilename, false);
+        files.Append(pFile->GetKey());
+    }
+    files.Append(987654); // a key the library has no record for
+
+    struct SCase {
+        const char16_t* m_pszRoot;
+        const char16_t* m_pszBase; // below the root
+        CValueSummary m_expected;
+    };
+    CBrowserCategory labels(&Db(), BROWSER_CATEGORY_LOCATION, u"", u"/music/", false, 3);
+    labels.RefreshLabels();
+    const std::string strThisFolder = labels.GetThisFolderLabel().ToUtf8();
+    const SCase kCases[] = {
+        {u"/music/",
+         u"",
+         {{"Ann", {3, kValueHasSubLevels}},
+          {"Bob", {2, kValueHasSubLevels}},
+          {"X", {1, kValueHasSubLevels}},
+          {strThisFolder, {1, kValueThisFolder}},
+          {"", {4, kValueNoValue}}}},
+        {u"/music/", u"Bob/", {{"AC", {1, 0}}, {strThisFolder, {1, kValueThisFolder}}}},
+        {u"/music/", u"Ann/", {{"Blue", {2, 0}}}},
+        {u"/music/", u"X/", {{"Y", {1, 0}}}},
+        {u"", u"", {{"/music", {8, kValueHasSubLevels}}, {"/audio", {1, kValueHasSubLevels}}}},
+    };
+    // Names are stored as plain texts until the store is saved, then escaped: both read alike.
+    CDataHolder* pStore = Fields().FindField(u"Filename")->GetDataHolder();
+    for (const bool bSaved : {false, true}) {
+        if (bSaved) {
+            Db().SetLoaded(true);
+            ASSERT_TRUE(pStore->Save());
+            CMediaFile* pFirst = FileMap().GetFile(files.GetKeyAt(0));
+            ASSERT_EQ(GetBlobHandler(pStore->GetBlob(pFirst)), eHandlerFilename);
+        }
+        for (const SCase& test : kCases) {
+            SCOPED_TRACE(CWString(test.m_pszBase).ToUtf8() + (bSaved ? " saved" : ""));
+            CBrowserCategory category(&Db(), BROWSER_CATEGORY_LOCATION, u"", test.m_pszRoot, false, 3);
+            category.SetBasePath(test.m_pszBase, false);
+            EXPECT_EQ(Collect(category, files), test.m_expected);
+            // With the files kept each value lists its own, in the list's order.
+            CBrowserCategoryValueArray aValues;
+            ASSERT_TRUE(CollectValues(category, aValues, files, true, kNoAllRow, CWString(), true));
+            for (const CBrowserCategoryValue* pValue : aValues) {
+                ASSERT_NE(pValue->m_pFiles, nullptr);
+                EXPECT_EQ(pValue->m_pFiles->GetCount(), int(pValue->GetCount()));
+            }
+        }
+    }
+}
+
+TEST_F(CCollectValuesTest, ThreadedCountsMatchTheFileByFilePass)
+{
+    // Enough files for the counting to run on several threads; values repeat out of order, in
+    // other cases, or are missing; names are stored escaped against the records' own values.
+    constexpr int kCollectThreadFiles = 36000;
+    CMediaInfoArray files(&Db());
+    for (int i = 0; i < kCollectThreadFiles; ++i) {
+        CMediaFile* pFile = AddRecord();
+        const int nAlbum = (i * 7919) % 3001;
+        const CWString strArtist = CWString::FormatNew(u"Artist %d", nAlbum % 37);
+        const CWString strAlbum = CWString::FormatNew(i % 5 == 0 ? u"ALBUM %d" : u"Album %d", nAlbum);
+        pFile->SetString(u"Artist", strArtist, false);
+        if (i % 101 != 0)
+            pFile->SetString(u"Album", strAlbum, false);
+        if (i % 211 != 0) {
+            pFile->SetString(u"Filename",
+                             CWString::FormatNew(i % 3 == 0 ? u"/music/%s/%s/%d.mp3" : u"/other/%s/%s/%d.mp3",
+                                                 strArtist.GetString(), strAlbum.GetString(), i),
+                             false);
+        }
+        files.Append(pFile->GetKey());
+    }
+    files.Append(987654); // a key the library has no record for
+    Db().SetLoaded(true);
+    ASSERT_TRUE(Fields().FindField(u"Filename")->GetDataHolder()->Save());
+
+    for (const auto& [nKind, pszField, pszRoot] :
+         {std::tuple(BROWSER_CATEGORY_FIELD, u"Album", u""), std::tuple(BROWSER_CATEGORY_LOCATION, u"", u"/music/"),
+          std::tuple(BROWSER_CATEGORY_LOCATION, u"", u"")}) {
+        SCOPED_TRACE(CWString(pszRoot).ToUtf8());
+        CBrowserCategory category(&Db(), nKind, pszField, pszRoot, false, 3);
+        // Unsorted: the values come in the order of their first files.
+        std::vector<std::pair<std::string, uint32_t>> aCounted[2];
+        for (const bool bKeepFiles : {false, true}) {
+            CBrowserCategoryValueArray aValues;
+            ASSERT_TRUE(CollectValues(category, aValues, files, bKeepFiles, kNoAllRow, CWString(), false));
+            for (const CBrowserCategoryValue* pValue : aValues)
+                aCounted[bKeepFiles].emplace_back(pValue->GetName().ToUtf8(), pValue->m_nFlags);
+        }
+        EXPECT_GE(aCounted[0].size(), 2u);
+        EXPECT_EQ(aCounted[0], aCounted[1]);
+    }
 }
 
 TEST_F(CCollectValuesTest, AllRowOnlyAboveTheThreshold)
