@@ -218,6 +218,9 @@ class CLibraryMediaFile final : public CMediaFile {
 public:
     // A new record: stamps "Date Imported" without notification.
     CLibraryMediaFile(int nKey, HVDB* pDatabase, uint32_t nSavedFlags);
+    // A new record that SetNewRecordValues stamps, a batch at a time.
+    struct SStampLater {};
+    CLibraryMediaFile(int nKey, HVDB* pDatabase, uint32_t nSavedFlags, SStampLater);
     // A record read from the MEDIAFILES section of the given version.
     CLibraryMediaFile(CMediaFileIOLoad& stream, HVDB* pDatabase, int nSectionVersion);
 
@@ -236,9 +239,12 @@ public:
     // stores them, less the work a fresh record cannot need (no old value, no stack, no
     // file-name blob yet). The stores count the values as live data, so an import never makes
     // them rewrite themselves. Calculated, image and already set fields take SetFieldValue's
-    // path. What a field needs is looked up once per batch. Under the database lock.
+    // path. What a field needs is looked up once per batch. With bStamp the records were made
+    // unstamped (SStampLater) and get "Date Imported" first, as the constructor gives it.
+    // Under the database lock.
     static void SetNewRecordValues(std::span<CLibraryMediaFile* const> apRecords,
-                                   std::span<CLibraryField* const> apFields, std::span<const CWString> aValues);
+                                   std::span<CLibraryField* const> apFields, std::span<const CWString> aValues,
+                                   bool bStamp = false);
 
 private:
     void ReadMemberships(CMediaFileIOLoad& stream);
@@ -249,8 +255,11 @@ private:
     // CheckValue with the field's empty-value text already translated (strTranslatedEmpty):
     // strValue itself when the field takes it as it is, else strChanged made the accepted
     // value; strValue is never copied.
+    // pStrings: the string service that tests numbers (null: none, every text passes).
     static const CWString& CheckValueWith(const CLibraryField* pField, const CWString& strTranslatedEmpty,
-                                          const CWString& strValue, CWString& strChanged);
+                                          const CWString& strValue, CWString& strChanged, CStringHelper* pStrings);
+    static void StampNewRecords(std::span<CLibraryMediaFile* const> apRecords, std::span<CLibraryField* const> apFields,
+                                CStringHelper* pStrings);
     // The file name with its title numbered on until no other record has it.
     CWString MakeFilenameUnique(const CWString& strFilename, bool bNotify);
     void TakeInfoValues(CAnalyzerInfo& info, bool bOnlyEmpty);
