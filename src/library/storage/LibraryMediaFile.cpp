@@ -559,8 +559,15 @@ bool CLibraryMediaFile::UpdateFromFileInfo(CAnalyzerInfo* pInfo, bool bOnlyEmpty
                                            bool bFillDefaults)
 {
     CScopedLock lock(m_pDatabase->GetLock());
-    if (pInfo) {
+    if (pInfo)
         TakeInfoValues(*pInfo, bOnlyEmpty);
+    TakeRestOfFileInfo(pInfo, bStorePicturesAsFiles, bFillDefaults);
+    return pInfo != nullptr;
+}
+
+void CLibraryMediaFile::TakeRestOfFileInfo(CAnalyzerInfo* pInfo, bool bStorePicturesAsFiles, bool bFillDefaults)
+{
+    if (pInfo) {
         TakeTaggingFields(*pInfo);
         TakeCustomFields(*pInfo);
         // A file on a disc is stored by the disc's volume number.
@@ -569,35 +576,74 @@ bool CLibraryMediaFile::UpdateFromFileInfo(CAnalyzerInfo* pInfo, bool bOnlyEmpty
     }
     if (bFillDefaults)
         FillDefaults();
-    return pInfo != nullptr;
+}
+
+CLibraryMediaFile* CLibraryMediaFile::CreateFromFileInfo(HVDB* pDatabase, uint32_t nSavedFlags,
+                                                         const CWString& strFileName, CAnalyzerInfo& info,
+                                                         bool bStorePicturesAsFiles)
+{
+    CScopedLock lock(pDatabase->GetLock());
+    CFieldArray* pFields = pDatabase->GetFieldArray();
+    // The values a fresh record takes from the information, in the order TakeInfoValues
+    // would set them after the file name. A calculated field may write others, and what it
+    // writes decides whether the file size is taken: such a file takes the ordinary path.
+    std::vector<CLibraryField*> apFields;
+    std::vector<CWString> aValues;
+    if (CLibraryField* pFilename = pFields->FindField(kFieldFilename)) {
+        apFields.push_back(pFilename);
+        aValues.push_back(strFileName);
+    }
+    for (CLibraryField* pField : ListInfoFields(*pFields, info)) {
+        CWString strText = info.GetInfoString(pField->m_strName);
+        strText.Trim();
+        if (strText.IsEmpty())
+            continue;
+        if (pField->m_bCalculated)
+            return nullptr;
+        apFields.push_back(pField);
+        aValues.push_back(InfoValueText(pField, strText));
+    }
+    auto* pRecord = static_cast<CLibraryMediaFile*>(
+        pDatabase->GetFileMap()->CreateFileWithValues(nSavedFlags, apFields, aValues));
+    pRecord->TakeRestOfFileInfo(&info, bStorePicturesAsFiles, true);
+    return pRecord;
+}
+
+std::vector<CLibraryField*> CLibraryMediaFile::ListInfoFields(CFieldArray& fields, CAnalyzerInfo& info)
+{
+    // A file has values for a few of the library's many fields: only those are visited, in
+    // the library's order of fields, with the protection type that a file without one clears.
+    CLibraryField* pProtectionType = fields.FindField(kFieldProtectionType);
+    CWStringArray aNames;
+    std::vector<CLibraryField*> apVisited;
+    if (!info.ListInfoNames(aNames)) {
+        for (int i = 0; i < fields.GetCount(); ++i)
+            apVisited.push_back(fields.GetAt(i));
+        return apVisited;
+    }
+    std::vector<std::pair<int, CLibraryField*>> aVisited;
+    aVisited.reserve(aNames.GetCount() + 1);
+    for (const CWString& strName : aNames) {
+        if (CLibraryField* pField = fields.FindField(strName))
+            aVisited.emplace_back(FieldPosition(fields, pField), pField);
+    }
+    if (pProtectionType)
+        aVisited.emplace_back(FieldPosition(fields, pProtectionType), pProtectionType);
+    std::sort(aVisited.begin(), aVisited.end());
+    aVisited.erase(std::unique(aVisited.begin(), aVisited.end()), aVisited.end());
+    apVisited.reserve(aVisited.size());
+    for (const auto& visited : aVisited)
+        apVisited.push_back(visited.second);
+    return apVisited;
 }
 
 void CLibraryMediaFile::TakeInfoValues(CAnalyzerInfo& info, bool bOnlyEmpty)
 {
-    CFieldArray* pFields = m_pDatabase->GetFieldArray();
     const CLibraryField* pImageFile = FindFieldByName(kFieldImageFile);
     const CLibraryField* pMediaType = FindFieldByName(kFieldMediaType);
     const CLibraryField* pFileSize = FindFieldByName(kFieldFileSize);
     CLibraryField* pProtectionType = FindFieldByName(kFieldProtectionType);
-    // A file has values for a few of the library's many fields: only those are visited, in
-    // the library's order of fields, with the protection type that a file without one clears.
-    CWStringArray aNames;
-    std::vector<std::pair<int, CLibraryField*>> aVisited;
-    if (info.ListInfoNames(aNames)) {
-        aVisited.reserve(aNames.GetCount() + 1);
-        for (const CWString& strName : aNames) {
-            if (CLibraryField* pField = pFields->FindField(strName))
-                aVisited.emplace_back(FieldPosition(*pFields, pField), pField);
-        }
-        if (pProtectionType)
-            aVisited.emplace_back(FieldPosition(*pFields, pProtectionType), pProtectionType);
-        std::sort(aVisited.begin(), aVisited.end());
-        aVisited.erase(std::unique(aVisited.begin(), aVisited.end()), aVisited.end());
-    } else {
-        for (int i = 0; i < pFields->GetCount(); ++i)
-            aVisited.emplace_back(i, pFields->GetAt(i));
-    }
-    for (const auto& [nPosition, pField] : aVisited) {
+    for (CLibraryField* pField : ListInfoFields(*m_pDatabase->GetFieldArray(), info)) {
         const bool bAlwaysTaken = pField == pImageFile || pField == pMediaType;
         if (bOnlyEmpty && !bAlwaysTaken && !IsFieldEmpty(pField->m_strName))
             continue;
@@ -608,13 +654,13 @@ void CLibraryMediaFile::TakeInfoValues(CAnalyzerInfo& info, bool bOnlyEmpty)
         CWString strText = info.GetInfoString(pField->m_strName);
         strText.Trim();
         if (strText.IsNotEmpty())
-            StoreInfoValue(pField, strText);
+            SetFieldValue(pField, InfoValueText(pField, strText), false);
         else if (pField == pProtectionType)
             SetFieldValue(pField, CWString(), false);
     }
 }
 
-void CLibraryMediaFile::StoreInfoValue(CLibraryField* pField, const CWString& strText)
+CWString CLibraryMediaFile::InfoValueText(const CLibraryField* pField, const CWString& strText)
 {
     CWString strValue;
     switch (pField->m_nDataType) {
@@ -638,7 +684,7 @@ void CLibraryMediaFile::StoreInfoValue(CLibraryField* pField, const CWString& st
         strValue = strText;
         break;
     }
-    SetFieldValue(pField, strValue, false);
+    return strValue;
 }
 
 void CLibraryMediaFile::TakeTaggingFields(CAnalyzerInfo& info)

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "core/NumberText.h"
 #include "core/PropertyObject.h"
@@ -242,6 +243,12 @@ public:
     // path. What a field needs is looked up once per batch. With bStamp the records were made
     // unstamped (SStampLater) and get "Date Imported" first, as the constructor gives it.
     // Under the database lock.
+    // A new record of the file with its information's values, made in one call through the
+    // batch path, then updated as UpdateFromFileInfo (defaults filled) updates a record that
+    // had only its file name. Null, and nothing made, when the information has a value for a
+    // calculated field: the caller takes the ordinary path then. Under the database lock.
+    static CLibraryMediaFile* CreateFromFileInfo(HVDB* pDatabase, uint32_t nSavedFlags, const CWString& strFileName,
+                                                 CAnalyzerInfo& info, bool bStorePicturesAsFiles);
     static void SetNewRecordValues(std::span<CLibraryMediaFile* const> apRecords,
                                    std::span<CLibraryField* const> apFields, std::span<const CWString> aValues,
                                    bool bStamp = false);
@@ -262,8 +269,13 @@ private:
                                 CStringHelper* pStrings);
     // The file name with its title numbered on until no other record has it.
     CWString MakeFilenameUnique(const CWString& strFilename, bool bNotify);
+    // The fields TakeInfoValues visits, in the order it sets them.
+    static std::vector<CLibraryField*> ListInfoFields(CFieldArray& fields, CAnalyzerInfo& info);
     void TakeInfoValues(CAnalyzerInfo& info, bool bOnlyEmpty);
-    void StoreInfoValue(CLibraryField* pField, const CWString& strText);
+    // The stored form of a (trimmed, non-empty) information value for the field's type.
+    static CWString InfoValueText(const CLibraryField* pField, const CWString& strText);
+    // UpdateFromFileInfo after the information values.
+    void TakeRestOfFileInfo(CAnalyzerInfo* pInfo, bool bStorePicturesAsFiles, bool bFillDefaults);
     void TakeTaggingFields(CAnalyzerInfo& info);
     void TakeCustomFields(CAnalyzerInfo& info);
     void TakePicture(CAnalyzerInfo& info, bool bStorePicturesAsFiles);
