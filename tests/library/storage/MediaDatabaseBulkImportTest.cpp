@@ -39,7 +39,6 @@ protected:
         ASSERT_TRUE(Db().Load());
         AddCommonFields();
         AddField(u"Media Type");
-        AddField(u"Comment");
         AddField(u"Date", TypeDate);
         AddField(u"Duration", TypeDuration);
         AddField(u"File Size", TypeFileSize);
@@ -111,6 +110,7 @@ protected:
 
 TEST_F(CBulkImportTest, ManyNewFilesComeInWholeWithTheValuesOfTheOrdinaryPath)
 {
+    AddField(u"Comment");
     std::mt19937 random(7);
     std::vector<CWString> astrPaths;
     for (int nFile = 0; nFile < kBulkImportFiles; ++nFile)
@@ -151,6 +151,23 @@ TEST_F(CBulkImportTest, ManyNewFilesComeInWholeWithTheValuesOfTheOrdinaryPath)
         ASSERT_NE(pRecord, nullptr) << strPath.ToUtf8();
         EXPECT_EQ(BulkImportValuesOf(pRecord), mapImported[strPath]) << strPath.ToUtf8();
     }
+}
+
+// A file whose information has a value for a calculated field comes in field by field: the
+// expression writes the value where it leads.
+TEST_F(CBulkImportTest, AValueForACalculatedFieldGoesThroughItsExpression)
+{
+    AddField(u"Composer");
+    AddCalculatedField(u"Comment", u"[Composer]");
+    std::mt19937 random(11);
+    const CWString strPath = WriteBulkImportFile(3, random);
+    ASSERT_TRUE(
+        MFDB().AddFile(strPath, nullptr, kSavedInLibrary, kListModeAppend, false, true, kAnalyzeNew, 0, 0, 0, false));
+    CMediaFile* pRecord = MFDB().FindFile(strPath, kSavedInLibrary);
+    ASSERT_NE(pRecord, nullptr);
+    EXPECT_EQ(pRecord->GetString(u"Name"), u"Song 3");
+    EXPECT_EQ(pRecord->GetString(u"Composer").GetLength(), int(kBulkImportCommentUnits));
+    EXPECT_EQ(pRecord->GetInt64(u"Date Imported"), 1700000123);
 }
 
 } // namespace
