@@ -268,8 +268,9 @@ std::unique_ptr<HVDB> CreateVersusLibrary()
     CLibraryField* apFields[kVersusFieldCount];
     for (int nField = 0; nField < kVersusFieldCount; ++nField)
         apFields[nField] = pLibrary->GetFieldArray()->FindField(kVersusFields[nField].szName);
-    // An import hands its records over a batch at a time.
-    constexpr int kVersusBatch = 256;
+    // An import hands its records over a batch at a time; a small batch's values are still in
+    // the cache when the stores take them.
+    constexpr int kVersusBatch = 64;
     CScopedLock lock(pLibrary->GetLock());
     CMediaFileMap* pMap = pLibrary->GetFileMap();
     std::vector<CWString> astrValues;

@@ -555,7 +555,18 @@ bool CDataHolder::SetNewValue(CMediaFile* pRecord, const CWString& strText, bool
     return true;
 }
 
-bool CDataHolder::StoreValue(CMediaFile* pRecord, const CWString& strText, bool bFilenameMode, bool bUpdateLookup)
+bool CDataHolder::SetNewValueInBatch(CMediaFile* pRecord, const CWString& strText, CStringHelper* pStrings)
+{
+    const size_t nDataBytes = m_nDataBytes;
+    if (!StoreValue(pRecord, strText, false, true, pStrings))
+        return false;
+    m_nLoadedBytes += m_nDataBytes - nDataBytes;
+    m_nDataBytes = nDataBytes;
+    return true;
+}
+
+bool CDataHolder::StoreValue(CMediaFile* pRecord, const CWString& strText, bool bFilenameMode, bool bUpdateLookup,
+                             std::optional<CStringHelper*> oStrings)
 {
     Load();
     if (!m_bLoaded || !pRecord || pRecord->GetRowIndex() < 0)
@@ -566,13 +577,14 @@ bool CDataHolder::StoreValue(CMediaFile* pRecord, const CWString& strText, bool 
             m_spLookupMap->RemoveRecord(pRecord, strOld);
         m_spLookupMap->AddRecord(pRecord, strText);
     }
-    const uint8_t* pBlob = strText.IsEmpty() ? nullptr : EncodeValue(pRecord, strText, bFilenameMode);
+    const uint8_t* pBlob = strText.IsEmpty() ? nullptr : EncodeValue(pRecord, strText, bFilenameMode, oStrings);
     m_spIndex->Set(pRecord->GetRowIndex(), pBlob);
     m_bChanged = true;
     return true;
 }
 
-const uint8_t* CDataHolder::EncodeValue(CMediaFile* pRecord, const CWString& strText, bool bFilenameMode)
+const uint8_t* CDataHolder::EncodeValue(CMediaFile* pRecord, const CWString& strText, bool bFilenameMode,
+                                        std::optional<CStringHelper*> oStrings)
 {
     const uint8_t* pBlob;
     if (bFilenameMode && m_bFilenameStore) {
@@ -585,7 +597,7 @@ const uint8_t* CDataHolder::EncodeValue(CMediaFile* pRecord, const CWString& str
         int nHandler = eHandlerText;
         if (strText.GetLength() >= kPackedTextUnits)
             nHandler = eHandlerPackedText;
-        else if (m_bNumbers && IsNumberText(strText))
+        else if (m_bNumbers && IsNumberText(strText, oStrings))
             nHandler = eHandlerNumber;
         pBlob = m_spHandlers->Encode(nHandler, strText, *m_spPool, pRecord);
         m_strLastText.assign(strText.View());
@@ -597,10 +609,10 @@ const uint8_t* CDataHolder::EncodeValue(CMediaFile* pRecord, const CWString& str
     return pBlob;
 }
 
-bool CDataHolder::IsNumberText(const CWString& strText) const
+bool CDataHolder::IsNumberText(const CWString& strText, std::optional<CStringHelper*> oStrings)
 {
     // Without the string service a number stays text: nothing is lost.
-    CStringHelper* pStrings = GetStringHelper();
+    CStringHelper* pStrings = oStrings ? *oStrings : GetStringHelper();
     return pStrings && pStrings->IsNumber(strText.View());
 }
 

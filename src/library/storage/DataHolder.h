@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/BlockAllocator.h"
@@ -24,6 +25,7 @@
 #include "library/Forward.h"
 
 class CDataHolderLookupMap;
+class CStringHelper;
 class CRecordRowTable;
 class CValueHandlerSet;
 class CValueIndex;
@@ -75,6 +77,9 @@ public:
     // the caller tells the library's field caches itself (once for many values). False when
     // nothing was stored.
     bool SetNewValue(CMediaFile* pRecord, const CWString& strText, bool bTellCaches = true);
+    // SetNewValue for a batch of new records: the caller tells the caches once, and gives the
+    // string service it looked up once for the whole batch (null when there is none).
+    bool SetNewValueInBatch(CMediaFile* pRecord, const CWString& strText, CStringHelper* pStrings);
     // A file-name blob of the record becomes an ordinary text blob of the same text.
     void ConvertFilenameToText(CMediaFile* pRecord);
     // Every file-name blob of the store becomes an ordinary text blob.
@@ -109,9 +114,13 @@ private:
     // The records that have a value, with their blobs' sizes (and content hashes with bHash).
     int GatherValues(const CMediaFile* const* ppRecords, int nCount, bool bHash, SEntryValue* pOut) const;
     // SetValue without telling the key caches; false when nothing could be stored.
-    bool StoreValue(CMediaFile* pRecord, const CWString& strText, bool bFilenameMode, bool bUpdateLookup);
-    const uint8_t* EncodeValue(CMediaFile* pRecord, const CWString& strText, bool bFilenameMode);
-    bool IsNumberText(const CWString& strText) const;
+    // oStrings: the string service when the caller looked it up (it may be null); else looked
+    // up when a value is tested for a number.
+    bool StoreValue(CMediaFile* pRecord, const CWString& strText, bool bFilenameMode, bool bUpdateLookup,
+                    std::optional<CStringHelper*> oStrings = {});
+    const uint8_t* EncodeValue(CMediaFile* pRecord, const CWString& strText, bool bFilenameMode,
+                               std::optional<CStringHelper*> oStrings);
+    static bool IsNumberText(const CWString& strText, std::optional<CStringHelper*> oStrings);
     void ClearLastSet();
 
     HVDB* m_pDatabase;

@@ -142,11 +142,15 @@ void ChangeStackMembers(CMediaFile* pTop, TChange change)
     change(helper);
 }
 
+// Without the tools module's string service there is nothing to check with.
+bool IsNumberText(const CWString& strValue, CStringHelper* pStrings)
+{
+    return !pStrings || pStrings->IsNumber(strValue.View());
+}
+
 bool IsNumberText(const CWString& strValue)
 {
-    // Without the tools module's string service there is nothing to check with.
-    CStringHelper* pStrings = GetStringHelper();
-    return !pStrings || pStrings->IsNumber(strValue.View());
+    return IsNumberText(strValue, GetStringHelper());
 }
 
 // A tag's date is a text: a year alone ("2004") stands for its first day, anything else is
@@ -172,6 +176,11 @@ CLibraryMediaFile::CLibraryMediaFile(int nKey, HVDB* pDatabase, uint32_t nSavedF
     : CMediaFile(nKey, pDatabase, kSourceLibrary, nSavedFlags)
 {
     SetInt64(kFieldDateImported, CClock::Get().GetUnixTimeSeconds(), false);
+}
+
+CLibraryMediaFile::CLibraryMediaFile(int nKey, HVDB* pDatabase, uint32_t nSavedFlags, SStampLater)
+    : CMediaFile(nKey, pDatabase, kSourceLibrary, nSavedFlags)
+{
 }
 
 CLibraryMediaFile::CLibraryMediaFile(CMediaFileIOLoad& stream, HVDB* pDatabase, int nSectionVersion, int nRowIndex)
@@ -269,11 +278,12 @@ CWString CLibraryMediaFile::CheckValue(const CLibraryField* pField, const CWStri
 {
     CWString strChanged;
     return CheckValueWith(pField, pField->m_strEmptyText.IsNotEmpty() ? Translate(pField->m_strEmptyText) : CWString(),
-                          strValue, strChanged);
+                          strValue, strChanged, pField->IsNumeric() ? GetStringHelper() : nullptr);
 }
 
 const CWString& CLibraryMediaFile::CheckValueWith(const CLibraryField* pField, const CWString& strTranslatedEmpty,
-                                                  const CWString& strValue, CWString& strChanged)
+                                                  const CWString& strValue, CWString& strChanged,
+                                                  CStringHelper* pStrings)
 {
     const CWString* pChecked = &strValue;
     if (pField->m_strEmptyText.IsNotEmpty() && (strValue == pField->m_strEmptyText || strValue == strTranslatedEmpty)) {
@@ -284,7 +294,7 @@ const CWString& CLibraryMediaFile::CheckValueWith(const CLibraryField* pField, c
         strChanged = FindAcceptedValue(pField->m_strAcceptableValues.View(), pChecked->View());
         pChecked = &strChanged;
     }
-    if (pField->IsNumeric() && !IsNumberText(*pChecked)) {
+    if (pField->IsNumeric() && !IsNumberText(*pChecked, pStrings)) {
         strChanged.Empty();
         pChecked = &strChanged;
     }
@@ -355,14 +365,21 @@ bool CLibraryMediaFile::SetFieldValue(CLibraryField* pField, const CWString& str
 }
 
 void CLibraryMediaFile::SetNewRecordValues(std::span<CLibraryMediaFile* const> apRecords,
-                                           std::span<CLibraryField* const> apFields, std::span<const CWString> aValues)
+                                           std::span<CLibraryField* const> apFields, std::span<const CWString> aValues,
+                                           bool bStamp)
 {
     const size_t nFields = apFields.size();
     assert(aValues.size() == apRecords.size() * nFields && "one value per record and field");
-    if (apRecords.empty() || nFields == 0 || aValues.size() < apRecords.size() * nFields)
+    if (apRecords.empty())
         return;
     HVDB* pDatabase = apRecords[0]->m_pDatabase;
     CScopedLock lock(pDatabase->GetLock());
+    // Looked up once: asking for the service takes the tools module's lock.
+    CStringHelper* pStrings = GetStringHelper();
+    if (bStamp)
+        StampNewRecords(apRecords, apFields, pStrings);
+    if (nFields == 0 || aValues.size() < apRecords.size() * nFields)
+        return;
     // What a field's values need is looked up once per batch: its store (null for the ordinary
     // path) and its translated empty-value text.
     struct SNewColumn {
@@ -380,6 +397,9 @@ void CLibraryMediaFile::SetNewRecordValues(std::span<CLibraryMediaFile* const> a
         if (!pStore || std::any_of(aColumns.begin(), aColumns.end(),
                                    [&](const SNewColumn& column) { return column.m_pStore == pStore; }))
             continue;
+        pStore->Load();
+        if (!pStore->IsLoaded())
+            continue;
         aColumns[nField].m_pStore = pStore;
         if (pField->m_strEmptyText.IsNotEmpty())
             aColumns[nField].m_strTranslatedEmpty = Translate(pField->m_strEmptyText);
@@ -393,16 +413,14 @@ void CLibraryMediaFile::SetNewRecordValues(std::span<CLibraryMediaFile* const> a
             SNewColumn& column = aColumns[nField];
             if (!pField)
                 continue;
-            if (column.m_pStore)
-                column.m_pStore->Load();
-            // A value the record already has (its import date) may be replaced: the ordinary path.
+            // A value the record already has may be replaced: the ordinary path.
             if (!column.m_pStore || !column.m_pStore->IsLoaded() || column.m_pStore->GetBlob(pRecord)) {
                 pRecord->SetFieldValue(pField, *pValue, false);
                 continue;
             }
             CWString strChanged;
-            const CWString& strNew = CheckValueWith(pField, column.m_strTranslatedEmpty, *pValue, strChanged);
-            if (strNew.IsNotEmpty() && column.m_pStore->SetNewValue(pRecord, strNew, false))
+            const CWString& strNew = CheckValueWith(pField, column.m_strTranslatedEmpty, *pValue, strChanged, pStrings);
+            if (strNew.IsNotEmpty() && column.m_pStore->SetNewValueInBatch(pRecord, strNew, pStrings))
                 column.m_bStored = true;
         }
     }
@@ -414,6 +432,39 @@ void CLibraryMediaFile::SetNewRecordValues(std::span<CLibraryMediaFile* const> a
     }
     if (bStored)
         pDatabase->GetMFDB()->SetChanged();
+}
+
+void CLibraryMediaFile::StampNewRecords(std::span<CLibraryMediaFile* const> apRecords,
+                                        std::span<CLibraryField* const> apFields, CStringHelper* pStrings)
+{
+    HVDB* pDatabase = apRecords[0]->m_pDatabase;
+    const int64_t nNow = CClock::Get().GetUnixTimeSeconds();
+    CLibraryField* pField = apRecords[0]->FindFieldByName(kFieldDateImported);
+    CDataHolder* pStore = pField && !pField->m_bCalculated ? pField->GetDataHolder() : nullptr;
+    if (pStore)
+        pStore->Load();
+    // A field of the batch that is the import date replaces the stamp: the ordinary path
+    // stamps it as the constructor does.
+    if (!pStore || !pStore->IsLoaded() || std::find(apFields.begin(), apFields.end(), pField) != apFields.end()) {
+        for (CLibraryMediaFile* pRecord : apRecords)
+            pRecord->SetInt64(kFieldDateImported, nNow, false);
+        return;
+    }
+    // One text for the whole batch: the store's last-set value serves every record.
+    CWString strChanged;
+    const CWString strNow = Int64ToText(nNow);
+    const CWString& strStamp = CheckValueWith(
+        pField, pField->m_strEmptyText.IsNotEmpty() ? Translate(pField->m_strEmptyText) : CWString(), strNow,
+        strChanged, pStrings);
+    if (strStamp.IsEmpty())
+        return;
+    bool bStored = false;
+    for (CLibraryMediaFile* pRecord : apRecords)
+        bStored = pStore->SetNewValueInBatch(pRecord, strStamp, pStrings) || bStored;
+    if (!bStored)
+        return;
+    pDatabase->InvalidateCachedField(pField->m_strName);
+    pDatabase->GetMFDB()->SetChanged();
 }
 
 bool CLibraryMediaFile::CopyFieldsFrom(CMediaFile* pSource, bool bSkipFileProperties, bool bNotify,
@@ -508,8 +559,15 @@ bool CLibraryMediaFile::UpdateFromFileInfo(CAnalyzerInfo* pInfo, bool bOnlyEmpty
                                            bool bFillDefaults)
 {
     CScopedLock lock(m_pDatabase->GetLock());
-    if (pInfo) {
+    if (pInfo)
         TakeInfoValues(*pInfo, bOnlyEmpty);
+    TakeRestOfFileInfo(pInfo, bStorePicturesAsFiles, bFillDefaults);
+    return pInfo != nullptr;
+}
+
+void CLibraryMediaFile::TakeRestOfFileInfo(CAnalyzerInfo* pInfo, bool bStorePicturesAsFiles, bool bFillDefaults)
+{
+    if (pInfo) {
         TakeTaggingFields(*pInfo);
         TakeCustomFields(*pInfo);
         // A file on a disc is stored by the disc's volume number.
@@ -518,35 +576,74 @@ bool CLibraryMediaFile::UpdateFromFileInfo(CAnalyzerInfo* pInfo, bool bOnlyEmpty
     }
     if (bFillDefaults)
         FillDefaults();
-    return pInfo != nullptr;
+}
+
+CLibraryMediaFile* CLibraryMediaFile::CreateFromFileInfo(HVDB* pDatabase, uint32_t nSavedFlags,
+                                                         const CWString& strFileName, CAnalyzerInfo& info,
+                                                         bool bStorePicturesAsFiles)
+{
+    CScopedLock lock(pDatabase->GetLock());
+    CFieldArray* pFields = pDatabase->GetFieldArray();
+    // The values a fresh record takes from the information, in the order TakeInfoValues
+    // would set them after the file name. A calculated field may write others, and what it
+    // writes decides whether the file size is taken: such a file takes the ordinary path.
+    std::vector<CLibraryField*> apFields;
+    std::vector<CWString> aValues;
+    if (CLibraryField* pFilename = pFields->FindField(kFieldFilename)) {
+        apFields.push_back(pFilename);
+        aValues.push_back(strFileName);
+    }
+    for (CLibraryField* pField : ListInfoFields(*pFields, info)) {
+        CWString strText = info.GetInfoString(pField->m_strName);
+        strText.Trim();
+        if (strText.IsEmpty())
+            continue;
+        if (pField->m_bCalculated)
+            return nullptr;
+        apFields.push_back(pField);
+        aValues.push_back(InfoValueText(pField, strText));
+    }
+    auto* pRecord = static_cast<CLibraryMediaFile*>(
+        pDatabase->GetFileMap()->CreateFileWithValues(nSavedFlags, apFields, aValues));
+    pRecord->TakeRestOfFileInfo(&info, bStorePicturesAsFiles, true);
+    return pRecord;
+}
+
+std::vector<CLibraryField*> CLibraryMediaFile::ListInfoFields(CFieldArray& fields, CAnalyzerInfo& info)
+{
+    // A file has values for a few of the library's many fields: only those are visited, in
+    // the library's order of fields, with the protection type that a file without one clears.
+    CLibraryField* pProtectionType = fields.FindField(kFieldProtectionType);
+    CWStringArray aNames;
+    std::vector<CLibraryField*> apVisited;
+    if (!info.ListInfoNames(aNames)) {
+        for (int i = 0; i < fields.GetCount(); ++i)
+            apVisited.push_back(fields.GetAt(i));
+        return apVisited;
+    }
+    std::vector<std::pair<int, CLibraryField*>> aVisited;
+    aVisited.reserve(aNames.GetCount() + 1);
+    for (const CWString& strName : aNames) {
+        if (CLibraryField* pField = fields.FindField(strName))
+            aVisited.emplace_back(FieldPosition(fields, pField), pField);
+    }
+    if (pProtectionType)
+        aVisited.emplace_back(FieldPosition(fields, pProtectionType), pProtectionType);
+    std::sort(aVisited.begin(), aVisited.end());
+    aVisited.erase(std::unique(aVisited.begin(), aVisited.end()), aVisited.end());
+    apVisited.reserve(aVisited.size());
+    for (const auto& visited : aVisited)
+        apVisited.push_back(visited.second);
+    return apVisited;
 }
 
 void CLibraryMediaFile::TakeInfoValues(CAnalyzerInfo& info, bool bOnlyEmpty)
 {
-    CFieldArray* pFields = m_pDatabase->GetFieldArray();
     const CLibraryField* pImageFile = FindFieldByName(kFieldImageFile);
     const CLibraryField* pMediaType = FindFieldByName(kFieldMediaType);
     const CLibraryField* pFileSize = FindFieldByName(kFieldFileSize);
     CLibraryField* pProtectionType = FindFieldByName(kFieldProtectionType);
-    // A file has values for a few of the library's many fields: only those are visited, in
-    // the library's order of fields, with the protection type that a file without one clears.
-    CWStringArray aNames;
-    std::vector<std::pair<int, CLibraryField*>> aVisited;
-    if (info.ListInfoNames(aNames)) {
-        aVisited.reserve(aNames.GetCount() + 1);
-        for (const CWString& strName : aNames) {
-            if (CLibraryField* pField = pFields->FindField(strName))
-                aVisited.emplace_back(FieldPosition(*pFields, pField), pField);
-        }
-        if (pProtectionType)
-            aVisited.emplace_back(FieldPosition(*pFields, pProtectionType), pProtectionType);
-        std::sort(aVisited.begin(), aVisited.end());
-        aVisited.erase(std::unique(aVisited.begin(), aVisited.end()), aVisited.end());
-    } else {
-        for (int i = 0; i < pFields->GetCount(); ++i)
-            aVisited.emplace_back(i, pFields->GetAt(i));
-    }
-    for (const auto& [nPosition, pField] : aVisited) {
+    for (CLibraryField* pField : ListInfoFields(*m_pDatabase->GetFieldArray(), info)) {
         const bool bAlwaysTaken = pField == pImageFile || pField == pMediaType;
         if (bOnlyEmpty && !bAlwaysTaken && !IsFieldEmpty(pField->m_strName))
             continue;
@@ -557,13 +654,13 @@ void CLibraryMediaFile::TakeInfoValues(CAnalyzerInfo& info, bool bOnlyEmpty)
         CWString strText = info.GetInfoString(pField->m_strName);
         strText.Trim();
         if (strText.IsNotEmpty())
-            StoreInfoValue(pField, strText);
+            SetFieldValue(pField, InfoValueText(pField, strText), false);
         else if (pField == pProtectionType)
             SetFieldValue(pField, CWString(), false);
     }
 }
 
-void CLibraryMediaFile::StoreInfoValue(CLibraryField* pField, const CWString& strText)
+CWString CLibraryMediaFile::InfoValueText(const CLibraryField* pField, const CWString& strText)
 {
     CWString strValue;
     switch (pField->m_nDataType) {
@@ -587,7 +684,7 @@ void CLibraryMediaFile::StoreInfoValue(CLibraryField* pField, const CWString& st
         strValue = strText;
         break;
     }
-    SetFieldValue(pField, strValue, false);
+    return strValue;
 }
 
 void CLibraryMediaFile::TakeTaggingFields(CAnalyzerInfo& info)

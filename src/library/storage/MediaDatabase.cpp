@@ -534,24 +534,22 @@ void CMediaDatabase::AddAnalyzedEntries(CTagAnalyzer& analyzer, CMediaInfoArray*
         if (strPath.Find(u"://") >= 0 && nFlags == kSavedInLibrary)
             nFlags = kSavedTemporary;
         const std::unique_ptr<CAnalyzerInfo> pInfo = analyzer.GetInfo(i);
+        const CWString strMediaType = pInfo ? pInfo->GetInfoString(kFieldMediaType) : CWString();
+        // An analyzer told to refuse data files gives them no information; another may not.
+        const auto stays = [&] {
+            return pInfo && IsReachable(m_pDatabase, strPath) && (!bAudioOnly || strMediaType == u"Audio") &&
+                   (bAcceptDataFiles || strMediaType != u"Data");
+        };
         bool bCreated = false;
-        CMediaFile* pRecord = FindOrCreateFile(strPath, nFlags, bCreated);
+        CMediaFile* pRecord = FindOrCreateFromInfo(strPath, nFlags, pInfo.get(), stays, bPicturesAsFiles, bCreated);
         if (!bCreated) {
             if (bAnalyze && pInfo)
                 pRecord->UpdateFromFileInfo(pInfo.get(), false, bPicturesAsFiles, false);
             EnsureInLibrary(pFiles, pRecord, nFlags, nListMode);
             continue;
         }
-        const CWString strMediaType = pInfo ? pInfo->GetInfoString(kFieldMediaType) : CWString();
-        // An analyzer told to refuse data files gives them no information; another may not.
-        const bool bStays = pInfo && IsReachable(m_pDatabase, strPath) && (!bAudioOnly || strMediaType == u"Audio") &&
-                            (bAcceptDataFiles || strMediaType != u"Data");
-        if (!bStays) {
-            pRecord->SetString(kFieldFilename, CWString(), false);
-            m_spFileMap->RemoveFile(pRecord, true);
+        if (!pRecord)
             continue;
-        }
-        pRecord->UpdateFromFileInfo(pInfo.get(), false, bPicturesAsFiles, true);
         for (const char16_t* pszName : kPlaylistProperties)
             pRecord->CPropertyObject::SetString(pszName, pInfo->GetInfoString(pszName), true);
         pRecord->ClearPendingTagWrite();
@@ -564,6 +562,36 @@ CWString CMediaDatabase::AnalyzerFileName(const CWString& strFileName)
 {
     // A stored name ("(0x1234ABCD):/a.mp3") is read where its disc is mounted now.
     return m_pDatabase->GetRMDB()->ResolveFileName(strFileName, CWString(), false).GetPackedName();
+}
+
+CMediaFile* CMediaDatabase::FindOrCreateFromInfo(const CWString& strFileName, uint32_t nFlags, CAnalyzerInfo* pInfo,
+                                                 const std::function<bool()>& stays, bool bPicturesAsFiles,
+                                                 bool& bCreated)
+{
+    bCreated = false;
+    if (CMediaFile* pRecord = FindFile(strFileName, kAllButDevice))
+        return pRecord;
+    // Asked outside the lock, as it looks at the disk; the record is looked for again under it.
+    const bool bStays = stays();
+    CScopedLock lock(m_pDatabase->GetLock());
+    CMediaFile* pRecord = FindFile(strFileName, kAllButDevice);
+    bCreated = pRecord == nullptr;
+    if (!bCreated)
+        return pRecord;
+    if (bStays) {
+        // The whole record in one call: its file name and the information's values.
+        if (CMediaFile* pNew = CLibraryMediaFile::CreateFromFileInfo(m_pDatabase, nFlags, strFileName, *pInfo,
+                                                                     bPicturesAsFiles))
+            return pNew;
+        pRecord = FindOrCreateFile(strFileName, nFlags, bCreated);
+        pRecord->UpdateFromFileInfo(pInfo, false, bPicturesAsFiles, true);
+        return pRecord;
+    }
+    // A file that does not stay still takes a key, as it always has.
+    pRecord = FindOrCreateFile(strFileName, nFlags, bCreated);
+    pRecord->SetString(kFieldFilename, CWString(), false);
+    m_spFileMap->RemoveFile(pRecord, true);
+    return nullptr;
 }
 
 CMediaFile* CMediaDatabase::FindOrCreateFile(const CWString& strFileName, uint32_t nFlags, bool& bCreated)

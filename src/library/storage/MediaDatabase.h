@@ -5,6 +5,7 @@
 // Thread: under the database lock (the members that need it take it).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/DynArray.h"
@@ -150,6 +151,11 @@ private:
     // The name the tag analyzer opens: resolved to where the file is now, packed.
     CWString AnalyzerFileName(const CWString& strFileName);
     CMediaFile* FindOrCreateFile(const CWString& strFileName, uint32_t nFlags, bool& bCreated);
+    // The entry's record when one exists (bCreated false); else a new record that takes the
+    // information's values when stays() (made whole through the batch path where it can be),
+    // or null when the entry does not stay (bCreated true).
+    CMediaFile* FindOrCreateFromInfo(const CWString& strFileName, uint32_t nFlags, CAnalyzerInfo* pInfo,
+                                     const std::function<bool()>& stays, bool bPicturesAsFiles, bool& bCreated);
     bool RemoveFromDisk(const CWString& strPath, int nMode);
 
     HVDB* m_pDatabase;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "core/NumberText.h"
 #include "core/PropertyObject.h"
@@ -220,6 +221,9 @@ class CLibraryMediaFile final : public CMediaFile {
 public:
     // A new record: stamps "Date Imported" without notification.
     CLibraryMediaFile(int nKey, HVDB* pDatabase, uint32_t nSavedFlags);
+    // A new record that SetNewRecordValues stamps, a batch at a time.
+    struct SStampLater {};
+    CLibraryMediaFile(int nKey, HVDB* pDatabase, uint32_t nSavedFlags, SStampLater);
     // A record read from the MEDIAFILES section of the given version, in the row given.
     CLibraryMediaFile(CMediaFileIOLoad& stream, HVDB* pDatabase, int nSectionVersion, int nRowIndex);
 
@@ -238,9 +242,18 @@ public:
     // stores them, less the work a fresh record cannot need (no old value, no stack, no
     // file-name blob yet). The stores count the values as live data, so an import never makes
     // them rewrite themselves. Calculated, image and already set fields take SetFieldValue's
-    // path. What a field needs is looked up once per batch. Under the database lock.
+    // path. What a field needs is looked up once per batch. With bStamp the records were made
+    // unstamped (SStampLater) and get "Date Imported" first, as the constructor gives it.
+    // Under the database lock.
+    // A new record of the file with its information's values, made in one call through the
+    // batch path, then updated as UpdateFromFileInfo (defaults filled) updates a record that
+    // had only its file name. Null, and nothing made, when the information has a value for a
+    // calculated field: the caller takes the ordinary path then. Under the database lock.
+    static CLibraryMediaFile* CreateFromFileInfo(HVDB* pDatabase, uint32_t nSavedFlags, const CWString& strFileName,
+                                                 CAnalyzerInfo& info, bool bStorePicturesAsFiles);
     static void SetNewRecordValues(std::span<CLibraryMediaFile* const> apRecords,
-                                   std::span<CLibraryField* const> apFields, std::span<const CWString> aValues);
+                                   std::span<CLibraryField* const> apFields, std::span<const CWString> aValues,
+                                   bool bStamp = false);
 
 private:
     void ReadMemberships(CMediaFileIOLoad& stream);
@@ -251,12 +264,20 @@ private:
     // CheckValue with the field's empty-value text already translated (strTranslatedEmpty):
     // strValue itself when the field takes it as it is, else strChanged made the accepted
     // value; strValue is never copied.
+    // pStrings: the string service that tests numbers (null: none, every text passes).
     static const CWString& CheckValueWith(const CLibraryField* pField, const CWString& strTranslatedEmpty,
-                                          const CWString& strValue, CWString& strChanged);
+                                          const CWString& strValue, CWString& strChanged, CStringHelper* pStrings);
+    static void StampNewRecords(std::span<CLibraryMediaFile* const> apRecords, std::span<CLibraryField* const> apFields,
+                                CStringHelper* pStrings);
     // The file name with its title numbered on until no other record has it.
     CWString MakeFilenameUnique(const CWString& strFilename, bool bNotify);
+    // The fields TakeInfoValues visits, in the order it sets them.
+    static std::vector<CLibraryField*> ListInfoFields(CFieldArray& fields, CAnalyzerInfo& info);
     void TakeInfoValues(CAnalyzerInfo& info, bool bOnlyEmpty);
-    void StoreInfoValue(CLibraryField* pField, const CWString& strText);
+    // The stored form of a (trimmed, non-empty) information value for the field's type.
+    static CWString InfoValueText(const CLibraryField* pField, const CWString& strText);
+    // UpdateFromFileInfo after the information values.
+    void TakeRestOfFileInfo(CAnalyzerInfo* pInfo, bool bStorePicturesAsFiles, bool bFillDefaults);
     void TakeTaggingFields(CAnalyzerInfo& info);
     void TakeCustomFields(CAnalyzerInfo& info);
     void TakePicture(CAnalyzerInfo& info, bool bStorePicturesAsFiles);

@@ -219,23 +219,41 @@ CMediaFile* CMediaFileMap::CreateFile(int nKind, uint32_t nSavedFlags, CMediaFil
 CMediaFile* CMediaFileMap::CreateFileWithValues(uint32_t nSavedFlags, std::span<CLibraryField* const> apFields,
                                                 std::span<const CWString> aValues)
 {
-    CScopedLock lock(m_pDatabase->GetLock());
-    CLibraryMediaFile* const apRecords[] = {static_cast<CLibraryMediaFile*>(CreateFile(kSourceLibrary, nSavedFlags))};
-    CLibraryMediaFile::SetNewRecordValues(apRecords, apFields, aValues);
-    return apRecords[0];
+    CDynArray<CMediaFile*> apCreated;
+    CreateFilesWithValues(nSavedFlags, apFields, aValues.first(std::min(aValues.size(), apFields.size())), apCreated,
+                          1);
+    return apCreated.IsEmpty() ? nullptr : apCreated[0];
 }
 
 void CMediaFileMap::CreateFilesWithValues(uint32_t nSavedFlags, std::span<CLibraryField* const> apFields,
                                           std::span<const CWString> aValues, CDynArray<CMediaFile*>& aCreated)
 {
-    if (apFields.empty())
+    if (!apFields.empty())
+        CreateFilesWithValues(nSavedFlags, apFields, aValues, aCreated, aValues.size() / apFields.size());
+}
+
+void CMediaFileMap::CreateFilesWithValues(uint32_t nSavedFlags, std::span<CLibraryField* const> apFields,
+                                          std::span<const CWString> aValues, CDynArray<CMediaFile*>& aCreated,
+                                          size_t nRecords)
+{
+    if (nRecords == 0)
         return;
     CScopedLock lock(m_pDatabase->GetLock());
-    const size_t nRecords = aValues.size() / apFields.size();
+    CMediaDatabase* pMFDB = m_pDatabase->GetMFDB();
     std::vector<CLibraryMediaFile*> apRecords(nRecords);
-    for (CLibraryMediaFile*& pRecord : apRecords)
-        pRecord = static_cast<CLibraryMediaFile*>(CreateFile(kSourceLibrary, nSavedFlags));
-    CLibraryMediaFile::SetNewRecordValues(apRecords, apFields, aValues.first(nRecords * apFields.size()));
+    // The records go into the table together; the values stamp the import date once a batch.
+    for (CLibraryMediaFile*& pRecord : apRecords) {
+        pRecord = new (AllocRecordMemory())
+            CLibraryMediaFile(pMFDB->NewFileKey(), m_pDatabase, nSavedFlags, CLibraryMediaFile::SStampLater());
+        pRecord->AddStateFlags(kStateFromPool);
+        Link(pRecord);
+    }
+    pMFDB->SetChangedFull();
+    if (nSavedFlags & kAlbumSources)
+        pMFDB->SetAlbumAnalysisPending();
+    CLibraryMediaFile::SetNewRecordValues(apRecords, apFields,
+                                          aValues.first(std::min(aValues.size(), nRecords * apFields.size())), true);
+    aCreated.Reserve(aCreated.GetCount() + int(nRecords));
     for (CLibraryMediaFile* pRecord : apRecords)
         aCreated.Add(pRecord);
 }

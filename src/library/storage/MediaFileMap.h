@@ -127,6 +127,9 @@ private:
     // Private members are the implementation's; see MediaFileMap.cpp.
     using CGroupList = CDynArray<std::unique_ptr<CChangeGroup>>;
 
+    // nRecords records with apFields.size() values each (none without fields).
+    void CreateFilesWithValues(uint32_t nSavedFlags, std::span<CLibraryField* const> apFields,
+                               std::span<const CWString> aValues, CDynArray<CMediaFile*>& aCreated, size_t nRecords);
     void Rehash(int nCount);
     void Link(CMediaFile* pRecord);
     bool Unlink(CMediaFile* pRecord);

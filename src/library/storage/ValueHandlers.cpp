@@ -79,6 +79,21 @@ size_t PackedBlobSize(const uint8_t* pBlob, size_t nAvailable)
 // A blob of a type byte and the per-unit UTF-8 of the text with its terminator.
 const uint8_t* EncodeUtf8Blob(uint8_t nType, std::u16string_view svText, CBlockAllocator& pool)
 {
+    // Most values are ASCII: one byte per unit, copied in one pass without sizing each unit.
+    char16_t nUnion = 0;
+    for (const char16_t u : svText)
+        nUnion |= u;
+    if (nUnion < 0x80) {
+        void* p = pool.Alloc(svText.size() + 2);
+        if (!p)
+            throw std::bad_alloc();
+        auto* pBlob = static_cast<uint8_t*>(p);
+        pBlob[0] = nType;
+        for (size_t i = 0; i < svText.size(); ++i)
+            pBlob[i + 1] = uint8_t(svText[i]);
+        pBlob[svText.size() + 1] = 0;
+        return pBlob;
+    }
     const int nBytes = Utf8EncodedSize(svText);
     void* p = pool.Alloc(size_t(nBytes) + 1);
     if (!p)

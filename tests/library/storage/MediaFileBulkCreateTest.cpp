@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "core/Clock.h"
 #include "core/ScopedLock.h"
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
@@ -76,6 +77,51 @@ TEST_F(CBulkCreateTest, BatchRecordStoresWhatSetFieldValueStores)
         EXPECT_EQ(pBatch->GetString(c.pField->m_strName), pOne->GetString(c.pField->m_strName));
         EXPECT_EQ(BulkCreateBlobOf(c.pField, pBatch), BulkCreateBlobOf(c.pField, pOne));
         EXPECT_EQ(pBatch->GetString(u"Date Imported"), pOne->GetString(u"Date Imported"));
+    }
+}
+
+// A batch stamps "Date Imported" as a record made alone does, and a value the batch gives the
+// field replaces the stamp (an empty one clears it).
+TEST_F(CBulkCreateTest, BatchStampsTheImportDateLikeTheConstructor)
+{
+    CManualClock clock(1000000, 1700000123LL * 1000000);
+    CClock::Install(&clock);
+    struct SBulkRestoreClock {
+        ~SBulkRestoreClock() { CClock::Install(nullptr); }
+    } restore;
+    CLibraryField* pDate = AddField(u"Date Imported", TypeTimestamp);
+    CLibraryField* pName = AddField(u"Name");
+    struct SBulkStampCase {
+        std::vector<CLibraryField*> apFields;
+        std::vector<CWString> aValues;
+        int64_t nDate;
+        const char* szWhy;
+    };
+    const SBulkStampCase kCases[] = {
+        {{pName}, {u"Song"}, 1700000123, "stamped when the batch has no date"},
+        {{}, {}, 1700000123, "stamped without any field"},
+        {{pName, pDate}, {u"Song", u"1600000000"}, 1600000000, "the batch's date wins"},
+        {{pDate, pName}, {CWString(), u"Song"}, 0, "an empty date clears the stamp"},
+    };
+    CScopedLock lock(Db().GetLock());
+    for (const SBulkStampCase& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        CMediaFile* pOne = FileMap().CreateFile(kSourceLibrary, kSavedInLibrary);
+        for (size_t i = 0; i < c.apFields.size(); ++i)
+            pOne->SetFieldValue(c.apFields[i], c.aValues[i], false);
+        std::vector<CWString> aTwoRecords = c.aValues;
+        aTwoRecords.insert(aTwoRecords.end(), c.aValues.begin(), c.aValues.end());
+        CDynArray<CMediaFile*> apCreated;
+        if (c.apFields.empty())
+            apCreated.Add(FileMap().CreateFileWithValues(kSavedInLibrary, c.apFields, c.aValues));
+        else
+            FileMap().CreateFilesWithValues(kSavedInLibrary, c.apFields, aTwoRecords, apCreated);
+        ASSERT_GE(apCreated.GetCount(), 1);
+        for (CMediaFile* pBatch : apCreated) {
+            EXPECT_EQ(pBatch->GetString(u"Date Imported"), pOne->GetString(u"Date Imported"));
+            EXPECT_EQ(BulkCreateBlobOf(pDate, pBatch), BulkCreateBlobOf(pDate, pOne));
+            EXPECT_EQ(pBatch->GetInt64(u"Date Imported"), c.nDate);
+        }
     }
 }
 

@@ -1,0 +1,173 @@
+// An import of many new files makes each record whole in one call: the records hold what a
+// record made field by field from the same information holds, and the stores keep the values
+// in memory until the save instead of writing themselves out part way.
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/Clock.h"
+#include "core/ScopedLock.h"
+#include "library/fields/FieldArray.h"
+#include "library/fields/LibraryField.h"
+#include "library/storage/AddFileBatch.h"
+#include "library/storage/DataHolder.h"
+#include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFileMap.h"
+#include "library/support/LibraryTest.h"
+#include "support/TagFixtures.h"
+#include "system/tools/AnalyzerHelper.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Enough files that their comments (random letters, which pack poorly) pass the bytes after
+// which a store set value by value writes itself out to drop replaced values.
+constexpr int kBulkImportFiles = 130;
+constexpr size_t kBulkImportCommentUnits = 4000;
+
+class CBulkImportTest : public CLibraryTest {
+protected:
+    void SetUp() override
+    {
+        CLibraryTest::SetUp();
+        ASSERT_TRUE(Db().Load());
+        AddCommonFields();
+        AddField(u"Media Type");
+        AddField(u"Date", TypeDate);
+        AddField(u"Duration", TypeDuration);
+        AddField(u"File Size", TypeFileSize);
+        AddField(u"Date Imported", TypeTimestamp);
+        AddField(u"Date Modified", TypeTimestamp);
+        CClock::Install(&m_clock);
+    }
+    void TearDown() override
+    {
+        CClock::Install(nullptr);
+        CLibraryTest::TearDown();
+    }
+
+    CWString WriteBulkImportFile(int nFile, std::mt19937& random)
+    {
+        std::string strComment(kBulkImportCommentUnits, ' ');
+        for (char& ch : strComment)
+            ch = char('a' + random() % 26);
+        std::vector<std::string> aComments = {
+            "TITLE=Song " + std::to_string(nFile),
+            "ARTIST=Artist " + std::to_string(nFile % 7),
+            "ALBUM=Album " + std::to_string(nFile % 11),
+            "TRACKNUMBER=" + std::to_string(nFile % 12 + 1),
+            "GENRE=" + std::string(nFile % 2 ? "Rock" : "Jazz"),
+            "DATE=" + std::to_string(1990 + nFile % 20),
+            "COMMENT=" + strComment,
+        };
+        // Some files have no title: their name comes from the file name.
+        if (nFile % 5 == 0)
+            aComments.erase(aComments.begin());
+        const fs::path path = HomePath() / "import" / ("track " + std::to_string(nFile) + ".flac");
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary)
+            << "fLaC" + FlacBlock(0, false, FlacStreamInfo(48000, 96000)) + FlacBlock(4, true, FlacComments(aComments));
+        return CWString::FromUtf8(path.string());
+    }
+
+    // Every field's value of a record made field by field, as an import made them before
+    // records could be made whole: the file name first, then the information.
+    std::map<CWString, CWString> BulkImportReferenceValues(const CWString& strPath)
+    {
+        CAnalyzerHelper analyzer(strPath);
+        EXPECT_TRUE(analyzer.Create());
+        analyzer.Configure(false, true, 0, false);
+        EXPECT_TRUE(analyzer.Open());
+        const std::unique_ptr<CAnalyzerInfo> pInfo = analyzer.GetAnalyzer()->GetInfo(0);
+        CScopedLock lock(Db().GetLock());
+        CMediaFile* pRecord = FileMap().CreateFile(kSourceLibrary, kSavedInLibrary);
+        pRecord->SetString(u"Filename", strPath, false);
+        pRecord->UpdateFromFileInfo(pInfo.get(), false, false, true);
+        pRecord->RefreshFileInfo();
+        std::map<CWString, CWString> mapValues = BulkImportValuesOf(pRecord);
+        pRecord->SetString(u"Filename", CWString(), false);
+        FileMap().RemoveFile(pRecord, true);
+        return mapValues;
+    }
+
+    std::map<CWString, CWString> BulkImportValuesOf(CMediaFile* pRecord)
+    {
+        std::map<CWString, CWString> mapValues;
+        CFieldArray* pFields = Db().GetFieldArray();
+        for (int i = 0; i < pFields->GetCount(); ++i)
+            mapValues[pFields->GetAt(i)->m_strName] = pRecord->GetString(pFields->GetAt(i)->m_strName);
+        return mapValues;
+    }
+
+    CManualClock m_clock{1000000, 1700000123LL * 1000000};
+};
+
+TEST_F(CBulkImportTest, ManyNewFilesComeInWholeWithTheValuesOfTheOrdinaryPath)
+{
+    AddField(u"Comment");
+    std::mt19937 random(7);
+    std::vector<CWString> astrPaths;
+    for (int nFile = 0; nFile < kBulkImportFiles; ++nFile)
+        astrPaths.push_back(WriteBulkImportFile(nFile, random));
+    std::map<CWString, std::map<CWString, CWString>> mapExpected;
+    for (int nFile = 0; nFile < kBulkImportFiles; nFile += 13)
+        mapExpected[astrPaths[size_t(nFile)]] = BulkImportReferenceValues(astrPaths[size_t(nFile)]);
+
+    {
+        CAddFileBatch batch(&Db());
+        for (const CWString& strPath : astrPaths)
+            ASSERT_TRUE(MFDB().AddFile(strPath, nullptr, kSavedInLibrary, kListModeAppend, false, true, kAnalyzeNew, 0,
+                                       0, 0, false));
+        // A file added again finds its record.
+        ASSERT_TRUE(MFDB().AddFile(astrPaths[0], nullptr, kSavedInLibrary, kListModeAppend, false, true, kAnalyzeNew, 0,
+                                   0, 0, false));
+    }
+    EXPECT_EQ(MFDB().CountFiles(kSavedInLibrary), kBulkImportFiles);
+    for (const auto& [strPath, mapValues] : mapExpected) {
+        SCOPED_TRACE(strPath.ToUtf8());
+        CMediaFile* pRecord = MFDB().FindFile(strPath, kSavedInLibrary);
+        ASSERT_NE(pRecord, nullptr);
+        EXPECT_EQ(BulkImportValuesOf(pRecord), mapValues);
+        EXPECT_EQ(pRecord->GetString(u"Comment").GetLength(), int(kBulkImportCommentUnits));
+    }
+    // No store wrote itself out during the import; the save writes them and a reload reads
+    // every value back.
+    CDataHolder* pComments = Db().GetFieldArray()->FindField(u"Comment")->GetDataHolder();
+    EXPECT_FALSE(fs::exists(pComments->GetFilePath().ToUtf8()));
+    std::map<CWString, std::map<CWString, CWString>> mapImported;
+    for (const CWString& strPath : astrPaths)
+        mapImported[strPath] = BulkImportValuesOf(MFDB().FindFile(strPath, kSavedInLibrary));
+    ASSERT_TRUE(Db().Save(false, true));
+    Reopen();
+    ASSERT_TRUE(Db().Load());
+    for (const CWString& strPath : astrPaths) {
+        CMediaFile* pRecord = MFDB().FindFile(strPath, kSavedInLibrary);
+        ASSERT_NE(pRecord, nullptr) << strPath.ToUtf8();
+        EXPECT_EQ(BulkImportValuesOf(pRecord), mapImported[strPath]) << strPath.ToUtf8();
+    }
+}
+
+// A file whose information has a value for a calculated field comes in field by field: the
+// expression writes the value where it leads.
+TEST_F(CBulkImportTest, AValueForACalculatedFieldGoesThroughItsExpression)
+{
+    AddField(u"Composer");
+    AddCalculatedField(u"Comment", u"[Composer]");
+    std::mt19937 random(11);
+    const CWString strPath = WriteBulkImportFile(3, random);
+    ASSERT_TRUE(
+        MFDB().AddFile(strPath, nullptr, kSavedInLibrary, kListModeAppend, false, true, kAnalyzeNew, 0, 0, 0, false));
+    CMediaFile* pRecord = MFDB().FindFile(strPath, kSavedInLibrary);
+    ASSERT_NE(pRecord, nullptr);
+    EXPECT_EQ(pRecord->GetString(u"Name"), u"Song 3");
+    EXPECT_EQ(pRecord->GetString(u"Composer").GetLength(), int(kBulkImportCommentUnits));
+    EXPECT_EQ(pRecord->GetInt64(u"Date Imported"), 1700000123);
+}
+
+} // namespace
