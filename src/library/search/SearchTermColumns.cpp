@@ -194,9 +194,9 @@ struct SColumnNameParts {
     // False when some part is not read from a loaded store: names are then decoded as text.
     bool m_bUsable = false;
 
-    static constexpr int kFirstEscape = 2;
-    static constexpr int kTrackEscape = 6;
-    static constexpr int kParts = kTrackEscape - kFirstEscape + 1;
+    static constexpr int kFirstEscape = CFilenameValueHandler::kFirstFieldEscape;
+    static constexpr int kTrackEscape = CFilenameValueHandler::kTrackNumberEscape;
+    static constexpr int kParts = CFilenameValueHandler::kFieldEscapes;
 
     // Null when the library has no such field: the escape then reads as nothing.
     const CValueIndex* m_apIndexes[kParts] = {};
@@ -210,7 +210,7 @@ struct SColumnNameParts {
 // (a number as text, packed text, a track number not stored as a number).
 bool ColumnSpellName(const SColumnNameParts& parts, std::string_view svBytes, int nRow, std::string& strOut)
 {
-    constexpr char kEscapeByte = 1;
+    constexpr char kEscapeByte = char(CFilenameValueHandler::kEscape);
     size_t nStart = 0;
     size_t i = 0;
     while (i < svBytes.size()) {
@@ -261,20 +261,12 @@ bool ColumnSpellName(const SColumnNameParts& parts, std::string_view svBytes, in
 // of that name. bReadable: every part's field is a plain stored one, its store loaded.
 SColumnNameParts ColumnReadNameParts(HVDB* pDatabase, bool bReadable)
 {
-    static constexpr struct {
-        EWellKnownField m_eField;
-        const char16_t* m_pszName;
-    } kParts[SColumnNameParts::kParts] = {
-        {eFieldName, kFieldName},   {eFieldArtist, kFieldArtist},           {eFieldAlbum, kFieldAlbum},
-        {eFieldGenre, kFieldGenre}, {eFieldTrackNumber, kFieldTrackNumber},
-    };
     SColumnNameParts parts;
     if (!bReadable)
         return parts;
+    const CFilenameValueHandler names(pDatabase);
     for (int i = 0; i < SColumnNameParts::kParts; ++i) {
-        CLibraryField* pField = pDatabase->GetCachedField(kParts[i].m_eField);
-        if (!pField)
-            pField = pDatabase->GetFieldArray()->FindField(kParts[i].m_pszName);
+        CLibraryField* pField = names.GetRecordField(SColumnNameParts::kFirstEscape + i);
         if (!pField)
             continue;
         CDataHolder* pStore = pField->GetDataHolder();

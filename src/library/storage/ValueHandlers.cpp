@@ -35,8 +35,8 @@ enum ENumberForm : int {
 };
 
 constexpr size_t kPackedHeaderSize = 9;
-constexpr char16_t kEscape = 1;
-constexpr int kEscapeTrackNumber = 6;
+constexpr char16_t kEscape = CFilenameValueHandler::kEscape;
+constexpr int kEscapeTrackNumber = CFilenameValueHandler::kTrackNumberEscape;
 
 size_t NumberBlobSize(int nForm)
 {

@@ -87,6 +87,13 @@ class CFilenameValueHandler final : public CValueHandler {
 public:
     explicit CFilenameValueHandler(HVDB* pDatabase) : m_pDatabase(pDatabase) {}
 
+    // A stored name escapes the record's own values: U+0001 followed by 2 (Name), 3 (Artist),
+    // 4 (Album), 5 (Genre) or 6 (Track #); U+0001 twice stands for U+0001 itself.
+    static constexpr char16_t kEscape = 1;
+    static constexpr int kFirstFieldEscape = 2;
+    static constexpr int kTrackNumberEscape = 6;
+    static constexpr int kFieldEscapes = kTrackNumberEscape - kFirstFieldEscape + 1;
+
     // Without a record, the escape unit U+0001 reads as an ordinary character.
     void GetText(const uint8_t* pBlob, CWString* pOut, CMediaFile* pRecord) override;
     const uint8_t* Encode(const CWString& strText, CBlockAllocator& pool, CMediaFile* pRecord) override;
@@ -97,7 +104,7 @@ public:
     // equal texts, so files of one folder are told apart by comparing keys.
     struct SFolderKey {
         std::string_view m_svBytes;
-        const uint8_t* m_apValues[5] = {};
+        const uint8_t* m_apValues[kFieldEscapes] = {};
     };
     // False when the part cannot be told so: the blob is not a file-name blob, an escaped
     // field is calculated or its store is not loaded, or a value escaped after the last '/'
@@ -105,9 +112,10 @@ public:
     bool GetFolderKey(const uint8_t* pBlob, CMediaFile* pRecord, SFolderKey& key) const;
     // The text of a key's folder part, read against the record the key was made for.
     void GetFolderText(const SFolderKey& key, CMediaFile* pRecord, CWString* pOut);
+    // The library's field an escape stands for; null when the library has none.
+    CLibraryField* GetRecordField(int nEscape) const;
 
 private:
-    CLibraryField* GetRecordField(int nEscape) const;
     void AppendRecordValue(int nEscape, CMediaFile* pRecord, std::u16string& strOut);
 
     HVDB* m_pDatabase;
