@@ -22,13 +22,17 @@ uint64_t Now()
     return CClock::Get().GetTickCount64();
 }
 
-// Real milliseconds to wait for the next timer of the queue, or INFINITE.
-DWORD TimerWaitLocked(const CThreadQueue& queue)
+// Real milliseconds to wait for the next timer that was not yet due when the queue was
+// looked at (nLookedAt), or INFINITE. The clock may have passed that timer since the look:
+// it is then due now, and waiting for a later one would never deliver it.
+DWORD TimerWaitLocked(const CThreadQueue& queue, uint64_t nLookedAt)
 {
-    const uint64_t nNow = Now();
-    const uint64_t nDue = queue.NextTimerDueLocked(nNow);
+    const uint64_t nDue = queue.NextTimerDueLocked(nLookedAt);
     if (nDue == UINT64_MAX)
         return INFINITE;
+    const uint64_t nNow = Now();
+    if (nDue <= nNow)
+        return 0;
     return static_cast<DWORD>(std::min<uint64_t>(nDue - nNow, INFINITE - 1));
 }
 
@@ -117,11 +121,12 @@ ERetrieve RetrieveOnce(CThreadQueue& queue, const SMessageFilter& filter, bool b
         CWaitLock lock;
         spSent = queue.PopSentLocked();
         if (!spSent) {
+            const uint64_t nLookedAt = Now();
             if (TakeMessageLocked(queue, filter, bRemove, msg))
                 return ERetrieve::Found;
             if (nWakeMask) {
                 queue.PrepareWaitLocked(nWakeMask);
-                *pdwWait = TimerWaitLocked(queue);
+                *pdwWait = TimerWaitLocked(queue, nLookedAt);
             }
             return ERetrieve::NotFound;
         }
@@ -415,10 +420,11 @@ BOOL WaitMessage()
     DWORD dwWait;
     {
         CWaitLock lock;
+        const uint64_t nLookedAt = Now();
         if (spQueue->GetStatusLocked() & QS_ALLINPUT)
             return TRUE;
         spQueue->PrepareWaitLocked(QS_ALLINPUT);
-        dwWait = TimerWaitLocked(*spQueue);
+        dwWait = TimerWaitLocked(*spQueue, nLookedAt);
     }
     WaitOnQueue(*spQueue, dwWait);
     return TRUE;
@@ -442,11 +448,12 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE* phHandles, DWORD d
         DWORD dwWait = dwMilliseconds;
         {
             CWaitLock lock;
+            const uint64_t nLookedAt = Now();
             if (eFor == EWaitFor::Any && (spQueue->GetStatusLocked() & dwWakeMask))
                 return WAIT_OBJECT_0 + nCount;
             spQueue->PrepareWaitLocked(dwWakeMask);
             if (dwWakeMask & QS_TIMER)
-                dwWait = std::min(dwWait, TimerWaitLocked(*spQueue));
+                dwWait = std::min(dwWait, TimerWaitLocked(*spQueue, nLookedAt));
         }
         if (dwMilliseconds != INFINITE) {
             const uint64_t nElapsed = Now() - nStart;
