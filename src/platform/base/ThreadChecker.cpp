@@ -20,13 +20,16 @@ bool CThreadChecker::IsCurrent() const
 
 void CThreadChecker::Check(const char* szFile, int nLine, const char* szFunction) const
 {
+    // IsCurrent binds a detached checker, which the program needs with or without assertions.
+    const bool bCurrent = IsCurrent();
 #ifndef NDEBUG
-    if (IsCurrent())
+    if (bCurrent)
         return;
     std::fprintf(stderr, "%s:%d: %s: called on thread %u; it belongs to thread %u\n", szFile, nLine, szFunction,
                  static_cast<unsigned>(GetCurrentThreadId()), static_cast<unsigned>(GetThreadId()));
     std::abort();
 #else
+    (void)bCurrent;
     (void)szFile;
     (void)nLine;
     (void)szFunction;
@@ -36,4 +39,9 @@ void CThreadChecker::Check(const char* szFile, int nLine, const char* szFunction
 void CThreadChecker::Detach()
 {
     m_nThreadId.store(0, std::memory_order_relaxed);
+}
+
+void CThreadChecker::Bind()
+{
+    m_nThreadId.store(GetCurrentThreadId(), std::memory_order_relaxed);
 }

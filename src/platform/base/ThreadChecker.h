@@ -4,9 +4,9 @@
 // those methods:
 //     m_threadChecker.Check();
 // A failed check is a bug in the caller: where assertions are on it names the caller's file
-// and line and aborts; elsewhere the check costs one comparison and does nothing.
-// Thread: any. The owner's thread is the one that made the checker, until Detach; a detached
-// checker belongs to the next thread that checks it.
+// and line and aborts; elsewhere it aborts nothing. Binding is not a check: in every build a
+// detached checker belongs to the next thread that checks it, and code may rely on that.
+// Thread: any. The owner's thread is the one that made the checker, until Detach or Bind.
 
 #include <atomic>
 
@@ -23,6 +23,8 @@ public:
                const char* szFunction = __builtin_FUNCTION()) const;
     // For an owner handed to another thread before it is used there.
     void Detach();
+    // Makes the calling thread the owner's, whoever owned it before.
+    void Bind();
     // The owner's thread id, 0 while detached.
     DWORD GetThreadId() const { return m_nThreadId.load(std::memory_order_relaxed); }
 

@@ -129,8 +129,7 @@ HWND CThreadNotificationWindow::EnsureCreated()
     {
         std::lock_guard lock(state.mutex);
         state.hWnd = hWnd;
-        state.uiThread.Detach();
-        state.uiThread.Check();
+        state.uiThread.Bind();
         nPending = state.aPending.size();
     }
     // Messages posted to a window that died were lost with it: one each for what waits.

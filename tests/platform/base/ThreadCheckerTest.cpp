@@ -29,6 +29,19 @@ TEST(ThreadCheckerTest, BelongsToItsMakerUntilDetachedThenToTheNextChecker)
     EXPECT_NE(GetCurrentThreadId(), checker.GetThreadId());
 }
 
+// The optimised build compiles the failure away, never the binding: the thread notification
+// window finds its UI thread through it.
+TEST(ThreadCheckerTest, ACheckBindsADetachedCheckerWithOrWithoutAssertions)
+{
+    CThreadChecker checker;
+    checker.Detach();
+    checker.Check();
+    EXPECT_EQ(GetCurrentThreadId(), checker.GetThreadId());
+
+    std::thread([&] { checker.Bind(); }).join();
+    EXPECT_FALSE(checker.IsCurrent()) << "Bind takes the checker from its owner";
+}
+
 TEST(ThreadCheckerDeathTest, ThreadACheckFromAnotherThreadAbortsNamingTheCaller)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
