@@ -24,11 +24,44 @@ function(halvora_area_libraries area out)
 endfunction()
 
 # Which tests a build holds: "all", or "threads" (for the ThreadSanitizer build) for the tests
-# that share data between threads. Those are the tests whose name holds "Thread"; the threads
-# build takes the files that hold one, with the helper files that hold no test at all.
+# that share data between threads: those whose name holds "Thread", and every test that the
+# optimised run saw starting a thread of its own (tests/support/ThreadStartRecorder.h). The
+# threads build takes the files that hold one, with the helper files that hold no test at all.
 set(HALVORA_TESTS "all" CACHE STRING "Tests to build: all, or threads")
 set_property(CACHE HALVORA_TESTS PROPERTY STRINGS all threads)
 set(HALVORA_THREAD_TEST_NAME "Thread")
+set(HALVORA_THREAD_TEST_RECORD "${PROJECT_SOURCE_DIR}/build/thread-tests" CACHE PATH
+    "Folder where the optimised test run records the tests that start threads")
+
+# Reads the record: the recorded tests' full names and their source files (absolute paths).
+function(halvora_read_thread_test_record out_names out_files)
+    file(GLOB records CONFIGURE_DEPENDS "${HALVORA_THREAD_TEST_RECORD}/*")
+    set(names)
+    set(files)
+    foreach(record ${records})
+        file(STRINGS "${record}" lines)
+        list(LENGTH lines count)
+        if(count EQUAL 2)
+            list(GET lines 0 name)
+            list(GET lines 1 source)
+            list(APPEND names "${name}")
+            if(NOT IS_ABSOLUTE "${source}")
+                set(source "${PROJECT_SOURCE_DIR}/${source}")
+            endif()
+            list(APPEND files "${source}")
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES files)
+    set(${out_names} ${names} PARENT_SCOPE)
+    set(${out_files} ${files} PARENT_SCOPE)
+endfunction()
+
+if(HALVORA_TESTS STREQUAL "threads")
+    halvora_read_thread_test_record(HALVORA_RECORDED_THREAD_TESTS HALVORA_RECORDED_THREAD_TEST_FILES)
+    set(HALVORA_RECORDED_THREAD_TESTS_FILE "${CMAKE_BINARY_DIR}/recorded-thread-tests.txt")
+    list(JOIN HALVORA_RECORDED_THREAD_TESTS "\n" recorded_lines)
+    file(CONFIGURE OUTPUT "${HALVORA_RECORDED_THREAD_TESTS_FILE}" CONTENT "${recorded_lines}\n")
+endif()
 
 function(halvora_select_thread_tests out)
     set(selected)
@@ -37,10 +70,11 @@ function(halvora_select_thread_tests out)
         file(STRINGS "${source}" tests REGEX "^TEST(_F|_P)?\\(")
         file(STRINGS "${source}" thread_tests
             REGEX "^TEST(_F|_P)?\\([^)]*${HALVORA_THREAD_TEST_NAME}")
-        if(thread_tests)
+        list(FIND HALVORA_RECORDED_THREAD_TEST_FILES "${source}" recorded)
+        if(thread_tests OR recorded GREATER -1)
             set(found ON)
         endif()
-        if(NOT tests OR thread_tests)
+        if(NOT tests OR thread_tests OR recorded GREATER -1)
             list(APPEND selected "${source}")
         endif()
     endforeach()
@@ -50,12 +84,10 @@ function(halvora_select_thread_tests out)
     set(${out} ${selected} PARENT_SCOPE)
 endfunction()
 
-# The sanitizer builds compile test code unoptimised: it is mostly assertion macros, slow to
-# optimise and run once; the code under test keeps its optimisation.
+# Test code compiles unoptimised with line tables only, in every build: it is mostly assertion
+# macros, slow to optimise and run once. The code under test keeps its build's optimisation.
 function(halvora_test_compile_options target)
-    if(HALVORA_SANITIZE)
-        target_compile_options(${target} PRIVATE -O0)
-    endif()
+    target_compile_options(${target} PRIVATE -O0 -g1)
 endfunction()
 
 # One test executable per top-level area: halvora_test_area(<area> [LINK libs...])
@@ -78,21 +110,19 @@ function(halvora_test_area area)
     halvora_add_gtests(${area}_tests ${area})
 endfunction()
 
-# Registers a test executable's tests with CTest. Each test suite runs in a process of its own:
-# a sanitizer test executable takes half a second to start, which a process per test would pay
-# a thousand times over. The threads build keeps a process per test, so that its run can pick
-# the threaded tests by name.
+# Registers a test executable's tests with CTest, a process per test suite
+# (cmake/GTestSuites.cmake); in the threads build, a suite's tests that share data between threads.
 function(halvora_add_gtests target label)
-    if(HALVORA_TESTS STREQUAL "threads")
-        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label})
-        return()
-    endif()
-    set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
     set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
+    set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+    set(recorded)
+    if(HALVORA_TESTS STREQUAL "threads")
+        set(recorded -D "RECORDED_FILE=${HALVORA_RECORDED_THREAD_TESTS_FILE}")
+    endif()
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND "${CMAKE_COMMAND}" -D "TEST_EXECUTABLE=$<TARGET_FILE:${target}>"
             -D "CTEST_FILE=${suites_file}" -D "TEST_LABEL=${label}"
-            -D "TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}"
+            -D "TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}" ${recorded}
             -P "${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake"
         BYPRODUCTS "${suites_file}"
         VERBATIM)

@@ -10,6 +10,17 @@
 
 #include "core/Clock.h"
 
+// A volume test's size under ThreadSanitizer, which runs it tens of times slower: there its
+// threads are what is checked, not its volume.
+constexpr int ScaledUnderThreadSanitizer(int nSize)
+{
+#if defined(__SANITIZE_THREAD__)
+    return nSize / 10;
+#else
+    return nSize;
+#endif
+}
+
 class CHalvoraTest : public ::testing::Test {
 protected:
     void SetUp() override;

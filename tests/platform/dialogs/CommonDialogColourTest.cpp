@@ -6,6 +6,7 @@
 #include "platform/controls/Edit.h"
 #include "platform/dialogs/CommonDialogs.h"
 #include "platform/dialogs/Dialog.h"
+#include "platform/window/Input.h"
 #include "platform/window/InputInjector.h"
 #include "platform/window/InputLayer.h"
 #include "platform/window/Keyboard.h"
