@@ -14,6 +14,7 @@
 #include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
 #include "app/frame/SessionEndWatcher.h"
+#include "app/startup/CommandLineFiles.h"
 #include "app/startup/EndSessionSignal.h"
 #include "app/startup/IncompleteShutdown.h"
 #include "app/startup/Shutdown.h"
@@ -105,10 +106,30 @@ bool CAppStartup::InitInstance()
 
 bool CAppStartup::CheckSingleInstance()
 {
+    // The UI-mode switches empty the text, as they do at start-up: their files are dropped.
     SCommandLine copy = m_commandLine;
     const int nMode = GetStartupUIMode(copy, kUIModeUnset, false, false).nMode;
-    const ESecondInstanceOutcome eOutcome = CheckSecondInstance(m_instanceMutex, nMode);
+    const ESecondInstanceOutcome eOutcome = CheckSecondInstance(m_instanceMutex, nMode, copy.strCommandLine);
+    if (eOutcome == ESecondInstanceOutcome::HandedOver)
+        ReportHandedOverFiles(copy.strCommandLine);
     return eOutcome == ESecondInstanceOutcome::FirstInstance || eOutcome == ESecondInstanceOutcome::BecameOnlyInstance;
+}
+
+void CAppStartup::ReportHandedOverFiles(const CWString& strCommandLine)
+{
+    // The running instance tells the rest on its own terminal and log; what is missing here is
+    // told to this start's user too, and ends this start with the code that says so.
+    const std::vector<CWString> aFiles = GetCommandLineFiles(strCommandLine);
+    size_t nUsable = 0;
+    for (const CWString& strFile : aFiles) {
+        const SCommandLineFileCheck check = CheckCommandLineFile(strFile);
+        if (check.eState == ECommandLineFile::File || check.eState == ECommandLineFile::Folder)
+            ++nUsable;
+        else
+            ReportCommandLineProblem(DescribeCommandLineFile(strFile, check));
+    }
+    if (!aFiles.empty() && nUsable == 0)
+        SetShutdownExitCode(kCommandLineExitNothingPlayed);
 }
 
 void CAppStartup::CountRuns()
@@ -216,6 +237,8 @@ bool CAppStartup::RunSteps()
     scope.Log(u"Processing command line");
     if (!m_actions.GetExecutor().ExecuteCommandLine(m_commandLine.strCommandLine, false))
         return StartupEnd(&scope, nullptr);
+    if (m_actions.GetPlayer().HasPlayedNothing())
+        SetShutdownExitCode(kCommandLineExitNothingPlayed);
 
     (void)m_actions.GetPlayer().PlayStartupMedia();
 

@@ -66,6 +66,7 @@ public:
 private:
     bool RunSteps();
     bool CheckSingleInstance();
+    void ReportHandedOverFiles(const CWString& strCommandLine);
     void CountRuns();
     void CleanUpPreviousInstalls();
     void LoadGlobalSettings();

@@ -2,6 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <system_error>
+
+#include "app/startup/CommandLineFiles.h"
 #include "platform/volumes/VolumeProvider.h"
 
 namespace {
@@ -34,7 +38,8 @@ SCommandLine CommandLineError(std::string strMessage, std::string_view svProgram
 
 } // namespace
 
-SCommandLine ParseCommandLineArguments(const std::vector<std::string>& aArguments, std::string_view svProgram)
+SCommandLine ParseCommandLineArguments(const std::vector<std::string>& aArguments, std::string_view svProgram,
+                                       std::string strWorkingFolder)
 {
     SCommandLine result;
     const SSwitchInfo* pAction = nullptr;
@@ -49,10 +54,11 @@ SCommandLine ParseCommandLineArguments(const std::vector<std::string>& aArgument
             aItems.push_back(strWide);
             continue;
         }
-        if (pSwitch->eId == ESwitchId::Help) {
+        if (pSwitch->eId == ESwitchId::Help || pSwitch->eId == ESwitchId::Version) {
             result.eOutcome = SCommandLine::EOutcome::Help;
             result.nExitCode = kCommandLineExitHelp;
-            result.strMessage = MakeCommandLineHelp(svProgram);
+            result.strMessage = pSwitch->eId == ESwitchId::Help ? MakeCommandLineHelp(svProgram)
+                                                                : MakeCommandLineVersion();
             return result;
         }
         if (pSwitch->eKind == ESwitchKind::Modifier) {
@@ -77,6 +83,14 @@ SCommandLine ParseCommandLineArguments(const std::vector<std::string>& aArgument
         return CommandLineError("/" + strName + " takes at most one value", svProgram);
     if (!pAction && aItems.empty())
         return result;
+    if (!pAction || pAction->bPaths) {
+        if (strWorkingFolder.empty()) {
+            std::error_code error;
+            strWorkingFolder = std::filesystem::current_path(error).string();
+        }
+        for (auto& strItem : aItems)
+            strItem = ResolveCommandLinePath(strItem, strWorkingFolder);
+    }
 
     result.strCommandLine = u"/";
     result.strCommandLine += pAction ? pAction->pszName : u"Play";

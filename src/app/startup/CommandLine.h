@@ -16,12 +16,14 @@
 // Exit codes of a start-up that ends in the parser.
 inline constexpr int kCommandLineExitHelp = 0;
 inline constexpr int kCommandLineExitUsage = 2;
+// The exit code of a run whose command line named files of which none could be played.
+inline constexpr int kCommandLineExitNothingPlayed = 1;
 
 struct SCommandLine {
     enum class EOutcome { Run, Help, Error };
     EOutcome eOutcome = EOutcome::Run;
     int nExitCode = kCommandLineExitHelp; // for Help and Error
-    std::string strMessage;               // the help text or the error, for the terminal
+    std::string strMessage;               // Help: the help or version text (standard output); Error: the error
     CWString strCommandLine;              // the text start-up hands to the command handling
     std::set<ESwitchId> setFlags;         // the modifier switches given
 
@@ -31,7 +33,10 @@ struct SCommandLine {
 // Parses the arguments after the program name. A whole argument that names a known switch is
 // that switch; "-x" or "--x" otherwise, or "/" and letters only where no such file exists, is
 // an unknown switch (an error, exit code 2); anything else is an item (a file or a value).
-SCommandLine ParseCommandLineArguments(const std::vector<std::string>& aArguments, std::string_view svProgram);
+// The files and folders of a switch that takes paths are made full against strWorkingFolder
+// (empty: the process's working folder), so they keep their meaning in another process.
+SCommandLine ParseCommandLineArguments(const std::vector<std::string>& aArguments, std::string_view svProgram,
+                                       std::string strWorkingFolder = {});
 
 struct SStartupUIMode {
     int nMode = 0;

@@ -4,6 +4,7 @@
 
 #include "app/core/HVCore.h"
 #include "app/startup/CommandLine.h"
+#include "app/startup/CommandLineFiles.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -71,6 +72,7 @@ bool CCommandLinePlayer::Play(const CWString& strLine)
             break;
         }
     }
+    m_bPlayedNothing = false;
     std::vector<CWString> astrItems = SplitCommandLineItems(strItems);
     if (astrItems.empty())
         return false;
@@ -118,7 +120,8 @@ bool CCommandLinePlayer::Play(const CWString& strLine)
         }
         bReplace = true;
     } else {
-        AddFilesToList(astrItems, files);
+        AddFilesToList(astrItems, files, true);
+        m_bPlayedNothing = !astrItems.empty() && files.GetCount() == 0;
     }
 
     scope.Log(u"Files: %d", files.GetCount());
@@ -189,7 +192,7 @@ bool CCommandLinePlayer::PlayStartupMedia()
     g_PreferencesKey.Flush();
 
     CMediaInfoArray files(GetHVDB());
-    AddFilesToList(SplitCommandLineItems(strMedia), files);
+    AddFilesToList(SplitCommandLineItems(strMedia), files, false);
     if (m_services.fnCreatePlaylist)
         m_services.fnCreatePlaylist(Translate(u"Free Media!"), files);
 
@@ -205,14 +208,36 @@ bool CCommandLinePlayer::PlayStartupMedia()
     return true;
 }
 
-void CCommandLinePlayer::AddFilesToList(const std::vector<CWString>& astrItems, CMediaInfoArray& files)
+void CCommandLinePlayer::AddFilesToList(const std::vector<CWString>& astrItems, CMediaInfoArray& files, bool bReport)
 {
     HVDB* pDatabase = GetHVDB();
     if (!pDatabase)
         return;
     // One batch: the folders of many files are listed and checked once.
     CAddFileBatch batch(pDatabase);
-    for (const CWString& strItem : astrItems)
-        pDatabase->GetMFDB()->AddFile(strItem, &files, kSavedInLibrary, kListModeAppend, true, true, kAnalyzeNew, 0, 0,
-                                      0, false);
+    for (const CWString& strItem : astrItems) {
+        const SCommandLineFileCheck check = CheckCommandLineFile(strItem);
+        if (check.eState == ECommandLineFile::Folder) {
+            const std::vector<CWString> aFiles = ListFolderMediaFiles(strItem);
+            if (aFiles.empty() && bReport)
+                ReportCommandLineProblem(strItem + u": the folder holds no media files");
+            for (const CWString& strFile : aFiles)
+                AddFileToList(strFile, files, bReport);
+        } else if (check.eState == ECommandLineFile::File) {
+            AddFileToList(strItem, files, bReport);
+        } else if (bReport) {
+            ReportCommandLineProblem(DescribeCommandLineFile(strItem, check));
+        }
+    }
+}
+
+void CCommandLinePlayer::AddFileToList(const CWString& strFile, CMediaInfoArray& files, bool bReport)
+{
+    // Data files are refused: a file whose content is not the media its type says (a damaged
+    // one) is not taken into the library as media.
+    const int nBefore = files.GetCount();
+    GetHVDB()->GetMFDB()->AddFile(strFile, &files, kSavedInLibrary, kListModeAppend, true, false, kAnalyzeNew, 0, 0, 0,
+                                  false);
+    if (bReport && files.GetCount() == nBefore && !IsCommandLineOptionItem(strFile))
+        ReportCommandLineProblem(DescribeUnplayableFile(strFile));
 }

@@ -6,7 +6,9 @@
 // packed file name ("<XMLFN version=...</XMLFN>") is one item. Items "Zone=n" and
 // "JumpMode=n" choose the zone and the jump; "TreePath=", "Device=" and "Search=" name the
 // files by a tree place, a disc or a search. Every other item is a file name, never a switch:
-// Linux paths begin with "/" and may hold switch names.
+// Linux paths begin with "/" and may hold switch names. A folder stands for its media files; a
+// file that is missing, cannot be read or is no media that plays is told on standard error and
+// in the log, and is not added to the library.
 // Thread: the UI thread (the import itself runs in the import tools' worker).
 
 #include <functional>
@@ -43,6 +45,8 @@ public:
 
     // True when a file list was parsed (even an empty one), false when the line held no item.
     bool Play(const CWString& strLine);
+    // True when the last Play was given files and none of them could be played.
+    bool HasPlayedNothing() const { return m_bPlayedNothing; }
     // True.
     bool ImportFromCommandLine(const CWString& strText, bool bSilent, bool bPlay, bool bThird);
     // The export's result; false for an empty line or one without a blank.
@@ -51,7 +55,10 @@ public:
     bool PlayStartupMedia();
 
 private:
-    void AddFilesToList(const std::vector<CWString>& astrItems, CMediaInfoArray& files);
+    // bReport: every item that adds no file is told (the command line's files); else quietly.
+    void AddFilesToList(const std::vector<CWString>& astrItems, CMediaInfoArray& files, bool bReport);
+    void AddFileToList(const CWString& strFile, CMediaInfoArray& files, bool bReport);
 
     SCommandLinePlayServices m_services;
+    bool m_bPlayedNothing = false;
 };

@@ -1,6 +1,10 @@
 #include "app/startup/CommandLineSwitches.h"
 
 #include <cassert>
+#include <cstdint>
+#include <string>
+
+#include "system/folders/VersionInfo.h"
 
 namespace {
 
@@ -9,28 +13,29 @@ using V = ESwitchValue;
 
 // Order matters only for the help text.
 const SSwitchInfo kCommandLineSwitches[] = {
-    {ESwitchId::Play, u"Play", K::Action, V::Items, "FILE...", "play the files, replacing the playlist"},
-    {ESwitchId::PlayReplace, u"PlayReplace", K::Action, V::Items, "FILE...", "as /Play"},
-    {ESwitchId::Append, u"Append", K::Action, V::Items, "FILE...", "add the files to the playlist"},
-    {ESwitchId::Replace, u"Replace", K::Action, V::Items, "FILE...", "clear the playlist, then play the files"},
-    {ESwitchId::Import, u"Import", K::Action, V::Items, "FILE...", "import the files into the library"},
+    {ESwitchId::Play, u"Play", K::Action, V::Items, "FILE...", "play the files (a folder: its media files)", true},
+    {ESwitchId::PlayReplace, u"PlayReplace", K::Action, V::Items, "FILE...", "as /Play", true},
+    {ESwitchId::Append, u"Append", K::Action, V::Items, "FILE...", "add the files to the playlist", true},
+    {ESwitchId::Replace, u"Replace", K::Action, V::Items, "FILE...", "clear the playlist, then play the files", true},
+    {ESwitchId::Import, u"Import", K::Action, V::Items, "FILE...", "import the files into the library", true},
     {ESwitchId::SilentImport, u"SilentImport", K::Action, V::Items, "FILE...",
-     "import the files without asking, then exit"},
-    {ESwitchId::ImportAndPlay, u"ImportAndPlay", K::Action, V::Items, "FILE...", "import the files and play them"},
-    {ESwitchId::ExportToXML, u"ExportToXML", K::Action, V::One, "PATH", "export the library as XML, then exit"},
+     "import the files without asking, then exit", true},
+    {ESwitchId::ImportAndPlay, u"ImportAndPlay", K::Action, V::Items, "FILE...", "import the files and play them",
+     true},
+    {ESwitchId::ExportToXML, u"ExportToXML", K::Action, V::One, "PATH", "export the library as XML, then exit", true},
     {ESwitchId::Rip, u"Rip", K::Action, V::One, "DRIVE", "rip the audio CD of the drive"},
     {ESwitchId::AudioCD, u"AudioCD", K::Action, V::One, "DRIVE", "play the audio CD of the drive"},
     {ESwitchId::DVDVideo, u"DVDVideo", K::Action, V::One, "DRIVE", "play the DVD of the drive"},
-    {ESwitchId::Connect, u"Connect", K::Action, V::One, "LIBRARY", "open the library at this path"},
+    {ESwitchId::Connect, u"Connect", K::Action, V::One, "LIBRARY", "open the library at this path", true},
     {ESwitchId::Clear, u"Clear", K::Action, V::Optional, "KEEP",
      "clear the playlist (keeping the current entry with KEEP)"},
     {ESwitchId::Library, u"Library", K::Action, V::One, "NAME", "open the library of this name"},
-    {ESwitchId::Mime, u"Mime", K::Action, V::One, "FILE", "open a file handed over by a web browser"},
+    {ESwitchId::Mime, u"Mime", K::Action, V::One, "FILE", "open a file handed over by a web browser", true},
     {ESwitchId::Protocol, u"Protocol", K::Action, V::One, "URL", "open a program link"},
     {ESwitchId::Subscribe, u"Subscribe", K::Action, V::One, "URL", "subscribe to the feed"},
     {ESwitchId::CacheStoreData, u"CacheStoreData", K::Action, V::Words, "zippath=PATH storename=NAME",
      "cache a store's data, then exit"},
-    {ESwitchId::Install, u"Install", K::Action, V::One, "FILE", "install a file"},
+    {ESwitchId::Install, u"Install", K::Action, V::One, "FILE", "install a file", true},
     {ESwitchId::StartRecord, u"StartRecord", K::Action, V::None, nullptr, "start a timer recording"},
     {ESwitchId::StopRecord, u"StopRecord", K::Action, V::None, nullptr, "stop the timer recording, then exit"},
     {ESwitchId::StartForCommand, u"StartForCommand", K::Action, V::None, nullptr, "start and wait for commands"},
@@ -51,7 +56,8 @@ const SSwitchInfo kCommandLineSwitches[] = {
     {ESwitchId::Unregister, u"Unregister", K::Modifier, V::None, nullptr,
      "unregister the automation server, then exit"},
     {ESwitchId::Unregserver, u"Unregserver", K::Modifier, V::None, nullptr, "as /Unregister"},
-    {ESwitchId::Help, u"Help", K::Modifier, V::None, nullptr, "print this text and exit"},
+    {ESwitchId::Help, u"Help", K::Modifier, V::None, nullptr, "print this text and exit (also /? and -h)"},
+    {ESwitchId::Version, u"Version", K::Modifier, V::None, nullptr, "print the version and exit"},
 };
 
 char16_t CommandLineLower(char16_t ch)
@@ -99,6 +105,9 @@ const SSwitchInfo& GetSwitchInfo(ESwitchId eId)
 
 const SSwitchInfo* FindSwitch(std::u16string_view svArgument)
 {
+    // The usual ways of asking for help elsewhere; "/h" could be a file, "-h" cannot.
+    if (svArgument == u"/?" || svArgument == u"-?" || svArgument == u"-h")
+        return &GetSwitchInfo(ESwitchId::Help);
     const std::u16string_view svName = CommandLineSwitchName(svArgument);
     if (svName.empty())
         return nullptr;
@@ -139,5 +148,25 @@ std::string MakeCommandLineHelp(std::string_view svProgram)
             strLeft += "  ";
         strText += strLeft + info.pszHelp + "\n";
     }
+    strText += "\nExit status: 0; 1 when none of the files given to play could be played (each file's\n"
+               "problem is written to standard error and the log); 2 for a mistake in the switches.\n"
+               "A second start hands its switches and files to the running instance and ends.\n"
+               "\nEnvironment:\n"
+               "  HALVORA_HOME        keep the settings, the data, the caches and the log in this folder\n"
+               "  HALVORA_DISPLAY     sdl, headless or auto (the default: SDL when a display is announced)\n"
+               "  HALVORA_RUN_SECONDS read by scripts/run: a run without a display ends after this many\n"
+               "                      seconds (10 by default; 0 runs until Ctrl+C)\n"
+               "\nFiles (with HALVORA_HOME=DIR: DIR/config/, DIR/data/ and DIR/cache/ instead):\n"
+               "  settings   $XDG_CONFIG_HOME/halvora/Settings.xml (~/.config/halvora/)\n"
+               "  data       $XDG_DATA_HOME/halvora/ (~/.local/share/halvora/): the library in Library/\n"
+               "  log        Log.txt in the data folder\n"
+               "  caches     $XDG_CACHE_HOME/halvora/ (~/.cache/halvora/)\n";
     return strText;
+}
+
+std::string MakeCommandLineVersion()
+{
+    const uint64_t nVersion = CVersionInfo::GetOwnVersion();
+    return "Halvora " + std::to_string(nVersion >> 48) + "." + std::to_string((nVersion >> 32) & 0xFFFF) + "." +
+           std::to_string((nVersion >> 16) & 0xFFFF) + "\n";
 }

@@ -50,6 +50,7 @@ enum class ESwitchId {
     Unregister,
     Unregserver,
     Help,
+    Version,
 };
 
 // What a switch does to the command line.
@@ -74,16 +75,22 @@ struct SSwitchInfo {
     ESwitchValue eValue;
     const char* pszValueName; // for the help text; nullptr when there is no value
     const char* pszHelp;
+    // The values name files or folders: a relative one is made full against the caller's
+    // working folder, since the running instance has another.
+    bool bPaths = false;
 };
 
 std::span<const SSwitchInfo> GetSwitchTable();
 const SSwitchInfo& GetSwitchInfo(ESwitchId eId);
 
-// The switch a whole argument names ("/play", "--Play", "-PLAY"); nullptr for anything else,
-// including a path that merely contains a switch name.
+// The switch a whole argument names ("/play", "--Play", "-PLAY"; "/?", "-?" and "-h" are
+// /Help); nullptr for anything else, including a path that merely contains a switch name.
 const SSwitchInfo* FindSwitch(std::u16string_view svArgument);
 // True when the argument has the form of a switch ("-x", "--x", or "/" and letters only).
 bool LooksLikeSwitch(std::u16string_view svArgument);
 
-// The "--help" text, made from the table.
+// The "--help" text, made from the table: the switches, the exit codes, the environment
+// variables and where the settings, the data and the log live.
 std::string MakeCommandLineHelp(std::string_view svProgram);
+// The "--version" text: the program's name and version, and a line end.
+std::string MakeCommandLineVersion();

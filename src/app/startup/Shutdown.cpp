@@ -36,6 +36,7 @@ constexpr int kShutdownPlayingNowHistoryText = 24;
 bool g_bShutdownCleanupStarted = false;
 SShutdownNeighbours g_shutdownNeighbours;
 std::function<void(int)> g_fnShutdownTerminate;
+int g_nShutdownExitCode = 0;
 
 void ShutdownTerminate(int nExitCode)
 {
@@ -192,13 +193,18 @@ int CHVShutdownHelper::Cleanup(const CWString& strSource, bool bEndSession, int 
     if (nPowerAction != kNoPowerAction)
         LogLine(eLogGeneral, u"CHVShutdownHelper::Cleanup", u"Power action %d: not available here", nPowerAction);
     ShutdownFlushToDisk();
-    ShutdownTerminate(0);
+    ShutdownTerminate(g_nShutdownExitCode);
     return 1;
 }
 
 void SetShutdownNeighbours(SShutdownNeighbours neighbours)
 {
     g_shutdownNeighbours = std::move(neighbours);
+}
+
+void SetShutdownExitCode(int nExitCode)
+{
+    g_nShutdownExitCode = nExitCode;
 }
 
 void RequestShutdown()
@@ -219,6 +225,7 @@ void SetShutdownTerminatorForTests(std::function<void(int)> fnTerminate)
 void ResetShutdownForTests()
 {
     g_bShutdownCleanupStarted = false;
+    g_nShutdownExitCode = 0;
     g_shutdownNeighbours = SShutdownNeighbours();
     SetShutdownStarted(false);
 }

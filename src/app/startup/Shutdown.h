@@ -2,8 +2,8 @@
 // The program ends in one place, CHVShutdownHelper::Cleanup: the end of the message loop, the
 // frame's close, the end of the session (SIGTERM) and command 27001 all lead there. It runs
 // once, saves the user's data first, sets "Kelbrin Running" back to 0, writes "Last UI Mode",
-// and ends the process itself with _exit(0) after the settings and the debug log are written:
-// the static objects' destructors never run.
+// and ends the process itself with _exit after the settings and the debug log are written (exit
+// code 0 unless start-up set another): the static objects' destructors never run.
 // Thread: the UI thread.
 
 #include <functional>
@@ -28,7 +28,7 @@ inline constexpr char16_t kShutdownSourceCommand[] = u"HVC_SHUTDOWN";
 
 class CHVShutdownHelper {
 public:
-    // The ordered shutdown. Does not return when it runs (the process ends with exit code 0);
+    // The ordered shutdown. Does not return when it runs (the process ends with its exit code);
     // 0 when a cleanup already ran. bEndSession clears the running flag first, even then.
     static int Cleanup(const CWString& strSource, bool bEndSession, int nPowerAction);
     // "Kelbrin Running" = 0 in "Properties", written to disk at once.
@@ -50,6 +50,8 @@ struct SShutdownNeighbours {
     bool bRunCounted = true;
 };
 void SetShutdownNeighbours(SShutdownNeighbours neighbours);
+// The exit code the cleanup ends the process with (0 until set).
+void SetShutdownExitCode(int nExitCode);
 
 // The frame's close outside server mode, and every other "quit now" of the user interface:
 // the whole cleanup. Does not return when it runs.
@@ -57,7 +59,7 @@ void RequestShutdown();
 // Command 27001: the cleanup, then the power action (-1 none).
 void ExecuteShutdownCommand(int nPowerAction);
 
-// Tests: the process end is replaced (Cleanup then returns 1), and the once-only guard and
-// the neighbours are forgotten. An empty function restores _exit.
+// Tests: the process end is replaced (Cleanup then returns 1), and the once-only guard, the
+// exit code and the neighbours are forgotten. An empty function restores _exit.
 void SetShutdownTerminatorForTests(std::function<void(int nExitCode)> fnTerminate);
 void ResetShutdownForTests();

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "app/core/HVCommand.h"
+#include "app/startup/CommandLineFiles.h"
 #include "platform/base/Event.h"
 #include "platform/base/Time.h"
 #include "platform/base/Wait.h"
@@ -27,6 +28,36 @@ std::atomic_ref<uint32_t> SingleInstanceFlag(uint32_t* pHandled)
 {
     return std::atomic_ref<uint32_t>(*pHandled);
 }
+
+// What a second start hands over, each text once its receiver listens. The command line goes
+// first: the running instance carries it out before the mode's confirmation ends the wait.
+struct SSecondInstanceTexts {
+    CWString strCommandLine;
+    int nMode = kUIModeUnset;
+    bool bCommandSent = false;
+    bool bModeSent = false;
+
+    void SendWhatIsTaken()
+    {
+        if (!bCommandSent) {
+            auto eResult = strCommandLine.IsEmpty() ? CPostString::ESendResult::Taken
+                                                    : CPostString::Send(GetFileCommandChannelName(), strCommandLine);
+            if (eResult == CPostString::ESendResult::NoReceiver) {
+                // The mode's receiver is made after the command's: listening alone, it tells
+                // that the running instance has no command receiver at all.
+                if (!CPostString::IsReceiverRunning(GetSecondInstanceChannelName()))
+                    return;
+                eResult = CPostString::ESendResult::Refused;
+            }
+            bCommandSent = true;
+            if (eResult == CPostString::ESendResult::Refused)
+                ReportCommandLineProblem(u"the running instance did not take the command line: " + strCommandLine);
+        }
+        if (!bModeSent)
+            bModeSent = CPostString::Send(GetSecondInstanceChannelName(), FormatHandOverMode(nMode)) !=
+                        CPostString::ESendResult::NoReceiver;
+    }
+};
 
 } // namespace
 
@@ -136,7 +167,7 @@ void ShowSecondInstanceProblem()
     ShowMessageBox(strText, strCaption, CWString());
 }
 
-ESecondInstanceOutcome CheckSecondInstance(CInstanceMutex& mutex, int nRequestedMode)
+ESecondInstanceOutcome CheckSecondInstance(CInstanceMutex& mutex, int nRequestedMode, const CWString& strCommandLine)
 {
     const CWString strName = GetInstanceMutexName();
     CreateInstanceMutex(strName, mutex);
@@ -149,17 +180,18 @@ ESecondInstanceOutcome CheckSecondInstance(CInstanceMutex& mutex, int nRequested
     if (block.Map(true))
         block.SetHandled(0);
 
-    // The running instance's receiver stands for its main frame: when none listens, nothing
-    // is sent.
-    const CWString strChannel = GetSecondInstanceChannelName();
-    if (CPostString::IsReceiverRunning(strChannel))
-        (void)CPostString::Send(strChannel, FormatHandOverMode(nRequestedMode));
+    // The running instance's receivers stand for its main frame: while none listens (it is
+    // still starting), nothing is sent yet.
+    SSecondInstanceTexts texts{strCommandLine, nRequestedMode};
+    texts.SendWhatIsTaken();
 
     // Waited for on the program's clock, so that tests can move it.
     HANDLE hNever = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     const DWORD nStart = GetTickCount();
     bool bTimedOut = false;
     while (block.GetHandled() == 0) {
+        if (!texts.bModeSent)
+            texts.SendWhatIsTaken();
         CreateInstanceMutex(strName, mutex);
         if (!IsAnotherInstance(mutex))
             break;

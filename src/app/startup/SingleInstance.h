@@ -1,10 +1,11 @@
 #pragma once
 // One running instance per user. The first instance holds a named mutex (a lock file in the
-// runtime folder) for its whole life. A later start asks the running one, over the
-// inter-process channel of system/ipc, to come to the front in the UI mode of its own command
-// line, then polls a 4-byte shared block for the confirmation for at most 5 s on the
-// program's clock. Only the UI mode is handed over; whole command lines reach the running
-// instance only as file commands, and every text from outside is checked and bounded first.
+// runtime folder) for its whole life. A later start hands its command line to the running one
+// as a file command, asks it, over the inter-process channel of system/ipc, to come to the
+// front in the UI mode of its own command line, then polls a 4-byte shared block for the
+// confirmation for at most 5 s on the program's clock. Both texts go as soon as the running
+// instance's receivers listen, so a start at the same moment as the first one waits for them
+// rather than losing its files; every text from outside is checked and bounded first.
 // Thread: the UI thread (start-up, the frame's message handlers); CheckSecondInstance may
 // run on any one thread of a process that is not yet running its message loop.
 
@@ -92,9 +93,11 @@ enum class ESecondInstanceOutcome {
 };
 
 // Start-up's check (when several instances are not allowed). nRequestedMode is the UI mode of
-// this start's command line (kUIModeUnset when it asks for none). The mutex stays held by
-// this instance unless the outcome is HandedOver or Problem.
-ESecondInstanceOutcome CheckSecondInstance(CInstanceMutex& mutex, int nRequestedMode);
+// this start's command line (kUIModeUnset when it asks for none), strCommandLine its text for
+// the running instance to carry out (empty: none). The mutex stays held by this instance unless
+// the outcome is HandedOver or Problem.
+ESecondInstanceOutcome CheckSecondInstance(CInstanceMutex& mutex, int nRequestedMode,
+                                           const CWString& strCommandLine = CWString());
 
 // Shows the message a second start gives when the running instance does not answer.
 void ShowSecondInstanceProblem();

@@ -1,19 +1,11 @@
 // The output and filter elements of the player's pipelines.
 
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <string>
 
 #include "modules/player/PlayerGstHandles.h"
+#include "platform/base/SoundServer.h"
 
 namespace {
-
-bool PlayerIsSocket(const std::string& strPath)
-{
-    struct stat info {};
-    return stat(strPath.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
-}
 
 // A chain of elements in a bin with ghost pads at both ends, or null.
 GstElement* PlayerMakeChain(const char* pszName, std::initializer_list<GstElement*> aElements)
@@ -57,17 +49,6 @@ GstElement* PlayerMakeExactConverter()
 }
 
 } // namespace
-
-bool IsSoundServerRunning()
-{
-    if (const char* pszServer = std::getenv("PULSE_SERVER"); pszServer && *pszServer)
-        return true;
-    const char* pszRuntime = std::getenv("XDG_RUNTIME_DIR");
-    if (!pszRuntime || !*pszRuntime)
-        return false;
-    const std::string strRuntime = pszRuntime;
-    return PlayerIsSocket(strRuntime + "/pulse/native") || PlayerIsSocket(strRuntime + "/pipewire-0");
-}
 
 GstElement* MakeAudioOutput(EEngineOutput eOutput, const CWString& strWavFile)
 {

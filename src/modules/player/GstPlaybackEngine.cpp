@@ -3,6 +3,7 @@
 #include <gst/audio/audio.h>
 #include <gst/audio/streamvolume.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -50,6 +51,18 @@ bool PlayerInitGstreamer()
         }
     });
     return s_bPlayerGstReady;
+}
+
+// A WAV file with no samples: nothing but its header, or not even that.
+constexpr off_t kPlayerWavHeaderBytes = 44;
+
+void PlayerRemoveEmptyWav(const CWString& strPath)
+{
+    const std::string strUtf8 = strPath.ToUtf8();
+    struct stat st {};
+    if (!strUtf8.empty() && ::stat(strUtf8.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_size <= kPlayerWavHeaderBytes)
+        ::unlink(strUtf8.c_str());
 }
 
 // Local paths become file URIs; only http and https addresses pass as they are. Any other
@@ -345,6 +358,9 @@ void CGstPlaybackEngine::CImpl::TearDown(bool bFinishOutput)
         FinishWavLocked(lock);
     lock.unlock();
     gst_element_set_state(m_spPlaybin.get(), GST_STATE_NULL);
+    // A file that failed before a sample reached the output leaves no empty WAV file behind.
+    if (m_eOutput == eEngineOutputWavFile && m_bAwaitFirstBuffer.exchange(false))
+        PlayerRemoveEmptyWav(m_strOutputFile);
     lock.lock();
     m_bResetting = false;
     m_eNext = EPlayerNext::eIdle;

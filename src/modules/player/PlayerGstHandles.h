@@ -7,9 +7,6 @@
 
 #include "platform/media/GstHandles.h"
 
-// True when a desktop sound server (PulseAudio or PipeWire) takes connections.
-bool IsSoundServerRunning();
-
 // The output's sink element, floating (playbin takes it): autoaudiosink, a fakesink, or a bin
 // that writes a WAV file. Null when an element is missing.
 GstElement* MakeAudioOutput(EEngineOutput eOutput, const CWString& strWavFile);

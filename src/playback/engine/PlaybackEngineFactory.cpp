@@ -1,6 +1,10 @@
 #include "playback/engine/PlaybackEngineFactory.h"
 
+#include <cstdio>
+
+#include "platform/base/SoundServer.h"
 #include "platform/window/UiThread.h"
+#include "system/log/LogScope.h"
 #include "system/modules/ModuleLoader.h"
 #include "system/settings/SettingsKey.h"
 
@@ -35,14 +39,36 @@ EEngineOutput EngineOutputFromName(const CWString& strName)
     return eEngineOutputAuto;
 }
 
+// "auto" decided here, where the user can be told: a run without a sound server plays to no
+// output, and says so once (again after a server was found in between).
+EEngineOutput ResolveAutoEngineOutput()
+{
+    static bool s_bToldNoServer = false;
+    if (IsSoundServerRunning()) {
+        s_bToldNoServer = false;
+        return eEngineOutputDesktop;
+    }
+    if (!s_bToldNoServer) {
+        s_bToldNoServer = true;
+        std::fputs("halvora: Audio Output \"auto\": no sound server (PipeWire or PulseAudio) runs, so playback "
+                   "goes to no output (fakesink) and is not heard\n",
+                   stderr);
+        LogLine(eLogPlayback, u"ReadPlaybackEngineSettings",
+                u"Audio Output \"auto\": no sound server runs; playing to no output (fakesink)");
+    }
+    return eEngineOutputNone;
+}
+
 } // namespace
 
 SPlaybackEngineSettings ReadPlaybackEngineSettings(int nZoneIndex)
 {
     SPlaybackEngineSettings settings;
     CSettingsKey key;
-    if (!key.Open(kPlaybackEngineKeyName))
+    if (!key.Open(kPlaybackEngineKeyName)) {
+        settings.eOutput = ResolveAutoEngineOutput();
         return settings;
+    }
     const int nInstance = nZoneIndex > 0 ? nZoneIndex : 0;
     auto readString = [&](const char16_t* pszName) {
         return key.ReadString(pszName, key.ReadString(pszName), 0, nInstance);
@@ -51,6 +77,8 @@ SPlaybackEngineSettings ReadPlaybackEngineSettings(int nZoneIndex)
         return key.ReadInt(pszName, key.ReadInt(pszName, nDefault), 0, nInstance);
     };
     settings.eOutput = EngineOutputFromName(readString(u"Audio Output"));
+    if (settings.eOutput == eEngineOutputAuto)
+        settings.eOutput = ResolveAutoEngineOutput();
     settings.strOutputFile = readString(u"Audio Output File");
     const int nMode = readInt(u"Replay Gain Mode", eReplayGainAuto);
     settings.eReplayGain = nMode >= eReplayGainOff && nMode <= eReplayGainAuto ? static_cast<EReplayGainMode>(nMode)

@@ -5,7 +5,8 @@
 // Settings: the key "Playback Engine", with the zone index as the value's instance (a zone
 // without a value of its own takes the plain one):
 //   "Audio Output"       "auto" (default: the desktop's sound server when one runs, else no
-//                        output), "desktop", "fakesink" (no output, in real time),
+//                        output, told once on standard error and in the log; the engine gets
+//                        the output chosen), "desktop", "fakesink" (no output, in real time),
 //                        "fakesink-fast" (no output, as fast as files decode), "wav" (a WAV file)
 //   "Audio Output File"  the WAV file of "wav"
 //   "Replay Gain Mode"   0 off, 1 track, 2 album, 3 album for tracks that follow their album's

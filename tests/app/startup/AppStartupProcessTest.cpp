@@ -1,6 +1,7 @@
 // The built program as a user runs it: headless, in a fresh home folder, ended by SIGTERM as
 // the session's end ends it.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "app/startup/SingleInstance.h"
 #include "support/ChildProcess.h"
 #include "support/HalvoraTest.h"
+#include "support/WavFixture.h"
 #include "system/ipc/FileCommand.h"
 #include "system/ipc/PostString.h"
 #include "system/log/DebugLog.h"
@@ -31,47 +34,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kAppProcessSampleRate = 44100;
-constexpr int kAppProcessChannels = 2;
-constexpr int kAppProcessFrames = kAppProcessSampleRate / 2;
-constexpr uintmax_t kAppProcessWavHeader = 44;
 // Generous: a sanitizer build on a busy machine starts slowly.
 constexpr auto kAppProcessPatience = std::chrono::seconds(60);
 
-void AppProcessPut(std::ofstream& out, uint32_t nValue, int nBytes)
-{
-    for (int i = 0; i < nBytes; ++i)
-        out.put(static_cast<char>((nValue >> (8 * i)) & 0xFF));
-}
-
-// Half a second of a 16-bit stereo square wave.
-void AppProcessWriteWav(const fs::path& path)
-{
-    std::ofstream out(path, std::ios::binary);
-    const uint32_t nDataBytes = kAppProcessFrames * kAppProcessChannels * 2;
-    out.write("RIFF", 4);
-    AppProcessPut(out, 36 + nDataBytes, 4);
-    out.write("WAVEfmt ", 8);
-    AppProcessPut(out, 16, 4);
-    AppProcessPut(out, 1, 2);
-    AppProcessPut(out, kAppProcessChannels, 2);
-    AppProcessPut(out, kAppProcessSampleRate, 4);
-    AppProcessPut(out, kAppProcessSampleRate * kAppProcessChannels * 2, 4);
-    AppProcessPut(out, kAppProcessChannels * 2, 2);
-    AppProcessPut(out, 16, 2);
-    out.write("data", 4);
-    AppProcessPut(out, nDataBytes, 4);
-    for (int n = 0; n < kAppProcessFrames * kAppProcessChannels; ++n)
-        AppProcessPut(out, (n / 200) % 2 ? 0x2000 : 0xE000, 2);
-}
-
 class AppStartupProcessTest : public CHalvoraTest {
 protected:
+    struct SProgramStart {
+        fs::path workingFolder; // empty: this test's
+        fs::path errorFile;     // where standard error goes; empty: this test's
+    };
     // Starts the program with these arguments; the child keeps this test's home folder.
-    static pid_t StartProgram(const std::vector<std::string>& aArguments)
+    static pid_t StartProgram(const std::vector<std::string>& aArguments, const SProgramStart& start = {})
     {
-        return StartChildProcess([&aArguments] {
+        return StartChildProcess([&aArguments, &start] {
             setenv("HALVORA_DISPLAY", "headless", 1);
+            if (!start.workingFolder.empty() && chdir(start.workingFolder.c_str()) != 0)
+                return 126;
+            if (!start.errorFile.empty()) {
+                const int nFile = open(start.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                if (nFile < 0 || dup2(nFile, STDERR_FILENO) < 0)
+                    return 126;
+            }
             std::vector<char*> argv{const_cast<char*>(HALVORA_PROGRAM_PATH)};
             for (const auto& strArgument : aArguments)
                 argv.push_back(const_cast<char*>(strArgument.c_str()));
@@ -114,6 +97,21 @@ protected:
         key.Close();
         CloseSettingsRegistry();
     }
+    static std::string ReadText(const fs::path& path)
+    {
+        std::ifstream file(path);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    // True once the running program's log holds the text.
+    static bool WaitForLog(const std::string& strText)
+    {
+        return WaitUntil([&] { return ReadText(GetLogFilePath().ToUtf8()).find(strText) != std::string::npos; });
+    }
+    // The log's text of a zone starting to play the file.
+    static std::string PlayingLine(const fs::path& path)
+    {
+        return "Playing: <XMLFN version=\"1.0\"><Item Name=\"Filename\">" + path.string() + "</Item>";
+    }
     static uintmax_t FileSize(const fs::path& path)
     {
         std::error_code error;
@@ -126,14 +124,14 @@ TEST_F(AppStartupProcessTest, PlayWritesTheWholeWavToTheFileSinkAndSigtermEndsTh
 {
     const fs::path input = HomePath() / "tone.wav";
     const fs::path output = HomePath() / "out.wav";
-    AppProcessWriteWav(input);
+    WriteTestWav(input);
     WriteSetting(u"Playback Engine", u"Audio Output", u"wav");
     WriteSetting(u"Playback Engine", u"Audio Output File", CWString::FromUtf8(output.string()));
 
     const pid_t nProgram = StartProgram({"/Play", input.string()});
     ASSERT_GT(nProgram, 0);
-    const uintmax_t nAudioBytes = FileSize(input) - kAppProcessWavHeader;
-    const bool bWritten = WaitUntil([&] { return FileSize(output) >= kAppProcessWavHeader + nAudioBytes; });
+    const uintmax_t nAudioBytes = FileSize(input) - kTestWavHeaderBytes;
+    const bool bWritten = WaitUntil([&] { return FileSize(output) >= kTestWavHeaderBytes + nAudioBytes; });
     // While it runs, this start is counted as not yet ended.
     EXPECT_EQ(ReadProperty(kRunningCounterSetting, -1), 1);
     kill(nProgram, SIGTERM);
@@ -168,7 +166,7 @@ TEST_F(AppStartupProcessTest, AFileCommandFromAnotherProgramPlaysInTheRunningIns
 {
     const fs::path input = HomePath() / "tone.wav";
     const fs::path output = HomePath() / "out.wav";
-    AppProcessWriteWav(input);
+    WriteTestWav(input);
     WriteSetting(u"Playback Engine", u"Audio Output", u"wav");
     WriteSetting(u"Playback Engine", u"Audio Output File", CWString::FromUtf8(output.string()));
 
@@ -184,9 +182,122 @@ TEST_F(AppStartupProcessTest, AFileCommandFromAnotherProgramPlaysInTheRunningIns
     EXPECT_EQ(ExitCodeOf(nProgram), 0);
 }
 
+TEST_F(AppStartupProcessTest, ARelativeFileIsFoundInTheFolderTheProgramWasStartedIn)
+{
+    const fs::path media = HomePath() / "media";
+    fs::create_directory(media);
+    WriteTestWav(media / "tone.wav");
+    const fs::path output = HomePath() / "out.wav";
+    WriteSetting(u"Playback Engine", u"Audio Output", u"wav");
+    WriteSetting(u"Playback Engine", u"Audio Output File", CWString::FromUtf8(output.string()));
+
+    const pid_t nProgram = StartProgram({"/Play", "tone.wav"}, {media, {}});
+    ASSERT_GT(nProgram, 0);
+    const uintmax_t nWanted = FileSize(media / "tone.wav");
+    const bool bWritten = WaitUntil([&] { return FileSize(output) >= nWanted; });
+    kill(nProgram, SIGTERM);
+    EXPECT_EQ(ExitCodeOf(nProgram), 0);
+    EXPECT_TRUE(bWritten) << "the sink wrote " << FileSize(output) << " bytes";
+    EXPECT_NE(ReadText(GetLogFilePath().ToUtf8()).find("Command line: /Play " + (media / "tone.wav").string()),
+              std::string::npos);
+}
+
+TEST_F(AppStartupProcessTest, ASecondStartHandsItsFilesToTheRunningProgramWhichPlaysThem)
+{
+    const fs::path media = HomePath() / "media";
+    fs::create_directory(media);
+    WriteTestWav(media / "a.wav", 2 * kTestWavSampleRate);
+    WriteTestWav(media / "b.wav");
+    WriteSetting(u"Playback Engine", u"Audio Output", u"fakesink");
+
+    const pid_t nFirst = StartProgram({"/Play", (media / "a.wav").string()});
+    ASSERT_GT(nFirst, 0);
+    ASSERT_TRUE(WaitForLog(PlayingLine(media / "a.wav")));
+    // From another folder, with a relative name: the running program has a folder of its own.
+    const pid_t nSecond = StartProgram({"/Play", "b.wav"}, {media, {}});
+    ASSERT_GT(nSecond, 0);
+    EXPECT_EQ(ExitCodeOf(nSecond), 0);
+    // Added while the first plays, and heard after it.
+    EXPECT_TRUE(WaitForLog(PlayingLine(media / "b.wav")));
+    kill(nFirst, SIGTERM);
+    EXPECT_EQ(ExitCodeOf(nFirst), 0);
+}
+
+TEST_F(AppStartupProcessTest, TwoStartsAtOnceEndInOneProgramThatPlaysTheFilesOfBoth)
+{
+    const fs::path media = HomePath() / "media";
+    fs::create_directory(media);
+    WriteTestWav(media / "a.wav", 2 * kTestWavSampleRate);
+    WriteTestWav(media / "b.wav", 2 * kTestWavSampleRate);
+    WriteSetting(u"Playback Engine", u"Audio Output", u"fakesink");
+
+    // Either may win the start; the other waits for its receivers and hands its file over.
+    const pid_t aPrograms[] = {StartProgram({"/Play", (media / "a.wav").string()}),
+                               StartProgram({"/Play", (media / "b.wav").string()})};
+    ASSERT_GT(aPrograms[0], 0);
+    ASSERT_GT(aPrograms[1], 0);
+    pid_t nEnded = -1;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (pid_t nPid : aPrograms) {
+            int nStatus = 0;
+            if (waitpid(nPid, &nStatus, WNOHANG) == nPid) {
+                EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0) << "status " << nStatus;
+                nEnded = nPid;
+            }
+        }
+        return nEnded > 0;
+    }));
+    const pid_t nRunning = nEnded == aPrograms[0] ? aPrograms[1] : aPrograms[0];
+    EXPECT_TRUE(WaitForLog(PlayingLine(media / "a.wav")));
+    EXPECT_TRUE(WaitForLog(PlayingLine(media / "b.wav")));
+    kill(nRunning, SIGTERM);
+    EXPECT_EQ(ExitCodeOf(nRunning), 0);
+}
+
+TEST_F(AppStartupProcessTest, FilesThatCannotBePlayedAreToldAndTheExitCodeSaysNothingPlayed)
+{
+    const fs::path media = HomePath() / "media";
+    fs::create_directories(media / "empty");
+    std::ofstream(media / "broken.wav", std::ios::binary) << "RIFF\x10\0\0\0WAVEjunkjunkjunk";
+    const fs::path output = HomePath() / "out.wav";
+    WriteSetting(u"Playback Engine", u"Audio Output", u"wav");
+    WriteSetting(u"Playback Engine", u"Audio Output File", CWString::FromUtf8(output.string()));
+    const fs::path errors = HomePath() / "errors.txt";
+
+    const pid_t nProgram = StartProgram({"/Play", "missing.wav", "broken.wav", "empty"}, {media, errors});
+    ASSERT_GT(nProgram, 0);
+    const std::string aTold[] = {
+        (media / "missing.wav").string() + ": there is no such file",
+        (media / "broken.wav").string() + ": not a media file that can be played",
+        (media / "empty").string() + ": the folder holds no media files",
+    };
+    for (const std::string& strTold : aTold)
+        EXPECT_TRUE(WaitForLog(strTold)) << strTold;
+    ASSERT_TRUE(CPostString::IsReceiverRunning(GetFileCommandChannelName()) ||
+                WaitUntil([] { return CPostString::IsReceiverRunning(GetFileCommandChannelName()); }));
+    // A second start with nothing to hand over but a missing file says so too.
+    const fs::path secondErrors = HomePath() / "second.txt";
+    EXPECT_EQ(ExitCodeOf(StartProgram({"/Append", "gone.wav"}, {media, secondErrors})), 1);
+    EXPECT_NE(ReadText(secondErrors).find("halvora: " + (media / "gone.wav").string() + ": there is no such file"),
+              std::string::npos)
+        << ReadText(secondErrors);
+
+    kill(nProgram, SIGTERM);
+    EXPECT_EQ(ExitCodeOf(nProgram), 1);
+    const std::string strErrors = ReadText(errors);
+    for (const std::string& strTold : aTold)
+        EXPECT_NE(strErrors.find("halvora: " + strTold), std::string::npos) << strErrors;
+    EXPECT_FALSE(fs::exists(output)) << "nothing played, so nothing was written";
+    // The damaged file did not become a record of the library.
+    EXPECT_EQ(ReadText(HomePath() / "data" / "Library" / "mediafiles.zrd").find("broken.wav"), std::string::npos);
+}
+
 TEST_F(AppStartupProcessTest, HelpAndUnknownSwitchesEndBeforeStarting)
 {
     EXPECT_EQ(ExitCodeOf(StartProgram({"--help"})), 0);
+    EXPECT_EQ(ExitCodeOf(StartProgram({"/?"})), 0);
+    EXPECT_EQ(ExitCodeOf(StartProgram({"-h"})), 0);
+    EXPECT_EQ(ExitCodeOf(StartProgram({"--version"})), 0);
     EXPECT_EQ(ExitCodeOf(StartProgram({"/NoSuchSwitch"})), 2);
     EXPECT_FALSE(fs::exists(GetLogFilePath().ToUtf8()));
 }

@@ -1,6 +1,8 @@
 #include "app/startup/CommandLinePlay.h"
 #include "app/startup/CommandLine.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/ZoneServices.h"
 #include "support/HalvoraTest.h"
+#include "support/WavFixture.h"
 #include "system/files/FileName.h"
 #include "system/settings/Preferences.h"
 
@@ -93,12 +96,27 @@ protected:
         for (int nGuard = 0; nGuard < 1000 && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++nGuard)
             ::DispatchMessageW(&msg);
     }
-    static CMediaFile* AddAudio(const char16_t* pszFileName)
+    // The text with "/m/" moved into this test's home, where the media files are.
+    CWString M(const char16_t* pszText) const
     {
+        CWString strText = pszText;
+        strText.Replace(u"/m/", CWString::FromUtf8((HomePath() / "m").string()) + u"/");
+        return strText;
+    }
+    std::u16string M16(const char16_t* pszText) const { return std::u16string(M(pszText).View()); }
+    // A library record of an audio file; one in the media folder is made on disk too.
+    CMediaFile* AddAudio(const char16_t* pszFileName) const
+    {
+        const CWString strFileName = M(pszFileName);
+        if (strFileName != pszFileName) {
+            const std::filesystem::path path(strFileName.ToUtf8());
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path).put('x');
+        }
         CMediaFile* pRecord = GetHVDB()->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
-        pRecord->SetString(u"Filename", pszFileName, false);
+        pRecord->SetString(u"Filename", strFileName, false);
         pRecord->SetString(u"Media Type", u"Audio", false);
-        pRecord->SetString(u"Name", pszFileName, false);
+        pRecord->SetString(u"Name", strFileName, false);
         return pRecord;
     }
     static CPlayerZone& Zone(int nIndex) { return *GetPlayerCore()->GetZone(nIndex); }
@@ -170,11 +188,11 @@ TEST_F(CommandLinePlayTest, ZoneAndJumpModeItemsChooseTheZoneAndTheJumpAndAreNot
             Engine(nZone).m_aPlayed.clear();
         }
         CCommandLinePlayer player({});
-        EXPECT_TRUE(player.Play(c.pszLine));
+        EXPECT_TRUE(player.Play(M(c.pszLine)));
         Pump();
-        EXPECT_EQ(PlaylistFiles(c.nZone), std::vector<std::u16string>{u"/m/Zone=9/a.mp3"});
+        EXPECT_EQ(PlaylistFiles(c.nZone), std::vector<std::u16string>{M16(u"/m/Zone=9/a.mp3")});
         EXPECT_TRUE(PlaylistFiles(1 - c.nZone).empty());
-        EXPECT_EQ(Engine(c.nZone).m_aPlayed, std::vector<CWString>{u"/m/Zone=9/a.mp3"});
+        EXPECT_EQ(Engine(c.nZone).m_aPlayed, std::vector<CWString>{M(u"/m/Zone=9/a.mp3")});
         ASSERT_FALSE(m_aJumps.empty());
         EXPECT_EQ(m_aJumps.front(), (SCommandLinePlayJump{c.nZone, c.nJumpType}));
     }
@@ -185,18 +203,18 @@ TEST_F(CommandLinePlayTest, AnAppendLineAddsToTheListAndAPlayLineReplacesIt)
     for (const char16_t* pszFile : {u"/m/a.mp3", u"/m/b.mp3", u"/m/c.mp3"})
         AddAudio(pszFile);
     CCommandLinePlayer player({});
-    const auto Run = [&](const char16_t* pszLine) {
-        EXPECT_TRUE(player.Play(pszLine));
+    const auto Run = [&](const CWString& strLine) {
+        EXPECT_TRUE(player.Play(strLine));
         Pump();
         // Stopped again, so only the switch decides whether the next line appends.
         Engine(0).m_nState = eEngineStopped;
     };
-    Run(u"/Play /m/a.mp3");
-    EXPECT_EQ(PlaylistFiles(0), std::vector<std::u16string>{u"/m/a.mp3"});
-    Run(u"/Append /m/b.mp3");
-    EXPECT_EQ(PlaylistFiles(0), (std::vector<std::u16string>{u"/m/a.mp3", u"/m/b.mp3"}));
-    Run(u"/Play /m/c.mp3");
-    EXPECT_EQ(PlaylistFiles(0), std::vector<std::u16string>{u"/m/c.mp3"});
+    Run(M(u"/Play /m/a.mp3"));
+    EXPECT_EQ(PlaylistFiles(0), std::vector<std::u16string>{M16(u"/m/a.mp3")});
+    Run(M(u"/Append /m/b.mp3"));
+    EXPECT_EQ(PlaylistFiles(0), (std::vector<std::u16string>{M16(u"/m/a.mp3"), M16(u"/m/b.mp3")}));
+    Run(M(u"/Play /m/c.mp3"));
+    EXPECT_EQ(PlaylistFiles(0), std::vector<std::u16string>{M16(u"/m/c.mp3")});
 }
 
 TEST_F(CommandLinePlayTest, APlainListAppendsWhileTheZonePlaysAndReplacesWhenStopped)
@@ -204,16 +222,16 @@ TEST_F(CommandLinePlayTest, APlainListAppendsWhileTheZonePlaysAndReplacesWhenSto
     for (const char16_t* pszFile : {u"/m/a.mp3", u"/m/b.mp3", u"/m/c.mp3"})
         AddAudio(pszFile);
     CCommandLinePlayer player({});
-    EXPECT_TRUE(player.Play(u"/m/a.mp3"));
+    EXPECT_TRUE(player.Play(M(u"/m/a.mp3")));
     Pump();
     ASSERT_EQ(Engine(0).m_nState, eEnginePlaying);
-    EXPECT_TRUE(player.Play(u"/m/b.mp3"));
+    EXPECT_TRUE(player.Play(M(u"/m/b.mp3")));
     Pump();
-    EXPECT_EQ(PlaylistFiles(0), (std::vector<std::u16string>{u"/m/a.mp3", u"/m/b.mp3"}));
+    EXPECT_EQ(PlaylistFiles(0), (std::vector<std::u16string>{M16(u"/m/a.mp3"), M16(u"/m/b.mp3")}));
 
-    EXPECT_TRUE(player.Play(u"/PlayReplace /m/c.mp3"));
+    EXPECT_TRUE(player.Play(M(u"/PlayReplace /m/c.mp3")));
     Pump();
-    EXPECT_EQ(PlaylistFiles(0), std::vector<std::u16string>{u"/m/c.mp3"});
+    EXPECT_EQ(PlaylistFiles(0), std::vector<std::u16string>{M16(u"/m/c.mp3")});
 }
 
 TEST_F(CommandLinePlayTest, AnAudioCdTrackPlaysTheWholeDiscFromThatTrackReplacingThePlaylist)
@@ -231,7 +249,7 @@ TEST_F(CommandLinePlayTest, AnAudioCdTrackPlaysTheWholeDiscFromThatTrackReplacin
             files.Append(pTrack->GetKey());
     };
     CCommandLinePlayer player(std::move(services));
-    EXPECT_TRUE(player.Play(u"/Play /m/a.mp3"));
+    EXPECT_TRUE(player.Play(M(u"/Play /m/a.mp3")));
     Pump();
     ASSERT_EQ(Engine(0).m_nState, eEnginePlaying);
 
@@ -261,7 +279,7 @@ TEST_F(CommandLinePlayTest, ATreePathOrDeviceAloneNamesTheFilesAndIsAFileNameOth
     EXPECT_TRUE(player.Play(u"/Play Device=/dev/sr0"));
     Pump();
     EXPECT_EQ(astrCalls, (std::vector<std::u16string>{u"tree Audio\\Album", u"disc /dev/sr0"}));
-    EXPECT_EQ(PlaylistFiles(1), std::vector<std::u16string>{u"/m/found.mp3"});
+    EXPECT_EQ(PlaylistFiles(1), std::vector<std::u16string>{M16(u"/m/found.mp3")});
 
     // With a second item both are file names, and neither names a file.
     astrCalls.clear();
@@ -275,19 +293,82 @@ TEST_F(CommandLinePlayTest, LinesWithoutItemsOrFilesPlayNothing)
     EXPECT_FALSE(player.Play(u"/Play "));
     // An option is an item: the list is parsed, and ends empty.
     EXPECT_TRUE(player.Play(u"Zone=1"));
-    EXPECT_TRUE(player.Play(u"/Play /m/missing.mp3|Zone=1"));
+    EXPECT_TRUE(player.Play(M(u"/Play /m/missing.mp3|Zone=1")));
     AddAudio(u"/m/a.mp3");
-    EXPECT_TRUE(player.Play(u"/Play /m/a.mp3|Zone=7"));
+    EXPECT_TRUE(player.Play(M(u"/Play /m/a.mp3|Zone=7")));
     Pump();
     EXPECT_TRUE(PlaylistFiles(0).empty());
     EXPECT_TRUE(PlaylistFiles(1).empty());
+}
+
+TEST_F(CommandLinePlayTest, AFolderPlaysItsMediaFilesAndWhatCannotBePlayedIsToldByName)
+{
+    const std::filesystem::path in = HomePath() / "in";
+    std::filesystem::create_directories(in / "album" / "sub");
+    std::filesystem::create_directories(in / "empty");
+    WriteTestWav(in / "album" / "b.wav");
+    WriteTestWav(in / "album" / "a.wav");
+    WriteTestWav(in / "album" / "sub" / "c.wav");
+    std::ofstream(in / "album" / "notes.txt") << "not media";
+    std::ofstream(in / "broken.wav", std::ios::binary) << "RIFF\x10\0\0\0WAVEjunkjunkjunk";
+    std::filesystem::create_symlink(in / "loop", in / "loop");
+    const auto In = [&](const char* pszName) { return CWString::FromUtf8((in / pszName).string()); };
+
+    struct SCase {
+        CWString strLine;
+        std::vector<CWString> astrPlayed;
+        CWString strTold; // the start of the line told on standard error; empty: none
+        const char* szWhy;
+    };
+    const SCase kCases[] = {
+        {u"/Play " + In("album"),
+         {In("album/a.wav"), In("album/b.wav"), In("album/sub/c.wav")},
+         {},
+         "a folder is its playable files, sub-folders included, in order"},
+        {u"/Play " + In("missing.wav"), {}, In("missing.wav") + u": there is no such file", "a missing file"},
+        {u"/Play " + In("broken.wav"),
+         {},
+         In("broken.wav") + u": not a media file that can be played",
+         "a damaged file"},
+        {u"/Play " + In("empty"), {}, In("empty") + u": the folder holds no media files", "a folder without media"},
+        {u"/Play " + In("loop"), {}, In("loop") + u": cannot be read (", "a file that cannot be opened"},
+        {u"/Play tone.wav", {}, u"tone.wav: a name without its folder", "a relative name means nothing here"},
+        {u"/Play " + In("missing.wav") + u"|" + In("album/a.wav"),
+         {In("album/a.wav")},
+         In("missing.wav") + u": there is no such file",
+         "the rest still plays"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        Zone(0).GetCPLDB()->GetList().Clear();
+        Engine(0).m_nState = eEngineStopped;
+        CCommandLinePlayer player({});
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(player.Play(c.strLine));
+        const std::string strTold = testing::internal::GetCapturedStderr();
+        Pump();
+        std::vector<CWString> astrPlayed;
+        for (const std::u16string& strFile : PlaylistFiles(0))
+            astrPlayed.emplace_back(strFile);
+        EXPECT_EQ(astrPlayed, c.astrPlayed);
+        EXPECT_EQ(player.HasPlayedNothing(), c.astrPlayed.empty());
+        if (c.strTold.IsEmpty())
+            EXPECT_EQ(strTold, "");
+        else
+            EXPECT_NE(strTold.find("halvora: " + c.strTold.ToUtf8()), std::string::npos) << strTold;
+    }
+    // Neither the damaged file nor the notes went into the library.
+    for (const char* pszName : {"broken.wav", "album/notes.txt"}) {
+        const CMediaFile* pRecord = GetHVDB()->GetFileMap()->FindFileByFilename(In(pszName), kSavedInLibrary);
+        EXPECT_EQ(pRecord, nullptr) << pszName;
+    }
 }
 
 TEST_F(CommandLinePlayTest, StartupMediaIsClearedThenPlayedOnce)
 {
     AddAudio(u"/m/free 1.mp3");
     AddAudio(u"/m/free 2.mp3");
-    g_PreferencesKey.WriteString(kStartupMediaSetting, u"/m/free 1.mp3|/m/free 2.mp3");
+    g_PreferencesKey.WriteString(kStartupMediaSetting, M(u"/m/free 1.mp3|/m/free 2.mp3"));
     std::vector<std::pair<CWString, int>> aPlaylists;
     SCommandLinePlayServices services;
     services.fnCreatePlaylist = [&](const CWString& strName, const CMediaInfoArray& files) {
@@ -298,8 +379,8 @@ TEST_F(CommandLinePlayTest, StartupMediaIsClearedThenPlayedOnce)
     EXPECT_TRUE(player.PlayStartupMedia());
     Pump();
     EXPECT_EQ(aPlaylists, (std::vector<std::pair<CWString, int>>{{u"Free Media!", 2}}));
-    EXPECT_EQ(PlaylistFiles(0), (std::vector<std::u16string>{u"/m/free 1.mp3", u"/m/free 2.mp3"}));
-    EXPECT_EQ(Engine(0).m_aPlayed, std::vector<CWString>{u"/m/free 1.mp3"});
+    EXPECT_EQ(PlaylistFiles(0), (std::vector<std::u16string>{M16(u"/m/free 1.mp3"), M16(u"/m/free 2.mp3")}));
+    EXPECT_EQ(Engine(0).m_aPlayed, std::vector<CWString>{M(u"/m/free 1.mp3")});
 
     EXPECT_TRUE(player.PlayStartupMedia());
     EXPECT_EQ(aPlaylists.size(), 1U);

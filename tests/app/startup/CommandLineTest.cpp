@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/volumes/SimulatedVolumeProvider.h"
+#include "system/folders/VersionInfo.h"
 
 namespace {
 
@@ -87,6 +88,57 @@ TEST(CommandLineTest, HelpListsEverySwitchOfTheTable)
     for (const auto& info : GetSwitchTable()) {
         const std::string strLine = "  /" + CWString(info.pszName).ToUtf8() + " ";
         EXPECT_NE(std::string::npos, result.strMessage.find(strLine)) << strLine;
+    }
+}
+
+TEST(CommandLineTest, HelpAsOtherProgramsAskForItAndTheVersion)
+{
+    const std::string strHelp = ParseCommandLineArguments({"--help"}, "halvora").strMessage;
+    for (const char* pszAsk : {"/?", "-?", "-h", "/help", "-HELP"}) {
+        SCOPED_TRACE(pszAsk);
+        const SCommandLine result = ParseCommandLineArguments({pszAsk}, "halvora");
+        EXPECT_EQ(SCommandLine::EOutcome::Help, result.eOutcome);
+        EXPECT_EQ(result.strMessage, strHelp);
+    }
+    // What the program reads from its environment, and where its files are.
+    for (const char* pszNamed : {"HALVORA_HOME", "HALVORA_DISPLAY", "HALVORA_RUN_SECONDS", "Settings.xml", "Log.txt",
+                                 "~/.local/share/halvora/", "Exit status"})
+        EXPECT_NE(strHelp.find(pszNamed), std::string::npos) << pszNamed;
+
+    const SCommandLine version = ParseCommandLineArguments({"--version"}, "halvora");
+    EXPECT_EQ(SCommandLine::EOutcome::Help, version.eOutcome);
+    EXPECT_EQ(0, version.nExitCode);
+    const uint64_t nVersion = CVersionInfo::GetOwnVersion();
+    EXPECT_EQ(version.strMessage, "Halvora " + std::to_string(nVersion >> 48) + "." +
+                                      std::to_string((nVersion >> 32) & 0xFFFF) + "." +
+                                      std::to_string((nVersion >> 16) & 0xFFFF) + "\n");
+    // "/h" may be a file; "-h" never is.
+    EXPECT_EQ(ParseCommandLineArguments({"/h"}, "halvora").eOutcome, SCommandLine::EOutcome::Error);
+}
+
+TEST(CommandLineTest, RelativeFilesAreMadeFullAgainstTheCallersFolder)
+{
+    struct SCase {
+        std::vector<std::string> aArguments;
+        const char16_t* pszText;
+        const char* szWhy;
+    };
+    const SCase kCases[] = {
+        {{"/Play", "tone.wav"}, u"/Play /w/d/tone.wav", "a name in the folder"},
+        {{"./sub/../b.flac", "../c.ogg"}, u"/Play /w/d/b.flac|/w/c.ogg", "dots are tidied"},
+        {{"."}, u"/Play /w/d", "the folder itself"},
+        {{"/Append", "Zone=1", "a.wav", "JumpMode=1"}, u"/Append Zone=1|/w/d/a.wav|JumpMode=1", "options stay"},
+        {{"http://h/x.mp3", "/abs/y.mp3"}, u"/Play http://h/x.mp3|/abs/y.mp3", "addresses and full paths stay"},
+        {{"/ExportToXML", "out.xml"}, u"/ExportToXML /w/d/out.xml", "a path value"},
+        {{"/Connect", "Lib"}, u"/Connect /w/d/Lib", "a library folder"},
+        {{"/Library", "Home"}, u"/Library Home", "a library's name is no path"},
+        {{"/Rip", "E:"}, u"/Rip E:", "a drive is no path"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        const SCommandLine result = ParseCommandLineArguments(c.aArguments, "halvora", "/w/d");
+        ASSERT_EQ(SCommandLine::EOutcome::Run, result.eOutcome);
+        EXPECT_EQ(CWString(c.pszText).ToUtf8(), result.strCommandLine.ToUtf8());
     }
 }
 

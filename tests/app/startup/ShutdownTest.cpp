@@ -181,6 +181,16 @@ TEST_F(ShutdownTestFixture, AStartupThatEndedEarlyShutsDownWithWhatExists)
     EXPECT_EQ(ReadProperty(kLastUIModeSetting, -1), -1);
 }
 
+TEST_F(ShutdownTestFixture, TheExitCodeThatStartUpSetEndsTheProcessAfterTheWholeCleanup)
+{
+    // Nothing of the command line could be played: the run still ends in order.
+    SetShutdownExitCode(1);
+    WriteProperty(kRunningCounterSetting, 1);
+    EXPECT_EQ(CHVShutdownHelper::Cleanup(kShutdownSourceEndSession, true, kNoPowerAction), 1);
+    EXPECT_EQ(m_anExitCodes, std::vector<int>{1});
+    EXPECT_EQ(ReadProperty(kRunningCounterSetting, -1), 0);
+}
+
 TEST_F(ShutdownTestFixture, AStartThatDidNotCountItselfLeavesTheRunningCountAlone)
 {
     // A second start hands over before it counts; the running instance's count is not its own.

@@ -132,10 +132,13 @@ protected:
 // plus 10 when it showed a message. It is forked before the running instance starts its
 // receiver thread (a fork while a thread starts can inherit the sanitizer's allocator lock
 // held), so it first waits for the receiver to listen.
-int RunSingleInstanceChild(int nRequestedMode)
+// With bWaitForReceiver false it starts at once, as a start at the same moment as the running
+// instance's does.
+int RunSingleInstanceChild(int nRequestedMode, const CWString& strCommandLine = CWString(),
+                           bool bWaitForReceiver = true)
 {
     CClock::Install(nullptr);
-    for (int nTry = 0; !CPostString::IsReceiverRunning(GetSecondInstanceChannelName()); ++nTry) {
+    for (int nTry = 0; bWaitForReceiver && !CPostString::IsReceiverRunning(GetSecondInstanceChannelName()); ++nTry) {
         if (nTry == 1000)
             return 20;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -146,7 +149,7 @@ int RunSingleInstanceChild(int nRequestedMode)
         return SMessageBoxAnswer{IDOK};
     });
     CInstanceMutex mutex;
-    const ESecondInstanceOutcome eOutcome = CheckSecondInstance(mutex, nRequestedMode);
+    const ESecondInstanceOutcome eOutcome = CheckSecondInstance(mutex, nRequestedMode, strCommandLine);
     return static_cast<int>(eOutcome) + (bShown ? 10 : 0);
 }
 
@@ -193,6 +196,29 @@ INSTANTIATE_TEST_SUITE_P(Modes, SingleInstanceProcessTest,
                          ::testing::Values(SSingleInstanceHandOverCase{"Mini", 1, {u"mode 1", u"restore"}},
                                            SSingleInstanceHandOverCase{"FilesOnly", kUIModeUnset, {u"restore"}}),
                          [](const auto& info) { return std::string(info.param.pszName); });
+
+TEST_F(SingleInstanceTestFixture, ASecondStartWaitsForTheReceiversAndItsCommandLineRunsBeforeItsModeArrives)
+{
+    CInstanceMutex mutex;
+    ASSERT_EQ(CheckSecondInstance(mutex, kUIModeUnset), ESecondInstanceOutcome::FirstInstance);
+    const pid_t nChild = StartChildProcess(
+        [] { return RunSingleInstanceChild(kUIModeUnset, u"/Play /m/b.wav|Zone=1", false); });
+    ASSERT_GT(nChild, 0);
+    // Still starting: the receivers come a moment after the second start began to wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto created = m_receivers.CreateFileCommands(m_hFrame);
+    ASSERT_TRUE(created.IsOk()) << created.Error().m_strMessage;
+    created = m_receivers.CreateHandOver(m_hFrame);
+    ASSERT_TRUE(created.IsOk()) << created.Error().m_strMessage;
+
+    ASSERT_TRUE(PumpUntil([] { return !g_aSingleInstanceTestCommands.empty(); }));
+    EXPECT_EQ(m_host.m_aCalls, std::vector<std::u16string>{u"run /Play /m/b.wav|Zone=1"});
+    HandleSecondInstanceLaunched(static_cast<int>(g_aSingleInstanceTestCommands[0].second), m_host);
+    const int nStatus = WaitForChildProcess(nChild);
+    ASSERT_TRUE(WIFEXITED(nStatus));
+    EXPECT_EQ(WEXITSTATUS(nStatus), static_cast<int>(ESecondInstanceOutcome::HandedOver));
+    EXPECT_EQ(m_host.m_aCalls, (std::vector<std::u16string>{u"run /Play /m/b.wav|Zone=1", u"restore"}));
+}
 
 TEST_F(SingleInstanceTestFixture, HiddenRunningInstanceShowsItsViewsInTheStartupMode)
 {

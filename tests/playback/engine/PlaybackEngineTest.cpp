@@ -4,8 +4,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "playback/engine/EngineWavTestSupport.h"
 #include "support/HalvoraTest.h"
 #include "support/HttpTestServer.h"
+#include "system/log/DebugLog.h"
 #include "system/settings/SettingsKey.h"
 
 namespace {
@@ -334,6 +338,50 @@ TEST_F(CPlaybackEngineTest, WhatCannotBePlayedIsRefusedOrReportedAsAnError)
     EXPECT_EQ(1, m_sink.Count(EEngineEvent::eError));
     EXPECT_FALSE(m_sink.strLastError.IsEmpty());
     EXPECT_EQ(eEngineStopped, Engine().GetValue(eEngineValueState));
+    EXPECT_FALSE(std::filesystem::exists(Path("out.wav"))) << "a file that failed leaves no empty WAV file";
+}
+
+TEST_F(CPlaybackEngineTest, AutoWithoutASoundServerPlaysToNoOutputAndSaysSoOnce)
+{
+    // The process's sound-server variables, put back afterwards.
+    struct SEnvironment {
+        const char* pszName;
+        std::optional<std::string> strValue;
+    };
+    std::vector<SEnvironment> aSaved;
+    for (const char* pszName : {"PULSE_SERVER", "XDG_RUNTIME_DIR"}) {
+        const char* pszValue = std::getenv(pszName);
+        aSaved.push_back({pszName, pszValue ? std::optional<std::string>(pszValue) : std::nullopt});
+    }
+    SetOutput(u"auto");
+    setenv("PULSE_SERVER", "unix:/nowhere", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(eEngineOutputDesktop, ReadPlaybackEngineSettings(0).eOutput);
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+
+    unsetenv("PULSE_SERVER");
+    setenv("XDG_RUNTIME_DIR", HomePath().c_str(), 1);
+    CDebugLog::Instance().SaveSettings(eLogPlayback, false, true);
+    ASSERT_TRUE(CDebugLog::Instance().Start());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(eEngineOutputNone, ReadPlaybackEngineSettings(0).eOutput);
+    EXPECT_EQ(eEngineOutputNone, ReadPlaybackEngineSettings(1).eOutput);
+    const std::string strTold = testing::internal::GetCapturedStderr();
+    const std::string strLine = "halvora: Audio Output \"auto\": no sound server";
+    EXPECT_NE(strTold.find(strLine), std::string::npos) << strTold;
+    EXPECT_EQ(strTold.find(strLine), strTold.rfind(strLine)) << "told once: " << strTold;
+    CDebugLog::Instance().Stop();
+    std::ifstream log(GetLogFilePath().ToUtf8());
+    const std::string strLog((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(strLog.find("Audio Output \"auto\": no sound server runs; playing to no output"), std::string::npos)
+        << strLog;
+
+    for (const SEnvironment& saved : aSaved) {
+        if (saved.strValue)
+            setenv(saved.pszName, saved.strValue->c_str(), 1);
+        else
+            unsetenv(saved.pszName);
+    }
 }
 
 TEST_F(CPlaybackEngineTest, AnHttpStreamPlaysLikeAFile)

@@ -1,0 +1,8 @@
+#pragma once
+// Whether the desktop's sound server runs: what the "auto" audio output goes by, asked by the
+// program (which tells the user when there is none) and by the player module alike.
+// Thread: any.
+
+// True when a desktop sound server (PulseAudio or PipeWire) takes connections: PULSE_SERVER
+// is set, or its socket is in XDG_RUNTIME_DIR.
+bool IsSoundServerRunning();
