@@ -423,7 +423,8 @@ LRESULT CPlayerZone::OnQuery(int nCode, intptr_t nParam)
             GetPlayerZoneServices().fnRunInterfaceCommand(this, -nCode, nParam);
         return kHVQueryEnabled;
     case 10047:
-        return kHVQueryEnabled | (m_nZoneMode == kZoneModeAutomaticPlaylist ? kHVQueryChecked : 0);
+        // No automatic-playlist generator exists to run the command: offered as unavailable.
+        return kHVQueryDisabled;
     default:
         return 0;
     }
