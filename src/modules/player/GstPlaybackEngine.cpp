@@ -1169,3 +1169,8 @@ CreateVXPlaybackEngineDLL(int nVersion, HWND hZoneWnd, VXPlaybackEngineSink* pSi
         return nullptr;
     return spEngine.release();
 }
+
+HALVORA_MODULE_ENTRY int PrepareVXPlaybackEngineDLL()
+{
+    return PlayerInitGstreamer() ? 1 : 0;
+}
