@@ -327,6 +327,9 @@ void CAppLoaderThread::StartupPlayback()
     if (strCommandLine.IsEmpty() || strCommandLine.FindNoCase(u"/StartRecord") >= 0) {
         if (CHVFlavor* pFlavor = GetFlavor())
             pFlavor->PlayAtStartup();
+        // What played when the program last ended plays on, unless the start-up play took over.
+        if (CHVPlayerCore* pPlayer = GetPlayerCore())
+            (void)pPlayer->ResumeShutdownPlayback();
     }
     scope.Log(u"Processing recording command line");
     if (strCommandLine.Left(12).CompareNoCase(u"/StartRecord") == 0)

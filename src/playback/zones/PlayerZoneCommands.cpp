@@ -365,12 +365,7 @@ LRESULT CPlayerZone::OnCommand(int nCode, intptr_t nParam)
         ApplyColors(-1);
         return 0;
     case 34045:
-        if (g_PreferencesKey.IsOpen()) {
-            g_PreferencesKey.WriteInt(u"Player Zone - Shutdown Playback State", m_bInPlay ? 2 : GetEngineState(), 0,
-                                      m_nZoneIndex);
-            g_PreferencesKey.WriteInt(u"Player Zone - Shutdown Playback Mode", m_nZoneMode, 0, m_nZoneIndex);
-            g_PreferencesKey.WriteInt(u"Player Zone - Shutdown Playback Mode Data", m_nZoneModeData, 0, m_nZoneIndex);
-        }
+        SaveShutdownState();
         return 0;
     default:
         return 0;

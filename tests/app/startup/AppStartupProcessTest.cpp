@@ -44,11 +44,11 @@ void AppProcessPut(std::ofstream& out, uint32_t nValue, int nBytes)
         out.put(static_cast<char>((nValue >> (8 * i)) & 0xFF));
 }
 
-// Half a second of a 16-bit stereo square wave.
-void AppProcessWriteWav(const fs::path& path)
+// Half a second (or the frames given) of a 16-bit stereo square wave.
+void AppProcessWriteWav(const fs::path& path, int nFrames = kAppProcessFrames)
 {
     std::ofstream out(path, std::ios::binary);
-    const uint32_t nDataBytes = kAppProcessFrames * kAppProcessChannels * 2;
+    const uint32_t nDataBytes = nFrames * kAppProcessChannels * 2;
     out.write("RIFF", 4);
     AppProcessPut(out, 36 + nDataBytes, 4);
     out.write("WAVEfmt ", 8);
@@ -61,7 +61,7 @@ void AppProcessWriteWav(const fs::path& path)
     AppProcessPut(out, 16, 2);
     out.write("data", 4);
     AppProcessPut(out, nDataBytes, 4);
-    for (int n = 0; n < kAppProcessFrames * kAppProcessChannels; ++n)
+    for (int n = 0; n < nFrames * kAppProcessChannels; ++n)
         AppProcessPut(out, (n / 200) % 2 ? 0x2000 : 0xE000, 2);
 }
 
@@ -113,6 +113,15 @@ protected:
         key.WriteString(pszName, strValue);
         key.Close();
         CloseSettingsRegistry();
+    }
+    // How many lines of the log file hold the text.
+    static int CountLogLines(const fs::path& path, const std::string& strText)
+    {
+        std::ifstream file(path);
+        int nCount = 0;
+        for (std::string strLine; std::getline(file, strLine);)
+            nCount += strLine.find(strText) != std::string::npos ? 1 : 0;
+        return nCount;
     }
     static uintmax_t FileSize(const fs::path& path)
     {
@@ -182,6 +191,41 @@ TEST_F(AppStartupProcessTest, AFileCommandFromAnotherProgramPlaysInTheRunningIns
     EXPECT_TRUE(WaitUntil([&] { return FileSize(output) >= nWanted; }));
     kill(nProgram, SIGTERM);
     EXPECT_EQ(ExitCodeOf(nProgram), 0);
+}
+
+TEST_F(AppStartupProcessTest, WhatPlayedAtTheEndOfTheSessionPlaysOnAtTheNextStart)
+{
+    const fs::path input = HomePath() / "tone.wav";
+    AppProcessWriteWav(input, kAppProcessSampleRate * 60);
+    WriteSetting(u"Playback Engine", u"Audio Output", u"fakesink");
+    const fs::path log = GetLogFilePath().ToUtf8();
+
+    const pid_t nFirst = StartProgram({"/Play", input.string()});
+    ASSERT_GT(nFirst, 0);
+    const bool bPlayed = WaitUntil([&] { return CountLogLines(log, "\tPlay succeeded") > 0; });
+    kill(nFirst, SIGTERM);
+    ASSERT_EQ(ExitCodeOf(nFirst), 0);
+    ASSERT_TRUE(bPlayed);
+    // Playing (2), or still opening the file (3) when the signal came so soon.
+    const int nState = ReadProperty(u"Player Zone - Shutdown Playback State", -1);
+    EXPECT_TRUE(nState == 2 || nState == 3) << nState;
+    EXPECT_EQ(ReadProperty(u"Player Zone - Shutdown Playback Mode", -1), 0);
+    // A clean first start: a new library's missing files are no error, the tools go once.
+    EXPECT_EQ(CountLogLines(log, "Exception"), 0);
+    EXPECT_EQ(CountLogLines(log, "failure"), 0);
+    EXPECT_EQ(CountLogLines(log, "\tCHVToolsCore::Destroy\tStart"), 1);
+
+    const pid_t nSecond = StartProgram({});
+    ASSERT_GT(nSecond, 0);
+    const bool bResumed = WaitUntil([&] {
+        return CountLogLines(log, "played at shutdown: resuming") > 0 && CountLogLines(log, "\tPlay succeeded") > 0;
+    });
+    kill(nSecond, SIGTERM);
+    EXPECT_EQ(ExitCodeOf(nSecond), 0);
+    ASSERT_TRUE(bResumed);
+    EXPECT_EQ(CountLogLines(log, "Processing play for '" + input.string() + "'"), 1) << "the same file";
+    const int nStateAgain = ReadProperty(u"Player Zone - Shutdown Playback State", -1);
+    EXPECT_TRUE(nStateAgain == 2 || nStateAgain == 3) << "and it was playing again: " << nStateAgain;
 }
 
 TEST_F(AppStartupProcessTest, HelpAndUnknownSwitchesEndBeforeStarting)
