@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/frame/MainFrame.h"
+#include "app/frame/MainUIHelper.h"
 #include "app/startup/AppStartup.h"
 #include "app/startup/CommandLine.h"
 #include "app/startup/EndSessionSignal.h"
@@ -18,6 +19,7 @@
 #include "system/log/DebugLog.h"
 #include "system/log/LogScope.h"
 #include "ui/framework/BasicWnd.h"
+#include "ui/framework/filelist/FileListProgramServices.h"
 #include "ui/framework/HandleMap.h"
 #include "ui/framework/kit/EditMenuTracker.h"
 #include "ui/framework/lists/ComboDropList.h"
@@ -79,6 +81,9 @@ int main(int argc, char** argv)
     InstallVXEditMenuTracker();
     InstallVXComboDropDown();
     InstallVXTagListFactory();
+    // The factory's makers and the file lists' services, before start-up makes the core.
+    InstallMainUIHelperMaker();
+    InstallFileListProgramServices();
     s_startup.WatchEndSessionSignals();
     if (s_startup.InitInstance()) {
         std::printf("Halvora is running; Ctrl+C or SIGTERM ends it.\nData: %s\nLog: %s\n",

@@ -2,6 +2,7 @@
 
 #include "app/core/CommandHandler.h"
 #include "app/core/MenuSection.h"
+#include "library/organise/FileColumnFactory.h"
 #include "library/organise/Playlist.h"
 #include "system/settings/SettingsHelper.h"
 #include "system/tools/Skinning.h"
@@ -40,10 +41,32 @@ private:
     IHVClassicalModeDisplay* m_pDisplay;
 };
 
+SHVFactoryMakers& FactoryMakers()
+{
+    static SHVFactoryMakers s_makers;
+    return s_makers;
+}
+
 } // namespace
 
-// The menus, bars, views and dialogs below come with the user interface's own parts; until
-// then the factory has none of them to give.
+void InstallFactoryMakers(SHVFactoryMakers makers)
+{
+    SHVFactoryMakers& installed = FactoryMakers();
+    if (makers.fnMainUIHelper)
+        installed.fnMainUIHelper = std::move(makers.fnMainUIHelper);
+    if (makers.fnColumnTypeFactory)
+        installed.fnColumnTypeFactory = std::move(makers.fnColumnTypeFactory);
+    if (makers.fnListColumns)
+        installed.fnListColumns = std::move(makers.fnListColumns);
+}
+
+void ResetFactoryMakers()
+{
+    FactoryMakers() = SHVFactoryMakers();
+}
+
+// The menus, bars, views and dialogs that stay null below come with the user interface's own
+// parts; until then the factory has none of them to give.
 
 std::unique_ptr<CHVMenuSection> CHVFactory::CreateFileMenu()
 {
@@ -130,14 +153,15 @@ CPlaybackDisplayWnd* CHVFactory::CreatePlaybackDisplay()
     return nullptr;
 }
 
-CHVMainUIHelper* CHVFactory::CreateMainUIHelper(CMainUIWnd*)
+CHVPlayerAppMainUIHelper* CHVFactory::CreateMainUIHelper(IMainUIParts&)
 {
     return nullptr;
 }
 
-CDefaultListColumns* CHVFactory::CreateListColumns(HVDB*)
+CViewColumnArray* CHVFactory::CreateListColumns(HVDB* pDatabase)
 {
-    return nullptr;
+    const SHVFactoryMakers& makers = FactoryMakers();
+    return makers.fnListColumns ? makers.fnListColumns(pDatabase) : nullptr;
 }
 
 CTreeRootProvider* CHVFactory::CreateTreeRoot(intptr_t, const CWString&)
@@ -175,9 +199,12 @@ CPodcastFeedViewHeaderWnd* CHVFactory::CreatePodcastFeedViewHeader(intptr_t)
     return nullptr;
 }
 
-CFileColumnTypeFactory* CHVFactory::CreateColumnTypeFactory(HVDB*)
+std::unique_ptr<CFileColumnFactory> CHVFactory::CreateColumnTypeFactory(HVDB* pDatabase)
 {
-    return nullptr;
+    const SHVFactoryMakers& makers = FactoryMakers();
+    if (makers.fnColumnTypeFactory)
+        return makers.fnColumnTypeFactory(pDatabase);
+    return std::make_unique<CFileColumnFactory>(pDatabase);
 }
 
 std::unique_ptr<CPlaylistFactory> CHVFactory::CreatePlaylistObjectFactory(HVDB*)
@@ -211,9 +238,10 @@ CPlaybackDisplayWnd* CHVPlayerAppFactory::CreatePlaybackDisplay()
     return CHVFactory::CreatePlaybackDisplay();
 }
 
-CHVMainUIHelper* CHVPlayerAppFactory::CreateMainUIHelper(CMainUIWnd*)
+CHVPlayerAppMainUIHelper* CHVPlayerAppFactory::CreateMainUIHelper(IMainUIParts& parts)
 {
-    return nullptr;
+    const SHVFactoryMakers& makers = FactoryMakers();
+    return makers.fnMainUIHelper ? makers.fnMainUIHelper(parts) : nullptr;
 }
 
 CTreeRootProvider* CHVPlayerAppFactory::CreateTreeRoot(intptr_t, const CWString&)

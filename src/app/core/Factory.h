@@ -3,12 +3,18 @@
 // sections, the command handlers of the command blocks, bars, the playback display, the main
 // UI helper, list columns, the tree root, view informations and a few more. Every creator
 // returns a new object that the caller owns, or null when there is none; the objects of the
-// user interface's later parts are null until those parts exist. CHVPlayerAppFactory is the
-// application's own: its display menu, playback display, main UI helper, tree root and
-// default view.
+// user interface's later parts (menus, bars, views, dialogs) are null until those parts exist.
+// CHVPlayerAppFactory is the application's own: its display menu, playback display, main UI
+// helper, tree root and default view.
+//
+// Objects whose classes rank above the application core come from makers that their layers
+// install at start-up (InstallFactoryMakers): the frame's main UI helper, the window kit's
+// column factory and view column array. Without a maker the column factory is the library's
+// own and the others are null.
 // Thread: the UI thread.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/WString.h"
@@ -17,12 +23,11 @@
 class CHHManager;
 class CHHManagerMap;
 class CHVCommandHandler;
-class CHVMainUIHelper;
 class CHVMenuSection;
 class CHVViewInfo;
-class CDefaultListColumns;
-class CFileColumnTypeFactory;
-class CMainUIWnd;
+class CFileColumnFactory;
+class CHVPlayerAppMainUIHelper;
+class IMainUIParts;
 class CMediaFile;
 class CMediaInfoArray;
 class COptionsDlgHelper;
@@ -35,10 +40,22 @@ class CSettingsHelper;
 class CSettingsKey;
 class CStatusBarWnd;
 class CTreeRootProvider;
+class CViewColumnArray;
 class HVBars;
 class HVDB;
 class IDownloadFile;
 class IHVClassicalModeDisplay;
+
+// The makers of the objects that the layers above the core own; an empty maker keeps the one
+// installed before.
+struct SHVFactoryMakers {
+    std::function<CHVPlayerAppMainUIHelper*(IMainUIParts& parts)> fnMainUIHelper;
+    std::function<std::unique_ptr<CFileColumnFactory>(HVDB* pDatabase)> fnColumnTypeFactory;
+    std::function<CViewColumnArray*(HVDB* pDatabase)> fnListColumns;
+};
+void InstallFactoryMakers(SHVFactoryMakers makers);
+// Back to no makers (tests).
+void ResetFactoryMakers();
 
 class CHVFactory {
 public:
@@ -71,8 +88,11 @@ public:
     virtual HVBars* CreateToolbar(int nBarKind);
     virtual CStatusBarWnd* CreateStatusBar();
     virtual CPlaybackDisplayWnd* CreatePlaybackDisplay();
-    virtual CHVMainUIHelper* CreateMainUIHelper(CMainUIWnd* pMainUIWnd);
-    virtual CDefaultListColumns* CreateListColumns(HVDB* pDatabase);
+    // Over the parts the main UI window gives; null in the base (its helper comes with the main
+    // window).
+    virtual CHVPlayerAppMainUIHelper* CreateMainUIHelper(IMainUIParts& parts);
+    // The view column array of the library views.
+    virtual CViewColumnArray* CreateListColumns(HVDB* pDatabase);
     virtual CTreeRootProvider* CreateTreeRoot(intptr_t nOwner, const CWString& strRootName);
     virtual CHHManager* CreateHandheldManager(CHHManagerMap* pDevices, const CWString& strDeviceKey);
     virtual CHVViewInfo* CreateViewInfo(const CWString& strTypeName);
@@ -82,7 +102,8 @@ public:
     // With bRelease the view value is released afterwards.
     virtual CPlaylistViewHeaderWnd* CreatePlaylistViewHeader(intptr_t nView, bool bRelease);
     virtual CPodcastFeedViewHeaderWnd* CreatePodcastFeedViewHeader(intptr_t nView);
-    virtual CFileColumnTypeFactory* CreateColumnTypeFactory(HVDB* pDatabase);
+    // The column factory the database core hands to the library in place of its own.
+    virtual std::unique_ptr<CFileColumnFactory> CreateColumnTypeFactory(HVDB* pDatabase);
     virtual std::unique_ptr<CPlaylistFactory> CreatePlaylistObjectFactory(HVDB* pDatabase);
     virtual COptionsDlgHelper* CreateOptionsDialog(HWND hParent, int nPageMask, int nStartPage, int nFlag);
     virtual IDownloadFile* CreateDownloadFile(CMediaFile* pRecord);
@@ -96,7 +117,7 @@ public:
     std::unique_ptr<CHVMenuSection> CreateDisplayMenu(IHVClassicalModeDisplay* pDisplay) override;
     // The player bar of the current skin's family; the base display for any other family.
     CPlaybackDisplayWnd* CreatePlaybackDisplay() override;
-    CHVMainUIHelper* CreateMainUIHelper(CMainUIWnd* pMainUIWnd) override;
+    CHVPlayerAppMainUIHelper* CreateMainUIHelper(IMainUIParts& parts) override;
     CTreeRootProvider* CreateTreeRoot(intptr_t nOwner, const CWString& strRootName) override;
     // The first online store's view; the base default without a store.
     CHVViewInfo* CreateDefaultViewInfo() override;

@@ -5,6 +5,9 @@
 #include "app/core/Router.h"
 #include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
+#include "library/organise/FileColumnFactory.h"
+#include "library/organise/Playlist.h"
+#include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "platform/base/ThreadId.h"
 #include "playback/zones/PlayerCore.h"
@@ -78,7 +81,17 @@ bool CHVCore::CreateTools()
 
 bool CHVCore::CreateDB()
 {
-    return CreatePart<CHVDBCore>(m_spDBCore);
+    if (!CreatePart<CHVDBCore>(m_spDBCore))
+        return false;
+    // The library takes the edition's column and playlist objects (the factory exists by now).
+    HVDB* pDatabase = m_spDBCore->GetDatabase();
+    if (!m_spFactory || !pDatabase)
+        return true;
+    if (std::unique_ptr<CFileColumnFactory> spColumns = m_spFactory->CreateColumnTypeFactory(pDatabase))
+        pDatabase->SetColumnFactory(std::move(spColumns));
+    if (std::unique_ptr<CPlaylistFactory> spPlaylists = m_spFactory->CreatePlaylistObjectFactory(pDatabase))
+        pDatabase->SetPlaylistFactory(std::move(spPlaylists));
+    return true;
 }
 
 bool CHVCore::CreateRouter()

@@ -163,7 +163,8 @@ CHVToolsCore::CHVToolsCore() = default;
 
 CHVToolsCore::~CHVToolsCore()
 {
-    CHVToolsCore::Destroy();
+    if (HoldsDestroyableTools())
+        CHVToolsCore::Destroy();
     m_astrModelessNames.RemoveAll();
     m_apModelessWindows.clear();
     m_astrWorkerNames.RemoveAll();
@@ -199,6 +200,17 @@ CHVTool* CHVToolsCore::LockGetTool(EHVTool eTool, bool bCreate, intptr_t nArgume
 void CHVToolsCore::ResetTool(EHVTool eTool)
 {
     m_aspTools[Index(eTool)].Reset();
+}
+
+bool CHVToolsCore::HoldsDestroyableTools() const
+{
+    if (!m_apModelessWindows.empty() || !m_apWorkerThreads.empty())
+        return true;
+    for (size_t i = 0; i < kHVToolCount; ++i) {
+        if (m_aspTools[i] && i != Index(EHVTool::WakeTimer))
+            return true;
+    }
+    return false;
 }
 
 void CHVToolsCore::OnPrintWizardDone(IVXImagePrintWizard* pWizard)
@@ -575,7 +587,8 @@ CHVTool* CHVToolsCore::GetCDWriterDrive(const CWString& strDrive, bool bCreate)
 
 CHVPlayerAppToolsCore::~CHVPlayerAppToolsCore()
 {
-    Destroy();
+    if (HoldsDestroyableTools())
+        Destroy();
 }
 
 int CHVPlayerAppToolsCore::ProcessFileLink(int /*nValue*/, CMediaFile* /*pFile*/, const CWString& /*strFieldName*/)

@@ -206,6 +206,9 @@ protected:
     }
     // Logs the line and deletes the tool.
     void ResetTool(EHVTool eTool);
+    // Whether Destroy has anything to do: a registered window or thread, or a tool other than the
+    // wake timer. The destructors destroy only then, so a shutdown's Destroy runs once.
+    bool HoldsDestroyableTools() const;
 
 private:
     CHVTool* MakeToolLocked(EHVTool eTool, intptr_t nArgument);

@@ -12,10 +12,12 @@
 #include "library/root/HVDBCore.h"
 #include "platform/base/Event.h"
 #include "platform/base/ThreadId.h"
+#include "platform/base/Time.h"
 #include "platform/base/Wait.h"
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/UiThread.h"
+#include "playback/engine/PlaybackEngineFactory.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "system/log/LogScope.h"
@@ -190,7 +192,13 @@ int CAppLoaderThread::Thread()
     };
     if (!PerformActionOnUIThread(21, 500))
         return 0;
-    if (!WaitUnlessStopped(2000))
+    // The media framework's first start scans its plug-ins for a second or more: readied here,
+    // the zones' engines are made on the UI thread without that wait, within the usual pause.
+    const uint64_t nPrepareStart = GetTickCount64();
+    if (!PreparePlaybackEngines())
+        scope.Log(u"No playback engines");
+    const uint64_t nPrepareMs = GetTickCount64() - nPrepareStart;
+    if (!WaitUnlessStopped(nPrepareMs < 2000 ? DWORD(2000 - nPrepareMs) : 0))
         return 0;
     if (!PerformActionOnUIThread(13, 100) || !PerformActionOnUIThread(0, 1000))
         return 0;
@@ -319,6 +327,9 @@ void CAppLoaderThread::StartupPlayback()
     if (strCommandLine.IsEmpty() || strCommandLine.FindNoCase(u"/StartRecord") >= 0) {
         if (CHVFlavor* pFlavor = GetFlavor())
             pFlavor->PlayAtStartup();
+        // What played when the program last ended plays on, unless the start-up play took over.
+        if (CHVPlayerCore* pPlayer = GetPlayerCore())
+            (void)pPlayer->ResumeShutdownPlayback();
     }
     scope.Log(u"Processing recording command line");
     if (strCommandLine.Left(12).CompareNoCase(u"/StartRecord") == 0)

@@ -1,7 +1,9 @@
 #include "app/frame/MainUIHelper.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "app/core/Factory.h"
 #include "app/core/UICore.h"
 #include "platform/window/Window.h"
 
@@ -229,4 +231,11 @@ int CHVPlayerAppMainUIHelper::RecreateBars()
     Drop(EFamilyWindow::TopBar);
     m_parts.RecreateSearchAndPlayerBar();
     return 1;
+}
+
+void InstallMainUIHelperMaker()
+{
+    SHVFactoryMakers makers;
+    makers.fnMainUIHelper = [](IMainUIParts& parts) { return new CHVPlayerAppMainUIHelper(parts); };
+    InstallFactoryMakers(std::move(makers));
 }

@@ -89,3 +89,6 @@ private:
     HWND m_ahFamily[3] = {nullptr, nullptr, nullptr};
     RECT m_rcFrameInsets{};
 };
+
+// Hands the application factory its maker of this helper (start-up, before the core exists).
+void InstallMainUIHelperMaker();

@@ -13,6 +13,7 @@
 #include "app/core/Tools.h"
 #include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
+#include "app/frame/MainFrame.h"
 #include "app/frame/SessionEndWatcher.h"
 #include "app/startup/CommandLineFiles.h"
 #include "app/startup/EndSessionSignal.h"
@@ -293,6 +294,12 @@ bool CAppStartup::CreatePlayerCore()
     SPlayerZoneServices services;
     services.fnCreateEngine = [](HWND hZoneWnd, VXPlaybackEngineSink* pSink) {
         return CreateVXPlaybackEngine(hZoneWnd, pSink);
+    };
+    services.fnRefreshFrameTitle = [] {
+        if (CMainFrame* pFrame = GetMainFrame()) {
+            pFrame->UpdateTitle();
+            pFrame->UpdateTrayTip();
+        }
     };
     InstallPlayerZoneServices(std::move(services));
     CHVPlayerCore* pPlayerCore = GetPlayerCore();

@@ -11,6 +11,7 @@
 #include "library/storage/MediaFile.h"
 #include "platform/volumes/VolumeProvider.h"
 #include "system/files/FileName.h"
+#include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/folders/ProcessInfo.h"
 #include "system/log/LogCategories.h"
@@ -178,6 +179,9 @@ int CRemovableDB::Load(const CWString& strPath)
     m_mapVolumeNames.clear();
     m_bChanged = false;
     RescanDrives();
+    // A new library has no file yet: nothing to read, and nothing went wrong.
+    if (!FileExists(strPath))
+        return 1;
     try {
         CMediaFileIOLoad stream;
         stream.Load(strPath);

@@ -159,10 +159,11 @@ int CPlaylistsExDB::Load(const CWString& strPath)
     scope.Log(u"Clearing database");
     m_items.ReleaseRefCountedValues();
     m_bChanged = 1;
+    // A new library has no file yet: nothing to read, and nothing went wrong.
     const bool bExists = FileExists(strPath);
     bool bDamaged = false;
     try {
-        bDamaged = !ReadItems(*this, strPath, scope);
+        bDamaged = bExists && !ReadItems(*this, strPath, scope);
     } catch (...) {
         scope.Log(u"Exception caught");
         bDamaged = bExists;

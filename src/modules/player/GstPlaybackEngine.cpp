@@ -1185,3 +1185,8 @@ CreateVXPlaybackEngineDLL(int nVersion, HWND hZoneWnd, VXPlaybackEngineSink* pSi
         return nullptr;
     return spEngine.release();
 }
+
+HALVORA_MODULE_ENTRY int PrepareVXPlaybackEngineDLL()
+{
+    return PlayerInitGstreamer() ? 1 : 0;
+}

@@ -104,3 +104,10 @@ std::unique_ptr<VXPlaybackEngine> CreateVXPlaybackEngine(HWND hZoneWnd, VXPlayba
     return std::unique_ptr<VXPlaybackEngine>(reinterpret_cast<TEntry>(pSymbol)(
         VXPlaybackEngine::c_nInterfaceVersion, hZoneWnd, pSink, &GetPlaybackEngineHost()));
 }
+
+bool PreparePlaybackEngines()
+{
+    using TEntry = int (*)();
+    void* pSymbol = CModuleLoader::GetEntryPoint(HALVORA_PLAYER_MODULE, HALVORA_PLAYBACK_PREPARE_ENTRY);
+    return pSymbol && reinterpret_cast<TEntry>(pSymbol)() == 1;
+}

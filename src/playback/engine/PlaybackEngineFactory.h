@@ -26,6 +26,10 @@ inline constexpr char16_t kPlaybackEngineKeyName[] = u"Playback Engine";
 // entry point is missing, or GStreamer cannot play.
 std::unique_ptr<VXPlaybackEngine> CreateVXPlaybackEngine(HWND hZoneWnd, VXPlaybackEngineSink* pSink);
 
+// Readies the player module and its media framework, whose first start on a machine can take a
+// second, so that making an engine later is quick; false without the module. Any thread.
+bool PreparePlaybackEngines();
+
 // The settings of the zone with that index (-1: the plain values).
 SPlaybackEngineSettings ReadPlaybackEngineSettings(int nZoneIndex);
 

@@ -72,11 +72,30 @@ bool CHVPlayerCore::CreateZones()
     CLogScope scope(eLogPlayback, u"CHVPlayerCore::CreateZones");
     const int nCount = std::max(1, g_PreferencesKey.ReadInt(kZoneCountSetting, 1));
     bool bAll = true;
-    for (int i = 0; i < nCount; ++i)
+    for (int i = 0; i < nCount; ++i) {
         bAll = AddZone(false) && bAll;
+        zones.back()->RestoreShutdownState();
+    }
     const int nCurrent = g_PreferencesKey.ReadInt(kCurrentZoneSetting, 0);
     currentZone = std::clamp(nCurrent, 0, GetZoneCount() - 1);
     return bAll;
+}
+
+int CHVPlayerCore::ResumeShutdownPlayback()
+{
+    CLogScope scope(eLogPlayback, u"CHVPlayerCore::ResumeShutdownPlayback");
+    int nStarted = 0;
+    for (const auto& spZone : zones) {
+        CCurPlaylistDB* pPlaylist = spZone->GetCPLDB();
+        // A file still opening at shutdown was about to play as much as one that played.
+        const int nState = spZone->GetShutdownPlaybackState();
+        const bool bPlayed = nState == eEnginePlaying || nState == eEngineWaiting;
+        if (!bPlayed || spZone->IsActive() || !pPlaylist || pPlaylist->GetList().GetCount() == 0)
+            continue;
+        scope.Log(u"Zone %d played at shutdown: resuming", spZone->GetZoneIndex());
+        nStarted += spZone->PlayIndex(-1) == 1 ? 1 : 0;
+    }
+    return nStarted;
 }
 
 CPlayerZone* CHVPlayerCore::GetZone(int nIndex) const

@@ -42,7 +42,11 @@ public:
     CHVPlayerCore(const CHVPlayerCore&) = delete;
     CHVPlayerCore& operator=(const CHVPlayerCore&) = delete;
 
+    // The zones of the settings, each with the mode the last shutdown left.
     bool CreateZones();
+    // The zones that were playing (or opening a file to play) when the program last shut down,
+    // and play nothing now, play their current entry again; the number that started.
+    int ResumeShutdownPlayback();
     CPlayerZone* GetZone(int nIndex) const;
     int GetZoneCount() const { return int(zones.size()); }
     int GetCurrentZone() const { return currentZone; }

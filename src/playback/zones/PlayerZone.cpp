@@ -206,6 +206,25 @@ void CPlayerZone::SetZoneMode(int nMode, int nData)
     m_nZoneModeData = nData;
 }
 
+void CPlayerZone::SaveShutdownState()
+{
+    if (!g_PreferencesKey.IsOpen())
+        return;
+    g_PreferencesKey.WriteInt(kShutdownPlaybackStateSetting, m_bInPlay ? eEnginePlaying : GetEngineState(), 0,
+                              m_nZoneIndex);
+    g_PreferencesKey.WriteInt(kShutdownPlaybackModeSetting, m_nZoneMode, 0, m_nZoneIndex);
+    g_PreferencesKey.WriteInt(kShutdownPlaybackModeDataSetting, m_nZoneModeData, 0, m_nZoneIndex);
+}
+
+void CPlayerZone::RestoreShutdownState()
+{
+    m_nShutdownState = g_PreferencesKey.ReadInt(kShutdownPlaybackStateSetting, -1, 0, m_nZoneIndex);
+    const int nMode = g_PreferencesKey.ReadInt(kShutdownPlaybackModeSetting, kZoneModeNormal, 0, m_nZoneIndex);
+    // No automatic-playlist generator exists to go on with that mode: the zone plays its list.
+    if (nMode != kZoneModeAutomaticPlaylist)
+        SetZoneMode(nMode, g_PreferencesKey.ReadInt(kShutdownPlaybackModeDataSetting, 0, 0, m_nZoneIndex));
+}
+
 bool CPlayerZone::IsCurrentZone() const
 {
     const CHVPlayerCore* pCore = GetPlayerCore();

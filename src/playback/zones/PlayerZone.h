@@ -49,6 +49,12 @@ inline constexpr int kZoneModeNormal = 0;
 inline constexpr int kZoneModeAutomaticPlaylist = 1;
 inline constexpr int kZoneModeImages = 2;
 
+// What each zone leaves at shutdown (the zone index is the instance) and takes back at the next
+// start.
+inline constexpr char16_t kShutdownPlaybackStateSetting[] = u"Player Zone - Shutdown Playback State";
+inline constexpr char16_t kShutdownPlaybackModeSetting[] = u"Player Zone - Shutdown Playback Mode";
+inline constexpr char16_t kShutdownPlaybackModeDataSetting[] = u"Player Zone - Shutdown Playback Mode Data";
+
 // Runtime record properties the zone sets.
 inline constexpr char16_t kPlaybackErrorProperty[] = u"Playback Error (!$#@)";
 inline constexpr char16_t kNextDisabledProperty[] = u"Next Disabled (!$#@)";
@@ -92,6 +98,12 @@ public:
     int GetZoneMode() const { return m_nZoneMode; }
     int GetZoneModeData() const { return m_nZoneModeData; }
     void SetZoneMode(int nMode, int nData);
+    // Writes the playback state (2 while a Play runs, else the engine's), the mode and its data.
+    void SaveShutdownState();
+    // Takes back the mode the last shutdown left and remembers the state it left.
+    void RestoreShutdownState();
+    // The state the last shutdown left (an engine state); -1 when it left none.
+    int GetShutdownPlaybackState() const { return m_nShutdownState; }
     bool IsCurrentZone() const;
     // A Play runs, or the engine's state is not 0.
     bool IsActive() const;
@@ -201,6 +213,7 @@ private:
     std::unique_ptr<VXPlaybackEngine> m_pEngine;
     int m_nZoneMode = kZoneModeNormal;
     int m_nZoneModeData = 0;
+    int m_nShutdownState = -1;
     int m_nConsecutiveFailures = 0;
     int m_bUserNext = 0;
     CWString m_strName;

@@ -365,12 +365,7 @@ LRESULT CPlayerZone::OnCommand(int nCode, intptr_t nParam)
         ApplyColors(-1);
         return 0;
     case 34045:
-        if (g_PreferencesKey.IsOpen()) {
-            g_PreferencesKey.WriteInt(u"Player Zone - Shutdown Playback State", m_bInPlay ? 2 : GetEngineState(), 0,
-                                      m_nZoneIndex);
-            g_PreferencesKey.WriteInt(u"Player Zone - Shutdown Playback Mode", m_nZoneMode, 0, m_nZoneIndex);
-            g_PreferencesKey.WriteInt(u"Player Zone - Shutdown Playback Mode Data", m_nZoneModeData, 0, m_nZoneIndex);
-        }
+        SaveShutdownState();
         return 0;
     default:
         return 0;
@@ -423,7 +418,8 @@ LRESULT CPlayerZone::OnQuery(int nCode, intptr_t nParam)
             GetPlayerZoneServices().fnRunInterfaceCommand(this, -nCode, nParam);
         return kHVQueryEnabled;
     case 10047:
-        return kHVQueryEnabled | (m_nZoneMode == kZoneModeAutomaticPlaylist ? kHVQueryChecked : 0);
+        // No automatic-playlist generator exists to run the command: offered as unavailable.
+        return kHVQueryDisabled;
     default:
         return 0;
     }

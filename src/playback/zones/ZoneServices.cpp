@@ -1,6 +1,10 @@
 #include "playback/zones/ZoneServices.h"
 
+#include "app/core/Flavor.h"
 #include "app/core/HVCommand.h"
+#include "app/core/HVCore.h"
+#include "app/core/Router.h"
+#include "library/storage/MediaFile.h"
 #include "playback/engine/PlaybackEngineFactory.h"
 #include "playback/zones/NowPlayingSharedMemory.h"
 #include "playback/zones/PlaybackUsage.h"
@@ -27,22 +31,30 @@ SPlayerZoneServices MakeDefaultZoneServices()
     services.fnGetViewFileCount = [] { return -1; };
     services.fnGetCurrentFileList = [](CMediaInfoArray&) {};
     services.fnJumpOnPlay = JumpOnPlay;
-    // The base flavor's texts.
-    services.fnGetNothingPlayedText = [](CMediaFile*) {
-        return GetProductDisplayName() + u" was unable to play any of the files.\r\n\r\n" +
-               u"Please make sure that the path in Media Library points to the right location and that the files "
-               u"are not being filtered by Access Control.";
+    // The flavor's answers; without a core, those of the base flavor.
+    services.fnGetNothingPlayedText = [](CMediaFile* pRecord) {
+        CWString strFile;
+        if (pRecord)
+            strFile = pRecord->GetString(u"Filename");
+        CHVFlavor* pFlavor = GetFlavor();
+        return pFlavor ? pFlavor->GetNothingPlayedText(strFile) : CHVFlavor().GetNothingPlayedText(strFile);
     };
     services.fnGetPlayFailedText = [](const CWString& strDetails) {
-        return CWString::FormatNew(u"%s encountered errors while trying to play the last several files. ",
-                                   GetProductDisplayName()) +
-               CWString::FormatNew(
-                   u"Please make sure that the path in your media library points to the right location. %s",
-                   strDetails);
+        CHVFlavor* pFlavor = GetFlavor();
+        return pFlavor ? pFlavor->GetPlayFailedText(strDetails) : CHVFlavor().GetPlayFailedText(strDetails);
     };
-    services.fnPlayCurrentOnEmptyRequest = [] { return false; };
-    services.fnShowNowPlayingExtras = [] { return false; };
-    services.fnOnCoverArtShown = [](CPlayerZone*) {};
+    services.fnPlayCurrentOnEmptyRequest = [] {
+        CHVFlavor* pFlavor = GetFlavor();
+        return pFlavor && pFlavor->PlayCurrentOnEmptyRequest() == 1;
+    };
+    services.fnShowNowPlayingExtras = [] {
+        CHVFlavor* pFlavor = GetFlavor();
+        return pFlavor && pFlavor->ShowNowPlayingExtras() == 1;
+    };
+    services.fnOnCoverArtShown = [](CPlayerZone*) {
+        if (CHVFlavor* pFlavor = GetFlavor())
+            pFlavor->OnCoverArtShown();
+    };
     services.fnIsZoneDisplayShown = [](int) { return false; };
     services.fnRunExternalProgram = RunExternalProgram;
     services.fnIsExternalProgramFile = IsExternalProgramFile;
@@ -71,8 +83,15 @@ SPlayerZoneServices MakeDefaultZoneServices()
         return GetProductDefinitionValue(strPath, nDefault);
     };
     services.fnRefreshFrameTitle = [] {};
-    services.fnRegisterWindow = [](HWND) {};
-    services.fnUnregisterWindow = [](HWND) {};
+    // The zone's window hears the notices of the 34000 block like every registered window.
+    services.fnRegisterWindow = [](HWND hWnd) {
+        if (CHVRouter* pRouter = GetRouter())
+            (void)pRouter->RegisterWindow(hWnd);
+    };
+    services.fnUnregisterWindow = [](HWND hWnd) {
+        if (CHVRouter* pRouter = GetRouter())
+            (void)pRouter->UnregisterWindow(hWnd);
+    };
     return services;
 }
 

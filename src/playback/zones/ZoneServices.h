@@ -36,17 +36,19 @@ struct SPlayerZoneServices {
     std::function<void(CMediaInfoArray& out)> fnGetCurrentFileList;
     // The jump of the interface after a play started. Default: JumpOnPlay.
     std::function<void(CPlayerZone* pZone, const CMediaInfoArray* pRequest, int nJumpType, int nJumpMode)> fnJumpOnPlay;
-    // The flavor's texts when nothing could be played and when playback failed.
+    // The flavor's texts when nothing could be played and when playback failed. Defaults: the
+    // core's flavor (the base flavor without a core).
     std::function<CWString(CMediaFile* pRecord)> fnGetNothingPlayedText;
     std::function<CWString(const CWString& strDetails)> fnGetPlayFailedText;
     // Whether the current playlist entry stands in when no file is audible (the flavor);
-    // then no cover is loaded without a record. Default false.
+    // then no cover is loaded without a record. Default: the core's flavor, false without one.
     std::function<bool()> fnShowNowPlayingExtras;
-    // A single click on the zone's display while it shows cover art (the flavor).
+    // A single click on the zone's display while it shows cover art. Default: the core's flavor.
     std::function<void(CPlayerZone* pZone)> fnOnCoverArtShown;
     // Whether the UI shows this zone's engine window as a display. Default false.
     std::function<bool(int nZone)> fnIsZoneDisplayShown;
-    // Whether an empty request plays the current playlist (the flavor). Default false.
+    // Whether an empty request plays the current playlist. Default: the core's flavor, false
+    // without one.
     std::function<bool()> fnPlayCurrentOnEmptyRequest;
     // Files whose type settings give an outside program: true when the program was started
     // (with an argument vector, never a shell). Default: RunExternalProgram.
@@ -80,7 +82,7 @@ struct SPlayerZoneServices {
     std::function<int(const CWString& strPath, int nDefault)> fnGetProductDefinitionValue;
     // The main frame's caption. Default: nothing.
     std::function<void()> fnRefreshFrameTitle;
-    // The command router's window list. Default: nothing.
+    // The command router's window list. Default: the core's router, nothing without one.
     std::function<void(HWND hWnd)> fnRegisterWindow;
     std::function<void(HWND hWnd)> fnUnregisterWindow;
 };

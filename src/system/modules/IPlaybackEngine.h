@@ -6,6 +6,9 @@
 //                                                 VXPlaybackEngineSink* pSink,
 //                                                 IPlaybackEngineHost* pHost)
 // The caller owns the engine (delete through the virtual destructor).
+//     int PrepareVXPlaybackEngineDLL()
+// Readies the media framework the engines play through (its first start on a machine scans
+// its plug-ins); any thread, any number of times. 1 when engines can play.
 // Thread: the engine is called on the UI thread only. The module holds its own copy of the
 // window system, so it never posts window messages: every sink call is handed to the host's
 // PostToUiThread and runs there, after the call that caused it has returned.
@@ -28,6 +31,7 @@
 
 #define HALVORA_PLAYER_MODULE "VXPlayer.so"
 #define HALVORA_PLAYBACK_ENGINE_ENTRY "CreateVXPlaybackEngineDLL"
+#define HALVORA_PLAYBACK_PREPARE_ENTRY "PrepareVXPlaybackEngineDLL"
 
 struct IDispatch;
 class VXPlaybackEngine;

@@ -1,17 +1,12 @@
 #include "system/window/WindowText.h"
 
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/ListBox.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 
 namespace {
 
-// The list and combo box messages; their controls are not built yet, so only the numbers live here.
-constexpr UINT CB_GETLBTEXT = 0x0148;
-constexpr UINT CB_GETLBTEXTLEN = 0x0149;
-constexpr UINT CB_GETCURSEL = 0x0147;
-constexpr UINT LB_GETTEXT = 0x0189;
-constexpr UINT LB_GETTEXTLEN = 0x018A;
-constexpr UINT LB_GETCURSEL = 0x0188;
 constexpr LRESULT kListError = -1;
 
 struct SListMessages {

@@ -86,6 +86,24 @@ TEST_F(HVCoreTest, PartsAreCreatedAndDeletedInTheirOrdersAndAccessorsAnswerNullO
     EXPECT_EQ(aExpected, CoreLogTexts());
 }
 
+TEST_F(HVCoreTest, AShutdownDestroysTheToolsOnce)
+{
+    StartGeneralLog();
+    g_pCore.Reset(new CHVPlayerAppCore);
+    g_pCore->Create();
+    ASSERT_NE(GetToolsCore()->GetMediaModeHelper(), nullptr);
+    // The shutdown destroys the tools, then deletes the core with its empty tools core.
+    EXPECT_TRUE(GetToolsCore()->Destroy());
+    g_pCore.Reset();
+    CDebugLog::Instance().Stop();
+
+    std::ifstream file(GetLogFilePath().ToUtf8());
+    int nDestroys = 0;
+    for (std::string strLine; std::getline(file, strLine);)
+        nDestroys += strLine.find("\tCHVToolsCore::Destroy\tStart") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(1, nDestroys);
+}
+
 TEST_F(HVCoreTest, TheApplicationsCoreMakesItsOwnToolsFactoryAndFlavor)
 {
     g_pCore.Reset(new CHVPlayerAppCore);

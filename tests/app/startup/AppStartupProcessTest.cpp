@@ -112,6 +112,15 @@ protected:
     {
         return "Playing: <XMLFN version=\"1.0\"><Item Name=\"Filename\">" + path.string() + "</Item>";
     }
+    // How many lines of the log file hold the text.
+    static int CountLogLines(const fs::path& path, const std::string& strText)
+    {
+        std::ifstream file(path);
+        int nCount = 0;
+        for (std::string strLine; std::getline(file, strLine);)
+            nCount += strLine.find(strText) != std::string::npos ? 1 : 0;
+        return nCount;
+    }
     static uintmax_t FileSize(const fs::path& path)
     {
         std::error_code error;
@@ -290,6 +299,41 @@ TEST_F(AppStartupProcessTest, FilesThatCannotBePlayedAreToldAndTheExitCodeSaysNo
     EXPECT_FALSE(fs::exists(output)) << "nothing played, so nothing was written";
     // The damaged file did not become a record of the library.
     EXPECT_EQ(ReadText(HomePath() / "data" / "Library" / "mediafiles.zrd").find("broken.wav"), std::string::npos);
+}
+
+TEST_F(AppStartupProcessTest, WhatPlayedAtTheEndOfTheSessionPlaysOnAtTheNextStart)
+{
+    const fs::path input = HomePath() / "tone.wav";
+    WriteTestWav(input, kTestWavSampleRate * 60);
+    WriteSetting(u"Playback Engine", u"Audio Output", u"fakesink");
+    const fs::path log = GetLogFilePath().ToUtf8();
+
+    const pid_t nFirst = StartProgram({"/Play", input.string()});
+    ASSERT_GT(nFirst, 0);
+    const bool bPlayed = WaitUntil([&] { return CountLogLines(log, "\tPlay succeeded") > 0; });
+    kill(nFirst, SIGTERM);
+    ASSERT_EQ(ExitCodeOf(nFirst), 0);
+    ASSERT_TRUE(bPlayed);
+    // Playing (2), or still opening the file (3) when the signal came so soon.
+    const int nState = ReadProperty(u"Player Zone - Shutdown Playback State", -1);
+    EXPECT_TRUE(nState == 2 || nState == 3) << nState;
+    EXPECT_EQ(ReadProperty(u"Player Zone - Shutdown Playback Mode", -1), 0);
+    // A clean first start: a new library's missing files are no error, the tools go once.
+    EXPECT_EQ(CountLogLines(log, "Exception"), 0);
+    EXPECT_EQ(CountLogLines(log, "failure"), 0);
+    EXPECT_EQ(CountLogLines(log, "\tCHVToolsCore::Destroy\tStart"), 1);
+
+    const pid_t nSecond = StartProgram({});
+    ASSERT_GT(nSecond, 0);
+    const bool bResumed = WaitUntil([&] {
+        return CountLogLines(log, "played at shutdown: resuming") > 0 && CountLogLines(log, "\tPlay succeeded") > 0;
+    });
+    kill(nSecond, SIGTERM);
+    EXPECT_EQ(ExitCodeOf(nSecond), 0);
+    ASSERT_TRUE(bResumed);
+    EXPECT_EQ(CountLogLines(log, "Processing play for '" + input.string() + "'"), 1) << "the same file";
+    const int nStateAgain = ReadProperty(u"Player Zone - Shutdown Playback State", -1);
+    EXPECT_TRUE(nStateAgain == 2 || nStateAgain == 3) << "and it was playing again: " << nStateAgain;
 }
 
 TEST_F(AppStartupProcessTest, HelpAndUnknownSwitchesEndBeforeStarting)

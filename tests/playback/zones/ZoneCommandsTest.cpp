@@ -180,4 +180,11 @@ TEST_F(ZoneCommandsTest, StopsAndTheShutdownState)
     EXPECT_EQ(0, Zone().OnCommand(-10007, 0));
 }
 
+TEST_F(ZoneCommandsTest, TheAutomaticPlaylistIsUnavailableWithoutItsGenerator)
+{
+    // A menu or skin asks before it offers the command; nothing would carry it out.
+    EXPECT_EQ(2, Zone().OnCommand(-10047, 0));
+    EXPECT_EQ(2, Zone().OnCommand(-110047, 1));
+}
+
 } // namespace

@@ -28,7 +28,8 @@ void CZonesTest::SetUp()
     CHalvoraTest::SetUp();
     ASSERT_TRUE(AttachUiThread());
     ASSERT_TRUE(OpenPreferencesKey());
-    g_pCore.Reset(new CHVCore);
+    // The application's core: tests that make its flavor or router get the program's own.
+    g_pCore.Reset(new CHVPlayerAppCore);
     ASSERT_TRUE(g_pCore->CreateDB());
     ASSERT_TRUE(g_pCore->CreatePlayer());
     for (const char16_t* pszField : {u"Name", u"Artist", u"Album", u"Media Type", u"File Type", u"Bookmark",

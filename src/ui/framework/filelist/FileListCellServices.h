@@ -1,9 +1,9 @@
 #pragma once
-// Seams of the file list's cells towards services that are not built yet: the online store's
-// entries and links, the program flavour's link operations, the podcasting engine, the burn
-// queue and the download queue. Every operation has a neutral default (nothing known, nothing
-// done), so a cell without the service draws plainly and its clicks do nothing; tests and the
-// services themselves install an implementation once for the process.
+// Seams of the file list's cells towards their services: the online store's entries and links,
+// the program flavour's link operations and tooltip text, the podcasting engine, the burn queue
+// and the download queue. Every operation has a neutral default (nothing known, nothing done),
+// so a cell without the service draws plainly and its clicks do nothing; the program installs
+// its own at start-up for the services that exist (FileListProgramServices.h), tests theirs.
 // Thread: the UI thread.
 
 #include "core/WString.h"

@@ -1,10 +1,11 @@
 #pragma once
-// Seams of the file list's commands, view state and file operations towards subsystems that
-// are not built yet: the general options (the configured double-click action), the user
-// interface core (the selection notice, view tabs and their history, the main window's view
-// operation), the view tabs' location and file tools, the library's folder list, and the
-// questions the file operations ask. Installed once for the process; every operation has a
-// neutral default, so a program part or a test overrides only what it uses.
+// Seams of the file list's commands, view state and file operations towards their neighbours:
+// the general options (the configured double-click action), the user interface core (the
+// selection notice, view tabs and their history, the main window's view operation), the view
+// tabs' location and file tools, the library's folder list, and the questions the file
+// operations ask. Installed once for the process; every operation has a neutral default, so a
+// program part or a test overrides only what it uses. The program installs its own at start-up
+// (FileListProgramServices.h) for the neighbours that exist.
 // Thread: the UI thread.
 
 #include <functional>

@@ -1,0 +1,60 @@
+#include "ui/framework/filelist/FileListProgramServices.h"
+
+#include <memory>
+
+#include "app/core/Factory.h"
+#include "app/core/Flavor.h"
+#include "app/core/HVCore.h"
+#include "library/organise/PlaylistsDB.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "system/settings/SettingsHelper.h"
+#include "ui/framework/filelist/FileListCellServices.h"
+#include "ui/framework/filelist/FileListColumnTypes.h"
+#include "ui/framework/filelist/FileListOpsServices.h"
+#include "ui/framework/filelist/ViewColumnArray.h"
+
+namespace {
+
+// "General - List Double Click Mode": its values are the lists' file actions.
+constexpr int kListDoubleClickSetting = 24;
+
+class CProgramFileListOps final : public IFileListOpsServices {
+public:
+    int GetDoubleClickAction(CZNFileListCtrl& /*list*/) override
+    {
+        return GetSettingsHelper().GetInt(kListDoubleClickSetting);
+    }
+    CWString GetPlaylistPath(int nId) override
+    {
+        HVDB* pDatabase = GetHVDB();
+        CPlaylistsExDB* pPlaylists = pDatabase ? pDatabase->GetPLDB() : nullptr;
+        return pPlaylists ? pPlaylists->GetPlaylistPath(nId) : CWString();
+    }
+};
+
+class CProgramFileListCells final : public IFileListCellServices {
+public:
+    CWString GetEditionTooltipExtra(CMediaFile* pFile) override
+    {
+        CHVFlavor* pFlavor = GetFlavor();
+        return pFlavor && pFile ? pFlavor->GetFileTooltipExtra(pFile, CWString()) : CWString();
+    }
+};
+
+} // namespace
+
+void InstallFileListProgramServices()
+{
+    SHVFactoryMakers makers;
+    makers.fnColumnTypeFactory = [](HVDB* pDatabase) -> std::unique_ptr<CFileColumnFactory> {
+        return std::make_unique<CListColumnFactory>(pDatabase);
+    };
+    makers.fnListColumns = [](HVDB* pDatabase) { return new CViewColumnArray(pDatabase); };
+    InstallFactoryMakers(std::move(makers));
+
+    static CProgramFileListOps s_ops;
+    static CProgramFileListCells s_cells;
+    SetFileListOpsServices(&s_ops);
+    SetFileListCellServices(&s_cells);
+}
