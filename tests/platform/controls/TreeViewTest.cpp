@@ -3,6 +3,8 @@
 
 #include "platform/controls/TreeView.h"
 
+#include <cstring>
+
 #include "platform/gdi/ImageList.h"
 #include "platform/window/ScrollBar.h"
 #include "ViewsTestSupport.h"
@@ -63,7 +65,7 @@ protected:
     static RECT LabelRect(HWND hTree, HTREEITEM hItem)
     {
         RECT rc{};
-        *reinterpret_cast<HTREEITEM*>(&rc) = hItem;
+        std::memcpy(&rc, &hItem, sizeof(HTREEITEM)); // the item goes in, the rectangle comes out
         EXPECT_TRUE(SendMessageW(hTree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rc)));
         return rc;
     }

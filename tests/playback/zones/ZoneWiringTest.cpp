@@ -86,8 +86,9 @@ TEST_F(ZoneWiringTest, TheNextStartTakesBackTheModeAndPlaysOnWhatPlayed)
         SetPlaylist({u"/m/a.wav", u"/m/b.wav"}, 1);
         EXPECT_EQ(c.bResumes ? 1 : 0, PlayerCore().ResumeShutdownPlayback());
         EXPECT_EQ(c.bResumes, Zone().IsActive());
-        if (c.bResumes)
+        if (c.bResumes) {
             EXPECT_EQ(CWString(u"/m/b.wav"), Engine().m_aPlayed.back()) << "the current entry";
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "ui/framework/lists/ExtendedTreeCtrl.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -108,7 +109,7 @@ protected:
     POINT LabelPoint(HTREEITEM hItem)
     {
         RECT rc{};
-        *reinterpret_cast<HTREEITEM*>(&rc) = hItem;
+        std::memcpy(&rc, &hItem, sizeof(HTREEITEM)); // the item goes in, the rectangle comes out
         EXPECT_TRUE(m_tree.SendMessage(TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rc)));
         POINT pt{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
         ::ClientToScreen(m_tree.m_hWnd, &pt);
@@ -354,7 +355,7 @@ TEST_F(ExtendedTreeTest, DragsStartOnlyWhenTheOwnerAllowsAndGetTheRowPicture)
     ASSERT_EQ(m_tree.m_ahDragged, std::vector<HTREEITEM>{hA});
     EXPECT_EQ(m_tree.m_nDragImageResult, 1);
     RECT rcRow{};
-    *reinterpret_cast<HTREEITEM*>(&rcRow) = hA;
+    std::memcpy(&rcRow, &hA, sizeof(HTREEITEM)); // the item goes in, the rectangle comes out
     ASSERT_TRUE(m_tree.SendMessage(TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&rcRow)));
     const VXDragImageInfo& info = m_tree.m_dragImage;
     EXPECT_EQ(info.sizeDragImage.cx, rcRow.right - rcRow.left);
