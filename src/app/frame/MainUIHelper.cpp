@@ -203,12 +203,14 @@ void CHVPlayerAppMainUIHelper::BuildDisplay(CPaneLayoutModel& root, const CWStri
         Ensure(EFamilyWindow::TopBar);
         Drop(EFamilyWindow::Logo);
         Drop(EFamilyWindow::Source);
-        CPaneLayoutModel* pDisplay = root.AddSubLayout();
-        pDisplay->SetContent(u"Main Frame - Playback Display", MainUIWindowTarget(hDisplay));
         if (!m_parts.AreFramePartsShown()) {
+            // Without the frame parts the display alone fills the window, as in other families.
+            root.SetContent(u"Main Frame - Playback Display", MainUIWindowTarget(hDisplay));
             m_parts.ComputeFrameInsets(m_rcFrameInsets);
             return;
         }
+        CPaneLayoutModel* pDisplay = root.AddSubLayout();
+        pDisplay->SetContent(u"Main Frame - Playback Display", MainUIWindowTarget(hDisplay));
         root.SetContent(u"Main Frame - Player", MainUIWindowTarget(m_parts.GetPlayerBar()));
         root.AddRight(1, u"Main Frame - Right View", 0, kDizivLeftColumnWidth, SPaneTarget{nullptr, pDisplay},
                       MainUIFixedSplit(1));

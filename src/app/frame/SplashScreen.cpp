@@ -2,21 +2,24 @@
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 #include "core/Clock.h"
+#include "platform/afx/WinThread.h"
+#include "platform/afx/Wnd.h"
 #include "platform/base/Time.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiObject.h"
-#include "platform/gdi/Icon.h"
 #include "platform/gdi/WinGdi.h"
+#include "platform/window/Cursor.h"
 #include "platform/window/Message.h"
-#include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 #include "system/log/LogScope.h"
+#include "system/modules/IToolsImage.h"
+#include "system/tools/Image.h"
 
 namespace {
 
@@ -30,18 +33,6 @@ std::atomic<bool> g_bSplashCloseAfterShown{false};
 std::atomic<bool> g_bSplashRunning{false};
 std::atomic<HWND> g_hSplashWindow{nullptr};
 
-struct SSplashState {
-    std::mutex mutex;
-    CWString strImagePath;
-    std::thread thread;
-};
-
-SSplashState& SplashState()
-{
-    static SSplashState s_state;
-    return s_state;
-}
-
 bool SplashIsDue()
 {
     const uint64_t nNow = GetTickCount64();
@@ -51,107 +42,183 @@ bool SplashIsDue()
     return nNow > g_nSplashCloseTick.load();
 }
 
-LRESULT CALLBACK SplashWndProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+// The picture's pixels as a device bitmap; null when they cannot be had.
+HBITMAP SplashBitmapOf(const CVXImage& image)
 {
-    switch (nMessage) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hWnd, &ps);
-        auto hBitmap = reinterpret_cast<HBITMAP>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
-        RECT rc{};
-        GetClientRect(hWnd, &rc);
-        if (hBitmap) {
-            HDC hMemory = CreateCompatibleDC(hdc);
-            HGDIOBJ hOld = SelectObject(hMemory, hBitmap);
-            BitBlt(hdc, 0, 0, rc.right, rc.bottom, hMemory, 0, 0, SRCCOPY);
-            SelectObject(hMemory, hOld);
-            DeleteDC(hMemory);
-        }
-        EndPaint(hWnd, &ps);
-        return 0;
-    }
-    case WM_LBUTTONDOWN:
-        SendMessageW(hWnd, WM_LBUTTONUP, wParam, lParam);
-        SendMessageW(hWnd, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, 0);
-        return 0;
-    case WM_DESTROY:
-        if (auto hBitmap = reinterpret_cast<HBITMAP>(GetWindowLongPtrW(hWnd, GWLP_USERDATA)))
-            DeleteObject(hBitmap);
-        SetWindowLongPtrW(hWnd, GWLP_USERDATA, 0);
-        g_hSplashWindow.store(nullptr);
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProcW(hWnd, nMessage, wParam, lParam);
-    }
-}
-
-// The window over the loaded picture; null when the picture cannot be loaded.
-HWND CreateSplashWindow(const CWString& strPath)
-{
-    auto hBitmap = static_cast<HBITMAP>(LoadImageW(nullptr, strPath.GetString(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
-    BITMAP bitmap{};
-    if (!hBitmap || GetObjectW(hBitmap, sizeof(bitmap), &bitmap) == 0 || bitmap.bmWidth <= 0 || bitmap.bmHeight <= 0) {
-        if (hBitmap)
-            DeleteObject(hBitmap);
-        return nullptr;
-    }
-    WNDCLASSW wc{};
-    if (!GetClassInfoW(nullptr, kSplashClass, &wc)) {
-        wc.lpfnWndProc = SplashWndProc;
-        wc.lpszClassName = kSplashClass;
-        RegisterClassW(&wc);
-    }
-    // Centred on the primary monitor's work area.
-    MONITORINFO info{};
-    info.cbSize = sizeof(info);
-    GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
-    const RECT& rcWork = info.rcWork;
-    const int x = rcWork.left + (rcWork.right - rcWork.left - bitmap.bmWidth) / 2;
-    const int y = rcWork.top + (rcWork.bottom - rcWork.top - bitmap.bmHeight) / 2;
-    HWND hWnd = CreateWindowExW(WS_EX_TOOLWINDOW, kSplashClass, u"", WS_POPUP, x, y, bitmap.bmWidth, bitmap.bmHeight,
-                                nullptr, nullptr, nullptr, nullptr);
-    if (!hWnd) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = image.GetWidth();
+    info.bmiHeader.biHeight = -image.GetHeight();
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* pBits = nullptr;
+    HBITMAP hBitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pBits, nullptr, 0);
+    if (hBitmap && pBits && image.ReadPixels(static_cast<uint32_t*>(pBits), image.GetWidth(), true))
+        return hBitmap;
+    if (hBitmap)
         DeleteObject(hBitmap);
-        return nullptr;
-    }
-    SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(hBitmap));
-    SetWindowPos(hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
-    return hWnd;
+    return nullptr;
 }
 
-void SplashThreadMain(CWString strPath)
-{
-    HWND hWnd = CreateSplashWindow(strPath);
-    if (!hWnd)
-        LogLine(eLogGeneral, u"CSplashWnd::CreateSplash", u"The picture could not be loaded: %s", strPath);
-    // Without a window the thread's own timer keeps the close time.
-    const UINT_PTR nTimer = SetTimer(hWnd, kSplashTimerId, kSplashTimerMs, nullptr);
-    const UINT_PTR nTimerId = hWnd ? kSplashTimerId : nTimer; // a thread timer gets an id of its own
-    // The window and the timer first: whoever sees the shown tick also sees both.
-    g_hSplashWindow.store(hWnd);
-    g_nSplashShownTick.store(GetTickCount64());
-    if (hWnd)
-        UpdateWindow(hWnd);
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (msg.message == WM_TIMER && msg.wParam == nTimerId) {
-            if (!SplashIsDue())
-                continue;
-            KillTimer(hWnd, nTimerId);
-            if (!hWnd)
-                break;
-            ShowWindow(hWnd, SW_HIDE);
-            SendMessageW(hWnd, WM_CLOSE, 0, 0); // destroys it; WM_DESTROY ends the loop
-            continue;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+// The splash window: the picture at its own size, centred on the screen, topmost. It closes
+// itself at the first 20 ms tick after the close time; a press drags it.
+class CSplashWnd final : public CWnd {
+public:
+    ~CSplashWnd() override
+    {
+        if (m_hBitmap)
+            DeleteObject(m_hBitmap);
     }
-    if (hWnd && IsWindow(hWnd))
-        DestroyWindow(hWnd);
-    g_hSplashWindow.store(nullptr);
-    g_bSplashRunning.store(false);
+
+    // Loads the picture and makes the window; false (no window) when the picture cannot be
+    // loaded.
+    BOOL CreateSplash(const CWString& strPath)
+    {
+        const HCURSOR hOldCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        m_spImage = CreateVXImage();
+        const bool bLoaded = m_spImage && m_spImage->LoadFile(strPath.View()) && m_spImage->GetWidth() > 0 &&
+                             m_spImage->GetHeight() > 0;
+        m_hBitmap = bLoaded ? SplashBitmapOf(*m_spImage) : nullptr;
+        SetCursor(hOldCursor);
+        if (!m_hBitmap)
+            return FALSE;
+        WNDCLASSW wc{};
+        if (!GetClassInfoW(nullptr, kSplashClass, &wc)) {
+            wc.lpfnWndProc = DefWindowProcW;
+            wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+            wc.lpszClassName = kSplashClass;
+            RegisterClassW(&wc);
+        }
+        const RECT rc{0, 0, m_spImage->GetWidth(), m_spImage->GetHeight()};
+        if (!CreateEx(WS_EX_TOOLWINDOW, kSplashClass, u"", WS_POPUP | WS_VISIBLE, rc, nullptr, 0))
+            return FALSE;
+        ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        return TRUE;
+    }
+
+protected:
+    bool OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult) override
+    {
+        switch (nMessage) {
+        case WM_CREATE:
+            nResult = Default();
+            if (nResult == -1)
+                return true;
+            CenterWindow();
+            // The window and the timer first: whoever sees the shown tick also sees both.
+            g_hSplashWindow.store(m_hWnd);
+            SetTimer(kSplashTimerId, kSplashTimerMs);
+            g_nSplashShownTick.store(GetTickCount64());
+            return true;
+        case WM_PAINT:
+            OnPaint();
+            nResult = 0;
+            return true;
+        case WM_LBUTTONDOWN:
+            SendMessage(WM_LBUTTONUP, wParam, lParam);
+            SendMessage(WM_SYSCOMMAND, SC_MOVE + HTCAPTION, 0);
+            nResult = 0;
+            return true;
+        case WM_TIMER:
+            if (wParam != kSplashTimerId)
+                return false;
+            OnSplashTimer();
+            nResult = 0;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // The thread's main window: its end ends the thread.
+    void PostNcDestroy() override
+    {
+        g_hSplashWindow.store(nullptr);
+        ::PostQuitMessage(0);
+    }
+
+private:
+    void OnPaint()
+    {
+        PAINTSTRUCT ps;
+        HDC hdc = ::BeginPaint(m_hWnd, &ps);
+        RECT rc{};
+        GetClientRect(&rc);
+        HDC hMemory = CreateCompatibleDC(hdc);
+        const HGDIOBJ hOld = SelectObject(hMemory, m_hBitmap);
+        BitBlt(hdc, 0, 0, rc.right, rc.bottom, hMemory, 0, 0, SRCCOPY);
+        SelectObject(hMemory, hOld);
+        DeleteDC(hMemory);
+        ::EndPaint(m_hWnd, &ps);
+    }
+
+    void OnSplashTimer()
+    {
+        KillTimer(kSplashTimerId);
+        if (!SplashIsDue()) {
+            SetTimer(kSplashTimerId, kSplashTimerMs);
+            return;
+        }
+        ShowWindow(SW_HIDE);
+        SendMessage(WM_CLOSE);
+    }
+
+    std::unique_ptr<CVXImage> m_spImage;
+    HBITMAP m_hBitmap = nullptr;
+};
+
+// The splash's user-interface thread: it runs until its window is gone. Without a window (a
+// picture that cannot be loaded) a thread timer keeps the close time instead.
+class CSplashThread final : public CWinThread {
+public:
+    explicit CSplashThread(CWString strPath) : m_strPath(std::move(strPath)) { m_bAutoDelete = FALSE; }
+
+    BOOL InitInstance() override
+    {
+        if (m_wnd.CreateSplash(m_strPath)) {
+            m_pMainWnd = &m_wnd;
+            ::UpdateWindow(m_wnd.GetSafeHwnd());
+            return TRUE;
+        }
+        LogLine(eLogGeneral, u"CSplashWnd::CreateSplash", u"The picture could not be loaded: %s", m_strPath);
+        m_nThreadTimer = ::SetTimer(nullptr, 0, kSplashTimerMs, nullptr);
+        g_nSplashShownTick.store(GetTickCount64());
+        return TRUE;
+    }
+
+    BOOL PreTranslateMessage(MSG* pMsg) override
+    {
+        if (pMsg->hwnd || pMsg->message != WM_TIMER || pMsg->wParam != m_nThreadTimer)
+            return CWinThread::PreTranslateMessage(pMsg);
+        if (SplashIsDue()) {
+            ::KillTimer(nullptr, m_nThreadTimer);
+            ::PostQuitMessage(0);
+        }
+        return TRUE;
+    }
+
+    int ExitInstance() override
+    {
+        g_bSplashRunning.store(false);
+        return CWinThread::ExitInstance();
+    }
+
+private:
+    CWString m_strPath;
+    CSplashWnd m_wnd;
+    UINT_PTR m_nThreadTimer = 0;
+};
+
+struct SSplashState {
+    std::mutex mutex;
+    std::unique_ptr<CSplashThread> spThread;
+};
+
+SSplashState& SplashState()
+{
+    static SSplashState s_state;
+    return s_state;
 }
 
 } // namespace
@@ -165,14 +232,17 @@ bool ShowSplashScreen(const CWString& strPicturePath)
     std::lock_guard lock(state.mutex);
     if (g_bSplashRunning.load())
         return false;
-    if (state.thread.joinable())
-        state.thread.join();
+    state.spThread.reset(); // a splash that has ended: its thread is joined
     g_nSplashCloseTick.store(GetTickCount64() + kSplashMaximumMs);
     g_nSplashShownTick.store(0);
     g_bSplashCloseAfterShown.store(false);
-    state.strImagePath = strPicturePath;
     g_bSplashRunning.store(true);
-    state.thread = std::thread(SplashThreadMain, strPicturePath);
+    state.spThread = std::make_unique<CSplashThread>(strPicturePath);
+    if (!state.spThread->CreateThread()) {
+        g_bSplashRunning.store(false);
+        state.spThread.reset();
+        return false;
+    }
     return true;
 }
 
@@ -215,6 +285,5 @@ void WaitForSplashScreenEnd()
 {
     SSplashState& state = SplashState();
     std::lock_guard lock(state.mutex);
-    if (state.thread.joinable())
-        state.thread.join();
+    state.spThread.reset();
 }

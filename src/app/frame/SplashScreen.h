@@ -8,8 +8,9 @@
 // loaded shows no window, but the splash thread still ends at the time the window would have
 // closed. Times are on the program's clock.
 //
-// Entry points for start-up: ShowSplashScreen, SetSplashCloseTime, CloseSplashScreen,
-// WaitForSplashScreenEnd (at shutdown, or before showing another).
+// The window is CSplashWnd, the main window of the user-interface thread CSplashThread; its end
+// ends the thread. Entry points for start-up: ShowSplashScreen, SetSplashCloseTime,
+// CloseSplashScreen, WaitForSplashScreenEnd (at shutdown, or before showing another).
 // Thread: the entry points from any thread; the window lives on the splash thread.
 
 #include <cstdint>

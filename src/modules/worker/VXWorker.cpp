@@ -1,8 +1,12 @@
-// VXWorker: the library's helper program for work that may crash or hang on a bad file, so it
-// runs in a process of its own.
+// VXWorker: the program's helper for work that may crash or hang on a bad file or a broken
+// plug-in, so it runs in a process of its own.
 //   VXWorker /Thumbnail "<media>" "<picture>" "<metadata>"
 // decodes the video, writes a JPEG of a frame a little into it to <picture> and the video's
 // "Width" and "Height" to <metadata> as an "XMLPH" property bag, version 1.0.
+//   VXWorker /EnumSourceFilters "<output>"
+// writes the media graph's source filters to <output> as a "SourceFiltersXML" file, version
+// 1.0: one "DisplayName" element per filter, its text the moniker's display name and its
+// "DeviceName" attribute the filter's name.
 // Exit code 0 on success, 1 for a bad command line, 2 when the video gave no frame, 3 when a
 // file could not be written.
 
@@ -23,9 +27,11 @@
 #include "core/WString.h"
 #include "platform/gdi/GObjectHandles.h"
 #include "platform/media/GstHandles.h"
+#include "platform/media/MediaDevices.h"
 #include "system/files/TextFile.h"
 #include "system/modules/FieldNames.h"
 #include "system/xml/PropertyObjectXml.h"
+#include "system/xml/XmlDocument.h"
 
 namespace {
 
@@ -45,9 +51,10 @@ struct SFrame {
     int m_nHeight = 0;
 };
 
-bool IsThumbnailSwitch(const char* pszArgument)
+bool IsSwitch(const char* pszArgument, const char* pszName)
 {
-    return strcasecmp(pszArgument, "/thumbnail") == 0 || strcasecmp(pszArgument, "--thumbnail") == 0;
+    return (pszArgument[0] == '/' && strcasecmp(pszArgument + 1, pszName) == 0) ||
+           (pszArgument[0] == '-' && pszArgument[1] == '-' && strcasecmp(pszArgument + 2, pszName) == 0);
 }
 
 bool WaitForPaused(GstElement* pPipeline)
@@ -161,16 +168,44 @@ int MakeThumbnail(const char* pszMediaPath, const char* pszPicturePath, const ch
     return SaveMetadata(frame, pszMetadataPath) ? kExitSuccess : kExitWriteFailed;
 }
 
+int WriteSourceFilters(const char* pszOutputPath)
+{
+    CXmlDocument document;
+    bool bBuilt = document.AddElement(CWString(), u"SourceFiltersXML") && document.SetAttribute(u"version", u"1.0") &&
+                  document.EnterElement();
+    for (const auto& spFilter : EnumMediaSourceFilters()) {
+        CWString strName;
+        spFilter->ReadProperty(u"FriendlyName", strName);
+        bBuilt = bBuilt && document.AddElement(spFilter->GetDisplayName(), u"DisplayName") &&
+                 document.SetAttribute(u"DeviceName", strName);
+    }
+    if (!bBuilt || !document.SaveFile(CWString::FromUtf8(pszOutputPath))) {
+        std::fprintf(stderr, "VXWorker: the source filters could not be written to %s\n", pszOutputPath);
+        return kExitWriteFailed;
+    }
+    return kExitSuccess;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: VXWorker /Thumbnail \"<media>\" \"<picture>\" \"<metadata>\"\n"
+                         "       VXWorker /EnumSourceFilters \"<output>\"\n");
+    return kExitUsage;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 5 || !IsThumbnailSwitch(argv[1])) {
-        std::fprintf(stderr, "usage: VXWorker /Thumbnail \"<media>\" \"<picture>\" \"<metadata>\"\n");
-        return kExitUsage;
-    }
+    int (*fnWork)(char**) = nullptr;
+    if (argc == 5 && IsSwitch(argv[1], "thumbnail"))
+        fnWork = [](char** argv) { return MakeThumbnail(argv[2], argv[3], argv[4]); };
+    else if (argc == 3 && IsSwitch(argv[1], "enumsourcefilters"))
+        fnWork = [](char** argv) { return WriteSourceFilters(argv[2]); };
+    if (!fnWork)
+        return Usage();
     gst_init(nullptr, nullptr);
-    const int nResult = MakeThumbnail(argv[2], argv[3], argv[4]);
+    const int nResult = fnWork(argv);
     gst_deinit();
     return nResult;
 }

@@ -12,6 +12,7 @@
 #include "platform/controls/CommonControls.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/gdi/SysColors.h"
+#include "platform/window/Cursor.h"
 #include "platform/window/Hook.h"
 #include "platform/window/Monitors.h"
 
@@ -171,6 +172,7 @@ LPCWSTR CWnd::GetDefaultClassName()
         WNDCLASSW wc{};
         wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
         wc.lpfnWndProc = &AfxWndProc;
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
         wc.lpszClassName = kAfxClassName;
         ::RegisterClassW(&wc);

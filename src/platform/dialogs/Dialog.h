@@ -29,12 +29,6 @@ struct SDialogTemplate;
 
 typedef INT_PTR (*DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 
-// A template given by number instead of name.
-inline LPCWSTR MAKEINTRESOURCEW(int nId)
-{
-    return reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(nId)));
-}
-
 // The dialog class, "#32770".
 inline constexpr LPCWSTR WC_DIALOG = u"#32770";
 

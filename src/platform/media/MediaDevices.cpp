@@ -162,6 +162,14 @@ IMediaDeviceSource& GetSystemMediaDeviceSource()
     return s_source;
 }
 
+std::vector<CMediaMonikerPtr> EnumMediaSourceFilters()
+{
+    return MediaDevicesFilters([](GstElementFactory* pFactory, const char* pszKlass) {
+        return MediaDevicesKlassHas(pszKlass, "Source") && gst_element_factory_get_uri_type(pFactory) == GST_URI_SRC &&
+               gst_element_factory_get_uri_protocols(pFactory) != nullptr;
+    });
+}
+
 bool EnsureMediaInitialized()
 {
     static std::once_flag s_once;

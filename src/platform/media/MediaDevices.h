@@ -33,6 +33,11 @@ public:
 // The source over GStreamer; initialises GStreamer on first use.
 IMediaDeviceSource& GetSystemMediaDeviceSource();
 
+// The source filters: elements that read a file or an address given to them (a "Source" that
+// takes a URI), by rank and then name, each with its "FriendlyName". Device sources and
+// generators, which read nothing given to them, are not among them.
+std::vector<CMediaMonikerPtr> EnumMediaSourceFilters();
+
 // Initialises GStreamer once for the process; false when it cannot start.
 bool EnsureMediaInitialized();
 // True when the registry holds an element factory of this name.

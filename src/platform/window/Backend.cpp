@@ -24,3 +24,15 @@ std::vector<SMonitorDesc> CHeadlessBackend::GetMonitors()
     std::lock_guard lock(m_lock);
     return m_aMonitors;
 }
+
+void CHeadlessBackend::SetCursorShape(ECursorShape eShape)
+{
+    std::lock_guard lock(m_lock);
+    m_eCursorShape = eShape;
+}
+
+ECursorShape CHeadlessBackend::GetCursorShape()
+{
+    std::lock_guard lock(m_lock);
+    return m_eCursorShape;
+}

@@ -14,6 +14,7 @@
 
 #include "core/WString.h"
 #include "platform/base/WinTypes.h"
+#include "platform/window/Cursor.h"
 
 struct SMonitorDesc {
     RECT rcMonitor;
@@ -34,6 +35,9 @@ public:
     // Pixels of a top-level window's surface changed; rcDirty in window coordinates
     // (relative to the window rectangle's top left).
     virtual void OnSurfaceChanged(HWND hWnd, const RECT& rcDirty) { (void)hWnd, (void)rcDirty; }
+
+    // The pointer's cursor changed (SetCursor): the backend shows that shape over its windows.
+    virtual void SetCursorShape(ECursorShape eShape) { (void)eShape; }
 
     // The desktop's clipboard text, which the clipboard's text formats go through. A
     // backend without a desktop clipboard answers false and the clipboard stays within
@@ -59,7 +63,12 @@ public:
 
     std::vector<SMonitorDesc> GetMonitors() override;
 
+    // The shape last set, for tests to read; the arrow until a cursor is set.
+    void SetCursorShape(ECursorShape eShape) override;
+    ECursorShape GetCursorShape();
+
 private:
     std::mutex m_lock;
     std::vector<SMonitorDesc> m_aMonitors;
+    ECursorShape m_eCursorShape = ECursorShape::Arrow;
 };

@@ -1,6 +1,7 @@
 #include "platform/window/InputLayer.h"
 
 #include "platform/base/Waitable.h"
+#include "platform/window/Cursor.h"
 #include "platform/window/Input.h"
 #include "platform/window/InputState.h"
 #include "platform/window/Keyboard.h"
@@ -47,6 +48,25 @@ LRESULT OnMouseActivate(HWND hWnd, WPARAM wParam, LPARAM lParam)
         return MA_NOACTIVATE;
     const bool bToolTip = pTop->m_spClass && pTop->m_spClass->m_strName.CompareNoCase(u"tooltips_class32") == 0;
     return (pTop->m_dwExStyle & WS_EX_NOACTIVATE) || bToolTip ? MA_NOACTIVATE : MA_ACTIVATE;
+}
+
+// A parent may claim the message first; else the class cursor over the client area and the
+// sizing arrows over the borders.
+LRESULT OnSetCursor(HWND hWnd, WPARAM wParam, LPARAM lParam)
+{
+    HWND hParent = ParentOfChild(hWnd);
+    if (hParent && SendMessageW(hParent, WM_SETCURSOR, wParam, lParam))
+        return TRUE;
+    const auto nHitCode = static_cast<LRESULT>(static_cast<short>(LOWORD(lParam)));
+    HCURSOR hCursor = GetHitTestCursor(nHitCode);
+    if (nHitCode == HTCLIENT) {
+        CWaitLock lock;
+        const CWindowObject* pWnd = InputManager().FindLocked(hWnd);
+        hCursor = pWnd && pWnd->m_spClass ? pWnd->m_spClass->m_hCursor : nullptr;
+    }
+    if (hCursor)
+        SetCursor(hCursor);
+    return FALSE;
 }
 
 } // namespace
@@ -154,12 +174,9 @@ bool CInputLayer::DefWindowProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM 
     case WM_MOUSEACTIVATE:
         lResult = OnMouseActivate(hWnd, wParam, lParam);
         return true;
-    case WM_SETCURSOR: {
-        // Cursor shapes come with the drawing layer; a parent may still claim the message.
-        HWND hParent = ParentOfChild(hWnd);
-        lResult = hParent && SendMessageW(hParent, WM_SETCURSOR, wParam, lParam) ? TRUE : FALSE;
+    case WM_SETCURSOR:
+        lResult = OnSetCursor(hWnd, wParam, lParam);
         return true;
-    }
     case WM_NCHITTEST:
         lResult = DefaultNcHitTest(hWnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return true;

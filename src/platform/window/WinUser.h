@@ -37,6 +37,12 @@ inline bool IS_INTRESOURCE(const void* p)
     return (reinterpret_cast<ULONG_PTR>(p) >> 16) == 0;
 }
 
+// A resource (a dialog template, a cursor) given by number instead of name.
+inline LPCWSTR MAKEINTRESOURCEW(int nId)
+{
+    return reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(nId)));
+}
+
 inline constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000u);
 
 // ---- Messages

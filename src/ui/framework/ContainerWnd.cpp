@@ -12,6 +12,7 @@
 #include "system/tools/Skinning.h"
 #include "ui/framework/HandleMap.h"
 #include "ui/framework/SkinItem.h"
+#include "ui/framework/SkinItems.h"
 
 namespace {
 
@@ -136,6 +137,13 @@ int VXContainerWnd::RemoveItemChild(VXSkinItem* pItem)
     children.RemoveAt(nIndex);
     DeleteOwned(ref);
     return 1;
+}
+
+VXWndRef VXContainerWnd::AddImagePair(const CWString& strSection, const CWString& strItem)
+{
+    const VXWndRef ref = VXWndRef::FromItem(new CSkinImageItem(strSection, strItem));
+    AddChild(ref);
+    return ref;
 }
 
 void VXContainerWnd::PaintItems(VXDrawContext& dc, VXPoint ptCursor)

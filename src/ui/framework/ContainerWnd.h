@@ -94,6 +94,9 @@ public:
     void RemoveItems(VXSkinItem* const* ppItems, int nCount);
     void HideAllChildren();
 
+    // A skin picture item (SkinItems.h) of the section and item, added to the child list.
+    VXWndRef AddImagePair(const CWString& strSection, const CWString& strItem);
+
     // ---- Factories (built with the kit's lists, see above). Each makes the control as a
     // child with the next free id at an empty rectangle, hands it to the child list and
     // returns its reference (a reference to no window when the window could not be made).

@@ -7,6 +7,7 @@
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 #include "ui/framework/SkinItem.h"
+#include "ui/framework/SkinItems.h"
 #include "ui/framework/ToolTipWnd.h"
 
 namespace {
@@ -111,6 +112,20 @@ int VXItemHostWnd::RemoveItemChild(VXSkinItem* pItem)
         m_pHeldItem = nullptr;
     }
     return VXContainerWnd::RemoveItemChild(pItem);
+}
+
+VXWndRef VXItemHostWnd::AddTextItem(const CWString& strText, int bEnabled, unsigned nFormat, COLORREF crText,
+                                    COLORREF crHighlight, bool bKeepFormat)
+{
+    auto* pItem = new VXSkinTextItem();
+    pItem->SetString(u"Text", strText);
+    pItem->SetInt(u"Enabled", bEnabled);
+    pItem->SetInt(u"Format", static_cast<int>(bKeepFormat ? nFormat : nFormat | kVXTextItemKeepFormat));
+    pItem->SetInt(u"Text Color", static_cast<int>(crText));
+    pItem->SetInt(u"Highlight Color", static_cast<int>(crHighlight));
+    const VXWndRef ref = VXWndRef::FromItem(pItem);
+    AddChild(ref);
+    return ref;
 }
 
 int VXItemHostWnd::UpdateItemCursor()

@@ -39,6 +39,10 @@ public:
     virtual void OnItemHoldRepeat(int /*nIndex*/, VXSkinItem* /*pItem*/, double /*dElapsedMs*/) {}
     virtual int OnItemEvent(int /*nCode*/, int /*nFirst*/, int /*nSecond*/) { return 0; }
 
+    // A text item (SkinItems.h) with its text, "Enabled", format and colours, added to the
+    // child list; without bKeepFormat the format gets 4096 added.
+    VXWndRef AddTextItem(const CWString& strText, int bEnabled, unsigned nFormat, COLORREF crText, COLORREF crHighlight,
+                         bool bKeepFormat);
     int EnsureToolTip(int nAutoHideMs);
     int RefreshToolTip(VXPoint pt);
     // The host's OnItemEvent, then every item's OnEvent in list order.

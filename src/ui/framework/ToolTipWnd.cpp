@@ -20,6 +20,7 @@
 #include "platform/window/Window.h"
 #include "platform/window/WindowDC.h"
 #include "system/modules/IToolsImage.h"
+#include "ui/framework/MarkupText.h"
 #include "ui/framework/SkinAnimation.h"
 #include "ui/framework/SkinMetrics.h"
 
@@ -31,6 +32,8 @@ constexpr int kToolTipPadding = 6;
 constexpr UINT kToolTipPollMs = 100;
 constexpr int kToolTipShade = 30;
 constexpr int kToolTipWideLimit = 1280;
+constexpr int kToolTipImageGap = 6;
+constexpr double kToolTipImageMaxRatio = 2.0;
 
 VXPoint ToolTipCursor()
 {
@@ -78,6 +81,7 @@ struct SVXToolTipJob {
     std::promise<void> done;
     std::future<void> finished = done.get_future();
     CWString strText;
+    VXPaintImage* pImage = nullptr;
     int nResult = 0;
 };
 
@@ -231,7 +235,7 @@ void VXToolTipWnd::OnWorkerDone(const std::shared_ptr<SVXToolTipJob>& spJob)
     if (spJob != m_spJob || spJob->bStopped)
         return;
     ReleaseWorker();
-    const int nResult = spJob->nResult ? Layout(ToolTipCursor(), spJob->strText) : 0;
+    const int nResult = spJob->nResult ? Layout(ToolTipCursor(), spJob->strText, spJob->pImage) : 0;
     Display(nResult);
 }
 
@@ -307,9 +311,8 @@ int VXToolTipWnd::Show()
         VXToolTipSource* pSource = m_pSource;
         const uint64_t nKey = m_nShownKey;
         spJob->thread = std::thread([this, spJob, pSource, nKey] {
-            VXPaintImage* pImage = nullptr;
             if (!spJob->bStopped)
-                spJob->nResult = pSource->GetContent(nKey, spJob->strText, pImage);
+                spJob->nResult = pSource->GetContent(nKey, spJob->strText, spJob->pImage);
             spJob->done.set_value();
             // The tooltip is only touched on the UI thread, and only while the job is its own.
             PostToUiThread([this, spJob] {
@@ -330,13 +333,14 @@ int VXToolTipWnd::Prepare(VXPoint ptCursor)
     VXPaintImage* pImage = nullptr;
     if (!m_pSource->GetContent(m_nShownKey, strText, pImage))
         return 0;
-    return Layout(ptCursor, strText);
+    return Layout(ptCursor, strText, pImage);
 }
 
-int VXToolTipWnd::Layout(VXPoint ptCursor, const CWString& strText)
+int VXToolTipWnd::Layout(VXPoint ptCursor, const CWString& strText, VXPaintImage* pImage)
 {
-    // Images from sources are not drawn yet: the text is the content.
-    if (strText.IsEmpty())
+    if (pImage && (pImage->GetWidth() <= 0 || pImage->GetHeight() <= 0))
+        pImage = nullptr;
+    if (strText.IsEmpty() && !pImage)
         return 0;
     HWND hUnder = WindowFromPoint(ptCursor.ToPOINT());
     m_refWindowAtCursor = VXWndRef::FromHwnd(hUnder);
@@ -345,12 +349,7 @@ int VXToolTipWnd::Layout(VXPoint ptCursor, const CWString& strText)
     VXMonitorList monitors;
     const VXRect rcAnchor = m_pSource->GetAnchorRect(m_nShownKey, ptCursor);
     monitors.SelectByRect(rcAnchor);
-
-    const int nWidthLimit = widthInChars > 0
-                                ? widthInChars * MeasureWindowText(u"A", GetFont(), kTextWordWrap, kMeasureUnlimited).cx
-                                : kToolTipWideLimit;
-    const VXSize text = MeasureWindowText(strText.View(), GetFont(), 0, nWidthLimit);
-    const VXSize size(text.cx + 2 * kToolTipPadding, text.cy + 2 * kToolTipPadding);
+    const VXSize size = MeasureContent(strText, pImage, monitors.GetMonitorRect(false).Height());
     m_rcWindow = monitors.Place(size, rcAnchor);
     m_pSource->AdjustRect(m_nShownKey, m_rcWindow);
     monitors.SelectByRect(m_rcWindow);
@@ -365,12 +364,51 @@ int VXToolTipWnd::Layout(VXPoint ptCursor, const CWString& strText)
         m_rcWindow = VXRect::FromOriginSize(m.left, m_rcWindow.top, nWidth, nHeight);
     else if (m_rcWindow.right > m.right)
         m_rcWindow = VXRect::FromOriginSize(m.right - nWidth, m_rcWindow.top, nWidth, nHeight);
-    m_strText = strText;
-    Render();
+    Render(pImage);
     return 1;
 }
 
-void VXToolTipWnd::Render()
+VXSize VXToolTipWnd::MeasureContent(const CWString& strText, const VXPaintImage* pImage, int nMonitorHeight)
+{
+    VXPaintImage scratch;
+    if (!scratch.SetSize(1, 1))
+        return VXSize();
+    HDC hDC = scratch.GetDC();
+    const HGDIOBJ hOldFont = SelectObject(hDC, GetFont());
+    int nWidthLimit = kToolTipWideLimit;
+    if (widthInChars > 0) {
+        SIZE sizeA{};
+        GetTextExtentPoint32W(hDC, u"A", 1, &sizeA);
+        nWidthLimit = widthInChars * sizeA.cx;
+    }
+    if (imageAboveText && pImage && pImage->GetWidth() >= nWidthLimit)
+        nWidthLimit = pImage->GetWidth();
+    m_textBlock = LayoutMarkupBlock(hDC, strText, nWidthLimit);
+    SelectObject(hDC, hOldFont);
+    const VXSize text = m_textBlock.size;
+
+    m_imageSize = VXSize();
+    if (pImage) {
+        int nImageLimit = nMonitorHeight / 2 - 2 * kToolTipPadding;
+        if (imageAboveText)
+            nImageLimit -= text.cy + kToolTipImageGap;
+        const double dRatio = std::min(static_cast<double>(pImage->GetWidth()) / pImage->GetHeight(),
+                                       kToolTipImageMaxRatio);
+        int nImageHeight = std::max(0, std::min(pImage->GetHeight(), nImageLimit));
+        if (limitImageToText && text.cy > 0 && nImageHeight >= text.cy)
+            nImageHeight = text.cy;
+        m_imageSize = VXSize(static_cast<int>(nImageHeight * dRatio), nImageHeight);
+    }
+    const bool bBoth = m_imageSize.cy > 0 && text.cy > 0;
+    const int nGap = bBoth ? kToolTipImageGap : 0;
+    if (imageAboveText)
+        return VXSize(std::max(text.cx, m_imageSize.cx) + 2 * kToolTipPadding,
+                      m_imageSize.cy + text.cy + nGap + 2 * kToolTipPadding);
+    return VXSize(text.cx + m_imageSize.cx + nGap + 2 * kToolTipPadding,
+                  std::max(m_imageSize.cy, text.cy) + 2 * kToolTipPadding);
+}
+
+void VXToolTipWnd::Render(const VXPaintImage* pImage)
 {
     m_spBitmap.reset();
     const int nWidth = m_rcWindow.Width();
@@ -394,13 +432,30 @@ void VXToolTipWnd::Render()
     dc.DrawLine(0, nHeight - 1, nWidth, nHeight - 1, crBorder);
     dc.DrawLine(0, 0, 0, nHeight - 1, crBorder);
     dc.DrawLine(nWidth - 1, 0, nWidth - 1, nHeight - 1, crBorder);
+
+    // The text block at the bottom (image above) or at the right; the image in the rest.
+    const VXRect rcContent(kToolTipPadding, kToolTipPadding, nWidth - kToolTipPadding, nHeight - kToolTipPadding);
+    VXRect rcText = rcContent;
+    VXRect rcImage = rcContent;
+    if (imageAboveText) {
+        rcText.top = rcContent.bottom - m_textBlock.size.cy;
+        rcImage.bottom = rcText.top - kToolTipImageGap;
+    } else {
+        rcText.left = rcContent.right - m_textBlock.size.cx;
+        rcImage.right = rcText.left - kToolTipImageGap;
+    }
     HDC hDC = dc.GetDC();
     HGDIOBJ hOldFont = SelectObject(hDC, GetFont());
     SetBkMode(hDC, TRANSPARENT);
     SetTextColor(hDC, crText & 0x00FFFFFF);
-    RECT rcText{kToolTipPadding, kToolTipPadding, nWidth - kToolTipPadding, nHeight - kToolTipPadding};
-    DrawTextW(hDC, m_strText.GetString(), m_strText.GetLength(), &rcText, DT_WORDBREAK | DT_NOPREFIX);
+    DrawMarkupBlock(hDC, m_textBlock, rcText);
     SelectObject(hDC, hOldFont);
+    if (pImage && m_imageSize.cx > 0 && m_imageSize.cy > 0) {
+        const VXRect rcPicture = VXRect::FromOriginSize(rcImage.left + (rcImage.Width() - m_imageSize.cx) / 2,
+                                                        rcImage.top + (rcImage.Height() - m_imageSize.cy) / 2,
+                                                        m_imageSize.cx, m_imageSize.cy);
+        dc.DrawImage(rcPicture, *pImage);
+    }
     m_spBitmap = dc.TakeImage();
 }
 

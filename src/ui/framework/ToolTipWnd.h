@@ -1,6 +1,6 @@
 #pragma once
 // VXToolTipWnd: the kit's own tooltip, a top-level popup of one owner window. It follows the
-// pointer over the owner, waits a show delay, asks its content source for text (and an
+// pointer over the owner, waits a show delay, asks its content source for markup text (and an
 // image), places itself next to the pointer on that pointer's monitor (flipping above or
 // left, or clamping, at the edges), renders a gradient with a border, fades in over what was
 // on the screen, and never takes the activation from its owner. It hides when the pointer
@@ -14,6 +14,7 @@
 
 #include "core/WString.h"
 #include "ui/framework/DrawContext.h"
+#include "ui/framework/MarkupText.h"
 #include "ui/framework/Wnd.h"
 
 class VXSkinAnimation;
@@ -23,7 +24,8 @@ class VXToolTipSource {
 public:
     virtual ~VXToolTipSource() = default;
     virtual uint64_t GetKey(VXPoint ptScreen) = 0;
-    // Non-zero when there is content; lines are separated by "\n".
+    // Non-zero when there is content: a text in the kit's markup (MarkupText.h; lines are
+    // separated by "\n") and an image that the source keeps alive while the tip shows.
     virtual int GetContent(uint64_t nKey, CWString& strText, VXPaintImage*& pImage) = 0;
     // 0 or less: the tooltip's own delay.
     virtual int GetDelay(uint64_t /*nKey*/) { return -1; }
@@ -105,6 +107,9 @@ public:
     bool hideOnKeyChange = false;
     int widthInChars = 80;
     bool passMouseToOwner = false;
+    // The image no taller than the text; the image above the text instead of at its left.
+    bool limitImageToText = true;
+    bool imageAboveText = false;
     HFONT font = nullptr;
 
 protected:
@@ -123,15 +128,18 @@ private:
     VXTextToolTipSource m_textSource;
     VXToolTipSource* m_pSource = &m_textSource;
     VXRect m_rcWindow;
-    CWString m_strText;
+    VXMarkupBlock m_textBlock;
+    VXSize m_imageSize;
     std::shared_ptr<SVXToolTipJob> m_spJob;
 
     void ReleaseWorker();
     void OnWorkerDone(const std::shared_ptr<SVXToolTipJob>& spJob);
-    int Layout(VXPoint ptCursor, const CWString& strText);
+    int Layout(VXPoint ptCursor, const CWString& strText, VXPaintImage* pImage);
+    // The window's size for the content; keeps the text's layout and the image's size.
+    VXSize MeasureContent(const CWString& strText, const VXPaintImage* pImage, int nMonitorHeight);
     bool ShouldShow(VXPoint ptCursor) const;
     bool IsOverOwner(HWND hUnder) const;
     int Prepare(VXPoint ptCursor);
     void Display(int nResult);
-    void Render();
+    void Render(const VXPaintImage* pImage);
 };

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/window/Cursor.h"
 #include "platform/window/Input.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Window.h"
@@ -72,7 +73,7 @@ bool VXWnd::Create(VXWnd* pWnd, DWORD dwExStyle, const CWString& strClassName, c
     if (pWnd && pWnd->IsWindow())
         return false;
     if (bRegisterClass)
-        RegisterWindowClass(strClassName, KitWindowProc, nullptr, CS_DBLCLKS);
+        RegisterWindowClass(strClassName, KitWindowProc, LoadCursorW(nullptr, IDC_ARROW), CS_DBLCLKS);
     std::optional<CKeepAlive> keep;
     if (pWnd)
         keep.emplace(pWnd);

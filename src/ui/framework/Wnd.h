@@ -70,8 +70,8 @@ public:
     // inclusive), and the keyboard focus is in this program.
     bool IsPointerOver(VXPoint pt, const VXRect& rc) const;
 
-    // The cursor chosen for the window at the last WM_SETCURSOR (0: the class cursor). The
-    // window system has no cursor shapes yet; the id is kept for when it does.
+    // The cursor chosen at the last WM_SETCURSOR (0: the class cursor). SetCursorId shows the
+    // system cursor of the id; an id that names none leaves the pointer's cursor as it is.
     static int GetLastCursorId();
     static void SetCursorId(int nCursorId);
     // Where the pointer was when an item menu last ended (screen coordinates).

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/base/Time.h"
+#include "platform/window/Cursor.h"
 #include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/Message.h"
@@ -50,6 +51,8 @@ int VXWnd::GetLastCursorId()
 void VXWnd::SetCursorId(int nCursorId)
 {
     g_nKitLastCursorId = nCursorId;
+    if (HCURSOR hCursor = nCursorId ? LoadCursorW(nullptr, MAKEINTRESOURCEW(nCursorId)) : nullptr)
+        ::SetCursor(hCursor);
 }
 
 VXPoint VXWnd::GetLastMenuCursorPos()
@@ -75,7 +78,7 @@ VXPoint VXWnd::CursorInClient() const
 bool VXWnd::OnSetCursor(const VXWndRef&, int, UINT)
 {
     const int nCursorId = GetCursorId(CursorInClient());
-    g_nKitLastCursorId = nCursorId;
+    SetCursorId(nCursorId);
     return nCursorId != 0;
 }
 

@@ -52,7 +52,7 @@ public:
             return SIZE{10, 20};
         return SIZE{0, 0};
     }
-    bool AreFramePartsShown() override { return true; }
+    bool AreFramePartsShown() override { return m_bFramePartsShown; }
     CPaneLayoutModel* CreateViewArea(CPaneLayoutModel& root) override
     {
         CPaneLayoutModel* pView = root.AddSubLayout();
@@ -86,6 +86,7 @@ public:
     CWString m_strFamily;
     int m_nTreeWidth = 150;
     bool m_bAutoSizeTree = false;
+    bool m_bFramePartsShown = true;
     int m_nWrites = 0;
     std::map<std::string, int> m_mapProperties;
 };
@@ -217,6 +218,26 @@ TEST(MainUIHelperTest, ASwitchAwayFromDizivDropsItsWindowsOnlyInAStandardMode)
     helper.BuildLayout(root);
     EXPECT_EQ(nullptr, helper.GetFamilyWindow(EFamilyWindow::TopBar));
     EXPECT_EQ(nullptr, helper.GetFamilyWindow(EFamilyWindow::Source));
+}
+
+TEST(MainUIHelperTest, HiddenFramePartsLeaveTheDisplayAloneInTheWindow)
+{
+    for (const char16_t* szFamily : {kSkinFamilyDiziv, u"Other"}) {
+        SCOPED_TRACE(CWString(szFamily).ToUtf8());
+        CMainUITestParts parts;
+        parts.m_strFamily = szFamily;
+        parts.m_nMode = 2;
+        parts.m_bFramePartsShown = false;
+        CHVPlayerAppMainUIHelper helper(parts);
+        CPaneLayoutModel root;
+        helper.BuildLayout(root);
+        const auto aPlaced = root.Place(RECT{0, 0, 800, 600});
+        ASSERT_EQ(1u, aPlaced.size()) << "only the playback display";
+        EXPECT_EQ(parts.GetPlaybackDisplay(), aPlaced[0].first);
+        EXPECT_TRUE(MainUITestSame(RECT{0, 0, 800, 600}, aPlaced[0].second));
+        EXPECT_EQ(nullptr, root.FindPane(u"Main Frame - Player"));
+        EXPECT_EQ(5, helper.GetFrameInsets().left) << "the insets still come from the frame's computation";
+    }
 }
 
 TEST(MainUIHelperTest, AutoSizedTreePrefersAtLeastTheMinimumWidth)

@@ -28,7 +28,7 @@ LRESULT InputHookMouse(int nCode, WPARAM wParam, LPARAM lParam)
     return g_bInputHookSwallows && wParam == WM_MOUSEWHEEL ? 1 : CallNextHookEx(nullptr, nCode, wParam, lParam);
 }
 
-class InputHookTest : public CInputTest {
+class InputHookTest : public input_test::CInputTest {
 protected:
     void SetUp() override
     {

@@ -8,6 +8,7 @@
 #include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/window/Compositor.h"
+#include "platform/window/Cursor.h"
 #include "platform/window/DesktopDrop.h"
 #include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
@@ -273,6 +274,17 @@ TEST_F(SdlBackendThreadTest, MonitorsComeFromTheDisplay)
     EXPECT_TRUE(aMonitors[0].bPrimary);
     EXPECT_EQ(aMonitors[0].rcMonitor.right - aMonitors[0].rcMonitor.left, 1024);
     EXPECT_EQ(aMonitors[0].rcMonitor.bottom - aMonitors[0].rcMonitor.top, 768);
+}
+
+TEST_F(SdlBackendThreadTest, TheCursorSetByAWindowIsTheDesktopsCursorOfThatShape)
+{
+    ShownPopup();
+    for (LPCWSTR pszId : {IDC_HAND, IDC_IBEAM, IDC_SIZEWE, IDC_WAIT, IDC_ARROW}) {
+        const ECursorShape eShape = GetCursorShape(LoadCursorW(nullptr, pszId));
+        SCOPED_TRACE(static_cast<int>(eShape));
+        SetCursor(LoadCursorW(nullptr, pszId));
+        EXPECT_TRUE(PumpMessagesUntil([&] { return m_pBackend->ShownCursorShape() == eShape; }));
+    }
 }
 
 // Restores an environment variable when it goes.

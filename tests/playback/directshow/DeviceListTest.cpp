@@ -213,3 +213,22 @@ TEST_F(DeviceListTest, SourceFilterListReadsTheWorkersFileAsListed)
         }
     }
 }
+
+TEST_F(DeviceListTest, TheRealWorkerListsTheSourcesThatReadFilesAndAddresses)
+{
+    // The worker run from the module folder, as the program runs it.
+    CSourceFilterList list;
+    ASSERT_EQ(S_OK, list.Init(CWString()));
+    std::vector<CWString> aDisplayNames;
+    for (int i = 0; i < list.GetCount(); ++i)
+        aDisplayNames.push_back(list.GetDisplayName(i));
+    const auto fnListed = [&](const char16_t* pszName) {
+        return std::find(aDisplayNames.begin(), aDisplayNames.end(), CWString(pszName)) != aDisplayNames.end();
+    };
+    EXPECT_TRUE(fnListed(u"@gst:filesrc")) << "the file reader";
+    EXPECT_FALSE(fnListed(u"@gst:audiotestsrc")) << "a generator reads nothing given to it";
+    EXPECT_FALSE(fnListed(u"@gst:oggdemux")) << "a demuxer is no source";
+    const int nFile = static_cast<int>(
+        std::find(aDisplayNames.begin(), aDisplayNames.end(), CWString(u"@gst:filesrc")) - aDisplayNames.begin());
+    EXPECT_EQ(CWString(u"File Source"), list.GetName(nFile));
+}

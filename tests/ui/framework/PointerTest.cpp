@@ -1,5 +1,6 @@
 #include "KitTestSupport.h"
 #include "platform/window/Clipboard.h"
+#include "platform/window/Cursor.h"
 #include "ui/framework/ClipboardChain.h"
 #include "ui/framework/SkinItem.h"
 
@@ -159,12 +160,16 @@ TEST_F(PointerTest, EnterAndLeaveFollowThePointerWithAFiftyMillisecondPoll)
     EXPECT_FALSE(m_wnd.IsMouseInside());
 }
 
-TEST_F(PointerTest, CursorIdIsAskedPerPoint)
+TEST_F(PointerTest, CursorIdIsAskedPerPointAndShown)
 {
     MoveTo(30, 30);
     EXPECT_EQ(32649, VXWnd::GetLastCursorId());
+    EXPECT_EQ(ECursorShape::Hand, GetCursorShape(GetCursor())) << "the id's system cursor";
     MoveTo(100, 100);
     EXPECT_EQ(0, VXWnd::GetLastCursorId());
+    EXPECT_EQ(ECursorShape::Arrow, GetCursorShape(GetCursor())) << "the kit class's own cursor";
+    VXWnd::SetCursorId(0x8170);
+    EXPECT_EQ(ECursorShape::Arrow, GetCursorShape(GetCursor())) << "an id of no system cursor changes nothing";
 }
 
 TEST_F(PointerTest, AutoMenuOpensAfterHoverAndSurvivesTheGrace)

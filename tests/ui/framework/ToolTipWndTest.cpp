@@ -1,9 +1,16 @@
 #include "ui/framework/ToolTipWnd.h"
 
+#include <algorithm>
+
 #include "KitTestSupport.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Drawing.h"
+#include "platform/gdi/GdiObject.h"
 #include "platform/window/Backend.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/UiThread.h"
+#include "platform/window/WindowDC.h"
+#include "ui/framework/MarkupText.h"
 
 #include <chrono>
 #include <future>
@@ -153,6 +160,102 @@ TEST_F(ToolTipWndTest, ClickingTheTipLeavesTheFocusWithTheOwner)
     CInputInjector::Click(rc.left + 2, rc.top + 2);
     Pump();
     EXPECT_EQ(owner.GetHwnd(), GetFocus());
+}
+
+// A text with a 40 x 30 red picture.
+class CToolTipPictureSource : public VXTextToolTipSource {
+public:
+    CToolTipPictureSource()
+    {
+        m_picture.SetSize(40, 30);
+        RECT rc{0, 0, 40, 30};
+        HBRUSH hBrush = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(m_picture.GetDC(), &rc, hBrush);
+        DeleteObject(hBrush);
+    }
+    int GetContent(uint64_t nKey, CWString& strText, VXPaintImage*& pImage) override
+    {
+        VXTextToolTipSource::GetContent(nKey, strText, pImage);
+        pImage = &m_picture;
+        return 1;
+    }
+    VXPaintImage m_picture;
+};
+
+TEST_F(ToolTipWndTest, MarkupLinesAndTheSourcesPictureAreDrawn)
+{
+    kit_test::CRecordingWnd owner;
+    ASSERT_TRUE(CreateTop(&owner, VXRect(100, 100, 700, 500)));
+    VXToolTipWnd tip;
+    ASSERT_TRUE(tip.Create(owner.GetHwnd()));
+    CToolTipPictureSource source;
+    tip.SetSource(&source);
+    VXPaintImage scratch;
+    ASSERT_TRUE(scratch.SetSize(1, 1));
+    SelectObject(scratch.GetDC(), tip.GetFont());
+    const VXSize text = LayoutMarkupBlock(scratch.GetDC(), u"<b>Name</b>\r\nAlbum", 0).size;
+    ASSERT_GT(text.cy, 0);
+    struct SCase {
+        const char16_t* szText;
+        bool bAbove;
+        bool bLimit;
+        VXSize size;
+        const char* szWhy;
+    };
+    const SCase kCases[] = {
+        {u"", false, true, VXSize(40 + 12, 30 + 12), "the picture alone"},
+        {u"<b>Name</b>\r\nAlbum", false, true, VXSize(text.cx + text.cy * 40 / 30 + 6 + 12, text.cy + 12),
+         "left of two lines, no taller than they are"},
+        {u"<b>Name</b>\r\nAlbum", true, false, VXSize(std::max(text.cx, 40) + 12, 30 + text.cy + 6 + 12),
+         "above the text at its own size"},
+    };
+    int x = 200;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        tip.Hide();
+        tip.imageAboveText = c.bAbove;
+        tip.limitImageToText = c.bLimit;
+        source.m_strText = c.szText;
+        CInputInjector::MoveMouse(x += 130, 200);
+        Pump();
+        tip.Track();
+        Wait(1100);
+        ASSERT_TRUE(tip.IsShown());
+        const VXRect rc = tip.GetWindowRect();
+        EXPECT_EQ(c.size.cx, rc.Width());
+        EXPECT_EQ(c.size.cy, rc.Height());
+    }
+    // The picture stands at its own size above the text, centred.
+    HDC hDC = GetDC(tip.GetHwnd());
+    const VXRect rc = tip.GetClientRect();
+    EXPECT_EQ(RGB(255, 0, 0), GetPixel(hDC, rc.Width() / 2, 6 + 15));
+    ReleaseDC(tip.GetHwnd(), hDC);
+    tip.SetSource(nullptr);
+}
+
+TEST(MarkupTextTest, BlocksBreakAtLineBreaksAndWrapAtSpacesWithTheirLook)
+{
+    VXPaintImage scratch;
+    ASSERT_TRUE(scratch.SetSize(1, 1));
+    HDC hDC = scratch.GetDC();
+    SelectObject(hDC, GetStockObject(DEFAULT_GUI_FONT));
+    const VXMarkupBlock block = LayoutMarkupBlock(hDC, u"<b>Track &amp; Field</b>\r\nR&amp;B &lt;live&gt;\n\nend", 0);
+    std::vector<std::pair<CWString, int>> aPieces;
+    for (const auto& piece : block.aPieces)
+        aPieces.emplace_back(piece.run.strText, piece.nLine);
+    const std::vector<std::pair<CWString, int>> aExpected = {{u"Track ", 0}, {u"& ", 0},     {u"Field", 0},
+                                                             {u"R&B ", 1},   {u"<live>", 1}, {u"end", 3}};
+    EXPECT_EQ(aExpected, aPieces);
+    EXPECT_TRUE(block.aPieces[0].run.bBold);
+    EXPECT_FALSE(block.aPieces[3].run.bBold);
+    EXPECT_EQ(4 * block.nLineHeight, block.size.cy) << "\r\n is one break; an empty line keeps its height";
+
+    const VXMarkupBlock one = LayoutMarkupBlock(hDC, u"alpha beta gamma", 0);
+    const VXMarkupBlock wrapped = LayoutMarkupBlock(hDC, u"alpha beta gamma", one.size.cx - 1);
+    EXPECT_EQ(one.nLineHeight, one.size.cy);
+    EXPECT_EQ(2 * one.nLineHeight, wrapped.size.cy) << "the last word goes to the next line";
+    EXPECT_EQ(0, wrapped.aPieces.back().x);
+    EXPECT_EQ(VXSize(), LayoutMarkupBlock(hDC, CWString(), 100).size);
 }
 
 } // namespace

@@ -69,6 +69,36 @@ RECT RectOf(const SDL_Rect& rc)
     return RECT{rc.x, rc.y, rc.x + rc.w, rc.y + rc.h};
 }
 
+SDL_SystemCursor SdlCursorFor(ECursorShape eShape)
+{
+    switch (eShape) {
+    case ECursorShape::IBeam:
+        return SDL_SYSTEM_CURSOR_IBEAM;
+    case ECursorShape::Wait:
+        return SDL_SYSTEM_CURSOR_WAIT;
+    case ECursorShape::AppStarting:
+        return SDL_SYSTEM_CURSOR_WAITARROW;
+    case ECursorShape::Cross:
+        return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case ECursorShape::SizeNWSE:
+        return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case ECursorShape::SizeNESW:
+        return SDL_SYSTEM_CURSOR_SIZENESW;
+    case ECursorShape::SizeWE:
+        return SDL_SYSTEM_CURSOR_SIZEWE;
+    case ECursorShape::SizeNS:
+        return SDL_SYSTEM_CURSOR_SIZENS;
+    case ECursorShape::SizeAll:
+        return SDL_SYSTEM_CURSOR_SIZEALL;
+    case ECursorShape::No:
+        return SDL_SYSTEM_CURSOR_NO;
+    case ECursorShape::Hand:
+        return SDL_SYSTEM_CURSOR_HAND;
+    default: // the arrow, the up arrow, help and pictures
+        return SDL_SYSTEM_CURSOR_ARROW;
+    }
+}
+
 std::vector<SMonitorDesc> ReadMonitors()
 {
     std::vector<SMonitorDesc> aMonitors;
@@ -109,8 +139,13 @@ public:
     {
         Request([&] { m_setDirty.insert(hWnd); });
     }
+    void CursorChanged(ECursorShape eShape)
+    {
+        Request([&] { m_eCursorWanted = eShape; });
+    }
     bool SetClipboardText(const CWString& strText);
     bool GetClipboardText(CWString& strText);
+    ECursorShape ShownCursorShape() const { return m_eCursorShown.load(); }
     uint32_t WindowId(HWND hWnd) const
     {
         std::lock_guard lock(m_mutex);
@@ -135,6 +170,7 @@ private:
     void Create(HWND hWnd, SShown& shown, const SWindowState& state);
     void Forget(HWND hWnd);
     void Present(HWND hWnd);
+    void ShowCursorShape(ECursorShape eShape);
     void HandleEvent(const SDL_Event& event);
     void HandleWindowEvent(HWND hWnd, const SDL_WindowEvent& event);
     void HandleText(const char* pszUtf8);
@@ -158,6 +194,9 @@ private:
     std::set<HWND> m_setDirty;
     std::deque<std::function<void()>> m_aCalls;
     std::map<HWND, uint32_t> m_mapIds;
+    ECursorShape m_eCursorWanted = ECursorShape::Arrow;
+    // Written by the display thread once SDL shows the shape.
+    std::atomic<ECursorShape> m_eCursorShown{ECursorShape::Arrow};
 
     // UI thread
     CThreadChecker m_uiThread;
@@ -166,6 +205,8 @@ private:
     // Display thread only
     std::map<HWND, SShown> m_mapShown;
     bool m_bFocusLostPending = false;
+    ECursorShape m_eCursorApplied = ECursorShape::Arrow;
+    std::map<SDL_SystemCursor, SDL_Cursor*> m_mapCursors;
     // The drop being gathered between SDL_DROPBEGIN and SDL_DROPCOMPLETE.
     SDesktopDrop m_dropPending;
 };
@@ -298,6 +339,9 @@ void CSdlDisplay::Run()
     for (auto& [hWnd, shown] : m_mapShown)
         SDL_DestroyWindow(shown.pWindow);
     m_mapShown.clear();
+    for (auto& [eId, pCursor] : m_mapCursors)
+        SDL_FreeCursor(pCursor);
+    m_mapCursors.clear();
     SDL_Quit();
 }
 
@@ -305,11 +349,17 @@ void CSdlDisplay::ServeRequests()
 {
     std::deque<std::function<void()>> aCalls;
     std::set<HWND> setChanged, setDirty;
+    ECursorShape eCursor;
     {
         std::lock_guard lock(m_mutex);
         aCalls.swap(m_aCalls);
         setChanged.swap(m_setChanged);
         setDirty.swap(m_setDirty);
+        eCursor = m_eCursorWanted;
+    }
+    if (eCursor != m_eCursorApplied) {
+        m_eCursorApplied = eCursor;
+        ShowCursorShape(eCursor);
     }
     for (const auto& fnCall : aCalls)
         fnCall();
@@ -319,6 +369,24 @@ void CSdlDisplay::ServeRequests()
     }
     for (HWND hWnd : setDirty)
         Present(hWnd);
+}
+
+void CSdlDisplay::ShowCursorShape(ECursorShape eShape)
+{
+    if (eShape == ECursorShape::None) {
+        SDL_ShowCursor(SDL_DISABLE);
+        m_eCursorShown = eShape;
+        return;
+    }
+    const SDL_SystemCursor eId = SdlCursorFor(eShape);
+    SDL_Cursor*& pCursor = m_mapCursors[eId];
+    if (!pCursor)
+        pCursor = SDL_CreateSystemCursor(eId);
+    if (!pCursor)
+        return; // the display has no such cursor: the one shown stays
+    SDL_SetCursor(pCursor);
+    SDL_ShowCursor(SDL_ENABLE);
+    m_eCursorShown = eShape;
 }
 
 void CSdlDisplay::Sync(HWND hWnd)
@@ -649,6 +717,11 @@ void CSdlBackend::OnTopLevelChanged(HWND hWnd)
     m_spDisplay->WindowChanged(hWnd);
 }
 
+void CSdlBackend::SetCursorShape(ECursorShape eShape)
+{
+    m_spDisplay->CursorChanged(eShape);
+}
+
 void CSdlBackend::OnSurfaceChanged(HWND hWnd, const RECT& rcDirty)
 {
     (void)rcDirty; // the whole window is copied: a copy costs less than the bookkeeping
@@ -663,6 +736,11 @@ bool CSdlBackend::SetDesktopClipboardText(const CWString& strText)
 bool CSdlBackend::GetDesktopClipboardText(CWString& strText)
 {
     return m_spDisplay->GetClipboardText(strText);
+}
+
+ECursorShape CSdlBackend::ShownCursorShape() const
+{
+    return m_spDisplay->ShownCursorShape();
 }
 
 uint32_t CSdlBackend::SdlWindowId(HWND hWnd) const

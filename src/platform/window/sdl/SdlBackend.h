@@ -31,6 +31,8 @@ public:
     std::vector<SMonitorDesc> GetMonitors() override;
     void OnTopLevelChanged(HWND hWnd) override;
     void OnSurfaceChanged(HWND hWnd, const RECT& rcDirty) override;
+    // Marshalled to the display thread, which shows the desktop's cursor of that shape.
+    void SetCursorShape(ECursorShape eShape) override;
     // Marshalled to the display thread; false when it does not answer within 500 ms.
     bool SetDesktopClipboardText(const CWString& strText) override;
     bool GetDesktopClipboardText(CWString& strText) override;
@@ -38,6 +40,8 @@ public:
     // The SDL window id showing a top-level window, 0 for none (for tests that push SDL
     // events).
     uint32_t SdlWindowId(HWND hWnd) const;
+    // The shape the display thread shows now (for tests).
+    ECursorShape ShownCursorShape() const;
 
 private:
     friend std::unique_ptr<IWindowBackend> CreateSdlBackend(CWString& strError);

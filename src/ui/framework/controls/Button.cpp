@@ -3,6 +3,7 @@
 #include "platform/controls/Button.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/gdi/GdiObject.h"
+#include "platform/window/Cursor.h"
 #include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/Message.h"
@@ -56,7 +57,7 @@ bool VXButton::Create(const CWString& strText, int nId, const VXWndRef& refParen
 {
     const CWString strClass = GetWindowClassName();
     // Style 0: a quick second click is another press, never a double click.
-    RegisterWindowClass(strClass, KitWindowProc, nullptr, 0);
+    RegisterWindowClass(strClass, KitWindowProc, LoadCursorW(nullptr, IDC_ARROW), 0);
     if (!VXWnd::Create(this, WS_EX_NOACTIVATE, strClass, CWString(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, nullptr,
                        false, true, VXRect(), refParent))
         return false;

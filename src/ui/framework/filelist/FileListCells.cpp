@@ -138,6 +138,17 @@ CWString CellsField(CMediaFile* pFile, const char16_t* pszField)
     return pFile ? pFile->GetString(pszField, kValueDisplay) : CWString();
 }
 
+constexpr const char16_t* kPictureTipTitle =
+    u"Clean([Name] - [Date] - [Rating, 513] (FixCase([File Type], 3) - [Width]x[Height] - [File Size]/))";
+constexpr const char16_t* kPictureTipCamera =
+    u"Clean([Camera] - [Focal Length] - [ISO, 513] - [Aperture, 513] - [Shutter Speed, 513])";
+
+// A field's value as tooltip markup shows it: as it stands.
+CWString CellsTipField(CMediaFile* pFile, const char16_t* pszField)
+{
+    return EscapeMarkupText(CellsField(pFile, pszField));
+}
+
 } // namespace
 
 // ---- CCellImage
@@ -622,34 +633,34 @@ CWString BuildFileTooltip(CMediaFile* pFile, const CWStringArray& aPlaylists, co
     if (!pFile)
         return {};
     CWString strTip = u"<b>";
-    const CWString strTrack = CellsField(pFile, u"Track #");
+    const CWString strTrack = CellsTipField(pFile, u"Track #");
     if (strTrack.IsNotEmpty())
         strTip += strTrack + u". ";
-    const CWString strName = CellsField(pFile, u"Name");
-    strTip += strName.IsEmpty() ? CWString(u"<unknown name>") : strName;
+    const CWString strName = CellsTipField(pFile, u"Name");
+    strTip += strName.IsEmpty() ? CWString(u"&lt;unknown name&gt;") : strName;
     const CWString strType = pFile->GetString(u"Media Type");
-    const CWString strDuration = CellsField(pFile, u"Duration");
-    const CWString strWidth = CellsField(pFile, u"Width");
-    const CWString strHeight = CellsField(pFile, u"Height");
+    const CWString strDuration = CellsTipField(pFile, u"Duration");
+    const CWString strWidth = CellsTipField(pFile, u"Width");
+    const CWString strHeight = CellsTipField(pFile, u"Height");
     if (strType == u"Audio" && strDuration.IsNotEmpty())
         strTip += u" (" + strDuration + u")";
     else if (strType == u"Image" && strWidth.IsNotEmpty() && strHeight.IsNotEmpty())
         strTip += u" (" + strWidth + u"x" + strHeight + u")";
     strTip += u"</b>\r\n";
-    const CWString strArtist = CellsField(pFile, u"Artist");
+    const CWString strArtist = CellsTipField(pFile, u"Artist");
     if (strArtist.IsNotEmpty())
         strTip += strArtist + u" - ";
-    const CWString strAlbum = CellsField(pFile, u"Album");
-    strTip += strAlbum.IsEmpty() ? CWString(u"<unknown album>") : strAlbum;
-    const CWString strDate = CellsField(pFile, u"Date");
+    const CWString strAlbum = CellsTipField(pFile, u"Album");
+    strTip += strAlbum.IsEmpty() ? CWString(u"&lt;unknown album&gt;") : strAlbum;
+    const CWString strDate = CellsTipField(pFile, u"Date");
     if (strDate.IsNotEmpty())
         strTip += u" (" + strDate + u")";
     strTip += u"\r\n";
-    strTip += CellsField(pFile, u"File Type");
-    const CWString strBitrate = CellsField(pFile, u"Bitrate");
+    strTip += CellsTipField(pFile, u"File Type");
+    const CWString strBitrate = CellsTipField(pFile, u"Bitrate");
     if (strBitrate.IsNotEmpty())
         strTip += u" - " + strBitrate + u" kbps";
-    const CWString strSize = CellsField(pFile, u"File Size");
+    const CWString strSize = CellsTipField(pFile, u"File Size");
     if (strSize.IsNotEmpty())
         strTip += u" - " + strSize;
     strTip += u"\r\n";
@@ -657,11 +668,11 @@ CWString BuildFileTooltip(CMediaFile* pFile, const CWStringArray& aPlaylists, co
         CWString strList = aPlaylists.Join(u"; ");
         if (strList.GetLength() > kTipPlaylistsMax)
             strList = strList.Left(kTipPlaylistsMax) + u"...";
-        strTip += u"Playlists: " + strList + u"\r\n";
+        strTip += u"Playlists: " + EscapeMarkupText(strList) + u"\r\n";
     }
     strTip += strExtra;
     if (strStackText.IsNotEmpty())
-        strTip += u"\n\n" + strStackText;
+        strTip += u"\n\n" + EscapeMarkupText(strStackText);
     return strTip;
 }
 
@@ -670,15 +681,12 @@ CWString BuildPictureTooltip(CMediaFile* pFile, const CWString& strStackText)
     if (!pFile)
         return {};
     HVDB* pDatabase = pFile->GetDatabase();
-    CWString strTip = CExpression(pDatabase, u"<b>Clean([Name] - [Date] - [Rating, 513] (FixCase([File Type], 3) - "
-                                             u"[Width]x[Height] - [File Size]/))</b>")
-                          .Evaluate(pFile);
+    // The expressions give field values: they are escaped, and the bold goes round them.
+    CWString strTip = u"<b>" + EscapeMarkupText(CExpression(pDatabase, kPictureTipTitle).Evaluate(pFile)) + u"</b>";
     if (pFile->GetString(u"Camera").IsNotEmpty())
-        strTip += u"\n" + CExpression(pDatabase, u"Clean([Camera] - [Focal Length] - [ISO, 513] - [Aperture, 513] - "
-                                                 u"[Shutter Speed, 513])")
-                              .Evaluate(pFile);
+        strTip += u"\n" + EscapeMarkupText(CExpression(pDatabase, kPictureTipCamera).Evaluate(pFile));
     if (strStackText.IsNotEmpty())
-        strTip += u"\n\n" + strStackText;
+        strTip += u"\n\n" + EscapeMarkupText(strStackText);
     return strTip;
 }
 
@@ -693,22 +701,22 @@ CWString BuildAlbumTooltip(CMediaFile* pAlbum, const CMediaInfoArray& files)
             nBytes += pFile->GetInt64(u"File Size");
             nSeconds += pFile->GetInt64(u"Duration");
         }
-    CWString strArtist = CellsField(pAlbum, u"Album Artist (auto)");
+    CWString strArtist = CellsTipField(pAlbum, u"Album Artist (auto)");
     if (strArtist.IsNotEmpty())
         strArtist += u" - ";
     CWString strTip = CWString::FormatNew(u"<b>%s%s (%s)</b>\r\n%d files - %s - %s\r\n\r\n", strArtist,
-                                          CellsField(pAlbum, u"Album"), CellsField(pAlbum, u"Date"), files.GetCount(),
-                                          FormatByteSize(nBytes), FormatDuration2(nSeconds));
+                                          CellsTipField(pAlbum, u"Album"), CellsTipField(pAlbum, u"Date"),
+                                          files.GetCount(), FormatByteSize(nBytes), FormatDuration2(nSeconds));
     if (files.GetCount() > kAlbumTipMaxFiles) {
-        strTip += u"<too many files to list>";
+        strTip += u"&lt;too many files to list&gt;";
     } else {
         for (int i = 0; i < files.GetCount(); ++i) {
             CMediaFile* pFile = files.GetFileAt(i);
             if (!pFile)
                 continue;
-            const CWString strName = CellsField(pFile, u"Name");
+            const CWString strName = CellsTipField(pFile, u"Name");
             if (pFile->GetNumber(u"Duration") != 0.0)
-                strTip += CWString::FormatNew(u"%d. %s (%s)\r\n", i + 1, strName, CellsField(pFile, u"Duration"));
+                strTip += CWString::FormatNew(u"%d. %s (%s)\r\n", i + 1, strName, CellsTipField(pFile, u"Duration"));
             else
                 strTip += CWString::FormatNew(u"%d. %s\r\n", i + 1, strName);
         }

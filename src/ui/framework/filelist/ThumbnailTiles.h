@@ -25,6 +25,7 @@
 #include "ui/framework/SkinItem.h"
 
 class CFileStackHelper;
+class CMediaFile;
 class CThumbnailTile;
 class CThumbnailTileFactory;
 class CZNFileListCtrl;

@@ -10,8 +10,7 @@
 //   title with "<" or "&" shows as itself.
 // - The text flags are this kit's own: kVXCellTextCentre, kVXCellTextRight,
 //   kVXCellTextVCentre, kVXCellTextSingleLine, kVXCellTextMarkup, kVXCellTextEllipsis.
-// - The markup the cells use is small: <b>, <i>, <u>, <font color="#RRGGBB"
-//   bgcolor="#RRGGBB"> and the entities &lt; &gt; &amp; &quot; &apos; &#N;.
+// - The markup the cells use is the kit's (MarkupText.h).
 // Thread: the UI thread (cells are built on the stack of the painting or measuring call).
 
 #include <vector>
@@ -19,6 +18,7 @@
 #include "core/WString.h"
 #include "platform/gdi/WinGdi.h"
 #include "ui/framework/Geometry.h"
+#include "ui/framework/MarkupText.h"
 
 class VXListCtrl;
 class VXPaintImage;
@@ -102,17 +102,6 @@ CWString MarkCellFindMatches(const CWString& strText, const std::vector<CWString
 // A colour as the markup writes it: RGB order, upper-case hexadecimal, no leading zeros.
 CWString CellMarkupColour(COLORREF cr);
 
-// A run of markup text with its look.
-struct VXMarkupRun {
-    CWString strText;
-    bool bBold = false;
-    bool bItalic = false;
-    bool bUnderline = false;
-    COLORREF crText = CLR_INVALID; // CLR_INVALID: the caller's colour
-    COLORREF crBack = CLR_INVALID; // CLR_INVALID: transparent
-};
-// Splits markup into runs; unknown tags are dropped, a lone "<" stays text.
-void ParseMarkupRuns(const CWString& strMarkup, std::vector<VXMarkupRun>& aRuns);
 // Draws markup in the DC's font and text colour inside the rectangle (one line, clipped);
 // returns the drawn width. With bMeasureOnly nothing is drawn.
 int DrawMarkupText(HDC hDC, const CWString& strMarkup, const VXRect& rc, uint32_t nFlags, bool bMeasureOnly);

@@ -10,6 +10,12 @@ namespace {
 
 constexpr int kToolTipListCellOffset = 6;
 
+// A key is the row's visible index plus 1 in the low half and the column in the high half.
+int ToolTipListColumn(uint64_t nKey)
+{
+    return static_cast<int>(nKey >> 32);
+}
+
 } // namespace
 
 VXListToolTipSource::VXListToolTipSource(VXToolTipListCtrl& list, EKind eKind)
@@ -29,9 +35,10 @@ VXListToolTipSource::~VXListToolTipSource()
 
 VXViewItem* VXListToolTipSource::ItemFromKey(uint64_t nKey)
 {
-    if (nKey == 0)
+    const auto nRow = static_cast<uint32_t>(nKey);
+    if (nRow == 0)
         return nullptr;
-    return m_list.GetItemByIndex(static_cast<int>(nKey - 1));
+    return m_list.GetItemByIndex(static_cast<int>(nRow - 1));
 }
 
 uint64_t VXListToolTipSource::GetKey(VXPoint ptScreen)
@@ -41,8 +48,11 @@ uint64_t VXListToolTipSource::GetKey(VXPoint ptScreen)
         return 0;
     POINT pt = ptScreen.ToPOINT();
     ::ScreenToClient(hWnd, &pt);
-    VXViewItem* pItem = m_list.HitTest(pt.x, pt.y, nullptr, 0);
-    return pItem && pItem->m_nVisibleIndex >= 0 ? static_cast<uint64_t>(pItem->m_nVisibleIndex) + 1 : 0;
+    int nColumn = 0;
+    VXViewItem* pItem = m_list.HitTest(pt.x, pt.y, &nColumn, 0);
+    if (!pItem || pItem->m_nVisibleIndex < 0)
+        return 0;
+    return (static_cast<uint64_t>(std::max(nColumn, 0)) << 32) | (static_cast<uint64_t>(pItem->m_nVisibleIndex) + 1);
 }
 
 int VXListToolTipSource::GetContent(uint64_t nKey, CWString& strText, VXPaintImage*& pImage)
@@ -52,12 +62,14 @@ int VXListToolTipSource::GetContent(uint64_t nKey, CWString& strText, VXPaintIma
     VXViewItem* pItem = ItemFromKey(nKey);
     if (!pItem)
         return 0;
+    const int nColumn = ToolTipListColumn(nKey);
     if (m_eKind == EKind::Item)
-        return m_list.GetItemToolTipText(pItem, 0, strText, 0);
+        return m_list.GetItemToolTipText(pItem, nColumn, strText, 0);
     VXRect rc;
-    if (!m_list.IsCellTextTruncated(pItem, 0, rc))
+    if (!m_list.IsCellTextTruncated(pItem, nColumn, rc))
         return 0;
-    strText = pItem->GetText(0);
+    // The cell's text as it stands: the tip reads markup.
+    strText = EscapeMarkupText(pItem->GetText(nColumn));
     return strText.IsEmpty() ? 0 : 1;
 }
 
@@ -72,7 +84,7 @@ void VXListToolTipSource::AdjustRect(uint64_t nKey, VXRect& rc)
         return;
     VXViewItem* pItem = ItemFromKey(nKey);
     VXRect rcText;
-    if (!pItem || !m_list.IsCellTextTruncated(pItem, 0, rcText))
+    if (!pItem || !m_list.IsCellTextTruncated(pItem, ToolTipListColumn(nKey), rcText))
         return;
     const int cx = rc.Width() < 0 ? rcText.Width() : rc.Width();
     const int cy = rc.Height() < 0 ? rcText.Height() : rc.Height();

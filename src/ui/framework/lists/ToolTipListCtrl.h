@@ -21,7 +21,8 @@ public:
     VXListToolTipSource(VXToolTipListCtrl& list, EKind eKind);
     ~VXListToolTipSource() override;
 
-    // 0 for nothing; else the row's visible index plus 1 (the column is 0 at this level).
+    // 0 for nothing; else the row's visible index plus 1, with the column under the point
+    // (0 for a list without columns) in the high 32 bits.
     uint64_t GetKey(VXPoint ptScreen) override;
     int GetContent(uint64_t nKey, CWString& strText, VXPaintImage*& pImage) override;
     int GetDelay(uint64_t nKey) override;

@@ -281,7 +281,7 @@ TEST_F(FileListCellsTest, TipsOfAlbumsAndFiles)
     CMediaFile* pFirst = all.GetFileAt(0);
     using testing::EndsWith;
     using testing::StartsWith;
-    EXPECT_THAT(BuildAlbumTooltip(pFirst, all).ToUtf8(), EndsWith("\r\n\r\n<too many files to list>"));
+    EXPECT_THAT(BuildAlbumTooltip(pFirst, all).ToUtf8(), EndsWith("\r\n\r\n&lt;too many files to list&gt;"));
     EXPECT_THAT(BuildAlbumTooltip(pFirst, all).ToUtf8(), testing::HasSubstr("</b>\r\n31 files - "));
     CMediaInfoArray three(&m_spLibrary->Library());
     three.CopyRange(all, 0, 2);
@@ -300,6 +300,35 @@ TEST_F(FileListCellsTest, TipsOfAlbumsAndFiles)
                                                  pFirst->GetString(u"Album"));
     EXPECT_THAT(strTip.ToUtf8(), StartsWith(strHead.ToUtf8()));
     EXPECT_THAT(strTip.ToUtf8(), EndsWith((u"Playlists: " + strJoined.Left(kTipPlaylistsMax) + u"...\r\n").ToUtf8()));
+}
+
+TEST_F(FileListCellsTest, TipsShowFieldValuesAsTheyStandInTheirMarkup)
+{
+    CMediaFile* pFile = m_spLibrary->AllFiles().GetFileAt(0);
+    pFile->SetString(u"Name", u"<b>Loud</b> & Clear", false);
+    pFile->SetString(u"Artist", u"R&B <Band>", false);
+    pFile->SetString(u"Album", u"", false);
+    CWStringArray aPlaylists;
+    aPlaylists.Add(u"Rock & Roll");
+    const CWString strTip = BuildFileTooltip(pFile, aPlaylists, CWString(), u"Stack <3>");
+    using testing::HasSubstr;
+    EXPECT_THAT(strTip.ToUtf8(), HasSubstr(". &lt;b&gt;Loud&lt;/b&gt; &amp; Clear"));
+    EXPECT_THAT(strTip.ToUtf8(), HasSubstr("R&amp;B &lt;Band&gt; - &lt;unknown album&gt;"));
+    EXPECT_THAT(strTip.ToUtf8(), HasSubstr("Playlists: Rock &amp; Roll"));
+    EXPECT_THAT(strTip.ToUtf8(), testing::EndsWith("\n\nStack &lt;3&gt;"));
+    std::vector<VXMarkupRun> aRuns;
+    ParseMarkupRuns(strTip, aRuns);
+    ASSERT_FALSE(aRuns.empty());
+    EXPECT_TRUE(aRuns[0].bBold) << "the tip's own bold stays markup";
+    EXPECT_THAT(aRuns[0].strText.ToUtf8(), HasSubstr("<b>Loud</b> & Clear")) << "the name shows as it is";
+    EXPECT_FALSE(aRuns[1].bBold);
+
+    pFile->SetString(u"Media Type", u"Image", false);
+    const CWString strPicture = BuildPictureTooltip(pFile, CWString());
+    ParseMarkupRuns(strPicture, aRuns);
+    ASSERT_FALSE(aRuns.empty());
+    EXPECT_TRUE(aRuns[0].bBold);
+    EXPECT_THAT(aRuns[0].strText.ToUtf8(), testing::StartsWith("<b>Loud</b> & Clear"));
 }
 
 TEST_F(FileListCellsTest, TheRowTipIsTheFileTipThePictureTipOrTheColumnsOwn)

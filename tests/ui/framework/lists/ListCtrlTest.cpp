@@ -22,6 +22,8 @@ public:
         m_setAsked.insert({nRow, nColumn});
         ++m_nAsked;
         strText = CWString::FromUtf8("Cell " + std::to_string(nRow) + "/" + std::to_string(nColumn));
+        if (nColumn == 1 && m_strSecondColumn.IsNotEmpty())
+            strText = m_strSecondColumn;
         return 1;
     }
     int FillCellInfo(VXListCellInfo& info) override
@@ -33,6 +35,7 @@ public:
     using VXListCtrl::DrawProgress;
 
     bool m_bAnswer = true;
+    CWString m_strSecondColumn;
     int m_nProgress = -1;
     int m_nAsked = 0;
     std::set<std::pair<int, int>> m_setAsked;
@@ -96,6 +99,31 @@ TEST_F(ListCtrlTestFixture, WithoutACallbackTheParentAnswersTexts)
     ASSERT_NE(nullptr, pAsked);
     EXPECT_EQ(2, pAsked->iItem);
     EXPECT_EQ(1, pAsked->iSubItem);
+}
+
+TEST_F(ListCtrlTestFixture, CutOffTextInAnyColumnGetsItsTooltipAsItStands)
+{
+    CreateList({200, 40});
+    m_spList->m_strSecondColumn = u"Rhythm & Blues <live>";
+    m_spList->SetItemCount(2);
+    Settle();
+    VXListToolTipSource* pSource = m_spList->GetTextToolTips();
+    ASSERT_NE(nullptr, pSource);
+    const auto fnTipAt = [&](POINT pt) {
+        CWString strText;
+        VXPaintImage* pImage = nullptr;
+        const uint64_t nKey = pSource->GetKey(VXPoint(pt.x, pt.y));
+        return pSource->GetContent(nKey, strText, pImage) ? strText : CWString(u"(none)");
+    };
+    EXPECT_EQ(CWString(u"(none)"), fnTipAt(CellPoint(1, 0, 5))) << "the first column's text fits";
+    EXPECT_EQ(CWString(u"Rhythm &amp; Blues &lt;live&gt;"), fnTipAt(CellPoint(1, 1, 5)))
+        << "the second column's text is cut off; the tip shows it as it is";
+    VXRect rcText;
+    ASSERT_EQ(1, m_spList->IsCellTextTruncated(m_spList->GetItemByIndex(1), 1, rcText));
+    const POINT pt = CellPoint(1, 1, 5);
+    VXRect rcTip(0, 0, 50, 20);
+    pSource->AdjustRect(pSource->GetKey(VXPoint(pt.x, pt.y)), rcTip);
+    EXPECT_EQ(VXRect::FromOriginSize(rcText.left - 6, rcText.top - 6, 50, 20), rcTip) << "over that column's text";
 }
 
 TEST_F(ListCtrlTestFixture, SetItemCountShrinksFromTheEnd)
