@@ -155,8 +155,9 @@ TEST_F(LogoWndTest, PreferredSizeFollowsTheFooterAndTheCaption)
                                                      c.logo.cy + std::max<int>(c.footer.cy, caption.cy))
                                             : VXSize(c.logo.cx, c.logo.cy);
         EXPECT_EQ(expected, logo.GetIdealSize());
-        if (!c.footer.cy)
+        if (!c.footer.cy) {
             EXPECT_TRUE(logo.GetLogoFooter()->GetRect().IsRectEmpty()) << "the footer is never placed";
+        }
     }
     EXPECT_GT(m_spLogo->GetIdealSize().cx, 10);
 }
