@@ -102,8 +102,9 @@ bool CCurPlaylistDB::Load()
         // The entries read before the damage stay; the file is kept as it was.
         scope.Log(u"Exception caught -- proceeding with the %d entries read", m_list.GetCount());
         (void)m_pDatabase->NoteDamagedFile(
-            strPath, CWString::FormatNew(Translate(u"the entries after the first %d of a zone's playing list").GetString(),
-                                         m_list.GetCount()));
+            strPath,
+            CWString::FormatNew(Translate(u"the entries after the first %d of a zone's playing list").GetString(),
+                                m_list.GetCount()));
     }
     m_list.RemoveMissingFiles(-1, true);
     // A damaged file is written again with what was read (the copy keeps it as it was): it

@@ -201,9 +201,9 @@ int CRemovableDB::Load(const CWString& strPath)
         // A damaged file is written again with what was read once a copy keeps it as it was.
         if (FileExists(strPath))
             m_bChanged = m_pDatabase
-                             ->NoteDamagedFile(strPath, CWString::FormatNew(
-                                                            Translate(u"the volume names after the first %d").GetString(),
-                                                            nRead))
+                             ->NoteDamagedFile(
+                                 strPath, CWString::FormatNew(
+                                              Translate(u"the volume names after the first %d").GetString(), nRead))
                              .IsNotEmpty();
     }
     return 1;

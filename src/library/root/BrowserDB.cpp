@@ -108,11 +108,11 @@ bool CBrowserDB::LoadFile(const CWString& strPath)
     } catch (const CFileException&) {
         scope.Log(u"Exception caught");
         // A file of another version is not ours to write over; a damaged one is, once kept.
-        const CWString strKept = bOtherVersion
-                                     ? CWString()
-                                     : m_pDatabase->NoteDamagedFile(
-                                           strPath, CWString::FormatNew(
-                                                        Translate(u"the views after the first %d").GetString(), nRead));
+        const CWString strKept =
+            bOtherVersion
+                ? CWString()
+                : m_pDatabase->NoteDamagedFile(
+                      strPath, CWString::FormatNew(Translate(u"the views after the first %d").GetString(), nRead));
         if (strKept.IsEmpty()) {
             m_strUnreadFile = strPath;
             return false;

@@ -36,8 +36,8 @@ std::vector<SDamagedStore> TakeDamagedStores(HVDB& database, const CFilenameValu
         if (!oDamage)
             continue;
         SDamagedStore damaged{pField, pStore, *oDamage};
-        for (int nEscape = CFilenameValueHandler::kFirstFieldEscape; nEscape <= CFilenameValueHandler::kTrackNumberEscape;
-             ++nEscape) {
+        for (int nEscape = CFilenameValueHandler::kFirstFieldEscape;
+             nEscape <= CFilenameValueHandler::kTrackNumberEscape; ++nEscape) {
             if (filenames.GetRecordField(nEscape) == pField)
                 damaged.m_nEscapeBit = 1u << (nEscape - CFilenameValueHandler::kFirstFieldEscape);
         }
@@ -103,6 +103,6 @@ void NoteDamagedStores(HVDB& database)
     // The stores write what was read at the next save; the copies keep them as they were.
     database.GetMFDB()->SetChanged();
     for (const SDamagedStore& damaged : aDamaged)
-        database.NoteDamagedFile(SDamagedFile{damaged.m_pStore->GetFilePath(), damaged.m_damage.m_strKeptAs,
-                                              LostText(damaged)});
+        database.NoteDamagedFile(
+            SDamagedFile{damaged.m_pStore->GetFilePath(), damaged.m_damage.m_strKeptAs, LostText(damaged)});
 }

@@ -465,7 +465,8 @@ CWString HVDB::NoteDamagedFile(const CWString& strPath, const CWString& strLost)
 void HVDB::NoteDamagedFile(const SDamagedFile& damaged)
 {
     LogLine(eLogDatabase, u"HVDB::NoteDamagedFile", u"Damaged file: %s; not read: %s; kept as: %s", damaged.m_strPath,
-            damaged.m_strLost, damaged.m_strKeptAs.IsEmpty() ? CWString(u"(no copy could be made)") : damaged.m_strKeptAs);
+            damaged.m_strLost,
+            damaged.m_strKeptAs.IsEmpty() ? CWString(u"(no copy could be made)") : damaged.m_strKeptAs);
     std::lock_guard lock(m_mutexDamaged);
     m_aDamagedFiles.push_back(damaged);
 }
@@ -490,8 +491,9 @@ void HVDB::ReportDamagedFiles()
             strText += CWString::FormatNew(Translate(u"%s: could not read %s. Kept as %s.").GetString(),
                                            damaged.m_strPath, damaged.m_strLost, damaged.m_strKeptAs);
         else
-            strText += CWString::FormatNew(Translate(u"%s: could not read %s. No copy of it could be kept.").GetString(),
-                                           damaged.m_strPath, damaged.m_strLost);
+            strText += CWString::FormatNew(
+                Translate(u"%s: could not read %s. No copy of it could be kept.").GetString(), damaged.m_strPath,
+                damaged.m_strLost);
     }
     const CWString strCaption = Translate(u"Damaged Library Files");
     bool bAsk = false;

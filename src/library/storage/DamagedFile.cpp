@@ -30,8 +30,7 @@ CWString KeepDamagedFile(const CWString& strPath)
     if (!FileExists(strPath))
         return CWString();
     for (int n = 0; n < kMaxKeptCopies; ++n) {
-        const CWString strKept = n == 0 ? strPath + u".damaged"
-                                        : CWString::FormatNew(u"%s (%d).damaged", strPath, n);
+        const CWString strKept = n == 0 ? strPath + u".damaged" : CWString::FormatNew(u"%s (%d).damaged", strPath, n);
         if (!FileExists(strKept) && !FolderExists(strKept))
             return CopyFileW(strPath, strKept, TRUE) ? strKept : CWString();
         if (SameBytes(strPath, strKept))

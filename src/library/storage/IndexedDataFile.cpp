@@ -145,7 +145,7 @@ int CIndexedDataFile::DropUnreadableEntries(CStringToObjectMapNoCase<CIndexedDat
 {
     CDiskFile file;
     // Without a data file there is nothing to check against: the check on reading stays.
-    if (mapRead.GetCount() == 0 || !FileExists(m_strDataPath) || !OpenDataFile(file, false))
+    if (!FileExists(m_strDataPath) || !OpenDataFile(file, false))
         return 0;
     nDataSize = std::max<int64_t>(file.GetLength(), 0);
     std::vector<CWString> aDamaged;

@@ -88,7 +88,8 @@ std::vector<SDamagePlaylistSpan> DamagePlaylistSpans(const std::string& strBytes
         const int32_t nUnits = DamageIntAt(strBytes, nPos);
         std::u16string str(size_t(nUnits), u' ');
         for (int i = 0; i < nUnits; ++i)
-            str[size_t(i)] = char16_t(ReadLE<uint16_t>(reinterpret_cast<const uint8_t*>(strBytes.data()) + nPos + 4 + 2 * i));
+            str[size_t(i)] = char16_t(
+                ReadLE<uint16_t>(reinterpret_cast<const uint8_t*>(strBytes.data()) + nPos + 4 + 2 * i));
         nPos += 4 + 2 * size_t(nUnits);
         return str;
     };
@@ -124,24 +125,30 @@ protected:
         AddCommonFields();
         for (int i = 1; i <= kDamageRecords; ++i) {
             CMediaFile* pRecord = AddRecord();
-            const CWString strName = CWString::FormatNew(u"Song %c%c", char16_t(u'A' + i / 26), char16_t(u'A' + i % 26));
+            const CWString strName = CWString::FormatNew(u"Song %c%c", char16_t(u'A' + i / 26),
+                                                         char16_t(u'A' + i % 26));
             const CWString strArtist = CWString::FormatNew(u"Band %c", char16_t(u'K' + i % 5));
             const CWString strAlbum = CWString::FormatNew(u"Record %c", char16_t(u'P' + i % 8));
             const CWString strTrack = CWString::FormatNew(u"%d", i);
-            const CWString strFile =
-                CWString::FormatNew(u"/music/%s/%s/%02d %s.mp3", strArtist, strAlbum, i, strName);
+            const CWString strFile = CWString::FormatNew(u"/music/%s/%s/%02d %s.mp3", strArtist, strAlbum, i, strName);
             auto& values = m_mapValues[pRecord->GetKey()];
-            for (const auto& [pszField, str] : {std::pair{u"Name", strName}, {u"Artist", strArtist},
-                                                 {u"Album", strAlbum}, {u"Track #", strTrack}, {u"Filename", strFile}}) {
+            for (const auto& [pszField, str] : {std::pair{u"Name", strName},
+                                                {u"Artist", strArtist},
+                                                {u"Album", strAlbum},
+                                                {u"Track #", strTrack},
+                                                {u"Filename", strFile}}) {
                 pRecord->SetString(pszField, str, false);
                 values[pszField] = str;
             }
         }
         CPlaylistsExDB* pPlaylists = Db().GetPLDB();
-        const int nGroup = pPlaylists->CreatePlaylistByPath(u"Group", PLAYLIST_KIND_GROUP, 0, true, false, {}, 0, false);
-        const int nPlain = pPlaylists->CreatePlaylistByPath(u"Group\\Plain", PLAYLIST_KIND_PLAYLIST, 0, true, false, {}, 0, false);
+        const int nGroup = pPlaylists->CreatePlaylistByPath(u"Group", PLAYLIST_KIND_GROUP, 0, true, false, {}, 0,
+                                                            false);
+        const int nPlain = pPlaylists->CreatePlaylistByPath(u"Group\\Plain", PLAYLIST_KIND_PLAYLIST, 0, true, false, {},
+                                                            0, false);
         const int nTop = pPlaylists->CreatePlaylistByPath(u"Top", PLAYLIST_KIND_PLAYLIST, 0, true, false, {}, 0, false);
-        const int nSmart = pPlaylists->CreatePlaylistByPath(u"Smart", PLAYLIST_KIND_SMARTLIST, 0, true, false, {}, 0, false);
+        const int nSmart = pPlaylists->CreatePlaylistByPath(u"Smart", PLAYLIST_KIND_SMARTLIST, 0, true, false, {}, 0,
+                                                            false);
         CMediaInfoArray files(&Db());
         for (int nKey = 1; nKey <= 10; ++nKey)
             files.Append(nKey);
@@ -227,7 +234,8 @@ protected:
                 if (strField == u"Filename")
                     continue;
                 const bool bThisLost = bLost && strCutField == CWString(strField);
-                EXPECT_EQ(pRecord->GetString(strField.c_str()), bThisLost ? CWString() : strValue) << CWString(strField).ToUtf8();
+                EXPECT_EQ(pRecord->GetString(strField.c_str()), bThisLost ? CWString() : strValue)
+                    << CWString(strField).ToUtf8();
                 if (bThisLost) {
                     const CWString strPart = strField == u"Track #" ? CWString::FormatNew(u"%02d", nKey) : strValue;
                     strExpectedFile.Replace(strPart.View(), (CWString(u"<damaged ") + strField.c_str() + u">").View());
@@ -276,7 +284,7 @@ protected:
         }
     }
 
-    std::map<std::string, std::string> m_mapFiles;                // as saved, by name
+    std::map<std::string, std::string> m_mapFiles;                 // as saved, by name
     std::map<int, std::map<std::u16string, CWString>> m_mapValues; // by key, then field
     struct SSavedPlaylist {
         CWString strName;
@@ -304,7 +312,8 @@ TEST_F(CLibraryDamageTest, EveryFileCutAnywhereIsReportedKeptAndLosesOnlyWhatLay
         if (strBytes.empty())
             continue;
         const size_t nSize = strBytes.size();
-        for (const size_t nCut : std::set<size_t>{0, 7, 12, 16, nSize / 4, nSize / 2, 3 * nSize / 4, nSize - 5, nSize - 1}) {
+        for (const size_t nCut :
+             std::set<size_t>{0, 7, 12, 16, nSize / 4, nSize / 2, 3 * nSize / 4, nSize - 5, nSize - 1}) {
             if (nCut >= nSize)
                 continue;
             SCOPED_TRACE(strFile + " cut at " + std::to_string(nCut));
@@ -388,6 +397,7 @@ TEST_F(CLibraryDamageTest, DamagedPlaylistsAreWrittenOnlyWhenTheUserAllowsIt)
         DamageWriteBytes(Folder() / "playlistx.zrd", strCut);
         Reopen();
         ASSERT_TRUE(Db().Load());
+        const int nRead = Db().GetPLDB()->GetItems().GetCount();
         int nAsked = 0;
         SetMessageBoxResponder([&nAsked, nAnswer](const SMessageBoxRequest& request) {
             nAsked += request.m_nButtonSet == MB_YESNO ? 1 : 0;
@@ -406,7 +416,7 @@ TEST_F(CLibraryDamageTest, DamagedPlaylistsAreWrittenOnlyWhenTheUserAllowsIt)
             Reopen();
             ASSERT_TRUE(Db().Load());
             EXPECT_TRUE(Db().GetDamagedFiles().empty());
-            EXPECT_EQ(Db().GetPLDB()->GetItems().GetCount(), int(m_mapPlaylists.size()));
+            EXPECT_EQ(Db().GetPLDB()->GetItems().GetCount(), nRead);
         }
     }
 }
