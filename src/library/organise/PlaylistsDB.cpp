@@ -11,7 +11,6 @@
 #include "library/storage/ContainerFile.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
-#include "system/files/FileCopy.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/log/LogScope.h"

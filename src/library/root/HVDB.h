@@ -144,7 +144,8 @@ public:
     // loads the removable media, the playlists, "mediafiles.zrd", the view schemes, the view
     // state and each zone's current playlist, then upgrades the stack fields once; true when
     // usable. After a failed load the library is empty and Save writes
-    // nothing, so the files that could not be read stay as they are.
+    // nothing, so the files that could not be read stay as they are. A file that could be
+    // read only in part gives what was read, is kept aside and noted (GetDamagedFiles).
     bool Load();
     // Saves what changed (everything with bForce): the pending tag writes, the current
     // playlists, "mediafiles.zrd" without the temporary records no zone lists, the playlists,

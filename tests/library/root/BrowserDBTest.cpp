@@ -95,8 +95,9 @@ TEST_F(CBrowserDBTest, FileItCannotReadIsKeptAsideOrLeftAlone)
         EXPECT_EQ(Db().Save(false, true), c.bDamaged);
         EXPECT_EQ(ReadBytes(FilePath()) == strBefore, !c.bDamaged);
         EXPECT_EQ(fs::exists(kept), c.bDamaged);
-        if (c.bDamaged)
+        if (c.bDamaged) {
             EXPECT_EQ(ReadBytes(kept), strBefore);
+        }
     }
 }
 

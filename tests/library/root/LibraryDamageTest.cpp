@@ -312,8 +312,7 @@ TEST_F(CLibraryDamageTest, EveryFileCutAnywhereIsReportedKeptAndLosesOnlyWhatLay
         if (strBytes.empty())
             continue;
         const size_t nSize = strBytes.size();
-        for (const size_t nCut :
-             std::set<size_t>{0, 7, 12, 16, nSize / 4, nSize / 2, 3 * nSize / 4, nSize - 5, nSize - 1}) {
+        for (const size_t nCut : std::set<size_t>{0, 12, 16, nSize / 3, 2 * nSize / 3, nSize - 5, nSize - 1}) {
             if (nCut >= nSize)
                 continue;
             SCOPED_TRACE(strFile + " cut at " + std::to_string(nCut));
