@@ -17,6 +17,7 @@
 #include "system/settings/SettingsHelper.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/ProductInfo.h"
+#include "system/tools/Translation.h"
 
 namespace {
 
@@ -80,11 +81,13 @@ bool CCurPlaylistDB::Load()
     const CWString strPath = GetPath();
     m_list.Clear();
     bool bRead = true;
+    bool bOldFormat = false;
     if (FileExists(strPath)) {
         try {
             CMediaFileIOLoad stream;
             stream.Load(strPath);
-            if (stream.GetVersion() < kOldestContainerVersion)
+            bOldFormat = stream.GetVersion() < kOldestContainerVersion;
+            if (bOldFormat)
                 throw CFileException();
             m_list.Load(stream);
         } catch (const CFileException&) {
@@ -93,13 +96,21 @@ bool CCurPlaylistDB::Load()
             bRead = false;
         }
     }
-    if (!bRead) {
-        // A partly read list is no list.
-        scope.Log(u"Exception caught -- proceeding with empty list");
-        m_list.Clear();
+    if (bOldFormat) {
+        scope.Log(u"A list of an old format -- proceeding with an empty list");
+    } else if (!bRead) {
+        // The entries read before the damage stay; the file is kept as it was.
+        scope.Log(u"Exception caught -- proceeding with the %d entries read", m_list.GetCount());
+        (void)m_pDatabase->NoteDamagedFile(
+            strPath,
+            CWString::FormatNew(Translate(u"the entries after the first %d of a zone's playing list").GetString(),
+                                m_list.GetCount()));
     }
     m_list.RemoveMissingFiles(-1, true);
-    NoteSaved(m_list.GetHash(true));
+    // A damaged file is written again with what was read (the copy keeps it as it was): it
+    // counts as saved with a hash the list does not have.
+    const uint64_t nHash = m_list.GetHash(true);
+    NoteSaved(bRead || bOldFormat ? nHash : ~nHash);
     return bRead;
 }
 

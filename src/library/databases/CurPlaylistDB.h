@@ -40,9 +40,10 @@ public:
 
     // ---- The file
     CWString GetPath() const;
-    // A missing file, a damaged one or one of container version 9 or lower gives an empty
-    // list. Entries whose records are gone or removed are dropped. False when a file was there
-    // but could not be read.
+    // A missing file or one of container version 9 or lower gives an empty list; a damaged
+    // one the entries read before the damage, and it is kept aside and noted for the user
+    // (HVDB::NoteDamagedFile). Entries whose records are gone or removed are dropped. False
+    // when a file was there but could not be read whole.
     bool Load();
     // Writes only when the list or its current entry changed since the last load or save.
     // False when the file could not be written; the next save tries again.

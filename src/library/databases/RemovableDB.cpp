@@ -196,7 +196,15 @@ int CRemovableDB::Load(const CWString& strPath)
             m_mapVolumeNames[nSerial] = SlashesForBackslashes(stream.ReadString());
         }
     } catch (const CFileException&) {
-        scope.Log(u"Read %d names before a failure", static_cast<int>(m_mapVolumeNames.size()));
+        const int nRead = static_cast<int>(m_mapVolumeNames.size());
+        scope.Log(u"Read %d names before a failure", nRead);
+        // A damaged file is written again with what was read once a copy keeps it as it was.
+        if (FileExists(strPath))
+            m_bChanged = m_pDatabase
+                             ->NoteDamagedFile(
+                                 strPath, CWString::FormatNew(
+                                              Translate(u"the volume names after the first %d").GetString(), nRead))
+                             .IsNotEmpty();
     }
     return 1;
 }

@@ -105,7 +105,14 @@ bool CViewStateDB::Open(const CWString& strLibraryFolder)
     m_spTemporary = std::make_unique<CIndexedDataFile>();
     const bool bPersistent = m_spPersistent->Open(strLibraryFolder, kPersistentStoreName);
     const bool bTemporary = m_spTemporary->Open(strLibraryFolder, kTemporaryStoreName);
-    return bPersistent && bTemporary;
+    bool bWhole = true;
+    for (const CIndexedDataFile* pStore : {m_spPersistent.get(), m_spTemporary.get()}) {
+        for (const SDamagedFile& damaged : pStore->GetLoadDamage()) {
+            m_pDatabase->NoteDamagedFile(damaged);
+            bWhole = false;
+        }
+    }
+    return bPersistent && bTemporary && bWhole;
 }
 
 bool CViewStateDB::SaveIndexes(bool bForce)

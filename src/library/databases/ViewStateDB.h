@@ -47,7 +47,8 @@ public:
     CViewStateDB& operator=(const CViewStateDB&) = delete;
 
     // Makes both stores in the folder (ending with '/') and opens them; false when one could
-    // not be opened (it then starts empty and still works).
+    // not be read whole (it keeps what was read and still works; the damage is noted for the
+    // user through HVDB::NoteDamagedFile).
     bool Open(const CWString& strLibraryFolder);
     // Writes the index of both stores when changed or forced; true when both succeeded.
     bool SaveIndexes(bool bForce);

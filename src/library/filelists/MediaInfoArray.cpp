@@ -838,9 +838,17 @@ void CMediaInfoArray::Load(CMediaFileIOLoad& stream)
     const int32_t nCurrent = stream.ReadInt();
     std::vector<SMediaInfoEntry> aEntries;
     aEntries.reserve(size_t(nCount));
-    for (int32_t i = 0; i < nCount; ++i)
-        aEntries.emplace_back(stream.ReadInt(), 0);
-    m_aEntries = std::move(aEntries);
-    ++m_nChangeCount;
-    SetCurrent(nCurrent);
+    auto keep = [&] {
+        m_aEntries = std::move(aEntries);
+        ++m_nChangeCount;
+        SetCurrent(nCurrent);
+    };
+    try {
+        for (int32_t i = 0; i < nCount; ++i)
+            aEntries.emplace_back(stream.ReadInt(), 0);
+    } catch (const CFileException&) {
+        keep(); // the entries read before the stream broke stay
+        throw;
+    }
+    keep();
 }

@@ -173,6 +173,8 @@ public:
 
     // The stream form: "MFIA", 2, count, current index, the keys.
     void Save(CMediaFileIOSave& stream) const;
+    // Throws CFileException for a damaged stream; a stream that breaks among the keys leaves
+    // the keys read before it in the list.
     void Load(CMediaFileIOLoad& stream);
 
     // Private members are the implementation's; see MediaInfoArray.cpp.

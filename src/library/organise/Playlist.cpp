@@ -108,8 +108,12 @@ void CPlaylistEx::ReadRecord(CMediaFileIOLoad& stream, int nDatabaseVersion)
     }
     if (m_nKind == PLAYLIST_KIND_PLAYLIST) {
         m_spFiles = std::make_unique<CMediaInfoArray>(m_pDatabase);
-        if (nDatabaseVersion > 1000)
-            m_spFiles->Load(stream);
+        try {
+            if (nDatabaseVersion > 1000)
+                m_spFiles->Load(stream);
+        } catch (const CFileException&) {
+            m_bFileListCut = true;
+        }
     }
     SetContainer(m_nKind == PLAYLIST_KIND_GROUP ? 1 : 0);
 }

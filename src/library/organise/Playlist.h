@@ -90,6 +90,9 @@ public:
     CWString GetSearchText() const;
     // The list as it is (null for a smartlist or group not computed yet). Under the lock.
     const CMediaInfoArray* GetFileList() const { return m_spFiles.get(); }
+    // The stream ended or broke inside the file list this playlist was read with: it holds
+    // the files read before, and nothing after it in the stream can be read.
+    bool IsFileListCut() const { return m_bFileListCut; }
 
 protected:
     ~CPlaylistEx() override;
@@ -108,6 +111,7 @@ private:
     HVDB* m_pDatabase;
     int m_nKind = PLAYLIST_KIND_PLAYLIST;
     std::unique_ptr<CMediaInfoArray> m_spFiles;
+    bool m_bFileListCut = false;
     // The source the cached result was made with (null: the whole library).
     const CMediaInfoArray* m_pLastSearchSource = nullptr;
 };

@@ -11,7 +11,6 @@
 #include "library/storage/ContainerFile.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
-#include "system/files/FileCopy.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/log/LogScope.h"
@@ -32,26 +31,14 @@ constexpr int kMaxPlaylists = 1048576;
 constexpr int kSpecialSortFirst = -1999;
 constexpr int kSpecialSortLast = -1000;
 
-// Keeps the unreadable file beside the library so that the repaired save cannot lose it.
-bool KeepDamagedCopy(const CWString& strPath, CLogScope& scope)
-{
-    CWString strKept = strPath + u".damaged";
-    MakeFileNameUnique(strKept);
-    if (!CopyFileW(strPath, strKept, TRUE)) {
-        scope.Log(u"The damaged file could not be kept as: %s", strKept);
-        return false;
-    }
-    scope.Log(u"Damaged file kept as: %s", strKept);
-    return true;
-}
-
 CPlaylistEx* AsPlaylist(CTreeItemData* pItem)
 {
     return dynamic_cast<CPlaylistEx*>(pItem);
 }
 
-// False when the file holds a record this program cannot read; throws for a damaged stream.
-bool ReadItems(CPlaylistsExDB& playlists, const CWString& strPath, CLogScope& scope)
+// False when the file holds a record this program cannot read, or a file list cut short;
+// throws for a damaged stream. nRead: the items read whole.
+bool ReadItems(CPlaylistsExDB& playlists, const CWString& strPath, CLogScope& scope, int& nRead)
 {
     CMediaFileIOLoad stream;
     stream.Load(strPath);
@@ -86,6 +73,12 @@ bool ReadItems(CPlaylistsExDB& playlists, const CWString& strPath, CLogScope& sc
             return false;
         }
         playlists.GetItems().AddItem(false, spItem);
+        ++nRead;
+        // The playlist keeps the files read before the cut; nothing after it can be read.
+        if (spItem->IsFileListCut()) {
+            scope.Log(u"The file list of playlist %d is cut short", spItem->GetID());
+            return false;
+        }
     }
     return true;
 }
@@ -159,26 +152,45 @@ int CPlaylistsExDB::Load(const CWString& strPath)
     scope.Log(u"Clearing database");
     m_items.ReleaseRefCountedValues();
     m_bChanged = 1;
-    // A new library has no file yet: nothing to read, and nothing went wrong.
+    m_bSaveHeldBack = false;
     const bool bExists = FileExists(strPath);
     bool bDamaged = false;
+    int nRead = 0;
     try {
-        bDamaged = bExists && !ReadItems(*this, strPath, scope);
+        // A new library has no file yet: nothing to read, and nothing went wrong.
+        bDamaged = bExists && !ReadItems(*this, strPath, scope, nRead);
     } catch (...) {
         scope.Log(u"Exception caught");
         bDamaged = bExists;
     }
+    if (bDamaged) {
+        (void)m_pDatabase->NoteDamagedFile(
+            strPath, CWString::FormatNew(Translate(u"everything after the first %d playlists").GetString(), nRead));
+        // Whose group was lost to the damage is kept at the top rather than dropped.
+        if (const int nMoved = m_items.MoveOrphansToTop())
+            scope.Log(u"%d playlists whose group was not read moved to the top level", nMoved);
+    }
     scope.Log(u"Removing invalid items");
     m_items.RemoveInvalidItems();
-    // A damaged file is replaced by the repair at the next save, once a copy is kept.
-    m_bChanged = bDamaged && KeepDamagedCopy(strPath, scope) ? 1 : 0;
+    // The file stays as it is until the user agrees that what was read may take its place.
+    m_bSaveHeldBack = bDamaged;
+    m_bChanged = 0;
     return 1;
+}
+
+void CPlaylistsExDB::AllowRepairedSave()
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    if (!m_bSaveHeldBack)
+        return;
+    m_bSaveHeldBack = false;
+    m_bChanged = 1;
 }
 
 int CPlaylistsExDB::Save(const CWString& strPath, bool bForce)
 {
     CScopedLock lock(m_pDatabase->GetLock());
-    if (!m_bChanged && !bForce)
+    if (m_bSaveHeldBack || (!m_bChanged && !bForce))
         return 0;
     try {
         CMediaFileIOSave stream;

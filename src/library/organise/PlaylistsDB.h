@@ -3,8 +3,10 @@
 // saved as "playlistx.zrd" in the library folder, with the operations by ID and by path
 // that the program uses, the special and default lists and the whole-database operations
 // (containing playlists, export, merge from another library).
-// A damaged file loads what could be read, is repaired (items without a valid ancestry go)
-// and is kept beside the library as "playlistx.zrd.damaged" before anything is written over it.
+// A damaged file loads what could be read (a playlist whose group was not read goes to the
+// top level; items in a cycle go), is kept beside the library as "playlistx.zrd.damaged" and
+// is noted for the user. It is not written over until the user allows it (AllowRepairedSave):
+// Save holds back until then, also when forced.
 // Thread: GetAllPlaylists, CreatePlaylistByPath, DeletePlaylist, MergeFromLibrary and the file
 // operations take the database lock; lookups by ID or path, rename, move, copy and path
 // changes expect the caller to hold it when other threads may change playlists.
@@ -36,8 +38,14 @@ public:
 
     // ---- Load and save
     int Load(const CWString& strPath);
-    // 1 when written; 0 when skipped (unchanged, not forced) or failed (the old file stays).
+    // 1 when written; 0 when skipped (unchanged and not forced, or held back) or failed (the
+    // old file stays).
     int Save(const CWString& strPath, bool bForce);
+    // The last load met a damaged file, and the user has not allowed what was read to take
+    // its place.
+    bool IsSaveHeldBack() const { return m_bSaveHeldBack; }
+    // What was read may replace the damaged file: the next save writes it.
+    void AllowRepairedSave();
 
     // ---- Finding
     CRefPtr<CPlaylistEx> GetPlaylistByID(int nID) const;
@@ -104,5 +112,6 @@ public:
 private:
     CTreeItemMap m_items;
     int m_bChanged = 0;
+    bool m_bSaveHeldBack = false;
     HVDB* m_pDatabase;
 };

@@ -264,6 +264,22 @@ int CTreeItemMap::RemoveItem(int nID)
     return 1;
 }
 
+int CTreeItemMap::MoveOrphansToTop()
+{
+    CDynArray<CTreeItemData*> apOrphans;
+    for (const auto& node : m_mapItems) {
+        const int nParentID = node.m_value->GetParentID();
+        if (nParentID != 0 && !Find(nParentID))
+            apOrphans.Add(node.m_value);
+    }
+    for (CTreeItemData* pItem : apOrphans) {
+        pItem->SetParentID(0);
+        if (!m_bDuplicateNamesAllowed)
+            pItem->SetName(MakeUniqueName(pItem->GetName(), 0, pItem->GetID()));
+    }
+    return apOrphans.GetCount();
+}
+
 int CTreeItemMap::RemoveInvalidItems()
 {
     // Each item's ancestry is walked once: later walks stop at an item already judged.

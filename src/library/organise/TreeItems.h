@@ -108,6 +108,9 @@ public:
     // Removes every item whose ancestry does not reach the top level (a missing parent or
     // a parent cycle), with its descendants; 1 when anything was removed.
     int RemoveInvalidItems();
+    // Every item whose parent is not in the map goes to the top level (with a unique name
+    // there unless duplicates are allowed); the number of items moved.
+    int MoveOrphansToTop();
     // Releases every item once and empties the map.
     void ReleaseRefCountedValues() { m_mapItems.ReleaseRefCountedValues(); }
 

@@ -85,15 +85,20 @@ bool CBrowserDB::LoadFile(const CWString& strPath)
         return true;
     }
     CRefPtrArray<CBrowserScheme> aSchemes;
+    bool bOtherVersion = false;
+    int nRead = 0;
     try {
         CMediaFileIOLoad stream;
         stream.Load(strPath);
-        if (stream.ReadString() != kTag || stream.ReadInt() != kVersion)
+        if (stream.ReadString() != kTag)
+            throw CFileException();
+        bOtherVersion = stream.ReadInt() != kVersion;
+        if (bOtherVersion)
             throw CFileException();
         const int32_t nCount = stream.ReadInt();
         if (nCount < 0 || nCount > kMaxSchemes)
             throw CFileException();
-        for (int i = 0; i < nCount; ++i) {
+        for (; nRead < nCount; ++nRead) {
             auto spScheme = MakeRef<CBrowserScheme>(m_pDatabase);
             spScheme->Load(stream);
             // A record that is no scheme (another tag, too old) loads without an ID.
@@ -102,7 +107,22 @@ bool CBrowserDB::LoadFile(const CWString& strPath)
         }
     } catch (const CFileException&) {
         scope.Log(u"Exception caught");
-        m_strUnreadFile = strPath;
+        // A file of another version is not ours to write over; a damaged one is, once kept.
+        const CWString strKept =
+            bOtherVersion
+                ? CWString()
+                : m_pDatabase->NoteDamagedFile(
+                      strPath, CWString::FormatNew(Translate(u"the views after the first %d").GetString(), nRead));
+        if (strKept.IsEmpty()) {
+            m_strUnreadFile = strPath;
+            return false;
+        }
+        AddLoadedSchemes(aSchemes);
+        if (const int nMoved = m_items.MoveOrphansToTop())
+            scope.Log(u"%d schemes whose parent was not read moved to the top level", nMoved);
+        m_items.RemoveInvalidItems();
+        // Written again with what was read: the copy keeps the file as it was.
+        m_bDirty = true;
         return false;
     }
     AddLoadedSchemes(aSchemes);

@@ -36,8 +36,11 @@ public:
     void SeedRandom(uint32_t nSeed) { m_items.SeedRandom(nSeed); }
 
     // True when the file was read or does not exist (then the standard tree is made and the
-    // database is dirty). A damaged file, another tag or version gives false and an empty
-    // database; the file is then left alone, also by SaveFile.
+    // database is dirty). A damaged file gives false and the schemes read before the damage
+    // (a scheme whose parent was not read goes to the top level); it is kept aside and noted
+    // for the user (HVDB::NoteDamagedFile). A file of another version, or a damaged one of
+    // which no copy could be kept, gives false and an empty database, and is left alone, also
+    // by SaveFile.
     bool LoadFile(const CWString& strPath);
     // Writes the file through a temporary file; true when it is in place (the dirty flag then
     // clears). False without writing for a file that LoadFile could not read.

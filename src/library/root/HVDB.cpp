@@ -21,6 +21,7 @@
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/BrowserDB.h"
+#include "library/root/DamagedStores.h"
 #include "library/root/FieldRef.h"
 #include "library/search/KeyCache.h"
 #include "library/stacks/FileStackHelper.h"
@@ -32,6 +33,7 @@
 #include "system/log/LogScope.h"
 #include "system/modules/FieldNames.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 
 namespace {
@@ -333,6 +335,10 @@ bool HVDB::Load()
     CScopedLock lock(m_csDatabase);
     CLogScope scope(eLogDatabase, u"HVDB::Load");
     m_strLastError.Empty();
+    {
+        std::lock_guard damagedLock(m_mutexDamaged);
+        m_aDamagedFiles.clear();
+    }
     // What was loaded before goes unsaved, as Unload(false) lets it go.
     m_bLoaded = false;
     if (IsServerLibraryPath(m_strFolder) && !ConnectToServer(scope))
@@ -352,10 +358,11 @@ bool HVDB::Load()
     const bool bLoaded = GetMFDB()->Load(strFileName);
     RefreshFieldRefs();
     // All the stores at once, in parallel, rather than one by one as each is first read.
-    if (bLoaded)
+    if (bLoaded) {
         GetFieldArray()->LoadDataHolders();
-    if (bLoaded)
+        NoteDamagedStores(*this);
         AddLegacyMemberships();
+    }
     // The view schemes are not the library: without them it still opens, with its defaults.
     if (!GetBSDB()->LoadFile(m_strFolder + kBrowserName))
         scope.Log(u"The view schemes could not be read");
@@ -431,7 +438,9 @@ bool HVDB::Save(bool bCleanUp, bool bForce)
         if ((bForce || m_spMFDB->IsChanged()) && !m_spMFDB->Save(bForce, m_strFolder + kMediaFilesName))
             bSaved = false;
     }
-    if (m_spPLDB && (bForce || m_spPLDB->IsChanged()) && !m_spPLDB->Save(m_strFolder + kPlaylistsName, bForce))
+    if (m_spPLDB && m_spPLDB->IsSaveHeldBack())
+        scope.Log(u"The damaged playlists file is not written over without the user's leave");
+    else if (m_spPLDB && (bForce || m_spPLDB->IsChanged()) && !m_spPLDB->Save(m_strFolder + kPlaylistsName, bForce))
         bSaved = false;
     // Like the media database, the removable media answer false when nothing was written.
     if (m_spRMDB && (bForce || m_spRMDB->IsChanged()) && !m_spRMDB->Save(m_strFolder + kRemovableName, bForce))
@@ -442,6 +451,69 @@ bool HVDB::Save(bool bCleanUp, bool bForce)
         bSaved = false;
     scope.Log(u"Result: %d", bSaved ? 1 : 0);
     return bSaved;
+}
+
+// ---- Damaged files
+
+CWString HVDB::NoteDamagedFile(const CWString& strPath, const CWString& strLost)
+{
+    SDamagedFile damaged{strPath, KeepDamagedFile(strPath), strLost};
+    NoteDamagedFile(damaged);
+    return damaged.m_strKeptAs;
+}
+
+void HVDB::NoteDamagedFile(const SDamagedFile& damaged)
+{
+    LogLine(eLogDatabase, u"HVDB::NoteDamagedFile", u"Damaged file: %s; not read: %s; kept as: %s", damaged.m_strPath,
+            damaged.m_strLost,
+            damaged.m_strKeptAs.IsEmpty() ? CWString(u"(no copy could be made)") : damaged.m_strKeptAs);
+    std::lock_guard lock(m_mutexDamaged);
+    m_aDamagedFiles.push_back(damaged);
+}
+
+std::vector<SDamagedFile> HVDB::GetDamagedFiles() const
+{
+    std::lock_guard lock(m_mutexDamaged);
+    return m_aDamagedFiles;
+}
+
+void HVDB::ReportDamagedFiles()
+{
+    const std::vector<SDamagedFile> aDamaged = GetDamagedFiles();
+    if (aDamaged.empty())
+        return;
+    CWString strText = Translate(u"Some files of the library are damaged. Everything that could be read was loaded, "
+                                 u"and each damaged file was kept beside it as it was.");
+    strText += u"\r\n";
+    for (const SDamagedFile& damaged : aDamaged) {
+        strText += u"\r\n";
+        if (damaged.m_strKeptAs.IsNotEmpty())
+            strText += CWString::FormatNew(Translate(u"%s: could not read %s. Kept as %s.").GetString(),
+                                           damaged.m_strPath, damaged.m_strLost, damaged.m_strKeptAs);
+        else
+            strText += CWString::FormatNew(
+                Translate(u"%s: could not read %s. No copy of it could be kept.").GetString(), damaged.m_strPath,
+                damaged.m_strLost);
+    }
+    const CWString strCaption = Translate(u"Damaged Library Files");
+    bool bAsk = false;
+    {
+        CScopedLock lock(m_csDatabase);
+        bAsk = m_spPLDB && m_spPLDB->IsSaveHeldBack();
+    }
+    if (!bAsk) {
+        ShowMessageBox(strText, strCaption);
+        return;
+    }
+    strText += u"\r\n\r\n";
+    strText += Translate(u"The playlists file could be read only in part. Save the playlists that were read in its "
+                         u"place? If not, the file is left as it is, and changes to playlists are not saved until "
+                         u"the library is loaded again.");
+    if (AskMessageBox(strText, strCaption, MB_YESNO, IDNO) != IDYES)
+        return;
+    CScopedLock lock(m_csDatabase);
+    if (m_spPLDB)
+        m_spPLDB->AllowRepairedSave();
 }
 
 void HVDB::Unload(bool bSave)

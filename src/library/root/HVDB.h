@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "core/DynArray.h"
 #include "core/HashMap.h"
@@ -18,6 +20,7 @@
 #include "core/StringMaps.h"
 #include "core/WString.h"
 #include "library/Forward.h"
+#include "library/storage/DamagedFile.h"
 #include "system/Forward.h"
 
 class CCurPlaylistDB;
@@ -141,7 +144,8 @@ public:
     // loads the removable media, the playlists, "mediafiles.zrd", the view schemes, the view
     // state and each zone's current playlist, then upgrades the stack fields once; true when
     // usable. After a failed load the library is empty and Save writes
-    // nothing, so the files that could not be read stay as they are.
+    // nothing, so the files that could not be read stay as they are. A file that could be
+    // read only in part gives what was read, is kept aside and noted (GetDamagedFiles).
     bool Load();
     // Saves what changed (everything with bForce): the pending tag writes, the current
     // playlists, "mediafiles.zrd" without the temporary records no zone lists, the playlists,
@@ -160,6 +164,20 @@ public:
     void SetMergeBuiltInFields(bool bMerge) { m_bMergeBuiltInFields = bMerge; }
     bool GetSuppressLegacyUpdate() const { return m_bSuppressLegacyUpdate; }
     void SetSuppressLegacyUpdate(bool bSuppress) { m_bSuppressLegacyUpdate = bSuppress; }
+
+    // ---- Damaged files met by loads
+    // Keeps a file that a load could read only in part beside itself (KeepDamagedFile), logs
+    // it and notes it with what could not be read; returns the copy's path (empty when none
+    // could be made). Any thread: stores load on several at once.
+    CWString NoteDamagedFile(const CWString& strPath, const CWString& strLost);
+    // Notes a damaged file its loader has already kept aside.
+    void NoteDamagedFile(const SDamagedFile& damaged);
+    // The damaged files noted since the last Load began.
+    std::vector<SDamagedFile> GetDamagedFiles() const;
+    // Tells the user in one message of the damaged files the last load met and, when the
+    // playlists file could be read only in part, asks whether the playlists that were read may
+    // take its place. UI thread, without the database lock: the box waits for the user.
+    void ReportDamagedFiles();
 
     // ---- Player zones
     int GetZoneCount() const { return m_nZoneCount; }
@@ -267,6 +285,8 @@ private:
     std::unique_ptr<CPlaylistFactory> m_spPlaylistFactory;
     std::unique_ptr<CPlaylistsExDB> m_spPLDB;
     CRandom m_random;
+    mutable std::mutex m_mutexDamaged; // guards the list alone: stores note from workers
+    std::vector<SDamagedFile> m_aDamagedFiles;
     CHashMap<uint64_t, int> m_mapSearchThreads; // thread id -> cancel flag
     CStringMap<int> m_setMovingFiles;           // paths compare exactly: file names are case-sensitive
 };

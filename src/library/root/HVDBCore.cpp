@@ -32,13 +32,19 @@ int CHVDBCore::LoadLibrary(const CWString& strName, const CWString& strFolder, b
 {
     CLogScope scope(eLogDatabase, u"CHVDBCore::LoadLibrary");
     scope.Log(u"Library: %s Folder: %s", strName, strFolder);
-    CScopedLock lock(m_pDatabase->GetLock());
-    // Only a loaded library is saved: anything else would write over files that were not read.
-    m_pDatabase->Unload(m_pDatabase->IsLoaded());
-    m_pDatabase->SetLibraryName(strName);
-    m_pDatabase->SetLibraryFolder(strFolder);
-    m_pDatabase->SetRequestedRights(bReadOnly, nPartyMode);
-    return m_pDatabase->Load() ? eLibraryLoaded : eLibraryLoadFailed;
+    bool bLoaded = false;
+    {
+        CScopedLock lock(m_pDatabase->GetLock());
+        // Only a loaded library is saved: anything else would write over files that were not read.
+        m_pDatabase->Unload(m_pDatabase->IsLoaded());
+        m_pDatabase->SetLibraryName(strName);
+        m_pDatabase->SetLibraryFolder(strFolder);
+        m_pDatabase->SetRequestedRights(bReadOnly, nPartyMode);
+        bLoaded = m_pDatabase->Load();
+    }
+    // Without the lock: the message waits for the user while other threads go on.
+    m_pDatabase->ReportDamagedFiles();
+    return bLoaded ? eLibraryLoaded : eLibraryLoadFailed;
 }
 
 HVDB* GetHVDB()

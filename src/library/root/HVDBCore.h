@@ -29,6 +29,7 @@ public:
     // Saves and unloads the library in use, then loads the library strName from strFolder.
     // bReadOnly and nPartyMode (-1 keeps the current mode) belong to the library's rights.
     // eLibraryLoadFailed when the library failed to load; the root's last error says why.
+    // Damaged files the load met are reported to the user before it returns.
     int LoadLibrary(const CWString& strName, const CWString& strFolder, bool bReadOnly, int nPartyMode);
 
 private:

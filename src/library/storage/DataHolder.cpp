@@ -13,6 +13,7 @@
 #include "library/fields/LibraryField.h"
 #include "library/root/HVDB.h"
 #include "library/storage/ContainerFile.h"
+#include "library/storage/DamagedFile.h"
 #include "library/storage/LookupMap.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
@@ -206,15 +207,17 @@ void CDataHolder::LoadWithRows(const CRecordRowTable& rows)
     m_nDataBytes = 0;
     const uint8_t* pFile = nullptr;
     size_t nFileBytes = 0;
+    int64_t nLastKey = 0;
+    m_bDamagedFile = false;
     switch (ReadWholeFile(m_strFilePath, *m_spPool, pFile, nFileBytes)) {
     case EFileRead::Missing:
-        m_bDamagedFile = false;
         break;
     case EFileRead::Unreadable:
-        m_bDamagedFile = true;
+        KeepDamagedFileAside(0);
         break;
     case EFileRead::Read:
-        m_bDamagedFile = !ReadStoreBytes(pFile, nFileBytes, rows);
+        if (!ReadStoreBytes(pFile, nFileBytes, rows, nLastKey))
+            KeepDamagedFileAside(nLastKey);
         break;
     }
     m_bLoaded = true;
@@ -225,7 +228,25 @@ void CDataHolder::LoadWithRows(const CRecordRowTable& rows)
             int(m_spIndex->GetMemoryBytes()), int(m_nPoolBytes), stopwatch.ElapsedMs());
 }
 
-bool CDataHolder::ReadStoreBytes(const uint8_t* pFile, size_t nFileBytes, const CRecordRowTable& rows)
+void CDataHolder::KeepDamagedFileAside(int64_t nLastKeyRead)
+{
+    const CWString strKept = KeepDamagedFile(m_strFilePath);
+    // Without a copy the file is moved aside before anything is written over it. Either way
+    // the next save writes what was read, so the damage is met once.
+    m_bDamagedFile = strKept.IsEmpty();
+    m_bChanged = true;
+    m_oLoadDamage = SLoadDamage{strKept, nLastKeyRead};
+    LogLine(eLogDatabase, u"CDataHolder::Load", u"Field: %s; Damaged file read up to file key %d; kept as: %s",
+            m_strFieldName, int(nLastKeyRead), strKept);
+}
+
+std::optional<CDataHolder::SLoadDamage> CDataHolder::TakeLoadDamage()
+{
+    return std::exchange(m_oLoadDamage, std::nullopt);
+}
+
+bool CDataHolder::ReadStoreBytes(const uint8_t* pFile, size_t nFileBytes, const CRecordRowTable& rows,
+                                 int64_t& nLastKey)
 {
     if (nFileBytes < kHeaderSize || std::memcmp(pFile, "ZND-", 4) != 0)
         return false;
@@ -239,7 +260,7 @@ bool CDataHolder::ReadStoreBytes(const uint8_t* pFile, size_t nFileBytes, const 
     if (nVersion < kOldestStoreVersion || nVersion > kStoreVersion)
         return false;
     SCursor cursor{pFile, nFileBytes};
-    const bool bWhole = ReadEntries(cursor, nVersion, rows);
+    const bool bWhole = ReadEntries(cursor, nVersion, rows, nLastKey);
     if (nVersion < kStoreVersion)
         m_bChanged = true;
     return bWhole;
@@ -257,7 +278,7 @@ const uint8_t* CDataHolder::AdoptBlob(const uint8_t* pBlob, size_t nSize, int nV
     return pBlob;
 }
 
-bool CDataHolder::ReadEntries(SCursor& cursor, int nVersion, const CRecordRowTable& rows)
+bool CDataHolder::ReadEntries(SCursor& cursor, int nVersion, const CRecordRowTable& rows, int64_t& nLastKey)
 {
     CHashMap<int, SPendingBlob> mapPending;
     const uint8_t* pLastReference = nullptr;
@@ -297,8 +318,10 @@ bool CDataHolder::ReadEntries(SCursor& cursor, int nVersion, const CRecordRowTab
                 const int nRun = cursor.ReadByte();
                 for (int i = 0; i < nRun; ++i)
                     setRow(++nPrevious, pLastReference);
-                if (nRun > 0)
+                if (nRun > 0) {
+                    nLastKey = nPrevious;
                     continue;
+                }
             }
             if (nFlags & kFlagNextKey)
                 nKey = nPrevious + 1;
@@ -307,8 +330,11 @@ bool CDataHolder::ReadEntries(SCursor& cursor, int nVersion, const CRecordRowTab
             else
                 nKey = cursor.ReadInt();
         }
+        // A key cut short is no key: the entry would land on the record before the cut.
+        if (cursor.m_bOverrun)
+            return false;
         if (nKey == -1)
-            return !cursor.m_bOverrun;
+            return true;
         if (nKey < INT32_MIN || nKey > INT32_MAX)
             return false;
         const int nKind = nFlags & kKindMask;
@@ -331,7 +357,10 @@ bool CDataHolder::ReadEntries(SCursor& cursor, int nVersion, const CRecordRowTab
                 mapPending.GetOrAdd(int(nKey))->m_value = SPendingBlob{pBlob, nSize, nullptr};
             cursor.Skip(nSize);
         }
+        if (cursor.m_bOverrun)
+            return false;
         nPrevious = nKey;
+        nLastKey = nKey;
     }
 }
 

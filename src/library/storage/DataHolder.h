@@ -4,11 +4,13 @@
 // them in the file its field names (MakeStoreFileName, or another when two fields' names
 // would give one file). It loads on first use, saves only when changed
 // and unloads itself once new value data exceeds 256 KB and what its last load read.
-// A missing file is an empty store. A file that exists but cannot be read (unreadable,
-// damaged, too new) is never replaced unseen: the first save that has values to write moves
-// it aside as "<file>.damaged" (numbered when taken) and then writes the new file; when it
-// cannot be moved aside the save fails and the values stay in memory. A save that fails keeps
-// the changed mark, and an unload that must save keeps its values when the save fails.
+// A missing file is an empty store. A file that exists but cannot be read whole (unreadable,
+// damaged, short, too new) keeps the values read before the damage, and is kept beside
+// itself as it loads (KeepDamagedFile); the load's damage waits in TakeLoadDamage for the
+// library to report it. When no copy can be made, the first save that has values to write
+// moves the file aside instead, and fails (the values stay in memory) when it cannot. A save
+// that fails keeps the changed mark, and an unload that must save keeps its values when the
+// save fails.
 // Thread: callers hold the database lock (DropLookupMap takes it itself). A value snapshot
 // keeps its pool alive on any thread.
 
@@ -64,6 +66,15 @@ public:
     // With bSave, a store that cannot be saved keeps its values (and stays loaded).
     void Unload(bool bSave);
 
+    // What a load that met damage left: the copy of the file (empty when none could be made)
+    // and the key of the last entry read whole; values of records above it may be lost.
+    struct SLoadDamage {
+        CWString m_strKeptAs;
+        int64_t m_nLastKeyRead = 0;
+    };
+    // The damage the last load met, once; empty when it read the whole file (or none).
+    std::optional<SLoadDamage> TakeLoadDamage();
+
     // The record's value; the field's default when it has none.
     void GetText(CMediaFile* pRecord, CWString* pOut);
     void GetNumber(CMediaFile* pRecord, double* pOut);
@@ -102,10 +113,12 @@ private:
     struct SEntryValue;
 
     CLibraryField* FindStoredField() const;
-    // Reads the entries of a whole store file; false when the file is not a readable store.
-    bool ReadStoreBytes(const uint8_t* pFile, size_t nFileBytes, const CRecordRowTable& rows);
+    // Reads the entries of a whole store file; false when the file is not a readable store or
+    // its entries stop at damaged data. nLastKey: the key of the last entry read whole.
+    bool ReadStoreBytes(const uint8_t* pFile, size_t nFileBytes, const CRecordRowTable& rows, int64_t& nLastKey);
     // False when the entries stop at damaged data rather than at the end mark.
-    bool ReadEntries(SCursor& cursor, int nVersion, const CRecordRowTable& rows);
+    bool ReadEntries(SCursor& cursor, int nVersion, const CRecordRowTable& rows, int64_t& nLastKey);
+    void KeepDamagedFileAside(int64_t nLastKeyRead);
     // nSize: the blob's size in the file.
     const uint8_t* AdoptBlob(const uint8_t* pBlob, size_t nSize, int nVersion);
     bool MoveDamagedFileAside();
@@ -134,7 +147,8 @@ private:
     bool m_bChanged = false;
     bool m_bNumbers = true;        // text that reads as a number may become a number blob
     bool m_bFilenameStore = false; // the field "Filename"
-    bool m_bDamagedFile = false;   // the file exists but did not load: keep it before writing
+    bool m_bDamagedFile = false;   // the file did not load whole and no copy of it was kept
+    std::optional<SLoadDamage> m_oLoadDamage;
     CWString m_strDefaultText;
     double m_dDefaultNumber = 0;
     std::unique_ptr<CValueHandlerSet> m_spHandlers;

@@ -14,10 +14,12 @@
 #include "core/LittleEndian.h"
 #include "core/Utf8.h"
 #include "library/storage/ContainerFile.h"
+#include "library/storage/DamagedFile.h"
 #include "system/files/DiskFile.h"
 #include "system/files/FileCopy.h"
 #include "system/files/FileOps.h"
 #include "system/log/LogScope.h"
+#include "system/tools/Translation.h"
 
 namespace {
 
@@ -84,6 +86,7 @@ void CIndexedDataFile::LoadIndex()
     m_mapIndex.RemoveAll();
     m_nDeadBytes = 0;
     m_bChanged = false;
+    m_aLoadDamage.clear();
     if (!FileExists(m_strIndexPath)) {
         // A new store: nothing can point into an old data file, so it starts empty.
         Compact();
@@ -91,12 +94,14 @@ void CIndexedDataFile::LoadIndex()
         return;
     }
     CStringToObjectMapNoCase<CIndexedDataEntry> mapRead;
+    int32_t nDeadBytes = 0;
+    bool bWhole = false;
     try {
         CMediaFileIOLoad file;
         file.Load(m_strIndexPath);
         if (file.ReadInt() != kIndexVersion || file.ReadInt() != kIndexSubVersion)
             throw CFileException();
-        const int32_t nDeadBytes = file.ReadInt();
+        nDeadBytes = file.ReadInt();
         const int32_t nCount = file.ReadInt();
         if (nCount < 0)
             throw CFileException();
@@ -106,25 +111,46 @@ void CIndexedDataFile::LoadIndex()
             pEntry->m_nOffset = file.ReadInt();
             mapRead.SetAt(strKey, pEntry.release());
         }
-        m_mapIndex = std::move(mapRead);
-        m_nDeadBytes = std::max(nDeadBytes, 0);
+        bWhole = true;
     } catch (const CFileException&) {
-        SalvageIndex(mapRead);
-        scope.Log(u"The index could not be read; %d entries kept", m_mapIndex.GetCount());
+        scope.Log(u"The index could not be read whole; %d entries read", mapRead.GetCount());
+        NoteDamage(m_strIndexPath,
+                   CWString::FormatNew(Translate(u"the entries after the first %d").GetString(), mapRead.GetCount()));
     }
+    int64_t nDataSize = 0;
+    int64_t nLiveBytes = 0;
+    const int nDropped = DropUnreadableEntries(mapRead, nDataSize, nLiveBytes);
+    if (nDropped > 0) {
+        scope.Log(u"%d entries point at damaged data", nDropped);
+        NoteDamage(m_strDataPath, CWString::FormatNew(Translate(u"%d stored values").GetString(), nDropped));
+    }
+    m_mapIndex = std::move(mapRead);
+    if (bWhole && nDropped == 0) {
+        m_nDeadBytes = std::max(nDeadBytes, 0);
+        return;
+    }
+    // The records nothing points at any more are dead; the data file itself is kept, and the
+    // next index save writes a sound index.
+    m_nDeadBytes = static_cast<int32_t>(std::clamp<int64_t>(nDataSize - nLiveBytes, 0, INT32_MAX));
+    m_bChanged = true;
 }
 
-void CIndexedDataFile::SalvageIndex(CStringToObjectMapNoCase<CIndexedDataEntry>& mapRead)
+void CIndexedDataFile::NoteDamage(const CWString& strPath, const CWString& strLost)
+{
+    m_aLoadDamage.push_back(SDamagedFile{strPath, KeepDamagedFile(strPath), strLost});
+}
+
+int CIndexedDataFile::DropUnreadableEntries(CStringToObjectMapNoCase<CIndexedDataEntry>& mapRead, int64_t& nDataSize,
+                                            int64_t& nLiveBytes)
 {
     CDiskFile file;
-    const bool bOpen = OpenDataFile(file, false);
-    const int64_t nSize = bOpen ? std::max<int64_t>(file.GetLength(), 0) : 0;
-    int64_t nLiveBytes = 0;
+    // Without a data file there is nothing to check against: the check on reading stays.
+    if (!FileExists(m_strDataPath) || !OpenDataFile(file, false))
+        return 0;
+    nDataSize = std::max<int64_t>(file.GetLength(), 0);
     std::vector<CWString> aDamaged;
     for (const auto& node : mapRead) {
-        if (!bOpen)
-            continue; // nothing to check against: the signature check on reading stays
-        const int32_t nLength = ReadRecordLength(file, node.m_value->m_nOffset, nSize);
+        const int32_t nLength = ReadRecordLength(file, node.m_value->m_nOffset, nDataSize);
         if (nLength < 0)
             aDamaged.push_back(node.m_key);
         else
@@ -132,10 +158,7 @@ void CIndexedDataFile::SalvageIndex(CStringToObjectMapNoCase<CIndexedDataEntry>&
     }
     for (const auto& strKey : aDamaged)
         mapRead.RemoveKey(strKey);
-    m_mapIndex = std::move(mapRead);
-    // The records nothing points at any more are dead; the data file itself is kept.
-    m_nDeadBytes = static_cast<int32_t>(std::clamp<int64_t>(nSize - nLiveBytes, 0, INT32_MAX));
-    m_bChanged = true;
+    return static_cast<int>(aDamaged.size());
 }
 
 bool CIndexedDataFile::SaveIndex(bool bForce)

@@ -11,7 +11,9 @@
 //   then: a failed write keeps the old value.
 // - An index file that exists but cannot be read never costs the data file: the entries read
 //   before the damage whose records check out are kept, the rest of the data file counts as
-//   dead, and the next index save writes a sound index.
+//   dead, and the next index save writes a sound index. Entries whose records are damaged are
+//   dropped as the index loads. Either damage keeps the damaged file aside (KeepDamagedFile)
+//   and is told by GetLoadDamage, for the owner to report.
 // - A compaction changes the offsets in memory only once the new data file is in place, and
 //   then writes the index at once, so the two files on disk agree.
 // - Lengths read from the data file are checked against its size before anything is read.
@@ -19,9 +21,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/StringMaps.h"
 #include "core/WString.h"
+#include "library/storage/DamagedFile.h"
 #include "system/Forward.h"
 
 class CIndexedDataEntry {
@@ -65,16 +69,23 @@ public:
     bool IsChanged() const { return m_bChanged; }
     const CWString& GetIndexPath() const { return m_strIndexPath; }
     const CWString& GetDataPath() const { return m_strDataPath; }
+    // The damaged files the last LoadIndex met (each kept aside as it loaded).
+    const std::vector<SDamagedFile>& GetLoadDamage() const { return m_aLoadDamage; }
 
 private:
     bool OpenDataFile(CDiskFile& file, bool bWrite) const;
     void AddDeadRecord(CDiskFile& file, int32_t nOffset);
     void CompactIfDue(int nCompactThreshold);
-    void SalvageIndex(CStringToObjectMapNoCase<CIndexedDataEntry>& mapRead);
+    void NoteDamage(const CWString& strPath, const CWString& strLost);
+    // Drops the entries whose records are not sound in the data file; their number. nDataSize
+    // and nLiveBytes: the data file's size and the bytes of the records kept.
+    int DropUnreadableEntries(CStringToObjectMapNoCase<CIndexedDataEntry>& mapRead, int64_t& nDataSize,
+                              int64_t& nLiveBytes);
 
     CStringToObjectMapNoCase<CIndexedDataEntry> m_mapIndex;
     CWString m_strIndexPath;
     CWString m_strDataPath;
     int32_t m_nDeadBytes = 0;
     bool m_bChanged = false;
+    std::vector<SDamagedFile> m_aLoadDamage;
 };

@@ -238,8 +238,9 @@ bool CMediaDatabase::LoadLibraryFile(CLogScope& scope, const CWString& strFileNa
                                      const CWString& strCloneMarker, int& nVersion)
 {
     CMediaFileIOLoad stream;
+    bool bRefused = false;
     try {
-        return LoadFromStream(scope, stream, strFileName, bClone, strCloneMarker, nVersion);
+        return LoadFromStream(scope, stream, strFileName, bClone, strCloneMarker, nVersion, bRefused);
     } catch (const CFileException&) {
     } catch (const std::bad_alloc&) {
     }
@@ -247,6 +248,9 @@ bool CMediaDatabase::LoadLibraryFile(CLogScope& scope, const CWString& strFileNa
         const CWString strFormat = Translate(
             u"Your Media Library is from a different version of %s, and is not compatible with this version.");
         m_pDatabase->SetLastError(CWString::FormatNew(strFormat.GetString(), GetProductDisplayName()));
+    } else if (!bRefused) {
+        // Nothing is written over it after a failed load; the copy keeps it all the same.
+        (void)m_pDatabase->NoteDamagedFile(strFileName, Translate(u"the library"));
     }
     scope.Log(u"Exception caught -- proceeding with empty library");
     Reset(true);
@@ -255,7 +259,7 @@ bool CMediaDatabase::LoadLibraryFile(CLogScope& scope, const CWString& strFileNa
 }
 
 bool CMediaDatabase::LoadFromStream(CLogScope& scope, CMediaFileIOLoad& stream, const CWString& strFileName,
-                                    bool bClone, const CWString& strCloneMarker, int& nVersion)
+                                    bool bClone, const CWString& strCloneMarker, int& nVersion, bool& bRefused)
 {
     stream.Load(strFileName);
     if (stream.GetVersion() < kFirstNewFormatContainer) {
@@ -266,8 +270,10 @@ bool CMediaDatabase::LoadFromStream(CLogScope& scope, CMediaFileIOLoad& stream, 
         throw CFileException();
     const int nRead = stream.ReadInt();
     scope.Log(u"Checking versions");
-    if (nRead < kOldestReadVersion || nRead == kRefusedVersion || nRead > kVersion)
+    if (nRead < kOldestReadVersion || nRead == kRefusedVersion || nRead > kVersion) {
+        bRefused = true;
         throw CFileException();
+    }
 
     if (nRead >= kFirstGuidVersion)
         m_strGuid = stream.ReadString();
@@ -296,12 +302,18 @@ bool CMediaDatabase::LoadFromStream(CLogScope& scope, CMediaFileIOLoad& stream, 
     }
     scope.Log(u"Success");
     nVersion = nRead;
+    if (const int nUnread = m_spFileMap->GetUnreadRecordCount(); nUnread > 0) {
+        // What was read is the library now; the whole file stays in the copy.
+        (void)m_pDatabase->NoteDamagedFile(
+            strFileName, CWString::FormatNew(Translate(u"%d files of the library").GetString(), nUnread));
+    }
 
     const bool bKeyRepaired = RepairNextFileKey();
     SetAlbumAnalysisPending(bPending);
     // Anything but an unchanged current library is written again as a whole, so that the
     // new GUID, the repaired key or the current format reach the file.
-    const bool bRewrite = nRead != kVersion || bClone || !bFieldsCurrent || bKeyRepaired;
+    const bool bRewrite = nRead != kVersion || bClone || !bFieldsCurrent || bKeyRepaired ||
+                          m_spFileMap->GetUnreadRecordCount() > 0;
     m_bChanged = bRewrite;
     // The needs-full-save mark stays as the records' load left it: set. Whatever changes
     // next, the file is written whole, so no change to the record list can miss it.

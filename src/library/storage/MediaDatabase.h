@@ -135,8 +135,9 @@ private:
     // nVersion: the "MFDB" version read, -1 when none was.
     bool LoadLibraryFile(CLogScope& scope, const CWString& strFileName, bool bClone, const CWString& strCloneMarker,
                          int& nVersion);
+    // bRefused: the file is of a version this program does not read (not a damaged one).
     bool LoadFromStream(CLogScope& scope, CMediaFileIOLoad& stream, const CWString& strFileName, bool bClone,
-                        const CWString& strCloneMarker, int& nVersion);
+                        const CWString& strCloneMarker, int& nVersion, bool& bRefused);
     // A next key at or below a loaded key would hand out a key twice: it moves above them.
     bool RepairNextFileKey();
     // The thumbnails of the library under its previous GUID go to the folder of the current one.

@@ -380,6 +380,7 @@ bool CMediaFileMap::LoadMediaFiles(CMediaFileIOLoad& stream)
     CLogScope scope(eLogDatabase, u"CMediaFileMap::LoadMediaFiles");
     CScopedLock lock(m_pDatabase->GetLock());
     RemoveAll();
+    m_nUnreadRecords = 0;
     if (stream.ReadString() != CWString(u"MEDIAFILES"))
         return false;
     const int nVersion = stream.ReadInt();
@@ -397,12 +398,19 @@ bool CMediaFileMap::LoadMediaFiles(CMediaFileIOLoad& stream)
         throw std::bad_alloc();
     TouchInParallel(pPresized, nPresizedBytes);
     Rehash(std::max(nPresize, kMinLoadBuckets));
-    for (int i = 0; i < nCount; ++i)
-        ReadRecord(stream, nVersion, i < nPresize ? pPresized + size_t(i) * sizeof(CLibraryMediaFile) : nullptr);
+    int nRead = 0;
+    try {
+        for (; nRead < nCount; ++nRead)
+            ReadRecord(stream, nVersion,
+                       nRead < nPresize ? pPresized + size_t(nRead) * sizeof(CLibraryMediaFile) : nullptr);
+    } catch (const CFileException&) {
+        // The records read whole stay: the caller reports the rest as lost.
+    }
+    m_nUnreadRecords = nCount - nRead;
     CMediaDatabase* pMFDB = m_pDatabase->GetMFDB();
     pMFDB->SetChangedFull();
     pMFDB->SetAlbumAnalysisPending();
-    scope.Log(u"Version: %d; Records read: %d; Records kept: %d", nVersion, nCount, m_nCount);
+    scope.Log(u"Version: %d; Records read: %d; Records kept: %d", nVersion, nRead, m_nCount);
     return true;
 }
 

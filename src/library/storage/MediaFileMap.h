@@ -116,8 +116,11 @@ public:
 
     // ---- The MEDIAFILES section
     bool SaveMediaFiles(CMediaFileIOSave& stream);
-    // Throws CFileException on a damaged stream (a count out of range too).
+    // Throws CFileException on a damaged head of the section (a count out of range too). A
+    // stream that ends or breaks inside the records keeps the records read whole before it;
+    // GetUnreadRecordCount then tells how many the section announced beyond them.
     bool LoadMediaFiles(CMediaFileIOLoad& stream);
+    int GetUnreadRecordCount() const { return m_nUnreadRecords; }
     // The memberships of the last load (sections of version 1001 or lower only).
     void AddLegacyMembership(const SPlaylistMembership& membership);
     const CDynArray<SPlaylistMembership>& GetLegacyMemberships() const { return m_aLegacyMemberships; }
@@ -151,6 +154,7 @@ private:
     int m_nCount = 0;
     int m_nNextRow = 0;
     int m_nHighestLoadedKey = 0;
+    int m_nUnreadRecords = 0; // by the last LoadMediaFiles
     bool m_bClearing = false;
     uint64_t m_nChangeGroupOwner = 0;
     CGroupList m_aHistory;               // newest last; an open group is the newest

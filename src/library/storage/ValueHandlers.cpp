@@ -359,6 +359,27 @@ void CFilenameValueHandler::AppendRecordValue(int nEscape, CMediaFile* pRecord, 
 
 void CFilenameValueHandler::GetText(const uint8_t* pBlob, CWString* pOut, CMediaFile* pRecord)
 {
+    GetTextMarkingLost(pBlob, pOut, pRecord, 0);
+}
+
+unsigned CFilenameValueHandler::GetEscapedFields(const uint8_t* pBlob)
+{
+    if (!pBlob || GetBlobHandler(pBlob) != eHandlerFilename)
+        return 0;
+    const std::string_view svBytes = Utf8Payload(pBlob);
+    unsigned nFields = 0;
+    for (size_t i = svBytes.find(char(kEscape)); i != std::string_view::npos; i = svBytes.find(char(kEscape), i)) {
+        const int nEscape = i + 1 < svBytes.size() ? svBytes[i + 1] : 0;
+        if (nEscape >= kFirstFieldEscape && nEscape <= kEscapeTrackNumber)
+            nFields |= 1u << (nEscape - kFirstFieldEscape);
+        i += nEscape >= kEscape && nEscape <= kEscapeTrackNumber ? 2 : 1;
+    }
+    return nFields;
+}
+
+void CFilenameValueHandler::GetTextMarkingLost(const uint8_t* pBlob, CWString* pOut, CMediaFile* pRecord,
+                                               unsigned nLostFields)
+{
     const std::string_view svBytes = Utf8Payload(pBlob);
     if (!pRecord || svBytes.find(char(kEscape)) == std::string_view::npos) {
         pOut->SetFromUtf8(svBytes.data(), static_cast<int>(svBytes.size()));
@@ -393,7 +414,10 @@ void CFilenameValueHandler::GetText(const uint8_t* pBlob, CWString* pOut, CMedia
             strOut += char16_t(kEscape);
             i += 2;
         } else if (nEscape >= 2 && nEscape <= kEscapeTrackNumber) {
-            AppendRecordValue(nEscape, pRecord, strOut);
+            if (nLostFields & (1u << (nEscape - kFirstFieldEscape)))
+                AppendLostValue(nEscape, strOut);
+            else
+                AppendRecordValue(nEscape, pRecord, strOut);
             i += 2;
         } else {
             ++i; // a stray escape is dropped; the byte after it reads as it is
@@ -402,6 +426,14 @@ void CFilenameValueHandler::GetText(const uint8_t* pBlob, CWString* pOut, CMedia
     }
     AppendUtf8(strOut, svBytes.substr(nStart));
     *pOut = CWString(std::u16string_view(strOut));
+}
+
+void CFilenameValueHandler::AppendLostValue(int nEscape, std::u16string& strOut)
+{
+    const CLibraryField* pField = GetRecordField(nEscape);
+    strOut += u"<damaged ";
+    strOut += pField ? pField->m_strName.View() : std::u16string_view(u"value");
+    strOut += u'>';
 }
 
 bool CFilenameValueHandler::GetFolderKey(const uint8_t* pBlob, CMediaFile* pRecord, SFolderKey& key) const

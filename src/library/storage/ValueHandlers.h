@@ -96,6 +96,12 @@ public:
 
     // Without a record, the escape unit U+0001 reads as an ordinary character.
     void GetText(const uint8_t* pBlob, CWString* pOut, CMediaFile* pRecord) override;
+    // The fields (bit nEscape - 2) whose values a file-name blob escapes; 0 for other blobs.
+    static unsigned GetEscapedFields(const uint8_t* pBlob);
+    // GetText, with every escape of a field in nLostFields (bits as above) read as
+    // "<damaged Album>" in place of the record's value: the name of a record whose value of
+    // that field was lost to a damaged store says so, instead of leaving the part out.
+    void GetTextMarkingLost(const uint8_t* pBlob, CWString* pOut, CMediaFile* pRecord, unsigned nLostFields);
     const uint8_t* Encode(const CWString& strText, CBlockAllocator& pool, CMediaFile* pRecord) override;
 
     // The folder part of a name (its text through the last '/') told without decoding it:
@@ -117,6 +123,7 @@ public:
 
 private:
     void AppendRecordValue(int nEscape, CMediaFile* pRecord, std::u16string& strOut);
+    void AppendLostValue(int nEscape, std::u16string& strOut);
 
     HVDB* m_pDatabase;
 };

@@ -336,6 +336,43 @@ TEST_F(AppStartupProcessTest, WhatPlayedAtTheEndOfTheSessionPlaysOnAtTheNextStar
     EXPECT_TRUE(nStateAgain == 2 || nStateAgain == 3) << "and it was playing again: " << nStateAgain;
 }
 
+TEST_F(AppStartupProcessTest, ATruncatedPlaylistsFileIsLoggedKeptAsideAndNotWrittenOver)
+{
+    // A group read whole, then the file ends inside the next item's type name.
+    std::string strFile("ZND-0018\0\0\0\0", 12);
+    auto putInt = [&strFile](int32_t nValue) {
+        for (int i = 0; i < 4; ++i)
+            strFile += char((uint32_t(nValue) >> (8 * i)) & 0xFF);
+    };
+    auto putString = [&](const std::string& strText) {
+        putInt(int32_t(strText.size()));
+        for (const char ch : strText)
+            strFile += std::string{ch, '\0'};
+    };
+    putInt(-1007);
+    putInt(3);
+    putString("Standard");
+    putString("(6:123456)(5:Party)(1:0)(18:(1:1)(4:Type)(1:1))");
+    putInt(8);
+    strFile += std::string("S\0t", 3);
+    const fs::path library = HomePath() / "data" / "Library";
+    fs::create_directories(library);
+    std::ofstream(library / "playlistx.zrd", std::ios::binary) << strFile;
+
+    const pid_t nProgram = StartProgram({});
+    ASSERT_GT(nProgram, 0);
+    ASSERT_TRUE(WaitUntil([] { return CPostString::IsReceiverRunning(GetSecondInstanceChannelName()); }));
+    kill(nProgram, SIGTERM);
+    EXPECT_EQ(ExitCodeOf(nProgram), 0);
+
+    EXPECT_NE(ReadText(GetLogFilePath().ToUtf8()).find("Damaged file: " + (library / "playlistx.zrd").string()),
+              std::string::npos);
+    EXPECT_EQ(ReadText(library / "playlistx.zrd.damaged"), strFile);
+    // Nobody was there to allow it: the library's save left the damaged file as it was.
+    EXPECT_EQ(ReadText(library / "playlistx.zrd"), strFile);
+    EXPECT_TRUE(fs::exists(library / "mediafiles.zrd"));
+}
+
 TEST_F(AppStartupProcessTest, HelpAndUnknownSwitchesEndBeforeStarting)
 {
     EXPECT_EQ(ExitCodeOf(StartProgram({"--help"})), 0);

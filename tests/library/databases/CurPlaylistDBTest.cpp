@@ -216,7 +216,7 @@ TEST_F(CCurPlaylistDBTest, RoundTripDropsGoneAndRemovedRecords)
     EXPECT_EQ(strBefore, ReadBytes(ZonePath()));
 }
 
-TEST_F(CCurPlaylistDBTest, DamagedFileGivesEmptyList)
+TEST_F(CCurPlaylistDBTest, DamagedFileGivesTheEntriesReadBeforeTheDamage)
 {
     const int nKey = AddRecord()->GetKey();
     SetList({nKey, nKey}, 1);
@@ -236,26 +236,27 @@ TEST_F(CCurPlaylistDBTest, DamagedFileGivesEmptyList)
     const std::string strHugeCount("\x01\x00\x40\x00", 4); // 4,194,305
     struct SCase {
         std::string strBytes;
+        int nKept;
         const char* szWhy;
     };
     const SCase kCases[] = {
-        {"", "empty file"},
-        {"garbage that is not a container", "no signature"},
-        {strGood.substr(0, strGood.size() - 3), "cut inside the last key"},
-        {strGood.substr(0, 12), "no stream"},
-        {patched(4, "0009"), "container version 9"},
-        {patched(4, "0019"), "a newer container"},
-        {patched(nVersionAt, std::string("\x03\x00\x00\x00", 4)), "list version 3"},
-        {patched(nCountAt, strHugeCount), "count above the limit"},
-        {patched(nCountAt, std::string("\xff\xff\xff\xff", 4)), "negative count"},
-        {patched(nCountAt, std::string("\x00\x10\x00\x00", 4)), "count beyond the file"},
+        {"", 0, "empty file"},
+        {"garbage that is not a container", 0, "no signature"},
+        {strGood.substr(0, strGood.size() - 3), 1, "cut inside the last key"},
+        {strGood.substr(0, 12), 0, "no stream"},
+        {patched(4, "0009"), 0, "container version 9"},
+        {patched(4, "0019"), 0, "a newer container"},
+        {patched(nVersionAt, std::string("\x03\x00\x00\x00", 4)), 0, "list version 3"},
+        {patched(nCountAt, strHugeCount), 0, "count above the limit"},
+        {patched(nCountAt, std::string("\xff\xff\xff\xff", 4)), 0, "negative count"},
+        {patched(nCountAt, std::string("\x00\x10\x00\x00", 4)), 2, "count beyond the file"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
         WriteBytes(ZonePath(), c.strBytes);
         SetList({nKey}, 0);
         EXPECT_FALSE(Zone().Load());
-        EXPECT_EQ(0, Zone().GetList().GetCount());
+        EXPECT_EQ(c.nKept, Zone().GetList().GetCount());
     }
     std::filesystem::remove(ZonePath());
     SetList({nKey}, 0);

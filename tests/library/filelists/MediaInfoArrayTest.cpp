@@ -121,12 +121,13 @@ TEST_F(CMediaInfoArrayTest, StreamFormBytes)
     EXPECT_EQ(strExpected, strFile);
 }
 
-TEST_F(CMediaInfoArrayTest, StreamLoadRefusesDamageAndLeavesTheListEmpty)
+TEST_F(CMediaInfoArrayTest, StreamLoadRefusesDamageAndKeepsOnlyTheKeysReadWhole)
 {
     const std::string strTag = Int32Bytes(4) + std::string("M\0F\0I\0A\0", 8);
     struct SCase {
         const char* szWhy;
         std::string strBody;
+        std::vector<int> anKept;
     };
     const SCase kCases[] = {
         {"another tag",
@@ -134,15 +135,15 @@ TEST_F(CMediaInfoArrayTest, StreamLoadRefusesDamageAndLeavesTheListEmpty)
         {"version 3", strTag + Int32Bytes(3) + Int32Bytes(0) + Int32Bytes(-1)},
         {"count above the limit", strTag + Int32Bytes(2) + Int32Bytes(kMaxStreamEntries + 1) + Int32Bytes(-1)},
         {"negative count", strTag + Int32Bytes(2) + Int32Bytes(-1) + Int32Bytes(-1)},
-        {"fewer keys than counted", strTag + Int32Bytes(2) + Int32Bytes(3) + Int32Bytes(0) + Int32Bytes(1)},
+        {"fewer keys than counted", strTag + Int32Bytes(2) + Int32Bytes(3) + Int32Bytes(0) + Int32Bytes(1), {1}},
     };
     for (const SCase& c : kCases) {
         SCOPED_TRACE(c.szWhy);
         WriteStream(c.strBody);
         CMediaInfoArray list = ListOf({1, 2}, 0);
         EXPECT_THROW(LoadList(list), CFileException);
-        EXPECT_EQ(0, list.GetCount());
-        EXPECT_EQ(-1, list.GetCurrent());
+        EXPECT_EQ(c.anKept, ListKeys(list));
+        EXPECT_EQ(c.anKept.empty() ? -1 : 0, list.GetCurrent());
     }
 }
 

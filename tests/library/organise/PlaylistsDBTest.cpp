@@ -145,7 +145,7 @@ TEST_F(CPlaylistsDBTest, BrokenAncestriesAreDroppedWithTheirSubtrees)
     }
 }
 
-TEST_F(CPlaylistsDBTest, DamagedFileIsKeptAsideAndTheRepairIsSaved)
+TEST_F(CPlaylistsDBTest, DamagedFileIsKeptAsideAndTheRepairIsSavedOnlyWhenAllowed)
 {
     const CWString strOne = Record(10, u"First", 0, PLAYLIST_KIND_GROUP);
     const CWString strTwo = Record(20, u"Second", 0, PLAYLIST_KIND_GROUP);
@@ -185,7 +185,7 @@ TEST_F(CPlaylistsDBTest, DamagedFileIsKeptAsideAndTheRepairIsSaved)
              .String(u"Standard")
              .String(Record(20, u"P", 0, 0).View())
              .String(u"MFIX"),
-         1},
+         2},
         {"unknown version", CPlaylistFileBytes().Int(-2000).Int(0), 0},
     };
     for (const SCase& c : aCases) {
@@ -195,18 +195,29 @@ TEST_F(CPlaylistsDBTest, DamagedFileIsKeptAsideAndTheRepairIsSaved)
         PLDB().Load(PlaylistFile());
         EXPECT_EQ(c.nItemsRead, PLDB().GetItems().GetCount());
         EXPECT_EQ(c.bytes.Get(), ReadPlaylistFileBytes(PlaylistFile() + u".damaged"));
-        EXPECT_TRUE(PLDB().IsChanged());
+        EXPECT_TRUE(PLDB().IsSaveHeldBack());
 
+        // Not even a forced save writes over the file until the repair is allowed.
+        EXPECT_EQ(0, PLDB().Save(PlaylistFile(), true));
+        EXPECT_EQ(c.bytes.Get(), ReadPlaylistFileBytes(PlaylistFile()));
+        PLDB().AllowRepairedSave();
         EXPECT_EQ(1, PLDB().Save(PlaylistFile(), false));
         PLDB().Load(PlaylistFile());
         EXPECT_EQ(c.nItemsRead, PLDB().GetItems().GetCount());
         EXPECT_FALSE(PLDB().IsChanged());
+        EXPECT_FALSE(PLDB().IsSaveHeldBack());
     }
-    // A second damaged load keeps the first copy and numbers the next.
+    // The same damaged file loaded again is kept once; another damaged file gets a number.
+    std::filesystem::remove((PlaylistFile() + u".damaged").ToUtf8());
     aCases[0].bytes.WriteTo(PlaylistFile());
     PLDB().Load(PlaylistFile());
+    PLDB().Load(PlaylistFile());
     EXPECT_TRUE(DamagedCopyExists());
-    EXPECT_TRUE(std::filesystem::exists((LibraryFolder() + u"playlistx.zrd (1).damaged").ToUtf8()));
+    const std::string strNumbered = (LibraryFolder() + u"playlistx.zrd (1).damaged").ToUtf8();
+    EXPECT_FALSE(std::filesystem::exists(strNumbered));
+    aCases[1].bytes.WriteTo(PlaylistFile());
+    PLDB().Load(PlaylistFile());
+    EXPECT_TRUE(std::filesystem::exists(strNumbered));
 }
 
 TEST_F(CPlaylistsDBTest, SaveRoundTripsEveryKindWithPropertiesAndFiles)

@@ -62,34 +62,42 @@ TEST_F(CBrowserDBTest, SavesAndLoadsAnEmptySchemeList)
     EXPECT_EQ(ReadBytes(FilePath()), strEmpty);
 }
 
-// A file that is damaged or of another kind is left alone, also by a forced save; the
-// database stays empty and the library still opens.
-TEST_F(CBrowserDBTest, FileItCannotReadIsNeverWrittenOver)
+// A file of another version is left alone, also by a forced save; a damaged one is kept
+// beside itself at once and then written again with what was read. The library opens.
+TEST_F(CBrowserDBTest, FileItCannotReadIsKeptAsideOrLeftAlone)
 {
     struct SCase {
         const char16_t* pszTag;
         int nVersion;
         int nCount;
+        bool bDamaged;
         const char* szWhy;
     };
     const SCase kCases[] = {
-        {u"BSDB", 1, 3, "records missing"},
-        {u"BSDB", 2, 0, "a newer version"},
-        {u"XXXX", 1, 0, "another tag"},
-        {u"BSDB", 1, -1, "a negative count"},
+        {u"BSDB", 1, 3, true, "records missing"},
+        {u"BSDB", 2, 0, false, "a newer version"},
+        {u"XXXX", 1, 0, true, "another tag"},
+        {u"BSDB", 1, -1, true, "a negative count"},
     };
+    const fs::path kept = FilePath().string() + ".damaged";
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
+        fs::remove(kept);
         WriteFile(c.pszTag, c.nVersion, c.nCount);
         const std::string strBefore = ReadBytes(FilePath());
         Reopen();
         EXPECT_TRUE(Db().Load());
-        EXPECT_FALSE(BSDB().IsDirty());
+        EXPECT_EQ(BSDB().IsDirty(), c.bDamaged);
+        EXPECT_EQ(Db().GetDamagedFiles().size(), c.bDamaged ? 1u : 0u);
         CDynArray<int> anIDs;
         BSDB().GetSortedChildIDs(0, true, anIDs);
         EXPECT_TRUE(anIDs.IsEmpty());
-        EXPECT_FALSE(Db().Save(false, true));
-        EXPECT_EQ(ReadBytes(FilePath()), strBefore);
+        EXPECT_EQ(Db().Save(false, true), c.bDamaged);
+        EXPECT_EQ(ReadBytes(FilePath()) == strBefore, !c.bDamaged);
+        EXPECT_EQ(fs::exists(kept), c.bDamaged);
+        if (c.bDamaged) {
+            EXPECT_EQ(ReadBytes(kept), strBefore);
+        }
     }
 }
 

@@ -133,7 +133,7 @@ TEST_F(CColumnStoreTest, EmptyStoreFilesLoadEmptyAndAreReplacedWithoutABackup)
     }
 }
 
-TEST_F(CColumnStoreTest, StoreFileThatDoesNotLoadIsKeptAsideBeforeANewOneIsWritten)
+TEST_F(CColumnStoreTest, StoreFileThatDoesNotLoadWholeIsKeptAsideAtOnceAndWrittenAgainWithWhatWasRead)
 {
     const auto apRecords = AddRecords(2);
     struct SCase {
@@ -159,14 +159,21 @@ TEST_F(CColumnStoreTest, StoreFileThatDoesNotLoadIsKeptAsideBeforeANewOneIsWritt
         CDataHolder& store = Store(strField);
         WriteStoreBytes(store.GetFilePath(), c.aFile);
         EXPECT_EQ(CWString(c.pszLoadedValue), TextOf(store, apRecords[0]));
+        const std::optional<CDataHolder::SLoadDamage> oDamage = store.TakeLoadDamage();
+        ASSERT_TRUE(oDamage);
+        EXPECT_EQ(oDamage->m_nLastKeyRead, *c.pszLoadedValue ? apRecords[0]->GetKey() : 0);
+        EXPECT_EQ(oDamage->m_strKeptAs, store.GetFilePath() + u".damaged");
+        EXPECT_EQ(c.aFile, ReadStoreBytes(store.GetFilePath() + u".damaged"));
 
-        // Nothing set: the file stays as it was.
+        // What was read replaces the file at the next save; the copy stays as it was.
         store.Unload(true);
-        EXPECT_EQ(c.aFile, ReadStoreBytes(store.GetFilePath()));
-
+        EXPECT_FALSE(store.TakeLoadDamage());
+        EXPECT_EQ(CWString(c.pszLoadedValue), TextOf(store, apRecords[0]));
+        EXPECT_FALSE(store.TakeLoadDamage());
         store.SetValue(apRecords[1], u"new", false, true, true);
         ASSERT_TRUE(store.Save());
         EXPECT_EQ(c.aFile, ReadStoreBytes(store.GetFilePath() + u".damaged"));
+        EXPECT_FALSE(std::filesystem::exists(FsPath(store.GetFilePath() + u" (1).damaged")));
         store.Unload(false);
         EXPECT_EQ(CWString(u"new"), TextOf(store, apRecords[1]));
         EXPECT_EQ(CWString(c.pszLoadedValue), TextOf(store, apRecords[0]));

@@ -221,6 +221,7 @@ TEST_F(CIndexedDataFileTest, DamagedIndexKeepsTheDataFile)
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
         std::filesystem::remove(IndexPath());
+        std::filesystem::remove(IndexPath().string() + ".damaged");
         std::filesystem::remove(DataPath());
         MakeSavedStore();
         const CBytes aData = ReadIndexedBytes(DataPath());
@@ -236,6 +237,10 @@ TEST_F(CIndexedDataFileTest, DamagedIndexKeepsTheDataFile)
         EXPECT_EQ(c.nKept, store.GetCount());
         EXPECT_TRUE(store.IsChanged());
         EXPECT_EQ(aData, ReadIndexedBytes(DataPath()));
+        // Told for the owner to report, and kept beside itself as it was.
+        ASSERT_EQ(1u, store.GetLoadDamage().size());
+        EXPECT_EQ(store.GetIndexPath(), store.GetLoadDamage()[0].m_strPath);
+        EXPECT_EQ(aIndex, ReadIndexedBytes(IndexPath().string() + ".damaged"));
         int nLiveBytes = 0;
         for (const char16_t* pszKey : {u"Alpha", u"Beta", u"Gamma"}) {
             CWString strText;

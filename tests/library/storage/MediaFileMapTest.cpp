@@ -370,19 +370,20 @@ TEST_F(CMediaFileMapTest, LoadRefusesAnotherTagOrAnOldVersion)
     EXPECT_EQ(0, FileMap().GetCount());
 }
 
-TEST_F(CMediaFileMapTest, DamagedCountsThrow)
+TEST_F(CMediaFileMapTest, DamagedCountsThrowOrEndTheRecords)
 {
     struct SCase {
         int nVersion;
         int nRecordCount;
         int nMembershipCount;
+        bool bThrows; // else the damaged record is the first unread one
         const char* szWhy;
     };
     const SCase kCases[] = {
-        {1004, -1, 0, "negative record count"},
-        {1004, 0x7FFFFFFF, 0, "absurd record count"},
-        {1001, 1, -5, "negative membership count"},
-        {1001, 1, 0x40000000, "absurd membership count"},
+        {1004, -1, 0, true, "negative record count"},
+        {1004, 0x7FFFFFFF, 0, true, "absurd record count"},
+        {1001, 1, -5, false, "negative membership count"},
+        {1001, 1, 0x40000000, false, "absurd membership count"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
@@ -392,19 +393,30 @@ TEST_F(CMediaFileMapTest, DamagedCountsThrow)
             stream.WriteInt(kSavedInLibrary);
             stream.WriteInt(c.nMembershipCount);
         });
-        EXPECT_THROW(LoadSection(), CFileException);
+        if (c.bThrows) {
+            EXPECT_THROW(LoadSection(), CFileException);
+            continue;
+        }
+        EXPECT_NO_THROW(LoadSection());
+        EXPECT_EQ(0, FileMap().GetCount());
+        EXPECT_EQ(1, FileMap().GetUnreadRecordCount());
     }
 }
 
-TEST_F(CMediaFileMapTest, TruncatedSectionThrows)
+TEST_F(CMediaFileMapTest, TruncatedSectionKeepsTheRecordsReadWhole)
 {
     WriteSection([&](CMediaFileIOSave& stream) {
         WriteHeader(stream, 1004, 3);
         stream.WriteInt(kSourceLibrary);
         stream.WriteInt(1);
         stream.WriteInt(kSavedInLibrary);
+        stream.WriteInt(kSourceLibrary);
+        stream.WriteInt(2);
     });
-    EXPECT_THROW(LoadSection(), CFileException);
+    EXPECT_NO_THROW(LoadSection());
+    EXPECT_EQ(1, FileMap().GetCount());
+    EXPECT_NE(nullptr, FileMap().GetFile(1));
+    EXPECT_EQ(2, FileMap().GetUnreadRecordCount());
 }
 
 } // namespace

@@ -1,0 +1,108 @@
+#include "library/root/DamagedStores.h"
+
+#include <optional>
+#include <vector>
+
+#include "core/DynArray.h"
+#include "library/fields/FieldArray.h"
+#include "library/fields/LibraryField.h"
+#include "library/root/HVDB.h"
+#include "library/storage/DataHolder.h"
+#include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "library/storage/ValueHandlers.h"
+#include "system/tools/Translation.h"
+
+namespace {
+
+struct SDamagedStore {
+    CLibraryField* m_pField;
+    CDataHolder* m_pStore;
+    CDataHolder::SLoadDamage m_damage;
+    unsigned m_nEscapeBit = 0; // the file-name escape of the field, or 0
+    int m_nRecordsLost = 0;
+    int m_nNamesMarked = 0;
+};
+
+std::vector<SDamagedStore> TakeDamagedStores(HVDB& database, const CFilenameValueHandler& filenames)
+{
+    std::vector<SDamagedStore> aDamaged;
+    CFieldArray* pFields = database.GetFieldArray();
+    for (int i = 0; i < pFields->GetCount(); ++i) {
+        CLibraryField* pField = pFields->GetAt(i);
+        CDataHolder* pStore = pField->GetLoadedDataHolder();
+        std::optional<CDataHolder::SLoadDamage> oDamage = pStore ? pStore->TakeLoadDamage() : std::nullopt;
+        if (!oDamage)
+            continue;
+        SDamagedStore damaged{pField, pStore, *oDamage};
+        for (int nEscape = CFilenameValueHandler::kFirstFieldEscape;
+             nEscape <= CFilenameValueHandler::kTrackNumberEscape; ++nEscape) {
+            if (filenames.GetRecordField(nEscape) == pField)
+                damaged.m_nEscapeBit = 1u << (nEscape - CFilenameValueHandler::kFirstFieldEscape);
+        }
+        aDamaged.push_back(damaged);
+    }
+    return aDamaged;
+}
+
+CWString LostText(const SDamagedStore& damaged)
+{
+    if (damaged.m_nRecordsLost == 0)
+        return Translate(u"the end of the file (no value was lost)");
+    const CWString& strField = damaged.m_pField->m_strName;
+    CWString strLost = CWString::FormatNew(Translate(u"the \"%s\" values of %d files").GetString(), strField,
+                                           damaged.m_nRecordsLost);
+    if (damaged.m_nNamesMarked > 0)
+        strLost += CWString::FormatNew(
+            Translate(u" (%d file names built from them now show \"<damaged %s>\" for the lost part)").GetString(),
+            damaged.m_nNamesMarked, strField);
+    return strLost;
+}
+
+} // namespace
+
+void NoteDamagedStores(HVDB& database)
+{
+    CValueHandlerSet handlers(&database);
+    auto& filenames = static_cast<CFilenameValueHandler&>(handlers.Get(eHandlerFilename));
+    std::vector<SDamagedStore> aDamaged = TakeDamagedStores(database, filenames);
+    if (aDamaged.empty())
+        return;
+    CLibraryField* pFilenameField = database.GetCachedField(eFieldFilename);
+    CDataHolder* pNames = pFilenameField ? pFilenameField->GetLoadedDataHolder() : nullptr;
+    CDynArray<CMediaFile*> aRecords;
+    database.GetFileMap()->GetAllFiles(aRecords, UINT32_MAX);
+    for (CMediaFile* pRecord : aRecords) {
+        unsigned nLostFields = 0;
+        bool bNameLost = false;
+        for (SDamagedStore& damaged : aDamaged) {
+            if (pRecord->GetKey() <= damaged.m_damage.m_nLastKeyRead || damaged.m_pStore->GetBlob(pRecord))
+                continue;
+            ++damaged.m_nRecordsLost;
+            nLostFields |= damaged.m_nEscapeBit;
+            bNameLost = bNameLost || damaged.m_pStore == pNames;
+        }
+        if (!pNames || (nLostFields == 0 && !bNameLost))
+            continue;
+        const uint8_t* pName = pNames->GetBlob(pRecord);
+        const unsigned nMarked = CFilenameValueHandler::GetEscapedFields(pName) & nLostFields;
+        CWString strMarked;
+        if (!pName && bNameLost)
+            strMarked = CWString::FormatNew(u"<damaged %s of file %d>", pFilenameField->m_strName, pRecord->GetKey());
+        else if (nMarked != 0)
+            filenames.GetTextMarkingLost(pName, &strMarked, pRecord, nMarked);
+        if (strMarked.IsEmpty())
+            continue;
+        pNames->SetValue(pRecord, strMarked, false, false, true);
+        for (SDamagedStore& damaged : aDamaged) {
+            if (damaged.m_nEscapeBit & nMarked)
+                ++damaged.m_nNamesMarked;
+        }
+    }
+    // The stores write what was read at the next save; the copies keep them as they were.
+    database.GetMFDB()->SetChanged();
+    for (const SDamagedStore& damaged : aDamaged)
+        database.NoteDamagedFile(
+            SDamagedFile{damaged.m_pStore->GetFilePath(), damaged.m_damage.m_strKeptAs, LostText(damaged)});
+}
