@@ -105,8 +105,9 @@ TEST_F(CMainFrameTest, StandbySetsTheWakeTimerOnlyForARecordingAhead)
         m_services.m_nMsToRecording = c.nMsToRecording;
         EXPECT_EQ(1, SendMessageW(m_hFrame, WM_POWERBROADCAST, 4, 0));
         ASSERT_EQ(c.nTimers, m_services.m_anWakeTimers.size());
-        if (c.nTimers)
+        if (c.nTimers) {
             EXPECT_EQ(5400000, m_services.m_anWakeTimers[0]);
+        }
     }
 }
 

@@ -85,7 +85,9 @@ protected:
         g_aSingleInstanceTestFileResults.clear();
         SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
             m_aBoxes.push_back(request);
-            return SMessageBoxAnswer{IDOK};
+            SMessageBoxAnswer answer;
+            answer.m_nResult = IDOK;
+            return answer;
         });
     }
 
@@ -143,7 +145,9 @@ int RunSingleInstanceChild(int nRequestedMode)
     bool bShown = false;
     SetMessageBoxResponder([&bShown](const SMessageBoxRequest&) {
         bShown = true;
-        return SMessageBoxAnswer{IDOK};
+        SMessageBoxAnswer answer;
+        answer.m_nResult = IDOK;
+        return answer;
     });
     CInstanceMutex mutex;
     const ESecondInstanceOutcome eOutcome = CheckSecondInstance(mutex, nRequestedMode);
@@ -308,8 +312,9 @@ TEST_P(SingleInstanceModeTextTest, OnlyABoundedNumberIsAMode)
 {
     int nMode = 12345;
     EXPECT_EQ(ParseHandOverMode(GetParam().pszText, nMode), GetParam().bValid) << CWString(GetParam().pszText).ToUtf8();
-    if (GetParam().bValid)
+    if (GetParam().bValid) {
         EXPECT_EQ(nMode, GetParam().nMode);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, SingleInstanceModeTextTest,

@@ -366,8 +366,9 @@ TEST_F(CCategoryValuesTest, ManyNamesOrderAsTheServiceComparesThem)
                           0)
                     << strPrevious.ToUtf8() << " before " << strName.ToUtf8();
             }
-            if (bYear)
+            if (bYear) {
                 EXPECT_EQ(aValues.GetAt(1)->GetName(), CWString(bAscending ? u"1" : u"150"));
+            }
         }
     }
 }

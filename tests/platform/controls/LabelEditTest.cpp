@@ -103,7 +103,7 @@ protected:
     {
         RECT rc{};
         if (m_eView == ELabelEditView::Tree) {
-            *reinterpret_cast<HTREEITEM*>(&rc) = m_hItem;
+            rc = TreeItemRectRequest(m_hItem);
             SendMessageW(m_hView, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rc));
         } else {
             rc.left = LVIR_LABEL;

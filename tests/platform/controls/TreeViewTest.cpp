@@ -62,8 +62,7 @@ protected:
 
     static RECT LabelRect(HWND hTree, HTREEITEM hItem)
     {
-        RECT rc{};
-        *reinterpret_cast<HTREEITEM*>(&rc) = hItem;
+        RECT rc = TreeItemRectRequest(hItem);
         EXPECT_TRUE(SendMessageW(hTree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rc)));
         return rc;
     }

@@ -28,7 +28,7 @@ public:
         ++m_nAllowSelectCalls;
         return m_fnAllowSelect ? m_fnAllowSelect(pItem, bSelect) : VXListItemView::AllowSelect(pItem, bSelect, nExtra);
     }
-    int PrepareChildren(VXViewItem* pItem, int bExpanding) override
+    int PrepareChildren(VXViewItem* pItem, int /*bExpanding*/) override
     {
         ++m_nPrepareCalls;
         return m_fnPrepare ? m_fnPrepare(pItem) : 1;

@@ -24,7 +24,9 @@ protected:
         });
         SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
             m_astrBoxes.push_back(request.m_strText);
-            return SMessageBoxAnswer{IDOK};
+            SMessageBoxAnswer answer;
+            answer.m_nResult = IDOK;
+            return answer;
         });
     }
     void TearDown() override
@@ -161,8 +163,9 @@ TEST_F(HyperLinkCtrlTest, OpeningModesAndKeys)
         AfxPump();
         EXPECT_EQ(c.nOpenedAfterClick, m_astrOpened.size());
         ASSERT_EQ(c.nCommands, m_parent.m_aCommands.size());
-        if (c.nCommands)
+        if (c.nCommands) {
             EXPECT_EQ(std::make_pair(WPARAM{kHyperLinkCtrlId}, LPARAM{0}), m_parent.m_aCommands[0]);
+        }
         m_link.DestroyWindow();
     }
 
@@ -187,12 +190,15 @@ TEST_F(HyperLinkCtrlTest, SizingToTheTextKeepsTheAlignedEdge)
         ::MapWindowPoints(nullptr, m_parent.m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
         EXPECT_LT(rc.right - rc.left, 200) << "narrowed to the text";
         EXPECT_GT(rc.right - rc.left, 0);
-        if (nStaticStyle == SS_LEFT)
+        if (nStaticStyle == SS_LEFT) {
             EXPECT_EQ(20, rc.left);
-        if (nStaticStyle == SS_RIGHT)
+        }
+        if (nStaticStyle == SS_RIGHT) {
             EXPECT_EQ(220, rc.right);
-        if (nStaticStyle == SS_CENTER)
+        }
+        if (nStaticStyle == SS_CENTER) {
             EXPECT_NEAR(120, (rc.left + rc.right) / 2, 1);
+        }
         EXPECT_EQ(20, rc.top);
         m_link.DestroyWindow();
     }

@@ -259,8 +259,9 @@ TEST_F(FileListModesTestFixture, ThumbnailModeBindsTilesToVisibleRowsOnlyOver100
         m_spList->UpdatePresenters(0);
         nMaxBound = std::max(nMaxBound, m_spList->GetBoundPresenterCount());
         for (VXViewItem* p = m_spList->NextItemInView(nullptr); p; p = m_spList->NextItemInView(p)) {
-            if (VXListPresenter* pTile = m_spList->GetPresenter(p))
+            if (VXListPresenter* pTile = m_spList->GetPresenter(p)) {
                 EXPECT_EQ(p->m_nVisibleIndex, static_cast<CThumbnailTile*>(pTile)->GetRowIndex());
+            }
         }
     }
     EXPECT_LE(nMaxBound, nVisible + nColumns);

@@ -160,8 +160,9 @@ TEST_F(ViewColumnArrayTestFixture, LoadingUpgradesOldTextsAndFallsBackToTheDefau
         view.m_mapDefaults[CFileListTestView::Key(u"List", u"Columns")] = c.strDefault;
         CViewColumnArray columns(&Library());
         EXPECT_EQ(c.nResult, columns.LoadForView(&view, u"List", c.bStoreDefault));
-        if (c.nResult)
+        if (c.nResult) {
             EXPECT_EQ(c.strFirst, columns.GetColumn(0)->GetNameText());
+        }
         EXPECT_EQ(c.strStored, view.GetProperty(u"List", u"Columns"));
     }
 }

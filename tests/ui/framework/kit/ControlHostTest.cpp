@@ -585,12 +585,13 @@ TEST_F(ControlHostTest, TheSiteAnswersAmbientPropertiesByIdAndNoNames)
         DISPPARAMS none{nullptr, nullptr, 0, 0};
         EXPECT_EQ(spAmbient->Invoke(c.dispid, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &var, nullptr, nullptr), c.hr);
         EXPECT_EQ(var.vt, c.vt);
-        if (c.vt == VT_I2 || c.vt == VT_BOOL)
+        if (c.vt == VT_I2 || c.vt == VT_BOOL) {
             EXPECT_EQ(var.iVal, c.nValue);
-        else if (c.vt == VT_I4)
+        } else if (c.vt == VT_I4) {
             EXPECT_EQ(var.lVal, c.nValue);
-        else if (c.vt == VT_BSTR)
+        } else if (c.vt == VT_BSTR) {
             EXPECT_EQ(SysStringLen(var.bstrVal), 0U);
+        }
     }
 
     LPOLESTR apszNames[] = {const_cast<LPOLESTR>(u"UserMode"), const_cast<LPOLESTR>(u"BackColor")};

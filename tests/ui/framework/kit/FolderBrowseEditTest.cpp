@@ -27,7 +27,9 @@ protected:
         m_strHome = CWString::FromUtf8(HomePath().string());
         SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
             m_astrBoxes.push_back(request.m_strText);
-            return SMessageBoxAnswer{m_nAnswer};
+            SMessageBoxAnswer answer;
+            answer.m_nResult = m_nAnswer;
+            return answer;
         });
     }
     void TearDown() override

@@ -285,8 +285,9 @@ TEST_F(ListCtrlTestFixture, ProgressBarFillsItsShareOfTheFreeArea)
             EXPECT_NE(RGB(1, 2, 3), GetPixel(hDC, c.nFrontRight - 1, 10));
             EXPECT_EQ(GetPixel(hDC, 46, 10), GetPixel(hDC, c.nFrontRight - 1, 10));
         }
-        if (c.nFrontRight > 0 && c.nFrontRight < c.nCellWidth - 5)
+        if (c.nFrontRight > 0 && c.nFrontRight < c.nCellWidth - 5) {
             EXPECT_NE(GetPixel(hDC, 46, 10), GetPixel(hDC, c.nCellWidth - 7, 10)) << "the front stops short";
+        }
     }
 }
 
