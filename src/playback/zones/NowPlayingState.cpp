@@ -60,8 +60,7 @@ void CNowPlayingState::StartCoverLoad()
     coverPending = true;
     if (IsShutdownStarted())
         return;
-    coverThread = std::make_unique<CCoverImageThread>(this, pRecord);
-    coverThread->Start(THREAD_PRIORITY_BELOW_NORMAL);
+    coverThread = CCoverImageThread::StartFor(this, pRecord);
 }
 
 void CNowPlayingState::OnCoverLoaded(CCoverImageThread* pThread)

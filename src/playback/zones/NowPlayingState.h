@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/WString.h"
+#include "playback/zones/CoverImageThread.h"
 
-class CCoverImageThread;
 class CMediaFile;
 class CPlayerZone;
 class CVXImage;
@@ -94,7 +94,7 @@ public:
     CWString streamTitle;
     CWString streamArtist;
     CWString streamAlbum;
-    std::unique_ptr<CCoverImageThread> coverThread;
+    CCoverImageThreadPtr coverThread;
     bool coverPending = false;
     std::unique_ptr<CVXImage> coverImage;
 
