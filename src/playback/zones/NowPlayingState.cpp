@@ -80,6 +80,11 @@ void CNowPlayingState::OnCoverLoaded(CCoverImageThread* pThread)
     GetPlayerZoneServices().fnSendCommand(kNotifyPlayerCommand, kNotifyCover, 0);
 }
 
+bool CNowPlayingState::IsSettled() const
+{
+    return entries.size() == 1 && entries.front().remainingMs == -1 && !positionChanged && !listChanged;
+}
+
 int CNowPlayingState::GetPlaylistCurrentIndex() const
 {
     CCurPlaylistDB* pPlaylist = zone->GetCPLDB();

@@ -78,6 +78,9 @@ public:
     void RefreshPlaylistPosition();
     // The cover thread finished (UI thread).
     void OnCoverLoaded(CCoverImageThread* pThread);
+    // One stream that runs out at no set time, and no notice waiting: until something changes,
+    // a refresh finds nothing to do.
+    bool IsSettled() const;
     CVXImage* GetCoverImage() const { return coverImage.get(); }
 
     CPlayerZone* zone;
