@@ -135,7 +135,8 @@ function(halvora_add_gtests target label)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
-# One benchmark executable per top-level area.
+# One benchmark executable per top-level area. Each has the benchmarks' own main, which runs it
+# in a temporary home of its own.
 function(halvora_bench_area area)
     cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/bench/${area}/*.cpp")
@@ -143,9 +144,9 @@ function(halvora_bench_area area)
         return()
     endif()
     halvora_area_libraries(${area} libs)
-    add_executable(${area}_bench ${sources})
+    add_executable(${area}_bench ${sources} "${PROJECT_SOURCE_DIR}/bench/support/BenchMain.cpp")
     target_include_directories(${area}_bench PRIVATE "${PROJECT_SOURCE_DIR}/bench")
-    target_link_libraries(${area}_bench PRIVATE benchmark::benchmark benchmark::benchmark_main ${libs} ${ARG_LINK})
+    target_link_libraries(${area}_bench PRIVATE benchmark::benchmark ${libs} ${ARG_LINK})
 endfunction()
 
 # One companion module per folder: halvora_module(<name> <folder under src> [LINK libs...]

@@ -1,6 +1,7 @@
 #pragma once
 // What the benchmarks share: their size, set by HALVORA_BENCH_RECORDS (the default keeps a
-// run to seconds; 1000000 for the goals), and a temporary folder removed at the end.
+// run to seconds; 1000000 for the goals), and a temporary folder removed at the end. Their
+// main (BenchMain.cpp) runs every executable in a temporary home of its own.
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,7 +14,8 @@ inline int BenchRecordCount(int nDefault = 100000)
     return nRecords > 0 ? nRecords : nDefault;
 }
 
-// A fresh folder in the temporary folder; with bAsHome, HALVORA_HOME points at it.
+// A fresh folder in the temporary folder; with bAsHome, HALVORA_HOME points at it until the
+// folder goes, and then at the home before it again (every executable's own, set by its main).
 class CBenchFolder {
 public:
     explicit CBenchFolder(const char* pszPrefix = "halvora-bench", bool bAsHome = false)
@@ -23,11 +25,21 @@ public:
         if (!mkdtemp(strTemplate.data()))
             std::abort();
         m_path = strTemplate;
-        if (bAsHome)
-            setenv("HALVORA_HOME", m_path.c_str(), 1);
+        if (!bAsHome)
+            return;
+        m_bAsHome = true;
+        if (const char* pszOldHome = std::getenv("HALVORA_HOME")) {
+            m_bHadHome = true;
+            m_strOldHome = pszOldHome;
+        }
+        setenv("HALVORA_HOME", m_path.c_str(), 1);
     }
     ~CBenchFolder()
     {
+        if (m_bAsHome && m_bHadHome)
+            setenv("HALVORA_HOME", m_strOldHome.c_str(), 1);
+        else if (m_bAsHome)
+            unsetenv("HALVORA_HOME");
         std::error_code error;
         std::filesystem::remove_all(m_path, error);
     }
@@ -38,4 +50,7 @@ public:
 
 private:
     std::filesystem::path m_path;
+    bool m_bAsHome = false;
+    bool m_bHadHome = false;
+    std::string m_strOldHome;
 };

@@ -1,11 +1,18 @@
 #include "app/frame/DeviceWatcher.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <condition_variable>
+#include <cerrno>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "core/FileDescriptor.h"
 #include "core/WString.h"
 #include "platform/volumes/VolumeProvider.h"
 #include "platform/window/Message.h"
@@ -24,7 +31,7 @@ struct SDeviceWatchEntry {
 
 class CDeviceWatcher::CImpl {
 public:
-    explicit CImpl(HWND hFrame) : m_hFrame(hFrame) {}
+    explicit CImpl(HWND hFrame) : m_hFrame(hFrame), m_stopEvent(eventfd(0, EFD_CLOEXEC)) {}
 
     void CheckNow()
     {
@@ -53,22 +60,28 @@ public:
         m_aLast = std::move(aNow);
     }
 
+    // Volumes come and go with mounts: the kernel marks the mount table (POLLPRI) on each
+    // change, so the thread sleeps until one. Without the table it looks every nIntervalMs.
     void Run(DWORD nIntervalMs)
     {
-        std::unique_lock lock(m_stopMutex);
-        while (!m_bStop) {
-            lock.unlock();
+        const CFileDescriptor mounts(open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
+        const int nWaitMs = mounts.IsValid() ? -1 : static_cast<int>(nIntervalMs);
+        CheckNow();
+        for (;;) {
+            pollfd aPoll[2] = {{m_stopEvent.Get(), POLLIN, 0}, {mounts.Get(), POLLPRI, 0}};
+            const int nReady = ::poll(aPoll, 2, nWaitMs);
+            if (nReady < 0 && errno == EINTR)
+                continue;
+            if (nReady < 0 || (aPoll[0].revents & POLLIN))
+                return;
             CheckNow();
-            lock.lock();
-            m_stopCondition.wait_for(lock, std::chrono::milliseconds(nIntervalMs), [this] { return m_bStop; });
         }
     }
 
     void Stop()
     {
-        std::lock_guard lock(m_stopMutex);
-        m_bStop = true;
-        m_stopCondition.notify_all();
+        const uint64_t nOne = 1;
+        (void)!write(m_stopEvent.Get(), &nOne, sizeof(nOne));
     }
 
 private:
@@ -107,9 +120,7 @@ private:
     bool m_bFirst = true;
     std::vector<SDeviceWatchEntry> m_aLast;
     std::vector<CWString> m_astrDevices;
-    std::mutex m_stopMutex;
-    std::condition_variable m_stopCondition;
-    bool m_bStop = false;
+    CFileDescriptor m_stopEvent; // readable once the watcher is being destroyed
     std::thread m_thread;
     friend class CDeviceWatcher;
 };

@@ -1,8 +1,9 @@
 #pragma once
 // CDeviceWatcher: tells the frame when volumes come and go, as WM_DEVICECHANGE with
 // DBT_DEVICEARRIVAL or DBT_DEVICEREMOVECOMPLETE and a volume header. It compares the volume
-// provider's list every two seconds on a thread of its own (reading volumes may block on a
-// drive) and sends the changes to the frame on the UI thread.
+// provider's list whenever the mount table changes, on a thread of its own that sleeps in
+// between (reading volumes may block on a drive), and sends the changes to the frame on the
+// UI thread.
 // Drives have no letters here: bit i of the unit mask stands for the i-th device the watcher
 // has seen since it started (bits past 31 fold onto bit 31).
 // Thread: made and destroyed on the UI thread; CheckNow from any thread.
@@ -27,7 +28,8 @@ struct DEV_BROADCAST_VOLUME {
 
 class CDeviceWatcher {
 public:
-    // nIntervalMs 0: no thread; only CheckNow looks.
+    // nIntervalMs 0: no thread; only CheckNow looks. Otherwise the interval of the looks when
+    // the mount table cannot be watched.
     explicit CDeviceWatcher(HWND hFrame, DWORD nIntervalMs = 2000);
     ~CDeviceWatcher();
     CDeviceWatcher(const CDeviceWatcher&) = delete;

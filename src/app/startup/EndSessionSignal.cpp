@@ -1,8 +1,13 @@
 #include "app/startup/EndSessionSignal.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
-#include <ctime>
+#include <cerrno>
+#include <cstdint>
 
 #include "platform/window/UiThread.h"
 
@@ -18,9 +23,6 @@ sigset_t EndSessionSignalSet()
     return set;
 }
 
-// How often the watcher looks at its stop flag.
-constexpr long kEndSessionPollNs = 100L * 1000 * 1000;
-
 } // namespace
 
 void BlockEndSessionSignals()
@@ -30,24 +32,38 @@ void BlockEndSessionSignals()
 }
 
 CEndSessionSignalWatcher::CEndSessionSignalWatcher(std::function<void(int)> fnOnSignal)
-    : m_fnOnSignal(std::move(fnOnSignal)), m_thread([this] { Watch(); })
+    : m_fnOnSignal(std::move(fnOnSignal))
 {
+    const sigset_t set = EndSessionSignalSet();
+    m_signals.Reset(signalfd(-1, &set, SFD_CLOEXEC));
+    m_stopEvent.Reset(eventfd(0, EFD_CLOEXEC));
+    m_thread = std::thread([this] { Watch(); });
 }
 
 CEndSessionSignalWatcher::~CEndSessionSignalWatcher()
 {
-    m_bStop = true;
+    const uint64_t nOne = 1;
+    (void)!write(m_stopEvent.Get(), &nOne, sizeof(nOne));
     m_thread.join();
 }
 
 void CEndSessionSignalWatcher::Watch()
 {
-    const sigset_t set = EndSessionSignalSet();
-    const timespec wait{0, kEndSessionPollNs};
-    while (!m_bStop) {
-        const int nSignal = sigtimedwait(&set, nullptr, &wait);
-        if (nSignal <= 0)
+    // Without its descriptors the watcher has nothing to wait for: the signals stay blocked
+    // and pending, as they would without a watcher.
+    if (!m_signals.IsValid() || !m_stopEvent.IsValid())
+        return;
+    for (;;) {
+        pollfd aPoll[2] = {{m_signals.Get(), POLLIN, 0}, {m_stopEvent.Get(), POLLIN, 0}};
+        const int nReady = ::poll(aPoll, 2, -1);
+        if (nReady < 0 && errno == EINTR)
             continue;
+        if (nReady < 0 || (aPoll[1].revents & POLLIN))
+            return;
+        signalfd_siginfo info{};
+        if (read(m_signals.Get(), &info, sizeof(info)) != static_cast<ssize_t>(sizeof(info)))
+            continue;
+        const int nSignal = static_cast<int>(info.ssi_signo);
         std::function<void(int)> fnOnSignal = m_fnOnSignal;
         PostToUiThread([fnOnSignal, nSignal] { fnOnSignal(nSignal); });
     }

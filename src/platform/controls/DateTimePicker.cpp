@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -179,8 +180,8 @@ std::u16string DateTimeSegmentText(const SDateTimeSegment& segment, const SDateT
     case EDateTimeField::Second:
         return DateTimeNumber(value.nSecond, std::min(nWidth, 2));
     case EDateTimeField::AmPm: {
-        const std::u16string str = value.nHour < 12 ? u"AM" : u"PM";
-        return nWidth == 1 ? str.substr(0, 1) : str;
+        const std::u16string_view svMarker = value.nHour < 12 ? u"AM" : u"PM";
+        return std::u16string(nWidth == 1 ? svMarker.substr(0, 1) : svMarker);
     }
     }
     return {};

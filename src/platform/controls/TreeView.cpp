@@ -551,7 +551,7 @@ LRESULT CTreeView::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
         auto* pRect = reinterpret_cast<RECT*>(lParam);
         if (!pRect)
             return FALSE;
-        STreeNode* pNode = FromHandle(*reinterpret_cast<HTREEITEM*>(pRect));
+        STreeNode* pNode = FromHandle(TreeItemOfRectRequest(*pRect));
         const int nRow = pNode ? VisibleIndex(pNode) : -1;
         if (nRow < 0)
             return FALSE;

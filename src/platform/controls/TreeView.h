@@ -3,6 +3,8 @@
 // collapse, with one selected (caret) item. Its messages, styles, notices and records.
 // Thread: the control's window thread.
 
+#include <cstring>
+
 #include "platform/controls/CommonControls.h"
 
 inline constexpr const WCHAR* WC_TREEVIEWW = u"SysTreeView32";
@@ -204,6 +206,22 @@ struct NMTVKEYDOWN {
     WORD wVKey;
     UINT flags;
 };
+
+// TVM_GETITEMRECT takes its item in the first bytes of the rectangle it fills. The bytes are
+// copied, not cast, so the compiler's aliasing rules hold on both sides.
+static_assert(sizeof(HTREEITEM) <= sizeof(RECT));
+inline RECT TreeItemRectRequest(HTREEITEM hItem)
+{
+    RECT rc{};
+    std::memcpy(&rc, &hItem, sizeof(hItem));
+    return rc;
+}
+inline HTREEITEM TreeItemOfRectRequest(const RECT& rc)
+{
+    HTREEITEM hItem = nullptr;
+    std::memcpy(&hItem, &rc, sizeof(hItem));
+    return hItem;
+}
 
 // Registers "SysTreeView32"; RegisterStandardControls calls it.
 void RegisterTreeViewControl();

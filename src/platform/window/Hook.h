@@ -2,8 +2,9 @@
 // Window hooks. A hook is installed for one thread (dwThreadId) or, with 0, for every
 // thread of the process; a chain runs on the thread whose event it sees, its own hooks
 // (newest first) before the process-wide ones. The window core calls WH_CBT (HCBT_CREATEWND before a window's first
-// message, HCBT_DESTROYWND, HCBT_MINMAX); the input layer calls the other kinds through CallHookChain. Thread: install
-// and remove on the hooked thread; chains run on it.
+// message, HCBT_DESTROYWND, HCBT_MINMAX); GetMessage and PeekMessage call WH_GETMESSAGE with each message they take
+// (wParam PM_REMOVE or PM_NOREMOVE, lParam the MSG); the input layer calls the other kinds through CallHookChain.
+// Thread: install and remove on the hooked thread; chains run on it.
 
 #include "platform/window/WinUser.h"
 

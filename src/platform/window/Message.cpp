@@ -150,10 +150,13 @@ bool SwallowedByInputHooks(const MSG& msg)
     return false;
 }
 
-void AfterRetrieve(const MSG& msg, bool bRemove)
+// The thread's WH_GETMESSAGE hooks see every message it takes, as on Windows.
+void AfterRetrieve(MSG& msg, bool bRemove)
 {
     if (bRemove)
         CWindowManager::Get().InputHooks().OnMessageRetrieved(msg);
+    if (HasHooks(WH_GETMESSAGE))
+        CallHookChain(WH_GETMESSAGE, HC_ACTION, bRemove ? PM_REMOVE : PM_NOREMOVE, reinterpret_cast<LPARAM>(&msg));
 }
 
 std::vector<HWND> BroadcastTargets()

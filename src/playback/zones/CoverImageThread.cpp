@@ -21,9 +21,13 @@ CCoverImageThread::CCoverImageThread(CNowPlayingState* pState, CMediaFile* pReco
     m_bDeliverOnStop = false;
 }
 
-CCoverImageThread::~CCoverImageThread()
+CCoverImageThread::~CCoverImageThread() = default;
+
+CCoverImageThreadPtr CCoverImageThread::StartFor(CNowPlayingState* pState, CMediaFile* pRecord)
 {
-    Stop(kCoverStopTimeoutMs);
+    CCoverImageThreadPtr spThread(new CCoverImageThread(pState, pRecord));
+    spThread->Start(THREAD_PRIORITY_BELOW_NORMAL);
+    return spThread;
 }
 
 std::unique_ptr<CVXImage> CCoverImageThread::TakeImage()
@@ -34,12 +38,13 @@ std::unique_ptr<CVXImage> CCoverImageThread::TakeImage()
 int CCoverImageThread::Thread()
 {
     m_spImage.reset();
-    if (m_pRecord && m_pRecord->GetString(u"Media Type").CompareNoCase(u"Image") != 0) {
+    // Every step first looks whether the cover is still wanted.
+    if (m_pRecord && !IsStopRequested() && m_pRecord->GetString(u"Media Type").CompareNoCase(u"Image") != 0) {
         const CWString strPicture =
             CFileImageHelper(m_pRecord->GetDatabase()).GetImageFile(m_pRecord, eImageFilePicture);
         if (strPicture.IsNotEmpty() && !IsStopRequested()) {
             std::unique_ptr<CVXImage> spImage = CreateVXImage();
-            if (spImage && spImage->LoadFile(strPicture.View()))
+            if (spImage && spImage->LoadFile(strPicture.View()) && !IsStopRequested())
                 m_spImage = std::move(spImage);
         }
     }

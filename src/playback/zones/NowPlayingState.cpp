@@ -60,8 +60,7 @@ void CNowPlayingState::StartCoverLoad()
     coverPending = true;
     if (IsShutdownStarted())
         return;
-    coverThread = std::make_unique<CCoverImageThread>(this, pRecord);
-    coverThread->Start(THREAD_PRIORITY_BELOW_NORMAL);
+    coverThread = CCoverImageThread::StartFor(this, pRecord);
 }
 
 void CNowPlayingState::OnCoverLoaded(CCoverImageThread* pThread)
@@ -79,6 +78,11 @@ void CNowPlayingState::OnCoverLoaded(CCoverImageThread* pThread)
     PostToUiThread([spDone] {});
     coverPending = false;
     GetPlayerZoneServices().fnSendCommand(kNotifyPlayerCommand, kNotifyCover, 0);
+}
+
+bool CNowPlayingState::IsSettled() const
+{
+    return entries.size() == 1 && entries.front().remainingMs == -1 && !positionChanged && !listChanged;
 }
 
 int CNowPlayingState::GetPlaylistCurrentIndex() const

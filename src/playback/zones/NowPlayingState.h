@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/WString.h"
+#include "playback/zones/CoverImageThread.h"
 
-class CCoverImageThread;
 class CMediaFile;
 class CPlayerZone;
 class CVXImage;
@@ -78,6 +78,9 @@ public:
     void RefreshPlaylistPosition();
     // The cover thread finished (UI thread).
     void OnCoverLoaded(CCoverImageThread* pThread);
+    // One stream that runs out at no set time, and no notice waiting: until something changes,
+    // a refresh finds nothing to do.
+    bool IsSettled() const;
     CVXImage* GetCoverImage() const { return coverImage.get(); }
 
     CPlayerZone* zone;
@@ -94,7 +97,7 @@ public:
     CWString streamTitle;
     CWString streamArtist;
     CWString streamAlbum;
-    std::unique_ptr<CCoverImageThread> coverThread;
+    CCoverImageThreadPtr coverThread;
     bool coverPending = false;
     std::unique_ptr<CVXImage> coverImage;
 

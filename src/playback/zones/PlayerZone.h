@@ -149,6 +149,11 @@ public:
     // ---- The window
     LRESULT OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam);
     void OnTimer(UINT_PTR nId);
+    // The update timer sleeps while the zone is stopped and its now-playing state has
+    // settled: the next message the UI thread takes wakes it, since whatever could give it
+    // work (a command, an edit of the playlist, the engine) comes with one. Play wakes it too.
+    void SleepUpdateTimer();
+    void WakeUpdateTimer();
     void ApplyColors(int nDisplay);
     // The input hook's clicks on the zone's display: the left button released, and a double
     // click. A single click acts after 750 ms unless a double click came.

@@ -204,6 +204,8 @@ void CPlayerZone::OnTimer(UINT_PTR nId)
             GetPlayerZoneServices().fnWriteSharedMemory(this, false, bCurrent);
             if (bCurrent && bChanged)
                 GetPlayerZoneServices().fnPostCommand(kNotifyPlayerCommand, kNotifyEngineValues);
+            if (!bChanged && !IsActive() && m_NowPlaying.IsSettled())
+                SleepUpdateTimer();
         } else {
             Stop(0);
         }

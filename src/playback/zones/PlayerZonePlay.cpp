@@ -64,6 +64,7 @@ int CPlayerZone::Play(int nIndex, int nDirection)
     const SPlayerZoneServices& services = GetPlayerZoneServices();
     const int nState = GetEngineState();
     m_bInPlay = 1;
+    WakeUpdateTimer();
 
     CMediaFile* pRecord = nullptr;
     CFileName fileName;

@@ -23,6 +23,8 @@ struct CThread::SRun {
     DWORD nThreadId = 0; // guarded by mutex until bIdKnown
     bool bIdKnown = false;
     bool bResumed = false;
+    // The object, once StopAndDelete left it to the run; guarded by mutex.
+    std::unique_ptr<CThread> spLeftToRun;
 };
 
 namespace {
@@ -130,9 +132,40 @@ void CThread::ThreadProc(std::shared_ptr<SRun> spRun, CThread* pThis)
         spRun->cv.notify_all();
         spRun->cv.wait(lock, [&] { return spRun->bResumed; });
     }
-    pThis->m_nResult.store(pThis->Thread());
-    spRun->bEnded.store(true);
+    const int nResult = pThis->Thread();
+    std::unique_ptr<CThread> spLeft;
+    {
+        std::lock_guard lock(spRun->mutex);
+        spLeft = std::move(spRun->spLeftToRun);
+        pThis->m_nResult.store(nResult);
+        spRun->bEnded.store(true);
+    }
     SetEvent(spRun->hEnded.get());
+    if (!spLeft)
+        return;
+    // Nobody else holds the object now; it has no run left to wait for.
+    {
+        std::lock_guard lock(spLeft->m_runLock);
+        spLeft->m_spRun.reset();
+    }
+    spLeft.reset();
+}
+
+void CThread::StopAndDelete(std::unique_ptr<CThread> spThread)
+{
+    if (!spThread || spThread->Stop())
+        return;
+    const auto spRun = spThread->LockRun();
+    if (!spRun)
+        return;
+    {
+        std::lock_guard lock(spRun->mutex);
+        if (!spRun->bEnded.load()) {
+            spRun->spLeftToRun = std::move(spThread);
+            return;
+        }
+    }
+    // The body ended just now: the destructor's wait returns at once.
 }
 
 bool CThread::WaitForRunEnd(int nTimeoutMs)

@@ -20,7 +20,8 @@
 // notifications be delivered at Stop; elsewhere they are withdrawn). SetStopFlag,
 // IsStopRequested, IsRunning, the handles and WaitForWakeOrExit from any thread.
 // A subclass whose body uses its own members stops the thread in its own destructor: by the
-// time ~CThread runs they are gone.
+// time ~CThread runs they are gone. An owner that must not wait past the stop time-out
+// deletes through StopAndDelete instead (CThreadStopAndDelete as a unique_ptr's deleter).
 
 #include <atomic>
 #include <memory>
@@ -70,6 +71,12 @@ public:
     bool WaitForWakeOrExit(DWORD nMilliseconds);
     // Waits without limit for the body to end (at once when there is no run).
     void WaitForExit();
+    // Owner's thread: stops the thread with its stop time-out and deletes it. A body that
+    // outlasts the time-out is left the object, which its thread deletes once the body has
+    // returned: the caller never waits longer, and the body never runs on a deleted object.
+    // For subclasses whose body ends soon after the stop flag and whose destructor may run on
+    // the worker thread.
+    static void StopAndDelete(std::unique_ptr<CThread> spThread);
 
     // Any thread: the kernel id of the run's thread (0 without a run), the
     // run's handle (a waitable object that is signalled when the body has returned; null
@@ -110,4 +117,9 @@ private:
     int m_nStartCount = 0;
     mutable std::mutex m_runLock;
     std::shared_ptr<SRun> m_spRun; // guarded by m_runLock
+};
+
+// The deleter of an owner that must not wait past a thread's stop time-out.
+struct CThreadStopAndDelete {
+    void operator()(CThread* pThread) const { CThread::StopAndDelete(std::unique_ptr<CThread>(pThread)); }
 };

@@ -2,7 +2,6 @@
 // focus loss and the edit's destruction commit, Escape cancels; the parent's answer decides
 // whether the new text is kept.
 
-#include <cstring>
 #include <optional>
 
 #include "platform/controls/ListView.h"
@@ -104,7 +103,7 @@ protected:
     {
         RECT rc{};
         if (m_eView == ELabelEditView::Tree) {
-            std::memcpy(&rc, &m_hItem, sizeof(HTREEITEM)); // the item goes in, the rectangle comes out
+            rc = TreeItemRectRequest(m_hItem);
             SendMessageW(m_hView, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rc));
         } else {
             rc.left = LVIR_LABEL;

@@ -3,8 +3,6 @@
 
 #include "platform/controls/TreeView.h"
 
-#include <cstring>
-
 #include "platform/gdi/ImageList.h"
 #include "platform/window/ScrollBar.h"
 #include "ViewsTestSupport.h"
@@ -64,8 +62,7 @@ protected:
 
     static RECT LabelRect(HWND hTree, HTREEITEM hItem)
     {
-        RECT rc{};
-        std::memcpy(&rc, &hItem, sizeof(HTREEITEM)); // the item goes in, the rectangle comes out
+        RECT rc = TreeItemRectRequest(hItem);
         EXPECT_TRUE(SendMessageW(hTree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rc)));
         return rc;
     }

@@ -28,6 +28,22 @@ LRESULT InputHookMouse(int nCode, WPARAM wParam, LPARAM lParam)
     return g_bInputHookSwallows && wParam == WM_MOUSEWHEEL ? 1 : CallNextHookEx(nullptr, nCode, wParam, lParam);
 }
 
+constexpr UINT kHookedMessage = WM_APP + 7;
+
+// The remove flags of the test's message as a WH_GETMESSAGE hook saw it taken.
+std::vector<WPARAM>& MessageHookSeen()
+{
+    static std::vector<WPARAM> s_a;
+    return s_a;
+}
+
+LRESULT MessageHook(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    if (reinterpret_cast<const MSG*>(lParam)->message == kHookedMessage)
+        MessageHookSeen().push_back(wParam);
+    return CallNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
 class InputHookTest : public input_test::CInputTest {
 protected:
     void SetUp() override
@@ -72,6 +88,25 @@ TEST_F(InputHookTest, MouseHookCanDiscardAWheelTurn)
     EXPECT_GE(InputHookSeen().size(), 2u);
     UnhookWindowsHookEx(hHook);
     (void)hTop;
+}
+
+TEST_F(InputHookTest, GetMessageHookSeesEveryMessageTheThreadTakes)
+{
+    MessageHookSeen().clear();
+    HHOOK hHook = SetWindowsHookExW(WH_GETMESSAGE, MessageHook, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hHook, nullptr);
+    MSG msg;
+    PostThreadMessageW(GetCurrentThreadId(), kHookedMessage, 0, 0);
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, kHookedMessage, kHookedMessage, PM_NOREMOVE));
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, kHookedMessage, kHookedMessage, PM_REMOVE));
+    PostThreadMessageW(GetCurrentThreadId(), kHookedMessage, 0, 0);
+    ASSERT_EQ(GetMessageW(&msg, nullptr, kHookedMessage, kHookedMessage), TRUE);
+    EXPECT_EQ(MessageHookSeen(), (std::vector<WPARAM>{PM_NOREMOVE, PM_REMOVE, PM_REMOVE}));
+
+    UnhookWindowsHookEx(hHook);
+    PostThreadMessageW(GetCurrentThreadId(), kHookedMessage, 0, 0);
+    ASSERT_EQ(GetMessageW(&msg, nullptr, kHookedMessage, kHookedMessage), TRUE);
+    EXPECT_EQ(MessageHookSeen().size(), 3u) << "an unhooked hook sees nothing";
 }
 
 } // namespace

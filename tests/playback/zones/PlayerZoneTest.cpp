@@ -6,6 +6,8 @@
 #include "library/databases/CurPlaylistDB.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/storage/MediaFile.h"
+#include "platform/window/Message.h"
+#include "platform/window/UiThread.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/PlayRequest.h"
@@ -311,6 +313,37 @@ TEST_F(PlayerZoneTest, TheUpdateTimerFollowsTheAudibleFile)
     for (const auto& command : Commands(kNotifyPlayerCommand))
         bValuesNotice = bValuesNotice || command.nParam == kNotifyEngineValues;
     EXPECT_TRUE(bValuesNotice) << "values changed: 4, no zone bits";
+}
+
+TEST_F(PlayerZoneTest, AStoppedZonesUpdateTimerSleepsUntilTheThreadTakesAMessage)
+{
+    SetPlaylist({u"/m/a.wav"});
+    Engine();
+    const HWND hZone = Zone().GetWindow();
+    MSG msg;
+    auto fnTimerDue = [&] {
+        Clock().Advance(kZoneUpdateTimerMs);
+        return PeekMessageW(&msg, hZone, WM_TIMER, WM_TIMER, PM_NOREMOVE) != FALSE;
+    };
+    // Ticks until nothing is left to tell: then the timer sleeps.
+    for (int i = 0; i < 10 && fnTimerDue(); ++i)
+        Pump();
+    ASSERT_FALSE(fnTimerDue()) << "a stopped, settled zone has nothing to look at";
+    m_aCommands.clear();
+
+    // An edit comes with a message (a command, a task): the timer wakes with it and tells.
+    PostToUiThread([this] { Playlist().GetList().Append(AddAudio(u"/m/b.wav")->GetKey()); });
+    Pump();
+    ASSERT_TRUE(fnTimerDue());
+    Pump();
+    // The cover loader may report in between: look for the timer's notice among them.
+    bool bPlaylistNotice = false;
+    for (const auto& command : Commands(kNotifyPlayerCommand))
+        bPlaylistNotice = bPlaylistNotice || (command.nParam & kNotifyPlaylist) != 0;
+    EXPECT_TRUE(bPlaylistNotice);
+
+    ASSERT_EQ(1, Zone().PlayIndex(0));
+    EXPECT_TRUE(fnTimerDue()) << "playing, the timer runs";
 }
 
 TEST_F(PlayerZoneTest, ADoubleClickOnTheDisplayNeverShowsTheCoverAction)

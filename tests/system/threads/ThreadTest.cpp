@@ -44,7 +44,7 @@ public:
     std::atomic<int> m_nPostsAccepted{0};
     std::vector<SReceived> m_aReceived;
     std::atomic<bool>* m_pbExited = nullptr;
-    bool* m_pbDestroyed = nullptr;
+    std::atomic<bool>* m_pbDestroyed = nullptr;
     int m_nDeleteOnCode = -1;
 
 protected:
@@ -204,6 +204,45 @@ TEST_F(ThreadTest, ThreadStopTimeOutLeavesTheBodyRunningAndNeverStartsASecondOne
     EXPECT_FALSE(thread.IsRunning());
 }
 
+TEST_F(ThreadTest, ThreadStopAndDeleteLeavesABodyPastItsTimeOutTheObject)
+{
+    std::promise<void> release;
+    std::atomic<bool> bExited{false};
+    std::atomic<bool> bDestroyed{false};
+    auto spThread = std::make_unique<CTestThread>();
+    spThread->SetNotify(false);
+    spThread->SetStopTimeout(50);
+    spThread->HoldUntil(release.get_future().share());
+    spThread->m_pbExited = &bExited;
+    spThread->m_pbDestroyed = &bDestroyed;
+    ASSERT_TRUE(spThread->Start());
+    ASSERT_TRUE(Eventually([&] { return spThread->m_bEntered.load(); }));
+
+    const size_t nWaitersBefore = GetBlockedWaiterCount();
+    auto deleted = std::async(std::launch::async, [&] { CThread::StopAndDelete(std::move(spThread)); });
+    ASSERT_TRUE(WaitForBlockedWaiters(nWaitersBefore + 1, kRealLimit));
+    Clock().Advance(50);
+    ASSERT_EQ(deleted.wait_for(kRealLimit), std::future_status::ready) << "the owner waits no longer than the time-out";
+    EXPECT_FALSE(bExited) << "the body runs on";
+    EXPECT_FALSE(bDestroyed) << "the object stays while its body runs";
+
+    release.set_value();
+    ASSERT_TRUE(Eventually([&] { return bDestroyed.load(); })) << "the body's thread deletes it once the body returns";
+    EXPECT_TRUE(bExited);
+}
+
+TEST_F(ThreadTest, ThreadStopAndDeleteOfAPromptBodyDeletesAtOnce)
+{
+    std::atomic<bool> bDestroyed{false};
+    auto spThread = std::make_unique<CTestThread>();
+    spThread->SetNotify(false);
+    spThread->m_pbDestroyed = &bDestroyed;
+    ASSERT_TRUE(spThread->Start());
+    ASSERT_TRUE(Eventually([&] { return spThread->m_bEntered.load(); }));
+    ASSERT_TRUE(FinishesWithin([&] { CThread::StopAndDelete(std::move(spThread)); }));
+    EXPECT_TRUE(bDestroyed);
+}
+
 TEST_F(ThreadTest, ThreadWaitForWakeOrExitEndsWhenWoken)
 {
     CTestThread thread(0, false);
@@ -295,14 +334,14 @@ TEST_F(ThreadTest, ThreadDispatchDeliversOneTargetsNotificationsAtOnce)
 
 TEST_F(ThreadTest, ThreadHandlerMayDeleteItsOwnTarget)
 {
-    bool bDestroyed = false;
+    std::atomic<bool> bDestroyed{false};
     auto* pThread = new CTestThread(3, false);
     pThread->m_nDeleteOnCode = 1;
     pThread->m_pbDestroyed = &bDestroyed;
     ASSERT_TRUE(pThread->Start());
     ASSERT_TRUE(FinishesWithin([&] { pThread->WaitForExit(); }));
 
-    PumpUntil([&] { return bDestroyed; });
+    PumpUntil([&] { return bDestroyed.load(); });
     EXPECT_EQ(CThreadNotificationWindow::GetPendingCount(pThread), 0) << "the rest was withdrawn with the target";
     PumpAll();
 }

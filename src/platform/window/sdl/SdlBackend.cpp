@@ -30,7 +30,8 @@
 namespace {
 
 constexpr auto kCallTimeout = std::chrono::milliseconds(500);
-constexpr Uint32 kEventWaitMs = 10;
+// Without an event of our own to wake it, the display thread looks for requests this often.
+constexpr int kEventWaitMs = 10;
 
 // What the SDL window of a top-level window shows, as last set.
 struct SShown {
@@ -159,12 +160,17 @@ private:
     {
         std::lock_guard lock(m_mutex);
         fnAdd();
+        WakeLocked();
     }
+    // Any thread, with m_mutex held: the display thread stops waiting and serves its requests.
+    void WakeLocked();
     // Runs fnCall on the display thread and waits for it, at most kCallTimeout.
     bool CallOnDisplay(std::function<bool()> fnCall);
 
     // ---- Display thread
     void Run();
+    // Sleeps until there is an event or a request.
+    void WaitForWork();
     void ServeRequests();
     void Sync(HWND hWnd);
     void Create(HWND hWnd, SShown& shown, const SWindowState& state);
@@ -197,6 +203,11 @@ private:
     ECursorShape m_eCursorWanted = ECursorShape::Arrow;
     // Written by the display thread once SDL shows the shape.
     std::atomic<ECursorShape> m_eCursorShown{ECursorShape::Arrow};
+    // Requests wake the display thread: by this SDL event while it waits for SDL, by the
+    // condition while it has no window (SDL would poll then).
+    std::condition_variable m_cvWake;
+    Uint32 m_nWakeEvent = 0; // 0 until SDL has given one, and again once SDL has stopped
+    bool m_bWakePushed = false;
 
     // UI thread
     CThreadChecker m_uiThread;
@@ -238,6 +249,10 @@ void CSdlDisplay::Stop()
     m_uiThread.Check();
     *m_spRunning = false;
     m_bStop = true;
+    {
+        std::lock_guard lock(m_mutex);
+        WakeLocked();
+    }
     if (m_thread.joinable())
         m_thread.join();
 }
@@ -265,6 +280,7 @@ bool CSdlDisplay::CallOnDisplay(std::function<bool()> fnCall)
             spCall->bDone = true;
             spCall->cv.notify_all();
         });
+        WakeLocked();
     }
     std::unique_lock lock(spCall->mutex);
     return spCall->cv.wait_for(lock, kCallTimeout, [&] { return spCall->bDone; }) && spCall->bResult;
@@ -312,10 +328,13 @@ void CSdlDisplay::Run()
         std::lock_guard lock(m_mutex);
         m_bStarted = true;
         m_bStartOk = bOk;
-        if (bOk)
+        if (bOk) {
             m_aMonitors = ReadMonitors();
-        else
+            const Uint32 nEvent = SDL_RegisterEvents(1);
+            m_nWakeEvent = nEvent == static_cast<Uint32>(-1) ? 0 : nEvent;
+        } else {
             m_strStartError = CWString::FromUtf8(SDL_GetError());
+        }
     }
     m_cvStarted.notify_all();
     if (!bOk)
@@ -324,12 +343,7 @@ void CSdlDisplay::Run()
     SDL_StartTextInput();
     while (!m_bStop) {
         ServeRequests();
-        SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, kEventWaitMs)) {
-            do
-                HandleEvent(event);
-            while (SDL_PollEvent(&event));
-        }
+        WaitForWork();
         // Focus lost and not given to another of our windows: another program has it.
         if (m_bFocusLostPending && !SDL_GetKeyboardFocus()) {
             m_bFocusLostPending = false;
@@ -342,7 +356,50 @@ void CSdlDisplay::Run()
     for (auto& [eId, pCursor] : m_mapCursors)
         SDL_FreeCursor(pCursor);
     m_mapCursors.clear();
+    {
+        std::lock_guard lock(m_mutex);
+        m_nWakeEvent = 0;
+    }
     SDL_Quit();
+}
+
+void CSdlDisplay::WaitForWork()
+{
+    const bool bHasWindow = std::any_of(m_mapShown.begin(), m_mapShown.end(),
+                                        [](const auto& entry) { return entry.second.pWindow != nullptr; });
+    if (!bHasWindow) {
+        // SDL waits for the display only through a window; without one it would poll.
+        std::unique_lock lock(m_mutex);
+        m_cvWake.wait(lock,
+                      [this] { return m_bStop || !m_aCalls.empty() || !m_setChanged.empty() || !m_setDirty.empty(); });
+        return;
+    }
+    Uint32 nWakeEvent = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        nWakeEvent = m_nWakeEvent;
+    }
+    SDL_Event event;
+    if (!SDL_WaitEventTimeout(&event, nWakeEvent ? -1 : kEventWaitMs))
+        return;
+    do {
+        if (nWakeEvent && event.type == nWakeEvent) {
+            std::lock_guard lock(m_mutex);
+            m_bWakePushed = false;
+        } else {
+            HandleEvent(event);
+        }
+    } while (SDL_PollEvent(&event));
+}
+
+void CSdlDisplay::WakeLocked()
+{
+    m_cvWake.notify_all();
+    if (!m_nWakeEvent || m_bWakePushed)
+        return;
+    SDL_Event event{};
+    event.type = m_nWakeEvent;
+    m_bWakePushed = SDL_PushEvent(&event) == 1;
 }
 
 void CSdlDisplay::ServeRequests()

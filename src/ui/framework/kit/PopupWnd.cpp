@@ -205,11 +205,12 @@ bool VXPopupWnd::Create(bool bTopLevel, const VXWndRef& refOwner, VXSize size)
         bPlaced = true;
         WINDOWPLACEMENT placement{};
         if (ReadPlacement(&placement)) {
-            VXRect& rcNormal = reinterpret_cast<VXRect&>(placement.rcNormalPosition);
+            const VXRect rcNormal(placement.rcNormalPosition);
             if (IsResizable())
                 size = rcNormal.GetSize();
             else
-                rcNormal = VXRect::FromOriginSize(rcNormal.left, rcNormal.top, size.cx, size.cy);
+                placement.rcNormalPosition =
+                    VXRect::FromOriginSize(rcNormal.left, rcNormal.top, size.cx, size.cy).ToRECT();
             placement.length = c_nPlacementSize;
             placement.showCmd = SW_HIDE;
             SetWindowPlacement(m_hWnd, &placement);

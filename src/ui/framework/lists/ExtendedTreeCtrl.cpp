@@ -4,6 +4,7 @@
 #include "platform/base/Rect.h"
 #include "platform/base/Time.h"
 #include "platform/controls/CommonControls.h"
+#include "platform/controls/TreeView.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Drawing.h"
@@ -399,8 +400,7 @@ int CTreeCtrlEx::CToolTipSource::GetContent(uint64_t nKey, CWString& strText, VX
 
 VXRect CTreeCtrlEx::CToolTipSource::GetAnchorRect(uint64_t nKey, VXPoint ptScreen)
 {
-    RECT rc{};
-    *reinterpret_cast<HTREEITEM*>(&rc) = reinterpret_cast<HTREEITEM>(nKey);
+    RECT rc = TreeItemRectRequest(reinterpret_cast<HTREEITEM>(nKey));
     if (!nKey || !m_tree.SendMessage(TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rc)))
         return VXRect(ptScreen.x, ptScreen.y, ptScreen.x + 1, ptScreen.y + 1);
     POINT ptTopLeft{rc.left, rc.top};
@@ -479,8 +479,7 @@ LRESULT CTreeCtrlEx::OnGetDragImage(LPARAM lParam)
     *pInfo = VXDragImageInfo();
     if (!m_hDragItem)
         return 1;
-    RECT rc{};
-    *reinterpret_cast<HTREEITEM*>(&rc) = m_hDragItem;
+    RECT rc = TreeItemRectRequest(m_hDragItem);
     if (!SendMessage(TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&rc)) || IsRectEmptyValue(rc))
         return 1;
     const int cx = rc.right - rc.left;

@@ -4,11 +4,11 @@
 
 #include "ui/framework/lists/ExtendedTreeCtrl.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/controls/CommonControls.h"
+#include "platform/controls/TreeView.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/Monitors.h"
@@ -108,8 +108,7 @@ protected:
     // The middle of the item's label on the screen.
     POINT LabelPoint(HTREEITEM hItem)
     {
-        RECT rc{};
-        std::memcpy(&rc, &hItem, sizeof(HTREEITEM)); // the item goes in, the rectangle comes out
+        RECT rc = TreeItemRectRequest(hItem);
         EXPECT_TRUE(m_tree.SendMessage(TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rc)));
         POINT pt{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
         ::ClientToScreen(m_tree.m_hWnd, &pt);
@@ -354,8 +353,7 @@ TEST_F(ExtendedTreeTest, DragsStartOnlyWhenTheOwnerAllowsAndGetTheRowPicture)
     dragFromA();
     ASSERT_EQ(m_tree.m_ahDragged, std::vector<HTREEITEM>{hA});
     EXPECT_EQ(m_tree.m_nDragImageResult, 1);
-    RECT rcRow{};
-    std::memcpy(&rcRow, &hA, sizeof(HTREEITEM)); // the item goes in, the rectangle comes out
+    RECT rcRow = TreeItemRectRequest(hA);
     ASSERT_TRUE(m_tree.SendMessage(TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&rcRow)));
     const VXDragImageInfo& info = m_tree.m_dragImage;
     EXPECT_EQ(info.sizeDragImage.cx, rcRow.right - rcRow.left);

@@ -136,7 +136,7 @@ TEST_F(UniversalEditTagListTest, AnAddedTagIsCheckedOnTopEvenWhenItExists)
     SetValue(CWStringArray(), CWStringArray());
     SMessageBoxAnswer answer;
     answer.m_nResult = IDOK;
-    answer.m_strInput = u"Rock";
+    answer.m_strInput = std::u16string(u"Rock");
     std::vector<SMessageBoxRequest> aAsked;
     SetMessageBoxResponder([&](const SMessageBoxRequest& request) {
         aAsked.push_back(request);
