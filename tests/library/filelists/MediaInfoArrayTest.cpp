@@ -131,10 +131,11 @@ TEST_F(CMediaInfoArrayTest, StreamLoadRefusesDamageAndKeepsOnlyTheKeysReadWhole)
     };
     const SCase kCases[] = {
         {"another tag",
-         Int32Bytes(4) + std::string("M\0F\0I\0B\0", 8) + Int32Bytes(2) + Int32Bytes(0) + Int32Bytes(-1)},
-        {"version 3", strTag + Int32Bytes(3) + Int32Bytes(0) + Int32Bytes(-1)},
-        {"count above the limit", strTag + Int32Bytes(2) + Int32Bytes(kMaxStreamEntries + 1) + Int32Bytes(-1)},
-        {"negative count", strTag + Int32Bytes(2) + Int32Bytes(-1) + Int32Bytes(-1)},
+         Int32Bytes(4) + std::string("M\0F\0I\0B\0", 8) + Int32Bytes(2) + Int32Bytes(0) + Int32Bytes(-1),
+         {}},
+        {"version 3", strTag + Int32Bytes(3) + Int32Bytes(0) + Int32Bytes(-1), {}},
+        {"count above the limit", strTag + Int32Bytes(2) + Int32Bytes(kMaxStreamEntries + 1) + Int32Bytes(-1), {}},
+        {"negative count", strTag + Int32Bytes(2) + Int32Bytes(-1) + Int32Bytes(-1), {}},
         {"fewer keys than counted", strTag + Int32Bytes(2) + Int32Bytes(3) + Int32Bytes(0) + Int32Bytes(1), {1}},
     };
     for (const SCase& c : kCases) {
