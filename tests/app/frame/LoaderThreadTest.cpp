@@ -13,6 +13,7 @@
 #include "platform/base/Wait.h"
 #include "platform/window/Message.h"
 #include "platform/window/UiThread.h"
+#include "playback/engine/PlaybackEngineFactory.h"
 #include "support/HalvoraTest.h"
 
 namespace {
@@ -56,6 +57,9 @@ protected:
     void SetUp() override
     {
         CHalvoraTest::SetUp();
+        // The media framework's first start scans its plug-ins in real time, seconds on a fresh
+        // machine: done here, it cannot outlast the moved clock inside the loader's own step.
+        PreparePlaybackEngines();
         ASSERT_TRUE(AttachUiThread());
         SetShutdownStarted(false);
     }
