@@ -20,6 +20,7 @@
 namespace {
 
 constexpr int kUIModeStandard = -999;
+constexpr int kLastUIModeRequest = -7;
 constexpr int kWebInfoProductText = 2;
 constexpr int kExpandAllCommand = 25016;
 
@@ -45,7 +46,9 @@ public:
         const CHVUICore* pUICore = GetUICore();
         return pUICore ? pUICore->GetMode() : kUIModeUnset;
     }
-    // Asking for the mode the program is in again goes back to the standard window.
+    // The UI core keeps the mode only: base codes become their first mode, a toggle of the
+    // mode the program is in goes back to the standard window, and the requests that need the
+    // windows' own switching (-1 to -7) are left to it.
     void SetUIMode(int nMode, bool bToggle, bool* pChanged) override
     {
         CHVUICore* pUICore = GetUICore();
@@ -53,12 +56,18 @@ public:
             *pChanged = false;
         if (!pUICore)
             return;
+        static constexpr int kFirstModeOfBase[] = {kUIModeStandard, -998, -996, -994};
+        int nTarget = nMode >= 0 && nMode <= 3 ? kFirstModeOfBase[nMode] : nMode;
+        if (nTarget < 0 && nTarget >= kLastUIModeRequest) {
+            LogLine(eLogGeneral, u"CHVGeneralCommandHandler", u"UI-mode request %d left to the UI core", nTarget);
+            return;
+        }
         const int nOld = pUICore->GetMode();
-        if (bToggle && NormalizeUIMode(nMode) == NormalizeUIMode(nOld) && NormalizeUIMode(nOld) != 0)
-            nMode = kUIModeStandard;
-        pUICore->SetMode(nMode);
+        if (bToggle && nTarget != kUIModeStandard && nTarget == nOld)
+            nTarget = kUIModeStandard;
+        pUICore->SetMode(nTarget);
         if (pChanged)
-            *pChanged = NormalizeUIMode(nOld) != NormalizeUIMode(nMode);
+            *pChanged = nTarget != nOld;
     }
     bool HasActiveViewTab() override
     {
