@@ -24,6 +24,8 @@
 #include "ui/framework/kit/EditMenuTracker.h"
 #include "ui/framework/lists/ComboDropList.h"
 #include "ui/framework/lists/UniversalEditTagList.h"
+#include "ui/main/commands/GeneralCommandHandler.h"
+#include "ui/main/menus/RecentCommands.h"
 
 namespace {
 
@@ -84,6 +86,9 @@ int main(int argc, char** argv)
     // The factory's makers and the file lists' services, before start-up makes the core.
     InstallMainUIHelperMaker();
     InstallFileListProgramServices();
+    // The general commands, a second start's hand-over among them, and the menus' recent list.
+    InstallGeneralCommandHandler(&s_startup.GetActions());
+    InstallRecentCommandsHelper();
     s_startup.WatchEndSessionSignals();
     if (s_startup.InitInstance()) {
         std::printf("Halvora is running; Ctrl+C or SIGTERM ends it.\nData: %s\nLog: %s\n",

@@ -58,6 +58,8 @@ void InstallFactoryMakers(SHVFactoryMakers makers)
         installed.fnColumnTypeFactory = std::move(makers.fnColumnTypeFactory);
     if (makers.fnListColumns)
         installed.fnListColumns = std::move(makers.fnListColumns);
+    if (makers.fnGeneralCommandHandler)
+        installed.fnGeneralCommandHandler = std::move(makers.fnGeneralCommandHandler);
 }
 
 void ResetFactoryMakers()
@@ -130,7 +132,8 @@ std::unique_ptr<CHVCommandHandler> CHVFactory::CreateHelpCommandHandler()
 
 std::unique_ptr<CHVCommandHandler> CHVFactory::CreateGeneralCommandHandler()
 {
-    return nullptr;
+    const auto& fnMaker = FactoryMakers().fnGeneralCommandHandler;
+    return fnMaker ? fnMaker() : nullptr;
 }
 
 std::unique_ptr<CHVCommandHandler> CHVFactory::CreateOtherCommandHandler()

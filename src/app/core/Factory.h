@@ -9,8 +9,8 @@
 //
 // Objects whose classes rank above the application core come from makers that their layers
 // install at start-up (InstallFactoryMakers): the frame's main UI helper, the window kit's
-// column factory and view column array. Without a maker the column factory is the library's
-// own and the others are null.
+// column factory and view column array, the user interface's general command handler. Without
+// a maker the column factory is the library's own and the others are null.
 // Thread: the UI thread.
 
 #include <cstdint>
@@ -52,6 +52,7 @@ struct SHVFactoryMakers {
     std::function<CHVPlayerAppMainUIHelper*(IMainUIParts& parts)> fnMainUIHelper;
     std::function<std::unique_ptr<CFileColumnFactory>(HVDB* pDatabase)> fnColumnTypeFactory;
     std::function<CViewColumnArray*(HVDB* pDatabase)> fnListColumns;
+    std::function<std::unique_ptr<CHVCommandHandler>()> fnGeneralCommandHandler;
 };
 void InstallFactoryMakers(SHVFactoryMakers makers);
 // Back to no makers (tests).

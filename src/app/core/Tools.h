@@ -188,9 +188,31 @@ public:
     virtual void StopRecordingManager() = 0;
 };
 
+// One recent command: the menu captions that led to it, joined by " > ", and its command.
+struct SHVRecentCommand {
+    CWString strText;
+    int nCode = 0;
+    intptr_t nParam = 0;
+};
+
+// The recent commands, newest first.
 class CMRUCommandHelper : public CHVTool {
 public:
+    static constexpr size_t c_nMaxEntries = 16;
+
     virtual void Save() = 0;
+    // An entry of the same text goes; the new one comes first; only the newest 16 stay.
+    void Add(SHVRecentCommand entry)
+    {
+        std::erase_if(m_aEntries, [&entry](const SHVRecentCommand& old) { return old.strText == entry.strText; });
+        m_aEntries.insert(m_aEntries.begin(), std::move(entry));
+        if (m_aEntries.size() > c_nMaxEntries)
+            m_aEntries.resize(c_nMaxEntries);
+    }
+    const std::vector<SHVRecentCommand>& GetEntries() const { return m_aEntries; }
+
+private:
+    std::vector<SHVRecentCommand> m_aEntries;
 };
 
 class CMRUSendToInfo : public CHVTool {

@@ -427,7 +427,12 @@ bool CAppStartup::OnFrameMessage(HWND, UINT nMessage, WPARAM wParam, LPARAM lPar
         return true;
     case WM_HVCOMMAND:
         if (static_cast<int>(wParam) == HVC_SECOND_INSTANCE_LAUNCHED) {
-            HandleSecondInstanceLaunched(static_cast<int>(lParam), m_actions);
+            // The general command handler answers a second start through the command bus; a
+            // program without one answers here.
+            CHVToolsCore* pTools = GetToolsCore();
+            if (!pTools || !pTools->GetGeneralCommandHandler() ||
+                SendHVCommandArgs(HVC_SECOND_INSTANCE_LAUNCHED, lParam) == 0)
+                HandleSecondInstanceLaunched(static_cast<int>(lParam), m_actions);
             nResult = 1;
             return true;
         }

@@ -1,7 +1,6 @@
 #pragma once
 // VXMenuResult: what a kit menu reports when it ends: the chosen command (-1: none), its
 // text and item, a few texts and the path of item positions from the top menu down.
-// VXCommandHandler: the owner of a kit menu's commands, which fills menus and runs choices.
 // Thread: the UI thread.
 
 #include "core/DynArray.h"
@@ -46,18 +45,4 @@ public:
     CWString m_strPath;
     CDynArray<int> m_anValues;
     int m_nStamp = -1;
-};
-
-class VXMenu;
-
-class VXCommandHandler {
-public:
-    virtual ~VXCommandHandler() = default;
-    virtual void FillMenu(VXMenu* pMenu, void* pContext) = 0;
-    virtual int FillSubmenu(VXMenu* /*pMenu*/, void* /*pContext*/) { return 0; }
-    virtual int OnMenuItem(VXMenuResult& /*result*/, void* /*pContext*/) { return 0; }
-    // Runs the chosen command; the base has no recent-command list or command bus to use yet
-    // and does nothing.
-    virtual void ExecuteItem(VXMenuResult& /*result*/, void* /*pContext*/) {}
-    virtual bool IsEnabled() { return true; }
 };

@@ -1,0 +1,248 @@
+#include "ui/main/commands/GeneralCommandServices.h"
+
+#include "app/core/HVCore.h"
+#include "app/core/Tools.h"
+#include "app/core/ToolsCore.h"
+#include "app/core/UICore.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/organise/PlaylistsDB.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaFile.h"
+#include "platform/dialogs/MessageBox.h"
+#include "playback/zones/PlayerZone.h"
+#include "system/log/LogScope.h"
+#include "system/process/RunProgram.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/ProductInfo.h"
+#include "ui/framework/filelist/FileListOpsServices.h"
+
+namespace {
+
+constexpr int kUIModeStandard = -999;
+constexpr int kLastUIModeRequest = -7;
+constexpr int kWebInfoProductText = 2;
+constexpr int kExpandAllCommand = 25016;
+
+ISecondInstanceHost*& InstalledSecondInstanceHost()
+{
+    static ISecondInstanceHost* s_pHost = nullptr;
+    return s_pHost;
+}
+
+// Parts of the program that do not exist yet say so in the log when a command needs them.
+void LogMissing(const char16_t* pszWhat)
+{
+    LogLine(eLogGeneral, u"CHVGeneralCommandHandler", u"Not available: %s", CWString(pszWhat));
+}
+
+class CProgramGeneralCommandServices final : public IHVGeneralCommandServices {
+public:
+    LRESULT SendCommand(const HVCommand& command) override { return SendHVCommand(command); }
+    BOOL PostCommand(const HVCommand& command) override { return PostHVCommand(command); }
+
+    int GetUIMode() override
+    {
+        const CHVUICore* pUICore = GetUICore();
+        return pUICore ? pUICore->GetMode() : kUIModeUnset;
+    }
+    // The UI core keeps the mode only: base codes become their first mode, a toggle of the
+    // mode the program is in goes back to the standard window, and the requests that need the
+    // windows' own switching (-1 to -7) are left to it.
+    void SetUIMode(int nMode, bool bToggle, bool* pChanged) override
+    {
+        CHVUICore* pUICore = GetUICore();
+        if (pChanged)
+            *pChanged = false;
+        if (!pUICore)
+            return;
+        static constexpr int kFirstModeOfBase[] = {kUIModeStandard, -998, -996, -994};
+        int nTarget = nMode >= 0 && nMode <= 3 ? kFirstModeOfBase[nMode] : nMode;
+        if (nTarget < 0 && nTarget >= kLastUIModeRequest) {
+            LogLine(eLogGeneral, u"CHVGeneralCommandHandler", u"UI-mode request %d left to the UI core", nTarget);
+            return;
+        }
+        const int nOld = pUICore->GetMode();
+        if (bToggle && nTarget != kUIModeStandard && nTarget == nOld)
+            nTarget = kUIModeStandard;
+        pUICore->SetMode(nTarget);
+        if (pChanged)
+            *pChanged = nTarget != nOld;
+    }
+    bool HasActiveViewTab() override
+    {
+        const CHVUICore* pUICore = GetUICore();
+        return pUICore && pUICore->GetActiveViewTab();
+    }
+    // The view tabs keep no history yet.
+    int GetHistoryIndex() override { return 0; }
+    int GetHistoryCount() override { return 0; }
+    void StepHistory(int) override { LogMissing(u"view history"); }
+    void ShowDefaultView() override { LogMissing(u"default view"); }
+    void SearchActiveTab(const CWString&) override { LogMissing(u"search in the view"); }
+    void FocusSearch() override { LogMissing(u"search box"); }
+    void CycleViewTab(int nDirection) override
+    {
+        CHVUICore* pUICore = GetUICore();
+        if (!pUICore || pUICore->GetViewTabs().empty())
+            return;
+        const auto& aspTabs = pUICore->GetViewTabs();
+        const int nCount = static_cast<int>(aspTabs.size());
+        int nActive = 0;
+        for (int i = 0; i < nCount; ++i) {
+            if (aspTabs[static_cast<size_t>(i)].get() == pUICore->GetActiveViewTab())
+                nActive = i;
+        }
+        const int nNext = ((nActive + nDirection) % nCount + nCount) % nCount;
+        pUICore->SetActiveViewTab(aspTabs[static_cast<size_t>(nNext)].get());
+    }
+    void AddViewTabToActiveGroup() override { LogMissing(u"split view groups"); }
+    void ActivateViewTab(int) override { LogMissing(u"view tab IDs"); }
+    // Without split groups every tab is in the one group of the window.
+    int GetSplitGroupTabCount(int nTabId) override
+    {
+        const CHVUICore* pUICore = GetUICore();
+        if (!pUICore || FindTab(nTabId) == nullptr)
+            return 0;
+        return static_cast<int>(pUICore->GetViewTabs().size());
+    }
+    void CloseViewTab(int nTabId) override
+    {
+        if (CHVViewTab* pTab = FindTab(nTabId))
+            GetUICore()->RemoveViewTab(pTab);
+    }
+    void RefreshAllViews() override
+    {
+        if (CHVUICore* pUICore = GetUICore()) {
+            for (const auto& spTab : pUICore->GetViewTabs())
+                spTab->MarkForUpdate();
+        }
+    }
+
+    // The full-screen interface does not exist yet: no container, no navigation state.
+    bool HasDivantaContainer() override { return false; }
+    void ShowDivantaLocation(int) override {}
+    bool DivantaCurrentHasOpenedLevels() override { return false; }
+    bool DivantaTryOther(bool) override { return false; }
+    void DivantaSwitchToOther() override {}
+    void DivantaStorePositions() override {}
+
+    bool IsCurrentZoneActive() override
+    {
+        const CPlayerZone* pZone = GetPlayerZone(-1);
+        return pZone && pZone->IsActive();
+    }
+
+    bool IsPartyModeOn() override
+    {
+        HVDB* pDatabase = GetHVDB();
+        return pDatabase && pDatabase->IsPartyMode();
+    }
+    // No password dialog exists yet: party mode stays as it is, as after a cancelled dialog.
+    bool AskPartyModePassword(const SPartyModePrompt&) override
+    {
+        LogMissing(u"party-mode password dialog");
+        return false;
+    }
+    void ReloadLibrary(bool) override { LogMissing(u"library reload for party mode"); }
+    void SetStatusText(const CWString&) override {}
+    void RelayoutMainUI() override {}
+    void RefreshFrameTitle() override {}
+    bool ShowLocationView(int nLocation) override
+    {
+        LogLine(eLogGeneral, u"CHVGeneralCommandHandler", u"No view for location %d", nLocation);
+        return false;
+    }
+    bool ShowStartPageView() override
+    {
+        LogMissing(u"start page");
+        return false;
+    }
+    bool ShowPlaylistView(int nPlaylistId) override
+    {
+        HVDB* pDatabase = GetHVDB();
+        CPlaylistsExDB* pPlaylists = pDatabase ? pDatabase->GetPLDB() : nullptr;
+        if (!pPlaylists || !pPlaylists->GetPlaylistByID(nPlaylistId))
+            return false;
+        LogMissing(u"playlist view");
+        return false;
+    }
+    void SetMediaMode(int nMediaType) override
+    {
+        CHVToolsCore* pTools = GetToolsCore();
+        if (!pTools || !pTools->GetMediaModeHelper())
+            return;
+        HVCommand command;
+        command.code = kExpandAllCommand;
+        (void)SendHVCommand(command);
+        LogLine(eLogGeneral, u"CHVGeneralCommandHandler", u"No view scheme view for media type %d", nMediaType);
+    }
+    void ShowAccessControl() override { LogMissing(u"access control dialog"); }
+    void SetServerMode(bool bOn) override
+    {
+        CHVToolsCore* pTools = GetToolsCore();
+        if (CServerModeHelper* pHelper = pTools ? pTools->GetServerModeHelper(true) : nullptr)
+            pHelper->Enable(bOn);
+    }
+    void RecheckLibrary() override
+    {
+        HVDB* pDatabase = GetHVDB();
+        if (CPlaylistsExDB* pPlaylists = pDatabase ? pDatabase->GetPLDB() : nullptr)
+            (void)pPlaylists->InvalidateSmartlists();
+    }
+    bool GetFirstLibraryFile(SWebInfoFile& file) override
+    {
+        HVCommand refresh;
+        refresh.code = HVC_LIBRARY_LIST_CHANGED;
+        (void)SendHVCommand(refresh);
+        const CMediaInfoArray* pFiles = GetFileListOpsServices().GetLibraryFileList();
+        CMediaFile* pFile = pFiles && pFiles->GetCount() > 0 ? pFiles->GetFileAt(0) : nullptr;
+        if (!pFile)
+            return false;
+        file.strArtist = pFile->GetString(u"Artist");
+        file.strAlbum = pFile->GetString(u"Album");
+        file.strName = pFile->GetString(u"Name");
+        return true;
+    }
+    CWString GetWebInfoAddress() override { return GetProductString(kWebInfoProductText); }
+    CWString GetProductName() override { return GetProductDisplayName(); }
+    void OpenLink(const CWString& strAddress) override
+    {
+        if (strAddress.IsEmpty() || !OpenUrl(strAddress))
+            LogLine(eLogGeneral, u"CHVGeneralCommandHandler", u"Could not open the link");
+    }
+
+    bool AskYesNo(const CWString& strText, const CWString& strCaption) override
+    {
+        return AskMessageBox(strText, strCaption, MB_YESNO, IDYES) == IDYES;
+    }
+    ISecondInstanceHost* GetSecondInstanceHost() override { return InstalledSecondInstanceHost(); }
+
+private:
+    // The tab of the ID: -1 the active one; others count from 1 in the tabs' order.
+    static CHVViewTab* FindTab(int nTabId)
+    {
+        const CHVUICore* pUICore = GetUICore();
+        if (!pUICore)
+            return nullptr;
+        if (nTabId == -1)
+            return pUICore->GetActiveViewTab();
+        const auto& aspTabs = pUICore->GetViewTabs();
+        return nTabId >= 1 && nTabId <= static_cast<int>(aspTabs.size())
+                   ? aspTabs[static_cast<size_t>(nTabId - 1)].get()
+                   : nullptr;
+    }
+};
+
+} // namespace
+
+IHVGeneralCommandServices& GetProgramGeneralCommandServices()
+{
+    static CProgramGeneralCommandServices s_services;
+    return s_services;
+}
+
+void SetProgramSecondInstanceHost(ISecondInstanceHost* pHost)
+{
+    InstalledSecondInstanceHost() = pHost;
+}
