@@ -24,6 +24,7 @@
 #include "ui/framework/kit/EditMenuTracker.h"
 #include "ui/framework/lists/ComboDropList.h"
 #include "ui/framework/lists/UniversalEditTagList.h"
+#include "ui/main/frame/SkinnedMainFrame.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ int main(int argc, char** argv)
     InstallVXTagListFactory();
     // The factory's makers and the file lists' services, before start-up makes the core.
     InstallMainUIHelperMaker();
+    InstallSkinnedMainFrame();
     InstallFileListProgramServices();
     s_startup.WatchEndSessionSignals();
     if (s_startup.InitInstance()) {
