@@ -193,7 +193,10 @@ bool CSkinnedMainFrame::OnFrameMessage(HWND hFrame, UINT nMessage, WPARAM wParam
     case WM_ACTIVATEAPP:
     case WM_ACTIVATE:
     case WM_NCACTIVATE:
-        PostHVCommandArgs(kFrameActivationCommand);
+        // A frame that is hidden (or going) has no transparency to update, and a record posted
+        // to a window that is destroyed before it is taken would never be freed.
+        if (IsWindowVisible(hFrame))
+            PostHVCommandArgs(kFrameActivationCommand);
         return false;
     case WM_SETCURSOR:
         if (reinterpret_cast<HWND>(wParam) != hFrame)
@@ -205,6 +208,8 @@ bool CSkinnedMainFrame::OnFrameMessage(HWND hFrame, UINT nMessage, WPARAM wParam
         if (GetCapture() == hFrame)
             ReleaseCapture();
         m_bCreated = false;
+        if (g_pSkinnedMainFrame == this)
+            g_pSkinnedMainFrame = nullptr;
         return false;
     default:
         return false;
@@ -218,6 +223,7 @@ void CSkinnedMainFrame::ShowFrame(HWND hFrame, int nShowCmd, const CWString& str
     m_threadChecker.Check();
     m_hWnd = hFrame;
     LoadMinimumSize();
+    // Finds (and remembers) the strip of an auto-hiding taskbar on the frame's monitor.
     RECT rcWork{};
     GetIdealMaximizeRect(rcWork);
     const bool bActivating = nShowCmd == SW_SHOW || nShowCmd == SW_SHOWNORMAL;

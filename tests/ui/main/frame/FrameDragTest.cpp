@@ -47,6 +47,9 @@ protected:
         m_pSkin->EndFrameDrag(m_hFrame, ptRelease);
         return nBegun;
     }
+
+    // Outlives the frame, which asks it until it is gone.
+    CInsetServices m_insetServices;
 };
 
 TEST_F(FrameDragTest, TheCaptionSnapsToAWorkAreaEdgeWithinNinePixelsButNotTen)
@@ -181,8 +184,7 @@ TEST_F(FrameDragTest, TheCursorShowsTheSizingArrowOfTheRegionUnderIt)
 
 TEST_F(FrameDragTest, TheMouseMovesAndSizesTheFrameAndAReleaseOutsideEveryWindowEndsTheDrag)
 {
-    CInsetServices services;
-    SetMainFrameServices(&services);
+    SetMainFrameServices(&m_insetServices);
     MakeFrame();
     PlaceFrame(RECT{200, 200, 1000, 800});
 

@@ -55,8 +55,7 @@ void CSkinnedFrameTest::SetUp()
 
 void CSkinnedFrameTest::TearDown()
 {
-    DestroyMainFrame();
-    Pump();
+    DestroyFrame();
     SetMainFrameSkinMaker(nullptr);
     SetFrameMessageFilter(nullptr);
     SetMainFrameDevicePollInterval(2000);
@@ -84,6 +83,13 @@ void CSkinnedFrameTest::MakeFrame(int nUIMode)
     m_pSkin = GetSkinnedMainFrame();
     ASSERT_NE(m_pSkin, nullptr);
     ASSERT_EQ(m_pSkin->GetSafeHwnd(), m_hFrame);
+}
+
+void CSkinnedFrameTest::DestroyFrame()
+{
+    Pump(); // the frame's posted command records are freed by the frame that takes them
+    DestroyMainFrame();
+    Pump();
 }
 
 void CSkinnedFrameTest::PlaceFrame(const RECT& rc)

@@ -97,6 +97,8 @@ protected:
     static void SetMonitors(std::vector<SMonitorDesc> aMonitors);
     // Makes the program's frame in the UI mode with the skin as it is now.
     void MakeFrame(int nUIMode = -999);
+    // Takes what was posted to the frame, then destroys it.
+    void DestroyFrame();
     // A normal frame at the rectangle, shown.
     void PlaceFrame(const RECT& rc);
     static RECT FrameRect(HWND hFrame);

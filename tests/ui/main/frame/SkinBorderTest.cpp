@@ -49,7 +49,30 @@ private:
     HGDIOBJ m_hOld = nullptr;
 };
 
-using SkinBorderTest = CSkinnedFrameTest;
+// The main UI window leaves the borders showing, as the main window's layout does.
+class CBorderServices final : public IMainFrameServices {
+public:
+    void LayoutMainUIWindow(HWND hFrame, HWND hMainUI) override
+    {
+        RECT rc{};
+        GetClientRect(hFrame, &rc);
+        const RECT rcInsets = GetFrameBorderInsets();
+        MoveWindow(hMainUI, rcInsets.left, rcInsets.top, rc.right - rcInsets.left - rcInsets.right,
+                   rc.bottom - rcInsets.top - rcInsets.bottom, TRUE);
+    }
+};
+
+class SkinBorderTest : public CSkinnedFrameTest {
+protected:
+    void TearDown() override
+    {
+        CSkinnedFrameTest::TearDown();
+        SetMainFrameServices(nullptr);
+    }
+
+    // Outlives the frame, which asks it until it is gone.
+    CBorderServices m_borderServices;
+};
 
 TEST_F(SkinBorderTest, ThreeLeftColoursDrawThreeLinesFromTheLeftEdgeAndNothingElse)
 {
@@ -103,23 +126,9 @@ TEST_F(SkinBorderTest, ASkinItemWinsOverTheFillWhichWinsOverTheLines)
     EXPECT_EQ(nLeft + nTop + nRight + nBottom, 0);
 }
 
-// The main UI window leaves the borders showing, as the main window's layout does.
-class CBorderServices final : public IMainFrameServices {
-public:
-    void LayoutMainUIWindow(HWND hFrame, HWND hMainUI) override
-    {
-        RECT rc{};
-        GetClientRect(hFrame, &rc);
-        const RECT rcInsets = GetFrameBorderInsets();
-        MoveWindow(hMainUI, rcInsets.left, rcInsets.top, rc.right - rcInsets.left - rcInsets.right,
-                   rc.bottom - rcInsets.top - rcInsets.bottom, TRUE);
-    }
-};
-
 TEST_F(SkinBorderTest, TheFramePaintsItsBordersWithAndWithoutASkin)
 {
-    CBorderServices services;
-    SetMainFrameServices(&services);
+    SetMainFrameServices(&m_borderServices);
     struct SCase {
         bool bSkin;
         COLORREF crTopLeft;
@@ -147,9 +156,8 @@ TEST_F(SkinBorderTest, TheFramePaintsItsBordersWithAndWithoutASkin)
         EXPECT_EQ(GetPixel(hDC, 0, 0), c.crTopLeft);
         EXPECT_EQ(GetPixel(hDC, 200, 1), c.bSkin ? RGB(40, 60, 120) : RGB(160, 160, 160));
         ReleaseDC(m_hFrame, hDC);
-        DestroyMainFrame();
+        DestroyFrame();
     }
-    SetMainFrameServices(nullptr);
 }
 
 } // namespace

@@ -100,7 +100,7 @@ TEST_F(SkinnedMainFrameTest, TheStoredPlacementIsTheFortyFourBytesOfTheRecordAnd
             EXPECT_EQ(aBytes[i * 4 + b], (n >> (8 * b)) & 0xFF) << "word " << i << " byte " << b;
     }
 
-    DestroyMainFrame();
+    DestroyFrame();
     MakeFrame();
     ShowStandard();
     EXPECT_FALSE(IsZoomed(m_hFrame));
@@ -145,7 +145,7 @@ TEST_F(SkinnedMainFrameTest, AMinimisedPlacementOpensAsItWasBeforeTheMinimise)
         EXPECT_FALSE(IsIconic(m_hFrame));
         EXPECT_EQ(IsZoomed(m_hFrame) != FALSE, c.bMaximized);
         EXPECT_TRUE(IsWindowVisible(m_hFrame));
-        DestroyMainFrame();
+        DestroyFrame();
     }
 }
 
@@ -170,8 +170,24 @@ TEST_F(SkinnedMainFrameTest, ASizeBelowTheSkinsMinimumSnapsBackToIt)
         PlaceFrame(RECT{100, 100, 900, 700});
         SetWindowPos(m_hFrame, nullptr, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER);
         EXPECT_EQ(RectText(FrameRect()), RectText(c.rcExpected));
-        DestroyMainFrame();
+        DestroyFrame();
     }
+}
+
+TEST_F(SkinnedMainFrameTest, ARestoreToTheSamePlaceKeepsTheRegionsAndASkinChangeRecomputesThem)
+{
+    m_skinning.SetItem(u"TopBorder", SIZE{-1, 30});
+    MakeFrame();
+    PlaceFrame(RECT{100, 100, 900, 700});
+    RedrawWindow(m_hFrame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(m_pSkin->GetHitRegion(eFrameCaption).bottom, 30);
+    m_skinning.SetItem(u"TopBorder", SIZE{-1, 50});
+    ShowWindow(m_hFrame, SW_MINIMIZE);
+    ShowWindow(m_hFrame, SW_RESTORE);
+    EXPECT_EQ(RectText(FrameRect()), RectText(RECT{100, 100, 900, 700}));
+    EXPECT_EQ(m_pSkin->GetHitRegion(eFrameCaption).bottom, 30) << "the same place: nothing to recompute";
+    m_pSkin->SendSizeNotice();
+    EXPECT_EQ(m_pSkin->GetHitRegion(eFrameCaption).bottom, 50);
 }
 
 TEST_F(SkinnedMainFrameTest, AHiddenTaskbarKeepsATwoPixelStripAndTheTimerFollowsItWithinASecond)
@@ -200,7 +216,7 @@ TEST_F(SkinnedMainFrameTest, AHiddenTaskbarKeepsATwoPixelStripAndTheTimerFollows
     EXPECT_EQ(RectText(FrameRect()), RectText(RECT{0, 0, 1918, 1080}));
 }
 
-TEST_F(SkinnedMainFrameTest, TheFullScreenRectangleCoversTheMonitorTopmostAndPaintsBlack)
+TEST_F(SkinnedMainFrameTest, TheFullScreenRectangleCoversTheMonitorTopmost)
 {
     MakeFrame();
     ShowStandard();
