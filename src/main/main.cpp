@@ -25,6 +25,7 @@
 #include "ui/framework/lists/ComboDropList.h"
 #include "ui/framework/lists/UniversalEditTagList.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
+#include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/menus/RecentCommands.h"
 
 namespace {
@@ -85,6 +86,7 @@ int main(int argc, char** argv)
     InstallVXTagListFactory();
     // The factory's makers and the file lists' services, before start-up makes the core.
     InstallMainUIHelperMaker();
+    InstallSkinnedMainFrame();
     InstallFileListProgramServices();
     // The general commands, a second start's hand-over among them, and the menus' recent list.
     InstallGeneralCommandHandler(&s_startup.GetActions());

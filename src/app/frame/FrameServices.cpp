@@ -5,6 +5,7 @@
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "platform/gdi/SysColors.h"
+#include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 #include "system/log/LogScope.h"
 
@@ -17,6 +18,7 @@ struct SFrameHooks {
     FrameShutdownHandler fnShutdown;
     std::function<void()> fnShutdownSettings;
     FrameMessageFilter fnMessageFilter;
+    MainFrameSkinMaker fnSkinMaker;
 };
 
 SFrameHooks& FrameHooks()
@@ -120,4 +122,29 @@ void SetMainFrameServices(IMainFrameServices* pServices)
 IMainFrameServices& GetMainFrameServices()
 {
     return g_pFrameServices ? *g_pFrameServices : g_frameDefaultServices;
+}
+
+void IMainFrameSkin::ShowFrame(HWND hFrame, int nShowCmd, const CWString& /*strPlacement*/, bool bUpdate, int /*cx*/,
+                               int /*cy*/)
+{
+    ShowWindow(hFrame, nShowCmd);
+    if (bUpdate)
+        UpdateWindow(hFrame);
+}
+
+void SetMainFrameSkinMaker(MainFrameSkinMaker fnMaker)
+{
+    std::lock_guard lock(FrameHooks().mutex);
+    FrameHooks().fnSkinMaker = std::move(fnMaker);
+}
+
+std::unique_ptr<IMainFrameSkin> MakeMainFrameSkin()
+{
+    MainFrameSkinMaker fnMaker;
+    {
+        std::lock_guard lock(FrameHooks().mutex);
+        fnMaker = FrameHooks().fnSkinMaker;
+    }
+    std::unique_ptr<IMainFrameSkin> spSkin = fnMaker ? fnMaker() : nullptr;
+    return spSkin ? std::move(spSkin) : std::make_unique<IMainFrameSkin>();
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "core/WString.h"
 #include "platform/base/WinTypes.h"
@@ -99,3 +100,27 @@ public:
 // Null restores the defaults; the frame does not own the services.
 void SetMainFrameServices(IMainFrameServices* pServices);
 IMainFrameServices& GetMainFrameServices();
+
+// The skinned frame: the borderless frame's sizes, stored placement, hit regions, moving and
+// resizing. The window kit ranks above the application, so the user interface installs a
+// maker; each frame makes its own. Without one the frame behaves as a plain window.
+class IMainFrameSkin {
+public:
+    virtual ~IMainFrameSkin() = default;
+    // The window exists (hidden); its main UI window too.
+    virtual void OnFrameCreated(HWND /*hFrame*/) {}
+    // Each frame message before the frame's own handling; true when it took the message and
+    // set the answer. The frame still handles the size and activation notices it lets through.
+    virtual bool OnFrameMessage(HWND /*hFrame*/, UINT /*nMessage*/, WPARAM /*wParam*/, LPARAM /*lParam*/,
+                                LRESULT& /*nResult*/)
+    {
+        return false;
+    }
+    // Shows the frame with the placement stored under the name (empty: none); width and height
+    // -1 keep the current value. Default: ShowWindow.
+    virtual void ShowFrame(HWND hFrame, int nShowCmd, const CWString& strPlacement, bool bUpdate, int cx, int cy);
+};
+using MainFrameSkinMaker = std::function<std::unique_ptr<IMainFrameSkin>()>;
+// Empty restores the default (a plain window).
+void SetMainFrameSkinMaker(MainFrameSkinMaker fnMaker);
+std::unique_ptr<IMainFrameSkin> MakeMainFrameSkin();

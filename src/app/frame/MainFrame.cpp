@@ -58,8 +58,10 @@ bool RegisterMainFrameClass()
     WNDCLASSW wc{};
     if (GetClassInfoW(nullptr, kMainFrameClassName, &wc))
         return true;
-    wc.style = CS_DBLCLKS;
+    wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
     wc.lpfnWndProc = MainFrameWndProc;
+    if (const CWString strIcon = FindDataFile(u"Application.ico"); !strIcon.IsEmpty())
+        wc.hIcon = static_cast<HICON>(LoadImageW(nullptr, strIcon.GetString(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
     wc.lpszClassName = kMainFrameClassName;
     return RegisterClassW(&wc) != 0;
@@ -137,31 +139,40 @@ bool CMainFrame::Create(int nUIMode)
     m_nTrayMessage = RegisteredMessage(ERegisteredMessage::TrayIconNotification);
     if (m_nTrayMessage == 0)
         m_nTrayMessage = WM_APP + 2101;
-    const HWND hWnd = CreateWindowExW(WS_EX_CLIENTEDGE, kMainFrameClassName, u"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                                      CW_USEDEFAULT, CW_USEDEFAULT, 1000, 700, nullptr, nullptr, nullptr, this);
-    if (!hWnd)
+    m_spSkin = MakeMainFrameSkin();
+    CProductInfo* pProduct = GetProductInfo(0);
+    const CWString strTitle = pProduct ? CWString(pProduct->GetProductName()) : CWString(u"Halvora");
+    const HWND hWnd = CreateWindowExW(WS_EX_APPWINDOW, kMainFrameClassName, strTitle.GetString(), kMainFrameStyle, 0, 0,
+                                      0, 0, nullptr, nullptr, nullptr, this);
+    if (!hWnd) {
+        m_spSkin.reset();
         return false;
+    }
     if (!m_hMainUI) {
         DestroyWindow(hWnd);
         m_hWnd = nullptr;
+        m_spSkin.reset();
         return false;
     }
+    ShowWindow(hWnd, SW_HIDE);
     m_bCreated = true;
+    m_spSkin->OnFrameCreated(hWnd);
     SetCommandFrameWindow(m_hWnd);
     m_spSessionWatcher = std::make_unique<CSessionEndWatcher>(m_hWnd);
     m_spDeviceWatcher = std::make_unique<CDeviceWatcher>(m_hWnd, g_nMainFrameDevicePollMs);
     return true;
 }
 
+void CMainFrame::ShowFrame(int nShowCmd, const CWString& strPlacement, bool bUpdate, int cx, int cy)
+{
+    m_threadChecker.Check();
+    if (m_hWnd && m_spSkin)
+        m_spSkin->ShowFrame(m_hWnd, nShowCmd, strPlacement, bUpdate, cx, cy);
+}
+
 LRESULT CMainFrame::OnCreate()
 {
     UpdateTitle();
-    const LONG_PTR nExStyle = GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE);
-    if (nExStyle & WS_EX_CLIENTEDGE) {
-        SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, nExStyle & ~static_cast<LONG_PTR>(WS_EX_CLIENTEDGE));
-        SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
-                     SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
-    }
     m_hMainUI = GetMainFrameServices().CreateMainUIWindow(m_hWnd);
     return m_hMainUI ? 0 : -1;
 }
@@ -169,6 +180,8 @@ LRESULT CMainFrame::OnCreate()
 LRESULT CMainFrame::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
     if (LRESULT nResult = 0; RunFrameMessageFilter(m_hWnd, nMessage, wParam, lParam, nResult))
+        return nResult;
+    if (LRESULT nResult = 0; m_spSkin && m_spSkin->OnFrameMessage(m_hWnd, nMessage, wParam, lParam, nResult))
         return nResult;
     switch (nMessage) {
     case WM_CREATE:
@@ -615,6 +628,7 @@ void CMainFrame::Destroy()
         SetCommandFrameWindow(nullptr);
     m_hWnd = nullptr;
     m_hMainUI = nullptr;
+    m_spSkin.reset();
 }
 
 HWND CreateMainFrame(int nUIMode)

@@ -24,6 +24,7 @@
 
 class CSessionEndWatcher;
 class CDeviceWatcher;
+class IMainFrameSkin;
 
 // Commands the frame sends or posts.
 inline constexpr int kFrameBackCommand = 22005;
@@ -44,6 +45,11 @@ struct SDrivesChangedRecord {
     DWORD nEvent;
 };
 
+// The frame is a borderless popup that its skin paints, moves and sizes.
+inline constexpr DWORD kMainFrameStyle = WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU |
+                                         WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+static_assert(kMainFrameStyle == 0x960B0000);
+
 // The tray icon's callback message and id on the frame.
 inline constexpr UINT kMainFrameTrayId = 1;
 
@@ -56,6 +62,8 @@ public:
 
     // Creates the window (hidden; start-up shows it) and its main UI child; false when either fails.
     bool Create(int nUIMode);
+    // Shows the frame with the placement stored under the name (see IMainFrameSkin::ShowFrame).
+    void ShowFrame(int nShowCmd, const CWString& strPlacement, bool bUpdate, int cx = -1, int cy = -1);
     HWND GetSafeHwnd() const { return m_hWnd; }
     HWND GetMainUIWindow() const { return m_hMainUI; }
 
@@ -114,6 +122,7 @@ private:
     UINT m_nTrayMessage = 0;
     std::unique_ptr<CSessionEndWatcher> m_spSessionWatcher;
     std::unique_ptr<CDeviceWatcher> m_spDeviceWatcher;
+    std::unique_ptr<IMainFrameSkin> m_spSkin;
     CThreadChecker m_threadChecker;
 };
 

@@ -1,5 +1,8 @@
 #include "app/startup/MainFrameSteps.h"
 
+#include "app/core/HVCore.h"
+#include "app/core/UICore.h"
+#include "app/frame/FramePlacement.h"
 #include "app/frame/FrameServices.h"
 #include "app/frame/LoaderThread.h"
 #include "app/frame/MainFrame.h"
@@ -7,6 +10,19 @@
 #include "app/startup/Shutdown.h"
 #include "platform/window/Input.h"
 #include "platform/window/Window.h"
+
+namespace {
+
+// The placement of the frame's current mode; the start-up's request for the standard view (0)
+// is the standard window.
+CWString CurrentPlacementName()
+{
+    CHVUICore* pUICore = GetUICore();
+    const int nMode = pUICore ? pUICore->GetMode() : kUIModeUnset;
+    return GetFramePlacementName(nMode == 0 ? -999 : nMode);
+}
+
+} // namespace
 
 CMainFrameSteps::~CMainFrameSteps()
 {
@@ -41,7 +57,7 @@ HWND CMainFrameSteps::CreateMainFrame(int nUIMode, IStartupFrameHost& host)
 void CMainFrameSteps::ShowFrame()
 {
     if (CMainFrame* pFrame = GetMainFrame())
-        ShowWindow(pFrame->GetSafeHwnd(), SW_SHOW);
+        pFrame->ShowFrame(SW_SHOW, CurrentPlacementName(), true);
 }
 
 void CMainFrameSteps::StartLoader()
@@ -49,6 +65,12 @@ void CMainFrameSteps::StartLoader()
     SetLoaderCommandLine(m_strCommandLine);
     InstallLoaderThread();
     (void)StartLoaderThread();
+}
+
+void CMainFrameSteps::SaveWindowPosition()
+{
+    if (CMainFrame* pFrame = GetMainFrame())
+        SaveFramePlacement(pFrame->GetSafeHwnd(), CurrentPlacementName());
 }
 
 void CMainFrameSteps::HideFrame()

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "app/core/UICore.h"
+#include "app/frame/FramePlacement.h"
 #include "app/startup/AppStartup.h"
 #include "app/startup/IncompleteShutdown.h"
 #include "app/startup/Shutdown.h"
@@ -393,3 +395,60 @@ TEST_F(AppStartupProcessTest, AStartupThatEndsEarlyStillRunsTheShutdown)
 }
 
 } // namespace
+
+namespace {
+
+// The frame's placement as the program left it on disk; false when it stored none.
+bool ReadStoredFramePlacement(WINDOWPLACEMENT& placement)
+{
+    CloseSettingsRegistry();
+    CSettingsKey key;
+    placement = WINDOWPLACEMENT{};
+    return OpenSettingsKey(kPreferencesKeyName, key) &&
+           key.ReadBinary(kStandardPlacementName, &placement, kFramePlacementSize) == kFramePlacementSize;
+}
+
+} // namespace
+
+TEST_F(AppStartupProcessTest, TheFramesPlacementIsStoredAtTheEndAndComesBackAtTheNextStart)
+{
+    const auto RunUntilShown = [] {
+        const pid_t nProgram = StartProgram({});
+        ASSERT_GT(nProgram, 0);
+        // The file-command receiver comes after the frame is shown.
+        EXPECT_TRUE(WaitUntil([] { return CPostString::IsReceiverRunning(GetFileCommandChannelName()); }));
+        kill(nProgram, SIGTERM);
+        EXPECT_EQ(ExitCodeOf(nProgram), 0);
+    };
+
+    // The first start opens maximised; its normal rectangle is 80 % of the headless desktop's
+    // work area (1920 x 1040), centred.
+    RunUntilShown();
+    WINDOWPLACEMENT first{};
+    ASSERT_TRUE(ReadStoredFramePlacement(first));
+    EXPECT_EQ(first.length, 44u);
+    EXPECT_EQ(first.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
+    EXPECT_EQ(first.rcNormalPosition.left, 192);
+    EXPECT_EQ(first.rcNormalPosition.top, 104);
+    EXPECT_EQ(first.rcNormalPosition.right, 1728);
+    EXPECT_EQ(first.rcNormalPosition.bottom, 936);
+
+    // A frame the user moved, sized and left normal comes back byte for byte.
+    WINDOWPLACEMENT moved{};
+    moved.length = kFramePlacementSize;
+    moved.showCmd = SW_SHOWNORMAL;
+    moved.ptMinPosition = POINT{-1, -1};
+    moved.ptMaxPosition = POINT{-1, -1};
+    moved.rcNormalPosition = RECT{150, 120, 1050, 820};
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(OpenSettingsKey(kPreferencesKeyName, key, kSettingsCreate));
+        ASSERT_TRUE(key.WriteBinary(kStandardPlacementName, &moved, kFramePlacementSize));
+        key.Close();
+        CloseSettingsRegistry();
+    }
+    RunUntilShown();
+    WINDOWPLACEMENT again{};
+    ASSERT_TRUE(ReadStoredFramePlacement(again));
+    EXPECT_EQ(std::memcmp(&again, &moved, sizeof(moved)), 0);
+}
