@@ -1,4 +1,5 @@
-// Draws the pictures of the program's default skin: MakeSkinArt <folder> writes them there.
+// Draws the pictures of the program's default skins: MakeSkinArt <mini skin folder> <kit skin
+// folder> writes them there.
 // Every picture is drawn here from shapes and colours; transparent parts are magenta (the
 // skin's TransColor) so the windows and buttons take their shapes from them.
 
@@ -146,17 +147,29 @@ bool DrawThumb(const std::string& strFolder)
     return Save(pSurface, strFolder + "/Thumb.png");
 }
 
+// The kit's selection lasso: a translucent accent square that stretches.
+bool DrawLasso(const std::string& strFolder)
+{
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
+    cairo_t* pCairo = cairo_create(pSurface);
+    cairo_set_source_rgba(pCairo, kAccent.r, kAccent.g, kAccent.b, 0.35);
+    cairo_paint(pCairo);
+    cairo_destroy(pCairo);
+    return Save(pSurface, strFolder + "/Lasso.png");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: MakeSkinArt <folder>\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: MakeSkinArt <mini skin folder> <kit skin folder>\n");
         return 2;
     }
     const std::string strFolder = argv[1];
     const bool bDone = DrawPlayer(strFolder) && DrawButton(strFolder, "Previous", ESymbol::Previous) &&
                        DrawButton(strFolder, "Play", ESymbol::Play) && DrawButton(strFolder, "Stop", ESymbol::Stop) &&
-                       DrawButton(strFolder, "Next", ESymbol::Next) && DrawVolume(strFolder) && DrawThumb(strFolder);
+                       DrawButton(strFolder, "Next", ESymbol::Next) && DrawVolume(strFolder) && DrawThumb(strFolder) &&
+                       DrawLasso(argv[2]);
     return bDone ? 0 : 1;
 }
