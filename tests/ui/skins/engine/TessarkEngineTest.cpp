@@ -165,6 +165,31 @@ TEST_F(TessarkEngineTest, HidingTwiceSavesTheStateOnceAndShowingRestores)
     EXPECT_TRUE(m_astrHost.empty());
 }
 
+TEST_F(TessarkEngineTest, MouseOverFiresForEnabledItemsAndWindowsMoveInSteps)
+{
+    ASSERT_EQ(1, Load("<Window Name=\"Main\" Type=\"Main\" Bitmap=\"Back.bmp\"><Buttons>"
+                      "<Entry Name=\"Play\" NumberImages=\"3\" Bitmap=\"Button.bmp\" Position=\"10,10\"/>"
+                      "</Buttons><Events><Entry Event=\"OnMouseOver\" Item=\"Play\" Action=\"Script\" "
+                      "ActionData=\"over\"/></Events></Window>"));
+    CTessarkWnd* pMain = g_TessarkEngine.m_pMainWnd;
+    int nOver = 0;
+    g_TessarkSkin->m_script.fnRunFunction = [&nOver](const CWString&, const CWString*) { ++nOver; };
+    pMain->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(15, 15));
+    pMain->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(16, 15));
+    EXPECT_EQ(2, nOver) << "every move over the item fires";
+    pMain->GetItems().FindItem(eTessarkButton, u"Play")->m_nState = kTessarkStateDisabled;
+    pMain->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(15, 15));
+    EXPECT_EQ(2, nOver) << "not over a disabled item";
+
+    RECT rc{};
+    pMain->GetWindowRect(&rc);
+    CTessarkAnimatedWnd::MoveAnimated(10, pMain, 100, 50);
+    RECT rcMoved{};
+    pMain->GetWindowRect(&rcMoved);
+    EXPECT_EQ(rc.left + 100, rcMoved.left);
+    EXPECT_EQ(rc.top + 50, rcMoved.top);
+}
+
 COLORREF PixelOf(const CTessarkImage& image, int x, int y)
 {
     HDC hDC = CreateCompatibleDC(nullptr);
