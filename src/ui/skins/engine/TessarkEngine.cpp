@@ -1,11 +1,14 @@
 #include "ui/skins/engine/TessarkEngine.h"
 
+#include "platform/gdi/Region.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/window/Cursor.h"
 #include "platform/window/Layered.h"
 #include "platform/window/Message.h"
 #include "platform/window/Monitors.h"
+#include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowRegion.h"
 #include "system/log/LogScope.h"
 #include "system/tools/MessageBox.h"
 #include "system/window/WindowGeometry.h"
@@ -278,4 +281,37 @@ void TessarkSetSliderByName(CTessarkEngine& engine, const CWString& strName, dou
         if (spWnd->GetItems().SetSliderPosition(strName, dPosition))
             spWnd->Invalidate(FALSE);
     }
+}
+
+bool TessarkSetItemImage(CTessarkItem* pItem, const CWString& strFile, int nTransColor)
+{
+    if (!pItem)
+        return false;
+    pItem->m_spImage.reset();
+    pItem->SetRegion(nullptr);
+    CWString strPath = g_TessarkSkin ? ResolveSkinFile(g_TessarkSkin->GetFolder(), strFile) : CWString();
+    if (strPath.IsEmpty() && strFile.StartsWith(u"/", ECase::Sensitive))
+        strPath = strFile;
+    auto spImage = std::make_unique<CTessarkImage>();
+    if (strPath.IsEmpty() || !spImage->Load(strPath)) {
+        ShowInformationBox(CWString(u"Failed to load Image.\r\n\r\n%s."),
+                           CWString::FormatNew(u"Invalid bitmap file '%s'", strFile));
+        return false;
+    }
+    if (nTransColor != -1) {
+        pItem->SetRegion(spImage->CreateRegion(nTransColor));
+        spImage->SetTransparentColor(nTransColor);
+    }
+    pItem->m_spImage = std::move(spImage);
+    if (pItem->m_nKind == eTessarkPlaceholder) {
+        HWND hControl = static_cast<CTessarkPlaceholder*>(pItem)->m_hControl;
+        if (hControl && pItem->m_hRegion) {
+            HRGN hCopy = CreateRectRgn(0, 0, 0, 0);
+            CombineRgn(hCopy, pItem->m_hRegion, nullptr, RGN_COPY);
+            SetWindowRgn(hControl, hCopy, TRUE);
+        }
+        if (hControl)
+            ::RedrawWindow(hControl, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    }
+    return true;
 }

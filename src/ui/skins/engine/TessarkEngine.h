@@ -89,3 +89,7 @@ void TessarkSetAlwaysOnTop(CTessarkEngine& engine, bool bOn);
 void TessarkSetInactive(CTessarkEngine& engine, bool bInactive);
 void TessarkSetInactiveTransparency(CTessarkEngine& engine, bool bOn);
 void TessarkSetSliderByName(CTessarkEngine& engine, const CWString& strName, double dPosition);
+// Replaces an item's picture: the file is looked for in the skin folder, then as a full path.
+// The old picture and region go first; a file that cannot be read is reported and leaves the
+// item without either. A colour other than -1 cuts the new region along it.
+bool TessarkSetItemImage(CTessarkItem* pItem, const CWString& strFile, int nTransColor);

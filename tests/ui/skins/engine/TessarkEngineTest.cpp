@@ -190,6 +190,25 @@ TEST_F(TessarkEngineTest, MouseOverFiresForEnabledItemsAndWindowsMoveInSteps)
     EXPECT_EQ(rc.top + 50, rcMoved.top);
 }
 
+TEST_F(TessarkEngineTest, ItemPicturesAreReplacedOrDroppedWithAReport)
+{
+    ASSERT_EQ(1, Load(kMainWindow));
+    WriteBmp(m_skin / "Other.bmp", 30, 10, 0x00FF00, 2);
+    CTessarkItem* pPlay = g_TessarkEngine.m_pMainWnd->GetItems().FindItem(eTessarkButton, u"Play");
+    ASSERT_NE(nullptr, pPlay);
+    EXPECT_TRUE(TessarkSetItemImage(pPlay, u"other.BMP", 0xFF00FF));
+    ASSERT_NE(nullptr, pPlay->m_spImage);
+    EXPECT_EQ(30, pPlay->m_spImage->GetWidth());
+    EXPECT_NE(nullptr, pPlay->m_hRegion);
+    EXPECT_TRUE(TessarkSetItemImage(pPlay, CWString::FromUtf8((m_skin / "Button.bmp").string()), -1));
+    EXPECT_EQ(nullptr, pPlay->m_hRegion);
+    m_astrBoxes.clear();
+    EXPECT_FALSE(TessarkSetItemImage(pPlay, u"missing.bmp", -1));
+    EXPECT_EQ(nullptr, pPlay->m_spImage);
+    ASSERT_EQ(1u, m_astrBoxes.size());
+    EXPECT_EQ(u"Failed to load Image.\r\n\r\nInvalid bitmap file 'missing.bmp'.", m_astrBoxes[0]);
+}
+
 COLORREF PixelOf(const CTessarkImage& image, int x, int y)
 {
     HDC hDC = CreateCompatibleDC(nullptr);
