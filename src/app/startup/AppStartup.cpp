@@ -201,9 +201,10 @@ bool CAppStartup::RunSteps()
     scope.Log(u"Creating skinning engine");
     // Without a skinning engine the windows draw unskinned; that is no reason to stop.
     IToolsModule* pTools = CToolsModule::GetLoaded();
-    if (!pTools || !pTools->GetSkinning(true))
-        scope.Log(u"No skinning engine: unskinned");
+    const bool bModuleSkinning = pTools && pTools->GetSkinning(true);
     scope.Log(u"Loading skin");
+    if (!bModuleSkinning && !(m_fnLoadSkin && m_fnLoadSkin()))
+        scope.Log(u"No skinning engine: unskinned");
 
     scope.Log(u"Creating player core");
     if (!CreatePlayerCore()) {

@@ -52,6 +52,9 @@ public:
     void WatchEndSessionSignals();
     // Runs just before the main frame is made: the program chooses its display there.
     void SetDisplayChooser(std::function<void()> fnChooseDisplay) { m_fnChooseDisplay = std::move(fnChooseDisplay); }
+    // Loads the program's own skin when the tools module has no skinning engine; true when a
+    // skin is in use.
+    void SetSkinLoader(std::function<bool()> fnLoadSkin) { m_fnLoadSkin = std::move(fnLoadSkin); }
 
     bool OnFrameMessage(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult) override;
 
@@ -86,6 +89,7 @@ private:
     CInstanceReceivers m_receivers;
     std::unique_ptr<CEndSessionSignalWatcher> m_spSignalWatcher;
     std::function<void()> m_fnChooseDisplay;
+    std::function<bool()> m_fnLoadSkin;
     HWND m_hFrame = nullptr;
     int m_nRequestedMode = kUIModeUnset;
     bool m_bShowSplash = false;

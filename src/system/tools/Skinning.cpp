@@ -5,6 +5,7 @@
 namespace {
 
 CVXSkinning* g_pSkinningForTests = nullptr;
+CVXSkinning* g_pProgramSkinning = nullptr;
 
 } // namespace
 
@@ -13,7 +14,15 @@ CVXSkinning* GetSkinning(bool bCreate)
     if (g_pSkinningForTests)
         return g_pSkinningForTests;
     IToolsModule* pModule = CToolsModule::GetLoaded();
-    return pModule ? pModule->GetSkinning(bCreate) : nullptr;
+    CVXSkinning* pModuleSkinning = pModule ? pModule->GetSkinning(bCreate) : nullptr;
+    return pModuleSkinning ? pModuleSkinning : g_pProgramSkinning;
+}
+
+CVXSkinning* InstallProgramSkinning(CVXSkinning* pSkinning)
+{
+    CVXSkinning* pPrevious = g_pProgramSkinning;
+    g_pProgramSkinning = pSkinning;
+    return pPrevious;
 }
 
 CVXSkinning* SetSkinningForTests(CVXSkinning* pSkinning)

@@ -173,6 +173,17 @@ TEST_F(AppStartupProcessTest, SecondStartHandsItsModeToTheRunningProgramWithoutR
     EXPECT_EQ(ReadProperty(kLastUIModeSetting, -1), 1);
 }
 
+TEST_F(AppStartupProcessTest, TheProgramDrawsFromTheDefaultSkinBesideIt)
+{
+    const pid_t nProgram = StartProgram({});
+    ASSERT_GT(nProgram, 0);
+    const bool bLoaded = WaitForLog("Skin loaded: Default");
+    kill(nProgram, SIGTERM);
+    EXPECT_EQ(ExitCodeOf(nProgram), 0);
+    EXPECT_TRUE(bLoaded) << ReadText(GetLogFilePath().ToUtf8());
+    EXPECT_EQ(ReadText(GetLogFilePath().ToUtf8()).find("not loaded"), std::string::npos);
+}
+
 TEST_F(AppStartupProcessTest, AFileCommandFromAnotherProgramPlaysInTheRunningInstance)
 {
     const fs::path input = HomePath() / "tone.wav";

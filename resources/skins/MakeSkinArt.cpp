@@ -1,0 +1,175 @@
+// Draws the pictures of the program's default skins: MakeSkinArt <mini skin folder> <kit skin
+// folder> writes them there.
+// Every picture is drawn here from shapes and colours; transparent parts are magenta (the
+// skin's TransColor) so the windows and buttons take their shapes from them.
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct SColour {
+    double r;
+    double g;
+    double b;
+};
+
+constexpr SColour kMagenta{1.0, 0.0, 1.0};
+constexpr SColour kBody{0.13, 0.17, 0.22};
+constexpr SColour kPanel{0.20, 0.26, 0.33};
+constexpr SColour kAccent{0.30, 0.66, 0.86};
+constexpr SColour kLight{0.91, 0.93, 0.96};
+
+void SetColour(cairo_t* pCairo, const SColour& colour)
+{
+    cairo_set_source_rgb(pCairo, colour.r, colour.g, colour.b);
+}
+
+void RoundedRect(cairo_t* pCairo, double x, double y, double w, double h, double r)
+{
+    cairo_new_sub_path(pCairo);
+    cairo_arc(pCairo, x + w - r, y + r, r, -M_PI / 2, 0);
+    cairo_arc(pCairo, x + w - r, y + h - r, r, 0, M_PI / 2);
+    cairo_arc(pCairo, x + r, y + h - r, r, M_PI / 2, M_PI);
+    cairo_arc(pCairo, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+    cairo_close_path(pCairo);
+}
+
+bool Save(cairo_surface_t* pSurface, const std::string& strPath)
+{
+    const bool bSaved = cairo_surface_write_to_png(pSurface, strPath.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(pSurface);
+    if (!bSaved)
+        std::fprintf(stderr, "MakeSkinArt: cannot write %s\n", strPath.c_str());
+    return bSaved;
+}
+
+// Opaque pictures (RGB24): anti-aliased edges blend into magenta, so edges are drawn without
+// anti-aliasing to keep the key colour exact.
+cairo_t* Begin(cairo_surface_t* pSurface)
+{
+    cairo_t* pCairo = cairo_create(pSurface);
+    cairo_set_antialias(pCairo, CAIRO_ANTIALIAS_NONE);
+    SetColour(pCairo, kMagenta);
+    cairo_paint(pCairo);
+    return pCairo;
+}
+
+bool DrawPlayer(const std::string& strFolder)
+{
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 300, 90);
+    cairo_t* pCairo = Begin(pSurface);
+    RoundedRect(pCairo, 0, 0, 300, 90, 14);
+    SetColour(pCairo, kBody);
+    cairo_fill(pCairo);
+    RoundedRect(pCairo, 10, 8, 280, 32, 6);
+    SetColour(pCairo, kPanel);
+    cairo_fill(pCairo);
+    cairo_destroy(pCairo);
+    return Save(pSurface, strFolder + "/Player.png");
+}
+
+enum class ESymbol { Previous, Play, Stop, Next };
+
+void DrawSymbol(cairo_t* pCairo, ESymbol eSymbol, double x, double y)
+{
+    switch (eSymbol) {
+    case ESymbol::Play:
+        cairo_move_to(pCairo, x + 11, y + 8);
+        cairo_line_to(pCairo, x + 21, y + 14);
+        cairo_line_to(pCairo, x + 11, y + 20);
+        cairo_close_path(pCairo);
+        break;
+    case ESymbol::Stop:
+        cairo_rectangle(pCairo, x + 9, y + 9, 10, 10);
+        break;
+    case ESymbol::Previous:
+        cairo_rectangle(pCairo, x + 8, y + 8, 3, 12);
+        cairo_move_to(pCairo, x + 20, y + 8);
+        cairo_line_to(pCairo, x + 12, y + 14);
+        cairo_line_to(pCairo, x + 20, y + 20);
+        cairo_close_path(pCairo);
+        break;
+    case ESymbol::Next:
+        cairo_rectangle(pCairo, x + 17, y + 8, 3, 12);
+        cairo_move_to(pCairo, x + 8, y + 8);
+        cairo_line_to(pCairo, x + 16, y + 14);
+        cairo_line_to(pCairo, x + 8, y + 20);
+        cairo_close_path(pCairo);
+        break;
+    }
+    cairo_fill(pCairo);
+}
+
+// Three frames of 28 x 28: normal, pressed, disabled.
+bool DrawButton(const std::string& strFolder, const char* pszName, ESymbol eSymbol)
+{
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 84, 28);
+    cairo_t* pCairo = Begin(pSurface);
+    const SColour aFaces[3] = {kAccent, kLight, kPanel};
+    const SColour aSymbols[3] = {kLight, kAccent, kBody};
+    for (int i = 0; i < 3; ++i) {
+        cairo_arc(pCairo, i * 28 + 14, 14, 13, 0, 2 * M_PI);
+        SetColour(pCairo, aFaces[i]);
+        cairo_fill(pCairo);
+        SetColour(pCairo, aSymbols[i]);
+        DrawSymbol(pCairo, eSymbol, i * 28, 0);
+    }
+    cairo_destroy(pCairo);
+    return Save(pSurface, strFolder + "/" + pszName + ".png");
+}
+
+// The volume track: the empty track, then the filled one, 100 x 8 each.
+bool DrawVolume(const std::string& strFolder)
+{
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 200, 8);
+    cairo_t* pCairo = cairo_create(pSurface);
+    SetColour(pCairo, kPanel);
+    cairo_rectangle(pCairo, 0, 0, 100, 8);
+    cairo_fill(pCairo);
+    SetColour(pCairo, kAccent);
+    cairo_rectangle(pCairo, 100, 0, 100, 8);
+    cairo_fill(pCairo);
+    cairo_destroy(pCairo);
+    return Save(pSurface, strFolder + "/Volume.png");
+}
+
+bool DrawThumb(const std::string& strFolder)
+{
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 8, 8);
+    cairo_t* pCairo = cairo_create(pSurface);
+    SetColour(pCairo, kLight);
+    cairo_paint(pCairo);
+    cairo_destroy(pCairo);
+    return Save(pSurface, strFolder + "/Thumb.png");
+}
+
+// The kit's selection lasso: a translucent accent square that stretches.
+bool DrawLasso(const std::string& strFolder)
+{
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
+    cairo_t* pCairo = cairo_create(pSurface);
+    cairo_set_source_rgba(pCairo, kAccent.r, kAccent.g, kAccent.b, 0.35);
+    cairo_paint(pCairo);
+    cairo_destroy(pCairo);
+    return Save(pSurface, strFolder + "/Lasso.png");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: MakeSkinArt <mini skin folder> <kit skin folder>\n");
+        return 2;
+    }
+    const std::string strFolder = argv[1];
+    const bool bDone = DrawPlayer(strFolder) && DrawButton(strFolder, "Previous", ESymbol::Previous) &&
+                       DrawButton(strFolder, "Play", ESymbol::Play) && DrawButton(strFolder, "Stop", ESymbol::Stop) &&
+                       DrawButton(strFolder, "Next", ESymbol::Next) && DrawVolume(strFolder) && DrawThumb(strFolder) &&
+                       DrawLasso(argv[2]);
+    return bDone ? 0 : 1;
+}

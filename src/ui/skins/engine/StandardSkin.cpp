@@ -1,0 +1,158 @@
+#include "ui/skins/engine/StandardSkin.h"
+
+#include <algorithm>
+
+#include "core/NumberText.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/GdiObject.h"
+#include "system/folders/Folders.h"
+#include "system/log/LogScope.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/Skinning.h"
+#include "system/xml/XmlDocument.h"
+#include "ui/skins/engine/TessarkReader.h"
+
+namespace {
+
+constexpr const char16_t* c_pszDefaultSkin = u"Default";
+
+std::unique_ptr<CStandardSkinning>& InstalledSkin()
+{
+    static std::unique_ptr<CStandardSkinning> s_spSkin;
+    return s_spSkin;
+}
+
+} // namespace
+
+CStandardSkinItem::CStandardSkinItem(std::unique_ptr<CTessarkImage> spImage, int nStates, bool bStretch)
+    : m_spImage(std::move(spImage)), m_nStates(std::max(1, nStates)), m_bStretch(bStretch)
+{
+}
+
+SIZE CStandardSkinItem::GetSize() const
+{
+    const int nWidth = m_spImage->GetWidth() / m_nStates;
+    return SIZE{m_bStretch ? -nWidth : nWidth, m_spImage->GetHeight()};
+}
+
+bool CStandardSkinItem::Draw(HDC hDC, const RECT& rc, int nState, int nOpacity) const
+{
+    if (nState < 0 || nState >= m_nStates || !hDC)
+        return false;
+    HDC hMemDC = CreateCompatibleDC(hDC);
+    if (!hMemDC)
+        return false;
+    HGDIOBJ hOld = SelectObject(hMemDC, m_spImage->GetBitmap());
+    const int nWidth = m_spImage->GetWidth() / m_nStates;
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(std::clamp(nOpacity, 0, 255)), AC_SRC_ALPHA};
+    const BOOL bDrawn = AlphaBlend(hDC, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, hMemDC,
+                                   nState * nWidth, 0, nWidth, m_spImage->GetHeight(), blend);
+    SelectObject(hMemDC, hOld);
+    DeleteDC(hMemDC);
+    return bDrawn != FALSE;
+}
+
+std::u16string CStandardSkinning::KeyOf(std::u16string_view strSection, std::u16string_view strName)
+{
+    CWString strKey(strSection);
+    strKey += u"\n";
+    strKey += strName;
+    strKey.MakeLower();
+    return std::u16string(strKey.View());
+}
+
+bool CStandardSkinning::Load(const CWString& strFolder, CWString& strError)
+{
+    m_strName.Empty();
+    m_strFamily.Empty();
+    m_values.clear();
+    m_items.clear();
+    CXmlDocument doc;
+    const CWString strFile = strFolder + u"/skin.xml";
+    const CXmlDocument::Pos posRoot = doc.LoadFile(strFile) ? doc.FindNextMatch(0, 0, u"Skin") : 0;
+    const CWString strName = posRoot ? doc.GetAttribute(u"Name") : CWString();
+    if (strName.IsEmpty()) {
+        strError = CWString::FormatNew(u"The skin file '%s' is missing or damaged", strFile);
+        return false;
+    }
+    const CWString strFamily = doc.GetAttribute(u"Family");
+    for (auto posSection = doc.FindNextMatch(0, posRoot, u"Section"); posSection;
+         posSection = doc.FindNextMatch(posSection, posRoot, u"Section")) {
+        const CWString strSection = doc.GetAttribute(u"Name");
+        for (auto pos = doc.FindNextMatch(0, posSection, u"Value"); pos;
+             pos = doc.FindNextMatch(pos, posSection, u"Value")) {
+            const CWString strColor = doc.GetAttribute(u"Color");
+            const int nValue = strColor.IsNotEmpty() ? ParseHexColor(strColor)
+                                                     : TessarkTextToInt(doc.GetAttribute(u"Int"));
+            m_values[KeyOf(strSection.View(), doc.GetAttribute(u"Key").View())] = nValue;
+        }
+        for (auto pos = doc.FindNextMatch(0, posSection, u"Item"); pos;
+             pos = doc.FindNextMatch(pos, posSection, u"Item")) {
+            const CWString strBitmap = doc.GetAttribute(u"Bitmap");
+            auto spImage = std::make_unique<CTessarkImage>();
+            const CWString strPath = ResolveSkinFile(strFolder, strBitmap);
+            if (strPath.IsEmpty() || !spImage->Load(strPath)) {
+                strError = CWString::FormatNew(u"Invalid bitmap file '%s/%s'", strFolder, strBitmap);
+                m_values.clear();
+                m_items.clear();
+                return false;
+            }
+            const int nStates = std::max(1, TessarkTextToInt(doc.GetAttribute(u"States")));
+            const bool bStretch = TessarkTextToInt(doc.GetAttribute(u"Stretch")) != 0;
+            m_items[KeyOf(strSection.View(), doc.GetAttribute(u"Name").View())] = std::make_unique<CStandardSkinItem>(
+                std::move(spImage), nStates, bStretch);
+        }
+    }
+    m_strName = strName;
+    m_strFamily = strFamily;
+    return true;
+}
+
+int CStandardSkinning::GetInt(std::u16string_view strSection, std::u16string_view strKey, int nDefault) const
+{
+    const auto it = m_values.find(KeyOf(strSection, strKey));
+    return it == m_values.end() ? nDefault : it->second;
+}
+
+const CVXSkinItem* CStandardSkinning::GetItem(std::u16string_view strSection, std::u16string_view strItem) const
+{
+    const auto it = m_items.find(KeyOf(strSection, strItem));
+    return it == m_items.end() ? nullptr : it->second.get();
+}
+
+CWString StandardSkinFolder(const CWString& strName)
+{
+    return GetInstallFolder() + u"MegaSkins/" + strName;
+}
+
+bool InstallStandardSkin(const CWString& strName)
+{
+    CLogScope scope(eLogSkinning, u"InstallStandardSkin");
+    auto spSkin = std::make_unique<CStandardSkinning>();
+    CWString strError;
+    bool bLoaded = spSkin->Load(StandardSkinFolder(strName), strError);
+    if (!bLoaded) {
+        // A damaged skin must not leave the program without a look: report it, use ours.
+        scope.Log(u"Skin '%s' not loaded: %s", strName, strError);
+        ShowInformationBox(CWString(u"The skin '%s' cannot be used: %s.\r\nThe default skin is used instead."), strName,
+                           strError);
+        if (strName.CompareNoCase(c_pszDefaultSkin) != 0)
+            bLoaded = spSkin->Load(StandardSkinFolder(c_pszDefaultSkin), strError);
+        if (!bLoaded) {
+            scope.Log(u"Default skin not loaded: %s", strError);
+            RemoveStandardSkin();
+            return false;
+        }
+    }
+    scope.Log(u"Skin loaded: %s", CWString(spSkin->GetThemeName()));
+    InstallProgramSkinning(spSkin.get());
+    InstalledSkin() = std::move(spSkin);
+    return true;
+}
+
+void RemoveStandardSkin()
+{
+    InstallProgramSkinning(nullptr);
+    InstalledSkin().reset();
+}

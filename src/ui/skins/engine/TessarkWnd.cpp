@@ -1,0 +1,543 @@
+#include "ui/skins/engine/TessarkWnd.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Drawing.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/gdi/Region.h"
+#include "platform/gdi/Text.h"
+#include "platform/window/Layered.h"
+#include "platform/window/Monitors.h"
+#include "platform/window/WindowRegion.h"
+#include "system/ipc/FileCommand.h"
+#include "system/process/RunProgram.h"
+#include "system/tools/MessageBox.h"
+#include "ui/skins/engine/TessarkEngine.h"
+
+namespace {
+
+constexpr int kHitSkipDisabledHidden = kTessarkStateDisabled | kTessarkStateHidden;
+constexpr double kWheelStep = 0.025;
+constexpr LPARAM kShownEvent = 1;
+constexpr LPARAM kHiddenEvent = 2;
+
+POINT PointOf(LPARAM lParam)
+{
+    return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+}
+
+// The frame of a button that its State shows: pressed the second, disabled the third.
+int ButtonFrame(const CTessarkItem& item)
+{
+    const int nFrames = item.GetFrameCount();
+    if ((item.m_nState & kTessarkStateDisabled) && nFrames > 2)
+        return 2;
+    if ((item.m_nState & kTessarkStatePressed) && nFrames > 1)
+        return 1;
+    return 0;
+}
+
+void DrawFrame(HDC hDC, const CTessarkItem& item, int nFrame)
+{
+    if (!item.m_spImage)
+        return;
+    item.m_spImage->Draw(hDC, item.m_rect, nFrame * item.GetFrameSize().cx, 0);
+}
+
+void PaintSlider(HDC hDC, const CTessarkSlider& slider)
+{
+    DrawFrame(hDC, slider, 0);
+    if (slider.m_nFrames > 1 && slider.m_spImage) {
+        RECT rcFill{};
+        POINT ptSource{};
+        slider.GetFillRects(rcFill, ptSource);
+        if (rcFill.right > rcFill.left && rcFill.bottom > rcFill.top)
+            slider.m_spImage->Draw(hDC, rcFill, ptSource.x, ptSource.y);
+    }
+    DrawFrame(hDC, slider.m_thumb, 0);
+}
+
+void PaintInfoDisplay(HDC hDC, const CTessarkInfoDisplay& display)
+{
+    if (display.m_strText.IsEmpty())
+        return;
+    const int nColor = display.m_style.m_anColors[eTessarkText];
+    SetTextColor(hDC, nColor == kTessarkNoColor ? RGB(0, 0, 0) : static_cast<COLORREF>(nColor));
+    SetBkMode(hDC, TRANSPARENT);
+    UINT nFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
+    if (display.m_nFlags & kTessarkAlignRight)
+        nFormat |= DT_RIGHT;
+    else if (!(display.m_nFlags & kTessarkAlignLeft))
+        nFormat |= DT_CENTER;
+    RECT rc = display.m_rect;
+    DrawTextW(hDC, display.m_strText.GetString(), display.m_strText.GetLength(), &rc, nFormat);
+}
+
+bool IsOpenableLink(const CWString& strLink)
+{
+    return strLink.StartsWith(u"http://", ECase::Insensitive) || strLink.StartsWith(u"https://", ECase::Insensitive) ||
+           strLink.StartsWith(u"mailto:", ECase::Insensitive);
+}
+
+} // namespace
+
+// ---- The group
+
+std::vector<CTessarkAnimatedWnd*>& CTessarkAnimatedWnd::Group()
+{
+    static std::vector<CTessarkAnimatedWnd*> s_group;
+    return s_group;
+}
+
+void CTessarkAnimatedWnd::LeaveGroup()
+{
+    auto& group = Group();
+    group.erase(std::remove(group.begin(), group.end(), this), group.end());
+}
+
+bool CTessarkAnimatedWnd::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult)
+{
+    switch (nMessage) {
+    case WM_CREATE:
+        nResult = Default();
+        if (nResult != -1 && !(GetStyle() & WS_CHILD))
+            Group().push_back(this);
+        return true;
+    case WM_ACTIVATEAPP:
+        nResult = Default();
+        ActivateSkin(wParam == 0);
+        return true;
+    case WM_SETFOCUS:
+        nResult = Default();
+        RestackGroup();
+        return true;
+    case WM_RBUTTONDOWN:
+        ActivateSkin(false);
+        nResult = Default();
+        return true;
+    case WM_NCDESTROY:
+        LeaveGroup();
+        break;
+    default:
+        break;
+    }
+    return CWnd::OnMessage(nMessage, wParam, lParam, nResult);
+}
+
+void CTessarkAnimatedWnd::MoveGroupBy(int dx, int dy)
+{
+    for (CTessarkAnimatedWnd* pWnd : Group()) {
+        RECT rc{};
+        ::GetWindowRect(pWnd->GetSafeHwnd(), &rc);
+        ::SetWindowPos(pWnd->GetSafeHwnd(), nullptr, rc.left + dx, rc.top + dy, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (::IsWindowVisible(pWnd->GetSafeHwnd()))
+            ::UpdateWindow(pWnd->GetSafeHwnd());
+    }
+}
+
+void CTessarkAnimatedWnd::MoveAnimated(int nStep, CTessarkAnimatedWnd* pWnd, int dx, int dy)
+{
+    if (!pWnd || !::IsWindow(pWnd->GetSafeHwnd()))
+        return;
+    HWND hWnd = pWnd->GetSafeHwnd();
+    RECT rc{};
+    ::GetWindowRect(hWnd, &rc);
+    POINT pt{rc.left, rc.top};
+    if (HWND hParent = ::GetParent(hWnd); hParent && (pWnd->GetStyle() & WS_CHILD))
+        ::ScreenToClient(hParent, &pt);
+    const int nUnits = std::max(std::abs(dx), std::abs(dy));
+    const int nStepSize = std::max(1, nStep);
+    const POINT ptTarget{pt.x + dx, pt.y + dy};
+    int nDone = 0;
+    while (nDone < nUnits) {
+        if (dx) {
+            const int nMove = nStepSize * nUnits / std::abs(dx);
+            pt.x = dx > 0 ? std::min(ptTarget.x, pt.x + nMove) : std::max(ptTarget.x, pt.x - nMove);
+        }
+        if (dy) {
+            const int nMove = nStepSize * nUnits / std::abs(dy);
+            pt.y = dy > 0 ? std::min(ptTarget.y, pt.y + nMove) : std::max(ptTarget.y, pt.y - nMove);
+        }
+        ::SetWindowPos(hWnd, nullptr, pt.x, pt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::UpdateWindow(hWnd);
+        nDone += nStepSize;
+    }
+}
+
+void CTessarkAnimatedWnd::PlaceBehind(CTessarkAnimatedWnd* pWnd, CTessarkAnimatedWnd* pOther)
+{
+    auto& group = Group();
+    group.erase(std::remove(group.begin(), group.end(), pWnd), group.end());
+    const auto it = std::find(group.begin(), group.end(), pOther);
+    if (it != group.end())
+        group.insert(it + 1, pWnd);
+    ::SetWindowPos(pWnd->GetSafeHwnd(), nullptr, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    ::RedrawWindow(pWnd->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+void CTessarkAnimatedWnd::RestackGroup()
+{
+    const auto& group = Group();
+    for (size_t i = 1; i < group.size(); ++i)
+        ::SetWindowPos(group[i]->GetSafeHwnd(), group[i - 1]->GetSafeHwnd(), 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void CTessarkAnimatedWnd::ActivateSkin(bool bInactive)
+{
+    for (CTessarkAnimatedWnd* pWnd : Group()) {
+        if (pWnd != g_TessarkEngine.m_pMainWnd)
+            continue;
+        TessarkSetInactive(g_TessarkEngine, bInactive);
+        if (!bInactive)
+            ::SetFocus(pWnd->GetSafeHwnd());
+        return;
+    }
+}
+
+bool CTessarkAnimatedWnd::SetPosAndRedraw(CTessarkAnimatedWnd* pWnd, HWND hInsertAfter, int x, int y, int cx, int cy,
+                                          UINT nFlags)
+{
+    if (!pWnd || !::SetWindowPos(pWnd->GetSafeHwnd(), hInsertAfter, x, y, cx, cy, nFlags))
+        return false;
+    ::RedrawWindow(pWnd->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    if (HWND hParent = ::GetParent(pWnd->GetSafeHwnd()); hParent && (pWnd->GetStyle() & WS_CHILD))
+        ::RedrawWindow(hParent, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    return true;
+}
+
+// ---- The skin window
+
+CTessarkWnd::CTessarkWnd() = default;
+
+CTessarkWnd::~CTessarkWnd()
+{
+    LeaveGroup();
+}
+
+bool CTessarkWnd::OnCreate(const CREATESTRUCTW* pCreate)
+{
+    if (Default() == -1)
+        return false;
+    if (!(GetStyle() & WS_CHILD))
+        Group().push_back(this);
+    SetWindowRgn(GetSafeHwnd(), nullptr, FALSE);
+    m_items.m_pOwner = this;
+    const CWString strName = pCreate && pCreate->lpszName ? CWString(pCreate->lpszName) : CWString();
+    const CWString strParent = m_items.m_strParentName;
+    if (!g_TessarkSkin || !LoadTessarkWindowItems(g_TessarkSkin->m_doc, g_TessarkSkin->GetFolder(), strName, m_items)) {
+        Group().clear();
+        return false;
+    }
+    m_items.m_strParentName = strParent;
+    const RECT& rcBack = m_items.m_background.m_rect;
+    ::SetWindowPos(GetSafeHwnd(), nullptr, 0, 0, rcBack.right - rcBack.left, rcBack.bottom - rcBack.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (m_items.m_background.m_hRegion) {
+        HRGN hCopy = CreateRectRgn(0, 0, 0, 0);
+        CombineRgn(hCopy, m_items.m_background.m_hRegion, nullptr, RGN_COPY);
+        SetWindowRgn(GetSafeHwnd(), hCopy, TRUE);
+    }
+    if (g_TessarkSkin->m_script.fnAddWindow)
+        g_TessarkSkin->m_script.fnAddWindow(strName, this);
+    CreatePlaceholders();
+    return true;
+}
+
+void CTessarkWnd::CreatePlaceholders()
+{
+    for (const auto& spItem : m_items.GetList(eTessarkPlaceholder)) {
+        auto& placeholder = static_cast<CTessarkPlaceholder&>(*spItem);
+        if (placeholder.m_clsid == TessarkTracklistClsid() || placeholder.m_clsid == TessarkVisualizationClsid()) {
+            g_TessarkEngine.CallHost(1, this, 0, &placeholder);
+            continue;
+        }
+        // Only the program's own controls can be placed: a picture control and the two the
+        // host makes. Any other class is unknown here.
+        if (placeholder.m_clsid == TessarkPictureClsid())
+            continue;
+        ShowInformationBox(CWString(u"Unable to create placeholder object '%s'.\r\nClass id is unknown."),
+                           placeholder.m_strName);
+    }
+}
+
+void CTessarkWnd::PaintSkin(HDC hDC) const
+{
+    const CTessarkItem& background = m_items.m_background;
+    if (background.m_spImage)
+        background.m_spImage->Draw(hDC, background.m_rect, 0, 0);
+    for (const auto& spItem : m_items.GetList(eTessarkButton)) {
+        if (!(spItem->m_nState & kTessarkStateHidden))
+            DrawFrame(hDC, *spItem, ButtonFrame(*spItem));
+    }
+    for (const auto& spItem : m_items.GetList(eTessarkSlider)) {
+        if (!(spItem->m_nState & kTessarkStateHidden))
+            PaintSlider(hDC, static_cast<const CTessarkSlider&>(*spItem));
+    }
+    for (const auto& spItem : m_items.GetList(eTessarkInfoDisplay)) {
+        if (!(spItem->m_nState & kTessarkStateHidden))
+            PaintInfoDisplay(hDC, static_cast<const CTessarkInfoDisplay&>(*spItem));
+    }
+}
+
+void CTessarkWnd::OnPaint()
+{
+    PAINTSTRUCT paint{};
+    HDC hDC = ::BeginPaint(GetSafeHwnd(), &paint);
+    if (!hDC)
+        return;
+    const RECT& rc = m_items.m_background.m_rect;
+    const int nWidth = std::max(1, static_cast<int>(rc.right - rc.left));
+    const int nHeight = std::max(1, static_cast<int>(rc.bottom - rc.top));
+    // Drawn off screen first, so the window never shows half a picture.
+    HDC hBufferDC = CreateCompatibleDC(hDC);
+    HBITMAP hBuffer = hBufferDC ? CreateCompatibleBitmap(hDC, nWidth, nHeight) : nullptr;
+    if (hBuffer) {
+        HGDIOBJ hOld = SelectObject(hBufferDC, hBuffer);
+        PaintSkin(hBufferDC);
+        BitBlt(hDC, 0, 0, nWidth, nHeight, hBufferDC, 0, 0, SRCCOPY);
+        SelectObject(hBufferDC, hOld);
+        DeleteObject(hBuffer);
+    }
+    if (hBufferDC)
+        DeleteDC(hBufferDC);
+    ::EndPaint(GetSafeHwnd(), &paint);
+}
+
+void CTessarkWnd::SetSliderFromPoint(CTessarkSlider* pSlider, POINT pt)
+{
+    const double dPosition = pSlider->GetPosition(&pt);
+    m_items.SetSliderPosition(pSlider->m_strName, dPosition);
+    Invalidate(FALSE);
+    OnSliderMoved(pSlider);
+}
+
+void CTessarkWnd::OnLeftButtonDown(POINT pt)
+{
+    ::SetCapture(GetSafeHwnd());
+    m_bCaptured = true;
+    if (CTessarkItem* pButton = m_items.HitTest(pt, eTessarkButton, kHitSkipDisabledHidden)) {
+        m_pPressed = pButton;
+        pButton->m_nState |= kTessarkStatePressed;
+        Invalidate(FALSE);
+        return;
+    }
+    if (auto* pSlider = static_cast<CTessarkSlider*>(m_items.HitTest(pt, eTessarkSlider, kHitSkipDisabledHidden))) {
+        m_pDraggedSlider = pSlider;
+        SetSliderFromPoint(pSlider, pt);
+        return;
+    }
+    POINT ptScreen = pt;
+    ::ClientToScreen(GetSafeHwnd(), &ptScreen);
+    m_ptDrag = ptScreen;
+    m_bDragging = true;
+}
+
+void CTessarkWnd::OnLeftButtonUp(POINT pt)
+{
+    m_ptDrag = POINT{};
+    if (m_bCaptured)
+        ::ReleaseCapture();
+    m_bDragging = false;
+    m_bCaptured = false;
+    m_pDraggedSlider = nullptr;
+    CTessarkItem* pPressed = m_pPressed;
+    m_pPressed = nullptr;
+    if (!pPressed)
+        return;
+    // A release anywhere ends the press; only one over the button presses it.
+    pPressed->m_nState &= ~kTessarkStatePressed;
+    Invalidate(FALSE);
+    if (m_items.HitTest(pt, eTessarkButton, kHitSkipDisabledHidden) == pPressed)
+        OnButtonPressed(pPressed);
+}
+
+void CTessarkWnd::OnMouseMove(POINT pt, WPARAM nKeys)
+{
+    if (!m_bCaptured && (nKeys & MK_LBUTTON)) {
+        OnLeftButtonDown(pt);
+        return;
+    }
+    if (m_pDraggedSlider) {
+        SetSliderFromPoint(m_pDraggedSlider, pt);
+        return;
+    }
+    for (int nList : {eTessarkButton, eTessarkSlider, eTessarkInfoDisplay}) {
+        if (m_items.GetList(nList).empty())
+            continue;
+        if (CTessarkItem* pItem = m_items.HitTest(pt, nList, kHitSkipDisabledHidden)) {
+            FireEvent(pItem->m_strName + u"::OnMouseOver");
+            break;
+        }
+    }
+    if (m_bDragging) {
+        POINT ptScreen = pt;
+        ::ClientToScreen(GetSafeHwnd(), &ptScreen);
+        MoveGroupBy(ptScreen.x - m_ptDrag.x, ptScreen.y - m_ptDrag.y);
+        m_ptDrag = ptScreen;
+    }
+}
+
+void CTessarkWnd::OnWheel(POINT ptScreen, int nDelta)
+{
+    POINT pt = ptScreen;
+    ::ScreenToClient(GetSafeHwnd(), &pt);
+    auto* pSlider = static_cast<CTessarkSlider*>(m_items.HitTest(pt, eTessarkSlider, kHitSkipDisabledHidden));
+    if (!pSlider || pSlider->m_strName.CompareNoCase(u"TracklistPosition") == 0)
+        return;
+    const double dPosition = std::clamp(pSlider->GetPosition() + (nDelta > 0 ? kWheelStep : -kWheelStep), 0.0, 1.0);
+    m_items.SetSliderPosition(pSlider->m_strName, dPosition);
+    Invalidate(FALSE);
+    OnSliderMoved(pSlider);
+}
+
+void CTessarkWnd::OnRightButtonDown()
+{
+    POINT pt{};
+    ::GetCursorPos(&pt);
+    POINT ptClient = pt;
+    ::ScreenToClient(GetSafeHwnd(), &ptClient);
+    if (HWND hChild = ::ChildWindowFromPoint(GetSafeHwnd(), ptClient); hChild && hChild != GetSafeHwnd())
+        return;
+    CTessarkItem menuAt(eTessarkButton);
+    menuAt.m_rect = RECT{pt.x, pt.y, pt.x, pt.y};
+    g_TessarkEngine.CallHost(-1, nullptr, 3, &menuAt);
+}
+
+void CTessarkWnd::OnDisplayChange(int nWidth, int nHeight)
+{
+    RECT rc{};
+    ::GetWindowRect(GetSafeHwnd(), &rc);
+    const int dy = nHeight < rc.bottom ? nHeight - rc.bottom : 0;
+    const int dx = nWidth < rc.right ? nWidth - rc.right : 0;
+    if (dx || dy)
+        MoveGroupBy(dx, dy);
+}
+
+void CTessarkWnd::OnButtonPressed(CTessarkItem* pButton)
+{
+    HWND hWnd = GetSafeHwnd();
+    g_TessarkEngine.CallHost(0, nullptr, 1, pButton);
+    if (::IsWindow(hWnd))
+        FireEvent(pButton->m_strName + u"::OnButtonDown");
+}
+
+void CTessarkWnd::OnSliderMoved(CTessarkSlider* pSlider)
+{
+    HWND hWnd = GetSafeHwnd();
+    g_TessarkEngine.CallHost(2, nullptr, 2, pSlider);
+    if (::IsWindow(hWnd))
+        FireEvent(pSlider->m_strName + u"::OnSliderPositionChanged");
+}
+
+void CTessarkWnd::OpenLink(const CWString& strLink)
+{
+    // A skin is outside input: it may open web and mail addresses, never run programs.
+    if (!IsOpenableLink(strLink))
+        return;
+    SRunProgram run;
+    run.m_bShellExecute = true;
+    run.m_strProgram = strLink;
+    (void)RunProgram(run);
+}
+
+void CTessarkWnd::FireEvent(const CWString& strEvent, const CWString* pArgument)
+{
+    if (!m_items.HasEvents())
+        return;
+    const CWString strAction = m_items.FindAction(strEvent);
+    if (strAction.IsEmpty())
+        return;
+    if (strAction.StartsWith(u"Link::", ECase::Insensitive)) {
+        OpenLink(strAction.MidFrom(6));
+    } else if (strAction.StartsWith(u"Script::", ECase::Insensitive)) {
+        if (g_TessarkSkin && g_TessarkSkin->m_script.fnRunFunction)
+            g_TessarkSkin->m_script.fnRunFunction(strAction.MidFrom(8), pArgument);
+    } else if (strAction.StartsWith(u"LoadSkin::", ECase::Insensitive)) {
+        if (g_TessarkSkin)
+            g_TessarkSkin->m_strFileName = g_TessarkSkin->GetFolder() + strAction.MidFrom(10);
+    }
+}
+
+bool CTessarkWnd::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult)
+{
+    if (nMessage == TessarkEventMessage() || nMessage == TessarkCommandMessage()) {
+        std::unique_ptr<char16_t[]> spText(reinterpret_cast<char16_t*>(wParam));
+        nResult = 1;
+        // Showing and hiding post their event without a text, so no text is lost with a
+        // window that goes before the message arrives.
+        if (!spText && nMessage == TessarkEventMessage() && lParam)
+            FireEvent(CWString(lParam == kShownEvent ? u"OnShow" : u"OnHide"));
+        if (!spText)
+            return true;
+        const CWString strText(spText.get());
+        if (nMessage == TessarkEventMessage()) {
+            FireEvent(strText);
+        } else {
+            CTessarkItem command(eTessarkButton);
+            command.m_strName = strText;
+            g_TessarkEngine.CallHost(0, nullptr, 1, &command);
+        }
+        return true;
+    }
+    switch (nMessage) {
+    case WM_CREATE:
+        nResult = OnCreate(reinterpret_cast<const CREATESTRUCTW*>(lParam)) ? 0 : -1;
+        return true;
+    case WM_DESTROY:
+        SetWindowRgn(GetSafeHwnd(), nullptr, FALSE);
+        nResult = Default();
+        return true;
+    case WM_PAINT:
+        OnPaint();
+        nResult = 0;
+        return true;
+    case WM_ERASEBKGND:
+        nResult = 1;
+        return true;
+    case WM_LBUTTONDOWN:
+        nResult = Default();
+        OnLeftButtonDown(PointOf(lParam));
+        return true;
+    case WM_LBUTTONUP:
+        nResult = Default();
+        OnLeftButtonUp(PointOf(lParam));
+        return true;
+    case WM_MOUSEMOVE:
+        nResult = Default();
+        OnMouseMove(PointOf(lParam), wParam);
+        return true;
+    case WM_RBUTTONDOWN:
+        ActivateSkin(false);
+        nResult = Default();
+        OnRightButtonDown();
+        return true;
+    case WM_MOUSEWHEEL:
+        OnWheel(PointOf(lParam), GET_WHEEL_DELTA_WPARAM(wParam));
+        nResult = Default();
+        return true;
+    case WM_SHOWWINDOW: {
+        nResult = Default();
+        PostMessage(TessarkEventMessage(), 0, wParam ? kShownEvent : kHiddenEvent);
+        return true;
+    }
+    case WM_APPCOMMAND: {
+        HWND hFrame = FindMainFrameWindow();
+        nResult = hFrame ? ::SendMessageW(hFrame, nMessage, wParam, lParam) : 0;
+        return true;
+    }
+    case WM_DISPLAYCHANGE:
+        OnDisplayChange(LOWORD(lParam), HIWORD(lParam));
+        nResult = Default();
+        return true;
+    default:
+        break;
+    }
+    return CTessarkAnimatedWnd::OnMessage(nMessage, wParam, lParam, nResult);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The windows of a skin. CTessarkAnimatedWnd keeps the top-level skin windows together as one
+// group (the global list is their stacking order, topmost first): they move, stack and
+// activate as one. CTessarkWnd is one window of the skin: it reads its items while it is
+// created, takes the shape of its background picture, paints the background and the items,
+// turns the pointer into button presses, slider moves, events and group dragging, and runs
+// the actions bound to events.
+// Thread: the UI thread.
+
+#include <vector>
+
+#include "platform/afx/Wnd.h"
+#include "ui/skins/engine/TessarkItems.h"
+
+class CTessarkAnimatedWnd : public CWnd {
+public:
+    CTessarkWindowItems& GetItems() { return m_items; }
+    const CTessarkWindowItems& GetItems() const { return m_items; }
+
+    static std::vector<CTessarkAnimatedWnd*>& Group();
+    static void MoveGroupBy(int dx, int dy);
+    static void MoveAnimated(int nStep, CTessarkAnimatedWnd* pWnd, int dx, int dy);
+    static void PlaceBehind(CTessarkAnimatedWnd* pWnd, CTessarkAnimatedWnd* pOther);
+    static void RestackGroup();
+    static void ActivateSkin(bool bInactive);
+    static bool SetPosAndRedraw(CTessarkAnimatedWnd* pWnd, HWND hInsertAfter, int x, int y, int cx, int cy,
+                                UINT nFlags);
+
+protected:
+    bool OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult) override;
+    void LeaveGroup();
+
+    CTessarkWindowItems m_items;
+};
+
+class CTessarkWnd : public CTessarkAnimatedWnd {
+public:
+    CTessarkWnd();
+    ~CTessarkWnd() override;
+
+    // Runs the action bound to the event ("Link::", "Script::", "LoadSkin::").
+    void FireEvent(const CWString& strEvent, const CWString* pArgument = nullptr);
+    void OnButtonPressed(CTessarkItem* pButton);
+    void OnSliderMoved(CTessarkSlider* pSlider);
+    // Draws the background and the items into the DC (window client coordinates).
+    void PaintSkin(HDC hDC) const;
+
+    int m_nSavedX = -65535;
+    int m_nSavedY = -65535;
+
+protected:
+    bool OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult) override;
+
+private:
+    bool OnCreate(const CREATESTRUCTW* pCreate);
+    void OnPaint();
+    void OnLeftButtonDown(POINT pt);
+    void OnLeftButtonUp(POINT pt);
+    void OnMouseMove(POINT pt, WPARAM nKeys);
+    void OnWheel(POINT ptScreen, int nDelta);
+    void OnRightButtonDown();
+    void OnDisplayChange(int nWidth, int nHeight);
+    void CreatePlaceholders();
+    void SetSliderFromPoint(CTessarkSlider* pSlider, POINT pt);
+    static void OpenLink(const CWString& strLink);
+
+    POINT m_ptDrag{};
+    CTessarkItem* m_pPressed = nullptr;
+    CTessarkSlider* m_pDraggedSlider = nullptr;
+    bool m_bDragging = false;
+    bool m_bCaptured = false;
+};
