@@ -49,7 +49,8 @@ public:
     virtual int GetDisplayState() const = 0;
     // Buttons and placeholders: the picture file with its transparent colour (RRGGBB).
     virtual void SetImage(const CWString& strFile, const CWString& strTransparentColour) = 0;
-    // Placeholders: the window of the hosted control (null when none).
+    // Placeholders: the window of the hosted control (for the visualization placeholder, the
+    // window the engine's host gives for it); null when none.
     virtual HWND GetHostedWindow() const = 0;
     // Placeholders hosting the picture control: shows the picture file; false for any other.
     virtual bool ShowPicture(const CWString& strFile) = 0;
@@ -102,6 +103,4 @@ public:
     virtual void EnableTooltips(bool bEnable) = 0;
     // Posts a command word ("Minimize", "Megaview", "Close", "Restore") to the main skin window.
     virtual void PostWindowCommand(const CWString& strCommand) = 0;
-    // The window that shows the visualization placeholder's picture.
-    virtual HWND GetVisualizationWindow() const = 0;
 };

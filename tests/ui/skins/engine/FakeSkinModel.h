@@ -145,7 +145,6 @@ public:
     bool IsMinimized() const override { return m_bMinimized; }
     void EnableTooltips(bool bEnable) override { m_bTooltips = bEnable; }
     void PostWindowCommand(const CWString& strCommand) override { m_astrCommands.push_back(strCommand); }
-    HWND GetVisualizationWindow() const override { return nullptr; }
 
     CWString m_strFolder;
     bool m_bAlwaysOnTop = false;
