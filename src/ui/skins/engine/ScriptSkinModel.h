@@ -6,6 +6,7 @@
 
 #include "core/WString.h"
 #include "platform/base/Rect.h"
+#include "platform/com/SafeArray.h"
 #include "platform/window/WinUser.h"
 
 // The four item lists of a skin window, also the item types of scripts and "state.xml".
@@ -87,6 +88,9 @@ public:
     virtual ISkinScriptItem* FindItem(ESkinItemType eType, const CWString& strName) const = 0;
     // Every slider of that name (ordinal) moves to the position (clamped), then the window repaints.
     virtual void SetSliderPosition(const CWString& strName, double dPosition) = 0;
+    // Carries out the action bound to the skin event ("Item::Event"); a script action gets the
+    // arguments (a one-dimensional array of VARIANT) as its function's arguments.
+    virtual void FireEvent(const CWString& strEvent, SAFEARRAY* pArgs) = 0;
 };
 
 class ISkinScriptEngine {

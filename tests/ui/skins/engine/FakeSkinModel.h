@@ -2,6 +2,7 @@
 // Test doubles of the skin engine's windows and items as the script objects and the state
 // file see them: plain records that note what was done to them.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -116,6 +117,13 @@ public:
         ++m_nInvalidations;
     }
 
+    void FireEvent(const CWString& strEvent, SAFEARRAY* pArgs) override
+    {
+        if (m_fnOnEvent)
+            m_fnOnEvent(strEvent, pArgs);
+    }
+
+    std::function<void(const CWString&, SAFEARRAY*)> m_fnOnEvent;
     CWString m_strName;
     RECT m_rcScreen;
     bool m_bVisible = true;
