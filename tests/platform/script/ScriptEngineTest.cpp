@@ -149,7 +149,7 @@ TEST_F(ScriptEngineTest, RunawayScriptsAreStoppedAndTheEngineGoesOn)
         IClock* pOldClock = c.bRunningClock ? CClock::Install(&runningClock) : nullptr;
         SScriptLimits limits;
         limits.dwMaxRunMilliseconds = 500;
-        limits.nMaxCheckPoints = 8;
+        limits.nMaxCheckPoints = c.bRunningClock ? 1000000 : 8;
         limits.nMaxHeapBytes = 8u << 20;
         CScriptEngine engine(limits);
         ASSERT_EQ(
