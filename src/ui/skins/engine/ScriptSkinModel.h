@@ -46,8 +46,6 @@ public:
     virtual void SetDisplayText(const CWString& strText) = 0;
     // Sliders: 0.0 to 1.0.
     virtual double GetSliderPosition() const = 0;
-    // How the item is drawn now: 1 normal, 2 pressed, 4 mouse over, 8 drawn disabled.
-    virtual int GetDisplayState() const = 0;
     // Buttons and placeholders: the picture file with its transparent colour (RRGGBB).
     virtual void SetImage(const CWString& strFile, const CWString& strTransparentColour) = 0;
     // Placeholders: the window of the hosted control (for the visualization placeholder, the

@@ -271,10 +271,10 @@ CComPtr<IDispatch> CTessarkItemCmdTarget::MakeDispatch(std::shared_ptr<CTessarkI
         return hr;
     });
     spTable->AddMethod(u"IsVisible", [&self](CDispatchCall& call) {
-        return call.SetResult(MakeVariantBool(self.m_item.GetDisplayState() != kSkinItemStateHidden)), S_OK;
+        return call.SetResult(MakeVariantBool(self.m_item.GetState() != kSkinItemStateHidden)), S_OK;
     });
     spTable->AddMethod(u"IsDisabled", [&self](CDispatchCall& call) {
-        return call.SetResult(MakeVariantBool(self.m_item.GetDisplayState() == kSkinItemStateDisabled)), S_OK;
+        return call.SetResult(MakeVariantBool(self.m_item.GetState() == kSkinItemStateDisabled)), S_OK;
     });
     auto ImageCall = [&self](CDispatchCall& call) {
         CWString strFile;

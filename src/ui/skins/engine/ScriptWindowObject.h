@@ -8,8 +8,8 @@
 // IsVisible 10, IsDisabled 11, SetImage 12, SetBitmap 13, SetPicture 14.
 // Wrong item kinds, missing items and bad States are shown in the information box and
 // otherwise ignored, so that the script goes on.
-// Rulings: IsVisible and IsDisabled answer from how the item is drawn now (hidden while drawn
-// disabled-state 8 is false; disabled while it is 4).
+// Ruling: IsVisible and IsDisabled answer from the item's State (hidden 8, disabled 4), not
+// from how it is drawn at the moment, where 4 means the pointer is over it.
 // Thread: the UI thread.
 
 #include <memory>

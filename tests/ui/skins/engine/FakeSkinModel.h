@@ -25,7 +25,6 @@ public:
     CWString GetDisplayText() const override { return m_strText; }
     void SetDisplayText(const CWString& str) override { m_strText = str; }
     double GetSliderPosition() const override { return m_dSlider; }
-    int GetDisplayState() const override { return m_nDisplayState; }
     void SetImage(const CWString& strFile, const CWString& strColour) override
     {
         m_strImage = strFile + u"|" + strColour;
@@ -41,7 +40,6 @@ public:
     CWString m_strName;
     RECT m_rc;
     int m_nState = kSkinItemStateNormal;
-    int m_nDisplayState = 1;
     CWString m_strTooltip;
     CWString m_strText;
     double m_dSlider = 0;

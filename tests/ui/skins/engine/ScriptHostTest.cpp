@@ -116,6 +116,8 @@ TEST_F(ScriptHostTest, MistakesOfTheScriptAreShownAndTheSkinGoesOn)
                              "  Main.GetSkinItem(0, 'Play').State = 6;\n"
                              "  Main.GetSkinItem(0, 'Play').Text = 'no';\n"
                              "  SetStateValue('missing', missing === null);\n"
+                             "  var volume = Main.GetSkinItem(2, 'Volume'); volume.State = 4;\n"
+                             "  SetStateValue('hidden', !volume.IsVisible() && !volume.IsDisabled());\n"
                              "}\n"
                              "function Fine() { SetStateValue('fine', 1); }\n");
     SScriptLimits limits;
@@ -148,6 +150,8 @@ TEST_F(ScriptHostTest, MistakesOfTheScriptAreShownAndTheSkinGoesOn)
     EXPECT_EQ(astrExpected, m_astrBoxes);
     EXPECT_EQ(kSkinItemStateNormal, m_pMain->m_aspItems[0]->m_nState);
     EXPECT_EQ(u"-1", StateText(*spHost, u"missing"));
+    EXPECT_EQ(u"-1", StateText(*spHost, u"hidden"));
+    EXPECT_EQ(kSkinItemStateHidden, m_pMain->m_aspItems[1]->m_nState) << "script State 4 is the item State 8";
 
     spHost->RunScriptFunctionNoArgs(CWString(u"Fine"));
     EXPECT_EQ(u"1", StateText(*spHost, u"fine")) << "the UI thread's script still runs";
