@@ -439,8 +439,11 @@ public:
     HRESULT AddCode(const CWString& strCode);
     HRESULT Run(const CWString& strName, const VARIANT* pArgs, UINT nArgs, VARIANT* pResult);
     void DestroyHeap();
+    // Forgets everything now, or when the script that is running has returned.
+    void Reset();
 
     const SScriptError& GetLastError() const { return m_lastError; }
+    bool IsRunning() const { return m_nDepth > 0; }
 
 private:
     using FBody = duk_ret_t (*)(duk_context*, void*);
@@ -453,6 +456,7 @@ private:
     CRunBudget m_budget;
     duk_context* m_ctx = nullptr;
     int m_nDepth = 0;
+    bool m_bResetPending = false;
     SScriptError m_lastError;
 };
 
@@ -506,6 +510,8 @@ HRESULT CScriptEngine::CImpl::Enter(FBody fnBody, void* pData, HRESULT hrNotFoun
     duk_set_top(m_ctx, nTop);
     --m_nDepth;
     m_budget.SetRunning(m_nDepth > 0);
+    if (m_nDepth == 0 && m_bResetPending)
+        Reset();
     return hr;
 }
 
@@ -539,6 +545,15 @@ void CScriptEngine::CImpl::ReadError(HRESULT hrDefault)
         error.strDescription = FromDuk(m_ctx, -1);
     }
     m_lastError = std::move(error);
+}
+
+void CScriptEngine::CImpl::Reset()
+{
+    // The heap cannot go while its script is on the stack (a nested message loop may unload
+    // the skin from inside a call): it goes when that script returns.
+    m_bResetPending = m_nDepth > 0;
+    if (!m_bResetPending)
+        DestroyHeap();
 }
 
 HRESULT CScriptEngine::CImpl::AddObject(const CWString& strName, IDispatch* pObject, bool bAddMembers)
@@ -665,7 +680,12 @@ HRESULT CScriptEngine::Run(const CWString& strName, const VARIANT* pArgs, UINT n
 
 void CScriptEngine::Reset()
 {
-    m_spImpl->DestroyHeap();
+    m_spImpl->Reset();
+}
+
+bool CScriptEngine::IsRunning() const
+{
+    return m_spImpl->IsRunning();
 }
 
 const SScriptError& CScriptEngine::GetLastError() const

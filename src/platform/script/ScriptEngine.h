@@ -58,8 +58,12 @@ public:
     // Runs the global function of that name with the arguments in call order; pResult (may be
     // null) receives its value. DISP_E_UNKNOWNNAME when there is no such function.
     HRESULT Run(const CWString& strName, const VARIANT* pArgs, UINT nArgs, VARIANT* pResult);
-    // Forgets all code and objects (the objects are released).
+    // Forgets all code and objects (the objects are released); called from inside a running
+    // script, when that script has returned.
     void Reset();
+
+    // True while a script of this engine is on the stack.
+    bool IsRunning() const;
 
     // The error of the last failing call.
     const SScriptError& GetLastError() const;

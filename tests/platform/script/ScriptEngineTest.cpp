@@ -181,6 +181,16 @@ TEST_F(ScriptEngineTest, ResetForgetsCodeAndReleasesObjects)
     EXPECT_EQ(E_UNEXPECTED, engine.Run(CWString(u"F"), nullptr, 0, nullptr));
     ASSERT_EQ(S_OK, engine.AddCode(CWString(u"function G() { return typeof Skin; }")));
     EXPECT_EQ(u"undefined", RunText(engine, u"G"));
+
+    // A reset from inside a running script waits until the script has returned.
+    auto spTable = std::make_shared<CDispatchTable>();
+    spTable->AddMethod(u"Unload", [&engine](CDispatchCall&) { return engine.Reset(), S_OK; });
+    auto spUnloader = CComPtr<IDispatch>::Adopt(new CTableDispatch(spTable));
+    ASSERT_EQ(S_OK, engine.AddObject(CWString(u"Skin"), spUnloader.Get(), false));
+    ASSERT_EQ(S_OK, engine.AddCode(CWString(u"function H() { Skin.Unload(); var a = []; for (var i = 0; i < 1000; ++i) "
+                                            u"a.push('still ' + i); return a[999]; }")));
+    EXPECT_EQ(u"still 999", RunText(engine, u"H"));
+    EXPECT_EQ(E_UNEXPECTED, engine.Run(CWString(u"H"), nullptr, 0, nullptr));
 }
 
 } // namespace

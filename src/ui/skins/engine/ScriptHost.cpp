@@ -112,6 +112,8 @@ void CTessarkScriptHost::AddScriptFile(const CWString& strPath)
 {
     m_threadChecker.Check();
     m_engineObject.LoadSkinStateValues();
+    if (m_spRetiredEngine && !m_spRetiredEngine->IsRunning())
+        m_spRetiredEngine.reset();
     if (!m_spEngine)
         CreateScript();
     // Skin code comes from the skin's own files only, never from an address.
@@ -162,8 +164,12 @@ void CTessarkScriptHost::RunScriptFunctionNoArgs(const CWString& strName)
 void CTessarkScriptHost::ResetScript()
 {
     m_threadChecker.Check();
+    if (m_spRetiredEngine && !m_spRetiredEngine->IsRunning())
+        m_spRetiredEngine.reset();
     if (m_spEngine) {
         m_spEngine->Reset();
+        if (m_spEngine->IsRunning())
+            m_spRetiredEngine = std::move(m_spEngine);
         m_spEngine.reset();
     }
 }

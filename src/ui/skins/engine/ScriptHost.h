@@ -54,6 +54,8 @@ private:
     const SScriptLimits m_limits;
     CTessarkCmdTraget m_engineObject;
     std::unique_ptr<CScriptEngine> m_spEngine;
+    // An engine reset while its script ran: kept until that script has returned.
+    std::unique_ptr<CScriptEngine> m_spRetiredEngine;
 };
 
 // Shows a script error in the message box captioned "Error": code, meaning, source and

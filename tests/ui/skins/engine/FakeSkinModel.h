@@ -76,6 +76,8 @@ public:
     void MoveAnimated(int dx, int dy, int nStep) override
     {
         m_strLastCall = CWString::FormatNew(u"animate %d %d %d", dx, dy, nStep);
+        if (m_fnOnMoveAnimated) // a nested message loop of the real window may do anything
+            m_fnOnMoveAnimated();
     }
     void SetBitmap(const CWString& strFile, const CWString& strColour) override
     {
@@ -122,6 +124,7 @@ public:
     }
 
     std::function<void(const CWString&, SAFEARRAY*)> m_fnOnEvent;
+    std::function<void()> m_fnOnMoveAnimated;
     CWString m_strName;
     RECT m_rcScreen;
     bool m_bVisible = true;

@@ -191,6 +191,20 @@ TEST_F(ScriptHostTest, TimersRunTheirFunctionAndEndWithTheSkin)
     EXPECT_EQ(u"", StateText(*spHost, u"ticks")) << "values were reloaded, and no tick ran after unload";
 }
 
+TEST_F(ScriptHostTest, AnUnloadDuringAScriptCallWaitsForTheScriptToReturn)
+{
+    WriteSkinFile("main.js", "function Slide() { Main.MoveWindowAnimated(10, 0, 0);"
+                             "  var a = []; for (var i = 0; i < 1000; ++i) a.push({ i: i }); return a.length; }");
+    auto spHost = MakeHost({{CWString(u"Script"), CWString(u"main.js"), CWString()}});
+    m_pMain->m_fnOnMoveAnimated = [&] { spHost->ResetScript(); };
+    spHost->RunScriptFunctionNoArgs(CWString(u"Slide"));
+    EXPECT_EQ(u"animate 10 0 1", m_pMain->m_strLastCall) << "a step of 0 counts as 1";
+    EXPECT_FALSE(spHost->HasScript());
+    EXPECT_TRUE(m_astrBoxes.empty());
+    spHost->RunScriptFunctionNoArgs(CWString(u"Slide"));
+    EXPECT_TRUE(m_astrBoxes.empty()) << "no script: nothing runs, nothing is shown";
+}
+
 TEST_F(ScriptHostTest, ExtrasCopyVisualizationsIntoTheDataFolderOnly)
 {
     WriteSkinFile("wave.vis", "one");
