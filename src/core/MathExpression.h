@@ -63,6 +63,8 @@ public:
     bool IsCompiled() const { return m_bCompiled; }
     // The value of the last statement; 0 when not compiled.
     float Evaluate();
+    // Restarts rand and randn from a fixed seed, so that their sequence can be repeated.
+    void SeedRandom(uint32_t nSeed) { m_random.Seed(nSeed); }
 
 private:
     struct SInstruction {

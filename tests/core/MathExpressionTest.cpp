@@ -195,6 +195,23 @@ TEST_F(MathExpressionTest, EvaluatorsMadeAtTheSameTickDrawDifferentValues)
     EXPECT_NE(afFirst, afSecond);
 }
 
+TEST_F(MathExpressionTest, ASeededEvaluatorRepeatsItsRandomValues)
+{
+    CMathExpression first(u"rand(1000) + randn(10)");
+    CMathExpression second(u"rand(1000) + randn(10)");
+    first.SeedRandom(42);
+    second.SeedRandom(42);
+    std::vector<float> afFirst;
+    std::vector<float> afSecond;
+    for (int i = 0; i < 8; ++i) {
+        afFirst.push_back(first.Evaluate());
+        afSecond.push_back(second.Evaluate());
+    }
+    EXPECT_EQ(afFirst, afSecond);
+    second.SeedRandom(43);
+    EXPECT_NE(afFirst[0], second.Evaluate());
+}
+
 TEST_F(MathExpressionTest, LimitsRefuseTheProgramInsteadOfOverflowing)
 {
     auto IfChain = [](int nLevels) { return Build({{u"if(1, 2, ", nLevels}, {u"3", 1}, {u")", nLevels}}); };
