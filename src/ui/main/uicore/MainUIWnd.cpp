@@ -10,8 +10,11 @@
 #include "core/NumberText.h"
 #include "platform/base/Time.h"
 #include "platform/window/Input.h"
+#include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "playback/zones/PlayerCore.h"
+#include "playback/zones/PlayerZone.h"
 #include "system/log/LogScope.h"
 #include "system/modules/IToolsSkinning.h"
 #include "system/settings/Preferences.h"
@@ -31,6 +34,9 @@ constexpr int kHVCUIModeChanged = 34010;
 constexpr int kHVCActiveTabChanged = 34003;
 constexpr int kHVCSkinChanged = 34043;
 constexpr int kHVCReloadUI = 34075;
+constexpr int kHVCDisplayWindowChanged = 34038;
+constexpr UINT kEngineTakeDisplays = WM_USER + 1;
+constexpr UINT kEngineReleaseDisplays = WM_USER + 2;
 constexpr intptr_t kUpdateAllViewsMask = 0x7fffffbf;
 constexpr int kSettingAutoSizeTree = 38;
 constexpr int kModeDivantaBase = 3;
@@ -144,6 +150,7 @@ void CMainUIWnd::Destroy(bool bDestroyWindow)
         }
         m_aspStandInViews.clear();
         m_spHelper->Destroy();
+        m_aDisplayWindows.clear();
     }
     if (bDestroyWindow && GetHwnd() && ::IsWindow(GetHwnd()))
         VXWnd::Destroy();
@@ -195,6 +202,9 @@ int CMainUIWnd::UpdateLayout()
     m_bInLayout = true;
     const HWND hFocus = ::GetFocus();
     LockRedraw();
+    m_bBusy = true;
+    ReattachDisplayWindows();
+    m_bBusy = false;
     RebuildLayout();
     RECT rcParent{};
     if (const HWND hParent = ::GetParent(GetHwnd()))
@@ -328,6 +338,61 @@ int CMainUIWnd::SetHVView(IMainUIViewInfo* pViewInfo, int nTabId, bool bUpdateAl
         ::SetFocus(m_spHelper->GetTree());
     scope.Log(u"View show / update time: %d", static_cast<int>(GetTickCount64() - nShown));
     return 1;
+}
+
+void CMainUIWnd::AttachDisplayWindow(HWND hFirst, HWND hSecond, bool bReplace)
+{
+    const bool bBehind = !bReplace && NormalizeUIMode(GetUIMode()) == 2 && !m_aDisplayWindows.empty();
+    m_aDisplayWindows.insert(m_aDisplayWindows.begin() + (bBehind ? 1 : 0), std::make_pair(hFirst, hSecond));
+    const CHVPlayerCore* pPlayer = GetPlayerCore();
+    CPlayerZone* pZone = pPlayer ? pPlayer->GetZone(pPlayer->GetCurrentZone()) : nullptr;
+    if (!pZone || bBehind)
+        return;
+    pZone->GetPlaybackEngine(true);
+    const HWND hEngine = pPlayer->GetZoneEngineWindow(pPlayer->GetCurrentZone(), 0);
+    if (!hEngine)
+        return;
+    ::SendMessageW(hEngine, kEngineTakeDisplays, reinterpret_cast<WPARAM>(hFirst), reinterpret_cast<LPARAM>(hSecond));
+    UpdatePlaybackDisplayPage();
+    PostHVCommandArgs(kHVCDisplayWindowChanged, reinterpret_cast<intptr_t>(hFirst));
+}
+
+void CMainUIWnd::DetachDisplayWindow(HWND hWindow)
+{
+    bool bFirstGone = false;
+    for (size_t i = m_aDisplayWindows.size(); i-- > 0;) {
+        const HWND hFirst = m_aDisplayWindows[i].first;
+        if (hFirst == hWindow || !::IsWindow(hFirst)) {
+            m_aDisplayWindows.erase(m_aDisplayWindows.begin() + static_cast<std::ptrdiff_t>(i));
+            bFirstGone = bFirstGone || i == 0;
+        }
+    }
+    if (bFirstGone)
+        ReattachDisplayWindows();
+}
+
+void CMainUIWnd::ReattachDisplayWindows()
+{
+    const CHVPlayerCore* pPlayer = GetPlayerCore();
+    if (!pPlayer)
+        return;
+    const int nCurrent = pPlayer->GetCurrentZone();
+    for (int nZone = 0; nZone < pPlayer->GetZoneCount(); ++nZone) {
+        const HWND hEngine = pPlayer->GetZoneEngineWindow(nZone, 0);
+        if (!hEngine)
+            continue;
+        if (nZone == nCurrent && !m_aDisplayWindows.empty()) {
+            ::SendMessageW(hEngine, kEngineTakeDisplays, reinterpret_cast<WPARAM>(m_aDisplayWindows[0].first),
+                           reinterpret_cast<LPARAM>(m_aDisplayWindows[0].second));
+        } else {
+            ::SendMessageW(hEngine, kEngineReleaseDisplays, 0, 0);
+        }
+        if (nZone == nCurrent) {
+            UpdatePlaybackDisplayPage();
+            PostHVCommandArgs(kHVCDisplayWindowChanged,
+                              m_aDisplayWindows.empty() ? 0 : reinterpret_cast<intptr_t>(m_aDisplayWindows[0].first));
+        }
+    }
 }
 
 SMainUISplitViews CMainUIWnd::GetSplitViews() const

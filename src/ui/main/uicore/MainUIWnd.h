@@ -94,6 +94,20 @@ public:
     void WriteMUIString(const CWString& strName, const CWString& strValue, bool bRelayout);
     void WriteMUIInt(const CWString& strName, int nValue, bool bRelayout);
 
+    // Display windows handed to the current zone's playback engine to draw video into; the
+    // first attachment is the one in use. In the display view a new pair goes behind the one
+    // in use unless bReplace.
+    void AttachDisplayWindow(HWND hFirst, HWND hSecond, bool bReplace);
+    // Drops the attachments of that window and of vanished windows; the engines learn of a new
+    // first attachment.
+    void DetachDisplayWindow(HWND hWindow);
+    // The current zone's engine gets the first attachment, every other engine none.
+    void ReattachDisplayWindows();
+    // The action window's "Playback Display" page follows video playback; 0 without an action
+    // window, which this program does not have yet.
+    int UpdatePlaybackDisplayPage() { return 0; }
+    const std::vector<std::pair<HWND, HWND>>& GetDisplayWindows() const { return m_aDisplayWindows; }
+
     CWString GetStatusText() const;
     CHVMainUIHelper* GetHelper() const { return m_spHelper.get(); }
     CHVPlayerAppMainUIHelper* GetAppHelper() const { return m_spAppHelper.get(); }
@@ -149,6 +163,7 @@ private:
     bool m_bFirstViewShown = false;
     bool m_bRegistered = false;
     FSplitViews m_fnSplitViews;
+    std::vector<std::pair<HWND, HWND>> m_aDisplayWindows;
     std::vector<VXWndPtr<VXWnd>> m_aspStandInViews;
     VXWndPtr<VXWnd> m_spLogo;
 };

@@ -367,3 +367,29 @@ TEST_F(MainUIWndTest, InTheFullScreenDisplayThePlayerComesWithTheMouseOverItsStr
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainUIWndTest, InTheDisplayViewASecondDisplayWindowQueuesBehindTheOneInUse)
+{
+    CMainUIWnd& mainUI = MakeMainUI();
+    const HWND hA = MakeForeign(WS_CHILD, mainUI.GetHwnd()), hB = MakeForeign(WS_CHILD, mainUI.GetHwnd()),
+               hC = MakeForeign(WS_CHILD, mainUI.GetHwnd());
+    mainUI.AttachDisplayWindow(hA, nullptr, false);
+    mainUI.AttachDisplayWindow(hB, nullptr, false);
+    ASSERT_EQ(2u, mainUI.GetDisplayWindows().size());
+    EXPECT_EQ(hB, mainUI.GetDisplayWindows()[0].first) << "outside the display view the newest is in use";
+    GetUICore()->SetMode(-996);
+    mainUI.AttachDisplayWindow(hC, hA, false);
+    EXPECT_EQ(hB, mainUI.GetDisplayWindows()[0].first) << "the display view keeps the one in use";
+    EXPECT_EQ(hC, mainUI.GetDisplayWindows()[1].first);
+    EXPECT_EQ(hA, mainUI.GetDisplayWindows()[1].second);
+    mainUI.AttachDisplayWindow(hC, nullptr, true);
+    EXPECT_EQ(hC, mainUI.GetDisplayWindows()[0].first) << "a replacement comes first";
+    DestroyWindow(hA);
+    mainUI.DetachDisplayWindow(hC);
+    ASSERT_EQ(1u, mainUI.GetDisplayWindows().size()) << "both of that window's and the vanished one's go";
+    EXPECT_EQ(hB, mainUI.GetDisplayWindows()[0].first);
+}
+
+} // namespace
