@@ -7,6 +7,7 @@
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowRegion.h"
 #include "system/log/LogScope.h"
 #include "system/modules/IToolsSkinning.h"
 #include "system/settings/SettingsHelper.h"
@@ -209,8 +210,10 @@ void CHVMainUIHelper::GetFrameSizes(RECT& rcSizes)
 
 bool CHVMainUIHelper::HasFullScreenPlayerItem() const
 {
+    // The frame's top border is the skin's full-screen player only in the full-screen modes.
     const CVXSkinning* pSkinning = GetSkinning(false);
-    return pSkinning && pSkinning->GetItem(kFrameSkinWindow, u"FullscreenPlayer") != nullptr;
+    return IsFullScreenMode(m_mainUI.GetUIMode()) && pSkinning &&
+           pSkinning->GetItem(kFrameSkinWindow, u"FullscreenPlayer") != nullptr;
 }
 
 void CHVMainUIHelper::LayoutFrameParts(CPaneLayoutModel& root, RECT& rcSizes)
@@ -323,8 +326,7 @@ void CHVMainUIHelper::OnModeChanged()
         m_spPlaybackDisplay = MakePart(CWString(), kMainUIDisplayColor, VXSize(-1, -1));
     else if (nBase != 2)
         DestroyPart(m_spPlaybackDisplay);
-    if (m_spPlayerBar && m_spPlayerBar->GetHwnd())
-        ShowWindow(m_spPlayerBar->GetHwnd(), SW_HIDE);
+    PlacePlayerBarForMode();
     if (nBase == 2 || nBase == 3) {
         m_bPlayerBarShown = m_bCursorShown = !IsFullScreenMode(nMode);
         m_nLastActivity = m_bPlayerBarShown ? GetTickCount() : 0;
@@ -332,6 +334,28 @@ void CHVMainUIHelper::OnModeChanged()
     } else {
         KillTimer(m_mainUI.GetHwnd(), kMainUIFullScreenTimer);
     }
+}
+
+void CHVMainUIHelper::PlacePlayerBarForMode()
+{
+    const HWND hBar = GetPlayerBar();
+    if (!hBar)
+        return;
+    ShowWindow(hBar, SW_HIDE);
+    const LONG_PTR nStyle = GetWindowLongPtrW(hBar, GWL_STYLE);
+    const LONG_PTR nExStyle = GetWindowLongPtrW(hBar, GWL_EXSTYLE);
+    if (HasFullScreenPlayerItem()) {
+        // A tool window of its own, floated over the full-screen display.
+        SetParent(hBar, nullptr);
+        SetWindowLongPtrW(hBar, GWL_STYLE, (nStyle & ~static_cast<LONG_PTR>(WS_CHILD)) | WS_POPUP);
+        SetWindowLongPtrW(hBar, GWL_EXSTYLE, nExStyle | WS_EX_TOOLWINDOW);
+        SetWindowLongPtrW(hBar, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(m_mainUI.GetHwnd()));
+        return;
+    }
+    SetWindowLongPtrW(hBar, GWL_STYLE, (nStyle & ~static_cast<LONG_PTR>(WS_POPUP)) | WS_CHILD);
+    SetWindowLongPtrW(hBar, GWL_EXSTYLE, nExStyle & ~static_cast<LONG_PTR>(WS_EX_TOOLWINDOW));
+    SetParent(hBar, m_mainUI.GetHwnd());
+    SetWindowRgn(hBar, nullptr, TRUE);
 }
 
 bool CHVMainUIHelper::IsPopupHoldingTheCursor() const

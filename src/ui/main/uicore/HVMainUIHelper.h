@@ -102,6 +102,9 @@ private:
     int BorderWidth(const char16_t* pszItem, const VXWndPtr<CMainUIPartWnd>& spBorder);
     bool HasFullScreenPlayerItem() const;
     bool IsPopupHoldingTheCursor() const;
+    // A popup tool window owned by the main UI window for a full-screen player skin, else a
+    // child of the main UI window without a region.
+    void PlacePlayerBarForMode();
     void ShowFloatingPlayerBar(bool bShow);
 
     CMainUIWnd& m_mainUI;

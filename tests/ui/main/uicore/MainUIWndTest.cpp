@@ -8,6 +8,8 @@
 #include "app/core/HVCore.h"
 #include "app/core/UICore.h"
 #include "platform/window/Monitors.h"
+#include "system/modules/IToolsSkinning.h"
+#include "system/tools/Skinning.h"
 
 namespace {
 
@@ -390,6 +392,65 @@ TEST_F(MainUIWndTest, InTheDisplayViewASecondDisplayWindowQueuesBehindTheOneInUs
     mainUI.DetachDisplayWindow(hC);
     ASSERT_EQ(1u, mainUI.GetDisplayWindows().size()) << "both of that window's and the vanished one's go";
     EXPECT_EQ(hB, mainUI.GetDisplayWindows()[0].first);
+}
+
+} // namespace
+
+namespace {
+
+class CFullScreenPlayerItem final : public CVXSkinItem {
+public:
+    int GetStateCount() const override { return 1; }
+    SIZE GetSize() const override { return SIZE{500, 70}; }
+    bool Draw(HDC, const RECT&, int, int) const override { return true; }
+};
+
+// A skin whose frame has a full-screen player.
+class CFullScreenPlayerSkinning final : public CVXSkinning {
+public:
+    bool IsActive() const override { return true; }
+    std::u16string GetThemeName() const override { return u"Test"; }
+    int GetInt(std::u16string_view, std::u16string_view, int nDefault) const override { return nDefault; }
+    const CVXSkinItem* GetItem(std::u16string_view strSection, std::u16string_view strItem) const override
+    {
+        return strSection == u"MainFrame" && strItem == u"FullscreenPlayer" ? &m_item : nullptr;
+    }
+    CFullScreenPlayerItem m_item;
+};
+
+TEST_F(MainUIWndTest, AFullScreenPlayerSkinFloatsThePlayerNearTheTopOfTheMonitor)
+{
+    CFullScreenPlayerSkinning skinning;
+    CVXSkinning* pOldSkinning = SetSkinningForTests(&skinning);
+    CMainUIWnd& mainUI = MakeMainUI();
+    CHVMainUIHelper& helper = *mainUI.GetHelper();
+    const HWND hPlayer = helper.GetPlayerBar();
+    GetUICore()->SetMode(-995);
+    SendMessageW(mainUI.GetHwnd(), WM_HVCOMMAND, 34010, 0);
+    mainUI.UpdateLayout();
+    EXPECT_TRUE(GetWindowLongPtrW(hPlayer, GWL_STYLE) & WS_POPUP);
+    EXPECT_FALSE(GetWindowLongPtrW(hPlayer, GWL_STYLE) & WS_CHILD);
+    EXPECT_TRUE(GetWindowLongPtrW(hPlayer, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+    EXPECT_EQ(nullptr, mainUI.GetLayout()->GetModel().FindTarget(hPlayer)) << "not part of the layout";
+
+    CInputInjector::MoveMouse(400, 10);
+    helper.OnFullScreenTimer(false);
+    EXPECT_TRUE(helper.IsPlayerBarShown());
+    EXPECT_TRUE(IsWindowVisible(hPlayer));
+    RECT rc{};
+    GetWindowRect(hPlayer, &rc);
+    EXPECT_TRUE(SameRect(RECT{100, 3, 700, 73}, rc)) << "600 wide, centred, 0.005 of the height down";
+    CInputInjector::MoveMouse(400, 300);
+    helper.OnFullScreenTimer(false);
+    Clock().Advance(501);
+    helper.OnFullScreenTimer(false);
+    EXPECT_FALSE(IsWindowVisible(hPlayer));
+
+    GetUICore()->SetMode(-999);
+    SendMessageW(mainUI.GetHwnd(), WM_HVCOMMAND, 34010, 0);
+    EXPECT_TRUE(GetWindowLongPtrW(hPlayer, GWL_STYLE) & WS_CHILD) << "back to a child in the standard mode";
+    EXPECT_EQ(mainUI.GetHwnd(), GetParent(hPlayer));
+    SetSkinningForTests(pOldSkinning);
 }
 
 } // namespace
