@@ -1,6 +1,7 @@
 #include "ui/main/uicore/MainUIWnd.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/core/Factory.h"
 #include "app/core/HVCommand.h"
@@ -175,8 +176,12 @@ int CMainUIWnd::RequestLayout()
 
 void CMainUIWnd::LockRedraw()
 {
-    if (++m_nRedrawLock == 1 && GetHwnd())
-        ::ShowWindow(GetHwnd(), SW_HIDE);
+    if (++m_nRedrawLock != 1 || !GetHwnd())
+        return;
+    // Hiding takes the focus from a child; the outermost unlock gives it back.
+    const HWND hFocus = ::GetFocus();
+    m_hFocusBeforeLock = hFocus && ::IsChild(GetHwnd(), hFocus) ? hFocus : nullptr;
+    ::ShowWindow(GetHwnd(), SW_HIDE);
 }
 
 void CMainUIWnd::UnlockRedraw()
@@ -190,8 +195,12 @@ void CMainUIWnd::UnlockRedraw()
         UpdateLayout();
         m_nRedrawLock = 0;
     }
-    if (GetHwnd())
-        ::ShowWindow(GetHwnd(), SW_SHOW);
+    if (!GetHwnd())
+        return;
+    ::ShowWindow(GetHwnd(), SW_SHOW);
+    const HWND hFocus = std::exchange(m_hFocusBeforeLock, nullptr);
+    if (hFocus && ::IsWindow(hFocus) && ::GetFocus() != hFocus && ::IsChild(GetHwnd(), hFocus))
+        ::SetFocus(hFocus);
 }
 
 int CMainUIWnd::UpdateLayout()

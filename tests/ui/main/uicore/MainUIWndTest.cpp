@@ -454,3 +454,24 @@ TEST_F(MainUIWndTest, AFullScreenPlayerSkinFloatsThePlayerNearTheTopOfTheMonitor
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainUIWndTest, AViewForAHiddenTabLeavesTheFocusWhereItIs)
+{
+    CMainUIWnd& mainUI = MakeMainUI();
+    GetUICore()->AddViewTab();
+    const HWND hFocus = MakeForeign(WS_CHILD | WS_VISIBLE, mainUI.GetHwnd());
+    SetFocus(hFocus);
+    CTestViewInfo info;
+    EXPECT_EQ(1, mainUI.SetHVView(&info, 1, false));
+    EXPECT_EQ(1, info.m_nTabId);
+    EXPECT_EQ(info.m_hView, GetUICore()->GetViewTabs()[1]->GetCurrentViewWindow());
+    EXPECT_NE(info.m_hView, ActiveView());
+    EXPECT_EQ(hFocus, GetFocus());
+    CTestViewInfo active;
+    mainUI.SetHVView(&active, -1, false);
+    EXPECT_EQ(mainUI.GetHelper()->GetTree(), GetFocus()) << "a new view of the active tab gives the tree the focus";
+}
+
+} // namespace
