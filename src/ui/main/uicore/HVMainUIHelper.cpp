@@ -12,6 +12,7 @@
 #include "system/modules/IToolsSkinning.h"
 #include "system/settings/SettingsHelper.h"
 #include "system/tools/Skinning.h"
+#include "system/tools/Translation.h"
 #include "system/window/WindowRelations.h"
 #include "ui/main/uicore/MainLayout.h"
 #include "ui/main/uicore/MainUIWnd.h"
@@ -90,10 +91,10 @@ void CHVMainUIHelper::CreateParts()
 {
     // The menu bar and the search box are not made here yet: the factory has no menu bar and
     // the program no search box.
-    m_spStatusBar = MakePart(u"Ready", kMainUIStatusColor, kStatusSize);
-    m_spTree = MakePart(u"Navigation", kMainUITreeColor, kTreeSize);
-    m_spActionWindows = MakePart(u"Actions", kMainUIActionColor, kActionSize);
-    m_spPlayerBar = MakePart(u"Player", kMainUIPlayerColor, kPlayerSize);
+    m_spStatusBar = MakePart(Translate(u"Ready"), kMainUIStatusColor, kStatusSize);
+    m_spTree = MakePart(Translate(u"Navigation"), kMainUITreeColor, kTreeSize);
+    m_spActionWindows = MakePart(Translate(u"Actions"), kMainUIActionColor, kActionSize);
+    m_spPlayerBar = MakePart(Translate(u"Player"), kMainUIPlayerColor, kPlayerSize);
     m_spLeftBorder = MakePart(CWString(), kMainUIBorderColor, kBorderSize);
     m_spRightBorder = MakePart(CWString(), kMainUIBorderColor, kBorderSize);
 }

@@ -32,7 +32,6 @@ constexpr int kHVCViewShown = 34001;
 constexpr int kHVCViewNotify1 = 34039;
 constexpr int kHVCViewNotify2 = 34040;
 constexpr int kHVCUIModeChanged = 34010;
-constexpr int kHVCActiveTabChanged = 34003;
 constexpr int kHVCSkinChanged = 34043;
 constexpr int kHVCReloadUI = 34075;
 constexpr int kHVCDisplayWindowChanged = 34038;
@@ -51,7 +50,7 @@ public:
     CWString GetName() const override { return u"Library"; }
     HWND CreateView(HWND hParent, int /*nTabId*/) override
     {
-        auto spView = MakeVXWnd<CMainUIPartWnd>(u"Library", kMainUIViewColor, VXSize(-1, -1));
+        auto spView = MakeVXWnd<CMainUIPartWnd>(Translate(u"Library"), kMainUIViewColor, VXSize(-1, -1));
         if (!spView->CreatePart(VXWndRef::FromHwnd(hParent)))
             return nullptr;
         const HWND hView = spView->GetHwnd();
@@ -628,7 +627,6 @@ LRESULT CMainUIWnd::OnHVCommand(WPARAM wParam, LPARAM /*lParam*/)
         UnlockRedraw();
         SendHVCommandArgs(kHVCRefresh);
         return 1;
-    case kHVCActiveTabChanged:
     default:
         return 0;
     }
