@@ -13,7 +13,9 @@
 #include "app/startup/CommandLine.h"
 #include "app/startup/EndSessionSignal.h"
 #include "app/startup/MainFrameSteps.h"
+#include "platform/window/Message.h"
 #include "platform/window/sdl/SdlBackend.h"
+#include "platform/window/UiThread.h"
 #include "platform/window/WindowManager.h"
 #include "system/folders/Folders.h"
 #include "system/log/DebugLog.h"
@@ -27,6 +29,7 @@
 #include "ui/main/commands/GeneralCommandHandler.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/menus/RecentCommands.h"
+#include "ui/main/uicore/MainUIServices.h"
 #include "ui/skins/engine/StandardSkin.h"
 
 namespace {
@@ -60,6 +63,24 @@ void ChooseDisplayBackend()
     LogLine(eLogGeneral, u"ChooseDisplayBackend", u"SDL display");
 }
 
+// HALVORA_SCREENSHOT=<file.png>: once start-up has shown the main window and it has painted,
+// the desktop and the main UI window's layout are written there (the end-to-end test reads them).
+void ScheduleMainUISnapshot()
+{
+    const char* pszPath = std::getenv("HALVORA_SCREENSHOT");
+    if (!pszPath || !*pszPath)
+        return;
+    PostToUiThread([strPath = std::string(pszPath)] {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (!WriteMainUISnapshot(strPath))
+            LogLine(eLogGeneral, u"ScheduleMainUISnapshot", u"No snapshot written to %s", CWString::FromUtf8(strPath));
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -90,12 +111,14 @@ int main(int argc, char** argv)
     // The factory's makers and the file lists' services, before start-up makes the core.
     InstallMainUIHelperMaker();
     InstallSkinnedMainFrame();
+    InstallMainUIWindowMaker();
     InstallFileListProgramServices();
     // The general commands, a second start's hand-over among them, and the menus' recent list.
     InstallGeneralCommandHandler(&s_startup.GetActions());
     InstallRecentCommandsHelper();
     s_startup.WatchEndSessionSignals();
     if (s_startup.InitInstance()) {
+        ScheduleMainUISnapshot();
         std::printf("Halvora is running; Ctrl+C or SIGTERM ends it.\nData: %s\nLog: %s\n",
                     GetApplicationDataFolder().ToUtf8().c_str(), GetLogFilePath().ToUtf8().c_str());
         std::fflush(stdout);
