@@ -24,6 +24,7 @@
 #include "ui/framework/kit/EditMenuTracker.h"
 #include "ui/framework/lists/ComboDropList.h"
 #include "ui/framework/lists/UniversalEditTagList.h"
+#include "ui/main/uicore/UIModes.h"
 
 namespace {
 
@@ -84,6 +85,8 @@ int main(int argc, char** argv)
     // The factory's makers and the file lists' services, before start-up makes the core.
     InstallMainUIHelperMaker();
     InstallFileListProgramServices();
+    // Mode changes and tab activation move the windows of the user interface.
+    InstallUICoreOperations();
     s_startup.WatchEndSessionSignals();
     if (s_startup.InitInstance()) {
         std::printf("Halvora is running; Ctrl+C or SIGTERM ends it.\nData: %s\nLog: %s\n",

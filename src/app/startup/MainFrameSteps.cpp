@@ -1,5 +1,7 @@
 #include "app/startup/MainFrameSteps.h"
 
+#include "app/core/HVCore.h"
+#include "app/core/UICore.h"
 #include "app/frame/FrameServices.h"
 #include "app/frame/LoaderThread.h"
 #include "app/frame/MainFrame.h"
@@ -49,6 +51,12 @@ void CMainFrameSteps::StartLoader()
     SetLoaderCommandLine(m_strCommandLine);
     InstallLoaderThread();
     (void)StartLoaderThread();
+}
+
+void CMainFrameSteps::SaveWindowPosition()
+{
+    if (CHVUICore* pUICore = GetUICore())
+        pUICore->SavePlacement();
 }
 
 void CMainFrameSteps::HideFrame()
