@@ -1,5 +1,6 @@
 #include "ui/main/uicore/UIModes.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "app/core/HVCommand.h"
@@ -79,13 +80,17 @@ int NextBaseMode(int nCurrent)
 
 CDisplayOptions ReadDisplayOptions(int nZone)
 {
+    if (nZone < 0) {
+        const CHVPlayerCore* pPlayer = GetPlayerCore();
+        nZone = pPlayer ? std::max(pPlayer->GetCurrentZone(), 0) : 0;
+    }
     CDisplayOptions options;
     options.nZone = nZone;
     options.strFullScreenResolution = Translate(u"Desktop Resolution");
     CSettingsKey key;
     if (!OpenSettingsKey(u"Playback Engine\\Display Options", key))
         return options;
-    // The zone picks the zone's own copy of each value.
+    // Each zone keeps its own copy of the values (the first zone the plain names).
     options.nFullScreenMonitor = key.ReadInt(u"Full Screen Monitor (1)", -1, 0, nZone);
     options.nWindowedAlwaysOnTop = key.ReadInt(u"Windowed Always On Top", 1, 0, nZone);
     options.strFullScreenResolution = key.ReadString(u"Full Screen Resolution", options.strFullScreenResolution, 0,

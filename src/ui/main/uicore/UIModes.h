@@ -19,6 +19,7 @@ struct CDisplayOptions {
     int nFullScreenMonitor = -1;
     CWString strFullScreenResolution;
 };
+// -1 reads the current zone's options.
 CDisplayOptions ReadDisplayOptions(int nZone);
 
 // The base mode's display name (product texts 0..3), "Unknown UI Mode" for other codes.

@@ -32,6 +32,17 @@ void ClampCurrent(CHVSplitGroup& group)
     group.nCurrent = nCount == 0 ? 0 : std::clamp(group.nCurrent, 0, nCount - 1);
 }
 
+// Each pane shows its current tab; the router holds back view updates of the others.
+void SyncShownTabs(CHVUICore& core)
+{
+    for (const CHVSplitGroup& group : core.GetSplitGroups()) {
+        for (size_t i = 0; i < group.aTabIds.size(); ++i) {
+            if (CHVViewTab* pTab = core.FindViewTab(group.aTabIds[i]))
+                pTab->SetShown(static_cast<int>(i) == group.nCurrent);
+        }
+    }
+}
+
 } // namespace
 
 int CHVViewTabs::GetActiveViewTabIndex() const
@@ -91,6 +102,7 @@ void CHVViewTabs::SetActiveViewTab(int nId, bool bForce)
         if (const int nIndex = IndexInGroup(group, nTabId); nIndex >= 0)
             group.nCurrent = nIndex;
     }
+    SyncShownTabs(m_core);
     SendHVCommandArgs(kActiveTabChangedNotice);
     if (pTab->IsUpdatePending())
         UpdateStaleTab(*pTab);
@@ -193,6 +205,7 @@ int CHVViewTabs::RemoveViewTab(int nId)
             group.aTabIds.erase(group.aTabIds.begin() + nIndex);
         ClampCurrent(group);
     }
+    SyncShownTabs(m_core);
     return 1;
 }
 
