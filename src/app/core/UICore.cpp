@@ -21,6 +21,7 @@ public:
     void SavePlacement(CHVUICore& /*core*/) override {}
     bool AllowScreenSaver(CHVUICore& /*core*/, bool /*bRecent*/) override { return true; }
     void ActivateViewTabOfWindow(CHVUICore& /*core*/, HWND /*hWnd*/) override {}
+    void ActivateViewTabAtPoint(CHVUICore& /*core*/, POINT /*ptScreen*/) override {}
 };
 
 CRecordingUICoreOperations g_recordingOperations;
@@ -67,6 +68,12 @@ bool CHVUICore::AllowScreenSaver(bool bRecent)
 {
     m_threadChecker.Check();
     return g_pUICoreOperations->AllowScreenSaver(*this, bRecent);
+}
+
+void CHVUICore::ActivateViewTabAtPoint(POINT ptScreen)
+{
+    m_threadChecker.Check();
+    g_pUICoreOperations->ActivateViewTabAtPoint(*this, ptScreen);
 }
 
 int CHVUICore::NextViewTabId()

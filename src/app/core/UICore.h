@@ -80,6 +80,8 @@ public:
     virtual bool AllowScreenSaver(CHVUICore& core, bool bRecent) = 0;
     // Activates the tab that holds the window (the program's focus moved there).
     virtual void ActivateViewTabOfWindow(CHVUICore& core, HWND hWnd) = 0;
+    // Activates the tab of the window under the point (a click in the frame).
+    virtual void ActivateViewTabAtPoint(CHVUICore& core, POINT ptScreen) = 0;
 };
 // Null puts the default back (record the mode, nothing else); the caller keeps ownership.
 void SetUICoreOperations(IHVUICoreOperations* pOperations);
@@ -105,6 +107,7 @@ public:
     int SetMode(int nMode, int* pChanged = nullptr, int nToggle = 0, int nNoRefresh = 0, int nZone = -1);
     void SavePlacement();
     bool AllowScreenSaver(bool bRecent);
+    void ActivateViewTabAtPoint(POINT ptScreen);
 
     // The record's fields, written by the mode operations.
     void StoreMode(int nMode) { m_nMode = nMode; }

@@ -484,6 +484,8 @@ bool CMainFrame::PreTranslateMessage(MSG* pMsg)
         POINT pt{};
         GetCursorPos(&pt);
         GetMainFrameServices().ReportCursorPosition(pt);
+        if (CHVUICore* pUICore = GetUICore())
+            pUICore->ActivateViewTabAtPoint(pt);
         return false;
     }
     if (pMsg->message == WM_XBUTTONUP && !IsKeyboardExcluded()) {

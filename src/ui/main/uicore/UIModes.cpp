@@ -458,6 +458,11 @@ void CHVUIModes::ActivateViewTabOfWindow(CHVUICore& core, HWND hWnd)
     CHVViewTabs(core).ActivateViewTabOfWindow(hWnd);
 }
 
+void CHVUIModes::ActivateViewTabAtPoint(CHVUICore& core, POINT ptScreen)
+{
+    CHVViewTabs(core).ActivateViewTabAtPoint(ptScreen);
+}
+
 bool CHVUIModes::OffersMaximize(const CHVUICore& core) const
 {
     const int nMode = core.GetMode();

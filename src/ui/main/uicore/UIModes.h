@@ -40,6 +40,7 @@ public:
     // and (bRecent) within a minute of the last mode change.
     bool AllowScreenSaver(CHVUICore& core, bool bRecent) override;
     void ActivateViewTabOfWindow(CHVUICore& core, HWND hWnd) override;
+    void ActivateViewTabAtPoint(CHVUICore& core, POINT ptScreen) override;
 
     void ApplyMode(CHVUICore& core, int nNoRefresh);
     void ApplyWindowState(CHVUICore& core, bool bMove);

@@ -172,7 +172,7 @@ TEST_F(CViewTabsTest, TheSameStatusIsReportedOnce)
     EXPECT_EQ(4u, CommandsWithCode(34011).size());
 }
 
-TEST_F(CViewTabsTest, TheFocusedWindowActivatesItsTab)
+TEST_F(CViewTabsTest, TheFocusedOrClickedWindowActivatesItsTab)
 {
     const HWND hView = MakeRecorder();
     const HWND hChild = MakeRecorder(hView);
@@ -183,6 +183,11 @@ TEST_F(CViewTabsTest, TheFocusedWindowActivatesItsTab)
     EXPECT_EQ(1001, Core().GetActiveViewTabId());
     EXPECT_TRUE(Tabs().IsWindowInActiveTab(hChild));
     EXPECT_EQ(hView, Tabs().GetViewWindowOfWindow(hChild));
+
+    // So does a click on it.
+    Tabs().SetActiveViewTab(1000, false);
+    Core().ActivateViewTabAtPoint(POINT{5, 5});
+    EXPECT_EQ(1001, Core().GetActiveViewTabId());
 }
 
 } // namespace
