@@ -94,6 +94,8 @@ void CUICoreTest::SetUp()
 
 void CUICoreTest::TearDown()
 {
+    // Posted records are the frame's to free.
+    Pump();
     SetUICoreOperations(nullptr);
     SetMainUIWindowHost(nullptr);
     SetUIModeWindows(nullptr);
