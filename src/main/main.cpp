@@ -13,7 +13,9 @@
 #include "app/startup/CommandLine.h"
 #include "app/startup/EndSessionSignal.h"
 #include "app/startup/MainFrameSteps.h"
+#include "platform/window/Message.h"
 #include "platform/window/sdl/SdlBackend.h"
+#include "platform/window/UiThread.h"
 #include "platform/window/WindowManager.h"
 #include "system/folders/Folders.h"
 #include "system/log/DebugLog.h"
@@ -24,6 +26,7 @@
 #include "ui/framework/kit/EditMenuTracker.h"
 #include "ui/framework/lists/ComboDropList.h"
 #include "ui/framework/lists/UniversalEditTagList.h"
+#include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/UIModes.h"
 
 namespace {
@@ -57,6 +60,24 @@ void ChooseDisplayBackend()
     LogLine(eLogGeneral, u"ChooseDisplayBackend", u"SDL display");
 }
 
+// HALVORA_SCREENSHOT=<file.png>: once start-up has shown the main window and it has painted,
+// the desktop and the main UI window's layout are written there (the end-to-end test reads them).
+void ScheduleMainUISnapshot()
+{
+    const char* pszPath = std::getenv("HALVORA_SCREENSHOT");
+    if (!pszPath || !*pszPath)
+        return;
+    PostToUiThread([strPath = std::string(pszPath)] {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (!WriteMainUISnapshot(strPath))
+            LogLine(eLogGeneral, u"ScheduleMainUISnapshot", u"No snapshot written to %s", CWString::FromUtf8(strPath));
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -84,11 +105,13 @@ int main(int argc, char** argv)
     InstallVXTagListFactory();
     // The factory's makers and the file lists' services, before start-up makes the core.
     InstallMainUIHelperMaker();
+    InstallMainUIWindowMaker();
     InstallFileListProgramServices();
     // Mode changes and tab activation move the windows of the user interface.
     InstallUICoreOperations();
     s_startup.WatchEndSessionSignals();
     if (s_startup.InitInstance()) {
+        ScheduleMainUISnapshot();
         std::printf("Halvora is running; Ctrl+C or SIGTERM ends it.\nData: %s\nLog: %s\n",
                     GetApplicationDataFolder().ToUtf8().c_str(), GetLogFilePath().ToUtf8().c_str());
         std::fflush(stdout);

@@ -181,14 +181,33 @@ std::vector<std::pair<HWND, RECT>> CPaneLayoutModel::Place(const RECT& rcArea) c
     return aOut;
 }
 
-void CPaneLayoutModel::PlaceNode(const SPaneNode* pNode, RECT rc, std::vector<std::pair<HWND, RECT>>& aOut) const
+std::vector<std::pair<const SPaneNode*, RECT>> CPaneLayoutModel::PlaceBorders(const RECT& rcArea) const
+{
+    std::vector<std::pair<HWND, RECT>> aWindows;
+    std::vector<std::pair<const SPaneNode*, RECT>> aBorders;
+    PlaceNode(m_spRoot.get(), rcArea, aWindows, &aBorders);
+    return aBorders;
+}
+
+std::vector<HWND> CPaneLayoutModel::GetWindows() const
+{
+    std::vector<HWND> ahWindows;
+    for (const auto& [hWnd, rc] : Place(RECT{}))
+        ahWindows.push_back(hWnd);
+    return ahWindows;
+}
+
+void CPaneLayoutModel::PlaceNode(const SPaneNode* pNode, RECT rc, std::vector<std::pair<HWND, RECT>>& aOut,
+                                 std::vector<std::pair<const SPaneNode*, RECT>>* paBorders) const
 {
     if (!pNode)
         return;
+    if (paBorders && !pNode->strBorderItem.IsEmpty())
+        paBorders->emplace_back(pNode, rc);
     rc = PaneInset(rc, pNode->rcBorder);
     if (!pNode->bSplitter) {
         if (pNode->target.pLayout)
-            pNode->target.pLayout->PlaceNode(pNode->target.pLayout->m_spRoot.get(), rc, aOut);
+            pNode->target.pLayout->PlaceNode(pNode->target.pLayout->m_spRoot.get(), rc, aOut, paBorders);
         else if (pNode->target.hWnd)
             aOut.emplace_back(pNode->target.hWnd, rc);
         return;
@@ -222,8 +241,8 @@ void CPaneLayoutModel::PlaceNode(const SPaneNode* pNode, RECT rc, std::vector<st
         rcFirst.right = rc.left + nFirst;
         rcSecond.left = rcFirst.right + nBar;
     }
-    PlaceNode(pNode->spFirst.get(), PaneInset(rcFirst, pNode->rcMargin1), aOut);
-    PlaceNode(pNode->spSecond.get(), PaneInset(rcSecond, pNode->rcMargin2), aOut);
+    PlaceNode(pNode->spFirst.get(), PaneInset(rcFirst, pNode->rcMargin1), aOut, paBorders);
+    PlaceNode(pNode->spSecond.get(), PaneInset(rcSecond, pNode->rcMargin2), aOut, paBorders);
 }
 
 void CPaneLayoutModel::Apply(const RECT& rcArea) const

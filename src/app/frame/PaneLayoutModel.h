@@ -97,6 +97,10 @@ public:
 
     // The rectangle of every window of the layout (sub-layouts included) in rcArea.
     std::vector<std::pair<HWND, RECT>> Place(const RECT& rcArea) const;
+    // The panes that carry a border painter, each with the rectangle the painter frames.
+    std::vector<std::pair<const SPaneNode*, RECT>> PlaceBorders(const RECT& rcArea) const;
+    // Every window of the layout (sub-layouts included), in the order Place gives them.
+    std::vector<HWND> GetWindows() const;
     // Places and moves the windows.
     void Apply(const RECT& rcArea) const;
 
@@ -105,7 +109,8 @@ public:
 private:
     int Add(bool bStacked, bool bNewFirst, int nLock, const CWString& strName, int nBar, int nPosition,
             SPaneTarget target, const SPaneSplit& rest);
-    void PlaceNode(const SPaneNode* pNode, RECT rc, std::vector<std::pair<HWND, RECT>>& aOut) const;
+    void PlaceNode(const SPaneNode* pNode, RECT rc, std::vector<std::pair<HWND, RECT>>& aOut,
+                   std::vector<std::pair<const SPaneNode*, RECT>>* paBorders = nullptr) const;
     int BarSize(int nBar) const;
 
     std::unique_ptr<SPaneNode> m_spRoot;

@@ -6,31 +6,55 @@
 #include "platform/window/Placement.h"
 #include "platform/window/Window.h"
 #include "system/settings/Preferences.h"
+#include "ui/main/uicore/HVMainUIHelper.h"
+#include "ui/main/uicore/MainUIServices.h"
+#include "ui/main/uicore/MainUIWnd.h"
 
 namespace {
 
-// Until a main UI window registers, the frame's child stands in, under the frame's lock.
+// The main UI window of the frame; while there is none, the frame's child under the frame's lock.
 class CFrameMainUIWindowHost final : public IMainUIWindowHost {
 public:
     HWND GetMainUIWindow() override
     {
+        if (CMainUIWnd* pWnd = GetMainUIWnd())
+            return pWnd->GetHwnd();
         CMainFrame* pFrame = GetMainFrame();
         return pFrame ? pFrame->GetMainUIWindow() : nullptr;
     }
     void LockRedraw() override
     {
-        if (CMainFrame* pFrame = GetMainFrame())
+        if (CMainUIWnd* pWnd = GetMainUIWnd())
+            pWnd->LockRedraw();
+        else if (CMainFrame* pFrame = GetMainFrame())
             pFrame->LockMainUIRedraw();
     }
     void UnlockRedraw() override
     {
-        if (CMainFrame* pFrame = GetMainFrame())
+        if (CMainUIWnd* pWnd = GetMainUIWnd())
+            pWnd->UnlockRedraw();
+        else if (CMainFrame* pFrame = GetMainFrame())
             pFrame->UnlockMainUIRedraw();
     }
     void RequestLayout() override
     {
-        if (CMainFrame* pFrame = GetMainFrame())
+        if (CMainUIWnd* pWnd = GetMainUIWnd())
+            pWnd->RequestLayout();
+        else if (CMainFrame* pFrame = GetMainFrame())
             pFrame->RequestMainUILayout();
+    }
+    // The helper answers for the mode it lays out, which is the UI core's current one.
+    SIZE GetFixedSize(int /*nMode*/) override
+    {
+        const CMainUIWnd* pWnd = GetMainUIWnd();
+        CHVMainUIHelper* pHelper = pWnd ? pWnd->GetHelper() : nullptr;
+        return pHelper ? pHelper->GetFixedSize() : SIZE{-1, -1};
+    }
+    void SetStatusText(const CWString& strText) override
+    {
+        const CMainUIWnd* pWnd = GetMainUIWnd();
+        if (CHVMainUIHelper* pHelper = pWnd ? pWnd->GetHelper() : nullptr)
+            pHelper->SetStatusText(strText, false);
     }
 };
 

@@ -2,8 +2,8 @@
 // The windows that the UI core drives when it changes the mode or the active tab, each behind a
 // small interface with a working default:
 //   IMainUIWindowHost  the main UI window (its redraw lock, layout, status bar, tab views);
-//                      the main UI window registers itself, the default works on the main
-//                      frame's child through the frame's own lock.
+//                      the default works on the frame's CMainUIWnd, and on the frame's plain
+//                      child through the frame's own lock while there is none.
 //   IUIModeWindows     the skin player, the full-screen interface's container, the screen
 //                      resolution and the skinned frame's placement; the defaults are a
 //                      program without a skin player or a full-screen interface, on a plain

@@ -1,0 +1,430 @@
+#include "ui/main/uicore/HVMainUIHelper.h"
+
+#include <algorithm>
+
+#include "app/core/UICore.h"
+#include "platform/base/Time.h"
+#include "platform/window/Input.h"
+#include "platform/window/Paint.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowRegion.h"
+#include "system/log/LogScope.h"
+#include "system/modules/IToolsSkinning.h"
+#include "system/settings/SettingsHelper.h"
+#include "system/tools/Skinning.h"
+#include "system/tools/Translation.h"
+#include "system/window/WindowRelations.h"
+#include "ui/main/uicore/MainLayout.h"
+#include "ui/main/uicore/MainUIWnd.h"
+
+namespace {
+
+constexpr int kSettingAlwaysOnTop = 4;
+constexpr int kModeSlim = -997;
+constexpr int kModeDisplayFullScreen = -995;
+constexpr int kModeDivanta = -994;
+constexpr const char16_t* kFrameSkinWindow = u"MainFrame";
+
+// The sizes the stand-ins ask for.
+const VXSize kTreeSize{190, 240};
+const VXSize kActionSize{190, 160};
+const VXSize kPlayerSize{-1, 64};
+const VXSize kStatusSize{-1, 24};
+const VXSize kBorderSize{6, -1};
+
+SMainLayoutOptions FramePartOptions(const char16_t* pszName, int nKind, int nSize, HWND hWnd)
+{
+    SMainLayoutOptions options;
+    options.strName = pszName;
+    options.nKind = nKind;
+    const int anValues[9] = {0, nSize, -1, 0, 0, 1, 1, 1, 1};
+    std::copy(std::begin(anValues), std::end(anValues), options.anValues);
+    options.content.hWnd = hWnd;
+    return options;
+}
+
+bool IsFullScreenMode(int nMode)
+{
+    return nMode == kModeDisplayFullScreen || nMode == kModeDivanta;
+}
+
+constexpr DWORD kIdleHideMs = 500;
+constexpr DWORD kIdleHideOverFramePartsMs = 10000;
+constexpr const char16_t* kMenuWindowClass = u"Vantrel Menu Class";
+constexpr const char16_t* kFrameWindowClass = u"ZNFrame";
+
+} // namespace
+
+RECT FloatingPlayerBarRect(const RECT& rcMonitor, int nHeight)
+{
+    const int cx = rcMonitor.right - rcMonitor.left;
+    const int cy = rcMonitor.bottom - rcMonitor.top;
+    double dWidth = 600;
+    if (cx * 0.65 > 600)
+        dWidth = cx * 0.65;
+    dWidth = std::max(std::min(dWidth, cx * 0.95), 240.0);
+    const int nWidth = static_cast<int>(dWidth);
+    const int nTop = rcMonitor.top + static_cast<int>(cy * 0.005);
+    const int nBarHeight = nHeight < 0 ? rcMonitor.bottom - nTop : nHeight;
+    const int nLeft = rcMonitor.left + (cx - nWidth) / 2;
+    return RECT{nLeft, nTop, nLeft + nWidth, nTop + nBarHeight};
+}
+
+CHVMainUIHelper::CHVMainUIHelper(CMainUIWnd& mainUI) : m_mainUI(mainUI)
+{
+    m_mainUI.WriteMUIInt(u"Visualizations Visible", 1, true);
+    m_mainUI.WriteMUIInt(kMUIMinimumTreeWidth, 190, true);
+    m_mainUI.WriteMUIInt(kMUIMinimumRightViewWidth, 150, true);
+}
+
+CHVMainUIHelper::~CHVMainUIHelper() = default;
+
+VXWndPtr<CMainUIPartWnd> CHVMainUIHelper::MakePart(const CWString& strCaption, COLORREF crFill, VXSize idealSize)
+{
+    auto spPart = MakeVXWnd<CMainUIPartWnd>(strCaption, crFill, idealSize);
+    if (!spPart->CreatePart(VXWndRef::FromHwnd(m_mainUI.GetHwnd())))
+        return nullptr;
+    return spPart;
+}
+
+void CHVMainUIHelper::CreateParts()
+{
+    // The menu bar and the search box are not made here yet: the factory has no menu bar and
+    // the program no search box.
+    m_spStatusBar = MakePart(Translate(u"Ready"), kMainUIStatusColor, kStatusSize);
+    m_spTree = MakePart(Translate(u"Navigation"), kMainUITreeColor, kTreeSize);
+    m_spActionWindows = MakePart(Translate(u"Actions"), kMainUIActionColor, kActionSize);
+    m_spPlayerBar = MakePart(Translate(u"Player"), kMainUIPlayerColor, kPlayerSize);
+    m_spLeftBorder = MakePart(CWString(), kMainUIBorderColor, kBorderSize);
+    m_spRightBorder = MakePart(CWString(), kMainUIBorderColor, kBorderSize);
+}
+
+void CHVMainUIHelper::DestroyPart(VXWndPtr<CMainUIPartWnd>& spPart)
+{
+    if (spPart && spPart->GetHwnd() && IsWindow(spPart->GetHwnd()))
+        spPart->Destroy();
+    spPart.reset();
+}
+
+void CHVMainUIHelper::Destroy()
+{
+    CLogScope scope(eLogGeneral, u"CHVMainUIHelper::Destroy");
+    scope.Log(u"Destroying action windows");
+    DestroyPart(m_spActionWindows);
+    scope.Log(u"Destroying menu bars");
+    scope.Log(u"Destroying player");
+    DestroyPart(m_spPlayerBar);
+    scope.Log(u"Destroying borders");
+    DestroyPart(m_spLeftBorder);
+    DestroyPart(m_spRightBorder);
+    scope.Log(u"Destroying search control");
+    scope.Log(u"Destroying status bar");
+    DestroyPart(m_spStatusBar);
+    scope.Log(u"Destroying tree");
+    DestroyPart(m_spTree);
+    scope.Log(u"Destroying playback display");
+    DestroyPart(m_spPlaybackDisplay);
+}
+
+int CHVMainUIHelper::Layout(CPaneLayoutModel& root)
+{
+    m_rcFrameSizes = RECT{};
+    const int nMode = m_mainUI.GetUIMode();
+    const int nBase = NormalizeUIMode(nMode);
+    if (nBase == 3) {
+        root.SetContent(u"Main Frame - Divanta", SPaneTarget{m_mainUI.GetFullScreenContainer(), nullptr});
+        return 1;
+    }
+    if (nMode == kModeSlim) {
+        root.SetContent(u"Main Frame - Player", SPaneTarget{GetPlayerBar(), nullptr});
+        return 1;
+    }
+    if (nBase == 2) {
+        const HWND hDisplay = GetPlaybackDisplay();
+        root.SetContent(u"Main Frame - Playback Display", SPaneTarget{hDisplay, nullptr});
+        if (!m_bPlayerBarShown) {
+            GetFrameSizes(m_rcFrameSizes);
+            return 1;
+        }
+        LayoutFrameParts(root, m_rcFrameSizes);
+        if (IsFullScreenMode(nMode))
+            root.SetPaneMargins(SPaneTarget{hDisplay, nullptr}, RECT{}, m_rcFrameSizes);
+        return 1;
+    }
+    CPaneLayoutModel* pViews = LayoutViews(root);
+    int nTreeWidth = -1;
+    LayoutTreeColumn(root, nTreeWidth);
+    const int nMinimumTree = m_mainUI.ReadMUIInt(kMUIMinimumTreeWidth, 0);
+    const int nMinimumRight = m_mainUI.ReadMUIInt(kMUIMinimumRightViewWidth, 0);
+    SMainLayoutOptions options;
+    options.strName = u"Main Frame - Right View";
+    options.content.pLayout = pViews;
+    if (m_mainUI.IsAutoSizeTree()) {
+        options.nKind = 3;
+        const int anValues[9] = {
+            -1, -1, nMinimumTree, nMinimumTree, nMinimumRight, 1, 0, std::max(nTreeWidth, nMinimumTree), 0x10000};
+        std::copy(std::begin(anValues), std::end(anValues), options.anValues);
+    } else {
+        options.nKind = 1;
+        const int anValues[9] = {-1, -1, nMinimumTree, nMinimumTree, nMinimumRight, 1, 0, 1, 1};
+        std::copy(std::begin(anValues), std::end(anValues), options.anValues);
+    }
+    AddMainLayoutPane(root, EMainLayoutSide::Right, options);
+    LayoutFrameParts(root, m_rcFrameSizes);
+    return 1;
+}
+
+int CHVMainUIHelper::LayoutTreeColumn(CPaneLayoutModel& root, int& nTreeWidth)
+{
+    const HWND hTree = GetTree();
+    root.SetContent(u"Main Frame - Tree", SPaneTarget{hTree, nullptr});
+    const SIZE treeSize = m_mainUI.GetIdealSize(hTree);
+    SMainLayoutOptions options;
+    options.strName = u"Main Frame - Action Window";
+    options.nKind = 3;
+    const int anValues[9] = {0, -1, -1, 0, 0, 1, 1, treeSize.cy, m_mainUI.GetActionWindowsPreferredHeight()};
+    std::copy(std::begin(anValues), std::end(anValues), options.anValues);
+    options.content.hWnd = GetActionWindows();
+    AddMainLayoutPane(root, EMainLayoutSide::Below, options);
+    root.SetResizeNotify(GetActionWindows());
+    nTreeWidth = treeSize.cx;
+    return 1;
+}
+
+int CHVMainUIHelper::BorderWidth(const char16_t* pszItem, const VXWndPtr<CMainUIPartWnd>& spBorder)
+{
+    const SIZE size = m_mainUI.GetSkinItemSize(kFrameSkinWindow, pszItem);
+    if (size.cx > 0)
+        return size.cx;
+    return spBorder ? spBorder->GetIdealSize().cx : 0;
+}
+
+void CHVMainUIHelper::GetFrameSizes(RECT& rcSizes)
+{
+    rcSizes.left = BorderWidth(u"LeftBorder", m_spLeftBorder);
+    rcSizes.top = m_spPlayerBar ? m_spPlayerBar->GetIdealSize().cy : 0;
+    rcSizes.right = BorderWidth(u"RightBorder", m_spRightBorder);
+    rcSizes.bottom = m_spStatusBar ? m_spStatusBar->GetIdealSize().cy : -1;
+    if (rcSizes.bottom < 0)
+        rcSizes.bottom = m_mainUI.GetSkinItemSize(kFrameSkinWindow, u"BottomBorder").cy;
+}
+
+bool CHVMainUIHelper::HasFullScreenPlayerItem() const
+{
+    // The frame's top border is the skin's full-screen player only in the full-screen modes.
+    const CVXSkinning* pSkinning = GetSkinning(false);
+    return IsFullScreenMode(m_mainUI.GetUIMode()) && pSkinning &&
+           pSkinning->GetItem(kFrameSkinWindow, u"FullscreenPlayer") != nullptr;
+}
+
+void CHVMainUIHelper::LayoutFrameParts(CPaneLayoutModel& root, RECT& rcSizes)
+{
+    GetFrameSizes(rcSizes);
+    if (IsFullScreenMode(m_mainUI.GetUIMode())) {
+        if (HasFullScreenPlayerItem()) {
+            rcSizes = RECT{};
+            return;
+        }
+        AddMainLayoutPane(root, EMainLayoutSide::Above,
+                          FramePartOptions(u"Main Frame - Player", 1, rcSizes.top, GetPlayerBar()));
+        rcSizes.left = rcSizes.right = rcSizes.bottom = 0;
+        return;
+    }
+    AddMainLayoutPane(root, EMainLayoutSide::Left,
+                      FramePartOptions(u"Main Frame - Left Border", 1, rcSizes.left, GetLeftBorder()));
+    AddMainLayoutPane(root, EMainLayoutSide::Right,
+                      FramePartOptions(u"Main Frame - Right Border", 2, rcSizes.right, GetRightBorder()));
+    AddMainLayoutPane(root, EMainLayoutSide::Below,
+                      FramePartOptions(u"Main Frame - Status", 2, rcSizes.bottom, GetStatusBar()));
+    root.SetResizeNotify(GetStatusBar());
+    AddMainLayoutPane(root, EMainLayoutSide::Above,
+                      FramePartOptions(u"Main Frame - Player", 1, rcSizes.top, GetPlayerBar()));
+}
+
+CPaneLayoutModel* CHVMainUIHelper::LayoutViews(CPaneLayoutModel& root)
+{
+    CPaneLayoutModel* pViews = root.AddSubLayout();
+    const SMainUISplitViews views = m_mainUI.GetSplitViews();
+    std::vector<HWND> ahShown;
+    int nGroup = 0;
+    for (const HWND hView : views.ahGroupViews) {
+        ++nGroup;
+        if (!hView)
+            continue;
+        ShowWindow(hView, SW_SHOW);
+        ahShown.push_back(hView);
+        SMainLayoutOptions options;
+        options.strName = CWString::FormatNew(u"Main Frame - HV View %d", nGroup);
+        options.nKind = 0;
+        const int anValues[9] = {8, -1, -1, 0, 0, 1, 1, 1, 1};
+        std::copy(std::begin(anValues), std::end(anValues), options.anValues);
+        options.content.hWnd = hView;
+        AddMainLayoutPane(*pViews, views.bSideBySide ? EMainLayoutSide::Right : EMainLayoutSide::Below, options);
+    }
+    for (const HWND hView : views.ahAllViews) {
+        if (hView && std::find(ahShown.begin(), ahShown.end(), hView) == ahShown.end() && IsWindow(hView))
+            ShowWindow(hView, SW_HIDE);
+    }
+    return pViews;
+}
+
+SIZE CHVMainUIHelper::GetFixedSize()
+{
+    if (m_mainUI.GetUIMode() == kModeSlim)
+        return SIZE{-1, m_spPlayerBar ? m_spPlayerBar->GetIdealSize().cy : -1};
+    return SIZE{-1, -1};
+}
+
+RECT CHVMainUIHelper::GetFrameInsets(const RECT& rc)
+{
+    return m_mainUI.GetUIMode() == kModeSlim ? rc : RECT{};
+}
+
+bool CHVMainUIHelper::StaysOnTop()
+{
+    return GetSettingsHelper().GetInt(kSettingAlwaysOnTop) != 0 && m_mainUI.GetUIMode() == kModeSlim;
+}
+
+void CHVMainUIHelper::SetStatusText(const CWString& strText, bool bSharedMemoryName)
+{
+    // A caller's text naming a block of shared memory would let any text pick what is read;
+    // nothing in this program writes such blocks, so those requests show nothing.
+    if (!m_spStatusBar || bSharedMemoryName)
+        return;
+    m_spStatusBar->SetText(strText);
+}
+
+bool CHVMainUIHelper::IsCursorOverFrameParts()
+{
+    POINT pt{};
+    GetCursorPos(&pt);
+    RECT rc{};
+    if (!GetWindowRect(m_mainUI.GetHwnd(), &rc))
+        return false;
+    const auto inside = [&pt](const RECT& rcStrip) {
+        return pt.x >= rcStrip.left && pt.x < rcStrip.right && pt.y >= rcStrip.top && pt.y < rcStrip.bottom;
+    };
+    const int nTop = m_rcFrameSizes.top < 0 ? rc.bottom - rc.top : m_rcFrameSizes.top;
+    if (inside(RECT{rc.left, rc.top, rc.right, rc.top + nTop}))
+        return true;
+    rc.top += nTop;
+    if (inside(RECT{rc.left, rc.bottom - m_rcFrameSizes.bottom, rc.right, rc.bottom}))
+        return true;
+    rc.bottom -= m_rcFrameSizes.bottom;
+    if (inside(RECT{rc.left, rc.top, rc.left + m_rcFrameSizes.left, rc.bottom}))
+        return true;
+    rc.left += m_rcFrameSizes.left;
+    return inside(RECT{rc.right - m_rcFrameSizes.right, rc.top, rc.right, rc.bottom});
+}
+
+void CHVMainUIHelper::OnModeChanged()
+{
+    m_bPlayerBarShown = true;
+    m_bCursorShown = true;
+    const int nMode = m_mainUI.GetUIMode();
+    const int nBase = NormalizeUIMode(nMode);
+    if (nBase == 2 && !m_spPlaybackDisplay)
+        m_spPlaybackDisplay = MakePart(CWString(), kMainUIDisplayColor, VXSize(-1, -1));
+    else if (nBase != 2)
+        DestroyPart(m_spPlaybackDisplay);
+    PlacePlayerBarForMode();
+    if (nBase == 2 || nBase == 3) {
+        m_bPlayerBarShown = m_bCursorShown = !IsFullScreenMode(nMode);
+        m_nLastActivity = m_bPlayerBarShown ? GetTickCount() : 0;
+        SetTimer(m_mainUI.GetHwnd(), kMainUIFullScreenTimer, kMainUIFullScreenTimerMs, nullptr);
+    } else {
+        KillTimer(m_mainUI.GetHwnd(), kMainUIFullScreenTimer);
+    }
+}
+
+void CHVMainUIHelper::PlacePlayerBarForMode()
+{
+    const HWND hBar = GetPlayerBar();
+    if (!hBar)
+        return;
+    ShowWindow(hBar, SW_HIDE);
+    const LONG_PTR nStyle = GetWindowLongPtrW(hBar, GWL_STYLE);
+    const LONG_PTR nExStyle = GetWindowLongPtrW(hBar, GWL_EXSTYLE);
+    if (HasFullScreenPlayerItem()) {
+        // A tool window of its own, floated over the full-screen display.
+        SetParent(hBar, nullptr);
+        SetWindowLongPtrW(hBar, GWL_STYLE, (nStyle & ~static_cast<LONG_PTR>(WS_CHILD)) | WS_POPUP);
+        SetWindowLongPtrW(hBar, GWL_EXSTYLE, nExStyle | WS_EX_TOOLWINDOW);
+        SetWindowLongPtrW(hBar, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(m_mainUI.GetHwnd()));
+        return;
+    }
+    SetWindowLongPtrW(hBar, GWL_STYLE, (nStyle & ~static_cast<LONG_PTR>(WS_POPUP)) | WS_CHILD);
+    SetWindowLongPtrW(hBar, GWL_EXSTYLE, nExStyle & ~static_cast<LONG_PTR>(WS_EX_TOOLWINDOW));
+    SetParent(hBar, m_mainUI.GetHwnd());
+    SetWindowRgn(hBar, nullptr, TRUE);
+}
+
+bool CHVMainUIHelper::IsPopupHoldingTheCursor() const
+{
+    for (HWND hWnd = GetFocus(); hWnd; hWnd = GetParent(hWnd)) {
+        if (!(GetWindowLongPtrW(hWnd, GWL_STYLE) & WS_POPUP))
+            continue;
+        char16_t szClass[64] = {};
+        GetClassNameW(hWnd, szClass, 64);
+        return CWString(szClass) != kFrameWindowClass && hWnd != GetPlayerBar();
+    }
+    return false;
+}
+
+void CHVMainUIHelper::OnFullScreenTimer(bool bMoved)
+{
+    if (!IsFullScreenMode(m_mainUI.GetUIMode())) {
+        m_bPlayerBarShown = m_bCursorShown = true;
+        return;
+    }
+    POINT pt{};
+    GetCursorPos(&pt);
+    if (!bMoved)
+        bMoved = pt.x != m_ptLastCursor.x || pt.y != m_ptLastCursor.y;
+    m_ptLastCursor = pt;
+    bool bShowBar = false;
+    bool bShowCursor = false;
+    const DWORD nNow = GetTickCount();
+    if (bMoved) {
+        bShowCursor = true;
+        bShowBar = m_bPlayerBarShown || (IsCursorOverFrameParts() && IsPointOverWindow(m_mainUI.GetHwnd(), 0, pt));
+        m_nLastActivity = nNow;
+    } else {
+        const DWORD nIdleLimit = IsCursorOverFrameParts() ? kIdleHideOverFramePartsMs : kIdleHideMs;
+        if (nNow - m_nLastActivity <= nIdleLimit || FindWindowW(kMenuWindowClass, nullptr) ||
+            IsPopupHoldingTheCursor()) {
+            bShowCursor = true;
+            bShowBar = m_bPlayerBarShown;
+        }
+    }
+    const bool bBarChanged = bShowBar != m_bPlayerBarShown;
+    m_bPlayerBarShown = bShowBar;
+    m_bCursorShown = bShowCursor;
+    if (!bBarChanged)
+        return;
+    if (!HasFullScreenPlayerItem()) {
+        // The display layout holds the player bar only while it is shown.
+        if (CMainLayout* pLayout = m_mainUI.GetLayoutIfAny())
+            pLayout->ShowAll(false);
+        m_mainUI.RequestLayout();
+        return;
+    }
+    ShowFloatingPlayerBar(bShowBar);
+}
+
+void CHVMainUIHelper::ShowFloatingPlayerBar(bool bShow)
+{
+    const HWND hBar = GetPlayerBar();
+    if (!hBar)
+        return;
+    if (!bShow) {
+        ShowWindow(hBar, SW_HIDE);
+        return;
+    }
+    RECT rcMonitor{};
+    GetWindowRect(m_mainUI.GetHwnd(), &rcMonitor);
+    const SIZE item = m_mainUI.GetSkinItemSize(kFrameSkinWindow, u"FullscreenPlayer");
+    const RECT rc = FloatingPlayerBarRect(rcMonitor, item.cy > 0 ? item.cy : -1);
+    SetWindowPos(hBar, HWND_TOPMOST, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+                 SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}

@@ -1,0 +1,123 @@
+#pragma once
+// CHVMainUIHelper: the base main UI helper. It owns the parts of the main window (navigation
+// tree, action window, player bar, the two borders, the status bar, the display view's
+// playback display), creates and destroys them in a fixed order, and adds them to the main UI
+// window's layout tree for the current UI mode: the views of the split groups right of the
+// tree column, framed by the left and right borders, the status strip and the player strip.
+// The application's helper (CHVPlayerAppMainUIHelper) builds on these operations through the
+// main UI window. Parts whose own windows this program does not have yet are plain stand-ins.
+// Thread: the UI thread.
+
+#include <vector>
+
+#include "app/frame/PaneLayoutModel.h"
+#include "core/WString.h"
+#include "platform/base/WinTypes.h"
+#include "ui/framework/MessageWnd.h"
+#include "ui/main/uicore/MainUIPartWnd.h"
+
+class CMainUIWnd;
+
+// Where the floating player bar of a full-screen skin goes over the monitor rectangle: 600
+// wide, 0.65 of the width above that, at most 0.95 of it and at least 240, centred, just under
+// the top; nHeight (negative: the rest of the rectangle) high.
+RECT FloatingPlayerBarRect(const RECT& rcMonitor, int nHeight);
+
+// The view windows the view area shows: one per split group (its current tab's view), every
+// tab's view window, and whether the groups stand side by side.
+struct SMainUISplitViews {
+    std::vector<HWND> ahGroupViews;
+    std::vector<HWND> ahAllViews;
+    bool bSideBySide = true;
+};
+
+inline constexpr UINT_PTR kMainUIFullScreenTimer = 100;
+inline constexpr UINT kMainUIFullScreenTimerMs = 250;
+
+class CHVMainUIHelper {
+public:
+    // Stores "Visualizations Visible", "HV: Minimum Tree Width" and "HV: Minimum Right View
+    // Width" (each written only when it differs).
+    explicit CHVMainUIHelper(CMainUIWnd& mainUI);
+    virtual ~CHVMainUIHelper();
+    CHVMainUIHelper(const CHVMainUIHelper&) = delete;
+    CHVMainUIHelper& operator=(const CHVMainUIHelper&) = delete;
+
+    // Menu bar and search box (none here), status bar, tree, action window, player bar,
+    // borders: children of the main UI window.
+    virtual void CreateParts();
+    // Destroys the parts in order; a second call finds nothing left.
+    virtual void Destroy();
+    // The elements of the current UI mode. 1.
+    virtual int Layout(CPaneLayoutModel& root);
+    // Slim view: (-1, the player bar's height); otherwise (-1, -1).
+    virtual SIZE GetFixedSize();
+    // Slim view: rc itself; otherwise all zero.
+    virtual RECT GetFrameInsets(const RECT& rc);
+    virtual bool StaysOnTop();
+    // The status bar shows the text. Texts naming a shared-memory block are not read.
+    virtual void SetStatusText(const CWString& strText, bool bSharedMemoryName);
+    virtual int OnViewCreated() { return 0; }
+    virtual void OnModeChanged();
+    virtual void OnSkinChanged() {}
+    // Timer 100 in the display view and Divanta: in the full-screen modes the player bar and
+    // the cursor show while the mouse moves (or rests over the frame parts, or a menu or a
+    // popup is open) and hide after a pause.
+    virtual void OnFullScreenTimer(bool bMoved);
+    virtual int OnViewPanesChanged() { return 1; }
+
+    HWND GetPlayerBar() const { return HandleOf(m_spPlayerBar); }
+    HWND GetActionWindows() const { return HandleOf(m_spActionWindows); }
+    HWND GetStatusBar() const { return HandleOf(m_spStatusBar); }
+    HWND GetTree() const { return HandleOf(m_spTree); }
+    HWND GetLeftBorder() const { return HandleOf(m_spLeftBorder); }
+    HWND GetRightBorder() const { return HandleOf(m_spRightBorder); }
+    HWND GetPlaybackDisplay() const { return HandleOf(m_spPlaybackDisplay); }
+    CMainUIPartWnd* GetStatusBarWnd() const { return m_spStatusBar.get(); }
+
+    // "Main Frame - Tree" and "Main Frame - Action Window" below it; the tree's preferred
+    // width goes to nTreeWidth. 1.
+    virtual int LayoutTreeColumn(CPaneLayoutModel& root, int& nTreeWidth);
+    // left border width, player height, right border width, status height.
+    void GetFrameSizes(RECT& rcSizes);
+    bool IsCursorOverFrameParts();
+    // Borders, status and player around the current tree (only the player in the full-screen
+    // modes); rcSizes receives the sizes used.
+    void LayoutFrameParts(CPaneLayoutModel& root, RECT& rcSizes);
+    // A sub-layout with the view of each split group; other views are hidden.
+    CPaneLayoutModel* LayoutViews(CPaneLayoutModel& root);
+
+    bool IsPlayerBarShown() const { return m_bPlayerBarShown; }
+    bool IsCursorShown() const { return m_bCursorShown; }
+    const RECT& GetLastFrameSizes() const { return m_rcFrameSizes; }
+
+private:
+    template <typename T>
+    static HWND HandleOf(const VXWndPtr<T>& sp)
+    {
+        return sp ? sp->GetHwnd() : nullptr;
+    }
+    VXWndPtr<CMainUIPartWnd> MakePart(const CWString& strCaption, COLORREF crFill, VXSize idealSize);
+    static void DestroyPart(VXWndPtr<CMainUIPartWnd>& spPart);
+    int BorderWidth(const char16_t* pszItem, const VXWndPtr<CMainUIPartWnd>& spBorder);
+    bool HasFullScreenPlayerItem() const;
+    bool IsPopupHoldingTheCursor() const;
+    // A popup tool window owned by the main UI window for a full-screen player skin, else a
+    // child of the main UI window without a region.
+    void PlacePlayerBarForMode();
+    void ShowFloatingPlayerBar(bool bShow);
+
+    CMainUIWnd& m_mainUI;
+    VXWndPtr<CMainUIPartWnd> m_spActionWindows;
+    VXWndPtr<CMainUIPartWnd> m_spPlayerBar;
+    VXWndPtr<CMainUIPartWnd> m_spLeftBorder;
+    VXWndPtr<CMainUIPartWnd> m_spRightBorder;
+    VXWndPtr<CMainUIPartWnd> m_spStatusBar;
+    VXWndPtr<CMainUIPartWnd> m_spTree;
+    VXWndPtr<CMainUIPartWnd> m_spPlaybackDisplay;
+    bool m_bPlayerBarShown = true;
+    bool m_bCursorShown = true;
+    RECT m_rcFrameSizes{};
+    DWORD m_nLastActivity = 0;
+    POINT m_ptLastCursor{-1, -1};
+};

@@ -1,0 +1,80 @@
+#include "ui/main/uicore/MainUIServices.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/frame/FrameServices.h"
+#include "platform/window/Compositor.h"
+#include "platform/window/Window.h"
+#include "ui/main/uicore/MainUIWnd.h"
+
+namespace {
+
+CMainUIWnd* g_pMainUIWnd = nullptr;
+
+// The main UI window that releases itself when its window is destroyed with the frame.
+class CFrameMainUIWnd final : public CMainUIWnd {
+protected:
+    void OnNcDestroy() override
+    {
+        CMainUIWnd::OnNcDestroy();
+        if (g_pMainUIWnd == this)
+            g_pMainUIWnd = nullptr;
+        DeleteWhenIdle(this);
+    }
+};
+
+class CMainUIFrameServices final : public IMainFrameServices {
+public:
+    HWND CreateMainUIWindow(HWND hFrame) override
+    {
+        auto* pWnd = new CFrameMainUIWnd;
+        if (!pWnd->Create(true, VXWndRef::FromHwnd(hFrame))) {
+            VXMessageWnd::DeleteWhenIdle(pWnd);
+            return nullptr;
+        }
+        g_pMainUIWnd = pWnd;
+        return pWnd->GetHwnd();
+    }
+    void LayoutMainUIWindow(HWND /*hFrame*/, HWND hMainUI) override
+    {
+        if (g_pMainUIWnd && g_pMainUIWnd->GetHwnd() == hMainUI)
+            g_pMainUIWnd->RequestLayout();
+    }
+};
+
+} // namespace
+
+void InstallMainUIWindowMaker()
+{
+    static CMainUIFrameServices s_services;
+    SetMainFrameServices(&s_services);
+}
+
+CMainUIWnd* GetMainUIWnd()
+{
+    return g_pMainUIWnd;
+}
+
+bool WriteMainUISnapshot(const std::string& strPngPath)
+{
+    CMainUIWnd* pWnd = GetMainUIWnd();
+    const CMainLayout* pLayout = pWnd ? pWnd->GetLayoutIfAny() : nullptr;
+    if (!pLayout || !CCompositor::Get().SaveDesktopPng(strPngPath))
+        return false;
+    // Written beside and renamed into place, so that a reader never sees half of it.
+    const std::string strLayoutPath = strPngPath + ".layout";
+    std::ofstream out(strLayoutPath + ".part", std::ios::trunc);
+    for (const auto& [hWnd, rc] : pLayout->GetLastPlacement()) {
+        const SPaneNode* pNode = pLayout->GetModel().FindTarget(hWnd);
+        RECT rcScreen{};
+        if (!pNode || !IsWindow(hWnd) || !GetWindowRect(hWnd, &rcScreen))
+            continue;
+        out << pNode->strName.ToUtf8() << '\t' << rcScreen.left << ' ' << rcScreen.top << ' ' << rcScreen.right << ' '
+            << rcScreen.bottom << '\n';
+    }
+    out.close();
+    std::error_code error;
+    std::filesystem::rename(strLayoutPath + ".part", strLayoutPath, error);
+    return out && !error;
+}

@@ -1,0 +1,633 @@
+#include "ui/main/uicore/MainUIWnd.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/core/Factory.h"
+#include "app/core/HVCommand.h"
+#include "app/core/HVCore.h"
+#include "app/core/Router.h"
+#include "app/core/UICore.h"
+#include "core/NumberText.h"
+#include "platform/base/Time.h"
+#include "platform/window/Input.h"
+#include "platform/window/Message.h"
+#include "platform/window/Paint.h"
+#include "platform/window/Window.h"
+#include "playback/zones/PlayerCore.h"
+#include "playback/zones/PlayerZone.h"
+#include "system/log/LogScope.h"
+#include "system/modules/IToolsSkinning.h"
+#include "system/settings/Preferences.h"
+#include "system/settings/SettingsHelper.h"
+#include "system/settings/SettingsKey.h"
+#include "system/tools/Skinning.h"
+#include "system/tools/Translation.h"
+#include "ui/frame/LogoWnd.h"
+
+namespace {
+
+constexpr int kHVCRefresh = 22007;
+constexpr int kHVCViewShown = 34001;
+constexpr int kHVCViewNotify1 = 34039;
+constexpr int kHVCViewNotify2 = 34040;
+constexpr int kHVCUIModeChanged = 34010;
+constexpr int kHVCSkinChanged = 34043;
+constexpr int kHVCReloadUI = 34075;
+constexpr int kHVCDisplayWindowChanged = 34038;
+constexpr UINT kEngineTakeDisplays = WM_USER + 1;
+constexpr UINT kEngineReleaseDisplays = WM_USER + 2;
+constexpr intptr_t kUpdateAllViewsMask = 0x7fffffbf;
+constexpr int kSettingAutoSizeTree = 38;
+constexpr int kModeDivantaBase = 3;
+constexpr const char16_t* kMUIKey = u"Properties\\MUI";
+constexpr const char16_t* kLoadingViewText = u"Loading view...";
+
+// The view area's stand-in until the library views exist.
+class CStandInViewInfo final : public IMainUIViewInfo {
+public:
+    explicit CStandInViewInfo(std::vector<VXWndPtr<VXWnd>>& aspViews) : m_aspViews(aspViews) {}
+    CWString GetName() const override { return u"Library"; }
+    HWND CreateView(HWND hParent, int /*nTabId*/) override
+    {
+        auto spView = MakeVXWnd<CMainUIPartWnd>(Translate(u"Library"), kMainUIViewColor, VXSize(-1, -1));
+        if (!spView->CreatePart(VXWndRef::FromHwnd(hParent)))
+            return nullptr;
+        const HWND hView = spView->GetHwnd();
+        m_aspViews.push_back(VXWndPtr<VXWnd>(spView.release()));
+        return hView;
+    }
+
+private:
+    std::vector<VXWndPtr<VXWnd>>& m_aspViews;
+};
+
+} // namespace
+
+int NotifyViewChanged(HWND hView, int nMask)
+{
+    if (!hView)
+        return 1;
+    const CHVUICore* pUICore = GetUICore();
+    if (CHVViewTab* pTab = pUICore ? pUICore->FindViewTabOfWindow(hView) : nullptr;
+        pTab && !pTab->IsShown() && pTab->GetCurrentViewWindow() == hView) {
+        pTab->MarkForUpdate();
+        return 1;
+    }
+    SendHVCommandArgs(HVC_UPDATE_VIEW, nMask == -1 ? 16 : nMask, -1, hView);
+    SendHVCommandArgs(kHVCViewNotify1, 0, -1, hView);
+    SendHVCommandArgs(kHVCViewNotify2, 0, -1, hView);
+    return 1;
+}
+
+CMainUIWnd::CMainUIWnd()
+{
+    idealSize = VXSize(-1, -1);
+    m_spHelper = std::make_unique<CHVMainUIHelper>(*this);
+    if (CHVFactory* pFactory = GetFactory())
+        m_spAppHelper.reset(pFactory->CreateMainUIHelper(*this));
+}
+
+CMainUIWnd::~CMainUIWnd()
+{
+    Destroy(true);
+    // The application's helper drops its own windows, which are children of this one.
+    m_spAppHelper.reset();
+}
+
+int CMainUIWnd::Create(bool bShow, const VXWndRef& refParent)
+{
+    if (GetHwnd())
+        return 1;
+    if (!CreateChildWindow(this, CWString(), c_pszClassName, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, VXRect(),
+                           refParent))
+        return 0;
+    m_bBusy = true;
+    if (CHVRouter* pRouter = GetRouter()) {
+        pRouter->RegisterWindow(GetHwnd());
+        m_bRegistered = true;
+    }
+    m_spHelper->CreateParts();
+    m_bBusy = false;
+    LoadSplitViews();
+    if (bShow) {
+        LockRedraw();
+        SendHVCommandArgs(kHVCRefresh);
+        m_bLayoutPending = true;
+        UnlockRedraw();
+    }
+    return 1;
+}
+
+void CMainUIWnd::LoadSplitViews()
+{
+    CHVUICore* pUICore = GetUICore();
+    if (!pUICore)
+        return;
+    if (pUICore->GetViewTabs().empty())
+        pUICore->SetActiveViewTab(pUICore->AddViewTab());
+    CStandInViewInfo standIn(m_aspStandInViews);
+    const int nTabs = static_cast<int>(pUICore->GetViewTabs().size());
+    for (int nTab = 0; nTab < nTabs; ++nTab) {
+        if (!pUICore->GetViewTabs()[nTab]->GetCurrentViewWindow())
+            SetHVView(&standIn, nTab, false);
+    }
+}
+
+void CMainUIWnd::Destroy(bool bDestroyWindow)
+{
+    if (!m_bDestroyed) {
+        m_bDestroyed = true;
+        if (m_bRegistered) {
+            if (CHVRouter* pRouter = GetRouter())
+                pRouter->UnregisterWindow(GetHwnd());
+            m_bRegistered = false;
+        }
+        m_spLayout.reset();
+        if (CHVUICore* pUICore = GetUICore()) {
+            for (const auto& spTab : pUICore->GetViewTabs())
+                spTab->SetCurrentViewWindow(nullptr);
+        }
+        m_aspStandInViews.clear();
+        m_spHelper->Destroy();
+        m_aDisplayWindows.clear();
+    }
+    if (bDestroyWindow && GetHwnd() && ::IsWindow(GetHwnd()))
+        VXWnd::Destroy();
+}
+
+void CMainUIWnd::OnDestroying()
+{
+    Destroy(false);
+    VXLayoutWnd::OnDestroying();
+}
+
+int CMainUIWnd::RequestLayout()
+{
+    if (m_bBusy)
+        return 0;
+    if (m_nRedrawLock > 0)
+        m_bLayoutPending = true;
+    else
+        UpdateLayout();
+    return 1;
+}
+
+void CMainUIWnd::LockRedraw()
+{
+    if (++m_nRedrawLock != 1 || !GetHwnd())
+        return;
+    // Hiding takes the focus from a child; the outermost unlock gives it back.
+    const HWND hFocus = ::GetFocus();
+    m_hFocusBeforeLock = hFocus && ::IsChild(GetHwnd(), hFocus) ? hFocus : nullptr;
+    ::ShowWindow(GetHwnd(), SW_HIDE);
+}
+
+void CMainUIWnd::UnlockRedraw()
+{
+    if (m_nRedrawLock == 0)
+        return;
+    if (--m_nRedrawLock > 0)
+        return;
+    if (m_bLayoutPending) {
+        m_nRedrawLock = 1;
+        UpdateLayout();
+        m_nRedrawLock = 0;
+    }
+    if (!GetHwnd())
+        return;
+    ::ShowWindow(GetHwnd(), SW_SHOW);
+    const HWND hFocus = std::exchange(m_hFocusBeforeLock, nullptr);
+    if (hFocus && ::IsWindow(hFocus) && ::GetFocus() != hFocus && ::IsChild(GetHwnd(), hFocus))
+        ::SetFocus(hFocus);
+}
+
+int CMainUIWnd::UpdateLayout()
+{
+    m_bLayoutPending = false;
+    if (!GetHwnd() || !::IsWindow(GetHwnd()) || m_bInLayout)
+        return 0;
+    m_bInLayout = true;
+    const HWND hFocus = ::GetFocus();
+    LockRedraw();
+    m_bBusy = true;
+    ReattachDisplayWindows();
+    m_bBusy = false;
+    RebuildLayout();
+    RECT rcParent{};
+    if (const HWND hParent = ::GetParent(GetHwnd()))
+        ::GetClientRect(hParent, &rcParent);
+    if (rcParent.right > rcParent.left && rcParent.bottom > rcParent.top)
+        Resize();
+    UnlockRedraw();
+    // A layout asked for while this one ran is not run again.
+    m_bLayoutPending = false;
+    if (hFocus && ::IsWindow(hFocus) && ::GetFocus() != hFocus)
+        ::SetFocus(hFocus);
+    m_bInLayout = false;
+    return 1;
+}
+
+void CMainUIWnd::RebuildLayout()
+{
+    CMainLayout* pLayout = GetLayout();
+    pLayout->Clear();
+    pLayout->SetHost(GetHwnd());
+    if (m_spAppHelper)
+        m_spAppHelper->BuildLayout(pLayout->GetModel());
+    else
+        m_spHelper->Layout(pLayout->GetModel());
+    pLayout->ShowAll(true);
+}
+
+void CMainUIWnd::Resize()
+{
+    if (m_bInResize)
+        return;
+    CLogScope scope(eLogGeneral, u"CMainUIWnd::Resize");
+    const HWND hParent = ::GetParent(GetHwnd());
+    if (!m_spLayout || !hParent || !::IsWindow(hParent) || ::IsIconic(hParent))
+        return;
+    m_bInResize = true;
+    LockRedraw();
+    RECT rcParent{};
+    ::GetClientRect(hParent, &rcParent);
+    ::SetWindowPos(GetHwnd(), nullptr, 0, 0, rcParent.right, rcParent.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(hParent, m_spHelper->StaysOnTop() ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                   SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+    RECT rcClient{};
+    ::GetClientRect(GetHwnd(), &rcClient);
+    m_spLayout->Layout(&rcClient, nullptr, 0);
+    UnlockRedraw();
+    m_bInResize = false;
+}
+
+CMainLayout* CMainUIWnd::GetLayout()
+{
+    if (!m_spLayout) {
+        m_spLayout = std::make_unique<CMainLayout>();
+        g_PreferencesKey.WriteInt(u"Splitter - Lock Mode (Main Frame - Right View)", 0);
+    }
+    return m_spLayout.get();
+}
+
+HWND CMainUIWnd::TabViewWindow(int nTabId) const
+{
+    const CHVUICore* pUICore = GetUICore();
+    if (!pUICore || nTabId < 0 || nTabId >= static_cast<int>(pUICore->GetViewTabs().size()))
+        return nullptr;
+    return pUICore->GetViewTabs()[nTabId]->GetCurrentViewWindow();
+}
+
+int CMainUIWnd::SetHVView(IMainUIViewInfo* pViewInfo, int nTabId, bool bUpdateAll)
+{
+    CLogScope scope(eLogGeneral, u"CMainUIWnd::SetHVView");
+    scope.Log(u"View info name: %s", pViewInfo ? pViewInfo->GetName() : CWString(u"null"));
+    if (!m_bFirstViewShown) {
+        m_bFirstViewShown = true;
+        bUpdateAll = true;
+    }
+    if (pViewInfo && pViewInfo->CreatesNoView())
+        return 1;
+    CHVUICore* pUICore = GetUICore();
+    if (!pUICore)
+        return 0;
+    const auto& aTabs = pUICore->GetViewTabs();
+    const auto itActive = std::find_if(aTabs.begin(), aTabs.end(),
+                                       [&](const auto& spTab) { return spTab.get() == pUICore->GetActiveViewTab(); });
+    const int nActive = itActive == aTabs.end() ? -1 : static_cast<int>(itActive - aTabs.begin());
+    if (nTabId == -1)
+        nTabId = nActive;
+    if (nTabId < 0 || nTabId >= static_cast<int>(aTabs.size()))
+        return 0;
+    CHVViewTab* pTab = aTabs[nTabId].get();
+    const bool bActive = nTabId == nActive;
+    m_bBusy = true;
+    LockRedraw();
+    const ULONGLONG nStart = GetTickCount64();
+    m_spHelper->SetStatusText(kLoadingViewText, false);
+
+    scope.Log(u"Destroying old view");
+    if (const HWND hOld = pTab->GetCurrentViewWindow()) {
+        pTab->SetCurrentViewWindow(nullptr);
+        const auto itStandIn = std::find_if(m_aspStandInViews.begin(), m_aspStandInViews.end(),
+                                            [hOld](const auto& spView) { return spView->GetHwnd() == hOld; });
+        if (itStandIn != m_aspStandInViews.end())
+            m_aspStandInViews.erase(itStandIn);
+        else if (::IsWindow(hOld))
+            ::DestroyWindow(hOld);
+    }
+
+    scope.Log(u"Creating new view");
+    HWND hView = pViewInfo ? pViewInfo->CreateView(GetHwnd(), nTabId) : nullptr;
+    if (!hView) {
+        // The view area's default until the library views come: the stand-in view.
+        CStandInViewInfo standIn(m_aspStandInViews);
+        hView = standIn.CreateView(GetHwnd(), nTabId);
+    }
+    pTab->SetCurrentViewWindow(hView);
+    m_spHelper->OnViewCreated();
+
+    scope.Log(u"Loading view");
+    SendHVCommandArgs(HVC_UPDATE_VIEW, kUpdateAllViewsMask, -1, bUpdateAll ? nullptr : hView);
+    scope.Log(u"Finishing view creation");
+    if (GetStatusText() == kLoadingViewText)
+        m_spHelper->SetStatusText(Translate(u"Ready"), false);
+    SendHVCommandArgs(kHVCViewNotify1, 0, -1, hView);
+    const ULONGLONG nShown = GetTickCount64();
+    scope.Log(u"View creation time: %d", static_cast<int>(nShown - nStart));
+
+    m_bBusy = false;
+    UpdateLayout();
+    SendHVCommandArgs(kHVCViewNotify2, 0, -1, hView);
+    SendHVCommandArgs(kHVCViewShown);
+    UnlockRedraw();
+    if (bActive && m_spHelper->GetTree())
+        ::SetFocus(m_spHelper->GetTree());
+    scope.Log(u"View show / update time: %d", static_cast<int>(GetTickCount64() - nShown));
+    return 1;
+}
+
+void CMainUIWnd::AttachDisplayWindow(HWND hFirst, HWND hSecond, bool bReplace)
+{
+    const bool bBehind = !bReplace && NormalizeUIMode(GetUIMode()) == 2 && !m_aDisplayWindows.empty();
+    m_aDisplayWindows.insert(m_aDisplayWindows.begin() + (bBehind ? 1 : 0), std::make_pair(hFirst, hSecond));
+    const CHVPlayerCore* pPlayer = GetPlayerCore();
+    CPlayerZone* pZone = pPlayer ? pPlayer->GetZone(pPlayer->GetCurrentZone()) : nullptr;
+    if (!pZone || bBehind)
+        return;
+    pZone->GetPlaybackEngine(true);
+    const HWND hEngine = pPlayer->GetZoneEngineWindow(pPlayer->GetCurrentZone(), 0);
+    if (!hEngine)
+        return;
+    ::SendMessageW(hEngine, kEngineTakeDisplays, reinterpret_cast<WPARAM>(hFirst), reinterpret_cast<LPARAM>(hSecond));
+    UpdatePlaybackDisplayPage();
+    PostHVCommandArgs(kHVCDisplayWindowChanged, reinterpret_cast<intptr_t>(hFirst));
+}
+
+void CMainUIWnd::DetachDisplayWindow(HWND hWindow)
+{
+    bool bFirstGone = false;
+    for (size_t i = m_aDisplayWindows.size(); i-- > 0;) {
+        const HWND hFirst = m_aDisplayWindows[i].first;
+        if (hFirst == hWindow || !::IsWindow(hFirst)) {
+            m_aDisplayWindows.erase(m_aDisplayWindows.begin() + static_cast<std::ptrdiff_t>(i));
+            bFirstGone = bFirstGone || i == 0;
+        }
+    }
+    if (bFirstGone)
+        ReattachDisplayWindows();
+}
+
+void CMainUIWnd::ReattachDisplayWindows()
+{
+    const CHVPlayerCore* pPlayer = GetPlayerCore();
+    if (!pPlayer)
+        return;
+    const int nCurrent = pPlayer->GetCurrentZone();
+    for (int nZone = 0; nZone < pPlayer->GetZoneCount(); ++nZone) {
+        const HWND hEngine = pPlayer->GetZoneEngineWindow(nZone, 0);
+        if (!hEngine)
+            continue;
+        if (nZone == nCurrent && !m_aDisplayWindows.empty()) {
+            ::SendMessageW(hEngine, kEngineTakeDisplays, reinterpret_cast<WPARAM>(m_aDisplayWindows[0].first),
+                           reinterpret_cast<LPARAM>(m_aDisplayWindows[0].second));
+        } else {
+            ::SendMessageW(hEngine, kEngineReleaseDisplays, 0, 0);
+        }
+        if (nZone == nCurrent) {
+            UpdatePlaybackDisplayPage();
+            PostHVCommandArgs(kHVCDisplayWindowChanged,
+                              m_aDisplayWindows.empty() ? 0 : reinterpret_cast<intptr_t>(m_aDisplayWindows[0].first));
+        }
+    }
+}
+
+SMainUISplitViews CMainUIWnd::GetSplitViews() const
+{
+    if (m_fnSplitViews)
+        return m_fnSplitViews();
+    SMainUISplitViews views;
+    if (const CHVUICore* pUICore = GetUICore()) {
+        for (const auto& spTab : pUICore->GetViewTabs()) {
+            views.ahGroupViews.push_back(spTab->GetCurrentViewWindow());
+            views.ahAllViews.push_back(spTab->GetCurrentViewWindow());
+        }
+    }
+    return views;
+}
+
+bool CMainUIWnd::HasFixedSize()
+{
+    const SIZE size = m_spHelper ? m_spHelper->GetFixedSize() : SIZE{-1, -1};
+    return size.cx != -1 || size.cy != -1;
+}
+
+bool CMainUIWnd::HasFixedWidth()
+{
+    return m_spHelper && m_spHelper->GetFixedSize().cx != -1;
+}
+
+bool CMainUIWnd::HasFixedHeight()
+{
+    return m_spHelper && m_spHelper->GetFixedSize().cy != -1;
+}
+
+bool CMainUIWnd::CanResizeFrame()
+{
+    const HWND hParent = GetHwnd() ? ::GetParent(GetHwnd()) : nullptr;
+    const bool bFree = !HasFixedWidth() || !HasFixedHeight();
+    return bFree && !(hParent && ::IsZoomed(hParent)) && NormalizeUIMode(GetUIMode()) != kModeDivantaBase;
+}
+
+CWString CMainUIWnd::ReadMUIString(const CWString& strName, const CWString& strDefault)
+{
+    CSettingsKey key;
+    OpenSettingsKey(kMUIKey, key);
+    return key.ReadString(strName, strDefault);
+}
+
+int CMainUIWnd::ReadMUIInt(const CWString& strName, int nDefault)
+{
+    return ParseLeadingInt(ReadMUIString(strName, IntToText(nDefault)).View());
+}
+
+void CMainUIWnd::WriteMUIString(const CWString& strName, const CWString& strValue, bool bRelayout)
+{
+    CSettingsKey key;
+    OpenSettingsKey(kMUIKey, key, kSettingsCreate);
+    if (key.ValueExists(strName) && key.ReadString(strName, CWString()) == strValue)
+        return;
+    key.WriteString(strName, strValue);
+    if (bRelayout)
+        RequestLayout();
+}
+
+void CMainUIWnd::WriteMUIInt(const CWString& strName, int nValue, bool bRelayout)
+{
+    WriteMUIString(strName, IntToText(nValue), bRelayout);
+}
+
+CWString CMainUIWnd::GetStatusText() const
+{
+    const CMainUIPartWnd* pStatus = m_spHelper ? m_spHelper->GetStatusBarWnd() : nullptr;
+    return pStatus ? pStatus->GetText() : CWString();
+}
+
+int CMainUIWnd::GetUIMode()
+{
+    const CHVUICore* pUICore = GetUICore();
+    return pUICore ? pUICore->GetMode() : kUIModeUnset;
+}
+
+CWString CMainUIWnd::GetSkinFamily()
+{
+    const CVXSkinning* pSkinning = GetSkinning(false);
+    return pSkinning ? CWString(pSkinning->GetFamilyName()) : CWString();
+}
+
+HWND CMainUIWnd::GetTree()
+{
+    return m_spHelper->GetTree();
+}
+
+HWND CMainUIWnd::GetActionWindows()
+{
+    return m_spHelper->GetActionWindows();
+}
+
+HWND CMainUIWnd::GetPlayerBar()
+{
+    return m_spHelper->GetPlayerBar();
+}
+
+HWND CMainUIWnd::GetLeftBorder()
+{
+    return m_spHelper->GetLeftBorder();
+}
+
+HWND CMainUIWnd::GetRightBorder()
+{
+    return m_spHelper->GetRightBorder();
+}
+
+HWND CMainUIWnd::GetStatusBar()
+{
+    return m_spHelper->GetStatusBar();
+}
+
+HWND CMainUIWnd::GetPlaybackDisplay()
+{
+    return m_spHelper->GetPlaybackDisplay();
+}
+
+SIZE CMainUIWnd::GetIdealSize(HWND hWnd)
+{
+    VXBasicWnd* pWnd = hWnd ? VXWndRef::FromHwnd(hWnd).GetRegisteredWnd() : nullptr;
+    if (!pWnd)
+        return SIZE{0, 0};
+    const VXSize size = pWnd->GetIdealSize();
+    return SIZE{size.cx, size.cy};
+}
+
+int CMainUIWnd::GetActionWindowsPreferredHeight()
+{
+    return GetIdealSize(GetActionWindows()).cy;
+}
+
+SIZE CMainUIWnd::GetSkinItemSize(const CWString& strSection, const CWString& strItem)
+{
+    const CVXSkinning* pSkinning = GetSkinning(false);
+    const CVXSkinItem* pItem = pSkinning ? pSkinning->GetItem(strSection.View(), strItem.View()) : nullptr;
+    return pItem ? pItem->GetSize() : SIZE{0, 0};
+}
+
+bool CMainUIWnd::AreFramePartsShown()
+{
+    return m_spHelper->IsPlayerBarShown();
+}
+
+CPaneLayoutModel* CMainUIWnd::CreateViewArea(CPaneLayoutModel& root)
+{
+    return m_spHelper->LayoutViews(root);
+}
+
+void CMainUIWnd::AddFramePanes(CPaneLayoutModel& root, RECT& rcInsets)
+{
+    m_spHelper->LayoutFrameParts(root, rcInsets);
+}
+
+void CMainUIWnd::ComputeFrameInsets(RECT& rcInsets)
+{
+    m_spHelper->GetFrameSizes(rcInsets);
+}
+
+int CMainUIWnd::BuildBaseLayout(CPaneLayoutModel& root)
+{
+    return m_spHelper->Layout(root);
+}
+
+HWND CMainUIWnd::CreateFamilyWindow(EFamilyWindow eWindow)
+{
+    // The top bar and the source window do not exist in this program yet.
+    if (eWindow != EFamilyWindow::Logo)
+        return nullptr;
+    auto spLogo = MakeVXWnd<CLogoWnd>();
+    if (!spLogo->CreateLogo(VXWndRef::FromHwnd(GetHwnd())))
+        return nullptr;
+    const HWND hLogo = spLogo->GetHwnd();
+    m_spLogo.reset(spLogo.release());
+    return hLogo;
+}
+
+bool CMainUIWnd::IsAutoSizeTree()
+{
+    return GetSettingsHelper().GetInt(kSettingAutoSizeTree) != 0;
+}
+
+void CMainUIWnd::OnTimer(UINT_PTR nId)
+{
+    if (nId == kMainUIFullScreenTimer && m_spHelper)
+        m_spHelper->OnFullScreenTimer(false);
+    VXLayoutWnd::OnTimer(nId);
+}
+
+void CMainUIWnd::OnPaintDC(PAINTSTRUCT* pPaint)
+{
+    if (!m_spLayout)
+        return;
+    RECT rc{};
+    ::GetClientRect(GetHwnd(), &rc);
+    m_spLayout->Paint(pPaint->hdc, rc);
+}
+
+LRESULT CMainUIWnd::OnHVCommand(WPARAM wParam, LPARAM /*lParam*/)
+{
+    switch (static_cast<int>(wParam)) {
+    case kHVCUIModeChanged:
+        if (m_spLayout) {
+            m_spLayout->ShowAll(false);
+            m_spLayout->Clear();
+            m_spLayout->SetHost(GetHwnd());
+        }
+        m_spHelper->OnModeChanged();
+        return 1;
+    case kHVCSkinChanged:
+        m_spLayout.reset();
+        m_spHelper->OnSkinChanged();
+        if (m_spAppHelper)
+            m_spAppHelper->RecreateBars();
+        return 1;
+    case kHVCReloadUI:
+        if (!GetHwnd())
+            return 1;
+        LockRedraw();
+        SendHVCommandArgs(kHVCSkinChanged);
+        RequestLayout();
+        UnlockRedraw();
+        SendHVCommandArgs(kHVCRefresh);
+        return 1;
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,170 @@
+#pragma once
+// CMainUIWnd: the child of the main frame in which the whole standard interface lives: the
+// navigation tree, the action window, the views of the view tabs, the player bar, the borders
+// and the status bar are its children, placed by its layout tree (CMainLayout) that the main
+// UI helpers fill for the current UI mode. A change that touches several children raises the
+// redraw lock (the window hides at 1); layout requests made meanwhile run once at the
+// outermost unlock, which shows the window again. It replaces the view of a view tab
+// (SetHVView) and reacts to the mode-changed, skin-changed and reload notifications.
+//
+// The layout comes from the application's helper (from the factory) when there is one, else
+// from the base helper; the application's helper reaches the base helper's parts and
+// operations through IMainUIParts.
+// Thread: the UI thread.
+
+#include <functional>
+#include <memory>
+
+#include "app/frame/MainUIHelper.h"
+#include "core/WString.h"
+#include "ui/framework/LayoutWnd.h"
+#include "ui/main/uicore/HVMainUIHelper.h"
+#include "ui/main/uicore/MainLayout.h"
+
+inline constexpr const char16_t* kMUIMinimumTreeWidth = u"HV: Minimum Tree Width";
+inline constexpr const char16_t* kMUIMinimumRightViewWidth = u"HV: Minimum Right View Width";
+
+// A view a tab can show: until the view informations of the library views exist, the main UI
+// window asks this much of them.
+class IMainUIViewInfo {
+public:
+    virtual ~IMainUIViewInfo() = default;
+    virtual CWString GetName() const = 0;
+    // True for a view information that only acts (for example opens a dialog) and makes no view.
+    virtual bool CreatesNoView() const { return false; }
+    // The view window, a child of hParent; null when none could be made.
+    virtual HWND CreateView(HWND hParent, int nTabId) = 0;
+};
+
+// A view's content changed: the current view of a tab that is hidden in its split group is only
+// marked stale (it updates when shown); otherwise the update notices go out for the window
+// (a mask of -1 becomes 16). Nothing for a null window. 1.
+int NotifyViewChanged(HWND hView, int nMask);
+
+class CMainUIWnd : public VXLayoutWnd, public IMainUIParts {
+public:
+    static constexpr const char16_t* c_pszClassName = u"MainUIWnd";
+
+    CMainUIWnd();
+    ~CMainUIWnd() override;
+
+    const char* GetTypeName() const override { return "CMainUIWnd"; }
+
+    // 1 at once when the window exists; otherwise the kit's creation result. On success it
+    // registers with the router, loads the split views and creates the parts; with bShow it
+    // refreshes under the redraw lock, which lays out and shows the window.
+    int Create(bool bShow, const VXWndRef& refParent);
+    using VXWnd::Destroy;
+    // The first call unregisters, drops the layout, the view tabs' views and the parts; with
+    // bDestroyWindow the window goes too.
+    void Destroy(bool bDestroyWindow);
+
+    // 0 while busy; a pending mark under the redraw lock, else a layout now. 1.
+    int RequestLayout();
+    void LockRedraw();
+    void UnlockRedraw();
+    int GetRedrawLock() const { return m_nRedrawLock; }
+    bool IsLayoutPending() const { return m_bLayoutPending; }
+    int UpdateLayout();
+    void RebuildLayout();
+    void Resize();
+    // Created on first use; the skin-changed notification drops it.
+    CMainLayout* GetLayout();
+    CMainLayout* GetLayoutIfAny() const { return m_spLayout.get(); }
+
+    // Replaces the view of a tab (-1: the active tab). Without a view information, or when it
+    // makes nothing, the stand-in view takes its place. 1.
+    int SetHVView(IMainUIViewInfo* pViewInfo, int nTabId, bool bUpdateAll);
+    // The view windows of the split groups. Until the view tabs' split groups exist, each tab
+    // of the UI core is its own group, side by side.
+    SMainUISplitViews GetSplitViews() const;
+    using FSplitViews = std::function<SMainUISplitViews()>;
+    // Replaces where the split views come from; empty restores the UI core's tabs.
+    void SetSplitViewsSource(FSplitViews fnSource) { m_fnSplitViews = std::move(fnSource); }
+
+    bool HasFixedSize();
+    bool HasFixedWidth();
+    bool HasFixedHeight();
+    // A sizing border is offered: width or height is free, not maximised, not in Divanta.
+    bool CanResizeFrame();
+
+    CWString ReadMUIString(const CWString& strName, const CWString& strDefault);
+    int ReadMUIInt(const CWString& strName, int nDefault);
+    // Written (and, with bRelayout, a layout requested) only when the stored text differs.
+    void WriteMUIString(const CWString& strName, const CWString& strValue, bool bRelayout);
+    void WriteMUIInt(const CWString& strName, int nValue, bool bRelayout);
+
+    // Display windows handed to the current zone's playback engine to draw video into; the
+    // first attachment is the one in use. In the display view a new pair goes behind the one
+    // in use unless bReplace.
+    void AttachDisplayWindow(HWND hFirst, HWND hSecond, bool bReplace);
+    // Drops the attachments of that window and of vanished windows; the engines learn of a new
+    // first attachment.
+    void DetachDisplayWindow(HWND hWindow);
+    // The current zone's engine gets the first attachment, every other engine none.
+    void ReattachDisplayWindows();
+    // The action window's "Playback Display" page follows video playback; 0 without an action
+    // window, which this program does not have yet.
+    int UpdatePlaybackDisplayPage() { return 0; }
+    const std::vector<std::pair<HWND, HWND>>& GetDisplayWindows() const { return m_aDisplayWindows; }
+
+    CWString GetStatusText() const;
+    CHVMainUIHelper* GetHelper() const { return m_spHelper.get(); }
+    CHVPlayerAppMainUIHelper* GetAppHelper() const { return m_spAppHelper.get(); }
+
+    // ---- IMainUIParts
+    int GetUIMode() override;
+    CWString GetSkinFamily() override;
+    HWND GetMainUIWindow() override { return GetHwnd(); }
+    HWND GetTree() override;
+    HWND GetActionWindows() override;
+    HWND GetPlayerBar() override;
+    HWND GetLeftBorder() override;
+    HWND GetRightBorder() override;
+    HWND GetStatusBar() override;
+    HWND GetPlaybackDisplay() override;
+    HWND GetFullScreenContainer() override { return nullptr; }
+    SIZE GetIdealSize(HWND hWnd) override;
+    using VXLayoutWnd::GetIdealSize;
+    int GetActionWindowsPreferredHeight() override;
+    SIZE GetSkinItemSize(const CWString& strSection, const CWString& strItem) override;
+    bool AreFramePartsShown() override;
+    CPaneLayoutModel* CreateViewArea(CPaneLayoutModel& root) override;
+    void AddFramePanes(CPaneLayoutModel& root, RECT& rcInsets) override;
+    void ComputeFrameInsets(RECT& rcInsets) override;
+    int BuildBaseLayout(CPaneLayoutModel& root) override;
+    HWND CreateFamilyWindow(EFamilyWindow eWindow) override;
+    int GetMUIProperty(const CWString& strName, int nDefault) override { return ReadMUIInt(strName, nDefault); }
+    void SetMUIProperty(const CWString& strName, int nValue) override { WriteMUIInt(strName, nValue, true); }
+    bool IsAutoSizeTree() override;
+
+protected:
+    void OnTimer(UINT_PTR nId) override;
+    void OnPaintDC(PAINTSTRUCT* pPaint) override;
+    // The children and the layout's painting cover everything.
+    LRESULT OnEraseBackground(HDC /*hDC*/) override { return 1; }
+    LRESULT OnHVCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnDestroying() override;
+
+private:
+    // Every tab of the UI core shows a view; a tab without one gets the stand-in view.
+    void LoadSplitViews();
+    HWND TabViewWindow(int nTabId) const;
+
+    std::unique_ptr<CMainLayout> m_spLayout;
+    std::unique_ptr<CHVMainUIHelper> m_spHelper;
+    std::unique_ptr<CHVPlayerAppMainUIHelper> m_spAppHelper;
+    bool m_bBusy = false;
+    bool m_bLayoutPending = false;
+    bool m_bInLayout = false;
+    bool m_bInResize = false;
+    int m_nRedrawLock = 0;
+    HWND m_hFocusBeforeLock = nullptr;
+    bool m_bDestroyed = false;
+    bool m_bFirstViewShown = false;
+    bool m_bRegistered = false;
+    FSplitViews m_fnSplitViews;
+    std::vector<std::pair<HWND, HWND>> m_aDisplayWindows;
+    std::vector<VXWndPtr<VXWnd>> m_aspStandInViews;
+    VXWndPtr<VXWnd> m_spLogo;
+};

@@ -1,0 +1,477 @@
+// The main UI window: its child window, the parts laid out around the views, the nested redraw
+// lock with one layout at the outermost unlock, split views, the stored main-window values,
+// the mode change and the replacement of a tab's view.
+
+#include "ui/main/uicore/MainUIWnd.h"
+
+#include "../../framework/KitTestSupport.h"
+#include "app/core/HVCore.h"
+#include "app/core/UICore.h"
+#include "platform/window/Monitors.h"
+#include "system/modules/IToolsSkinning.h"
+#include "system/tools/Skinning.h"
+
+namespace {
+
+bool SameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// A view information whose view is a foreign child window.
+class CTestViewInfo final : public IMainUIViewInfo {
+public:
+    explicit CTestViewInfo(bool bCreatesNoView = false) : m_bCreatesNoView(bCreatesNoView) {}
+    CWString GetName() const override { return u"Test View"; }
+    bool CreatesNoView() const override { return m_bCreatesNoView; }
+    HWND CreateView(HWND hParent, int nTabId) override
+    {
+        m_nTabId = nTabId;
+        m_hView = CreateWindowExW(0, kit_test::kForeignClass, u"view", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, hParent,
+                                  nullptr, nullptr, nullptr);
+        return m_hView;
+    }
+    bool m_bCreatesNoView;
+    HWND m_hView = nullptr;
+    int m_nTabId = -2;
+};
+
+class MainUIWndTest : public kit_test::CKitTest {
+protected:
+    void SetUp() override
+    {
+        kit_test::CKitTest::SetUp();
+        g_pCore.Reset(new CHVCore);
+        ASSERT_TRUE(g_pCore->CreateUI());
+        ASSERT_TRUE(g_pCore->CreateRouter());
+        // The frame's own class: the full-screen rules tell it from other popups.
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = u"ZNFrame";
+        RegisterClassW(&wc);
+        m_hFrame = CreateWindowExW(0, u"ZNFrame", u"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr, nullptr,
+                                   nullptr);
+        SetFocus(m_hFrame);
+    }
+    void TearDown() override
+    {
+        m_spMainUI.reset();
+        DestroyWindow(m_hFrame);
+        Pump();
+        UnregisterClassW(u"ZNFrame", nullptr);
+        g_pCore.Reset();
+        kit_test::CKitTest::TearDown();
+    }
+    CMainUIWnd& MakeMainUI()
+    {
+        m_spMainUI = MakeVXWnd<CMainUIWnd>();
+        EXPECT_EQ(1, m_spMainUI->Create(true, VXWndRef::FromHwnd(m_hFrame)));
+        Pump();
+        return *m_spMainUI;
+    }
+    // Counts the layouts: each one asks for the split views once.
+    void CountLayouts(CMainUIWnd& mainUI, std::vector<HWND> ahViews = {}, bool bSideBySide = true)
+    {
+        mainUI.SetSplitViewsSource([this, ahViews, bSideBySide] {
+            ++m_nLayouts;
+            if (m_fnDuringLayout)
+                m_fnDuringLayout();
+            SMainUISplitViews views;
+            views.ahGroupViews = ahViews;
+            views.ahAllViews = ahViews;
+            views.ahAllViews.push_back(m_hHiddenView);
+            views.bSideBySide = bSideBySide;
+            return views;
+        });
+        m_nLayouts = 0;
+    }
+    static RECT RectIn(HWND hWnd)
+    {
+        RECT rc{};
+        GetWindowRect(hWnd, &rc);
+        POINT pt{rc.left, rc.top};
+        ScreenToClient(GetParent(hWnd), &pt);
+        return RECT{pt.x, pt.y, pt.x + rc.right - rc.left, pt.y + rc.bottom - rc.top};
+    }
+    HWND ActiveView() const { return GetUICore()->GetActiveViewTab()->GetCurrentViewWindow(); }
+
+    HWND m_hFrame = nullptr;
+    HWND m_hHiddenView = nullptr;
+    VXWndPtr<CMainUIWnd> m_spMainUI;
+    int m_nLayouts = 0;
+    std::function<void()> m_fnDuringLayout;
+};
+
+TEST_F(MainUIWndTest, TheChildOfTheFrameLaysOutItsPartsAroundTheView)
+{
+    CMainUIWnd& mainUI = MakeMainUI();
+    EXPECT_EQ(CWString(u"MainUIWnd"), mainUI.GetClassNameText());
+    EXPECT_EQ(static_cast<DWORD>(0x52000000), static_cast<DWORD>(mainUI.GetStyle()));
+    EXPECT_EQ(m_hFrame, GetParent(mainUI.GetHwnd()));
+    EXPECT_EQ(1, mainUI.Create(true, VXWndRef::FromHwnd(m_hFrame))) << "a second creation does nothing";
+    EXPECT_TRUE(IsWindowVisible(mainUI.GetHwnd()));
+    EXPECT_EQ(0, mainUI.GetRedrawLock());
+    ASSERT_NE(nullptr, ActiveView()) << "the tab shows the stand-in view";
+    EXPECT_EQ(CWString(u"Ready"), mainUI.GetStatusText());
+
+    CHVMainUIHelper& helper = *mainUI.GetHelper();
+    const struct {
+        HWND hWnd;
+        RECT rc;
+        const char* szPart;
+    } kParts[] = {
+        {mainUI.GetHwnd(), {0, 0, 800, 600}, "the main UI window fills the frame"},
+        {helper.GetPlayerBar(), {0, 0, 800, 64}, "player over everything"},
+        {helper.GetStatusBar(), {0, 576, 800, 600}, "status under everything"},
+        {helper.GetLeftBorder(), {0, 64, 6, 576}, "left border"},
+        {helper.GetRightBorder(), {794, 64, 800, 576}, "right border"},
+        {helper.GetTree(), {6, 64, 196, 304}, "tree: minimum tree width, its preferred height"},
+        {helper.GetActionWindows(), {6, 304, 196, 576}, "action window under the tree"},
+        {ActiveView(), {204, 64, 794, 576}, "the view right of the splitter bar"},
+    };
+    for (const auto& part : kParts) {
+        SCOPED_TRACE(part.szPart);
+        EXPECT_TRUE(SameRect(part.rc, RectIn(part.hWnd)));
+        EXPECT_TRUE(IsWindowVisible(part.hWnd));
+    }
+    EXPECT_TRUE(mainUI.GetLayout()->GetModel().FindPane(u"Main Frame - HV View 1"));
+}
+
+TEST_F(MainUIWndTest, RequestsUnderTheRedrawLockRunOnceAtTheOutermostUnlock)
+{
+    CMainUIWnd& mainUI = MakeMainUI();
+    CountLayouts(mainUI);
+    mainUI.LockRedraw();
+    mainUI.LockRedraw();
+    EXPECT_FALSE(IsWindowVisible(mainUI.GetHwnd())) << "hidden from the first lock";
+    EXPECT_EQ(1, mainUI.RequestLayout());
+    EXPECT_EQ(1, mainUI.RequestLayout());
+    EXPECT_TRUE(mainUI.IsLayoutPending());
+    mainUI.UnlockRedraw();
+    EXPECT_EQ(0, m_nLayouts);
+    EXPECT_FALSE(IsWindowVisible(mainUI.GetHwnd()));
+    mainUI.UnlockRedraw();
+    EXPECT_EQ(1, m_nLayouts);
+    EXPECT_FALSE(mainUI.IsLayoutPending());
+    EXPECT_TRUE(IsWindowVisible(mainUI.GetHwnd()));
+    mainUI.UnlockRedraw();
+    EXPECT_EQ(0, mainUI.GetRedrawLock()) << "never below 0";
+    mainUI.LockRedraw();
+    mainUI.UnlockRedraw();
+    EXPECT_EQ(1, m_nLayouts) << "an unlock without a request lays nothing out";
+}
+
+TEST_F(MainUIWndTest, ARequestFromInsideARunningLayoutIsDropped)
+{
+    CMainUIWnd& mainUI = MakeMainUI();
+    CountLayouts(mainUI);
+    m_fnDuringLayout = [&mainUI] { mainUI.RequestLayout(); };
+    EXPECT_EQ(1, mainUI.UpdateLayout());
+    EXPECT_EQ(1, m_nLayouts);
+    EXPECT_FALSE(mainUI.IsLayoutPending());
+    m_fnDuringLayout = nullptr;
+    EXPECT_EQ(1, mainUI.RequestLayout());
+    EXPECT_EQ(2, m_nLayouts) << "without the lock a request lays out at once";
+}
+
+TEST_F(MainUIWndTest, ThreeSplitViewsStandSideBySideOrStackedAndOtherViewsHide)
+{
+    CMainUIWnd& mainUI = MakeMainUI();
+    std::vector<HWND> ahViews;
+    for (int i = 0; i < 3; ++i)
+        ahViews.push_back(MakeForeign(WS_CHILD | WS_VISIBLE, mainUI.GetHwnd()));
+    m_hHiddenView = MakeForeign(WS_CHILD | WS_VISIBLE, mainUI.GetHwnd());
+    for (const bool bSideBySide : {true, false}) {
+        SCOPED_TRACE(bSideBySide ? "side by side" : "stacked");
+        CountLayouts(mainUI, ahViews, bSideBySide);
+        mainUI.UpdateLayout();
+        EXPECT_FALSE(IsWindowVisible(m_hHiddenView));
+        for (int i = 0; i < 3; ++i) {
+            const CWString strName = CWString::FormatNew(u"Main Frame - HV View %d", i + 1);
+            const SPaneNode* pNode = mainUI.GetLayout()->GetModel().FindTarget(ahViews[i]);
+            ASSERT_NE(nullptr, pNode);
+            EXPECT_EQ(strName, pNode->strName);
+            EXPECT_TRUE(IsWindowVisible(ahViews[i]));
+        }
+        const RECT rc1 = RectIn(ahViews[0]), rc2 = RectIn(ahViews[1]), rc3 = RectIn(ahViews[2]);
+        if (bSideBySide) {
+            EXPECT_EQ(rc1.right + 8, rc2.left);
+            EXPECT_EQ(rc2.right + 8, rc3.left);
+            EXPECT_EQ(794, rc3.right);
+            EXPECT_EQ(rc1.top, rc3.top);
+        } else {
+            EXPECT_EQ(rc1.bottom + 8, rc2.top);
+            EXPECT_EQ(rc2.bottom + 8, rc3.top);
+            EXPECT_EQ(576, rc3.bottom);
+            EXPECT_EQ(rc1.left, rc3.left);
+        }
+    }
+}
+
+TEST_F(MainUIWndTest, AStoredValueIsWrittenAndLaidOutOnlyWhenItChanges)
+{
+    CMainUIWnd& mainUI = MakeMainUI();
+    CountLayouts(mainUI);
+    EXPECT_EQ(190, mainUI.ReadMUIInt(kMUIMinimumTreeWidth, 0)) << "stored by the helper";
+    mainUI.WriteMUIInt(kMUIMinimumTreeWidth, 190, true);
+    EXPECT_EQ(0, m_nLayouts);
+    mainUI.WriteMUIInt(kMUIMinimumTreeWidth, 230, true);
+    EXPECT_EQ(1, m_nLayouts);
+    EXPECT_EQ(236, RectIn(mainUI.GetHelper()->GetTree()).right);
+    mainUI.WriteMUIInt(u"Not Stored Yet", 0, true);
+    EXPECT_EQ(2, m_nLayouts) << "a new value is written even when it equals the empty default";
+    mainUI.WriteMUIString(u"Some Text", u"abc", false);
+    EXPECT_EQ(2, m_nLayouts);
+    EXPECT_EQ(0, mainUI.ReadMUIInt(u"Some Text", 7)) << "a stored text that is no number reads 0";
+    EXPECT_EQ(7, mainUI.ReadMUIInt(u"Missing", 7));
+}
+
+TEST_F(MainUIWndTest, TheSlimViewHoldsOnlyThePlayerAtItsFixedHeight)
+{
+    CMainUIWnd& mainUI = MakeMainUI();
+    EXPECT_FALSE(mainUI.HasFixedSize());
+    EXPECT_TRUE(mainUI.CanResizeFrame());
+    GetUICore()->SetMode(-997);
+    EXPECT_EQ(1, SendMessageW(mainUI.GetHwnd(), WM_HVCOMMAND, 34010, 0));
+    EXPECT_FALSE(mainUI.GetLayout()->HasElements()) << "the mode change empties the tree";
+    EXPECT_FALSE(IsWindowVisible(mainUI.GetHelper()->GetStatusBar())) << "and hides its windows";
+    mainUI.UpdateLayout();
+    EXPECT_TRUE(SameRect(RECT{0, 0, 800, 600}, RectIn(mainUI.GetHelper()->GetPlayerBar())));
+    EXPECT_EQ(nullptr, mainUI.GetLayout()->GetModel().FindTarget(mainUI.GetHelper()->GetStatusBar()));
+    EXPECT_TRUE(mainUI.HasFixedSize());
+    EXPECT_TRUE(mainUI.HasFixedHeight());
+    EXPECT_FALSE(mainUI.HasFixedWidth());
+    EXPECT_TRUE(mainUI.CanResizeFrame()) << "the width stays free";
+    EXPECT_EQ(64, mainUI.GetHelper()->GetFixedSize().cy);
+    GetUICore()->SetMode(-994);
+    EXPECT_FALSE(mainUI.CanResizeFrame()) << "never in Divanta";
+}
+
+TEST_F(MainUIWndTest, SetHVViewReplacesTheTabsViewAndKeepsItForAViewThatOnlyActs)
+{
+    CMainUIWnd& mainUI = MakeMainUI();
+    const HWND hStandIn = ActiveView();
+    CTestViewInfo acting(true);
+    EXPECT_EQ(1, mainUI.SetHVView(&acting, -1, false));
+    EXPECT_EQ(hStandIn, ActiveView());
+    EXPECT_EQ(nullptr, acting.m_hView);
+
+    CTestViewInfo info;
+    EXPECT_EQ(1, mainUI.SetHVView(&info, -1, false));
+    EXPECT_EQ(0, info.m_nTabId) << "-1 is the active tab";
+    EXPECT_EQ(info.m_hView, ActiveView());
+    EXPECT_FALSE(IsWindow(hStandIn)) << "the old view is destroyed";
+    EXPECT_TRUE(SameRect(RECT{204, 64, 794, 576}, RectIn(info.m_hView)));
+    EXPECT_EQ(CWString(u"Ready"), mainUI.GetStatusText());
+    EXPECT_EQ(0, mainUI.GetRedrawLock());
+    EXPECT_TRUE(IsWindowVisible(mainUI.GetHwnd()));
+    EXPECT_EQ(0, mainUI.SetHVView(&info, 5, false)) << "no such tab";
+}
+
+TEST_F(MainUIWndTest, DestroyReleasesThePartsOnceAndTheWindowOnRequest)
+{
+    CMainUIWnd& mainUI = MakeMainUI();
+    const HWND hStatus = mainUI.GetHelper()->GetStatusBar();
+    mainUI.Destroy(false);
+    EXPECT_FALSE(IsWindow(hStatus));
+    EXPECT_EQ(nullptr, mainUI.GetHelper()->GetStatusBar());
+    EXPECT_EQ(nullptr, GetUICore()->GetActiveViewTab()->GetCurrentViewWindow());
+    EXPECT_TRUE(IsWindow(mainUI.GetHwnd()));
+    mainUI.Destroy(false);
+    const HWND hMainUI = mainUI.GetHwnd();
+    mainUI.Destroy(true);
+    EXPECT_FALSE(IsWindow(hMainUI));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainUIWndTest, AChangedViewOfAHiddenTabIsOnlyMarkedStale)
+{
+    MakeMainUI();
+    CHVViewTab* pTab = GetUICore()->GetActiveViewTab();
+    EXPECT_EQ(1, NotifyViewChanged(nullptr, -1));
+    pTab->SetShown(false);
+    EXPECT_EQ(1, NotifyViewChanged(pTab->GetCurrentViewWindow(), -1));
+    EXPECT_TRUE(pTab->IsUpdatePending());
+    pTab->ClearUpdatePending();
+    pTab->SetShown(true);
+    EXPECT_EQ(1, NotifyViewChanged(pTab->GetCurrentViewWindow(), -1));
+    EXPECT_FALSE(pTab->IsUpdatePending()) << "a shown tab's view gets the notices instead";
+}
+
+} // namespace
+
+namespace {
+
+TEST(FloatingPlayerBarRectTest, WidthFollowsTheMonitorWidth)
+{
+    const struct {
+        int cxMonitor;
+        int cxBar;
+    } kCases[] = {{2000, 1300}, {925, 601}, {924, 600}, {632, 600}, {631, 599}, {253, 240}, {252, 240}, {200, 240}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.cxMonitor);
+        const RECT rc = FloatingPlayerBarRect(RECT{100, 0, 100 + c.cxMonitor, 1000}, 80);
+        EXPECT_EQ(c.cxBar, rc.right - rc.left);
+        EXPECT_EQ(100 + (c.cxMonitor - c.cxBar) / 2, rc.left) << "centred";
+        EXPECT_EQ(5, rc.top) << "0.005 of the height under the top";
+        EXPECT_EQ(85, rc.bottom);
+    }
+    EXPECT_EQ(1000, FloatingPlayerBarRect(RECT{0, 0, 1000, 1000}, -1).bottom) << "no height: the rest";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainUIWndTest, InTheFullScreenDisplayThePlayerComesWithTheMouseOverItsStripAndGoesAfterAPause)
+{
+    CMainUIWnd& mainUI = MakeMainUI();
+    CHVMainUIHelper& helper = *mainUI.GetHelper();
+    GetUICore()->SetMode(-995);
+    SendMessageW(mainUI.GetHwnd(), WM_HVCOMMAND, 34010, 0);
+    mainUI.UpdateLayout();
+    const HWND hPlayer = helper.GetPlayerBar();
+    const auto PlayerInLayout = [&] { return mainUI.GetLayout()->GetModel().FindTarget(hPlayer) != nullptr; };
+    EXPECT_FALSE(helper.IsPlayerBarShown());
+    EXPECT_FALSE(PlayerInLayout()) << "the display alone";
+    ASSERT_NE(nullptr, helper.GetPlaybackDisplay());
+    EXPECT_TRUE(SameRect(RECT{0, 0, 800, 600}, RectIn(helper.GetPlaybackDisplay())));
+
+    struct SStep {
+        int x, y;
+        DWORD nAdvanceMs;
+        bool bBar, bCursor;
+        const char* szWhy;
+    };
+    const SStep kSteps[] = {
+        {400, 300, 0, false, true, "a move away from the player's strip shows the cursor only"},
+        {400, 10, 0, true, true, "a move over the strip brings the player"},
+        {400, 10, 9000, true, true, "resting over the strip keeps it for 10 s"},
+        {400, 300, 0, true, true, "a move keeps it"},
+        {400, 300, 500, true, true, "500 ms after the last move it stays"},
+        {400, 300, 1, false, false, "then player and cursor go"},
+    };
+    for (const SStep& step : kSteps) {
+        SCOPED_TRACE(step.szWhy);
+        CInputInjector::MoveMouse(step.x, step.y);
+        Clock().Advance(step.nAdvanceMs);
+        helper.OnFullScreenTimer(false);
+        EXPECT_EQ(step.bBar, helper.IsPlayerBarShown());
+        EXPECT_EQ(step.bCursor, helper.IsCursorShown());
+        EXPECT_EQ(step.bBar, PlayerInLayout());
+        if (step.bBar) {
+            EXPECT_TRUE(SameRect(RECT{0, 0, 800, 64}, RectIn(hPlayer)));
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainUIWndTest, InTheDisplayViewASecondDisplayWindowQueuesBehindTheOneInUse)
+{
+    CMainUIWnd& mainUI = MakeMainUI();
+    const HWND hA = MakeForeign(WS_CHILD, mainUI.GetHwnd()), hB = MakeForeign(WS_CHILD, mainUI.GetHwnd()),
+               hC = MakeForeign(WS_CHILD, mainUI.GetHwnd());
+    mainUI.AttachDisplayWindow(hA, nullptr, false);
+    mainUI.AttachDisplayWindow(hB, nullptr, false);
+    ASSERT_EQ(2u, mainUI.GetDisplayWindows().size());
+    EXPECT_EQ(hB, mainUI.GetDisplayWindows()[0].first) << "outside the display view the newest is in use";
+    GetUICore()->SetMode(-996);
+    mainUI.AttachDisplayWindow(hC, hA, false);
+    EXPECT_EQ(hB, mainUI.GetDisplayWindows()[0].first) << "the display view keeps the one in use";
+    EXPECT_EQ(hC, mainUI.GetDisplayWindows()[1].first);
+    EXPECT_EQ(hA, mainUI.GetDisplayWindows()[1].second);
+    mainUI.AttachDisplayWindow(hC, nullptr, true);
+    EXPECT_EQ(hC, mainUI.GetDisplayWindows()[0].first) << "a replacement comes first";
+    DestroyWindow(hA);
+    mainUI.DetachDisplayWindow(hC);
+    ASSERT_EQ(1u, mainUI.GetDisplayWindows().size()) << "both of that window's and the vanished one's go";
+    EXPECT_EQ(hB, mainUI.GetDisplayWindows()[0].first);
+}
+
+} // namespace
+
+namespace {
+
+class CFullScreenPlayerItem final : public CVXSkinItem {
+public:
+    int GetStateCount() const override { return 1; }
+    SIZE GetSize() const override { return SIZE{500, 70}; }
+    bool Draw(HDC, const RECT&, int, int) const override { return true; }
+};
+
+// A skin whose frame has a full-screen player.
+class CFullScreenPlayerSkinning final : public CVXSkinning {
+public:
+    bool IsActive() const override { return true; }
+    std::u16string GetThemeName() const override { return u"Test"; }
+    int GetInt(std::u16string_view, std::u16string_view, int nDefault) const override { return nDefault; }
+    const CVXSkinItem* GetItem(std::u16string_view strSection, std::u16string_view strItem) const override
+    {
+        return strSection == u"MainFrame" && strItem == u"FullscreenPlayer" ? &m_item : nullptr;
+    }
+    CFullScreenPlayerItem m_item;
+};
+
+TEST_F(MainUIWndTest, AFullScreenPlayerSkinFloatsThePlayerNearTheTopOfTheMonitor)
+{
+    CFullScreenPlayerSkinning skinning;
+    CVXSkinning* pOldSkinning = SetSkinningForTests(&skinning);
+    CMainUIWnd& mainUI = MakeMainUI();
+    CHVMainUIHelper& helper = *mainUI.GetHelper();
+    const HWND hPlayer = helper.GetPlayerBar();
+    GetUICore()->SetMode(-995);
+    SendMessageW(mainUI.GetHwnd(), WM_HVCOMMAND, 34010, 0);
+    mainUI.UpdateLayout();
+    EXPECT_TRUE(GetWindowLongPtrW(hPlayer, GWL_STYLE) & WS_POPUP);
+    EXPECT_FALSE(GetWindowLongPtrW(hPlayer, GWL_STYLE) & WS_CHILD);
+    EXPECT_TRUE(GetWindowLongPtrW(hPlayer, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+    EXPECT_EQ(nullptr, mainUI.GetLayout()->GetModel().FindTarget(hPlayer)) << "not part of the layout";
+
+    CInputInjector::MoveMouse(400, 10);
+    helper.OnFullScreenTimer(false);
+    EXPECT_TRUE(helper.IsPlayerBarShown());
+    EXPECT_TRUE(IsWindowVisible(hPlayer));
+    RECT rc{};
+    GetWindowRect(hPlayer, &rc);
+    EXPECT_TRUE(SameRect(RECT{100, 3, 700, 73}, rc)) << "600 wide, centred, 0.005 of the height down";
+    CInputInjector::MoveMouse(400, 300);
+    helper.OnFullScreenTimer(false);
+    Clock().Advance(501);
+    helper.OnFullScreenTimer(false);
+    EXPECT_FALSE(IsWindowVisible(hPlayer));
+
+    GetUICore()->SetMode(-999);
+    SendMessageW(mainUI.GetHwnd(), WM_HVCOMMAND, 34010, 0);
+    EXPECT_TRUE(GetWindowLongPtrW(hPlayer, GWL_STYLE) & WS_CHILD) << "back to a child in the standard mode";
+    EXPECT_EQ(mainUI.GetHwnd(), GetParent(hPlayer));
+    SetSkinningForTests(pOldSkinning);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainUIWndTest, AViewForAHiddenTabLeavesTheFocusWhereItIs)
+{
+    CMainUIWnd& mainUI = MakeMainUI();
+    GetUICore()->AddViewTab();
+    const HWND hFocus = MakeForeign(WS_CHILD | WS_VISIBLE, mainUI.GetHwnd());
+    SetFocus(hFocus);
+    CTestViewInfo info;
+    EXPECT_EQ(1, mainUI.SetHVView(&info, 1, false));
+    EXPECT_EQ(1, info.m_nTabId);
+    EXPECT_EQ(info.m_hView, GetUICore()->GetViewTabs()[1]->GetCurrentViewWindow());
+    EXPECT_NE(info.m_hView, ActiveView());
+    EXPECT_EQ(hFocus, GetFocus());
+    CTestViewInfo active;
+    mainUI.SetHVView(&active, -1, false);
+    EXPECT_EQ(mainUI.GetHelper()->GetTree(), GetFocus()) << "a new view of the active tab gives the tree the focus";
+}
+
+} // namespace
