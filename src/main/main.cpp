@@ -30,6 +30,7 @@
 #include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/menus/RecentCommands.h"
 #include "ui/main/uicore/MainUIServices.h"
+#include "ui/main/uicore/UIModes.h"
 #include "ui/skins/engine/StandardSkin.h"
 
 namespace {
@@ -116,6 +117,8 @@ int main(int argc, char** argv)
     // The general commands, a second start's hand-over among them, and the menus' recent list.
     InstallGeneralCommandHandler(&s_startup.GetActions());
     InstallRecentCommandsHelper();
+    // Mode changes and tab activation move the windows of the user interface.
+    InstallUICoreOperations();
     s_startup.WatchEndSessionSignals();
     if (s_startup.InitInstance()) {
         ScheduleMainUISnapshot();

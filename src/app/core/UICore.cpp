@@ -1,57 +1,142 @@
 #include "app/core/UICore.h"
 
 #include <algorithm>
-#include <cassert>
 
 #include "platform/window/Window.h"
+
+namespace {
+
+// Without a user interface a mode request is only recorded.
+class CRecordingUICoreOperations final : public IHVUICoreOperations {
+public:
+    int SetMode(CHVUICore& core, int nMode, int* pChanged, int /*nToggle*/, int /*nNoRefresh*/, int /*nZone*/) override
+    {
+        if (pChanged)
+            *pChanged = nMode != core.GetMode() ? 1 : 0;
+        if (nMode != core.GetMode())
+            core.StorePreviousMode(core.GetMode());
+        core.StoreMode(nMode);
+        return 1;
+    }
+    void SavePlacement(CHVUICore& /*core*/) override {}
+    bool AllowScreenSaver(CHVUICore& /*core*/, bool /*bRecent*/) override { return true; }
+    void ActivateViewTabOfWindow(CHVUICore& /*core*/, HWND /*hWnd*/) override {}
+    void ActivateViewTabAtPoint(CHVUICore& /*core*/, POINT /*ptScreen*/) override {}
+};
+
+CRecordingUICoreOperations g_recordingOperations;
+IHVUICoreOperations* g_pUICoreOperations = &g_recordingOperations;
+
+} // namespace
 
 int NormalizeUIMode(int nMode)
 {
     switch (nMode) {
-    case -999:
+    case kUIModeStandard:
         return 0;
-    case -998:
-    case -997:
+    case kUIModeSkinPlayer:
+    case kUIModeSlimView:
         return 1;
-    case -996:
-    case -995:
+    case kUIModeDisplayWindowed:
+    case kUIModeDisplayFullScreen:
         return 2;
-    case -994:
+    case kUIModeDivanta:
         return 3;
     default:
         return nMode;
     }
 }
 
-void CHVUICore::SetMode(int nMode)
+void SetUICoreOperations(IHVUICoreOperations* pOperations)
 {
-    m_threadChecker.Check();
-    m_nMode = nMode;
+    g_pUICoreOperations = pOperations ? pOperations : &g_recordingOperations;
 }
 
-CHVViewTab* CHVUICore::AddViewTab()
+int CHVUICore::SetMode(int nMode, int* pChanged, int nToggle, int nNoRefresh, int nZone)
 {
     m_threadChecker.Check();
-    m_aViewTabs.push_back(std::make_unique<CHVViewTab>());
+    return g_pUICoreOperations->SetMode(*this, nMode, pChanged, nToggle, nNoRefresh, nZone);
+}
+
+void CHVUICore::SavePlacement()
+{
+    m_threadChecker.Check();
+    g_pUICoreOperations->SavePlacement(*this);
+}
+
+bool CHVUICore::AllowScreenSaver(bool bRecent)
+{
+    m_threadChecker.Check();
+    return g_pUICoreOperations->AllowScreenSaver(*this, bRecent);
+}
+
+void CHVUICore::ActivateViewTabAtPoint(POINT ptScreen)
+{
+    m_threadChecker.Check();
+    g_pUICoreOperations->ActivateViewTabAtPoint(*this, ptScreen);
+}
+
+int CHVUICore::NextViewTabId()
+{
+    m_threadChecker.Check();
+    while (FindViewTab(m_nNextViewTabId))
+        ++m_nNextViewTabId;
+    return m_nNextViewTabId;
+}
+
+CHVViewTab* CHVUICore::AddViewTab(int nId)
+{
+    m_threadChecker.Check();
+    if (nId < 0 || FindViewTab(nId))
+        nId = NextViewTabId();
+    m_aViewTabs.push_back(std::make_unique<CHVViewTab>(nId));
     return m_aViewTabs.back().get();
+}
+
+void CHVUICore::DeleteViewTab(int nId)
+{
+    m_threadChecker.Check();
+    if (nId == m_nActiveViewTabId)
+        m_nActiveViewTabId = -1;
+    std::erase_if(m_aViewTabs, [nId](const auto& spTab) { return spTab->GetId() == nId; });
 }
 
 void CHVUICore::RemoveViewTab(CHVViewTab* pTab)
 {
     m_threadChecker.Check();
-    if (m_pActiveViewTab == pTab)
-        m_pActiveViewTab = nullptr;
-    std::erase_if(m_aViewTabs, [pTab](const auto& spTab) { return spTab.get() == pTab; });
+    if (!pTab)
+        return;
+    DeleteViewTab(pTab->GetId());
+}
+
+CHVViewTab* CHVUICore::FindViewTab(int nId) const
+{
+    const int nIndex = GetViewTabIndex(nId);
+    return nIndex >= 0 ? m_aViewTabs[static_cast<size_t>(nIndex)].get() : nullptr;
+}
+
+int CHVUICore::GetViewTabIndex(int nId) const
+{
+    if (nId < 0)
+        nId = m_nActiveViewTabId;
+    if (nId < 0)
+        return -1;
+    for (size_t i = 0; i < m_aViewTabs.size(); ++i) {
+        if (m_aViewTabs[i]->GetId() == nId)
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
 void CHVUICore::SetActiveViewTab(CHVViewTab* pTab)
 {
     m_threadChecker.Check();
-    const bool bOurs = !pTab || std::any_of(m_aViewTabs.begin(), m_aViewTabs.end(),
-                                            [pTab](const auto& spTab) { return spTab.get() == pTab; });
-    assert(bOurs && "the active view tab must be one of the UI core's tabs");
-    if (bOurs)
-        m_pActiveViewTab = pTab;
+    if (!pTab) {
+        m_nActiveViewTabId = -1;
+        return;
+    }
+    if (FindViewTab(pTab->GetId()) == pTab)
+        m_nActiveViewTabId = pTab->GetId();
 }
 
 CHVViewTab* CHVUICore::FindViewTabOfWindow(HWND hWnd) const
@@ -71,4 +156,6 @@ void CHVUICore::ReportFocusedWindow(HWND hWnd)
 {
     m_threadChecker.Check();
     m_hFocusedWindow = hWnd;
+    if (hWnd)
+        g_pUICoreOperations->ActivateViewTabOfWindow(*this, hWnd);
 }

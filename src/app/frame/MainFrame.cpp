@@ -131,8 +131,6 @@ bool CMainFrame::Create(int nUIMode)
         return true;
     if (!RegisterMainFrameClass())
         return false;
-    if (CHVUICore* pUICore = GetUICore(); pUICore && nUIMode != kUIModeUnset)
-        pUICore->SetMode(nUIMode);
     m_nTaskbarCreated = RegisteredMessage(ERegisteredMessage::TaskbarCreated);
     m_nGetAutomation = RegisteredMessage(ERegisteredMessage::GetAutomation);
     m_nQueryCancelAutoPlay = RegisteredMessage(ERegisteredMessage::QueryCancelAutoPlay);
@@ -158,6 +156,9 @@ bool CMainFrame::Create(int nUIMode)
     m_bCreated = true;
     m_spSkin->OnFrameCreated(hWnd);
     SetCommandFrameWindow(m_hWnd);
+    // The first mode is applied once the frame exists: it restores the frame's placement.
+    if (CHVUICore* pUICore = GetUICore(); pUICore && nUIMode != kUIModeUnset)
+        pUICore->SetMode(nUIMode, nullptr, 0, 1, -1);
     m_spSessionWatcher = std::make_unique<CSessionEndWatcher>(m_hWnd);
     m_spDeviceWatcher = std::make_unique<CDeviceWatcher>(m_hWnd, g_nMainFrameDevicePollMs);
     return true;
@@ -385,8 +386,11 @@ LRESULT CMainFrame::OnSysCommand(WPARAM nCommand, LPARAM lParam)
     }
     if ((nSys == SC_MOVE || nSys == SC_SIZE) && nMode == -994)
         return 0;
-    if ((nSys == SC_SCREENSAVE || nSys == SC_MONITORPOWER) && !GetMainFrameServices().IsScreenSaverAllowed())
-        return 0;
+    if (nSys == SC_SCREENSAVE || nSys == SC_MONITORPOWER) {
+        CHVUICore* pUICore = GetUICore();
+        if (!GetMainFrameServices().IsScreenSaverAllowed() || (pUICore && !pUICore->AllowScreenSaver(true)))
+            return 0;
+    }
     if (nSys == SC_SIZE || nSys == SC_MINIMIZE || nSys == SC_MAXIMIZE || nSys == SC_RESTORE) {
         scope.Log(u"Hiding UI");
         LockMainUIRedraw();
@@ -493,6 +497,8 @@ bool CMainFrame::PreTranslateMessage(MSG* pMsg)
         POINT pt{};
         GetCursorPos(&pt);
         GetMainFrameServices().ReportCursorPosition(pt);
+        if (CHVUICore* pUICore = GetUICore())
+            pUICore->ActivateViewTabAtPoint(pt);
         return false;
     }
     if (pMsg->message == WM_XBUTTONUP && !IsKeyboardExcluded()) {

@@ -246,7 +246,7 @@ bool CAppStartup::RunSteps()
 
     CHVUICore* pUICore = GetUICore();
     if (pUICore && pUICore->GetMode() == kUIModeUnset)
-        pUICore->SetMode(m_nRequestedMode);
+        pUICore->SetMode(m_nRequestedMode, nullptr, 0, 1, -1);
 
     scope.Log(u"Showing startup view");
     ShowStartupView();
@@ -295,6 +295,15 @@ bool CAppStartup::CreatePlayerCore()
     SPlayerZoneServices services;
     services.fnCreateEngine = [](HWND hZoneWnd, VXPlaybackEngineSink* pSink) {
         return CreateVXPlaybackEngine(hZoneWnd, pSink);
+    };
+    // The zones' mode commands go to the UI core.
+    services.fnGetUIMode = [] {
+        const CHVUICore* pUICore = GetUICore();
+        return pUICore ? NormalizeUIMode(pUICore->GetMode()) : 0;
+    };
+    services.fnSetUIMode = [](int nMode, int nZone) {
+        if (CHVUICore* pUICore = GetUICore())
+            pUICore->SetMode(nMode, nullptr, 0, 0, nZone);
     };
     services.fnRefreshFrameTitle = [] {
         if (CMainFrame* pFrame = GetMainFrame()) {

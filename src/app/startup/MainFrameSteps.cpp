@@ -69,8 +69,8 @@ void CMainFrameSteps::StartLoader()
 
 void CMainFrameSteps::SaveWindowPosition()
 {
-    if (CMainFrame* pFrame = GetMainFrame())
-        SaveFramePlacement(pFrame->GetSafeHwnd(), CurrentPlacementName());
+    if (CHVUICore* pUICore = GetUICore())
+        pUICore->SavePlacement();
 }
 
 void CMainFrameSteps::HideFrame()

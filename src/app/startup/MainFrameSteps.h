@@ -22,7 +22,7 @@ public:
     void ShowFrame() override;
     void StartLoader() override;
     void DeleteFrameMembers() override {}
-    // The frame's placement under the current mode's name.
+    // The UI core stores the frame's placement under the current mode's name.
     void SaveWindowPosition() override;
     void HideFrame() override;
     // The main UI window is the frame's child: it goes with the frame.

@@ -1,0 +1,139 @@
+#include "ui/main/uicore/UICoreWindows.h"
+
+#include "app/core/Flavor.h"
+#include "app/core/HVCore.h"
+#include "app/frame/FramePlacement.h"
+#include "app/frame/MainFrame.h"
+#include "platform/window/Placement.h"
+#include "platform/window/Window.h"
+#include "ui/main/uicore/HVMainUIHelper.h"
+#include "ui/main/uicore/MainUIServices.h"
+#include "ui/main/uicore/MainUIWnd.h"
+
+namespace {
+
+// The main UI window of the frame; while there is none, the frame's child under the frame's lock.
+class CFrameMainUIWindowHost final : public IMainUIWindowHost {
+public:
+    HWND GetMainUIWindow() override
+    {
+        if (CMainUIWnd* pWnd = GetMainUIWnd())
+            return pWnd->GetHwnd();
+        CMainFrame* pFrame = GetMainFrame();
+        return pFrame ? pFrame->GetMainUIWindow() : nullptr;
+    }
+    void LockRedraw() override
+    {
+        if (CMainUIWnd* pWnd = GetMainUIWnd())
+            pWnd->LockRedraw();
+        else if (CMainFrame* pFrame = GetMainFrame())
+            pFrame->LockMainUIRedraw();
+    }
+    void UnlockRedraw() override
+    {
+        if (CMainUIWnd* pWnd = GetMainUIWnd())
+            pWnd->UnlockRedraw();
+        else if (CMainFrame* pFrame = GetMainFrame())
+            pFrame->UnlockMainUIRedraw();
+    }
+    void RequestLayout() override
+    {
+        if (CMainUIWnd* pWnd = GetMainUIWnd())
+            pWnd->RequestLayout();
+        else if (CMainFrame* pFrame = GetMainFrame())
+            pFrame->RequestMainUILayout();
+    }
+    // The helper answers for the mode it lays out, which is the UI core's current one.
+    SIZE GetFixedSize(int /*nMode*/) override
+    {
+        const CMainUIWnd* pWnd = GetMainUIWnd();
+        CHVMainUIHelper* pHelper = pWnd ? pWnd->GetHelper() : nullptr;
+        return pHelper ? pHelper->GetFixedSize() : SIZE{-1, -1};
+    }
+    void SetStatusText(const CWString& strText) override
+    {
+        const CMainUIWnd* pWnd = GetMainUIWnd();
+        if (CHVMainUIHelper* pHelper = pWnd ? pWnd->GetHelper() : nullptr)
+            pHelper->SetStatusText(strText, false);
+    }
+};
+
+CFrameMainUIWindowHost g_frameHost;
+IMainUIWindowHost* g_pMainUIWindowHost = &g_frameHost;
+IUIModeWindows g_defaultModeWindows;
+IUIModeWindows* g_pUIModeWindows = &g_defaultModeWindows;
+
+} // namespace
+
+void IUIModeWindows::ShowFrame(HWND hFrame, int nShowCmd, const CWString& strPlacementName, bool bUpdate, SIZE size)
+{
+    if (!hFrame || !IsWindow(hFrame))
+        return;
+    // The program's frame shows itself by its own rules; a plain frame takes the stored record.
+    CMainFrame* pFrame = GetMainFrame();
+    if (pFrame && pFrame->GetSafeHwnd() == hFrame) {
+        pFrame->ShowFrame(nShowCmd, strPlacementName, bUpdate, size.cx, size.cy);
+        return;
+    }
+    WINDOWPLACEMENT placement{};
+    const bool bStored = ReadFramePlacement(strPlacementName, placement);
+    if (bStored) {
+        placement.showCmd = nShowCmd == SW_SHOWMAXIMIZED || placement.showCmd == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED
+                                                                                                  : SW_SHOWNORMAL;
+        SetWindowPlacement(hFrame, &placement);
+    }
+    if (size.cx >= 0 || size.cy >= 0) {
+        RECT rcClient{};
+        RECT rcWindow{};
+        GetClientRect(hFrame, &rcClient);
+        GetWindowRect(hFrame, &rcWindow);
+        const int nWidth = (rcWindow.right - rcWindow.left) +
+                           (size.cx >= 0 ? size.cx - (rcClient.right - rcClient.left) : 0);
+        const int nHeight = (rcWindow.bottom - rcWindow.top) +
+                            (size.cy >= 0 ? size.cy - (rcClient.bottom - rcClient.top) : 0);
+        SetWindowPos(hFrame, nullptr, 0, 0, nWidth, nHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (!bStored && IsWindowVisible(hFrame))
+        ShowWindow(hFrame, nShowCmd);
+}
+
+void IUIModeWindows::SetFullScreenRect(HWND hFrame, const RECT& rc)
+{
+    if (hFrame && IsWindow(hFrame))
+        SetWindowPos(hFrame, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void IUIModeWindows::RefreshFrameIconAndCaption()
+{
+    if (CMainFrame* pFrame = GetMainFrame()) {
+        pFrame->UpdateTrayIcon();
+        pFrame->UpdateTitle();
+    }
+}
+
+void IUIModeWindows::ShowStartView()
+{
+    if (CHVFlavor* pFlavor = GetFlavor())
+        (void)pFlavor->ShowStartupViews();
+}
+
+void SetMainUIWindowHost(IMainUIWindowHost* pHost)
+{
+    g_pMainUIWindowHost = pHost ? pHost : &g_frameHost;
+}
+
+IMainUIWindowHost& GetMainUIWindowHost()
+{
+    return *g_pMainUIWindowHost;
+}
+
+void SetUIModeWindows(IUIModeWindows* pWindows)
+{
+    g_pUIModeWindows = pWindows ? pWindows : &g_defaultModeWindows;
+}
+
+IUIModeWindows& GetUIModeWindows()
+{
+    return *g_pUIModeWindows;
+}

@@ -1,0 +1,193 @@
+#include <vector>
+
+#include "library/filelists/MediaInfoArray.h"
+#include "platform/window/Window.h"
+#include "system/settings/Preferences.h"
+#include "ui/main/uicore/ViewTabs.h"
+#include "UICoreTestSupport.h"
+
+namespace {
+
+class CViewTabsTest : public CUICoreTest {
+protected:
+    CHVViewTabs Tabs() { return CHVViewTabs(Core()); }
+    // Groups holding new tabs with the given ids, in order.
+    void MakeGroups(const std::vector<std::vector<int>>& aGroups)
+    {
+        for (const auto& anIds : aGroups) {
+            CHVSplitGroup group;
+            for (const int nId : anIds)
+                group.aTabIds.push_back(Core().AddViewTab(nId)->GetId());
+            Core().GetSplitGroups().push_back(group);
+        }
+    }
+};
+
+TEST_F(CViewTabsTest, CyclingWalksTheTabsOfAllGroupsAndWraps)
+{
+    MakeGroups({{1000, 1001}, {1002}, {1003}});
+    struct SCase {
+        int nActive;
+        int nDirection;
+        int nExpected;
+    };
+    const SCase kCases[] = {
+        {1001, 1, 1002}, {1003, 1, 1000}, {1000, -1, 1003}, {1002, -1, 1001}, {1002, 0, 1000},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.nActive);
+        Tabs().SetActiveViewTab(c.nActive, true);
+        Tabs().CycleViewTab(c.nDirection, false);
+        EXPECT_EQ(c.nExpected, Core().GetActiveViewTabId());
+    }
+    // The pane of the active tab shows it.
+    Tabs().SetActiveViewTab(1001, false);
+    EXPECT_EQ(1, Core().GetSplitGroups()[0].nCurrent);
+    EXPECT_TRUE(Core().FindViewTab(1001)->IsShown());
+    EXPECT_FALSE(Core().FindViewTab(1000)->IsShown());
+}
+
+TEST_F(CViewTabsTest, ClosingKeepsTheLastTabOfAPaneAndActivatesTheNeighbourBefore)
+{
+    MakeGroups({{1000, 1001, 1002}, {1003}});
+    struct SCase {
+        const char* szWhy;
+        int nClose;
+        int nResult;
+        int nActiveAfter;
+    };
+    Tabs().SetActiveViewTab(1000, false);
+    const SCase kCases[] = {
+        {"the only tab of a pane stays", 1003, 0, 1000},
+        {"an id in no pane", 4711, 0, 1000},
+        {"the active first tab: the new first one is active", 1000, 1, 1001},
+        {"an inactive tab keeps the active one", 1002, 1, 1001},
+        {"the pane's last tab stays", 1001, 0, 1001},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        EXPECT_EQ(c.nResult, Tabs().CloseViewTab(c.nClose));
+        EXPECT_EQ(c.nActiveAfter, Core().GetActiveViewTabId());
+    }
+    EXPECT_EQ(std::vector<int>{1001}, Core().GetSplitGroups()[0].aTabIds);
+    EXPECT_EQ(2u, Core().GetViewTabs().size());
+}
+
+TEST_F(CViewTabsTest, NewTabsTakeTheFirstFreeIdAndClosedIdsAreReused)
+{
+    MakeGroups({{1000}});
+    Tabs().SetActiveViewTab(1000, false);
+    EXPECT_EQ(1001, Core().NextViewTabId());
+    EXPECT_EQ(1001, Core().NextViewTabId()) << "asking twice without adding gives the same id";
+
+    EXPECT_EQ(1001, Tabs().AddViewTab(0, false, false));
+    EXPECT_EQ(1001, Core().GetActiveViewTabId()) << "the new tab is active";
+    Tabs().SetActiveViewTab(1000, false);
+    EXPECT_EQ(1002, Tabs().AddViewTab(0, false, true));
+    EXPECT_EQ((std::vector<int>{1000, 1002, 1001}), Core().GetSplitGroups()[0].aTabIds)
+        << "inserted after the pane's current tab";
+    EXPECT_EQ(-1, Tabs().AddViewTab(1, false, false)) << "no such pane";
+
+    EXPECT_EQ(1, Tabs().CloseViewTab(1001));
+    EXPECT_EQ(1003, Tabs().AddViewTabToActiveGroup()) << "the counter does not go back";
+    EXPECT_EQ(1, Tabs().CloseViewTab(1000));
+    Core().GetSplitGroups()[0].aTabIds.push_back(Core().AddViewTab()->GetId());
+    EXPECT_EQ(1004, Core().GetSplitGroups()[0].aTabIds.back());
+
+    g_PreferencesKey.WriteInt(u"Split View - Enable Tabs", 0);
+    EXPECT_EQ(-1, Tabs().AddViewTab(0, false, false)) << "tabs are disabled";
+}
+
+TEST_F(CViewTabsTest, ActivationNotifiesChangingBeforeChangedAndUpdatesAStaleTabOnce)
+{
+    MakeRecorder();
+    const HWND hView1 = MakeRecorder();
+    const HWND hView2 = MakeRecorder();
+    MakeGroups({{1000, 1001}});
+    Core().FindViewTab(1000)->SetCurrentViewWindow(hView1);
+    Core().FindViewTab(1001)->SetCurrentViewWindow(hView2);
+    Tabs().SetActiveViewTab(1000, false);
+    EXPECT_EQ((std::vector<int>{34002, 34002, 34002, 34003, 34003, 34003}), NoticeCodes())
+        << "every window hears the change before it is made";
+
+    Core().FindViewTab(1001)->MarkForUpdate();
+    const size_t nUpdatesBefore = CommandsWithCode(HVC_UPDATE_VIEW).size();
+    Tabs().SetActiveViewTab(1001, false);
+    const auto aUpdates = CommandsWithCode(HVC_UPDATE_VIEW);
+    ASSERT_EQ(nUpdatesBefore + 1, aUpdates.size());
+    EXPECT_EQ(hView2, aUpdates.back().hWnd) << "only the stale tab's view";
+    EXPECT_EQ(0x7fffffbf, aUpdates.back().nParam);
+    EXPECT_FALSE(Core().FindViewTab(1001)->IsUpdatePending());
+
+    const size_t nNotices = NoticeCodes().size();
+    Tabs().SetActiveViewTab(1001, false);
+    EXPECT_EQ(nNotices, NoticeCodes().size()) << "the active tab's own id sends nothing";
+    Tabs().SetActiveViewTab(-1, false);
+    EXPECT_EQ(nNotices + 2 * 3, NoticeCodes().size()) << "-1 re-activates the active tab";
+    EXPECT_EQ(0, m_host.m_nLocks);
+}
+
+TEST_F(CViewTabsTest, SplitCountAddsPanesWithNewTabsAndDropsTheLastPanesWithTheirTabs)
+{
+    MakeGroups({{1000, 1001}});
+    Tabs().SetActiveViewTab(1001, false);
+    EXPECT_EQ(1, Tabs().SetSplitCount(3));
+    ASSERT_EQ(3u, Core().GetSplitGroups().size());
+    EXPECT_EQ(std::vector<int>{1002}, Core().GetSplitGroups()[1].aTabIds);
+    EXPECT_EQ(std::vector<int>{1003}, Core().GetSplitGroups()[2].aTabIds);
+    EXPECT_EQ(1001, Core().GetActiveViewTabId());
+
+    Tabs().SetActiveViewTab(1003, false);
+    Tabs().SetSplitCount(1);
+    EXPECT_EQ(1u, Core().GetSplitGroups().size());
+    EXPECT_EQ(2u, Core().GetViewTabs().size());
+    EXPECT_EQ(1000, Core().GetActiveViewTabId()) << "the active tab went: the first tab is active";
+    EXPECT_EQ(0, m_host.m_nLocks);
+}
+
+TEST_F(CViewTabsTest, DisablingTabsKeepsEachPanesFirstTabAndActivatesTheFirst)
+{
+    MakeGroups({{1000, 1001}, {1002, 1003}});
+    Tabs().SetActiveViewTab(1003, false);
+    Tabs().SetTabsEnabled(false);
+    EXPECT_EQ(std::vector<int>{1000}, Core().GetSplitGroups()[0].aTabIds);
+    EXPECT_EQ(std::vector<int>{1002}, Core().GetSplitGroups()[1].aTabIds);
+    EXPECT_EQ(1000, Core().GetActiveViewTabId());
+    EXPECT_FALSE(CHVViewTabs::AreTabsEnabled());
+}
+
+TEST_F(CViewTabsTest, TheSameStatusIsReportedOnce)
+{
+    MakeRecorder();
+    const HWND hView = MakeRecorder();
+    MakeGroups({{1000}});
+    Core().FindViewTab(1000)->SetCurrentViewWindow(hView);
+    Tabs().SetActiveViewTab(1000, false);
+    CMediaInfoArray files;
+    Tabs().SetViewStatus(&files, hView, u"3 files");
+    Tabs().SetViewStatus(&files, hView, u"3 files");
+    EXPECT_EQ(2u, CommandsWithCode(34011).size()) << "one notice, heard by both recorders";
+    EXPECT_EQ(std::vector<std::string>{"3 files"}, m_host.m_astrStatus);
+    Tabs().SetViewStatus(&files, hView, u"4 files");
+    EXPECT_EQ(4u, CommandsWithCode(34011).size());
+}
+
+TEST_F(CViewTabsTest, TheFocusedOrClickedWindowActivatesItsTab)
+{
+    const HWND hView = MakeRecorder();
+    const HWND hChild = MakeRecorder(hView);
+    MakeGroups({{1000}, {1001}});
+    Core().FindViewTab(1001)->SetCurrentViewWindow(hView);
+    Tabs().SetActiveViewTab(1000, false);
+    GetRouter()->SetGlobalFocusedWindow(hChild, false);
+    EXPECT_EQ(1001, Core().GetActiveViewTabId());
+    EXPECT_TRUE(Tabs().IsWindowInActiveTab(hChild));
+    EXPECT_EQ(hView, Tabs().GetViewWindowOfWindow(hChild));
+
+    // So does a click on it.
+    Tabs().SetActiveViewTab(1000, false);
+    Core().ActivateViewTabAtPoint(POINT{5, 5});
+    EXPECT_EQ(1001, Core().GetActiveViewTabId());
+}
+
+} // namespace
