@@ -10,11 +10,11 @@
 
 #include "core/Clock.h"
 
-// A volume test's size under ThreadSanitizer, which runs it tens of times slower: there its
-// threads are what is checked, not its volume.
-constexpr int ScaledUnderThreadSanitizer(int nSize)
+// A volume test's size under the sanitizers, which run it many times slower: there its memory
+// and threads are what is checked, and the build users run checks the full volume.
+constexpr int ScaledUnderSanitizers(int nSize)
 {
-#if defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
     return nSize / 10;
 #else
     return nSize;

@@ -170,7 +170,7 @@ TEST_F(CMediaDatabaseTest, RoundTripKeepsEveryValueKeyAndIdentity)
 // a save with nothing changed writes nothing.
 TEST_F(CMediaDatabaseTest, LargeLibraryRoundTripsExactly)
 {
-    constexpr int kRecords = ScaledUnderThreadSanitizer(100000);
+    constexpr int kRecords = ScaledUnderSanitizers(100000);
     constexpr int kFieldCount = 30;
     CLibraryField* apFields[kFieldCount];
     for (int nField = 0; nField < kFieldCount; ++nField) {

@@ -71,6 +71,9 @@ TEST_F(CoverImageThreadTest, ADeletedLoaderWhoseLoadRunsOnIsLeftToTheLoad)
     ASSERT_EQ(0, ::mkfifo(strPipe.c_str(), 0600));
     CMediaFile* pRecord = AddAudio(u"/m/a.flac");
     pRecord->SetString(u"Image File", CWString::FromUtf8(strPipe), false);
+    // A sanitizer starts a helper thread of its own with the process's first thread: one thread
+    // started and ended here has it counted before.
+    std::thread([] {}).join();
     const int nThreadsBefore = ProcessThreadCount();
     m_aCommands.clear();
 
