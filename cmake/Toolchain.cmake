@@ -50,4 +50,9 @@ if(HALVORA_SANITIZE)
     # all their stack traces need. Assertions stay on: they are the contracts the tests check.
     set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1")
     set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1")
+else()
+    # The build users run: optimised, with the line tables that backtraces need. Full debugging
+    # information costs a quarter more compile time.
+    set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+    set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
 endif()

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kUIModeDisplayFullScreen = -995;
 // The UI-mode request that leaves the display view the way back goes.
 constexpr int kUIModeRequestBack = -7;
 constexpr int kBaseModeStandard = 0;

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int kUIModeStandard = -999;
-constexpr int kLastUIModeRequest = -7;
 constexpr int kWebInfoProductText = 2;
 constexpr int kExpandAllCommand = 25016;
 
@@ -52,22 +50,11 @@ public:
     void SetUIMode(int nMode, bool bToggle, bool* pChanged) override
     {
         CHVUICore* pUICore = GetUICore();
+        int nChanged = 0;
+        if (pUICore)
+            (void)pUICore->SetMode(nMode, &nChanged, bToggle ? 1 : 0);
         if (pChanged)
-            *pChanged = false;
-        if (!pUICore)
-            return;
-        static constexpr int kFirstModeOfBase[] = {kUIModeStandard, -998, -996, -994};
-        int nTarget = nMode >= 0 && nMode <= 3 ? kFirstModeOfBase[nMode] : nMode;
-        if (nTarget < 0 && nTarget >= kLastUIModeRequest) {
-            LogLine(eLogGeneral, u"CHVGeneralCommandHandler", u"UI-mode request %d left to the UI core", nTarget);
-            return;
-        }
-        const int nOld = pUICore->GetMode();
-        if (bToggle && nTarget != kUIModeStandard && nTarget == nOld)
-            nTarget = kUIModeStandard;
-        pUICore->SetMode(nTarget);
-        if (pChanged)
-            *pChanged = nTarget != nOld;
+            *pChanged = nChanged != 0;
     }
     bool HasActiveViewTab() override
     {
