@@ -10,45 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "app/startup/AppCommandLineActions.h"
 #include "app/startup/AppStartup.h"
 #include "app/startup/Shutdown.h"
-#include "library/root/HVDB.h"
+#include "app/StartupBenchLibrary.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaDatabase.h"
-#include "library/storage/MediaFile.h"
-#include "library/storage/MediaFileMap.h"
 #include "platform/window/Message.h"
-#include "support/BenchSupport.h"
 
 namespace {
-
-CBenchFolder& StartupBenchHome()
-{
-    static CBenchFolder s_home("halvora-bench-startup", true);
-    return s_home;
-}
-
-// The default library with that many records, saved.
-bool MakeStartupBenchLibrary(int nRecords)
-{
-    StartupBenchHome();
-    (void)HVDB::ClearLibraryFolder(GetDefaultLibraryFolder());
-    HVDB library(kDefaultLibraryName, GetDefaultLibraryFolder());
-    if (!library.Load())
-        return false;
-    CMediaFileMap* pMap = library.GetFileMap();
-    for (int nRecord = 0; nRecord < nRecords; ++nRecord) {
-        CMediaFile* pRecord = pMap->CreateFile(kSourceLibrary, kSavedInLibrary);
-        pRecord->SetString(
-            u"Filename",
-            CWString::FormatNew(u"/music/Artist %d/Album %d/%d.flac", nRecord % 5000, nRecord % 10000, nRecord), false);
-        pRecord->SetString(u"Name", CWString::FormatNew(u"Song %d", nRecord), false);
-        pRecord->SetString(u"Artist", CWString::FormatNew(u"Artist %d", nRecord % 5000), false);
-        pRecord->SetString(u"Album", CWString::FormatNew(u"Album %d", nRecord % 10000), false);
-    }
-    return library.Save(false, true);
-}
 
 void PumpUntilIdle()
 {
