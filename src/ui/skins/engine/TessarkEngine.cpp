@@ -12,6 +12,7 @@
 #include "system/log/LogScope.h"
 #include "system/tools/MessageBox.h"
 #include "system/window/WindowGeometry.h"
+#include "ui/skins/engine/TessarkScriptBridge.h"
 #include "ui/skins/engine/TessarkWnd.h"
 
 CTessarkEngine g_TessarkEngine;
@@ -116,6 +117,9 @@ bool CreateWindows(CTessarkEngine& engine, CXmlDocument& doc)
 
 } // namespace
 
+CTessarkSkin::CTessarkSkin() = default;
+CTessarkSkin::~CTessarkSkin() = default;
+
 CWString CTessarkSkin::GetFolder() const
 {
     const int nSlash = m_strFileName.ReverseFind(u'/');
@@ -169,6 +173,14 @@ int TessarkLoadSkin(CTessarkEngine& engine, const CWString& strSkinFolder)
     pSkin->m_aExtras = std::move(header.m_aExtras);
     pSkin->m_tooltipStyle = header.m_tooltipStyle;
     pSkin->m_menuStyle = header.m_menuStyle;
+    // Before the windows: they and their placeholders add themselves to the script.
+    if (!pSkin->m_aExtras.empty()) {
+        pSkin->m_spScript = std::make_unique<CTessarkScriptBridge>(engine, *pSkin);
+        std::vector<SSkinExtraEntry> aEntries;
+        for (const STessarkExtra& extra : pSkin->m_aExtras)
+            aEntries.push_back(SSkinExtraEntry{extra.m_strType, extra.m_strFile, extra.m_strGroup});
+        pSkin->m_spScript->GetHost().ProcessSkinExtras(aEntries);
+    }
 
     if (!CreateWindows(engine, pSkin->m_doc)) {
         TessarkUnloadSkin(engine);

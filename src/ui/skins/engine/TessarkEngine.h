@@ -19,6 +19,7 @@
 
 class CTessarkWnd;
 class CTessarkItem;
+class CTessarkScriptBridge;
 
 // The host's callback: (kind, window, code, item) -> result. The kinds and codes: 0/1 a button
 // pressed or a command arrived (the item's name is the command), 2/2 a slider moved, 1/0 make
@@ -39,6 +40,11 @@ struct STessarkScriptSeam {
 
 class CTessarkSkin {
 public:
+    CTessarkSkin();
+    ~CTessarkSkin();
+    CTessarkSkin(const CTessarkSkin&) = delete;
+    CTessarkSkin& operator=(const CTessarkSkin&) = delete;
+
     // The folder of the skin file, ending in "/".
     CWString GetFolder() const;
 
@@ -48,6 +54,8 @@ public:
     std::vector<STessarkExtra> m_aExtras;
     CXmlDocument m_doc;
     CWString m_strFileName; // the skin folder and "main.xml"
+    // The script of a skin with extras; last, so that it goes before what it reaches.
+    std::unique_ptr<CTessarkScriptBridge> m_spScript;
 };
 
 inline constexpr int kTessarkAlwaysOnTop = 1;

@@ -2,9 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Region.h"
+
+namespace {
+
+constexpr const char16_t* kTrackTokens[] = {
+    u"ARTIST",   u"ALBUM",        u"NAME",           u"TRACK#",     u"GENRE",   u"YEAR",
+    u"COMMENT",  u"ELAPSED_TIME", u"REMAINING_TIME", u"TOTAL_TIME", u"BITRATE", u"SAMPLE_RATE",
+    u"CHANNELS", u"PN_POSITION",  u"PN_TRACKS",      u"COPYRIGHT",
+};
+
+} // namespace
 
 CTessarkItem::~CTessarkItem()
 {
@@ -180,4 +191,14 @@ CWString CTessarkWindowItems::FindAction(const CWString& strKey) const
 {
     const auto it = m_events.find(strKey);
     return it == m_events.end() ? CWString() : it->second;
+}
+
+void CTessarkInfoDisplay::SetText(const CWString& strText)
+{
+    const bool bTemplate = std::any_of(std::begin(kTrackTokens), std::end(kTrackTokens),
+                                       [&strText](const char16_t* pszToken) { return strText.Find(pszToken) >= 0; });
+    if (bTemplate)
+        m_strTemplate = strText;
+    else
+        m_strText = strText;
 }

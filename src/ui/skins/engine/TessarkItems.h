@@ -151,6 +151,10 @@ class CTessarkInfoDisplay : public CTessarkItem {
 public:
     CTessarkInfoDisplay() : CTessarkItem(eTessarkInfoDisplay) {}
 
+    // A text holding a track field token ("ARTIST", "NAME", ...) becomes the template; any
+    // other text is shown as it is.
+    void SetText(const CWString& strText);
+
     CTessarkStyle m_style;
     int m_nFlags = kTessarkAlignCentre;
     CWString m_strText;

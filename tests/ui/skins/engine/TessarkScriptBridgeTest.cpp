@@ -1,0 +1,120 @@
+#include "ui/skins/engine/TessarkScriptBridge.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../../framework/KitTestSupport.h"
+#include "system/tools/MessageBox.h"
+#include "TessarkTestSupport.h"
+#include "ui/skins/engine/TessarkEngine.h"
+#include "ui/skins/engine/TessarkWnd.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using tessark_test::WriteBmp;
+using tessark_test::WriteText;
+
+// A skin whose script moves its button on a click and counts its loads in a state value.
+constexpr const char* kSkin =
+    "<ZNS Version=\"1.0\"><Extras><Entry Type=\"Script\" File=\"main.js\"/></Extras>"
+    "<Window Name=\"Main\" Type=\"Main\" Bitmap=\"Back.bmp\" TransColor=\"FF00FF\"><Buttons>"
+    "<Entry Name=\"Play\" NumberImages=\"3\" Bitmap=\"Button.bmp\" Position=\"10,10\"/></Buttons>"
+    "<InfoDisplays><Entry Name=\"Title\" Rect=\"0,40,120,60\"/></InfoDisplays>"
+    "<Events><Entry Event=\"OnInitialize\" Action=\"Script\" ActionData=\"start\"/>"
+    "<Entry Event=\"OnExit\" Action=\"Script\" ActionData=\"stop\"/>"
+    "<Entry Item=\"Play\" Event=\"OnClick\" Action=\"Script\" ActionData=\"moveIt\"/></Events></Window></ZNS>";
+
+constexpr const char* kScript = "function start() {\n"
+                                "  var n = GetStateValue('runs');\n"
+                                "  SetStateValue('runs', (n ? n : 0) + 1);\n"
+                                "  Main.GetSkinItem(0, 'Play').Tooltip = 'run ' + GetStateValue('runs');\n"
+                                "}\n"
+                                "function stop() { SaveSkinState(); }\n"
+                                "function moveIt(a) {\n"
+                                "  Main.GetSkinItem(0, 'Play').SetPosition(30, 25);\n"
+                                "  Main.GetSkinItem(3, 'Title').Text = 'clicked ' + a;\n"
+                                "}\n";
+
+class TessarkScriptBridgeTest : public kit_test::CKitTest {
+protected:
+    void SetUp() override
+    {
+        kit_test::CKitTest::SetUp();
+        SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
+            m_astrBoxes.push_back(CWString(request.m_strText.c_str()).ToUtf8());
+            return SMessageBoxAnswer{};
+        });
+        m_skin = HomePath() / "Skin";
+        fs::create_directories(m_skin);
+        WriteBmp(m_skin / "Back.bmp", 120, 60, 0x203040, 6);
+        WriteBmp(m_skin / "Button.bmp", 60, 20, 0x40A0E0);
+        WriteText(m_skin / "main.xml", kSkin);
+        WriteText(m_skin / "main.js", kScript);
+    }
+    void TearDown() override
+    {
+        TessarkUnloadSkin(g_TessarkEngine);
+        SetMessageBoxResponder(nullptr);
+        kit_test::CKitTest::TearDown();
+    }
+    int Load() { return TessarkLoadSkin(g_TessarkEngine, CWString::FromUtf8(m_skin.string())); }
+    static CTessarkItem* Item(int nList, const char16_t* pszName)
+    {
+        return g_TessarkEngine.m_pMainWnd->GetItems().FindItem(nList, CWString(pszName));
+    }
+
+    fs::path m_skin;
+    std::vector<std::string> m_astrBoxes;
+};
+
+TEST_F(TessarkScriptBridgeTest, AnEventRunsTheScriptThatChangesItsItems)
+{
+    ASSERT_EQ(1, Load());
+    ASSERT_NE(nullptr, g_TessarkSkin->m_spScript);
+    CTessarkItem* pPlay = Item(eTessarkButton, u"Play");
+    ASSERT_NE(nullptr, pPlay);
+    EXPECT_EQ(10, pPlay->m_rect.left);
+
+    const CWString strArgument(u"now");
+    g_TessarkEngine.m_pMainWnd->FireEvent(CWString(u"Play::OnClick"), &strArgument);
+
+    EXPECT_TRUE(m_astrBoxes.empty()) << (m_astrBoxes.empty() ? "" : m_astrBoxes[0]);
+    EXPECT_EQ(30, pPlay->m_rect.left);
+    EXPECT_EQ(25, pPlay->m_rect.top);
+    EXPECT_EQ(20, pPlay->m_rect.right - pPlay->m_rect.left) << "moving keeps the size";
+    auto* pTitle = static_cast<CTessarkInfoDisplay*>(Item(eTessarkInfoDisplay, u"Title"));
+    ASSERT_NE(nullptr, pTitle);
+    EXPECT_EQ(u"clicked now", pTitle->m_strText.View());
+}
+
+TEST_F(TessarkScriptBridgeTest, StateSavedAtUnloadIsReadAtTheNextLoadAndHidingKeepsThePlace)
+{
+    ASSERT_EQ(1, Load());
+    EXPECT_EQ(u"run 1", Item(eTessarkButton, u"Play")->m_strTip.View());
+    TessarkUnloadSkin(g_TessarkEngine);
+    EXPECT_TRUE(fs::exists(m_skin / "state.xml"));
+
+    ASSERT_EQ(1, Load());
+    EXPECT_EQ(u"run 2", Item(eTessarkButton, u"Play")->m_strTip.View());
+
+    // Hiding saves where the window is; showing puts it back there.
+    CTessarkWnd* pMain = g_TessarkEngine.m_pMainWnd;
+    ::SetWindowPos(pMain->GetSafeHwnd(), nullptr, 200, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    TessarkShowSkin(g_TessarkEngine, true);
+    EXPECT_FALSE(pMain->IsWindowVisible());
+    ::SetWindowPos(pMain->GetSafeHwnd(), nullptr, 5, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    TessarkShowSkin(g_TessarkEngine, false);
+    RECT rc{};
+    pMain->GetWindowRect(&rc);
+    EXPECT_TRUE(pMain->IsWindowVisible());
+    EXPECT_EQ(200, rc.left);
+    EXPECT_EQ(150, rc.top);
+    EXPECT_TRUE(m_astrBoxes.empty()) << (m_astrBoxes.empty() ? "" : m_astrBoxes[0]);
+}
+
+} // namespace
