@@ -105,6 +105,13 @@ TEST_F(PicturePlaceholderTest, DamagedOrMissingPicturesFailToLoad)
     // Cut inside the first image: no frame is whole.
     EXPECT_FALSE(picture.LoadFromMemory(aFull.data(), 40));
     EXPECT_FALSE(picture.IsReady());
+    // Cut anywhere: whatever loads is whole frames only, and nothing reads past the cut.
+    for (size_t nSize = 0; nSize < aFull.size(); ++nSize) {
+        const std::vector<uint8_t> aCut(aFull.begin(), aFull.begin() + static_cast<long>(nSize));
+        if (picture.LoadFromMemory(aCut.data(), aCut.size())) {
+            EXPECT_LE(picture.GetFrames().size(), 4u) << nSize;
+        }
+    }
     // Frames whose image data is not LZW at all decode to nothing: the whole file fails.
     SGif gif = Animation();
     std::vector<uint8_t> aBad = gif_test::WriteGif(gif);
