@@ -16,6 +16,7 @@
 #include "system/ipc/FileCommand.h"
 #include "system/process/RunProgram.h"
 #include "system/tools/MessageBox.h"
+#include "ui/skins/engine/SkinImage.h"
 #include "ui/skins/engine/TessarkEngine.h"
 
 namespace {
@@ -260,11 +261,24 @@ void CTessarkWnd::CreatePlaceholders()
         }
         // Only the program's own controls can be placed: a picture control and the two the
         // host makes. Any other class is unknown here.
-        if (placeholder.m_clsid == TessarkPictureClsid())
+        if (placeholder.m_clsid == TessarkPictureClsid()) {
+            CreatePictureControl(placeholder);
             continue;
+        }
         ShowInformationBox(CWString(u"Unable to create placeholder object '%s'.\r\nClass id is unknown."),
                            placeholder.m_strName);
     }
+}
+
+void CTessarkWnd::CreatePictureControl(const CTessarkPlaceholder& placeholder)
+{
+    auto spPicture = std::make_unique<CSkinPictureCtrl>(GetSafeHwnd(), placeholder.m_rect);
+    const CWString strFile = placeholder.m_strPicture.IsEmpty() || !g_TessarkSkin
+                                 ? CWString()
+                                 : ResolveSkinFile(g_TessarkSkin->GetFolder(), placeholder.m_strPicture);
+    if (strFile.IsNotEmpty() && spPicture->LoadFile(strFile))
+        spPicture->Start();
+    m_apPictures.push_back(std::move(spPicture));
 }
 
 void CTessarkWnd::PaintSkin(HDC hDC) const
@@ -272,6 +286,8 @@ void CTessarkWnd::PaintSkin(HDC hDC) const
     const CTessarkItem& background = m_items.m_background;
     if (background.m_spImage)
         background.m_spImage->Draw(hDC, background.m_rect, 0, 0);
+    for (const auto& spPicture : m_apPictures)
+        spPicture->Paint(hDC);
     for (const auto& spItem : m_items.GetList(eTessarkButton)) {
         if (!(spItem->m_nState & kTessarkStateHidden))
             DrawFrame(hDC, *spItem, ButtonFrame(*spItem));
@@ -491,6 +507,7 @@ bool CTessarkWnd::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT
         nResult = OnCreate(reinterpret_cast<const CREATESTRUCTW*>(lParam)) ? 0 : -1;
         return true;
     case WM_DESTROY:
+        m_apPictures.clear();
         SetWindowRgn(GetSafeHwnd(), nullptr, FALSE);
         nResult = Default();
         return true;

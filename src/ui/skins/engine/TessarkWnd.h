@@ -7,9 +7,11 @@
 // the actions bound to events.
 // Thread: the UI thread.
 
+#include <memory>
 #include <vector>
 
 #include "platform/afx/Wnd.h"
+#include "ui/skins/engine/PicturePlaceholder.h"
 #include "ui/skins/engine/TessarkItems.h"
 
 class CTessarkAnimatedWnd : public CWnd {
@@ -61,6 +63,7 @@ private:
     void OnRightButtonDown();
     void OnDisplayChange(int nWidth, int nHeight);
     void CreatePlaceholders();
+    void CreatePictureControl(const CTessarkPlaceholder& placeholder);
     void SetSliderFromPoint(CTessarkSlider* pSlider, POINT pt);
     static void OpenLink(const CWString& strLink);
 
@@ -69,4 +72,5 @@ private:
     CTessarkSlider* m_pDraggedSlider = nullptr;
     bool m_bDragging = false;
     bool m_bCaptured = false;
+    std::vector<std::unique_ptr<CSkinPictureCtrl>> m_apPictures;
 };
