@@ -64,8 +64,10 @@ bool CXvfbServer::Start(std::string& strWhy)
         if (IsDisplayTaken(nDisplay))
             continue;
         const std::string strName = ":" + std::to_string(nDisplay);
-        const char* apszArgs[] = {kXvfbPath,     strName.c_str(), "-screen", "0",
-                                  "1024x768x24", "-nolisten",     "tcp",     nullptr};
+        // Without -noreset the server resets when its last client goes, and a test that connects
+        // in that moment finds no display.
+        const char* apszArgs[] = {kXvfbPath,   strName.c_str(), "-screen",  "0",    "1024x768x24",
+                                  "-nolisten", "tcp",           "-noreset", nullptr};
         pid_t nPid = -1;
         if (posix_spawn(&nPid, kXvfbPath, nullptr, nullptr, const_cast<char**>(apszArgs), environ) != 0) {
             strWhy = "Xvfb could not be started";
