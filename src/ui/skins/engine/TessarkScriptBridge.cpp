@@ -115,8 +115,7 @@ bool CTessarkScriptItem::ShowPicture(const CWString& strFile)
     if (placeholder.m_clsid != TessarkPictureClsid())
         return false;
     placeholder.m_strPicture = strFile;
-    m_wnd.Invalidate(FALSE);
-    return true;
+    return m_wnd.ShowPicture(placeholder, strFile);
 }
 
 CWString CTessarkScriptWindow::GetName() const
