@@ -69,8 +69,7 @@ CLayoutDefinition GridLayout()
         const CWString strRow = CWString::FormatNew(u"Row%d", nRow);
         definition.m_aItems.push_back(CLayoutItem{strRow, u"Top", u"10%", u"", u"", u""});
         for (int nColumn = 0; nColumn < kColumns; ++nColumn)
-            definition.m_aItems.push_back(
-                CLayoutItem{CellName(nRow, nColumn), u"Left", u"5%", u"", strRow, u""});
+            definition.m_aItems.push_back(CLayoutItem{CellName(nRow, nColumn), u"Left", u"5%", u"", strRow, u""});
     }
     return definition;
 }

@@ -376,7 +376,9 @@ void CSkinSliderHandler::Paint(HDC hDC)
             nThumbFrame = 1;
         else if (slider.m_nDisplayState == kShowHover && nThumbFrames > 2)
             nThumbFrame = 2;
-        const auto DrawThumb = [&] { DrawFrameAt(hDC, slider.m_thumb, nThumbFrame * slider.m_thumb.GetFrameSize().cx); };
+        const auto DrawThumb = [&] {
+            DrawFrameAt(hDC, slider.m_thumb, nThumbFrame * slider.m_thumb.GetFrameSize().cx);
+        };
         const auto DrawTrack = [&] {
             DrawFrameAt(hDC, slider, 0);
             if (slider.m_nFrames < 2 || !slider.m_spImage)

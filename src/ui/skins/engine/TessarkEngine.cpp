@@ -1,5 +1,6 @@
 #include "ui/skins/engine/TessarkEngine.h"
 
+#include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Region.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/window/Cursor.h"
@@ -12,7 +13,6 @@
 #include "system/log/LogScope.h"
 #include "system/tools/MessageBox.h"
 #include "system/window/WindowGeometry.h"
-#include "platform/gdi/GdiObject.h"
 #include "ui/framework/ToolTipWnd.h"
 #include "ui/skins/engine/TessarkScriptBridge.h"
 #include "ui/skins/engine/TessarkWnd.h"

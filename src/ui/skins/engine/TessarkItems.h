@@ -175,7 +175,7 @@ public:
     int m_nFlags = kTessarkAlignCentre;
     CWString m_strText;
     CWString m_strTemplate;
-    int m_nScroll = 0;          // marquee: pixels scrolled
+    int m_nScroll = 0;           // marquee: pixels scrolled
     uint64_t m_nBounceStart = 0; // bounce: the tick count it started at, 0 before
 };
 

@@ -244,17 +244,23 @@ void CTessarkWnd::CreatePlaceholders()
 
 void CTessarkWnd::CreatePictureControl(const CTessarkPlaceholder& placeholder)
 {
-    m_aPictures.push_back(SPicture{&placeholder, std::make_unique<CSkinPictureCtrl>(GetSafeHwnd(), placeholder.m_rect)});
+    m_aPictures.push_back(
+        SPicture{&placeholder, std::make_unique<CSkinPictureCtrl>(GetSafeHwnd(), placeholder.m_rect)});
     if (placeholder.m_strPicture.IsNotEmpty() && g_TessarkSkin) {
+        // Only a file inside the skin's folder.
         const CWString strFile = ResolveSkinFile(g_TessarkSkin->GetFolder(), placeholder.m_strPicture);
-        (void)ShowPicture(placeholder, strFile.IsEmpty() ? placeholder.m_strPicture : strFile);
+        if (strFile.IsEmpty())
+            ShowInformationBox(CWString(u"Unable to load picture '%s'"), placeholder.m_strPicture);
+        else
+            (void)ShowPicture(placeholder, strFile);
     }
 }
 
 bool CTessarkWnd::ShowPicture(const CTessarkPlaceholder& placeholder, const CWString& strFile)
 {
-    const auto it = std::find_if(m_aPictures.begin(), m_aPictures.end(),
-                                 [&placeholder](const SPicture& picture) { return picture.pPlaceholder == &placeholder; });
+    const auto it = std::find_if(m_aPictures.begin(), m_aPictures.end(), [&placeholder](const SPicture& picture) {
+        return picture.pPlaceholder == &placeholder;
+    });
     if (it == m_aPictures.end())
         return false;
     CSkinPictureCtrl& control = *it->spControl;

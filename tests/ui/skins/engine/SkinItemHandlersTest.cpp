@@ -202,12 +202,12 @@ TEST_F(SkinItemHandlersTest, CompositionsTakeEachColumnFromItsFrame)
         uint32_t anRow0[4];
         uint32_t anRow1[4];
     } aCases[] = {
-        {2, {B + 0, B + 1, A + 2, A + 3}, {B + 8, B + 9, A + 10, A + 11}},  // HFill
-        {3, {B + 0, B + 1, A + 0, A + 1}, {B + 8, B + 9, A + 8, A + 9}},    // Scroll
-        {6, {B + 3, A + 0, A + 1, A + 2}, {B + 11, A + 8, A + 9, A + 10}},  // Rotate
-        {4, {B + 1, A + 1, A + 2, B + 2}, {B + 9, A + 9, A + 10, B + 10}},  // OpenFill
-        {5, {A + 1, B + 1, B + 2, A + 2}, {A + 9, B + 9, B + 10, A + 10}},  // OpenScroll
-        {1, {B + 0, B + 1, B + 2, B + 3}, {A + 8, A + 9, A + 10, A + 11}},  // VFill
+        {2, {B + 0, B + 1, A + 2, A + 3}, {B + 8, B + 9, A + 10, A + 11}}, // HFill
+        {3, {B + 0, B + 1, A + 0, A + 1}, {B + 8, B + 9, A + 8, A + 9}},   // Scroll
+        {6, {B + 3, A + 0, A + 1, A + 2}, {B + 11, A + 8, A + 9, A + 10}}, // Rotate
+        {4, {B + 1, A + 1, A + 2, B + 2}, {B + 9, A + 9, A + 10, B + 10}}, // OpenFill
+        {5, {A + 1, B + 1, B + 2, A + 2}, {A + 9, B + 9, B + 10, A + 10}}, // OpenScroll
+        {1, {B + 0, B + 1, B + 2, B + 3}, {A + 8, A + 9, A + 10, A + 11}}, // VFill
     };
     for (const auto& testCase : aCases) {
         uint32_t anOut[8] = {};
@@ -286,8 +286,8 @@ TEST_F(SkinItemHandlersTest, TextsTooWideMarqueeOnTheHundredMillisecondTimerAndB
     const struct {
         uint64_t nElapsed;
         int nShift;
-    } aPhases[] = {{0, 0},       {999, 0},     {1000, 0},    {1500, 500}, {2000, 1000},
-                   {2999, 1000}, {3500, 500},  {4000, 0},    {5500, 500}};
+    } aPhases[] = {{0, 0},       {999, 0},    {1000, 0}, {1500, 500}, {2000, 1000},
+                   {2999, 1000}, {3500, 500}, {4000, 0}, {5500, 500}};
     for (const auto& phase : aPhases)
         EXPECT_EQ(phase.nShift, BounceShift(phase.nElapsed)) << phase.nElapsed;
 }

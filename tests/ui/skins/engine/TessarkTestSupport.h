@@ -49,9 +49,8 @@ inline void WriteBmpPixels(const std::filesystem::path& path, int nWidth, int nH
 inline void WriteBmp(const std::filesystem::path& path, int nWidth, int nHeight, uint32_t nRgb, int nKeySquare = 0,
                      uint32_t nKeyRgb = 0xFF00FF)
 {
-    WriteBmpPixels(path, nWidth, nHeight, [=](int x, int y) {
-        return (x < nKeySquare && y < nKeySquare) ? nKeyRgb : nRgb;
-    });
+    WriteBmpPixels(path, nWidth, nHeight,
+                   [=](int x, int y) { return (x < nKeySquare && y < nKeySquare) ? nKeyRgb : nRgb; });
 }
 
 inline void WriteText(const std::filesystem::path& path, const std::string& strText)
