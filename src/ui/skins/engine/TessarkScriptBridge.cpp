@@ -4,6 +4,7 @@
 
 #include "core/NumberText.h"
 #include "platform/com/Bstr.h"
+#include "platform/gdi/Region.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowRegion.h"

@@ -6,10 +6,8 @@
 
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
-#include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Region.h"
-#include "platform/gdi/Text.h"
 #include "platform/window/Layered.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/WindowRegion.h"
