@@ -9,6 +9,7 @@
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/tools/MessageBox.h"
+#include "ui/skins/engine/SkinImage.h"
 
 namespace {
 
@@ -204,7 +205,13 @@ void CTessarkItemCmdTarget::SetPicture(const CWString& strFile)
         Complain(u"Only Pictureholder items can use Picture property. Window '%s', Item '%s'");
         return;
     }
-    (void)m_item.ShowPicture(FileExists(strFile) ? strFile : CombinePath(m_strSkinFolder, strFile));
+    if (FileExists(strFile)) {
+        (void)m_item.ShowPicture(strFile);
+        return;
+    }
+    // Skin files are named as on a system that ignores case and writes "\".
+    const CWString strInSkin = ResolveSkinFile(m_strSkinFolder, strFile);
+    (void)m_item.ShowPicture(strInSkin.IsEmpty() ? CombinePath(m_strSkinFolder, strFile) : strInSkin);
 }
 
 CComPtr<IDispatch> CTessarkItemCmdTarget::MakeDispatch(std::shared_ptr<CTessarkItemCmdTarget> spItem)

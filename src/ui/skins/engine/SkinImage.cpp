@@ -23,6 +23,7 @@ bool CTessarkImage::Load(const CWString& strPath)
         DeleteObject(m_hBitmap);
         m_hBitmap = nullptr;
     }
+    m_anPixels.clear();
     m_nWidth = m_nHeight = 0;
     if (strPath.IsEmpty())
         return false;
@@ -51,23 +52,51 @@ HRGN CTessarkImage::CreateRegion(int nTransColor) const
 
 void CTessarkImage::Draw(HDC hDC, const RECT& rcDest, int xSource, int ySource) const
 {
-    if (!m_hBitmap || !hDC)
+    Blit(hDC, m_hBitmap, rcDest, xSource, ySource, m_nTransColor);
+}
+
+void CTessarkImage::DrawDerived(HDC hDC, const RECT& rcDest, HBITMAP hDerived) const
+{
+    Blit(hDC, hDerived, rcDest, 0, 0, m_nTransColor);
+}
+
+void CTessarkImage::Blit(HDC hDC, HBITMAP hSource, const RECT& rcDest, int xSource, int ySource, int nTransColor)
+{
+    if (!hSource || !hDC)
         return;
     HDC hMemDC = CreateCompatibleDC(hDC);
     if (!hMemDC)
         return;
-    HGDIOBJ hOld = SelectObject(hMemDC, m_hBitmap);
+    HGDIOBJ hOld = SelectObject(hMemDC, hSource);
     const int nWidth = rcDest.right - rcDest.left;
     const int nHeight = rcDest.bottom - rcDest.top;
-    if (m_nTransColor != -1) {
+    if (nTransColor != -1) {
         TransparentBlt(hDC, rcDest.left, rcDest.top, nWidth, nHeight, hMemDC, xSource, ySource, nWidth, nHeight,
-                       static_cast<UINT>(m_nTransColor));
+                       static_cast<UINT>(nTransColor));
     } else {
         const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
         AlphaBlend(hDC, rcDest.left, rcDest.top, nWidth, nHeight, hMemDC, xSource, ySource, nWidth, nHeight, blend);
     }
     SelectObject(hMemDC, hOld);
     DeleteDC(hMemDC);
+}
+
+const std::vector<uint32_t>& CTessarkImage::GetPixels() const
+{
+    if (!m_anPixels.empty() || !m_hBitmap)
+        return m_anPixels;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = m_nWidth;
+    info.bmiHeader.biHeight = -m_nHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    m_anPixels.resize(static_cast<size_t>(m_nWidth) * static_cast<size_t>(m_nHeight));
+    if (GetDIBits(nullptr, m_hBitmap, 0, static_cast<UINT>(m_nHeight), m_anPixels.data(), &info, DIB_RGB_COLORS) !=
+        m_nHeight)
+        m_anPixels.clear();
+    return m_anPixels;
 }
 
 namespace {

@@ -3,6 +3,9 @@
 // bitmap; it draws parts of itself and cuts a region along a transparent colour.
 // Thread: the UI thread.
 
+#include <cstdint>
+#include <vector>
+
 #include "core/WString.h"
 #include "platform/gdi/WinGdi.h"
 
@@ -25,8 +28,15 @@ public:
     // Draws the source rectangle's top left part of the picture at the destination, blending
     // by the picture's own alpha and leaving out the transparent colour.
     void Draw(HDC hDC, const RECT& rcDest, int xSource, int ySource) const;
+    // The premultiplied 0xAARRGGBB pixels, top row first; read once.
+    const std::vector<uint32_t>& GetPixels() const;
+    // Draws a bitmap made from this picture's pixels at the destination as Draw would.
+    void DrawDerived(HDC hDC, const RECT& rcDest, HBITMAP hDerived) const;
 
 private:
+    static void Blit(HDC hDC, HBITMAP hSource, const RECT& rcDest, int xSource, int ySource, int nTransColor);
+
+    mutable std::vector<uint32_t> m_anPixels;
     HBITMAP m_hBitmap = nullptr;
     int m_nWidth = 0;
     int m_nHeight = 0;

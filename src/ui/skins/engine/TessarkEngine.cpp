@@ -1,5 +1,6 @@
 #include "ui/skins/engine/TessarkEngine.h"
 
+#include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Region.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/window/Cursor.h"
@@ -12,6 +13,7 @@
 #include "system/log/LogScope.h"
 #include "system/tools/MessageBox.h"
 #include "system/window/WindowGeometry.h"
+#include "ui/framework/ToolTipWnd.h"
 #include "ui/skins/engine/TessarkScriptBridge.h"
 #include "ui/skins/engine/TessarkWnd.h"
 
@@ -77,6 +79,37 @@ int FailLoad(CTessarkEngine& engine, const char16_t* pszText)
     ShowError(pszText);
     TessarkUnloadSkin(engine);
     return 0;
+}
+
+void PrepareToolTip(CTessarkEngine& engine, const CTessarkStyle& style)
+{
+    if (!engine.m_spToolTip) {
+        auto spTip = MakeVXWnd<VXToolTipWnd>();
+        if (!spTip->Create(nullptr))
+            return;
+        engine.m_spToolTip = std::move(spTip);
+    }
+    // A colour the skin leaves out keeps the tooltip's own.
+    VXToolTipWnd& tip = *engine.m_spToolTip;
+    tip.textColor = static_cast<COLORREF>(style.m_anColors[eTessarkText]);
+    tip.backColor = static_cast<COLORREF>(style.m_anColors[eTessarkBackground]);
+    tip.borderColor = static_cast<COLORREF>(style.m_anColors[eTessarkFrame]);
+    if (engine.m_hToolTipFont)
+        DeleteObject(engine.m_hToolTipFont);
+    engine.m_hToolTipFont = CreateTessarkStyleFont(style);
+    tip.font = engine.m_hToolTipFont;
+}
+
+void DestroyToolTip(CTessarkEngine& engine)
+{
+    if (engine.m_spToolTip) {
+        engine.m_spToolTip->Destroy();
+        engine.m_spToolTip.reset();
+    }
+    if (engine.m_hToolTipFont) {
+        DeleteObject(engine.m_hToolTipFont);
+        engine.m_hToolTipFont = nullptr;
+    }
 }
 
 bool CreateWindows(CTessarkEngine& engine, CXmlDocument& doc)
@@ -181,6 +214,7 @@ int TessarkLoadSkin(CTessarkEngine& engine, const CWString& strSkinFolder)
             aEntries.push_back(SSkinExtraEntry{extra.m_strType, extra.m_strFile, extra.m_strGroup});
         pSkin->m_spScript->GetHost().ProcessSkinExtras(aEntries);
     }
+    PrepareToolTip(engine, pSkin->m_tooltipStyle);
 
     if (!CreateWindows(engine, pSkin->m_doc)) {
         TessarkUnloadSkin(engine);
@@ -216,6 +250,7 @@ void TessarkUnloadSkin(CTessarkEngine& engine)
         }
     }
     engine.m_windows.clear();
+    DestroyToolTip(engine);
     engine.m_pMainWnd = nullptr;
     engine.m_strMainWindowName.Empty();
     engine.m_bRestoreOnShow = false;
@@ -292,6 +327,14 @@ void TessarkSetSliderByName(CTessarkEngine& engine, const CWString& strName, dou
     for (auto& [strWindow, spWnd] : engine.m_windows) {
         if (spWnd->GetItems().SetSliderPosition(strName, dPosition))
             spWnd->Invalidate(FALSE);
+    }
+}
+
+void TessarkUpdateInfoDisplays(CTessarkEngine& engine, const CTrackInfoRecord& track)
+{
+    for (auto& [strWindow, spWnd] : engine.m_windows) {
+        spWnd->GetItems().UpdateInfoDisplays(track);
+        spWnd->Invalidate(FALSE);
     }
 }
 

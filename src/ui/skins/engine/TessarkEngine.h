@@ -15,8 +15,10 @@
 
 #include "core/WString.h"
 #include "system/xml/XmlDocument.h"
+#include "ui/framework/MessageWnd.h"
 #include "ui/skins/engine/TessarkReader.h"
 
+class VXToolTipWnd;
 class CTessarkWnd;
 class CTessarkItem;
 class CTessarkScriptBridge;
@@ -72,6 +74,9 @@ public:
     // Calls the host; 0 without one.
     intptr_t CallHost(int nKind, CTessarkWnd* pWnd, int nCode, CTessarkItem* pItem) const;
 
+    // The tip of the item under the pointer; made by the first load, gone with the skin.
+    VXWndPtr<VXToolTipWnd> m_spToolTip;
+    HFONT m_hToolTipFont = nullptr;
     CTessarkWnd* m_pMainWnd = nullptr;
     TessarkHostCallback m_fnHost;
     std::map<CWString, std::unique_ptr<CTessarkWnd>> m_windows;
@@ -97,6 +102,8 @@ void TessarkSetAlwaysOnTop(CTessarkEngine& engine, bool bOn);
 void TessarkSetInactive(CTessarkEngine& engine, bool bInactive);
 void TessarkSetInactiveTransparency(CTessarkEngine& engine, bool bOn);
 void TessarkSetSliderByName(CTessarkEngine& engine, const CWString& strName, double dPosition);
+// Every info display of every skin window shows its template filled from the track.
+void TessarkUpdateInfoDisplays(CTessarkEngine& engine, const CTrackInfoRecord& track);
 // Replaces an item's picture: the file is looked for in the skin folder, then as a full path.
 // The old picture and region go first; a file that cannot be read is reported and leaves the
 // item without either. A colour other than -1 cuts the new region along it.

@@ -6,16 +6,26 @@
 
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Region.h"
+#include "platform/gdi/Text.h"
 
 namespace {
 
-constexpr const char16_t* kTrackTokens[] = {
+constexpr const char16_t* kTrackTokens[kTrackInfoFields] = {
     u"ARTIST",   u"ALBUM",        u"NAME",           u"TRACK#",     u"GENRE",   u"YEAR",
     u"COMMENT",  u"ELAPSED_TIME", u"REMAINING_TIME", u"TOTAL_TIME", u"BITRATE", u"SAMPLE_RATE",
     u"CHANNELS", u"PN_POSITION",  u"PN_TRACKS",      u"COPYRIGHT",
 };
 
 } // namespace
+
+HFONT CreateTessarkStyleFont(const CTessarkStyle& style)
+{
+    if (!style.m_bHasFont || style.m_font.m_strFace.empty())
+        return nullptr;
+    const CWString strFace(style.m_font.m_strFace.c_str());
+    return CreateFontW(style.m_font.m_nHeight, 0, 0, 0, style.m_font.m_nWeight, style.m_font.m_bItalic,
+                       style.m_font.m_bUnderline, 0, 0, 0, 0, 0, 0, strFace.GetString());
+}
 
 CTessarkItem::~CTessarkItem()
 {
@@ -187,6 +197,12 @@ bool CTessarkWindowItems::SetSliderPosition(const CWString& strName, double dPos
     return bFound;
 }
 
+void CTessarkWindowItems::UpdateInfoDisplays(const CTrackInfoRecord& track)
+{
+    for (const auto& spItem : m_aLists[eTessarkInfoDisplay])
+        static_cast<CTessarkInfoDisplay&>(*spItem).ApplyTrackInfo(track);
+}
+
 CWString CTessarkWindowItems::FindAction(const CWString& strKey) const
 {
     const auto it = m_events.find(strKey);
@@ -201,4 +217,17 @@ void CTessarkInfoDisplay::SetText(const CWString& strText)
         m_strTemplate = strText;
     else
         m_strText = strText;
+}
+
+void CTessarkInfoDisplay::ApplyTrackInfo(const CTrackInfoRecord& track)
+{
+    if (m_strTemplate.IsEmpty())
+        return;
+    const char16_t* apszValues[kTrackInfoFields];
+    for (int i = 0; i < kTrackInfoFields; ++i)
+        apszValues[i] = track.m_astrFields[i].GetString();
+    CWString strText = m_strTemplate;
+    // One pass: a track text that holds a token word stays as it is.
+    strText.ReplaceMulti(kTrackTokens, apszValues, kTrackInfoFields, ECase::Sensitive);
+    m_strText = strText;
 }

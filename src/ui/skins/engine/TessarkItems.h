@@ -3,6 +3,7 @@
 // sliders, info displays) and the item set of one window with its event bindings.
 // Thread: the UI thread.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -57,6 +58,9 @@ struct CTessarkStyle {
         m_font = FontDesc();
     }
 };
+
+// The style's font, owned by the caller; null when the style names no face.
+HFONT CreateTessarkStyleFont(const CTessarkStyle& style);
 
 class CTessarkItem {
 public:
@@ -147,6 +151,15 @@ inline constexpr int kTessarkAlignCentre = 4;
 inline constexpr int kTessarkAlignScroll = 8;
 inline constexpr int kTessarkAlignRotate = 16;
 
+// The texts of the playing track that info displays show, one per token, in the tokens'
+// order: artist, album, name, track number, genre, year, comment, elapsed, remaining and
+// total time, bit rate, sample rate, channels, position and count in the playing-now list,
+// copyright.
+inline constexpr int kTrackInfoFields = 16;
+struct CTrackInfoRecord {
+    CWString m_astrFields[kTrackInfoFields];
+};
+
 class CTessarkInfoDisplay : public CTessarkItem {
 public:
     CTessarkInfoDisplay() : CTessarkItem(eTessarkInfoDisplay) {}
@@ -154,12 +167,16 @@ public:
     // A text holding a track field token ("ARTIST", "NAME", ...) becomes the template; any
     // other text is shown as it is.
     void SetText(const CWString& strText);
+    // The template with its tokens replaced by the track's texts becomes the text shown; the
+    // texts themselves are not searched again. Nothing without a template.
+    void ApplyTrackInfo(const CTrackInfoRecord& track);
 
     CTessarkStyle m_style;
     int m_nFlags = kTessarkAlignCentre;
     CWString m_strText;
     CWString m_strTemplate;
-    int m_nScroll = 0;
+    int m_nScroll = 0;           // marquee: pixels scrolled
+    uint64_t m_nBounceStart = 0; // bounce: the tick count it started at, 0 before
 };
 
 // The item set of one skin window: the background, the event bindings and four item lists
@@ -178,6 +195,7 @@ public:
     CTessarkItem* FindItem(int nList, const CWString& strName) const;
     // Every slider of that name; true when there was one.
     bool SetSliderPosition(const CWString& strName, double dPosition);
+    void UpdateInfoDisplays(const CTrackInfoRecord& track);
     // The action bound to the key ("Item::Event" or "Event"); empty when none.
     CWString FindAction(const CWString& strKey) const;
     void BindEvent(const CWString& strKey, const CWString& strAction) { m_events[strKey] = strAction; }

@@ -4,6 +4,7 @@
 
 #include "core/NumberText.h"
 #include "platform/com/Bstr.h"
+#include "platform/gdi/Region.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowRegion.h"
@@ -115,8 +116,7 @@ bool CTessarkScriptItem::ShowPicture(const CWString& strFile)
     if (placeholder.m_clsid != TessarkPictureClsid())
         return false;
     placeholder.m_strPicture = strFile;
-    m_wnd.Invalidate(FALSE);
-    return true;
+    return m_wnd.ShowPicture(placeholder, strFile);
 }
 
 CWString CTessarkScriptWindow::GetName() const

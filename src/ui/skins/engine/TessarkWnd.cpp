@@ -6,16 +6,16 @@
 
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
-#include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Region.h"
-#include "platform/gdi/Text.h"
 #include "platform/window/Layered.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/WindowRegion.h"
 #include "system/ipc/FileCommand.h"
 #include "system/process/RunProgram.h"
 #include "system/tools/MessageBox.h"
+#include "ui/framework/MarkupText.h"
+#include "ui/framework/ToolTipWnd.h"
 #include "ui/skins/engine/SkinImage.h"
 #include "ui/skins/engine/TessarkEngine.h"
 
@@ -23,59 +23,16 @@ namespace {
 
 constexpr int kHitSkipDisabledHidden = kTessarkStateDisabled | kTessarkStateHidden;
 constexpr double kWheelStep = 0.025;
+constexpr UINT_PTR kButtonTimer = 1;
+constexpr UINT_PTR kInfoDisplayTimer = 2;
+constexpr UINT kButtonTimerMs = 20;
+constexpr UINT kInfoDisplayTimerMs = 100;
 constexpr LPARAM kShownEvent = 1;
 constexpr LPARAM kHiddenEvent = 2;
 
 POINT PointOf(LPARAM lParam)
 {
     return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-}
-
-// The frame of a button that its State shows: pressed the second, disabled the third.
-int ButtonFrame(const CTessarkItem& item)
-{
-    const int nFrames = item.GetFrameCount();
-    if ((item.m_nState & kTessarkStateDisabled) && nFrames > 2)
-        return 2;
-    if ((item.m_nState & kTessarkStatePressed) && nFrames > 1)
-        return 1;
-    return 0;
-}
-
-void DrawFrame(HDC hDC, const CTessarkItem& item, int nFrame)
-{
-    if (!item.m_spImage)
-        return;
-    item.m_spImage->Draw(hDC, item.m_rect, nFrame * item.GetFrameSize().cx, 0);
-}
-
-void PaintSlider(HDC hDC, const CTessarkSlider& slider)
-{
-    DrawFrame(hDC, slider, 0);
-    if (slider.m_nFrames > 1 && slider.m_spImage) {
-        RECT rcFill{};
-        POINT ptSource{};
-        slider.GetFillRects(rcFill, ptSource);
-        if (rcFill.right > rcFill.left && rcFill.bottom > rcFill.top)
-            slider.m_spImage->Draw(hDC, rcFill, ptSource.x, ptSource.y);
-    }
-    DrawFrame(hDC, slider.m_thumb, 0);
-}
-
-void PaintInfoDisplay(HDC hDC, const CTessarkInfoDisplay& display)
-{
-    if (display.m_strText.IsEmpty())
-        return;
-    const int nColor = display.m_style.m_anColors[eTessarkText];
-    SetTextColor(hDC, nColor == kTessarkNoColor ? RGB(0, 0, 0) : static_cast<COLORREF>(nColor));
-    SetBkMode(hDC, TRANSPARENT);
-    UINT nFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
-    if (display.m_nFlags & kTessarkAlignRight)
-        nFormat |= DT_RIGHT;
-    else if (!(display.m_nFlags & kTessarkAlignLeft))
-        nFormat |= DT_CENTER;
-    RECT rc = display.m_rect;
-    DrawTextW(hDC, display.m_strText.GetString(), display.m_strText.GetLength(), &rc, nFormat);
 }
 
 bool IsOpenableLink(const CWString& strLink)
@@ -248,7 +205,20 @@ bool CTessarkWnd::OnCreate(const CREATESTRUCTW* pCreate)
     if (g_TessarkSkin->m_script.fnAddWindow)
         g_TessarkSkin->m_script.fnAddWindow(strName, this);
     CreatePlaceholders();
+    CreateHandlers();
+    ::SetTimer(GetSafeHwnd(), kButtonTimer, kButtonTimerMs, nullptr);
+    ::SetTimer(GetSafeHwnd(), kInfoDisplayTimer, kInfoDisplayTimerMs, nullptr);
     return true;
+}
+
+void CTessarkWnd::CreateHandlers()
+{
+    if (!m_items.GetList(eTessarkButton).empty())
+        m_aspHandlers[eTessarkButton] = std::make_unique<CSkinButtonHandler>(*this);
+    if (!m_items.GetList(eTessarkSlider).empty())
+        m_aspHandlers[eTessarkSlider] = std::make_unique<CSkinSliderHandler>(*this);
+    if (!m_items.GetList(eTessarkInfoDisplay).empty())
+        m_aspHandlers[eTessarkInfoDisplay] = std::make_unique<CSkinInfoDisplayHandler>(*this);
 }
 
 void CTessarkWnd::CreatePlaceholders()
@@ -272,34 +242,47 @@ void CTessarkWnd::CreatePlaceholders()
 
 void CTessarkWnd::CreatePictureControl(const CTessarkPlaceholder& placeholder)
 {
-    auto spPicture = std::make_unique<CSkinPictureCtrl>(GetSafeHwnd(), placeholder.m_rect);
-    const CWString strFile = placeholder.m_strPicture.IsEmpty() || !g_TessarkSkin
-                                 ? CWString()
-                                 : ResolveSkinFile(g_TessarkSkin->GetFolder(), placeholder.m_strPicture);
-    if (strFile.IsNotEmpty() && spPicture->LoadFile(strFile))
-        spPicture->Start();
-    m_apPictures.push_back(std::move(spPicture));
+    m_aPictures.push_back(
+        SPicture{&placeholder, std::make_unique<CSkinPictureCtrl>(GetSafeHwnd(), placeholder.m_rect)});
+    if (placeholder.m_strPicture.IsNotEmpty() && g_TessarkSkin) {
+        // Only a file inside the skin's folder.
+        const CWString strFile = ResolveSkinFile(g_TessarkSkin->GetFolder(), placeholder.m_strPicture);
+        if (strFile.IsEmpty())
+            ShowInformationBox(CWString(u"Unable to load picture '%s'"), placeholder.m_strPicture);
+        else
+            (void)ShowPicture(placeholder, strFile);
+    }
 }
 
-void CTessarkWnd::PaintSkin(HDC hDC) const
+bool CTessarkWnd::ShowPicture(const CTessarkPlaceholder& placeholder, const CWString& strFile)
+{
+    const auto it = std::find_if(m_aPictures.begin(), m_aPictures.end(), [&placeholder](const SPicture& picture) {
+        return picture.pPlaceholder == &placeholder;
+    });
+    if (it == m_aPictures.end())
+        return false;
+    CSkinPictureCtrl& control = *it->spControl;
+    if (!control.LoadFile(strFile)) {
+        ShowInformationBox(CWString(u"Unable to load picture '%s'"), strFile);
+        return false;
+    }
+    control.Start();
+    ::InvalidateRect(GetSafeHwnd(), &placeholder.m_rect, FALSE);
+    return true;
+}
+
+void CTessarkWnd::PaintSkin(HDC hDC)
 {
     const CTessarkItem& background = m_items.m_background;
     if (background.m_spImage)
         background.m_spImage->Draw(hDC, background.m_rect, 0, 0);
-    for (const auto& spPicture : m_apPictures)
-        spPicture->Paint(hDC);
-    for (const auto& spItem : m_items.GetList(eTessarkButton)) {
-        if (!(spItem->m_nState & kTessarkStateHidden))
-            DrawFrame(hDC, *spItem, ButtonFrame(*spItem));
+    for (const auto& spHandler : m_aspHandlers) {
+        if (spHandler)
+            spHandler->Paint(hDC);
     }
-    for (const auto& spItem : m_items.GetList(eTessarkSlider)) {
-        if (!(spItem->m_nState & kTessarkStateHidden))
-            PaintSlider(hDC, static_cast<const CTessarkSlider&>(*spItem));
-    }
-    for (const auto& spItem : m_items.GetList(eTessarkInfoDisplay)) {
-        if (!(spItem->m_nState & kTessarkStateHidden))
-            PaintInfoDisplay(hDC, static_cast<const CTessarkInfoDisplay&>(*spItem));
-    }
+    // The pictures stand over the items, as the controls of other placeholders do.
+    for (const SPicture& picture : m_aPictures)
+        picture.spControl->Paint(hDC);
 }
 
 void CTessarkWnd::OnPaint()
@@ -326,28 +309,13 @@ void CTessarkWnd::OnPaint()
     ::EndPaint(GetSafeHwnd(), &paint);
 }
 
-void CTessarkWnd::SetSliderFromPoint(CTessarkSlider* pSlider, POINT pt)
-{
-    const double dPosition = pSlider->GetPosition(&pt);
-    m_items.SetSliderPosition(pSlider->m_strName, dPosition);
-    Invalidate(FALSE);
-    OnSliderMoved(pSlider);
-}
-
 void CTessarkWnd::OnLeftButtonDown(POINT pt)
 {
     ::SetCapture(GetSafeHwnd());
     m_bCaptured = true;
-    if (CTessarkItem* pButton = m_items.HitTest(pt, eTessarkButton, kHitSkipDisabledHidden)) {
-        m_pPressed = pButton;
-        pButton->m_nState |= kTessarkStatePressed;
-        Invalidate(FALSE);
-        return;
-    }
-    if (auto* pSlider = static_cast<CTessarkSlider*>(m_items.HitTest(pt, eTessarkSlider, kHitSkipDisabledHidden))) {
-        m_pDraggedSlider = pSlider;
-        SetSliderFromPoint(pSlider, pt);
-        return;
+    for (const auto& spHandler : m_aspHandlers) {
+        if (spHandler && spHandler->OnLButtonDown(pt))
+            return;
     }
     POINT ptScreen = pt;
     ::ClientToScreen(GetSafeHwnd(), &ptScreen);
@@ -362,34 +330,29 @@ void CTessarkWnd::OnLeftButtonUp(POINT pt)
         ::ReleaseCapture();
     m_bDragging = false;
     m_bCaptured = false;
-    m_pDraggedSlider = nullptr;
-    CTessarkItem* pPressed = m_pPressed;
-    m_pPressed = nullptr;
-    if (!pPressed)
-        return;
-    // A release anywhere ends the press; only one over the button presses it.
-    pPressed->m_nState &= ~kTessarkStatePressed;
-    Invalidate(FALSE);
-    if (m_items.HitTest(pt, eTessarkButton, kHitSkipDisabledHidden) == pPressed)
-        OnButtonPressed(pPressed);
+    // A handler that takes the release may have run an event that closed the window.
+    for (const auto& spHandler : m_aspHandlers) {
+        if (spHandler && spHandler->OnLButtonUp(pt))
+            return;
+    }
 }
 
 void CTessarkWnd::OnMouseMove(POINT pt, WPARAM nKeys)
 {
-    if (!m_bCaptured && (nKeys & MK_LBUTTON)) {
+    if (!m_bCaptured && (nKeys & MK_LBUTTON))
         OnLeftButtonDown(pt);
-        return;
-    }
-    if (m_pDraggedSlider) {
-        SetSliderFromPoint(m_pDraggedSlider, pt);
-        return;
-    }
-    for (int nList : {eTessarkButton, eTessarkSlider, eTessarkInfoDisplay}) {
-        if (m_items.GetList(nList).empty())
+    else if (!m_bCaptured && (nKeys & MK_RBUTTON))
+        OnRightButtonDown();
+    HWND hWnd = GetSafeHwnd();
+    for (int nList = 0; nList < eTessarkItemKinds; ++nList) {
+        if (!m_aspHandlers[nList])
             continue;
+        if (m_aspHandlers[nList]->OnMouseMove(pt))
+            return;
         if (CTessarkItem* pItem = m_items.HitTest(pt, nList, kHitSkipDisabledHidden)) {
             FireEvent(pItem->m_strName + u"::OnMouseOver");
-            break;
+            if (!::IsWindow(hWnd))
+                return;
         }
     }
     if (m_bDragging) {
@@ -424,6 +387,44 @@ void CTessarkWnd::OnRightButtonDown()
     CTessarkItem menuAt(eTessarkButton);
     menuAt.m_rect = RECT{pt.x, pt.y, pt.x, pt.y};
     g_TessarkEngine.CallHost(-1, nullptr, 3, &menuAt);
+}
+
+void CTessarkWnd::OnTimer(UINT_PTR nId)
+{
+    const int nList = nId == kButtonTimer ? eTessarkButton : nId == kInfoDisplayTimer ? eTessarkInfoDisplay : -1;
+    if (nList >= 0 && m_aspHandlers[nList])
+        m_aspHandlers[nList]->OnTimer();
+}
+
+BOOL CTessarkWnd::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message == WM_MOUSEMOVE)
+        TrackTooltip();
+    return CTessarkAnimatedWnd::PreTranslateMessage(pMsg);
+}
+
+void CTessarkWnd::TrackTooltip()
+{
+    VXToolTipWnd* pTip = g_TessarkEngine.m_spToolTip.get();
+    if (!pTip || !(g_TessarkEngine.m_nFlags & kTessarkTooltips))
+        return;
+    POINT pt{};
+    ::GetCursorPos(&pt);
+    HWND hWnd = GetSafeHwnd();
+    HWND hUnder = ::WindowFromPoint(pt);
+    // A skin window inside this one shows its own items' tips.
+    const bool bOwnChild = ::IsChild(hWnd, hUnder) && !dynamic_cast<CTessarkWnd*>(CWnd::FromHandlePermanent(hUnder));
+    if (hUnder != hWnd && !bOwnChild)
+        return;
+    ::ScreenToClient(hWnd, &pt);
+    CWString strTip;
+    for (int nList = 0; nList < eTessarkItemKinds; ++nList) {
+        if (const CTessarkItem* pItem = m_items.HitTest(pt, nList, kTessarkStateHidden)) {
+            strTip = pItem->m_strTip;
+            break;
+        }
+    }
+    pTip->Relay(WM_MOUSEMOVE, EscapeMarkupText(strTip));
 }
 
 void CTessarkWnd::OnDisplayChange(int nWidth, int nHeight)
@@ -507,8 +508,16 @@ bool CTessarkWnd::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT
         nResult = OnCreate(reinterpret_cast<const CREATESTRUCTW*>(lParam)) ? 0 : -1;
         return true;
     case WM_DESTROY:
-        m_apPictures.clear();
+        ::KillTimer(GetSafeHwnd(), kButtonTimer);
+        ::KillTimer(GetSafeHwnd(), kInfoDisplayTimer);
         SetWindowRgn(GetSafeHwnd(), nullptr, FALSE);
+        m_aPictures.clear();
+        for (auto& spHandler : m_aspHandlers)
+            spHandler.reset();
+        nResult = Default();
+        return true;
+    case WM_TIMER:
+        OnTimer(wParam);
         nResult = Default();
         return true;
     case WM_PAINT:

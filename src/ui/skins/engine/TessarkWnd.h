@@ -12,6 +12,7 @@
 
 #include "platform/afx/Wnd.h"
 #include "ui/skins/engine/PicturePlaceholder.h"
+#include "ui/skins/engine/SkinItemHandlers.h"
 #include "ui/skins/engine/TessarkItems.h"
 
 class CTessarkAnimatedWnd : public CWnd {
@@ -45,7 +46,11 @@ public:
     void OnButtonPressed(CTessarkItem* pButton);
     void OnSliderMoved(CTessarkSlider* pSlider);
     // Draws the background and the items into the DC (window client coordinates).
-    void PaintSkin(HDC hDC) const;
+    void PaintSkin(HDC hDC);
+    // The picture placeholder's control loads the file and shows it; false when the item
+    // hosts no picture control or the file is no picture (that is reported).
+    bool ShowPicture(const CTessarkPlaceholder& placeholder, const CWString& strFile);
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     int m_nSavedX = -65535;
     int m_nSavedY = -65535;
@@ -61,16 +66,23 @@ private:
     void OnMouseMove(POINT pt, WPARAM nKeys);
     void OnWheel(POINT ptScreen, int nDelta);
     void OnRightButtonDown();
+    void OnTimer(UINT_PTR nId);
+    void TrackTooltip();
     void OnDisplayChange(int nWidth, int nHeight);
     void CreatePlaceholders();
     void CreatePictureControl(const CTessarkPlaceholder& placeholder);
-    void SetSliderFromPoint(CTessarkSlider* pSlider, POINT pt);
+    void CreateHandlers();
     static void OpenLink(const CWString& strLink);
 
+    struct SPicture {
+        const CTessarkPlaceholder* pPlaceholder;
+        std::unique_ptr<CSkinPictureCtrl> spControl;
+    };
+
+    // One per item list (placeholders never have one); null for a list without items.
+    std::unique_ptr<CSkinItemHandler> m_aspHandlers[eTessarkItemKinds];
     POINT m_ptDrag{};
-    CTessarkItem* m_pPressed = nullptr;
-    CTessarkSlider* m_pDraggedSlider = nullptr;
     bool m_bDragging = false;
     bool m_bCaptured = false;
-    std::vector<std::unique_ptr<CSkinPictureCtrl>> m_apPictures;
+    std::vector<SPicture> m_aPictures;
 };

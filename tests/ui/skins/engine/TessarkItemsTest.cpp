@@ -99,4 +99,26 @@ TEST_F(TessarkItemsTest, HitTestsSkipMaskedStatesAndButtonsHonourTheirRegions)
     EXPECT_EQ(nullptr, items.FindItem(eTessarkButton, u"play"));
 }
 
+TEST_F(TessarkItemsTest, InfoDisplayTemplatesTakeTheTrackTextsOnceAndPlainTextsShowAtOnce)
+{
+    CTessarkInfoDisplay display;
+    CTrackInfoRecord track;
+    track.m_astrFields[0] = u"NAME and ALBUM"; // an artist whose name holds token words
+    track.m_astrFields[1] = u"Blue";
+    track.m_astrFields[2] = u"Song";
+    display.ApplyTrackInfo(track);
+    EXPECT_TRUE(display.m_strText.IsEmpty()) << "no template, nothing changes";
+
+    display.SetText(u"ARTIST - NAME (ALBUM) ARTIST");
+    EXPECT_TRUE(display.m_strText.IsEmpty());
+    display.ApplyTrackInfo(track);
+    EXPECT_EQ(u"NAME and ALBUM - Song (Blue) NAME and ALBUM", display.m_strText.View());
+    display.SetText(u"Paused");
+    EXPECT_EQ(u"Paused", display.m_strText.View());
+    display.ApplyTrackInfo(track);
+    EXPECT_EQ(u"NAME and ALBUM - Song (Blue) NAME and ALBUM", display.m_strText.View()) << "the template stays";
+    display.SetText(u"artist"); // tokens are case-sensitive
+    EXPECT_EQ(u"artist", display.m_strText.View());
+}
+
 } // namespace

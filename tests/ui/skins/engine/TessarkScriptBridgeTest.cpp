@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "../../framework/KitTestSupport.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Drawing.h"
+#include "platform/gdi/GdiObject.h"
 #include "system/tools/MessageBox.h"
 #include "TessarkTestSupport.h"
 #include "ui/skins/engine/TessarkEngine.h"
@@ -115,6 +119,41 @@ TEST_F(TessarkScriptBridgeTest, StateSavedAtUnloadIsReadAtTheNextLoadAndHidingKe
     EXPECT_EQ(200, rc.left);
     EXPECT_EQ(150, rc.top);
     EXPECT_TRUE(m_astrBoxes.empty()) << (m_astrBoxes.empty() ? "" : m_astrBoxes[0]);
+}
+
+TEST_F(TessarkScriptBridgeTest, AScriptsSetPictureReachesThePicturePlaceholder)
+{
+    WriteBmp(m_skin / "First.bmp", 8, 8, 0xFF0000);
+    WriteBmp(m_skin / "Second.bmp", 8, 8, 0x00FF00);
+    WriteText(m_skin / "main.xml",
+              "<ZNS Version=\"1.0\"><Extras><Entry Type=\"Script\" File=\"main.js\"/></Extras>"
+              "<Window Name=\"Main\" Type=\"Main\" Bitmap=\"Back.bmp\"><Placeholders>"
+              "<Entry Name=\"Art\" Type=\"Picture\" Rect=\"20,20,28,28\"><Params Picture=\"First.bmp\"/></Entry>"
+              "</Placeholders><Events><Entry Item=\"Art\" Event=\"Change\" Action=\"Script\" ActionData=\"change\"/>"
+              "</Events></Window></ZNS>");
+    WriteText(m_skin / "main.js", "function change(a) { Main.GetSkinItem(1, 'Art').SetPicture(a); }\n");
+    ASSERT_EQ(1, Load());
+    const auto PaintedAt = [](int x, int y) {
+        HDC hDC = CreateCompatibleDC(nullptr);
+        HBITMAP hBitmap = CreateCompatibleBitmap(hDC, 120, 60);
+        HGDIOBJ hOld = SelectObject(hDC, hBitmap);
+        g_TessarkEngine.m_pMainWnd->PaintSkin(hDC);
+        const COLORREF cr = GetPixel(hDC, x, y);
+        SelectObject(hDC, hOld);
+        DeleteObject(hBitmap);
+        DeleteDC(hDC);
+        return cr;
+    };
+    EXPECT_EQ(RGB(255, 0, 0), PaintedAt(24, 24));
+    const CWString strSecond(u"second.BMP"); // found in the skin folder
+    g_TessarkEngine.m_pMainWnd->FireEvent(CWString(u"Art::Change"), &strSecond);
+    EXPECT_TRUE(m_astrBoxes.empty()) << (m_astrBoxes.empty() ? "" : m_astrBoxes[0]);
+    EXPECT_EQ(RGB(0, 255, 0), PaintedAt(24, 24));
+    const CWString strMissing(u"missing.bmp");
+    g_TessarkEngine.m_pMainWnd->FireEvent(CWString(u"Art::Change"), &strMissing);
+    ASSERT_EQ(1u, m_astrBoxes.size());
+    EXPECT_NE(std::string::npos, m_astrBoxes[0].find("Unable to load picture")) << m_astrBoxes[0];
+    EXPECT_EQ(RGB(0, 255, 0), PaintedAt(24, 24)) << "the shown picture stays";
 }
 
 } // namespace

@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace tessark_test {
 
-inline void WriteBmp(const std::filesystem::path& path, int nWidth, int nHeight, uint32_t nRgb, int nKeySquare = 0,
-                     uint32_t nKeyRgb = 0xFF00FF)
+// Each pixel's 0xRRGGBB from its column and row (top row 0).
+inline void WriteBmpPixels(const std::filesystem::path& path, int nWidth, int nHeight,
+                           const std::function<uint32_t(int x, int y)>& fnPixel)
 {
     const int nStride = (nWidth * 3 + 3) & ~3;
     const uint32_t nImageSize = static_cast<uint32_t>(nStride * nHeight);
@@ -33,7 +35,7 @@ inline void WriteBmp(const std::filesystem::path& path, int nWidth, int nHeight,
     for (int y = 0; y < nHeight; ++y) {
         const int nTop = nHeight - 1 - y; // rows are stored bottom first
         for (int x = 0; x < nWidth; ++x) {
-            const uint32_t nPixel = (x < nKeySquare && nTop < nKeySquare) ? nKeyRgb : nRgb;
+            const uint32_t nPixel = fnPixel(x, nTop);
             uint8_t* pPixel = &aFile[54 + static_cast<size_t>(y) * nStride + static_cast<size_t>(x) * 3];
             pPixel[0] = static_cast<uint8_t>(nPixel);
             pPixel[1] = static_cast<uint8_t>(nPixel >> 8);
@@ -42,6 +44,13 @@ inline void WriteBmp(const std::filesystem::path& path, int nWidth, int nHeight,
     }
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(aFile.data()), static_cast<std::streamsize>(aFile.size()));
+}
+
+inline void WriteBmp(const std::filesystem::path& path, int nWidth, int nHeight, uint32_t nRgb, int nKeySquare = 0,
+                     uint32_t nKeyRgb = 0xFF00FF)
+{
+    WriteBmpPixels(path, nWidth, nHeight,
+                   [=](int x, int y) { return (x < nKeySquare && y < nKeySquare) ? nKeyRgb : nRgb; });
 }
 
 inline void WriteText(const std::filesystem::path& path, const std::string& strText)
