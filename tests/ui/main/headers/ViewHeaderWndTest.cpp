@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../uicore/UICoreTestSupport.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
+#include "platform/controls/CommonControls.h"
+#include "platform/window/Window.h"
+#include "system/settings/Preferences.h"
+#include "system/tools/Image.h"
+#include "ui/framework/controls/EditCtrlEx.h"
+#include "ui/framework/filelist/FileListCtrl.h"
+#include "ui/framework/filelist/ThumbnailImageItem.h"
+#include "ui/framework/filelist/ThumbnailSlider.h"
+#include "ui/framework/kit/BorderRow.h"
+#include "ui/main/headers/ViewHeaderWnd.h"
+#include "ui/main/uicore/ViewTabs.h"
+
+namespace {
+
+constexpr const char16_t* kHeaderPane = u"Test View - Header";
+
+// A place kind whose rollup, picture and buttons the test decides.
+class CTestViewHeader final : public CViewHeaderWnd {
+public:
+    CTestViewHeader(int nCanRollUp, int nExpanded) : m_nCanRollUp(nCanRollUp) { m_nExpanded = nExpanded; }
+    int CanRollUp() override { return m_nCanRollUp; }
+    CWString GetDefaultImage() override { return m_strImage; }
+    int GetButtons(std::vector<VXSkinItem*>& apLeft, std::vector<VXSkinItem*>& apRight) override
+    {
+        apLeft = m_apLeft;
+        apRight = m_apRight;
+        return 1;
+    }
+
+    int m_nCanRollUp;
+    CWString m_strImage;
+    std::vector<VXSkinItem*> m_apLeft;
+    std::vector<VXSkinItem*> m_apRight;
+};
+
+class CHeaderTestList final : public CZNFileListCtrl {
+public:
+    using CZNFileListCtrl::ApplyListMode;
+    using CZNFileListCtrl::CZNFileListCtrl;
+};
+
+class CRecordingPaneLayout final : public IHVHeaderPaneLayout {
+public:
+    int AddPane(HWND hWnd, int nHeight, const CWString& strName, int nFlags) override
+    {
+        m_hWnd = hWnd;
+        m_nHeight = nHeight;
+        m_strName = strName;
+        m_nFlags = nFlags;
+        return 1;
+    }
+    HWND m_hWnd = nullptr;
+    int m_nHeight = -1;
+    CWString m_strName;
+    int m_nFlags = -1;
+};
+
+class CViewHeaderTest : public CUICoreTest {
+protected:
+    void SetUp() override
+    {
+        CUICoreTest::SetUp();
+        RegisterStandardControls();
+        m_hView = MakeRecorder();
+    }
+    void TearDown() override
+    {
+        m_spHeader.reset();
+        m_spList.reset();
+        m_spLibrary.reset();
+        CUICoreTest::TearDown();
+    }
+    CTestViewHeader& MakeHeader(int nCanRollUp, int nExpanded, int nWidth = 600, CZNFileListCtrl* pList = nullptr,
+                                const CWString& strImage = CWString())
+    {
+        m_spHeader = std::make_unique<CTestViewHeader>(nCanRollUp, nExpanded);
+        m_spHeader->m_strImage = strImage;
+        EXPECT_TRUE(m_spHeader->CreateHeader(VXWndRef::FromHwnd(m_hView), nullptr, pList));
+        Place(nWidth);
+        return *m_spHeader;
+    }
+    void Place(int nWidth)
+    {
+        MoveWindow(m_spHeader->GetHwnd(), 0, 0, nWidth, m_spHeader->GetIdealSize().cy, TRUE);
+        m_spHeader->RecalcLayout(true);
+    }
+    CZNFileListCtrl* MakeThumbnailList()
+    {
+        m_spLibrary = std::make_unique<HVDB>(u"Header Test",
+                                             CWString::FromUtf8((HomePath() / "Library").string() + "/"));
+        EXPECT_TRUE(m_spLibrary->Load());
+        m_spList = std::make_unique<CHeaderTestList>(m_spLibrary.get());
+        m_spList->ApplyListMode(kFileListModeThumbnails);
+        return m_spList.get();
+    }
+    int CountCode(int nCode) { return static_cast<int>(CommandsWithCode(nCode).size()); }
+    // The view tab that shows m_hView, alone in its pane or with others.
+    void ShowInTabs(const std::vector<int>& anIds, int nCurrent)
+    {
+        CHVSplitGroup group;
+        for (const int nId : anIds)
+            group.aTabIds.push_back(Core().AddViewTab(nId)->GetId());
+        group.nCurrent = nCurrent;
+        Core().GetSplitGroups().push_back(group);
+        Core().FindViewTab(anIds[static_cast<size_t>(nCurrent)])->SetCurrentViewWindow(m_hView);
+        CHVViewTabs(Core()).SetActiveViewTab(anIds[static_cast<size_t>(nCurrent)], true);
+    }
+
+    HWND m_hView = nullptr;
+    std::unique_ptr<HVDB> m_spLibrary;
+    std::unique_ptr<CHeaderTestList> m_spList;
+    std::unique_ptr<CTestViewHeader> m_spHeader;
+};
+
+TEST_F(CViewHeaderTest, AStoredRollupCollapsesOnlyAHeaderThatCanRollUp)
+{
+    struct SCase {
+        const char* szWhy;
+        int nCanRollUp;
+        int nStored;
+        int nExpandedAfter;
+        LRESULT nQuery;
+    };
+    const SCase kCases[] = {
+        {"a header that cannot roll up ignores the setting", 0, 1, 1, kHVQueryDisabled},
+        {"a stored rollup collapses", 1, 1, 0, kHVQueryEnabled | kHVQueryChecked},
+        {"no stored rollup keeps it expanded", 1, 0, 1, kHVQueryEnabled},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        g_PreferencesKey.WriteInt(CWString(u"View Header - Rollup (Test View - Header)"), c.nStored);
+        CTestViewHeader& header = MakeHeader(c.nCanRollUp, 1);
+        CRecordingPaneLayout layout;
+        EXPECT_EQ(1, header.AttachToLayout(&layout, CWString(kHeaderPane)));
+        EXPECT_EQ(c.nExpandedAfter, header.IsExpanded());
+        EXPECT_EQ(header.GetHwnd(), layout.m_hWnd);
+        EXPECT_EQ(c.nExpandedAfter ? 0 : 1, layout.m_nFlags);
+        EXPECT_EQ(header.GetIdealSize().cy, layout.m_nHeight);
+        EXPECT_EQ(c.nQuery, SendHVCommandArgs(-HVC_HEADER_ROLLUP, 0));
+    }
+    EXPECT_EQ(0, m_spHeader->AttachToLayout(nullptr, CWString(kHeaderPane)));
+}
+
+TEST_F(CViewHeaderTest, RollupRequestsStoreTheStateAndNotifyOnlyOnAChange)
+{
+    g_PreferencesKey.WriteInt(CWString(u"View Header - Rollup (Test View - Header)"), 1);
+    CTestViewHeader& header = MakeHeader(1, 1);
+    CRecordingPaneLayout layout;
+    header.AttachToLayout(&layout, CWString(kHeaderPane));
+    ASSERT_EQ(0, header.IsExpanded());
+
+    EXPECT_EQ(1, SendHVCommandArgs(HVC_HEADER_ROLLUP, 0));
+    EXPECT_EQ(1, SendHVCommandArgs(HVC_HEADER_ROLLUP, 0));
+    Pump();
+    EXPECT_EQ(1, header.IsExpanded());
+    EXPECT_EQ(0, g_PreferencesKey.ReadInt(CWString(u"View Header - Rollup (Test View - Header)"), -1));
+    EXPECT_EQ(1, CountCode(HVC_HEADER_ROLLUP_CHANGED)) << "the second expand changes nothing";
+    EXPECT_EQ(u"CollapseArrowsUp", header.GetCollapseItem()->GetString(u"Tessark Item Name"));
+
+    EXPECT_EQ(1, SendHVCommandArgs(HVC_HEADER_ROLLUP, -1));
+    Pump();
+    EXPECT_EQ(0, header.IsExpanded());
+    EXPECT_EQ(1, g_PreferencesKey.ReadInt(CWString(u"View Header - Rollup (Test View - Header)"), -1));
+    EXPECT_EQ(2, CountCode(HVC_HEADER_ROLLUP_CHANGED));
+    EXPECT_EQ(u"CollapseArrowsDown", header.GetCollapseItem()->GetString(u"Tessark Item Name"));
+}
+
+TEST_F(CViewHeaderTest, ANarrowTopRowHasNoSliderAndAWideOneGivesIt120Pixels)
+{
+    CTestViewHeader& header = MakeHeader(0, 0, 600, MakeThumbnailList());
+    ASSERT_NE(header.GetSlider(), nullptr);
+    EXPECT_EQ(120, header.GetSlider()->GetRect().Width());
+    EXPECT_EQ(600 - header.GetInternalMargins().right, header.GetSlider()->GetRect().right);
+
+    // The title bar is empty here: the row loses the margins and the 4 + 16 pixels after the
+    // title, leaving 164 - 36 = 128, not more than 128.
+    Place(164);
+    EXPECT_TRUE(header.GetSlider()->GetRect().IsRectEmpty());
+    Place(165);
+    EXPECT_EQ(120, header.GetSlider()->GetRect().Width());
+
+    m_spList->ApplyListMode(kFileListModeDetails);
+    Place(600);
+    EXPECT_TRUE(header.GetSlider()->GetRect().IsRectEmpty()) << "only thumbnail modes show the slider";
+}
+
+TEST_F(CViewHeaderTest, APictureTwiceAsWideAsHighIsLaidOutAtOneAndAHalfTimesTheBoxHeight)
+{
+    std::unique_ptr<CVXImage> spPicture = CreateVXImage();
+    if (!spPicture)
+        GTEST_SKIP() << "no image module";
+    ASSERT_TRUE(spPicture->CreateBlank(200, 100, RGB(40, 90, 160), 255));
+    const CWString strPath = CWString::FromUtf8((HomePath() / "wide.jpg").string());
+    ASSERT_TRUE(spPicture->SaveJpeg(strPath.View(), 90));
+    CTestViewHeader& header = MakeHeader(1, 1, 600, nullptr, strPath);
+    ASSERT_NE(header.GetImageItem(), nullptr);
+    EXPECT_FLOAT_EQ(2.0F, header.GetImageItem()->GetAspectRatio());
+    const VXRect rcPicture = header.GetImageItem()->GetRect();
+    ASSERT_GT(rcPicture.Height(), 0);
+    EXPECT_EQ(static_cast<int>(rcPicture.Height() * 1.5F), rcPicture.Width());
+    EXPECT_EQ(header.GetIconRect(), rcPicture);
+}
+
+TEST_F(CViewHeaderTest, ButtonsAreAtLeast70PixelsWideAndNoButtonsMeanNoRow)
+{
+    CTestViewHeader& header = MakeHeader(1, 1);
+    auto* pShort = static_cast<VXSkinTextItem*>(header.AddTextItem(CWString(u"Go"), 1, 0, 0, 0, true).GetItem());
+    auto* pLong = static_cast<VXSkinTextItem*>(
+        header.AddTextItem(CWString(u"A rather long button caption"), 1, 0, 0, 0, true).GetItem());
+    RECT rcDescriptionWithout{};
+    GetWindowRect(header.GetDescriptionBox()->GetSafeHwnd(), &rcDescriptionWithout);
+
+    header.m_apLeft = {pShort, nullptr};
+    header.m_apRight = {pLong};
+    Place(600);
+    EXPECT_EQ(70, pShort->GetRect().Width());
+    EXPECT_EQ(std::max(70, pLong->GetSize().cx), pLong->GetRect().Width());
+    EXPECT_EQ(600 - header.GetInternalMargins().right, pLong->GetRect().right);
+    EXPECT_EQ(pShort->GetRect().top, pLong->GetRect().top);
+    RECT rcDescriptionWith{};
+    GetWindowRect(header.GetDescriptionBox()->GetSafeHwnd(), &rcDescriptionWith);
+    EXPECT_EQ(rcDescriptionWithout.top + pShort->GetRect().Height() + 6, rcDescriptionWith.top)
+        << "the button row and its gap push the description down";
+}
+
+TEST_F(CViewHeaderTest, AHeaderOutsideTheActiveTabDimsItsBackgroundTowardTheText)
+{
+    struct SCase {
+        COLORREF crBack;
+        COLORREF crText;
+        int nWeight;
+        COLORREF crExpected;
+    };
+    const SCase kCases[] = {
+        {RGB(255, 255, 255), RGB(0, 0, 0), 63, RGB(129, 129, 129)},
+        {RGB(0, 0, 0), RGB(255, 255, 255), 63, RGB(125, 125, 125)},
+        {RGB(238, 242, 246), RGB(32, 40, 48), 25, RGB(197, 202, 207)},
+        {RGB(10, 200, 30), RGB(10, 200, 30), 63, RGB(10, 200, 30)},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.crExpected);
+        EXPECT_EQ(c.crExpected, CViewHeaderWnd::BlendColor(c.crBack, c.crText, c.nWeight));
+    }
+
+    CTestViewHeader& header = MakeHeader(0, 0);
+    const COLORREF crFull = header.GetBackgroundColor();
+    header.UpdateUI();
+    EXPECT_EQ(CViewHeaderWnd::BlendColor(crFull, header.GetTextColor(), 63), header.GetBackgroundColor())
+        << "no view tab shows the header";
+    ShowInTabs({1000}, 0);
+    header.UpdateUI();
+    EXPECT_EQ(crFull, header.GetBackgroundColor());
+}
+
+TEST_F(CViewHeaderTest, TheTabRowOffersANewTabCellBelowSixTabsAndPostsItsIdOnAPress)
+{
+    CHVViewTabs(Core()).SetTabsEnabled(true);
+    ShowInTabs({1000, 1001}, 1);
+    CTestViewHeader& header = MakeHeader(0, 0);
+    header.UpdateUI();
+    VXBorderRow* pRow = header.GetTabRow();
+    ASSERT_EQ(3, pRow->GetButtonCount()) << "two tabs and the new-tab cell";
+    EXPECT_EQ(1, pRow->current);
+    EXPECT_EQ((std::vector<int>{1000, 1001}), header.GetSplitTabIds());
+
+    const VXRect rcNewTab = pRow->GetButton(2).rcButton;
+    ASSERT_FALSE(rcNewTab.IsRectEmpty());
+    const VXPoint pt(rcNewTab.right - 2, (rcNewTab.top + rcNewTab.bottom) / 2);
+    SendMessageW(header.GetHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    SendMessageW(header.GetHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    Pump();
+    const auto aShown = CommandsWithCode(HVC_SHOW_SPLIT_TAB);
+    ASSERT_EQ(1u, aShown.size());
+    EXPECT_EQ(kHeaderNewTabId, aShown[0].nParam);
+
+    ShowInTabs({2000, 2001, 2002, 2003, 2004, 2005}, 0);
+    Core().FindViewTab(1001)->SetCurrentViewWindow(nullptr);
+    header.UpdateUI();
+    EXPECT_EQ(6, pRow->GetButtonCount()) << "six tabs leave no room for a new one";
+    CHVViewTabs(Core()).SetTabsEnabled(false);
+}
+
+} // namespace
