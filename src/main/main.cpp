@@ -28,6 +28,7 @@
 #include "ui/framework/lists/UniversalEditTagList.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
+#include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/menus/RecentCommands.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/UIModes.h"
@@ -120,6 +121,8 @@ int main(int argc, char** argv)
     InstallRecentCommandsHelper();
     // The view informations behind the tree and the view tabs.
     InstallViewInfoFactory();
+    // Their views' header strips.
+    InstallViewHeaderMakers();
     // Mode changes and tab activation move the windows of the user interface.
     InstallUICoreOperations();
     s_startup.WatchEndSessionSignals();

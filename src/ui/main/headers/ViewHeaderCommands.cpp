@@ -124,7 +124,7 @@ int CViewHeaderWnd::UpdateSplitTabs()
     m_pTabRow->RemoveAllButtons();
     const bool bClosable = m_anSplitTabIds.size() > 1;
     for (size_t i = 0; i < m_anSplitTabIds.size(); ++i) {
-        CHVViewInfo* pTabInfo = TabViewInfo(m_anSplitTabIds[i]);
+        CHVViewInfo* pTabInfo = m_anSplitTabIds[i] == pTab->GetId() ? m_pViewInfo : TabViewInfo(m_anSplitTabIds[i]);
         VXBorderRowButton cell;
         cell.text = PlaceHeaderText(pTabInfo);
         cell.values[0] = m_anSplitTabIds[i];
@@ -260,7 +260,8 @@ void CViewHeaderWnd::FollowViewSelection(HWND hViewWnd)
     if (!pTab || pTab != pUICore->FindViewTabOfWindow(hViewWnd))
         return;
     CMediaInfoArray selection(nullptr);
-    if (PlaceSavedSelection(TabViewInfo(pTab->GetId()), selection))
+    // The header shows its tab's current place.
+    if (PlaceSavedSelection(m_pViewInfo, selection))
         m_pImageItem->SetFiles(&selection, m_pListWnd, false, false);
     RecalcLayout(true);
     InvalidateRect(nullptr, false);

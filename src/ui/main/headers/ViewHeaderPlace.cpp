@@ -1,26 +1,51 @@
 #include "ui/main/headers/ViewHeaderPlace.h"
 
-CWString PlaceHeaderText(CHVViewInfo*)
+#include "library/filelists/MediaInfoArray.h"
+#include "ui/main/menus/HVMenu.h"
+#include "ui/main/viewinfo/HVViewInfo.h"
+#include "ui/main/viewinfo/ViewInfoState.h"
+
+CWString PlaceHeaderText(CHVViewInfo* pViewInfo)
 {
-    return CWString();
+    return pViewInfo ? pViewInfo->GetHeaderText() : CWString();
 }
 
-bool PlaceHasMenu(CHVViewInfo*)
+bool PlaceHasMenu(CHVViewInfo* pViewInfo)
 {
-    return false;
+    return pViewInfo && pViewInfo->HasMenu(1) != 0;
 }
 
-int PlaceFillMenu(CHVViewInfo*, CHVMenu&, const VXWndRef&)
+int PlaceFillMenu(CHVViewInfo* pViewInfo, CHVMenu& menu, const VXWndRef& refTarget)
 {
-    return 0;
+    return pViewInfo ? pViewInfo->FillMenu(menu, menu.GetRootPopup(), 1, refTarget) : 0;
 }
 
-CHVViewInfo* TabViewInfo(int)
+namespace {
+
+FViewTabInfoProvider& TabInfoProvider()
 {
-    return nullptr;
+    static FViewTabInfoProvider s_fnProvider;
+    return s_fnProvider;
 }
 
-bool PlaceSavedSelection(CHVViewInfo*, CMediaInfoArray&)
+} // namespace
+
+void SetViewTabInfoProvider(FViewTabInfoProvider fnProvider)
 {
-    return false;
+    TabInfoProvider() = std::move(fnProvider);
+}
+
+CHVViewInfo* TabViewInfo(int nTabId)
+{
+    const auto& fnProvider = TabInfoProvider();
+    return fnProvider ? fnProvider(nTabId) : nullptr;
+}
+
+bool PlaceSavedSelection(CHVViewInfo* pViewInfo, CMediaInfoArray& files)
+{
+    const CViewInfoState* pState = pViewInfo ? pViewInfo->GetSavedState(false) : nullptr;
+    if (!pState || !pState->GetSelection())
+        return false;
+    files = *pState->GetSelection();
+    return true;
 }

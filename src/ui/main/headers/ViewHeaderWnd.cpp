@@ -25,6 +25,7 @@
 #include "ui/framework/LayoutRect.h"
 #include "ui/framework/SkinMetrics.h"
 #include "ui/main/uicore/ViewTabs.h"
+#include "ui/main/viewinfo/HVViewInfo.h"
 
 namespace {
 
@@ -90,6 +91,27 @@ bool CViewHeaderWnd::CreateHeader(const VXWndRef& refParent, CHVViewInfo* pViewI
         return false;
     Initialize(pViewInfo, pListWnd);
     return true;
+}
+
+std::unique_ptr<CViewHeaderWnd> CViewHeaderWnd::CreatePlain(CHVViewInfo* pViewInfo, const VXWndRef& refParent,
+                                                            CZNFileListCtrl* pListWnd)
+{
+    auto spHeader = std::make_unique<CViewHeaderWnd>();
+    spHeader->m_nExpanded = 0;
+    spHeader->m_nShowDescription = 0;
+    if (!spHeader->CreateHeader(refParent, pViewInfo, pListWnd))
+        return nullptr;
+    return spHeader;
+}
+
+void InstallViewHeaderMakers()
+{
+    SHVViewInfoWindowMakers makers;
+    makers.fnPlainHeader = [](CHVViewInfo& viewInfo, const VXWndRef& refParent, intptr_t nParam) {
+        auto* pList = reinterpret_cast<CZNFileListCtrl*>(nParam);
+        return CViewHeaderWnd::CreatePlain(&viewInfo, refParent, pList).release();
+    };
+    InstallViewInfoWindowMakers(std::move(makers));
 }
 
 int CViewHeaderWnd::Initialize(CHVViewInfo* pViewInfo, CZNFileListCtrl* pListWnd)

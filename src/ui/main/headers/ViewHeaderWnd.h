@@ -62,6 +62,10 @@ public:
     virtual int AddPane(HWND hWnd, int nHeight, const CWString& strName, int nFlags) = 0;
 };
 
+// Installs the maker through which the view informations make their plain header
+// (CHVViewInfo::CreateHeaderWnd, whose parameter is the view's list window or 0). Start-up.
+void InstallViewHeaderMakers();
+
 class CViewHeaderWnd : public VXItemHostWnd, public IHVBarOwner {
 public:
     static constexpr const char16_t* c_pszClassName = u"Vantrel Owner Draw Class";
@@ -73,6 +77,9 @@ public:
     const char* GetTypeName() const override { return "CViewHeaderWnd"; }
     // The window (a visible child of the view at an empty rectangle), then Initialize.
     bool CreateHeader(const VXWndRef& refParent, CHVViewInfo* pViewInfo, CZNFileListCtrl* pListWnd);
+    // The plain header: compact and without description; null when its window failed.
+    static std::unique_ptr<CViewHeaderWnd> CreatePlain(CHVViewInfo* pViewInfo, const VXWndRef& refParent,
+                                                       CZNFileListCtrl* pListWnd);
 
     // ---- Hooks of the place kinds
     virtual int Initialize(CHVViewInfo* pViewInfo, CZNFileListCtrl* pListWnd);

@@ -18,6 +18,8 @@
 #include "ui/framework/kit/BorderRow.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/uicore/ViewTabs.h"
+#include "ui/main/viewinfo/HVViewInfo.h"
+#include "ui/main/viewinfo/ViewInfoState.h"
 
 namespace {
 
@@ -46,6 +48,13 @@ class CHeaderTestList final : public CZNFileListCtrl {
 public:
     using CZNFileListCtrl::ApplyListMode;
     using CZNFileListCtrl::CZNFileListCtrl;
+};
+
+// A place with a menu.
+class CMenuViewInfo final : public CHVViewInfo {
+public:
+    CMenuViewInfo() : CHVViewInfo(0) { SetString(kViewInfoHeaderText, u"Rock Albums"); }
+    int HasMenu(int nMode) const override { return nMode == 1 ? 1 : 0; }
 };
 
 class CRecordingPaneLayout final : public IHVHeaderPaneLayout {
@@ -287,6 +296,45 @@ TEST_F(CViewHeaderTest, TheTabRowOffersANewTabCellBelowSixTabsAndPostsItsIdOnAPr
     header.UpdateUI();
     EXPECT_EQ(6, pRow->GetButtonCount()) << "six tabs leave no room for a new one";
     CHVViewTabs(Core()).SetTabsEnabled(false);
+}
+
+TEST_F(CViewHeaderTest, ThePlaceMakesACompactHeaderTitledWithItsHeaderTextAndMenuMark)
+{
+    InstallViewHeaderMakers();
+    CMenuViewInfo place;
+    std::unique_ptr<CViewHeaderWnd> spHeader(place.CreateHeaderWnd(VXWndRef::FromHwnd(m_hView), 0));
+    ResetViewInfoWindowMakers();
+    ASSERT_NE(spHeader, nullptr);
+    EXPECT_EQ(0, spHeader->IsExpanded());
+    EXPECT_EQ(nullptr, spHeader->GetDescriptionBox());
+    EXPECT_EQ(nullptr, spHeader->GetSlider()) << "no list window, no slider";
+    EXPECT_EQ(spHeader->GetTopRowHeight(), spHeader->GetIdealSize().cy) << "only the top row";
+
+    SendHVCommandArgs(HVC_UPDATE_VIEW, 16);
+    CHVBarWnd* pTitle = spHeader->GetTitleBar();
+    ASSERT_EQ(1, pTitle->GetItemCount());
+    EXPECT_EQ(u"Title", pTitle->GetItem(0)->GetString(u"Name"));
+    EXPECT_EQ(u"Rock Albums", pTitle->GetItem(0)->GetString(u"Text"));
+    EXPECT_EQ(1, pTitle->GetItem(0)->GetInt(u"Menu", 0));
+}
+
+TEST_F(CViewHeaderTest, TheHeaderPictureFollowsTheSelectionOfItsOwnTab)
+{
+    CMenuViewInfo place;
+    CViewInfoState* pState = place.GetSavedState(true);
+    place.GetSavedSelection(*pState).Append(7);
+    place.GetSavedSelection(*pState).Append(9);
+    ShowInTabs({1000}, 0);
+    m_spHeader = std::make_unique<CTestViewHeader>(0, 1);
+    ASSERT_TRUE(m_spHeader->CreateHeader(VXWndRef::FromHwnd(m_hView), &place, nullptr));
+
+    const HWND hOther = MakeRecorder();
+    SendHVCommandArgs(HVC_VIEW_SELECTION_CHANGED, reinterpret_cast<intptr_t>(hOther));
+    EXPECT_EQ(0, m_spHeader->GetImageItem()->GetFiles().GetCount()) << "another tab's selection";
+    SendHVCommandArgs(HVC_VIEW_SELECTION_CHANGED, reinterpret_cast<intptr_t>(m_hView));
+    // Files without pictures leave the item the first of them.
+    ASSERT_EQ(1, m_spHeader->GetImageItem()->GetFiles().GetCount());
+    EXPECT_EQ(7, m_spHeader->GetImageItem()->GetFiles().GetKeyAt(0));
 }
 
 } // namespace
