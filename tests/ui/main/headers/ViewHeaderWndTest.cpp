@@ -8,6 +8,8 @@
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "platform/controls/CommonControls.h"
+#include "platform/window/Compositor.h"
+#include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/Image.h"
@@ -335,6 +337,34 @@ TEST_F(CViewHeaderTest, TheHeaderPictureFollowsTheSelectionOfItsOwnTab)
     // Files without pictures leave the item the first of them.
     ASSERT_EQ(1, m_spHeader->GetImageItem()->GetFiles().GetCount());
     EXPECT_EQ(7, m_spHeader->GetImageItem()->GetFiles().GetKeyAt(0));
+}
+
+TEST_F(CViewHeaderTest, TheTopRowEndsInASeparatorLineUnlessTabsAreShown)
+{
+    CMenuViewInfo place;
+    for (const bool bTabs : {false, true}) {
+        SCOPED_TRACE(bTabs);
+        CHVViewTabs(Core()).SetTabsEnabled(bTabs);
+        SetWindowPos(m_hView, nullptr, 0, 0, 640, 120, SWP_NOZORDER);
+        m_spHeader = std::make_unique<CTestViewHeader>(0, 0);
+        ASSERT_TRUE(m_spHeader->CreateHeader(VXWndRef::FromHwnd(m_hView), &place, nullptr));
+        m_spHeader->UpdateUI();
+        Place(600);
+        RedrawWindow(m_spHeader->GetHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        const std::filesystem::path path = HomePath() / (bTabs ? "header-tabs.png" : "header.png");
+        ASSERT_TRUE(CCompositor::Get().SaveWindowPng(m_hView, path.string()));
+
+        const int nLine = m_spHeader->GetInternalMargins().top + m_spHeader->GetTopRowHeight() - 1;
+        const COLORREF crBack = m_spHeader->GetBackgroundColor();
+        const COLORREF crLine = CViewHeaderWnd::BlendColor(crBack, m_spHeader->GetTextColor(), 25);
+        HDC hDC = GetDC(m_spHeader->GetHwnd());
+        EXPECT_EQ(bTabs ? crBack : crLine, GetPixel(hDC, 300, nLine));
+        EXPECT_EQ(crBack, GetPixel(hDC, 300, nLine - 1));
+        ReleaseDC(m_spHeader->GetHwnd(), hDC);
+        const VXRect rcTitle = VXWndRef::FromWnd(m_spHeader->GetTitleBar()).GetRectInParent();
+        EXPECT_EQ(bTabs ? nLine + 1 : nLine, rcTitle.bottom) << "without tabs the title stops above the line";
+    }
+    CHVViewTabs(Core()).SetTabsEnabled(false);
 }
 
 } // namespace
