@@ -82,6 +82,8 @@ CViewHeaderWnd::~CViewHeaderWnd()
     if (m_hIcon)
         DestroyIcon(m_hIcon);
     Destroy();
+    if (m_spDropTarget)
+        m_spDropTarget->Detach();
 }
 
 bool CViewHeaderWnd::CreateHeader(const VXWndRef& refParent, CHVViewInfo* pViewInfo, CZNFileListCtrl* pListWnd)
@@ -121,6 +123,8 @@ int CViewHeaderWnd::Initialize(CHVViewInfo* pViewInfo, CZNFileListCtrl* pListWnd
     m_pListWnd = pListWnd;
     if (CHVRouter* pRouter = GetRouter(); pRouter && GetHwnd())
         m_bRegistered = pRouter->RegisterWindow(GetHwnd()) != 0;
+    if (GetHwnd())
+        EnableDrop();
     LoadSkinSettings(true);
 
     m_pTabRow = new VXBorderRow(this, CWString(u"SplitViewTab"));
@@ -162,6 +166,7 @@ VXSkinItem* CViewHeaderWnd::GetCollapseItem() const
 
 void CViewHeaderWnd::OnDestroy()
 {
+    DisableDrop();
     if (m_bRegistered) {
         if (CHVRouter* pRouter = GetRouter())
             pRouter->UnregisterWindow(GetHwnd());

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core/WString.h"
+#include "platform/com/Unknown.h"
 #include "platform/gdi/Icon.h"
 #include "ui/framework/ItemHostWnd.h"
 #include "ui/main/headers/HVBarWnd.h"
@@ -112,6 +113,9 @@ public:
     void UpdateUI();
     // Posts what the list window shows to be played (30016).
     int PlayHeaderFiles();
+    // A drag over a tab of the tab row shows that tab (22023, once per tab entered); the
+    // header itself takes no drops.
+    void DragOver(VXPoint pt);
     int IsExpanded() const { return m_nExpanded; }
 
     // ---- Kit
@@ -177,7 +181,13 @@ private:
     bool IsInTabRow(VXPoint pt);
     void ShowPlaceMenu(const VXRect& rcScreen);
     void ApplyColorsToParts();
+    void EnableDrop();
+    void DisableDrop();
 
+    class CDropTarget;
+    CComPtr<CDropTarget> m_spDropTarget;
+    // The tab a drag showed last; -1 before one.
+    int m_nDragTabId = -1;
     CHVViewInfo* m_pViewInfo = nullptr;
     CZNFileListCtrl* m_pListWnd = nullptr;
     // Items are owned by the child list.

@@ -11,6 +11,7 @@
 #include "platform/window/Compositor.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "playback/zones/PlayRequest.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/Image.h"
 #include "ui/framework/controls/EditCtrlEx.h"
@@ -293,6 +294,17 @@ TEST_F(CViewHeaderTest, TheTabRowOffersANewTabCellBelowSixTabsAndPostsItsIdOnAPr
     ASSERT_EQ(1u, aShown.size());
     EXPECT_EQ(kHeaderNewTabId, aShown[0].nParam);
 
+    // Dragging over a tab shows it once; the "new tab" cell does nothing.
+    const VXRect rcFirst = pRow->GetButton(0).rcButton;
+    const VXPoint ptFirst((rcFirst.left + rcFirst.right) / 2, (rcFirst.top + rcFirst.bottom) / 2);
+    header.DragOver(ptFirst);
+    header.DragOver(ptFirst);
+    header.DragOver(pt);
+    Pump();
+    const auto aDragged = CommandsWithCode(HVC_SHOW_SPLIT_TAB);
+    ASSERT_EQ(2u, aDragged.size());
+    EXPECT_EQ(1000, aDragged[1].nParam);
+
     ShowInTabs({2000, 2001, 2002, 2003, 2004, 2005}, 0);
     Core().FindViewTab(1001)->SetCurrentViewWindow(nullptr);
     header.UpdateUI();
@@ -365,6 +377,19 @@ TEST_F(CViewHeaderTest, TheTopRowEndsInASeparatorLineUnlessTabsAreShown)
         EXPECT_EQ(bTabs ? nLine + 1 : nLine, rcTitle.bottom) << "without tabs the title stops above the line";
     }
     CHVViewTabs(Core()).SetTabsEnabled(false);
+}
+
+TEST_F(CViewHeaderTest, PlayingTheHeaderFilesPostsARequestForTheListWithoutFallingBackToTheView)
+{
+    CTestViewHeader& header = MakeHeader(0, 0, 600, MakeThumbnailList());
+    EXPECT_EQ(1, header.PlayHeaderFiles());
+    Pump();
+    const auto aPlays = CommandsWithCode(HVC_PLAY_FILE_LIST);
+    ASSERT_EQ(1u, aPlays.size());
+    // The receiver owns the request.
+    std::unique_ptr<CPlayRequest> spRequest(reinterpret_cast<CPlayRequest*>(aPlays[0].nParam));
+    EXPECT_EQ(0, spRequest->UseViewWhenEmpty);
+    EXPECT_EQ(kInsertReplace, spRequest->InsertPosition);
 }
 
 } // namespace
