@@ -31,6 +31,7 @@
 #include "ui/main/menus/RecentCommands.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/UIModes.h"
+#include "ui/main/viewinfo/StartViewInfo.h"
 #include "ui/skins/engine/StandardSkin.h"
 
 namespace {
@@ -117,6 +118,8 @@ int main(int argc, char** argv)
     // The general commands, a second start's hand-over among them, and the menus' recent list.
     InstallGeneralCommandHandler(&s_startup.GetActions());
     InstallRecentCommandsHelper();
+    // The view informations behind the tree and the view tabs.
+    InstallViewInfoFactory();
     // Mode changes and tab activation move the windows of the user interface.
     InstallUICoreOperations();
     s_startup.WatchEndSessionSignals();
