@@ -32,6 +32,7 @@
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/UIModes.h"
 #include "ui/main/viewinfo/StartViewInfo.h"
+#include "ui/main/views/ViewTab.h"
 #include "ui/skins/engine/StandardSkin.h"
 
 namespace {
@@ -120,6 +121,8 @@ int main(int argc, char** argv)
     InstallRecentCommandsHelper();
     // The view informations behind the tree and the view tabs.
     InstallViewInfoFactory();
+    // The views of the view tabs: file views, the tabs' history and the default view.
+    InstallViewTabs();
     // Mode changes and tab activation move the windows of the user interface.
     InstallUICoreOperations();
     s_startup.WatchEndSessionSignals();

@@ -35,7 +35,7 @@ int SkinBarWidth()
     return pSkinning ? pSkinning->GetInt(u"Splitter", u"DefaultSize", kSplitterDefaultBar) : kSplitterDefaultBar;
 }
 
-int RoundToInt(double d)
+int SplitterRound(double d)
 {
     return static_cast<int>(std::lround(d));
 }
@@ -183,7 +183,7 @@ void CHVSplitter::ComputeSizes(int nSpace, int nLock, int& nSize1, int& nSize2)
     const SPane& pane1 = m_aPanes[0];
     const SPane& pane2 = m_aPanes[1];
     if (m_nMode >= 3 && m_nMode <= 5 && !m_bRelayout) {
-        nSize1 = std::min(pane1.nPreferred, std::max(RoundToInt(nSpace * m_fRatio), nSpace - pane2.nPreferred));
+        nSize1 = std::min(pane1.nPreferred, std::max(SplitterRound(nSpace * m_fRatio), nSpace - pane2.nPreferred));
         nSize1 = std::clamp(nSize1, 0, nSpace);
         nSize2 = std::clamp(std::min(pane2.nPreferred, nSpace - nSize1), 0, nSpace - nSize1);
         const int nLeft = nSpace - nSize1 - nSize2;
@@ -192,7 +192,7 @@ void CHVSplitter::ComputeSizes(int nSpace, int nLock, int& nSize1, int& nSize2)
         } else if (m_nMode == 4) {
             nSize2 += nLeft;
         } else {
-            const int nShare1 = RoundToInt(nLeft * m_fRatio);
+            const int nShare1 = SplitterRound(nLeft * m_fRatio);
             nSize1 += nShare1;
             nSize2 += nLeft - nShare1;
         }
