@@ -21,6 +21,7 @@
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsHelper.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/ProductInfo.h"
 #include "system/tools/Skinning.h"
 #include "system/tools/Translation.h"
 #include "ui/frame/LogoWnd.h"
@@ -43,6 +44,7 @@ constexpr int kSettingAutoSizeTree = 38;
 constexpr int kModeDivantaBase = 3;
 constexpr const char16_t* kMUIKey = u"Properties\\MUI";
 constexpr const char16_t* kLoadingViewText = u"Loading view...";
+constexpr int kProductOptionSplitViews = 7;
 
 // The view area's stand-in until the library views exist.
 class CStandInViewInfo final : public IMainUIViewInfo {
@@ -132,7 +134,7 @@ void CMainUIWnd::LoadSplitViews()
     CHVUICore* pUICore = GetUICore();
     if (!pUICore)
         return;
-    CHVViewTabs(*pUICore).LoadSplitViews();
+    CHVViewTabs(*pUICore).LoadSplitViews(GetProductOption(kProductOptionSplitViews));
     std::vector<int> anTabIds;
     for (const auto& spTab : pUICore->GetViewTabs())
         anTabIds.push_back(spTab->GetId());

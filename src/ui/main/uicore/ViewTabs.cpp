@@ -10,7 +10,6 @@
 #include "platform/window/Window.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
-#include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "ui/main/uicore/UICoreWindows.h"
 
@@ -26,7 +25,6 @@ constexpr char16_t kNumberViewsName[] = u"Split View - Number Views";
 constexpr char16_t kActiveViewName[] = u"Split View - Active View";
 constexpr const char16_t* kSplitTabsFormat = u"Split View - Split Tabs %d";
 constexpr const char16_t* kActiveTabFormat = u"Split View - Active Tab %d";
-constexpr int kProductOptionSplitViews = 7;
 
 int IndexInGroup(const CHVSplitGroup& group, int nId)
 {
@@ -313,16 +311,17 @@ void CHVViewTabs::SaveSplitViews() const
     g_PreferencesKey.WriteInt(kNumberViewsName, static_cast<int>(aGroups.size()));
     for (size_t i = 0; i < aGroups.size(); ++i) {
         const int nIndex = static_cast<int>(i);
-        g_PreferencesKey.WriteString(CWString::FormatNew(kSplitTabsFormat, nIndex), JoinIntegers(aGroups[i].aTabIds, u";"));
+        g_PreferencesKey.WriteString(CWString::FormatNew(kSplitTabsFormat, nIndex),
+                                     JoinIntegers(aGroups[i].aTabIds, u";"));
         g_PreferencesKey.WriteInt(CWString::FormatNew(kActiveTabFormat, nIndex), aGroups[i].nCurrent);
     }
 }
 
-void CHVViewTabs::LoadSplitViews()
+void CHVViewTabs::LoadSplitViews(bool bSeveralViews)
 {
     m_core.SetSplitOrientation(g_PreferencesKey.ReadInt(kSplitModeName, 1));
     int nViews = std::max(g_PreferencesKey.ReadInt(kNumberViewsName, 1), 1);
-    if (nViews > 1 && !GetProductOption(kProductOptionSplitViews))
+    if (nViews > 1 && !bSeveralViews)
         nViews = 1;
     std::vector<CHVSplitGroup>& aGroups = m_core.GetSplitGroups();
     aGroups.clear();

@@ -57,10 +57,10 @@ public:
     // sends 34007 with 0.
     void SetSplitMode(int nMode);
     void SaveSplitViews() const;
-    // Makes the stored split views and their tabs (one view without product option 7); a tab
-    // id stored twice is taken once; a tab that exists already and is stored nowhere joins the
-    // first view.
-    void LoadSplitViews();
+    // Makes the stored split views and their tabs (one view unless bSeveralViews: the
+    // product's option 7); a tab id stored twice is taken once; a tab that exists already and
+    // is stored nowhere joins the first view.
+    void LoadSplitViews(bool bSeveralViews);
 
 private:
     void UpdateStaleTab(CHVViewTab& tab);

@@ -1,11 +1,11 @@
 #include "ui/main/views/FileView.h"
 
 #include "app/core/HVCommand.h"
+#include "core/ScopedLock.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
-#include "core/ScopedLock.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 #include "system/tools/Translation.h"
@@ -37,6 +37,9 @@ int CFileView::SetChild(VXWndPtr<VXWnd> spChild)
 
 int CFileView::Initialize(intptr_t /*nParam*/)
 {
+    // A child set before the window existed gets its pane now.
+    if (m_spChild)
+        RebuildLayout();
     return m_spChild || m_bChildExpected ? 1 : 0;
 }
 
@@ -141,7 +144,6 @@ std::unique_ptr<CHVViewContent> CreateLibraryFileView(const VXWndRef& refParent)
     if (!pView->Create(refParent, nullptr, 0))
         return nullptr;
     ::SetParent(hList, pView->GetHwnd());
-    pView->RebuildLayout();
     const VXWndRef refView = pView->GetViewWindowRef();
     pView->ReleaseToWindow();
     (void)spView.release();

@@ -88,10 +88,7 @@ private:
 // parent and handed, as the tab's content, to the tab the main UI window names.
 class CViewInfoMainUIView final : public IMainUIViewInfo {
 public:
-    explicit CViewInfoMainUIView(CHVViewInfo& viewInfo, intptr_t nParam = 0)
-        : m_viewInfo(viewInfo), m_nParam(nParam)
-    {
-    }
+    explicit CViewInfoMainUIView(CHVViewInfo& viewInfo, intptr_t nParam = 0) : m_viewInfo(viewInfo), m_nParam(nParam) {}
     CWString GetName() const override { return m_viewInfo.GetDisplayName(); }
     HWND CreateView(HWND hParent, int nTabId) override;
 
