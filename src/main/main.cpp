@@ -33,6 +33,7 @@
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/UIModes.h"
 #include "ui/main/viewinfo/StartViewInfo.h"
+#include "ui/main/views/ViewTab.h"
 #include "ui/skins/engine/StandardSkin.h"
 
 namespace {
@@ -123,6 +124,8 @@ int main(int argc, char** argv)
     InstallViewInfoFactory();
     // Their views' header strips.
     InstallViewHeaderMakers();
+    // The views of the view tabs: file views, the tabs' history and the default view.
+    InstallViewTabs();
     // Mode changes and tab activation move the windows of the user interface.
     InstallUICoreOperations();
     s_startup.WatchEndSessionSignals();
