@@ -11,9 +11,10 @@
 
 #include "core/WString.h"
 #include "platform/base/WinTypes.h"
+#include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/views/Splitter.h"
 
-class CHVPaneLayout {
+class CHVPaneLayout final : public IHVHeaderPaneLayout {
 public:
     // Where AddPane puts the new pane: stacked (above or below the panes so far) or side by
     // side (left or right of them).
@@ -31,7 +32,7 @@ public:
     };
 
     CHVPaneLayout();
-    ~CHVPaneLayout();
+    ~CHVPaneLayout() override;
     CHVPaneLayout(const CHVPaneLayout&) = delete;
     CHVPaneLayout& operator=(const CHVPaneLayout&) = delete;
 
@@ -45,7 +46,7 @@ public:
     int AddPane(ESide eSide, const CWString& strName, HWND hWnd, const SPaneSetup& setup);
     // Docks a window on top of the panes with a fixed height and no bar (view headers). 1;
     // 0 without a window. The collapsed state is the header's own: it reports its height.
-    int AddPane(HWND hWnd, int nHeight, const CWString& strName, int nFlags);
+    int AddPane(HWND hWnd, int nHeight, const CWString& strName, int nFlags) override;
     bool HasRoot() const { return static_cast<bool>(m_spRoot); }
     // The splitter named after a pane, null for the root pane or an unknown name.
     CHVSplitter* FindSplitter(const CWString& strName) const;
