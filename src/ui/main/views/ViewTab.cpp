@@ -5,6 +5,7 @@
 #include "app/core/Factory.h"
 #include "app/core/HVCore.h"
 #include "platform/window/Window.h"
+#include "ui/main/headers/ViewHeaderPlace.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
 #include "ui/main/uicore/ViewTabs.h"
@@ -259,6 +260,12 @@ void InstallViewTabs()
             return -1;
         const auto* pView = dynamic_cast<const CHVViewTabView*>(pTab->GetPart());
         return pView ? pView->GetCurrentSerial() : 0;
+    });
+    // The view headers' tab rows name each tab by its current place.
+    SetViewTabInfoProvider([](int nTabId) -> CHVViewInfo* {
+        CHVViewTab* pTab = GetViewTab(nTabId);
+        const auto* pView = pTab ? dynamic_cast<const CHVViewTabView*>(pTab->GetPart()) : nullptr;
+        return pView ? pView->GetViewInfo() : nullptr;
     });
     SetMainUIDefaultView([] { return std::make_unique<CDefaultMainUIView>(); });
 }

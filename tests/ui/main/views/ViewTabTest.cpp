@@ -6,6 +6,7 @@
 #include "ViewsTestSupport.h"
 
 #include "platform/window/Window.h"
+#include "ui/main/headers/ViewHeaderPlace.h"
 
 namespace views_test {
 namespace {
@@ -46,6 +47,16 @@ TEST_F(ViewTabTest, ShowingRecordsHistoryAndBackAndForwardReshowWithoutRecording
     EXPECT_EQ(CWString(u"D"), ShownName());
     EXPECT_EQ(1, ActiveView().GoHistory(-2 + 1));
     EXPECT_EQ(0, ActiveView().GoHistory(-5));
+}
+
+TEST_F(ViewTabTest, HeadersFindTheCurrentPlaceOfATab)
+{
+    Show(u"A");
+    Show(u"B");
+    CHVViewInfo* pInfo = TabViewInfo(ActiveTab().GetId());
+    ASSERT_NE(nullptr, pInfo);
+    EXPECT_EQ(CWString(u"B"), pInfo->GetDisplayName());
+    EXPECT_EQ(nullptr, TabViewInfo(4711));
 }
 
 TEST_F(ViewTabTest, TheLimitKeepsTheNewestEntries)
