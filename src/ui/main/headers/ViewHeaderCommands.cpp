@@ -1,5 +1,7 @@
 // The view header after creation: refreshing, the title bar and its menu, clicks, the tab
 // row, the command bus, the rollup, docking and playing the shown files.
+#include "ui/main/headers/ViewHeaderWnd.h"
+
 #include <algorithm>
 
 #include "app/core/HVCommand.h"
@@ -17,7 +19,6 @@
 #include "ui/framework/kit/BorderRow.h"
 #include "ui/main/headers/ViewHeaderCollapseItem.h"
 #include "ui/main/headers/ViewHeaderPlace.h"
-#include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/uicore/ViewTabs.h"
 

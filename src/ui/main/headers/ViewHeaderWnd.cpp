@@ -1,6 +1,7 @@
 #include "ui/main/headers/ViewHeaderWnd.h"
 
 #include "ui/main/headers/ViewHeaderCollapseItem.h"
+#include "ui/main/headers/ViewHeaderDropTarget.h"
 
 #include <algorithm>
 
