@@ -302,7 +302,10 @@ int CViewHeaderWnd::LayoutTitleBar(VXLayoutRect& row)
     const int nLeft = rcCell.left + kTabTitleIndent;
     VXWndRef::FromWnd(m_spTitleBar.get())
         .SetRect(VXRect(nLeft, rcCell.top, nLeft + std::max(ideal.cx, 0), rcCell.bottom));
-    row.InsetLeft(rcRow.Width());
+    // The row's band stays the tab row's; what follows starts after its last cell.
+    const int nCount = m_pTabRow->GetButtonCount();
+    const int nCellsRight = nCount > 0 ? m_pTabRow->GetButton(nCount - 1).rcButton.right : rcRow.left;
+    row.InsetLeft(std::max(nCellsRight - rcRow.left, 0) + kTitleGap);
     return 1;
 }
 

@@ -277,12 +277,17 @@ TEST_F(CViewHeaderTest, TheTabRowOffersANewTabCellBelowSixTabsAndPostsItsIdOnAPr
 {
     CHVViewTabs(Core()).SetTabsEnabled(true);
     ShowInTabs({1000, 1001}, 1);
-    CTestViewHeader& header = MakeHeader(0, 0);
+    CTestViewHeader& header = MakeHeader(1, 0);
     header.UpdateUI();
     VXBorderRow* pRow = header.GetTabRow();
     ASSERT_EQ(3, pRow->GetButtonCount()) << "two tabs and the new-tab cell";
     EXPECT_EQ(1, pRow->current);
     EXPECT_EQ((std::vector<int>{1000, 1001}), header.GetSplitTabIds());
+    const VXRect rcTitle = VXWndRef::FromWnd(header.GetTitleBar()).GetRectInParent();
+    EXPECT_EQ(pRow->GetButton(1).rcButton.left + 8, rcTitle.left) << "the title sits in the current tab";
+    const VXRect rcCollapse = header.GetCollapseItem()->GetRect();
+    EXPECT_FALSE(rcCollapse.IsRectEmpty());
+    EXPECT_GE(rcCollapse.left, pRow->GetButton(2).rcButton.right) << "the right area starts after the cells";
 
     const VXRect rcNewTab = pRow->GetButton(2).rcButton;
     ASSERT_FALSE(rcNewTab.IsRectEmpty());
