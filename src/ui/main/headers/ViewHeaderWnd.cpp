@@ -23,6 +23,7 @@
 #include "ui/framework/filelist/ThumbnailImageItem.h"
 #include "ui/framework/filelist/ThumbnailSlider.h"
 #include "ui/framework/kit/BorderRow.h"
+#include "ui/framework/kit/ImageWnd.h"
 #include "ui/framework/LayoutRect.h"
 #include "ui/framework/SkinMetrics.h"
 #include "ui/main/uicore/ViewTabs.h"
@@ -156,8 +157,26 @@ int CViewHeaderWnd::Initialize(CHVViewInfo* pViewInfo, CZNFileListCtrl* pListWnd
     }
     m_pCollapseItem = new CViewHeaderCollapseItem();
     AddChild(VXWndRef::FromItem(m_pCollapseItem));
+    CreateAdvertisement();
     ApplyColorsToParts();
     return 1;
+}
+
+void CViewHeaderWnd::CreateAdvertisement()
+{
+    const CWString strPath = FindDataFile(CWString(u"image:ViewHeaderAd"));
+    if (strPath.IsEmpty() || !GetHwnd())
+        return;
+    auto spAd = std::make_unique<VXImageWnd>();
+    if (!spAd->Create(CWString(), 0, VXWndRef::FromWnd(this), VXRect()) || !spAd->LoadImageFile(strPath))
+        return;
+    spAd->showFrame = false;
+    m_spAd = std::move(spAd);
+}
+
+int CViewHeaderWnd::GetAdvertisementHeight() const
+{
+    return m_spAd && m_spAd->GetImage() ? m_spAd->GetImage()->GetHeight() : 0;
 }
 
 VXSkinItem* CViewHeaderWnd::GetCollapseItem() const
@@ -236,7 +255,7 @@ int CViewHeaderWnd::IsSplitViewTabsEnabled()
 int CViewHeaderWnd::GetTopRowHeight()
 {
     const int nTitle = m_spTitleBar ? m_spTitleBar->GetIdealSize().cy : 0;
-    return nTitle + kTopRowExtra;
+    return nTitle + kTopRowExtra + GetAdvertisementHeight();
 }
 
 int CViewHeaderWnd::GetContentHeight()
@@ -267,6 +286,11 @@ void CViewHeaderWnd::LayoutChildren(VXLayoutRect& area)
     (void)area;
 
     VXLayoutRect row = inner.CutTop(GetTopRowHeight(), 0, true);
+    if (m_spAd && m_spAd->GetImage()) {
+        const int nHeight = GetAdvertisementHeight();
+        const VXLayoutRect band = row.CutTop(nHeight, 0, true);
+        VXWndRef::FromWnd(m_spAd.get()).SetRect(band.CenterBox(m_spAd->GetImage()->GetWidth(), nHeight, 0, false));
+    }
     if (!IsSplitViewTabsEnabled())
         row.InsetBottom(1);
     LayoutToolbar(row);

@@ -38,6 +38,7 @@ class CThumbnailSizeSlider;
 class CViewHeaderCollapseItem;
 class CZNFileListCtrl;
 class VXBorderRow;
+class VXImageWnd;
 class VXThumbnailImageItem;
 
 inline constexpr int HVC_HEADER_ROLLUP = 22021;
@@ -139,6 +140,8 @@ public:
     VXSkinTextItem* GetTextItem() const { return m_pTextItem; }
     CEditCtrlEx* GetDescriptionBox() const { return m_spDescription.get(); }
     CThumbnailSizeSlider* GetSlider() const { return m_pSlider; }
+    // The picture that "image:ViewHeaderAd" names, at the top of the top row; null without one.
+    VXImageWnd* GetAdvertisement() const { return m_spAd.get(); }
     VXSkinItem* GetCollapseItem() const;
     const VXRect& GetIconRect() const { return m_rcIcon; }
     const CWString& GetPaneName() const { return m_strPaneName; }
@@ -181,6 +184,8 @@ private:
     bool IsInTabRow(VXPoint pt);
     void ShowPlaceMenu(const VXRect& rcScreen);
     void ApplyColorsToParts();
+    void CreateAdvertisement();
+    int GetAdvertisementHeight() const;
     void EnableDrop();
     void DisableDrop();
 
@@ -197,6 +202,7 @@ private:
     VXSkinTextItem* m_pTextItem = nullptr;
     std::unique_ptr<CEditCtrlEx> m_spDescription;
     CThumbnailSizeSlider* m_pSlider = nullptr;
+    std::unique_ptr<VXImageWnd> m_spAd;
     CViewHeaderCollapseItem* m_pCollapseItem = nullptr;
     int m_nUpdating = 0;
     COLORREF m_crText = 0;

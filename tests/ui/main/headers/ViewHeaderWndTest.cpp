@@ -12,6 +12,7 @@
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 #include "playback/zones/PlayRequest.h"
+#include "system/folders/Folders.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/Image.h"
 #include "ui/framework/controls/EditCtrlEx.h"
@@ -19,6 +20,7 @@
 #include "ui/framework/filelist/ThumbnailImageItem.h"
 #include "ui/framework/filelist/ThumbnailSlider.h"
 #include "ui/framework/kit/BorderRow.h"
+#include "ui/framework/kit/ImageWnd.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/uicore/ViewTabs.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
@@ -395,6 +397,30 @@ TEST_F(CViewHeaderTest, PlayingTheHeaderFilesPostsARequestForTheListWithoutFalli
     std::unique_ptr<CPlayRequest> spRequest(reinterpret_cast<CPlayRequest*>(aPlays[0].nParam));
     EXPECT_EQ(0, spRequest->UseViewWhenEmpty);
     EXPECT_EQ(kInsertReplace, spRequest->InsertPosition);
+}
+
+TEST_F(CViewHeaderTest, AnAdvertisementPictureTopsTheTopRowCentred)
+{
+    CTestViewHeader& plain = MakeHeader(0, 0);
+    EXPECT_EQ(nullptr, plain.GetAdvertisement()) << "no picture, no advertisement";
+    const int nPlainTop = plain.GetTopRowHeight();
+
+    std::unique_ptr<CVXImage> spPicture = CreateVXImage();
+    if (!spPicture)
+        GTEST_SKIP() << "no image module";
+    ASSERT_TRUE(spPicture->CreateBlank(300, 40, RGB(200, 60, 20), 255));
+    const std::filesystem::path art = std::filesystem::path(GetApplicationDataFolder().ToUtf8()) / "Data" /
+                                      "Custom Art";
+    std::filesystem::create_directories(art);
+    ASSERT_TRUE(spPicture->SaveJpeg(CWString::FromUtf8((art / "ViewHeaderAd.jpg").string()).View(), 90));
+
+    CTestViewHeader& header = MakeHeader(0, 0);
+    ASSERT_NE(nullptr, header.GetAdvertisement());
+    EXPECT_EQ(nPlainTop + 40, header.GetTopRowHeight());
+    const VXRect rcAd = VXWndRef::FromWnd(header.GetAdvertisement()).GetRectInParent();
+    EXPECT_EQ(VXRect(150, 0, 450, 40), rcAd) << "centred in the 584 pixels between the margins";
+    const VXRect rcTitle = VXWndRef::FromWnd(header.GetTitleBar()).GetRectInParent();
+    EXPECT_EQ(40, rcTitle.top) << "the title row follows below it";
 }
 
 } // namespace
