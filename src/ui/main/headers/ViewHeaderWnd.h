@@ -33,7 +33,6 @@
 class CEditCtrlEx;
 class CHVMenu;
 class CHVViewInfo;
-class CMediaInfoArray;
 class CThumbnailSizeSlider;
 class CViewHeaderCollapseItem;
 class CZNFileListCtrl;
@@ -169,11 +168,8 @@ protected:
     // Set by the place kinds before Initialize.
     int m_nExpanded = 1;
     int m_nShowDescription = 1;
-    int m_nToolbar = 1;
     // A device icon drawn in place of the picture; destroyed with the header.
     HICON m_hIcon = nullptr;
-    // Files of the header's own, when it has some (null: the list window's).
-    std::unique_ptr<CMediaInfoArray> m_spLinkFiles;
 
 private:
     int HandleRollup(intptr_t nParam);
