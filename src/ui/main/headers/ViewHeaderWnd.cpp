@@ -195,6 +195,17 @@ void CViewHeaderWnd::OnDestroy()
     VXItemHostWnd::OnDestroy();
 }
 
+LRESULT CViewHeaderWnd::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    const bool bColourNotice = nMessage == WM_CTLCOLOREDIT || nMessage == WM_CTLCOLORSTATIC;
+    if (bColourNotice && m_spDescription && reinterpret_cast<HWND>(lParam) == m_spDescription->GetSafeHwnd()) {
+        LRESULT nResult = 0;
+        if (m_spDescription->OnChildNotify(nMessage, wParam, lParam, &nResult))
+            return nResult;
+    }
+    return VXItemHostWnd::WindowProc(nMessage, wParam, lParam);
+}
+
 COLORREF CViewHeaderWnd::BlendColor(COLORREF crBackground, COLORREF crText, int nWeight)
 {
     COLORREF crResult = 0;

@@ -119,6 +119,9 @@ public:
     int IsExpanded() const { return m_nExpanded; }
 
     // ---- Kit
+    // The description box's colour notices go back to it: the header is no class-library
+    // window that would reflect them.
+    LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
     VXSize GetIdealSize() override;
     void LayoutChildren(VXLayoutRect& area) override;
     bool PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPoint ptCursor) override;

@@ -240,6 +240,13 @@ TEST_F(CViewHeaderTest, ButtonsAreAtLeast70PixelsWideAndNoButtonsMeanNoRow)
     EXPECT_EQ(std::max(70, pLong->GetSize().cx), pLong->GetRect().Width());
     EXPECT_EQ(600 - header.GetInternalMargins().right, pLong->GetRect().right);
     EXPECT_EQ(pShort->GetRect().top, pLong->GetRect().top);
+    // The description box takes the header's text and edit colours.
+    const HWND hDescription = header.GetDescriptionBox()->GetSafeHwnd();
+    const HDC hDC = GetDC(hDescription);
+    EXPECT_NE(0, SendMessageW(header.GetHwnd(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(hDC),
+                              reinterpret_cast<LPARAM>(hDescription)));
+    EXPECT_EQ(header.GetTextColor(), GetTextColor(hDC));
+    ReleaseDC(hDescription, hDC);
     RECT rcDescriptionWith{};
     GetWindowRect(header.GetDescriptionBox()->GetSafeHwnd(), &rcDescriptionWith);
     EXPECT_EQ(rcDescriptionWithout.top + pShort->GetRect().Height() + 6, rcDescriptionWith.top)
