@@ -9,7 +9,6 @@
 #include "system/log/LogScope.h"
 #include "system/net/NetworkInfo.h"
 #include "system/tools/Translation.h"
-#include "ui/framework/BasicWnd.h"
 #include "ui/framework/filelist/FileListServices.h"
 #include "ui/main/viewinfo/ViewInfoState.h"
 

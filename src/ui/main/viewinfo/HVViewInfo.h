@@ -36,7 +36,7 @@
 #include "core/PropertyObject.h"
 #include "core/WString.h"
 #include "library/databases/ViewStateDB.h"
-#include "ui/framework/WndRef.h"
+#include "ui/framework/BasicWnd.h"
 
 class CHVMenu;
 class CHVViewInfo;

@@ -1,6 +1,7 @@
 #include "ui/main/viewinfo/ViewInfoState.h"
 
 #include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDBCore.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ void CViewInfoState::SetFiles(const CMediaInfoArray* pFiles)
 CMediaInfoArray& CViewInfoState::GetOrCreateSelection()
 {
     if (!m_spSelection)
-        m_spSelection = std::make_unique<CMediaInfoArray>();
+        m_spSelection = std::make_unique<CMediaInfoArray>(GetHVDB());
     return *m_spSelection;
 }
 

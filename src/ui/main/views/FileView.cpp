@@ -1,6 +1,8 @@
 #include "ui/main/views/FileView.h"
 
 #include "app/core/HVCommand.h"
+#include "app/core/HVCore.h"
+#include "app/core/UICore.h"
 #include "core/ScopedLock.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -103,10 +105,17 @@ int CFileViewListCtrl::OnCommand(int nCommand, LPARAM nArgument)
         if (GetUpdateDepth() <= 0 && GetHwnd())
             ::InvalidateRect(GetHwnd(), nullptr, FALSE);
         break;
-    case HVC_UPDATE_VIEW:
-        if ((nArgument & (kViewUpdateContent | kViewUpdateFileList)) != 0)
-            return ReloadFiles();
-        break;
+    case HVC_UPDATE_VIEW: {
+        if ((nArgument & (kViewUpdateContent | kViewUpdateFileList)) == 0)
+            break;
+        // A list in a hidden tab fills when the tab is shown (the tab then updates its view).
+        const CHVUICore* pUICore = GetUICore();
+        if (CHVViewTab* pTab = pUICore ? pUICore->FindViewTabOfWindow(GetHwnd()) : nullptr; pTab && !pTab->IsShown()) {
+            pTab->MarkForUpdate();
+            return 1;
+        }
+        return ReloadFiles();
+    }
     default:
         break;
     }
@@ -135,8 +144,8 @@ std::unique_ptr<CHVViewContent> CreateLibraryFileView(const VXWndRef& refParent)
     auto spList = MakeVXWnd<CFileViewListCtrl>(GetHVDB());
     if (!spList->Create(refParent, VXRect()))
         return nullptr;
+    // The view's first update (34007) fills it; a tab that is not shown fills when it is.
     spList->AttachView(nullptr);
-    spList->ReloadFiles();
     auto spView = std::make_unique<CFileView>();
     CFileView* pView = spView.get();
     const HWND hList = spList->GetHwnd();
