@@ -66,7 +66,7 @@ void LoadWholePairs(CPropertyObject& properties, const CWString& strText, int nP
     }
 }
 
-// The first token of the error pages' titles that asks for "Page Not Found".
+// The titles of failed pages; the first one asks for "Page Not Found".
 constexpr char16_t kNoPageTitle[] = u"no page to display";
 constexpr const char16_t* kErrorTitles[] = {kNoPageTitle, u"cannot find server", u"HTTP 404 Not Found",
                                             u"404 Not Found"};
@@ -175,9 +175,9 @@ bool CHVViewInfo::LoadBaseText(const CWString& strText, int& nPos)
         LoadWholePairs(*this, strText, nPos);
         return false;
     }
-    if (!strText.StartsWithCountedToken(nPos))
+    CWString strState;
+    if (!ReadWholeToken(strText, nPos, strState))
         return false;
-    const CWString strState = strText.ReadCountedToken(nPos);
     if (strState.IsEmpty())
         return true;
     m_spSavedState = std::make_unique<CViewInfoState>();
