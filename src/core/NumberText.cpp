@@ -202,6 +202,17 @@ void ParseIntList(std::vector<int>& anValues, const CWString& strText, char16_t 
     }
 }
 
+CWString JoinIntegers(const std::vector<int>& anValues, std::u16string_view svSeparator)
+{
+    std::u16string str;
+    for (size_t i = 0; i < anValues.size(); ++i) {
+        if (i > 0)
+            str.append(svSeparator);
+        str.append(IntToText(anValues[i]).View());
+    }
+    return CWString(str);
+}
+
 bool GuidFromText(const CWString& strText, SGuid& guid)
 {
     guid = SGuid{};

@@ -68,6 +68,8 @@ int64_t TextToInt64(const CWString& strText);
 // empty piece is not added; empty pieces between separators add 0 so positions keep their
 // meaning.
 void ParseIntList(std::vector<int>& anValues, const CWString& strText, char16_t chSeparator);
+// The numbers as decimal text joined by the separator (ParseIntList reads it back).
+CWString JoinIntegers(const std::vector<int>& anValues, std::u16string_view svSeparator);
 
 // Parses a GUID text, with or without its braces. The null GUID for an empty text or a text
 // that is not a GUID (then false).

@@ -28,9 +28,12 @@
 #include "ui/framework/lists/UniversalEditTagList.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
+#include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/menus/RecentCommands.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/UIModes.h"
+#include "ui/main/viewinfo/StartViewInfo.h"
+#include "ui/main/views/ViewTab.h"
 #include "ui/skins/engine/StandardSkin.h"
 
 namespace {
@@ -117,6 +120,12 @@ int main(int argc, char** argv)
     // The general commands, a second start's hand-over among them, and the menus' recent list.
     InstallGeneralCommandHandler(&s_startup.GetActions());
     InstallRecentCommandsHelper();
+    // The view informations behind the tree and the view tabs.
+    InstallViewInfoFactory();
+    // Their views' header strips.
+    InstallViewHeaderMakers();
+    // The views of the view tabs: file views, the tabs' history and the default view.
+    InstallViewTabs();
     // Mode changes and tab activation move the windows of the user interface.
     InstallUICoreOperations();
     s_startup.WatchEndSessionSignals();

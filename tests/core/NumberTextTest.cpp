@@ -283,6 +283,18 @@ TEST(NumberTextParsing, ParseIntListAppends)
     }
 }
 
+TEST(NumberTextParsing, JoinIntegersIsReadBackByParseIntList)
+{
+    EXPECT_EQ(CWString(), JoinIntegers({}, u";"));
+    EXPECT_EQ(CWString(u"-3"), JoinIntegers({-3}, u";"));
+    const std::vector<int> anValues = {3, 5, -1, 1000000};
+    const CWString strText = JoinIntegers(anValues, u";");
+    EXPECT_EQ(CWString(u"3;5;-1;1000000"), strText);
+    std::vector<int> anRead;
+    ParseIntList(anRead, strText, u';');
+    EXPECT_EQ(anValues, anRead);
+}
+
 TEST(NumberTextGuid, ParsesWithOrWithoutBracesAndWritesUpperCase)
 {
     for (const char16_t* pszText :

@@ -60,6 +60,10 @@ void InstallFactoryMakers(SHVFactoryMakers makers)
         installed.fnListColumns = std::move(makers.fnListColumns);
     if (makers.fnGeneralCommandHandler)
         installed.fnGeneralCommandHandler = std::move(makers.fnGeneralCommandHandler);
+    if (makers.fnViewInfoFromText)
+        installed.fnViewInfoFromText = std::move(makers.fnViewInfoFromText);
+    if (makers.fnDefaultViewInfo)
+        installed.fnDefaultViewInfo = std::move(makers.fnDefaultViewInfo);
 }
 
 void ResetFactoryMakers()
@@ -177,14 +181,16 @@ CHHManager* CHVFactory::CreateHandheldManager(CHHManagerMap*, const CWString&)
     return nullptr;
 }
 
-CHVViewInfo* CHVFactory::CreateViewInfo(const CWString&)
+CHVViewInfo* CHVFactory::CreateViewInfo(const CWString& strTypeName)
 {
-    return nullptr;
+    const auto& fnMaker = FactoryMakers().fnViewInfoFromText;
+    return fnMaker ? fnMaker(strTypeName) : nullptr;
 }
 
 CHVViewInfo* CHVFactory::CreateDefaultViewInfo()
 {
-    return nullptr;
+    const auto& fnMaker = FactoryMakers().fnDefaultViewInfo;
+    return fnMaker ? fnMaker() : nullptr;
 }
 
 std::unique_ptr<CSettingsHelper> CHVFactory::CreateSettingsHelper(CSettingsKey& key)

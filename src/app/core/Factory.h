@@ -9,8 +9,9 @@
 //
 // Objects whose classes rank above the application core come from makers that their layers
 // install at start-up (InstallFactoryMakers): the frame's main UI helper, the window kit's
-// column factory and view column array, the user interface's general command handler. Without
-// a maker the column factory is the library's own and the others are null.
+// column factory and view column array, the user interface's general command handler and view
+// informations. Without a maker the column factory is the library's own and the others are
+// null.
 // Thread: the UI thread.
 
 #include <cstdint>
@@ -53,6 +54,9 @@ struct SHVFactoryMakers {
     std::function<std::unique_ptr<CFileColumnFactory>(HVDB* pDatabase)> fnColumnTypeFactory;
     std::function<CViewColumnArray*(HVDB* pDatabase)> fnListColumns;
     std::function<std::unique_ptr<CHVCommandHandler>()> fnGeneralCommandHandler;
+    // The view informations: one from its text, and the start item's.
+    std::function<CHVViewInfo*(const CWString& strText)> fnViewInfoFromText;
+    std::function<CHVViewInfo*()> fnDefaultViewInfo;
 };
 void InstallFactoryMakers(SHVFactoryMakers makers);
 // Back to no makers (tests).
@@ -96,7 +100,9 @@ public:
     virtual CViewColumnArray* CreateListColumns(HVDB* pDatabase);
     virtual CTreeRootProvider* CreateTreeRoot(intptr_t nOwner, const CWString& strRootName);
     virtual CHHManager* CreateHandheldManager(CHHManagerMap* pDevices, const CWString& strDeviceKey);
+    // A view info from its text form (null for a text the view informations refuse).
     virtual CHVViewInfo* CreateViewInfo(const CWString& strTypeName);
+    // The start item's view info: the start page.
     virtual CHVViewInfo* CreateDefaultViewInfo();
     // Over the caller's open key, which must outlive the helper.
     virtual std::unique_ptr<CSettingsHelper> CreateSettingsHelper(CSettingsKey& key);

@@ -16,6 +16,8 @@ inline constexpr UINT WM_HVCOMMAND_RECORD = WM_APP + 1001;
 inline constexpr UINT WM_HVCOMMAND = WM_APP + 1000;
 
 // Named command codes of the router's own handling.
+// Plays a CPlayRequest (the parameter, which the receiver adopts) in the current zone.
+inline constexpr int HVC_PLAY_FILE_LIST = 30016;
 inline constexpr int HVC_LIBRARY_LIST_CHANGED = 33000;
 inline constexpr int HVC_NOTIFY_PLAYER = 34004;
 inline constexpr int HVC_UPDATE_VIEW = 34007;

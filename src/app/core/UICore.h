@@ -9,11 +9,21 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/WString.h"
 #include "platform/base/ThreadChecker.h"
 #include "platform/base/WinTypes.h"
+
+// The user interface's part of a view tab (its view, the view's information and the tab's
+// history), which ranks above the UI core; the tab owns it.
+class IHVViewTabPart {
+public:
+    virtual ~IHVViewTabPart() = default;
+    // The tab's view goes (its window and the view information it shows); the history stays.
+    virtual void ReleaseView() = 0;
+};
 
 // One tab of the main window's view area.
 class CHVViewTab {
@@ -32,12 +42,16 @@ public:
     void MarkForUpdate() { m_bUpdatePending = true; }
     bool IsUpdatePending() const { return m_bUpdatePending; }
     void ClearUpdatePending() { m_bUpdatePending = false; }
+    // Null until the user interface gives the tab its part.
+    IHVViewTabPart* GetPart() const { return m_spPart.get(); }
+    void SetPart(std::unique_ptr<IHVViewTabPart> spPart) { m_spPart = std::move(spPart); }
 
 private:
     int m_nId;
     HWND m_hCurrentView = nullptr;
     bool m_bShown = false;
     bool m_bUpdatePending = false;
+    std::unique_ptr<IHVViewTabPart> m_spPart;
 };
 
 // One pane of the view area: its tabs' ids in tab order and the index of the tab it shows.

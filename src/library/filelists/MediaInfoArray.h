@@ -171,6 +171,16 @@ public:
     // Newest first, at most eight: the column-array texts of the descriptions sorted by.
     const CWStringArray& GetSortHistory() const { return m_aSortHistory; }
 
+    // ---- Text form (MediaInfoArrayText.cpp): counted tokens "(1:1)" (version 1), the list's
+    // properties (CPropertyObject's counted form), the entry count, then one token holding the
+    // entries joined by ",", each its decimal key followed by ":" and its decimal flag word
+    // when that is not 0. Per-entry values and the sort description do not travel.
+    CWString SaveListToText() const;
+    // Replaces the list by the text's; an empty text gives an empty list. A damaged or cut
+    // text keeps what came before the damage and answers false; another version gives an empty
+    // list and false.
+    [[nodiscard]] bool LoadListFromText(const CWString& strText);
+
     // The stream form: "MFIA", 2, count, current index, the keys.
     void Save(CMediaFileIOSave& stream) const;
     // Throws CFileException for a damaged stream; a stream that breaks among the keys leaves

@@ -29,6 +29,12 @@ public:
     virtual std::u16string GetThemeName() const = 0;
     // The integer of a key in a section ("Frame::Button"), or the default.
     virtual int GetInt(std::u16string_view strSection, std::u16string_view strKey, int nDefault) const = 0;
+    // The rectangle of a key in a section (left, top, right, bottom), or the default.
+    virtual RECT GetRect(std::u16string_view /*strSection*/, std::u16string_view /*strKey*/,
+                         const RECT& rcDefault) const
+    {
+        return rcDefault;
+    }
     // The item of a section, owned by the engine; null when the skin has none.
     virtual const CVXSkinItem* GetItem(std::u16string_view /*strSection*/, std::u16string_view /*strItem*/) const
     {

@@ -45,6 +45,13 @@ void CThumbnailSizeSlider::LoadSize()
     SetSize(nSize);
 }
 
+void CThumbnailSizeSlider::ToggleSize()
+{
+    const int nStored = ReadStoredSize(kModesPropSizeX, kThumbnailSizeFit);
+    const int nPrevious = ReadStoredSize(kModesPropPreviousSizeX, 0);
+    SetSize(nStored == kThumbnailSizeFit && nPrevious > 0 ? nPrevious : kThumbnailSizeFit);
+}
+
 void CThumbnailSizeSlider::UpdateRange()
 {
     if (!m_pList || !m_pList->IsWindow())

@@ -31,6 +31,8 @@ public:
     void SetSize(int nValue);
     // The width the slider stands for now: -1000 at the right end.
     int GetSizeValue() const;
+    // The context action: from the fit to the last explicit width, from a width to the fit.
+    void ToggleSize();
     // The range for the list's item view as it is now.
     void UpdateRange();
 

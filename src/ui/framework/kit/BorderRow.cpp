@@ -177,6 +177,12 @@ void VXBorderRow::AddButton(const VXBorderRowButton& button)
     m_aButtons.push_back(std::make_unique<VXBorderRowButton>(button));
 }
 
+void VXBorderRow::RemoveAllButtons()
+{
+    RemovePlacedItems();
+    m_aButtons.clear();
+}
+
 void VXBorderRow::RemovePlacedItems()
 {
     for (std::vector<VXSkinItem*>* papItems : {&m_apTextItems, &m_apCloseItems}) {

@@ -93,6 +93,8 @@ public:
     void Paint(VXDrawContext& dc, VXPoint ptCursor, int nFlags) override;
     // Adds a button at the end; the creator lays the row out afterwards.
     void AddButton(const VXBorderRowButton& button);
+    // Removes every button with the items placed for them.
+    void RemoveAllButtons();
     void Layout();
     // nWidth plus the right edge of the last button; the heights of "Button" and "BorderRow".
     VXSize GetIdealSize(int nWidth) const;

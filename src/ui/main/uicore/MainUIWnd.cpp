@@ -21,9 +21,11 @@
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsHelper.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/ProductInfo.h"
 #include "system/tools/Skinning.h"
 #include "system/tools/Translation.h"
 #include "ui/frame/LogoWnd.h"
+#include "ui/main/uicore/ViewTabs.h"
 
 namespace {
 
@@ -42,6 +44,7 @@ constexpr int kSettingAutoSizeTree = 38;
 constexpr int kModeDivantaBase = 3;
 constexpr const char16_t* kMUIKey = u"Properties\\MUI";
 constexpr const char16_t* kLoadingViewText = u"Loading view...";
+constexpr int kProductOptionSplitViews = 7;
 
 // The view area's stand-in until the library views exist.
 class CStandInViewInfo final : public IMainUIViewInfo {
@@ -62,7 +65,14 @@ private:
     std::vector<VXWndPtr<VXWnd>>& m_aspViews;
 };
 
+FMainUIDefaultView g_fnDefaultView;
+
 } // namespace
+
+void SetMainUIDefaultView(FMainUIDefaultView fnDefaultView)
+{
+    g_fnDefaultView = std::move(fnDefaultView);
+}
 
 int NotifyViewChanged(HWND hView, int nMask)
 {
@@ -124,14 +134,31 @@ void CMainUIWnd::LoadSplitViews()
     CHVUICore* pUICore = GetUICore();
     if (!pUICore)
         return;
-    if (pUICore->GetViewTabs().empty())
-        pUICore->SetActiveViewTab(pUICore->AddViewTab());
-    CStandInViewInfo standIn(m_aspStandInViews);
-    const int nTabs = static_cast<int>(pUICore->GetViewTabs().size());
-    for (int nTab = 0; nTab < nTabs; ++nTab) {
-        if (!pUICore->GetViewTabs()[nTab]->GetCurrentViewWindow())
-            SetHVView(&standIn, nTab, false);
+    CHVViewTabs(*pUICore).LoadSplitViews(GetProductOption(kProductOptionSplitViews));
+    std::vector<int> anTabIds;
+    for (const auto& spTab : pUICore->GetViewTabs())
+        anTabIds.push_back(spTab->GetId());
+    for (const int nTabId : anTabIds) {
+        const CHVViewTab* pTab = pUICore->FindViewTab(nTabId);
+        if (pTab && !pTab->GetCurrentViewWindow())
+            ShowDefaultView(nTabId);
     }
+}
+
+int CMainUIWnd::ShowDefaultView(int nTabId)
+{
+    std::unique_ptr<IMainUIViewInfo> spDefault = g_fnDefaultView ? g_fnDefaultView() : nullptr;
+    return SetHVView(spDefault.get(), nTabId, false);
+}
+
+HWND CMainUIWnd::CreateDefaultView(int nTabId)
+{
+    if (std::unique_ptr<IMainUIViewInfo> spDefault = g_fnDefaultView ? g_fnDefaultView() : nullptr) {
+        if (const HWND hView = spDefault->CreateView(GetHwnd(), nTabId))
+            return hView;
+    }
+    CStandInViewInfo standIn(m_aspStandInViews);
+    return standIn.CreateView(GetHwnd(), nTabId);
 }
 
 void CMainUIWnd::Destroy(bool bDestroyWindow)
@@ -145,8 +172,11 @@ void CMainUIWnd::Destroy(bool bDestroyWindow)
         }
         m_spLayout.reset();
         if (CHVUICore* pUICore = GetUICore()) {
-            for (const auto& spTab : pUICore->GetViewTabs())
+            for (const auto& spTab : pUICore->GetViewTabs()) {
+                if (IHVViewTabPart* pPart = spTab->GetPart())
+                    pPart->ReleaseView();
                 spTab->SetCurrentViewWindow(nullptr);
+            }
         }
         m_aspStandInViews.clear();
         m_spHelper->Destroy();
@@ -271,14 +301,6 @@ CMainLayout* CMainUIWnd::GetLayout()
     return m_spLayout.get();
 }
 
-HWND CMainUIWnd::TabViewWindow(int nTabId) const
-{
-    const CHVUICore* pUICore = GetUICore();
-    if (!pUICore || nTabId < 0 || nTabId >= static_cast<int>(pUICore->GetViewTabs().size()))
-        return nullptr;
-    return pUICore->GetViewTabs()[nTabId]->GetCurrentViewWindow();
-}
-
 int CMainUIWnd::SetHVView(IMainUIViewInfo* pViewInfo, int nTabId, bool bUpdateAll)
 {
     CLogScope scope(eLogGeneral, u"CMainUIWnd::SetHVView");
@@ -290,24 +312,19 @@ int CMainUIWnd::SetHVView(IMainUIViewInfo* pViewInfo, int nTabId, bool bUpdateAl
     if (pViewInfo && pViewInfo->CreatesNoView())
         return 1;
     CHVUICore* pUICore = GetUICore();
-    if (!pUICore)
+    CHVViewTab* pTab = pUICore ? pUICore->FindViewTab(nTabId) : nullptr;
+    if (!pTab)
         return 0;
-    const auto& aTabs = pUICore->GetViewTabs();
-    const auto itActive = std::find_if(aTabs.begin(), aTabs.end(),
-                                       [&](const auto& spTab) { return spTab.get() == pUICore->GetActiveViewTab(); });
-    const int nActive = itActive == aTabs.end() ? -1 : static_cast<int>(itActive - aTabs.begin());
-    if (nTabId == -1)
-        nTabId = nActive;
-    if (nTabId < 0 || nTabId >= static_cast<int>(aTabs.size()))
-        return 0;
-    CHVViewTab* pTab = aTabs[nTabId].get();
-    const bool bActive = nTabId == nActive;
+    nTabId = pTab->GetId();
+    const bool bActive = pTab == pUICore->GetActiveViewTab();
     m_bBusy = true;
     LockRedraw();
     const ULONGLONG nStart = GetTickCount64();
     m_spHelper->SetStatusText(kLoadingViewText, false);
 
     scope.Log(u"Destroying old view");
+    if (IHVViewTabPart* pPart = pTab->GetPart())
+        pPart->ReleaseView();
     if (const HWND hOld = pTab->GetCurrentViewWindow()) {
         pTab->SetCurrentViewWindow(nullptr);
         const auto itStandIn = std::find_if(m_aspStandInViews.begin(), m_aspStandInViews.end(),
@@ -320,11 +337,8 @@ int CMainUIWnd::SetHVView(IMainUIViewInfo* pViewInfo, int nTabId, bool bUpdateAl
 
     scope.Log(u"Creating new view");
     HWND hView = pViewInfo ? pViewInfo->CreateView(GetHwnd(), nTabId) : nullptr;
-    if (!hView) {
-        // The view area's default until the library views come: the stand-in view.
-        CStandInViewInfo standIn(m_aspStandInViews);
-        hView = standIn.CreateView(GetHwnd(), nTabId);
-    }
+    if (!hView)
+        hView = CreateDefaultView(nTabId);
     pTab->SetCurrentViewWindow(hView);
     m_spHelper->OnViewCreated();
 
@@ -408,11 +422,22 @@ SMainUISplitViews CMainUIWnd::GetSplitViews() const
     if (m_fnSplitViews)
         return m_fnSplitViews();
     SMainUISplitViews views;
-    if (const CHVUICore* pUICore = GetUICore()) {
-        for (const auto& spTab : pUICore->GetViewTabs()) {
-            views.ahGroupViews.push_back(spTab->GetCurrentViewWindow());
-            views.ahAllViews.push_back(spTab->GetCurrentViewWindow());
-        }
+    const CHVUICore* pUICore = GetUICore();
+    if (!pUICore)
+        return views;
+    for (const auto& spTab : pUICore->GetViewTabs())
+        views.ahAllViews.push_back(spTab->GetCurrentViewWindow());
+    const std::vector<CHVSplitGroup>& aGroups = pUICore->GetSplitGroups();
+    if (aGroups.empty()) {
+        views.ahGroupViews = views.ahAllViews;
+        return views;
+    }
+    views.bSideBySide = pUICore->GetSplitOrientation() == 1;
+    for (const CHVSplitGroup& group : aGroups) {
+        const bool bHasCurrent = group.nCurrent >= 0 && group.nCurrent < static_cast<int>(group.aTabIds.size());
+        const CHVViewTab* pTab = bHasCurrent ? pUICore->FindViewTab(group.aTabIds[static_cast<size_t>(group.nCurrent)])
+                                             : nullptr;
+        views.ahGroupViews.push_back(pTab ? pTab->GetCurrentViewWindow() : nullptr);
     }
     return views;
 }

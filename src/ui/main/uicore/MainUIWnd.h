@@ -36,6 +36,12 @@ public:
     virtual HWND CreateView(HWND hParent, int nTabId) = 0;
 };
 
+// The view a tab shows when nothing else was asked for (a new tab, a tab whose view could not
+// be made): the views install it at start-up; without it, or when it gives nothing, the
+// stand-in view.
+using FMainUIDefaultView = std::function<std::unique_ptr<IMainUIViewInfo>()>;
+void SetMainUIDefaultView(FMainUIDefaultView fnDefaultView);
+
 // A view's content changed: the current view of a tab that is hidden in its split group is only
 // marked stale (it updates when shown); otherwise the update notices go out for the window
 // (a mask of -1 becomes 16). Nothing for a null window. 1.
@@ -72,11 +78,14 @@ public:
     CMainLayout* GetLayout();
     CMainLayout* GetLayoutIfAny() const { return m_spLayout.get(); }
 
-    // Replaces the view of a tab (-1: the active tab). Without a view information, or when it
-    // makes nothing, the stand-in view takes its place. 1.
+    // Replaces the view of the tab with the id (negative: the active tab); the old view goes
+    // first. Without a view information, or when it makes nothing, the default view takes its
+    // place. 1; 0 without such a tab.
     int SetHVView(IMainUIViewInfo* pViewInfo, int nTabId, bool bUpdateAll);
-    // The view windows of the split groups. Until the view tabs' split groups exist, each tab
-    // of the UI core is its own group, side by side.
+    // SetHVView with the default view.
+    int ShowDefaultView(int nTabId);
+    // The current view of each split group and every tab's view; each tab is its own group,
+    // side by side, while the UI core has no split groups.
     SMainUISplitViews GetSplitViews() const;
     using FSplitViews = std::function<SMainUISplitViews()>;
     // Replaces where the split views come from; empty restores the UI core's tabs.
@@ -147,9 +156,10 @@ protected:
     void OnDestroying() override;
 
 private:
-    // Every tab of the UI core shows a view; a tab without one gets the stand-in view.
+    // The stored split views; every tab without a view gets the default view.
     void LoadSplitViews();
-    HWND TabViewWindow(int nTabId) const;
+    // The default view's window for the tab, else the stand-in's.
+    HWND CreateDefaultView(int nTabId);
 
     std::unique_ptr<CMainLayout> m_spLayout;
     std::unique_ptr<CHVMainUIHelper> m_spHelper;

@@ -50,6 +50,12 @@ public:
         CHVMainUIHelper* pHelper = pWnd ? pWnd->GetHelper() : nullptr;
         return pHelper ? pHelper->GetFixedSize() : SIZE{-1, -1};
     }
+    bool ShowStartViewInTab(int nTabId) override
+    {
+        CMainUIWnd* pWnd = GetMainUIWnd();
+        return pWnd && pWnd->ShowDefaultView(nTabId) != 0;
+    }
+    void ShowHomeViewInTab(int nTabId) override { (void)ShowStartViewInTab(nTabId); }
     void SetStatusText(const CWString& strText) override
     {
         const CMainUIWnd* pWnd = GetMainUIWnd();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/core/HVCommand.h"
+#include "core/NumberText.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "platform/window/Input.h"
 #include "platform/window/Window.h"
@@ -19,6 +20,11 @@ constexpr int kActiveTabChangedNotice = 34003;
 constexpr int kViewStatusChangedNotice = 34011;
 constexpr intptr_t kStaleTabUpdateMask = 0x7fffffbf;
 constexpr char16_t kEnableTabsName[] = u"Split View - Enable Tabs";
+constexpr char16_t kSplitModeName[] = u"Split View - Split Mode";
+constexpr char16_t kNumberViewsName[] = u"Split View - Number Views";
+constexpr char16_t kActiveViewName[] = u"Split View - Active View";
+constexpr const char16_t* kSplitTabsFormat = u"Split View - Split Tabs %d";
+constexpr const char16_t* kActiveTabFormat = u"Split View - Active Tab %d";
 
 int IndexInGroup(const CHVSplitGroup& group, int nId)
 {
@@ -103,6 +109,7 @@ void CHVViewTabs::SetActiveViewTab(int nId, bool bForce)
             group.nCurrent = nIndex;
     }
     SyncShownTabs(m_core);
+    SaveSplitViews();
     SendHVCommandArgs(kActiveTabChangedNotice);
     if (pTab->IsUpdatePending())
         UpdateStaleTab(*pTab);
@@ -287,4 +294,77 @@ void CHVViewTabs::ClearViewTabs()
         group.aTabIds.clear();
         group.nCurrent = 0;
     }
+}
+
+void CHVViewTabs::SetSplitMode(int nMode)
+{
+    m_core.SetSplitOrientation(nMode);
+    g_PreferencesKey.WriteInt(kSplitModeName, nMode);
+    GetMainUIWindowHost().RequestLayout();
+    SendHVCommandArgs(HVC_UPDATE_VIEW, 0);
+}
+
+void CHVViewTabs::SaveSplitViews() const
+{
+    const std::vector<CHVSplitGroup>& aGroups = m_core.GetSplitGroups();
+    g_PreferencesKey.WriteInt(kActiveViewName, m_core.GetActiveViewTabId());
+    g_PreferencesKey.WriteInt(kNumberViewsName, static_cast<int>(aGroups.size()));
+    for (size_t i = 0; i < aGroups.size(); ++i) {
+        const int nIndex = static_cast<int>(i);
+        g_PreferencesKey.WriteString(CWString::FormatNew(kSplitTabsFormat, nIndex),
+                                     JoinIntegers(aGroups[i].aTabIds, u";"));
+        g_PreferencesKey.WriteInt(CWString::FormatNew(kActiveTabFormat, nIndex), aGroups[i].nCurrent);
+    }
+}
+
+void CHVViewTabs::LoadSplitViews(bool bSeveralViews)
+{
+    m_core.SetSplitOrientation(g_PreferencesKey.ReadInt(kSplitModeName, 1));
+    int nViews = std::max(g_PreferencesKey.ReadInt(kNumberViewsName, 1), 1);
+    if (nViews > 1 && !bSeveralViews)
+        nViews = 1;
+    std::vector<CHVSplitGroup>& aGroups = m_core.GetSplitGroups();
+    aGroups.clear();
+    std::vector<int> anTaken;
+    for (int i = 0; i < nViews; ++i) {
+        std::vector<int> anStored;
+        ParseIntList(anStored, g_PreferencesKey.ReadString(CWString::FormatNew(kSplitTabsFormat, i), CWString()), u';');
+        CHVSplitGroup group;
+        for (const int nId : anStored) {
+            // An id stored twice would make two groups share one tab.
+            if (nId < 0 || std::find(anTaken.begin(), anTaken.end(), nId) != anTaken.end())
+                continue;
+            anTaken.push_back(nId);
+            group.aTabIds.push_back(nId);
+        }
+        if (group.aTabIds.empty()) {
+            // The tabs of the groups before exist already, so the new id is free.
+            const int nId = m_core.NextViewTabId();
+            anTaken.push_back(nId);
+            group.aTabIds.push_back(nId);
+        }
+        for (const int nId : group.aTabIds) {
+            if (!m_core.FindViewTab(nId))
+                m_core.AddViewTab(nId);
+        }
+        const int nLast = static_cast<int>(group.aTabIds.size()) - 1;
+        group.nCurrent = std::clamp(g_PreferencesKey.ReadInt(CWString::FormatNew(kActiveTabFormat, i), 0), 0, nLast);
+        aGroups.push_back(std::move(group));
+    }
+    for (const auto& spTab : m_core.GetViewTabs()) {
+        if (std::find(anTaken.begin(), anTaken.end(), spTab->GetId()) == anTaken.end())
+            aGroups.front().aTabIds.push_back(spTab->GetId());
+    }
+    const int nActive = g_PreferencesKey.ReadInt(kActiveViewName, 0);
+    const CHVViewTab* pActive = nActive >= 0 ? m_core.FindViewTab(nActive) : nullptr;
+    if (!pActive) {
+        const CHVSplitGroup& first = aGroups.front();
+        pActive = m_core.FindViewTab(first.aTabIds[static_cast<size_t>(first.nCurrent)]);
+    }
+    m_core.StoreActiveViewTabId(pActive->GetId());
+    for (CHVSplitGroup& group : aGroups) {
+        if (const int nIndex = IndexInGroup(group, pActive->GetId()); nIndex >= 0)
+            group.nCurrent = nIndex;
+    }
+    SyncShownTabs(m_core);
 }

@@ -4,7 +4,9 @@
 // groups, whether tabs are enabled, a tab's last view and the status that views report. It
 // works on the tabs and groups of the UI core's record and tells the other windows through the
 // command bus (34002 before 34003 on activation, 34007 for a stale tab, 34011 for a new
-// status).
+// status). The split views (mode, groups, their tabs and active tabs, the active tab) live in
+// the preferences: loaded when the main UI window is made, saved whenever another tab becomes
+// the active one.
 // Thread: the UI thread.
 
 #include "app/core/UICore.h"
@@ -50,6 +52,15 @@ public:
     int SetViewStatus(const CMediaInfoArray* pFiles, HWND hWnd, const CWString& strText);
     // Every tab goes (the main UI window is being destroyed).
     void ClearViewTabs();
+
+    // Stores the split mode (1 side by side, else stacked), lays the main UI window out and
+    // sends 34007 with 0.
+    void SetSplitMode(int nMode);
+    void SaveSplitViews() const;
+    // Makes the stored split views and their tabs (one view unless bSeveralViews: the
+    // product's option 7); a tab id stored twice is taken once; a tab that exists already and
+    // is stored nowhere joins the first view.
+    void LoadSplitViews(bool bSeveralViews);
 
 private:
     void UpdateStaleTab(CHVViewTab& tab);

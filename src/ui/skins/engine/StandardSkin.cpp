@@ -23,6 +23,21 @@ std::unique_ptr<CStandardSkinning>& InstalledSkin()
     return s_spSkin;
 }
 
+// "left,top,right,bottom"; a missing number reads as 0.
+RECT ParseRect(const CWString& strRect)
+{
+    int anValues[4] = {0, 0, 0, 0};
+    std::u16string_view svRest = strRect.View();
+    for (int& nValue : anValues) {
+        const size_t nComma = svRest.find(u',');
+        nValue = TessarkTextToInt(CWString(svRest.substr(0, nComma)));
+        if (nComma == std::u16string_view::npos)
+            break;
+        svRest.remove_prefix(nComma + 1);
+    }
+    return RECT{anValues[0], anValues[1], anValues[2], anValues[3]};
+}
+
 } // namespace
 
 CStandardSkinItem::CStandardSkinItem(std::unique_ptr<CTessarkImage> spImage, int nStates, bool bStretch)
@@ -67,6 +82,7 @@ bool CStandardSkinning::Load(const CWString& strFolder, CWString& strError)
     m_strName.Empty();
     m_strFamily.Empty();
     m_values.clear();
+    m_rects.clear();
     m_items.clear();
     CXmlDocument doc;
     const CWString strFile = strFolder + u"/skin.xml";
@@ -82,6 +98,11 @@ bool CStandardSkinning::Load(const CWString& strFolder, CWString& strError)
         const CWString strSection = doc.GetAttribute(u"Name");
         for (auto pos = doc.FindNextMatch(0, posSection, u"Value"); pos;
              pos = doc.FindNextMatch(pos, posSection, u"Value")) {
+            const CWString strRect = doc.GetAttribute(u"Rect");
+            if (strRect.IsNotEmpty()) {
+                m_rects[KeyOf(strSection.View(), doc.GetAttribute(u"Key").View())] = ParseRect(strRect);
+                continue;
+            }
             const CWString strColor = doc.GetAttribute(u"Color");
             const int nValue = strColor.IsNotEmpty() ? ParseHexColor(strColor)
                                                      : TessarkTextToInt(doc.GetAttribute(u"Int"));
@@ -113,6 +134,12 @@ int CStandardSkinning::GetInt(std::u16string_view strSection, std::u16string_vie
 {
     const auto it = m_values.find(KeyOf(strSection, strKey));
     return it == m_values.end() ? nDefault : it->second;
+}
+
+RECT CStandardSkinning::GetRect(std::u16string_view strSection, std::u16string_view strKey, const RECT& rcDefault) const
+{
+    const auto it = m_rects.find(KeyOf(strSection, strKey));
+    return it == m_rects.end() ? rcDefault : it->second;
 }
 
 const CVXSkinItem* CStandardSkinning::GetItem(std::u16string_view strSection, std::u16string_view strItem) const

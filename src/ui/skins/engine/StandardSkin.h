@@ -4,6 +4,7 @@
 //   <Skin Name="Default" Family="...">
 //     <Section Name="List">
 //       <Value Key="TextColor" Color="RRGGBB"/>  or  <Value Key="PaddingY" Int="10"/>
+//       <Value Key="InternalMargins" Rect="left,top,right,bottom"/>
 //       <Item Name="Lasso" Bitmap="Lasso.png" States="1" Stretch="1"/>
 //     </Section>
 //   </Skin>
@@ -41,6 +42,7 @@ public:
     bool IsActive() const override { return !m_strName.IsEmpty(); }
     std::u16string GetThemeName() const override { return std::u16string(m_strName.View()); }
     int GetInt(std::u16string_view strSection, std::u16string_view strKey, int nDefault) const override;
+    RECT GetRect(std::u16string_view strSection, std::u16string_view strKey, const RECT& rcDefault) const override;
     const CVXSkinItem* GetItem(std::u16string_view strSection, std::u16string_view strItem) const override;
     std::u16string GetFamilyName() const override { return std::u16string(m_strFamily.View()); }
 
@@ -50,6 +52,7 @@ private:
     CWString m_strName;
     CWString m_strFamily;
     std::map<std::u16string, int> m_values;
+    std::map<std::u16string, RECT> m_rects;
     std::map<std::u16string, std::unique_ptr<CStandardSkinItem>> m_items;
 };
 

@@ -1,6 +1,7 @@
 // The built program as a user starts it, headless with an empty library: its main frame holds
 // the main UI window with the tree column, the view, the player strip, the borders and the
-// status bar where the layout put them, as the desktop's screenshot shows.
+// status bar where the layout put them, as the desktop's screenshot shows (the view's own
+// content is the views' end-to-end test's).
 
 #include <cairo.h>
 
@@ -41,10 +42,9 @@ TEST_F(MainUIProcessTest, TheFrameShowsEveryPartOfTheMainWindowWhereTheLayoutPut
         const char* szName;
         COLORREF crFill;
     } kParts[] = {
-        {"Main Frame - Tree", kMainUITreeColor},           {"Main Frame - Action Window", kMainUIActionColor},
-        {"Main Frame - HV View 1", kMainUIViewColor},      {"Main Frame - Player", kMainUIPlayerColor},
-        {"Main Frame - Status", kMainUIStatusColor},       {"Main Frame - Left Border", kMainUIBorderColor},
-        {"Main Frame - Right Border", kMainUIBorderColor},
+        {"Main Frame - Tree", kMainUITreeColor},          {"Main Frame - Action Window", kMainUIActionColor},
+        {"Main Frame - Player", kMainUIPlayerColor},      {"Main Frame - Status", kMainUIStatusColor},
+        {"Main Frame - Left Border", kMainUIBorderColor}, {"Main Frame - Right Border", kMainUIBorderColor},
     };
     for (const auto& part : kParts) {
         SCOPED_TRACE(part.szName);

@@ -258,14 +258,14 @@ TEST_F(MainUIWndTest, SetHVViewReplacesTheTabsViewAndKeepsItForAViewThatOnlyActs
 
     CTestViewInfo info;
     EXPECT_EQ(1, mainUI.SetHVView(&info, -1, false));
-    EXPECT_EQ(0, info.m_nTabId) << "-1 is the active tab";
+    EXPECT_EQ(GetUICore()->GetActiveViewTabId(), info.m_nTabId) << "-1 is the active tab";
     EXPECT_EQ(info.m_hView, ActiveView());
     EXPECT_FALSE(IsWindow(hStandIn)) << "the old view is destroyed";
     EXPECT_TRUE(SameRect(RECT{204, 64, 794, 576}, RectIn(info.m_hView)));
     EXPECT_EQ(CWString(u"Ready"), mainUI.GetStatusText());
     EXPECT_EQ(0, mainUI.GetRedrawLock());
     EXPECT_TRUE(IsWindowVisible(mainUI.GetHwnd()));
-    EXPECT_EQ(0, mainUI.SetHVView(&info, 5, false)) << "no such tab";
+    EXPECT_EQ(0, mainUI.SetHVView(&info, 5, false)) << "no tab has the id";
 }
 
 TEST_F(MainUIWndTest, DestroyReleasesThePartsOnceAndTheWindowOnRequest)
@@ -460,12 +460,12 @@ namespace {
 TEST_F(MainUIWndTest, AViewForAHiddenTabLeavesTheFocusWhereItIs)
 {
     CMainUIWnd& mainUI = MakeMainUI();
-    GetUICore()->AddViewTab();
+    const int nHiddenId = GetUICore()->AddViewTab()->GetId();
     const HWND hFocus = MakeForeign(WS_CHILD | WS_VISIBLE, mainUI.GetHwnd());
     SetFocus(hFocus);
     CTestViewInfo info;
-    EXPECT_EQ(1, mainUI.SetHVView(&info, 1, false));
-    EXPECT_EQ(1, info.m_nTabId);
+    EXPECT_EQ(1, mainUI.SetHVView(&info, nHiddenId, false));
+    EXPECT_EQ(nHiddenId, info.m_nTabId);
     EXPECT_EQ(info.m_hView, GetUICore()->GetViewTabs()[1]->GetCurrentViewWindow());
     EXPECT_NE(info.m_hView, ActiveView());
     EXPECT_EQ(hFocus, GetFocus());

@@ -191,3 +191,75 @@ TEST_F(CViewTabsTest, TheFocusedOrClickedWindowActivatesItsTab)
 }
 
 } // namespace
+
+namespace {
+
+class CSplitViewsTest : public CUICoreTest {
+protected:
+    CHVViewTabs Tabs() { return CHVViewTabs(Core()); }
+    static void Store(const char16_t* pszName, int nValue) { g_PreferencesKey.WriteInt(pszName, nValue); }
+    static void Store(const char16_t* pszName, const char16_t* pszText)
+    {
+        g_PreferencesKey.WriteString(pszName, pszText);
+    }
+    std::vector<int> GroupTabs(size_t nGroup) const { return GetUICore()->GetSplitGroups()[nGroup].aTabIds; }
+};
+
+TEST_F(CSplitViewsTest, StoredViewsComeBackWithTheirTabsAndActiveTabs)
+{
+    Store(u"Split View - Number Views", 2);
+    Store(u"Split View - Split Tabs 0", u"1;2");
+    Store(u"Split View - Active Tab 0", 1);
+    Store(u"Split View - Split Tabs 1", u"3;5;3;1");
+    Store(u"Split View - Active Tab 1", 7);
+    Store(u"Split View - Active View", 5);
+    Tabs().LoadSplitViews(true);
+
+    ASSERT_EQ(2u, Core().GetSplitGroups().size());
+    EXPECT_EQ((std::vector<int>{1, 2}), GroupTabs(0));
+    EXPECT_EQ((std::vector<int>{3, 5}), GroupTabs(1)) << "an id stored twice is taken once";
+    EXPECT_EQ(1, Core().GetSplitGroups()[0].nCurrent);
+    EXPECT_EQ(1, Core().GetSplitGroups()[1].nCurrent) << "an active index beyond the tabs is the last";
+    EXPECT_EQ(5, Core().GetActiveViewTabId());
+    EXPECT_TRUE(Core().FindViewTab(5)->IsShown());
+    EXPECT_FALSE(Core().FindViewTab(3)->IsShown());
+    EXPECT_EQ(4u, Core().GetViewTabs().size());
+}
+
+TEST_F(CSplitViewsTest, OneViewWithoutTheOptionAndANewTabForAnEmptyList)
+{
+    Store(u"Split View - Number Views", 3);
+    Store(u"Split View - Split Tabs 1", u"7");
+    Tabs().LoadSplitViews(false);
+    ASSERT_EQ(1u, Core().GetSplitGroups().size());
+    ASSERT_EQ(1u, GroupTabs(0).size());
+    const int nNewId = GroupTabs(0)[0];
+    EXPECT_NE(nullptr, Core().FindViewTab(nNewId));
+    EXPECT_EQ(nNewId, Core().GetActiveViewTabId()) << "a stored active view that no tab has: the first view's";
+    EXPECT_EQ(1, Core().GetSplitOrientation()) << "the default split mode";
+}
+
+TEST_F(CSplitViewsTest, ActivatingATabSavesTheViewsAndTheSavedTextLoadsBack)
+{
+    Store(u"Split View - Number Views", 2);
+    Store(u"Split View - Split Tabs 0", u"10;11");
+    Store(u"Split View - Split Tabs 1", u"12");
+    Tabs().LoadSplitViews(true);
+    Tabs().SetActiveViewTab(11, false);
+    EXPECT_EQ(CWString(u"10;11"), g_PreferencesKey.ReadString(u"Split View - Split Tabs 0"));
+    EXPECT_EQ(CWString(u"12"), g_PreferencesKey.ReadString(u"Split View - Split Tabs 1"));
+    EXPECT_EQ(1, g_PreferencesKey.ReadInt(u"Split View - Active Tab 0", -1));
+    EXPECT_EQ(11, g_PreferencesKey.ReadInt(u"Split View - Active View", -1));
+    EXPECT_EQ(2, g_PreferencesKey.ReadInt(u"Split View - Number Views", -1));
+
+    MakeRecorder();
+    const int nLayouts = m_host.m_nLayouts;
+    Tabs().SetSplitMode(2);
+    EXPECT_EQ(2, g_PreferencesKey.ReadInt(u"Split View - Split Mode", -1));
+    EXPECT_EQ(2, Core().GetSplitOrientation());
+    EXPECT_EQ(nLayouts + 1, m_host.m_nLayouts);
+    ASSERT_FALSE(CommandsWithCode(HVC_UPDATE_VIEW).empty());
+    EXPECT_EQ(0, CommandsWithCode(HVC_UPDATE_VIEW).back().nParam);
+}
+
+} // namespace

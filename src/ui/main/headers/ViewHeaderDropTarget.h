@@ -1,0 +1,41 @@
+#pragma once
+// The view header's registration as a drop target: drags over the header go to
+// CViewHeaderWnd::DragOver while the header is attached; it takes no drops.
+// Thread: the UI thread.
+
+#include "platform/com/ComObject.h"
+#include "platform/shell/DragDrop.h"
+#include "platform/window/Monitors.h"
+#include "ui/main/headers/ViewHeaderWnd.h"
+
+class CViewHeaderWnd::CDropTarget final : public CComObject<IDropTarget> {
+public:
+    explicit CDropTarget(CViewHeaderWnd* pHeader) : m_pHeader(pHeader) {}
+    void Detach() { m_pHeader = nullptr; }
+
+    HRESULT DragEnter(IDataObject*, DWORD nKeys, POINTL pt, DWORD* pnEffect) override
+    {
+        return DragOver(nKeys, pt, pnEffect);
+    }
+    HRESULT DragOver(DWORD, POINTL pt, DWORD* pnEffect) override
+    {
+        if (!m_pHeader)
+            return E_UNEXPECTED;
+        POINT ptClient{pt.x, pt.y};
+        ScreenToClient(m_pHeader->GetHwnd(), &ptClient);
+        m_pHeader->DragOver(VXPoint(ptClient.x, ptClient.y));
+        if (pnEffect)
+            *pnEffect = DROPEFFECT_NONE;
+        return S_OK;
+    }
+    HRESULT DragLeave() override { return m_pHeader ? S_OK : E_UNEXPECTED; }
+    HRESULT Drop(IDataObject*, DWORD, POINTL, DWORD* pnEffect) override
+    {
+        if (pnEffect)
+            *pnEffect = DROPEFFECT_NONE;
+        return m_pHeader ? S_OK : E_UNEXPECTED;
+    }
+
+private:
+    CViewHeaderWnd* m_pHeader;
+};

@@ -1,0 +1,177 @@
+#include "ui/main/views/FileView.h"
+
+#include "app/core/HVCommand.h"
+#include "app/core/HVCore.h"
+#include "app/core/UICore.h"
+#include "core/ScopedLock.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "platform/window/Paint.h"
+#include "platform/window/Window.h"
+#include "system/tools/Translation.h"
+
+namespace {
+
+constexpr const char16_t* kNoFilesText = u"There are no files.\r\nDouble-click here to add files to library.";
+
+} // namespace
+
+// ---- CFileView
+
+CFileView::~CFileView()
+{
+    m_spChild.reset();
+}
+
+int CFileView::SetChild(VXWndPtr<VXWnd> spChild)
+{
+    if (m_spChild && m_spChild->GetHwnd() && ::IsWindow(m_spChild->GetHwnd()))
+        m_spChild->Destroy();
+    m_spChild = std::move(spChild);
+    m_bChildExpected = false;
+    if (m_spChild && m_spChild->GetHwnd())
+        ::ShowWindow(m_spChild->GetHwnd(), SW_SHOW);
+    RebuildLayout();
+    return m_spChild ? 1 : 0;
+}
+
+int CFileView::Initialize(intptr_t /*nParam*/)
+{
+    // A child set before the window existed gets its pane now.
+    if (m_spChild)
+        RebuildLayout();
+    return m_spChild || m_bChildExpected ? 1 : 0;
+}
+
+int CFileView::DestroyChildren()
+{
+    if (m_spChild && m_spChild->GetHwnd() && ::IsWindow(m_spChild->GetHwnd()))
+        m_spChild->Destroy();
+    m_spChild.reset();
+    return 1;
+}
+
+int CFileView::BuildLayout()
+{
+    CHVViewContainerWnd::BuildLayout();
+    if (m_spChild && GetPaneLayout())
+        GetPaneLayout()->AddRootPane(kFileViewListPane, m_spChild->GetHwnd());
+    return 1;
+}
+
+// ---- CFileViewListCtrl
+
+int CFileViewListCtrl::ReloadFiles()
+{
+    StartFileInsertion(true);
+    if (m_pHVViewInfo) {
+        int nRestoreFlag = 0;
+        m_pHVViewInfo->RestoreViewFiles(nRestoreFlag, *this);
+    } else if (HVDB* pLibrary = GetLibrary()) {
+        CScopedLock lock(pLibrary->GetLock());
+        CMediaInfoArray::FillFromFileMap(GetShownFiles(), pLibrary->GetFileMap(), kSavedInLibrary);
+    }
+    FinishFileInsertion(true, -1, nullptr, nullptr, kFileListAutosizeDefault);
+    return 1;
+}
+
+void CFileViewListCtrl::LoadFiles(int /*nValue*/)
+{
+    ReloadFiles();
+}
+
+CWString CFileViewListCtrl::GetBusyText()
+{
+    if (m_pHVViewInfo || GetShownFiles().GetCount() > 0)
+        return {};
+    return Translate(kNoFilesText);
+}
+
+int CFileViewListCtrl::OnEmptyListDoubleClick()
+{
+    if (GetBusyText() != Translate(kNoFilesText))
+        return 1;
+    PostHVCommandArgs(kHVCImportFiles, 0);
+    return 1;
+}
+
+int CFileViewListCtrl::OnCommand(int nCommand, LPARAM nArgument)
+{
+    switch (nCommand) {
+    case kHVCListRepaint1:
+    case kHVCListRepaint2:
+        if (GetUpdateDepth() <= 0 && GetHwnd())
+            ::InvalidateRect(GetHwnd(), nullptr, FALSE);
+        break;
+    case HVC_UPDATE_VIEW: {
+        if ((nArgument & (kViewUpdateContent | kViewUpdateFileList)) == 0)
+            break;
+        // A list in a hidden tab fills when the tab is shown (the tab then updates its view).
+        const CHVUICore* pUICore = GetUICore();
+        if (CHVViewTab* pTab = pUICore ? pUICore->FindViewTabOfWindow(GetHwnd()) : nullptr; pTab && !pTab->IsShown()) {
+            pTab->MarkForUpdate();
+            return 1;
+        }
+        return ReloadFiles();
+    }
+    default:
+        break;
+    }
+    return CZNFileListCtrl::OnCommand(nCommand, nArgument);
+}
+
+// ---- Making file views
+
+namespace {
+
+// Moves the list under the view, which takes the list object over, and gives it the view's
+// view information.
+void AdoptList(CFileView& view, VXWndPtr<VXWnd> spList, CHVViewInfo* pViewInfo)
+{
+    if (auto* pList = dynamic_cast<CFileViewListCtrl*>(spList.get()))
+        pList->SetViewInfo(pViewInfo);
+    ::SetParent(spList->GetHwnd(), view.GetHwnd());
+    ::MoveWindow(spList->GetHwnd(), 0, 0, 0, 0, FALSE);
+    view.SetChild(std::move(spList));
+}
+
+} // namespace
+
+std::unique_ptr<CHVViewContent> CreateLibraryFileView(const VXWndRef& refParent)
+{
+    auto spList = MakeVXWnd<CFileViewListCtrl>(GetHVDB());
+    if (!spList->Create(refParent, VXRect()))
+        return nullptr;
+    // The view's first update (34007) fills it; a tab that is not shown fills when it is.
+    spList->AttachView(nullptr);
+    auto spView = std::make_unique<CFileView>();
+    CFileView* pView = spView.get();
+    const HWND hList = spList->GetHwnd();
+    pView->SetChild(VXWndPtr<VXWnd>(spList.release()));
+    if (!pView->Create(refParent, nullptr, 0))
+        return nullptr;
+    ::SetParent(hList, pView->GetHwnd());
+    const VXWndRef refView = pView->GetViewWindowRef();
+    pView->ReleaseToWindow();
+    (void)spView.release();
+    return std::make_unique<CHVViewContent>(nullptr, refView);
+}
+
+void InstallFileViewMakers()
+{
+    SHVViewInfoWindowMakers makers;
+    makers.fnFileView = [] {
+        auto spView = std::make_unique<CFileView>();
+        spView->ExpectChild();
+        return spView;
+    };
+    makers.fnAdoptList = [](IHVViewWindow& view, const VXWndRef& refList, CHVViewInfo* pViewInfo) {
+        auto* pView = dynamic_cast<CFileView*>(&view);
+        auto* pList = dynamic_cast<VXWnd*>(refList.GetRegisteredWnd());
+        if (pView && pList)
+            AdoptList(*pView, VXWndPtr<VXWnd>(pList), pViewInfo);
+    };
+    InstallViewInfoWindowMakers(std::move(makers));
+}

@@ -1,0 +1,71 @@
+#pragma once
+// CFileView: the plainest main view: a view container with exactly one child window, normally
+// a file list, laid out over the whole view area as the pane "File View - List". A file view
+// without a child fails to create, unless it was made to take over an existing list.
+// CFileViewListCtrl: the library file list as file views use it: it fills itself from its view
+// information (RestoreViewFiles), treats view updates with mask bit 0x10 or 0x04 as its own,
+// repaints on 34064 and 34065, and explains an empty list. A list without view information is
+// the view area's default: it shows the whole library, and an empty library offers to add
+// files (double-clicking the text posts 23000).
+// InstallFileViewMakers hands the view information the makers of file views (start-up).
+// Thread: the UI thread.
+
+#include "ui/framework/filelist/FileListCtrl.h"
+#include "ui/main/views/ViewContainerWnd.h"
+
+inline constexpr const char16_t* kFileViewListPane = u"File View - List";
+inline constexpr int kHVCListRepaint1 = 34064;
+inline constexpr int kHVCListRepaint2 = 34065;
+inline constexpr int kHVCImportFiles = 23000;
+
+class CFileView : public CHVViewContainerWnd {
+public:
+    CFileView() = default;
+    ~CFileView() override;
+
+    // Replaces the child (the old one is destroyed when still alive); a child is shown. 1 when
+    // a child is set afterwards.
+    int SetChild(VXWndPtr<VXWnd> spChild);
+    VXWnd* GetChild() const { return m_spChild.get(); }
+    // A view made to take over an existing list (the view information's file-view routine)
+    // gets its child right after its window: it creates without one.
+    void ExpectChild() { m_bChildExpected = true; }
+
+    int Initialize(intptr_t nParam) override;
+    int DestroyChildren() override;
+    int BuildLayout() override;
+
+private:
+    VXWndPtr<VXWnd> m_spChild;
+    bool m_bChildExpected = false;
+};
+
+class CFileViewListCtrl : public CZNFileListCtrl, public IHVViewFiles {
+public:
+    explicit CFileViewListCtrl(HVDB* pLibrary) : CZNFileListCtrl(pLibrary) {}
+
+    const char* GetTypeName() const override { return "CFileViewListCtrl"; }
+    // The view's view information (not owned; null: the whole library).
+    void SetViewInfo(CHVViewInfo* pViewInfo) { m_pHVViewInfo = pViewInfo; }
+    CHVViewInfo* GetHVViewInfo() const { return m_pHVViewInfo; }
+
+    // Empties the list and fills it again from the view information. 1.
+    int ReloadFiles();
+    void LoadFiles(int nValue) override;
+    // The empty list's explanation ("" for none).
+    CWString GetBusyText() override;
+    int OnEmptyListDoubleClick() override;
+    int OnCommand(int nCommand, LPARAM nArgument) override;
+
+    // ---- IHVViewFiles
+    CMediaInfoArray& GetViewFiles() override { return GetShownFiles(); }
+    void SetViewHasSequence(bool /*bHasSequence*/) override {}
+
+private:
+    CHVViewInfo* m_pHVViewInfo = nullptr;
+};
+
+// The view area's default until the library's own views exist: a file view over the whole
+// current library, without view information; null when a window could not be made.
+std::unique_ptr<CHVViewContent> CreateLibraryFileView(const VXWndRef& refParent);
+void InstallFileViewMakers();
