@@ -15,6 +15,7 @@
 #include "system/modules/IToolsSkinning.h"
 #include "system/tools/Skinning.h"
 #include "ui/framework/SkinItems.h"
+#include "ui/framework/SkinTextItem.h"
 
 namespace {
 
