@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/gdi/SysColors.h"
 #include "support/ChildProcess.h"
 #include "support/HalvoraTest.h"
 #include "ui/main/uicore/MainUIPartWnd.h"
@@ -83,10 +84,13 @@ TEST_F(MainUIProcessTest, TheFrameShowsEveryPartOfTheMainWindowWhereTheLayoutPut
         const char* szName;
         COLORREF crFill;
     } kParts[] = {
-        {"Main Frame - Tree", kMainUITreeColor},           {"Main Frame - Action Window", kMainUIActionColor},
-        {"Main Frame - HV View 1", kMainUIViewColor},      {"Main Frame - Player", kMainUIPlayerColor},
-        {"Main Frame - Status", kMainUIStatusColor},       {"Main Frame - Left Border", kMainUIBorderColor},
-        {"Main Frame - Right Border", kMainUIBorderColor},
+        {"Main Frame - Tree", kMainUITreeColor},
+        {"Main Frame - Action Window", kMainUIActionColor},
+        {"Main Frame - HV View 1", kMainUIViewColor},
+        {"Main Frame - Player", kMainUIPlayerColor},
+        {"Main Frame - Status", kMainUIStatusColor},
+        {"Main Frame - Left Border", GetSysColor(COLOR_BTNFACE)},
+        {"Main Frame - Right Border", GetSysColor(COLOR_BTNFACE)},
     };
     for (const auto& part : kParts) {
         SCOPED_TRACE(part.szName);
