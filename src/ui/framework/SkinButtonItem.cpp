@@ -116,15 +116,15 @@ void CSkinButtonItem::Paint(VXDrawContext& dc, VXPoint, int)
 void CSkinButtonItem::PaintPlain(HDC hDC) const
 {
     const VXRect& rc = GetRect();
-    FillSkinRect(hDC, rc,
-                 GetSysColor(m_nState == kSkinButtonPressed ? COLOR_BTNSHADOW
-                             : m_nState == kSkinButtonHover ? COLOR_3DLIGHT
-                                                            : COLOR_BTNFACE));
+    FillSolidRect(hDC, rc,
+                  GetSysColor(m_nState == kSkinButtonPressed ? COLOR_BTNSHADOW
+                              : m_nState == kSkinButtonHover ? COLOR_3DLIGHT
+                                                             : COLOR_BTNFACE));
     const COLORREF crEdge = GetSysColor(COLOR_BTNSHADOW);
-    FillSkinRect(hDC, VXRect(rc.left, rc.top, rc.right, rc.top + 1), crEdge);
-    FillSkinRect(hDC, VXRect(rc.left, rc.bottom - 1, rc.right, rc.bottom), crEdge);
-    FillSkinRect(hDC, VXRect(rc.left, rc.top, rc.left + 1, rc.bottom), crEdge);
-    FillSkinRect(hDC, VXRect(rc.right - 1, rc.top, rc.right, rc.bottom), crEdge);
+    FillSolidRect(hDC, VXRect(rc.left, rc.top, rc.right, rc.top + 1), crEdge);
+    FillSolidRect(hDC, VXRect(rc.left, rc.bottom - 1, rc.right, rc.bottom), crEdge);
+    FillSolidRect(hDC, VXRect(rc.left, rc.top, rc.left + 1, rc.bottom), crEdge);
+    FillSolidRect(hDC, VXRect(rc.right - 1, rc.top, rc.right, rc.bottom), crEdge);
     const CWString strCaption = Translate(GetString(u"Text"));
     const int nColour = GetInt(u"Text Color", -1);
     const COLORREF crText = m_nState == kSkinButtonDisabled ? GetSysColor(COLOR_GRAYTEXT)

@@ -59,7 +59,7 @@ void CSkinSliderItem::Paint(VXDrawContext& dc, VXPoint, int)
         if (const CVXSkinItem* pItem = pSkinning ? pSkinning->GetItem(strWindow.View(), strItem.View()) : nullptr)
             pItem->Draw(hDC, rc.ToRECT(), 0, 255);
         else
-            FillSkinRect(hDC, rc, GetSysColor(nPlainColour));
+            FillSolidRect(hDC, rc, GetSysColor(nPlainColour));
     };
     draw(m_strTrackWindow, m_strTrackItem, parts.whole, COLOR_BTNSHADOW);
     draw(m_strPageWindow, m_strPageItem, parts.page, COLOR_3DLIGHT);

@@ -31,25 +31,25 @@ TEST_F(SkinDrawingTest, ASelectionPicksTheSkinFrameByItsState)
     } kCases[] = {{true, true, false, 0}, {true, false, true, 1}, {false, true, true, 2}, {false, false, false, 3}};
     for (const auto& c : kCases) {
         skin.drawn.clear();
-        EXPECT_EQ(1, DrawSkinnedSelection(CLR_INVALID, &m_image, c.bSelected, c.bFocused, c.bHover, 0, 0, 0, u"List",
-                                          u"Selection", false, VXRect(0, 0, 40, 20)));
+        EXPECT_EQ(1, DrawSkinnedSelection(CLR_INVALID, m_image.GetDC(), c.bSelected, c.bFocused, c.bHover, 0, 0, 0,
+                                          u"List", u"Selection", false, VXRect(0, 0, 40, 20)));
         ASSERT_EQ(1U, skin.drawn.size());
         EXPECT_EQ(c.nFrame, skin.drawn[0].nFrame);
     }
     EXPECT_EQ(0, DrawSkinnedSelection(CLR_INVALID, nullptr, true, true, false, 0, 0, 0, u"List", u"Selection", false,
                                       VXRect(0, 0, 40, 20)))
-        << "no image";
+        << "no image to draw into";
 }
 
 TEST_F(SkinDrawingTest, WithoutTheSkinItemASelectionIsFilledAndAnIdleRowLeftAlone)
 {
-    CTestSkinning skin; // a skin without "Selection"
+    CTestSkinning skin; // a skin without "Selection": drawn as without any skin
     ASSERT_TRUE(m_image.SetSize(40, 20));
     const VXRect rc(0, 0, 40, 20);
-    DrawSkinnedSelection(CLR_INVALID, &m_image, false, false, false, RGB(1, 1, 1), RGB(2, 2, 2), RGB(3, 3, 3), u"List",
-                         u"Selection", false, rc);
+    DrawSkinnedSelection(CLR_INVALID, m_image.GetDC(), false, false, false, RGB(1, 1, 1), RGB(2, 2, 2), RGB(3, 3, 3),
+                         u"List", u"Selection", false, rc);
     EXPECT_EQ(0, m_image.GetAlphaAt(5, 5)) << "neither selected, hovered nor filled: untouched";
-    DrawSkinnedSelection(CLR_INVALID, &m_image, true, false, false, RGB(0, 0, 0), RGB(200, 100, 0), 0, u"List",
+    DrawSkinnedSelection(CLR_INVALID, m_image.GetDC(), true, false, false, RGB(0, 0, 0), RGB(200, 100, 0), 0, u"List",
                          u"Selection", false, rc);
     EXPECT_EQ(RGB(98, 49, 0), GetPixel(m_image.GetDC(), 5, 5)) << "a selection without focus blends 63/128";
     EXPECT_EQ(0xFF000000U | RGB(98, 49, 0), BlendSelectionColour(RGB(0, 0, 0), RGB(200, 100, 0)));
