@@ -28,7 +28,7 @@ SDropChoice ChooseDropAction(CDropTransfer& transfer, HWND hWnd, CDropTargetHost
 // the transfer. False when nothing was chosen or the host refused; the transfer then stays
 // query-only.
 bool PerformDrop(CDropTargetHost& host, CDropTransfer& transfer, HWND hWnd, IDataObject* pData, POINT ptClient);
-// Partial: the files go; full: the transfer is as new.
+// Partial: the chosen action goes and the files stay; full: the transfer is as new.
 void ResetTransfer(CDropTransfer& transfer, bool bFull);
 // The files of a drop from another program (a file list, or a text naming one path), taken
 // into the current library; folders stand for the media files in them. The number added.

@@ -29,16 +29,14 @@ void CDropTransfer::AddChoice(EDropAction eAction, const CWString& strText, DWOR
 
 void CDropTransfer::Reset(bool bFull)
 {
-    if (m_spFiles)
-        m_spFiles->Clear();
+    m_chosen = SDropChoice{};
+    m_bQueryOnly = false;
+    m_bRightButton = false;
     if (!bFull)
         return;
     m_spFiles.reset();
-    m_bQueryOnly = false;
-    m_chosen = SDropChoice{};
     m_bSeveralChoices = false;
     m_ptDrop = POINT{-1, -1};
-    m_bRightButton = false;
     m_aChoices.clear();
     AddChoice(EDropAction::Move, u"move", 2);
     AddChoice(EDropAction::Copy, u"copy", 1);

@@ -55,8 +55,9 @@ public:
     bool IsRightButtonDrag() const { return m_bRightButton; }
     void SetRightButtonDrag(bool bRight) { m_bRightButton = bRight; }
 
-    // Partial: the files go. Full: everything returns to a fresh transfer's state, whose
-    // choices are Move and Copy.
+    // Partial: the chosen action and the query mark go, the files stay (a clipboard payload
+    // pastes again). Full: everything returns to a fresh transfer's state, whose choices are
+    // Move and Copy.
     void Reset(bool bFull);
 
 private:

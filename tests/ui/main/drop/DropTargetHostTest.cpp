@@ -76,6 +76,18 @@ public:
     std::vector<EDropAction> m_aDone;
 };
 
+// The clipboard helper as a paste sees it.
+class CFakeClipboard : public CHVTool, public IOwnClipboardPayload {
+public:
+    bool HoldsOwnPayload() override { return m_bOwn; }
+    CDropTransfer* GetPayload() override { return &m_payload; }
+    void DropPayload() override { ++m_nDropped; }
+
+    bool m_bOwn = false;
+    int m_nDropped = 0;
+    CDropTransfer m_payload;
+};
+
 class DropTargetHostTest : public kit_test::CKitTest {
 protected:
     void SetUp() override
@@ -117,6 +129,7 @@ protected:
         m_target.Destroy();
         g_pCore.Reset();
         CHVToolsCore::SetToolCreator(EHVTool::DragDropHelper, {});
+        CHVToolsCore::SetToolCreator(EHVTool::Clipboard, {});
         ResetPlayerZoneServices();
         Pump();
         ClosePreferencesKey();
@@ -139,6 +152,13 @@ protected:
         for (int n = 0; n < list.GetCount(); ++n)
             astrFiles.emplace_back(list.GetFileAt(n)->GetString(u"Filename").GetString());
         return astrFiles;
+    }
+    // The clipboard helper the tools core makes from now on; owned by the tools core.
+    static CFakeClipboard* InstallClipboard()
+    {
+        CHVToolsCore::SetToolCreator(EHVTool::Clipboard,
+                                     [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CFakeClipboard(); });
+        return static_cast<CFakeClipboard*>(GetToolsCore()->GetClipboard());
     }
     // Once the menu is up, picks its item nIndex (-1 dismisses it).
     static void PickFromMenu(int nIndex)
@@ -260,6 +280,31 @@ TEST_F(DropTargetHostTest, ADropOfOneFittingActionTakesItWithoutAskingAndASource
     ASSERT_EQ(spTarget->DragOver(0, POINTL{150, 150}, &nEffect), S_OK);
     EXPECT_EQ(nEffect, DROPEFFECT_COPY) << "the chosen Move is not allowed: the cursor shows the allowed set";
     spTarget->DragLeave();
+}
+
+TEST_F(DropTargetHostTest, APasteTakesOnlyThisProcesssOwnPayloadAndCanBeRepeated)
+{
+    CRecordingHost host;
+    host.EnableDrop(Target(), true, nullptr);
+    EXPECT_EQ(host.OnPasteCommand(kPasteCommand, 1), 0) << "no clipboard helper";
+    EXPECT_EQ(host.OnPasteCommand(-kPasteCommand, 1), 2);
+    EXPECT_EQ(host.OnPasteCommand(21000, 1), 0) << "not the paste command";
+
+    CFakeClipboard* pClipboard = InstallClipboard();
+    ASSERT_NE(pClipboard, nullptr);
+    pClipboard->m_payload.GetFiles()->Append(AddAudio(u"/m/copied.wav")->GetKey());
+    EXPECT_EQ(host.OnPasteCommand(-kPasteCommand, 1), 2) << "the clipboard holds another program's data";
+    EXPECT_EQ(pClipboard->m_nDropped, 1) << "the stale payload is dropped";
+
+    pClipboard->m_bOwn = true;
+    EXPECT_EQ(host.OnPasteCommand(-kPasteCommand, 0), 2) << "without the clipboard flag there is nothing to paste";
+    EXPECT_EQ(host.OnPasteCommand(-kPasteCommand, 1), 1);
+    for (int nPaste = 0; nPaste < 2; ++nPaste) {
+        PickFromMenu(1);
+        EXPECT_EQ(host.OnPasteCommand(kPasteCommand, 1), 1);
+    }
+    EXPECT_EQ(host.m_aDone, (std::vector<EDropAction>{EDropAction::Copy, EDropAction::Copy}));
+    EXPECT_EQ(pClipboard->m_payload.GetFiles()->GetCount(), 1) << "the payload stays for the next paste";
 }
 
 TEST_F(DropTargetHostTest, FilesDroppedFromTheDesktopAreTakenIntoTheLibraryAndPlayed)
