@@ -23,8 +23,8 @@
 #include "app/startup/IncompleteShutdown.h"
 #include "app/startup/Shutdown.h"
 #include "app/startup/SingleInstance.h"
-#include "support/ChildProcess.h"
 #include "support/HalvoraTest.h"
+#include "support/ProgramProcess.h"
 #include "support/WavFixture.h"
 #include "system/ipc/FileCommand.h"
 #include "system/ipc/PostString.h"
@@ -36,52 +36,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Generous: a sanitizer build on a busy machine starts slowly.
-constexpr auto kAppProcessPatience = std::chrono::seconds(60);
-
 class AppStartupProcessTest : public CHalvoraTest {
 protected:
-    struct SProgramStart {
-        fs::path workingFolder; // empty: this test's
-        fs::path errorFile;     // where standard error goes; empty: this test's
-    };
-    // Starts the program with these arguments; the child keeps this test's home folder.
-    static pid_t StartProgram(const std::vector<std::string>& aArguments, const SProgramStart& start = {})
-    {
-        return StartChildProcess([&aArguments, &start] {
-            setenv("HALVORA_DISPLAY", "headless", 1);
-            if (!start.workingFolder.empty() && chdir(start.workingFolder.c_str()) != 0)
-                return 126;
-            if (!start.errorFile.empty()) {
-                const int nFile = open(start.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-                if (nFile < 0 || dup2(nFile, STDERR_FILENO) < 0)
-                    return 126;
-            }
-            std::vector<char*> argv{const_cast<char*>(HALVORA_PROGRAM_PATH)};
-            for (const auto& strArgument : aArguments)
-                argv.push_back(const_cast<char*>(strArgument.c_str()));
-            argv.push_back(nullptr);
-            execv(HALVORA_PROGRAM_PATH, argv.data());
-            return 127;
-        });
-    }
-    // The exit code of a program that ended by itself, or -1.
-    static int ExitCodeOf(pid_t nPid)
-    {
-        const int nStatus = WaitForChildProcess(nPid, 60000);
-        return nStatus >= 0 && WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
-    }
-    template <typename TCondition>
-    static bool WaitUntil(TCondition condition)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + kAppProcessPatience;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
-    }
     // A value of "Properties" as the program left it on disk.
     static int ReadProperty(const char16_t* pszName, int nDefault)
     {
@@ -98,16 +54,6 @@ protected:
         key.WriteString(pszName, strValue);
         key.Close();
         CloseSettingsRegistry();
-    }
-    static std::string ReadText(const fs::path& path)
-    {
-        std::ifstream file(path);
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-    // True once the running program's log holds the text.
-    static bool WaitForLog(const std::string& strText)
-    {
-        return WaitUntil([&] { return ReadText(GetLogFilePath().ToUtf8()).find(strText) != std::string::npos; });
     }
     // The log's text of a zone starting to play the file.
     static std::string PlayingLine(const fs::path& path)
@@ -146,7 +92,7 @@ TEST_F(AppStartupProcessTest, PlayWritesTheWholeWavToTheFileSinkAndSigtermEndsTh
     // While it runs, this start is counted as not yet ended.
     EXPECT_EQ(ReadProperty(kRunningCounterSetting, -1), 1);
     kill(nProgram, SIGTERM);
-    EXPECT_EQ(ExitCodeOf(nProgram), 0);
+    EXPECT_EQ(ProgramExitCode(nProgram), 0);
 
     ASSERT_TRUE(bWritten) << "the sink wrote " << FileSize(output) << " bytes";
     EXPECT_EQ(ReadProperty(kRunningCounterSetting, -1), 0);
@@ -163,12 +109,12 @@ TEST_F(AppStartupProcessTest, SecondStartHandsItsModeToTheRunningProgramWithoutR
 
     const pid_t nSecond = StartProgram({"/Mini"});
     ASSERT_GT(nSecond, 0);
-    EXPECT_EQ(ExitCodeOf(nSecond), 0);
+    EXPECT_EQ(ProgramExitCode(nSecond), 0);
     EXPECT_FALSE(fs::exists(GetPreviousLogFilePath().ToUtf8())) << "the second start rotated the log";
     EXPECT_EQ(ReadProperty(kRunningCounterSetting, -1), 1) << "the second start cleared the running instance's count";
 
     kill(nFirst, SIGTERM);
-    EXPECT_EQ(ExitCodeOf(nFirst), 0);
+    EXPECT_EQ(ProgramExitCode(nFirst), 0);
     // The running program switched to the second start's mode and kept it to the end.
     EXPECT_EQ(ReadProperty(kLastUIModeSetting, -1), 1);
 }
@@ -177,11 +123,11 @@ TEST_F(AppStartupProcessTest, TheProgramDrawsFromTheDefaultSkinBesideIt)
 {
     const pid_t nProgram = StartProgram({});
     ASSERT_GT(nProgram, 0);
-    const bool bLoaded = WaitForLog("Skin loaded: Default");
+    const bool bLoaded = WaitForProgramLog("Skin loaded: Default");
     kill(nProgram, SIGTERM);
-    EXPECT_EQ(ExitCodeOf(nProgram), 0);
-    EXPECT_TRUE(bLoaded) << ReadText(GetLogFilePath().ToUtf8());
-    EXPECT_EQ(ReadText(GetLogFilePath().ToUtf8()).find("not loaded"), std::string::npos);
+    EXPECT_EQ(ProgramExitCode(nProgram), 0);
+    EXPECT_TRUE(bLoaded) << ReadTextFile(GetLogFilePath().ToUtf8());
+    EXPECT_EQ(ReadTextFile(GetLogFilePath().ToUtf8()).find("not loaded"), std::string::npos);
 }
 
 TEST_F(AppStartupProcessTest, AFileCommandFromAnotherProgramPlaysInTheRunningInstance)
@@ -201,7 +147,7 @@ TEST_F(AppStartupProcessTest, AFileCommandFromAnotherProgramPlaysInTheRunningIns
     const uintmax_t nWanted = FileSize(input);
     EXPECT_TRUE(WaitUntil([&] { return FileSize(output) >= nWanted; }));
     kill(nProgram, SIGTERM);
-    EXPECT_EQ(ExitCodeOf(nProgram), 0);
+    EXPECT_EQ(ProgramExitCode(nProgram), 0);
 }
 
 TEST_F(AppStartupProcessTest, ARelativeFileIsFoundInTheFolderTheProgramWasStartedIn)
@@ -218,9 +164,9 @@ TEST_F(AppStartupProcessTest, ARelativeFileIsFoundInTheFolderTheProgramWasStarte
     const uintmax_t nWanted = FileSize(media / "tone.wav");
     const bool bWritten = WaitUntil([&] { return FileSize(output) >= nWanted; });
     kill(nProgram, SIGTERM);
-    EXPECT_EQ(ExitCodeOf(nProgram), 0);
+    EXPECT_EQ(ProgramExitCode(nProgram), 0);
     EXPECT_TRUE(bWritten) << "the sink wrote " << FileSize(output) << " bytes";
-    EXPECT_NE(ReadText(GetLogFilePath().ToUtf8()).find("Command line: /Play " + (media / "tone.wav").string()),
+    EXPECT_NE(ReadTextFile(GetLogFilePath().ToUtf8()).find("Command line: /Play " + (media / "tone.wav").string()),
               std::string::npos);
 }
 
@@ -234,15 +180,15 @@ TEST_F(AppStartupProcessTest, ASecondStartHandsItsFilesToTheRunningProgramWhichP
 
     const pid_t nFirst = StartProgram({"/Play", (media / "a.wav").string()});
     ASSERT_GT(nFirst, 0);
-    ASSERT_TRUE(WaitForLog(PlayingLine(media / "a.wav")));
+    ASSERT_TRUE(WaitForProgramLog(PlayingLine(media / "a.wav")));
     // From another folder, with a relative name: the running program has a folder of its own.
     const pid_t nSecond = StartProgram({"/Play", "b.wav"}, {media, {}});
     ASSERT_GT(nSecond, 0);
-    EXPECT_EQ(ExitCodeOf(nSecond), 0);
+    EXPECT_EQ(ProgramExitCode(nSecond), 0);
     // Added while the first plays, and heard after it.
-    EXPECT_TRUE(WaitForLog(PlayingLine(media / "b.wav")));
+    EXPECT_TRUE(WaitForProgramLog(PlayingLine(media / "b.wav")));
     kill(nFirst, SIGTERM);
-    EXPECT_EQ(ExitCodeOf(nFirst), 0);
+    EXPECT_EQ(ProgramExitCode(nFirst), 0);
 }
 
 TEST_F(AppStartupProcessTest, TwoStartsAtOnceEndInOneProgramThatPlaysTheFilesOfBoth)
@@ -270,10 +216,10 @@ TEST_F(AppStartupProcessTest, TwoStartsAtOnceEndInOneProgramThatPlaysTheFilesOfB
         return nEnded > 0;
     }));
     const pid_t nRunning = nEnded == aPrograms[0] ? aPrograms[1] : aPrograms[0];
-    EXPECT_TRUE(WaitForLog(PlayingLine(media / "a.wav")));
-    EXPECT_TRUE(WaitForLog(PlayingLine(media / "b.wav")));
+    EXPECT_TRUE(WaitForProgramLog(PlayingLine(media / "a.wav")));
+    EXPECT_TRUE(WaitForProgramLog(PlayingLine(media / "b.wav")));
     kill(nRunning, SIGTERM);
-    EXPECT_EQ(ExitCodeOf(nRunning), 0);
+    EXPECT_EQ(ProgramExitCode(nRunning), 0);
 }
 
 TEST_F(AppStartupProcessTest, FilesThatCannotBePlayedAreToldAndTheExitCodeSaysNothingPlayed)
@@ -294,24 +240,24 @@ TEST_F(AppStartupProcessTest, FilesThatCannotBePlayedAreToldAndTheExitCodeSaysNo
         (media / "empty").string() + ": the folder holds no media files",
     };
     for (const std::string& strTold : aTold)
-        EXPECT_TRUE(WaitForLog(strTold)) << strTold;
+        EXPECT_TRUE(WaitForProgramLog(strTold)) << strTold;
     ASSERT_TRUE(CPostString::IsReceiverRunning(GetFileCommandChannelName()) ||
                 WaitUntil([] { return CPostString::IsReceiverRunning(GetFileCommandChannelName()); }));
     // A second start with nothing to hand over but a missing file says so too.
     const fs::path secondErrors = HomePath() / "second.txt";
-    EXPECT_EQ(ExitCodeOf(StartProgram({"/Append", "gone.wav"}, {media, secondErrors})), 1);
-    EXPECT_NE(ReadText(secondErrors).find("halvora: " + (media / "gone.wav").string() + ": there is no such file"),
+    EXPECT_EQ(ProgramExitCode(StartProgram({"/Append", "gone.wav"}, {media, secondErrors})), 1);
+    EXPECT_NE(ReadTextFile(secondErrors).find("halvora: " + (media / "gone.wav").string() + ": there is no such file"),
               std::string::npos)
-        << ReadText(secondErrors);
+        << ReadTextFile(secondErrors);
 
     kill(nProgram, SIGTERM);
-    EXPECT_EQ(ExitCodeOf(nProgram), 1);
-    const std::string strErrors = ReadText(errors);
+    EXPECT_EQ(ProgramExitCode(nProgram), 1);
+    const std::string strErrors = ReadTextFile(errors);
     for (const std::string& strTold : aTold)
         EXPECT_NE(strErrors.find("halvora: " + strTold), std::string::npos) << strErrors;
     EXPECT_FALSE(fs::exists(output)) << "nothing played, so nothing was written";
     // The damaged file did not become a record of the library.
-    EXPECT_EQ(ReadText(HomePath() / "data" / "Library" / "mediafiles.zrd").find("broken.wav"), std::string::npos);
+    EXPECT_EQ(ReadTextFile(HomePath() / "data" / "Library" / "mediafiles.zrd").find("broken.wav"), std::string::npos);
 }
 
 TEST_F(AppStartupProcessTest, WhatPlayedAtTheEndOfTheSessionPlaysOnAtTheNextStart)
@@ -325,7 +271,7 @@ TEST_F(AppStartupProcessTest, WhatPlayedAtTheEndOfTheSessionPlaysOnAtTheNextStar
     ASSERT_GT(nFirst, 0);
     const bool bPlayed = WaitUntil([&] { return CountLogLines(log, "\tPlay succeeded") > 0; });
     kill(nFirst, SIGTERM);
-    ASSERT_EQ(ExitCodeOf(nFirst), 0);
+    ASSERT_EQ(ProgramExitCode(nFirst), 0);
     ASSERT_TRUE(bPlayed);
     // Playing (2), or still opening the file (3) when the signal came so soon.
     const int nState = ReadProperty(u"Player Zone - Shutdown Playback State", -1);
@@ -342,7 +288,7 @@ TEST_F(AppStartupProcessTest, WhatPlayedAtTheEndOfTheSessionPlaysOnAtTheNextStar
         return CountLogLines(log, "played at shutdown: resuming") > 0 && CountLogLines(log, "\tPlay succeeded") > 0;
     });
     kill(nSecond, SIGTERM);
-    EXPECT_EQ(ExitCodeOf(nSecond), 0);
+    EXPECT_EQ(ProgramExitCode(nSecond), 0);
     ASSERT_TRUE(bResumed);
     EXPECT_EQ(CountLogLines(log, "Processing play for '" + input.string() + "'"), 1) << "the same file";
     const int nStateAgain = ReadProperty(u"Player Zone - Shutdown Playback State", -1);
@@ -376,30 +322,30 @@ TEST_F(AppStartupProcessTest, ATruncatedPlaylistsFileIsLoggedKeptAsideAndNotWrit
     ASSERT_GT(nProgram, 0);
     ASSERT_TRUE(WaitUntil([] { return CPostString::IsReceiverRunning(GetSecondInstanceChannelName()); }));
     kill(nProgram, SIGTERM);
-    EXPECT_EQ(ExitCodeOf(nProgram), 0);
+    EXPECT_EQ(ProgramExitCode(nProgram), 0);
 
-    EXPECT_NE(ReadText(GetLogFilePath().ToUtf8()).find("Damaged file: " + (library / "playlistx.zrd").string()),
+    EXPECT_NE(ReadTextFile(GetLogFilePath().ToUtf8()).find("Damaged file: " + (library / "playlistx.zrd").string()),
               std::string::npos);
-    EXPECT_EQ(ReadText(library / "playlistx.zrd.damaged"), strFile);
+    EXPECT_EQ(ReadTextFile(library / "playlistx.zrd.damaged"), strFile);
     // Nobody was there to allow it: the library's save left the damaged file as it was.
-    EXPECT_EQ(ReadText(library / "playlistx.zrd"), strFile);
+    EXPECT_EQ(ReadTextFile(library / "playlistx.zrd"), strFile);
     EXPECT_TRUE(fs::exists(library / "mediafiles.zrd"));
 }
 
 TEST_F(AppStartupProcessTest, HelpAndUnknownSwitchesEndBeforeStarting)
 {
-    EXPECT_EQ(ExitCodeOf(StartProgram({"--help"})), 0);
-    EXPECT_EQ(ExitCodeOf(StartProgram({"/?"})), 0);
-    EXPECT_EQ(ExitCodeOf(StartProgram({"-h"})), 0);
-    EXPECT_EQ(ExitCodeOf(StartProgram({"--version"})), 0);
-    EXPECT_EQ(ExitCodeOf(StartProgram({"/NoSuchSwitch"})), 2);
+    EXPECT_EQ(ProgramExitCode(StartProgram({"--help"})), 0);
+    EXPECT_EQ(ProgramExitCode(StartProgram({"/?"})), 0);
+    EXPECT_EQ(ProgramExitCode(StartProgram({"-h"})), 0);
+    EXPECT_EQ(ProgramExitCode(StartProgram({"--version"})), 0);
+    EXPECT_EQ(ProgramExitCode(StartProgram({"/NoSuchSwitch"})), 2);
     EXPECT_FALSE(fs::exists(GetLogFilePath().ToUtf8()));
 }
 
 TEST_F(AppStartupProcessTest, AStartupThatEndsEarlyStillRunsTheShutdown)
 {
     // "/Register" ends the start-up after the core exists: there is nothing to register.
-    EXPECT_EQ(ExitCodeOf(StartProgram({"/Register"})), 0);
+    EXPECT_EQ(ProgramExitCode(StartProgram({"/Register"})), 0);
     EXPECT_EQ(ReadProperty(kRunningCounterSetting, -1), 0);
     EXPECT_EQ(ReadProperty(kRunsTotalSetting, -1), 1);
     EXPECT_EQ(ReadProperty(kLastUIModeSetting, -1), kUIModeUnset);
@@ -429,7 +375,7 @@ TEST_F(AppStartupProcessTest, TheFramesPlacementIsStoredAtTheEndAndComesBackAtTh
         // The file-command receiver comes after the frame is shown.
         EXPECT_TRUE(WaitUntil([] { return CPostString::IsReceiverRunning(GetFileCommandChannelName()); }));
         kill(nProgram, SIGTERM);
-        EXPECT_EQ(ExitCodeOf(nProgram), 0);
+        EXPECT_EQ(ProgramExitCode(nProgram), 0);
     };
 
     // The first start opens maximised; its normal rectangle is 80 % of the headless desktop's

@@ -3,73 +3,31 @@
 // status bar where the layout put them, as the desktop's screenshot shows.
 
 #include <cairo.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
-#include <thread>
 
-#include "support/ChildProcess.h"
 #include "support/HalvoraTest.h"
+#include "support/ProgramProcess.h"
 #include "ui/main/uicore/MainUIPartWnd.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr auto kMainUIProcessPatience = std::chrono::seconds(60);
-
-class MainUIProcessTest : public CHalvoraTest {
-protected:
-    static pid_t StartProgram(const fs::path& screenshot)
-    {
-        return StartChildProcess([&screenshot] {
-            setenv("HALVORA_DISPLAY", "headless", 1);
-            setenv("HALVORA_SCREENSHOT", screenshot.c_str(), 1);
-            char* argv[] = {const_cast<char*>(HALVORA_PROGRAM_PATH), nullptr};
-            execv(HALVORA_PROGRAM_PATH, argv);
-            return 127;
-        });
-    }
-    // Element name -> rectangle on the desktop, as the program wrote them.
-    static std::map<std::string, RECT> ReadLayout(const fs::path& path)
-    {
-        std::map<std::string, RECT> mapRects;
-        std::ifstream in(path);
-        for (std::string strLine; std::getline(in, strLine);) {
-            const size_t nTab = strLine.find('\t');
-            if (nTab == std::string::npos)
-                continue;
-            RECT rc{};
-            std::istringstream(strLine.substr(nTab + 1)) >> rc.left >> rc.top >> rc.right >> rc.bottom;
-            mapRects[strLine.substr(0, nTab)] = rc;
-        }
-        return mapRects;
-    }
-};
+class MainUIProcessTest : public CHalvoraTest {};
 
 TEST_F(MainUIProcessTest, TheFrameShowsEveryPartOfTheMainWindowWhereTheLayoutPutIt)
 {
     const fs::path screenshot = HomePath() / "desktop.png";
-    const fs::path layout = HomePath() / "desktop.png.layout";
-    const pid_t nProgram = StartProgram(screenshot);
+    const pid_t nProgram = StartProgram({}, {.screenshot = screenshot});
     ASSERT_GT(nProgram, 0);
-    const auto deadline = std::chrono::steady_clock::now() + kMainUIProcessPatience;
-    while (!fs::exists(layout) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    kill(nProgram, SIGTERM);
-    const int nStatus = WaitForChildProcess(nProgram, 60000);
-    ASSERT_TRUE(fs::exists(layout)) << "the program wrote no snapshot";
-    EXPECT_TRUE(WIFEXITED(nStatus));
+    const bool bShot = WaitForScreenshot(screenshot);
+    EXPECT_EQ(0, EndProgram(nProgram));
+    ASSERT_TRUE(bShot) << "the program wrote no snapshot";
 
-    std::map<std::string, RECT> mapRects = ReadLayout(layout);
+    std::map<std::string, RECT> mapRects = ReadScreenshotLayout(screenshot);
     cairo_surface_t* pPng = cairo_image_surface_create_from_png(screenshot.c_str());
     ASSERT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_status(pPng));
     const int cx = cairo_image_surface_get_width(pPng);

@@ -1,19 +1,13 @@
 // The built program as a user runs it, headless in a fresh home folder: the mode it is started
 // in, or the one it stored at its last end, is what it leaves stored with its placement.
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/startup/SingleInstance.h"
 #include "platform/window/Placement.h"
-#include "support/ChildProcess.h"
 #include "support/HalvoraTest.h"
+#include "support/ProgramProcess.h"
 #include "system/ipc/PostString.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
@@ -25,25 +19,11 @@ protected:
     // Starts the program, waits until it runs, ends it as the session's end does; its exit code.
     static int RunProgramUntilReady(const std::vector<std::string>& aArguments)
     {
-        const pid_t nPid = StartChildProcess([&aArguments] {
-            setenv("HALVORA_DISPLAY", "headless", 1);
-            std::vector<char*> argv{const_cast<char*>(HALVORA_PROGRAM_PATH)};
-            for (const auto& strArgument : aArguments)
-                argv.push_back(const_cast<char*>(strArgument.c_str()));
-            argv.push_back(nullptr);
-            execv(HALVORA_PROGRAM_PATH, argv.data());
-            return 127;
-        });
+        const pid_t nPid = StartProgram(aArguments);
         if (nPid <= 0)
             return -1;
-        // Generous: a sanitizer build on a busy machine starts slowly.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!CPostString::IsReceiverRunning(GetSecondInstanceChannelName()) &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        kill(nPid, SIGTERM);
-        const int nStatus = WaitForChildProcess(nPid, 60000);
-        return nStatus >= 0 && WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+        WaitUntil([] { return CPostString::IsReceiverRunning(GetSecondInstanceChannelName()); });
+        return EndProgram(nPid);
     }
     static void Write(const char16_t* pszName, int nValue)
     {

@@ -1,0 +1,109 @@
+#include "support/ProgramProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+#include "support/ChildProcess.h"
+#include "system/log/DebugLog.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kProgramPatienceMs = static_cast<int>(kProgramPatience.count() * 1000);
+
+fs::path LayoutPathOf(const fs::path& screenshot)
+{
+    return fs::path(screenshot.string() + ".layout");
+}
+
+} // namespace
+
+pid_t StartProgram(const std::vector<std::string>& aArguments, const SProgramStart& start)
+{
+    return StartChildProcess([&aArguments, &start] {
+        setenv("HALVORA_DISPLAY", "headless", 1);
+        if (!start.screenshot.empty())
+            setenv("HALVORA_SCREENSHOT", start.screenshot.c_str(), 1);
+        for (const auto& [strName, strValue] : start.aEnvironment)
+            setenv(strName.c_str(), strValue.c_str(), 1);
+        if (!start.workingFolder.empty() && chdir(start.workingFolder.c_str()) != 0)
+            return 126;
+        if (!start.errorFile.empty()) {
+            const int nFile = open(start.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (nFile < 0 || dup2(nFile, STDERR_FILENO) < 0)
+                return 126;
+        }
+        std::vector<char*> argv{const_cast<char*>(HALVORA_PROGRAM_PATH)};
+        for (const auto& strArgument : aArguments)
+            argv.push_back(const_cast<char*>(strArgument.c_str()));
+        argv.push_back(nullptr);
+        execv(HALVORA_PROGRAM_PATH, argv.data());
+        return 127;
+    });
+}
+
+int ProgramExitCode(pid_t nPid)
+{
+    const int nStatus = WaitForChildProcess(nPid, kProgramPatienceMs);
+    return nStatus >= 0 && WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+}
+
+int EndProgram(pid_t nPid)
+{
+    if (nPid <= 0)
+        return -1;
+    kill(nPid, SIGTERM);
+    return ProgramExitCode(nPid);
+}
+
+bool WaitUntil(const std::function<bool()>& fnCondition, std::chrono::seconds patience)
+{
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!fnCondition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+std::string ReadTextFile(const fs::path& path)
+{
+    std::ifstream file(path);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+bool WaitForProgramLog(const std::string& strText)
+{
+    return WaitUntil([&] { return ReadTextFile(GetLogFilePath().ToUtf8()).find(strText) != std::string::npos; });
+}
+
+std::map<std::string, RECT> ReadScreenshotLayout(const fs::path& screenshot)
+{
+    std::map<std::string, RECT> mapRects;
+    std::ifstream in(LayoutPathOf(screenshot));
+    for (std::string strLine; std::getline(in, strLine);) {
+        const size_t nTab = strLine.find('\t');
+        if (nTab == std::string::npos)
+            continue;
+        RECT rc{};
+        std::istringstream(strLine.substr(nTab + 1)) >> rc.left >> rc.top >> rc.right >> rc.bottom;
+        mapRects[strLine.substr(0, nTab)] = rc;
+    }
+    return mapRects;
+}
+
+bool WaitForScreenshot(const fs::path& screenshot)
+{
+    // The layout file is written after the picture.
+    return WaitUntil([&] { return fs::exists(LayoutPathOf(screenshot)); });
+}

@@ -1,0 +1,51 @@
+#pragma once
+// Runs the built program as a user starts it, headless, as a separate process of the test:
+// the end-to-end tests start it, wait for what it writes (its log, a screenshot) and end it as
+// the session's end does. The child keeps the test's home folder.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/base/WinTypes.h"
+
+// Generous: a sanitizer build on a busy machine starts slowly.
+inline constexpr auto kProgramPatience = std::chrono::seconds(60);
+
+struct SProgramStart {
+    std::filesystem::path workingFolder{}; // empty: the test's
+    std::filesystem::path errorFile{};     // where standard error goes; empty: the test's
+    std::filesystem::path screenshot{};    // where the first painted desktop goes; empty: none
+    std::vector<std::pair<std::string, std::string>> aEnvironment{}; // set in the child
+};
+
+// Starts the program with these arguments; -1 when it could not be started.
+pid_t StartProgram(const std::vector<std::string>& aArguments, const SProgramStart& start = {});
+
+// The exit code of a program that ends by itself, or -1 (also when it runs past the patience).
+int ProgramExitCode(pid_t nPid);
+
+// Ends the program as the session's end does (SIGTERM); its exit code, or -1.
+int EndProgram(pid_t nPid);
+
+// Polls until the condition holds; false when the patience ran out first.
+bool WaitUntil(const std::function<bool()>& fnCondition, std::chrono::seconds patience = kProgramPatience);
+
+// The whole text of a file; empty when it cannot be read.
+std::string ReadTextFile(const std::filesystem::path& path);
+
+// True once the running program's log holds the text.
+bool WaitForProgramLog(const std::string& strText);
+
+// The part rectangles the program wrote beside its screenshot ("<png>.layout"): element name
+// -> rectangle on the desktop.
+std::map<std::string, RECT> ReadScreenshotLayout(const std::filesystem::path& screenshot);
+
+// Waits for the program's screenshot and its layout file; false when none came.
+bool WaitForScreenshot(const std::filesystem::path& screenshot);
