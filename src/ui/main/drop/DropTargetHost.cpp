@@ -98,11 +98,16 @@ CWString ChoiceText(const char16_t* pszText)
 // host detaches it when it lets the window go.
 class CDropTargetHost::CDropTarget final : public CComObject<IDropTarget> {
 public:
-    CDropTarget(CDropTargetHost* pHost, HWND hWnd) : m_pHost(pHost), m_hWnd(hWnd) { RegisterDragDrop(m_hWnd, this); }
+    CDropTarget(CDropTargetHost* pHost, HWND hWnd)
+        : m_pHost(pHost), m_hWnd(hWnd), m_bRegistered(SUCCEEDED(RegisterDragDrop(hWnd, this)))
+    {
+    }
     void Detach()
     {
-        if (m_pHost)
+        // Only its own registration: another host's on the same window stays.
+        if (m_bRegistered)
             RevokeDragDrop(m_hWnd);
+        m_bRegistered = false;
         m_pHost = nullptr;
         m_spData = nullptr;
     }
@@ -150,6 +155,7 @@ private:
 
     CDropTargetHost* m_pHost;
     HWND m_hWnd;
+    bool m_bRegistered;
     CComPtr<IDataObject> m_spData;
 };
 

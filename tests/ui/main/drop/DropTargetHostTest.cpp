@@ -252,6 +252,10 @@ TEST_F(DropTargetHostTest, AFinishedDropReportsACopyNeverAMove)
     EXPECT_EQ(spTarget->Drop(spData.Get(), 0, pt, &nEffect), E_FAIL);
     EXPECT_EQ(nEffect, DROPEFFECT_NONE);
 
+    CRecordingHost second;
+    second.EnableDrop(Target(), true, nullptr);
+    second.EnableDrop(Target(), false, nullptr);
+    EXPECT_EQ(FindDropTarget(Target()).Get(), spTarget.Get()) << "another host cannot take or revoke it";
     host.EnableDrop(Target(), false, nullptr);
     EXPECT_FALSE(FindDropTarget(Target())) << "disabling revokes the one registration";
 }
