@@ -309,6 +309,11 @@ int CMediaDropTargetHost::ExecuteTransfer(CDropTransfer& transfer)
     if (transfer.IsQueryOnly())
         return 1;
     CLogScope scope(eLogGeneral, u"CMediaDropTargetHost::ExecuteTransfer");
+    if (pFiles->GetCount() == 0) {
+        // An empty request would play the zone's own list instead.
+        scope.Log(u"None of the dropped files holds media");
+        return 0;
+    }
     const EDropAction eAction = transfer.GetChosen().eAction;
     if (eAction == EDropAction::Import) {
         // The import tool is not there to ask: the files go straight into the library.
@@ -320,7 +325,7 @@ int CMediaDropTargetHost::ExecuteTransfer(CDropTransfer& transfer)
         return 1;
     }
     CPlayRequest request(*pFiles, eAction == EDropAction::Play ? kInsertReplace : kInsertAppend);
-    // An empty drop must not play the current view instead.
+    // The request is what was dropped, never the current view.
     request.UseViewWhenEmpty = 0;
     CHVPlayerCore* pPlayerCore = GetPlayerCore();
     CPlayerZone* pZone = pPlayerCore ? pPlayerCore->GetZone(pPlayerCore->GetCurrentZone()) : nullptr;

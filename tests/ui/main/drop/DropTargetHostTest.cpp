@@ -332,6 +332,22 @@ TEST_F(DropTargetHostTest, FilesDroppedFromTheDesktopAreTakenIntoTheLibraryAndPl
     EXPECT_NE(pRecord, nullptr) << "a dropped file becomes a library file";
 }
 
+TEST_F(DropTargetHostTest, ADropWithoutMediaPlaysNothingElseInstead)
+{
+    CMediaFile* pOld = AddAudio(u"/m/old.wav");
+    CPlayRequest start(CMediaInfoArray::ConstructFromFile(pOld), kInsertReplace);
+    GetPlayerCore()->GetZone(0)->PlayFiles(start);
+    const std::filesystem::path notes = HomePath() / "notes.txt";
+    std::ofstream(notes) << "not media";
+    CMediaDropTargetHost host;
+    host.EnableDrop(Target(), true, nullptr);
+    CComPtr<CDataObject> spData = MakeRef<CDataObject>();
+    ASSERT_TRUE(spData->SetFiles({CWString::FromUtf8(notes.string())}));
+    PickFromMenu(0);
+    EXPECT_EQ(host.Drop(spData.Get(), POINT{10, 10}), 0);
+    EXPECT_EQ(Playlist(), std::vector<std::u16string>{u"/m/old.wav"});
+}
+
 TEST_F(DropTargetHostTest, AKeyboardMenuOpensAtTheSelectedItemOfAListOrTreeElseAtTheCursor)
 {
     RegisterStandardControls();
