@@ -10,8 +10,8 @@
 
 #include "core/WString.h"
 #include "ui/framework/ItemHostWnd.h"
-#include "ui/framework/SkinItems.h"
 #include "ui/framework/SkinDrawing.h"
+#include "ui/framework/SkinItems.h"
 #include "ui/framework/SkinTextItem.h"
 
 class CHVBarWnd;
