@@ -8,13 +8,15 @@
 #include "system/tools/Translation.h"
 #include "ui/framework/DrawContext.h"
 #include "ui/framework/LayoutRect.h"
+#include "ui/framework/SkinDrawing.h"
 #include "ui/framework/SkinItems.h"
+#include "ui/framework/SkinTextItem.h"
 
 namespace {
 
 constexpr const char16_t* kLogoSection = u"MainFrame";
 constexpr int kLogoCaptionMinimumFooter = 8;
-constexpr unsigned kLogoCaptionFormat = kVXTextItemCentreH | kVXTextItemCentreV;
+constexpr unsigned kLogoCaptionFormat = kSkinTextCentreH | kSkinTextCentreV;
 constexpr int kLogoCaptionWeightScale = 175;
 
 CSkinImageItem* LogoImageItem(const VXWndRef& ref)
@@ -24,7 +26,7 @@ CSkinImageItem* LogoImageItem(const VXWndRef& ref)
 
 VXSize LogoSizeOf(const VXWndRef& ref)
 {
-    const CSkinImageItem* pItem = LogoImageItem(ref);
+    CSkinImageItem* pItem = LogoImageItem(ref);
     return pItem ? pItem->GetSize() : VXSize();
 }
 
@@ -80,11 +82,8 @@ void CLogoWnd::OnCreateChildren()
     const CVXSkinning* pSkinning = GetSkinning(false);
     const auto crText = static_cast<COLORREF>(pSkinning ? pSkinning->GetInt(u"MainFrame::LogoFooter", u"TextColor", -1)
                                                         : -1);
-    const VXWndRef caption = AddTextItem(Translate(u"Source"), 0, kLogoCaptionFormat, crText, crText, false);
-    footerText = static_cast<VXSkinTextItem*>(caption.GetItem());
-    footerText->SetInt(u"Draw Drop Arrow", 0);
-    footerText->SetInt(u"Text Size Scale", 100);
-    footerText->SetInt(u"Text Weight Scale", kLogoCaptionWeightScale);
+    AddTextItem(footerText, false, Translate(u"Source"), false, kLogoCaptionFormat, crText, crText, 100,
+                kLogoCaptionWeightScale, false);
 }
 
 int CLogoWnd::FooterStripHeight() const

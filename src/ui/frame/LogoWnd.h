@@ -11,7 +11,7 @@
 #include "ui/framework/ItemHostWnd.h"
 
 class CSkinImageItem;
-class VXSkinTextItem;
+class CSkinTextItem;
 
 inline constexpr int kLogoGoHomeCommand = 22020;
 
@@ -38,7 +38,7 @@ public:
     CSkinImageItem* GetLogoFooter() const;
     CSkinImageItem* GetLogoBackground() const;
     // Null when the footer carries no caption.
-    VXSkinTextItem* GetFooterText() const { return footerText; }
+    CSkinTextItem* GetFooterText() const { return footerText; }
 
 private:
     // Asked of the skin each time: a skin change may add or remove the footer.
@@ -48,6 +48,6 @@ private:
 
     VXWndRef logoImage;
     VXWndRef logoFooter;
-    VXSkinTextItem* footerText = nullptr; // owned by the child list
+    CSkinTextItem* footerText = nullptr; // owned by the child list
     VXWndRef logoBackground;
 };

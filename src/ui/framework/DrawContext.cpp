@@ -1,5 +1,7 @@
 #include "ui/framework/DrawContext.h"
 
+#include <algorithm>
+
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Drawing.h"
@@ -23,8 +25,26 @@ void VXPaintImage::Release()
     m_hDC = nullptr;
     m_hBitmap = nullptr;
     m_hOldBitmap = nullptr;
+    m_pBits = nullptr;
     m_nWidth = 0;
     m_nHeight = 0;
+}
+
+void VXPaintImage::Clear()
+{
+    if (!m_pBits)
+        return;
+    GdiFlush();
+    std::fill_n(m_pBits, static_cast<size_t>(m_nWidth) * static_cast<size_t>(m_nHeight), 0U);
+}
+
+BYTE VXPaintImage::GetAlphaAt(int x, int y) const
+{
+    if (!m_pBits || x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight)
+        return 0;
+    GdiFlush();
+    return static_cast<BYTE>(m_pBits[static_cast<size_t>(y) * static_cast<size_t>(m_nWidth) + static_cast<size_t>(x)] >>
+                             24);
 }
 
 bool VXPaintImage::SetSize(int nWidth, int nHeight)
@@ -51,6 +71,7 @@ bool VXPaintImage::SetSize(int nWidth, int nHeight)
         return false;
     }
     m_hOldBitmap = SelectObject(m_hDC, m_hBitmap);
+    m_pBits = static_cast<uint32_t*>(pBits);
     m_nWidth = nWidth;
     m_nHeight = nHeight;
     return true;

@@ -4,6 +4,7 @@
 // CGdiObjectHolder: one GDI object that is deleted with the holder when it is owned.
 // Thread: the UI thread.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -28,11 +29,19 @@ public:
     VXRect GetClipRect() const;
     // The rectangle of this image to (x, y) of another DC.
     bool CopyRectTo(HDC hTarget, const VXRect& rcSource, int x, int y) const;
+    // The alpha of a pixel of what was drawn so far; 0 outside the image.
+    BYTE GetAlphaAt(int x, int y) const;
+    // Every pixel transparent black.
+    void Clear();
+    // The premultiplied 0xAARRGGBB pixels, rows top first, GetWidth() apart; null without an
+    // image. Call GdiFlush before touching them after GDI drew.
+    uint32_t* GetBits() const { return m_pBits; }
 
 private:
     HDC m_hDC = nullptr;
     HBITMAP m_hBitmap = nullptr;
     HGDIOBJ m_hOldBitmap = nullptr;
+    uint32_t* m_pBits = nullptr;
     int m_nWidth = 0;
     int m_nHeight = 0;
 

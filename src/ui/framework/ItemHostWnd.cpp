@@ -6,8 +6,11 @@
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinItem.h"
 #include "ui/framework/SkinItems.h"
+#include "ui/framework/SkinSliderItem.h"
+#include "ui/framework/SkinTextItem.h"
 #include "ui/framework/ToolTipWnd.h"
 
 namespace {
@@ -117,15 +120,43 @@ int VXItemHostWnd::RemoveItemChild(VXSkinItem* pItem)
 VXWndRef VXItemHostWnd::AddTextItem(const CWString& strText, int bEnabled, unsigned nFormat, COLORREF crText,
                                     COLORREF crHighlight, bool bKeepFormat)
 {
-    auto* pItem = new VXSkinTextItem();
-    pItem->SetString(u"Text", strText);
-    pItem->SetInt(u"Enabled", bEnabled);
-    pItem->SetInt(u"Format", static_cast<int>(bKeepFormat ? nFormat : nFormat | kVXTextItemKeepFormat));
-    pItem->SetInt(u"Text Color", static_cast<int>(crText));
-    pItem->SetInt(u"Highlight Color", static_cast<int>(crHighlight));
-    const VXWndRef ref = VXWndRef::FromItem(pItem);
-    AddChild(ref);
-    return ref;
+    CSkinTextItem* pItem = nullptr;
+    AddTextItem(pItem, bEnabled != 0, strText, false, nFormat, crText, crHighlight, 100, 100, bKeepFormat);
+    return VXWndRef::FromItem(pItem);
+}
+
+template <typename TItem>
+TItem* VXItemHostWnd::PutInSlot(TItem*& rpSlot, TItem* pItem)
+{
+    if (rpSlot)
+        RemoveItemChild(rpSlot);
+    rpSlot = pItem;
+    AddChild(VXWndRef::FromItem(pItem));
+    return pItem;
+}
+
+CSkinButtonItem* VXItemHostWnd::AddImageItem(CSkinButtonItem*& rpSlot, const CWString& strText,
+                                             const CWString& strSkinWindow, const CWString& strSkinItem)
+{
+    return PutInSlot(rpSlot, new CSkinButtonItem(this, strSkinWindow, strSkinItem, strText));
+}
+
+CSkinTextItem* VXItemHostWnd::AddTextItem(CSkinTextItem*& rpSlot, bool bEnabled, const CWString& strText,
+                                          bool bDropArrow, unsigned nFlags, COLORREF crText, COLORREF crHighlight,
+                                          int nSizeScale, int nWeightScale, bool bKeepFlags)
+{
+    const unsigned nUsed = bKeepFlags ? nFlags : nFlags | kSkinTextKitFlag;
+    return PutInSlot(
+        rpSlot, new CSkinTextItem(strText, bDropArrow, bEnabled, nUsed, crText, crHighlight, nSizeScale, nWeightScale));
+}
+
+CSkinSliderItem* VXItemHostWnd::AddSliderItem(CSkinSliderItem*& rpSlot, const CWString& strProgressWindow,
+                                              const CWString& strProgressItem, const CWString& strPageWindow,
+                                              const CWString& strPageItem, const CWString& strTrackWindow,
+                                              const CWString& strTrackItem)
+{
+    return PutInSlot(rpSlot, new CSkinSliderItem(strProgressWindow, strProgressItem, strPageWindow, strPageItem,
+                                                 strTrackWindow, strTrackItem));
 }
 
 int VXItemHostWnd::UpdateItemCursor()

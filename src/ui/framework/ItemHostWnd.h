@@ -11,6 +11,9 @@
 
 #include "ui/framework/ContainerWnd.h"
 
+class CSkinButtonItem;
+class CSkinSliderItem;
+class CSkinTextItem;
 class VXToolTipWnd;
 
 class VXItemHostWnd : public VXContainerWnd {
@@ -39,10 +42,24 @@ public:
     virtual void OnItemHoldRepeat(int /*nIndex*/, VXSkinItem* /*pItem*/, double /*dElapsedMs*/) {}
     virtual int OnItemEvent(int /*nCode*/, int /*nFirst*/, int /*nSecond*/) { return 0; }
 
-    // A text item (SkinItems.h) with its text, "Enabled", format and colours, added to the
-    // child list; without bKeepFormat the format gets 4096 added.
+    // A text item (SkinTextItem.h) with its text, "Enabled", draw flags and colours, no drop
+    // arrow and 100 % scales, added to the child list; without bKeepFormat the flags get
+    // 0x1000 added.
     VXWndRef AddTextItem(const CWString& strText, int bEnabled, unsigned nFormat, COLORREF crText, COLORREF crHighlight,
                          bool bKeepFormat);
+    // The adders of the skin items: each makes its item, adds it to the children and stores it
+    // in rpSlot (not owned: the children own it); an item already in the slot is removed first.
+    CSkinButtonItem* AddImageItem(CSkinButtonItem*& rpSlot, const CWString& strText, const CWString& strSkinWindow,
+                                  const CWString& strSkinItem);
+    CSkinTextItem* AddTextItem(CSkinTextItem*& rpSlot, bool bEnabled, const CWString& strText, bool bDropArrow,
+                               unsigned nFlags, COLORREF crText, COLORREF crHighlight, int nSizeScale, int nWeightScale,
+                               bool bKeepFlags);
+    CSkinSliderItem* AddSliderItem(CSkinSliderItem*& rpSlot, const CWString& strProgressWindow,
+                                   const CWString& strProgressItem, const CWString& strPageWindow,
+                                   const CWString& strPageItem, const CWString& strTrackWindow,
+                                   const CWString& strTrackItem);
+    // Every item moves to (0, 0, 0, 0) (before a layout places the visible ones).
+    void ResetAllItems() { ResetItemRects(); }
     int EnsureToolTip(int nAutoHideMs);
     int RefreshToolTip(VXPoint pt);
     // The host's OnItemEvent, then every item's OnEvent in list order.
@@ -73,6 +90,8 @@ private:
     VXSkinItem* m_pHeldItem = nullptr;
     LONGLONG m_nHoldStart = 0;
 
+    template <typename TItem>
+    TItem* PutInSlot(TItem*& rpSlot, TItem* pItem);
     double HoldElapsedMs() const;
     void RestartHoldStopwatch();
     void InvalidateIfLive();

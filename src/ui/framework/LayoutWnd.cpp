@@ -250,7 +250,7 @@ void VXLayoutWnd::PlaceHeadingWithRule(VXLayoutRect& area, int nMargin, const VX
 void VXLayoutWnd::PlaceFramed(VXLayoutRect& area, const VXWndRef& refFrame)
 {
     MoveChild(refFrame, area.GetArea(1));
-    const VXRect insets = GetGroupBoxFrameInsets();
+    const VXRect insets = GetGroupBoxBorders();
     area.InsetLeft(insets.left + kVXDefaultLayoutSpacing);
     area.InsetTop(insets.top + kVXDefaultLayoutSpacing);
     area.InsetRight(insets.right + kVXDefaultLayoutSpacing);

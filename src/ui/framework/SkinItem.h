@@ -19,7 +19,11 @@ public:
     // A negative width or height keeps the current one.
     void SetPosition(int x, int y, int nWidth, int nHeight);
     // Left and top inclusive; with bCheckVisible, "Visible" (default 1) must be non-zero.
-    bool HitTest(const VXPoint& pt, bool bCheckVisible) const;
+    virtual bool HitTest(const VXPoint& pt, bool bCheckVisible) const;
+    // The item's ideal size; the base answers its rectangle's size.
+    virtual VXSize GetSize() { return VXSize(m_rect.Width(), m_rect.Height()); }
+    // Lets the item place itself inside an area; the base stays where it is.
+    virtual void Layout(const VXRect& /*rcArea*/) {}
     // Draws the item into the target; the base draws nothing.
     virtual void Paint(VXDrawContext& /*dc*/, VXPoint /*ptCursor*/, int /*nFlags*/) {}
     // A system cursor id for the point; 0: none.

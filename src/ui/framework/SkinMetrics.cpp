@@ -7,13 +7,15 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Text.h"
 #include "system/tools/Image.h"
+#include "system/tools/Skinning.h"
+#include "system/tools/Translation.h"
 
 namespace {
 
 constexpr int kSkinMetricsMinWidth = 75;
 constexpr int kSkinMetricsMinHeight = 23;
 // Room around the text of a frame drawn without a skin.
-constexpr int kSkinMetricsFramePadX = 16;
+constexpr int kSkinMetricsFramePadX = 20;
 constexpr int kSkinMetricsFramePadY = 8;
 
 } // namespace
@@ -28,21 +30,33 @@ int TextLinesHeightPadded(int nLines)
     return TextLinesHeight(nLines) + 10;
 }
 
-VXSize GetSkinItemMinSize(std::u16string_view, std::u16string_view, std::u16string_view strText)
+VXSize GetSkinItemMinSize(bool bStandardButton, std::u16string_view strWindow, std::u16string_view strItem,
+                          std::u16string_view strText)
 {
-    const SIZE text = MeasureText(strText, nullptr, kTextWordWrap, kMeasureUnlimited);
-    return VXSize(std::max<int>(kSkinMetricsMinWidth, text.cx + kSkinMetricsFramePadX),
-                  std::max<int>(kSkinMetricsMinHeight, text.cy + kSkinMetricsFramePadY));
+    VXSize size = bStandardButton ? VXSize(kSkinMetricsMinWidth, kSkinMetricsMinHeight) : VXSize(0, 0);
+    const CVXSkinning* pSkinning = GetSkinning(false);
+    if (const CVXSkinItem* pItem = pSkinning ? pSkinning->GetItem(strWindow, strItem) : nullptr) {
+        const SIZE item = pItem->GetSize();
+        size.cx = std::max<int>(size.cx, item.cx);
+        size.cy = std::max<int>(size.cy, item.cy);
+    }
+    if (bStandardButton || !strText.empty()) {
+        const CWString strShown = Translate(CWString(strText));
+        const SIZE text = MeasureText(strShown.View(), nullptr, kTextWordWrap, kMeasureUnlimited);
+        size.cx = std::max<int>(size.cx, text.cx + kSkinMetricsFramePadX);
+        size.cy = std::max<int>(size.cy, text.cy + kSkinMetricsFramePadY);
+    }
+    return size;
 }
 
 int GetSkinFrameHeight()
 {
-    return GetSkinItemMinSize(u"Window", u"Frame", u"").cy;
+    return GetSkinItemMinSize(true, u"Window", u"Frame", u"").cy;
 }
 
 int GetSkinFrameWidth(std::u16string_view strText)
 {
-    return GetSkinItemMinSize(u"Window", u"Frame", strText).cx;
+    return GetSkinItemMinSize(true, u"Window", u"Frame", strText).cx;
 }
 
 int GetSkinFrameHeightSmall()
@@ -50,9 +64,18 @@ int GetSkinFrameHeightSmall()
     return static_cast<int>(std::lround(0.8 * GetSkinFrameHeight()));
 }
 
-VXRect GetGroupBoxFrameInsets()
+VXRect GetGroupBoxBorders()
 {
-    return VXRect(2, TextLinesHeight(1), 2, 2);
+    VXRect rc;
+    if (const CVXSkinning* pSkinning = GetSkinning(false)) {
+        const auto size = [pSkinning](std::u16string_view strItem) {
+            const CVXSkinItem* pItem = pSkinning->GetItem(u"Groupbox", strItem);
+            return pItem ? pItem->GetSize() : SIZE{0, 0};
+        };
+        rc = VXRect(size(u"LeftBorder").cx, size(u"TopBorder").cy, size(u"RightBorder").cx, size(u"BottomBorder").cy);
+    }
+    rc.top = std::max(rc.top, TextLinesHeight(1) + 2);
+    return rc;
 }
 
 VXSize GetComboFrameSides()

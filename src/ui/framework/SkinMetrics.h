@@ -1,7 +1,7 @@
 #pragma once
 // The kit's default metrics: text lines of the default user-interface font and the sizes of
-// skin items. The skin engine does not report item sizes yet, so items are sized from their
-// text with the minimum that every skin keeps (75 x 23).
+// skin items: at least the skin item's own size and room for the caption; a standard button
+// keeps the minimum that every skin keeps (75 x 23).
 // Thread: the UI thread.
 
 #include <string_view>
@@ -14,14 +14,18 @@ inline constexpr int kVXDefaultLayoutSpacing = 8;
 // Lines x the height of one line of the default font.
 int TextLinesHeight(int nLines);
 int TextLinesHeightPadded(int nLines);
-// The size of a skin item (section, item) for a text: at least 75 x 23.
-VXSize GetSkinItemMinSize(std::u16string_view strSection, std::u16string_view strItem, std::u16string_view strText);
+// The size of a skin item (window, item) for a caption: 75 x 23 for a standard button, else
+// 0 x 0, grown to the skin item's size and, for a standard button or a caption, to the
+// translated caption + 20 across and + 8 down.
+VXSize GetSkinItemMinSize(bool bStandardButton, std::u16string_view strWindow, std::u16string_view strItem,
+                          std::u16string_view strText);
 int GetSkinFrameHeight();
 int GetSkinFrameWidth(std::u16string_view strText);
 int GetSkinFrameHeightSmall();
-// The insets of a group-box frame (left, top, right, bottom) and the left and right parts of
-// a combo box frame.
-VXRect GetGroupBoxFrameInsets();
+// The borders of a skinned group box (left, top, right, bottom): the sizes of "Groupbox"'s
+// border items (0 without a skin), the top at least one line of the default font + 2.
+VXRect GetGroupBoxBorders();
+// The left and right parts of a combo box frame.
 VXSize GetComboFrameSides();
 // The text's size in a window font (null: the default user-interface font), measured as the
 // font service measures: wrapped at nMaxWidth unless that is unlimited or nFormat holds

@@ -15,6 +15,7 @@
 #include "system/modules/IToolsSkinning.h"
 #include "system/tools/Skinning.h"
 #include "ui/framework/SkinItems.h"
+#include "ui/framework/SkinTextItem.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ TEST_F(LogoWndTest, AChildOfTheMainUIWindowWithFourSkinItems)
     ASSERT_NE(nullptr, logo.GetFooterText());
     EXPECT_EQ(CWString(u"Source"), logo.GetFooterText()->GetString(u"Text"));
     EXPECT_EQ(0, logo.GetFooterText()->GetInt(u"Enabled", 1));
-    EXPECT_EQ(4101, logo.GetFooterText()->GetInt(u"Format"));
+    EXPECT_EQ(4101, logo.GetFooterText()->GetInt(u"Text Draw Flags"));
     EXPECT_EQ(175, logo.GetFooterText()->GetInt(u"Text Weight Scale"));
 }
 

@@ -19,11 +19,11 @@
 #include "ui/framework/filelist/FileListCellServices.h"
 #include "ui/framework/filelist/FileListCtrl.h"
 #include "ui/framework/filelist/ServiceColumnTypes.h"
+#include "ui/framework/filelist/SkinRatingItem.h"
 #include "ui/framework/lists/ListCell.h"
 
 namespace {
 
-constexpr int kColumnTypesStarCount = 5;
 constexpr int kColumnTypesButtonPadding = 10;
 constexpr int kColumnTypesMissingButton = 20;
 constexpr int kColumnTypesLargeThumbWidth = 148;
@@ -136,72 +136,6 @@ bool CFieldCellColumn::GetDependencies(CWStringArray& aNames)
     return m_spField->GetDependencies(aNames);
 }
 
-// ---- CRatingCellLayout
-
-int CRatingCellLayout::GetIdealWidth()
-{
-    const CVXSkinItem* pClear = ColumnTypesSkinItem(u"PlayerBar", u"SearchClearButton");
-    const CVXSkinItem* pStar = ColumnTypesSkinItem(u"List", u"Rating");
-    if (!pClear || !pStar)
-        return -1;
-    return pClear->GetSize().cx + kColumnTypesStarCount * pStar->GetSize().cx + 2;
-}
-
-bool CRatingCellLayout::Layout(const VXRect& rcCell)
-{
-    m_rcCell = rcCell;
-    const CVXSkinItem* pStar = ColumnTypesSkinItem(u"List", u"Rating");
-    if (!pStar)
-        return false;
-    const SIZE sizeStar = pStar->GetSize();
-    const CVXSkinItem* pClear = ColumnTypesSkinItem(u"PlayerBar", u"SearchClearButton");
-    const SIZE sizeClear = pClear ? pClear->GetSize() : SIZE{0, 0};
-    int x = rcCell.left;
-    for (VXRect& rc : m_arcStars) {
-        const int nTop = rcCell.top + (rcCell.Height() - sizeStar.cy) / 2;
-        rc = VXRect(x, nTop, x + sizeStar.cx, nTop + sizeStar.cy);
-        x += sizeStar.cx;
-    }
-    const int nTop = rcCell.top + (rcCell.Height() - sizeClear.cy) / 2;
-    m_rcClear = VXRect(x, nTop, x + sizeClear.cx, nTop + sizeClear.cy);
-    return true;
-}
-
-int CRatingCellLayout::GetValueAt(POINT ptClient, bool bAllowClear) const
-{
-    for (int i = 0; i < kColumnTypesStarCount; ++i)
-        if (m_arcStars[i].right <= m_rcCell.right && VXRect::PtInRect(&m_arcStars[i], ptClient.x, ptClient.y))
-            return i + 1;
-    if (bAllowClear && VXRect::PtInRect(&m_rcClear, ptClient.x, ptClient.y))
-        return 0;
-    return -1;
-}
-
-void CRatingCellLayout::Paint(HDC hDC, int nFileValue, POINT ptClient, bool bMouseInCell) const
-{
-    const CVXSkinItem* pStar = ColumnTypesSkinItem(u"List", u"Rating");
-    if (!pStar || !hDC)
-        return;
-    const int nUnder = GetValueAt(ptClient, false);
-    const int nHotValue = nUnder > 0 ? nUnder : nFileValue;
-    for (int i = 0; i < kColumnTypesStarCount; ++i) {
-        if (m_arcStars[i].right > m_rcCell.right)
-            continue;
-        int nState = 0;
-        if (bMouseInCell && i < nHotValue)
-            nState = 2;
-        else if (!bMouseInCell && i < nFileValue)
-            nState = 1;
-        pStar->Draw(hDC, m_arcStars[i].ToRECT(), nState, 255);
-    }
-    if (!bMouseInCell || nFileValue == 0)
-        return;
-    if (const CVXSkinItem* pClear = ColumnTypesSkinItem(u"List", u"RatingClear")) {
-        const bool bOnClear = VXRect::PtInRect(&m_rcClear, ptClient.x, ptClient.y);
-        pClear->Draw(hDC, m_rcClear.ToRECT(), bOnClear ? 1 : 0, 255);
-    }
-}
-
 // ---- CRatingColumn
 
 CRatingColumn::CRatingColumn(HVDB* pDatabase, const CWString& strFieldName) : CFieldCellColumn(pDatabase, strFieldName)
@@ -218,7 +152,7 @@ bool CRatingColumn::LoadFromString(const CWString& strText)
 
 void CRatingColumn::ApplyWidths()
 {
-    const int nWidth = CRatingCellLayout::GetIdealWidth();
+    const int nWidth = CSkinRatingItem(nullptr, m_strName).GetSize().cx;
     if (nWidth == -1)
         return;
     SetInt(kColumnWidth, nWidth);
@@ -239,21 +173,22 @@ int CRatingColumn::PrepareCell(VXListCellInfo& info, CMediaFile* pFile)
     info.bNoImages = 1;
     info.bInteractive = 1;
     info.bNoText = 1;
-    CRatingCellLayout layout;
-    if (!pFile || !layout.Layout(info.rcCell))
+    if (!pFile)
         return 0;
-    const int nValue = pFile->GetInt(m_strName);
-    const int nUnder = layout.GetValueAt(info.ptClient, true);
-    info.nHoverCursor = info.bMouseOverCell && nUnder >= 0 ? kCellCursorHand : 0;
+    // The list has one item for every cell: a temporary one with this file's rating.
+    CSkinRatingItem item(nullptr, m_strName);
+    item.SetRect(info.rcCell);
+    item.SetInt(u"Text", pFile->GetInt(m_strName));
+    const VXPoint ptMouse = info.bMouseOverCell ? VXPoint(info.ptClient.x, info.ptClient.y) : VXPoint(-1, -1);
+    info.nHoverCursor = item.GetCursor(ptMouse) ? kCellCursorHand : 0;
     if (info.hDC)
-        layout.Paint(info.hDC, nValue, info.ptClient, info.bMouseOverCell != 0);
+        item.PaintToDC(info.hDC, ptMouse);
     return 0;
 }
 
 int CRatingColumn::OnCellButtonDown(VXListCellInfo& info)
 {
-    CRatingCellLayout layout;
-    if (!m_pOwnerList || !layout.Layout(info.rcCell))
+    if (!m_pOwnerList)
         return 0;
     CMediaInfoArray files(m_pDatabase);
     VXViewItem* pItem = m_pOwnerList->GetItemByIndex(info.nItem);
@@ -261,17 +196,14 @@ int CRatingColumn::OnCellButtonDown(VXListCellInfo& info)
         m_pOwnerList->CollectFiles(files, 0, nullptr, true);
     else if (CMediaFile* pFile = GetRowFile(info))
         files.Append(pFile->GetKey());
-    const int nValue = layout.GetValueAt(info.ptClient, true);
-    if (nValue < 0 || files.GetCount() == 0)
+    CSkinRatingItem item(nullptr, m_strName);
+    item.SetRect(info.rcCell);
+    const VXPoint pt(info.ptClient.x, info.ptClient.y);
+    bool bOver = false;
+    item.RatingAtPoint(true, &bOver, pt);
+    if (!bOver || files.GetCount() == 0)
         return 1;
-    CMediaFileMap* pMap = m_pDatabase ? m_pDatabase->GetFileMap() : nullptr;
-    const bool bGroup = pMap && pMap->BeginChangeGroup();
-    const CWString strValue = nValue == 0 ? CWString() : CWString::FormatNew(u"%d", nValue);
-    for (int i = 0; i < files.GetCount(); ++i)
-        if (CMediaFile* pFile = files.GetFileAt(i))
-            pFile->SetString(m_strName, strValue, true);
-    if (bGroup)
-        pMap->ConfirmChangeGroup(-1);
+    item.ApplyClick(files, pt);
     PostHVCommandArgs(kCellCommandUpdateView, kColumnTypesUpdateRating);
     return 1;
 }

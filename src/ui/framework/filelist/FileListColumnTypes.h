@@ -13,8 +13,7 @@
 //   "Field" kind's class is final, so the field-based kinds hold a field column and pass its
 //   value operations through.
 // - The type code is the column's value kind.
-// - The rating element's layout (five star cells then the clear cell) lives with the rating
-//   column as CRatingCellLayout.
+// - The rating cells are drawn and clicked through a temporary rating item (SkinRatingItem.h).
 // Thread: the UI thread.
 
 #include <memory>
@@ -117,27 +116,6 @@ protected:
     void SyncFromField();
 
     std::unique_ptr<CFileColumn> m_spField;
-};
-
-// Five star cells of the skin item "Rating" (section "List") cut from the left of the cell,
-// then one clear cell of "SearchClearButton" (section "PlayerBar").
-class CRatingCellLayout {
-public:
-    // False when the skin lacks "Rating" of "List".
-    bool Layout(const VXRect& rcCell);
-    // 1-5 on a star, 0 on the clear cell when clearing is allowed, else -1.
-    int GetValueAt(POINT ptClient, bool bAllowClear) const;
-    // -1 when either skin item is missing.
-    static int GetIdealWidth();
-    // Stars and clear button for a file's value, with the mouse at the point (inside or not).
-    void Paint(HDC hDC, int nFileValue, POINT ptClient, bool bMouseInCell) const;
-    const VXRect& GetStarRect(int nStar) const { return m_arcStars[nStar]; }
-    const VXRect& GetClearRect() const { return m_rcClear; }
-
-private:
-    VXRect m_rcCell;
-    VXRect m_arcStars[5];
-    VXRect m_rcClear;
 };
 
 class CRatingColumn final : public CFieldCellColumn {

@@ -55,7 +55,7 @@ void VXFrameDlg::SetButtonTexts()
 
 VXSize VXFrameDlg::GetButtonSize()
 {
-    VXSize size = GetSkinItemMinSize(u"Window", u"Frame", u"");
+    VXSize size = GetSkinItemMinSize(true, u"Window", u"Frame", u"");
     size.cx = std::max(size.cx, c_nMinButtonWidth);
     size.cy = std::max(size.cy, c_nMinButtonHeight);
     for (const VXWndRef* pRef : {&firstButton, &cancelButton, &helpButton}) {

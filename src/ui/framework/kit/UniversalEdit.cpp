@@ -145,7 +145,7 @@ bool VXEditFrame::CreateCombo(bool bEditable, const VXWndRef& refParent)
     m_nKind = bEditable ? 4 : 2;
     if (!CreateComboChild(bEditable, false))
         return false;
-    m_idealSize = VXSize(kEditFrameIdealWidth, GetSkinItemMinSize(u"Window", u"Frame", u"").cy);
+    m_idealSize = VXSize(kEditFrameIdealWidth, GetSkinItemMinSize(true, u"Window", u"Frame", u"").cy);
     m_bCreated = 1;
     return true;
 }

@@ -33,7 +33,8 @@ CWString FindBarText(const char16_t* sz)
 
 int VXFindBar::GetBarHeight()
 {
-    return std::max(TextLinesHeightPadded(1), GetSkinItemMinSize(u"Frame", u"Button", u"").cy) + kFindBarExtraHeight;
+    return std::max(TextLinesHeightPadded(1), GetSkinItemMinSize(true, u"Frame", u"Button", u"").cy) +
+           kFindBarExtraHeight;
 }
 
 void VXFindBar::OnCreateChildren()
