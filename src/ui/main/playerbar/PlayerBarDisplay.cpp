@@ -16,6 +16,7 @@
 #include "system/settings/Preferences.h"
 #include "system/tools/ProductInfo.h"
 #include "ui/framework/SkinItem.h"
+#include "ui/framework/SkinButtonItem.h"
 #include "ui/main/playerbar/PlayerBarWnd.h"
 
 namespace {

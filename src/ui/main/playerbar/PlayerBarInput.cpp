@@ -13,6 +13,7 @@
 #include "playback/zones/PlayerZone.h"
 #include "system/tools/ProductInfo.h"
 #include "ui/framework/SkinItem.h"
+#include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/TextScroller.h"
 #include "ui/main/playerbar/PlayerBarWnd.h"
 
@@ -74,7 +75,7 @@ void CPlayerBarWnd::OnSetFocus(const VXWndRef& refLosing)
 {
     if (CHVRouter* pRouter = GetRouter())
         pRouter->SetGlobalFocusedWindow(m_hWnd, true);
-    VXItemHostWnd::OnSetFocus(refLosing);
+    CSkinBarWnd::OnSetFocus(refLosing);
 }
 
 void CPlayerBarWnd::OnItemClicked(int /*nIndex*/, VXSkinItem* pItem)
@@ -151,7 +152,7 @@ void CPlayerBarWnd::OnTimer(UINT_PTR nId)
         InvalidateDisplay();
         return;
     default:
-        VXItemHostWnd::OnTimer(nId);
+        CSkinBarWnd::OnTimer(nId);
     }
 }
 
@@ -166,7 +167,7 @@ void CPlayerBarWnd::OnLButtonDblClk(VXPoint pt)
         return;
     }
     if (pt.y < m_rcDisplayBackground.top)
-        VXItemHostWnd::OnLButtonDblClk(pt);
+        CSkinBarWnd::OnLButtonDblClk(pt);
 }
 
 void CPlayerBarWnd::OnLButtonDown(VXPoint pt)
@@ -190,7 +191,7 @@ void CPlayerBarWnd::OnLButtonDown(VXPoint pt)
     if (HitTestDisplay(pt))
         m_bDisplayPressed = 1;
     RefreshToolTip(pt);
-    VXItemHostWnd::OnLButtonDown(pt);
+    CSkinBarWnd::OnLButtonDown(pt);
 }
 
 void CPlayerBarWnd::OnMouseMove(VXPoint pt)
@@ -220,12 +221,12 @@ void CPlayerBarWnd::OnMouseMove(VXPoint pt)
     } else if (VXSkinItem* pItem = ItemAtPoint(pt); pItem && IsDisplayTextItem(pItem)) {
         StartTextScroll(pItem);
     }
-    VXItemHostWnd::OnMouseMove(pt);
+    CSkinBarWnd::OnMouseMove(pt);
 }
 
 void CPlayerBarWnd::OnLButtonUp(VXPoint pt)
 {
-    VXItemHostWnd::OnLButtonUp(pt);
+    CSkinBarWnd::OnLButtonUp(pt);
     const bool bVolumeDrag = m_spVolumeSlider && m_spVolumeSlider->IsTracking();
     if (m_spPositionSlider && m_spPositionSlider->IsTracking()) {
         const int nSeconds = m_spPositionSlider->EndDrag();
@@ -255,14 +256,14 @@ void CPlayerBarWnd::OnRButtonDown(VXPoint pt)
     m_bDisplayPressed = HitTestDisplay(pt) ? 1 : 0;
     RefreshToolTip(pt);
     InvalidateRect(nullptr, false);
-    VXItemHostWnd::OnRButtonDown(pt);
+    CSkinBarWnd::OnRButtonDown(pt);
 }
 
 void CPlayerBarWnd::OnRButtonUp(VXPoint pt)
 {
     if (IsPressed())
         RefreshToolTip(pt);
-    VXItemHostWnd::OnRButtonUp(pt);
+    CSkinBarWnd::OnRButtonUp(pt);
 }
 
 void CPlayerBarWnd::OnMouseWheel(UINT nDelta, VXPoint ptClient)
@@ -274,7 +275,7 @@ void CPlayerBarWnd::OnMouseWheel(UINT nDelta, VXPoint ptClient)
     else if (VXRect::PtInRect(&m_rcClient, ptClient.x, ptClient.y))
         SendBarCommand(nDelta16 > 0 ? HVC_VOLUME_UP : HVC_VOLUME_DOWN, nZoneParam + 1);
     else
-        VXItemHostWnd::OnMouseWheel(nDelta, ptClient);
+        CSkinBarWnd::OnMouseWheel(nDelta, ptClient);
     RefreshToolTip(ptClient);
 }
 
@@ -282,7 +283,7 @@ void CPlayerBarWnd::OnItemHoldRepeat(int nIndex, VXSkinItem* pItem, double dElap
 {
     const bool bNext = pItem == m_apItems[Next];
     if (!bNext && pItem != m_apItems[Previous]) {
-        VXItemHostWnd::OnItemHoldRepeat(nIndex, pItem, dElapsedMs);
+        CSkinBarWnd::OnItemHoldRepeat(nIndex, pItem, dElapsedMs);
         return;
     }
     if (HoldSendsSeekCommands()) {

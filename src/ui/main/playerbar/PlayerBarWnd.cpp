@@ -9,8 +9,6 @@
 #include "app/core/UICore.h"
 #include "library/databases/CurPlaylistDB.h"
 #include "platform/base/Time.h"
-#include "platform/gdi/Drawing.h"
-#include "platform/gdi/GdiObject.h"
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
 #include "platform/window/ThreadQueue.h"
@@ -21,6 +19,7 @@
 #include "system/settings/Preferences.h"
 #include "system/tools/Skinning.h"
 #include "ui/framework/SkinItem.h"
+#include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/TextScroller.h"
 #include "ui/main/frame/FrameSkinMetrics.h"
 
@@ -129,7 +128,7 @@ void CPlayerBarWnd::OnCreateChildren()
 void CPlayerBarWnd::CreateItems()
 {
     for (int i = 0; i < c_nItemCount; ++i)
-        m_apItems[i] = AddImagePair(kItemNames[i].pszWindow, kItemNames[i].pszItem).GetItem();
+        AddImageItem(m_apItems[i], CWString(), kItemNames[i].pszWindow, kItemNames[i].pszItem);
     m_apItems[Previous]->SetInt(u"Repond To Hold Down", 1);
     m_apItems[Next]->SetInt(u"Repond To Hold Down", 1);
     m_spPositionSlider = MakeSlider(u"PositionSlider", u"PositionSliderFront", u"PositionSliderThumb");
@@ -162,7 +161,7 @@ void CPlayerBarWnd::LayoutChildren(VXLayoutRect& area)
     m_rcClient = area.GetArea(0);
     if (m_spTextScroller)
         m_spTextScroller->Tick(true);
-    m_spPaintBuffer.reset();
+    m_paintBuffer.Release();
     Layout();
     m_bRatingShown = GetShowRatings();
 }
@@ -239,19 +238,13 @@ bool CPlayerBarWnd::HitTestDisplay(VXPoint pt)
 
 int CPlayerBarWnd::PaintBackground()
 {
-    if (!m_spPaintBuffer)
-        m_spPaintBuffer = std::make_unique<VXPaintImage>();
-    if (!m_spPaintBuffer->SetSize(std::max(m_rcClient.Width(), 1), std::max(m_rcClient.Height(), 1))) {
-        m_spPaintBuffer.reset();
+    if (!m_paintBuffer.CreateForSize(m_rcClient.Width(), m_rcClient.Height())) {
+        m_paintBuffer.Release();
         return 0;
     }
-    const HDC hDC = m_spPaintBuffer->GetDC();
-    const RECT rcAll{0, 0, m_spPaintBuffer->GetWidth(), m_spPaintBuffer->GetHeight()};
-    HBRUSH hBlack = CreateSolidBrush(RGB(0, 0, 0));
-    FillRect(hDC, &rcAll, hBlack);
-    DeleteObject(hBlack);
-    DrawSkinItem(hDC, kFrameSkin, GetTopBorderItemName(), m_rcClient);
-    DrawSkinItem(hDC, kPlayerBarSkin, u"Display", m_rcDisplayBackground);
+    m_paintBuffer.FillRect(m_rcClient, RGB(0, 0, 0));
+    DrawSkinItem(m_paintBuffer.GetDC(), kFrameSkin, GetTopBorderItemName(), m_rcClient);
+    DrawSkinItem(m_paintBuffer.GetDC(), kPlayerBarSkin, u"Display", m_rcDisplayBackground);
     return 1;
 }
 
@@ -290,13 +283,13 @@ void CPlayerBarWnd::UpdateButtonStates()
 
 bool CPlayerBarWnd::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPoint ptCursor)
 {
-    if ((!m_spPaintBuffer || !m_spPaintBuffer->GetDC()) && !PaintBackground())
+    if (!m_paintBuffer.TestImageFlag() && !PaintBackground())
         return false;
     const int nState = GetZoneState();
     CheckNowPlayingChanged(false);
     RefreshVolumeState();
     UpdateButtonStates();
-    dc.DrawImage(VXRect(0, 0, m_spPaintBuffer->GetWidth(), m_spPaintBuffer->GetHeight()), *m_spPaintBuffer);
+    dc.DrawImage(m_rcClient, *m_paintBuffer.GetImage());
     UpdateDisplayItems(dc, rcClient);
     PaintItems(dc, ptCursor);
     if (ShowsPositionSlider(nState))

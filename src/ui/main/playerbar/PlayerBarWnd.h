@@ -15,11 +15,13 @@
 
 #include "core/WString.h"
 #include "ui/framework/DrawContext.h"
-#include "ui/framework/ItemHostWnd.h"
+#include "ui/framework/OffscreenImage.h"
 #include "ui/framework/SliderModel.h"
+#include "ui/main/bars/SkinBarWnd.h"
 #include "ui/main/playerbar/PlayerBarTemplates.h"
 
 class CMediaFile;
+class CSkinButtonItem;
 class CPlayerZone;
 class VXTextScroller;
 
@@ -62,7 +64,7 @@ bool CanMaximizeInMode(int nUIMode, bool bZoomed);
 // The seconds one hold repeat moves the drag value after nHeldMs: 2^(t/1000), whole, at most 20.
 int HoldSeekStep(double dHeldMs);
 
-class CPlayerBarWnd : public VXItemHostWnd, private IPlayerBarFieldSource {
+class CPlayerBarWnd : public CSkinBarWnd, private IPlayerBarFieldSource {
 public:
     enum EItem { Play, Stop, Previous, Next, Continuous, Shuffle, Sonwerk, Minimize, Maximize, Close, Mute, Logo };
     static constexpr int c_nItemCount = 12;
@@ -123,7 +125,7 @@ public:
     // Repaints all when forced or when the now-playing file changed.
     void CheckNowPlayingChanged(bool bForced);
 
-    VXSkinItem* GetItem(EItem eItem) const { return m_apItems[eItem]; }
+    CSkinButtonItem* GetItem(EItem eItem) const { return m_apItems[eItem]; }
     VXSliderModel* GetPositionSlider() const { return m_spPositionSlider.get(); }
     VXSliderModel* GetVolumeSlider() const { return m_spVolumeSlider.get(); }
     const VXRect& GetDisplayTextRect() const { return m_rcDisplayText; }
@@ -176,9 +178,9 @@ protected:
     std::unique_ptr<VXTextScroller> m_spTextScroller;
     int m_nZoneIndex = -1;
     // The background: the frame's player-area item and the display's, at the client size.
-    std::unique_ptr<VXPaintImage> m_spPaintBuffer;
+    COffscreenImage m_paintBuffer;
     ULONGLONG m_nLastPaint = 0;
-    VXSkinItem* m_apItems[c_nItemCount] = {};
+    CSkinButtonItem* m_apItems[c_nItemCount] = {};
 
 private:
     bool GetPseudoFieldValue(const CWString& strName, CWString& strValue) override;

@@ -13,7 +13,7 @@
 #include "playback/zones/PlayerZone.h"
 #include "PlayerBarTestSupport.h"
 #include "system/settings/Preferences.h"
-#include "ui/framework/SkinItem.h"
+#include "ui/framework/SkinButtonItem.h"
 
 namespace {
 
