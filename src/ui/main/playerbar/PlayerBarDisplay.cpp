@@ -15,8 +15,8 @@
 #include "system/modules/IToolsProduct.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/ProductInfo.h"
-#include "ui/framework/SkinItem.h"
 #include "ui/framework/SkinButtonItem.h"
+#include "ui/framework/SkinItem.h"
 #include "ui/main/playerbar/PlayerBarWnd.h"
 
 namespace {

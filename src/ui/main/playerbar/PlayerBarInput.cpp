@@ -12,8 +12,8 @@
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerZone.h"
 #include "system/tools/ProductInfo.h"
-#include "ui/framework/SkinItem.h"
 #include "ui/framework/SkinButtonItem.h"
+#include "ui/framework/SkinItem.h"
 #include "ui/framework/TextScroller.h"
 #include "ui/main/playerbar/PlayerBarWnd.h"
 

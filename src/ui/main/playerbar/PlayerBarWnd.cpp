@@ -18,8 +18,8 @@
 #include "system/modules/IToolsSkinning.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/Skinning.h"
-#include "ui/framework/SkinItem.h"
 #include "ui/framework/SkinButtonItem.h"
+#include "ui/framework/SkinItem.h"
 #include "ui/framework/TextScroller.h"
 #include "ui/main/frame/FrameSkinMetrics.h"
 
@@ -242,8 +242,11 @@ int CPlayerBarWnd::PaintBackground()
         m_paintBuffer.Release();
         return 0;
     }
-    m_paintBuffer.FillRect(m_rcClient, RGB(0, 0, 0));
-    DrawSkinItem(m_paintBuffer.GetDC(), kFrameSkin, GetTopBorderItemName(), m_rcClient);
+    // Without the frame's item the kit's background keeps the bar readable.
+    if (FindSkinItem(kFrameSkin, GetTopBorderItemName()))
+        DrawSkinItem(m_paintBuffer.GetDC(), kFrameSkin, GetTopBorderItemName(), m_rcClient);
+    else
+        DrawBackground(m_paintBuffer, m_rcClient);
     DrawSkinItem(m_paintBuffer.GetDC(), kPlayerBarSkin, u"Display", m_rcDisplayBackground);
     return 1;
 }

@@ -14,6 +14,7 @@
 #include "core/WString.h"
 #include "platform/base/WinTypes.h"
 #include "ui/framework/MessageWnd.h"
+#include "ui/main/playerbar/PlayerBarWnd.h"
 #include "ui/main/uicore/MainUIPartWnd.h"
 
 class CMainUIWnd;
@@ -74,6 +75,7 @@ public:
     HWND GetRightBorder() const { return HandleOf(m_spRightBorder); }
     HWND GetPlaybackDisplay() const { return HandleOf(m_spPlaybackDisplay); }
     CMainUIPartWnd* GetStatusBarWnd() const { return m_spStatusBar.get(); }
+    CPlayerBarWnd* GetPlayerBarWnd() const { return m_spPlayerBar.get(); }
 
     // "Main Frame - Tree" and "Main Frame - Action Window" below it; the tree's preferred
     // width goes to nTreeWidth. 1.
@@ -98,7 +100,13 @@ private:
         return sp ? sp->GetHwnd() : nullptr;
     }
     VXWndPtr<CMainUIPartWnd> MakePart(const CWString& strCaption, COLORREF crFill, VXSize idealSize);
-    static void DestroyPart(VXWndPtr<CMainUIPartWnd>& spPart);
+    template <typename T>
+    static void DestroyPart(VXWndPtr<T>& spPart)
+    {
+        if (spPart && spPart->GetHwnd() && IsWindow(spPart->GetHwnd()))
+            spPart->Destroy();
+        spPart.reset();
+    }
     int BorderWidth(const char16_t* pszItem, const VXWndPtr<CMainUIPartWnd>& spBorder);
     bool HasFullScreenPlayerItem() const;
     bool IsPopupHoldingTheCursor() const;
@@ -109,7 +117,7 @@ private:
 
     CMainUIWnd& m_mainUI;
     VXWndPtr<CMainUIPartWnd> m_spActionWindows;
-    VXWndPtr<CMainUIPartWnd> m_spPlayerBar;
+    VXWndPtr<CPlayerBarWnd> m_spPlayerBar;
     VXWndPtr<CMainUIPartWnd> m_spLeftBorder;
     VXWndPtr<CMainUIPartWnd> m_spRightBorder;
     VXWndPtr<CMainUIPartWnd> m_spStatusBar;

@@ -1,7 +1,7 @@
 #pragma once
 // CMainUIPartWnd: a plain stand-in for a part of the main window whose own window does not
-// exist in this program yet (the navigation tree, the action window, the player bar, the
-// borders, the status bar, a view): a child of the main UI window that fills itself with its
+// exist in this program yet (the navigation tree, the action window, the borders, the status
+// bar, a view): a child of the main UI window that fills itself with its
 // colour, shows its caption and answers a fixed preferred size to the layout.
 // Thread: the UI thread.
 
@@ -11,7 +11,6 @@
 // The stand-ins' plain colours, one per part.
 inline constexpr COLORREF kMainUITreeColor = RGB(214, 226, 240);
 inline constexpr COLORREF kMainUIActionColor = RGB(226, 236, 214);
-inline constexpr COLORREF kMainUIPlayerColor = RGB(176, 190, 216);
 inline constexpr COLORREF kMainUIStatusColor = RGB(208, 208, 200);
 inline constexpr COLORREF kMainUIBorderColor = RGB(132, 132, 146);
 inline constexpr COLORREF kMainUIDisplayColor = RGB(24, 24, 24);

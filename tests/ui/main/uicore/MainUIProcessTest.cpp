@@ -1,6 +1,7 @@
 // The built program as a user starts it, headless with an empty library: its main frame holds
-// the main UI window with the tree column, the view, the player strip, the borders and the
-// status bar where the layout put them, as the desktop's screenshot shows.
+// the main UI window with the tree column, the view, the player bar, the borders and the
+// status bar where the layout put them, as the desktop's screenshot shows (the stand-ins by
+// their fills; the player bar's own test looks at it).
 
 #include <cairo.h>
 
@@ -41,11 +42,11 @@ TEST_F(MainUIProcessTest, TheFrameShowsEveryPartOfTheMainWindowWhereTheLayoutPut
         const char* szName;
         COLORREF crFill;
     } kParts[] = {
-        {"Main Frame - Tree", kMainUITreeColor},           {"Main Frame - Action Window", kMainUIActionColor},
-        {"Main Frame - HV View 1", kMainUIViewColor},      {"Main Frame - Player", kMainUIPlayerColor},
-        {"Main Frame - Status", kMainUIStatusColor},       {"Main Frame - Left Border", kMainUIBorderColor},
-        {"Main Frame - Right Border", kMainUIBorderColor},
+        {"Main Frame - Tree", kMainUITreeColor},          {"Main Frame - Action Window", kMainUIActionColor},
+        {"Main Frame - HV View 1", kMainUIViewColor},     {"Main Frame - Status", kMainUIStatusColor},
+        {"Main Frame - Left Border", kMainUIBorderColor}, {"Main Frame - Right Border", kMainUIBorderColor},
     };
+    ASSERT_NE(mapRects.find("Main Frame - Player"), mapRects.end());
     for (const auto& part : kParts) {
         SCOPED_TRACE(part.szName);
         const auto it = mapRects.find(part.szName);
