@@ -292,7 +292,12 @@ bool CPlayerBarWnd::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPo
     CheckNowPlayingChanged(false);
     RefreshVolumeState();
     UpdateButtonStates();
-    dc.DrawImage(m_rcClient, *m_paintBuffer.GetImage());
+    // Only what the paint covers: the periodic update repaints the display and slider alone.
+    VXRect rcCopy;
+    const VXRect rcClip = dc.GetClipRect();
+    if (!VXRect::IntersectRect(&rcClip, &m_rcClient, &rcCopy))
+        rcCopy = m_rcClient;
+    m_paintBuffer.GetImage()->CopyRectTo(dc.GetDC(), rcCopy, rcCopy.left, rcCopy.top);
     UpdateDisplayItems(dc, rcClient);
     PaintItems(dc, ptCursor);
     if (ShowsPositionSlider(nState))
