@@ -1,5 +1,7 @@
 // The player bar's display texts: the template for the zone's state, the pseudo-fields' values
 // from the zone, the volume feedback and the now-playing change check.
+#include "app/core/Factory.h"
+#include "app/core/HVCore.h"
 #include "library/databases/CurPlaylistDB.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
@@ -8,6 +10,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "platform/base/Time.h"
 #include "platform/window/Input.h"
+#include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
 #include "platform/window/ThreadQueue.h"
 #include "platform/window/Window.h"
@@ -17,6 +20,7 @@
 #include "system/tools/ProductInfo.h"
 #include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinItem.h"
+#include "ui/main/menus/HVMenu.h"
 #include "ui/main/playerbar/PlayerBarWnd.h"
 
 namespace {
@@ -35,7 +39,50 @@ CWString GetApplicationNameText()
     return pInfo ? CWString(pInfo->GetApplicationName()) : CWString();
 }
 
+// A section of the factory's menus shown in the kit's menu.
+class CMenuSectionAdapter final : public VXCommandHandler, private IHVMenuBuilder {
+public:
+    explicit CMenuSectionAdapter(std::unique_ptr<CHVMenuSection> spSection) : m_spSection(std::move(spSection)) {}
+
+    int Fill(VXMenuLevel* pPopup, CHVMenu& /*menu*/) override
+    {
+        m_pPopup = pPopup;
+        m_spSection->FillMenu(*this);
+        m_pPopup = nullptr;
+        return 1;
+    }
+    int Execute(VXMenuResult& chosen, CHVMenu& /*menu*/) override { return m_spSection->ExecuteItem(chosen.m_nId); }
+
+private:
+    void AddItem(int nId, const CWString& strText, unsigned nFlags) override
+    {
+        if (m_pPopup)
+            m_pPopup->AddItem(nId, strText,
+                              ((nFlags & eHVMenuItemChecked) ? kVXMenuChecked : 0) |
+                                  ((nFlags & eHVMenuItemDisabled) ? kVXMenuDisabled : 0));
+    }
+
+    std::unique_ptr<CHVMenuSection> m_spSection;
+    VXMenuLevel* m_pPopup = nullptr;
+};
+
 } // namespace
+
+void CPlayerBarWnd::ShowDisplayMenu(VXPoint pt)
+{
+    CHVFactory* pFactory = GetFactory();
+    std::unique_ptr<CHVMenuSection> spSection = pFactory ? pFactory->CreateDisplayMenu(this) : nullptr;
+    if (spSection) {
+        CHVMenu menu(1, 0, VXWndRef());
+        menu.AddSection(CWString(), std::make_unique<CMenuSectionAdapter>(std::move(spSection)));
+        POINT ptScreen{pt.x, pt.y};
+        ::ClientToScreen(m_hWnd, &ptScreen);
+        menu.TrackAtPoint(1, ptScreen.x, ptScreen.y);
+    }
+    LoadTemplates();
+    RefreshDisplay();
+    UpdateWindow(m_hWnd);
+}
 
 void CPlayerBarWnd::LoadTemplates()
 {

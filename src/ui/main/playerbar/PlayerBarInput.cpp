@@ -11,6 +11,8 @@
 #include "platform/window/ThreadQueue.h"
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerZone.h"
+#include "system/log/LogScope.h"
+#include "system/process/RunProgram.h"
 #include "system/tools/ProductInfo.h"
 #include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinItem.h"
@@ -125,10 +127,21 @@ void CPlayerBarWnd::OnItemClicked(int /*nIndex*/, VXSkinItem* pItem)
     case Close:
         PostBarCommand(HVC_EXIT, 0);
         break;
+    case Logo:
+        RunLogoTarget();
+        break;
     default:
-        // The logo's product text would name a program to run; this edition names none.
         break;
     }
+}
+
+void CPlayerBarWnd::RunLogoTarget()
+{
+    SRunProgram run;
+    run.m_strProgram = GetProductString(kLogoProductText);
+    run.m_bShellExecute = true;
+    if (run.m_strProgram.IsNotEmpty() && !RunProgram(run))
+        LogLine(eLogGeneral, u"CPlayerBarWnd::RunLogoTarget", u"Could not open %s", run.m_strProgram);
 }
 
 void CPlayerBarWnd::OnPlayClickTimer()
@@ -261,6 +274,8 @@ void CPlayerBarWnd::OnRButtonDown(VXPoint pt)
 
 void CPlayerBarWnd::OnRButtonUp(VXPoint pt)
 {
+    if (IsPressed() && m_bDisplayPressed && HitTestDisplay(pt))
+        ShowDisplayMenu(pt);
     if (IsPressed())
         RefreshToolTip(pt);
     CSkinBarWnd::OnRButtonUp(pt);

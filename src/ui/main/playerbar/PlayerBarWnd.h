@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/core/MenuSection.h"
 #include "core/WString.h"
 #include "ui/framework/DrawContext.h"
 #include "ui/framework/OffscreenImage.h"
@@ -64,7 +65,7 @@ bool CanMaximizeInMode(int nUIMode, bool bZoomed);
 // The seconds one hold repeat moves the drag value after nHeldMs: 2^(t/1000), whole, at most 20.
 int HoldSeekStep(double dHeldMs);
 
-class CPlayerBarWnd : public CSkinBarWnd, private IPlayerBarFieldSource {
+class CPlayerBarWnd : public CSkinBarWnd, public IHVClassicalModeDisplay, private IPlayerBarFieldSource {
 public:
     enum EItem { Play, Stop, Previous, Next, Continuous, Shuffle, Sonwerk, Minimize, Maximize, Close, Mute, Logo };
     static constexpr int c_nItemCount = 12;
@@ -124,6 +125,12 @@ public:
                           bool bNext);
     // Repaints all when forced or when the now-playing file changed.
     void CheckNowPlayingChanged(bool bForced);
+    // The factory's display menu at the point (client coordinates); the templates are read
+    // again afterwards, so edited ones take effect.
+    void ShowDisplayMenu(VXPoint pt);
+    // The display menu's "Classical" is the alternate display.
+    int GetClassicalMode() const override { return m_bAlternateDisplay; }
+    void SetClassicalMode(int nMode) override { SetAlternateDisplay(nMode != 0); }
 
     CSkinButtonItem* GetItem(EItem eItem) const { return m_apItems[eItem]; }
     VXSliderModel* GetPositionSlider() const { return m_spPositionSlider.get(); }
@@ -185,6 +192,8 @@ protected:
 private:
     bool GetPseudoFieldValue(const CWString& strName, CWString& strValue) override;
     void OnPlayClickTimer();
+    // The product's logo address or program (product text 45), when it names one.
+    void RunLogoTarget();
     // Range and value from the now-playing state (0 to the duration in seconds).
     void SyncPositionSlider();
     void DrawPositionSlider(VXDrawContext& dc, int nState);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/core/Factory.h"
 #include "library/databases/CurPlaylistDB.h"
 #include "library/storage/MediaFile.h"
 #include "platform/window/InputInjector.h"
@@ -308,4 +309,16 @@ TEST_F(CPlayerBarWndTest, AVolumeChangeShowsInTheStatusFor750Ms)
     Wait(300);
     m_bar.GetDisplayTexts(strTitle, strStatus, bShown);
     EXPECT_NE(u"Volume: 50%", strStatus);
+}
+
+TEST_F(CPlayerBarWndTest, TheDisplayMenuSwitchesTheAlternateDisplay)
+{
+    CHVPlayerAppFactory factory;
+    std::unique_ptr<CHVMenuSection> spSection = factory.CreateDisplayMenu(&m_bar);
+    ASSERT_NE(spSection, nullptr);
+    EXPECT_EQ(1, spSection->ExecuteItem(1001));
+    EXPECT_EQ(1, m_bar.GetAlternateDisplay());
+    EXPECT_EQ(1, g_PreferencesKey.ReadInt(kAlternateDisplaySetting, 0));
+    EXPECT_EQ(1, spSection->ExecuteItem(1000));
+    EXPECT_EQ(0, m_bar.GetAlternateDisplay());
 }
