@@ -89,10 +89,14 @@ CPlayerBarWnd::CPlayerBarWnd()
     LoadTemplates();
 }
 
-CPlayerBarWnd::~CPlayerBarWnd()
+CPlayerBarWnd::~CPlayerBarWnd() = default;
+
+void CPlayerBarWnd::OnDestroy()
 {
-    if (CHVRouter* pRouter = GetRouter(); pRouter && m_hWnd)
+    // While the handle still names this window: the router must not keep it.
+    if (CHVRouter* pRouter = GetRouter())
         pRouter->UnregisterWindow(m_hWnd);
+    CSkinBarWnd::OnDestroy();
 }
 
 bool CPlayerBarWnd::Create(const VXWndRef& refParent)

@@ -143,6 +143,7 @@ public:
 protected:
     LRESULT OnHVCommand(WPARAM wParam, LPARAM lParam) override;
     void OnCreateChildren() override;
+    void OnDestroy() override;
     void OnTimer(UINT_PTR nId) override;
     void OnMouseMove(VXPoint pt) override;
     void OnLButtonDown(VXPoint pt) override;

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "app/core/Factory.h"
+#include "app/core/HVCore.h"
+#include "app/core/Router.h"
 #include "library/databases/CurPlaylistDB.h"
 #include "library/storage/MediaFile.h"
 #include "platform/window/InputInjector.h"
@@ -321,4 +323,28 @@ TEST_F(CPlayerBarWndTest, TheDisplayMenuSwitchesTheAlternateDisplay)
     EXPECT_EQ(1, g_PreferencesKey.ReadInt(kAlternateDisplaySetting, 0));
     EXPECT_EQ(1, spSection->ExecuteItem(1000));
     EXPECT_EQ(0, m_bar.GetAlternateDisplay());
+}
+
+TEST_F(CPlayerBarWndTest, TheBarHearsTheRoutersNoticesWhileItLives)
+{
+    ASSERT_TRUE(g_pCore->CreateRouter());
+    CTestPlayerBar bar;
+    ASSERT_TRUE(bar.Create(VXWndRef::FromHwnd(m_host.GetHwnd())));
+    SetWindowPos(bar.GetHwnd(), nullptr, 0, 0, 640, 64, SWP_NOZORDER);
+    Pump();
+    const HWND hBar = bar.GetHwnd();
+    const auto IsRegistered = [hBar] {
+        for (const auto& spEntry : GetRouter()->GetEntries()) {
+            if (spEntry && spEntry->window == hBar)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(IsRegistered());
+    ValidateRect(hBar, nullptr);
+    GetRouter()->ExecuteCommand(HVC_NOTIFY_PLAYER, kNotifyPosition, -1, nullptr, 0, 0, nullptr, 1);
+    RECT rcUpdate{};
+    EXPECT_TRUE(GetUpdateRect(hBar, &rcUpdate, FALSE));
+    bar.Destroy();
+    EXPECT_FALSE(IsRegistered());
 }
