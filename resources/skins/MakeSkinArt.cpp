@@ -218,6 +218,76 @@ bool DrawLasso(const std::string& strFolder)
     return Save(pSurface, strFolder + "/Lasso.png");
 }
 
+// A five-pointed star of radius dRadius centred at (x, y).
+void StarPath(cairo_t* pCairo, double x, double y, double dRadius)
+{
+    for (int i = 0; i < 10; ++i) {
+        const double dAngle = -M_PI / 2 + i * M_PI / 5;
+        const double dLength = i % 2 == 0 ? dRadius : dRadius * 0.45;
+        const double px = x + dLength * std::cos(dAngle);
+        const double py = y + dLength * std::sin(dAngle);
+        if (i == 0)
+            cairo_move_to(pCairo, px, py);
+        else
+            cairo_line_to(pCairo, px, py);
+    }
+    cairo_close_path(pCairo);
+}
+
+// The rating star of the kit's lists and the player bar, three frames of 14 x 14: empty (an
+// outline), set (filled), previewed under the mouse (filled, lighter).
+bool DrawRatingStar(const std::string& strFolder)
+{
+    constexpr int kSize = 14;
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 3 * kSize, kSize);
+    cairo_t* pCairo = cairo_create(pSurface);
+    cairo_set_line_width(pCairo, 1.0);
+    for (int i = 0; i < 3; ++i) {
+        StarPath(pCairo, i * kSize + kSize / 2.0, kSize / 2.0 + 0.5, kSize / 2.0 - 0.5);
+        if (i == 0) {
+            cairo_set_source_rgba(pCairo, kAccent.r, kAccent.g, kAccent.b, 0.55);
+            cairo_stroke(pCairo);
+            continue;
+        }
+        const SColour colour = i == 1 ? SColour{0.95, 0.70, 0.16} : SColour{1.0, 0.84, 0.40};
+        SetColour(pCairo, colour);
+        cairo_fill(pCairo);
+    }
+    cairo_destroy(pCairo);
+    return Save(pSurface, strFolder + "/RatingStar.png");
+}
+
+// The clear button after the stars, two frames of 14 x 14 (normal, under the mouse), and its
+// place: the player bar's search clear button, one frame of the same size.
+bool DrawClearButtons(const std::string& strFolder)
+{
+    constexpr int kSize = 14;
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2 * kSize, kSize);
+    cairo_t* pCairo = cairo_create(pSurface);
+    for (int i = 0; i < 2; ++i) {
+        cairo_arc(pCairo, i * kSize + kSize / 2.0, kSize / 2.0, kSize / 2.0 - 1, 0, 2 * M_PI);
+        cairo_set_source_rgba(pCairo, kPanel.r, kPanel.g, kPanel.b, i == 0 ? 0.35 : 0.85);
+        cairo_fill(pCairo);
+        cairo_set_line_width(pCairo, 1.6);
+        SetColour(pCairo, kLight);
+        cairo_move_to(pCairo, i * kSize + 4.5, 4.5);
+        cairo_line_to(pCairo, i * kSize + kSize - 4.5, kSize - 4.5);
+        cairo_move_to(pCairo, i * kSize + kSize - 4.5, 4.5);
+        cairo_line_to(pCairo, i * kSize + 4.5, kSize - 4.5);
+        cairo_stroke(pCairo);
+    }
+    cairo_destroy(pCairo);
+    if (!Save(pSurface, strFolder + "/RatingClear.png"))
+        return false;
+    pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
+    pCairo = cairo_create(pSurface);
+    cairo_arc(pCairo, kSize / 2.0, kSize / 2.0, kSize / 2.0 - 1, 0, 2 * M_PI);
+    cairo_set_source_rgba(pCairo, kPanel.r, kPanel.g, kPanel.b, 0.6);
+    cairo_fill(pCairo);
+    cairo_destroy(pCairo);
+    return Save(pSurface, strFolder + "/SearchClear.png");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -230,6 +300,7 @@ int main(int argc, char** argv)
     const bool bDone = DrawPlayer(strFolder) && DrawButton(strFolder, "Previous", ESymbol::Previous) &&
                        DrawButton(strFolder, "Play", ESymbol::Play) && DrawButton(strFolder, "Stop", ESymbol::Stop) &&
                        DrawButton(strFolder, "Next", ESymbol::Next) && DrawVolume(strFolder) && DrawThumb(strFolder) &&
-                       DrawLasso(argv[2]) && DrawPlayerBar(argv[2]);
+                       DrawLasso(argv[2]) && DrawRatingStar(argv[2]) && DrawClearButtons(argv[2]) &&
+                       DrawPlayerBar(argv[2]);
     return bDone ? 0 : 1;
 }

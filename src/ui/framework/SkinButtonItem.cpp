@@ -1,6 +1,7 @@
 #include "ui/framework/SkinButtonItem.h"
 
 #include "platform/gdi/ImageList.h"
+#include "platform/gdi/SysColors.h"
 #include "platform/window/Keyboard.h"
 #include "system/tools/Skinning.h"
 #include "system/tools/Translation.h"
@@ -73,8 +74,12 @@ void CSkinButtonItem::Paint(VXDrawContext& dc, VXPoint, int)
 {
     LoadSkinItem();
     const HDC hDC = dc.GetDC();
-    if (!hDC || GetRect().IsRectEmpty() || GetInt(u"Visible", 1) == 0 || !m_pSkinItem)
+    if (!hDC || GetRect().IsRectEmpty() || GetInt(u"Visible", 1) == 0)
         return;
+    if (!m_pSkinItem) {
+        PaintPlain(hDC);
+        return;
+    }
     int nFrame = m_nState;
     int nOpacity = 255;
     if (nFrame >= m_pSkinItem->GetStateCount()) {
@@ -106,6 +111,26 @@ void CSkinButtonItem::Paint(VXDrawContext& dc, VXPoint, int)
         const VXRect rcImage = area.CenterBox(cx, cy, 0, true);
         ImageList_Draw(hImages, nIndex, hDC, rcImage.left, rcImage.top, ILD_TRANSPARENT);
     }
+}
+
+void CSkinButtonItem::PaintPlain(HDC hDC) const
+{
+    const VXRect& rc = GetRect();
+    FillSolidRect(hDC, rc,
+                  GetSysColor(m_nState == kSkinButtonPressed ? COLOR_BTNSHADOW
+                              : m_nState == kSkinButtonHover ? COLOR_3DLIGHT
+                                                             : COLOR_BTNFACE));
+    const COLORREF crEdge = GetSysColor(COLOR_BTNSHADOW);
+    FillSolidRect(hDC, VXRect(rc.left, rc.top, rc.right, rc.top + 1), crEdge);
+    FillSolidRect(hDC, VXRect(rc.left, rc.bottom - 1, rc.right, rc.bottom), crEdge);
+    FillSolidRect(hDC, VXRect(rc.left, rc.top, rc.left + 1, rc.bottom), crEdge);
+    FillSolidRect(hDC, VXRect(rc.right - 1, rc.top, rc.right, rc.bottom), crEdge);
+    const CWString strCaption = Translate(GetString(u"Text"));
+    const int nColour = GetInt(u"Text Color", -1);
+    const COLORREF crText = m_nState == kSkinButtonDisabled ? GetSysColor(COLOR_GRAYTEXT)
+                            : nColour != -1                 ? static_cast<COLORREF>(nColour)
+                                                            : GetSysColor(COLOR_BTNTEXT);
+    DrawSkinText(hDC, strCaption.View(), rc, kSkinTextCentreH | kSkinTextCentreV, nullptr, crText);
 }
 
 void CSkinButtonItem::Layout(const VXRect& rcArea)

@@ -15,7 +15,7 @@
 // - The skin engine gives items no placement rule, so Layout centres the item in the area
 //   (a stretching item fills it).
 // - The hit mask is drawn once per skin item and size and kept until either changes.
-// Without a skin the button draws nothing and keeps its rectangle (it still hits and clicks).
+// Without its skin item the button draws a flat face with a frame and its caption.
 // Thread: the UI thread.
 
 #include <cstdint>
@@ -63,6 +63,8 @@ public:
 
 private:
     bool MaskHits(VXPoint ptInItem) const;
+    // Without the skin item: a flat face with a frame and the caption.
+    void PaintPlain(HDC hDC) const;
 
     VXSkinWnd* m_pHost;
     const CVXSkinItem* m_pSkinItem = nullptr;

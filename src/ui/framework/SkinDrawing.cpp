@@ -33,15 +33,9 @@ COLORREF ProductColour(int nId, std::u16string_view strWindow = {})
     return static_cast<COLORREF>(GetProductInfoInt(nId, CWString(strWindow)));
 }
 
-const CVXSkinItem* SkinDrawingItem(const CVXSkinning& skinning, std::u16string_view strWindow,
-                                   std::u16string_view strItem)
-{
-    return skinning.GetItem(strWindow, strItem);
-}
-
 } // namespace
 
-void FillSkinRect(HDC hDC, const VXRect& rc, COLORREF cr)
+void FillSolidRect(HDC hDC, const VXRect& rc, COLORREF cr)
 {
     if (!hDC || rc.Width() <= 0 || rc.Height() <= 0)
         return;
@@ -87,14 +81,13 @@ COLORREF BlendSelectionColour(COLORREF crBackground, COLORREF crSelection)
     return channel(0) | (channel(8) << 8) | (channel(16) << 16) | 0xFF000000U;
 }
 
-int DrawSkinnedSelection(COLORREF crExplicit, VXPaintImage* pImage, bool bSelected, bool bFocused, bool bHover,
+int DrawSkinnedSelection(COLORREF crExplicit, HDC hDC, bool bSelected, bool bFocused, bool bHover,
                          COLORREF crBackground, COLORREF crSelection, COLORREF crHover, std::u16string_view strWindow,
                          std::u16string_view strItem, bool bFillBackground, const VXRect& rc)
 {
-    const CVXSkinning* pSkinning = GetSkinning(false);
-    const HDC hDC = pImage ? pImage->GetDC() : nullptr;
-    if (!hDC || !pSkinning)
+    if (!hDC)
         return 0;
+    const CVXSkinning* pSkinning = GetSkinning(false);
     if (crBackground == CLR_INVALID)
         crBackground = ProductColour(kSelectionBackgroundColour, strWindow);
     if (crSelection == CLR_INVALID)
@@ -102,9 +95,9 @@ int DrawSkinnedSelection(COLORREF crExplicit, VXPaintImage* pImage, bool bSelect
     if (crHover == CLR_INVALID)
         crHover = ProductColour(kSelectionHoverColour, strWindow);
     const COLORREF crBlend = crExplicit != CLR_INVALID ? crExplicit : BlendSelectionColour(crBackground, crSelection);
-    if (const CVXSkinItem* pItem = SkinDrawingItem(*pSkinning, strWindow, strItem)) {
+    if (const CVXSkinItem* pItem = pSkinning ? pSkinning->GetItem(strWindow, strItem) : nullptr) {
         if (bFillBackground)
-            FillSkinRect(hDC, rc, crBackground);
+            FillSolidRect(hDC, rc, crBackground);
         int nFrame = 3;
         if (bSelected)
             nFrame = bFocused ? 0 : 1;
@@ -115,11 +108,11 @@ int DrawSkinnedSelection(COLORREF crExplicit, VXPaintImage* pImage, bool bSelect
         return 1;
     }
     if (bSelected)
-        FillSkinRect(hDC, rc, bFocused ? crSelection : crBlend);
+        FillSolidRect(hDC, rc, bFocused ? crSelection : crBlend);
     else if (bHover)
-        FillSkinRect(hDC, rc, crHover);
+        FillSolidRect(hDC, rc, crHover);
     else if (bFillBackground)
-        FillSkinRect(hDC, rc, crBackground);
+        FillSolidRect(hDC, rc, crBackground);
     return 1;
 }
 
@@ -164,7 +157,7 @@ int DrawSkinnedEditFrame(int nTextStyle, HDC hDC, std::u16string_view strText, b
     if (pBackground && colours.nFrame >= 0)
         pBackground->Draw(hDC, rc.ToRECT(), colours.nFrame, 255);
     else
-        FillSkinRect(hDC, rc, colours.crBackground);
+        FillSolidRect(hDC, rc, colours.crBackground);
     if (bDrawArrow) {
         const int nBorder = pSkinning->GetInt(u"Frame", u"ComboBox::ArrowBorder", kEditArrowBorder);
         if (const CVXSkinItem* pArrow = pSkinning->GetItem(u"Frame", u"ComboBox")) {

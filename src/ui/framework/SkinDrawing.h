@@ -13,8 +13,6 @@
 #include "platform/gdi/WinGdi.h"
 #include "ui/framework/Geometry.h"
 
-class VXPaintImage;
-
 // Text flags of skin items: 1 centre across, 2 right, 4 centre down, 8 bottom.
 inline constexpr unsigned kSkinTextCentreH = 0x1;
 inline constexpr unsigned kSkinTextRight = 0x2;
@@ -23,18 +21,19 @@ inline constexpr unsigned kSkinTextBottom = 0x8;
 // A text that does not fit ends in an ellipsis (edit frames of text style 1).
 inline constexpr unsigned kSkinTextEllipsis = 0x200;
 
-// The rectangle in the colour at full opacity.
-void FillSkinRect(HDC hDC, const VXRect& rc, COLORREF cr);
+// The rectangle in the colour at full opacity (nothing for an empty rectangle).
+void FillSolidRect(HDC hDC, const VXRect& rc, COLORREF cr);
 // One line of text in the rectangle, placed by the skin text flags (other bits are ignored);
 // a null font is the kit's default font.
 void DrawSkinText(HDC hDC, std::u16string_view strText, const VXRect& rc, unsigned nFlags, HFONT hFont, COLORREF cr);
 
-// Colours of -1 take the product colours of the skin window. Frames of the skin item: 0
-// selected and focused, 1 selected, 2 hovered, 3 otherwise. Without the item: the selection
-// colour, the background blended 63/128 towards it (or crExplicit) for a selection without
-// focus, the hover colour, else the background when bFillBackground. 0 without an image or a
-// skinning engine (nothing drawn), else 1.
-int DrawSkinnedSelection(COLORREF crExplicit, VXPaintImage* pImage, bool bSelected, bool bFocused, bool bHover,
+// A list or tree row's selection in the paint image's DC. Colours of -1 take the product
+// colours of the skin window. Frames of the skin item: 0 selected and focused, 1 selected, 2
+// hovered, 3 otherwise. Without the item (or without a skin): the selection colour, the
+// background blended 63/128 towards it (or crExplicit) for a selection without focus, the
+// hover colour, else the background when bFillBackground. 0 without a DC (nothing drawn),
+// else 1.
+int DrawSkinnedSelection(COLORREF crExplicit, HDC hDC, bool bSelected, bool bFocused, bool bHover,
                          COLORREF crBackground, COLORREF crSelection, COLORREF crHover, std::u16string_view strWindow,
                          std::u16string_view strItem, bool bFillBackground, const VXRect& rc);
 // The blend of a selection without focus: per channel background + (selection - background)

@@ -1,7 +1,9 @@
 #include "ui/framework/SkinSliderItem.h"
 
+#include "platform/gdi/SysColors.h"
 #include "system/tools/Skinning.h"
 #include "ui/framework/DrawContext.h"
+#include "ui/framework/SkinDrawing.h"
 
 CSkinSliderItem::CSkinSliderItem(const CWString& strProgressWindow, const CWString& strProgressItem,
                                  const CWString& strPageWindow, const CWString& strPageItem,
@@ -47,15 +49,19 @@ void CSkinSliderItem::Paint(VXDrawContext& dc, VXPoint, int)
 {
     const CVXSkinning* pSkinning = GetSkinning(false);
     const HDC hDC = dc.GetDC();
-    if (!pSkinning || !hDC || GetInt(u"Visible", 1) == 0)
+    if (!hDC || GetInt(u"Visible", 1) == 0)
         return;
     const SSkinSliderParts parts = GetPartRects();
-    const auto draw = [&](const CWString& strWindow, const CWString& strItem, const VXRect& rc) {
-        const CVXSkinItem* pItem = pSkinning->GetItem(strWindow.View(), strItem.View());
-        if (pItem && rc.Width() > 0 && rc.Height() > 0)
+    // A part the skin lacks is a plain fill, so the position shows without a skin.
+    const auto draw = [&](const CWString& strWindow, const CWString& strItem, const VXRect& rc, int nPlainColour) {
+        if (rc.Width() <= 0 || rc.Height() <= 0)
+            return;
+        if (const CVXSkinItem* pItem = pSkinning ? pSkinning->GetItem(strWindow.View(), strItem.View()) : nullptr)
             pItem->Draw(hDC, rc.ToRECT(), 0, 255);
+        else
+            FillSolidRect(hDC, rc, GetSysColor(nPlainColour));
     };
-    draw(m_strTrackWindow, m_strTrackItem, parts.whole);
-    draw(m_strPageWindow, m_strPageItem, parts.page);
-    draw(m_strProgressWindow, m_strProgressItem, parts.progress);
+    draw(m_strTrackWindow, m_strTrackItem, parts.whole, COLOR_BTNSHADOW);
+    draw(m_strPageWindow, m_strPageItem, parts.page, COLOR_3DLIGHT);
+    draw(m_strProgressWindow, m_strProgressItem, parts.progress, COLOR_HIGHLIGHT);
 }

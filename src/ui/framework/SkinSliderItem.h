@@ -3,6 +3,8 @@
 // minimum and a maximum with three skin parts: the track over the whole item, the page part
 // and the progress part, each from the item's left edge. It only shows; the player bars
 // turn clicks on it into seeks and volume changes. (VXSliderItem is the kit's draggable one.)
+// A part the skin lacks is drawn as a plain fill (track, page, progress in the system's shadow,
+// light and highlight colours).
 // Thread: the UI thread.
 
 #include "core/WString.h"

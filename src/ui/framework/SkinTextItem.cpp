@@ -172,13 +172,13 @@ int CSkinTextItem::PaintLabel(HDC hDC, COLORREF crText, bool bHovered)
     const int nBorder = GetInt(u"Text Label Grid Color Border", -1);
     if (nLabelFill != -1 && nBorder != -1) {
         const int nSplit = rcCell.right + nRightGap / 2;
-        FillSkinRect(hDC, VXRect(rc.left, rc.top, nSplit, rc.bottom), static_cast<COLORREF>(nLabelFill));
-        FillSkinRect(hDC, VXRect(nSplit - 1, rc.top, nSplit, rc.bottom), static_cast<COLORREF>(nBorder));
-        FillSkinRect(hDC, VXRect(rc.left, rc.bottom - 1, nSplit, rc.bottom), static_cast<COLORREF>(nBorder));
-        FillSkinRect(hDC, VXRect(nSplit + 1, rc.bottom - 1, rc.right, rc.bottom), static_cast<COLORREF>(nBorder));
+        FillSolidRect(hDC, VXRect(rc.left, rc.top, nSplit, rc.bottom), static_cast<COLORREF>(nLabelFill));
+        FillSolidRect(hDC, VXRect(nSplit - 1, rc.top, nSplit, rc.bottom), static_cast<COLORREF>(nBorder));
+        FillSolidRect(hDC, VXRect(rc.left, rc.bottom - 1, nSplit, rc.bottom), static_cast<COLORREF>(nBorder));
+        FillSolidRect(hDC, VXRect(nSplit + 1, rc.bottom - 1, rc.right, rc.bottom), static_cast<COLORREF>(nBorder));
         const int nTextFill = GetInt(u"Text Label Grid Color Text", -1);
         if (nTextFill != -1)
-            FillSkinRect(hDC, VXRect(nSplit + 1, rc.top, rc.right, rc.bottom), static_cast<COLORREF>(nTextFill));
+            FillSolidRect(hDC, VXRect(nSplit + 1, rc.top, rc.right, rc.bottom), static_cast<COLORREF>(nTextFill));
     }
     const auto nLabelColour = static_cast<COLORREF>(GetInt(u"Text Label Color", static_cast<int>(crText)));
     DrawSkinText(hDC, strLabel.View(), rcCell, static_cast<unsigned>(GetInt(u"Text Draw Flags", 0)), m_font.GetFont(),
@@ -193,7 +193,7 @@ void CSkinTextItem::PaintArrow(HDC hDC, const VXRect& rcArrow, COLORREF cr) cons
     const int nLeft = rcArrow.left + 2;
     for (int i = 0; i < 4; ++i) {
         const int nLength = 7 - 2 * i;
-        FillSkinRect(hDC, VXRect(nLeft + i, nCentreY - 1 + i, nLeft + i + nLength, nCentreY + i), cr);
+        FillSolidRect(hDC, VXRect(nLeft + i, nCentreY - 1 + i, nLeft + i + nLength, nCentreY + i), cr);
     }
 }
 

@@ -42,16 +42,6 @@ const CVXSkinItem* ItemDrawingSkinItem(std::u16string_view strSection, std::u16s
 
 } // namespace
 
-void FillSolidRect(HDC hDC, const VXRect& rc, COLORREF cr)
-{
-    if (rc.Width() <= 0 || rc.Height() <= 0)
-        return;
-    const HBRUSH hBrush = CreateSolidBrush(cr);
-    const RECT rcFill = rc.ToRECT();
-    FillRect(hDC, &rcFill, hBrush);
-    DeleteObject(hBrush);
-}
-
 void FrameSolidRect(HDC hDC, const VXRect& rc, COLORREF cr)
 {
     FillSolidRect(hDC, VXRect(rc.left, rc.top, rc.right, rc.top + 1), cr);
@@ -154,23 +144,9 @@ void DrawItemSelection(VXListWnd& list, HDC hDC, const VXViewItem* pItem, bool b
     const VXListColours& colours = list.Colours();
     const bool bFillBackground = list.alternateRows != 0;
     const COLORREF crBack = list.alternateRows && (pItem->m_nRow & 1) ? colours.alternateRow : colours.back;
-    const bool bFocus = list.HadFocusAtPaint();
-    if (const CVXSkinItem* pSkin = ItemDrawingSkinItem(list.treeLook ? u"Tree" : u"List",
-                                                       list.selectionItemName.View())) {
-        if (bFillBackground)
-            FillSolidRect(hDC, rcRow, crBack);
-        const int nState = bHighlighted ? (bFocus ? 0 : 1) : (bHot ? 2 : 3);
-        pSkin->Draw(hDC, rcRow.ToRECT(), nState, 255);
-        return;
-    }
-    if (bHighlighted && bFocus)
-        FillSolidRect(hDC, rcRow, colours.selection);
-    else if (bHighlighted)
-        FillSolidRect(hDC, rcRow, BlendColour(crBack, colours.selection, 63));
-    else if (bHot)
-        FillSolidRect(hDC, rcRow, colours.hotRow);
-    else if (bFillBackground)
-        FillSolidRect(hDC, rcRow, crBack);
+    DrawSkinnedSelection(CLR_INVALID, hDC, bHighlighted, list.HadFocusAtPaint(), bHot, crBack, colours.selection,
+                         colours.hotRow, list.treeLook ? u"Tree" : u"List", list.selectionItemName.View(),
+                         bFillBackground, rcRow);
 }
 
 int VXListWnd::DrawStandardItem(int nPass, VXViewItem* pItem, VXListPaintContext& paint)

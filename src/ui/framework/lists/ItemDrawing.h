@@ -6,6 +6,7 @@
 // Thread: the UI thread; the drawing also on the list's paint workers.
 
 #include "ui/framework/lists/ListWnd.h"
+#include "ui/framework/SkinDrawing.h"
 
 // The parts of an item in client coordinates.
 struct VXItemParts {
@@ -23,8 +24,7 @@ int GetItemParts(VXListWnd& list, VXViewItem* pItem, VXItemParts& parts);
 COLORREF GetItemTextColour(VXListWnd& list, const VXViewItem* pItem, bool bHighlighted, bool bHot);
 void DrawItemSelection(VXListWnd& list, HDC hDC, const VXViewItem* pItem, bool bHighlighted, const VXRect& rcRow,
                        bool bHot);
-// A solid fill, and a one-pixel frame inside the rectangle.
-void FillSolidRect(HDC hDC, const VXRect& rc, COLORREF cr);
+// A one-pixel frame inside the rectangle (FillSolidRect, SkinDrawing.h, fills).
 void FrameSolidRect(HDC hDC, const VXRect& rc, COLORREF cr);
 // value x factor, halves away from zero.
 int ScaleRound(int nValue, double dFactor);

@@ -97,8 +97,19 @@ void CHVMainUIHelper::CreateParts()
     m_spPlayerBar = MakeVXWnd<CStandardPlayerBarWnd>();
     if (!m_spPlayerBar->Create(VXWndRef::FromHwnd(m_mainUI.GetHwnd())))
         m_spPlayerBar.reset();
-    m_spLeftBorder = MakePart(CWString(), kMainUIBorderColor, kBorderSize);
-    m_spRightBorder = MakePart(CWString(), kMainUIBorderColor, kBorderSize);
+    m_spLeftBorder = MakeBorder(u"LeftBorder");
+    m_spRightBorder = MakeBorder(u"RightBorder");
+}
+
+VXWndPtr<CSkinBarWnd> CHVMainUIHelper::MakeBorder(const char16_t* pszItem)
+{
+    auto spBar = MakeVXWnd<CSkinBarWnd>();
+    spBar->SetSkinNames(kFrameSkinWindow, pszItem);
+    if (!VXWnd::CreateChildWindow(spBar.get(), CWString(), CMainUIPartWnd::c_pszClassName,
+                                  WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, VXRect(),
+                                  VXWndRef::FromHwnd(m_mainUI.GetHwnd())))
+        return nullptr;
+    return spBar;
 }
 
 void CHVMainUIHelper::Destroy()
@@ -186,12 +197,16 @@ int CHVMainUIHelper::LayoutTreeColumn(CPaneLayoutModel& root, int& nTreeWidth)
     return 1;
 }
 
-int CHVMainUIHelper::BorderWidth(const char16_t* pszItem, const VXWndPtr<CMainUIPartWnd>& spBorder)
+int CHVMainUIHelper::BorderWidth(const char16_t* pszItem, const VXWndPtr<CSkinBarWnd>& spBorder)
 {
     const SIZE size = m_mainUI.GetSkinItemSize(kFrameSkinWindow, pszItem);
     if (size.cx > 0)
         return size.cx;
-    return spBorder ? spBorder->GetIdealSize().cx : 0;
+    if (!spBorder)
+        return 0;
+    // A skin without the border item keeps a plain strip of the kit's face.
+    const int nWidth = spBorder->GetIdealSize().cx;
+    return nWidth > 0 ? nWidth : kBorderSize.cx;
 }
 
 void CHVMainUIHelper::GetFrameSizes(RECT& rcSizes)

@@ -14,6 +14,7 @@
 #include "core/WString.h"
 #include "platform/base/WinTypes.h"
 #include "ui/framework/MessageWnd.h"
+#include "ui/main/bars/SkinBarWnd.h"
 #include "ui/main/playerbar/PlayerBarWnd.h"
 #include "ui/main/uicore/MainUIPartWnd.h"
 
@@ -100,6 +101,8 @@ private:
         return sp ? sp->GetHwnd() : nullptr;
     }
     VXWndPtr<CMainUIPartWnd> MakePart(const CWString& strCaption, COLORREF crFill, VXSize idealSize);
+    // A plain bar painted by the skin item "MainFrame"::<item>.
+    VXWndPtr<CSkinBarWnd> MakeBorder(const char16_t* pszItem);
     template <typename T>
     static void DestroyPart(VXWndPtr<T>& spPart)
     {
@@ -107,7 +110,7 @@ private:
             spPart->Destroy();
         spPart.reset();
     }
-    int BorderWidth(const char16_t* pszItem, const VXWndPtr<CMainUIPartWnd>& spBorder);
+    int BorderWidth(const char16_t* pszItem, const VXWndPtr<CSkinBarWnd>& spBorder);
     bool HasFullScreenPlayerItem() const;
     bool IsPopupHoldingTheCursor() const;
     // A popup tool window owned by the main UI window for a full-screen player skin, else a
@@ -118,8 +121,8 @@ private:
     CMainUIWnd& m_mainUI;
     VXWndPtr<CMainUIPartWnd> m_spActionWindows;
     VXWndPtr<CPlayerBarWnd> m_spPlayerBar;
-    VXWndPtr<CMainUIPartWnd> m_spLeftBorder;
-    VXWndPtr<CMainUIPartWnd> m_spRightBorder;
+    VXWndPtr<CSkinBarWnd> m_spLeftBorder;
+    VXWndPtr<CSkinBarWnd> m_spRightBorder;
     VXWndPtr<CMainUIPartWnd> m_spStatusBar;
     VXWndPtr<CMainUIPartWnd> m_spTree;
     VXWndPtr<CMainUIPartWnd> m_spPlaybackDisplay;

@@ -1,8 +1,8 @@
 #pragma once
 // CMainUIPartWnd: a plain stand-in for a part of the main window whose own window does not
-// exist in this program yet (the navigation tree, the action window, the borders, the status
-// bar, a view): a child of the main UI window that fills itself with its
-// colour, shows its caption and answers a fixed preferred size to the layout.
+// exist in this program yet (the navigation tree, the action window, the status bar, a view):
+// a child of the main UI window that fills itself with its colour, shows its caption and
+// answers a fixed preferred size to the layout.
 // Thread: the UI thread.
 
 #include "core/WString.h"
@@ -12,7 +12,6 @@
 inline constexpr COLORREF kMainUITreeColor = RGB(214, 226, 240);
 inline constexpr COLORREF kMainUIActionColor = RGB(226, 236, 214);
 inline constexpr COLORREF kMainUIStatusColor = RGB(208, 208, 200);
-inline constexpr COLORREF kMainUIBorderColor = RGB(132, 132, 146);
 inline constexpr COLORREF kMainUIDisplayColor = RGB(24, 24, 24);
 inline constexpr COLORREF kMainUIViewColor = RGB(246, 244, 236);
 

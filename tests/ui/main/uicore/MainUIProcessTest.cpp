@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "platform/gdi/SysColors.h"
 #include "support/HalvoraTest.h"
 #include "support/ProgramProcess.h"
 #include "ui/main/uicore/MainUIPartWnd.h"
@@ -42,9 +43,12 @@ TEST_F(MainUIProcessTest, TheFrameShowsEveryPartOfTheMainWindowWhereTheLayoutPut
         const char* szName;
         COLORREF crFill;
     } kParts[] = {
-        {"Main Frame - Tree", kMainUITreeColor},          {"Main Frame - Action Window", kMainUIActionColor},
-        {"Main Frame - HV View 1", kMainUIViewColor},     {"Main Frame - Status", kMainUIStatusColor},
-        {"Main Frame - Left Border", kMainUIBorderColor}, {"Main Frame - Right Border", kMainUIBorderColor},
+        {"Main Frame - Tree", kMainUITreeColor},
+        {"Main Frame - Action Window", kMainUIActionColor},
+        {"Main Frame - HV View 1", kMainUIViewColor},
+        {"Main Frame - Status", kMainUIStatusColor},
+        {"Main Frame - Left Border", GetSysColor(COLOR_BTNFACE)},
+        {"Main Frame - Right Border", GetSysColor(COLOR_BTNFACE)},
     };
     ASSERT_NE(mapRects.find("Main Frame - Player"), mapRects.end());
     for (const auto& part : kParts) {
