@@ -196,6 +196,8 @@ void CPlayerBarWnd::OnLButtonDown(VXPoint pt)
         return;
     }
     if (VXRect::PtInRect(&m_rcVolumeSlider, pt.x, pt.y) && m_spVolumeSlider) {
+        RefreshVolumeState();
+        SyncVolumeSlider();
         SetCapture(m_hWnd);
         m_spVolumeSlider->BeginDrag(pt);
         OnMouseMove(pt);

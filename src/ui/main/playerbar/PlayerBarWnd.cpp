@@ -343,9 +343,16 @@ void CPlayerBarWnd::DrawVolumeSlider(VXDrawContext& dc)
     // An engine without a volume shows no slider at all: its thumb would claim a value.
     if (m_rcVolumeSlider.IsRectEmpty() || !m_spVolumeSlider || m_bVolumeUnavailable)
         return;
+    SyncVolumeSlider();
+    m_spVolumeSlider->Draw(dc);
+}
+
+void CPlayerBarWnd::SyncVolumeSlider()
+{
+    if (!m_spVolumeSlider)
+        return;
     if (!m_spVolumeSlider->IsTracking())
-        m_spVolumeSlider->SetFromRatio(VXSliderModel::ETarget::Value, m_fVolume);
+        m_spVolumeSlider->SetFromRatio(VXSliderModel::ETarget::Value, std::max(m_fVolume, 0.0F));
     m_spVolumeSlider->SetRect(m_rcVolumeSlider.left, m_rcVolumeSlider.top, m_rcVolumeSlider.right,
                               m_rcVolumeSlider.bottom);
-    m_spVolumeSlider->Draw(dc);
 }

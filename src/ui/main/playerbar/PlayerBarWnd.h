@@ -177,6 +177,8 @@ private:
     void SyncPositionSlider();
     void DrawPositionSlider(VXDrawContext& dc, int nState);
     void DrawVolumeSlider(VXDrawContext& dc);
+    // The cached volume and the slider's rectangle.
+    void SyncVolumeSlider();
     void UpdateVolumeFeedback(CWString& strStatus);
     // Seconds of the position slider for the now-playing texts; -1 when not dragging.
     int SliderSeconds() const;

@@ -348,3 +348,18 @@ TEST_F(CPlayerBarWndTest, TheBarHearsTheRoutersNoticesWhileItLives)
     bar.Destroy();
     EXPECT_FALSE(IsRegistered());
 }
+
+TEST_F(CPlayerBarWndTest, TheSlidersSetTheVolumeAtOnceAndSeekOnRelease)
+{
+    PlayFile(m_pFile, eEnginePlaying, 10000, 180000);
+    Click(VXPoint(560, 10));
+    EXPECT_NEAR(0.5, Engine().GetFloat(eEngineFloatVolume), 0.02) << "a click on the volume slider sets it";
+
+    Wait(600);
+    Press(VXPoint(350, 10));
+    CInputInjector::MoveMouse(400, 10);
+    Wait(60);
+    EXPECT_TRUE(Engine().m_mapInfo.find(eEngineInfoPosition) == Engine().m_mapInfo.end()) << "no seek while dragging";
+    Release(VXPoint(400, 10));
+    EXPECT_EQ(u"90000", Engine().m_mapInfo[eEngineInfoPosition]) << "the middle of a three-minute track";
+}
