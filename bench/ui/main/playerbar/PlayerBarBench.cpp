@@ -1,4 +1,5 @@
 // Player bar speed, with the default skin and a zone that plays a library file:
+// - ExpandTemplate of the normal status template, compiled once before;
 // - PaintContent of the whole bar at 1920 x 64 with its templates compiled (goal: under 2 ms);
 // - the zone's periodic now-playing notice (34004 with parameter 4) and the paint it causes,
 //   which covers only the display and the position slider. The zone sends two a second; the
@@ -143,6 +144,20 @@ private:
     HWND m_hFrame = nullptr;
     VXWndPtr<CStandardPlayerBarWnd> m_spBar;
 };
+
+void BM_PlayerBarExpandTemplate(benchmark::State& state)
+{
+    CPlayerBarBenchSetup setup;
+    CMediaFile* pFile = setup.Bar().GetNowPlayingFile(false);
+    const CWString strTemplate = setup.Bar().GetTemplates().GetStatus(ePlayerTemplateNormal);
+    CWString strOut;
+    setup.Bar().ExpandTemplate(pFile, strTemplate, strOut);
+    for (auto _ : state) {
+        setup.Bar().ExpandTemplate(pFile, strTemplate, strOut);
+        benchmark::DoNotOptimize(strOut);
+    }
+}
+BENCHMARK(BM_PlayerBarExpandTemplate)->Unit(benchmark::kMicrosecond);
 
 void BM_PlayerBarPaintContent(benchmark::State& state)
 {
