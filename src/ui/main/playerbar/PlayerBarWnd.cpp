@@ -304,9 +304,11 @@ bool CPlayerBarWnd::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPo
     m_paintBuffer.GetImage()->CopyRectTo(dc.GetDC(), rcCopy, rcCopy.left, rcCopy.top);
     UpdateDisplayItems(dc, rcClient);
     PaintItems(dc, ptCursor);
-    if (ShowsPositionSlider(nState))
+    // A slider outside the repainted part costs its blits for nothing.
+    if (ShowsPositionSlider(nState) && VXRect::Intersects(&rcCopy, &m_rcPositionSlider))
         DrawPositionSlider(dc, nState);
-    DrawVolumeSlider(dc);
+    if (VXRect::Intersects(&rcCopy, &m_rcVolumeSlider))
+        DrawVolumeSlider(dc);
     m_nLastPaint = GetTickCount64();
     return true;
 }
