@@ -117,14 +117,6 @@ int VXItemHostWnd::RemoveItemChild(VXSkinItem* pItem)
     return VXContainerWnd::RemoveItemChild(pItem);
 }
 
-VXWndRef VXItemHostWnd::AddTextItem(const CWString& strText, int bEnabled, unsigned nFormat, COLORREF crText,
-                                    COLORREF crHighlight, bool bKeepFormat)
-{
-    CSkinTextItem* pItem = nullptr;
-    AddTextItem(pItem, bEnabled != 0, strText, false, nFormat, crText, crHighlight, 100, 100, bKeepFormat);
-    return VXWndRef::FromItem(pItem);
-}
-
 template <typename TItem>
 TItem* VXItemHostWnd::PutInSlot(TItem*& rpSlot, TItem* pItem)
 {

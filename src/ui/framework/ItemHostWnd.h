@@ -42,13 +42,9 @@ public:
     virtual void OnItemHoldRepeat(int /*nIndex*/, VXSkinItem* /*pItem*/, double /*dElapsedMs*/) {}
     virtual int OnItemEvent(int /*nCode*/, int /*nFirst*/, int /*nSecond*/) { return 0; }
 
-    // A text item (SkinTextItem.h) with its text, "Enabled", draw flags and colours, no drop
-    // arrow and 100 % scales, added to the child list; without bKeepFormat the flags get
-    // 0x1000 added.
-    VXWndRef AddTextItem(const CWString& strText, int bEnabled, unsigned nFormat, COLORREF crText, COLORREF crHighlight,
-                         bool bKeepFormat);
     // The adders of the skin items: each makes its item, adds it to the children and stores it
     // in rpSlot (not owned: the children own it); an item already in the slot is removed first.
+    // A text item's draw flags get 0x1000 added unless bKeepFlags.
     CSkinButtonItem* AddImageItem(CSkinButtonItem*& rpSlot, const CWString& strText, const CWString& strSkinWindow,
                                   const CWString& strSkinItem);
     CSkinTextItem* AddTextItem(CSkinTextItem*& rpSlot, bool bEnabled, const CWString& strText, bool bDropArrow,
