@@ -363,3 +363,16 @@ TEST_F(CPlayerBarWndTest, TheSlidersSetTheVolumeAtOnceAndSeekOnRelease)
     Release(VXPoint(400, 10));
     EXPECT_EQ(u"90000", Engine().m_mapInfo[eEngineInfoPosition]) << "the middle of a three-minute track";
 }
+
+TEST_F(CPlayerBarWndTest, ATemplateFirstUsedWhileStoppedShowsTheStreamsTitleOncePlaying)
+{
+    CMediaFile* pStream = AddFile(u"http://radio.example/live", u"Radio One", u"", u"");
+    CWString strText;
+    m_bar.ExpandTemplate(pStream, u"[Name]", strText);
+    EXPECT_EQ(u"Radio One", strText) << "stopped: the record's name";
+
+    Engine().m_mapInfo[eEngineInfoStreamTitle] = u"Evening Song";
+    PlayFile(pStream);
+    m_bar.ExpandTemplate(pStream, u"[Name]", strText);
+    EXPECT_EQ(u"Evening Song", strText) << "playing: the stream's title, with the template compiled before";
+}
