@@ -15,6 +15,7 @@
 #include "app/startup/MainFrameSteps.h"
 #include "platform/window/DesktopInputScript.h"
 #include "platform/window/Message.h"
+#include "platform/window/Paint.h"
 #include "platform/window/sdl/SdlBackend.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/WindowManager.h"
@@ -69,8 +70,24 @@ void ChooseDisplayBackend()
     LogLine(eLogGeneral, u"ChooseDisplayBackend", u"SDL display");
 }
 
+void WriteSnapshot(const std::string& strPath)
+{
+    if (!WriteMainUISnapshot(strPath))
+        LogLine(eLogGeneral, u"ScheduleMainUISnapshot", u"No snapshot written to %s", CWString::FromUtf8(strPath));
+}
+
+constexpr UINT kLaterSnapshotMs = 2000;
+
+void CALLBACK WriteLaterSnapshot(HWND, UINT, UINT_PTR nId, DWORD)
+{
+    KillTimer(nullptr, nId);
+    if (const char* pszPath = std::getenv("HALVORA_SCREENSHOT_LATER"))
+        WriteSnapshot(pszPath);
+}
+
 // HALVORA_SCREENSHOT=<file.png>: once start-up has shown the main window and it has painted,
 // the desktop and the main UI window's layout are written there (the end-to-end test reads them).
+// HALVORA_SCREENSHOT_LATER=<file.png>: the same again 2 s later, so a test sees what moved.
 void ScheduleMainUISnapshot()
 {
     const char* pszPath = std::getenv("HALVORA_SCREENSHOT");
@@ -82,8 +99,10 @@ void ScheduleMainUISnapshot()
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
-        if (!WriteMainUISnapshot(strPath))
-            LogLine(eLogGeneral, u"ScheduleMainUISnapshot", u"No snapshot written to %s", CWString::FromUtf8(strPath));
+        WriteSnapshot(strPath);
+        const char* pszLater = std::getenv("HALVORA_SCREENSHOT_LATER");
+        if (pszLater && *pszLater)
+            SetTimer(nullptr, 0, kLaterSnapshotMs, WriteLaterSnapshot);
     });
 }
 
