@@ -32,6 +32,7 @@
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/UIModes.h"
 #include "ui/skins/engine/StandardSkin.h"
+#include "tools/library/LibraryManagerServices.h"
 
 namespace {
 
@@ -119,6 +120,8 @@ int main(int argc, char** argv)
     InstallRecentCommandsHelper();
     // Mode changes and tab activation move the windows of the user interface.
     InstallUICoreOperations();
+    // Start-up opens the library that the library manager keeps as current.
+    InstallLibraryManager();
     s_startup.WatchEndSessionSignals();
     if (s_startup.InitInstance()) {
         ScheduleMainUISnapshot();
