@@ -33,6 +33,7 @@
 #include "ui/main/uicore/UIModes.h"
 #include "ui/skins/engine/StandardSkin.h"
 #include "tools/library/LibraryManagerServices.h"
+#include "tools/mediacheck/NewDiscWatcher.h"
 
 namespace {
 
@@ -125,10 +126,12 @@ int main(int argc, char** argv)
     s_startup.WatchEndSessionSignals();
     if (s_startup.InitInstance()) {
         ScheduleMainUISnapshot();
+        StartNewDiscWatcher();
         std::printf("Halvora is running; Ctrl+C or SIGTERM ends it.\nData: %s\nLog: %s\n",
                     GetApplicationDataFolder().ToUtf8().c_str(), GetLogFilePath().ToUtf8().c_str());
         std::fflush(stdout);
         s_startup.RunMessageLoop();
+        StopNewDiscWatcher();
     }
     return s_startup.ExitInstance();
 }
