@@ -13,6 +13,7 @@
 
 #include "app/startup/AppCommandLineActions.h"
 #include "platform/controls/Button.h"
+#include "platform/controls/ComboBox.h"
 #include "platform/controls/ListView.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/window/Compositor.h"
@@ -22,7 +23,9 @@
 #include "support/HalvoraTest.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/MessageBox.h"
+#include "tools/library/ConfirmClearLibraryDlg.h"
 #include "tools/library/LibraryList.h"
+#include "tools/library/LibraryPropertiesDlg.h"
 
 namespace {
 
@@ -253,6 +256,53 @@ TEST_F(LibraryManagerDlgTest, LoadMakesTheChosenLibraryCurrentAndAsksForASelecti
     EXPECT_EQ(std::vector<std::string>{"Please select library you want to load."}, m_aMessages);
     EXPECT_EQ(Folder("second"), g_PreferencesKey.ReadString(kLibraryDirectorySetting));
     EXPECT_EQ(Folder("second"), CLibraryManagerDlg().GetCurrentFolder());
+}
+
+TEST_F(LibraryManagerDlgTest, ClearingTheLibraryIsConfirmedWithTheChoiceToRevertTheFields)
+{
+    for (const bool bRevert : {false, true}) {
+        SCOPED_TRACE(bRevert);
+        ASSERT_TRUE(PostToUiThread([bRevert] {
+            const HWND hDialog = ::FindWindowW(nullptr, u"Confirm Clear Library");
+            ASSERT_NE(nullptr, hDialog);
+            if (bRevert)
+                Click(hDialog, kConfirmClearLibraryRevertId);
+            Click(hDialog, IDOK);
+        }));
+        CConfirmClearLibraryDlg dialog;
+        EXPECT_EQ(IDOK, dialog.DoModal());
+        EXPECT_EQ(bRevert ? 1 : 0, dialog.m_nRevertFields);
+    }
+}
+
+TEST_F(LibraryManagerDlgTest, ThePropertiesDialogTakesNameLocationAndTheLibraryToCopy)
+{
+    const fs::path shot = HomePath() / "library-properties.png";
+    ASSERT_TRUE(PostToUiThread([&] {
+        const HWND hDialog = ::FindWindowW(nullptr, u"Library Properties");
+        ASSERT_NE(nullptr, hDialog);
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageW(&msg);
+        ::UpdateWindow(hDialog);
+        EXPECT_TRUE(CCompositor::Get().SaveWindowPng(hDialog, shot.string()));
+        // Without a name the dialog stays.
+        Click(hDialog, IDOK);
+        ::SetDlgItemTextW(hDialog, kLibraryPropertiesNameId, u" Copy ");
+        ::SetDlgItemTextW(hDialog, kLibraryPropertiesLocationId, u"/music/copy");
+        ::SendMessageW(::GetDlgItem(hDialog, kLibraryPropertiesCloneId), CB_SETCURSEL, 2, 0);
+        Click(hDialog, IDOK);
+    }));
+    SLibraryProperties properties;
+    properties.astrCloneChoices.Add(u"Main");
+    properties.astrCloneChoices.Add(u"Second");
+
+    ASSERT_TRUE(RunLibraryPropertiesDialog(nullptr, properties));
+
+    EXPECT_EQ(CWString(u"Copy"), properties.strName);
+    EXPECT_EQ(CWString(u"/music/copy"), properties.strLocation);
+    EXPECT_EQ(CWString(u"Second"), properties.strCloneFrom);
+    EXPECT_EQ(std::vector<std::string>{"Please enter a name and a location for the library."}, m_aMessages);
 }
 
 } // namespace
