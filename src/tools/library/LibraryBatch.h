@@ -21,9 +21,9 @@ class CBusyDisplay;
 struct CLibraryToolContext {
     virtual ~CLibraryToolContext() = default;
 
-    HWND hOwner = nullptr;              // owner of the dialogs and the progress window; may be null
-    CMediaInfoArray* pFiles = nullptr;  // the selected files in list order, not owned; may be null
-    bool bAlbumsChanged = false;        // the tool changed album values (pictures, tags read back)
+    HWND hOwner = nullptr;             // owner of the dialogs and the progress window; may be null
+    CMediaInfoArray* pFiles = nullptr; // the selected files in list order, not owned; may be null
+    bool bAlbumsChanged = false;       // the tool changed album values (pictures, tags read back)
 };
 
 // Confirmation thresholds of EndLibraryBatchUpdate: up to this many changed files nothing is
@@ -39,12 +39,12 @@ int EndLibraryBatchUpdate(CLibraryToolContext& context, int nConfirmThreshold);
 
 // A tool in the runner's shape.
 struct SLibraryTool {
-    CWString strTitle;                            // translated for the progress; empty: no progress window
+    CWString strTitle; // translated for the progress; empty: no progress window
     int nConfirmThreshold = kLibraryToolConfirmThreshold;
-    std::function<bool()> fnPrepare;              // the dialog or question; false ends the tool; may be empty
-    std::function<void(CMediaFile*)> fnApply;     // the operation on one record
-    std::function<bool()> fnAlbumsChanged;        // asked after the files; may be empty (no)
-    std::function<void()> fnReport;               // the result message; may be empty
+    std::function<bool()> fnPrepare;          // the dialog or question; false ends the tool; may be empty
+    std::function<void(CMediaFile*)> fnApply; // the operation on one record
+    std::function<bool()> fnAlbumsChanged;    // asked after the files; may be empty (no)
+    std::function<void()> fnReport;           // the result message; may be empty
 };
 // Runs the tool over the context's files; false when the batch could not begin or the
 // preparation declined.

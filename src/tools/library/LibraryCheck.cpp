@@ -1,7 +1,5 @@
 #include "tools/library/LibraryCheck.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -31,27 +29,6 @@ constexpr uint32_t kLibrarySources = 0x5001;
 constexpr uint32_t kLeftAloneStates = kStateQueuedForTags | kStateQueuedForDownload;
 // More broken links than this share of the library stop a background removal.
 constexpr double kMaxBrokenShare = 0.1;
-
-// What a look-up finds now; false when the path names no file.
-bool LookUpFile(const CWString& strPath, SCheckedFile& out)
-{
-    struct stat st {};
-    if (strPath.IsEmpty() || ::stat(strPath.ToUtf8().c_str(), &st) != 0 || S_ISDIR(st.st_mode))
-        return false;
-    out.nLastWriteTime = st.st_mtim.tv_sec;
-    out.nSize = st.st_size;
-    return true;
-}
-
-// The path on disk: the DVD pseudo path stands for the disc's IFO file.
-CWString DiskPathOf(const CFileName& name)
-{
-    const CWString strPath = name.GetLocalPath();
-    if (!IsDVDPath(strPath))
-        return strPath;
-    const int nSeparator = strPath.Find(u';');
-    return GetDVDIfoFilename(nSeparator < 0 ? CWString() : strPath.MidFrom(nSeparator + 1));
-}
 
 bool FieldsEqualNoCase(CMediaFile* pFirst, CMediaFile* pSecond, const char16_t* pszField)
 {
@@ -116,7 +93,7 @@ bool CLibraryCheck::GetMissingAndUpdateFiles(CMediaInfoArray& missing, CMediaInf
     return true;
 }
 
-bool CLibraryCheck::CheckFile(CMediaFile* pRecord, const SCheckedFile* pFound, CMediaInfoArray& missing,
+bool CLibraryCheck::CheckFile(CMediaFile* pRecord, const SDiskFileInfo* pFound, CMediaInfoArray& missing,
                               CMediaInfoArray& changed, bool bLookUp)
 {
     if (!pRecord || (pRecord->GetStateFlags() & kLeftAloneStates))
@@ -140,21 +117,21 @@ bool CLibraryCheck::CheckFile(CMediaFile* pRecord, const SCheckedFile* pFound, C
         return true;
 
     pRecord->GetFileNameObject(name, 1);
-    const CWString strPath = DiskPathOf(name);
-    SCheckedFile looked;
+    const CWString strPath = name.GetDiskPath();
+    SDiskFileInfo looked;
     if (bLookUp)
-        pFound = LookUpFile(strPath, looked) ? &looked : nullptr;
+        pFound = ReadDiskFileInfo(strPath, looked) ? &looked : nullptr;
 
     if (bCheckMissing && m_settings.nFixBrokenLinks != kFixBrokenLinksOff && !pFound) {
-        const bool bMissing =
-            m_settings.nFixBrokenLinks == kFixBrokenLinksOn || IsMissingUnderDriveRule(pRecord, strPath);
+        const bool bMissing = m_settings.nFixBrokenLinks == kFixBrokenLinksOn ||
+                              IsMissingUnderDriveRule(pRecord, strPath);
         if (bMissing) {
             missing.Append(pRecord->GetKey());
             LogLine(eLogImport, u"CheckFile", u"Missing: %s", strPath);
         }
     }
     if (bCheckChanged && pFound && (m_settings.bUpdateForExternalChanges || m_settings.bForceUpdate)) {
-        if (m_settings.bForceUpdate || HasFileChanged(pRecord, pFound->nLastWriteTime, pFound->nSize)) {
+        if (m_settings.bForceUpdate || HasFileChanged(pRecord, pFound->m_nLastWriteTime, pFound->m_nSize)) {
             changed.Append(pRecord->GetKey());
             LogLine(eLogImport, u"CheckFile", u"Changed: %s", strPath);
         }

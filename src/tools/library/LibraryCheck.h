@@ -14,6 +14,7 @@
 
 #include "core/WString.h"
 #include "library/Forward.h"
+#include "system/files/FileOps.h"
 
 // "Import - Fix Broken Links".
 inline constexpr int kFixBrokenLinksOff = 0;
@@ -25,12 +26,6 @@ struct SLibraryCheckSettings {
     bool bUpdateForExternalChanges = true;          // "Import - Update Library For External Changes"
     bool bForceUpdate = false;                      // the job re-reads every file it finds
     bool bBackground = false;                       // an unattended run: the removal guard applies
-};
-
-// What a file on disk looks like, as the folder search found it or a look-up finds it.
-struct SCheckedFile {
-    int64_t nLastWriteTime = 0; // seconds since 1970
-    int64_t nSize = 0;
 };
 
 // The import job's side of the check.
@@ -50,10 +45,10 @@ public:
 
 // What a whole check did.
 struct SLibraryCheckResult {
-    int nMissing = 0;  // records found missing by the check
-    int nChanged = 0;  // records re-read
-    int nFixed = 0;    // missing records repointed at an imported file
-    int nRemoved = 0;  // records removed because their file is gone
+    int nMissing = 0; // records found missing by the check
+    int nChanged = 0; // records re-read
+    int nFixed = 0;   // missing records repointed at an imported file
+    int nRemoved = 0; // records removed because their file is gone
     bool bStopped = false;
 };
 
@@ -74,7 +69,7 @@ public:
                                   const std::unordered_set<int>& seenKeys);
     // The decision for one record; pFound is what the folder search found, else null (with
     // bLookUp the file is looked up now, without it null means the file does not exist).
-    bool CheckFile(CMediaFile* pRecord, const SCheckedFile* pFound, CMediaInfoArray& missing, CMediaInfoArray& changed,
+    bool CheckFile(CMediaFile* pRecord, const SDiskFileInfo* pFound, CMediaInfoArray& missing, CMediaInfoArray& changed,
                    bool bLookUp);
     bool FixBrokenLinks(CMediaInfoArray& imported, CMediaInfoArray& missing, CMediaInfoArray& changed, int& nFixed);
     bool UpdateFiles(CMediaInfoArray& changed);

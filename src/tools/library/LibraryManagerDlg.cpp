@@ -158,10 +158,10 @@ CWString CLibraryManagerDlg::SelectLibrary(const CWString& strName, bool bSave)
             (void)g_PreferencesKey.WriteString(kLibraryDirectorySetting, strLocation);
         }
     } else {
-        ShowMessageBox(
-            CWString::FormatNew(Translate(u"Failed to load library '%s'. (couldn't find or create path '%s')").GetString(),
-                                strName, strLocation),
-            Translate(u"Error"));
+        ShowMessageBox(CWString::FormatNew(
+                           Translate(u"Failed to load library '%s'. (couldn't find or create path '%s')").GetString(),
+                           strName, strLocation),
+                       Translate(u"Error"));
     }
     return m_strCurrentFolder;
 }

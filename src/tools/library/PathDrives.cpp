@@ -24,8 +24,8 @@ bool IsUnder(std::string_view strPath, std::string_view strFolder)
 
 bool IsRemoteFileSystem(std::string_view strType)
 {
-    constexpr std::array<std::string_view, 9> kRemote = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "9p", "afs", "ceph",
-                                                         "davfs"};
+    constexpr std::array<std::string_view, 9> kRemote = {"nfs", "nfs4", "cifs", "smb3", "smbfs",
+                                                         "9p",  "afs",  "ceph", "davfs"};
     for (std::string_view strRemote : kRemote)
         if (strType == strRemote)
             return true;

@@ -85,8 +85,8 @@ void CMediaCheck::LoadSettings()
     m_mapMediaTypeToAction.clear();
     m_mapMediaTypeToAsk.clear();
     for (const SKindSetting& setting : kKindSettings) {
-        const CWString strValue =
-            g_PreferencesKey.ReadString(SettingName(setting.pszSuffix), CWString(kMediaActionNothing) + u"," + kAsk);
+        const CWString strValue = g_PreferencesKey.ReadString(SettingName(setting.pszSuffix),
+                                                              CWString(kMediaActionNothing) + u"," + kAsk);
         const int nComma = strValue.Find(u',');
         const CWString strAction = nComma < 0 ? strValue : strValue.Left(nComma);
         const int nAsk = nComma < 0 || strValue.MidFrom(nComma + 1) == kAsk ? 1 : 0;
@@ -241,8 +241,7 @@ bool CMediaCheck::CheckForNewMedia(const CWString& strDrive, int& nKind, CWStrin
         m_bQueryUser = 0;
         m_strAction = bTempAutoRipEnabled ? kMediaActionRip : kMediaActionAddToRipQueue;
     }
-    scope.Log(u"returning TRUE; m_bQueryUser=%d, m_strAction=%s, m_strDrive=%s", m_bQueryUser, m_strAction,
-              m_strDrive);
+    scope.Log(u"returning TRUE; m_bQueryUser=%d, m_strAction=%s, m_strDrive=%s", m_bQueryUser, m_strAction, m_strDrive);
     if (m_bQueryUser) {
         const CHVUICore* pUICore = GetUICore();
         const int nMode = pUICore ? NormalizeUIMode(pUICore->GetMode()) : 0;

@@ -20,10 +20,9 @@ CMediaCheckDlg::CMediaCheckDlg(int nKind, const CWString& strDrive, const CWStri
 BOOL CMediaCheckDlg::OnInitDialog()
 {
     SetWindowText(Translate(GetWindowText()).GetString());
-    const CWString strText =
-        CWString::FormatNew(Translate(u"A new %s has been detected in drive %s.\r\n").GetString(),
-                            Translate(GetDiscKindText(m_nKind)), m_strDrive) +
-        Translate(u"Please choose an action to take.");
+    const CWString strText = CWString::FormatNew(Translate(u"A new %s has been detected in drive %s.\r\n").GetString(),
+                                                 Translate(GetDiscKindText(m_nKind)), m_strDrive) +
+                             Translate(u"Please choose an action to take.");
     SetDlgItemText(kMediaCheckTextId, strText.GetString());
     for (int nId : {kMediaCheckFirstRadioId, kMediaCheckAskId, IDOK})
         SetDlgItemText(nId, Translate(GetDlgItemText(nId)).GetString());

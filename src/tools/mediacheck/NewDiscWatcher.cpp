@@ -13,7 +13,8 @@ std::unique_ptr<CNewDiscWatcher> g_spWatcher;
 } // namespace
 
 CNewDiscWatcher::CNewDiscWatcher(std::unique_ptr<IDiscArrivalMonitor> spMonitor, NewDiscActionHandler fnHandler)
-    : m_spMonitor(std::move(spMonitor)), m_fnHandler(std::move(fnHandler)),
+    : m_spMonitor(std::move(spMonitor)),
+      m_fnHandler(std::move(fnHandler)),
       m_spSelf(std::make_shared<CNewDiscWatcher*>(this))
 {
 }

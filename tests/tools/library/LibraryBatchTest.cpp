@@ -67,9 +67,8 @@ protected:
             return SMessageBoxAnswer{IDYES};
         });
         SetLibraryBatchViewUpdater([this](int nParam) { m_aUpdates.push_back(nParam); });
-        SetLibraryToolProgressMaker([this](HWND, const CWString&) {
-            return std::make_unique<CFakeProgress>(m_aProgress, m_nCancelAt);
-        });
+        SetLibraryToolProgressMaker(
+            [this](HWND, const CWString&) { return std::make_unique<CFakeProgress>(m_aProgress, m_nCancelAt); });
     }
     void TearDown() override
     {

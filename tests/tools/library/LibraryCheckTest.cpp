@@ -44,9 +44,9 @@ protected:
         m_spDatabase = std::make_unique<HVDB>(u"Test", Text(HomePath() / "Library") + u"/");
         m_spDatabase->SetMergeBuiltInFields(false);
         const std::map<const char16_t*, int> mapFields = {
-            {u"Filename", TypePath},      {u"File Size", TypeFileSize}, {u"File Type", TypeString},
-            {u"Artist", TypeString},      {u"Album", TypeString},       {u"Name", TypeString},
-            {u"Media Type", TypeString},  {u"Play Count", TypeInteger}, {u"Playback Range", TypeString},
+            {u"Filename", TypePath},           {u"File Size", TypeFileSize}, {u"File Type", TypeString},
+            {u"Artist", TypeString},           {u"Album", TypeString},       {u"Name", TypeString},
+            {u"Media Type", TypeString},       {u"Play Count", TypeInteger}, {u"Playback Range", TypeString},
             {u"Date Modified", TypeTimestamp},
         };
         for (const auto& [pszName, nType] : mapFields) {

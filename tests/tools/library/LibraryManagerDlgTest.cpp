@@ -211,9 +211,9 @@ TEST_F(LibraryManagerDlgTest, AddCloneEditAndDeleteKeepTheListInTheSettings)
               m_aRows);
     ASSERT_EQ(3u, aAfterAdd.size());
     EXPECT_EQ("Server|server.example.com:52199|1", aAfterAdd[2]);
-    EXPECT_EQ((std::vector<std::string>{"Main=" + Folder("main").ToUtf8(),
-                                        "Renamed Server=d01o://server.example.com:52200"}),
-              StoredLibraries());
+    EXPECT_EQ(
+        (std::vector<std::string>{"Main=" + Folder("main").ToUtf8(), "Renamed Server=d01o://server.example.com:52200"}),
+        StoredLibraries());
     EXPECT_EQ((std::vector<std::string>{"Cannot delete current library.",
                                         "Are you sure you want to delete the library 'Copy'?",
                                         "Are you sure you want to delete the library 'Copy'?"}),

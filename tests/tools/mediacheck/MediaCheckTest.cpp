@@ -15,8 +15,8 @@
 #include "platform/volumes/SimulatedVolumeProvider.h"
 #include "platform/window/Compositor.h"
 #include "platform/window/Message.h"
-#include "platform/window/Window.h"
 #include "platform/window/UiThread.h"
+#include "platform/window/Window.h"
 #include "support/HalvoraTest.h"
 #include "system/settings/Preferences.h"
 #include "tools/mediacheck/DiscMonitor.h"
@@ -223,7 +223,9 @@ TEST(DiscKindTest, KindsFromUdevProperties)
     using TProperties = std::map<std::string, std::string>;
     const std::pair<TProperties, int> kCases[] = {
         {{{"ID_CDROM_MEDIA", "1"}, {"ID_CDROM_MEDIA_TRACK_COUNT_AUDIO", "12"}}, kDiscAudioCD},
-        {{{"ID_CDROM_MEDIA", "1"}, {"ID_CDROM_MEDIA_TRACK_COUNT_AUDIO", "11"}, {"ID_CDROM_MEDIA_TRACK_COUNT_DATA", "1"}},
+        {{{"ID_CDROM_MEDIA", "1"},
+          {"ID_CDROM_MEDIA_TRACK_COUNT_AUDIO", "11"},
+          {"ID_CDROM_MEDIA_TRACK_COUNT_DATA", "1"}},
          kDiscEnhancedAudioCD},
         {{{"ID_CDROM_MEDIA", "1"}, {"ID_CDROM_MEDIA_DVD", "1"}, {"ID_CDROM_DVD", "1"}}, kDiscDVD},
         {{{"ID_CDROM_MEDIA", "1"}, {"ID_CDROM_MEDIA_STATE", "blank"}, {"ID_CDROM_MEDIA_CD_R", "1"}}, kDiscBlankCD},
@@ -242,9 +244,10 @@ TEST_F(MediaCheckTest, TheWatcherCarriesOutTheDecisionOnTheUiThread)
     CFakeDiscMonitor* pMonitor = spMonitor.get();
     std::vector<std::string> aActions;
     {
-        CNewDiscWatcher watcher(std::move(spMonitor), [&](const CWString& strDrive, int nKind, const CWString& strAction) {
-            aActions.push_back(strDrive.ToUtf8() + " " + std::to_string(nKind) + " " + strAction.ToUtf8());
-        });
+        CNewDiscWatcher watcher(
+            std::move(spMonitor), [&](const CWString& strDrive, int nKind, const CWString& strAction) {
+                aActions.push_back(strDrive.ToUtf8() + " " + std::to_string(nKind) + " " + strAction.ToUtf8());
+            });
         ASSERT_TRUE(watcher.Start());
         pMonitor->m_fnArrived(u"/dev/sr0");
         EXPECT_TRUE(aActions.empty());
