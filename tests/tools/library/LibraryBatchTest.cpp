@@ -64,7 +64,9 @@ protected:
         }
         SetMessageBoxResponder([this](const SMessageBoxRequest&) {
             ++m_nQuestions;
-            return SMessageBoxAnswer{IDYES};
+            SMessageBoxAnswer answer;
+            answer.m_nResult = IDYES;
+            return answer;
         });
         SetLibraryBatchViewUpdater([this](int nParam) { m_aUpdates.push_back(nParam); });
         SetLibraryToolProgressMaker(

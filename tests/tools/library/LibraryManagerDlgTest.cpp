@@ -63,7 +63,9 @@ protected:
         ASSERT_TRUE(OpenPreferencesKey());
         SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
             m_aMessages.push_back(CWString(request.m_strText).ToUtf8());
-            return SMessageBoxAnswer{m_nAnswer};
+            SMessageBoxAnswer answer;
+            answer.m_nResult = m_nAnswer;
+            return answer;
         });
     }
     void TearDown() override
