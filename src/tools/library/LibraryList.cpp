@@ -66,7 +66,7 @@ CLibraryList::CLibraryList()
     }
 }
 
-CWString CLibraryList::FindLocation(const CWString& strName) const
+CWString CLibraryList::GetPath(const CWString& strName) const
 {
     for (int i = 0; i < GetCount(); ++i)
         if (m_astrNames[i] == strName)
@@ -74,7 +74,7 @@ CWString CLibraryList::FindLocation(const CWString& strName) const
     return CWString();
 }
 
-CWString CLibraryList::FindName(const CWString& strLocation) const
+CWString CLibraryList::FindNameForPath(const CWString& strLocation) const
 {
     const CWString strWanted = NormalizeLibraryLocation(strLocation);
     for (int i = 0; i < GetCount(); ++i)
@@ -83,7 +83,7 @@ CWString CLibraryList::FindName(const CWString& strLocation) const
     return CWString();
 }
 
-void CLibraryList::Set(const CWString& strName, const CWString& strLocation)
+void CLibraryList::SetLibrary(const CWString& strName, const CWString& strLocation)
 {
     for (int i = 0; i < GetCount(); ++i) {
         if (m_astrNames[i] == strName) {

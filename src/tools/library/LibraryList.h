@@ -1,6 +1,7 @@
 #pragma once
 // The libraries the user keeps: named locations under "Properties\Libraries" (value name = the
-// library's name, value = its location), and the two forms of a location. A location is a
+// library's name, value = its location), and the two forms of a location. The navigation
+// tree's library menus will share this list. A location is a
 // folder of library files or the address of a library server ("d01o://host.example:port").
 // Thread: the UI thread.
 
@@ -28,11 +29,11 @@ public:
     CWString GetName(int nIndex) const { return m_astrNames[nIndex]; }
     CWString GetLocation(int nIndex) const { return m_astrLocations[nIndex]; }
     // The stored location of that name (exact name); empty when there is none.
-    CWString FindLocation(const CWString& strName) const;
+    CWString GetPath(const CWString& strName) const;
     // The name of the library at that location (both compared in the stored form); empty when none.
-    CWString FindName(const CWString& strLocation) const;
+    CWString FindNameForPath(const CWString& strLocation) const;
     // Adds or replaces a library and writes the list.
-    void Set(const CWString& strName, const CWString& strLocation);
+    void SetLibrary(const CWString& strName, const CWString& strLocation);
     // Replaces the whole list with these libraries, in this order, and writes it.
     void Replace(const CWStringArray& astrNames, const CWStringArray& astrLocations);
 

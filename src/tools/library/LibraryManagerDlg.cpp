@@ -123,7 +123,7 @@ void CloneLibraryFiles(const CWString& strSourceFolder, const CWString& strTarge
 
 int SelectLibraryByName(const CWString& strName)
 {
-    const CWString strLocation = CLibraryList().FindLocation(strName);
+    const CWString strLocation = CLibraryList().GetPath(strName);
     if (strLocation.IsEmpty())
         return 0;
     (void)g_PreferencesKey.WriteString(kLibraryDirectorySetting, NormalizeLibraryLocation(strLocation));
@@ -143,7 +143,7 @@ CWString CLibraryManagerDlg::GetLibraryLocation(const CWString& strName) const
 {
     if (strName.IsEmpty())
         return m_strCurrentFolder;
-    return NormalizeLibraryLocation(CLibraryList().FindLocation(strName));
+    return NormalizeLibraryLocation(CLibraryList().GetPath(strName));
 }
 
 CWString CLibraryManagerDlg::SelectLibrary(const CWString& strName, bool bSave)
@@ -169,13 +169,13 @@ CWString CLibraryManagerDlg::SelectLibrary(const CWString& strName, bool bSave)
 CWString CLibraryManagerDlg::GetLibraryName(const CWString& strLocation, bool bCreate)
 {
     CLibraryList list;
-    const CWString strName = list.FindName(strLocation);
+    const CWString strName = list.FindNameForPath(strLocation);
     if (strName.IsNotEmpty() || !bCreate)
         return strName;
     CWString strNew = kDefaultLibraryName;
-    while (list.FindLocation(strNew).IsNotEmpty())
+    while (list.GetPath(strNew).IsNotEmpty())
         strNew = MakeNextNumberedName(strNew);
-    list.Set(strNew, NormalizeLibraryLocation(strLocation));
+    list.SetLibrary(strNew, NormalizeLibraryLocation(strLocation));
     return strNew;
 }
 

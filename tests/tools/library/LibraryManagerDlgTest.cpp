@@ -172,7 +172,7 @@ TEST_F(LibraryManagerDlgTest, TheKeeperStartsAtTheDefaultFolderAndNamesUnlistedF
 
 TEST_F(LibraryManagerDlgTest, AddCloneEditAndDeleteKeepTheListInTheSettings)
 {
-    CLibraryList().Set(u"Main", Folder("main"));
+    CLibraryList().SetLibrary(u"Main", Folder("main"));
     (void)g_PreferencesKey.WriteString(kLibraryDirectorySetting, Folder("main"));
     fs::create_directories(HomePath() / "main");
     for (const char* pszFile : {"mediafiles.zrd", "fields.xml", "notes.txt"})
@@ -232,8 +232,8 @@ TEST_F(LibraryManagerDlgTest, AddCloneEditAndDeleteKeepTheListInTheSettings)
 
 TEST_F(LibraryManagerDlgTest, LoadMakesTheChosenLibraryCurrentAndAsksForASelectionFirst)
 {
-    CLibraryList().Set(u"Main", Folder("main"));
-    CLibraryList().Set(u"Second", Folder("second"));
+    CLibraryList().SetLibrary(u"Main", Folder("main"));
+    CLibraryList().SetLibrary(u"Second", Folder("second"));
     (void)g_PreferencesKey.WriteString(kLibraryDirectorySetting, Folder("main"));
     fs::create_directories(HomePath() / "main");
     const fs::path shot = HomePath() / "library-manager.png";
