@@ -1,8 +1,8 @@
 #pragma once
 // The libraries the user keeps: named locations under "Properties\Libraries" (value name = the
-// library's name, value = its location), and the two forms of a location. The navigation
-// tree's library menus will share this list. A location is a
+// library's name, value = its location), and the two forms of a location. A location is a
 // folder of library files or the address of a library server ("d01o://host.example:port").
+// The navigation tree's library menus will share this list.
 // Thread: the UI thread.
 
 #include "core/WString.h"
