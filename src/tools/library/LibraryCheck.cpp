@@ -1,6 +1,9 @@
 #include "tools/library/LibraryCheck.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -30,9 +33,27 @@ constexpr uint32_t kLeftAloneStates = kStateQueuedForTags | kStateQueuedForDownl
 // More broken links than this share of the library stop a background removal.
 constexpr double kMaxBrokenShare = 0.1;
 
-bool FieldsEqualNoCase(CMediaFile* pFirst, CMediaFile* pSecond, const char16_t* pszField)
+// What makes two records the same file for a repair: size, type, artist, album and title,
+// the texts without regard to case.
+std::u16string RepairKey(CMediaFile* pRecord)
 {
-    return pFirst->FieldEquals(pszField, pSecond->GetString(pszField), false);
+    CWString strKey = CWString::FromUtf8(std::to_string(pRecord->GetInt64(kFieldFileSize)));
+    for (const char16_t* pszField : {kFieldFileType, kFieldArtist, kFieldAlbum, kFieldName})
+        strKey += CWString(u"\x1") + pRecord->GetString(pszField);
+    strKey.MakeLower();
+    return std::u16string(strKey.View());
+}
+
+// Drops the marked entries in one pass (a removal at a time re-indexes the list each time).
+void KeepUnmarked(CMediaInfoArray& list, const std::vector<bool>& abMarked)
+{
+    CMediaInfoArray kept(list.GetDatabase());
+    kept.Reserve(list.GetCount());
+    for (int i = 0; i < list.GetCount(); ++i) {
+        if (!abMarked[size_t(i)])
+            kept.CopyEntry(list, i);
+    }
+    list = kept;
 }
 
 } // namespace
@@ -139,12 +160,17 @@ bool CLibraryCheck::CheckFile(CMediaFile* pRecord, const SDiskFileInfo* pFound, 
     return true;
 }
 
-bool CLibraryCheck::IsMissingUnderDriveRule(CMediaFile* pRecord, const CWString& strPath) const
+bool CLibraryCheck::IsMissingUnderDriveRule(CMediaFile* pRecord, const CWString& strPath)
 {
     if (pRecord->GetSavedFlags() & kSavedRemoved)
         return true;
-    // A file on a drive that comes and goes is only missing while its folder is there to show it.
-    return FolderExists(GetPathFolder(strPath)) || GetPathDriveKind(strPath) == EPathDrive::Fixed;
+    // A file on a drive that comes and goes is only missing while its folder is there to show
+    // it. The records come folder by folder, and a folder's answer holds for all its files.
+    const CWString strFolder = GetPathFolder(strPath);
+    const auto [it, bNew] = m_mapFolderDecides.try_emplace(std::u16string(strFolder.View()), false);
+    if (bNew)
+        it->second = FolderExists(strFolder) || GetPathDriveKind(strPath) == EPathDrive::Fixed;
+    return it->second;
 }
 
 bool CLibraryCheck::FixBrokenLinks(CMediaInfoArray& imported, CMediaInfoArray& missing, CMediaInfoArray& changed,
@@ -154,6 +180,18 @@ bool CLibraryCheck::FixBrokenLinks(CMediaInfoArray& imported, CMediaInfoArray& m
         return true;
     CLogScope scope(eLogImport, u"FixBrokenLinks");
     m_host.SetProgressCaption(Translate(u"Fixing broken links..."));
+    // The missing records by what a repair compares, each list in missing's order: the last
+    // one left is the one a search from the end would meet first.
+    std::unordered_map<std::u16string, std::vector<int>> mapMissing;
+    for (int m = 0; m < missing.GetCount(); ++m) {
+        if (CMediaFile* pMissing = missing.GetFileAt(m))
+            mapMissing[RepairKey(pMissing)].push_back(m);
+    }
+    std::vector<bool> abRepaired(size_t(missing.GetCount()), false);
+    std::vector<bool> abImportedGone(size_t(imported.GetCount()), false);
+    std::unordered_set<int> setChanged;
+    for (int i = 0; i < changed.GetCount(); ++i)
+        setChanged.insert(changed.GetKeyAt(i));
     CMediaDatabase* pMFDB = m_pDatabase->GetMFDB();
     for (int n = imported.GetCount() - 1; n >= 0; --n) {
         m_host.Throttle();
@@ -161,31 +199,29 @@ bool CLibraryCheck::FixBrokenLinks(CMediaInfoArray& imported, CMediaInfoArray& m
         // Without a title two unrelated files of one size and type would pass for one.
         if (!pImported || pImported->IsFieldEmpty(kFieldName))
             continue;
-        const int64_t nSize = pImported->GetInt64(kFieldFileSize);
-        const CWString strType = pImported->GetString(kFieldFileType);
-        for (int m = missing.GetCount() - 1; m >= 0; --m) {
-            CMediaFile* pMissing = missing.GetFileAt(m);
-            if (!pMissing || pMissing->GetInt64(kFieldFileSize) != nSize ||
-                !pMissing->FieldEquals(kFieldFileType, strType, false) ||
-                !FieldsEqualNoCase(pMissing, pImported, kFieldArtist) ||
-                !FieldsEqualNoCase(pMissing, pImported, kFieldAlbum) ||
-                !FieldsEqualNoCase(pMissing, pImported, kFieldName))
-                continue;
-            const CWString strNewName = pImported->GetString(kFieldFilename);
-            scope.Log(u"Fixed: %s to %s", pMissing->GetString(kFieldFilename), strNewName);
-            // The new record goes first, so that the name is never the library's twice; the
-            // file stays on disk, and the old record takes it over without moving anything.
-            (void)pMFDB->RemoveFileAbsolute(pImported, kRemoveFromLibrary, false);
-            imported.RemoveAt(n);
-            (void)pMissing->SetString(kFieldFilename, strNewName, false);
-            const int nMissingKey = missing.GetKeyAt(m);
-            if (changed.FindKey(nMissingKey) < 0)
-                changed.Append(nMissingKey);
-            missing.RemoveAt(m);
-            ++nFixed;
-            break;
-        }
+        const auto it = mapMissing.find(RepairKey(pImported));
+        if (it == mapMissing.end() || it->second.empty())
+            continue;
+        const int m = it->second.back();
+        it->second.pop_back();
+        CMediaFile* pMissing = missing.GetFileAt(m);
+        if (!pMissing)
+            continue;
+        const CWString strNewName = pImported->GetString(kFieldFilename);
+        scope.Log(u"Fixed: %s to %s", pMissing->GetString(kFieldFilename), strNewName);
+        // The new record goes first, so that the name is never the library's twice; the file
+        // stays on disk, and the old record takes it over without moving anything.
+        (void)pMFDB->RemoveFileAbsolute(pImported, kRemoveFromLibrary, false);
+        abImportedGone[size_t(n)] = true;
+        (void)pMissing->SetString(kFieldFilename, strNewName, false);
+        const int nMissingKey = missing.GetKeyAt(m);
+        if (setChanged.insert(nMissingKey).second)
+            changed.Append(nMissingKey);
+        abRepaired[size_t(m)] = true;
+        ++nFixed;
     }
+    KeepUnmarked(missing, abRepaired);
+    KeepUnmarked(imported, abImportedGone);
     return true;
 }
 

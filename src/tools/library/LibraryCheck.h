@@ -10,6 +10,8 @@
 // lock-taking accessors.
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/WString.h"
@@ -78,7 +80,7 @@ public:
 
 private:
     // Whether a record whose file is not there counts as missing under the drive rule.
-    bool IsMissingUnderDriveRule(CMediaFile* pRecord, const CWString& strPath) const;
+    bool IsMissingUnderDriveRule(CMediaFile* pRecord, const CWString& strPath);
     // Whether the missing records are too many of the library for a background removal.
     bool IsTooManyBroken(const CMediaInfoArray& missing) const;
     void ShowItem(int nIndex, int nCount);
@@ -86,4 +88,6 @@ private:
     HVDB* m_pDatabase;
     SLibraryCheckSettings m_settings;
     ILibraryCheckHost& m_host;
+    // Whether a missing file in the folder counts as missing, by folder, for one check.
+    std::unordered_map<std::u16string, bool> m_mapFolderDecides;
 };
