@@ -54,14 +54,19 @@ bool IsRemovableDevice(const std::string& strSource)
 
 EPathDrive SystemPathDriveKind(const CWString& strPath)
 {
-    const std::string strUtf8 = strPath.ToUtf8();
     std::ifstream in("/proc/self/mountinfo");
     std::stringstream text;
     text << in.rdbuf();
+    return PathDriveFromMounts(strPath.ToUtf8(), ParseMountInfo(text.str()));
+}
+
+} // namespace
+
+EPathDrive PathDriveFromMounts(const std::string& strPath, const std::vector<SMountEntry>& aMounts)
+{
     const SMountEntry* pBest = nullptr;
-    const std::vector<SMountEntry> aMounts = ParseMountInfo(text.str());
     for (const SMountEntry& mount : aMounts) {
-        if (IsUnder(strUtf8, mount.m_strMountPoint) &&
+        if (IsUnder(strPath, mount.m_strMountPoint) &&
             (!pBest || mount.m_strMountPoint.size() >= pBest->m_strMountPoint.size()))
             pBest = &mount;
     }
@@ -73,13 +78,11 @@ EPathDrive SystemPathDriveKind(const CWString& strPath)
     if (strType == "iso9660" || strType == "udf" || pBest->m_strSource.starts_with("/dev/sr"))
         return EPathDrive::Optical;
     for (std::string_view strMountFolder : {"/media", "/run/media", "/mnt"}) {
-        if (IsUnder(strUtf8, strMountFolder) && !IsUnder(pBest->m_strMountPoint, strMountFolder))
+        if (IsUnder(strPath, strMountFolder) && !IsUnder(pBest->m_strMountPoint, strMountFolder))
             return EPathDrive::Absent;
     }
     return IsRemovableDevice(pBest->m_strSource) ? EPathDrive::Removable : EPathDrive::Fixed;
 }
-
-} // namespace
 
 EPathDrive GetPathDriveKind(const CWString& strPath)
 {

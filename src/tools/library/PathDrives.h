@@ -8,6 +8,8 @@
 // Thread: any; an installed provider is for tests and start-up only.
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "core/WString.h"
 
@@ -15,6 +17,10 @@ enum class EPathDrive { Fixed, Removable, Remote, Optical, Absent };
 
 using PathDriveProvider = std::function<EPathDrive(const CWString& strPath)>;
 
+struct SMountEntry;
+
+// The drive of an absolute path among these mounts (/proc/self/mountinfo's).
+EPathDrive PathDriveFromMounts(const std::string& strPath, const std::vector<SMountEntry>& aMounts);
 // The drive of an absolute path, through the installed provider when there is one.
 EPathDrive GetPathDriveKind(const CWString& strPath);
 // Replaces the provider (an empty function restores the system's); returns the previous one.
