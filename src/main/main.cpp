@@ -22,6 +22,8 @@
 #include "system/folders/Folders.h"
 #include "system/log/DebugLog.h"
 #include "system/log/LogScope.h"
+#include "tools/library/LibraryManagerServices.h"
+#include "tools/mediacheck/NewDiscWatcher.h"
 #include "ui/framework/BasicWnd.h"
 #include "ui/framework/filelist/FileListProgramServices.h"
 #include "ui/framework/HandleMap.h"
@@ -160,14 +162,18 @@ int main(int argc, char** argv)
     InstallViewTabs();
     // Mode changes and tab activation move the windows of the user interface.
     InstallUICoreOperations();
+    // Start-up opens the library that the library manager keeps as current.
+    InstallLibraryManager();
     s_startup.WatchEndSessionSignals();
     if (s_startup.InitInstance()) {
         ScheduleMainUISnapshot();
         StartDesktopInput();
+        StartNewDiscWatcher();
         std::printf("Halvora is running; Ctrl+C or SIGTERM ends it.\nData: %s\nLog: %s\n",
                     GetApplicationDataFolder().ToUtf8().c_str(), GetLogFilePath().ToUtf8().c_str());
         std::fflush(stdout);
         s_startup.RunMessageLoop();
+        StopNewDiscWatcher();
     }
     return s_startup.ExitInstance();
 }

@@ -143,6 +143,9 @@ class CSynchronizeDatabase : public CHVTool {
 public:
     // Whether its job of that kind (1 or 3: library import) runs.
     virtual bool IsJobRunning(int nKind) const = 0;
+    // While set, and for a while after, the watch thread ignores the folders' changes (a
+    // library tool is moving and tagging files itself).
+    virtual void SetIgnoreFolderChanges(bool /*bIgnore*/) {}
 };
 
 // The tasks that automation clients register.

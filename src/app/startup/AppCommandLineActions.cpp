@@ -22,12 +22,31 @@ CWString GetDefaultLibraryFolder()
     return strFolder + u"Library/";
 }
 
+namespace {
+
+SLibraryManagerServices& LibraryManagerServices()
+{
+    static SLibraryManagerServices s_services;
+    return s_services;
+}
+
+} // namespace
+
+void InstallLibraryManagerServices(SLibraryManagerServices services)
+{
+    LibraryManagerServices() = std::move(services);
+}
+
 int LoadDefaultLibrary(bool bReadOnly, int nPartyMode)
 {
     CHVDBCore* pDBCore = GetDBCore();
     if (!pDBCore)
         return eLibraryLoadFailed;
-    return pDBCore->LoadLibrary(kDefaultLibraryName, GetDefaultLibraryFolder(), bReadOnly, nPartyMode);
+    CWString strName = kDefaultLibraryName;
+    CWString strFolder = GetDefaultLibraryFolder();
+    if (const auto& fnGetCurrentLibrary = LibraryManagerServices().fnGetCurrentLibrary)
+        fnGetCurrentLibrary(strName, strFolder);
+    return pDBCore->LoadLibrary(strName, strFolder, bReadOnly, nPartyMode);
 }
 
 namespace {
@@ -99,7 +118,10 @@ void CAppCommandLineActions::ConnectLibrary(const CWString& strPath)
 
 bool CAppCommandLineActions::FindLibrary(const CWString& strName, CWString& strPath)
 {
-    // The library manager knows the default library only, until it is built.
+    if (const auto& fnFindLibrary = LibraryManagerServices().fnFindLibrary) {
+        strPath = fnFindLibrary(strName);
+        return strPath.IsNotEmpty();
+    }
     if (strName.CompareNoCase(kDefaultLibraryName) != 0)
         return false;
     strPath = GetDefaultLibraryFolder();
