@@ -32,6 +32,7 @@
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/UIModes.h"
 #include "ui/skins/engine/StandardSkin.h"
+#include "tools/import/SynchronizeDatabase.h"
 
 namespace {
 
@@ -117,6 +118,8 @@ int main(int argc, char** argv)
     // The general commands, a second start's hand-over among them, and the menus' recent list.
     InstallGeneralCommandHandler(&s_startup.GetActions());
     InstallRecentCommandsHelper();
+    // The import control: command-line imports and auto-import.
+    InstallImportTools();
     // Mode changes and tab activation move the windows of the user interface.
     InstallUICoreOperations();
     s_startup.WatchEndSessionSignals();

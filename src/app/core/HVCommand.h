@@ -20,6 +20,9 @@ inline constexpr int HVC_LIBRARY_LIST_CHANGED = 33000;
 inline constexpr int HVC_NOTIFY_PLAYER = 34004;
 inline constexpr int HVC_UPDATE_VIEW = 34007;
 inline constexpr int HVC_MAIN_WINDOW_HIDDEN = 34059;
+// Parameter: the import job's background flag.
+inline constexpr int HVC_NOTIFY_IMPORT_STARTED = 34064;
+inline constexpr int HVC_NOTIFY_IMPORT_FINISHED = 34065;
 
 inline constexpr int kHVQueryEnabled = 1;
 inline constexpr int kHVQueryDisabled = 2;

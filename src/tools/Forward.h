@@ -1,0 +1,8 @@
+#pragma once
+// Forward declarations shared by the headers of the tools area.
+
+class CImportFolderSettings;
+class CImportSettings;
+class CSynchronizeDatabaseImpl;
+class CSynchronizeDatabaseProcess;
+class CWatchFoldersThread;
