@@ -121,7 +121,7 @@ CWStringArray ImportBenchRoot()
     return astrPaths;
 }
 
-// The whole tree into a new empty library, as "/SilentImport" runs it.
+// The whole tree into a new empty library, as "/Import" runs it (in the foreground).
 void BM_ImportAllCores(benchmark::State& state)
 {
     const CWStringArray astrRoot = ImportBenchRoot();
@@ -131,7 +131,7 @@ void BM_ImportAllCores(benchmark::State& state)
         std::unique_ptr<CHVDBCore> spCore = ImportBenchLibrary(nLibrary++);
         CSynchronizeDatabaseImpl control;
         state.ResumeTiming();
-        control.ImportPath(astrRoot, true, false, true);
+        control.ImportPath(astrRoot, false, false, true);
         state.PauseTiming();
         if (!spCore || spCore->GetDatabase()->GetMFDB()->CountFiles(kSavedInLibrary) != kImportBenchFiles)
             state.SkipWithError("not every file was imported");
@@ -148,9 +148,9 @@ void BM_RescanUnchanged(benchmark::State& state)
     const CWStringArray astrRoot = ImportBenchRoot();
     std::unique_ptr<CHVDBCore> spCore = ImportBenchLibrary(1000);
     CSynchronizeDatabaseImpl control;
-    control.ImportPath(astrRoot, true, false, true);
+    control.ImportPath(astrRoot, false, false, true);
     for (auto _ : state)
-        control.ImportPath(astrRoot, true, false, true);
+        control.ImportPath(astrRoot, false, false, true);
     if (!spCore || spCore->GetDatabase()->GetMFDB()->CountFiles(kSavedInLibrary) != kImportBenchFiles)
         state.SkipWithError("the library does not hold the tree");
     state.SetItemsProcessed(state.iterations() * int64_t(kImportBenchFiles));

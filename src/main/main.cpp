@@ -20,6 +20,7 @@
 #include "system/folders/Folders.h"
 #include "system/log/DebugLog.h"
 #include "system/log/LogScope.h"
+#include "tools/import/SynchronizeDatabase.h"
 #include "ui/framework/BasicWnd.h"
 #include "ui/framework/filelist/FileListProgramServices.h"
 #include "ui/framework/HandleMap.h"
@@ -32,7 +33,6 @@
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/UIModes.h"
 #include "ui/skins/engine/StandardSkin.h"
-#include "tools/import/SynchronizeDatabase.h"
 
 namespace {
 

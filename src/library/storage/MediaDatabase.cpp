@@ -513,7 +513,7 @@ bool CMediaDatabase::AddFile(const CWString& strFileName, CMediaInfoArray* pFile
 }
 
 std::unique_ptr<CAnalyzerHelper> CMediaDatabase::OpenAnalyzer(const CWString& strAnalyzerName, bool bAcceptDataFiles,
-                                                               int nImageOptions)
+                                                              int nImageOptions)
 {
     auto spAnalyzer = std::make_unique<CAnalyzerHelper>(strAnalyzerName);
     if (!spAnalyzer->Create())
@@ -521,6 +521,8 @@ std::unique_ptr<CAnalyzerHelper> CMediaDatabase::OpenAnalyzer(const CWString& st
     spAnalyzer->Configure(false, bAcceptDataFiles, nImageOptions, false);
     if (!spAnalyzer->Open())
         return nullptr;
+    // The analyzer reads the tags on the first ask: here, on the caller's thread.
+    (void)spAnalyzer->GetInfoString(kFieldMediaType);
     return spAnalyzer;
 }
 

@@ -114,8 +114,8 @@ public:
                                                          int nImageOptions);
     // AddFile (analysis mode kAnalyzeNew, playlists not expanded) with the file already read
     // by OpenAnalyzer (null: it could not be read). A record that appeared meanwhile is used.
-    bool AddOpenedFile(const CWString& strFileName, CAnalyzerHelper* pOpened, CMediaInfoArray* pFiles,
-                       uint32_t nFlags, int nListMode, bool bAcceptDataFiles, int nImageOptions);
+    bool AddOpenedFile(const CWString& strFileName, CAnalyzerHelper* pOpened, CMediaInfoArray* pFiles, uint32_t nFlags,
+                       int nListMode, bool bAcceptDataFiles, int nImageOptions);
     // The name the tag analyzer opens: resolved to where the file is now, packed.
     CWString AnalyzerFileName(const CWString& strFileName);
     bool EnsureInLibrary(CMediaInfoArray* pFiles, CMediaFile* pRecord, uint32_t nFlags, int nListMode);

@@ -100,8 +100,12 @@ public:
             return Read(nIndex);
         std::unique_lock lock(m_mutex);
         m_nTaken = nIndex;
-        m_cvAdvance.notify_all();
+        // One slot more in the window: one blocked reader may go on.
+        if (m_nBlockedReaders)
+            m_cvAdvance.notify_one();
+        m_nWaitingFor = nIndex;
         m_cvReady.wait(lock, [&] { return m_aSlots[nIndex].bReady; });
+        m_nWaitingFor = kNone;
         return std::move(m_aSlots[nIndex].spAnalyzer);
     }
 
@@ -129,18 +133,24 @@ private:
             size_t nIndex = 0;
             {
                 std::unique_lock lock(m_mutex);
-                m_cvAdvance.wait(lock, [&] { return m_bStop || m_nNext < std::min(m_aSlots.size(), m_nTaken + kReadAhead); });
+                ++m_nBlockedReaders;
+                m_cvAdvance.wait(lock,
+                                 [&] { return m_bStop || m_nNext < std::min(m_aSlots.size(), m_nTaken + kReadAhead); });
+                --m_nBlockedReaders;
                 if (m_bStop)
                     return;
                 nIndex = m_nNext++;
             }
             std::unique_ptr<CAnalyzerHelper> spAnalyzer = Read(nIndex);
+            bool bWanted = false;
             {
                 std::lock_guard lock(m_mutex);
                 m_aSlots[nIndex].spAnalyzer = std::move(spAnalyzer);
                 m_aSlots[nIndex].bReady = true;
+                bWanted = m_nWaitingFor == nIndex;
             }
-            m_cvReady.notify_all();
+            if (bWanted)
+                m_cvReady.notify_one();
         }
     }
 
@@ -149,8 +159,11 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cvAdvance;
     std::condition_variable m_cvReady;
+    static constexpr size_t kNone = static_cast<size_t>(-1);
     size_t m_nNext = 0;
     size_t m_nTaken = 0;
+    size_t m_nWaitingFor = kNone;
+    int m_nBlockedReaders = 0;
     bool m_bStop = false;
     std::vector<std::thread> m_aThreads;
 };
@@ -324,8 +337,8 @@ bool CSynchronizeDatabaseProcess::ImportNewFiles(CWStringArray& astrFound, SImpo
         CTagReadAhead readAhead(astrNames, TagReadThreads(IsBackground()));
         for (int i = 0; i < astrFound.GetCount() && !IsStopRequested(); ++i) {
             Throttle();
-            SetDetail(CWString::FormatNew(Translate(CWString(u"File: %d of %d")).GetString(), i + 1,
-                                          astrFound.GetCount()));
+            SetDetail(
+                CWString::FormatNew(Translate(CWString(u"File: %d of %d")).GetString(), i + 1, astrFound.GetCount()));
             const CWString& strPath = astrFound[i];
             scope.Log(u"Adding: %s", strPath);
             const int nBefore = run.imported.GetCount();

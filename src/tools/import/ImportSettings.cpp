@@ -10,7 +10,7 @@
 namespace {
 
 // Mounted file systems that hold the system, not the user's media: "Entire Computer" skips them.
-constexpr const char16_t* kSystemFolders[] = {u"/proc/", u"/sys/", u"/dev/", u"/run/", u"/usr/",
+constexpr const char16_t* kSystemFolders[] = {u"/proc/", u"/sys/", u"/dev/",  u"/run/", u"/usr/",
                                               u"/etc/",  u"/var/", u"/boot/", u"/lib/"};
 
 CWString WithSlash(const CWString& strFolder)
@@ -104,8 +104,7 @@ CImportFolderSettings::CImportFolderSettings(const CImportFolderSettings* pOther
     SetInt(kImportIgnoreSpecial, 1);
 }
 
-bool CImportFolderSettings::GetFolders(CWStringArray& astrIncludes, CWStringArray& astrExcludes,
-                                       bool bClearFirst) const
+bool CImportFolderSettings::GetFolders(CWStringArray& astrIncludes, CWStringArray& astrExcludes, bool bClearFirst) const
 {
     if (bClearFirst) {
         astrIncludes.RemoveAll();

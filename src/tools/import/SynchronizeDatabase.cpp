@@ -156,9 +156,10 @@ bool CSynchronizeDatabaseImpl::IsImportRunning(bool bSilent) const
     if (m_aJobs.empty())
         return false;
     if (!bSilent)
-        ShowMessageBox(Translate(CWString(u"There is already an import process running.\r\n\r\n")) +
-                           Translate(CWString(u"Please wait for that process to finish before attempting another import.")),
-                       Translate(CWString(u"Information")));
+        ShowMessageBox(
+            Translate(CWString(u"There is already an import process running.\r\n\r\n")) +
+                Translate(CWString(u"Please wait for that process to finish before attempting another import.")),
+            Translate(CWString(u"Information")));
     return true;
 }
 

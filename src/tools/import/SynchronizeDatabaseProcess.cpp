@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/core/HVCommand.h"
+#include "app/core/HVCore.h"
 #include "app/startup/SingleInstance.h"
 #include "core/TextFormat.h"
 #include "library/root/HVDB.h"
@@ -15,7 +16,6 @@
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/PlayRequest.h"
-#include "app/core/HVCore.h"
 #include "system/log/LogScope.h"
 #include "system/threads/ThreadNotificationWindow.h"
 #include "system/tools/Translation.h"
@@ -226,8 +226,9 @@ CWStringArray CSynchronizeDatabaseProcess::BuildSummary(const SImportRun& run, b
         astrLines.Add(Translate(CWString(u"Search and update canceled.")));
         astrLines.Add(CWString());
     }
-    astrLines.Add(CWString::FormatNew(Translate(CWString(u"Library now has %s. Search and update took %s.")).GetString(),
-                                      Count(CountLibraryFiles(), u"file"), FormatDuration(nSeconds)));
+    astrLines.Add(
+        CWString::FormatNew(Translate(CWString(u"Library now has %s. Search and update took %s.")).GetString(),
+                            Count(CountLibraryFiles(), u"file"), FormatDuration(nSeconds)));
     astrLines.Add(CWString());
     astrLines.Add(CWString::FormatNew(Translate(CWString(u"Imported %s.")).GetString(),
                                       Count(run.imported.GetCount(), u"new file")));
@@ -235,8 +236,9 @@ CWStringArray CSynchronizeDatabaseProcess::BuildSummary(const SImportRun& run, b
         astrLines.Add(CWString::FormatNew(Translate(CWString(u"Failed to import %s.")).GetString(),
                                           Count(run.failed.GetCount(), u"file")));
     if (run.nSkipped > 0)
-        astrLines.Add(CWString::FormatNew(Translate(CWString(u"Skipped %s previously deleted from library.")).GetString(),
-                                          Count(run.nSkipped, u"file")));
+        astrLines.Add(
+            CWString::FormatNew(Translate(CWString(u"Skipped %s previously deleted from library.")).GetString(),
+                                Count(run.nSkipped, u"file")));
     if (run.missing.GetCount() || run.nFixed > 0)
         astrLines.Add(CWString::FormatNew(Translate(CWString(u"Fixed %s. (%d fixed, %d removed)")).GetString(),
                                           Count(run.missing.GetCount() + run.nFixed, u"broken link"), run.nFixed,

@@ -23,8 +23,8 @@ namespace {
 
 constexpr int kWatchTriggerMessage = 1;
 constexpr int kWatchPollMs = 100;
-constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO |
-                                IN_DELETE_SELF | IN_MOVE_SELF | IN_ATTRIB;
+constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                                IN_MOVE_SELF | IN_ATTRIB;
 
 CWStringArray WatchListFolders()
 {
@@ -87,8 +87,7 @@ struct CWatchFoldersThread::SWatchState {
     }
 };
 
-CWatchFoldersThread::CWatchFoldersThread(CSynchronizeDatabase* pOwner)
-    : CWatchFoldersThread(pOwner, WatchListFolders())
+CWatchFoldersThread::CWatchFoldersThread(CSynchronizeDatabase* pOwner) : CWatchFoldersThread(pOwner, WatchListFolders())
 {
 }
 
@@ -160,8 +159,8 @@ int CWatchFoldersThread::Thread()
                         state.mapFolders.erase(it);
                     continue;
                 }
-                if (it != state.mapFolders.end() && (pEvent->mask & IN_ISDIR) && (pEvent->mask & (IN_CREATE | IN_MOVED_TO)) &&
-                    pEvent->len && pEvent->name[0] != '.')
+                if (it != state.mapFolders.end() && (pEvent->mask & IN_ISDIR) &&
+                    (pEvent->mask & (IN_CREATE | IN_MOVED_TO)) && pEvent->len && pEvent->name[0] != '.')
                     state.AddTree(it->second + pEvent->name + "/", *this);
                 if (!IsIgnoring()) {
                     bPending = true;

@@ -100,8 +100,10 @@ TEST_F(ImportSettingsTest, FolderTextsExpandToFoldersAndExclusions)
         CWStringArray astrIncludes;
         CWStringArray astrExcludes;
         entry.GetFolders(astrIncludes, astrExcludes, true);
-        EXPECT_EQ(test.astrIncludes, std::vector<CWString>(astrIncludes.begin(), astrIncludes.end())) << CWString(test.pszFolder).ToUtf8();
-        EXPECT_EQ(test.astrExcludes, std::vector<CWString>(astrExcludes.begin(), astrExcludes.end())) << CWString(test.pszFolder).ToUtf8();
+        EXPECT_EQ(test.astrIncludes, std::vector<CWString>(astrIncludes.begin(), astrIncludes.end()))
+            << CWString(test.pszFolder).ToUtf8();
+        EXPECT_EQ(test.astrExcludes, std::vector<CWString>(astrExcludes.begin(), astrExcludes.end()))
+            << CWString(test.pszFolder).ToUtf8();
     }
 }
 

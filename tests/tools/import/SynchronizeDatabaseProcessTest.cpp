@@ -29,8 +29,8 @@ protected:
         Write(Tree() / ".HiddenFolder" / "x.mp3", Mp3("X"));
         Write(Tree() / "Case" / "a.mp3", Mp3("a"));
         Write(Tree() / "Case" / "A.mp3", Mp3("A"));
-        Write(Tree() / "Lists" / "Mix.m3u", (Tree() / "Album" / "01 One.mp3").string() + "\n" +
-                                                (Tree() / "Album" / "02 Two.flac").string() + "\n");
+        Write(Tree() / "Lists" / "Mix.m3u",
+              (Tree() / "Album" / "01 One.mp3").string() + "\n" + (Tree() / "Album" / "02 Two.flac").string() + "\n");
         Write(Tree() / "Movie" / "VIDEO_TS" / "VIDEO_TS.IFO", std::string("DVDVIDEO-VMG") + std::string(500, '\0'));
         Write(Tree() / "Movie" / "VIDEO_TS" / "VTS_01_1.VOB", std::string(100, '\0'));
         ASSERT_EQ(0, mkfifo((Tree() / "Album" / "pipe.mp3").c_str(), 0600));
