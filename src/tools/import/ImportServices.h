@@ -82,4 +82,6 @@ struct SImportServices {
 
 // Replaces the services (an empty member keeps the default).
 void SetImportServices(SImportServices services);
+// Installs the library check alone, keeping the other services (the library tools do).
+void SetImportLibraryCheck(std::shared_ptr<IImportLibraryCheck> spCheck);
 const SImportServices& GetImportServices();

@@ -111,4 +111,68 @@ TEST_F(SynchronizeDatabaseProcessTest, SummaryAndDetailsFollowTheRun)
     EXPECT_EQ(u"    <too many items to display>", astrDetails[kImportMaxDetailLines + 1]);
 }
 
+// Records the library check's steps as the job calls them.
+class CRecordingCheck : public IImportLibraryCheck {
+public:
+    void CheckFile(CSynchronizeDatabaseProcess& /*job*/, CMediaFile* /*pRecord*/, const struct stat* pStat,
+                   SImportRun& /*run*/) override
+    {
+        m_astrSteps.push_back(pStat ? "CheckFile(listed)" : "CheckFile");
+    }
+    void GetMissingAndUpdateFiles(CSynchronizeDatabaseProcess& /*job*/, SImportRun& /*run*/) override
+    {
+        m_astrSteps.push_back("GetMissingAndUpdateFiles");
+    }
+    void FixBrokenLinks(CSynchronizeDatabaseProcess& /*job*/, SImportRun& /*run*/) override
+    {
+        m_astrSteps.push_back("FixBrokenLinks");
+    }
+    void UpdateFiles(CSynchronizeDatabaseProcess& /*job*/, SImportRun& /*run*/) override
+    {
+        m_astrSteps.push_back("UpdateFiles");
+    }
+    void RemoveBrokenLinks(CSynchronizeDatabaseProcess& /*job*/, SImportRun& /*run*/) override
+    {
+        m_astrSteps.push_back("RemoveBrokenLinks");
+    }
+
+    std::vector<std::string> m_astrSteps;
+};
+
+// A progress page whose user pressed Cancel.
+class CCancelledProgress : public CSynchronizeProgress {
+public:
+    void Close() override {}
+    CWString GetCaption() override { return CWString(); }
+    void SetCaption(const CWString& /*strCaption*/) override {}
+    void SetDetail(const CWString& /*strDetail*/) override {}
+    void Cancel() override {}
+    bool IsCancelled() override { return true; }
+    void EnableCancel() override {}
+    void DisableCancel() override {}
+};
+
+TEST_F(SynchronizeDatabaseProcessTest, TheLibraryCheckRunsInOrderAndACancelledRunRemovesNothing)
+{
+    Write(Tree() / "song.mp3", Mp3("Song"));
+    auto spCheck = std::make_shared<CRecordingCheck>();
+    SetImportLibraryCheck(spCheck);
+    ImportAndWait(Paths({Tree()}));
+    ImportAndWait(Paths({Tree()}));
+    EXPECT_EQ((std::vector<std::string>{"GetMissingAndUpdateFiles", "FixBrokenLinks", "UpdateFiles",
+                                        "RemoveBrokenLinks", "CheckFile(listed)", "GetMissingAndUpdateFiles",
+                                        "FixBrokenLinks", "UpdateFiles", "RemoveBrokenLinks"}),
+              spCheck->m_astrSteps);
+
+    spCheck->m_astrSteps.clear();
+    CCancelledProgress progress;
+    SImportServices services = GetImportServices();
+    services.fnOpenProgressPage = [&progress]() -> CSynchronizeProgress* { return &progress; };
+    SetImportServices(services);
+    ImportAndWait(Paths({Tree()}));
+    EXPECT_EQ(std::vector<std::string>{"GetMissingAndUpdateFiles"}, spCheck->m_astrSteps);
+    EXPECT_TRUE(m_strSummary.StartsWith(u"Search and update canceled.\r\n\r\n", ECase::Sensitive))
+        << m_strSummary.ToUtf8();
+}
+
 } // namespace
