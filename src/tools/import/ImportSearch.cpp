@@ -70,8 +70,8 @@ bool IsPlaylistRecord(CMediaFile* pRecord)
     return pRecord->GetString(kFieldMediaType).CompareNoCase(u"Playlist") == 0;
 }
 
-// Reads the tags of the paths ahead of the adding, on several threads (none for a background
-// job, whose single thread yields): the adding takes each slot in order as it is ready.
+// Reads the tags of the paths ahead of the adding, on several threads at the lowest priority:
+// the adding takes each slot in order as it is ready. Without threads it reads in Take.
 class CTagReadAhead {
 public:
     CTagReadAhead(const std::vector<CWString>& astrNames, int nThreads) : m_astrNames(astrNames)
@@ -168,11 +168,11 @@ private:
     std::vector<std::thread> m_aThreads;
 };
 
+// Every core for an import the user waits for; half of them for a background run.
 int TagReadThreads(bool bBackground)
 {
-    if (bBackground)
-        return 0;
-    return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+    const int nCores = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+    return bBackground ? std::max(1, nCores / 2) : nCores;
 }
 
 } // namespace

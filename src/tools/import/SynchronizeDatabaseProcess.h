@@ -4,9 +4,10 @@
 // changed files, repairs broken links, re-reads changed files, removes what stayed missing,
 // runs the closing steps the settings ask for, and finishes on the UI thread (summary, view
 // refresh, playing the result) before handing itself back to its owner.
-// New files are added in one add batch; their tags are read on several threads (one for a
-// background job, which yields 10 ms after every 5 ms of work), and the library is saved
-// after every 1,000 additions, so an interrupted import loses at most that many.
+// New files are added in one add batch while their tags are read ahead on several threads
+// (half the cores for a background job, whose own thread yields 10 ms after every 5 ms of
+// work), and the library is saved after every 1,000 additions, so an interrupted import
+// loses at most that many.
 // Thread: constructed, started (Process), finished and deleted on the UI thread; the steps
 // run on the job's thread.
 
