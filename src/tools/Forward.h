@@ -2,7 +2,7 @@
 // Forward declarations shared by the headers of the tools area.
 
 class CImportFolderSettings;
-class CImportSettings;
 class CSynchronizeDatabaseImpl;
 class CSynchronizeDatabaseProcess;
 class CWatchFoldersThread;
+struct SImportSearch;

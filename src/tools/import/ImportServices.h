@@ -13,9 +13,9 @@
 #include "core/WString.h"
 #include "core/WStringArray.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/Forward.h"
 #include "tools/Forward.h"
 
-class CMediaFile;
 struct stat;
 
 // The action window's "Synchronize Library" page, as the import job drives it from its thread.

@@ -13,11 +13,9 @@
 #include <vector>
 
 #include "app/core/Tools.h"
+#include "library/Forward.h"
+#include "tools/Forward.h"
 #include "tools/import/ImportSettings.h"
-
-class CMediaInfoArray;
-class CSynchronizeDatabaseProcess;
-class CWatchFoldersThread;
 
 class CSynchronizeDatabaseImpl : public CSynchronizeDatabase {
 public:

@@ -23,8 +23,6 @@
 #include "tools/import/ImportServices.h"
 #include "tools/import/ImportSettings.h"
 
-class CSynchronizeDatabaseImpl;
-
 // The notification the job's body posts to itself on the UI thread when it ends.
 inline constexpr int kImportFinishedMessage = 1;
 // Paths found before they are added; a long search adds in batches of this many.
@@ -69,7 +67,7 @@ public:
     // ---- The steps (the job's thread)
     bool GetNewFiles(SImportRun& run);
     // Searches a folder and its subfolders, or takes one file.
-    void SearchFolder(const CWString& strPath, struct SImportSearch& search, SImportRun& run);
+    void SearchFolder(const CWString& strPath, SImportSearch& search, SImportRun& run);
     // Adds the found paths to the library and empties the list.
     bool ImportNewFiles(CWStringArray& astrFound, SImportRun& run);
     // Makes a playlist under "Imported Playlists" from a playlist file's record.
