@@ -26,6 +26,7 @@ protected:
         Write(Tree() / "Album" / "02 Two.flac", Flac("Two"));
         Write(Tree() / "Album" / "folder.jpg", std::string("\xFF\xD8\xFF\xE0", 4) + std::string(100, 'x'));
         Write(Tree() / "Album" / ".hidden.mp3", Mp3("Hidden"));
+        Write(Tree() / "Pictures" / "photo.jpg", std::string("\xFF\xD8\xFF\xE0", 4) + std::string(100, 'x'));
         Write(Tree() / ".HiddenFolder" / "x.mp3", Mp3("X"));
         Write(Tree() / "Case" / "a.mp3", Mp3("a"));
         Write(Tree() / "Case" / "A.mp3", Mp3("A"));
@@ -43,7 +44,8 @@ TEST_F(SynchronizeDatabaseProcessTest, ATreeImportsEachFileOnceWithItsPlaylistAn
     MakeTree();
     ImportAndWait(Paths({Tree()}));
 
-    for (const char* pszFile : {"Album/01 One.mp3", "Album/02 Two.flac", "Case/a.mp3", "Case/A.mp3"})
+    for (const char* pszFile :
+         {"Album/01 One.mp3", "Album/02 Two.flac", "Case/a.mp3", "Case/A.mp3", "Pictures/photo.jpg"})
         EXPECT_NE(nullptr, Find(Tree() / pszFile)) << pszFile;
     for (const char* pszSkipped : {"Album/.hidden.mp3", ".HiddenFolder/x.mp3", "Album/pipe.mp3", "Album/folder.jpg",
                                    "Movie/VIDEO_TS/VTS_01_1.VOB"})
@@ -51,6 +53,10 @@ TEST_F(SynchronizeDatabaseProcessTest, ATreeImportsEachFileOnceWithItsPlaylistAn
     // The link loop reached the tree again: still one record per file.
     EXPECT_EQ(nullptr, Find(Tree() / "Album" / "loop" / "Album" / "01 One.mp3"));
     EXPECT_EQ(u"Two", Find(Tree() / "Album" / "02 Two.flac")->GetString(u"Name"));
+    // The DVD folder is one item, named after the folder that holds it.
+    CMediaFile* pDVD = Find(Tree() / "Movie" / "VIDEO_TS" / "VIDEO_TS.IFO");
+    ASSERT_NE(nullptr, pDVD);
+    EXPECT_EQ(u"Movie", pDVD->GetString(u"Name"));
 
     HVDB* pDatabase = m_spCore->GetDatabase();
     CRefPtr<CPlaylistEx> spList = pDatabase->GetPLDB()->GetPlaylistByPath(u"Imported Playlists\\Mix");
