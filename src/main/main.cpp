@@ -24,6 +24,7 @@
 #include "system/log/LogScope.h"
 #include "tools/library/LibraryManagerServices.h"
 #include "tools/mediacheck/NewDiscWatcher.h"
+#include "tools/import/SynchronizeDatabase.h"
 #include "ui/framework/BasicWnd.h"
 #include "ui/framework/filelist/FileListProgramServices.h"
 #include "ui/framework/HandleMap.h"
@@ -160,6 +161,8 @@ int main(int argc, char** argv)
     InstallViewHeaderMakers();
     // The views of the view tabs: file views, the tabs' history and the default view.
     InstallViewTabs();
+    // The import control: command-line imports and auto-import.
+    InstallImportTools();
     // Mode changes and tab activation move the windows of the user interface.
     InstallUICoreOperations();
     // Start-up opens the library that the library manager keeps as current.

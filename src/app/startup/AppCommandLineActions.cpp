@@ -2,6 +2,7 @@
 
 #include "app/core/Flavor.h"
 #include "app/core/HVCore.h"
+#include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
 #include "app/startup/Shutdown.h"
 #include "app/startup/StartupFrameSteps.h"
@@ -55,6 +56,20 @@ SCommandLinePlayServices AppCommandLinePlayServices()
 {
     SCommandLinePlayServices services;
     services.fnLoadDefaultLibrary = [] { return LoadDefaultLibrary(false, -1) == eLibraryLoaded; };
+    // "/Import ", "/SilentImport " and "/ImportAndPlay ": background, play when done, wait for finish.
+    services.fnQueueImport = [](const std::vector<CWString>& astrItems, bool bSilent, bool bPlay, bool bWait) {
+        CHVToolsCore* pTools = GetToolsCore();
+        CSynchronizeDatabase* pImport = pTools ? pTools->GetSynchronizeDatabase(true) : nullptr;
+        if (!pImport) {
+            LogLine(eLogGeneral, u"ImportFromCommandLine", u"No import tools: %d items not imported",
+                    static_cast<int>(astrItems.size()));
+            return;
+        }
+        CWStringArray astrPaths;
+        for (const CWString& strItem : astrItems)
+            astrPaths.Add(strItem);
+        pImport->ImportPath(astrPaths, bSilent, bPlay, bWait);
+    };
     return services;
 }
 
