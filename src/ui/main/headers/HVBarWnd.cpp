@@ -1,5 +1,7 @@
 #include "ui/main/headers/HVBarWnd.h"
 
+#include "ui/framework/SkinDrawing.h"
+
 #include <algorithm>
 
 #include "platform/gdi/DeviceContext.h"
@@ -50,9 +52,9 @@ void CHVBarItem::Paint(VXDrawContext& dc, VXPoint ptCursor, int nFlags)
     VXRect rcText = rcItem;
     rcText.left += c_nPaddingX;
     rcText.right -= c_nPaddingX + (bMark ? c_nMarkWidth : 0);
-    VXSkinTextItem::SetRect(rcText);
-    VXSkinTextItem::Paint(dc, ptCursor, nFlags);
-    VXSkinTextItem::SetRect(rcItem);
+    CSkinTextItem::SetRect(rcText);
+    CSkinTextItem::Paint(dc, ptCursor, nFlags);
+    CSkinTextItem::SetRect(rcItem);
     if (bMark)
         DrawMenuMark(dc.GetDC(), VXRect(rcText.right, rcItem.top, rcText.right + c_nMarkWidth, rcItem.bottom), cr);
 }
@@ -76,7 +78,7 @@ void CHVBarWnd::AddItem(const CWString& strName, const CWString& strText, int nF
     pItem->SetString(u"Text", strText);
     pItem->SetInt(u"Flags", nFlags);
     pItem->SetInt(u"Menu", bMenuMark ? 1 : 0);
-    pItem->SetInt(u"Format", static_cast<int>(kVXTextItemCentreV));
+    pItem->SetInt(u"Format", static_cast<int>(kSkinTextCentreV));
     pItem->SetInt(u"Text Size Scale", c_nTextSizeScale);
     pItem->SetInt(u"Text Weight Scale", c_nTextWeightScale);
     m_apItems.push_back(pItem);

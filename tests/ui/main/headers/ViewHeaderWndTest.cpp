@@ -227,8 +227,8 @@ TEST_F(CViewHeaderTest, APictureTwiceAsWideAsHighIsLaidOutAtOneAndAHalfTimesTheB
 TEST_F(CViewHeaderTest, ButtonsAreAtLeast70PixelsWideAndNoButtonsMeanNoRow)
 {
     CTestViewHeader& header = MakeHeader(1, 1);
-    auto* pShort = static_cast<VXSkinTextItem*>(header.AddTextItem(CWString(u"Go"), 1, 0, 0, 0, true).GetItem());
-    auto* pLong = static_cast<VXSkinTextItem*>(
+    auto* pShort = static_cast<CSkinTextItem*>(header.AddTextItem(CWString(u"Go"), 1, 0, 0, 0, true).GetItem());
+    auto* pLong = static_cast<CSkinTextItem*>(
         header.AddTextItem(CWString(u"A rather long button caption"), 1, 0, 0, 0, true).GetItem());
     RECT rcDescriptionWithout{};
     GetWindowRect(header.GetDescriptionBox()->GetSafeHwnd(), &rcDescriptionWithout);
