@@ -27,6 +27,7 @@
 #include "ui/framework/lists/ComboDropList.h"
 #include "ui/framework/lists/UniversalEditTagList.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
+#include "ui/main/commands/KeyboardInput.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/menus/RecentCommands.h"
@@ -120,6 +121,8 @@ int main(int argc, char** argv)
     // The general commands, a second start's hand-over among them, and the menus' recent list.
     InstallGeneralCommandHandler(&s_startup.GetActions());
     InstallRecentCommandsHelper();
+    // Keyboard shortcuts, hot keys and media keys; start-up loads the shortcuts' files.
+    InstallKeyboardInput(s_startup.GetApp());
     // The view informations behind the tree and the view tabs.
     InstallViewInfoFactory();
     // Their views' header strips.
