@@ -13,6 +13,7 @@
 #include "app/startup/CommandLine.h"
 #include "app/startup/EndSessionSignal.h"
 #include "app/startup/MainFrameSteps.h"
+#include "platform/window/InputScript.h"
 #include "platform/window/Message.h"
 #include "platform/window/sdl/SdlBackend.h"
 #include "platform/window/UiThread.h"
@@ -86,6 +87,15 @@ void ScheduleMainUISnapshot()
     });
 }
 
+// HALVORA_INPUT=<file or named pipe>: once start-up is done, its lines are fed in as the
+// headless desktop's keyboard (the end-to-end tests press keys this way).
+void StartScriptedInput()
+{
+    const char* pszPath = std::getenv("HALVORA_INPUT");
+    if (pszPath && *pszPath && !StartInputScriptReader(pszPath))
+        LogLine(eLogGeneral, u"StartScriptedInput", u"No input reader for %s", CWString::FromUtf8(pszPath));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -134,6 +144,7 @@ int main(int argc, char** argv)
     s_startup.WatchEndSessionSignals();
     if (s_startup.InitInstance()) {
         ScheduleMainUISnapshot();
+        StartScriptedInput();
         std::printf("Halvora is running; Ctrl+C or SIGTERM ends it.\nData: %s\nLog: %s\n",
                     GetApplicationDataFolder().ToUtf8().c_str(), GetLogFilePath().ToUtf8().c_str());
         std::fflush(stdout);

@@ -150,11 +150,14 @@ void CHVHotKeyHelper::RegisterHotKeys()
     if (!hFrame || !IsWindow(hFrame))
         return;
     m_hRegisteredOn = hFrame;
+    int nRegistered = 0;
     for (int nId = 0; nId < static_cast<int>(m_aHotKeys.size()); ++nId) {
         const SHotKeyRecord& record = m_aHotKeys[static_cast<size_t>(nId)];
         // A key another program holds leaves that channel silent.
-        (void)RegisterHotKey(hFrame, nId, record.fsModifiers, record.nVirtualKey);
+        if (RegisterHotKey(hFrame, nId, record.fsModifiers, record.nVirtualKey))
+            ++nRegistered;
     }
+    LogLine(eLogGeneral, u"CHotKeyHelper::RegisterHotKeys", u"Media hot keys registered: %d", nRegistered);
 }
 
 bool CHVHotKeyHelper::ProcessHotKey(int nId)

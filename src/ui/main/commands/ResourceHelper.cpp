@@ -491,6 +491,7 @@ void CHVResourceHelper::RegisterGlobalHotKeys(bool bRegister)
     if (!bRegister)
         return;
     const int nLast = std::min(static_cast<int>(m_aAccelerators.size()), kGlobalShortcutLastId - kGlobalShortcutFirstId + 1);
+    int nRegistered = 0;
     for (int i = 0; i < nLast; ++i) {
         const SAccelerator& accelerator = m_aAccelerators[static_cast<size_t>(i)];
         if (!accelerator.bGlobal)
@@ -505,8 +506,10 @@ void CHVResourceHelper::RegisterGlobalHotKeys(bool bRegister)
         if (accelerator.nKey & kShortcutWin)
             fsModifiers |= MOD_WIN;
         // A combination another program holds stays a shortcut of our own windows only.
-        (void)RegisterHotKey(hFrame, kGlobalShortcutFirstId + i, fsModifiers, accelerator.nKey & 0xFFFF);
+        if (RegisterHotKey(hFrame, kGlobalShortcutFirstId + i, fsModifiers, accelerator.nKey & 0xFFFF))
+            ++nRegistered;
     }
+    LogLine(eLogGeneral, u"CHVResourceHelper::RegisterGlobalHotKeys", u"Global shortcuts registered: %d", nRegistered);
 }
 
 CWString CHVResourceHelper::GetCommandText(int nCode, intptr_t nParam, bool bWithShortcut, bool bTranslate)

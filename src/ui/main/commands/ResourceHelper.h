@@ -121,7 +121,7 @@ public:
     const std::vector<SAccelerator>& GetAccelerators() const { return m_aAccelerators; }
     const std::vector<SCommandText>& GetCommandTexts() const { return m_aCommandTexts; }
 
-    // A "Key" text ("ctrl;shift;page up") as its key word; 0 when it names no key.
+    // A "Key" text ("ctrl;shift;page up") as its key word; the low 16 bits 0 when it names no key.
     static uint32_t ParseKey(const CWString& strKey);
     // A key word as menus show it ("Ctrl+Shift+Page Up").
     static CWString KeyText(uint32_t nKey);
