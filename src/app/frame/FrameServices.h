@@ -46,6 +46,9 @@ public:
     virtual bool IsModalPopupShowing() = 0;
     virtual bool IsTextInputFocused() = 0;
     virtual bool IsForeignControlFocused() = 0;
+    // A command's display text (the router's, else the resource file's), with the tab and its
+    // shortest visible shortcut when asked.
+    virtual CWString GetCommandText(int nCode, intptr_t nParam, bool bWithShortcut, bool bTranslate) = 0;
 };
 // The caller keeps ownership; null removes them.
 void SetKeyboardShortcuts(IHVKeyboardShortcuts* pShortcuts);

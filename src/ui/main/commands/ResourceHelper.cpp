@@ -14,6 +14,7 @@
 #include "library/root/HVDBCore.h"
 #include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
+#include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
@@ -89,6 +90,20 @@ bool IsProgramShortcut(const SAccelerator& accelerator)
 bool ContainsWindow(HWND hWnd, HWND hInner)
 {
     return hWnd && hInner && (hWnd == hInner || IsChild(hWnd, hInner));
+}
+
+// hInner is hOuter or lies inside it with no popup window on the way up.
+bool IsInsideWithoutPopup(HWND hOuter, HWND hInner)
+{
+    if (!hOuter || !hInner)
+        return false;
+    for (HWND hWnd = hInner; hWnd; hWnd = GetParent(hWnd)) {
+        if (hWnd == hOuter)
+            return true;
+        if (GetWindowLongW(hWnd, GWL_STYLE) & WS_POPUP)
+            return false;
+    }
+    return false;
 }
 
 bool IsCaptionedPopup(HWND hWnd)
@@ -206,6 +221,37 @@ bool IHVResourceHelperServices::IsZoneShortcutEnabled(int nCode, intptr_t nParam
 HWND IHVResourceHelperServices::GetFrameWindow()
 {
     return GetCommandFrameWindow();
+}
+
+int IHVResourceHelperServices::GetZoneCount()
+{
+    CHVPlayerCore* pPlayer = GetPlayerCore();
+    return pPlayer ? pPlayer->GetZoneCount() : 0;
+}
+
+HWND IHVResourceHelperServices::GetZoneVideoWindow(int nZone)
+{
+    return GetZoneEngineWindow(nZone, 0);
+}
+
+HWND IHVResourceHelperServices::GetZoneWindow(int nZone)
+{
+    CPlayerZone* pZone = GetPlayerZone(nZone);
+    return pZone ? pZone->GetWindow() : nullptr;
+}
+
+void IHVResourceHelperServices::ZoneDisplayClick(int nZone, bool bDouble)
+{
+    CPlayerZone* pZone = GetPlayerZone(nZone);
+    if (pZone && bDouble)
+        pZone->OnDisplayDoubleClick();
+    else if (pZone)
+        pZone->OnDisplayClick();
+}
+
+BOOL IHVResourceHelperServices::PostCommand(int nCode, intptr_t nParam)
+{
+    return PostHVCommandArgs(nCode, nParam);
 }
 
 // ---- The helper
@@ -555,6 +601,48 @@ bool CHVResourceHelper::AppendShortcutText(CWString& strText, int nCode, intptr_
     strText += u'\t';
     strText += strBest;
     return true;
+}
+
+bool CHVResourceHelper::TranslateZoneMouse(const MSG& msg)
+{
+    m_threadChecker.Check();
+    const UINT nMessage = msg.message;
+    if (nMessage != WM_KEYDOWN && nMessage != WM_LBUTTONDBLCLK && nMessage != WM_RBUTTONUP && nMessage != WM_LBUTTONUP)
+        return false;
+    const int nZones = m_pServices->GetZoneCount();
+    if (nZones <= 0 || GetIsModalPopupShowing() || IsTextInputFocused())
+        return false;
+    const HWND hFocus = GetFocus();
+    if (GetWindowClassName(hFocus).StartsWith(u"Afx:", ECase::Sensitive) ||
+        IsFocusInCaptionedPopup(hFocus, m_pServices->GetFrameWindow()))
+        return false;
+    const HWND hTarget = nMessage == WM_KEYDOWN ? hFocus : msg.hwnd;
+    for (int nZone = 0; nZone < nZones; ++nZone) {
+        if (!IsInsideWithoutPopup(m_pServices->GetZoneVideoWindow(nZone), hTarget))
+            continue;
+        const intptr_t nZoneBits = static_cast<intptr_t>(nZone + 1) << 24;
+        switch (nMessage) {
+        case WM_KEYDOWN:
+            if (msg.wParam != VK_ESCAPE)
+                return false;
+            m_pServices->PostCommand(kZoneDisplayClickCommand, nZoneBits | kZoneEscapeValue);
+            return true;
+        case WM_LBUTTONDBLCLK:
+            m_pServices->ZoneDisplayClick(nZone, true);
+            return true;
+        case WM_RBUTTONUP: {
+            POINT pt{};
+            GetCursorPos(&pt);
+            PostMessageW(m_pServices->GetZoneWindow(nZone), WM_HVCOMMAND, kZoneContextMenuCommand,
+                         MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)));
+            return false;
+        }
+        default:
+            m_pServices->ZoneDisplayClick(nZone, false);
+            return false;
+        }
+    }
+    return false;
 }
 
 bool CHVResourceHelper::GetIsModalPopupShowing()

@@ -40,6 +40,10 @@ inline constexpr int kGlobalShortcutFirstId = 1000;
 inline constexpr int kGlobalShortcutLastId = 1999;
 // The command whose parameter text is a playlist path.
 inline constexpr int kPlayPlaylistCommand = 30007;
+// The zone commands of its video window: the display click (with -2 for Escape) and the menu.
+inline constexpr int kZoneDisplayClickCommand = 10038;
+inline constexpr intptr_t kZoneEscapeValue = 0xFFFFFE;
+inline constexpr int kZoneContextMenuCommand = 10024;
 
 // Classes the focus tests know.
 inline constexpr const char16_t* kVantrelEditClass = u"Vantrel Edit Class";
@@ -85,6 +89,17 @@ public:
     virtual HWND GetActionWindow() { return nullptr; }
     // The main frame; null before it exists.
     virtual HWND GetFrameWindow();
+
+    // ---- The player zones, for the clicks and Escape on their video windows
+    // 0 without a player core.
+    virtual int GetZoneCount();
+    // The zone's video window; null when its engine shows none.
+    virtual HWND GetZoneVideoWindow(int nZone);
+    // The zone's own window, which takes its context-menu command.
+    virtual HWND GetZoneWindow(int nZone);
+    // The zone's click rule: a release starts its single-click wait, a double click acts.
+    virtual void ZoneDisplayClick(int nZone, bool bDouble);
+    virtual BOOL PostCommand(int nCode, intptr_t nParam);
 };
 
 class CHVResourceHelper final : public IHVKeyboardShortcuts {
@@ -110,8 +125,12 @@ public:
     bool RunGlobalShortcut(int nIndex) override { return RunAccelerator(nIndex); }
     void RegisterGlobalHotKeys(bool bRegister) override;
 
-    CWString GetCommandText(int nCode, intptr_t nParam, bool bWithShortcut, bool bTranslate);
+    CWString GetCommandText(int nCode, intptr_t nParam, bool bWithShortcut, bool bTranslate) override;
     bool AppendShortcutText(CWString& strText, int nCode, intptr_t nParam) const;
+
+    // Escape and clicks on a player zone's video window (the message loop asks first): true
+    // when the message was handled.
+    bool TranslateZoneMouse(const MSG& msg);
 
     bool IsModalPopupShowing() override { return GetIsModalPopupShowing(); }
     bool IsTextInputFocused() override;

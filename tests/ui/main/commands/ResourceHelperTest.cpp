@@ -51,6 +51,15 @@ public:
     bool IsMessageBoxShowing() override { return m_bMessageBox; }
     bool IsZoneShortcutEnabled(int, intptr_t, HWND) override { return m_bZoneEnabled; }
     HWND GetFrameWindow() override { return m_hFrame; }
+    int GetZoneCount() override { return static_cast<int>(m_ahVideo.size()); }
+    HWND GetZoneVideoWindow(int nZone) override { return m_ahVideo[static_cast<size_t>(nZone)]; }
+    HWND GetZoneWindow(int) override { return nullptr; }
+    void ZoneDisplayClick(int nZone, bool bDouble) override { m_aClicks.emplace_back(nZone, bDouble); }
+    BOOL PostCommand(int nCode, intptr_t nParam) override
+    {
+        m_aPosted.emplace_back(nCode, nParam);
+        return TRUE;
+    }
 
     int m_nMode = 0;
     bool m_bMessageBox = false;
@@ -58,6 +67,9 @@ public:
     HWND m_hFrame = nullptr;
     std::vector<std::pair<int, int>> m_aSent;
     std::vector<std::pair<CWString, CWString>> m_aPrograms;
+    std::vector<HWND> m_ahVideo;
+    std::vector<std::pair<int, bool>> m_aClicks;
+    std::vector<std::pair<int, intptr_t>> m_aPosted;
 };
 
 CWString Resources(const char16_t* pszBody, const char16_t* pszVersion = u"1.0")
@@ -261,6 +273,32 @@ TEST_F(ResourceHelperTest, GlobalShortcutsAreHotKeysOfTheFrameFromId1000)
     EXPECT_TRUE(m_helper.RunGlobalShortcut(4));
     EXPECT_FALSE(m_helper.RunGlobalShortcut(99));
     EXPECT_EQ(m_services.m_aSent.size(), 1u);
+}
+
+TEST_F(ResourceHelperTest, EscapeAndClicksOnAZonesVideoWindowGoToThatZone)
+{
+    HWND hTop = MakeWindow(u"HvShortcutTop", WS_POPUP | WS_VISIBLE);
+    m_services.m_ahVideo = {MakeWindow(u"HvShortcutVideo", WS_CHILD | WS_VISIBLE, hTop),
+                            MakeWindow(u"HvShortcutVideo", WS_CHILD | WS_VISIBLE, hTop)};
+    HWND hInVideo = MakeWindow(u"HvShortcutInner", WS_CHILD | WS_VISIBLE, m_services.m_ahVideo[1]);
+    const auto Message = [](HWND hWnd, UINT nMessage, WPARAM wParam = 0) { return MSG{hWnd, nMessage, wParam, 0, 0, {}}; };
+
+    SetFocus(hInVideo);
+    EXPECT_TRUE(m_helper.TranslateZoneMouse(Message(hInVideo, WM_KEYDOWN, VK_ESCAPE)));
+    EXPECT_FALSE(m_helper.TranslateZoneMouse(Message(hInVideo, WM_KEYDOWN, VK_SPACE)));
+    ASSERT_EQ(m_services.m_aPosted.size(), 1u);
+    EXPECT_EQ(m_services.m_aPosted[0], std::make_pair(kZoneDisplayClickCommand, (intptr_t{2} << 24) | 0xFFFFFE))
+        << "the second zone, -2 in the low 24 bits";
+
+    EXPECT_TRUE(m_helper.TranslateZoneMouse(Message(m_services.m_ahVideo[0], WM_LBUTTONDBLCLK)));
+    EXPECT_FALSE(m_helper.TranslateZoneMouse(Message(m_services.m_ahVideo[0], WM_LBUTTONUP))) << "the click goes on";
+    EXPECT_FALSE(m_helper.TranslateZoneMouse(Message(m_services.m_ahVideo[0], WM_LBUTTONDOWN)));
+    EXPECT_FALSE(m_helper.TranslateZoneMouse(Message(hTop, WM_LBUTTONDBLCLK))) << "outside every video window";
+    EXPECT_EQ(m_services.m_aClicks, (std::vector<std::pair<int, bool>>{{0, true}, {0, false}}));
+
+    m_services.m_bMessageBox = true;
+    EXPECT_FALSE(m_helper.TranslateZoneMouse(Message(hInVideo, WM_KEYDOWN, VK_ESCAPE)));
+    EXPECT_EQ(m_services.m_aPosted.size(), 1u);
 }
 
 } // namespace
