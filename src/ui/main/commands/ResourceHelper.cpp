@@ -331,6 +331,7 @@ void CHVResourceHelper::LoadAccelerators(CXmlDocument& xml)
             accelerator.strType = u"HVC";
         accelerator.strCommand = xml.GetAttribute(u"Command");
         accelerator.strParam = xml.GetAttribute(u"Param");
+        accelerator.nCode = IsProgramShortcut(accelerator) ? 0 : ParseLeadingInt(accelerator.strCommand);
         accelerator.nTranslateFlags = static_cast<uint32_t>(ParseLeadingInt(xml.GetAttribute(u"TranslateFlags")));
         accelerator.bHidden = ParseLeadingInt(xml.GetAttribute(u"NoShowAsShortcut")) != 0;
         accelerator.bGlobal = ParseLeadingInt(xml.GetAttribute(u"Global")) != 0;
@@ -476,7 +477,7 @@ bool CHVResourceHelper::RunAccelerator(int nIndex)
                     accelerator.strCommand);
         return true;
     }
-    const int nCode = ParseLeadingInt(accelerator.strCommand);
+    const int nCode = accelerator.nCode;
     if (!ConditionsHold(accelerator, nCode))
         return false;
     if (nCode != 0) {
@@ -520,7 +521,7 @@ bool CHVResourceHelper::ConditionsHold(const SAccelerator& accelerator, int nCod
 int CHVResourceHelper::ParameterValue(const SAccelerator& accelerator) const
 {
     int nId = 0;
-    if (ParseLeadingInt(accelerator.strCommand) == kPlayPlaylistCommand &&
+    if (accelerator.nCode == kPlayPlaylistCommand &&
         m_pServices->FindPlaylistId(accelerator.strParam, nId))
         return nId;
     return ParseLeadingInt(accelerator.strParam);
@@ -589,7 +590,7 @@ bool CHVResourceHelper::AppendShortcutText(CWString& strText, int nCode, intptr_
 {
     CWString strBest;
     for (const SAccelerator& accelerator : m_aAccelerators) {
-        if (accelerator.bHidden || IsProgramShortcut(accelerator) || ParseLeadingInt(accelerator.strCommand) != nCode ||
+        if (accelerator.nCode != nCode || accelerator.bHidden || IsProgramShortcut(accelerator) ||
             ParameterValue(accelerator) != nParam)
             continue;
         CWString strKey = KeyText(accelerator.nKey);

@@ -55,6 +55,7 @@ struct SAccelerator {
     CWString strType;    // "Program" starts a program; anything else posts a command
     CWString strCommand; // the code in decimal, or the program
     CWString strParam;   // the parameter in decimal, or the program's arguments
+    int nCode = 0;       // strCommand read as a number; 0 for a program
     uint32_t nTranslateFlags = 0;
     bool bHidden = false;
     bool bGlobal = false;
