@@ -15,8 +15,8 @@ CWString MakeResources(int nShortcuts, int nTexts)
     for (int i = 0; i < nTexts; ++i)
         strXml.AppendFormat(u"<Entry Command=\"%d\" Param=\"%d\" Text=\"Command %d\"/>", 10000 + i / 4, i % 4, i);
     strXml += u"</COMMANDS><ACCELERATORS>";
-    static const char16_t* const kModifiers[] = {u"", u"Ctrl;", u"Shift;", u"Alt;", u"Ctrl;Shift;", u"Ctrl;Alt;",
-                                                 u"Shift;Alt;", u"Ctrl;Shift;Alt;"};
+    static const char16_t* const kModifiers[] = {
+        u"", u"Ctrl;", u"Shift;", u"Alt;", u"Ctrl;Shift;", u"Ctrl;Alt;", u"Shift;Alt;", u"Ctrl;Shift;Alt;"};
     for (int i = 0; i < nShortcuts; ++i) {
         const int nKey = i / 8;
         const CWString strKey = nKey < 24 ? CWString::FormatNew(u"F%d", nKey + 1)

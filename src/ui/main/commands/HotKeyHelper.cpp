@@ -31,9 +31,9 @@ struct SAppCommandEntry {
 };
 
 constexpr SAppCommandEntry kAppCommands[] = {
-    {1, 22005, 0},  {2, 22006, 0},  {3, 22007, 0},  {8, 10017, 0},  {9, 10019, 5},  {10, 10018, 5},
-    {11, 10003, 0}, {12, 10004, 0}, {13, 10002, 0}, {14, 10000, 0}, {46, 10001, 0}, {47, 10000, 0},
-    {48, 23023, 0}, {49, 10008, 0}, {50, 10009, 0},
+    {1, 22005, 0},  {2, 22006, 0},  {3, 22007, 0},  {8, 10017, 0},  {9, 10019, 5},
+    {10, 10018, 5}, {11, 10003, 0}, {12, 10004, 0}, {13, 10002, 0}, {14, 10000, 0},
+    {46, 10001, 0}, {47, 10000, 0}, {48, 23023, 0}, {49, 10008, 0}, {50, 10009, 0},
 };
 constexpr int kAppCommandChannelUp = 51;
 constexpr int kAppCommandChannelDown = 52;
@@ -49,12 +49,10 @@ struct SRemoteEntry {
 };
 
 constexpr SRemoteEntry kRemoteButtons[] = {
-    {2, {0x8D, 0x00}, {22001, 9, false}}, {2, {0x09, 0x02}, {22001, 2, false}},
-    {2, {0xB5, 0x00}, {10003, 0, true}},  {2, {0xB6, 0x00}, {10004, 0, true}},
-    {3, {0x48, 0}, {22001, 10, false}},   {3, {0x25, 0}, {30002, 0, false}},
-    {3, {0x24, 0}, {10033, 0, false}},    {3, {0x46, 0}, {22001, 8, false}},
-    {3, {0x47, 0}, {22001, 3, false}},    {3, {0x49, 0}, {22001, 4, false}},
-    {3, {0x4A, 0}, {22001, 5, false}},    {3, {0x50, 0}, {10047, 1, false}},
+    {2, {0x8D, 0x00}, {22001, 9, false}}, {2, {0x09, 0x02}, {22001, 2, false}}, {2, {0xB5, 0x00}, {10003, 0, true}},
+    {2, {0xB6, 0x00}, {10004, 0, true}},  {3, {0x48, 0}, {22001, 10, false}},   {3, {0x25, 0}, {30002, 0, false}},
+    {3, {0x24, 0}, {10033, 0, false}},    {3, {0x46, 0}, {22001, 8, false}},    {3, {0x47, 0}, {22001, 3, false}},
+    {3, {0x49, 0}, {22001, 4, false}},    {3, {0x4A, 0}, {22001, 5, false}},    {3, {0x50, 0}, {10047, 1, false}},
     {3, {0x0D, 0}, {22001, 0, false}},
 };
 
@@ -104,8 +102,7 @@ bool IHVHotKeyServices::IsFocusInProgram()
 
 // ---- The helper
 
-CHVHotKeyHelper::CHVHotKeyHelper(IHVHotKeyServices* pServices)
-    : m_pServices(pServices ? pServices : &m_defaultServices)
+CHVHotKeyHelper::CHVHotKeyHelper(IHVHotKeyServices* pServices) : m_pServices(pServices ? pServices : &m_defaultServices)
 {
     ApplySettings();
 }
@@ -180,8 +177,9 @@ std::pair<int, int> CHVHotKeyHelper::MapAppCommand(int nAppCommand, int nUIMode)
         return {bUp ? 10003 : 10004, 0};
     }
     const auto* pEnd = std::end(kAppCommands);
-    const auto* pFound = std::find_if(std::begin(kAppCommands), pEnd,
-                                      [nAppCommand](const SAppCommandEntry& entry) { return entry.nAppCommand == nAppCommand; });
+    const auto* pFound = std::find_if(std::begin(kAppCommands), pEnd, [nAppCommand](const SAppCommandEntry& entry) {
+        return entry.nAppCommand == nAppCommand;
+    });
     return pFound == pEnd ? std::pair{0, 0} : std::pair{pFound->nCode, pFound->nParam};
 }
 
@@ -244,8 +242,9 @@ bool CHVHotKeyHelper::ProcessHVC(int nCode, int nParam, const char16_t* pszSourc
     if (nCode == 0)
         return false;
     const uint32_t nNow = GetTickCount();
-    const bool bOtherChannelSent = (strSource == kAppCommandSource && WithinMs(m_mapHotKeyTicks, nCode, nNow, kHotKeyOtherChannelMs)) ||
-                                   (strSource == kHotKeySource && WithinMs(m_mapRemoteTicks, nCode, nNow, kHotKeyOtherChannelMs));
+    const bool bOtherChannelSent =
+        (strSource == kAppCommandSource && WithinMs(m_mapHotKeyTicks, nCode, nNow, kHotKeyOtherChannelMs)) ||
+        (strSource == kHotKeySource && WithinMs(m_mapRemoteTicks, nCode, nNow, kHotKeyOtherChannelMs));
     if (bOtherChannelSent) {
         scope.Log(u"Ignoring (because of user options or different handler)");
         return true;

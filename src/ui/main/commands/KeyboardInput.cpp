@@ -11,8 +11,14 @@ CHVResourceHelper* g_pResourceHelper = nullptr;
 
 class CKeyboardPumpServices final : public IAppPumpServices {
 public:
-    bool FilterDisplayMessage(MSG* pMsg) override { return g_pResourceHelper && g_pResourceHelper->TranslateZoneMouse(*pMsg); }
-    bool TranslateShortcut(MSG* pMsg) override { return g_pResourceHelper && g_pResourceHelper->TranslateKey(*pMsg, false); }
+    bool FilterDisplayMessage(MSG* pMsg) override
+    {
+        return g_pResourceHelper && g_pResourceHelper->TranslateZoneMouse(*pMsg);
+    }
+    bool TranslateShortcut(MSG* pMsg) override
+    {
+        return g_pResourceHelper && g_pResourceHelper->TranslateKey(*pMsg, false);
+    }
     bool HandleAppCommand(LPARAM lParam) override
     {
         CHVToolsCore* pTools = GetToolsCore();

@@ -35,10 +35,10 @@ struct SKeyName {
 };
 
 constexpr std::array<SKeyName, 20> kKeyNames{{
-    {u"Insert", 45},   {u"Menu", 18},       {u"Delete", 46},    {u"+", 107},      {u"-", 109},
-    {u"Left", 37},     {u"Right", 39},      {u"Up", 38},        {u"Down", 40},    {u"Backspace", 8},
-    {u"Enter", 13},    {u"Escape", 27},     {u"Apps", 93},      {u"Page Up", 33}, {u"Page Down", 34},
-    {u"Home", 36},     {u"End", 35},        {u"Space", 32},     {u"Print Screen", 44}, {u"Tab", 9},
+    {u"Insert", 45}, {u"Menu", 18},   {u"Delete", 46}, {u"+", 107},           {u"-", 109},
+    {u"Left", 37},   {u"Right", 39},  {u"Up", 38},     {u"Down", 40},         {u"Backspace", 8},
+    {u"Enter", 13},  {u"Escape", 27}, {u"Apps", 93},   {u"Page Up", 33},      {u"Page Down", 34},
+    {u"Home", 36},   {u"End", 35},    {u"Space", 32},  {u"Print Screen", 44}, {u"Tab", 9},
 }};
 
 // The main keyboard's minus and plus/equals keys count as the keypad's.
@@ -181,12 +181,9 @@ CWString IHVResourceHelperServices::GetProductValue(const CWString& strName)
         return CWString();
     using Getter = std::u16string (CProductInfo::*)() const;
     static const std::pair<const char16_t*, Getter> kValues[] = {
-        {u"Product Name", &CProductInfo::GetProductName},
-        {u"Short Name", &CProductInfo::GetShortName},
-        {u"Display Name", &CProductInfo::GetDisplayName},
-        {u"Application Name", &CProductInfo::GetApplicationName},
-        {u"Maker Name", &CProductInfo::GetMakerName},
-        {u"Web Address", &CProductInfo::GetWebAddress},
+        {u"Product Name", &CProductInfo::GetProductName}, {u"Short Name", &CProductInfo::GetShortName},
+        {u"Display Name", &CProductInfo::GetDisplayName}, {u"Application Name", &CProductInfo::GetApplicationName},
+        {u"Maker Name", &CProductInfo::GetMakerName},     {u"Web Address", &CProductInfo::GetWebAddress},
         {u"Version", &CProductInfo::GetVersionText},
     };
     for (const auto& [pszName, fnGet] : kValues) {
@@ -304,7 +301,8 @@ void CHVResourceHelper::LoadCommands(CXmlDocument& xml)
         return;
     if (IsReplaceAction(xml.GetAttribute(u"Action")))
         m_aCommandTexts.clear();
-    for (auto pos = xml.FindNextMatch(0, posCommands, u"Entry"); pos; pos = xml.FindNextMatch(pos, posCommands, u"Entry"))
+    for (auto pos = xml.FindNextMatch(0, posCommands, u"Entry"); pos;
+         pos = xml.FindNextMatch(pos, posCommands, u"Entry"))
         AddCommandText(xml.GetAttribute(u"Command"), xml.GetAttribute(u"Param"), xml.GetAttribute(u"Text"));
 }
 
@@ -521,8 +519,7 @@ bool CHVResourceHelper::ConditionsHold(const SAccelerator& accelerator, int nCod
 int CHVResourceHelper::ParameterValue(const SAccelerator& accelerator) const
 {
     int nId = 0;
-    if (accelerator.nCode == kPlayPlaylistCommand &&
-        m_pServices->FindPlaylistId(accelerator.strParam, nId))
+    if (accelerator.nCode == kPlayPlaylistCommand && m_pServices->FindPlaylistId(accelerator.strParam, nId))
         return nId;
     return ParseLeadingInt(accelerator.strParam);
 }
@@ -537,7 +534,8 @@ void CHVResourceHelper::RegisterGlobalHotKeys(bool bRegister)
         UnregisterHotKey(hFrame, nId);
     if (!bRegister)
         return;
-    const int nLast = std::min(static_cast<int>(m_aAccelerators.size()), kGlobalShortcutLastId - kGlobalShortcutFirstId + 1);
+    const int nLast = std::min(static_cast<int>(m_aAccelerators.size()),
+                               kGlobalShortcutLastId - kGlobalShortcutFirstId + 1);
     int nRegistered = 0;
     for (int i = 0; i < nLast; ++i) {
         const SAccelerator& accelerator = m_aAccelerators[static_cast<size_t>(i)];
@@ -685,5 +683,6 @@ bool CHVResourceHelper::IsForeignControlFocused()
 {
     const CWString strClass = GetWindowClassName(GetFocus());
     return strClass.CompareNoCase(u"Internet Explorer_Server") == 0 ||
-           strClass.StartsWith(u"Thunder", ECase::Insensitive) || strClass.StartsWith(u"WindowsForms", ECase::Insensitive);
+           strClass.StartsWith(u"Thunder", ECase::Insensitive) ||
+           strClass.StartsWith(u"WindowsForms", ECase::Insensitive);
 }

@@ -49,12 +49,14 @@ protected:
 
 TEST_F(HotKeyHelperTest, TheModeSwitchesHotKeysAndApplicationCommands)
 {
-    EXPECT_EQ(CHVHotKeyHelper::HotKeyModeChoices(), CWString(u"Automatic (recommended)|Disabled|App commands|Hot keys"));
+    EXPECT_EQ(CHVHotKeyHelper::HotKeyModeChoices(),
+              CWString(u"Automatic (recommended)|Disabled|App commands|Hot keys"));
     WNDCLASSW wc{};
     wc.lpfnWndProc = DefWindowProcW;
     wc.lpszClassName = u"HvHotKeyFrame";
     RegisterClassW(&wc);
-    m_services.m_hFrame = CreateWindowExW(0, u"HvHotKeyFrame", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    m_services.m_hFrame = CreateWindowExW(0, u"HvHotKeyFrame", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                          nullptr);
     const struct {
         int nMode;
         size_t nHotKeys;
@@ -103,8 +105,8 @@ TEST_F(HotKeyHelperTest, ApplicationCommandsMapByTheirTableAndTheChannelKeysByTh
         int nUIMode;
         std::pair<int, int> command;
     } kCases[] = {
-        {1, 0, {22005, 0}},  {9, 0, {10019, 5}},   {10, 0, {10018, 5}},  {14, 0, {10000, 0}},
-        {47, 0, {10000, 0}}, {48, 0, {23023, 0}},  {50, 0, {10009, 0}},  {51, 0, {10003, 0}},
+        {1, 0, {22005, 0}},   {9, 0, {10019, 5}},   {10, 0, {10018, 5}}, {14, 0, {10000, 0}},
+        {47, 0, {10000, 0}},  {48, 0, {23023, 0}},  {50, 0, {10009, 0}}, {51, 0, {10003, 0}},
         {51, 3, {27000, 33}}, {52, 3, {27000, 34}}, {52, 2, {10004, 0}}, {4, 0, {0, 0}},
     };
     for (const auto& test : kCases)
@@ -124,9 +126,9 @@ TEST_F(HotKeyHelperTest, RemoteReportsDecodeAndAHeldScanKeepsTheHotKeyOfItsButto
         int nCode;
         int nParam;
     } kReports[] = {
-        {{2, 0x8D, 0x00}, 22001, 9}, {{2, 0x09, 0x02}, 22001, 2}, {{3, 0x50}, 10047, 1}, {{3, 0x0D}, 22001, 0},
-        {{3, 0x25}, 30002, 0},       {{2, 0x09, 0x01}, 0, 0},     {{3, 0x50, 0x00}, 0, 0}, {{2, 0x50}, 0, 0},
-        {{3}, 0, 0},
+        {{2, 0x8D, 0x00}, 22001, 9}, {{2, 0x09, 0x02}, 22001, 2}, {{3, 0x50}, 10047, 1},
+        {{3, 0x0D}, 22001, 0},       {{3, 0x25}, 30002, 0},       {{2, 0x09, 0x01}, 0, 0},
+        {{3, 0x50, 0x00}, 0, 0},     {{2, 0x50}, 0, 0},           {{3}, 0, 0},
     };
     for (const auto& test : kReports) {
         const SRemoteButton button = CHVHotKeyHelper::DecodeRemoteReport(test.report);

@@ -77,17 +77,16 @@ CWString Resources(const char16_t* pszBody, const char16_t* pszVersion = u"1.0")
     return CWString::FormatNew(u"<ZNRS Version=\"%s\">%s</ZNRS>", CWString(pszVersion), CWString(pszBody));
 }
 
-constexpr const char16_t* kDefaults =
-    u"<COMMANDS><Entry Command=\"10000\" Param=\"0\" Text=\" Play/Pause \"/>"
-    u"<Entry Command=\"10000\" Param=\"5\" Text=\"Five\"/></COMMANDS>"
-    u"<ACCELERATORS Action=\"Replace\">"
-    u"<Entry Key=\"Ctrl;P\" Command=\"10000\"/>"
-    u"<Entry Key=\"Space\" Command=\"10000\" NoShowAsShortcut=\"1\"/>"
-    u"<Entry Key=\"Ctrl;Shift;F12\" Command=\"10000\"/>"
-    u"<Entry Key=\"F25\" Command=\"10003\"/>"
-    u"<Entry Key=\"Ctrl;Alt;P\" Command=\"10000\" Global=\"1\"/>"
-    u"<Entry Key=\"\" Command=\"10004\"/>"
-    u"</ACCELERATORS>";
+constexpr const char16_t* kDefaults = u"<COMMANDS><Entry Command=\"10000\" Param=\"0\" Text=\" Play/Pause \"/>"
+                                      u"<Entry Command=\"10000\" Param=\"5\" Text=\"Five\"/></COMMANDS>"
+                                      u"<ACCELERATORS Action=\"Replace\">"
+                                      u"<Entry Key=\"Ctrl;P\" Command=\"10000\"/>"
+                                      u"<Entry Key=\"Space\" Command=\"10000\" NoShowAsShortcut=\"1\"/>"
+                                      u"<Entry Key=\"Ctrl;Shift;F12\" Command=\"10000\"/>"
+                                      u"<Entry Key=\"F25\" Command=\"10003\"/>"
+                                      u"<Entry Key=\"Ctrl;Alt;P\" Command=\"10000\" Global=\"1\"/>"
+                                      u"<Entry Key=\"\" Command=\"10004\"/>"
+                                      u"</ACCELERATORS>";
 
 class ResourceHelperTest : public CHalvoraTest {
 protected:
@@ -179,12 +178,12 @@ TEST_F(ResourceHelperTest, ACustomFileWinsOverTheDefaultsAndOnlyOurFilesAreRead)
 
 TEST_F(ResourceHelperTest, CommandTextsTakeProductNamesOnceAndMenusShowTheShortestVisibleShortcut)
 {
-    ASSERT_TRUE(m_helper.LoadText(
-        Resources(u"<COMMANDS><Entry Command=\"10000\" Param=\"5\" Text=\"Later five\"/>"
-                  u"<Entry Command=\"20007\" Text=\"Exit [Product Name]\"/>"
-                  u"<Entry Command=\"20008\" Text=\"Visit [Web Address] [Unknown]\"/>"
-                  u"<Entry Command=\"27000\" Param=\"Q\" Text=\"Press [Character]\"/></COMMANDS>"),
-        true));
+    ASSERT_TRUE(
+        m_helper.LoadText(Resources(u"<COMMANDS><Entry Command=\"10000\" Param=\"5\" Text=\"Later five\"/>"
+                                    u"<Entry Command=\"20007\" Text=\"Exit [Product Name]\"/>"
+                                    u"<Entry Command=\"20008\" Text=\"Visit [Web Address] [Unknown]\"/>"
+                                    u"<Entry Command=\"27000\" Param=\"Q\" Text=\"Press [Character]\"/></COMMANDS>"),
+                          true));
     EXPECT_EQ(m_helper.GetCommandText(10000, 5, false, false), CWString(u"Later five")) << "the later text wins";
     EXPECT_EQ(m_helper.GetCommandText(10000, (1 << 24) | 5, false, false), CWString(u"Later five"))
         << "a zone command's parameter loses its zone";
@@ -281,7 +280,9 @@ TEST_F(ResourceHelperTest, EscapeAndClicksOnAZonesVideoWindowGoToThatZone)
     m_services.m_ahVideo = {MakeWindow(u"HvShortcutVideo", WS_CHILD | WS_VISIBLE, hTop),
                             MakeWindow(u"HvShortcutVideo", WS_CHILD | WS_VISIBLE, hTop)};
     HWND hInVideo = MakeWindow(u"HvShortcutInner", WS_CHILD | WS_VISIBLE, m_services.m_ahVideo[1]);
-    const auto Message = [](HWND hWnd, UINT nMessage, WPARAM wParam = 0) { return MSG{hWnd, nMessage, wParam, 0, 0, {}}; };
+    const auto Message = [](HWND hWnd, UINT nMessage, WPARAM wParam = 0) {
+        return MSG{hWnd, nMessage, wParam, 0, 0, {}};
+    };
 
     SetFocus(hInVideo);
     EXPECT_TRUE(m_helper.TranslateZoneMouse(Message(hInVideo, WM_KEYDOWN, VK_ESCAPE)));
