@@ -14,6 +14,7 @@
 #include "app/startup/EndSessionSignal.h"
 #include "app/startup/MainFrameSteps.h"
 #include "platform/window/DesktopInputScript.h"
+#include "platform/window/InputScript.h"
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/sdl/SdlBackend.h"
@@ -33,6 +34,7 @@
 #include "ui/framework/lists/UniversalEditTagList.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
 #include "ui/main/drop/DropTransfer.h"
+#include "ui/main/commands/KeyboardInput.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/menus/RecentCommands.h"
@@ -116,6 +118,13 @@ void StartDesktopInput()
     const char* pszPath = std::getenv("HALVORA_DESKTOP_INPUT");
     if (pszPath && *pszPath && !StartDesktopInputScript(pszPath))
         LogLine(eLogGeneral, u"StartDesktopInput", u"No desktop input from %s", CWString::FromUtf8(pszPath));
+// HALVORA_INPUT=<file or named pipe>: once start-up is done, its lines are fed in as the
+// headless desktop's keyboard (the end-to-end tests press keys this way).
+void StartScriptedInput()
+{
+    const char* pszPath = std::getenv("HALVORA_INPUT");
+    if (pszPath && *pszPath && !StartInputScriptReader(pszPath))
+        LogLine(eLogGeneral, u"StartScriptedInput", u"No input reader for %s", CWString::FromUtf8(pszPath));
 }
 
 } // namespace
@@ -155,6 +164,8 @@ int main(int argc, char** argv)
     // The general commands, a second start's hand-over among them, and the menus' recent list.
     InstallGeneralCommandHandler(&s_startup.GetActions());
     InstallRecentCommandsHelper();
+    // Keyboard shortcuts, hot keys and media keys; start-up loads the shortcuts' files.
+    InstallKeyboardInput(s_startup.GetApp());
     // The view informations behind the tree and the view tabs.
     InstallViewInfoFactory();
     // Their views' header strips.
@@ -172,6 +183,7 @@ int main(int argc, char** argv)
         ScheduleMainUISnapshot();
         StartDesktopInput();
         StartNewDiscWatcher();
+        StartScriptedInput();
         std::printf("Halvora is running; Ctrl+C or SIGTERM ends it.\nData: %s\nLog: %s\n",
                     GetApplicationDataFolder().ToUtf8().c_str(), GetLogFilePath().ToUtf8().c_str());
         std::fflush(stdout);

@@ -137,7 +137,17 @@ public:
     virtual std::vector<SPlugin> GetPlugins() const = 0;
 };
 
-class CHotKeyHelper : public CHVTool {};
+// Media keys, application commands and the remote control as commands of the command bus.
+class CHotKeyHelper : public CHVTool {
+public:
+    // Reads the hot-key mode again and registers the hot keys it asks for.
+    virtual void ApplySettings() = 0;
+    // A WM_HOTKEY id below 1000; false for an id it did not register.
+    virtual bool ProcessHotKey(int nId) = 0;
+    // WM_APPCOMMAND's lParam; true when the command was taken (the message is consumed).
+    virtual bool ProcessAppCommand(LPARAM lParam) = 0;
+    virtual bool AreAppCommandsOn() const = 0;
+};
 
 // The import control: the one entry to library import (the import tools implement it).
 class CSynchronizeDatabase : public CHVTool {

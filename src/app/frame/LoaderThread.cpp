@@ -7,6 +7,7 @@
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
+#include "app/frame/FrameServices.h"
 #include "app/frame/MainFrame.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -114,6 +115,8 @@ CAppLoaderThread::~CAppLoaderThread()
     if (const UINT_PTR nTimer = m_nSaveTimerId.exchange(0))
         KillTimer(nullptr, nTimer);
     scope.Log(u"Restoring system settings");
+    if (IHVKeyboardShortcuts* pShortcuts = GetKeyboardShortcuts())
+        pShortcuts->RegisterGlobalHotKeys(false);
 }
 
 bool CAppLoaderThread::Begin()
@@ -274,6 +277,8 @@ void CAppLoaderThread::RunAction(int nAction)
     case 13:
         if (pTools)
             pTools->GetHotKeyHelper();
+        if (IHVKeyboardShortcuts* pShortcuts = GetKeyboardShortcuts())
+            pShortcuts->RegisterGlobalHotKeys(true);
         break;
     case 16:
         LogLine(eLogGeneral, u"CLoaderThread::PerformAction", u"Handling auto-library backup / auto-import");

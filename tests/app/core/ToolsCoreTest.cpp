@@ -189,6 +189,10 @@ public:
 class CToolsCoreFakeHotKeys : public CHotKeyHelper {
 public:
     explicit CToolsCoreFakeHotKeys(SToolsCoreFakeState& /*state*/) {}
+    void ApplySettings() override {}
+    bool ProcessHotKey(int /*nId*/) override { return false; }
+    bool ProcessAppCommand(LPARAM /*lParam*/) override { return false; }
+    bool AreAppCommandsOn() const override { return false; }
 };
 
 class CToolsCoreFakeDialog : public CHVModelessTool {
