@@ -14,7 +14,6 @@
 #include "app/startup/EndSessionSignal.h"
 #include "app/startup/MainFrameSteps.h"
 #include "platform/window/DesktopInputScript.h"
-#include "platform/window/InputScript.h"
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/sdl/SdlBackend.h"
@@ -23,9 +22,9 @@
 #include "system/folders/Folders.h"
 #include "system/log/DebugLog.h"
 #include "system/log/LogScope.h"
+#include "tools/import/SynchronizeDatabase.h"
 #include "tools/library/LibraryManagerServices.h"
 #include "tools/mediacheck/NewDiscWatcher.h"
-#include "tools/import/SynchronizeDatabase.h"
 #include "ui/framework/BasicWnd.h"
 #include "ui/framework/filelist/FileListProgramServices.h"
 #include "ui/framework/HandleMap.h"
@@ -33,8 +32,8 @@
 #include "ui/framework/lists/ComboDropList.h"
 #include "ui/framework/lists/UniversalEditTagList.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
-#include "ui/main/drop/DropTransfer.h"
 #include "ui/main/commands/KeyboardInput.h"
+#include "ui/main/drop/DropTransfer.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/menus/RecentCommands.h"
@@ -111,20 +110,13 @@ void ScheduleMainUISnapshot()
     });
 }
 
-// HALVORA_DESKTOP_INPUT=<file>: input the headless desktop takes from there (a test's drops and
-// keys, DesktopInputScript.h), once start-up has shown the main window.
+// HALVORA_DESKTOP_INPUT=<file or named pipe>: input the headless desktop takes from there (the
+// end-to-end tests' drops and keys, DesktopInputScript.h), once start-up has shown the main window.
 void StartDesktopInput()
 {
     const char* pszPath = std::getenv("HALVORA_DESKTOP_INPUT");
     if (pszPath && *pszPath && !StartDesktopInputScript(pszPath))
         LogLine(eLogGeneral, u"StartDesktopInput", u"No desktop input from %s", CWString::FromUtf8(pszPath));
-// HALVORA_INPUT=<file or named pipe>: once start-up is done, its lines are fed in as the
-// headless desktop's keyboard (the end-to-end tests press keys this way).
-void StartScriptedInput()
-{
-    const char* pszPath = std::getenv("HALVORA_INPUT");
-    if (pszPath && *pszPath && !StartInputScriptReader(pszPath))
-        LogLine(eLogGeneral, u"StartScriptedInput", u"No input reader for %s", CWString::FromUtf8(pszPath));
 }
 
 } // namespace
@@ -183,7 +175,6 @@ int main(int argc, char** argv)
         ScheduleMainUISnapshot();
         StartDesktopInput();
         StartNewDiscWatcher();
-        StartScriptedInput();
         std::printf("Halvora is running; Ctrl+C or SIGTERM ends it.\nData: %s\nLog: %s\n",
                     GetApplicationDataFolder().ToUtf8().c_str(), GetLogFilePath().ToUtf8().c_str());
         std::fflush(stdout);

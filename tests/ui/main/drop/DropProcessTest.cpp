@@ -65,7 +65,7 @@ TEST_F(DropProcessTest, AFileDroppedOnTheMainWindowPlaysWhenTheMenusPlayIsChosen
     const bool bAsked = bShown && WriteDesktopInput(input, strDrop) &&
                         WaitForProgramLog("Asking which of 3 actions to take");
     if (bAsked)
-        WriteDesktopInput(input, "key " + std::to_string(VK_DOWN) + "\nkey " + std::to_string(VK_RETURN) + "\n");
+        WriteDesktopInput(input, "type " + std::to_string(VK_DOWN) + "\ntype " + std::to_string(VK_RETURN) + "\n");
     const bool bPlayed = bAsked && WaitForProgramLog("Playing: <XMLFN version=\"1.0\"><Item Name=\"Filename\">" +
                                                      (media / "dropped.wav").string());
     const bool bLogged = bPlayed && WaitForProgramLog("Play 1 dropped files");
