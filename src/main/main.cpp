@@ -13,6 +13,7 @@
 #include "app/startup/CommandLine.h"
 #include "app/startup/EndSessionSignal.h"
 #include "app/startup/MainFrameSteps.h"
+#include "platform/window/DesktopInputScript.h"
 #include "platform/window/Message.h"
 #include "platform/window/sdl/SdlBackend.h"
 #include "platform/window/UiThread.h"
@@ -27,6 +28,7 @@
 #include "ui/framework/lists/ComboDropList.h"
 #include "ui/framework/lists/UniversalEditTagList.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
+#include "ui/main/transfer/DragSource.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/menus/RecentCommands.h"
@@ -85,6 +87,15 @@ void ScheduleMainUISnapshot()
     });
 }
 
+// HALVORA_DESKTOP_INPUT=<file>: input the headless desktop takes from there (a test's drops and
+// keys, DesktopInputScript.h), once start-up has shown the main window.
+void StartDesktopInput()
+{
+    const char* pszPath = std::getenv("HALVORA_DESKTOP_INPUT");
+    if (pszPath && *pszPath && !StartDesktopInputScript(pszPath))
+        LogLine(eLogGeneral, u"StartDesktopInput", u"No desktop input from %s", CWString::FromUtf8(pszPath));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -115,6 +126,8 @@ int main(int argc, char** argv)
     // The factory's makers and the file lists' services, before start-up makes the core.
     InstallMainUIHelperMaker();
     InstallSkinnedMainFrame();
+    // The clipboard helper and the drag payload, which the tools core keeps.
+    InstallTransferTools();
     InstallMainUIWindowMaker();
     InstallFileListProgramServices();
     // The general commands, a second start's hand-over among them, and the menus' recent list.
@@ -131,6 +144,7 @@ int main(int argc, char** argv)
     s_startup.WatchEndSessionSignals();
     if (s_startup.InitInstance()) {
         ScheduleMainUISnapshot();
+        StartDesktopInput();
         std::printf("Halvora is running; Ctrl+C or SIGTERM ends it.\nData: %s\nLog: %s\n",
                     GetApplicationDataFolder().ToUtf8().c_str(), GetLogFilePath().ToUtf8().c_str());
         std::fflush(stdout);

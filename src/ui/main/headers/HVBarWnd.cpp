@@ -10,6 +10,9 @@
 
 namespace {
 
+// "Text Draw Flags": centred down the rectangle.
+constexpr unsigned kSkinTextCentreDown = 4;
+
 constexpr int kBarLinePadding = 4;
 
 void DrawMenuMark(HDC hDC, const VXRect& rc, COLORREF cr)
@@ -31,6 +34,13 @@ void DrawMenuMark(HDC hDC, const VXRect& rc, COLORREF cr)
 
 } // namespace
 
+CHVBarItem::CHVBarItem(CHVBarWnd* pBar)
+    : CSkinTextItem(CWString(), false, true, kSkinTextCentreDown, static_cast<COLORREF>(-1), static_cast<COLORREF>(-1),
+                    CHVBarWnd::c_nTextSizeScale, CHVBarWnd::c_nTextWeightScale),
+      m_pBar(pBar)
+{
+}
+
 VXSize CHVBarItem::GetIdealSize()
 {
     const VXSize text = GetSize();
@@ -50,9 +60,9 @@ void CHVBarItem::Paint(VXDrawContext& dc, VXPoint ptCursor, int nFlags)
     VXRect rcText = rcItem;
     rcText.left += c_nPaddingX;
     rcText.right -= c_nPaddingX + (bMark ? c_nMarkWidth : 0);
-    VXSkinTextItem::SetRect(rcText);
-    VXSkinTextItem::Paint(dc, ptCursor, nFlags);
-    VXSkinTextItem::SetRect(rcItem);
+    CSkinTextItem::SetRect(rcText);
+    CSkinTextItem::Paint(dc, ptCursor, nFlags);
+    CSkinTextItem::SetRect(rcItem);
     if (bMark)
         DrawMenuMark(dc.GetDC(), VXRect(rcText.right, rcItem.top, rcText.right + c_nMarkWidth, rcItem.bottom), cr);
 }
@@ -76,9 +86,6 @@ void CHVBarWnd::AddItem(const CWString& strName, const CWString& strText, int nF
     pItem->SetString(u"Text", strText);
     pItem->SetInt(u"Flags", nFlags);
     pItem->SetInt(u"Menu", bMenuMark ? 1 : 0);
-    pItem->SetInt(u"Format", static_cast<int>(kVXTextItemCentreV));
-    pItem->SetInt(u"Text Size Scale", c_nTextSizeScale);
-    pItem->SetInt(u"Text Weight Scale", c_nTextWeightScale);
     m_apItems.push_back(pItem);
     AddChild(VXWndRef::FromItem(pItem));
 }

@@ -21,6 +21,7 @@
 #include "ui/framework/filelist/ThumbnailSlider.h"
 #include "ui/framework/kit/BorderRow.h"
 #include "ui/framework/kit/ImageWnd.h"
+#include "ui/framework/SkinTextItem.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/uicore/ViewTabs.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
@@ -227,9 +228,10 @@ TEST_F(CViewHeaderTest, APictureTwiceAsWideAsHighIsLaidOutAtOneAndAHalfTimesTheB
 TEST_F(CViewHeaderTest, ButtonsAreAtLeast70PixelsWideAndNoButtonsMeanNoRow)
 {
     CTestViewHeader& header = MakeHeader(1, 1);
-    auto* pShort = static_cast<VXSkinTextItem*>(header.AddTextItem(CWString(u"Go"), 1, 0, 0, 0, true).GetItem());
-    auto* pLong = static_cast<VXSkinTextItem*>(
-        header.AddTextItem(CWString(u"A rather long button caption"), 1, 0, 0, 0, true).GetItem());
+    CSkinTextItem* pShort = nullptr;
+    CSkinTextItem* pLong = nullptr;
+    header.AddTextItem(pShort, true, CWString(u"Go"), false, 0, 0, 0, 100, 100, true);
+    header.AddTextItem(pLong, true, CWString(u"A rather long button caption"), false, 0, 0, 0, 100, 100, true);
     RECT rcDescriptionWithout{};
     GetWindowRect(header.GetDescriptionBox()->GetSafeHwnd(), &rcDescriptionWithout);
 

@@ -1,4 +1,4 @@
-#include "ui/main/commands/TransferData.h"
+#include "ui/main/transfer/TransferData.h"
 
 #include <gtest/gtest.h>
 
