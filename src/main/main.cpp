@@ -27,6 +27,7 @@
 #include "ui/framework/kit/EditMenuTracker.h"
 #include "ui/framework/lists/ComboDropList.h"
 #include "ui/framework/lists/UniversalEditTagList.h"
+#include "ui/main/commands/FileCommandHandler.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
 #include "ui/main/transfer/DragSource.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
@@ -132,6 +133,7 @@ int main(int argc, char** argv)
     InstallFileListProgramServices();
     // The general commands, a second start's hand-over among them, and the menus' recent list.
     InstallGeneralCommandHandler(&s_startup.GetActions());
+    InstallFileCommandHandler();
     InstallRecentCommandsHelper();
     // The view informations behind the tree and the view tabs.
     InstallViewInfoFactory();

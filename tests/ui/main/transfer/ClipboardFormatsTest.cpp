@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "library/filelists/MediaInfoArray.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/ThreadId.h"
 #include "platform/shell/DragDropFiles.h"
