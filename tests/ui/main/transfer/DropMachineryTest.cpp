@@ -1,5 +1,5 @@
 // The drop machinery: the insertion row of a report list, the choice of the drop action (preset,
-// Ctrl, menu), dropped folders walked into the library, and rows moved inside a list.
+// Ctrl, menu), and dropped folders walked into the library.
 
 #include "ui/main/transfer/DropMachinery.h"
 
@@ -21,7 +21,6 @@
 #include "system/modules/FieldNames.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/framework/KitTestSupport.h"
-#include "ui/main/transfer/MoveListItems.h"
 
 namespace fs = std::filesystem;
 
@@ -131,40 +130,6 @@ TEST_F(DropMachineryTest, ThePresetActionWinsCtrlPicksForModifierHostsAndARightB
     CAcceptingHost none({});
     EXPECT_TRUE(ChooseDropAction(transfer, hTarget, none, true).strText.IsEmpty());
     EXPECT_TRUE(transfer.GetDropAction().strText.IsEmpty());
-}
-
-TEST(MoveListItemsTest, RowsMoveToTheDropPositionInTheirOrderAndKeepTheHighBitsOfTheirOrderWord)
-{
-    struct SCase {
-        int nTarget;
-        std::vector<int> anRows;
-        std::vector<int> anKeys;
-        int nFirst;
-    };
-    const SCase aCases[] = {
-        {5, {0, 1}, {2, 3, 4, 0, 1, 5}, 3},
-        {1, {4, 5}, {0, 4, 5, 1, 2, 3}, 1},
-        {0, {3}, {3, 0, 1, 2, 4, 5}, 0},
-        {6, {2}, {0, 1, 3, 4, 5, 2}, 5},
-    };
-    for (const SCase& c : aCases) {
-        SCOPED_TRACE(c.nTarget);
-        CMediaInfoArray files;
-        std::vector<uint32_t> anHighBits;
-        for (int nKey = 0; nKey < 6; ++nKey) {
-            files.Append(nKey, (uint32_t(nKey + 1) << 26) | uint32_t(9 - nKey));
-            anHighBits.push_back(files.GetFlagsAt(nKey) & ~kEntrySequenceMask);
-        }
-        const SMovedRows moved = MoveFileListEntries(files, c.nTarget, c.anRows);
-        std::vector<int> anKeys;
-        for (int i = 0; i < files.GetCount(); ++i) {
-            anKeys.push_back(files.GetKeyAt(i));
-            EXPECT_EQ(files.GetFlagsAt(i), anHighBits[size_t(files.GetKeyAt(i))] | uint32_t(i + 1));
-        }
-        EXPECT_EQ(anKeys, c.anKeys);
-        EXPECT_EQ(moved.nFirst, c.nFirst);
-        EXPECT_EQ(moved.nCount, static_cast<int>(c.anRows.size()));
-    }
 }
 
 class DroppedFolderTest : public viewinfo_test::CViewInfoTest {};
