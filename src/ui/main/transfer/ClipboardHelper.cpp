@@ -238,15 +238,8 @@ bool CClipboardHelper::ReadDesktopFileList(std::vector<CWString>& aPaths)
     aPaths.clear();
     if (!OpenClipboard(GetCommandFrameWindow()))
         return false;
-    CWString strText;
     HGLOBAL hText = static_cast<HGLOBAL>(GetClipboardData(CF_UNICODETEXT));
-    if (const auto* pszText = hText ? static_cast<const char16_t*>(GlobalLock(hText)) : nullptr) {
-        const size_t nUnits = GlobalSize(hText) / sizeof(char16_t);
-        strText = CWString(std::u16string_view(pszText, std::char_traits<char16_t>::length(pszText) < nUnits
-                                                            ? std::char_traits<char16_t>::length(pszText)
-                                                            : nUnits));
-        GlobalUnlock(hText);
-    }
+    const CWString strText = hText ? ReadBlockText(hText) : CWString();
     CloseClipboard();
     return ParseDesktopFileList(strText, aPaths);
 }

@@ -103,20 +103,6 @@ bool ReadGlobalFormat(IDataObject* pData, CLIPFORMAT cfFormat, STGMEDIUM& medium
     return SUCCEEDED(pData->GetData(&format, &medium)) && medium.tymed == TYMED_HGLOBAL && medium.hGlobal;
 }
 
-CWString TextOfBlock(HGLOBAL hBlock)
-{
-    const auto* pszText = static_cast<const char16_t*>(GlobalLock(hBlock));
-    if (!pszText)
-        return {};
-    const size_t nUnits = GlobalSize(hBlock) / sizeof(char16_t);
-    size_t nLength = 0;
-    while (nLength < nUnits && pszText[nLength])
-        ++nLength;
-    CWString strText(std::u16string_view(pszText, nLength));
-    GlobalUnlock(hBlock);
-    return strText;
-}
-
 // The last component of the path and "\"; empty for a root such as "/".
 CWString RelativeFolderOf(const CWString& strPath)
 {
@@ -266,7 +252,7 @@ std::vector<CWString> ReadDroppedPaths(IDataObject* pData)
         ReadDropFiles(medium.hGlobal, aPaths);
         ReleaseStgMedium(&medium);
     } else if (ReadGlobalFormat(pData, CF_UNICODETEXT, medium)) {
-        CWString strPath = TextOfBlock(medium.hGlobal);
+        CWString strPath = ReadBlockText(medium.hGlobal);
         strPath.Trim();
         if (strPath.IsNotEmpty())
             aPaths.push_back(strPath);
@@ -327,4 +313,18 @@ void AddDroppedFolder(const CWString& strFolder, CMediaInfoArray& files, int nAd
         for (int i = nBefore; i < files.GetCount(); ++i)
             files.SetFilePropertyAt(i, kDropPathField, strRelative);
     }
+}
+
+CWString ReadBlockText(HGLOBAL hBlock)
+{
+    const auto* pszText = static_cast<const char16_t*>(GlobalLock(hBlock));
+    if (!pszText)
+        return {};
+    const size_t nUnits = GlobalSize(hBlock) / sizeof(char16_t);
+    size_t nLength = 0;
+    while (nLength < nUnits && pszText[nLength])
+        ++nLength;
+    CWString strText(std::u16string_view(pszText, nLength));
+    GlobalUnlock(hBlock);
+    return strText;
 }

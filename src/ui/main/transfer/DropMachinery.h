@@ -56,6 +56,8 @@ STransferAction ChooseDropAction(CTransferData& transfer, HWND hWnd, IDropAction
 // applies or the host refused; the query flag is cleared when the drop may go ahead.
 bool PrepareDrop(IDropActionHost& host, CTransferData& transfer, HWND hWnd, IDataObject* pData, POINT ptClient);
 
+// The UTF-16 text of a block up to its first terminator, never past the block's end.
+CWString ReadBlockText(HGLOBAL hBlock);
 // The paths of a drop from another program (a file-drop block, else a text naming one path).
 std::vector<CWString> ReadDroppedPaths(IDataObject* pData);
 // Takes the paths into the library and the list: a folder is walked (its relative path and

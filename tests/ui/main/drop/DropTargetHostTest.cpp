@@ -305,6 +305,42 @@ TEST_F(DropTargetHostTest, APasteTakesOnlyThisProcesssOwnPayloadAndCanBeRepeated
     EXPECT_EQ(host.m_aDone.size(), 3u);
 }
 
+TEST_F(DropTargetHostTest, ThePasteOfTheDesktopsFileListBringsItsFilesIntoTheLibraryAsCopies)
+{
+    const std::filesystem::path media = HomePath() / "a b";
+    std::filesystem::create_directories(media);
+    WriteTestWav(media / "one.wav");
+    class CFilesHost : public CRecordingHost {
+    public:
+        int ExecuteTransfer(CTransferData& transfer) override
+        {
+            if (!transfer.m_bQuery && transfer.GetFiles())
+                m_nFiles = transfer.GetFiles()->GetCount();
+            return CRecordingHost::ExecuteTransfer(transfer);
+        }
+        int m_nFiles = 0;
+    } host;
+    host.EnableDrop(Target(), true, nullptr);
+    const CWString strList = u"x-special/nautilus-clipboard\ncopy\nfile://" +
+                             CWString::FromUtf8((HomePath() / "a%20b" / "one.wav").string()) + u"\n";
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    const size_t nBytes = (static_cast<size_t>(strList.GetLength()) + 1) * sizeof(char16_t);
+    HGLOBAL hText = GlobalAlloc(GMEM_MOVEABLE, nBytes);
+    std::memcpy(GlobalLock(hText), strList.GetString(), nBytes);
+    GlobalUnlock(hText);
+    SetClipboardData(CF_UNICODETEXT, hText);
+    CloseClipboard();
+
+    EXPECT_EQ(host.OnPasteCommand(-kPasteCommand, 1), 1);
+    EXPECT_EQ(host.OnPasteCommand(kPasteCommand, 1), 1);
+    EXPECT_EQ(host.m_aDone, std::vector<std::u16string>{u"Copy"}) << "the desktop's files arrive as copies";
+    EXPECT_EQ(host.m_nFiles, 1);
+    EXPECT_NE(
+        GetHVDB()->GetFileMap()->FindFileByFilename(CWString::FromUtf8((media / "one.wav").string()), kSavedInLibrary),
+        nullptr);
+}
+
 TEST_F(DropTargetHostTest, FilesDroppedFromTheDesktopAreTakenIntoTheLibraryAndPlayed)
 {
     const std::filesystem::path media = HomePath() / "media";
