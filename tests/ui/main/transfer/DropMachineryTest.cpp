@@ -14,6 +14,7 @@
 #include "library/storage/MediaFile.h"
 #include "platform/controls/CommonControls.h"
 #include "platform/controls/ListView.h"
+#include "platform/controls/TreeView.h"
 #include "platform/window/InputInjector.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/UiThread.h"
@@ -97,6 +98,35 @@ TEST_F(DropMachineryTest, BelowTheLastRowOfAReportListTheLowestEightPixelsInsert
     EXPECT_EQ(HitTestListView(hReport, POINT{10, rcLast.bottom + 50}), 3);
     EXPECT_EQ(HitTestListView(hReport, POINT{250, rcLast.bottom - 8}), 3);
     EXPECT_EQ(HitTestListView(hReport, POINT{250, rcLast.bottom - 9}), -1);
+}
+
+TEST_F(DropMachineryTest, TheHitTestNotesTheTreeItemUnderTheDropAndTheScreenPoint)
+{
+    RegisterStandardControls();
+    HWND hParent = MakeForeign(WS_POPUP | WS_VISIBLE, nullptr, RECT{50, 60, 350, 460});
+    HWND hTree = CreateWindowExW(0, WC_TREEVIEWW, u"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 400, hParent, nullptr, nullptr,
+                                 nullptr);
+    TVINSERTSTRUCTW insert{};
+    insert.hParent = TVI_ROOT;
+    insert.item.mask = TVIF_TEXT;
+    insert.item.pszText = const_cast<LPWSTR>(u"Rock");
+    auto hItem = reinterpret_cast<HTREEITEM>(
+        SendMessageW(hTree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+    RECT rcText = TreeItemRectRequest(hItem);
+    SendMessageW(hTree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rcText));
+
+    CTransferData transfer;
+    HitTestDropPoint(transfer, hTree, POINT{rcText.left + 2, (rcText.top + rcText.bottom) / 2});
+    EXPECT_EQ(transfer.m_nHitItem, reinterpret_cast<intptr_t>(hItem));
+    EXPECT_EQ(transfer.m_bQuery, 1);
+    EXPECT_EQ(transfer.m_nInsertionIndex, kTransferNoInsertion);
+    EXPECT_EQ(transfer.m_ptDrop.x, 50 + rcText.left + 2) << "in screen coordinates";
+
+    HitTestDropPoint(transfer, hTree, POINT{250, 390});
+    EXPECT_EQ(transfer.m_nHitItem, 0) << "below the items";
+    HitTestDropPoint(transfer, hParent, POINT{1, 2});
+    EXPECT_EQ(transfer.m_nHitItem, 0);
+    EXPECT_EQ(transfer.m_ptDrop.y, 62);
 }
 
 TEST_F(DropMachineryTest, ThePresetActionWinsCtrlPicksForModifierHostsAndARightButtonDragAlwaysAsks)
