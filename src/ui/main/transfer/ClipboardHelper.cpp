@@ -163,7 +163,7 @@ int CClipboardHelper::CopyListItems(CZNFileListCtrl& list, bool bCopy)
     const int nMode = list.GetListMode();
     const SListText text = nMode == kListModeThumbnails || nMode == kListModeThumbnailsLarge ? SListText{}
                                                                                              : ListTextOf(list, true);
-    CMediaInfoArray files(GetHVDB());
+    CMediaInfoArray files(list.GetLibrary());
     std::vector<int> anRows;
     list.CollectFiles(files, kCollectSelected, &anRows, true);
     return CopyFiles(files, anRows, list.GetHwnd(), bCopy, text);
