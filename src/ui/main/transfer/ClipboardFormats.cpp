@@ -142,3 +142,27 @@ bool ParseDesktopFileList(const CWString& strText, std::vector<CWString>& aPaths
     }
     return !aPaths.empty();
 }
+
+bool ParseAbsolutePathLines(const CWString& strText, std::vector<CWString>& aPaths)
+{
+    aPaths.clear();
+    const std::u16string_view svText = strText.View();
+    size_t nStart = 0;
+    while (nStart < svText.size()) {
+        size_t nEnd = svText.find(u'\n', nStart);
+        if (nEnd == std::u16string_view::npos)
+            nEnd = svText.size();
+        std::u16string_view svLine = svText.substr(nStart, nEnd - nStart);
+        if (!svLine.empty() && svLine.back() == u'\r')
+            svLine.remove_suffix(1);
+        nStart = nEnd + 1;
+        if (svLine.empty())
+            continue;
+        if (svLine.front() != u'/' || svLine.find(u'\t') != std::u16string_view::npos) {
+            aPaths.clear();
+            return false;
+        }
+        aPaths.emplace_back(svLine);
+    }
+    return !aPaths.empty();
+}

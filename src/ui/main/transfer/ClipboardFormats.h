@@ -7,7 +7,9 @@
 //   number, which another program may have registered for something else.
 // - The desktop's file list is text in the text/uri-list form: "file://" addresses, one a line,
 //   "#" lines as comments, optionally led by the file manager's "copy" or "cut" line (and its
-//   "x-special/..." header). Any other line means the text is not a file list.
+//   "x-special/..." header); or, as some file managers give it, absolute paths, one a line (the
+//   clipboard helper takes those only when every one names something on disk). Any other line
+//   means the text is not a file list.
 // Thread: any.
 
 #include <cstdint>
@@ -43,3 +45,5 @@ SListText MakeListText(const SListTextColumns& columns, const std::vector<int>& 
 
 // The paths of a desktop file list; false (and no paths) when the text is not one.
 bool ParseDesktopFileList(const CWString& strText, std::vector<CWString>& aPaths);
+// The lines of a text that holds only absolute paths; false (and no paths) otherwise.
+bool ParseAbsolutePathLines(const CWString& strText, std::vector<CWString>& aPaths);

@@ -1,6 +1,8 @@
 #include "ui/main/transfer/ClipboardHelper.h"
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "core/Encoding.h"
 
@@ -241,7 +243,18 @@ bool CClipboardHelper::ReadDesktopFileList(std::vector<CWString>& aPaths)
     HGLOBAL hText = static_cast<HGLOBAL>(GetClipboardData(CF_UNICODETEXT));
     const CWString strText = hText ? ReadBlockText(hText) : CWString();
     CloseClipboard();
-    return ParseDesktopFileList(strText, aPaths);
+    if (ParseDesktopFileList(strText, aPaths))
+        return true;
+    if (!ParseAbsolutePathLines(strText, aPaths))
+        return false;
+    for (const CWString& strPath : aPaths) {
+        std::error_code error;
+        if (!std::filesystem::exists(std::filesystem::path(strPath.ToUtf8()), error)) {
+            aPaths.clear();
+            return false;
+        }
+    }
+    return true;
 }
 
 bool CClipboardHelper::GetPasteFiles(CMediaInfoArray& files, bool& bMove)

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -136,6 +138,33 @@ TEST_F(ClipboardFormatsTest, OnlyTheDesktopsFileListGivesPaths)
         for (const CWString& strPath : aPaths)
             astrPaths.emplace_back(strPath.GetString());
         EXPECT_EQ(astrPaths, c.astrPaths);
+    }
+}
+
+TEST_F(ClipboardFormatsTest, TextOfAbsolutePathsOnlyIsAPathList)
+{
+    std::vector<CWString> aPaths;
+    EXPECT_TRUE(ParseAbsolutePathLines(u"/m/a b.mp3\r\n/m/c;d.mp3\n", aPaths));
+    EXPECT_EQ(aPaths, (std::vector<CWString>{u"/m/a b.mp3", u"/m/c;d.mp3"}));
+    for (const char16_t* pszText : {u"/m/a.mp3\nnot a path", u"Name\tArtist", u"", u"~/a.mp3", u"/m/a\tb"}) {
+        EXPECT_FALSE(ParseAbsolutePathLines(pszText, aPaths)) << CWString(pszText).ToUtf8();
+        EXPECT_TRUE(aPaths.empty());
+    }
+
+    CClipboardHelper helper;
+    const std::filesystem::path file = HomePath() / "one.mp3";
+    std::ofstream(file) << "x";
+    for (const bool bExists : {true, false}) {
+        const CWString strText = CWString::FromUtf8((bExists ? file : HomePath() / "gone.mp3").string()) + u"\n";
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        const size_t nBytes = (static_cast<size_t>(strText.GetLength()) + 1) * sizeof(char16_t);
+        HGLOBAL hText = GlobalAlloc(GMEM_MOVEABLE, nBytes);
+        std::memcpy(GlobalLock(hText), strText.GetString(), nBytes);
+        GlobalUnlock(hText);
+        SetClipboardData(CF_UNICODETEXT, hText);
+        CloseClipboard();
+        EXPECT_EQ(helper.ReadDesktopFileList(aPaths), bExists) << "a path list counts when every path is on disk";
     }
 }
 
