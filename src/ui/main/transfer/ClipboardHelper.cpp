@@ -141,6 +141,7 @@ CClipboardHelper::~CClipboardHelper() = default;
 
 bool CClipboardHelper::HasOwnPayload()
 {
+    m_threadChecker.Check();
     if (!m_spPayload || !m_nFormat || !OpenClipboard(GetCommandFrameWindow()))
         return false;
     const std::vector<uint8_t> aRecord = IsClipboardFormatAvailable(m_nFormat) ? ReadBlock(m_nFormat)
@@ -174,6 +175,7 @@ int CClipboardHelper::CopyListItems(CZNFileListCtrl& list, bool bCopy)
 int CClipboardHelper::CopyFiles(const CMediaInfoArray& files, const std::vector<int>& anRows, HWND hSource, bool bCopy,
                                 const SListText& text)
 {
+    m_threadChecker.Check();
     CLogScope scope(eLogGeneral, u"CClipboardHelper::CopyFiles");
     CTransferData& payload = NewPayload();
     payload.SetFiles(files, 1, &anRows);
@@ -190,6 +192,7 @@ int CClipboardHelper::CopyFiles(const CMediaInfoArray& files, const std::vector<
 
 int CClipboardHelper::CopyTreeItems(const CHVViewInfo* const* apItems, int nCount, bool bCopy)
 {
+    m_threadChecker.Check();
     if (nCount <= 0 || !apItems)
         return 0;
     const CWString strName = apItems[0]->GetDisplayName();
@@ -217,6 +220,7 @@ int CClipboardHelper::CopyText(const SListText& text)
 int CClipboardHelper::Put(const CWString& strTabs, bool bCopy, const CWString& strSemicolons,
                           const std::vector<CWString>* pPaths)
 {
+    m_threadChecker.Check();
     const HWND hOwner = GetCommandFrameWindow();
     CopyTextToClipboard(hOwner, strTabs);
     if (!OpenClipboard(hOwner))
@@ -237,6 +241,7 @@ int CClipboardHelper::Put(const CWString& strTabs, bool bCopy, const CWString& s
 
 bool CClipboardHelper::ReadDesktopFileList(std::vector<CWString>& aPaths)
 {
+    m_threadChecker.Check();
     aPaths.clear();
     if (!OpenClipboard(GetCommandFrameWindow()))
         return false;
@@ -259,6 +264,7 @@ bool CClipboardHelper::ReadDesktopFileList(std::vector<CWString>& aPaths)
 
 bool CClipboardHelper::GetPasteFiles(CMediaInfoArray& files, bool& bMove)
 {
+    m_threadChecker.Check();
     files.Clear();
     bMove = false;
     if (HasOwnPayload()) {

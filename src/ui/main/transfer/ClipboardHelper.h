@@ -17,6 +17,7 @@
 
 #include "app/core/Tool.h"
 #include "core/WString.h"
+#include "platform/base/ThreadChecker.h"
 #include "platform/base/WinTypes.h"
 #include "ui/framework/filelist/FileListTransfer.h"
 #include "ui/main/transfer/ClipboardFormats.h"
@@ -64,6 +65,7 @@ public:
 private:
     CTransferData& NewPayload();
 
+    CThreadChecker m_threadChecker;
     UINT m_nFormat = 0;
     UINT m_nListTextFormat = 0;
     std::unique_ptr<CTransferData> m_spPayload;
