@@ -15,12 +15,16 @@
 #include "app/startup/MainFrameSteps.h"
 #include "platform/window/DesktopInputScript.h"
 #include "platform/window/Message.h"
+#include "platform/window/Paint.h"
 #include "platform/window/sdl/SdlBackend.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/WindowManager.h"
 #include "system/folders/Folders.h"
 #include "system/log/DebugLog.h"
 #include "system/log/LogScope.h"
+#include "tools/library/LibraryManagerServices.h"
+#include "tools/mediacheck/NewDiscWatcher.h"
+#include "tools/import/SynchronizeDatabase.h"
 #include "ui/framework/BasicWnd.h"
 #include "ui/framework/filelist/FileListProgramServices.h"
 #include "ui/framework/HandleMap.h"
@@ -70,8 +74,24 @@ void ChooseDisplayBackend()
     LogLine(eLogGeneral, u"ChooseDisplayBackend", u"SDL display");
 }
 
+void WriteSnapshot(const std::string& strPath)
+{
+    if (!WriteMainUISnapshot(strPath))
+        LogLine(eLogGeneral, u"ScheduleMainUISnapshot", u"No snapshot written to %s", CWString::FromUtf8(strPath));
+}
+
+constexpr UINT kLaterSnapshotMs = 2000;
+
+void CALLBACK WriteLaterSnapshot(HWND, UINT, UINT_PTR nId, DWORD)
+{
+    KillTimer(nullptr, nId);
+    if (const char* pszPath = std::getenv("HALVORA_SCREENSHOT_LATER"))
+        WriteSnapshot(pszPath);
+}
+
 // HALVORA_SCREENSHOT=<file.png>: once start-up has shown the main window and it has painted,
 // the desktop and the main UI window's layout are written there (the end-to-end test reads them).
+// HALVORA_SCREENSHOT_LATER=<file.png>: the same again 2 s later, so a test sees what moved.
 void ScheduleMainUISnapshot()
 {
     const char* pszPath = std::getenv("HALVORA_SCREENSHOT");
@@ -83,8 +103,10 @@ void ScheduleMainUISnapshot()
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
-        if (!WriteMainUISnapshot(strPath))
-            LogLine(eLogGeneral, u"ScheduleMainUISnapshot", u"No snapshot written to %s", CWString::FromUtf8(strPath));
+        WriteSnapshot(strPath);
+        const char* pszLater = std::getenv("HALVORA_SCREENSHOT_LATER");
+        if (pszLater && *pszLater)
+            SetTimer(nullptr, 0, kLaterSnapshotMs, WriteLaterSnapshot);
     });
 }
 
@@ -141,16 +163,22 @@ int main(int argc, char** argv)
     InstallViewHeaderMakers();
     // The views of the view tabs: file views, the tabs' history and the default view.
     InstallViewTabs();
+    // The import control: command-line imports and auto-import.
+    InstallImportTools();
     // Mode changes and tab activation move the windows of the user interface.
     InstallUICoreOperations();
+    // Start-up opens the library that the library manager keeps as current.
+    InstallLibraryManager();
     s_startup.WatchEndSessionSignals();
     if (s_startup.InitInstance()) {
         ScheduleMainUISnapshot();
         StartDesktopInput();
+        StartNewDiscWatcher();
         std::printf("Halvora is running; Ctrl+C or SIGTERM ends it.\nData: %s\nLog: %s\n",
                     GetApplicationDataFolder().ToUtf8().c_str(), GetLogFilePath().ToUtf8().c_str());
         std::fflush(stdout);
         s_startup.RunMessageLoop();
+        StopNewDiscWatcher();
     }
     return s_startup.ExitInstance();
 }

@@ -139,10 +139,20 @@ public:
 
 class CHotKeyHelper : public CHVTool {};
 
+// The import control: the one entry to library import (the import tools implement it).
 class CSynchronizeDatabase : public CHVTool {
 public:
-    // Whether its job of that kind (1 or 3: library import) runs.
+    // Whether its job of that kind (-1 any; 1 or 3: library import) runs.
     virtual bool IsJobRunning(int nKind) const = 0;
+    // Imports the files and folders; with bWaitForFinish returns once the job's thread ended.
+    virtual int ImportPath(const CWStringArray& astrPaths, bool bBackground, bool bPlayWhenDone,
+                           bool bWaitForFinish) = 0;
+    // Runs the auto-import folders now; 0 when refused.
+    virtual int ImportAutoImport(bool bBackground) = 0;
+    // Starts or stops auto-import and the folder watch as the library's setting says.
+    virtual int StartBackgroundProcessing() = 0;
+    // Pauses the reaction to folder changes (any thread): the program writes files itself.
+    virtual int SetIgnoreFolderChanges(bool bIgnore) = 0;
 };
 
 // The tasks that automation clients register.

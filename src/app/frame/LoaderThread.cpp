@@ -207,7 +207,7 @@ int CAppLoaderThread::Thread()
     static const SStep kSteps[] = {
         {1, 1000, true, -1},  {6, 300, true, -1},   {4, 100, false, -1},  {5, 100, false, -1},  {7, 100, false, -1},
         {11, 1000, true, -1}, {10, 100, false, -1}, {9, 100, true, -1},   {12, 100, true, -1},  {23, 100, true, -1},
-        {3, 1000, true, 2},   {2, 500, true, -1},   {16, 500, false, -1}, {17, 500, false, -1}, {18, 500, false, -1},
+        {3, 1000, true, 2},   {2, 500, true, -1},   {16, 500, false, -1}, {17, 500, false, -1}, {18, 500, true, -1},
         {19, 500, true, -1},  {20, 500, true, 1},   {22, 0, false, 1},
     };
     for (const auto& step : kSteps) {
@@ -287,8 +287,8 @@ void CAppLoaderThread::RunAction(int nAction)
                 u"Processing check for updates: left out (updates come from the system's packages)");
         break;
     case 18:
-        if (pTools)
-            pTools->GetSynchronizeDatabase(true);
+        if (CSynchronizeDatabase* pImport = pTools ? pTools->GetSynchronizeDatabase(true) : nullptr)
+            pImport->StartBackgroundProcessing();
         break;
     case 19:
         if (pTools)

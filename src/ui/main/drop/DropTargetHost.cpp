@@ -101,11 +101,16 @@ CClipboardHelper* GetClipboardHelper()
 // host detaches it when it lets the window go.
 class CDropTargetHost::CDropTarget final : public CComObject<IDropTarget> {
 public:
-    CDropTarget(CDropTargetHost* pHost, HWND hWnd) : m_pHost(pHost), m_hWnd(hWnd) { RegisterDragDrop(m_hWnd, this); }
+    CDropTarget(CDropTargetHost* pHost, HWND hWnd)
+        : m_pHost(pHost), m_hWnd(hWnd), m_bRegistered(SUCCEEDED(RegisterDragDrop(hWnd, this)))
+    {
+    }
     void Detach()
     {
-        if (m_pHost)
+        // Only its own registration: another host's on the same window stays.
+        if (m_bRegistered)
             RevokeDragDrop(m_hWnd);
+        m_bRegistered = false;
         m_pHost = nullptr;
         m_spData = nullptr;
     }
@@ -153,6 +158,7 @@ private:
 
     CDropTargetHost* m_pHost;
     HWND m_hWnd;
+    bool m_bRegistered;
     CComPtr<IDataObject> m_spData;
 };
 
@@ -310,6 +316,11 @@ int CMediaDropTargetHost::ExecuteTransfer(CTransferData& transfer)
     if (transfer.m_bQuery)
         return 1;
     CLogScope scope(eLogGeneral, u"CMediaDropTargetHost::ExecuteTransfer");
+    if (pFiles->GetCount() == 0) {
+        // An empty request would play the zone's own list instead.
+        scope.Log(u"None of the dropped files holds media");
+        return 0;
+    }
     const CWString strAction = transfer.GetDropAction().strText;
     const bool bPlay = strAction == kDropActionPlay;
     if (strAction == kDropActionImport) {
@@ -322,7 +333,7 @@ int CMediaDropTargetHost::ExecuteTransfer(CTransferData& transfer)
         return 1;
     }
     CPlayRequest request(*pFiles, bPlay ? kInsertReplace : kInsertAppend);
-    // An empty drop must not play the current view instead.
+    // The request is what was dropped, never the current view.
     request.UseViewWhenEmpty = 0;
     CHVPlayerCore* pPlayerCore = GetPlayerCore();
     CPlayerZone* pZone = pPlayerCore ? pPlayerCore->GetZone(pPlayerCore->GetCurrentZone()) : nullptr;

@@ -10,9 +10,6 @@
 
 namespace {
 
-// "Text Draw Flags": centred down the rectangle.
-constexpr unsigned kSkinTextCentreDown = 4;
-
 constexpr int kBarLinePadding = 4;
 
 void DrawMenuMark(HDC hDC, const VXRect& rc, COLORREF cr)
@@ -34,13 +31,6 @@ void DrawMenuMark(HDC hDC, const VXRect& rc, COLORREF cr)
 
 } // namespace
 
-CHVBarItem::CHVBarItem(CHVBarWnd* pBar)
-    : CSkinTextItem(CWString(), false, true, kSkinTextCentreDown, static_cast<COLORREF>(-1), static_cast<COLORREF>(-1),
-                    CHVBarWnd::c_nTextSizeScale, CHVBarWnd::c_nTextWeightScale),
-      m_pBar(pBar)
-{
-}
-
 VXSize CHVBarItem::GetIdealSize()
 {
     const VXSize text = GetSize();
@@ -56,6 +46,7 @@ void CHVBarItem::Paint(VXDrawContext& dc, VXPoint ptCursor, int nFlags)
     const bool bHot = VXRect::PtInRect(&rcItem, ptCursor.x, ptCursor.y);
     const COLORREF cr = bHot ? m_pBar->GetHighlightColor() : m_pBar->GetTextColor();
     SetInt(u"Text Color", static_cast<int>(cr));
+    SetInt(u"Text Hilight Color", static_cast<int>(cr));
     const bool bMark = GetInt(u"Menu", 0) != 0;
     VXRect rcText = rcItem;
     rcText.left += c_nPaddingX;
@@ -86,6 +77,8 @@ void CHVBarWnd::AddItem(const CWString& strName, const CWString& strText, int nF
     pItem->SetString(u"Text", strText);
     pItem->SetInt(u"Flags", nFlags);
     pItem->SetInt(u"Menu", bMenuMark ? 1 : 0);
+    pItem->SetInt(u"Text Size Scale", c_nTextSizeScale);
+    pItem->SetInt(u"Text Weight Scale", c_nTextWeightScale);
     m_apItems.push_back(pItem);
     AddChild(VXWndRef::FromItem(pItem));
 }

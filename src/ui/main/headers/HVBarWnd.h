@@ -10,6 +10,7 @@
 
 #include "core/WString.h"
 #include "ui/framework/ItemHostWnd.h"
+#include "ui/framework/SkinDrawing.h"
 #include "ui/framework/SkinItems.h"
 #include "ui/framework/SkinTextItem.h"
 
@@ -34,7 +35,10 @@ public:
     static constexpr int c_nMarkWidth = 12;
     static constexpr int c_nPaddingX = 6;
 
-    explicit CHVBarItem(CHVBarWnd* pBar);
+    explicit CHVBarItem(CHVBarWnd* pBar)
+        : CSkinTextItem(CWString(), false, true, kSkinTextCentreV, 0, 0, 100, 100), m_pBar(pBar)
+    {
+    }
     // The text with its padding and mark.
     VXSize GetIdealSize();
     void Paint(VXDrawContext& dc, VXPoint ptCursor, int nFlags) override;

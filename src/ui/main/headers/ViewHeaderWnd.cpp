@@ -1,7 +1,5 @@
 #include "ui/main/headers/ViewHeaderWnd.h"
 
-#include "ui/framework/SkinTextItem.h"
-
 #include "ui/main/headers/ViewHeaderCollapseItem.h"
 #include "ui/main/headers/ViewHeaderDropTarget.h"
 

@@ -28,6 +28,7 @@
 #include "platform/com/Unknown.h"
 #include "platform/gdi/Icon.h"
 #include "ui/framework/ItemHostWnd.h"
+#include "ui/framework/SkinTextItem.h"
 #include "ui/main/headers/HVBarWnd.h"
 
 class CEditCtrlEx;
@@ -67,7 +68,6 @@ public:
 // (CHVViewInfo::CreateHeaderWnd, whose parameter is the view's list window or 0). Start-up.
 void InstallViewHeaderMakers();
 
-class CSkinTextItem;
 class CViewHeaderWnd : public VXItemHostWnd, public IHVBarOwner {
 public:
     static constexpr const char16_t* c_pszClassName = u"Vantrel Owner Draw Class";

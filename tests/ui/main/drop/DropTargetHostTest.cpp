@@ -239,6 +239,10 @@ TEST_F(DropTargetHostTest, AFinishedDropReportsACopyNeverAMove)
     EXPECT_EQ(spTarget->Drop(spData.Get(), 0, pt, &nEffect), E_FAIL);
     EXPECT_EQ(nEffect, DROPEFFECT_NONE);
 
+    CRecordingHost second;
+    second.EnableDrop(Target(), true, nullptr);
+    second.EnableDrop(Target(), false, nullptr);
+    EXPECT_EQ(FindDropTarget(Target()).Get(), spTarget.Get()) << "another host cannot take or revoke it";
     host.EnableDrop(Target(), false, nullptr);
     EXPECT_FALSE(FindDropTarget(Target())) << "disabling revokes the one registration";
 }
@@ -360,6 +364,22 @@ TEST_F(DropTargetHostTest, FilesDroppedFromTheDesktopAreTakenIntoTheLibraryAndPl
     CMediaFile* pRecord = GetHVDB()->GetFileMap()->FindFileByFilename(CWString::FromUtf8((media / "one.wav").string()),
                                                                       kSavedInLibrary);
     EXPECT_NE(pRecord, nullptr) << "a dropped file becomes a library file";
+}
+
+TEST_F(DropTargetHostTest, ADropWithoutMediaPlaysNothingElseInstead)
+{
+    CMediaFile* pOld = AddAudio(u"/m/old.wav");
+    CPlayRequest start(CMediaInfoArray::ConstructFromFile(pOld), kInsertReplace);
+    GetPlayerCore()->GetZone(0)->PlayFiles(start);
+    const std::filesystem::path notes = HomePath() / "notes.txt";
+    std::ofstream(notes) << "not media";
+    CMediaDropTargetHost host;
+    host.EnableDrop(Target(), true, nullptr);
+    CComPtr<CDataObject> spData = MakeRef<CDataObject>();
+    ASSERT_TRUE(spData->SetFiles({CWString::FromUtf8(notes.string())}));
+    PickFromMenu(0);
+    EXPECT_EQ(host.Drop(spData.Get(), POINT{10, 10}), 0);
+    EXPECT_EQ(Playlist(), std::vector<std::u16string>{u"/m/old.wav"});
 }
 
 TEST_F(DropTargetHostTest, AKeyboardMenuOpensAtTheSelectedItemOfAListOrTreeElseAtTheCursor)

@@ -21,7 +21,6 @@
 #include "ui/framework/filelist/ThumbnailSlider.h"
 #include "ui/framework/kit/BorderRow.h"
 #include "ui/framework/kit/ImageWnd.h"
-#include "ui/framework/SkinTextItem.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/uicore/ViewTabs.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
@@ -229,8 +228,8 @@ TEST_F(CViewHeaderTest, ButtonsAreAtLeast70PixelsWideAndNoButtonsMeanNoRow)
 {
     CTestViewHeader& header = MakeHeader(1, 1);
     CSkinTextItem* pShort = nullptr;
-    CSkinTextItem* pLong = nullptr;
     header.AddTextItem(pShort, true, CWString(u"Go"), false, 0, 0, 0, 100, 100, true);
+    CSkinTextItem* pLong = nullptr;
     header.AddTextItem(pLong, true, CWString(u"A rather long button caption"), false, 0, 0, 0, 100, 100, true);
     RECT rcDescriptionWithout{};
     GetWindowRect(header.GetDescriptionBox()->GetSafeHwnd(), &rcDescriptionWithout);
