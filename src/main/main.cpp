@@ -31,12 +31,13 @@
 #include "ui/framework/kit/EditMenuTracker.h"
 #include "ui/framework/lists/ComboDropList.h"
 #include "ui/framework/lists/UniversalEditTagList.h"
+#include "ui/main/commands/FileCommandHandler.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
 #include "ui/main/commands/KeyboardInput.h"
-#include "ui/main/drop/DropTransfer.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/menus/RecentCommands.h"
+#include "ui/main/transfer/DragSource.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/UIModes.h"
 #include "ui/main/viewinfo/StartViewInfo.h"
@@ -149,12 +150,13 @@ int main(int argc, char** argv)
     // The factory's makers and the file lists' services, before start-up makes the core.
     InstallMainUIHelperMaker();
     InstallSkinnedMainFrame();
-    // The transfer that drags and drops from the desktop fill, which the tools core keeps.
-    InstallDropTransferTool();
+    // The clipboard helper and the drag payload, which the tools core keeps.
+    InstallTransferTools();
     InstallMainUIWindowMaker();
     InstallFileListProgramServices();
     // The general commands, a second start's hand-over among them, and the menus' recent list.
     InstallGeneralCommandHandler(&s_startup.GetActions());
+    InstallFileCommandHandler();
     InstallRecentCommandsHelper();
     // Keyboard shortcuts, hot keys and media keys; start-up loads the shortcuts' files.
     InstallKeyboardInput(s_startup.GetApp());
