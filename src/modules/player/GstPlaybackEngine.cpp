@@ -169,6 +169,7 @@ public:
         GstBus* pBus = gst_element_get_bus(m_spPlaybin.get());
         gst_bus_set_sync_handler(pBus, nullptr, nullptr, nullptr);
         gst_object_unref(pBus);
+        const std::lock_guard<std::mutex> lastCallReturned(m_busCallsDone);
     }
 
     bool IsUsable() const { return m_spPlaybin != nullptr && m_pGain != nullptr; }
@@ -286,6 +287,10 @@ private:
     COLORREF m_crText = 0xFFFFFF;
     COLORREF m_crBack = 0;
 
+    // Every bus call takes and drops it as it returns, and the destructor once the handler is
+    // gone: GStreamer stops its threads with locks that the thread sanitizer cannot see, and
+    // this makes the order it keeps (the last call returns before the engine is freed) visible.
+    std::mutex m_busCallsDone;
     // Shared with GStreamer's threads, under m_mutex.
     std::mutex m_mutex;
     std::condition_variable m_cvChanged;
@@ -903,6 +908,10 @@ void CGstPlaybackEngine::CImpl::OnBuffering(int nPercent)
 GstBusSyncReply CGstPlaybackEngine::CImpl::OnBusMessage(GstBus* /*pBus*/, GstMessage* pMessage, gpointer pData)
 {
     auto* pThis = static_cast<CImpl*>(pData);
+    struct SCallDone {
+        std::mutex& done;
+        ~SCallDone() { const std::lock_guard<std::mutex> lock(done); }
+    } const callDone{pThis->m_busCallsDone};
     uint32_t nGeneration = 0;
     {
         std::lock_guard<std::mutex> lock(pThis->m_mutex);

@@ -5,6 +5,7 @@
 #include "KitTestSupport.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Text.h"
+#include "ui/framework/SkinItems.h"
 #include "ui/framework/SkinMetrics.h"
 
 namespace {
