@@ -27,9 +27,11 @@
 #include "ui/framework/lists/ComboDropList.h"
 #include "ui/framework/lists/UniversalEditTagList.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
+#include "ui/main/commands/RecentCommands.h"
+#include "ui/main/commands/SendToExecutor.h"
+#include "ui/main/commands/ServerMode.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
-#include "ui/main/menus/RecentCommands.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/UIModes.h"
 #include "ui/main/viewinfo/StartViewInfo.h"
@@ -120,6 +122,10 @@ int main(int argc, char** argv)
     // The general commands, a second start's hand-over among them, and the menus' recent list.
     InstallGeneralCommandHandler(&s_startup.GetActions());
     InstallRecentCommandsHelper();
+    // The file-command executor behind double-clicks and Send To, and the last destination.
+    InstallFileCommandExecutor();
+    // Server mode's tray icon.
+    InstallServerModeHelper();
     // The view informations behind the tree and the view tabs.
     InstallViewInfoFactory();
     // Their views' header strips.
