@@ -18,6 +18,7 @@
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "ui/main/commands/ExternalTools.h"
+#include "ui/main/commands/ExternalToolsDlg.h"
 #include "ui/main/commands/SendToInfo.h"
 
 namespace {
@@ -177,7 +178,10 @@ public:
     void RunExternalTool(const CWString& strName, const CMediaInfoArray& files) override
     {
         CExternalToolStore store;
-        (void)::RunExternalTool(store, GetProgramExternalToolLauncher(), strName, files);
+        if (::RunExternalTool(store, GetProgramExternalToolLauncher(), strName, files) < 0) {
+            CManageExternalToolsDlg dialog;
+            (void)dialog.DoModal();
+        }
     }
 
     void RememberDestination(const CSendToInfo& target) override

@@ -10,6 +10,7 @@
 
 #include "support/HalvoraTest.h"
 #include "support/ProgramProcess.h"
+#include "system/settings/SettingsKey.h"
 #include "ui/framework/filelist/FileListTestSupport.h"
 
 namespace {
