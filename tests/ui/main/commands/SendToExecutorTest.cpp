@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/ToolsCore.h"
 #include "playback/zones/PlayRequest.h"
 #include "support/HalvoraTest.h"
+#include "system/settings/Preferences.h"
+#include "ui/framework/filelist/FileListServices.h"
 #include "ui/main/commands/SendToTestServices.h"
 
 namespace {
@@ -276,6 +279,23 @@ TEST_F(SendToExecutorTest, RunPlayActionMapsTheDoubleClickSetting)
     EXPECT_EQ(RunPlayAction(m_services, files, -1, false, 1, -1), 1);
     EXPECT_EQ(m_services.m_aFrame, (std::vector<std::pair<int, intptr_t>>{{HVC_PROPERTIES, -1}}));
     EXPECT_TRUE(m_services.m_aPlays.empty());
+}
+
+TEST_F(SendToExecutorTest, TheLastDestinationComesBackFromThePreferences)
+{
+    ASSERT_TRUE(OpenPreferencesKey());
+    InstallFileCommandExecutor();
+    for (const char16_t* pszStored : {u"(1:1)(1:1)(2:12)(0:)(2:-1)", u"(1:2)(1:1)(2:12)(0:)(2:-1)"}) {
+        SCOPED_TRACE(CWString(pszStored).ToUtf8());
+        ASSERT_TRUE(g_PreferencesKey.WriteString(u"Send To MRU", pszStored));
+        CHVPlayerAppToolsCore tools;
+        CMRUSendToInfo* pLast = tools.GetMRUSendToInfo();
+        ASSERT_NE(pLast, nullptr);
+        EXPECT_EQ(pLast->GetText(), CWString(pszStored[3] == u'1' ? pszStored : u"")) << "another version is dropped";
+    }
+    CHVToolsCore::SetToolCreator(EHVTool::MRUSendToInfo, {});
+    SetFileListServices(nullptr);
+    ClosePreferencesKey();
 }
 
 TEST_F(SendToExecutorTest, TheNameListsKeepTheirOrder)
