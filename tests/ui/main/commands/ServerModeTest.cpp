@@ -9,10 +9,31 @@
 
 #include "platform/shell/TrayIcon.h"
 #include "platform/window/WinUser.h"
+#include "ui/framework/kit/KitStepRunner.h"
 #include "ui/framework/KitTestSupport.h"
+#include "ui/main/commands/GeneralCommandHandler.h"
 #include "ui/main/commands/TrayIconWnd.h"
+#include "ui/main/menus/HVMenu.h"
 
 namespace {
+
+// Every command offered and enabled; the records sent are kept.
+class CServerMenuServices final : public IHVMenuServices {
+public:
+    bool IsCommandOffered(int, intptr_t) override { return true; }
+    LRESULT SendCommand(const HVCommand& command) override
+    {
+        if (command.code < 0)
+            return kHVQueryEnabled;
+        m_aSent.push_back(command);
+        return 1;
+    }
+    BOOL PostCommand(const HVCommand&) override { return TRUE; }
+    CWString GetCommandText(int, intptr_t, bool) override { return CWString(); }
+    CMRUCommandHelper* GetRecentCommands() override { return nullptr; }
+
+    std::vector<HVCommand> m_aSent;
+};
 
 class ServerModeTest : public kit_test::CKitTest {
 protected:
@@ -54,6 +75,33 @@ TEST_F(ServerModeTest, ServerModeShowsOneIconWhileItIsOn)
     EXPECT_EQ(helper.GetTrayIcon(), nullptr);
     EXPECT_FALSE(helper.IsEnabled());
     EXPECT_EQ(GetTrayWindow(), nullptr) << "the icon left the notification area";
+}
+
+TEST_F(ServerModeTest, TheIconsMenuShowsTheProgramOrClosesTheServer)
+{
+    CServerMenuServices services;
+    SetMenuServices(&services);
+    CKitStepRunner runner(Clock());
+    CServerModeTrayHelper helper;
+    helper.SetServerMode(true);
+    std::vector<CWString> astrTexts;
+    runner.Add([&astrTexts] {
+        VXMenu* pMenu = VXMenu::GetCurrentMenu();
+        ASSERT_NE(pMenu, nullptr);
+        VXMenuLevel* pRoot = pMenu->GetRoot();
+        for (int i = 0; i < pRoot->GetCount(); ++i)
+            astrTexts.push_back(pRoot->GetItem(i)->text);
+        pMenu->Choose(pRoot->GetItem(pRoot->GetCount() - 1));
+    });
+    runner.Start();
+    ASSERT_EQ(helper.GetTrayIcon()->OnTrayMessage(kTrayIconId, WM_RBUTTONUP), 1);
+    SetMenuServices(nullptr);
+    ASSERT_EQ(astrTexts.size(), 3u);
+    EXPECT_EQ(astrTexts[0].Left(5), CWString(u"Show "));
+    EXPECT_EQ(astrTexts[2], CWString(u"Close Quillon"));
+    ASSERT_EQ(services.m_aSent.size(), 1u);
+    EXPECT_EQ(services.m_aSent[0].code, HVC_SERVER_MODE);
+    EXPECT_EQ(services.m_aSent[0].param, 0);
 }
 
 TEST_F(ServerModeTest, LeftClicksWithinHalfASecondOpenOneMenuAndTipsAreCut)
