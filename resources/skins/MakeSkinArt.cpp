@@ -72,7 +72,7 @@ bool DrawPlayer(const std::string& strFolder)
     return Save(pSurface, strFolder + "/Player.png");
 }
 
-enum class ESymbol { Previous, Play, Stop, Next };
+enum class ESymbol { Previous, Play, Stop, Next, Pause, Speaker };
 
 void DrawSymbol(cairo_t* pCairo, ESymbol eSymbol, double x, double y)
 {
@@ -98,6 +98,18 @@ void DrawSymbol(cairo_t* pCairo, ESymbol eSymbol, double x, double y)
         cairo_move_to(pCairo, x + 8, y + 8);
         cairo_line_to(pCairo, x + 16, y + 14);
         cairo_line_to(pCairo, x + 8, y + 20);
+        cairo_close_path(pCairo);
+        break;
+    case ESymbol::Pause:
+        cairo_rectangle(pCairo, x + 9, y + 8, 4, 12);
+        cairo_rectangle(pCairo, x + 15, y + 8, 4, 12);
+        break;
+    case ESymbol::Speaker:
+        cairo_rectangle(pCairo, x + 8, y + 11, 4, 6);
+        cairo_move_to(pCairo, x + 12, y + 11);
+        cairo_line_to(pCairo, x + 18, y + 7);
+        cairo_line_to(pCairo, x + 18, y + 21);
+        cairo_line_to(pCairo, x + 12, y + 17);
         cairo_close_path(pCairo);
         break;
     }
@@ -145,6 +157,54 @@ bool DrawThumb(const std::string& strFolder)
     cairo_paint(pCairo);
     cairo_destroy(pCairo);
     return Save(pSurface, strFolder + "/Thumb.png");
+}
+
+// The kit skin's player bar: buttons of four frames (normal, hover, pressed, disabled) on a
+// transparent ground, a muted speaker crossed out, the display panel, and the slider parts.
+bool DrawBarButton(const std::string& strFolder, const char* pszName, ESymbol eSymbol, bool bCrossed)
+{
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 112, 28);
+    cairo_t* pCairo = cairo_create(pSurface);
+    const SColour aFaces[4] = {kPanel, kAccent, kLight, kBody};
+    const SColour aSymbols[4] = {kLight, kLight, kAccent, kPanel};
+    for (int i = 0; i < 4; ++i) {
+        cairo_arc(pCairo, i * 28 + 14, 14, 13, 0, 2 * M_PI);
+        SetColour(pCairo, aFaces[i]);
+        cairo_fill(pCairo);
+        SetColour(pCairo, aSymbols[i]);
+        DrawSymbol(pCairo, eSymbol, i * 28, 0);
+        if (bCrossed) {
+            cairo_set_line_width(pCairo, 2);
+            cairo_move_to(pCairo, i * 28 + 19, 10);
+            cairo_line_to(pCairo, i * 28 + 24, 18);
+            cairo_stroke(pCairo);
+        }
+    }
+    cairo_destroy(pCairo);
+    return Save(pSurface, strFolder + "/" + pszName + ".png");
+}
+
+bool DrawFilled(const std::string& strFolder, const char* pszName, int nWidth, int nHeight, const SColour& colour)
+{
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, nWidth, nHeight);
+    cairo_t* pCairo = cairo_create(pSurface);
+    SetColour(pCairo, colour);
+    cairo_paint(pCairo);
+    cairo_destroy(pCairo);
+    return Save(pSurface, strFolder + "/" + pszName + ".png");
+}
+
+bool DrawPlayerBar(const std::string& strFolder)
+{
+    return DrawBarButton(strFolder, "BarPlay", ESymbol::Play, false) &&
+           DrawBarButton(strFolder, "BarPause", ESymbol::Pause, false) &&
+           DrawBarButton(strFolder, "BarStop", ESymbol::Stop, false) &&
+           DrawBarButton(strFolder, "BarPrevious", ESymbol::Previous, false) &&
+           DrawBarButton(strFolder, "BarNext", ESymbol::Next, false) &&
+           DrawBarButton(strFolder, "BarMute", ESymbol::Speaker, true) &&
+           DrawBarButton(strFolder, "BarMuteOff", ESymbol::Speaker, false) &&
+           DrawFilled(strFolder, "BarDisplay", 16, 16, kBody) && DrawFilled(strFolder, "BarTrack", 16, 6, kPanel) &&
+           DrawFilled(strFolder, "BarTrackFront", 16, 6, kAccent) && DrawFilled(strFolder, "BarThumb", 8, 12, kLight);
 }
 
 // The kit's selection lasso: a translucent accent square that stretches.
@@ -240,6 +300,7 @@ int main(int argc, char** argv)
     const bool bDone = DrawPlayer(strFolder) && DrawButton(strFolder, "Previous", ESymbol::Previous) &&
                        DrawButton(strFolder, "Play", ESymbol::Play) && DrawButton(strFolder, "Stop", ESymbol::Stop) &&
                        DrawButton(strFolder, "Next", ESymbol::Next) && DrawVolume(strFolder) && DrawThumb(strFolder) &&
-                       DrawLasso(argv[2]) && DrawRatingStar(argv[2]) && DrawClearButtons(argv[2]);
+                       DrawLasso(argv[2]) && DrawRatingStar(argv[2]) && DrawClearButtons(argv[2]) &&
+                       DrawPlayerBar(argv[2]);
     return bDone ? 0 : 1;
 }

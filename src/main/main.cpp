@@ -13,7 +13,9 @@
 #include "app/startup/CommandLine.h"
 #include "app/startup/EndSessionSignal.h"
 #include "app/startup/MainFrameSteps.h"
+#include "platform/window/DesktopInputScript.h"
 #include "platform/window/Message.h"
+#include "platform/window/Paint.h"
 #include "platform/window/sdl/SdlBackend.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/WindowManager.h"
@@ -30,6 +32,7 @@
 #include "ui/main/commands/RecentCommands.h"
 #include "ui/main/commands/SendToExecutor.h"
 #include "ui/main/commands/ServerMode.h"
+#include "ui/main/drop/DropTransfer.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/uicore/MainUIServices.h"
@@ -69,8 +72,24 @@ void ChooseDisplayBackend()
     LogLine(eLogGeneral, u"ChooseDisplayBackend", u"SDL display");
 }
 
+void WriteSnapshot(const std::string& strPath)
+{
+    if (!WriteMainUISnapshot(strPath))
+        LogLine(eLogGeneral, u"ScheduleMainUISnapshot", u"No snapshot written to %s", CWString::FromUtf8(strPath));
+}
+
+constexpr UINT kLaterSnapshotMs = 2000;
+
+void CALLBACK WriteLaterSnapshot(HWND, UINT, UINT_PTR nId, DWORD)
+{
+    KillTimer(nullptr, nId);
+    if (const char* pszPath = std::getenv("HALVORA_SCREENSHOT_LATER"))
+        WriteSnapshot(pszPath);
+}
+
 // HALVORA_SCREENSHOT=<file.png>: once start-up has shown the main window and it has painted,
 // the desktop and the main UI window's layout are written there (the end-to-end test reads them).
+// HALVORA_SCREENSHOT_LATER=<file.png>: the same again 2 s later, so a test sees what moved.
 void ScheduleMainUISnapshot()
 {
     const char* pszPath = std::getenv("HALVORA_SCREENSHOT");
@@ -82,9 +101,20 @@ void ScheduleMainUISnapshot()
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
-        if (!WriteMainUISnapshot(strPath))
-            LogLine(eLogGeneral, u"ScheduleMainUISnapshot", u"No snapshot written to %s", CWString::FromUtf8(strPath));
+        WriteSnapshot(strPath);
+        const char* pszLater = std::getenv("HALVORA_SCREENSHOT_LATER");
+        if (pszLater && *pszLater)
+            SetTimer(nullptr, 0, kLaterSnapshotMs, WriteLaterSnapshot);
     });
+}
+
+// HALVORA_DESKTOP_INPUT=<file>: input the headless desktop takes from there (a test's drops and
+// keys, DesktopInputScript.h), once start-up has shown the main window.
+void StartDesktopInput()
+{
+    const char* pszPath = std::getenv("HALVORA_DESKTOP_INPUT");
+    if (pszPath && *pszPath && !StartDesktopInputScript(pszPath))
+        LogLine(eLogGeneral, u"StartDesktopInput", u"No desktop input from %s", CWString::FromUtf8(pszPath));
 }
 
 } // namespace
@@ -117,6 +147,8 @@ int main(int argc, char** argv)
     // The factory's makers and the file lists' services, before start-up makes the core.
     InstallMainUIHelperMaker();
     InstallSkinnedMainFrame();
+    // The transfer that drags and drops from the desktop fill, which the tools core keeps.
+    InstallDropTransferTool();
     InstallMainUIWindowMaker();
     InstallFileListProgramServices();
     // The general commands, a second start's hand-over among them, and the menus' recent list.
@@ -137,6 +169,7 @@ int main(int argc, char** argv)
     s_startup.WatchEndSessionSignals();
     if (s_startup.InitInstance()) {
         ScheduleMainUISnapshot();
+        StartDesktopInput();
         std::printf("Halvora is running; Ctrl+C or SIGTERM ends it.\nData: %s\nLog: %s\n",
                     GetApplicationDataFolder().ToUtf8().c_str(), GetLogFilePath().ToUtf8().c_str());
         std::fflush(stdout);

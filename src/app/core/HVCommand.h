@@ -23,6 +23,30 @@ inline constexpr int HVC_NOTIFY_PLAYER = 34004;
 inline constexpr int HVC_UPDATE_VIEW = 34007;
 inline constexpr int HVC_MAIN_WINDOW_HIDDEN = 34059;
 
+// The player zone block as the player bars send it, the program's exit, and the notices the
+// bars listen to.
+inline constexpr int HVC_PLAY_PAUSE = 10000;
+inline constexpr int HVC_PLAYER_STOP = 10002;
+inline constexpr int HVC_NEXT = 10003;
+inline constexpr int HVC_PREVIOUS = 10004;
+inline constexpr int HVC_SHUFFLE_MODE = 10005;
+inline constexpr int HVC_CONTINUOUS_MODE = 10006;
+inline constexpr int HVC_FAST_FORWARD = 10008;
+inline constexpr int HVC_REWIND = 10009;
+inline constexpr int HVC_MINIMIZE = 10014;
+inline constexpr int HVC_SONWERK = 10016;
+inline constexpr int HVC_MUTE = 10017;
+inline constexpr int HVC_VOLUME_UP = 10018;
+inline constexpr int HVC_VOLUME_DOWN = 10019;
+inline constexpr int HVC_MAXIMIZE = 10027;
+inline constexpr int HVC_RESTORE = 10028;
+inline constexpr int HVC_EXIT = 20007;
+inline constexpr int HVC_NOTIFY_FONT_CHANGED = 34000;
+inline constexpr int HVC_NOTIFY_OPTIONS_CHANGED = 34006;
+inline constexpr int HVC_UI_MODE_CHANGED = 34010;
+inline constexpr int HVC_NOTIFY_ZONE_CHANGED = 34037;
+inline constexpr int HVC_NOTIFY_SKIN_CHANGED = 34043;
+
 inline constexpr int kHVQueryEnabled = 1;
 inline constexpr int kHVQueryDisabled = 2;
 inline constexpr int kHVQueryChecked = 4;

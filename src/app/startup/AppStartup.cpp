@@ -22,6 +22,7 @@
 #include "library/root/HVDBCore.h"
 #include "platform/base/ThreadId.h"
 #include "platform/base/Time.h"
+#include "platform/shell/DragDrop.h"
 #include "platform/window/UiThread.h"
 #include "playback/engine/PlaybackEngineFactory.h"
 #include "playback/zones/PlayerCore.h"
@@ -70,7 +71,7 @@ CAppStartup::~CAppStartup() = default;
 
 bool CAppStartup::InitInstance()
 {
-    // OLE, ActiveX containment and the common controls: the platform layer needs none.
+    // ActiveX containment and the common controls: the platform layer needs none.
     // The user's locale, but numbers in files and settings keep the "C" conventions.
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
@@ -79,6 +80,9 @@ bool CAppStartup::InitInstance()
     CProcessInfo::Instance().SetMainThreadId(GetCurrentThreadId());
     if (!AttachUiThread())
         return false;
+    // Drag and drop on the UI thread: from here on drops from the desktop reach the windows.
+    if (FAILED(OleInitialize(nullptr)))
+        LogLine(eLogGeneral, u"CHVPlayerApp::InitInstance", u"Drag and drop did not start");
 
     // The tools module first: every later step may translate or ask the product.
     if (!CToolsModule::Load()) {

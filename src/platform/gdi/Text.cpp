@@ -104,7 +104,8 @@ CPangoLayoutPtr NewLayoutLocked(const CTextFont& font, std::u16string_view strTe
         pango_tab_array_set_tab(spTabs.get(), 1, PANGO_TAB_LEFT, 2 * nTabWidth);
         pango_layout_set_tabs(spLayout.get(), spTabs.get());
     }
-    const std::string strUtf8 = TextToUtf8(strText);
+    // Pango reads standard UTF-8: a character beyond the BMP is one character there (CharUnits).
+    const std::string strUtf8 = ToStandardUtf8(strText);
     pango_layout_set_text(spLayout.get(), strUtf8.data(), static_cast<int>(strUtf8.size()));
     return spLayout;
 }

@@ -30,13 +30,25 @@ SUiThread& UiThread()
 void RunUiTasks()
 {
     SUiThread& ui = UiThread();
-    std::deque<std::function<void()>> aTasks;
+    size_t nCount = 0;
     {
         std::lock_guard lock(ui.mutex);
-        aTasks.swap(ui.aTasks);
+        nCount = ui.aTasks.size();
     }
-    for (const auto& fnTask : aTasks)
+    // One task at a time off the shared queue: a task that runs a modal loop (a drop's menu)
+    // leaves the tasks behind it to that loop's wake-ups. At most the tasks queued so far, so
+    // a busy poster cannot keep the thread from its other messages.
+    for (; nCount > 0; --nCount) {
+        std::function<void()> fnTask;
+        {
+            std::lock_guard lock(ui.mutex);
+            if (ui.aTasks.empty())
+                return;
+            fnTask = std::move(ui.aTasks.front());
+            ui.aTasks.pop_front();
+        }
         fnTask();
+    }
 }
 
 LRESULT UiTaskWndProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)

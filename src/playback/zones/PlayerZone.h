@@ -113,6 +113,8 @@ public:
     int GetEngineState() const;
     CNowPlayingState& GetNowPlaying() { return m_NowPlaying; }
     DWORD GetVolumeChangeTick() const { return m_dwVolumeChangeTick; }
+    // The engine's volume (clamped to 0-1), noted as a change for the displays' feedback.
+    void SetVolume(double dVolume);
 
     // ---- Play requests
     void PlayFiles(CPlayRequest& request);

@@ -226,8 +226,7 @@ LRESULT CPlayerZone::OnCommand(int nCode, intptr_t nParam)
         if (m_pEngine) {
             const double dStep = double(nParam) / 100.0;
             const double dVolume = m_pEngine->GetFloat(eEngineFloatVolume);
-            const double dNew = nCode == 10018 ? dVolume + dStep : nCode == 10019 ? dVolume - dStep : dStep;
-            m_pEngine->SetFloat(eEngineFloatVolume, std::clamp(dNew, 0.0, 1.0));
+            SetVolume(nCode == 10018 ? dVolume + dStep : nCode == 10019 ? dVolume - dStep : dStep);
         }
         m_dwVolumeChangeTick = DWORD(GetTickCount64());
         return 1;
@@ -370,6 +369,13 @@ LRESULT CPlayerZone::OnCommand(int nCode, intptr_t nParam)
     default:
         return 0;
     }
+}
+
+void CPlayerZone::SetVolume(double dVolume)
+{
+    if (m_pEngine)
+        m_pEngine->SetFloat(eEngineFloatVolume, std::clamp(dVolume, 0.0, 1.0));
+    m_dwVolumeChangeTick = DWORD(GetTickCount64());
 }
 
 LRESULT CPlayerZone::OnQuery(int nCode, intptr_t nParam)

@@ -106,8 +106,9 @@ bool VXSkinWnd::PaintToDC(HDC hDC, const VXRect& rc)
     if (PaintContent(dc, rcClient, ptCursor)) {
         if (m_spAnimation)
             m_spAnimation->DrawFrame(dc);
+        // Only the painted part: the rest of the window already shows what it should.
         if (hDC)
-            dc.CopyToDC(hDC, rcClient);
+            dc.CopyToDC(hDC, rcClip);
     }
     dc.RestoreDC();
     dc.GetImage()->SetClipRect(nullptr);

@@ -139,6 +139,13 @@ void VXSliderModel::BeginDrag(VXPoint pt)
     DragTo(pt);
 }
 
+void VXSliderModel::BeginTracking()
+{
+    m_nGrabOffset = 0;
+    m_nTrackingValue = m_nValue;
+    m_bTracking = true;
+}
+
 void VXSliderModel::DragTo(VXPoint pt)
 {
     if (!m_bTracking)

@@ -82,6 +82,8 @@ public:
     // A press at the point: on the thumb it is grabbed where it was hit, elsewhere its centre
     // jumps to the point.
     void BeginDrag(VXPoint pt);
+    // A drag without the pointer that starts at the value (a held skip button moves it).
+    void BeginTracking();
     void DragTo(VXPoint pt);
 
     // By the thumb item's state count: 2: 0 normal, 1 disabled; 4: 0 normal, 1 hover,

@@ -145,6 +145,21 @@ TEST(TextMeasureTest, ExtentsAddUpAndPartialExtentsEndEachCharacter)
         EXPECT_EQ(canvas.Extent(std::u16string_view(str).substr(0, i)).cx, anDx[i - 1]) << i;
 }
 
+TEST(TextMeasureTest, ACharacterBeyondTheBmpIsOneCharacterWhoseTwoUnitsEndTogether)
+{
+    CTextCanvas canvas(8, 8);
+    canvas.UseFont(u"Verdana", -13);
+    const std::u16string str = u"a\U0001F3B5b";
+    std::vector<int> anDx(str.size());
+    SIZE size{};
+    ASSERT_TRUE(
+        GetTextExtentExPointW(canvas.Dc(), str.data(), static_cast<int>(str.size()), 0, nullptr, anDx.data(), &size));
+    EXPECT_EQ(anDx[1], anDx[2]) << "the pair's two units end where the character ends";
+    EXPECT_LT(anDx[2], anDx[3]);
+    EXPECT_EQ(size.cx, anDx[3]) << "the last character ends at the full extent";
+    EXPECT_EQ(canvas.Extent(u"a\U0001F3B5").cx, anDx[2]);
+}
+
 TEST(TextMeasureTest, BadArgumentsFail)
 {
     CTextCanvas canvas(8, 8);

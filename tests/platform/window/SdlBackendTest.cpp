@@ -220,6 +220,17 @@ TEST_F(SdlBackendThreadTest, TextInputTypesOnlyWhatNoKeyTyped)
     EXPECT_EQ(Inputs()[0].wParam, static_cast<WPARAM>(0xE9));
 }
 
+TEST_F(SdlBackendThreadTest, ACharacterBeyondTheBmpIsTypedAsItsTwoUnits)
+{
+    const HWND hWnd = ShownPopup();
+    ASSERT_TRUE(PushSdlText(m_pBackend->SdlWindowId(hWnd), "\xF0\x9F\x8E\xB5"));
+    ASSERT_TRUE(PumpMessagesUntil([] { return Inputs().size() >= 2; }));
+    EXPECT_EQ(Inputs()[0].nMessage, static_cast<UINT>(WM_CHAR));
+    EXPECT_EQ(Inputs()[0].wParam, static_cast<WPARAM>(0xD83C));
+    EXPECT_EQ(Inputs()[1].nMessage, static_cast<UINT>(WM_CHAR));
+    EXPECT_EQ(Inputs()[1].wParam, static_cast<WPARAM>(0xDFB5));
+}
+
 TEST_F(SdlBackendThreadTest, FilesDroppedFromTheDesktopArriveAsOneDrop)
 {
     const HWND hWnd = ShownPopup();

@@ -52,6 +52,27 @@ TEST_F(CUiThreadTest, ThreadTasksFromWorkersRunOnTheUiThreadInPostingOrder)
     EXPECT_EQ(std::vector<DWORD>(50, GetCurrentThreadId()), anThreads);
 }
 
+TEST_F(CUiThreadTest, ATaskThatRunsAModalLoopLetsTheTasksQueuedBehindItRunInThatLoop)
+{
+    ASSERT_TRUE(AttachUiThread());
+    std::vector<int> anRan;
+    bool bAnswered = false;
+    // A menu's loop waits for the key that the task queued next brings.
+    ASSERT_TRUE(PostToUiThread([&] {
+        anRan.push_back(1);
+        MSG msg;
+        for (int nGuard = 0; nGuard < 100 && !bAnswered && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++nGuard)
+            DispatchMessageW(&msg);
+        anRan.push_back(bAnswered ? 3 : -1);
+    }));
+    ASSERT_TRUE(PostToUiThread([&] {
+        anRan.push_back(2);
+        bAnswered = true;
+    }));
+    DispatchAll();
+    EXPECT_EQ((std::vector<int>{1, 2, 3}), anRan);
+}
+
 TEST_F(CUiThreadTest, TasksSurviveADrainedQueueAndADestroyedWindowButNotADetach)
 {
     EXPECT_FALSE(PostToUiThread([] {})) << "no UI thread yet";

@@ -74,6 +74,19 @@ void FillEditRect(HDC hDC, const VXRect& rc, COLORREF cr)
 
 } // namespace
 
+COLORREF VXEditCueColour(COLORREF crText, COLORREF crBackground)
+{
+    COLORREF crCue = 0;
+    for (const int nShift : {0, 8, 16}) {
+        const int nText = static_cast<int>((crText >> nShift) & 0xFF);
+        const int nBack = static_cast<int>((crBackground >> nShift) & 0xFF);
+        // An arithmetic shift: a darker background rounds toward it, as a lighter one does.
+        const int nCue = nText + (((nBack - nText) * 51) >> 7);
+        crCue |= static_cast<COLORREF>(std::clamp(nCue, 0, 255)) << nShift;
+    }
+    return crCue;
+}
+
 void SetVXEditSkin(IVXEditSkin* pSkin)
 {
     EditSkinSlot() = pSkin;
@@ -793,12 +806,7 @@ void VXEdit::UpdateColours()
         selectedTextColor = EditProductColour(26);
         selectionBackgroundColor = EditProductColour(30);
     }
-    const auto mix = [this](int nShift) {
-        const int nText = static_cast<int>((textColor >> nShift) & 0xFF);
-        const int nBack = static_cast<int>((backgroundColor >> nShift) & 0xFF);
-        return static_cast<COLORREF>(std::clamp(nBack + ((nText - nBack) * 51) / 128, 0, 255)) << nShift;
-    };
-    cueColor = mix(0) | mix(8) | mix(16);
+    cueColor = VXEditCueColour(textColor, backgroundColor);
     hoverColor = kEditHoverColour;
 }
 
@@ -906,6 +914,11 @@ void VXEdit::PaintGlyphs(HDC hDC, const VXRect& rcClient)
             break;
         const int nLeft = it->left - scrollX;
         const int nRight = it->right - scrollX;
+        // The second half of a character beyond the BMP is drawn with its first.
+        if (IsEditLowSurrogate(it->ch) && !strRun.empty() && IsEditHighSurrogate(strRun.back())) {
+            strRun.push_back(it->ch);
+            continue;
+        }
         if (nRight < rcClient.left || nLeft >= rcClient.right || it->cx <= 0 || it->ch == 0 || it->ch == u'\n' ||
             it->ch == u'\t') {
             flush();

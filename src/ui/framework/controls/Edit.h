@@ -26,6 +26,10 @@ inline constexpr int kVXEditFramePainted = 2;
 // The colour that marks pixels outside the shape of a style-1 control.
 inline constexpr COLORREF kVXEditShapeKey = 0xFF00FF;
 
+// The cue text's colour: two fifths of the way from the text colour to the background, per
+// channel.
+COLORREF VXEditCueColour(COLORREF crText, COLORREF crBackground);
+
 // Draws the skin's items; the skin engine plugs in here.
 class IVXEditSkin {
 public:

@@ -284,7 +284,8 @@ int VXEditModel::DeleteChar(VXEditPos& pos, int nDirection)
             return 1;
         }
         CWString strText = pItem->GetEditableText();
-        strText.ReplaceRange(pos.offset, pos.offset + 1, u"");
+        const int nEnd = SplitsEditPair(strText.View(), pos.offset + 1) ? pos.offset + 2 : pos.offset + 1;
+        strText.ReplaceRange(pos.offset, nEnd, u"");
         pItem->text = strText;
         return 1;
     }
@@ -299,9 +300,10 @@ int VXEditModel::DeleteChar(VXEditPos& pos, int nDirection)
     }
     CWString strText = pItem->GetEditableText();
     const int nOffset = std::min(pos.offset, nLength);
-    strText.ReplaceRange(nOffset - 1, nOffset, u"");
+    const int nStart = SplitsEditPair(strText.View(), nOffset - 1) ? nOffset - 2 : nOffset - 1;
+    strText.ReplaceRange(nStart, nOffset, u"");
     pItem->text = strText;
-    pos.offset = nOffset - 1;
+    pos.offset = nStart;
     return 1;
 }
 

@@ -303,6 +303,13 @@ bool VXEditModel::LayoutItem(int nItem, int nLineHeight, int nFrom, int nStopAft
             size.cx = nSpaceWidth * kEditModelTabSpaces;
         } else if (ch == 0 || ch == u'\n') {
             size = SIZE{0, 0};
+        } else if (IsEditHighSurrogate(ch) && k + 1 < nLength &&
+                   IsEditLowSurrogate(svChars[static_cast<size_t>(k + 1)])) {
+            // A character beyond the BMP is measured whole; its second unit takes no width.
+            size = MeasureRaw(svChars.substr(static_cast<size_t>(k), 2),
+                              bLabel ? IVXEditMeasurer::EFont::Bold : IVXEditMeasurer::EFont::Normal);
+        } else if (IsEditLowSurrogate(ch) && k > 0 && IsEditHighSurrogate(svChars[static_cast<size_t>(k - 1)])) {
+            size = SIZE{0, 0};
         } else if (bLabel) {
             size = MeasureRaw(std::u16string_view(&ch, 1), IVXEditMeasurer::EFont::Bold);
         } else if (ch < 256 && m_pFirstWidthPage && m_pFirstWidthPage[ch].cx >= 0) {
@@ -647,6 +654,8 @@ bool VXEditModel::MoveChar(VXEditPos& pos, int nDirection) const
     if (nDirection > 0) {
         if (pos.offset < nLength) {
             pos.offset = pItem->locked ? kVXEditEnd : pos.offset + 1;
+            if (!pItem->locked && SplitsEditPair(pItem->GetEditableText().View(), pos.offset))
+                ++pos.offset;
             return true;
         }
         if (pos.item + 1 >= GetItemCount())
@@ -657,6 +666,8 @@ bool VXEditModel::MoveChar(VXEditPos& pos, int nDirection) const
     if (pos.offset > 0) {
         pos.offset = pItem->locked ? 0 : std::min(pos.offset, nLength) - 1;
         pos.offset = std::max(pos.offset, 0);
+        if (!pItem->locked && SplitsEditPair(pItem->GetEditableText().View(), pos.offset))
+            --pos.offset;
         return true;
     }
     if (pos.item == 0)

@@ -58,6 +58,23 @@ inline constexpr int kVXEditCmdUndo = 10004;
 inline constexpr int kVXEditCmdRedo = 10005;
 inline constexpr int kVXEditCmdSelectAll = 10006;
 
+// The two halves of a character beyond the BMP, which the model keeps as two units.
+inline bool IsEditHighSurrogate(char16_t ch)
+{
+    return ch >= 0xD800 && ch <= 0xDBFF;
+}
+inline bool IsEditLowSurrogate(char16_t ch)
+{
+    return ch >= 0xDC00 && ch <= 0xDFFF;
+}
+// The offset lies between the two halves of one character: the caret never stops there.
+inline bool SplitsEditPair(std::u16string_view sv, int nOffset)
+{
+    return nOffset > 0 && nOffset < static_cast<int>(sv.size()) &&
+           IsEditHighSurrogate(sv[static_cast<size_t>(nOffset - 1)]) &&
+           IsEditLowSurrogate(sv[static_cast<size_t>(nOffset)]);
+}
+
 class VXEditItem {
 public:
     VXEditItem(VXEditModel* pOwner, const CWString& strText) : owner(pOwner), text(strText) {}

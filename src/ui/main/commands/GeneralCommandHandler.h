@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/core/CommandHandler.h"
+#include "app/core/HVCommand.h"
 #include "core/WString.h"
 #include "platform/base/ThreadChecker.h"
 
@@ -40,7 +41,6 @@ inline constexpr int HVC_GO_HOME = 22020;
 inline constexpr int HVC_FOCUS_SEARCH = 22022;
 inline constexpr int HVC_SPLIT_VIEW = 22023;
 inline constexpr int HVC_CLOSE_TAB = 22024;
-inline constexpr int HVC_EXIT = 20007;
 inline constexpr int HVC_SHOW_VIEW_INFO = 30009;
 
 // The location code of the start view (the full-screen interface's start menu) and of its

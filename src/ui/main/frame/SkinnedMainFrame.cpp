@@ -155,6 +155,7 @@ void CSkinnedMainFrame::OnFrameCreated(HWND hFrame)
     m_hWnd = hFrame;
     m_bCreated = true;
     g_pSkinnedMainFrame = this;
+    m_dropHost.EnableDrop(hFrame, true, nullptr);
 }
 
 bool CSkinnedMainFrame::OnFrameMessage(HWND hFrame, UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult)
@@ -208,6 +209,7 @@ bool CSkinnedMainFrame::OnFrameMessage(HWND hFrame, UINT nMessage, WPARAM wParam
         if (GetCapture() == hFrame)
             ReleaseCapture();
         m_bCreated = false;
+        m_dropHost.EnableDrop(hFrame, false, nullptr);
         if (g_pSkinnedMainFrame == this)
             g_pSkinnedMainFrame = nullptr;
         return false;

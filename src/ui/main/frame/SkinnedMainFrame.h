@@ -13,6 +13,7 @@
 //   own cursors.
 // - The desktop draws no system menu for the borderless frame, so it has no entries of ours.
 // - The skin engine gives no region: the frame keeps its full rectangle.
+// - The frame takes drops of media (play, add or import) while it exists.
 // Thread: the UI thread.
 
 #include <array>
@@ -22,6 +23,7 @@
 #include "platform/base/ThreadChecker.h"
 #include "platform/window/Placement.h"
 #include "platform/window/WinUser.h"
+#include "ui/main/drop/DropTargetHost.h"
 
 // What the main UI window tells the frame; the main UI window installs it. The defaults are a
 // main UI window of no fixed size that gives the frame no inner area.
@@ -137,6 +139,7 @@ private:
     bool m_bPainted = false;
     RECT m_rcLastWindow{};
     BYTE m_nAlpha = 255;
+    CMediaDropTargetHost m_dropHost;
     bool m_bPaintBlack = false;
     CThreadChecker m_threadChecker;
 };

@@ -46,13 +46,14 @@ void CHVBarItem::Paint(VXDrawContext& dc, VXPoint ptCursor, int nFlags)
     const bool bHot = VXRect::PtInRect(&rcItem, ptCursor.x, ptCursor.y);
     const COLORREF cr = bHot ? m_pBar->GetHighlightColor() : m_pBar->GetTextColor();
     SetInt(u"Text Color", static_cast<int>(cr));
+    SetInt(u"Text Hilight Color", static_cast<int>(cr));
     const bool bMark = GetInt(u"Menu", 0) != 0;
     VXRect rcText = rcItem;
     rcText.left += c_nPaddingX;
     rcText.right -= c_nPaddingX + (bMark ? c_nMarkWidth : 0);
-    VXSkinTextItem::SetRect(rcText);
-    VXSkinTextItem::Paint(dc, ptCursor, nFlags);
-    VXSkinTextItem::SetRect(rcItem);
+    CSkinTextItem::SetRect(rcText);
+    CSkinTextItem::Paint(dc, ptCursor, nFlags);
+    CSkinTextItem::SetRect(rcItem);
     if (bMark)
         DrawMenuMark(dc.GetDC(), VXRect(rcText.right, rcItem.top, rcText.right + c_nMarkWidth, rcItem.bottom), cr);
 }
@@ -76,7 +77,6 @@ void CHVBarWnd::AddItem(const CWString& strName, const CWString& strText, int nF
     pItem->SetString(u"Text", strText);
     pItem->SetInt(u"Flags", nFlags);
     pItem->SetInt(u"Menu", bMenuMark ? 1 : 0);
-    pItem->SetInt(u"Format", static_cast<int>(kVXTextItemCentreV));
     pItem->SetInt(u"Text Size Scale", c_nTextSizeScale);
     pItem->SetInt(u"Text Weight Scale", c_nTextWeightScale);
     m_apItems.push_back(pItem);

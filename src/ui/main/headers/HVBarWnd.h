@@ -10,7 +10,9 @@
 
 #include "core/WString.h"
 #include "ui/framework/ItemHostWnd.h"
+#include "ui/framework/SkinDrawing.h"
 #include "ui/framework/SkinItems.h"
+#include "ui/framework/SkinTextItem.h"
 
 class CHVBarWnd;
 
@@ -28,12 +30,15 @@ public:
 };
 
 // One item of a bar: "Name", "Text", "Menu" (1 draws the mark) in the bar's colours.
-class CHVBarItem : public VXSkinTextItem {
+class CHVBarItem : public CSkinTextItem {
 public:
     static constexpr int c_nMarkWidth = 12;
     static constexpr int c_nPaddingX = 6;
 
-    explicit CHVBarItem(CHVBarWnd* pBar) : m_pBar(pBar) {}
+    explicit CHVBarItem(CHVBarWnd* pBar)
+        : CSkinTextItem(CWString(), false, true, kSkinTextCentreV, 0, 0, 100, 100), m_pBar(pBar)
+    {
+    }
     // The text with its padding and mark.
     VXSize GetIdealSize();
     void Paint(VXDrawContext& dc, VXPoint ptCursor, int nFlags) override;

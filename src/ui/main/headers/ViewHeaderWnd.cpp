@@ -67,7 +67,7 @@ VXSize ItemIdealSize(VXSkinItem* pItem)
 {
     if (auto* pBarItem = dynamic_cast<CHVBarItem*>(pItem))
         return pBarItem->GetIdealSize();
-    if (auto* pText = dynamic_cast<VXSkinTextItem*>(pItem))
+    if (auto* pText = dynamic_cast<CSkinTextItem*>(pItem))
         return pText->GetSize();
     if (auto* pImage = dynamic_cast<CSkinImageItem*>(pItem))
         return pImage->GetSize();
@@ -148,8 +148,7 @@ int CViewHeaderWnd::Initialize(CHVViewInfo* pViewInfo, CZNFileListCtrl* pListWnd
             m_pImageItem = new VXThumbnailImageItem(this, pListWnd, false, strImage);
             AddChild(VXWndRef::FromItem(m_pImageItem));
         }
-        m_pTextItem = static_cast<VXSkinTextItem*>(
-            AddTextItem(CWString(), 1, 0, m_crText, m_crHighlight, true).GetItem());
+        AddTextItem(m_pTextItem, true, CWString(), false, 0, m_crText, m_crHighlight, 100, 100, true);
         m_pTextItem->SetInt(u"Translate", 1);
         m_spDescription = std::make_unique<CEditCtrlEx>();
         m_spDescription->Create(CWnd::FromHandle(GetHwnd()), kHeaderDescriptionId, false, true, m_crText, 0, RECT{}, 0,
@@ -275,7 +274,7 @@ int CViewHeaderWnd::GetContentHeight()
         return IsSplitViewTabsEnabled() && m_pTabRow ? m_pTabRow->GetIdealSize(0).cy : 0;
     const int nText = m_pTextItem ? m_pTextItem->GetSize().cy : 0;
     const int nDescription = m_spDescription ? m_spDescription->GetIdealSize(GetDescriptionLines()).cy : 0;
-    const int nButtons = GetSkinItemMinSize(u"Frame", u"Button", u"").cy;
+    const int nButtons = GetSkinItemMinSize(true, u"Frame", u"Button", u"").cy;
     return nText + nDescription + nButtons + m_rcMargins.bottom + kContentExtra;
 }
 

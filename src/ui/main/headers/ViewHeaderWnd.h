@@ -28,6 +28,7 @@
 #include "platform/com/Unknown.h"
 #include "platform/gdi/Icon.h"
 #include "ui/framework/ItemHostWnd.h"
+#include "ui/framework/SkinTextItem.h"
 #include "ui/main/headers/HVBarWnd.h"
 
 class CEditCtrlEx;
@@ -139,7 +140,7 @@ public:
     CHVBarWnd* GetTitleBar() const { return m_spTitleBar.get(); }
     VXBorderRow* GetTabRow() const { return m_pTabRow; }
     VXThumbnailImageItem* GetImageItem() const { return m_pImageItem; }
-    VXSkinTextItem* GetTextItem() const { return m_pTextItem; }
+    CSkinTextItem* GetTextItem() const { return m_pTextItem; }
     CEditCtrlEx* GetDescriptionBox() const { return m_spDescription.get(); }
     CThumbnailSizeSlider* GetSlider() const { return m_pSlider; }
     // The picture that "image:ViewHeaderAd" names, at the top of the top row; null without one.
@@ -198,7 +199,7 @@ private:
     VXBorderRow* m_pTabRow = nullptr;
     VXThumbnailImageItem* m_pImageItem = nullptr;
     std::unique_ptr<CHVBarWnd> m_spTitleBar;
-    VXSkinTextItem* m_pTextItem = nullptr;
+    CSkinTextItem* m_pTextItem = nullptr;
     std::unique_ptr<CEditCtrlEx> m_spDescription;
     CThumbnailSizeSlider* m_pSlider = nullptr;
     std::unique_ptr<VXImageWnd> m_spAd;

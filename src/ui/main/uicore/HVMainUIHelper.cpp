@@ -14,6 +14,7 @@
 #include "system/tools/Skinning.h"
 #include "system/tools/Translation.h"
 #include "system/window/WindowRelations.h"
+#include "ui/main/playerbar/StandardPlayerBarWnd.h"
 #include "ui/main/uicore/MainLayout.h"
 #include "ui/main/uicore/MainUIWnd.h"
 
@@ -28,7 +29,6 @@ constexpr const char16_t* kFrameSkinWindow = u"MainFrame";
 // The sizes the stand-ins ask for.
 const VXSize kTreeSize{190, 240};
 const VXSize kActionSize{190, 160};
-const VXSize kPlayerSize{-1, 64};
 const VXSize kStatusSize{-1, 24};
 const VXSize kBorderSize{6, -1};
 
@@ -94,7 +94,9 @@ void CHVMainUIHelper::CreateParts()
     m_spStatusBar = MakePart(Translate(u"Ready"), kMainUIStatusColor, kStatusSize);
     m_spTree = MakePart(Translate(u"Navigation"), kMainUITreeColor, kTreeSize);
     m_spActionWindows = MakePart(Translate(u"Actions"), kMainUIActionColor, kActionSize);
-    m_spPlayerBar = MakePart(Translate(u"Player"), kMainUIPlayerColor, kPlayerSize);
+    m_spPlayerBar = MakeVXWnd<CStandardPlayerBarWnd>();
+    if (!m_spPlayerBar->Create(VXWndRef::FromHwnd(m_mainUI.GetHwnd())))
+        m_spPlayerBar.reset();
     m_spLeftBorder = MakeBorder(u"LeftBorder");
     m_spRightBorder = MakeBorder(u"RightBorder");
 }

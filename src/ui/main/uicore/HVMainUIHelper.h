@@ -15,6 +15,7 @@
 #include "platform/base/WinTypes.h"
 #include "ui/framework/MessageWnd.h"
 #include "ui/main/bars/SkinBarWnd.h"
+#include "ui/main/playerbar/PlayerBarWnd.h"
 #include "ui/main/uicore/MainUIPartWnd.h"
 
 class CMainUIWnd;
@@ -75,6 +76,7 @@ public:
     HWND GetRightBorder() const { return HandleOf(m_spRightBorder); }
     HWND GetPlaybackDisplay() const { return HandleOf(m_spPlaybackDisplay); }
     CMainUIPartWnd* GetStatusBarWnd() const { return m_spStatusBar.get(); }
+    CPlayerBarWnd* GetPlayerBarWnd() const { return m_spPlayerBar.get(); }
 
     // "Main Frame - Tree" and "Main Frame - Action Window" below it; the tree's preferred
     // width goes to nTreeWidth. 1.
@@ -118,7 +120,7 @@ private:
 
     CMainUIWnd& m_mainUI;
     VXWndPtr<CMainUIPartWnd> m_spActionWindows;
-    VXWndPtr<CMainUIPartWnd> m_spPlayerBar;
+    VXWndPtr<CPlayerBarWnd> m_spPlayerBar;
     VXWndPtr<CSkinBarWnd> m_spLeftBorder;
     VXWndPtr<CSkinBarWnd> m_spRightBorder;
     VXWndPtr<CMainUIPartWnd> m_spStatusBar;

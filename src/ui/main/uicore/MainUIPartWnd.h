@@ -1,8 +1,8 @@
 #pragma once
 // CMainUIPartWnd: a plain stand-in for a part of the main window whose own window does not
-// exist in this program yet (the navigation tree, the action window, the player bar, the
-// status bar, a view): a child of the main UI window that fills itself with its
-// colour, shows its caption and answers a fixed preferred size to the layout.
+// exist in this program yet (the navigation tree, the action window, the status bar, a view):
+// a child of the main UI window that fills itself with its colour, shows its caption and
+// answers a fixed preferred size to the layout.
 // Thread: the UI thread.
 
 #include "core/WString.h"
@@ -11,7 +11,6 @@
 // The stand-ins' plain colours, one per part.
 inline constexpr COLORREF kMainUITreeColor = RGB(214, 226, 240);
 inline constexpr COLORREF kMainUIActionColor = RGB(226, 236, 214);
-inline constexpr COLORREF kMainUIPlayerColor = RGB(176, 190, 216);
 inline constexpr COLORREF kMainUIStatusColor = RGB(208, 208, 200);
 inline constexpr COLORREF kMainUIDisplayColor = RGB(24, 24, 24);
 inline constexpr COLORREF kMainUIViewColor = RGB(246, 244, 236);

@@ -9,6 +9,8 @@
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Region.h"
 #include "platform/window/Input.h"
+#include "platform/window/InputInjector.h"
+#include "platform/window/Keyboard.h"
 #include "platform/window/WindowRegion.h"
 
 namespace {
@@ -140,6 +142,111 @@ TEST_F(EditWindowTest, MultiLineControlIsThreeLinesHighWithAScrollBar)
     EXPECT_GE(size.cy, 3 * m_spEdit->GetLineHeight());
     EXPECT_NE(nullptr, m_spEdit->GetScrollBarHwnd());
     EXPECT_EQ(0x85u, static_cast<UINT>(SendMessageW(m_spEdit->GetHwnd(), WM_GETDLGCODE, 0, 0)));
+}
+
+// Answers yes to both the go and the clear button.
+class CGoAndClearEdit : public VXEdit {
+public:
+    int ShowsGoButton() override { return 1; }
+    int ShowsClearButton() override { return 1; }
+};
+
+TEST_F(EditWindowTest, TypedCharactersNeedTheCaretAndANonBmpCharacterRoundTripsAsItsTwoUnits)
+{
+    CreateEdit(kVXEditFrameStandard, VXRect(20, 20, 220, 50));
+    CInputInjector::Character(u'x');
+    Pump();
+    EXPECT_TRUE(m_spEdit->GetWindowText().IsEmpty()) << "no caret yet: nothing is typed";
+
+    SetFocus(m_spEdit->GetHwnd());
+    Pump();
+    // U+1F3B5 arrives from the desktop's text input as its surrogate pair, unit by unit.
+    for (const char16_t ch : std::u16string_view(u"a\U0001F3B5b"))
+        CInputInjector::Character(ch);
+    Pump();
+    EXPECT_EQ(u"a\U0001F3B5b", std::u16string(m_spEdit->GetWindowText().View()));
+    EXPECT_EQ("a\xF0\x9F\x8E\xB5"
+              "b",
+              m_spEdit->GetWindowText().ToUtf8());
+
+    // The caret steps over the character whole, and Backspace and Delete take both its units.
+    CInputInjector::TypeKey(VK_LEFT);
+    CInputInjector::TypeKey(VK_LEFT);
+    Pump();
+    EXPECT_EQ(VXEditPos(0, 1), m_spEdit->GetSelection().caret);
+    CInputInjector::TypeKey(VK_DELETE);
+    Pump();
+    EXPECT_EQ(u"ab", std::u16string(m_spEdit->GetWindowText().View()));
+    for (const char16_t ch : std::u16string_view(u"\U0001F3B5"))
+        CInputInjector::Character(ch);
+    CInputInjector::TypeKey(VK_BACK);
+    Pump();
+    EXPECT_EQ(u"ab", std::u16string(m_spEdit->GetWindowText().View()));
+}
+
+TEST_F(EditWindowTest, WithTextTheGoButtonWinsOverTheClearButtonWhichEmptiesAndReportsAtOnce)
+{
+    m_spEdit = MakeVXWnd<CGoAndClearEdit>();
+    m_spEdit->clearButtonOn = 1;
+    CreateEdit(kVXEditFrameStandard, VXRect(20, 20, 220, 50));
+    m_spEdit->SetWindowText(CWString(u"abc"));
+    Pump();
+    EXPECT_EQ(1, m_spEdit->goButton->GetInt(u"Visible", 0));
+    EXPECT_EQ(0, m_spEdit->clearButton->GetInt(u"Visible", 1));
+
+    m_spEdit = MakeVXWnd<VXEdit>();
+    m_spEdit->clearButtonOn = 1;
+    CreateEdit(kVXEditFrameStandard, VXRect(20, 60, 220, 90));
+    m_spEdit->SetWindowText(CWString(u"abc"));
+    Pump();
+    ASSERT_EQ(1, m_spEdit->clearButton->GetInt(u"Visible", 0));
+    const int nBefore = CountEditNotices(VXN_CHANGED);
+    m_spEdit->OnItemClicked(0, m_spEdit->clearButton);
+    Pump();
+    EXPECT_TRUE(m_spEdit->GetWindowText().IsEmpty());
+    EXPECT_EQ(nBefore + 1, CountEditNotices(VXN_CHANGED)) << "at once, without the delay";
+}
+
+TEST_F(EditWindowTest, FocusMovingToAChildOfTheControlIsNoFocusLoss)
+{
+    CreateEdit(kVXEditFrameStandard, VXRect(20, 20, 220, 50));
+    HWND hChild = CreateWindowExW(0, kit_test::kForeignClass, u"child", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10,
+                                  m_spEdit->GetHwnd(), nullptr, nullptr, nullptr);
+    ASSERT_NE(hChild, nullptr);
+    SetFocus(m_spEdit->GetHwnd());
+    Pump();
+    SetFocus(hChild);
+    Pump();
+    EXPECT_EQ(0, CountEditNotices(VXN_EDIT_KILLFOCUS));
+}
+
+TEST_F(EditWindowTest, TheVerticalMarginDependsOnTheStyle)
+{
+    struct SCase {
+        int nStyle;
+        int nMinMargin;
+    };
+    for (const SCase& c :
+         {SCase{kVXEditFrameStandard, 8}, SCase{kVXEditFramePainted, 6}, SCase{kVXEditFrameSearch, 10}}) {
+        SCOPED_TRACE(c.nStyle);
+        m_spEdit = MakeVXWnd<VXEdit>();
+        CreateEdit(c.nStyle, VXRect(20, 20, 220, 50));
+        EXPECT_GE(m_spEdit->GetIdealSize().cy - m_spEdit->GetLineHeight(), c.nMinMargin);
+    }
+}
+
+TEST(EditCueColourTest, TwoFifthsFromTheTextTowardTheBackgroundPerChannel)
+{
+    struct SCase {
+        COLORREF crText;
+        COLORREF crBackground;
+        COLORREF crCue;
+    };
+    for (const SCase& c : {SCase{0x000000, 0xFFFFFF, 0x656565}, SCase{0xFFFFFF, 0x000000, 0x999999},
+                           SCase{0x102030, 0x102030, 0x102030}, SCase{0x0000FF, 0xFF0000, 0x650099}}) {
+        SCOPED_TRACE(c.crText);
+        EXPECT_EQ(c.crCue, VXEditCueColour(c.crText, c.crBackground));
+    }
 }
 
 } // namespace

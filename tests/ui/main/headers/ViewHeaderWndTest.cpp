@@ -227,9 +227,10 @@ TEST_F(CViewHeaderTest, APictureTwiceAsWideAsHighIsLaidOutAtOneAndAHalfTimesTheB
 TEST_F(CViewHeaderTest, ButtonsAreAtLeast70PixelsWideAndNoButtonsMeanNoRow)
 {
     CTestViewHeader& header = MakeHeader(1, 1);
-    auto* pShort = static_cast<VXSkinTextItem*>(header.AddTextItem(CWString(u"Go"), 1, 0, 0, 0, true).GetItem());
-    auto* pLong = static_cast<VXSkinTextItem*>(
-        header.AddTextItem(CWString(u"A rather long button caption"), 1, 0, 0, 0, true).GetItem());
+    CSkinTextItem* pShort = nullptr;
+    header.AddTextItem(pShort, true, CWString(u"Go"), false, 0, 0, 0, 100, 100, true);
+    CSkinTextItem* pLong = nullptr;
+    header.AddTextItem(pLong, true, CWString(u"A rather long button caption"), false, 0, 0, 0, 100, 100, true);
     RECT rcDescriptionWithout{};
     GetWindowRect(header.GetDescriptionBox()->GetSafeHwnd(), &rcDescriptionWithout);
 

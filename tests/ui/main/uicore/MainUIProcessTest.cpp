@@ -1,7 +1,7 @@
 // The built program as a user starts it, headless with an empty library: its main frame holds
-// the main UI window with the tree column, the view, the player strip, the borders and the
-// status bar where the layout put them, as the desktop's screenshot shows (the view's own
-// content is the views' end-to-end test's).
+// the main UI window with the tree column, the view, the player bar, the borders and the
+// status bar where the layout put them, as the desktop's screenshot shows (the stand-ins by
+// their fills; the views' and the player bar's own end-to-end tests look at those).
 
 #include <cairo.h>
 
@@ -45,11 +45,11 @@ TEST_F(MainUIProcessTest, TheFrameShowsEveryPartOfTheMainWindowWhereTheLayoutPut
     } kParts[] = {
         {"Main Frame - Tree", kMainUITreeColor},
         {"Main Frame - Action Window", kMainUIActionColor},
-        {"Main Frame - Player", kMainUIPlayerColor},
         {"Main Frame - Status", kMainUIStatusColor},
         {"Main Frame - Left Border", GetSysColor(COLOR_BTNFACE)},
         {"Main Frame - Right Border", GetSysColor(COLOR_BTNFACE)},
     };
+    ASSERT_NE(mapRects.find("Main Frame - Player"), mapRects.end());
     for (const auto& part : kParts) {
         SCOPED_TRACE(part.szName);
         const auto it = mapRects.find(part.szName);

@@ -1,0 +1,73 @@
+#include "platform/window/DesktopInputScript.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "core/DebugOutput.h"
+#include "platform/window/DesktopDrop.h"
+#include "platform/window/InputInjector.h"
+#include "platform/window/UiThread.h"
+
+namespace {
+
+std::vector<CWString> SplitDropPaths(const std::string& strPaths)
+{
+    std::vector<CWString> aPaths;
+    std::istringstream in(strPaths);
+    for (std::string strPath; std::getline(in, strPath, '\t');) {
+        if (!strPath.empty())
+            aPaths.push_back(CWString::FromUtf8(strPath));
+    }
+    return aPaths;
+}
+
+} // namespace
+
+bool RunDesktopInputLine(const std::string& strLine)
+{
+    std::istringstream in(strLine);
+    std::string strVerb;
+    in >> strVerb;
+    if (strVerb == "drop") {
+        SDesktopDrop drop;
+        std::string strPaths;
+        if (!(in >> drop.ptScreen.x >> drop.ptScreen.y) || !std::getline(in >> std::ws, strPaths))
+            return false;
+        drop.aFiles = SplitDropPaths(strPaths);
+        return !drop.aFiles.empty() && PostToUiThread([drop = std::move(drop)] { DeliverDesktopDrop(drop); });
+    }
+    if (strVerb == "key") {
+        int nKey = 0;
+        if (!(in >> nKey) || nKey <= 0 || nKey > 0xFE)
+            return false;
+        return PostToUiThread([nKey] { CInputInjector::TypeKey(static_cast<BYTE>(nKey)); });
+    }
+    return false;
+}
+
+bool StartDesktopInputScript(const std::string& strPath)
+{
+    try {
+        std::thread([strPath] {
+            // A named pipe is opened again for its next writer.
+            struct stat info {};
+            const bool bPipe = stat(strPath.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+            do {
+                std::ifstream in(strPath);
+                if (!in)
+                    return;
+                for (std::string strLine; std::getline(in, strLine);) {
+                    if (!strLine.empty() && !RunDesktopInputLine(strLine))
+                        OutputDebugText("Desktop input: the line \"" + strLine + "\" is not known; it is skipped");
+                }
+            } while (bPipe);
+        }).detach();
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}

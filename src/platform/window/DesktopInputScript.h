@@ -1,0 +1,16 @@
+#pragma once
+// The headless desktop's input from outside the process, for end-to-end tests of the built
+// program: a reader thread takes lines from a file (usually a named pipe that the test writes)
+// and hands each to the UI thread as the desktop would deliver it:
+//   drop <x> <y> <path>[<tab><path>...]   files dropped from another program at a screen point
+//   key <virtual key>                     a key pressed and released
+// Lines it does not know are reported in the debug output and skipped. The reader ends at the
+// end of a file; a named pipe it opens again for its next writer.
+// Thread: StartDesktopInputScript on the UI thread; the reader on its own (detached) thread.
+
+#include <string>
+
+// False when the reader cannot start.
+bool StartDesktopInputScript(const std::string& strPath);
+// One line as the reader hands it over; false for a line it does not know. For tests.
+bool RunDesktopInputLine(const std::string& strLine);

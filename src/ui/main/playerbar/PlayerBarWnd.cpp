@@ -1,0 +1,360 @@
+#include "ui/main/playerbar/PlayerBarWnd.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/core/HVCommand.h"
+#include "app/core/HVCore.h"
+#include "app/core/Router.h"
+#include "app/core/UICore.h"
+#include "library/databases/CurPlaylistDB.h"
+#include "platform/base/Time.h"
+#include "platform/window/Input.h"
+#include "platform/window/Paint.h"
+#include "platform/window/ThreadQueue.h"
+#include "platform/window/Window.h"
+#include "playback/zones/PlayerCore.h"
+#include "playback/zones/PlayerZone.h"
+#include "system/modules/IToolsSkinning.h"
+#include "system/settings/Preferences.h"
+#include "system/tools/Skinning.h"
+#include "ui/framework/SkinButtonItem.h"
+#include "ui/framework/SkinItem.h"
+#include "ui/framework/TextScroller.h"
+#include "ui/main/frame/FrameSkinMetrics.h"
+
+namespace {
+
+constexpr const char16_t* kPlayerBarSkin = u"PlayerBar";
+constexpr const char16_t* kFrameSkin = u"MainFrame";
+constexpr const char16_t* kItemNameProperty = u"Tessark Item Name";
+
+struct SItemName {
+    const char16_t* pszWindow;
+    const char16_t* pszItem;
+};
+
+// In the order of CPlayerBarWnd::EItem.
+constexpr SItemName kItemNames[CPlayerBarWnd::c_nItemCount] = {
+    {kPlayerBarSkin, u"PlayButton"}, {kPlayerBarSkin, u"StopButton"},          {kPlayerBarSkin, u"PreviousButton"},
+    {kPlayerBarSkin, u"NextButton"}, {kPlayerBarSkin, u"ContinuousOffButton"}, {kPlayerBarSkin, u"ShuffleButton"},
+    {kPlayerBarSkin, u"DSPButton"},  {kFrameSkin, u"MinimizeButton"},          {kFrameSkin, u"MaximizeButton"},
+    {kFrameSkin, u"CloseButton"},    {kPlayerBarSkin, u"MuteButton"},          {kPlayerBarSkin, u"Logo"},
+};
+
+const CVXSkinItem* FindSkinItem(const char16_t* pszWindow, const CWString& strItem)
+{
+    const CVXSkinning* pSkinning = GetSkinning();
+    return pSkinning ? pSkinning->GetItem(pszWindow, strItem.View()) : nullptr;
+}
+
+void DrawSkinItem(HDC hDC, const char16_t* pszWindow, const CWString& strItem, const VXRect& rc)
+{
+    if (rc.IsRectEmpty())
+        return;
+    if (const CVXSkinItem* pItem = FindSkinItem(pszWindow, strItem))
+        pItem->Draw(hDC, rc.ToRECT(), 0, 255);
+}
+
+std::unique_ptr<VXSliderModel> MakeSlider(const char16_t* pszBack, const char16_t* pszFront, const char16_t* pszThumb)
+{
+    auto spSlider = std::make_unique<VXSliderModel>(GetSkinning());
+    spSlider->SetNames(kPlayerBarSkin, pszBack, kPlayerBarSkin, pszFront, kPlayerBarSkin, pszThumb);
+    return spSlider;
+}
+
+} // namespace
+
+intptr_t PlayerBarZoneParam(int nZoneIndex)
+{
+    return nZoneIndex == -1 ? 0 : intptr_t(uint32_t(nZoneIndex + 1) << 24);
+}
+
+bool CanMaximizeInMode(int nUIMode, bool bZoomed)
+{
+    if (nUIMode == -996 || nUIMode == -997)
+        return true;
+    if (nUIMode == -995)
+        return false;
+    return !bZoomed;
+}
+
+int HoldSeekStep(double dHeldMs)
+{
+    return int(std::min(std::pow(2.0, dHeldMs / 1000.0), 20.0));
+}
+
+CPlayerBarWnd::CPlayerBarWnd()
+{
+    LoadTemplates();
+}
+
+CPlayerBarWnd::~CPlayerBarWnd() = default;
+
+void CPlayerBarWnd::OnDestroy()
+{
+    // While the handle still names this window: the router must not keep it.
+    if (CHVRouter* pRouter = GetRouter())
+        pRouter->UnregisterWindow(m_hWnd);
+    CSkinBarWnd::OnDestroy();
+}
+
+bool CPlayerBarWnd::Create(const VXWndRef& refParent)
+{
+    return VXWnd::Create(this, 0, u"Vantrel Owner Draw Class", CWString(), WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0,
+                         nullptr, true, true, VXRect(), refParent);
+}
+
+CPlayerZone* CPlayerBarWnd::GetZone() const
+{
+    CHVPlayerCore* pCore = GetPlayerCore();
+    return pCore ? pCore->GetZone(m_nZoneIndex) : nullptr;
+}
+
+int CPlayerBarWnd::GetZoneState() const
+{
+    const CPlayerZone* pZone = GetZone();
+    if (!pZone)
+        return 0;
+    return pZone->IsInPlay() ? eEnginePlaying : pZone->GetEngineState();
+}
+
+void CPlayerBarWnd::OnCreateChildren()
+{
+    if (CHVRouter* pRouter = GetRouter())
+        pRouter->RegisterWindow(m_hWnd);
+    EnsureToolTip(4000);
+    m_spTextScroller = std::make_unique<VXTextScroller>(m_hWnd);
+    CreateItems();
+    SetDisplayFont(nullptr, true);
+}
+
+void CPlayerBarWnd::CreateItems()
+{
+    for (int i = 0; i < c_nItemCount; ++i)
+        AddImageItem(m_apItems[i], CWString(), kItemNames[i].pszWindow, kItemNames[i].pszItem);
+    m_apItems[Previous]->SetInt(u"Repond To Hold Down", 1);
+    m_apItems[Next]->SetInt(u"Repond To Hold Down", 1);
+    m_spPositionSlider = MakeSlider(u"PositionSlider", u"PositionSliderFront", u"PositionSliderThumb");
+    m_spVolumeSlider = MakeSlider(u"VolumeSlider", u"VolumeSliderFront", u"VolumeSliderThumb");
+    m_spVolumeSlider->SetRange(0, 1000);
+}
+
+VXSize CPlayerBarWnd::GetIdealSize()
+{
+    const CVXSkinItem* pItem = FindSkinItem(kFrameSkin, GetTopBorderItemName());
+    return VXSize(-1, pItem ? int(pItem->GetSize().cy) : -1);
+}
+
+int CPlayerBarWnd::SetDisplayFont(HFONT /*hFont*/, bool /*bRepaint*/)
+{
+    // The tooltip keeps the kit's font; the display's items take theirs when they draw.
+    if (m_hWnd)
+        InvalidateRect(nullptr, false);
+    return 1;
+}
+
+void CPlayerBarWnd::SetAlternateDisplay(bool bOn)
+{
+    m_bAlternateDisplay = bOn ? 1 : 0;
+    g_PreferencesKey.WriteInt(kAlternateDisplaySetting, m_bAlternateDisplay);
+}
+
+void CPlayerBarWnd::LayoutChildren(VXLayoutRect& area)
+{
+    m_rcClient = area.GetArea(0);
+    if (m_spTextScroller)
+        m_spTextScroller->Tick(true);
+    m_paintBuffer.Release();
+    Layout();
+    m_bRatingShown = GetShowRatings();
+}
+
+LRESULT CPlayerBarWnd::OnHVCommand(WPARAM wParam, LPARAM lParam)
+{
+    return OnNotification(int(wParam), intptr_t(lParam));
+}
+
+int CPlayerBarWnd::OnNotification(int nCode, intptr_t nParam)
+{
+    switch (nCode) {
+    case HVC_NOTIFY_FONT_CHANGED:
+    case HVC_NOTIFY_SKIN_CHANGED:
+        SetDisplayFont(nullptr, false);
+        RecalcLayout(true);
+        return 1;
+    case HVC_NOTIFY_PLAYER:
+        if (!IsWindowVisible(m_hWnd))
+            return 1;
+        if (nParam == kNotifyEngineValues)
+            InvalidateDisplay();
+        else
+            InvalidateRect(nullptr, false);
+        return 1;
+    case HVC_NOTIFY_ZONE_CHANGED:
+        InvalidateRect(nullptr, false);
+        return 1;
+    case HVC_NOTIFY_OPTIONS_CHANGED:
+    case HVC_UI_MODE_CHANGED:
+        RecalcLayout(false);
+        return 1;
+    case HVC_UPDATE_VIEW:
+        if (nParam & 2)
+            CheckNowPlayingChanged(true);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void CPlayerBarWnd::InvalidateDisplay()
+{
+    if (!m_hWnd)
+        return;
+    InvalidateRect(&m_rcDisplayText, false);
+    const VXRect rcSlider(m_rcPositionSlider.left - 6, m_rcPositionSlider.top - 6, m_rcPositionSlider.right + 6,
+                          m_rcPositionSlider.bottom + 6);
+    InvalidateRect(&rcSlider, false);
+}
+
+int CPlayerBarWnd::RefreshDisplay()
+{
+    if (m_spTextScroller)
+        m_spTextScroller->Tick(true);
+    if (m_hWnd)
+        InvalidateRect(nullptr, false);
+    return 1;
+}
+
+int CPlayerBarWnd::StartTextScroll(VXSkinItem* pItem)
+{
+    if (!pItem || !m_spTextScroller)
+        return 0;
+    return m_spTextScroller->Start(pItem, GetTickCount64()) ? 1 : 0;
+}
+
+bool CPlayerBarWnd::HitTestDisplay(VXPoint pt)
+{
+    return VXRect::PtInRect(&m_rcDisplayText, pt.x, pt.y);
+}
+
+// ---- Painting
+
+int CPlayerBarWnd::PaintBackground()
+{
+    if (!m_paintBuffer.CreateForSize(m_rcClient.Width(), m_rcClient.Height())) {
+        m_paintBuffer.Release();
+        return 0;
+    }
+    // Without the frame's item the kit's background keeps the bar readable.
+    if (FindSkinItem(kFrameSkin, GetTopBorderItemName()))
+        DrawSkinItem(m_paintBuffer.GetDC(), kFrameSkin, GetTopBorderItemName(), m_rcClient);
+    else
+        DrawBackground(m_paintBuffer, m_rcClient);
+    DrawSkinItem(m_paintBuffer.GetDC(), kPlayerBarSkin, u"Display", m_rcDisplayBackground);
+    return 1;
+}
+
+void CPlayerBarWnd::RefreshVolumeState()
+{
+    CPlayerZone* pZone = GetZone();
+    VXPlaybackEngine* pEngine = pZone ? pZone->GetPlaybackEngine(false) : nullptr;
+    m_fVolume = pEngine ? float(pEngine->GetFloat(eEngineFloatVolume)) : -1.0F;
+    m_bMuted = pEngine && pEngine->GetFloat(eEngineFloatMute) != 0.0 ? 1 : 0;
+    m_bVolumeUnavailable = m_fVolume < 0.0F ? 1 : 0;
+}
+
+void CPlayerBarWnd::UpdateButtonStates()
+{
+    const int nState = GetZoneState();
+    CPlayerZone* pZone = GetZone();
+    CCurPlaylistDB* pPlaylist = pZone ? pZone->GetCPLDB() : nullptr;
+    m_apItems[Play]->SetString(kItemNameProperty, nState == eEnginePlaying ? u"PauseButton" : u"PlayButton");
+    m_apItems[Mute]->SetString(kItemNameProperty, m_bMuted ? u"MuteButton" : u"MuteOffButton");
+    const int nContinuous = pPlaylist ? pPlaylist->GetContinuousMode() : 0;
+    const char16_t* pszContinuous = u"ContinuousOffButton";
+    if (nContinuous == 1 || (nContinuous == 2 && !FindSkinItem(kPlayerBarSkin, u"ContinuousSongButton")))
+        pszContinuous = u"ContinuousButton";
+    else if (nContinuous == 2)
+        pszContinuous = u"ContinuousSongButton";
+    m_apItems[Continuous]->SetString(kItemNameProperty, pszContinuous);
+    const bool bModeButtons = pPlaylist != nullptr;
+    m_apItems[Continuous]->SetInt(u"Enabled", bModeButtons ? 1 : 0);
+    m_apItems[Shuffle]->SetString(
+        kItemNameProperty, pPlaylist && pPlaylist->GetShuffleMode() != 0 ? u"ShuffleButton" : u"ShuffleOffButton");
+    m_apItems[Shuffle]->SetInt(u"Enabled", bModeButtons ? 1 : 0);
+    const bool bChecks = ChecksPlaylistForSkip() != 0;
+    m_apItems[Next]->SetInt(u"Enabled", pZone && pZone->IsStepAvailable(false, bChecks) ? 1 : 0);
+    m_apItems[Previous]->SetInt(u"Enabled", pZone && pZone->IsStepAvailable(true, bChecks) ? 1 : 0);
+}
+
+bool CPlayerBarWnd::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPoint ptCursor)
+{
+    if (!m_paintBuffer.TestImageFlag() && !PaintBackground())
+        return false;
+    const int nState = GetZoneState();
+    CheckNowPlayingChanged(false);
+    RefreshVolumeState();
+    UpdateButtonStates();
+    // Only what the paint covers: the periodic update repaints the display and slider alone.
+    VXRect rcCopy;
+    const VXRect rcClip = dc.GetClipRect();
+    if (!VXRect::IntersectRect(&rcClip, &m_rcClient, &rcCopy))
+        rcCopy = m_rcClient;
+    m_paintBuffer.GetImage()->CopyRectTo(dc.GetDC(), rcCopy, rcCopy.left, rcCopy.top);
+    UpdateDisplayItems(dc, rcClient);
+    PaintItems(dc, ptCursor);
+    // A slider outside the repainted part costs its blits for nothing.
+    if (ShowsPositionSlider(nState) && VXRect::Intersects(&rcCopy, &m_rcPositionSlider))
+        DrawPositionSlider(dc, nState);
+    if (VXRect::Intersects(&rcCopy, &m_rcVolumeSlider))
+        DrawVolumeSlider(dc);
+    m_nLastPaint = GetTickCount64();
+    return true;
+}
+
+void CPlayerBarWnd::SyncPositionSlider()
+{
+    if (!m_spPositionSlider)
+        return;
+    CPlayerZone* pZone = GetZone();
+    int nPosition = 0;
+    int nDuration = 0;
+    if (pZone) {
+        CNowPlayingState& nowPlaying = pZone->GetNowPlaying();
+        nPosition = nowPlaying.entries.front().positionMs / 1000;
+        nDuration = std::max(nowPlaying.GetDurationSeconds(), 0);
+    }
+    m_spPositionSlider->SetRange(0, nDuration);
+    m_spPositionSlider->SetValue(std::clamp(nPosition, 0, nDuration));
+    m_spPositionSlider->SetRect(m_rcPositionSlider.left, m_rcPositionSlider.top, m_rcPositionSlider.right,
+                                m_rcPositionSlider.bottom);
+}
+
+void CPlayerBarWnd::DrawPositionSlider(VXDrawContext& dc, int nState)
+{
+    if (m_rcPositionSlider.IsRectEmpty() || !m_spPositionSlider)
+        return;
+    SyncPositionSlider();
+    m_spPositionSlider->UpdateThumbState(nState == 0, true, VXPoint(-1, -1));
+    m_spPositionSlider->Draw(dc);
+}
+
+void CPlayerBarWnd::DrawVolumeSlider(VXDrawContext& dc)
+{
+    // An engine without a volume shows no slider at all: its thumb would claim a value.
+    if (m_rcVolumeSlider.IsRectEmpty() || !m_spVolumeSlider || m_bVolumeUnavailable)
+        return;
+    SyncVolumeSlider();
+    m_spVolumeSlider->Draw(dc);
+}
+
+void CPlayerBarWnd::SyncVolumeSlider()
+{
+    if (!m_spVolumeSlider)
+        return;
+    if (!m_spVolumeSlider->IsTracking())
+        m_spVolumeSlider->SetFromRatio(VXSliderModel::ETarget::Value, std::max(m_fVolume, 0.0F));
+    m_spVolumeSlider->SetRect(m_rcVolumeSlider.left, m_rcVolumeSlider.top, m_rcVolumeSlider.right,
+                              m_rcVolumeSlider.bottom);
+}

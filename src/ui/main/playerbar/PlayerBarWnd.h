@@ -1,0 +1,189 @@
+#pragma once
+// CPlayerBarWnd: what every player bar shares. It drives one player zone (-1: the current
+// one) through the command bus: play/pause (a click while something plays waits 100 ms on
+// timer 8001 so that a double click can stop instead), stop, previous and next (holding them
+// moves the position slider's drag value; the seek follows the release), seeking by the
+// position slider, the volume slider and mute, the wheel (seek over the position slider, volume
+// elsewhere), tooltips. It reads the zone's state directly, paints its background, items and
+// sliders, and keeps the display's two lines (title and status) from its templates. The
+// periodic 34004 notice of the zone repaints only the display and the slider.
+// The layout is the derived bar's.
+// Thread: the UI thread.
+
+#include <cstdint>
+#include <memory>
+
+#include "app/core/HVCommand.h"
+#include "app/core/MenuSection.h"
+#include "core/WString.h"
+#include "ui/framework/DrawContext.h"
+#include "ui/framework/OffscreenImage.h"
+#include "ui/framework/SliderModel.h"
+#include "ui/main/bars/SkinBarWnd.h"
+#include "ui/main/playerbar/PlayerBarTemplates.h"
+
+class CMediaFile;
+class CSkinButtonItem;
+class CPlayerZone;
+class VXTextScroller;
+
+// The bar's timers.
+inline constexpr UINT_PTR kPlayerBarPlayClickTimer = 8001;
+inline constexpr UINT kPlayerBarPlayClickMs = 100;
+inline constexpr UINT_PTR kPlayerBarVolumeTimer = 8002;
+inline constexpr UINT kPlayerBarVolumeTimerMs = 250;
+inline constexpr DWORD kPlayerBarVolumeFeedbackMs = 750;
+inline constexpr DWORD kPlayerBarMouseMoveMs = 50;
+
+// The parameter of a command for the zone: 0 for the current zone (-1), else the zone index +
+// 1 in the top byte.
+intptr_t PlayerBarZoneParam(int nZoneIndex);
+// Whether the main window may be maximised in the UI mode (rather than restored).
+bool CanMaximizeInMode(int nUIMode, bool bZoomed);
+// The seconds one hold repeat moves the drag value after nHeldMs: 2^(t/1000), whole, at most 20.
+int HoldSeekStep(double dHeldMs);
+
+class CPlayerBarWnd : public CSkinBarWnd, public IHVClassicalModeDisplay, private IPlayerBarFieldSource {
+public:
+    enum EItem { Play, Stop, Previous, Next, Continuous, Shuffle, Sonwerk, Minimize, Maximize, Close, Mute, Logo };
+    static constexpr int c_nItemCount = 12;
+
+    CPlayerBarWnd();
+    ~CPlayerBarWnd() override;
+
+    const char* GetTypeName() const override { return "CPlayerBarWnd"; }
+    // A child of the parent, class "Vantrel Owner Draw Class", visible, empty rectangle.
+    bool Create(const VXWndRef& refParent);
+    // The zone shown (-1: the player core's current zone) and that zone; null when none.
+    void SetZoneIndex(int nZoneIndex) { m_nZoneIndex = nZoneIndex; }
+    int GetZoneIndex() const { return m_nZoneIndex; }
+    CPlayerZone* GetZone() const;
+    // 2 while the zone starts, else the engine's state; 0 without zone or engine.
+    int GetZoneState() const;
+
+    // (-1, the height of "MainFrame"::<player-area item>).
+    VXSize GetIdealSize() override;
+    bool PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPoint ptCursor) override;
+    CWString GetToolTipText(VXPoint pt) override;
+    void OnItemClicked(int nIndex, VXSkinItem* pItem) override;
+    void OnItemHoldRepeat(int nIndex, VXSkinItem* pItem, double dElapsedMs) override;
+    void LayoutChildren(VXLayoutRect& area) override;
+
+    virtual int SetDisplayFont(HFONT hFont, bool bRepaint);
+    virtual CMediaFile* GetNowPlayingFile(bool bNext);
+    virtual int GetShowRatings() { return 0; }
+    virtual void SetShowRatings(bool /*bOn*/) {}
+    int IsRatingShown() const { return m_bRatingShown; }
+    virtual int GetAlternateDisplay() { return m_bAlternateDisplay; }
+    virtual void SetAlternateDisplay(bool bOn);
+    virtual int OnNotification(int nCode, intptr_t nParam);
+    virtual void Layout() = 0;
+    virtual void InvalidateDisplay();
+    virtual int RefreshDisplay();
+    virtual int IsDisplayTextItem(VXSkinItem* /*pItem*/) { return 0; }
+    virtual int StartTextScroll(VXSkinItem* pItem);
+    virtual void SetNextFileMode(int nMode) { m_nNextFileMode = nMode; }
+    virtual void CreateItems();
+    virtual int UpdateDisplayItems(VXDrawContext& /*dc*/, const VXRect& /*rc*/) { return 1; }
+    virtual int PaintBackground();
+    virtual int ShowsPositionSlider(int /*nState*/) { return 1; }
+    virtual int ChecksPlaylistForSkip() { return 0; }
+    virtual bool HitTestDisplay(VXPoint pt);
+    virtual bool UsesStoppedPictureRect(int nState) { return nState == 0; }
+    virtual int HoldSendsSeekCommands() { return 0; }
+
+    // ---- The display's texts
+    // Reads the six templates and the alternate-display setting; empties the caches.
+    void LoadTemplates();
+    // The two texts for the zone's state; bShown is set when the playing templates were used.
+    void GetDisplayTexts(CWString& strTitle, CWString& strStatus, int& bShown);
+    void ExpandTemplate(CMediaFile* pFile, const CWString& strTemplate, CWString& strOut);
+    // A display item's "Visible" and "Text" (the skinned bars' display items).
+    void ApplyDisplayItem(VXSkinItem* pItem, const CWString& strPlaying, const CWString& strOther, bool bAlwaysVisible,
+                          bool bNext);
+    // Repaints all when forced or when the now-playing file changed.
+    void CheckNowPlayingChanged(bool bForced);
+    // The factory's display menu at the point (client coordinates); the templates are read
+    // again afterwards, so edited ones take effect.
+    void ShowDisplayMenu(VXPoint pt);
+    // The display menu's "Classical" is the alternate display.
+    int GetClassicalMode() const override { return m_bAlternateDisplay; }
+    void SetClassicalMode(int nMode) override { SetAlternateDisplay(nMode != 0); }
+
+    CSkinButtonItem* GetItem(EItem eItem) const { return m_apItems[eItem]; }
+    VXSliderModel* GetPositionSlider() const { return m_spPositionSlider.get(); }
+    VXSliderModel* GetVolumeSlider() const { return m_spVolumeSlider.get(); }
+    const VXRect& GetDisplayTextRect() const { return m_rcDisplayText; }
+    const VXRect& GetPositionSliderRect() const { return m_rcPositionSlider; }
+    const VXRect& GetVolumeSliderRect() const { return m_rcVolumeSlider; }
+    const CPlayerBarTemplates& GetTemplates() const { return m_templates; }
+
+protected:
+    LRESULT OnHVCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnCreateChildren() override;
+    void OnDestroy() override;
+    void OnTimer(UINT_PTR nId) override;
+    void OnMouseMove(VXPoint pt) override;
+    void OnLButtonDown(VXPoint pt) override;
+    void OnLButtonUp(VXPoint pt) override;
+    void OnRButtonDown(VXPoint pt) override;
+    void OnRButtonUp(VXPoint pt) override;
+    void OnLButtonDblClk(VXPoint pt) override;
+    void OnMouseWheel(UINT nDelta, VXPoint ptClient) override;
+    void OnSetFocus(const VXWndRef& refLosing) override;
+
+    // The command bus (the tests record them instead).
+    virtual LRESULT SendBarCommand(int nCode, intptr_t nParam);
+    virtual BOOL PostBarCommand(int nCode, intptr_t nParam);
+
+    // The item under the point, or -1.
+    int ItemIndexAt(VXPoint pt) const;
+    bool IsOnItem(VXPoint pt, EItem eItem) const;
+    void RefreshVolumeState();
+    void UpdateButtonStates();
+    void TakeFocus(VXPoint pt, bool bKeepForTransport);
+
+    VXRect m_rcClient;
+    VXRect m_rcDisplayBackground;
+    VXRect m_rcDisplayText;
+    VXRect m_rcPlayingPicture;
+    VXRect m_rcStoppedPicture;
+    VXRect m_rcPositionSlider;
+    VXRect m_rcVolumeSlider;
+    int m_bDisplayPressed = 0;
+    float m_fVolume = 0.0F;
+    int m_bVolumeUnavailable = 0;
+    int m_bMuted = 0;
+    int m_nNextFileMode = 0;
+    int m_bAlternateDisplay = 0;
+    int m_bRatingShown = 0;
+    ULONGLONG m_nLastMouseMove = 0;
+    CWString m_strNowPlayingFile;
+    std::unique_ptr<VXSliderModel> m_spPositionSlider;
+    std::unique_ptr<VXSliderModel> m_spVolumeSlider;
+    std::unique_ptr<VXTextScroller> m_spTextScroller;
+    int m_nZoneIndex = -1;
+    // The background: the frame's player-area item and the display's, at the client size.
+    COffscreenImage m_paintBuffer;
+    ULONGLONG m_nLastPaint = 0;
+    CSkinButtonItem* m_apItems[c_nItemCount] = {};
+
+private:
+    bool GetPseudoFieldValue(const CWString& strName, CWString& strValue) override;
+    void OnPlayClickTimer();
+    // The product's logo address or program (product text 45), when it names one.
+    void RunLogoTarget();
+    // Range and value from the now-playing state (0 to the duration in seconds).
+    void SyncPositionSlider();
+    void DrawPositionSlider(VXDrawContext& dc, int nState);
+    void DrawVolumeSlider(VXDrawContext& dc);
+    // The cached volume and the slider's rectangle.
+    void SyncVolumeSlider();
+    void UpdateVolumeFeedback(CWString& strStatus);
+    // Seconds of the position slider for the now-playing texts; -1 when not dragging.
+    int SliderSeconds() const;
+
+    CPlayerBarTemplates m_templates;
+    // Set while a template is being expanded: the file it reads.
+    CMediaFile* m_pExpandFile = nullptr;
+};

@@ -1,0 +1,114 @@
+#include "ui/main/playerbar/StandardPlayerBarWnd.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "ui/framework/SkinButtonItem.h"
+#include "ui/framework/SkinTextItem.h"
+
+namespace {
+
+constexpr int kButtonSize = 28;
+constexpr int kGap = 4;
+constexpr int kMargin = 8;
+constexpr int kVolumeWidth = 80;
+constexpr int kSliderHeight = 12;
+constexpr COLORREF kTitleColour = RGB(232, 238, 244);
+constexpr COLORREF kStatusColour = RGB(176, 196, 214);
+
+VXRect ButtonAt(int x, int nTop)
+{
+    return VXRect(x, nTop, x + kButtonSize, nTop + kButtonSize);
+}
+
+} // namespace
+
+VXSize CStandardPlayerBarWnd::GetIdealSize()
+{
+    const VXSize size = CPlayerBarWnd::GetIdealSize();
+    return size.cy > 0 ? size : VXSize(-1, kStandardPlayerBarHeight);
+}
+
+SStandardPlayerBarLayout StandardPlayerBarLayout(const VXRect& rcClient)
+{
+    SStandardPlayerBarLayout layout;
+    const int nTop = (rcClient.Height() - kButtonSize) / 2;
+    int x = kMargin;
+    for (VXRect& rc : layout.arcTransport) {
+        rc = ButtonAt(x, nTop);
+        x += kButtonSize + kGap;
+    }
+    const int nVolumeRight = rcClient.right - kMargin;
+    const int nVolumeLeft = nVolumeRight - kVolumeWidth;
+    const int nMuteLeft = nVolumeLeft - kGap - kButtonSize;
+    layout.rcMute = ButtonAt(nMuteLeft, nTop);
+    const int nSliderTop = (rcClient.Height() - kSliderHeight) / 2;
+    layout.rcVolumeSlider = VXRect(nVolumeLeft, nSliderTop, nVolumeRight, nSliderTop + kSliderHeight);
+
+    const VXRect rcDisplay(x + kMargin, kGap, std::max(x + kMargin, nMuteLeft - kMargin), rcClient.bottom - kGap);
+    layout.rcDisplayBackground = rcDisplay;
+    layout.rcDisplayText = VXRect(rcDisplay.left + 8, rcDisplay.top + 3, rcDisplay.right - 8,
+                                  rcDisplay.bottom - kSliderHeight - 6);
+    const VXRect& rcText = layout.rcDisplayText;
+    const int nLine = rcText.Height() / 2 + 2;
+    layout.rcTitle = VXRect(rcText.left, rcText.top, rcText.right, rcText.top + nLine);
+    layout.rcStatus = VXRect(rcText.left, rcText.top + nLine, rcText.right, rcText.bottom);
+    layout.rcPositionSlider = VXRect(rcText.left, rcDisplay.bottom - kSliderHeight - 3, rcText.right,
+                                     rcDisplay.bottom - 3);
+    return layout;
+}
+
+std::unique_ptr<CSkinTextItem> MakeDisplayTextItem(bool bTitle)
+{
+    const COLORREF crText = bTitle ? kTitleColour : kStatusColour;
+    auto spItem = std::make_unique<CSkinTextItem>(CWString(), false, false, 0, crText, crText, bTitle ? 110 : 100,
+                                                  bTitle ? 130 : 100);
+    spItem->SetInt(u"Text Scroll Enabled", 1);
+    return spItem;
+}
+
+CSkinTextItem* CStandardPlayerBarWnd::AddDisplayTextItem(bool bTitle)
+{
+    CSkinTextItem* pItem = MakeDisplayTextItem(bTitle).release();
+    AddChild(VXWndRef::FromItem(pItem));
+    return pItem;
+}
+
+void CStandardPlayerBarWnd::CreateItems()
+{
+    CPlayerBarWnd::CreateItems();
+    m_pTitle = AddDisplayTextItem(true);
+    m_pStatus = AddDisplayTextItem(false);
+}
+
+void CStandardPlayerBarWnd::Layout()
+{
+    ResetAllItems();
+    const SStandardPlayerBarLayout layout = StandardPlayerBarLayout(m_rcClient);
+    const EItem aeTransport[4] = {Previous, Play, Stop, Next};
+    for (int i = 0; i < 4; ++i)
+        GetItem(aeTransport[i])->SetRect(layout.arcTransport[i]);
+    GetItem(Mute)->SetRect(layout.rcMute);
+    m_rcVolumeSlider = layout.rcVolumeSlider;
+    m_rcDisplayBackground = layout.rcDisplayBackground;
+    m_rcDisplayText = layout.rcDisplayText;
+    m_rcPositionSlider = layout.rcPositionSlider;
+    m_pTitle->SetRect(layout.rcTitle);
+    m_pStatus->SetRect(layout.rcStatus);
+}
+
+int CStandardPlayerBarWnd::UpdateDisplayItems(VXDrawContext& /*dc*/, const VXRect& /*rc*/)
+{
+    CWString strTitle;
+    CWString strStatus;
+    int bShown = 0;
+    GetDisplayTexts(strTitle, strStatus, bShown);
+    m_pTitle->SetString(u"Text", strTitle);
+    m_pStatus->SetString(u"Text", strStatus);
+    return 1;
+}
+
+int CStandardPlayerBarWnd::IsDisplayTextItem(VXSkinItem* pItem)
+{
+    return pItem && (pItem == m_pTitle || pItem == m_pStatus) ? 1 : 0;
+}

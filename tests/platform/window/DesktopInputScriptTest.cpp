@@ -1,0 +1,59 @@
+#include "platform/window/DesktopInputScript.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/window/DesktopDrop.h"
+#include "platform/window/InputInjector.h"
+#include "platform/window/Keyboard.h"
+#include "platform/window/UiThread.h"
+#include "WindowTestSupport.h"
+
+namespace {
+
+class CDesktopInputScriptTest : public CWindowTest {
+protected:
+    void SetUp() override
+    {
+        CWindowTest::SetUp();
+        ASSERT_TRUE(AttachUiThread());
+        SetDesktopDropReceiver([this](const SDesktopDrop& drop) { m_aDrops.push_back(drop); });
+    }
+    void TearDown() override
+    {
+        SetDesktopDropReceiver({});
+        DetachUiThread();
+        CInputInjector::Reset();
+        CWindowTest::TearDown();
+    }
+    static void DispatchAll()
+    {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
+
+    std::vector<SDesktopDrop> m_aDrops;
+};
+
+TEST_F(CDesktopInputScriptTest, DropLinesReachTheDesktopDropReceiverOnTheUiThread)
+{
+    ASSERT_TRUE(RunDesktopInputLine("drop 10 -20 /music/a b.wav\t/music/caf\xC3\xA9.flac"));
+    EXPECT_TRUE(m_aDrops.empty()) << "delivered by the UI thread's messages";
+    DispatchAll();
+    ASSERT_EQ(m_aDrops.size(), 1u);
+    EXPECT_EQ(m_aDrops[0].ptScreen.x, 10);
+    EXPECT_EQ(m_aDrops[0].ptScreen.y, -20);
+    EXPECT_EQ(m_aDrops[0].aFiles, (std::vector<CWString>{u"/music/a b.wav", u"/music/caf\u00E9.flac"}));
+}
+
+TEST_F(CDesktopInputScriptTest, LinesItDoesNotKnowAreRefused)
+{
+    for (const char* pszLine : {"", "drop", "drop 1 2", "drop x 2 /a.wav", "key", "key 0", "key 300", "click 1 2"})
+        EXPECT_FALSE(RunDesktopInputLine(pszLine)) << pszLine;
+    DispatchAll();
+    EXPECT_TRUE(m_aDrops.empty());
+}
+
+} // namespace

@@ -1,0 +1,80 @@
+// The built program, headless in a fresh home: a file dropped from another program on the main
+// window opens the drop menu, and its first action plays the file.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "platform/window/Keyboard.h"
+#include "support/HalvoraTest.h"
+#include "support/ProgramProcess.h"
+#include "support/WavFixture.h"
+#include "system/settings/SettingsKey.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DropProcessTest : public CHalvoraTest {
+protected:
+    // Hands the lines to the program's desktop input; false when no reader takes them in time (a
+    // program that ended never blocks the test).
+    static bool WriteDesktopInput(const fs::path& input, const std::string& strLines)
+    {
+        int nPipe = -1;
+        if (!WaitUntil([&] { return (nPipe = open(input.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }))
+            return false;
+        const bool bWritten = write(nPipe, strLines.data(), strLines.size()) == static_cast<ssize_t>(strLines.size());
+        close(nPipe);
+        return bWritten;
+    }
+    static void WriteSetting(const char16_t* pszKey, const char16_t* pszName, const CWString& strValue)
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(OpenSettingsKey(pszKey, key, kSettingsCreate));
+        key.WriteString(pszName, strValue);
+        key.Close();
+        CloseSettingsRegistry();
+    }
+};
+
+TEST_F(DropProcessTest, AFileDroppedOnTheMainWindowPlaysWhenTheMenusPlayIsChosen)
+{
+    const fs::path media = HomePath() / "media";
+    fs::create_directory(media);
+    WriteTestWav(media / "dropped.wav");
+    WriteSetting(u"Playback Engine", u"Audio Output", u"fakesink");
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}};
+
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bShown = WaitForScreenshot(start.screenshot);
+    const RECT rcPlayer = ReadScreenshotLayout(start.screenshot)["Main Frame - Player"];
+    // Dropped on the player strip; once the menu asks, its first action (Play) is chosen by keyboard.
+    const std::string strDrop = "drop " + std::to_string((rcPlayer.left + rcPlayer.right) / 2) + ' ' +
+                                std::to_string((rcPlayer.top + rcPlayer.bottom) / 2) + ' ' +
+                                (media / "dropped.wav").string() + '\n';
+    const bool bAsked = bShown && WriteDesktopInput(input, strDrop) &&
+                        WaitForProgramLog("Asking which of 3 actions to take");
+    if (bAsked)
+        WriteDesktopInput(input, "key " + std::to_string(VK_DOWN) + "\nkey " + std::to_string(VK_RETURN) + "\n");
+    const bool bPlayed = bAsked && WaitForProgramLog("Playing: <XMLFN version=\"1.0\"><Item Name=\"Filename\">" +
+                                                     (media / "dropped.wav").string());
+    const bool bLogged = bPlayed && WaitForProgramLog("Play 1 dropped files");
+    EXPECT_EQ(EndProgram(nProgram), 0);
+    ASSERT_TRUE(bShown) << "the program wrote no screenshot";
+    EXPECT_LT(rcPlayer.left, rcPlayer.right);
+    ASSERT_TRUE(bAsked) << "the drop asked for no action";
+    EXPECT_TRUE(bPlayed);
+    EXPECT_TRUE(bLogged);
+}
+
+} // namespace
