@@ -272,14 +272,13 @@ int SendFilesToTarget(ISendToServices& services, const CMediaInfoArray& files, C
 int RunPlayAction(ISendToServices& services, const CMediaInfoArray& files, int nAction, bool bInPlayingNow,
                   int nStartOption, int nZone)
 {
-    const CMediaInfoArray working(files);
     if (nAction < 0)
         nAction = bInPlayingNow ? eDoubleClickReplaceAll : services.GetDoubleClickAction();
     CSendToInfo target;
     target.SetPlayAction(ePlayActionPlay, -1, nZone);
     switch (nAction) {
     case eDoubleClickReplaceAll:
-        target.SetPlayAction(ePlayActionPlay, working.GetCurrentKey(), nZone);
+        target.SetPlayAction(ePlayActionPlay, files.GetCurrentKey(), nZone);
         break;
     case eDoubleClickAddToEnd:
         target.SetPlayAction(ePlayActionAdd, -1, nZone);
@@ -296,7 +295,7 @@ int RunPlayAction(ISendToServices& services, const CMediaInfoArray& files, int n
     default:
         break;
     }
-    return SendFilesToTarget(services, working, target, false, bInPlayingNow, nStartOption);
+    return SendFilesToTarget(services, files, target, false, bInPlayingNow, nStartOption);
 }
 
 namespace {
