@@ -77,7 +77,7 @@ void CServerModeTrayHelper::SetServerMode(bool bOn)
     HICON hIcon = strIcon.IsEmpty() ? nullptr
                                     : static_cast<HICON>(LoadImageW(nullptr, strIcon.GetString(), IMAGE_ICON, 16, 16,
                                                                     LR_LOADFROMFILE));
-    if (m_spTrayIcon->AddIcon(CWString(), hIcon, nullptr)) {
+    if (m_spTrayIcon->AddIcon(CWString(), hIcon)) {
         m_spTrayIcon->SetTip(kServerModeTip);
         m_spTrayIcon->SetClickCallback(ServerTrayCallback, this);
     }

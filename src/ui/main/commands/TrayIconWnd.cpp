@@ -38,11 +38,10 @@ void CTrayIconWnd::RemoveIcon()
     m_bAdded = false;
 }
 
-bool CTrayIconWnd::AddIcon(const CWString& strTip, HICON hIcon, HWND hOwner)
+bool CTrayIconWnd::AddIcon(const CWString& strTip, HICON hIcon)
 {
     if (!CreateHidden())
         return false;
-    m_hOwner = hOwner;
     RemoveIcon();
     m_data.hWnd = GetHwnd();
     m_data.uID = kTrayIconId;

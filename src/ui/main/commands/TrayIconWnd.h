@@ -26,7 +26,7 @@ public:
 
     // Adds the icon (copied; the caller keeps its own) with the tip; false when the desktop
     // has no notification area.
-    bool AddIcon(const CWString& strTip, HICON hIcon, HWND hOwner);
+    bool AddIcon(const CWString& strTip, HICON hIcon);
     void SetIcon(HICON hIcon);
     void SetTip(const CWString& strTip);
     void SetClickCallback(FClickCallback fnCallback, void* pUserData);
@@ -42,7 +42,6 @@ private:
 
     bool m_bAdded = false;
     NOTIFYICONDATAW m_data{};
-    HWND m_hOwner = nullptr;
     FClickCallback m_fnCallback = nullptr;
     void* m_pUserData = nullptr;
     uint32_t m_nLastLeftClick = 0;

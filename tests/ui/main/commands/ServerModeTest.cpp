@@ -107,7 +107,7 @@ TEST_F(ServerModeTest, TheIconsMenuShowsTheProgramOrClosesTheServer)
 TEST_F(ServerModeTest, LeftClicksWithinHalfASecondOpenOneMenuAndTipsAreCut)
 {
     CTrayIconWnd icon;
-    ASSERT_TRUE(icon.AddIcon(CWString(), nullptr, nullptr));
+    ASSERT_TRUE(icon.AddIcon(CWString(), nullptr));
     const CWString strLong(u"A tip that goes on well beyond the sixty-three characters a tray icon shows");
     icon.SetTip(strLong);
     EXPECT_EQ(GetTrayIconTip(icon.GetHwnd(), kTrayIconId), strLong.Left(kTrayTipLength));
