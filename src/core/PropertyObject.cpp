@@ -204,6 +204,18 @@ void CPropertyObject::SaveToText(CWString& strOut, bool bWithProperties) const
     }
 }
 
+void CPropertyObject::SaveToTextAsLoaded(CWString& strOut) const
+{
+    CWString strText;
+    CPropertyObject::SaveToText(strText);
+    CPropertyObject loaded;
+    int nPos = 0;
+    if (loaded.CPropertyObject::LoadFromText(strText, nPos))
+        loaded.CPropertyObject::SaveToText(strOut);
+    else
+        strOut += strText;
+}
+
 bool CPropertyObject::LoadFromText(const CWString& strText, int& nPosition)
 {
     int nPos = nPosition;

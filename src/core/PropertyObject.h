@@ -53,6 +53,10 @@ public:
 
     // Appends the text form; without properties only the count 0.
     virtual void SaveToText(CWString& strOut, bool bWithProperties = true) const;
+    // Appends the text form in the order a load of it gives (SaveToText after a load), so that
+    // save, load and save give the same bytes. A map's order follows its growth: one that lost
+    // properties, or was read from a text that named one twice, holds them in another order.
+    void SaveToTextAsLoaded(CWString& strOut) const;
     // Reads the text form at nPosition into the object in place of its properties and
     // moves nPosition past it. False for a malformed text: nothing changes then.
     [[nodiscard]] virtual bool LoadFromText(const CWString& strText, int& nPosition);

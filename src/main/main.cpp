@@ -14,6 +14,7 @@
 #include "app/startup/EndSessionSignal.h"
 #include "app/startup/MainFrameSteps.h"
 #include "platform/window/DesktopInputScript.h"
+#include "platform/window/InputScript.h"
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/sdl/SdlBackend.h"
@@ -22,6 +23,9 @@
 #include "system/folders/Folders.h"
 #include "system/log/DebugLog.h"
 #include "system/log/LogScope.h"
+#include "tools/library/LibraryManagerServices.h"
+#include "tools/mediacheck/NewDiscWatcher.h"
+#include "tools/import/SynchronizeDatabase.h"
 #include "ui/framework/BasicWnd.h"
 #include "ui/framework/filelist/FileListProgramServices.h"
 #include "ui/framework/HandleMap.h"
@@ -33,6 +37,7 @@
 #include "ui/main/commands/SendToExecutor.h"
 #include "ui/main/commands/ServerMode.h"
 #include "ui/main/drop/DropTransfer.h"
+#include "ui/main/commands/KeyboardInput.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/uicore/MainUIServices.h"
@@ -115,6 +120,13 @@ void StartDesktopInput()
     const char* pszPath = std::getenv("HALVORA_DESKTOP_INPUT");
     if (pszPath && *pszPath && !StartDesktopInputScript(pszPath))
         LogLine(eLogGeneral, u"StartDesktopInput", u"No desktop input from %s", CWString::FromUtf8(pszPath));
+// HALVORA_INPUT=<file or named pipe>: once start-up is done, its lines are fed in as the
+// headless desktop's keyboard (the end-to-end tests press keys this way).
+void StartScriptedInput()
+{
+    const char* pszPath = std::getenv("HALVORA_INPUT");
+    if (pszPath && *pszPath && !StartInputScriptReader(pszPath))
+        LogLine(eLogGeneral, u"StartScriptedInput", u"No input reader for %s", CWString::FromUtf8(pszPath));
 }
 
 } // namespace
@@ -158,22 +170,31 @@ int main(int argc, char** argv)
     InstallFileCommandExecutor();
     // Server mode's tray icon.
     InstallServerModeHelper();
+    // Keyboard shortcuts, hot keys and media keys; start-up loads the shortcuts' files.
+    InstallKeyboardInput(s_startup.GetApp());
     // The view informations behind the tree and the view tabs.
     InstallViewInfoFactory();
     // Their views' header strips.
     InstallViewHeaderMakers();
     // The views of the view tabs: file views, the tabs' history and the default view.
     InstallViewTabs();
+    // The import control: command-line imports and auto-import.
+    InstallImportTools();
     // Mode changes and tab activation move the windows of the user interface.
     InstallUICoreOperations();
+    // Start-up opens the library that the library manager keeps as current.
+    InstallLibraryManager();
     s_startup.WatchEndSessionSignals();
     if (s_startup.InitInstance()) {
         ScheduleMainUISnapshot();
         StartDesktopInput();
+        StartNewDiscWatcher();
+        StartScriptedInput();
         std::printf("Halvora is running; Ctrl+C or SIGTERM ends it.\nData: %s\nLog: %s\n",
                     GetApplicationDataFolder().ToUtf8().c_str(), GetLogFilePath().ToUtf8().c_str());
         std::fflush(stdout);
         s_startup.RunMessageLoop();
+        StopNewDiscWatcher();
     }
     return s_startup.ExitInstance();
 }

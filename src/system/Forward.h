@@ -8,6 +8,7 @@ class CFileName;
 class CLogScope;
 class CStringHelper;
 class CStringMatcher;
+class CAnalyzerHelper;
 class CTagAnalyzer;
 class CVXImage;
 class CXmlDocument;

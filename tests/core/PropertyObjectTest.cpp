@@ -132,6 +132,23 @@ TEST(PropertyObject, SaveToTextWritesRecordedTextInMapOrder)
     EXPECT_EQ(CWString(u"prefix(1:0)"), strOut) << "appends";
 }
 
+TEST(PropertyObject, SaveAsLoadedReadsBackToTheSameBytes)
+{
+    // Grown to 31 buckets, then back to 10 entries: a load sizes 7 buckets for them.
+    CPropertyObject shrunk;
+    for (int i = 0; i < 30; ++i)
+        shrunk.SetInt(CWString::FromUtf8("Key " + std::to_string(i)), i);
+    for (int i = 10; i < 30; ++i)
+        shrunk.Remove(CWString::FromUtf8("Key " + std::to_string(i)));
+    CWString strAsLoaded;
+    shrunk.SaveToTextAsLoaded(strAsLoaded);
+    CPropertyObject loaded;
+    ASSERT_TRUE(loaded.LoadFromTextAll(strAsLoaded));
+    EXPECT_TRUE(loaded.IsEqual(shrunk));
+    EXPECT_EQ(SavedText(loaded), strAsLoaded);
+    EXPECT_NE(SavedText(shrunk), strAsLoaded) << "the plain text keeps the grown map's order";
+}
+
 TEST(PropertyObject, LoadFromTextAllRoundTrips)
 {
     CPropertyObject loaded;

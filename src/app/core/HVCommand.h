@@ -22,6 +22,9 @@ inline constexpr int HVC_LIBRARY_LIST_CHANGED = 33000;
 inline constexpr int HVC_NOTIFY_PLAYER = 34004;
 inline constexpr int HVC_UPDATE_VIEW = 34007;
 inline constexpr int HVC_MAIN_WINDOW_HIDDEN = 34059;
+// Parameter: the import job's background flag.
+inline constexpr int HVC_NOTIFY_IMPORT_STARTED = 34064;
+inline constexpr int HVC_NOTIFY_IMPORT_FINISHED = 34065;
 
 // The player zone block as the player bars send it, the program's exit, and the notices the
 // bars listen to.

@@ -138,12 +138,32 @@ public:
     virtual std::vector<SPlugin> GetPlugins() const = 0;
 };
 
-class CHotKeyHelper : public CHVTool {};
+// Media keys, application commands and the remote control as commands of the command bus.
+class CHotKeyHelper : public CHVTool {
+public:
+    // Reads the hot-key mode again and registers the hot keys it asks for.
+    virtual void ApplySettings() = 0;
+    // A WM_HOTKEY id below 1000; false for an id it did not register.
+    virtual bool ProcessHotKey(int nId) = 0;
+    // WM_APPCOMMAND's lParam; true when the command was taken (the message is consumed).
+    virtual bool ProcessAppCommand(LPARAM lParam) = 0;
+    virtual bool AreAppCommandsOn() const = 0;
+};
 
+// The import control: the one entry to library import (the import tools implement it).
 class CSynchronizeDatabase : public CHVTool {
 public:
-    // Whether its job of that kind (1 or 3: library import) runs.
+    // Whether its job of that kind (-1 any; 1 or 3: library import) runs.
     virtual bool IsJobRunning(int nKind) const = 0;
+    // Imports the files and folders; with bWaitForFinish returns once the job's thread ended.
+    virtual int ImportPath(const CWStringArray& astrPaths, bool bBackground, bool bPlayWhenDone,
+                           bool bWaitForFinish) = 0;
+    // Runs the auto-import folders now; 0 when refused.
+    virtual int ImportAutoImport(bool bBackground) = 0;
+    // Starts or stops auto-import and the folder watch as the library's setting says.
+    virtual int StartBackgroundProcessing() = 0;
+    // Pauses the reaction to folder changes (any thread): the program writes files itself.
+    virtual int SetIgnoreFolderChanges(bool bIgnore) = 0;
 };
 
 // The tasks that automation clients register.

@@ -29,6 +29,13 @@ SFrameHooks& FrameHooks()
 
 IMainFrameServices g_frameDefaultServices;
 IMainFrameServices* g_pFrameServices = nullptr;
+IHVKeyboardShortcuts* g_pKeyboardShortcuts = nullptr;
+
+CHotKeyHelper* FrameHotKeyHelper()
+{
+    CHVToolsCore* pTools = GetToolsCore();
+    return pTools ? pTools->GetHotKeyHelper() : nullptr;
+}
 
 } // namespace
 
@@ -112,6 +119,48 @@ void IMainFrameServices::LayoutMainUIWindow(HWND hFrame, HWND hMainUI)
     RECT rc{};
     GetClientRect(hFrame, &rc);
     MoveWindow(hMainUI, 0, 0, rc.right, rc.bottom, TRUE);
+}
+
+void SetKeyboardShortcuts(IHVKeyboardShortcuts* pShortcuts)
+{
+    g_pKeyboardShortcuts = pShortcuts;
+}
+
+IHVKeyboardShortcuts* GetKeyboardShortcuts()
+{
+    return g_pKeyboardShortcuts;
+}
+
+bool IMainFrameServices::IsModalPopupShowing()
+{
+    return g_pKeyboardShortcuts && g_pKeyboardShortcuts->IsModalPopupShowing();
+}
+
+bool IMainFrameServices::IsFocusInEditField()
+{
+    return g_pKeyboardShortcuts && g_pKeyboardShortcuts->IsTextInputFocused();
+}
+
+bool IMainFrameServices::IsFocusInForeignControl()
+{
+    return g_pKeyboardShortcuts && g_pKeyboardShortcuts->IsForeignControlFocused();
+}
+
+bool IMainFrameServices::RunHotKey(int nId)
+{
+    CHotKeyHelper* pHelper = FrameHotKeyHelper();
+    return pHelper && pHelper->ProcessHotKey(nId);
+}
+
+bool IMainFrameServices::RunGlobalShortcut(int nIndex)
+{
+    return g_pKeyboardShortcuts && g_pKeyboardShortcuts->RunGlobalShortcut(nIndex);
+}
+
+LRESULT IMainFrameServices::MapAppCommand(LPARAM lParam)
+{
+    CHotKeyHelper* pHelper = FrameHotKeyHelper();
+    return pHelper && pHelper->AreAppCommandsOn() && pHelper->ProcessAppCommand(lParam) ? 1 : 0;
 }
 
 void SetMainFrameServices(IMainFrameServices* pServices)

@@ -32,6 +32,28 @@ using FrameMessageFilter =
 void SetFrameMessageFilter(FrameMessageFilter fnFilter);
 bool RunFrameMessageFilter(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult);
 
+// The keyboard shortcuts (the user interface's resource helper), which start-up loads, the
+// loader registers as hot keys and the frame and the message loop ask. Null: none.
+class IHVKeyboardShortcuts {
+public:
+    virtual ~IHVKeyboardShortcuts() = default;
+    // The default resource file, then the user's merged over it.
+    virtual void LoadResourceFiles() = 0;
+    // Registers (or only unregisters) the shortcuts marked global on the main frame.
+    virtual void RegisterGlobalHotKeys(bool bRegister) = 0;
+    // The global shortcut of that index; false when there is none or it did not run.
+    virtual bool RunGlobalShortcut(int nIndex) = 0;
+    virtual bool IsModalPopupShowing() = 0;
+    virtual bool IsTextInputFocused() = 0;
+    virtual bool IsForeignControlFocused() = 0;
+    // A command's display text (the router's, else the resource file's), with the tab and its
+    // shortest visible shortcut when asked.
+    virtual CWString GetCommandText(int nCode, intptr_t nParam, bool bWithShortcut, bool bTranslate) = 0;
+};
+// The caller keeps ownership; null removes them.
+void SetKeyboardShortcuts(IHVKeyboardShortcuts* pShortcuts);
+IHVKeyboardShortcuts* GetKeyboardShortcuts();
+
 class IMainFrameServices {
 public:
     virtual ~IMainFrameServices() = default;
@@ -57,18 +79,19 @@ public:
     // The menu bar shows its keyboard cues; switch them off.
     virtual void HideMenuBarKeyboardCues() {}
 
-    // ---- Keyboard: the three tests that keep the frame's Tab and side-button rules out
-    virtual bool IsModalPopupShowing() { return false; }
-    virtual bool IsFocusInEditField() { return false; }
-    virtual bool IsFocusInForeignControl() { return false; }
+    // ---- Keyboard: the three tests that keep the frame's Tab and side-button rules out.
+    // Default: the keyboard shortcuts' answers, false without them.
+    virtual bool IsModalPopupShowing();
+    virtual bool IsFocusInEditField();
+    virtual bool IsFocusInForeignControl();
 
     // ---- Hot keys and media keys
     // A global hot key of the hot-key helper (ids 0-999); false without the helper.
-    virtual bool RunHotKey(int /*nId*/) { return false; }
+    virtual bool RunHotKey(int nId);
     // A global keyboard shortcut (index = id - 1000); false when there is none.
-    virtual bool RunGlobalShortcut(int /*nIndex*/) { return false; }
+    virtual bool RunGlobalShortcut(int nIndex);
     // The helper's media-key mapping of WM_APPCOMMAND's lParam; 0 when off or unmapped.
-    virtual LRESULT MapAppCommand(LPARAM /*lParam*/) { return 0; }
+    virtual LRESULT MapAppCommand(LPARAM lParam);
 
     // ---- Skin mode
     virtual void ExecuteSkinCommand(const CWString& /*strCommand*/) {}

@@ -7,6 +7,7 @@
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
+#include "app/frame/FrameServices.h"
 #include "app/frame/MainFrame.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -114,6 +115,8 @@ CAppLoaderThread::~CAppLoaderThread()
     if (const UINT_PTR nTimer = m_nSaveTimerId.exchange(0))
         KillTimer(nullptr, nTimer);
     scope.Log(u"Restoring system settings");
+    if (IHVKeyboardShortcuts* pShortcuts = GetKeyboardShortcuts())
+        pShortcuts->RegisterGlobalHotKeys(false);
 }
 
 bool CAppLoaderThread::Begin()
@@ -207,7 +210,7 @@ int CAppLoaderThread::Thread()
     static const SStep kSteps[] = {
         {1, 1000, true, -1},  {6, 300, true, -1},   {4, 100, false, -1},  {5, 100, false, -1},  {7, 100, false, -1},
         {11, 1000, true, -1}, {10, 100, false, -1}, {9, 100, true, -1},   {12, 100, true, -1},  {23, 100, true, -1},
-        {3, 1000, true, 2},   {2, 500, true, -1},   {16, 500, false, -1}, {17, 500, false, -1}, {18, 500, false, -1},
+        {3, 1000, true, 2},   {2, 500, true, -1},   {16, 500, false, -1}, {17, 500, false, -1}, {18, 500, true, -1},
         {19, 500, true, -1},  {20, 500, true, 1},   {22, 0, false, 1},
     };
     for (const auto& step : kSteps) {
@@ -274,6 +277,8 @@ void CAppLoaderThread::RunAction(int nAction)
     case 13:
         if (pTools)
             pTools->GetHotKeyHelper();
+        if (IHVKeyboardShortcuts* pShortcuts = GetKeyboardShortcuts())
+            pShortcuts->RegisterGlobalHotKeys(true);
         break;
     case 16:
         LogLine(eLogGeneral, u"CLoaderThread::PerformAction", u"Handling auto-library backup / auto-import");
@@ -287,8 +292,8 @@ void CAppLoaderThread::RunAction(int nAction)
                 u"Processing check for updates: left out (updates come from the system's packages)");
         break;
     case 18:
-        if (pTools)
-            pTools->GetSynchronizeDatabase(true);
+        if (CSynchronizeDatabase* pImport = pTools ? pTools->GetSynchronizeDatabase(true) : nullptr)
+            pImport->StartBackgroundProcessing();
         break;
     case 19:
         if (pTools)

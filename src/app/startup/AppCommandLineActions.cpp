@@ -2,6 +2,7 @@
 
 #include "app/core/Flavor.h"
 #include "app/core/HVCore.h"
+#include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
 #include "app/startup/Shutdown.h"
 #include "app/startup/StartupFrameSteps.h"
@@ -22,12 +23,31 @@ CWString GetDefaultLibraryFolder()
     return strFolder + u"Library/";
 }
 
+namespace {
+
+SLibraryManagerServices& LibraryManagerServices()
+{
+    static SLibraryManagerServices s_services;
+    return s_services;
+}
+
+} // namespace
+
+void InstallLibraryManagerServices(SLibraryManagerServices services)
+{
+    LibraryManagerServices() = std::move(services);
+}
+
 int LoadDefaultLibrary(bool bReadOnly, int nPartyMode)
 {
     CHVDBCore* pDBCore = GetDBCore();
     if (!pDBCore)
         return eLibraryLoadFailed;
-    return pDBCore->LoadLibrary(kDefaultLibraryName, GetDefaultLibraryFolder(), bReadOnly, nPartyMode);
+    CWString strName = kDefaultLibraryName;
+    CWString strFolder = GetDefaultLibraryFolder();
+    if (const auto& fnGetCurrentLibrary = LibraryManagerServices().fnGetCurrentLibrary)
+        fnGetCurrentLibrary(strName, strFolder);
+    return pDBCore->LoadLibrary(strName, strFolder, bReadOnly, nPartyMode);
 }
 
 namespace {
@@ -36,6 +56,20 @@ SCommandLinePlayServices AppCommandLinePlayServices()
 {
     SCommandLinePlayServices services;
     services.fnLoadDefaultLibrary = [] { return LoadDefaultLibrary(false, -1) == eLibraryLoaded; };
+    // "/Import ", "/SilentImport " and "/ImportAndPlay ": background, play when done, wait for finish.
+    services.fnQueueImport = [](const std::vector<CWString>& astrItems, bool bSilent, bool bPlay, bool bWait) {
+        CHVToolsCore* pTools = GetToolsCore();
+        CSynchronizeDatabase* pImport = pTools ? pTools->GetSynchronizeDatabase(true) : nullptr;
+        if (!pImport) {
+            LogLine(eLogGeneral, u"ImportFromCommandLine", u"No import tools: %d items not imported",
+                    static_cast<int>(astrItems.size()));
+            return;
+        }
+        CWStringArray astrPaths;
+        for (const CWString& strItem : astrItems)
+            astrPaths.Add(strItem);
+        pImport->ImportPath(astrPaths, bSilent, bPlay, bWait);
+    };
     return services;
 }
 
@@ -99,7 +133,10 @@ void CAppCommandLineActions::ConnectLibrary(const CWString& strPath)
 
 bool CAppCommandLineActions::FindLibrary(const CWString& strName, CWString& strPath)
 {
-    // The library manager knows the default library only, until it is built.
+    if (const auto& fnFindLibrary = LibraryManagerServices().fnFindLibrary) {
+        strPath = fnFindLibrary(strName);
+        return strPath.IsNotEmpty();
+    }
     if (strName.CompareNoCase(kDefaultLibraryName) != 0)
         return false;
     strPath = GetDefaultLibraryFolder();

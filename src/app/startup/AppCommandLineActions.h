@@ -7,6 +7,8 @@
 // were skipped.
 // Thread: the UI thread.
 
+#include <functional>
+
 #include "app/startup/CommandLineExecute.h"
 #include "app/startup/CommandLinePlay.h"
 #include "app/startup/SingleInstance.h"
@@ -17,9 +19,19 @@ class IStartupFrameSteps;
 // no other library is chosen.
 inline constexpr char16_t kDefaultLibraryName[] = u"Default";
 CWString GetDefaultLibraryFolder();
-// Loads the default library into the database core: the load's result (eLibraryLoaded,
-// eLibraryLoadFailed); eLibraryLoadFailed without a database core.
+// Loads the library manager's current library (the default library without a manager) into
+// the database core: the load's result (eLibraryLoaded, eLibraryLoadFailed);
+// eLibraryLoadFailed without a database core.
 int LoadDefaultLibrary(bool bReadOnly, int nPartyMode);
+
+// The library manager's answers, installed by the program's entry point (the manager ranks
+// above the application): the name and folder of the current library, and the folder of a
+// listed library by name (empty when there is none).
+struct SLibraryManagerServices {
+    std::function<void(CWString& strName, CWString& strFolder)> fnGetCurrentLibrary;
+    std::function<CWString(const CWString& strName)> fnFindLibrary;
+};
+void InstallLibraryManagerServices(SLibraryManagerServices services);
 
 // The numbered setting "Startup - Mode (1)".
 inline constexpr int kStartupModeSetting = 11;

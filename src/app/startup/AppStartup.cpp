@@ -13,6 +13,7 @@
 #include "app/core/Tools.h"
 #include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
+#include "app/frame/FrameServices.h"
 #include "app/frame/MainFrame.h"
 #include "app/frame/SessionEndWatcher.h"
 #include "app/startup/CommandLineFiles.h"
@@ -220,8 +221,9 @@ bool CAppStartup::RunSteps()
     scope.Log(u"Processing startup settings");
     ProcessStartupSettings();
 
-    // The keyboard resources are not built yet.
     scope.Log(u"Creating resource helper");
+    if (IHVKeyboardShortcuts* pShortcuts = GetKeyboardShortcuts())
+        pShortcuts->LoadResourceFiles();
 
     scope.Log(u"Loading library");
     if (!LoadLibrary())

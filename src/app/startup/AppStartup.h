@@ -5,7 +5,7 @@
 // Steps that only make sense on Windows (OLE, ActiveX containment, the common controls, COM
 // registration, the operating-system check, ASPI, the MUICache, the class library's profile)
 // have nothing to do here and are skipped; the steps whose part of the program is not built
-// yet (the skin, the keyboard resources) log that they were skipped.
+// yet (the skin) log that they were skipped.
 // Thread: the UI thread (the one that runs main).
 
 #include <functional>

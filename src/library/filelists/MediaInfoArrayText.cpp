@@ -50,7 +50,7 @@ CWString CMediaInfoArray::SaveListToText() const
 {
     CWString strOut;
     strOut.AppendCountedInt(kListTextVersion);
-    CPropertyObject::SaveToText(strOut);
+    SaveToTextAsLoaded(strOut);
     strOut.AppendCountedInt(GetCount());
     std::u16string strEntries;
     strEntries.reserve(m_aEntries.size() * 8);

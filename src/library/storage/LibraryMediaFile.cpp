@@ -89,33 +89,6 @@ int FieldPosition(const CFieldArray& fields, const CLibraryField* pField)
     return fields.GetCount();
 }
 
-// The disk path of a file name: the DVD pseudo path ("dvd;" + the disc's folder) stands for
-// the disc's IFO file.
-CWString GetDiskPath(const CFileName& name)
-{
-    const CWString strPath = name.GetLocalPath();
-    if (!IsDVDPath(strPath))
-        return strPath;
-    const int nSeparator = strPath.Find(u';');
-    return GetDVDIfoFilename(nSeparator < 0 ? CWString() : strPath.MidFrom(nSeparator + 1));
-}
-
-struct SDiskFileInfo {
-    int64_t m_nLastWriteTime = 0; // seconds since 1970
-    int64_t m_nSize = 0;
-};
-
-// False when the path names no file (a folder is no file).
-bool ReadDiskFileInfo(const CWString& strPath, SDiskFileInfo& info)
-{
-    struct stat st {};
-    if (strPath.IsEmpty() || ::stat(strPath.ToUtf8().c_str(), &st) != 0 || S_ISDIR(st.st_mode))
-        return false;
-    info.m_nLastWriteTime = st.st_mtim.tv_sec;
-    info.m_nSize = st.st_size;
-    return true;
-}
-
 // Whether the record is the top of a collapsed stack whose changes its members follow.
 bool IsCollapsedStackTop(CMediaFile* pRecord)
 {
@@ -501,7 +474,7 @@ bool CLibraryMediaFile::RefreshFileInfo()
     const bool bRefreshSize = bDVD ||
                               (IsFieldEmpty(kFieldPlaybackRange) && strFileType != u"zks" && strFileType != u"zkv");
     SDiskFileInfo info;
-    if (!ReadDiskFileInfo(GetDiskPath(name), info))
+    if (!ReadDiskFileInfo(name.GetDiskPath(), info))
         return true;
     SetInt64(kFieldDateModified, info.m_nLastWriteTime, false);
     if (bRefreshSize)
@@ -537,7 +510,7 @@ bool CLibraryMediaFile::UpdateFromFile(bool bForce, bool bOnlyEmpty, bool bFillD
     CFileName name;
     GetFileNameObject(name, 1);
     SDiskFileInfo disk;
-    const bool bFound = ReadDiskFileInfo(GetDiskPath(name), disk);
+    const bool bFound = ReadDiskFileInfo(name.GetDiskPath(), disk);
     if (!bForce &&
         !(IsPlainLocalPath(name.GetPath()) && bFound && HasFileChanged(this, disk.m_nLastWriteTime, disk.m_nSize)))
         return false;

@@ -512,6 +512,43 @@ bool CMediaDatabase::AddFile(const CWString& strFileName, CMediaInfoArray* pFile
     return false;
 }
 
+std::unique_ptr<CAnalyzerHelper> CMediaDatabase::OpenAnalyzer(const CWString& strAnalyzerName, bool bAcceptDataFiles,
+                                                              int nImageOptions)
+{
+    auto spAnalyzer = std::make_unique<CAnalyzerHelper>(strAnalyzerName);
+    if (!spAnalyzer->Create())
+        return nullptr;
+    spAnalyzer->Configure(false, bAcceptDataFiles, nImageOptions, false);
+    if (!spAnalyzer->Open())
+        return nullptr;
+    // The analyzer reads the tags on the first ask: here, on the caller's thread.
+    (void)spAnalyzer->GetInfoString(kFieldMediaType);
+    return spAnalyzer;
+}
+
+bool CMediaDatabase::AddOpenedFile(const CWString& strFileName, CAnalyzerHelper* pOpened, CMediaInfoArray* pFiles,
+                                   uint32_t nFlags, int nListMode, bool bAcceptDataFiles, int nImageOptions)
+{
+    if (strFileName.IsEmpty())
+        return false;
+    CAddFileBatch batch(m_pDatabase);
+    try {
+        if (CMediaFile* pRecord = FindFile(strFileName, kAllButDevice)) {
+            if (bAcceptDataFiles || !IsMediaType(pRecord, u"Data"))
+                EnsureInLibrary(pFiles, pRecord, nFlags, nListMode);
+            return true;
+        }
+        if (pOpened && pOpened->GetAnalyzer())
+            AddAnalyzedEntries(*pOpened->GetAnalyzer(), pFiles, nFlags, nListMode, false, bAcceptDataFiles,
+                               nImageOptions);
+        return true;
+    } catch (const CFileException&) {
+    } catch (const std::bad_alloc&) {
+    }
+    LogLine(eLogDatabase, u"CMediaDatabase::AddOpenedFile", u"Exception");
+    return false;
+}
+
 bool CMediaDatabase::ExpandPlaylist(const CWString& strFileName, CMediaInfoArray* pFiles, uint32_t nFlags,
                                     int nListMode, bool bAcceptDataFiles, int nAnalysisMode, int nImageOptions,
                                     int nAnalyzerOption)

@@ -106,6 +106,18 @@ public:
     bool AddFile(const CWString& strFileName, CMediaInfoArray* pFiles, uint32_t nFlags, int nListMode,
                  bool bExpandPlaylists, bool bAcceptDataFiles, int nAnalysisMode, int nImageOptions,
                  int nAnalyzerOption, int nReserved, bool bSkipFilesInUse);
+    // AddFile's tag reading of a file the library does not know yet, apart from the adding: it
+    // touches no record and takes no lock, so an import reads many files at once on several
+    // threads and adds each through AddOpenedFile. The name is AnalyzerFileName's (asked on
+    // the adding thread). Null when there is no analyzer or the file cannot be read.
+    static std::unique_ptr<CAnalyzerHelper> OpenAnalyzer(const CWString& strAnalyzerName, bool bAcceptDataFiles,
+                                                         int nImageOptions);
+    // AddFile (analysis mode kAnalyzeNew, playlists not expanded) with the file already read
+    // by OpenAnalyzer (null: it could not be read). A record that appeared meanwhile is used.
+    bool AddOpenedFile(const CWString& strFileName, CAnalyzerHelper* pOpened, CMediaInfoArray* pFiles, uint32_t nFlags,
+                       int nListMode, bool bAcceptDataFiles, int nImageOptions);
+    // The name the tag analyzer opens: resolved to where the file is now, packed.
+    CWString AnalyzerFileName(const CWString& strFileName);
     bool EnsureInLibrary(CMediaInfoArray* pFiles, CMediaFile* pRecord, uint32_t nFlags, int nListMode);
     bool AppendToFileList(CMediaInfoArray* pFiles, CMediaFile* pRecord);
     // Takes the record out of the library (or remembers its removal) and, in modes 2 and 3,
@@ -149,8 +161,6 @@ private:
                         bool bAcceptDataFiles, int nAnalysisMode, int nImageOptions, int nAnalyzerOption);
     void AddAnalyzedEntries(CTagAnalyzer& analyzer, CMediaInfoArray* pFiles, uint32_t nFlags, int nListMode,
                             bool bAnalyze, bool bAcceptDataFiles, int nImageOptions);
-    // The name the tag analyzer opens: resolved to where the file is now, packed.
-    CWString AnalyzerFileName(const CWString& strFileName);
     CMediaFile* FindOrCreateFile(const CWString& strFileName, uint32_t nFlags, bool& bCreated);
     // The entry's record when one exists (bCreated false); else a new record that takes the
     // information's values when stays() (made whole through the batch path where it can be),

@@ -186,6 +186,17 @@ void OnSetRedraw(HWND hWnd, WPARAM wParam)
     }
 }
 
+// The application command of a media, volume or browser key: 1-3 for the browser keys, 8-14
+// from mute to play/pause, in the order of their virtual keys; 0 for any other key.
+WORD AppCommandOfKey(WPARAM nVirtualKey)
+{
+    if (nVirtualKey >= VK_BROWSER_BACK && nVirtualKey <= VK_BROWSER_REFRESH)
+        return static_cast<WORD>(nVirtualKey - VK_BROWSER_BACK + 1);
+    if (nVirtualKey >= VK_VOLUME_MUTE && nVirtualKey <= VK_MEDIA_PLAY_PAUSE)
+        return static_cast<WORD>(nVirtualKey - VK_VOLUME_MUTE + 8);
+    return 0;
+}
+
 } // namespace
 
 // Sends WM_SIZE and WM_MOVE as the default WM_WINDOWPOSCHANGED does; creation uses it too.
@@ -260,6 +271,18 @@ LRESULT DefWindowProcW(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
     }
     case WM_NCRBUTTONUP:
         SendContextMenu(hWnd, lParam);
+        return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        // A media key that no hot key took reaches the program as an application command.
+        if (const WORD nAppCommand = AppCommandOfKey(wParam))
+            SendMessageW(hWnd, WM_APPCOMMAND, reinterpret_cast<WPARAM>(hWnd),
+                         MAKELPARAM(0, nAppCommand | FAPPCOMMAND_KEY));
+        return 0;
+    case WM_APPCOMMAND:
+        // A child that does not act on it lets its parent decide, up to the top-level window.
+        if ((GetWindowLongPtrW(hWnd, GWL_STYLE) & WS_CHILD) && GetParent(hWnd))
+            return SendMessageW(GetParent(hWnd), WM_APPCOMMAND, wParam, lParam);
         return 0;
     case WM_KEYUP:
     case WM_SYSKEYUP:

@@ -161,6 +161,9 @@ inline constexpr UINT WM_CLEAR = 0x0303;
 inline constexpr UINT WM_UNDO = 0x0304;
 inline constexpr UINT WM_HOTKEY = 0x0312;
 inline constexpr UINT WM_APPCOMMAND = 0x0319;
+// WM_APPCOMMAND's lParam: the command in bits 16-27 of the high word, the device above it.
+inline constexpr WORD FAPPCOMMAND_KEY = 0x0000;
+inline constexpr WORD FAPPCOMMAND_MASK = 0xF000;
 inline constexpr UINT WM_USER = 0x0400;
 inline constexpr UINT WM_APP = 0x8000;
 // Posted to keep an idle loop turning; the pumps never dispatch it to a window.

@@ -124,6 +124,15 @@ CWString CFileName::GetLocalPath() const
     return strPath;
 }
 
+CWString CFileName::GetDiskPath() const
+{
+    const CWString strPath = GetLocalPath();
+    if (!IsDVDPath(strPath))
+        return strPath;
+    const int nSeparator = strPath.Find(u';');
+    return GetDVDIfoFilename(nSeparator < 0 ? CWString() : strPath.MidFrom(nSeparator + 1));
+}
+
 CWString CFileName::GetFileType(int /*nFlags*/) const
 {
     if (const CWString* pType = FindItem(kFileTypeItem)) {

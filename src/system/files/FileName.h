@@ -35,6 +35,9 @@ public:
     void SetPath(const CWString& strPath) { m_strPath = strPath; }
     // The disk path: "(Install Drive):" expanded; addresses unchanged.
     CWString GetLocalPath() const;
+    // The file on disk: the local path, and for the DVD pseudo path ("dvd;" + the disc's
+    // folder) the disc's IFO file.
+    CWString GetDiskPath() const;
     // The "FileType" item when set, else "dvd" for the DVD pseudo path, else the extension in
     // lower case without the dot. Callers pass flag 1; every flag gives the same.
     CWString GetFileType(int nFlags = 1) const;

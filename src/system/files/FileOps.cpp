@@ -102,6 +102,16 @@ bool FolderExists(const CWString& strPath)
     return StatPath(strPath, st) && S_ISDIR(st.st_mode);
 }
 
+bool ReadDiskFileInfo(const CWString& strPath, SDiskFileInfo& info)
+{
+    struct stat st;
+    if (!StatPath(strPath, st) || S_ISDIR(st.st_mode))
+        return false;
+    info.m_nLastWriteTime = st.st_mtim.tv_sec;
+    info.m_nSize = st.st_size;
+    return true;
+}
+
 bool IsFolderEmpty(const CWString& strFolder)
 {
     if (strFolder.IsEmpty())

@@ -48,6 +48,14 @@ CDateTime DateFromFileTime(int64_t nUnixSeconds, int64_t nNanoseconds);
 
 // The file's size in bytes; -1 when there is no such file.
 int64_t GetFileSizeByName(const CWString& strPath);
+// What a library record compares with its file: the last-write time (seconds since 1970) and
+// the size.
+struct SDiskFileInfo {
+    int64_t m_nLastWriteTime = 0;
+    int64_t m_nSize = 0;
+};
+// False when the path names no file (a folder is no file).
+bool ReadDiskFileInfo(const CWString& strPath, SDiskFileInfo& info);
 // The last-write time in local time; 0 when the path names nothing.
 CDateTime GetFileLastWriteTime(const CWString& strPath);
 

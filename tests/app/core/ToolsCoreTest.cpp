@@ -95,6 +95,13 @@ class CToolsCoreFakeSync : public CSynchronizeDatabase {
 public:
     explicit CToolsCoreFakeSync(SToolsCoreFakeState& state) : m_state(state) {}
     bool IsJobRunning(int nKind) const override { return m_state.m_bImporting && nKind == 3; }
+    int ImportPath(const CWStringArray& /*astrPaths*/, bool /*bBackground*/, bool /*bPlay*/, bool /*bWait*/) override
+    {
+        return 0;
+    }
+    int ImportAutoImport(bool /*bBackground*/) override { return 0; }
+    int StartBackgroundProcessing() override { return 1; }
+    int SetIgnoreFolderChanges(bool /*bIgnore*/) override { return 1; }
 
 private:
     SToolsCoreFakeState& m_state;
@@ -183,6 +190,10 @@ public:
 class CToolsCoreFakeHotKeys : public CHotKeyHelper {
 public:
     explicit CToolsCoreFakeHotKeys(SToolsCoreFakeState& /*state*/) {}
+    void ApplySettings() override {}
+    bool ProcessHotKey(int /*nId*/) override { return false; }
+    bool ProcessAppCommand(LPARAM /*lParam*/) override { return false; }
+    bool AreAppCommandsOn() const override { return false; }
 };
 
 class CToolsCoreFakeDialog : public CHVModelessTool {

@@ -1,5 +1,6 @@
 #include "platform/window/Keyboard.h"
 #include "platform/window/Caret.h"
+#include "platform/window/InputScript.h"
 #include "platform/window/InputTestSupport.h"
 
 using namespace input_test;
@@ -261,6 +262,52 @@ TEST_F(KeyboardTest, HotKeysFireOnTheirExactModifiersAndTakeThePress)
     DestroyWindow(m_hTop);
     EXPECT_TRUE(RegisterHotKey(nullptr, 6, MOD_CONTROL | MOD_ALT, 'P')) << "a destroyed window's hot key is free";
     EXPECT_TRUE(UnregisterHotKey(nullptr, 6));
+}
+
+TEST_F(KeyboardTest, MediaKeysNoHotKeyTookReachTheTopWindowAsApplicationCommands)
+{
+    MakeFocusedChild();
+    LogOnly({WM_APPCOMMAND});
+    const struct {
+        BYTE nKey;
+        WORD nAppCommand;
+    } kKeys[] = {{VK_BROWSER_BACK, 1}, {VK_BROWSER_REFRESH, 3}, {VK_VOLUME_MUTE, 8}, {VK_MEDIA_PLAY_PAUSE, 14}};
+    for (const auto& key : kKeys) {
+        Log().clear();
+        CInputInjector::TypeKey(key.nKey);
+        Pump();
+        const auto aCommands = Logged(WM_APPCOMMAND);
+        ASSERT_EQ(aCommands.size(), 2u) << "the focus window's default hands it to its parent";
+        EXPECT_EQ(aCommands[0].hWnd, m_hChild);
+        EXPECT_EQ(aCommands[1].hWnd, m_hTop);
+        EXPECT_EQ(HIWORD(aCommands[1].lParam) & ~FAPPCOMMAND_MASK, key.nAppCommand);
+    }
+
+    // A media key registered as a hot key is taken before it becomes a key press.
+    ASSERT_TRUE(RegisterHotKey(m_hTop, 0, 0, VK_MEDIA_PLAY_PAUSE));
+    Log().clear();
+    CInputInjector::TypeKey(VK_MEDIA_PLAY_PAUSE);
+    Pump();
+    EXPECT_TRUE(Logged(WM_APPCOMMAND).empty());
+    EXPECT_TRUE(UnregisterHotKey(m_hTop, 0));
+}
+
+TEST_F(KeyboardTest, ScriptedInputLinesPressKeysAndLoseTheForeground)
+{
+    MakeFocusedChild();
+    LogOnly({WM_KEYDOWN, WM_KEYUP});
+    EXPECT_TRUE(RunInputScriptLine("press 17"));
+    EXPECT_TRUE(RunInputScriptLine("type 0x41"));
+    EXPECT_TRUE(RunInputScriptLine("release 17"));
+    Pump();
+    ASSERT_EQ(Logged(WM_KEYDOWN).size(), 2u);
+    EXPECT_EQ(Logged(WM_KEYDOWN)[1].wParam, static_cast<WPARAM>('A'));
+    EXPECT_EQ(Logged(WM_KEYUP).size(), 2u);
+    for (const char* pszBad : {"press", "type 0", "type 300", "type 1x", "jump 65", "background now"})
+        EXPECT_FALSE(RunInputScriptLine(pszBad)) << pszBad;
+
+    EXPECT_TRUE(RunInputScriptLine("background"));
+    EXPECT_EQ(GetForegroundWindow(), nullptr);
 }
 
 TEST_F(KeyboardTest, CaretsStartHiddenNestTheirHidingAndGoWithTheirWindow)

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/core/HVCore.h"
+#include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "ui/main/uicore/MainUIWnd.h"
 

@@ -6,6 +6,7 @@
 #include "app/core/Router.h"
 #include "app/core/Tools.h"
 #include "app/core/ToolsCore.h"
+#include "app/frame/FrameServices.h"
 
 namespace {
 
@@ -15,10 +16,12 @@ public:
     bool IsCommandOffered(int, intptr_t) override { return true; }
     LRESULT SendCommand(const HVCommand& command) override { return SendHVCommand(command); }
     BOOL PostCommand(const HVCommand& command) override { return PostHVCommand(command); }
-    // The text a handler gave the command while answering its query; no shortcut table exists
-    // for menus to read, so none is appended.
-    CWString GetCommandText(int nCode, intptr_t, bool) override
+    // The text a handler gave the command while answering its query, else the resource file's,
+    // with the keyboard shortcut when asked.
+    CWString GetCommandText(int nCode, intptr_t nParam, bool bShowShortcut) override
     {
+        if (IHVKeyboardShortcuts* pShortcuts = GetKeyboardShortcuts())
+            return pShortcuts->GetCommandText(nCode, nParam, bShowShortcut, true);
         const CHVRouter* pRouter = GetRouter();
         return pRouter ? pRouter->GetCommandText(nCode) : CWString();
     }

@@ -191,7 +191,7 @@ CWString CHVViewInfo::SaveToText() const
     strOut.AppendCountedInt(m_nKind);
     strOut.AppendCountedInt(0);
     strOut.AppendCountedInt(int(m_nOptionBits));
-    CPropertyObject::SaveToText(strOut);
+    SaveToTextAsLoaded(strOut);
     strOut.AppendCountedToken(m_spSavedState ? m_spSavedState->SaveToText().View() : std::u16string_view());
     SaveExtraText(strOut);
     return strOut;

@@ -16,6 +16,8 @@
 // whole or, failing that, the pairs before the damage; nothing after them.
 //
 // Rulings:
+// - The properties are written in the order a load of them gives (SaveToTextAsLoaded), so
+//   that save, load and save give the same bytes whatever the object went through.
 // - Clone is a deep copy (a new object of the kind from its maker, CopyFrom, the kind's own
 //   tokens through SaveExtraText/LoadExtraText), not a text round trip: views and histories
 //   clone on every show, and the saved state may hold a whole library. The per-entry values

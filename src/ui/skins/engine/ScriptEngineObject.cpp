@@ -102,7 +102,8 @@ void CTessarkCmdTraget::BuildDispatch()
     for (const auto& [pszMember, pszCommand] :
          {std::pair{u"Minimize", u"Minimize"}, std::pair{u"Maximize", u"Megaview"}, std::pair{u"Close", u"Close"},
           std::pair{u"Restore", u"Restore"}}) {
-        spTable->AddMethod(pszMember, Bind(m_spSelf, [pszCommand](CTessarkCmdTraget& self, CDispatchCall&) {
+        spTable->AddMethod(pszMember,
+                           Bind(m_spSelf, [pszCommand = pszCommand](CTessarkCmdTraget& self, CDispatchCall&) {
                                self.PostCommand(pszCommand);
                                return S_OK;
                            }));

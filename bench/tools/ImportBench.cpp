@@ -1,0 +1,160 @@
+// Importing a folder tree on all cores, page cache warm: the import against TagLib's own
+// reading of the same files on all cores in the same run; and a rescan of the unchanged
+// library, which looks at each file's name and nothing else.
+// Corpus, made at run time: 10,000 tagged MP3 and FLAC files in 100 album folders
+// (HALVORA_BENCH_RECORDS sets the count; 100000 for the local run).
+// Goals: the import at least 0.6 of TagLib's rate; the rescan of 10,000 files under 200 ms.
+
+#include <benchmark/benchmark.h>
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFile.h"
+#include "support/BenchSupport.h"
+#include "support/TagFixtures.h"
+#include "tools/import/SynchronizeDatabase.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const int kImportBenchFiles = BenchRecordCount(10000);
+constexpr int kImportBenchFolders = 100;
+
+CBenchFolder& ImportBenchHome()
+{
+    static CBenchFolder s_home("halvora-import", true);
+    return s_home;
+}
+
+std::string ImportBenchFile(int nFile, int nAlbum)
+{
+    const std::string strTitle = "Song " + std::to_string(nFile);
+    const std::string strAlbum = "Album " + std::to_string(nAlbum);
+    if (nFile % 2)
+        return "fLaC" + FlacBlock(0, false, FlacStreamInfo(44100, 441000)) +
+               FlacBlock(4, true, FlacComments({"TITLE=" + strTitle, "ARTIST=Artist", "ALBUM=" + strAlbum}));
+    return Id3v23Tag(Id3v2TextFrame("TIT2", strTitle) + Id3v2TextFrame("TPE1", "Artist") +
+                     Id3v2TextFrame("TALB", strAlbum)) +
+           MpegFrames(24);
+}
+
+struct SImportBenchCorpus {
+    fs::path root;
+    std::vector<std::string> aPaths;
+};
+
+const SImportBenchCorpus& ImportBenchCorpus()
+{
+    static const SImportBenchCorpus s_corpus = [] {
+        SImportBenchCorpus corpus;
+        corpus.root = ImportBenchHome().GetPath() / "media";
+        const int nPerFolder = (kImportBenchFiles + kImportBenchFolders - 1) / kImportBenchFolders;
+        for (int nFile = 0; nFile < kImportBenchFiles; ++nFile) {
+            const fs::path folder = corpus.root / ("Album " + std::to_string(nFile / nPerFolder));
+            fs::create_directories(folder);
+            const fs::path path = folder / ("Song " + std::to_string(nFile) + (nFile % 2 ? ".flac" : ".mp3"));
+            std::ofstream(path, std::ios::binary) << ImportBenchFile(nFile, nFile / nPerFolder);
+            corpus.aPaths.push_back(path.string());
+        }
+        return corpus;
+    }();
+    return s_corpus;
+}
+
+int ImportBenchThreads()
+{
+    return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+}
+
+// TagLib alone on every core: the tags and the stream facts of every file.
+void BM_TagLibAllCores(benchmark::State& state)
+{
+    const SImportBenchCorpus& corpus = ImportBenchCorpus();
+    for (auto _ : state) {
+        std::atomic<size_t> nNext{0};
+        std::vector<std::thread> aThreads;
+        for (int i = 0; i < ImportBenchThreads(); ++i)
+            aThreads.emplace_back([&] {
+                for (size_t n = nNext++; n < corpus.aPaths.size(); n = nNext++) {
+                    const TagLib::FileRef ref(corpus.aPaths[n].c_str());
+                    if (ref.isNull())
+                        continue;
+                    benchmark::DoNotOptimize(ref.tag()->title());
+                    benchmark::DoNotOptimize(ref.audioProperties()->lengthInMilliseconds());
+                }
+            });
+        for (std::thread& thread : aThreads)
+            thread.join();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(corpus.aPaths.size()));
+}
+BENCHMARK(BM_TagLibAllCores)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// A library of its own, current while it lives.
+std::unique_ptr<CHVDBCore> ImportBenchLibrary(int nLibrary)
+{
+    const fs::path folder = ImportBenchHome().GetPath() / ("Library " + std::to_string(nLibrary));
+    fs::create_directories(folder);
+    auto spCore = std::make_unique<CHVDBCore>();
+    if (spCore->LoadLibrary(u"Bench", CWString::FromUtf8(folder.string() + "/"), false, -1) != eLibraryLoaded)
+        return nullptr;
+    return spCore;
+}
+
+CWStringArray ImportBenchRoot()
+{
+    CWStringArray astrPaths;
+    astrPaths.Add(CWString::FromUtf8(ImportBenchCorpus().root.string()));
+    return astrPaths;
+}
+
+// The whole tree into a new empty library, as "/Import" runs it (in the foreground).
+void BM_ImportAllCores(benchmark::State& state)
+{
+    const CWStringArray astrRoot = ImportBenchRoot();
+    int nLibrary = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<CHVDBCore> spCore = ImportBenchLibrary(nLibrary++);
+        CSynchronizeDatabaseImpl control;
+        state.ResumeTiming();
+        control.ImportPath(astrRoot, false, false, true);
+        state.PauseTiming();
+        if (!spCore || spCore->GetDatabase()->GetMFDB()->CountFiles(kSavedInLibrary) != kImportBenchFiles)
+            state.SkipWithError("not every file was imported");
+        spCore.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kImportBenchFiles));
+}
+BENCHMARK(BM_ImportAllCores)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// The same tree again into the library that holds it: nothing is new.
+void BM_RescanUnchanged(benchmark::State& state)
+{
+    const CWStringArray astrRoot = ImportBenchRoot();
+    std::unique_ptr<CHVDBCore> spCore = ImportBenchLibrary(1000);
+    CSynchronizeDatabaseImpl control;
+    control.ImportPath(astrRoot, false, false, true);
+    for (auto _ : state)
+        control.ImportPath(astrRoot, false, false, true);
+    if (!spCore || spCore->GetDatabase()->GetMFDB()->CountFiles(kSavedInLibrary) != kImportBenchFiles)
+        state.SkipWithError("the library does not hold the tree");
+    state.SetItemsProcessed(state.iterations() * int64_t(kImportBenchFiles));
+}
+BENCHMARK(BM_RescanUnchanged)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,441 @@
+// The search and add steps of an import job: the folder walk, the decision per file, the
+// batched adding with tags read on several threads, and the playlists found in the tree.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "core/CharCase.h"
+#include "library/media/ThumbnailsDatabase.h"
+#include "library/organise/Playlist.h"
+#include "library/organise/PlaylistsDB.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/AddFileBatch.h"
+#include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFile.h"
+#include "system/files/PathText.h"
+#include "system/log/LogScope.h"
+#include "system/modules/FieldNames.h"
+#include "system/tools/AnalyzerHelper.h"
+#include "system/tools/Translation.h"
+#include "tools/import/SynchronizeDatabaseProcess.h"
+
+// What one GetNewFiles run carries through the folder walk.
+struct SImportSearch {
+    CWStringArray astrFound;
+    // Every path considered in this run, exactly: 'a.mp3' and 'A.mp3' are two files.
+    std::unordered_set<std::u16string> setHandled;
+    // Folders already listed, by device and inode: a symbolic link loop ends.
+    std::set<std::pair<dev_t, ino_t>> setListedFolders;
+    CWStringArray astrExcludes;
+    std::set<CWString> setFileTypes; // lower case
+    bool bIgnoreSpecial = false;
+    bool bIgnorePreviouslyRemoved = false;
+};
+
+namespace {
+
+constexpr uint32_t kLibraryMembership = kSavedInLibrary | kSavedPlaylistFile | kSavedStackHidden;
+// Paths whose tags are read ahead of the adding.
+constexpr int kReadAhead = 256;
+
+CWString Lower(const CWString& strText)
+{
+    CWString strLower = strText;
+    strLower.MakeLower();
+    return strLower;
+}
+
+bool IsExcluded(const CWString& strFolder, const CWStringArray& astrExcludes)
+{
+    return std::any_of(astrExcludes.begin(), astrExcludes.end(), [&](const CWString& strExclude) {
+        return !strExclude.IsEmpty() && strFolder.StartsWith(strExclude.GetString(), ECase::Sensitive);
+    });
+}
+
+bool IsPlaylistRecord(CMediaFile* pRecord)
+{
+    return pRecord->GetString(kFieldMediaType).CompareNoCase(u"Playlist") == 0;
+}
+
+// Reads the tags of the paths ahead of the adding, on several threads at the lowest priority:
+// the adding takes each slot in order as it is ready. Without threads it reads in Take.
+class CTagReadAhead {
+public:
+    CTagReadAhead(const std::vector<CWString>& astrNames, int nThreads) : m_astrNames(astrNames)
+    {
+        m_aSlots.resize(astrNames.size());
+        for (int i = 0; i < nThreads; ++i)
+            m_aThreads.emplace_back([this] { ReadLoop(); });
+    }
+    ~CTagReadAhead()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_bStop = true;
+        }
+        m_cvAdvance.notify_all();
+        for (std::thread& thread : m_aThreads)
+            thread.join();
+    }
+    CTagReadAhead(const CTagReadAhead&) = delete;
+    CTagReadAhead& operator=(const CTagReadAhead&) = delete;
+
+    // The opened analyzer of the path at nIndex (null: not readable); read here when no thread does.
+    std::unique_ptr<CAnalyzerHelper> Take(size_t nIndex)
+    {
+        if (m_aThreads.empty())
+            return Read(nIndex);
+        std::unique_lock lock(m_mutex);
+        m_nTaken = nIndex;
+        // One slot more in the window: one blocked reader may go on.
+        if (m_nBlockedReaders)
+            m_cvAdvance.notify_one();
+        m_nWaitingFor = nIndex;
+        m_cvReady.wait(lock, [&] { return m_aSlots[nIndex].bReady; });
+        m_nWaitingFor = kNone;
+        return std::move(m_aSlots[nIndex].spAnalyzer);
+    }
+
+private:
+    struct SSlot {
+        std::unique_ptr<CAnalyzerHelper> spAnalyzer;
+        bool bReady = false;
+    };
+
+    std::unique_ptr<CAnalyzerHelper> Read(size_t nIndex) const
+    {
+        try {
+            return CMediaDatabase::OpenAnalyzer(m_astrNames[nIndex], true, 0);
+        } catch (...) {
+            return nullptr;
+        }
+    }
+
+    void ReadLoop()
+    {
+        // Below the user interface and playback, as the job's own thread.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)),
+                    NiceValueForThreadPriority(THREAD_PRIORITY_LOWEST));
+        for (;;) {
+            size_t nIndex = 0;
+            {
+                std::unique_lock lock(m_mutex);
+                ++m_nBlockedReaders;
+                m_cvAdvance.wait(lock,
+                                 [&] { return m_bStop || m_nNext < std::min(m_aSlots.size(), m_nTaken + kReadAhead); });
+                --m_nBlockedReaders;
+                if (m_bStop)
+                    return;
+                nIndex = m_nNext++;
+            }
+            std::unique_ptr<CAnalyzerHelper> spAnalyzer = Read(nIndex);
+            bool bWanted = false;
+            {
+                std::lock_guard lock(m_mutex);
+                m_aSlots[nIndex].spAnalyzer = std::move(spAnalyzer);
+                m_aSlots[nIndex].bReady = true;
+                bWanted = m_nWaitingFor == nIndex;
+            }
+            if (bWanted)
+                m_cvReady.notify_one();
+        }
+    }
+
+    const std::vector<CWString>& m_astrNames;
+    std::vector<SSlot> m_aSlots;
+    std::mutex m_mutex;
+    std::condition_variable m_cvAdvance;
+    std::condition_variable m_cvReady;
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    size_t m_nNext = 0;
+    size_t m_nTaken = 0;
+    size_t m_nWaitingFor = kNone;
+    int m_nBlockedReaders = 0;
+    bool m_bStop = false;
+    std::vector<std::thread> m_aThreads;
+};
+
+// Every core for an import the user waits for; half of them for a background run.
+int TagReadThreads(bool bBackground)
+{
+    const int nCores = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+    return bBackground ? std::max(1, nCores / 2) : nCores;
+}
+
+} // namespace
+
+bool CSynchronizeDatabaseProcess::GetNewFiles(SImportRun& run)
+{
+    CLogScope scope(eLogImport, u"GetNewFiles");
+    SetCaption(Translate(CWString(u"Searching for files...")));
+    SImportSearch search;
+    HVDB* pDatabase = GetHVDB();
+    if (CThumbnailsDatabase* pThumbnails = pDatabase ? pDatabase->GetThumbnailsDB() : nullptr)
+        search.astrExcludes.Add(EnsureTrailingBackslash(pThumbnails->GetThumbnailFolder(), u'/'));
+    CWStringArray astrIgnored;
+    for (const auto& spEntry : m_spSettings->m_aFolders)
+        spEntry->GetFolders(astrIgnored, search.astrExcludes, false);
+
+    for (const auto& spEntry : m_spSettings->m_aFolders) {
+        CWStringArray astrTypes;
+        astrTypes.Split(spEntry->GetString(kImportFileTypes).GetString(), u",", true, ESplitEmpty::DropAll);
+        search.setFileTypes.clear();
+        for (const CWString& strType : astrTypes)
+            search.setFileTypes.insert(Lower(strType));
+        CWStringArray astrIncludes;
+        CWStringArray astrUnused;
+        spEntry->GetFolders(astrIncludes, astrUnused, true);
+        search.bIgnoreSpecial = spEntry->GetInt(kImportIgnoreSpecial, 0) != 0;
+        search.bIgnorePreviouslyRemoved = spEntry->GetInt(kImportIgnorePreviouslyRemoved, 0) != 0;
+        for (const CWString& strInclude : astrIncludes)
+            SearchFolder(strInclude, search, run);
+    }
+    ImportNewFiles(search.astrFound, run);
+    if (run.imported.GetCount())
+        SaveLibrary();
+    return true;
+}
+
+void CSynchronizeDatabaseProcess::SearchFolder(const CWString& strPath, SImportSearch& search, SImportRun& run)
+{
+    if (strPath.IsEmpty())
+        return;
+    struct stat st {};
+    const bool bExists = ::stat(strPath.ToUtf8().c_str(), &st) == 0;
+    if (strPath.Find(u"://") >= 0 || (bExists && !S_ISDIR(st.st_mode))) {
+        AddFile(strPath, nullptr, search, run);
+        return;
+    }
+    // A file or folder the user named that is not there is told in the summary.
+    if (!bExists) {
+        if (m_spSettings->m_bNoTypeFilter)
+            run.failed.Add(strPath);
+        return;
+    }
+    const CWString strFolder = EnsureTrailingBackslash(strPath, u'/');
+    if (IsExcluded(strFolder, search.astrExcludes))
+        return;
+    SetDetail(Translate(CWString(u"Searching: ")) + strFolder);
+    SearchListing(strFolder, search, run);
+}
+
+void CSynchronizeDatabaseProcess::SearchListing(const CWString& strFolder, SImportSearch& search, SImportRun& run)
+{
+    const int nFolder = ::open(strFolder.ToUtf8().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (nFolder < 0)
+        return;
+    struct stat stFolder {};
+    if (::fstat(nFolder, &stFolder) != 0 || !search.setListedFolders.emplace(stFolder.st_dev, stFolder.st_ino).second) {
+        ::close(nFolder);
+        return;
+    }
+    DIR* pDir = ::fdopendir(nFolder);
+    if (!pDir) {
+        ::close(nFolder);
+        return;
+    }
+    while (const dirent* pEntry = ::readdir(pDir)) {
+        if (IsStopRequested())
+            break;
+        const char* pszName = pEntry->d_name;
+        // Dot files are hidden, "." and ".." among them.
+        if (pszName[0] == '.')
+            continue;
+        struct stat st {};
+        if (::fstatat(nFolder, pszName, &st, 0) != 0)
+            continue;
+        const CWString strName = CWString::FromUtf8(pszName);
+        const CWString strPath = strFolder + strName;
+        if (S_ISDIR(st.st_mode)) {
+            const CWString strSubFolder = strPath + u"/";
+            const CWString strIfo = GetDVDIfoFilename(strSubFolder, 0);
+            struct stat stIfo {};
+            if (strName.CompareNoCase(u"VIDEO_TS") == 0 && ::stat(strIfo.ToUtf8().c_str(), &stIfo) == 0)
+                AddFile(strIfo, &st, search, run);
+            else if (!IsExcluded(strSubFolder, search.astrExcludes))
+                SearchListing(strSubFolder, search, run);
+        } else if (S_ISREG(st.st_mode)) {
+            AddFile(strPath, &st, search, run);
+        }
+        // Sockets, FIFOs and devices are the system's, never media.
+    }
+    ::closedir(pDir);
+}
+
+bool CSynchronizeDatabaseProcess::AddFile(const CWString& strPath, const struct stat* pStat, SImportSearch& search,
+                                          SImportRun& run)
+{
+    Throttle();
+    if (!m_spSettings->m_bNoTypeFilter && !search.setFileTypes.count(GetFileTypeOfPath(strPath)))
+        return false;
+    if (!search.setHandled.insert(std::u16string(strPath.GetString())).second)
+        return false;
+    CLogScope scope(eLogImport, u"AddFile", false);
+    if (search.bIgnoreSpecial && GetPathFileName(strPath).CompareNoCase(u"folder.jpg") == 0)
+        return false;
+    CMediaDatabase* pMFDB = GetCurrentMFDB();
+    if (!pMFDB)
+        return false;
+    CMediaFile* pRecord = pMFDB->FindFile(strPath, static_cast<uint32_t>(-225));
+    if (pRecord && pRecord->GetPendingTagWrite())
+        return false;
+    bool bNew = pRecord == nullptr;
+    if (pRecord) {
+        if (!(pRecord->GetSavedFlags() & kLibraryMembership)) {
+            if (search.bIgnorePreviouslyRemoved && (pRecord->GetSavedFlags() & kSavedRemoved)) {
+                ++run.nSkipped;
+                scope.Log(u"Skipping Previously Removed: %s", strPath);
+            } else {
+                bNew = true;
+            }
+        }
+        run.seenKeys.insert(pRecord->GetKey());
+        if (IImportLibraryCheck* pCheck = GetImportServices().spLibraryCheck.get())
+            pCheck->CheckFile(*this, pRecord, pStat, run);
+    }
+    if (!bNew)
+        return false;
+    search.astrFound.Add(strPath);
+    SetDetail(Translate(CWString(u"Found: ")) + strPath);
+    scope.Log(u"Found: %s", strPath);
+    if (search.astrFound.GetCount() >= kImportFoundBatch)
+        ImportNewFiles(search.astrFound, run);
+    return true;
+}
+
+bool CSynchronizeDatabaseProcess::ImportNewFiles(CWStringArray& astrFound, SImportRun& run)
+{
+    if (astrFound.IsEmpty())
+        return true;
+    CLogScope scope(eLogImport, u"ImportNewFiles");
+    HVDB* pDatabase = GetHVDB();
+    CMediaDatabase* pMFDB = pDatabase ? pDatabase->GetMFDB() : nullptr;
+    if (!pMFDB)
+        return false;
+    const CWString strCaption = m_pProgress ? m_pProgress->GetCaption() : CWString();
+    SetCaption(Translate(CWString(u"Adding files to library...")));
+
+    std::vector<CWString> astrNames;
+    for (const CWString& strPath : astrFound)
+        astrNames.push_back(pMFDB->AnalyzerFileName(strPath));
+    {
+        // One batch for the whole loop: what does not depend on the file is settled once.
+        CAddFileBatch batch(pDatabase);
+        CTagReadAhead readAhead(astrNames, TagReadThreads(IsBackground()));
+        for (int i = 0; i < astrFound.GetCount() && !IsStopRequested(); ++i) {
+            Throttle();
+            SetDetail(
+                CWString::FormatNew(Translate(CWString(u"File: %d of %d")).GetString(), i + 1, astrFound.GetCount()));
+            const CWString& strPath = astrFound[i];
+            scope.Log(u"Adding: %s", strPath);
+            const int nBefore = run.imported.GetCount();
+            const std::unique_ptr<CAnalyzerHelper> spOpened = readAhead.Take(static_cast<size_t>(i));
+            const bool bAdded = pMFDB->AddOpenedFile(strPath, spOpened.get(), &run.imported, kSavedInLibrary,
+                                                     kListModeNewSources, true, 0);
+            if (run.imported.GetCount() == nBefore) {
+                if (!bAdded || !spOpened)
+                    run.failed.Add(strPath);
+                scope.Log(bAdded && spOpened ? u"    Ignored (already in database, etc.)"
+                                             : u"    Failed to analyze / add");
+                continue;
+            }
+            AddNewRecords(nBefore, run);
+            if (run.imported.GetCount() / kImportSaveEvery > nBefore / kImportSaveEvery)
+                SaveLibrary();
+        }
+    }
+    astrFound.RemoveAll();
+    if (m_pProgress)
+        m_pProgress->SetCaption(strCaption);
+    SetDetail(CWString());
+    return true;
+}
+
+void CSynchronizeDatabaseProcess::AddNewRecords(int nFirst, SImportRun& run)
+{
+    CLogScope scope(eLogImport, u"ImportNewFiles");
+    for (int i = nFirst; i < run.imported.GetCount(); ++i) {
+        CMediaFile* pRecord = run.imported.GetFileAt(i);
+        if (!pRecord)
+            continue;
+        scope.Log(u"    New File: %s", pRecord->GetString(kFieldFilename));
+        if (IsPlaylistRecord(pRecord)) {
+            pRecord->SetSavedFlags(kSavedPlaylistFile, true, true);
+            ImportPlaylistFile(pRecord);
+        } else if (pRecord->GetString(kFieldName).CompareNoCase(u"VIDEO_TS") == 0) {
+            // A DVD is named after the folder that holds its VIDEO_TS folder.
+            const CWString strIfo = pRecord->GetString(kFieldFilename);
+            CWStringArray astrParts;
+            astrParts.Split(strIfo.GetString(), u"/", false, ESplitEmpty::DropAll);
+            if (astrParts.GetCount() >= 3)
+                pRecord->SetString(kFieldName, astrParts[astrParts.GetCount() - 3], true);
+        }
+    }
+}
+
+void CSynchronizeDatabaseProcess::ImportPlaylistFile(CMediaFile* pRecord)
+{
+    HVDB* pDatabase = GetHVDB();
+    if (!pDatabase || !pRecord || !IsPlaylistRecord(pRecord))
+        return;
+    const CWString strFileName = pRecord->GetString(kFieldFilename);
+    CWString strName;
+    CWStringArray astrEntries;
+    ReadPlaylistFile(strFileName, strName, astrEntries);
+    if (strName.IsEmpty())
+        strName = pRecord->GetString(kFieldName);
+    CMediaInfoArray entries(pDatabase);
+    CMediaDatabase* pMFDB = pDatabase->GetMFDB();
+    for (int i = 0; i < astrEntries.GetCount() && !IsStopRequested(); ++i) {
+        SetDetail(CWString::FormatNew(Translate(CWString(u"Playlist file: %d of %d")).GetString(), i + 1,
+                                      astrEntries.GetCount()));
+        Throttle();
+        pMFDB->AddFile(astrEntries[i], &entries, pRecord->GetSavedFlags(), kListModeAppend, false, false,
+                       m_spSettings->m_bForceUpdate ? kAnalyzeAlways : kAnalyzeNew, 0, 0, 0, false);
+    }
+    if (IsStopRequested())
+        return;
+    const CWString strPath = Translate(CWString(u"Imported Playlists")) + u"\\" + strName;
+    CPlaylistsExDB* pPlaylists = pDatabase->GetPLDB();
+    const int nID = pPlaylists->CreatePlaylistByPath(strPath, PLAYLIST_KIND_PLAYLIST, 0, true, true, nullptr, 0, true);
+    CScopedLock lock(pDatabase->GetLock());
+    if (CRefPtr<CPlaylistEx> spPlaylist = pPlaylists->GetPlaylistByID(nID)) {
+        spPlaylist->SetFiles(&entries, false, false);
+        spPlaylist->SetProperty(u"External Filename", strFileName);
+    }
+}
+
+void CSynchronizeDatabaseProcess::SaveLibrary()
+{
+    if (HVDB* pDatabase = GetHVDB()) {
+        const bool bSaved = pDatabase->Save(false, false);
+        LogLine(eLogImport, u"CSynchronizeDatabaseProcess::SaveLibrary", u"Saved library (%d)", bSaved ? 1 : 0);
+    }
+}
+
+bool ReadPlaylistFile(const CWString& strFileName, CWString& strName, CWStringArray& astrEntries)
+{
+    strName.Empty();
+    astrEntries.RemoveAll();
+    CAnalyzerHelper analyzer(strFileName);
+    if (!analyzer.Open(true))
+        return false;
+    CTagAnalyzer* pAnalyzer = analyzer.GetAnalyzer();
+    for (int i = 0; i < pAnalyzer->GetEntryCount(); ++i)
+        astrEntries.Add(pAnalyzer->GetFileName(i));
+    // The analyzer gives no list name: the caller names the list after its file.
+    return true;
+}

@@ -1,0 +1,28 @@
+#include "tools/import/ImportServices.h"
+
+#include <utility>
+
+namespace {
+
+SImportServices& Services()
+{
+    static SImportServices s_services;
+    return s_services;
+}
+
+} // namespace
+
+void SetImportServices(SImportServices services)
+{
+    Services() = std::move(services);
+}
+
+const SImportServices& GetImportServices()
+{
+    return Services();
+}
+
+void SetImportLibraryCheck(std::shared_ptr<IImportLibraryCheck> spCheck)
+{
+    Services().spLibraryCheck = std::move(spCheck);
+}

@@ -1,0 +1,198 @@
+#include "tools/import/SynchronizeDatabase.h"
+
+#include <algorithm>
+#include <new>
+
+#include "app/core/ToolsCore.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "system/log/LogScope.h"
+#include "system/modules/FieldNames.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/Translation.h"
+#include "tools/import/SynchronizeDatabaseProcess.h"
+#include "tools/import/WatchFoldersThread.h"
+
+CSynchronizeDatabaseImpl::CSynchronizeDatabaseImpl() = default;
+
+CSynchronizeDatabaseImpl::~CSynchronizeDatabaseImpl()
+{
+    StopJobs(-1, true);
+}
+
+int CSynchronizeDatabaseImpl::ImportPath(const CWStringArray& astrPaths, bool bBackground, bool bPlayWhenDone,
+                                         bool bWaitForFinish)
+{
+    std::lock_guard lock(m_lock);
+    auto spSettings = std::make_unique<CImportSettings>();
+    spSettings->SetFromPaths(astrPaths, bBackground, bPlayWhenDone, bWaitForFinish);
+    return Import(std::move(spSettings));
+}
+
+int CSynchronizeDatabaseImpl::ImportFileList(const CMediaInfoArray& files, bool bBackground, bool bWaitForFinish)
+{
+    CWStringArray astrPaths;
+    for (int i = 0; i < files.GetCount(); ++i)
+        astrPaths.Add(files.GetFieldByNameAt(i, kFieldFilename));
+    astrPaths.RemoveDuplicates();
+    return ImportPath(astrPaths, bBackground, false, bWaitForFinish);
+}
+
+int CSynchronizeDatabaseImpl::ImportFolder(bool bSilent)
+{
+    std::lock_guard lock(m_lock);
+    StopJobsLocked(kImportKindAutoBackground);
+    if (IsImportRunning(bSilent))
+        return 0;
+    const auto& fnAsk = GetImportServices().fnAskForFolder;
+    CImportFolderSettings entry;
+    if (!fnAsk || !fnAsk(entry))
+        return 0;
+    // A background run may have started while the dialog was open.
+    StopJobsLocked(kImportKindAutoBackground);
+    auto spSettings = std::make_unique<CImportSettings>();
+    spSettings->SetFromFolder(entry);
+    return Import(std::move(spSettings));
+}
+
+int CSynchronizeDatabaseImpl::ImportAutoImport(bool bBackground)
+{
+    std::lock_guard lock(m_lock);
+    CLogScope scope(eLogImport, u"CSynchronizeDatabase::ImportAutoImport");
+    // A foreground or folder run already covers the folders.
+    if (bBackground && (IsJobRunning(kImportKindAutoForeground) || IsJobRunning(kImportKindFolder)))
+        return 0;
+    scope.Log(u"Stopping current auto-import processing");
+    StopJobsLocked(kImportKindAutoForeground);
+    StopJobsLocked(kImportKindAutoBackground);
+    if (!bBackground && IsImportRunning(false))
+        return 0;
+    scope.Log(u"Creating job");
+    auto spSettings = std::make_unique<CImportSettings>();
+    spSettings->Load(bBackground);
+    scope.Log(u"Running job");
+    return Import(std::move(spSettings));
+}
+
+int CSynchronizeDatabaseImpl::Import(std::unique_ptr<CImportSettings> spSettings)
+{
+    std::lock_guard lock(m_lock);
+    CLogScope scope(eLogImport, u"CSynchronizeDatabase::Import");
+    scope.Log(u"Creating processor");
+    auto spJob = std::make_unique<CSynchronizeDatabaseProcess>(std::move(spSettings), this);
+    CSynchronizeDatabaseProcess* pJob = spJob.get();
+    m_aJobs.push_back(std::move(spJob));
+    scope.Log(u"Process");
+    const int nResult = pJob->Process();
+    // A waiting import's finish came while it waited: it runs now, unless the job went meanwhile.
+    const bool bListed = std::any_of(m_aJobs.begin(), m_aJobs.end(), [&](const auto& sp) { return sp.get() == pJob; });
+    if (bListed && pJob->TakeDeferredFinish())
+        pJob->ProcessMainThreadMessage(kImportFinishedMessage, 0);
+    return nResult;
+}
+
+int CSynchronizeDatabaseImpl::StartBackgroundProcessing()
+{
+    std::lock_guard lock(m_lock);
+    CLogScope scope(eLogImport, u"CSynchronizeDatabase::StartBackgroundProcessing");
+    if (!IsAutoImportEnabled()) {
+        m_spWatchThread.reset();
+        return 1;
+    }
+    scope.Log(u"Auto import enabled, starting processing");
+    scope.Log(u"Starting background import");
+    ImportAutoImport(true);
+    scope.Log(u"Starting watch thread");
+    m_spWatchThread.reset();
+    m_spWatchThread = std::make_unique<CWatchFoldersThread>(this);
+    return 1;
+}
+
+void CSynchronizeDatabaseImpl::StopJobsLocked(int nKind)
+{
+    for (int i = static_cast<int>(m_aJobs.size()) - 1; i >= 0; --i) {
+        if (nKind != -1 && m_aJobs[i]->GetKind() != nKind)
+            continue;
+        // Taken out first: the job's stop delivers its pending finish, which must not find it.
+        std::unique_ptr<CSynchronizeDatabaseProcess> spJob = std::move(m_aJobs[i]);
+        m_aJobs.erase(m_aJobs.begin() + i);
+        spJob.reset();
+    }
+}
+
+int CSynchronizeDatabaseImpl::StopJobs(int nKind, bool bStopWatchThread)
+{
+    std::lock_guard lock(m_lock);
+    StopJobsLocked(nKind);
+    if (bStopWatchThread)
+        m_spWatchThread.reset();
+    return 1;
+}
+
+int CSynchronizeDatabaseImpl::OnProcessFinished(CSynchronizeDatabaseProcess* pJob)
+{
+    std::lock_guard lock(m_lock);
+    const auto it = std::find_if(m_aJobs.begin(), m_aJobs.end(), [&](const auto& sp) { return sp.get() == pJob; });
+    if (it == m_aJobs.end())
+        return 0;
+    std::unique_ptr<CSynchronizeDatabaseProcess> spJob = std::move(*it);
+    m_aJobs.erase(it);
+    spJob.reset();
+    MatchWatchThreadToSetting();
+    return 1;
+}
+
+void CSynchronizeDatabaseImpl::MatchWatchThreadToSetting()
+{
+    const bool bEnabled = IsAutoImportEnabled();
+    if (bEnabled && !m_spWatchThread)
+        m_spWatchThread = std::make_unique<CWatchFoldersThread>(this);
+    else if (!bEnabled)
+        m_spWatchThread.reset();
+}
+
+bool CSynchronizeDatabaseImpl::IsImportRunning(bool bSilent) const
+{
+    std::lock_guard lock(m_lock);
+    if (m_aJobs.empty())
+        return false;
+    if (!bSilent)
+        ShowMessageBox(
+            Translate(CWString(u"There is already an import process running.\r\n\r\n")) +
+                Translate(CWString(u"Please wait for that process to finish before attempting another import.")),
+            Translate(CWString(u"Information")));
+    return true;
+}
+
+bool CSynchronizeDatabaseImpl::IsJobRunning(int nKind) const
+{
+    std::lock_guard lock(m_lock);
+    return std::any_of(m_aJobs.begin(), m_aJobs.end(),
+                       [&](const auto& spJob) { return nKind == -1 || spJob->GetKind() == nKind; });
+}
+
+int CSynchronizeDatabaseImpl::SetIgnoreFolderChanges(bool bIgnore)
+{
+    std::lock_guard lock(m_lock);
+    if (m_spWatchThread)
+        m_spWatchThread->SetIgnoreChanges(bIgnore);
+    return 1;
+}
+
+int CSynchronizeDatabaseImpl::GetJobCount() const
+{
+    std::lock_guard lock(m_lock);
+    return static_cast<int>(m_aJobs.size());
+}
+
+bool CSynchronizeDatabaseImpl::HasWatchThread() const
+{
+    std::lock_guard lock(m_lock);
+    return m_spWatchThread != nullptr;
+}
+
+void InstallImportTools()
+{
+    CHVToolsCore::SetToolCreator(EHVTool::SynchronizeDatabase, [](CHVToolsCore&, intptr_t) -> CHVTool* {
+        return new (std::nothrow) CSynchronizeDatabaseImpl;
+    });
+}

@@ -1,0 +1,58 @@
+#pragma once
+// CSynchronizeDatabaseImpl: the import control, the one entry to library import. It starts
+// import jobs for paths, file lists, a folder the user picks and the auto-import folders,
+// keeps the running jobs and decides which may run together, runs background auto-import
+// and the folder watch while the library's setting says so, and deletes finished jobs.
+// Jobs of kind 0 run beside any other; two background auto-imports never run together, and
+// a foreground auto-import never runs beside another auto-import.
+// Thread: the UI thread, except SetIgnoreFolderChanges (any thread). Every operation holds
+// the lock, also while a waiting import runs (the job never takes it).
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "app/core/Tools.h"
+#include "library/Forward.h"
+#include "tools/Forward.h"
+#include "tools/import/ImportSettings.h"
+
+class CSynchronizeDatabaseImpl : public CSynchronizeDatabase {
+public:
+    CSynchronizeDatabaseImpl();
+    // Stops every job and the watch.
+    ~CSynchronizeDatabaseImpl() override;
+
+    int ImportPath(const CWStringArray& astrPaths, bool bBackground, bool bPlayWhenDone, bool bWaitForFinish) override;
+    // The list's file names, without play.
+    int ImportFileList(const CMediaInfoArray& files, bool bBackground, bool bWaitForFinish);
+    // Asks for a folder and imports it; 1 when a job started.
+    int ImportFolder(bool bSilent);
+    int ImportAutoImport(bool bBackground) override;
+    // Creates, lists and starts a job; 1.
+    int Import(std::unique_ptr<CImportSettings> spSettings);
+    int StartBackgroundProcessing() override;
+    // Deletes the jobs of the kind (-1 all), last first; and the watch when asked.
+    int StopJobs(int nKind, bool bStopWatchThread);
+    // A job's finish hands it back: it is deleted. 0 when it is not listed.
+    int OnProcessFinished(CSynchronizeDatabaseProcess* pJob);
+    // Whether any job runs; unless silent the user is told to wait.
+    bool IsImportRunning(bool bSilent) const;
+    bool IsJobRunning(int nKind) const override;
+    int SetIgnoreFolderChanges(bool bIgnore) override;
+
+    int GetJobCount() const;
+    bool HasWatchThread() const;
+    CWatchFoldersThread* GetWatchThread() const { return m_spWatchThread.get(); }
+
+private:
+    void StopJobsLocked(int nKind);
+    void MatchWatchThreadToSetting();
+
+    mutable std::recursive_mutex m_lock;
+    std::unique_ptr<CWatchFoldersThread> m_spWatchThread;
+    std::vector<std::unique_ptr<CSynchronizeDatabaseProcess>> m_aJobs;
+};
+
+// Registers the import control with the tools core (program start-up).
+void InstallImportTools();

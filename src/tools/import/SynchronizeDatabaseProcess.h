@@ -1,0 +1,105 @@
+#pragma once
+// CSynchronizeDatabaseProcess: one pass of library import on its own worker thread. In order
+// it searches the job's folders and adds the new files, checks the library for missing and
+// changed files, repairs broken links, re-reads changed files, removes what stayed missing,
+// runs the closing steps the settings ask for, and finishes on the UI thread (summary, view
+// refresh, playing the result) before handing itself back to its owner.
+// New files are added in one add batch while their tags are read ahead on several threads
+// (half the cores for a background job, whose own thread yields 10 ms after every 5 ms of
+// work), and the library is saved after every 1,000 additions, so an interrupted import
+// loses at most that many.
+// Thread: constructed, started (Process), finished and deleted on the UI thread; the steps
+// run on the job's thread.
+
+#include <atomic>
+#include <memory>
+#include <unordered_set>
+
+#include "core/Stopwatch.h"
+#include "core/WString.h"
+#include "core/WStringArray.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "system/threads/Thread.h"
+#include "tools/import/ImportServices.h"
+#include "tools/import/ImportSettings.h"
+
+// The notification the job's body posts to itself on the UI thread when it ends.
+inline constexpr int kImportFinishedMessage = 1;
+// Paths found before they are added; a long search adds in batches of this many.
+inline constexpr int kImportFoundBatch = 10000;
+// Additions between saves of the library.
+inline constexpr int kImportSaveEvery = 1000;
+// Lines of one detail section at most.
+inline constexpr int kImportMaxDetailLines = 10000;
+
+class CSynchronizeDatabaseProcess : public CThread {
+public:
+    // Takes the settings; pOwner (may be null in tests) is told of the finish.
+    CSynchronizeDatabaseProcess(std::unique_ptr<CImportSettings> spSettings, CSynchronizeDatabaseImpl* pOwner);
+    ~CSynchronizeDatabaseProcess() override;
+
+    // Starts the job: 1. With wait for finish, returns once the body has ended, pumping the
+    // UI thread's messages meanwhile; the finish then runs when TakeDeferredFinish says so.
+    int Process();
+    // True once: the body ended while Process waited, and the finish is still to run.
+    bool TakeDeferredFinish();
+    // The finish on the UI thread (kImportFinishedMessage); 0 when the job is being stopped.
+    void ProcessMainThreadMessage(int nCode, LPARAM nArgument) override;
+    // The stop flag, or a cancel on the progress page.
+    bool IsStopRequested() const override;
+    // Background jobs: waits nMilliseconds (0 or -1: the throttle's 0 or 10 ms once more than
+    // 5 ms passed since the last pause). Foreground jobs never wait.
+    void Pause(int nMilliseconds);
+    // The throttle every per-item loop begins with.
+    void Throttle() { Pause(-1); }
+    void SetDetail(const CWString& strDetail);
+    void SetCaption(const CWString& strCaption);
+
+    const CImportSettings& GetSettings() const { return *m_spSettings; }
+    int GetKind() const { return m_spSettings->m_nKind; }
+    bool IsBackground() const { return m_spSettings->m_bBackground; }
+    // What the finished run reports (valid once the body ended).
+    const CWString& GetSummaryText() const { return m_strSummary; }
+    const CWString& GetDetailsText() const { return m_strDetails; }
+    const CMediaInfoArray& GetResultList() const { return m_results; }
+    bool WasWorkPerformed() const { return m_bWorkPerformed; }
+
+    // ---- The steps (the job's thread)
+    bool GetNewFiles(SImportRun& run);
+    // Searches a folder and its subfolders, or takes one file.
+    void SearchFolder(const CWString& strPath, SImportSearch& search, SImportRun& run);
+    // Adds the found paths to the library and empties the list.
+    bool ImportNewFiles(CWStringArray& astrFound, SImportRun& run);
+    // Makes a playlist under "Imported Playlists" from a playlist file's record.
+    void ImportPlaylistFile(CMediaFile* pRecord);
+    // The summary lines; nSeconds: how long the run took.
+    CWStringArray BuildSummary(const SImportRun& run, bool bStopped, int64_t nSeconds) const;
+    CWStringArray BuildDetails(const SImportRun& run) const;
+
+protected:
+    int Thread() override;
+
+private:
+    // Takes the path as a new file unless it is filtered out, handled already, or in the library.
+    bool AddFile(const CWString& strPath, const struct stat* pStat, SImportSearch& search, SImportRun& run);
+    void SearchListing(const CWString& strFolder, SImportSearch& search, SImportRun& run);
+    void AddNewRecords(int nFirst, SImportRun& run);
+    void RunClosingSteps();
+    void Finish();
+    void SaveLibrary();
+
+    std::unique_ptr<CImportSettings> m_spSettings;
+    CSynchronizeDatabaseImpl* m_pOwner;
+    CSynchronizeProgress* m_pProgress = nullptr;
+    CWString m_strSummary;
+    CWString m_strDetails;
+    CMediaInfoArray m_results;
+    bool m_bWorkPerformed = false;
+    CStopwatch m_pauseClock;
+    CStopwatch m_runClock;
+    std::atomic<bool> m_bWaiting{false};
+    bool m_bFinishDeferred = false;
+};
+
+// The playlist file's name and entries as the tag analyzer reads them; false when it cannot.
+bool ReadPlaylistFile(const CWString& strFileName, CWString& strName, CWStringArray& astrEntries);

@@ -1,0 +1,116 @@
+#include "tools/library/LibraryList.h"
+
+#include <cstdlib>
+
+#include "system/settings/SettingsKey.h"
+
+namespace {
+
+// Entries older versions wrote beside the libraries; they are no libraries.
+constexpr const char16_t* kDroppedEntries[] = {u"Search for Library Servers", u"Search for Quillons"};
+
+CWString HomeFolder()
+{
+    const char* pszHome = std::getenv("HOME");
+    return pszHome ? CWString::FromUtf8(pszHome) : CWString();
+}
+
+} // namespace
+
+bool IsLibraryServerLocation(const CWString& strLocation)
+{
+    return strLocation.StartsWith(kLibraryServerScheme, ECase::Insensitive);
+}
+
+CWString NormalizeLibraryLocation(const CWString& strLocation)
+{
+    CWString strText = strLocation;
+    strText.Trim();
+    if (strText.IsEmpty())
+        return strText;
+    const bool bPath = strText[0] == u'/' || strText[0] == u'~';
+    if (!bPath && (strText.Find(u'.') >= 0 || IsLibraryServerLocation(strText))) {
+        if (!IsLibraryServerLocation(strText))
+            strText = CWString(kLibraryServerScheme) + strText;
+        const int nLast = strText.GetLength() - 1;
+        if (strText[nLast] == u'/' || strText[nLast] == u'\\')
+            strText = strText.Left(nLast);
+        return strText;
+    }
+    if (strText[0] == u'~' && (strText.GetLength() == 1 || strText[1] == u'/'))
+        strText = HomeFolder() + strText.MidFrom(1);
+    return EnsureTrailingBackslash(strText, u'/');
+}
+
+CWString GetLibraryLocationDisplayForm(const CWString& strLocation)
+{
+    CWString strText = strLocation;
+    if (strText.GetLength() > 1 && strText[strText.GetLength() - 1] == u'/')
+        strText = strText.Left(strText.GetLength() - 1);
+    if (IsLibraryServerLocation(strText))
+        strText = strText.MidFrom(CWString(kLibraryServerScheme).GetLength());
+    return strText;
+}
+
+CLibraryList::CLibraryList()
+{
+    CSettingsKey key;
+    if (!OpenSettingsKey(kLibraryListKey, key))
+        return;
+    for (const char16_t* pszDropped : kDroppedEntries)
+        (void)key.DeleteValue(pszDropped);
+    const CWStringArray astrNames = key.GetValueNames();
+    for (int i = 0; i < astrNames.GetCount(); ++i) {
+        m_astrNames.Add(astrNames[i]);
+        m_astrLocations.Add(key.ReadString(astrNames[i]));
+    }
+}
+
+CWString CLibraryList::GetPath(const CWString& strName) const
+{
+    for (int i = 0; i < GetCount(); ++i)
+        if (m_astrNames[i] == strName)
+            return m_astrLocations[i];
+    return CWString();
+}
+
+CWString CLibraryList::FindNameForPath(const CWString& strLocation) const
+{
+    const CWString strWanted = NormalizeLibraryLocation(strLocation);
+    for (int i = 0; i < GetCount(); ++i)
+        if (NormalizeLibraryLocation(m_astrLocations[i]) == strWanted)
+            return m_astrNames[i];
+    return CWString();
+}
+
+void CLibraryList::SetLibrary(const CWString& strName, const CWString& strLocation)
+{
+    for (int i = 0; i < GetCount(); ++i) {
+        if (m_astrNames[i] == strName) {
+            m_astrLocations[i] = strLocation;
+            Write();
+            return;
+        }
+    }
+    m_astrNames.Add(strName);
+    m_astrLocations.Add(strLocation);
+    Write();
+}
+
+void CLibraryList::Replace(const CWStringArray& astrNames, const CWStringArray& astrLocations)
+{
+    m_astrNames = astrNames;
+    m_astrLocations = astrLocations;
+    Write();
+}
+
+void CLibraryList::Write()
+{
+    CSettingsKey key;
+    if (!OpenSettingsKey(kLibraryListKey, key, kSettingsCreate))
+        return;
+    (void)key.RemoveAllValues();
+    for (int i = 0; i < GetCount(); ++i)
+        (void)key.WriteString(m_astrNames[i], m_astrLocations[i]);
+    (void)key.Flush();
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The libraries the user keeps: named locations under "Properties\Libraries" (value name = the
+// library's name, value = its location), and the two forms of a location. A location is a
+// folder of library files or the address of a library server ("d01o://host.example:port").
+// The navigation tree's library menus will share this list.
+// Thread: the UI thread.
+
+#include "core/WString.h"
+#include "core/WStringArray.h"
+
+inline constexpr char16_t kLibraryServerScheme[] = u"d01o://";
+inline constexpr char16_t kLibraryListKey[] = u"Properties\\Libraries";
+
+// The stored form: a server address (a text with a "." that is not a path) trimmed and with
+// "d01o://" in front, without a trailing separator; a folder ending in exactly one "/". A text
+// starting with "/" or "~" is always a folder, so "/home/u/lib.v2" stays one; "~" stands for
+// the home folder. An empty text stays empty.
+CWString NormalizeLibraryLocation(const CWString& strLocation);
+// The shown form: the stored form without a trailing "/" and without "d01o://".
+CWString GetLibraryLocationDisplayForm(const CWString& strLocation);
+bool IsLibraryServerLocation(const CWString& strLocation);
+
+class CLibraryList {
+public:
+    // Reads the list; the search entries of older versions are dropped on the way.
+    CLibraryList();
+
+    int GetCount() const { return m_astrNames.GetCount(); }
+    CWString GetName(int nIndex) const { return m_astrNames[nIndex]; }
+    CWString GetLocation(int nIndex) const { return m_astrLocations[nIndex]; }
+    // The stored location of that name (exact name); empty when there is none.
+    CWString GetPath(const CWString& strName) const;
+    // The name of the library at that location (both compared in the stored form); empty when none.
+    CWString FindNameForPath(const CWString& strLocation) const;
+    // Adds or replaces a library and writes the list.
+    void SetLibrary(const CWString& strName, const CWString& strLocation);
+    // Replaces the whole list with these libraries, in this order, and writes it.
+    void Replace(const CWStringArray& astrNames, const CWStringArray& astrLocations);
+
+private:
+    void Write();
+
+    CWStringArray m_astrNames;
+    CWStringArray m_astrLocations;
+};

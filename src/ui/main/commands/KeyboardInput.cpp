@@ -1,0 +1,46 @@
+#include "ui/main/commands/KeyboardInput.h"
+
+#include "app/application/PlayerApp.h"
+#include "app/core/ToolsCore.h"
+#include "ui/main/commands/HotKeyHelper.h"
+#include "ui/main/commands/ResourceHelper.h"
+
+namespace {
+
+CHVResourceHelper* g_pResourceHelper = nullptr;
+
+class CKeyboardPumpServices final : public IAppPumpServices {
+public:
+    bool FilterDisplayMessage(MSG* pMsg) override
+    {
+        return g_pResourceHelper && g_pResourceHelper->TranslateZoneMouse(*pMsg);
+    }
+    bool TranslateShortcut(MSG* pMsg) override
+    {
+        return g_pResourceHelper && g_pResourceHelper->TranslateKey(*pMsg, false);
+    }
+    bool HandleAppCommand(LPARAM lParam) override
+    {
+        CHVToolsCore* pTools = GetToolsCore();
+        CHotKeyHelper* pHelper = pTools ? pTools->GetHotKeyHelper() : nullptr;
+        return pHelper && pHelper->AreAppCommandsOn() && pHelper->ProcessAppCommand(lParam);
+    }
+};
+
+} // namespace
+
+void InstallKeyboardInput(CHVPlayerApp& app)
+{
+    // Lives to the process's end: the loader unregisters its hot keys at shutdown.
+    static auto* s_pHelper = new CHVResourceHelper;
+    static CKeyboardPumpServices s_pumpServices;
+    g_pResourceHelper = s_pHelper;
+    SetKeyboardShortcuts(s_pHelper);
+    InstallHotKeyHelper();
+    app.SetServices(&s_pumpServices);
+}
+
+CHVResourceHelper* GetResourceHelper()
+{
+    return g_pResourceHelper;
+}

@@ -1,0 +1,184 @@
+// The import job on generated trees: what becomes a record, what is skipped, the playlists
+// found, and the summary the user reads.
+
+#include "tools/import/SynchronizeDatabaseProcess.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "library/organise/Playlist.h"
+#include "library/organise/PlaylistsDB.h"
+#include "system/modules/FieldNames.h"
+#include "tools/import/ImportTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SynchronizeDatabaseProcessTest : public CImportTest {
+protected:
+    fs::path Tree() const { return HomePath() / "media"; }
+
+    // Music, a cover, a hidden file, a playlist, a DVD folder, case twins, a FIFO, a link loop.
+    void MakeTree()
+    {
+        Write(Tree() / "Album" / "01 One.mp3", Mp3("One"));
+        Write(Tree() / "Album" / "02 Two.flac", Flac("Two"));
+        Write(Tree() / "Album" / "folder.jpg", std::string("\xFF\xD8\xFF\xE0", 4) + std::string(100, 'x'));
+        Write(Tree() / "Album" / ".hidden.mp3", Mp3("Hidden"));
+        Write(Tree() / "Pictures" / "photo.jpg", std::string("\xFF\xD8\xFF\xE0", 4) + std::string(100, 'x'));
+        Write(Tree() / ".HiddenFolder" / "x.mp3", Mp3("X"));
+        Write(Tree() / "Case" / "a.mp3", Mp3("a"));
+        Write(Tree() / "Case" / "A.mp3", Mp3("A"));
+        Write(Tree() / "Lists" / "Mix.m3u",
+              (Tree() / "Album" / "01 One.mp3").string() + "\n" + (Tree() / "Album" / "02 Two.flac").string() + "\n");
+        Write(Tree() / "Movie" / "VIDEO_TS" / "VIDEO_TS.IFO", std::string("DVDVIDEO-VMG") + std::string(500, '\0'));
+        Write(Tree() / "Movie" / "VIDEO_TS" / "VTS_01_1.VOB", std::string(100, '\0'));
+        ASSERT_EQ(0, mkfifo((Tree() / "Album" / "pipe.mp3").c_str(), 0600));
+        fs::create_directory_symlink(Tree(), Tree() / "Album" / "loop");
+    }
+};
+
+TEST_F(SynchronizeDatabaseProcessTest, ATreeImportsEachFileOnceWithItsPlaylistAndSummary)
+{
+    MakeTree();
+    ImportAndWait(Paths({Tree()}));
+
+    for (const char* pszFile :
+         {"Album/01 One.mp3", "Album/02 Two.flac", "Case/a.mp3", "Case/A.mp3", "Pictures/photo.jpg"})
+        EXPECT_NE(nullptr, Find(Tree() / pszFile)) << pszFile;
+    for (const char* pszSkipped : {"Album/.hidden.mp3", ".HiddenFolder/x.mp3", "Album/pipe.mp3", "Album/folder.jpg",
+                                   "Movie/VIDEO_TS/VTS_01_1.VOB"})
+        EXPECT_EQ(nullptr, Find(Tree() / pszSkipped)) << pszSkipped;
+    // The link loop reached the tree again: still one record per file.
+    EXPECT_EQ(nullptr, Find(Tree() / "Album" / "loop" / "Album" / "01 One.mp3"));
+    EXPECT_EQ(u"Two", Find(Tree() / "Album" / "02 Two.flac")->GetString(u"Name"));
+    // The DVD folder is one item, named after the folder that holds it.
+    CMediaFile* pDVD = Find(Tree() / "Movie" / "VIDEO_TS" / "VIDEO_TS.IFO");
+    ASSERT_NE(nullptr, pDVD);
+    EXPECT_EQ(u"Movie", pDVD->GetString(u"Name"));
+
+    HVDB* pDatabase = m_spCore->GetDatabase();
+    CRefPtr<CPlaylistEx> spList = pDatabase->GetPLDB()->GetPlaylistByPath(u"Imported Playlists\\Mix");
+    ASSERT_TRUE(spList);
+    CMediaInfoArray entries(pDatabase);
+    pDatabase->GetPLDB()->GetPlaylistFiles(spList->GetID(), entries);
+    EXPECT_EQ(2, entries.GetCount());
+
+    ASSERT_EQ(1, m_nSummaries);
+    EXPECT_NE(-1, m_strSummary.Find(u"Imported ")) << m_strSummary.ToUtf8();
+    EXPECT_NE(-1, m_strDetails.Find(u"Imported:\r\n    ")) << m_strDetails.ToUtf8();
+    EXPECT_EQ(0, m_spImport->GetJobCount());
+
+    // A second run finds nothing new.
+    const int nRecords = LibraryCount();
+    ImportAndWait(Paths({Tree()}));
+    EXPECT_EQ(nRecords, LibraryCount());
+    EXPECT_NE(-1, m_strSummary.Find(u"\r\n\r\nImported 0 new files.")) << m_strSummary.ToUtf8();
+}
+
+TEST_F(SynchronizeDatabaseProcessTest, OneNewFileIsCountedInTheSingular)
+{
+    Write(Tree() / "One" / "song.mp3", Mp3("Song"));
+    ImportAndWait(Paths({Tree() / "One"}));
+    EXPECT_NE(-1, m_strSummary.Find(u"Imported 1 new file.")) << m_strSummary.ToUtf8();
+    EXPECT_TRUE(m_strSummary.StartsWith(u"Library now has 1 file. Search and update took ", ECase::Sensitive))
+        << m_strSummary.ToUtf8();
+}
+
+TEST_F(SynchronizeDatabaseProcessTest, ANamedPathThatIsNotThereIsReportedAsFailed)
+{
+    ImportAndWait(Paths({Tree() / "missing.mp3"}));
+    EXPECT_NE(-1, m_strSummary.Find(u"Failed to import 1 file.")) << m_strSummary.ToUtf8();
+    EXPECT_TRUE(m_strDetails.StartsWith(u"Failed to import:\r\n    " + Utf(Tree() / "missing.mp3"), ECase::Sensitive))
+        << m_strDetails.ToUtf8();
+}
+
+TEST_F(SynchronizeDatabaseProcessTest, SummaryAndDetailsFollowTheRun)
+{
+    CSynchronizeDatabaseProcess job(std::make_unique<CImportSettings>(), nullptr);
+    SImportRun run(m_spCore->GetDatabase());
+    EXPECT_EQ(u"Library now has 0 files. Search and update took 0:05.\r\n\r\nImported 0 new files.",
+              job.BuildSummary(run, false, 5).Join(u"\r\n"));
+
+    run.failed.Add(u"/a.mp3");
+    run.nSkipped = 1;
+    run.nFixed = 2;
+    const CWString strSummary = job.BuildSummary(run, true, 0).Join(u"\r\n");
+    EXPECT_TRUE(strSummary.StartsWith(u"Search and update canceled.\r\n\r\n", ECase::Sensitive));
+    EXPECT_NE(-1, strSummary.Find(u"Failed to import 1 file."));
+    EXPECT_NE(-1, strSummary.Find(u"Skipped 1 file previously deleted from library."));
+    EXPECT_NE(-1, strSummary.Find(u"Fixed 2 broken links. (2 fixed, 0 removed)"));
+
+    for (int i = 0; i < kImportMaxDetailLines + 1; ++i)
+        run.failed.Add(u"/f.mp3");
+    const CWStringArray astrDetails = job.BuildDetails(run);
+    EXPECT_EQ(u"Failed to import:", astrDetails[0]);
+    EXPECT_EQ(u"    <too many items to display>", astrDetails[kImportMaxDetailLines + 1]);
+}
+
+// Records the library check's steps as the job calls them.
+class CRecordingCheck : public IImportLibraryCheck {
+public:
+    void CheckFile(CSynchronizeDatabaseProcess& /*job*/, CMediaFile* /*pRecord*/, const struct stat* pStat,
+                   SImportRun& /*run*/) override
+    {
+        m_astrSteps.push_back(pStat ? "CheckFile(listed)" : "CheckFile");
+    }
+    void GetMissingAndUpdateFiles(CSynchronizeDatabaseProcess& /*job*/, SImportRun& /*run*/) override
+    {
+        m_astrSteps.push_back("GetMissingAndUpdateFiles");
+    }
+    void FixBrokenLinks(CSynchronizeDatabaseProcess& /*job*/, SImportRun& /*run*/) override
+    {
+        m_astrSteps.push_back("FixBrokenLinks");
+    }
+    void UpdateFiles(CSynchronizeDatabaseProcess& /*job*/, SImportRun& /*run*/) override
+    {
+        m_astrSteps.push_back("UpdateFiles");
+    }
+    void RemoveBrokenLinks(CSynchronizeDatabaseProcess& /*job*/, SImportRun& /*run*/) override
+    {
+        m_astrSteps.push_back("RemoveBrokenLinks");
+    }
+
+    std::vector<std::string> m_astrSteps;
+};
+
+// A progress page whose user pressed Cancel.
+class CCancelledProgress : public CSynchronizeProgress {
+public:
+    void Close() override {}
+    CWString GetCaption() override { return CWString(); }
+    void SetCaption(const CWString& /*strCaption*/) override {}
+    void SetDetail(const CWString& /*strDetail*/) override {}
+    void Cancel() override {}
+    bool IsCancelled() override { return true; }
+    void EnableCancel() override {}
+    void DisableCancel() override {}
+};
+
+TEST_F(SynchronizeDatabaseProcessTest, TheLibraryCheckRunsInOrderAndACancelledRunRemovesNothing)
+{
+    Write(Tree() / "song.mp3", Mp3("Song"));
+    auto spCheck = std::make_shared<CRecordingCheck>();
+    SetImportLibraryCheck(spCheck);
+    ImportAndWait(Paths({Tree()}));
+    ImportAndWait(Paths({Tree()}));
+    EXPECT_EQ((std::vector<std::string>{"GetMissingAndUpdateFiles", "FixBrokenLinks", "UpdateFiles",
+                                        "RemoveBrokenLinks", "CheckFile(listed)", "GetMissingAndUpdateFiles",
+                                        "FixBrokenLinks", "UpdateFiles", "RemoveBrokenLinks"}),
+              spCheck->m_astrSteps);
+
+    spCheck->m_astrSteps.clear();
+    CCancelledProgress progress;
+    SImportServices services = GetImportServices();
+    services.fnOpenProgressPage = [&progress]() -> CSynchronizeProgress* { return &progress; };
+    SetImportServices(services);
+    ImportAndWait(Paths({Tree()}));
+    EXPECT_EQ(std::vector<std::string>{"GetMissingAndUpdateFiles"}, spCheck->m_astrSteps);
+    EXPECT_TRUE(m_strSummary.StartsWith(u"Search and update canceled.\r\n\r\n", ECase::Sensitive))
+        << m_strSummary.ToUtf8();
+}
+
+} // namespace

@@ -1,0 +1,310 @@
+// The Library Manager: the two forms of a location, the keeper of the current folder, and the
+// dialog's Add, Clone, Edit, Delete and Load driven through its buttons on the headless desktop.
+
+#include "tools/library/LibraryManagerDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/startup/AppCommandLineActions.h"
+#include "platform/controls/Button.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/ListView.h"
+#include "platform/dialogs/Dialog.h"
+#include "platform/window/Compositor.h"
+#include "platform/window/Message.h"
+#include "platform/window/UiThread.h"
+#include "platform/window/Window.h"
+#include "support/HalvoraTest.h"
+#include "system/settings/Preferences.h"
+#include "system/tools/MessageBox.h"
+#include "tools/library/ConfirmClearLibraryDlg.h"
+#include "tools/library/LibraryList.h"
+#include "tools/library/LibraryPropertiesDlg.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(LibraryLocationTest, StoredAndShownForms)
+{
+    const struct {
+        const char16_t* pszEntered;
+        const char16_t* pszStored;
+        const char16_t* pszShown;
+    } kCases[] = {
+        {u" server.example.com:52199 ", u"d01o://server.example.com:52199", u"server.example.com:52199"},
+        {u"D01O://10.0.0.2:80/", u"D01O://10.0.0.2:80", u"10.0.0.2:80"},
+        {u"/home/u/lib.v2", u"/home/u/lib.v2/", u"/home/u/lib.v2"},
+        {u"/home/u/Library//", u"/home/u/Library/", u"/home/u/Library"},
+        {u"Library", u"Library/", u"Library"},
+        {u"", u"", u""},
+    };
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(CWString(test.pszEntered).ToUtf8());
+        const CWString strStored = NormalizeLibraryLocation(test.pszEntered);
+        EXPECT_EQ(CWString(test.pszStored), strStored);
+        EXPECT_EQ(CWString(test.pszShown), GetLibraryLocationDisplayForm(strStored));
+        EXPECT_EQ(0, strStored.CompareNoCase(NormalizeLibraryLocation(GetLibraryLocationDisplayForm(strStored))));
+    }
+}
+
+class LibraryManagerDlgTest : public CHalvoraTest {
+protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        ASSERT_TRUE(AttachUiThread());
+        ASSERT_TRUE(OpenPreferencesKey());
+        SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
+            m_aMessages.push_back(CWString(request.m_strText).ToUtf8());
+            SMessageBoxAnswer answer;
+            answer.m_nResult = m_nAnswer;
+            return answer;
+        });
+    }
+    void TearDown() override
+    {
+        SetLibraryPropertiesPrompt(nullptr);
+        SetMessageBoxResponder(nullptr);
+        ClosePreferencesKey();
+        DetachUiThread();
+        CHalvoraTest::TearDown();
+    }
+
+    CWString Folder(const std::string& strName) const
+    {
+        return CWString::FromUtf8((HomePath() / strName).string() + "/");
+    }
+
+    // Runs the dialog modally; the script acts inside its loop, then Exit closes it unless the
+    // script says that it ended the dialog itself.
+    INT_PTR Run(const std::function<bool(HWND)>& fnScript)
+    {
+        EXPECT_TRUE(PostToUiThread([this, fnScript] {
+            const HWND hDialog = ::FindWindowW(nullptr, u"Media Libraries");
+            ASSERT_NE(nullptr, hDialog);
+            m_aRows = Rows(hDialog);
+            if (!fnScript(hDialog))
+                Click(hDialog, IDCANCEL);
+        }));
+        CLibraryManagerDlg dialog;
+        return dialog.DoModal();
+    }
+
+    static void Click(HWND hDialog, int nId) { ::SendMessageW(::GetDlgItem(hDialog, nId), BM_CLICK, 0, 0); }
+
+    static void Select(HWND hDialog, int nRow)
+    {
+        const HWND hList = ::GetDlgItem(hDialog, kLibraryManagerListId);
+        LVITEMW state{};
+        state.stateMask = LVIS_SELECTED;
+        ::SendMessageW(hList, LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&state));
+        state.state = LVIS_SELECTED;
+        if (nRow >= 0)
+            ::SendMessageW(hList, LVM_SETITEMSTATE, WPARAM(nRow), reinterpret_cast<LPARAM>(&state));
+    }
+
+    // Each row as "name|shown location|picture".
+    static std::vector<std::string> Rows(HWND hDialog)
+    {
+        const HWND hList = ::GetDlgItem(hDialog, kLibraryManagerListId);
+        std::vector<std::string> aRows;
+        const int nCount = int(::SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < nCount; ++i) {
+            std::string strRow;
+            for (int nColumn = 0; nColumn < 2; ++nColumn) {
+                char16_t szText[256] = {};
+                LVITEMW item{};
+                item.iSubItem = nColumn;
+                item.pszText = szText;
+                item.cchTextMax = 256;
+                ::SendMessageW(hList, LVM_GETITEMTEXTW, WPARAM(i), reinterpret_cast<LPARAM>(&item));
+                strRow += CWString(szText).ToUtf8() + "|";
+            }
+            LVITEMW image{};
+            image.mask = LVIF_IMAGE;
+            image.iItem = i;
+            ::SendMessageW(hList, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&image));
+            aRows.push_back(strRow + std::to_string(image.iImage));
+        }
+        return aRows;
+    }
+
+    static std::vector<std::string> StoredLibraries()
+    {
+        CLibraryList list;
+        std::vector<std::string> aLibraries;
+        for (int i = 0; i < list.GetCount(); ++i)
+            aLibraries.push_back(list.GetName(i).ToUtf8() + "=" + list.GetLocation(i).ToUtf8());
+        std::sort(aLibraries.begin(), aLibraries.end());
+        return aLibraries;
+    }
+
+    std::vector<std::string> m_aMessages;
+    std::vector<std::string> m_aRows;
+    int m_nAnswer = IDYES;
+};
+
+TEST_F(LibraryManagerDlgTest, TheKeeperStartsAtTheDefaultFolderAndNamesUnlistedFoldersDefault)
+{
+    CLibraryManagerDlg manager;
+    EXPECT_EQ(GetDefaultLibraryFolder(), manager.GetCurrentFolder());
+    EXPECT_EQ(GetDefaultLibraryFolder(), g_PreferencesKey.ReadString(kLibraryDirectorySetting));
+
+    EXPECT_EQ(CWString(u"Default"), manager.GetLibraryName(Folder("one"), true));
+    EXPECT_EQ(CWString(u"Default (2)"), manager.GetLibraryName(Folder("two"), true));
+    EXPECT_EQ(CWString(u"Default"), manager.GetLibraryName(Folder("one"), false));
+    EXPECT_EQ(CWString(), manager.GetLibraryName(Folder("three"), false));
+
+    EXPECT_EQ(Folder("two"), manager.SelectLibrary(u"Default (2)", true));
+    EXPECT_EQ(Folder("two"), g_PreferencesKey.ReadString(kLibraryDirectorySetting));
+    EXPECT_TRUE(fs::is_directory(HomePath() / "two"));
+    EXPECT_EQ(1, SelectLibraryByName(u"Default"));
+    EXPECT_EQ(Folder("one"), CLibraryManagerDlg().GetCurrentFolder());
+    EXPECT_EQ(0, SelectLibraryByName(u"Missing"));
+}
+
+TEST_F(LibraryManagerDlgTest, AddCloneEditAndDeleteKeepTheListInTheSettings)
+{
+    CLibraryList().SetLibrary(u"Main", Folder("main"));
+    (void)g_PreferencesKey.WriteString(kLibraryDirectorySetting, Folder("main"));
+    fs::create_directories(HomePath() / "main");
+    for (const char* pszFile : {"mediafiles.zrd", "fields.xml", "notes.txt"})
+        std::ofstream(HomePath() / "main" / pszFile) << pszFile;
+    std::vector<SLibraryProperties> aPrompts = {
+        {u"Copy", Folder("copy"), {}, u"Main"},
+        {u"Server", u"server.example.com:52199", {}, CWString()},
+        {u"Renamed Server", u"server.example.com:52200", {}, CWString()},
+    };
+    SetLibraryPropertiesPrompt([&aPrompts](HWND, SLibraryProperties& properties) {
+        EXPECT_FALSE(aPrompts.empty());
+        const CWStringArray astrChoices = properties.astrCloneChoices;
+        properties = aPrompts.front();
+        properties.astrCloneChoices = astrChoices;
+        aPrompts.erase(aPrompts.begin());
+        return true;
+    });
+
+    std::vector<std::string> aAfterAdd;
+    const INT_PTR nResult = Run([&](HWND hDialog) {
+        Click(hDialog, kLibraryManagerAddId);
+        Click(hDialog, kLibraryManagerAddId);
+        aAfterAdd = Rows(hDialog);
+        Select(hDialog, 2);
+        Click(hDialog, kLibraryManagerEditId);
+        Select(hDialog, 0);
+        Click(hDialog, kLibraryManagerDeleteId);
+        Select(hDialog, 1);
+        m_nAnswer = IDNO;
+        Click(hDialog, kLibraryManagerDeleteId);
+        m_nAnswer = IDYES;
+        Click(hDialog, kLibraryManagerDeleteId);
+        return false;
+    });
+
+    EXPECT_EQ(IDCANCEL, nResult);
+    EXPECT_EQ(std::vector<std::string>{"Main|" + Folder("main").Left(Folder("main").GetLength() - 1).ToUtf8() + "|0"},
+              m_aRows);
+    ASSERT_EQ(3u, aAfterAdd.size());
+    EXPECT_EQ("Server|server.example.com:52199|1", aAfterAdd[2]);
+    EXPECT_EQ(
+        (std::vector<std::string>{"Main=" + Folder("main").ToUtf8(), "Renamed Server=d01o://server.example.com:52200"}),
+        StoredLibraries());
+    EXPECT_EQ((std::vector<std::string>{"Cannot delete current library.",
+                                        "Are you sure you want to delete the library 'Copy'?",
+                                        "Are you sure you want to delete the library 'Copy'?"}),
+              m_aMessages);
+    // The copy took the library's files and nothing else, and it knows where it came from.
+    EXPECT_TRUE(fs::exists(HomePath() / "copy" / "mediafiles.zrd"));
+    EXPECT_TRUE(fs::exists(HomePath() / "copy" / "fields.xml"));
+    EXPECT_FALSE(fs::exists(HomePath() / "copy" / "notes.txt"));
+    std::ifstream flag(HomePath() / "copy" / "Clone.flg");
+    std::string strFlag;
+    std::getline(flag, strFlag);
+    EXPECT_EQ(Folder("main").ToUtf8(), strFlag);
+}
+
+TEST_F(LibraryManagerDlgTest, LoadMakesTheChosenLibraryCurrentAndAsksForASelectionFirst)
+{
+    CLibraryList().SetLibrary(u"Main", Folder("main"));
+    CLibraryList().SetLibrary(u"Second", Folder("second"));
+    (void)g_PreferencesKey.WriteString(kLibraryDirectorySetting, Folder("main"));
+    fs::create_directories(HomePath() / "main");
+    const fs::path shot = HomePath() / "library-manager.png";
+
+    const INT_PTR nResult = Run([&](HWND hDialog) {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        ::UpdateWindow(hDialog);
+        EXPECT_TRUE(CCompositor::Get().SaveWindowPng(hDialog, shot.string()));
+        Select(hDialog, -1);
+        Click(hDialog, IDOK);
+        Select(hDialog, 1);
+        Click(hDialog, IDOK);
+        return true;
+    });
+
+    EXPECT_EQ(IDOK, nResult);
+    EXPECT_TRUE(fs::exists(shot));
+    EXPECT_EQ(std::vector<std::string>{"Please select library you want to load."}, m_aMessages);
+    EXPECT_EQ(Folder("second"), g_PreferencesKey.ReadString(kLibraryDirectorySetting));
+    EXPECT_EQ(Folder("second"), CLibraryManagerDlg().GetCurrentFolder());
+}
+
+TEST_F(LibraryManagerDlgTest, ClearingTheLibraryIsConfirmedWithTheChoiceToRevertTheFields)
+{
+    for (const bool bRevert : {false, true}) {
+        SCOPED_TRACE(bRevert);
+        ASSERT_TRUE(PostToUiThread([bRevert] {
+            const HWND hDialog = ::FindWindowW(nullptr, u"Confirm Clear Library");
+            ASSERT_NE(nullptr, hDialog);
+            if (bRevert)
+                Click(hDialog, kConfirmClearLibraryRevertId);
+            Click(hDialog, IDOK);
+        }));
+        CConfirmClearLibraryDlg dialog;
+        EXPECT_EQ(IDOK, dialog.DoModal());
+        EXPECT_EQ(bRevert ? 1 : 0, dialog.m_nRevertFields);
+    }
+}
+
+TEST_F(LibraryManagerDlgTest, ThePropertiesDialogTakesNameLocationAndTheLibraryToCopy)
+{
+    const fs::path shot = HomePath() / "library-properties.png";
+    ASSERT_TRUE(PostToUiThread([&] {
+        const HWND hDialog = ::FindWindowW(nullptr, u"Library Properties");
+        ASSERT_NE(nullptr, hDialog);
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageW(&msg);
+        ::UpdateWindow(hDialog);
+        EXPECT_TRUE(CCompositor::Get().SaveWindowPng(hDialog, shot.string()));
+        // Without a name the dialog stays.
+        Click(hDialog, IDOK);
+        ::SetDlgItemTextW(hDialog, kLibraryPropertiesNameId, u" Copy ");
+        ::SetDlgItemTextW(hDialog, kLibraryPropertiesLocationId, u"/music/copy");
+        ::SendMessageW(::GetDlgItem(hDialog, kLibraryPropertiesCloneId), CB_SETCURSEL, 2, 0);
+        Click(hDialog, IDOK);
+    }));
+    SLibraryProperties properties;
+    properties.astrCloneChoices.Add(u"Main");
+    properties.astrCloneChoices.Add(u"Second");
+
+    ASSERT_TRUE(RunLibraryPropertiesDialog(nullptr, properties));
+
+    EXPECT_EQ(CWString(u"Copy"), properties.strName);
+    EXPECT_EQ(CWString(u"/music/copy"), properties.strLocation);
+    EXPECT_EQ(CWString(u"Second"), properties.strCloneFrom);
+    EXPECT_EQ(std::vector<std::string>{"Please enter a name and a location for the library."}, m_aMessages);
+}
+
+} // namespace
