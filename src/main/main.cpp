@@ -120,6 +120,8 @@ void StartDesktopInput()
     const char* pszPath = std::getenv("HALVORA_DESKTOP_INPUT");
     if (pszPath && *pszPath && !StartDesktopInputScript(pszPath))
         LogLine(eLogGeneral, u"StartDesktopInput", u"No desktop input from %s", CWString::FromUtf8(pszPath));
+}
+
 // HALVORA_INPUT=<file or named pipe>: once start-up is done, its lines are fed in as the
 // headless desktop's keyboard (the end-to-end tests press keys this way).
 void StartScriptedInput()
