@@ -14,7 +14,6 @@
 #include "app/startup/EndSessionSignal.h"
 #include "app/startup/MainFrameSteps.h"
 #include "platform/window/DesktopInputScript.h"
-#include "platform/window/InputScript.h"
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/sdl/SdlBackend.h"
@@ -32,14 +31,15 @@
 #include "ui/framework/kit/EditMenuTracker.h"
 #include "ui/framework/lists/ComboDropList.h"
 #include "ui/framework/lists/UniversalEditTagList.h"
+#include "ui/main/commands/FileCommandHandler.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
 #include "ui/main/commands/KeyboardInput.h"
 #include "ui/main/commands/RecentCommands.h"
 #include "ui/main/commands/SendToExecutor.h"
 #include "ui/main/commands/ServerMode.h"
-#include "ui/main/drop/DropTransfer.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
+#include "ui/main/transfer/DragSource.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/UIModes.h"
 #include "ui/main/viewinfo/StartViewInfo.h"
@@ -113,22 +113,13 @@ void ScheduleMainUISnapshot()
     });
 }
 
-// HALVORA_DESKTOP_INPUT=<file>: input the headless desktop takes from there (a test's drops and
-// keys, DesktopInputScript.h), once start-up has shown the main window.
+// HALVORA_DESKTOP_INPUT=<file or named pipe>: input the headless desktop takes from there (the
+// end-to-end tests' drops and keys, DesktopInputScript.h), once start-up has shown the main window.
 void StartDesktopInput()
 {
     const char* pszPath = std::getenv("HALVORA_DESKTOP_INPUT");
     if (pszPath && *pszPath && !StartDesktopInputScript(pszPath))
         LogLine(eLogGeneral, u"StartDesktopInput", u"No desktop input from %s", CWString::FromUtf8(pszPath));
-}
-
-// HALVORA_INPUT=<file or named pipe>: once start-up is done, its lines are fed in as the
-// headless desktop's keyboard (the end-to-end tests press keys this way).
-void StartScriptedInput()
-{
-    const char* pszPath = std::getenv("HALVORA_INPUT");
-    if (pszPath && *pszPath && !StartInputScriptReader(pszPath))
-        LogLine(eLogGeneral, u"StartScriptedInput", u"No input reader for %s", CWString::FromUtf8(pszPath));
 }
 
 } // namespace
@@ -161,12 +152,13 @@ int main(int argc, char** argv)
     // The factory's makers and the file lists' services, before start-up makes the core.
     InstallMainUIHelperMaker();
     InstallSkinnedMainFrame();
-    // The transfer that drags and drops from the desktop fill, which the tools core keeps.
-    InstallDropTransferTool();
+    // The clipboard helper and the drag payload, which the tools core keeps.
+    InstallTransferTools();
     InstallMainUIWindowMaker();
     InstallFileListProgramServices();
     // The general commands, a second start's hand-over among them, and the menus' recent list.
     InstallGeneralCommandHandler(&s_startup.GetActions());
+    InstallFileCommandHandler();
     InstallRecentCommandsHelper();
     // The file-command executor behind double-clicks and Send To, and the last destination.
     InstallFileCommandExecutor();
@@ -191,7 +183,6 @@ int main(int argc, char** argv)
         ScheduleMainUISnapshot();
         StartDesktopInput();
         StartNewDiscWatcher();
-        StartScriptedInput();
         std::printf("Halvora is running; Ctrl+C or SIGTERM ends it.\nData: %s\nLog: %s\n",
                     GetApplicationDataFolder().ToUtf8().c_str(), GetLogFilePath().ToUtf8().c_str());
         std::fflush(stdout);

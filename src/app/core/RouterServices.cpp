@@ -34,11 +34,11 @@ public:
         CHVPlayerCore* pPlayerCore = GetPlayerCore();
         return pPlayerCore ? pPlayerCore->RouteZoneCommand(nCode, nParam) : 0;
     }
-    LRESULT ExecuteFileCommand(intptr_t, int) override
+    LRESULT ExecuteFileCommand(intptr_t nParam, int nCode) override
     {
-        if (CHVToolsCore* pToolsCore = GetToolsCore())
-            pToolsCore->GetFileCommandHelper();
-        return 0;
+        CHVToolsCore* pToolsCore = GetToolsCore();
+        auto* pHandler = pToolsCore ? dynamic_cast<CHVCommandHandler*>(pToolsCore->GetFileCommandHelper()) : nullptr;
+        return pHandler ? pHandler->HandleCommand(nCode, nParam) : 0;
     }
     LRESULT ExecuteKeyCommand(int, intptr_t) override
     {

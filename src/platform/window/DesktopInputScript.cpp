@@ -25,6 +25,31 @@ std::vector<CWString> SplitDropPaths(const std::string& strPaths)
     return aPaths;
 }
 
+bool ParseVirtualKey(const std::string& strText, BYTE& nKey)
+{
+    try {
+        size_t nUsed = 0;
+        const unsigned long nValue = std::stoul(strText, &nUsed, 0);
+        if (nUsed != strText.size() || nValue == 0 || nValue > 0xFE)
+            return false;
+        nKey = static_cast<BYTE>(nValue);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool RunKeyLine(const std::string& strVerb, const std::string& strArgument)
+{
+    BYTE nKey = 0;
+    if (!ParseVirtualKey(strArgument, nKey))
+        return false;
+    if (strVerb == "type")
+        return PostToUiThread([nKey] { CInputInjector::TypeKey(nKey); });
+    const EKeyAction action = strVerb == "press" ? EKeyAction::Press : EKeyAction::Release;
+    return PostToUiThread([nKey, action] { CInputInjector::Key(nKey, action); });
+}
+
 } // namespace
 
 bool RunDesktopInputLine(const std::string& strLine)
@@ -40,12 +65,15 @@ bool RunDesktopInputLine(const std::string& strLine)
         drop.aFiles = SplitDropPaths(strPaths);
         return !drop.aFiles.empty() && PostToUiThread([drop = std::move(drop)] { DeliverDesktopDrop(drop); });
     }
-    if (strVerb == "key") {
-        int nKey = 0;
-        if (!(in >> nKey) || nKey <= 0 || nKey > 0xFE)
-            return false;
-        return PostToUiThread([nKey] { CInputInjector::TypeKey(static_cast<BYTE>(nKey)); });
-    }
+    std::string strArgument;
+    std::string strRest;
+    in >> strArgument;
+    if (std::getline(in, strRest) && strRest.find_first_not_of(" \t") != std::string::npos)
+        return false;
+    if (strVerb == "type" || strVerb == "press" || strVerb == "release")
+        return RunKeyLine(strVerb, strArgument);
+    if (strVerb == "background" && strArgument.empty())
+        return PostToUiThread([] { CInputInjector::LoseForeground(); });
     return false;
 }
 

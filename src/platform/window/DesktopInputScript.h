@@ -3,7 +3,9 @@
 // program: a reader thread takes lines from a file (usually a named pipe that the test writes)
 // and hands each to the UI thread as the desktop would deliver it:
 //   drop <x> <y> <path>[<tab><path>...]   files dropped from another program at a screen point
-//   key <virtual key>                     a key pressed and released
+//   type <vk> | press <vk> | release <vk>  a key by its virtual-key code (decimal or 0x..):
+//                                          pressed and released, pressed, released
+//   background                             the desktop gives the keyboard to another program
 // Lines it does not know are reported in the debug output and skipped. The reader ends at the
 // end of a file; a named pipe it opens again for its next writer.
 // Thread: StartDesktopInputScript on the UI thread; the reader on its own (detached) thread.

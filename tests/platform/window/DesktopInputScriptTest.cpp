@@ -50,7 +50,7 @@ TEST_F(CDesktopInputScriptTest, DropLinesReachTheDesktopDropReceiverOnTheUiThrea
 
 TEST_F(CDesktopInputScriptTest, LinesItDoesNotKnowAreRefused)
 {
-    for (const char* pszLine : {"", "drop", "drop 1 2", "drop x 2 /a.wav", "key", "key 0", "key 300", "click 1 2"})
+    for (const char* pszLine : {"", "drop", "drop 1 2", "drop x 2 /a.wav", "type", "type 0", "type 300", "click 1 2"})
         EXPECT_FALSE(RunDesktopInputLine(pszLine)) << pszLine;
     DispatchAll();
     EXPECT_TRUE(m_aDrops.empty());

@@ -1,7 +1,8 @@
 #include "platform/window/Keyboard.h"
 #include "platform/window/Caret.h"
-#include "platform/window/InputScript.h"
+#include "platform/window/DesktopInputScript.h"
 #include "platform/window/InputTestSupport.h"
+#include "platform/window/UiThread.h"
 
 using namespace input_test;
 
@@ -295,19 +296,22 @@ TEST_F(KeyboardTest, MediaKeysNoHotKeyTookReachTheTopWindowAsApplicationCommands
 TEST_F(KeyboardTest, ScriptedInputLinesPressKeysAndLoseTheForeground)
 {
     MakeFocusedChild();
+    ASSERT_TRUE(AttachUiThread());
     LogOnly({WM_KEYDOWN, WM_KEYUP});
-    EXPECT_TRUE(RunInputScriptLine("press 17"));
-    EXPECT_TRUE(RunInputScriptLine("type 0x41"));
-    EXPECT_TRUE(RunInputScriptLine("release 17"));
+    EXPECT_TRUE(RunDesktopInputLine("press 17"));
+    EXPECT_TRUE(RunDesktopInputLine("type 0x41"));
+    EXPECT_TRUE(RunDesktopInputLine("release 17"));
     Pump();
     ASSERT_EQ(Logged(WM_KEYDOWN).size(), 2u);
     EXPECT_EQ(Logged(WM_KEYDOWN)[1].wParam, static_cast<WPARAM>('A'));
     EXPECT_EQ(Logged(WM_KEYUP).size(), 2u);
     for (const char* pszBad : {"press", "type 0", "type 300", "type 1x", "jump 65", "background now"})
-        EXPECT_FALSE(RunInputScriptLine(pszBad)) << pszBad;
+        EXPECT_FALSE(RunDesktopInputLine(pszBad)) << pszBad;
 
-    EXPECT_TRUE(RunInputScriptLine("background"));
+    EXPECT_TRUE(RunDesktopInputLine("background"));
+    Pump();
     EXPECT_EQ(GetForegroundWindow(), nullptr);
+    DetachUiThread();
 }
 
 TEST_F(KeyboardTest, CaretsStartHiddenNestTheirHidingAndGoWithTheirWindow)

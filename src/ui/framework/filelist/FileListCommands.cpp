@@ -286,7 +286,9 @@ int CZNFileListCtrl::OnCommand(int nCommand, LPARAM nArgument)
     case kFileCmdPaste:
         return PasteFromClipboard();
     case -kFileCmdPaste:
-        return m_options.m_bClipboardAllowed && IsClipboardFormatAvailable(GetFileListClipboardFormat())
+        return m_options.m_bClipboardAllowed &&
+                       (GetFileListTransfers() ? GetFileListTransfers()->CanPaste()
+                                               : IsClipboardFormatAvailable(GetFileListClipboardFormat()))
                    ? kCommandAvailable
                    : kCommandUnavailable;
     case kFileCmdDelete:

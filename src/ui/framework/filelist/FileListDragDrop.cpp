@@ -70,9 +70,13 @@ int CZNFileListCtrl::BeginDrag(const VXItemList& items)
         if (CollectFiles(files, kCollectSelected, &anRows, true) > 0) {
             CComPtr<IDataObject> spData = MakeFileListData(DragTransferOf(GetHwnd(), m_pLibrary, files, 1),
                                                            DragPathsOf(files));
-            CComPtr<CDropSource> spSource = MakeRef<CDropSource>();
-            DWORD nEffect = DROPEFFECT_NONE;
-            DoDragDrop(spData.Get(), spSource.Get(), DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK, &nEffect);
+            if (IFileListTransfers* pTransfers = GetFileListTransfers()) {
+                pTransfers->DragFiles(*this, files, anRows, spData.Get());
+            } else {
+                CComPtr<CDropSource> spSource = MakeRef<CDropSource>();
+                DWORD nEffect = DROPEFFECT_NONE;
+                DoDragDrop(spData.Get(), spSource.Get(), DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK, &nEffect);
+            }
         }
     }
     return VXViewListCtrl::BeginDrag(items);
@@ -133,6 +137,8 @@ int CZNFileListCtrl::PutOnClipboard(int nMode)
 {
     if (!m_options.m_bClipboardAllowed)
         return 1;
+    if (IFileListTransfers* pTransfers = GetFileListTransfers())
+        return pTransfers->CopyListItems(*this, nMode == 1);
     CMediaInfoArray files(m_pLibrary);
     if (CollectFiles(files, kCollectSelected, nullptr, true) > 0)
         PutFileListOnClipboard(GetHwnd(), DragTransferOf(GetHwnd(), m_pLibrary, files, nMode), DragPathsOf(files));
@@ -153,6 +159,15 @@ int CZNFileListCtrl::PasteFromClipboard()
 {
     if (!m_options.m_bClipboardAllowed)
         return 1;
+    if (IFileListTransfers* pTransfers = GetFileListTransfers()) {
+        CMediaInfoArray files(m_pLibrary);
+        bool bMove = false;
+        if (m_pViewInfo && pTransfers->GetPasteFiles(files, bMove) &&
+            m_pViewInfo->DropFiles(files, -1, bMove ? DROPEFFECT_MOVE : DROPEFFECT_COPY) == 1 &&
+            ShouldUpdateAfterDrop())
+            SendUpdateView(kDragUpdateReload);
+        return 1;
+    }
     SFileListTransfer transfer;
     if (!ReadFileListFromClipboard(GetHwnd(), transfer))
         return 1;

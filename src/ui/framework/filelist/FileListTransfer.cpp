@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "app/core/HVCore.h"
+#include "app/core/ToolsCore.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/shell/DragDropFiles.h"
 #include "platform/window/Clipboard.h"
@@ -142,4 +144,10 @@ bool ReadFileListFromClipboard(HWND hOwner, SFileListTransfer& transfer)
     const bool bOk = hBlock && TransferReadBlock(static_cast<HGLOBAL>(hBlock), transfer);
     CloseClipboard();
     return bOk;
+}
+
+IFileListTransfers* GetFileListTransfers()
+{
+    CHVToolsCore* pTools = GetToolsCore();
+    return pTools ? dynamic_cast<IFileListTransfers*>(pTools->GetClipboard()) : nullptr;
 }

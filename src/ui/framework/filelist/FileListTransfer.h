@@ -12,6 +12,9 @@
 #include "platform/com/Unknown.h"
 #include "platform/shell/DataObject.h"
 
+class CMediaInfoArray;
+class CZNFileListCtrl;
+
 struct SFileListTransfer {
     uint64_t m_nSourceList = 0; // the source list's window handle
     uint64_t m_nLibrary = 0;    // the library the keys belong to
@@ -32,3 +35,22 @@ bool ReadFileListData(IDataObject* pData, SFileListTransfer& transfer);
 // The clipboard: the payload and the paths, owned by the window; and reading the payload back.
 bool PutFileListOnClipboard(HWND hOwner, const SFileListTransfer& transfer, const std::vector<CWString>& aPaths);
 bool ReadFileListFromClipboard(HWND hOwner, SFileListTransfer& transfer);
+
+// The program's clipboard and drag helper (the tools core's clipboard tool), which takes the
+// list's copy, cut, paste and drags when it is there; without it the list uses the payload above.
+class IFileListTransfers {
+public:
+    virtual int CopyListItems(CZNFileListCtrl& list, bool bCopy) = 0;
+    // The files a paste brings and whether they move; false when there is nothing to paste.
+    virtual bool GetPasteFiles(CMediaInfoArray& files, bool& bMove) = 0;
+    virtual bool CanPaste() = 0;
+    // Runs the drag of the files with the data object (which the helper completes).
+    virtual int DragFiles(CZNFileListCtrl& list, const CMediaInfoArray& files, const std::vector<int>& anRows,
+                          IDataObject* pData) = 0;
+
+protected:
+    ~IFileListTransfers() = default;
+};
+
+// The installed helper; null when the program has none.
+IFileListTransfers* GetFileListTransfers();

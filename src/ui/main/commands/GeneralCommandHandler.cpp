@@ -6,6 +6,7 @@
 #include "app/core/UICore.h"
 #include "app/startup/SingleInstance.h"
 #include "core/Clock.h"
+#include "library/organise/Playlist.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/main/commands/CommandHandles.h"
@@ -20,9 +21,6 @@ constexpr int kBaseModeDisplay = 2;
 constexpr int kBaseModeDivanta = 3;
 constexpr int kNotifyLayoutChanged = 34000;
 constexpr int kLastLocation = 11;
-constexpr int kPlaylistRecentlyImported = -1003;
-constexpr int kPlaylistTopHits = -1001;
-constexpr int kPlaylistRecentlyPlayed = -1002;
 constexpr int kLastMediaType = 3;
 
 HVCommand MakeGeneralCommand(int nCode, intptr_t nParam, int nViewsOnly = 0)

@@ -4,6 +4,7 @@
 #include "app/core/ToolsCore.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "platform/controls/ListView.h"
@@ -21,7 +22,8 @@
 #include "system/tools/Translation.h"
 #include "ui/framework/HandleMap.h"
 #include "ui/framework/lists/ReportCtrl.h"
-#include "ui/main/drop/DropMachinery.h"
+#include "ui/main/transfer/ClipboardHelper.h"
+#include "ui/main/transfer/DragSource.h"
 
 namespace {
 
@@ -87,9 +89,10 @@ bool ReportMenuPoint(HWND hWnd, POINT& pt)
     return true;
 }
 
-CWString ChoiceText(const char16_t* pszText)
+CClipboardHelper* GetClipboardHelper()
 {
-    return Translate(CWString(pszText));
+    CHVToolsCore* pTools = GetToolsCore();
+    return pTools ? dynamic_cast<CClipboardHelper*>(pTools->GetClipboard()) : nullptr;
 }
 
 } // namespace
@@ -159,12 +162,6 @@ private:
     CComPtr<IDataObject> m_spData;
 };
 
-CDropTransfer* GetDragTransfer()
-{
-    CHVToolsCore* pTools = GetToolsCore();
-    return pTools ? dynamic_cast<CDropTransfer*>(pTools->GetDragDropHelper(true)) : nullptr;
-}
-
 CDropTargetHost::CDropTargetHost() = default;
 
 CDropTargetHost::~CDropTargetHost()
@@ -197,21 +194,32 @@ int CDropTargetHost::OnPasteCommand(int nCode, int nFlag)
 {
     if (nCode != kPasteCommand && nCode != -kPasteCommand)
         return 0;
-    CDropTransfer* pTransfer = nullptr;
-    if (nFlag) {
-        CHVToolsCore* pTools = GetToolsCore();
-        auto* pClipboard = pTools ? dynamic_cast<IOwnClipboardPayload*>(pTools->GetClipboard()) : nullptr;
-        if (pClipboard && pClipboard->HoldsOwnPayload())
-            pTransfer = pClipboard->GetPayload();
-        else if (pClipboard)
-            pClipboard->DropPayload();
+    CClipboardHelper* pClipboard = nFlag ? GetClipboardHelper() : nullptr;
+    if (!pClipboard)
+        return nCode == kPasteCommand ? 0 : kPasteUnavailable;
+    if (pClipboard->HasOwnPayload()) {
+        CTransferData* pTransfer = pClipboard->GetPayload();
+        if (nCode == kPasteCommand)
+            return RunTransfer(pTransfer, POINT{-1, -1}, nullptr, false);
+        POINT pt{};
+        return CanTransferAt(pTransfer, ToClient(m_hWnd, GetContextMenuPoint(pt))) ? kPasteAvailable
+                                                                                   : kPasteUnavailable;
     }
-    if (nCode == kPasteCommand)
-        return pTransfer ? RunTransfer(pTransfer, POINT{-1, -1}, nullptr, false) : 0;
-    if (!pTransfer)
-        return kPasteUnavailable;
-    POINT pt{};
-    return CanTransferAt(pTransfer, ToClient(m_hWnd, GetContextMenuPoint(pt))) ? kPasteAvailable : kPasteUnavailable;
+    pClipboard->DropPayload();
+    if (nCode == -kPasteCommand) {
+        std::vector<CWString> aPaths;
+        return pClipboard->ReadDesktopFileList(aPaths) ? kPasteAvailable : kPasteUnavailable;
+    }
+    // The desktop file manager's files arrive as copies.
+    CMediaInfoArray files(GetHVDB());
+    bool bMove = false;
+    if (!pClipboard->GetPasteFiles(files, bMove))
+        return 0;
+    CTransferData desktop;
+    desktop.SetFiles(files, 1, nullptr);
+    desktop.m_bFromDrag = 0;
+    desktop.SetPresetAction(u"Copy", kDropEffectCopy);
+    return RunTransfer(&desktop, POINT{-1, -1}, nullptr, true);
 }
 
 POINT CDropTargetHost::GetContextMenuPoint(POINT& pt)
@@ -236,43 +244,43 @@ POINT CDropTargetHost::GetContextMenuPoint(POINT& pt)
 
 int CDropTargetHost::Drop(IDataObject* pData, POINT ptClient)
 {
-    return RunTransfer(GetDragTransfer(), ptClient, pData, true);
+    return RunTransfer(GetDragPayload(), ptClient, pData, true);
 }
 
 DWORD CDropTargetHost::DragOver(IDataObject*, POINT ptClient)
 {
-    CDropTransfer* pTransfer = GetDragTransfer();
+    CTransferData* pTransfer = GetDragPayload();
     if (!CanTransferAt(pTransfer, ptClient))
         return DROPEFFECT_NONE;
-    return pTransfer->HasSeveralChoices() ? kDropEffectAskWithMenu : pTransfer->GetChosen().nEffect;
+    return pTransfer->m_bSeveralActions ? kDropEffectAskWithMenu
+                                        : static_cast<DWORD>(pTransfer->GetDropAction().nEffect);
 }
 
-int CDropTargetHost::ExecuteTransfer(CDropTransfer& transfer)
+int CDropTargetHost::ExecuteTransfer(CTransferData& transfer)
 {
     return m_pDelegate ? m_pDelegate->ExecuteTransfer(transfer) : 0;
 }
 
-int CDropTargetHost::GetDropFileMode(CDropTransfer&)
+int CDropTargetHost::GetDropFileMode(CTransferData&)
 {
     return kDropFilesAny;
 }
 
-int CDropTargetHost::FillTransferChoices(CDropTransfer& transfer)
+int CDropTargetHost::FillTransferChoices(CTransferData& transfer)
 {
     if (m_pDelegate)
         return m_pDelegate->FillTransferChoices(transfer);
-    transfer.ClearChoices();
-    transfer.AddChoice(EDropAction::Move, u"Move", DROPEFFECT_MOVE);
-    transfer.AddChoice(EDropAction::Copy, u"Copy", DROPEFFECT_COPY);
+    transfer.ClearActions();
+    transfer.SetActions(true, true);
     return 1;
 }
 
-int CDropTargetHost::ConfirmTransfer(CDropTransfer&)
+int CDropTargetHost::ConfirmTransfer(CTransferData&)
 {
     return 1;
 }
 
-int CDropTargetHost::RunTransfer(CDropTransfer* pTransfer, POINT ptClient, IDataObject* pData, bool bFullReset)
+int CDropTargetHost::RunTransfer(CTransferData* pTransfer, POINT ptClient, IDataObject* pData, bool bFullReset)
 {
     if (!pTransfer)
         return 0;
@@ -281,32 +289,31 @@ int CDropTargetHost::RunTransfer(CDropTransfer* pTransfer, POINT ptClient, IData
         ptClient = ToClient(m_hWnd, GetContextMenuPoint(pt));
     }
     int nResult = 0;
-    if (PerformDrop(*this, *pTransfer, m_hWnd, pData, ptClient)) {
-        FillTransferChoices(*pTransfer);
+    FillTransferChoices(*pTransfer);
+    if (PrepareDrop(*this, *pTransfer, m_hWnd, pData, ptClient))
         nResult = ExecuteTransfer(*pTransfer);
-    }
     OnDragLeave();
-    ResetTransfer(*pTransfer, bFullReset);
+    pTransfer->Reset(bFullReset ? 1 : 0);
     return nResult;
 }
 
-int CDropTargetHost::CanTransferAt(CDropTransfer* pTransfer, POINT ptClient)
+int CDropTargetHost::CanTransferAt(CTransferData* pTransfer, POINT ptClient)
 {
     if (!pTransfer)
         return 0;
-    PrepareDropTarget(*pTransfer, m_hWnd, ptClient);
+    HitTestDropPoint(*pTransfer, m_hWnd, ptClient);
     FillTransferChoices(*pTransfer);
-    return ChooseDropAction(*pTransfer, m_hWnd, *this, false).eAction != EDropAction::None ? 1 : 0;
+    return ChooseDropAction(*pTransfer, m_hWnd, *this, false).strText.IsNotEmpty() ? 1 : 0;
 }
 
 // ---- Media
 
-int CMediaDropTargetHost::ExecuteTransfer(CDropTransfer& transfer)
+int CMediaDropTargetHost::ExecuteTransfer(CTransferData& transfer)
 {
     CMediaInfoArray* pFiles = transfer.GetFiles();
     if (!pFiles)
         return 0;
-    if (transfer.IsQueryOnly())
+    if (transfer.m_bQuery)
         return 1;
     CLogScope scope(eLogGeneral, u"CMediaDropTargetHost::ExecuteTransfer");
     if (pFiles->GetCount() == 0) {
@@ -314,8 +321,9 @@ int CMediaDropTargetHost::ExecuteTransfer(CDropTransfer& transfer)
         scope.Log(u"None of the dropped files holds media");
         return 0;
     }
-    const EDropAction eAction = transfer.GetChosen().eAction;
-    if (eAction == EDropAction::Import) {
+    const CWString strAction = transfer.GetDropAction().strText;
+    const bool bPlay = strAction == kDropActionPlay;
+    if (strAction == kDropActionImport) {
         // The import tool is not there to ask: the files go straight into the library.
         HVDB* pDatabase = pFiles->GetDatabase();
         CMediaDatabase* pMediaDatabase = pDatabase ? pDatabase->GetMFDB() : nullptr;
@@ -324,28 +332,28 @@ int CMediaDropTargetHost::ExecuteTransfer(CDropTransfer& transfer)
         scope.Log(u"Imported %d dropped files", pFiles->GetCount());
         return 1;
     }
-    CPlayRequest request(*pFiles, eAction == EDropAction::Play ? kInsertReplace : kInsertAppend);
+    CPlayRequest request(*pFiles, bPlay ? kInsertReplace : kInsertAppend);
     // The request is what was dropped, never the current view.
     request.UseViewWhenEmpty = 0;
     CHVPlayerCore* pPlayerCore = GetPlayerCore();
     CPlayerZone* pZone = pPlayerCore ? pPlayerCore->GetZone(pPlayerCore->GetCurrentZone()) : nullptr;
-    scope.Log(u"%s %d dropped files", eAction == EDropAction::Play ? u"Play" : u"Add", pFiles->GetCount());
+    scope.Log(u"%s %d dropped files", bPlay ? u"Play" : u"Add", pFiles->GetCount());
     if (pZone)
         pZone->PlayFiles(request);
     return 1;
 }
 
-int CMediaDropTargetHost::GetDropFileMode(CDropTransfer&)
+int CMediaDropTargetHost::GetDropFileMode(CTransferData&)
 {
     return kDropFilesMedia;
 }
 
-int CMediaDropTargetHost::FillTransferChoices(CDropTransfer& transfer)
+int CMediaDropTargetHost::FillTransferChoices(CTransferData& transfer)
 {
-    transfer.ClearChoices();
-    transfer.AddChoice(EDropAction::Play, ChoiceText(u"Play"), DROPEFFECT_MOVE);
-    transfer.AddChoice(EDropAction::Add, ChoiceText(u"Add to ") + GetProductText(kAddToProductTextId, true),
-                       DROPEFFECT_COPY);
-    transfer.AddChoice(EDropAction::Import, ChoiceText(u"Import"), DROPEFFECT_LINK);
+    transfer.ClearActions();
+    transfer.AddAction(kDropActionPlay, DROPEFFECT_MOVE);
+    transfer.AddAction(kDropActionAdd, DROPEFFECT_COPY,
+                       Translate(u"Add to ") + GetProductText(kAddToProductTextId, true));
+    transfer.AddAction(kDropActionImport, DROPEFFECT_LINK);
     return 1;
 }

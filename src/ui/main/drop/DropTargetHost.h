@@ -11,21 +11,22 @@
 // - A finished drop tells the source it was copied (or nothing, when the source does not allow
 //   copying), whatever action ran: the files stay where they are, so a source must never
 //   delete them as it would after a move.
-// - Actions are told apart by their id: a translation that gives two of them one text still
-//   runs the one the user picked.
+// - Actions are told apart by their untranslated text; the menu shows their labels, so a
+//   translation that gives two of them one label still runs the one the user picked.
 // - The desktop draws no drag images: there is no drag-image helper.
 // Thread: the UI thread.
 
 #include "platform/base/WinTypes.h"
 #include "platform/com/Unknown.h"
-#include "ui/main/drop/DropTransfer.h"
+#include "ui/main/transfer/DropMachinery.h"
+#include "ui/main/transfer/TransferData.h"
 
 struct IDataObject;
 
 // The paste command and its availability query.
 inline constexpr int kPasteCommand = 21001;
 
-class CDropTargetHost {
+class CDropTargetHost : public IDropActionHost {
 public:
     CDropTargetHost();
     virtual ~CDropTargetHost();
@@ -48,19 +49,19 @@ public:
     // Also at the end of every drop and paste.
     virtual void OnDragLeave() {}
     // Carries the chosen action out; while the transfer is query-only, answers whether it could.
-    virtual int ExecuteTransfer(CDropTransfer& transfer);
-    virtual int GetDropFileMode(CDropTransfer& transfer);
-    virtual int FillTransferChoices(CDropTransfer& transfer);
+    int ExecuteTransfer(CTransferData& transfer) override;
+    int GetDropFileMode(CTransferData& transfer) override;
+    virtual int FillTransferChoices(CTransferData& transfer);
     // The last veto before a drop is carried out; 0 cancels.
-    virtual int ConfirmTransfer(CDropTransfer& transfer);
+    int ConfirmTransfer(CTransferData& transfer) override;
 
     HWND GetDropWindow() const { return m_hWnd; }
     bool IsDropEnabled() const { return static_cast<bool>(m_spTarget); }
 
     // The shared path of a drop and a paste; (-1, -1) stands for the context-menu point.
-    int RunTransfer(CDropTransfer* pTransfer, POINT ptClient, IDataObject* pData, bool bFullReset);
+    int RunTransfer(CTransferData* pTransfer, POINT ptClient, IDataObject* pData, bool bFullReset);
     // Whether some action is possible at the point (client coordinates).
-    int CanTransferAt(CDropTransfer* pTransfer, POINT ptClient);
+    int CanTransferAt(CTransferData* pTransfer, POINT ptClient);
 
 private:
     class CDropTarget;
@@ -72,11 +73,12 @@ private:
 
 class CMediaDropTargetHost : public CDropTargetHost {
 public:
-    int ExecuteTransfer(CDropTransfer& transfer) override;
-    int GetDropFileMode(CDropTransfer& transfer) override;
-    int FillTransferChoices(CDropTransfer& transfer) override;
+    int ExecuteTransfer(CTransferData& transfer) override;
+    int GetDropFileMode(CTransferData& transfer) override;
+    int FillTransferChoices(CTransferData& transfer) override;
 };
 
-// The transfer that drags and desktop drops share (the tools core's drag helper); null before
-// the tools core exists.
-CDropTransfer* GetDragTransfer();
+// The media host's actions.
+inline constexpr char16_t kDropActionPlay[] = u"Play";
+inline constexpr char16_t kDropActionAdd[] = u"Add";
+inline constexpr char16_t kDropActionImport[] = u"Import";

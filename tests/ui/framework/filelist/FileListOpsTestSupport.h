@@ -76,9 +76,10 @@ public:
         columns.InsertColumn(-1, pFactory->CreateSequenceColumn(), false);
         return true;
     }
-    int DropFiles(const CMediaInfoArray& files, int nRow, DWORD /*nEffect*/) override
+    int DropFiles(const CMediaInfoArray& files, int nRow, DWORD nEffect) override
     {
         m_anDropRows.push_back(nRow);
+        m_anDropEffects.push_back(nEffect);
         m_nDroppedFiles += files.GetCount();
         return m_nDropAnswer;
     }
@@ -90,6 +91,7 @@ public:
     void RemovePlainProperty(const CWString& strName) override { m_mapPlain.erase(strName.ToUtf8()); }
 
     std::vector<int> m_anDropRows;
+    std::vector<DWORD> m_anDropEffects;
     int m_nDroppedFiles = 0;
     int m_nDropAnswer = 1;
     std::map<std::string, CWString> m_mapPlain;

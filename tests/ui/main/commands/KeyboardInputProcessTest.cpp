@@ -40,7 +40,7 @@ TEST_F(KeyboardInputProcessTest, TheUsersShortcutRunsInFrontAndMediaAndGlobalKey
     const std::filesystem::path pipe = HomePath() / "input.pipe";
     ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
     SProgramStart start;
-    start.aEnvironment.emplace_back("HALVORA_INPUT", pipe.string());
+    start.aEnvironment.emplace_back("HALVORA_DESKTOP_INPUT", pipe.string());
     const pid_t nPid = StartProgram({}, start);
     ASSERT_GT(nPid, 0);
     ASSERT_TRUE(WaitForProgramLog("Global shortcuts registered: 1")) << "the loader registers Ctrl+Alt+P";

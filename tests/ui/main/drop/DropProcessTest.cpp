@@ -1,5 +1,6 @@
-// The built program, headless in a fresh home: a file dropped from another program on the main
-// window opens the drop menu, and its first action plays the file.
+// The built program, headless in a fresh home: a folder dropped from another program on the main
+// window opens the drop menu, its files are read into the library (a link back to the folder is
+// not followed), and the menu's first action plays them.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,11 +43,12 @@ protected:
     }
 };
 
-TEST_F(DropProcessTest, AFileDroppedOnTheMainWindowPlaysWhenTheMenusPlayIsChosen)
+TEST_F(DropProcessTest, AFolderDroppedOnTheMainWindowPlaysItsFileWhenTheMenusPlayIsChosen)
 {
     const fs::path media = HomePath() / "media";
     fs::create_directory(media);
     WriteTestWav(media / "dropped.wav");
+    fs::create_directory_symlink(media, media / "loop");
     WriteSetting(u"Playback Engine", u"Audio Output", u"fakesink");
     const fs::path input = HomePath() / "desktop-input";
     ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
@@ -60,15 +62,15 @@ TEST_F(DropProcessTest, AFileDroppedOnTheMainWindowPlaysWhenTheMenusPlayIsChosen
     const RECT rcPlayer = ReadScreenshotLayout(start.screenshot)["Main Frame - Player"];
     // Dropped on the player strip; once the menu asks, its first action (Play) is chosen by keyboard.
     const std::string strDrop = "drop " + std::to_string((rcPlayer.left + rcPlayer.right) / 2) + ' ' +
-                                std::to_string((rcPlayer.top + rcPlayer.bottom) / 2) + ' ' +
-                                (media / "dropped.wav").string() + '\n';
+                                std::to_string((rcPlayer.top + rcPlayer.bottom) / 2) + ' ' + media.string() + '\n';
     const bool bAsked = bShown && WriteDesktopInput(input, strDrop) &&
                         WaitForProgramLog("Asking which of 3 actions to take");
     if (bAsked)
-        WriteDesktopInput(input, "key " + std::to_string(VK_DOWN) + "\nkey " + std::to_string(VK_RETURN) + "\n");
+        WriteDesktopInput(input, "type " + std::to_string(VK_DOWN) + "\ntype " + std::to_string(VK_RETURN) + "\n");
     const bool bPlayed = bAsked && WaitForProgramLog("Playing: <XMLFN version=\"1.0\"><Item Name=\"Filename\">" +
                                                      (media / "dropped.wav").string());
-    const bool bLogged = bPlayed && WaitForProgramLog("Play 1 dropped files");
+    const bool bLogged = bPlayed && WaitForProgramLog("Read 1 dropped files") &&
+                         WaitForProgramLog("Play 1 dropped files");
     EXPECT_EQ(EndProgram(nProgram), 0);
     ASSERT_TRUE(bShown) << "the program wrote no screenshot";
     EXPECT_LT(rcPlayer.left, rcPlayer.right);

@@ -2,6 +2,7 @@
 // the current zone, the base host's Move and Copy, the effect a finished drop reports, the
 // menu point of list and tree views, and drops of files from the desktop.
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -18,11 +19,13 @@
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "platform/base/ThreadId.h"
 #include "platform/controls/CommonControls.h"
 #include "platform/controls/ListView.h"
 #include "platform/controls/TreeView.h"
 #include "platform/shell/DataObject.h"
 #include "platform/shell/DragDrop.h"
+#include "platform/window/Clipboard.h"
 #include "platform/window/Input.h"
 #include "platform/window/InputInjector.h"
 #include "platform/window/Monitors.h"
@@ -37,8 +40,10 @@
 #include "system/settings/Preferences.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/framework/KitTestSupport.h"
-#include "ui/main/drop/DropMachinery.h"
 #include "ui/main/drop/DropTargetHost.h"
+#include "ui/main/transfer/ClipboardFormats.h"
+#include "ui/main/transfer/ClipboardHelper.h"
+#include "ui/main/transfer/DragSource.h"
 
 CZonesFakeEngine::CFileNameProbe::CFileNameProbe(const CWString& strPacked)
 {
@@ -52,13 +57,13 @@ namespace {
 // Gives every action one text, as a translation that maps them alike would.
 class CSameTextMediaHost : public CMediaDropTargetHost {
 public:
-    int FillTransferChoices(CDropTransfer& transfer) override
+    int FillTransferChoices(CTransferData& transfer) override
     {
         CMediaDropTargetHost::FillTransferChoices(transfer);
-        const std::vector<SDropChoice> aChoices = transfer.GetChoices();
-        transfer.ClearChoices();
-        for (const SDropChoice& choice : aChoices)
-            transfer.AddChoice(choice.eAction, u"Same", choice.nEffect);
+        const std::vector<STransferAction> aActions = transfer.GetActions();
+        transfer.ClearActions();
+        for (const STransferAction& action : aActions)
+            transfer.AddAction(action.strText, action.nEffect, u"Same");
         return 1;
     }
 };
@@ -66,26 +71,14 @@ public:
 // Records what it is asked to carry out; accepts what bAccept says.
 class CRecordingHost : public CDropTargetHost {
 public:
-    int ExecuteTransfer(CDropTransfer& transfer) override
+    int ExecuteTransfer(CTransferData& transfer) override
     {
-        if (!transfer.IsQueryOnly())
-            m_aDone.push_back(transfer.GetChosen().eAction);
+        if (!transfer.m_bQuery)
+            m_aDone.emplace_back(transfer.GetDropAction().strText.GetString());
         return m_bAccept ? 1 : 0;
     }
     bool m_bAccept = true;
-    std::vector<EDropAction> m_aDone;
-};
-
-// The clipboard helper as a paste sees it.
-class CFakeClipboard : public CHVTool, public IOwnClipboardPayload {
-public:
-    bool HoldsOwnPayload() override { return m_bOwn; }
-    CDropTransfer* GetPayload() override { return &m_payload; }
-    void DropPayload() override { ++m_nDropped; }
-
-    bool m_bOwn = false;
-    int m_nDropped = 0;
-    CDropTransfer m_payload;
+    std::vector<std::u16string> m_aDone;
 };
 
 class DropTargetHostTest : public kit_test::CKitTest {
@@ -121,7 +114,7 @@ protected:
         InstallPlayerZoneServices(std::move(services));
         g_PreferencesKey.WriteInt(kZoneCountSetting, 1);
         ASSERT_TRUE(GetPlayerCore()->CreateZones());
-        InstallDropTransferTool();
+        InstallTransferTools();
         ASSERT_TRUE(CreateTop(&m_target, VXRect(100, 100, 500, 400)));
     }
     void TearDown() override
@@ -153,13 +146,7 @@ protected:
             astrFiles.emplace_back(list.GetFileAt(n)->GetString(u"Filename").GetString());
         return astrFiles;
     }
-    // The clipboard helper the tools core makes from now on; owned by the tools core.
-    static CFakeClipboard* InstallClipboard()
-    {
-        CHVToolsCore::SetToolCreator(EHVTool::Clipboard,
-                                     [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CFakeClipboard(); });
-        return static_cast<CFakeClipboard*>(GetToolsCore()->GetClipboard());
-    }
+    static CClipboardHelper* Clipboard() { return dynamic_cast<CClipboardHelper*>(GetToolsCore()->GetClipboard()); }
     // Once the menu is up, picks its item nIndex (-1 dismisses it).
     static void PickFromMenu(int nIndex)
     {
@@ -172,10 +159,10 @@ protected:
                 pMenu->Choose(pMenu->GetRoot()->GetItem(nIndex));
         });
     }
-    std::unique_ptr<CDropTransfer> TransferOf(CMediaFile* pRecord)
+    std::unique_ptr<CTransferData> TransferOf(CMediaFile* pRecord)
     {
-        auto spTransfer = std::make_unique<CDropTransfer>();
-        spTransfer->GetFiles()->Append(pRecord->GetKey());
+        auto spTransfer = std::make_unique<CTransferData>();
+        spTransfer->SetFiles(CMediaInfoArray::ConstructFromFile(pRecord), 1, nullptr);
         return spTransfer;
     }
     HWND Target() const { return m_target.GetHwnd(); }
@@ -209,7 +196,7 @@ TEST_F(DropTargetHostTest, TheMenuOffersThreeActionsAndEachDoesItsOwnThingWhatev
         host.EnableDrop(Target(), true, nullptr);
         auto spTransfer = TransferOf(pNew);
         ASSERT_TRUE(host.CanTransferAt(spTransfer.get(), POINT{10, 10}));
-        EXPECT_TRUE(spTransfer->HasSeveralChoices()) << "a drag shows the link cursor: the drop will ask";
+        EXPECT_TRUE(spTransfer->m_bSeveralActions) << "a drag shows the link cursor: the drop will ask";
         PickFromMenu(c.nItem);
         EXPECT_EQ(host.RunTransfer(spTransfer.get(), POINT{10, 10}, nullptr, true), c.nItem < 0 ? 0 : 1);
         EXPECT_EQ(Playlist(), c.astrPlaylist);
@@ -242,7 +229,7 @@ TEST_F(DropTargetHostTest, AFinishedDropReportsACopyNeverAMove)
         EXPECT_EQ(spTarget->Drop(spData.Get(), 0, pt, &nEffect), S_OK);
         EXPECT_EQ(nEffect, c.nReported);
     }
-    EXPECT_EQ(host.m_aDone, (std::vector<EDropAction>(3, EDropAction::Move)));
+    EXPECT_EQ(host.m_aDone, (std::vector<std::u16string>(3, u"Move")));
 
     host.m_bAccept = false;
     DWORD nEffect = DROPEFFECT_COPY;
@@ -262,20 +249,19 @@ TEST_F(DropTargetHostTest, AFinishedDropReportsACopyNeverAMove)
 
 TEST_F(DropTargetHostTest, ADropOfOneFittingActionTakesItWithoutAskingAndASourceOfCopiesSeesCopy)
 {
-    CDropTransfer transfer;
+    CTransferData transfer;
     transfer.GetFiles();
     class CMoveOnlyHost : public CRecordingHost {
     public:
-        int FillTransferChoices(CDropTransfer& transfer) override
+        int FillTransferChoices(CTransferData& transfer) override
         {
-            transfer.ClearChoices();
-            transfer.AddChoice(EDropAction::Move, u"Move", DROPEFFECT_MOVE);
+            transfer.SetMoveOnly();
             return 1;
         }
     } moveOnly;
     moveOnly.EnableDrop(Target(), true, nullptr);
     EXPECT_EQ(moveOnly.RunTransfer(&transfer, POINT{5, 5}, nullptr, true), 1) << "no menu was needed";
-    EXPECT_EQ(moveOnly.m_aDone, std::vector<EDropAction>{EDropAction::Move});
+    EXPECT_EQ(moveOnly.m_aDone, std::vector<std::u16string>{u"Move"});
 
     CComPtr<IDropTarget> spTarget = FindDropTarget(Target());
     CComPtr<CDataObject> spData = MakeRef<CDataObject>();
@@ -290,25 +276,73 @@ TEST_F(DropTargetHostTest, APasteTakesOnlyThisProcesssOwnPayloadAndCanBeRepeated
 {
     CRecordingHost host;
     host.EnableDrop(Target(), true, nullptr);
-    EXPECT_EQ(host.OnPasteCommand(kPasteCommand, 1), 0) << "no clipboard helper";
-    EXPECT_EQ(host.OnPasteCommand(-kPasteCommand, 1), 2);
     EXPECT_EQ(host.OnPasteCommand(21000, 1), 0) << "not the paste command";
+    EXPECT_EQ(host.OnPasteCommand(-kPasteCommand, 1), 2) << "nothing was copied";
 
-    CFakeClipboard* pClipboard = InstallClipboard();
+    CClipboardHelper* pClipboard = Clipboard();
     ASSERT_NE(pClipboard, nullptr);
-    pClipboard->m_payload.GetFiles()->Append(AddAudio(u"/m/copied.wav")->GetKey());
-    EXPECT_EQ(host.OnPasteCommand(-kPasteCommand, 1), 2) << "the clipboard holds another program's data";
-    EXPECT_EQ(pClipboard->m_nDropped, 1) << "the stale payload is dropped";
-
-    pClipboard->m_bOwn = true;
+    CMediaInfoArray files = CMediaInfoArray::ConstructFromFile(AddAudio(u"/m/copied.wav"));
+    pClipboard->CopyFiles(files, {0}, nullptr, true, SListText{});
     EXPECT_EQ(host.OnPasteCommand(-kPasteCommand, 0), 2) << "without the clipboard flag there is nothing to paste";
     EXPECT_EQ(host.OnPasteCommand(-kPasteCommand, 1), 1);
-    for (int nPaste = 0; nPaste < 2; ++nPaste) {
-        PickFromMenu(1);
-        EXPECT_EQ(host.OnPasteCommand(kPasteCommand, 1), 1);
-    }
-    EXPECT_EQ(host.m_aDone, (std::vector<EDropAction>{EDropAction::Copy, EDropAction::Copy}));
-    EXPECT_EQ(pClipboard->m_payload.GetFiles()->GetCount(), 1) << "the payload stays for the next paste";
+    for (int nPaste = 0; nPaste < 2; ++nPaste)
+        EXPECT_EQ(host.OnPasteCommand(kPasteCommand, 1), 1) << "a copy's preset Copy is taken without a menu";
+    EXPECT_EQ(host.m_aDone, (std::vector<std::u16string>{u"Copy", u"Copy"}));
+    ASSERT_NE(pClipboard->GetPayload(), nullptr);
+    EXPECT_EQ(pClipboard->GetPayload()->GetFiles()->GetCount(), 1) << "the payload stays for the next paste";
+
+    pClipboard->CopyFiles(files, {0}, nullptr, false, SListText{});
+    EXPECT_EQ(host.OnPasteCommand(kPasteCommand, 1), 1);
+    EXPECT_EQ(host.m_aDone.back(), u"Move") << "a cut pastes as a move without a menu";
+
+    // Another running instance wrote the record: its payload is not this process's.
+    const std::vector<uint8_t> aForeign = MakeOwnClipboardRecord(true, GetCurrentProcessId() + 1);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HGLOBAL hRecord = GlobalAlloc(GMEM_MOVEABLE, aForeign.size());
+    std::memcpy(GlobalLock(hRecord), aForeign.data(), aForeign.size());
+    GlobalUnlock(hRecord);
+    SetClipboardData(pClipboard->GetFormat(), hRecord);
+    CloseClipboard();
+    EXPECT_EQ(host.OnPasteCommand(-kPasteCommand, 1), 2);
+    EXPECT_EQ(host.OnPasteCommand(kPasteCommand, 1), 0);
+    EXPECT_EQ(pClipboard->GetPayload(), nullptr) << "the stale payload is dropped";
+    EXPECT_EQ(host.m_aDone.size(), 3u);
+}
+
+TEST_F(DropTargetHostTest, ThePasteOfTheDesktopsFileListBringsItsFilesIntoTheLibraryAsCopies)
+{
+    const std::filesystem::path media = HomePath() / "a b";
+    std::filesystem::create_directories(media);
+    WriteTestWav(media / "one.wav");
+    class CFilesHost : public CRecordingHost {
+    public:
+        int ExecuteTransfer(CTransferData& transfer) override
+        {
+            if (!transfer.m_bQuery && transfer.GetFiles())
+                m_nFiles = transfer.GetFiles()->GetCount();
+            return CRecordingHost::ExecuteTransfer(transfer);
+        }
+        int m_nFiles = 0;
+    } host;
+    host.EnableDrop(Target(), true, nullptr);
+    const CWString strList = u"x-special/nautilus-clipboard\ncopy\nfile://" +
+                             CWString::FromUtf8((HomePath() / "a%20b" / "one.wav").string()) + u"\n";
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    const size_t nBytes = (static_cast<size_t>(strList.GetLength()) + 1) * sizeof(char16_t);
+    HGLOBAL hText = GlobalAlloc(GMEM_MOVEABLE, nBytes);
+    std::memcpy(GlobalLock(hText), strList.GetString(), nBytes);
+    GlobalUnlock(hText);
+    SetClipboardData(CF_UNICODETEXT, hText);
+    CloseClipboard();
+
+    EXPECT_EQ(host.OnPasteCommand(-kPasteCommand, 1), 1);
+    EXPECT_EQ(host.OnPasteCommand(kPasteCommand, 1), 1);
+    EXPECT_EQ(host.m_aDone, std::vector<std::u16string>{u"Copy"}) << "the desktop's files arrive as copies";
+    EXPECT_EQ(host.m_nFiles, 1);
+    EXPECT_NE(
+        GetHVDB()->GetFileMap()->FindFileByFilename(CWString::FromUtf8((media / "one.wav").string()), kSavedInLibrary),
+        nullptr);
 }
 
 TEST_F(DropTargetHostTest, FilesDroppedFromTheDesktopAreTakenIntoTheLibraryAndPlayed)

@@ -1,10 +1,13 @@
-#include "ui/main/commands/TransferData.h"
+#include "ui/main/transfer/TransferData.h"
 
 #include <gtest/gtest.h>
 
 #include "../viewinfo/ViewInfoTestSupport.h"
+#include "platform/base/GlobalMemory.h"
+#include "platform/window/Clipboard.h"
 #include "system/modules/IToolsMessageBox.h"
 #include "system/tools/ToolsModule.h"
+#include "ui/main/transfer/ClipboardHelper.h"
 
 namespace {
 
@@ -129,6 +132,31 @@ TEST_F(CTransferDataTest, TreeItemsGiveTheirFiles)
     const CHVViewInfo* apLibrary[] = {&library};
     (void)data.SetFromTreeItems(apLibrary, 1);
     EXPECT_EQ(data.GetFirstPlaylistData(), nullptr);
+}
+
+TEST_F(CTransferDataTest, ACopyOfTreeItemsPutsTheFirstNameAsTextAndKeepsTheItems)
+{
+    RegisterViewInfoKind(3, [](int n) { return std::make_unique<CTwoFilesViewInfo>(n); });
+    CTwoFilesViewInfo first(3);
+    first.SetInt(u"First", 10);
+    first.SetString(kViewInfoDisplayName, u"Road Trip");
+    const CHVViewInfo* apItems[] = {&first};
+    CClipboardHelper helper;
+    EXPECT_EQ(helper.CopyTreeItems(apItems, 0, true), 0);
+    EXPECT_EQ(helper.GetPayload(), nullptr);
+    EXPECT_EQ(helper.CopyTreeItems(apItems, 1, false), 1);
+    ASSERT_NE(helper.GetPayload(), nullptr);
+    EXPECT_EQ(helper.GetPayload()->GetTreeItems().size(), 1u);
+    EXPECT_EQ(helper.GetPayload()->GetFiles()->GetCount(), 2);
+    EXPECT_EQ(helper.GetPayload()->GetPresetAction().strText, CWString(u"Move"));
+    EXPECT_TRUE(helper.HasOwnPayload());
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    auto hText = static_cast<HGLOBAL>(GetClipboardData(CF_UNICODETEXT));
+    ASSERT_NE(hText, nullptr);
+    EXPECT_EQ(CWString(static_cast<const char16_t*>(GlobalLock(hText))), CWString(u"Road Trip"));
+    GlobalUnlock(hText);
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_HDROP)) << "tree items give no file-drop block";
+    CloseClipboard();
 }
 
 TEST_F(CTransferDataTest, ShowBusyTwiceShowsOneDisplay)

@@ -29,9 +29,12 @@ inline constexpr int kTransferNoInsertion = 0x0FFFFFFF;
 // Delay before the busy display shows.
 inline constexpr int kTransferBusyDelayMs = 250;
 
+// An action is known by its text, which stays untranslated; the menu shows the label, or the
+// translated text when the label is empty.
 struct STransferAction {
     CWString strText;
     int nEffect = 0;
+    CWString strLabel;
 };
 
 class CTransferData {
@@ -61,7 +64,7 @@ public:
     // ---- Drop actions
     void SetActions(bool bMove, bool bCopy);
     // The new action's index.
-    int AddAction(const CWString& strText, int nEffect);
+    int AddAction(const CWString& strText, int nEffect, const CWString& strLabel = CWString());
     void SetCopyOnly();
     void SetMoveOnly();
     void ClearActions() { m_aActions.clear(); }
@@ -69,9 +72,11 @@ public:
     void GetDropAction(CWString& strText, int& nEffect) const;
     // Whether the chosen action's text is exactly the text.
     bool IsDropAction(const CWString& strText) const { return m_dropAction.strText == strText; }
-    void SetDropAction(const CWString& strText, int nEffect) { m_dropAction = {strText, nEffect}; }
+    void SetDropAction(const CWString& strText, int nEffect) { m_dropAction = {strText, nEffect, CWString()}; }
+    void SetDropAction(const STransferAction& action) { m_dropAction = action; }
+    const STransferAction& GetDropAction() const { return m_dropAction; }
     const STransferAction& GetPresetAction() const { return m_presetAction; }
-    void SetPresetAction(const CWString& strText, int nEffect) { m_presetAction = {strText, nEffect}; }
+    void SetPresetAction(const CWString& strText, int nEffect) { m_presetAction = {strText, nEffect, CWString()}; }
 
     // Shows the busy display over the window once (later calls keep the first). 1.
     int ShowBusy(HWND hWnd, const CWString& strText);

@@ -1,4 +1,4 @@
-#include "ui/main/commands/TransferData.h"
+#include "ui/main/transfer/TransferData.h"
 
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDBCore.h"
@@ -122,9 +122,9 @@ void CTransferData::SetActions(bool bMove, bool bCopy)
         AddAction(u"Copy", kDropEffectCopy);
 }
 
-int CTransferData::AddAction(const CWString& strText, int nEffect)
+int CTransferData::AddAction(const CWString& strText, int nEffect, const CWString& strLabel)
 {
-    m_aActions.push_back({strText, nEffect});
+    m_aActions.push_back({strText, nEffect, strLabel});
     return int(m_aActions.size()) - 1;
 }
 

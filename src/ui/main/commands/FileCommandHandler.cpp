@@ -1,0 +1,143 @@
+#include "ui/main/commands/FileCommandHandler.h"
+
+#include <memory>
+#include <vector>
+
+#include "app/core/ToolsCore.h"
+#include "app/core/UICore.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDBCore.h"
+#include "system/files/FileName.h"
+#include "system/log/LogScope.h"
+#include "system/modules/IToolsMessageBox.h"
+#include "system/settings/Preferences.h"
+#include "system/tools/Translation.h"
+#include "ui/main/commands/FileCommandServices.h"
+
+namespace {
+
+constexpr int kExitToStandardMode = -2;
+constexpr int kExitSlimMode = 0;
+constexpr int kExitBaseDisplay = 2;
+constexpr int kExitBaseDivanta = 3;
+
+// The folder of a path, with its last "/".
+CWString FolderOf(const CWString& strPath)
+{
+    const int nSlash = strPath.ReverseFind(u'/');
+    return nSlash < 0 ? CWString() : strPath.Left(nSlash + 1);
+}
+
+} // namespace
+
+CHVFileCommandHandler::CHVFileCommandHandler(IHVFileCommandServices* pServices)
+    : m_services(pServices ? *pServices : GetProgramFileCommandServices())
+{
+}
+
+LRESULT CHVFileCommandHandler::HandleCommand(int nCode, intptr_t nParam)
+{
+    switch (nCode) {
+    case HVC_OPEN_FILE:
+        return OpenFile();
+    case HVC_VIEW_COMMAND_1:
+        m_services.SendToActiveView(kViewCommand1, 1);
+        return 1;
+    case HVC_VIEW_COMMAND_2:
+        m_services.SendToActiveView(kViewCommand2, nParam);
+        return 1;
+    case HVC_EXPORT_PLAYLISTS:
+        return ExportPlaylists(nParam);
+    case HVC_FILE_EXIT:
+        return Exit(nParam);
+    case HVC_DIZEVEVE_ON:
+        return SetShareFlag(nParam, u"DizeVeve", true);
+    case HVC_DIZEVEVE_OFF:
+        return SetShareFlag(nParam, u"DizeVeve", false);
+    case HVC_RUVERU_ON:
+        return SetShareFlag(nParam, u"RuVeru", true);
+    case HVC_RUVERU_OFF:
+        return SetShareFlag(nParam, u"RuVeru", false);
+    default:
+        return 0;
+    }
+}
+
+LRESULT CHVFileCommandHandler::OpenFile()
+{
+    CLogScope scope(eLogGeneral, u"CHVFileCommandHandler::OpenFile");
+    const std::vector<CWString> aPaths = m_services.ChooseFilesToOpen(
+        Translate(u"Select Media File"), g_PreferencesKey.ReadString(kLastOpenFileFolderSetting),
+        u"All Files (*.*)|*.*|");
+    if (aPaths.empty())
+        return 1;
+    CMediaInfoArray files(GetHVDB());
+    m_services.AddFilesToList(aPaths, files);
+    scope.Log(u"Opening %d of %d chosen files", files.GetCount(), static_cast<int>(aPaths.size()));
+    if (files.GetCount() == 0)
+        return 1;
+    g_PreferencesKey.WriteString(kLastOpenFileFolderSetting, FolderOf(aPaths.front()));
+    m_services.PlayInCurrentZone(files);
+    return 1;
+}
+
+LRESULT CHVFileCommandHandler::ExportPlaylists(intptr_t nParam)
+{
+    const CWString strFolder = m_services.GetLibraryFolder() + u"Playlists/";
+    {
+        std::unique_ptr<CBusyDisplay> spBusy = m_services.ShowBusy(Translate(u"Exporting playlists..."));
+        m_services.ExportAllPlaylists(strFolder);
+    }
+    if (!nParam) {
+        CWString strText;
+        strText.Format(Translate(u"All of your playlists have been exported to the standard .m3u format.\r\n\r\n"
+                                 u"Exported playlists have been placed here:\r\n%s")
+                           .GetString(),
+                       strFolder.GetString());
+        m_services.ShowMessage(strText, Translate(u"Information"));
+    }
+    return 1;
+}
+
+LRESULT CHVFileCommandHandler::Exit(intptr_t nParam)
+{
+    if (nParam == 0) {
+        const int nMode = m_services.GetUIMode();
+        const int nBase = NormalizeUIMode(nMode);
+        if (nBase == kExitBaseDisplay && m_services.GetPreviousUIMode() != kUIModeUnset) {
+            m_services.SetUIMode(kExitToStandardMode);
+            return 1;
+        }
+        if (nBase == kExitBaseDivanta) {
+            m_services.SetUIMode(kExitToStandardMode);
+            return 1;
+        }
+        if (nMode == kUIModeSlimView) {
+            m_services.SetUIMode(kExitSlimMode);
+            return 1;
+        }
+    }
+    m_services.CloseMainFrame(nParam != 1);
+    return 1;
+}
+
+LRESULT CHVFileCommandHandler::SetShareFlag(intptr_t nPlaylistId, const CWString& strFlag, bool bOn)
+{
+    const int nId = static_cast<int>(nPlaylistId);
+    CWString strValue;
+    if (!m_services.GetPlaylistProperty(nId, strFlag, strValue))
+        return 1;
+    if (bOn && strValue != u"Yes") {
+        m_services.SetPlaylistProperty(nId, strFlag, u"Yes");
+    } else if (!bOn && strValue == u"Yes") {
+        m_services.SetPlaylistProperty(nId, strFlag, CWString());
+        m_services.SetPlaylistProperty(nId, strFlag + u" Sent", CWString());
+    }
+    return 1;
+}
+
+void InstallFileCommandHandler()
+{
+    CHVToolsCore::SetToolCreator(EHVTool::FileCommandHelper,
+                                 [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CHVFileCommandHandler(); });
+}

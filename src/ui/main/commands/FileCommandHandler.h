@@ -1,0 +1,51 @@
+#pragma once
+// CHVFileCommandHandler: the commands of the file block (20000-20028) that the File menu and
+// toolbar buttons post: opening files, the active view's commands 33001 and 33002, exporting
+// every playlist, leaving a full-screen or mini mode or closing the program, and the flags of
+// a playlist's sharing. The tools core keeps it as its file-command helper (made by the creator
+// InstallFileCommandHandler registers); the router hands it every code of the block. Codes it
+// does not take answer 0 and go on to the registered windows.
+// Rulings:
+// - Open File hands the chosen files on as a list: a name may hold ";" or "|".
+// Thread: the UI thread.
+
+#include <cstdint>
+
+#include "app/core/CommandHandler.h"
+#include "core/WString.h"
+
+class IHVFileCommandServices;
+
+inline constexpr int HVC_OPEN_FILE = 20000;
+inline constexpr int HVC_VIEW_COMMAND_1 = 20002;
+inline constexpr int HVC_VIEW_COMMAND_2 = 20003;
+inline constexpr int HVC_EXPORT_PLAYLISTS = 20004;
+inline constexpr int HVC_FILE_EXIT = 20007;
+inline constexpr int HVC_DIZEVEVE_ON = 20018;
+inline constexpr int HVC_DIZEVEVE_OFF = 20019;
+inline constexpr int HVC_RUVERU_ON = 20021;
+inline constexpr int HVC_RUVERU_OFF = 20022;
+// What the active view receives for 20002 and 20003.
+inline constexpr int kViewCommand1 = 33001;
+inline constexpr int kViewCommand2 = 33002;
+inline constexpr char16_t kLastOpenFileFolderSetting[] = u"Directory - Last Open File";
+
+class CHVFileCommandHandler final : public CHVCommandHandler {
+public:
+    // Null: the program's services.
+    explicit CHVFileCommandHandler(IHVFileCommandServices* pServices = nullptr);
+
+    LRESULT HandleCommand(int nCode, intptr_t nParam) override;
+
+private:
+    LRESULT OpenFile();
+    LRESULT ExportPlaylists(intptr_t nParam);
+    LRESULT Exit(intptr_t nParam);
+    // Sets the playlist's flag to "Yes" (bOn) or clears it and its "Sent" companion.
+    LRESULT SetShareFlag(intptr_t nPlaylistId, const CWString& strFlag, bool bOn);
+
+    IHVFileCommandServices& m_services;
+};
+
+// Registers the tools core's maker of the file-command helper (start-up).
+void InstallFileCommandHandler();

@@ -1,0 +1,153 @@
+#include "ui/main/commands/FileCommandServices.h"
+
+#include "app/core/HVCommand.h"
+#include "app/core/HVCore.h"
+#include "app/core/UICore.h"
+#include "app/frame/MainFrame.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/organise/Playlist.h"
+#include "library/organise/PlaylistsDB.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFile.h"
+#include "platform/window/Message.h"
+#include "playback/zones/PlayerCore.h"
+#include "playback/zones/PlayerZone.h"
+#include "playback/zones/PlayRequest.h"
+#include "system/modules/IToolsMessageBox.h"
+#include "system/tools/MessageBox.h"
+#include "ui/main/views/ViewTab.h"
+
+namespace {
+
+constexpr int kBusyDelayMs = 0;
+
+CPlaylistsExDB* CurrentPlaylists()
+{
+    HVDB* pDatabase = GetHVDB();
+    return pDatabase ? pDatabase->GetPLDB() : nullptr;
+}
+
+class CProgramFileCommandServices final : public IHVFileCommandServices {
+public:
+    std::vector<CWString> ChooseFilesToOpen(const CWString& strTitle, const CWString& strFolder,
+                                            const CWString& strFilter) override
+    {
+        std::vector<CWString> aPaths;
+        CVXMessageBoxHelper* pHelper = GetMessageBoxHelper();
+        if (!pHelper)
+            return aPaths;
+        SFileDialogRequest request;
+        request.m_eMode = EFileDialogMode::OpenMultiple;
+        request.m_hOwner = GetCommandFrameWindow();
+        request.m_strTitle = strTitle.GetString();
+        request.m_strFolder = strFolder.GetString();
+        request.m_strFilter = strFilter.GetString();
+        // The chooser's list, never a joined text: a name here may hold any character but "/".
+        const SFileDialogAnswer answer = pHelper->ChooseFile(request);
+        if (answer.m_bChosen)
+            for (const std::u16string& strPath : answer.m_astrPaths)
+                aPaths.emplace_back(strPath);
+        return aPaths;
+    }
+    void AddFilesToList(const std::vector<CWString>& aPaths, CMediaInfoArray& files) override
+    {
+        CMediaDatabase* pMediaDatabase = GetCurrentMFDB();
+        for (const CWString& strPath : aPaths) {
+            if (pMediaDatabase)
+                pMediaDatabase->AddFile(strPath, &files, kSavedInLibrary, kListModeAppend, true, true, kAnalyzeNew, 0,
+                                        0, 0, false);
+        }
+    }
+    void PlayInCurrentZone(const CMediaInfoArray& files) override
+    {
+        CHVPlayerCore* pPlayerCore = GetPlayerCore();
+        CPlayerZone* pZone = pPlayerCore ? pPlayerCore->GetZone(pPlayerCore->GetCurrentZone()) : nullptr;
+        CPlayRequest request(files, kInsertReplace);
+        request.UseViewWhenEmpty = 0;
+        if (pZone)
+            pZone->PlayFiles(request);
+    }
+    LRESULT SendToActiveView(int nCode, intptr_t nParam) override
+    {
+        const VXWndRef refView = GetViewTabWindow(GetActiveViewTab());
+        const HWND hView = refView.GetHwnd();
+        if (!hView)
+            return 0;
+        HVCommand command;
+        command.code = nCode;
+        command.param = nParam;
+        command.target = -1;
+        command.withinWindow = hView;
+        return SendHVCommand(command);
+    }
+    CWString GetLibraryFolder() override
+    {
+        HVDB* pDatabase = GetHVDB();
+        return pDatabase ? pDatabase->GetLibraryFolder() : CWString();
+    }
+    int ExportAllPlaylists(const CWString& strFolder) override
+    {
+        CPlaylistsExDB* pPlaylists = CurrentPlaylists();
+        return pPlaylists ? pPlaylists->ExportAllPlaylists(strFolder, false) : 0;
+    }
+    bool GetPlaylistProperty(int nPlaylistId, const CWString& strName, CWString& strValue) override
+    {
+        CPlaylistsExDB* pPlaylists = CurrentPlaylists();
+        CRefPtr<CPlaylistEx> spPlaylist = pPlaylists ? pPlaylists->GetPlaylistByID(nPlaylistId)
+                                                     : CRefPtr<CPlaylistEx>();
+        if (!spPlaylist)
+            return false;
+        strValue = spPlaylist->GetProperties().GetString(strName);
+        return true;
+    }
+    bool SetPlaylistProperty(int nPlaylistId, const CWString& strName, const CWString& strValue) override
+    {
+        CPlaylistsExDB* pPlaylists = CurrentPlaylists();
+        CRefPtr<CPlaylistEx> spPlaylist = pPlaylists ? pPlaylists->GetPlaylistByID(nPlaylistId)
+                                                     : CRefPtr<CPlaylistEx>();
+        if (!spPlaylist)
+            return false;
+        spPlaylist->SetProperty(strName, strValue);
+        return true;
+    }
+    void ShowMessage(const CWString& strText, const CWString& strCaption) override
+    {
+        ShowMessageBox(strText, strCaption);
+    }
+    std::unique_ptr<CBusyDisplay> ShowBusy(const CWString& strText) override
+    {
+        CVXMessageBoxHelper* pHelper = GetMessageBoxHelper();
+        return pHelper ? pHelper->CreateBusyDisplay(GetCommandFrameWindow(), strText.View(), kBusyDelayMs, 0, nullptr)
+                       : nullptr;
+    }
+    int GetUIMode() override
+    {
+        CHVUICore* pUICore = GetUICore();
+        return pUICore ? pUICore->GetMode() : kUIModeUnset;
+    }
+    int GetPreviousUIMode() override
+    {
+        CHVUICore* pUICore = GetUICore();
+        return pUICore ? pUICore->GetPreviousMode() : kUIModeUnset;
+    }
+    void SetUIMode(int nMode) override
+    {
+        if (CHVUICore* pUICore = GetUICore())
+            pUICore->SetMode(nMode);
+    }
+    void CloseMainFrame(bool bKeepRunning) override
+    {
+        if (CMainFrame* pFrame = GetMainFrame())
+            pFrame->Close(bKeepRunning);
+    }
+};
+
+} // namespace
+
+IHVFileCommandServices& GetProgramFileCommandServices()
+{
+    static CProgramFileCommandServices s_services;
+    return s_services;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// IHVFileCommandServices: what the file commands ask of the rest of the program: the file
+// chooser, the library and the current zone, the active view's window, the playlists, the UI
+// mode and the main frame's close. The program's services reach the core's parts; tests put
+// their own in place.
+// Thread: the UI thread.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/WString.h"
+#include "platform/base/WinTypes.h"
+
+class CBusyDisplay;
+class CMediaInfoArray;
+
+class IHVFileCommandServices {
+public:
+    virtual ~IHVFileCommandServices() = default;
+
+    // The files chosen in an open dialog that allows several; empty when cancelled.
+    virtual std::vector<CWString> ChooseFilesToOpen(const CWString& strTitle, const CWString& strFolder,
+                                                    const CWString& strFilter) = 0;
+    // Takes the files into the current library (adding the new ones) and the list, in order.
+    virtual void AddFilesToList(const std::vector<CWString>& aPaths, CMediaInfoArray& files) = 0;
+    // The current zone plays the files (start index -1).
+    virtual void PlayInCurrentZone(const CMediaInfoArray& files) = 0;
+    // Sends the command with the zone word -1 to the active view tab's window; 0 without one.
+    virtual LRESULT SendToActiveView(int nCode, intptr_t nParam) = 0;
+
+    // The current library's folder (ends in "/"); empty without a library.
+    virtual CWString GetLibraryFolder() = 0;
+    // Every playlist as an .m3u file into the folder; the number written.
+    virtual int ExportAllPlaylists(const CWString& strFolder) = 0;
+    // A property of the playlist; false when there is no such playlist.
+    virtual bool GetPlaylistProperty(int nPlaylistId, const CWString& strName, CWString& strValue) = 0;
+    virtual bool SetPlaylistProperty(int nPlaylistId, const CWString& strName, const CWString& strValue) = 0;
+
+    virtual void ShowMessage(const CWString& strText, const CWString& strCaption) = 0;
+    virtual std::unique_ptr<CBusyDisplay> ShowBusy(const CWString& strText) = 0;
+
+    // The concrete UI mode and the one before it.
+    virtual int GetUIMode() = 0;
+    virtual int GetPreviousUIMode() = 0;
+    virtual void SetUIMode(int nMode) = 0;
+    // The main frame's close; with bKeepRunning a program kept running only hides.
+    virtual void CloseMainFrame(bool bKeepRunning) = 0;
+};
+
+IHVFileCommandServices& GetProgramFileCommandServices();

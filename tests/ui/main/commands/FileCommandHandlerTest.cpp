@@ -1,0 +1,183 @@
+// The file commands: codes it does not take, Open File's list of chosen files, the active view's
+// commands, the playlist export and its message, leaving modes or closing, and the sharing flags
+// of a playlist.
+
+#include "ui/main/commands/FileCommandHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/core/UICore.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "support/HalvoraTest.h"
+#include "system/modules/IToolsMessageBox.h"
+#include "system/settings/Preferences.h"
+#include "ui/main/commands/FileCommandServices.h"
+
+namespace {
+
+class CFakeFileCommandServices : public IHVFileCommandServices {
+public:
+    std::vector<CWString> ChooseFilesToOpen(const CWString& strTitle, const CWString& strFolder,
+                                            const CWString& strFilter) override
+    {
+        m_astrLog.push_back(u"choose " + std::u16string(strTitle.GetString()) + u" in " + strFolder.GetString() + u" " +
+                            strFilter.GetString());
+        return m_aChosen;
+    }
+    void AddFilesToList(const std::vector<CWString>& aPaths, CMediaInfoArray& files) override
+    {
+        for (const CWString& strPath : aPaths) {
+            m_astrLog.push_back(u"add " + std::u16string(strPath.GetString()));
+            files.Append(static_cast<int>(m_astrLog.size()));
+        }
+    }
+    void PlayInCurrentZone(const CMediaInfoArray& files) override
+    {
+        m_astrLog.push_back(u"play " + std::u16string(CWString::FormatNew(u"%d", files.GetCount()).GetString()));
+    }
+    LRESULT SendToActiveView(int nCode, intptr_t nParam) override
+    {
+        m_astrLog.push_back(CWString::FormatNew(u"view %d %d", nCode, static_cast<int>(nParam)).GetString());
+        return 1;
+    }
+    CWString GetLibraryFolder() override { return u"/lib/"; }
+    int ExportAllPlaylists(const CWString& strFolder) override
+    {
+        m_astrLog.push_back(u"export " + std::u16string(strFolder.GetString()));
+        return 2;
+    }
+    bool GetPlaylistProperty(int nPlaylistId, const CWString& strName, CWString& strValue) override
+    {
+        if (nPlaylistId != 7)
+            return false;
+        strValue = m_mapProperties[strName.GetString()];
+        return true;
+    }
+    bool SetPlaylistProperty(int, const CWString& strName, const CWString& strValue) override
+    {
+        m_mapProperties[strName.GetString()] = strValue.GetString();
+        m_astrLog.push_back(u"set " + std::u16string(strName.GetString()) + u"=" + strValue.GetString());
+        return true;
+    }
+    void ShowMessage(const CWString& strText, const CWString& strCaption) override
+    {
+        m_astrLog.push_back(u"message " + std::u16string(strCaption.GetString()) + u": " + strText.GetString());
+    }
+    std::unique_ptr<CBusyDisplay> ShowBusy(const CWString& strText) override
+    {
+        m_astrLog.push_back(u"busy " + std::u16string(strText.GetString()));
+        return nullptr;
+    }
+    int GetUIMode() override { return m_nMode; }
+    int GetPreviousUIMode() override { return m_nPreviousMode; }
+    void SetUIMode(int nMode) override { m_astrLog.push_back(CWString::FormatNew(u"mode %d", nMode).GetString()); }
+    void CloseMainFrame(bool bKeepRunning) override { m_astrLog.push_back(bKeepRunning ? u"close keep" : u"close"); }
+
+    std::vector<CWString> m_aChosen;
+    std::vector<std::u16string> m_astrLog;
+    std::map<std::u16string, std::u16string> m_mapProperties;
+    int m_nMode = kUIModeStandard;
+    int m_nPreviousMode = kUIModeStandard;
+};
+
+class FileCommandHandlerTest : public CHalvoraTest {
+protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        ASSERT_TRUE(OpenPreferencesKey());
+    }
+    void TearDown() override
+    {
+        ClosePreferencesKey();
+        CHalvoraTest::TearDown();
+    }
+    CFakeFileCommandServices m_services;
+    CHVFileCommandHandler m_handler{&m_services};
+};
+
+TEST_F(FileCommandHandlerTest, CodesWithoutACommandAnswerZeroAndDoNothing)
+{
+    for (int nCode : {20008, 20014, 20016, 20017, 20029, 19999, -20000})
+        EXPECT_EQ(m_handler.HandleCommand(nCode, 0), 0) << nCode;
+    EXPECT_TRUE(m_services.m_astrLog.empty());
+}
+
+TEST_F(FileCommandHandlerTest, OpenFileTakesTheChosenFilesAsAListAndPlaysThem)
+{
+    g_PreferencesKey.WriteString(kLastOpenFileFolderSetting, u"/music/");
+    EXPECT_EQ(m_handler.HandleCommand(HVC_OPEN_FILE, 0), 1);
+    EXPECT_EQ(m_services.m_astrLog,
+              std::vector<std::u16string>{u"choose Select Media File in /music/ All Files (*.*)|*.*|"})
+        << "cancelled: nothing else happens";
+
+    m_services.m_astrLog.clear();
+    m_services.m_aChosen = {u"/new/a;b.mp3", u"/new/c|d.mp3"};
+    EXPECT_EQ(m_handler.HandleCommand(HVC_OPEN_FILE, 0), 1);
+    EXPECT_EQ(m_services.m_astrLog,
+              (std::vector<std::u16string>{u"choose Select Media File in /music/ All Files (*.*)|*.*|",
+                                           u"add /new/a;b.mp3", u"add /new/c|d.mp3", u"play 2"}));
+    EXPECT_EQ(g_PreferencesKey.ReadString(kLastOpenFileFolderSetting), CWString(u"/new/"));
+}
+
+TEST_F(FileCommandHandlerTest, ViewCommandsAndThePlaylistExportReachTheirTargets)
+{
+    EXPECT_EQ(m_handler.HandleCommand(HVC_VIEW_COMMAND_1, 9), 1);
+    EXPECT_EQ(m_handler.HandleCommand(HVC_VIEW_COMMAND_2, 9), 1);
+    EXPECT_EQ(m_handler.HandleCommand(HVC_EXPORT_PLAYLISTS, 1), 1);
+    EXPECT_EQ(m_services.m_astrLog,
+              (std::vector<std::u16string>{u"view 33001 1", u"view 33002 9", u"busy Exporting playlists...",
+                                           u"export /lib/Playlists/"}))
+        << "a nonzero parameter shows no message";
+    m_services.m_astrLog.clear();
+    EXPECT_EQ(m_handler.HandleCommand(HVC_EXPORT_PLAYLISTS, 0), 1);
+    ASSERT_EQ(m_services.m_astrLog.size(), 3u);
+    EXPECT_EQ(m_services.m_astrLog[2],
+              u"message Information: All of your playlists have been exported to the standard "
+              u".m3u format.\r\n\r\nExported playlists have been placed here:\r\n/lib/Playlists/");
+}
+
+TEST_F(FileCommandHandlerTest, ExitLeavesFullScreenAndSlimModesOrClosesKeepingAProgramThatRunsOn)
+{
+    struct SCase {
+        int nMode;
+        int nPreviousMode;
+        intptr_t nParam;
+        std::u16string strDone;
+    };
+    const SCase aCases[] = {
+        {kUIModeStandard, kUIModeStandard, 0, u"close keep"},
+        {kUIModeDisplayFullScreen, kUIModeStandard, 0, u"mode -2"},
+        {kUIModeDisplayWindowed, kUIModeUnset, 0, u"close keep"},
+        {kUIModeDivanta, kUIModeUnset, 0, u"mode -2"},
+        {kUIModeSlimView, kUIModeStandard, 0, u"mode 0"},
+        {kUIModeSkinPlayer, kUIModeStandard, 0, u"close keep"},
+        {kUIModeDivanta, kUIModeStandard, 2, u"close keep"},
+        {kUIModeDivanta, kUIModeStandard, 1, u"close"},
+    };
+    for (const SCase& c : aCases) {
+        SCOPED_TRACE(c.nMode);
+        m_services.m_astrLog.clear();
+        m_services.m_nMode = c.nMode;
+        m_services.m_nPreviousMode = c.nPreviousMode;
+        EXPECT_EQ(m_handler.HandleCommand(HVC_FILE_EXIT, c.nParam), 1);
+        EXPECT_EQ(m_services.m_astrLog, std::vector<std::u16string>{c.strDone});
+    }
+}
+
+TEST_F(FileCommandHandlerTest, SharingFlagsAreSetOnceAndClearedWithTheirSentMark)
+{
+    EXPECT_EQ(m_handler.HandleCommand(HVC_DIZEVEVE_ON, 7), 1);
+    EXPECT_EQ(m_handler.HandleCommand(HVC_DIZEVEVE_ON, 7), 1);
+    EXPECT_EQ(m_handler.HandleCommand(HVC_RUVERU_OFF, 7), 1) << "not on: nothing to clear";
+    EXPECT_EQ(m_handler.HandleCommand(HVC_DIZEVEVE_OFF, 7), 1);
+    EXPECT_EQ(m_handler.HandleCommand(HVC_RUVERU_ON, 8), 1) << "no such playlist";
+    EXPECT_EQ(m_services.m_astrLog,
+              (std::vector<std::u16string>{u"set DizeVeve=Yes", u"set DizeVeve=", u"set DizeVeve Sent="}));
+}
+
+} // namespace
