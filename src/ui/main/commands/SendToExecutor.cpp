@@ -13,7 +13,7 @@
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/FileListServices.h"
 #include "ui/main/commands/SendToServices.h"
-#include "ui/main/commands/TransferData.h"
+#include "ui/main/transfer/TransferData.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "library/filelists/MediaInfoArray.h"
 #include "ui/main/commands/SendToInfo.h"
 #include "ui/main/commands/SendToServices.h"
-#include "ui/main/commands/TransferData.h"
+#include "ui/main/transfer/TransferData.h"
 
 namespace sendto_test {
 
