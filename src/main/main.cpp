@@ -34,9 +34,11 @@
 #include "ui/main/commands/FileCommandHandler.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
 #include "ui/main/commands/KeyboardInput.h"
+#include "ui/main/commands/RecentCommands.h"
+#include "ui/main/commands/SendToExecutor.h"
+#include "ui/main/commands/ServerMode.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
-#include "ui/main/menus/RecentCommands.h"
 #include "ui/main/transfer/DragSource.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/UIModes.h"
@@ -158,6 +160,10 @@ int main(int argc, char** argv)
     InstallGeneralCommandHandler(&s_startup.GetActions());
     InstallFileCommandHandler();
     InstallRecentCommandsHelper();
+    // The file-command executor behind double-clicks and Send To, and the last destination.
+    InstallFileCommandExecutor();
+    // Server mode's tray icon.
+    InstallServerModeHelper();
     // Keyboard shortcuts, hot keys and media keys; start-up loads the shortcuts' files.
     InstallKeyboardInput(s_startup.GetApp());
     // The view informations behind the tree and the view tabs.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/core/CommandHandler.h"
+#include "app/core/RecentCommands.h"
 #include "app/core/Tool.h"
 #include "core/WString.h"
 #include "core/WStringArray.h"
@@ -208,36 +209,11 @@ public:
     virtual void StopRecordingManager() = 0;
 };
 
-// One recent command: the menu captions that led to it, joined by " > ", and its command.
-struct SHVRecentCommand {
-    CWString strText;
-    int nCode = 0;
-    intptr_t nParam = 0;
-};
-
-// The recent commands, newest first.
-class CMRUCommandHelper : public CHVTool {
-public:
-    static constexpr size_t c_nMaxEntries = 16;
-
-    virtual void Save() = 0;
-    // An entry of the same text goes; the new one comes first; only the newest 16 stay.
-    void Add(SHVRecentCommand entry)
-    {
-        std::erase_if(m_aEntries, [&entry](const SHVRecentCommand& old) { return old.strText == entry.strText; });
-        m_aEntries.insert(m_aEntries.begin(), std::move(entry));
-        if (m_aEntries.size() > c_nMaxEntries)
-            m_aEntries.resize(c_nMaxEntries);
-    }
-    const std::vector<SHVRecentCommand>& GetEntries() const { return m_aEntries; }
-
-private:
-    std::vector<SHVRecentCommand> m_aEntries;
-};
-
+// The last send-to destination, as its text.
 class CMRUSendToInfo : public CHVTool {
 public:
     virtual CWString GetText() const = 0;
+    virtual void SetText(const CWString& strText) = 0;
 };
 
 class CLoaderThread : public CHVTool {
@@ -270,12 +246,13 @@ public:
 // A stateless helper that callers only need to exist.
 class CMediaModeHelper : public CHVTool {};
 
-// Whether the program runs as a server: closing the frame then hides the program.
+// Whether the program runs as a server ("Quillon" mode): closing the frame then hides the
+// program. The user interface's helper shows a tray icon while it is on.
 class CServerModeHelper : public CHVTool {
 public:
-    void Enable(bool bEnable) { m_nEnabled = bEnable ? 1 : 0; }
-    bool IsEnabled() const { return m_nEnabled != 0; }
+    virtual void SetServerMode(bool bOn) { m_bOn = bOn; }
+    bool IsEnabled() const { return m_bOn; }
 
 private:
-    int m_nEnabled = 0;
+    bool m_bOn = false;
 };

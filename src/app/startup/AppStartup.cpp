@@ -340,7 +340,7 @@ void CAppStartup::ProcessStartupSettings()
     if (bServerMode) {
         if (CHVToolsCore* pToolsCore = GetToolsCore()) {
             if (CServerModeHelper* pServerMode = pToolsCore->GetServerModeHelper(true))
-                pServerMode->Enable(true);
+                pServerMode->SetServerMode(true);
         }
     }
     m_bServerMode = bServerMode;

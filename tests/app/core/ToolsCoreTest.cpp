@@ -184,6 +184,7 @@ private:
 class CToolsCoreFakeSendTo : public CMRUSendToInfo {
 public:
     CWString GetText() const override { return CWString(u"(5:mail1)"); }
+    void SetText(const CWString& /*strText*/) override {}
 };
 
 class CToolsCoreFakeHotKeys : public CHotKeyHelper {

@@ -99,6 +99,7 @@ LRESULT CHVGeneralCommandHandler::AnswerQuery(int nCode, intptr_t nParam)
     case HVC_FORWARD:
         return CanStepHistory(1);
     case HVC_SET_MEDIA_MODE:
+    case HVC_SERVER_MODE:
         return kHVQueryEnabled;
     default:
         return 0;

@@ -169,7 +169,7 @@ public:
     {
         CHVToolsCore* pTools = GetToolsCore();
         if (CServerModeHelper* pHelper = pTools ? pTools->GetServerModeHelper(true) : nullptr)
-            pHelper->Enable(bOn);
+            pHelper->SetServerMode(bOn);
     }
     void RecheckLibrary() override
     {

@@ -1,6 +1,7 @@
 #include "ui/main/commands/KeyboardInput.h"
 
 #include "app/application/PlayerApp.h"
+#include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "ui/main/commands/HotKeyHelper.h"
 #include "ui/main/commands/ResourceHelper.h"

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/core/HVCore.h"
+#include "app/core/ToolsCore.h"
 #include "app/frame/FrameServices.h"
 #include "platform/window/Compositor.h"
 #include "platform/window/Window.h"
@@ -40,6 +42,12 @@ public:
     {
         if (g_pMainUIWnd && g_pMainUIWnd->GetHwnd() == hMainUI)
             g_pMainUIWnd->RequestLayout();
+    }
+    bool IsServerModeOn() override
+    {
+        CHVToolsCore* pTools = GetToolsCore();
+        CServerModeHelper* pServerMode = pTools ? pTools->GetServerModeHelper(false) : nullptr;
+        return pServerMode && pServerMode->IsEnabled();
     }
 };
 

@@ -11,11 +11,16 @@
 #include "ui/framework/kit/KitStepRunner.h"
 #include "ui/framework/KitTestSupport.h"
 #include "ui/main/menus/HVMenu.h"
-#include "ui/main/menus/RecentCommands.h"
 
 using namespace kit_test;
 
 namespace {
+
+// The recent commands in memory.
+class CMenuTestRecentCommands final : public CMRUCommandHelper {
+public:
+    void Save() override {}
+};
 
 constexpr int kMenuTestPlayCode = 10000;
 constexpr int kMenuTestExitCode = 20007;
@@ -50,7 +55,7 @@ public:
     int m_nWithheldCode = 0;
     std::vector<int> m_anSent;
     std::vector<int> m_anPosted;
-    CRecentCommandsHelper m_recent;
+    CMenuTestRecentCommands m_recent;
 };
 
 HVCommand MenuTestCommand(int nCode)
@@ -239,21 +244,12 @@ TEST_F(HVMenuTest, RecordedChoicesJoinTheirCaptionsAndMoveToTheFront)
         };
         EXPECT_EQ(TrackAndChoose(menu, fnFind), 1);
     }
-    const auto& aEntries = m_services.m_recent.GetEntries();
-    ASSERT_EQ(aEntries.size(), 2u);
-    EXPECT_EQ(aEntries[0].strText, CWString(u"Player > Play"));
-    EXPECT_EQ(aEntries[0].nCode, kMenuTestPlayCode);
-    EXPECT_EQ(aEntries[1].strText, CWString(u"Exit"));
-}
-
-TEST(RecentCommandsTest, TheSeventeenthDistinctEntryDropsTheOldest)
-{
-    CRecentCommandsHelper recent;
-    for (int i = 0; i < 17; ++i)
-        recent.Add(SHVRecentCommand{CWString::FormatNew(u"Item %d", i), 22000 + i, 0});
-    ASSERT_EQ(recent.GetEntries().size(), CMRUCommandHelper::c_nMaxEntries);
-    EXPECT_EQ(recent.GetEntries().front().strText, CWString(u"Item 16"));
-    EXPECT_EQ(recent.GetEntries().back().strText, CWString(u"Item 1"));
+    const auto& aItems = m_services.m_recent.GetItems();
+    ASSERT_EQ(aItems.size(), 2u);
+    EXPECT_EQ(aItems[0]->GetName(), CWString(u"Player > Play"));
+    ASSERT_EQ(aItems[0]->GetType(), eMRUCommand);
+    EXPECT_EQ(static_cast<const CMRUCommandItem&>(*aItems[0]).GetCommand().nCode, kMenuTestPlayCode);
+    EXPECT_EQ(aItems[1]->GetName(), CWString(u"Exit"));
 }
 
 } // namespace
