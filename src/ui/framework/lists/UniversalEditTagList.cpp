@@ -11,16 +11,22 @@ HWND VXTagListCtrl::CreateFor(HWND hEditor, UINT nId)
         VXMessageWnd::DeleteWhenIdle(pList);
         return nullptr;
     }
+    pList->m_bOwnedByWindow = true;
     pList->SetListStyle(pList->GetListStyle() | LVS_REPORT | LVS_NOCOLUMNHEADER);
     pList->SetShowChecks(1);
     pList->InsertColumn(nullptr, 0, 0, -1);
     return pList->GetHwnd();
 }
 
-void VXTagListCtrl::OnDestroyed()
+void VXTagListCtrl::OnNcDestroy()
 {
-    // The editor keeps only the handle: the object goes with its window.
-    VXMessageWnd::DeleteWhenIdle(this);
+    VXListCtrl::OnNcDestroy();
+    // The editor keeps only the handle and destroys the window directly (or with itself), so
+    // the object goes with its window however that ends.
+    if (m_bOwnedByWindow) {
+        m_bOwnedByWindow = false;
+        DeleteWhenIdle(this);
+    }
 }
 
 int VXTagListCtrl::FlushChanges()

@@ -16,7 +16,11 @@ public:
     int FlushChanges() override;
 
 protected:
-    void OnDestroyed() override;
+    void OnNcDestroy() override;
+
+private:
+    // Set once the window is made: from then on the window owns this object.
+    bool m_bOwnedByWindow = false;
 };
 
 void InstallVXTagListFactory();

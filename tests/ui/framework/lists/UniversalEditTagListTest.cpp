@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "../KitTestSupport.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
@@ -156,6 +158,39 @@ TEST_F(UniversalEditTagListTest, AnAddedTagIsCheckedOnTopEvenWhenItExists)
     m_spFrame->OnAddTag();
     Pump();
     EXPECT_EQ(Rows(), "Rock=1,Rock=0,Pop=0,Jazz=0") << "a cancelled question changes nothing";
+}
+
+// The editor keeps only the list's handle: however the list's window ends, its object and
+// the kit windows inside it leave the handle map.
+TEST_F(UniversalEditTagListTest, TheListIsReleasedWithItsWindowHoweverThatEnds)
+{
+    struct SCase {
+        const char* szWhy;
+        std::function<void(VXWndPtr<kit_test::CRecordingWnd>&, VXWndPtr<VXEditFrame>&, HWND)> fnEnd;
+    };
+    const SCase kCases[] = {
+        {"the editor is released", [](auto&, auto& spFrame, HWND) { spFrame.reset(); }},
+        {"the editor's top window is destroyed", [](auto& spTop, auto&, HWND) { DestroyWindow(spTop->GetHwnd()); }},
+        {"the list destroys its own window", [](auto&, auto&, HWND hList) { KitObjectFromHandle(hList)->Destroy(); }},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        const int nBefore = GetHandleMapCount();
+        auto spTop = MakeVXWnd<kit_test::CRecordingWnd>();
+        ASSERT_TRUE(CreateTop(spTop.get(), VXRect(0, 0, 300, 300)));
+        auto spFrame = MakeVXWnd<VXEditFrame>(false);
+        ASSERT_TRUE(spFrame->Create(VXWndRef::FromWnd(spTop.get()), 3));
+        const HWND hList = spFrame->GetListHwnd();
+        ASSERT_NE(KitObjectFromHandle(hList), nullptr);
+        c.fnEnd(spTop, spFrame, hList);
+        Pump();
+        EXPECT_FALSE(IsWindow(hList));
+        EXPECT_EQ(KitObjectFromHandle(hList), nullptr);
+        spFrame.reset();
+        spTop.reset();
+        Pump();
+        EXPECT_EQ(GetHandleMapCount(), nBefore);
+    }
 }
 
 } // namespace
