@@ -39,11 +39,11 @@ inline constexpr int kImportMaxDetailLines = 10000;
 struct SImportRun {
     explicit SImportRun(HVDB* pDatabase) : imported(pDatabase), missing(pDatabase), changed(pDatabase) {}
 
-    CMediaInfoArray imported; // records this run made or took back into the library
-    CMediaInfoArray missing;  // library records whose file is gone
-    CMediaInfoArray changed;  // library records to read again
-    CWStringArray failed;     // paths that could not be added
-    CWStringArray removedNames;
+    CMediaInfoArray imported;         // records this run made or took back into the library
+    CMediaInfoArray missing;          // library records whose file is gone
+    CMediaInfoArray changed;          // library records to read again
+    CWStringArray failed;             // paths that could not be added
+    CWStringArray removedNames;       // file names of the records the check removed
     std::unordered_set<int> seenKeys; // library records the search met
     int nSkipped = 0;
     int nFixed = 0;
