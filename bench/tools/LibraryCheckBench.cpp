@@ -25,7 +25,7 @@ const int kLibraryCheckBenchRecords = BenchRecordCount(10000);
 
 class CQuietHost final : public ILibraryCheckHost {
 public:
-    bool IsStopRequested() override { return false; }
+    bool IsStopRequested() const override { return false; }
 };
 
 // A library of nRecords records of files under a folder that does not exist.

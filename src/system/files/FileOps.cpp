@@ -102,13 +102,17 @@ bool FolderExists(const CWString& strPath)
     return StatPath(strPath, st) && S_ISDIR(st.st_mode);
 }
 
+SDiskFileInfo DiskFileInfoFromStat(const struct stat& st)
+{
+    return {st.st_mtim.tv_sec, st.st_size};
+}
+
 bool ReadDiskFileInfo(const CWString& strPath, SDiskFileInfo& info)
 {
     struct stat st;
     if (!StatPath(strPath, st) || S_ISDIR(st.st_mode))
         return false;
-    info.m_nLastWriteTime = st.st_mtim.tv_sec;
-    info.m_nSize = st.st_size;
+    info = DiskFileInfoFromStat(st);
     return true;
 }
 

@@ -18,6 +18,8 @@
 #include <cstdint>
 
 #include "core/DateTime.h"
+
+struct stat;
 #include "core/WString.h"
 
 // 1 when the path names an existing file that is not a folder.
@@ -54,6 +56,8 @@ struct SDiskFileInfo {
     int64_t m_nLastWriteTime = 0;
     int64_t m_nSize = 0;
 };
+// The same taken from what a listing or stat call found.
+SDiskFileInfo DiskFileInfoFromStat(const struct stat& st);
 // False when the path names no file (a folder is no file).
 bool ReadDiskFileInfo(const CWString& strPath, SDiskFileInfo& info);
 // The last-write time in local time; 0 when the path names nothing.

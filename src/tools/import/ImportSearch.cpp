@@ -25,6 +25,7 @@
 #include "library/storage/AddFileBatch.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
+#include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/log/LogScope.h"
 #include "system/modules/FieldNames.h"
@@ -180,7 +181,7 @@ int TagReadThreads(bool bBackground)
 bool CSynchronizeDatabaseProcess::GetNewFiles(SImportRun& run)
 {
     CLogScope scope(eLogImport, u"GetNewFiles");
-    SetCaption(Translate(CWString(u"Searching for files...")));
+    SetProgressCaption(Translate(CWString(u"Searching for files...")));
     SImportSearch search;
     HVDB* pDatabase = GetHVDB();
     if (CThumbnailsDatabase* pThumbnails = pDatabase ? pDatabase->GetThumbnailsDB() : nullptr)
@@ -228,7 +229,7 @@ void CSynchronizeDatabaseProcess::SearchFolder(const CWString& strPath, SImportS
     const CWString strFolder = EnsureTrailingBackslash(strPath, u'/');
     if (IsExcluded(strFolder, search.astrExcludes))
         return;
-    SetDetail(Translate(CWString(u"Searching: ")) + strFolder);
+    SetProgressItemText(Translate(CWString(u"Searching: ")) + strFolder);
     SearchListing(strFolder, search, run);
 }
 
@@ -303,13 +304,16 @@ bool CSynchronizeDatabaseProcess::AddFile(const CWString& strPath, const struct 
             }
         }
         run.seenKeys.insert(pRecord->GetKey());
-        if (IImportLibraryCheck* pCheck = GetImportServices().spLibraryCheck.get())
-            pCheck->CheckFile(*this, pRecord, pStat, run);
+        if (m_check) {
+            // A path taken without a listing is looked up by the check.
+            const SDiskFileInfo found = pStat ? DiskFileInfoFromStat(*pStat) : SDiskFileInfo();
+            (void)m_check->CheckFile(pRecord, pStat ? &found : nullptr, run.missing, run.changed, !pStat);
+        }
     }
     if (!bNew)
         return false;
     search.astrFound.Add(strPath);
-    SetDetail(Translate(CWString(u"Found: ")) + strPath);
+    SetProgressItemText(Translate(CWString(u"Found: ")) + strPath);
     scope.Log(u"Found: %s", strPath);
     if (search.astrFound.GetCount() >= kImportFoundBatch)
         ImportNewFiles(search.astrFound, run);
@@ -326,7 +330,7 @@ bool CSynchronizeDatabaseProcess::ImportNewFiles(CWStringArray& astrFound, SImpo
     if (!pMFDB)
         return false;
     const CWString strCaption = m_pProgress ? m_pProgress->GetCaption() : CWString();
-    SetCaption(Translate(CWString(u"Adding files to library...")));
+    SetProgressCaption(Translate(CWString(u"Adding files to library...")));
 
     std::vector<CWString> astrNames;
     for (const CWString& strPath : astrFound)
@@ -337,7 +341,7 @@ bool CSynchronizeDatabaseProcess::ImportNewFiles(CWStringArray& astrFound, SImpo
         CTagReadAhead readAhead(astrNames, TagReadThreads(IsBackground()));
         for (int i = 0; i < astrFound.GetCount() && !IsStopRequested(); ++i) {
             Throttle();
-            SetDetail(
+            SetProgressItemText(
                 CWString::FormatNew(Translate(CWString(u"File: %d of %d")).GetString(), i + 1, astrFound.GetCount()));
             const CWString& strPath = astrFound[i];
             scope.Log(u"Adding: %s", strPath);
@@ -360,7 +364,7 @@ bool CSynchronizeDatabaseProcess::ImportNewFiles(CWStringArray& astrFound, SImpo
     astrFound.RemoveAll();
     if (m_pProgress)
         m_pProgress->SetCaption(strCaption);
-    SetDetail(CWString());
+    SetProgressItemText(CWString());
     return true;
 }
 
@@ -400,8 +404,8 @@ void CSynchronizeDatabaseProcess::ImportPlaylistFile(CMediaFile* pRecord)
     CMediaInfoArray entries(pDatabase);
     CMediaDatabase* pMFDB = pDatabase->GetMFDB();
     for (int i = 0; i < astrEntries.GetCount() && !IsStopRequested(); ++i) {
-        SetDetail(CWString::FormatNew(Translate(CWString(u"Playlist file: %d of %d")).GetString(), i + 1,
-                                      astrEntries.GetCount()));
+        SetProgressItemText(CWString::FormatNew(Translate(CWString(u"Playlist file: %d of %d")).GetString(), i + 1,
+                                                astrEntries.GetCount()));
         Throttle();
         pMFDB->AddFile(astrEntries[i], &entries, pRecord->GetSavedFlags(), kListModeAppend, false, false,
                        m_spSettings->m_bForceUpdate ? kAnalyzeAlways : kAnalyzeNew, 0, 0, 0, false);

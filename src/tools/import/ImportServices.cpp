@@ -21,8 +21,3 @@ const SImportServices& GetImportServices()
 {
     return Services();
 }
-
-void SetImportLibraryCheck(std::shared_ptr<IImportLibraryCheck> spCheck)
-{
-    Services().spLibraryCheck = std::move(spCheck);
-}

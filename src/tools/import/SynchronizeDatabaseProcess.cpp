@@ -61,6 +61,16 @@ CWStringArray FileNames(const CMediaInfoArray& files)
     return astrNames;
 }
 
+SLibraryCheckSettings LibraryCheckSettings(const CImportSettings& settings)
+{
+    SLibraryCheckSettings check;
+    check.nFixBrokenLinks = settings.m_nFixBrokenLinks;
+    check.bUpdateForExternalChanges = settings.m_bUpdateForExternalChanges;
+    check.bForceUpdate = settings.m_bForceUpdate;
+    check.bBackground = settings.m_bBackground;
+    return check;
+}
+
 void PlayFiles(const CMediaInfoArray& files)
 {
     CHVPlayerCore* pPlayerCore = GetPlayerCore();
@@ -145,16 +155,22 @@ void CSynchronizeDatabaseProcess::Pause(int nMilliseconds)
     m_pauseClock.Restart();
 }
 
-void CSynchronizeDatabaseProcess::SetDetail(const CWString& strDetail)
+void CSynchronizeDatabaseProcess::SetProgressItemText(const CWString& strText)
 {
     if (m_pProgress)
-        m_pProgress->SetDetail(strDetail);
+        m_pProgress->SetDetail(strText);
 }
 
-void CSynchronizeDatabaseProcess::SetCaption(const CWString& strCaption)
+void CSynchronizeDatabaseProcess::SetProgressCaption(const CWString& strCaption)
 {
     if (m_pProgress)
         m_pProgress->SetCaption(strCaption);
+}
+
+void CSynchronizeDatabaseProcess::BeginRepair()
+{
+    if (m_pProgress)
+        m_pProgress->DisableCancel();
 }
 
 int CSynchronizeDatabaseProcess::Thread()
@@ -167,23 +183,20 @@ int CSynchronizeDatabaseProcess::Thread()
     m_results.Clear();
     m_bWorkPerformed = false;
 
-    SImportRun run(GetHVDB());
-    IImportLibraryCheck* pCheck = GetImportServices().spLibraryCheck.get();
+    HVDB* pDatabase = GetHVDB();
+    SImportRun run(pDatabase);
+    if (pDatabase)
+        m_check.emplace(pDatabase, LibraryCheckSettings(*m_spSettings), *this);
     GetNewFiles(run);
-    if (pCheck)
-        pCheck->GetMissingAndUpdateFiles(*this, run);
-    if (!IsStopRequested()) {
-        if (m_pProgress)
-            m_pProgress->DisableCancel();
-        if (pCheck) {
-            pCheck->FixBrokenLinks(*this, run);
-            pCheck->UpdateFiles(*this, run);
-            run.removedNames = FileNames(run.missing);
-            pCheck->RemoveBrokenLinks(*this, run);
+    if (m_check) {
+        SLibraryCheckResult result = m_check->Run(run.imported, run.missing, run.changed, run.seenKeys);
+        // A stopped run repaired and removed nothing, so it reports nothing missing or changed.
+        if (result.bStopped) {
+            run.missing.Clear();
+            run.changed.Clear();
         }
-    } else {
-        run.missing.Clear();
-        run.changed.Clear();
+        run.nFixed = result.nFixed;
+        run.removedNames = std::move(result.astrRemoved);
     }
     if (!IsStopRequested()) {
         if (m_pProgress)

@@ -3,7 +3,8 @@
 // it searches the job's folders and adds the new files, checks the library for missing and
 // changed files, repairs broken links, re-reads changed files, removes what stayed missing,
 // runs the closing steps the settings ask for, and finishes on the UI thread (summary, view
-// refresh, playing the result) before handing itself back to its owner.
+// refresh, playing the result) before handing itself back to its owner. The library check
+// does the checking, repair and removal as the job's settings say; the job is its host.
 // New files are added in one add batch while their tags are read ahead on several threads
 // (half the cores for a background job, whose own thread yields 10 ms after every 5 ms of
 // work), and the library is saved after every 1,000 additions, so an interrupted import
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 
 #include "core/Stopwatch.h"
@@ -22,6 +24,7 @@
 #include "system/threads/Thread.h"
 #include "tools/import/ImportServices.h"
 #include "tools/import/ImportSettings.h"
+#include "tools/library/LibraryCheck.h"
 
 // The notification the job's body posts to itself on the UI thread when it ends.
 inline constexpr int kImportFinishedMessage = 1;
@@ -32,7 +35,21 @@ inline constexpr int kImportSaveEvery = 1000;
 // Lines of one detail section at most.
 inline constexpr int kImportMaxDetailLines = 10000;
 
-class CSynchronizeDatabaseProcess : public CThread {
+// The working data of one import run, shared by its steps (the job's thread only).
+struct SImportRun {
+    explicit SImportRun(HVDB* pDatabase) : imported(pDatabase), missing(pDatabase), changed(pDatabase) {}
+
+    CMediaInfoArray imported;         // records this run made or took back into the library
+    CMediaInfoArray missing;          // library records whose file is gone
+    CMediaInfoArray changed;          // library records to read again
+    CWStringArray failed;             // paths that could not be added
+    CWStringArray removedNames;       // file names of the records the check removed
+    std::unordered_set<int> seenKeys; // library records the search met
+    int nSkipped = 0;
+    int nFixed = 0;
+};
+
+class CSynchronizeDatabaseProcess : public CThread, public ILibraryCheckHost {
 public:
     // Takes the settings; pOwner (may be null in tests) is told of the finish.
     CSynchronizeDatabaseProcess(std::unique_ptr<CImportSettings> spSettings, CSynchronizeDatabaseImpl* pOwner);
@@ -51,9 +68,11 @@ public:
     // 5 ms passed since the last pause). Foreground jobs never wait.
     void Pause(int nMilliseconds);
     // The throttle every per-item loop begins with.
-    void Throttle() { Pause(-1); }
-    void SetDetail(const CWString& strDetail);
-    void SetCaption(const CWString& strCaption);
+    void Throttle() override { Pause(-1); }
+    void SetProgressItemText(const CWString& strText) override;
+    void SetProgressCaption(const CWString& strCaption) override;
+    // The repair and removal are never cut in half: the progress page's Cancel is disabled.
+    void BeginRepair() override;
 
     const CImportSettings& GetSettings() const { return *m_spSettings; }
     int GetKind() const { return m_spSettings->m_nKind; }
@@ -71,7 +90,7 @@ public:
     // Adds the found paths to the library and empties the list.
     bool ImportNewFiles(CWStringArray& astrFound, SImportRun& run);
     // Makes a playlist under "Imported Playlists" from a playlist file's record.
-    void ImportPlaylistFile(CMediaFile* pRecord);
+    void ImportPlaylistFile(CMediaFile* pRecord) override;
     // The summary lines; nSeconds: how long the run took.
     CWStringArray BuildSummary(const SImportRun& run, bool bStopped, int64_t nSeconds) const;
     CWStringArray BuildDetails(const SImportRun& run) const;
@@ -90,6 +109,8 @@ private:
 
     std::unique_ptr<CImportSettings> m_spSettings;
     CSynchronizeDatabaseImpl* m_pOwner;
+    // The check of the running body; none without a library.
+    std::optional<CLibraryCheck> m_check;
     CSynchronizeProgress* m_pProgress = nullptr;
     CWString m_strSummary;
     CWString m_strDetails;

@@ -75,10 +75,11 @@ SLibraryCheckResult CLibraryCheck::Run(CMediaInfoArray& imported, CMediaInfoArra
         result.bStopped = true;
         return result;
     }
+    m_host.BeginRepair();
     (void)FixBrokenLinks(imported, missing, changed, result.nFixed);
     result.nChanged = changed.GetCount();
     (void)UpdateFiles(changed);
-    (void)RemoveBrokenLinks(missing, result.nRemoved);
+    (void)RemoveBrokenLinks(missing, result.astrRemoved);
     return result;
 }
 
@@ -269,7 +270,7 @@ bool CLibraryCheck::IsTooManyBroken(const CMediaInfoArray& missing) const
     return true;
 }
 
-bool CLibraryCheck::RemoveBrokenLinks(CMediaInfoArray& missing, int& nRemoved)
+bool CLibraryCheck::RemoveBrokenLinks(CMediaInfoArray& missing, CWStringArray& astrRemoved)
 {
     if (missing.GetCount() == 0)
         return true;
@@ -285,9 +286,10 @@ bool CLibraryCheck::RemoveBrokenLinks(CMediaInfoArray& missing, int& nRemoved)
         CMediaFile* pRecord = missing.GetFileAt(i);
         if (!pRecord)
             continue;
-        scope.Log(u"Removing: %s", pRecord->GetString(kFieldFilename));
+        const CWString strFileName = pRecord->GetString(kFieldFilename);
+        scope.Log(u"Removing: %s", strFileName);
         (void)pMFDB->RemoveFileAbsolute(pRecord, kRemoveKeepEpisode, false);
-        ++nRemoved;
+        astrRemoved.Add(strFileName);
     }
     return true;
 }

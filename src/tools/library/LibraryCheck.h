@@ -15,6 +15,7 @@
 #include <unordered_set>
 
 #include "core/WString.h"
+#include "core/WStringArray.h"
 #include "library/Forward.h"
 #include "system/files/FileOps.h"
 
@@ -34,7 +35,7 @@ struct SLibraryCheckSettings {
 class ILibraryCheckHost {
 public:
     virtual ~ILibraryCheckHost() = default;
-    virtual bool IsStopRequested() = 0;
+    virtual bool IsStopRequested() const = 0;
     // The background job's pause between items, so that the machine stays usable.
     virtual void Throttle() {}
     virtual void SetProgressCaption(const CWString& /*strCaption*/) {}
@@ -43,14 +44,16 @@ public:
     virtual void ImportPlaylistFile(CMediaFile* /*pRecord*/) {}
     // Whether the download queue is fetching the record's file now.
     virtual bool IsBeingDownloaded(int /*nKey*/) { return false; }
+    // The check is complete: the repair, update and removal that follow run to their end.
+    virtual void BeginRepair() {}
 };
 
 // What a whole check did.
 struct SLibraryCheckResult {
-    int nMissing = 0; // records found missing by the check
-    int nChanged = 0; // records re-read
-    int nFixed = 0;   // missing records repointed at an imported file
-    int nRemoved = 0; // records removed because their file is gone
+    int nMissing = 0;          // records found missing by the check
+    int nChanged = 0;          // records re-read
+    int nFixed = 0;            // missing records repointed at an imported file
+    CWStringArray astrRemoved; // file names of the records removed because their file is gone
     bool bStopped = false;
 };
 
@@ -75,8 +78,8 @@ public:
                    bool bLookUp);
     bool FixBrokenLinks(CMediaInfoArray& imported, CMediaInfoArray& missing, CMediaInfoArray& changed, int& nFixed);
     bool UpdateFiles(CMediaInfoArray& changed);
-    // The count of records removed comes back in nRemoved.
-    bool RemoveBrokenLinks(CMediaInfoArray& missing, int& nRemoved);
+    // The file names of the records removed are appended to astrRemoved.
+    bool RemoveBrokenLinks(CMediaInfoArray& missing, CWStringArray& astrRemoved);
 
 private:
     // Whether a record whose file is not there counts as missing under the drive rule.

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "app/startup/AppCommandLineActions.h"
+#include "library/filelists/MediaInfoArray.h"
 #include "library/storage/MediaFileMap.h"
 #include "support/ProgramProcess.h"
 #include "system/modules/FieldNames.h"

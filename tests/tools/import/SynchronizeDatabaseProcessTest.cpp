@@ -117,34 +117,6 @@ TEST_F(SynchronizeDatabaseProcessTest, SummaryAndDetailsFollowTheRun)
     EXPECT_EQ(u"    <too many items to display>", astrDetails[kImportMaxDetailLines + 1]);
 }
 
-// Records the library check's steps as the job calls them.
-class CRecordingCheck : public IImportLibraryCheck {
-public:
-    void CheckFile(CSynchronizeDatabaseProcess& /*job*/, CMediaFile* /*pRecord*/, const struct stat* pStat,
-                   SImportRun& /*run*/) override
-    {
-        m_astrSteps.push_back(pStat ? "CheckFile(listed)" : "CheckFile");
-    }
-    void GetMissingAndUpdateFiles(CSynchronizeDatabaseProcess& /*job*/, SImportRun& /*run*/) override
-    {
-        m_astrSteps.push_back("GetMissingAndUpdateFiles");
-    }
-    void FixBrokenLinks(CSynchronizeDatabaseProcess& /*job*/, SImportRun& /*run*/) override
-    {
-        m_astrSteps.push_back("FixBrokenLinks");
-    }
-    void UpdateFiles(CSynchronizeDatabaseProcess& /*job*/, SImportRun& /*run*/) override
-    {
-        m_astrSteps.push_back("UpdateFiles");
-    }
-    void RemoveBrokenLinks(CSynchronizeDatabaseProcess& /*job*/, SImportRun& /*run*/) override
-    {
-        m_astrSteps.push_back("RemoveBrokenLinks");
-    }
-
-    std::vector<std::string> m_astrSteps;
-};
-
 // A progress page whose user pressed Cancel.
 class CCancelledProgress : public CSynchronizeProgress {
 public:
@@ -158,27 +130,75 @@ public:
     void DisableCancel() override {}
 };
 
-TEST_F(SynchronizeDatabaseProcessTest, TheLibraryCheckRunsInOrderAndACancelledRunRemovesNothing)
+// Auto-import runs over the tree, which repair and remove broken links by the library's settings.
+class AutoImportTest : public SynchronizeDatabaseProcessTest {
+protected:
+    void SetUp() override
+    {
+        SynchronizeDatabaseProcessTest::SetUp();
+        CImportFolderSettingsArray aEntries;
+        aEntries.push_back(std::make_unique<CImportFolderSettings>());
+        aEntries.back()->SetString(kImportFolder, Utf(Tree()));
+        aEntries.back()->SetString(kImportFileTypes, u"mp3");
+        SaveWatchFolders(aEntries);
+    }
+
+    // A foreground auto-import that waits for its end and its finish.
+    void AutoImportAndWait()
+    {
+        auto spSettings = std::make_unique<CImportSettings>();
+        spSettings->Load(false);
+        spSettings->m_bWaitForFinish = true;
+        if (!m_spImport)
+            m_spImport = std::make_unique<CSynchronizeDatabaseImpl>();
+        m_spImport->Import(std::move(spSettings));
+    }
+};
+
+TEST_F(AutoImportTest, AMovedFileKeepsItsRecordAndAFileGoneIsRemoved)
+{
+    Write(Tree() / "Album" / "song.mp3", Mp3("Song"));
+    Write(Tree() / "Album" / "gone.mp3", Mp3("Gone"));
+    AutoImportAndWait();
+    CMediaFile* pRecord = Find(Tree() / "Album" / "song.mp3");
+    ASSERT_NE(nullptr, pRecord);
+    const int nKey = pRecord->GetKey();
+    pRecord->SetInt64(kFieldNumberPlays, 7, false);
+
+    fs::create_directories(Tree() / "Moved");
+    fs::rename(Tree() / "Album" / "song.mp3", Tree() / "Moved" / "song.mp3");
+    fs::remove(Tree() / "Album" / "gone.mp3");
+    AutoImportAndWait();
+
+    CMediaFile* pMoved = Find(Tree() / "Moved" / "song.mp3");
+    ASSERT_NE(nullptr, pMoved);
+    EXPECT_EQ(nKey, pMoved->GetKey());
+    EXPECT_EQ(7, pMoved->GetInt(kFieldNumberPlays));
+    EXPECT_EQ(nullptr, Find(Tree() / "Album" / "song.mp3"));
+    EXPECT_EQ(nullptr, Find(Tree() / "Album" / "gone.mp3"));
+    EXPECT_EQ(1, LibraryCount());
+    EXPECT_NE(-1, m_strSummary.Find(u"Imported 0 new files.\r\nFixed 2 broken links. (1 fixed, 1 removed)"))
+        << m_strSummary.ToUtf8();
+    EXPECT_NE(-1, m_strDetails.Find(u"Removed from library:\r\n    " + Utf(Tree() / "Album" / "gone.mp3")))
+        << m_strDetails.ToUtf8();
+}
+
+TEST_F(AutoImportTest, ACancelledRunRemovesNothing)
 {
     Write(Tree() / "song.mp3", Mp3("Song"));
-    auto spCheck = std::make_shared<CRecordingCheck>();
-    SetImportLibraryCheck(spCheck);
-    ImportAndWait(Paths({Tree()}));
-    ImportAndWait(Paths({Tree()}));
-    EXPECT_EQ((std::vector<std::string>{"GetMissingAndUpdateFiles", "FixBrokenLinks", "UpdateFiles",
-                                        "RemoveBrokenLinks", "CheckFile(listed)", "GetMissingAndUpdateFiles",
-                                        "FixBrokenLinks", "UpdateFiles", "RemoveBrokenLinks"}),
-              spCheck->m_astrSteps);
+    AutoImportAndWait();
+    fs::remove(Tree() / "song.mp3");
 
-    spCheck->m_astrSteps.clear();
     CCancelledProgress progress;
     SImportServices services = GetImportServices();
     services.fnOpenProgressPage = [&progress]() -> CSynchronizeProgress* { return &progress; };
     SetImportServices(services);
-    ImportAndWait(Paths({Tree()}));
-    EXPECT_EQ(std::vector<std::string>{"GetMissingAndUpdateFiles"}, spCheck->m_astrSteps);
+    AutoImportAndWait();
+
+    EXPECT_NE(nullptr, Find(Tree() / "song.mp3"));
     EXPECT_TRUE(m_strSummary.StartsWith(u"Search and update canceled.\r\n\r\n", ECase::Sensitive))
         << m_strSummary.ToUtf8();
+    EXPECT_EQ(-1, m_strSummary.Find(u"broken link")) << m_strSummary.ToUtf8();
 }
 
 } // namespace

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 class CRecordingHost final : public ILibraryCheckHost {
 public:
-    bool IsStopRequested() override { return m_nStopAfterItems >= 0 && m_nItems >= m_nStopAfterItems; }
+    bool IsStopRequested() const override { return m_nStopAfterItems >= 0 && m_nItems >= m_nStopAfterItems; }
     void SetProgressItemText(const CWString&) override { ++m_nItems; }
     bool IsBeingDownloaded(int nKey) override { return nKey == m_nDownloadingKey; }
 
@@ -161,7 +161,7 @@ TEST_F(LibraryCheckTest, AMovedFileRepointsTheOldRecordWhichKeepsItsPlayCount)
     const SLibraryCheckResult result = Run({}, imported, {nNewKey});
 
     EXPECT_EQ(1, result.nFixed);
-    EXPECT_EQ(0, result.nRemoved);
+    EXPECT_EQ(0, result.astrRemoved.GetCount());
     EXPECT_FALSE(InLibrary(nNewKey));
     ASSERT_TRUE(InLibrary(nOldKey));
     CMediaFile* pRepaired = m_spDatabase->GetFileMap()->GetFile(nOldKey);
@@ -220,7 +220,7 @@ TEST_F(LibraryCheckTest, ABackgroundRemovalStopsWhenATenthOfTheLibraryIsBroken)
         CMediaInfoArray imported(m_spDatabase.get());
         const SLibraryCheckResult result = Run(settings, imported);
         EXPECT_EQ(test.nBroken, result.nMissing);
-        EXPECT_EQ(test.nRemoved, result.nRemoved);
+        EXPECT_EQ(test.nRemoved, result.astrRemoved.GetCount());
     }
 }
 
@@ -235,7 +235,7 @@ TEST_F(LibraryCheckTest, AStoppedCheckRemovesAndRepairsNothing)
 
     EXPECT_TRUE(result.bStopped);
     EXPECT_EQ(2, result.nMissing);
-    EXPECT_EQ(0, result.nRemoved);
+    EXPECT_EQ(0, result.astrRemoved.GetCount());
     EXPECT_EQ(4, m_spDatabase->GetFileMap()->GetCount());
 }
 
