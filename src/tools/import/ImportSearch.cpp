@@ -49,7 +49,10 @@ namespace {
 
 constexpr uint32_t kLibraryMembership = kSavedInLibrary | kSavedPlaylistFile | kSavedStackHidden;
 // Paths whose tags are read ahead of the adding.
-constexpr int kReadAhead = 256;
+constexpr size_t kReadAhead = 256;
+// A reader stopped by a full window goes on once this many slots are free: one wake-up for
+// a run of adds rather than one per add.
+constexpr size_t kReadAheadRefill = kReadAhead / 4;
 
 CWString Lower(const CWString& strText)
 {
@@ -100,9 +103,8 @@ public:
             return Read(nIndex);
         std::unique_lock lock(m_mutex);
         m_nTaken = nIndex;
-        // One slot more in the window: one blocked reader may go on.
-        if (m_nBlockedReaders)
-            m_cvAdvance.notify_one();
+        if (m_nBlockedReaders && HasRoom(kReadAheadRefill))
+            m_cvAdvance.notify_all();
         m_nWaitingFor = nIndex;
         m_cvReady.wait(lock, [&] { return m_aSlots[nIndex].bReady; });
         m_nWaitingFor = kNone;
@@ -124,6 +126,12 @@ private:
         }
     }
 
+    // Whether nSlots more paths may be read ahead of the adding; under the lock.
+    bool HasRoom(size_t nSlots) const
+    {
+        return m_nNext < m_aSlots.size() && m_nNext + nSlots <= m_nTaken + kReadAhead;
+    }
+
     void ReadLoop()
     {
         // Below the user interface and playback, as the job's own thread.
@@ -133,10 +141,11 @@ private:
             size_t nIndex = 0;
             {
                 std::unique_lock lock(m_mutex);
-                ++m_nBlockedReaders;
-                m_cvAdvance.wait(lock,
-                                 [&] { return m_bStop || m_nNext < std::min(m_aSlots.size(), m_nTaken + kReadAhead); });
-                --m_nBlockedReaders;
+                if (!HasRoom(1)) {
+                    ++m_nBlockedReaders;
+                    m_cvAdvance.wait(lock, [&] { return m_bStop || HasRoom(kReadAheadRefill); });
+                    --m_nBlockedReaders;
+                }
                 if (m_bStop)
                     return;
                 nIndex = m_nNext++;
