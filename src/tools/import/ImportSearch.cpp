@@ -127,10 +127,7 @@ private:
     }
 
     // Whether nSlots more paths may be read ahead of the adding; under the lock.
-    bool HasRoom(size_t nSlots) const
-    {
-        return m_nNext < m_aSlots.size() && m_nNext + nSlots <= m_nTaken + kReadAhead;
-    }
+    bool HasRoom(size_t nSlots) const { return m_nNext < m_aSlots.size() && m_nNext + nSlots <= m_nTaken + kReadAhead; }
 
     void ReadLoop()
     {
