@@ -111,6 +111,16 @@ public:
         return std::move(m_aSlots[nIndex].spAnalyzer);
     }
 
+    // An analyzer the adding is done with: the readers free it between their reads, so that
+    // the adding does not wait on it.
+    void Release(std::unique_ptr<CAnalyzerHelper> spAnalyzer)
+    {
+        if (!spAnalyzer || m_aThreads.empty())
+            return;
+        std::lock_guard lock(m_mutex);
+        m_aSpent.push_back(std::move(spAnalyzer));
+    }
+
 private:
     struct SSlot {
         std::unique_ptr<CAnalyzerHelper> spAnalyzer;
@@ -136,6 +146,7 @@ private:
                     NiceValueForThreadPriority(THREAD_PRIORITY_LOWEST));
         for (;;) {
             size_t nIndex = 0;
+            std::vector<std::unique_ptr<CAnalyzerHelper>> aSpent;
             {
                 std::unique_lock lock(m_mutex);
                 if (!HasRoom(1)) {
@@ -146,7 +157,9 @@ private:
                 if (m_bStop)
                     return;
                 nIndex = m_nNext++;
+                aSpent.swap(m_aSpent);
             }
+            aSpent.clear();
             std::unique_ptr<CAnalyzerHelper> spAnalyzer = Read(nIndex);
             bool bWanted = false;
             {
@@ -171,6 +184,7 @@ private:
     size_t m_nWaitingFor = kNone;
     int m_nBlockedReaders = 0;
     bool m_bStop = false;
+    std::vector<std::unique_ptr<CAnalyzerHelper>> m_aSpent;
     std::vector<std::thread> m_aThreads;
 };
 
@@ -348,14 +362,16 @@ bool CSynchronizeDatabaseProcess::ImportNewFiles(CWStringArray& astrFound, SImpo
             const CWString& strPath = astrFound[i];
             scope.Log(u"Adding: %s", strPath);
             const int nBefore = run.imported.GetCount();
-            const std::unique_ptr<CAnalyzerHelper> spOpened = readAhead.Take(static_cast<size_t>(i));
+            std::unique_ptr<CAnalyzerHelper> spOpened = readAhead.Take(static_cast<size_t>(i));
+            const bool bOpened = spOpened != nullptr;
             const bool bAdded = pMFDB->AddOpenedFile(strPath, spOpened.get(), &run.imported, kSavedInLibrary,
                                                      kListModeNewSources, true, 0);
+            readAhead.Release(std::move(spOpened));
             if (run.imported.GetCount() == nBefore) {
-                if (!bAdded || !spOpened)
+                if (!bAdded || !bOpened)
                     run.failed.Add(strPath);
-                scope.Log(bAdded && spOpened ? u"    Ignored (already in database, etc.)"
-                                             : u"    Failed to analyze / add");
+                scope.Log(bAdded && bOpened ? u"    Ignored (already in database, etc.)"
+                                            : u"    Failed to analyze / add");
                 continue;
             }
             AddNewRecords(nBefore, run);
