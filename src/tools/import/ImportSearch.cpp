@@ -50,7 +50,10 @@ namespace {
 
 constexpr uint32_t kLibraryMembership = kSavedInLibrary | kSavedPlaylistFile | kSavedStackHidden;
 // Paths whose tags are read ahead of the adding.
-constexpr int kReadAhead = 256;
+constexpr size_t kReadAhead = 256;
+// A reader stopped by a full window goes on once this many slots are free: one wake-up for
+// a run of adds rather than one per add.
+constexpr size_t kReadAheadRefill = kReadAhead / 4;
 
 CWString Lower(const CWString& strText)
 {
@@ -101,13 +104,22 @@ public:
             return Read(nIndex);
         std::unique_lock lock(m_mutex);
         m_nTaken = nIndex;
-        // One slot more in the window: one blocked reader may go on.
-        if (m_nBlockedReaders)
-            m_cvAdvance.notify_one();
+        if (m_nBlockedReaders && HasRoom(kReadAheadRefill))
+            m_cvAdvance.notify_all();
         m_nWaitingFor = nIndex;
         m_cvReady.wait(lock, [&] { return m_aSlots[nIndex].bReady; });
         m_nWaitingFor = kNone;
         return std::move(m_aSlots[nIndex].spAnalyzer);
+    }
+
+    // An analyzer the adding is done with: the readers free it between their reads, so that
+    // the adding does not wait on it.
+    void Release(std::unique_ptr<CAnalyzerHelper> spAnalyzer)
+    {
+        if (!spAnalyzer || m_aThreads.empty())
+            return;
+        std::lock_guard lock(m_mutex);
+        m_aSpent.push_back(std::move(spAnalyzer));
     }
 
 private:
@@ -125,6 +137,9 @@ private:
         }
     }
 
+    // Whether nSlots more paths may be read ahead of the adding; under the lock.
+    bool HasRoom(size_t nSlots) const { return m_nNext < m_aSlots.size() && m_nNext + nSlots <= m_nTaken + kReadAhead; }
+
     void ReadLoop()
     {
         // Below the user interface and playback, as the job's own thread.
@@ -132,16 +147,20 @@ private:
                     NiceValueForThreadPriority(THREAD_PRIORITY_LOWEST));
         for (;;) {
             size_t nIndex = 0;
+            std::vector<std::unique_ptr<CAnalyzerHelper>> aSpent;
             {
                 std::unique_lock lock(m_mutex);
-                ++m_nBlockedReaders;
-                m_cvAdvance.wait(lock,
-                                 [&] { return m_bStop || m_nNext < std::min(m_aSlots.size(), m_nTaken + kReadAhead); });
-                --m_nBlockedReaders;
+                if (!HasRoom(1)) {
+                    ++m_nBlockedReaders;
+                    m_cvAdvance.wait(lock, [&] { return m_bStop || HasRoom(kReadAheadRefill); });
+                    --m_nBlockedReaders;
+                }
                 if (m_bStop)
                     return;
                 nIndex = m_nNext++;
+                aSpent.swap(m_aSpent);
             }
+            aSpent.clear();
             std::unique_ptr<CAnalyzerHelper> spAnalyzer = Read(nIndex);
             bool bWanted = false;
             {
@@ -166,6 +185,7 @@ private:
     size_t m_nWaitingFor = kNone;
     int m_nBlockedReaders = 0;
     bool m_bStop = false;
+    std::vector<std::unique_ptr<CAnalyzerHelper>> m_aSpent;
     std::vector<std::thread> m_aThreads;
 };
 
@@ -346,14 +366,16 @@ bool CSynchronizeDatabaseProcess::ImportNewFiles(CWStringArray& astrFound, SImpo
             const CWString& strPath = astrFound[i];
             scope.Log(u"Adding: %s", strPath);
             const int nBefore = run.imported.GetCount();
-            const std::unique_ptr<CAnalyzerHelper> spOpened = readAhead.Take(static_cast<size_t>(i));
+            std::unique_ptr<CAnalyzerHelper> spOpened = readAhead.Take(static_cast<size_t>(i));
+            const bool bOpened = spOpened != nullptr;
             const bool bAdded = pMFDB->AddOpenedFile(strPath, spOpened.get(), &run.imported, kSavedInLibrary,
                                                      kListModeNewSources, true, 0);
+            readAhead.Release(std::move(spOpened));
             if (run.imported.GetCount() == nBefore) {
-                if (!bAdded || !spOpened)
+                if (!bAdded || !bOpened)
                     run.failed.Add(strPath);
-                scope.Log(bAdded && spOpened ? u"    Ignored (already in database, etc.)"
-                                             : u"    Failed to analyze / add");
+                scope.Log(bAdded && bOpened ? u"    Ignored (already in database, etc.)"
+                                            : u"    Failed to analyze / add");
                 continue;
             }
             AddNewRecords(nBefore, run);

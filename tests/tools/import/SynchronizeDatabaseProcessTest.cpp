@@ -86,6 +86,23 @@ TEST_F(SynchronizeDatabaseProcessTest, OneNewFileIsCountedInTheSingular)
         << m_strSummary.ToUtf8();
 }
 
+// More files than the tag readers may run ahead of the adding: they stop and go on several
+// times, and each record still gets its own file's tags.
+TEST_F(SynchronizeDatabaseProcessTest, AFolderLargerThanTheReadAheadGetsEachFilesOwnTags)
+{
+    constexpr int kFiles = 700;
+    for (int i = 0; i < kFiles; ++i)
+        Write(Tree() / "Many" / ("song" + std::to_string(i) + ".mp3"), Mp3("Song " + std::to_string(i)));
+    ImportAndWait(Paths({Tree() / "Many"}));
+
+    ASSERT_EQ(kFiles, LibraryCount());
+    for (int i = 0; i < kFiles; ++i) {
+        CMediaFile* pRecord = Find(Tree() / "Many" / ("song" + std::to_string(i) + ".mp3"));
+        ASSERT_NE(nullptr, pRecord) << i;
+        EXPECT_EQ(CWString::FromUtf8("Song " + std::to_string(i)), pRecord->GetString(u"Name")) << i;
+    }
+}
+
 TEST_F(SynchronizeDatabaseProcessTest, ANamedPathThatIsNotThereIsReportedAsFailed)
 {
     ImportAndWait(Paths({Tree() / "missing.mp3"}));
