@@ -155,7 +155,6 @@ bool CMainFrame::Create(int nUIMode)
     ShowWindow(hWnd, SW_HIDE);
     m_bCreated = true;
     m_spSkin->OnFrameCreated(hWnd);
-    SetCommandFrameWindow(m_hWnd);
     // The first mode is applied once the frame exists: it restores the frame's placement.
     if (CHVUICore* pUICore = GetUICore(); pUICore && nUIMode != kUIModeUnset)
         pUICore->SetMode(nUIMode, nullptr, 0, 1, -1);
@@ -174,6 +173,9 @@ void CMainFrame::ShowFrame(int nShowCmd, const CWString& strPlacement, bool bUpd
 LRESULT CMainFrame::OnCreate()
 {
     UpdateTitle();
+    // The main UI shows its first view while it is made, and that view is filled and laid out
+    // by the notifications it sends then: the command bus must already reach the router.
+    SetCommandFrameWindow(m_hWnd);
     m_hMainUI = GetMainFrameServices().CreateMainUIWindow(m_hWnd);
     return m_hMainUI ? 0 : -1;
 }

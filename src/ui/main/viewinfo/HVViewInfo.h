@@ -46,6 +46,7 @@ class CMediaInfoArray;
 class CSortInfo;
 class CStore;
 class CTransferData;
+class CViewColumnArray;
 class CViewHeaderWnd;
 class CViewInfoState;
 class VXMenuLevel;
@@ -157,6 +158,10 @@ void ResetViewInfoWindowMakers();
 // no tab has the id (a negative id: the active tab).
 using FViewTabEntryProvider = std::function<int(int nViewKey)>;
 void SetViewTabEntryProvider(FViewTabEntryProvider fnProvider);
+
+// The library's default list columns, what a view shows before it saves its own; null
+// without a factory or library.
+std::unique_ptr<CViewColumnArray> MakeDefaultListColumns();
 
 // Whether the network is up, for the error pages (IsNetworkAlive unless replaced; tests).
 void SetViewInfoNetworkQuery(std::function<bool()> fnQuery);

@@ -65,19 +65,6 @@ CWString MakeOverrideName(const CWString& strType, const CWString& strName)
     return strProperty;
 }
 
-CWString GetDefaultColumns()
-{
-    CHVFactory* pFactory = GetFactory();
-    HVDB* pDatabase = GetHVDB();
-    if (!pFactory || !pDatabase)
-        return {};
-    std::unique_ptr<CViewColumnArray> spColumns(pFactory->CreateListColumns(pDatabase));
-    if (!spColumns)
-        return {};
-    spColumns->BuildColumns(u"Default", false, 0);
-    return spColumns->SaveToString();
-}
-
 bool ListHasSequence(const CMediaInfoArray& files)
 {
     for (int i = 0; i < files.GetCount(); ++i) {
@@ -88,6 +75,18 @@ bool ListHasSequence(const CMediaInfoArray& files)
 }
 
 } // namespace
+
+std::unique_ptr<CViewColumnArray> MakeDefaultListColumns()
+{
+    CHVFactory* pFactory = GetFactory();
+    HVDB* pDatabase = GetHVDB();
+    if (!pFactory || !pDatabase)
+        return nullptr;
+    std::unique_ptr<CViewColumnArray> spColumns(pFactory->CreateListColumns(pDatabase));
+    if (spColumns)
+        spColumns->BuildColumns(u"Default", false, 0);
+    return spColumns;
+}
 
 void SetViewTabEntryProvider(FViewTabEntryProvider fnProvider)
 {
@@ -114,8 +113,10 @@ CWString CHVViewInfo::GetViewStateDefault(const CWString&, const CWString& strNa
         sort.SetPreset(eSortPresetMediaTypeAlbum);
         return sort.SaveToString();
     }
-    if (strName.CompareNoCase(kColumnsName) == 0)
-        return GetDefaultColumns();
+    if (strName.CompareNoCase(kColumnsName) == 0) {
+        const std::unique_ptr<CViewColumnArray> spColumns = MakeDefaultListColumns();
+        return spColumns ? spColumns->SaveToString() : CWString();
+    }
     if (strName.CompareNoCase(u"Thumbnail Text") == 0)
         return u"[Name]";
     for (const SNumberDefault& row : kNumberDefaults) {

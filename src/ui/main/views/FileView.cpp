@@ -11,6 +11,7 @@
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/filelist/ViewColumnArray.h"
 
 namespace {
 
@@ -144,6 +145,9 @@ std::unique_ptr<CHVViewContent> CreateLibraryFileView(const VXWndRef& refParent)
     auto spList = MakeVXWnd<CFileViewListCtrl>(GetHVDB());
     if (!spList->Create(refParent, VXRect()))
         return nullptr;
+    // No view information saves columns for this list: it shows the library's defaults.
+    if (const std::unique_ptr<CViewColumnArray> spColumns = MakeDefaultListColumns())
+        spList->SetColumnSource(spColumns.get());
     // The view's first update (34007) fills it; a tab that is not shown fills when it is.
     spList->AttachView(nullptr);
     auto spView = std::make_unique<CFileView>();
