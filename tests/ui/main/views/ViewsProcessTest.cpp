@@ -1,5 +1,6 @@
-// The built program as a user starts it, headless with an empty library: its view tab shows a
-// file view of the library, whose empty list explains that there are no files yet.
+// The built program as a user starts it, headless: its view tab shows a file view of the
+// library, whose empty list explains that there are no files yet, and whose list shows the
+// files of a library that has some.
 
 #include <cairo.h>
 
@@ -9,53 +10,120 @@
 
 #include "support/HalvoraTest.h"
 #include "support/ProgramProcess.h"
+#include "support/WavFixture.h"
 #include "ui/main/uicore/MainUIPartWnd.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class ViewsProcessTest : public CHalvoraTest {};
+// The program's first painted desktop and the rectangle of its view tab.
+class CViewScreenshot {
+public:
+    explicit CViewScreenshot(const fs::path& screenshot)
+        : m_pPng(cairo_image_surface_create_from_png(screenshot.c_str()))
+    {
+        std::map<std::string, RECT> mapRects = ReadScreenshotLayout(screenshot);
+        m_bValid = cairo_surface_status(m_pPng) == CAIRO_STATUS_SUCCESS && mapRects.count("Main Frame - HV View 1");
+        if (m_bValid)
+            m_rcView = mapRects["Main Frame - HV View 1"];
+    }
+    ~CViewScreenshot() { cairo_surface_destroy(m_pPng); }
+    CViewScreenshot(const CViewScreenshot&) = delete;
+    CViewScreenshot& operator=(const CViewScreenshot&) = delete;
+
+    bool IsValid() const { return m_bValid; }
+    const RECT& View() const { return m_rcView; }
+    COLORREF Pixel(int x, int y) const
+    {
+        const auto* pRow = cairo_image_surface_get_data(m_pPng) + y * cairo_image_surface_get_stride(m_pPng);
+        const uint32_t nArgb = reinterpret_cast<const uint32_t*>(pRow)[x];
+        return RGB(static_cast<BYTE>(nArgb >> 16), static_cast<BYTE>(nArgb >> 8), static_cast<BYTE>(nArgb));
+    }
+    // The list's background: the far corner of the view, below every row.
+    COLORREF Background() const { return Pixel(m_rcView.right - 2, m_rcView.bottom - 2); }
+    // Pixels unlike the background in the rectangle [x0, x1) x [y0, y1).
+    int CountInked(int x0, int y0, int x1, int y1) const
+    {
+        const COLORREF crBack = Background();
+        int nInked = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x)
+                nInked += Pixel(x, y) != crBack ? 1 : 0;
+        }
+        return nInked;
+    }
+
+private:
+    cairo_surface_t* m_pPng;
+    bool m_bValid = false;
+    RECT m_rcView{};
+};
+
+class ViewsProcessTest : public CHalvoraTest {
+protected:
+    // Starts the program, waits for its first painted desktop and ends it.
+    fs::path ShowDesktop()
+    {
+        const fs::path screenshot = HomePath() / "desktop.png";
+        const pid_t nProgram = StartProgram({}, {.screenshot = screenshot});
+        EXPECT_GT(nProgram, 0);
+        const bool bShot = nProgram > 0 && WaitForScreenshot(screenshot);
+        if (nProgram > 0) {
+            EXPECT_EQ(0, EndProgram(nProgram));
+        }
+        EXPECT_TRUE(bShot) << "the program wrote no snapshot";
+        return screenshot;
+    }
+};
 
 TEST_F(ViewsProcessTest, TheViewTabShowsTheLibrarysFileViewWithItsEmptyText)
 {
-    const fs::path screenshot = HomePath() / "desktop.png";
-    const pid_t nProgram = StartProgram({}, {.screenshot = screenshot});
-    ASSERT_GT(nProgram, 0);
-    const bool bShot = WaitForScreenshot(screenshot);
-    EXPECT_EQ(0, EndProgram(nProgram));
-    ASSERT_TRUE(bShot) << "the program wrote no snapshot";
+    const CViewScreenshot shot(ShowDesktop());
+    ASSERT_TRUE(shot.IsValid());
     EXPECT_NE(std::string::npos, ReadTextFile(HomePath() / "data" / "Log.txt").find("CHVViewContainerWnd::Create"))
         << "a view container was made";
 
-    std::map<std::string, RECT> mapRects = ReadScreenshotLayout(screenshot);
-    ASSERT_EQ(1u, mapRects.count("Main Frame - HV View 1"));
-    const RECT rc = mapRects["Main Frame - HV View 1"];
-    cairo_surface_t* pPng = cairo_image_surface_create_from_png(screenshot.c_str());
-    ASSERT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_status(pPng));
-    const auto Pixel = [pPng](int x, int y) {
-        const auto* pRow = cairo_image_surface_get_data(pPng) + y * cairo_image_surface_get_stride(pPng);
-        const uint32_t nArgb = reinterpret_cast<const uint32_t*>(pRow)[x];
-        return RGB(static_cast<BYTE>(nArgb >> 16), static_cast<BYTE>(nArgb >> 8), static_cast<BYTE>(nArgb));
-    };
+    const RECT& rc = shot.View();
     // The list covers the view: its background in the far corner, not the stand-in's fill.
-    const COLORREF crBack = Pixel(rc.right - 2, rc.bottom - 2);
-    EXPECT_NE(kMainUIViewColor, crBack);
-    EXPECT_EQ(crBack, Pixel(rc.left + 1, rc.bottom - 2));
+    EXPECT_NE(kMainUIViewColor, shot.Background());
+    EXPECT_EQ(shot.Background(), shot.Pixel(rc.left + 1, rc.bottom - 2));
     // The empty text is drawn in the top left corner of the list.
-    int nTextPixels = 0;
-    for (int y = rc.top; y < rc.top + 60; ++y) {
-        for (int x = rc.left; x < rc.left + 300; ++x)
-            nTextPixels += Pixel(x, y) != crBack ? 1 : 0;
-    }
-    EXPECT_GT(nTextPixels, 200) << "no text in the empty list";
-    int nLowerPixels = 0;
-    for (int y = rc.top + 200; y < rc.top + 260; ++y) {
-        for (int x = rc.left + 10; x < rc.left + 310; ++x)
-            nLowerPixels += Pixel(x, y) != crBack ? 1 : 0;
-    }
-    EXPECT_EQ(0, nLowerPixels) << "the rest of the list is empty";
-    cairo_surface_destroy(pPng);
+    EXPECT_GT(shot.CountInked(rc.left, rc.top, rc.left + 300, rc.top + 60), 200) << "no text in the empty list";
+    EXPECT_EQ(0, shot.CountInked(rc.left + 10, rc.top + 200, rc.left + 310, rc.top + 260))
+        << "the rest of the list is empty";
+}
+
+TEST_F(ViewsProcessTest, ALibraryWithFilesShowsThemAsRowsOfTheViewTabsList)
+{
+    const fs::path music = HomePath() / "music";
+    fs::create_directories(music);
+    for (const char* pszName : {"A.wav", "B.wav", "C.wav"})
+        WriteTestWav(music / pszName, kTestWavSampleRate / 10);
+    const pid_t nImport = StartProgram({"/SilentImport", music.string()});
+    ASSERT_GT(nImport, 0);
+    ASSERT_EQ(0, ProgramExitCode(nImport));
+
+    const CViewScreenshot shot(ShowDesktop());
+    ASSERT_TRUE(shot.IsValid());
+    const RECT& rc = shot.View();
+    // Inside the name column (past the two narrow icon columns, short of its right edge): below
+    // the column header, each row is one band of inked lines.
+    const auto Inked = [&shot, x0 = rc.left + 42, x1 = rc.left + 140](int y) {
+        return shot.CountInked(x0, y, x1, y + 1) > 0;
+    };
+    // The column header: its first inked line, on to its last (a one-line gap stays inside it).
+    const int yLimit = rc.top + 60;
+    int y = rc.top;
+    while (y < yLimit && !Inked(y))
+        ++y;
+    while (y < yLimit && (Inked(y + 1) || Inked(y + 2)))
+        ++y;
+    ASSERT_LT(y, yLimit) << "no column header above the rows";
+    int nRows = 0;
+    for (++y; y < rc.top + 300; ++y)
+        nRows += Inked(y) && !Inked(y - 1) ? 1 : 0;
+    EXPECT_EQ(3, nRows) << "one row per imported file";
 }
 
 } // namespace
