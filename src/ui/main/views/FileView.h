@@ -5,8 +5,8 @@
 // CFileViewListCtrl: the library file list as file views use it: it fills itself from its view
 // information (RestoreViewFiles), treats view updates with mask bit 0x10 or 0x04 as its own,
 // repaints on 34064 and 34065, and explains an empty list. A list without view information is
-// the view area's default: it shows the whole library, and an empty library offers to add
-// files (double-clicking the text posts 23000).
+// the view area's default: it shows the whole library in the library's default columns, and an
+// empty library offers to add files (double-clicking the text posts 23000).
 // InstallFileViewMakers hands the view information the makers of file views (start-up).
 // Thread: the UI thread.
 
