@@ -10,6 +10,8 @@
 #include "app/core/UICore.h"
 #include "core/NumberText.h"
 #include "platform/base/Time.h"
+#include "platform/gdi/Drawing.h"
+#include "platform/gdi/SysColors.h"
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
@@ -623,6 +625,9 @@ void CMainUIWnd::OnPaintDC(PAINTSTRUCT* pPaint)
         return;
     RECT rc{};
     ::GetClientRect(GetHwnd(), &rc);
+    // The window's background under the layout: what the panes leave (the splitters between
+    // them) shows the window's face.
+    FillRect(pPaint->hdc, &rc, GetSysColorBrush(COLOR_BTNFACE));
     m_spLayout->Paint(pPaint->hdc, rc);
 }
 

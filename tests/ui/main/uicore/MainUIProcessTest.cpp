@@ -68,6 +68,9 @@ TEST_F(MainUIProcessTest, TheFrameShowsEveryPartOfTheMainWindowWhereTheLayoutPut
     // under the view.
     EXPECT_EQ(mapRects["Main Frame - Player"].bottom, mapRects["Main Frame - Tree"].top);
     EXPECT_LT(mapRects["Main Frame - Tree"].right, mapRects["Main Frame - HV View 1"].left);
+    // The splitter between them shows the window's face.
+    const RECT& rcView = mapRects["Main Frame - HV View 1"];
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), Pixel(rcView.left - 1, (rcView.top + rcView.bottom) / 2));
     EXPECT_EQ(mapRects["Main Frame - HV View 1"].bottom, mapRects["Main Frame - Status"].top);
     cairo_surface_destroy(pPng);
 }
