@@ -25,6 +25,7 @@
 #include "system/tools/Translation.h"
 #include "tools/library/LibraryList.h"
 #include "tools/library/LibraryPropertiesDlg.h"
+#include "ui/framework/SkinDrawing.h"
 
 namespace {
 
@@ -54,46 +55,21 @@ bool IsUsableLocation(const CWString& strLocation)
     return IsLibraryServerLocation(strLocation) || IsFolderWritable(strLocation) != 0;
 }
 
-void FillColour(HDC hDC, int nLeft, int nTop, int nRight, int nBottom, COLORREF cr)
-{
-    const HBRUSH hBrush = CreateSolidBrush(cr);
-    const RECT rc{nLeft, nTop, nRight, nBottom};
-    FillRect(hDC, &rc, hBrush);
-    DeleteObject(hBrush);
-}
-
 // Two 16 x 16 pictures of a stack of disks: the current library in colour, the others grey.
 HIMAGELIST MakeLibraryImages()
 {
     constexpr int kSize = 16;
-    const COLORREF crKey = RGB(255, 0, 255);
-    const HDC hScreen = ::GetDC(nullptr);
-    const HDC hDC = CreateCompatibleDC(hScreen);
-    HBITMAP hBitmap = CreateCompatibleBitmap(hScreen, kSize * 2, kSize);
-    ::ReleaseDC(nullptr, hScreen);
-    HIMAGELIST hList = nullptr;
-    if (hDC && hBitmap) {
-        const HGDIOBJ hOldBitmap = SelectObject(hDC, hBitmap);
-        FillColour(hDC, 0, 0, kSize * 2, kSize, crKey);
+    return MakeDrawnImageList(kSize, 2, [](HDC hDC) {
         const COLORREF acrFill[] = {RGB(64, 160, 64), RGB(150, 150, 150)};
         for (int nImage = 0; nImage < 2; ++nImage) {
             const int x = nImage * kSize;
             for (int nDisk = 0; nDisk < 3; ++nDisk) {
                 const int y = 2 + nDisk * 4;
-                FillColour(hDC, x + 2, y, x + 14, y + 3, acrFill[nImage]);
-                FillColour(hDC, x + 2, y + 3, x + 14, y + 4, RGB(40, 40, 40));
+                FillSolidRect(hDC, VXRect(x + 2, y, x + 14, y + 3), acrFill[nImage]);
+                FillSolidRect(hDC, VXRect(x + 2, y + 3, x + 14, y + 4), RGB(40, 40, 40));
             }
         }
-        SelectObject(hDC, hOldBitmap);
-        hList = ImageList_Create(kSize, kSize, ILC_COLOR32 | ILC_MASK, 2, 0);
-        if (hList)
-            ImageList_AddMasked(hList, hBitmap, crKey);
-    }
-    if (hBitmap)
-        DeleteObject(hBitmap);
-    if (hDC)
-        DeleteDC(hDC);
-    return hList;
+    });
 }
 
 } // namespace

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiObject.h"
+#include "platform/gdi/ImageList.h"
 #include "platform/gdi/Text.h"
 #include "platform/window/Monitors.h"
+#include "platform/window/WindowDC.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Skinning.h"
 #include "ui/framework/DrawContext.h"
@@ -43,6 +46,30 @@ void FillSolidRect(HDC hDC, const VXRect& rc, COLORREF cr)
     const RECT rcFill = rc.ToRECT();
     FillRect(hDC, &rcFill, hBrush);
     DeleteObject(hBrush);
+}
+
+HIMAGELIST MakeDrawnImageList(int nSize, int nCount, const std::function<void(HDC hDC)>& fnDraw)
+{
+    constexpr COLORREF crKey = RGB(255, 0, 255);
+    const HDC hScreen = ::GetDC(nullptr);
+    const HDC hDC = CreateCompatibleDC(hScreen);
+    const HBITMAP hBitmap = CreateCompatibleBitmap(hScreen, nSize * nCount, nSize);
+    ::ReleaseDC(nullptr, hScreen);
+    HIMAGELIST hList = nullptr;
+    if (hDC && hBitmap) {
+        const HGDIOBJ hOldBitmap = SelectObject(hDC, hBitmap);
+        FillSolidRect(hDC, VXRect(0, 0, nSize * nCount, nSize), crKey);
+        fnDraw(hDC);
+        SelectObject(hDC, hOldBitmap);
+        hList = ImageList_Create(nSize, nSize, ILC_COLOR32 | ILC_MASK, nCount, 0);
+        if (hList)
+            ImageList_AddMasked(hList, hBitmap, crKey);
+    }
+    if (hBitmap)
+        DeleteObject(hBitmap);
+    if (hDC)
+        DeleteDC(hDC);
+    return hList;
 }
 
 void DrawSkinText(HDC hDC, std::u16string_view strText, const VXRect& rc, unsigned nFlags, HFONT hFont, COLORREF cr)

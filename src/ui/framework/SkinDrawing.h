@@ -8,6 +8,7 @@
 // text 49 and background 52.
 // Thread: the UI thread.
 
+#include <functional>
 #include <string_view>
 
 #include "platform/gdi/WinGdi.h"
@@ -23,6 +24,9 @@ inline constexpr unsigned kSkinTextEllipsis = 0x200;
 
 // The rectangle in the colour at full opacity (nothing for an empty rectangle).
 void FillSolidRect(HDC hDC, const VXRect& rc, COLORREF cr);
+// An image list of nCount pictures of nSize x nSize that fnDraw paints side by side into a
+// strip whose magenta (255, 0, 255) stays transparent; null when it could not be made.
+HIMAGELIST MakeDrawnImageList(int nSize, int nCount, const std::function<void(HDC hDC)>& fnDraw);
 // One line of text in the rectangle, placed by the skin text flags (other bits are ignored);
 // a null font is the kit's default font.
 void DrawSkinText(HDC hDC, std::u16string_view strText, const VXRect& rc, unsigned nFlags, HFONT hFont, COLORREF cr);

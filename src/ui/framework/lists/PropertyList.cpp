@@ -64,15 +64,7 @@ HIMAGELIST PropertyListMakeImages()
 {
     constexpr int kSize = 16;
     constexpr int kCount = 9;
-    const HDC hScreen = ::GetDC(nullptr);
-    const HDC hDC = CreateCompatibleDC(hScreen);
-    HBITMAP hBitmap = CreateCompatibleBitmap(hScreen, kSize * kCount, kSize);
-    ::ReleaseDC(nullptr, hScreen);
-    HIMAGELIST hList = nullptr;
-    if (hDC && hBitmap) {
-        const HGDIOBJ hOldBitmap = SelectObject(hDC, hBitmap);
-        const COLORREF crKey = RGB(255, 0, 255);
-        FillSolidRect(hDC, VXRect(0, 0, kSize * kCount, kSize), crKey);
+    return MakeDrawnImageList(kSize, kCount, [](HDC hDC) {
         const HPEN hPen = CreatePen(PS_SOLID, 1, RGB(64, 64, 64));
         const HBRUSH hWhite = CreateSolidBrush(RGB(255, 255, 255));
         const HBRUSH hDark = CreateSolidBrush(RGB(64, 64, 64));
@@ -105,16 +97,7 @@ HIMAGELIST PropertyListMakeImages()
         DeleteObject(hWhite);
         DeleteObject(hDark);
         DeleteObject(hPen);
-        SelectObject(hDC, hOldBitmap);
-        hList = ImageList_Create(kSize, kSize, ILC_COLOR32 | ILC_MASK, kCount, 0);
-        if (hList)
-            ImageList_AddMasked(hList, hBitmap, crKey);
-    }
-    if (hBitmap)
-        DeleteObject(hBitmap);
-    if (hDC)
-        DeleteDC(hDC);
-    return hList;
+    });
 }
 
 } // namespace

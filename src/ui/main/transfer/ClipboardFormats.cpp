@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/NumberText.h"
+
 namespace {
 
 void PutWord(std::vector<uint8_t>& aBytes, size_t nOffset, uint32_t nValue)
@@ -29,17 +31,6 @@ void AppendLine(CWString& strText, const std::vector<CWString>& astrCells, char1
     strText += u"\r\n";
 }
 
-int HexValue(char16_t ch)
-{
-    if (ch >= u'0' && ch <= u'9')
-        return ch - u'0';
-    if (ch >= u'a' && ch <= u'f')
-        return ch - u'a' + 10;
-    if (ch >= u'A' && ch <= u'F')
-        return ch - u'A' + 10;
-    return -1;
-}
-
 // The local path of a "file://" address (host empty or "localhost"), its escapes UTF-8 bytes.
 bool FileUriToPath(std::u16string_view svUri, CWString& strPath)
 {
@@ -58,9 +49,10 @@ bool FileUriToPath(std::u16string_view svUri, CWString& strPath)
     std::string strBytes;
     strBytes.reserve(strSource.size());
     for (size_t i = 0; i < strSource.size(); ++i) {
-        if (strSource[i] == '%' && i + 2 < strSource.size() && HexValue(strSource[i + 1]) >= 0 &&
-            HexValue(strSource[i + 2]) >= 0) {
-            const char chByte = static_cast<char>(HexValue(strSource[i + 1]) * 16 + HexValue(strSource[i + 2]));
+        if (strSource[i] == '%' && i + 2 < strSource.size() && HexDigitValue(strSource[i + 1]) >= 0 &&
+            HexDigitValue(strSource[i + 2]) >= 0) {
+            const char chByte = static_cast<char>(HexDigitValue(strSource[i + 1]) * 16 +
+                                                  HexDigitValue(strSource[i + 2]));
             if (chByte == 0)
                 return false;
             strBytes += chByte;
