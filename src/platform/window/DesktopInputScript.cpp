@@ -50,6 +50,25 @@ bool RunKeyLine(const std::string& strVerb, const std::string& strArgument)
     return PostToUiThread([nKey, action] { CInputInjector::Key(nKey, action); });
 }
 
+// click, rclick and dblclick at a screen point; move only moves the pointer there.
+bool RunMouseLine(const std::string& strVerb, std::istringstream& in)
+{
+    int x = 0;
+    int y = 0;
+    std::string strRest;
+    if (!(in >> x >> y) || (std::getline(in, strRest) && strRest.find_first_not_of(" \t") != std::string::npos))
+        return false;
+    if (strVerb == "move")
+        return PostToUiThread([x, y] { CInputInjector::MoveMouse(x, y); });
+    if (strVerb == "rclick")
+        return PostToUiThread([x, y] { CInputInjector::Click(x, y, EMouseButton::Right); });
+    const int nClicks = strVerb == "dblclick" ? 2 : 1;
+    return PostToUiThread([x, y, nClicks] {
+        for (int i = 0; i < nClicks; ++i)
+            CInputInjector::Click(x, y);
+    });
+}
+
 } // namespace
 
 bool RunDesktopInputLine(const std::string& strLine)
@@ -65,6 +84,8 @@ bool RunDesktopInputLine(const std::string& strLine)
         drop.aFiles = SplitDropPaths(strPaths);
         return !drop.aFiles.empty() && PostToUiThread([drop = std::move(drop)] { DeliverDesktopDrop(drop); });
     }
+    if (strVerb == "click" || strVerb == "rclick" || strVerb == "dblclick" || strVerb == "move")
+        return RunMouseLine(strVerb, in);
     std::string strArgument;
     std::string strRest;
     in >> strArgument;

@@ -6,6 +6,8 @@
 //   type <vk> | press <vk> | release <vk>  a key by its virtual-key code (decimal or 0x..):
 //                                          pressed and released, pressed, released
 //   background                             the desktop gives the keyboard to another program
+//   click|rclick|dblclick <x> <y>          a left, right or double left click at a screen point
+//   move <x> <y>                           the pointer moves to a screen point
 // Lines it does not know are reported in the debug output and skipped. The reader ends at the
 // end of a file; a named pipe it opens again for its next writer.
 // Thread: StartDesktopInputScript on the UI thread; the reader on its own (detached) thread.

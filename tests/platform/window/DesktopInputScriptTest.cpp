@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/window/DesktopDrop.h"
+#include "platform/window/Input.h"
 #include "platform/window/InputInjector.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/UiThread.h"
@@ -50,10 +51,23 @@ TEST_F(CDesktopInputScriptTest, DropLinesReachTheDesktopDropReceiverOnTheUiThrea
 
 TEST_F(CDesktopInputScriptTest, LinesItDoesNotKnowAreRefused)
 {
-    for (const char* pszLine : {"", "drop", "drop 1 2", "drop x 2 /a.wav", "type", "type 0", "type 300", "click 1 2"})
+    for (const char* pszLine : {"", "drop", "drop 1 2", "drop x 2 /a.wav", "type", "type 0", "type 300", "click 1",
+                                "click 1 2 3", "dblclick x 2"})
         EXPECT_FALSE(RunDesktopInputLine(pszLine)) << pszLine;
     DispatchAll();
     EXPECT_TRUE(m_aDrops.empty());
+}
+
+TEST_F(CDesktopInputScriptTest, ClickLinesPressAndReleaseAtTheScreenPoint)
+{
+    ASSERT_TRUE(RunDesktopInputLine("click 12 34"));
+    ASSERT_TRUE(RunDesktopInputLine("move 40 50"));
+    DispatchAll();
+    POINT pt{};
+    ASSERT_TRUE(GetCursorPos(&pt));
+    EXPECT_EQ(pt.x, 40);
+    EXPECT_EQ(pt.y, 50);
+    EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON) & 0x8000, 0) << "released again";
 }
 
 } // namespace
