@@ -45,6 +45,7 @@
 #include "ui/main/viewinfo/StartViewInfo.h"
 #include "ui/main/views/ViewTab.h"
 #include "ui/main/viewsettings/LibraryViewInfo.h"
+#include "ui/main/viewsettings/MediaModeHelper.h"
 #include "ui/skins/engine/StandardSkin.h"
 
 namespace {
@@ -173,8 +174,9 @@ int main(int argc, char** argv)
     InstallViewHeaderMakers();
     // The views of the view tabs: file views, the tabs' history and the default view.
     InstallViewTabs();
-    // The places of the library's view schemes.
+    // The places of the library's view schemes and the media modes' schemes.
     InstallLibraryViewInfo();
+    InstallMediaModeHelper();
     // The import control: command-line imports and auto-import.
     InstallImportTools();
     // Mode changes and tab activation move the windows of the user interface.
