@@ -44,8 +44,7 @@
 #include "ui/main/uicore/UIModes.h"
 #include "ui/main/viewinfo/StartViewInfo.h"
 #include "ui/main/views/ViewTab.h"
-#include "ui/main/viewsettings/LibraryViewInfo.h"
-#include "ui/main/viewsettings/MediaModeHelper.h"
+#include "ui/main/viewsettings/ViewSettings.h"
 #include "ui/skins/engine/StandardSkin.h"
 
 namespace {
@@ -174,9 +173,8 @@ int main(int argc, char** argv)
     InstallViewHeaderMakers();
     // The views of the view tabs: file views, the tabs' history and the default view.
     InstallViewTabs();
-    // The places of the library's view schemes and the media modes' schemes.
-    InstallLibraryViewInfo();
-    InstallMediaModeHelper();
+    // The places of the library's view schemes, their settings and the media modes' schemes.
+    InstallViewSettings();
     // The import control: command-line imports and auto-import.
     InstallImportTools();
     // Mode changes and tab activation move the windows of the user interface.

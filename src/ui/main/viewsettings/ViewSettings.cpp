@@ -20,8 +20,11 @@
 #include "ui/framework/filelist/ViewColumnArray.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/viewinfo/ViewGrouping.h"
+#include "ui/main/views/FileView.h"
 #include "ui/main/views/ViewTab.h"
 #include "ui/main/viewsettings/LibraryViewInfo.h"
+#include "ui/main/viewsettings/MediaModeHelper.h"
+#include "ui/main/viewsettings/ViewInfoListView.h"
 
 namespace {
 
@@ -165,6 +168,15 @@ void NotifyViewSettingsChanged(int nFlags)
     command.target = -1;
     command.visibleOnly = 1;
     (void)SendHVCommand(command);
+}
+
+void InstallViewSettings()
+{
+    InstallLibraryViewInfo();
+    InstallMediaModeHelper();
+    SetPlaceListViewMaker([](CHVViewInfo& viewInfo) -> std::unique_ptr<IFileListView> {
+        return std::make_unique<CViewInfoListView>(viewInfo);
+    });
 }
 
 // ---- CListSettings

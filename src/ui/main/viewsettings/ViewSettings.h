@@ -51,6 +51,9 @@ const CWStringArray& GetListSettingNames();
 int GetDefaultListMode(const CMediaInfoArray& files);
 // Sends the view-settings notification with the change bits.
 void NotifyViewSettingsChanged(int nFlags);
+// Start-up: the library places join the view-info factory, the tools core gets the media-mode
+// helper and file lists of places keep their settings in the place.
+void InstallViewSettings();
 
 class CListSettings {
 public:
