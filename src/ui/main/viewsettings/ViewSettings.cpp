@@ -336,9 +336,14 @@ void CViewSettings::Load(CHVViewInfo* pViewInfo, bool bKeepSnapshot)
     const bool bLibrary = IsLibraryPlace(pViewInfo);
     if (bLibrary)
         LoadLibrarySettings(m_librarySettings, pViewInfo);
+    // One scan of the files serves every list.
+    const int nDefaultListMode = ::GetDefaultListMode(files);
     for (int nList = kListSettingsFiles; nList <= (bLibrary ? kListSettingsGroupingDetails : kListSettingsFiles);
-         ++nList)
-        GetListSettings(nList).Load(pViewInfo, nullptr, &files);
+         ++nList) {
+        CListSettings& list = GetListSettings(nList);
+        list.Load(pViewInfo, nullptr, nullptr);
+        list.SetDefaultListMode(nDefaultListMode);
+    }
     if (bKeepSnapshot) {
         m_spSnapshot = std::make_unique<CViewSettings>();
         m_spSnapshot->Load(pViewInfo, false);

@@ -73,6 +73,8 @@ public:
     // Stores the mode, 0 when it is the default one.
     void SetListMode(int nMode);
     int GetDefaultListMode() const { return m_nDefaultListMode; }
+    // For a caller that worked it out once for several lists of the same files.
+    void SetDefaultListMode(int nMode) { m_nDefaultListMode = nMode; }
     CWString GetValue(const CWString& strName) const { return m_values.GetString(strName); }
     void SetValue(const CWString& strName, const CWString& strValue) { m_values.SetString(strName, strValue); }
     // Replaces the sort by the one of the text.
