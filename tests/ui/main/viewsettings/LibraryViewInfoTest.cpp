@@ -169,10 +169,13 @@ TEST_F(LibraryViewInfoTest, FilesDroppedOnAValueTakeItAndReadOnlyFieldsAreReport
     const auto spJazz = ValuePlace(nMusic, u"Jazz");
     ASSERT_TRUE(spJazz);
 
+    // A file from outside the library joins it.
+    pSecond->SetSavedFlags(0x110, false);
     const auto spData = FilesOf({pFirst, pSecond});
     EXPECT_EQ(1, spJazz->Drop(*spData));
     EXPECT_EQ(CWString(u"Jazz"), pFirst->GetString(u"Genre"));
     EXPECT_EQ(CWString(u"Jazz"), pSecond->GetString(u"Genre"));
+    EXPECT_EQ(kSavedInLibrary, pSecond->GetSavedFlags());
     EXPECT_FALSE(spData->m_strMessage.StartsWith(u"Error", ECase::Sensitive));
 
     // A category whose field cannot be set names itself in the error text.
