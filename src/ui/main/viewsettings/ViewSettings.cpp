@@ -322,11 +322,20 @@ CListSettings& CViewSettings::GetListSettings(int nListIndex)
 
 void CViewSettings::Load(CHVViewInfo* pViewInfo, bool bKeepSnapshot)
 {
-    Reset();
-    m_pViewInfo = pViewInfo;
     CMediaInfoArray files(GetHVDB());
     if (pViewInfo)
         pViewInfo->GetAllFiles(files);
+    LoadWithFiles(pViewInfo, files);
+    if (bKeepSnapshot) {
+        m_spSnapshot = std::make_unique<CViewSettings>();
+        m_spSnapshot->LoadWithFiles(pViewInfo, files);
+    }
+}
+
+void CViewSettings::LoadWithFiles(CHVViewInfo* pViewInfo, const CMediaInfoArray& files)
+{
+    Reset();
+    m_pViewInfo = pViewInfo;
     m_nMediaTypes = files.GetMediaTypeMask();
     if (CRefPtr<CBrowserScheme> spNode = EndSchemeOf(pViewInfo)) {
         m_spSchemeNode = spNode;
@@ -343,10 +352,6 @@ void CViewSettings::Load(CHVViewInfo* pViewInfo, bool bKeepSnapshot)
         CListSettings& list = GetListSettings(nList);
         list.Load(pViewInfo, nullptr, nullptr);
         list.SetDefaultListMode(nDefaultListMode);
-    }
-    if (bKeepSnapshot) {
-        m_spSnapshot = std::make_unique<CViewSettings>();
-        m_spSnapshot->Load(pViewInfo, false);
     }
 }
 

@@ -130,7 +130,8 @@ public:
     CWString m_strDescription;
 
 private:
-    // A library place of the bound place's kind, or null.
+    // Load without the snapshot, from the place's files.
+    void LoadWithFiles(CHVViewInfo* pViewInfo, const CMediaInfoArray& files);
     static bool IsLibraryPlace(const CHVViewInfo* pViewInfo);
     int ApplyScheme(CHVViewInfo& viewInfo);
     // The user's answer to editing a locked scheme: 0 save as new, 1 overwrite, 2 discard.
