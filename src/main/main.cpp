@@ -44,6 +44,7 @@
 #include "ui/main/uicore/UIModes.h"
 #include "ui/main/viewinfo/StartViewInfo.h"
 #include "ui/main/views/ViewTab.h"
+#include "ui/main/libraryview/LibraryView.h"
 #include "ui/main/viewsettings/LibraryViewInfo.h"
 #include "ui/skins/engine/StandardSkin.h"
 
@@ -175,6 +176,8 @@ int main(int argc, char** argv)
     InstallViewTabs();
     // The places of the library's view schemes.
     InstallLibraryViewInfo();
+    // Their library views.
+    InstallLibraryView();
     // The import control: command-line imports and auto-import.
     InstallImportTools();
     // Mode changes and tab activation move the windows of the user interface.
