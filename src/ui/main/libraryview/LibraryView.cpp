@@ -286,7 +286,7 @@ int CLibraryView::Update(bool bResetLevels, bool bPushHistory, bool bRevealFiles
     StoreLevels();
     m_spLayout->Apply();
     if (CLibraryCategoryList* pList = m_spLayout->GetCategoryList(); pList && GetCurrentCategory()) {
-        CMediaInfoArray files;
+        CMediaInfoArray files(m_spLayout->GetLibrary());
         GetLevelFiles(files);
         pList->Fill(*GetCurrentCategory(), files);
     }
@@ -412,7 +412,7 @@ void CLibraryView::SaveLevelFiles()
             pViewInfo->ClearSavedState();
         return;
     }
-    CMediaInfoArray files;
+    CMediaInfoArray files(m_spLayout->GetLibrary());
     GetLevelFiles(files);
     if (CViewInfoState* pState = pViewInfo->GetSavedState(true))
         pViewInfo->SaveViewFiles(*pState, &files, 1, 1);
