@@ -95,7 +95,7 @@ int CLibraryCategoryList::FindNext(const CWString& strSearch)
         if (ch < chFirst || ch > chLast)
             continue;
         if (VXViewItem* pItem = FindTopLevelItemByData(static_cast<VXItemData>(i)))
-            SetSelection(VXItemList{pItem}, 0, 0, 1, 0);
+            SelectItem(pItem, 0, 1, 1);
         return 1;
     }
     return 0;

@@ -71,7 +71,7 @@ int CLibraryView::ReadSettingInt(const char16_t* pszName, int nDefault) const
     const CHVViewInfo* pViewInfo = GetViewInfo();
     if (!pViewInfo)
         return nDefault;
-    const CWString strValue = pViewInfo->GetViewStateOrDefault(kLibraryViewGroupName, pszName);
+    const CWString strValue = pViewInfo->GetViewState(kLibraryViewGroupName, pszName);
     return strValue.IsEmpty() ? nDefault : ParseLeadingInt(strValue.View());
 }
 
