@@ -44,6 +44,7 @@
 #include "ui/main/uicore/UIModes.h"
 #include "ui/main/viewinfo/StartViewInfo.h"
 #include "ui/main/views/ViewTab.h"
+#include "ui/main/viewsettings/LibraryViewInfo.h"
 #include "ui/skins/engine/StandardSkin.h"
 
 namespace {
@@ -172,6 +173,8 @@ int main(int argc, char** argv)
     InstallViewHeaderMakers();
     // The views of the view tabs: file views, the tabs' history and the default view.
     InstallViewTabs();
+    // The places of the library's view schemes.
+    InstallLibraryViewInfo();
     // The import control: command-line imports and auto-import.
     InstallImportTools();
     // Mode changes and tab activation move the windows of the user interface.
