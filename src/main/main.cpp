@@ -40,6 +40,7 @@
 #include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/transfer/DragSource.h"
+#include "ui/main/tree/NavigationTreeWnd.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/UIModes.h"
 #include "ui/main/viewinfo/StartViewInfo.h"
@@ -175,6 +176,8 @@ int main(int argc, char** argv)
     InstallViewTabs();
     // The places of the library's view schemes.
     InstallLibraryViewInfo();
+    // The navigation tree in the main window, filled by the application's tree handler.
+    InstallNavigationTree();
     // The import control: command-line imports and auto-import.
     InstallImportTools();
     // Mode changes and tab activation move the windows of the user interface.
