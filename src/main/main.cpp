@@ -46,6 +46,7 @@
 #include "ui/main/viewinfo/StartViewInfo.h"
 #include "ui/main/views/ViewTab.h"
 #include "ui/main/viewsettings/LibraryViewInfo.h"
+#include "ui/main/viewsettings/MediaModeHelper.h"
 #include "ui/skins/engine/StandardSkin.h"
 
 namespace {
@@ -174,8 +175,9 @@ int main(int argc, char** argv)
     InstallViewHeaderMakers();
     // The views of the view tabs: file views, the tabs' history and the default view.
     InstallViewTabs();
-    // The places of the library's view schemes.
+    // The places of the library's view schemes and the media modes' schemes.
     InstallLibraryViewInfo();
+    InstallMediaModeHelper();
     // The navigation tree in the main window, filled by the application's tree handler.
     InstallNavigationTree();
     // The import control: command-line imports and auto-import.
