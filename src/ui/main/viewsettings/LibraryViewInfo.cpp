@@ -32,6 +32,7 @@ constexpr char16_t kAllowTreeSelect[] = u"Allow Tree Select";
 constexpr char16_t kLastSelectedChild[] = u"Last Selected Child ID";
 constexpr char16_t kActionMove[] = u"Move";
 constexpr char16_t kActionCopy[] = u"Copy";
+constexpr int kRootViewText = 7;
 constexpr int kFirstTooltipText = 41;
 constexpr int kTooltipCount = 3;
 constexpr int kBuiltInSchemeCount = 4;
@@ -172,6 +173,15 @@ void CHVLibraryViewInfo::LoadExtraText(const CWString& strText, int& nPos)
     for (int i = 0; i < nCount; ++i)
         aNames.Add(strText.ReadCountedToken(nPos));
     m_strIconName = strText.ReadCountedToken(nPos);
+    // The first name is the root's, which the path recognises by the product's root text
+    // whatever the library called it when the text was written.
+    if (!aNames.IsEmpty()) {
+        const CWString strRoot = GetProductText(kRootViewText);
+        if (strRoot.IsEmpty())
+            aNames.RemoveAt(0);
+        else
+            aNames[0] = strRoot;
+    }
     m_spPath.reset();
     if (HVDB* pDatabase = GetHVDB())
         m_spPath = std::make_unique<CBrowserPath>(pDatabase, aNames, false, 0);
