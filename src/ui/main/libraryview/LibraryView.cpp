@@ -289,6 +289,7 @@ int CLibraryView::Update(bool bResetLevels, bool bPushHistory, bool bRevealFiles
         CMediaInfoArray files(m_spLayout->GetLibrary());
         GetLevelFiles(files);
         pList->Fill(*GetCurrentCategory(), files);
+        m_spLayout->UpdateFilesCaption();
     }
     if (bPushHistory) {
         if (CHVViewTabView* pTab = ActiveTabView())
@@ -390,6 +391,26 @@ int CLibraryView::OpenItems(const std::vector<const CBrowserCategoryValue*>& apI
     return 1;
 }
 
+CWString CLibraryView::GetLevelSearch() const
+{
+    const CLibraryViewFilter* pLevel = m_spLayout ? m_spLayout->GetCurrentLevel() : nullptr;
+    CWString strSearch = pLevel ? pLevel->Search : CWString();
+    const CLibraryCategoryList* pList = m_spLayout ? m_spLayout->GetCategoryList() : nullptr;
+    CBrowserCategory* pCategory = GetCurrentCategory();
+    if (!pList || !pCategory)
+        return strSearch;
+    std::vector<const CBrowserCategoryValue*> apSelected;
+    pList->GetSelectedValues(apSelected);
+    if (apSelected.empty())
+        return strSearch;
+    CBrowserCategoryValueArray aValues;
+    for (const CBrowserCategoryValue* pValue : apSelected)
+        aValues.Append(
+            aValues.NewValue(pValue->GetName(), pValue->GetExtra(), pValue->m_nFlags, pValue->m_nOwner, nullptr));
+    const CWString strSelection = BuildValueSearch(*pCategory, aValues, false);
+    return strSearch.IsEmpty() ? strSelection : strSearch + u" " + strSelection;
+}
+
 void CLibraryView::GetLevelFiles(CMediaInfoArray& files) const
 {
     files.Clear();
@@ -405,17 +426,26 @@ void CLibraryView::GetLevelFiles(CMediaInfoArray& files) const
 void CLibraryView::SaveLevelFiles()
 {
     CHVViewInfo* pViewInfo = GetViewInfo();
-    const CLibraryViewFilter* pLevel = m_spLayout->GetCurrentLevel();
-    if (!pLevel || pLevel->Search.IsEmpty()) {
-        // The panes keep their own result in the saved files.
-        if (!m_spLayout->GetPanes())
-            pViewInfo->ClearSavedState();
+    if (!pViewInfo || !m_spLayout || m_spLayout->GetPanes())
+        return;
+    const CWString strSearch = GetLevelSearch();
+    if (strSearch.IsEmpty()) {
+        pViewInfo->ClearSavedState();
         return;
     }
     CMediaInfoArray files(m_spLayout->GetLibrary());
-    GetLevelFiles(files);
+    pViewInfo->GetFiles(files, nullptr, -1);
+    files.FilterBySearch(strSearch, 1, nullptr);
     if (CViewInfoState* pState = pViewInfo->GetSavedState(true))
         pViewInfo->SaveViewFiles(*pState, &files, 1, 1);
+}
+
+int CLibraryView::RebuildLayout()
+{
+    CHVViewContainerWnd::RebuildLayout();
+    if (m_spLayout)
+        m_spLayout->UpdateFilesCaptionIfDeferred();
+    return 1;
 }
 
 // ---- Notifications
@@ -424,7 +454,7 @@ int CLibraryView::OnViewNotify(int nCode, intptr_t nParam)
 {
     switch (nCode) {
     case HVC_UPDATE_VIEW:
-        if ((nParam & kViewUpdateContent) != 0 && m_spLayout && GetViewInfo())
+        if ((nParam & kViewUpdateContent) != 0)
             SaveLevelFiles();
         return CHVViewContainerWnd::OnViewNotify(nCode, nParam);
     case HVC_VIEW_SETTINGS_APPLIED: {

@@ -87,15 +87,21 @@ public:
     CLibraryViewLayout* GetLayout() const { return m_spLayout.get(); }
     // The category the current level shows, null without one.
     CBrowserCategory* GetCurrentCategory() const;
-    // The files of the current level (its search over the place's files).
+    // The files of the current level (its search over the place's files, narrowed to the
+    // category list's selected values).
     void GetLevelFiles(CMediaInfoArray& files) const;
+    // Stores the current level's files as the view's saved files for the files list; the
+    // panes keep their own result there.
+    void SaveLevelFiles();
+    int RebuildLayout() override;
 
 private:
     int ReadSettingInt(const char16_t* pszName, int nDefault) const;
     void PushLevelOfMode(const CLibraryViewMode& mode);
     void RestoreLevels();
     void StoreLevels();
-    void SaveLevelFiles();
+    // The current level's search with the category list's selected values.
+    CWString GetLevelSearch() const;
     bool IsInRestoredTab() const;
 
     std::unique_ptr<CLibraryViewLayout> m_spLayout;

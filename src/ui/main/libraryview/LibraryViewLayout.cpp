@@ -34,6 +34,17 @@ bool IsRectEmptyWindow(HWND hWnd)
     return rc.right <= rc.left || rc.bottom <= rc.top;
 }
 
+// The view's file list in the library's default columns, filled by the view's updates.
+VXWndPtr<CFileViewListCtrl> MakeFileList(const VXWndRef& refParent, CHVViewInfo* pViewInfo)
+{
+    VXWndPtr<VXWnd> spList = MakeViewList(refParent, pViewInfo);
+    auto* pList = dynamic_cast<CFileViewListCtrl*>(spList.get());
+    if (!pList)
+        return {};
+    (void)spList.release();
+    return VXWndPtr<CFileViewListCtrl>(pList);
+}
+
 FLibraryPanesMaker& PanesMaker()
 {
     static FLibraryPanesMaker s_fnMaker;
@@ -159,12 +170,7 @@ void CLibraryViewLayoutBase::MakePanesFileList()
 {
     if (m_spPanesFileList)
         return;
-    auto spList = MakeVXWnd<CFileViewListCtrl>(m_pLibrary);
-    if (!spList->Create(m_refParent, VXRect()))
-        return;
-    spList->SetViewInfo(m_pViewInfo);
-    spList->AttachView(nullptr);
-    m_spPanesFileList = std::move(spList);
+    m_spPanesFileList = MakeFileList(m_refParent, m_pViewInfo);
 }
 
 void CLibraryViewLayoutBase::MakeCategoryWindows()
@@ -176,15 +182,13 @@ void CLibraryViewLayoutBase::MakeCategoryWindows()
         auto spPane = MakeVXWnd<CLibraryFilesPane>();
         if (!spPane->CreatePane(m_refParent))
             return;
-        auto spList = MakeVXWnd<CFileViewListCtrl>(m_pLibrary);
-        if (!spList->Create(VXWndRef::FromWnd(spPane.get()), VXRect()))
+        VXWndPtr<CFileViewListCtrl> spList = MakeFileList(VXWndRef::FromWnd(spPane.get()), m_pViewInfo);
+        if (!spList)
             return;
-        spList->SetViewInfo(m_pViewInfo);
-        spList->AttachView(nullptr);
         m_spFilesPane = std::move(spPane);
         m_spFilesPane->SetList(std::move(spList));
     }
-    if (!m_spFilesHeader) {
+    if (m_spFilesPane && !m_spFilesHeader) {
         m_spFilesHeader = VXWndPtr<CLibraryViewHeaderWnd>(CreateFilesHeader());
         if (m_spFilesHeader &&
             !m_spFilesHeader->CreateHeader(VXWndRef::FromWnd(m_spFilesPane.get()), m_pViewInfo, GetFilesList()))
@@ -270,6 +274,7 @@ bool CLibraryViewLayoutBase::UpdateFilesCaptionNow(bool bDeferIfHidden)
         return true;
     }
     m_bCaptionDeferred = false;
+    PrepareFilesList();
     NotifyViewChanged(pFiles->GetHwnd(), 0x50);
     CWString strCaption = Translate(u"All Files");
     if (const CLibraryCategoryList* pCategories = GetCategoryList()) {
@@ -340,4 +345,9 @@ CLibraryViewHeaderWnd* CLibraryViewLayout::CreateFilesHeader()
 void CLibraryViewLayout::Relayout()
 {
     m_view.RebuildLayout();
+}
+
+void CLibraryViewLayout::PrepareFilesList()
+{
+    m_view.SaveLevelFiles();
 }

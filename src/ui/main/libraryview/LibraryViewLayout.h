@@ -60,6 +60,8 @@ public:
     virtual CLibraryViewHeaderWnd* CreateHeader() { return nullptr; }
     virtual CLibraryViewHeaderWnd* CreateFilesHeader() { return nullptr; }
     virtual void Relayout() {}
+    // The files list is about to refill: the view stores the files it is to show.
+    virtual void PrepareFilesList() {}
     // ---- ILibraryViewRefresh
     void Refresh() override;
 
@@ -132,6 +134,7 @@ public:
     CLibraryViewHeaderWnd* CreateHeader() override;
     CLibraryViewHeaderWnd* CreateFilesHeader() override;
     void Relayout() override;
+    void PrepareFilesList() override;
 
     CLibraryView& GetView() const { return m_view; }
 

@@ -132,6 +132,29 @@ TEST_F(LibraryViewTest, OpeningSeveralValuesNamesTheLevelSelected)
     EXPECT_EQ(3, pView->GetLayout()->GetCategoryList()->GetItemCount()) << "the albums of both artists";
 }
 
+TEST_F(LibraryViewTest, SelectingValuesNarrowsTheFilesBelowAndCaptionsThem)
+{
+    StoreModeIndex(m_nScheme, u"1");
+    CLibraryView* pView = ShowScheme(m_nScheme);
+    ASSERT_NE(nullptr, pView);
+    CLibraryViewLayout& layout = *pView->GetLayout();
+    ::MoveWindow(layout.GetFilesList()->GetHwnd(), 0, 0, 300, 200, FALSE);
+    layout.UpdateFilesCaptionIfDeferred();
+    EXPECT_EQ(u"All Files", layout.GetFilesHeader()->GetCaption());
+    EXPECT_EQ(3, layout.GetFilesList()->GetShownFiles().GetCount());
+
+    CLibraryCategoryList* pList = layout.GetCategoryList();
+    pList->SelectItem(pList->FindTopLevelItemByData(0), 0, 1, 1);
+    Pump();
+    EXPECT_EQ(u"Abba Files", layout.GetFilesHeader()->GetCaption());
+    EXPECT_EQ(2, layout.GetFilesList()->GetShownFiles().GetCount());
+
+    pList->SelectAll(1);
+    Pump();
+    EXPECT_EQ(u"Selected Files", layout.GetFilesHeader()->GetCaption());
+    EXPECT_EQ(3, layout.GetFilesList()->GetShownFiles().GetCount());
+}
+
 TEST_F(LibraryViewTest, ApplyingTwiceKeepsTheWindowsAnd3DDropsBothFileLists)
 {
     Enable3D(true);
