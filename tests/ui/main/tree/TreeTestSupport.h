@@ -12,9 +12,14 @@
 
 #include "app/core/Factory.h"
 #include "app/core/HVCore.h"
+#include "library/organise/BrowserCategory.h"
+#include "library/organise/BrowserScheme.h"
 #include "library/organise/PlaylistsDB.h"
+#include "library/root/BrowserDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
 #include "system/modules/IToolsProduct.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/ProductInfo.h"
@@ -160,6 +165,24 @@ protected:
         return str;
     }
     VXViewItem* Top(const char16_t* pszText) const { return m_spTree->FindChildByText(m_spTree->GetRoot(), pszText); }
+    // A scheme with an Artist category under the first scheme; its id.
+    int AddScheme(const CWString& strName)
+    {
+        CBrowserDB& schemes = *GetHVDB()->GetBSDB();
+        auto spScheme = MakeRef<CBrowserScheme>(GetHVDB());
+        spScheme->SetName(strName);
+        spScheme->GetCategories().Add(
+            new CBrowserCategory(GetHVDB(), BROWSER_CATEGORY_FIELD, u"Artist", CWString(), false, 3));
+        return schemes.AddScheme(schemes.GetFirstScheme()->GetID(), spScheme);
+    }
+    static void AddSong(const CWString& strName, const CWString& strArtist)
+    {
+        CMediaFile* pFile = GetHVDB()->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+        pFile->SetString(u"Filename", u"/music/" + strName + u".mp3", false);
+        pFile->SetString(u"Name", strName, false);
+        pFile->SetString(u"Media Type", u"Audio", false);
+        pFile->SetString(u"Artist", strArtist, false);
+    }
     int AddPlaylist(const CWString& strPath, int nKind = 0)
     {
         return GetHVDB()->GetPLDB()->CreatePlaylistByPath(strPath, nKind, 0, true, false, nullptr, 0, false);
