@@ -140,7 +140,7 @@ void CCategoryPaneWnd::OnDestroying()
     ::KillTimer(GetHwnd(), kPaneSelectionTimer);
     SaveState();
     m_spSearchEdit.reset();
-    VXTreeListCtrl::OnDestroying();
+    CKeyedTreeListCtrl::OnDestroying();
 }
 
 void CCategoryPaneWnd::RestoreScroll()
@@ -362,7 +362,7 @@ void CCategoryPaneWnd::GetSearch(CWStringArray& aSearches, bool& bHasSelection)
 
 int CCategoryPaneWnd::OnSelectionChanged()
 {
-    VXTreeListCtrl::OnSelectionChanged();
+    CKeyedTreeListCtrl::OnSelectionChanged();
     if (m_bFilling || m_bMenuShowing || !m_pPanes || m_pPanes->IsBusy())
         return 1;
     m_bSearchDirty = true;
@@ -378,7 +378,7 @@ void CCategoryPaneWnd::OnTimer(UINT_PTR nId)
     if (nId == kPaneSelectionTimer)
         OnSelectionTimer();
     else
-        VXTreeListCtrl::OnTimer(nId);
+        CKeyedTreeListCtrl::OnTimer(nId);
 }
 
 void CCategoryPaneWnd::OnSelectionTimer()
@@ -449,7 +449,7 @@ void CCategoryPaneWnd::FocusPane()
 int CCategoryPaneWnd::OnItemExpanded(VXViewItem* pItem, int bExpand)
 {
     if (!pItem || m_bFilling)
-        return VXTreeListCtrl::OnItemExpanded(pItem, bExpand);
+        return CKeyedTreeListCtrl::OnItemExpanded(pItem, bExpand);
     if (bExpand && pItem->GetChildCount() == 0 && m_pPanes) {
         CMediaInfoArray files(GetCategory().GetDatabase());
         m_pPanes->GetPaneFiles(m_nIndex, files, kPaneFilesBefore);
@@ -470,7 +470,7 @@ int CCategoryPaneWnd::OnItemExpanded(VXViewItem* pItem, int bExpand)
         m_aExpansion.Add(strPath);
     else if (!bExpand && nAt >= 0)
         m_aExpansion.RemoveAt(nAt);
-    return VXTreeListCtrl::OnItemExpanded(pItem, bExpand);
+    return CKeyedTreeListCtrl::OnItemExpanded(pItem, bExpand);
 }
 
 // ---- Keys, clicks and the menu
@@ -481,12 +481,12 @@ int CCategoryPaneWnd::HandleKey(UINT nKey, int bIsChar)
         m_pPanes->FocusNeighbour(m_nIndex, nKey == VK_LEFT ? -1 : 1);
         return 1;
     }
-    return VXTreeListCtrl::HandleKey(nKey, bIsChar);
+    return CKeyedTreeListCtrl::HandleKey(nKey, bIsChar);
 }
 
 int CCategoryPaneWnd::OnItemClick(VXViewItem* pItem, VXPoint pt)
 {
-    const int nResult = VXTreeListCtrl::OnItemClick(pItem, pt);
+    const int nResult = CKeyedTreeListCtrl::OnItemClick(pItem, pt);
     if (m_pPanes && CCategoryPaneItem::ValueOf(pItem)) {
         m_pPanes->SetClickedPane(m_nIndex);
         if (m_pPanes->GetTaggingMode())
@@ -503,7 +503,7 @@ int CCategoryPaneWnd::OnItemActivate(VXViewItem* pItem, VXPoint pt)
         m_pPanes->PlayPaneFiles(m_nIndex);
         return 1;
     }
-    return VXTreeListCtrl::OnItemActivate(pItem, pt);
+    return CKeyedTreeListCtrl::OnItemActivate(pItem, pt);
 }
 
 int CCategoryPaneWnd::ShowItemMenu(const VXItemList& items, POINT ptScreen)
@@ -557,7 +557,7 @@ LRESULT CCategoryPaneWnd::OnHVCommand(WPARAM wParam, LPARAM lParam)
     case kHVCPaneDelete:
         return bTagging ? DeleteSelectedFiles() : 0;
     default:
-        return VXTreeListCtrl::OnHVCommand(wParam, lParam);
+        return CKeyedTreeListCtrl::OnHVCommand(wParam, lParam);
     }
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// CCategoryPaneWnd: one category pane of the panes window, a tree list of the category's
+// CCategoryPaneWnd: one category pane of the panes window, a keyed tree list of the category's
 // values (an "All" row first) among the files the panes before it let through. It keeps the
 // user's selection across refills (matched by folded value keys), its scroll position and
 // expanded nodes (saved as "%s (%d)" state: "Selection", "Scroll Y", "Pane Expansion"), turns
@@ -17,9 +17,9 @@
 
 #include "core/WStringArray.h"
 #include "library/organise/CategoryValues.h"
-#include "ui/framework/lists/TreeListCtrl.h"
 #include "ui/main/panes/CategoryPaneBase.h"
 #include "ui/main/panes/PaneSelection.h"
+#include "ui/main/treelist/KeyedTreeListCtrl.h"
 
 class CPaneSearchEdit;
 
@@ -47,7 +47,7 @@ public:
     }
 };
 
-class CCategoryPaneWnd : public VXTreeListCtrl, public CCategoryPaneBase {
+class CCategoryPaneWnd : public CKeyedTreeListCtrl, public CCategoryPaneBase {
 public:
     explicit CCategoryPaneWnd(HVDB* pDatabase);
     ~CCategoryPaneWnd() override;

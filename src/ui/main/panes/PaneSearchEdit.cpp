@@ -144,7 +144,7 @@ void CPaneSearchEdit::RunLetterCommand(int nCommand)
 int CCategoryPaneWnd::LayoutHeader(VXRect& rcArea)
 {
     UpdateSearchBox(rcArea);
-    return VXTreeListCtrl::LayoutHeader(rcArea);
+    return CKeyedTreeListCtrl::LayoutHeader(rcArea);
 }
 
 void CCategoryPaneWnd::UpdateSearchBox(VXRect& rcArea)
