@@ -39,7 +39,9 @@
 #include "ui/main/commands/ServerMode.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
+#include "ui/main/libraryview/LibraryView.h"
 #include "ui/main/transfer/DragSource.h"
+#include "ui/main/tree/NavigationTreeWnd.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/UIModes.h"
 #include "ui/main/viewinfo/StartViewInfo.h"
@@ -175,6 +177,10 @@ int main(int argc, char** argv)
     InstallViewTabs();
     // The places of the library's view schemes, their settings and the media modes' schemes.
     InstallViewSettings();
+    // Their library views.
+    InstallLibraryView();
+    // The navigation tree in the main window, filled by the application's tree handler.
+    InstallNavigationTree();
     // The import control: command-line imports and auto-import.
     InstallImportTools();
     // Mode changes and tab activation move the windows of the user interface.

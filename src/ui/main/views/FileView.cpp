@@ -10,6 +10,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/ViewColumnArray.h"
 
@@ -23,8 +24,8 @@ FPlaceListViewMaker& PlaceListViewMaker()
     return s_fnMaker;
 }
 
-// A list under the parent over the view information's files (null: the whole library); an
-// empty pointer when the window could not be made.
+} // namespace
+
 VXWndPtr<VXWnd> MakeViewList(const VXWndRef& refParent, CHVViewInfo* pViewInfo)
 {
     auto spList = MakeVXWnd<CFileViewListCtrl>(GetHVDB());
@@ -42,8 +43,6 @@ VXWndPtr<VXWnd> MakeViewList(const VXWndRef& refParent, CHVViewInfo* pViewInfo)
     spList->AttachView(spList->GetListView());
     return VXWndPtr<VXWnd>(spList.release());
 }
-
-} // namespace
 
 // ---- CFileView
 
@@ -104,6 +103,7 @@ int CFileViewListCtrl::ReloadFiles()
         CMediaInfoArray::FillFromFileMap(GetShownFiles(), pLibrary->GetFileMap(), kSavedInLibrary);
     }
     FinishFileInsertion(true, -1, nullptr, nullptr, kFileListAutosizeDefault);
+    LogLine(eLogGeneral, u"CFileViewListCtrl::ReloadFiles", u"%d files", GetShownFiles().GetCount());
     return 1;
 }
 

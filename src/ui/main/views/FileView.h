@@ -80,3 +80,6 @@ std::unique_ptr<CHVViewContent> CreateLibraryFileView(const VXWndRef& refParent)
 using FPlaceListViewMaker = std::function<std::unique_ptr<IFileListView>(CHVViewInfo& viewInfo)>;
 void SetPlaceListViewMaker(FPlaceListViewMaker fnMaker);
 void InstallFileViewMakers();
+// A file list under the parent over the view information's files (null: the whole library) in
+// the library's default columns; an empty pointer when the window could not be made.
+VXWndPtr<VXWnd> MakeViewList(const VXWndRef& refParent, CHVViewInfo* pViewInfo);
