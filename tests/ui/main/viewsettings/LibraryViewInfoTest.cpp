@@ -201,6 +201,8 @@ TEST_F(LibraryViewInfoTest, RenamingAValueRetagsItsFilesAndAnEditableSchemeRenam
     const auto spLive = ValuePlace(nAlbums, u"Live");
     ASSERT_TRUE(spLive);
     EXPECT_EQ(1, spLive->CanRename());
+    EXPECT_EQ(0, spLive->Rename(u""));
+    EXPECT_EQ(CWString(u"Live"), pFirst->GetString(u"Album"));
     EXPECT_EQ(1, spLive->Rename(u"Live at Home"));
     EXPECT_EQ(CWString(u"Live at Home"), pFirst->GetString(u"Album"));
     EXPECT_EQ(CWString(u"Live at Home"), pSecond->GetString(u"Album"));
