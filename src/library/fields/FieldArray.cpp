@@ -522,7 +522,7 @@ bool CFieldArray::SaveDataHolders(const std::function<void()>& alongside)
     // Encoding the names reads other stores, which may load now: before any is written.
     for (CDataHolder* pStore : aStores)
         pStore->PrepareSave(records.Get());
-    // The job beside the stores starts first: it is the largest file.
+    // The job beside the stores starts first: it writes every record.
     const int nFirstStore = alongside ? 1 : 0;
     std::vector<char> aSaved(size_t(aStores.GetCount()), 0);
     RunSaveJobs(nFirstStore + aStores.GetCount(), [&](int i) {

@@ -80,14 +80,14 @@ bool IsFileHeldOpen(const CWString& strPath)
     return IsFileInUse(strPath) || !file.Open(strPath, eDiskFileRead, 0, eDiskFileOpenExisting);
 }
 
-// A new record of a local file needs the file; other names (addresses, discs) are taken as
-// they are.
 // A stored name ("(0x1234ABCD):/a.mp3") is read where its disc is mounted now.
 CWString AnalyzerNameOf(CRemovableDB& removable, const CWString& strFileName)
 {
     return removable.ResolveFileName(strFileName, CWString(), false).GetPackedName();
 }
 
+// A new record of a local file needs the file; other names (addresses, discs) are taken as
+// they are.
 bool IsReachable(CRemovableDB& removable, const CWString& strPath)
 {
     return !IsPlainLocalPath(strPath) || removable.ResolveFileName(strPath, CWString(), true).GetPath().IsNotEmpty();

@@ -1,5 +1,5 @@
 // The search and add steps of an import job: the folder walk, the decision per file, the
-// batched adding with tags read on several threads, and the playlists found in the tree.
+// batched adding of files prepared on several threads, and the playlists found in the tree.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -51,7 +51,7 @@ struct SImportSearch {
 namespace {
 
 constexpr uint32_t kLibraryMembership = kSavedInLibrary | kSavedPlaylistFile | kSavedStackHidden;
-// Paths whose tags are read ahead of the adding.
+// Paths prepared ahead of the adding.
 constexpr size_t kReadAhead = 256;
 // A reader stopped by a full window goes on once this many slots are free: one wake-up for
 // a run of adds rather than one per add.
@@ -146,7 +146,7 @@ private:
         return std::make_unique<SPreparedFile>();
     }
 
-    // Whether nSlots more paths may be read ahead of the adding; under the lock.
+    // Whether nSlots more paths may be prepared ahead of the adding; under the lock.
     bool HasRoom(size_t nSlots) const { return m_nNext < m_aSlots.size() && m_nNext + nSlots <= m_nTaken + kReadAhead; }
 
     void ReadLoop()
