@@ -499,28 +499,39 @@ void RunStoreJobs(int nCount, const std::function<void(int)>& job)
     CSimpleWorker(std::min(nCount, GetUsableCoreCount())).Run(job, nCount - 1);
 }
 
+// A save spends most of its time waiting for each file to reach the disk before it replaces
+// the old one: twice as many writers as cores keep the disk busy.
+void RunSaveJobs(int nCount, const std::function<void(int)>& job)
+{
+    CSimpleWorker(std::min(nCount, 2 * GetUsableCoreCount())).Run(job, nCount - 1);
+}
+
 } // namespace
 
-bool CFieldArray::SaveDataHolders()
+bool CFieldArray::SaveDataHolders(const std::function<void()>& alongside)
 {
     CDynArray<CDataHolder*> aStores;
-    bool bAllSaved = true;
     for (CLibraryField* pField : m_aFields) {
         CDataHolder* pStore = pField->GetLoadedDataHolder();
-        if (!pStore || !pStore->IsChanged())
-            continue;
-        // Encoding the names reads other stores, which may load now: before the others.
-        if (pStore->IsFilenameStore())
-            bAllSaved = pStore->Save() && bAllSaved;
-        else
+        if (pStore && pStore->IsChanged())
             aStores.Add(pStore);
     }
-    if (aStores.IsEmpty())
-        return bAllSaved;
+    if (aStores.IsEmpty() && !alongside)
+        return true;
     const CAllFilesSortedUse records(m_pDatabase->GetMFDB());
+    // Encoding the names reads other stores, which may load now: before any is written.
+    for (CDataHolder* pStore : aStores)
+        pStore->PrepareSave(records.Get());
+    // The job beside the stores starts first: it writes every record.
+    const int nFirstStore = alongside ? 1 : 0;
     std::vector<char> aSaved(size_t(aStores.GetCount()), 0);
-    RunStoreJobs(aStores.GetCount(), [&](int i) { aSaved[size_t(i)] = aStores[i]->SaveRecords(records.Get()); });
-    return bAllSaved && std::find(aSaved.begin(), aSaved.end(), 0) == aSaved.end();
+    RunSaveJobs(nFirstStore + aStores.GetCount(), [&](int i) {
+        if (i < nFirstStore)
+            alongside();
+        else
+            aSaved[size_t(i - nFirstStore)] = aStores[i - nFirstStore]->SaveRecords(records.Get());
+    });
+    return std::find(aSaved.begin(), aSaved.end(), 0) == aSaved.end();
 }
 
 void CFieldArray::LoadDataHolders()

@@ -6,6 +6,8 @@
 // Thread: RemoveField, ReplaceField and ReleaseDataHolders take the database lock; the rest
 // runs under the caller's lock.
 
+#include <functional>
+
 #include "core/DynArray.h"
 #include "core/PtrArrays.h"
 #include "core/StringMaps.h"
@@ -62,9 +64,10 @@ public:
     void Save(CMediaFileIOSave& stream) const;
     bool Load(CMediaFileIOLoad& stream, bool& bIsCurrentVersion);
     // False when a loaded store could not be written. The changed stores are written in
-    // parallel, "Filename" first and alone (its names are encoded against other stores).
-    // Under the database lock.
-    bool SaveDataHolders();
+    // parallel, after "Filename" has encoded its names against the other stores; alongside
+    // (may be empty) runs on a thread of its own beside them and must not take the database
+    // lock. Under the database lock.
+    bool SaveDataHolders(const std::function<void()>& alongside = {});
     // Loads every stored field's store that is not loaded yet, in parallel (one task per store
     // on the machine's cores), all against one table of the records' rows. Under the database
     // lock.

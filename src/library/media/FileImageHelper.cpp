@@ -64,9 +64,11 @@ bool IsMediaType(CMediaFile* pFile, const char16_t* pszType)
     return pFile->FieldEquals(kFieldMediaType, pszType, true);
 }
 
-bool IsTelevisionRecording(CMediaFile* pFile, const CWString& strMediaPath)
+// Audio, video and television recordings are the files a picture is looked for.
+bool TakesPicture(const SImageLookup& lookup)
 {
-    return IsMediaType(pFile, u"TV") || IsTVFileName(strMediaPath);
+    const CWString& strType = lookup.m_strMediaType;
+    return strType == u"Audio" || strType == u"Video" || strType == u"TV" || IsTVFileName(lookup.m_strMediaPath);
 }
 
 // Not empty, not on a removable volume, not an address, not a television recording.
@@ -286,34 +288,46 @@ bool CFileImageHelper::FindImageForFile(CMediaFile* pFile, bool bChange, bool bS
 {
     if (!pFile)
         return true;
-    const CWString strMediaPath = GetStoredName(pFile).GetPath();
-    const bool bAudio = IsMediaType(pFile, u"Audio");
-    if (!bAudio && !IsMediaType(pFile, u"Video") && !IsTelevisionRecording(pFile, strMediaPath))
+    const SImageLookup lookup = LookupOf(pFile);
+    if (!TakesPicture(lookup) || HasImageFile(pFile))
         return true;
-    if (HasImageFile(pFile))
-        return true;
+    const CWString strImage = LookUpImage(lookup, bSkipNetwork, bAcceptSingle);
+    if (strImage.IsNotEmpty())
+        pFile->SetString(kFieldImageFile, strImage, bChange);
+    return true;
+}
 
-    if (!bAudio || (!pFile->IsFieldEmpty(kFieldArtist) && !pFile->IsFieldEmpty(kFieldAlbum))) {
-        const CWString strTitle = pFile->GetImageTitle();
-        if (FileExists(ToDiskPath(GetImageLocation(strMediaPath, strTitle, false, u"jpg")))) {
-            pFile->SetString(kFieldImageFile, GetImageLocation(strMediaPath, strTitle, true, u"jpg"), bChange);
-            return true;
-        }
+SImageLookup CFileImageHelper::LookupOf(CMediaFile* pFile)
+{
+    SImageLookup lookup;
+    lookup.m_strMediaPath = GetStoredName(pFile).GetPath();
+    lookup.m_strMediaType = pFile->GetString(kFieldMediaType);
+    lookup.m_bArtistAndAlbum = !pFile->IsFieldEmpty(kFieldArtist) && !pFile->IsFieldEmpty(kFieldAlbum);
+    lookup.m_strTitle = pFile->GetImageTitle();
+    return lookup;
+}
+
+CWString CFileImageHelper::LookUpImage(const SImageLookup& lookup, bool bSkipNetwork, bool bAcceptSingle)
+{
+    if (!TakesPicture(lookup))
+        return CWString();
+    const CWString& strMediaPath = lookup.m_strMediaPath;
+    if (lookup.m_strMediaType != u"Audio" || lookup.m_bArtistAndAlbum) {
+        if (FileExists(ToDiskPath(GetImageLocation(strMediaPath, lookup.m_strTitle, false, u"jpg"))))
+            return GetImageLocation(strMediaPath, lookup.m_strTitle, true, u"jpg");
     }
     if (!IsLocalMediaPath(strMediaPath))
-        return true;
+        return CWString();
     const CWString strFolder = GetPathFolder(ToDiskPath(strMediaPath));
     if (strFolder.IsEmpty() || (bSkipNetwork && BatchedIsRemoteFolder(m_pDatabase, strFolder)))
-        return true;
+        return CWString();
     // An add batch lists each folder once while it is unchanged.
     const CWString strTitle = GetPathTitle(strMediaPath);
     CAddFileBatch* pBatch = CAddFileBatch::GetCurrent(m_pDatabase);
     const CWString strPicture =
         pBatch ? ChooseFolderPicture(pBatch->ListFolderPictures(strFolder), strTitle, bAcceptSingle)
                : ChooseFolderPicture(ListFolderFiles(strFolder, u"*.jpg"), strTitle, bAcceptSingle);
-    if (strPicture.IsNotEmpty())
-        pFile->SetString(kFieldImageFile, GetPathFileName(strPicture), bChange);
-    return true;
+    return strPicture.IsEmpty() ? CWString() : GetPathFileName(strPicture);
 }
 
 // ---- Assigning pictures

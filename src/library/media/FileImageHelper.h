@@ -26,6 +26,17 @@ enum EImageFileMode : int {
     eImageFilePackage = 8, // the thumbnail package, "Thumbnails/<key>.dat"
 };
 
+// What FindImageForFile decides by: taken from a record (LookupOf), or from the values a new
+// record will get, so that the look-up can run before the record exists.
+struct SImageLookup {
+    CWString m_strMediaPath; // the stored file name
+    CWString m_strMediaType;
+    CWString m_strTitle; // GetImageTitle's
+    bool m_bArtistAndAlbum = false;
+
+    bool operator==(const SImageLookup&) const = default;
+};
+
 class CFileImageHelper {
 public:
     explicit CFileImageHelper(HVDB* pDatabase);
@@ -40,6 +51,10 @@ public:
     // For an audio, video or television file without a picture: the rule's location, else a
     // picture in its folder ("<title>*.jpg", the only one, "folder.jpg"). Always true.
     bool FindImageForFile(CMediaFile* pFile, bool bChange, bool bSkipNetwork, bool bAcceptSingle);
+    static SImageLookup LookupOf(CMediaFile* pFile);
+    // The "Image File" value FindImageForFile gives a file of the look-up's values that has no
+    // picture yet; empty when it finds none. Reads no record: any thread may ask.
+    CWString LookUpImage(const SImageLookup& lookup, bool bSkipNetwork, bool bAcceptSingle);
     // Reference mode (no image, no copy): points "Image File" at the picture (empty clears it,
     // deleting the old picture with bDeleteOld). Store mode: stores the picture (a JPEG
     // copied, anything else saved as JPEG 90) at the rule's location, and the file's stack

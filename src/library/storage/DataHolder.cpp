@@ -371,7 +371,17 @@ bool CDataHolder::Save()
     if (!m_bChanged || !m_bLoaded || !m_pDatabase->IsLoaded())
         return true;
     CAllFilesSortedUse records(m_pDatabase->GetMFDB());
+    PrepareSave(records.Get());
     return SaveRecords(records.Get());
+}
+
+void CDataHolder::PrepareSave(const CDynArray<CMediaFile*>& aSortedRecords)
+{
+    if (!m_bFilenameStore || !m_bChanged || !m_bLoaded || !m_pDatabase->IsLoaded())
+        return;
+    const CLibraryField* pField = FindStoredField();
+    if (pField && !pField->m_bCalculated)
+        ConvertTextsToFilenames(aSortedRecords);
 }
 
 bool CDataHolder::SaveRecords(const CDynArray<CMediaFile*>& aSortedRecords)
@@ -384,8 +394,6 @@ bool CDataHolder::SaveRecords(const CDynArray<CMediaFile*>& aSortedRecords)
     CStopwatch stopwatch;
     if (m_bDamagedFile && !MoveDamagedFileAside())
         return false;
-    if (m_bFilenameStore)
-        ConvertTextsToFilenames(aSortedRecords);
     bool bWritten = false;
     try {
         CMediaFileIOSave stream;

@@ -60,8 +60,11 @@ public:
     void LoadWithRows(const CRecordRowTable& rows);
     // False when the store had to be written and was not: the changed mark then stays.
     bool Save();
-    // Save with the library's records in ascending key order given; touches nothing shared
-    // but what it reads, so stores other than "Filename" may save so on several threads.
+    // The first step of SaveRecords, alone on the saving thread: "Filename" encodes the names
+    // set since the last save against the records' other values, which may load their stores.
+    void PrepareSave(const CDynArray<CMediaFile*>& aSortedRecords);
+    // Save after PrepareSave, with the library's records in ascending key order given;
+    // touches nothing shared but what it reads, so stores may save so on several threads.
     bool SaveRecords(const CDynArray<CMediaFile*>& aSortedRecords);
     // With bSave, a store that cannot be saved keeps its values (and stays loaded).
     void Unload(bool bSave);

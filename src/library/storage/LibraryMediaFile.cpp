@@ -31,6 +31,7 @@
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "library/storage/PreparedFile.h"
 #include "system/files/FileName.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
@@ -465,7 +466,7 @@ bool CLibraryMediaFile::CopyFieldsFrom(CMediaFile* pSource, bool bSkipFileProper
 
 // ---- The file on disk
 
-bool CLibraryMediaFile::RefreshFileInfo()
+bool CLibraryMediaFile::RefreshFileInfo(const SPreparedFile* pPrepared)
 {
     CFileName name;
     GetFileNameObject(name, 0);
@@ -473,9 +474,15 @@ bool CLibraryMediaFile::RefreshFileInfo()
     const bool bDVD = IsDVDPath(name.GetLocalPath());
     const bool bRefreshSize = bDVD ||
                               (IsFieldEmpty(kFieldPlaybackRange) && strFileType != u"zks" && strFileType != u"zkv");
+    const CWString strDiskPath = name.GetDiskPath();
     SDiskFileInfo info;
-    if (!ReadDiskFileInfo(name.GetDiskPath(), info))
+    if (pPrepared && pPrepared->m_strDiskPath == strDiskPath) {
+        if (!pPrepared->m_oDiskInfo)
+            return true;
+        info = *pPrepared->m_oDiskInfo;
+    } else if (!ReadDiskFileInfo(strDiskPath, info)) {
         return true;
+    }
     SetInt64(kFieldDateModified, info.m_nLastWriteTime, false);
     if (bRefreshSize)
         SetInt64(kFieldFileSize, info.m_nSize, false);
@@ -534,18 +541,19 @@ bool CLibraryMediaFile::UpdateFromFileInfo(CAnalyzerInfo* pInfo, bool bOnlyEmpty
     CScopedLock lock(m_pDatabase->GetLock());
     if (pInfo)
         TakeInfoValues(*pInfo, bOnlyEmpty);
-    TakeRestOfFileInfo(pInfo, bStorePicturesAsFiles, bFillDefaults);
+    TakeRestOfFileInfo(pInfo, bStorePicturesAsFiles, bFillDefaults, nullptr);
     return pInfo != nullptr;
 }
 
-void CLibraryMediaFile::TakeRestOfFileInfo(CAnalyzerInfo* pInfo, bool bStorePicturesAsFiles, bool bFillDefaults)
+void CLibraryMediaFile::TakeRestOfFileInfo(CAnalyzerInfo* pInfo, bool bStorePicturesAsFiles, bool bFillDefaults,
+                                           const SPreparedFile* pPrepared)
 {
     if (pInfo) {
         TakeTaggingFields(*pInfo);
         TakeCustomFields(*pInfo);
         // A file on a disc is stored by the disc's volume number.
         SetString(kFieldFilename, m_pDatabase->GetRMDB()->ResolvePath(GetString(kFieldFilename)), false);
-        TakePicture(*pInfo, bStorePicturesAsFiles);
+        TakePicture(*pInfo, bStorePicturesAsFiles, pPrepared);
     }
     if (bFillDefaults)
         FillDefaults();
@@ -553,7 +561,7 @@ void CLibraryMediaFile::TakeRestOfFileInfo(CAnalyzerInfo* pInfo, bool bStorePict
 
 CLibraryMediaFile* CLibraryMediaFile::CreateFromFileInfo(HVDB* pDatabase, uint32_t nSavedFlags,
                                                          const CWString& strFileName, CAnalyzerInfo& info,
-                                                         bool bStorePicturesAsFiles)
+                                                         bool bStorePicturesAsFiles, const SPreparedFile* pPrepared)
 {
     CScopedLock lock(pDatabase->GetLock());
     CFieldArray* pFields = pDatabase->GetFieldArray();
@@ -578,7 +586,7 @@ CLibraryMediaFile* CLibraryMediaFile::CreateFromFileInfo(HVDB* pDatabase, uint32
     }
     auto* pRecord = static_cast<CLibraryMediaFile*>(
         pDatabase->GetFileMap()->CreateFileWithValues(nSavedFlags, apFields, aValues));
-    pRecord->TakeRestOfFileInfo(&info, bStorePicturesAsFiles, true);
+    pRecord->TakeRestOfFileInfo(&info, bStorePicturesAsFiles, true, pPrepared);
     return pRecord;
 }
 
@@ -688,7 +696,7 @@ void CLibraryMediaFile::TakeCustomFields(CAnalyzerInfo& info)
     }
 }
 
-void CLibraryMediaFile::TakePicture(CAnalyzerInfo& info, bool bStorePicturesAsFiles)
+void CLibraryMediaFile::TakePicture(CAnalyzerInfo& info, bool bStorePicturesAsFiles, const SPreparedFile* pPrepared)
 {
     CFileImageHelper helper(m_pDatabase);
     // Unless asked to store it as a picture file, the picture stays inside the media file and
@@ -706,8 +714,14 @@ void CLibraryMediaFile::TakePicture(CAnalyzerInfo& info, bool bStorePicturesAsFi
         const CWString strPicture = helper.ResolveImageFile(this);
         if (strPicture.IsNotEmpty() && strPicture.Find(u"://") < 0 && !FileExists(strPicture))
             SetString(kFieldImageFile, CWString(), false);
-        if (!helper.HasImageFile(this))
-            helper.FindImageForFile(this, false, true, true);
+        if (!helper.HasImageFile(this)) {
+            const SImageLookup lookup = CFileImageHelper::LookupOf(this);
+            const CWString strImage = pPrepared && pPrepared->m_oImageLookup == lookup
+                                          ? pPrepared->m_strImage
+                                          : helper.LookUpImage(lookup, true, true);
+            if (strImage.IsNotEmpty())
+                SetString(kFieldImageFile, strImage, false);
+        }
     }
     ResetThumbnails(true);
 }

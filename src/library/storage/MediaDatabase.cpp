@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cassert>
 #include <new>
+#include <optional>
 
 #include "core/DateTime.h"
 #include "core/NumberText.h"
@@ -25,6 +26,7 @@
 #include "library/storage/LookupMap.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "library/storage/PreparedFile.h"
 #include "platform/base/Guid.h"
 #include "system/files/DiskFile.h"
 #include "system/files/FileCopy.h"
@@ -78,12 +80,45 @@ bool IsFileHeldOpen(const CWString& strPath)
     return IsFileInUse(strPath) || !file.Open(strPath, eDiskFileRead, 0, eDiskFileOpenExisting);
 }
 
+// A stored name ("(0x1234ABCD):/a.mp3") is read where its disc is mounted now.
+CWString AnalyzerNameOf(CRemovableDB& removable, const CWString& strFileName)
+{
+    return removable.ResolveFileName(strFileName, CWString(), false).GetPackedName();
+}
+
 // A new record of a local file needs the file; other names (addresses, discs) are taken as
 // they are.
-bool IsReachable(HVDB* pDatabase, const CWString& strPath)
+bool IsReachable(CRemovableDB& removable, const CWString& strPath)
 {
-    return !IsPlainLocalPath(strPath) ||
-           pDatabase->GetRMDB()->ResolveFileName(strPath, CWString(), true).GetPath().IsNotEmpty();
+    return !IsPlainLocalPath(strPath) || removable.ResolveFileName(strPath, CWString(), true).GetPath().IsNotEmpty();
+}
+
+// An information value as a record takes it: trimmed.
+CWString InfoText(const CAnalyzerInfo& info, const char16_t* pszName)
+{
+    CWString strText = info.GetInfoString(pszName);
+    strText.Trim();
+    return strText;
+}
+
+// The picture look-up of a new record of the entry with the information's values; none when
+// the record's title would hold its key, which only the adding gives.
+std::optional<SImageLookup> ImageLookupOfInfo(const CAnalyzerInfo& info, const CWString& strEntry)
+{
+    SImageLookup lookup;
+    CFileName name;
+    name.ParsePackedName(strEntry);
+    lookup.m_strMediaPath = name.GetPath();
+    lookup.m_strMediaType = InfoText(info, kFieldMediaType);
+    const CWString strArtist = InfoText(info, kFieldArtist);
+    const CWString strAlbum = InfoText(info, kFieldAlbum);
+    const CWString strName = InfoText(info, kFieldName);
+    if (lookup.m_strMediaType != u"Audio" && strName.IsEmpty())
+        return std::nullopt;
+    lookup.m_bArtistAndAlbum = strArtist.IsNotEmpty() && strAlbum.IsNotEmpty();
+    lookup.m_strTitle = CMediaFile::MakeImageTitle(lookup.m_strMediaType, strArtist, strAlbum, strName,
+                                                   lookup.m_strMediaPath);
+    return lookup;
 }
 
 // A record that leaves the library leaves its file stack first, so that no stack names it.
@@ -170,13 +205,15 @@ bool CMediaDatabase::Save(bool bForce, const CWString& strFileName)
         return false;
     CLogScope scope(eLogDatabase, u"CMediaDatabase::Save");
     const CAllFilesSortedUse sortedFiles(this);
+    const bool bWriteFile = bForce || m_bNeedsFullSave;
     bool bSaved = true;
-    if (bForce || m_bNeedsFullSave) {
-        bSaved = WriteLibraryFile(strFileName);
-        if (bSaved)
-            m_bChanged = m_bNeedsFullSave = false;
-    }
-    if (!m_spFields->SaveDataHolders()) {
+    // The file is written beside the stores; each replaces its old file only once whole.
+    const bool bStoresSaved = m_spFields->SaveDataHolders(
+        bWriteFile ? std::function<void()>([&] { bSaved = WriteLibraryFile(strFileName, sortedFiles.Get()); })
+                   : std::function<void()>());
+    if (bWriteFile && bSaved)
+        m_bChanged = m_bNeedsFullSave = false;
+    if (!bStoresSaved) {
         // The unwritten stores keep their own marks; this one brings the next save to them.
         m_bChanged = true;
         bSaved = false;
@@ -188,7 +225,7 @@ bool CMediaDatabase::Save(bool bForce, const CWString& strFileName)
     return bSaved;
 }
 
-bool CMediaDatabase::WriteLibraryFile(const CWString& strFileName)
+bool CMediaDatabase::WriteLibraryFile(const CWString& strFileName, const CDynArray<CMediaFile*>& aSortedRecords)
 {
     try {
         CMediaFileIOSave stream;
@@ -199,8 +236,9 @@ bool CMediaDatabase::WriteLibraryFile(const CWString& strFileName)
         stream.WriteInt(IsAlbumAnalysisPending() ? 1 : 0);
         stream.WriteInt(m_nNextFileKey);
         m_spFields->Save(stream);
-        // Without every record or without the file in place, the marks must stay for the next try.
-        return m_spFileMap->SaveMediaFiles(stream) && stream.Commit();
+        CMediaFileMap::SaveMediaFilesLocked(stream, aSortedRecords);
+        // Without the file in place, the marks must stay for the next try.
+        return stream.Commit();
     } catch (const CFileException&) {
     } catch (const std::bad_alloc&) {
     }
@@ -502,7 +540,7 @@ bool CMediaDatabase::AddFile(const CWString& strFileName, CMediaInfoArray* pFile
             CTagAnalyzer& opened = *analyzer.GetAnalyzer();
             const bool bAnalyze = nAnalysisMode == kAnalyzeAlways ||
                                   (nAnalysisMode == kAnalyzePlaylists && opened.WantsAnalysis());
-            AddAnalyzedEntries(opened, pFiles, nFlags, nListMode, bAnalyze, bAcceptDataFiles, nImageOptions);
+            AddAnalyzedEntries(opened, pFiles, nFlags, nListMode, bAnalyze, bAcceptDataFiles, nImageOptions, nullptr);
         }
         return true;
     } catch (const CFileException&) {
@@ -526,7 +564,35 @@ std::unique_ptr<CAnalyzerHelper> CMediaDatabase::OpenAnalyzer(const CWString& st
     return spAnalyzer;
 }
 
-bool CMediaDatabase::AddOpenedFile(const CWString& strFileName, CAnalyzerHelper* pOpened, CMediaInfoArray* pFiles,
+std::unique_ptr<SPreparedFile> CMediaDatabase::PrepareFile(CRemovableDB& removable, const CWString& strFileName,
+                                                           bool bAcceptDataFiles, int nImageOptions)
+{
+    auto spPrepared = std::make_unique<SPreparedFile>();
+    spPrepared->m_spOpened = OpenAnalyzer(AnalyzerNameOf(removable, strFileName), bAcceptDataFiles, nImageOptions);
+    CTagAnalyzer* pAnalyzer = spPrepared->m_spOpened ? spPrepared->m_spOpened->GetAnalyzer() : nullptr;
+    // A playlist's entries are many and each may be known: they are found while adding.
+    if (!pAnalyzer || pAnalyzer->GetEntryCount() != 1)
+        return spPrepared;
+    const CWString strEntry = pAnalyzer->GetFileName(0);
+    const std::unique_ptr<CAnalyzerInfo> pInfo = pAnalyzer->GetInfo(0);
+    if (strEntry.IsEmpty() || !pInfo)
+        return spPrepared;
+    spPrepared->m_strEntry = strEntry;
+    spPrepared->m_bReachable = IsReachable(removable, strEntry);
+    CFileName name;
+    name.ParsePackedName(strEntry);
+    spPrepared->m_strDiskPath = name.GetDiskPath();
+    if (SDiskFileInfo disk; ReadDiskFileInfo(spPrepared->m_strDiskPath, disk))
+        spPrepared->m_oDiskInfo = disk;
+    // A picture in the tags or named by them is taken as it is: nothing to look up.
+    if ((nImageOptions & 1) || InfoText(*pInfo, kFieldImageFile).IsNotEmpty() || pInfo->HasPicture())
+        return spPrepared;
+    if ((spPrepared->m_oImageLookup = ImageLookupOfInfo(*pInfo, strEntry)))
+        spPrepared->m_strImage = CFileImageHelper(m_pDatabase).LookUpImage(*spPrepared->m_oImageLookup, true, true);
+    return spPrepared;
+}
+
+bool CMediaDatabase::AddOpenedFile(const CWString& strFileName, const SPreparedFile& prepared, CMediaInfoArray* pFiles,
                                    uint32_t nFlags, int nListMode, bool bAcceptDataFiles, int nImageOptions)
 {
     if (strFileName.IsEmpty())
@@ -538,9 +604,9 @@ bool CMediaDatabase::AddOpenedFile(const CWString& strFileName, CAnalyzerHelper*
                 EnsureInLibrary(pFiles, pRecord, nFlags, nListMode);
             return true;
         }
-        if (pOpened && pOpened->GetAnalyzer())
-            AddAnalyzedEntries(*pOpened->GetAnalyzer(), pFiles, nFlags, nListMode, false, bAcceptDataFiles,
-                               nImageOptions);
+        if (prepared.m_spOpened && prepared.m_spOpened->GetAnalyzer())
+            AddAnalyzedEntries(*prepared.m_spOpened->GetAnalyzer(), pFiles, nFlags, nListMode, false, bAcceptDataFiles,
+                               nImageOptions, &prepared);
         return true;
     } catch (const CFileException&) {
     } catch (const std::bad_alloc&) {
@@ -569,7 +635,8 @@ bool CMediaDatabase::ExpandPlaylist(const CWString& strFileName, CMediaInfoArray
 }
 
 void CMediaDatabase::AddAnalyzedEntries(CTagAnalyzer& analyzer, CMediaInfoArray* pFiles, uint32_t nFlags, int nListMode,
-                                        bool bAnalyze, bool bAcceptDataFiles, int nImageOptions)
+                                        bool bAnalyze, bool bAcceptDataFiles, int nImageOptions,
+                                        const SPreparedFile* pPrepared)
 {
     const bool bPicturesAsFiles = (nImageOptions & 1) != 0;
     CAddFileBatch* pBatch = CAddFileBatch::GetCurrent(m_pDatabase);
@@ -585,12 +652,16 @@ void CMediaDatabase::AddAnalyzedEntries(CTagAnalyzer& analyzer, CMediaInfoArray*
         const std::unique_ptr<CAnalyzerInfo> pInfo = analyzer.GetInfo(i);
         const CWString strMediaType = pInfo ? pInfo->GetInfoString(kFieldMediaType) : CWString();
         // An analyzer told to refuse data files gives them no information; another may not.
+        const SPreparedFile* pEntryPrepared = pPrepared && pPrepared->m_strEntry == strPath ? pPrepared : nullptr;
         const auto stays = [&] {
-            return pInfo && IsReachable(m_pDatabase, strPath) && (!bAudioOnly || strMediaType == u"Audio") &&
+            const bool bReachable = pEntryPrepared ? pEntryPrepared->m_bReachable
+                                                   : IsReachable(*m_pDatabase->GetRMDB(), strPath);
+            return pInfo && bReachable && (!bAudioOnly || strMediaType == u"Audio") &&
                    (bAcceptDataFiles || strMediaType != u"Data");
         };
         bool bCreated = false;
-        CMediaFile* pRecord = FindOrCreateFromInfo(strPath, nFlags, pInfo.get(), stays, bPicturesAsFiles, bCreated);
+        CMediaFile* pRecord = FindOrCreateFromInfo(strPath, nFlags, pInfo.get(), stays, bPicturesAsFiles,
+                                                   pEntryPrepared, bCreated);
         if (!bCreated) {
             if (bAnalyze && pInfo)
                 pRecord->UpdateFromFileInfo(pInfo.get(), false, bPicturesAsFiles, false);
@@ -603,24 +674,26 @@ void CMediaDatabase::AddAnalyzedEntries(CTagAnalyzer& analyzer, CMediaInfoArray*
             pRecord->CPropertyObject::SetString(pszName, pInfo->GetInfoString(pszName), true);
         pRecord->ClearPendingTagWrite();
         AppendToFileList(pFiles, pRecord);
-        pRecord->RefreshFileInfo();
+        pRecord->RefreshFileInfo(pEntryPrepared);
     }
 }
 
 CWString CMediaDatabase::AnalyzerFileName(const CWString& strFileName)
 {
-    // A stored name ("(0x1234ABCD):/a.mp3") is read where its disc is mounted now.
-    return m_pDatabase->GetRMDB()->ResolveFileName(strFileName, CWString(), false).GetPackedName();
+    return AnalyzerNameOf(*m_pDatabase->GetRMDB(), strFileName);
 }
 
 CMediaFile* CMediaDatabase::FindOrCreateFromInfo(const CWString& strFileName, uint32_t nFlags, CAnalyzerInfo* pInfo,
                                                  const std::function<bool()>& stays, bool bPicturesAsFiles,
-                                                 bool& bCreated)
+                                                 const SPreparedFile* pPrepared, bool& bCreated)
 {
     bCreated = false;
-    if (CMediaFile* pRecord = FindFile(strFileName, kAllButDevice))
-        return pRecord;
-    // Asked outside the lock, as it looks at the disk; the record is looked for again under it.
+    // Asked outside the lock, as it looks at the disk (unless prepared); the record is looked
+    // for under it.
+    if (!pPrepared) {
+        if (CMediaFile* pRecord = FindFile(strFileName, kAllButDevice))
+            return pRecord;
+    }
     const bool bStays = stays();
     CScopedLock lock(m_pDatabase->GetLock());
     CMediaFile* pRecord = FindFile(strFileName, kAllButDevice);
@@ -630,7 +703,7 @@ CMediaFile* CMediaDatabase::FindOrCreateFromInfo(const CWString& strFileName, ui
     if (bStays) {
         // The whole record in one call: its file name and the information's values.
         if (CMediaFile* pNew = CLibraryMediaFile::CreateFromFileInfo(m_pDatabase, nFlags, strFileName, *pInfo,
-                                                                     bPicturesAsFiles))
+                                                                     bPicturesAsFiles, pPrepared))
             return pNew;
         pRecord = FindOrCreateFile(strFileName, nFlags, bCreated);
         pRecord->UpdateFromFileInfo(pInfo, false, bPicturesAsFiles, true);

@@ -106,16 +106,17 @@ public:
     bool AddFile(const CWString& strFileName, CMediaInfoArray* pFiles, uint32_t nFlags, int nListMode,
                  bool bExpandPlaylists, bool bAcceptDataFiles, int nAnalysisMode, int nImageOptions,
                  int nAnalyzerOption, int nReserved, bool bSkipFilesInUse);
-    // AddFile's tag reading of a file the library does not know yet, apart from the adding: it
-    // touches no record and takes no lock, so an import reads many files at once on several
-    // threads and adds each through AddOpenedFile. The name is AnalyzerFileName's (asked on
-    // the adding thread). Null when there is no analyzer or the file cannot be read.
-    static std::unique_ptr<CAnalyzerHelper> OpenAnalyzer(const CWString& strAnalyzerName, bool bAcceptDataFiles,
-                                                         int nImageOptions);
-    // AddFile (analysis mode kAnalyzeNew, playlists not expanded) with the file already read
-    // by OpenAnalyzer (null: it could not be read). A record that appeared meanwhile is used.
-    bool AddOpenedFile(const CWString& strFileName, CAnalyzerHelper* pOpened, CMediaInfoArray* pFiles, uint32_t nFlags,
-                       int nListMode, bool bAcceptDataFiles, int nImageOptions);
+    // OpenAnalyzer of the file's AnalyzerFileName, and what adding its entry needs of the disk
+    // (PreparedFile.h). Touches no record and takes the lock only for a disc's name, so an
+    // import prepares many files at once, each thread inside an add batch of its own. The
+    // library's removable media database is the caller's: asking for it takes the lock.
+    std::unique_ptr<SPreparedFile> PrepareFile(CRemovableDB& removable, const CWString& strFileName,
+                                               bool bAcceptDataFiles, int nImageOptions);
+    // AddFile (analysis mode kAnalyzeNew, playlists not expanded) with the file already
+    // prepared by PrepareFile (an unreadable file has no analyzer). A record that appeared
+    // meanwhile is used.
+    bool AddOpenedFile(const CWString& strFileName, const SPreparedFile& prepared, CMediaInfoArray* pFiles,
+                       uint32_t nFlags, int nListMode, bool bAcceptDataFiles, int nImageOptions);
     // The name the tag analyzer opens: resolved to where the file is now, packed.
     CWString AnalyzerFileName(const CWString& strFileName);
     bool EnsureInLibrary(CMediaInfoArray* pFiles, CMediaFile* pRecord, uint32_t nFlags, int nListMode);
@@ -143,7 +144,12 @@ public:
 
 private:
     // Private members are the implementation's; see MediaDatabase.cpp.
-    bool WriteLibraryFile(const CWString& strFileName);
+    // AddFile's tag reading, apart from the adding: touches no record and takes no lock. Null
+    // when there is no analyzer or the file cannot be read.
+    static std::unique_ptr<CAnalyzerHelper> OpenAnalyzer(const CWString& strAnalyzerName, bool bAcceptDataFiles,
+                                                         int nImageOptions);
+    // Takes no lock: it runs beside the stores' writes while the saving thread holds it.
+    bool WriteLibraryFile(const CWString& strFileName, const CDynArray<CMediaFile*>& aSortedRecords);
     // nVersion: the "MFDB" version read, -1 when none was.
     bool LoadLibraryFile(CLogScope& scope, const CWString& strFileName, bool bClone, const CWString& strCloneMarker,
                          int& nVersion);
@@ -159,14 +165,16 @@ private:
     void SetAlbumFromDate();
     bool ExpandPlaylist(const CWString& strFileName, CMediaInfoArray* pFiles, uint32_t nFlags, int nListMode,
                         bool bAcceptDataFiles, int nAnalysisMode, int nImageOptions, int nAnalyzerOption);
+    // pPrepared (may be null): what PrepareFile found for the analyzer's entry.
     void AddAnalyzedEntries(CTagAnalyzer& analyzer, CMediaInfoArray* pFiles, uint32_t nFlags, int nListMode,
-                            bool bAnalyze, bool bAcceptDataFiles, int nImageOptions);
+                            bool bAnalyze, bool bAcceptDataFiles, int nImageOptions, const SPreparedFile* pPrepared);
     CMediaFile* FindOrCreateFile(const CWString& strFileName, uint32_t nFlags, bool& bCreated);
     // The entry's record when one exists (bCreated false); else a new record that takes the
     // information's values when stays() (made whole through the batch path where it can be),
     // or null when the entry does not stay (bCreated true).
     CMediaFile* FindOrCreateFromInfo(const CWString& strFileName, uint32_t nFlags, CAnalyzerInfo* pInfo,
-                                     const std::function<bool()>& stays, bool bPicturesAsFiles, bool& bCreated);
+                                     const std::function<bool()>& stays, bool bPicturesAsFiles,
+                                     const SPreparedFile* pPrepared, bool& bCreated);
     bool RemoveFromDisk(const CWString& strPath, int nMode);
 
     HVDB* m_pDatabase;

@@ -83,7 +83,7 @@ bool CMediaFile::SaveRecord(CMediaFileIOSave& /*stream*/)
 {
     return false;
 }
-bool CMediaFile::RefreshFileInfo()
+bool CMediaFile::RefreshFileInfo(const SPreparedFile* /*pPrepared*/)
 {
     return false;
 }

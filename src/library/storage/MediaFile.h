@@ -97,7 +97,8 @@ public:
     // The record's "Filename" as a file-name object.
     virtual void GetFileNameObject(CFileName& out, int nResolveMode);
     virtual bool SaveRecord(CMediaFileIOSave& stream);
-    virtual bool RefreshFileInfo();
+    // pPrepared (may be null): what PrepareFile found on the disk for a new record's file.
+    virtual bool RefreshFileInfo(const SPreparedFile* pPrepared = nullptr);
     virtual bool UpdateFromFile(bool bForce, bool bOnlyEmpty, bool bFillDefaults);
     virtual bool CopyFieldsFrom(CMediaFile* pSource, bool bSkipFileProperties, bool bNotify, bool bSkipStoreFields);
     virtual bool UpdateFromFileInfo(CAnalyzerInfo* pInfo, bool bOnlyEmpty, bool bStorePicturesAsFiles,
@@ -177,6 +178,10 @@ public:
     void ResetThumbnails(bool bNewGeneration);
     // The title that pictures stored for this file are named by ("Artist - Album" ...).
     CWString GetImageTitle();
+    // The same of a record of these values (artist and album are read for audio only, the
+    // name and the stored file name for the rest).
+    static CWString MakeImageTitle(const CWString& strMediaType, const CWString& strArtist, const CWString& strAlbum,
+                                   const CWString& strName, const CWString& strStoredPath);
 
     // ---- Writing tags (MediaFileTags.cpp), on the caller's thread
     // Writes the record's tags into its file now (through the tools module's tag writer with
@@ -230,7 +235,7 @@ public:
     void GetFieldValue(CLibraryField* pField, CWString* pText, double* pNumber, int nMode) override;
     bool SetFieldValue(CLibraryField* pField, const CWString& strValue, bool bNotify) override;
     bool SaveRecord(CMediaFileIOSave& stream) override;
-    bool RefreshFileInfo() override;
+    bool RefreshFileInfo(const SPreparedFile* pPrepared = nullptr) override;
     bool UpdateFromFile(bool bForce, bool bOnlyEmpty, bool bFillDefaults) override;
     bool CopyFieldsFrom(CMediaFile* pSource, bool bSkipFileProperties, bool bNotify, bool bSkipStoreFields) override;
     bool UpdateFromFileInfo(CAnalyzerInfo* pInfo, bool bOnlyEmpty, bool bStorePicturesAsFiles,
@@ -249,8 +254,10 @@ public:
     // batch path, then updated as UpdateFromFileInfo (defaults filled) updates a record that
     // had only its file name. Null, and nothing made, when the information has a value for a
     // calculated field: the caller takes the ordinary path then. Under the database lock.
+    // pPrepared (may be null): what PrepareFile found for the file.
     static CLibraryMediaFile* CreateFromFileInfo(HVDB* pDatabase, uint32_t nSavedFlags, const CWString& strFileName,
-                                                 CAnalyzerInfo& info, bool bStorePicturesAsFiles);
+                                                 CAnalyzerInfo& info, bool bStorePicturesAsFiles,
+                                                 const SPreparedFile* pPrepared);
     static void SetNewRecordValues(std::span<CLibraryMediaFile* const> apRecords,
                                    std::span<CLibraryField* const> apFields, std::span<const CWString> aValues,
                                    bool bStamp = false);
@@ -277,10 +284,12 @@ private:
     // The stored form of a (trimmed, non-empty) information value for the field's type.
     static CWString InfoValueText(const CLibraryField* pField, const CWString& strText);
     // UpdateFromFileInfo after the information values.
-    void TakeRestOfFileInfo(CAnalyzerInfo* pInfo, bool bStorePicturesAsFiles, bool bFillDefaults);
+    void TakeRestOfFileInfo(CAnalyzerInfo* pInfo, bool bStorePicturesAsFiles, bool bFillDefaults,
+                            const SPreparedFile* pPrepared);
     void TakeTaggingFields(CAnalyzerInfo& info);
     void TakeCustomFields(CAnalyzerInfo& info);
-    void TakePicture(CAnalyzerInfo& info, bool bStorePicturesAsFiles);
+    // The picture PrepareFile found (pPrepared may be null) where the record agrees.
+    void TakePicture(CAnalyzerInfo& info, bool bStorePicturesAsFiles, const SPreparedFile* pPrepared);
     void FillDefaults();
 };
 

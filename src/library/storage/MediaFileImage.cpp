@@ -10,22 +10,26 @@
 CWString CMediaFile::GetImageTitle()
 {
     CScopedLock lock(m_pDatabase->GetLock());
-    CWString strMediaType = GetString(kFieldMediaType);
-    if (strMediaType == u"Audio") {
-        const CWString strArtist = GetString(kFieldArtist);
-        const CWString strAlbum = GetString(kFieldAlbum);
-        if (strArtist.IsEmpty() && strAlbum.IsEmpty())
-            return u"Unknown";
-        return strArtist + u" - " + strAlbum;
-    }
+    const CWString strMediaType = GetString(kFieldMediaType);
+    if (strMediaType == u"Audio")
+        return MakeImageTitle(strMediaType, GetString(kFieldArtist), GetString(kFieldAlbum), CWString(), CWString());
     CFileName name;
     GetFileNameObject(name, 0);
     CWString strName = GetString(kFieldName);
     if (strName.IsEmpty())
         strName = CWString::FormatNew(u"Unknown Name (file %d)", m_nKey);
-    if (strMediaType == u"TV" || IsTVFileName(name.GetPath()))
+    return MakeImageTitle(strMediaType, CWString(), CWString(), strName, name.GetPath());
+}
+
+CWString CMediaFile::MakeImageTitle(const CWString& strMediaType, const CWString& strArtist, const CWString& strAlbum,
+                                    const CWString& strName, const CWString& strStoredPath)
+{
+    if (strMediaType == u"Audio") {
+        if (strArtist.IsEmpty() && strAlbum.IsEmpty())
+            return u"Unknown";
+        return strArtist + u" - " + strAlbum;
+    }
+    if (strMediaType == u"TV" || IsTVFileName(strStoredPath))
         return u"TV Program - " + strName;
-    if (IsDVDFilename(name.GetPath()))
-        strMediaType = u"DVDVideo";
-    return strMediaType + u" - " + strName;
+    return (IsDVDFilename(strStoredPath) ? CWString(u"DVDVideo") : strMediaType) + u" - " + strName;
 }

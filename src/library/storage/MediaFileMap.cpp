@@ -365,14 +365,19 @@ bool CMediaFileMap::SaveMediaFiles(CMediaFileIOSave& stream)
     CLogScope scope(eLogDatabase, u"CMediaFileMap::SaveMediaFiles");
     CScopedLock lock(m_pDatabase->GetLock());
     CAllFilesSortedUse sorted(m_pDatabase->GetMFDB());
+    SaveMediaFilesLocked(stream, sorted.Get());
+    return true;
+}
+
+void CMediaFileMap::SaveMediaFilesLocked(CMediaFileIOSave& stream, const CDynArray<CMediaFile*>& aSortedRecords)
+{
     stream.WriteString(u"MEDIAFILES");
     stream.WriteInt(kSectionVersion);
-    stream.WriteInt(sorted.Get().GetCount());
-    for (CMediaFile* pRecord : sorted.Get()) {
+    stream.WriteInt(aSortedRecords.GetCount());
+    for (CMediaFile* pRecord : aSortedRecords) {
         stream.WriteInt(pRecord->GetSourceKind());
         pRecord->SaveRecord(stream);
     }
-    return true;
 }
 
 bool CMediaFileMap::LoadMediaFiles(CMediaFileIOLoad& stream)

@@ -116,6 +116,9 @@ public:
 
     // ---- The MEDIAFILES section
     bool SaveMediaFiles(CMediaFileIOSave& stream);
+    // The records given in ascending key order; takes no lock, so that another thread may
+    // write them while the caller's thread holds the database lock.
+    static void SaveMediaFilesLocked(CMediaFileIOSave& stream, const CDynArray<CMediaFile*>& aSortedRecords);
     // Throws CFileException on a damaged head of the section (a count out of range too). A
     // stream that ends or breaks inside the records keeps the records read whole before it;
     // GetUnreadRecordCount then tells how many the section announced beyond them.

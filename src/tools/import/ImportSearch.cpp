@@ -1,5 +1,5 @@
 // The search and add steps of an import job: the folder walk, the decision per file, the
-// batched adding with tags read on several threads, and the playlists found in the tree.
+// batched adding of files prepared on several threads, and the playlists found in the tree.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/CharCase.h"
+#include "library/databases/RemovableDB.h"
 #include "library/media/ThumbnailsDatabase.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
@@ -25,6 +26,7 @@
 #include "library/storage/AddFileBatch.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
+#include "library/storage/PreparedFile.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/log/LogScope.h"
@@ -49,7 +51,7 @@ struct SImportSearch {
 namespace {
 
 constexpr uint32_t kLibraryMembership = kSavedInLibrary | kSavedPlaylistFile | kSavedStackHidden;
-// Paths whose tags are read ahead of the adding.
+// Paths prepared ahead of the adding.
 constexpr size_t kReadAhead = 256;
 // A reader stopped by a full window goes on once this many slots are free: one wake-up for
 // a run of adds rather than one per add.
@@ -74,17 +76,23 @@ bool IsPlaylistRecord(CMediaFile* pRecord)
     return pRecord->GetString(kFieldMediaType).CompareNoCase(u"Playlist") == 0;
 }
 
-// Reads the tags of the paths ahead of the adding, on several threads at the lowest priority:
-// the adding takes each slot in order as it is ready. Without threads it reads in Take.
-class CTagReadAhead {
+// Prepares the paths ahead of the adding (tags, reachability, picture look-up), on several
+// threads at the lowest priority: the adding takes each slot in order as it is ready. Without
+// threads it prepares in Take.
+class CPrepareAhead {
 public:
-    CTagReadAhead(const std::vector<CWString>& astrNames, int nThreads) : m_astrNames(astrNames)
+    // On the adding thread: the library's parts the readers use are fetched here, under the lock.
+    CPrepareAhead(HVDB* pDatabase, const CWStringArray& astrPaths, int nThreads)
+        : m_pDatabase(pDatabase),
+          m_pMFDB(pDatabase->GetMFDB()),
+          m_pRemovable(pDatabase->GetRMDB()),
+          m_astrPaths(astrPaths)
     {
-        m_aSlots.resize(astrNames.size());
+        m_aSlots.resize(size_t(astrPaths.GetCount()));
         for (int i = 0; i < nThreads; ++i)
             m_aThreads.emplace_back([this] { ReadLoop(); });
     }
-    ~CTagReadAhead()
+    ~CPrepareAhead()
     {
         {
             std::lock_guard lock(m_mutex);
@@ -94,14 +102,14 @@ public:
         for (std::thread& thread : m_aThreads)
             thread.join();
     }
-    CTagReadAhead(const CTagReadAhead&) = delete;
-    CTagReadAhead& operator=(const CTagReadAhead&) = delete;
+    CPrepareAhead(const CPrepareAhead&) = delete;
+    CPrepareAhead& operator=(const CPrepareAhead&) = delete;
 
-    // The opened analyzer of the path at nIndex (null: not readable); read here when no thread does.
-    std::unique_ptr<CAnalyzerHelper> Take(size_t nIndex)
+    // The path at nIndex prepared; prepared here when no thread does.
+    std::unique_ptr<SPreparedFile> Take(size_t nIndex)
     {
         if (m_aThreads.empty())
-            return Read(nIndex);
+            return Prepare(nIndex);
         std::unique_lock lock(m_mutex);
         m_nTaken = nIndex;
         if (m_nBlockedReaders && HasRoom(kReadAheadRefill))
@@ -109,35 +117,36 @@ public:
         m_nWaitingFor = nIndex;
         m_cvReady.wait(lock, [&] { return m_aSlots[nIndex].bReady; });
         m_nWaitingFor = kNone;
-        return std::move(m_aSlots[nIndex].spAnalyzer);
+        return std::move(m_aSlots[nIndex].spPrepared);
     }
 
-    // An analyzer the adding is done with: the readers free it between their reads, so that
-    // the adding does not wait on it.
-    void Release(std::unique_ptr<CAnalyzerHelper> spAnalyzer)
+    // A file the adding is done with: the readers free it between their reads, so that the
+    // adding does not wait on it.
+    void Release(std::unique_ptr<SPreparedFile> spPrepared)
     {
-        if (!spAnalyzer || m_aThreads.empty())
+        if (!spPrepared || m_aThreads.empty())
             return;
         std::lock_guard lock(m_mutex);
-        m_aSpent.push_back(std::move(spAnalyzer));
+        m_aSpent.push_back(std::move(spPrepared));
     }
 
 private:
     struct SSlot {
-        std::unique_ptr<CAnalyzerHelper> spAnalyzer;
+        std::unique_ptr<SPreparedFile> spPrepared;
         bool bReady = false;
     };
 
-    std::unique_ptr<CAnalyzerHelper> Read(size_t nIndex) const
+    // Never null: a file that cannot be read has no analyzer.
+    std::unique_ptr<SPreparedFile> Prepare(size_t nIndex) const
     {
         try {
-            return CMediaDatabase::OpenAnalyzer(m_astrNames[nIndex], true, 0);
+            return m_pMFDB->PrepareFile(*m_pRemovable, m_astrPaths[int(nIndex)], true, 0);
         } catch (...) {
-            return nullptr;
         }
+        return std::make_unique<SPreparedFile>();
     }
 
-    // Whether nSlots more paths may be read ahead of the adding; under the lock.
+    // Whether nSlots more paths may be prepared ahead of the adding; under the lock.
     bool HasRoom(size_t nSlots) const { return m_nNext < m_aSlots.size() && m_nNext + nSlots <= m_nTaken + kReadAhead; }
 
     void ReadLoop()
@@ -145,9 +154,11 @@ private:
         // Below the user interface and playback, as the job's own thread.
         setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)),
                     NiceValueForThreadPriority(THREAD_PRIORITY_LOWEST));
+        // The folders' pictures are listed once per reader.
+        CAddFileBatch batch(m_pDatabase);
         for (;;) {
             size_t nIndex = 0;
-            std::vector<std::unique_ptr<CAnalyzerHelper>> aSpent;
+            std::vector<std::unique_ptr<SPreparedFile>> aSpent;
             {
                 std::unique_lock lock(m_mutex);
                 if (!HasRoom(1)) {
@@ -161,11 +172,11 @@ private:
                 aSpent.swap(m_aSpent);
             }
             aSpent.clear();
-            std::unique_ptr<CAnalyzerHelper> spAnalyzer = Read(nIndex);
+            std::unique_ptr<SPreparedFile> spPrepared = Prepare(nIndex);
             bool bWanted = false;
             {
                 std::lock_guard lock(m_mutex);
-                m_aSlots[nIndex].spAnalyzer = std::move(spAnalyzer);
+                m_aSlots[nIndex].spPrepared = std::move(spPrepared);
                 m_aSlots[nIndex].bReady = true;
                 bWanted = m_nWaitingFor == nIndex;
             }
@@ -174,7 +185,10 @@ private:
         }
     }
 
-    const std::vector<CWString>& m_astrNames;
+    HVDB* m_pDatabase;
+    CMediaDatabase* m_pMFDB;
+    CRemovableDB* m_pRemovable;
+    const CWStringArray& m_astrPaths;
     std::vector<SSlot> m_aSlots;
     std::mutex m_mutex;
     std::condition_variable m_cvAdvance;
@@ -185,12 +199,12 @@ private:
     size_t m_nWaitingFor = kNone;
     int m_nBlockedReaders = 0;
     bool m_bStop = false;
-    std::vector<std::unique_ptr<CAnalyzerHelper>> m_aSpent;
+    std::vector<std::unique_ptr<SPreparedFile>> m_aSpent;
     std::vector<std::thread> m_aThreads;
 };
 
 // Every core for an import the user waits for; half of them for a background run.
-int TagReadThreads(bool bBackground)
+int PrepareThreads(bool bBackground)
 {
     const int nCores = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
     return bBackground ? std::max(1, nCores / 2) : nCores;
@@ -352,13 +366,10 @@ bool CSynchronizeDatabaseProcess::ImportNewFiles(CWStringArray& astrFound, SImpo
     const CWString strCaption = m_pProgress ? m_pProgress->GetCaption() : CWString();
     SetProgressCaption(Translate(CWString(u"Adding files to library...")));
 
-    std::vector<CWString> astrNames;
-    for (const CWString& strPath : astrFound)
-        astrNames.push_back(pMFDB->AnalyzerFileName(strPath));
     {
         // One batch for the whole loop: what does not depend on the file is settled once.
         CAddFileBatch batch(pDatabase);
-        CTagReadAhead readAhead(astrNames, TagReadThreads(IsBackground()));
+        CPrepareAhead readAhead(pDatabase, astrFound, PrepareThreads(IsBackground()));
         for (int i = 0; i < astrFound.GetCount() && !IsStopRequested(); ++i) {
             Throttle();
             SetProgressItemText(
@@ -366,11 +377,11 @@ bool CSynchronizeDatabaseProcess::ImportNewFiles(CWStringArray& astrFound, SImpo
             const CWString& strPath = astrFound[i];
             scope.Log(u"Adding: %s", strPath);
             const int nBefore = run.imported.GetCount();
-            std::unique_ptr<CAnalyzerHelper> spOpened = readAhead.Take(static_cast<size_t>(i));
-            const bool bOpened = spOpened != nullptr;
-            const bool bAdded = pMFDB->AddOpenedFile(strPath, spOpened.get(), &run.imported, kSavedInLibrary,
+            std::unique_ptr<SPreparedFile> spPrepared = readAhead.Take(static_cast<size_t>(i));
+            const bool bOpened = spPrepared->m_spOpened != nullptr;
+            const bool bAdded = pMFDB->AddOpenedFile(strPath, *spPrepared, &run.imported, kSavedInLibrary,
                                                      kListModeNewSources, true, 0);
-            readAhead.Release(std::move(spOpened));
+            readAhead.Release(std::move(spPrepared));
             if (run.imported.GetCount() == nBefore) {
                 if (!bAdded || !bOpened)
                     run.failed.Add(strPath);

@@ -4,20 +4,24 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Clock.h"
 #include "core/ScopedLock.h"
+#include "library/databases/RemovableDB.h"
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
 #include "library/storage/AddFileBatch.h"
 #include "library/storage/DataHolder.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFileMap.h"
+#include "library/storage/PreparedFile.h"
 #include "library/support/LibraryTest.h"
 #include "support/TagFixtures.h"
 #include "system/tools/AnalyzerHelper.h"
@@ -151,6 +155,72 @@ TEST_F(CBulkImportTest, ManyNewFilesComeInWholeWithTheValuesOfTheOrdinaryPath)
         ASSERT_NE(pRecord, nullptr) << strPath.ToUtf8();
         EXPECT_EQ(BulkImportValuesOf(pRecord), mapImported[strPath]) << strPath.ToUtf8();
     }
+}
+
+// An import prepares its files on reader threads (tags, reachability, picture look-up, size
+// and time) and adds them in order on its own: the records are those the ordinary add makes,
+// pictures beside the files and in the cover-art folder included.
+TEST_F(CBulkImportTest, FilesPreparedOnOtherThreadsGiveTheRecordsOfTheOrdinaryAdd)
+{
+    AddField(u"Image File", TypeImageFile);
+    std::mt19937 random(5);
+    std::vector<CWString> astrPaths;
+    for (int nFile = 0; nFile < 40; ++nFile)
+        astrPaths.push_back(WriteBulkImportFile(nFile, random));
+    const fs::path folder = HomePath() / "import";
+    std::ofstream(folder / "track 12.jpg") << "picture named after one file";
+    fs::create_directories(fs::path(LibraryFolder().ToUtf8()) / "Cover Art");
+    std::ofstream(fs::path(LibraryFolder().ToUtf8()) / "Cover Art" / "Artist 3 - Album 3.jpg") << "album picture";
+    // Without tags it is a data file, taken as such.
+    const fs::path untagged = folder / "broken.flac";
+    std::ofstream(untagged) << "no tags here";
+    astrPaths.push_back(CWString::FromUtf8(untagged.string()));
+    std::ofstream(folder / "folder.jpg") << "the folder's picture";
+
+    const auto addAll = [&](const std::function<bool(const CWString&)>& add) {
+        std::map<CWString, std::map<CWString, CWString>> mapRecords;
+        CAddFileBatch batch(&Db());
+        for (const CWString& strPath : astrPaths) {
+            EXPECT_TRUE(add(strPath)) << strPath.ToUtf8();
+            if (CMediaFile* pRecord = MFDB().FindFile(strPath, kSavedInLibrary))
+                mapRecords[strPath] = BulkImportValuesOf(pRecord);
+        }
+        return mapRecords;
+    };
+    const auto mapOrdinary = addAll([&](const CWString& strPath) {
+        return MFDB().AddFile(strPath, nullptr, kSavedInLibrary, kListModeAppend, false, true, kAnalyzeNew, 0, 0, 0,
+                              false);
+    });
+    for (const auto& entry : mapOrdinary) {
+        CMediaFile* pRecord = MFDB().FindFile(entry.first, kSavedInLibrary);
+        pRecord->SetString(u"Filename", CWString(), false);
+        FileMap().RemoveFile(pRecord, true);
+    }
+
+    // Each reader thread prepares every third file in an add batch of its own.
+    std::vector<std::unique_ptr<SPreparedFile>> aPrepared(astrPaths.size());
+    CRemovableDB* pRemovable = Db().GetRMDB();
+    {
+        std::vector<std::jthread> aReaders;
+        for (size_t nReader = 0; nReader < 3; ++nReader)
+            aReaders.emplace_back([&, nReader] {
+                CAddFileBatch batch(&Db());
+                for (size_t i = nReader; i < astrPaths.size(); i += 3)
+                    aPrepared[i] = MFDB().PrepareFile(*pRemovable, astrPaths[i], true, 0);
+            });
+    }
+    size_t nNext = 0;
+    const auto mapPrepared = addAll([&](const CWString& strPath) {
+        return MFDB().AddOpenedFile(strPath, *aPrepared[nNext++], nullptr, kSavedInLibrary, kListModeAppend, true, 0);
+    });
+
+    EXPECT_EQ(mapPrepared, mapOrdinary);
+    ASSERT_EQ(mapOrdinary.size(), astrPaths.size());
+    const auto imageOf = [&](int nFile) { return mapOrdinary.at(astrPaths[size_t(nFile)]).at(u"Image File"); };
+    EXPECT_EQ(imageOf(12), u"track 12.jpg");
+    EXPECT_EQ(imageOf(3), CWString::FromUtf8((fs::path(LibraryFolder().ToUtf8()) / "Cover Art").string()) +
+                              u"/Artist 3 - Album 3.jpg");
+    EXPECT_EQ(imageOf(1), u"folder.jpg");
 }
 
 // A file whose information has a value for a calculated field comes in field by field: the
