@@ -111,14 +111,16 @@ VXViewItem* CHVTreeHandler::CreateItem(VXViewItem* pParent, std::unique_ptr<CHVV
 
 void CHVTreeHandler::GetPlaylistNames(int nPlaylistID, CWStringArray& aNames)
 {
+    CWStringArray aOwn;
     CPlaylistsExDB* pPlaylists = GetPlaylists();
     for (int nID = nPlaylistID; pPlaylists && nID != 0;) {
         const CRefPtr<CPlaylistEx> spPlaylist = pPlaylists->GetPlaylistByID(nID);
         if (!spPlaylist)
             break;
-        aNames.InsertAt(0, spPlaylist->GetName());
+        aOwn.InsertAt(0, spPlaylist->GetName());
         nID = spPlaylist->GetParentID();
     }
+    aNames.Append(aOwn);
 }
 
 int CHVTreeHandler::PlaylistIDOf(const CHVViewInfo& viewInfo)

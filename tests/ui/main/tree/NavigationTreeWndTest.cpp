@@ -1,0 +1,161 @@
+// The navigation tree in front of a main UI window: selecting an item shows its view in the
+// active tab (a redirecting item shows its target once, then the tree moves to the target's
+// item), items other than playlists keep a single selection, a new playlist opens for renaming
+// while a new smartlist does not, a drive's new folders count up, and library notifications
+// re-populate the tree keeping what was expanded.
+
+#include <gtest/gtest.h>
+
+#include "app/core/HVCommand.h"
+#include "app/core/UICore.h"
+#include "app/frame/FrameServices.h"
+#include "library/organise/BrowserScheme.h"
+#include "TreeTestSupport.h"
+#include "ui/main/uicore/MainUIServices.h"
+#include "ui/main/uicore/MainUIWnd.h"
+#include "ui/main/views/ViewTab.h"
+
+namespace tree_test {
+namespace {
+
+class NavigationTreeWndTest : public CTreeTest {
+protected:
+    void SetUp() override
+    {
+        CTreeTest::SetUp();
+        InstallViewTabs();
+        SetMainUIDefaultView({});
+        InstallMainUIWindowMaker();
+        ASSERT_TRUE(CreateTop(&m_frame, VXRect(300, 0, 1100, 600)));
+        SetCommandFrameWindow(m_frame.GetHwnd());
+        m_hMainUI = GetMainFrameServices().CreateMainUIWindow(m_frame.GetHwnd());
+        ASSERT_NE(nullptr, m_hMainUI);
+        Pump();
+    }
+    void TearDown() override
+    {
+        m_spTree.reset();
+        if (m_hMainUI && IsWindow(m_hMainUI))
+            DestroyWindow(m_hMainUI);
+        Pump();
+        SetCommandFrameWindow(nullptr);
+        SetMainFrameServices(nullptr);
+        SetViewTabEntryProvider({});
+        CTreeTest::TearDown();
+    }
+    CHVViewTabView& ActiveView() { return CHVViewTabView::Of(*GetActiveViewTab()); }
+    CWString ShownName() const
+    {
+        const CHVViewInfo* pInfo = GetCurrentViewInfo();
+        return pInfo ? pInfo->GetDisplayName() : CWString(u"(none)");
+    }
+    void Select(VXViewItem* pItem, int bKeepOthers = 0)
+    {
+        ASSERT_NE(nullptr, pItem);
+        m_spTree->SelectItem(pItem, bKeepOthers, 1, 1);
+        Pump();
+    }
+
+    kit_test::CRecordingWnd m_frame;
+    HWND m_hMainUI = nullptr;
+};
+
+TEST_F(NavigationTreeWndTest, SelectingAnItemShowsItsViewInTheActiveTab)
+{
+    AddScheme(u"Artists");
+    MakeTree();
+    const int nBefore = ActiveView().GetHistoryCount();
+    Select(Top(u"Artists"));
+    EXPECT_EQ(u"Artists", ShownName());
+    EXPECT_EQ(nBefore + 1, ActiveView().GetHistoryCount());
+    EXPECT_EQ(0, GetMainUIWnd()->GetRedrawLock()) << "the selection gave the layout counter back";
+}
+
+TEST_F(NavigationTreeWndTest, ARedirectingItemShowsItsTargetOnceAndTheTreeMovesToTheTarget)
+{
+    const int nGroup = AddScheme(u"Group");
+    CBrowserDB& schemes = *GetHVDB()->GetBSDB();
+    schemes.GetScheme(nGroup)->GetProperties().SetInt(u"Allow Tree Select", 0);
+    auto spChild = MakeRef<CBrowserScheme>(GetHVDB());
+    spChild->SetName(u"Child");
+    schemes.AddScheme(nGroup, spChild);
+    MakeTree();
+    const int nBefore = ActiveView().GetHistoryCount();
+    Select(Top(u"Group"));
+    EXPECT_EQ(u"Child", ShownName());
+    EXPECT_EQ(nBefore + 1, ActiveView().GetHistoryCount()) << "one view shown";
+    VXViewItem* pSelected = m_spTree->GetFirstSelectedItem(1);
+    ASSERT_NE(nullptr, pSelected);
+    EXPECT_EQ(u"Child", pSelected->m_strText);
+    EXPECT_EQ(nBefore + 1, ActiveView().GetHistoryCount()) << "re-selecting showed nothing again";
+}
+
+TEST_F(NavigationTreeWndTest, OnlyPlaylistsShareTheSelection)
+{
+    AddPlaylist(u"One");
+    AddPlaylist(u"Two");
+    AddScheme(u"Artists");
+    MakeTree();
+    VXViewItem* pPlaylists = Top(u"Playlists");
+    m_spTree->ExpandItem(pPlaylists, 1, 0);
+    Select(m_spTree->FindChildByText(pPlaylists, u"One"));
+    Select(m_spTree->FindChildByText(pPlaylists, u"Two"), 1);
+    EXPECT_EQ(2, m_spTree->GetSelectedCount(0));
+    Select(Top(u"Artists"));
+    Select(Top(u"Playing Now"), 1);
+    EXPECT_EQ(1, m_spTree->GetSelectedCount(0));
+    EXPECT_TRUE(Top(u"Artists")->IsSelected());
+}
+
+TEST_F(NavigationTreeWndTest, ANewPlaylistOpensForRenamingAndANewSmartlistDoesNot)
+{
+    MakeTree();
+    const int nPlaylist = AddPlaylist(u"Fresh");
+    m_spTree->HandleTreeCommand(kTreeNoticePlaylistAdded, nPlaylist);
+    Pump();
+    ASSERT_NE(nullptr, m_spTree->GetEditor());
+    EXPECT_EQ(u"Fresh", m_spTree->GetFocusedItem()->m_strText);
+    EXPECT_TRUE(Top(u"Playlists")->IsExpanded()) << "the way to it was opened";
+    m_spTree->SelectItem(Top(u"Playing Now"), 0, 1, 1);
+    Pump();
+
+    const int nSmart = AddPlaylist(u"Clever", 2);
+    m_spTree->HandleTreeCommand(kTreeNoticePlaylistAdded, nSmart);
+    Pump();
+    EXPECT_EQ(nullptr, m_spTree->GetEditor());
+    EXPECT_NE(nullptr, m_spTree->FindChildByText(Top(u"Playlists"), u"Clever")) << "it appears all the same";
+}
+
+TEST_F(NavigationTreeWndTest, ANewFolderUnderADriveCountsUp)
+{
+    MakeTree();
+    VXViewItem* pDrives = Top(u"Drives & Devices");
+    std::unique_ptr<CHVViewInfo> spDrive = MakeViewInfoOfKind(eViewKindDisc);
+    spDrive->SetString(u"Drive", u"/media/cd");
+    VXViewItem* pDrive = m_spTree->AddViewInfoItem(pDrives, std::move(spDrive), false);
+    m_spTree->SetCaretItem(pDrive, 0, 1);
+    ASSERT_EQ(1, m_spTree->HandleTreeCommand(kTreeCmdNewDiscFolder, 0));
+    m_spTree->SetCaretItem(pDrive, 0, 1);
+    ASSERT_EQ(1, m_spTree->HandleTreeCommand(kTreeCmdNewDiscFolder, 0));
+    EXPECT_EQ("New Folder|New Folder (2)", Texts(pDrive));
+    EXPECT_EQ(u"New Folder (2)", m_spTree->ViewInfoOfItem(pDrive->GetChild(1))->GetPath());
+}
+
+TEST_F(NavigationTreeWndTest, ATreeContentsNoticeRepopulatesKeepingWhatWasExpanded)
+{
+    AddPlaylist(u"Rock\\Loud");
+    MakeTree();
+    VXViewItem* pPlaylists = Top(u"Playlists");
+    m_spTree->ExpandItem(pPlaylists, 1, 0);
+    AddPlaylist(u"Added");
+    m_spTree->HandleTreeCommand(kTreeNoticeUpdateView, kTreeContentsBit);
+    pPlaylists = Top(u"Playlists");
+    ASSERT_NE(nullptr, pPlaylists);
+    EXPECT_TRUE(pPlaylists->IsExpanded());
+    EXPECT_EQ("Rock|Added", Texts(pPlaylists));
+    m_spTree->HandleTreeCommand(kTreeNoticeUpdateView, 0x4);
+    EXPECT_EQ(pPlaylists, Top(u"Playlists")) << "without the tree bit nothing is rebuilt";
+}
+
+} // namespace
+} // namespace tree_test
