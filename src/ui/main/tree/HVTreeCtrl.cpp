@@ -14,6 +14,7 @@
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "system/log/LogScope.h"
 #include "system/settings/SettingsHelper.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
@@ -231,6 +232,8 @@ int CHVTreeCtrl::OnItemSelected(VXViewItem* pItem, intptr_t nFlags)
     CHVViewInfo* pShown = bRedirected ? m_spRedirect.get() : pViewInfo;
     int nResult = 0;
     if (pShown->CanShowView()) {
+        CLogScope scope(eLogGeneral, u"CHVTreeCtrl::OnItemSelected");
+        scope.Log(u"Showing %s", pShown->GetDisplayName().GetString());
         BeginSelecting();
         m_bSelecting = 1;
         if (CHVViewTab* pTab = GetActiveViewTab())

@@ -10,6 +10,7 @@
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "platform/window/Message.h"
+#include "system/log/LogScope.h"
 #include "ui/main/tree/TreeHandler.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
@@ -70,7 +71,13 @@ bool CNavigationTreeWnd::CreateTree(const VXWndRef& refParent)
 
 int CNavigationTreeWnd::Populate()
 {
-    return m_spHandler ? m_spHandler->Populate() : 1;
+    CLogScope scope(eLogGeneral, u"CNavigationTreeWnd::Populate");
+    const int nResult = m_spHandler ? m_spHandler->Populate() : 1;
+    CWStringArray aTop;
+    for (VXViewItem* pItem = GetFirstItem(); pItem; pItem = pItem->m_pNext)
+        aTop.Add(pItem->m_strText);
+    scope.Log(u"Top level: %s", aTop.Join(u", ").GetString());
+    return nResult;
 }
 
 VXViewItem* CNavigationTreeWnd::CreateItem(VXViewItem* pParent, std::unique_ptr<CHVViewInfo>& spViewInfo)

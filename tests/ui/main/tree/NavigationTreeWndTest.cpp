@@ -10,6 +10,8 @@
 #include "app/core/UICore.h"
 #include "app/frame/FrameServices.h"
 #include "library/organise/BrowserScheme.h"
+#include "platform/window/InputInjector.h"
+#include "platform/window/Monitors.h"
 #include "TreeTestSupport.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
@@ -69,6 +71,19 @@ TEST_F(NavigationTreeWndTest, SelectingAnItemShowsItsViewInTheActiveTab)
     EXPECT_EQ(u"Artists", ShownName());
     EXPECT_EQ(nBefore + 1, ActiveView().GetHistoryCount());
     EXPECT_EQ(0, GetMainUIWnd()->GetRedrawLock()) << "the selection gave the layout counter back";
+}
+
+TEST_F(NavigationTreeWndTest, AClickOnAnItemShowsItsView)
+{
+    AddScheme(u"Artists");
+    MakeTree();
+    m_spTree->RecalcLayout(1);
+    const VXItemRect rc = m_spTree->GetItemRect(Top(u"Artists"), 1, 1, 0);
+    POINT pt{static_cast<LONG>(rc.left + 30), static_cast<LONG>((rc.top + rc.bottom) / 2)};
+    ClientToScreen(m_spTree->GetHwnd(), &pt);
+    CInputInjector::Click(pt.x, pt.y, EMouseButton::Left);
+    Pump();
+    EXPECT_EQ(u"Artists", ShownName());
 }
 
 TEST_F(NavigationTreeWndTest, ARedirectingItemShowsItsTargetOnceAndTheTreeMovesToTheTarget)
