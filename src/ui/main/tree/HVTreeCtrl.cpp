@@ -302,6 +302,19 @@ int CHVTreeCtrl::OnItemActivate(VXViewItem* pItem, VXPoint)
     return 1;
 }
 
+bool CHVTreeCtrl::Create(const VXWndRef& refParent, const VXRect& rc, UINT nId)
+{
+    if (!CKeyedTreeListCtrl::Create(refParent, rc, nId))
+        return false;
+    EnableItemToolTips(1);
+    return true;
+}
+
+int CHVTreeCtrl::GetItemToolTipText(VXViewItem* pItem, int, CWString& strText, int)
+{
+    return GetItemTooltip(pItem, strText);
+}
+
 int CHVTreeCtrl::GetItemTooltip(VXViewItem* pItem, CWString& strText)
 {
     const CHVViewInfo* pViewInfo = ViewInfoOfData(pItem);

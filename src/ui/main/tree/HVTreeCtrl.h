@@ -102,6 +102,8 @@ public:
     int AllowSelect(VXViewItem* pItem, int bSelect, intptr_t nExtra) override;
     int OnSelectionChanged() override;
     int CanAutoExpand(VXViewItem* pItem) override;
+    int GetItemToolTipText(VXViewItem* pItem, int nColumn, CWString& strText, int nFlags) override;
+    bool Create(const VXWndRef& refParent, const VXRect& rc, UINT nId) override;
     void OnItemRemoved(VXViewItem* pItem) override;
 
     // ---- Drop target

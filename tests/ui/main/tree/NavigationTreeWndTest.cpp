@@ -10,15 +10,34 @@
 #include "app/core/UICore.h"
 #include "app/frame/FrameServices.h"
 #include "library/organise/BrowserScheme.h"
+#include "library/storage/MediaFileMap.h"
 #include "platform/window/InputInjector.h"
 #include "platform/window/Monitors.h"
+#include "system/modules/IToolsMessageBox.h"
+#include "system/tools/MessageBox.h"
 #include "TreeTestSupport.h"
+#include "ui/main/transfer/TransferData.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
 #include "ui/main/views/ViewTab.h"
 
 namespace tree_test {
 namespace {
+
+// A place that refuses drops with a reason, noting whether a change group was open.
+class CRefusingPlace : public CHVViewInfo {
+public:
+    CRefusingPlace() : CHVViewInfo(eViewKindSearch) {}
+    int Drop(CTransferData& data) override
+    {
+        if (data.m_bQuery)
+            return 1;
+        m_bGroupOpen = GetHVDB()->GetFileMap()->IsChangeGroupOpen();
+        data.m_strMessage = u"The field is read-only.";
+        return 0;
+    }
+    inline static bool m_bGroupOpen = false;
+};
 
 class NavigationTreeWndTest : public CTreeTest {
 protected:
@@ -139,6 +158,29 @@ TEST_F(NavigationTreeWndTest, ANewPlaylistOpensForRenamingAndANewSmartlistDoesNo
     Pump();
     EXPECT_EQ(nullptr, m_spTree->GetEditor());
     EXPECT_NE(nullptr, m_spTree->FindChildByText(Top(u"Playlists"), u"Clever")) << "it appears all the same";
+}
+
+TEST_F(NavigationTreeWndTest, AFailedDropRunsInAChangeGroupAndShowsItsReason)
+{
+    MakeTree();
+    std::vector<std::u16string> astrShown;
+    SetMessageBoxResponder([&astrShown](const SMessageBoxRequest& request) {
+        astrShown.push_back(request.m_strCaption + u": " + request.m_strText);
+        return SMessageBoxAnswer{};
+    });
+    VXViewItem* pItem = m_spTree->AddViewInfoItem(nullptr, std::make_unique<CRefusingPlace>(), false);
+    m_spTree->SetCaretItem(pItem, 0, 1);
+    CTransferData data;
+    data.m_bQuery = 1;
+    EXPECT_EQ(1, m_spTree->ExecuteTransfer(data)) << "a query only asks the place";
+    EXPECT_TRUE(astrShown.empty());
+    data.m_bQuery = 0;
+    EXPECT_EQ(0, m_spTree->ExecuteTransfer(data));
+    SetMessageBoxResponder({});
+    EXPECT_TRUE(CRefusingPlace::m_bGroupOpen);
+    EXPECT_FALSE(GetHVDB()->GetFileMap()->IsChangeGroupOpen()) << "the group was confirmed all the same";
+    ASSERT_EQ(1u, astrShown.size());
+    EXPECT_EQ(u"Information: The field is read-only.", astrShown[0]);
 }
 
 TEST_F(NavigationTreeWndTest, ANewFolderUnderADriveCountsUp)
