@@ -183,6 +183,25 @@ TEST_F(NavigationTreeWndTest, AFailedDropRunsInAChangeGroupAndShowsItsReason)
     EXPECT_EQ(u"Information: The field is read-only.", astrShown[0]);
 }
 
+TEST_F(NavigationTreeWndTest, ResettingTheViewSchemesAsksFirstAndBringsBackTheMediaSchemes)
+{
+    AddScheme(u"Albums");
+    MakeTree();
+    int nAnswer = IDNO;
+    SetMessageBoxResponder([&nAnswer](const SMessageBoxRequest&) {
+        SMessageBoxAnswer answer;
+        answer.m_nResult = nAnswer;
+        return answer;
+    });
+    m_spTree->HandleTreeCommand(kTreeCmdResetSchemes, 0);
+    EXPECT_NE(nullptr, Top(u"Albums")) << "No leaves everything as it was";
+    nAnswer = IDYES;
+    m_spTree->HandleTreeCommand(kTreeCmdResetSchemes, 0);
+    SetMessageBoxResponder({});
+    EXPECT_EQ(nullptr, Top(u"Albums"));
+    EXPECT_EQ(0u, Texts().find("Audio|Images|Video|")) << Texts();
+}
+
 TEST_F(NavigationTreeWndTest, ANewFolderUnderADriveCountsUp)
 {
     MakeTree();
