@@ -44,6 +44,8 @@ CNavigationTreeWnd::CNavigationTreeWnd()
     m_bSelectShowsView = 1;
     topFontHeightPercent = kTreeTopFontHeightPercent;
     topFontWeightPercent = kTreeTopFontWeightPercent;
+    // Top-level items carry their expand button at the right end of the row.
+    SetFlatTopLevel(1);
     if (CHVFactory* pFactory = GetFactory())
         m_spHandler.reset(pFactory->CreateTreeHandler(this, u"Navigation"));
 }
