@@ -457,10 +457,6 @@ int CHVTreeCtrl::HandleTreeCommand(int nCode, intptr_t nParam)
     case kTreeCmdDelete:
     case kTreeCmdRename:
         return RunEditCommand(nCode);
-    case kTreeCmdAddLibraryView:
-        return AddLibraryView();
-    case kTreeCmdNewExplorerFolder:
-        return NewExplorerFolder();
     case kTreeCmdNewDiscFolder:
         return NewDiscFolder();
     case kTreeCmdSelectAndRip:
@@ -507,13 +503,16 @@ int CHVTreeCtrl::QueryEditCommand(int nCode)
         return CanDeleteItem(pFocused) ? kAvailable : kUnavailable;
     case kTreeCmdRename:
         return CanRenameItem(pFocused) ? kAvailable : kUnavailable;
-    case kTreeCmdCopy:
-    case kTreeCmdCut:
     case kTreeCmdPaste:
-        return OnPasteCommand(-kTreeCmdPaste, 1) == kAvailable ||
-                       (nCode != kTreeCmdPaste && pViewInfo && pViewInfo->CanDrag())
-                   ? kAvailable
-                   : kUnavailable;
+        return OnPasteCommand(-kTreeCmdPaste, 1);
+    case kTreeCmdCopy:
+    case kTreeCmdCut: {
+        std::vector<CHVViewInfo*> apViewInfos;
+        SelectedViewInfos(apViewInfos);
+        const bool bCanDrag = !apViewInfos.empty() && std::all_of(apViewInfos.begin(), apViewInfos.end(),
+                                                                  [](const CHVViewInfo* p) { return p->CanDrag(); });
+        return bCanDrag ? kAvailable : kUnavailable;
+    }
     case kTreeCmdEditView: {
         const auto* pLibrary = dynamic_cast<const CHVLibraryViewInfo*>(pViewInfo);
         return pLibrary && pLibrary->GetDepth() >= 2 && pLibrary->EndsAtScheme() ? kAvailable : kUnavailable;
@@ -574,18 +573,6 @@ int CHVTreeCtrl::ExpandAllItems(intptr_t nParam)
     if (ExpandAll(nParam != 0 ? 1 : 0))
         return 1;
     return OnCommand(kTreeCmdExpandAll, nParam);
-}
-
-int CHVTreeCtrl::AddLibraryView()
-{
-    // The view editor that adds a view is not in this program yet: nothing to add.
-    return 0;
-}
-
-int CHVTreeCtrl::NewExplorerFolder()
-{
-    // Explorer places are not in this program yet.
-    return 0;
 }
 
 int CHVTreeCtrl::NewDiscFolder()
