@@ -10,6 +10,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/ViewColumnArray.h"
 
@@ -17,23 +18,31 @@ namespace {
 
 constexpr const char16_t* kNoFilesText = u"There are no files.\r\nDouble-click here to add files to library.";
 
-// A list under the parent over the view information's files (null: the whole library); an
-// empty pointer when the window could not be made.
+FPlaceListViewMaker& PlaceListViewMaker()
+{
+    static FPlaceListViewMaker s_fnMaker;
+    return s_fnMaker;
+}
+
+} // namespace
+
 VXWndPtr<VXWnd> MakeViewList(const VXWndRef& refParent, CHVViewInfo* pViewInfo)
 {
     auto spList = MakeVXWnd<CFileViewListCtrl>(GetHVDB());
     if (!spList->Create(refParent, VXRect()))
         return {};
     spList->SetViewInfo(pViewInfo);
-    // No view information saves columns for this list: it shows the library's defaults.
-    if (const std::unique_ptr<CViewColumnArray> spColumns = MakeDefaultListColumns())
-        spList->SetColumnSource(spColumns.get());
+    if (pViewInfo && PlaceListViewMaker())
+        spList->KeepListView(PlaceListViewMaker()(*pViewInfo));
+    // A list without the place's settings shows the library's defaults.
+    if (!spList->GetListView()) {
+        if (const std::unique_ptr<CViewColumnArray> spColumns = MakeDefaultListColumns())
+            spList->SetColumnSource(spColumns.get());
+    }
     // The view's first update (34007) fills it; a tab that is not shown fills when it is.
-    spList->AttachView(nullptr);
+    spList->AttachView(spList->GetListView());
     return VXWndPtr<VXWnd>(spList.release());
 }
-
-} // namespace
 
 // ---- CFileView
 
@@ -94,6 +103,7 @@ int CFileViewListCtrl::ReloadFiles()
         CMediaInfoArray::FillFromFileMap(GetShownFiles(), pLibrary->GetFileMap(), kSavedInLibrary);
     }
     FinishFileInsertion(true, -1, nullptr, nullptr, kFileListAutosizeDefault);
+    LogLine(eLogGeneral, u"CFileViewListCtrl::ReloadFiles", u"%d files", GetShownFiles().GetCount());
     return 1;
 }
 
@@ -175,6 +185,11 @@ std::unique_ptr<CHVViewContent> CreateLibraryFileView(const VXWndRef& refParent)
     pView->ReleaseToWindow();
     (void)spView.release();
     return std::make_unique<CHVViewContent>(nullptr, refView);
+}
+
+void SetPlaceListViewMaker(FPlaceListViewMaker fnMaker)
+{
+    PlaceListViewMaker() = std::move(fnMaker);
 }
 
 void InstallFileViewMakers()
