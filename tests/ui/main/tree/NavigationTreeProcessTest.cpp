@@ -1,6 +1,6 @@
 // The built program as a user starts it, headless: the main window's tree is the navigation
-// tree listing the start page and the library's Audio scheme, and a click on Audio shows its view
-// in the view tab.
+// tree listing the start page and the library's Audio scheme, and a click on the start page's
+// item shows its view in the view tab in place of the library's file view.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,7 +34,7 @@ protected:
     }
 };
 
-TEST_F(NavigationTreeProcessTest, TheTreeListsTheAudioSchemeAndAClickOnItShowsItsView)
+TEST_F(NavigationTreeProcessTest, TheTreeListsTheAudioSchemeAndAClickOnAnItemShowsItsView)
 {
     const fs::path input = HomePath() / "desktop-input";
     ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
@@ -46,11 +46,11 @@ TEST_F(NavigationTreeProcessTest, TheTreeListsTheAudioSchemeAndAClickOnItShowsIt
     const bool bShown = WaitForScreenshot(start.screenshot);
     const bool bListed = bShown && WaitForProgramLog("Top level: Start, Audio, Images, Video");
     const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
-    // The second row (Audio, under Start), right of its expand button.
+    // The first row: the start page, in place of the library's file view shown at start-up.
     const std::string strClick = "click " + std::to_string(rcTree.left + 40) + ' ' +
-                                 std::to_string(rcTree.top + kRowHeight + kRowHeight / 2) + '\n';
+                                 std::to_string(rcTree.top + kRowHeight / 2) + '\n';
     const bool bClicked = bListed && WriteDesktopInput(input, strClick);
-    const bool bViewShown = bClicked && WaitForProgramLog("Showing Audio");
+    const bool bViewShown = bClicked && WaitForProgramLog("Showing Start");
     EXPECT_EQ(EndProgram(nProgram), 0);
     ASSERT_TRUE(bShown) << "the program wrote no screenshot";
     EXPECT_LT(rcTree.left, rcTree.right);
