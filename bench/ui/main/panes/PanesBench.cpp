@@ -85,8 +85,8 @@ public:
         wc.lpfnWndProc = DefWindowProcW;
         wc.lpszClassName = kPanesBenchClass;
         RegisterClassW(&wc);
-        m_hParent = CreateWindowExW(0, kPanesBenchClass, u"", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 400, nullptr,
-                                    nullptr, nullptr, nullptr);
+        m_hParent = CreateWindowExW(0, kPanesBenchClass, u"", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 400, nullptr, nullptr,
+                                    nullptr, nullptr);
     }
     ~CPanesBenchLibrary()
     {

@@ -1,6 +1,7 @@
 #include "ui/main/panes/CategoryPaneWnd.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
@@ -418,10 +419,26 @@ CWString CCategoryPaneWnd::GetPaneCaption(bool bWithValues, bool bBold)
 
 int CCategoryPaneWnd::GetIdealWidth()
 {
-    if (!IsWindow())
-        return 100;
-    RecalcLayout(0);
-    return GetContentWidthPercentile(kIdealWidthSamples, kIdealWidthFraction) + GetItemsArea().left + kIdealWidthExtra;
+    // Sampled from the items' own widths and indents: a full layout of every value is left to
+    // the paint that follows the placement.
+    const int nStep = std::max(1, GetItemCount() / kIdealWidthSamples);
+    std::vector<int> anWidths;
+    int i = 0;
+    for (VXViewItem* pItem = GetFirstItem(); pItem; pItem = NextItem(pItem, 1, 0), ++i) {
+        if (i % nStep != 0)
+            continue;
+        int nIndent = 0;
+        for (const VXViewItem* pLevel = pItem; pLevel->m_pParent && pLevel->m_pParent->m_pParent;
+             pLevel = pLevel->m_pParent)
+            nIndent += pLevel->GetIndent(this);
+        anWidths.push_back(nIndent + pItem->GetIndent(this) + pItem->GetDesiredWidth(true, false));
+    }
+    if (anWidths.empty())
+        return kIdealWidthExtra;
+    std::sort(anWidths.begin(), anWidths.end());
+    const int nLast = static_cast<int>(anWidths.size()) - 1;
+    const int nAt = std::clamp(static_cast<int>(std::lround(nLast * kIdealWidthFraction)), 0, nLast);
+    return anWidths[static_cast<size_t>(nAt)] + GetItemsArea().left + kIdealWidthExtra;
 }
 
 int CCategoryPaneWnd::GetIdealHeight()
