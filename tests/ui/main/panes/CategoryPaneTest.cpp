@@ -191,3 +191,37 @@ TEST_F(CategoryPaneTest, TheSearchBoxFiltersByFirstLetterOrByEveryWord)
 
 } // namespace
 } // namespace panes_test
+
+namespace panes_test {
+namespace {
+
+TEST_F(CategoryPaneTest, InTaggingModeAClickAssignsAValueToTheFilesToTagAndASecondRemovesIt)
+{
+    m_spLibrary->AddFiles(6, 2);
+    CPanesWnd& panes = MakePanes({u"Genre"});
+    panes.SetTaggingMode(true);
+    panes.SetTaggingConfirmed(true);
+    CMediaInfoArray all = m_spLibrary->AllFiles();
+    auto spToTag = std::make_unique<CMediaInfoArray>(&Library());
+    spToTag->CopyRange(all, 0, 1); // a rock song and a pop song
+    panes.SetViewSelection(std::move(spToTag));
+
+    CCategoryPaneWnd& genre = PaneWnd(0);
+    VXViewItem* pRock = Find(genre, "Rock");
+    ASSERT_NE(nullptr, pRock);
+    EXPECT_EQ(kPaneCheckGrayed, genre.GetCheckState(pRock));
+    EXPECT_EQ(kPaneCheckUnchecked, genre.GetCheckState(Find(genre, "Jazz")));
+    EXPECT_NE(nullptr, Find(genre, "New Genre")) << "the row that asks for a new value";
+
+    genre.ToggleTag(pRock);
+    EXPECT_EQ(kPaneCheckChecked, genre.GetCheckState(pRock));
+    EXPECT_EQ("Rock", all.GetFieldByNameAt(1, u"Genre").ToUtf8());
+
+    genre.ToggleTag(pRock);
+    EXPECT_EQ(kPaneCheckUnchecked, genre.GetCheckState(pRock));
+    EXPECT_EQ("", all.GetFieldByNameAt(0, u"Genre").ToUtf8());
+    EXPECT_EQ("Rock", all.GetFieldByNameAt(3, u"Genre").ToUtf8()) << "files not to tag keep their value";
+}
+
+} // namespace
+} // namespace panes_test
