@@ -33,7 +33,9 @@ void CCategoryPaneWnd::RefreshCheckStates()
 {
     m_mapChecks.clear();
     const CMediaInfoArray* pFiles = m_pPanes ? m_pPanes->GetFilesToTag() : nullptr;
-    if (!m_pPanes || !m_pPanes->GetTaggingMode() || GetItemCount() == 0) {
+    const bool bTagging = m_pPanes && m_pPanes->GetTaggingMode();
+    SetShowChecks((bTagging && pFiles && IsEditableCategory()) || (m_pPanes && m_pPanes->GetCheckBoxMode()) ? 1 : 0);
+    if (!bTagging || GetItemCount() == 0) {
         ::InvalidateRect(GetHwnd(), nullptr, FALSE);
         return;
     }
@@ -69,6 +71,8 @@ void CCategoryPaneWnd::RefreshItemChecks(VXViewItem* pParent,
                 nState = kPaneCheckGrayed;
         }
         m_mapChecks[pValue] = nState;
+        // The list draws checked (1), partly checked (2) and clear (0).
+        pItem->SetCheckBits(nState == kPaneCheckChecked ? 1 : nState == kPaneCheckGrayed ? 2 : 0);
         RefreshItemChecks(pItem, mapCounts, nFiles);
     }
 }

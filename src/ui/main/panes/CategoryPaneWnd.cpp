@@ -19,6 +19,7 @@
 #include "ui/main/panes/PaneMenuSection.h"
 #include "ui/main/panes/PaneSearchEdit.h"
 #include "ui/main/panes/PanesWnd.h"
+#include "ui/main/transfer/DragSource.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 #include "ui/main/views/ViewTab.h"
 
@@ -538,6 +539,19 @@ int CCategoryPaneWnd::ShowItemMenu(const VXItemList& items, POINT ptScreen)
         menu.TrackAtPoint(1, ptScreen.x, ptScreen.y);
     }
     m_bMenuShowing = false;
+    return 1;
+}
+
+int CCategoryPaneWnd::BeginDrag(const VXItemList& items)
+{
+    if (!m_pPanes || items.empty() || !CCategoryPaneItem::ValueOf(items.front()))
+        return 0;
+    SetSelection(items, 0, 1, 0, 0);
+    OnSelectionTimer();
+    CMediaInfoArray files(GetCategory().GetDatabase());
+    if (!SelectionFiles(files))
+        return 0;
+    BeginFilesDrag(VXSkinWnd::GetHwnd(), files, {}, 0, nullptr);
     return 1;
 }
 

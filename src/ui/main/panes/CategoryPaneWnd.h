@@ -108,6 +108,8 @@ public:
     int HandleKey(UINT nKey, int bIsChar) override;
     int ShowItemMenu(const VXItemList& items, POINT ptScreen) override;
     int CommitEdit(const VXItemList& items, int nColumn, const CWString& strText) override;
+    // Dragging a value drags the files the panes up to this one select.
+    int BeginDrag(const VXItemList& items) override;
     LRESULT OnHVCommand(WPARAM wParam, LPARAM lParam) override;
     // The search box takes the top of the pane.
     int LayoutHeader(VXRect& rcArea) override;

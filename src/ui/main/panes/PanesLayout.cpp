@@ -246,9 +246,11 @@ void CPanesWnd::FocusPane(int nIndex)
 void CPanesWnd::SetCheckBoxMode(int nMode)
 {
     m_nCheckBoxMode = nMode == -1 ? !m_nCheckBoxMode : nMode;
-    for (const CCategoryPanePtr& spPane : m_aspPanes)
+    for (const CCategoryPanePtr& spPane : m_aspPanes) {
+        spPane->RefreshCheckStates();
         if (const HWND hPane = spPane->GetWindowRef().GetHwnd())
             ::InvalidateRect(hPane, nullptr, FALSE);
+    }
 }
 
 void CPanesWnd::CollectPaneWindows(std::vector<HWND>& aWindows) const

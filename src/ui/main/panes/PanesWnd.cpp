@@ -298,7 +298,7 @@ int CPanesWnd::UpdatePanes(int nChanged, bool bKeepSelections, bool bUpdateView,
             bEarlier = true;
     }
 
-    const bool bAnySelection = std::find(m_anHasSelection.begin(), m_anHasSelection.end(), 1) != m_anHasSelection.end();
+    const bool bAnySelection = HasSelection();
     if (bUpdateView) {
         RunFilterSearch(m_aSearches);
         if (CViewInfoState* pState = m_pViewInfo ? m_pViewInfo->GetSavedState(true) : nullptr)
@@ -311,6 +311,11 @@ int CPanesWnd::UpdatePanes(int nChanged, bool bKeepSelections, bool bUpdateView,
     if (bNotify)
         UpdateRightView();
     return 1;
+}
+
+bool CPanesWnd::HasSelection() const
+{
+    return std::find(m_anHasSelection.begin(), m_anHasSelection.end(), 1) != m_anHasSelection.end();
 }
 
 void CPanesWnd::OnPaneSelectionChanged(int nPane)

@@ -102,6 +102,10 @@ public:
     // The view's selection (owned from now on): the files to tag.
     void SetViewSelection(std::unique_ptr<CMediaInfoArray> spFiles);
     void UpdateRightView();
+    // Whether a pane narrowed the files at the last update.
+    bool HasSelection() const;
+    // Clears every pane's selection and refreshes (command 26023 with -1).
+    void ResetSelection() { OnRefreshCommand(-1); }
     void ConfirmSaveScheme(bool bRebuildOnNo);
     LRESULT OnHVCommand(WPARAM wParam, LPARAM lParam) override;
 
