@@ -7,14 +7,18 @@
 #include "app/core/ToolsCore.h"
 #include "core/DebugOutput.h"
 #include "core/NumberText.h"
+#include "core/ScopedLock.h"
 #include "core/Stopwatch.h"
+#include "library/fields/FieldArray.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/BrowserPath.h"
 #include "library/organise/CollectCategoryValues.h"
+#include "library/root/HVDB.h"
 #include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "ui/main/editors/UniversalFieldEdit.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/panes/PaneMenuSection.h"
 #include "ui/main/panes/PaneSearchEdit.h"
@@ -592,6 +596,24 @@ LRESULT CCategoryPaneWnd::OnHVCommand(WPARAM wParam, LPARAM lParam)
     }
 }
 
+VXWndPtr<VXEditFrame> CCategoryPaneWnd::CreateEditor(const VXItemList& items, int /*nColumn*/)
+{
+    if (items.empty())
+        return nullptr;
+    CLibraryField* pField = nullptr;
+    if (m_spCategory->GetKind() == BROWSER_CATEGORY_FIELD) {
+        HVDB* pDatabase = m_spCategory->GetDatabase();
+        CScopedLock lock(pDatabase->GetLock());
+        pField = pDatabase->GetFieldArray()->FindField(m_spCategory->GetField());
+    }
+    auto spEditor = MakeVXWnd<VXEditFrame>(false);
+    StartUniversalEdit(*spEditor, VXWndRef::FromWnd(this), nullptr, pField, items.front()->m_strText,
+                       ECheckedList::Refused);
+    if (!spEditor->GetHwnd())
+        return nullptr;
+    return spEditor;
+}
+
 int CCategoryPaneWnd::CommitEdit(const VXItemList& /*items*/, int /*nColumn*/, const CWString& strText)
 {
     return RenameSelected(strText);
@@ -602,8 +624,15 @@ int CCategoryPaneWnd::RenameSelected(const CWString& strText)
     CMediaInfoArray files(GetCategory().GetDatabase());
     if (strText.IsEmpty() || !SelectionFiles(files) || !ApplyValue(files, strText, CATEGORY_EDIT_ASSIGN))
         return 0;
-    if (m_pPanes)
-        m_pPanes->UpdatePanes(m_nIndex, true, true, true);
+    if (!m_pPanes)
+        return 1;
+    // The old value is gone from this pane too: every pane refreshes, and the new value is
+    // selected in place of the old.
+    m_pPanes->UpdatePanes(-1, true, true, true);
+    if (VXViewItem* pRenamed = FindChildByText(GetRoot(), strText)) {
+        SelectItem(pRenamed, 0, 1, 1);
+        OnSelectionTimer();
+    }
     return 1;
 }
 
@@ -614,7 +643,8 @@ int CCategoryPaneWnd::DeleteSelectedFiles()
     if (!SelectionFiles(files) || !pTools ||
         !pTools->DeleteFiles(files, GetHwnd(), true, false, true, CWString(), kDeleteFilesAsk))
         return 0;
+    // Values whose files went leave this pane too.
     if (m_pPanes)
-        m_pPanes->UpdatePanes(m_nIndex, true, true, true);
+        m_pPanes->UpdatePanes(-1, true, true, true);
     return 1;
 }

@@ -107,6 +107,9 @@ public:
     int OnItemActivate(VXViewItem* pItem, VXPoint pt) override;
     int HandleKey(UINT nKey, int bIsChar) override;
     int ShowItemMenu(const VXItemList& items, POINT ptScreen) override;
+    // Rename (21005) edits the value in the universal field editor; the typed value goes to
+    // the files of the pane's selection.
+    VXWndPtr<VXEditFrame> CreateEditor(const VXItemList& items, int nColumn) override;
     int CommitEdit(const VXItemList& items, int nColumn, const CWString& strText) override;
     // Dragging a value drags the files the panes up to this one select.
     int BeginDrag(const VXItemList& items) override;

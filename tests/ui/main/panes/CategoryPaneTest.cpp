@@ -4,6 +4,7 @@
 
 #include "PanesTestSupport.h"
 
+#include "app/core/HVCommand.h"
 #include "platform/window/Window.h"
 #include "ui/main/panes/CategoryPaneWnd.h"
 #include "ui/main/panes/PaneSearchEdit.h"
@@ -221,6 +222,39 @@ TEST_F(CategoryPaneTest, InTaggingModeAClickAssignsAValueToTheFilesToTagAndASeco
     EXPECT_EQ(kPaneCheckUnchecked, genre.GetCheckState(pRock));
     EXPECT_EQ("", all.GetFieldByNameAt(0, u"Genre").ToUtf8());
     EXPECT_EQ("Rock", all.GetFieldByNameAt(3, u"Genre").ToUtf8()) << "files not to tag keep their value";
+}
+
+} // namespace
+} // namespace panes_test
+
+namespace panes_test {
+namespace {
+
+TEST_F(CategoryPaneTest, RenameInTaggingModeGivesTheFilesOfTheSelectionTheTypedValue)
+{
+    m_spLibrary->AddFiles(6, 2);
+    CPanesWnd& panes = MakePanes({u"Genre"});
+    CCategoryPaneWnd& genre = PaneWnd(0);
+    genre.SelectItem(Find(genre, "Rock"), 0, 1, 0);
+    genre.OnSelectionTimer();
+    const auto send = [&genre](int nCode) {
+        return ::SendMessageW(genre.GetHwnd(), WM_HVCOMMAND, static_cast<WPARAM>(nCode), 0);
+    };
+    EXPECT_EQ(kHVQueryDisabled, send(-kHVCPaneRename)) << "only in tagging mode";
+    EXPECT_EQ(kHVQueryDisabled, send(-kHVCPaneDelete));
+    panes.SetTaggingMode(true);
+    EXPECT_EQ(kHVQueryEnabled, send(-kHVCPaneRename));
+    EXPECT_EQ(kHVQueryEnabled, send(-kHVCPaneDelete));
+    EXPECT_EQ(1, send(kHVCPaneRename)) << "the universal editor opens on the value";
+
+    VXItemList items;
+    genre.GetSelectedItems(items);
+    EXPECT_EQ(1, genre.CommitEdit(items, 0, u"Blues"));
+    EXPECT_EQ(nullptr, Find(genre, "Rock"));
+    ASSERT_NE(nullptr, Find(genre, "Blues"));
+    EXPECT_TRUE(Find(genre, "Blues")->IsSelected()) << "the selection follows the renamed value";
+    EXPECT_EQ("Blues", m_spLibrary->AllFiles().GetFieldByNameAt(3, u"Genre").ToUtf8());
+    EXPECT_EQ("Pop", m_spLibrary->AllFiles().GetFieldByNameAt(1, u"Genre").ToUtf8());
 }
 
 } // namespace
