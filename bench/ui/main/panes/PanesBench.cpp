@@ -74,7 +74,7 @@ public:
             }
         }
         CBrowserDB* pBSDB = m_spLibrary->GetBSDB();
-        CRefPtr<CBrowserScheme> spScheme = CRefPtr<CBrowserScheme>::Share(new CBrowserScheme(m_spLibrary.get()));
+        CRefPtr<CBrowserScheme> spScheme = MakeRef<CBrowserScheme>(m_spLibrary.get());
         for (const char16_t* pszField : {u"Artist", u"Album", u"Genre"})
             spScheme->GetCategories().Add(
                 new CBrowserCategory(m_spLibrary.get(), BROWSER_CATEGORY_FIELD, pszField, CWString(), false, 3));
