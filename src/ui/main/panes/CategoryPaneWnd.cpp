@@ -443,7 +443,8 @@ int CCategoryPaneWnd::GetIdealWidth()
     std::sort(anWidths.begin(), anWidths.end());
     const int nLast = static_cast<int>(anWidths.size()) - 1;
     const int nAt = std::clamp(static_cast<int>(std::lround(nLast * kIdealWidthFraction)), 0, nLast);
-    return anWidths[static_cast<size_t>(nAt)] + GetItemsArea().left + kIdealWidthExtra;
+    // The margin of the last layout (no layout is forced for it).
+    return anWidths[static_cast<size_t>(nAt)] + m_rcItemsArea.left + kIdealWidthExtra;
 }
 
 int CCategoryPaneWnd::GetIdealHeight()

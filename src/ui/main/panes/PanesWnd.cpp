@@ -81,6 +81,7 @@ int CPanesWnd::Create(CHVViewInfo* pViewInfo, const CBrowserPath* pPath, bool bC
         return 0;
     if (CHVRouter* pRouter = GetRouter())
         m_bRegistered = pRouter->RegisterWindow(GetHwnd()) != 0;
+    m_dropHost.EnableDrop(GetHwnd(), true, nullptr);
 
     CRefPtr<CBrowserScheme> spScheme;
     if (pPath) {
@@ -510,6 +511,7 @@ void CPanesWnd::OnDestroy()
         m_bRegistered = false;
     }
     m_bCreated = false;
+    m_dropHost.EnableDrop(GetHwnd(), false, nullptr);
     ConfirmSaveScheme(false);
     DeletePanes();
     VXItemHostWnd::OnDestroy();

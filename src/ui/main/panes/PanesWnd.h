@@ -25,6 +25,7 @@
 #include "library/filelists/MediaInfoArray.h"
 #include "library/Forward.h"
 #include "ui/framework/ItemHostWnd.h"
+#include "ui/main/drop/DropTargetHost.h"
 #include "ui/main/panes/CategoryPaneBase.h"
 
 class CBrowserPath;
@@ -233,6 +234,8 @@ private:
     bool m_bTaggingConfirmed = false;
     int m_nClickedPane = -1;
     FPaneMaker m_fnPaneMaker;
+    // Drops on the window (not on a pane) go here.
+    CDropTargetHost m_dropHost;
 };
 
 // The "Pane Dropdown %d" items of another window (a header), one per pane: fnAdd gets each
