@@ -93,6 +93,8 @@ int CCategoryPaneWnd::Initialize(CPanesWnd* pPanes, const CBrowserCategory& cate
         return 0;
     editable = 1;
     clickToEdit = 0;
+    // Long values are cut at the pane's edge rather than scrolled to.
+    horizontalBarMode = 3;
     return 1;
 }
 
