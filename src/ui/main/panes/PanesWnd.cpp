@@ -337,8 +337,10 @@ void CPanesWnd::UpdateRightView()
     if (m_options.pListener) {
         m_options.pListener->OnPanesResult(m_result);
     } else if (CHVViewTab* pTab = FindTabOf(GetHwnd())) {
+        // Sent without asking first: no view answers the query of a notification, so an
+        // update asked about first would never arrive.
         if (const HWND hView = pTab->GetCurrentViewWindow())
-            SendHVCommandArgs(HVC_UPDATE_VIEW, kPanesViewUpdateMask, -1, hView, 1);
+            SendHVCommandArgs(HVC_UPDATE_VIEW, kPanesViewUpdateMask, -1, hView, 0);
     }
     m_bUpdating = bWasUpdating;
     m_bUpdatingView = false;
