@@ -39,13 +39,13 @@
 #include "ui/main/commands/ServerMode.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
+#include "ui/main/libraryview/LibraryView.h"
 #include "ui/main/transfer/DragSource.h"
 #include "ui/main/tree/NavigationTreeWnd.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/UIModes.h"
 #include "ui/main/viewinfo/StartViewInfo.h"
 #include "ui/main/views/ViewTab.h"
-#include "ui/main/libraryview/LibraryView.h"
 #include "ui/main/viewsettings/LibraryViewInfo.h"
 #include "ui/main/viewsettings/MediaModeHelper.h"
 #include "ui/skins/engine/StandardSkin.h"
@@ -118,10 +118,13 @@ void ScheduleMainUISnapshot()
 }
 
 // HALVORA_DESKTOP_INPUT=<file or named pipe>: input the headless desktop takes from there (the
-// end-to-end tests' drops and keys, DesktopInputScript.h), once start-up has shown the main window.
+// end-to-end tests' drops, keys, clicks and snapshots, DesktopInputScript.h), once start-up has
+// shown the main window.
 void StartDesktopInput()
 {
     const char* pszPath = std::getenv("HALVORA_DESKTOP_INPUT");
+    if (pszPath && *pszPath)
+        SetDesktopSnapshotHandler(WriteSnapshot);
     if (pszPath && *pszPath && !StartDesktopInputScript(pszPath))
         LogLine(eLogGeneral, u"StartDesktopInput", u"No desktop input from %s", CWString::FromUtf8(pszPath));
 }
