@@ -40,6 +40,7 @@
 #include "ui/main/editors/FileListCellEditor.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
+#include "ui/main/libraryview/LibraryView.h"
 #include "ui/main/transfer/DragSource.h"
 #include "ui/main/tree/NavigationTreeWnd.h"
 #include "ui/main/uicore/MainUIServices.h"
@@ -118,10 +119,13 @@ void ScheduleMainUISnapshot()
 }
 
 // HALVORA_DESKTOP_INPUT=<file or named pipe>: input the headless desktop takes from there (the
-// end-to-end tests' drops and keys, DesktopInputScript.h), once start-up has shown the main window.
+// end-to-end tests' drops, keys, clicks and snapshots, DesktopInputScript.h), once start-up has
+// shown the main window.
 void StartDesktopInput()
 {
     const char* pszPath = std::getenv("HALVORA_DESKTOP_INPUT");
+    if (pszPath && *pszPath)
+        SetDesktopSnapshotHandler(WriteSnapshot);
     if (pszPath && *pszPath && !StartDesktopInputScript(pszPath))
         LogLine(eLogGeneral, u"StartDesktopInput", u"No desktop input from %s", CWString::FromUtf8(pszPath));
 }
@@ -180,6 +184,8 @@ int main(int argc, char** argv)
     // The places of the library's view schemes and the media modes' schemes.
     InstallLibraryViewInfo();
     InstallMediaModeHelper();
+    // Their library views.
+    InstallLibraryView();
     // The navigation tree in the main window, filled by the application's tree handler.
     InstallNavigationTree();
     // The import control: command-line imports and auto-import.

@@ -4,6 +4,7 @@
 
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
+#include "app/core/Tools.h"
 #include "app/core/ToolsCore.h"
 #include "library/databases/DatabaseRights.h"
 #include "library/root/BrowserDB.h"
@@ -91,8 +92,7 @@ VXViewItem* CHVTreeCtrl::CreateItem(VXViewItem* pParent, std::unique_ptr<CHVView
     return pItem;
 }
 
-VXViewItem* CHVTreeCtrl::AddViewInfoItem(VXViewItem* pParent, std::unique_ptr<CHVViewInfo> spViewInfo,
-                                         bool bExpandable)
+VXViewItem* CHVTreeCtrl::AddViewInfoItem(VXViewItem* pParent, std::unique_ptr<CHVViewInfo> spViewInfo, bool bExpandable)
 {
     if (!spViewInfo)
         return nullptr;
@@ -485,9 +485,8 @@ int CHVTreeCtrl::QueryEditCommand(int nCode)
     case kTreeCmdExpandAll:
         return VXSkinWnd::GetHwnd() && ::IsWindowVisible(VXSkinWnd::GetHwnd()) ? kAvailable : kUnavailable;
     case kTreeCmdImportFolder:
-        return pViewInfo && pViewInfo->GetKind() == eViewKindExplorer && !pViewInfo->GetPath().IsEmpty()
-                   ? kAvailable
-                   : kUnavailable;
+        return pViewInfo && pViewInfo->GetKind() == eViewKindExplorer && !pViewInfo->GetPath().IsEmpty() ? kAvailable
+                                                                                                         : kUnavailable;
     case kTreeCmdDelete:
         return CanDeleteItem(pFocused) ? kAvailable : kUnavailable;
     case kTreeCmdRename:
@@ -495,8 +494,8 @@ int CHVTreeCtrl::QueryEditCommand(int nCode)
     case kTreeCmdCopy:
     case kTreeCmdCut:
     case kTreeCmdPaste:
-        return OnPasteCommand(-kTreeCmdPaste, 1) == kAvailable || (nCode != kTreeCmdPaste && pViewInfo &&
-                                                                  pViewInfo->CanDrag())
+        return OnPasteCommand(-kTreeCmdPaste, 1) == kAvailable ||
+                       (nCode != kTreeCmdPaste && pViewInfo && pViewInfo->CanDrag())
                    ? kAvailable
                    : kUnavailable;
     case kTreeCmdEditView: {
@@ -611,9 +610,10 @@ int CHVTreeCtrl::ResetViewSchemes()
     if (CBrowserDB* pSchemes = pDatabase ? pDatabase->GetBSDB() : nullptr; pSchemes && IsLibraryWritable()) {
         pSchemes->ReleaseAll();
         pSchemes->SetDirty(true);
-        for (int nType = 0; nType < 3; ++nType)
-            pSchemes->GetMediaTypeSchemeID(true, nType);
     }
+    CHVToolsCore* pTools = GetToolsCore();
+    if (CMediaModeHelper* pMediaModes = pTools ? pTools->GetMediaModeHelper() : nullptr)
+        pMediaModes->UpdateMediaModeSchemes(true);
     Repopulate();
     return 1;
 }

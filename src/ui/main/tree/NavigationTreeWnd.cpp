@@ -1,5 +1,7 @@
 #include "ui/main/tree/NavigationTreeWnd.h"
 
+#include <algorithm>
+
 #include "app/core/Factory.h"
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
@@ -41,7 +43,6 @@ CNavigationTreeWnd::CNavigationTreeWnd()
     m_bSelectShowsView = 1;
     topFontHeightPercent = kTreeTopFontHeightPercent;
     topFontWeightPercent = kTreeTopFontWeightPercent;
-    treeLook = 1;
     if (CHVFactory* pFactory = GetFactory())
         m_spHandler.reset(pFactory->CreateTreeHandler(this, u"Navigation"));
 }
@@ -104,6 +105,12 @@ int CNavigationTreeWnd::OnItemExpanded(VXViewItem* pItem, int bExpand)
     if (!bExpand && m_spHandler)
         m_spHandler->OnCollapse(pItem);
     return CHVTreeCtrl::OnItemExpanded(pItem, bExpand);
+}
+
+VXSize CNavigationTreeWnd::GetIdealSize()
+{
+    const VXSize content = CHVTreeCtrl::GetIdealSize();
+    return VXSize(std::max(content.cx, kTreeMinimumWidth), std::max(content.cy, kTreeMinimumHeight));
 }
 
 void CNavigationTreeWnd::BeginSelecting()

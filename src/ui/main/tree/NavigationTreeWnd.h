@@ -24,6 +24,8 @@ inline constexpr int kTreeNoticePlaylistRemoved = 34051;
 // The top-level items' font, in percent of the list font.
 inline constexpr int kTreeTopFontHeightPercent = 105;
 inline constexpr int kTreeTopFontWeightPercent = 140;
+inline constexpr int kTreeMinimumWidth = 190;
+inline constexpr int kTreeMinimumHeight = 240;
 
 class CNavigationTreeWnd : public CHVTreeCtrl {
 public:
@@ -47,6 +49,8 @@ public:
     int OnSelectionChanged() override;
     int PrepareChildren(VXViewItem* pItem, int bExpanding) override;
     int OnItemExpanded(VXViewItem* pItem, int bExpand) override;
+    // At least the tree column's minimum, else what the items need.
+    VXSize GetIdealSize() override;
 
 private:
     // Selects the new playlist's item and opens its name for editing.

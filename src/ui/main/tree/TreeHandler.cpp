@@ -18,6 +18,7 @@
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
 #include "ui/main/viewsettings/LibraryViewInfo.h"
+#include "ui/main/viewsettings/MediaModeHelper.h"
 
 namespace {
 
@@ -30,11 +31,11 @@ constexpr int kTextHome = 13;
 constexpr int kTextComputer = 14;
 constexpr int kTextWebMedia = 15;
 constexpr int kDevicesBusyDelayMs = 1000;
-constexpr int kMediaModeCount = 3;
+constexpr int kTreeMediaModes = 3;
 constexpr const char16_t* kServicesName = u"Services & Plug-ins";
 constexpr const char16_t* kInvalidDrive = u"Invalid Drive";
 // The media modes in the order the library fill asks them: audio, video, image.
-constexpr int kMediaModeOrder[kMediaModeCount] = {0, 2, 1};
+constexpr int kMediaModeOrder[kTreeMediaModes] = {0, 2, 1};
 
 SHVTreePlaylistKind& PlaylistKind()
 {
@@ -48,11 +49,11 @@ CPlaylistsExDB* GetPlaylists()
     return pDatabase ? pDatabase->GetPLDB() : nullptr;
 }
 
-// The media mode (0 audio, 1 image, 2 video) whose built-in scheme the place shows; -1 none.
+// The media mode (0 audio, 1 image, 2 video) whose scheme the place shows; -1 none.
 int MediaModeOf(const CHVLibraryViewInfo& viewInfo)
 {
     for (int nMode : kMediaModeOrder)
-        if (viewInfo.IsBuiltInTopScheme(nMode))
+        if (CHVMediaModeHelper::IsMediaModeView(&viewInfo, nMode))
             return nMode;
     return -1;
 }
@@ -101,7 +102,7 @@ VXViewItem* CHVTreeHandler::CreateItem(VXViewItem* pParent, std::unique_ptr<CHVV
     HVDB* pDatabase = GetHVDB();
     CBrowserDB* pSchemes = pDatabase ? pDatabase->GetBSDB() : nullptr;
     bool bAllRoots = pSchemes != nullptr;
-    for (int nMode = 0; bAllRoots && nMode < kMediaModeCount; ++nMode)
+    for (int nMode = 0; bAllRoots && nMode < kTreeMediaModes; ++nMode)
         bAllRoots = pSchemes->GetMediaTypeSchemeID(false, nMode) != 0;
     if (GetProductOption(kTreeOptionMediaRootsFirst) && pLibrary && MediaModeOf(*pLibrary) >= 0 && bAllRoots)
         pItem->m_nFlags |= kTreeItemTopStyle;
@@ -315,7 +316,7 @@ void CHVTreeHandler::AddWebMediaItems(VXViewItem* pParent, CHVLibraryViewInfo&, 
 {
     if (!GetProductOption(kTreeOptionWebMedia))
         return;
-    static const char16_t* const s_apszTypes[kMediaModeCount] = {u"Audio", u"Image", u"Video"};
+    static const char16_t* const s_apszTypes[kTreeMediaModes] = {u"Audio", u"Image", u"Video"};
     std::unique_ptr<CHVViewInfo> spSite = MakeKind(eViewKindWebMedia);
     if (spSite)
         spSite->SetInt(u"Plugin Index", nMediaMode);

@@ -10,6 +10,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/ViewColumnArray.h"
 
@@ -17,8 +18,8 @@ namespace {
 
 constexpr const char16_t* kNoFilesText = u"There are no files.\r\nDouble-click here to add files to library.";
 
-// A list under the parent over the view information's files (null: the whole library); an
-// empty pointer when the window could not be made.
+} // namespace
+
 VXWndPtr<VXWnd> MakeViewList(const VXWndRef& refParent, CHVViewInfo* pViewInfo)
 {
     auto spList = MakeVXWnd<CFileViewListCtrl>(GetHVDB());
@@ -32,8 +33,6 @@ VXWndPtr<VXWnd> MakeViewList(const VXWndRef& refParent, CHVViewInfo* pViewInfo)
     spList->AttachView(nullptr);
     return VXWndPtr<VXWnd>(spList.release());
 }
-
-} // namespace
 
 // ---- CFileView
 
@@ -94,6 +93,7 @@ int CFileViewListCtrl::ReloadFiles()
         CMediaInfoArray::FillFromFileMap(GetShownFiles(), pLibrary->GetFileMap(), kSavedInLibrary);
     }
     FinishFileInsertion(true, -1, nullptr, nullptr, kFileListAutosizeDefault);
+    LogLine(eLogGeneral, u"CFileViewListCtrl::ReloadFiles", u"%d files", GetShownFiles().GetCount());
     return 1;
 }
 

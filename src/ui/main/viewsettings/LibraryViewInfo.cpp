@@ -7,7 +7,6 @@
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "core/RefCounted.h"
-#include "library/expressions/FileColumn.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/BrowserCategory.h"
 #include "library/organise/BrowserPath.h"
@@ -25,6 +24,7 @@
 #include "ui/main/transfer/TransferData.h"
 #include "ui/main/viewinfo/ViewGrouping.h"
 #include "ui/main/views/ViewTab.h"
+#include "ui/main/viewsettings/ListEditors.h"
 
 namespace {
 
@@ -359,15 +359,8 @@ CWString CHVLibraryViewInfo::GetViewStateDefault(const CWString& strType, const 
         spColumns->BuildColumns(GetImageTypeColumnPreset(GetImageType()), false, 0);
         CViewGrouping grouping;
         (void)grouping.LoadFromText(GetViewState(strType, u"Grouping"));
-        if (grouping.m_strGroupingExpression.IsNotEmpty()) {
-            for (const char16_t* pszColumn : {u"Large Thumbnail", u"Small Thumbnail", u"Small Icon"}) {
-                for (int nAt = spColumns->IndexOfColumnName(pszColumn); nAt >= 0;
-                     nAt = spColumns->IndexOfColumnName(pszColumn))
-                    spColumns->RemoveColumn(nAt);
-            }
-            if (std::unique_ptr<CFileColumn> spLarge = spColumns->MakeImageColumn(u"Large Thumbnail"))
-                spColumns->InsertColumn(0, std::move(spLarge), false);
-        }
+        if (grouping.m_strGroupingExpression.IsNotEmpty())
+            SetThumbnailColumn(grouping.m_strGroupingExpression, *spColumns);
         return spColumns->SaveToString();
     }
     return CHVViewInfo::GetViewStateDefault(strType, strName);
