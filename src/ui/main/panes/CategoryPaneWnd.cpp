@@ -40,11 +40,6 @@ bool IsAllRow(const CBrowserCategoryValue* pValue)
     return pValue && IsSpecialOfClass(pValue, kValueClassAll);
 }
 
-bool IsNewRow(const CBrowserCategoryValue* pValue)
-{
-    return pValue && IsSpecialOfClass(pValue, kValueClassNewRow);
-}
-
 // Ordinary values and kind-6 rows ("no value") take part in check states and selections.
 bool IsOrdinary(const CBrowserCategoryValue* pValue)
 {
