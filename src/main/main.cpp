@@ -37,6 +37,7 @@
 #include "ui/main/commands/RecentCommands.h"
 #include "ui/main/commands/SendToExecutor.h"
 #include "ui/main/commands/ServerMode.h"
+#include "ui/main/editors/FileListCellEditor.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/libraryview/LibraryView.h"
@@ -117,10 +118,13 @@ void ScheduleMainUISnapshot()
 }
 
 // HALVORA_DESKTOP_INPUT=<file or named pipe>: input the headless desktop takes from there (the
-// end-to-end tests' drops and keys, DesktopInputScript.h), once start-up has shown the main window.
+// end-to-end tests' drops, keys, clicks and snapshots, DesktopInputScript.h), once start-up has
+// shown the main window.
 void StartDesktopInput()
 {
     const char* pszPath = std::getenv("HALVORA_DESKTOP_INPUT");
+    if (pszPath && *pszPath)
+        SetDesktopSnapshotHandler(WriteSnapshot);
     if (pszPath && *pszPath && !StartDesktopInputScript(pszPath))
         LogLine(eLogGeneral, u"StartDesktopInput", u"No desktop input from %s", CWString::FromUtf8(pszPath));
 }
@@ -159,6 +163,7 @@ int main(int argc, char** argv)
     InstallTransferTools();
     InstallMainUIWindowMaker();
     InstallFileListProgramServices();
+    InstallFileListCellEditor();
     // The general commands, a second start's hand-over among them, and the menus' recent list.
     InstallGeneralCommandHandler(&s_startup.GetActions());
     InstallFileCommandHandler();

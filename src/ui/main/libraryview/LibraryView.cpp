@@ -488,4 +488,5 @@ void InstallLibraryView()
     SHVViewInfoWindowMakers makers;
     makers.fnLibraryView = [] { return std::make_unique<CLibraryView>(); };
     InstallViewInfoWindowMakers(std::move(makers));
+    InstallLibraryPanesMaker(&MakeFilterPanes);
 }
