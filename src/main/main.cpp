@@ -41,10 +41,14 @@
 #include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/transfer/DragSource.h"
+#include "ui/main/tree/NavigationTreeWnd.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/UIModes.h"
 #include "ui/main/viewinfo/StartViewInfo.h"
 #include "ui/main/views/ViewTab.h"
+#include "ui/main/libraryview/LibraryView.h"
+#include "ui/main/viewsettings/LibraryViewInfo.h"
+#include "ui/main/viewsettings/MediaModeHelper.h"
 #include "ui/skins/engine/StandardSkin.h"
 
 namespace {
@@ -174,6 +178,13 @@ int main(int argc, char** argv)
     InstallViewHeaderMakers();
     // The views of the view tabs: file views, the tabs' history and the default view.
     InstallViewTabs();
+    // The places of the library's view schemes and the media modes' schemes.
+    InstallLibraryViewInfo();
+    InstallMediaModeHelper();
+    // Their library views.
+    InstallLibraryView();
+    // The navigation tree in the main window, filled by the application's tree handler.
+    InstallNavigationTree();
     // The import control: command-line imports and auto-import.
     InstallImportTools();
     // Mode changes and tab activation move the windows of the user interface.

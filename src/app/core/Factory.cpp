@@ -64,6 +64,8 @@ void InstallFactoryMakers(SHVFactoryMakers makers)
         installed.fnViewInfoFromText = std::move(makers.fnViewInfoFromText);
     if (makers.fnDefaultViewInfo)
         installed.fnDefaultViewInfo = std::move(makers.fnDefaultViewInfo);
+    if (makers.fnTreeHandler)
+        installed.fnTreeHandler = std::move(makers.fnTreeHandler);
 }
 
 void ResetFactoryMakers()
@@ -176,6 +178,12 @@ CTreeRootProvider* CHVFactory::CreateTreeRoot(intptr_t, const CWString&)
     return nullptr;
 }
 
+CHVTreeHandler* CHVFactory::CreateTreeHandler(CHVTreeCtrl* pTree, const CWString& strName)
+{
+    const auto& fnMaker = FactoryMakers().fnTreeHandler;
+    return fnMaker ? fnMaker(pTree, strName, false) : nullptr;
+}
+
 CHHManager* CHVFactory::CreateHandheldManager(CHHManagerMap*, const CWString&)
 {
     return nullptr;
@@ -251,6 +259,12 @@ CHVPlayerAppMainUIHelper* CHVPlayerAppFactory::CreateMainUIHelper(IMainUIParts& 
 {
     const SHVFactoryMakers& makers = FactoryMakers();
     return makers.fnMainUIHelper ? makers.fnMainUIHelper(parts) : nullptr;
+}
+
+CHVTreeHandler* CHVPlayerAppFactory::CreateTreeHandler(CHVTreeCtrl* pTree, const CWString& strName)
+{
+    const auto& fnMaker = FactoryMakers().fnTreeHandler;
+    return fnMaker ? fnMaker(pTree, strName, true) : nullptr;
 }
 
 CTreeRootProvider* CHVPlayerAppFactory::CreateTreeRoot(intptr_t, const CWString&)

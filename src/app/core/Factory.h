@@ -41,6 +41,8 @@ class CSettingsHelper;
 class CSettingsKey;
 class CStatusBarWnd;
 class CTreeRootProvider;
+class CHVTreeCtrl;
+class CHVTreeHandler;
 class CViewColumnArray;
 class HVBars;
 class HVDB;
@@ -57,6 +59,8 @@ struct SHVFactoryMakers {
     // The view informations: one from its text, and the start item's.
     std::function<CHVViewInfo*(const CWString& strText)> fnViewInfoFromText;
     std::function<CHVViewInfo*()> fnDefaultViewInfo;
+    // The filler of a view-info tree; bApplication asks for the application's own.
+    std::function<CHVTreeHandler*(CHVTreeCtrl* pTree, const CWString& strName, bool bApplication)> fnTreeHandler;
 };
 void InstallFactoryMakers(SHVFactoryMakers makers);
 // Back to no makers (tests).
@@ -99,6 +103,8 @@ public:
     // The view column array of the library views.
     virtual CViewColumnArray* CreateListColumns(HVDB* pDatabase);
     virtual CTreeRootProvider* CreateTreeRoot(intptr_t nOwner, const CWString& strRootName);
+    // The filler of a view-info tree of that name ("Navigation", "Playlists", "Playlists Only").
+    virtual CHVTreeHandler* CreateTreeHandler(CHVTreeCtrl* pTree, const CWString& strName);
     virtual CHHManager* CreateHandheldManager(CHHManagerMap* pDevices, const CWString& strDeviceKey);
     // A view info from its text form (null for a text the view informations refuse).
     virtual CHVViewInfo* CreateViewInfo(const CWString& strTypeName);
@@ -126,6 +132,7 @@ public:
     CPlaybackDisplayWnd* CreatePlaybackDisplay() override;
     CHVPlayerAppMainUIHelper* CreateMainUIHelper(IMainUIParts& parts) override;
     CTreeRootProvider* CreateTreeRoot(intptr_t nOwner, const CWString& strRootName) override;
+    CHVTreeHandler* CreateTreeHandler(CHVTreeCtrl* pTree, const CWString& strName) override;
     // The first online store's view; the base default without a store.
     CHVViewInfo* CreateDefaultViewInfo() override;
 

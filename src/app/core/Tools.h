@@ -243,8 +243,18 @@ public:
 
 // ---- Tools of the tools core's own
 
-// A stateless helper that callers only need to exist.
-class CMediaModeHelper : public CHVTool {};
+// The media modes of the library (0 audio, 1 images, 2 video, 3 documents) and their view
+// schemes; the user interface registers the helper that answers (this one answers nothing).
+class CMediaModeHelper : public CHVTool {
+public:
+    // 0..3 by the file's "Media Type".
+    virtual int GetFileMediaMode(CMediaFile* /*pFile*/) { return 0; }
+    virtual int IsMediaModeScheme(int /*nSchemeID*/) { return 0; }
+    // Shows the media mode's view in the active view tab; 1 when shown.
+    virtual int ShowMediaMode(int /*nMode*/) { return 0; }
+    // Makes and removes the media modes' schemes as the library's files ask. 1.
+    virtual int UpdateMediaModeSchemes(bool /*bForce*/) { return 1; }
+};
 
 // Whether the program runs as a server ("Quillon" mode): closing the frame then hides the
 // program. The user interface's helper shows a tray icon while it is on.

@@ -47,7 +47,12 @@ int LoadDefaultLibrary(bool bReadOnly, int nPartyMode)
     CWString strFolder = GetDefaultLibraryFolder();
     if (const auto& fnGetCurrentLibrary = LibraryManagerServices().fnGetCurrentLibrary)
         fnGetCurrentLibrary(strName, strFolder);
-    return pDBCore->LoadLibrary(strName, strFolder, bReadOnly, nPartyMode);
+    const int nResult = pDBCore->LoadLibrary(strName, strFolder, bReadOnly, nPartyMode);
+    // The media modes' view schemes follow what the library holds.
+    CHVToolsCore* pTools = GetToolsCore();
+    if (CMediaModeHelper* pModes = pTools && nResult == eLibraryLoaded ? pTools->GetMediaModeHelper() : nullptr)
+        (void)pModes->UpdateMediaModeSchemes(false);
+    return nResult;
 }
 
 namespace {

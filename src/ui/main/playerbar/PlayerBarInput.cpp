@@ -203,7 +203,7 @@ void CPlayerBarWnd::OnLButtonDown(VXPoint pt)
         OnMouseMove(pt);
         return;
     }
-    if (HitTestDisplay(pt))
+    if (IsPointOnDisplay(pt.x, pt.y))
         m_bDisplayPressed = 1;
     RefreshToolTip(pt);
     CSkinBarWnd::OnLButtonDown(pt);
@@ -268,7 +268,7 @@ void CPlayerBarWnd::OnRButtonDown(VXPoint pt)
         SendBarCommand(HVC_MUTE, nZoneParam);
     else if (VXRect::PtInRect(&m_rcPositionSlider, pt.x, pt.y) && (nState == eEnginePlaying || nState == eEnginePaused))
         SendBarCommand(HVC_PLAY_PAUSE, nZoneParam);
-    m_bDisplayPressed = HitTestDisplay(pt) ? 1 : 0;
+    m_bDisplayPressed = IsPointOnDisplay(pt.x, pt.y) ? 1 : 0;
     RefreshToolTip(pt);
     InvalidateRect(nullptr, false);
     CSkinBarWnd::OnRButtonDown(pt);
@@ -276,7 +276,7 @@ void CPlayerBarWnd::OnRButtonDown(VXPoint pt)
 
 void CPlayerBarWnd::OnRButtonUp(VXPoint pt)
 {
-    if (IsPressed() && m_bDisplayPressed && HitTestDisplay(pt))
+    if (IsPressed() && m_bDisplayPressed && IsPointOnDisplay(pt.x, pt.y))
         ShowDisplayMenu(pt);
     if (IsPressed())
         RefreshToolTip(pt);
@@ -368,7 +368,7 @@ CWString CPlayerBarWnd::GetToolTipText(VXPoint pt)
     if (VXRect::PtInRect(&m_rcVolumeSlider, pt.x, pt.y))
         return u"Volume: " + FormatVolumeText(m_bVolumeUnavailable, m_bMuted, m_fVolume) +
                u"\r\n(right-click to toggle mute)";
-    if (HitTestDisplay(pt))
+    if (IsPointOnDisplay(pt.x, pt.y))
         return u"Current file (click for commands / options)";
     return CWString();
 }

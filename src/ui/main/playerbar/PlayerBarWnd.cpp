@@ -233,9 +233,9 @@ int CPlayerBarWnd::StartTextScroll(VXSkinItem* pItem)
     return m_spTextScroller->Start(pItem, GetTickCount64()) ? 1 : 0;
 }
 
-bool CPlayerBarWnd::HitTestDisplay(VXPoint pt)
+bool CPlayerBarWnd::IsPointOnDisplay(int x, int y)
 {
-    return VXRect::PtInRect(&m_rcDisplayText, pt.x, pt.y);
+    return VXRect::PtInRect(&m_rcDisplayText, x, y);
 }
 
 // ---- Painting

@@ -88,7 +88,9 @@ public:
     virtual int PaintBackground();
     virtual int ShowsPositionSlider(int /*nState*/) { return 1; }
     virtual int ChecksPlaylistForSkip() { return 0; }
-    virtual bool HitTestDisplay(VXPoint pt);
+    // Whether the point (client coordinates) lies on the display: left and top edges inside,
+    // right and bottom outside; nothing before the first layout sets the display.
+    virtual bool IsPointOnDisplay(int x, int y);
     virtual bool UsesStoppedPictureRect(int nState) { return nState == 0; }
     virtual int HoldSendsSeekCommands() { return 0; }
 

@@ -53,7 +53,18 @@ constexpr DWORD kIdleHideOverFramePartsMs = 10000;
 constexpr const char16_t* kMenuWindowClass = u"Vantrel Menu Class";
 constexpr const char16_t* kFrameWindowClass = u"ZNFrame";
 
+FNavigationTreeMaker& NavigationTreeMaker()
+{
+    static FNavigationTreeMaker s_fnMaker;
+    return s_fnMaker;
+}
+
 } // namespace
+
+void SetNavigationTreeMaker(FNavigationTreeMaker fnMaker)
+{
+    NavigationTreeMaker() = std::move(fnMaker);
+}
 
 RECT FloatingPlayerBarRect(const RECT& rcMonitor, int nHeight)
 {
@@ -92,7 +103,10 @@ void CHVMainUIHelper::CreateParts()
     // The menu bar and the search box are not made here yet: the factory has no menu bar and
     // the program no search box.
     m_spStatusBar = MakePart(Translate(u"Ready"), kMainUIStatusColor, kStatusSize);
-    m_spTree = MakePart(Translate(u"Navigation"), kMainUITreeColor, kTreeSize);
+    if (const FNavigationTreeMaker& fnTree = NavigationTreeMaker())
+        m_spTree = fnTree(VXWndRef::FromHwnd(m_mainUI.GetHwnd()));
+    if (!m_spTree)
+        m_spTree = MakePart(Translate(u"Navigation"), kMainUITreeColor, kTreeSize);
     m_spActionWindows = MakePart(Translate(u"Actions"), kMainUIActionColor, kActionSize);
     m_spPlayerBar = MakeVXWnd<CStandardPlayerBarWnd>();
     if (!m_spPlayerBar->Create(VXWndRef::FromHwnd(m_mainUI.GetHwnd())))

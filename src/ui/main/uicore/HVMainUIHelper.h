@@ -8,6 +8,7 @@
 // main UI window. Parts whose own windows this program does not have yet are plain stand-ins.
 // Thread: the UI thread.
 
+#include <functional>
 #include <vector>
 
 #include "app/frame/PaneLayoutModel.h"
@@ -32,6 +33,11 @@ struct SMainUISplitViews {
     std::vector<HWND> ahAllViews;
     bool bSideBySide = true;
 };
+
+// The navigation tree ranks above the UI core: its layer installs the maker of its window, a
+// child of the given main UI window; without one (or when it fails) the tree is a stand-in.
+using FNavigationTreeMaker = std::function<VXWndPtr<VXWnd>(const VXWndRef& refParent)>;
+void SetNavigationTreeMaker(FNavigationTreeMaker fnMaker);
 
 inline constexpr UINT_PTR kMainUIFullScreenTimer = 100;
 inline constexpr UINT kMainUIFullScreenTimerMs = 250;
@@ -124,7 +130,7 @@ private:
     VXWndPtr<CSkinBarWnd> m_spLeftBorder;
     VXWndPtr<CSkinBarWnd> m_spRightBorder;
     VXWndPtr<CMainUIPartWnd> m_spStatusBar;
-    VXWndPtr<CMainUIPartWnd> m_spTree;
+    VXWndPtr<VXWnd> m_spTree;
     VXWndPtr<CMainUIPartWnd> m_spPlaybackDisplay;
     bool m_bPlayerBarShown = true;
     bool m_bCursorShown = true;

@@ -110,6 +110,8 @@ void InstallViewInfoWindowMakers(SHVViewInfoWindowMakers makers)
         installed.fnFileView = std::move(makers.fnFileView);
     if (makers.fnAdoptList)
         installed.fnAdoptList = std::move(makers.fnAdoptList);
+    if (makers.fnLibraryView)
+        installed.fnLibraryView = std::move(makers.fnLibraryView);
 }
 
 void ResetViewInfoWindowMakers()
@@ -309,6 +311,13 @@ std::unique_ptr<CHVViewContent> CHVViewInfo::CreateFileViewContent(const CHVView
     if (spContent)
         makers.fnAdoptList(*pView, refList, spContent->GetViewInfo());
     return spContent;
+}
+
+std::unique_ptr<CHVViewContent> CHVViewInfo::CreateLibraryViewContent(const VXWndRef& refParent, intptr_t nParam,
+                                                                      const CHVViewInfo& viewInfo)
+{
+    const auto& fnMaker = WindowMakers().fnLibraryView;
+    return CreateViewContent(refParent, nParam, viewInfo, fnMaker ? fnMaker() : nullptr);
 }
 
 CViewHeaderWnd* CHVViewInfo::CreateLinkFilesHeader(CHVViewInfo& viewInfo, const VXWndRef& refParent)

@@ -149,6 +149,8 @@ struct SHVViewInfoWindowMakers {
     // it once created and hands it the view's view info.
     std::function<std::unique_ptr<IHVViewWindow>()> fnFileView;
     std::function<void(IHVViewWindow& view, const VXWndRef& refList, CHVViewInfo* pViewInfo)> fnAdoptList;
+    // A new library view window (a place in a view scheme), not created yet.
+    std::function<std::unique_ptr<IHVViewWindow>()> fnLibraryView;
 };
 // An empty maker keeps the one installed before.
 void InstallViewInfoWindowMakers(SHVViewInfoWindowMakers makers);
@@ -297,6 +299,9 @@ public:
     // A file view that takes over the list window; on failure the list window is left alone.
     static std::unique_ptr<CHVViewContent> CreateFileViewContent(const CHVViewInfo& viewInfo, const VXWndRef& refParent,
                                                                  const VXWndRef& refList);
+    // The library view of a clone of the view info; null without the installed maker.
+    static std::unique_ptr<CHVViewContent> CreateLibraryViewContent(const VXWndRef& refParent, intptr_t nParam,
+                                                                    const CHVViewInfo& viewInfo);
     // The link-files header over the view info's "Link Files"; the caller owns it.
     static CViewHeaderWnd* CreateLinkFilesHeader(CHVViewInfo& viewInfo, const VXWndRef& refParent);
 

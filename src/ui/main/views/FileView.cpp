@@ -10,6 +10,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/ViewColumnArray.h"
 
@@ -18,6 +19,20 @@ namespace {
 constexpr const char16_t* kNoFilesText = u"There are no files.\r\nDouble-click here to add files to library.";
 
 } // namespace
+
+VXWndPtr<VXWnd> MakeViewList(const VXWndRef& refParent, CHVViewInfo* pViewInfo)
+{
+    auto spList = MakeVXWnd<CFileViewListCtrl>(GetHVDB());
+    if (!spList->Create(refParent, VXRect()))
+        return {};
+    spList->SetViewInfo(pViewInfo);
+    // No view information saves columns for this list: it shows the library's defaults.
+    if (const std::unique_ptr<CViewColumnArray> spColumns = MakeDefaultListColumns())
+        spList->SetColumnSource(spColumns.get());
+    // The view's first update (34007) fills it; a tab that is not shown fills when it is.
+    spList->AttachView(nullptr);
+    return VXWndPtr<VXWnd>(spList.release());
+}
 
 // ---- CFileView
 
@@ -40,6 +55,9 @@ int CFileView::SetChild(VXWndPtr<VXWnd> spChild)
 
 int CFileView::Initialize(intptr_t /*nParam*/)
 {
+    // A view made for a place without a list of its own lists the place's files.
+    if (!m_spChild && !m_bChildExpected && GetViewInfo())
+        return SetChild(MakeViewList(VXWndRef::FromHwnd(GetHwnd()), GetViewInfo()));
     // A child set before the window existed gets its pane now.
     if (m_spChild)
         RebuildLayout();
@@ -75,6 +93,7 @@ int CFileViewListCtrl::ReloadFiles()
         CMediaInfoArray::FillFromFileMap(GetShownFiles(), pLibrary->GetFileMap(), kSavedInLibrary);
     }
     FinishFileInsertion(true, -1, nullptr, nullptr, kFileListAutosizeDefault);
+    LogLine(eLogGeneral, u"CFileViewListCtrl::ReloadFiles", u"%d files", GetShownFiles().GetCount());
     return 1;
 }
 
@@ -142,18 +161,13 @@ void AdoptList(CFileView& view, VXWndPtr<VXWnd> spList, CHVViewInfo* pViewInfo)
 
 std::unique_ptr<CHVViewContent> CreateLibraryFileView(const VXWndRef& refParent)
 {
-    auto spList = MakeVXWnd<CFileViewListCtrl>(GetHVDB());
-    if (!spList->Create(refParent, VXRect()))
+    VXWndPtr<VXWnd> spList = MakeViewList(refParent, nullptr);
+    if (!spList)
         return nullptr;
-    // No view information saves columns for this list: it shows the library's defaults.
-    if (const std::unique_ptr<CViewColumnArray> spColumns = MakeDefaultListColumns())
-        spList->SetColumnSource(spColumns.get());
-    // The view's first update (34007) fills it; a tab that is not shown fills when it is.
-    spList->AttachView(nullptr);
     auto spView = std::make_unique<CFileView>();
     CFileView* pView = spView.get();
     const HWND hList = spList->GetHwnd();
-    pView->SetChild(VXWndPtr<VXWnd>(spList.release()));
+    pView->SetChild(std::move(spList));
     if (!pView->Create(refParent, nullptr, 0))
         return nullptr;
     ::SetParent(hList, pView->GetHwnd());
@@ -177,5 +191,7 @@ void InstallFileViewMakers()
         if (pView && pList)
             AdoptList(*pView, VXWndPtr<VXWnd>(pList), pViewInfo);
     };
+    // Until the library view exists, a place of a view scheme shows its files in a file view.
+    makers.fnLibraryView = [] { return std::make_unique<CFileView>(); };
     InstallViewInfoWindowMakers(std::move(makers));
 }

@@ -69,3 +69,6 @@ private:
 // current library, without view information; null when a window could not be made.
 std::unique_ptr<CHVViewContent> CreateLibraryFileView(const VXWndRef& refParent);
 void InstallFileViewMakers();
+// A file list under the parent over the view information's files (null: the whole library) in
+// the library's default columns; an empty pointer when the window could not be made.
+VXWndPtr<VXWnd> MakeViewList(const VXWndRef& refParent, CHVViewInfo* pViewInfo);

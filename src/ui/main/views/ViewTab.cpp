@@ -104,6 +104,14 @@ void CHVViewTabView::SetContent(std::unique_ptr<CHVViewContent> spContent)
     RecordHistory(std::move(spEntry));
 }
 
+void CHVViewTabView::RecordHistoryOf(const CHVViewInfo& viewInfo)
+{
+    auto spEntry = std::make_unique<SViewHistoryEntry>();
+    spEntry->nSerial = ++g_nHistorySerial;
+    spEntry->spViewInfo = viewInfo.Clone();
+    RecordHistory(std::move(spEntry));
+}
+
 void CHVViewTabView::RecordHistory(std::unique_ptr<SViewHistoryEntry> spEntry)
 {
     if (m_bNavigating || !spEntry)

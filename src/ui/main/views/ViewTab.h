@@ -46,6 +46,8 @@ public:
     // Drops the forward history and appends, unless the tab is re-showing an entry; keeps at
     // most the limit (dropping the oldest).
     void RecordHistory(std::unique_ptr<SViewHistoryEntry> spEntry);
+    // A clone of the view information as a new history entry (a view that changed its place).
+    void RecordHistoryOf(const CHVViewInfo& viewInfo);
     // Back (-1) or forward (+1) after purging; nothing outside the history. 1 when shown.
     int GoHistory(int nStep);
     // Drops the entries whose view information is no longer valid; 1 when any went.

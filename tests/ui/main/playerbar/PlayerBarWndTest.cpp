@@ -376,3 +376,21 @@ TEST_F(CPlayerBarWndTest, ATemplateFirstUsedWhileStoppedShowsTheStreamsTitleOnce
     m_bar.ExpandTemplate(pStream, u"[Name]", strText);
     EXPECT_EQ(u"Evening Song", strText) << "playing: the stream's title, with the template compiled before";
 }
+
+TEST_F(CPlayerBarWndTest, TheDisplayTestTakesTheLeftAndTopEdgesButNotTheRightAndBottom)
+{
+    CTestPlayerBar unlaid;
+    EXPECT_FALSE(unlaid.IsPointOnDisplay(0, 0)) << "nothing is on the display before the first layout";
+    EXPECT_FALSE(unlaid.IsPointOnDisplay(300, 40));
+
+    const struct {
+        int x;
+        int y;
+        bool bOn;
+    } kCases[] = {{304, 30, true},  {595, 57, true},  {596, 40, false}, {400, 58, false},
+                  {303, 40, false}, {400, 29, false}, {-5, -5, false}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        EXPECT_EQ(c.bOn, m_bar.IsPointOnDisplay(c.x, c.y));
+    }
+}

@@ -43,7 +43,8 @@ TEST_F(MainUIProcessTest, TheFrameShowsEveryPartOfTheMainWindowWhereTheLayoutPut
         const char* szName;
         COLORREF crFill;
     } kParts[] = {
-        {"Main Frame - Tree", kMainUITreeColor},
+        // The navigation tree: the product's list background.
+        {"Main Frame - Tree", RGB(255, 255, 255)},
         {"Main Frame - Action Window", kMainUIActionColor},
         {"Main Frame - Status", kMainUIStatusColor},
         {"Main Frame - Left Border", GetSysColor(COLOR_BTNFACE)},

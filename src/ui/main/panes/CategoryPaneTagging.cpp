@@ -1,0 +1,135 @@
+// Tagging mode of a category pane: the check states of the values over the files to tag,
+// the "New " row, and assigning or removing a value on a click.
+
+#include "app/core/Flavor.h"
+#include "app/core/HVCommand.h"
+#include "app/core/HVCore.h"
+#include "library/organise/BrowserPath.h"
+#include "library/organise/CollectCategoryValues.h"
+#include "platform/window/Paint.h"
+#include "system/tools/MessageBox.h"
+#include "ui/main/panes/CategoryPaneWnd.h"
+#include "ui/main/panes/PanesWnd.h"
+
+namespace {
+
+constexpr intptr_t kUpdateAfterTagging = 2;
+
+} // namespace
+
+int CCategoryPaneWnd::GetCheckState(const VXViewItem* pItem) const
+{
+    const auto it = m_mapChecks.find(CCategoryPaneItem::ValueOf(pItem));
+    return it == m_mapChecks.end() ? kPaneCheckNone : it->second;
+}
+
+void CCategoryPaneWnd::RefreshCheckStates()
+{
+    m_mapChecks.clear();
+    const CMediaInfoArray* pFiles = m_pPanes ? m_pPanes->GetFilesToTag() : nullptr;
+    if (!m_pPanes || !m_pPanes->GetTaggingMode() || GetItemCount() == 0) {
+        ::InvalidateRect(GetHwnd(), nullptr, FALSE);
+        return;
+    }
+    std::unordered_map<std::u16string, uint32_t> mapCounts;
+    if (pFiles) {
+        CBrowserCategoryValueArray aCounted;
+        CollectValues(*m_spCategory, aCounted, *pFiles, false, kNoAllRow, CWString(), false);
+        for (const CBrowserCategoryValue* pValue : aCounted)
+            mapCounts[CPaneSelection::FoldedKey(*m_spCategory, pValue)] = pValue->GetCount();
+    }
+    RefreshItemChecks(GetRoot(), mapCounts, pFiles ? pFiles->GetCount() : 0);
+    AddNewRow();
+    ::InvalidateRect(GetHwnd(), nullptr, FALSE);
+}
+
+void CCategoryPaneWnd::RefreshItemChecks(VXViewItem* pParent,
+                                         const std::unordered_map<std::u16string, uint32_t>& mapCounts, int nFiles)
+{
+    for (int i = 0; pParent && i < pParent->GetChildCount(); ++i) {
+        VXViewItem* pItem = pParent->GetChild(i);
+        const CBrowserCategoryValue* pValue = CCategoryPaneItem::ValueOf(pItem);
+        if (!pValue || IsSpecialOfClass(pValue, kValueClassAll))
+            continue;
+        int nState = kPaneCheckUnchecked;
+        if (!IsSpecialOfClass(pValue, kValueClassNewRow)) {
+            const auto it = mapCounts.find(CPaneSelection::FoldedKey(*m_spCategory, pValue));
+            const uint32_t nCount = it == mapCounts.end() ? 0 : it->second;
+            if (nCount == kValueNotCounted)
+                nState = kPaneCheckNone;
+            else if (nFiles > 0 && nCount >= static_cast<uint32_t>(nFiles))
+                nState = kPaneCheckChecked;
+            else if (nCount > 0)
+                nState = kPaneCheckGrayed;
+        }
+        m_mapChecks[pValue] = nState;
+        RefreshItemChecks(pItem, mapCounts, nFiles);
+    }
+}
+
+void CCategoryPaneWnd::AddNewRow()
+{
+    for (int i = 0; i < GetRoot()->GetChildCount(); ++i) {
+        VXViewItem* pItem = GetRoot()->GetChild(i);
+        if (IsSpecialOfClass(CCategoryPaneItem::ValueOf(pItem), kValueClassNewRow)) {
+            if (!m_pPanes->GetFilesToTag())
+                SetCaretItem(pItem, 1, 0);
+            return;
+        }
+    }
+    if (!m_pPanes->GetFilesToTag() || !IsEditableCategory())
+        return;
+    const CWString strText = u"New " + m_spCategory->GetDisplayName(CWString(), 0);
+    CBrowserCategoryValue* pValue = m_aValues.NewValue(strText, CWString(), kValueNewRow, 0);
+    if (!pValue)
+        return;
+    m_aValues.Append(pValue);
+    InsertItemWithText(nullptr, strText, -1, reinterpret_cast<VXItemData>(pValue));
+    m_mapChecks[pValue] = kPaneCheckUnchecked;
+}
+
+bool CCategoryPaneWnd::ConfirmTagging()
+{
+    if (m_pPanes->GetTaggingConfirmed())
+        return true;
+    const int nAnswer = AskMessageBox(
+        Translate(u"In tagging mode a click on a value gives it to the selected files, and a click on a checked value "
+                  u"takes it away from them."),
+        Translate(u"Tagging Mode"), MB_OKCANCEL, IDOK);
+    if (nAnswer != IDOK)
+        return false;
+    m_pPanes->SetTaggingConfirmed(true);
+    return true;
+}
+
+void CCategoryPaneWnd::ToggleTag(VXViewItem* pItem)
+{
+    const CBrowserCategoryValue* pValue = CCategoryPaneItem::ValueOf(pItem);
+    const CMediaInfoArray* pFilesToTag = m_pPanes ? m_pPanes->GetFilesToTag() : nullptr;
+    if (!pValue || !pFilesToTag || IsSpecialOfClass(pValue, kValueClassAll) ||
+        IsSpecialOfClass(pValue, kValueClassNewRow) || !ConfirmTagging())
+        return;
+    const int nState = GetCheckState(pItem);
+    if (nState == kPaneCheckNone)
+        return;
+    CMediaInfoArray files(*pFilesToTag);
+    const CWString strKey = GetValuePath(m_strBasePath, pValue, m_spCategory->GetLevelSeparator());
+    ApplyValue(files, strKey, nState == kPaneCheckChecked ? CATEGORY_EDIT_REMOVE : CATEGORY_EDIT_ASSIGN);
+}
+
+bool CCategoryPaneWnd::ApplyValue(CMediaInfoArray& files, const CWString& strValue, int nMode)
+{
+    if (files.GetCount() == 0 || !IsEditableCategory())
+        return false;
+    CWStringArray aFields;
+    aFields.Add(m_spCategory->GetDisplayName(CWString(), 0));
+    CWStringArray aValues;
+    aValues.Add(strValue);
+    if (CHVFlavor* pFlavor = GetFlavor(); pFlavor && !pFlavor->ConfirmTrackDataChange(aFields, aValues))
+        return false;
+    if (!ApplyCategoryValue(*m_spCategory, files, nMode, strValue, nullptr))
+        return false;
+    RefreshCheckStates();
+    SendHVCommandArgs(HVC_UPDATE_VIEW, kUpdateAfterTagging, -1, nullptr, 0, GetHwnd());
+    return true;
+}

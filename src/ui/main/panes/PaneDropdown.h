@@ -1,0 +1,25 @@
+#pragma once
+// CPaneDropdown: one pane of the panes window shown as a drop-down: the kit popup's hosted
+// control whose window is the pane's own. Opening fills the pane when its fill was deferred,
+// sizes the popup to the pane's ideal size and focuses it; closing hides the pane's window
+// and gives it back to the panes window.
+// Thread: the UI thread.
+
+#include "ui/framework/kit/Menu.h"
+
+class CPanesWnd;
+
+class CPaneDropdown final : public VXMenuControl {
+public:
+    CPaneDropdown(CPanesWnd& panes, int nIndex) : m_panes(panes), m_nIndex(nIndex) {}
+
+    VXWndRef GetControlWindow() override;
+    VXSize GetIdealSize() override;
+    void OnPlaced() override;
+    void OnClosed() override;
+
+private:
+    CPanesWnd& m_panes;
+    int m_nIndex;
+};
+int ShowOwnPaneDropdown(CPanesWnd& panes, const CWString& strItemName, const VXRect& rcScreen);

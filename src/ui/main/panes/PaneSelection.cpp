@@ -1,0 +1,52 @@
+#include "ui/main/panes/PaneSelection.h"
+
+#include "library/organise/BrowserCategory.h"
+
+void CPaneSelection::Clear()
+{
+    m_aValues.Clear(true);
+    m_setKeys.clear();
+    m_bHasAllRow = false;
+}
+
+std::u16string CPaneSelection::FoldedKey(const CBrowserCategory& category, const CBrowserCategoryValue* pValue)
+{
+    CWString strKey = GetValuePath(CWString(), pValue, category.GetLevelSeparator());
+    strKey.MakeLower();
+    return std::u16string(strKey.View());
+}
+
+void CPaneSelection::AddKey(const CBrowserCategory& category, const CBrowserCategoryValue* pValue)
+{
+    if (IsSpecialOfClass(pValue, kValueClassAll))
+        m_bHasAllRow = true;
+    else
+        m_setKeys.insert(FoldedKey(category, pValue));
+}
+
+void CPaneSelection::Add(const CBrowserCategory& category, const CBrowserCategoryValue* pValue)
+{
+    if (CBrowserCategoryValue* pCopy = m_aValues.NewValue(pValue->GetName(), pValue->GetExtra(), pValue->m_nFlags,
+                                                          pValue->m_nOwner)) {
+        m_aValues.Append(pCopy);
+        AddKey(category, pCopy);
+    }
+}
+
+bool CPaneSelection::Matches(const CBrowserCategory& category, const CBrowserCategoryValue* pValue) const
+{
+    if (IsSpecialOfClass(pValue, kValueClassAll))
+        return m_bHasAllRow;
+    return !m_setKeys.empty() && m_setKeys.contains(FoldedKey(category, pValue));
+}
+
+void CPaneSelection::SetFromText(const CBrowserCategory& category, const CWString& strText)
+{
+    Clear();
+    if (!m_aValues.SetFromText(strText)) {
+        Clear();
+        return;
+    }
+    for (const CBrowserCategoryValue* pValue : m_aValues)
+        AddKey(category, pValue);
+}

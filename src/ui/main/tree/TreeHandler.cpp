@@ -1,0 +1,647 @@
+#include "ui/main/tree/TreeHandler.h"
+
+#include "app/core/Factory.h"
+#include "app/core/HVCore.h"
+#include "library/databases/RemovableDB.h"
+#include "library/organise/BrowserPath.h"
+#include "library/organise/BrowserScheme.h"
+#include "library/organise/Playlist.h"
+#include "library/organise/PlaylistsDB.h"
+#include "library/root/BrowserDB.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "system/modules/IToolsMessageBox.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/ProductInfo.h"
+#include "system/tools/Translation.h"
+#include "ui/main/tree/HVTreeCtrl.h"
+#include "ui/main/uicore/MainUIServices.h"
+#include "ui/main/uicore/MainUIWnd.h"
+#include "ui/main/viewsettings/LibraryViewInfo.h"
+#include "ui/main/viewsettings/MediaModeHelper.h"
+
+namespace {
+
+constexpr int kTextStart = 5;
+constexpr int kTextPlayingNow = 6;
+constexpr int kTextTelevision = 4;
+constexpr int kTextDrives = 11;
+constexpr int kTextPlaylists = 12;
+constexpr int kTextHome = 13;
+constexpr int kTextComputer = 14;
+constexpr int kTextWebMedia = 15;
+constexpr int kDevicesBusyDelayMs = 1000;
+constexpr int kTreeMediaModes = 3;
+constexpr const char16_t* kServicesName = u"Services & Plug-ins";
+constexpr const char16_t* kInvalidDrive = u"Invalid Drive";
+// The media modes in the order the library fill asks them: audio, video, image.
+constexpr int kMediaModeOrder[kTreeMediaModes] = {0, 2, 1};
+
+SHVTreePlaylistKind& PlaylistKind()
+{
+    static SHVTreePlaylistKind s_kind;
+    return s_kind;
+}
+
+CPlaylistsExDB* GetPlaylists()
+{
+    HVDB* pDatabase = GetHVDB();
+    return pDatabase ? pDatabase->GetPLDB() : nullptr;
+}
+
+// The media mode (0 audio, 1 image, 2 video) whose scheme the place shows; -1 none.
+int MediaModeOf(const CHVLibraryViewInfo& viewInfo)
+{
+    for (int nMode : kMediaModeOrder)
+        if (CHVMediaModeHelper::IsMediaModeView(&viewInfo, nMode))
+            return nMode;
+    return -1;
+}
+
+} // namespace
+
+void SetTreePlaylistKind(SHVTreePlaylistKind kind)
+{
+    PlaylistKind() = std::move(kind);
+}
+
+const SHVTreePlaylistKind& GetTreePlaylistKind()
+{
+    return PlaylistKind();
+}
+
+CHVTreeHandler::CHVTreeHandler(CHVTreeCtrl* pTree, const CWString& strName) : m_pTree(pTree), m_strName(strName)
+{
+}
+
+CHVTreeHandler::~CHVTreeHandler() = default;
+
+// ---------------------------------------------------------------------------------------
+// Items
+
+std::unique_ptr<CHVViewInfo> CHVTreeHandler::MakeKind(int nKind)
+{
+    return MakeViewInfoOfKind(nKind);
+}
+
+VXViewItem* CHVTreeHandler::AddItem(VXViewItem* pParent, std::unique_ptr<CHVViewInfo> spViewInfo, bool bExpandable)
+{
+    if (!spViewInfo || !m_pTree)
+        return nullptr;
+    return m_pTree->AddViewInfoItem(pParent, std::move(spViewInfo), bExpandable);
+}
+
+VXViewItem* CHVTreeHandler::CreateItem(VXViewItem* pParent, std::unique_ptr<CHVViewInfo>& spViewInfo)
+{
+    if (!m_pTree || !spViewInfo || (pParent && pParent != m_pTree->GetRoot()))
+        return nullptr;
+    VXViewItem* pItem = m_pTree->CHVTreeCtrl::CreateItem(pParent, spViewInfo);
+    if (!pItem)
+        return nullptr;
+    const auto* pLibrary = dynamic_cast<const CHVLibraryViewInfo*>(reinterpret_cast<CHVViewInfo*>(pItem->m_nData));
+    HVDB* pDatabase = GetHVDB();
+    CBrowserDB* pSchemes = pDatabase ? pDatabase->GetBSDB() : nullptr;
+    bool bAllRoots = pSchemes != nullptr;
+    for (int nMode = 0; bAllRoots && nMode < kTreeMediaModes; ++nMode)
+        bAllRoots = pSchemes->GetMediaTypeSchemeID(false, nMode) != 0;
+    if (GetProductOption(kTreeOptionMediaRootsFirst) && pLibrary && MediaModeOf(*pLibrary) >= 0 && bAllRoots)
+        pItem->m_nFlags |= kTreeItemTopStyle;
+    return pItem;
+}
+
+void CHVTreeHandler::GetPlaylistNames(int nPlaylistID, CWStringArray& aNames)
+{
+    CPlaylistsExDB* pPlaylists = GetPlaylists();
+    for (int nID = nPlaylistID; pPlaylists && nID != 0;) {
+        const CRefPtr<CPlaylistEx> spPlaylist = pPlaylists->GetPlaylistByID(nID);
+        if (!spPlaylist)
+            break;
+        aNames.InsertAt(0, spPlaylist->GetName());
+        nID = spPlaylist->GetParentID();
+    }
+}
+
+int CHVTreeHandler::PlaylistIDOf(const CHVViewInfo& viewInfo)
+{
+    const auto& fnGetID = PlaylistKind().fnGetID;
+    return fnGetID ? fnGetID(viewInfo) : 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Populate
+
+void CHVTreeHandler::AddDefaultItem()
+{
+    CHVFactory* pFactory = GetFactory();
+    if (!pFactory)
+        return;
+    std::unique_ptr<CHVViewInfo> spDefault(pFactory->CreateDefaultViewInfo());
+    if (AddItem(nullptr, std::move(spDefault), false))
+        OnDefaultItemAdded();
+}
+
+void CHVTreeHandler::AddLibraryItems()
+{
+    HVDB* pDatabase = GetHVDB();
+    CBrowserDB* pSchemes = pDatabase ? pDatabase->GetBSDB() : nullptr;
+    const CRefPtr<CBrowserScheme> spFirst = pSchemes ? pSchemes->GetFirstScheme() : CRefPtr<CBrowserScheme>();
+    if (!spFirst)
+        return;
+    CHVLibraryViewInfo library(spFirst->GetID());
+    FillLibrary(nullptr, library, 1, true);
+}
+
+void CHVTreeHandler::AddPlayingNowItems()
+{
+    VXViewItem* pPlayingNow = nullptr;
+    if (GetProductOption(kTreeOptionPlayingNow))
+        pPlayingNow = AddItem(nullptr, MakeKind(eViewKindPlayingNow), false);
+    if (GetProductOption(kTreeOptionFindCD))
+        AddItem(pPlayingNow, MakeKind(eViewKindFindCD), false);
+    if (GetProductOption(kTreeOptionArtistInfo))
+        AddItem(pPlayingNow, MakeKind(eViewKindArtistInfo), false);
+}
+
+void CHVTreeHandler::AddHomeItem()
+{
+    std::unique_ptr<CHVViewInfo> spHome = MakeKind(eViewKindPodcasts);
+    if (!spHome)
+        return;
+    spHome->SetString(u"Home Name", Translate(u"Home"));
+    spHome->SetString(u"Home Icon Image Name", u"Home");
+    spHome->SetInt(u"Navigate Home", 0);
+    AddItem(nullptr, std::move(spHome), true);
+}
+
+int CHVTreeHandler::Populate()
+{
+    if (m_strName == u"Playlists" || m_strName == u"Playlists Only") {
+        FillPlaylists(nullptr, nullptr);
+        return OnPopulated();
+    }
+    if (m_strName != u"Navigation")
+        return OnPopulated();
+    const bool bDefault = GetProductOption(kTreeOptionDefaultItem);
+    const bool bDefaultFirst = !GetProductOption(kTreeOptionMediaRootsFirst) &&
+                               GetProductOption(kTreeOptionDefaultFirst);
+    if (bDefault && bDefaultFirst)
+        AddDefaultItem();
+    AddLibraryItems();
+    if (bDefault && !bDefaultFirst)
+        AddDefaultItem();
+    AddPlayingNowItems();
+    if (GetProductOption(kTreeOptionHome))
+        AddHomeItem();
+    FillPlaylists(nullptr, nullptr);
+    AddItem(nullptr, MakeKind(eViewKindDrivesAndDevices), true);
+    if (GetProductOption(kTreeOptionServices))
+        AddItem(nullptr, MakeKind(eViewKindServicesPlugins), true);
+    return OnPopulated();
+}
+
+// ---------------------------------------------------------------------------------------
+// Children
+
+int CHVTreeHandler::FillChildren(VXViewItem* pItem)
+{
+    if (!m_pTree)
+        return 1;
+    VXViewItem* pTarget = pItem ? pItem : m_pTree->GetFocusedItem();
+    if (pItem && pItem->GetChildCount() > 0)
+        return 1;
+    CHVViewInfo* pViewInfo = m_pTree->ViewInfoOfItem(pTarget);
+    if (!pViewInfo)
+        return 1;
+    switch (pViewInfo->GetKind()) {
+    case eViewKindLibrary:
+        if (auto* pLibrary = dynamic_cast<CHVLibraryViewInfo*>(pViewInfo))
+            FillLibrary(pTarget, *pLibrary, 1, false);
+        break;
+    case eViewKindPlaylist:
+        FillPlaylists(pTarget, pViewInfo);
+        break;
+    case eViewKindPodcasts:
+        FillHome(pTarget, *pViewInfo);
+        break;
+    case eViewKindDrivesAndDevices:
+        FillDevices(pTarget);
+        break;
+    case eViewKindDisc:
+        if (pViewInfo->HasNoDrive())
+            FillDevices(pTarget);
+        else if (pViewInfo->IsWholeDrive())
+            FillDiscFolders(pTarget, *pViewInfo);
+        break;
+    case eViewKindServicesPlugins:
+        FillServices(pTarget);
+        break;
+    default:
+        break;
+    }
+    // An item that got nothing loses its expand button.
+    if (pItem && m_pTree->IsItemInTree(pItem) && pItem->GetChildCount() == 0) {
+        m_pTree->SetExpandable(pItem, 0);
+        m_pTree->InvalidateItem(pItem);
+    }
+    return 1;
+}
+
+int CHVTreeHandler::OnCollapse(VXViewItem* pItem)
+{
+    if (!m_pTree || !pItem)
+        return 1;
+    CHVViewInfo* pViewInfo = m_pTree->ViewInfoOfItem(pItem);
+    if (!pViewInfo)
+        return 1;
+    if ((pItem->GetChildCount() > 0 || pItem->HasFlag(kItemExpandable)) && HasDynamicChildren(*pViewInfo))
+        m_pTree->ResetItem(pItem);
+    return 1;
+}
+
+int CHVTreeHandler::HasDynamicChildren(CHVViewInfo& viewInfo)
+{
+    switch (viewInfo.GetKind()) {
+    case eViewKindExplorer:
+    case eViewKindPodcasts:
+    case eViewKindDrivesAndDevices:
+    case eViewKindStore:
+    case eViewKindHandheld:
+        return 1;
+    case eViewKindLibrary:
+        if (auto* pLibrary = dynamic_cast<CHVLibraryViewInfo*>(&viewInfo))
+            pLibrary->GetBrowserPath().Invalidate();
+        return 1;
+    case eViewKindDisc:
+        return viewInfo.HasNoDrive() || viewInfo.IsWholeDrive() ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+void CHVTreeHandler::FillLibrary(VXViewItem* pParent, CHVLibraryViewInfo& viewInfo, int nDepth, bool bSplit)
+{
+    CBrowserPath& path = viewInfo.GetBrowserPath();
+    const uint16_t nFlags = path.GetFlags();
+    path.SetFlags(nDepth >= 2 ? (nFlags | kPathKeepFiles) : (nFlags & ~kPathKeepFiles));
+    path.GetChildren();
+    const int nCount = path.GetChildCount();
+    const bool bWebMedia = GetProductOption(kTreeOptionWebMedia);
+    for (int nPass = bSplit ? 1 : 2; nPass <= 2; ++nPass) {
+        for (int i = 0; i < nCount; ++i) {
+            std::unique_ptr<CBrowserPath> spChild(path.GetChildPath(i));
+            if (!spChild)
+                continue;
+            auto spChildInfo = std::make_unique<CHVLibraryViewInfo>(*spChild, path.GetChildIcon(i));
+            const bool bMediaMode = MediaModeOf(*spChildInfo) >= 0;
+            if (bSplit && (nPass == 1) != bMediaMode)
+                continue;
+            int nPopulate = 1;
+            int bHasChildren = 0;
+            path.GetChildFlags(i, nPopulate, bHasChildren);
+            CHVLibraryViewInfo* pChildInfo = spChildInfo.get();
+            VXViewItem* pChild = AddItem(pParent, std::move(spChildInfo), bHasChildren || (bMediaMode && bWebMedia));
+            if (pChild && nDepth > 1) {
+                FillLibrary(pChild, *pChildInfo, nDepth - 1, false);
+                if (pChild->GetChildCount() > 0)
+                    m_pTree->ExpandItem(pChild, 1, 0);
+            }
+        }
+    }
+    const int nMode = MediaModeOf(viewInfo);
+    if (nMode >= 0)
+        AddWebMediaItems(pParent, viewInfo, nMode);
+}
+
+void CHVTreeHandler::AddWebMediaItems(VXViewItem* pParent, CHVLibraryViewInfo&, int nMediaMode)
+{
+    if (!GetProductOption(kTreeOptionWebMedia))
+        return;
+    static const char16_t* const s_apszTypes[kTreeMediaModes] = {u"Audio", u"Image", u"Video"};
+    std::unique_ptr<CHVViewInfo> spSite = MakeKind(eViewKindWebMedia);
+    if (spSite)
+        spSite->SetInt(u"Plugin Index", nMediaMode);
+    VXViewItem* pSite = AddItem(pParent, std::move(spSite), true);
+    std::unique_ptr<CHVViewInfo> spSearch = MakeKind(eViewKindSearch);
+    if (!spSearch)
+        return;
+    CWString strSearch;
+    strSearch.Format(u"( -[Web Media URL]=[] or [Genre]=[Web Media] ) [Media Type]=[%s] ", s_apszTypes[nMediaMode]);
+    spSearch->SetString(kViewInfoDisplayName, Translate(u"My Web Media"));
+    spSearch->SetString(kViewInfoSmallIcon, u"WebMedia");
+    spSearch->SetString(kViewInfoTooltip, u"Web Media links and downloads.");
+    spSearch->SetString(u"Search", strSearch);
+    AddItem(pSite, std::move(spSearch), false);
+}
+
+void CHVTreeHandler::GetPlaylistIDs(VXViewItem*, const CHVViewInfo*, CDynArray<int>& anIDs)
+{
+    if (CPlaylistsExDB* pPlaylists = GetPlaylists())
+        pPlaylists->FilterPlaylistIDs(anIDs, m_nPlaylistFilterA == 0, m_strName == u"Playlists Only",
+                                      m_nPlaylistFilterB == 0);
+}
+
+void CHVTreeHandler::FillPlaylists(VXViewItem* pParent, const CHVViewInfo* pPlaylist)
+{
+    const SHVTreePlaylistKind& kind = PlaylistKind();
+    if (!kind.fnMake)
+        return;
+    if (m_bNestedPlaylists && !pPlaylist) {
+        AddItem(pParent, kind.fnMake(0), true);
+        return;
+    }
+    CPlaylistsExDB* pPlaylists = GetPlaylists();
+    if (!pPlaylists)
+        return;
+    CDynArray<int> anIDs;
+    pPlaylists->GetChildPlaylistIDsSorted(pPlaylist ? PlaylistIDOf(*pPlaylist) : 0, anIDs, false, true);
+    GetPlaylistIDs(pParent, pPlaylist, anIDs);
+    for (int i = 0; i < anIDs.GetCount(); ++i) {
+        const int nID = anIDs[i];
+        if (!pPlaylists->GetPlaylistByID(nID))
+            continue;
+        CDynArray<int> anChildren;
+        pPlaylists->GetChildPlaylistIDs(nID, anChildren, false);
+        AddItem(pParent, kind.fnMake(nID), anChildren.GetCount() > 0);
+    }
+}
+
+void CHVTreeHandler::GetPodcastFeeds(CWStringArray& aUrls, CWStringArray& aTexts)
+{
+    // The podcasting engine is not in this program yet: no feeds.
+    aUrls.RemoveAll();
+    aTexts.RemoveAll();
+}
+
+void CHVTreeHandler::FillHome(VXViewItem* pItem, const CHVViewInfo& viewInfo)
+{
+    if (viewInfo.GetInt(u"Navigate Home", 0) != 0)
+        return;
+    std::unique_ptr<CHVViewInfo> spSelf = viewInfo.Clone();
+    if (spSelf) {
+        spSelf->SetInt(u"Navigate Home", 1);
+        if (VXViewItem* pSelf = AddItem(pItem, std::move(spSelf), false))
+            pSelf->m_nFlags |= kTreeItemHomeChild;
+    }
+    CWStringArray aUrls;
+    CWStringArray aTexts;
+    GetPodcastFeeds(aUrls, aTexts);
+    std::vector<int> anOrder(static_cast<size_t>(aTexts.GetCount()));
+    for (int i = 0; i < aTexts.GetCount(); ++i)
+        anOrder[static_cast<size_t>(i)] = i;
+    if (aTexts.GetCount() >= 2) {
+        CWStringArray aSorted;
+        aSorted.Copy(aTexts);
+        SortStringArray(aSorted);
+        // The feeds follow their sorted texts; equal texts keep the engine's order.
+        std::vector<bool> abUsed(anOrder.size(), false);
+        for (int i = 0; i < aSorted.GetCount(); ++i) {
+            for (int j = 0; j < aTexts.GetCount(); ++j) {
+                if (!abUsed[static_cast<size_t>(j)] && aTexts[j] == aSorted[i]) {
+                    abUsed[static_cast<size_t>(j)] = true;
+                    anOrder[static_cast<size_t>(i)] = j;
+                    break;
+                }
+            }
+        }
+    }
+    for (int nIndex : anOrder) {
+        std::unique_ptr<CHVViewInfo> spFeed = MakeKind(eViewKindPodcastFeed);
+        if (!spFeed)
+            return;
+        spFeed->SetString(u"Feed URL", aUrls.GetAtOrEmpty(nIndex));
+        AddItem(pItem, std::move(spFeed), false);
+    }
+    AddItem(pItem, MakeKind(eViewKindPodcastFeed), false);
+}
+
+void CHVTreeHandler::ShowDevicesBusy(bool bShow)
+{
+    if (!bShow) {
+        m_spBusy.reset();
+        return;
+    }
+    CMainUIWnd* pMainUI = GetMainUIWnd();
+    if (CVXMessageBoxHelper* pHelper = GetMessageBoxHelper())
+        m_spBusy = pHelper->CreateBusyDisplay(pMainUI ? pMainUI->GetHwnd() : nullptr,
+                                              Translate(u"Analyzing devices...").View(), kDevicesBusyDelayMs, 0,
+                                              nullptr);
+}
+
+void CHVTreeHandler::FillRemovableDrives(VXViewItem* pParent)
+{
+    HVDB* pDatabase = GetHVDB();
+    CRemovableDB* pRemovable = pDatabase ? pDatabase->GetRMDB() : nullptr;
+    if (!pRemovable)
+        return;
+    CWStringArray aDrives;
+    CWStringArray aNames;
+    pRemovable->GetDriveLists(aDrives, aNames);
+    for (const CWString& strDrive : aDrives) {
+        std::unique_ptr<CHVViewInfo> spDrive = MakeKind(eViewKindDisc);
+        if (!spDrive)
+            return;
+        spDrive->SetString(u"Drive", strDrive);
+        AddItem(pParent, std::move(spDrive), true);
+    }
+}
+
+void CHVTreeHandler::FillDevices(VXViewItem* pParent)
+{
+    ShowDevicesBusy(true);
+    FillRemovableDrives(pParent);
+    FillHandheldDevices(pParent);
+    if (GetProductOption(kTreeOptionComputer)) {
+        std::unique_ptr<CHVViewInfo> spComputer = MakeKind(eViewKindExplorer);
+        AddItem(pParent, std::move(spComputer), true);
+    }
+    if (GetProductOption(kTreeOptionTelevision))
+        AddItem(pParent, MakeKind(eViewKindTelevision), false);
+    ShowDevicesBusy(false);
+}
+
+void CHVTreeHandler::FillServices(VXViewItem* pParent)
+{
+    AddItem(pParent, MakeKind(eViewKindScheduler), false);
+    if (GetProductOption(kTreeOptionDownloads)) {
+        std::unique_ptr<CHVViewInfo> spDownloads = MakeKind(eViewKindDownloads);
+        if (spDownloads) {
+            spDownloads->SetString(kViewInfoDisplayName, Translate(u"Downloads"));
+            spDownloads->SetString(kViewInfoSmallIcon, u"DownloadManager");
+            spDownloads->SetString(kViewInfoTooltip, Translate(u"View downloaded media files"));
+        }
+        AddItem(pParent, std::move(spDownloads), false);
+    }
+    if (GetProductOption(kTreeOptionInterfacePlugins))
+        FillInterfacePlugins(pParent);
+    FillStores(pParent);
+}
+
+// ---------------------------------------------------------------------------------------
+// Texts and paths
+
+int CHVTreeHandler::UpdateItemText(VXViewItem* pItem)
+{
+    CHVViewInfo* pViewInfo = m_pTree ? m_pTree->ViewInfoOfItem(pItem) : nullptr;
+    if (!pViewInfo)
+        return 1;
+    pItem->m_strText = pViewInfo->GetDisplayName();
+    m_pTree->InvalidateItem(pItem);
+    return 1;
+}
+
+int CHVTreeHandler::RefreshLayout()
+{
+    if (m_pTree) {
+        m_pTree->RecalcLayout(1);
+        m_pTree->Invalidate();
+    }
+    return 1;
+}
+
+int CHVTreeHandler::SelectViewInfo(const CHVViewInfo& viewInfo)
+{
+    return m_pTree ? m_pTree->SelectViewInfo(viewInfo) : 0;
+}
+
+int CHVTreeHandler::GetTreePath(const CHVViewInfo& viewInfo, CWStringArray& aNames)
+{
+    aNames.RemoveAll();
+    const CWString strName = viewInfo.GetDisplayName();
+    switch (viewInfo.GetKind()) {
+    case eViewKindStart:
+        aNames.Add(GetProductText(kTextStart));
+        break;
+    case eViewKindPlayingNow:
+        aNames.Add(GetProductText(kTextPlayingNow));
+        break;
+    case eViewKindFindCD:
+    case eViewKindArtistInfo:
+        aNames.Add(GetProductText(kTextPlayingNow));
+        aNames.Add(strName);
+        break;
+    case eViewKindLibrary:
+        if (const auto* pLibrary = dynamic_cast<const CHVLibraryViewInfo*>(&viewInfo)) {
+            pLibrary->GetBrowserPath().GetNames(aNames, true);
+            if (!aNames.IsEmpty())
+                aNames.RemoveAt(0);
+        }
+        break;
+    case eViewKindPlaylist:
+        aNames.Add(GetProductText(kTextPlaylists));
+        GetPlaylistNames(PlaylistIDOf(viewInfo), aNames);
+        break;
+    case eViewKindDrivesAndDevices:
+        aNames.Add(GetProductText(kTextDrives));
+        break;
+    case eViewKindDisc:
+        if (viewInfo.GetDrive() == kInvalidDrive)
+            break;
+        aNames.Add(GetProductText(kTextDrives));
+        aNames.Add(strName);
+        break;
+    case eViewKindHandheld:
+        aNames.Add(GetProductText(kTextDrives));
+        aNames.Add(strName);
+        break;
+    case eViewKindTelevision:
+        aNames.Add(GetProductText(kTextDrives));
+        aNames.Add(GetProductText(kTextTelevision));
+        break;
+    case eViewKindExplorer:
+        aNames.Add(GetProductText(kTextDrives));
+        aNames.Add(GetProductText(kTextComputer));
+        break;
+    case eViewKindPodcasts:
+        aNames.Add(GetProductText(kTextHome));
+        break;
+    case eViewKindPodcastFeed:
+        aNames.Add(GetProductText(kTextHome));
+        aNames.Add(strName);
+        break;
+    case eViewKindServicesPlugins:
+        aNames.Add(kServicesName);
+        break;
+    case eViewKindDownloads:
+        aNames.Add(kServicesName);
+        aNames.Add(u"Downloads");
+        break;
+    case eViewKindScheduler:
+    case eViewKindService28:
+        aNames.Add(kServicesName);
+        aNames.Add(strName);
+        break;
+    case eViewKindInterfacePlugin:
+        aNames.Add(kServicesName);
+        if (viewInfo.GetPluginName().IsNotEmpty())
+            aNames.Add(viewInfo.GetPluginName());
+        break;
+    case eViewKindStore:
+        aNames.Add(kServicesName);
+        aNames.Add(strName);
+        break;
+    case eViewKindSearch:
+    case eViewKindMediaTypeLink:
+    case eViewKindWebMedia:
+        aNames.Add(GetProductText(kTextWebMedia));
+        aNames.Add(strName);
+        break;
+    default:
+        break;
+    }
+    return aNames.IsEmpty() ? 0 : 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// The application's handler
+
+int CHVPlayerAppTreeHandler::Populate()
+{
+    if (m_strName != u"Navigation")
+        return CHVTreeHandler::Populate();
+    const bool bMediaRootsFirst = GetProductOption(kTreeOptionMediaRootsFirst);
+    if (bMediaRootsFirst)
+        AddLibraryItems();
+    AddDefaultItem();
+    AddItem(nullptr, MakeKind(eViewKindPlayingNow), false);
+    if (!bMediaRootsFirst)
+        AddLibraryItems();
+    if (GetProductOption(kTreeOptionHome))
+        AddHomeItem();
+    FillPlaylists(nullptr, nullptr);
+    FillHandheldDevices(nullptr);
+    FillRemovableDrives(nullptr);
+    std::unique_ptr<CHVViewInfo> spDownloads = MakeKind(eViewKindDownloads);
+    if (spDownloads) {
+        spDownloads->SetString(kViewInfoDisplayName, Translate(u"Downloads"));
+        spDownloads->SetString(kViewInfoSmallIcon, u"DownloadManager");
+        spDownloads->SetString(kViewInfoTooltip, Translate(u"View downloaded media files"));
+    }
+    AddItem(nullptr, std::move(spDownloads), false);
+    return OnPopulated();
+}
+
+int CHVPlayerAppTreeHandler::GetTreePath(const CHVViewInfo& viewInfo, CWStringArray& aNames)
+{
+    switch (viewInfo.GetKind()) {
+    case eViewKindDisc:
+    case eViewKindHandheld:
+    case eViewKindStore:
+        aNames.RemoveAll();
+        if (viewInfo.GetDrive() != kInvalidDrive)
+            aNames.Add(viewInfo.GetDisplayName());
+        return aNames.IsEmpty() ? 0 : 1;
+    default:
+        return CHVTreeHandler::GetTreePath(viewInfo, aNames);
+    }
+}
+
+void InstallTreeHandlers()
+{
+    SHVFactoryMakers makers;
+    makers.fnTreeHandler = [](CHVTreeCtrl* pTree, const CWString& strName, bool bApplication) -> CHVTreeHandler* {
+        if (bApplication)
+            return new CHVPlayerAppTreeHandler(pTree, strName);
+        return new CHVTreeHandler(pTree, strName);
+    };
+    InstallFactoryMakers(std::move(makers));
+}

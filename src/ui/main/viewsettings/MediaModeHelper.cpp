@@ -1,0 +1,112 @@
+#include "ui/main/viewsettings/MediaModeHelper.h"
+
+#include "app/core/HVCommand.h"
+#include "app/core/ToolsCore.h"
+#include "core/RefCounted.h"
+#include "core/ScopedLock.h"
+#include "core/StringMaps.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/organise/BrowserScheme.h"
+#include "library/root/BrowserDB.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaFile.h"
+#include "system/modules/FieldNames.h"
+#include "ui/main/views/ViewTab.h"
+#include "ui/main/viewsettings/LibraryViewInfo.h"
+
+namespace {
+
+constexpr int kHVCPrepareMediaMode = 25016;
+constexpr const char16_t* kModeMediaTypes[kMediaModeCount] = {u"Audio", u"Image", u"Video", u"Data"};
+constexpr const char16_t* kRetiredSchemes[] = {u"Advanced", u"All & Other"};
+
+} // namespace
+
+int CHVMediaModeHelper::GetFileMediaMode(CMediaFile* pFile)
+{
+    if (!pFile)
+        return 0;
+    const CWString strType = pFile->GetString(kFieldMediaType);
+    for (int nMode = 1; nMode < kMediaModeCount; ++nMode) {
+        if (strType == kModeMediaTypes[nMode])
+            return nMode;
+    }
+    return 0;
+}
+
+int CHVMediaModeHelper::IsMediaModeScheme(int nSchemeID)
+{
+    CBrowserDB* pSchemes = GetCurrentBSDB();
+    if (!pSchemes || nSchemeID == 0)
+        return 0;
+    for (int nMode = 0; nMode < kMediaModeCount; ++nMode) {
+        if (pSchemes->GetMediaTypeSchemeID(false, nMode) == nSchemeID)
+            return 1;
+    }
+    return 0;
+}
+
+int CHVMediaModeHelper::IsMediaModeView(const CHVViewInfo* pViewInfo, int nMode)
+{
+    const auto* pPlace = pViewInfo && pViewInfo->GetKind() == eViewKindLibrary
+                             ? dynamic_cast<const CHVLibraryViewInfo*>(pViewInfo)
+                             : nullptr;
+    return pPlace && pPlace->IsBuiltInTopScheme(nMode) ? 1 : 0;
+}
+
+int CHVMediaModeHelper::ShowMediaMode(int nMode)
+{
+    CBrowserDB* pSchemes = GetCurrentBSDB();
+    CHVViewTab* pTab = GetActiveViewTab();
+    if (!pSchemes || !pTab || nMode < 0 || nMode >= kMediaModeCount)
+        return 0;
+    (void)SendHVCommandArgs(kHVCPrepareMediaMode, 0, -1, nullptr, 1);
+    const int nSchemeID = pSchemes->GetMediaTypeSchemeID(true, nMode);
+    if (nSchemeID == 0)
+        return 0;
+    CHVLibraryViewInfo place(nSchemeID);
+    return CHVViewTabView::Of(*pTab).ShowViewInfo(place, 0, false) ? 1 : 0;
+}
+
+int CHVMediaModeHelper::UpdateMediaModeSchemes(bool bForce)
+{
+    HVDB* pDatabase = GetHVDB();
+    CBrowserDB* pSchemes = pDatabase ? pDatabase->GetBSDB() : nullptr;
+    if (!pSchemes)
+        return 1;
+    CWString strTop = pSchemes->GetSchemePath(pSchemes->GetFirstScheme()->GetID());
+    strTop.EnsureTrailingBackslash(u'\\');
+
+    CMediaInfoArray files(pDatabase);
+    CStringSetNoCase setTypes;
+    {
+        CScopedLock lock(pDatabase->GetLock());
+        CMediaInfoArray::FillFromFileMap(files, pDatabase->GetFileMap(), kSavedInLibrary);
+        for (int i = 0; i < files.GetCount(); ++i) {
+            if (CMediaFile* pFile = files.GetFileAt(i))
+                setTypes.Add(pFile->GetString(kFieldMediaType));
+        }
+    }
+    const bool bHasFiles = files.GetCount() > 0;
+
+    for (const char16_t* pszRetired : kRetiredSchemes) {
+        if (CRefPtr<CBrowserScheme> spRetired = pSchemes->FindSchemeByPath(strTop + pszRetired))
+            pSchemes->RemoveScheme(spRetired->GetID());
+    }
+    for (int nMode = MEDIA_TYPE_SCHEME_AUDIO; nMode <= MEDIA_TYPE_SCHEME_VIDEO; ++nMode) {
+        if (bForce || !bHasFiles || setTypes.Contains(kModeMediaTypes[nMode]))
+            (void)pSchemes->GetMediaTypeSchemeID(true, nMode);
+    }
+    const bool bHasData = setTypes.Contains(kModeMediaTypes[MEDIA_TYPE_SCHEME_DOCUMENTS]);
+    const int nDocuments = pSchemes->GetMediaTypeSchemeID(bHasData, MEDIA_TYPE_SCHEME_DOCUMENTS);
+    if (!bHasData && nDocuments != 0)
+        pSchemes->RemoveScheme(nDocuments);
+    return 1;
+}
+
+void InstallMediaModeHelper()
+{
+    CHVToolsCore::SetToolCreator(EHVTool::MediaModeHelper,
+                                 [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CHVMediaModeHelper(); });
+}

@@ -1,0 +1,120 @@
+// The library view's headers: the alphabet bar appears only for lists of ten or more values
+// outside the Panes mode and jumps by letter, the files header's "Close" collapses the files
+// once, and the files caption waits while the files are hidden.
+
+#include "core/NumberText.h"
+#include "library/root/HVDBCore.h"
+#include "LibraryViewTestSupport.h"
+#include "ui/main/libraryview/LibraryCategoryList.h"
+#include "ui/main/libraryview/LibraryViewHeaderWnd.h"
+#include "ui/main/views/FileView.h"
+#include "ui/main/views/Splitter.h"
+#include "ui/main/viewsettings/LibraryViewInfo.h"
+
+namespace libraryview_test {
+namespace {
+
+class LibraryViewHeaderTest : public CLibraryViewTest {
+protected:
+    void SetUp() override
+    {
+        CLibraryViewTest::SetUp();
+        m_nScheme = AddScheme(u"Music", {u"Artist", u"Album"});
+        StoreModeIndex(m_nScheme, u"1");
+    }
+    // n artists named "Artist 1" ... with one song each, and one called "Zed".
+    void AddArtists(int n)
+    {
+        for (int i = 1; i < n; ++i) {
+            const CWString strArtist = u"Artist " + IntToText(i);
+            AddSong(CWString(u"Song " + strArtist).GetString(), strArtist.GetString(), u"Album");
+        }
+        AddSong(u"Last", u"Zed", u"Album");
+    }
+    void ShowAlphabetSetting()
+    {
+        CHVLibraryViewInfo info(m_nScheme);
+        ASSERT_EQ(1, info.SetViewState(kLibraryViewGroupName, u"Library View Show Navigation Alphabet", u"1"));
+    }
+
+    int m_nScheme = 0;
+};
+
+TEST_F(LibraryViewHeaderTest, TheAlphabetNeedsTenValuesOutsideThePanesMode)
+{
+    ShowAlphabetSetting();
+    AddArtists(9);
+    for (const auto& [nArtists, bBar] : {std::pair{9, false}, std::pair{10, true}}) {
+        SCOPED_TRACE(nArtists);
+        if (nArtists == 10)
+            AddSong(u"Tenth", u"Another", u"Album");
+        CLibraryView* pView = ShowScheme(m_nScheme);
+        ASSERT_NE(nullptr, pView);
+        ASSERT_EQ(nArtists, pView->GetLayout()->GetCategoryList()->GetItemCount());
+        CLibraryViewHeaderWnd* pHeader = pView->GetLayout()->GetHeader();
+        EXPECT_EQ(bBar, pHeader->EnsureAlphabetBar() != nullptr);
+    }
+    CLibraryView* pView = ShowScheme(m_nScheme);
+    ASSERT_EQ(1, pView->SwitchMode(0));
+    EXPECT_EQ(nullptr, pView->GetLayout()->GetHeader()->EnsureAlphabetBar()) << "never in the Panes mode";
+}
+
+TEST_F(LibraryViewHeaderTest, ALetterJumpsToTheNextValueStartingWithItAndDigitsSearch09)
+{
+    ShowAlphabetSetting();
+    AddArtists(10);
+    CLibraryView* pView = ShowScheme(m_nScheme);
+    ASSERT_NE(nullptr, pView);
+    CLibraryViewHeaderWnd* pHeader = pView->GetLayout()->GetHeader();
+    CAlphabetBar* pBar = pHeader->EnsureAlphabetBar();
+    ASSERT_NE(nullptr, pBar);
+    ASSERT_EQ(27U, pBar->GetEntries().size());
+    EXPECT_EQ(u"[Name]=A-A", pBar->GetEntries().front().Search);
+    EXPECT_EQ(u"0-9", pBar->GetEntries().back().Label);
+    EXPECT_EQ(u"[Name]=0-9", pBar->GetEntries().back().Search);
+
+    const CAlphabetEntry& z = pBar->GetEntries()[25];
+    ASSERT_EQ(1, pHeader->OnAlphabetClicked(z));
+    std::vector<const CBrowserCategoryValue*> apSelected;
+    pView->GetLayout()->GetCategoryList()->GetSelectedValues(apSelected);
+    ASSERT_EQ(1U, apSelected.size());
+    EXPECT_EQ(u"Zed", apSelected.front()->GetName());
+    EXPECT_EQ(0, pHeader->OnAlphabetClicked(pBar->GetEntries()[16])) << "no value starts with Q";
+}
+
+TEST_F(LibraryViewHeaderTest, CloseCollapsesTheOpenFilesOnlyOnce)
+{
+    AddArtists(3);
+    CLibraryView* pView = ShowScheme(m_nScheme);
+    ASSERT_NE(nullptr, pView);
+    pView->SetFilesAtBottom(true, true);
+    CLibraryViewHeaderWnd* pFilesHeader = pView->GetLayout()->GetFilesHeader();
+    ASSERT_NE(nullptr, pFilesHeader);
+    ASSERT_EQ(kLibraryFilesHeaderRole, pFilesHeader->GetRole());
+    EXPECT_EQ(1, pFilesHeader->OnCloseClicked());
+    EXPECT_EQ(2, CHVSplitter::GetLockModeSetting(kLibraryPaneFilesList));
+    EXPECT_EQ(0, pFilesHeader->OnCloseClicked()) << "already collapsed";
+}
+
+TEST_F(LibraryViewHeaderTest, TheFilesCaptionWaitsWhileTheFilesAreHidden)
+{
+    AddArtists(3);
+    CLibraryView* pView = ShowScheme(m_nScheme);
+    ASSERT_NE(nullptr, pView);
+    CLibraryViewLayout& layout = *pView->GetLayout();
+    CFileViewListCtrl* pFiles = layout.GetFilesList();
+    ASSERT_NE(nullptr, pFiles);
+    ::MoveWindow(pFiles->GetHwnd(), 0, 0, 0, 0, FALSE);
+    layout.GetFilesHeader()->SetCaption(u"old");
+    EXPECT_TRUE(layout.UpdateFilesCaption());
+    EXPECT_TRUE(layout.IsCaptionDeferred());
+    EXPECT_EQ(u"old", layout.GetFilesHeader()->GetCaption());
+
+    ::MoveWindow(pFiles->GetHwnd(), 0, 0, 200, 100, FALSE);
+    layout.UpdateFilesCaptionIfDeferred();
+    EXPECT_FALSE(layout.IsCaptionDeferred());
+    EXPECT_EQ(u"All Files", layout.GetFilesHeader()->GetCaption());
+}
+
+} // namespace
+} // namespace libraryview_test

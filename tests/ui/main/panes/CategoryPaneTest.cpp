@@ -1,0 +1,193 @@
+// The category pane on the library: its values and "All" row, the selection kept across a
+// refill (by folded keys), quick selection changes giving one refresh, its saved state, and
+// the search box of drop-down panes.
+
+#include "PanesTestSupport.h"
+
+#include "platform/window/Window.h"
+#include "ui/main/panes/CategoryPaneWnd.h"
+#include "ui/main/panes/PaneSearchEdit.h"
+#include "ui/main/panes/PaneSelection.h"
+
+namespace panes_test {
+namespace {
+
+class CCountingListener : public IPanesListener {
+public:
+    void OnPanesResult(const CMediaInfoArray& files) override
+    {
+        ++m_nResults;
+        m_nLastCount = files.GetCount();
+    }
+    int m_nResults = 0;
+    int m_nLastCount = -1;
+};
+
+class CategoryPaneTest : public CPanesTest {
+protected:
+    CPanesWnd& MakePanes(const std::vector<const char16_t*>& aFields, int nAlignment = 0)
+    {
+        SPanesOptions options;
+        options.pListener = &m_listener;
+        m_spPanes = MakeVXWnd<CPanesWnd>(&Library(), options);
+        Create(m_spLibrary->AddScheme(aFields, 0), 1000);
+        CPanesWnd::SetAlignment(m_spPanes.get(), nullptr, nAlignment, u"Panes");
+        m_spPanes->UpdatePanes(-1, false, false, true);
+        return *m_spPanes;
+    }
+    CCategoryPaneWnd& PaneWnd(int nIndex) { return *static_cast<CCategoryPaneWnd*>(m_spPanes->GetPane(nIndex)); }
+    static std::vector<std::string> Texts(CCategoryPaneWnd& pane, bool bSelectedOnly, bool bVisibleOnly = false)
+    {
+        std::vector<std::string> a;
+        for (VXViewItem* pItem = pane.GetFirstItem(); pItem; pItem = pane.NextItem(pItem, 1, 0))
+            if ((!bSelectedOnly || pItem->IsSelected()) && (!bVisibleOnly || !pItem->IsHidden()))
+                a.push_back(pItem->m_strText.ToUtf8());
+        return a;
+    }
+    static VXViewItem* Find(CCategoryPaneWnd& pane, const char* pszText)
+    {
+        for (VXViewItem* pItem = pane.GetFirstItem(); pItem; pItem = pane.NextItem(pItem, 1, 0))
+            if (pItem->m_strText.ToUtf8() == pszText)
+                return pItem;
+        return nullptr;
+    }
+
+    CCountingListener m_listener;
+};
+
+TEST_F(CategoryPaneTest, AFilledPaneListsItsValuesUnderTheAllRowAndSelectsIt)
+{
+    m_spLibrary->AddFiles(30, 3);
+    MakePanes({u"Genre", u"Artist"});
+    CCategoryPaneWnd& genre = PaneWnd(0);
+    ASSERT_EQ(4, genre.GetItemCount());
+    EXPECT_EQ((std::vector<std::string>{"All Genres (3)"}), Texts(genre, true)) << Texts(genre, false)[0];
+    EXPECT_EQ(30, m_listener.m_nLastCount);
+    EXPECT_EQ(1, m_listener.m_nResults);
+}
+
+TEST_F(CategoryPaneTest, TheSelectionNarrowsTheNextPaneAndIsKeptAcrossARefill)
+{
+    m_spLibrary->AddFiles(60, 4);
+    CPanesWnd& panes = MakePanes({u"Genre", u"Artist"});
+    CCategoryPaneWnd& genre = PaneWnd(0);
+    genre.SelectItem(Find(genre, "Rock"), 0, 1, 0);
+    genre.OnSelectionTimer();
+    EXPECT_EQ(20, m_listener.m_nLastCount);
+    EXPECT_EQ(2, m_listener.m_nResults);
+
+    panes.UpdatePanes(-1, true, false, true);
+    EXPECT_EQ((std::vector<std::string>{"Rock"}), Texts(genre, true));
+    EXPECT_EQ(20, m_listener.m_nLastCount);
+    EXPECT_EQ("Rock", genre.GetPaneCaption(true, false).ToUtf8());
+    EXPECT_EQ("<b>Rock</b>", genre.GetPaneCaption(true, true).ToUtf8());
+}
+
+TEST_F(CategoryPaneTest, QuickSelectionChangesGiveOneRefresh)
+{
+    m_spLibrary->AddFiles(60, 4);
+    MakePanes({u"Genre", u"Artist"});
+    CCategoryPaneWnd& genre = PaneWnd(0);
+    const int nBefore = m_listener.m_nResults;
+    for (const char* pszGenre : {"Rock", "Pop", "Jazz"}) {
+        genre.SelectItem(Find(genre, pszGenre), 0, 1, 0);
+        Clock().Advance(50);
+        Pump();
+    }
+    EXPECT_EQ(nBefore, m_listener.m_nResults) << "held back while the clicks come";
+    Clock().Advance(200);
+    Pump();
+    EXPECT_EQ(nBefore + 1, m_listener.m_nResults);
+    EXPECT_EQ(20, m_listener.m_nLastCount) << "the jazz songs";
+}
+
+TEST_F(CategoryPaneTest, SelectedValuesMatchByKeyWithoutRegardToCaseAndAllRowsMatchEachOther)
+{
+    CBrowserCategory category(&Library(), BROWSER_CATEGORY_FIELD, u"Genre", CWString(), false, 3);
+    CBrowserCategoryValueArray aValues;
+    CPaneSelection selection;
+    selection.Add(category, aValues.NewValue(u"rock", CWString(), 3, 0));
+    selection.Add(category, aValues.NewValue(u"All Genres (3)", CWString(), kValueAllRow | 3, 0));
+    EXPECT_TRUE(selection.Matches(category, aValues.NewValue(u"Rock", CWString(), 5, 0)));
+    EXPECT_FALSE(selection.Matches(category, aValues.NewValue(u"Rockabilly", CWString(), 5, 0)));
+    EXPECT_TRUE(selection.Matches(category, aValues.NewValue(u"All Genres (7)", CWString(), kValueAllRow | 7, 0)));
+
+    CPaneSelection restored;
+    restored.SetFromText(category, selection.GetText());
+    EXPECT_TRUE(restored.Matches(category, aValues.NewValue(u"ROCK", CWString(), 1, 0)));
+    restored.SetFromText(category, u"(1:9)");
+    EXPECT_TRUE(restored.IsEmpty());
+}
+
+TEST_F(CategoryPaneTest, ThePaneSavesItsSelectionScrollAndExpansionUnderItsSection)
+{
+    m_spLibrary->AddFiles(30, 3);
+    MakePanes({u"Genre", u"Artist"});
+    CCategoryPaneWnd& artist = PaneWnd(1);
+    artist.SelectItem(Find(artist, "Artist 2"), 0, 1, 0);
+    artist.SaveState();
+    EXPECT_NE(std::string::npos, m_place.State(u"Panes (1)", u"Selection").find("Artist 2"));
+    EXPECT_EQ("0", m_place.State(u"Panes (1)", u"Scroll Y"));
+    EXPECT_EQ("(1:1)(1:0)", m_place.State(u"Panes (1)", u"Pane Expansion"));
+}
+
+TEST_F(CategoryPaneTest, ADropDownPaneOfMoreThanThirtyValuesGetsASearchBox)
+{
+    m_spLibrary->AddFiles(31, 31);
+    MakePanes({u"Artist"}, 3);
+    CCategoryPaneWnd& pane = PaneWnd(0);
+    EXPECT_TRUE(pane.IsFillPending()) << "drop-down panes fill when they open";
+    pane.Reload();
+    ::SetWindowPos(pane.GetHwnd(), nullptr, 0, 0, 200, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
+    pane.RecalcLayout(1);
+    ASSERT_EQ(32, pane.GetItemCount());
+    ASSERT_NE(nullptr, pane.GetSearchEdit()) << "31 values and the All row";
+
+    m_spPanes->Destroy();
+    m_spLibrary = std::make_unique<CPanesTestLibrary>(HomePath() / "second");
+    m_spLibrary->AddFiles(29, 29);
+    MakePanes({u"Artist"}, 3);
+    PaneWnd(0).Reload();
+    PaneWnd(0).RecalcLayout(1);
+    EXPECT_EQ(nullptr, PaneWnd(0).GetSearchEdit()) << "29 values and the All row";
+}
+
+TEST_F(CategoryPaneTest, TheSearchBoxFiltersByFirstLetterOrByEveryWord)
+{
+    m_spLibrary->AddFiles(3, 3);
+    MakePanes({u"Genre"});
+    CCategoryPaneWnd& pane = PaneWnd(0);
+    // Names of our own: "Blue", "bebop", "The Beat Goes On", "Other Theme".
+    const char16_t* const apszNames[] = {u"Blue", u"bebop", u"The Beat Goes On", u"Other Theme"};
+    CBrowserCategoryValueArray aValues;
+    VXItemViewUpdate update(pane);
+    for (const char16_t* pszName : apszNames)
+        pane.InsertItemWithText(nullptr, pszName, -1,
+                                reinterpret_cast<VXItemData>(aValues.NewValue(pszName, CWString(), 1, 0)));
+
+    CWStringArray aWords;
+    aWords.Add(u"b");
+    VXViewItem* pTarget = FilterPaneItems(pane, aWords);
+    EXPECT_EQ((std::vector<std::string>{"All Genres (3)", "Blue", "bebop"}), Texts(pane, false, true));
+    ASSERT_NE(nullptr, pTarget);
+    EXPECT_EQ("Blue", pTarget->m_strText.ToUtf8());
+
+    aWords.RemoveAll();
+    aWords.Add(u"the");
+    aWords.Add(u"be");
+    pTarget = FilterPaneItems(pane, aWords);
+    EXPECT_EQ((std::vector<std::string>{"All Genres (3)", "The Beat Goes On"}), Texts(pane, false, true));
+    ASSERT_NE(nullptr, pTarget);
+
+    aWords.RemoveAll();
+    aWords.Add(u"he");
+    pTarget = FilterPaneItems(pane, aWords);
+    ASSERT_NE(nullptr, pTarget);
+    EXPECT_EQ("The Beat Goes On", pTarget->m_strText.ToUtf8()) << "found at 1, before Other Theme's 7";
+
+    FilterPaneItems(pane, CWStringArray());
+    EXPECT_EQ(8u, Texts(pane, false, true).size()) << "an empty text shows everything again";
+}
+
+} // namespace
+} // namespace panes_test
