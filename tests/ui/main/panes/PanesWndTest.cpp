@@ -178,3 +178,22 @@ TEST_F(PanesWndTest, CheckBoxCommandsFollowTheConfigurableFlag)
 
 } // namespace
 } // namespace panes_test
+
+namespace panes_test {
+namespace {
+
+TEST_F(PanesWndTest, WithTheStripSortFlagAPaneSearchRunsWithoutItsSort)
+{
+    m_spLibrary->AddFiles(30, 3);
+    CPanesWnd& panes = MakeRecordingPanes(m_spLibrary->AddScheme({u"Genre", u"Artist"}, 0));
+    panes.SetStripSort(true);
+    Pane(0).m_strSelection = u"[Genre]=[Rock] ~sort=[Artist]";
+    panes.UpdatePanes(0, true, true, false);
+    const CWString strSearches = panes.GetCombinedSearch();
+    EXPECT_EQ(-1, strSearches.FindNoCase(u"~sort")) << strSearches.ToUtf8();
+    EXPECT_NE(-1, strSearches.FindNoCase(u"[Genre]=[Rock]"));
+    EXPECT_EQ(10, panes.GetResult().GetCount());
+}
+
+} // namespace
+} // namespace panes_test
