@@ -149,7 +149,7 @@ SUniversalEditSetup PlanUniversalEdit(const CMediaInfoArray* pFiles, CLibraryFie
         CMediaInfoArray::FillFromFileMap(files, pDatabase->GetFileMap(), kSavedInLibrary);
     // Without edited files the library's files are both parts' source: no second gathering.
     SUniversalEditSetup setup{UniversalEditDropDown, strText, {}};
-    pField->BuildValueChoices(pFiles ? nullptr : &files, &files, setup.aChoices, kUniversalEditChoiceLimit);
+    pField->BuildValueChoices(pFiles ? nullptr : &files, &files, setup.aChoices, kValueChoiceComboLimit);
 
     if (bCheckedList) {
         setup.nKind = UniversalEditCheckedList;

@@ -235,13 +235,13 @@ TEST_F(UniversalFieldEditTest, TooManyLibraryValuesStillTickTheEditedFilesOwn)
     SetKeywords(0, u"a;b");
     SetKeywords(1, u"a");
     CWStringArray aMany;
-    for (int i = 0; i < kUniversalEditChoiceLimit; ++i)
+    for (int i = 0; i < kValueChoiceComboLimit; ++i)
         aMany.Add(CWString::FormatNew(u"v%d", i));
     ASSERT_TRUE(File(2)->SetString(u"Keywords", aMany.Join(u";"), false));
     const CMediaInfoArray files = Files({0, 1});
 
     CWStringArray aChoices;
-    ASSERT_TRUE(Field(u"Keywords")->BuildValueChoices(nullptr, &files, aChoices, kUniversalEditChoiceLimit));
+    ASSERT_TRUE(Field(u"Keywords")->BuildValueChoices(nullptr, &files, aChoices, kValueChoiceComboLimit));
     ASSERT_EQ(std::vector<std::string>{GetTooManyChoicesText().ToUtf8()}, Utf8(aChoices))
         << "the library's part reached the limit";
 
