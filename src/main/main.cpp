@@ -46,8 +46,7 @@
 #include "ui/main/uicore/UIModes.h"
 #include "ui/main/viewinfo/StartViewInfo.h"
 #include "ui/main/views/ViewTab.h"
-#include "ui/main/viewsettings/LibraryViewInfo.h"
-#include "ui/main/viewsettings/MediaModeHelper.h"
+#include "ui/main/viewsettings/ViewSettings.h"
 #include "ui/skins/engine/StandardSkin.h"
 
 namespace {
@@ -179,9 +178,8 @@ int main(int argc, char** argv)
     InstallViewHeaderMakers();
     // The views of the view tabs: file views, the tabs' history and the default view.
     InstallViewTabs();
-    // The places of the library's view schemes and the media modes' schemes.
-    InstallLibraryViewInfo();
-    InstallMediaModeHelper();
+    // The places of the library's view schemes, their settings and the media modes' schemes.
+    InstallViewSettings();
     // Their library views.
     InstallLibraryView();
     // The navigation tree in the main window, filled by the application's tree handler.
