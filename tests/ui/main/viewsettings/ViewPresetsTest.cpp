@@ -7,6 +7,7 @@
 #include "system/tools/MessageBox.h"
 #include "ui/framework/filelist/ViewColumnArray.h"
 #include "ui/framework/kit/Menu.h"
+#include "ui/main/viewinfo/ViewGrouping.h"
 #include "ui/main/viewsettings/ListEditors.h"
 #include "ui/main/viewsettings/SortListEditor.h"
 #include "ui/main/viewsettings/ViewPresets.h"
