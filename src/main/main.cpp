@@ -47,8 +47,7 @@
 #include "ui/main/uicore/UIModes.h"
 #include "ui/main/viewinfo/StartViewInfo.h"
 #include "ui/main/views/ViewTab.h"
-#include "ui/main/viewsettings/LibraryViewInfo.h"
-#include "ui/main/viewsettings/MediaModeHelper.h"
+#include "ui/main/viewsettings/ViewSettings.h"
 #include "ui/skins/engine/StandardSkin.h"
 
 namespace {
@@ -119,10 +118,13 @@ void ScheduleMainUISnapshot()
 }
 
 // HALVORA_DESKTOP_INPUT=<file or named pipe>: input the headless desktop takes from there (the
-// end-to-end tests' drops and keys, DesktopInputScript.h), once start-up has shown the main window.
+// end-to-end tests' drops, keys, clicks and snapshots, DesktopInputScript.h), once start-up has
+// shown the main window.
 void StartDesktopInput()
 {
     const char* pszPath = std::getenv("HALVORA_DESKTOP_INPUT");
+    if (pszPath && *pszPath)
+        SetDesktopSnapshotHandler(WriteSnapshot);
     if (pszPath && *pszPath && !StartDesktopInputScript(pszPath))
         LogLine(eLogGeneral, u"StartDesktopInput", u"No desktop input from %s", CWString::FromUtf8(pszPath));
 }
@@ -178,9 +180,8 @@ int main(int argc, char** argv)
     InstallViewHeaderMakers();
     // The views of the view tabs: file views, the tabs' history and the default view.
     InstallViewTabs();
-    // The places of the library's view schemes and the media modes' schemes.
-    InstallLibraryViewInfo();
-    InstallMediaModeHelper();
+    // The places of the library's view schemes, their settings and the media modes' schemes.
+    InstallViewSettings();
     // Their library views.
     InstallLibraryView();
     // The navigation tree in the main window, filled by the application's tree handler.

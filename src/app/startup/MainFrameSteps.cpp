@@ -79,6 +79,14 @@ void CMainFrameSteps::HideFrame()
         ShowWindow(pFrame->GetSafeHwnd(), SW_HIDE);
 }
 
+void CMainFrameSteps::DestroyMainUI()
+{
+    CMainFrame* pFrame = GetMainFrame();
+    const HWND hMainUI = pFrame ? pFrame->GetMainUIWindow() : nullptr;
+    if (hMainUI && IsWindow(hMainUI))
+        DestroyWindow(hMainUI);
+}
+
 void CMainFrameSteps::StopLoader()
 {
     StopLoaderThread();

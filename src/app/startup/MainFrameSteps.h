@@ -25,8 +25,9 @@ public:
     // The UI core stores the frame's placement under the current mode's name.
     void SaveWindowPosition() override;
     void HideFrame() override;
-    // The main UI window is the frame's child: it goes with the frame.
-    void DestroyMainUI() override {}
+    // The main UI window (the frame's child) goes now, with the views of the view tabs, while
+    // the library they show is still loaded.
+    void DestroyMainUI() override;
     void StopLoader() override;
     void DestroyFrame() override;
     void RestoreFrame() override;

@@ -14,6 +14,12 @@
 
 namespace {
 
+std::function<void(const std::string&)>& SnapshotHandler()
+{
+    static std::function<void(const std::string&)> s_fnHandler;
+    return s_fnHandler;
+}
+
 std::vector<CWString> SplitDropPaths(const std::string& strPaths)
 {
     std::vector<CWString> aPaths;
@@ -86,6 +92,15 @@ bool RunDesktopInputLine(const std::string& strLine)
     }
     if (strVerb == "click" || strVerb == "rclick" || strVerb == "dblclick" || strVerb == "move")
         return RunMouseLine(strVerb, in);
+    if (strVerb == "snapshot") {
+        std::string strPath;
+        if (!std::getline(in >> std::ws, strPath) || strPath.empty())
+            return false;
+        return PostToUiThread([strPath] {
+            if (SnapshotHandler())
+                SnapshotHandler()(strPath);
+        });
+    }
     std::string strArgument;
     std::string strRest;
     in >> strArgument;
@@ -96,6 +111,11 @@ bool RunDesktopInputLine(const std::string& strLine)
     if (strVerb == "background" && strArgument.empty())
         return PostToUiThread([] { CInputInjector::LoseForeground(); });
     return false;
+}
+
+void SetDesktopSnapshotHandler(std::function<void(const std::string& strPath)> fnHandler)
+{
+    SnapshotHandler() = std::move(fnHandler);
 }
 
 bool StartDesktopInputScript(const std::string& strPath)

@@ -8,12 +8,17 @@
 //   background                             the desktop gives the keyboard to another program
 //   click|rclick|dblclick <x> <y>          a left, right or double left click at a screen point
 //   move <x> <y>                           the pointer moves to a screen point
+//   snapshot <path>                        the program writes what it shows there (the
+//                                          handler the program installed; none: skipped)
 // Lines it does not know are reported in the debug output and skipped. The reader ends at the
 // end of a file; a named pipe it opens again for its next writer.
 // Thread: StartDesktopInputScript on the UI thread; the reader on its own (detached) thread.
 
+#include <functional>
 #include <string>
 
+// What "snapshot <path>" runs on the UI thread; empty: nothing. Set on the UI thread.
+void SetDesktopSnapshotHandler(std::function<void(const std::string& strPath)> fnHandler);
 // False when the reader cannot start.
 bool StartDesktopInputScript(const std::string& strPath);
 // One line as the reader hands it over; false for a line it does not know. For tests.

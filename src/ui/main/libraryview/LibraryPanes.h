@@ -14,6 +14,7 @@ class CHVPaneLayout;
 class CHVViewInfo;
 class CViewHeaderWnd;
 class HVDB;
+class VXRect;
 class VXWndRef;
 
 // What the panes call back when they need the view refreshed.
@@ -43,11 +44,14 @@ public:
     virtual void AddToLayout(CHVPaneLayout& layout, int nAlignment, const CWString& strName) = 0;
     // In alignment 3 the header carries a drop-down button per pane.
     virtual void AddDropdownButtons(CViewHeaderWnd& header) = 0;
-    // A click on a header item: true when it was one of the drop-down buttons.
-    virtual bool OnHeaderItemClicked(CViewHeaderWnd& header, const CWString& strItem) = 0;
+    // A click on a header item at its rectangle (screen): true when it was one of the
+    // drop-down buttons, whose pane then opens under it.
+    virtual bool OnHeaderItemClicked(CViewHeaderWnd& header, const CWString& strItem, const VXRect& rcScreen) = 0;
 };
 
 using FLibraryPanesMaker = std::function<std::unique_ptr<ILibraryPanes>(HVDB* pLibrary, ILibraryViewRefresh& owner)>;
 // An empty maker: no panes.
 void InstallLibraryPanesMaker(FLibraryPanesMaker fnMaker);
 std::unique_ptr<ILibraryPanes> MakeLibraryPanes(HVDB* pLibrary, ILibraryViewRefresh& owner);
+// The filter panes window of library views behind this interface.
+std::unique_ptr<ILibraryPanes> MakeFilterPanes(HVDB* pLibrary, ILibraryViewRefresh& owner);

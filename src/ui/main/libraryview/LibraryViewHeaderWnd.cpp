@@ -267,10 +267,15 @@ void CLibraryViewHeaderWnd::OnItemClicked(int nIndex, VXSkinItem* pItem)
         OnCloseClicked();
         return;
     }
-    const CLibraryViewLayout* pLayout = m_view.GetLayout();
-    if (ILibraryPanes* pPanes = pLayout ? pLayout->GetPanes() : nullptr; pPanes && pItem) {
-        if (pPanes->OnHeaderItemClicked(*this, pItem->GetString(u"Name")))
-            return;
-    }
     CViewHeaderWnd::OnItemClicked(nIndex, pItem);
+}
+
+int CLibraryViewHeaderWnd::OnBarItemMenu(CHVBarWnd* pBar, const CWString& strItem, const VXRect& rcScreen, int nFlags)
+{
+    const CLibraryViewLayout* pLayout = m_view.GetLayout();
+    if (ILibraryPanes* pPanes = pLayout ? pLayout->GetPanes() : nullptr) {
+        if (pPanes->OnHeaderItemClicked(*this, strItem, rcScreen))
+            return 1;
+    }
+    return CViewHeaderWnd::OnBarItemMenu(pBar, strItem, rcScreen, nFlags);
 }

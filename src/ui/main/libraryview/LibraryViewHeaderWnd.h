@@ -73,6 +73,7 @@ public:
     int IsSplitViewTabsEnabled() override;
     int FillItemMenu(CHVMenu& menu, const CWString& strItem) override;
     int OnBarItemChosen(CHVBarWnd* pBar, const CWString& strItem, int nFlags) override;
+    int OnBarItemMenu(CHVBarWnd* pBar, const CWString& strItem, const VXRect& rcScreen, int nFlags) override;
     void OnItemClicked(int nIndex, VXSkinItem* pItem) override;
 
 private:

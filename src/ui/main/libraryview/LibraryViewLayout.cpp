@@ -157,13 +157,15 @@ void CLibraryViewLayoutBase::MakePanes()
     m_spPanes = MakeLibraryPanes(m_pLibrary, *this);
     if (!m_spPanes)
         return;
-    m_spPanes->SetAlignment(GetPaneAlignment());
     int nArtists = 0;
     for (int i = 0; i < m_appliedMode.GetCategoryCount(); ++i)
         nArtists += m_appliedMode.IsArtistCategory(i) ? 1 : 0;
     m_spPanes->SetSingleArtistCaption(nArtists <= 1);
-    if (!m_spPanes->CreatePanes(*m_pViewInfo, m_refParent))
+    if (!m_spPanes->CreatePanes(*m_pViewInfo, m_refParent)) {
         m_spPanes.reset();
+        return;
+    }
+    m_spPanes->SetAlignment(GetPaneAlignment());
 }
 
 void CLibraryViewLayoutBase::MakePanesFileList()

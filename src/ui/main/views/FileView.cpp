@@ -18,6 +18,12 @@ namespace {
 
 constexpr const char16_t* kNoFilesText = u"There are no files.\r\nDouble-click here to add files to library.";
 
+FPlaceListViewMaker& PlaceListViewMaker()
+{
+    static FPlaceListViewMaker s_fnMaker;
+    return s_fnMaker;
+}
+
 } // namespace
 
 VXWndPtr<VXWnd> MakeViewList(const VXWndRef& refParent, CHVViewInfo* pViewInfo)
@@ -26,11 +32,15 @@ VXWndPtr<VXWnd> MakeViewList(const VXWndRef& refParent, CHVViewInfo* pViewInfo)
     if (!spList->Create(refParent, VXRect()))
         return {};
     spList->SetViewInfo(pViewInfo);
-    // No view information saves columns for this list: it shows the library's defaults.
-    if (const std::unique_ptr<CViewColumnArray> spColumns = MakeDefaultListColumns())
-        spList->SetColumnSource(spColumns.get());
+    if (pViewInfo && PlaceListViewMaker())
+        spList->KeepListView(PlaceListViewMaker()(*pViewInfo));
+    // A list without the place's settings shows the library's defaults.
+    if (!spList->GetListView()) {
+        if (const std::unique_ptr<CViewColumnArray> spColumns = MakeDefaultListColumns())
+            spList->SetColumnSource(spColumns.get());
+    }
     // The view's first update (34007) fills it; a tab that is not shown fills when it is.
-    spList->AttachView(nullptr);
+    spList->AttachView(spList->GetListView());
     return VXWndPtr<VXWnd>(spList.release());
 }
 
@@ -175,6 +185,11 @@ std::unique_ptr<CHVViewContent> CreateLibraryFileView(const VXWndRef& refParent)
     pView->ReleaseToWindow();
     (void)spView.release();
     return std::make_unique<CHVViewContent>(nullptr, refView);
+}
+
+void SetPlaceListViewMaker(FPlaceListViewMaker fnMaker)
+{
+    PlaceListViewMaker() = std::move(fnMaker);
 }
 
 void InstallFileViewMakers()

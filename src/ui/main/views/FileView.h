@@ -10,6 +10,9 @@
 // InstallFileViewMakers hands the view information the makers of file views (start-up).
 // Thread: the UI thread.
 
+#include <functional>
+#include <memory>
+
 #include "ui/framework/filelist/FileListCtrl.h"
 #include "ui/main/views/ViewContainerWnd.h"
 
@@ -47,6 +50,9 @@ public:
     const char* GetTypeName() const override { return "CFileViewListCtrl"; }
     // The view's view information (not owned; null: the whole library).
     void SetViewInfo(CHVViewInfo* pViewInfo) { m_pHVViewInfo = pViewInfo; }
+    // Keeps the list's view of the place (its settings) while the list lives.
+    void KeepListView(std::unique_ptr<IFileListView> spListView) { m_spListView = std::move(spListView); }
+    IFileListView* GetListView() const { return m_spListView.get(); }
     CHVViewInfo* GetHVViewInfo() const { return m_pHVViewInfo; }
 
     // Empties the list and fills it again from the view information. 1.
@@ -63,11 +69,16 @@ public:
 
 private:
     CHVViewInfo* m_pHVViewInfo = nullptr;
+    std::unique_ptr<IFileListView> m_spListView;
 };
 
 // The view area's default until the library's own views exist: a file view over the whole
 // current library, without view information; null when a window could not be made.
 std::unique_ptr<CHVViewContent> CreateLibraryFileView(const VXWndRef& refParent);
+// How a file list of a place reads and keeps the place's list settings (the view settings
+// install it); without it the list shows the library's default columns.
+using FPlaceListViewMaker = std::function<std::unique_ptr<IFileListView>(CHVViewInfo& viewInfo)>;
+void SetPlaceListViewMaker(FPlaceListViewMaker fnMaker);
 void InstallFileViewMakers();
 // A file list under the parent over the view information's files (null: the whole library) in
 // the library's default columns; an empty pointer when the window could not be made.

@@ -494,6 +494,9 @@ int CHVLibraryViewInfo::CanRename() const
 
 int CHVLibraryViewInfo::Rename(const CWString& strName)
 {
+    // An empty name would make a scheme name itself, or clear a value on all its files.
+    if (strName.IsEmpty())
+        return 0;
     if (GetDepth() >= 2 && EndsAtScheme()) {
         CRefPtr<CBrowserScheme> spScheme = GetSchemeNode();
         if (!spScheme)

@@ -20,8 +20,11 @@
 #include "ui/framework/filelist/ViewColumnArray.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/viewinfo/ViewGrouping.h"
+#include "ui/main/views/FileView.h"
 #include "ui/main/views/ViewTab.h"
 #include "ui/main/viewsettings/LibraryViewInfo.h"
+#include "ui/main/viewsettings/MediaModeHelper.h"
+#include "ui/main/viewsettings/ViewInfoListView.h"
 
 namespace {
 
@@ -167,6 +170,15 @@ void NotifyViewSettingsChanged(int nFlags)
     (void)SendHVCommand(command);
 }
 
+void InstallViewSettings()
+{
+    InstallLibraryViewInfo();
+    InstallMediaModeHelper();
+    SetPlaceListViewMaker([](CHVViewInfo& viewInfo) -> std::unique_ptr<IFileListView> {
+        return std::make_unique<CViewInfoListView>(viewInfo);
+    });
+}
+
 // ---- CListSettings
 
 CListSettings::CListSettings(int nListIndex) : m_nListIndex(nListIndex)
@@ -310,11 +322,20 @@ CListSettings& CViewSettings::GetListSettings(int nListIndex)
 
 void CViewSettings::Load(CHVViewInfo* pViewInfo, bool bKeepSnapshot)
 {
-    Reset();
-    m_pViewInfo = pViewInfo;
     CMediaInfoArray files(GetHVDB());
     if (pViewInfo)
         pViewInfo->GetAllFiles(files);
+    LoadWithFiles(pViewInfo, files);
+    if (bKeepSnapshot) {
+        m_spSnapshot = std::make_unique<CViewSettings>();
+        m_spSnapshot->LoadWithFiles(pViewInfo, files);
+    }
+}
+
+void CViewSettings::LoadWithFiles(CHVViewInfo* pViewInfo, const CMediaInfoArray& files)
+{
+    Reset();
+    m_pViewInfo = pViewInfo;
     m_nMediaTypes = files.GetMediaTypeMask();
     if (CRefPtr<CBrowserScheme> spNode = EndSchemeOf(pViewInfo)) {
         m_spSchemeNode = spNode;
@@ -324,12 +345,13 @@ void CViewSettings::Load(CHVViewInfo* pViewInfo, bool bKeepSnapshot)
     const bool bLibrary = IsLibraryPlace(pViewInfo);
     if (bLibrary)
         LoadLibrarySettings(m_librarySettings, pViewInfo);
+    // One scan of the files serves every list.
+    const int nDefaultListMode = ::GetDefaultListMode(files);
     for (int nList = kListSettingsFiles; nList <= (bLibrary ? kListSettingsGroupingDetails : kListSettingsFiles);
-         ++nList)
-        GetListSettings(nList).Load(pViewInfo, nullptr, &files);
-    if (bKeepSnapshot) {
-        m_spSnapshot = std::make_unique<CViewSettings>();
-        m_spSnapshot->Load(pViewInfo, false);
+         ++nList) {
+        CListSettings& list = GetListSettings(nList);
+        list.Load(pViewInfo, nullptr, nullptr);
+        list.SetDefaultListMode(nDefaultListMode);
     }
 }
 

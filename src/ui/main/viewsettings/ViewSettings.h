@@ -51,6 +51,9 @@ const CWStringArray& GetListSettingNames();
 int GetDefaultListMode(const CMediaInfoArray& files);
 // Sends the view-settings notification with the change bits.
 void NotifyViewSettingsChanged(int nFlags);
+// Start-up: the library places join the view-info factory, the tools core gets the media-mode
+// helper and file lists of places keep their settings in the place.
+void InstallViewSettings();
 
 class CListSettings {
 public:
@@ -70,6 +73,8 @@ public:
     // Stores the mode, 0 when it is the default one.
     void SetListMode(int nMode);
     int GetDefaultListMode() const { return m_nDefaultListMode; }
+    // For a caller that worked it out once for several lists of the same files.
+    void SetDefaultListMode(int nMode) { m_nDefaultListMode = nMode; }
     CWString GetValue(const CWString& strName) const { return m_values.GetString(strName); }
     void SetValue(const CWString& strName, const CWString& strValue) { m_values.SetString(strName, strValue); }
     // Replaces the sort by the one of the text.
@@ -125,7 +130,8 @@ public:
     CWString m_strDescription;
 
 private:
-    // A library place of the bound place's kind, or null.
+    // Load without the snapshot, from the place's files.
+    void LoadWithFiles(CHVViewInfo* pViewInfo, const CMediaInfoArray& files);
     static bool IsLibraryPlace(const CHVViewInfo* pViewInfo);
     int ApplyScheme(CHVViewInfo& viewInfo);
     // The user's answer to editing a locked scheme: 0 save as new, 1 overwrite, 2 discard.

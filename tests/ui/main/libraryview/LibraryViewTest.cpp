@@ -5,6 +5,8 @@
 #include "LibraryViewTestSupport.h"
 #include "ui/main/libraryview/LibraryCategoryList.h"
 #include "ui/main/libraryview/LibraryViewHeaderWnd.h"
+#include "ui/main/panes/CategoryPaneWnd.h"
+#include "ui/main/panes/PanesWnd.h"
 #include "ui/main/views/Splitter.h"
 #include "ui/main/views/ViewTab.h"
 #include "ui/main/viewsettings/LibraryViewInfo.h"
@@ -130,6 +132,42 @@ TEST_F(LibraryViewTest, OpeningSeveralValuesNamesTheLevelSelected)
     ASSERT_EQ(1, pView->OpenItems({pList->GetValues().GetAt(0), pList->GetValues().GetAt(1)}, &choice));
     EXPECT_EQ(u"Selected Album", pView->GetLayout()->GetCurrentLevel()->Title);
     EXPECT_EQ(3, pView->GetLayout()->GetCategoryList()->GetItemCount()) << "the albums of both artists";
+}
+
+TEST_F(LibraryViewTest, APaneSelectionNarrowsThePanesModeFilesAndResetShowsThemAll)
+{
+    CLibraryView* pView = ShowScheme(m_nScheme);
+    ASSERT_NE(nullptr, pView);
+    CLibraryViewLayout& layout = *pView->GetLayout();
+    ASSERT_NE(nullptr, layout.GetPanes());
+    CFileViewListCtrl* pFiles = layout.GetPanesFileList();
+    ASSERT_NE(nullptr, pFiles);
+    EXPECT_EQ(3, pFiles->GetShownFiles().GetCount());
+
+    auto* pPanes = dynamic_cast<CPanesWnd*>(VXWndRef::FromHwnd(layout.GetPanes()->GetPanesWindow()).GetRegisteredWnd());
+    ASSERT_NE(nullptr, pPanes);
+    auto* pArtists = dynamic_cast<CCategoryPaneWnd*>(pPanes->GetPane(0));
+    ASSERT_NE(nullptr, pArtists);
+    VXViewItem* pAbba = nullptr;
+    for (VXViewItem* pItem = pArtists->GetFirstItem(); pItem && !pAbba; pItem = pArtists->NextItem(pItem, 1, 0))
+        pAbba = pItem->m_strText == u"Abba" ? pItem : nullptr;
+    ASSERT_NE(nullptr, pAbba);
+    pArtists->SelectItem(pAbba, 0, 1, 0);
+    pArtists->OnSelectionTimer();
+    Pump();
+    EXPECT_EQ(2, pFiles->GetShownFiles().GetCount()) << "Abba's two songs";
+    EXPECT_TRUE(layout.GetPanes()->HasSelection());
+    std::vector<std::string> astrItems;
+    CHVBarWnd* pBar = layout.GetHeader()->GetTitleBar();
+    layout.GetHeader()->UpdateUI();
+    for (int i = 0; i < pBar->GetItemCount(); ++i)
+        astrItems.push_back(pBar->GetItem(i)->GetString(u"Name").ToUtf8());
+    EXPECT_EQ((std::vector<std::string>{"Title", "Reset Panes"}), astrItems);
+
+    EXPECT_EQ(1, layout.GetHeader()->OnLinkClicked(u"Reset Panes"));
+    Pump();
+    EXPECT_EQ(3, pFiles->GetShownFiles().GetCount());
+    EXPECT_FALSE(layout.GetPanes()->HasSelection());
 }
 
 TEST_F(LibraryViewTest, SelectingValuesNarrowsTheFilesBelowAndCaptionsThem)

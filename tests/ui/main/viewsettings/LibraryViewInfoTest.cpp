@@ -1,7 +1,9 @@
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
 #include "library/search/SortInfo.h"
+#include "system/tools/MessageBox.h"
 #include "ui/framework/filelist/ViewColumnArray.h"
+#include "ui/main/menus/HVMenu.h"
 #include "ui/main/transfer/TransferData.h"
 #include "ui/main/viewinfo/ViewGrouping.h"
 #include "ViewSettingsTestSupport.h"
@@ -167,10 +169,13 @@ TEST_F(LibraryViewInfoTest, FilesDroppedOnAValueTakeItAndReadOnlyFieldsAreReport
     const auto spJazz = ValuePlace(nMusic, u"Jazz");
     ASSERT_TRUE(spJazz);
 
+    // A file from outside the library joins it.
+    pSecond->SetSavedFlags(0x110, false);
     const auto spData = FilesOf({pFirst, pSecond});
     EXPECT_EQ(1, spJazz->Drop(*spData));
     EXPECT_EQ(CWString(u"Jazz"), pFirst->GetString(u"Genre"));
     EXPECT_EQ(CWString(u"Jazz"), pSecond->GetString(u"Genre"));
+    EXPECT_EQ(kSavedInLibrary, pSecond->GetSavedFlags());
     EXPECT_FALSE(spData->m_strMessage.StartsWith(u"Error", ECase::Sensitive));
 
     // A category whose field cannot be set names itself in the error text.
@@ -196,6 +201,8 @@ TEST_F(LibraryViewInfoTest, RenamingAValueRetagsItsFilesAndAnEditableSchemeRenam
     const auto spLive = ValuePlace(nAlbums, u"Live");
     ASSERT_TRUE(spLive);
     EXPECT_EQ(1, spLive->CanRename());
+    EXPECT_EQ(0, spLive->Rename(u""));
+    EXPECT_EQ(CWString(u"Live"), pFirst->GetString(u"Album"));
     EXPECT_EQ(1, spLive->Rename(u"Live at Home"));
     EXPECT_EQ(CWString(u"Live at Home"), pFirst->GetString(u"Album"));
     EXPECT_EQ(CWString(u"Live at Home"), pSecond->GetString(u"Album"));
@@ -230,6 +237,46 @@ TEST_F(LibraryViewInfoTest, ASchemeThatMayNotBeSelectedShowsItsLastOrFirstChild)
     EXPECT_EQ(1, Place(nGroup)->AllowsTreeSelection(1));
     EXPECT_EQ(0, Place(nFirst)->AllowsTreeSelection(1));
     EXPECT_EQ(1, Place(nFirst)->AllowsTreeSelection(0));
+}
+
+TEST_F(LibraryViewInfoTest, MenusListTheirCommandsInOrderAndSchemesGoOnlyWhenConfirmed)
+{
+    const int nMine = AddScheme(FirstScheme(), u"Mine", {u"Genre"});
+    const auto Codes = [](int nMode, CHVLibraryViewInfo& place) {
+        CHVMenu menu(1, 0, VXWndRef());
+        EXPECT_EQ(1, place.FillMenu(menu, nullptr, nMode, VXWndRef()));
+        std::vector<int> anCodes;
+        for (const auto& spItem : menu.GetRootPopup()->items) {
+            const HVCommand* pCommand = menu.FindCommand(spItem->value);
+            anCodes.push_back((spItem->flags & kVXMenuSeparator) ? 0 : pCommand ? pCommand->code : -1);
+        }
+        return anCodes;
+    };
+    const auto spMine = Place(nMine);
+    EXPECT_EQ((std::vector<int>{0, 21004, 21005, 0, 23000, 25000, 0, 25001, 0}), Codes(0, *spMine));
+    EXPECT_EQ((std::vector<int>{0, 23000, 25000, 0, 26009, 0}), Codes(1, *spMine));
+    AddSong(u"So What", u"Jazz");
+    const auto spJazz = ValuePlace(nMine, u"Jazz");
+    ASSERT_TRUE(spJazz);
+    EXPECT_EQ((std::vector<int>{25000, 0, 26009, 0}), Codes(2, *spJazz));
+
+    int nAnswer = IDNO;
+    SetMessageBoxResponder([&nAnswer](const SMessageBoxRequest& request) {
+        EXPECT_EQ(u"Confirm Removal", request.m_strCaption);
+        SMessageBoxAnswer answer;
+        answer.m_nResult = nAnswer;
+        return answer;
+    });
+    EXPECT_EQ(0, spMine->Delete());
+    EXPECT_TRUE(Schemes().GetScheme(nMine));
+    nAnswer = IDYES;
+    EXPECT_EQ(1, spMine->Delete());
+    EXPECT_FALSE(Schemes().GetScheme(nMine));
+    SetMessageBoxResponder(nullptr);
+
+    // A built-in scheme goes only while it shows no files.
+    EXPECT_EQ(1, Place(MediaScheme(MEDIA_TYPE_SCHEME_VIDEO))->CanDelete());
+    EXPECT_EQ(0, Place(MediaScheme(MEDIA_TYPE_SCHEME_AUDIO))->CanDelete());
 }
 
 } // namespace
