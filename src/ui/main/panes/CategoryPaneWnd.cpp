@@ -40,11 +40,6 @@ bool IsAllRow(const CBrowserCategoryValue* pValue)
     return pValue && IsSpecialOfClass(pValue, kValueClassAll);
 }
 
-bool IsNewRow(const CBrowserCategoryValue* pValue)
-{
-    return pValue && IsSpecialOfClass(pValue, kValueClassNewRow);
-}
-
 // Ordinary values and kind-6 rows ("no value") take part in check states and selections.
 bool IsOrdinary(const CBrowserCategoryValue* pValue)
 {
@@ -234,8 +229,15 @@ void CCategoryPaneWnd::BuildLevel(VXViewItem* pParent, const CMediaInfoArray& fi
         pValues = m_aspChildValues.back().get();
     }
     // The files already passed every pane's search: the values are collected over them as
-    // they are, with no name filter.
-    CollectValues(*m_spCategory, *pValues, files, false, pParent ? kNoAllRow : kTopLevelAllThreshold, CWString(), true);
+    // they are, with no name filter; a host that supplies an extra search narrows them first.
+    const CWString strExtra = GetExtraSearch();
+    std::unique_ptr<CMediaInfoArray> spNarrowed;
+    if (!strExtra.IsEmpty()) {
+        spNarrowed = std::make_unique<CMediaInfoArray>(files);
+        spNarrowed->FilterBySearch(strExtra, -1, nullptr);
+    }
+    CollectValues(*m_spCategory, *pValues, spNarrowed ? *spNarrowed : files, false,
+                  pParent ? kNoAllRow : kTopLevelAllThreshold, CWString(), true);
     m_spCategory->SetBasePath(m_strBasePath, false);
     stopwatch.TraceElapsed(u"Build item array: ");
 
@@ -256,6 +258,14 @@ void CCategoryPaneWnd::BuildLevel(VXViewItem* pParent, const CMediaInfoArray& fi
     stopwatch.TraceElapsed(u"Build tree items: ");
     InsertItems(items, pParent);
     stopwatch.TraceElapsed(u"Insert items: ");
+}
+
+CWString CCategoryPaneWnd::GetExtraSearch() const
+{
+    IPanesListener* pHost = m_pPanes ? m_pPanes->GetOptions().pListener : nullptr;
+    if (!pHost || m_pPanes->GetOptions().nViewSearch != 2 || m_bNoExtraSearch)
+        return CWString();
+    return pHost->GetPaneExtraSearch();
 }
 
 void CCategoryPaneWnd::CollectSelection()

@@ -124,6 +124,8 @@ protected:
 private:
     CWString StateSection() const;
     void BuildLevel(VXViewItem* pParent, const CMediaInfoArray& files);
+    // The host's extra search (view-search option 2) unless a pane before this one narrows.
+    CWString GetExtraSearch() const;
     void CollectSelection();
     void RestoreSelection();
     void SelectDefault();

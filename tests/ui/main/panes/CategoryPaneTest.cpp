@@ -259,3 +259,29 @@ TEST_F(CategoryPaneTest, RenameInTaggingModeGivesTheFilesOfTheSelectionTheTypedV
 
 } // namespace
 } // namespace panes_test
+
+namespace panes_test {
+namespace {
+
+class CExtraSearchHost : public CCountingListener {
+public:
+    CWString GetPaneExtraSearch() override { return u"[Genre]=[Jazz]"; }
+};
+
+TEST_F(CategoryPaneTest, AHostsExtraSearchNarrowsTheValuesOfTheFirstPane)
+{
+    m_spLibrary->AddFiles(30, 3);
+    CExtraSearchHost host;
+    SPanesOptions options;
+    options.pListener = &host;
+    options.nViewSearch = 2;
+    m_spPanes = MakeVXWnd<CPanesWnd>(&Library(), options);
+    Create(m_spLibrary->AddScheme({u"Artist"}, 0), 1000);
+    m_spPanes->UpdatePanes(-1, false, false, true);
+    // Jazz is every third song from the third, all by artist 2.
+    EXPECT_EQ((std::vector<std::string>{"All Artists (1)", "Artist 2"}), Texts(PaneWnd(0), false));
+    EXPECT_EQ(30, host.m_nLastCount) << "the extra search narrows the values, not the files";
+}
+
+} // namespace
+} // namespace panes_test

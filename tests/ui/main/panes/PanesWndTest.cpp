@@ -106,7 +106,9 @@ TEST_F(PanesWndTest, AChangedSchemeIsOfferedForSavingOnceAndNoKeepsItsCategories
     int nAsked = 0;
     SetMessageBoxResponder([&nAsked](const SMessageBoxRequest&) {
         ++nAsked;
-        return SMessageBoxAnswer{IDNO};
+        SMessageBoxAnswer answer;
+        answer.m_nResult = IDNO;
+        return answer;
     });
     const int nScheme = m_spLibrary->AddScheme({u"Genre", u"Artist"}, 1);
     CPanesWnd& panes = MakeRecordingPanes(nScheme);
