@@ -10,6 +10,7 @@
 #include "library/root/FieldRef.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
+#include "system/log/LogScope.h"
 #include "system/modules/FieldNames.h"
 #include "ui/framework/kit/UniversalEdit.h"
 #include "ui/framework/kit/UniversalEditValues.h"
@@ -148,7 +149,7 @@ SUniversalEditSetup PlanUniversalEdit(const CMediaInfoArray* pFiles, CLibraryFie
         CMediaInfoArray::FillFromFileMap(files, pDatabase->GetFileMap(), kSavedInLibrary);
     // Without edited files the library's files are both parts' source: no second gathering.
     SUniversalEditSetup setup{UniversalEditDropDown, strText, {}};
-    pField->BuildValueChoices(pFiles ? nullptr : &files, &files, setup.aChoices, kUniversalEditChoiceLimit);
+    pField->BuildValueChoices(pFiles ? nullptr : &files, &files, setup.aChoices, kValueChoiceComboLimit);
 
     if (bCheckedList) {
         setup.nKind = UniversalEditCheckedList;
@@ -165,6 +166,9 @@ int StartUniversalEdit(VXEditFrame& editor, const VXWndRef& refOwner, const CMed
                        CLibraryField* pField, CWString strText, ECheckedList eCheckedList)
 {
     const SUniversalEditSetup setup = PlanUniversalEdit(pFiles, pField, strText, eCheckedList);
+    LogLine(eLogGeneral, u"StartUniversalEdit", u"Field: %s; Files: %d; Kind: %d; Choices: %d",
+            pField ? pField->m_strName : CWString(), pFiles ? pFiles->GetCount() : 0, setup.nKind,
+            setup.aChoices.GetCount());
     if (!editor.Create(refOwner, setup.nKind))
         return 1;
     editor.SetSeparator(kUniversalEditSeparator);

@@ -21,9 +21,6 @@ class CMediaInfoArray;
 class VXEditFrame;
 class VXWndRef;
 
-// The most values gathered for one part of the choices.
-inline constexpr int kUniversalEditChoiceLimit = 100000;
-
 // Editor kinds that StartUniversalEdit creates.
 enum EUniversalEditKind : int {
     UniversalEditLine = 0,

@@ -28,7 +28,6 @@ namespace {
 constexpr const char16_t* kShowAlphabetSetting = u"Library View Show Navigation Alphabet";
 constexpr const char16_t* kAlwaysFilesAtBottomSetting = u"Library View Always Show Files At Bottom";
 constexpr const char16_t* kFannedThumbnailsSetting = u"Library View Show Fanned Thumbnails";
-constexpr const char16_t* kBidirectionalProperty = u"Bidirectional Filtering";
 
 CHVViewTabView* ActiveTabView()
 {
@@ -89,7 +88,7 @@ bool CLibraryView::IsBidirectionalFiltering() const
 {
     if (!m_spScheme || !*m_spScheme)
         return true;
-    return (*m_spScheme)->GetProperties().GetInt(kBidirectionalProperty, 1) == 1;
+    return (*m_spScheme)->GetProperties().GetInt(kSchemeBidirectionalFiltering, 1) == 1;
 }
 
 bool CLibraryView::IsAlphabetSettingOn() const

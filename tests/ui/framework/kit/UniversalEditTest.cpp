@@ -215,6 +215,7 @@ TEST_F(UniversalEditTest, WithoutASinkTheParentIsTold)
     ASSERT_TRUE(m_spFrame->Create(VXWndRef::FromWnd(m_spParent.get()), 0));
     m_spFrame->Notify(VXEditFrame::c_nCodeKey, VK_TAB);
     EXPECT_TRUE(m_spParent->Saw(WM_UNIVERSAL_EDIT_NOTIFY));
+    EXPECT_EQ(0x88A8u, WM_UNIVERSAL_EDIT_NOTIFY) << "the message other windows know it by";
 }
 
 TEST_F(UniversalEditTest, LayoutTwiceWithTheSameAreaDoesNothingTheSecondTime)

@@ -235,13 +235,13 @@ TEST_F(UniversalFieldEditTest, TooManyLibraryValuesStillTickTheEditedFilesOwn)
     SetKeywords(0, u"a;b");
     SetKeywords(1, u"a");
     CWStringArray aMany;
-    for (int i = 0; i < kUniversalEditChoiceLimit; ++i)
+    for (int i = 0; i < kValueChoiceComboLimit; ++i)
         aMany.Add(CWString::FormatNew(u"v%d", i));
     ASSERT_TRUE(File(2)->SetString(u"Keywords", aMany.Join(u";"), false));
     const CMediaInfoArray files = Files({0, 1});
 
     CWStringArray aChoices;
-    ASSERT_TRUE(Field(u"Keywords")->BuildValueChoices(nullptr, &files, aChoices, kUniversalEditChoiceLimit));
+    ASSERT_TRUE(Field(u"Keywords")->BuildValueChoices(nullptr, &files, aChoices, kValueChoiceComboLimit));
     ASSERT_EQ(std::vector<std::string>{GetTooManyChoicesText().ToUtf8()}, Utf8(aChoices))
         << "the library's part reached the limit";
 
@@ -331,6 +331,46 @@ TEST_F(UniversalFieldEditTest, AFileListCellEditOverDifferingFilesWritesOnlyATyp
     Press(VK_RETURN);
     EXPECT_EQ((std::vector<std::string>{"Joined", "Joined", "Joined"}), Albums());
     EXPECT_EQ(nGroups + 1, pMap->GetHistoryCount()) << "one change group for the three files";
+}
+
+TEST_F(UniversalFieldEditTest, AFileListCellEditOfAListFieldCommitsTheCheckedListsValueNotItsEditLine)
+{
+    InstallFileListProgramServices();
+    InstallFileListCellEditor();
+    CreateList();
+    CFileColumnArray columns(&Library());
+    for (const char16_t* pszName : {u"Name", u"Keywords"})
+        columns.InsertColumn(-1, Library().GetColumnFactory()->CreateFieldColumn(pszName), false);
+    m_spList->SetColumnSource(&columns);
+    Fill(m_spLibrary->AllFiles(), false, nullptr);
+    Settle();
+    const CMediaInfoArray& shown = m_spList->GetShownFiles();
+    const char16_t* apszKeywords[] = {u"a;b", u"a", u"a;c"};
+    for (int nRow = 0; nRow < 3; ++nRow)
+        ASSERT_TRUE(shown.GetFileAt(nRow)->SetString(u"Keywords", apszKeywords[nRow], false));
+    m_spList->SelectIndexes({0, 1, 2}, false);
+    VXItemList items;
+    m_spList->GetSelectedItems(items);
+
+    ASSERT_EQ(1, m_spList->BeginEdit(m_spList->FindColumn(u"Keywords"), items, 0));
+    VXEditFrame* pEditor = m_spList->GetEditor();
+    ASSERT_NE(nullptr, pEditor);
+    ASSERT_EQ(3, pEditor->GetKind());
+    Pump();
+    // The user clears b: c stays greyed, so the edit line still reads "[Varies]".
+    VXItemView* pRows = GetVXEditFrameTagRows(*pEditor);
+    ASSERT_NE(nullptr, pRows);
+    for (VXViewItem* p = pRows->NextItem(nullptr, 0, 0); p; p = pRows->NextItem(p, 0, 0)) {
+        if (p->GetText(0) == u"b")
+            pRows->SetCheckState(p, 0);
+    }
+    Pump();
+    ASSERT_EQ(CWString(kVXTagListVaries), pEditor->GetValueText());
+    Press(VK_RETURN);
+    EXPECT_EQ(nullptr, m_spList->GetEditor());
+    const std::vector<std::string> aExpected = {"a", "a", "a;c"};
+    for (int nRow = 0; nRow < 3; ++nRow)
+        EXPECT_EQ(aExpected[nRow], shown.GetFileAt(nRow)->GetString(u"Keywords").ToUtf8()) << nRow;
 }
 
 } // namespace

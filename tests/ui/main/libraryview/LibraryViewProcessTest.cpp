@@ -1,0 +1,180 @@
+// The built program on a library of 1,000 generated songs: its tree lists the Audio scheme, a
+// click on Audio shows the library view with its artist and album panes, and a click on an
+// artist narrows the file list to that artist's songs.
+
+#include <cairo.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "support/HalvoraTest.h"
+#include "support/ProgramProcess.h"
+#include "support/TagFixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Artist a has 91 + 2a songs: ten artists, 1,000 songs, and a count that names the artist.
+constexpr int kArtists = 10;
+int SongsOfArtist(int nArtist)
+{
+    return 91 + 2 * nArtist;
+}
+
+// A snapshot the program wrote: its pixels and the rectangles of its main parts.
+class CSnapshot {
+public:
+    explicit CSnapshot(const fs::path& png)
+        : m_pPng(cairo_image_surface_create_from_png(png.c_str())), m_mapRects(ReadScreenshotLayout(png))
+    {
+    }
+    ~CSnapshot() { cairo_surface_destroy(m_pPng); }
+    CSnapshot(const CSnapshot&) = delete;
+    CSnapshot& operator=(const CSnapshot&) = delete;
+
+    bool IsValid() const
+    {
+        return cairo_surface_status(m_pPng) == CAIRO_STATUS_SUCCESS && m_mapRects.count("Main Frame - Tree") &&
+               m_mapRects.count("Main Frame - HV View 1");
+    }
+    RECT Part(const char* pszName) const { return m_mapRects.at(pszName); }
+    COLORREF Pixel(int x, int y) const
+    {
+        const auto* pRow = cairo_image_surface_get_data(m_pPng) + y * cairo_image_surface_get_stride(m_pPng);
+        const uint32_t nArgb = reinterpret_cast<const uint32_t*>(pRow)[x];
+        return RGB(static_cast<BYTE>(nArgb >> 16), static_cast<BYTE>(nArgb >> 8), static_cast<BYTE>(nArgb));
+    }
+    // The first band of lines from y0 down in which fnLine holds: [top, bottom), or {-1, -1}.
+    template <typename F>
+    std::pair<int, int> FindBand(int y0, int y1, F fnLine) const
+    {
+        int y = y0;
+        while (y < y1 && !fnLine(y))
+            ++y;
+        if (y >= y1)
+            return {-1, -1};
+        const int nTop = y;
+        while (y < y1 && fnLine(y))
+            ++y;
+        return {nTop, y};
+    }
+
+private:
+    cairo_surface_t* m_pPng;
+    std::map<std::string, RECT> m_mapRects;
+};
+
+bool IsSelectionBlue(COLORREF cr)
+{
+    return GetBValue(cr) > GetRValue(cr) + 40 && GetBValue(cr) > 150;
+}
+
+class LibraryViewProcessTest : public CHalvoraTest {
+protected:
+    // 1,000 tagged MP3 files imported as a user imports them.
+    void ImportLibrary()
+    {
+        const fs::path music = HomePath() / "music";
+        fs::create_directories(music);
+        int nSong = 0;
+        for (int nArtist = 0; nArtist < kArtists; ++nArtist) {
+            for (int i = 0; i < SongsOfArtist(nArtist); ++i, ++nSong) {
+                const std::string strTag = Id3v2TextFrame("TIT2", "Song " + std::to_string(nSong)) +
+                                           Id3v2TextFrame("TPE1", "Artist " + std::to_string(nArtist)) +
+                                           Id3v2TextFrame("TALB", "Album " + std::to_string(nSong % 7));
+                std::ofstream(music / ("song" + std::to_string(nSong) + ".mp3"), std::ios::binary)
+                    << Id3v23Tag(strTag) + MpegFrames(2);
+            }
+        }
+        ASSERT_EQ(1000, nSong);
+        const pid_t nImport = StartProgram({"/SilentImport", music.string()});
+        ASSERT_GT(nImport, 0);
+        ASSERT_EQ(0, ProgramExitCode(nImport));
+    }
+    static bool WriteInput(const fs::path& input, const std::string& strLines)
+    {
+        int nPipe = -1;
+        if (!WaitUntil([&] { return (nPipe = open(input.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }))
+            return false;
+        const bool bWritten = write(nPipe, strLines.data(), strLines.size()) == static_cast<ssize_t>(strLines.size());
+        close(nPipe);
+        return bWritten;
+    }
+    static std::string Click(int x, int y) { return "click " + std::to_string(x) + ' ' + std::to_string(y) + '\n'; }
+    // Asks for a snapshot and waits for it.
+    bool Snapshot(const fs::path& input, const fs::path& png)
+    {
+        return WriteInput(input, "snapshot " + png.string() + '\n') && WaitForScreenshot(png);
+    }
+};
+
+TEST_F(LibraryViewProcessTest, AClickOnAnArtistInTheAudioViewsPanesNarrowsTheFilesToTheirSongs)
+{
+    ImportLibrary();
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(0, mkfifo(input.c_str(), 0600));
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+
+    bool bAudioShown = false;
+    bool bNarrowed = false;
+    const fs::path viewShot = HomePath() / "audio.png";
+    const fs::path narrowedShot = HomePath() / "narrowed.png";
+    if (WaitForScreenshot(start.screenshot)) {
+        // The tree's first line of text is its first item, the Audio scheme.
+        const CSnapshot desktop(start.screenshot);
+        ASSERT_TRUE(desktop.IsValid());
+        const RECT rcTree = desktop.Part("Main Frame - Tree");
+        const COLORREF crTree = desktop.Pixel(rcTree.right - 2, rcTree.bottom - 2);
+        const auto [nTop, nBottom] = desktop.FindBand(rcTree.top, rcTree.bottom, [&](int y) {
+            for (int x = rcTree.left + 20; x < rcTree.left + 80; ++x)
+                if (desktop.Pixel(x, y) != crTree)
+                    return true;
+            return false;
+        });
+        ASSERT_GE(nTop, 0) << "the tree shows no item";
+        bAudioShown = WriteInput(input, Click(rcTree.left + 40, (nTop + nBottom) / 2)) &&
+                      WaitForProgramLog("View info name: Audio") && WaitForProgramLog("CPanesWnd::UpdatePanes") &&
+                      Snapshot(input, viewShot);
+    }
+    if (bAudioShown) {
+        // The artist pane, first at the view's left, starts with its selected "All Artists" row;
+        // the first artist's row lies right below it.
+        const CSnapshot view(viewShot);
+        ASSERT_TRUE(view.IsValid());
+        const RECT rcView = view.Part("Main Frame - HV View 1");
+        const int x = rcView.left + 4;
+        const auto [nTop, nBottom] = view.FindBand(rcView.top, rcView.top + 300,
+                                                   [&](int y) { return IsSelectionBlue(view.Pixel(x, y)); });
+        ASSERT_GE(nTop, 0) << "no selected row in the artist pane";
+        const int nRow = nBottom - nTop;
+        bNarrowed = WriteInput(input, Click(rcView.left + 20, nBottom + nRow / 2)) &&
+                    WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t" + std::to_string(SongsOfArtist(0)) +
+                                      " files") &&
+                    Snapshot(input, narrowedShot);
+    }
+    EXPECT_EQ(0, EndProgram(nProgram));
+    ASSERT_TRUE(bAudioShown) << "a click on the tree's Audio scheme showed no library view with panes";
+    ASSERT_TRUE(bNarrowed) << "a click on the first artist did not narrow the files to their 91 songs";
+
+    // The narrowed list's rows: the selected artist's row stands out in the pane, and the list
+    // below the panes is drawn.
+    const CSnapshot narrowed(narrowedShot);
+    ASSERT_TRUE(narrowed.IsValid());
+    const RECT rcView = narrowed.Part("Main Frame - HV View 1");
+    const auto [nSelected, nSelectedEnd] = narrowed.FindBand(
+        rcView.top, rcView.top + 300, [&](int y) { return IsSelectionBlue(narrowed.Pixel(rcView.left + 4, y)); });
+    EXPECT_GE(nSelected, 0) << "the artist's row is selected";
+    (void)nSelectedEnd;
+}
+
+} // namespace
