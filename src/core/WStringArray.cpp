@@ -5,6 +5,7 @@
 
 #include "core/CharCase.h"
 #include "core/CoreHooks.h"
+#include "core/StringMaps.h"
 
 namespace {
 
@@ -116,13 +117,12 @@ int CWStringArray::RemoveValue(std::u16string_view sv, ECase eCase)
 
 void CWStringArray::RemoveDuplicates()
 {
+    // A set keeps this linear: value lists of a whole library run to hundreds of thousands.
+    CStringSetNoCase setSeen(static_cast<int>(m_a.size()));
     std::vector<CWString> aKept;
     aKept.reserve(m_a.size());
     for (const auto& str : m_a) {
-        const bool bSeen = std::any_of(aKept.begin(), aKept.end(), [&str](const CWString& strKept) {
-            return EqualsNoCaseUnits(strKept.View(), str.View());
-        });
-        if (!bSeen)
+        if (setSeen.Add(str))
             aKept.push_back(str);
     }
     m_a = std::move(aKept);

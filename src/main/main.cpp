@@ -37,6 +37,7 @@
 #include "ui/main/commands/RecentCommands.h"
 #include "ui/main/commands/SendToExecutor.h"
 #include "ui/main/commands/ServerMode.h"
+#include "ui/main/editors/FileListCellEditor.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/libraryview/LibraryView.h"
@@ -162,6 +163,7 @@ int main(int argc, char** argv)
     InstallTransferTools();
     InstallMainUIWindowMaker();
     InstallFileListProgramServices();
+    InstallFileListCellEditor();
     // The general commands, a second start's hand-over among them, and the menus' recent list.
     InstallGeneralCommandHandler(&s_startup.GetActions());
     InstallFileCommandHandler();

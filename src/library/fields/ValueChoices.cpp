@@ -34,7 +34,7 @@ struct SChoicePart {
         if (nLimit <= 0 || m_aValues.GetCount() < nLimit)
             return;
         m_aValues.RemoveAll();
-        m_aValues.Add(Translate(kTooManyItems));
+        m_aValues.Add(GetTooManyChoicesText());
         m_bTooMany = true;
     }
 };
@@ -185,4 +185,9 @@ bool FillValueChoiceCombo(CWStringArray* pComboStrings, CLibraryField* pField, c
 CWString GetVariesText()
 {
     return kVariesText;
+}
+
+CWString GetTooManyChoicesText()
+{
+    return Translate(kTooManyItems);
 }

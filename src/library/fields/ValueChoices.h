@@ -18,3 +18,5 @@ bool FillValueChoiceCombo(CWStringArray* pComboStrings, CLibraryField* pField, c
                           const CMediaInfoArray* pLibraryList);
 // What an editor shows when the edited files disagree: "[Varies]".
 CWString GetVariesText();
+// The one entry that stands for a part of the choices that reached the limit (translated).
+CWString GetTooManyChoicesText();

@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "core/DynArray.h"
@@ -186,6 +188,10 @@ private:
     int MatchColumnEntry(const SColumn& column, CMediaFile* pFile, const uint8_t* pBlob, CWString& strScratch) const;
     int MatchColumnNumber(const SColumn& column, double dNumber) const;
     int MatchAsciiBlob(const SColumn& column, std::string_view svBytes) const;
+    // A long list of exact ASCII values ("[a],[b],...", as a pane's selection gives) is
+    // matched by one look-up of the lower-cased text instead of a walk over every value.
+    void PrepareExactValues();
+    std::unique_ptr<std::unordered_set<std::string>> m_spExactValues;
 };
 
 // Program operations.

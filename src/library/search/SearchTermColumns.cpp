@@ -342,10 +342,41 @@ bool CSearchTerm::CanMatchColumns() const
     return m_strText.IsNotEmpty() && !IsSlow() && !(m_nFlags & kTermFileKey) && m_apFields.GetCount() > 0;
 }
 
+void CSearchTerm::PrepareExactValues()
+{
+    // Below this many values the walk is as quick as the look-up.
+    constexpr size_t kExactValuesMinimum = 16;
+    m_spExactValues.reset();
+    if (m_apValues.size() < kExactValuesMinimum || (m_nFlags & kTermAllValues))
+        return;
+    auto spValues = std::make_unique<std::unordered_set<std::string>>();
+    spValues->reserve(m_apValues.size());
+    for (const auto& pValue : m_apValues) {
+        const bool bExact = (pValue->m_nMatchOptions & kMatchAnchorStart) &&
+                            (pValue->m_nMatchOptions & kMatchAnchorEnd);
+        if (!pValue->m_pStringHelper || !pValue->m_bAsciiNeedle || (pValue->m_nItemFlags & kValueLetterRange) ||
+            !bExact)
+            return;
+        std::string strNeedle;
+        for (char16_t ch : pValue->m_strLower.View())
+            strNeedle.push_back(char(ch));
+        spValues->insert(std::move(strNeedle));
+    }
+    m_spExactValues = std::move(spValues);
+}
+
 int CSearchTerm::MatchAsciiBlob(const SColumn& column, std::string_view svBytes) const
 {
+    const auto isExactValue = [this](std::string_view svText) {
+        std::string strLower(svText);
+        for (char& ch : strLower)
+            ch = char(ColumnAsciiLower(ch));
+        return m_spExactValues->contains(strLower);
+    };
     // The first value that matches, or that cannot tell, decides.
-    const auto matchAny = [this](std::string_view svText) {
+    const auto matchAny = [&](std::string_view svText) {
+        if (m_spExactValues)
+            return isExactValue(svText) ? 1 : 0;
         for (const auto& pValue : m_apValues)
             if (const int nValue = pValue->MatchAscii(svText); nValue != 0)
                 return nValue;
@@ -354,6 +385,8 @@ int CSearchTerm::MatchAsciiBlob(const SColumn& column, std::string_view svBytes)
     if (column.m_nKind != eColumnList)
         return matchAny(svBytes);
     bool bUnsure = false;
+    if (m_spExactValues)
+        return ColumnAnyListElement(svBytes, isExactValue) ? 1 : 0;
     const auto elementMatches = [&bUnsure](const CSearchValue& value, std::string_view svElement) {
         const int nValue = value.MatchAscii(svElement);
         bUnsure = bUnsure || nValue < 0;
@@ -438,6 +471,7 @@ void CSearchTerm::MatchColumnsLocked(const std::vector<CMediaFile*>& aFiles, std
     const int nFiles = int(aFiles.size());
     aResults.assign(aFiles.size(), uint8_t(m_nResultNotMatched));
     CFieldArray* pFields = m_pDatabase->GetFieldArray();
+    PrepareExactValues();
 
     // The stores a file name reads its escaped parts from, loaded before any worker reads them.
     bool bNamesReadable = true;

@@ -105,11 +105,26 @@ TEST_F(SearchColumnsTest, ColumnPassOnWorkerThreadsSelectsWhatTheRecordPassSelec
         u"lumen,birch",
         u"zzz",
     };
+    std::vector<CWString> aSearches(std::begin(kSearches), std::end(kSearches));
+    // Long lists of exact values, as a pane's selection gives them: matched by look-up.
+    CWStringArray aAlbums;
+    CWStringArray aSongs;
+    for (int i = 0; i < 40; ++i) {
+        aAlbums.Add(CWString::FormatNew(i % 2 ? u"[ALBUM %d]" : u"[album %d]", i * 2));
+        aSongs.Add(CWString::FormatNew(u"[Song %d]", i * 7));
+    }
+    aSearches.push_back(u"[Album]=" + aAlbums.Join(u","));
+    aSearches.push_back(u"-[Album]=" + aAlbums.Join(u","));
+    aSearches.push_back(u"[Name]=" + aSongs.Join(u",") + u",[lumen]");
+    aSearches.push_back(u"[Artist]=" + aSongs.Join(u",") + u",[LUMEN],[birch]");
+    aSearches.push_back(u"[Keywords]=" + aSongs.Join(u",") + u",[rock],[JAZZ]");
+    aSearches.push_back(u"[Artist]=" + aSongs.Join(u",") + u",[lumen],[\u00e4rger lumen]");
+    aSearches.push_back(u"[Artist]=" + aSongs.Join(u",") + u",lumen");
     CMediaInfoArray all(&Db());
     ASSERT_EQ(kColumnsRecordCount + 1,
               GetSearchResults(&Db(), u"", &all, false, nullptr, true, kSavedInLibrary, nullptr));
-    for (const char16_t* pszSearch : kSearches) {
-        SCOPED_TRACE(CWString(pszSearch).ToUtf8());
+    for (const CWString& pszSearch : aSearches) {
+        SCOPED_TRACE(pszSearch.ToUtf8());
         CMediaInfoArray columns(&Db());
         GetSearchResults(&Db(), pszSearch, &columns, false, nullptr, true, kSavedInLibrary, nullptr);
         CMediaInfoArray records(&Db());
@@ -122,6 +137,12 @@ TEST_F(SearchColumnsTest, ColumnPassOnWorkerThreadsSelectsWhatTheRecordPassSelec
         }
         EXPECT_EQ(SortedKeys(records), SortedKeys(columns));
     }
+    CMediaInfoArray albums(&Db());
+    GetSearchResults(&Db(), aSearches[std::size(kSearches)], &albums, false, nullptr, true, kSavedInLibrary, nullptr);
+    int nEvenAlbums = 0;
+    for (int i = 0; i < kColumnsRecordCount; ++i)
+        nEvenAlbums += (i % 37) % 2 == 0 ? 1 : 0;
+    EXPECT_EQ(nEvenAlbums, albums.GetCount());
 }
 
 TEST_F(SearchColumnsTest, ColumnPassFindsTextBeyondAsciiListsAndTheEmptyText)

@@ -74,7 +74,7 @@ public:
             }
         }
         CBrowserDB* pBSDB = m_spLibrary->GetBSDB();
-        CRefPtr<CBrowserScheme> spScheme = CRefPtr<CBrowserScheme>::Share(new CBrowserScheme(m_spLibrary.get()));
+        CRefPtr<CBrowserScheme> spScheme = MakeRef<CBrowserScheme>(m_spLibrary.get());
         for (const char16_t* pszField : {u"Artist", u"Album", u"Genre"})
             spScheme->GetCategories().Add(
                 new CBrowserCategory(m_spLibrary.get(), BROWSER_CATEGORY_FIELD, pszField, CWString(), false, 3));
@@ -85,8 +85,8 @@ public:
         wc.lpfnWndProc = DefWindowProcW;
         wc.lpszClassName = kPanesBenchClass;
         RegisterClassW(&wc);
-        m_hParent = CreateWindowExW(0, kPanesBenchClass, u"", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 400, nullptr,
-                                    nullptr, nullptr, nullptr);
+        m_hParent = CreateWindowExW(0, kPanesBenchClass, u"", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 400, nullptr, nullptr,
+                                    nullptr, nullptr);
     }
     ~CPanesBenchLibrary()
     {

@@ -321,6 +321,7 @@ public:
     // command (after a separator on the level when asked); 1 when added.
     static int AddCommandIfNotInLibrary(const CMediaInfoArray& files, VXMenuLevel* pLevel, IHVMenuFill& menu,
                                         bool bSeparator);
+    // Writes the text into every edited row in one change group; "[Varies]" writes nothing.
     int CommitEdit(const VXItemList& items, int nColumn, const CWString& strText) override;
     HRESULT DropData(IDataObject* pData, DWORD nKeys, POINT ptClient, DWORD nEffect) override;
 

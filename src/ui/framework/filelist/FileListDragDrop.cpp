@@ -3,6 +3,7 @@
 
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
+#include "library/fields/ValueChoices.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
@@ -251,6 +252,9 @@ VXWndPtr<VXEditFrame> CZNFileListCtrl::CreateEditor(const VXItemList& items, int
 
 int CZNFileListCtrl::CommitEdit(const VXItemList& items, int nColumn, const CWString& strText)
 {
+    // The edited files differed and the user left it so: each keeps its own value.
+    if (strText == GetVariesText())
+        return 0;
     CMediaFileMap* pMap = m_pLibrary ? m_pLibrary->GetFileMap() : nullptr;
     const bool bGroup = pMap && pMap->BeginChangeGroup();
     for (VXViewItem* pItem : items)
@@ -287,15 +291,16 @@ int CZNFileListCtrl::CanStartRename()
 {
     VXItemList items;
     GetSelectedItems(items);
-    return !items.empty() && CanEdit(items, 0) ? 1 : 0;
+    return !items.empty() && CanEdit(items, m_nClickedColumn) ? 1 : 0;
 }
 
 int CZNFileListCtrl::RenameSelected()
 {
     VXItemList items;
     GetSelectedItems(items);
+    // The column last clicked, as a click-to-edit would open it.
     if (!items.empty())
-        BeginEdit(0, items, 0);
+        BeginEdit(-1, items, 0);
     return 1;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/framework/filelist/FileListProgramServices.h"
 
 #include <memory>
+#include <utility>
 
 #include "app/core/Factory.h"
 #include "app/core/Flavor.h"
@@ -19,6 +20,12 @@ namespace {
 // "General - List Double Click Mode": its values are the lists' file actions.
 constexpr int kListDoubleClickSetting = 24;
 
+FileListCellEditorMaker& CellEditorMaker()
+{
+    static FileListCellEditorMaker s_fnMaker;
+    return s_fnMaker;
+}
+
 class CProgramFileListOps final : public IFileListOpsServices {
 public:
     int GetDoubleClickAction(CZNFileListCtrl& /*list*/) override
@@ -30,6 +37,11 @@ public:
         HVDB* pDatabase = GetHVDB();
         CPlaylistsExDB* pPlaylists = pDatabase ? pDatabase->GetPLDB() : nullptr;
         return pPlaylists ? pPlaylists->GetPlaylistPath(nId) : CWString();
+    }
+    VXWndPtr<VXEditFrame> StartUniversalEdit(CZNFileListCtrl& list, const CMediaInfoArray& files, CLibraryField* pField,
+                                             const CWString& strText) override
+    {
+        return CellEditorMaker() ? CellEditorMaker()(list, files, pField, strText) : nullptr;
     }
 };
 
@@ -57,4 +69,9 @@ void InstallFileListProgramServices()
     static CProgramFileListCells s_cells;
     SetFileListOpsServices(&s_ops);
     SetFileListCellServices(&s_cells);
+}
+
+void SetFileListCellEditorMaker(FileListCellEditorMaker fnMaker)
+{
+    CellEditorMaker() = std::move(fnMaker);
 }

@@ -6,4 +6,19 @@
 // keep their neutral answers until their subsystems exist.
 // Thread: the UI thread, before the core is made.
 
+#include <functional>
+
+#include "ui/framework/kit/UniversalEdit.h"
+
+class CLibraryField;
+class CMediaInfoArray;
+class CZNFileListCtrl;
+
 void InstallFileListProgramServices();
+
+// Makes the universal editor of a file-list cell for the edited files, the column's library
+// field (or none) and the cell's text. The main window's field editors install it (they rank
+// above the lists); without one the lists keep the kit's plain editor.
+using FileListCellEditorMaker = std::function<VXWndPtr<VXEditFrame>(CZNFileListCtrl& list, const CMediaInfoArray& files,
+                                                                    CLibraryField* pField, const CWString& strText)>;
+void SetFileListCellEditorMaker(FileListCellEditorMaker fnMaker);

@@ -95,6 +95,8 @@ void VXViewListCtrl::OnCreateChildren()
     SetWindowLongW(GetHwnd(), GWL_STYLE, GetWindowLongW(GetHwnd(), GWL_STYLE) | WS_CLIPCHILDREN);
     ApplyStyles();
     SetListFont(nullptr, false);
+    // Click-to-edit on: a second click on a cell opens the in-place editor.
+    editable = 1;
     clickToEdit = 1;
     m_spDropTarget = CComPtr<CDropTarget>::Adopt(new CDropTarget(this));
     RegisterDragDrop(GetHwnd(), m_spDropTarget.Get());

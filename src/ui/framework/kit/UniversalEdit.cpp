@@ -138,12 +138,12 @@ bool VXEditFrame::CreateComboChild(bool bEditable, bool bMultiChoice)
     return true;
 }
 
-bool VXEditFrame::CreateCombo(bool bEditable, const VXWndRef& refParent)
+bool VXEditFrame::CreateCombo(bool bDropListOnly, const VXWndRef& refParent)
 {
     if (!CreateWindowFor(refParent))
         return false;
-    m_nKind = bEditable ? 4 : 2;
-    if (!CreateComboChild(bEditable, false))
+    m_nKind = bDropListOnly ? 4 : 2;
+    if (!CreateComboChild(!bDropListOnly, false))
         return false;
     m_idealSize = VXSize(kEditFrameIdealWidth, GetSkinItemMinSize(true, u"Window", u"Frame", u"").cy);
     m_bCreated = 1;
@@ -270,7 +270,7 @@ int VXEditFrame::Notify(int nCode, int nKey)
     const HWND hParent = GetHwnd() ? ::GetParent(GetHwnd()) : nullptr;
     if (!hParent)
         return 0;
-    return static_cast<int>(::SendMessageW(hParent, WM_VX_EDITFRAMENOTIFY, static_cast<WPARAM>(nCode), nKey));
+    return static_cast<int>(::SendMessageW(hParent, WM_UNIVERSAL_EDIT_NOTIFY, static_cast<WPARAM>(nCode), nKey));
 }
 
 bool VXEditFrame::PreTranslateMessage(MSG* pMsg)

@@ -5,10 +5,11 @@
 // and an "Add New Tag" button). It lays its children out, hands the keys that end or steer
 // editing to its owner (code 0) and reports the end of editing (1, with the end reason),
 // the focus leaving it (2), value changes (3) and an opened drop-down (4), to a sink or, without
-// one, as WM_VX_EDITFRAMENOTIFY to its parent.
+// one, as WM_UNIVERSAL_EDIT_NOTIFY to its parent.
 //
 // The combo kinds hold a kit combo box (VXComboBox) with a value list of its own, a
-// multi-choice one for kind 5.
+// multi-choice one for kind 5. Kind 4 only lets the user pick a choice (its list opens when
+// it is shown with the focus); kinds 2, 5 and 6 also take a typed value.
 //
 // Rulings:
 // - The kit list control comes later than this editor: the tag list's list is made by the
@@ -29,7 +30,7 @@ class VXEditFrame;
 
 inline constexpr const char16_t* kVXEditFrameClassName = u"Vantrel Universal Edit Class";
 // A universal editor without a sink tells its parent (wParam the code, lParam the key).
-inline constexpr UINT WM_VX_EDITFRAMENOTIFY = WM_APP + 2230;
+inline constexpr UINT WM_UNIVERSAL_EDIT_NOTIFY = WM_APP + 2216;
 
 // Receives the editor's notifications.
 class IVXEditFrameSink {
@@ -70,7 +71,8 @@ public:
     // Creates the kind's window and children; false for an unknown kind or a failure.
     bool Create(const VXWndRef& refParent, int nKind);
     bool CreateEdit(VXEdit* pExternal, bool bMultiLine, const VXWndRef& refParent);
-    bool CreateCombo(bool bEditable, const VXWndRef& refParent);
+    // Kind 4 (drop list only: the user picks one of the choices) or kind 2 (editable).
+    bool CreateCombo(bool bDropListOnly, const VXWndRef& refParent);
     bool CreateMultiCombo(bool bMultiChoice, const VXWndRef& refParent);
     bool CreateTagList(const VXWndRef& refParent);
     void ShowAt(const VXRect& rc, bool bTakeFocus);

@@ -80,6 +80,8 @@ void VXEditFrame::SetValues(const CWStringArray& aValues, const CWStringArray* p
     }
     if (EditValuesIsComboKind(nKind)) {
         SetValueText(strText);
+        if (pAllTags && GetCombo())
+            GetCombo()->SetSelectionText(strText, pAllTags);
         return;
     }
     if (nKind != kEditValuesTagKind || !pAllTags)

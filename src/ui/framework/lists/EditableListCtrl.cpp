@@ -179,7 +179,7 @@ int VXEditableListCtrl::BeginEdit(int nColumn, const VXItemList& items, int bNoE
     if (!m_spEditor)
         return 0;
     m_spEditor->sink = this;
-    m_strTextAtOpen = m_spEditor->GetValueText();
+    m_strTextAtOpen = m_spEditor->GetJoinedValues();
 
     // Placement: at least the cell, at most 75 % x 65 % of the items area.
     const VXItemRect rcCell = GetEditRect(items, nColumn);
@@ -226,7 +226,8 @@ int VXEditableListCtrl::OnEditorEvent(int nCode, int nKey)
     PruneItemArray(m_aEditItems);
     const int nReason = m_spEditor->GetEndReason();
     if (!m_aEditItems.empty() && nReason != VXEditFrame::c_nEndCancelled) {
-        const CWString strText = m_spEditor->GetValueText();
+        // The editor's result: for a checked list the value bag, not its edit line.
+        const CWString strText = m_spEditor->GetJoinedValues();
         if (strText != m_strTextAtOpen || nReason == VXEditFrame::c_nEndConfirmed) {
             if (CommitEdit(m_aEditItems, m_nEditColumn, strText))
                 FlushChanges();

@@ -71,6 +71,9 @@ protected:
     std::unique_ptr<CBrowserCategory> m_spCategory;
 };
 
+// The same interface as a category pane implements it.
+using ICategoryPane = CCategoryPaneBase;
+
 struct CCategoryPaneReleaser {
     void operator()(CCategoryPaneBase* pPane) const { pPane->ReleasePane(); }
 };

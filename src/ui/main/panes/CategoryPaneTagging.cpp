@@ -4,12 +4,18 @@
 #include "app/core/Flavor.h"
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
+#include "core/ScopedLock.h"
+#include "library/fields/FieldArray.h"
+#include "library/fields/LibraryField.h"
 #include "library/organise/BrowserPath.h"
 #include "library/organise/CollectCategoryValues.h"
+#include "library/root/HVDB.h"
 #include "platform/window/Paint.h"
+#include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "ui/main/panes/CategoryPaneWnd.h"
 #include "ui/main/panes/PanesWnd.h"
+#include "ui/main/transfer/TransferData.h"
 
 namespace {
 
@@ -27,7 +33,9 @@ void CCategoryPaneWnd::RefreshCheckStates()
 {
     m_mapChecks.clear();
     const CMediaInfoArray* pFiles = m_pPanes ? m_pPanes->GetFilesToTag() : nullptr;
-    if (!m_pPanes || !m_pPanes->GetTaggingMode() || GetItemCount() == 0) {
+    const bool bTagging = m_pPanes && m_pPanes->GetTaggingMode();
+    SetShowChecks((bTagging && pFiles && IsEditableCategory()) || (m_pPanes && m_pPanes->GetCheckBoxMode()) ? 1 : 0);
+    if (!bTagging || GetItemCount() == 0) {
         ::InvalidateRect(GetHwnd(), nullptr, FALSE);
         return;
     }
@@ -63,6 +71,8 @@ void CCategoryPaneWnd::RefreshItemChecks(VXViewItem* pParent,
                 nState = kPaneCheckGrayed;
         }
         m_mapChecks[pValue] = nState;
+        // The list draws checked (1), partly checked (2) and clear (0).
+        pItem->SetCheckBits(nState == kPaneCheckChecked ? 1 : nState == kPaneCheckGrayed ? 2 : 0);
         RefreshItemChecks(pItem, mapCounts, nFiles);
     }
 }
@@ -102,25 +112,103 @@ bool CCategoryPaneWnd::ConfirmTagging()
     return true;
 }
 
+bool CCategoryPaneWnd::AskNewValue(CWString& strValue)
+{
+    CWString strTyped;
+    const CWString strName = m_spCategory->GetDisplayName(CWString(), 0);
+    if (AskForText(strTyped, strName + u":", u"New " + strName, CWString()) != IDOK || strTyped.IsEmpty())
+        return false;
+    strValue = m_strBasePath + strTyped;
+    return true;
+}
+
+bool CCategoryPaneWnd::GetTargetValue(const VXViewItem* pItem, CWString& strValue)
+{
+    const CBrowserCategoryValue* pValue = CCategoryPaneItem::ValueOf(pItem);
+    if (!pValue)
+        return false;
+    if (IsSpecialOfClass(pValue, kValueClassNewRow))
+        return AskNewValue(strValue);
+    if (IsSpecialOfClass(pValue, kValueClassAll)) {
+        strValue = m_strBasePath;
+        return true;
+    }
+    strValue = GetValuePath(m_strBasePath, pValue, m_spCategory->GetLevelSeparator());
+    return true;
+}
+
 void CCategoryPaneWnd::ToggleTag(VXViewItem* pItem)
 {
     const CBrowserCategoryValue* pValue = CCategoryPaneItem::ValueOf(pItem);
     const CMediaInfoArray* pFilesToTag = m_pPanes ? m_pPanes->GetFilesToTag() : nullptr;
-    if (!pValue || !pFilesToTag || IsSpecialOfClass(pValue, kValueClassAll) ||
-        IsSpecialOfClass(pValue, kValueClassNewRow) || !ConfirmTagging())
+    if (!pValue || !pFilesToTag || IsSpecialOfClass(pValue, kValueClassAll) || !ConfirmTagging())
         return;
     const int nState = GetCheckState(pItem);
-    if (nState == kPaneCheckNone)
+    CWString strValue;
+    if (nState == kPaneCheckNone || !GetTargetValue(pItem, strValue))
         return;
     CMediaInfoArray files(*pFilesToTag);
-    const CWString strKey = GetValuePath(m_strBasePath, pValue, m_spCategory->GetLevelSeparator());
-    ApplyValue(files, strKey, nState == kPaneCheckChecked ? CATEGORY_EDIT_REMOVE : CATEGORY_EDIT_ASSIGN);
+    ApplyValue(files, strValue, nState == kPaneCheckChecked ? CATEGORY_EDIT_REMOVE : CATEGORY_EDIT_ASSIGN);
 }
 
-bool CCategoryPaneWnd::ApplyValue(CMediaInfoArray& files, const CWString& strValue, int nMode)
+bool CCategoryPaneWnd::IsPlainField() const
+{
+    if (m_spCategory->GetKind() != BROWSER_CATEGORY_FIELD)
+        return false;
+    HVDB* pDatabase = m_spCategory->GetDatabase();
+    CScopedLock lock(pDatabase->GetLock());
+    const CLibraryField* pField = pDatabase->GetFieldArray()->FindField(m_spCategory->GetField());
+    return pField && pField->m_nDataType != TypeList;
+}
+
+// ---- Drops: files dropped on a value get it (tagging mode, editable values only)
+
+bool CCategoryPaneWnd::AcceptsDropOn(const VXViewItem* pItem, const CTransferData& transfer) const
+{
+    const CBrowserCategoryValue* pValue = CCategoryPaneItem::ValueOf(pItem);
+    if (!pValue || !m_pPanes || !m_pPanes->GetTaggingMode() || !IsEditableCategory())
+        return false;
+    if (IsSpecialOfClass(pValue, kValueClassNewRow))
+        return true;
+    // A move inside this pane of a tree category may go to the top ("All").
+    if (IsSpecialOfClass(pValue, kValueClassAll))
+        return IsTree() && transfer.m_hSourceWnd == GetHwnd();
+    return m_spCategory->CanEdit(pValue, false);
+}
+
+int CCategoryPaneWnd::FillTransferChoices(CTransferData& transfer)
+{
+    transfer.ClearActions();
+    if (AcceptsDropOn(GetDragItem(), transfer))
+        transfer.SetCopyOnly();
+    return 1;
+}
+
+int CCategoryPaneWnd::ExecuteTransfer(CTransferData& transfer)
+{
+    VXViewItem* pItem = GetDragItem();
+    CMediaInfoArray* pFiles = transfer.GetFiles();
+    if (!AcceptsDropOn(pItem, transfer) || !pFiles || pFiles->GetCount() == 0)
+        return 0;
+    if (transfer.m_bQuery)
+        return 1;
+    CWString strValue;
+    if (!GetTargetValue(pItem, strValue))
+        return 0;
+    CMediaInfoArray files(*pFiles);
+    return ApplyValue(files, strValue, CATEGORY_EDIT_ASSIGN) ? 1 : 0;
+}
+
+bool CCategoryPaneWnd::ApplyValue(CMediaInfoArray& files, const CWString& strGiven, int nMode)
 {
     if (files.GetCount() == 0 || !IsEditableCategory())
         return false;
+    // A field of one value loses it by being emptied; lists and playlists drop the entry.
+    CWString strValue = strGiven;
+    if (nMode == CATEGORY_EDIT_REMOVE && IsPlainField()) {
+        nMode = CATEGORY_EDIT_ASSIGN;
+        strValue.Empty();
+    }
     CWStringArray aFields;
     aFields.Add(m_spCategory->GetDisplayName(CWString(), 0));
     CWStringArray aValues;

@@ -1,23 +1,29 @@
 #include "ui/main/panes/CategoryPaneWnd.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "core/DebugOutput.h"
 #include "core/NumberText.h"
+#include "core/ScopedLock.h"
 #include "core/Stopwatch.h"
+#include "library/fields/FieldArray.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/BrowserPath.h"
 #include "library/organise/CollectCategoryValues.h"
+#include "library/root/HVDB.h"
 #include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "ui/main/editors/UniversalFieldEdit.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/panes/PaneMenuSection.h"
 #include "ui/main/panes/PaneSearchEdit.h"
 #include "ui/main/panes/PanesWnd.h"
+#include "ui/main/transfer/DragSource.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 #include "ui/main/views/ViewTab.h"
 
@@ -32,11 +38,6 @@ constexpr int kTopLevelAllThreshold = -1;
 bool IsAllRow(const CBrowserCategoryValue* pValue)
 {
     return pValue && IsSpecialOfClass(pValue, kValueClassAll);
-}
-
-bool IsNewRow(const CBrowserCategoryValue* pValue)
-{
-    return pValue && IsSpecialOfClass(pValue, kValueClassNewRow);
 }
 
 // Ordinary values and kind-6 rows ("no value") take part in check states and selections.
@@ -87,6 +88,8 @@ int CCategoryPaneWnd::Initialize(CPanesWnd* pPanes, const CBrowserCategory& cate
         return 0;
     editable = 1;
     clickToEdit = 0;
+    // Long values are cut at the pane's edge rather than scrolled to.
+    horizontalBarMode = 3;
     return 1;
 }
 
@@ -226,8 +229,15 @@ void CCategoryPaneWnd::BuildLevel(VXViewItem* pParent, const CMediaInfoArray& fi
         pValues = m_aspChildValues.back().get();
     }
     // The files already passed every pane's search: the values are collected over them as
-    // they are, with no name filter.
-    CollectValues(*m_spCategory, *pValues, files, false, pParent ? kNoAllRow : kTopLevelAllThreshold, CWString(), true);
+    // they are, with no name filter; a host that supplies an extra search narrows them first.
+    const CWString strExtra = GetExtraSearch();
+    std::unique_ptr<CMediaInfoArray> spNarrowed;
+    if (!strExtra.IsEmpty()) {
+        spNarrowed = std::make_unique<CMediaInfoArray>(files);
+        spNarrowed->FilterBySearch(strExtra, -1, nullptr);
+    }
+    CollectValues(*m_spCategory, *pValues, spNarrowed ? *spNarrowed : files, false,
+                  pParent ? kNoAllRow : kTopLevelAllThreshold, CWString(), true);
     m_spCategory->SetBasePath(m_strBasePath, false);
     stopwatch.TraceElapsed(u"Build item array: ");
 
@@ -248,6 +258,14 @@ void CCategoryPaneWnd::BuildLevel(VXViewItem* pParent, const CMediaInfoArray& fi
     stopwatch.TraceElapsed(u"Build tree items: ");
     InsertItems(items, pParent);
     stopwatch.TraceElapsed(u"Insert items: ");
+}
+
+CWString CCategoryPaneWnd::GetExtraSearch() const
+{
+    IPanesListener* pHost = m_pPanes ? m_pPanes->GetOptions().pListener : nullptr;
+    if (!pHost || m_pPanes->GetOptions().nViewSearch != 2 || m_bNoExtraSearch)
+        return CWString();
+    return pHost->GetPaneExtraSearch();
 }
 
 void CCategoryPaneWnd::CollectSelection()
@@ -418,10 +436,27 @@ CWString CCategoryPaneWnd::GetPaneCaption(bool bWithValues, bool bBold)
 
 int CCategoryPaneWnd::GetIdealWidth()
 {
-    if (!IsWindow())
-        return 100;
-    RecalcLayout(0);
-    return GetContentWidthPercentile(kIdealWidthSamples, kIdealWidthFraction) + GetItemsArea().left + kIdealWidthExtra;
+    // Sampled from the items' own widths and indents: a full layout of every value is left to
+    // the paint that follows the placement.
+    const int nStep = std::max(1, GetItemCount() / kIdealWidthSamples);
+    std::vector<int> anWidths;
+    int i = 0;
+    for (VXViewItem* pItem = GetFirstItem(); pItem; pItem = NextItem(pItem, 1, 0), ++i) {
+        if (i % nStep != 0)
+            continue;
+        int nIndent = 0;
+        for (const VXViewItem* pLevel = pItem; pLevel->m_pParent && pLevel->m_pParent->m_pParent;
+             pLevel = pLevel->m_pParent)
+            nIndent += pLevel->GetIndent(this);
+        anWidths.push_back(nIndent + pItem->GetIndent(this) + pItem->GetDesiredWidth(true, false));
+    }
+    if (anWidths.empty())
+        return kIdealWidthExtra;
+    std::sort(anWidths.begin(), anWidths.end());
+    const int nLast = static_cast<int>(anWidths.size()) - 1;
+    const int nAt = std::clamp(static_cast<int>(std::lround(nLast * kIdealWidthFraction)), 0, nLast);
+    // The margin of the last layout (no layout is forced for it).
+    return anWidths[static_cast<size_t>(nAt)] + m_rcItemsArea.left + kIdealWidthExtra;
 }
 
 int CCategoryPaneWnd::GetIdealHeight()
@@ -524,6 +559,19 @@ int CCategoryPaneWnd::ShowItemMenu(const VXItemList& items, POINT ptScreen)
     return 1;
 }
 
+int CCategoryPaneWnd::BeginDrag(const VXItemList& items)
+{
+    if (!m_pPanes || items.empty() || !CCategoryPaneItem::ValueOf(items.front()))
+        return 0;
+    SetSelection(items, 0, 1, 0, 0);
+    OnSelectionTimer();
+    CMediaInfoArray files(GetCategory().GetDatabase());
+    if (!SelectionFiles(files))
+        return 0;
+    BeginFilesDrag(VXSkinWnd::GetHwnd(), files, {}, 0, nullptr);
+    return 1;
+}
+
 // ---- Commands: rename and delete of values (tagging)
 
 int CCategoryPaneWnd::SelectionFiles(CMediaInfoArray& files)
@@ -561,6 +609,24 @@ LRESULT CCategoryPaneWnd::OnHVCommand(WPARAM wParam, LPARAM lParam)
     }
 }
 
+VXWndPtr<VXEditFrame> CCategoryPaneWnd::CreateEditor(const VXItemList& items, int /*nColumn*/)
+{
+    if (items.empty())
+        return nullptr;
+    CLibraryField* pField = nullptr;
+    if (m_spCategory->GetKind() == BROWSER_CATEGORY_FIELD) {
+        HVDB* pDatabase = m_spCategory->GetDatabase();
+        CScopedLock lock(pDatabase->GetLock());
+        pField = pDatabase->GetFieldArray()->FindField(m_spCategory->GetField());
+    }
+    auto spEditor = MakeVXWnd<VXEditFrame>(false);
+    StartUniversalEdit(*spEditor, VXWndRef::FromWnd(this), nullptr, pField, items.front()->m_strText,
+                       ECheckedList::Refused);
+    if (!spEditor->GetHwnd())
+        return nullptr;
+    return spEditor;
+}
+
 int CCategoryPaneWnd::CommitEdit(const VXItemList& /*items*/, int /*nColumn*/, const CWString& strText)
 {
     return RenameSelected(strText);
@@ -571,8 +637,15 @@ int CCategoryPaneWnd::RenameSelected(const CWString& strText)
     CMediaInfoArray files(GetCategory().GetDatabase());
     if (strText.IsEmpty() || !SelectionFiles(files) || !ApplyValue(files, strText, CATEGORY_EDIT_ASSIGN))
         return 0;
-    if (m_pPanes)
-        m_pPanes->UpdatePanes(m_nIndex, true, true, true);
+    if (!m_pPanes)
+        return 1;
+    // The old value is gone from this pane too: every pane refreshes, and the new value is
+    // selected in place of the old.
+    m_pPanes->UpdatePanes(-1, true, true, true);
+    if (VXViewItem* pRenamed = FindChildByText(GetRoot(), strText)) {
+        SelectItem(pRenamed, 0, 1, 1);
+        OnSelectionTimer();
+    }
     return 1;
 }
 
@@ -583,7 +656,8 @@ int CCategoryPaneWnd::DeleteSelectedFiles()
     if (!SelectionFiles(files) || !pTools ||
         !pTools->DeleteFiles(files, GetHwnd(), true, false, true, CWString(), kDeleteFilesAsk))
         return 0;
+    // Values whose files went leave this pane too.
     if (m_pPanes)
-        m_pPanes->UpdatePanes(m_nIndex, true, true, true);
+        m_pPanes->UpdatePanes(-1, true, true, true);
     return 1;
 }

@@ -22,6 +22,7 @@
 #include "ui/main/treelist/KeyedTreeListCtrl.h"
 
 class CPaneSearchEdit;
+class CTransferData;
 
 // Class bits of the "New " row of tagging mode (kind 5).
 inline constexpr uint32_t kValueClassNewRow = 0x50000000;
@@ -80,6 +81,9 @@ public:
     void ToggleTag(VXViewItem* pItem);
     // Sets (mode 0) or removes (mode 2) the value on the files; true when done.
     bool ApplyValue(CMediaInfoArray& files, const CWString& strValue, int nMode);
+    // Drops of files on a value.
+    int FillTransferChoices(CTransferData& transfer) override;
+    int ExecuteTransfer(CTransferData& transfer) override;
 
     // ---- Search box
     CPaneSearchEdit* GetSearchEdit() const { return m_spSearchEdit.get(); }
@@ -103,7 +107,12 @@ public:
     int OnItemActivate(VXViewItem* pItem, VXPoint pt) override;
     int HandleKey(UINT nKey, int bIsChar) override;
     int ShowItemMenu(const VXItemList& items, POINT ptScreen) override;
+    // Rename (21005) edits the value in the universal field editor; the typed value goes to
+    // the files of the pane's selection.
+    VXWndPtr<VXEditFrame> CreateEditor(const VXItemList& items, int nColumn) override;
     int CommitEdit(const VXItemList& items, int nColumn, const CWString& strText) override;
+    // Dragging a value drags the files the panes up to this one select.
+    int BeginDrag(const VXItemList& items) override;
     LRESULT OnHVCommand(WPARAM wParam, LPARAM lParam) override;
     // The search box takes the top of the pane.
     int LayoutHeader(VXRect& rcArea) override;
@@ -115,6 +124,8 @@ protected:
 private:
     CWString StateSection() const;
     void BuildLevel(VXViewItem* pParent, const CMediaInfoArray& files);
+    // The host's extra search (view-search option 2) unless a pane before this one narrows.
+    CWString GetExtraSearch() const;
     void CollectSelection();
     void RestoreSelection();
     void SelectDefault();
@@ -127,6 +138,12 @@ private:
     void UpdateSearchBox(VXRect& rcArea);
     int SelectionFiles(CMediaInfoArray& files);
     bool ConfirmTagging();
+    // The value a click or drop assigns: the "New" row asks for one, "All" is the category's
+    // own path; false when none was given.
+    bool GetTargetValue(const VXViewItem* pItem, CWString& strValue);
+    bool AskNewValue(CWString& strValue);
+    bool IsPlainField() const;
+    bool AcceptsDropOn(const VXViewItem* pItem, const CTransferData& transfer) const;
     int RenameSelected(const CWString& strText);
     int DeleteSelectedFiles();
 

@@ -1,5 +1,6 @@
 #include "ui/main/panes/PaneSelection.h"
 
+#include "core/CharCase.h"
 #include "library/organise/BrowserCategory.h"
 
 void CPaneSelection::Clear()
@@ -11,9 +12,19 @@ void CPaneSelection::Clear()
 
 std::u16string CPaneSelection::FoldedKey(const CBrowserCategory& category, const CBrowserCategoryValue* pValue)
 {
-    CWString strKey = GetValuePath(CWString(), pValue, category.GetLevelSeparator());
-    strKey.MakeLower();
-    return std::u16string(strKey.View());
+    // The value's path as GetValuePath spells it, built and lowered in one buffer: a refill
+    // asks this once per value.
+    const char16_t chSeparator = category.GetLevelSeparator();
+    std::u16string strKey;
+    if (pValue->m_pszExtra) {
+        strKey = pValue->m_pszExtra;
+        if (!strKey.empty() && strKey.back() != chSeparator)
+            strKey.push_back(chSeparator);
+    }
+    strKey += pValue->m_pszName;
+    for (char16_t& ch : strKey)
+        ch = ToLowerUnit(ch);
+    return strKey;
 }
 
 void CPaneSelection::AddKey(const CBrowserCategory& category, const CBrowserCategoryValue* pValue)

@@ -24,10 +24,29 @@ constexpr int kDefaultTopHeight = 104;
 constexpr int kDefaultSideWidth = 150;
 constexpr int kDropDownIdealWidth = 100;
 constexpr int kHeaderTextInset = 6;
-// Product colours of pane titles: text and background.
+// Product colours of pane titles: text, background and the hovered text; a product that
+// names none takes the plain style's text and background and the selection colour.
 constexpr int kPaneTitleText = 45;
 constexpr int kPaneTitleBack = 46;
 constexpr int kPaneTitleHighlight = 41;
+constexpr int kPlainText = 49;
+constexpr int kPlainBack = 52;
+constexpr int kSelection = 7;
+
+struct SPaneTitleColours {
+    COLORREF crText;
+    COLORREF crBack;
+    COLORREF crHover;
+};
+
+SPaneTitleColours GetPaneTitleColours()
+{
+    const COLORREF crText = GetProductInfoInt(kPaneTitleText);
+    const COLORREF crBack = GetProductInfoInt(kPaneTitleBack);
+    if (crText != crBack)
+        return {crText, crBack, GetProductInfoInt(kPaneTitleHighlight)};
+    return {GetProductInfoInt(kPlainText), GetProductInfoInt(kPlainBack), GetProductInfoInt(kSelection)};
+}
 
 bool IsRow(int nAlignment)
 {
@@ -157,9 +176,9 @@ int CPanesWnd::HitTestPane(VXPoint pt) const
 
 bool CPanesWnd::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPoint ptCursor)
 {
-    FillSolidRect(dc.GetDC(), rcClient, GetProductInfoInt(kPaneTitleBack));
+    VXItemHostWnd::PaintContent(dc, rcClient, ptCursor);
     PaintHeaders(dc);
-    return VXItemHostWnd::PaintContent(dc, rcClient, ptCursor) || true;
+    return true;
 }
 
 void CPanesWnd::PaintHeaders(VXDrawContext& dc)
@@ -169,11 +188,12 @@ void CPanesWnd::PaintHeaders(VXDrawContext& dc)
     POINT ptCursor{};
     ::GetCursorPos(&ptCursor);
     ::ScreenToClient(GetHwnd(), &ptCursor);
+    const SPaneTitleColours colours = GetPaneTitleColours();
     const int nStrips = std::max(1, GetPaneCount());
     for (int i = 0; i < nStrips; ++i) {
         VXRect rcHeader = m_aspPanes.empty() ? VXRect(0, 0, GetClientRect().Width(), GetHeaderHeight())
                                              : GetHeaderRect(i);
-        FillSolidRect(dc.GetDC(), rcHeader, GetProductInfoInt(kPaneTitleBack));
+        FillSolidRect(dc.GetDC(), rcHeader, colours.crBack);
         CCategoryPaneBase* pPane = GetPane(i);
         const CWString strCaption = pPane && pPane->GetCategory().GetKind() != BROWSER_CATEGORY_EMPTY
                                         ? pPane->GetPaneCaption(false, false)
@@ -183,7 +203,7 @@ void CPanesWnd::PaintHeaders(VXDrawContext& dc)
         rcHeader.bottom -= 1;
         const bool bHover = VXRect::PtInRect(&rcHeader, ptCursor.x, ptCursor.y);
         DrawSkinText(dc.GetDC(), strCaption.View(), rcHeader, kSkinTextCentreV | kSkinTextEllipsis, nullptr,
-                     GetProductInfoInt(bHover ? kPaneTitleHighlight : kPaneTitleText));
+                     bHover ? colours.crHover : colours.crText);
     }
 }
 
@@ -246,9 +266,11 @@ void CPanesWnd::FocusPane(int nIndex)
 void CPanesWnd::SetCheckBoxMode(int nMode)
 {
     m_nCheckBoxMode = nMode == -1 ? !m_nCheckBoxMode : nMode;
-    for (const CCategoryPanePtr& spPane : m_aspPanes)
+    for (const CCategoryPanePtr& spPane : m_aspPanes) {
+        spPane->RefreshCheckStates();
         if (const HWND hPane = spPane->GetWindowRef().GetHwnd())
             ::InvalidateRect(hPane, nullptr, FALSE);
+    }
 }
 
 void CPanesWnd::CollectPaneWindows(std::vector<HWND>& aWindows) const

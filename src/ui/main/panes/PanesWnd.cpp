@@ -81,6 +81,7 @@ int CPanesWnd::Create(CHVViewInfo* pViewInfo, const CBrowserPath* pPath, bool bC
         return 0;
     if (CHVRouter* pRouter = GetRouter())
         m_bRegistered = pRouter->RegisterWindow(GetHwnd()) != 0;
+    m_dropHost.EnableDrop(GetHwnd(), true, nullptr);
 
     CRefPtr<CBrowserScheme> spScheme;
     if (pPath) {
@@ -298,7 +299,7 @@ int CPanesWnd::UpdatePanes(int nChanged, bool bKeepSelections, bool bUpdateView,
             bEarlier = true;
     }
 
-    const bool bAnySelection = std::find(m_anHasSelection.begin(), m_anHasSelection.end(), 1) != m_anHasSelection.end();
+    const bool bAnySelection = HasSelection();
     if (bUpdateView) {
         RunFilterSearch(m_aSearches);
         if (CViewInfoState* pState = m_pViewInfo ? m_pViewInfo->GetSavedState(true) : nullptr)
@@ -311,6 +312,11 @@ int CPanesWnd::UpdatePanes(int nChanged, bool bKeepSelections, bool bUpdateView,
     if (bNotify)
         UpdateRightView();
     return 1;
+}
+
+bool CPanesWnd::HasSelection() const
+{
+    return std::find(m_anHasSelection.begin(), m_anHasSelection.end(), 1) != m_anHasSelection.end();
 }
 
 void CPanesWnd::OnPaneSelectionChanged(int nPane)
@@ -331,8 +337,10 @@ void CPanesWnd::UpdateRightView()
     if (m_options.pListener) {
         m_options.pListener->OnPanesResult(m_result);
     } else if (CHVViewTab* pTab = FindTabOf(GetHwnd())) {
+        // Sent without asking first: no view answers the query of a notification, so an
+        // update asked about first would never arrive.
         if (const HWND hView = pTab->GetCurrentViewWindow())
-            SendHVCommandArgs(HVC_UPDATE_VIEW, kPanesViewUpdateMask, -1, hView, 1);
+            SendHVCommandArgs(HVC_UPDATE_VIEW, kPanesViewUpdateMask, -1, hView, 0);
     }
     m_bUpdating = bWasUpdating;
     m_bUpdatingView = false;
@@ -505,6 +513,7 @@ void CPanesWnd::OnDestroy()
         m_bRegistered = false;
     }
     m_bCreated = false;
+    m_dropHost.EnableDrop(GetHwnd(), false, nullptr);
     ConfirmSaveScheme(false);
     DeletePanes();
     VXItemHostWnd::OnDestroy();

@@ -25,6 +25,7 @@
 #include "library/filelists/MediaInfoArray.h"
 #include "library/Forward.h"
 #include "ui/framework/ItemHostWnd.h"
+#include "ui/main/drop/DropTargetHost.h"
 #include "ui/main/panes/CategoryPaneBase.h"
 
 class CBrowserPath;
@@ -102,6 +103,10 @@ public:
     // The view's selection (owned from now on): the files to tag.
     void SetViewSelection(std::unique_ptr<CMediaInfoArray> spFiles);
     void UpdateRightView();
+    // Whether a pane narrowed the files at the last update.
+    bool HasSelection() const;
+    // Clears every pane's selection and refreshes (command 26023 with -1).
+    void ResetSelection() { OnRefreshCommand(-1); }
     void ConfirmSaveScheme(bool bRebuildOnNo);
     LRESULT OnHVCommand(WPARAM wParam, LPARAM lParam) override;
 
@@ -229,6 +234,8 @@ private:
     bool m_bTaggingConfirmed = false;
     int m_nClickedPane = -1;
     FPaneMaker m_fnPaneMaker;
+    // Drops on the window (not on a pane) go here.
+    CDropTargetHost m_dropHost;
 };
 
 // The "Pane Dropdown %d" items of another window (a header), one per pane: fnAdd gets each

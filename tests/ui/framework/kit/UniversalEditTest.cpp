@@ -157,8 +157,8 @@ TEST_F(UniversalEditTest, ComboKindsHoldAKitComboBoxWithItsValueList)
         const char* szWhy;
     };
     const SCase kCases[] = {
-        {2, 1, false, "a drop list"},
-        {4, 0, false, "editable"},
+        {2, 0, false, "editable"},
+        {4, 1, false, "a drop list"},
         {5, 0, true, "editable with several choices"},
         {6, 0, false, "editable with one choice"},
     };
@@ -214,7 +214,7 @@ TEST_F(UniversalEditTest, WithoutASinkTheParentIsTold)
 {
     ASSERT_TRUE(m_spFrame->Create(VXWndRef::FromWnd(m_spParent.get()), 0));
     m_spFrame->Notify(VXEditFrame::c_nCodeKey, VK_TAB);
-    EXPECT_TRUE(m_spParent->Saw(WM_VX_EDITFRAMENOTIFY));
+    EXPECT_TRUE(m_spParent->Saw(WM_UNIVERSAL_EDIT_NOTIFY));
 }
 
 TEST_F(UniversalEditTest, LayoutTwiceWithTheSameAreaDoesNothingTheSecondTime)

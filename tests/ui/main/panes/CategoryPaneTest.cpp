@@ -4,6 +4,7 @@
 
 #include "PanesTestSupport.h"
 
+#include "app/core/HVCommand.h"
 #include "platform/window/Window.h"
 #include "ui/main/panes/CategoryPaneWnd.h"
 #include "ui/main/panes/PaneSearchEdit.h"
@@ -187,6 +188,99 @@ TEST_F(CategoryPaneTest, TheSearchBoxFiltersByFirstLetterOrByEveryWord)
 
     FilterPaneItems(pane, CWStringArray());
     EXPECT_EQ(8u, Texts(pane, false, true).size()) << "an empty text shows everything again";
+}
+
+} // namespace
+} // namespace panes_test
+
+namespace panes_test {
+namespace {
+
+TEST_F(CategoryPaneTest, InTaggingModeAClickAssignsAValueToTheFilesToTagAndASecondRemovesIt)
+{
+    m_spLibrary->AddFiles(6, 2);
+    CPanesWnd& panes = MakePanes({u"Genre"});
+    panes.SetTaggingMode(true);
+    panes.SetTaggingConfirmed(true);
+    CMediaInfoArray all = m_spLibrary->AllFiles();
+    auto spToTag = std::make_unique<CMediaInfoArray>(&Library());
+    spToTag->CopyRange(all, 0, 1); // a rock song and a pop song
+    panes.SetViewSelection(std::move(spToTag));
+
+    CCategoryPaneWnd& genre = PaneWnd(0);
+    VXViewItem* pRock = Find(genre, "Rock");
+    ASSERT_NE(nullptr, pRock);
+    EXPECT_EQ(kPaneCheckGrayed, genre.GetCheckState(pRock));
+    EXPECT_EQ(kPaneCheckUnchecked, genre.GetCheckState(Find(genre, "Jazz")));
+    EXPECT_NE(nullptr, Find(genre, "New Genre")) << "the row that asks for a new value";
+
+    genre.ToggleTag(pRock);
+    EXPECT_EQ(kPaneCheckChecked, genre.GetCheckState(pRock));
+    EXPECT_EQ("Rock", all.GetFieldByNameAt(1, u"Genre").ToUtf8());
+
+    genre.ToggleTag(pRock);
+    EXPECT_EQ(kPaneCheckUnchecked, genre.GetCheckState(pRock));
+    EXPECT_EQ("", all.GetFieldByNameAt(0, u"Genre").ToUtf8());
+    EXPECT_EQ("Rock", all.GetFieldByNameAt(3, u"Genre").ToUtf8()) << "files not to tag keep their value";
+}
+
+} // namespace
+} // namespace panes_test
+
+namespace panes_test {
+namespace {
+
+TEST_F(CategoryPaneTest, RenameInTaggingModeGivesTheFilesOfTheSelectionTheTypedValue)
+{
+    m_spLibrary->AddFiles(6, 2);
+    CPanesWnd& panes = MakePanes({u"Genre"});
+    CCategoryPaneWnd& genre = PaneWnd(0);
+    genre.SelectItem(Find(genre, "Rock"), 0, 1, 0);
+    genre.OnSelectionTimer();
+    const auto send = [&genre](int nCode) {
+        return ::SendMessageW(genre.GetHwnd(), WM_HVCOMMAND, static_cast<WPARAM>(nCode), 0);
+    };
+    EXPECT_EQ(kHVQueryDisabled, send(-kHVCPaneRename)) << "only in tagging mode";
+    EXPECT_EQ(kHVQueryDisabled, send(-kHVCPaneDelete));
+    panes.SetTaggingMode(true);
+    EXPECT_EQ(kHVQueryEnabled, send(-kHVCPaneRename));
+    EXPECT_EQ(kHVQueryEnabled, send(-kHVCPaneDelete));
+    EXPECT_EQ(1, send(kHVCPaneRename)) << "the universal editor opens on the value";
+
+    VXItemList items;
+    genre.GetSelectedItems(items);
+    EXPECT_EQ(1, genre.CommitEdit(items, 0, u"Blues"));
+    EXPECT_EQ(nullptr, Find(genre, "Rock"));
+    ASSERT_NE(nullptr, Find(genre, "Blues"));
+    EXPECT_TRUE(Find(genre, "Blues")->IsSelected()) << "the selection follows the renamed value";
+    EXPECT_EQ("Blues", m_spLibrary->AllFiles().GetFieldByNameAt(3, u"Genre").ToUtf8());
+    EXPECT_EQ("Pop", m_spLibrary->AllFiles().GetFieldByNameAt(1, u"Genre").ToUtf8());
+}
+
+} // namespace
+} // namespace panes_test
+
+namespace panes_test {
+namespace {
+
+class CExtraSearchHost : public CCountingListener {
+public:
+    CWString GetPaneExtraSearch() override { return u"[Genre]=[Jazz]"; }
+};
+
+TEST_F(CategoryPaneTest, AHostsExtraSearchNarrowsTheValuesOfTheFirstPane)
+{
+    m_spLibrary->AddFiles(30, 3);
+    CExtraSearchHost host;
+    SPanesOptions options;
+    options.pListener = &host;
+    options.nViewSearch = 2;
+    m_spPanes = MakeVXWnd<CPanesWnd>(&Library(), options);
+    Create(m_spLibrary->AddScheme({u"Artist"}, 0), 1000);
+    m_spPanes->UpdatePanes(-1, false, false, true);
+    // Jazz is every third song from the third, all by artist 2.
+    EXPECT_EQ((std::vector<std::string>{"All Artists (1)", "Artist 2"}), Texts(PaneWnd(0), false));
+    EXPECT_EQ(30, host.m_nLastCount) << "the extra search narrows the values, not the files";
 }
 
 } // namespace

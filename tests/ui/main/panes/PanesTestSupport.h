@@ -141,7 +141,7 @@ public:
     int AddScheme(const std::vector<const char16_t*>& aFields, int nBidirectional)
     {
         CBrowserDB* pBSDB = m_spLibrary->GetBSDB();
-        CRefPtr<CBrowserScheme> spScheme = CRefPtr<CBrowserScheme>::Share(new CBrowserScheme(m_spLibrary.get()));
+        CRefPtr<CBrowserScheme> spScheme = MakeRef<CBrowserScheme>(m_spLibrary.get());
         for (const char16_t* pszField : aFields)
             spScheme->GetCategories().Add(
                 new CBrowserCategory(m_spLibrary.get(), BROWSER_CATEGORY_FIELD, pszField, CWString(), false, 3));

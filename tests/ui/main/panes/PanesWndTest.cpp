@@ -106,7 +106,9 @@ TEST_F(PanesWndTest, AChangedSchemeIsOfferedForSavingOnceAndNoKeepsItsCategories
     int nAsked = 0;
     SetMessageBoxResponder([&nAsked](const SMessageBoxRequest&) {
         ++nAsked;
-        return SMessageBoxAnswer{IDNO};
+        SMessageBoxAnswer answer;
+        answer.m_nResult = IDNO;
+        return answer;
     });
     const int nScheme = m_spLibrary->AddScheme({u"Genre", u"Artist"}, 1);
     CPanesWnd& panes = MakeRecordingPanes(nScheme);
@@ -174,6 +176,25 @@ TEST_F(PanesWndTest, CheckBoxCommandsFollowTheConfigurableFlag)
     EXPECT_EQ(kHVQueryEnabled | kHVQueryChecked, panes.OnHVCommand(-kHVCToggleCheckBoxes, 0));
     std::vector<HWND> aWindows;
     EXPECT_EQ(1, panes.OnHVCommand(kHVCCollectPaneWindows, reinterpret_cast<LPARAM>(&aWindows)));
+}
+
+} // namespace
+} // namespace panes_test
+
+namespace panes_test {
+namespace {
+
+TEST_F(PanesWndTest, WithTheStripSortFlagAPaneSearchRunsWithoutItsSort)
+{
+    m_spLibrary->AddFiles(30, 3);
+    CPanesWnd& panes = MakeRecordingPanes(m_spLibrary->AddScheme({u"Genre", u"Artist"}, 0));
+    panes.SetStripSort(true);
+    Pane(0).m_strSelection = u"[Genre]=[Rock] ~sort=[Artist]";
+    panes.UpdatePanes(0, true, true, false);
+    const CWString strSearches = panes.GetCombinedSearch();
+    EXPECT_EQ(-1, strSearches.FindNoCase(u"~sort")) << strSearches.ToUtf8();
+    EXPECT_NE(-1, strSearches.FindNoCase(u"[Genre]=[Rock]"));
+    EXPECT_EQ(10, panes.GetResult().GetCount());
 }
 
 } // namespace
