@@ -14,6 +14,7 @@
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "system/log/LogScope.h"
 #include "system/settings/SettingsHelper.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
@@ -231,6 +232,8 @@ int CHVTreeCtrl::OnItemSelected(VXViewItem* pItem, intptr_t nFlags)
     CHVViewInfo* pShown = bRedirected ? m_spRedirect.get() : pViewInfo;
     int nResult = 0;
     if (pShown->CanShowView()) {
+        CLogScope scope(eLogGeneral, u"CHVTreeCtrl::OnItemSelected");
+        scope.Log(u"Showing %s", pShown->GetDisplayName().GetString());
         BeginSelecting();
         m_bSelecting = 1;
         if (CHVViewTab* pTab = GetActiveViewTab())
@@ -297,6 +300,19 @@ int CHVTreeCtrl::OnItemActivate(VXViewItem* pItem, VXPoint)
     if (VXSkinWnd::GetHwnd() && ::IsWindowVisible(VXSkinWnd::GetHwnd()))
         ::InvalidateRect(VXSkinWnd::GetHwnd(), nullptr, FALSE);
     return 1;
+}
+
+bool CHVTreeCtrl::Create(const VXWndRef& refParent, const VXRect& rc, UINT nId)
+{
+    if (!CKeyedTreeListCtrl::Create(refParent, rc, nId))
+        return false;
+    EnableItemToolTips(1);
+    return true;
+}
+
+int CHVTreeCtrl::GetItemToolTipText(VXViewItem* pItem, int, CWString& strText, int)
+{
+    return GetItemTooltip(pItem, strText);
 }
 
 int CHVTreeCtrl::GetItemTooltip(VXViewItem* pItem, CWString& strText)
@@ -441,10 +457,6 @@ int CHVTreeCtrl::HandleTreeCommand(int nCode, intptr_t nParam)
     case kTreeCmdDelete:
     case kTreeCmdRename:
         return RunEditCommand(nCode);
-    case kTreeCmdAddLibraryView:
-        return AddLibraryView();
-    case kTreeCmdNewExplorerFolder:
-        return NewExplorerFolder();
     case kTreeCmdNewDiscFolder:
         return NewDiscFolder();
     case kTreeCmdSelectAndRip:
@@ -491,13 +503,16 @@ int CHVTreeCtrl::QueryEditCommand(int nCode)
         return CanDeleteItem(pFocused) ? kAvailable : kUnavailable;
     case kTreeCmdRename:
         return CanRenameItem(pFocused) ? kAvailable : kUnavailable;
-    case kTreeCmdCopy:
-    case kTreeCmdCut:
     case kTreeCmdPaste:
-        return OnPasteCommand(-kTreeCmdPaste, 1) == kAvailable ||
-                       (nCode != kTreeCmdPaste && pViewInfo && pViewInfo->CanDrag())
-                   ? kAvailable
-                   : kUnavailable;
+        return OnPasteCommand(-kTreeCmdPaste, 1);
+    case kTreeCmdCopy:
+    case kTreeCmdCut: {
+        std::vector<CHVViewInfo*> apViewInfos;
+        SelectedViewInfos(apViewInfos);
+        const bool bCanDrag = !apViewInfos.empty() && std::all_of(apViewInfos.begin(), apViewInfos.end(),
+                                                                  [](const CHVViewInfo* p) { return p->CanDrag(); });
+        return bCanDrag ? kAvailable : kUnavailable;
+    }
     case kTreeCmdEditView: {
         const auto* pLibrary = dynamic_cast<const CHVLibraryViewInfo*>(pViewInfo);
         return pLibrary && pLibrary->GetDepth() >= 2 && pLibrary->EndsAtScheme() ? kAvailable : kUnavailable;
@@ -558,18 +573,6 @@ int CHVTreeCtrl::ExpandAllItems(intptr_t nParam)
     if (ExpandAll(nParam != 0 ? 1 : 0))
         return 1;
     return OnCommand(kTreeCmdExpandAll, nParam);
-}
-
-int CHVTreeCtrl::AddLibraryView()
-{
-    // The view editor that adds a view is not in this program yet: nothing to add.
-    return 0;
-}
-
-int CHVTreeCtrl::NewExplorerFolder()
-{
-    // Explorer places are not in this program yet.
-    return 0;
 }
 
 int CHVTreeCtrl::NewDiscFolder()

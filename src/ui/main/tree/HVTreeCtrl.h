@@ -29,9 +29,7 @@ inline constexpr int kTreeCmdRename = 21005;
 inline constexpr int kTreeCmdCut = 21014;
 inline constexpr int kTreeCmdRefresh = 22007;
 inline constexpr int kTreeCmdRipCD = 23001;
-inline constexpr int kTreeCmdAddLibraryView = 25000;
 inline constexpr int kTreeCmdEditView = 25001;
-inline constexpr int kTreeCmdNewExplorerFolder = 25008;
 inline constexpr int kTreeCmdImportFolder = 25009;
 inline constexpr int kTreeCmdNewDiscFolder = 25010;
 inline constexpr int kTreeCmdSelectAndRip = 25013;
@@ -102,6 +100,8 @@ public:
     int AllowSelect(VXViewItem* pItem, int bSelect, intptr_t nExtra) override;
     int OnSelectionChanged() override;
     int CanAutoExpand(VXViewItem* pItem) override;
+    int GetItemToolTipText(VXViewItem* pItem, int nColumn, CWString& strText, int nFlags) override;
+    bool Create(const VXWndRef& refParent, const VXRect& rc, UINT nId) override;
     void OnItemRemoved(VXViewItem* pItem) override;
 
     // ---- Drop target
@@ -124,9 +124,7 @@ protected:
     bool CanDeleteItem(VXViewItem* pItem) const;
     int DeleteFocusedItem();
     int CopyItems(bool bCut);
-    int AddLibraryView();
     int NewDiscFolder();
-    int NewExplorerFolder();
     int ResetViewSchemes();
     int ExpandAllItems(intptr_t nParam);
 

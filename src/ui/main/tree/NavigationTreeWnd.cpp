@@ -10,6 +10,7 @@
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "platform/window/Message.h"
+#include "system/log/LogScope.h"
 #include "ui/main/tree/TreeHandler.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
@@ -43,6 +44,8 @@ CNavigationTreeWnd::CNavigationTreeWnd()
     m_bSelectShowsView = 1;
     topFontHeightPercent = kTreeTopFontHeightPercent;
     topFontWeightPercent = kTreeTopFontWeightPercent;
+    // Top-level items carry their expand button at the right end of the row.
+    SetFlatTopLevel(1);
     if (CHVFactory* pFactory = GetFactory())
         m_spHandler.reset(pFactory->CreateTreeHandler(this, u"Navigation"));
 }
@@ -70,7 +73,13 @@ bool CNavigationTreeWnd::CreateTree(const VXWndRef& refParent)
 
 int CNavigationTreeWnd::Populate()
 {
-    return m_spHandler ? m_spHandler->Populate() : 1;
+    CLogScope scope(eLogGeneral, u"CNavigationTreeWnd::Populate");
+    const int nResult = m_spHandler ? m_spHandler->Populate() : 1;
+    CWStringArray aTop;
+    for (VXViewItem* pItem = GetFirstItem(); pItem; pItem = pItem->m_pNext)
+        aTop.Add(pItem->m_strText);
+    scope.Log(u"Top level: %s", aTop.Join(u", ").GetString());
+    return nResult;
 }
 
 VXViewItem* CNavigationTreeWnd::CreateItem(VXViewItem* pParent, std::unique_ptr<CHVViewInfo>& spViewInfo)

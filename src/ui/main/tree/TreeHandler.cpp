@@ -1,5 +1,7 @@
 #include "ui/main/tree/TreeHandler.h"
 
+#include <unordered_set>
+
 #include "app/core/Factory.h"
 #include "app/core/HVCore.h"
 #include "library/databases/RemovableDB.h"
@@ -18,7 +20,6 @@
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
 #include "ui/main/viewsettings/LibraryViewInfo.h"
-#include "ui/main/viewsettings/MediaModeHelper.h"
 
 namespace {
 
@@ -49,14 +50,30 @@ CPlaylistsExDB* GetPlaylists()
     return pDatabase ? pDatabase->GetPLDB() : nullptr;
 }
 
-// The media mode (0 audio, 1 image, 2 video) whose scheme the place shows; -1 none.
-int MediaModeOf(const CHVLibraryViewInfo& viewInfo)
-{
-    for (int nMode : kMediaModeOrder)
-        if (CHVMediaModeHelper::IsMediaModeView(&viewInfo, nMode))
-            return nMode;
-    return -1;
-}
+// The schemes of the media modes (0 audio, 1 image, 2 video), looked up once per fill.
+struct SMediaSchemes {
+    int anIDs[kTreeMediaModes] = {};
+    SMediaSchemes()
+    {
+        HVDB* pDatabase = GetHVDB();
+        CBrowserDB* pSchemes = pDatabase ? pDatabase->GetBSDB() : nullptr;
+        for (int nMode = 0; pSchemes && nMode < kTreeMediaModes; ++nMode)
+            anIDs[nMode] = pSchemes->GetMediaTypeSchemeID(false, nMode);
+    }
+    bool HasAll() const { return anIDs[0] && anIDs[1] && anIDs[2]; }
+    // The media mode whose scheme the place shows (audio, video, image asked in that order);
+    // -1 for none.
+    int ModeOf(const CHVLibraryViewInfo& viewInfo) const
+    {
+        if (!viewInfo.EndsAtScheme())
+            return -1;
+        const int nID = viewInfo.GetBrowserPath().GetSchemeNodeID();
+        for (int nMode : kMediaModeOrder)
+            if (nID != 0 && anIDs[nMode] == nID)
+                return nMode;
+        return -1;
+    }
+};
 
 } // namespace
 
@@ -98,27 +115,27 @@ VXViewItem* CHVTreeHandler::CreateItem(VXViewItem* pParent, std::unique_ptr<CHVV
     VXViewItem* pItem = m_pTree->CHVTreeCtrl::CreateItem(pParent, spViewInfo);
     if (!pItem)
         return nullptr;
+    if (!GetProductOption(kTreeOptionMediaRootsFirst))
+        return pItem;
     const auto* pLibrary = dynamic_cast<const CHVLibraryViewInfo*>(reinterpret_cast<CHVViewInfo*>(pItem->m_nData));
-    HVDB* pDatabase = GetHVDB();
-    CBrowserDB* pSchemes = pDatabase ? pDatabase->GetBSDB() : nullptr;
-    bool bAllRoots = pSchemes != nullptr;
-    for (int nMode = 0; bAllRoots && nMode < kTreeMediaModes; ++nMode)
-        bAllRoots = pSchemes->GetMediaTypeSchemeID(false, nMode) != 0;
-    if (GetProductOption(kTreeOptionMediaRootsFirst) && pLibrary && MediaModeOf(*pLibrary) >= 0 && bAllRoots)
+    const SMediaSchemes schemes;
+    if (pLibrary && schemes.HasAll() && schemes.ModeOf(*pLibrary) >= 0)
         pItem->m_nFlags |= kTreeItemTopStyle;
     return pItem;
 }
 
 void CHVTreeHandler::GetPlaylistNames(int nPlaylistID, CWStringArray& aNames)
 {
+    CWStringArray aOwn;
     CPlaylistsExDB* pPlaylists = GetPlaylists();
     for (int nID = nPlaylistID; pPlaylists && nID != 0;) {
         const CRefPtr<CPlaylistEx> spPlaylist = pPlaylists->GetPlaylistByID(nID);
         if (!spPlaylist)
             break;
-        aNames.InsertAt(0, spPlaylist->GetName());
+        aOwn.InsertAt(0, spPlaylist->GetName());
         nID = spPlaylist->GetParentID();
     }
+    aNames.Append(aOwn);
 }
 
 int CHVTreeHandler::PlaylistIDOf(const CHVViewInfo& viewInfo)
@@ -286,13 +303,14 @@ void CHVTreeHandler::FillLibrary(VXViewItem* pParent, CHVLibraryViewInfo& viewIn
     path.GetChildren();
     const int nCount = path.GetChildCount();
     const bool bWebMedia = GetProductOption(kTreeOptionWebMedia);
+    const SMediaSchemes schemes;
     for (int nPass = bSplit ? 1 : 2; nPass <= 2; ++nPass) {
         for (int i = 0; i < nCount; ++i) {
             std::unique_ptr<CBrowserPath> spChild(path.GetChildPath(i));
             if (!spChild)
                 continue;
             auto spChildInfo = std::make_unique<CHVLibraryViewInfo>(*spChild, path.GetChildIcon(i));
-            const bool bMediaMode = MediaModeOf(*spChildInfo) >= 0;
+            const bool bMediaMode = schemes.ModeOf(*spChildInfo) >= 0;
             if (bSplit && (nPass == 1) != bMediaMode)
                 continue;
             int nPopulate = 1;
@@ -307,7 +325,7 @@ void CHVTreeHandler::FillLibrary(VXViewItem* pParent, CHVLibraryViewInfo& viewIn
             }
         }
     }
-    const int nMode = MediaModeOf(viewInfo);
+    const int nMode = schemes.ModeOf(viewInfo);
     if (nMode >= 0)
         AddWebMediaItems(pParent, viewInfo, nMode);
 }
@@ -355,13 +373,17 @@ void CHVTreeHandler::FillPlaylists(VXViewItem* pParent, const CHVViewInfo* pPlay
     CDynArray<int> anIDs;
     pPlaylists->GetChildPlaylistIDsSorted(pPlaylist ? PlaylistIDOf(*pPlaylist) : 0, anIDs, false, true);
     GetPlaylistIDs(pParent, pPlaylist, anIDs);
+    // Which playlists have children, from one walk rather than one per playlist.
+    CRefPtrArray<CPlaylistEx> aAll;
+    pPlaylists->GetAllPlaylists(aAll);
+    std::unordered_set<int> setParents;
+    for (const CRefPtr<CPlaylistEx>& spPlaylist : aAll)
+        setParents.insert(spPlaylist->GetParentID());
     for (int i = 0; i < anIDs.GetCount(); ++i) {
         const int nID = anIDs[i];
         if (!pPlaylists->GetPlaylistByID(nID))
             continue;
-        CDynArray<int> anChildren;
-        pPlaylists->GetChildPlaylistIDs(nID, anChildren, false);
-        AddItem(pParent, kind.fnMake(nID), anChildren.GetCount() > 0);
+        AddItem(pParent, kind.fnMake(nID), setParents.count(nID) > 0);
     }
 }
 

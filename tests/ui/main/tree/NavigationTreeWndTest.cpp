@@ -1,0 +1,237 @@
+// The navigation tree in front of a main UI window: selecting an item shows its view in the
+// active tab (a redirecting item shows its target once, then the tree moves to the target's
+// item), items other than playlists keep a single selection, a new playlist opens for renaming
+// while a new smartlist does not, a drive's new folders count up, and library notifications
+// re-populate the tree keeping what was expanded.
+
+#include <gtest/gtest.h>
+
+#include "app/core/HVCommand.h"
+#include "app/core/UICore.h"
+#include "app/frame/FrameServices.h"
+#include "library/organise/BrowserScheme.h"
+#include "library/storage/MediaFileMap.h"
+#include "platform/window/InputInjector.h"
+#include "platform/window/Monitors.h"
+#include "system/modules/IToolsMessageBox.h"
+#include "system/tools/MessageBox.h"
+#include "TreeTestSupport.h"
+#include "ui/main/transfer/TransferData.h"
+#include "ui/main/uicore/MainUIServices.h"
+#include "ui/main/uicore/MainUIWnd.h"
+#include "ui/main/views/ViewTab.h"
+
+namespace tree_test {
+namespace {
+
+// A place that refuses drops with a reason, noting whether a change group was open.
+class CRefusingPlace : public CHVViewInfo {
+public:
+    CRefusingPlace() : CHVViewInfo(eViewKindSearch) {}
+    int Drop(CTransferData& data) override
+    {
+        if (data.m_bQuery)
+            return 1;
+        m_bGroupOpen = GetHVDB()->GetFileMap()->IsChangeGroupOpen();
+        data.m_strMessage = u"The field is read-only.";
+        return 0;
+    }
+    inline static bool m_bGroupOpen = false;
+};
+
+class NavigationTreeWndTest : public CTreeTest {
+protected:
+    void SetUp() override
+    {
+        CTreeTest::SetUp();
+        InstallViewTabs();
+        SetMainUIDefaultView({});
+        InstallMainUIWindowMaker();
+        ASSERT_TRUE(CreateTop(&m_frame, VXRect(300, 0, 1100, 600)));
+        SetCommandFrameWindow(m_frame.GetHwnd());
+        m_hMainUI = GetMainFrameServices().CreateMainUIWindow(m_frame.GetHwnd());
+        ASSERT_NE(nullptr, m_hMainUI);
+        Pump();
+    }
+    void TearDown() override
+    {
+        m_spTree.reset();
+        if (m_hMainUI && IsWindow(m_hMainUI))
+            DestroyWindow(m_hMainUI);
+        Pump();
+        SetCommandFrameWindow(nullptr);
+        SetMainFrameServices(nullptr);
+        SetViewTabEntryProvider({});
+        CTreeTest::TearDown();
+    }
+    CHVViewTabView& ActiveView() { return CHVViewTabView::Of(*GetActiveViewTab()); }
+    CWString ShownName() const
+    {
+        const CHVViewInfo* pInfo = GetCurrentViewInfo();
+        return pInfo ? pInfo->GetDisplayName() : CWString(u"(none)");
+    }
+    void Select(VXViewItem* pItem, int bKeepOthers = 0)
+    {
+        ASSERT_NE(nullptr, pItem);
+        m_spTree->SelectItem(pItem, bKeepOthers, 1, 1);
+        Pump();
+    }
+
+    kit_test::CRecordingWnd m_frame;
+    HWND m_hMainUI = nullptr;
+};
+
+TEST_F(NavigationTreeWndTest, SelectingAnItemShowsItsViewInTheActiveTab)
+{
+    AddScheme(u"Artists");
+    MakeTree();
+    const int nBefore = ActiveView().GetHistoryCount();
+    Select(Top(u"Artists"));
+    EXPECT_EQ(u"Artists", ShownName());
+    EXPECT_EQ(nBefore + 1, ActiveView().GetHistoryCount());
+    EXPECT_EQ(0, GetMainUIWnd()->GetRedrawLock()) << "the selection gave the layout counter back";
+}
+
+TEST_F(NavigationTreeWndTest, AClickOnAnItemShowsItsView)
+{
+    AddScheme(u"Artists");
+    MakeTree();
+    m_spTree->RecalcLayout(1);
+    const VXItemRect rc = m_spTree->GetItemRect(Top(u"Artists"), 1, 1, 0);
+    POINT pt{static_cast<LONG>(rc.left + 30), static_cast<LONG>((rc.top + rc.bottom) / 2)};
+    ClientToScreen(m_spTree->GetHwnd(), &pt);
+    CInputInjector::Click(pt.x, pt.y, EMouseButton::Left);
+    Pump();
+    EXPECT_EQ(u"Artists", ShownName());
+}
+
+TEST_F(NavigationTreeWndTest, ARedirectingItemShowsItsTargetOnceAndTheTreeMovesToTheTarget)
+{
+    const int nGroup = AddScheme(u"Group");
+    CBrowserDB& schemes = *GetHVDB()->GetBSDB();
+    schemes.GetScheme(nGroup)->GetProperties().SetInt(u"Allow Tree Select", 0);
+    auto spChild = MakeRef<CBrowserScheme>(GetHVDB());
+    spChild->SetName(u"Child");
+    schemes.AddScheme(nGroup, spChild);
+    MakeTree();
+    const int nBefore = ActiveView().GetHistoryCount();
+    Select(Top(u"Group"));
+    EXPECT_EQ(u"Child", ShownName());
+    EXPECT_EQ(nBefore + 1, ActiveView().GetHistoryCount()) << "one view shown";
+    VXViewItem* pSelected = m_spTree->GetFirstSelectedItem(1);
+    ASSERT_NE(nullptr, pSelected);
+    EXPECT_EQ(u"Child", pSelected->m_strText);
+    EXPECT_EQ(nBefore + 1, ActiveView().GetHistoryCount()) << "re-selecting showed nothing again";
+}
+
+TEST_F(NavigationTreeWndTest, OnlyPlaylistsShareTheSelection)
+{
+    AddPlaylist(u"One");
+    AddPlaylist(u"Two");
+    AddScheme(u"Artists");
+    MakeTree();
+    VXViewItem* pPlaylists = Top(u"Playlists");
+    m_spTree->ExpandItem(pPlaylists, 1, 0);
+    Select(m_spTree->FindChildByText(pPlaylists, u"One"));
+    Select(m_spTree->FindChildByText(pPlaylists, u"Two"), 1);
+    EXPECT_EQ(2, m_spTree->GetSelectedCount(0));
+    Select(Top(u"Artists"));
+    Select(Top(u"Playing Now"), 1);
+    EXPECT_EQ(1, m_spTree->GetSelectedCount(0));
+    EXPECT_TRUE(Top(u"Artists")->IsSelected());
+}
+
+TEST_F(NavigationTreeWndTest, ANewPlaylistOpensForRenamingAndANewSmartlistDoesNot)
+{
+    MakeTree();
+    const int nPlaylist = AddPlaylist(u"Fresh");
+    m_spTree->HandleTreeCommand(kTreeNoticePlaylistAdded, nPlaylist);
+    Pump();
+    ASSERT_NE(nullptr, m_spTree->GetEditor());
+    EXPECT_EQ(u"Fresh", m_spTree->GetFocusedItem()->m_strText);
+    EXPECT_TRUE(Top(u"Playlists")->IsExpanded()) << "the way to it was opened";
+    m_spTree->SelectItem(Top(u"Playing Now"), 0, 1, 1);
+    Pump();
+
+    const int nSmart = AddPlaylist(u"Clever", 2);
+    m_spTree->HandleTreeCommand(kTreeNoticePlaylistAdded, nSmart);
+    Pump();
+    EXPECT_EQ(nullptr, m_spTree->GetEditor());
+    EXPECT_NE(nullptr, m_spTree->FindChildByText(Top(u"Playlists"), u"Clever")) << "it appears all the same";
+}
+
+TEST_F(NavigationTreeWndTest, AFailedDropRunsInAChangeGroupAndShowsItsReason)
+{
+    MakeTree();
+    std::vector<std::u16string> astrShown;
+    SetMessageBoxResponder([&astrShown](const SMessageBoxRequest& request) {
+        astrShown.push_back(request.m_strCaption + u": " + request.m_strText);
+        return SMessageBoxAnswer{};
+    });
+    VXViewItem* pItem = m_spTree->AddViewInfoItem(nullptr, std::make_unique<CRefusingPlace>(), false);
+    m_spTree->SetCaretItem(pItem, 0, 1);
+    CTransferData data;
+    data.m_bQuery = 1;
+    EXPECT_EQ(1, m_spTree->ExecuteTransfer(data)) << "a query only asks the place";
+    EXPECT_TRUE(astrShown.empty());
+    data.m_bQuery = 0;
+    EXPECT_EQ(0, m_spTree->ExecuteTransfer(data));
+    SetMessageBoxResponder({});
+    EXPECT_TRUE(CRefusingPlace::m_bGroupOpen);
+    EXPECT_FALSE(GetHVDB()->GetFileMap()->IsChangeGroupOpen()) << "the group was confirmed all the same";
+    ASSERT_EQ(1u, astrShown.size());
+    EXPECT_EQ(u"Information: The field is read-only.", astrShown[0]);
+}
+
+TEST_F(NavigationTreeWndTest, ResettingTheViewSchemesAsksFirstAndBringsBackTheMediaSchemes)
+{
+    AddScheme(u"Albums");
+    MakeTree();
+    int nAnswer = IDNO;
+    SetMessageBoxResponder([&nAnswer](const SMessageBoxRequest&) {
+        SMessageBoxAnswer answer;
+        answer.m_nResult = nAnswer;
+        return answer;
+    });
+    m_spTree->HandleTreeCommand(kTreeCmdResetSchemes, 0);
+    EXPECT_NE(nullptr, Top(u"Albums")) << "No leaves everything as it was";
+    nAnswer = IDYES;
+    m_spTree->HandleTreeCommand(kTreeCmdResetSchemes, 0);
+    SetMessageBoxResponder({});
+    EXPECT_EQ(nullptr, Top(u"Albums"));
+    EXPECT_EQ(0u, Texts().find("Audio|Images|Video|")) << Texts();
+}
+
+TEST_F(NavigationTreeWndTest, ANewFolderUnderADriveCountsUp)
+{
+    MakeTree();
+    VXViewItem* pDrives = Top(u"Drives & Devices");
+    std::unique_ptr<CHVViewInfo> spDrive = MakeViewInfoOfKind(eViewKindDisc);
+    spDrive->SetString(u"Drive", u"/media/cd");
+    VXViewItem* pDrive = m_spTree->AddViewInfoItem(pDrives, std::move(spDrive), false);
+    m_spTree->SetCaretItem(pDrive, 0, 1);
+    ASSERT_EQ(1, m_spTree->HandleTreeCommand(kTreeCmdNewDiscFolder, 0));
+    m_spTree->SetCaretItem(pDrive, 0, 1);
+    ASSERT_EQ(1, m_spTree->HandleTreeCommand(kTreeCmdNewDiscFolder, 0));
+    EXPECT_EQ("New Folder|New Folder (2)", Texts(pDrive));
+    EXPECT_EQ(u"New Folder (2)", m_spTree->ViewInfoOfItem(pDrive->GetChild(1))->GetPath());
+}
+
+TEST_F(NavigationTreeWndTest, ATreeContentsNoticeRepopulatesKeepingWhatWasExpanded)
+{
+    AddPlaylist(u"Rock\\Loud");
+    MakeTree();
+    VXViewItem* pPlaylists = Top(u"Playlists");
+    m_spTree->ExpandItem(pPlaylists, 1, 0);
+    AddPlaylist(u"Added");
+    m_spTree->HandleTreeCommand(kTreeNoticeUpdateView, kTreeContentsBit);
+    pPlaylists = Top(u"Playlists");
+    ASSERT_NE(nullptr, pPlaylists);
+    EXPECT_TRUE(pPlaylists->IsExpanded());
+    EXPECT_EQ("Rock|Added", Texts(pPlaylists));
+    m_spTree->HandleTreeCommand(kTreeNoticeUpdateView, 0x4);
+    EXPECT_EQ(pPlaylists, Top(u"Playlists")) << "without the tree bit nothing is rebuilt";
+}
+
+} // namespace
+} // namespace tree_test
