@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "support/HalvoraTest.h"
 #include "support/ProgramProcess.h"
@@ -122,18 +123,25 @@ std::pair<int, int> SelectedPaneRow(const CSnapshot& shot)
                          [&](int y) { return IsSelectionBlue(shot.Pixel(rcView.left + 4, y)); });
 }
 
-// The line in the middle of the tree's first item (its first band of text), or -1.
-int FirstTreeItemLine(const CSnapshot& shot)
+// The middle lines of the tree's items (its bands of text), top down.
+std::vector<int> TreeItemLines(const CSnapshot& shot)
 {
     const RECT rcTree = shot.Part("Main Frame - Tree");
     const COLORREF crTree = shot.Pixel(rcTree.right - 2, rcTree.bottom - 2);
-    const auto [nTop, nBottom] = shot.FindBand(rcTree.top, rcTree.bottom, [&](int y) {
-        for (int x = rcTree.left + 20; x < rcTree.left + 80; ++x)
-            if (shot.Pixel(x, y) != crTree)
-                return true;
-        return false;
-    });
-    return nTop < 0 ? -1 : (nTop + nBottom) / 2;
+    std::vector<int> anLines;
+    for (int y = rcTree.top; y < rcTree.bottom;) {
+        const auto [nTop, nBottom] = shot.FindBand(y, rcTree.bottom, [&](int yLine) {
+            for (int x = rcTree.left + 4; x < rcTree.left + 80; ++x)
+                if (shot.Pixel(x, yLine) != crTree)
+                    return true;
+            return false;
+        });
+        if (nTop < 0)
+            break;
+        anLines.push_back((nTop + nBottom) / 2);
+        y = nBottom;
+    }
+    return anLines;
 }
 
 TEST_F(LibraryViewProcessTest, AClickOnAnArtistInTheAudioViewsPanesNarrowsTheFilesToTheirSongs)
@@ -147,15 +155,25 @@ TEST_F(LibraryViewProcessTest, AClickOnAnArtistInTheAudioViewsPanesNarrowsTheFil
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
 
-    // The tree's first item is the Audio scheme: a click on it shows the library view.
+    // A click on the tree's Audio scheme shows its library view.
     bool bAudioShown = false;
     RECT rcView{};
     if (WaitForScreenshot(start.screenshot)) {
         const CSnapshot desktop(start.screenshot);
-        const int y = desktop.IsValid() ? FirstTreeItemLine(desktop) : -1;
-        rcView = desktop.IsValid() ? desktop.Part("Main Frame - HV View 1") : RECT{};
-        bAudioShown = y >= 0 && WriteInput(input, Click(desktop.Part("Main Frame - Tree").left + 40, y)) &&
-                      WaitForProgramLog("View info name: Audio");
+        if (desktop.IsValid()) {
+            rcView = desktop.Part("Main Frame - HV View 1");
+            const int x = desktop.Part("Main Frame - Tree").left + 30;
+            // The items are clicked top down until one shows the Audio scheme's view.
+            const fs::path log = HomePath() / "data" / "Log.txt";
+            for (const int y : TreeItemLines(desktop)) {
+                bAudioShown = WriteInput(input, Click(x, y)) &&
+                              WaitUntil(
+                                  [&] { return ReadTextFile(log).find("View info name: Audio") != std::string::npos; },
+                                  std::chrono::seconds(5));
+                if (bAudioShown)
+                    break;
+            }
+        }
     }
     // Its artist pane, first at the view's left, starts with its selected "All Artists" row
     // once the panes are painted; the first artist's row lies right below it.
