@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/window/DesktopDrop.h"
@@ -52,10 +53,24 @@ TEST_F(CDesktopInputScriptTest, DropLinesReachTheDesktopDropReceiverOnTheUiThrea
 TEST_F(CDesktopInputScriptTest, LinesItDoesNotKnowAreRefused)
 {
     for (const char* pszLine : {"", "drop", "drop 1 2", "drop x 2 /a.wav", "type", "type 0", "type 300", "click 1",
-                                "click 1 2 3", "dblclick x 2"})
+                                "click 1 2 3", "dblclick x 2", "snapshot", "snapshot   "})
         EXPECT_FALSE(RunDesktopInputLine(pszLine)) << pszLine;
     DispatchAll();
     EXPECT_TRUE(m_aDrops.empty());
+}
+
+TEST_F(CDesktopInputScriptTest, SnapshotLinesReachTheProgramsHandlerOnTheUiThread)
+{
+    std::vector<std::string> astrPaths;
+    SetDesktopSnapshotHandler([&astrPaths](const std::string& strPath) { astrPaths.push_back(strPath); });
+    ASSERT_TRUE(RunDesktopInputLine("snapshot /tmp/a shot.png"));
+    EXPECT_TRUE(astrPaths.empty());
+    DispatchAll();
+    EXPECT_EQ(astrPaths, (std::vector<std::string>{"/tmp/a shot.png"}));
+    SetDesktopSnapshotHandler({});
+    ASSERT_TRUE(RunDesktopInputLine("snapshot /tmp/b.png"));
+    DispatchAll();
+    EXPECT_EQ(1u, astrPaths.size()) << "no handler, no snapshot";
 }
 
 TEST_F(CDesktopInputScriptTest, ClickLinesPressAndReleaseAtTheScreenPoint)

@@ -464,8 +464,9 @@ int CLibraryView::OnViewNotify(int nCode, intptr_t nParam)
             SwitchMode(nIndex);
             return 1;
         }
+        // Turning "Always Show Files At Bottom" on shows the files (not hides them).
         if (AlwaysShowFilesAtBottom())
-            SetFilesAtBottom(false, false);
+            SetFilesAtBottom(true, false);
         RebuildLayout();
         return 1;
     }

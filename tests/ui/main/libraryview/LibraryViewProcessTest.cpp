@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "support/HalvoraTest.h"
 #include "support/ProgramProcess.h"
@@ -114,6 +115,35 @@ protected:
     }
 };
 
+// The first band of selection-blue lines in the artist pane (the view's left edge), or {-1, -1}.
+std::pair<int, int> SelectedPaneRow(const CSnapshot& shot)
+{
+    const RECT rcView = shot.Part("Main Frame - HV View 1");
+    return shot.FindBand(rcView.top, rcView.top + 300,
+                         [&](int y) { return IsSelectionBlue(shot.Pixel(rcView.left + 4, y)); });
+}
+
+// The middle lines of the tree's items (its bands of text), top down.
+std::vector<int> TreeItemLines(const CSnapshot& shot)
+{
+    const RECT rcTree = shot.Part("Main Frame - Tree");
+    const COLORREF crTree = shot.Pixel(rcTree.right - 2, rcTree.bottom - 2);
+    std::vector<int> anLines;
+    for (int y = rcTree.top; y < rcTree.bottom;) {
+        const auto [nTop, nBottom] = shot.FindBand(y, rcTree.bottom, [&](int yLine) {
+            for (int x = rcTree.left + 4; x < rcTree.left + 80; ++x)
+                if (shot.Pixel(x, yLine) != crTree)
+                    return true;
+            return false;
+        });
+        if (nTop < 0)
+            break;
+        anLines.push_back((nTop + nBottom) / 2);
+        y = nBottom;
+    }
+    return anLines;
+}
+
 TEST_F(LibraryViewProcessTest, AClickOnAnArtistInTheAudioViewsPanesNarrowsTheFilesToTheirSongs)
 {
     ImportLibrary();
@@ -125,56 +155,54 @@ TEST_F(LibraryViewProcessTest, AClickOnAnArtistInTheAudioViewsPanesNarrowsTheFil
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
 
+    // A click on the tree's Audio scheme shows its library view.
     bool bAudioShown = false;
-    bool bNarrowed = false;
-    const fs::path viewShot = HomePath() / "audio.png";
-    const fs::path narrowedShot = HomePath() / "narrowed.png";
+    RECT rcView{};
     if (WaitForScreenshot(start.screenshot)) {
-        // The tree's first line of text is its first item, the Audio scheme.
         const CSnapshot desktop(start.screenshot);
-        ASSERT_TRUE(desktop.IsValid());
-        const RECT rcTree = desktop.Part("Main Frame - Tree");
-        const COLORREF crTree = desktop.Pixel(rcTree.right - 2, rcTree.bottom - 2);
-        const auto [nTop, nBottom] = desktop.FindBand(rcTree.top, rcTree.bottom, [&](int y) {
-            for (int x = rcTree.left + 20; x < rcTree.left + 80; ++x)
-                if (desktop.Pixel(x, y) != crTree)
-                    return true;
-            return false;
-        });
-        ASSERT_GE(nTop, 0) << "the tree shows no item";
-        bAudioShown = WriteInput(input, Click(rcTree.left + 40, (nTop + nBottom) / 2)) &&
-                      WaitForProgramLog("View info name: Audio") && WaitForProgramLog("CPanesWnd::UpdatePanes") &&
-                      Snapshot(input, viewShot);
+        if (desktop.IsValid()) {
+            rcView = desktop.Part("Main Frame - HV View 1");
+            const int x = desktop.Part("Main Frame - Tree").left + 30;
+            // The items are clicked top down until one shows the Audio scheme's view.
+            const fs::path log = HomePath() / "data" / "Log.txt";
+            for (const int y : TreeItemLines(desktop)) {
+                bAudioShown = WriteInput(input, Click(x, y)) &&
+                              WaitUntil(
+                                  [&] { return ReadTextFile(log).find("View info name: Audio") != std::string::npos; },
+                                  std::chrono::seconds(5));
+                if (bAudioShown)
+                    break;
+            }
+        }
     }
+    // Its artist pane, first at the view's left, starts with its selected "All Artists" row
+    // once the panes are painted; the first artist's row lies right below it.
+    std::pair<int, int> allArtists{-1, -1};
+    int nShot = 0;
+    bAudioShown = bAudioShown && WaitUntil([&] {
+                      const fs::path shot = HomePath() / ("audio" + std::to_string(++nShot) + ".png");
+                      if (!Snapshot(input, shot))
+                          return false;
+                      allArtists = SelectedPaneRow(CSnapshot(shot));
+                      return allArtists.first >= 0;
+                  });
+    bool bNarrowed = false;
+    const fs::path narrowedShot = HomePath() / "narrowed.png";
     if (bAudioShown) {
-        // The artist pane, first at the view's left, starts with its selected "All Artists" row;
-        // the first artist's row lies right below it.
-        const CSnapshot view(viewShot);
-        ASSERT_TRUE(view.IsValid());
-        const RECT rcView = view.Part("Main Frame - HV View 1");
-        const int x = rcView.left + 4;
-        const auto [nTop, nBottom] = view.FindBand(rcView.top, rcView.top + 300,
-                                                   [&](int y) { return IsSelectionBlue(view.Pixel(x, y)); });
-        ASSERT_GE(nTop, 0) << "no selected row in the artist pane";
-        const int nRow = nBottom - nTop;
-        bNarrowed = WriteInput(input, Click(rcView.left + 20, nBottom + nRow / 2)) &&
+        const int nRow = allArtists.second - allArtists.first;
+        bNarrowed = WriteInput(input, Click(rcView.left + 20, allArtists.second + nRow / 2)) &&
                     WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t" + std::to_string(SongsOfArtist(0)) +
                                       " files") &&
                     Snapshot(input, narrowedShot);
     }
     EXPECT_EQ(0, EndProgram(nProgram));
-    ASSERT_TRUE(bAudioShown) << "a click on the tree's Audio scheme showed no library view with panes";
+    ASSERT_TRUE(bAudioShown) << "a click on the tree's Audio scheme showed no library view with its panes";
     ASSERT_TRUE(bNarrowed) << "a click on the first artist did not narrow the files to their 91 songs";
 
-    // The narrowed list's rows: the selected artist's row stands out in the pane, and the list
-    // below the panes is drawn.
+    // The artist's row is now the selected one, below "All Artists".
     const CSnapshot narrowed(narrowedShot);
     ASSERT_TRUE(narrowed.IsValid());
-    const RECT rcView = narrowed.Part("Main Frame - HV View 1");
-    const auto [nSelected, nSelectedEnd] = narrowed.FindBand(
-        rcView.top, rcView.top + 300, [&](int y) { return IsSelectionBlue(narrowed.Pixel(rcView.left + 4, y)); });
-    EXPECT_GE(nSelected, 0) << "the artist's row is selected";
-    (void)nSelectedEnd;
+    EXPECT_GE(SelectedPaneRow(narrowed).first, allArtists.second);
 }
 
 } // namespace

@@ -101,6 +101,22 @@ TEST_F(LibraryViewTest, ShowingTheBottomFilesRaisesASmallPositionTo135)
     }
 }
 
+TEST_F(LibraryViewTest, TurningAlwaysShowFilesAtBottomOnShowsThemAndANewModeIndexSwitches)
+{
+    CLibraryView* pView = ShowScheme(m_nScheme);
+    ASSERT_NE(nullptr, pView);
+    CHVSplitter::SetLockModeSetting(kLibraryPaneFilesList, 2);
+    CHVViewInfo& info = *GetCurrentViewInfo();
+    ASSERT_EQ(1, info.SetViewState(kLibraryViewGroupName, u"Library View Always Show Files At Bottom", u"1"));
+    EXPECT_EQ(1, pView->OnViewNotify(HVC_VIEW_SETTINGS_APPLIED, 0x40));
+    EXPECT_TRUE(pView->AreFilesAtBottom());
+
+    ASSERT_EQ(1, info.SetViewState(kLibraryViewGroupName, kLibraryViewModeIndex, u"2"));
+    EXPECT_EQ(1, pView->OnViewNotify(HVC_VIEW_SETTINGS_APPLIED, 0x40));
+    EXPECT_EQ(eLibraryModeCategory, CurrentKind(*pView));
+    EXPECT_EQ(1, pView->GetLayout()->GetCurrentLevel()->ShownCategory);
+}
+
 TEST_F(LibraryViewTest, ChoicesFollowTheSchemesBidirectionalFiltering)
 {
     for (const bool bBidirectional : {false, true}) {

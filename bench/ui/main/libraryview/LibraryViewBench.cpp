@@ -1,0 +1,120 @@
+// A click in the library view's artist pane, on a library of HALVORA_BENCH_RECORDS songs
+// (100,000 by default, 1,000,000 for the full-size run; goal: under 150 ms at 1,000,000): the
+// panes refresh after the artist pane, store their narrowed files in the place, and the
+// view's file list refills from them, as the panes' 34007 makes it.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "app/core/HVCore.h"
+#include "core/ScopedLock.h"
+#include "library/fields/FieldArray.h"
+#include "library/root/BrowserDB.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "platform/window/Message.h"
+#include "platform/window/Window.h"
+#include "support/BenchSupport.h"
+#include "system/settings/Preferences.h"
+#include "ui/framework/filelist/FileListProgramServices.h"
+#include "ui/main/panes/CategoryPaneWnd.h"
+#include "ui/main/panes/PanesWnd.h"
+#include "ui/main/views/FileView.h"
+#include "ui/main/viewsettings/LibraryViewInfo.h"
+
+namespace {
+
+constexpr const char16_t* kLibraryViewBenchClass = u"Halvora Library View Bench";
+
+void PumpLibraryViewBench()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+void FillLibrary(HVDB& library, int nSongs)
+{
+    CFieldArray* pFields = library.GetFieldArray();
+    CLibraryField* pArtist = pFields->FindField(u"Artist");
+    CLibraryField* pAlbum = pFields->FindField(u"Album");
+    CLibraryField* pName = pFields->FindField(u"Name");
+    CLibraryField* pType = pFields->FindField(u"Media Type");
+    CScopedLock lock(library.GetLock());
+    CMediaFileMap* pMap = library.GetFileMap();
+    for (int i = 0; i < nSongs; ++i) {
+        CMediaFile* pFile = pMap->CreateFile(kSourceLibrary, kSavedInLibrary);
+        pFile->SetFieldValue(pArtist, CWString::FormatNew(u"Artist %d", i % 5000), false);
+        pFile->SetFieldValue(pAlbum, CWString::FormatNew(u"Album %d", i / 10), false);
+        pFile->SetFieldValue(pName, CWString::FormatNew(u"Song %d", i), false);
+        pFile->SetFieldValue(pType, CWString(u"Audio"), false);
+    }
+}
+
+void BM_LibraryViewPaneClick(benchmark::State& state)
+{
+    CBenchFolder home("halvora-libraryview", true);
+    (void)OpenPreferencesKey();
+    InstallFileListProgramServices();
+    g_pCore.Reset(new CHVPlayerAppCore);
+    g_pCore->Create();
+    if (g_pCore->GetDBCore()->LoadLibrary(u"Bench", CWString::FromUtf8((home.GetPath() / "Library").string() + "/"),
+                                          false, -1) != eLibraryLoaded) {
+        state.SkipWithError("no library");
+        return;
+    }
+    HVDB& library = *GetHVDB();
+    const int nSongs = BenchRecordCount();
+    FillLibrary(library, nSongs);
+    CHVLibraryViewInfo place(library.GetBSDB()->GetMediaTypeSchemeID(true, MEDIA_TYPE_SCHEME_AUDIO));
+
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = kLibraryViewBenchClass;
+    RegisterClassW(&wc);
+    const HWND hParent = CreateWindowExW(0, kLibraryViewBenchClass, u"", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 800,
+                                         nullptr, nullptr, nullptr, nullptr);
+    {
+        auto spPanes = MakeVXWnd<CPanesWnd>(&library, SPanesOptions{});
+        VXWndPtr<VXWnd> spList = MakeViewList(VXWndRef::FromHwnd(hParent), &place);
+        auto* pList = dynamic_cast<CFileViewListCtrl*>(spList.get());
+        if (!pList || !spPanes->Create(&place, &place.GetBrowserPath(), true, VXWndRef::FromHwnd(hParent))) {
+            state.SkipWithError("no view");
+            return;
+        }
+        ::SetWindowPos(spPanes->GetHwnd(), nullptr, 0, 0, 1280, 200, SWP_NOZORDER);
+        ::SetWindowPos(pList->GetHwnd(), nullptr, 0, 200, 1280, 600, SWP_NOZORDER);
+        spPanes->UpdatePanes(-1, false, false, false);
+        pList->ReloadFiles();
+        auto* pArtists = static_cast<CCategoryPaneWnd*>(spPanes->GetPane(0));
+        int nClick = 0;
+        for (auto _ : state) {
+            // Alternate between two artists so that every click changes the selection.
+            VXViewItem* pItem = pArtists->GetFirstItem();
+            for (int i = 0; pItem && i < 1 + nClick % 2; ++i)
+                pItem = pArtists->NextItem(pItem, 0, 0);
+            ++nClick;
+            pArtists->SelectItem(pItem, 0, 1, 0);
+            pArtists->OnSelectionTimer();
+            pList->ReloadFiles();
+            benchmark::DoNotOptimize(pList->GetShownFiles().GetCount());
+        }
+        state.counters["files"] = nSongs;
+        state.counters["shown"] = pList->GetShownFiles().GetCount();
+        spPanes->Destroy();
+        spList->Destroy();
+    }
+    DestroyWindow(hParent);
+    PumpLibraryViewBench();
+    UnregisterClassW(kLibraryViewBenchClass, nullptr);
+    g_pCore.Reset();
+    ClosePreferencesKey();
+}
+BENCHMARK(BM_LibraryViewPaneClick)->Unit(benchmark::kMillisecond);
+
+} // namespace
