@@ -55,6 +55,8 @@ const char kBuiltIn[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <Integer id="31" value="0x00000000"/><Integer id="32" value="0x006D6D6D"/>
     <Integer id="49" value="0x00302820"/><Integer id="50" value="0x00D77800"/>
     <Integer id="51" value="0x00FFFFFF"/><Integer id="52" value="0x00F6F2EE"/>
+    <Integer id="53" value="0x00F0F0F0"/><Integer id="54" value="0x00FFFFFF"/>
+    <Integer id="55" value="0x00A0A0A0"/>
     <Integer id="56" value="0x00000000"/><Integer id="57" value="0x00FFFFFF"/>
     <Integer id="58" value="0x00F0F0F0"/><Integer id="59" value="0x00D77800"/>
     <Integer id="60" value="0x006D6D6D"/><Integer id="61" value="0x00A0A0A0"/>
