@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/ScopedLock.h"
+#include "library/fields/LibraryField.h"
 #include "library/fields/ValueChoices.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/InputInjector.h"
