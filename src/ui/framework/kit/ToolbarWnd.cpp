@@ -6,6 +6,7 @@
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiObject.h"
+#include "platform/gdi/SysColors.h"
 #include "platform/gdi/Text.h"
 #include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
@@ -45,6 +46,13 @@ int SkinInt(const char16_t* pszSection, const char16_t* pszKey, int nDefault)
 {
     const CVXSkinning* pSkinning = GetSkinning(false);
     return pSkinning ? pSkinning->GetInt(pszSection, pszKey, nDefault) : nDefault;
+}
+
+// A skin colour; without one the system colour, so a bar without a skin stays readable.
+COLORREF SkinColor(const char16_t* pszSection, const char16_t* pszKey, int nSystemColor)
+{
+    const int nColor = SkinInt(pszSection, pszKey, -1);
+    return nColor == -1 ? GetSysColor(nSystemColor) : static_cast<COLORREF>(nColor);
 }
 
 CWString WithoutMnemonics(const CWString& strLabel)
@@ -878,9 +886,9 @@ void VXToolbarWnd::GetTextColors(COLORREF& crText, COLORREF& crHighlight, COLORR
     if (m_pHost && m_pHost->GetToolbarTextColors(crText, crHighlight, crSelected))
         return;
     const char16_t* pszSection = GetToolbarKindName(m_nKind) == u"Bottom" ? kBottomBarSection : kTopBarSection;
-    crText = static_cast<COLORREF>(SkinInt(pszSection, u"TextColor", -1));
-    crHighlight = static_cast<COLORREF>(SkinInt(pszSection, u"HilightTextColor", -1));
-    crSelected = static_cast<COLORREF>(SkinInt(kTopBarSection, u"SelectedTextColor", -1));
+    crText = SkinColor(pszSection, u"TextColor", COLOR_BTNTEXT);
+    crHighlight = SkinColor(pszSection, u"HilightTextColor", COLOR_HOTLIGHT);
+    crSelected = SkinColor(kTopBarSection, u"SelectedTextColor", COLOR_HIGHLIGHT);
 }
 
 void VXToolbarWnd::FillDefaultItems(VXToolbarItemList& list, int /*nKind*/)
