@@ -110,8 +110,6 @@ VXToolbarWnd::VXToolbarWnd(int nKind) : m_nKind(nKind), m_items(this)
 VXToolbarWnd::~VXToolbarWnd()
 {
     std::erase(g_Toolbars, this);
-    if (m_bOwnsFont && m_hFont)
-        DeleteObject(m_hFont);
 }
 
 int VXToolbarWnd::Create(VXToolbarHost* pHost, const VXWndRef& refParent)
@@ -640,7 +638,7 @@ void VXToolbarWnd::OnMouseMove(VXPoint pt)
         RequestMenu(nEntry);
         return;
     }
-    m_bMouseInside = true;
+    m_bMouseOverBar = true;
     if (nEntry != m_nHighlighted)
         UpdateHover(nEntry);
 }
@@ -670,10 +668,10 @@ void VXToolbarWnd::UpdateHover(int nEntry)
 
 void VXToolbarWnd::OnMouseLeave()
 {
-    if (m_bMouseInside) {
+    if (m_bMouseOverBar) {
         m_nHighlighted = -1;
         InvalidateRect(nullptr, false);
-        m_bMouseInside = false;
+        m_bMouseOverBar = false;
     }
     m_nLastHit = -1;
 }
@@ -860,10 +858,7 @@ HFONT VXToolbarWnd::GetFont() const
 
 void VXToolbarWnd::SetFont(HFONT hFont, bool bRedraw)
 {
-    if (m_bOwnsFont && m_hFont)
-        DeleteObject(m_hFont);
     m_hFont = hFont;
-    m_bOwnsFont = false;
     m_bLayoutDirty = true;
     if (bRedraw && IsWindow())
         InvalidateRect(nullptr, true);
