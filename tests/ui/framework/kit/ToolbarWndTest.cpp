@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../KitTestSupport.h"
+#include "KitStepRunner.h"
 #include "platform/window/InputInjector.h"
 #include "platform/window/Keyboard.h"
 
@@ -131,6 +132,29 @@ TEST_F(ToolbarWndTest, ANarrowBarShowsWhatFitsThenAChevronWhoseMenuListsTheRestI
             anHidden.push_back(i);
     }
     EXPECT_EQ(m_spBar->GetOverflowMenuEntries(), anHidden) << "entry 110 is never listed";
+}
+
+TEST_F(ToolbarWndTest, ChoosingFromTheChevronsMenuRunsTheHiddenEntry)
+{
+    std::vector<VXToolbarItem> aItems;
+    for (int i = 0; i < 12; ++i)
+        aItems.push_back(Command(100 + i, u"Command"));
+    MakeBar(aItems, 300);
+    const std::vector<int> anHidden = m_spBar->GetOverflowMenuEntries();
+    ASSERT_FALSE(anHidden.empty());
+    const int nChevron = anHidden.front() - 1;
+    const int nSecondHidden = m_spBar->GetItems()[anHidden[1]].m_nCommand;
+
+    CKitStepRunner runner(Clock());
+    runner.Add([] { CInputInjector::TypeKey(VK_DOWN); });
+    runner.Add([] { CInputInjector::TypeKey(VK_DOWN); });
+    runner.Add([] { CInputInjector::TypeKey(VK_RETURN); });
+    runner.Start();
+    m_spBar->ActivateItem(nChevron, kToolbarHowKeyboard);
+    Pump();
+    const std::vector<std::pair<int, int>> aExpected{{nSecondHidden, kToolbarHowKeyboard}};
+    EXPECT_EQ(m_host.m_aExecuted, aExpected);
+    EXPECT_TRUE(m_host.m_aMenus.empty()) << "the chevron's menu is the bar's own";
 }
 
 TEST_F(ToolbarWndTest, AButtonWhoseCommandBecomesUnavailableChangesStateWithinASecond)
