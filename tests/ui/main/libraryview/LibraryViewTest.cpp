@@ -7,6 +7,7 @@
 #include "ui/main/libraryview/LibraryViewHeaderWnd.h"
 #include "ui/main/panes/CategoryPaneWnd.h"
 #include "ui/main/panes/PanesWnd.h"
+#include "ui/main/views/FileView.h"
 #include "ui/main/views/Splitter.h"
 #include "ui/main/views/ViewTab.h"
 #include "ui/main/viewsettings/LibraryViewInfo.h"
