@@ -13,8 +13,10 @@
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "platform/window/Keyboard.h"
+#include "platform/window/Monitors.h"
 #include "platform/window/Window.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/kit/Menu.h"
 #include "ui/main/commands/CommandHandles.h"
 #include "ui/main/uicore/HVMainUIHelper.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
@@ -321,6 +323,62 @@ int CSearchBox::OnLayoutDone()
     return 1;
 }
 
+void CSearchBox::ShowContextMenu(VXPoint ptScreen)
+{
+    if (!IsEnabled() || !IsWindow())
+        return;
+    VXMenu menu;
+    VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromWnd(this), nullptr);
+    POINT ptClient = ptScreen.ToPOINT();
+    ::ScreenToClient(m_hWnd, &ptClient);
+    const VXEditItem* pToken = GetItem(HitTest(VXPoint(ptClient.x, ptClient.y), false).item);
+    if (pToken && pToken->locked) {
+        pRoot->AddItem(kSearchMenuTokenWizard, Translate(u"Edit (with wizard)\tCtrl+W"));
+        pRoot->AddItem(kSearchMenuTokenTyping, Translate(u"Edit (by typing)\tCtrl+Q"));
+    } else {
+        pRoot->AddItem(kSearchMenuWizard, Translate(u"Wizard") + u"...\tCtrl+W", m_bWizardMode ? kVXMenuChecked : 0);
+        pRoot->AddItem(kSearchMenuTyping, Translate(u"Text\tCtrl+Q"), m_bWizardMode ? 0 : kVXMenuChecked);
+        pRoot->AddSeparator();
+        pRoot->AddItem(kSearchMenuPlayResults, Translate(u"Play Results\tShift+Enter"));
+        pRoot->AddItem(kSearchMenuClear, Translate(u"Clear\tShift+Esc"));
+        VXMenuLevel* pEdit = pRoot->AddSubmenu(Translate(u"Edit"));
+        for (const SVXEditMenuEntry& entry : BuildContextMenu()) {
+            if (entry.nCommand == 0)
+                pEdit->AddSeparator();
+            else
+                pEdit->AddItem(entry.nCommand, entry.strText, entry.bEnabled ? 0 : kVXMenuDisabled);
+        }
+    }
+    VXMenuResult result;
+    menu.TrackAt(result, ptScreen.x, ptScreen.y);
+    if (IsWindow())
+        RunMenuChoice(result.m_nId);
+}
+
+void CSearchBox::RunMenuChoice(int nId)
+{
+    switch (nId) {
+    case kSearchMenuTokenWizard:
+    case kSearchMenuWizard:
+        OpenWizard();
+        break;
+    case kSearchMenuTokenTyping:
+    case kSearchMenuTyping:
+        SwitchToTyping();
+        break;
+    case kSearchMenuPlayResults:
+        PlayResults();
+        break;
+    case kSearchMenuClear:
+        SetSearchString(CWString(), kVXEditNotifyNow, CWString());
+        break;
+    default:
+        if (nId >= kVXEditCmdCut && nId <= kVXEditCmdSelectAll)
+            RunMenuCommand(nId);
+        break;
+    }
+}
+
 // ---- Searching
 
 bool CSearchBox::ApplySearch(bool bForced)
@@ -400,6 +458,8 @@ LRESULT CSearchBox::OnHVCommand(WPARAM wParam, LPARAM /*lParam*/)
     switch (static_cast<int>(wParam)) {
     case kHVCViewShown:
         m_spPopup.reset();
+        if (m_bActsOnView)
+            ShowViewSearch();
         return 1;
     case HVC_NOTIFY_SKIN_CHANGED:
         RecalcLayout(false);
@@ -407,6 +467,17 @@ LRESULT CSearchBox::OnHVCommand(WPARAM wParam, LPARAM /*lParam*/)
     default:
         return 0;
     }
+}
+
+void CSearchBox::ShowViewSearch()
+{
+    CHVViewInfo* pViewInfo = GetCurrentViewInfo();
+    BindView(pViewInfo);
+    CWString strText;
+    CWString strScope;
+    if (pViewInfo)
+        pViewInfo->GetSearch(&strText, &strScope);
+    SetSearchString(strText, kVXEditNotifyNone, strScope);
 }
 
 void CSearchBox::OnDestroy()

@@ -15,6 +15,14 @@ class CHVViewInfo;
 
 inline constexpr const char16_t* kSearchBoxClassName = u"Vantrel Search Class";
 
+// The box's menu: on a wizard token, and its main menu.
+inline constexpr int kSearchMenuTokenWizard = 100;
+inline constexpr int kSearchMenuTokenTyping = 101;
+inline constexpr int kSearchMenuTyping = 1000;
+inline constexpr int kSearchMenuWizard = 1001;
+inline constexpr int kSearchMenuPlayResults = 2000;
+inline constexpr int kSearchMenuClear = 2001;
+
 // The pause before typed text is searched, by the number of files in the library:
 // 250 ms up to 8,499 files, 40 ms more per thousand after that, at most 2,000 ms.
 int SearchChangeDelay(int nLibraryFiles);
@@ -91,12 +99,15 @@ public:
     int OnChanged() override;
     int NotifyChanged() override;
     int OnLayoutDone() override;
+    void ShowContextMenu(VXPoint ptScreen) override;
 
     // Searches the text; with bForced also in the start view. True when a search went out.
     bool ApplySearch(bool bForced);
     void PlayResults();
     void OpenWizard();
     void SwitchToTyping();
+    // Runs a command of the box's menu (kSearchMenu... and the edit commands).
+    void RunMenuChoice(int nId);
 
 protected:
     void OnDestroy() override;
@@ -106,6 +117,8 @@ protected:
 
 private:
     void RebuildTokens();
+    // The newly shown view's own search, without searching again (the main window's box).
+    void ShowViewSearch();
     void DoSearch(const CWString& strText);
     bool SearchStore(CHVViewInfo& viewInfo, const CWString& strText);
 

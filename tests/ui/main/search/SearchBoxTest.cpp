@@ -74,7 +74,8 @@ TEST_F(SearchBoxTest, SettingTheSameTextQuietlyChangesNothingAndClearingNoticesA
     m_spBox->SetSearchString(CWString(u"abba"), kVXEditNotifyNone, CWString(u"Artist"));
     EXPECT_EQ(CWString(u"[Artist]=[abba]"), m_spBox->GetSearchString(0));
 
-    m_spBox->SetSearchString(CWString(), kVXEditNotifyNow, CWString());
+    // The menu's Clear searches at once with the empty text.
+    m_spBox->RunMenuChoice(kSearchMenuClear);
     EXPECT_EQ(2, CountChangeNotices());
     EXPECT_TRUE(m_spBox->GetSearchString(0).IsEmpty());
 }
@@ -96,7 +97,7 @@ TEST_F(SearchBoxTest, WizardModeShowsOneClickableTokenAndAnEmptyTextReturnsToTyp
     EXPECT_EQ(CWString(u"[Rating]=4-5"), m_spBox->GetSearchString(0));
 
     m_spBox->SetWizardMode(true);
-    m_spBox->SetSearchString(CWString(), kVXEditNotifyNow, CWString());
+    m_spBox->RunMenuChoice(kSearchMenuClear);
     EXPECT_FALSE(m_spBox->IsWizardMode());
 }
 
