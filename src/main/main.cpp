@@ -41,6 +41,7 @@
 #include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/libraryview/LibraryView.h"
+#include "ui/main/search/SearchBox.h"
 #include "ui/main/transfer/DragSource.h"
 #include "ui/main/tree/NavigationTreeWnd.h"
 #include "ui/main/uicore/MainUIServices.h"
@@ -186,6 +187,8 @@ int main(int argc, char** argv)
     InstallLibraryView();
     // The navigation tree in the main window, filled by the application's tree handler.
     InstallNavigationTree();
+    // The search box of the main window, in the player bar.
+    InstallSearchBox();
     // The import control: command-line imports and auto-import.
     InstallImportTools();
     // Mode changes and tab activation move the windows of the user interface.

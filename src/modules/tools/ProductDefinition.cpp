@@ -61,6 +61,8 @@ const char kBuiltIn[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <Integer id="58" value="0x00F0F0F0"/><Integer id="59" value="0x00D77800"/>
     <Integer id="60" value="0x006D6D6D"/><Integer id="61" value="0x00A0A0A0"/>
     <Integer id="62" value="0x00D0D0D0"/>
+    <Integer id="69" value="0x00000000"/><Integer id="70" value="0x00FFFFFF"/>
+    <Integer id="71" value="0x00FFFFFF"/><Integer id="72" value="0x00D77800"/>
     <Integer id="5" section="List" value="0x00FFFFFF"/><Integer id="6" section="List" value="0x00F8F6F4"/>
     <Integer id="7" section="List" value="0x00D77800"/><Integer id="8" section="List" value="0x00FFFFFF"/>
     <Integer id="9" section="List" value="0x00F7E5CC"/><Integer id="10" section="List" value="0x00000000"/>

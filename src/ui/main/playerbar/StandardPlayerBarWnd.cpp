@@ -29,16 +29,22 @@ VXSize CStandardPlayerBarWnd::GetIdealSize()
     return size.cy > 0 ? size : VXSize(-1, kStandardPlayerBarHeight);
 }
 
-SStandardPlayerBarLayout StandardPlayerBarLayout(const VXRect& rcClient)
+SStandardPlayerBarLayout StandardPlayerBarLayout(const VXRect& rcClient, bool bSearchBox)
 {
     SStandardPlayerBarLayout layout;
     const int nTop = (rcClient.Height() - kButtonSize) / 2;
+    int nRight = rcClient.right;
+    if (bSearchBox) {
+        layout.rcSearchColumn = VXRect(rcClient.right - kMargin - kStandardSearchColumnWidth, rcClient.top,
+                                       rcClient.right - kMargin, rcClient.bottom);
+        nRight = layout.rcSearchColumn.left - kStandardSearchColumnGap + kMargin;
+    }
     int x = kMargin;
     for (VXRect& rc : layout.arcTransport) {
         rc = ButtonAt(x, nTop);
         x += kButtonSize + kGap;
     }
-    const int nVolumeRight = rcClient.right - kMargin;
+    const int nVolumeRight = nRight - kMargin;
     const int nVolumeLeft = nVolumeRight - kVolumeWidth;
     const int nMuteLeft = nVolumeLeft - kGap - kButtonSize;
     layout.rcMute = ButtonAt(nMuteLeft, nTop);
@@ -84,7 +90,16 @@ void CStandardPlayerBarWnd::CreateItems()
 void CStandardPlayerBarWnd::Layout()
 {
     ResetAllItems();
-    const SStandardPlayerBarLayout layout = StandardPlayerBarLayout(m_rcClient);
+    const bool bSearchBox = IsHostingSearchBox();
+    const SStandardPlayerBarLayout layout = StandardPlayerBarLayout(m_rcClient, bSearchBox);
+    if (bSearchBox) {
+        // The box keeps its own height, centred in its column.
+        const VXRect& rcColumn = layout.rcSearchColumn;
+        const int nHeight = std::min(m_pSearchBox->GetIdealSize().cy, rcColumn.Height());
+        const int nTop = rcColumn.top + (rcColumn.Height() - nHeight) / 2;
+        m_pSearchBox->SetWindowPosRect(VXWndRef(), VXRect(rcColumn.left, nTop, rcColumn.right, nTop + nHeight),
+                                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    }
     const EItem aeTransport[4] = {Previous, Play, Stop, Next};
     for (int i = 0; i < 4; ++i)
         GetItem(aeTransport[i])->SetRect(layout.arcTransport[i]);
@@ -95,6 +110,20 @@ void CStandardPlayerBarWnd::Layout()
     m_rcPositionSlider = layout.rcPositionSlider;
     m_pTitle->SetRect(layout.rcTitle);
     m_pStatus->SetRect(layout.rcStatus);
+}
+
+void CStandardPlayerBarWnd::HostSearchBox(VXWnd* pSearchBox)
+{
+    m_pSearchBox = pSearchBox;
+    if (m_pSearchBox && m_pSearchBox->GetHwnd() && m_hWnd)
+        ::SetParent(m_pSearchBox->GetHwnd(), m_hWnd);
+    if (IsWindow())
+        RecalcLayout(true);
+}
+
+bool CStandardPlayerBarWnd::IsHostingSearchBox() const
+{
+    return m_pSearchBox && m_pSearchBox->GetHwnd() && m_hWnd && ::GetParent(m_pSearchBox->GetHwnd()) == m_hWnd;
 }
 
 int CStandardPlayerBarWnd::UpdateDisplayItems(VXDrawContext& /*dc*/, const VXRect& /*rc*/)

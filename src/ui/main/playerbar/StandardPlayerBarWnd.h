@@ -1,7 +1,8 @@
 #pragma once
 // CStandardPlayerBarWnd: the player bar of the main window for skins without a player bar
 // layout of their own: the transport buttons on the left, mute and volume on the right, and
-// between them the display with the title line, the status line and the position slider.
+// between them the display with the title line, the status line and the position slider. When
+// it hosts the main window's search box, the box stands in a column at the right end.
 // Thread: the UI thread.
 
 #include "ui/main/playerbar/PlayerBarWnd.h"
@@ -10,6 +11,9 @@ class CSkinTextItem;
 
 // The bar's height when the skin's frame gives none.
 inline constexpr int kStandardPlayerBarHeight = 64;
+// The search box's column at the right end, and the gap left of it.
+inline constexpr int kStandardSearchColumnWidth = 125;
+inline constexpr int kStandardSearchColumnGap = 18;
 
 // Where the standard bar puts its parts in a client rectangle.
 struct SStandardPlayerBarLayout {
@@ -21,8 +25,9 @@ struct SStandardPlayerBarLayout {
     VXRect rcTitle;
     VXRect rcStatus;
     VXRect rcPositionSlider;
+    VXRect rcSearchColumn; // empty without a search box
 };
-SStandardPlayerBarLayout StandardPlayerBarLayout(const VXRect& rcClient);
+SStandardPlayerBarLayout StandardPlayerBarLayout(const VXRect& rcClient, bool bSearchBox = false);
 
 // The display's title and status lines (bTitle: the title's larger, bolder face).
 std::unique_ptr<CSkinTextItem> MakeDisplayTextItem(bool bTitle);
@@ -36,6 +41,10 @@ public:
     int UpdateDisplayItems(VXDrawContext& dc, const VXRect& rc) override;
     int IsDisplayTextItem(VXSkinItem* pItem) override;
 
+    // Moves the search box (not owned; null: none) under this bar and lays it out here.
+    void HostSearchBox(VXWnd* pSearchBox);
+    bool IsHostingSearchBox() const;
+
     CSkinTextItem* GetTitleItem() const { return m_pTitle; }
     CSkinTextItem* GetStatusItem() const { return m_pStatus; }
 
@@ -44,4 +53,5 @@ private:
 
     CSkinTextItem* m_pTitle = nullptr;
     CSkinTextItem* m_pStatus = nullptr;
+    VXWnd* m_pSearchBox = nullptr;
 };

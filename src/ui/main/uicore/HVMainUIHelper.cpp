@@ -66,6 +66,19 @@ void SetNavigationTreeMaker(FNavigationTreeMaker fnMaker)
     NavigationTreeMaker() = std::move(fnMaker);
 }
 
+namespace {
+FSearchBoxMaker& SearchBoxMaker()
+{
+    static FSearchBoxMaker s_fnMaker;
+    return s_fnMaker;
+}
+} // namespace
+
+void SetSearchBoxMaker(FSearchBoxMaker fnMaker)
+{
+    SearchBoxMaker() = std::move(fnMaker);
+}
+
 RECT FloatingPlayerBarRect(const RECT& rcMonitor, int nHeight)
 {
     const int cx = rcMonitor.right - rcMonitor.left;
@@ -100,17 +113,25 @@ VXWndPtr<CMainUIPartWnd> CHVMainUIHelper::MakePart(const CWString& strCaption, C
 
 void CHVMainUIHelper::CreateParts()
 {
-    // The menu bar and the search box are not made here yet: the factory has no menu bar and
-    // the program no search box.
+    // The menu bar is not made here yet: the factory has no menu bar.
+    if (const FSearchBoxMaker& fnSearch = SearchBoxMaker()) {
+        m_spSearchBox = fnSearch(VXWndRef::FromHwnd(m_mainUI.GetHwnd()));
+        if (m_spSearchBox)
+            ::ShowWindow(m_spSearchBox->GetHwnd(), SW_HIDE);
+    }
     m_spStatusBar = MakePart(Translate(u"Ready"), kMainUIStatusColor, kStatusSize);
     if (const FNavigationTreeMaker& fnTree = NavigationTreeMaker())
         m_spTree = fnTree(VXWndRef::FromHwnd(m_mainUI.GetHwnd()));
     if (!m_spTree)
         m_spTree = MakePart(Translate(u"Navigation"), kMainUITreeColor, kTreeSize);
     m_spActionWindows = MakePart(Translate(u"Actions"), kMainUIActionColor, kActionSize);
-    m_spPlayerBar = MakeVXWnd<CStandardPlayerBarWnd>();
-    if (!m_spPlayerBar->Create(VXWndRef::FromHwnd(m_mainUI.GetHwnd())))
-        m_spPlayerBar.reset();
+    auto spPlayerBar = MakeVXWnd<CStandardPlayerBarWnd>();
+    if (spPlayerBar->Create(VXWndRef::FromHwnd(m_mainUI.GetHwnd()))) {
+        // The standard bar hosts the search box until the skinned bars come.
+        if (m_mainUI.GetUIMode() != kModeSlim)
+            spPlayerBar->HostSearchBox(m_spSearchBox.get());
+        m_spPlayerBar = std::move(spPlayerBar);
+    }
     m_spLeftBorder = MakeBorder(u"LeftBorder");
     m_spRightBorder = MakeBorder(u"RightBorder");
 }
@@ -138,6 +159,7 @@ void CHVMainUIHelper::Destroy()
     DestroyPart(m_spLeftBorder);
     DestroyPart(m_spRightBorder);
     scope.Log(u"Destroying search control");
+    DestroyPart(m_spSearchBox);
     scope.Log(u"Destroying status bar");
     DestroyPart(m_spStatusBar);
     scope.Log(u"Destroying tree");
@@ -151,6 +173,7 @@ int CHVMainUIHelper::Layout(CPaneLayoutModel& root)
     m_rcFrameSizes = RECT{};
     const int nMode = m_mainUI.GetUIMode();
     const int nBase = NormalizeUIMode(nMode);
+    ShowSearchBoxForMode();
     if (nBase == 3) {
         root.SetContent(u"Main Frame - Divanta", SPaneTarget{m_mainUI.GetFullScreenContainer(), nullptr});
         return 1;
@@ -434,6 +457,18 @@ void CHVMainUIHelper::OnFullScreenTimer(bool bMoved)
         return;
     }
     ShowFloatingPlayerBar(bShowBar);
+}
+
+void CHVMainUIHelper::ShowSearchBoxForMode()
+{
+    const HWND hSearch = GetSearchBox();
+    if (!hSearch)
+        return;
+    const int nMode = m_mainUI.GetUIMode();
+    const int nBase = NormalizeUIMode(nMode);
+    const bool bShow = nMode != kModeSlim && nBase != 2 && nBase != 3;
+    ::SetWindowPos(hSearch, nullptr, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | (bShow ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
 }
 
 void CHVMainUIHelper::ShowFloatingPlayerBar(bool bShow)

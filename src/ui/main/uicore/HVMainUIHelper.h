@@ -38,6 +38,10 @@ struct SMainUISplitViews {
 // child of the given main UI window; without one (or when it fails) the tree is a stand-in.
 using FNavigationTreeMaker = std::function<VXWndPtr<VXWnd>(const VXWndRef& refParent)>;
 void SetNavigationTreeMaker(FNavigationTreeMaker fnMaker);
+// The search box ranks above the UI core too: its layer installs the maker of the main
+// window's box, a child of the given main UI window; without one the window has no search box.
+using FSearchBoxMaker = std::function<VXWndPtr<VXWnd>(const VXWndRef& refParent)>;
+void SetSearchBoxMaker(FSearchBoxMaker fnMaker);
 
 inline constexpr UINT_PTR kMainUIFullScreenTimer = 100;
 inline constexpr UINT kMainUIFullScreenTimerMs = 250;
@@ -51,8 +55,8 @@ public:
     CHVMainUIHelper(const CHVMainUIHelper&) = delete;
     CHVMainUIHelper& operator=(const CHVMainUIHelper&) = delete;
 
-    // Menu bar and search box (none here), status bar, tree, action window, player bar,
-    // borders: children of the main UI window.
+    // Search box (hidden until laid out; the player bar hosts it), status bar, tree, action
+    // window, player bar, borders: children of the main UI window.
     virtual void CreateParts();
     // Destroys the parts in order; a second call finds nothing left.
     virtual void Destroy();
@@ -81,6 +85,8 @@ public:
     HWND GetLeftBorder() const { return HandleOf(m_spLeftBorder); }
     HWND GetRightBorder() const { return HandleOf(m_spRightBorder); }
     HWND GetPlaybackDisplay() const { return HandleOf(m_spPlaybackDisplay); }
+    HWND GetSearchBox() const { return HandleOf(m_spSearchBox); }
+    VXWnd* GetSearchBoxWnd() const { return m_spSearchBox.get(); }
     CMainUIPartWnd* GetStatusBarWnd() const { return m_spStatusBar.get(); }
     CPlayerBarWnd* GetPlayerBarWnd() const { return m_spPlayerBar.get(); }
 
@@ -123,12 +129,15 @@ private:
     // child of the main UI window without a region.
     void PlacePlayerBarForMode();
     void ShowFloatingPlayerBar(bool bShow);
+    // Shown in the standard modes, hidden in the slim view, the display view and Divanta.
+    void ShowSearchBoxForMode();
 
     CMainUIWnd& m_mainUI;
     VXWndPtr<CMainUIPartWnd> m_spActionWindows;
     VXWndPtr<CPlayerBarWnd> m_spPlayerBar;
     VXWndPtr<CSkinBarWnd> m_spLeftBorder;
     VXWndPtr<CSkinBarWnd> m_spRightBorder;
+    VXWndPtr<VXWnd> m_spSearchBox;
     VXWndPtr<CMainUIPartWnd> m_spStatusBar;
     VXWndPtr<VXWnd> m_spTree;
     VXWndPtr<CMainUIPartWnd> m_spPlaybackDisplay;

@@ -1,0 +1,134 @@
+#pragma once
+// CSearchBox: the main window's search field. Typed text filters the current view after a
+// pause that grows with the library's size; Enter (or the go button) searches at once, and in
+// the start view only Enter or the go button searches, through HVC_SEARCH. In an online store
+// view the text goes to the store's own search. Wizard mode shows the search as one clickable
+// token that stands for a search built in the search editor.
+// Thread: the UI thread.
+
+#include <functional>
+#include <memory>
+
+#include "ui/framework/controls/Edit.h"
+
+class CHVViewInfo;
+
+inline constexpr const char16_t* kSearchBoxClassName = u"Vantrel Search Class";
+
+// The box's menu: on a wizard token, and its main menu.
+inline constexpr int kSearchMenuTokenWizard = 100;
+inline constexpr int kSearchMenuTokenTyping = 101;
+inline constexpr int kSearchMenuTyping = 1000;
+inline constexpr int kSearchMenuWizard = 1001;
+inline constexpr int kSearchMenuPlayResults = 2000;
+inline constexpr int kSearchMenuClear = 2001;
+
+// The pause before typed text is searched, by the number of files in the library:
+// 250 ms up to 8,499 files, 40 ms more per thousand after that, at most 2,000 ms.
+int SearchChangeDelay(int nLibraryFiles);
+
+// A store's URL template with the encoded search text in its one "%s": everything else of the
+// template stays as it is (a "%20" or another "%" is no format directive).
+CWString ExpandStoreSearchTemplate(const CWString& strTemplate, const CWString& strEncodedText);
+
+// The online store behind a store view (kind 30); the store subsystem plugs in here.
+class ISearchBoxStore {
+public:
+    virtual ~ISearchBoxStore() = default;
+    // The URL template of the store's current search type; false without store or type.
+    virtual bool GetSearchTemplate(const CWString& strStore, CWString& strTemplate) = 0;
+    // The caption of the store's current search type (empty: the default cue).
+    virtual CWString GetSearchCaption(const CWString& strStore) = 0;
+    virtual void OpenStoreSearch(const CWString& strStore, const CWString& strUrl) = 0;
+};
+// Not owned; null: no store answers, and a store view is searched like any other view.
+void SetSearchBoxStore(ISearchBoxStore* pStore);
+
+// The search-as-you-type popup under the box; the search editors' subsystem plugs it in.
+class ISearchAsYouTypePopup {
+public:
+    virtual ~ISearchAsYouTypePopup() = default;
+    virtual void ShowFor(const CWString& strSearch) = 0;
+    virtual void OnBoxLostFocus() = 0;
+    // True when the popup used the key.
+    virtual bool OnKey(UINT nKey) = 0;
+};
+using FSearchPopupMaker = std::function<std::unique_ptr<ISearchAsYouTypePopup>(CHVViewInfo* pViewInfo)>;
+// Without a maker the box opens no popup.
+void SetSearchPopupMaker(FSearchPopupMaker fnMaker);
+
+// The search wizard (the search editor); answers the search it built, or false when cancelled.
+using FSearchWizard = std::function<bool(HWND hOwner, const CWString& strSearch, CWString& strResult)>;
+void SetSearchWizard(FSearchWizard fnWizard);
+
+// Start-up: the main UI helper makes the main window's box (acting on the current view).
+void InstallSearchBox();
+
+class CSearchBox : public VXEdit {
+public:
+    CSearchBox();
+    ~CSearchBox() override;
+    const char* GetTypeName() const override { return "CSearchBox"; }
+
+    // Makes the window under the parent (moved onto the parent's dialog control nPlaceholderId
+    // unless it is -1); false without parent or window.
+    virtual bool Create(const VXWndRef& refParent, int bActsOnView, int nPlaceholderId, int bAlwaysEditable);
+    virtual void SetCueText(const CWString& strText, int nDrawFlags);
+    virtual HWND GetParentWnd() const;
+    virtual void SetParentWnd(HWND hParent);
+    virtual CWString GetSearchString(int bSelectedOnly) const;
+    virtual void SetSearchString(const CWString& strText, int nNoticeMode, const CWString& strScope);
+    virtual void Relayout();
+    virtual void BindView(CHVViewInfo* pViewInfo);
+    virtual int RunSearch();
+    virtual void SetWizardMode(bool bOn);
+
+    bool IsWizardMode() const { return m_bWizardMode != 0; }
+    const CWString& GetScope() const { return m_strScope; }
+
+    // ---- Window and text-model hooks
+    CWString GetCueText() override;
+    int IsEnabled() override;
+    int ShowsGoButton() override;
+    int GetNotifyDelay() override;
+    int OnCommit(const CWString& strText) override;
+    int OnEnter() override;
+    int OnLockedItemClick(int nItem, VXPoint pt) override;
+    int OnKeyDown(UINT nKey, int bCtrl, int bShift) override;
+    int OnGoButton() override;
+    int OnChanged() override;
+    int NotifyChanged() override;
+    int OnLayoutDone() override;
+    void ShowContextMenu(VXPoint ptScreen) override;
+
+    // Searches the text; with bForced also in the start view. True when a search went out.
+    bool ApplySearch(bool bForced);
+    void PlayResults();
+    void OpenWizard();
+    void SwitchToTyping();
+    // Runs a command of the box's menu (kSearchMenu... and the edit commands).
+    void RunMenuChoice(int nId);
+
+protected:
+    void OnDestroy() override;
+    void OnSetFocus(const VXWndRef& refLosing) override;
+    void OnKillFocus(const VXWndRef& refReceiving) override;
+    LRESULT OnHVCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void RebuildTokens();
+    // The newly shown view's own search, without searching again (the main window's box).
+    void ShowViewSearch();
+    void DoSearch(const CWString& strText);
+    bool SearchStore(CHVViewInfo& viewInfo, const CWString& strText);
+
+    CWString m_strSearch;
+    int m_bActsOnView = 0;
+    CWString m_strCue;
+    int m_bAlwaysEditable = 1;
+    int m_bWizardMode = 0;
+    int m_bSwitchingMode = 0;
+    std::unique_ptr<ISearchAsYouTypePopup> m_spPopup;
+    CWString m_strScope;
+    int m_bSettingText = 0;
+};
