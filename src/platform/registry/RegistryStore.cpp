@@ -176,25 +176,25 @@ CWStringArray CRegistryStore::GetSubKeyNames(std::u16string_view svKeyPath)
 CResult<void> CRegistryStore::CreateKey(std::u16string_view svKeyPath)
 {
     std::lock_guard lock(m_mutex);
-    return RecordLocked({EChange::CreateKey, SplitRegistryPath(svKeyPath), CWString(), SRegistryValue()});
+    return RecordLocked({EChange::CreateKey, SplitRegistryPath(svKeyPath), CWString(), SRegistryValue(), {}});
 }
 
 CResult<void> CRegistryStore::SetValue(std::u16string_view svKeyPath, const CWString& strName, SRegistryValue value)
 {
     std::lock_guard lock(m_mutex);
-    return RecordLocked({EChange::SetValue, SplitRegistryPath(svKeyPath), strName, std::move(value)});
+    return RecordLocked({EChange::SetValue, SplitRegistryPath(svKeyPath), strName, std::move(value), {}});
 }
 
 CResult<void> CRegistryStore::DeleteValue(std::u16string_view svKeyPath, std::u16string_view svName)
 {
     std::lock_guard lock(m_mutex);
-    return RecordLocked({EChange::DeleteValue, SplitRegistryPath(svKeyPath), CWString(svName), SRegistryValue()});
+    return RecordLocked({EChange::DeleteValue, SplitRegistryPath(svKeyPath), CWString(svName), SRegistryValue(), {}});
 }
 
 CResult<void> CRegistryStore::ClearValues(std::u16string_view svKeyPath)
 {
     std::lock_guard lock(m_mutex);
-    return RecordLocked({EChange::ClearValues, SplitRegistryPath(svKeyPath), CWString(), SRegistryValue()});
+    return RecordLocked({EChange::ClearValues, SplitRegistryPath(svKeyPath), CWString(), SRegistryValue(), {}});
 }
 
 CResult<void> CRegistryStore::ReplaceValues(std::u16string_view svKeyPath,
@@ -208,7 +208,7 @@ CResult<void> CRegistryStore::ReplaceValues(std::u16string_view svKeyPath,
 CResult<void> CRegistryStore::DeleteKey(std::u16string_view svKeyPath)
 {
     std::lock_guard lock(m_mutex);
-    return RecordLocked({EChange::DeleteKey, SplitRegistryPath(svKeyPath), CWString(), SRegistryValue()});
+    return RecordLocked({EChange::DeleteKey, SplitRegistryPath(svKeyPath), CWString(), SRegistryValue(), {}});
 }
 
 CResult<void> CRegistryStore::RecordLocked(SChange change)
