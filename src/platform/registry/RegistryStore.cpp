@@ -197,6 +197,14 @@ CResult<void> CRegistryStore::ClearValues(std::u16string_view svKeyPath)
     return RecordLocked({EChange::ClearValues, SplitRegistryPath(svKeyPath), CWString(), SRegistryValue()});
 }
 
+CResult<void> CRegistryStore::ReplaceValues(std::u16string_view svKeyPath,
+                                            std::vector<CRegistryKeyNode::SNamedValue> aValues)
+{
+    std::lock_guard lock(m_mutex);
+    return RecordLocked(
+        {EChange::ReplaceValues, SplitRegistryPath(svKeyPath), CWString(), SRegistryValue(), std::move(aValues)});
+}
+
 CResult<void> CRegistryStore::DeleteKey(std::u16string_view svKeyPath)
 {
     std::lock_guard lock(m_mutex);
@@ -233,6 +241,13 @@ void CRegistryStore::Apply(CRegistryKeyNode& root, const SChange& change)
         if (CRegistryKeyNode* pKey = root.FindPath(change.m_aPath))
             pKey->ClearValues();
         return;
+    case EChange::ReplaceValues: {
+        CRegistryKeyNode& key = root.CreatePath(change.m_aPath);
+        key.ClearValues();
+        for (const auto& value : change.m_aValues)
+            key.SetValue(value.m_strName, value.m_value);
+        return;
+    }
     case EChange::DeleteKey:
         root.DeletePath(change.m_aPath);
         return;

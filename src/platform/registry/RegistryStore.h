@@ -52,6 +52,9 @@ public:
     CResult<void> SetValue(std::u16string_view svKeyPath, const CWString& strName, SRegistryValue value);
     CResult<void> DeleteValue(std::u16string_view svKeyPath, std::u16string_view svName);
     CResult<void> ClearValues(std::u16string_view svKeyPath);
+    // The key's values become exactly these, in one change: no read and no flush ever sees
+    // the key half written. Creates the key when it is missing.
+    CResult<void> ReplaceValues(std::u16string_view svKeyPath, std::vector<CRegistryKeyNode::SNamedValue> aValues);
     // Deletes the key with everything below it.
     CResult<void> DeleteKey(std::u16string_view svKeyPath);
 
@@ -68,12 +71,13 @@ private:
         int64_t m_nModifiedNs = 0;
         friend bool operator==(const SFileId&, const SFileId&) = default;
     };
-    enum class EChange { CreateKey, SetValue, DeleteValue, ClearValues, DeleteKey };
+    enum class EChange { CreateKey, SetValue, DeleteValue, ClearValues, ReplaceValues, DeleteKey };
     struct SChange {
         EChange m_eKind;
         std::vector<CWString> m_aPath;
         CWString m_strName;
         SRegistryValue m_value;
+        std::vector<CRegistryKeyNode::SNamedValue> m_aValues; // ReplaceValues
     };
     struct SLoaded {
         std::unique_ptr<CRegistryKeyNode> m_spRoot;

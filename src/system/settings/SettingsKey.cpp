@@ -339,6 +339,14 @@ bool CSettingsKey::RemoveAllValues()
     return true;
 }
 
+bool CSettingsKey::ReplaceAllValues(std::vector<CRegistryKeyNode::SNamedValue> aValues)
+{
+    if (!m_spStore || !m_spStore->ReplaceValues(m_strPath.View(), std::move(aValues)))
+        return false;
+    m_bWritten = true;
+    return true;
+}
+
 bool CSettingsKey::DeleteSubKey(const CWString& strName)
 {
     if (!m_spStore || strName.IsEmpty())

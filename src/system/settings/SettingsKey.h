@@ -29,11 +29,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/WString.h"
 #include "core/WStringArray.h"
 #include "platform/base/Guid.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryTree.h"
 
 inline constexpr int kSettingsCreate = 1;
 
@@ -84,6 +86,8 @@ public:
     bool RemoveValue(const CWString& strName) { return DeleteValue(strName); }
     // Removes every value of the key (its sub-keys stay).
     bool RemoveAllValues();
+    // The key's values become exactly these in one commit (never "remove all, then write").
+    bool ReplaceAllValues(std::vector<CRegistryKeyNode::SNamedValue> aValues);
     // Deletes a sub-key with everything below it.
     bool DeleteSubKey(const CWString& strName);
 

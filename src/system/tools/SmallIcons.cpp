@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/StringMaps.h"
+#include "system/tools/Image.h"
 
 namespace {
 
@@ -12,6 +13,12 @@ CStringMapNoCase<int>& IconMap()
 {
     static CStringMapNoCase<int> s_mapIcons;
     return s_mapIcons;
+}
+
+std::unique_ptr<CVXImage>& IconStrip()
+{
+    static std::unique_ptr<CVXImage> s_spStrip;
+    return s_spStrip;
 }
 
 } // namespace
@@ -33,4 +40,20 @@ void ClearSmallIcons()
 {
     std::lock_guard<std::mutex> lock(s_mutexIcons);
     IconMap().RemoveAll();
+    IconStrip().reset();
+}
+
+void SetSmallIconStrip(const CVXImage& strip)
+{
+    std::unique_ptr<CVXImage> spCopy = CreateVXImage();
+    if (spCopy && !spCopy->CopyFrom(&strip))
+        spCopy.reset();
+    std::lock_guard<std::mutex> lock(s_mutexIcons);
+    IconStrip() = std::move(spCopy);
+}
+
+bool CopySmallIconStrip(CVXImage& target)
+{
+    std::lock_guard<std::mutex> lock(s_mutexIcons);
+    return IconStrip() && target.CopyFrom(IconStrip().get());
 }

@@ -5,10 +5,18 @@
 
 #include "core/WString.h"
 
+class CVXImage;
+
 // The index of the named icon; -1 when none is registered under that name.
 int GetSmallIconIndex(const CWString& strName);
 
 // The interface registers its icons (a name registered again takes the new index).
 void RegisterSmallIcon(const CWString& strName, int nIndex);
-// Forgets every registered icon (the interface rebuilds its list; tests).
+// Forgets every registered icon and the strip (the interface rebuilds its list; tests).
 void ClearSmallIcons();
+
+// The icon strip: every small icon side by side, each as wide as the strip is high. The
+// interface sets it when it builds its list; CopySmallIconStrip fills the caller's image and
+// answers false when no strip is set.
+void SetSmallIconStrip(const CVXImage& strip);
+bool CopySmallIconStrip(CVXImage& target);
