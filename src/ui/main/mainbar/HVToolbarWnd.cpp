@@ -16,6 +16,7 @@
 #include "system/tools/SmallIcons.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/FileListOpsServices.h"
+#include "ui/main/mainbar/CustomizeHVBarDlg.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/menus/MenuSectionAdapter.h"
 
@@ -295,9 +296,11 @@ int CHVToolbarWnd::CanCustomize()
                : 0;
 }
 
-int CHVToolbarWnd::OpenCustomizeDialog(VXToolbarWnd** /*ppToolbars*/, int /*nCount*/, const CWString& /*strName*/)
+int CHVToolbarWnd::OpenCustomizeDialog(VXToolbarWnd** ppToolbars, int nCount, const CWString& strCurrentName)
 {
-    return 0;
+    CCustomizeHVBarDlg dialog(std::vector<VXToolbarWnd*>(ppToolbars, ppToolbars + nCount), strCurrentName);
+    dialog.DoModal();
+    return 1;
 }
 
 CWString CHVToolbarWnd::GetSettingsName(int nKind)

@@ -10,8 +10,16 @@
 #include <vector>
 
 #include "app/core/UICore.h"
+#include "platform/controls/Button.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/ListView.h"
+#include "platform/dialogs/Dialog.h"
+#include "platform/window/Message.h"
+#include "platform/window/UiThread.h"
+#include "platform/window/Window.h"
 #include "ui/framework/KitTestSupport.h"
 #include "ui/main/commands/ResourceHelper.h"
+#include "ui/main/mainbar/CustomizeHVBarDlg.h"
 #include "ui/main/mainbar/HVToolbarWnd.h"
 #include "ui/main/mainbar/ToolbarCustomizer.h"
 #include "ui/main/menus/HVMenu.h"
@@ -211,6 +219,44 @@ TEST_F(HVToolbarWndTest, CustomizingAppliesEveryChangeAtOnce)
     EXPECT_EQ(Labels(bar.GetItems()),
               (std::vector<CWString>{u"&File", u"&Edit", u"&View", u"&Player", u"&Tools", u"&Help"}));
     EXPECT_EQ(customizer.GetCurrentLines().size(), 6u) << "Reset restores and stores the titles";
+}
+
+int LineCount(HWND hDialog, int nId)
+{
+    return static_cast<int>(::SendMessageW(::GetDlgItem(hDialog, nId), LVM_GETITEMCOUNT, 0, 0));
+}
+
+void SelectLine(HWND hDialog, int nId, int nLine)
+{
+    LVITEMW state{};
+    state.stateMask = LVIS_SELECTED;
+    state.state = LVIS_SELECTED;
+    ::SendMessageW(::GetDlgItem(hDialog, nId), LVM_SETITEMSTATE, WPARAM(nLine), reinterpret_cast<LPARAM>(&state));
+}
+
+void Click(HWND hDialog, int nId)
+{
+    ::SendMessageW(::GetDlgItem(hDialog, nId), BM_CLICK, 0, 0);
+}
+
+TEST_F(HVToolbarWndTest, TheDialogShowsTheListsAndAddsASeparatorAtOnce)
+{
+    ASSERT_TRUE(AttachUiThread());
+    CHVToolbarWnd& bar = MakeBar(BarKindTop);
+    ASSERT_TRUE(PostToUiThread([&bar] {
+        const HWND hDialog = ::FindWindowW(nullptr, u"Customize Toolbar");
+        ASSERT_NE(nullptr, hDialog);
+        EXPECT_EQ(LineCount(hDialog, kCustomizeCurrentId), 6);
+        EXPECT_EQ(LineCount(hDialog, kCustomizeAvailableId), 1 + 61) << "Separator, then the catalogue";
+        EXPECT_EQ(::SendMessageW(::GetDlgItem(hDialog, kCustomizeTextOptionsId), CB_GETCOUNT, 0, 0), 2);
+        SelectLine(hDialog, kCustomizeAvailableId, 0);
+        Click(hDialog, kCustomizeAddId);
+        EXPECT_EQ(LineCount(hDialog, kCustomizeCurrentId), 7);
+        EXPECT_EQ(bar.GetItems().GetSize(), 7) << "the toolbar took the change at once";
+        Click(hDialog, IDOK);
+    }));
+    VXToolbarWnd* apToolbars[] = {&bar};
+    EXPECT_EQ(bar.OpenCustomizeDialog(apToolbars, 1, u"Top"), 1);
 }
 
 } // namespace
