@@ -68,6 +68,17 @@ public:
     std::vector<HVCommand> m_aPosted;
 };
 
+// Records the menus it is asked to show instead of tracking them.
+class CMenuRecordingBar final : public CHVToolbarWnd {
+public:
+    CMenuRecordingBar() : CHVToolbarWnd(BarKindTop) {}
+    void ShowItemMenu(int nIndex, const VXToolbarItem&, int, int, int, int, int nHow) override
+    {
+        m_aShown.emplace_back(nIndex, nHow);
+    }
+    std::vector<std::pair<int, int>> m_aShown;
+};
+
 class HVToolbarWndTest : public kit_test::CKitTest {
 protected:
     void SetUp() override
@@ -130,6 +141,19 @@ TEST_F(HVToolbarWndTest, TheMenuBarShowsItsTitlesByUIModeAndBindsAltToThem)
     bar.Reload();
     EXPECT_EQ(bar.GetItems().GetSize(), 5);
     EXPECT_EQ(bar.CanCustomize(), 0) << "the display views never customise";
+}
+
+TEST_F(HVToolbarWndTest, OpenBarMenuOpensTheTitleOfThatMenuAsFromTheKeyboard)
+{
+    m_spParent = MakeVXWnd<kit_test::CRecordingWnd>();
+    ASSERT_TRUE(CreateTop(m_spParent.get(), VXRect(0, 0, 1600, 100)));
+    auto spBar = MakeVXWnd<CMenuRecordingBar>();
+    ASSERT_EQ(spBar->Create(VXWndRef::FromWnd(m_spParent.get()), nullptr, nullptr), 1);
+    SetWindowPos(spBar->GetHwnd(), nullptr, 0, 0, 800, 30, SWP_NOZORDER);
+    spBar->Layout();
+    EXPECT_EQ(spBar->OnHVCommand(HVC_OPEN_BAR_MENU, kMainMenuView), 1);
+    EXPECT_EQ(spBar->m_aShown, (std::vector<std::pair<int, int>>{{2, kToolbarHowKeyboard}}));
+    EXPECT_EQ(spBar->OnHVCommand(12345, 0), 0) << "other codes are not the bar's";
 }
 
 TEST_F(HVToolbarWndTest, TheCatalogueHoldsTheTitlesThenSixtyOneToSixtyThreeEntries)
