@@ -159,6 +159,33 @@ TEST_F(RegistryStoreTest, ClearValuesKeepsSubKeys)
     EXPECT_EQ(2u, NumberOf(store, u"List\\Sub", u"b"));
 }
 
+TEST_F(RegistryStoreTest, ReplaceValuesLeavesExactlyTheNewValuesEvenOverAnotherWritersFlush)
+{
+    {
+        CRegistryStore seed(FilePath());
+        ASSERT_TRUE(seed.SetValue(u"Bar", u"0", SRegistryValue::FromString(u"old 0")));
+        ASSERT_TRUE(seed.SetValue(u"Bar", u"1", SRegistryValue::FromString(u"old 1")));
+        ASSERT_TRUE(seed.SetValue(u"Bar\\Sub", u"b", SRegistryValue::FromDword(2)));
+    }
+    CRegistryStore store(FilePath());
+    ASSERT_TRUE(store.Refresh());
+    {
+        CRegistryStore other(FilePath());
+        ASSERT_TRUE(other.SetValue(u"Bar", u"2", SRegistryValue::FromString(u"theirs")));
+        ASSERT_TRUE(other.Flush());
+    }
+    ASSERT_TRUE(store.ReplaceValues(
+        u"Bar", {{u"Mode", SRegistryValue::FromDword(1)}, {u"0", SRegistryValue::FromString(u"new 0")}}));
+    ASSERT_TRUE(store.Flush());
+
+    CRegistryStore result(FilePath());
+    const CWStringArray astrNames = result.GetValueNames(u"Bar");
+    ASSERT_EQ(2, astrNames.GetCount());
+    EXPECT_EQ(1u, NumberOf(result, u"Bar", u"Mode"));
+    EXPECT_EQ(u"new 0", result.ReadValue(u"Bar", u"0")->m_strText.View());
+    EXPECT_EQ(2u, NumberOf(result, u"Bar\\Sub", u"b")) << "sub-keys stay";
+}
+
 TEST_F(RegistryStoreTest, TwoProcessesWritingDifferentKeysLoseNothing)
 {
     constexpr int kRounds = 25;

@@ -6,6 +6,7 @@
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiObject.h"
+#include "platform/gdi/SysColors.h"
 #include "platform/gdi/Text.h"
 #include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
@@ -45,6 +46,13 @@ int SkinInt(const char16_t* pszSection, const char16_t* pszKey, int nDefault)
 {
     const CVXSkinning* pSkinning = GetSkinning(false);
     return pSkinning ? pSkinning->GetInt(pszSection, pszKey, nDefault) : nDefault;
+}
+
+// A skin colour; without one the system colour, so a bar without a skin stays readable.
+COLORREF SkinColor(const char16_t* pszSection, const char16_t* pszKey, int nSystemColor)
+{
+    const int nColor = SkinInt(pszSection, pszKey, -1);
+    return nColor == -1 ? GetSysColor(nSystemColor) : static_cast<COLORREF>(nColor);
 }
 
 CWString WithoutMnemonics(const CWString& strLabel)
@@ -102,8 +110,6 @@ VXToolbarWnd::VXToolbarWnd(int nKind) : m_nKind(nKind), m_items(this)
 VXToolbarWnd::~VXToolbarWnd()
 {
     std::erase(g_Toolbars, this);
-    if (m_bOwnsFont && m_hFont)
-        DeleteObject(m_hFont);
 }
 
 int VXToolbarWnd::Create(VXToolbarHost* pHost, const VXWndRef& refParent)
@@ -632,7 +638,7 @@ void VXToolbarWnd::OnMouseMove(VXPoint pt)
         RequestMenu(nEntry);
         return;
     }
-    m_bMouseInside = true;
+    m_bMouseOverBar = true;
     if (nEntry != m_nHighlighted)
         UpdateHover(nEntry);
 }
@@ -662,10 +668,10 @@ void VXToolbarWnd::UpdateHover(int nEntry)
 
 void VXToolbarWnd::OnMouseLeave()
 {
-    if (m_bMouseInside) {
+    if (m_bMouseOverBar) {
         m_nHighlighted = -1;
         InvalidateRect(nullptr, false);
-        m_bMouseInside = false;
+        m_bMouseOverBar = false;
     }
     m_nLastHit = -1;
 }
@@ -852,10 +858,7 @@ HFONT VXToolbarWnd::GetFont() const
 
 void VXToolbarWnd::SetFont(HFONT hFont, bool bRedraw)
 {
-    if (m_bOwnsFont && m_hFont)
-        DeleteObject(m_hFont);
     m_hFont = hFont;
-    m_bOwnsFont = false;
     m_bLayoutDirty = true;
     if (bRedraw && IsWindow())
         InvalidateRect(nullptr, true);
@@ -878,9 +881,9 @@ void VXToolbarWnd::GetTextColors(COLORREF& crText, COLORREF& crHighlight, COLORR
     if (m_pHost && m_pHost->GetToolbarTextColors(crText, crHighlight, crSelected))
         return;
     const char16_t* pszSection = GetToolbarKindName(m_nKind) == u"Bottom" ? kBottomBarSection : kTopBarSection;
-    crText = static_cast<COLORREF>(SkinInt(pszSection, u"TextColor", -1));
-    crHighlight = static_cast<COLORREF>(SkinInt(pszSection, u"HilightTextColor", -1));
-    crSelected = static_cast<COLORREF>(SkinInt(kTopBarSection, u"SelectedTextColor", -1));
+    crText = SkinColor(pszSection, u"TextColor", COLOR_BTNTEXT);
+    crHighlight = SkinColor(pszSection, u"HilightTextColor", COLOR_HOTLIGHT);
+    crSelected = SkinColor(kTopBarSection, u"SelectedTextColor", COLOR_HIGHLIGHT);
 }
 
 void VXToolbarWnd::FillDefaultItems(VXToolbarItemList& list, int /*nKind*/)

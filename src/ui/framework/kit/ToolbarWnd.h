@@ -138,7 +138,6 @@ protected:
 
     // The height of the icon strip, 0 without one.
     int GetIconSize() const { return m_nIconSize; }
-    const CVXImage* GetIconStrip() const { return m_spIconStrip.get(); }
 
 private:
     struct SPaintColors;
@@ -146,7 +145,7 @@ private:
     VXToolbarHost* m_pHost = nullptr;
     bool m_bLayoutDirty = true;
     int m_nOpenMenu = -1;
-    bool m_bMouseInside = false;
+    bool m_bMouseOverBar = false;
     std::unique_ptr<CVXImage> m_spIconStrip;
     // The strip's pixels ready to draw, and the tinted strip (made on first use).
     std::unique_ptr<VXPaintImage> m_spIconBits;
@@ -167,7 +166,6 @@ private:
     int m_nIconSize = 0;
     VXToolbarItemList m_items;
     HFONT m_hFont = nullptr;
-    bool m_bOwnsFont = false;
     CGdiObjectHolder m_linkFont;
     HFONT m_hLinkFontBase = nullptr;
 
