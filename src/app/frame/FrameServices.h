@@ -12,6 +12,8 @@
 #include "core/WString.h"
 #include "platform/base/WinTypes.h"
 
+struct MSG;
+
 // The program's shutdown: the reason for the log, whether the session is ending, the power
 // action to take afterwards (0 none). It normally does not return.
 using FrameShutdownHandler = std::function<void(const CWString& strReason, bool bEndSession, int nPowerAction)>;
@@ -49,6 +51,11 @@ public:
     // A command's display text (the router's, else the resource file's), with the tab and its
     // shortest visible shortcut when asked.
     virtual CWString GetCommandText(int nCode, intptr_t nParam, bool bWithShortcut, bool bTranslate) = 0;
+    // Binds the key text ("Alt;F") to the command with its parameter; the command's earlier
+    // binding with that parameter, and the key's earlier binding to the command, go.
+    virtual void BindCommandKey(const CWString& /*strKey*/, int /*nCode*/, intptr_t /*nParam*/) {}
+    // A WM_KEYDOWN offered to the shortcuts (Alt taken as held when asked); true when one ran.
+    virtual bool TranslateShortcutKey(const MSG& /*msg*/, bool /*bForceAlt*/) { return false; }
 };
 // The caller keeps ownership; null removes them.
 void SetKeyboardShortcuts(IHVKeyboardShortcuts* pShortcuts);

@@ -3,12 +3,24 @@
 #include "app/application/PlayerApp.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
+#include "platform/window/Window.h"
+#include "ui/framework/kit/ToolbarWnd.h"
 #include "ui/main/commands/HotKeyHelper.h"
 #include "ui/main/commands/ResourceHelper.h"
 
 namespace {
 
 CHVResourceHelper* g_pResourceHelper = nullptr;
+
+// The main window's menu bar: the live toolbar of kind "Top".
+VXToolbarWnd* FindMenuBar()
+{
+    for (VXToolbarWnd* pToolbar : g_Toolbars) {
+        if (pToolbar->GetKind() == BarKindTop && pToolbar->GetHwnd() && IsWindow(pToolbar->GetHwnd()))
+            return pToolbar;
+    }
+    return nullptr;
+}
 
 class CKeyboardPumpServices final : public IAppPumpServices {
 public:
@@ -19,6 +31,18 @@ public:
     bool TranslateShortcut(MSG* pMsg) override
     {
         return g_pResourceHelper && g_pResourceHelper->TranslateKey(*pMsg, false);
+    }
+    // Alt alone works the menu bar once the main window shows it.
+    bool HasMainUiWindow() override { return FindMenuBar() != nullptr; }
+    void ShowMenuBarKeyboardCues() override
+    {
+        if (VXToolbarWnd* pMenuBar = FindMenuBar())
+            pMenuBar->ShowMnemonics(true);
+    }
+    void ToggleMenuBarKeyboardActivation() override
+    {
+        if (VXToolbarWnd* pMenuBar = FindMenuBar())
+            pMenuBar->ToggleKeyboardMode();
     }
     bool HandleAppCommand(LPARAM lParam) override
     {

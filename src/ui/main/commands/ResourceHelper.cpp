@@ -516,6 +516,24 @@ bool CHVResourceHelper::ConditionsHold(const SAccelerator& accelerator, int nCod
     return true;
 }
 
+void CHVResourceHelper::BindCommandKey(const CWString& strKey, int nCode, intptr_t nParam)
+{
+    m_threadChecker.Check();
+    const uint32_t nKey = ParseKey(strKey);
+    if ((nKey & 0xFFFF) == 0)
+        return;
+    const CWString strParam = CWString::FormatNew(u"%d", static_cast<int>(nParam));
+    std::erase_if(m_aAccelerators, [&](const SAccelerator& accelerator) {
+        return accelerator.nCode == nCode && (accelerator.strParam == strParam || accelerator.nKey == nKey);
+    });
+    SAccelerator accelerator;
+    accelerator.nKey = nKey;
+    accelerator.strCommand = CWString::FormatNew(u"%d", nCode);
+    accelerator.strParam = strParam;
+    accelerator.nCode = nCode;
+    m_aAccelerators.push_back(accelerator);
+}
+
 int CHVResourceHelper::ParameterValue(const SAccelerator& accelerator) const
 {
     int nId = 0;

@@ -128,6 +128,8 @@ public:
 
     CWString GetCommandText(int nCode, intptr_t nParam, bool bWithShortcut, bool bTranslate) override;
     bool AppendShortcutText(CWString& strText, int nCode, intptr_t nParam) const;
+    void BindCommandKey(const CWString& strKey, int nCode, intptr_t nParam) override;
+    bool TranslateShortcutKey(const MSG& msg, bool bForceAlt) override { return TranslateKey(msg, bForceAlt); }
 
     // Escape and clicks on a player zone's video window (the message loop asks first): true
     // when the message was handled.

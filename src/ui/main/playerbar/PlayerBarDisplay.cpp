@@ -21,6 +21,7 @@
 #include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinItem.h"
 #include "ui/main/menus/HVMenu.h"
+#include "ui/main/menus/MenuSectionAdapter.h"
 #include "ui/main/playerbar/PlayerBarWnd.h"
 
 namespace {
@@ -38,33 +39,6 @@ CWString GetApplicationNameText()
     const CProductInfo* pInfo = GetProductInfo();
     return pInfo ? CWString(pInfo->GetApplicationName()) : CWString();
 }
-
-// A section of the factory's menus shown in the kit's menu.
-class CMenuSectionAdapter final : public VXCommandHandler, private IHVMenuBuilder {
-public:
-    explicit CMenuSectionAdapter(std::unique_ptr<CHVMenuSection> spSection) : m_spSection(std::move(spSection)) {}
-
-    int Fill(VXMenuLevel* pPopup, CHVMenu& /*menu*/) override
-    {
-        m_pPopup = pPopup;
-        m_spSection->FillMenu(*this);
-        m_pPopup = nullptr;
-        return 1;
-    }
-    int Execute(VXMenuResult& chosen, CHVMenu& /*menu*/) override { return m_spSection->ExecuteItem(chosen.m_nId); }
-
-private:
-    void AddItem(int nId, const CWString& strText, unsigned nFlags) override
-    {
-        if (m_pPopup)
-            m_pPopup->AddItem(nId, strText,
-                              ((nFlags & eHVMenuItemChecked) ? kVXMenuChecked : 0) |
-                                  ((nFlags & eHVMenuItemDisabled) ? kVXMenuDisabled : 0));
-    }
-
-    std::unique_ptr<CHVMenuSection> m_spSection;
-    VXMenuLevel* m_pPopup = nullptr;
-};
 
 } // namespace
 

@@ -113,7 +113,8 @@ VXWndPtr<CMainUIPartWnd> CHVMainUIHelper::MakePart(const CWString& strCaption, C
 
 void CHVMainUIHelper::CreateParts()
 {
-    // The menu bar is not made here yet: the factory has no menu bar.
+    // The menu bar stands in its own strip until the top bar that hosts it exists.
+    CreateMenuBar();
     if (const FSearchBoxMaker& fnSearch = SearchBoxMaker()) {
         m_spSearchBox = fnSearch(VXWndRef::FromHwnd(m_mainUI.GetHwnd()));
         if (m_spSearchBox)
@@ -136,6 +137,20 @@ void CHVMainUIHelper::CreateParts()
     m_spRightBorder = MakeBorder(u"RightBorder");
 }
 
+void CHVMainUIHelper::CreateMenuBar()
+{
+    m_spMenuBar = MakeVXWnd<CHVToolbarWnd>(BarKindTop);
+    if (!m_spMenuBar->Create(VXWndRef::FromHwnd(m_mainUI.GetHwnd()), nullptr, nullptr)) {
+        m_spMenuBar.reset();
+        return;
+    }
+    const VXToolbarItemList& items = m_spMenuBar->GetItems();
+    CWString strTitles;
+    for (int i = 0; i < items.GetSize(); ++i)
+        strTitles += (i ? u", " : u"") + items[i].m_strTooltip;
+    LogLine(eLogGeneral, u"CHVMainUIHelper::CreateMenuBar", u"Menu bar: %s", strTitles);
+}
+
 VXWndPtr<CSkinBarWnd> CHVMainUIHelper::MakeBorder(const char16_t* pszItem)
 {
     auto spBar = MakeVXWnd<CSkinBarWnd>();
@@ -153,6 +168,7 @@ void CHVMainUIHelper::Destroy()
     scope.Log(u"Destroying action windows");
     DestroyPart(m_spActionWindows);
     scope.Log(u"Destroying menu bars");
+    DestroyPart(m_spMenuBar);
     scope.Log(u"Destroying player");
     DestroyPart(m_spPlayerBar);
     scope.Log(u"Destroying borders");
@@ -286,6 +302,9 @@ void CHVMainUIHelper::LayoutFrameParts(CPaneLayoutModel& root, RECT& rcSizes)
     root.SetResizeNotify(GetStatusBar());
     AddMainLayoutPane(root, EMainLayoutSide::Above,
                       FramePartOptions(u"Main Frame - Player", 1, rcSizes.top, GetPlayerBar()));
+    if (m_spMenuBar)
+        AddMainLayoutPane(root, EMainLayoutSide::Above,
+                          FramePartOptions(u"Main Frame - Menu Bar", 1, m_spMenuBar->GetIdealSize().cy, GetMenuBar()));
 }
 
 CPaneLayoutModel* CHVMainUIHelper::LayoutViews(CPaneLayoutModel& root)

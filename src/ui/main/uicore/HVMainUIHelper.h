@@ -16,6 +16,7 @@
 #include "platform/base/WinTypes.h"
 #include "ui/framework/MessageWnd.h"
 #include "ui/main/bars/SkinBarWnd.h"
+#include "ui/main/mainbar/HVToolbarWnd.h"
 #include "ui/main/playerbar/PlayerBarWnd.h"
 #include "ui/main/uicore/MainUIPartWnd.h"
 
@@ -55,8 +56,8 @@ public:
     CHVMainUIHelper(const CHVMainUIHelper&) = delete;
     CHVMainUIHelper& operator=(const CHVMainUIHelper&) = delete;
 
-    // Search box (hidden until laid out; the player bar hosts it), status bar, tree, action
-    // window, player bar, borders: children of the main UI window.
+    // Menu bar, search box (hidden until laid out; the player bar hosts it), status bar, tree,
+    // action window, player bar, borders: children of the main UI window.
     virtual void CreateParts();
     // Destroys the parts in order; a second call finds nothing left.
     virtual void Destroy();
@@ -78,6 +79,7 @@ public:
     virtual void OnFullScreenTimer(bool bMoved);
     virtual int OnViewPanesChanged() { return 1; }
 
+    HWND GetMenuBar() const { return HandleOf(m_spMenuBar); }
     HWND GetPlayerBar() const { return HandleOf(m_spPlayerBar); }
     HWND GetActionWindows() const { return HandleOf(m_spActionWindows); }
     HWND GetStatusBar() const { return HandleOf(m_spStatusBar); }
@@ -96,8 +98,8 @@ public:
     // left border width, player height, right border width, status height.
     void GetFrameSizes(RECT& rcSizes);
     bool IsCursorOverFrameParts();
-    // Borders, status and player around the current tree (only the player in the full-screen
-    // modes); rcSizes receives the sizes used.
+    // Borders, status, player and, above the player, the menu bar around the current tree (only
+    // the player in the full-screen modes); rcSizes receives the sizes used.
     void LayoutFrameParts(CPaneLayoutModel& root, RECT& rcSizes);
     // A sub-layout with the view of each split group; other views are hidden.
     CPaneLayoutModel* LayoutViews(CPaneLayoutModel& root);
@@ -112,6 +114,8 @@ private:
     {
         return sp ? sp->GetHwnd() : nullptr;
     }
+    // The menu bar (kind "Top"), its titles logged.
+    void CreateMenuBar();
     VXWndPtr<CMainUIPartWnd> MakePart(const CWString& strCaption, COLORREF crFill, VXSize idealSize);
     // A plain bar painted by the skin item "MainFrame"::<item>.
     VXWndPtr<CSkinBarWnd> MakeBorder(const char16_t* pszItem);
@@ -134,6 +138,7 @@ private:
 
     CMainUIWnd& m_mainUI;
     VXWndPtr<CMainUIPartWnd> m_spActionWindows;
+    VXWndPtr<CHVToolbarWnd> m_spMenuBar;
     VXWndPtr<CPlayerBarWnd> m_spPlayerBar;
     VXWndPtr<CSkinBarWnd> m_spLeftBorder;
     VXWndPtr<CSkinBarWnd> m_spRightBorder;

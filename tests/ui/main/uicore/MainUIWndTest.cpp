@@ -115,19 +115,23 @@ TEST_F(MainUIWndTest, TheChildOfTheFrameLaysOutItsPartsAroundTheView)
     EXPECT_EQ(CWString(u"Ready"), mainUI.GetStatusText());
 
     CHVMainUIHelper& helper = *mainUI.GetHelper();
+    const RECT rcMenuBar = RectIn(helper.GetMenuBar());
+    const int y = rcMenuBar.bottom;
+    EXPECT_GT(y, 0) << "the menu bar stands over everything";
     const struct {
         HWND hWnd;
         RECT rc;
         const char* szPart;
     } kParts[] = {
         {mainUI.GetHwnd(), {0, 0, 800, 600}, "the main UI window fills the frame"},
-        {helper.GetPlayerBar(), {0, 0, 800, 64}, "player over everything"},
+        {helper.GetMenuBar(), {0, 0, 800, y}, "menu bar over everything"},
+        {helper.GetPlayerBar(), {0, y, 800, y + 64}, "player under the menu bar"},
         {helper.GetStatusBar(), {0, 576, 800, 600}, "status under everything"},
-        {helper.GetLeftBorder(), {0, 64, 6, 576}, "left border"},
-        {helper.GetRightBorder(), {794, 64, 800, 576}, "right border"},
-        {helper.GetTree(), {6, 64, 196, 304}, "tree: minimum tree width, its preferred height"},
-        {helper.GetActionWindows(), {6, 304, 196, 576}, "action window under the tree"},
-        {ActiveView(), {204, 64, 794, 576}, "the view right of the splitter bar"},
+        {helper.GetLeftBorder(), {0, y + 64, 6, 576}, "left border"},
+        {helper.GetRightBorder(), {794, y + 64, 800, 576}, "right border"},
+        {helper.GetTree(), {6, y + 64, 196, y + 304}, "tree: minimum tree width, its preferred height"},
+        {helper.GetActionWindows(), {6, y + 304, 196, 576}, "action window under the tree"},
+        {ActiveView(), {204, y + 64, 794, 576}, "the view right of the splitter bar"},
     };
     for (const auto& part : kParts) {
         SCOPED_TRACE(part.szPart);
@@ -261,7 +265,8 @@ TEST_F(MainUIWndTest, SetHVViewReplacesTheTabsViewAndKeepsItForAViewThatOnlyActs
     EXPECT_EQ(GetUICore()->GetActiveViewTabId(), info.m_nTabId) << "-1 is the active tab";
     EXPECT_EQ(info.m_hView, ActiveView());
     EXPECT_FALSE(IsWindow(hStandIn)) << "the old view is destroyed";
-    EXPECT_TRUE(SameRect(RECT{204, 64, 794, 576}, RectIn(info.m_hView)));
+    const int y = RectIn(mainUI.GetHelper()->GetMenuBar()).bottom + 64;
+    EXPECT_TRUE(SameRect(RECT{204, y, 794, 576}, RectIn(info.m_hView)));
     EXPECT_EQ(CWString(u"Ready"), mainUI.GetStatusText());
     EXPECT_EQ(0, mainUI.GetRedrawLock());
     EXPECT_TRUE(IsWindowVisible(mainUI.GetHwnd()));
