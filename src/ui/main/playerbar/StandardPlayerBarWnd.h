@@ -21,8 +21,12 @@ struct SStandardPlayerBarLayout {
     VXRect rcTitle;
     VXRect rcStatus;
     VXRect rcPositionSlider;
+    // Empty without analysers.
+    VXRect rcLeftAnalyser;
+    VXRect rcRightAnalyser;
 };
-SStandardPlayerBarLayout StandardPlayerBarLayout(const VXRect& rcClient);
+// With bAnalysers, a display text wider than 370 gives 80-pixel analysers at its two ends.
+SStandardPlayerBarLayout StandardPlayerBarLayout(const VXRect& rcClient, bool bAnalysers = false);
 
 // The display's title and status lines (bTitle: the title's larger, bolder face).
 std::unique_ptr<CSkinTextItem> MakeDisplayTextItem(bool bTitle);

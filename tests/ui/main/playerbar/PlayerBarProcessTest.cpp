@@ -117,7 +117,7 @@ TEST_F(PlayerBarProcessTest, PlayingAToneShowsItsTitleAndAMovingTimeAndThumb)
     const auto it = mapRects.find("Main Frame - Player");
     ASSERT_NE(it, mapRects.end());
     const VXRect rcBar(it->second);
-    const SStandardPlayerBarLayout layout = StandardPlayerBarLayout(VXRect(0, 0, rcBar.Width(), rcBar.Height()));
+    const SStandardPlayerBarLayout layout = StandardPlayerBarLayout(VXRect(0, 0, rcBar.Width(), rcBar.Height()), true);
     CShot shotFirst(first);
     CShot shotLater(later);
     ASSERT_TRUE(shotFirst.IsValid() && shotLater.IsValid());
