@@ -1,7 +1,6 @@
 #include "playback/zones/VisualizationData.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -60,21 +59,6 @@ void Transform(std::array<std::complex<float>, kVisualizationFrames>& aValues)
 
 } // namespace
 
-CWString GetVisualizationBlockName(int nProcessId, int nZone)
-{
-    CWString strName;
-    strName.Format(u"Vantrel Visualization Data (%d, %d)", nProcessId, nZone);
-    return strName;
-}
-
-void WriteVisualizationBlock(void* pView, const int16_t* pSamples, DWORD dwTick)
-{
-    auto* pBlock = static_cast<SVisualizationBlock*>(pView);
-    std::memcpy(pBlock->samples, pSamples, sizeof(pBlock->samples));
-    std::atomic_ref<uint32_t>(pBlock->writeCount).fetch_add(1, std::memory_order_relaxed);
-    std::atomic_ref<uint32_t>(pBlock->lastWriteTick).store(dwTick, std::memory_order_release);
-}
-
 bool CVisDataWriter::Open(int nProcessId, int nZone)
 {
     if (IsOpen() && nProcessId == m_nProcessId && nZone == m_nZone)
@@ -93,10 +77,7 @@ void CVisDataWriter::Close()
 
 DWORD CVisDataWriter::GetLastWriteTick() const
 {
-    if (!IsOpen())
-        return 0;
-    auto* pBlock = static_cast<SVisualizationBlock*>(m_mapping.GetView());
-    return std::atomic_ref<uint32_t>(pBlock->lastWriteTick).load(std::memory_order_acquire);
+    return IsOpen() ? ReadVisualizationWriteTick(m_mapping.GetView()) : 0;
 }
 
 void CVisDataWriter::FillAndTransform(DWORD dwNow)

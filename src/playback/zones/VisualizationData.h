@@ -1,43 +1,19 @@
 #pragma once
-// The visualization data: the samples a zone's engine is playing, published in shared memory
-// "Vantrel Visualization Data (<process id>, <zone index>)" for the displays that draw them.
-// A block is 2056 little-endian bytes: the tick count of the last write, a write counter and
-// 512 interleaved stereo frames of 16-bit samples. Blocks are the user's own (see
-// SharedMemoryName.h); a reader only maps blocks that exist.
-// CVisDataWriter is the displays' side: it opens the block of a zone, tells how old its data
-// is and turns the samples into a spectrum per channel.
-// Thread: one object belongs to one thread (any); the block itself is read without a lock, so
-// a frame written meanwhile may show half old, half new samples.
+// CVisDataWriter: the displays' side of a zone's visualization block (system/ipc): it opens the
+// block of a zone (only one that exists), tells how old its data is and turns the samples into
+// a spectrum per channel.
+// Thread: one object belongs to one thread (any).
 
 #include <array>
-#include <bit>
-#include <cstddef>
 #include <cstdint>
 
-#include "core/WString.h"
 #include "platform/base/SharedMemory.h"
 #include "platform/base/WinTypes.h"
+#include "system/ipc/VisualizationBlock.h"
 
-static_assert(std::endian::native == std::endian::little, "the block layout is little-endian");
-
-inline constexpr size_t kVisualizationBlockSize = 2056;
-inline constexpr int kVisualizationFrames = 512;
 inline constexpr int kVisualizationBands = kVisualizationFrames / 2;
 // Samples older than this are not shown as fresh: the spectrum falls to zero once.
 inline constexpr DWORD kVisualizationFreshMs = 500;
-
-struct SVisualizationBlock {
-    uint32_t lastWriteTick;
-    uint32_t writeCount;
-    int16_t samples[kVisualizationFrames * 2];
-};
-static_assert(sizeof(SVisualizationBlock) == kVisualizationBlockSize);
-
-// "Vantrel Visualization Data (%d, %d)".
-CWString GetVisualizationBlockName(int nProcessId, int nZone);
-
-// The engine's side: copies one frame block of samples and its time into a mapped block.
-void WriteVisualizationBlock(void* pView, const int16_t* pSamples, DWORD dwTick);
 
 class CVisDataWriter {
 public:

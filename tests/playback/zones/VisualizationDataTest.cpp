@@ -9,6 +9,7 @@
 #include "platform/base/Time.h"
 #include "support/HalvoraTest.h"
 #include "system/ipc/SharedMemoryName.h"
+#include "system/ipc/VisualizationBlock.h"
 
 namespace {
 
