@@ -13,10 +13,11 @@ namespace {
 constexpr int kFactoryPopularMusicItem = 1000;
 constexpr int kFactoryClassicalItem = 1001;
 
-// The player bar's display menu of the application: the display's two text modes.
-class CFactoryDisplayModeSection final : public CHVMenuSection {
+// The player bar's display menu of the application: the popular-music or the classical display
+// templates (the bar's alternate display).
+class CAlternateDisplayMenuSection final : public CHVMenuSection {
 public:
-    explicit CFactoryDisplayModeSection(IHVClassicalModeDisplay* pDisplay) : m_pDisplay(pDisplay) {}
+    explicit CAlternateDisplayMenuSection(IHVClassicalModeDisplay* pDisplay) : m_pDisplay(pDisplay) {}
 
     void FillMenu(IHVMenuBuilder& menu) override
     {
@@ -241,7 +242,7 @@ IDownloadFile* CHVFactory::CreateDownloadFile(CMediaFile*)
 
 std::unique_ptr<CHVMenuSection> CHVPlayerAppFactory::CreateDisplayMenu(IHVClassicalModeDisplay* pDisplay)
 {
-    return std::make_unique<CFactoryDisplayModeSection>(pDisplay);
+    return std::make_unique<CAlternateDisplayMenuSection>(pDisplay);
 }
 
 CPlaybackDisplayWnd* CHVPlayerAppFactory::CreatePlaybackDisplay()

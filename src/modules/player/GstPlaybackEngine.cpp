@@ -17,6 +17,7 @@
 
 #include "modules/player/PlayerGstHandles.h"
 #include "modules/player/ReplayGain.h"
+#include "modules/player/VisualizationTap.h"
 #include "platform/base/ThreadChecker.h"
 #include "system/files/FileName.h"
 #include "system/modules/ModuleLoader.h"
@@ -170,6 +171,7 @@ public:
         gst_bus_set_sync_handler(pBus, nullptr, nullptr, nullptr);
         gst_object_unref(pBus);
         const std::lock_guard<std::mutex> lastCallReturned(m_busCallsDone);
+        m_visualization.Close();
     }
 
     bool IsUsable() const { return m_spPlaybin != nullptr && m_pGain != nullptr; }
@@ -186,7 +188,12 @@ public:
     int GetValue(int nCode);
     double GetFloat(int nCode);
     void SetFloat(int nCode, double dValue);
-    void Initialize(int nZoneIndex) { m_nZoneIndex = nZoneIndex; }
+    void Initialize(int nZoneIndex)
+    {
+        m_nZoneIndex = nZoneIndex;
+        if (m_spPlaybin)
+            m_visualization.Open(nZoneIndex);
+    }
     void SetColor(int nWhich, COLORREF color) { (nWhich == 1 ? m_crText : m_crBack) = color; }
     void CheckThread() const { m_threadChecker.Check(); }
 
@@ -242,6 +249,7 @@ private:
     static void OnAboutToFinish(GstElement* pPlaybin, gpointer pData);
     static GstPadProbeReturn OnGainEvent(GstPad* pPad, GstPadProbeInfo* pInfo, gpointer pData);
     static GstPadProbeReturn OnOutputBuffer(GstPad* pPad, GstPadProbeInfo* pInfo, gpointer pData);
+    static GstPadProbeReturn OnVisualizationBuffer(GstPad* pPad, GstPadProbeInfo* pInfo, gpointer pData);
     SReplayGainResult ComputeGainLocked() const;
 
     VXPlaybackEngine* m_pOwner;
@@ -303,6 +311,7 @@ private:
     SPlayerStreamGain m_streamGain;                // the stream in the filter now
     SReplayGainTags m_streamTags;
     std::atomic<bool> m_bAwaitFirstBuffer{false};
+    CVisualizationTap m_visualization;
 };
 
 // ---- Building and tearing down
@@ -347,6 +356,7 @@ void CGstPlaybackEngine::CImpl::ApplyOutput(const SPlaybackEngineSettings& setti
     GstPad* pSinkPad = gst_element_get_static_pad(pOutput, "sink");
     if (pSinkPad) {
         gst_pad_add_probe(pSinkPad, GST_PAD_PROBE_TYPE_BUFFER, &CImpl::OnOutputBuffer, this, nullptr);
+        gst_pad_add_probe(pSinkPad, GST_PAD_PROBE_TYPE_BUFFER, &CImpl::OnVisualizationBuffer, this, nullptr);
         gst_object_unref(pSinkPad);
     }
     g_object_set(m_spPlaybin.get(), "audio-sink", pOutput, nullptr);
@@ -1063,6 +1073,43 @@ GstPadProbeReturn CGstPlaybackEngine::CImpl::OnOutputBuffer(GstPad* /*pPad*/, Gs
         nGeneration = pThis->m_nGeneration.load();
     }
     pThis->PostUi(nGeneration, [pThis] { pThis->OnFirstBuffer(); });
+    return GST_PAD_PROBE_OK;
+}
+
+// The samples on their way out, for the player bar's analysers.
+GstPadProbeReturn CGstPlaybackEngine::CImpl::OnVisualizationBuffer(GstPad* pPad, GstPadProbeInfo* pInfo, gpointer pData)
+{
+    GstCaps* pCaps = gst_pad_get_current_caps(pPad);
+    GstAudioInfo info;
+    const bool bInfo = pCaps && gst_audio_info_from_caps(&info, pCaps);
+    if (pCaps)
+        gst_caps_unref(pCaps);
+    if (!bInfo || GST_AUDIO_INFO_LAYOUT(&info) != GST_AUDIO_LAYOUT_INTERLEAVED)
+        return GST_PAD_PROBE_OK;
+    CVisualizationTap::EFormat eFormat;
+    switch (GST_AUDIO_INFO_FORMAT(&info)) {
+    case GST_AUDIO_FORMAT_S16:
+        eFormat = CVisualizationTap::EFormat::S16;
+        break;
+    case GST_AUDIO_FORMAT_S32:
+        eFormat = CVisualizationTap::EFormat::S32;
+        break;
+    case GST_AUDIO_FORMAT_F32:
+        eFormat = CVisualizationTap::EFormat::F32;
+        break;
+    case GST_AUDIO_FORMAT_F64:
+        eFormat = CVisualizationTap::EFormat::F64;
+        break;
+    default:
+        return GST_PAD_PROBE_OK;
+    }
+    GstBuffer* pBuffer = GST_PAD_PROBE_INFO_BUFFER(pInfo);
+    GstMapInfo map;
+    if (!pBuffer || GST_AUDIO_INFO_BPF(&info) <= 0 || !gst_buffer_map(pBuffer, &map, GST_MAP_READ))
+        return GST_PAD_PROBE_OK;
+    static_cast<CImpl*>(pData)->m_visualization.AddFrames(map.data, map.size / size_t(GST_AUDIO_INFO_BPF(&info)),
+                                                          GST_AUDIO_INFO_CHANNELS(&info), eFormat);
+    gst_buffer_unmap(pBuffer, &map);
     return GST_PAD_PROBE_OK;
 }
 

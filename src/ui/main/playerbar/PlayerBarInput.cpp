@@ -164,6 +164,10 @@ void CPlayerBarWnd::OnTimer(UINT_PTR nId)
     case kPlayerBarVolumeTimer:
         InvalidateDisplay();
         return;
+    case kPlayerBarVisualizationTimer:
+        UpdateVisualizationThread(nullptr, -1);
+        CSkinBarWnd::OnTimer(nId);
+        return;
     default:
         CSkinBarWnd::OnTimer(nId);
     }

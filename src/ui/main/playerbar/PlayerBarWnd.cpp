@@ -22,6 +22,7 @@
 #include "ui/framework/SkinItem.h"
 #include "ui/framework/TextScroller.h"
 #include "ui/main/frame/FrameSkinMetrics.h"
+#include "ui/main/playerbar/DisplayVisualizationThread.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ CPlayerBarWnd::~CPlayerBarWnd() = default;
 
 void CPlayerBarWnd::OnDestroy()
 {
+    UpdateVisualizationThread(nullptr, 0);
     // While the handle still names this window: the router must not keep it.
     if (CHVRouter* pRouter = GetRouter())
         pRouter->UnregisterWindow(m_hWnd);
@@ -163,6 +165,8 @@ void CPlayerBarWnd::SetAlternateDisplay(bool bOn)
 void CPlayerBarWnd::LayoutChildren(VXLayoutRect& area)
 {
     m_rcClient = area.GetArea(0);
+    // The analysers' backgrounds come from the old paint buffer; the next paint starts anew.
+    UpdateVisualizationThread(nullptr, 0);
     if (m_spTextScroller)
         m_spTextScroller->Tick(true);
     m_paintBuffer.Release();
@@ -193,6 +197,9 @@ int CPlayerBarWnd::OnNotification(int nCode, intptr_t nParam)
         return 1;
     case HVC_NOTIFY_ZONE_CHANGED:
         InvalidateRect(nullptr, false);
+        return 1;
+    case HVC_MAIN_WINDOW_HIDDEN:
+        UpdateVisualizationThread(nullptr, 0);
         return 1;
     case HVC_NOTIFY_OPTIONS_CHANGED:
     case HVC_UI_MODE_CHANGED:
@@ -304,6 +311,7 @@ bool CPlayerBarWnd::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPo
     m_paintBuffer.GetImage()->CopyRectTo(dc.GetDC(), rcCopy, rcCopy.left, rcCopy.top);
     UpdateDisplayItems(dc, rcClient);
     PaintItems(dc, ptCursor);
+    UpdateVisualizationThread(&dc, -1);
     // A slider outside the repainted part costs its blits for nothing.
     if (ShowsPositionSlider(nState) && VXRect::Intersects(&rcCopy, &m_rcPositionSlider))
         DrawPositionSlider(dc, nState);

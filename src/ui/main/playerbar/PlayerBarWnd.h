@@ -22,6 +22,7 @@
 #include "ui/main/bars/SkinBarWnd.h"
 #include "ui/main/playerbar/PlayerBarTemplates.h"
 
+class CDisplayVisualizationThread;
 class CMediaFile;
 class CSkinButtonItem;
 class CPlayerZone;
@@ -34,6 +35,11 @@ inline constexpr UINT_PTR kPlayerBarVolumeTimer = 8002;
 inline constexpr UINT kPlayerBarVolumeTimerMs = 250;
 inline constexpr DWORD kPlayerBarVolumeFeedbackMs = 750;
 inline constexpr DWORD kPlayerBarMouseMoveMs = 50;
+inline constexpr UINT_PTR kPlayerBarVisualizationTimer = 8003;
+inline constexpr UINT kPlayerBarVisualizationTimerMs = 5000;
+// A visualization thread idle this long goes unless the zone still plays.
+inline constexpr int kPlayerBarVisualizationIdleMs = 10000;
+inline constexpr char16_t kShowVisualizationsSetting[] = u"Player Window - Show Visualizations (1)";
 
 // The parameter of a command for the zone: 0 for the current zone (-1), else the zone index +
 // 1 in the top byte.
@@ -72,6 +78,8 @@ public:
     virtual int SetDisplayFont(HFONT hFont, bool bRepaint);
     virtual CMediaFile* GetNowPlayingFile(bool bNext);
     virtual int GetShowRatings() { return 0; }
+    // The analysers' setting, on by default.
+    int GetShowVisualizations() const;
     virtual void SetShowRatings(bool /*bOn*/) {}
     int IsRatingShown() const { return m_bRatingShown; }
     virtual int GetAlternateDisplay() { return m_bAlternateDisplay; }
@@ -111,6 +119,15 @@ public:
     // The display menu's "Classical" is the alternate display.
     int GetClassicalMode() const override { return m_bAlternateDisplay; }
     void SetClassicalMode(int nMode) override { SetAlternateDisplay(nMode != 0); }
+
+    // ---- The analysers' thread
+    // nMode -1: keep the thread while it is busy (idle less than 10000 ms), else keep or make
+    // it while an analyser rectangle is set and the zone plays through the player module;
+    // otherwise, and for nMode 0, stop it. A kept thread draws its analysers into the paint.
+    void UpdateVisualizationThread(VXDrawContext* pDC, int nMode);
+    CDisplayVisualizationThread* GetVisualizationThread() const { return m_spVisualization.get(); }
+    const VXRect& GetLeftAnalyserRect() const { return m_rcLeftAnalyser; }
+    const VXRect& GetRightAnalyserRect() const { return m_rcRightAnalyser; }
 
     CSkinButtonItem* GetItem(EItem eItem) const { return m_apItems[eItem]; }
     VXSliderModel* GetPositionSlider() const { return m_spPositionSlider.get(); }
@@ -152,6 +169,9 @@ protected:
     VXRect m_rcStoppedPicture;
     VXRect m_rcPositionSlider;
     VXRect m_rcVolumeSlider;
+    // Empty when the bar shows no analysers.
+    VXRect m_rcLeftAnalyser;
+    VXRect m_rcRightAnalyser;
     int m_bDisplayPressed = 0;
     float m_fVolume = 0.0F;
     int m_bVolumeUnavailable = 0;
@@ -185,7 +205,11 @@ private:
     // Seconds of the position slider for the now-playing texts; -1 when not dragging.
     int SliderSeconds() const;
 
+    // Whether the zone plays through an engine that publishes visualization data.
+    bool ZoneMayShowVisualization() const;
+
     CPlayerBarTemplates m_templates;
+    std::unique_ptr<CDisplayVisualizationThread> m_spVisualization;
     // Set while a template is being expanded: the file it reads.
     CMediaFile* m_pExpandFile = nullptr;
 };

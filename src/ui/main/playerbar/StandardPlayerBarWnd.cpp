@@ -13,6 +13,10 @@ constexpr int kGap = 4;
 constexpr int kMargin = 8;
 constexpr int kVolumeWidth = 80;
 constexpr int kSliderHeight = 12;
+constexpr int kAnalyserWidth = 80;
+constexpr int kAnalyserInset = 4;
+constexpr int kAnalyserSpace = 85;
+constexpr int kMinTextWidthForAnalysers = 370;
 constexpr COLORREF kTitleColour = RGB(232, 238, 244);
 constexpr COLORREF kStatusColour = RGB(176, 196, 214);
 
@@ -29,7 +33,7 @@ VXSize CStandardPlayerBarWnd::GetIdealSize()
     return size.cy > 0 ? size : VXSize(-1, kStandardPlayerBarHeight);
 }
 
-SStandardPlayerBarLayout StandardPlayerBarLayout(const VXRect& rcClient, bool bSearchBox)
+SStandardPlayerBarLayout StandardPlayerBarLayout(const VXRect& rcClient, bool bSearchBox, bool bAnalysers)
 {
     SStandardPlayerBarLayout layout;
     const int nTop = (rcClient.Height() - kButtonSize) / 2;
@@ -55,11 +59,20 @@ SStandardPlayerBarLayout StandardPlayerBarLayout(const VXRect& rcClient, bool bS
     layout.rcDisplayBackground = rcDisplay;
     layout.rcDisplayText = VXRect(rcDisplay.left + 8, rcDisplay.top + 3, rcDisplay.right - 8,
                                   rcDisplay.bottom - kSliderHeight - 6);
-    const VXRect& rcText = layout.rcDisplayText;
+    VXRect& rcText = layout.rcDisplayText;
+    if (bAnalysers && rcText.Width() > kMinTextWidthForAnalysers) {
+        layout.rcLeftAnalyser = VXRect(rcText.left, rcText.top + kAnalyserInset, rcText.left + kAnalyserWidth,
+                                       rcText.bottom - kAnalyserInset);
+        layout.rcRightAnalyser = VXRect(rcText.right - kAnalyserWidth, rcText.top + kAnalyserInset, rcText.right,
+                                        rcText.bottom - kAnalyserInset);
+        rcText.left += kAnalyserSpace;
+        rcText.right -= kAnalyserSpace;
+    }
     const int nLine = rcText.Height() / 2 + 2;
     layout.rcTitle = VXRect(rcText.left, rcText.top, rcText.right, rcText.top + nLine);
     layout.rcStatus = VXRect(rcText.left, rcText.top + nLine, rcText.right, rcText.bottom);
-    layout.rcPositionSlider = VXRect(rcText.left, rcDisplay.bottom - kSliderHeight - 3, rcText.right,
+    // Under the analysers too.
+    layout.rcPositionSlider = VXRect(rcDisplay.left + 8, rcDisplay.bottom - kSliderHeight - 3, rcDisplay.right - 8,
                                      rcDisplay.bottom - 3);
     return layout;
 }
@@ -91,7 +104,8 @@ void CStandardPlayerBarWnd::Layout()
 {
     ResetAllItems();
     const bool bSearchBox = IsHostingSearchBox();
-    const SStandardPlayerBarLayout layout = StandardPlayerBarLayout(m_rcClient, bSearchBox);
+    const SStandardPlayerBarLayout layout = StandardPlayerBarLayout(m_rcClient, bSearchBox,
+                                                                    GetShowVisualizations() != 0);
     if (bSearchBox) {
         // The box keeps its own height, centred in its column.
         const VXRect& rcColumn = layout.rcSearchColumn;
@@ -108,6 +122,8 @@ void CStandardPlayerBarWnd::Layout()
     m_rcDisplayBackground = layout.rcDisplayBackground;
     m_rcDisplayText = layout.rcDisplayText;
     m_rcPositionSlider = layout.rcPositionSlider;
+    m_rcLeftAnalyser = layout.rcLeftAnalyser;
+    m_rcRightAnalyser = layout.rcRightAnalyser;
     m_pTitle->SetRect(layout.rcTitle);
     m_pStatus->SetRect(layout.rcStatus);
 }

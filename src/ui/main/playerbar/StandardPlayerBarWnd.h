@@ -26,8 +26,13 @@ struct SStandardPlayerBarLayout {
     VXRect rcStatus;
     VXRect rcPositionSlider;
     VXRect rcSearchColumn; // empty without a search box
+    // Empty without analysers.
+    VXRect rcLeftAnalyser;
+    VXRect rcRightAnalyser;
 };
-SStandardPlayerBarLayout StandardPlayerBarLayout(const VXRect& rcClient, bool bSearchBox = false);
+// With bAnalysers, a display text wider than 370 gives 80-pixel analysers at its two ends.
+SStandardPlayerBarLayout StandardPlayerBarLayout(const VXRect& rcClient, bool bSearchBox = false,
+                                                 bool bAnalysers = false);
 
 // The display's title and status lines (bTitle: the title's larger, bolder face).
 std::unique_ptr<CSkinTextItem> MakeDisplayTextItem(bool bTitle);

@@ -98,7 +98,7 @@ CWString ExpandForName(CPlayerBarTemplates& templates, const char16_t* pszName)
 
 } // namespace
 
-TEST_F(PlayerBarProcessTest, PlayingAToneShowsItsTitleAndAMovingTimeAndThumb)
+TEST_F(PlayerBarProcessTest, PlayingAToneShowsItsTitleAMovingTimeAndThumbAndItsSpectrum)
 {
     const fs::path tone = HomePath() / "tone.wav";
     WriteTestWav(tone, kTestWavSampleRate * 30);
@@ -117,8 +117,9 @@ TEST_F(PlayerBarProcessTest, PlayingAToneShowsItsTitleAndAMovingTimeAndThumb)
     const auto it = mapRects.find("Main Frame - Player");
     ASSERT_NE(it, mapRects.end());
     const VXRect rcBar(it->second);
-    // The main window's bar hosts the search box.
-    const SStandardPlayerBarLayout layout = StandardPlayerBarLayout(VXRect(0, 0, rcBar.Width(), rcBar.Height()), true);
+    // The main window's bar hosts the search box and shows the analysers.
+    const SStandardPlayerBarLayout layout = StandardPlayerBarLayout(VXRect(0, 0, rcBar.Width(), rcBar.Height()), true,
+                                                                    true);
     CShot shotFirst(first);
     CShot shotLater(later);
     ASSERT_TRUE(shotFirst.IsValid() && shotLater.IsValid());
@@ -165,4 +166,14 @@ TEST_F(PlayerBarProcessTest, PlayingAToneShowsItsTitleAndAMovingTimeAndThumb)
     const int nThumbLater = ThumbLeft(shotLater, rcBar, layout.rcPositionSlider);
     ASSERT_GE(nThumbFirst, 0);
     EXPECT_GT(nThumbLater, nThumbFirst);
+
+    // The engine publishes what it plays, and the analysers at the display's ends show it.
+    const VXRect rcAnalyser = layout.rcLeftAnalyser;
+    ASSERT_FALSE(rcAnalyser.IsRectEmpty());
+    const uint32_t nBackground = shotLater.Pixel(rcBar.left + rcAnalyser.left, rcBar.top + rcAnalyser.top);
+    int nBarPixels = 0;
+    for (int y = rcAnalyser.top; y < rcAnalyser.bottom; ++y)
+        for (int x = rcAnalyser.left; x < rcAnalyser.right; ++x)
+            nBarPixels += shotLater.Pixel(rcBar.left + x, rcBar.top + y) != nBackground ? 1 : 0;
+    EXPECT_GT(nBarPixels, 50) << "the tone's spectrum shows";
 }

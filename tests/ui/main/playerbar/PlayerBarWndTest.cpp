@@ -323,6 +323,10 @@ TEST_F(CPlayerBarWndTest, TheDisplayMenuSwitchesTheAlternateDisplay)
     EXPECT_EQ(1, g_PreferencesKey.ReadInt(kAlternateDisplaySetting, 0));
     EXPECT_EQ(1, spSection->ExecuteItem(1000));
     EXPECT_EQ(0, m_bar.GetAlternateDisplay());
+    // The checked item again writes its value again, over a setting changed meanwhile.
+    g_PreferencesKey.WriteInt(kAlternateDisplaySetting, 1);
+    EXPECT_EQ(1, spSection->ExecuteItem(1000));
+    EXPECT_EQ(0, g_PreferencesKey.ReadInt(kAlternateDisplaySetting, 1));
 }
 
 TEST_F(CPlayerBarWndTest, TheBarHearsTheRoutersNoticesWhileItLives)

@@ -1,0 +1,165 @@
+#include "ui/main/playerbar/DisplayVisualizationThread.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/base/ThreadId.h"
+#include "platform/base/Time.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/window/Paint.h"
+#include "platform/window/UiThread.h"
+#include "system/modules/IToolsSkinning.h"
+#include "system/tools/Skinning.h"
+
+namespace {
+
+// The pixels of the image under the rectangle; what lies outside the image stays transparent.
+void Snapshot(const VXPaintImage* pImage, const VXRect& rc, SPixelPicture& picture)
+{
+    picture.SetSize(rc.IsRectEmpty() ? 0 : rc.Width(), rc.IsRectEmpty() ? 0 : rc.Height());
+    if (picture.IsEmpty() || !pImage || !pImage->GetBits())
+        return;
+    const int nLeft = std::clamp(rc.left, 0, pImage->GetWidth());
+    const int nRight = std::clamp(rc.right, 0, pImage->GetWidth());
+    const int nTop = std::clamp(rc.top, 0, pImage->GetHeight());
+    const int nBottom = std::clamp(rc.bottom, 0, pImage->GetHeight());
+    for (int y = nTop; y < nBottom && nLeft < nRight; ++y) {
+        const uint32_t* pRow = pImage->GetBits() + size_t(y) * size_t(pImage->GetWidth());
+        std::copy(pRow + nLeft, pRow + nRight,
+                  picture.anPixels.begin() + (y - rc.top) * picture.nWidth + (nLeft - rc.left));
+    }
+}
+
+} // namespace
+
+CDisplayVisualizationThread::CDisplayVisualizationThread(HWND hBar, int nZone, const COffscreenImage& paintBuffer,
+                                                         const VXRect& rcFirst, const VXRect& rcSecond)
+    : m_hBar(hBar), m_nZone(nZone), m_firstAnalyser(m_data, 1), m_secondAnalyser(m_data, 0)
+{
+    m_bNotify = false;
+    m_nStopTimeout = kVisualizationStopTimeoutMs;
+    SetColor();
+    SetRects(paintBuffer, rcFirst, rcSecond);
+    Start(THREAD_PRIORITY_NORMAL);
+}
+
+CDisplayVisualizationThread::~CDisplayVisualizationThread()
+{
+    m_threadChecker.Check();
+    Stop(kVisualizationStopTimeoutMs);
+}
+
+void CDisplayVisualizationThread::SetColor()
+{
+    m_threadChecker.Check();
+    const CVXSkinning* pSkinning = GetSkinning(false);
+    const int nColor = pSkinning ? pSkinning->GetInt(u"PlayerBar::Display", u"TitleTextColor", -1) : -1;
+    std::lock_guard lock(m_lock);
+    m_firstAnalyser.SetColor(COLORREF(nColor) & 0xFFFFFF);
+    m_secondAnalyser.SetColor(COLORREF(nColor) & 0xFFFFFF);
+}
+
+void CDisplayVisualizationThread::SetRects(const COffscreenImage& paintBuffer, const VXRect& rcFirst,
+                                           const VXRect& rcSecond)
+{
+    m_threadChecker.Check();
+    GdiFlush();
+    std::lock_guard lock(m_lock);
+    m_rcFirst = rcFirst;
+    m_rcSecond = rcSecond;
+    Snapshot(paintBuffer.GetImage(), rcFirst, m_firstBackground);
+    Snapshot(paintBuffer.GetImage(), rcSecond, m_secondBackground);
+    // Frames of the old rectangles no longer fit.
+    m_firstFrame = SPixelPicture();
+    m_secondFrame = SPixelPicture();
+}
+
+void CDisplayVisualizationThread::SetVisible(bool bVisible)
+{
+    m_threadChecker.Check();
+    std::lock_guard lock(m_lock);
+    m_bVisible = bVisible;
+}
+
+void CDisplayVisualizationThread::Paint(VXDrawContext& dc)
+{
+    m_threadChecker.Check();
+    std::lock_guard lock(m_lock);
+    if (!m_bActive || !dc.GetDC())
+        return;
+    const std::pair<const SPixelPicture*, const VXRect*> aFrames[] = {{&m_firstFrame, &m_rcFirst},
+                                                                      {&m_secondFrame, &m_rcSecond}};
+    for (const auto& [pFrame, pRect] : aFrames) {
+        if (pFrame->IsEmpty() || pFrame->nWidth != pRect->Width() || pFrame->nHeight != pRect->Height() ||
+            !m_copyImage.SetSize(pFrame->nWidth, pFrame->nHeight))
+            continue;
+        GdiFlush();
+        std::copy(pFrame->anPixels.begin(), pFrame->anPixels.end(), m_copyImage.GetBits());
+        m_copyImage.CopyRectTo(dc.GetDC(), VXRect(0, 0, pFrame->nWidth, pFrame->nHeight), pRect->left, pRect->top);
+    }
+}
+
+bool CDisplayVisualizationThread::HitTest(VXPoint pt) const
+{
+    std::lock_guard lock(m_lock);
+    return VXRect::PtInRect(&m_rcFirst, pt.x, pt.y) || VXRect::PtInRect(&m_rcSecond, pt.x, pt.y);
+}
+
+bool CDisplayVisualizationThread::IsActive() const
+{
+    std::lock_guard lock(m_lock);
+    return m_bActive != 0;
+}
+
+int CDisplayVisualizationThread::Thread()
+{
+    while (!IsStopRequested()) {
+        const bool bDrew = DrawFrame();
+        VXRect rcFirst;
+        VXRect rcSecond;
+        bool bChanged = false;
+        {
+            std::lock_guard lock(m_lock);
+            bChanged = m_bActive != (bDrew ? 1 : 0);
+            m_bActive = bDrew ? 1 : 0;
+            rcFirst = m_rcFirst;
+            rcSecond = m_rcSecond;
+        }
+        if (bChanged) {
+            PostInvalidate(nullptr);
+        } else if (bDrew) {
+            PostInvalidate(&rcFirst);
+            PostInvalidate(&rcSecond);
+        }
+        m_nIdleTime.store(bDrew ? 0 : m_nIdleTime.load() + int(kVisualizationIdleWaitMs));
+        WaitForWakeOrExit(bDrew ? kVisualizationActiveWaitMs : kVisualizationIdleWaitMs);
+    }
+    return 0;
+}
+
+bool CDisplayVisualizationThread::DrawFrame()
+{
+    const DWORD dwNow = GetTickCount();
+    if (!m_data.Open(int(GetCurrentProcessId()), m_nZone.load()))
+        return false;
+    if (dwNow - m_data.GetLastWriteTick() > kVisualizationStaleMs) {
+        // The next engine of the zone makes a new block under the same name: look it up again.
+        m_data.Close();
+        return false;
+    }
+    std::lock_guard lock(m_lock);
+    if (!m_bVisible || (m_firstBackground.IsEmpty() && m_secondBackground.IsEmpty()))
+        return false;
+    m_data.FillAndTransform(dwNow);
+    m_firstAnalyser.Draw(m_firstBackground, m_firstFrame);
+    m_secondAnalyser.Draw(m_secondBackground, m_secondFrame);
+    return true;
+}
+
+void CDisplayVisualizationThread::PostInvalidate(const VXRect* pRect) const
+{
+    const HWND hBar = m_hBar;
+    const bool bWhole = pRect == nullptr;
+    const RECT rc = pRect ? pRect->ToRECT() : RECT{};
+    PostToUiThread([hBar, bWhole, rc] { InvalidateRect(hBar, bWhole ? nullptr : &rc, FALSE); });
+}

@@ -1,0 +1,168 @@
+#include "ui/main/playerbar/DisplayVisualizationThread.h"
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "platform/base/ThreadId.h"
+#include "platform/base/Time.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/window/Paint.h"
+#include "platform/window/UiThread.h"
+#include "platform/window/Window.h"
+#include "support/HalvoraTest.h"
+#include "support/ProgramProcess.h"
+#include "system/ipc/SharedMemoryName.h"
+#include "ui/framework/Wnd.h"
+
+namespace {
+
+constexpr int kBarWidth = 200;
+constexpr int kBarHeight = 40;
+constexpr uint32_t kBackground = 0xFF0A141E;
+const VXRect kLeft(0, 4, 80, 36);
+const VXRect kRight(120, 4, 200, 36);
+
+class CBarWnd final : public VXWnd {};
+
+// The engine's side: a block of zone 0 with a tone in the left channel and silence in the right.
+class CTestVisualizationBlock {
+public:
+    bool Create()
+    {
+        return m_mapping.Map(GetUserSharedMemoryName(GetVisualizationBlockName(int(GetCurrentProcessId()), 0)),
+                             kVisualizationBlockSize, CSharedMemoryMapping::EOpen::OpenOrCreate);
+    }
+    ~CTestVisualizationBlock() { m_mapping.Unmap(true); }
+    void Write()
+    {
+        std::vector<int16_t> anSamples(kVisualizationFrames * 2, 0);
+        for (int i = 0; i < kVisualizationFrames; ++i)
+            anSamples[i * 2] = int16_t(16000 * std::sin(2 * std::numbers::pi * 40 * i / kVisualizationFrames));
+        WriteVisualizationBlock(m_mapping.GetView(), anSamples.data(), GetTickCount());
+    }
+
+private:
+    CSharedMemoryMapping m_mapping;
+};
+
+class DisplayVisualizationThreadTest : public CHalvoraTest {
+protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        ASSERT_TRUE(AttachUiThread());
+        ASSERT_TRUE(VXWnd::Create(&m_bar, 0, u"Halvora Visualization Test", u"bar", WS_POPUP | WS_VISIBLE, 0, nullptr,
+                                  true, true, VXRect(0, 0, kBarWidth, kBarHeight), VXWndRef()));
+        ASSERT_TRUE(m_paintBuffer.CreateForSize(kBarWidth, kBarHeight));
+        GdiFlush();
+        std::fill_n(m_paintBuffer.GetImage()->GetBits(), kBarWidth * kBarHeight, kBackground);
+        ASSERT_TRUE(m_block.Create());
+        Pump();
+        ValidateRect(m_bar.GetHwnd(), nullptr);
+    }
+    void TearDown() override
+    {
+        m_bar.Destroy();
+        Pump();
+        DetachUiThread();
+        CHalvoraTest::TearDown();
+    }
+    // Runs the posted tasks; a paint would take the repaint the test looks for.
+    static void Pump()
+    {
+        MSG msg;
+        for (int nGuard = 0; nGuard < 1000 && (PeekMessageW(&msg, nullptr, 0, WM_PAINT - 1, PM_REMOVE) ||
+                                               PeekMessageW(&msg, nullptr, WM_PAINT + 1, 0xFFFFFFFF, PM_REMOVE));
+             ++nGuard)
+            DispatchMessageW(&msg);
+    }
+    // The repaint asked for so far, then none.
+    VXRect TakeUpdateRect()
+    {
+        Pump();
+        RECT rc{};
+        GetUpdateRect(m_bar.GetHwnd(), &rc, FALSE);
+        ValidateRect(m_bar.GetHwnd(), nullptr);
+        return VXRect(rc);
+    }
+    bool WaitForUpdate()
+    {
+        return WaitUntil([&] {
+            Pump();
+            RECT rc{};
+            return GetUpdateRect(m_bar.GetHwnd(), &rc, FALSE) != FALSE;
+        });
+    }
+    static bool RectHasPixel(VXDrawContext& dc, const VXRect& rc, uint32_t nPixel)
+    {
+        GdiFlush();
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x)
+                if (dc.GetImage()->GetBits()[y * kBarWidth + x] == nPixel)
+                    return true;
+        return false;
+    }
+
+    CBarWnd m_bar;
+    COffscreenImage m_paintBuffer;
+    CTestVisualizationBlock m_block;
+};
+
+// Fresh data draws the tone's channel and leaves the silent one's background; once the data is
+// older than 5000 ms the drawing stops, the bar is repainted once, and the thread idles in
+// 250 ms steps. Its stop needs no time to pass.
+TEST_F(DisplayVisualizationThreadTest, DrawsFreshDataAndRepaintsTheBarOnceWhenItGoesStale)
+{
+    m_block.Write();
+    CDisplayVisualizationThread thread(m_bar.GetHwnd(), 0, m_paintBuffer, kLeft, kRight);
+    ASSERT_TRUE(WaitUntil([&] { return thread.IsActive(); }));
+    ASSERT_TRUE(WaitForUpdate());
+    EXPECT_EQ(VXRect(0, 0, kBarWidth, kBarHeight), TakeUpdateRect()) << "the whole bar, once it starts";
+
+    VXDrawContext dc;
+    ASSERT_TRUE(dc.Prepare(kBarWidth, kBarHeight));
+    thread.Paint(dc);
+    EXPECT_TRUE(RectHasPixel(dc, kLeft, 0xFFFFFFFF)) << "the tone's bars, in the default colour";
+    EXPECT_TRUE(RectHasPixel(dc, kLeft, kBackground));
+    EXPECT_FALSE(RectHasPixel(dc, kRight, 0xFFFFFFFF)) << "silence draws no bars";
+    EXPECT_TRUE(RectHasPixel(dc, kRight, kBackground));
+    EXPECT_TRUE(thread.HitTest(VXPoint(0, 4)));
+    EXPECT_FALSE(thread.HitTest(VXPoint(80, 10))) << "right edge outside";
+
+    Clock().Advance(kVisualizationStaleMs + 1);
+    ASSERT_TRUE(WaitUntil([&] { return !thread.IsActive() && thread.GetIdleTime() == 250; }));
+    ASSERT_TRUE(WaitForUpdate());
+    EXPECT_EQ(VXRect(0, 0, kBarWidth, kBarHeight), TakeUpdateRect()) << "repainted without the analysers";
+    Clock().Advance(kVisualizationIdleWaitMs);
+    ASSERT_TRUE(WaitUntil([&] { return thread.GetIdleTime() == 500; }));
+    EXPECT_TRUE(TakeUpdateRect().IsRectEmpty()) << "only once";
+
+    VXDrawContext after;
+    ASSERT_TRUE(after.Prepare(kBarWidth, kBarHeight));
+    thread.Paint(after);
+    EXPECT_FALSE(RectHasPixel(after, kLeft, 0xFFFFFFFF)) << "an idle thread paints nothing";
+    EXPECT_TRUE(thread.Stop(kVisualizationStopTimeoutMs));
+}
+
+// A hidden bar, or no data at all, keeps the thread idle whatever the data.
+TEST_F(DisplayVisualizationThreadTest, StaysIdleWhileHiddenOrWithoutData)
+{
+    CDisplayVisualizationThread thread(m_bar.GetHwnd(), 1, m_paintBuffer, kLeft, kRight);
+    ASSERT_TRUE(WaitUntil([&] { return thread.GetIdleTime() == 250; })) << "zone 1 publishes nothing";
+    thread.SetVisible(false);
+    thread.SetZone(0);
+    m_block.Write();
+    Clock().Advance(kVisualizationIdleWaitMs);
+    ASSERT_TRUE(WaitUntil([&] { return thread.GetIdleTime() == 500; }));
+    EXPECT_FALSE(thread.IsActive());
+    EXPECT_TRUE(TakeUpdateRect().IsRectEmpty());
+
+    thread.SetVisible(true);
+    m_block.Write();
+    Clock().Advance(kVisualizationIdleWaitMs);
+    ASSERT_TRUE(WaitUntil([&] { return thread.IsActive(); })) << "shown again, it draws";
+    EXPECT_TRUE(thread.Stop(kVisualizationStopTimeoutMs));
+}
+
+} // namespace
