@@ -823,8 +823,13 @@ void VXListCtrl::PaintListBackground(HDC hDC, const VXRect& rcItems)
     if (!m_bIconMode && GetColumnCount() > 0 && rcItems.top > rcHeader.top + m_nHeaderHeight)
         FillSolidRect(hDC, VXRect(rcItems.left, rcHeader.top + m_nHeaderHeight, rcItems.right, rcItems.top),
                       colours.back);
-    if (GetItemCount() - GetHiddenCount() <= 0)
-        PaintEmptyList(hDC, rcClient);
+    if (GetItemCount() - GetHiddenCount() > 0)
+        return;
+    // The empty list's text starts below the column header, never under it.
+    VXRect rcEmpty = rcClient;
+    if (!m_bIconMode && GetColumnCount() > 0)
+        rcEmpty.top = std::max(rcEmpty.top, rcHeader.top + m_nHeaderHeight);
+    PaintEmptyList(hDC, rcEmpty);
 }
 
 void VXListCtrl::DrawProgress(HDC hDC, const VXListCellInfo& info, const VXRect& rcText)

@@ -349,3 +349,29 @@ TEST_F(ListCtrlTestFixture, CheckBoxStylesBuildTheGlyphStrip)
     EXPECT_EQ(nullptr, m_spList->GetImageList(kVXListImagesCheckBoxes));
     EXPECT_EQ(1, m_spList->ImageListsChanged());
 }
+
+namespace {
+
+// Where the list asks for its empty text.
+class CEmptyTextList : public VXListCtrl {
+public:
+    void PaintEmptyList(HDC /*hDC*/, const VXRect& rc) override { m_rcEmpty = rc; }
+    int HeaderHeight() const { return m_nHeaderHeight; }
+    VXRect m_rcEmpty;
+};
+
+class EmptyListFixture : public CListCtrlTestFixture<CEmptyTextList> {};
+
+} // namespace
+
+TEST_F(EmptyListFixture, TheEmptyTextStartsBelowTheColumnHeader)
+{
+    CreateList({300});
+    VXPaintImage image;
+    ASSERT_TRUE(image.SetSize(400, 400));
+    m_spList->PaintListBackground(image.GetDC(), m_spList->GetClientRect());
+    const VXRect rcClient = m_spList->GetClientRect();
+    ASSERT_GT(m_spList->HeaderHeight(), 0) << "a report list shows its header";
+    EXPECT_EQ(rcClient.top + m_spList->HeaderHeight(), m_spList->m_rcEmpty.top);
+    EXPECT_EQ(rcClient.bottom, m_spList->m_rcEmpty.bottom);
+}
