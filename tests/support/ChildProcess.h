@@ -17,3 +17,8 @@ int WaitForChildProcess(pid_t nPid, int nLimitMs = 30000);
 
 // Runs the body in a child and waits: its exit code, or -1 when it did not exit normally.
 int RunInChildProcess(const std::function<int()>& fnBody);
+
+// Kills and reaps every child that was started and is still running (a test that stopped
+// half-way leaves its program running, which would take over the next test's start); the
+// number of such children.
+int EndLeftoverChildProcesses();

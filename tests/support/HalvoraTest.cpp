@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "support/ChildProcess.h"
+
 void CHalvoraTest::SetUp()
 {
     std::string strTemplate = (std::filesystem::temp_directory_path() / "halvora-test-XXXXXX").string();
@@ -21,6 +23,7 @@ void CHalvoraTest::SetUp()
 
 void CHalvoraTest::TearDown()
 {
+    EXPECT_EQ(0, EndLeftoverChildProcesses()) << "a started program or child was left running";
     CClock::Install(m_pOldClock);
     if (m_bHadHome)
         setenv("HALVORA_HOME", m_strOldHome.c_str(), 1);
