@@ -13,7 +13,7 @@
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
-#include "support/BenchSupport.h"
+#include "support/AppLibrarySupport.h"
 #include "system/settings/Preferences.h"
 #include "ui/framework/filelist/FileListProgramServices.h"
 #include "ui/main/viewsettings/LibraryViewInfo.h"
@@ -24,12 +24,8 @@ namespace {
 void BM_ViewSettingsLoadImagesScheme(benchmark::State& state)
 {
     CBenchFolder home("halvora-viewsettings", true);
-    (void)OpenPreferencesKey();
     InstallFileListProgramServices();
-    g_pCore.Reset(new CHVPlayerAppCore);
-    g_pCore->Create();
-    if (g_pCore->GetDBCore()->LoadLibrary(u"Bench", CWString::FromUtf8((home.GetPath() / "Library").string() + "/"),
-                                          false, -1) != eLibraryLoaded) {
+    if (!LoadBenchAppLibrary(home)) {
         state.SkipWithError("no library");
         return;
     }

@@ -17,7 +17,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
-#include "support/BenchSupport.h"
+#include "support/AppLibrarySupport.h"
 #include "system/settings/Preferences.h"
 #include "ui/framework/filelist/FileListProgramServices.h"
 #include "ui/main/panes/CategoryPaneWnd.h"
@@ -59,12 +59,8 @@ void FillLibrary(HVDB& library, int nSongs)
 void BM_LibraryViewPaneClick(benchmark::State& state)
 {
     CBenchFolder home("halvora-libraryview", true);
-    (void)OpenPreferencesKey();
     InstallFileListProgramServices();
-    g_pCore.Reset(new CHVPlayerAppCore);
-    g_pCore->Create();
-    if (g_pCore->GetDBCore()->LoadLibrary(u"Bench", CWString::FromUtf8((home.GetPath() / "Library").string() + "/"),
-                                          false, -1) != eLibraryLoaded) {
+    if (!LoadBenchAppLibrary(home)) {
         state.SkipWithError("no library");
         return;
     }

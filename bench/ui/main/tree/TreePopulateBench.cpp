@@ -6,8 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-
 #include "app/core/Factory.h"
 #include "app/core/HVCore.h"
 #include "library/organise/BrowserCategory.h"
@@ -18,7 +16,7 @@
 #include "library/root/HVDBCore.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
-#include "support/BenchSupport.h"
+#include "support/AppLibrarySupport.h"
 #include "system/settings/Preferences.h"
 #include "ui/main/tree/NavigationTreeWnd.h"
 #include "ui/main/tree/TreeHandler.h"
@@ -46,13 +44,7 @@ class CTreeBenchLibrary {
 public:
     CTreeBenchLibrary() : m_folder("halvora-tree-bench", true)
     {
-        (void)OpenPreferencesKey();
-        g_pCore.Reset(new CHVPlayerAppCore);
-        g_pCore->Create();
-        const std::filesystem::path library = m_folder.GetPath() / "Library";
-        std::filesystem::create_directories(library);
-        m_bLoaded = g_pCore->GetDBCore()->LoadLibrary(u"Main", CWString::FromUtf8(library.string() + "/"), false, -1) ==
-                    eLibraryLoaded;
+        m_bLoaded = LoadBenchAppLibrary(m_folder);
         InstallLibraryViewInfo();
         InstallTreeHandlers();
         SetTreePlaylistKind({[](int nID) { return std::make_unique<CBenchPlaylistPlace>(nID); },
