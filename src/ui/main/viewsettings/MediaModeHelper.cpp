@@ -4,7 +4,6 @@
 #include "app/core/ToolsCore.h"
 #include "core/RefCounted.h"
 #include "core/ScopedLock.h"
-#include "core/StringMaps.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/BrowserScheme.h"
 #include "library/root/BrowserDB.h"
@@ -78,27 +77,34 @@ int CHVMediaModeHelper::UpdateMediaModeSchemes(bool bForce)
     CWString strTop = pSchemes->GetSchemePath(pSchemes->GetFirstScheme()->GetID());
     strTop.EnsureTrailingBackslash(u'\\');
 
+    // Which of the modes' media types the library holds; the scan ends once it has seen all.
     CMediaInfoArray files(pDatabase);
-    CStringSetNoCase setTypes;
+    unsigned nSeenModes = 0;
+    constexpr unsigned kAllModes = (1u << kMediaModeCount) - 1;
     {
         CScopedLock lock(pDatabase->GetLock());
         CMediaInfoArray::FillFromFileMap(files, pDatabase->GetFileMap(), kSavedInLibrary);
-        for (int i = 0; i < files.GetCount(); ++i) {
-            if (CMediaFile* pFile = files.GetFileAt(i))
-                setTypes.Add(pFile->GetString(kFieldMediaType));
+        for (int i = 0; i < files.GetCount() && nSeenModes != kAllModes; ++i) {
+            CMediaFile* pFile = files.GetFileAt(i);
+            const CWString strType = pFile ? pFile->GetString(kFieldMediaType) : CWString();
+            for (int nMode = 0; nMode < kMediaModeCount; ++nMode) {
+                if (strType.CompareNoCase(kModeMediaTypes[nMode]) == 0)
+                    nSeenModes |= 1u << nMode;
+            }
         }
     }
     const bool bHasFiles = files.GetCount() > 0;
+    const auto fnHolds = [nSeenModes](int nMode) { return (nSeenModes & (1u << nMode)) != 0; };
 
     for (const char16_t* pszRetired : kRetiredSchemes) {
         if (CRefPtr<CBrowserScheme> spRetired = pSchemes->FindSchemeByPath(strTop + pszRetired))
             pSchemes->RemoveScheme(spRetired->GetID());
     }
     for (int nMode = MEDIA_TYPE_SCHEME_AUDIO; nMode <= MEDIA_TYPE_SCHEME_VIDEO; ++nMode) {
-        if (bForce || !bHasFiles || setTypes.Contains(kModeMediaTypes[nMode]))
+        if (bForce || !bHasFiles || fnHolds(nMode))
             (void)pSchemes->GetMediaTypeSchemeID(true, nMode);
     }
-    const bool bHasData = setTypes.Contains(kModeMediaTypes[MEDIA_TYPE_SCHEME_DOCUMENTS]);
+    const bool bHasData = fnHolds(MEDIA_TYPE_SCHEME_DOCUMENTS);
     const int nDocuments = pSchemes->GetMediaTypeSchemeID(bHasData, MEDIA_TYPE_SCHEME_DOCUMENTS);
     if (!bHasData && nDocuments != 0)
         pSchemes->RemoveScheme(nDocuments);
