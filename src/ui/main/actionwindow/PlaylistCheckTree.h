@@ -1,0 +1,81 @@
+#pragma once
+// CPlaylistCheckTree: the library's playlists as a tree in which each playlist carries a
+// three-state check box: clear (no selected file is in it), set (all are) or partial (some
+// are). Changing a check hands the playlist, and every playlist below it, to the variant
+// (SetPlaylistMembership), which adds the selected files or removes them. The tag panel's
+// playlists mode and the "Playlists" page each use a variant.
+// ComputePlaylistCheckStates and ApplyPlaylistMembership are the two library walks behind it.
+//
+// Rulings:
+// - States are counted once per playlist from its own list against a set of the selected
+//   keys (not one lookup per playlist and file through the database); only plain playlists
+//   hold files, so smartlists and groups are clear.
+// - Checking a partial playlist adds only the files it lacks; nothing is added twice.
+// - The tree is filled from the playlists database itself, with the navigation tree's filters
+//   (hidden lists never; "Playlists Only" keeps plain playlists and groups), each item's data
+//   its playlist id, so it needs no playlist places.
+// Thread: the UI thread.
+
+#include <memory>
+#include <unordered_map>
+
+#include "ui/framework/lists/ReportCtrl.h"
+
+class CMediaInfoArray;
+class CPlaylistsExDB;
+class HVDB;
+
+inline constexpr int kPlaylistCheckClear = 0;
+inline constexpr int kPlaylistCheckSet = 1;
+inline constexpr int kPlaylistCheckPartial = 2;
+inline constexpr int kPlaylistAppendPosition = 0x0FFFFFFF;
+
+using CPlaylistCheckStates = std::unordered_map<int, int>;
+
+// The state of every playlist id of the library that holds any of the files (absent: clear).
+void ComputePlaylistCheckStates(CPlaylistsExDB& playlists, const CMediaInfoArray& files, CPlaylistCheckStates& out);
+// State 1 adds the files the plain playlist lacks at its end, any other state removes every
+// file from it. False (nothing changed) for no files or a playlist that holds no files.
+bool ApplyPlaylistMembership(CPlaylistsExDB& playlists, int nPlaylistID, const CMediaInfoArray& files, int nState);
+
+class CPlaylistCheckTree : public VXReportCtrl {
+public:
+    enum ESource { SourcePlaylistsOnly = 0, SourcePlaylists = 1 };
+
+    explicit CPlaylistCheckTree(ESource eSource);
+    ~CPlaylistCheckTree() override;
+    const char* GetTypeName() const override { return "CPlaylistCheckTree"; }
+
+    // The library whose playlists are shown (null: the current library).
+    void SetLibrary(HVDB* pLibrary) { m_pLibrary = pLibrary; }
+    CPlaylistsExDB* GetPlaylists() const;
+    // Created under the parent over an empty rectangle and filled. True on success.
+    bool CreateTree(const VXWndRef& refParent);
+    void SetCheckStates(const CPlaylistCheckStates& states);
+    void RecordCheckState(int nPlaylistID, int nState);
+    int GetCheckState(int nPlaylistID) const;
+    // The variant's reaction to a changed check; the base records the state only.
+    virtual int SetPlaylistMembership(int nPlaylistID, int nState);
+    // The check of an item changed: the playlist and every playlist below it, own id last.
+    void OnCheckChanged(VXViewItem* pItem, int nNewState);
+    // The item's playlist id; 0 when it stands for none.
+    int PlaylistOfItem(VXViewItem* pItem) const;
+    // Whether the item's check may change (a plain playlist or a group).
+    bool IsCheckEnabled(VXViewItem* pItem) const;
+
+    int FillItems() override;
+    int OnItemClick(VXViewItem* pItem, VXPoint pt) override;
+    LRESULT OnHVCommand(WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    // After the tree's content changed (fill, expand, states).
+    virtual void OnContentChanged() {}
+
+private:
+    void ApplyStatesToItems();
+    void AddPlaylists(CPlaylistsExDB& playlists, VXViewItem* pParent, int nParentID);
+
+    ESource m_eSource;
+    HVDB* m_pLibrary = nullptr;
+    CPlaylistCheckStates m_states;
+};
