@@ -31,6 +31,7 @@
 #include "ui/framework/kit/EditMenuTracker.h"
 #include "ui/framework/lists/ComboDropList.h"
 #include "ui/framework/lists/UniversalEditTagList.h"
+#include "ui/main/actionwindow/ActionWindowsInstall.h"
 #include "ui/main/commands/FileCommandHandler.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
 #include "ui/main/commands/KeyboardInput.h"
@@ -187,6 +188,8 @@ int main(int argc, char** argv)
     InstallLibraryView();
     // The navigation tree in the main window, filled by the application's tree handler.
     InstallNavigationTree();
+    // The action window below the tree, with its navigation and file-list pages.
+    InstallActionWindows();
     // The search box of the main window, in the player bar.
     InstallSearchBox();
     // The import control: command-line imports and auto-import.

@@ -67,6 +67,19 @@ void SetNavigationTreeMaker(FNavigationTreeMaker fnMaker)
 }
 
 namespace {
+FActionWindowsMaker& ActionWindowsMaker()
+{
+    static FActionWindowsMaker s_fnMaker;
+    return s_fnMaker;
+}
+} // namespace
+
+void SetActionWindowsMaker(FActionWindowsMaker fnMaker)
+{
+    ActionWindowsMaker() = std::move(fnMaker);
+}
+
+namespace {
 FSearchBoxMaker& SearchBoxMaker()
 {
     static FSearchBoxMaker s_fnMaker;
@@ -125,7 +138,10 @@ void CHVMainUIHelper::CreateParts()
         m_spTree = fnTree(VXWndRef::FromHwnd(m_mainUI.GetHwnd()));
     if (!m_spTree)
         m_spTree = MakePart(Translate(u"Navigation"), kMainUITreeColor, kTreeSize);
-    m_spActionWindows = MakePart(Translate(u"Actions"), kMainUIActionColor, kActionSize);
+    if (const FActionWindowsMaker& fnActions = ActionWindowsMaker())
+        m_spActionWindows = fnActions(VXWndRef::FromHwnd(m_mainUI.GetHwnd()));
+    if (!m_spActionWindows)
+        m_spActionWindows = MakePart(Translate(u"Actions"), kMainUIActionColor, kActionSize);
     auto spPlayerBar = MakeVXWnd<CStandardPlayerBarWnd>();
     if (spPlayerBar->Create(VXWndRef::FromHwnd(m_mainUI.GetHwnd()))) {
         // The standard bar hosts the search box until the skinned bars come.

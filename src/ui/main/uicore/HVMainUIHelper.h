@@ -43,6 +43,11 @@ void SetNavigationTreeMaker(FNavigationTreeMaker fnMaker);
 // window's box, a child of the given main UI window; without one the window has no search box.
 using FSearchBoxMaker = std::function<VXWndPtr<VXWnd>(const VXWndRef& refParent)>;
 void SetSearchBoxMaker(FSearchBoxMaker fnMaker);
+// The action window ranks above the UI core too: its layer installs the maker of the window, a
+// child of the given main UI window whose ideal height is the height it needs; without one
+// (or when it fails) the action window is a stand-in.
+using FActionWindowsMaker = std::function<VXWndPtr<VXWnd>(const VXWndRef& refParent)>;
+void SetActionWindowsMaker(FActionWindowsMaker fnMaker);
 
 inline constexpr UINT_PTR kMainUIFullScreenTimer = 100;
 inline constexpr UINT kMainUIFullScreenTimerMs = 250;
@@ -137,7 +142,7 @@ private:
     void ShowSearchBoxForMode();
 
     CMainUIWnd& m_mainUI;
-    VXWndPtr<CMainUIPartWnd> m_spActionWindows;
+    VXWndPtr<VXWnd> m_spActionWindows;
     VXWndPtr<CHVToolbarWnd> m_spMenuBar;
     VXWndPtr<CPlayerBarWnd> m_spPlayerBar;
     VXWndPtr<CSkinBarWnd> m_spLeftBorder;

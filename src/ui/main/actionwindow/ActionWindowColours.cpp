@@ -1,0 +1,36 @@
+#include "ui/main/actionwindow/ActionWindowColours.h"
+
+#include "system/tools/ProductInfo.h"
+
+namespace {
+
+struct SColourSource {
+    int productId; // -1: ours only
+    COLORREF fallback;
+};
+
+constexpr SColourSource kSources[] = {
+    {19, RGB(214, 222, 206)}, {46, RGB(120, 146, 104)}, {45, RGB(255, 255, 255)}, {41, RGB(255, 240, 160)},
+    {43, RGB(246, 248, 242)}, {44, RGB(32, 40, 28)},    {40, RGB(90, 96, 86)},    {-1, RGB(176, 190, 164)},
+    {-1, RGB(246, 248, 242)}, {-1, RGB(150, 164, 140)},
+};
+
+} // namespace
+
+bool HasProductDefinition()
+{
+    return GetProductInfo(0) != nullptr;
+}
+
+bool IsActionProductOptionOn(int nOption)
+{
+    return !HasProductDefinition() || GetProductOption(nOption);
+}
+
+COLORREF ActionWindowColour(EActionWindowColour eColour)
+{
+    const SColourSource& source = kSources[eColour];
+    // A definition that leaves the colour out (0) keeps ours rather than black.
+    const uint32_t nProduct = source.productId >= 0 ? GetProductInfoInt(source.productId) : 0;
+    return nProduct ? static_cast<COLORREF>(nProduct) : source.fallback;
+}

@@ -1,0 +1,6 @@
+#pragma once
+// Puts the action window into the program: its pages into the page factory, and the window
+// into the main UI window's tree column below the navigation tree.
+// Thread: the UI thread, at start-up.
+
+void InstallActionWindows();

@@ -1,0 +1,88 @@
+#pragma once
+// CActionWindowPageNav: the action window's navigation page ("Navigation", and "Navigation
+// Device" for one portable device). It lists task entries for the files the action window
+// holds ("Tag", "Statistics", "Build Playlist", the devices ...) and acts on a click: an entry
+// lists further entries in the same page (with Back, through the shared history), opens another
+// action-window page, or posts a command. Files dropped on an entry go along with it.
+// Thread: the UI thread.
+
+#include <functional>
+
+#include "ui/main/actionwindow/ActionWindowPageInterface.h"
+#include "ui/main/actionwindow/NavigationHistory.h"
+
+class CNavigationListCtrl;
+
+// Display of an entry: its text, its icon in the "ActionWindowNavigation" strip, and whether
+// files may be dropped on it.
+struct SNavigationDisplay {
+    CWString text;
+    int icon = -1;
+    bool dropFlag = true;
+};
+
+class CActionWindowPageNav : public CActionWindowPageBase {
+public:
+    // The main page starts at {0, "", 0, ""}; a device page at {6, device, 0, ""}.
+    CActionWindowPageNav(CActionWindowPane& pane, const SNavigationEntry& home);
+    ~CActionWindowPageNav() override;
+
+    const char* GetTypeName() const override { return "CActionWindowPageNav"; }
+
+    // IActionWindowPage
+    int Update(int nReason) override;
+    int GetPreferredHeight() override;
+    int IsScrollable() override { return 0; }
+    void GetTitle(CWString& strTitle) override { strTitle = m_strCurrentTitle; }
+    int CanClose() override { return m_home.kind != kNavHome ? 1 : 0; }
+    int CanGoBack() override;
+    int GoBack() override;
+    int OnExpanded() override;
+    void OnGeneralChange() override;
+    int IsValid() override;
+    int SetParameter(const CWString& strParameter) override;
+    int Drop(CTransferData& drop) override;
+
+    // The entry's activation; pResult receives the pane of an opened page. 0 for a kind
+    // outside the table.
+    int Navigate(const SNavigationEntry& entry, class CActionWindowPane** ppResult, const CMediaInfoArray* pDropped);
+    void ShowList(const CWString& strTitle, const SNavigationEntry& location);
+    void AddEntry(const SNavigationEntry& entry, bool bUnique);
+    SNavigationDisplay GetEntryDisplay(const SNavigationEntry& entry) const;
+    // The entry under a point of the list; null when none.
+    const SNavigationEntry* HitTest(VXPoint ptList) const;
+    const CNavigationEntries& GetEntries() const { return m_aEntries; }
+    const CWString& GetHomeTitle() const { return m_strHomeTitle; }
+    CNavigationListCtrl* GetList() const { return m_spList.get(); }
+    bool WasDeviceOpened() const { return m_bDeviceOpened; }
+
+    // Information boxes (tests replace it): text and caption.
+    std::function<void(const CWString&, const CWString&)> showMessage;
+
+    void LayoutChildren(VXLayoutRect& area) override;
+    LRESULT OnHVCommand(WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    void OnCreateChildren() override;
+
+private:
+    void ApplyListPresentation();
+    CActionWindowPane* OpenPage(const CWString& strName, const CWString& strParameter, const CMediaInfoArray* pDropped);
+    // Asks whether the command is available; shows the text and answers false when not.
+    bool CommandAvailable(int nCode, const CWString& strMessage, const CWString& strCaption);
+    bool HasMediaType(uint32_t nMask) const;
+    void ListHome(const SNavigationEntry& entry);
+    void ListKinds(const SNavigationEntry& entry, std::initializer_list<int> anKinds, const CWString& strTitle);
+    void ListPlaylists(const SNavigationEntry& entry);
+    int NavigateDevices(const SNavigationEntry& entry, CActionWindowPane** ppResult, const CMediaInfoArray* pDropped);
+
+    VXWndPtr<CNavigationListCtrl> m_spList;
+    CWString m_strCurrentTitle;
+    CWString m_strHomeTitle;
+    SNavigationEntry m_home;
+    bool m_bDeviceOpened = false;
+    CNavigationEntries m_aEntries;
+};
+
+// "Navigation" and "Navigation Device" in the page factory.
+void RegisterNavigationPages();
