@@ -32,6 +32,7 @@
 #include "ui/framework/lists/ComboDropList.h"
 #include "ui/framework/lists/UniversalEditTagList.h"
 #include "ui/main/actionwindow/ActionWindowsInstall.h"
+#include "ui/main/actionwindow/TagPagesInstall.h"
 #include "ui/main/commands/FileCommandHandler.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
 #include "ui/main/commands/KeyboardInput.h"
@@ -189,6 +190,8 @@ int main(int argc, char** argv)
     // The navigation tree in the main window, filled by the application's tree handler.
     InstallNavigationTree();
     // The action window below the tree, with its navigation and file-list pages.
+    // The tag panel, image and playlists pages of the action window.
+    InstallActionWindowTagPages();
     InstallActionWindows();
     // The search box of the main window, in the player bar.
     InstallSearchBox();

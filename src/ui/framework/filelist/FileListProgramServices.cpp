@@ -26,6 +26,12 @@ FileListCellEditorMaker& CellEditorMaker()
     return s_fnMaker;
 }
 
+FileListSelectionHandler& SelectionHandler()
+{
+    static FileListSelectionHandler s_fnHandler;
+    return s_fnHandler;
+}
+
 class CProgramFileListOps final : public IFileListOpsServices {
 public:
     int GetDoubleClickAction(CZNFileListCtrl& /*list*/) override
@@ -42,6 +48,11 @@ public:
                                              const CWString& strText) override
     {
         return CellEditorMaker() ? CellEditorMaker()(list, files, pField, strText) : nullptr;
+    }
+    void OnSelectionChanged(CMediaInfoArray& files, HWND hList, const CWString& strStatus) override
+    {
+        if (SelectionHandler())
+            SelectionHandler()(files, hList, strStatus);
     }
 };
 
@@ -74,4 +85,9 @@ void InstallFileListProgramServices()
 void SetFileListCellEditorMaker(FileListCellEditorMaker fnMaker)
 {
     CellEditorMaker() = std::move(fnMaker);
+}
+
+void SetFileListSelectionHandler(FileListSelectionHandler fnHandler)
+{
+    SelectionHandler() = std::move(fnHandler);
 }

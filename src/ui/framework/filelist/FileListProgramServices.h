@@ -22,3 +22,9 @@ void InstallFileListProgramServices();
 using FileListCellEditorMaker = std::function<VXWndPtr<VXEditFrame>(CZNFileListCtrl& list, const CMediaInfoArray& files,
                                                                     CLibraryField* pField, const CWString& strText)>;
 void SetFileListCellEditorMaker(FileListCellEditorMaker fnMaker);
+
+// Takes a list's selection notice (the selected files, all when none is, the list window and
+// its status text) on to the user interface core, which ranks above the lists and installs it.
+using FileListSelectionHandler =
+    std::function<void(CMediaInfoArray& files, HWND hList, const CWString& strStatus)>;
+void SetFileListSelectionHandler(FileListSelectionHandler fnHandler);

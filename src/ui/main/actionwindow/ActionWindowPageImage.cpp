@@ -5,7 +5,10 @@
 #include <system_error>
 
 #include "app/core/HVCommand.h"
+#include "app/core/HVCore.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Text.h"
 #include "library/media/FileImageHelper.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -109,7 +112,7 @@ int CActionWindowPageImage::Update(int /*nReason*/)
         ForgetThumbnailBitmap(m_image.spImage.get());
     m_image = LoadFileImage(Files());
     if (HasWindow())
-        Invalidate();
+        InvalidateRect(nullptr, false);
     GetPane().RelayoutIfExpanded();
     return 1;
 }

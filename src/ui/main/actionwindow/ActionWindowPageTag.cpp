@@ -4,12 +4,15 @@
 
 #include "library/fields/LibraryField.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Text.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "platform/window/Keyboard.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/SkinTextItem.h"
+#include "ui/framework/lists/ItemDrawing.h"
 #include "ui/framework/filelist/SkinRatingItem.h"
 #include "ui/framework/filelist/ThumbnailImageItem.h"
 #include "ui/framework/kit/Menu.h"
@@ -232,7 +235,7 @@ int CActionWindowPageTag::Update(int nReason)
     const VXRect rcClient = GetClientRect();
     if (m_bRelayoutNeeded && rcClient.Width() > 0 && rcClient.Height() > 0)
         RecalcLayout(true);
-    Invalidate();
+    InvalidateRect(nullptr, false);
     return 1;
 }
 
@@ -382,8 +385,7 @@ void CActionWindowPageTag::EditField(const CWString& strField)
         SetMode(TagModePlaylists, strField);
         return;
     }
-    HVDB* pLibrary = Files().GetDatabase();
-    CTagFileValues values(CMediaInfoArray(pLibrary));
+    const CTagFileValues values{CMediaInfoArray(Files().GetDatabase())};
     const CLibraryField* pField = values.FindField(strField);
     if (!pField)
         return;
@@ -525,7 +527,7 @@ void CActionWindowPageTag::GetTitle(CWString& strTitle)
 {
     strTitle = Translate(u"Tag");
     if (m_nMode == TagModeLargeEditor) {
-        CTagFileValues values(CMediaInfoArray(Files().GetDatabase()));
+        const CTagFileValues values{CMediaInfoArray(Files().GetDatabase())};
         if (const CLibraryField* pField = values.FindField(m_strCurrentField))
             strTitle = pField->GetDisplayName(true);
     } else if (m_nMode == TagModePlaylists) {

@@ -1,9 +1,16 @@
 #include "ui/main/actionwindow/TagPagesInstall.h"
 
+#include "app/core/HVCore.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "ui/framework/filelist/FileListProgramServices.h"
 #include "ui/main/actionwindow/ActionWindowPageFactory.h"
 #include "ui/main/actionwindow/ActionWindowPageImage.h"
 #include "ui/main/actionwindow/ActionWindowPagePlaylists.h"
 #include "ui/main/actionwindow/ActionWindowPageTag.h"
+#include "ui/main/uicore/ViewTabs.h"
+#include "ui/main/viewinfo/HVViewInfo.h"
+#include "ui/main/viewinfo/ViewInfoState.h"
+#include "ui/main/views/ViewTab.h"
 
 namespace {
 
@@ -22,4 +29,13 @@ void InstallActionWindowTagPages()
     RegisterPage<CActionWindowPageTag>(kTagPageName);
     RegisterPage<CActionWindowPageImage>(kImagePageName);
     RegisterPage<CActionWindowPagePlaylists>(kPlaylistsPageName);
+    SetFileListSelectionHandler([](CMediaInfoArray& files, HWND hList, const CWString& strStatus) {
+        CHVUICore* pUICore = GetUICore();
+        if (!pUICore)
+            return;
+        if (CHVViewInfo* pView = GetCurrentViewInfo())
+            if (CViewInfoState* pState = pView->GetSavedState(true))
+                pState->SetSelection(&files);
+        CHVViewTabs(*pUICore).SetViewStatus(&files, hList, strStatus);
+    });
 }
