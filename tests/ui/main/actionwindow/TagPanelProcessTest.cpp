@@ -1,0 +1,118 @@
+// The built program, headless, over a library of two imported MP3 files: the user opens Audio
+// in the tree, selects the first file, opens the action window's "Tag" entry and sees the tag
+// panel with the file's format line and field rows; clicking the Name row opens the inline
+// editor, a typed name confirmed with Enter reaches the library (read back after the end).
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
+#include "library/storage/MediaFile.h"
+#include "platform/window/Keyboard.h"
+#include "support/HalvoraTest.h"
+#include "support/ProgramProcess.h"
+#include "support/TagFixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Places in the program's standard layout, from the top left corner of the named part.
+constexpr POINT kAudioInTree{24, 26};
+constexpr POINT kFirstFileInView{208, 171};
+constexpr POINT kTagEntry{34, 64};
+constexpr POINT kNameRowValue{106, 156};
+constexpr auto kSettling = std::chrono::milliseconds(700);
+
+class TagPanelProcessTest : public CHalvoraTest {
+protected:
+    fs::path Music() const { return HomePath() / "music"; }
+    CWString LibraryFolder() const { return CWString::FromUtf8((HomePath() / "data" / "Library").string() + "/"); }
+
+    void WriteSongs()
+    {
+        fs::create_directories(Music());
+        const auto Mp3 = [&](const char* pszFile, const char* pszTitle, const char* pszAlbum) {
+            std::ofstream(Music() / pszFile, std::ios::binary)
+                << Id3v23Tag(Id3v2TextFrame("TPE1", "Aardvark Ensemble") + Id3v2TextFrame("TALB", pszAlbum) +
+                             Id3v2TextFrame("TIT2", pszTitle)) +
+                       MpegFrames(40);
+        };
+        Mp3("a1.mp3", "Aardvark One", "Aardvark Dawn");
+        Mp3("a2.mp3", "Aardvark Two", "Aardvark Dusk");
+    }
+    static bool WriteDesktopInput(const fs::path& input, const std::string& strLines)
+    {
+        int nPipe = -1;
+        if (!WaitUntil([&] { return (nPipe = open(input.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }))
+            return false;
+        const bool bWritten = write(nPipe, strLines.data(), strLines.size()) == static_cast<ssize_t>(strLines.size());
+        close(nPipe);
+        std::this_thread::sleep_for(kSettling);
+        return bWritten;
+    }
+    static std::string Click(const RECT& rcPart, POINT pt)
+    {
+        return "click " + std::to_string(rcPart.left + pt.x) + ' ' + std::to_string(rcPart.top + pt.y) + '\n';
+    }
+    static std::string Key(int nVirtualKey) { return "type " + std::to_string(nVirtualKey) + '\n'; }
+    // The field of the record of the music file.
+    std::string FieldOf(const char* pszFile, const char16_t* pszField)
+    {
+        HVDB library(u"Library", LibraryFolder());
+        EXPECT_TRUE(library.Load());
+        CMediaInfoArray files(&library);
+        CMediaInfoArray::FillFromFileMap(files, library.GetFileMap(), kSavedInLibrary);
+        for (int i = 0; i < files.GetCount(); ++i) {
+            if (files.GetFileAt(i)->GetString(u"Filename").ToUtf8() == (Music() / pszFile).string())
+                return files.GetFileAt(i)->GetString(pszField).ToUtf8();
+        }
+        return "(missing)";
+    }
+};
+
+TEST_F(TagPanelProcessTest, TheTagPanelShowsTheSelectedFileAndWritesAnEditedName)
+{
+    WriteSongs();
+    const pid_t nImport = StartProgram({"/SilentImport", Music().string()});
+    ASSERT_GT(nImport, 0);
+    ASSERT_EQ(0, ProgramExitCode(nImport));
+
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bShown = WaitForScreenshot(start.screenshot);
+    auto layout = ReadScreenshotLayout(start.screenshot);
+    const RECT rcTree = layout["Main Frame - Tree"];
+    const RECT rcView = layout["Main Frame - HV View 1"];
+    const RECT rcActions = layout["Main Frame - Action Window"];
+
+    const fs::path tagShot = HomePath() / "tag.png";
+    const bool bOpened = bShown && WriteDesktopInput(input, Click(rcTree, kAudioInTree)) &&
+                         WriteDesktopInput(input, Click(rcView, kFirstFileInView)) &&
+                         WriteDesktopInput(input, Click(rcActions, kTagEntry)) &&
+                         WriteDesktopInput(input, "snapshot " + tagShot.string() + '\n') && WaitForScreenshot(tagShot);
+    // The Name row's editor takes "zed" (lower case: the script presses no Shift).
+    const bool bEdited = bOpened && WriteDesktopInput(input, Click(rcActions, kNameRowValue)) &&
+                         WriteDesktopInput(input, Key('Z') + Key('E') + Key('D') + Key(VK_RETURN));
+    EXPECT_EQ(0, EndProgram(nProgram));
+    ASSERT_TRUE(bShown) << "the program wrote no screenshot";
+    ASSERT_TRUE(bOpened) << "no snapshot with the tag panel";
+    ASSERT_TRUE(bEdited);
+    EXPECT_EQ("zed", FieldOf("a1.mp3", u"Name"));
+    EXPECT_EQ("Aardvark Two", FieldOf("a2.mp3", u"Name"));
+}
+
+} // namespace
