@@ -215,12 +215,14 @@ int CActionWindowPageTag::Update(int nReason)
     const bool bFields = m_nMode == TagModeFields || m_nMode == TagModeInlineEditor;
     if (bFields) {
         CTagFileValues values(Files());
+        STagPanelContent content;
+        BuildTagPanelContent(values, content);
         m_pImageItem->SetFiles(&Files(), nullptr, false, true);
         RemoveRows();
-        m_pFormatItem->SetString(u"Text", GetTagFormatLine(values));
-        m_pPlayItem->SetString(u"Text", GetTagPlayLine(values));
-        m_pRatingItem->SetInt(u"Text", static_cast<int>(TextToDouble(values.GetEditValue(u"Rating", false).strValue)));
-        RebuildRows(values);
+        m_pFormatItem->SetString(u"Text", content.strFormatLine);
+        m_pPlayItem->SetString(u"Text", content.strPlayLine);
+        m_pRatingItem->SetInt(u"Text", content.nRating);
+        RebuildRows(content.aRows);
         m_bRelayoutNeeded = true;
     } else if (m_nMode == TagModeLargeEditor) {
         m_bRelayoutNeeded = true;
@@ -239,20 +241,10 @@ int CActionWindowPageTag::Update(int nReason)
     return 1;
 }
 
-void CActionWindowPageTag::RebuildRows(CTagFileValues& values)
+void CActionWindowPageTag::RebuildRows(const std::vector<STagRowSpec>& aRows)
 {
-    const STagRowSpec formatRow = BuildTagFormatRow(values);
-    CWStringArray aFields;
-    BuildVisibleFields({&values, values.GetMediaTypeMask(), values.GetLibrary()}, aFields);
-    for (const CWString& strField : aFields) {
-        if (strField == kSpecialFieldFormat) {
-            m_apRows.push_back(CreateRowItem(formatRow));
-            continue;
-        }
-        STagRowSpec row;
-        if (BuildTagRow(values, strField, row))
-            m_apRows.push_back(CreateRowItem(row));
-    }
+    for (const STagRowSpec& row : aRows)
+        m_apRows.push_back(CreateRowItem(row));
     int nWidest = 0;
     for (CSkinTextItem* pRow : m_apRows)
         nWidest = std::max(nWidest, pRow->GetLabelWidth(false));

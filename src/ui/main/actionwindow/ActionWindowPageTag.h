@@ -88,7 +88,7 @@ protected:
 private:
     void CreateHeaderItems();
     void PrepareEditor();
-    void RebuildRows(CTagFileValues& values);
+    void RebuildRows(const std::vector<STagRowSpec>& aRows);
     CSkinTextItem* CreateRowItem(const STagRowSpec& row);
     void RemoveRows();
     int PlaceRow(CSkinTextItem* pRow, VXRect& rcArea);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/DynArray.h"
+#include "core/NumberText.h"
 #include "core/WStringArray.h"
 #include "library/fields/LibraryField.h"
 #include "library/organise/Playlist.h"
@@ -125,6 +126,25 @@ bool BuildTagRow(CTagFileValues& values, const CWString& strField, STagRowSpec& 
     if (row.bEditable)
         row.strTooltip += u"\r\n(click to edit)";
     return true;
+}
+
+void BuildTagPanelContent(CTagFileValues& values, STagPanelContent& content)
+{
+    content.strFormatLine = GetTagFormatLine(values);
+    content.strPlayLine = GetTagPlayLine(values);
+    content.nRating = static_cast<int>(TextToDouble(values.GetEditValue(u"Rating", false).strValue));
+    content.aRows.clear();
+    CWStringArray aFields;
+    BuildVisibleFields({&values, values.GetMediaTypeMask(), values.GetLibrary()}, aFields);
+    for (const CWString& strField : aFields) {
+        if (strField == kSpecialFieldFormat) {
+            content.aRows.push_back(BuildTagFormatRow(values));
+            continue;
+        }
+        STagRowSpec row;
+        if (BuildTagRow(values, strField, row))
+            content.aRows.push_back(std::move(row));
+    }
 }
 
 int ClampTagLabelWidth(int nWidest)

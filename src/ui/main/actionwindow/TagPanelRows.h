@@ -5,6 +5,8 @@
 // and the arrow keys move the editor to.
 // Thread: the UI thread.
 
+#include <vector>
+
 #include "core/WString.h"
 
 class CTagFileValues;
@@ -32,6 +34,16 @@ CWString GetTagPlaylistsValue(CTagFileValues& values);
 STagRowSpec BuildTagFormatRow(CTagFileValues& values);
 // False when the name is no field of the library (and not the playlists row).
 bool BuildTagRow(CTagFileValues& values, const CWString& strField, STagRowSpec& row);
+
+// Everything an update of the fields reads of the files: the header lines, the rating and the
+// rows of the visible fields in order.
+struct STagPanelContent {
+    CWString strFormatLine;
+    CWString strPlayLine;
+    int nRating = 0;
+    std::vector<STagRowSpec> aRows;
+};
+void BuildTagPanelContent(CTagFileValues& values, STagPanelContent& content);
 
 int ClampTagLabelWidth(int nWidest);
 // The row index that the key moves to from nIndex among nCount rows (Tab, Left, Right; Shift
