@@ -47,8 +47,8 @@ public:
             const char16_t* pszField;
             CLibraryField* pField;
         };
-        SColumn aColumns[] = {{u"Media Type", nullptr}, {u"Name", nullptr},     {u"Artist", nullptr},
-                              {u"Album", nullptr},      {u"Genre", nullptr},    {u"Track #", nullptr},
+        SColumn aColumns[] = {{u"Media Type", nullptr}, {u"Name", nullptr},      {u"Artist", nullptr},
+                              {u"Album", nullptr},      {u"Genre", nullptr},     {u"Track #", nullptr},
                               {u"Duration", nullptr},   {u"File Size", nullptr}, {u"Bitrate", nullptr},
                               {u"File Type", nullptr},  {u"Date", nullptr}};
         for (SColumn& column : aColumns)

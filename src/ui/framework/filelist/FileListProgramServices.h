@@ -25,6 +25,5 @@ void SetFileListCellEditorMaker(FileListCellEditorMaker fnMaker);
 
 // Takes a list's selection notice (the selected files, all when none is, the list window and
 // its status text) on to the user interface core, which ranks above the lists and installs it.
-using FileListSelectionHandler =
-    std::function<void(CMediaInfoArray& files, HWND hList, const CWString& strStatus)>;
+using FileListSelectionHandler = std::function<void(CMediaInfoArray& files, HWND hList, const CWString& strStatus)>;
 void SetFileListSelectionHandler(FileListSelectionHandler fnHandler);

@@ -7,17 +7,17 @@
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "library/filelists/MediaInfoArray.h"
-#include "platform/gdi/DeviceContext.h"
-#include "platform/gdi/Text.h"
 #include "library/media/FileImageHelper.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
-#include "playback/zones/PlayRequest.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Text.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
+#include "playback/zones/PlayRequest.h"
 #include "system/tools/Dialogs.h"
 #include "system/tools/Image.h"
 #include "system/tools/Translation.h"
@@ -79,8 +79,8 @@ SFileImage LoadFileImage(const CMediaInfoArray& files)
         return result;
     }
     result.strPath = strPath;
-    result.strDescription = strPath + CWString::FormatNew(u"  (%dx%d - %s)", spImage->GetWidth(),
-                                                          spImage->GetHeight(), FileSizeText(strPath));
+    result.strDescription = strPath + CWString::FormatNew(u"  (%dx%d - %s)", spImage->GetWidth(), spImage->GetHeight(),
+                                                          FileSizeText(strPath));
     result.spImage = std::move(spImage);
     return result;
 }
@@ -97,7 +97,9 @@ int ImagePagePreferredHeight(bool bHasImage, int nWidth, int nHeight, int nWindo
     return std::min(static_cast<int>(nWindowWidth / dRatio), h);
 }
 
-CActionWindowPageImage::CActionWindowPageImage(CActionWindowPane& pane) : CActionWindowPageBase(pane) {}
+CActionWindowPageImage::CActionWindowPageImage(CActionWindowPane& pane) : CActionWindowPageBase(pane)
+{
+}
 
 CActionWindowPageImage::~CActionWindowPageImage() = default;
 
@@ -175,9 +177,9 @@ int CActionWindowPageImage::AssignPicture(const CMediaInfoArray& dropped)
         if (spBusy && spBusy->IsCancelled())
             break;
         if (spBusy)
-            spBusy->SetText(CWString::FormatNew(Translate(u"%s (%d of %d)...").GetString(), strUpdating, i + 1,
-                                                files.GetCount())
-                                .View());
+            spBusy->SetText(
+                CWString::FormatNew(Translate(u"%s (%d of %d)...").GetString(), strUpdating, i + 1, files.GetCount())
+                    .View());
         if (CMediaFile* pFile = files.GetFileAt(i))
             helper.SetFileImage(pFile, strPicture, nullptr, true, false, true, false);
     }

@@ -12,7 +12,8 @@ namespace {
 // The page's variant: "Playlists Only", changes go to the action window's files.
 class CPagePlaylistsTree : public CPlaylistCheckTree {
 public:
-    explicit CPagePlaylistsTree(CActionWindowPagePlaylists& page) : CPlaylistCheckTree(SourcePlaylistsOnly), m_page(page)
+    explicit CPagePlaylistsTree(CActionWindowPagePlaylists& page)
+        : CPlaylistCheckTree(SourcePlaylistsOnly), m_page(page)
     {
     }
     int SetPlaylistMembership(int nPlaylistID, int nState) override
@@ -34,7 +35,9 @@ private:
 
 } // namespace
 
-CActionWindowPagePlaylists::CActionWindowPagePlaylists(CActionWindowPane& pane) : CActionWindowPageBase(pane) {}
+CActionWindowPagePlaylists::CActionWindowPagePlaylists(CActionWindowPane& pane) : CActionWindowPageBase(pane)
+{
+}
 
 CActionWindowPagePlaylists::~CActionWindowPagePlaylists() = default;
 

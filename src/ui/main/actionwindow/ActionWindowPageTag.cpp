@@ -4,18 +4,18 @@
 
 #include "library/fields/LibraryField.h"
 #include "library/filelists/MediaInfoArray.h"
-#include "platform/gdi/DeviceContext.h"
-#include "platform/gdi/Text.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Text.h"
 #include "platform/window/Keyboard.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
-#include "ui/framework/SkinTextItem.h"
-#include "ui/framework/lists/ItemDrawing.h"
 #include "ui/framework/filelist/SkinRatingItem.h"
 #include "ui/framework/filelist/ThumbnailImageItem.h"
 #include "ui/framework/kit/Menu.h"
+#include "ui/framework/lists/ItemDrawing.h"
+#include "ui/framework/SkinTextItem.h"
 #include "ui/main/actionwindow/ActionWindowColours.h"
 #include "ui/main/actionwindow/ActionWindowPageFactory.h"
 #include "ui/main/actionwindow/ActionWindowPane.h"
@@ -146,7 +146,9 @@ private:
 
 } // namespace
 
-CActionWindowPageTag::CActionWindowPageTag(CActionWindowPane& pane) : CActionWindowPageBase(pane) {}
+CActionWindowPageTag::CActionWindowPageTag(CActionWindowPane& pane) : CActionWindowPageBase(pane)
+{
+}
 
 CActionWindowPageTag::~CActionWindowPageTag()
 {

@@ -220,7 +220,7 @@ int CPlaylistCheckTree::OnItemClick(VXViewItem* pItem, VXPoint pt)
     if (pItem && GetItemParts(*this, pItem, parts) && VXRect::PtInRect(&parts.check, pt.x, pt.y)) {
         if (IsCheckEnabled(pItem))
             OnCheckChanged(pItem, GetCheckState(PlaylistOfItem(pItem)) == kPlaylistCheckSet ? kPlaylistCheckClear
-                                                                                             : kPlaylistCheckSet);
+                                                                                            : kPlaylistCheckSet);
         return 1;
     }
     return VXReportCtrl::OnItemClick(pItem, pt);

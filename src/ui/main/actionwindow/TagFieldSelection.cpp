@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "core/ScopedLock.h"
+#include "library/expressions/FileColumn.h"
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
-#include "library/expressions/FileColumn.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/StringHelper.h"
 #include "system/tools/Translation.h"
@@ -23,10 +23,10 @@ constexpr const char16_t* kModeNames[TagFieldsModeCount] = {u"Show Default Tags"
                                                             u"Show Tags In Current View", u"Show All Tags"};
 constexpr const char16_t* kFormatFields[] = {u"File Type",   u"Duration",     u"Dimensions", u"File Size",
                                              u"Last Played", u"Number Plays", u"Rating"};
-constexpr const char16_t* kFormatDetailFields[] = {
-    u"ISO",       u"Aperture",  u"Shutter Speed", u"Focal Length", u"Camera",      u"Latitude",
-    u"Longitude", u"Altitude",  u"Direction",     u"BPM",          u"Intensity",   u"Replay Gain",
-    u"Album Gain", u"Peak Level", u"Bitrate",      u"Compression"};
+constexpr const char16_t* kFormatDetailFields[] = {u"ISO",        u"Aperture",   u"Shutter Speed", u"Focal Length",
+                                                   u"Camera",     u"Latitude",   u"Longitude",     u"Altitude",
+                                                   u"Direction",  u"BPM",        u"Intensity",     u"Replay Gain",
+                                                   u"Album Gain", u"Peak Level", u"Bitrate",       u"Compression"};
 
 TagViewColumnsProvider& ViewColumnsProvider()
 {

@@ -20,8 +20,8 @@
 
 #include "core/StringMaps.h"
 #include "core/WString.h"
-#include "library/Forward.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/Forward.h"
 
 inline constexpr char16_t kCannotRenameText[] = u"<can't be renamed>";
 

@@ -75,8 +75,8 @@ CWString GetTagPlaylistsValue(CTagFileValues& values)
     CPlaylistsExDB* pPlaylists = pLibrary ? pLibrary->GetPLDB() : nullptr;
     CWStringArray aNames;
     if (pPlaylists && values.GetCount() == 1) {
-        const CRefPtr<CPlaylistEx> spExcluded =
-            pPlaylists->GetPlaylistByPath(GetProductText(kProductTextHiddenPlaylistGroup, false));
+        const CRefPtr<CPlaylistEx> spExcluded = pPlaylists->GetPlaylistByPath(
+            GetProductText(kProductTextHiddenPlaylistGroup, false));
         CDynArray<int> anIDs;
         pPlaylists->GetPlaylistsContainingFiles(anIDs, values.GetFiles(), spExcluded ? spExcluded->GetID() : 0);
         pPlaylists->GetPlaylistNames(anIDs, aNames);

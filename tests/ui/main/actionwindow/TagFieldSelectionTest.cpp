@@ -40,9 +40,9 @@ protected:
 
 TEST_F(TagFieldSelectionTest, FirstRunWithAudioShowsTheDefaultsAndThePlaylistsRowSortedByLabel)
 {
-    EXPECT_EQ((std::vector<std::string>{"Album", "Artist", "Date", "Genre", "Name", "Special Field: Playlists",
-                                        "Track #"}),
-              Visible(kMediaTypeAudio));
+    EXPECT_EQ(
+        (std::vector<std::string>{"Album", "Artist", "Date", "Genre", "Name", "Special Field: Playlists", "Track #"}),
+        Visible(kMediaTypeAudio));
     // Images pin the format row, which then hides the format fields.
     const std::vector<std::string> aImage = Visible(kMediaTypeImage);
     EXPECT_NE(aImage.end(), std::find(aImage.begin(), aImage.end(), "Special Field: Format"));
@@ -105,7 +105,8 @@ TEST_F(TagFieldSelectionTest, CurrentViewModeKeepsTheColumnOrder)
 
 TEST_F(TagFieldSelectionTest, WithValuesModeShowsEditableFieldsThatHoldAValue)
 {
-    const int nA = AddFile({{u"Media Type", u"Audio"}, {u"Name", u"One"}, {u"Comment", u"hello"}, {u"Filename", u"/a"}});
+    const int nA = AddFile(
+        {{u"Media Type", u"Audio"}, {u"Name", u"One"}, {u"Comment", u"hello"}, {u"Filename", u"/a"}});
     const int nB = AddFile({{u"Media Type", u"Audio"}, {u"Name", u"Two"}});
     CTagFileValues values(Files({nA, nB}));
     SetTagVisibleFieldsMode(TagFieldsWithValues);

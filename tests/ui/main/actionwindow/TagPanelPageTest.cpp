@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "TagPagesTestSupport.h"
 #include "library/fields/ValueChoices.h"
 #include "platform/window/Keyboard.h"
+#include "TagPagesTestSupport.h"
 #include "ui/framework/filelist/FileListProgramServices.h"
 #include "ui/main/actionwindow/ActionWindowPageTag.h"
 #include "ui/main/actionwindow/ActionWindowPane.h"
@@ -24,7 +24,10 @@ protected:
     {
         CTagPagesTest::SetUp();
         InstallActionWindowTagPages();
-        m_nA = AddFile({{u"Media Type", u"Audio"}, {u"Name", u"One"}, {u"Artist", u"Abba"}, {u"Album", u"X"},
+        m_nA = AddFile({{u"Media Type", u"Audio"},
+                        {u"Name", u"One"},
+                        {u"Artist", u"Abba"},
+                        {u"Album", u"X"},
                         {u"Keywords", u"a;b;c"}});
         m_nB = AddFile({{u"Media Type", u"Audio"}, {u"Name", u"Two"}, {u"Artist", u"Abba"}, {u"Album", u"Y"}});
         m_hParent = MakeForeign(WS_POPUP | WS_VISIBLE, nullptr, RECT{0, 0, 300, 700});

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "TagPagesTestSupport.h"
 #include "library/fields/LibraryField.h"
 #include "library/fields/ValueChoices.h"
 #include "platform/window/Keyboard.h"
+#include "TagPagesTestSupport.h"
 #include "ui/main/actionwindow/TagFileValues.h"
 #include "ui/main/actionwindow/TagPanelRows.h"
 
@@ -67,8 +67,10 @@ TEST_F(TagPanelRowsTest, PlayLineTellsNeverPlayedOrThePlays)
 
 TEST_F(TagPanelRowsTest, RowsShowTheCommonValueOrVariesAndListFieldsOnePerLine)
 {
-    const int nA = AddFile({{u"Media Type", u"Image"}, {u"Artist", u"Abba"}, {u"Keywords", u"a;b;c"}, {u"Album", u"X"}});
-    const int nB = AddFile({{u"Media Type", u"Image"}, {u"Artist", u"Abba"}, {u"Keywords", u"a;b;c"}, {u"Album", u"Y"}});
+    const int nA = AddFile(
+        {{u"Media Type", u"Image"}, {u"Artist", u"Abba"}, {u"Keywords", u"a;b;c"}, {u"Album", u"X"}});
+    const int nB = AddFile(
+        {{u"Media Type", u"Image"}, {u"Artist", u"Abba"}, {u"Keywords", u"a;b;c"}, {u"Album", u"Y"}});
     CTagFileValues values(Files({nA, nB}));
     STagRowSpec row;
     ASSERT_TRUE(BuildTagRow(values, u"Artist", row));
@@ -110,7 +112,8 @@ TEST_F(TagPanelRowsTest, FormatDetailsByMediaType)
 {
     const int nSong = AddFile({{u"Media Type", u"Audio"}, {u"Bitrate", u"320"}});
     CTagFileValues song(Files({nSong}));
-    EXPECT_EQ(0, GetTagFormatDetails(song).CompareEnd(u"\r\naudio not analyzed", ECase::Sensitive)) << GetTagFormatDetails(song).ToUtf8();
+    EXPECT_EQ(0, GetTagFormatDetails(song).CompareEnd(u"\r\naudio not analyzed", ECase::Sensitive))
+        << GetTagFormatDetails(song).ToUtf8();
     CTagFileValues none(Files({}));
     EXPECT_EQ(u"no selection", GetTagFormatDetails(none));
     const int nImage = AddFile({{u"Media Type", u"Image"}, {u"Camera", u"Cam"}});
@@ -128,9 +131,10 @@ TEST_F(TagPanelRowsTest, LabelWidthAndRowSteps)
         bool bShift;
         int nExpected;
     };
-    for (const SStep& step : {SStep{4, 5, VK_TAB, false, 0}, SStep{0, 5, VK_TAB, true, 4}, SStep{2, 5, VK_LEFT, false, 1},
-                              SStep{2, 5, VK_RIGHT, true, 3}, SStep{5, 5, VK_LEFT, false, 4}, SStep{0, 0, VK_TAB, false, 0},
-                              SStep{1, 5, VK_RETURN, false, -1}})
+    for (const SStep& step :
+         {SStep{4, 5, VK_TAB, false, 0}, SStep{0, 5, VK_TAB, true, 4}, SStep{2, 5, VK_LEFT, false, 1},
+          SStep{2, 5, VK_RIGHT, true, 3}, SStep{5, 5, VK_LEFT, false, 4}, SStep{0, 0, VK_TAB, false, 0},
+          SStep{1, 5, VK_RETURN, false, -1}})
         EXPECT_EQ(step.nExpected, StepTagRow(step.nIndex, step.nCount, step.nKey, step.bShift))
             << step.nIndex << " " << step.nKey;
 }
