@@ -7,6 +7,7 @@
 #include "platform/base/ThreadId.h"
 #include "platform/base/Time.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
