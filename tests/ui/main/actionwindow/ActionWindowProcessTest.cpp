@@ -58,25 +58,31 @@ TEST_F(ActionWindowProcessTest, TheNavigationPaneCollapsesToTheBottomAndExpandsA
     ASSERT_GT(nProgram, 0);
     const bool bShown = WaitForScreenshot(start.screenshot) && WaitForProgramLog("Expanded 'Navigation'");
     const RECT rc = bShown ? ReadScreenshotLayout(start.screenshot)["Main Frame - Action Window"] : RECT{};
-    const fs::path collapsed = HomePath() / "collapsed.png";
+    const uint32_t nHeader = bShown ? Pixel(start.screenshot, rc.left + 8, rc.top + kHeaderCentre) : 0;
     const bool bMinimized = bShown && WriteDesktopInput(input, Click(rc.right - 2 - 10, rc.top + kHeaderCentre)) &&
-                            WaitForProgramLog("No pane expanded") &&
-                            WriteDesktopInput(input, "snapshot " + collapsed.string() + '\n') &&
-                            WaitForScreenshot(collapsed);
+                            WaitForProgramLog("No pane expanded");
+    // Snapshots until one shows the repainted panel (the paint follows the click's handling).
+    fs::path collapsed;
+    int nSnapshot = 0;
+    const bool bRepainted = bMinimized && WaitUntil([&] {
+                                collapsed = HomePath() / ("collapsed-" + std::to_string(++nSnapshot) + ".png");
+                                return WriteDesktopInput(input, "snapshot " + collapsed.string() + '\n') &&
+                                       WaitForScreenshot(collapsed) &&
+                                       Pixel(collapsed, rc.left + 8, rc.top + kHeaderCentre) != nHeader;
+                            });
     const int xMiddle = (rc.left + rc.right) / 2;
-    const bool bExpanded = bMinimized && WriteDesktopInput(input, Click(xMiddle, rc.bottom - kHeaderCentre)) &&
+    const bool bExpanded = bRepainted && WriteDesktopInput(input, Click(xMiddle, rc.bottom - kHeaderCentre)) &&
                            WaitForProgramLog("Header item 5 of 'Navigation'");
     EXPECT_EQ(EndProgram(nProgram), 0);
     ASSERT_TRUE(bShown) << "the program showed no action window";
     EXPECT_LT(rc.left, rc.right);
     EXPECT_LT(rc.top + 100, rc.bottom);
     // Expanded at first: a header at the top of the panel, the page's face below it.
-    const uint32_t nHeader = Pixel(start.screenshot, rc.left + 8, rc.top + kHeaderCentre);
     const uint32_t nBottom = Pixel(start.screenshot, rc.left + 8, rc.bottom - kHeaderCentre);
     EXPECT_NE(nHeader, nBottom);
     ASSERT_TRUE(bMinimized) << "Minimize did not collapse the pane";
-    // Collapsed: the header went to the bottom and the top shows the panel's background.
-    EXPECT_EQ(nHeader == Pixel(collapsed, rc.left + 8, rc.top + kHeaderCentre), false);
+    // Collapsed: the top shows the panel's background and the header went to the bottom.
+    ASSERT_TRUE(bRepainted) << "the panel's top still shows the header";
     EXPECT_NE(Pixel(collapsed, rc.left + 8, rc.bottom - kHeaderCentre), nBottom);
     EXPECT_TRUE(bExpanded) << "a click on the collapsed header did not reach it";
 }
