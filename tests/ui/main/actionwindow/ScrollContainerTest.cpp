@@ -1,9 +1,11 @@
 // The scroll container's placement: bars only where the content is larger than the view and
 // the strip is more than 40 pixels, the grip between two bars, clamped positions, and the
-// hosted window stretched to the view.
+// hosted window stretched to the view; the wheel scrolls the vertical bar, else the horizontal.
 
 #include <gtest/gtest.h>
 
+#include "platform/window/Message.h"
+#include "ui/framework/KitTestSupport.h"
 #include "ui/main/actionwindow/ScrollContainerWnd.h"
 
 namespace {
@@ -71,3 +73,56 @@ TEST(ScrollContainerTest, TwoBarsShareTheCornerWithTheGrip)
 }
 
 } // namespace
+
+namespace action_test {
+namespace {
+
+class ScrollContainerWndTest : public kit_test::CKitTest {
+protected:
+    void SetUp() override
+    {
+        CKitTest::SetUp();
+        ASSERT_TRUE(CreateTop(&m_parent, VXRect(0, 0, 300, 300)));
+        ASSERT_TRUE(VXWnd::CreateChildWindow(&m_hosted, CWString(), kit_test::kKitClass, WS_CHILD | WS_VISIBLE,
+                                             VXRect(), VXWndRef::FromWnd(&m_parent)));
+        m_spContainer = MakeVXWnd<CScrollContainerWnd>();
+        m_spContainer->Create(VXWndRef::FromWnd(&m_parent), VXWndRef::FromWnd(&m_hosted));
+    }
+    void TearDown() override
+    {
+        m_spContainer.reset();
+        m_parent.Destroy();
+        Pump();
+        CKitTest::TearDown();
+    }
+    void Wheel(int nDelta)
+    {
+        ::SendMessageW(m_spContainer->GetHwnd(), WM_MOUSEWHEEL,
+                       MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(nDelta))), 0);
+    }
+
+    kit_test::CRecordingWnd m_parent;
+    kit_test::CRecordingWnd m_hosted;
+    VXWndPtr<CScrollContainerWnd> m_spContainer;
+};
+
+TEST_F(ScrollContainerWndTest, TheWheelScrollsTheVerticalBarElseTheHorizontalOne)
+{
+    m_spContainer->SetContentSize(-1, 1000);
+    m_spContainer->SetRect(VXRect(0, 0, 100, 200));
+    ASSERT_TRUE(m_spContainer->GetVerticalBar()->IsVisible());
+    EXPECT_EQ(1000, m_hosted.GetClientRect().Height());
+    Wheel(-120);
+    EXPECT_GT(m_spContainer->GetScrollY(), 0);
+    EXPECT_EQ(-m_spContainer->GetScrollY(), m_hosted.GetWindowRectInParent().top);
+    // Content that fits vertically but not across: the wheel moves the horizontal bar.
+    m_spContainer->SetContentSize(500, -1);
+    m_spContainer->Layout();
+    EXPECT_EQ(0, m_spContainer->GetScrollY());
+    EXPECT_FALSE(m_spContainer->GetVerticalBar()->IsVisible());
+    Wheel(-120);
+    EXPECT_GT(m_spContainer->GetScrollX(), 0);
+}
+
+} // namespace
+} // namespace action_test
