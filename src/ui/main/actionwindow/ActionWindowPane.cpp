@@ -15,6 +15,7 @@
 #include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
+#include "system/log/LogScope.h"
 #include "system/modules/IToolsSkinning.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/ProductInfo.h"
@@ -290,6 +291,7 @@ void CActionWindowPane::OnHeaderItem(int nItem)
     IActionWindowPage* pPage = GetLivePage();
     if (!pPage)
         return;
+    LogLine(eLogGeneral, u"CActionWindowPane::OnHeaderItem", u"Header item %d of '%s'", nItem, m_strName);
     switch (nItem) {
     case PaneItemClose:
         RequestClose();

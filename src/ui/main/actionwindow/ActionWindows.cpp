@@ -191,11 +191,14 @@ void CActionWindows::ExpandPane(int nIndex, bool bBringIntoView)
     if (CActionWindowPane* pExpanded = GetExpandedPane())
         pExpanded->SaveChanges(true, false);
     m_nExpandedIndex = nIndex < 0 || GetPaneCount() == 0 ? -1 : std::min(nIndex, GetPaneCount() - 1);
+    if (m_nExpandedIndex == -1)
+        LogLine(eLogGeneral, u"CActionWindows::ExpandPane", u"No pane expanded");
     if (m_nExpandedIndex != -1) {
         auto it = m_aspPanes.begin() + m_nExpandedIndex;
         std::rotate(m_aspPanes.begin(), it, it + 1);
         m_nExpandedIndex = 0;
         CActionWindowPane* pPane = m_aspPanes.front().get();
+        LogLine(eLogGeneral, u"CActionWindows::ExpandPane", u"Expanded '%s'", pPane->GetName());
         pPane->SetMinimisedByUser(false);
         if (IActionWindowPage* pPage = pPane->GetLivePage())
             pPage->OnExpanded();

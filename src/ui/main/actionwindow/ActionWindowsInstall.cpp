@@ -3,12 +3,14 @@
 #include "system/log/LogScope.h"
 #include "ui/main/actionwindow/ActionWindowPane.h"
 #include "ui/main/actionwindow/ActionWindows.h"
+#include "ui/main/actionwindow/FileListPage.h"
 #include "ui/main/actionwindow/NavigationPage.h"
 #include "ui/main/uicore/HVMainUIHelper.h"
 
 void InstallActionWindows()
 {
     RegisterNavigationPages();
+    RegisterFileListPages();
     SetActionWindowsMaker([](const VXWndRef& refParent) -> VXWndPtr<VXWnd> {
         auto spActions = MakeVXWnd<CActionWindows>(refParent);
         if (!spActions->Create())

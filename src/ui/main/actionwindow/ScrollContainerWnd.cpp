@@ -149,6 +149,9 @@ void CScrollContainerWnd::Layout()
         rcClient.ToRECT(), m_nContentWidth, m_nContentHeight, m_nScrollX, m_nScrollY, m_spVBar->GetThickness(),
         m_spHBar->GetThickness());
     int bLayout = 0;
+    // The bars judge their own length against the area they may take.
+    m_spVBar->IsShown(&rcClient, true);
+    m_spHBar->IsShown(&rcClient, true);
     const SCROLLINFO vInfo = MakeScrollInfo(placement.vertical);
     const SCROLLINFO hInfo = MakeScrollInfo(placement.horizontal);
     m_spVBar->SetScrollInfo(&vInfo, &bLayout);

@@ -12,6 +12,7 @@
 #include "platform/gdi/SysColors.h"
 #include "support/HalvoraTest.h"
 #include "support/ProgramProcess.h"
+#include "ui/main/actionwindow/ActionWindowColours.h"
 #include "ui/main/uicore/MainUIPartWnd.h"
 
 namespace fs = std::filesystem;
@@ -45,7 +46,8 @@ TEST_F(MainUIProcessTest, TheFrameShowsEveryPartOfTheMainWindowWhereTheLayoutPut
     } kParts[] = {
         // The navigation tree: the product's list background.
         {"Main Frame - Tree", RGB(255, 255, 255)},
-        {"Main Frame - Action Window", kMainUIActionColor},
+        // The action window: the frame of its navigation pane, which fills the panel.
+        {"Main Frame - Action Window", ActionWindowColour(kActionColourPaneFrame)},
         {"Main Frame - Status", kMainUIStatusColor},
         {"Main Frame - Left Border", GetSysColor(COLOR_BTNFACE)},
         {"Main Frame - Right Border", GetSysColor(COLOR_BTNFACE)},
