@@ -107,6 +107,7 @@ void CActionWindowPagePlaylists::LayoutChildren(VXLayoutRect& area)
     const VXRect rc = area.GetArea(0);
     ::MoveWindow(m_spTree->GetHwnd(), rc.left, rc.top, rc.Width(), rc.Height(), TRUE);
     ::ShowWindow(m_spTree->GetHwnd(), SW_SHOWNA);
+    m_spTree->InvalidateRect(nullptr, true);
 }
 
 LRESULT CActionWindowPagePlaylists::OnHVCommand(WPARAM wParam, LPARAM lParam)

@@ -490,6 +490,7 @@ void CActionWindowPageTag::LayoutChildren(VXLayoutRect& area)
         ::MoveWindow(m_spPlaylistsTree->GetHwnd(), rcClient.left, rcClient.top, rcClient.Width(), rcClient.Height(),
                      TRUE);
         ::ShowWindow(m_spPlaylistsTree->GetHwnd(), SW_SHOWNA);
+        m_spPlaylistsTree->InvalidateRect(nullptr, true);
     }
 }
 

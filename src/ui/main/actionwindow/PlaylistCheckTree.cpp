@@ -11,6 +11,7 @@
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "ui/framework/lists/ItemDrawing.h"
+#include "ui/main/actionwindow/ActionWindowColours.h"
 #include "ui/main/tree/NavigationTreeWnd.h"
 
 namespace {
@@ -113,6 +114,15 @@ bool CPlaylistCheckTree::CreateTree(const VXWndRef& refParent)
 {
     if (!Create(refParent, VXRect(), kPlaylistCheckTreeId))
         return false;
+    // The action window's list colours, as its navigation list has them.
+    const COLORREF crBack = ActionWindowColour(kActionColourListBack);
+    const COLORREF crText = ActionWindowColour(kActionColourListText);
+    colours.back = crBack;
+    colours.alternateRow = crBack;
+    colours.hotRow = crBack;
+    colours.text = crText;
+    colours.hotText = crText;
+    colours.emphasisedText = crText;
     Refill();
     return true;
 }

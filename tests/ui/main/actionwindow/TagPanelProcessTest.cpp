@@ -1,7 +1,8 @@
 // The built program, headless, over a library of two imported MP3 files: the user opens Audio
 // in the tree, selects the first file, opens the action window's "Tag" entry and sees the tag
 // panel with the file's format line and field rows; clicking the Name row opens the inline
-// editor, a typed name confirmed with Enter reaches the library (read back after the end).
+// editor, a typed name confirmed with Enter reaches the library (read back after the end); the
+// Playlists row then shows the library's playlists with the file's check.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +15,8 @@
 #include <thread>
 
 #include "library/filelists/MediaInfoArray.h"
+#include "library/organise/Playlist.h"
+#include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/storage/MediaFile.h"
 #include "platform/window/Keyboard.h"
@@ -30,6 +33,7 @@ constexpr POINT kAudioInTree{24, 26};
 constexpr POINT kFirstFileInView{208, 171};
 constexpr POINT kTagEntry{34, 64};
 constexpr POINT kNameRowValue{106, 156};
+constexpr POINT kPlaylistsRowValue{106, 173};
 constexpr auto kSettling = std::chrono::milliseconds(700);
 
 class TagPanelProcessTest : public CHalvoraTest {
@@ -48,6 +52,23 @@ protected:
         };
         Mp3("a1.mp3", "Aardvark One", "Aardvark Dawn");
         Mp3("a2.mp3", "Aardvark Two", "Aardvark Dusk");
+    }
+    // The first song joins the playlist "Road Trip"; "Quiet" stays empty.
+    void AddPlaylists()
+    {
+        HVDB library(u"Library", LibraryFolder());
+        ASSERT_TRUE(library.Load());
+        CPlaylistsExDB* pPlaylists = library.GetPLDB();
+        const int nTrip = pPlaylists->CreatePlaylistByPath(u"Road Trip", PLAYLIST_KIND_PLAYLIST, 0, true, false, {}, 0,
+                                                           false);
+        pPlaylists->CreatePlaylistByPath(u"Quiet", PLAYLIST_KIND_PLAYLIST, 0, true, false, {}, 0, false);
+        CMediaInfoArray files(&library);
+        CMediaInfoArray::FillFromFileMap(files, library.GetFileMap(), kSavedInLibrary);
+        for (int i = 0; i < files.GetCount(); ++i) {
+            if (files.GetFileAt(i)->GetString(u"Name") == u"Aardvark One")
+                pPlaylists->AddFileToPlaylist(files.GetFileAt(i), nTrip, 0x0FFFFFFF, false, false);
+        }
+        ASSERT_TRUE(library.Save(false, true));
     }
     static bool WriteDesktopInput(const fs::path& input, const std::string& strLines)
     {
@@ -85,6 +106,7 @@ TEST_F(TagPanelProcessTest, TheTagPanelShowsTheSelectedFileAndWritesAnEditedName
     const pid_t nImport = StartProgram({"/SilentImport", Music().string()});
     ASSERT_GT(nImport, 0);
     ASSERT_EQ(0, ProgramExitCode(nImport));
+    AddPlaylists();
 
     const fs::path input = HomePath() / "desktop-input";
     ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
@@ -107,10 +129,16 @@ TEST_F(TagPanelProcessTest, TheTagPanelShowsTheSelectedFileAndWritesAnEditedName
     // The Name row's editor takes "zed" (lower case: the script presses no Shift).
     const bool bEdited = bOpened && WriteDesktopInput(input, Click(rcActions, kNameRowValue)) &&
                          WriteDesktopInput(input, Key('Z') + Key('E') + Key('D') + Key(VK_RETURN));
+    // The Playlists row shows the playlists with the file's check.
+    const fs::path playlistsShot = HomePath() / "playlists.png";
+    const bool bPlaylists = bEdited && WriteDesktopInput(input, Click(rcActions, kPlaylistsRowValue)) &&
+                            WriteDesktopInput(input, "snapshot " + playlistsShot.string() + '\n') &&
+                            WaitForScreenshot(playlistsShot);
     EXPECT_EQ(0, EndProgram(nProgram));
     ASSERT_TRUE(bShown) << "the program wrote no screenshot";
     ASSERT_TRUE(bOpened) << "no snapshot with the tag panel";
     ASSERT_TRUE(bEdited);
+    EXPECT_TRUE(bPlaylists) << "no snapshot of the playlists mode";
     EXPECT_EQ("zed", FieldOf("a1.mp3", u"Name"));
     EXPECT_EQ("Aardvark Two", FieldOf("a2.mp3", u"Name"));
 }
