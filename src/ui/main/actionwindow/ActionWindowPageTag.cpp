@@ -573,7 +573,8 @@ CWString CActionWindowPageTag::GetToolTipText(VXPoint pt)
 void CActionWindowPageTag::ShowOtherPage(const CWString& strName)
 {
     GetPane().GetOwner().ShowPage(strName, CWString(), false, true, nullptr, true);
-    RequestClose();
+    // Through the pane: the close message must carry the pane itself.
+    GetPane().RequestClose();
 }
 
 void CActionWindowPageTag::OnItemClicked(int nIndex, VXSkinItem* pItem)
