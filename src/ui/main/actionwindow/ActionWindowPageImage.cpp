@@ -147,12 +147,11 @@ int CActionWindowPageImage::ConfirmClose()
 int CActionWindowPageImage::Drop(CTransferData& drop)
 {
     const CMediaInfoArray* pDropped = drop.GetFiles();
-    return pDropped ? AssignPicture(*pDropped) : 0;
+    return pDropped ? AssignDroppedPicture(Files(), *pDropped, GetHwnd()) : 0;
 }
 
-int CActionWindowPageImage::AssignPicture(const CMediaInfoArray& dropped)
+int AssignDroppedPicture(const CMediaInfoArray& files, const CMediaInfoArray& dropped, HWND hOwner)
 {
-    const CMediaInfoArray& files = Files();
     for (int i = 0; i < files.GetCount(); ++i) {
         if (IsImageFile(files.GetFileAt(i)))
             return 0;
@@ -171,7 +170,7 @@ int CActionWindowPageImage::AssignPicture(const CMediaInfoArray& dropped)
     const CWString strUpdating = Translate(u"Updating Image");
     std::unique_ptr<CBusyDisplay> spBusy;
     if (strUpdating.IsNotEmpty())
-        spBusy = CreateBusyDisplay(GetHwnd(), strUpdating + u"...");
+        spBusy = CreateBusyDisplay(hOwner, strUpdating + u"...");
     CFileImageHelper helper(pLibrary);
     for (int i = 0; i < files.GetCount(); ++i) {
         if (spBusy && spBusy->IsCancelled())

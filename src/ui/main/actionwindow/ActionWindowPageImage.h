@@ -32,6 +32,10 @@ struct SFileImage {
 
 // The files' common picture ("<various images>" when they differ).
 SFileImage LoadFileImage(const CMediaInfoArray& files);
+// The first dropped picture becomes the cover art of every file, in one change group with a
+// cancellable busy display over hOwner. 0 (nothing changed) when any file is itself a picture
+// or nothing dropped is one.
+int AssignDroppedPicture(const CMediaInfoArray& files, const CMediaInfoArray& dropped, HWND hOwner);
 // The page's height for a picture of w x h in an action window nWidth wide; 32 without one.
 int ImagePagePreferredHeight(bool bHasImage, int nWidth, int nHeight, int nWindowWidth);
 
@@ -50,9 +54,6 @@ public:
     int ConfirmClose() override;
     int HasTools() override { return 1; }
 
-    // The picture every file (all of them media files) gets: the first dropped picture. 1 when
-    // the pictures were assigned; 0 when the drop is refused.
-    int AssignPicture(const CMediaInfoArray& dropped);
     const CWString& GetImagePath() const { return m_image.strPath; }
     const CWString& GetDescription() const { return m_image.strDescription; }
     bool HasImage() const { return m_image.spImage != nullptr; }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "system/tools/Image.h"
 #include "TagPagesTestSupport.h"
 #include "ui/main/actionwindow/ActionWindowPageImage.h"
 
@@ -33,6 +36,30 @@ TEST_F(ImagePageTest, DescriptionsForNoFilesNoPictureAndDifferentPictures)
     EXPECT_EQ(nullptr, none.spImage);
     const int nB = AddFile({{u"Media Type", u"Image"}, {u"Filename", u"/nowhere/b.jpg"}});
     EXPECT_EQ(u"<various images>", LoadFileImage(Files({nA, nB})).strDescription);
+}
+
+TEST_F(ImagePageTest, TheFirstDroppedPictureBecomesEverySongsCoverAndPicturesRefuseIt)
+{
+    const std::filesystem::path picture = HomePath() / "cover.jpg";
+    std::unique_ptr<CVXImage> spImage = CreateVXImage();
+    ASSERT_NE(nullptr, spImage);
+    ASSERT_TRUE(spImage->CreateBlank(20, 20, RGB(200, 40, 40), 255));
+    ASSERT_TRUE(spImage->SaveJpeg(CWString::FromUtf8(picture.string()).View(), 90));
+    const CWString strPicture = CWString::FromUtf8(picture.string());
+    const int nSongA = AddFile({{u"Media Type", u"Audio"}, {u"Filename", u"/nowhere/a.mp3"}, {u"Name", u"a"}});
+    const int nSongB = AddFile({{u"Media Type", u"Audio"}, {u"Filename", u"/nowhere/b.mp3"}, {u"Name", u"b"}});
+    const int nData = AddFile({{u"Media Type", u"Data"}, {u"Filename", u"/nowhere/notes.txt"}});
+    const int nPicture = AddFile({{u"Media Type", u"Image"}, {u"Filename", strPicture.GetString()}});
+    const int nOther = AddFile({{u"Media Type", u"Image"}, {u"Filename", u"/nowhere/other.jpg"}});
+
+    // A selection holding a picture takes no cover; nor does a drop without a picture.
+    EXPECT_EQ(0, AssignDroppedPicture(Files({nSongA, nPicture}), Files({nPicture}), nullptr));
+    EXPECT_EQ(0, AssignDroppedPicture(Files({nSongA}), Files({nData}), nullptr));
+    EXPECT_EQ(u"", Value(nSongA, u"Image File"));
+
+    EXPECT_EQ(1, AssignDroppedPicture(Files({nSongA, nSongB}), Files({nData, nPicture, nOther}), nullptr));
+    for (const int nSong : {nSongA, nSongB})
+        EXPECT_NE(u"", Value(nSong, u"Image File")) << nSong;
 }
 
 } // namespace
