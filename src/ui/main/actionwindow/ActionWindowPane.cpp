@@ -72,7 +72,7 @@ SIZE ButtonSize(int nHeaderHeight)
 } // namespace
 
 CActionWindowPane::CActionWindowPane(CActionWindows& owner, const CWString& strName, const CWString& strParameter)
-    : m_owner(owner), m_strName(strName), m_strParameter(strParameter)
+    : owner(owner), name(strName), parameter(strParameter)
 {
 }
 
@@ -81,7 +81,7 @@ CActionWindowPane::~CActionWindowPane() = default;
 bool CActionWindowPane::CreatePane(const CMediaInfoArray* pFiles)
 {
     if (!VXWnd::CreateChildWindow(this, CWString(), c_pszClassName, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, VXRect(),
-                                  VXWndRef::FromWnd(&m_owner)))
+                                  VXWndRef::FromWnd(&owner)))
         return false;
     CreatePage(pFiles);
     if (CHVRouter* pRouter = GetRouter())
@@ -91,11 +91,11 @@ bool CActionWindowPane::CreatePane(const CMediaInfoArray* pFiles)
 
 void CActionWindowPane::CreatePage(const CMediaInfoArray* pFiles)
 {
-    m_spPage = MakeActionWindowPage(*this, m_strName, m_strParameter);
-    if (!m_spPage->Create(VXWndRef::FromWnd(this)))
+    page = MakeActionWindowPage(*this, name, parameter);
+    if (!page->Create(VXWndRef::FromWnd(this)))
         return;
-    m_spScroller = MakeVXWnd<CScrollContainerWnd>();
-    m_spScroller->Create(VXWndRef::FromWnd(this), VXWndRef::FromWnd(m_spPage.get()));
+    scroller = MakeVXWnd<CScrollContainerWnd>();
+    scroller->Create(VXWndRef::FromWnd(this), VXWndRef::FromWnd(page.get()));
     EnableDrop(GetHwnd(), true, nullptr);
     EnsureToolTip(kToolTipMs);
     if (pFiles)
@@ -104,7 +104,7 @@ void CActionWindowPane::CreatePage(const CMediaInfoArray* pFiles)
 
 IActionWindowPage* CActionWindowPane::GetLivePage() const
 {
-    return m_spPage && m_spPage->HasWindow() ? m_spPage.get() : nullptr;
+    return page && page->HasWindow() ? page.get() : nullptr;
 }
 
 int CActionWindowPane::UpdatePage(int nReason)
@@ -112,30 +112,30 @@ int CActionWindowPane::UpdatePage(int nReason)
     IActionWindowPage* pPage = GetLivePage();
     if (!pPage)
         return 1;
-    m_bUpdating = true;
+    updating = true;
     pPage->Update(nReason);
-    m_bUpdating = false;
-    m_bUpdated = true;
+    updating = false;
+    updated = true;
     return 1;
 }
 
 void CActionWindowPane::UpdateIfExpanded()
 {
     if (GetLivePage() && IsExpanded())
-        m_owner.UpdateExpandedPage(kActionPageUpdateShown);
+        owner.UpdateExpandedPage(kActionPageUpdateShown);
 }
 
 void CActionWindowPane::RelayoutIfExpanded()
 {
     if (GetLivePage() && IsExpanded()) {
-        m_owner.SetLayoutDirty();
-        m_owner.Relayout();
+        owner.SetLayoutDirty();
+        owner.Relayout();
     }
 }
 
 bool CActionWindowPane::MaySave() const
 {
-    return !m_bSaving && !m_bUpdating && m_bUpdated && GetLivePage() && IsExpanded();
+    return !saving && !updating && updated && GetLivePage() && IsExpanded();
 }
 
 bool CActionWindowPane::SaveInChangeGroup()
@@ -144,7 +144,7 @@ bool CActionWindowPane::SaveInChangeGroup()
     CMediaFileMap* pMap = pLibrary ? pLibrary->GetFileMap() : nullptr;
     if (pMap)
         pMap->BeginChangeGroup();
-    m_spPage->SaveChanges();
+    page->SaveChanges();
     return pMap ? pMap->ConfirmChangeGroup(kPaneChangeGroupThreshold) : true;
 }
 
@@ -152,14 +152,14 @@ int CActionWindowPane::SaveChanges(bool bSendUpdate, bool bUpdateAfter)
 {
     if (!MaySave())
         return 0;
-    m_bSaving = true;
+    saving = true;
     if (SaveInChangeGroup()) {
         if (bSendUpdate)
             SendHVCommandArgs(HVC_UPDATE_VIEW, 0, -1);
         if (bUpdateAfter)
-            m_owner.UpdateExpandedPage(kActionPageUpdateShown);
+            owner.UpdateExpandedPage(kActionPageUpdateShown);
     }
-    m_bSaving = false;
+    saving = false;
     return 1;
 }
 
@@ -168,9 +168,9 @@ int CActionWindowPane::GetHeight()
     IActionWindowPage* pPage = GetLivePage();
     const bool bExpandedWithPage = pPage && IsExpanded();
     const int nPreferred = bExpandedWithPage ? pPage->GetPreferredHeight() : 0;
-    if (bExpandedWithPage && m_spScroller)
-        m_spScroller->SetContentSize(-1, pPage->IsScrollable() ? nPreferred : -1);
-    return ActionPaneHeight(m_owner.GetMetrics(), bExpandedWithPage, nPreferred);
+    if (bExpandedWithPage && scroller)
+        scroller->SetContentSize(-1, pPage->IsScrollable() ? nPreferred : -1);
+    return ActionPaneHeight(owner.GetMetrics(), bExpandedWithPage, nPreferred);
 }
 
 void CActionWindowPane::GetTitle(CWString& strTitle) const
@@ -182,12 +182,12 @@ void CActionWindowPane::GetTitle(CWString& strTitle) const
 
 int CActionWindowPane::GetIndex() const
 {
-    return m_owner.IndexOf(this);
+    return owner.IndexOf(this);
 }
 
 bool CActionWindowPane::IsExpanded() const
 {
-    return m_owner.IsExpandedPane(this);
+    return owner.IsExpandedPane(this);
 }
 
 void CActionWindowPane::BringIntoView()
@@ -196,26 +196,26 @@ void CActionWindowPane::BringIntoView()
         g_PreferencesKey.WriteInt(kRightSplitterLock, 0);
         GetMainUIWindowHost().RequestLayout();
     }
-    m_nBlinkClock = 0;
+    blinkClock = 0;
     if (GetHwnd())
         ::SetTimer(GetHwnd(), kActionPaneBlinkTimer, kActionPaneBlinkMs, nullptr);
 }
 
 bool CActionWindowPane::IsHeaderDim() const
 {
-    return m_nBlinkClock >= 0 && m_nBlinkClock % 1000 >= 500;
+    return blinkClock >= 0 && blinkClock % 1000 >= 500;
 }
 
 void CActionWindowPane::OnBlinkTick()
 {
-    m_nBlinkClock += static_cast<int>(kActionPaneBlinkMs);
+    blinkClock += static_cast<int>(kActionPaneBlinkMs);
     POINT ptCursor{};
     ::GetCursorPos(&ptCursor);
     const bool bCursorInside = IsWindow() && Contains(GetWindowRect().ToRECT(), VXPoint(ptCursor.x, ptCursor.y));
-    if (bCursorInside || !IsExpanded() || m_nBlinkClock > kActionPaneBlinkEndMs) {
+    if (bCursorInside || !IsExpanded() || blinkClock > kActionPaneBlinkEndMs) {
         if (GetHwnd())
             ::KillTimer(GetHwnd(), kActionPaneBlinkTimer);
-        m_nBlinkClock = -1;
+        blinkClock = -1;
     }
     Invalidate();
 }
@@ -225,7 +225,7 @@ void CActionWindowPane::Invalidate()
     if (IsWindow())
         InvalidateRect(nullptr, false);
     if (GetLivePage())
-        m_spPage->InvalidateRect(nullptr, false);
+        page->InvalidateRect(nullptr, false);
 }
 
 int CActionWindowPane::RequestClose()
@@ -233,7 +233,7 @@ int CActionWindowPane::RequestClose()
     IActionWindowPage* pPage = GetLivePage();
     if (!pPage || !pPage->CanClose() || !pPage->ConfirmClose())
         return 0;
-    ::PostMessageW(m_owner.GetHwnd(), CActionWindowPage::GetCloseMessage(), reinterpret_cast<WPARAM>(this), 0);
+    ::PostMessageW(owner.GetHwnd(), CActionWindowPage::GetCloseMessage(), reinterpret_cast<WPARAM>(this), 0);
     return 1;
 }
 
@@ -266,7 +266,7 @@ int CActionWindowPane::ExecuteTransfer(CTransferData& transfer)
         return 0;
     const int nHandled = pPage->Drop(transfer);
     if (nHandled && transfer.m_bQuery == 0)
-        m_owner.UpdateExpandedPage(kActionPageUpdateShown);
+        owner.UpdateExpandedPage(kActionPageUpdateShown);
     return nHandled;
 }
 
@@ -276,14 +276,14 @@ void CActionWindowPane::ShowMenu(VXPoint ptScreen)
     if (!pPage)
         return;
     if (MaySave()) {
-        m_bSaving = true;
+        saving = true;
         SaveInChangeGroup();
-        m_bSaving = false;
+        saving = false;
     }
     CHVMenu menu(1, 1, VXWndRef::FromWnd(this));
     pPage->FillMenu(menu);
     menu.TrackAtPoint(1, ptScreen.x, ptScreen.y);
-    m_owner.UpdateExpandedPage(kActionPageUpdateShown);
+    owner.UpdateExpandedPage(kActionPageUpdateShown);
 }
 
 void CActionWindowPane::OnHeaderItem(int nItem)
@@ -291,17 +291,17 @@ void CActionWindowPane::OnHeaderItem(int nItem)
     IActionWindowPage* pPage = GetLivePage();
     if (!pPage)
         return;
-    LogLine(eLogGeneral, u"CActionWindowPane::OnHeaderItem", u"Header item %d of '%s'", nItem, m_strName);
+    LogLine(eLogGeneral, u"CActionWindowPane::OnHeaderItem", u"Header item %d of '%s'", nItem, name);
     switch (nItem) {
     case PaneItemClose:
         RequestClose();
         break;
     case PaneItemRestore:
-        m_owner.ExpandPane(GetIndex(), false);
+        owner.ExpandPane(GetIndex(), false);
         break;
     case PaneItemMinimize:
-        m_bMinimisedByUser = true;
-        m_owner.ExpandPane(-1, false);
+        minimisedByUser = true;
+        owner.ExpandPane(-1, false);
         break;
     case PaneItemBack:
         if (!pPage->CanGoBack())
@@ -309,7 +309,7 @@ void CActionWindowPane::OnHeaderItem(int nItem)
         if (IsExpanded())
             pPage->GoBack();
         else
-            m_owner.ExpandPane(GetIndex(), false);
+            owner.ExpandPane(GetIndex(), false);
         break;
     case PaneItemTools: {
         const VXRect rc = ClientToScreenRect(VXRect(GetItemRect(PaneItemTools)));
@@ -318,7 +318,7 @@ void CActionWindowPane::OnHeaderItem(int nItem)
     }
     case PaneItemTitle:
         if (!IsExpanded())
-            m_owner.ExpandPane(GetIndex(), false);
+            owner.ExpandPane(GetIndex(), false);
         break;
     default:
         break;
@@ -356,7 +356,7 @@ CWString CActionWindowPane::GetToolTipText(VXPoint pt)
 
 HWND CActionWindowPane::GetOwnerWindow() const
 {
-    return m_owner.GetHwnd();
+    return owner.GetHwnd();
 }
 
 bool CActionWindowPane::PreTranslateForPage(MSG* pMsg)
@@ -402,7 +402,7 @@ void CActionWindowPane::PaintPageBackground(VXDrawContext& dc, const VXRect& /*r
 
 void CActionWindowPane::LayoutChildren(VXLayoutRect& /*area*/)
 {
-    const SActionWindowMetrics& metrics = m_owner.GetMetrics();
+    const SActionWindowMetrics& metrics = owner.GetMetrics();
     RECT rc = GetClientRect().ToRECT();
     rc.left += metrics.templateMargins.left;
     rc.top += metrics.templateMargins.top;
@@ -412,11 +412,11 @@ void CActionWindowPane::LayoutChildren(VXLayoutRect& /*area*/)
     m_rcPage = RECT{rc.left, m_rcHeader.bottom, rc.right, std::max(rc.bottom, m_rcHeader.bottom)};
     IActionWindowPage* pPage = GetLivePage();
     const bool bExpanded = IsExpanded();
-    if (pPage && m_spScroller) {
-        m_spPage->ShowWindow(SW_SHOW);
-        m_spScroller->ShowWindow(bExpanded ? SW_SHOW : SW_HIDE);
+    if (pPage && scroller) {
+        page->ShowWindow(SW_SHOW);
+        scroller->ShowWindow(bExpanded ? SW_SHOW : SW_HIDE);
         if (bExpanded)
-            m_spScroller->SetRect(VXRect(m_rcPage));
+            scroller->SetRect(VXRect(m_rcPage));
     }
     SActionPaneHeaderState state;
     state.expanded = bExpanded;
@@ -479,8 +479,8 @@ LRESULT CActionWindowPane::OnHVCommand(WPARAM wParam, LPARAM lParam)
     case HVC_UPDATE_VIEW: {
         CHVResourceHelper* pHelper = GetResourceHelper();
         const bool bEditFocused = pHelper && pHelper->IsTextInputFocused();
-        if (pPage && IsExpanded() && (lParam & kUpdateViewsPageBit) && !m_bSaving && !bEditFocused)
-            m_owner.UpdateExpandedPage(kActionPageUpdateViews);
+        if (pPage && IsExpanded() && (lParam & kUpdateViewsPageBit) && !saving && !bEditFocused)
+            owner.UpdateExpandedPage(kActionPageUpdateViews);
         return 0;
     }
     case kNotifySaveChanges:
@@ -514,17 +514,17 @@ void CActionWindowPane::OnSetFocus(const VXWndRef& refLosing)
 {
     VXItemHostWnd::OnSetFocus(refLosing);
     if (GetLivePage())
-        ::SetFocus(m_spPage->GetHwnd());
+        ::SetFocus(page->GetHwnd());
 }
 
 void CActionWindowPane::OnDestroy()
 {
-    if (m_spPage && m_spPage->HasWindow())
-        m_spPage->Destroy();
-    m_spPage.reset();
-    if (m_spScroller && m_spScroller->IsWindow())
-        m_spScroller->Destroy();
-    m_spScroller.reset();
+    if (page && page->HasWindow())
+        page->Destroy();
+    page.reset();
+    if (scroller && scroller->IsWindow())
+        scroller->Destroy();
+    scroller.reset();
     EnableDrop(GetHwnd(), false, nullptr);
     if (CHVRouter* pRouter = GetRouter(); pRouter && GetHwnd())
         pRouter->UnregisterWindow(GetHwnd());

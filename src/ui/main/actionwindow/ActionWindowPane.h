@@ -36,13 +36,13 @@ public:
     // The factory and the header; the page goes into a new scroll container.
     void CreatePage(const CMediaInfoArray* pFiles);
 
-    CActionWindows& GetOwner() const { return m_owner; }
-    const CWString& GetName() const { return m_strName; }
-    const CWString& GetParameter() const { return m_strParameter; }
+    CActionWindows& GetOwner() const { return owner; }
+    const CWString& GetName() const { return name; }
+    const CWString& GetParameter() const { return parameter; }
     // The page while its window exists, else null: every call into the page goes through this.
     IActionWindowPage* GetLivePage() const;
-    CActionWindowPageBase* GetPageWindow() const { return m_spPage.get(); }
-    CScrollContainerWnd* GetScroller() const { return m_spScroller.get(); }
+    CActionWindowPageBase* GetPageWindow() const { return page.get(); }
+    CScrollContainerWnd* GetScroller() const { return scroller.get(); }
 
     int UpdatePage(int nReason);
     void UpdateIfExpanded();
@@ -70,12 +70,12 @@ public:
     void ShowMenu(VXPoint ptScreen);
     void OnHeaderItem(int nItem);
 
-    bool IsMinimisedByUser() const { return m_bMinimisedByUser; }
-    void SetMinimisedByUser(bool bMinimised) { m_bMinimisedByUser = bMinimised; }
-    bool IsSaving() const { return m_bSaving; }
-    bool IsUpdating() const { return m_bUpdating; }
-    bool WasUpdated() const { return m_bUpdated; }
-    int GetBlinkClock() const { return m_nBlinkClock; }
+    bool IsMinimisedByUser() const { return minimisedByUser; }
+    void SetMinimisedByUser(bool bMinimised) { minimisedByUser = bMinimised; }
+    bool IsSaving() const { return saving; }
+    bool IsUpdating() const { return updating; }
+    bool WasUpdated() const { return updated; }
+    int GetBlinkClock() const { return blinkClock; }
     bool IsHeaderDim() const;
     const RECT& GetItemRect(int nItem) const { return m_arcItems[static_cast<size_t>(nItem)]; }
     CWString GetItemToolTip(int nItem) const;
@@ -110,16 +110,16 @@ private:
     bool OpenMenuOnRightClick(const MSG& msg);
     void DrawHeader(VXDrawContext& dc, const VXRect& rcClient);
 
-    CActionWindows& m_owner;
-    CWString m_strName;
-    CWString m_strParameter;
-    VXWndPtr<CScrollContainerWnd> m_spScroller;
-    VXWndPtr<CActionWindowPageBase> m_spPage;
-    bool m_bSaving = false;
-    bool m_bUpdating = false;
-    bool m_bUpdated = false;
-    int m_nBlinkClock = -1;
-    bool m_bMinimisedByUser = false;
+    CActionWindows& owner;
+    CWString name;
+    CWString parameter;
+    VXWndPtr<CScrollContainerWnd> scroller;
+    VXWndPtr<CActionWindowPageBase> page;
+    bool saving = false;
+    bool updating = false;
+    bool updated = false;
+    int blinkClock = -1;
+    bool minimisedByUser = false;
     std::vector<RECT> m_arcItems = std::vector<RECT>(PaneItemCount, RECT{0, 0, 0, 0});
     RECT m_rcHeader{};
     RECT m_rcPage{};

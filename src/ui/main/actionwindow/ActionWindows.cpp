@@ -54,9 +54,7 @@ CActionWindows* GetActionWindows()
 }
 
 CActionWindows::CActionWindows(const VXWndRef& refParent)
-    : m_refParent(refParent),
-      m_spFiles(std::make_unique<CMediaInfoArray>(GetHVDB())),
-      m_metrics(ReadActionWindowMetrics())
+    : parent(refParent), files(std::make_unique<CMediaInfoArray>(GetHVDB())), m_metrics(ReadActionWindowMetrics())
 {
 }
 
@@ -70,7 +68,7 @@ CActionWindows::~CActionWindows()
 int CActionWindows::Create()
 {
     if (!VXWnd::CreateChildWindow(this, CWString(), kActionWindowsClassName, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
-                                  VXRect(), m_refParent))
+                                  VXRect(), parent))
         return 0;
     if (CHVRouter* pRouter = GetRouter())
         pRouter->RegisterWindow(m_hWnd);
@@ -87,9 +85,9 @@ CActionWindowPane* CActionWindows::ShowPage(const CWString& strName, const CWStr
     if (bNew) {
         auto spPane = MakeVXWnd<CActionWindowPane>(*this, strName, strParameter);
         pPane = spPane.get();
-        m_aspPanes.push_back(std::move(spPane));
+        panes.push_back(std::move(spPane));
         if (!pPane->CreatePane(pFiles)) {
-            m_aspPanes.pop_back();
+            panes.pop_back();
             return nullptr;
         }
     } else if (pFiles) {
@@ -98,7 +96,7 @@ CActionWindowPane* CActionWindows::ShowPage(const CWString& strName, const CWStr
     if (bExpand) {
         ExpandPane(IndexOf(pPane), bBringIntoView);
     } else {
-        m_bLayoutDirty = true;
+        layoutDirty = true;
         Relayout();
     }
     if (!bNew) {
@@ -115,7 +113,7 @@ CActionWindowPane* CActionWindows::OpenPage(const CWString& strName, const CWStr
 
 CActionWindowPane* CActionWindows::FindPane(const CWString& strName) const
 {
-    for (const auto& spPane : m_aspPanes) {
+    for (const auto& spPane : panes) {
         if (spPane->GetName() == strName)
             return spPane.get();
     }
@@ -126,13 +124,13 @@ CActionWindowPane* CActionWindows::GetPane(int nIndex) const
 {
     if (nIndex < 0 || nIndex >= GetPaneCount())
         return nullptr;
-    return m_aspPanes[static_cast<size_t>(nIndex)].get();
+    return panes[static_cast<size_t>(nIndex)].get();
 }
 
 int CActionWindows::IndexOf(const CActionWindowPane* pPane) const
 {
     for (int i = 0; i < GetPaneCount(); ++i) {
-        if (m_aspPanes[static_cast<size_t>(i)].get() == pPane)
+        if (panes[static_cast<size_t>(i)].get() == pPane)
             return i;
     }
     return -1;
@@ -145,28 +143,28 @@ int CActionWindows::ClosePane(int nIndex)
         return 0;
     if (pPane->GetLivePage())
         pPane->SaveChanges(true, false);
-    VXWndPtr<CActionWindowPane> spPane = std::move(m_aspPanes[static_cast<size_t>(nIndex)]);
-    m_aspPanes.erase(m_aspPanes.begin() + nIndex);
+    VXWndPtr<CActionWindowPane> spPane = std::move(panes[static_cast<size_t>(nIndex)]);
+    panes.erase(panes.begin() + nIndex);
     CWString strName(u"None");
     if (spPane->IsWindow()) {
         strName = spPane->GetName();
         spPane->Destroy();
     }
     spPane.reset();
-    if (nIndex == m_nExpandedIndex || m_nExpandedIndex == -1) {
-        m_nExpandedIndex = -1;
+    if (nIndex == expandedIndex || expandedIndex == -1) {
+        expandedIndex = -1;
         const int nNext = std::max(0, std::min(nIndex, GetPaneCount() - 1));
         CActionWindowPane* pNext = GetPane(nNext);
         if (!pNext || pNext->IsMinimisedByUser()) {
-            m_bLayoutDirty = true;
+            layoutDirty = true;
             Relayout();
         } else {
             ExpandPane(nNext, false);
         }
     } else {
-        if (nIndex < m_nExpandedIndex)
-            --m_nExpandedIndex;
-        m_bLayoutDirty = true;
+        if (nIndex < expandedIndex)
+            --expandedIndex;
+        layoutDirty = true;
         Relayout();
     }
     if (strName == u"Download") {
@@ -186,18 +184,18 @@ void CActionWindows::ClosePage(const CWString& strName)
 
 void CActionWindows::ExpandPane(int nIndex, bool bBringIntoView)
 {
-    if (nIndex == m_nExpandedIndex && nIndex != -1)
+    if (nIndex == expandedIndex && nIndex != -1)
         return;
     if (CActionWindowPane* pExpanded = GetExpandedPane())
         pExpanded->SaveChanges(true, false);
-    m_nExpandedIndex = nIndex < 0 || GetPaneCount() == 0 ? -1 : std::min(nIndex, GetPaneCount() - 1);
-    if (m_nExpandedIndex == -1)
+    expandedIndex = nIndex < 0 || GetPaneCount() == 0 ? -1 : std::min(nIndex, GetPaneCount() - 1);
+    if (expandedIndex == -1)
         LogLine(eLogGeneral, u"CActionWindows::ExpandPane", u"No pane expanded");
-    if (m_nExpandedIndex != -1) {
-        auto it = m_aspPanes.begin() + m_nExpandedIndex;
-        std::rotate(m_aspPanes.begin(), it, it + 1);
-        m_nExpandedIndex = 0;
-        CActionWindowPane* pPane = m_aspPanes.front().get();
+    if (expandedIndex != -1) {
+        auto it = panes.begin() + expandedIndex;
+        std::rotate(panes.begin(), it, it + 1);
+        expandedIndex = 0;
+        CActionWindowPane* pPane = panes.front().get();
         LogLine(eLogGeneral, u"CActionWindows::ExpandPane", u"Expanded '%s'", pPane->GetName());
         pPane->SetMinimisedByUser(false);
         if (IActionWindowPage* pPage = pPane->GetLivePage())
@@ -205,13 +203,13 @@ void CActionWindows::ExpandPane(int nIndex, bool bBringIntoView)
         if (bBringIntoView)
             pPane->BringIntoView();
     }
-    m_bLayoutDirty = true;
+    layoutDirty = true;
     UpdateExpandedPage(kActionPageUpdateShown);
 }
 
 CActionWindowPane* CActionWindows::GetExpandedPane() const
 {
-    return GetPane(m_nExpandedIndex);
+    return GetPane(expandedIndex);
 }
 
 bool CActionWindows::IsExpandedPane(const CActionWindowPane* pPane) const
@@ -221,34 +219,34 @@ bool CActionWindows::IsExpandedPane(const CActionWindowPane* pPane) const
 
 void CActionWindows::UpdateExpandedPage(int nReason)
 {
-    m_bInUpdate = true;
+    inUpdate = true;
     CloseInvalidPanes(true);
     if (CActionWindowPane* pPane = GetExpandedPane())
         pPane->UpdatePage(nReason);
-    m_bInUpdate = false;
+    inUpdate = false;
     Relayout();
 }
 
 void CActionWindows::Relayout()
 {
-    if (!m_bLayoutDirty || m_bInUpdate)
+    if (!layoutDirty || inUpdate)
         return;
     const int nHeight = GetContentHeight();
-    if (nHeight == m_nContentHeight) {
+    if (nHeight == contentHeight) {
         RecalcLayout(true);
     } else {
-        m_nContentHeight = nHeight;
+        contentHeight = nHeight;
         GetMainUIWindowHost().RequestLayout();
         // The main window may keep our rectangle; the panes still follow the new heights.
         RecalcLayout(true);
     }
-    m_bLayoutDirty = false;
+    layoutDirty = false;
 }
 
 std::vector<SActionPaneExtent> CActionWindows::PaneExtents()
 {
     std::vector<SActionPaneExtent> aExtents;
-    for (const auto& spPane : m_aspPanes) {
+    for (const auto& spPane : panes) {
         const bool bExpanded = IsExpandedPane(spPane.get());
         aExtents.push_back(SActionPaneExtent{bExpanded, bExpanded ? spPane->GetHeight() : 0});
     }
@@ -262,9 +260,9 @@ int CActionWindows::GetContentHeight()
 
 int CActionWindows::GetCachedContentHeight()
 {
-    if (m_nContentHeight == -1)
-        m_nContentHeight = GetContentHeight();
-    return m_nContentHeight;
+    if (contentHeight == -1)
+        contentHeight = GetContentHeight();
+    return contentHeight;
 }
 
 VXSize CActionWindows::GetIdealSize()
@@ -275,7 +273,7 @@ VXSize CActionWindows::GetIdealSize()
 bool CActionWindows::SetFileList(CMediaInfoArray* pFiles, bool bOwned)
 {
     std::unique_ptr<CMediaInfoArray> spOwned(bOwned ? pFiles : nullptr);
-    for (const auto& spPane : m_aspPanes) {
+    for (const auto& spPane : panes) {
         IActionWindowPage* pPage = spPane->GetLivePage();
         if (pPage && !pPage->CanChangeFiles())
             return false;
@@ -284,11 +282,11 @@ bool CActionWindows::SetFileList(CMediaInfoArray* pFiles, bool bOwned)
         pExpanded && pExpanded->MaySave() && pExpanded->SaveInChangeGroup())
         SendHVCommandArgs(HVC_UPDATE_VIEW, 0, -1);
     if (spOwned)
-        m_spFiles = std::move(spOwned);
+        files = std::move(spOwned);
     else if (pFiles)
-        *m_spFiles = *pFiles;
+        *files = *pFiles;
     else
-        m_spFiles->Clear();
+        files->Clear();
     UpdateExpandedPage(kActionPageUpdateFiles);
     return true;
 }
@@ -329,7 +327,7 @@ int CActionWindows::AddFilesToPlaylist(int nPlaylistID, const CMediaInfoArray& f
         return 0;
     pPlaylists->AddFilesToPlaylist(nPlaylistID, files, false);
     SendHVCommandArgs(HVC_UPDATE_VIEW, kUpdatePlaylistsMask, kUpdatePlaylistsTarget);
-    m_bLayoutDirty = true;
+    layoutDirty = true;
     Relayout();
     return 1;
 }
@@ -346,7 +344,7 @@ int CActionWindows::ShowDevice(const CWString& strDevice, bool /*bMayBeCamera*/)
 
 void CActionWindows::CloseInvalidPanes(bool bPost)
 {
-    m_spFiles->RemoveMissingFiles(0, true);
+    files->RemoveMissingFiles(0, true);
     for (int i = GetPaneCount() - 1; i >= 0; --i) {
         CActionWindowPane* pPane = GetPane(i);
         IActionWindowPage* pPage = pPane->GetLivePage();
@@ -453,8 +451,8 @@ bool CActionWindows::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXP
 void CActionWindows::LayoutChildren(VXLayoutRect& /*area*/)
 {
     const std::vector<RECT> arcPanes = ActionWindowPaneRects(m_metrics, GetClientRect().ToRECT(), PaneExtents());
-    for (size_t i = 0; i < arcPanes.size() && i < m_aspPanes.size(); ++i) {
-        CActionWindowPane& pane = *m_aspPanes[i];
+    for (size_t i = 0; i < arcPanes.size() && i < panes.size(); ++i) {
+        CActionWindowPane& pane = *panes[i];
         const VXRect rcOld = pane.GetWindowRectInParent();
         const VXRect rcNew(arcPanes[i]);
         pane.SetWindowPosRect(VXWndRef(), rcNew, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -466,15 +464,15 @@ void CActionWindows::LayoutChildren(VXLayoutRect& /*area*/)
 
 void CActionWindows::DestroyPanes()
 {
-    for (auto& spPane : m_aspPanes) {
+    for (auto& spPane : panes) {
         if (spPane->MaySave() && spPane->SaveInChangeGroup())
             SendHVCommandArgs(HVC_UPDATE_VIEW, 0, -1);
         if (spPane->IsWindow())
             spPane->Destroy();
         spPane.reset();
     }
-    m_aspPanes.clear();
-    m_nExpandedIndex = -1;
+    panes.clear();
+    expandedIndex = -1;
 }
 
 void CActionWindows::OnDestroy()

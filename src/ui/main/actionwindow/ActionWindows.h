@@ -58,12 +58,12 @@ public:
     void ToggleFileProperties(const CMediaInfoArray* pFiles);
     static const CMediaInfoArray* const kToggleClose;
 
-    const CMediaInfoArray& GetFiles() const { return *m_spFiles; }
-    int GetPaneCount() const { return static_cast<int>(m_aspPanes.size()); }
+    const CMediaInfoArray& GetFiles() const { return *files; }
+    int GetPaneCount() const { return static_cast<int>(panes.size()); }
     CActionWindowPane* GetPane(int nIndex) const;
     int IndexOf(const CActionWindowPane* pPane) const;
-    int GetExpandedIndex() const { return m_nExpandedIndex; }
-    void SetLayoutDirty() { m_bLayoutDirty = true; }
+    int GetExpandedIndex() const { return expandedIndex; }
+    void SetLayoutDirty() { layoutDirty = true; }
     const SActionWindowMetrics& GetMetrics() const { return m_metrics; }
     // The host's background under the rectangle of the window's client area.
     void DrawBackgroundAt(VXDrawContext& dc, const VXRect& rcClient, int x, int y);
@@ -94,13 +94,13 @@ private:
     void TakeCurrentViewFiles();
     void ShowPlaylistPage(int nPlaylistID);
 
-    VXWndRef m_refParent;
-    std::vector<VXWndPtr<CActionWindowPane>> m_aspPanes;
-    int m_nExpandedIndex = -1;
-    std::unique_ptr<CMediaInfoArray> m_spFiles;
-    bool m_bInUpdate = false;
-    bool m_bLayoutDirty = false;
-    int m_nContentHeight = -1;
+    VXWndRef parent;
+    std::vector<VXWndPtr<CActionWindowPane>> panes;
+    int expandedIndex = -1;
+    std::unique_ptr<CMediaInfoArray> files;
+    bool inUpdate = false;
+    bool layoutDirty = false;
+    int contentHeight = -1;
     SActionWindowMetrics m_metrics;
 };
 

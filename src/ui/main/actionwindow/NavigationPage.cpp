@@ -124,15 +124,15 @@ const SNavigationDevice* FindDevice(const std::vector<SNavigationDevice>& aDevic
 } // namespace
 
 CActionWindowPageNav::CActionWindowPageNav(CActionWindowPane& pane, const SNavigationEntry& home)
-    : CActionWindowPageBase(pane), m_home(home)
+    : CActionWindowPageBase(pane), m_Home(home)
 {
-    m_strHomeTitle = Translate(u"Action Window");
-    if (m_home.kind == kNavDeviceActions) {
+    m_HomeTitle = Translate(u"Action Window");
+    if (m_Home.kind == kNavDeviceActions) {
         const std::vector<SNavigationDevice> aDevices = GetNavigationDevices().GetHandhelds();
-        const SNavigationDevice* pDevice = FindDevice(aDevices, m_home.key);
-        m_strHomeTitle = (pDevice ? pDevice->displayName : m_home.key) + Translate(u" Actions");
+        const SNavigationDevice* pDevice = FindDevice(aDevices, m_Home.key);
+        m_HomeTitle = (pDevice ? pDevice->displayName : m_Home.key) + Translate(u" Actions");
     }
-    m_strCurrentTitle = m_strHomeTitle;
+    m_CurrentTitle = m_HomeTitle;
     showMessage = [this](const CWString& strText, const CWString& strCaption) {
         ::MessageBoxW(GetHwnd(), strText.GetString(), strCaption.GetString(), MB_OK | MB_ICONINFORMATION);
     };
@@ -143,16 +143,16 @@ CActionWindowPageNav::~CActionWindowPageNav() = default;
 void CActionWindowPageNav::OnCreateChildren()
 {
     CActionWindowPageBase::OnCreateChildren();
-    m_spList = MakeVXWnd<CNavigationListCtrl>(*this);
-    if (!m_spList->CreateList(VXWndRef::FromWnd(this))) {
-        m_spList.reset();
+    m_List = MakeVXWnd<CNavigationListCtrl>(*this);
+    if (!m_List->CreateList(VXWndRef::FromWnd(this))) {
+        m_List.reset();
         return;
     }
-    m_spList->SetWindowText(Translate(u"Action Window Navigation List"));
+    m_List->SetWindowText(Translate(u"Action Window Navigation List"));
     ApplyListPresentation();
     CNavigationEntries& aHistory = NavigationHistory();
     if (aHistory.empty()) {
-        Navigate(m_home, nullptr, nullptr);
+        Navigate(m_Home, nullptr, nullptr);
         return;
     }
     const SNavigationEntry newest = aHistory.back();
@@ -162,8 +162,8 @@ void CActionWindowPageNav::OnCreateChildren()
 
 void CActionWindowPageNav::ApplyListPresentation()
 {
-    if (m_spList)
-        m_spList->ShowIcons(GetProductInfo(0) && GetProductOption(50));
+    if (m_List)
+        m_List->ShowIcons(GetProductInfo(0) && GetProductOption(50));
 }
 
 int CActionWindowPageNav::Update(int nReason)
@@ -172,7 +172,7 @@ int CActionWindowPageNav::Update(int nReason)
     if (aHistory.empty())
         return 0;
     const bool bShow = nReason == kActionPageUpdateShown || nReason == kActionPageUpdateViews ||
-                       (nReason == kActionPageUpdateFiles && aHistory.back().kind == m_home.kind);
+                       (nReason == kActionPageUpdateFiles && aHistory.back().kind == m_Home.kind);
     if (!bShow)
         return 0;
     const SNavigationEntry current = aHistory.back();
@@ -182,13 +182,13 @@ int CActionWindowPageNav::Update(int nReason)
 
 int CActionWindowPageNav::GetPreferredHeight()
 {
-    return m_spList ? std::max(m_spList->GetIdealHeight(), kMinimumListHeight) : 0;
+    return m_List ? std::max(m_List->GetIdealHeight(), kMinimumListHeight) : 0;
 }
 
 int CActionWindowPageNav::CanGoBack()
 {
     const CNavigationEntries& aHistory = NavigationHistory();
-    return !aHistory.empty() && aHistory.back().kind != m_home.kind ? 1 : 0;
+    return !aHistory.empty() && aHistory.back().kind != m_Home.kind ? 1 : 0;
 }
 
 int CActionWindowPageNav::GoBack()
@@ -199,25 +199,25 @@ int CActionWindowPageNav::GoBack()
 int CActionWindowPageNav::OnExpanded()
 {
     CNavigationEntries& aHistory = NavigationHistory();
-    if (!aHistory.empty() && aHistory.back().kind == m_home.kind)
+    if (!aHistory.empty() && aHistory.back().kind == m_Home.kind)
         return 1;
     aHistory.clear();
-    return Navigate(m_home, nullptr, nullptr);
+    return Navigate(m_Home, nullptr, nullptr);
 }
 
 void CActionWindowPageNav::OnGeneralChange()
 {
-    if (m_spList)
-        m_spList->ApplyListFont();
+    if (m_List)
+        m_List->ApplyListFont();
 }
 
 int CActionWindowPageNav::IsValid()
 {
-    if (m_home.kind == kNavHome)
+    if (m_Home.kind == kNavHome)
         return 1;
     const std::vector<SNavigationDevice> aDevices = GetNavigationDevices().GetHandhelds();
-    const SNavigationDevice* pDevice = FindDevice(aDevices, m_home.key);
-    return pDevice && pDevice->present && !m_bDeviceOpened ? 1 : 0;
+    const SNavigationDevice* pDevice = FindDevice(aDevices, m_Home.key);
+    return pDevice && pDevice->present && !m_DeviceOpened ? 1 : 0;
 }
 
 int CActionWindowPageNav::SetParameter(const CWString& strParameter)
@@ -234,21 +234,21 @@ int CActionWindowPageNav::SetParameter(const CWString& strParameter)
 
 int CActionWindowPageNav::Drop(CTransferData& drop)
 {
-    return m_spList ? m_spList->DropOnEntry(drop) : 0;
+    return m_List ? m_List->DropOnEntry(drop) : 0;
 }
 
 void CActionWindowPageNav::ShowList(const CWString& strTitle, const SNavigationEntry& location)
 {
-    m_strCurrentTitle = strTitle;
-    if (m_spList) {
+    m_CurrentTitle = strTitle;
+    if (m_List) {
         std::vector<SNavigationDisplay> aDisplays;
-        for (const SNavigationEntry& entry : m_aEntries) {
+        for (const SNavigationEntry& entry : m_Entries) {
             SNavigationDisplay display = GetEntryDisplay(entry);
             if (entry.caption.IsNotEmpty())
                 display.text = entry.caption;
             aDisplays.push_back(display);
         }
-        m_spList->Fill(aDisplays);
+        m_List->Fill(aDisplays);
     }
     NavigationHistory().push_back(location);
     GetPane().RelayoutIfExpanded();
@@ -257,9 +257,9 @@ void CActionWindowPageNav::ShowList(const CWString& strTitle, const SNavigationE
 
 void CActionWindowPageNav::AddEntry(const SNavigationEntry& entry, bool bUnique)
 {
-    if (bUnique && std::find(m_aEntries.begin(), m_aEntries.end(), entry) != m_aEntries.end())
+    if (bUnique && std::find(m_Entries.begin(), m_Entries.end(), entry) != m_Entries.end())
         return;
-    m_aEntries.push_back(entry);
+    m_Entries.push_back(entry);
 }
 
 SNavigationDisplay CActionWindowPageNav::GetEntryDisplay(const SNavigationEntry& entry) const
@@ -333,10 +333,10 @@ SNavigationDisplay CActionWindowPageNav::GetEntryDisplay(const SNavigationEntry&
 
 const SNavigationEntry* CActionWindowPageNav::HitTest(VXPoint ptList) const
 {
-    const int nIndex = m_spList ? m_spList->IndexAt(ptList) : -1;
-    if (nIndex < 0 || nIndex >= static_cast<int>(m_aEntries.size()))
+    const int nIndex = m_List ? m_List->IndexAt(ptList) : -1;
+    if (nIndex < 0 || nIndex >= static_cast<int>(m_Entries.size()))
         return nullptr;
-    return &m_aEntries[static_cast<size_t>(nIndex)];
+    return &m_Entries[static_cast<size_t>(nIndex)];
 }
 
 bool CActionWindowPageNav::HasMediaType(uint32_t nMask) const
@@ -346,7 +346,7 @@ bool CActionWindowPageNav::HasMediaType(uint32_t nMask) const
 
 void CActionWindowPageNav::ListHome(const SNavigationEntry& entry)
 {
-    m_aEntries.clear();
+    m_Entries.clear();
     auto on = [](int nOption) { return IsActionProductOptionOn(nOption); };
     auto add = [this](int nKind) { AddEntry(SNavigationEntry{nKind, CWString(), 0, CWString()}, true); };
     if (on(kOptionShoppingCart))
@@ -368,13 +368,13 @@ void CActionWindowPageNav::ListHome(const SNavigationEntry& entry)
         add(kNavConverter);
     if (HasMediaType(kMediaTypeImage))
         add(kNavPrintImages);
-    ShowList(m_strHomeTitle, entry);
+    ShowList(m_HomeTitle, entry);
 }
 
 void CActionWindowPageNav::ListKinds(const SNavigationEntry& entry, std::initializer_list<int> anKinds,
                                      const CWString& strTitle)
 {
-    m_aEntries.clear();
+    m_Entries.clear();
     for (int nKind : anKinds)
         AddEntry(SNavigationEntry{nKind, CWString(), 0, CWString()}, false);
     ShowList(strTitle, entry);
@@ -382,7 +382,7 @@ void CActionWindowPageNav::ListKinds(const SNavigationEntry& entry, std::initial
 
 void CActionWindowPageNav::ListPlaylists(const SNavigationEntry& entry)
 {
-    m_aEntries.clear();
+    m_Entries.clear();
     if (CPlaylistsExDB* pPlaylists = CurrentPlaylists()) {
         CWStringArray aPaths;
         CDynArray<int> anIDs;
@@ -395,7 +395,7 @@ void CActionWindowPageNav::ListPlaylists(const SNavigationEntry& entry)
         for (const auto& [strPath, nID] : aSorted)
             AddEntry(SNavigationEntry{kNavPlaylist, IntToText(nID), 0, CWString()}, false);
     }
-    if (m_aEntries.empty())
+    if (m_Entries.empty())
         AddEntry(SNavigationEntry{kNavText, Translate(u"No Playlists"), 0, CWString()}, false);
     ShowList(Translate(u"Edit Playlist"), entry);
 }
@@ -422,7 +422,7 @@ int CActionWindowPageNav::NavigateDevices(const SNavigationEntry& entry, CAction
     if (aDevices.size() == 1)
         return Navigate(SNavigationEntry{kNavDevice, aDevices.front().uid, 0, CWString()}, ppResult, pDropped);
     if (aDevices.size() > 1) {
-        m_aEntries.clear();
+        m_Entries.clear();
         for (const SNavigationDevice& device : aDevices)
             AddEntry(SNavigationEntry{kNavDevice, device.uid, 0, CWString()}, false);
         ShowList(ProductLabel(49), entry);
@@ -433,7 +433,7 @@ int CActionWindowPageNav::NavigateDevices(const SNavigationEntry& entry, CAction
 int CActionWindowPageNav::Navigate(const SNavigationEntry& entry, CActionWindowPane** ppResult,
                                    const CMediaInfoArray* pDropped)
 {
-    m_strCurrentTitle = m_strHomeTitle;
+    m_CurrentTitle = m_HomeTitle;
     CActionWindowPane* pResult = nullptr;
     const CWString strUnavailable = Translate(u"'%s' is currently unavailable.\r\n\r\n");
     switch (entry.kind) {
@@ -502,7 +502,7 @@ int CActionWindowPageNav::Navigate(const SNavigationEntry& entry, CActionWindowP
         const std::vector<SNavigationDevice> aDevices = GetNavigationDevices().GetHandhelds();
         if (!FindDevice(aDevices, entry.key))
             break;
-        m_bDeviceOpened = true;
+        m_DeviceOpened = true;
         if (pDropped)
             GetNavigationDevices().HandleDrop(entry.key, *pDropped);
         pResult = OpenPage(u"Handheld\\" + entry.key, CWString(), nullptr);
@@ -512,12 +512,12 @@ int CActionWindowPageNav::Navigate(const SNavigationEntry& entry, CActionWindowP
         const std::vector<SNavigationDevice> aDevices = GetNavigationDevices().GetHandhelds();
         if (!FindDevice(aDevices, entry.key))
             break;
-        m_bDeviceOpened = false;
-        m_aEntries.clear();
+        m_DeviceOpened = false;
+        m_Entries.clear();
         AddEntry(SNavigationEntry{kNavDevice, entry.key, 0, ProductLabel(49)}, false);
         // The camera page is told which device it is for.
         AddEntry(SNavigationEntry{kNavCamera, entry.key, 0, CWString()}, false);
-        ShowList(m_strHomeTitle, entry);
+        ShowList(m_HomeTitle, entry);
         break;
     }
     case kNavBuildPlaylist:
@@ -584,8 +584,8 @@ int CActionWindowPageNav::Navigate(const SNavigationEntry& entry, CActionWindowP
 
 void CActionWindowPageNav::LayoutChildren(VXLayoutRect& /*area*/)
 {
-    if (m_spList)
-        m_spList->SetWindowPosRect(VXWndRef(), GetClientRect(), SWP_NOZORDER | SWP_NOACTIVATE);
+    if (m_List)
+        m_List->SetWindowPosRect(VXWndRef(), GetClientRect(), SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(nullptr, true);
 }
 

@@ -33,8 +33,8 @@ public:
     int Update(int nReason) override;
     int GetPreferredHeight() override;
     int IsScrollable() override { return 0; }
-    void GetTitle(CWString& strTitle) override { strTitle = m_strCurrentTitle; }
-    int CanClose() override { return m_home.kind != kNavHome ? 1 : 0; }
+    void GetTitle(CWString& strTitle) override { strTitle = m_CurrentTitle; }
+    int CanClose() override { return m_Home.kind != kNavHome ? 1 : 0; }
     int CanGoBack() override;
     int GoBack() override;
     int OnExpanded() override;
@@ -51,10 +51,10 @@ public:
     SNavigationDisplay GetEntryDisplay(const SNavigationEntry& entry) const;
     // The entry under a point of the list; null when none.
     const SNavigationEntry* HitTest(VXPoint ptList) const;
-    const CNavigationEntries& GetEntries() const { return m_aEntries; }
-    const CWString& GetHomeTitle() const { return m_strHomeTitle; }
-    CNavigationListCtrl* GetList() const { return m_spList.get(); }
-    bool WasDeviceOpened() const { return m_bDeviceOpened; }
+    const CNavigationEntries& GetEntries() const { return m_Entries; }
+    const CWString& GetHomeTitle() const { return m_HomeTitle; }
+    CNavigationListCtrl* GetList() const { return m_List.get(); }
+    bool WasDeviceOpened() const { return m_DeviceOpened; }
 
     // Information boxes (tests replace it): text and caption.
     std::function<void(const CWString&, const CWString&)> showMessage;
@@ -76,12 +76,12 @@ private:
     void ListPlaylists(const SNavigationEntry& entry);
     int NavigateDevices(const SNavigationEntry& entry, CActionWindowPane** ppResult, const CMediaInfoArray* pDropped);
 
-    VXWndPtr<CNavigationListCtrl> m_spList;
-    CWString m_strCurrentTitle;
-    CWString m_strHomeTitle;
-    SNavigationEntry m_home;
-    bool m_bDeviceOpened = false;
-    CNavigationEntries m_aEntries;
+    VXWndPtr<CNavigationListCtrl> m_List;
+    CWString m_CurrentTitle;
+    CWString m_HomeTitle;
+    SNavigationEntry m_Home;
+    bool m_DeviceOpened = false;
+    CNavigationEntries m_Entries;
 };
 
 // "Navigation" and "Navigation Device" in the page factory.

@@ -87,13 +87,13 @@ int CScrollContainerWnd::Create(const VXWndRef& refParent, const VXWndRef& refHo
     if (!VXWnd::CreateChildWindow(this, CWString(), kScrollContainerClassName, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
                                   VXRect(), refParent))
         return 1;
-    m_spInner = MakeVXWnd<VXWnd>();
-    if (!VXWnd::CreateChildWindow(m_spInner.get(), CWString(), kScrollContainerClassName,
+    inner = MakeVXWnd<VXWnd>();
+    if (!VXWnd::CreateChildWindow(inner.get(), CWString(), kScrollContainerClassName,
                                   WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, VXRect(), VXWndRef::FromWnd(this)))
-        m_spInner.reset();
-    m_refHosted = refHosted;
-    if (m_spInner && refHosted.GetHwnd())
-        ::SetParent(refHosted.GetHwnd(), m_spInner->GetHwnd());
+        inner.reset();
+    hosted = refHosted;
+    if (inner && refHosted.GetHwnd())
+        ::SetParent(refHosted.GetHwnd(), inner->GetHwnd());
     return 1;
 }
 
@@ -110,16 +110,16 @@ void CScrollContainerWnd::SetRect(const VXRect& rc)
 
 void CScrollContainerWnd::SetContentSize(int nWidth, int nHeight)
 {
-    m_nContentWidth = nWidth;
-    m_nContentHeight = nHeight;
+    contentWidth = nWidth;
+    contentHeight = nHeight;
 }
 
 void CScrollContainerWnd::SetScrollPosition(int x, int y, bool bRelayout)
 {
     if (x != -1)
-        m_nScrollX = x;
+        scrollX = x;
     if (y != -1)
-        m_nScrollY = y;
+        scrollY = y;
     if (bRelayout)
         Layout();
 }
@@ -127,41 +127,40 @@ void CScrollContainerWnd::SetScrollPosition(int x, int y, bool bRelayout)
 void CScrollContainerWnd::CreateBars()
 {
     const VXWndRef refSelf = VXWndRef::FromWnd(this);
-    m_spHBar = MakeVXWnd<VXScrollBar>();
-    m_spHBar->Create(true, refSelf, refSelf);
-    m_spVBar = MakeVXWnd<VXScrollBar>();
-    m_spVBar->lineStep = kVerticalLineStep;
-    m_spVBar->Create(false, refSelf, refSelf);
-    m_spGrip = MakeVXWnd<VXSizeGrip>();
-    VXWnd::CreateChildWindow(m_spGrip.get(), CWString(), kVXScrollBarClassName, WS_CHILD, VXRect(), refSelf);
-    m_bBarsCreated = true;
+    hBar = MakeVXWnd<VXScrollBar>();
+    hBar->Create(true, refSelf, refSelf);
+    vBar = MakeVXWnd<VXScrollBar>();
+    vBar->lineStep = kVerticalLineStep;
+    vBar->Create(false, refSelf, refSelf);
+    grip = MakeVXWnd<VXSizeGrip>();
+    VXWnd::CreateChildWindow(grip.get(), CWString(), kVXScrollBarClassName, WS_CHILD, VXRect(), refSelf);
+    barsCreated = true;
 }
 
 void CScrollContainerWnd::Layout()
 {
-    if (!m_refHosted.GetHwnd() || !IsWindow() || m_bInLayout)
+    if (!hosted.GetHwnd() || !IsWindow() || m_bInLayout)
         return;
     m_bInLayout = true;
-    if (!m_bBarsCreated)
+    if (!barsCreated)
         CreateBars();
     const VXRect rcClient = GetClientRect();
     const SScrollContainerPlacement placement = ScrollContainerLayout(
-        rcClient.ToRECT(), m_nContentWidth, m_nContentHeight, m_nScrollX, m_nScrollY, m_spVBar->GetThickness(),
-        m_spHBar->GetThickness());
+        rcClient.ToRECT(), contentWidth, contentHeight, scrollX, scrollY, vBar->GetThickness(), hBar->GetThickness());
     int bLayout = 0;
     // The bars judge their own length against the area they may take.
-    m_spVBar->IsShown(&rcClient, true);
-    m_spHBar->IsShown(&rcClient, true);
+    vBar->IsShown(&rcClient, true);
+    hBar->IsShown(&rcClient, true);
     const SCROLLINFO vInfo = MakeScrollInfo(placement.vertical);
     const SCROLLINFO hInfo = MakeScrollInfo(placement.horizontal);
-    m_spVBar->SetScrollInfo(&vInfo, &bLayout);
-    m_spHBar->SetScrollInfo(&hInfo, &bLayout);
-    VXScrollBarSet::PlaceChildWindow(VXWndRef::FromWnd(m_spVBar.get()), VXRect(placement.vBar));
-    VXScrollBarSet::PlaceChildWindow(VXWndRef::FromWnd(m_spHBar.get()), VXRect(placement.hBar));
-    VXScrollBarSet::PlaceChildWindow(VXWndRef::FromWnd(m_spGrip.get()), VXRect(placement.grip));
-    if (m_spInner)
-        m_spInner->SetWindowPosRect(VXWndRef(), VXRect(placement.inner), SWP_NOZORDER | SWP_NOACTIVATE);
-    ::SetWindowPos(m_refHosted.GetHwnd(), nullptr, placement.hostedAt.x, placement.hostedAt.y, placement.hosted.cx,
+    vBar->SetScrollInfo(&vInfo, &bLayout);
+    hBar->SetScrollInfo(&hInfo, &bLayout);
+    VXScrollBarSet::PlaceChildWindow(VXWndRef::FromWnd(vBar.get()), VXRect(placement.vBar));
+    VXScrollBarSet::PlaceChildWindow(VXWndRef::FromWnd(hBar.get()), VXRect(placement.hBar));
+    VXScrollBarSet::PlaceChildWindow(VXWndRef::FromWnd(grip.get()), VXRect(placement.grip));
+    if (inner)
+        inner->SetWindowPosRect(VXWndRef(), VXRect(placement.inner), SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(hosted.GetHwnd(), nullptr, placement.hostedAt.x, placement.hostedAt.y, placement.hosted.cx,
                    placement.hosted.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     ::UpdateWindow(m_hWnd);
     m_bInLayout = false;
@@ -174,8 +173,8 @@ void CScrollContainerWnd::LayoutChildren(VXLayoutRect& /*area*/)
 
 void CScrollContainerWnd::OnVScroll(UINT nCode, UINT nPosition, const VXWndRef& refScrollBar)
 {
-    if (nCode == kThumbPosition && m_spVBar) {
-        m_nScrollY = m_spVBar->GetPos();
+    if (nCode == kThumbPosition && vBar) {
+        scrollY = vBar->GetPos();
         Layout();
     }
     VXLayoutWnd::OnVScroll(nCode, nPosition, refScrollBar);
@@ -183,8 +182,8 @@ void CScrollContainerWnd::OnVScroll(UINT nCode, UINT nPosition, const VXWndRef& 
 
 void CScrollContainerWnd::OnHScroll(UINT nCode, UINT nPosition, const VXWndRef& refScrollBar)
 {
-    if (nCode == kThumbPosition && m_spHBar) {
-        m_nScrollX = m_spHBar->GetPos();
+    if (nCode == kThumbPosition && hBar) {
+        scrollX = hBar->GetPos();
         Layout();
     }
     VXLayoutWnd::OnHScroll(nCode, nPosition, refScrollBar);
@@ -192,7 +191,7 @@ void CScrollContainerWnd::OnHScroll(UINT nCode, UINT nPosition, const VXWndRef& 
 
 void CScrollContainerWnd::OnMouseWheel(UINT nDelta, VXPoint ptClient)
 {
-    VXScrollBar* pBar = m_spVBar && m_spVBar->IsVisible() ? m_spVBar.get() : m_spHBar.get();
+    VXScrollBar* pBar = vBar && vBar->IsVisible() ? vBar.get() : hBar.get();
     if (pBar) {
         // Whole notches only: the bar steps by the distance divided by 120, toward zero.
         const int nDistance = static_cast<short>(nDelta & 0xFFFF);
@@ -206,9 +205,9 @@ void CScrollContainerWnd::OnMouseWheel(UINT nDelta, VXPoint ptClient)
 
 void CScrollContainerWnd::OnDestroy()
 {
-    m_spGrip.reset();
-    m_spVBar.reset();
-    m_spHBar.reset();
-    m_spInner.reset();
+    grip.reset();
+    vBar.reset();
+    hBar.reset();
+    inner.reset();
     VXLayoutWnd::OnDestroy();
 }

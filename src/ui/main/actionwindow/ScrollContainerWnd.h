@@ -46,10 +46,10 @@ public:
     void SetContentSize(int nWidth, int nHeight);
     // -1 leaves an axis as it is.
     void SetScrollPosition(int x, int y, bool bRelayout);
-    int GetScrollX() const { return m_nScrollX; }
-    int GetScrollY() const { return m_nScrollY; }
-    VXScrollBar* GetVerticalBar() const { return m_spVBar.get(); }
-    VXScrollBar* GetHorizontalBar() const { return m_spHBar.get(); }
+    int GetScrollX() const { return scrollX; }
+    int GetScrollY() const { return scrollY; }
+    VXScrollBar* GetVerticalBar() const { return vBar.get(); }
+    VXScrollBar* GetHorizontalBar() const { return hBar.get(); }
     void Layout();
 
     void LayoutChildren(VXLayoutRect& area) override;
@@ -63,15 +63,15 @@ protected:
 private:
     void CreateBars();
 
-    VXWndPtr<VXWnd> m_spInner;
-    VXWndRef m_refHosted;
-    int m_nContentWidth = -1;
-    int m_nContentHeight = -1;
-    int m_nScrollX = 0;
-    int m_nScrollY = 0;
-    bool m_bBarsCreated = false;
-    VXWndPtr<VXScrollBar> m_spHBar;
-    VXWndPtr<VXScrollBar> m_spVBar;
-    VXWndPtr<VXSizeGrip> m_spGrip;
+    VXWndPtr<VXWnd> inner;
+    VXWndRef hosted;
+    int contentWidth = -1;
+    int contentHeight = -1;
+    int scrollX = 0;
+    int scrollY = 0;
+    bool barsCreated = false;
+    VXWndPtr<VXScrollBar> hBar;
+    VXWndPtr<VXScrollBar> vBar;
+    VXWndPtr<VXSizeGrip> grip;
     bool m_bInLayout = false;
 };
