@@ -8,11 +8,14 @@
 #include "platform/window/Keyboard.h"
 #include "TagPagesTestSupport.h"
 #include "ui/framework/filelist/FileListProgramServices.h"
+#include "ui/framework/kit/Menu.h"
 #include "ui/main/actionwindow/ActionWindowPageTag.h"
 #include "ui/main/actionwindow/ActionWindowPane.h"
 #include "ui/main/actionwindow/ActionWindows.h"
 #include "ui/main/actionwindow/PlaylistCheckTree.h"
+#include "ui/main/actionwindow/TagFieldSelection.h"
 #include "ui/main/actionwindow/TagPagesInstall.h"
+#include "ui/main/menus/HVMenu.h"
 
 namespace {
 
@@ -127,6 +130,38 @@ TEST_F(TagPanelPageTest, ThePlaylistsRowOpensChecksWithAPartialState)
     EXPECT_EQ(kPlaylistCheckPartial, page.GetPlaylistsTree()->GetCheckState(nList));
     EXPECT_EQ(1, page.GoBack());
     EXPECT_EQ(nullptr, page.GetPlaylistsTree());
+}
+
+TEST_F(TagPanelPageTest, TheMenuSectionSwitchesTheFieldModeAndPinsAField)
+{
+    CActionWindowPageTag& page = Open({m_nA});
+    CHVMenu menu(1, 0, VXWndRef::FromHwnd(m_hParent));
+    ASSERT_EQ(1, page.FillMenu(menu));
+    VXMenuLevel* pRoot = menu.GetRootPopup();
+    ASSERT_NE(nullptr, pRoot);
+    ASSERT_GE(pRoot->GetCount(), 6);
+    EXPECT_EQ(u"Show Default Tags", pRoot->GetItem(0)->text);
+    EXPECT_NE(0u, pRoot->GetItem(0)->flags & kVXMenuChecked);
+    VXMenuItem* pAllTags = pRoot->GetItem(3);
+    EXPECT_EQ(u"Show All Tags", pAllTags->text);
+    VXMenuLevel* pAlso = pRoot->GetItem(5)->submenu.get();
+    ASSERT_NE(nullptr, pAlso);
+    VXMenuItem* pComment = nullptr;
+    for (int i = 0; i < pAlso->GetCount(); ++i)
+        if (pAlso->GetItem(i)->dataText == u"Comment")
+            pComment = pAlso->GetItem(i);
+    ASSERT_NE(nullptr, pComment);
+
+    VXMenuResult chosen;
+    chosen.m_nId = pComment->id;
+    chosen.m_pItem = pComment;
+    EXPECT_EQ(1, menu.GetSection(0)->Execute(chosen, menu));
+    EXPECT_TRUE(page.GetRowFields().ContainsNoCase(u"Comment"));
+    chosen.m_nId = pAllTags->id;
+    chosen.m_pItem = pAllTags;
+    EXPECT_EQ(1, menu.GetSection(0)->Execute(chosen, menu));
+    EXPECT_EQ(TagFieldsAll, GetTagVisibleFieldsMode());
+    EXPECT_TRUE(page.GetRowFields().ContainsNoCase(u"Media Type"));
 }
 
 } // namespace
