@@ -37,6 +37,7 @@ constexpr int kMaxRowLines = 4;
 constexpr int kDropDownExtra = 38;
 constexpr double kMaxImageAspect = 1.25;
 constexpr int kProductColourBlendTarget = 42;
+constexpr int kCursorHand = 32649; // the system number of IDC_HAND
 // Menu commands of the field-selection section.
 constexpr int kCmdVisibleMode = 1000;
 constexpr int kCmdResetAlwaysShow = 1001;
@@ -568,6 +569,15 @@ CWString CActionWindowPageTag::GetToolTipText(VXPoint pt)
 {
     VXSkinItem* pItem = ItemAtPoint(pt);
     return pItem ? pItem->GetString(kTooltipProperty) : CWString();
+}
+
+int CActionWindowPageTag::UpdateItemCursor()
+{
+    if (m_pImageItem && m_pImageItem->HitTest(GetCursorClientPos(this), true)) {
+        SetCursorId(kCursorHand);
+        return 1;
+    }
+    return CActionWindowPageBase::UpdateItemCursor();
 }
 
 void CActionWindowPageTag::ShowOtherPage(const CWString& strName)

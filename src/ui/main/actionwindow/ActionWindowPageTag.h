@@ -78,6 +78,8 @@ public:
     bool PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPoint ptCursor) override;
     void LayoutChildren(VXLayoutRect& area) override;
     CWString GetToolTipText(VXPoint pt) override;
+    // A hand over the picture, which opens the image page.
+    int UpdateItemCursor() override;
     void OnItemClicked(int nIndex, VXSkinItem* pItem) override;
     LRESULT OnHVCommand(WPARAM wParam, LPARAM lParam) override;
 
