@@ -102,6 +102,13 @@ public:
     virtual bool UsesStoppedPictureRect(int nState) { return nState == 0; }
     virtual int HoldSendsSeekCommands() { return 0; }
 
+    // Moves the main window's search box (not owned; null: none) under this bar, whose layout
+    // then places it.
+    void HostSearchBox(VXWnd* pSearchBox);
+    bool IsHostingSearchBox() const;
+    // The hosted search box searches at once, as Enter in it does.
+    void RunHostedSearch();
+
     // ---- The display's texts
     // Reads the six templates and the alternate-display setting; empties the caches.
     void LoadTemplates();
@@ -189,6 +196,7 @@ protected:
     COffscreenImage m_paintBuffer;
     ULONGLONG m_nLastPaint = 0;
     CSkinButtonItem* m_apItems[c_nItemCount] = {};
+    VXWnd* m_pSearchBox = nullptr;
 
 private:
     bool GetPseudoFieldValue(const CWString& strName, CWString& strValue) override;

@@ -14,7 +14,7 @@
 #include "system/tools/Skinning.h"
 #include "system/tools/Translation.h"
 #include "system/window/WindowRelations.h"
-#include "ui/main/playerbar/StandardPlayerBarWnd.h"
+#include "ui/main/playerbar/PlayerBarFamilies.h"
 #include "ui/main/uicore/MainLayout.h"
 #include "ui/main/uicore/MainUIWnd.h"
 
@@ -126,9 +126,9 @@ void CHVMainUIHelper::CreateParts()
     if (!m_spTree)
         m_spTree = MakePart(Translate(u"Navigation"), kMainUITreeColor, kTreeSize);
     m_spActionWindows = MakePart(Translate(u"Actions"), kMainUIActionColor, kActionSize);
-    auto spPlayerBar = MakeVXWnd<CStandardPlayerBarWnd>();
+    auto spPlayerBar = MakePlayerBarForSkinFamily(GetCurrentSkinFamily());
     if (spPlayerBar->Create(VXWndRef::FromHwnd(m_mainUI.GetHwnd()))) {
-        // The standard bar hosts the search box until the skinned bars come.
+        // The bar lays the search box out, or hides it where it has no place for it.
         if (m_mainUI.GetUIMode() != kModeSlim)
             spPlayerBar->HostSearchBox(m_spSearchBox.get());
         m_spPlayerBar = std::move(spPlayerBar);
@@ -300,8 +300,14 @@ void CHVMainUIHelper::LayoutFrameParts(CPaneLayoutModel& root, RECT& rcSizes)
     AddMainLayoutPane(root, EMainLayoutSide::Below,
                       FramePartOptions(u"Main Frame - Status", 2, rcSizes.bottom, GetStatusBar()));
     root.SetResizeNotify(GetStatusBar());
-    AddMainLayoutPane(root, EMainLayoutSide::Above,
-                      FramePartOptions(u"Main Frame - Player", 1, rcSizes.top, GetPlayerBar()));
+    // A bar that asks for a width of its own is an upright panel: it stands at the left.
+    const int nPanelWidth = m_spPlayerBar ? m_spPlayerBar->GetIdealSize().cx : -1;
+    if (nPanelWidth > 0)
+        AddMainLayoutPane(root, EMainLayoutSide::Left,
+                          FramePartOptions(u"Main Frame - Player", 1, nPanelWidth, GetPlayerBar()));
+    else
+        AddMainLayoutPane(root, EMainLayoutSide::Above,
+                          FramePartOptions(u"Main Frame - Player", 1, rcSizes.top, GetPlayerBar()));
     if (m_spMenuBar)
         AddMainLayoutPane(root, EMainLayoutSide::Above,
                           FramePartOptions(u"Main Frame - Menu Bar", 1, m_spMenuBar->GetIdealSize().cy, GetMenuBar()));
