@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../../framework/SkinItemTestSupport.h"
+#include "platform/window/Keyboard.h"
 #include "platform/window/Window.h"
 #include "PlayerBarTestSupport.h"
 #include "system/settings/Preferences.h"
@@ -20,6 +21,19 @@ namespace {
 using skin_item_test::CTestSkinning;
 
 class CBarHostWnd final : public VXWnd {};
+
+// A search box that records the keys it is sent.
+class CRecordingSearchBox final : public VXWnd {
+public:
+    VXSize GetIdealSize() override { return VXSize(-1, 22); }
+    LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override
+    {
+        if (nMessage == WM_KEYDOWN)
+            aKeys.push_back(wParam);
+        return VXWnd::WindowProc(nMessage, wParam, lParam);
+    }
+    std::vector<WPARAM> aKeys;
+};
 
 class SkinnedPlayerBarsTest : public CPlayerBarTest {
 protected:
@@ -172,6 +186,26 @@ TEST_F(SkinnedPlayerBarsTest, ThePanelBarShowsThePopularDisplayAndNeverStoresIts
     EXPECT_EQ(0, bar.GetBuyItem()->GetInt(u"Visible"));
     bar.Destroy();
     EXPECT_EQ(1, g_PreferencesKey.ReadInt(kAlternateDisplaySetting, -1));
+}
+
+TEST_F(SkinnedPlayerBarsTest, TheFamilyBarsSearchButtonSearchesAtOnceInTheHostedBox)
+{
+    m_skin.AddItem(u"PlayerBar", u"SearchGoButton", SIZE{22, 22}, 4);
+    CRecordingSearchBox box;
+    ASSERT_TRUE(VXWnd::Create(&box, 0, u"Halvora Skinned Bar Test", u"box", WS_CHILD | WS_VISIBLE, 0, nullptr, true,
+                              true, VXRect(), VXWndRef::FromHwnd(m_host.GetHwnd())));
+    auto& bar = MakeBar<CFamilyPlayerBarWnd>(900, 130);
+    bar.HostSearchBox(&box);
+    Pump();
+    RECT rcBox{};
+    GetWindowRect(box.GetHwnd(), &rcBox);
+    EXPECT_EQ(22, rcBox.bottom - rcBox.top);
+    EXPECT_LE(rcBox.right, 900);
+    EXPECT_GE(rcBox.left, 900 - 175);
+    bar.OnItemClicked(0, bar.GetSearchGoItem());
+    EXPECT_EQ(std::vector<WPARAM>{VK_RETURN}, box.aKeys);
+    bar.HostSearchBox(nullptr);
+    box.Destroy();
 }
 
 TEST(PlayerBarFamiliesTest, TheSkinFamilyPicksTheBar)
