@@ -143,6 +143,10 @@ void CFamilyPlayerBarWnd::Layout()
     const int nMode = pUICore ? pUICore->GetMode() : kUIModeUnset;
     const int nRightBorder = GetRightBorderWidth();
     LayoutCaptionButtons(m_rcClient, true);
+    int nCaptionLeft = 0;
+    int nCaptionHeight = 0;
+    GetCaptionExtent(nCaptionLeft, nCaptionHeight);
+    LayoutMenuBar(nCaptionLeft);
 
     VXLayoutRect edges;
     edges.Init(m_rcClient);

@@ -22,6 +22,8 @@ public:
     const char* GetTypeName() const override { return "CPanelPlayerBarWnd"; }
 
     VXSize GetIdealSize() override { return VXSize(kPanelBarWidth, kPanelBarHeight); }
+    // The menu bar keeps the main window's own strip.
+    VXToolbarHost* GetMenuBarHost() override { return nullptr; }
     CWString GetToolTipText(VXPoint pt) override;
     void OnItemClicked(int nIndex, VXSkinItem* pItem) override;
     int SetDisplayFont(HFONT hFont, bool bRepaint) override;

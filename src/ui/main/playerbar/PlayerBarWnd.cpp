@@ -178,6 +178,11 @@ bool CPlayerBarWnd::IsHostingSearchBox() const
     return m_pSearchBox && m_pSearchBox->GetHwnd() && m_hWnd && ::GetParent(m_pSearchBox->GetHwnd()) == m_hWnd;
 }
 
+bool CPlayerBarWnd::IsHostingMenuBar() const
+{
+    return m_pMenuBar && m_pMenuBar->GetHwnd() && m_hWnd && ::GetParent(m_pMenuBar->GetHwnd()) == m_hWnd;
+}
+
 void CPlayerBarWnd::RunHostedSearch()
 {
     if (!IsHostingSearchBox())

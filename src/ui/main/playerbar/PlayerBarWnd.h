@@ -27,6 +27,7 @@ class CMediaFile;
 class CSkinButtonItem;
 class CPlayerZone;
 class VXTextScroller;
+class VXToolbarHost;
 
 // The bar's timers.
 inline constexpr UINT_PTR kPlayerBarPlayClickTimer = 8001;
@@ -108,6 +109,12 @@ public:
     bool IsHostingSearchBox() const;
     // The hosted search box searches at once, as Enter in it does.
     void RunHostedSearch();
+    // The host a menu bar made as this bar's child paints through; null: the bar places no
+    // menu bar, which then stands in the main window's own strip.
+    virtual VXToolbarHost* GetMenuBarHost() { return nullptr; }
+    // The menu bar (not owned; null: none), a child of this bar whose layout places it.
+    void HostMenuBar(VXWnd* pMenuBar) { m_pMenuBar = pMenuBar; }
+    bool IsHostingMenuBar() const;
 
     // ---- The display's texts
     // Reads the six templates and the alternate-display setting; empties the caches.
@@ -197,6 +204,7 @@ protected:
     ULONGLONG m_nLastPaint = 0;
     CSkinButtonItem* m_apItems[c_nItemCount] = {};
     VXWnd* m_pSearchBox = nullptr;
+    VXWnd* m_pMenuBar = nullptr;
 
 private:
     bool GetPseudoFieldValue(const CWString& strName, CWString& strValue) override;

@@ -174,10 +174,10 @@ void CSkinnedPlayerBarWnd::Layout()
 
     LayoutCaptionButtons(m_rcClient, nMode != kUIModeDivanta && nMode != kUIModeDisplayFullScreen);
     const int nDisplayHeight = SkinSize(kSkinnedBarSkin, u"Display").cy;
-    // The main window keeps the menu bar above the bar: the caption buttons' row takes its place.
+    int nCaptionLeft = 0;
     int nCaptionHeight = 0;
-    for (const EItem eItem : {Minimize, Maximize, Close})
-        nCaptionHeight = std::max(nCaptionHeight, GetItem(eItem)->GetRect().bottom - m_rcClient.top);
+    GetCaptionExtent(nCaptionLeft, nCaptionHeight);
+    nCaptionHeight = std::max(nCaptionHeight, bFullScreen ? 0 : LayoutMenuBar(nCaptionLeft));
     area.InsetTop(bFullScreen ? 4 : std::max(0, std::min(nCaptionHeight + 3, m_rcClient.bottom - nDisplayHeight - 4)));
 
     if (bWide) {
@@ -235,6 +235,42 @@ void CSkinnedPlayerBarWnd::Layout()
         }
         m_rcPositionSlider.right = std::max(m_rcPositionSlider.left, GetItem(Continuous)->GetRect().left - 5);
     }
+}
+
+void CSkinnedPlayerBarWnd::GetCaptionExtent(int& nLeft, int& nHeight) const
+{
+    nLeft = m_rcClient.right;
+    nHeight = 0;
+    for (const EItem eItem : {Minimize, Maximize, Close}) {
+        const VXRect& rc = GetItem(eItem)->GetRect();
+        if (rc.IsRectEmpty())
+            continue;
+        nHeight = std::max(nHeight, rc.bottom - m_rcClient.top);
+        nLeft = std::min(nLeft, rc.left);
+    }
+}
+
+int CSkinnedPlayerBarWnd::LayoutMenuBar(int nCaptionLeft)
+{
+    if (!IsHostingMenuBar())
+        return 0;
+    const VXSize ideal = m_pMenuBar->GetIdealSize();
+    const int nLeft = GetLeftBorderWidth() + SkinInt(u"Toolbars::TopBar", u"OffsetX", 0);
+    const int nWidth = std::max(0, std::min(ideal.cx, nCaptionLeft - kSkinnedCaptionMargin - nLeft));
+    const VXRect rc(nLeft, m_rcClient.top, nLeft + nWidth, m_rcClient.top + std::max(ideal.cy, 0));
+    m_pMenuBar->SetWindowPosRect(VXWndRef(), rc, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    return rc.Height();
+}
+
+int CSkinnedPlayerBarWnd::DrawToolbarBackground(VXDrawContext& dc, const VXRect& rcScreen)
+{
+    if (!m_paintBuffer.TestImageFlag() && !PaintBackground())
+        return 0;
+    POINT ptTopLeft{rcScreen.left, rcScreen.top};
+    ::ScreenToClient(m_hWnd, &ptTopLeft);
+    const VXRect rcSource(ptTopLeft.x, ptTopLeft.y, ptTopLeft.x + rcScreen.Width(), ptTopLeft.y + rcScreen.Height());
+    m_paintBuffer.GetImage()->CopyRectTo(dc.GetDC(), rcSource, 0, 0);
+    return 1;
 }
 
 void CSkinnedPlayerBarWnd::LayoutTransportControls(VXLayoutRect& area, VXLayoutRect& mainArea, int nGapAfter,

@@ -8,6 +8,7 @@
 // it.
 // Thread: the UI thread.
 
+#include "ui/framework/kit/ToolbarWnd.h"
 #include "ui/main/playerbar/PlayerBarWnd.h"
 
 class CSkinRatingItem;
@@ -24,9 +25,22 @@ inline constexpr int kSkinnedBarSearchGap = 18;
 inline constexpr int kSkinnedBarTextRow = 32;
 inline constexpr int kSkinnedBarAnalyserRowWidth = 370;
 
-class CSkinnedPlayerBarWnd : public CPlayerBarWnd {
+class CSkinnedPlayerBarWnd : public CPlayerBarWnd, public VXToolbarHost {
 public:
     const char* GetTypeName() const override { return "CSkinnedPlayerBarWnd"; }
+
+    VXToolbarHost* GetMenuBarHost() override { return this; }
+    // The menu bar's ground is the bar's own picture under it.
+    int DrawToolbarBackground(VXDrawContext& dc, const VXRect& rcScreen) override;
+    int GetToolbarTextColors(COLORREF& /*crText*/, COLORREF& /*crHighlight*/, COLORREF& /*crSelected*/) override
+    {
+        return 0;
+    }
+    void ShowToolbarItemMenu(VXToolbarWnd* /*pToolbar*/, int /*nIndex*/, const VXToolbarItem& /*item*/, int /*nLeft*/,
+                             int /*nTop*/, int /*nRight*/, int /*nBottom*/, int /*nHow*/) override
+    {
+    }
+    void ExecuteToolbarItem(VXToolbarWnd* /*pToolbar*/, const VXToolbarItem& /*item*/, int /*nHow*/) override {}
 
     void OnItemClicked(int nIndex, VXSkinItem* pItem) override;
     CWString GetToolTipText(VXPoint pt) override;
@@ -54,6 +68,8 @@ public:
 protected:
     // The caption buttons at the top right, minimize only with bMinimize.
     void LayoutCaptionButtons(const VXRect& rcClient, bool bMinimize);
+    // The left edge and the height (from the client top) of the placed caption buttons.
+    void GetCaptionExtent(int& nLeft, int& nHeight) const;
     // A skin item's size; (-1, -1) when the skin has none.
     static VXSize SkinSize(const char16_t* pszWindow, const char16_t* pszItem);
     static int SkinInt(const char16_t* pszSection, const char16_t* pszKey, int nDefault);
@@ -64,6 +80,9 @@ protected:
     // Whether the tools core can open the field's value of the file as a link (no file: no).
     static bool IsFileLinkAvailable(CMediaFile* pFile, const char16_t* pszField);
     static void FollowFileLink(CMediaFile* pFile, const CWString& strField);
+    // The menu bar at the top left, at most as wide as the caption buttons leave; the height
+    // of the row it takes (0 without one).
+    int LayoutMenuBar(int nCaptionLeft);
     // Places the search box (shown) in the rectangle, or hides it for an empty one.
     void PlaceSearchBox(const VXRect& rc, bool bShow);
 

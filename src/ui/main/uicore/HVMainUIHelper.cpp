@@ -113,8 +113,6 @@ VXWndPtr<CMainUIPartWnd> CHVMainUIHelper::MakePart(const CWString& strCaption, C
 
 void CHVMainUIHelper::CreateParts()
 {
-    // The menu bar stands in its own strip until the top bar that hosts it exists.
-    CreateMenuBar();
     if (const FSearchBoxMaker& fnSearch = SearchBoxMaker()) {
         m_spSearchBox = fnSearch(VXWndRef::FromHwnd(m_mainUI.GetHwnd()));
         if (m_spSearchBox)
@@ -133,17 +131,23 @@ void CHVMainUIHelper::CreateParts()
             spPlayerBar->HostSearchBox(m_spSearchBox.get());
         m_spPlayerBar = std::move(spPlayerBar);
     }
+    // A skinned bar places the menu bar in its top row; otherwise it stands in its own strip
+    // until the top bar that hosts it exists.
+    CreateMenuBar(m_spPlayerBar && m_spPlayerBar->GetMenuBarHost() ? m_spPlayerBar.get() : nullptr);
     m_spLeftBorder = MakeBorder(u"LeftBorder");
     m_spRightBorder = MakeBorder(u"RightBorder");
 }
 
-void CHVMainUIHelper::CreateMenuBar()
+void CHVMainUIHelper::CreateMenuBar(CPlayerBarWnd* pHostBar)
 {
     m_spMenuBar = MakeVXWnd<CHVToolbarWnd>(BarKindTop);
-    if (!m_spMenuBar->Create(VXWndRef::FromHwnd(m_mainUI.GetHwnd()), nullptr, nullptr)) {
+    const HWND hParent = pHostBar ? pHostBar->GetHwnd() : m_mainUI.GetHwnd();
+    if (!m_spMenuBar->Create(VXWndRef::FromHwnd(hParent), pHostBar ? pHostBar->GetMenuBarHost() : nullptr, nullptr)) {
         m_spMenuBar.reset();
         return;
     }
+    if (pHostBar)
+        pHostBar->HostMenuBar(m_spMenuBar.get());
     const VXToolbarItemList& items = m_spMenuBar->GetItems();
     CWString strTitles;
     for (int i = 0; i < items.GetSize(); ++i)
@@ -308,7 +312,7 @@ void CHVMainUIHelper::LayoutFrameParts(CPaneLayoutModel& root, RECT& rcSizes)
     else
         AddMainLayoutPane(root, EMainLayoutSide::Above,
                           FramePartOptions(u"Main Frame - Player", 1, rcSizes.top, GetPlayerBar()));
-    if (m_spMenuBar)
+    if (m_spMenuBar && !(m_spPlayerBar && m_spPlayerBar->IsHostingMenuBar()))
         AddMainLayoutPane(root, EMainLayoutSide::Above,
                           FramePartOptions(u"Main Frame - Menu Bar", 1, m_spMenuBar->GetIdealSize().cy, GetMenuBar()));
 }

@@ -48,6 +48,7 @@ protected:
         RECT rcBar{};
         int nTextPixels = 0;
         bool bShot = false;
+        bool bMenuStrip = false;
     };
     // Starts the program on the skin playing a tone; the bar's rectangle and how many of its
     // pixels are the skin's light text colour. With bKill the program is killed, not ended.
@@ -83,6 +84,7 @@ protected:
         if (it == mapRects.end())
             return run;
         run.rcBar = it->second;
+        run.bMenuStrip = mapRects.count("Main Frame - Menu Bar") != 0;
         cairo_surface_t* pSurface = cairo_image_surface_create_from_png(later.c_str());
         const auto* pData = cairo_image_surface_get_data(pSurface);
         const int nStride = cairo_image_surface_get_stride(pSurface);
@@ -101,8 +103,9 @@ protected:
 
 TEST_F(SkinPlayerBarsProcessTest, EachSkinFamilyGetsItsOwnPlayerBarShowingWhatPlays)
 {
-    // Skinned: the frame's top item (84) is the bar's height; family: 130; the panel stands at
-    // the left, 168 wide and at least its 250 high.
+    // Skinned: the frame's top item (84) is the bar's height; family: 130; both hold the menu
+    // bar. The panel stands at the left, 168 wide and at least its 250 high, under the menu
+    // bar's own strip.
     const struct {
         const char* pszSkin;
         int nWidth;
@@ -118,6 +121,7 @@ TEST_F(SkinPlayerBarsProcessTest, EachSkinFamilyGetsItsOwnPlayerBarShowingWhatPl
         } else {
             EXPECT_EQ(test.nHeight, run.rcBar.bottom - run.rcBar.top);
         }
+        EXPECT_EQ(test.nWidth > 0, run.bMenuStrip);
         EXPECT_GE(run.nTextPixels, 10) << "the bar draws the playing file's lines in the skin's text colour";
     }
 }
