@@ -20,6 +20,7 @@
 #include "system/modules/IToolsSkinning.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/Skinning.h"
+#include "ui/framework/kit/ToolbarWnd.h"
 #include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinItem.h"
 #include "ui/framework/TextScroller.h"

@@ -28,6 +28,7 @@ class CSkinButtonItem;
 class CPlayerZone;
 class VXTextScroller;
 class VXToolbarHost;
+class VXToolbarWnd;
 
 // The bar's timers.
 inline constexpr UINT_PTR kPlayerBarPlayClickTimer = 8001;
@@ -113,7 +114,7 @@ public:
     // menu bar, which then stands in the main window's own strip.
     virtual VXToolbarHost* GetMenuBarHost() { return nullptr; }
     // The menu bar (not owned; null: none), a child of this bar whose layout places it.
-    void HostMenuBar(VXWnd* pMenuBar) { m_pMenuBar = pMenuBar; }
+    void HostMenuBar(VXToolbarWnd* pMenuBar) { m_pMenuBar = pMenuBar; }
     bool IsHostingMenuBar() const;
 
     // ---- The display's texts
@@ -204,7 +205,7 @@ protected:
     ULONGLONG m_nLastPaint = 0;
     CSkinButtonItem* m_apItems[c_nItemCount] = {};
     VXWnd* m_pSearchBox = nullptr;
-    VXWnd* m_pMenuBar = nullptr;
+    VXToolbarWnd* m_pMenuBar = nullptr;
 
 private:
     bool GetPseudoFieldValue(const CWString& strName, CWString& strValue) override;

@@ -237,6 +237,19 @@ void CSkinnedPlayerBarWnd::Layout()
     }
 }
 
+void CSkinnedPlayerBarWnd::OnRButtonUp(VXPoint pt)
+{
+    if (IsPressed() && IsHostingMenuBar()) {
+        RECT rcMenu{};
+        ::GetWindowRect(m_pMenuBar->GetHwnd(), &rcMenu);
+        POINT ptScreen{pt.x, pt.y};
+        ::ClientToScreen(m_hWnd, &ptScreen);
+        if (ptScreen.y >= rcMenu.top && ptScreen.y < rcMenu.bottom)
+            m_pMenuBar->ShowContextMenu(VXPoint(ptScreen.x, ptScreen.y));
+    }
+    CPlayerBarWnd::OnRButtonUp(pt);
+}
+
 void CSkinnedPlayerBarWnd::GetCaptionExtent(int& nLeft, int& nHeight) const
 {
     nLeft = m_rcClient.right;

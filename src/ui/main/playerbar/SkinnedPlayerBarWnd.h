@@ -66,6 +66,8 @@ public:
     CSkinRatingItem* GetRatingItem() const { return m_pRating; }
 
 protected:
+    // A right click in the menu bar's row, beside its titles, shows the menu bar's own menu.
+    void OnRButtonUp(VXPoint pt) override;
     // The caption buttons at the top right, minimize only with bMinimize.
     void LayoutCaptionButtons(const VXRect& rcClient, bool bMinimize);
     // The left edge and the height (from the client top) of the placed caption buttons.
