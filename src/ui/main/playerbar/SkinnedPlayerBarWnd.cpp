@@ -5,14 +5,17 @@
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
+#include "core/NumberText.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "platform/window/Message.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Window.h"
+#include "playback/zones/PlayerZone.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/ProductInfo.h"
+#include "system/tools/Translation.h"
 #include "ui/framework/filelist/SkinRatingItem.h"
 #include "ui/framework/LayoutRect.h"
 #include "ui/framework/SkinButtonItem.h"
@@ -33,6 +36,14 @@ constexpr int kSkinnedAnalyserInset = 4;
 constexpr int kSkinnedAnalyserSpace = 85;
 constexpr int kSkinnedRatingGap = 5;
 constexpr int kSkinnedCaptionMargin = 2;
+// The UI mode request that leaves the display view.
+constexpr int kSkinnedApplyUIModeCommand = 22009;
+constexpr intptr_t kSkinnedLeaveDisplayView = -2;
+// The engine's information about its displays: whether it has several, the shown one's name,
+// and the step to another.
+constexpr int kEngineInfoHasDisplays = 29;
+constexpr int kEngineInfoDisplayName = 24;
+constexpr int kEngineInfoStepDisplay = 25;
 
 int SkinnedBarUIMode()
 {
@@ -78,6 +89,16 @@ void CSkinnedPlayerBarWnd::CreateDisplayItems()
                 175);
     AddSkinText(m_pStatus, false, CWString(), kSkinnedLeftFlags, u"StatusTextColor", u"StatusSize", 100,
                 u"StatusWeight", 175);
+    const auto crLink = COLORREF(SkinInt(u"Toolbars::TopBar", u"TextColor", -1));
+    const auto crLinkHighlight = COLORREF(SkinInt(u"Toolbars::TopBar", u"HilightTextColor", -1));
+    AddTextItem(m_pDisplayName, true, CWString(), true, kSkinnedLeftFlags, crLink, crLinkHighlight, 100, 100, true);
+    m_pDisplayName->SetInt(u"Text Underline", 0);
+    AddImageItem(m_pPreviousDisplay, CWString(), kSkinnedBarSkin, u"PreviousDisplayButton");
+    AddImageItem(m_pNextDisplay, CWString(), kSkinnedBarSkin, u"NextDisplayButton");
+    if (GetFrameSkinItem(kSkinnedBarSkin, u"CloseDisplayView"))
+        AddImageItem(m_pCloseDisplay, CWString(), kSkinnedBarSkin, u"CloseDisplayView");
+    else
+        AddImageItem(m_pCloseDisplay, Translate(u"Close Display"), u"Frame", u"Button");
     m_pTitle->SetInt(u"Text Scroll Enabled", 1);
     m_pStatus->SetInt(u"Text Scroll Enabled", 1);
     if (m_pRating)
@@ -315,13 +336,48 @@ void CSkinnedPlayerBarWnd::LayoutSearchAndDisplayControls(VXLayoutRect& column, 
     const int nOffsetY = SkinInt(u"PlayerBar::Search", u"OffsetY", -1);
     if (nOffsetY > 0)
         column.remainingArea.top = nOffsetY - nHeight / 2;
-    if (!pSearchBox)
-        return;
     if (NormalizeUIMode(SkinnedBarUIMode()) == 2) {
         PlaceSearchBox(VXRect(), false);
+        LayoutDisplayViewControls(column, nHeight);
         return;
     }
+    if (!pSearchBox)
+        return;
     PlaceSearchBox(column.CutTopBox(nHeight, -1, 6, false, true, false), true);
+}
+
+void CSkinnedPlayerBarWnd::LayoutDisplayViewControls(VXLayoutRect& column, int nHeight)
+{
+    m_pCloseDisplay->SetRect(column.CutTopBox(nHeight, -1, 6, false, true, false));
+    VXLayoutRect row = column.CutTop(std::max(m_pDisplayName->GetSize().cy, 0), 0, true);
+    for (CSkinButtonItem* pItem : {m_pPreviousDisplay, m_pNextDisplay}) {
+        const VXSize size = pItem->GetSize();
+        VXRect rc = row.CutLeftBox(size.cx, size.cy, pItem == m_pPreviousDisplay ? 4 : 0, false, true, false);
+        rc.right += 1;
+        rc.bottom += 1;
+        pItem->SetRect(rc);
+    }
+    m_pDisplayName->SetRect(row.remainingArea);
+}
+
+void CSkinnedPlayerBarWnd::UpdateDisplayViewItems()
+{
+    CPlayerZone* pZone = GetZone();
+    VXPlaybackEngine* pEngine = pZone ? pZone->GetPlaybackEngine(false) : nullptr;
+    const bool bDisplays = pEngine && TextToInt64(pEngine->GetInfo(kEngineInfoHasDisplays)) > 0;
+    for (VXSkinItem* pItem : std::initializer_list<VXSkinItem*>{m_pDisplayName, m_pPreviousDisplay, m_pNextDisplay})
+        pItem->SetInt(u"Visible", bDisplays ? 1 : 0);
+    // Only the display view lays the name out; elsewhere it has no room to show.
+    m_pDisplayName->SetString(u"Text", bDisplays && NormalizeUIMode(SkinnedBarUIMode()) == 2
+                                           ? pEngine->GetInfo(kEngineInfoDisplayName)
+                                           : CWString());
+}
+
+void CSkinnedPlayerBarWnd::StepDisplay(int nStep)
+{
+    CPlayerZone* pZone = GetZone();
+    if (VXPlaybackEngine* pEngine = pZone ? pZone->GetPlaybackEngine(true) : nullptr)
+        pEngine->SetInfo(kEngineInfoStepDisplay, CWString::FormatNew(u"%d", nStep));
 }
 
 int CSkinnedPlayerBarWnd::UpdateDisplayItems(VXDrawContext& /*dc*/, const VXRect& /*rc*/)
@@ -355,6 +411,7 @@ int CSkinnedPlayerBarWnd::UpdateDisplayItems(VXDrawContext& /*dc*/, const VXRect
         rcStatus.right = m_rcDisplayText.right;
     }
     m_pStatus->SetRect(rcStatus);
+    UpdateDisplayViewItems();
     return 1;
 }
 
@@ -372,6 +429,14 @@ void CSkinnedPlayerBarWnd::OnItemClicked(int nIndex, VXSkinItem* pItem)
         ::ScreenToClient(m_hWnd, &pt);
         m_pRating->ApplyClick(files, VXPoint(pt.x, pt.y));
         InvalidateDisplay();
+        return;
+    }
+    if (pItem && (pItem == m_pPreviousDisplay || pItem == m_pNextDisplay)) {
+        StepDisplay(pItem == m_pNextDisplay ? 1 : -1);
+        return;
+    }
+    if (pItem && pItem == m_pCloseDisplay) {
+        PostBarCommand(kSkinnedApplyUIModeCommand, kSkinnedLeaveDisplayView);
         return;
     }
     CPlayerBarWnd::OnItemClicked(nIndex, pItem);

@@ -60,7 +60,15 @@ public:
     virtual void LayoutTransportControls(VXLayoutRect& area, VXLayoutRect& mainArea, int nGapAfter, int nRightBorder,
                                          int nRightGap);
     virtual void LayoutSearchAndDisplayControls(VXLayoutRect& column, VXWnd* pSearchBox);
+    // In the display view: the close button nHeight high at the column's top, then a row of
+    // previous, next and the display's name.
+    void LayoutDisplayViewControls(VXLayoutRect& column, int nHeight);
 
+    // The display view's controls: leave it, the display's name (a link), previous and next.
+    CSkinButtonItem* GetCloseDisplayItem() const { return m_pCloseDisplay; }
+    CSkinTextItem* GetDisplayNameItem() const { return m_pDisplayName; }
+    CSkinButtonItem* GetPreviousDisplayItem() const { return m_pPreviousDisplay; }
+    CSkinButtonItem* GetNextDisplayItem() const { return m_pNextDisplay; }
     CSkinTextItem* GetTitleItem() const { return m_pTitle; }
     CSkinTextItem* GetStatusItem() const { return m_pStatus; }
     CSkinRatingItem* GetRatingItem() const { return m_pRating; }
@@ -89,6 +97,15 @@ protected:
     void PlaceSearchBox(const VXRect& rc, bool bShow);
 
 private:
+    // The display view's controls show while the engine has displays to step through.
+    void UpdateDisplayViewItems();
+    // The zone's engine steps to the previous (-1) or next (1) display.
+    void StepDisplay(int nStep);
+
+    CSkinButtonItem* m_pCloseDisplay = nullptr;
+    CSkinTextItem* m_pDisplayName = nullptr;
+    CSkinButtonItem* m_pPreviousDisplay = nullptr;
+    CSkinButtonItem* m_pNextDisplay = nullptr;
     CSkinTextItem* m_pTitle = nullptr;
     CSkinTextItem* m_pStatus = nullptr;
     CSkinRatingItem* m_pRating = nullptr;

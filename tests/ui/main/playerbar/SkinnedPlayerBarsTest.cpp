@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "../../framework/SkinItemTestSupport.h"
+#include "app/core/HVCore.h"
+#include "app/core/UICore.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/Window.h"
 #include "PlayerBarTestSupport.h"
@@ -122,6 +124,38 @@ TEST_F(SkinnedPlayerBarsTest, WithoutTheStopButtonNextFollowsPlayAndTheVolumeEnd
     EXPECT_EQ(bar.GetItem(CPlayerBarWnd::Play)->GetRect().right, bar.GetItem(CPlayerBarWnd::Next)->GetRect().left);
     EXPECT_EQ(bar.GetItem(CPlayerBarWnd::Next)->GetRect().right, bar.GetVolumeSliderRect().right);
     g_PreferencesKey.WriteInt(u"General - Show Stop Button", 1);
+}
+
+TEST_F(SkinnedPlayerBarsTest, InTheDisplayViewTheSearchColumnHoldsTheDisplaysControls)
+{
+    ASSERT_TRUE(g_pCore->CreateUI());
+    GetUICore()->StoreMode(kUIModeDisplayWindowed);
+    m_skin.AddItem(u"PlayerBar", u"PreviousDisplayButton", SIZE{14, 14}, 4);
+    m_skin.AddItem(u"PlayerBar", u"NextDisplayButton", SIZE{14, 14}, 4);
+    CMediaFile* pFile = AddFile(u"/music/blue.flac", u"Blue", u"Ann", u"Sky");
+    PlayFile(pFile);
+    Engine().m_mapInfo[29] = u"1";
+    Engine().m_mapInfo[24] = u"Waves";
+    auto& bar = MakeBar<CSkinnedPlayerBarWnd>(900, 90);
+    VXDrawContext dc;
+    ASSERT_TRUE(dc.Prepare(900, 90));
+    bar.UpdateDisplayItems(dc, VXRect(0, 0, 900, 90));
+    EXPECT_EQ(u"Waves", bar.GetDisplayNameItem()->GetString(u"Text"));
+    EXPECT_EQ(1, bar.GetNextDisplayItem()->GetInt(u"Visible"));
+    const VXRect rcPrevious = bar.GetPreviousDisplayItem()->GetRect();
+    const VXRect rcNext = bar.GetNextDisplayItem()->GetRect();
+    EXPECT_EQ(VXSize(15, 15), VXSize(rcPrevious.Width(), rcPrevious.Height()));
+    EXPECT_EQ(rcPrevious.right - 1 + 4, rcNext.left);
+    EXPECT_EQ(rcNext.right - 1, bar.GetDisplayNameItem()->GetRect().left);
+    EXPECT_GT(rcPrevious.left, 900 - 125 - 30);
+    bar.OnItemClicked(0, bar.GetNextDisplayItem());
+    EXPECT_EQ(u"1", Engine().m_mapInfo[25]);
+    bar.OnItemClicked(0, bar.GetPreviousDisplayItem());
+    EXPECT_EQ(u"-1", Engine().m_mapInfo[25]);
+    // Without displays to step through, the controls go.
+    Engine().m_mapInfo[29] = u"0";
+    bar.UpdateDisplayItems(dc, VXRect(0, 0, 900, 90));
+    EXPECT_EQ(0, bar.GetDisplayNameItem()->GetInt(u"Visible"));
 }
 
 TEST(FamilyLineStartWidthTest, TheStartShrinksToWhatTheSeparatorAndTheEndLeave)
