@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "../../framework/SkinItemTestSupport.h"
+#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/UICore.h"
 #include "platform/window/Keyboard.h"
+#include "platform/window/Message.h"
+#include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 #include "PlayerBarTestSupport.h"
 #include "system/settings/Preferences.h"
@@ -156,6 +159,28 @@ TEST_F(SkinnedPlayerBarsTest, InTheDisplayViewTheSearchColumnHoldsTheDisplaysCon
     Engine().m_mapInfo[29] = u"0";
     bar.UpdateDisplayItems(dc, VXRect(0, 0, 900, 90));
     EXPECT_EQ(0, bar.GetDisplayNameItem()->GetInt(u"Visible"));
+}
+
+TEST_F(SkinnedPlayerBarsTest, TheAnalysersRunTheVisualizationThreadWhilePlayingUntilALayoutLeavesNoRoom)
+{
+    auto& bar = MakeBar<CSkinnedPlayerBarWnd>(900, 90);
+    CMediaFile* pFile = AddFile(u"/music/blue.flac", u"Blue", u"Ann", u"Sky");
+    PlayFile(pFile);
+    Engine().m_mapInfo[eEngineInfoKind] = u"0";
+    InvalidateRect(bar.GetHwnd(), nullptr, false);
+    UpdateWindow(bar.GetHwnd());
+    ASSERT_NE(nullptr, bar.GetVisualizationThread());
+    // A hidden main window stops it; the next paint starts it again.
+    SendMessageW(bar.GetHwnd(), WM_HVCOMMAND, HVC_MAIN_WINDOW_HIDDEN, 0);
+    EXPECT_EQ(nullptr, bar.GetVisualizationThread());
+    InvalidateRect(bar.GetHwnd(), nullptr, false);
+    UpdateWindow(bar.GetHwnd());
+    EXPECT_NE(nullptr, bar.GetVisualizationThread());
+    // Too narrow for analysers: the layout ends the thread and painting starts none.
+    SetWindowPos(bar.GetHwnd(), nullptr, 0, 0, 400, 90, SWP_NOZORDER);
+    Pump();
+    UpdateWindow(bar.GetHwnd());
+    EXPECT_EQ(nullptr, bar.GetVisualizationThread());
 }
 
 TEST(FamilyLineStartWidthTest, TheStartShrinksToWhatTheSeparatorAndTheEndLeave)
