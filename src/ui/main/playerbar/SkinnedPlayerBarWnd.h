@@ -1,11 +1,12 @@
 #pragma once
 // CSkinnedPlayerBarWnd: the player bar of the skins, placed by the skin's own measures: the
-// caption buttons at the top right, the transport controls in two rows at the left (previous,
+// menu bar at the top left (a child of the bar, which paints its ground) and the caption
+// buttons at the top right, the transport controls in two rows at the left (previous,
 // play, stop, next; mute with the volume slider under them), the search box in a column at
 // the right, and between them the display with its title and status lines, the playing file's
 // rating, the two spectrum analysers and the position slider with the continuous, shuffle and
-// Sonwerk buttons at its right end. The two skin families with bars of their own derive from
-// it.
+// Sonwerk buttons at its right end. In the display view the search column holds the display's
+// controls instead. The two skin families with bars of their own derive from it.
 // Thread: the UI thread.
 
 #include "ui/framework/kit/ToolbarWnd.h"
