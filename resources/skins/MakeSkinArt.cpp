@@ -1,5 +1,5 @@
 // Draws the pictures of the program's default skins: MakeSkinArt <mini skin folder> <kit skin
-// folder> writes them there.
+// folder> [<test skin folder>...] writes them there.
 // Every picture is drawn here from shapes and colours; transparent parts are magenta (the
 // skin's TransColor) so the windows and buttons take their shapes from them.
 
@@ -288,12 +288,137 @@ bool DrawClearButtons(const std::string& strFolder)
     return Save(pSurface, strFolder + "/SearchClear.png");
 }
 
+// ---- The "Orvelle" test skins of the skinned, family and panel player bars: the kit's
+// pictures again, a frame top and a display for each bar height, mode and caption buttons, a
+// logo, the panel's controls ground and decoration, and the family bar's search button.
+
+bool DrawGradient(const std::string& strFolder, const char* pszName, int nWidth, int nHeight, const SColour& top,
+                  const SColour& bottom)
+{
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, nWidth, nHeight);
+    cairo_t* pCairo = cairo_create(pSurface);
+    cairo_pattern_t* pPattern = cairo_pattern_create_linear(0, 0, 0, nHeight);
+    cairo_pattern_add_color_stop_rgb(pPattern, 0, top.r, top.g, top.b);
+    cairo_pattern_add_color_stop_rgb(pPattern, 1, bottom.r, bottom.g, bottom.b);
+    cairo_set_source(pCairo, pPattern);
+    cairo_paint(pCairo);
+    cairo_pattern_destroy(pPattern);
+    cairo_destroy(pCairo);
+    return Save(pSurface, strFolder + "/" + pszName + ".png");
+}
+
+enum class EMark { Continuous, Shuffle, Sonwerk, Minimize, Maximize, Restore, Close, Search };
+
+void DrawMark(cairo_t* pCairo, EMark eMark, double x, double d)
+{
+    cairo_set_line_width(pCairo, 1.6);
+    const double c = x + d / 2;
+    const double m = d / 2;
+    switch (eMark) {
+    case EMark::Continuous:
+        cairo_arc(pCairo, c, m, d * 0.26, 0.3, 2 * M_PI - 0.3);
+        break;
+    case EMark::Shuffle:
+        cairo_move_to(pCairo, x + d * 0.25, d * 0.3);
+        cairo_line_to(pCairo, x + d * 0.75, d * 0.7);
+        cairo_move_to(pCairo, x + d * 0.25, d * 0.7);
+        cairo_line_to(pCairo, x + d * 0.75, d * 0.3);
+        break;
+    case EMark::Sonwerk:
+        cairo_move_to(pCairo, x + d * 0.2, m);
+        cairo_curve_to(pCairo, x + d * 0.35, d * 0.2, x + d * 0.5, d * 0.2, c, m);
+        cairo_curve_to(pCairo, x + d * 0.5, d * 0.8, x + d * 0.65, d * 0.8, x + d * 0.8, m);
+        break;
+    case EMark::Minimize:
+        cairo_move_to(pCairo, x + d * 0.3, d * 0.68);
+        cairo_line_to(pCairo, x + d * 0.7, d * 0.68);
+        break;
+    case EMark::Maximize:
+        cairo_rectangle(pCairo, x + d * 0.3, d * 0.3, d * 0.4, d * 0.4);
+        break;
+    case EMark::Restore:
+        cairo_rectangle(pCairo, x + d * 0.3, d * 0.38, d * 0.32, d * 0.32);
+        cairo_move_to(pCairo, x + d * 0.4, d * 0.28);
+        cairo_line_to(pCairo, x + d * 0.72, d * 0.28);
+        cairo_line_to(pCairo, x + d * 0.72, d * 0.6);
+        break;
+    case EMark::Close:
+        cairo_move_to(pCairo, x + d * 0.3, d * 0.3);
+        cairo_line_to(pCairo, x + d * 0.7, d * 0.7);
+        cairo_move_to(pCairo, x + d * 0.7, d * 0.3);
+        cairo_line_to(pCairo, x + d * 0.3, d * 0.7);
+        break;
+    case EMark::Search:
+        cairo_arc(pCairo, x + d * 0.44, d * 0.44, d * 0.2, 0, 2 * M_PI);
+        cairo_move_to(pCairo, x + d * 0.58, d * 0.58);
+        cairo_line_to(pCairo, x + d * 0.78, d * 0.78);
+        break;
+    }
+    cairo_stroke(pCairo);
+}
+
+// Four frames of d x d (normal, hover, pressed, disabled), a rounded face with the mark.
+bool DrawMarkButton(const std::string& strFolder, const char* pszName, EMark eMark, int d)
+{
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4 * d, d);
+    cairo_t* pCairo = cairo_create(pSurface);
+    const SColour aFaces[4] = {kPanel, kAccent, kLight, kBody};
+    const SColour aMarks[4] = {kLight, kLight, kAccent, kPanel};
+    for (int i = 0; i < 4; ++i) {
+        RoundedRect(pCairo, i * d + 1, 1, d - 2, d - 2, 4);
+        SetColour(pCairo, aFaces[i]);
+        cairo_fill(pCairo);
+        SetColour(pCairo, aMarks[i]);
+        DrawMark(pCairo, eMark, i * d, d);
+    }
+    cairo_destroy(pCairo);
+    return Save(pSurface, strFolder + "/" + pszName + ".png");
+}
+
+bool DrawLogo(const std::string& strFolder)
+{
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 120, 40);
+    cairo_t* pCairo = cairo_create(pSurface);
+    RoundedRect(pCairo, 1, 1, 118, 38, 10);
+    SetColour(pCairo, kAccent);
+    cairo_fill(pCairo);
+    SetColour(pCairo, kLight);
+    for (int i = 0; i < 5; ++i) {
+        const double dHeight = 8 + 5 * ((i * 7) % 4);
+        cairo_rectangle(pCairo, 30 + i * 13, 20 - dHeight / 2, 8, dHeight);
+    }
+    cairo_fill(pCairo);
+    cairo_destroy(pCairo);
+    return Save(pSurface, strFolder + "/Logo.png");
+}
+
+bool DrawOrvelleArt(const std::string& strFolder)
+{
+    const SColour kDeep{0.08, 0.11, 0.15};
+    return DrawLasso(strFolder) && DrawRatingStar(strFolder) && DrawClearButtons(strFolder) &&
+           DrawPlayerBar(strFolder) && DrawGradient(strFolder, "FrameTop84", 16, 84, kPanel, kBody) &&
+           DrawGradient(strFolder, "FrameTop130", 16, 130, kPanel, kBody) &&
+           DrawGradient(strFolder, "FrameSide", 4, 16, kBody, kBody) &&
+           DrawGradient(strFolder, "Display56", 16, 56, kDeep, kBody) &&
+           DrawGradient(strFolder, "Display80", 16, 80, kDeep, kBody) &&
+           DrawGradient(strFolder, "PanelControls", 16, 250, kPanel, kDeep) &&
+           DrawMarkButton(strFolder, "Continuous", EMark::Continuous, 20) &&
+           DrawMarkButton(strFolder, "Shuffle", EMark::Shuffle, 20) &&
+           DrawMarkButton(strFolder, "Sonwerk", EMark::Sonwerk, 20) &&
+           DrawMarkButton(strFolder, "CaptionMinimize", EMark::Minimize, 18) &&
+           DrawMarkButton(strFolder, "CaptionMaximize", EMark::Maximize, 18) &&
+           DrawMarkButton(strFolder, "CaptionRestore", EMark::Restore, 18) &&
+           DrawMarkButton(strFolder, "CaptionClose", EMark::Close, 18) &&
+           DrawMarkButton(strFolder, "SearchGo", EMark::Search, 22) && DrawLogo(strFolder) &&
+           DrawFilled(strFolder, "Decoration", 10, 10, kAccent);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: MakeSkinArt <mini skin folder> <kit skin folder>\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: MakeSkinArt <mini skin folder> <kit skin folder> [<test skin folder>...]\n");
         return 2;
     }
     const std::string strFolder = argv[1];
@@ -302,5 +427,8 @@ int main(int argc, char** argv)
                        DrawButton(strFolder, "Next", ESymbol::Next) && DrawVolume(strFolder) && DrawThumb(strFolder) &&
                        DrawLasso(argv[2]) && DrawRatingStar(argv[2]) && DrawClearButtons(argv[2]) &&
                        DrawPlayerBar(argv[2]);
-    return bDone ? 0 : 1;
+    bool bTestSkins = true;
+    for (int i = 3; i < argc && bTestSkins; ++i)
+        bTestSkins = DrawOrvelleArt(argv[i]);
+    return bDone && bTestSkins ? 0 : 1;
 }

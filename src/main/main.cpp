@@ -150,8 +150,8 @@ int main(int argc, char** argv)
     static CMainFrameSteps s_frame(commandLine.strCommandLine);
     static CAppStartup s_startup(std::move(commandLine), &s_frame);
     s_startup.SetDisplayChooser(ChooseDisplayBackend);
-    // The kit draws from our default skin (a damaged skin is reported and falls back to it).
-    s_startup.SetSkinLoader([] { return InstallStandardSkin(u"Default"); });
+    // The kit draws from the chosen skin (a damaged skin is reported and falls back to ours).
+    s_startup.SetSkinLoader([] { return InstallStandardSkin(GetChosenStandardSkinName()); });
     // The window kit ranks above the application: its message filters, the edit's context menu,
     // the combo box's drop-down and the editor's tag list are handed down from here.
     s_startup.GetApp().SetKitPreTranslator(PreTranslateChain);

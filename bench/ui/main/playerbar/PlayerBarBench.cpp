@@ -1,6 +1,7 @@
 // Player bar speed, with the default skin and a zone that plays a library file:
 // - ExpandTemplate of the normal status template, compiled once before;
-// - PaintContent of the whole bar at 1920 x 64 with its templates compiled (goal: under 2 ms);
+// - PaintContent of the whole bar at 1920 x 64 with its templates compiled (goal: under 2 ms),
+//   and of the skinned, family and panel bars on their test skins at their own heights;
 // - the zone's periodic now-playing notice (34004 with parameter 4) and the paint it causes,
 //   which covers only the display and the position slider. The zone sends two a second; the
 //   "ms per playing second" counter is the goal's measure (under 0.5 ms).
@@ -27,7 +28,7 @@
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/ZoneServices.h"
 #include "system/settings/Preferences.h"
-#include "ui/main/playerbar/StandardPlayerBarWnd.h"
+#include "ui/main/playerbar/PlayerBarFamilies.h"
 #include "ui/skins/engine/StandardSkin.h"
 
 namespace {
@@ -77,14 +78,17 @@ public:
     int m_nPositionMs = 0;
 };
 
-// A core with a library, one zone playing one record, the default skin and the bar in a frame.
+// The skins whose bars are measured: the default one, then one of each bar's family.
+constexpr const char16_t* kBenchSkins[] = {u"Default", u"Orvelle Slate", u"Orvelle Family", u"Orvelle Tembry"};
+
+// A core with a library, one zone playing one record, the skin and its family's bar in a frame.
 class CPlayerBarBenchSetup {
 public:
-    CPlayerBarBenchSetup()
+    explicit CPlayerBarBenchSetup(const char16_t* pszSkin = kBenchSkins[0])
     {
         AttachUiThread();
         OpenPreferencesKey();
-        InstallStandardSkin(u"Default");
+        InstallStandardSkin(pszSkin);
         g_pCore.Reset(new CHVPlayerAppCore);
         g_pCore->CreateDB();
         g_pCore->CreatePlayer();
@@ -118,11 +122,13 @@ public:
         wc.lpfnWndProc = DefWindowProcW;
         wc.lpszClassName = kPlayerBarBenchClass;
         RegisterClassW(&wc);
-        m_hFrame = CreateWindowExW(0, kPlayerBarBenchClass, u"", WS_POPUP | WS_VISIBLE, 0, 0, 1920, 64, nullptr,
-                                   nullptr, nullptr, nullptr);
-        m_spBar = MakeVXWnd<CStandardPlayerBarWnd>();
+        m_spBar = MakePlayerBarForSkinFamily(GetCurrentSkinFamily());
+        const VXSize ideal = m_spBar->GetIdealSize();
+        m_size = VXSize(ideal.cx > 0 ? ideal.cx : 1920, ideal.cy > 0 ? ideal.cy : 64);
+        m_hFrame = CreateWindowExW(0, kPlayerBarBenchClass, u"", WS_POPUP | WS_VISIBLE, 0, 0, m_size.cx, m_size.cy,
+                                   nullptr, nullptr, nullptr, nullptr);
         m_spBar->Create(VXWndRef::FromHwnd(m_hFrame));
-        SetWindowPos(m_spBar->GetHwnd(), nullptr, 0, 0, 1920, 64, SWP_NOZORDER);
+        SetWindowPos(m_spBar->GetHwnd(), nullptr, 0, 0, m_size.cx, m_size.cy, SWP_NOZORDER);
         UpdateWindow(m_spBar->GetHwnd());
     }
     ~CPlayerBarBenchSetup()
@@ -137,12 +143,14 @@ public:
         ClosePreferencesKey();
         DetachUiThread();
     }
-    CStandardPlayerBarWnd& Bar() { return *m_spBar; }
+    CPlayerBarWnd& Bar() { return *m_spBar; }
+    const VXSize& Size() const { return m_size; }
     void Refresh() { GetPlayerCore()->GetZone(0)->GetNowPlaying().Update(false, true, false); }
 
 private:
     HWND m_hFrame = nullptr;
-    VXWndPtr<CStandardPlayerBarWnd> m_spBar;
+    VXWndPtr<CPlayerBarWnd> m_spBar;
+    VXSize m_size;
 };
 
 void BM_PlayerBarExpandTemplate(benchmark::State& state)
@@ -161,20 +169,21 @@ BENCHMARK(BM_PlayerBarExpandTemplate)->Unit(benchmark::kMicrosecond);
 
 void BM_PlayerBarPaintContent(benchmark::State& state)
 {
-    CPlayerBarBenchSetup setup;
+    CPlayerBarBenchSetup setup(kBenchSkins[state.range(0)]);
+    state.SetLabel(CWString(kBenchSkins[state.range(0)]).ToUtf8());
     VXDrawContext dc;
-    if (!dc.Prepare(1920, 64)) {
+    if (!dc.Prepare(setup.Size().cx, setup.Size().cy)) {
         state.SkipWithError("no image");
         return;
     }
-    const VXRect rc(0, 0, 1920, 64);
+    const VXRect rc(0, 0, setup.Size().cx, setup.Size().cy);
     setup.Bar().PaintContent(dc, rc, VXPoint(-1, -1));
     for (auto _ : state) {
         setup.Refresh();
         benchmark::DoNotOptimize(setup.Bar().PaintContent(dc, rc, VXPoint(-1, -1)));
     }
 }
-BENCHMARK(BM_PlayerBarPaintContent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayerBarPaintContent)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 void BM_PlayerBarPeriodicUpdate(benchmark::State& state)
 {

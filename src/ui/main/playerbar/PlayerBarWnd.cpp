@@ -10,6 +10,8 @@
 #include "library/databases/CurPlaylistDB.h"
 #include "platform/base/Time.h"
 #include "platform/window/Input.h"
+#include "platform/window/Keyboard.h"
+#include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/ThreadQueue.h"
 #include "platform/window/Window.h"
@@ -18,6 +20,7 @@
 #include "system/modules/IToolsSkinning.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/Skinning.h"
+#include "ui/framework/kit/ToolbarWnd.h"
 #include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinItem.h"
 #include "ui/framework/TextScroller.h"
@@ -160,6 +163,33 @@ void CPlayerBarWnd::SetAlternateDisplay(bool bOn)
 {
     m_bAlternateDisplay = bOn ? 1 : 0;
     g_PreferencesKey.WriteInt(kAlternateDisplaySetting, m_bAlternateDisplay);
+}
+
+void CPlayerBarWnd::HostSearchBox(VXWnd* pSearchBox)
+{
+    m_pSearchBox = pSearchBox;
+    if (m_pSearchBox && m_pSearchBox->GetHwnd() && m_hWnd)
+        ::SetParent(m_pSearchBox->GetHwnd(), m_hWnd);
+    if (IsWindow())
+        RecalcLayout(true);
+}
+
+bool CPlayerBarWnd::IsHostingSearchBox() const
+{
+    return m_pSearchBox && m_pSearchBox->GetHwnd() && m_hWnd && ::GetParent(m_pSearchBox->GetHwnd()) == m_hWnd;
+}
+
+bool CPlayerBarWnd::IsHostingMenuBar() const
+{
+    return m_pMenuBar && m_pMenuBar->GetHwnd() && m_hWnd && ::GetParent(m_pMenuBar->GetHwnd()) == m_hWnd;
+}
+
+void CPlayerBarWnd::RunHostedSearch()
+{
+    if (!IsHostingSearchBox())
+        return;
+    ::SendMessageW(m_pSearchBox->GetHwnd(), WM_KEYDOWN, VK_RETURN, 0);
+    ::SendMessageW(m_pSearchBox->GetHwnd(), WM_KEYUP, VK_RETURN, 0);
 }
 
 void CPlayerBarWnd::LayoutChildren(VXLayoutRect& area)

@@ -27,6 +27,8 @@ class CMediaFile;
 class CSkinButtonItem;
 class CPlayerZone;
 class VXTextScroller;
+class VXToolbarHost;
+class VXToolbarWnd;
 
 // The bar's timers.
 inline constexpr UINT_PTR kPlayerBarPlayClickTimer = 8001;
@@ -101,6 +103,19 @@ public:
     virtual bool IsPointOnDisplay(int x, int y);
     virtual bool UsesStoppedPictureRect(int nState) { return nState == 0; }
     virtual int HoldSendsSeekCommands() { return 0; }
+
+    // Moves the main window's search box (not owned; null: none) under this bar, whose layout
+    // then places it.
+    void HostSearchBox(VXWnd* pSearchBox);
+    bool IsHostingSearchBox() const;
+    // The hosted search box searches at once, as Enter in it does.
+    void RunHostedSearch();
+    // The host a menu bar made as this bar's child paints through; null: the bar places no
+    // menu bar, which then stands in the main window's own strip.
+    virtual VXToolbarHost* GetMenuBarHost() { return nullptr; }
+    // The menu bar (not owned; null: none), a child of this bar whose layout places it.
+    void HostMenuBar(VXToolbarWnd* pMenuBar) { m_pMenuBar = pMenuBar; }
+    bool IsHostingMenuBar() const;
 
     // ---- The display's texts
     // Reads the six templates and the alternate-display setting; empties the caches.
@@ -189,6 +204,8 @@ protected:
     COffscreenImage m_paintBuffer;
     ULONGLONG m_nLastPaint = 0;
     CSkinButtonItem* m_apItems[c_nItemCount] = {};
+    VXWnd* m_pSearchBox = nullptr;
+    VXToolbarWnd* m_pMenuBar = nullptr;
 
 private:
     bool GetPseudoFieldValue(const CWString& strName, CWString& strValue) override;

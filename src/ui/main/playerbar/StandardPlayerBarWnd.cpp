@@ -128,20 +128,6 @@ void CStandardPlayerBarWnd::Layout()
     m_pStatus->SetRect(layout.rcStatus);
 }
 
-void CStandardPlayerBarWnd::HostSearchBox(VXWnd* pSearchBox)
-{
-    m_pSearchBox = pSearchBox;
-    if (m_pSearchBox && m_pSearchBox->GetHwnd() && m_hWnd)
-        ::SetParent(m_pSearchBox->GetHwnd(), m_hWnd);
-    if (IsWindow())
-        RecalcLayout(true);
-}
-
-bool CStandardPlayerBarWnd::IsHostingSearchBox() const
-{
-    return m_pSearchBox && m_pSearchBox->GetHwnd() && m_hWnd && ::GetParent(m_pSearchBox->GetHwnd()) == m_hWnd;
-}
-
 int CStandardPlayerBarWnd::UpdateDisplayItems(VXDrawContext& /*dc*/, const VXRect& /*rc*/)
 {
     CWString strTitle;

@@ -46,10 +46,6 @@ public:
     int UpdateDisplayItems(VXDrawContext& dc, const VXRect& rc) override;
     int IsDisplayTextItem(VXSkinItem* pItem) override;
 
-    // Moves the search box (not owned; null: none) under this bar and lays it out here.
-    void HostSearchBox(VXWnd* pSearchBox);
-    bool IsHostingSearchBox() const;
-
     CSkinTextItem* GetTitleItem() const { return m_pTitle; }
     CSkinTextItem* GetStatusItem() const { return m_pStatus; }
 
@@ -58,5 +54,4 @@ private:
 
     CSkinTextItem* m_pTitle = nullptr;
     CSkinTextItem* m_pStatus = nullptr;
-    VXWnd* m_pSearchBox = nullptr;
 };

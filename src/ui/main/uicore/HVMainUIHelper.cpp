@@ -14,7 +14,7 @@
 #include "system/tools/Skinning.h"
 #include "system/tools/Translation.h"
 #include "system/window/WindowRelations.h"
-#include "ui/main/playerbar/StandardPlayerBarWnd.h"
+#include "ui/main/playerbar/PlayerBarFamilies.h"
 #include "ui/main/uicore/MainLayout.h"
 #include "ui/main/uicore/MainUIWnd.h"
 
@@ -126,8 +126,6 @@ VXWndPtr<CMainUIPartWnd> CHVMainUIHelper::MakePart(const CWString& strCaption, C
 
 void CHVMainUIHelper::CreateParts()
 {
-    // The menu bar stands in its own strip until the top bar that hosts it exists.
-    CreateMenuBar();
     if (const FSearchBoxMaker& fnSearch = SearchBoxMaker()) {
         m_spSearchBox = fnSearch(VXWndRef::FromHwnd(m_mainUI.GetHwnd()));
         if (m_spSearchBox)
@@ -142,24 +140,30 @@ void CHVMainUIHelper::CreateParts()
         m_spActionWindows = fnActions(VXWndRef::FromHwnd(m_mainUI.GetHwnd()));
     if (!m_spActionWindows)
         m_spActionWindows = MakePart(Translate(u"Actions"), kMainUIActionColor, kActionSize);
-    auto spPlayerBar = MakeVXWnd<CStandardPlayerBarWnd>();
+    auto spPlayerBar = MakePlayerBarForSkinFamily(GetCurrentSkinFamily());
     if (spPlayerBar->Create(VXWndRef::FromHwnd(m_mainUI.GetHwnd()))) {
-        // The standard bar hosts the search box until the skinned bars come.
+        // The bar lays the search box out, or hides it where it has no place for it.
         if (m_mainUI.GetUIMode() != kModeSlim)
             spPlayerBar->HostSearchBox(m_spSearchBox.get());
         m_spPlayerBar = std::move(spPlayerBar);
     }
+    // A skinned bar places the menu bar in its top row; otherwise it stands in its own strip
+    // until the top bar that hosts it exists.
+    CreateMenuBar(m_spPlayerBar && m_spPlayerBar->GetMenuBarHost() ? m_spPlayerBar.get() : nullptr);
     m_spLeftBorder = MakeBorder(u"LeftBorder");
     m_spRightBorder = MakeBorder(u"RightBorder");
 }
 
-void CHVMainUIHelper::CreateMenuBar()
+void CHVMainUIHelper::CreateMenuBar(CPlayerBarWnd* pHostBar)
 {
     m_spMenuBar = MakeVXWnd<CHVToolbarWnd>(BarKindTop);
-    if (!m_spMenuBar->Create(VXWndRef::FromHwnd(m_mainUI.GetHwnd()), nullptr, nullptr)) {
+    const HWND hParent = pHostBar ? pHostBar->GetHwnd() : m_mainUI.GetHwnd();
+    if (!m_spMenuBar->Create(VXWndRef::FromHwnd(hParent), pHostBar ? pHostBar->GetMenuBarHost() : nullptr, nullptr)) {
         m_spMenuBar.reset();
         return;
     }
+    if (pHostBar)
+        pHostBar->HostMenuBar(m_spMenuBar.get());
     const VXToolbarItemList& items = m_spMenuBar->GetItems();
     CWString strTitles;
     for (int i = 0; i < items.GetSize(); ++i)
@@ -316,9 +320,15 @@ void CHVMainUIHelper::LayoutFrameParts(CPaneLayoutModel& root, RECT& rcSizes)
     AddMainLayoutPane(root, EMainLayoutSide::Below,
                       FramePartOptions(u"Main Frame - Status", 2, rcSizes.bottom, GetStatusBar()));
     root.SetResizeNotify(GetStatusBar());
-    AddMainLayoutPane(root, EMainLayoutSide::Above,
-                      FramePartOptions(u"Main Frame - Player", 1, rcSizes.top, GetPlayerBar()));
-    if (m_spMenuBar)
+    // A bar that asks for a width of its own is an upright panel: it stands at the left.
+    const int nPanelWidth = m_spPlayerBar ? m_spPlayerBar->GetIdealSize().cx : -1;
+    if (nPanelWidth > 0)
+        AddMainLayoutPane(root, EMainLayoutSide::Left,
+                          FramePartOptions(u"Main Frame - Player", 1, nPanelWidth, GetPlayerBar()));
+    else
+        AddMainLayoutPane(root, EMainLayoutSide::Above,
+                          FramePartOptions(u"Main Frame - Player", 1, rcSizes.top, GetPlayerBar()));
+    if (m_spMenuBar && !(m_spPlayerBar && m_spPlayerBar->IsHostingMenuBar()))
         AddMainLayoutPane(root, EMainLayoutSide::Above,
                           FramePartOptions(u"Main Frame - Menu Bar", 1, m_spMenuBar->GetIdealSize().cy, GetMenuBar()));
 }

@@ -119,8 +119,9 @@ private:
     {
         return sp ? sp->GetHwnd() : nullptr;
     }
-    // The menu bar (kind "Top"), its titles logged.
-    void CreateMenuBar();
+    // The menu bar (kind "Top"), its titles logged; a child of the bar that hosts it, else of
+    // the main UI window.
+    void CreateMenuBar(CPlayerBarWnd* pHostBar);
     VXWndPtr<CMainUIPartWnd> MakePart(const CWString& strCaption, COLORREF crFill, VXSize idealSize);
     // A plain bar painted by the skin item "MainFrame"::<item>.
     VXWndPtr<CSkinBarWnd> MakeBorder(const char16_t* pszItem);

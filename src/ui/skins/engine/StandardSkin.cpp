@@ -1,6 +1,7 @@
 #include "ui/skins/engine/StandardSkin.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "core/NumberText.h"
 #include "platform/gdi/Bitmap.h"
@@ -8,6 +9,7 @@
 #include "platform/gdi/GdiObject.h"
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
+#include "system/settings/Preferences.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Skinning.h"
 #include "system/xml/XmlDocument.h"
@@ -151,6 +153,20 @@ const CVXSkinItem* CStandardSkinning::GetItem(std::u16string_view strSection, st
 CWString StandardSkinFolder(const CWString& strName)
 {
     return GetInstallFolder() + u"MegaSkins/" + strName;
+}
+
+CWString GetChosenStandardSkinName()
+{
+    std::u16string strPath(g_PreferencesKey.ReadString(u"Standard View Skin").View());
+    while (!strPath.empty() && (strPath.back() == u'/' || strPath.back() == u'\\'))
+        strPath.pop_back();
+    const size_t nSlash = strPath.find_last_of(u"/\\");
+    const CWString strName(nSlash == std::u16string::npos ? strPath : strPath.substr(nSlash + 1));
+    // Only a plain folder name beside the program: a stored path cannot reach elsewhere.
+    if (strName.IsEmpty() || strName == u"." || strName == u".." ||
+        !std::filesystem::is_directory(StandardSkinFolder(strName).ToUtf8()))
+        return c_pszDefaultSkin;
+    return strName;
 }
 
 bool InstallStandardSkin(const CWString& strName)

@@ -59,6 +59,11 @@ private:
 // The folder of a standard skin beside the program ("MegaSkins/<name>").
 CWString StandardSkinFolder(const CWString& strName);
 
+// The standard-view skin the user chose: the last part of the folder stored under
+// "Properties"/"Standard View Skin", when that names a skin folder beside the program; else the
+// default skin.
+CWString GetChosenStandardSkinName();
+
 // Loads the named skin for the kit and installs it as the program's skinning; a skin that
 // cannot be read is reported (log and information box) and the default skin is used instead.
 // False when not even the default skin could be read (the kit then draws without a skin).

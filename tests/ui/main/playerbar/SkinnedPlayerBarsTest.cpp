@@ -1,0 +1,280 @@
+// The skinned player bar and its two family variants laid out on a test skin: what appears at
+// which bar width, the lines of the family bar, and the panel bar's column and its display
+// choice.
+
+#include <vector>
+
+#include "../../framework/SkinItemTestSupport.h"
+#include "app/core/HVCommand.h"
+#include "app/core/HVCore.h"
+#include "app/core/UICore.h"
+#include "platform/window/Keyboard.h"
+#include "platform/window/Message.h"
+#include "platform/window/Paint.h"
+#include "platform/window/Window.h"
+#include "PlayerBarTestSupport.h"
+#include "system/settings/Preferences.h"
+#include "ui/framework/SkinButtonItem.h"
+#include "ui/framework/SkinTextItem.h"
+#include "ui/main/playerbar/FamilyPlayerBarWnd.h"
+#include "ui/main/playerbar/PanelPlayerBarWnd.h"
+#include "ui/main/playerbar/PlayerBarFamilies.h"
+#include "ui/main/playerbar/PlayerBarTemplates.h"
+
+namespace {
+
+using skin_item_test::CTestSkinning;
+
+class CBarHostWnd final : public VXWnd {};
+
+// A search box that records the keys it is sent.
+class CRecordingSearchBox final : public VXWnd {
+public:
+    VXSize GetIdealSize() override { return VXSize(-1, 22); }
+    LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override
+    {
+        if (nMessage == WM_KEYDOWN)
+            aKeys.push_back(wParam);
+        return VXWnd::WindowProc(nMessage, wParam, lParam);
+    }
+    std::vector<WPARAM> aKeys;
+};
+
+class SkinnedPlayerBarsTest : public CPlayerBarTest {
+protected:
+    void SetUp() override
+    {
+        CPlayerBarTest::SetUp();
+        for (const char16_t* pszItem : {u"PlayButton", u"PauseButton", u"StopButton", u"PreviousButton", u"NextButton",
+                                        u"MuteButton", u"MuteOffButton"})
+            m_skin.AddItem(u"PlayerBar", pszItem, SIZE{28, 28}, 4);
+        for (const char16_t* pszItem : {u"ContinuousOffButton", u"ShuffleOffButton", u"DSPButton"})
+            m_skin.AddItem(u"PlayerBar", pszItem, SIZE{20, 20}, 4);
+        m_skin.AddItem(u"PlayerBar", u"Display", SIZE{16, 56}, 1);
+        m_skin.AddItem(u"PlayerBar", u"PositionSlider", SIZE{16, 6}, 1);
+        m_skin.AddItem(u"PlayerBar", u"VolumeSlider", SIZE{16, 6}, 1);
+        ASSERT_TRUE(VXWnd::Create(&m_host, 0, u"Halvora Skinned Bar Test", u"host", WS_POPUP | WS_VISIBLE, 0, nullptr,
+                                  true, true, VXRect(0, 0, 1200, 300), VXWndRef()));
+    }
+    void TearDown() override
+    {
+        for (auto& spBar : m_aBars)
+            spBar->Destroy();
+        m_aBars.clear();
+        m_host.Destroy();
+        Pump();
+        CPlayerBarTest::TearDown();
+    }
+    template <typename T>
+    T& MakeBar(int nWidth, int nHeight)
+    {
+        auto spBar = MakeVXWnd<T>();
+        T& bar = *spBar;
+        EXPECT_TRUE(bar.Create(VXWndRef::FromHwnd(m_host.GetHwnd())));
+        SetWindowPos(bar.GetHwnd(), nullptr, 0, 0, nWidth, nHeight, SWP_NOZORDER);
+        Pump();
+        m_aBars.push_back(std::move(spBar));
+        return bar;
+    }
+    static bool Placed(const CPlayerBarWnd& bar, CPlayerBarWnd::EItem eItem)
+    {
+        return !bar.GetItem(eItem)->GetRect().IsRectEmpty();
+    }
+
+    CTestSkinning m_skin;
+    CBarHostWnd m_host;
+    std::vector<VXWndPtr<CPlayerBarWnd>> m_aBars;
+};
+
+} // namespace
+
+TEST_F(SkinnedPlayerBarsTest, TheSkinnedBarShowsItsPartsOnlyWhereTheWidthAllows)
+{
+    const struct {
+        int nWidth;
+        bool bTransport;
+        bool bDisplay;
+        bool bAnalysers;
+    } aCases[] = {{150, false, false, false},
+                  {151, false, true, false},
+                  {400, false, true, false},
+                  {401, true, true, false},
+                  {900, true, true, true}};
+    for (const auto& test : aCases) {
+        SCOPED_TRACE(test.nWidth);
+        auto& bar = MakeBar<CSkinnedPlayerBarWnd>(test.nWidth, 90);
+        EXPECT_EQ(test.bTransport, Placed(bar, CPlayerBarWnd::Play));
+        EXPECT_EQ(test.bDisplay, !bar.GetDisplayTextRect().IsRectEmpty());
+        EXPECT_EQ(test.bDisplay, !bar.GetPositionSliderRect().IsRectEmpty());
+        EXPECT_EQ(test.bAnalysers, !bar.GetLeftAnalyserRect().IsRectEmpty());
+        if (test.bAnalysers) {
+            EXPECT_EQ(80, bar.GetRightAnalyserRect().Width());
+            EXPECT_EQ(bar.GetLeftAnalyserRect().left + 85, bar.GetDisplayTextRect().left);
+        }
+        if (test.bDisplay) {
+            // The mode buttons end the position slider 5 pixels before the continuous button.
+            EXPECT_EQ(bar.GetItem(CPlayerBarWnd::Continuous)->GetRect().left - 5, bar.GetPositionSliderRect().right);
+            EXPECT_EQ(bar.GetTitleItem()->GetRect().top, bar.GetDisplayTextRect().top);
+        }
+    }
+}
+
+TEST_F(SkinnedPlayerBarsTest, WithoutTheStopButtonNextFollowsPlayAndTheVolumeEndsUnderNext)
+{
+    g_PreferencesKey.WriteInt(u"General - Show Stop Button", 0);
+    auto& bar = MakeBar<CSkinnedPlayerBarWnd>(900, 90);
+    EXPECT_FALSE(Placed(bar, CPlayerBarWnd::Stop));
+    EXPECT_EQ(bar.GetItem(CPlayerBarWnd::Play)->GetRect().right, bar.GetItem(CPlayerBarWnd::Next)->GetRect().left);
+    EXPECT_EQ(bar.GetItem(CPlayerBarWnd::Next)->GetRect().right, bar.GetVolumeSliderRect().right);
+    g_PreferencesKey.WriteInt(u"General - Show Stop Button", 1);
+}
+
+TEST_F(SkinnedPlayerBarsTest, InTheDisplayViewTheSearchColumnHoldsTheDisplaysControls)
+{
+    ASSERT_TRUE(g_pCore->CreateUI());
+    GetUICore()->StoreMode(kUIModeDisplayWindowed);
+    m_skin.AddItem(u"PlayerBar", u"PreviousDisplayButton", SIZE{14, 14}, 4);
+    m_skin.AddItem(u"PlayerBar", u"NextDisplayButton", SIZE{14, 14}, 4);
+    CMediaFile* pFile = AddFile(u"/music/blue.flac", u"Blue", u"Ann", u"Sky");
+    PlayFile(pFile);
+    Engine().m_mapInfo[29] = u"1";
+    Engine().m_mapInfo[24] = u"Waves";
+    auto& bar = MakeBar<CSkinnedPlayerBarWnd>(900, 90);
+    VXDrawContext dc;
+    ASSERT_TRUE(dc.Prepare(900, 90));
+    bar.UpdateDisplayItems(dc, VXRect(0, 0, 900, 90));
+    EXPECT_EQ(u"Waves", bar.GetDisplayNameItem()->GetString(u"Text"));
+    EXPECT_EQ(1, bar.GetNextDisplayItem()->GetInt(u"Visible"));
+    const VXRect rcPrevious = bar.GetPreviousDisplayItem()->GetRect();
+    const VXRect rcNext = bar.GetNextDisplayItem()->GetRect();
+    EXPECT_EQ(VXSize(15, 15), VXSize(rcPrevious.Width(), rcPrevious.Height()));
+    EXPECT_EQ(rcPrevious.right - 1 + 4, rcNext.left);
+    EXPECT_EQ(rcNext.right - 1, bar.GetDisplayNameItem()->GetRect().left);
+    EXPECT_GT(rcPrevious.left, 900 - 125 - 30);
+    bar.OnItemClicked(0, bar.GetNextDisplayItem());
+    EXPECT_EQ(u"1", Engine().m_mapInfo[25]);
+    bar.OnItemClicked(0, bar.GetPreviousDisplayItem());
+    EXPECT_EQ(u"-1", Engine().m_mapInfo[25]);
+    // Without displays to step through, the controls go.
+    Engine().m_mapInfo[29] = u"0";
+    bar.UpdateDisplayItems(dc, VXRect(0, 0, 900, 90));
+    EXPECT_EQ(0, bar.GetDisplayNameItem()->GetInt(u"Visible"));
+}
+
+TEST_F(SkinnedPlayerBarsTest, TheAnalysersRunTheVisualizationThreadWhilePlayingUntilALayoutLeavesNoRoom)
+{
+    auto& bar = MakeBar<CSkinnedPlayerBarWnd>(900, 90);
+    CMediaFile* pFile = AddFile(u"/music/blue.flac", u"Blue", u"Ann", u"Sky");
+    PlayFile(pFile);
+    Engine().m_mapInfo[eEngineInfoKind] = u"0";
+    InvalidateRect(bar.GetHwnd(), nullptr, false);
+    UpdateWindow(bar.GetHwnd());
+    ASSERT_NE(nullptr, bar.GetVisualizationThread());
+    // A hidden main window stops it; the next paint starts it again.
+    SendMessageW(bar.GetHwnd(), WM_HVCOMMAND, HVC_MAIN_WINDOW_HIDDEN, 0);
+    EXPECT_EQ(nullptr, bar.GetVisualizationThread());
+    InvalidateRect(bar.GetHwnd(), nullptr, false);
+    UpdateWindow(bar.GetHwnd());
+    EXPECT_NE(nullptr, bar.GetVisualizationThread());
+    // Too narrow for analysers: the layout ends the thread and painting starts none.
+    SetWindowPos(bar.GetHwnd(), nullptr, 0, 0, 400, 90, SWP_NOZORDER);
+    Pump();
+    UpdateWindow(bar.GetHwnd());
+    EXPECT_EQ(nullptr, bar.GetVisualizationThread());
+}
+
+TEST(FamilyLineStartWidthTest, TheStartShrinksToWhatTheSeparatorAndTheEndLeave)
+{
+    const struct {
+        int nWidth, nStart, nSeparator, nEnd;
+        bool bKeepEnd;
+        int nExpected;
+    } aCases[] = {{300, 100, 10, 100, false, 100},
+                  {110, 100, 10, 100, false, 50},
+                  {110, 100, 10, 60, true, 40},
+                  {50, 100, 10, 60, true, 0},
+                  {5, 0, 10, 0, false, 0}};
+    for (const auto& test : aCases)
+        EXPECT_EQ(test.nExpected,
+                  FamilyLineStartWidth(test.nWidth, test.nStart, test.nSeparator, test.nEnd, test.bKeepEnd));
+}
+
+TEST_F(SkinnedPlayerBarsTest, TheFamilyBarShowsNothingBeforeAFilePlaysAndTheLinesAfterwards)
+{
+    m_skin.AddItem(u"PlayerBar", u"Display", SIZE{16, 80}, 1);
+    m_skin.AddItem(u"PlayerBar", u"BuyButton", SIZE{40, 16}, 1);
+    m_skin.AddItem(u"PlayerBar", u"DownloadButton", SIZE{40, 16}, 1);
+    auto& bar = MakeBar<CFamilyPlayerBarWnd>(900, 130);
+    CMediaFile* pFile = AddFile(u"/music/blue.flac", u"Blue", u"Ann", u"Sky");
+    PlayFile(pFile, eEnginePlaying, 1000, 180000);
+    VXDrawContext dc;
+    ASSERT_TRUE(dc.Prepare(900, 130));
+    bar.UpdateDisplayItems(dc, VXRect(0, 0, 900, 130));
+    EXPECT_EQ(u"", bar.GetLineItem(eFirstStart)->GetString(u"Text"));
+    bar.RefreshDisplay();
+    bar.UpdateDisplayItems(dc, VXRect(0, 0, 900, 130));
+    EXPECT_EQ(u"Blue", bar.GetLineItem(eFirstStart)->GetString(u"Text"));
+    EXPECT_EQ(u"Ann", bar.GetLineItem(eFirstEnd)->GetString(u"Text"));
+    EXPECT_EQ(u"Sky", bar.GetLineItem(eSecondStart)->GetString(u"Text"));
+    // No file links here: the artist and album parts are no links; buy and download never show.
+    EXPECT_EQ(0, bar.GetLineItem(eFirstEnd)->GetInt(u"Enabled"));
+    EXPECT_EQ(0, bar.GetBuyItem()->GetInt(u"Visible"));
+    EXPECT_EQ(0, bar.GetDownloadItem()->GetInt(u"Visible"));
+    // Three lines of a third of the text height each.
+    const int nLine = bar.GetLineItem(eThird)->GetRect().Height();
+    EXPECT_EQ(nLine, bar.GetLineItem(eFirstStart)->GetRect().Height());
+    EXPECT_EQ(-nLine, bar.GetLineItem(eThird)->GetInt(u"Text Size Scale"));
+    EXPECT_TRUE(bar.GetLeftAnalyserRect().IsRectEmpty());
+}
+
+TEST_F(SkinnedPlayerBarsTest, ThePanelBarShowsThePopularDisplayAndNeverStoresItsOwnChoice)
+{
+    g_PreferencesKey.WriteInt(kAlternateDisplaySetting, 1);
+    auto& bar = MakeBar<CPanelPlayerBarWnd>(168, 400);
+    EXPECT_EQ(VXSize(kPanelBarWidth, kPanelBarHeight), bar.GetIdealSize());
+    EXPECT_EQ(0, bar.GetAlternateDisplay());
+    bar.SetClassicalMode(1);
+    EXPECT_EQ(0, bar.GetAlternateDisplay());
+    EXPECT_EQ(1, g_PreferencesKey.ReadInt(kAlternateDisplaySetting, -1));
+    // No tooltip anywhere while nothing plays.
+    EXPECT_EQ(u"", bar.GetToolTipText(bar.GetItem(CPlayerBarWnd::Play)->GetRect().CenterPoint()));
+    // The controls stand in the 250-pixel block; the volume slider ends under next.
+    EXPECT_EQ(VXRect(0, 0, 158, 250), bar.GetPlayerControlsRect());
+    EXPECT_EQ(bar.GetItem(CPlayerBarWnd::Next)->GetRect().right, bar.GetVolumeSliderRect().right);
+    EXPECT_LT(bar.GetItem(CPlayerBarWnd::Play)->GetRect().bottom, 250);
+    EXPECT_EQ(0, bar.GetBuyItem()->GetInt(u"Visible"));
+    bar.Destroy();
+    EXPECT_EQ(1, g_PreferencesKey.ReadInt(kAlternateDisplaySetting, -1));
+}
+
+TEST_F(SkinnedPlayerBarsTest, TheFamilyBarsSearchButtonSearchesAtOnceInTheHostedBox)
+{
+    m_skin.AddItem(u"PlayerBar", u"SearchGoButton", SIZE{22, 22}, 4);
+    CRecordingSearchBox box;
+    ASSERT_TRUE(VXWnd::Create(&box, 0, u"Halvora Skinned Bar Test", u"box", WS_CHILD | WS_VISIBLE, 0, nullptr, true,
+                              true, VXRect(), VXWndRef::FromHwnd(m_host.GetHwnd())));
+    auto& bar = MakeBar<CFamilyPlayerBarWnd>(900, 130);
+    bar.HostSearchBox(&box);
+    Pump();
+    RECT rcBox{};
+    GetWindowRect(box.GetHwnd(), &rcBox);
+    EXPECT_EQ(22, rcBox.bottom - rcBox.top);
+    EXPECT_LE(rcBox.right, 900);
+    EXPECT_GE(rcBox.left, 900 - 175);
+    bar.OnItemClicked(0, bar.GetSearchGoItem());
+    EXPECT_EQ(std::vector<WPARAM>{VK_RETURN}, box.aKeys);
+    bar.HostSearchBox(nullptr);
+    box.Destroy();
+}
+
+TEST(PlayerBarFamiliesTest, TheSkinFamilyPicksTheBar)
+{
+    const struct {
+        const char16_t* pszFamily;
+        const char* pszBar;
+    } aCases[] = {{u"Orvelle - Family", "CFamilyPlayerBarWnd"},    {u"Orvelle - Tembry", "CPanelPlayerBarWnd"},
+                  {u"Orvelle - family", "CSkinnedPlayerBarWnd"},   {u"Orvelle - Slate", "CSkinnedPlayerBarWnd"},
+                  {u"Halvora - Default", "CStandardPlayerBarWnd"}, {u"", "CStandardPlayerBarWnd"}};
+    for (const auto& test : aCases)
+        EXPECT_STREQ(test.pszBar, MakePlayerBarForSkinFamily(test.pszFamily)->GetTypeName());
+}
