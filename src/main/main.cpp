@@ -44,6 +44,7 @@
 #include "ui/main/search/SearchBox.h"
 #include "ui/main/transfer/DragSource.h"
 #include "ui/main/tree/NavigationTreeWnd.h"
+#include "ui/main/mainmenus/MainMenus.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/UIModes.h"
 #include "ui/main/viewinfo/StartViewInfo.h"
@@ -187,6 +188,9 @@ int main(int argc, char** argv)
     InstallLibraryView();
     // The navigation tree in the main window, filled by the application's tree handler.
     InstallNavigationTree();
+
+    // The menu bar's menus and the right-click menus of the file lists, the tree and the player.
+    InstallMainMenus();
     // The search box of the main window, in the player bar.
     InstallSearchBox();
     // The import control: command-line imports and auto-import.

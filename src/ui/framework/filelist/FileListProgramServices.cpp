@@ -26,6 +26,12 @@ FileListCellEditorMaker& CellEditorMaker()
     return s_fnMaker;
 }
 
+FileListMenuMaker& MenuMaker()
+{
+    static FileListMenuMaker s_fnMaker;
+    return s_fnMaker;
+}
+
 class CProgramFileListOps final : public IFileListOpsServices {
 public:
     int GetDoubleClickAction(CZNFileListCtrl& /*list*/) override
@@ -37,6 +43,10 @@ public:
         HVDB* pDatabase = GetHVDB();
         CPlaylistsExDB* pPlaylists = pDatabase ? pDatabase->GetPLDB() : nullptr;
         return pPlaylists ? pPlaylists->GetPlaylistPath(nId) : CWString();
+    }
+    int ShowFileMenu(CZNFileListCtrl& list, POINT ptScreen) override
+    {
+        return MenuMaker() ? MenuMaker()(list, ptScreen) : 0;
     }
     VXWndPtr<VXEditFrame> StartUniversalEdit(CZNFileListCtrl& list, const CMediaInfoArray& files, CLibraryField* pField,
                                              const CWString& strText) override
@@ -74,4 +84,9 @@ void InstallFileListProgramServices()
 void SetFileListCellEditorMaker(FileListCellEditorMaker fnMaker)
 {
     CellEditorMaker() = std::move(fnMaker);
+}
+
+void SetFileListMenuMaker(FileListMenuMaker fnMaker)
+{
+    MenuMaker() = std::move(fnMaker);
 }

@@ -22,3 +22,8 @@ void InstallFileListProgramServices();
 using FileListCellEditorMaker = std::function<VXWndPtr<VXEditFrame>(CZNFileListCtrl& list, const CMediaInfoArray& files,
                                                                     CLibraryField* pField, const CWString& strText)>;
 void SetFileListCellEditorMaker(FileListCellEditorMaker fnMaker);
+
+// Shows a file list's right-click menu at the screen point; 1 when shown. The main window's
+// menus install it (they rank above the lists); without one a list shows no menu.
+using FileListMenuMaker = std::function<int(CZNFileListCtrl& list, POINT ptScreen)>;
+void SetFileListMenuMaker(FileListMenuMaker fnMaker);
