@@ -66,7 +66,7 @@ CFileListMenuSection::CFileListMenuSection(CZNFileListCtrl* pOwner) : m_pOwner(p
 
 CFileListMenuSection::CFileListMenuSection(CZNFileListCtrl* pOwner, const CMediaInfoArray& files) : m_pOwner(pOwner)
 {
-    m_files.CopyRange(files, 0, kRangeToEnd);
+    m_files = files;
 }
 
 int CFileListMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)

@@ -139,7 +139,7 @@ int CViewMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
 CToolsMenuSection::CToolsMenuSection(const CMediaInfoArray* pFiles)
 {
     if (pFiles)
-        m_files.CopyRange(*pFiles, 0, kRangeToEnd);
+        m_files = *pFiles;
 }
 
 int CToolsMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)

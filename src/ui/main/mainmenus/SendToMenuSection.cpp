@@ -77,7 +77,7 @@ CSendToMenuSection::CSendToMenuSection(const CMediaInfoArray* pFiles, CHVViewInf
     : m_pSource(pSource), m_nMode(nMode), m_bPlayingNow(bPlayingNow)
 {
     if (pFiles)
-        m_files.CopyRange(*pFiles, 0, kRangeToEnd);
+        m_files = *pFiles;
     if (m_nMode == eSendToMenuMorePlay && !GetMainMenuServices().IsOption(kOptionMorePlayOptions))
         m_nMode = eSendToMenuPlayAdd;
 }
@@ -217,7 +217,7 @@ bool CSendToMenuSection::BuildDestination(const VXMenuResult& chosen, CSendToInf
         target.SetPlayAction(nValue, -1, nZone);
         if (m_files.GetCount() == 0)
             if (CMediaInfoArray* pLibrary = services.RefreshLibraryFileList())
-                m_files.CopyRange(*pLibrary, 0, kRangeToEnd);
+                m_files = *pLibrary;
         return true;
     }
     case kSendToItemPlaylist:

@@ -85,7 +85,7 @@ int CZonePlaybackMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
             (void)menu.AddSection(Translate(u"Quick Play"), std::make_unique<CQuickPlayMenuSection>(), pPopup);
             CMediaInfoArray playing;
             services.GetPlayingNowList(playing);
-            CMediaInfoArray current;
+            CMediaInfoArray current(playing.GetDatabase());
             if (playing.GetCurrent() >= 0)
                 current.CopyRange(playing, playing.GetCurrent(), playing.GetCurrent());
             (void)menu.AddSection(
