@@ -3,6 +3,9 @@
 #include <memory>
 
 #include "app/core/HVCommand.h"
+#include "core/ScopedLock.h"
+#include "library/root/HVDB.h"
+#include "library/storage/MediaFile.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/FileListCommandRules.h"
 #include "ui/framework/filelist/FileListCtrl.h"
@@ -36,8 +39,14 @@ constexpr char16_t kShareToWeb[] = u"Share to Web...";
 
 bool AreAllJpegFiles(const CMediaInfoArray& files)
 {
+    HVDB* pDatabase = files.GetDatabase();
+    if (!pDatabase)
+        return files.GetCount() == 0;
+    const CFieldRef fileType(u"File Type");
+    CScopedLock lock(pDatabase->GetLock());
     for (int i = 0; i < files.GetCount(); ++i) {
-        const CWString strType = files.GetFieldByNameAt(i, u"File Type");
+        CMediaFile* pFile = files.GetFileAt(i);
+        const CWString strType = pFile ? pFile->GetString(fileType) : CWString();
         if (strType.CompareNoCase(u"jpg") != 0 && strType.CompareNoCase(u"jpeg") != 0 &&
             strType.CompareNoCase(u"jpe") != 0)
             return false;

@@ -1,5 +1,6 @@
 #include "ui/main/mainmenus/QuickPlayMenuSections.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -91,17 +92,21 @@ int CPlayingNowListMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& /*menu*/)
 
 int CPlayingNowListMenuSection::OnSubmenuOpening(VXMenuResult& record, CHVMenu& menu)
 {
-    auto* pPopup = static_cast<VXMenuLevel*>(record.m_pLevel);
-    (void)AddCommandItem(menu, pPopup, HVC_SHUFFLE_MODE, 2);
-    pPopup->AddSeparator();
     CMediaInfoArray playing;
     GetMainMenuServices().GetPlayingNowList(playing);
+    AddPlayingNowEntries(menu, static_cast<VXMenuLevel*>(record.m_pLevel), playing);
+    return 1;
+}
+
+void AddPlayingNowEntries(CHVMenu& menu, VXMenuLevel* pPopup, const CMediaInfoArray& playing)
+{
+    (void)AddCommandItem(menu, pPopup, HVC_SHUFFLE_MODE, 2);
+    pPopup->AddSeparator();
     const int nCount = std::min(playing.GetCount(), kQuickPlayMaxEntries);
     for (int i = 0; i < nCount; ++i) {
         const CWString strName = GetPathFileName(playing.GetFieldByNameAt(i, u"Filename"));
-        (void)AddCommandItem(menu, pPopup, HVC_PLAY_ENTRY, i, u"", CWString::FormatNew(u"%d. %s", i + 1, strName));
+        (void)AddCommandItem(menu, pPopup, HVC_PLAY_ENTRY, i, nullptr, CWString::FormatNew(u"%d. %s", i + 1, strName));
     }
-    return 1;
 }
 
 // ---- Library tree

@@ -59,6 +59,10 @@ public:
     int IsAvailable() override;
 };
 
+// The playing-now submenu's items: shuffle, then the first kQuickPlayMaxEntries entries, each
+// playing its entry.
+void AddPlayingNowEntries(CHVMenu& menu, VXMenuLevel* pPopup, const CMediaInfoArray& playing);
+
 // Plays the files in the current zone (added while Shift is held), or says that the choice
 // has no playable files.
 void PlayQuickPlayChoice(const CMediaInfoArray& files, bool bShift);
