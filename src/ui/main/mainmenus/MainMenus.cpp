@@ -1,6 +1,7 @@
 #include "ui/main/mainmenus/MainMenus.h"
 
 #include "platform/window/Window.h"
+#include "playback/zones/PlayerZone.h"
 #include "playback/zones/ZoneServices.h"
 #include "system/log/LogScope.h"
 #include "ui/framework/filelist/FileListCtrl.h"
@@ -78,11 +79,12 @@ void InstallMainMenus()
         [](CZNFileListCtrl& list, POINT ptScreen) { return ShowFileListMenu(list, ptScreen.x, ptScreen.y); });
 
     SPlayerZoneServices zoneServices;
-    zoneServices.fnRunInterfaceCommand = [](CPlayerZone* /*pZone*/, int nCode, intptr_t nParam) {
+    zoneServices.fnRunInterfaceCommand = [](CPlayerZone* pZone, int nCode, intptr_t nParam) {
         if (nCode != kZoneContextMenuCommand)
             return false;
         // The point comes packed as two 16-bit screen coordinates.
-        ShowZonePlaybackMenu(-1, static_cast<short>(nParam & 0xFFFF), static_cast<short>((nParam >> 16) & 0xFFFF));
+        ShowZonePlaybackMenu(pZone ? pZone->GetZoneIndex() : -1, static_cast<short>(nParam & 0xFFFF),
+                             static_cast<short>((nParam >> 16) & 0xFFFF));
         return true;
     };
     InstallPlayerZoneServices(std::move(zoneServices));
