@@ -156,7 +156,7 @@ int CToolsMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
     AddCommands(menu, pAdvanced, {23006, 23007, 0, 23008, 23013});
     pPopup->AddSeparator();
     const bool bPlayingNow = services.IsPlayingNowFocused();
-    (void)services.RefreshLibraryFileList();
+    services.RefreshLibraryFileList();
     (void)menu.AddSection(Translate(u"Send To"),
                           std::make_unique<CSendToMenuSection>(&m_files, nullptr, bPlayingNow, eSendToMenuDestinations),
                           pPopup);

@@ -179,16 +179,23 @@ public:
         return pFile ? CMediaInfoArray::ConstructFromFile(pFile).GetFieldByNameAt(0, u"File Type") : CWString();
     }
 
-    CMediaInfoArray* RefreshLibraryFileList() override
+    CMediaInfoArray* GetLibraryFileList() override
     {
-        static CMediaInfoArray s_files;
-        s_files = CMediaInfoArray(GetHVDB());
-        if (HVDB* pDatabase = GetHVDB())
-            CMediaInfoArray::FillFromFileMap(s_files, pDatabase->GetFileMap(), kSavedMainFiles);
+        HVDB* pDatabase = GetHVDB();
+        if (!pDatabase)
+            return nullptr;
+        if (m_libraryFiles.GetDatabase() != pDatabase || m_libraryFiles.GetCount() == 0) {
+            m_libraryFiles = CMediaInfoArray(pDatabase);
+            CMediaInfoArray::FillFromFileMap(m_libraryFiles, pDatabase->GetFileMap(), kSavedMainFiles);
+        }
+        return &m_libraryFiles;
+    }
+    void RefreshLibraryFileList() override
+    {
+        m_libraryFiles.Clear();
         HVCommand notice;
         notice.code = HVC_LIBRARY_LIST_CHANGED;
         (void)GetMenuServices().SendCommand(notice);
-        return &s_files;
     }
     void GetLibraryNames(CWStringArray& aNames) override
     {
@@ -326,6 +333,9 @@ public:
     bool OffersStacks(CZNFileListCtrl&) override { return false; }
     bool IsStackHead(const CMediaInfoArray&) override { return false; }
     void PlayStack(const CMediaInfoArray&) override { LogMissing(u"file stacks"); }
+
+private:
+    CMediaInfoArray m_libraryFiles;
 };
 
 IMainMenuServices*& InstalledServices()

@@ -72,8 +72,10 @@ public:
     virtual CWString GetNowPlayingFileType(int nZone) = 0;
 
     // ---- Library
-    // The library's own file list (filled again), or null.
-    virtual CMediaInfoArray* RefreshLibraryFileList() = 0;
+    // The library's own file list, filled when it is empty; null without a library.
+    virtual CMediaInfoArray* GetLibraryFileList() = 0;
+    // Empties that list (the next request fills it again) and tells the program it changed.
+    virtual void RefreshLibraryFileList() = 0;
     virtual void GetLibraryNames(CWStringArray& aNames) = 0;
     // The globally focused window belongs to the playing-now view.
     virtual bool IsPlayingNowFocused() = 0;

@@ -34,7 +34,7 @@ std::unique_ptr<VXCommandHandler> MakeMainMenuSection(int nMenu)
     case kMainMenuPlayer:
         return std::make_unique<CPlayerMenuSection>(true);
     case kMainMenuTools:
-        return std::make_unique<CToolsMenuSection>(GetMainMenuServices().RefreshLibraryFileList());
+        return std::make_unique<CToolsMenuSection>(GetMainMenuServices().GetLibraryFileList());
     case kMainMenuHelp:
         return std::make_unique<CHelpMenuSection>();
     case kMainMenuQuickPlay:

@@ -216,7 +216,7 @@ bool CSendToMenuSection::BuildDestination(const VXMenuResult& chosen, CSendToInf
         const int nZone = chosen.m_strDataText.IsEmpty() ? -1 : ParseLeadingInt(chosen.m_strDataText);
         target.SetPlayAction(nValue, -1, nZone);
         if (m_files.GetCount() == 0)
-            if (CMediaInfoArray* pLibrary = services.RefreshLibraryFileList())
+            if (const CMediaInfoArray* pLibrary = services.GetLibraryFileList())
                 m_files = *pLibrary;
         return true;
     }

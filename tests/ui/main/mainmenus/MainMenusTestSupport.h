@@ -104,7 +104,8 @@ public:
     void SetVolumeMode(int nMode) override { m_nVolumeMode = nMode; }
     CWString GetNowPlayingFileType(int) override { return {}; }
 
-    CMediaInfoArray* RefreshLibraryFileList() override { return &m_library; }
+    CMediaInfoArray* GetLibraryFileList() override { return &m_library; }
+    void RefreshLibraryFileList() override { ++m_nLibraryRefreshes; }
     void GetLibraryNames(CWStringArray& aNames) override
     {
         for (const CWString& strName : m_astrLibraries)
@@ -228,6 +229,7 @@ public:
     int m_nSendResult = 1;
     std::vector<CSendToInfo> m_aRecent;
     int m_nDeviceQueries = 0;
+    int m_nLibraryRefreshes = 0;
 };
 
 // The item texts of a level, separators as "-".
