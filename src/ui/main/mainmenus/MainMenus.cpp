@@ -69,7 +69,10 @@ void InstallMainMenus()
 {
     SMenuSectionMakers makers;
     makers.fnBarMenu = MakeMainMenuSection;
-    makers.fnQuickPlay = [] { return std::make_unique<CQuickPlayMenuSection>(); };
+    makers.fnQuickPlay = [] {
+        LogLine(eLogGeneral, u"MainMenus", u"Quick play menu");
+        return std::make_unique<CQuickPlayMenuSection>();
+    };
     makers.fnVolume = [] { return std::make_unique<CVolumeMenuSection>(); };
     makers.fnTreeItems = [](const std::vector<CHVViewInfo*>& apSelected) {
         return std::make_unique<CTreeItemMenuSection>(apSelected);

@@ -1,5 +1,6 @@
 // The built program on a small library: a right click on a file of the start-up file list
-// opens the file-list menu over that file, with its play choices and send-to destinations.
+// opens the file-list menu over that file, and a right click on the player bar's play button
+// opens the quick-play browser.
 
 #include <cairo.h>
 #include <fcntl.h>
@@ -67,10 +68,17 @@ TEST_F(MainMenusProcessTest, ARightClickOnAFileOpensTheFileListMenuOverIt)
                          WaitForProgramLog("File list menu for 1 files");
     const bool bShot = bOpened && WriteInput(input, "snapshot " + menuShot.string() + '\n') &&
                        WaitForScreenshot(menuShot);
+    // Escape closes the menu; the play button sits left in the player bar.
+    const RECT rcPlayer = ReadScreenshotLayout(start.screenshot)["Main Frame - Player"];
+    const std::string strPlay = std::to_string(rcPlayer.left + 53) + ' ' +
+                                std::to_string((rcPlayer.top + rcPlayer.bottom) / 2);
+    const bool bQuickPlay = bShot && WriteInput(input, "press 27\nrclick " + strPlay + '\n') &&
+                            WaitForProgramLog("Quick play menu");
     EXPECT_EQ(0, EndProgram(nProgram));
     ASSERT_TRUE(bShown) << "the program showed no file list of the library";
     ASSERT_TRUE(bOpened) << "a right click on a file opened no file-list menu";
     EXPECT_TRUE(bShot);
+    EXPECT_TRUE(bQuickPlay) << "a right click on the play button opened no quick-play menu";
     // The clicked row is selected, and the menu covers it right of the click point.
     cairo_surface_t* pPng = cairo_image_surface_create_from_png(menuShot.c_str());
     ASSERT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_status(pPng));
