@@ -48,7 +48,7 @@ protected:
     }
 };
 
-TEST_F(MainMenusProcessTest, ARightClickOnAFileOpensTheFileListMenuOverIt)
+TEST_F(MainMenusProcessTest, ARightClickOnAFileOrThePlayButtonOpensItsMenu)
 {
     ImportLibrary();
     const fs::path input = HomePath() / "desktop-input";
