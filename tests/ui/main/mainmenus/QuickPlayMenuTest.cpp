@@ -16,6 +16,7 @@
 #include "ui/main/mainmenus/FileListMenuSection.h"
 #include "ui/main/mainmenus/FolderGathering.h"
 #include "ui/main/mainmenus/SendToMenuSection.h"
+#include "ui/main/viewinfo/HVViewInfo.h"
 
 using namespace mainmenus_test;
 namespace fs = std::filesystem;
@@ -195,10 +196,28 @@ TEST_F(QuickPlayMenuTest, AudioFilesGetPropertiesAndTheMenuFollowsTheirSelection
     EXPECT_EQ(m_services.m_aSends[0].target.GetTargetNumber(), ePlayActionAddNext);
 }
 
-TEST_F(QuickPlayMenuTest, ATreeMenuForSeveralItemsOnlyExplains)
+// A place with a menu of one command of its own.
+class CMenuPlace final : public CHVViewInfo {
+public:
+    CMenuPlace() : CHVViewInfo(eViewKindPlaylist) {}
+    int HasMenu(int) const override { return 1; }
+    int FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int, const VXWndRef&) override
+    {
+        HVCommand command;
+        command.code = 21026;
+        return menu.AddCommand(pParent, nullptr, CWString(), command);
+    }
+};
+
+TEST_F(QuickPlayMenuTest, ATreeItemsMenuIsItsPlacesAndSeveralItemsOnlyGetAnExplanation)
 {
+    CMenuPlace place;
+    ASSERT_TRUE(
+        m_spMenu->AddSection(CWString(), std::make_unique<CTreeItemMenuSection>(std::vector<CHVViewInfo*>{&place})));
+    EXPECT_EQ(Texts(Root()), std::vector<CWString>{u"Command 21026/0"});
+    m_spMenu = std::make_unique<CHVMenu>(1, 0, VXWndRef());
     ASSERT_TRUE(m_spMenu->AddSection(
-        CWString(), std::make_unique<CTreeItemMenuSection>(std::vector<CHVViewInfo*>{nullptr, nullptr})));
+        CWString(), std::make_unique<CTreeItemMenuSection>(std::vector<CHVViewInfo*>{&place, &place})));
     EXPECT_EQ(Texts(Root()), std::vector<CWString>{u"Menu only available for single selection"});
     EXPECT_TRUE(Root()->GetItem(0)->flags & kVXMenuDisabled);
 }
