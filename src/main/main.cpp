@@ -43,6 +43,7 @@
 #include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/libraryview/LibraryView.h"
+#include "ui/main/mainmenus/MainMenus.h"
 #include "ui/main/search/SearchBox.h"
 #include "ui/main/transfer/DragSource.h"
 #include "ui/main/tree/NavigationTreeWnd.h"
@@ -193,6 +194,9 @@ int main(int argc, char** argv)
     // The tag panel, image and playlists pages of the action window.
     InstallActionWindowTagPages();
     InstallActionWindows();
+
+    // The menu bar's menus and the right-click menus of the file lists, the tree and the player.
+    InstallMainMenus();
     // The search box of the main window, in the player bar.
     InstallSearchBox();
     // The import control: command-line imports and auto-import.

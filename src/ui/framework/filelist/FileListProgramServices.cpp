@@ -32,6 +32,12 @@ FileListSelectionHandler& SelectionHandler()
     return s_fnHandler;
 }
 
+FileListMenuMaker& MenuMaker()
+{
+    static FileListMenuMaker s_fnMaker;
+    return s_fnMaker;
+}
+
 class CProgramFileListOps final : public IFileListOpsServices {
 public:
     int GetDoubleClickAction(CZNFileListCtrl& /*list*/) override
@@ -43,6 +49,10 @@ public:
         HVDB* pDatabase = GetHVDB();
         CPlaylistsExDB* pPlaylists = pDatabase ? pDatabase->GetPLDB() : nullptr;
         return pPlaylists ? pPlaylists->GetPlaylistPath(nId) : CWString();
+    }
+    int ShowFileMenu(CZNFileListCtrl& list, POINT ptScreen) override
+    {
+        return MenuMaker() ? MenuMaker()(list, ptScreen) : 0;
     }
     VXWndPtr<VXEditFrame> StartUniversalEdit(CZNFileListCtrl& list, const CMediaInfoArray& files, CLibraryField* pField,
                                              const CWString& strText) override
@@ -90,4 +100,9 @@ void SetFileListCellEditorMaker(FileListCellEditorMaker fnMaker)
 void SetFileListSelectionHandler(FileListSelectionHandler fnHandler)
 {
     SelectionHandler() = std::move(fnHandler);
+}
+
+void SetFileListMenuMaker(FileListMenuMaker fnMaker)
+{
+    MenuMaker() = std::move(fnMaker);
 }

@@ -27,3 +27,7 @@ void SetFileListCellEditorMaker(FileListCellEditorMaker fnMaker);
 // its status text) on to the user interface core, which ranks above the lists and installs it.
 using FileListSelectionHandler = std::function<void(CMediaInfoArray& files, HWND hList, const CWString& strStatus)>;
 void SetFileListSelectionHandler(FileListSelectionHandler fnHandler);
+// Shows a file list's right-click menu at the screen point; 1 when shown. The main window's
+// menus install it (they rank above the lists); without one a list shows no menu.
+using FileListMenuMaker = std::function<int(CZNFileListCtrl& list, POINT ptScreen)>;
+void SetFileListMenuMaker(FileListMenuMaker fnMaker);

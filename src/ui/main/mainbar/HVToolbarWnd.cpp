@@ -19,6 +19,7 @@
 #include "ui/main/mainbar/CustomizeHVBarDlg.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/menus/MenuSectionAdapter.h"
+#include "ui/main/menus/MenuSectionMakers.h"
 
 namespace {
 
@@ -198,11 +199,16 @@ int CHVToolbarWnd::FillItemMenu(int nIndex, CHVMenu& menu, bool bCaption)
     const VXToolbarItem& item = GetItems()[nIndex];
     if (!item.IsMenuEntry())
         return 1;
+    const CWString strCaption = bCaption ? item.m_strLabel : CWString();
+    // The main window's own menus first, then the edition's from the factory.
+    if (std::unique_ptr<VXCommandHandler> spMain = MakeBarMenuSection(item.m_nCommand)) {
+        menu.AddSection(strCaption, std::move(spMain));
+        return 1;
+    }
     std::unique_ptr<CHVMenuSection> spSection = CreateMenuSection(item.m_nCommand);
     if (!spSection)
         return 0;
-    menu.AddSection(bCaption ? item.m_strLabel : CWString(),
-                    std::make_unique<CMenuSectionAdapter>(std::move(spSection)));
+    menu.AddSection(strCaption, std::make_unique<CMenuSectionAdapter>(std::move(spSection)));
     return 1;
 }
 

@@ -17,6 +17,8 @@
 #include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinItem.h"
 #include "ui/framework/TextScroller.h"
+#include "ui/main/menus/HVMenu.h"
+#include "ui/main/menus/MenuSectionMakers.h"
 #include "ui/main/playerbar/PlayerBarWnd.h"
 
 namespace {
@@ -268,14 +270,31 @@ void CPlayerBarWnd::OnRButtonDown(VXPoint pt)
     TakeFocus(pt, true);
     const intptr_t nZoneParam = PlayerBarZoneParam(m_nZoneIndex);
     const int nState = GetZoneState();
+    auto onItem = [&](EItem eItem) { return m_apItems[eItem] && m_apItems[eItem]->HitTest(pt, true); };
     if (VXRect::PtInRect(&m_rcVolumeSlider, pt.x, pt.y))
         SendBarCommand(HVC_MUTE, nZoneParam);
     else if (VXRect::PtInRect(&m_rcPositionSlider, pt.x, pt.y) && (nState == eEnginePlaying || nState == eEnginePaused))
         SendBarCommand(HVC_PLAY_PAUSE, nZoneParam);
+    else if (onItem(Mute))
+        ShowSectionMenu(MakeVolumeSection(), m_apItems[Mute]->GetRect());
+    else if (onItem(Play) || onItem(Previous) || onItem(Next))
+        ShowSectionMenu(MakeQuickPlaySection(), VXRect(pt.x, pt.y, pt.x, pt.y));
     m_bDisplayPressed = IsPointOnDisplay(pt.x, pt.y) ? 1 : 0;
     RefreshToolTip(pt);
     InvalidateRect(nullptr, false);
     CSkinBarWnd::OnRButtonDown(pt);
+}
+
+void CPlayerBarWnd::ShowSectionMenu(std::unique_ptr<VXCommandHandler> spSection, const VXRect& rcClient)
+{
+    CHVMenu menu(1, 0, VXWndRef::FromHwnd(m_hWnd));
+    if (!menu.AddSection(CWString(), std::move(spSection)))
+        return;
+    POINT ptTopLeft{rcClient.left, rcClient.top};
+    POINT ptBottomRight{rcClient.right, rcClient.bottom};
+    ::ClientToScreen(m_hWnd, &ptTopLeft);
+    ::ClientToScreen(m_hWnd, &ptBottomRight);
+    (void)menu.TrackAt(1, VXRect(ptTopLeft.x, ptTopLeft.y, ptBottomRight.x, ptBottomRight.y));
 }
 
 void CPlayerBarWnd::OnRButtonUp(VXPoint pt)

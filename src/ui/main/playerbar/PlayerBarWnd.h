@@ -23,6 +23,7 @@
 #include "ui/main/playerbar/PlayerBarTemplates.h"
 
 class CDisplayVisualizationThread;
+class VXCommandHandler;
 class CMediaFile;
 class CSkinButtonItem;
 class CPlayerZone;
@@ -131,6 +132,8 @@ public:
     // The factory's display menu at the point (client coordinates); the templates are read
     // again afterwards, so edited ones take effect.
     void ShowDisplayMenu(VXPoint pt);
+    // A menu of one section under the rectangle (client coordinates); nothing for no section.
+    void ShowSectionMenu(std::unique_ptr<VXCommandHandler> spSection, const VXRect& rcClient);
     // The display menu's "Classical" is the alternate display.
     int GetClassicalMode() const override { return m_bAlternateDisplay; }
     void SetClassicalMode(int nMode) override { SetAlternateDisplay(nMode != 0); }

@@ -20,6 +20,7 @@
 #include "system/tools/Translation.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/menus/MenuSection.h"
+#include "ui/main/menus/MenuSectionMakers.h"
 #include "ui/main/transfer/ClipboardHelper.h"
 #include "ui/main/transfer/DragSource.h"
 #include "ui/main/transfer/TransferData.h"
@@ -36,19 +37,6 @@ constexpr int kChangeGroupThreshold = 100;
 constexpr intptr_t kNotifyTreeDeleted = 32;
 
 // The view-info section of the tree's context menu: the first place's own items.
-class CViewInfoSection final : public VXCommandHandler {
-public:
-    CViewInfoSection(CHVViewInfo& viewInfo, HWND hWnd) : m_viewInfo(viewInfo), m_hWnd(hWnd) {}
-    int Fill(VXMenuLevel* pPopup, CHVMenu& menu) override
-    {
-        return m_viewInfo.FillMenu(menu, pPopup, 0, VXWndRef::FromHwnd(m_hWnd));
-    }
-
-private:
-    CHVViewInfo& m_viewInfo;
-    HWND m_hWnd;
-};
-
 CHVViewInfo* ViewInfoOfData(const VXViewItem* pItem)
 {
     return pItem ? reinterpret_cast<CHVViewInfo*>(pItem->m_nData) : nullptr;
@@ -394,7 +382,7 @@ int CHVTreeCtrl::ShowItemMenu(const VXItemList&, POINT ptScreen)
     SetContextViewInfo(apViewInfos.front()->Clone());
     {
         CHVMenu menu(1, 1, VXWndRef::FromHwnd(VXSkinWnd::GetHwnd()));
-        if (menu.AddSection(CWString(), std::make_unique<CViewInfoSection>(*apViewInfos.front(), VXSkinWnd::GetHwnd())))
+        if (menu.AddSection(CWString(), MakeTreeItemSection(apViewInfos)))
             menu.TrackAtPoint(1, ptScreen.x, ptScreen.y);
     }
     SetContextViewInfo(nullptr);

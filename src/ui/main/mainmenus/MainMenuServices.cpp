@@ -1,0 +1,364 @@
+#include "ui/main/mainmenus/MainMenuServices.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/core/HVCommand.h"
+#include "app/core/HVCore.h"
+#include "app/core/ToolsCore.h"
+#include "app/core/UICore.h"
+#include "core/NumberText.h"
+#include "library/databases/CurPlaylistDB.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/organise/BrowserPath.h"
+#include "library/organise/Playlist.h"
+#include "library/organise/PlaylistsDB.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/search/SortInfo.h"
+#include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFile.h"
+#include "platform/window/Keyboard.h"
+#include "playback/dialogs/ZoneManagerDlg.h"
+#include "playback/zones/PlayerCore.h"
+#include "playback/zones/PlayerZone.h"
+#include "playback/zones/PlayRequest.h"
+#include "system/log/LogScope.h"
+#include "system/settings/SettingsKey.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/ProductInfo.h"
+#include "system/tools/Translation.h"
+#include "ui/main/commands/ExternalTools.h"
+#include "ui/main/commands/RecentCommands.h"
+#include "ui/main/commands/SendToExecutor.h"
+#include "ui/main/commands/SendToInfo.h"
+#include "ui/main/commands/SendToServices.h"
+#include "ui/main/menus/HVMenu.h"
+#include "ui/main/uicore/UIModes.h"
+
+namespace {
+
+// The menus' options this program offers beyond the product definition's own: the parts are
+// here, or their items show greyed until the subsystems that carry them out exist.
+constexpr int kOfferedMenuOptions[] = {3,   12,  13,  18,  19,  22,  27,  31,  51,  88,
+                                       113, 118, 119, 120, 121, 131, 146, 147, 148, 154};
+
+constexpr int kEngineInfoFilters = 36;
+constexpr int kEngineVolumeMode = 5;
+constexpr uint32_t kSavedMainFiles = 1;
+constexpr char16_t kLibraryListKey[] = u"Properties\\Libraries";
+
+CPlayerZone* FindZone(int nZone)
+{
+    CHVPlayerCore* pPlayer = GetPlayerCore();
+    if (!pPlayer)
+        return nullptr;
+    return pPlayer->GetZone(nZone == -1 ? pPlayer->GetCurrentZone() : nZone);
+}
+
+VXPlaybackEngine* FindEngine(int nZone)
+{
+    CPlayerZone* pZone = FindZone(nZone);
+    return pZone ? pZone->GetPlaybackEngine(true) : nullptr;
+}
+
+CPlaylistsExDB* GetPlaylistsDB()
+{
+    HVDB* pDatabase = GetHVDB();
+    return pDatabase ? pDatabase->GetPLDB() : nullptr;
+}
+
+void LogMissing(const char16_t* pszWhat)
+{
+    LogLine(eLogGeneral, u"MainMenus", u"Not available here: %s", CWString(pszWhat));
+}
+
+class CProgramMainMenuServices final : public IMainMenuServices {
+public:
+    bool IsOption(int nOption) override
+    {
+        return GetProductOption(nOption) || std::find(std::begin(kOfferedMenuOptions), std::end(kOfferedMenuOptions),
+                                                      nOption) != std::end(kOfferedMenuOptions);
+    }
+    CWString GetProductTerm(int nTerm) override { return GetProductText(nTerm); }
+    int GetUIMode() override
+    {
+        const CHVUICore* pCore = GetUICore();
+        return pCore ? pCore->GetMode() : kUIModeStandard;
+    }
+    bool GetZoneDisplayState(int nZone, bool& bFullScreen) override
+    {
+        int nFullScreen = 0;
+        const bool bShown = ::GetZoneDisplayState(nZone, &nFullScreen) != 0;
+        bFullScreen = nFullScreen != 0;
+        return bShown;
+    }
+    bool IsShiftDown() override { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
+    HWND GetActiveViewWindow() override
+    {
+        const CHVUICore* pCore = GetUICore();
+        const CHVViewTab* pTab = pCore ? pCore->GetActiveViewTab() : nullptr;
+        return pTab ? pTab->GetCurrentViewWindow() : nullptr;
+    }
+    void ShowInformation(const CWString& strText) override { ShowMessageBox(strText, Translate(u"Information")); }
+
+    int GetZoneCount() override
+    {
+        const CHVPlayerCore* pPlayer = GetPlayerCore();
+        return pPlayer ? pPlayer->GetZoneCount() : 0;
+    }
+    int GetCurrentZone() override
+    {
+        const CHVPlayerCore* pPlayer = GetPlayerCore();
+        return pPlayer ? pPlayer->GetCurrentZone() : -1;
+    }
+    CWString GetZoneName(int nZone) override
+    {
+        const CPlayerZone* pZone = FindZone(nZone);
+        return pZone ? pZone->GetZoneName(false) : CWString();
+    }
+    void SynchronizeZones(int nTarget, int nSource) override
+    {
+        if (CHVPlayerCore* pPlayer = GetPlayerCore())
+            (void)pPlayer->SynchronizeZones(nSource, nTarget);
+    }
+    void RunZoneManager() override
+    {
+        CZoneManagerDlg dialog;
+        (void)dialog.DoModal();
+    }
+    void PlayFiles(const CMediaInfoArray& files, bool bAdd) override
+    {
+        CPlayerZone* pZone = FindZone(-1);
+        if (!pZone)
+            return;
+        CPlayRequest request(files, bAdd ? kInsertAppend : kInsertReplace);
+        pZone->PlayFiles(request);
+    }
+    void GetPlayingNowList(CMediaInfoArray& out) override
+    {
+        const CPlayerZone* pZone = FindZone(-1);
+        if (const CCurPlaylistDB* pList = pZone ? pZone->GetCPLDB() : nullptr)
+            out = pList->GetList();
+    }
+
+    int GetEngineKind(int nZone) override
+    {
+        VXPlaybackEngine* pEngine = FindEngine(nZone);
+        return pEngine ? ParseLeadingInt(pEngine->GetInfo(kEngineInfoKind)) : -1;
+    }
+    bool HasEngineCapability(int nZone, int nCapability) override
+    {
+        VXPlaybackEngine* pEngine = FindEngine(nZone);
+        return pEngine && pEngine->GetValue(nCapability) != 0;
+    }
+    CWString GetEngineFilterList(int nZone) override
+    {
+        VXPlaybackEngine* pEngine = FindEngine(nZone);
+        return pEngine ? pEngine->GetInfo(kEngineInfoFilters) : CWString();
+    }
+    // Our engines have no menu items of their own.
+    int RunEngineMenu(int, int, int, VXMenuLevel*, const VXMenuResult*) override { return 0; }
+    void RunEngineSettings(int, int) override { LogMissing(u"the engine's settings dialogs"); }
+    void RunFilterSelection(int, const CWStringArray&) override { LogMissing(u"the filter selection"); }
+    void ShowTVOptions(int) override { LogMissing(u"television options"); }
+    int GetVolumeMode() override
+    {
+        VXPlaybackEngine* pEngine = FindEngine(-1);
+        return pEngine ? static_cast<int>(pEngine->GetFloat(kEngineVolumeMode)) : 0;
+    }
+    void SetVolumeMode(int nMode) override
+    {
+        if (VXPlaybackEngine* pEngine = FindEngine(-1))
+            pEngine->SetFloat(kEngineVolumeMode, nMode);
+    }
+    CWString GetNowPlayingFileType(int nZone) override
+    {
+        const CPlayerZone* pZone = FindZone(nZone);
+        CMediaFile* pFile = pZone ? pZone->GetNowPlayingFile(true) : nullptr;
+        return pFile ? CMediaInfoArray::ConstructFromFile(pFile).GetFieldByNameAt(0, u"File Type") : CWString();
+    }
+
+    CMediaInfoArray* GetLibraryFileList() override
+    {
+        HVDB* pDatabase = GetHVDB();
+        if (!pDatabase)
+            return nullptr;
+        if (m_libraryFiles.GetDatabase() != pDatabase || m_libraryFiles.GetCount() == 0) {
+            m_libraryFiles = CMediaInfoArray(pDatabase);
+            CMediaInfoArray::FillFromFileMap(m_libraryFiles, pDatabase->GetFileMap(), kSavedMainFiles);
+        }
+        return &m_libraryFiles;
+    }
+    void RefreshLibraryFileList() override
+    {
+        m_libraryFiles.Clear();
+        HVCommand notice;
+        notice.code = HVC_LIBRARY_LIST_CHANGED;
+        (void)GetMenuServices().SendCommand(notice);
+    }
+    void GetLibraryNames(CWStringArray& aNames) override
+    {
+        CSettingsKey key;
+        if (key.Open(kLibraryListKey))
+            aNames = key.GetValueNames();
+    }
+    // The playing-now view is not part of this program yet.
+    bool IsPlayingNowFocused() override { return false; }
+    void GetPlaylistPaths(CWStringArray& aPaths) override
+    {
+        if (const CPlaylistsExDB* pPlaylists = GetPlaylistsDB()) {
+            CDynArray<int> anIds;
+            pPlaylists->GetPlaylistPaths(aPaths, true, false, false, anIds);
+            SortStringArray(aPaths);
+        }
+    }
+    void GetPlaylistChildren(const CWString& strGroupPath, std::vector<SMenuNode>& aChildren) override
+    {
+        const CPlaylistsExDB* pPlaylists = GetPlaylistsDB();
+        if (!pPlaylists)
+            return;
+        int nParent = 0;
+        if (!strGroupPath.IsEmpty()) {
+            const CRefPtr<CPlaylistEx> spGroup = pPlaylists->GetPlaylistByPath(strGroupPath);
+            if (!spGroup)
+                return;
+            nParent = spGroup->GetID();
+        }
+        CDynArray<int> anChildren;
+        pPlaylists->GetChildPlaylistIDs(nParent, anChildren, false);
+        for (int i = 0; i < anChildren.GetCount(); ++i) {
+            const CRefPtr<CPlaylistEx> spChild = pPlaylists->GetPlaylistByID(anChildren[i]);
+            if (!spChild)
+                continue;
+            CDynArray<int> anGrandChildren;
+            pPlaylists->GetChildPlaylistIDs(anChildren[i], anGrandChildren, false);
+            aChildren.push_back({spChild->GetName(), anGrandChildren.GetCount() > 0});
+        }
+    }
+    bool GetPlaylistFiles(const CWString& strPath, CMediaInfoArray& out) override
+    {
+        CPlaylistsExDB* pPlaylists = GetPlaylistsDB();
+        const CRefPtr<CPlaylistEx> spPlaylist = pPlaylists ? pPlaylists->GetPlaylistByPath(strPath) : nullptr;
+        if (!spPlaylist)
+            return false;
+        (void)pPlaylists->GetPlaylistFiles(spPlaylist->GetID(), out);
+        (void)pPlaylists->InvalidateSmartlists();
+        return true;
+    }
+    void GetLibraryTreeChildren(const CWStringArray& aNames, std::vector<SMenuNode>& aChildren) override
+    {
+        HVDB* pDatabase = GetHVDB();
+        if (!pDatabase)
+            return;
+        CBrowserPath path(pDatabase, aNames, true, 0);
+        path.GetChildren();
+        const bool bLastLevel = path.IsLastLevel();
+        for (int i = 0; i < path.GetChildCount(); ++i) {
+            int nPopulate = 0;
+            int bHasChildren = 0;
+            path.GetChildFlags(i, nPopulate, bHasChildren);
+            aChildren.push_back({path.GetChildName(i, true), bHasChildren != 0 || !bLastLevel});
+        }
+    }
+    void GetLibraryTreeFiles(const CWStringArray& aNames, CMediaInfoArray& out) override
+    {
+        if (HVDB* pDatabase = GetHVDB()) {
+            CBrowserPath path(pDatabase, aNames, true, 0);
+            (void)path.GetFiles(out, nullptr, true);
+        }
+    }
+    void GetAllLibraryFiles(CMediaInfoArray& out) override
+    {
+        HVDB* pDatabase = GetHVDB();
+        if (!pDatabase)
+            return;
+        CMediaInfoArray::FillFromFileMap(out, pDatabase->GetFileMap(), kSavedMainFiles);
+        CSortInfo sort(pDatabase);
+        sort.SetPreset(0);
+        out.Sort(sort);
+    }
+    // Drives and discs come with the disc subsystem; until then there are none.
+    void GetDrives(CWStringArray&, CWStringArray&) override {}
+    void GetDriveFiles(const CWString&, CMediaInfoArray&) override {}
+    void AddFilesByName(const std::vector<CWString>& astrNames, CMediaInfoArray& out) override
+    {
+        HVDB* pDatabase = GetHVDB();
+        if (!pDatabase)
+            return;
+        out = CMediaInfoArray(pDatabase);
+        for (const CWString& strName : astrNames)
+            (void)pDatabase->GetMFDB()->AddFile(strName, &out, kSavedTemporary, kListModeAppend, true, true,
+                                                kAnalyzeNew, 0, 0, 0, false);
+    }
+
+    bool GetLastDestination(CSendToInfo& target, CWString& strText) override
+    {
+        CHVToolsCore* pTools = GetToolsCore();
+        const CMRUSendToInfo* pLast = pTools ? pTools->GetMRUSendToInfo() : nullptr;
+        if (!pLast)
+            return false;
+        ISendToServices& sendTo = GetProgramSendToServices();
+        target.Parse(pLast->GetText());
+        if (!target.Validate(sendTo) || target.m_nKind == eSendToNone)
+            return false;
+        strText = target.GetDisplayName(sendTo, false);
+        return true;
+    }
+    int SendFiles(CMediaInfoArray& files, CSendToInfo& target, bool bRemember, bool bInPlayingNow) override
+    {
+        return SendFilesToTarget(GetProgramSendToServices(), files, target, bRemember, bInPlayingNow);
+    }
+    void AddRecentDestination(const CSendToInfo& target) override
+    {
+        if (CMRUCommandHelper* pRecent = GetMenuServices().GetRecentCommands())
+            pRecent->Add(std::make_unique<CMRUSendToItem>(GetProgramSendToServices(), target));
+    }
+    bool HasBurner() override { return GetProgramSendToServices().HasBurner(); }
+    // Portable devices come with the devices subsystem; until then none is connected.
+    void GetDevices(CWStringArray&, CWStringArray&) override {}
+    void GetExternalToolNames(CWStringArray& aNames) override { aNames = CExternalToolStore().GetNames(); }
+    // Sharing, the voice-over export and the photo program come with later subsystems (the
+    // photo program never: it would live in the program folder).
+    bool IsDestinationAvailable(const CWString&) override { return false; }
+    int FindPlaylist(const CWString& strPath) override
+    {
+        const CPlaylistsExDB* pPlaylists = GetPlaylistsDB();
+        const CRefPtr<CPlaylistEx> spPlaylist = pPlaylists ? pPlaylists->GetPlaylistByPath(strPath) : nullptr;
+        return spPlaylist ? spPlaylist->GetID() : 0;
+    }
+
+    // The playing-now view and the stack-aware views are not part of this program yet.
+    bool ShowsPlayingNow(CZNFileListCtrl&) override { return false; }
+    bool OffersStacks(CZNFileListCtrl&) override { return false; }
+    bool IsStackHead(const CMediaInfoArray&) override { return false; }
+    void PlayStack(const CMediaInfoArray&) override { LogMissing(u"file stacks"); }
+
+private:
+    CMediaInfoArray m_libraryFiles;
+};
+
+IMainMenuServices*& InstalledServices()
+{
+    static IMainMenuServices* s_pServices = nullptr;
+    return s_pServices;
+}
+
+} // namespace
+
+IMainMenuServices& GetProgramMainMenuServices()
+{
+    static CProgramMainMenuServices s_services;
+    return s_services;
+}
+
+IMainMenuServices& GetMainMenuServices()
+{
+    IMainMenuServices* pServices = InstalledServices();
+    return pServices ? *pServices : GetProgramMainMenuServices();
+}
+
+void SetMainMenuServices(IMainMenuServices* pServices)
+{
+    InstalledServices() = pServices;
+}

@@ -1,0 +1,94 @@
+#include "ui/main/mainmenus/MainMenus.h"
+
+#include "platform/window/Window.h"
+#include "playback/zones/PlayerZone.h"
+#include "playback/zones/ZoneServices.h"
+#include "system/log/LogScope.h"
+#include "ui/framework/filelist/FileListCtrl.h"
+#include "ui/framework/filelist/FileListProgramServices.h"
+#include "ui/main/mainbar/MainBarCatalogue.h"
+#include "ui/main/mainmenus/FileListMenuSection.h"
+#include "ui/main/mainmenus/MainMenuSections.h"
+#include "ui/main/mainmenus/MainMenuServices.h"
+#include "ui/main/mainmenus/PlayerMenuSections.h"
+#include "ui/main/mainmenus/QuickPlayMenuSections.h"
+#include "ui/main/mainmenus/ZoneMenuSections.h"
+#include "ui/main/menus/HVMenu.h"
+#include "ui/main/menus/MenuSectionMakers.h"
+
+namespace {
+
+constexpr int kZoneContextMenuCommand = 10024;
+
+} // namespace
+
+std::unique_ptr<VXCommandHandler> MakeMainMenuSection(int nMenu)
+{
+    switch (nMenu) {
+    case kMainMenuFile:
+        return std::make_unique<CFileMenuSection>();
+    case kMainMenuEdit:
+        return std::make_unique<CEditMenuSection>(true);
+    case kMainMenuView:
+        return std::make_unique<CViewMenuSection>();
+    case kMainMenuPlayer:
+        return std::make_unique<CPlayerMenuSection>(true);
+    case kMainMenuTools:
+        return std::make_unique<CToolsMenuSection>(GetMainMenuServices().GetLibraryFileList());
+    case kMainMenuHelp:
+        return std::make_unique<CHelpMenuSection>();
+    case kMainMenuQuickPlay:
+        return std::make_unique<CQuickPlayMenuSection>();
+    case kMainMenuZones:
+        return std::make_unique<CZonesMenuSection>();
+    default:
+        return nullptr;
+    }
+}
+
+int ShowFileListMenu(CZNFileListCtrl& list, int x, int y)
+{
+    CHVMenu menu(1, 1, VXWndRef::FromHwnd(list.GetHwnd()));
+    auto spSection = std::make_unique<CFileListMenuSection>(&list);
+    const int nFiles = spSection->GetFiles().GetCount();
+    if (!menu.AddSection(CWString(), std::move(spSection)))
+        return 0;
+    LogLine(eLogGeneral, u"MainMenus", u"File list menu for %d files", nFiles);
+    (void)menu.TrackAtPoint(1, x, y);
+    return 1;
+}
+
+void ShowZonePlaybackMenu(int nZone, int x, int y)
+{
+    CHVMenu menu(1, 1, VXWndRef());
+    if (menu.AddSection(CWString(), std::make_unique<CZonePlaybackMenuSection>(nZone, true, true, false)))
+        (void)menu.TrackAtPoint(1, x, y);
+}
+
+void InstallMainMenus()
+{
+    SMenuSectionMakers makers;
+    makers.fnBarMenu = MakeMainMenuSection;
+    makers.fnQuickPlay = [] {
+        LogLine(eLogGeneral, u"MainMenus", u"Quick play menu");
+        return std::make_unique<CQuickPlayMenuSection>();
+    };
+    makers.fnVolume = [] { return std::make_unique<CVolumeMenuSection>(); };
+    makers.fnTreeItems = [](const std::vector<CHVViewInfo*>& apSelected) {
+        return std::make_unique<CTreeItemMenuSection>(apSelected);
+    };
+    InstallMenuSectionMakers(std::move(makers));
+    SetFileListMenuMaker(
+        [](CZNFileListCtrl& list, POINT ptScreen) { return ShowFileListMenu(list, ptScreen.x, ptScreen.y); });
+
+    SPlayerZoneServices zoneServices;
+    zoneServices.fnRunInterfaceCommand = [](CPlayerZone* pZone, int nCode, intptr_t nParam) {
+        if (nCode != kZoneContextMenuCommand)
+            return false;
+        // The point comes packed as two 16-bit screen coordinates.
+        ShowZonePlaybackMenu(pZone ? pZone->GetZoneIndex() : -1, static_cast<short>(nParam & 0xFFFF),
+                             static_cast<short>((nParam >> 16) & 0xFFFF));
+        return true;
+    };
+    InstallPlayerZoneServices(std::move(zoneServices));
+}

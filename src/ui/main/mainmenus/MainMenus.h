@@ -1,0 +1,21 @@
+#pragma once
+// Start-up: the main window's menus reach their owners: the menu bar's menus (File, Edit,
+// View, Player, Tools, Help, Quick Play, Zones), the file lists' and the navigation tree's
+// right-click menus, the player bar's quick-play and volume menus and a zone's playback menu.
+// Thread: the UI thread, before the main window is made.
+
+#include <memory>
+
+#include "ui/main/menus/MenuSection.h"
+
+class CZNFileListCtrl;
+
+void InstallMainMenus();
+
+// The section of a menu bar menu by its number; null for a number this layer has no menu for.
+std::unique_ptr<VXCommandHandler> MakeMainMenuSection(int nMenu);
+
+// Shows the file list's menu at the screen point and runs the choice; 1 when shown.
+int ShowFileListMenu(CZNFileListCtrl& list, int x, int y);
+// Shows a zone's playback menu (the player and the playback display) at the screen point.
+void ShowZonePlaybackMenu(int nZone, int x, int y);

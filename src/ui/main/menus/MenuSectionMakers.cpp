@@ -1,0 +1,38 @@
+#include "ui/main/menus/MenuSectionMakers.h"
+
+#include <utility>
+
+namespace {
+
+SMenuSectionMakers& Makers()
+{
+    static SMenuSectionMakers s_makers;
+    return s_makers;
+}
+
+} // namespace
+
+void InstallMenuSectionMakers(SMenuSectionMakers makers)
+{
+    Makers() = std::move(makers);
+}
+
+std::unique_ptr<VXCommandHandler> MakeBarMenuSection(int nMenu)
+{
+    return Makers().fnBarMenu ? Makers().fnBarMenu(nMenu) : nullptr;
+}
+
+std::unique_ptr<VXCommandHandler> MakeQuickPlaySection()
+{
+    return Makers().fnQuickPlay ? Makers().fnQuickPlay() : nullptr;
+}
+
+std::unique_ptr<VXCommandHandler> MakeVolumeSection()
+{
+    return Makers().fnVolume ? Makers().fnVolume() : nullptr;
+}
+
+std::unique_ptr<VXCommandHandler> MakeTreeItemSection(const std::vector<CHVViewInfo*>& apSelected)
+{
+    return Makers().fnTreeItems ? Makers().fnTreeItems(apSelected) : nullptr;
+}

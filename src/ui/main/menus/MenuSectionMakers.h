@@ -1,0 +1,28 @@
+#pragma once
+// The sections of the main window's menus, made by the layer that holds them (mainmenus) for
+// the bars, lists and trees below it: the menu bar's menus by number, the quick-play browser,
+// the volume menu and a tree item's menu. Each maker answers null until it is installed.
+// Thread: the UI thread.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ui/main/menus/MenuSection.h"
+
+class CHVViewInfo;
+
+struct SMenuSectionMakers {
+    std::function<std::unique_ptr<VXCommandHandler>(int nMenu)> fnBarMenu;
+    std::function<std::unique_ptr<VXCommandHandler>()> fnQuickPlay;
+    std::function<std::unique_ptr<VXCommandHandler>()> fnVolume;
+    std::function<std::unique_ptr<VXCommandHandler>(const std::vector<CHVViewInfo*>& apSelected)> fnTreeItems;
+};
+
+// Start-up; an empty set puts back "none" (tests).
+void InstallMenuSectionMakers(SMenuSectionMakers makers);
+
+std::unique_ptr<VXCommandHandler> MakeBarMenuSection(int nMenu);
+std::unique_ptr<VXCommandHandler> MakeQuickPlaySection();
+std::unique_ptr<VXCommandHandler> MakeVolumeSection();
+std::unique_ptr<VXCommandHandler> MakeTreeItemSection(const std::vector<CHVViewInfo*>& apSelected);
