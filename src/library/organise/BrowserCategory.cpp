@@ -381,18 +381,32 @@ CWString CBrowserCategory::GetDisplayName(const CWString& strPath, int nFlags) c
 
 CWString CBrowserCategory::GetValueDisplayText(const CBrowserCategoryValue* pValue) const
 {
-    if (!pValue)
-        return CWString();
-    if (IsSpecialOfClass(pValue, kValueClassNoValue))
-        return m_strUnassignedLabel;
-    if (pValue->IsSpecial() || m_nKind != BROWSER_CATEGORY_FIELD || m_bGrouping)
-        return pValue->GetName();
-    return WithField(m_pDatabase, m_strField, [pValue](const CLibraryField* pField) {
-        CWString strText = pValue->GetName();
-        if (pField)
-            pField->FormatValue(strText, OptionDisplay);
-        return strText;
-    });
+    return GetValueDisplayTexts(std::span(&pValue, 1)).front();
+}
+
+std::vector<CWString>
+CBrowserCategory::GetValueDisplayTexts(std::span<const CBrowserCategoryValue* const> apValues) const
+{
+    const bool bFormatted = m_nKind == BROWSER_CATEGORY_FIELD && !m_bGrouping;
+    auto textsWith = [&](const CLibraryField* pField) {
+        std::vector<CWString> astrTexts;
+        astrTexts.reserve(apValues.size());
+        for (const CBrowserCategoryValue* pValue : apValues) {
+            if (!pValue)
+                astrTexts.emplace_back();
+            else if (IsSpecialOfClass(pValue, kValueClassNoValue))
+                astrTexts.push_back(m_strUnassignedLabel);
+            else if (pValue->IsSpecial() || !bFormatted)
+                astrTexts.push_back(pValue->GetName());
+            else {
+                astrTexts.push_back(pValue->GetName());
+                if (pField)
+                    pField->FormatValue(astrTexts.back(), OptionDisplay);
+            }
+        }
+        return astrTexts;
+    };
+    return bFormatted ? WithField(m_pDatabase, m_strField, textsWith) : textsWith(nullptr);
 }
 
 // ---- The "BCA" list form

@@ -11,6 +11,8 @@
 // Thread: the owner's; reads the library through its locking accessors.
 
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "core/PtrArrays.h"
 #include "core/WString.h"
@@ -102,6 +104,8 @@ public:
     // ---- Display
     CWString GetDisplayName(const CWString& strPath, int nFlags) const;
     CWString GetValueDisplayText(const CBrowserCategoryValue* pValue) const;
+    // The texts of many values at once, in their order (the field is looked up once).
+    std::vector<CWString> GetValueDisplayTexts(std::span<const CBrowserCategoryValue* const> apValues) const;
 
 private:
     HVDB* m_pDatabase;

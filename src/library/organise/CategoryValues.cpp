@@ -21,6 +21,7 @@
 #include "library/search/ParallelSorter.h"
 #include "library/storage/MediaFile.h"
 #include "system/modules/FieldNames.h"
+#include "system/threads/SliceSort.h"
 #include "system/tools/StringHelper.h"
 
 namespace {
@@ -139,8 +140,9 @@ private:
         const CBrowserValueSorter& m_sorter;
     };
 
-    // Many names are ordered by sort keys made once per name (on the usable cores) rather than
-    // collated at every comparison. False when the string service cannot key them.
+    // Many names are ordered by sort keys made once per name rather than collated at every
+    // comparison; keys are made, and sorted, on the usable cores. False when the string
+    // service cannot key them.
     bool SortByKeys(CBrowserCategoryValue** ppFirst, int nCount)
     {
         if (!m_pStringHelper || nCount < kValueKeyedSortThreshold)
@@ -159,8 +161,9 @@ private:
         // Without two values that compare equal there is one order, whichever sort finds it;
         // with them, the sorter of the name sort decides where equal values go.
         std::vector<SKeyedValue> aSorted = aKeyed;
-        std::sort(aSorted.begin(), aSorted.end(),
-                  [&comparator](const SKeyedValue& a, const SKeyedValue& b) { return comparator.Compare(&a, &b) < 0; });
+        SortInSlices(aSorted, [&comparator](const SKeyedValue& a, const SKeyedValue& b) {
+            return comparator.Compare(&a, &b) < 0;
+        });
         bool bUnique = true;
         for (size_t i = 1; i < aSorted.size() && bUnique; ++i)
             bUnique = comparator.Compare(&aSorted[i - 1], &aSorted[i]) != 0;

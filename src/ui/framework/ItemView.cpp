@@ -257,13 +257,13 @@ size_t VXItemView::CLiveSet::Slot(const VXViewItem* pItem, size_t nMask)
     return static_cast<size_t>((reinterpret_cast<uintptr_t>(pItem) >> 3) * 0x9E3779B97F4A7C15ULL >> 20) & nMask;
 }
 
-void VXItemView::CLiveSet::Grow()
+void VXItemView::CLiveSet::Grow(size_t nEntries)
 {
     std::vector<const VXViewItem*> aOld;
     aOld.swap(m_a);
-    // Room for twice the live entries keeps the table at most half full.
+    // Room for twice the entries keeps the table at most half full.
     size_t nSize = kItemViewLiveSetMinSize;
-    while (nSize < m_nLive * 4)
+    while (nSize < nEntries * 4)
         nSize *= 2;
     m_a.assign(nSize, nullptr);
     m_nUsed = 0;
@@ -273,10 +273,16 @@ void VXItemView::CLiveSet::Grow()
             Insert(p);
 }
 
+void VXItemView::CLiveSet::Reserve(size_t nMore)
+{
+    if ((m_nUsed + nMore) * 2 > m_a.size())
+        Grow(m_nLive + nMore);
+}
+
 void VXItemView::CLiveSet::Insert(const VXViewItem* pItem)
 {
     if ((m_nUsed + 1) * 2 > m_a.size())
-        Grow();
+        Grow(m_nLive);
     const size_t nMask = m_a.size() - 1;
     size_t nTombstone = SIZE_MAX;
     for (size_t i = Slot(pItem, nMask);; i = (i + 1) & nMask) {
@@ -491,6 +497,7 @@ int VXItemView::InsertItems(const VXItemList& items, VXViewItem* pParent)
     if (!pParent)
         pParent = m_spRoot.get();
     pParent->GetChildren(true, pParent->GetChildCount() + static_cast<int>(items.size()));
+    m_setLive.Reserve(items.size());
     for (VXViewItem* pItem : items)
         if (pItem)
             InsertItem(pParent, pItem, kItemInsertLast);

@@ -479,13 +479,15 @@ protected:
     class CLiveSet {
     public:
         void Insert(const VXViewItem* pItem);
+        // Room for that many more items without growing on the way.
+        void Reserve(size_t nMore);
         void Erase(const VXViewItem* pItem);
         bool Contains(const VXViewItem* pItem) const;
         void Clear();
 
     private:
         static size_t Slot(const VXViewItem* pItem, size_t nMask);
-        void Grow();
+        void Grow(size_t nEntries);
         std::vector<const VXViewItem*> m_a; // null free, kItemViewTombstone removed
         size_t m_nUsed = 0;                 // live entries and tombstones
         size_t m_nLive = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <vector>
 
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
@@ -241,13 +243,16 @@ void CCategoryPaneWnd::BuildLevel(VXViewItem* pParent, const CMediaInfoArray& fi
     m_spCategory->SetBasePath(m_strBasePath, false);
     stopwatch.TraceElapsed(u"Build item array: ");
 
+    const std::span<const CBrowserCategoryValue* const> apValues(pValues->begin(), size_t(pValues->GetCount()));
+    std::vector<CWString> astrTexts = m_spCategory->GetValueDisplayTexts(apValues);
     VXItemList items;
-    items.reserve(static_cast<size_t>(pValues->GetCount()));
-    for (const CBrowserCategoryValue* pValue : *pValues) {
+    items.reserve(apValues.size());
+    for (size_t i = 0; i < apValues.size(); ++i) {
+        const CBrowserCategoryValue* pValue = apValues[i];
         VXViewItem* pItem = NewItem(pParent);
         if (!pItem)
             break;
-        pItem->m_strText = m_spCategory->GetValueDisplayText(pValue);
+        pItem->m_strText = std::move(astrTexts[i]);
         pItem->m_nData = reinterpret_cast<VXItemData>(pValue);
         if (pValue->HasSubLevels() && IsTree()) {
             pItem->m_nFlags |= kItemExpandable;
