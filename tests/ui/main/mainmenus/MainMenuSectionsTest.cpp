@@ -190,8 +190,9 @@ TEST_F(MainMenuSectionsTest, AZonesPlaybackMenuShowsPlayerSubmenusOutsideTheStan
         EXPECT_EQ(FindItem(pRoot, u"Quick Play") == nullptr, bStandard);
         EXPECT_EQ(FindItem(pRoot, u"Send To (playing track)") == nullptr, bStandard);
         EXPECT_NE(FindItem(pRoot, u"Display Settings..."), nullptr);
-        if (!bStandard)
+        if (!bStandard) {
             EXPECT_EQ(FindItem(OpenSubmenu(pRoot, u"Player"), u"Display Options"), nullptr);
+        }
     }
 }
 

@@ -95,8 +95,9 @@ TEST_F(SendToMenuSectionTest, TheLastDestinationLeadsModesZeroAndThreeOnly)
                                                                       : FindItem(pRoot, u"Send To")->submenu.get();
         const VXMenuItem* pLast = FindItem(pTarget, u"Last Place");
         EXPECT_EQ(pLast != nullptr, nMode != eSendToMenuBoth) << nMode;
-        if (pLast)
+        if (pLast) {
             EXPECT_EQ(pLast->id, kSendToItemLast);
+        }
     }
 }
 
