@@ -137,7 +137,7 @@ bool CQuickSearch::HandleKey(UINT nKey, bool bShift)
         return !bShift;
     case VK_UP:
     case VK_DOWN:
-        m_spPopup->GetList()->HandleKey(nKey, 0);
+        m_spPopup->GetList()->MoveSelection(nKey == VK_DOWN);
         return true;
     default:
         return false;

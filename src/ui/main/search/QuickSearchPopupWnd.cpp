@@ -78,8 +78,7 @@ void CQuickSearchList::Rebuild()
         AddInert(GetRoot(), Translate(bSearching ? u"Searching" : u"No Results"));
     for (VXViewItem* pItem = GetFirstItem(); pItem; pItem = NextItem(pItem, 0, 0)) {
         if (!m_setInert.contains(pItem)) {
-            SelectItem(pItem, 0, 1, 0);
-            SetCaretItem(pItem, 1, 0);
+            Choose(pItem, false);
             break;
         }
     }
@@ -120,11 +119,27 @@ bool CQuickSearchList::GetItemResult(VXViewItem* pItem, int& nCategory, QuickSea
     return true;
 }
 
+void CQuickSearchList::Choose(VXViewItem* pItem, bool bEnsureVisible)
+{
+    SelectItem(pItem, 0, 1, bEnsureVisible ? 1 : 0);
+    SetCaretItem(pItem, 1, bEnsureVisible ? 1 : 0);
+}
+
+void CQuickSearchList::MoveSelection(bool bDown)
+{
+    VXViewItem* pItem = GetFirstSelectedItem(1);
+    if (!pItem)
+        return;
+    do
+        pItem = bDown ? NextItem(pItem, 0, 0) : PrevItem(pItem, 0, 0);
+    while (pItem && m_setInert.contains(pItem));
+    if (pItem)
+        Choose(pItem, true);
+}
+
 void CQuickSearchList::ActivateSelection()
 {
-    VXViewItem* pItem = GetCaretItem();
-    if (!pItem || !pItem->IsSelected())
-        pItem = GetFirstSelectedItem(1);
+    VXViewItem* pItem = GetFirstSelectedItem(1);
     if (!pItem)
         return;
     if (pItem->GetChildCount() > 0) {

@@ -26,6 +26,8 @@ public:
     void Rebuild();
     // The height of the expanded rows.
     int GetRowsHeight();
+    // Up and Down: the next item that can be selected.
+    void MoveSelection(bool bDown);
     // Enter: a result is carried out, a heading or "See all" item opens or closes.
     void ActivateSelection();
     // The result an item carries and its category, or false (headings, placeholders).
@@ -38,6 +40,7 @@ public:
 private:
     VXViewItem* AddResult(VXViewItem* pParent, int nCategory, const QuickSearchResult& result);
     void AddInert(VXViewItem* pParent, const CWString& strText);
+    void Choose(VXViewItem* pItem, bool bEnsureVisible);
     void Activate(VXViewItem* pItem);
 
     CQuickSearch& m_owner;
