@@ -306,8 +306,13 @@ void CExpressionEdit::RunMenuChoice(int nCode, const CWString& strData)
 
 void CExpressionEdit::InsertAsTyped(const CWString& strText, bool bCaretInside)
 {
-    if (!editing && IsWindow())
-        BeginEdit(m_selection.caret, 0);
+    if (!editing && IsWindow()) {
+        // Editing starts at the caret: the selection is put back so the text replaces it.
+        const VXEditSelection selection = m_selection;
+        BeginEdit(selection.caret, 0);
+        SetSelectionPos(selection.anchor, kVXEditMoveBoth);
+        SetSelectionPos(selection.caret, kVXEditMoveCaret);
+    }
     InsertText(strText);
     if (bCaretInside) {
         VXEditPos pos = m_selection.caret;
