@@ -42,6 +42,8 @@ void CExpressionEditorDlg::InitDialog()
     if (m_refName.GetHwnd())
         ::SetWindowLongPtrW(m_refName.GetHwnd(), GWLP_ID, kNameId);
     auto* pEdit = new CExpressionEdit();
+    // The large box: long expressions wrap and may span lines.
+    pEdit->multiLine = 1;
     AddChild(VXWndRef::FromWnd(pEdit));
     if (pEdit->Create(VXWndRef::FromWnd(this), kExpressionId, m_strPresets, m_strRecentName)) {
         m_pExpression = pEdit;
