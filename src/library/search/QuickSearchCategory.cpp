@@ -1,6 +1,7 @@
 #include "library/search/QuickSearchCategory.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "core/CharCase.h"
 #include "core/Hash.h"
@@ -143,17 +144,35 @@ void CQuickSearchCategory::ProcessMainThreadMessage(int nCode, LPARAM /*nArgumen
         m_fnCompleted();
 }
 
+void StopQuickSearchCategories(const std::vector<std::unique_ptr<CQuickSearchCategory>>& aCategories,
+                               bool bClearCaches)
+{
+    // The flags first: raising a library cancel flag takes the library lock, which the other
+    // workers would keep taking until their own flags are up.
+    for (const auto& spCategory : aCategories)
+        spCategory->CThread::SetStopFlag(TRUE);
+    for (const auto& spCategory : aCategories)
+        spCategory->SetStopFlag();
+    for (const auto& spCategory : aCategories) {
+        spCategory->StopSearch();
+        if (bClearCaches)
+            spCategory->ClearCache();
+    }
+}
+
 // ---- CQuickSearchValueTable
 
 bool CQuickSearchValueTable::Build(HVDB* pLibrary, const CWString& strField, const CMediaInfoArray& files,
                                    const std::atomic<BOOL>& bStop)
 {
     m_aValues.clear();
-    std::unordered_set<uint64_t> setSeen;
     const int nCount = files.GetCount();
+    CHashMap<uint64_t, bool> setSeen(nCount);
     for (int nFirst = 0; nFirst < nCount; nFirst += kBuildBlock) {
         if (bStop.load())
             return false;
+        if (nFirst > 0)
+            std::this_thread::yield(); // others waiting for the lock get their turn
         CScopedLock lock(pLibrary->GetLock());
         CFieldArray* pFields = pLibrary->GetFieldArray();
         CLibraryField* pField = pFields ? pFields->FindField(strField) : nullptr;
@@ -168,7 +187,8 @@ bool CQuickSearchValueTable::Build(HVDB* pLibrary, const CWString& strField, con
                 continue;
             CWString strText;
             pFile->GetFieldValue(pField, &strText, nullptr, kValueDisplay);
-            if (strText.IsNotEmpty() && setSeen.insert(HashString64(strText, false)).second)
+            bool bNew = false;
+            if (strText.IsNotEmpty() && (setSeen.GetOrAdd(HashString64(strText, false), &bNew), bNew))
                 m_aValues.push_back(std::move(strText));
         }
     }
@@ -206,10 +226,14 @@ bool CQuickSearchFieldCategory::FieldExists() const
     return pFields && pFields->FindField(m_strField);
 }
 
-void CQuickSearchFieldCategory::AddCandidate(const CWString& strText, std::unordered_set<uint64_t>& setSeen)
+void CQuickSearchFieldCategory::AddCandidate(const CWString& strText, CSeenTexts& setSeen)
 {
     const float fScore = GetMatcher().Score(strText);
-    if (fScore > 0.0f && setSeen.insert(HashString64(strText, true)).second)
+    if (fScore <= 0.0f)
+        return;
+    bool bNew = false;
+    setSeen.GetOrAdd(HashString64(strText, true), &bNew);
+    if (bNew)
         GetWorking().results.push_back(QuickSearchResult{strText, fScore, 0});
 }
 
@@ -219,7 +243,7 @@ int CQuickSearchFieldCategory::Search()
         return 0;
     CStopwatch stopwatch;
     CQuickSearchResults& working = GetWorking();
-    std::unordered_set<uint64_t> setSeen;
+    CSeenTexts setSeen;
     const QuickSearchResultsPtr spCurrent = GetCurrentResults();
     if (IsRefining() && !spCurrent->capped) {
         for (const QuickSearchResult& result : spCurrent->results) {

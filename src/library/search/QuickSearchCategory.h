@@ -14,9 +14,9 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+#include "core/HashMap.h"
 #include "core/WString.h"
 #include "library/Forward.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -99,6 +99,11 @@ private:
     bool m_bDone = true;                                               // guarded by m_lock
 };
 
+// Asks every category to stop first, then waits for each in turn, so that they all wind down
+// at once; bClearCaches empties their caches. The owner's thread.
+void StopQuickSearchCategories(const std::vector<std::unique_ptr<CQuickSearchCategory>>& aCategories,
+                               bool bClearCaches);
+
 // The distinct display texts of one field over a list of files, in list order; files whose
 // record is gone are skipped. Built under the library lock, a block of files at a time.
 class CQuickSearchValueTable {
@@ -131,7 +136,9 @@ protected:
     HVDB* GetCancelLibrary() const override { return m_pLibrary; }
 
 private:
-    void AddCandidate(const CWString& strText, std::unordered_set<uint64_t>& setSeen);
+    // The 64-bit hashes of the lower-cased texts a search took.
+    using CSeenTexts = CHashMap<uint64_t, bool>;
+    void AddCandidate(const CWString& strText, CSeenTexts& setSeen);
     bool FieldExists() const;
 
     HVDB* m_pLibrary;

@@ -156,13 +156,7 @@ void CQuickSearch::CheckFocus(HWND hFocus)
 
 void CQuickSearch::StopAll(bool bDeleteCategories, bool bClearCaches)
 {
-    for (auto& spCategory : m_aCategories)
-        spCategory->SetStopFlag();
-    for (auto& spCategory : m_aCategories) {
-        spCategory->StopSearch();
-        if (bClearCaches)
-            spCategory->ClearCache();
-    }
+    StopQuickSearchCategories(m_aCategories, bClearCaches);
     if (bDeleteCategories)
         m_aCategories.clear();
 }
