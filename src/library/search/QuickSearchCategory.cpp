@@ -57,9 +57,10 @@ void CQuickSearchCategory::Begin(const CWString& strText)
         std::lock_guard lock(m_lock);
         bDone = m_bDone;
     }
-    const CWString strPrevious = m_strText;
-    m_bRefine = bDone && strPrevious.GetLength() >= 2 && strText.View().starts_with(strPrevious.View());
+    const bool bRefine = bDone && m_strText.GetLength() >= 2 && strText.View().starts_with(m_strText.View());
+    // The search parameters change only once no body reads them.
     StopSearch();
+    m_bRefine = bRefine;
     m_strText = strText;
     m_matcher = CQuickSearchMatcher(strText, m_nMatchOptions);
     {
