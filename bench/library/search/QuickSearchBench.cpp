@@ -40,11 +40,11 @@ class CQuickSearchBenchLibrary {
 public:
     explicit CQuickSearchBenchLibrary(int nFiles) : m_files(nullptr)
     {
-        m_spLibrary =
-            std::make_unique<HVDB>(u"Quick Search Bench", CWString::FromUtf8(m_folder.GetPath().string() + "/"));
+        m_spLibrary = std::make_unique<HVDB>(u"Quick Search Bench",
+                                             CWString::FromUtf8(m_folder.GetPath().string() + "/"));
         if (!m_spLibrary->Load())
             std::abort();
-        static constexpr const char16_t* kWords[] = {u"Abba", u"Delta", u"Echo", u"Foxtrot",
+        static constexpr const char16_t* kWords[] = {u"Abba", u"Delta", u"Echo",  u"Foxtrot",
                                                      u"Golf", u"Hotel", u"India", u"Juliet"};
         CScopedLock lock(m_spLibrary->GetLock());
         std::vector<SBenchField> aFields;
@@ -74,7 +74,8 @@ public:
     {
         std::vector<std::unique_ptr<CQuickSearchCategory>> aCategories;
         for (const CWString& strField : m_astrFields)
-            aCategories.push_back(std::make_unique<CBenchCategory>(strField, m_spLibrary.get(), strField, m_files, false));
+            aCategories.push_back(
+                std::make_unique<CBenchCategory>(strField, m_spLibrary.get(), strField, m_files, false));
         return aCategories;
     }
 

@@ -39,8 +39,10 @@ void Trace(CStopwatch& stopwatch, const char16_t* pszLabel, const CWString& strF
 // ---- CQuickSearchCategory
 
 CQuickSearchCategory::CQuickSearchCategory(const CWString& strCaption, int nMatchOptions)
-    : m_strCaption(strCaption), m_nMatchOptions(nMatchOptions),
-      m_spWorking(std::make_shared<CQuickSearchResults>()), m_spCurrent(EmptyResults())
+    : m_strCaption(strCaption),
+      m_nMatchOptions(nMatchOptions),
+      m_spWorking(std::make_shared<CQuickSearchResults>()),
+      m_spCurrent(EmptyResults())
 {
     m_bDeliverOnStop = false;
 }
@@ -145,8 +147,7 @@ void CQuickSearchCategory::ProcessMainThreadMessage(int nCode, LPARAM /*nArgumen
         m_fnCompleted();
 }
 
-void StopQuickSearchCategories(const std::vector<std::unique_ptr<CQuickSearchCategory>>& aCategories,
-                               bool bClearCaches)
+void StopQuickSearchCategories(const std::vector<std::unique_ptr<CQuickSearchCategory>>& aCategories, bool bClearCaches)
 {
     // The flags first: raising a library cancel flag takes the library lock, which the other
     // workers would keep taking until their own flags are up.
@@ -201,8 +202,10 @@ bool CQuickSearchValueTable::Build(HVDB* pLibrary, const CWString& strField, con
 CQuickSearchFieldCategory::CQuickSearchFieldCategory(const CWString& strCaption, HVDB* pLibrary,
                                                      const CWString& strField, const CMediaInfoArray& files,
                                                      bool bStrict)
-    : CQuickSearchCategory(strCaption, bStrict ? kQuickMatchWordStart : 0), m_pLibrary(pLibrary),
-      m_strField(strField), m_files(files)
+    : CQuickSearchCategory(strCaption, bStrict ? kQuickMatchWordStart : 0),
+      m_pLibrary(pLibrary),
+      m_strField(strField),
+      m_files(files)
 {
 }
 

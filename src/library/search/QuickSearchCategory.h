@@ -18,8 +18,8 @@
 
 #include "core/HashMap.h"
 #include "core/WString.h"
-#include "library/Forward.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/Forward.h"
 #include "library/search/QuickSearchMatcher.h"
 #include "system/threads/Thread.h"
 

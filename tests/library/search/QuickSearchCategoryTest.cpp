@@ -40,8 +40,8 @@ TEST(QuickSearchMatcherTest, ScoresByLettersWordsAndPositions)
     };
     for (const SCase& c : aCases) {
         const CQuickSearchMatcher matcher(c.pszText, c.nOptions);
-        EXPECT_FLOAT_EQ(matcher.Score(c.pszCandidate), c.fScore) << CWString(c.pszText).ToUtf8() << " / "
-                                                                  << CWString(c.pszCandidate).ToUtf8();
+        EXPECT_FLOAT_EQ(matcher.Score(c.pszCandidate), c.fScore)
+            << CWString(c.pszText).ToUtf8() << " / " << CWString(c.pszCandidate).ToUtf8();
     }
 }
 

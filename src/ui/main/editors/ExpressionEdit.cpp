@@ -189,7 +189,8 @@ CWString CExpressionEdit::GetToolTipText(VXPoint pt)
     nOffset += std::max(pos.offset, 0);
     const std::u16string_view svText = GetText(0).View();
     const std::u16string strText(svText);
-    const size_t nLineStart = nOffset > 0 ? strText.rfind(u'\n', static_cast<size_t>(nOffset - 1)) : std::u16string::npos;
+    const size_t nLineStart = nOffset > 0 ? strText.rfind(u'\n', static_cast<size_t>(nOffset - 1))
+                                          : std::u16string::npos;
     const size_t nFirst = nLineStart == std::u16string::npos ? 0 : nLineStart + 1;
     const size_t nEnd = std::min(strText.find(u'\n', nFirst), strText.size());
     const CWString strLine(std::u16string_view(strText).substr(nFirst, nEnd - nFirst));
@@ -229,7 +230,8 @@ void CExpressionEdit::BuildMenu(VXMenuLevel& root)
         GetExpressionFunctionHelp(node.m_value, strDescription, aParameters, aExamples, &nHidden);
         if (nHidden)
             continue;
-        VXMenuItem* pItem = pFunctions->AddItem(kExpressionMenuFunction, node.m_key + u"(...)", 0, 0, node.m_key + u"()");
+        VXMenuItem* pItem = pFunctions->AddItem(kExpressionMenuFunction, node.m_key + u"(...)", 0, 0,
+                                                node.m_key + u"()");
         pItem->tooltip = FormatExpressionFunctionHelp(node.m_key, node.m_value);
     }
     pFunctions->SortItems(false);
@@ -291,7 +293,8 @@ void CExpressionEdit::RunMenuChoice(int nCode, const CWString& strData)
         CWString strExpression = strText;
         const CWString strPresets = m_aPresets.Join(u"|");
         const bool bConfirmed = Opener() ? Opener()(strExpression, strPresets, m_strRecentName, VXWndRef::FromWnd(this))
-                                         : RunExpressionEditor(strExpression, strPresets, m_strRecentName, VXWndRef::FromWnd(this));
+                                         : RunExpressionEditor(strExpression, strPresets, m_strRecentName,
+                                                               VXWndRef::FromWnd(this));
         if (bConfirmed && IsWindow())
             SetText(strExpression, kVXEditNotifyNow);
         break;

@@ -15,7 +15,10 @@ constexpr const char16_t* kColumnRecentName = u"Column";
 
 CExpressionEditorDlg::CExpressionEditorDlg(const CWString& strExpression, const CWString& strPresets,
                                            const CWString& strRecentName, const CWString& strName, bool bShowName)
-    : m_strExpression(strExpression), m_strPresets(strPresets), m_strRecentName(strRecentName), m_strName(strName),
+    : m_strExpression(strExpression),
+      m_strPresets(strPresets),
+      m_strRecentName(strRecentName),
+      m_strName(strName),
       m_bShowName(bShowName)
 {
 }

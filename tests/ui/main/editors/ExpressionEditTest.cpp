@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "system/settings/SettingsKey.h"
-#include "ui/framework/KitTestSupport.h"
 #include "ui/framework/kit/Menu.h"
+#include "ui/framework/KitTestSupport.h"
 #include "ui/main/editors/ExpressionEditorDlg.h"
 
 namespace {
@@ -135,11 +135,11 @@ TEST_F(ExpressionEditTest, TheMenuOffersRecentEntriesPresetsAndTheEditor)
     // A preset replaces the whole text; the editor item hands the text to the dialog.
     edit.RunMenuChoice(kExpressionMenuEntry, u"[Genre]");
     EXPECT_EQ(edit.GetText(0), CWString(u"[Genre]"));
-    SetExpressionEditorOpener([](CWString& strExpression, const CWString& strPresets, const CWString& strRecentName,
-                                 const VXWndRef&) {
-        strExpression = strExpression + u" & " + strPresets + u" & " + strRecentName;
-        return true;
-    });
+    SetExpressionEditorOpener(
+        [](CWString& strExpression, const CWString& strPresets, const CWString& strRecentName, const VXWndRef&) {
+            strExpression = strExpression + u" & " + strPresets + u" & " + strRecentName;
+            return true;
+        });
     edit.RunMenuChoice(kExpressionMenuEditor, CWString());
     EXPECT_EQ(edit.GetText(0), CWString(u"[Genre] & [Album]|[Genre] & Column"));
 }

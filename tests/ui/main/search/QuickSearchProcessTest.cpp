@@ -3,8 +3,8 @@
 
 #include <regex>
 
-#include "SearchProcessTest.h"
 #include "platform/window/Keyboard.h"
+#include "SearchProcessTest.h"
 #include "ui/main/playerbar/StandardPlayerBarWnd.h"
 
 namespace fs = std::filesystem;

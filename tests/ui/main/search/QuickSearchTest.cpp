@@ -33,9 +33,8 @@ protected:
         while (!m_bGateOpen.load() && !IsStopRequested())
             std::this_thread::yield();
         for (size_t n = 0; n < m_afScores.size(); ++n)
-            GetWorking().results.push_back(
-                QuickSearchResult{CWString::FormatNew(u"%s %d", GetCaption().GetString(), static_cast<int>(n)),
-                                  m_afScores[n], 0});
+            GetWorking().results.push_back(QuickSearchResult{
+                CWString::FormatNew(u"%s %d", GetCaption().GetString(), static_cast<int>(n)), m_afScores[n], 0});
         GetWorking().capped = m_bCapped;
         return 1;
     }
@@ -99,7 +98,7 @@ protected:
             int nCategory = -1;
             QuickSearchResult result;
             CWString strRow = pList->GetItemResult(pItem, nCategory, result) ? pItem->GetText(0)
-                                                                              : u"[" + pItem->GetText(0) + u"]";
+                                                                             : u"[" + pItem->GetText(0) + u"]";
             if (pItem->GetChildCount() > 0 && !pItem->IsExpanded())
                 strRow += u"+";
             astrRows.push_back(strRow);
@@ -125,9 +124,9 @@ TEST_F(QuickSearchTest, EachCategoryShowsItsBestThreeAndASeeAllItemBeyondThree)
     Make();
     m_spSearch->Show(u"ab");
     Settle();
-    EXPECT_EQ(Rows(), (RowList{u"[Three]", u"Three 2", u"Three 0", u"Three 1", u"[Four]", u"Four 1", u"Four 2", u"Four 3",
-                            u"[See all 4 results]+", u"[Capped]", u"Capped 0", u"Capped 1", u"Capped 2",
-                            u"[See first 1000 results]+", u"[Zero]"}));
+    EXPECT_EQ(Rows(), (RowList{u"[Three]", u"Three 2", u"Three 0", u"Three 1", u"[Four]", u"Four 1", u"Four 2",
+                               u"Four 3", u"[See all 4 results]+", u"[Capped]", u"Capped 0", u"Capped 1", u"Capped 2",
+                               u"[See first 1000 results]+", u"[Zero]"}));
     // The first result is selected; the popup hangs under the box, 150 px further left.
     CQuickSearchList* pList = m_spSearch->GetPopup()->GetList();
     EXPECT_EQ(pList->GetFirstSelectedItem(1)->GetText(0), CWString(u"Three 2"));

@@ -98,10 +98,9 @@ bool CSearchProcessTest::ShowAudioView(const SProgramStart& start, int nFiles)
     const fs::path log = HomePath() / "data" / "Log.txt";
     bool bAudioShown = false;
     for (const int y : TreeItemLines(start.screenshot, rcTree)) {
-        bAudioShown =
-            WriteInput(Click(rcTree.left + 30, y)) &&
-            WaitUntil([&] { return ReadTextFile(log).find("View info name: Audio") != std::string::npos; },
-                      std::chrono::seconds(5));
+        bAudioShown = WriteInput(Click(rcTree.left + 30, y)) &&
+                      WaitUntil([&] { return ReadTextFile(log).find("View info name: Audio") != std::string::npos; },
+                                std::chrono::seconds(5));
         if (bAudioShown)
             break;
     }
