@@ -32,8 +32,8 @@ public:
     void Choose(const QuickSearchResult&) override {}
 };
 
-// Field f of file i: one of eight words and a number shared by f + 1 files; "Abba", the one
-// word with "ab", stands in one file in 200.
+// Ten fields of one word and a number; "Abba", the one word with "ab", stands in one value in
+// 200.
 class CQuickSearchBenchLibrary {
     CBenchFolder m_folder{"halvora-quicksearch-bench"};
 
@@ -61,8 +61,11 @@ public:
         for (int i = 0; i < nFiles; ++i) {
             CMediaFile* pFile = pMap->CreateFile(kSourceLibrary, kSavedInLibrary);
             for (int f = 0; f < kFields; ++f) {
-                const int nWord = i % 200 == f ? 0 : 1 + (i + f) % 7;
-                pFile->SetFieldValue(apFields[f], CWString::FormatNew(u"%s %d", kWords[nWord], i / (f + 1)), false);
+                // Like titles the first field's values are all distinct; the others repeat
+                // like artists or albums, every value in 12 x f files.
+                const int nValue = f == 0 ? i : i / (12 * f);
+                const int nWord = nValue % 200 == f ? 0 : 1 + (nValue + f) % 7;
+                pFile->SetFieldValue(apFields[f], CWString::FormatNew(u"%s %d", kWords[nWord], nValue), false);
             }
             m_files.Append(pFile->GetKey());
         }

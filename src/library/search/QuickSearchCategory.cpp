@@ -11,6 +11,7 @@
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
 #include "library/root/HVDB.h"
+#include "library/storage/DataHolder.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/base/ThreadId.h"
@@ -169,7 +170,12 @@ bool CQuickSearchValueTable::Build(HVDB* pLibrary, const CWString& strField, con
 {
     m_aValues.clear();
     const int nCount = files.GetCount();
-    CHashMap<uint64_t, bool> setSeen(nCount);
+    // Equal stored values share one cell of the column store: each cell is converted once.
+    CHashMap<uint64_t, bool> setCells(nCount);
+    CHashMap<uint64_t, bool> setTexts(nCount);
+    CDynArray<CMediaFile*> aRecords;
+    CDynArray<const uint8_t*> aCells;
+    CRefPtr<CBlockAllocator> spPool;
     for (int nFirst = 0; nFirst < nCount; nFirst += kBuildBlock) {
         if (bStop.load())
             return false;
@@ -182,15 +188,23 @@ bool CQuickSearchValueTable::Build(HVDB* pLibrary, const CWString& strField, con
         if (!pField || !pMap)
             return false;
         m_bList = pField->m_nDataType == TypeList;
-        const int nLast = std::min(nCount, nFirst + kBuildBlock);
-        for (int n = nFirst; n < nLast; ++n) {
-            CMediaFile* pFile = pMap->GetFileLocked(files.GetKeyAt(n));
-            if (!pFile)
+        aRecords.RemoveAll();
+        for (int n = nFirst; n < std::min(nCount, nFirst + kBuildBlock); ++n)
+            if (CMediaFile* pFile = pMap->GetFileLocked(files.GetKeyAt(n)))
+                aRecords.Add(pFile);
+        // Calculated and album fields have no cells of their own.
+        CDataHolder* pStore = pField->m_bCalculated || pField->m_bAlbumInfo ? nullptr : pField->GetDataHolder();
+        if (pStore)
+            pStore->GetValueSnapshot(aRecords, aCells, spPool);
+        for (int n = 0; n < aRecords.GetCount(); ++n) {
+            bool bNew = true;
+            if (pStore)
+                setCells.GetOrAdd(reinterpret_cast<uintptr_t>(aCells[n]), &bNew);
+            if (!bNew)
                 continue;
             CWString strText;
-            pFile->GetFieldValue(pField, &strText, nullptr, kValueDisplay);
-            bool bNew = false;
-            if (strText.IsNotEmpty() && (setSeen.GetOrAdd(HashString64(strText, false), &bNew), bNew))
+            aRecords[n]->GetFieldValue(pField, &strText, nullptr, kValueDisplay);
+            if (strText.IsNotEmpty() && (setTexts.GetOrAdd(HashString64(strText, false), &bNew), bNew))
                 m_aValues.push_back(std::move(strText));
         }
     }
