@@ -443,7 +443,7 @@ void CSearchBox::SwitchToTyping()
 
 // ---- Window
 
-LRESULT CSearchBox::OnHVCommand(WPARAM wParam, LPARAM /*lParam*/)
+LRESULT CSearchBox::OnHVCommand(WPARAM wParam, LPARAM lParam)
 {
     switch (static_cast<int>(wParam)) {
     case kHVCViewShown:
@@ -455,8 +455,8 @@ LRESULT CSearchBox::OnHVCommand(WPARAM wParam, LPARAM /*lParam*/)
         RecalcLayout(false);
         return 1;
     case HVC_UPDATE_VIEW:
-        // Files may have gone: the popup's values are read again.
-        if (m_spQuickSearch && !m_spQuickSearch->IsActivating())
+        // The view's files changed (some may have gone): the popup's values are read again.
+        if ((lParam & kViewUpdateContent) && m_spQuickSearch && !m_spQuickSearch->IsActivating())
             m_spQuickSearch->FilesChanged(GetCurrentViewInfo());
         return 0;
     default:
