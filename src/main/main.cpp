@@ -39,6 +39,7 @@
 #include "ui/main/commands/RecentCommands.h"
 #include "ui/main/commands/SendToExecutor.h"
 #include "ui/main/commands/ServerMode.h"
+#include "ui/main/editors/ExpressionEditorDlg.h"
 #include "ui/main/editors/FileListCellEditor.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
@@ -186,6 +187,8 @@ int main(int argc, char** argv)
     InstallViewTabs();
     // The places of the library's view schemes, their settings and the media modes' schemes.
     InstallViewSettings();
+    // Their expression columns are edited in the Expression Editor.
+    InstallExpressionEditor();
     // Their library views.
     InstallLibraryView();
     // The navigation tree in the main window, filled by the application's tree handler.

@@ -14,6 +14,7 @@
 #include "library/storage/MediaFile.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/Monitors.h"
+#include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/kit/Menu.h"
@@ -32,12 +33,6 @@ constexpr int kHVCSearchBoxLaidOut = 34061;
 constexpr int kHVCPlayViewFiles = 33006;
 
 ISearchBoxStore* g_pStore = nullptr;
-
-FSearchPopupMaker& PopupMaker()
-{
-    static FSearchPopupMaker s_fnMaker;
-    return s_fnMaker;
-}
 
 FSearchWizard& Wizard()
 {
@@ -76,11 +71,6 @@ CWString ExpandStoreSearchTemplate(const CWString& strTemplate, const CWString& 
 void SetSearchBoxStore(ISearchBoxStore* pStore)
 {
     g_pStore = pStore;
-}
-
-void SetSearchPopupMaker(FSearchPopupMaker fnMaker)
-{
-    PopupMaker() = std::move(fnMaker);
 }
 
 void SetSearchWizard(FSearchWizard fnWizard)
@@ -280,7 +270,7 @@ int CSearchBox::OnLockedItemClick(int /*nItem*/, VXPoint /*pt*/)
 
 int CSearchBox::OnKeyDown(UINT nKey, int bCtrl, int bShift)
 {
-    if (m_spPopup && m_spPopup->OnKey(nKey))
+    if (m_spQuickSearch && m_spQuickSearch->HandleKey(nKey, bShift != 0))
         return 1;
     if (bCtrl && nKey == 'W') {
         OpenWizard();
@@ -304,10 +294,10 @@ int CSearchBox::OnChanged()
     if (m_bSettingText)
         return 1;
     m_strScope.Empty();
-    if (m_bActsOnView && !m_spPopup && PopupMaker())
-        m_spPopup = PopupMaker()(GetCurrentViewInfo());
-    if (m_spPopup && !m_bWizardMode)
-        m_spPopup->ShowFor(GetSearchString(0));
+    if (m_bActsOnView && !m_spQuickSearch)
+        m_spQuickSearch = std::make_unique<CQuickSearch>(GetCurrentViewInfo(), *this);
+    if (m_spQuickSearch && !m_bWizardMode)
+        m_spQuickSearch->Show(GetSearchString(0));
     return 1;
 }
 
@@ -425,7 +415,7 @@ bool CSearchBox::SearchStore(CHVViewInfo& viewInfo, const CWString& strText)
 
 void CSearchBox::PlayResults()
 {
-    m_spPopup.reset();
+    ResetQuickSearch();
     if (editing)
         EndEdit(1);
     CommitChange(0, kVXEditNotifyNow);
@@ -453,20 +443,42 @@ void CSearchBox::SwitchToTyping()
 
 // ---- Window
 
-LRESULT CSearchBox::OnHVCommand(WPARAM wParam, LPARAM /*lParam*/)
+LRESULT CSearchBox::OnHVCommand(WPARAM wParam, LPARAM lParam)
 {
     switch (static_cast<int>(wParam)) {
     case kHVCViewShown:
-        m_spPopup.reset();
+        ResetQuickSearch();
         if (m_bActsOnView)
             ShowViewSearch();
         return 1;
     case HVC_NOTIFY_SKIN_CHANGED:
         RecalcLayout(false);
         return 1;
+    case HVC_UPDATE_VIEW:
+        // The view's files changed (some may have gone): the popup's values are read again.
+        if ((lParam & kViewUpdateContent) && m_spQuickSearch && !m_spQuickSearch->IsActivating())
+            m_spQuickSearch->FilesChanged(GetCurrentViewInfo());
+        return 0;
     default:
         return 0;
     }
+}
+
+void CSearchBox::ResetQuickSearch()
+{
+    if (!m_spQuickSearch)
+        return;
+    if (!m_spQuickSearch->IsActivating()) {
+        m_spQuickSearch.reset();
+        return;
+    }
+    std::shared_ptr<CQuickSearch> spBusy(m_spQuickSearch.release());
+    PostToUiThread([spBusy] {});
+}
+
+void CSearchBox::SetBoxSearch(const CWString& strText, const CWString& strField, bool bSearch)
+{
+    SetSearchString(strText, bSearch ? kVXEditNotifyNow : kVXEditNotifyNone, strField);
 }
 
 void CSearchBox::ShowViewSearch()
@@ -496,7 +508,7 @@ void CSearchBox::OnSetFocus(const VXWndRef& refLosing)
 
 void CSearchBox::OnKillFocus(const VXWndRef& refReceiving)
 {
-    if (m_spPopup)
-        m_spPopup->OnBoxLostFocus();
+    if (m_spQuickSearch)
+        m_spQuickSearch->CheckFocus(refReceiving.GetHwnd());
     VXEdit::OnKillFocus(refReceiving);
 }

@@ -3,13 +3,15 @@
 // pause that grows with the library's size; Enter (or the go button) searches at once, and in
 // the start view only Enter or the go button searches, through HVC_SEARCH. In an online store
 // view the text goes to the store's own search. Wizard mode shows the search as one clickable
-// token that stands for a search built in the search editor.
+// token that stands for a search built in the search editor. While the user types, a popup
+// under the box offers matching values and commands (CQuickSearch).
 // Thread: the UI thread.
 
 #include <functional>
 #include <memory>
 
 #include "ui/framework/controls/Edit.h"
+#include "ui/main/search/QuickSearch.h"
 
 class CHVViewInfo;
 
@@ -44,19 +46,6 @@ public:
 // Not owned; null: no store answers, and a store view is searched like any other view.
 void SetSearchBoxStore(ISearchBoxStore* pStore);
 
-// The search-as-you-type popup under the box; the search editors' subsystem plugs it in.
-class ISearchAsYouTypePopup {
-public:
-    virtual ~ISearchAsYouTypePopup() = default;
-    virtual void ShowFor(const CWString& strSearch) = 0;
-    virtual void OnBoxLostFocus() = 0;
-    // True when the popup used the key.
-    virtual bool OnKey(UINT nKey) = 0;
-};
-using FSearchPopupMaker = std::function<std::unique_ptr<ISearchAsYouTypePopup>(CHVViewInfo* pViewInfo)>;
-// Without a maker the box opens no popup.
-void SetSearchPopupMaker(FSearchPopupMaker fnMaker);
-
 // The search wizard (the search editor); answers the search it built, or false when cancelled.
 using FSearchWizard = std::function<bool(HWND hOwner, const CWString& strSearch, CWString& strResult)>;
 void SetSearchWizard(FSearchWizard fnWizard);
@@ -64,7 +53,7 @@ void SetSearchWizard(FSearchWizard fnWizard);
 // Start-up: the main UI helper makes the main window's box (acting on the current view).
 void InstallSearchBox();
 
-class CSearchBox : public VXEdit {
+class CSearchBox : public VXEdit, public IQuickSearchBox {
 public:
     CSearchBox();
     ~CSearchBox() override;
@@ -108,6 +97,11 @@ public:
     void SwitchToTyping();
     // Runs a command of the box's menu (kSearchMenu... and the edit commands).
     void RunMenuChoice(int nId);
+    CQuickSearch* GetQuickSearch() const { return m_spQuickSearch.get(); }
+
+    // ---- IQuickSearchBox
+    VXWndRef GetBoxWindow() override { return VXWndRef::FromWnd(this); }
+    void SetBoxSearch(const CWString& strText, const CWString& strField, bool bSearch) override;
 
 protected:
     void OnDestroy() override;
@@ -121,6 +115,8 @@ private:
     void ShowViewSearch();
     void DoSearch(const CWString& strText);
     bool SearchStore(CHVViewInfo& viewInfo, const CWString& strText);
+    // Ends search as you type; one that is carrying out a result goes once that has ended.
+    void ResetQuickSearch();
 
     CWString m_strSearch;
     int m_bActsOnView = 0;
@@ -128,7 +124,7 @@ private:
     int m_bAlwaysEditable = 1;
     int m_bWizardMode = 0;
     int m_bSwitchingMode = 0;
-    std::unique_ptr<ISearchAsYouTypePopup> m_spPopup;
+    std::unique_ptr<CQuickSearch> m_spQuickSearch;
     CWString m_strScope;
     int m_bSettingText = 0;
 };

@@ -1,0 +1,148 @@
+#pragma once
+// The search-as-you-type engine: one CQuickSearchCategory per category of the popup, each a
+// worker thread that scores candidates against the typed text and publishes a results table.
+// A category narrows its previous results when the text extends a text of two or more
+// characters (unless those were capped), and keeps every table it published since its cache
+// was last cleared, by text. A field category scans the distinct display texts of one field
+// over the view's files; it keeps the files' keys and copies of the texts, never records, so
+// files removed meanwhile cost nothing but a rebuild (ResetFiles).
+// Thread: the UI thread owns a category (Begin, StopSearch, ClearCache, ResetFiles); the body
+// runs on the worker. The lock guards the published results, the cache and the done flag;
+// GetState and SetStopFlag from any thread.
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "core/HashMap.h"
+#include "core/WString.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/Forward.h"
+#include "library/search/QuickSearchMatcher.h"
+#include "system/threads/Thread.h"
+
+struct QuickSearchResult {
+    CWString text;
+    float score = 0.0f;
+    int32_t extra = 0; // the command index for commands, else 0
+};
+
+// A published table; shared, so a table the popup lists outlives its replacement.
+struct CQuickSearchResults {
+    std::vector<QuickSearchResult> results;
+    bool capped = false; // the search stopped at the result limit
+};
+using QuickSearchResultsPtr = std::shared_ptr<const CQuickSearchResults>;
+
+class CQuickSearchCategory : public CThread {
+public:
+    static constexpr int kResultLimit = 1000;
+    // The completion report's code.
+    static constexpr int kSearchEnded = 1;
+
+    explicit CQuickSearchCategory(const CWString& strCaption, int nMatchOptions = 0);
+    ~CQuickSearchCategory() override;
+
+    virtual CWString GetCaption() const { return m_strCaption; }
+    // Carries out a chosen result (UI thread).
+    virtual void Choose(const QuickSearchResult& result) = 0;
+
+    // Starts a search for the text: from the cache, by the empty-refine shortcut, or on the
+    // thread. A running search is stopped first.
+    void Begin(const CWString& strText);
+    // Stops the thread (waiting without limit) and empties the working results.
+    void StopSearch();
+    void ClearCache();
+    void SetStopFlag(BOOL bStop = TRUE) override;
+
+    struct SState {
+        QuickSearchResultsPtr spResults; // never null
+        bool bDone = true;
+    };
+    SState GetState() const;
+    // Whether the search begun last narrows the previous results.
+    bool IsRefining() const { return m_bRefine; }
+    // UI thread: called whenever the thread ends, whatever it found.
+    void SetCompletionHandler(std::function<void()> fnHandler) { m_fnCompleted = std::move(fnHandler); }
+
+protected:
+    // Worker: fills the working results; 1 when they are complete.
+    virtual int Search() = 0;
+    // UI thread, before every threaded search.
+    virtual void Prepare() {}
+    // The library whose per-thread cancel flag a stop raises; null for none.
+    virtual HVDB* GetCancelLibrary() const { return nullptr; }
+
+    // Worker: the current (last published) results.
+    QuickSearchResultsPtr GetCurrentResults() const;
+    const CQuickSearchMatcher& GetMatcher() const { return m_matcher; }
+    CQuickSearchResults& GetWorking() { return *m_spWorking; }
+
+private:
+    int Thread() override;
+    void ProcessMainThreadMessage(int nCode, LPARAM nArgument) override;
+
+    CWString m_strCaption;
+    int m_nMatchOptions = 0;
+    CWString m_strText;
+    CQuickSearchMatcher m_matcher;
+    bool m_bRefine = false;
+    std::shared_ptr<CQuickSearchResults> m_spWorking;
+    std::atomic<uint64_t> m_nThreadId{0};
+    std::function<void()> m_fnCompleted;
+
+    mutable std::mutex m_lock;
+    QuickSearchResultsPtr m_spCurrent;                                 // guarded by m_lock
+    std::unordered_map<std::u16string, QuickSearchResultsPtr> m_cache; // guarded by m_lock
+    bool m_bDone = true;                                               // guarded by m_lock
+};
+
+// Asks every category to stop first, then waits for each in turn, so that they all wind down
+// at once; bClearCaches empties their caches. The owner's thread.
+void StopQuickSearchCategories(const std::vector<std::unique_ptr<CQuickSearchCategory>>& aCategories,
+                               bool bClearCaches);
+
+// The distinct display texts of one field over a list of files, in list order; files whose
+// record is gone are skipped. Built under the library lock, a block of files at a time.
+class CQuickSearchValueTable {
+public:
+    // False when the field is gone or a stop came (the table is then incomplete).
+    bool Build(HVDB* pLibrary, const CWString& strField, const CMediaInfoArray& files, const std::atomic<BOOL>& bStop);
+    const std::vector<CWString>& GetValues() const { return m_aValues; }
+    bool IsList() const { return m_bList; }
+
+private:
+    std::vector<CWString> m_aValues;
+    bool m_bList = false;
+};
+
+class CQuickSearchFieldCategory : public CQuickSearchCategory {
+public:
+    // The files are copied by key.
+    CQuickSearchFieldCategory(const CWString& strCaption, HVDB* pLibrary, const CWString& strField,
+                              const CMediaInfoArray& files, bool bStrict);
+    ~CQuickSearchFieldCategory() override;
+
+    const CWString& GetFieldName() const { return m_strField; }
+    // UI thread, with the thread stopped: new files; the value table and the cache go.
+    void ResetFiles(const CMediaInfoArray& files);
+    // Whether the value table exists (tests and benchmarks).
+    bool HasValueTable() const { return m_spTable != nullptr; }
+
+protected:
+    int Search() override;
+    HVDB* GetCancelLibrary() const override { return m_pLibrary; }
+
+private:
+    // The 64-bit hashes of the lower-cased texts a search took.
+    using CSeenTexts = CHashMap<uint64_t, bool>;
+    void AddCandidate(const CWString& strText, CSeenTexts& setSeen);
+    bool FieldExists() const;
+
+    HVDB* m_pLibrary;
+    CWString m_strField;
+    CMediaInfoArray m_files;
+    std::unique_ptr<CQuickSearchValueTable> m_spTable; // worker while running, else the owner
+};

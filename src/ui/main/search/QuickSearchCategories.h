@@ -1,0 +1,48 @@
+#pragma once
+// The categories the search box's popup lists for a library view: one per default search
+// field of the view's media types (choosing a value searches the view for it), and the
+// program's commands (choosing one runs it).
+// Thread: the UI thread, except the search bodies (see CQuickSearchCategory).
+
+#include <functional>
+#include <vector>
+
+#include "library/search/QuickSearchCategory.h"
+
+// Puts a value and its field into the search box, which then searches the view.
+using FQuickSearchChooseValue = std::function<void(const CWString& strValue, const CWString& strField)>;
+
+class CQuickSearchLibraryCategory : public CQuickSearchFieldCategory {
+public:
+    CQuickSearchLibraryCategory(const CWString& strCaption, HVDB* pLibrary, const CWString& strField,
+                                const CMediaInfoArray& files, FQuickSearchChooseValue fnChoose);
+    void Choose(const QuickSearchResult& result) override;
+
+private:
+    FQuickSearchChooseValue m_fnChoose;
+};
+
+struct SQuickSearchCommand {
+    int nCode = 0;
+    intptr_t nParam = 0;
+    CWString strText;
+};
+// The program's commands with their texts as menus show them, in the resources' order.
+std::vector<SQuickSearchCommand> GetProgramCommands();
+
+class CQuickSearchCommandCategory : public CQuickSearchCategory {
+public:
+    using FCommandSource = std::function<std::vector<SQuickSearchCommand>()>;
+    // Without a source the program's commands.
+    explicit CQuickSearchCommandCategory(FCommandSource fnSource = nullptr);
+    ~CQuickSearchCommandCategory() override;
+    void Choose(const QuickSearchResult& result) override;
+
+protected:
+    void Prepare() override;
+    int Search() override;
+
+private:
+    FCommandSource m_fnSource;
+    std::vector<SQuickSearchCommand> m_aCommands; // rebuilt by Prepare while no search runs
+};
