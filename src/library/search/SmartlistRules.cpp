@@ -85,12 +85,6 @@ constexpr const char16_t* kBooleanFields[] = {u"Complete Album", u"Mix Album", u
 constexpr char16_t kPlaylistIDPrefix[] = u"playlistid=";
 constexpr int kMaxMarks = 3;
 
-bool IsBooleanField(const CWString& strField)
-{
-    return std::any_of(std::begin(kBooleanFields), std::end(kBooleanFields),
-                       [&strField](const char16_t* pszName) { return strField == pszName; });
-}
-
 bool IsPlaylistsField(const CWString& strField)
 {
     return strField == kRuleFieldPlaylists || strField == Translate(kRuleFieldPlaylists);
@@ -170,6 +164,12 @@ bool ParsePlaylistIDs(const CWString& strRest, CDynArray<int>& anIDs)
 }
 
 } // namespace
+
+bool IsBooleanRuleField(const CWString& strField)
+{
+    return std::any_of(std::begin(kBooleanFields), std::end(kBooleanFields),
+                       [&strField](const char16_t* pszName) { return strField == pszName; });
+}
 
 const char16_t* GetComparisonName(int nComparison)
 {
@@ -412,7 +412,7 @@ bool CSmartlistRule::ParseField(CLibraryField& field, const CWString& strRest, b
             }
         }
     }
-    if (IsBooleanField(m_strField)) {
+    if (IsBooleanRuleField(m_strField)) {
         if (m_nComparison != eRuleIs && m_nComparison != eRuleIsNot)
             return false;
         const bool bTrue = m_aValues[0] == u"1";
@@ -742,7 +742,7 @@ CDynArray<int> GetComparisonKinds(HVDB* pDatabase, const CWString& strField)
         for (const int n : anList)
             anKinds.Add(n);
     };
-    if (IsBooleanField(strField)) {
+    if (IsBooleanRuleField(strField)) {
         Add({eRuleIs});
         return anKinds;
     }

@@ -80,6 +80,8 @@ inline constexpr char16_t kRuleFieldPlaylists[] = u"Playlists";
 // Untranslated; shown and compared translated.
 inline constexpr char16_t kRuleEmptyValue[] = u"<empty>";
 
+// "Complete Album", "Mix Album", "Protected" and "Removable": shown as True or False.
+bool IsBooleanRuleField(const CWString& strField);
 // The untranslated names of the tables.
 const char16_t* GetComparisonName(int nComparison);
 const char16_t* GetModifierName(int nKind);
