@@ -46,9 +46,9 @@ constexpr int kPlacementSize = 44;
 // Posted to the editor: focus the first row; add the picked suggestion (wParam the control id).
 constexpr UINT kFocusFirstRowMessage = WM_APP + 0x3A1;
 constexpr UINT kAddPickedValueMessage = WM_APP + 0x3A2;
-constexpr int kRuleCaptionId = 1125;
-constexpr int kModifierCaptionId = 1126;
-constexpr int kNameLabelId = 1127;
+constexpr int kRuleCaptionId = 7001;
+constexpr int kModifierCaptionId = 7002;
+constexpr int kNameLabelId = 7003;
 
 FEditorHelp& EditorHelp()
 {
@@ -418,10 +418,8 @@ void CSmartlistEditorDlg::OnRowNotify(int nControlId, int nCode)
 BOOL CSmartlistEditorDlg::OnCmdMsg(UINT nID, int nCode)
 {
     const int nId = int(nID);
-    if (nCode != BN_CLICKED || InRange(nId, kRuleFieldIdBase) || InRange(nId, kRuleComparisonIdBase) ||
-        InRange(nId, kModifierKindIdBase) || InRange(nId, kRuleValueIdBase) || InRange(nId, kRuleUnitsIdBase) ||
-        InRange(nId, kModifierUnitsIdBase) || InRange(nId, kModifierValueIdBase) ||
-        InRange(nId, kRuleSecondValueIdBase)) {
+    // Drop-downs and edits tell of changes; only buttons send a click.
+    if (nCode != BN_CLICKED) {
         OnRowNotify(nId, nCode);
         return TRUE;
     }

@@ -40,9 +40,9 @@ inline constexpr int kEditorImportExportId = 101;
 inline constexpr int kEditorAddRuleId = 102;
 inline constexpr int kEditorAddStockRuleId = 103;
 inline constexpr int kEditorAddModifierId = 104;
-inline constexpr int kEditorApplyId = 1122;
+inline constexpr int kEditorApplyId = kEditorApplyButtonId;
 inline constexpr int kEditorHelpId = 9;
-inline constexpr int kEditorNameId = 1124;
+inline constexpr int kEditorNameId = 7000;
 inline constexpr int kEditorHelpTopic = 34;
 
 // Opens a help topic by number.

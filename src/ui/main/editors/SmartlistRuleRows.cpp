@@ -302,14 +302,15 @@ void CSmartlistRuleControlSet::CreateControls()
 
 void CSmartlistRuleControlSet::ReadControls(int nReason)
 {
+    const bool bWasCustom = IsCustomField(m_strField);
     m_strField = GetField();
-    if (::IsWindowVisible(m_hComparison))
+    if (!bWasCustom)
         m_nComparison = GetComparison();
     if (nReason == kRowFieldChanged)
         m_aValues.RemoveAll();
     else
         m_aValues = GetValues();
-    m_strUnits = ::IsWindowVisible(m_hUnits) ? ComboSelection(m_hUnits) : CWString();
+    m_strUnits = m_bUnitsListed ? ComboSelection(m_hUnits) : CWString();
     m_strOpenMarks = TrimmedMarks(m_hOpenMark);
     m_strCloseMarks = TrimmedMarks(m_hCloseMark);
 }
@@ -330,8 +331,10 @@ void CSmartlistRuleControlSet::ShowUnits(const CWStringArray& aUnits)
             strUnit = aUnits[0];
         FillCombo(m_hUnits, aUnits, strUnit);
         m_strUnits = strUnit;
+        m_bUnitsListed = 1;
         Hide(m_hUnitsLabel);
     } else {
+        m_bUnitsListed = 0;
         Hide(m_hUnits);
         m_strUnits = aUnits.GetCount() == 1 ? aUnits[0] : CWString();
         ::SetWindowTextW(m_hUnitsLabel, m_strUnits.GetString());
@@ -435,14 +438,12 @@ void CSmartlistRuleControlSet::PlaceControls(const RECT& rcArea)
     }();
     PlaceControl(m_hComparison, x, y, s_cxComparison, cy);
     x += s_cxComparison + kGap;
-    if (::IsWindowVisible(m_hUnits) || ComboSelection(m_hUnits).IsNotEmpty()) {
-        if (GetFieldUnits(m_context.pDatabase, m_strField, m_nComparison).GetCount() >= 2) {
-            xEnd -= kUnitsWidth;
-            PlaceControl(m_hUnits, xEnd, y, kUnitsWidth, cy);
-            xEnd -= kGap;
-        }
-    }
-    if (m_strUnits.IsNotEmpty() && !::IsWindowVisible(m_hUnits)) {
+    if (m_bUnitsListed) {
+        xEnd -= kUnitsWidth;
+        PlaceControl(m_hUnits, xEnd, y, kUnitsWidth, cy);
+        xEnd -= kGap;
+        Hide(m_hUnitsLabel);
+    } else if (m_strUnits.IsNotEmpty()) {
         xEnd -= kUnitsWidth;
         PlaceControl(m_hUnitsLabel, xEnd, y, kUnitsWidth, cy);
         xEnd -= kGap;
@@ -489,9 +490,8 @@ SRuleRowText CSmartlistRuleControlSet::GetRowText() const
     row.strField = GetField();
     row.nComparison = GetComparison();
     row.aValues = GetValues();
-    if (::IsWindowVisible(m_hUnits) ||
-        (!IsCustomField(row.strField) &&
-         GetFieldUnits(m_context.pDatabase, row.strField, row.nComparison).GetCount() >= 2))
+    if (!IsCustomField(row.strField) &&
+        GetFieldUnits(m_context.pDatabase, row.strField, row.nComparison).GetCount() >= 2)
         row.strUnitSuffix = GetUnitSuffix(ComboSelection(m_hUnits));
     row.strOpenMarks = TrimmedMarks(m_hOpenMark);
     row.strCloseMarks = TrimmedMarks(m_hCloseMark);
@@ -594,6 +594,9 @@ CSmartlistRuleControlSet* CSmartlistRuleControlSetArray::AddRow(const CSmartlist
 {
     if (m_nNextId >= kRowIdRange)
         return nullptr;
+    // Row 122's field would take the id of the editor's Apply button.
+    if (kRuleFieldIdBase + m_nNextId == kEditorApplyButtonId)
+        ++m_nNextId;
     m_aRows.push_back(std::make_unique<CSmartlistRuleControlSet>(m_nNextId++, rule, m_context));
     return m_aRows.back().get();
 }
@@ -728,7 +731,7 @@ void CSmartlistModifierControlSet::Layout(const RECT& rcArea, int /*nReason*/)
     } else {
         const int nKind = GetKind();
         m_aValues = GetRowText().aValues;
-        if (::IsWindowVisible(m_hUnits))
+        if (GetModifierUnits(m_nKind).GetCount() >= 2)
             m_strUnits = ComboSelection(m_hUnits);
         if (nKind != m_nKind) {
             m_nKind = nKind;

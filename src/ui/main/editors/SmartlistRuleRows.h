@@ -42,6 +42,8 @@ inline constexpr int kModifierValueIdBase = 5500;
 inline constexpr int kRuleOpenMarkIdBase = 6000;
 inline constexpr int kRuleCloseMarkIdBase = 6500;
 inline constexpr int kRowIdRange = 500;
+// The editor's Apply button, inside the field range: no row takes its id.
+inline constexpr int kEditorApplyButtonId = 1122;
 
 // Layout reasons.
 inline constexpr int kRowLayoutPlain = -1;
@@ -130,6 +132,8 @@ private:
     int m_bInitialised = 0;
     CWStringArray m_aValues;
     CWString m_strUnits;
+    // Whether the units show as a drop-down (two or more) rather than a label.
+    int m_bUnitsListed = 0;
     CWString m_strField;
     int m_nComparison = eRuleIs;
     int m_nValueKind = -1;
