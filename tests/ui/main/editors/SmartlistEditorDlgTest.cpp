@@ -13,6 +13,7 @@
 #include "app/core/HVCore.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
+#include "library/organise/Radio.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "platform/controls/Button.h"
@@ -23,6 +24,7 @@
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
 #include "system/settings/Preferences.h"
+#include "ui/main/editors/AutomaticPlaylistDlg.h"
 #include "ui/main/editors/ContainerDlg.h"
 #include "ui/main/editors/RulesImportExportDlg.h"
 
@@ -225,6 +227,57 @@ TEST_F(SmartlistEditorDlgTest, ContainerHoldsResizingToTheWidth)
     MINMAXINFO info{};
     container.GetTrackLimits(info);
     EXPECT_EQ(info.ptMinTrackSize.x, 250);
+}
+
+} // namespace
+
+namespace {
+
+// The editor open over the container dialog of this title.
+CSmartlistEditorDlg* FindEditor(const char16_t* pszTitle)
+{
+    const HWND hContainer = ::FindWindowW(nullptr, pszTitle);
+    const HWND hEditor = hContainer ? ::GetWindow(hContainer, GW_CHILD) : nullptr;
+    return hEditor ? dynamic_cast<CSmartlistEditorDlg*>(CWnd::FromHandlePermanent(hEditor)) : nullptr;
+}
+
+TEST_F(SmartlistEditorDlgTest, ImportCancelledLeavesTheRows)
+{
+    CSmartlistEditorDlg editor(nullptr, u"[Genre]=[Rock] ~n=5", nullptr);
+    EXPECT_EQ(1, Run(editor, [](CSmartlistEditorDlg& dlg) {
+                  ASSERT_TRUE(PostToUiThread([] {
+                      const HWND hImport = ::FindWindowW(nullptr, u"Search Rules Importer / Exporter");
+                      ASSERT_NE(nullptr, hImport);
+                      ::SetDlgItemTextW(hImport, kRulesTextId, u"[Artist]=[Echo]");
+                      Click(hImport, IDCANCEL);
+                  }));
+                  Click(dlg.m_hWnd, kEditorImportExportId);
+              }));
+    EXPECT_EQ(editor.GetSearch(), CWString(u"[Genre]=[Rock] ~n=5"));
+}
+
+TEST_F(SmartlistEditorDlgTest, RadioFilesAreStoredOnlyWhenTheEditorIsConfirmed)
+{
+    CRadio radio(GetHVDB());
+    radio.SetRadioSearch(u"[Genre]=[Rock]");
+    // Cancelled: unchanged. Confirmed with a rule added: stored.
+    for (const int nButton : {int(IDCANCEL), int(IDOK)}) {
+        ASSERT_TRUE(PostToUiThread([nButton] {
+            const HWND hRadio = ::FindWindowW(nullptr, u"Radio");
+            ASSERT_NE(nullptr, hRadio);
+            ASSERT_TRUE(PostToUiThread([nButton] {
+                CSmartlistEditorDlg* pEditor = FindEditor(u"Edit Search");
+                ASSERT_NE(nullptr, pEditor);
+                pEditor->AddStockRule(u"~n=3");
+                Click(pEditor->m_hWnd, nButton);
+            }));
+            Click(hRadio, kEditRadioFilesId);
+            Click(hRadio, IDCANCEL);
+        }));
+        CAutomaticPlaylistDlg dialog;
+        EXPECT_EQ(IDCANCEL, dialog.DoModal());
+        EXPECT_EQ(radio.GetRadioSearch(), CWString(nButton == IDOK ? u"[Genre]=[Rock] ~n=3" : u"[Genre]=[Rock]"));
+    }
 }
 
 } // namespace
