@@ -163,6 +163,14 @@ bool ParsePlaylistIDs(const CWString& strRest, CDynArray<int>& anIDs)
     return anIDs.GetCount() > 0;
 }
 
+// Whether a written rule or modifier reads back as the one term it was read from.
+bool IsOneToken(const CWString& strText)
+{
+    CWStringArray aTokens;
+    TokenizeSearchText(strText, aTokens);
+    return aTokens.GetCount() == 1 && aTokens[0] == strText;
+}
+
 } // namespace
 
 bool IsBooleanRuleField(const CWString& strField)
@@ -270,7 +278,8 @@ void CSmartlistRule::Parse(HVDB* pDatabase)
         if (pFields->ResolveSearchKeyword(apFields, strRest, false) && apFields.GetCount() == 1)
             pField = apFields[0];
     }
-    if (!pField || !ParseField(*pField, strRest, bNot, bAll))
+    if (!pField || !ParseField(*pField, strRest, bNot, bAll) ||
+        !IsOneToken(FormatRuleText(pDatabase, RowTextOfRule(pDatabase, *this))))
         MakeUnrepresentable();
 }
 
@@ -716,15 +725,27 @@ void CSmartlistRules::Parse()
         }
         aTerms.Add(strToken);
     }
-    // The search language takes its modifiers out; a "~" word it does not know stays a term.
-    ParseSearchModifiers(modifiers, aTerms);
+    // Each modifier word the search language knows becomes a row when its row writes it back as
+    // one word; any other "~" word stays a term.
+    for (int i = 0; i < aTerms.GetCount();) {
+        CWStringArray aWord;
+        aWord.Add(aTerms[i]);
+        ParseSearchModifiers(modifiers, aWord);
+        if (modifiers.GetCount() == 1) {
+            auto spModifier = std::make_unique<CSmartlistModifier>(modifiers.GetAt(0));
+            if (IsOneToken(FormatModifierText(RowTextOfModifier(*spModifier)))) {
+                m_aModifiers.push_back(std::move(spModifier));
+                aTerms.RemoveAt(i);
+                continue;
+            }
+        }
+        ++i;
+    }
     CGroupReader reader(m_pDatabase, m_aRules);
     if (!reader.Read(aTerms)) {
         m_aRules.clear();
         m_aRules.push_back(CSmartlistRule::MakeCustom(JoinTerms(aTerms)));
     }
-    for (int i = 0; i < modifiers.GetCount(); ++i)
-        m_aModifiers.push_back(std::make_unique<CSmartlistModifier>(modifiers.GetAt(i)));
 }
 
 // ---- Offers
