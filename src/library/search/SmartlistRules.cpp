@@ -85,9 +85,10 @@ constexpr const char16_t* kBooleanFields[] = {u"Complete Album", u"Mix Album", u
 constexpr char16_t kPlaylistIDPrefix[] = u"playlistid=";
 constexpr int kMaxMarks = 3;
 
+// Rows hold the untranslated name; the drop-down shows it translated.
 bool IsPlaylistsField(const CWString& strField)
 {
-    return strField == kRuleFieldPlaylists || strField == Translate(kRuleFieldPlaylists);
+    return strField == kRuleFieldPlaylists;
 }
 
 bool IsDateType(int nType)
@@ -135,6 +136,9 @@ int ConditionOf(const CWString& strValue, int nItemFlags)
         return eCompareLessOrEqual;
     if (strValue.StartsWith(u"<", ECase::Sensitive))
         return eCompareLess;
+    // Only a dash after the first character can make a range.
+    if (strValue.Find(u'-', 1) < 0)
+        return eCompareEqual;
     const CSearchValue value(strValue, nItemFlags, 0.0, nullptr);
     return value.m_nComparison == eCompareRange ? eCompareRange : eCompareEqual;
 }
@@ -245,6 +249,15 @@ CWString CSmartlistRule::GetCloseMarks() const
     return strMarks;
 }
 
+bool CSmartlistRule::WritesOneTerm(HVDB* pDatabase) const
+{
+    // Values without blanks, quotes, brackets, parentheses or commas cannot split the term.
+    const bool bPlain = std::none_of(m_aValues.begin(), m_aValues.end(), [](const CWString& strValue) {
+        return strValue.View().find_first_of(u" \t\"[]{}(),/") != std::u16string_view::npos;
+    });
+    return bPlain || IsOneToken(FormatRuleText(pDatabase, RowTextOfRule(pDatabase, *this)));
+}
+
 void CSmartlistRule::MakeUnrepresentable()
 {
     m_bRepresentable = 0;
@@ -278,8 +291,7 @@ void CSmartlistRule::Parse(HVDB* pDatabase)
         if (pFields->ResolveSearchKeyword(apFields, strRest, false) && apFields.GetCount() == 1)
             pField = apFields[0];
     }
-    if (!pField || !ParseField(*pField, strRest, bNot, bAll) ||
-        !IsOneToken(FormatRuleText(pDatabase, RowTextOfRule(pDatabase, *this))))
+    if (!pField || !ParseField(*pField, strRest, bNot, bAll) || !WritesOneTerm(pDatabase))
         MakeUnrepresentable();
 }
 
@@ -385,12 +397,13 @@ bool CSmartlistRule::ParseField(CLibraryField& field, const CWString& strRest, b
             m_aValues.Add(strValue);
         }
     }
+    const CWString strEmpty = Translate(kRuleEmptyValue);
     for (CWString& strValue : m_aValues) {
         if (strValue.IsEmpty())
-            strValue = Translate(kRuleEmptyValue);
+            strValue = strEmpty;
     }
 
-    if (IsDateType(nType) && m_aValues[0] != Translate(kRuleEmptyValue)) {
+    if (IsDateType(nType) && m_aValues[0] != strEmpty) {
         const CWString& strFirst = m_aValues[0];
         const STimeUnitName* pUnit = strFirst.GetLength() > 1 ? FindTimeUnitByLetter(strFirst[strFirst.GetLength() - 1])
                                                               : nullptr;
@@ -758,6 +771,11 @@ int GetRuleFieldType(HVDB* pDatabase, const CWString& strField)
 
 CDynArray<int> GetComparisonKinds(HVDB* pDatabase, const CWString& strField)
 {
+    return ComparisonKindsOfType(strField, GetRuleFieldType(pDatabase, strField));
+}
+
+CDynArray<int> ComparisonKindsOfType(const CWString& strField, int nType)
+{
     CDynArray<int> anKinds;
     const auto Add = [&anKinds](std::initializer_list<int> anList) {
         for (const int n : anList)
@@ -771,7 +789,6 @@ CDynArray<int> GetComparisonKinds(HVDB* pDatabase, const CWString& strField)
         Add({eRuleIsAny, eRuleIsAll, eRuleIsNotAny});
         return anKinds;
     }
-    const int nType = GetRuleFieldType(pDatabase, strField);
     switch (nType) {
     case -1:
         for (int i = 0; i < kSmartlistComparisonCount; ++i)
@@ -821,6 +838,11 @@ CWStringArray TimeUnitNames()
 
 CWStringArray GetFieldUnits(HVDB* pDatabase, const CWString& strField, int nComparison)
 {
+    return FieldUnitsOfType(strField, GetRuleFieldType(pDatabase, strField), nComparison);
+}
+
+CWStringArray FieldUnitsOfType(const CWString& strField, int nType, int nComparison)
+{
     if (strField == u"Rating")
         return TranslatedList({u"stars"});
     if (strField == u"Sample Rate")
@@ -831,7 +853,6 @@ CWStringArray GetFieldUnits(HVDB* pDatabase, const CWString& strField, int nComp
         return TranslatedList({u"dB"});
     if (strField == u"Height" || strField == u"Width")
         return TranslatedList({u"pixels"});
-    const int nType = GetRuleFieldType(pDatabase, strField);
     if (IsDateType(nType) && (nComparison == eRuleInLast || nComparison == eRuleNotInLast))
         return TimeUnitNames();
     if (nType == TypeFileSize)
@@ -879,6 +900,10 @@ CWString GetUnitSuffix(const CWString& strShownUnit)
     if (strShownUnit.CompareNoCase(u"mb") == 0 || strShownUnit.CompareNoCase(u"gb") == 0)
         return strShownUnit;
     for (const STimeUnitName& unit : kTimeUnitNames) {
+        if (strShownUnit == unit.m_pszName)
+            return CWString(unit.m_chLetter);
+    }
+    for (const STimeUnitName& unit : kTimeUnitNames) {
         if (strShownUnit == Translate(unit.m_pszName))
             return CWString(unit.m_chLetter);
     }
@@ -900,16 +925,16 @@ SRuleRowText RowTextOfRule(HVDB* pDatabase, const CSmartlistRule& rule)
     row.anReadPlaylistIDs = rule.m_anPlaylistIDs;
     if (!rule.m_bRepresentable || rule.m_strField.IsEmpty())
         return row;
-    const CDynArray<int> anOffered = GetComparisonKinds(pDatabase, rule.m_strField);
+    const int nType = IsPlaylistsField(rule.m_strField) ? -1 : rule.m_nFieldType;
+    const CDynArray<int> anOffered = ComparisonKindsOfType(rule.m_strField, nType);
     if (std::find(anOffered.begin(), anOffered.end(), row.nComparison) == anOffered.end())
         row.nComparison = anOffered.GetCount() ? anOffered[0] : eRuleIs;
-    const CWStringArray aUnits = GetFieldUnits(pDatabase, rule.m_strField, row.nComparison);
-    if (aUnits.GetCount() >= 2) {
-        CWString strUnit = aUnits[0];
-        for (const CWString& strOffered : aUnits) {
-            if (strOffered.CompareNoCase(rule.m_strUnits) == 0)
-                strUnit = strOffered;
-        }
+    // Only ages and sizes offer a choice of units (a single unit is a label and not written).
+    const bool bAge = IsDateType(nType) && (row.nComparison == eRuleInLast || row.nComparison == eRuleNotInLast);
+    if (bAge || (nType == TypeFileSize && FieldUnitsOfType(rule.m_strField, nType, row.nComparison).GetCount() >= 2)) {
+        const CWString strUnit = rule.m_strUnits.IsNotEmpty()
+                                     ? rule.m_strUnits
+                                     : FieldUnitsOfType(rule.m_strField, nType, row.nComparison)[0];
         row.strUnitSuffix = GetUnitSuffix(strUnit);
     }
     return row;
@@ -928,9 +953,8 @@ SModifierRowText RowTextOfModifier(const CSmartlistModifier& modifier)
 namespace {
 
 // The value form of numeric types: truth words as digits, dates with "/", the empty word as "[]".
-CWString NumericValue(int nType, CWString strValue)
+CWString NumericValue(int nType, CWString strValue, const CWString& strEmpty)
 {
-    const CWString strEmpty = Translate(kRuleEmptyValue);
     if (nType == TypeInteger) {
         if (strValue == Translate(u"True"))
             strValue = u"1";
@@ -1012,26 +1036,29 @@ CWString FormatRuleText(HVDB* pDatabase, const SRuleRowText& row)
         const CWString strFirst = ValueAt(row.aValues, 0);
         CWString V = strFirst;
         CZNSearchHelper::EscapeSearchText(V);
-        const CWString L = FormatValueList(row.aValues, Translate(kRuleEmptyValue), true);
-        const bool bNumeric = IsNumericRuleType(nType);
-        const CWString strIs = bNumeric ? strPrefix + NumericValue(nType, strFirst) + S : strPrefix + L;
-        const CWString strContains = V.StartsWith(u"\"", ECase::Sensitive) || V.Right(1) == u"\""
-                                         ? strPrefix + V
-                                         : strPrefix + u"\"" + V + u"\"";
+        const CWString strEmpty = Translate(kRuleEmptyValue);
+        const auto L = [&row, &strEmpty] { return FormatValueList(row.aValues, strEmpty, true); };
+        const auto Is = [&] {
+            return IsNumericRuleType(nType) ? strPrefix + NumericValue(nType, strFirst, strEmpty) + S : strPrefix + L();
+        };
+        const auto Contains = [&] {
+            return V.StartsWith(u"\"", ECase::Sensitive) || V.Right(1) == u"\"" ? strPrefix + V
+                                                                                : strPrefix + u"\"" + V + u"\"";
+        };
         switch (row.nComparison) {
         case eRuleIs:
         case eRuleIsAny:
-            strText = strIs;
+            strText = Is();
             break;
         case eRuleIsNot:
         case eRuleIsNotAny:
-            strText = u"-" + strIs;
+            strText = u"-" + Is();
             break;
         case eRuleContains:
-            strText = strContains;
+            strText = Contains();
             break;
         case eRuleDoesNotContain:
-            strText = u"-" + strContains;
+            strText = u"-" + Contains();
             break;
         case eRuleStartsWith:
         case eRuleDoesNotStartWith:
@@ -1054,14 +1081,14 @@ CWString FormatRuleText(HVDB* pDatabase, const SRuleRowText& row)
             strText = strPrefix + u"<=" + strFirst + S;
             break;
         case eRuleInRange:
-            strText = strPrefix + NumericValue(nType, strFirst) + S + u"-" +
-                      NumericValue(nType, ValueAt(row.aValues, 1)) + S;
+            strText = strPrefix + NumericValue(nType, strFirst, strEmpty) + S + u"-" +
+                      NumericValue(nType, ValueAt(row.aValues, 1), strEmpty) + S;
             break;
         case eRuleAfter:
-            strText = strPrefix + u">" + NumericValue(nType, strFirst);
+            strText = strPrefix + u">" + NumericValue(nType, strFirst, strEmpty);
             break;
         case eRuleBefore:
-            strText = strPrefix + u"<" + NumericValue(nType, strFirst);
+            strText = strPrefix + u"<" + NumericValue(nType, strFirst, strEmpty);
             break;
         case eRuleInLast:
             strText = strPrefix + u"<" + strFirst + S;
@@ -1070,7 +1097,7 @@ CWString FormatRuleText(HVDB* pDatabase, const SRuleRowText& row)
             strText = strPrefix + u">" + strFirst + S;
             break;
         case eRuleIsAll:
-            strText = u"+" + strPrefix + L;
+            strText = u"+" + strPrefix + L();
             break;
         default:
             break;
@@ -1138,7 +1165,8 @@ CWString FormatModifierText(const SModifierRowText& row)
 CWString ComposeRulesText(HVDB* pDatabase, const std::vector<SRuleRowText>& aRows, int nLeaveOut, bool bMediaTypeOnly)
 {
     std::vector<const char16_t*> aConnectives;
-    CWString strText;
+    // Built in a standard string: it grows geometrically.
+    std::u16string strText;
     for (int i = 0; i < int(aRows.size()); ++i) {
         if (i == nLeaveOut)
             continue;
@@ -1149,7 +1177,7 @@ CWString ComposeRulesText(HVDB* pDatabase, const std::vector<SRuleRowText>& aRow
         CWString strOpen = row.strOpenMarks;
         CWString strClose = row.strCloseMarks;
         CancelMarks(strOpen, strClose);
-        if (strText.IsNotEmpty())
+        if (!strText.empty())
             strText += u' ';
         if (!aConnectives.empty())
             strText += aConnectives.back();
@@ -1159,7 +1187,7 @@ CWString ComposeRulesText(HVDB* pDatabase, const std::vector<SRuleRowText>& aRow
             strText += u'(';
             aConnectives.push_back(ch == u'(' ? u"or " : u"and ");
         }
-        strText += strRule;
+        strText += strRule.View();
         for (const char16_t ch : strClose.View()) {
             if ((ch == u')' || ch == u']') && !aConnectives.empty()) {
                 aConnectives.pop_back();
@@ -1167,9 +1195,8 @@ CWString ComposeRulesText(HVDB* pDatabase, const std::vector<SRuleRowText>& aRow
             }
         }
     }
-    for (size_t i = 0; i < aConnectives.size(); ++i)
-        strText += u')';
-    return strText;
+    strText.append(aConnectives.size(), u')');
+    return CWString(std::u16string_view(strText));
 }
 
 CWString ComposeSearchText(HVDB* pDatabase, const std::vector<SRuleRowText>& aRules,

@@ -120,6 +120,8 @@ private:
     bool ParsePlaylists(HVDB* pDatabase, const CWString& strRest, bool bNot, bool bAll);
     bool ParseField(CLibraryField& field, const CWString& strRest, bool bNot, bool bAll);
     void MakeUnrepresentable();
+    // Whether the rule's row writes it back as one term of the search.
+    bool WritesOneTerm(HVDB* pDatabase) const;
 };
 
 class CSmartlistModifier {
@@ -162,10 +164,13 @@ private:
 
 // ---- Offers of the rows
 
-// The comparisons offered for a field (library name, "Playlists" or unknown), in order.
+// The comparisons offered for a field (library name, "Playlists" or unknown), in order; the
+// ...OfType forms take the field's data type (-1: not a library field).
 CDynArray<int> GetComparisonKinds(HVDB* pDatabase, const CWString& strField);
+CDynArray<int> ComparisonKindsOfType(const CWString& strField, int nType);
 // Translated unit names.
 CWStringArray GetFieldUnits(HVDB* pDatabase, const CWString& strField, int nComparison);
+CWStringArray FieldUnitsOfType(const CWString& strField, int nType, int nComparison);
 CWStringArray GetModifierUnits(int nKind);
 // Kind 7: the translated scope names; kinds 10 and 11: aFieldNames; kind 4: aDeviceNames.
 CWStringArray GetModifierChoices(int nKind, const CWStringArray& aFieldNames, const CWStringArray& aDeviceNames);
