@@ -1,10 +1,14 @@
 // The rule text form of the smartlist and search editor: a typed, pasted or loaded search read
 // into rules and modifiers and written back. Reading the written text again must give the same
-// rows, so that opening and confirming the editor never changes a search twice.
+// rows, so that opening and confirming the editor never changes a search twice, and a search
+// without modifiers must find the same files once written back.
 
 #include <cstdlib>
+#include <set>
 
+#include "library/filelists/MediaInfoArray.h"
 #include "library/LibraryFuzz.h"
+#include "library/search/SearchHelper.h"
 #include "library/search/SmartlistRules.h"
 
 std::vector<std::string> MakeFuzzSeeds()
@@ -33,6 +37,21 @@ std::string RowsOf(HVDB* pDatabase, const CSmartlistRules& rules)
     return strRows;
 }
 
+bool SameFiles(HVDB* pDatabase, const CWString& strA, const CWString& strB)
+{
+    CMediaInfoArray a(pDatabase);
+    CMediaInfoArray b(pDatabase);
+    GetSearchResults(pDatabase, strA, &a, false, nullptr, true, -1, nullptr);
+    GetSearchResults(pDatabase, strB, &b, false, nullptr, true, -1, nullptr);
+    std::set<int> setA;
+    std::set<int> setB;
+    for (int i = 0; i < a.GetCount(); ++i)
+        setA.insert(a.GetKeyAt(i));
+    for (int i = 0; i < b.GetCount(); ++i)
+        setB.insert(b.GetKeyAt(i));
+    return setA == setB;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
@@ -47,6 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     const CSmartlistRules third(pDatabase, ComposeSearchText(second));
     // Written once, the text is stable: its rows read back alike.
     if (RowsOf(pDatabase, second) != RowsOf(pDatabase, third))
+        std::abort();
+    // The written search finds what the read one found (modifiers may draw at random).
+    const CWString strRead = fuzz::InputText(pData, nSize);
+    if (strRead.Find(u'~') < 0 && !SameFiles(pDatabase, strRead, strWritten))
         std::abort();
     return 0;
 }

@@ -251,9 +251,10 @@ CWString CSmartlistRule::GetCloseMarks() const
 
 bool CSmartlistRule::WritesOneTerm(HVDB* pDatabase) const
 {
-    // Values without blanks, quotes, brackets, parentheses or commas cannot split the term.
+    // Values without blanks, quotes, brackets, parentheses, commas, "=" or ";" cannot split
+    // the term or lose their end.
     const bool bPlain = std::none_of(m_aValues.begin(), m_aValues.end(), [](const CWString& strValue) {
-        return strValue.View().find_first_of(u" \t\"[]{}(),/") != std::u16string_view::npos;
+        return strValue.View().find_first_of(u" \t\"[]{}(),/=;") != std::u16string_view::npos;
     });
     return bPlain || IsOneToken(FormatRuleText(pDatabase, RowTextOfRule(pDatabase, *this)));
 }
@@ -424,15 +425,17 @@ bool CSmartlistRule::ParseField(CLibraryField& field, const CWString& strRest, b
         }
     }
     if (nType == TypeFileSize) {
-        CWString& strLast = m_aValues[m_aValues.GetCount() - 1];
-        const CWString strSuffix = strLast.Right(2);
-        if (strSuffix.CompareNoCase(u"mb") == 0 || strSuffix.CompareNoCase(u"gb") == 0) {
-            m_strUnits = Translate(strSuffix.CompareNoCase(u"mb") == 0 ? u"MB" : u"GB");
-            for (CWString& strValue : m_aValues) {
-                if (strValue.Right(2).CompareNoCase(strSuffix) == 0)
-                    strValue = strValue.Left(strValue.GetLength() - 2);
-            }
+        // A size without unit is in bytes, which the rows cannot show: every value needs one.
+        const CWString strSuffix = m_aValues[m_aValues.GetCount() - 1].Right(2);
+        const bool bMegabytes = strSuffix.CompareNoCase(u"mb") == 0;
+        if (!bMegabytes && strSuffix.CompareNoCase(u"gb") != 0)
+            return false;
+        for (CWString& strValue : m_aValues) {
+            if (strValue.Right(2).CompareNoCase(strSuffix) != 0)
+                return false;
+            strValue = strValue.Left(strValue.GetLength() - 2);
         }
+        m_strUnits = Translate(bMegabytes ? u"MB" : u"GB");
     }
     if (IsBooleanRuleField(m_strField)) {
         if (m_nComparison != eRuleIs && m_nComparison != eRuleIsNot)
@@ -653,12 +656,13 @@ private:
         m_aStack.pop_back();
         if (group.m_bConnectivePending || group.m_nItems == 0)
             return false;
-        // A group without connective of several items inside one with a connective would
-        // lose its own parentheses.
-        if (!group.m_chKind && group.m_nItems > 1 && !m_aStack.empty() && m_aStack.back().m_chKind)
-            return false;
-        if (!group.m_chKind && group.m_nItems > 1 && !m_aStack.empty())
-            m_aStack.back().m_bSideBySide = m_aStack.back().m_bSideBySide || m_aStack.back().m_nItems > 1;
+        // A group without connective only joins by AND: at the top its parentheses may go; inside
+        // another group they would be lost. It leaves no mark, as a close mark without an open one
+        // would end the group around it.
+        if (!group.m_chKind) {
+            ++m_nCloseRun;
+            return group.m_nItems == 1 || m_aStack.empty();
+        }
         m_aRules.back()->m_achClose[m_nCloseRun++] = group.m_chKind == u'(' ? u')' : u']';
         return true;
     }

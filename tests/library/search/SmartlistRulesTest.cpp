@@ -51,6 +51,11 @@ TEST_F(SmartlistRulesTest, SearchesRoundTripExactly)
         {u"~d=a", nullptr},
         {u"~fill=[My Player]", nullptr},
         {u"[Genre]=[Rock] ~unknown", nullptr},
+        // A size without unit is in bytes: kept as typed, never given "MB".
+        {u"[File Size]=>0.5", nullptr},
+        // A group of one keeps no mark that could end the group around it.
+        {u"(([Genre]=[Rock]) or [Genre]=[Pop])", u"([Genre]=[Rock] or [Genre]=[Pop])"},
+        {u"(([Genre]=[Rock] or [Genre]=[Pop]) [Rating]=5)", u"([Genre]=[Rock] or [Genre]=[Pop]) [Rating]=5"},
         {u"", nullptr},
     };
     for (const SCase& testCase : kCases) {
@@ -129,6 +134,7 @@ TEST_F(SmartlistRulesTest, GroupingTheMarksCannotHoldStaysCustom)
         u"([Genre]=[Rock] or [Genre]=[Pop] [Rating]=5)",
         u"([Genre]=[Rock] or)",
         u"([Genre]=[Rock] or ([Genre]=[Pop] [Rating]=5))",
+        u"(([Genre]=[Rock] [Genre]=[Pop]) or [Rating]=5)",
         u"([Genre]=[Rock] or [Genre]=[Pop]",
     };
     for (const char16_t* pszSearch : kSearches) {
