@@ -745,6 +745,10 @@ void CSmartlistRules::Parse()
     // Each modifier word the search language knows becomes a row when its row writes it back as
     // one word; any other "~" word stays a term.
     for (int i = 0; i < aTerms.GetCount();) {
+        if (!aTerms[i].StartsWith(u"~", ECase::Sensitive)) {
+            ++i;
+            continue;
+        }
         CWStringArray aWord;
         aWord.Add(aTerms[i]);
         ParseSearchModifiers(modifiers, aWord);
@@ -925,8 +929,10 @@ SRuleRowText RowTextOfRule(HVDB* pDatabase, const CSmartlistRule& rule)
     row.strRuleText = rule.m_strText;
     row.strOpenMarks = rule.GetOpenMarks();
     row.strCloseMarks = rule.GetCloseMarks();
-    row.aReadPlaylistPaths = rule.m_aValues;
-    row.anReadPlaylistIDs = rule.m_anPlaylistIDs;
+    if (IsPlaylistsField(rule.m_strField)) {
+        row.aReadPlaylistPaths = rule.m_aValues;
+        row.anReadPlaylistIDs = rule.m_anPlaylistIDs;
+    }
     if (!rule.m_bRepresentable || rule.m_strField.IsEmpty())
         return row;
     const int nType = IsPlaylistsField(rule.m_strField) ? -1 : rule.m_nFieldType;
@@ -1221,6 +1227,7 @@ CWString ComposeSearchText(HVDB* pDatabase, const std::vector<SRuleRowText>& aRu
 CWString ComposeSearchText(const CSmartlistRules& rules)
 {
     std::vector<SRuleRowText> aRules;
+    aRules.reserve(rules.m_aRules.size());
     for (const auto& spRule : rules.m_aRules)
         aRules.push_back(RowTextOfRule(rules.GetDatabase(), *spRule));
     std::vector<SModifierRowText> aModifiers;
