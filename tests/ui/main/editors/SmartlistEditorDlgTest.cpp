@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "../../framework/KitTestSupport.h"
 #include "app/core/HVCore.h"
@@ -211,6 +212,36 @@ TEST_F(SmartlistEditorDlgTest, SmartlistTakesNameSearchAndNotesOnlyWhenTicked)
     // The placement was stored whole.
     WINDOWPLACEMENT placement{};
     EXPECT_EQ(g_PreferencesKey.ReadBinary(kSmartlistEditorPlacementSetting, &placement, sizeof(placement)), 44);
+}
+
+TEST_F(SmartlistEditorDlgTest, PlaylistSuggestionsLeaveOutTheEditedSmartlist)
+{
+    CPlaylistsExDB& playlists = *GetHVDB()->GetPLDB();
+    const int nRoad = playlists.CreatePlaylistByPath(u"Road", PLAYLIST_KIND_PLAYLIST, 0, true, false, nullptr, 0,
+                                                     false);
+    const int nJazz = playlists.CreatePlaylistByPath(u"Jazz", PLAYLIST_KIND_SMARTLIST, 0, true, false, nullptr, 0,
+                                                     false);
+    CRefPtr<CPlaylistEx> spSmartlist = playlists.GetPlaylistByID(nJazz);
+    spSmartlist->SetProperty(u"Search", CWString::FormatNew(u"playlistid=%d", nRoad));
+    CSmartlistEditorDlg editor(nullptr, spSmartlist);
+    std::vector<CWString> aChoices;
+    EXPECT_EQ(0, Run(
+                     editor,
+                     [&](CSmartlistEditorDlg& dlg) {
+                         EXPECT_EQ(Text(dlg.m_hWnd, kRuleComparisonIdBase), CWString(u"is any"));
+                         const HWND hValue = ::GetDlgItem(dlg.m_hWnd, kRuleValueIdBase);
+                         ::SendMessageW(dlg.m_hWnd, WM_COMMAND, MAKEWPARAM(WORD(kRuleValueIdBase), WORD(CBN_DROPDOWN)),
+                                        reinterpret_cast<LPARAM>(hValue));
+                         const int nCount = int(::SendMessageW(hValue, CB_GETCOUNT, 0, 0));
+                         for (int i = 0; i < nCount; ++i) {
+                             char16_t szText[256] = {};
+                             ::SendMessageW(hValue, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(szText));
+                             aChoices.emplace_back(szText);
+                         }
+                         EXPECT_EQ(Text(dlg.m_hWnd, kRuleValueIdBase), CWString(u"Road"));
+                     },
+                     IDCANCEL));
+    EXPECT_EQ(aChoices, std::vector<CWString>{CWString(u"Road")});
 }
 
 TEST_F(SmartlistEditorDlgTest, ContainerHoldsResizingToTheWidth)
