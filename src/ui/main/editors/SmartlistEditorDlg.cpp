@@ -156,7 +156,9 @@ int CSmartlistEditorDlg::DoModal()
 {
     m_nResult = 0;
     const RECT rc{0, 0, kEditorWidth, 200};
-    if (!CreateEx(0, GetDefaultClassName(), m_strTitle.GetString(), WS_POPUP | WS_CLIPCHILDREN, rc, nullptr, 0))
+    // A control parent: Tab in the container walks through the rows' controls.
+    if (!CreateEx(WS_EX_CONTROLPARENT, GetDefaultClassName(), m_strTitle.GetString(), WS_POPUP | WS_CLIPCHILDREN, rc,
+                  nullptr, 0))
         return 0;
     OnCreate();
     const int cyContent = GetContentHeight();

@@ -20,6 +20,7 @@
 #include "platform/controls/Button.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/dialogs/Dialog.h"
+#include "platform/window/Keyboard.h"
 #include "platform/window/Message.h"
 #include "platform/window/Placement.h"
 #include "platform/window/UiThread.h"
@@ -242,6 +243,25 @@ TEST_F(SmartlistEditorDlgTest, PlaylistSuggestionsLeaveOutTheEditedSmartlist)
                      },
                      IDCANCEL));
     EXPECT_EQ(aChoices, std::vector<CWString>{CWString(u"Road")});
+}
+
+TEST_F(SmartlistEditorDlgTest, TabWalksThroughTheRows)
+{
+    CSmartlistEditorDlg editor(nullptr, u"[Genre]=[Rock]", nullptr);
+    HWND hFocus = nullptr;
+    HWND hName = nullptr;
+    EXPECT_EQ(1, Run(editor, [&](CSmartlistEditorDlg& dlg) {
+                  hName = ::GetDlgItem(dlg.m_hWnd, kEditorNameId);
+                  ::SetFocus(hName);
+                  MSG msg{};
+                  msg.hwnd = hName;
+                  msg.message = WM_KEYDOWN;
+                  msg.wParam = VK_TAB;
+                  EXPECT_TRUE(::IsDialogMessageW(::GetParent(dlg.m_hWnd), &msg));
+                  hFocus = ::GetFocus();
+                  EXPECT_EQ(::GetParent(hFocus), dlg.m_hWnd);
+              }));
+    EXPECT_NE(hFocus, hName);
 }
 
 TEST_F(SmartlistEditorDlgTest, ContainerHoldsResizingToTheWidth)
