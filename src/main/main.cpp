@@ -41,6 +41,7 @@
 #include "ui/main/commands/ServerMode.h"
 #include "ui/main/editors/ExpressionEditorDlg.h"
 #include "ui/main/editors/FileListCellEditor.h"
+#include "ui/main/editors/SmartlistEditorDlg.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/libraryview/LibraryView.h"
@@ -202,6 +203,8 @@ int main(int argc, char** argv)
     InstallMainMenus();
     // The search box of the main window, in the player bar.
     InstallSearchBox();
+    // The box's wizard is the search editor.
+    SetSearchWizard(&RunSearchEditor);
     // The import control: command-line imports and auto-import.
     InstallImportTools();
     // Mode changes and tab activation move the windows of the user interface.

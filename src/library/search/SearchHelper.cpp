@@ -531,6 +531,9 @@ constexpr const char16_t* kEscapedChars[] = {u"\"", u"[", u"]", u"{", u"}", u"("
 
 void CZNSearchHelper::EscapeSearchText(CWString& strText)
 {
+    // Most values hold nothing to escape.
+    if (strText.View().find_first_of(u"/\"[]{}()=") == std::u16string_view::npos)
+        return;
     strText.Replace(u"/", u"//");
     for (const char16_t* pszChar : kEscapedChars)
         strText.Replace(pszChar, CWString(u"/") + pszChar);
@@ -538,6 +541,8 @@ void CZNSearchHelper::EscapeSearchText(CWString& strText)
 
 void CZNSearchHelper::UnescapeSearchText(CWString& strText)
 {
+    if (strText.Find(u'/') < 0)
+        return;
     for (const char16_t* pszChar : kEscapedChars)
         strText.Replace(CWString(u"/") + pszChar, pszChar);
     strText.Replace(u"//", u"/");
