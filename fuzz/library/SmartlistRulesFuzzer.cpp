@@ -23,11 +23,11 @@ std::vector<std::string> MakeFuzzSeeds()
 namespace {
 
 // The rows as text, field by field.
-std::string RowsOf(HVDB* pDatabase, const CSmartlistRules& rules)
+std::string RowsOf(const CSmartlistRules& rules)
 {
     std::string strRows;
     for (const auto& spRule : rules.m_aRules) {
-        const SRuleRowText row = RowTextOfRule(pDatabase, *spRule);
+        const SRuleRowText row = RowTextOfRule(*spRule);
         strRows += row.strField.ToUtf8() + '\x1' + std::to_string(row.nComparison) + '\x1' +
                    row.aValues.Join(u"\x2").ToUtf8() + '\x1' + row.strUnitSuffix.ToUtf8() + '\x1' +
                    row.strOpenMarks.ToUtf8() + '\x1' + row.strCloseMarks.ToUtf8() + '\n';
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     const CSmartlistRules second(pDatabase, strWritten);
     const CSmartlistRules third(pDatabase, ComposeSearchText(second));
     // Written once, the text is stable: its rows read back alike.
-    if (RowsOf(pDatabase, second) != RowsOf(pDatabase, third))
+    if (RowsOf(second) != RowsOf(third))
         std::abort();
     // The written search finds what the read one found (modifiers may draw at random).
     const CWString strRead = fuzz::InputText(pData, nSize);

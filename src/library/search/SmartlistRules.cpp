@@ -256,7 +256,7 @@ bool CSmartlistRule::WritesOneTerm(HVDB* pDatabase) const
     const bool bPlain = std::none_of(m_aValues.begin(), m_aValues.end(), [](const CWString& strValue) {
         return strValue.View().find_first_of(u" \t\"[]{}(),/=;") != std::u16string_view::npos;
     });
-    return bPlain || IsOneToken(FormatRuleText(pDatabase, RowTextOfRule(pDatabase, *this)));
+    return bPlain || IsOneToken(FormatRuleText(pDatabase, RowTextOfRule(*this)));
 }
 
 void CSmartlistRule::MakeUnrepresentable()
@@ -920,7 +920,7 @@ CWString GetUnitSuffix(const CWString& strShownUnit)
 
 // ---- Texts
 
-SRuleRowText RowTextOfRule(HVDB* pDatabase, const CSmartlistRule& rule)
+SRuleRowText RowTextOfRule(const CSmartlistRule& rule)
 {
     SRuleRowText row;
     row.strField = rule.m_strField;
@@ -1229,7 +1229,7 @@ CWString ComposeSearchText(const CSmartlistRules& rules)
     std::vector<SRuleRowText> aRules;
     aRules.reserve(rules.m_aRules.size());
     for (const auto& spRule : rules.m_aRules)
-        aRules.push_back(RowTextOfRule(rules.GetDatabase(), *spRule));
+        aRules.push_back(RowTextOfRule(*spRule));
     std::vector<SModifierRowText> aModifiers;
     for (const auto& spModifier : rules.m_aModifiers)
         aModifiers.push_back(RowTextOfModifier(*spModifier));

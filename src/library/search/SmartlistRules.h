@@ -204,7 +204,7 @@ struct SModifierRowText {
 };
 
 // The row of a rule as the editor first shows it.
-SRuleRowText RowTextOfRule(HVDB* pDatabase, const CSmartlistRule& rule);
+SRuleRowText RowTextOfRule(const CSmartlistRule& rule);
 SModifierRowText RowTextOfModifier(const CSmartlistModifier& modifier);
 
 CWString FormatRuleText(HVDB* pDatabase, const SRuleRowText& row);

@@ -109,12 +109,12 @@ TEST_F(SmartlistRulesTest, GroupsBecomeMarks)
     EXPECT_EQ(rules.m_aRules[2]->GetOpenMarks(), CWString());
 
     // Open and close marks on one rule cancel; "and" groups use "[" and "]".
-    SRuleRowText row = RowTextOfRule(&Db(), *rules.m_aRules[2]);
+    SRuleRowText row = RowTextOfRule(*rules.m_aRules[2]);
     row.strOpenMarks = u"(";
     row.strCloseMarks = u")";
     EXPECT_EQ(ComposeRulesText(&Db(), {row}), CWString(u"[Rating]=>3"));
-    SRuleRowText first = RowTextOfRule(&Db(), *rules.m_aRules[0]);
-    SRuleRowText second = RowTextOfRule(&Db(), *rules.m_aRules[1]);
+    SRuleRowText first = RowTextOfRule(*rules.m_aRules[0]);
+    SRuleRowText second = RowTextOfRule(*rules.m_aRules[1]);
     first.strOpenMarks = u"[";
     second.strCloseMarks = u"]";
     EXPECT_EQ(ComposeRulesText(&Db(), {first, second}), CWString(u"([Genre]=[Rock] and [Genre]=[Pop])"));
@@ -209,7 +209,7 @@ TEST_F(SmartlistRulesTest, PlaylistTermsKeepTheirIDs)
     EXPECT_EQ(ComposeSearchText(rules), strSearch);
 
     // A playlist renamed away after reading keeps its ID; an unknown ID stays as typed.
-    const SRuleRowText row = RowTextOfRule(&Db(), *rules.m_aRules[0]);
+    const SRuleRowText row = RowTextOfRule(*rules.m_aRules[0]);
     playlists.GetPlaylistByID(nA)->SetName(u"Elsewhere");
     EXPECT_EQ(FormatRuleText(&Db(), row), strSearch);
     const CSmartlistRules unknown(&Db(), u"-playlistid=99999");

@@ -33,7 +33,7 @@ constexpr int kRuleValueX = 1000;
 constexpr int kRuleValueY = 477;
 constexpr int kOkButtonX = 1111;
 constexpr int kOkButtonY = 642;
-constexpr auto kClickSettling = std::chrono::milliseconds(500);
+constexpr auto kEditorClickSettling = std::chrono::milliseconds(500);
 
 std::string SongTitle(int nSong)
 {
@@ -63,7 +63,7 @@ protected:
             return false;
         const bool bWritten = write(nPipe, strLines.data(), strLines.size()) == static_cast<ssize_t>(strLines.size());
         close(nPipe);
-        std::this_thread::sleep_for(kClickSettling);
+        std::this_thread::sleep_for(kEditorClickSettling);
         return bWritten;
     }
     static std::string At(const char* pszVerb, int x, int y)

@@ -25,7 +25,7 @@ namespace {
 
 using skin_item_test::CTestSkinning;
 
-class CBarHostWnd final : public VXWnd {};
+class CSkinnedBarHostWnd final : public VXWnd {};
 
 // A search box that records the keys it is sent.
 class CRecordingSearchBox final : public VXWnd {
@@ -82,7 +82,7 @@ protected:
     }
 
     CTestSkinning m_skin;
-    CBarHostWnd m_host;
+    CSkinnedBarHostWnd m_host;
     std::vector<VXWndPtr<CPlayerBarWnd>> m_aBars;
 };
 
