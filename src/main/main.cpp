@@ -33,6 +33,7 @@
 #include "ui/framework/lists/UniversalEditTagList.h"
 #include "ui/main/commands/FileCommandHandler.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
+#include "ui/main/handlers/InstallHandlers.h"
 #include "ui/main/commands/KeyboardInput.h"
 #include "ui/main/commands/RecentCommands.h"
 #include "ui/main/commands/SendToExecutor.h"
@@ -168,6 +169,7 @@ int main(int argc, char** argv)
     // The general commands, a second start's hand-over among them, and the menus' recent list.
     InstallGeneralCommandHandler(&s_startup.GetActions());
     InstallFileCommandHandler();
+    InstallToolsPlaylistsHelpHandlers();
     InstallRecentCommandsHelper();
     // The file-command executor behind double-clicks and Send To, and the last destination.
     InstallFileCommandExecutor();
