@@ -34,6 +34,7 @@
 #include "ui/main/commands/FileCommandHandler.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
 #include "ui/main/handlers/InstallHandlers.h"
+#include "ui/main/mainparts/StatusBarWnd.h"
 #include "ui/main/commands/KeyboardInput.h"
 #include "ui/main/commands/RecentCommands.h"
 #include "ui/main/commands/SendToExecutor.h"
@@ -170,6 +171,7 @@ int main(int argc, char** argv)
     InstallGeneralCommandHandler(&s_startup.GetActions());
     InstallFileCommandHandler();
     InstallToolsPlaylistsHelpHandlers();
+    InstallMainParts();
     InstallRecentCommandsHelper();
     // The file-command executor behind double-clicks and Send To, and the last destination.
     InstallFileCommandExecutor();

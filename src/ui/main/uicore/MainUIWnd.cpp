@@ -497,8 +497,8 @@ void CMainUIWnd::WriteMUIInt(const CWString& strName, int nValue, bool bRelayout
 
 CWString CMainUIWnd::GetStatusText() const
 {
-    const CMainUIPartWnd* pStatus = m_spHelper ? m_spHelper->GetStatusBarWnd() : nullptr;
-    return pStatus ? pStatus->GetText() : CWString();
+    const IMainUIStatusText* pStatus = m_spHelper ? m_spHelper->GetStatusBarText() : nullptr;
+    return pStatus ? pStatus->GetStatusText() : CWString();
 }
 
 int CMainUIWnd::GetUIMode()
