@@ -57,11 +57,15 @@ public:
     bool IsRemoteLibraryConnected() override { return false; }
     std::vector<SHandlerFile> GetCurrentFiles() override
     {
+        // The current view fills the library's list with its selected files.
+        CMediaInfoArray* pFiles = GetFileListOpsServices().GetLibraryFileList();
+        if (pFiles)
+            pFiles->Clear();
         HVCommand refresh;
         refresh.code = HVC_LIBRARY_LIST_CHANGED;
         (void)SendHVCommand(refresh);
         std::vector<SHandlerFile> aFiles;
-        if (const CMediaInfoArray* pFiles = GetFileListOpsServices().GetLibraryFileList()) {
+        if (pFiles) {
             for (int i = 0; i < pFiles->GetCount(); ++i) {
                 if (CMediaFile* pFile = pFiles->GetFileAt(i))
                     aFiles.push_back({pFile->GetKey(), pFile->GetString(u"Filename")});

@@ -1,5 +1,6 @@
 #include "ui/main/handlers/ToolsCommandHandler.h"
 
+#include "system/log/LogScope.h"
 #include "system/modules/IToolsMessageBox.h"
 #include "system/tools/Translation.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
@@ -262,6 +263,8 @@ bool CHVToolsCommandHandler::RotateImages(int nAngle, std::vector<SHandlerFile> 
     if (aFiles.empty())
         return false;
     m_spRotation.reset();
+    LogLine(eLogGeneral, u"CHVToolsCommandHandler::RotateImages", u"Rotating %d image(s) by %d degrees",
+            static_cast<int>(aFiles.size()), nAngle);
     m_nRotationFailures = 0;
     m_bRotationFinished = false;
     m_spBusy = m_services.OpenBusyDisplay(Translate(u"Rotating image(s)..."));
@@ -302,6 +305,8 @@ void CHVToolsCommandHandler::OnRotationDone(int nIndex, bool bTurned)
 void CHVToolsCommandHandler::OnRotationFinished()
 {
     m_bRotationFinished = true;
+    LogLine(eLogGeneral, u"CHVToolsCommandHandler::RotateImages", u"Rotation finished; failed: %d",
+            m_nRotationFailures);
     HVCommand update;
     update.code = HVC_UPDATE_VIEW;
     update.param = 1;

@@ -7,15 +7,16 @@
 void CViewStatusFeed::OnSelectionChanged(CMediaInfoArray& files, HWND hList, const CWString& strStatus)
 {
     m_base.OnSelectionChanged(files, hList, strStatus);
-    m_spCurrent = std::make_unique<CMediaInfoArray>(files);
     if (CHVUICore* pUICore = GetUICore())
         (void)CHVViewTabs(*pUICore).SetViewStatus(&files, hList, strStatus);
 }
 
 CMediaInfoArray* CViewStatusFeed::GetLibraryFileList()
 {
-    if (m_spCurrent && m_spCurrent->GetDatabase() == GetHVDB())
-        return m_spCurrent.get();
-    m_spCurrent.reset();
-    return m_base.GetLibraryFileList();
+    HVDB* pDatabase = GetHVDB();
+    if (!pDatabase)
+        return nullptr;
+    if (!m_spLibraryList || m_spLibraryList->GetDatabase() != pDatabase)
+        m_spLibraryList = std::make_unique<CMediaInfoArray>(pDatabase);
+    return m_spLibraryList.get();
 }

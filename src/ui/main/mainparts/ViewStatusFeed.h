@@ -1,9 +1,10 @@
 #pragma once
 // The feed from the file lists to the main window: each list's selection notice (the selected
 // files, all when none is, and their status text) reaches the view tabs, which put the text of
-// the active tab's view on the status bar, and becomes the current file list that the tools
-// and menus act on. The list is kept as keys of its library and given out only while that
-// library is still the current one. Every other file-list service is the one installed before.
+// the active tab's view on the status bar. It also keeps the current library's file list that
+// command 33000 makes the current view fill with its selected files, which the tools and menus
+// act on; a list of a library that is no longer the current one is dropped. Every other
+// file-list service is the one installed before.
 // Thread: the UI thread.
 
 #include <memory>
@@ -49,5 +50,5 @@ public:
 
 private:
     IFileListOpsServices& m_base;
-    std::unique_ptr<CMediaInfoArray> m_spCurrent;
+    std::unique_ptr<CMediaInfoArray> m_spLibraryList;
 };
