@@ -40,6 +40,7 @@
 #include "ui/main/commands/SendToExecutor.h"
 #include "ui/main/commands/ServerMode.h"
 #include "ui/main/editors/FileListCellEditor.h"
+#include "ui/main/editors/SmartlistEditorDlg.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/libraryview/LibraryView.h"
@@ -193,6 +194,8 @@ int main(int argc, char** argv)
     InstallNavigationTree();
     // The search box of the main window, in the player bar.
     InstallSearchBox();
+    // The box's wizard is the search editor.
+    SetSearchWizard(&RunSearchEditor);
     // The import control: command-line imports and auto-import.
     InstallImportTools();
     // Mode changes and tab activation move the windows of the user interface.

@@ -20,6 +20,7 @@
 #include "ui/main/commands/ExternalTools.h"
 #include "ui/main/commands/ExternalToolsDlg.h"
 #include "ui/main/commands/SendToInfo.h"
+#include "ui/main/editors/AutomaticPlaylistDlg.h"
 
 namespace {
 
@@ -89,7 +90,13 @@ public:
         if (CPlayerZone* pZone = FindZone(nZone))
             (void)pZone->PlayIndex(nIndex);
     }
-    void PlayAsRadio(int /*nZone*/, const CMediaInfoArray& /*seed*/) override { LogSendToMissing(u"radio playlists"); }
+    void PlayAsRadio(int /*nZone*/, const CMediaInfoArray& /*seed*/) override
+    {
+        // The user chooses the seed and the files radio may play before it starts.
+        CAutomaticPlaylistDlg dialog;
+        if (dialog.DoModal() == IDOK)
+            LogSendToMissing(u"radio playlists");
+    }
     int GetCurrentPlaylistIndex(int nZone) override
     {
         CCurPlaylistDB* pList = FindCurrentPlaylist(nZone);

@@ -1,0 +1,283 @@
+// The smartlist and search editor run modally with scripts that act inside its loop: rows from
+// a search and back, Apply turning Cancel off, stock rules, removal and row ids, a field change,
+// Import / Export replacing every row, a smartlist's name, search and notes, the placement.
+
+#include "ui/main/editors/SmartlistEditorDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "../../framework/KitTestSupport.h"
+#include "app/core/HVCore.h"
+#include "library/organise/Playlist.h"
+#include "library/organise/PlaylistsDB.h"
+#include "library/organise/Radio.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "platform/controls/Button.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/dialogs/Dialog.h"
+#include "platform/window/Message.h"
+#include "platform/window/Placement.h"
+#include "platform/window/UiThread.h"
+#include "platform/window/Window.h"
+#include "system/settings/Preferences.h"
+#include "ui/main/editors/AutomaticPlaylistDlg.h"
+#include "ui/main/editors/ContainerDlg.h"
+#include "ui/main/editors/RulesImportExportDlg.h"
+
+namespace {
+
+class SmartlistEditorDlgTest : public kit_test::CKitTest {
+protected:
+    void SetUp() override
+    {
+        CKitTest::SetUp();
+        ASSERT_TRUE(AttachUiThread());
+        ASSERT_TRUE(OpenPreferencesKey());
+        g_pCore.Reset(new CHVCore);
+        ASSERT_TRUE(g_pCore->CreateDB());
+        ASSERT_EQ(eLibraryLoaded,
+                  g_pCore->GetDBCore()->LoadLibrary(
+                      u"Editor", CWString::FromUtf8((HomePath() / "Library").string() + "/"), false, -1));
+    }
+    void TearDown() override
+    {
+        SetStockSearchPicker(nullptr);
+        g_pCore.Reset();
+        Pump();
+        ClosePreferencesKey();
+        DetachUiThread();
+        CKitTest::TearDown();
+    }
+    // Runs the editor; the script acts inside its loop with the editor's window, then the
+    // editor is closed with the button unless the script closed it.
+    static int Run(CSmartlistEditorDlg& editor, const std::function<void(CSmartlistEditorDlg&)>& fnScript,
+                   int nCloseWith = IDOK)
+    {
+        EXPECT_TRUE(PostToUiThread([&editor, fnScript, nCloseWith] {
+            fnScript(editor);
+            if (editor.m_hWnd && ::IsWindow(editor.m_hWnd))
+                Click(editor.m_hWnd, nCloseWith);
+        }));
+        return editor.DoModal();
+    }
+    static void Click(HWND hParent, int nId) { ::SendMessageW(::GetDlgItem(hParent, nId), BM_CLICK, 0, 0); }
+    static void SelectInCombo(HWND hParent, int nId, const char16_t* pszText)
+    {
+        const HWND hCombo = ::GetDlgItem(hParent, nId);
+        ::SendMessageW(hCombo, CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(pszText));
+        ::SendMessageW(hParent, WM_COMMAND, MAKEWPARAM(WORD(nId), WORD(CBN_SELCHANGE)),
+                       reinterpret_cast<LPARAM>(hCombo));
+    }
+    static CWString Text(HWND hParent, int nId)
+    {
+        char16_t szText[512] = {};
+        ::GetWindowTextW(::GetDlgItem(hParent, nId), szText, 512);
+        return szText;
+    }
+    static CWString Compose(CSmartlistEditorDlg& editor) { return editor.ComposeSearch(); }
+};
+
+TEST_F(SmartlistEditorDlgTest, RowsShowTheSearchAndOkWritesItBack)
+{
+    const CWString strSearch = u"([Genre]=[Rock] or [Genre]=[Pop]) [Last Played]=<1d ~t=60";
+    CSmartlistEditorDlg editor(nullptr, strSearch, nullptr);
+    int nRules = 0;
+    int nModifiers = 0;
+    CWString strTitle;
+    EXPECT_EQ(1, Run(editor, [&](CSmartlistEditorDlg& dlg) {
+                  nRules = dlg.GetRuleRows()->GetCount();
+                  nModifiers = dlg.GetModifierRows()->GetCount();
+                  strTitle = CWString(::GetParent(dlg.m_hWnd) ? u"" : u"none");
+                  ::GetWindowTextW(::GetParent(dlg.m_hWnd), strTitle.GetBuffer(64), 64);
+                  strTitle.ReleaseBuffer();
+              }));
+    EXPECT_EQ(nRules, 3);
+    EXPECT_EQ(nModifiers, 1);
+    EXPECT_EQ(strTitle, CWString(u"Edit Search"));
+    EXPECT_EQ(editor.GetSearch(), strSearch + u"m");
+}
+
+TEST_F(SmartlistEditorDlgTest, ApplyDisablesCancelAndEscape)
+{
+    CSmartlistEditorDlg editor(nullptr, u"[Genre]=[Rock]", nullptr);
+    CWString strNotified;
+    editor.SetNotificationTarget([&strNotified](const CWString& strSearch) { strNotified = strSearch; });
+    bool bStillOpen = false;
+    EXPECT_EQ(1, Run(editor, [&](CSmartlistEditorDlg& dlg) {
+                  Click(dlg.m_hWnd, kEditorApplyId);
+                  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dlg.m_hWnd, IDCANCEL)));
+                  // Escape and Cancel do nothing now.
+                  ::SendMessageW(dlg.m_hWnd, WM_COMMAND, IDCANCEL, 0);
+                  bStillOpen = ::IsWindow(dlg.m_hWnd) != 0;
+              }));
+    EXPECT_TRUE(bStillOpen);
+    EXPECT_EQ(strNotified, CWString(u"[Genre]=[Rock]"));
+}
+
+TEST_F(SmartlistEditorDlgTest, CancelKeepsTheSearch)
+{
+    CSmartlistEditorDlg editor(nullptr, u"[Genre]=[Rock]", nullptr);
+    EXPECT_EQ(0, Run(
+                     editor, [](CSmartlistEditorDlg& dlg) { dlg.AddNewRule(); }, IDCANCEL));
+    EXPECT_EQ(editor.GetSearch(), CWString(u"[Genre]=[Rock]"));
+}
+
+TEST_F(SmartlistEditorDlgTest, RowsAreAddedRemovedAndChanged)
+{
+    CSmartlistEditorDlg editor(nullptr, u"[Genre]=\"ro\" [Genre]=[Pop]", nullptr);
+    EXPECT_EQ(1, Run(editor, [&](CSmartlistEditorDlg& dlg) {
+                  // A stock search beginning with "~" adds a modifier row, never a rule row.
+                  SetStockSearchPicker([](HWND, const RECT&) { return CWString(u"~t=60"); });
+                  Click(dlg.m_hWnd, kEditorAddStockRuleId);
+                  // (After the "No modification" row an empty search shows.)
+                  EXPECT_EQ(dlg.GetRuleRows()->GetCount(), 2);
+                  EXPECT_EQ(dlg.GetModifierRows()->GetCount(), 2);
+                  dlg.AddStockRule(u"[Rating]=4-5");
+                  EXPECT_EQ(dlg.GetRuleRows()->GetCount(), 3);
+                  // Ids count on after a removal.
+                  Click(dlg.m_hWnd, kRuleRemoveIdBase + 0);
+                  dlg.AddNewRule();
+                  EXPECT_EQ(dlg.GetRuleRows()->GetAt(dlg.GetRuleRows()->GetCount() - 1)->GetId(), 3);
+                  EXPECT_EQ(Compose(dlg), CWString(u"[Genre]=[Pop] [Rating]=4-5 ~t=60m"));
+                  // Text field to date field: "is" stays "is"; a text comparison becomes "is in
+                  // the last" with six units.
+                  SelectInCombo(dlg.m_hWnd, kRuleFieldIdBase + 1, u"Last Played");
+                  EXPECT_EQ(Text(dlg.m_hWnd, kRuleComparisonIdBase + 1), CWString(u"is"));
+                  SelectInCombo(dlg.m_hWnd, kRuleComparisonIdBase + 1, u"contains");
+                  dlg.AddStockRule(u"[Genre]=\"ja\"");
+                  SelectInCombo(dlg.m_hWnd, kRuleFieldIdBase + 4, u"Last Played");
+                  EXPECT_EQ(Text(dlg.m_hWnd, kRuleComparisonIdBase + 4), CWString(u"is in the last"));
+                  EXPECT_EQ(::SendMessageW(::GetDlgItem(dlg.m_hWnd, kRuleUnitsIdBase + 4), CB_GETCOUNT, 0, 0), 6);
+                  // Removing every rule row lays out one empty row.
+                  for (const int nId : {1, 2, 3, 4})
+                      Click(dlg.m_hWnd, kRuleRemoveIdBase + nId);
+                  EXPECT_EQ(dlg.GetRuleRows()->GetCount(), 1);
+                  Click(dlg.m_hWnd, kModifierRemoveIdBase + 0);
+                  Click(dlg.m_hWnd, kModifierRemoveIdBase + 1);
+                  EXPECT_EQ(dlg.GetModifierRows()->GetCount(), 1);
+                  EXPECT_EQ(dlg.GetModifierRows()->GetAt(0)->GetKind(), eModifyNothing);
+              }));
+    EXPECT_EQ(editor.GetSearch(), CWString());
+}
+
+TEST_F(SmartlistEditorDlgTest, ImportExportReplacesEveryRow)
+{
+    CSmartlistEditorDlg editor(nullptr, u"[Genre]=[Rock] ~n=5 ~a", nullptr);
+    EXPECT_EQ(1, Run(editor, [&](CSmartlistEditorDlg& dlg) {
+                  ASSERT_TRUE(PostToUiThread([] {
+                      const HWND hImport = ::FindWindowW(nullptr, u"Search Rules Importer / Exporter");
+                      ASSERT_NE(nullptr, hImport);
+                      EXPECT_EQ(Text(hImport, kRulesTextId), CWString(u"[Genre]=[Rock] ~n=5 ~a"));
+                      ::SetDlgItemTextW(hImport, kRulesTextId, u"[Artist]=[Echo] ~sort=Random");
+                      Click(hImport, IDOK);
+                  }));
+                  Click(dlg.m_hWnd, kEditorImportExportId);
+                  EXPECT_EQ(dlg.GetModifierRows()->GetCount(), 1);
+              }));
+    EXPECT_EQ(editor.GetSearch(), CWString(u"[Artist]=[Echo] ~sort=Random"));
+}
+
+TEST_F(SmartlistEditorDlgTest, SmartlistTakesNameSearchAndNotesOnlyWhenTicked)
+{
+    CPlaylistsExDB& playlists = *GetHVDB()->GetPLDB();
+    const int nID = playlists.CreatePlaylistByPath(u"Jazz", PLAYLIST_KIND_SMARTLIST, 0, true, false, nullptr, 0, false);
+    ASSERT_NE(nID, 0);
+    CRefPtr<CPlaylistEx> spSmartlist = playlists.GetPlaylistByID(nID);
+    spSmartlist->SetProperty(u"Search", u"[Genre]=[Jazz]");
+    spSmartlist->SetProperty(u"Notes", u"kept");
+    {
+        CSmartlistEditorDlg editor(nullptr, spSmartlist);
+        EXPECT_EQ(1, Run(editor, [](CSmartlistEditorDlg& dlg) {
+                      EXPECT_EQ(Text(dlg.m_hWnd, kEditorNameId), CWString(u"Jazz"));
+                      dlg.AddStockRule(u"~n=10");
+                  }));
+    }
+    EXPECT_EQ(spSmartlist->GetProperties().GetString(u"Search"), CWString(u"[Genre]=[Jazz] ~n=10"));
+    EXPECT_EQ(spSmartlist->GetProperties().GetString(u"Notes"), CWString(u"kept"));
+    {
+        CSmartlistEditorDlg editor(nullptr, spSmartlist);
+        EXPECT_EQ(1, Run(editor, [](CSmartlistEditorDlg& dlg) {
+                      Click(dlg.m_hWnd, kEditorNotesBoxId);
+                      ::SetDlgItemTextW(dlg.m_hWnd, kEditorNameId, u"Cool Jazz");
+                  }));
+    }
+    EXPECT_EQ(spSmartlist->GetName(), CWString(u"Cool Jazz"));
+    EXPECT_NE(spSmartlist->GetProperties().GetString(u"Notes"), CWString(u"kept"));
+    EXPECT_EQ(g_PreferencesKey.ReadInt(kSmartlistEditorNotesSetting, 0), 1);
+    // The placement was stored whole.
+    WINDOWPLACEMENT placement{};
+    EXPECT_EQ(g_PreferencesKey.ReadBinary(kSmartlistEditorPlacementSetting, &placement, sizeof(placement)), 44);
+}
+
+TEST_F(SmartlistEditorDlgTest, ContainerHoldsResizingToTheWidth)
+{
+    CContainerDlg container(nullptr, nullptr, 300, 200, 250, 200, kContainerWidthOnly, kContainerFrameNone);
+    EXPECT_EQ(container.AdjustHitTest(HTTOP), HTBORDER);
+    EXPECT_EQ(container.AdjustHitTest(HTBOTTOMRIGHT), HTBORDER);
+    EXPECT_EQ(container.AdjustHitTest(HTLEFT), HTLEFT);
+    CContainerDlg heightOnly(nullptr, nullptr, 300, 200, 250, 200, kContainerHeightOnly, kContainerFrameNone);
+    EXPECT_EQ(heightOnly.AdjustHitTest(HTRIGHT), HTBORDER);
+    EXPECT_EQ(heightOnly.AdjustHitTest(HTBOTTOM), HTBOTTOM);
+    // Before the dialog exists a position is only remembered.
+    EXPECT_TRUE(container.SetWindowPos(nullptr, 40, 50, 0, 0, SWP_NOSIZE));
+    MINMAXINFO info{};
+    container.GetTrackLimits(info);
+    EXPECT_EQ(info.ptMinTrackSize.x, 250);
+}
+
+} // namespace
+
+namespace {
+
+// The editor open over the container dialog of this title.
+CSmartlistEditorDlg* FindEditor(const char16_t* pszTitle)
+{
+    const HWND hContainer = ::FindWindowW(nullptr, pszTitle);
+    const HWND hEditor = hContainer ? ::GetWindow(hContainer, GW_CHILD) : nullptr;
+    return hEditor ? dynamic_cast<CSmartlistEditorDlg*>(CWnd::FromHandlePermanent(hEditor)) : nullptr;
+}
+
+TEST_F(SmartlistEditorDlgTest, ImportCancelledLeavesTheRows)
+{
+    CSmartlistEditorDlg editor(nullptr, u"[Genre]=[Rock] ~n=5", nullptr);
+    EXPECT_EQ(1, Run(editor, [](CSmartlistEditorDlg& dlg) {
+                  ASSERT_TRUE(PostToUiThread([] {
+                      const HWND hImport = ::FindWindowW(nullptr, u"Search Rules Importer / Exporter");
+                      ASSERT_NE(nullptr, hImport);
+                      ::SetDlgItemTextW(hImport, kRulesTextId, u"[Artist]=[Echo]");
+                      Click(hImport, IDCANCEL);
+                  }));
+                  Click(dlg.m_hWnd, kEditorImportExportId);
+              }));
+    EXPECT_EQ(editor.GetSearch(), CWString(u"[Genre]=[Rock] ~n=5"));
+}
+
+TEST_F(SmartlistEditorDlgTest, RadioFilesAreStoredOnlyWhenTheEditorIsConfirmed)
+{
+    CRadio radio(GetHVDB());
+    radio.SetRadioSearch(u"[Genre]=[Rock]");
+    // Cancelled: unchanged. Confirmed with a rule added: stored.
+    for (const int nButton : {int(IDCANCEL), int(IDOK)}) {
+        ASSERT_TRUE(PostToUiThread([nButton] {
+            const HWND hRadio = ::FindWindowW(nullptr, u"Radio");
+            ASSERT_NE(nullptr, hRadio);
+            ASSERT_TRUE(PostToUiThread([nButton] {
+                CSmartlistEditorDlg* pEditor = FindEditor(u"Edit Search");
+                ASSERT_NE(nullptr, pEditor);
+                pEditor->AddStockRule(u"~n=3");
+                Click(pEditor->m_hWnd, nButton);
+            }));
+            Click(hRadio, kEditRadioFilesId);
+            Click(hRadio, IDCANCEL);
+        }));
+        CAutomaticPlaylistDlg dialog;
+        EXPECT_EQ(IDCANCEL, dialog.DoModal());
+        EXPECT_EQ(radio.GetRadioSearch(), CWString(nButton == IDOK ? u"[Genre]=[Rock] ~n=3" : u"[Genre]=[Rock]"));
+    }
+}
+
+} // namespace
