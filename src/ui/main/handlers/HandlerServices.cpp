@@ -3,6 +3,7 @@
 #include "app/core/HVCore.h"
 #include "core/ByteBuffer.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
@@ -17,6 +18,7 @@
 #include "system/tools/ProductInfo.h"
 #include "ui/framework/filelist/FileListOpsServices.h"
 #include "ui/main/commands/GeneralCommandServices.h"
+#include "ui/main/editors/SmartlistEditorDlg.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 #include "ui/main/views/ViewTab.h"
 
@@ -135,10 +137,13 @@ public:
         (void)GetProgramGeneralCommandServices().ShowPlaylistView(nPlaylistId);
     }
     void ClearTreeSelection() override { SetContextViewInfo(nullptr); }
-    int RunSmartlistEditor(int) override
+    int RunSmartlistEditor(int nPlaylistId) override
     {
-        LogMissing(u"smartlist editor");
-        return -1;
+        CPlaylistsExDB* pPlaylists = GetPlaylists();
+        CRefPtr<CPlaylistEx> spPlaylist = pPlaylists ? pPlaylists->GetPlaylistByID(nPlaylistId) : CRefPtr<CPlaylistEx>();
+        if (!spPlaylist)
+            return -1;
+        return EditSmartlist(GetCommandFrameWindow(), spPlaylist) ? 1 : 0;
     }
     void RefreshAllViews() override { GetProgramGeneralCommandServices().RefreshAllViews(); }
     bool IsPodcastFeedViewCurrent() override { return GetCurrentViewKind() == eViewKindPodcastFeed; }
