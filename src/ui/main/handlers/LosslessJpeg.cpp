@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+// The platform's TRUE and FALSE come first: jpeglib defines them as macros otherwise.
+#include "platform/base/WinTypes.h"
+
 #include <jpeglib.h>
 
 #include "core/ByteBuffer.h"

@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
+// The platform's TRUE and FALSE come first: jpeglib defines them as macros otherwise.
+#include "platform/base/WinTypes.h"
+
 #include <jpeglib.h>
 
 struct STestImage {

@@ -11,6 +11,7 @@
 
 #include "HandlerTestServices.h"
 #include "support/HalvoraTest.h"
+#include "platform/window/Message.h"
 #include "system/threads/ThreadNotificationWindow.h"
 #include "ui/main/handlers/HelpCommandHandler.h"
 #include "ui/main/handlers/ToolsCommandHandler.h"
