@@ -7,15 +7,18 @@
 #include "platform/window/Window.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Skinning.h"
+#include "ui/main/frame/FrameSkinMetrics.h"
 #include "system/tools/Translation.h"
+#include "ui/main/mainparts/SourceWnd.h"
+#include "ui/main/mainparts/TopBarWnd.h"
 #include "ui/main/mainparts/ViewStatusFeed.h"
 #include "ui/main/uicore/HVMainUIHelper.h"
+#include "ui/main/uicore/MainUIWnd.h"
 #include "app/core/HVCore.h"
 #include "app/core/UICore.h"
 
 namespace {
 
-constexpr char16_t kFrameWindow[] = u"MainFrame";
 constexpr char16_t kTextSection[] = u"TOOLBARS::StatusBar";
 constexpr int kBorderGap = 4;
 constexpr int kTextItemInsetY = 3;
@@ -23,27 +26,16 @@ constexpr int kTextItemInsetX = 6;
 constexpr int kRecalcLayoutCommand = 30017;
 constexpr LPARAM kUpdateLayoutBit = 0x10;
 
-int SkinItemWidth(const char16_t* pszItem)
+int StatusTextInt(const char16_t* pszKey, int nDefault)
 {
-    const CVXSkinning* pSkinning = GetSkinning(false);
-    const CVXSkinItem* pItem = pSkinning ? pSkinning->GetItem(kFrameWindow, pszItem) : nullptr;
-    if (!pItem)
-        return 0;
-    const SIZE size = pItem->GetSize();
-    return size.cx < 0 ? -size.cx : size.cx;
-}
-
-int SkinInt(const char16_t* pszKey, int nDefault)
-{
-    const CVXSkinning* pSkinning = GetSkinning(false);
-    return pSkinning ? pSkinning->GetInt(kTextSection, pszKey, nDefault) : nDefault;
+    return GetFrameSkinInt(kTextSection, pszKey, nDefault);
 }
 
 } // namespace
 
 CStatusBarWnd::CStatusBarWnd() : m_strText(Translate(u"Ready"))
 {
-    SetSkinNames(kFrameWindow, u"BottomBorder");
+    SetSkinNames(kMainFrameSkinWindow, u"BottomBorder");
 }
 
 CStatusBarWnd::~CStatusBarWnd() = default;
@@ -96,8 +88,8 @@ void CStatusBarWnd::LayoutChildren(VXLayoutRect& area)
     m_rcText = VXRect();
     m_bTextRectValid = true;
     VXRect rc = area.GetArea(1);
-    rc.left += SkinItemWidth(u"LeftBorder") + kBorderGap;
-    rc.right -= SkinItemWidth(u"RightBorder") + kBorderGap;
+    rc.left += GetLeftBorderWidth() + kBorderGap;
+    rc.right -= GetRightBorderWidth() + kBorderGap;
     // The display view keeps the toolbar and the text where they were.
     const CHVUICore* pUICore = GetUICore();
     const int nMode = pUICore ? pUICore->GetMode() : kUIModeStandard;
@@ -110,10 +102,8 @@ void CStatusBarWnd::LayoutChildren(VXLayoutRect& area)
         ::SetWindowPos(m_spToolbar->GetHwnd(), nullptr, rc.left, nTop, nWidth, ideal.cy, SWP_NOZORDER);
         rc.left += nWidth;
     }
-    if (const CVXSkinning* pSkinning = GetSkinning(false)) {
-        rc.top += pSkinning->GetInt(u"MainFrame::BottomBorder", u"TopDeadPixels", 0);
-        rc.bottom -= pSkinning->GetInt(u"MainFrame::BottomBorder", u"BottomDeadPixels", 0);
-    }
+    rc.top += GetFrameSkinInt(u"MainFrame::BottomBorder", u"TopDeadPixels", 0);
+    rc.bottom -= GetFrameSkinInt(u"MainFrame::BottomBorder", u"BottomDeadPixels", 0);
     m_rcText = rc;
 }
 
@@ -144,8 +134,8 @@ void CStatusBarWnd::PaintText(VXDrawContext& dc)
         rc.left += kTextItemInsetX;
         rc.right -= kTextItemInsetX;
     }
-    const int nAlignment = SkinInt(u"TextAlignment", DT_CENTER);
-    const int nColor = SkinInt(u"TextColor", -1);
+    const int nAlignment = StatusTextInt(u"TextAlignment", DT_CENTER);
+    const int nColor = StatusTextInt(u"TextColor", -1);
     SetBkMode(hDC, TRANSPARENT);
     if (nColor != -1)
         SetTextColor(hDC, static_cast<COLORREF>(nColor));
@@ -162,5 +152,18 @@ void InstallMainParts()
         if (!spBar->CreateBar(refParent))
             return nullptr;
         return spBar;
+    });
+    SetFamilyWindowMaker([](EFamilyWindow eWindow, const VXWndRef& refParent,
+                            CHVToolbarWnd* pMenuBar) -> VXWndPtr<VXWnd> {
+        if (eWindow == EFamilyWindow::TopBar) {
+            auto spBar = MakeVXWnd<CTopBarWnd>(pMenuBar);
+            if (!spBar->CreateBar(refParent))
+                return nullptr;
+            return spBar;
+        }
+        auto spSource = MakeVXWnd<CSourceWnd>();
+        if (!spSource->CreateSourceWindow(refParent))
+            return nullptr;
+        return spSource;
     });
 }

@@ -49,6 +49,7 @@ private:
     bool m_bTextRectValid = true;
 };
 
-// Start-up: the main UI helper makes a CStatusBarWnd as its status bar, and the file lists'
-// selection notices feed it (CViewStatusFeed).
+// Start-up: the main UI helper makes a CStatusBarWnd as its status bar (the file lists'
+// selection notices feed it through CViewStatusFeed); the main UI window makes a CTopBarWnd
+// and a CSourceWnd for the skin families that have them.
 void InstallMainParts();

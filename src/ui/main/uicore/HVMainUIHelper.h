@@ -96,6 +96,7 @@ public:
     HWND GetSearchBox() const { return HandleOf(m_spSearchBox); }
     VXWnd* GetSearchBoxWnd() const { return m_spSearchBox.get(); }
     // The status bar's text holder (the bar or its stand-in); null without a bar.
+    CHVToolbarWnd* GetMenuBarWnd() const { return m_spMenuBar.get(); }
     IMainUIStatusText* GetStatusBarText() const { return dynamic_cast<IMainUIStatusText*>(m_spStatusBar.get()); }
     CPlayerBarWnd* GetPlayerBarWnd() const { return m_spPlayerBar.get(); }
 
