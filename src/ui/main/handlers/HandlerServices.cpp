@@ -140,7 +140,8 @@ public:
     int RunSmartlistEditor(int nPlaylistId) override
     {
         CPlaylistsExDB* pPlaylists = GetPlaylists();
-        CRefPtr<CPlaylistEx> spPlaylist = pPlaylists ? pPlaylists->GetPlaylistByID(nPlaylistId) : CRefPtr<CPlaylistEx>();
+        CRefPtr<CPlaylistEx> spPlaylist = pPlaylists ? pPlaylists->GetPlaylistByID(nPlaylistId)
+                                                     : CRefPtr<CPlaylistEx>();
         if (!spPlaylist)
             return -1;
         return EditSmartlist(GetCommandFrameWindow(), spPlaylist) ? 1 : 0;
@@ -181,8 +182,8 @@ public:
     }
     void OpenHelpTopic(const CWString& strPage) override
     {
-        const CWString strFile =
-            FindDataFile(u"Help/" + (strPage.IsEmpty() ? CWString(u"index") : strPage) + u".html", eFindDataFileWebPages);
+        const CWString strFile = FindDataFile(u"Help/" + (strPage.IsEmpty() ? CWString(u"index") : strPage) + u".html",
+                                              eFindDataFileWebPages);
         if (strFile.IsEmpty())
             LogMissing(u"help page " + strPage);
         else
@@ -198,8 +199,7 @@ public:
         CByteBuffer bytes;
         if (strPath.IsEmpty() || !bytes.LoadFromFileOrUrl(strPath) || bytes.GetLength() > kMaxDataTextBytes)
             return CWString();
-        return CWString::FromUtf8(
-            std::string_view(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetLength()));
+        return CWString::FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetLength()));
     }
     CWString GetProductString(int nId) override { return ::GetProductString(nId); }
     CWString GetProductText(int nId) override { return ::GetProductText(nId, true); }

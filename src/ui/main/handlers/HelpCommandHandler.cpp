@@ -2,7 +2,6 @@
 
 #include <array>
 
-
 namespace {
 
 // The pages of the topic commands 24000-24009, in order.
@@ -25,7 +24,7 @@ constexpr int kLastHelpCode = 22;
 const char16_t* GetHelpTopicPage(int nHelpCode)
 {
     return nHelpCode >= 0 && nHelpCode < static_cast<int>(kTopicPages.size()) ? kTopicPages[size_t(nHelpCode)]
-                                                                                 : nullptr;
+                                                                              : nullptr;
 }
 
 bool IsHelpCommandWithheld(int nCode)

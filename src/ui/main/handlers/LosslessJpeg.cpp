@@ -24,7 +24,9 @@ struct SJpegError {
     std::longjmp(reinterpret_cast<SJpegError*>(pInfo->err)->jump, 1);
 }
 
-void OnJpegMessage(j_common_ptr) {}
+void OnJpegMessage(j_common_ptr)
+{
+}
 
 constexpr int kBlockSize = DCTSIZE;
 
@@ -115,8 +117,7 @@ void TurnComponent(j_decompress_ptr pSrc, jvirt_barray_ptr pSource, jvirt_barray
                    const SComponentPlan& plan, int nAngle)
 {
     for (JDIMENSION y = 0; y < plan.nTargetHeight; ++y) {
-        JBLOCKROW pRow =
-            *(*pSrc->mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(pSrc), pTarget, y, 1, TRUE);
+        JBLOCKROW pRow = *(*pSrc->mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(pSrc), pTarget, y, 1, TRUE);
         for (JDIMENSION x = 0; x < plan.nTargetWidth; ++x) {
             JDIMENSION nSourceX = 0;
             JDIMENSION nSourceY = 0;

@@ -134,8 +134,7 @@ void CHVPlaylistsCommandHandler::AddStockSmartlists(bool bForce)
         return;
     (void)pPlaylists->CreateDefaultSmartlist(m_services.GetProductText(kRecentlyPlayedText), kRecentlyPlayedSearch,
                                              kPlaylistRecentlyPlayed);
-    (void)pPlaylists->CreateDefaultSmartlist(m_services.GetProductText(kTopHitsText), kTopHitsSearch,
-                                             kPlaylistTopHits);
+    (void)pPlaylists->CreateDefaultSmartlist(m_services.GetProductText(kTopHitsText), kTopHitsSearch, kPlaylistTopHits);
     pPlaylists->SetChanged();
     m_services.WriteLibraryInt(kStockSmartlistsSetting, kStockSmartlistsVersion);
     if (bForce) {
@@ -172,8 +171,7 @@ void CHVPlaylistsCommandHandler::Announce(int nCode, int nPlaylistId)
     (void)m_services.SendCommand(notice);
 }
 
-int CHVPlaylistsCommandHandler::CreatePlaylist(int nKind, CMediaInfoArray* pFiles, int nParentId,
-                                               bool bUseCurrentGroup)
+int CHVPlaylistsCommandHandler::CreatePlaylist(int nKind, CMediaInfoArray* pFiles, int nParentId, bool bUseCurrentGroup)
 {
     CPlaylistsExDB* pPlaylists = m_services.GetPlaylists();
     if (!pPlaylists)

@@ -200,9 +200,9 @@ void CHVToolsCommandHandler::Burn()
         (void)m_services.ShowActionPage(u"Burner", CWString());
         return;
     }
-    m_services.ShowInformation(CWString::FormatNew(
-        Translate(u"%s could not find a suitable burner installed on this machine.").GetString(),
-        m_services.GetProductName()));
+    m_services.ShowInformation(
+        CWString::FormatNew(Translate(u"%s could not find a suitable burner installed on this machine.").GetString(),
+                            m_services.GetProductName()));
 }
 
 void CHVToolsCommandHandler::Convert()
@@ -248,7 +248,8 @@ void CHVToolsCommandHandler::EditImage()
     const std::vector<SHandlerFile> aFiles = m_services.GetCurrentFiles();
     if (aFiles.empty())
         return;
-    if (!m_services.OpenTool(EHandlerTool::ImageEditor, {aFiles.front()}) && m_services.HasTool(EHandlerTool::ImageEditor))
+    if (!m_services.OpenTool(EHandlerTool::ImageEditor, {aFiles.front()}) &&
+        m_services.HasTool(EHandlerTool::ImageEditor))
         m_services.ShowInformation(Translate(u"The image editor could not load the selected file.\r\n\r\n"
                                              u"Please ensure that the file is valid and try again."));
 }
@@ -268,7 +269,8 @@ bool CHVToolsCommandHandler::RotateImages(int nAngle, std::vector<SHandlerFile> 
     m_nRotationFailures = 0;
     m_bRotationFinished = false;
     m_spBusy = m_services.OpenBusyDisplay(Translate(u"Rotating image(s)..."));
-    m_spRotation = std::make_unique<CImageRotationThread>(nAngle, std::move(aFiles), static_cast<IImageRotationListener*>(this));
+    m_spRotation = std::make_unique<CImageRotationThread>(nAngle, std::move(aFiles),
+                                                          static_cast<IImageRotationListener*>(this));
     if (!m_spRotation->Start(THREAD_PRIORITY_BELOW_NORMAL)) {
         m_spRotation.reset();
         m_spBusy.reset();

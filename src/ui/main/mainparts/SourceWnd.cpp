@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/gdi/Text.h"
-#include "ui/main/frame/FrameSkinMetrics.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/SkinTextItem.h"
+#include "ui/main/frame/FrameSkinMetrics.h"
 #include "ui/main/uicore/MainUIPartWnd.h"
 
 namespace {

@@ -1,5 +1,7 @@
 #include "ui/main/mainparts/StatusBarWnd.h"
 
+#include "app/core/HVCore.h"
+#include "app/core/UICore.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Drawing.h"
 #include "platform/gdi/Text.h"
@@ -7,15 +9,13 @@
 #include "platform/window/Window.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Skinning.h"
-#include "ui/main/frame/FrameSkinMetrics.h"
 #include "system/tools/Translation.h"
+#include "ui/main/frame/FrameSkinMetrics.h"
 #include "ui/main/mainparts/SourceWnd.h"
 #include "ui/main/mainparts/TopBarWnd.h"
 #include "ui/main/mainparts/ViewStatusFeed.h"
 #include "ui/main/uicore/HVMainUIHelper.h"
 #include "ui/main/uicore/MainUIWnd.h"
-#include "app/core/HVCore.h"
-#include "app/core/UICore.h"
 
 namespace {
 
@@ -140,7 +140,7 @@ void CStatusBarWnd::PaintText(VXDrawContext& dc)
     if (nColor != -1)
         SetTextColor(hDC, static_cast<COLORREF>(nColor));
     DrawTextW(hDC, m_strText.GetString(), -1, &rc,
-                static_cast<UINT>(nAlignment) | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+              static_cast<UINT>(nAlignment) | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
 }
 
 void InstallMainParts()
@@ -153,17 +153,17 @@ void InstallMainParts()
             return nullptr;
         return spBar;
     });
-    SetFamilyWindowMaker([](EFamilyWindow eWindow, const VXWndRef& refParent,
-                            CHVToolbarWnd* pMenuBar) -> VXWndPtr<VXWnd> {
-        if (eWindow == EFamilyWindow::TopBar) {
-            auto spBar = MakeVXWnd<CTopBarWnd>(pMenuBar);
-            if (!spBar->CreateBar(refParent))
+    SetFamilyWindowMaker(
+        [](EFamilyWindow eWindow, const VXWndRef& refParent, CHVToolbarWnd* pMenuBar) -> VXWndPtr<VXWnd> {
+            if (eWindow == EFamilyWindow::TopBar) {
+                auto spBar = MakeVXWnd<CTopBarWnd>(pMenuBar);
+                if (!spBar->CreateBar(refParent))
+                    return nullptr;
+                return spBar;
+            }
+            auto spSource = MakeVXWnd<CSourceWnd>();
+            if (!spSource->CreateSourceWindow(refParent))
                 return nullptr;
-            return spBar;
-        }
-        auto spSource = MakeVXWnd<CSourceWnd>();
-        if (!spSource->CreateSourceWindow(refParent))
-            return nullptr;
-        return spSource;
-    });
+            return spSource;
+        });
 }

@@ -141,7 +141,7 @@ void CTopBarWnd::OnItemClicked(int, VXSkinItem* pItem)
     } else if (pItem == m_pMaximize) {
         const CHVUICore* pUICore = GetUICore();
         nCode = CanMaximizeInMode(pUICore ? pUICore->GetMode() : kUIModeStandard, IsFrameZoomed()) ? HVC_MAXIMIZE
-                                                                                                     : HVC_RESTORE;
+                                                                                                   : HVC_RESTORE;
     } else if (pItem == m_pClose) {
         nCode = HVC_EXIT;
     }

@@ -85,7 +85,10 @@ public:
     }
     void OpenLink(const CWString& strAddress) override { aLinks.push_back(strAddress); }
     void OpenHelpTopic(const CWString& strPage) override { aHelpPages.push_back(strPage); }
-    void ShowText(const CWString& strText, const CWString& strCaption) override { aTexts.emplace_back(strText, strCaption); }
+    void ShowText(const CWString& strText, const CWString& strCaption) override
+    {
+        aTexts.emplace_back(strText, strCaption);
+    }
     CWString ReadDataFileText(const CWString& strName) override
     {
         const auto it = mapDataFiles.find(strName);

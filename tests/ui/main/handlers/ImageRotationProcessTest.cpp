@@ -66,8 +66,8 @@ TEST_F(ImageRotationProcessTest, TheRotateShortcutTurnsTheListedPictureOnDisk)
     fs::create_directories(pictures);
     const fs::path photo = pictures / "photo.jpg";
     const std::vector<uint8_t> aJpeg = MakeTestJpeg(48, 32);
-    std::ofstream(photo, std::ios::binary).write(reinterpret_cast<const char*>(aJpeg.data()),
-                                                 std::streamsize(aJpeg.size()));
+    std::ofstream(photo, std::ios::binary)
+        .write(reinterpret_cast<const char*>(aJpeg.data()), std::streamsize(aJpeg.size()));
     const pid_t nImport = StartProgram({"/SilentImport", pictures.string()});
     ASSERT_GT(nImport, 0);
     ASSERT_EQ(0, ProgramExitCode(nImport));
@@ -93,10 +93,10 @@ TEST_F(ImageRotationProcessTest, TheRotateShortcutTurnsTheListedPictureOnDisk)
             const RECT rcTree = mapParts.at("Main Frame - Tree");
             // The tree's items from the top until the Images view lists the picture.
             for (int y = rcTree.top + 8; y < rcTree.top + 120 && !bListed; y += 13) {
-                bListed =
-                    WriteInput(input, "click " + std::to_string(rcTree.left + 30) + ' ' + std::to_string(y) + '\n') &&
-                    WaitUntil([&] { return ReadTextFile(log).find("Status: photo (") != std::string::npos; },
-                              std::chrono::seconds(3));
+                bListed = WriteInput(input,
+                                     "click " + std::to_string(rcTree.left + 30) + ' ' + std::to_string(y) + '\n') &&
+                          WaitUntil([&] { return ReadTextFile(log).find("Status: photo (") != std::string::npos; },
+                                    std::chrono::seconds(3));
             }
         }
     }
@@ -109,12 +109,15 @@ TEST_F(ImageRotationProcessTest, TheRotateShortcutTurnsTheListedPictureOnDisk)
         int nRow = -1;
         if (WriteInput(input, "snapshot " + listed.string() + '\n') && WaitForScreenshot(listed))
             nRow = LowestTextLine(listed, rcView.left + 170, rcView.left + 205, rcView.top, rcView.bottom);
-        const std::string strClick = "click " + std::to_string(rcView.left + 190) + ' ' + std::to_string(nRow - 3) + '\n';
+        const std::string strClick = "click " + std::to_string(rcView.left + 190) + ' ' + std::to_string(nRow - 3) +
+                                     '\n';
         bTurned = nRow > 0 && WriteInput(input, strClick + "press 17\ntype 82\nrelease 17\n") &&
-                  WaitUntil([&] {
-                      const std::vector<uint8_t> aNow = ReadBytes(photo);
-                      return aNow != aJpeg && DecodeTestJpeg(aNow).nWidth == 32;
-                  }, std::chrono::seconds(8));
+                  WaitUntil(
+                      [&] {
+                          const std::vector<uint8_t> aNow = ReadBytes(photo);
+                          return aNow != aJpeg && DecodeTestJpeg(aNow).nWidth == 32;
+                      },
+                      std::chrono::seconds(8));
     }
     EXPECT_EQ(0, EndProgram(nProgram));
     ASSERT_TRUE(bListed) << "the Images view never listed the picture";

@@ -6,8 +6,8 @@
 
 #include <map>
 
-#include "HandlerTestServices.h"
 #include "app/core/HVCore.h"
+#include "HandlerTestServices.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
@@ -51,9 +51,9 @@ protected:
         ASSERT_TRUE(OpenPreferencesKey());
         g_pCore.Reset(new CHVCore);
         ASSERT_TRUE(g_pCore->CreateDB());
-        ASSERT_EQ(eLibraryLoaded, g_pCore->GetDBCore()->LoadLibrary(
-                                      u"Playlists", CWString::FromUtf8((HomePath() / "Library").string() + "/"), false,
-                                      -1));
+        ASSERT_EQ(eLibraryLoaded,
+                  g_pCore->GetDBCore()->LoadLibrary(
+                      u"Playlists", CWString::FromUtf8((HomePath() / "Library").string() + "/"), false, -1));
     }
     void TearDown() override
     {
@@ -94,7 +94,9 @@ TEST_F(PlaylistsCommandHandlerTest, NewPlaylistsGoIntoTheGroupOfThePlaylistShown
     Playlists().GetAllPlaylists(aAll);
     int nInRock = 0;
     for (int i = 0; i < aAll.GetCount(); ++i)
-        nInRock += Playlists().GetPlaylistPath(aAll[i]->GetID()).StartsWith(u"Rock\\New Playlist", ECase::Sensitive) ? 1 : 0;
+        nInRock += Playlists().GetPlaylistPath(aAll[i]->GetID()).StartsWith(u"Rock\\New Playlist", ECase::Sensitive)
+                       ? 1
+                       : 0;
     EXPECT_EQ(nInRock, 2) << "the second one takes a unique name in the same group";
 
     services.nShownPlaylist = nTop;

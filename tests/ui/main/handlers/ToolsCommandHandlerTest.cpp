@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "HandlerTestServices.h"
-#include "support/HalvoraTest.h"
 #include "platform/window/Message.h"
+#include "support/HalvoraTest.h"
 #include "system/threads/ThreadNotificationWindow.h"
 #include "ui/main/handlers/HelpCommandHandler.h"
 #include "ui/main/handlers/ToolsCommandHandler.h"

@@ -90,12 +90,14 @@ TEST_F(StatusBarProcessTest, TheStatusBarShowsTheViewsFileCount)
         // The tree's items from the top: one of them is the Audio view, which lists every song.
         const RECT rcTree = mapParts.at("Main Frame - Tree");
         for (int y = rcTree.top + 8; y < rcTree.top + 120 && !bCounted; y += 13) {
-            bCounted = WriteInput(input, "click " + std::to_string(rcTree.left + 30) + ' ' + std::to_string(y) + '\n') &&
-                       WaitUntil([&] {
-                           return ReadTextFile(HomePath() / "data" / "Log.txt")
-                                      .find("Status: " + std::to_string(kSongs) + " Files (") != std::string::npos;
-                       },
-                                 std::chrono::seconds(3));
+            bCounted = WriteInput(input,
+                                  "click " + std::to_string(rcTree.left + 30) + ' ' + std::to_string(y) + '\n') &&
+                       WaitUntil(
+                           [&] {
+                               return ReadTextFile(HomePath() / "data" / "Log.txt")
+                                          .find("Status: " + std::to_string(kSongs) + " Files (") != std::string::npos;
+                           },
+                           std::chrono::seconds(3));
         }
         bCounted = bCounted && WriteInput(input, "snapshot " + counted.string() + '\n') && WaitForScreenshot(counted);
     }
