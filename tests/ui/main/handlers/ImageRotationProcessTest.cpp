@@ -102,22 +102,24 @@ TEST_F(ImageRotationProcessTest, TheRotateShortcutTurnsTheListedPictureOnDisk)
     }
     bool bTurned = false;
     if (bListed) {
-        // The user clicks the picture's row (the lowest text in the Name column), then presses
-        // Ctrl+R.
+        // The user clicks the picture's row (the lowest text in the Name column once the list is
+        // painted), then presses Ctrl+R; a press that found nothing selected is tried again.
         const RECT rcView = ReadScreenshotLayout(start.screenshot).at("Main Frame - HV View 1");
-        const fs::path listed = HomePath() / "listed.png";
-        int nRow = -1;
-        if (WriteInput(input, "snapshot " + listed.string() + '\n') && WaitForScreenshot(listed))
-            nRow = LowestTextLine(listed, rcView.left + 170, rcView.left + 205, rcView.top, rcView.bottom);
-        const std::string strClick = "click " + std::to_string(rcView.left + 190) + ' ' + std::to_string(nRow - 3) +
-                                     '\n';
-        bTurned = nRow > 0 && WriteInput(input, strClick + "press 17\ntype 82\nrelease 17\n") &&
-                  WaitUntil(
-                      [&] {
-                          const std::vector<uint8_t> aNow = ReadBytes(photo);
-                          return aNow != aJpeg && DecodeTestJpeg(aNow).nWidth == 32;
-                      },
-                      std::chrono::seconds(8));
+        for (int nTry = 0; nTry < 5 && !bTurned; ++nTry) {
+            const fs::path listed = HomePath() / ("listed" + std::to_string(nTry) + ".png");
+            int nRow = -1;
+            if (WriteInput(input, "snapshot " + listed.string() + '\n') && WaitForScreenshot(listed))
+                nRow = LowestTextLine(listed, rcView.left + 170, rcView.left + 205, rcView.top, rcView.bottom);
+            const std::string strClick =
+                "click " + std::to_string(rcView.left + 190) + ' ' + std::to_string(nRow - 3) + '\n';
+            bTurned = nRow > 0 && WriteInput(input, strClick + "press 17\ntype 82\nrelease 17\n") &&
+                      WaitUntil(
+                          [&] {
+                              const std::vector<uint8_t> aNow = ReadBytes(photo);
+                              return aNow != aJpeg && DecodeTestJpeg(aNow).nWidth == 32;
+                          },
+                          std::chrono::seconds(3));
+        }
     }
     EXPECT_EQ(0, EndProgram(nProgram));
     ASSERT_TRUE(bListed) << "the Images view never listed the picture";

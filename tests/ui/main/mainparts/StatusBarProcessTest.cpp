@@ -84,7 +84,7 @@ TEST_F(StatusBarProcessTest, TheStatusBarShowsTheViewsFileCount)
     const bool bHasBar = mapParts.count("Main Frame - Status") && mapParts.count("Main Frame - Tree");
     RECT rcStatus{};
     bool bCounted = false;
-    const fs::path counted = HomePath() / "counted.png";
+    fs::path counted;
     if (bHasBar) {
         rcStatus = mapParts.at("Main Frame - Status");
         // The tree's items from the top: one of them is the Audio view, which lists every song.
@@ -99,7 +99,13 @@ TEST_F(StatusBarProcessTest, TheStatusBarShowsTheViewsFileCount)
                            },
                            std::chrono::seconds(3));
         }
-        bCounted = bCounted && WriteInput(input, "snapshot " + counted.string() + '\n') && WaitForScreenshot(counted);
+        // Snapshots until the bar shows the longer text.
+        int nShot = 0;
+        bCounted = bCounted && WaitUntil([&] {
+                       counted = HomePath() / ("counted" + std::to_string(++nShot) + ".png");
+                       return WriteInput(input, "snapshot " + counted.string() + '\n') && WaitForScreenshot(counted) &&
+                              InkPixels(counted, rcStatus) > InkPixels(start.screenshot, rcStatus);
+                   });
     }
     EXPECT_EQ(0, EndProgram(nProgram));
     ASSERT_TRUE(bHasBar) << "the main window has no status bar";

@@ -46,7 +46,8 @@ TEST_F(MainUIProcessTest, TheFrameShowsEveryPartOfTheMainWindowWhereTheLayoutPut
         // The navigation tree: the product's list background.
         {"Main Frame - Tree", RGB(255, 255, 255)},
         {"Main Frame - Action Window", kMainUIActionColor},
-        {"Main Frame - Status", kMainUIStatusColor},
+        // The status bar without its skin item: the kit's face.
+        {"Main Frame - Status", GetSysColor(COLOR_BTNFACE)},
         {"Main Frame - Left Border", GetSysColor(COLOR_BTNFACE)},
         {"Main Frame - Right Border", GetSysColor(COLOR_BTNFACE)},
     };
