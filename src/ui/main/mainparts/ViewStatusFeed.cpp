@@ -7,6 +7,9 @@
 void CViewStatusFeed::OnSelectionChanged(CMediaInfoArray& files, HWND hList, const CWString& strStatus)
 {
     m_base.OnSelectionChanged(files, hList, strStatus);
+    // What a view filled in for an earlier selection no longer holds.
+    if (m_spLibraryList)
+        m_spLibraryList->Clear();
     if (CHVUICore* pUICore = GetUICore())
         (void)CHVViewTabs(*pUICore).SetViewStatus(&files, hList, strStatus);
 }

@@ -3,8 +3,8 @@
 // files, all when none is, and their status text) reaches the view tabs, which put the text of
 // the active tab's view on the status bar. It also keeps the current library's file list that
 // command 33000 makes the current view fill with its selected files, which the tools and menus
-// act on; a list of a library that is no longer the current one is dropped. Every other
-// file-list service is the one installed before.
+// act on; a new selection empties it, and a list of a library that is no longer the current
+// one is dropped. Every other file-list service is the one installed before.
 // Thread: the UI thread.
 
 #include <memory>

@@ -110,8 +110,8 @@ TEST_F(ImageRotationProcessTest, TheRotateShortcutTurnsTheListedPictureOnDisk)
             int nRow = -1;
             if (WriteInput(input, "snapshot " + listed.string() + '\n') && WaitForScreenshot(listed))
                 nRow = LowestTextLine(listed, rcView.left + 170, rcView.left + 205, rcView.top, rcView.bottom);
-            const std::string strClick =
-                "click " + std::to_string(rcView.left + 190) + ' ' + std::to_string(nRow - 3) + '\n';
+            const std::string strClick = "click " + std::to_string(rcView.left + 190) + ' ' + std::to_string(nRow - 3) +
+                                         '\n';
             bTurned = nRow > 0 && WriteInput(input, strClick + "press 17\ntype 82\nrelease 17\n") &&
                       WaitUntil(
                           [&] {
