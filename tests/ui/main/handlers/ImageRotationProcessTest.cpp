@@ -92,11 +92,21 @@ TEST_F(ImageRotationProcessTest, TheRotateShortcutTurnsTheListedPictureOnDisk)
         if (mapParts.count("Main Frame - Tree")) {
             const RECT rcTree = mapParts.at("Main Frame - Tree");
             // The tree's items from the top until the Images view lists the picture.
+            const auto Views = [&] {
+                const std::string strLog = ReadTextFile(log);
+                size_t nViews = 0;
+                for (size_t n = strLog.find("View info name: "); n != std::string::npos;
+                     n = strLog.find("View info name: ", n + 1))
+                    ++nViews;
+                return nViews;
+            };
+            // Each click shows a view; the Images view lists the picture.
             for (int y = rcTree.top + 8; y < rcTree.top + 120 && !bListed; y += 13) {
-                bListed = WriteInput(input,
-                                     "click " + std::to_string(rcTree.left + 30) + ' ' + std::to_string(y) + '\n') &&
-                          WaitUntil([&] { return ReadTextFile(log).find("Status: photo (") != std::string::npos; },
-                                    std::chrono::seconds(3));
+                const size_t nBefore = Views();
+                (void)WriteInput(input, "click " + std::to_string(rcTree.left + 30) + ' ' + std::to_string(y) + '\n');
+                (void)WaitUntil([&] { return Views() > nBefore; }, std::chrono::seconds(2));
+                bListed = ReadTextFile(log).find("View info name: Images") != std::string::npos &&
+                          WaitUntil([&] { return ReadTextFile(log).find("Status: photo (") != std::string::npos; });
             }
         }
     }
