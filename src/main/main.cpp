@@ -43,9 +43,11 @@
 #include "ui/main/editors/FileListCellEditor.h"
 #include "ui/main/editors/SmartlistEditorDlg.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
+#include "ui/main/handlers/InstallHandlers.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/libraryview/LibraryView.h"
 #include "ui/main/mainmenus/MainMenus.h"
+#include "ui/main/mainparts/StatusBarWnd.h"
 #include "ui/main/search/SearchBox.h"
 #include "ui/main/transfer/DragSource.h"
 #include "ui/main/tree/NavigationTreeWnd.h"
@@ -173,6 +175,8 @@ int main(int argc, char** argv)
     // The general commands, a second start's hand-over among them, and the menus' recent list.
     InstallGeneralCommandHandler(&s_startup.GetActions());
     InstallFileCommandHandler();
+    InstallToolsPlaylistsHelpHandlers();
+    InstallMainParts();
     InstallRecentCommandsHelper();
     // The file-command executor behind double-clicks and Send To, and the last destination.
     InstallFileCommandExecutor();

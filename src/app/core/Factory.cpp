@@ -67,6 +67,12 @@ void InstallFactoryMakers(SHVFactoryMakers makers)
         installed.fnDefaultViewInfo = std::move(makers.fnDefaultViewInfo);
     if (makers.fnTreeHandler)
         installed.fnTreeHandler = std::move(makers.fnTreeHandler);
+    if (makers.fnToolsCommandHandler)
+        installed.fnToolsCommandHandler = std::move(makers.fnToolsCommandHandler);
+    if (makers.fnPlaylistsCommandHandler)
+        installed.fnPlaylistsCommandHandler = std::move(makers.fnPlaylistsCommandHandler);
+    if (makers.fnHelpCommandHandler)
+        installed.fnHelpCommandHandler = std::move(makers.fnHelpCommandHandler);
 }
 
 void ResetFactoryMakers()
@@ -124,17 +130,20 @@ std::unique_ptr<CHVMenuSection> CHVFactory::CreateDisplayMenu(IHVClassicalModeDi
 
 std::unique_ptr<CHVCommandHandler> CHVFactory::CreatePlaylistsCommandHandler()
 {
-    return nullptr;
+    const auto& fnMaker = FactoryMakers().fnPlaylistsCommandHandler;
+    return fnMaker ? fnMaker() : nullptr;
 }
 
 std::unique_ptr<CHVCommandHandler> CHVFactory::CreateToolsCommandHandler()
 {
-    return nullptr;
+    const auto& fnMaker = FactoryMakers().fnToolsCommandHandler;
+    return fnMaker ? fnMaker() : nullptr;
 }
 
 std::unique_ptr<CHVCommandHandler> CHVFactory::CreateHelpCommandHandler()
 {
-    return nullptr;
+    const auto& fnMaker = FactoryMakers().fnHelpCommandHandler;
+    return fnMaker ? fnMaker() : nullptr;
 }
 
 std::unique_ptr<CHVCommandHandler> CHVFactory::CreateGeneralCommandHandler()

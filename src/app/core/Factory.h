@@ -61,6 +61,10 @@ struct SHVFactoryMakers {
     std::function<CHVViewInfo*()> fnDefaultViewInfo;
     // The filler of a view-info tree; bApplication asks for the application's own.
     std::function<CHVTreeHandler*(CHVTreeCtrl* pTree, const CWString& strName, bool bApplication)> fnTreeHandler;
+    // The tools, playlists and help command handlers.
+    std::function<std::unique_ptr<CHVCommandHandler>()> fnToolsCommandHandler;
+    std::function<std::unique_ptr<CHVCommandHandler>()> fnPlaylistsCommandHandler;
+    std::function<std::unique_ptr<CHVCommandHandler>()> fnHelpCommandHandler;
 };
 void InstallFactoryMakers(SHVFactoryMakers makers);
 // Back to no makers (tests).

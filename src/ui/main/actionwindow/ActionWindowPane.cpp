@@ -233,7 +233,8 @@ int CActionWindowPane::RequestClose()
     IActionWindowPage* pPage = GetLivePage();
     if (!pPage || !pPage->CanClose() || !pPage->ConfirmClose())
         return 0;
-    ::PostMessageW(owner.GetHwnd(), CActionWindowPage::GetCloseMessage(), reinterpret_cast<WPARAM>(this), 0);
+    ::PostMessageW(owner.GetHwnd(), CActionWindowPage::GetCloseMessage(),
+                   reinterpret_cast<WPARAM>(static_cast<IVXActionWindowPageOwner*>(this)), 0);
     return 1;
 }
 

@@ -136,6 +136,15 @@ int CActionWindows::IndexOf(const CActionWindowPane* pPane) const
     return -1;
 }
 
+int CActionWindows::IndexOfOwner(const IVXActionWindowPageOwner* pOwner) const
+{
+    for (int i = 0; i < GetPaneCount(); ++i) {
+        if (static_cast<const IVXActionWindowPageOwner*>(panes[static_cast<size_t>(i)].get()) == pOwner)
+            return i;
+    }
+    return -1;
+}
+
 int CActionWindows::ClosePane(int nIndex)
 {
     CActionWindowPane* pPane = GetPane(nIndex);
@@ -296,7 +305,8 @@ void CActionWindows::ToggleFileProperties(const CMediaInfoArray* pFiles)
     CActionWindowPane* pExpanded = GetExpandedPane();
     if (pExpanded && pExpanded->GetName() == u"File Properties") {
         if (pFiles == kToggleClose) {
-            ::PostMessageW(m_hWnd, CActionWindowPage::GetCloseMessage(), reinterpret_cast<WPARAM>(pExpanded), 0);
+            ::PostMessageW(m_hWnd, CActionWindowPage::GetCloseMessage(),
+                           reinterpret_cast<WPARAM>(static_cast<IVXActionWindowPageOwner*>(pExpanded)), 0);
             return;
         }
         pExpanded->BringIntoView();
@@ -351,7 +361,8 @@ void CActionWindows::CloseInvalidPanes(bool bPost)
         if (pPage && pPage->IsValid())
             continue;
         if (bPost)
-            ::PostMessageW(m_hWnd, CActionWindowPage::GetCloseMessage(), reinterpret_cast<WPARAM>(pPane), 0);
+            ::PostMessageW(m_hWnd, CActionWindowPage::GetCloseMessage(),
+                           reinterpret_cast<WPARAM>(static_cast<IVXActionWindowPageOwner*>(pPane)), 0);
         else
             ClosePane(i);
     }
@@ -419,7 +430,9 @@ LRESULT CActionWindows::OnHVCommand(WPARAM wParam, LPARAM lParam)
 LRESULT CActionWindows::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
     if (nMessage == CActionWindowPage::GetCloseMessage()) {
-        const int nIndex = IndexOf(reinterpret_cast<const CActionWindowPane*>(wParam));
+        // The close request names the pane as its pages know it, their owner; only compared,
+        // since the pane may have gone since the request was posted.
+        const int nIndex = IndexOfOwner(reinterpret_cast<const IVXActionWindowPageOwner*>(wParam));
         if (nIndex >= 0)
             ClosePane(nIndex);
         return 0;

@@ -15,6 +15,7 @@
 #include "ui/main/actionwindow/ActionWindowGeometry.h"
 
 class CActionWindowPane;
+class IVXActionWindowPageOwner;
 class CMediaInfoArray;
 
 inline constexpr const char16_t* kActionWindowsClassName = u"Vantrel Action Windows Class";
@@ -62,6 +63,7 @@ public:
     int GetPaneCount() const { return static_cast<int>(panes.size()); }
     CActionWindowPane* GetPane(int nIndex) const;
     int IndexOf(const CActionWindowPane* pPane) const;
+    int IndexOfOwner(const IVXActionWindowPageOwner* pOwner) const;
     int GetExpandedIndex() const { return expandedIndex; }
     void SetLayoutDirty() { layoutDirty = true; }
     const SActionWindowMetrics& GetMetrics() const { return m_metrics; }

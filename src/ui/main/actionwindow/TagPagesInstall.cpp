@@ -29,13 +29,11 @@ void InstallActionWindowTagPages()
     RegisterPage<CActionWindowPageTag>(kTagPageName);
     RegisterPage<CActionWindowPageImage>(kImagePageName);
     RegisterPage<CActionWindowPagePlaylists>(kPlaylistsPageName);
-    SetFileListSelectionHandler([](CMediaInfoArray& files, HWND hList, const CWString& strStatus) {
-        CHVUICore* pUICore = GetUICore();
-        if (!pUICore)
-            return;
+    // The view keeps its selection, which the pages read when the view status (that the main
+    // window's status feed sets after this) tells them it changed.
+    SetFileListSelectionHandler([](CMediaInfoArray& files, HWND, const CWString&) {
         if (CHVViewInfo* pView = GetCurrentViewInfo())
             if (CViewInfoState* pState = pView->GetSavedState(true))
                 pState->SetSelection(&files);
-        CHVViewTabs(*pUICore).SetViewStatus(&files, hList, strStatus);
     });
 }

@@ -87,6 +87,21 @@ FSearchBoxMaker& SearchBoxMaker()
 }
 } // namespace
 
+namespace {
+
+FStatusBarMaker& StatusBarMaker()
+{
+    static FStatusBarMaker s_fnMaker;
+    return s_fnMaker;
+}
+
+} // namespace
+
+void SetStatusBarMaker(FStatusBarMaker fnMaker)
+{
+    StatusBarMaker() = std::move(fnMaker);
+}
+
 void SetSearchBoxMaker(FSearchBoxMaker fnMaker)
 {
     SearchBoxMaker() = std::move(fnMaker);
@@ -131,7 +146,10 @@ void CHVMainUIHelper::CreateParts()
         if (m_spSearchBox)
             ::ShowWindow(m_spSearchBox->GetHwnd(), SW_HIDE);
     }
-    m_spStatusBar = MakePart(Translate(u"Ready"), kMainUIStatusColor, kStatusSize);
+    if (const FStatusBarMaker& fnStatus = StatusBarMaker())
+        m_spStatusBar = fnStatus(VXWndRef::FromHwnd(m_mainUI.GetHwnd()));
+    if (!m_spStatusBar)
+        m_spStatusBar = MakePart(Translate(u"Ready"), kMainUIStatusColor, kStatusSize);
     if (const FNavigationTreeMaker& fnTree = NavigationTreeMaker())
         m_spTree = fnTree(VXWndRef::FromHwnd(m_mainUI.GetHwnd()));
     if (!m_spTree)
@@ -381,9 +399,10 @@ void CHVMainUIHelper::SetStatusText(const CWString& strText, bool bSharedMemoryN
 {
     // A caller's text naming a block of shared memory would let any text pick what is read;
     // nothing in this program writes such blocks, so those requests show nothing.
-    if (!m_spStatusBar || bSharedMemoryName)
+    IMainUIStatusText* pStatus = GetStatusBarText();
+    if (!pStatus || bSharedMemoryName)
         return;
-    m_spStatusBar->SetText(strText);
+    pStatus->SetStatusText(strText);
 }
 
 bool CHVMainUIHelper::IsCursorOverFrameParts()

@@ -49,6 +49,12 @@ void SetSearchBoxMaker(FSearchBoxMaker fnMaker);
 using FActionWindowsMaker = std::function<VXWndPtr<VXWnd>(const VXWndRef& refParent)>;
 void SetActionWindowsMaker(FActionWindowsMaker fnMaker);
 
+// The status bar ranks above the UI core too: its layer installs the maker of the main
+// window's bar, a child of the given main UI window that shows the status text
+// (IMainUIStatusText); without one (or when it fails) the bar is a stand-in.
+using FStatusBarMaker = std::function<VXWndPtr<VXWnd>(const VXWndRef& refParent)>;
+void SetStatusBarMaker(FStatusBarMaker fnMaker);
+
 inline constexpr UINT_PTR kMainUIFullScreenTimer = 100;
 inline constexpr UINT kMainUIFullScreenTimerMs = 250;
 
@@ -94,7 +100,9 @@ public:
     HWND GetPlaybackDisplay() const { return HandleOf(m_spPlaybackDisplay); }
     HWND GetSearchBox() const { return HandleOf(m_spSearchBox); }
     VXWnd* GetSearchBoxWnd() const { return m_spSearchBox.get(); }
-    CMainUIPartWnd* GetStatusBarWnd() const { return m_spStatusBar.get(); }
+    // The status bar's text holder (the bar or its stand-in); null without a bar.
+    CHVToolbarWnd* GetMenuBarWnd() const { return m_spMenuBar.get(); }
+    IMainUIStatusText* GetStatusBarText() const { return dynamic_cast<IMainUIStatusText*>(m_spStatusBar.get()); }
     CPlayerBarWnd* GetPlayerBarWnd() const { return m_spPlayerBar.get(); }
 
     // "Main Frame - Tree" and "Main Frame - Action Window" below it; the tree's preferred
@@ -149,7 +157,7 @@ private:
     VXWndPtr<CSkinBarWnd> m_spLeftBorder;
     VXWndPtr<CSkinBarWnd> m_spRightBorder;
     VXWndPtr<VXWnd> m_spSearchBox;
-    VXWndPtr<CMainUIPartWnd> m_spStatusBar;
+    VXWndPtr<VXWnd> m_spStatusBar;
     VXWndPtr<VXWnd> m_spTree;
     VXWndPtr<CMainUIPartWnd> m_spPlaybackDisplay;
     bool m_bPlayerBarShown = true;

@@ -8,6 +8,14 @@
 #include "core/WString.h"
 #include "ui/framework/Wnd.h"
 
+// The holder of the main window's status text: the status bar or its stand-in.
+class IMainUIStatusText {
+public:
+    virtual ~IMainUIStatusText() = default;
+    virtual void SetStatusText(const CWString& strText) = 0;
+    virtual const CWString& GetStatusText() const = 0;
+};
+
 // The stand-ins' plain colours, one per part.
 inline constexpr COLORREF kMainUITreeColor = RGB(214, 226, 240);
 inline constexpr COLORREF kMainUIActionColor = RGB(226, 236, 214);
@@ -15,7 +23,7 @@ inline constexpr COLORREF kMainUIStatusColor = RGB(208, 208, 200);
 inline constexpr COLORREF kMainUIDisplayColor = RGB(24, 24, 24);
 inline constexpr COLORREF kMainUIViewColor = RGB(246, 244, 236);
 
-class CMainUIPartWnd : public VXWnd {
+class CMainUIPartWnd : public VXWnd, public IMainUIStatusText {
 public:
     static constexpr const char16_t* c_pszClassName = u"Vantrel Owner Draw Class";
 
@@ -30,6 +38,8 @@ public:
     // The status bar stand-in shows its text instead of its caption.
     void SetText(const CWString& strText);
     const CWString& GetText() const { return m_strText; }
+    void SetStatusText(const CWString& strText) override { SetText(strText); }
+    const CWString& GetStatusText() const override { return m_strText; }
 
 protected:
     void OnPaintDC(PAINTSTRUCT* pPaint) override;

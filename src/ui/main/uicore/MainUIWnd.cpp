@@ -497,8 +497,8 @@ void CMainUIWnd::WriteMUIInt(const CWString& strName, int nValue, bool bRelayout
 
 CWString CMainUIWnd::GetStatusText() const
 {
-    const CMainUIPartWnd* pStatus = m_spHelper ? m_spHelper->GetStatusBarWnd() : nullptr;
-    return pStatus ? pStatus->GetText() : CWString();
+    const IMainUIStatusText* pStatus = m_spHelper ? m_spHelper->GetStatusBarText() : nullptr;
+    return pStatus ? pStatus->GetStatusText() : CWString();
 }
 
 int CMainUIWnd::GetUIMode()
@@ -594,11 +594,36 @@ int CMainUIWnd::BuildBaseLayout(CPaneLayoutModel& root)
     return m_spHelper->Layout(root);
 }
 
+namespace {
+
+FFamilyWindowMaker& FamilyWindowMaker()
+{
+    static FFamilyWindowMaker s_fnMaker;
+    return s_fnMaker;
+}
+
+} // namespace
+
+void SetFamilyWindowMaker(FFamilyWindowMaker fnMaker)
+{
+    FamilyWindowMaker() = std::move(fnMaker);
+}
+
 HWND CMainUIWnd::CreateFamilyWindow(EFamilyWindow eWindow)
 {
-    // The top bar and the source window do not exist in this program yet.
-    if (eWindow != EFamilyWindow::Logo)
-        return nullptr;
+    if (eWindow != EFamilyWindow::Logo) {
+        const FFamilyWindowMaker& fnMaker = FamilyWindowMaker();
+        VXWndPtr<VXWnd> spWindow = fnMaker ? fnMaker(eWindow, VXWndRef::FromHwnd(GetHwnd()),
+                                                     m_spHelper ? m_spHelper->GetMenuBarWnd() : nullptr)
+                                           : nullptr;
+        if (!spWindow)
+            return nullptr;
+        // Windows the helper dropped are gone; their objects go with the next one made.
+        std::erase_if(m_aspFamilyWindows, [](const VXWndPtr<VXWnd>& sp) { return !sp->GetHwnd(); });
+        const HWND hWindow = spWindow->GetHwnd();
+        m_aspFamilyWindows.push_back(std::move(spWindow));
+        return hWindow;
+    }
     auto spLogo = MakeVXWnd<CLogoWnd>();
     if (!spLogo->CreateLogo(VXWndRef::FromHwnd(GetHwnd())))
         return nullptr;

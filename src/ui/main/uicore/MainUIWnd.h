@@ -47,6 +47,13 @@ void SetMainUIDefaultView(FMainUIDefaultView fnDefaultView);
 // (a mask of -1 becomes 16). Nothing for a null window. 1.
 int NotifyViewChanged(HWND hView, int nMask);
 
+// The top bar and the source window of the skin families that have them rank above the UI
+// core: their layer installs the maker of such a window (a child of the main UI window; the top
+// bar hosts the main window's menu bar); without one, or when it fails, the family has none.
+using FFamilyWindowMaker =
+    std::function<VXWndPtr<VXWnd>(EFamilyWindow eWindow, const VXWndRef& refParent, CHVToolbarWnd* pMenuBar)>;
+void SetFamilyWindowMaker(FFamilyWindowMaker fnMaker);
+
 class CMainUIWnd : public VXLayoutWnd, public IMainUIParts {
 public:
     static constexpr const char16_t* c_pszClassName = u"MainUIWnd";
@@ -177,4 +184,5 @@ private:
     std::vector<std::pair<HWND, HWND>> m_aDisplayWindows;
     std::vector<VXWndPtr<VXWnd>> m_aspStandInViews;
     VXWndPtr<VXWnd> m_spLogo;
+    std::vector<VXWndPtr<VXWnd>> m_aspFamilyWindows;
 };

@@ -81,6 +81,11 @@ TEST_F(CActionWindowTest, TheCloseMessageClosesOnlyAPaneStillInTheStack)
     EXPECT_EQ(1, pA->RequestClose());
     Pump();
     EXPECT_EQ("Navigation", PaneNames());
+    // A page asks through the kit, naming its owner.
+    CActionWindowPane* pC = actions.ShowPage(u"C", CWString(), false, false, nullptr, false);
+    PageOf(pC)->CActionWindowPage::RequestClose();
+    Pump();
+    EXPECT_EQ("Navigation", PaneNames());
     // A page that cannot close stays.
     CActionWindowPane* pB = actions.ShowPage(u"B", CWString(), false, false, nullptr, false);
     PageOf(pB)->m_bCanClose = false;

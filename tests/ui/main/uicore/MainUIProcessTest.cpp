@@ -48,7 +48,8 @@ TEST_F(MainUIProcessTest, TheFrameShowsEveryPartOfTheMainWindowWhereTheLayoutPut
         {"Main Frame - Tree", RGB(255, 255, 255)},
         // The action window: the frame of its navigation pane, which fills the panel.
         {"Main Frame - Action Window", ActionWindowColour(kActionColourPaneFrame)},
-        {"Main Frame - Status", kMainUIStatusColor},
+        // The status bar without its skin item: the kit's face.
+        {"Main Frame - Status", GetSysColor(COLOR_BTNFACE)},
         {"Main Frame - Left Border", GetSysColor(COLOR_BTNFACE)},
         {"Main Frame - Right Border", GetSysColor(COLOR_BTNFACE)},
     };

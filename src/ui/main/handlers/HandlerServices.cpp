@@ -1,0 +1,215 @@
+#include "ui/main/handlers/HandlerServices.h"
+
+#include "app/core/HVCore.h"
+#include "core/ByteBuffer.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/organise/PlaylistsDB.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "platform/dialogs/MessageBox.h"
+#include "system/folders/Folders.h"
+#include "system/log/LogScope.h"
+#include "system/modules/IToolsMessageBox.h"
+#include "system/process/RunProgram.h"
+#include "system/settings/SettingsKey.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/ProductInfo.h"
+#include "ui/framework/filelist/FileListOpsServices.h"
+#include "ui/main/commands/GeneralCommandServices.h"
+#include "ui/main/editors/SmartlistEditorDlg.h"
+#include "ui/main/viewinfo/HVViewInfo.h"
+#include "ui/main/views/ViewTab.h"
+
+namespace {
+
+constexpr int kBusyDelayMs = 500;
+// A licence text larger than this is no text of ours.
+constexpr size_t kMaxDataTextBytes = 1024 * 1024;
+
+void LogMissing(const CWString& strWhat)
+{
+    LogLine(eLogGeneral, u"Command handlers", u"Not available: %s", strWhat);
+}
+
+CMediaFileMap* CurrentFileMap()
+{
+    HVDB* pDatabase = GetHVDB();
+    return pDatabase ? pDatabase->GetFileMap() : nullptr;
+}
+
+CWString LibraryKeyPath()
+{
+    HVDB* pDatabase = GetHVDB();
+    return pDatabase ? u"Libraries\\" + pDatabase->GetLibraryName() : CWString();
+}
+
+class CProgramHandlerServices final : public IHVHandlerServices {
+public:
+    LRESULT SendCommand(const HVCommand& command) override { return SendHVCommand(command); }
+    BOOL PostCommand(const HVCommand& command) override { return PostHVCommand(command); }
+
+    bool IsPartyModeOn() override
+    {
+        HVDB* pDatabase = GetHVDB();
+        return pDatabase && pDatabase->IsPartyMode();
+    }
+    // This program has no library server client.
+    bool IsRemoteLibraryConnected() override { return false; }
+    std::vector<SHandlerFile> GetCurrentFiles() override
+    {
+        // The current view fills the library's list with its selected files.
+        CMediaInfoArray* pFiles = GetFileListOpsServices().GetLibraryFileList();
+        if (pFiles)
+            pFiles->Clear();
+        HVCommand refresh;
+        refresh.code = HVC_LIBRARY_LIST_CHANGED;
+        (void)SendHVCommand(refresh);
+        std::vector<SHandlerFile> aFiles;
+        if (pFiles) {
+            for (int i = 0; i < pFiles->GetCount(); ++i) {
+                if (CMediaFile* pFile = pFiles->GetFileAt(i))
+                    aFiles.push_back({pFile->GetKey(), pFile->GetString(u"Filename")});
+            }
+        }
+        return aFiles;
+    }
+    void UpdateRecordFromFile(int nKey) override
+    {
+        CMediaFileMap* pMap = CurrentFileMap();
+        if (CMediaFile* pFile = pMap ? pMap->GetFile(nKey) : nullptr)
+            (void)pFile->UpdateFromFile(true, false, false);
+    }
+    bool CanUndo() override
+    {
+        CMediaFileMap* pMap = CurrentFileMap();
+        return pMap && pMap->CanUndo();
+    }
+    bool CanRedo() override
+    {
+        CMediaFileMap* pMap = CurrentFileMap();
+        return pMap && pMap->CanRedo();
+    }
+    void Undo() override
+    {
+        if (CMediaFileMap* pMap = CurrentFileMap())
+            (void)pMap->UndoChangeGroup();
+    }
+    void Redo() override
+    {
+        if (CMediaFileMap* pMap = CurrentFileMap())
+            (void)pMap->RedoChangeGroup();
+    }
+    void RunImport(bool) override { LogMissing(u"library synchronisation"); }
+    void RunAutoImport() override { LogMissing(u"library synchronisation"); }
+
+    // None of the tool dialogs exists in this program yet.
+    bool HasTool(EHandlerTool) override { return false; }
+    bool OpenTool(EHandlerTool eTool, const std::vector<SHandlerFile>&) override
+    {
+        LogMissing(CWString::FormatNew(u"tool %d", static_cast<int>(eTool)));
+        return false;
+    }
+    void ShowOptions(int, int) override { LogMissing(u"Options dialog"); }
+    bool HasRemovableVolumes() override { return false; }
+    int GetBurnerCount() override { return 0; }
+    bool IsDiscViewCurrent() override { return GetCurrentViewKind() == eViewKindDisc; }
+    CWString GetActionPageName() override { return CWString(); }
+    bool ShowActionPage(const CWString& strPage, const CWString&) override
+    {
+        LogMissing(u"action window page " + strPage);
+        return false;
+    }
+
+    CPlaylistsExDB* GetPlaylists() override
+    {
+        HVDB* pDatabase = GetHVDB();
+        return pDatabase ? pDatabase->GetPLDB() : nullptr;
+    }
+    int GetCurrentPlaylistView() override
+    {
+        const CHVViewInfo* pInfo = GetCurrentViewInfo();
+        return pInfo && pInfo->GetKind() == eViewKindPlaylist ? pInfo->GetInt(u"Playlist ID", 0) : 0;
+    }
+    void ShowPlaylistView(int nPlaylistId) override
+    {
+        (void)GetProgramGeneralCommandServices().ShowPlaylistView(nPlaylistId);
+    }
+    void ClearTreeSelection() override { SetContextViewInfo(nullptr); }
+    int RunSmartlistEditor(int nPlaylistId) override
+    {
+        CPlaylistsExDB* pPlaylists = GetPlaylists();
+        CRefPtr<CPlaylistEx> spPlaylist = pPlaylists ? pPlaylists->GetPlaylistByID(nPlaylistId)
+                                                     : CRefPtr<CPlaylistEx>();
+        if (!spPlaylist)
+            return -1;
+        return EditSmartlist(GetCommandFrameWindow(), spPlaylist) ? 1 : 0;
+    }
+    void RefreshAllViews() override { GetProgramGeneralCommandServices().RefreshAllViews(); }
+    bool IsPodcastFeedViewCurrent() override { return GetCurrentViewKind() == eViewKindPodcastFeed; }
+    int ReadLibraryInt(const CWString& strName, int nDefault) override
+    {
+        CSettingsKey key;
+        const CWString strPath = LibraryKeyPath();
+        return !strPath.IsEmpty() && OpenSettingsKey(strPath, key) ? key.ReadInt(strName, nDefault) : nDefault;
+    }
+    void WriteLibraryInt(const CWString& strName, int nValue) override
+    {
+        CSettingsKey key;
+        const CWString strPath = LibraryKeyPath();
+        if (!strPath.IsEmpty() && OpenSettingsKey(strPath, key))
+            (void)key.WriteInt(strName, nValue);
+    }
+
+    void ShowInformation(const CWString& strText) override { ShowMessageBox(strText, Translate(u"Information")); }
+    std::unique_ptr<CBusyDisplay> OpenBusyDisplay(const CWString& strText) override
+    {
+        CVXMessageBoxHelper* pHelper = GetMessageBoxHelper();
+        return pHelper ? pHelper->CreateBusyDisplay(GetCommandFrameWindow(), strText.View(), kBusyDelayMs,
+                                                    kBusyShowCancel, nullptr)
+                       : nullptr;
+    }
+    bool AskYesNo(const CWString& strText, bool bDefaultYes, const CWString& strRememberName) override
+    {
+        return AskMessageBox(strText, Translate(u"Confirm Action"), MB_YESNO, bDefaultYes ? IDYES : IDNO,
+                             strRememberName) == IDYES;
+    }
+    void OpenLink(const CWString& strAddress) override
+    {
+        if (strAddress.IsEmpty() || !OpenUrl(strAddress))
+            LogLine(eLogGeneral, u"Command handlers", u"Could not open the link");
+    }
+    void OpenHelpTopic(const CWString& strPage) override
+    {
+        const CWString strFile = FindDataFile(u"Help/" + (strPage.IsEmpty() ? CWString(u"index") : strPage) + u".html",
+                                              eFindDataFileWebPages);
+        if (strFile.IsEmpty())
+            LogMissing(u"help page " + strPage);
+        else
+            OpenLink(strFile);
+    }
+    void ShowText(const CWString& strText, const CWString& strCaption) override
+    {
+        ShowMessageBox(strText, Translate(strCaption));
+    }
+    CWString ReadDataFileText(const CWString& strName) override
+    {
+        const CWString strPath = FindDataFile(strName);
+        CByteBuffer bytes;
+        if (strPath.IsEmpty() || !bytes.LoadFromFileOrUrl(strPath) || bytes.GetLength() > kMaxDataTextBytes)
+            return CWString();
+        return CWString::FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetLength()));
+    }
+    CWString GetProductString(int nId) override { return ::GetProductString(nId); }
+    CWString GetProductText(int nId) override { return ::GetProductText(nId, true); }
+    CWString GetProductName() override { return GetProductDisplayName(); }
+};
+
+} // namespace
+
+IHVHandlerServices& GetProgramHandlerServices()
+{
+    static CProgramHandlerServices s_services;
+    return s_services;
+}

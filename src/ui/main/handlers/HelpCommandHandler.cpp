@@ -1,0 +1,107 @@
+#include "ui/main/handlers/HelpCommandHandler.h"
+
+#include <array>
+
+namespace {
+
+// The pages of the topic commands 24000-24009, in order.
+constexpr std::array<const char16_t*, 10> kTopicPages = {
+    u"",
+    u"Import",
+    u"Playback",
+    u"Copy_%28Rip%29_CDs_to_Your_Computer",
+    u"Create_%28Burn%29_CDs_or_DVDs",
+    u"Libraries",
+    u"View_Files_and_Libraries",
+    u"Playlists",
+    u"Edit_File_Properties_%28tags%29",
+    u"Search",
+};
+constexpr int kLastHelpCode = 22;
+
+} // namespace
+
+const char16_t* GetHelpTopicPage(int nHelpCode)
+{
+    return nHelpCode >= 0 && nHelpCode < static_cast<int>(kTopicPages.size()) ? kTopicPages[size_t(nHelpCode)]
+                                                                              : nullptr;
+}
+
+bool IsHelpCommandWithheld(int nCode)
+{
+    return nCode == HVC_CHECK_FOR_UPDATES;
+}
+
+CHVHelpCommandHandler::CHVHelpCommandHandler(IHVHandlerServices* pServices)
+    : m_services(pServices ? *pServices : GetProgramHandlerServices())
+{
+}
+
+LRESULT CHVHelpCommandHandler::HandleCommand(int nCode, intptr_t)
+{
+    // Withheld commands are offered greyed; the others answer as the router's default.
+    return nCode < 0 && IsHelpCommandWithheld(-nCode) ? kHVQueryDisabled : 0;
+}
+
+LRESULT CHVHelpCommandHandler::HandleHelpCommand(int nHelpCode)
+{
+    m_threadChecker.Check();
+    if (nHelpCode < 0 || nHelpCode > kLastHelpCode)
+        return 0;
+    if (const char16_t* pszPage = GetHelpTopicPage(nHelpCode)) {
+        m_services.OpenHelpTopic(pszPage);
+        return 1;
+    }
+    switch (HVC_HELP_TOPIC + nHelpCode) {
+    case HVC_PRODUCT_HOME_PAGE:
+        m_services.OpenLink(m_services.GetProductString(kProductHomePageString));
+        break;
+    case HVC_PRODUCT_LINK_12:
+        m_services.OpenLink(m_services.GetProductString(12));
+        break;
+    case HVC_PRODUCT_LINK_13:
+        m_services.OpenLink(m_services.GetProductString(13));
+        break;
+    case HVC_SYSTEM_INFO:
+        ShowSystemInfo();
+        break;
+    case HVC_ABOUT:
+        ShowAbout();
+        break;
+    case HVC_DEBUG_LOGGING:
+        ShowDebugLogging();
+        break;
+    case HVC_LICENSE_AGREEMENT:
+        ShowLicenseText();
+        // The windows are offered the command too.
+        return 0;
+    default:
+        // 24010, 24021 (the flavour's hook, empty in both flavours) and the withheld update
+        // check change nothing.
+        break;
+    }
+    return 1;
+}
+
+void CHVHelpCommandHandler::ShowSystemInfo()
+{
+    (void)m_services.OpenTool(EHandlerTool::SystemInfo, {});
+}
+
+void CHVHelpCommandHandler::ShowAbout()
+{
+    (void)m_services.OpenTool(EHandlerTool::About, {});
+}
+
+void CHVHelpCommandHandler::ShowDebugLogging()
+{
+    (void)m_services.OpenTool(EHandlerTool::DebugLogging, {});
+}
+
+void CHVHelpCommandHandler::ShowLicenseText()
+{
+    CWString strText = m_services.ReadDataFileText(u"License.txt");
+    if (strText.IsEmpty())
+        strText = u"Unable to open License.txt";
+    m_services.ShowText(strText, u"EULA");
+}

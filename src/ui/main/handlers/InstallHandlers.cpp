@@ -1,0 +1,39 @@
+#include "ui/main/handlers/InstallHandlers.h"
+
+#include "app/core/Factory.h"
+#include "ui/main/handlers/HelpCommandHandler.h"
+#include "ui/main/handlers/PlaylistsCommandHandler.h"
+#include "ui/main/handlers/ToolsCommandHandler.h"
+#include "ui/main/menus/HVMenu.h"
+
+namespace {
+
+// The default menu services, without the withheld commands.
+class CWithholdingMenuServices final : public IHVMenuServices {
+public:
+    bool IsCommandOffered(int nCode, intptr_t nParam) override
+    {
+        return !IsToolsCommandWithheld(nCode) && !IsHelpCommandWithheld(nCode) &&
+               GetDefaultMenuServices().IsCommandOffered(nCode, nParam);
+    }
+    LRESULT SendCommand(const HVCommand& command) override { return GetDefaultMenuServices().SendCommand(command); }
+    BOOL PostCommand(const HVCommand& command) override { return GetDefaultMenuServices().PostCommand(command); }
+    CWString GetCommandText(int nCode, intptr_t nParam, bool bShowShortcut) override
+    {
+        return GetDefaultMenuServices().GetCommandText(nCode, nParam, bShowShortcut);
+    }
+    CMRUCommandHelper* GetRecentCommands() override { return GetDefaultMenuServices().GetRecentCommands(); }
+};
+
+} // namespace
+
+void InstallToolsPlaylistsHelpHandlers()
+{
+    SHVFactoryMakers makers;
+    makers.fnToolsCommandHandler = [] { return std::make_unique<CHVToolsCommandHandler>(); };
+    makers.fnPlaylistsCommandHandler = [] { return std::make_unique<CHVPlaylistsCommandHandler>(); };
+    makers.fnHelpCommandHandler = [] { return std::make_unique<CHVHelpCommandHandler>(); };
+    InstallFactoryMakers(std::move(makers));
+    static CWithholdingMenuServices s_menuServices;
+    SetMenuServices(&s_menuServices);
+}
