@@ -1,8 +1,10 @@
 #include "platform/window/DesktopInputScript.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <fstream>
+#include <cerrno>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -113,6 +115,16 @@ bool RunDesktopInputLine(const std::string& strLine)
     return false;
 }
 
+namespace {
+
+void RunScriptLine(const std::string& strLine)
+{
+    if (!strLine.empty() && !RunDesktopInputLine(strLine))
+        OutputDebugText("Desktop input: the line \"" + strLine + "\" is not known; it is skipped");
+}
+
+} // namespace
+
 void SetDesktopSnapshotHandler(std::function<void(const std::string& strPath)> fnHandler)
 {
     SnapshotHandler() = std::move(fnHandler);
@@ -122,18 +134,28 @@ bool StartDesktopInputScript(const std::string& strPath)
 {
     try {
         std::thread([strPath] {
-            // A named pipe is opened again for its next writer.
+            // A named pipe is held open for writing too: it never reaches its end between two
+            // writers, so a line written while the last one was closing is never dropped.
             struct stat info {};
             const bool bPipe = stat(strPath.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
-            do {
-                std::ifstream in(strPath);
-                if (!in)
-                    return;
-                for (std::string strLine; std::getline(in, strLine);) {
-                    if (!strLine.empty() && !RunDesktopInputLine(strLine))
-                        OutputDebugText("Desktop input: the line \"" + strLine + "\" is not known; it is skipped");
+            const int nFile = open(strPath.c_str(), (bPipe ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+            if (nFile < 0)
+                return;
+            std::string strPending;
+            char buffer[4096];
+            for (ssize_t nRead; (nRead = read(nFile, buffer, sizeof(buffer))) != 0;) {
+                if (nRead < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    break;
                 }
-            } while (bPipe);
+                strPending.append(buffer, size_t(nRead));
+                for (size_t nEnd; (nEnd = strPending.find('\n')) != std::string::npos; strPending.erase(0, nEnd + 1))
+                    RunScriptLine(strPending.substr(0, nEnd));
+            }
+            if (!strPending.empty())
+                RunScriptLine(strPending);
+            close(nFile);
         }).detach();
     } catch (const std::system_error&) {
         return false;
