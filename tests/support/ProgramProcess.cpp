@@ -107,3 +107,13 @@ bool WaitForScreenshot(const fs::path& screenshot)
     // The layout file is written after the picture.
     return WaitUntil([&] { return fs::exists(LayoutPathOf(screenshot)); });
 }
+
+bool WriteProgramInput(const fs::path& input, const std::string& strLines)
+{
+    int nPipe = -1;
+    if (!WaitUntil([&] { return (nPipe = open(input.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }))
+        return false;
+    const bool bWritten = write(nPipe, strLines.data(), strLines.size()) == static_cast<ssize_t>(strLines.size());
+    close(nPipe);
+    return bWritten;
+}

@@ -49,3 +49,7 @@ std::map<std::string, RECT> ReadScreenshotLayout(const std::filesystem::path& sc
 
 // Waits for the program's screenshot and its layout file; false when none came.
 bool WaitForScreenshot(const std::filesystem::path& screenshot);
+
+// Writes lines to the program's desktop input pipe (HALVORA_DESKTOP_INPUT) once the program
+// reads it; false when it never did or the lines were not written whole.
+bool WriteProgramInput(const std::filesystem::path& input, const std::string& strLines);

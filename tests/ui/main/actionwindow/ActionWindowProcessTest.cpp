@@ -22,15 +22,6 @@ constexpr int kHeaderCentre = 12;
 
 class ActionWindowProcessTest : public CHalvoraTest {
 protected:
-    static bool WriteDesktopInput(const fs::path& input, const std::string& strLines)
-    {
-        int nPipe = -1;
-        if (!WaitUntil([&] { return (nPipe = open(input.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }))
-            return false;
-        const bool bWritten = write(nPipe, strLines.data(), strLines.size()) == static_cast<ssize_t>(strLines.size());
-        close(nPipe);
-        return bWritten;
-    }
     static std::string Click(int x, int y) { return "click " + std::to_string(x) + ' ' + std::to_string(y) + '\n'; }
     // The pixel of a snapshot as 0xRRGGBB; 0xFFFFFFFF when it cannot be read.
     static uint32_t Pixel(const fs::path& png, int x, int y)
@@ -59,19 +50,19 @@ TEST_F(ActionWindowProcessTest, TheNavigationPaneCollapsesToTheBottomAndExpandsA
     const bool bShown = WaitForScreenshot(start.screenshot) && WaitForProgramLog("Expanded 'Navigation'");
     const RECT rc = bShown ? ReadScreenshotLayout(start.screenshot)["Main Frame - Action Window"] : RECT{};
     const uint32_t nHeader = bShown ? Pixel(start.screenshot, rc.left + 8, rc.top + kHeaderCentre) : 0;
-    const bool bMinimized = bShown && WriteDesktopInput(input, Click(rc.right - 2 - 10, rc.top + kHeaderCentre)) &&
+    const bool bMinimized = bShown && WriteProgramInput(input, Click(rc.right - 2 - 10, rc.top + kHeaderCentre)) &&
                             WaitForProgramLog("No pane expanded");
     // Snapshots until one shows the repainted panel (the paint follows the click's handling).
     fs::path collapsed;
     int nSnapshot = 0;
     const bool bRepainted = bMinimized && WaitUntil([&] {
                                 collapsed = HomePath() / ("collapsed-" + std::to_string(++nSnapshot) + ".png");
-                                return WriteDesktopInput(input, "snapshot " + collapsed.string() + '\n') &&
+                                return WriteProgramInput(input, "snapshot " + collapsed.string() + '\n') &&
                                        WaitForScreenshot(collapsed) &&
                                        Pixel(collapsed, rc.left + 8, rc.top + kHeaderCentre) != nHeader;
                             });
     const int xMiddle = (rc.left + rc.right) / 2;
-    const bool bExpanded = bRepainted && WriteDesktopInput(input, Click(xMiddle, rc.bottom - kHeaderCentre)) &&
+    const bool bExpanded = bRepainted && WriteProgramInput(input, Click(xMiddle, rc.bottom - kHeaderCentre)) &&
                            WaitForProgramLog("Header item 5 of 'Navigation'");
     EXPECT_EQ(EndProgram(nProgram), 0);
     ASSERT_TRUE(bShown) << "the program showed no action window";

@@ -24,15 +24,6 @@ class DropProcessTest : public CHalvoraTest {
 protected:
     // Hands the lines to the program's desktop input; false when no reader takes them in time (a
     // program that ended never blocks the test).
-    static bool WriteDesktopInput(const fs::path& input, const std::string& strLines)
-    {
-        int nPipe = -1;
-        if (!WaitUntil([&] { return (nPipe = open(input.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }))
-            return false;
-        const bool bWritten = write(nPipe, strLines.data(), strLines.size()) == static_cast<ssize_t>(strLines.size());
-        close(nPipe);
-        return bWritten;
-    }
     static void WriteSetting(const char16_t* pszKey, const char16_t* pszName, const CWString& strValue)
     {
         CSettingsKey key;
@@ -63,10 +54,10 @@ TEST_F(DropProcessTest, AFolderDroppedOnTheMainWindowPlaysItsFileWhenTheMenusPla
     // Dropped on the player strip; once the menu asks, its first action (Play) is chosen by keyboard.
     const std::string strDrop = "drop " + std::to_string((rcPlayer.left + rcPlayer.right) / 2) + ' ' +
                                 std::to_string((rcPlayer.top + rcPlayer.bottom) / 2) + ' ' + media.string() + '\n';
-    const bool bAsked = bShown && WriteDesktopInput(input, strDrop) &&
+    const bool bAsked = bShown && WriteProgramInput(input, strDrop) &&
                         WaitForProgramLog("Asking which of 3 actions to take");
     if (bAsked)
-        WriteDesktopInput(input, "type " + std::to_string(VK_DOWN) + "\ntype " + std::to_string(VK_RETURN) + "\n");
+        WriteProgramInput(input, "type " + std::to_string(VK_DOWN) + "\ntype " + std::to_string(VK_RETURN) + "\n");
     const bool bPlayed = bAsked && WaitForProgramLog("Playing: <XMLFN version=\"1.0\"><Item Name=\"Filename\">" +
                                                      (media / "dropped.wav").string());
     const bool bLogged = bPlayed && WaitForProgramLog("Read 1 dropped files") &&

@@ -123,15 +123,6 @@ protected:
     }
 
     // Hands the lines to the program's desktop input; false when no reader takes them in time.
-    static bool WriteDesktopInput(const fs::path& input, const std::string& strLines)
-    {
-        int nPipe = -1;
-        if (!WaitUntil([&] { return (nPipe = open(input.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }))
-            return false;
-        const bool bWritten = write(nPipe, strLines.data(), strLines.size()) == static_cast<ssize_t>(strLines.size());
-        close(nPipe);
-        return bWritten;
-    }
     static std::string Key(int nVirtualKey, const char* pszVerb = "type")
     {
         return std::string(pszVerb) + ' ' + std::to_string(nVirtualKey) + '\n';
@@ -163,17 +154,17 @@ TEST_F(FieldEditProcessTest, AnArtistsAlbumEditedInTheFileListReachesTheLibraryA
     // focus before), Shift+Down to row 3 and F2 open the editor over the selection; the album is
     // typed into it, the later snapshot shows it, and Enter confirms.
     const bool bClicked = bShown &&
-                          WriteDesktopInput(input, Click(rcView.left + kAlbumColumnX, rcView.top + kFirstRowY));
+                          WriteProgramInput(input, Click(rcView.left + kAlbumColumnX, rcView.top + kFirstRowY));
     std::this_thread::sleep_for(kClickSettling);
     const bool bOpened = bClicked &&
-                         WriteDesktopInput(input, Key(VK_SHIFT, "press") + Key(VK_DOWN) + Key(VK_DOWN) + Key(VK_DOWN) +
+                         WriteProgramInput(input, Key(VK_SHIFT, "press") + Key(VK_DOWN) + Key(VK_DOWN) + Key(VK_DOWN) +
                                                       Key(VK_SHIFT, "release") + Key(kF2)) &&
                          WaitForProgramLog("Field: Album; Files: 4; Kind: 2");
     std::string strTyping = Key(VK_SHIFT, "press") + Key('J') + Key(VK_SHIFT, "release");
     for (const char* p = kTypedAlbum + 1; *p; ++p)
         strTyping += Key(*p - 'a' + 'A');
-    const bool bEditorShown = bOpened && WriteDesktopInput(input, strTyping) && WaitForScreenshot(editorShot);
-    const bool bTyped = bEditorShown && WriteDesktopInput(input, Key(VK_RETURN));
+    const bool bEditorShown = bOpened && WriteProgramInput(input, strTyping) && WaitForScreenshot(editorShot);
+    const bool bTyped = bEditorShown && WriteProgramInput(input, Key(VK_RETURN));
     const char* aszFiles[] = {"a1.mp3", "a2.mp3", "a3.flac", "a4.flac"};
     const bool bTagged = bTyped && WaitUntil([&] {
                              for (const char* pszFile : aszFiles) {

@@ -56,13 +56,10 @@ protected:
         ASSERT_GT(nImport, 0);
         ASSERT_EQ(0, ProgramExitCode(nImport));
     }
+    // Each step settles before the next one is written.
     static bool WriteInput(const fs::path& input, const std::string& strLines)
     {
-        int nPipe = -1;
-        if (!WaitUntil([&] { return (nPipe = open(input.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }))
-            return false;
-        const bool bWritten = write(nPipe, strLines.data(), strLines.size()) == static_cast<ssize_t>(strLines.size());
-        close(nPipe);
+        const bool bWritten = WriteProgramInput(input, strLines);
         std::this_thread::sleep_for(kEditorClickSettling);
         return bWritten;
     }

@@ -22,15 +22,6 @@ namespace {
 
 class ImageRotationProcessTest : public CHalvoraTest {
 protected:
-    static bool WriteInput(const fs::path& input, const std::string& strLines)
-    {
-        int nPipe = -1;
-        if (!WaitUntil([&] { return (nPipe = open(input.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }))
-            return false;
-        const bool bWritten = write(nPipe, strLines.data(), strLines.size()) == static_cast<ssize_t>(strLines.size());
-        close(nPipe);
-        return bWritten;
-    }
     static std::vector<uint8_t> ReadBytes(const fs::path& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -75,10 +66,10 @@ TEST_F(ImageRotationProcessTest, TheRotateShortcutTurnsTheListedPictureOnDisk)
         const std::string strClick = "click " + std::to_string(rcView.left + 60) + ' ' +
                                      std::to_string(rcView.top + 30) + '\n';
         for (int nTry = 0; nTry < 5 && !bTurned; ++nTry) {
-            bTurned = WriteInput(input, strClick) &&
+            bTurned = WriteProgramInput(input, strClick) &&
                       WaitUntil([&] { return ReadTextFile(log).find("Status: photo (") != std::string::npos; },
                                 std::chrono::seconds(3)) &&
-                      WriteInput(input, "press 17\ntype 82\nrelease 17\n") &&
+                      WriteProgramInput(input, "press 17\ntype 82\nrelease 17\n") &&
                       WaitUntil(
                           [&] {
                               const std::vector<uint8_t> aNow = ReadBytes(photo);

@@ -98,20 +98,11 @@ protected:
         ASSERT_GT(nImport, 0);
         ASSERT_EQ(0, ProgramExitCode(nImport));
     }
-    static bool WriteInput(const fs::path& input, const std::string& strLines)
-    {
-        int nPipe = -1;
-        if (!WaitUntil([&] { return (nPipe = open(input.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }))
-            return false;
-        const bool bWritten = write(nPipe, strLines.data(), strLines.size()) == static_cast<ssize_t>(strLines.size());
-        close(nPipe);
-        return bWritten;
-    }
     static std::string Click(int x, int y) { return "click " + std::to_string(x) + ' ' + std::to_string(y) + '\n'; }
     // Asks for a snapshot and waits for it.
     bool Snapshot(const fs::path& input, const fs::path& png)
     {
-        return WriteInput(input, "snapshot " + png.string() + '\n') && WaitForScreenshot(png);
+        return WriteProgramInput(input, "snapshot " + png.string() + '\n') && WaitForScreenshot(png);
     }
 };
 
@@ -166,7 +157,7 @@ TEST_F(LibraryViewProcessTest, AClickOnAnArtistInTheAudioViewsPanesNarrowsTheFil
             // The items are clicked top down until one shows the Audio scheme's view.
             const fs::path log = HomePath() / "data" / "Log.txt";
             for (const int y : TreeItemLines(desktop)) {
-                bAudioShown = WriteInput(input, Click(x, y)) &&
+                bAudioShown = WriteProgramInput(input, Click(x, y)) &&
                               WaitUntil(
                                   [&] { return ReadTextFile(log).find("View info name: Audio") != std::string::npos; },
                                   std::chrono::seconds(5));
@@ -190,7 +181,7 @@ TEST_F(LibraryViewProcessTest, AClickOnAnArtistInTheAudioViewsPanesNarrowsTheFil
     const fs::path narrowedShot = HomePath() / "narrowed.png";
     if (bAudioShown) {
         const int nRow = allArtists.second - allArtists.first;
-        bNarrowed = WriteInput(input, Click(rcView.left + 20, allArtists.second + nRow / 2)) &&
+        bNarrowed = WriteProgramInput(input, Click(rcView.left + 20, allArtists.second + nRow / 2)) &&
                     WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t" + std::to_string(SongsOfArtist(0)) +
                                       " files") &&
                     Snapshot(input, narrowedShot);

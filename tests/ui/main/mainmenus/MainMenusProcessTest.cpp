@@ -37,15 +37,6 @@ protected:
         ASSERT_GT(nImport, 0);
         ASSERT_EQ(0, ProgramExitCode(nImport));
     }
-    static bool WriteInput(const fs::path& input, const std::string& strLines)
-    {
-        int nPipe = -1;
-        if (!WaitUntil([&] { return (nPipe = open(input.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }))
-            return false;
-        const bool bWritten = write(nPipe, strLines.data(), strLines.size()) == static_cast<ssize_t>(strLines.size());
-        close(nPipe);
-        return bWritten;
-    }
 };
 
 TEST_F(MainMenusProcessTest, ARightClickOnAFileOrThePlayButtonOpensItsMenu)
@@ -64,15 +55,16 @@ TEST_F(MainMenusProcessTest, ARightClickOnAFileOrThePlayButtonOpensItsMenu)
     const int x = rcView.left + 120;
     const int y = rcView.top + 60;
     const fs::path menuShot = HomePath() / "menu.png";
-    const bool bOpened = bShown && WriteInput(input, "rclick " + std::to_string(x) + ' ' + std::to_string(y) + '\n') &&
+    const bool bOpened = bShown &&
+                         WriteProgramInput(input, "rclick " + std::to_string(x) + ' ' + std::to_string(y) + '\n') &&
                          WaitForProgramLog("File list menu for 1 files");
-    const bool bShot = bOpened && WriteInput(input, "snapshot " + menuShot.string() + '\n') &&
+    const bool bShot = bOpened && WriteProgramInput(input, "snapshot " + menuShot.string() + '\n') &&
                        WaitForScreenshot(menuShot);
     // Escape closes the menu; the play button sits left in the player bar.
     const RECT rcPlayer = ReadScreenshotLayout(start.screenshot)["Main Frame - Player"];
     const std::string strPlay = std::to_string(rcPlayer.left + 53) + ' ' +
                                 std::to_string((rcPlayer.top + rcPlayer.bottom) / 2);
-    const bool bQuickPlay = bShot && WriteInput(input, "press 27\nrclick " + strPlay + '\n') &&
+    const bool bQuickPlay = bShot && WriteProgramInput(input, "press 27\nrclick " + strPlay + '\n') &&
                             WaitForProgramLog("Quick play menu");
     EXPECT_EQ(0, EndProgram(nProgram));
     ASSERT_TRUE(bShown) << "the program showed no file list of the library";

@@ -37,15 +37,6 @@ protected:
         ASSERT_GT(nImport, 0);
         ASSERT_EQ(0, ProgramExitCode(nImport));
     }
-    static bool WriteInput(const fs::path& input, const std::string& strLines)
-    {
-        int nPipe = -1;
-        if (!WaitUntil([&] { return (nPipe = open(input.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }))
-            return false;
-        const bool bWritten = write(nPipe, strLines.data(), strLines.size()) == static_cast<ssize_t>(strLines.size());
-        close(nPipe);
-        return bWritten;
-    }
     // How many pixels of the rectangle differ from its top-left pixel: the text drawn on it.
     static int InkPixels(const fs::path& png, const RECT& rc)
     {
@@ -90,8 +81,8 @@ TEST_F(StatusBarProcessTest, TheStatusBarShowsTheViewsFileCount)
         // The tree's items from the top: one of them is the Audio view, which lists every song.
         const RECT rcTree = mapParts.at("Main Frame - Tree");
         for (int y = rcTree.top + 8; y < rcTree.top + 120 && !bCounted; y += 13) {
-            bCounted = WriteInput(input,
-                                  "click " + std::to_string(rcTree.left + 30) + ' ' + std::to_string(y) + '\n') &&
+            bCounted = WriteProgramInput(input, "click " + std::to_string(rcTree.left + 30) + ' ' + std::to_string(y) +
+                                                    '\n') &&
                        WaitUntil(
                            [&] {
                                return ReadTextFile(HomePath() / "data" / "Log.txt")
@@ -103,7 +94,8 @@ TEST_F(StatusBarProcessTest, TheStatusBarShowsTheViewsFileCount)
         int nShot = 0;
         bCounted = bCounted && WaitUntil([&] {
                        counted = HomePath() / ("counted" + std::to_string(++nShot) + ".png");
-                       return WriteInput(input, "snapshot " + counted.string() + '\n') && WaitForScreenshot(counted) &&
+                       return WriteProgramInput(input, "snapshot " + counted.string() + '\n') &&
+                              WaitForScreenshot(counted) &&
                               InkPixels(counted, rcStatus) > InkPixels(start.screenshot, rcStatus);
                    });
     }

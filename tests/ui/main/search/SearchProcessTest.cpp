@@ -109,12 +109,7 @@ bool CSearchProcessTest::ShowAudioView(const SProgramStart& start, int nFiles)
 
 bool CSearchProcessTest::WriteInput(const std::string& strLines)
 {
-    int nPipe = -1;
-    if (!WaitUntil([&] { return (nPipe = open(m_input.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }))
-        return false;
-    const bool bWritten = write(nPipe, strLines.data(), strLines.size()) == static_cast<ssize_t>(strLines.size());
-    close(nPipe);
-    return bWritten;
+    return WriteProgramInput(m_input, strLines);
 }
 
 std::string CSearchProcessTest::Click(int x, int y)

@@ -23,15 +23,6 @@ constexpr int kRowHeight = 17;
 class NavigationTreeProcessTest : public CHalvoraTest {
 protected:
     // Hands the lines to the program's desktop input; false when no reader takes them in time.
-    static bool WriteDesktopInput(const fs::path& input, const std::string& strLines)
-    {
-        int nPipe = -1;
-        if (!WaitUntil([&] { return (nPipe = open(input.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }))
-            return false;
-        const bool bWritten = write(nPipe, strLines.data(), strLines.size()) == static_cast<ssize_t>(strLines.size());
-        close(nPipe);
-        return bWritten;
-    }
 };
 
 TEST_F(NavigationTreeProcessTest, TheTreeListsTheAudioSchemeAndAClickOnAnItemShowsItsView)
@@ -49,7 +40,7 @@ TEST_F(NavigationTreeProcessTest, TheTreeListsTheAudioSchemeAndAClickOnAnItemSho
     // The first row: the start page, in place of the library's file view shown at start-up.
     const std::string strClick = "click " + std::to_string(rcTree.left + 40) + ' ' +
                                  std::to_string(rcTree.top + kRowHeight / 2) + '\n';
-    const bool bClicked = bListed && WriteDesktopInput(input, strClick);
+    const bool bClicked = bListed && WriteProgramInput(input, strClick);
     const bool bViewShown = bClicked && WaitForProgramLog("Showing Start");
     EXPECT_EQ(EndProgram(nProgram), 0);
     ASSERT_TRUE(bShown) << "the program wrote no screenshot";
