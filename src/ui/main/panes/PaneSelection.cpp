@@ -12,10 +12,17 @@ void CPaneSelection::Clear()
 
 std::u16string CPaneSelection::FoldedKey(const CBrowserCategory& category, const CBrowserCategoryValue* pValue)
 {
-    // The value's path as GetValuePath spells it, built and lowered in one buffer: a refill
-    // asks this once per value.
-    const char16_t chSeparator = category.GetLevelSeparator();
     std::u16string strKey;
+    FoldKeyInto(category, pValue, strKey);
+    return strKey;
+}
+
+void CPaneSelection::FoldKeyInto(const CBrowserCategory& category, const CBrowserCategoryValue* pValue,
+                                 std::u16string& strKey)
+{
+    // The value's path as GetValuePath spells it, built and lowered in one buffer.
+    const char16_t chSeparator = category.GetLevelSeparator();
+    strKey.clear();
     if (pValue->m_pszExtra) {
         strKey = pValue->m_pszExtra;
         if (!strKey.empty() && strKey.back() != chSeparator)
@@ -24,7 +31,6 @@ std::u16string CPaneSelection::FoldedKey(const CBrowserCategory& category, const
     strKey += pValue->m_pszName;
     for (char16_t& ch : strKey)
         ch = ToLowerUnit(ch);
-    return strKey;
 }
 
 void CPaneSelection::AddKey(const CBrowserCategory& category, const CBrowserCategoryValue* pValue)
@@ -48,7 +54,12 @@ bool CPaneSelection::Matches(const CBrowserCategory& category, const CBrowserCat
 {
     if (IsSpecialOfClass(pValue, kValueClassAll))
         return m_bHasAllRow;
-    return !m_setKeys.empty() && m_setKeys.contains(FoldedKey(category, pValue));
+    if (m_setKeys.empty())
+        return false;
+    // A refill matches every value of the pane: one buffer serves all of them.
+    thread_local std::u16string s_strKey;
+    FoldKeyInto(category, pValue, s_strKey);
+    return m_setKeys.contains(s_strKey);
 }
 
 void CPaneSelection::SetFromText(const CBrowserCategory& category, const CWString& strText)

@@ -29,6 +29,9 @@ public:
 
     // The key values are matched by: parent path and name, folded to lower case.
     static std::u16string FoldedKey(const CBrowserCategory& category, const CBrowserCategoryValue* pValue);
+    // The same into a buffer the caller keeps.
+    static void FoldKeyInto(const CBrowserCategory& category, const CBrowserCategoryValue* pValue,
+                            std::u16string& strKey);
 
 private:
     void AddKey(const CBrowserCategory& category, const CBrowserCategoryValue* pValue);
