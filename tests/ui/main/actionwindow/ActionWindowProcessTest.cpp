@@ -50,16 +50,19 @@ TEST_F(ActionWindowProcessTest, TheNavigationPaneCollapsesToTheBottomAndExpandsA
     const bool bShown = WaitForScreenshot(start.screenshot) && WaitForProgramLog("Expanded 'Navigation'");
     const RECT rc = bShown ? ReadScreenshotLayout(start.screenshot)["Main Frame - Action Window"] : RECT{};
     const uint32_t nHeader = bShown ? Pixel(start.screenshot, rc.left + 8, rc.top + kHeaderCentre) : 0;
+    const uint32_t nBottom = bShown ? Pixel(start.screenshot, rc.left + 8, rc.bottom - kHeaderCentre) : 0;
     const bool bMinimized = bShown && WriteProgramInput(input, Click(rc.right - 2 - 10, rc.top + kHeaderCentre)) &&
                             WaitForProgramLog("No pane expanded");
-    // Snapshots until one shows the repainted panel (the paint follows the click's handling).
+    // Snapshots until one shows the whole repainted panel, its top and its bottom (the paint
+    // follows the click's handling, and may reach the two in separate paints).
     fs::path collapsed;
     int nSnapshot = 0;
     const bool bRepainted = bMinimized && WaitUntil([&] {
                                 collapsed = HomePath() / ("collapsed-" + std::to_string(++nSnapshot) + ".png");
                                 return WriteProgramInput(input, "snapshot " + collapsed.string() + '\n') &&
                                        WaitForScreenshot(collapsed) &&
-                                       Pixel(collapsed, rc.left + 8, rc.top + kHeaderCentre) != nHeader;
+                                       Pixel(collapsed, rc.left + 8, rc.top + kHeaderCentre) != nHeader &&
+                                       Pixel(collapsed, rc.left + 8, rc.bottom - kHeaderCentre) != nBottom;
                             });
     const int xMiddle = (rc.left + rc.right) / 2;
     const bool bExpanded = bRepainted && WriteProgramInput(input, Click(xMiddle, rc.bottom - kHeaderCentre)) &&
@@ -69,12 +72,10 @@ TEST_F(ActionWindowProcessTest, TheNavigationPaneCollapsesToTheBottomAndExpandsA
     EXPECT_LT(rc.left, rc.right);
     EXPECT_LT(rc.top + 100, rc.bottom);
     // Expanded at first: a header at the top of the panel, the page's face below it.
-    const uint32_t nBottom = Pixel(start.screenshot, rc.left + 8, rc.bottom - kHeaderCentre);
     EXPECT_NE(nHeader, nBottom);
     ASSERT_TRUE(bMinimized) << "Minimize did not collapse the pane";
     // Collapsed: the top shows the panel's background and the header went to the bottom.
-    ASSERT_TRUE(bRepainted) << "the panel's top still shows the header";
-    EXPECT_NE(Pixel(collapsed, rc.left + 8, rc.bottom - kHeaderCentre), nBottom);
+    ASSERT_TRUE(bRepainted) << "the panel's top still shows the header, or its bottom no header";
     EXPECT_TRUE(bExpanded) << "a click on the collapsed header did not reach it";
 }
 
