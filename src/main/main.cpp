@@ -198,11 +198,10 @@ int main(int argc, char** argv)
     InstallLibraryView();
     // The navigation tree in the main window, filled by the application's tree handler.
     InstallNavigationTree();
-    // The action window below the tree, with its navigation and file-list pages.
-    // The tag panel, image and playlists pages of the action window.
+    // The action window below the tree: its navigation and file-list pages, and the tag panel,
+    // image and playlists pages.
     InstallActionWindowTagPages();
     InstallActionWindows();
-
     // The menu bar's menus and the right-click menus of the file lists, the tree and the player.
     InstallMainMenus();
     // The search box of the main window, in the player bar.

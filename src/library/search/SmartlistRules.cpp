@@ -16,6 +16,17 @@
 
 namespace {
 
+// The marks that are set, in order.
+CWString JoinMarks(const char16_t (&achMarks)[3])
+{
+    CWString strMarks;
+    for (const char16_t ch : achMarks) {
+        if (ch)
+            strMarks += ch;
+    }
+    return strMarks;
+}
+
 constexpr const char16_t* kComparisonNames[kSmartlistComparisonCount] = {
     u"is",
     u"is not",
@@ -231,22 +242,12 @@ std::unique_ptr<CSmartlistRule> CSmartlistRule::MakeCustom(const CWString& strTe
 
 CWString CSmartlistRule::GetOpenMarks() const
 {
-    CWString strMarks;
-    for (const char16_t ch : m_achOpen) {
-        if (ch)
-            strMarks += ch;
-    }
-    return strMarks;
+    return JoinMarks(m_achOpen);
 }
 
 CWString CSmartlistRule::GetCloseMarks() const
 {
-    CWString strMarks;
-    for (const char16_t ch : m_achClose) {
-        if (ch)
-            strMarks += ch;
-    }
-    return strMarks;
+    return JoinMarks(m_achClose);
 }
 
 bool CSmartlistRule::WritesOneTerm(HVDB* pDatabase) const

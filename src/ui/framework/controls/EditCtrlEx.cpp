@@ -1,5 +1,6 @@
 #include "ui/framework/controls/EditCtrlEx.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/gdi/DeviceContext.h"
@@ -7,6 +8,7 @@
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Text.h"
 #include "platform/window/Keyboard.h"
+#include "platform/window/Monitors.h"
 #include "system/tools/Image.h"
 #include "system/tools/ProductInfo.h"
 

@@ -18,12 +18,7 @@ public:
     }
     int SetPlaylistMembership(int nPlaylistID, int nState) override
     {
-        const CMediaInfoArray& files = m_page.GetPane().GetOwner().GetFiles();
-        CPlaylistsExDB* pPlaylists = GetPlaylists();
-        if (!pPlaylists || !ApplyPlaylistMembership(*pPlaylists, nPlaylistID, files, nState))
-            return 0;
-        RecordCheckState(nPlaylistID, nState);
-        return 1;
+        return ApplyMembershipToFiles(nPlaylistID, nState, m_page.GetPane().GetOwner().GetFiles());
     }
 
 protected:

@@ -71,12 +71,7 @@ public:
     explicit CTagPlaylistsTree(CActionWindowPageTag& page) : CPlaylistCheckTree(SourcePlaylists), m_page(page) {}
     int SetPlaylistMembership(int nPlaylistID, int nState) override
     {
-        const CMediaInfoArray& files = m_page.GetPane().GetOwner().GetFiles();
-        CPlaylistsExDB* pPlaylists = GetPlaylists();
-        if (!pPlaylists || !ApplyPlaylistMembership(*pPlaylists, nPlaylistID, files, nState))
-            return 0;
-        RecordCheckState(nPlaylistID, nState);
-        return 1;
+        return ApplyMembershipToFiles(nPlaylistID, nState, m_page.GetPane().GetOwner().GetFiles());
     }
 
 protected:

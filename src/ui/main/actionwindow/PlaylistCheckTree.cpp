@@ -206,6 +206,15 @@ int CPlaylistCheckTree::SetPlaylistMembership(int nPlaylistID, int nState)
     return 1;
 }
 
+int CPlaylistCheckTree::ApplyMembershipToFiles(int nPlaylistID, int nState, const CMediaInfoArray& files)
+{
+    CPlaylistsExDB* pPlaylists = GetPlaylists();
+    if (!pPlaylists || !ApplyPlaylistMembership(*pPlaylists, nPlaylistID, files, nState))
+        return 0;
+    RecordCheckState(nPlaylistID, nState);
+    return 1;
+}
+
 void CPlaylistCheckTree::OnCheckChanged(VXViewItem* pItem, int nNewState)
 {
     const int nID = PlaylistOfItem(pItem);

@@ -70,6 +70,8 @@ public:
 protected:
     // After the tree's content changed (fill, expand, states).
     virtual void OnContentChanged() {}
+    // A variant's membership change for its files: applied to the playlist, then recorded.
+    int ApplyMembershipToFiles(int nPlaylistID, int nState, const CMediaInfoArray& files);
 
 private:
     void ApplyStatesToItems();

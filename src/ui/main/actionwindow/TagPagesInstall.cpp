@@ -1,13 +1,11 @@
 #include "ui/main/actionwindow/TagPagesInstall.h"
 
-#include "app/core/HVCore.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "ui/framework/filelist/FileListProgramServices.h"
 #include "ui/main/actionwindow/ActionWindowPageFactory.h"
 #include "ui/main/actionwindow/ActionWindowPageImage.h"
 #include "ui/main/actionwindow/ActionWindowPagePlaylists.h"
 #include "ui/main/actionwindow/ActionWindowPageTag.h"
-#include "ui/main/uicore/ViewTabs.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 #include "ui/main/viewinfo/ViewInfoState.h"
 #include "ui/main/views/ViewTab.h"

@@ -1,73 +1,25 @@
 #include "ui/main/editors/RulesImportExportDlg.h"
 
 #include <fstream>
-#include <iterator>
 #include <string>
 
-#include "core/Encoding.h"
 #include "platform/afx/DataExchange.h"
-#include "platform/base/GlobalMemory.h"
 #include "platform/controls/Button.h"
 #include "platform/dialogs/MessageBox.h"
-#include "platform/window/Clipboard.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
+#include "system/files/TextFile.h"
 #include "system/folders/Folders.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/Dialogs.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/controls/EditClipboard.h"
 
 namespace {
 
 constexpr char16_t kRulesFilter[] = u"Text Files (*.txt)|*.txt||";
 // A UTF-8 character takes at most four bytes.
 constexpr size_t kMaxRulesFileBytes = size_t(kMaxRulesTextLength) * 4;
-
-// UTF-8 when the bytes are valid UTF-8, else Windows-1252.
-CWString DecodeLine(const std::string& strBytes)
-{
-    const CWString strUtf8 = CWString::FromUtf8(strBytes);
-    return strUtf8.ToUtf8() == strBytes ? strUtf8 : AnsiToWide(strBytes);
-}
-
-CWString ClipboardText(HWND hOwner)
-{
-    if (!OpenClipboard(hOwner))
-        return CWString();
-    CWString strText;
-    if (auto hData = static_cast<HGLOBAL>(GetClipboardData(CF_UNICODETEXT))) {
-        const size_t nUnits = GlobalSize(hData) / sizeof(char16_t);
-        if (const auto* pUnits = static_cast<const char16_t*>(GlobalLock(hData))) {
-            size_t n = 0;
-            while (n < nUnits && pUnits[n])
-                ++n;
-            strText = CWString(pUnits, static_cast<int>(n));
-            GlobalUnlock(hData);
-        }
-    }
-    CloseClipboard();
-    return strText;
-}
-
-bool PutClipboardText(HWND hOwner, const CWString& strText)
-{
-    if (!OpenClipboard(hOwner))
-        return false;
-    EmptyClipboard();
-    bool bDone = false;
-    const size_t nBytes = (size_t(strText.GetLength()) + 1) * sizeof(char16_t);
-    if (HGLOBAL hData = GlobalAlloc(GMEM_MOVEABLE, nBytes)) {
-        if (auto* pUnits = static_cast<char16_t*>(GlobalLock(hData))) {
-            std::copy_n(strText.GetString(), strText.GetLength() + 1, pUnits);
-            GlobalUnlock(hData);
-            bDone = SetClipboardData(CF_UNICODETEXT, hData) != nullptr;
-        }
-        if (!bDone)
-            GlobalFree(hData);
-    }
-    CloseClipboard();
-    return bDone;
-}
 
 } // namespace
 
@@ -92,7 +44,8 @@ bool LoadRulesFile(const CWString& strPath, CWString& strText)
     }
     if (!strLine.empty() && strLine.back() == '\r')
         strLine.pop_back();
-    const CWString strDecoded = DecodeLine(strLine);
+    const CWString strDecoded = DecodeTextFileBytes(reinterpret_cast<const unsigned char*>(strLine.data()),
+                                                    strLine.size());
     if (strDecoded.GetLength() > kMaxRulesTextLength)
         return false;
     strText = strDecoded;
@@ -177,14 +130,14 @@ void CRulesImportExportDlg::ShowText()
 void CRulesImportExportDlg::OnCopy()
 {
     TakeEditText();
-    if (!PutClipboardText(m_hWnd, m_strRulesText))
+    if (!PutEditTextOnClipboard(m_hWnd, m_strRulesText))
         ::MessageBoxW(m_hWnd, Translate(u"The text could not be copied to the clipboard.").GetString(),
                       Translate(u"Error").GetString(), MB_OK);
 }
 
 void CRulesImportExportDlg::OnPaste()
 {
-    const CWString strText = ClipboardText(m_hWnd);
+    const CWString strText = GetEditTextFromClipboard(m_hWnd);
     if (strText.GetLength() > kMaxRulesTextLength) {
         ::MessageBoxW(m_hWnd, Translate(u"The text is too long for a search.").GetString(),
                       Translate(u"Error").GetString(), MB_OK);

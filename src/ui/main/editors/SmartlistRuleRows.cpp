@@ -133,6 +133,29 @@ uint32_t MediaTypesOf(const SRowContext& context, const CWString& strSearch)
     return nMask ? nMask : FlagAllMedia;
 }
 
+// The row of the id in a row array, or null.
+template <typename TRows>
+auto FindRowWithId(const TRows& aRows, int nId) -> decltype(aRows.front().get())
+{
+    for (const auto& spRow : aRows) {
+        if (spRow->GetId() == nId)
+            return spRow.get();
+    }
+    return nullptr;
+}
+
+// Removes the row of the id; false when there is none.
+template <typename TRows>
+bool RemoveRowWithId(TRows& aRows, int nId)
+{
+    const auto it = std::find_if(aRows.begin(), aRows.end(),
+                                 [nId](const auto& spRow) { return spRow->GetId() == nId; });
+    if (it == aRows.end())
+        return false;
+    aRows.erase(it);
+    return true;
+}
+
 } // namespace
 
 // ---- Controls
@@ -609,21 +632,12 @@ CSmartlistRuleControlSet* CSmartlistRuleControlSetArray::AddRow(std::unique_ptr<
 
 bool CSmartlistRuleControlSetArray::RemoveRowById(int nId)
 {
-    const auto it = std::find_if(m_aRows.begin(), m_aRows.end(),
-                                 [nId](const auto& spRow) { return spRow->GetId() == nId; });
-    if (it == m_aRows.end())
-        return false;
-    m_aRows.erase(it);
-    return true;
+    return RemoveRowWithId(m_aRows, nId);
 }
 
 CSmartlistRuleControlSet* CSmartlistRuleControlSetArray::FindRow(int nId) const
 {
-    for (const auto& spRow : m_aRows) {
-        if (spRow->GetId() == nId)
-            return spRow.get();
-    }
-    return nullptr;
+    return FindRowWithId(m_aRows, nId);
 }
 
 int CSmartlistRuleControlSetArray::LayoutRows(const RECT& rcArea, int nRowHeight)
@@ -838,21 +852,12 @@ CSmartlistModifierControlSet* CSmartlistModifierControlSetArray::AddRow(const CS
 
 bool CSmartlistModifierControlSetArray::RemoveRowById(int nId)
 {
-    const auto it = std::find_if(m_aRows.begin(), m_aRows.end(),
-                                 [nId](const auto& spRow) { return spRow->GetId() == nId; });
-    if (it == m_aRows.end())
-        return false;
-    m_aRows.erase(it);
-    return true;
+    return RemoveRowWithId(m_aRows, nId);
 }
 
 CSmartlistModifierControlSet* CSmartlistModifierControlSetArray::FindRow(int nId) const
 {
-    for (const auto& spRow : m_aRows) {
-        if (spRow->GetId() == nId)
-            return spRow.get();
-    }
-    return nullptr;
+    return FindRowWithId(m_aRows, nId);
 }
 
 int CSmartlistModifierControlSetArray::LayoutRows(const RECT& rcArea, int nRowHeight)
