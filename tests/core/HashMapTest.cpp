@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/HashMap.h"
+#include "core/HashSet64.h"
 #include "core/StringMaps.h"
 
 namespace {
@@ -319,4 +320,23 @@ TEST(StringMaps, StringToObjectMapOwnsItsObjects)
         EXPECT_EQ(2, SCountedValue::s_nDeleted);
     }
     EXPECT_EQ(3, SCountedValue::s_nDeleted);
+}
+
+TEST(HashSet64Test, KeepsEachKeyOnceThroughGrowthWithZeroAndAlignedKeys)
+{
+    CHashSet64 set;
+    EXPECT_TRUE(set.Insert(0));
+    EXPECT_FALSE(set.Insert(0));
+    // Addresses share their low bits; hashes their high ones.
+    for (uint64_t n = 1; n <= 20000; ++n) {
+        ASSERT_TRUE(set.Insert(n * 64));
+        ASSERT_TRUE(set.Insert(n << 40));
+    }
+    for (uint64_t n = 1; n <= 20000; ++n) {
+        ASSERT_FALSE(set.Insert(n * 64));
+        ASSERT_FALSE(set.Insert(n << 40));
+    }
+    set.Clear();
+    EXPECT_TRUE(set.Insert(64));
+    EXPECT_TRUE(set.Insert(0));
 }

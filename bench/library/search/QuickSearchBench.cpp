@@ -76,9 +76,10 @@ public:
     std::vector<std::unique_ptr<CQuickSearchCategory>> MakeCategories()
     {
         std::vector<std::unique_ptr<CQuickSearchCategory>> aCategories;
+        const auto spFiles = std::make_shared<CQuickSearchFiles>(m_spLibrary.get(), m_files);
         for (const CWString& strField : m_astrFields)
             aCategories.push_back(
-                std::make_unique<CBenchCategory>(strField, m_spLibrary.get(), strField, m_files, false));
+                std::make_unique<CBenchCategory>(strField, m_spLibrary.get(), strField, spFiles, false));
         return aCategories;
     }
 

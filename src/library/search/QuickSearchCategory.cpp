@@ -19,8 +19,11 @@
 
 namespace {
 
-// Files read per hold of the library lock: a stop, or another category, waits at most a block.
-constexpr int kBuildBlock = 512;
+// Files whose cells a scan reads per hold of the library lock (a cell is a quick read), and new
+// cells converted to text per hold (a scan that ends early converts at most a block too many).
+// Fewer, longer holds: ten categories taking turns on the lock lose more to the hand-overs.
+constexpr size_t kReadBlock = 65536;
+constexpr size_t kConvertBlock = 4096;
 
 QuickSearchResultsPtr EmptyResults()
 {
@@ -163,63 +166,169 @@ void StopQuickSearchCategories(const std::vector<std::unique_ptr<CQuickSearchCat
     }
 }
 
-// ---- CQuickSearchValueTable
+// ---- CQuickSearchFiles
 
-bool CQuickSearchValueTable::Build(HVDB* pLibrary, const CWString& strField, const CMediaInfoArray& files,
-                                   const std::atomic<BOOL>& bStop)
+CQuickSearchFiles::CQuickSearchFiles(HVDB* pLibrary, const CMediaInfoArray& files) : m_pLibrary(pLibrary)
 {
-    m_aValues.clear();
-    const int nCount = files.GetCount();
-    // Equal stored values share one cell of the column store: each cell is converted once.
-    CHashMap<uint64_t, bool> setCells(nCount);
-    CHashMap<uint64_t, bool> setTexts(nCount);
-    CDynArray<CMediaFile*> aRecords;
-    CDynArray<const uint8_t*> aCells;
-    CRefPtr<CBlockAllocator> spPool;
-    for (int nFirst = 0; nFirst < nCount; nFirst += kBuildBlock) {
+    m_aKeys.reserve(size_t(files.GetCount()));
+    for (int n = 0; n < files.GetCount(); ++n)
+        m_aKeys.push_back(files.GetKeyAt(n));
+}
+
+bool CQuickSearchFiles::Resolve(const std::atomic<BOOL>& bStop)
+{
+    if (m_bResolved.load())
+        return true;
+    std::lock_guard lock(m_lock);
+    if (!m_pLibrary)
+        m_aRows.assign(m_aKeys.size(), -1);
+    m_aRows.reserve(m_aKeys.size());
+    while (m_aRows.size() < m_aKeys.size()) {
         if (bStop.load())
             return false;
-        if (nFirst > 0)
-            std::this_thread::yield(); // others waiting for the lock get their turn
-        CScopedLock lock(pLibrary->GetLock());
-        CFieldArray* pFields = pLibrary->GetFieldArray();
-        CLibraryField* pField = pFields ? pFields->FindField(strField) : nullptr;
-        CMediaFileMap* pMap = pLibrary->GetFileMap();
-        if (!pField || !pMap)
-            return false;
-        m_bList = pField->m_nDataType == TypeList;
-        aRecords.RemoveAll();
-        for (int n = nFirst; n < std::min(nCount, nFirst + kBuildBlock); ++n)
-            if (CMediaFile* pFile = pMap->GetFileLocked(files.GetKeyAt(n)))
-                aRecords.Add(pFile);
-        // Calculated and album fields have no cells of their own.
-        CDataHolder* pStore = pField->m_bCalculated || pField->m_bAlbumInfo ? nullptr : pField->GetDataHolder();
-        if (pStore)
-            pStore->GetValueSnapshot(aRecords, aCells, spPool);
-        for (int n = 0; n < aRecords.GetCount(); ++n) {
-            bool bNew = true;
-            if (pStore)
-                setCells.GetOrAdd(reinterpret_cast<uintptr_t>(aCells[n]), &bNew);
-            if (!bNew)
-                continue;
-            CWString strText;
-            aRecords[n]->GetFieldValue(pField, &strText, nullptr, kValueDisplay);
-            if (strText.IsNotEmpty() && (setTexts.GetOrAdd(HashString64(strText, false), &bNew), bNew))
-                m_aValues.push_back(std::move(strText));
+        if (!m_aRows.empty())
+            std::this_thread::yield(); // others waiting for the library lock get their turn
+        CScopedLock libraryLock(m_pLibrary->GetLock());
+        CMediaFileMap* pMap = m_pLibrary->GetFileMap();
+        const size_t nEnd = std::min(m_aKeys.size(), m_aRows.size() + kReadBlock);
+        for (size_t n = m_aRows.size(); n < nEnd; ++n) {
+            CMediaFile* pFile = pMap ? pMap->GetFileLocked(m_aKeys[n]) : nullptr;
+            m_aRows.push_back(pFile ? pFile->GetRowIndex() : -1);
         }
     }
+    m_bResolved.store(true);
     return true;
+}
+
+// ---- CQuickSearchValueTable
+
+bool CQuickSearchValueTable::Build(HVDB* pLibrary, const CWString& strField, QuickSearchFilesPtr spFiles,
+                                   const std::atomic<BOOL>& bStop)
+{
+    m_pLibrary = pLibrary;
+    m_strField = strField;
+    m_spFiles = std::move(spFiles);
+    m_spHandlers = std::make_unique<CValueHandlerSet>(pLibrary);
+    if (!m_spFiles->Resolve(bStop))
+        return false;
+    CScopedLock lock(pLibrary->GetLock());
+    CFieldArray* pFields = pLibrary->GetFieldArray();
+    CLibraryField* pField = pFields ? pFields->FindField(strField) : nullptr;
+    if (!pField)
+        return false;
+    m_bList = pField->m_nDataType == TypeList;
+    return true;
+}
+
+bool CQuickSearchValueTable::ReadBlock()
+{
+    const std::vector<int>& aKeys = m_spFiles->GetKeys();
+    const std::vector<int>& aRows = m_spFiles->GetRows();
+    const size_t nFirst = m_nRead;
+    const size_t nEnd = std::min(aKeys.size(), nFirst + kReadBlock);
+    CDynArray<const uint8_t*> aBlockCells;
+    bool bCells = false;
+    {
+        CScopedLock lock(m_pLibrary->GetLock());
+        CFieldArray* pFields = m_pLibrary->GetFieldArray();
+        CLibraryField* pField = pFields ? pFields->FindField(m_strField) : nullptr;
+        if (!pField)
+            return false;
+        // Calculated and album fields have no cells of their own.
+        CDataHolder* pStore = pField->m_bCalculated || pField->m_bAlbumInfo ? nullptr : pField->GetDataHolder();
+        if (pStore) {
+            pStore->GetRowSnapshot(std::span(aRows).subspan(nFirst, nEnd - nFirst), aBlockCells, m_spPendingPool);
+            bCells = true;
+        }
+    }
+    // Equal stored values share one cell of the column store: only the cells' addresses are
+    // compared here. Neighbours in a list often share a value (an album's tracks), which the
+    // set need not be asked about.
+    m_aPending.clear();
+    m_nPending = 0;
+    for (size_t n = nFirst; n < nEnd; ++n) {
+        if (aRows[n] < 0)
+            continue;
+        if (!bCells) {
+            m_aPending.push_back(SCell{aKeys[n], nullptr});
+            continue;
+        }
+        const uint8_t* pCell = aBlockCells[int(n - nFirst)];
+        if (pCell == m_pLastCell && n > 0)
+            continue;
+        m_pLastCell = pCell;
+        if (m_setCells.Insert(reinterpret_cast<uintptr_t>(pCell)))
+            m_aPending.push_back(SCell{aKeys[n], pCell});
+    }
+    m_nRead = nEnd;
+    return true;
+}
+
+bool CQuickSearchValueTable::ConvertPending()
+{
+    const size_t nFirst = m_nPending;
+    const size_t nEnd = std::min(m_aPending.size(), nFirst + kConvertBlock);
+    std::vector<CWString> aTexts(nEnd - nFirst);
+    std::vector<bool> abFromRecord(nEnd - nFirst, true);
+    // A name that escapes other values of its record, and an empty cell (the field's default),
+    // are read through the record; the others straight from the cell.
+    for (size_t n = nFirst; n < nEnd; ++n) {
+        const uint8_t* pCell = m_aPending[n].pCell;
+        if (pCell && CFilenameValueHandler::GetEscapedFields(pCell) == 0) {
+            m_spHandlers->GetText(pCell, &aTexts[n - nFirst], nullptr);
+            abFromRecord[n - nFirst] = false;
+        }
+    }
+    {
+        CScopedLock lock(m_pLibrary->GetLock());
+        CFieldArray* pFields = m_pLibrary->GetFieldArray();
+        CLibraryField* pField = pFields ? pFields->FindField(m_strField) : nullptr;
+        CMediaFileMap* pMap = m_pLibrary->GetFileMap();
+        if (!pField || !pMap)
+            return false;
+        for (size_t n = nFirst; n < nEnd; ++n) {
+            CWString& strText = aTexts[n - nFirst];
+            if (!abFromRecord[n - nFirst])
+                pField->FormatValue(strText, kValueDisplay);
+            else if (CMediaFile* pFile = pMap->GetFileLocked(m_aPending[n].nKey))
+                pFile->GetFieldValue(pField, &strText, nullptr, kValueDisplay);
+        }
+    }
+    for (CWString& strText : aTexts)
+        if (strText.IsNotEmpty() && m_setTexts.Insert(HashString64(strText, false)))
+            m_aValues.push_back(std::move(strText));
+    m_nPending = nEnd;
+    return true;
+}
+
+bool CQuickSearchValueTable::Scan(const std::atomic<BOOL>& bStop, const std::function<bool(const CWString&)>& fnValue)
+{
+    for (size_t n = 0;; ++n) {
+        while (n == m_aValues.size()) {
+            const bool bPending = m_nPending < m_aPending.size();
+            if (!bPending && m_nRead == m_spFiles->GetKeys().size())
+                return true;
+            if (bStop.load())
+                return false;
+            if (!(bPending ? ConvertPending() : ReadBlock()))
+                return false;
+        }
+        if (bStop.load())
+            return false;
+        if (!fnValue(m_aValues[n]))
+            return true;
+    }
 }
 
 // ---- CQuickSearchFieldCategory
 
 CQuickSearchFieldCategory::CQuickSearchFieldCategory(const CWString& strCaption, HVDB* pLibrary,
-                                                     const CWString& strField, const CMediaInfoArray& files,
+                                                     const CWString& strField, QuickSearchFilesPtr spFiles,
                                                      bool bStrict)
     : CQuickSearchCategory(strCaption, bStrict ? kQuickMatchWordStart : 0),
       m_pLibrary(pLibrary),
       m_strField(strField),
-      m_files(files)
+      m_spFiles(std::move(spFiles))
 {
 }
 
@@ -229,10 +338,10 @@ CQuickSearchFieldCategory::~CQuickSearchFieldCategory()
     Stop(0x7FFFFFFF);
 }
 
-void CQuickSearchFieldCategory::ResetFiles(const CMediaInfoArray& files)
+void CQuickSearchFieldCategory::ResetFiles(QuickSearchFilesPtr spFiles)
 {
     StopSearch();
-    m_files = files;
+    m_spFiles = std::move(spFiles);
     m_spTable.reset();
     ClearCache();
 }
@@ -278,14 +387,12 @@ int CQuickSearchFieldCategory::Search()
     }
     if (!m_spTable) {
         auto spTable = std::make_unique<CQuickSearchValueTable>();
-        if (!spTable->Build(m_pLibrary, m_strField, m_files, m_bStop))
+        if (!spTable->Build(m_pLibrary, m_strField, m_spFiles, m_bStop))
             return 0;
         m_spTable = std::move(spTable);
         Trace(stopwatch, u" Build Table: ", m_strField);
     }
-    for (const CWString& strValue : m_spTable->GetValues()) {
-        if (IsStopRequested())
-            return 0;
+    const bool bScanned = m_spTable->Scan(m_bStop, [&](const CWString& strValue) {
         if (m_spTable->IsList()) {
             CWStringArray aParts;
             aParts.Split(strValue.View(), u";", true, ESplitEmpty::DropAll);
@@ -294,11 +401,13 @@ int CQuickSearchFieldCategory::Search()
         } else {
             AddCandidate(strValue, setSeen);
         }
-        if (static_cast<int>(working.results.size()) >= kResultLimit) {
-            working.capped = true;
-            break;
-        }
-    }
+        if (static_cast<int>(working.results.size()) < kResultLimit)
+            return true;
+        working.capped = true;
+        return false;
+    });
+    if (!bScanned || IsStopRequested())
+        return 0;
     Trace(stopwatch, u" Process Data: ", m_strField);
     std::sort(working.results.begin(), working.results.end(),
               [](const QuickSearchResult& a, const QuickSearchResult& b) {

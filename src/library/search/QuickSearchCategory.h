@@ -4,7 +4,8 @@
 // A category narrows its previous results when the text extends a text of two or more
 // characters (unless those were capped), and keeps every table it published since its cache
 // was last cleared, by text. A field category scans the distinct display texts of one field
-// over the view's files; it keeps the files' keys and copies of the texts, never records, so
+// over the view's files; it keeps the files' keys, their column rows and copies of the texts,
+// never records, so
 // files removed meanwhile cost nothing but a rebuild (ResetFiles).
 // Thread: the UI thread owns a category (Begin, StopSearch, ClearCache, ResetFiles); the body
 // runs on the worker. The lock guards the published results, the cache and the done flag;
@@ -16,11 +17,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/BlockAllocator.h"
 #include "core/HashMap.h"
+#include "core/HashSet64.h"
 #include "core/WString.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/Forward.h"
 #include "library/search/QuickSearchMatcher.h"
+#include "library/storage/ValueHandlers.h"
 #include "system/threads/Thread.h"
 
 struct QuickSearchResult {
@@ -104,30 +108,78 @@ private:
 void StopQuickSearchCategories(const std::vector<std::unique_ptr<CQuickSearchCategory>>& aCategories,
                                bool bClearCaches);
 
-// The distinct display texts of one field over a list of files, in list order; files whose
-// record is gone are skipped. Built under the library lock, a block of files at a time.
+// The view's files as the field categories of one search share them: their keys, and the
+// column-store rows of their records, resolved once for every category by whichever needs
+// them first, a block at a time under the library lock. A record gone since has row -1.
+class CQuickSearchFiles {
+public:
+    CQuickSearchFiles(HVDB* pLibrary, const CMediaInfoArray& files);
+
+    // Worker: false when a stop came first (what was resolved stays for the next caller).
+    bool Resolve(const std::atomic<BOOL>& bStop);
+    // After Resolve answered true.
+    const std::vector<int>& GetKeys() const { return m_aKeys; }
+    const std::vector<int>& GetRows() const { return m_aRows; }
+
+private:
+    HVDB* m_pLibrary;
+    std::mutex m_lock; // one resolver at a time
+    std::vector<int> m_aKeys;
+    std::vector<int> m_aRows; // grows as the keys are resolved
+    std::atomic<bool> m_bResolved{false};
+};
+using QuickSearchFilesPtr = std::shared_ptr<CQuickSearchFiles>;
+
+// The distinct display texts of one field over the view's files, in list order, read as far as
+// a scan needs them and kept for later scans: the files' cells are read a block at a time, a
+// cell met before is passed over, and each new cell is converted to text once. Files whose
+// record is gone are skipped; equal texts are kept once. A block's cells stay readable through
+// their pool's reference, so they convert without the library lock, which is held to read the
+// cells, to format the texts and for the cells that need their record.
 class CQuickSearchValueTable {
 public:
-    // False when the field is gone or a stop came (the table is then incomplete).
-    bool Build(HVDB* pLibrary, const CWString& strField, const CMediaInfoArray& files, const std::atomic<BOOL>& bStop);
-    const std::vector<CWString>& GetValues() const { return m_aValues; }
+    // False when the field is gone or a stop came first.
+    bool Build(HVDB* pLibrary, const CWString& strField, QuickSearchFilesPtr spFiles, const std::atomic<BOOL>& bStop);
+    // Gives each distinct non-empty text in list order until fnValue answers false. False when
+    // the field is gone or a stop came.
+    bool Scan(const std::atomic<BOOL>& bStop, const std::function<bool(const CWString&)>& fnValue);
     bool IsList() const { return m_bList; }
 
 private:
+    struct SCell {
+        int nKey;
+        const uint8_t* pCell; // null: the text comes from the record
+    };
+    // Reads the next block of files' cells, keeping the new ones; false when the field is gone.
+    bool ReadBlock();
+    // Converts the next new cells, adding their texts to the values; false when the field is gone.
+    bool ConvertPending();
+
+    HVDB* m_pLibrary = nullptr;
+    CWString m_strField;
+    QuickSearchFilesPtr m_spFiles;
+    std::unique_ptr<CValueHandlerSet> m_spHandlers;
+    size_t m_nRead = 0; // files read so far
+    CHashSet64 m_setCells;
+    const uint8_t* m_pLastCell = nullptr;
+    std::vector<SCell> m_aPending; // new cells read and not yet converted, from m_nPending on
+    size_t m_nPending = 0;
+    CRefPtr<CBlockAllocator> m_spPendingPool; // keeps the pending cells readable
     std::vector<CWString> m_aValues;
+    CHashSet64 m_setTexts;
     bool m_bList = false;
 };
 
 class CQuickSearchFieldCategory : public CQuickSearchCategory {
 public:
-    // The files are copied by key.
+    // The categories of one search share their files.
     CQuickSearchFieldCategory(const CWString& strCaption, HVDB* pLibrary, const CWString& strField,
-                              const CMediaInfoArray& files, bool bStrict);
+                              QuickSearchFilesPtr spFiles, bool bStrict);
     ~CQuickSearchFieldCategory() override;
 
     const CWString& GetFieldName() const { return m_strField; }
     // UI thread, with the thread stopped: new files; the value table and the cache go.
-    void ResetFiles(const CMediaInfoArray& files);
+    void ResetFiles(QuickSearchFilesPtr spFiles);
     // Whether the value table exists (tests and benchmarks).
     bool HasValueTable() const { return m_spTable != nullptr; }
 
@@ -143,6 +195,6 @@ private:
 
     HVDB* m_pLibrary;
     CWString m_strField;
-    CMediaInfoArray m_files;
+    QuickSearchFilesPtr m_spFiles;
     std::unique_ptr<CQuickSearchValueTable> m_spTable; // worker while running, else the owner
 };

@@ -694,6 +694,17 @@ void CDataHolder::GetValueSnapshot(const CDynArray<CMediaFile*>& aRecords, CDynA
     pPool = m_spPool;
 }
 
+void CDataHolder::GetRowSnapshot(std::span<const int> aRows, CDynArray<const uint8_t*>& aBlobs,
+                                 CRefPtr<CBlockAllocator>& pPool)
+{
+    Load();
+    aBlobs.RemoveAll();
+    aBlobs.Reserve(int(aRows.size()), true);
+    for (int nRow : aRows)
+        aBlobs.Add(m_bLoaded ? m_spIndex->Get(nRow) : nullptr);
+    pPool = m_spPool;
+}
+
 // ---- Lookup map
 
 CDataHolderLookupMap* CDataHolder::GetLookupMap()

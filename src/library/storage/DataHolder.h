@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "core/BlockAllocator.h"
@@ -102,6 +103,8 @@ public:
     // One blob pointer (or null) per record, and a reference to the pool that keeps them.
     void GetValueSnapshot(const CDynArray<CMediaFile*>& aRecords, CDynArray<const uint8_t*>& aBlobs,
                           CRefPtr<CBlockAllocator>& pPool);
+    // GetValueSnapshot by rows (a negative row has no value).
+    void GetRowSnapshot(std::span<const int> aRows, CDynArray<const uint8_t*>& aBlobs, CRefPtr<CBlockAllocator>& pPool);
 
     CDataHolderLookupMap* GetLookupMap();
     void DropLookupMap();

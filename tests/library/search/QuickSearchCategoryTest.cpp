@@ -73,7 +73,8 @@ protected:
 
     std::unique_ptr<CTestFieldCategory> MakeCategory(const char16_t* pszField = u"Artist")
     {
-        return std::make_unique<CTestFieldCategory>(pszField, &Db(), pszField, m_files, false);
+        return std::make_unique<CTestFieldCategory>(pszField, &Db(), pszField,
+                                                    std::make_shared<CQuickSearchFiles>(&Db(), m_files), false);
     }
 
     static std::vector<CWString> Search(CQuickSearchCategory& category, const char16_t* pszText)
@@ -128,7 +129,7 @@ TEST_F(QuickSearchCategoryTest, CappedResultsAreSearchedAgainInFull)
 {
     {
         CScopedLock lock(Db().GetLock());
-        for (int n = 0; n < 1500; ++n) {
+        for (int n = 0; n < 4500; ++n) {
             CMediaFile* pFile = AddRecord();
             pFile->SetFieldValue(Fields().FindField(u"Artist"), CWString::FormatNew(u"a%04d", n), false);
             m_files.Append(pFile->GetKey());
@@ -137,8 +138,9 @@ TEST_F(QuickSearchCategoryTest, CappedResultsAreSearchedAgainInFull)
     auto spCategory = MakeCategory();
     EXPECT_EQ(Search(*spCategory, u"a0").size(), 1000u);
     EXPECT_TRUE(spCategory->GetState().spResults->capped);
-    // a14xx lie past the cap: only a full search finds them.
-    EXPECT_EQ(Search(*spCategory, u"a14").size(), 100u);
+    // a44xx lie past the cap, and past the values the capped search read: only a full search
+    // finds them.
+    EXPECT_EQ(Search(*spCategory, u"a44").size(), 100u);
     EXPECT_FALSE(spCategory->GetState().spResults->capped);
 }
 
@@ -153,7 +155,7 @@ TEST_F(QuickSearchCategoryTest, RemovedFieldPublishesNothingAndRemovedFilesGoOnR
         CScopedLock lock(Db().GetLock());
         MFDB().RemoveFileAbsolute(FileMap().GetFileLocked(m_files.GetKeyAt(1)), 0, false);
     }
-    spCategory->ResetFiles(m_files);
+    spCategory->ResetFiles(std::make_shared<CQuickSearchFiles>(&Db(), m_files));
     EXPECT_FALSE(spCategory->HasValueTable());
     EXPECT_EQ(Search(*spCategory, u"b"), Texts{});
 

@@ -58,11 +58,12 @@ CQuickSearch::CQuickSearch(CHVViewInfo* pViewInfo, IQuickSearchBox& box) : m_box
     const FQuickSearchChooseValue fnChoose = [this](const CWString& strValue, const CWString& strField) {
         m_box.SetBoxSearch(strValue, strField, true);
     };
+    const auto spFiles = std::make_shared<CQuickSearchFiles>(pLibrary, files);
     {
         CScopedLock lock(pLibrary->GetLock());
         for (CLibraryField* pField : DefaultSearchFields(*pLibrary, nMask))
             m_aCategories.push_back(std::make_unique<CQuickSearchLibraryCategory>(
-                pField->GetDisplayName(true), pLibrary, pField->m_strName, files, fnChoose));
+                pField->GetDisplayName(true), pLibrary, pField->m_strName, spFiles, fnChoose));
     }
     m_aCategories.push_back(std::make_unique<CQuickSearchCommandCategory>());
     WireCategories();
@@ -172,9 +173,10 @@ void CQuickSearch::FilesChanged(CHVViewInfo* pViewInfo)
     StopAll(false, true);
     CMediaInfoArray files;
     GetQuickSearchFiles(pViewInfo, files);
+    const auto spFiles = std::make_shared<CQuickSearchFiles>(GetHVDB(), files);
     for (auto& spCategory : m_aCategories)
         if (auto* pFieldCategory = dynamic_cast<CQuickSearchFieldCategory*>(spCategory.get()))
-            pFieldCategory->ResetFiles(files);
+            pFieldCategory->ResetFiles(spFiles);
     if (m_spPopup)
         Show(m_strText);
 }

@@ -8,9 +8,10 @@
 // ---- CQuickSearchLibraryCategory
 
 CQuickSearchLibraryCategory::CQuickSearchLibraryCategory(const CWString& strCaption, HVDB* pLibrary,
-                                                         const CWString& strField, const CMediaInfoArray& files,
+                                                         const CWString& strField, QuickSearchFilesPtr spFiles,
                                                          FQuickSearchChooseValue fnChoose)
-    : CQuickSearchFieldCategory(strCaption, pLibrary, strField, files, false), m_fnChoose(std::move(fnChoose))
+    : CQuickSearchFieldCategory(strCaption, pLibrary, strField, std::move(spFiles), false),
+      m_fnChoose(std::move(fnChoose))
 {
 }
 

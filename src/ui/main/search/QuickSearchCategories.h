@@ -15,7 +15,7 @@ using FQuickSearchChooseValue = std::function<void(const CWString& strValue, con
 class CQuickSearchLibraryCategory : public CQuickSearchFieldCategory {
 public:
     CQuickSearchLibraryCategory(const CWString& strCaption, HVDB* pLibrary, const CWString& strField,
-                                const CMediaInfoArray& files, FQuickSearchChooseValue fnChoose);
+                                QuickSearchFilesPtr spFiles, FQuickSearchChooseValue fnChoose);
     void Choose(const QuickSearchResult& result) override;
 
 private:

@@ -1,0 +1,81 @@
+#pragma once
+// CHashSet64: a set of 64-bit keys (hashes, addresses) with open addressing, for sets of a
+// million entries where a chained table's nodes cost a cache miss each along the chain: a
+// lookup here costs about one. It keeps no order and never shrinks.
+// Thread: the owner's.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class CHashSet64 {
+public:
+    explicit CHashSet64(size_t nExpected = 0) { Reserve(nExpected); }
+
+    // True when the key was not in the set before.
+    bool Insert(uint64_t nKey)
+    {
+        if (nKey == 0) {
+            const bool bNew = !m_bHasZero;
+            m_bHasZero = true;
+            return bNew;
+        }
+        if ((m_nCount + 1) * 2 > m_aSlots.size())
+            Grow(m_aSlots.size() * 2);
+        if (!Place(m_aSlots, nKey))
+            return false;
+        ++m_nCount;
+        return true;
+    }
+
+    // Room for nExpected keys without growing.
+    void Reserve(size_t nExpected)
+    {
+        size_t nSlots = kMinSlots;
+        while (nSlots < nExpected * 2)
+            nSlots *= 2;
+        if (nSlots > m_aSlots.size())
+            Grow(nSlots);
+    }
+
+    void Clear()
+    {
+        m_aSlots.assign(m_aSlots.size(), 0);
+        m_nCount = 0;
+        m_bHasZero = false;
+    }
+
+private:
+    static constexpr size_t kMinSlots = 16;
+
+    // Addresses are aligned and hashes may share low bits: the multiply spreads every bit.
+    static size_t Spread(uint64_t nKey) { return size_t((nKey * 0x9E3779B97F4A7C15ull) >> 17); }
+
+    // False when the key was there already.
+    static bool Place(std::vector<uint64_t>& aSlots, uint64_t nKey)
+    {
+        const size_t nMask = aSlots.size() - 1;
+        for (size_t i = Spread(nKey) & nMask;; i = (i + 1) & nMask) {
+            if (aSlots[i] == nKey)
+                return false;
+            if (aSlots[i] == 0) {
+                aSlots[i] = nKey;
+                return true;
+            }
+        }
+    }
+
+    void Grow(size_t nSlots)
+    {
+        std::vector<uint64_t> aSlots(std::max(nSlots, kMinSlots), 0);
+        for (uint64_t nKey : m_aSlots)
+            if (nKey != 0)
+                Place(aSlots, nKey);
+        m_aSlots.swap(aSlots);
+    }
+
+    std::vector<uint64_t> m_aSlots = std::vector<uint64_t>(kMinSlots, 0);
+    size_t m_nCount = 0;
+    bool m_bHasZero = false;
+};
