@@ -5,8 +5,7 @@
 // characters (unless those were capped), and keeps every table it published since its cache
 // was last cleared, by text. A field category scans the distinct display texts of one field
 // over the view's files; it keeps the files' keys, their column rows and copies of the texts,
-// never records, so
-// files removed meanwhile cost nothing but a rebuild (ResetFiles).
+// never records, so files removed meanwhile cost nothing but a rebuild (ResetFiles).
 // Thread: the UI thread owns a category (Begin, StopSearch, ClearCache, ResetFiles); the body
 // runs on the worker. The lock guards the published results, the cache and the done flag;
 // GetState and SetStopFlag from any thread.
