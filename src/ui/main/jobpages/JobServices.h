@@ -1,0 +1,125 @@
+#pragma once
+// The jobs the action window's job pages follow, as the pages need them: the download queue,
+// the burners, the rippers and the portable devices' transfers. The managers that run them
+// live in later areas and install themselves here; a service that is not installed is absent
+// and every page copes (it shows its idle state, its buttons close it). Jobs report progress
+// by posting the command bus notifications below; the pages read the rest through these calls.
+// Thread: the UI thread (installing and every call).
+
+#include "core/WString.h"
+
+// Notifications the jobs post (parameter as each says).
+inline constexpr int kNotifyBurnProgress = 34017;     // percent
+inline constexpr int kNotifyBurnStatus = 34018;       // -
+inline constexpr int kNotifyBurnComplete = 34020;     // -
+inline constexpr int kNotifyBurnError = 34021;        // id of the error text (IBurnJobs::TakeText)
+inline constexpr int kNotifyBurnClose = 34022;        // -
+inline constexpr int kNotifyBurnNextDisc = 34023;     // id of the text (IBurnJobs::TakeText)
+inline constexpr int kNotifyRipStarted = 34024;       // -
+inline constexpr int kNotifyRipComplete = 34025;      // -
+inline constexpr int kNotifyRipEnded = 34026;         // -
+inline constexpr int kNotifyRipProgress = 34027;      // -
+inline constexpr int kNotifyDVDRipStarted = 34029;    // -
+inline constexpr int kNotifyDVDRipComplete = 34030;   // -
+inline constexpr int kNotifyDVDRipEnded = 34031;      // 1 cancelled, 0 failed
+inline constexpr int kNotifyDVDRipProgress = 34032;   // percent
+inline constexpr int kNotifyDownloadFinished = 34033; // -1 finishes the page even with tasks left
+inline constexpr int kNotifyDownloadProgress = 34035; // ignored
+
+class IDownloadJobs {
+public:
+    virtual ~IDownloadJobs() = default;
+    virtual int GetTaskCount() = 0;
+    // The first and second progress lines.
+    virtual void GetProgressText(CWString& strFirst, CWString& strSecond) = 0;
+    // Done, as a fraction.
+    virtual double GetProgress() = 0;
+    // Cancels every download, asking the user first when bAsk is set; true when cancelled.
+    virtual bool CancelAll(bool bAsk) = 0;
+};
+
+class IBurnJobs {
+public:
+    virtual ~IBurnJobs() = default;
+    // The writer's progress line and status line of the drive's burn.
+    virtual CWString GetProgressText(const CWString& strDrive) = 0;
+    virtual CWString GetStatusText(const CWString& strDrive) = 0;
+    virtual void CancelBurn(const CWString& strDrive) = 0;
+    // A text that a notification names by id (error texts, "Waiting for media..."); the id is
+    // used once. Empty for an unknown id: texts travel by id, never as pointers.
+    virtual CWString TakeText(int nId) = 0;
+};
+
+// A device transfer as its worker reports it.
+struct SDeviceTransfer {
+    double dFraction = 0.0;           // done over total
+    long long nRemainingMs = -1;      // negative: no estimate yet
+    double dBytesPerSecond = -1.0;    // negative: unknown
+};
+
+class IDeviceJobs {
+public:
+    virtual ~IDeviceJobs() = default;
+    virtual bool DeviceExists(const CWString& strKey) = 0;
+    // The displayable name with its drive suffix.
+    virtual CWString GetDisplayName(const CWString& strKey) = 0;
+    // False while the device has no transfer worker.
+    virtual bool GetTransfer(const CWString& strKey, SDeviceTransfer& transfer) = 0;
+    // Whether the device is served by a plug-in that can eject it.
+    virtual bool CanEject(const CWString& strKey) = 0;
+    virtual void Eject(const CWString& strKey) = 0;
+    // Asks the user and cancels the transfer when confirmed.
+    virtual void ConfirmCancel(const CWString& strKey) = 0;
+};
+
+class ICDRipJobs {
+public:
+    virtual ~ICDRipJobs() = default;
+    virtual bool IsIdle() = 0;
+    virtual void SetIdle() = 0;
+    virtual bool IsCancelled() = 0;
+    // Nonzero after a start found no tracks and the user asked to try again.
+    virtual int GetRetryRequest() = 0;
+    virtual bool IsAutoRip() = 0;
+    virtual CWString GetLastError() = 0;
+    // 0 to 100.
+    virtual int GetProgress() = 0;
+    // The rip queue: whether one exists, whether it has nothing left, its speed factor and
+    // its two status lines.
+    virtual bool HasQueue() = 0;
+    virtual bool IsQueueIdle() = 0;
+    virtual double GetSpeed() = 0;
+    virtual void GetStatusText(CWString& strFirst, CWString& strSecond) = 0;
+    // Cancels the queue and releases it.
+    virtual void ReleaseQueue() = 0;
+    virtual void StartRip(bool bRestart) = 0;
+    virtual void CancelRip() = 0;
+    // The rip list: emptied, or filled from the disc in the drive.
+    virtual void ClearRipList() = 0;
+    virtual void FillRipList() = 0;
+};
+
+class IDVDRipJobs {
+public:
+    virtual ~IDVDRipJobs() = default;
+    virtual bool IsRunning() = 0;
+    // False with the reason when the rip cannot start.
+    virtual bool Start(CWString& strReason) = 0;
+    virtual void Cancel() = 0;
+    virtual void GetProgressText(CWString& strFirst, CWString& strSecond) = 0;
+};
+
+struct SJobServices {
+    IDownloadJobs* pDownloads = nullptr;
+    IBurnJobs* pBurns = nullptr;
+    IDeviceJobs* pDevices = nullptr;
+    ICDRipJobs* pCDRips = nullptr;
+    IDVDRipJobs* pDVDRips = nullptr;
+};
+
+// The installed services; the installer keeps them alive and removes them (null) before they go.
+SJobServices& JobServices();
+
+// "Details": the active view tab shows a new view of the kind (the drive, device or download
+// view); nothing when no such view kind is known yet.
+void ShowJobDetailsView(int nViewKind);

@@ -1,0 +1,169 @@
+#include "ui/main/jobpages/ProgressPage.h"
+
+#include <algorithm>
+
+#include "core/TextFormat.h"
+#include "platform/controls/ProgressBar.h"
+#include "platform/window/Message.h"
+#include "platform/window/Window.h"
+#include "platform/window/WinUser.h"
+#include "system/tools/Translation.h"
+#include "ui/framework/SkinButtonItem.h"
+#include "ui/framework/SkinTextItem.h"
+#include "ui/main/actionwindow/ActionWindowColours.h"
+#include "ui/main/actionwindow/ActionWindowPane.h"
+#include "ui/main/actionwindow/ActionWindows.h"
+
+namespace {
+
+constexpr int kMargin = 8;
+constexpr int kBarHeight = 20;
+constexpr int kButtonHeight = 30;
+constexpr int kWideButton = 75;
+constexpr double kBytesPerMegabyte = 1048576.0;
+
+} // namespace
+
+int ProgressButtonWidth(int nWidth)
+{
+    return std::min(kWideButton, nWidth / 2 - kMargin);
+}
+
+CWString TransferTimeText(long long nRemainingMs, double dBytesPerSecond)
+{
+    if (nRemainingMs < 0)
+        return Translate(u"Working...");
+    const double dMinutes = static_cast<double>(nRemainingMs) / 1000.0 / 60.0;
+    const int nMinutes = static_cast<int>(dMinutes + 0.5);
+    CWString strText;
+    if (nMinutes <= 0)
+        strText = Translate(u"Less than 1 minute");
+    else if (nMinutes <= 60)
+        strText.Format(Translate(u"%s remaining").GetString(), FormatCount(nMinutes, u"minute", u"s"));
+    else
+        strText.Format(Translate(u"%.1f hours remaining").GetString(), dMinutes / 60.0);
+    if (dBytesPerSecond >= 0)
+        strText.AppendFormat(u" (%.1f MB/sec)", dBytesPerSecond / kBytesPerMegabyte);
+    return strText;
+}
+
+CWString BreakAfterPercent(const CWString& strText)
+{
+    const std::u16string_view view = strText.View();
+    const size_t nPercent = view.find(u'%');
+    if (nPercent == std::u16string_view::npos)
+        return strText;
+    std::u16string_view rest = view.substr(nPercent + 1);
+    while (!rest.empty() && (rest.front() == u' ' || rest.front() == u'\t'))
+        rest.remove_prefix(1);
+    if (rest.empty())
+        return strText;
+    CWString strOut(view.substr(0, nPercent + 1));
+    strOut += u"\r\n";
+    strOut += CWString(rest);
+    return strOut;
+}
+
+CJobProgressPage::CJobProgressPage(CActionWindowPane& pane, const CWString& strCaption, int nBlockExtra)
+    : CActionWindowPageBase(pane), m_strCaption(strCaption), m_nBlockExtra(nBlockExtra)
+{
+}
+
+HWND CJobProgressPage::Create(const VXWndRef& refParent)
+{
+    HWND hWnd = CActionWindowPageBase::Create(refParent);
+    if (!hWnd)
+        return nullptr;
+    const COLORREF crText = ActionWindowColour(kActionColourDropText);
+    const COLORREF crHighlight = ActionWindowColour(kActionColourTitleHilight);
+    AddTextItem(m_pTitle, false, CWString(), false, 0, crText, crHighlight, 100, 100, false);
+    AddTextItem(m_pStatus, false, CWString(), false, 0, crText, crHighlight, 100, 100, false);
+    AddTextItem(m_pDetails, true, Translate(u"Details"), false, 0, crText, crHighlight, 100, 100, false);
+    AddImageItem(m_pButton, u"Cancel", u"Frame", u"Button");
+    m_progress = AddProgressBar(0, 100);
+    if (HWND hBar = m_progress.GetHwnd())
+        ::SetWindowLongW(hBar, GWL_ID, kProgressControlId);
+    return hWnd;
+}
+
+int CJobProgressPage::TextHeight(CSkinTextItem* pItem, int /*nWidth*/) const
+{
+    return pItem ? std::max(0, pItem->GetSize().cy) : 0;
+}
+
+int CJobProgressPage::GetPreferredHeight()
+{
+    const int nWidth = GetClientRect().Width();
+    return TextHeight(m_pTitle, nWidth) + TextHeight(m_pStatus, nWidth) + m_nBlockExtra;
+}
+
+void CJobProgressPage::LayoutChildren(VXLayoutRect& /*area*/)
+{
+    if (!m_pTitle)
+        return;
+    const VXRect rc = GetClientRect();
+    const int w = rc.Width();
+    const int h0 = TextHeight(m_pTitle, w);
+    const int h1 = TextHeight(m_pStatus, w);
+    const int h2 = TextHeight(m_pDetails, w);
+    const int b = ProgressButtonWidth(w);
+    const int y0 = (rc.Height() - (h0 + h1 + m_nBlockExtra)) / 2;
+    m_progress.SetRect(VXRect(kMargin, y0 + kMargin, w - kMargin, y0 + kMargin + kBarHeight));
+    m_pTitle->SetPosition(kMargin, y0 + 36, w - 2 * kMargin, h0);
+    m_pStatus->SetPosition(kMargin, y0 + 44 + h0, w - 2 * kMargin, h1);
+    const int r = y0 + 52 + h0 + h1;
+    m_pDetails->SetPosition(kMargin, r + 5, (w - 2 * kMargin) / 2 - kMargin, h2);
+    m_pButton->SetPosition(w - b - kMargin, r, b, kButtonHeight);
+}
+
+int CJobProgressPage::GetBarPosition() const
+{
+    HWND hBar = m_progress.GetHwnd();
+    return hBar ? static_cast<int>(::SendMessageW(hBar, PBM_GETPOS, 0, 0)) : 0;
+}
+
+void CJobProgressPage::SetBarPosition(int nPercent)
+{
+    if (HWND hBar = m_progress.GetHwnd())
+        ::SendMessageW(hBar, PBM_SETPOS, static_cast<WPARAM>(std::clamp(nPercent, 0, 100)), 0);
+}
+
+void CJobProgressPage::SetTitleText(const CWString& strText)
+{
+    if (m_pTitle)
+        m_pTitle->SetString(u"Text", strText);
+}
+
+void CJobProgressPage::SetStatusText(const CWString& strText)
+{
+    if (m_pStatus)
+        m_pStatus->SetString(u"Text", strText);
+}
+
+void CJobProgressPage::SetButtonText(const CWString& strText)
+{
+    if (m_pButton)
+        m_pButton->SetString(u"Text", strText);
+}
+
+CWString CJobProgressPage::GetButtonText() const
+{
+    return m_pButton ? m_pButton->GetString(u"Text") : CWString();
+}
+
+bool CJobProgressPage::IsExpandedHere() const
+{
+    return GetPane().GetOwner().IsExpandedPane(&GetPane());
+}
+
+void CJobProgressPage::TitleByExpansion(const CWString& strFixed, CWString& strTitle)
+{
+    strTitle = IsExpandedHere() ? Translate(strFixed) : m_strCaption;
+}
+
+void CJobProgressPage::Repaint()
+{
+    if (HasWindow())
+        InvalidateRect(nullptr, true);
+    GetPane().Invalidate();
+}
