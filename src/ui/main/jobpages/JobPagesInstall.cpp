@@ -1,8 +1,11 @@
 #include "ui/main/jobpages/JobPagesInstall.h"
 
 #include "ui/main/actionwindow/ActionWindowPageFactory.h"
+#include "ui/main/actionwindow/ActionWindowPane.h"
 #include "ui/main/jobpages/BurnProgressPage.h"
 #include "ui/main/jobpages/DownloadProgressPage.h"
+#include "ui/main/jobpages/HandheldProgressPage.h"
+#include "ui/main/jobpages/RipProgressPages.h"
 
 namespace {
 
@@ -24,5 +27,18 @@ void InstallJobPages()
             return VXWndPtr<CActionWindowPageBase>();
         return VXWndPtr<CActionWindowPageBase>(
             new CActionWindowPageBurnProgress(pane, CWString(strParameter.View().substr(prefix.size()))));
+    });
+    SetActionWindowPageMaker(u"Handheld", [](CActionWindowPane& pane, const CWString& strParameter) {
+        if (strParameter != kHandheldProgressParameter)
+            return VXWndPtr<CActionWindowPageBase>();
+        return VXWndPtr<CActionWindowPageBase>(
+            new CActionWindowPageProgressHH(pane, HandheldDeviceKey(pane.GetName())));
+    });
+    SetActionWindowPageMaker(kRipPageName, [](CActionWindowPane& pane, const CWString& strParameter) {
+        if (strParameter.IsEmpty())
+            return VXWndPtr<CActionWindowPageBase>();
+        if (StartsWith(strParameter, kDVDRipPrefix))
+            return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageDVDRipProgress(pane));
+        return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageCDRipProgress(pane));
     });
 }

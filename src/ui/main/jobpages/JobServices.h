@@ -6,6 +6,8 @@
 // by posting the command bus notifications below; the pages read the rest through these calls.
 // Thread: the UI thread (installing and every call).
 
+#include <functional>
+
 #include "core/WString.h"
 
 // Notifications the jobs post (parameter as each says).
@@ -115,6 +117,9 @@ struct SJobServices {
     IDeviceJobs* pDevices = nullptr;
     ICDRipJobs* pCDRips = nullptr;
     IDVDRipJobs* pDVDRips = nullptr;
+    // Shows the library view of a playlist (by id) in the active view tab; empty until the
+    // playlist views are installed.
+    std::function<void(int nPlaylistId)> fnShowPlaylistView;
 };
 
 // The installed services; the installer keeps them alive and removes them (null) before they go.

@@ -16,17 +16,13 @@
 
 namespace {
 
-constexpr int kMargin = 8;
-constexpr int kBarHeight = 20;
-constexpr int kButtonHeight = 30;
-constexpr int kWideButton = 75;
 constexpr double kBytesPerMegabyte = 1048576.0;
 
 } // namespace
 
 int ProgressButtonWidth(int nWidth)
 {
-    return std::min(kWideButton, nWidth / 2 - kMargin);
+    return std::min(kJobButtonWidth, nWidth / 2 - kJobPageMargin);
 }
 
 CWString TransferTimeText(long long nRemainingMs, double dBytesPerSecond)
@@ -86,15 +82,14 @@ HWND CJobProgressPage::Create(const VXWndRef& refParent)
     return hWnd;
 }
 
-int CJobProgressPage::TextHeight(CSkinTextItem* pItem, int /*nWidth*/) const
+int CJobProgressPage::TextHeight(CSkinTextItem* pItem) const
 {
     return pItem ? std::max(0, pItem->GetSize().cy) : 0;
 }
 
 int CJobProgressPage::GetPreferredHeight()
 {
-    const int nWidth = GetClientRect().Width();
-    return TextHeight(m_pTitle, nWidth) + TextHeight(m_pStatus, nWidth) + m_nBlockExtra;
+    return TextHeight(m_pTitle) + TextHeight(m_pStatus) + m_nBlockExtra;
 }
 
 void CJobProgressPage::LayoutChildren(VXLayoutRect& /*area*/)
@@ -103,17 +98,17 @@ void CJobProgressPage::LayoutChildren(VXLayoutRect& /*area*/)
         return;
     const VXRect rc = GetClientRect();
     const int w = rc.Width();
-    const int h0 = TextHeight(m_pTitle, w);
-    const int h1 = TextHeight(m_pStatus, w);
-    const int h2 = TextHeight(m_pDetails, w);
+    const int h0 = TextHeight(m_pTitle);
+    const int h1 = TextHeight(m_pStatus);
+    const int h2 = TextHeight(m_pDetails);
     const int b = ProgressButtonWidth(w);
     const int y0 = (rc.Height() - (h0 + h1 + m_nBlockExtra)) / 2;
-    m_progress.SetRect(VXRect(kMargin, y0 + kMargin, w - kMargin, y0 + kMargin + kBarHeight));
-    m_pTitle->SetPosition(kMargin, y0 + 36, w - 2 * kMargin, h0);
-    m_pStatus->SetPosition(kMargin, y0 + 44 + h0, w - 2 * kMargin, h1);
+    m_progress.SetRect(VXRect(kJobPageMargin, y0 + kJobPageMargin, w - kJobPageMargin, y0 + kJobPageMargin + kJobBarHeight));
+    m_pTitle->SetPosition(kJobPageMargin, y0 + 36, w - 2 * kJobPageMargin, h0);
+    m_pStatus->SetPosition(kJobPageMargin, y0 + 44 + h0, w - 2 * kJobPageMargin, h1);
     const int r = y0 + 52 + h0 + h1;
-    m_pDetails->SetPosition(kMargin, r + 5, (w - 2 * kMargin) / 2 - kMargin, h2);
-    m_pButton->SetPosition(w - b - kMargin, r, b, kButtonHeight);
+    m_pDetails->SetPosition(kJobPageMargin, r + 5, (w - 2 * kJobPageMargin) / 2 - kJobPageMargin, h2);
+    m_pButton->SetPosition(w - b - kJobPageMargin, r, b, kJobButtonHeight);
 }
 
 int CJobProgressPage::GetBarPosition() const

@@ -11,6 +11,11 @@
 class CSkinButtonItem;
 class CSkinTextItem;
 
+inline constexpr int kJobPageMargin = 8;
+inline constexpr int kJobBarHeight = 20;
+inline constexpr int kJobButtonHeight = 30;
+inline constexpr int kJobButtonWidth = 75;
+
 // The button's width: 75, or W/2 - 8 in a page narrower than 166.
 int ProgressButtonWidth(int nWidth);
 // "Working..." without an estimate, else the minutes or hours left; the rate, when known,
@@ -40,6 +45,8 @@ public:
     CWString GetButtonText() const;
 
 protected:
+    const VXWndRef& GetBar() const { return m_progress; }
+    int TextHeight(CSkinTextItem* pItem) const;
     void SetBarPosition(int nPercent);
     void SetTitleText(const CWString& strText);
     void SetStatusText(const CWString& strText);
@@ -52,8 +59,6 @@ protected:
     CWString m_strCaption;
 
 private:
-    int TextHeight(CSkinTextItem* pItem, int nWidth) const;
-
     int m_nBlockExtra;
     CSkinTextItem* m_pTitle = nullptr;
     CSkinTextItem* m_pStatus = nullptr;

@@ -22,12 +22,6 @@ protected:
         m_queue.GetScript().Stop();
         CJobPagesTest::TearDown();
     }
-    // The clock moves by the step, and the script's look runs.
-    void Advance(uint64_t nMs)
-    {
-        Clock().Advance(nMs);
-        Pump();
-    }
 
     CScriptedDownloads m_queue{u"Episode 7", 4, 100, false};
 };

@@ -10,6 +10,7 @@
 #include "../actionwindow/ActionWindowTestSupport.h"
 #include "app/core/HVCommand.h"
 #include "system/tools/MessageBox.h"
+#include "ui/framework/SkinItem.h"
 #include "ui/main/jobpages/JobPagesInstall.h"
 #include "ui/main/jobpages/JobServices.h"
 
@@ -52,6 +53,94 @@ public:
     int m_nLastId = 0;
 };
 
+class CFakeDevices final : public IDeviceJobs {
+public:
+    bool DeviceExists(const CWString& strKey) override { return m_bExists && strKey == u"phone-1"; }
+    CWString GetDisplayName(const CWString&) override { return u"Phone (E:)"; }
+    bool GetTransfer(const CWString&, SDeviceTransfer& transfer) override
+    {
+        transfer = m_transfer;
+        return m_bTransfer;
+    }
+    bool CanEject(const CWString&) override { return m_bCanEject; }
+    void Eject(const CWString&) override { ++m_nEjects; }
+    void ConfirmCancel(const CWString&) override { ++m_nCancels; }
+
+    bool m_bExists = true;
+    bool m_bTransfer = true;
+    bool m_bCanEject = true;
+    SDeviceTransfer m_transfer;
+    int m_nEjects = 0;
+    int m_nCancels = 0;
+};
+
+class CFakeCDRips final : public ICDRipJobs {
+public:
+    bool IsIdle() override { return m_bIdle; }
+    void SetIdle() override { m_bIdle = true; }
+    bool IsCancelled() override { return m_bCancelled; }
+    int GetRetryRequest() override { return m_nRetry; }
+    bool IsAutoRip() override { return m_bAutoRip; }
+    CWString GetLastError() override { return m_strError; }
+    int GetProgress() override { return m_nProgress; }
+    bool HasQueue() override { return m_bQueue; }
+    bool IsQueueIdle() override { return m_bQueueIdle; }
+    double GetSpeed() override { return m_dSpeed; }
+    void GetStatusText(CWString& strFirst, CWString& strSecond) override
+    {
+        strFirst = u"Ripping 3 tracks";
+        strSecond = u"1 of 3 tracks processed";
+    }
+    void ReleaseQueue() override { m_bQueue = false; }
+    void StartRip(bool bRestart) override
+    {
+        m_astrCalls.push_back(bRestart ? "restart" : "start");
+        m_bIdle = false;
+    }
+    void CancelRip() override
+    {
+        m_astrCalls.push_back("cancel");
+        m_bCancelled = true;
+    }
+    void ClearRipList() override { m_astrCalls.push_back("clear"); }
+    void FillRipList() override { m_astrCalls.push_back("fill"); }
+
+    bool m_bIdle = true;
+    bool m_bCancelled = false;
+    int m_nRetry = 0;
+    bool m_bAutoRip = false;
+    CWString m_strError = u"Read error on track 2";
+    int m_nProgress = 0;
+    bool m_bQueue = true;
+    bool m_bQueueIdle = false;
+    double m_dSpeed = 0;
+    std::vector<std::string> m_astrCalls;
+};
+
+class CFakeDVDRips final : public IDVDRipJobs {
+public:
+    bool IsRunning() override { return m_bRunning; }
+    bool Start(CWString& strReason) override
+    {
+        ++m_nStarts;
+        strReason = m_strRefusal;
+        m_bRunning = m_strRefusal.IsEmpty();
+        return m_bRunning;
+    }
+    void Cancel() override { ++m_nCancels; }
+    void GetProgressText(CWString& strFirst, CWString& strSecond) override
+    {
+        strFirst = u"Title 1";
+        strSecond = m_strSecond;
+    }
+
+    bool m_bRunning = false;
+    CWString m_strRefusal;
+    CWString m_strSecond = u"Encoding";
+    int m_nStarts = 0;
+    int m_nCancels = 0;
+};
+
 class CJobPagesTest : public action_test::CActionWindowTest {
 protected:
     void SetUp() override
@@ -67,6 +156,9 @@ protected:
         InstallJobPages();
         JobServices() = SJobServices{};
         JobServices().pBurns = &m_burns;
+        JobServices().pDevices = &m_devices;
+        JobServices().pCDRips = &m_cdRips;
+        JobServices().pDVDRips = &m_dvdRips;
         SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
             m_astrAsked.push_back(CWString(request.m_strText).ToUtf8());
             SMessageBoxAnswer answer;
@@ -102,6 +194,12 @@ protected:
         PostHVCommandArgs(nCode, nParam);
         Pump();
     }
+    // The clock moves by the step, and due timers run.
+    void Advance(uint64_t nMs)
+    {
+        Clock().Advance(nMs);
+        Pump();
+    }
     static std::string Text(VXSkinItem* pItem) { return pItem ? pItem->GetString(u"Text").ToUtf8() : "<none>"; }
     static std::string Title(IActionWindowPage& page)
     {
@@ -112,6 +210,9 @@ protected:
 
     HWND m_hFrame = nullptr;
     CFakeBurns m_burns;
+    CFakeDevices m_devices;
+    CFakeCDRips m_cdRips;
+    CFakeDVDRips m_dvdRips;
     std::vector<std::string> m_astrAsked;
     int m_nAnswer = IDYES;
 };
