@@ -3,6 +3,7 @@
 #include "ui/main/actionwindow/ActionWindowPageFactory.h"
 #include "ui/main/actionwindow/ActionWindowPane.h"
 #include "ui/main/jobpages/BurnProgressPage.h"
+#include "ui/main/jobpages/ConverterPage.h"
 #include "ui/main/jobpages/DownloadProgressPage.h"
 #include "ui/main/jobpages/HandheldProgressPage.h"
 #include "ui/main/jobpages/RipProgressPages.h"
@@ -40,5 +41,8 @@ void InstallJobPages()
         if (StartsWith(strParameter, kDVDRipPrefix))
             return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageDVDRipProgress(pane));
         return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageCDRipProgress(pane));
+    });
+    SetActionWindowPageMaker(kConverterPageName, [](CActionWindowPane& pane, const CWString&) {
+        return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageConverter(pane));
     });
 }

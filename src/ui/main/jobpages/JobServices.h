@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "core/WString.h"
+#include "platform/base/WinTypes.h"
 
 // Notifications the jobs post (parameter as each says).
 inline constexpr int kNotifyBurnProgress = 34017;     // percent
@@ -111,12 +112,37 @@ public:
     virtual void GetProgressText(CWString& strFirst, CWString& strSecond) = 0;
 };
 
+class CMediaInfoArray;
+
+inline constexpr int kNotifyConvertChanged = 34072;  // -
+inline constexpr int kNotifyConvertFinished = 34073; // -
+
+// The video conversion queue: a worker that converts its files one after the other.
+class IConvertJobs {
+public:
+    virtual ~IConvertJobs() = default;
+    virtual bool IsRunning() = 0;
+    virtual int GetFileCount() = 0;
+    // "%d file%s to convert", "Processing %d of %d files".
+    virtual CWString GetStatusText() = 0;
+    // The files join the queue, marked "In Queue".
+    virtual void AddFiles(const CMediaInfoArray& files) = 0;
+    virtual void Start() = 0;
+    // Asks the worker to stop after its current step and waits for it: never a thread kill.
+    virtual void Stop() = 0;
+    virtual void ClearFiles() = 0;
+    // The converter's format choice and the options page of the output location.
+    virtual void ChooseFormat(HWND hParent) = 0;
+    virtual void ShowOutputOptions(HWND hParent) = 0;
+};
+
 struct SJobServices {
     IDownloadJobs* pDownloads = nullptr;
     IBurnJobs* pBurns = nullptr;
     IDeviceJobs* pDevices = nullptr;
     ICDRipJobs* pCDRips = nullptr;
     IDVDRipJobs* pDVDRips = nullptr;
+    IConvertJobs* pConversions = nullptr;
     // Shows the library view of a playlist (by id) in the active view tab; empty until the
     // playlist views are installed.
     std::function<void(int nPlaylistId)> fnShowPlaylistView;

@@ -9,6 +9,11 @@
 
 #include "../actionwindow/ActionWindowTestSupport.h"
 #include "app/core/HVCommand.h"
+#include "core/ScopedLock.h"
+#include "library/fields/FieldArray.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
 #include "system/tools/MessageBox.h"
 #include "ui/framework/SkinItem.h"
 #include "ui/main/jobpages/JobPagesInstall.h"
@@ -141,6 +146,27 @@ public:
     int m_nCancels = 0;
 };
 
+class CFakeConversions final : public IConvertJobs {
+public:
+    bool IsRunning() override { return m_bRunning; }
+    int GetFileCount() override { return m_nFiles; }
+    CWString GetStatusText() override { return CWString::FormatNew(u"%d files to convert", m_nFiles); }
+    void AddFiles(const CMediaInfoArray& files) override { m_nFiles += files.GetCount(); }
+    void Start() override { m_astrCalls.push_back("start"); }
+    void Stop() override
+    {
+        m_astrCalls.push_back("stop");
+        m_bRunning = false;
+    }
+    void ClearFiles() override { m_nFiles = 0; }
+    void ChooseFormat(HWND) override { m_astrCalls.push_back("format"); }
+    void ShowOutputOptions(HWND) override { m_astrCalls.push_back("output"); }
+
+    bool m_bRunning = false;
+    int m_nFiles = 0;
+    std::vector<std::string> m_astrCalls;
+};
+
 class CJobPagesTest : public action_test::CActionWindowTest {
 protected:
     void SetUp() override
@@ -159,6 +185,7 @@ protected:
         JobServices().pDevices = &m_devices;
         JobServices().pCDRips = &m_cdRips;
         JobServices().pDVDRips = &m_dvdRips;
+        JobServices().pConversions = &m_conversions;
         SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
             m_astrAsked.push_back(CWString(request.m_strText).ToUtf8());
             SMessageBoxAnswer answer;
@@ -194,6 +221,19 @@ protected:
         PostHVCommandArgs(nCode, nParam);
         Pump();
     }
+    // Files of the current library with the media type; one per name.
+    static CMediaInfoArray MediaFiles(std::initializer_list<const char16_t*> apszTypes)
+    {
+        HVDB* pLibrary = GetHVDB();
+        CMediaInfoArray files(pLibrary);
+        CScopedLock lock(pLibrary->GetLock());
+        for (const char16_t* pszType : apszTypes) {
+            CMediaFile* pFile = pLibrary->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+            pFile->SetFieldValue(pLibrary->GetFieldArray()->FindField(u"Media Type"), pszType, false);
+            files.Append(pFile->GetKey());
+        }
+        return files;
+    }
     // The clock moves by the step, and due timers run.
     void Advance(uint64_t nMs)
     {
@@ -213,6 +253,7 @@ protected:
     CFakeDevices m_devices;
     CFakeCDRips m_cdRips;
     CFakeDVDRips m_dvdRips;
+    CFakeConversions m_conversions;
     std::vector<std::string> m_astrAsked;
     int m_nAnswer = IDYES;
 };
