@@ -2,6 +2,7 @@
 
 #include "ui/main/actionwindow/ActionWindowPageFactory.h"
 #include "ui/main/actionwindow/ActionWindowPane.h"
+#include "ui/main/jobpages/AcquirePages.h"
 #include "ui/main/jobpages/BurnProgressPage.h"
 #include "ui/main/jobpages/ConverterPage.h"
 #include "ui/main/jobpages/DownloadProgressPage.h"
@@ -41,6 +42,11 @@ void InstallJobPages()
         if (StartsWith(strParameter, kDVDRipPrefix))
             return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageDVDRipProgress(pane));
         return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageCDRipProgress(pane));
+    });
+    SetActionWindowPageMaker(kCameraPageName, [](CActionWindowPane& pane, const CWString& strParameter) {
+        if (StartsWith(strParameter, kAcquireProgressPrefix))
+            return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageAcquireProgress(pane));
+        return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageAcquire(pane, strParameter));
     });
     SetActionWindowPageMaker(kConverterPageName, [](CActionWindowPane& pane, const CWString&) {
         return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageConverter(pane));

@@ -7,9 +7,11 @@
 // Thread: the UI thread (installing and every call).
 
 #include <functional>
+#include <vector>
 
 #include "core/WString.h"
 #include "platform/base/WinTypes.h"
+#include "platform/window/WinUser.h"
 
 // Notifications the jobs post (parameter as each says).
 inline constexpr int kNotifyBurnProgress = 34017;     // percent
@@ -136,6 +138,33 @@ public:
     virtual void ShowOutputOptions(HWND hParent) = 0;
 };
 
+// The image acquisition helper: cameras, scanners, the clipboard. An acquisition runs on the
+// helper's own thread, which reports to the given window with the registered messages "Update
+// acquire images status text" and "Update acquire images progess", and at its end posts
+// kAcquireFinishedMessage (wParam 1 when it succeeded).
+inline constexpr UINT kAcquireFinishedMessage = WM_APP + 1201;
+inline constexpr int kAcquireKindScanner = 2;
+inline constexpr int kAcquireKindClipboard = 3;
+
+class IAcquireJobs {
+public:
+    virtual ~IAcquireJobs() = default;
+    // The devices, enumerated again.
+    virtual std::vector<CWString> ListDevices() = 0;
+    virtual void SetCurrentDevice(const CWString& strName, bool bSave) = 0;
+    // Makes the device current and loads its settings.
+    virtual void SelectDevice(const CWString& strName) = 0;
+    // The current device's kind (0 WIA, 1 camera, 2 scanner, 3 clipboard, 4 web, 5 search).
+    virtual int GetCurrentDeviceKind() = 0;
+    // False when no acquisition could start (the finish is then not posted).
+    virtual bool StartAcquire(HWND hReport) = 0;
+    // Asks the running acquisition to stop at its next step.
+    virtual void RequestCancel() = 0;
+    virtual CWString GetLastError() = 0;
+    virtual void ShowAcquiredFiles() = 0;
+    virtual void ShowOptions(HWND hParent) = 0;
+};
+
 struct SJobServices {
     IDownloadJobs* pDownloads = nullptr;
     IBurnJobs* pBurns = nullptr;
@@ -143,6 +172,7 @@ struct SJobServices {
     ICDRipJobs* pCDRips = nullptr;
     IDVDRipJobs* pDVDRips = nullptr;
     IConvertJobs* pConversions = nullptr;
+    IAcquireJobs* pAcquisitions = nullptr;
     // Shows the library view of a playlist (by id) in the active view tab; empty until the
     // playlist views are installed.
     std::function<void(int nPlaylistId)> fnShowPlaylistView;
