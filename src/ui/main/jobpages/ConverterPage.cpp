@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int kConverterTitleText = 51;
-constexpr int kConverterBlockExtra = 62;
 constexpr int kConvertViewKind = 23;
 constexpr int kChoiceFormat = 1000;
 constexpr int kChoiceOutput = 1001;
@@ -44,28 +43,6 @@ bool AllVideo(const CMediaInfoArray& files)
 }
 
 } // namespace
-
-SStartPageLayout LayoutStartPage(int nWidth, int nHeight, int nStatusHeight, int nDetailsHeight, bool bHasFiles)
-{
-    SStartPageLayout layout;
-    const int y0 = (nHeight - nDetailsHeight - nStatusHeight - kConverterBlockExtra) / 2;
-    int x = nWidth * 60 / 100;
-    int c = x - kJobPageMargin;
-    if (!bHasFiles) {
-        c = 0;
-        x = kJobPageMargin;
-    }
-    const int m = kJobPageMargin;
-    layout.rcButton = VXRect(m, y0 + m, m + c, y0 + m + kJobButtonHeight);
-    const int s = layout.rcButton.bottom;
-    layout.rcDetails = VXRect(m, s + m, m + c / 2, s + m + nDetailsHeight);
-    layout.rcOptions = VXRect(layout.rcDetails.right, s + m, layout.rcDetails.right + c / 2, s + m + nDetailsHeight);
-    const int e = layout.rcDetails.bottom;
-    layout.rcStatus = VXRect(m, e + m, m + (bHasFiles ? nWidth - 2 * m : 0), e + m + nStatusHeight);
-    const int g = bHasFiles ? nStatusHeight + m : 0;
-    layout.rcDrop = VXRect(x, m, nWidth - m, nHeight - g - m);
-    return layout;
-}
 
 CActionWindowPageConverter::CActionWindowPageConverter(CActionWindowPane& pane) : CActionWindowPageBase(pane)
 {
@@ -96,7 +73,7 @@ int CActionWindowPageConverter::GetPreferredHeight()
 {
     const int hs = m_pStatus ? std::max(0, m_pStatus->GetSize().cy) : 0;
     const int hd = m_pDetails ? std::max(0, m_pDetails->GetSize().cy) : 0;
-    return hs + hd + kConverterBlockExtra;
+    return hs + hd + kStartPageBlockExtra;
 }
 
 void CActionWindowPageConverter::GetTitle(CWString& strTitle)

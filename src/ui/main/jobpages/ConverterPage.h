@@ -6,22 +6,10 @@
 // the worker cooperatively. The queue's end closes the page.
 // Thread: the UI thread.
 
-#include "ui/main/jobpages/DropPicture.h"
 #include "ui/main/jobpages/ProgressPage.h"
+#include "ui/main/jobpages/StartPageParts.h"
 
 inline constexpr const char16_t* kConverterPageName = u"Converter";
-
-// The places of the converter page and the start pages for an area of the width and height:
-// the button column (60 % of the width) and the drop picture at its right; without queued
-// files the column is empty and the picture fills the page.
-struct SStartPageLayout {
-    VXRect rcButton;
-    VXRect rcDetails;
-    VXRect rcOptions;
-    VXRect rcStatus;
-    VXRect rcDrop;
-};
-SStartPageLayout LayoutStartPage(int nWidth, int nHeight, int nStatusHeight, int nDetailsHeight, bool bHasFiles);
 
 class CActionWindowPageConverter : public CActionWindowPageBase {
 public:

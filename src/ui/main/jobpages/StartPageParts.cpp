@@ -1,4 +1,4 @@
-#include "ui/main/jobpages/DropPicture.h"
+#include "ui/main/jobpages/StartPageParts.h"
 
 #include <vector>
 
@@ -7,6 +7,30 @@
 #include "system/tools/Image.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/SkinDrawing.h"
+#include "ui/main/jobpages/ProgressPage.h"
+
+
+SStartPageLayout LayoutStartPage(int nWidth, int nHeight, int nStatusHeight, int nDetailsHeight, bool bHasFiles)
+{
+    SStartPageLayout layout;
+    const int y0 = (nHeight - nDetailsHeight - nStatusHeight - kStartPageBlockExtra) / 2;
+    int x = nWidth * 60 / 100;
+    int c = x - kJobPageMargin;
+    if (!bHasFiles) {
+        c = 0;
+        x = kJobPageMargin;
+    }
+    const int m = kJobPageMargin;
+    layout.rcButton = VXRect(m, y0 + m, m + c, y0 + m + kJobButtonHeight);
+    const int s = layout.rcButton.bottom;
+    layout.rcDetails = VXRect(m, s + m, m + c / 2, s + m + nDetailsHeight);
+    layout.rcOptions = VXRect(layout.rcDetails.right, s + m, layout.rcDetails.right + c / 2, s + m + nDetailsHeight);
+    const int e = layout.rcDetails.bottom;
+    layout.rcStatus = VXRect(m, e + m, m + (bHasFiles ? nWidth - 2 * m : 0), e + m + nStatusHeight);
+    const int g = bHasFiles ? nStatusHeight + m : 0;
+    layout.rcDrop = VXRect(x, m, nWidth - m, nHeight - g - m);
+    return layout;
+}
 
 void CDropPicture::Paint(VXDrawContext& dc, const VXRect& rc, COLORREF crText)
 {
