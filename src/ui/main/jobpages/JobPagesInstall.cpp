@@ -7,7 +7,9 @@
 #include "ui/main/jobpages/ConverterPage.h"
 #include "ui/main/jobpages/DownloadProgressPage.h"
 #include "ui/main/jobpages/HandheldProgressPage.h"
+#include "ui/main/jobpages/JobServices.h"
 #include "ui/main/jobpages/RipProgressPages.h"
+#include "ui/main/jobpages/StartPages.h"
 
 namespace {
 
@@ -24,17 +26,26 @@ void InstallJobPages()
         return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageDownloadProgress(pane));
     });
     SetActionWindowPageMaker(kBurnerPageName, [](CActionWindowPane& pane, const CWString& strParameter) {
-        const std::u16string_view prefix = kBurnProgressPrefix;
-        if (!StartsWith(strParameter, prefix))
+        const std::u16string_view progress = kBurnProgressPrefix;
+        const std::u16string_view drive = kBurnerDrivePrefix;
+        if (StartsWith(strParameter, progress))
+            return VXWndPtr<CActionWindowPageBase>(
+                new CActionWindowPageBurnProgress(pane, CWString(strParameter.View().substr(progress.size()))));
+        if (StartsWith(strParameter, drive))
+            return VXWndPtr<CActionWindowPageBase>(
+                new CActionWindowPageStartBurner(pane, CWString(strParameter.View().substr(drive.size()))));
+        // Without a drive: the first burner that can burn.
+        IBurnJobs* pBurns = JobServices().pBurns;
+        const CWString strDrive = pBurns ? pBurns->GetFirstUsableDrive() : CWString();
+        if (strDrive.IsEmpty())
             return VXWndPtr<CActionWindowPageBase>();
-        return VXWndPtr<CActionWindowPageBase>(
-            new CActionWindowPageBurnProgress(pane, CWString(strParameter.View().substr(prefix.size()))));
+        return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageStartBurner(pane, strDrive));
     });
     SetActionWindowPageMaker(u"Handheld", [](CActionWindowPane& pane, const CWString& strParameter) {
-        if (strParameter != kHandheldProgressParameter)
-            return VXWndPtr<CActionWindowPageBase>();
-        return VXWndPtr<CActionWindowPageBase>(
-            new CActionWindowPageProgressHH(pane, HandheldDeviceKey(pane.GetName())));
+        const CWString strKey = HandheldDeviceKey(pane.GetName());
+        if (strParameter == kHandheldProgressParameter)
+            return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageProgressHH(pane, strKey));
+        return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageStartHH(pane, strKey));
     });
     SetActionWindowPageMaker(kRipPageName, [](CActionWindowPane& pane, const CWString& strParameter) {
         if (strParameter.IsEmpty())

@@ -13,6 +13,8 @@
 #include "platform/base/WinTypes.h"
 #include "platform/window/WinUser.h"
 
+class CMediaInfoArray;
+
 // Notifications the jobs post (parameter as each says).
 inline constexpr int kNotifyBurnProgress = 34017;     // percent
 inline constexpr int kNotifyBurnStatus = 34018;       // -
@@ -53,6 +55,23 @@ public:
     // A text that a notification names by id (error texts, "Waiting for media..."); the id is
     // used once. Empty for an unknown id: texts travel by id, never as pointers.
     virtual CWString TakeText(int nId) = 0;
+
+    // ---- The queue of a drive before its burn
+    // The status text of the drive's queue; true when it holds files.
+    virtual bool GetQueueStatus(const CWString& strDrive, CWString& strStatus) = 0;
+    // Whether the writers are set to test burns ("Test" instead of "Burn").
+    virtual bool IsTestMode() = 0;
+    // Checks the queue (showing its own messages); false when the burn cannot start, with
+    // bShowDrive set when the drive's view should show why.
+    virtual bool CheckQueueBeforeBurn(const CWString& strDrive, bool& bShowDrive) = 0;
+    // Whether a queued file is still being downloaded (or the download queue is missing).
+    virtual bool IsWaitingForDownloads(const CWString& strDrive) = 0;
+    // The dropped files join the drive's queue; false when refused.
+    virtual bool AddToQueue(const CWString& strDrive, const CMediaInfoArray& files) = 0;
+    // Asks whether to clear the drive's queue, and clears it when the user agrees.
+    virtual void ConfirmClearQueue(const CWString& strDrive) = 0;
+    // The first burner that can burn; empty when there is none.
+    virtual CWString GetFirstUsableDrive() = 0;
 };
 
 // A device transfer as its worker reports it.
@@ -75,7 +94,29 @@ public:
     virtual void Eject(const CWString& strKey) = 0;
     // Asks the user and cancels the transfer when confirmed.
     virtual void ConfirmCancel(const CWString& strKey) = 0;
+
+    // ---- Before a transfer
+    virtual bool IsConnected(const CWString& strKey) = 0;
+    // A transfer runs or is being prepared.
+    virtual bool IsBusy(const CWString& strKey) = 0;
+    virtual bool CanTransfer(const CWString& strKey) = 0;
+    virtual bool HasSyncSettings(const CWString& strKey) = 0;
+    // The transfer list's size analysis exists (the list is ready to show).
+    virtual bool HasSizeAnalysis(const CWString& strKey) = 0;
+    virtual CWString GetSyncStatusText(const CWString& strKey) = 0;
+    virtual CWString GetDeviceUID(const CWString& strKey) = 0;
+    // Makes sure the device has its transfer queue and is the engine's current device.
+    virtual void PrepareTransfer(const CWString& strKey) = 0;
+    // Starts the transfer; false when it could not start. The device posts 34058 once it
+    // took the request.
+    virtual bool Upload(const CWString& strKey) = 0;
+    // The dropped files join the transfer queue; the handler's answer.
+    virtual int HandleDrop(const CWString& strKey, const CMediaInfoArray& files) = 0;
+    virtual void ResetQueues(const CWString& strKey) = 0;
+    virtual void ShowOptions(const CWString& strKey) = 0;
 };
+
+inline constexpr int kNotifyDeviceUploadTaken = 34058; // -
 
 class ICDRipJobs {
 public:
@@ -113,8 +154,6 @@ public:
     virtual void Cancel() = 0;
     virtual void GetProgressText(CWString& strFirst, CWString& strSecond) = 0;
 };
-
-class CMediaInfoArray;
 
 inline constexpr int kNotifyConvertChanged = 34072;  // -
 inline constexpr int kNotifyConvertFinished = 34073; // -

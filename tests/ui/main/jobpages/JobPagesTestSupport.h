@@ -44,6 +44,26 @@ public:
         m_mapTexts.erase(it);
         return strText;
     }
+    bool GetQueueStatus(const CWString&, CWString& strStatus) override
+    {
+        strStatus = m_nQueued > 0 ? CWString::FormatNew(u"%d files queued", m_nQueued) : CWString();
+        return m_nQueued > 0;
+    }
+    bool IsTestMode() override { return m_bTestMode; }
+    bool CheckQueueBeforeBurn(const CWString&, bool& bShowDrive) override
+    {
+        bShowDrive = false;
+        return m_nQueued > 0 && !m_bDownloading;
+    }
+    bool IsWaitingForDownloads(const CWString&) override { return m_bDownloading; }
+    bool AddToQueue(const CWString&, const CMediaInfoArray& files) override
+    {
+        m_nQueued += files.GetCount();
+        return true;
+    }
+    void ConfirmClearQueue(const CWString&) override { ++m_nClearQuestions; }
+    CWString GetFirstUsableDrive() override { return m_strFirstDrive; }
+
     // The id under which the next notification names the text.
     int PutText(const CWString& strText)
     {
@@ -54,6 +74,11 @@ public:
     CWString m_strProgress = u"Writing track 1";
     CWString m_strStatus = u"Writing";
     std::vector<std::string> m_astrCancelled;
+    int m_nQueued = 0;
+    bool m_bTestMode = false;
+    bool m_bDownloading = false;
+    int m_nClearQuestions = 0;
+    CWString m_strFirstDrive = u"/dev/sr1";
     std::map<int, CWString> m_mapTexts;
     int m_nLastId = 0;
 };
@@ -70,6 +95,22 @@ public:
     bool CanEject(const CWString&) override { return m_bCanEject; }
     void Eject(const CWString&) override { ++m_nEjects; }
     void ConfirmCancel(const CWString&) override { ++m_nCancels; }
+    bool IsConnected(const CWString&) override { return m_bExists; }
+    bool IsBusy(const CWString&) override { return m_bBusy; }
+    bool CanTransfer(const CWString&) override { return true; }
+    bool HasSyncSettings(const CWString&) override { return m_bSync; }
+    bool HasSizeAnalysis(const CWString&) override { return true; }
+    CWString GetSyncStatusText(const CWString&) override { return u"12 files to transfer"; }
+    CWString GetDeviceUID(const CWString&) override { return u"phone-1"; }
+    void PrepareTransfer(const CWString&) override { ++m_nPrepared; }
+    bool Upload(const CWString&) override
+    {
+        ++m_nUploads;
+        return m_bUploadWorks;
+    }
+    int HandleDrop(const CWString&, const CMediaInfoArray& files) override { return files.GetCount() > 0 ? 1 : 0; }
+    void ResetQueues(const CWString&) override { ++m_nResets; }
+    void ShowOptions(const CWString&) override {}
 
     bool m_bExists = true;
     bool m_bTransfer = true;
@@ -77,6 +118,12 @@ public:
     SDeviceTransfer m_transfer;
     int m_nEjects = 0;
     int m_nCancels = 0;
+    bool m_bBusy = false;
+    bool m_bSync = false;
+    bool m_bUploadWorks = true;
+    int m_nPrepared = 0;
+    int m_nUploads = 0;
+    int m_nResets = 0;
 };
 
 class CFakeCDRips final : public ICDRipJobs {
