@@ -9,6 +9,7 @@
 #include "ui/main/jobpages/HandheldProgressPage.h"
 #include "ui/main/jobpages/JobServices.h"
 #include "ui/main/jobpages/RipProgressPages.h"
+#include "ui/main/jobpages/RipStartPage.h"
 #include "ui/main/jobpages/StartPages.h"
 
 namespace {
@@ -49,7 +50,7 @@ void InstallJobPages()
     });
     SetActionWindowPageMaker(kRipPageName, [](CActionWindowPane& pane, const CWString& strParameter) {
         if (strParameter.IsEmpty())
-            return VXWndPtr<CActionWindowPageBase>();
+            return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageStartRip(pane));
         if (StartsWith(strParameter, kDVDRipPrefix))
             return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageDVDRipProgress(pane));
         return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageCDRipProgress(pane));

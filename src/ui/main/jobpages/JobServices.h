@@ -6,6 +6,7 @@
 // by posting the command bus notifications below; the pages read the rest through these calls.
 // Thread: the UI thread (installing and every call).
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -32,6 +33,9 @@ inline constexpr int kNotifyDVDRipEnded = 34031;      // 1 cancelled, 0 failed
 inline constexpr int kNotifyDVDRipProgress = 34032;   // percent
 inline constexpr int kNotifyDownloadFinished = 34033; // -1 finishes the page even with tasks left
 inline constexpr int kNotifyDownloadProgress = 34035; // ignored
+
+// The mask of "update views" (34007) that the rip and disc views follow.
+inline constexpr intptr_t kUpdateRipViewsMask = 16;
 
 class IDownloadJobs {
 public:
@@ -143,6 +147,10 @@ public:
     // The rip list: emptied, or filled from the disc in the drive.
     virtual void ClearRipList() = 0;
     virtual void FillRipList() = 0;
+    // The rip list's files without those excluded from the rip.
+    virtual void GetRipList(CMediaInfoArray& files) = 0;
+    // The audio CD tracks of the discs in the drives.
+    virtual void GetDiscTracks(CMediaInfoArray& files) = 0;
 };
 
 class IDVDRipJobs {
@@ -153,6 +161,9 @@ public:
     virtual bool Start(CWString& strReason) = 0;
     virtual void Cancel() = 0;
     virtual void GetProgressText(CWString& strFirst, CWString& strSecond) = 0;
+    // Looks for a DVD in the drives: its number of titles (0 without one) and its drive.
+    virtual int FindTitles() = 0;
+    virtual CWString GetDrive() = 0;
 };
 
 inline constexpr int kNotifyConvertChanged = 34072;  // -
@@ -215,6 +226,9 @@ struct SJobServices {
     // Shows the library view of a playlist (by id) in the active view tab; empty until the
     // playlist views are installed.
     std::function<void(int nPlaylistId)> fnShowPlaylistView;
+    // Opens the Options dialog on a page (by its name) with an extra text; empty until the
+    // Options dialog is installed.
+    std::function<void(HWND hParent, const CWString& strPage, const CWString& strExtra)> fnShowOptions;
 };
 
 // The installed services; the installer keeps them alive and removes them (null) before they go.

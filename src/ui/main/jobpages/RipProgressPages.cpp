@@ -19,7 +19,6 @@
 namespace {
 
 constexpr int kRipBlockExtra = 90;
-constexpr intptr_t kUpdateRipMask = 16;
 // A page younger than this waits for its start timer.
 constexpr uint64_t kStartAgeMs = 1000;
 constexpr int kRipPageViewKind = 19;
@@ -112,7 +111,7 @@ bool CRipProgressPage::AskCancel(const char16_t* pszQuestion)
 
 void CRipProgressPage::PostUpdateRipViews()
 {
-    PostHVCommandArgs(HVC_UPDATE_VIEW, kUpdateRipMask);
+    PostHVCommandArgs(HVC_UPDATE_VIEW, kUpdateRipViewsMask);
 }
 
 // ---- CActionWindowPageDVDRipProgress
@@ -357,7 +356,7 @@ void CActionWindowPageCDRipProgress::Restart()
     if (!pRips)
         return;
     pRips->ClearRipList();
-    SendHVCommandArgs(HVC_UPDATE_VIEW, kUpdateRipMask);
+    SendHVCommandArgs(HVC_UPDATE_VIEW, kUpdateRipViewsMask);
     pRips->FillRipList();
     StartRip(true);
 }

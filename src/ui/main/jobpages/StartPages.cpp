@@ -24,7 +24,6 @@ constexpr int kNotifyQueueChanged = 34033;
 constexpr int kNotifyQueueDownloaded = 34034;
 constexpr int kNotifyDeviceListChanged = 34056;
 constexpr int kNotifyDeviceAnalysed = 34057;
-constexpr intptr_t kUpdateDiscMask = 16;
 constexpr int kStatusRowHeight = 20;
 constexpr int kDeviceRowGap = 4;
 
@@ -135,7 +134,7 @@ int CActionWindowPageStartBurner::Drop(CTransferData& drop)
         return 1;
     if (!pBurns->AddToQueue(m_strDrive, *pFiles))
         return 0;
-    SendHVCommandArgs(HVC_UPDATE_VIEW, kUpdateDiscMask, 4);
+    SendHVCommandArgs(HVC_UPDATE_VIEW, kUpdateRipViewsMask, 4);
     RecalcLayout(true);
     InvalidateRect(nullptr, true);
     return 1;

@@ -154,8 +154,26 @@ public:
         m_astrCalls.push_back("cancel");
         m_bCancelled = true;
     }
-    void ClearRipList() override { m_astrCalls.push_back("clear"); }
-    void FillRipList() override { m_astrCalls.push_back("fill"); }
+    void ClearRipList() override
+    {
+        m_astrCalls.push_back("clear");
+        m_anRipList.clear();
+    }
+    void FillRipList() override
+    {
+        m_astrCalls.push_back("fill");
+        m_anRipList = m_anFill;
+    }
+    void GetRipList(CMediaInfoArray& files) override
+    {
+        for (const int nKey : m_anRipList)
+            files.Append(nKey);
+    }
+    void GetDiscTracks(CMediaInfoArray& files) override
+    {
+        for (const int nKey : m_anDiscTracks)
+            files.Append(nKey);
+    }
 
     bool m_bIdle = true;
     bool m_bCancelled = false;
@@ -167,6 +185,9 @@ public:
     bool m_bQueueIdle = false;
     double m_dSpeed = 0;
     std::vector<std::string> m_astrCalls;
+    std::vector<int> m_anRipList;
+    std::vector<int> m_anFill;
+    std::vector<int> m_anDiscTracks;
 };
 
 class CFakeDVDRips final : public IDVDRipJobs {
@@ -180,6 +201,8 @@ public:
         return m_bRunning;
     }
     void Cancel() override { ++m_nCancels; }
+    int FindTitles() override { return m_nTitles; }
+    CWString GetDrive() override { return u"/media/dvd"; }
     void GetProgressText(CWString& strFirst, CWString& strSecond) override
     {
         strFirst = u"Title 1";
@@ -191,6 +214,7 @@ public:
     CWString m_strSecond = u"Encoding";
     int m_nStarts = 0;
     int m_nCancels = 0;
+    int m_nTitles = 0;
 };
 
 class CFakeConversions final : public IConvertJobs {
@@ -267,6 +291,18 @@ protected:
     {
         PostHVCommandArgs(nCode, nParam);
         Pump();
+    }
+    // A track of the current library: its album, length in seconds and file type.
+    static int AddTrack(const char16_t* pszAlbum, int nSeconds)
+    {
+        HVDB* pLibrary = GetHVDB();
+        CScopedLock lock(pLibrary->GetLock());
+        CMediaFile* pFile = pLibrary->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+        pFile->SetFieldValue(pLibrary->GetFieldArray()->FindField(u"Album"), pszAlbum, false);
+        pFile->SetFieldValue(pLibrary->GetFieldArray()->FindField(u"Duration"), CWString::FormatNew(u"%d", nSeconds),
+                             false);
+        pFile->SetFieldValue(pLibrary->GetFieldArray()->FindField(u"Filename"), u"/media/cd/Track01.cda", false);
+        return pFile->GetKey();
     }
     // Files of the current library with the media type; one per name.
     static CMediaInfoArray MediaFiles(std::initializer_list<const char16_t*> apszTypes)
