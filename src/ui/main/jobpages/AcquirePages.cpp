@@ -237,7 +237,7 @@ void CActionWindowPageAcquireProgress::ShowStatus(const CWString& strText)
     if (m_bCancelled)
         return;
     SetStatusText(strText);
-    GetPane().Invalidate();
+    Repaint();
 }
 
 void CActionWindowPageAcquireProgress::OnTimer(UINT_PTR nId)

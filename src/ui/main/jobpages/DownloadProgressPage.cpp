@@ -36,13 +36,15 @@ void CActionWindowPageDownloadProgress::GetTitle(CWString& strTitle)
 LRESULT CActionWindowPageDownloadProgress::OnHVCommand(WPARAM wParam, LPARAM lParam)
 {
     const int nCode = static_cast<int>(wParam);
-    if (nCode != kNotifyDownloadProgress && nCode != kNotifyDownloadFinished)
+    if (nCode == kNotifyDownloadProgress) {
+        // Reports may come a thousand a second: they are not logged.
+        OnProgress();
+        return 1;
+    }
+    if (nCode != kNotifyDownloadFinished)
         return CJobProgressPage::OnHVCommand(wParam, lParam);
     CLogScope scope(eLogGeneral, u"CActionWindowPageDownloadProgress::OnHVCommand");
-    if (nCode == kNotifyDownloadProgress)
-        OnProgress();
-    else
-        OnFinished(static_cast<intptr_t>(lParam));
+    OnFinished(static_cast<intptr_t>(lParam));
     return 1;
 }
 

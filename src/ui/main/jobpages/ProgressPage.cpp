@@ -4,7 +4,9 @@
 
 #include "core/TextFormat.h"
 #include "platform/controls/ProgressBar.h"
+#include "platform/base/Time.h"
 #include "platform/window/Message.h"
+#include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 #include "platform/window/WinUser.h"
 #include "system/tools/Translation.h"
@@ -114,13 +116,17 @@ void CJobProgressPage::LayoutChildren(VXLayoutRect& /*area*/)
 int CJobProgressPage::GetBarPosition() const
 {
     HWND hBar = m_progress.GetHwnd();
-    return hBar ? static_cast<int>(::SendMessageW(hBar, PBM_GETPOS, 0, 0)) : 0;
+    return hBar ? static_cast<int>(::SendMessageW(hBar, PBM_GETPOS, 0, 0)) : m_nBarPosition;
 }
 
 void CJobProgressPage::SetBarPosition(int nPercent)
 {
+    const int nPosition = std::clamp(nPercent, 0, 100);
+    if (nPosition == m_nBarPosition)
+        return;
+    m_nBarPosition = nPosition;
     if (HWND hBar = m_progress.GetHwnd())
-        ::SendMessageW(hBar, PBM_SETPOS, static_cast<WPARAM>(std::clamp(nPercent, 0, 100)), 0);
+        ::SendMessageW(hBar, PBM_SETPOS, static_cast<WPARAM>(nPosition), 0);
 }
 
 void CJobProgressPage::SetTitleText(const CWString& strText)
@@ -158,7 +164,34 @@ void CJobProgressPage::TitleByExpansion(const CWString& strFixed, CWString& strT
 
 void CJobProgressPage::Repaint()
 {
+    if (m_bRepaintPending)
+        return;
+    const uint64_t nNow = GetTickCount64();
+    const uint64_t nSince = nNow - m_nLastRepaint;
+    if (nSince >= kRepaintMs || !HasWindow()) {
+        RepaintNow();
+        return;
+    }
+    m_bRepaintPending = true;
+    SetTimer(GetHwnd(), kRepaintTimer, static_cast<UINT>(kRepaintMs - nSince), nullptr);
+}
+
+void CJobProgressPage::RepaintNow()
+{
+    m_nLastRepaint = GetTickCount64();
+    ++m_nRepaints;
     if (HasWindow())
         InvalidateRect(nullptr, true);
     GetPane().Invalidate();
+}
+
+void CJobProgressPage::OnTimer(UINT_PTR nId)
+{
+    if (nId != kRepaintTimer) {
+        CActionWindowPageBase::OnTimer(nId);
+        return;
+    }
+    KillTimer(GetHwnd(), kRepaintTimer);
+    m_bRepaintPending = false;
+    RepaintNow();
 }

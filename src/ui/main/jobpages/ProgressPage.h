@@ -5,6 +5,8 @@
 // the time left of a transfer.
 // Thread: the UI thread.
 
+#include <cstdint>
+
 #include "core/WString.h"
 #include "ui/main/actionwindow/ActionWindowPageInterface.h"
 
@@ -27,6 +29,9 @@ CWString BreakAfterPercent(const CWString& strText);
 class CJobProgressPage : public CActionWindowPageBase {
 public:
     static constexpr int kProgressControlId = 1000;
+    // A job may report a thousand times a second: the page repaints at most every 33 ms.
+    static constexpr UINT_PTR kRepaintTimer = 9;
+    static constexpr uint64_t kRepaintMs = 33;
     enum EItem { ItemTitle = 0, ItemStatus = 1, ItemDetails = 2, ItemButton = 3 };
 
     // nBlockExtra: the block's height besides the title and the status (90 or 98).
@@ -43,6 +48,8 @@ public:
     int GetBarPosition() const;
     const CWString& GetCaption() const { return m_strCaption; }
     CWString GetButtonText() const;
+    // How often the page asked for a repaint.
+    int GetRepaintCount() const { return m_nRepaints; }
 
 protected:
     const VXWndRef& GetBar() const { return m_progress; }
@@ -54,12 +61,20 @@ protected:
     // The translated fixed title while the pane is expanded, else the caption.
     void TitleByExpansion(const CWString& strFixed, CWString& strTitle);
     bool IsExpandedHere() const;
+    // The page and its pane repaint now, or when the repaint interval is over.
     void Repaint();
+    void OnTimer(UINT_PTR nId) override;
 
     CWString m_strCaption;
 
 private:
+    void RepaintNow();
+
     int m_nBlockExtra;
+    int m_nBarPosition = 0;
+    uint64_t m_nLastRepaint = 0;
+    bool m_bRepaintPending = false;
+    int m_nRepaints = 0;
     CSkinTextItem* m_pTitle = nullptr;
     CSkinTextItem* m_pStatus = nullptr;
     CSkinTextItem* m_pDetails = nullptr;

@@ -298,7 +298,7 @@ void CActionWindowPageCDRipProgress::SetRipStatus(const CWString& strText)
     if (pRips && pRips->IsCancelled())
         return;
     GetRipStatusItem()->SetString(u"Text", strText);
-    GetPane().Invalidate();
+    Repaint();
 }
 
 void CActionWindowPageCDRipProgress::StartRip(bool bRestart)
@@ -383,7 +383,7 @@ LRESULT CActionWindowPageCDRipProgress::OnHVCommand(WPARAM wParam, LPARAM lParam
         GetSecondLineItem()->SetInt(u"Enabled", 1);
         SetButtonText(u"Close");
         SetBarPosition(100);
-        GetPane().Invalidate();
+        Repaint();
         ShowRecentlyRippedWhenAsked();
         break;
     case kNotifyRipEnded:
@@ -396,7 +396,7 @@ LRESULT CActionWindowPageCDRipProgress::OnHVCommand(WPARAM wParam, LPARAM lParam
             SetButtonText(u"Close");
             m_pSpeed->SetString(u"Text", CWString());
             SetBarPosition(0);
-            GetPane().Invalidate();
+            Repaint();
         }
         break;
     case kNotifyRipProgress: {
@@ -410,7 +410,7 @@ LRESULT CActionWindowPageCDRipProgress::OnHVCommand(WPARAM wParam, LPARAM lParam
             GetRipStatusItem()->SetString(u"Text", strFirst);
             GetSecondLineItem()->SetString(u"Text", strSecond);
         }
-        GetPane().Invalidate();
+        Repaint();
         break;
     }
     default:

@@ -102,6 +102,24 @@ TEST_F(DownloadProgressPageTest, WithoutAQueueReportsAreIgnoredAndTheButtonClose
     EXPECT_EQ(nullptr, m_spActions->FindPane(kDownloadPageName));
 }
 
+TEST_F(DownloadProgressPageTest, ReportsFasterThanTheRepaintIntervalRepaintOncePerInterval)
+{
+    auto* pPage = Show<CActionWindowPageDownloadProgress>(kDownloadPageName, CWString());
+    ASSERT_NE(nullptr, pPage);
+    Advance(CJobProgressPage::kRepaintMs);
+    const int nBefore = pPage->GetRepaintCount();
+    for (int i = 0; i < 100; ++i)
+        SendHVCommandArgs(kNotifyDownloadProgress);
+    Pump();
+    EXPECT_EQ(nBefore + 1, pPage->GetRepaintCount()) << "the first report repaints at once";
+    Advance(CJobProgressPage::kRepaintMs - 1);
+    EXPECT_EQ(nBefore + 1, pPage->GetRepaintCount());
+    Advance(1);
+    EXPECT_EQ(nBefore + 2, pPage->GetRepaintCount()) << "the others are taken by one later repaint";
+    Advance(1000);
+    EXPECT_EQ(nBefore + 2, pPage->GetRepaintCount());
+}
+
 TEST(BreakAfterPercentTest, WordsAfterTheFirstPercentGoToASecondLine)
 {
     const struct {
