@@ -4,6 +4,7 @@
 #include "ui/main/actionwindow/ActionWindowPane.h"
 #include "ui/main/jobpages/AcquirePages.h"
 #include "ui/main/jobpages/BurnProgressPage.h"
+#include "ui/main/jobpages/BurnerSetupPage.h"
 #include "ui/main/jobpages/ConverterPage.h"
 #include "ui/main/jobpages/DownloadProgressPage.h"
 #include "ui/main/jobpages/HandheldProgressPage.h"
@@ -35,8 +36,11 @@ void InstallJobPages()
         if (StartsWith(strParameter, drive))
             return VXWndPtr<CActionWindowPageBase>(
                 new CActionWindowPageStartBurner(pane, CWString(strParameter.View().substr(drive.size()))));
-        // Without a drive: the first burner that can burn.
+        // Without a drive: the setup while no writer has a disc type, else the first burner
+        // that can burn.
         IBurnJobs* pBurns = JobServices().pBurns;
+        if (pBurns && !pBurns->HasChosenDiscType())
+            return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageBurnerSetup(pane));
         const CWString strDrive = pBurns ? pBurns->GetFirstUsableDrive() : CWString();
         if (strDrive.IsEmpty())
             return VXWndPtr<CActionWindowPageBase>();

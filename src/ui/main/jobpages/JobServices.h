@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "core/WString.h"
@@ -76,6 +77,26 @@ public:
     virtual void ConfirmClearQueue(const CWString& strDrive) = 0;
     // The first burner that can burn; empty when there is none.
     virtual CWString GetFirstUsableDrive() = 0;
+
+    // ---- Setting a burn up
+    // The writer drives, as their ids (device or mount point) and labels ("Drive E:").
+    virtual std::vector<std::pair<CWString, CWString>> GetBurners() = 0;
+    // Whether any writer has its disc type chosen (the start page then follows, not setup).
+    virtual bool HasChosenDiscType() = 0;
+    // The disc type the files ask for (0 audio, 1 data), or -1 when they do not decide.
+    virtual int SelectBurnMode(const CMediaInfoArray& files) = 0;
+    // Whether the encoder ("MP3 Encoder", "Windows Media") is installed.
+    virtual bool HasEncoder(const CWString& strEncoder) = 0;
+    // The burn transcoding options: the format (0-4 as the conversion choices), and saving an
+    // encoder with its format.
+    virtual int GetTranscodeFormat() = 0;
+    virtual void SaveTranscoding(const CWString& strEncoder, int nFormat) = 0;
+    // Shows the transcoding options dialog; true on OK.
+    virtual bool ShowTranscodingOptions(HWND hParent) = 0;
+    virtual bool GetCloseDisc() = 0;
+    virtual void SetCloseDisc(bool bClose) = 0;
+    // Hands the disc type and name to the drive's writer; false when the drive has none.
+    virtual bool PrepareWriter(const CWString& strDrive, int nDiscType, const CWString& strDiscName) = 0;
 };
 
 // A device transfer as its worker reports it.

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kBurnerTitleText = 47;
+constexpr int kBurnerStartTitleText = 47;
 constexpr int kNotifyQueueChanged = 34033;
 constexpr int kNotifyQueueDownloaded = 34034;
 constexpr int kNotifyDeviceListChanged = 34056;
@@ -75,7 +75,7 @@ int CActionWindowPageStartBurner::GetPreferredHeight()
 
 void CActionWindowPageStartBurner::GetTitle(CWString& strTitle)
 {
-    strTitle = GetProductText(kBurnerTitleText);
+    strTitle = GetProductText(kBurnerStartTitleText);
 }
 
 int CActionWindowPageStartBurner::GetViewKind()

@@ -63,6 +63,27 @@ public:
     }
     void ConfirmClearQueue(const CWString&) override { ++m_nClearQuestions; }
     CWString GetFirstUsableDrive() override { return m_strFirstDrive; }
+    std::vector<std::pair<CWString, CWString>> GetBurners() override { return m_aBurners; }
+    bool HasChosenDiscType() override { return m_bTypeChosen; }
+    int SelectBurnMode(const CMediaInfoArray&) override { return m_nBurnMode; }
+    bool HasEncoder(const CWString& strEncoder) override
+    {
+        return strEncoder == u"MP3 Encoder" ? m_bHasMP3 : m_bHasWMA;
+    }
+    int GetTranscodeFormat() override { return m_nFormat; }
+    void SaveTranscoding(const CWString& strEncoder, int nFormat) override
+    {
+        m_strEncoder = strEncoder;
+        m_nFormat = nFormat;
+    }
+    bool ShowTranscodingOptions(HWND) override { return true; }
+    bool GetCloseDisc() override { return m_bCloseDisc; }
+    void SetCloseDisc(bool bClose) override { m_bCloseDisc = bClose; }
+    bool PrepareWriter(const CWString& strDrive, int nDiscType, const CWString& strDiscName) override
+    {
+        m_astrPrepared.push_back(strDrive.ToUtf8() + " " + std::to_string(nDiscType) + " " + strDiscName.ToUtf8());
+        return true;
+    }
 
     // The id under which the next notification names the text.
     int PutText(const CWString& strText)
@@ -79,6 +100,15 @@ public:
     bool m_bDownloading = false;
     int m_nClearQuestions = 0;
     CWString m_strFirstDrive = u"/dev/sr1";
+    std::vector<std::pair<CWString, CWString>> m_aBurners{{u"/dev/sr0", u"Drive sr0"}, {u"/dev/sr1", u"Drive sr1"}};
+    bool m_bTypeChosen = true;
+    int m_nBurnMode = -1;
+    bool m_bHasMP3 = true;
+    bool m_bHasWMA = true;
+    int m_nFormat = 0;
+    CWString m_strEncoder;
+    bool m_bCloseDisc = false;
+    std::vector<std::string> m_astrPrepared;
     std::map<int, CWString> m_mapTexts;
     int m_nLastId = 0;
 };
