@@ -8,10 +8,10 @@
 #include "platform/window/Paint.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/controls/ComboBox.h"
 #include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinMetrics.h"
 #include "ui/framework/SkinTextItem.h"
-#include "ui/framework/controls/ComboBox.h"
 #include "ui/main/actionwindow/ActionWindowColours.h"
 #include "ui/main/actionwindow/ActionWindowPane.h"
 #include "ui/main/actionwindow/ActionWindows.h"
@@ -225,7 +225,8 @@ void CActionWindowPageAcquireProgress::LayoutChildren(VXLayoutRect& /*area*/)
     const int h0 = TextHeight(GetStatusItem());
     const int b = NarrowButtonWidth(w);
     const int y0 = (rc.Height() - h0 - kAcquireBlockExtra) / 2;
-    GetBar().SetRect(VXRect(kJobPageMargin, y0 + kJobPageMargin, w - kJobPageMargin, y0 + kJobPageMargin + kJobBarHeight));
+    GetBar().SetRect(
+        VXRect(kJobPageMargin, y0 + kJobPageMargin, w - kJobPageMargin, y0 + kJobPageMargin + kJobBarHeight));
     GetStatusItem()->SetPosition(kJobPageMargin, y0 + 44, w - 2 * kJobPageMargin, h0);
     GetButton()->SetPosition(w - b - kJobPageMargin, y0 + h0 + 52, b, kJobButtonHeight);
     GetTitleItem()->SetPosition(0, 0, 0, 0);

@@ -12,9 +12,9 @@
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/controls/ComboBox.h"
 #include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinTextItem.h"
-#include "ui/framework/controls/ComboBox.h"
 #include "ui/main/actionwindow/ActionWindowColours.h"
 #include "ui/main/actionwindow/ActionWindowPane.h"
 #include "ui/main/actionwindow/ActionWindows.h"
@@ -114,9 +114,11 @@ HWND CActionWindowPageBurnerSetup::Create(const VXWndRef& refParent)
     m_discName = AddStdEdit(CWString(), false, false, false);
     m_conversion = AddComboBox(true);
     m_closeDisc = AddCheckbox(Translate(u"Close disc"), m_bCloseDisc ? 1 : 0);
-    const std::pair<VXWndRef*, int> aIds[] = {
-        {&m_drive, IdDrive}, {&m_discType, IdDiscType}, {&m_discName, IdDiscName},
-        {&m_conversion, IdConversion}, {&m_closeDisc, IdCloseDisc}};
+    const std::pair<VXWndRef*, int> aIds[] = {{&m_drive, IdDrive},
+                                              {&m_discType, IdDiscType},
+                                              {&m_discName, IdDiscName},
+                                              {&m_conversion, IdConversion},
+                                              {&m_closeDisc, IdCloseDisc}};
     for (const auto& [pRef, nId] : aIds)
         if (HWND hControl = pRef->GetHwnd())
             ::SetWindowLongW(hControl, GWL_ID, nId);
@@ -198,8 +200,8 @@ bool CActionWindowPageBurnerSetup::ApplyConversion()
     IBurnJobs* pBurns = Burns();
     if (!pBurns)
         return false;
-    const SBurnConversion conversion =
-        ResolveBurnConversion(m_nConversion, pBurns->HasEncoder(kMP3Encoder), pBurns->HasEncoder(kWMAEncoder));
+    const SBurnConversion conversion = ResolveBurnConversion(m_nConversion, pBurns->HasEncoder(kMP3Encoder),
+                                                             pBurns->HasEncoder(kWMAEncoder));
     pBurns->SaveTranscoding(conversion.strEncoder, conversion.nFormat);
     return conversion.bAvailable;
 }

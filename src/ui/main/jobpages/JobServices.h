@@ -101,9 +101,9 @@ public:
 
 // A device transfer as its worker reports it.
 struct SDeviceTransfer {
-    double dFraction = 0.0;           // done over total
-    long long nRemainingMs = -1;      // negative: no estimate yet
-    double dBytesPerSecond = -1.0;    // negative: unknown
+    double dFraction = 0.0;        // done over total
+    long long nRemainingMs = -1;   // negative: no estimate yet
+    double dBytesPerSecond = -1.0; // negative: unknown
 };
 
 class IDeviceJobs {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/TextFormat.h"
-#include "platform/controls/ProgressBar.h"
 #include "platform/base/Time.h"
+#include "platform/controls/ProgressBar.h"
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
@@ -105,7 +105,8 @@ void CJobProgressPage::LayoutChildren(VXLayoutRect& /*area*/)
     const int h2 = TextHeight(m_pDetails);
     const int b = ProgressButtonWidth(w);
     const int y0 = (rc.Height() - (h0 + h1 + m_nBlockExtra)) / 2;
-    m_progress.SetRect(VXRect(kJobPageMargin, y0 + kJobPageMargin, w - kJobPageMargin, y0 + kJobPageMargin + kJobBarHeight));
+    m_progress.SetRect(
+        VXRect(kJobPageMargin, y0 + kJobPageMargin, w - kJobPageMargin, y0 + kJobPageMargin + kJobBarHeight));
     m_pTitle->SetPosition(kJobPageMargin, y0 + 36, w - 2 * kJobPageMargin, h0);
     m_pStatus->SetPosition(kJobPageMargin, y0 + 44 + h0, w - 2 * kJobPageMargin, h1);
     const int r = y0 + 52 + h0 + h1;

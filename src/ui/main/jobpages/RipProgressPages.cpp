@@ -116,8 +116,7 @@ void CRipProgressPage::PostUpdateRipViews()
 
 // ---- CActionWindowPageDVDRipProgress
 
-CActionWindowPageDVDRipProgress::CActionWindowPageDVDRipProgress(CActionWindowPane& pane)
-    : CRipProgressPage(pane)
+CActionWindowPageDVDRipProgress::CActionWindowPageDVDRipProgress(CActionWindowPane& pane) : CRipProgressPage(pane)
 {
 }
 
@@ -247,8 +246,7 @@ void CActionWindowPageDVDRipProgress::OnItemClicked(int nIndex, VXSkinItem* pIte
 
 // ---- CActionWindowPageCDRipProgress
 
-CActionWindowPageCDRipProgress::CActionWindowPageCDRipProgress(CActionWindowPane& pane)
-    : CRipProgressPage(pane)
+CActionWindowPageCDRipProgress::CActionWindowPageCDRipProgress(CActionWindowPane& pane) : CRipProgressPage(pane)
 {
 }
 

@@ -9,7 +9,6 @@
 #include "ui/framework/SkinDrawing.h"
 #include "ui/main/jobpages/ProgressPage.h"
 
-
 SStartPageLayout LayoutStartPage(int nWidth, int nHeight, int nStatusHeight, int nDetailsHeight, bool bHasFiles)
 {
     SStartPageLayout layout;

@@ -107,8 +107,8 @@ void CActionWindowPageStartBurner::LayoutChildren(VXLayoutRect& /*area*/)
     if (!m_pStatus)
         return;
     const VXRect rc = GetClientRect();
-    const SStartPageLayout layout =
-        LayoutStartPage(rc.Width(), rc.Height(), HeightOf(m_pStatus), HeightOf(m_pDetails), HasQueuedFiles());
+    const SStartPageLayout layout = LayoutStartPage(rc.Width(), rc.Height(), HeightOf(m_pStatus), HeightOf(m_pDetails),
+                                                    HasQueuedFiles());
     m_pButton->SetRect(layout.rcButton);
     m_pDetails->SetRect(layout.rcDetails);
     m_pOptions->SetRect(layout.rcOptions);
@@ -293,8 +293,7 @@ void CActionWindowPageStartHH::RefreshState()
         return;
     IDeviceJobs* pDevices = JobServices().pDevices;
     const bool bExists = DeviceExists();
-    m_pStatus->SetString(u"Text",
-                         bExists ? pDevices->GetSyncStatusText(m_strDeviceKey) : Translate(u"No device"));
+    m_pStatus->SetString(u"Text", bExists ? pDevices->GetSyncStatusText(m_strDeviceKey) : Translate(u"No device"));
     m_pButton->SetInt(u"Enabled", bExists && pDevices->CanTransfer(m_strDeviceKey) ? 1 : 0);
     m_pButton->SetString(u"Text",
                          Translate(bExists && pDevices->HasSyncSettings(m_strDeviceKey) ? u"Sync" : u"Transfer"));

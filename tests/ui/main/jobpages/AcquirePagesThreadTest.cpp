@@ -6,12 +6,12 @@
 #include <mutex>
 #include <thread>
 
-#include "JobPagesTestSupport.h"
 #include "app/application/RegisteredMessages.h"
+#include "JobPagesTestSupport.h"
 #include "platform/com/Bstr.h"
+#include "ui/framework/controls/ComboBox.h"
 #include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinTextItem.h"
-#include "ui/framework/controls/ComboBox.h"
 #include "ui/main/jobpages/AcquirePages.h"
 
 namespace job_test {
@@ -151,7 +151,8 @@ TEST_F(AcquirePagesThreadTest, TheStartPageFollowsTheDeviceCountAndChecksTheDevi
     EXPECT_EQ("Camera Not Found", pPage->GetDeviceList()->GetSelectionText().ToUtf8());
     pPage->OnItemClicked(0, pPage->GetAcquireButton());
     ASSERT_EQ(1u, m_astrAsked.size());
-    EXPECT_EQ("Camera is not ready.\r\n\r\nPlease make sure that it is connected to the PC and powered.", m_astrAsked[0]);
+    EXPECT_EQ("Camera is not ready.\r\n\r\nPlease make sure that it is connected to the PC and powered.",
+              m_astrAsked[0]);
     m_helper.m_astrDevices = {u"Camera E"};
     Advance(1000);
     pPage->OnItemClicked(0, pPage->GetAcquireButton());

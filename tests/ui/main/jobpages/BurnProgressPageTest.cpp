@@ -1,10 +1,10 @@
 // The burn progress page as the writer reports: percent and caption, the end states, the next
 // disc, the cancel question, and what a cancelled burn still shows.
 
+#include "ui/main/jobpages/BurnProgressPage.h"
 #include "JobPagesTestSupport.h"
 #include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinTextItem.h"
-#include "ui/main/jobpages/BurnProgressPage.h"
 
 namespace job_test {
 namespace {
@@ -86,11 +86,11 @@ TEST_F(BurnProgressPageTest, AfterACancelTheWritersReportsNoLongerChangeThePage)
     const std::string strStatus = Text(pPage->GetStatusItem());
     m_burns.m_strProgress = u"Writing track 2";
     m_burns.m_strStatus = u"Closing";
-    for (const auto& [nCode, nParam] : std::vector<std::pair<int, intptr_t>>{
-             {kNotifyBurnProgress, 80},
-             {kNotifyBurnStatus, 0},
-             {kNotifyBurnError, m_burns.PutText(u"Lost")},
-             {kNotifyBurnNextDisc, m_burns.PutText(u"Waiting for media...")}}) {
+    for (const auto& [nCode, nParam] :
+         std::vector<std::pair<int, intptr_t>>{{kNotifyBurnProgress, 80},
+                                               {kNotifyBurnStatus, 0},
+                                               {kNotifyBurnError, m_burns.PutText(u"Lost")},
+                                               {kNotifyBurnNextDisc, m_burns.PutText(u"Waiting for media...")}}) {
         SendHVCommandArgs(nCode, nParam);
         EXPECT_EQ(strStatus, Text(pPage->GetStatusItem())) << nCode;
     }

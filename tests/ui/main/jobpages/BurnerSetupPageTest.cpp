@@ -1,11 +1,11 @@
 // The burner setup page: its rows and height, the conversion's fallbacks (only to an encoder
 // that exists), the disc name, a drop that decides the disc type, and "Next >".
 
+#include "ui/main/jobpages/BurnerSetupPage.h"
 #include "JobPagesTestSupport.h"
 #include "platform/controls/Edit.h"
 #include "platform/window/Window.h"
 #include "ui/main/jobpages/BurnProgressPage.h"
-#include "ui/main/jobpages/BurnerSetupPage.h"
 #include "ui/main/jobpages/StartPages.h"
 #include "ui/main/transfer/TransferData.h"
 

@@ -1,10 +1,10 @@
 // The converter page: its layout with and without queued files, the video-only drop, start
 // and cancel, the pane's Close, and the queue's end.
 
+#include "ui/main/jobpages/ConverterPage.h"
 #include "JobPagesTestSupport.h"
 #include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinTextItem.h"
-#include "ui/main/jobpages/ConverterPage.h"
 #include "ui/main/transfer/TransferData.h"
 
 namespace job_test {

@@ -1,10 +1,10 @@
 // The download page as its queue reports: progress lines and bar, "Complete" and the Close
 // rule, the finish notification's parameter, the cancel question and the collapsed caption.
 
+#include "ui/main/jobpages/DownloadProgressPage.h"
 #include "JobPagesTestSupport.h"
 #include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinTextItem.h"
-#include "ui/main/jobpages/DownloadProgressPage.h"
 #include "ui/main/jobpages/ScriptedJobs.h"
 
 namespace job_test {

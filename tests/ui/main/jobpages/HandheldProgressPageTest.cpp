@@ -1,10 +1,10 @@
 // The device transfer page: its poll every second, the time-left texts, the end with "Eject",
 // the cancel through the device, and a device that goes away.
 
+#include "ui/main/jobpages/HandheldProgressPage.h"
 #include "JobPagesTestSupport.h"
 #include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinTextItem.h"
-#include "ui/main/jobpages/HandheldProgressPage.h"
 
 namespace job_test {
 namespace {

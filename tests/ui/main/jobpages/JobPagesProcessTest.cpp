@@ -30,7 +30,8 @@ protected:
         if (cairo_surface_status(pSurface) == CAIRO_STATUS_SUCCESS) {
             const int nWidth = cairo_image_surface_get_width(pSurface);
             const int nHeight = cairo_image_surface_get_height(pSurface);
-            for (int y = std::max(0, static_cast<int>(rc.top)); y < std::min(nHeight, static_cast<int>(rc.bottom)); ++y) {
+            for (int y = std::max(0, static_cast<int>(rc.top)); y < std::min(nHeight, static_cast<int>(rc.bottom));
+                 ++y) {
                 const auto* pRow = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(pSurface) +
                                                                      y * cairo_image_surface_get_stride(pSurface));
                 for (int x = std::max(0, static_cast<int>(rc.left)); x < std::min(nWidth, static_cast<int>(rc.right));
@@ -78,11 +79,10 @@ TEST_F(JobPagesProcessTest, AScriptedDownloadFillsItsPageUntilCompleteAndThePane
                              nBarPixels = CountBarPixels(complete, rc);
                              return nBarPixels > 1000;
                          });
-    const bool bClosed =
-        bFilled &&
-        WriteProgramInput(input, "click " + std::to_string(rc.right - kCloseFromRight) + ' ' +
-                                     std::to_string(rc.top + kHeaderCentre) + '\n') &&
-        WaitUntil([] { return CountInLog("Expanded 'Navigation'") >= 2; });
+    const bool bClosed = bFilled &&
+                         WriteProgramInput(input, "click " + std::to_string(rc.right - kCloseFromRight) + ' ' +
+                                                      std::to_string(rc.top + kHeaderCentre) + '\n') &&
+                         WaitUntil([] { return CountInLog("Expanded 'Navigation'") >= 2; });
     EXPECT_EQ(EndProgram(nProgram), 0);
     ASSERT_TRUE(bShown) << "the scripted download opened no page";
     ASSERT_TRUE(bComplete) << "the page never heard that the queue finished";

@@ -1,11 +1,11 @@
 // The rip progress pages: the delayed start on the clock, the DVD ripper's reports, a failed
 // start told as a failure, the CD ripper's reports, the cancel question, restart and retry.
 
+#include "ui/main/jobpages/RipProgressPages.h"
 #include "JobPagesTestSupport.h"
 #include "system/settings/SettingsHelper.h"
 #include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinTextItem.h"
-#include "ui/main/jobpages/RipProgressPages.h"
 
 namespace job_test {
 namespace {
@@ -21,7 +21,10 @@ protected:
     {
         return Show<CActionWindowPageDVDRipProgress>(kRipPageName, u"DVD Rip Progress");
     }
-    CActionWindowPageCDRipProgress* ShowCD() { return Show<CActionWindowPageCDRipProgress>(kRipPageName, u"CD Rip Progress"); }
+    CActionWindowPageCDRipProgress* ShowCD()
+    {
+        return Show<CActionWindowPageCDRipProgress>(kRipPageName, u"CD Rip Progress");
+    }
     static void SetShowRecentlyRipped(bool bOn)
     {
         for (int nId = 0; nId < CSettingsHelper::kCount; ++nId)

@@ -1,11 +1,11 @@
 // The rip start page: what the rip list holds (one album, several, none), the invitation to
 // insert a disc, a DVD, and the rip list emptied when the pane closes.
 
+#include "ui/main/jobpages/RipStartPage.h"
 #include "JobPagesTestSupport.h"
 #include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinTextItem.h"
 #include "ui/main/jobpages/RipProgressPages.h"
-#include "ui/main/jobpages/RipStartPage.h"
 
 namespace job_test {
 namespace {

@@ -1,12 +1,12 @@
 // The burner's and the device's start pages: the button's word and state, a burn that starts
 // or waits for downloads, and a device transfer asked for once until the device took it.
 
+#include "ui/main/jobpages/StartPages.h"
 #include "JobPagesTestSupport.h"
 #include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinTextItem.h"
 #include "ui/main/jobpages/BurnProgressPage.h"
 #include "ui/main/jobpages/HandheldProgressPage.h"
-#include "ui/main/jobpages/StartPages.h"
 
 namespace job_test {
 namespace {
