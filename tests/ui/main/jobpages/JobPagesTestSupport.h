@@ -314,7 +314,10 @@ protected:
             MakeActions();
         CActionWindowPane* pPane = m_spActions->ShowPage(strName, strParameter, true, true, nullptr, true);
         Pump();
-        return pPane ? dynamic_cast<TPage*>(pPane->GetPageWindow()) : nullptr;
+        // The pane may have closed itself meanwhile.
+        if (!pPane || m_spActions->IndexOf(pPane) < 0)
+            return nullptr;
+        return dynamic_cast<TPage*>(pPane->GetPageWindow());
     }
     // A notification of the command bus, as a job posts it.
     void Notify(int nCode, intptr_t nParam = 0)
