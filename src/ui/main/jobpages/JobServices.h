@@ -97,6 +97,8 @@ public:
     virtual void SetCloseDisc(bool bClose) = 0;
     // Hands the disc type and name to the drive's writer; false when the drive has none.
     virtual bool PrepareWriter(const CWString& strDrive, int nDiscType, const CWString& strDiscName) = 0;
+    // Whether the drive's writer burns or holds a queue, and its queue-state flag.
+    virtual bool IsWriterBusy(const CWString& strDrive, bool& bQueueState) = 0;
 };
 
 // A device transfer as its worker reports it.
@@ -172,6 +174,11 @@ public:
     virtual void GetRipList(CMediaInfoArray& files) = 0;
     // The audio CD tracks of the discs in the drives.
     virtual void GetDiscTracks(CMediaInfoArray& files) = 0;
+    // The disc track list's part: whether the drive is being ripped, the disc's analysis into
+    // the list, and the news that the rip selection changed.
+    virtual bool IsRipping(const CWString& strDrive) = 0;
+    virtual void AnalyseDisc(const CWString& strDrive, CMediaInfoArray& files) = 0;
+    virtual void OnRipSelectionChanged() = 0;
 };
 
 class IDVDRipJobs {

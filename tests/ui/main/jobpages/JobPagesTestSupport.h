@@ -79,6 +79,11 @@ public:
     bool ShowTranscodingOptions(HWND) override { return true; }
     bool GetCloseDisc() override { return m_bCloseDisc; }
     void SetCloseDisc(bool bClose) override { m_bCloseDisc = bClose; }
+    bool IsWriterBusy(const CWString&, bool& bQueueState) override
+    {
+        bQueueState = false;
+        return false;
+    }
     bool PrepareWriter(const CWString& strDrive, int nDiscType, const CWString& strDiscName) override
     {
         m_astrPrepared.push_back(strDrive.ToUtf8() + " " + std::to_string(nDiscType) + " " + strDiscName.ToUtf8());
@@ -204,6 +209,13 @@ public:
         for (const int nKey : m_anDiscTracks)
             files.Append(nKey);
     }
+    bool IsRipping(const CWString&) override { return m_bRipping; }
+    void AnalyseDisc(const CWString&, CMediaInfoArray& files) override
+    {
+        ++m_nAnalyses;
+        GetDiscTracks(files);
+    }
+    void OnRipSelectionChanged() override { ++m_nSelectionChanges; }
 
     bool m_bIdle = true;
     bool m_bCancelled = false;
@@ -218,6 +230,9 @@ public:
     std::vector<int> m_anRipList;
     std::vector<int> m_anFill;
     std::vector<int> m_anDiscTracks;
+    bool m_bRipping = false;
+    int m_nAnalyses = 0;
+    int m_nSelectionChanges = 0;
 };
 
 class CFakeDVDRips final : public IDVDRipJobs {
@@ -326,7 +341,7 @@ protected:
         Pump();
     }
     // A track of the current library: its album, length in seconds and file type.
-    static int AddTrack(const char16_t* pszAlbum, int nSeconds)
+    static int AddTrack(const char16_t* pszAlbum, int nSeconds, const char16_t* pszType = u"cda")
     {
         HVDB* pLibrary = GetHVDB();
         CScopedLock lock(pLibrary->GetLock());
@@ -335,6 +350,7 @@ protected:
         pFile->SetFieldValue(pLibrary->GetFieldArray()->FindField(u"Duration"), CWString::FormatNew(u"%d", nSeconds),
                              false);
         pFile->SetFieldValue(pLibrary->GetFieldArray()->FindField(u"Filename"), u"/media/cd/Track01.cda", false);
+        pFile->SetFieldValue(pLibrary->GetFieldArray()->FindField(u"File Type"), pszType, false);
         return pFile->GetKey();
     }
     // Files of the current library with the media type; one per name.
