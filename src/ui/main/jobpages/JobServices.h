@@ -141,6 +141,25 @@ public:
     virtual int HandleDrop(const CWString& strKey, const CMediaInfoArray& files) = 0;
     virtual void ResetQueues(const CWString& strKey) = 0;
     virtual void ShowOptions(const CWString& strKey) = 0;
+
+    // ---- The device's file list
+    // Whether the device shows as a drive (its files can be played and copied back).
+    virtual bool IsDrive(const CWString& strKey) = 0;
+    // Whether no transfer is pending or running, so the list's menu may open.
+    virtual bool MayShowMenu(const CWString& strKey) = 0;
+    // The transfer queue's state text for the file ("Delete On Sync", "Duplicate", "On
+    // Device"); empty without a queue.
+    virtual CWString GetFileStateText(const CWString& strKey, int nFileKey) = 0;
+    // Takes the file out of the transfer queue: false when it was not queued; bSyncQueued
+    // tells whether the sync settings had queued it.
+    virtual bool RemoveFromQueue(const CWString& strKey, int nFileKey, bool& bSyncQueued) = 0;
+    virtual void DeleteFilesFromDevice(const CWString& strKey, const std::vector<int>& anFileKeys) = 0;
+    // The queue processes again after its files changed.
+    virtual void RestartQueue(const CWString& strKey) = 0;
+    // Copies the files from the device to the computer, showing the progress.
+    virtual void CopyToComputer(const CWString& strKey, const CMediaInfoArray& files) = 0;
+    // The DVD title and language dialog for the files; true when they changed.
+    virtual bool EditDVDRipInfo(const CWString& strKey, CMediaInfoArray& files) = 0;
 };
 
 inline constexpr int kNotifyDeviceUploadTaken = 34058; // -

@@ -4,6 +4,7 @@
 // and a look at the pages the host shows.
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,24 @@ public:
     int HandleDrop(const CWString&, const CMediaInfoArray& files) override { return files.GetCount() > 0 ? 1 : 0; }
     void ResetQueues(const CWString&) override { ++m_nResets; }
     void ShowOptions(const CWString&) override {}
+    bool IsDrive(const CWString&) override { return m_bIsDrive; }
+    bool MayShowMenu(const CWString&) override { return true; }
+    CWString GetFileStateText(const CWString&, int nFileKey) override
+    {
+        return m_setQueued.count(nFileKey) ? CWString(u"Delete On Sync") : CWString();
+    }
+    bool RemoveFromQueue(const CWString&, int nFileKey, bool& bSyncQueued) override
+    {
+        bSyncQueued = m_setSyncQueued.count(nFileKey) != 0;
+        return m_setQueued.erase(nFileKey) != 0;
+    }
+    void DeleteFilesFromDevice(const CWString&, const std::vector<int>& anFileKeys) override
+    {
+        m_anDeleted.insert(m_anDeleted.end(), anFileKeys.begin(), anFileKeys.end());
+    }
+    void RestartQueue(const CWString&) override {}
+    void CopyToComputer(const CWString&, const CMediaInfoArray&) override {}
+    bool EditDVDRipInfo(const CWString&, CMediaInfoArray&) override { return false; }
 
     bool m_bExists = true;
     bool m_bTransfer = true;
@@ -159,6 +178,10 @@ public:
     int m_nPrepared = 0;
     int m_nUploads = 0;
     int m_nResets = 0;
+    bool m_bIsDrive = true;
+    std::set<int> m_setQueued;
+    std::set<int> m_setSyncQueued;
+    std::vector<int> m_anDeleted;
 };
 
 class CFakeCDRips final : public ICDRipJobs {
