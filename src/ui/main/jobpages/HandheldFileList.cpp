@@ -2,6 +2,7 @@
 
 #include "core/TextFormat.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/organise/PlaylistsDB.h"
 #include "library/storage/MediaFile.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/window/WinUser.h"
@@ -161,4 +162,29 @@ void CHandheldFileListCtrl::RunMenuChoice(int nId)
     default:
         break;
     }
+}
+
+void CPlaylistTransferEntry::Drop()
+{
+    m_spFiles.reset();
+    m_spPlaylist = CRefPtr<CPlaylistEx>();
+}
+
+void CPlaylistTransferEntry::Validate(const CPlaylistsExDB& playlists)
+{
+    if (!playlists.GetPlaylistByID(m_nPlaylistID))
+        Drop();
+}
+
+void CPlaylistTransferEntry::Refresh(const CPlaylistsExDB& playlists, HVDB* pLibrary)
+{
+    CRefPtr<CPlaylistEx> spPlaylist = playlists.GetPlaylistByID(m_nPlaylistID);
+    if (m_spPlaylist && spPlaylist && m_spPlaylist.Get() == spPlaylist.Get())
+        return;
+    Drop();
+    if (!spPlaylist)
+        return;
+    m_spFiles = std::make_unique<CMediaInfoArray>(pLibrary);
+    m_spPlaylist = spPlaylist;
+    spPlaylist->GetFiles(m_spFiles.get(), true, false, nullptr);
 }

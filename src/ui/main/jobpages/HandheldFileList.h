@@ -6,9 +6,14 @@
 // queue and deleting the others on the device.
 // Thread: the UI thread.
 
+#include <memory>
 #include <vector>
 
+#include "core/RefCounted.h"
+#include "library/organise/Playlist.h"
 #include "ui/framework/filelist/FileListCtrl.h"
+
+class CPlaylistsExDB;
 
 inline constexpr int kDeviceMenuDelete = 1;
 inline constexpr int kDeviceMenuPlay = 1000;
@@ -40,4 +45,26 @@ public:
 
 private:
     CWString m_strDeviceKey;
+};
+
+// A playlist the device's transfer queue keeps: its id and, while the playlist lives, its files.
+class CPlaylistTransferEntry {
+public:
+    explicit CPlaylistTransferEntry(int nPlaylistID) : m_nPlaylistID(nPlaylistID) {}
+
+    int GetPlaylistID() const { return m_nPlaylistID; }
+    // Null while the entry holds no files.
+    const CMediaInfoArray* GetFiles() const { return m_spFiles.get(); }
+    // A deleted playlist's entry loses its files.
+    void Validate(const CPlaylistsExDB& playlists);
+    // The playlist's files again (a smartlist runs its search), unless the entry holds them for
+    // this same playlist.
+    void Refresh(const CPlaylistsExDB& playlists, HVDB* pLibrary);
+
+private:
+    void Drop();
+
+    int m_nPlaylistID;
+    std::unique_ptr<CMediaInfoArray> m_spFiles;
+    CRefPtr<CPlaylistEx> m_spPlaylist;
 };

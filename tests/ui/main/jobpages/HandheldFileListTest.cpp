@@ -1,9 +1,11 @@
 // The device's file list: its menu with and without a drive, the delete question, a delete
 // that takes queued files out of the queue and deletes the others on the device, and the
-// files' state texts.
+// files' state texts; the transfer queue's playlist entries.
 
 #include "ui/main/jobpages/HandheldFileList.h"
 #include "JobPagesTestSupport.h"
+#include "library/organise/PlaylistsDB.h"
+#include "library/root/HVDB.h"
 
 namespace job_test {
 namespace {
@@ -72,6 +74,26 @@ TEST_F(HandheldFileListTest, APlayerThatIsNotADriveCannotPlay)
     ASSERT_EQ(1u, m_astrAsked.size());
     EXPECT_NE(std::string::npos, m_astrAsked[0].find("can not play files from this portable device."));
     spList->Destroy();
+}
+
+TEST_F(HandheldFileListTest, APlaylistEntryKeepsItsFilesUntilThePlaylistIsDeleted)
+{
+    CPlaylistsExDB& playlists = *GetHVDB()->GetPLDB();
+    const int nID = playlists.CreatePlaylistByPath(u"Road Trip", PLAYLIST_KIND_PLAYLIST, 0, true, false, {}, 0, false);
+    ASSERT_GE(nID, 0);
+    playlists.AddFilesToPlaylist(nID, MediaFiles({u"Audio", u"Audio"}), false);
+    CPlaylistTransferEntry entry(nID);
+    entry.Refresh(playlists, GetHVDB());
+    ASSERT_NE(nullptr, entry.GetFiles());
+    EXPECT_EQ(2, entry.GetFiles()->GetCount());
+    const CMediaInfoArray* pKept = entry.GetFiles();
+    entry.Refresh(playlists, GetHVDB());
+    EXPECT_EQ(pKept, entry.GetFiles()) << "the same playlist keeps its files";
+    entry.Validate(playlists);
+    EXPECT_NE(nullptr, entry.GetFiles());
+    playlists.DeletePlaylist(nID);
+    entry.Validate(playlists);
+    EXPECT_EQ(nullptr, entry.GetFiles());
 }
 
 } // namespace
