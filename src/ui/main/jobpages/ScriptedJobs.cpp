@@ -4,11 +4,13 @@
 #include <memory>
 
 #include "app/core/HVCommand.h"
+#include "library/filelists/MediaInfoArray.h"
 #include "platform/base/Time.h"
 #include "platform/window/Paint.h"
 #include "platform/window/UiThread.h"
 #include "system/log/LogScope.h"
 #include "ui/main/actionwindow/ActionWindows.h"
+#include "ui/main/jobpages/BurnProgressPage.h"
 #include "ui/main/jobpages/DownloadProgressPage.h"
 
 namespace {
@@ -132,6 +134,65 @@ bool CScriptedDownloads::CancelAll(bool /*bAsk*/)
     return true;
 }
 
+CScriptedBurns::CScriptedBurns(const CWString& strDrive, uint64_t nIntervalMs) : m_strDrive(strDrive)
+{
+    m_script.Add(0, [this] {
+        CActionWindows* pActions = GetActionWindows();
+        if (!pActions)
+            return false;
+        pActions->ShowPage(kBurnerPageName, kBurnProgressPrefix + m_strDrive, true, true, nullptr, true);
+        return true;
+    });
+    constexpr int kSteps = 10;
+    for (int i = 1; i <= kSteps; ++i)
+        m_script.Add(nIntervalMs * static_cast<uint64_t>(i), [this, i] {
+            if (m_bCancelled)
+                return true;
+            m_nPercent = i * 100 / kSteps;
+            PostHVCommandArgs(kNotifyBurnProgress, m_nPercent);
+            if (i == kSteps) {
+                m_nQueued = 0;
+                PostHVCommandArgs(kNotifyBurnComplete);
+            }
+            return true;
+        });
+}
+
+CWString CScriptedBurns::GetProgressText(const CWString&)
+{
+    constexpr int kTracks = 12;
+    return CWString::FormatNew(u"Writing track %d of %d", std::max(1, m_nPercent * kTracks / 100), kTracks);
+}
+
+bool CScriptedBurns::GetQueueStatus(const CWString&, CWString& strStatus)
+{
+    strStatus = CWString::FormatNew(u"%d files queued", m_nQueued);
+    return m_nQueued > 0;
+}
+
+bool CScriptedBurns::CheckQueueBeforeBurn(const CWString&, bool& bShowDrive)
+{
+    bShowDrive = false;
+    return m_nQueued > 0;
+}
+
+bool CScriptedBurns::AddToQueue(const CWString&, const CMediaInfoArray& files)
+{
+    m_nQueued += files.GetCount();
+    return true;
+}
+
+std::vector<std::pair<CWString, CWString>> CScriptedBurns::GetBurners()
+{
+    return {{m_strDrive, u"Drive " + m_strDrive}};
+}
+
+bool CScriptedBurns::IsWriterBusy(const CWString&, bool& bQueueState)
+{
+    bQueueState = true;
+    return m_nQueued > 0;
+}
+
 void InstallScriptedJobs(const CWString& strJobs)
 {
     if (strJobs.View().find(u"download") != std::u16string_view::npos) {
@@ -140,5 +201,12 @@ void InstallScriptedJobs(const CWString& strJobs)
         JobServices().pDownloads = s_spDownloads.get();
         LogLine(eLogGeneral, u"InstallScriptedJobs", u"Scripted download queue installed");
         s_spDownloads->GetScript().Start();
+    }
+    if (strJobs.View().find(u"burn") != std::u16string_view::npos) {
+        static std::unique_ptr<CScriptedBurns> s_spBurns;
+        s_spBurns = std::make_unique<CScriptedBurns>(u"/dev/sr0", 200);
+        JobServices().pBurns = s_spBurns.get();
+        LogLine(eLogGeneral, u"InstallScriptedJobs", u"Scripted burner installed");
+        s_spBurns->GetScript().Start();
     }
 }

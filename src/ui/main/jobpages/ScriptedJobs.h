@@ -67,6 +67,45 @@ private:
     CJobScript m_script;
 };
 
-// The stand-ins the text names ("download") are installed as the job services and started
+// A burner whose script opens the drive's burn progress page and burns in ten steps, one per
+// interval, to "Complete".
+class CScriptedBurns final : public IBurnJobs {
+public:
+    CScriptedBurns(const CWString& strDrive, uint64_t nIntervalMs);
+
+    CJobScript& GetScript() { return m_script; }
+
+    CWString GetProgressText(const CWString& strDrive) override;
+    CWString GetStatusText(const CWString&) override { return u"Writing"; }
+    void CancelBurn(const CWString&) override { m_bCancelled = true; }
+    CWString TakeText(int) override { return CWString(); }
+    bool GetQueueStatus(const CWString&, CWString& strStatus) override;
+    bool IsTestMode() override { return false; }
+    bool CheckQueueBeforeBurn(const CWString&, bool& bShowDrive) override;
+    bool IsWaitingForDownloads(const CWString&) override { return false; }
+    bool AddToQueue(const CWString&, const CMediaInfoArray& files) override;
+    void ConfirmClearQueue(const CWString&) override {}
+    CWString GetFirstUsableDrive() override { return m_strDrive; }
+    std::vector<std::pair<CWString, CWString>> GetBurners() override;
+    bool HasChosenDiscType() override { return true; }
+    int SelectBurnMode(const CMediaInfoArray&) override { return -1; }
+    bool HasEncoder(const CWString&) override { return false; }
+    int GetTranscodeFormat() override { return 0; }
+    void SaveTranscoding(const CWString&, int) override {}
+    bool ShowTranscodingOptions(HWND) override { return false; }
+    bool GetCloseDisc() override { return false; }
+    void SetCloseDisc(bool) override {}
+    bool PrepareWriter(const CWString&, int, const CWString&) override { return true; }
+    bool IsWriterBusy(const CWString&, bool& bQueueState) override;
+
+private:
+    CWString m_strDrive;
+    int m_nPercent = 0;
+    int m_nQueued = 12;
+    bool m_bCancelled = false;
+    CJobScript m_script;
+};
+
+// The stand-ins the text names ("download", "burn") are installed as the job services and started
 // (the program's test hook HALVORA_SCRIPTED_JOBS).
 void InstallScriptedJobs(const CWString& strJobs);

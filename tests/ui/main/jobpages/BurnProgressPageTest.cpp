@@ -5,6 +5,7 @@
 #include "JobPagesTestSupport.h"
 #include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinTextItem.h"
+#include "ui/main/jobpages/ScriptedJobs.h"
 
 namespace job_test {
 namespace {
@@ -105,6 +106,28 @@ TEST_F(BurnProgressPageTest, TheWriterClosesThePage)
     Notify(kNotifyBurnClose);
     Pump();
     EXPECT_EQ(nullptr, m_spActions->FindPane(kBurnerPageName));
+}
+
+TEST_F(BurnProgressPageTest, TheScriptedBurnerOpensItsPageAndBurnsToComplete)
+{
+    MakeActions();
+    CScriptedBurns burns(u"/dev/sr0", 100);
+    JobServices().pBurns = &burns;
+    burns.GetScript().Start();
+    Pump();
+    Advance(50);
+    CActionWindowPane* pPane = m_spActions->FindPane(kBurnerPageName);
+    ASSERT_NE(nullptr, pPane);
+    auto* pPage = dynamic_cast<CActionWindowPageBurnProgress*>(pPane->GetPageWindow());
+    ASSERT_NE(nullptr, pPage);
+    Advance(500);
+    EXPECT_EQ(50, pPage->GetBarPosition());
+    EXPECT_EQ("Writing track 6 of 12", Text(pPage->GetStatusItem()));
+    Advance(500);
+    EXPECT_TRUE(burns.GetScript().IsDone());
+    EXPECT_TRUE(pPage->IsFinished());
+    EXPECT_EQ("Complete", Text(pPage->GetTitleItem()));
+    JobServices().pBurns = &m_burns;
 }
 
 TEST(ProgressButtonWidthTest, NarrowPagesGetHalfTheirWidth)
