@@ -45,6 +45,8 @@
 #include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/handlers/InstallHandlers.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
+#include "ui/main/jobpages/JobPagesInstall.h"
+#include "ui/main/jobpages/ScriptedJobs.h"
 #include "ui/main/libraryview/LibraryView.h"
 #include "ui/main/mainmenus/MainMenus.h"
 #include "ui/main/mainparts/StatusBarWnd.h"
@@ -137,6 +139,15 @@ void StartDesktopInput()
         LogLine(eLogGeneral, u"StartDesktopInput", u"No desktop input from %s", CWString::FromUtf8(pszPath));
 }
 
+// HALVORA_SCRIPTED_JOBS=<names>: stand-ins for the managers not built yet ("download") play
+// their scripts once start-up has shown the main window (the job pages' end-to-end test).
+void StartScriptedJobs()
+{
+    const char* pszJobs = std::getenv("HALVORA_SCRIPTED_JOBS");
+    if (pszJobs && *pszJobs)
+        InstallScriptedJobs(CWString::FromUtf8(pszJobs));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -202,6 +213,8 @@ int main(int argc, char** argv)
     // image and playlists pages.
     InstallActionWindowTagPages();
     InstallActionWindows();
+    // The action window's job pages: downloads, burning, ripping and device transfers.
+    InstallJobPages();
     // The menu bar's menus and the right-click menus of the file lists, the tree and the player.
     InstallMainMenus();
     // The search box of the main window, in the player bar.
@@ -218,6 +231,7 @@ int main(int argc, char** argv)
     if (s_startup.InitInstance()) {
         ScheduleMainUISnapshot();
         StartDesktopInput();
+        StartScriptedJobs();
         StartNewDiscWatcher();
         std::printf("Halvora is running; Ctrl+C or SIGTERM ends it.\nData: %s\nLog: %s\n",
                     GetApplicationDataFolder().ToUtf8().c_str(), GetLogFilePath().ToUtf8().c_str());

@@ -1,0 +1,148 @@
+#include "ui/main/jobpages/DiscTrackList.h"
+
+#include "library/filelists/MediaInfoArray.h"
+#include "library/storage/MediaFile.h"
+#include "platform/base/Time.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/Translation.h"
+#include "ui/main/jobpages/JobServices.h"
+
+namespace {
+
+constexpr const char16_t* kDiscStatusField = u"CD & DVD Status (!$#@)";
+
+bool IsAudioTrack(CMediaFile* pFile)
+{
+    return pFile && pFile->GetString(u"File Type").CompareNoCase(u"cda") == 0;
+}
+
+} // namespace
+
+std::vector<SDiscColumn> DiscTrackColumns(bool bWriterBusy, bool bQueueState, bool bRipping, bool bHasAudioTracks)
+{
+    std::vector<SDiscColumn> aColumns;
+    if (bWriterBusy) {
+        if (!bQueueState)
+            aColumns.push_back({kBurnQueueName, Translate(u"CD Filename"), 100, true});
+        aColumns.push_back(
+            {kBurnQueuePath, Translate(bQueueState ? u"Drive" : u"CD Folder"), bQueueState ? 30 : 80, true});
+        aColumns.push_back({kBurnDiscNumber, Translate(u"Disc Number"), 30, true});
+    }
+    if (bWriterBusy || bRipping)
+        aColumns.push_back({kDiscStatusField, Translate(u"Status"), 125, false});
+    if (bHasAudioTracks) {
+        aColumns.push_back({kRipColumnName, CWString(), 40, true});
+        aColumns.push_back({u"Track #", Translate(u"Track #"), 30, false});
+    }
+    return aColumns;
+}
+
+bool ApplyRipSelection(CMediaInfoArray& files, const std::vector<int>& anRows, int nMode)
+{
+    bool bChanged = false;
+    for (const int nRow : anRows) {
+        CMediaFile* pFile = nRow >= 0 && nRow < files.GetCount() ? files.GetFileAt(nRow) : nullptr;
+        if (!IsAudioTrack(pFile))
+            continue;
+        const bool bExcluded = pFile->CPropertyObject::GetInt(kRipExcludeProperty, 0) != 0;
+        if (nMode == -1)
+            nMode = bExcluded ? 1 : 0;
+        const bool bExclude = nMode == 0;
+        if (bExclude != bExcluded) {
+            pFile->CPropertyObject::SetInt(kRipExcludeProperty, bExclude ? 1 : 0);
+            bChanged = true;
+        }
+    }
+    return bChanged;
+}
+
+CDiscTrackListCtrl::CDiscTrackListCtrl(HVDB* pLibrary, const CWString& strDrive, bool bQueueView)
+    : CZNFileListCtrl(pLibrary), m_strDrive(strDrive), m_bQueueView(bQueueView)
+{
+}
+
+bool CDiscTrackListCtrl::AnalyseIfDue()
+{
+    ICDRipJobs* pRips = JobServices().pCDRips;
+    const uint64_t nNow = GetTickCount64();
+    if (m_bQueueView || !pRips || (m_bAnalysed && nNow - m_nLastAnalysis <= kDiscAnalysisIntervalMs))
+        return false;
+    m_bAnalysed = true;
+    m_nLastAnalysis = nNow;
+    ++m_nAnalyses;
+    CMediaInfoArray tracks(GetLibrary());
+    pRips->AnalyseDisc(m_strDrive, tracks);
+    StartFileInsertion(true);
+    for (int i = 0; i < tracks.GetCount(); ++i)
+        InsertFile(tracks.GetFileAt(i));
+    RebuildDiscColumns();
+    return true;
+}
+
+void CDiscTrackListCtrl::RebuildDiscColumns()
+{
+    for (const char16_t* pszName :
+         {kRipColumnName, kDiscStatusField, kBurnQueuePath, kBurnQueueName, kBurnDiscNumber}) {
+        const int nColumn = FindColumn(pszName);
+        if (nColumn >= 0)
+            RemoveColumnAt(nColumn);
+    }
+    IBurnJobs* pBurns = JobServices().pBurns;
+    bool bQueueState = false;
+    const bool bBusy = pBurns && pBurns->IsWriterBusy(m_strDrive, bQueueState);
+    bool bAudio = false;
+    CMediaInfoArray files(GetLibrary());
+    CollectFiles(files, 3, nullptr, false);
+    for (int i = 0; i < files.GetCount() && !bAudio; ++i)
+        bAudio = IsAudioTrack(files.GetFileAt(i));
+    for (const SDiscColumn& column : DiscTrackColumns(bBusy, bQueueState, IsRipping(), bAudio)) {
+        if (FindColumn(column.strField) >= 0)
+            continue;
+        std::unique_ptr<CFileColumn> spColumn;
+        if (column.strField == kRipColumnName)
+            spColumn = std::make_unique<CRipCheckboxColumn>(GetLibrary(), this);
+        else if (column.strField == kDiscStatusField)
+            spColumn = std::make_unique<CListStatusColumn>(GetLibrary(), column.strField, column.strTitle);
+        else if (column.strField == u"Track #")
+            spColumn = std::make_unique<CFieldColumn>(GetLibrary(), column.strField);
+        else
+            spColumn = std::make_unique<CBurnInfoColumn>(GetLibrary(), this, column.strTitle, column.strField);
+        if (column.bDisableSave)
+            spColumn->SetInt(u"Column Disable Save", 1);
+        InsertColumnByName(std::move(spColumn), column.nWidth, 0, -1, -1);
+    }
+}
+
+CWString CDiscTrackListCtrl::GetEmptyListText() const
+{
+    if (m_bQueueView)
+        return CWString();
+    return Translate(u"There is no disc.\r\nInsert a disc and double-click here to refresh.");
+}
+
+bool CDiscTrackListCtrl::IsRipping()
+{
+    ICDRipJobs* pRips = JobServices().pCDRips;
+    return pRips && pRips->IsRipping(m_strDrive);
+}
+
+void CDiscTrackListCtrl::ToggleRipSelection(const std::vector<int>& anRows, int nState)
+{
+    if (IsRipping()) {
+        ShowMessageBox(Translate(u"Track selection cannot be modified during the ripping process."),
+                       Translate(u"Information"));
+        return;
+    }
+    CMediaInfoArray files(GetLibrary());
+    CollectFiles(files, 3, nullptr, false);
+    ApplyRipSelection(files, anRows, nState);
+    if (ICDRipJobs* pRips = JobServices().pCDRips)
+        pRips->OnRipSelectionChanged();
+    InvalidateRect(nullptr, false);
+}
+
+int CDiscTrackListCtrl::OnEmptyListDoubleClick()
+{
+    AnalyseIfDue();
+    return 1;
+}

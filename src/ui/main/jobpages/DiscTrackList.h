@@ -1,0 +1,60 @@
+#pragma once
+// The track list of a CD/DVD drive's view: CDiscTrackListCtrl shows the disc's tracks (or a
+// writer's burn queue) with the columns the content needs (the rip check box and "Track #" for
+// audio CD tracks; status, queue name, folder and disc number for a busy or queued writer),
+// lets the user tick tracks for ripping (refused while the drive rips), analyses the disc at
+// most every 250 ms, and invites a disc when the drive is empty.
+// Thread: the UI thread.
+
+#include <cstdint>
+#include <vector>
+
+#include "ui/framework/filelist/FileListCtrl.h"
+#include "ui/framework/filelist/ServiceColumnTypes.h"
+
+class CMediaInfoArray;
+
+// A column the list adds: its field, title, width and whether its width is kept out of the
+// saved column settings.
+struct SDiscColumn {
+    CWString strField;
+    CWString strTitle;
+    int nWidth = 0;
+    bool bDisableSave = false;
+};
+// The columns for the drive's state: a writer that burns or holds a queue (with its queue-state
+// flag), a drive being ripped, and audio CD tracks in the list.
+std::vector<SDiscColumn> DiscTrackColumns(bool bWriterBusy, bool bQueueState, bool bRipping, bool bHasAudioTracks);
+// Includes (1) or excludes (0) the audio CD tracks of the rows from the rip; -1 toggles as the
+// first such track asks (an included first track excludes them all). True when a track changed.
+bool ApplyRipSelection(CMediaInfoArray& files, const std::vector<int>& anRows, int nMode);
+
+inline constexpr uint64_t kDiscAnalysisIntervalMs = 250;
+
+class CDiscTrackListCtrl : public CZNFileListCtrl, public IRipTrackList {
+public:
+    // bQueueView: the list shows a burn queue (no empty-disc hint).
+    CDiscTrackListCtrl(HVDB* pLibrary, const CWString& strDrive, bool bQueueView);
+
+    const char* GetTypeName() const override { return "CDiscTrackListCtrl"; }
+    int GetAnalysisCount() const { return m_nAnalyses; }
+
+    // Analyses the disc unless the last analysis is under 250 ms old; true when it ran.
+    bool AnalyseIfDue();
+    // The columns as the drive's state asks.
+    void RebuildDiscColumns();
+    CWString GetEmptyListText() const;
+
+    // IRipTrackList
+    bool IsRipping() override;
+    void ToggleRipSelection(const std::vector<int>& anRows, int nState) override;
+
+    int OnEmptyListDoubleClick() override;
+
+private:
+    CWString m_strDrive;
+    bool m_bQueueView;
+    uint64_t m_nLastAnalysis = 0;
+    bool m_bAnalysed = false;
+    int m_nAnalyses = 0;
+};

@@ -1,0 +1,70 @@
+#pragma once
+// The file list of a portable device's view: CHandheldFileListCtrl shows the files on the
+// device and those queued for transfer with their state ("On Device", "Delete On Sync", ...),
+// offers play, add, select all, transfer to the PC and delete in its menu (play and transfer
+// only for a device that is a drive), and deletes by taking queued files out of the transfer
+// queue and deleting the others on the device.
+// Thread: the UI thread.
+
+#include <memory>
+#include <vector>
+
+#include "core/RefCounted.h"
+#include "library/organise/Playlist.h"
+#include "ui/framework/filelist/FileListCtrl.h"
+
+class CPlaylistsExDB;
+
+inline constexpr int kDeviceMenuDelete = 1;
+inline constexpr int kDeviceMenuPlay = 1000;
+inline constexpr int kDeviceMenuAdd = 1001;
+inline constexpr int kDeviceMenuDVDRipInfo = 1034;
+inline constexpr int kDeviceMenuSelectAll = 2000;
+inline constexpr int kDeviceMenuTransferToPC = 3000;
+
+struct SDeviceMenuItem {
+    int nId = 0; // 0: a separator
+    CWString strText;
+};
+std::vector<SDeviceMenuItem> DeviceListMenuItems(bool bIsDrive, bool bSingleDVD);
+// "Are you sure you want to delete the selected track?", "... the selected 3 tracks?".
+CWString DeviceDeleteQuestion(int nCount);
+
+class CHandheldFileListCtrl : public CZNFileListCtrl {
+public:
+    CHandheldFileListCtrl(HVDB* pLibrary, const CWString& strDeviceKey);
+
+    const char* GetTypeName() const override { return "CHandheldFileListCtrl"; }
+
+    CWString GetListStatusTextFor(CMediaFile* pFile, int nIndex) override;
+    int DeleteSelected() override;
+    int PlayFilesNow() override;
+    int ShowMenuAt(POINT ptScreen) override;
+    // The menu's choice for the selection.
+    void RunMenuChoice(int nId);
+
+private:
+    CWString m_strDeviceKey;
+};
+
+// A playlist the device's transfer queue keeps: its id and, while the playlist lives, its files.
+class CPlaylistTransferEntry {
+public:
+    explicit CPlaylistTransferEntry(int nPlaylistID) : m_nPlaylistID(nPlaylistID) {}
+
+    int GetPlaylistID() const { return m_nPlaylistID; }
+    // Null while the entry holds no files.
+    const CMediaInfoArray* GetFiles() const { return m_spFiles.get(); }
+    // A deleted playlist's entry loses its files.
+    void Validate(const CPlaylistsExDB& playlists);
+    // The playlist's files again (a smartlist runs its search), unless the entry holds them for
+    // this same playlist.
+    void Refresh(const CPlaylistsExDB& playlists, HVDB* pLibrary);
+
+private:
+    void Drop();
+
+    int m_nPlaylistID;
+    std::unique_ptr<CMediaInfoArray> m_spFiles;
+    CRefPtr<CPlaylistEx> m_spPlaylist;
+};

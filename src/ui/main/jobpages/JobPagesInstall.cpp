@@ -1,0 +1,70 @@
+#include "ui/main/jobpages/JobPagesInstall.h"
+
+#include "ui/main/actionwindow/ActionWindowPageFactory.h"
+#include "ui/main/actionwindow/ActionWindowPane.h"
+#include "ui/main/jobpages/AcquirePages.h"
+#include "ui/main/jobpages/BurnerSetupPage.h"
+#include "ui/main/jobpages/BurnProgressPage.h"
+#include "ui/main/jobpages/ConverterPage.h"
+#include "ui/main/jobpages/DownloadProgressPage.h"
+#include "ui/main/jobpages/HandheldProgressPage.h"
+#include "ui/main/jobpages/JobServices.h"
+#include "ui/main/jobpages/RipProgressPages.h"
+#include "ui/main/jobpages/RipStartPage.h"
+#include "ui/main/jobpages/StartPages.h"
+
+namespace {
+
+bool StartsWith(const CWString& strText, std::u16string_view prefix)
+{
+    return strText.View().substr(0, prefix.size()) == prefix;
+}
+
+} // namespace
+
+void InstallJobPages()
+{
+    SetActionWindowPageMaker(kDownloadPageName, [](CActionWindowPane& pane, const CWString&) {
+        return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageDownloadProgress(pane));
+    });
+    SetActionWindowPageMaker(kBurnerPageName, [](CActionWindowPane& pane, const CWString& strParameter) {
+        const std::u16string_view progress = kBurnProgressPrefix;
+        const std::u16string_view drive = kBurnerDrivePrefix;
+        if (StartsWith(strParameter, progress))
+            return VXWndPtr<CActionWindowPageBase>(
+                new CActionWindowPageBurnProgress(pane, CWString(strParameter.View().substr(progress.size()))));
+        if (StartsWith(strParameter, drive))
+            return VXWndPtr<CActionWindowPageBase>(
+                new CActionWindowPageStartBurner(pane, CWString(strParameter.View().substr(drive.size()))));
+        // Without a drive: the setup while no writer has a disc type, else the first burner
+        // that can burn.
+        IBurnJobs* pBurns = JobServices().pBurns;
+        if (pBurns && !pBurns->HasChosenDiscType())
+            return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageBurnerSetup(pane));
+        const CWString strDrive = pBurns ? pBurns->GetFirstUsableDrive() : CWString();
+        if (strDrive.IsEmpty())
+            return VXWndPtr<CActionWindowPageBase>();
+        return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageStartBurner(pane, strDrive));
+    });
+    SetActionWindowPageMaker(u"Handheld", [](CActionWindowPane& pane, const CWString& strParameter) {
+        const CWString strKey = HandheldDeviceKey(pane.GetName());
+        if (strParameter == kHandheldProgressParameter)
+            return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageProgressHH(pane, strKey));
+        return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageStartHH(pane, strKey));
+    });
+    SetActionWindowPageMaker(kRipPageName, [](CActionWindowPane& pane, const CWString& strParameter) {
+        if (strParameter.IsEmpty())
+            return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageStartRip(pane));
+        if (StartsWith(strParameter, kDVDRipPrefix))
+            return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageDVDRipProgress(pane));
+        return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageCDRipProgress(pane));
+    });
+    SetActionWindowPageMaker(kCameraPageName, [](CActionWindowPane& pane, const CWString& strParameter) {
+        if (StartsWith(strParameter, kAcquireProgressPrefix))
+            return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageAcquireProgress(pane));
+        return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageAcquire(pane, strParameter));
+    });
+    SetActionWindowPageMaker(kConverterPageName, [](CActionWindowPane& pane, const CWString&) {
+        return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageConverter(pane));
+    });
+}

@@ -1,0 +1,141 @@
+// The burner's and the device's start pages: the button's word and state, a burn that starts
+// or waits for downloads, and a device transfer asked for once until the device took it.
+
+#include "ui/main/jobpages/StartPages.h"
+#include "JobPagesTestSupport.h"
+#include "ui/framework/SkinButtonItem.h"
+#include "ui/framework/SkinTextItem.h"
+#include "ui/main/jobpages/BurnProgressPage.h"
+#include "ui/main/jobpages/HandheldProgressPage.h"
+
+namespace job_test {
+namespace {
+
+constexpr const char16_t* kDevicePane = u"Handheld\\Devices\\phone-1";
+
+class StartPagesTest : public CJobPagesTest {
+protected:
+    CActionWindowPageStartBurner* ShowBurner(const CWString& strParameter = u"Drive: /dev/sr0")
+    {
+        return Show<CActionWindowPageStartBurner>(kBurnerPageName, strParameter);
+    }
+    CActionWindowPageStartHH* ShowDeviceStart() { return Show<CActionWindowPageStartHH>(kDevicePane, u""); }
+    CActionWindowPageBase* PageOf(const char16_t* pszPane) const
+    {
+        CActionWindowPane* pPane = m_spActions->FindPane(pszPane);
+        return pPane ? pPane->GetPageWindow() : nullptr;
+    }
+};
+
+TEST_F(StartPagesTest, AnEmptyBurnQueueShowsOnlyTheDropPicture)
+{
+    auto* pPage = ShowBurner();
+    ASSERT_NE(nullptr, pPage);
+    pPage->RefreshState();
+    pPage->RecalcLayout(true);
+    EXPECT_EQ(0, pPage->GetButton()->GetRect().Width());
+    EXPECT_EQ(0, pPage->GetStatusItem()->GetRect().Width());
+    EXPECT_EQ(8, pPage->GetDropRect().left);
+    EXPECT_EQ(0, pPage->GetButton()->GetInt(u"Enabled", 1));
+    EXPECT_EQ(1, pPage->ConfirmClose());
+    EXPECT_EQ(1, m_burns.m_nClearQuestions);
+}
+
+TEST_F(StartPagesTest, TheBurnButtonReadsTestInTestModeAndStartsTheBurn)
+{
+    m_burns.m_nQueued = 3;
+    m_burns.m_bTestMode = true;
+    auto* pPage = ShowBurner();
+    ASSERT_NE(nullptr, pPage);
+    pPage->RefreshState();
+    EXPECT_EQ("Test", Text(pPage->GetButton()));
+    EXPECT_EQ("3 files queued", Text(pPage->GetStatusItem()));
+    EXPECT_EQ(1, pPage->GetButton()->GetInt(u"Enabled", 0));
+    pPage->OnItemClicked(1, pPage->GetButton());
+    Pump();
+    auto* pProgress = dynamic_cast<CActionWindowPageBurnProgress*>(PageOf(kBurnerPageName));
+    ASSERT_NE(nullptr, pProgress) << "the progress page took the start page's place";
+    EXPECT_EQ("/dev/sr0", pProgress->GetDrive().ToUtf8());
+    EXPECT_EQ(1, m_spActions->GetPaneCount() - 1);
+}
+
+TEST_F(StartPagesTest, ABurnWaitingForDownloadsStartsWhenTheyAreDone)
+{
+    m_burns.m_nQueued = 2;
+    m_burns.m_bDownloading = true;
+    auto* pPage = ShowBurner();
+    ASSERT_NE(nullptr, pPage);
+    pPage->OnItemClicked(1, pPage->GetButton());
+    EXPECT_TRUE(pPage->IsWaitingForDownloads());
+    Notify(kNotifyBurnRetry);
+    EXPECT_EQ(pPage, PageOf(kBurnerPageName)) << "still downloading";
+    m_burns.m_bDownloading = false;
+    Notify(kNotifyBurnRetry);
+    Pump();
+    EXPECT_NE(nullptr, dynamic_cast<CActionWindowPageBurnProgress*>(PageOf(kBurnerPageName)));
+}
+
+TEST_F(StartPagesTest, ABurnerWithoutADriveIsTheFirstUsableOne)
+{
+    auto* pPage = ShowBurner(u"");
+    ASSERT_NE(nullptr, pPage);
+    EXPECT_EQ("/dev/sr1", pPage->GetDrive().ToUtf8());
+}
+
+TEST_F(StartPagesTest, TheDeviceButtonAsksOnceUntilTheDeviceTookTheRequest)
+{
+    m_devices.m_bSync = true;
+    auto* pPage = ShowDeviceStart();
+    ASSERT_NE(nullptr, pPage);
+    EXPECT_EQ(1, m_devices.m_nPrepared);
+    pPage->RefreshState();
+    EXPECT_EQ("Sync", Text(pPage->GetButton()));
+    EXPECT_EQ("12 files to transfer", Text(pPage->GetStatusItem()));
+    pPage->OnItemClicked(0, pPage->GetButton());
+    pPage->OnItemClicked(0, pPage->GetButton());
+    EXPECT_EQ(1, m_devices.m_nUploads);
+    Notify(kNotifyDeviceUploadTaken);
+    pPage->OnItemClicked(0, pPage->GetButton());
+    EXPECT_EQ(2, m_devices.m_nUploads);
+}
+
+TEST_F(StartPagesTest, AnUnpluggedDeviceMakesThePageInvalidAndSaysSo)
+{
+    auto* pPage = ShowDeviceStart();
+    ASSERT_NE(nullptr, pPage);
+    EXPECT_EQ(1, pPage->IsValid());
+    m_devices.m_bExists = false;
+    EXPECT_EQ(0, pPage->IsValid());
+    pPage->RefreshState();
+    EXPECT_EQ("No device", Text(pPage->GetStatusItem()));
+    EXPECT_EQ(0, pPage->GetButton()->GetInt(u"Enabled", 1));
+}
+
+TEST_F(StartPagesTest, AFailedUploadRequestDoesNotBlockTheButton)
+{
+    m_devices.m_bUploadWorks = false;
+    auto* pPage = ShowDeviceStart();
+    ASSERT_NE(nullptr, pPage);
+    pPage->OnItemClicked(0, pPage->GetButton());
+    EXPECT_FALSE(pPage->IsUploadStarting());
+    pPage->OnItemClicked(0, pPage->GetButton());
+    EXPECT_EQ(2, m_devices.m_nUploads);
+}
+
+TEST_F(StartPagesTest, ABusyDeviceGetsItsProgressPageAndAMissingOneNoPage)
+{
+    m_devices.m_bBusy = true;
+    ShowDeviceStart();
+    Pump();
+    EXPECT_NE(nullptr, dynamic_cast<CActionWindowPageProgressHH*>(PageOf(u"Handheld\\phone-1")));
+    EXPECT_EQ(nullptr, m_spActions->FindPane(kDevicePane));
+
+    m_devices.m_bBusy = false;
+    m_devices.m_bExists = false;
+    ShowDeviceStart();
+    Pump();
+    EXPECT_EQ(nullptr, m_spActions->FindPane(kDevicePane)) << "a page without its device closes itself";
+}
+
+} // namespace
+} // namespace job_test
