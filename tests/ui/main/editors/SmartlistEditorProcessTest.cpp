@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kSongs = 24;
+constexpr int kEditorSongs = 24;
 // Every eighth song is a zebra song.
 constexpr int kZebraSongs = 3;
 // Where the search box's menu puts "Wizard..." from the right click.
@@ -46,7 +46,7 @@ protected:
     {
         const fs::path music = HomePath() / "music";
         fs::create_directories(music);
-        for (int nSong = 0; nSong < kSongs; ++nSong) {
+        for (int nSong = 0; nSong < kEditorSongs; ++nSong) {
             const std::string strTag = Id3v2TextFrame("TIT2", SongTitle(nSong)) + Id3v2TextFrame("TPE1", "Artist") +
                                        Id3v2TextFrame("TALB", "Album");
             std::ofstream(music / ("song" + std::to_string(nSong) + ".mp3"), std::ios::binary)
@@ -96,7 +96,7 @@ TEST_F(SmartlistEditorProcessTest, ARuleBuiltInTheSearchEditorNarrowsTheViewsFil
         }
     }
     bAudioShown = bAudioShown &&
-                  WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t" + std::to_string(kSongs) + " files");
+                  WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t" + std::to_string(kEditorSongs) + " files");
 
     bool bEditorShown = false;
     bool bNarrowed = false;
@@ -115,7 +115,7 @@ TEST_F(SmartlistEditorProcessTest, ARuleBuiltInTheSearchEditorNarrowsTheViewsFil
                     WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t" + std::to_string(kZebraSongs) + " files");
     }
     EXPECT_EQ(0, EndProgram(nProgram));
-    ASSERT_TRUE(bAudioShown) << "no click on the tree showed the Audio view with its " << kSongs << " songs";
+    ASSERT_TRUE(bAudioShown) << "no click on the tree showed the Audio view with its " << kEditorSongs << " songs";
     EXPECT_TRUE(bEditorShown) << "the search box's Wizard item showed no editor";
     EXPECT_TRUE(bNarrowed) << "the rule \"zebra\" did not narrow the files to the " << kZebraSongs << " zebra songs";
 }

@@ -8,7 +8,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kSongs = 24;
+constexpr int kSearchSongs = 24;
 // Every eighth song is a zebra song.
 constexpr int kZebraSongs = 3;
 
@@ -17,13 +17,13 @@ class SearchBoxProcessTest : public CSearchProcessTest {};
 TEST_F(SearchBoxProcessTest, TextTypedIntoTheSearchBoxNarrowsTheViewsFilesToTheMatchingSongs)
 {
     std::vector<SProcessSong> aSongs;
-    for (int nSong = 0; nSong < kSongs; ++nSong)
+    for (int nSong = 0; nSong < kSearchSongs; ++nSong)
         aSongs.push_back({(nSong % 8 == 0 ? "Zebra Song " : "Plain Song ") + std::to_string(nSong), "Artist"});
     ImportSongs(aSongs);
     SProgramStart start;
     const pid_t nProgram = StartWithInput(start);
     ASSERT_GT(nProgram, 0);
-    const bool bAudioShown = ShowAudioView(start, kSongs);
+    const bool bAudioShown = ShowAudioView(start, kSearchSongs);
 
     // The search box stands in the player bar's right column. Keys go to the window that has
     // the focus when they arrive: the snapshot after the click shows that the click was taken.
@@ -36,7 +36,7 @@ TEST_F(SearchBoxProcessTest, TextTypedIntoTheSearchBoxNarrowsTheViewsFilesToTheM
                     WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t" + std::to_string(kZebraSongs) + " files");
     }
     EXPECT_EQ(0, EndProgram(nProgram));
-    ASSERT_TRUE(bAudioShown) << "no click on the tree showed the Audio view with its " << kSongs << " songs";
+    ASSERT_TRUE(bAudioShown) << "no click on the tree showed the Audio view with its " << kSearchSongs << " songs";
     EXPECT_TRUE(bNarrowed) << "typing \"zebra\" did not narrow the files to the " << kZebraSongs << " zebra songs";
 }
 
