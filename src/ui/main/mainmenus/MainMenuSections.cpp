@@ -6,8 +6,10 @@
 #include "app/core/UICore.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/kit/Menu.h"
+#include "ui/main/mainmenus/FileToolMenuSections.h"
 #include "ui/main/mainmenus/MainMenuServices.h"
 #include "ui/main/mainmenus/MenuItems.h"
+#include "ui/main/mainmenus/PlayerWindowMenuSections.h"
 #include "ui/main/mainmenus/QuickPlayMenuSections.h"
 #include "ui/main/mainmenus/SendToMenuSection.h"
 #include "ui/main/mainmenus/ZoneMenuSections.h"
@@ -160,7 +162,9 @@ int CToolsMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
     (void)menu.AddSection(Translate(u"Send To"),
                           std::make_unique<CSendToMenuSection>(&m_files, nullptr, bPlayingNow, eSendToMenuDestinations),
                           pPopup);
+    (void)menu.AddSection(CWString(), std::make_unique<CLibraryToolsMenuSection>(m_files), pPopup);
     pPopup->AddSeparator();
+    (void)menu.AddSection(Translate(u"Language"), std::make_unique<CLanguageMenuSection>(), pPopup);
     AddCommands(menu, pPopup, {23009, 23011});
     return 1;
 }
