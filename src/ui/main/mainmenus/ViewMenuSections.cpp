@@ -67,7 +67,10 @@ int CViewStyleMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
         return 0;
     CViewSettings settings;
     settings.Load(m_pViewInfo, false);
-    FillViewAsMenu(*pPopup->AddSubmenu(Translate(u"View As")), settings, kListSettingsFiles, kViewStyleItem);
+    VXMenuLevel* pViewAs = pPopup->AddSubmenu(Translate(u"View As"));
+    FillViewAsMenu(*pViewAs, settings, kListSettingsFiles, kViewStyleItem);
+    LogLine(eLogGeneral, u"ContextMenus", u"View style menu for %s with %d styles",
+            m_pViewInfo->GetDisplayName().GetString(), pViewAs->GetCount());
     if (!m_pList)
         return 1;
     CListSettings& list = settings.GetListSettings(kListSettingsFiles);
