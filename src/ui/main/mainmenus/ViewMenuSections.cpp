@@ -80,7 +80,9 @@ int CViewStyleMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
     }
     if (m_pViewInfo->GetKind() != kViewKindPlayingNow) {
         (void)menu.AddSection(Translate(GetSortByLabel(list)),
-                              std::make_unique<CSortMenuSection>(*m_pList, m_pViewInfo), pPopup);
+                              std::make_unique<CSortMenuSection>(
+                                  *m_pList, m_pViewInfo, list.GetSort() ? list.GetSort()->SaveToString() : CWString()),
+                              pPopup);
     }
     return 1;
 }
@@ -133,13 +135,7 @@ void CViewStyleMenuSection::SetGrouping(const CWString& strGrouping)
 
 int CSortMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& /*menu*/)
 {
-    CWString strCurrent;
-    if (m_pViewInfo) {
-        CViewSettings settings;
-        settings.Load(m_pViewInfo, false);
-        if (const CSortInfo* pSort = settings.GetListSettings(kListSettingsFiles).GetSort())
-            strCurrent = pSort->SaveToString();
-    }
+    const CWString& strCurrent = m_strCurrent;
     CWStringArray aNames;
     CWStringArray aValues;
     GetAllSortPresets(aNames, aValues);

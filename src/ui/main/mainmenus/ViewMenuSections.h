@@ -48,13 +48,18 @@ private:
 
 class CSortMenuSection final : public VXCommandHandler {
 public:
-    CSortMenuSection(CZNFileListCtrl& list, CHVViewInfo* pViewInfo) : m_list(list), m_pViewInfo(pViewInfo) {}
+    // The current sort as its column-array text (the style menu read the settings already).
+    CSortMenuSection(CZNFileListCtrl& list, CHVViewInfo* pViewInfo, CWString strCurrent)
+        : m_list(list), m_pViewInfo(pViewInfo), m_strCurrent(std::move(strCurrent))
+    {
+    }
     int Fill(VXMenuLevel* pPopup, CHVMenu& menu) override;
     int Execute(VXMenuResult& chosen, CHVMenu& menu) override;
 
 private:
     CZNFileListCtrl& m_list;
     CHVViewInfo* m_pViewInfo;
+    CWString m_strCurrent;
 };
 
 class CColumnsMenuSection final : public VXCommandHandler {
