@@ -9,6 +9,7 @@
 #include "ui/main/mainmenus/FileToolMenuSections.h"
 #include "ui/main/mainmenus/MainMenuServices.h"
 #include "ui/main/mainmenus/MenuItems.h"
+#include "ui/main/mainmenus/NavigationMenuSections.h"
 #include "ui/main/mainmenus/PlayerWindowMenuSections.h"
 #include "ui/main/mainmenus/QuickPlayMenuSections.h"
 #include "ui/main/mainmenus/SendToMenuSection.h"
@@ -115,11 +116,15 @@ int CEditMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
 int CViewMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
 {
     IMainMenuServices& services = GetMainMenuServices();
+    (void)menu.AddSection(CWString(), std::make_unique<CViewSchemeMenuSection>(), pPopup);
     pPopup->AddSeparator();
     (void)menu.AddSection(CWString(), std::make_unique<CUIModeMenuSection>(false, -1), pPopup);
     pPopup->AddSeparator();
     if (services.GetUIMode() != kUIModeStandard)
         return 1;
+    (void)menu.AddSection(Translate(u"Navigation"), std::make_unique<CTreeFavoritesMenuSection>(), pPopup);
+    (void)menu.AddSection(Translate(u"Split View"), std::make_unique<CSplitViewMenuSection>(), pPopup);
+    pPopup->AddSeparator();
     AddCommands(menu, pPopup, {22016, 22002, 0});
     VXMenuLevel* pAddView = pPopup->AddSubmenu(Translate(u"Add View"));
     if (services.IsOption(kOptionAddViews))

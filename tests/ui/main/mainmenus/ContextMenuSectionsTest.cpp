@@ -13,6 +13,7 @@
 #include "ui/main/mainmenus/ContextMenuServices.h"
 #include "ui/main/mainmenus/FileToolMenuSections.h"
 #include "ui/main/mainmenus/MenuItems.h"
+#include "ui/main/mainmenus/NavigationMenuSections.h"
 #include "ui/main/mainmenus/PlayerWindowMenuSections.h"
 
 using namespace mainmenus_test;
@@ -282,6 +283,33 @@ TEST_F(ContextMenuSectionsTest, UnderATranslationWithEqualTextsEachMiniPlayerIte
     EXPECT_EQ(m_bus.m_aPosted[0].param, 1);
     EXPECT_EQ(m_bus.m_aPosted[1].code, HVC_EXIT);
     (void)pHelper->SwitchLanguage(u"English");
+}
+
+} // namespace
+
+namespace {
+
+TEST(SplitSchemePathTest, TheTopFollowsTheRootAndTheRestIsJoinedWithAColon)
+{
+    struct SCase {
+        const char16_t* pszPath;
+        bool bSplit;
+        CWString strTop;
+        CWString strRest;
+    };
+    const SCase aCases[] = {
+        {u"Library\\Audio", true, u"Audio", u""},
+        {u"Library\\Audio\\Artist\\Album\\", true, u"Audio", u"Artist: Album"},
+        {u"Library", false, u"", u""},
+        {u"", false, u"", u""},
+    };
+    for (const SCase& test : aCases) {
+        CWString strTop = u"stale";
+        CWString strRest = u"stale";
+        EXPECT_EQ(SplitSchemePath(test.pszPath, strTop, strRest), test.bSplit) << CWString(test.pszPath).ToUtf8();
+        EXPECT_EQ(strTop, test.strTop);
+        EXPECT_EQ(strRest, test.strRest);
+    }
 }
 
 } // namespace
