@@ -8,6 +8,7 @@
 #include "ui/framework/filelist/FileListProgramServices.h"
 #include "ui/main/mainbar/MainBarCatalogue.h"
 #include "ui/main/mainmenus/FileListMenuSection.h"
+#include "ui/main/mainmenus/FileToolMenuSections.h"
 #include "ui/main/mainmenus/MainMenuSections.h"
 #include "ui/main/mainmenus/MainMenuServices.h"
 #include "ui/main/mainmenus/PlayerMenuSections.h"
@@ -77,6 +78,7 @@ void InstallMainMenus()
     makers.fnTreeItems = [](const std::vector<CHVViewInfo*>& apSelected) {
         return std::make_unique<CTreeItemMenuSection>(apSelected);
     };
+    makers.fnCoverArt = [](const CMediaInfoArray& files) { return std::make_unique<CCoverArtMenuSection>(files); };
     InstallMenuSectionMakers(std::move(makers));
     SetFileListMenuMaker(
         [](CZNFileListCtrl& list, POINT ptScreen) { return ShowFileListMenu(list, ptScreen.x, ptScreen.y); });

@@ -36,3 +36,8 @@ std::unique_ptr<VXCommandHandler> MakeTreeItemSection(const std::vector<CHVViewI
 {
     return Makers().fnTreeItems ? Makers().fnTreeItems(apSelected) : nullptr;
 }
+
+std::unique_ptr<VXCommandHandler> MakeCoverArtSection(const CMediaInfoArray& files)
+{
+    return Makers().fnCoverArt ? Makers().fnCoverArt(files) : nullptr;
+}

@@ -11,12 +11,14 @@
 #include "ui/main/menus/MenuSection.h"
 
 class CHVViewInfo;
+class CMediaInfoArray;
 
 struct SMenuSectionMakers {
     std::function<std::unique_ptr<VXCommandHandler>(int nMenu)> fnBarMenu;
     std::function<std::unique_ptr<VXCommandHandler>()> fnQuickPlay;
     std::function<std::unique_ptr<VXCommandHandler>()> fnVolume;
     std::function<std::unique_ptr<VXCommandHandler>(const std::vector<CHVViewInfo*>& apSelected)> fnTreeItems;
+    std::function<std::unique_ptr<VXCommandHandler>(const CMediaInfoArray& files)> fnCoverArt;
 };
 
 // Start-up; an empty set puts back "none" (tests).
@@ -26,3 +28,5 @@ std::unique_ptr<VXCommandHandler> MakeBarMenuSection(int nMenu);
 std::unique_ptr<VXCommandHandler> MakeQuickPlaySection();
 std::unique_ptr<VXCommandHandler> MakeVolumeSection();
 std::unique_ptr<VXCommandHandler> MakeTreeItemSection(const std::vector<CHVViewInfo*>& apSelected);
+// The cover-art section over the files (the side panel's image page).
+std::unique_ptr<VXCommandHandler> MakeCoverArtSection(const CMediaInfoArray& files);
