@@ -12,6 +12,7 @@
 #include "ui/main/mainmenus/MainMenuSections.h"
 #include "ui/main/mainmenus/MainMenuServices.h"
 #include "ui/main/mainmenus/PlayerMenuSections.h"
+#include "ui/main/mainmenus/PlayerWindowMenuSections.h"
 #include "ui/main/mainmenus/QuickPlayMenuSections.h"
 #include "ui/main/mainmenus/ZoneMenuSections.h"
 #include "ui/main/menus/HVMenu.h"
@@ -79,6 +80,10 @@ void InstallMainMenus()
         return std::make_unique<CTreeItemMenuSection>(apSelected);
     };
     makers.fnCoverArt = [](const CMediaInfoArray& files) { return std::make_unique<CCoverArtMenuSection>(files); };
+    makers.fnTray = [] {
+        LogLine(eLogGeneral, u"MainMenus", u"Tray menu");
+        return std::make_unique<CTrayMenuSection>();
+    };
     InstallMenuSectionMakers(std::move(makers));
     SetFileListMenuMaker(
         [](CZNFileListCtrl& list, POINT ptScreen) { return ShowFileListMenu(list, ptScreen.x, ptScreen.y); });

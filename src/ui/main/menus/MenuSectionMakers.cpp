@@ -41,3 +41,8 @@ std::unique_ptr<VXCommandHandler> MakeCoverArtSection(const CMediaInfoArray& fil
 {
     return Makers().fnCoverArt ? Makers().fnCoverArt(files) : nullptr;
 }
+
+std::unique_ptr<VXCommandHandler> MakeTraySection()
+{
+    return Makers().fnTray ? Makers().fnTray() : nullptr;
+}

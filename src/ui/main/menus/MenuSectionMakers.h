@@ -19,6 +19,7 @@ struct SMenuSectionMakers {
     std::function<std::unique_ptr<VXCommandHandler>()> fnVolume;
     std::function<std::unique_ptr<VXCommandHandler>(const std::vector<CHVViewInfo*>& apSelected)> fnTreeItems;
     std::function<std::unique_ptr<VXCommandHandler>(const CMediaInfoArray& files)> fnCoverArt;
+    std::function<std::unique_ptr<VXCommandHandler>()> fnTray;
 };
 
 // Start-up; an empty set puts back "none" (tests).
@@ -30,3 +31,5 @@ std::unique_ptr<VXCommandHandler> MakeVolumeSection();
 std::unique_ptr<VXCommandHandler> MakeTreeItemSection(const std::vector<CHVViewInfo*>& apSelected);
 // The cover-art section over the files (the side panel's image page).
 std::unique_ptr<VXCommandHandler> MakeCoverArtSection(const CMediaInfoArray& files);
+// The tray icon's menu.
+std::unique_ptr<VXCommandHandler> MakeTraySection();

@@ -313,3 +313,19 @@ TEST(SplitSchemePathTest, TheTopFollowsTheRootAndTheRestIsJoinedWithAColon)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ContextMenuSectionsTest, TheTrayMenuOffersTransportAndPostsExit)
+{
+    VXMenuLevel* pRoot = Fill(std::make_unique<CTrayMenuSection>());
+    EXPECT_EQ(Texts(pRoot),
+              (std::vector<CWString>{u"Command 20000/0", u"Command 20001/0", u"-", u"Quick Play", u"Send To", u"-",
+                                     u"Command 10000/0", u"Command 10002/0", u"-", u"Command 10004/0",
+                                     u"Command 10003/0", u"-", u"Command 30004/0", u"Command 20007/0"}));
+    EXPECT_EQ(1, Choose(pRoot->GetItem(pRoot->GetCount() - 1)));
+    ASSERT_EQ(m_bus.m_aPosted.size(), 1u);
+    EXPECT_EQ(m_bus.m_aPosted[0].code, HVC_EXIT);
+}
+
+} // namespace
