@@ -70,14 +70,12 @@ CColumnsMenuSection::CColumnsMenuSection(CZNFileListCtrl* pList, int nClickedCol
     HVDB* pLibrary = pList ? pList->GetLibrary() : nullptr;
     m_spAll = std::make_unique<CFileColumnArray>(pLibrary);
     CFileColumnFactory* pFactory = pLibrary ? pLibrary->GetColumnFactory() : nullptr;
-    if (!pFactory)
-        return;
     // Every field of the library, then the list's own columns (expressions too) in front.
-    const CFieldArray* pFields = pLibrary->GetFieldArray();
+    const CFieldArray* pFields = pFactory ? pLibrary->GetFieldArray() : nullptr;
     for (int i = 0; pFields && i < pFields->GetCount(); ++i)
         if (auto spColumn = pFactory->CreateFieldColumn(pFields->GetAt(i)->m_strName))
             (void)m_spAll->InsertColumn(-1, std::move(spColumn), false);
-    for (int i = pList->GetFileColumnCount() - 1; i >= 0; --i) {
+    for (int i = pList ? pList->GetFileColumnCount() - 1 : -1; i >= 0; --i) {
         const CFileColumn* pColumn = pList->GetColumnAt(i);
         if (pColumn && m_spAll->IndexOfColumnName(pColumn->GetNameText()) < 0)
             (void)m_spAll->InsertColumn(0, pColumn->Clone(), false);

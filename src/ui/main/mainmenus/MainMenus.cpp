@@ -11,6 +11,7 @@
 #include "ui/main/mainmenus/FileToolMenuSections.h"
 #include "ui/main/mainmenus/MainMenuSections.h"
 #include "ui/main/mainmenus/MainMenuServices.h"
+#include "ui/main/mainmenus/NavigationMenuSections.h"
 #include "ui/main/mainmenus/PlayerMenuSections.h"
 #include "ui/main/mainmenus/PlayerWindowMenuSections.h"
 #include "ui/main/mainmenus/QuickPlayMenuSections.h"
@@ -83,6 +84,10 @@ void InstallMainMenus()
     makers.fnTray = [] {
         LogLine(eLogGeneral, u"MainMenus", u"Tray menu");
         return std::make_unique<CTrayMenuSection>();
+    };
+    makers.fnSchemeTree = [](int nCurrentScheme) {
+        LogLine(eLogGeneral, u"MainMenus", u"View scheme tree menu");
+        return std::make_unique<CViewSchemeTreeMenuSection>(nCurrentScheme);
     };
     InstallMenuSectionMakers(std::move(makers));
     SetFileListMenuMaker(

@@ -46,3 +46,8 @@ std::unique_ptr<VXCommandHandler> MakeTraySection()
 {
     return Makers().fnTray ? Makers().fnTray() : nullptr;
 }
+
+std::unique_ptr<VXCommandHandler> MakeSchemeTreeSection(int nCurrentScheme)
+{
+    return Makers().fnSchemeTree ? Makers().fnSchemeTree(nCurrentScheme) : nullptr;
+}

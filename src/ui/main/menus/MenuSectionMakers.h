@@ -20,6 +20,7 @@ struct SMenuSectionMakers {
     std::function<std::unique_ptr<VXCommandHandler>(const std::vector<CHVViewInfo*>& apSelected)> fnTreeItems;
     std::function<std::unique_ptr<VXCommandHandler>(const CMediaInfoArray& files)> fnCoverArt;
     std::function<std::unique_ptr<VXCommandHandler>()> fnTray;
+    std::function<std::unique_ptr<VXCommandHandler>(int nCurrentScheme)> fnSchemeTree;
 };
 
 // Start-up; an empty set puts back "none" (tests).
@@ -33,3 +34,5 @@ std::unique_ptr<VXCommandHandler> MakeTreeItemSection(const std::vector<CHVViewI
 std::unique_ptr<VXCommandHandler> MakeCoverArtSection(const CMediaInfoArray& files);
 // The tray icon's menu.
 std::unique_ptr<VXCommandHandler> MakeTraySection();
+// Every view scheme by its top level, the given one checked (the view-scheme title).
+std::unique_ptr<VXCommandHandler> MakeSchemeTreeSection(int nCurrentScheme);
