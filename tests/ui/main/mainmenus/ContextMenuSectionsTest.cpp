@@ -329,3 +329,32 @@ TEST_F(ContextMenuSectionsTest, TheTrayMenuOffersTransportAndPostsExit)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ContextMenuSectionsTest, TheLanguageListChecksTheCurrentOneAndSwitchesByTheUntranslatedName)
+{
+    CTranslationHelper* pHelper = GetTranslationHelper();
+    if (!pHelper)
+        GTEST_SKIP() << "no tools module";
+    const std::filesystem::path folder = std::filesystem::path(GetApplicationDataFolder().ToUtf8()) / "Languages";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "Pseudo.xml") << R"(<Translation version="1" language="Pseudo">)"
+                                            R"(<Entry from="Pseudo" to="Pseudish"/></Translation>)";
+    pHelper->LoadLanguages(CWString::FromUtf8(folder.string()).View());
+    VXMenuLevel* pRoot = Fill(std::make_unique<CLanguageMenuSection>());
+    EXPECT_EQ(Texts(pRoot), (std::vector<CWString>{u"English", u"Pseudo"}));
+    EXPECT_TRUE(pRoot->GetItem(0)->flags & kVXMenuChecked);
+    EXPECT_EQ(1, Choose(pRoot->GetItem(1)));
+    EXPECT_EQ(pHelper->GetLanguageName(), u"Pseudo");
+    ASSERT_EQ(m_bus.m_aPosted.size(), 1u);
+    EXPECT_EQ(m_bus.m_aPosted[0].code, 34075);
+    // Under the new language the item shows its translation and still carries its own name.
+    m_spMenu = std::make_unique<CHVMenu>(1, 0, VXWndRef());
+    pRoot = Fill(std::make_unique<CLanguageMenuSection>());
+    EXPECT_EQ(Texts(pRoot), (std::vector<CWString>{u"English", u"Pseudish"}));
+    EXPECT_EQ(pRoot->GetItem(1)->dataText, u"Pseudo");
+    (void)pHelper->SwitchLanguage(u"English");
+}
+
+} // namespace
