@@ -1,15 +1,6 @@
 #include "ui/main/mainmenus/ViewMenuSections.h"
 
-#include <algorithm>
-
-#include "library/expressions/FileColumn.h"
-#include "library/fields/FieldArray.h"
-#include "library/fields/LibraryField.h"
-#include "library/organise/FileColumnFactory.h"
-#include "library/root/HVDB.h"
 #include "library/search/SortInfo.h"
-#include "platform/window/Paint.h"
-#include "platform/window/Window.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/FileListCtrl.h"
@@ -17,11 +8,9 @@
 #include "ui/main/libraryview/LibraryView.h"
 #include "ui/main/libraryview/LibraryViewLayout.h"
 #include "ui/main/libraryview/ViewModes.h"
-#include "ui/main/mainmenus/ContextMenuServices.h"
 #include "ui/main/mainmenus/MainMenuServices.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
-#include "ui/main/viewinfo/ViewGrouping.h"
 #include "ui/main/viewsettings/ListEditors.h"
 #include "ui/main/viewsettings/ViewPresets.h"
 #include "ui/main/viewsettings/ViewSettings.h"
@@ -29,16 +18,6 @@
 namespace {
 
 constexpr char16_t kGroupingValue[] = u"Grouping";
-constexpr char16_t kAutosizeWidthProperty[] = u"Column Autosize Width";
-constexpr const char16_t* kThumbnailColumns[] = {u"Large Thumbnail", u"Small Thumbnail", u"Small Icon"};
-
-// The view's own columns saved into its place, then the list shows them again.
-void SaveListColumns(CZNFileListCtrl& list)
-{
-    (void)list.OnColumnsChanged();
-    if (list.GetHwnd())
-        ::InvalidateRect(list.GetHwnd(), nullptr, FALSE);
-}
 
 } // namespace
 
@@ -102,33 +81,16 @@ int CViewStyleMenuSection::Execute(VXMenuResult& chosen, CHVMenu& menu)
         return 1;
     }
     if (chosen.m_nId == kGroupingItem && m_pList) {
-        settings.GetListSettings(kListSettingsFiles).SetValue(kGroupingValue, chosen.m_strDataText);
+        CListSettings& files = settings.GetListSettings(kListSettingsFiles);
+        files.SetValue(kGroupingValue, chosen.m_strDataText);
+        // The thumbnail column that fits the grouping replaces the others among the list's columns.
+        auto spColumns = std::make_unique<CFileColumnArray>(m_pList->GetLibrary());
+        (void)spColumns->LoadFromString(m_pList->SaveColumns());
+        SetThumbnailColumn(chosen.m_strDataText, *spColumns);
+        files.SetColumns(std::move(spColumns));
         (void)settings.Apply(m_pViewInfo, true, true);
-        SetGrouping(chosen.m_strDataText);
     }
     return 1;
-}
-
-void CViewStyleMenuSection::SetGrouping(const CWString& strGrouping)
-{
-    CZNFileListCtrl& list = *m_pList;
-    for (const char16_t* pszName : kThumbnailColumns) {
-        const int nIndex = list.FindColumn(pszName);
-        if (nIndex >= 0)
-            (void)list.RemoveColumnAt(nIndex);
-    }
-    CViewGrouping grouping;
-    const bool bGrouped = grouping.LoadFromText(strGrouping) && grouping.m_strGroupingExpression.IsNotEmpty();
-    CFileColumnFactory* pFactory = list.GetLibrary() ? list.GetLibrary()->GetColumnFactory() : nullptr;
-    if (pFactory) {
-        std::unique_ptr<CFileColumn> spThumbnail = pFactory->CreateFieldColumn(bGrouped ? u"Large Thumbnail"
-                                                                                        : u"Small Thumbnail");
-        if (spThumbnail) {
-            const int nWidth = std::max(spThumbnail->GetInt(kAutosizeWidthProperty), 1);
-            (void)list.InsertColumnByName(std::move(spThumbnail), nWidth, 0, 0, 0);
-        }
-    }
-    SaveListColumns(list);
 }
 
 // ---- Sort

@@ -40,8 +40,6 @@ public:
     int Execute(VXMenuResult& chosen, CHVMenu& menu) override;
 
 private:
-    void SetGrouping(const CWString& strGrouping);
-
     CZNFileListCtrl* m_pList = nullptr;
     CHVViewInfo* m_pViewInfo;
 };
