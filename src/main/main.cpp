@@ -48,6 +48,7 @@
 #include "ui/main/jobpages/JobPagesInstall.h"
 #include "ui/main/jobpages/ScriptedJobs.h"
 #include "ui/main/libraryview/LibraryView.h"
+#include "ui/main/mainmenus/ContextMenus.h"
 #include "ui/main/mainmenus/MainMenus.h"
 #include "ui/main/mainparts/StatusBarWnd.h"
 #include "ui/main/search/SearchBox.h"
@@ -217,6 +218,7 @@ int main(int argc, char** argv)
     InstallJobPages();
     // The menu bar's menus and the right-click menus of the file lists, the tree and the player.
     InstallMainMenus();
+    InstallContextMenus();
     // The search box of the main window, in the player bar.
     InstallSearchBox();
     // The box's wizard is the search editor.

@@ -48,6 +48,14 @@ void CMRUCommandHelper::Add(std::unique_ptr<CMRUItem> spItem)
         m_aspItems.resize(c_nMaxEntries);
 }
 
+void CMRUCommandHelper::MoveToFront(size_t nIndex)
+{
+    if (nIndex >= m_aspItems.size())
+        return;
+    std::rotate(m_aspItems.begin(), m_aspItems.begin() + static_cast<std::ptrdiff_t>(nIndex),
+                m_aspItems.begin() + static_cast<std::ptrdiff_t>(nIndex) + 1);
+}
+
 void CMRUCommandHelper::RemoveInvalid()
 {
     for (size_t i = m_aspItems.size(); i-- > 0;) {

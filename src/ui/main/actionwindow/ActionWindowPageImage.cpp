@@ -26,6 +26,8 @@
 #include "ui/main/actionwindow/ActionWindowPageTag.h"
 #include "ui/main/actionwindow/ActionWindowPane.h"
 #include "ui/main/actionwindow/ActionWindows.h"
+#include "ui/main/menus/HVMenu.h"
+#include "ui/main/menus/MenuSectionMakers.h"
 #include "ui/main/transfer/TransferData.h"
 
 namespace {
@@ -119,10 +121,9 @@ int CActionWindowPageImage::Update(int /*nReason*/)
     return 1;
 }
 
-int CActionWindowPageImage::FillMenu(CHVMenu& /*menu*/)
+int CActionWindowPageImage::FillMenu(CHVMenu& menu)
 {
-    // The program's image menu section is not built yet: the pane menu keeps its own items.
-    return 0;
+    return menu.AddSection(CWString(), MakeCoverArtSection(Files()));
 }
 
 int CActionWindowPageImage::GetPreferredHeight()

@@ -13,6 +13,12 @@ namespace {
 
 constexpr int kRecentCommandsVersion = 1;
 
+FRecentActionRunner& RecentActionRunner()
+{
+    static FRecentActionRunner s_fnRunner;
+    return s_fnRunner;
+}
+
 } // namespace
 
 CMRUActionItem::CMRUActionItem(int nType, const CWString& strText) : m_nType(nType)
@@ -22,9 +28,15 @@ CMRUActionItem::CMRUActionItem(int nType, const CWString& strText) : m_nType(nTy
     m_nAction = strText.ReadCountedInt(nPos);
 }
 
-int CMRUActionItem::Execute(CMediaInfoArray& /*files*/, bool /*bInPlayingNow*/)
+void SetRecentActionRunner(FRecentActionRunner fnRunner)
 {
-    // The library-tool and cover-art menu sections that carry these actions out are not built.
+    RecentActionRunner() = std::move(fnRunner);
+}
+
+int CMRUActionItem::Execute(CMediaInfoArray& files, bool /*bInPlayingNow*/)
+{
+    if (RecentActionRunner())
+        return RecentActionRunner()(m_nType, m_nAction, files);
     LogLine(eLogGeneral, u"CMRUCommandHelper", u"Not available: action %d of menu type %d", m_nAction, m_nType);
     return 0;
 }

@@ -5,6 +5,7 @@
 // unknown type are skipped; items that can no longer run are dropped when it loads and saves.
 // Thread: the UI thread.
 
+#include <functional>
 #include <memory>
 
 #include "app/core/Tools.h"
@@ -35,6 +36,11 @@ private:
     CWString m_strName;
     int m_nAction;
 };
+
+// Runs a library tool or a cover-art action again on new files; the menus that offer those
+// tools install it (they rank above). Without one such an item runs nothing.
+using FRecentActionRunner = std::function<int(int nType, int nAction, CMediaInfoArray& files)>;
+void SetRecentActionRunner(FRecentActionRunner fnRunner);
 
 // A send-to destination.
 class CMRUSendToItem final : public CMRUItem {

@@ -3,6 +3,7 @@
 #include "app/core/HVCommand.h"
 #include "core/NumberText.h"
 #include "core/WStringArray.h"
+#include "library/organise/BrowserPath.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/LayoutRect.h"
@@ -10,7 +11,9 @@
 #include "ui/main/libraryview/LibraryView.h"
 #include "ui/main/libraryview/LibraryViewLayout.h"
 #include "ui/main/menus/HVMenu.h"
+#include "ui/main/menus/MenuSectionMakers.h"
 #include "ui/main/views/Splitter.h"
+#include "ui/main/viewsettings/LibraryViewInfo.h"
 
 namespace {
 
@@ -202,8 +205,13 @@ int CLibraryViewHeaderWnd::IsSplitViewTabsEnabled()
 
 int CLibraryViewHeaderWnd::FillItemMenu(CHVMenu& menu, const CWString& strItem)
 {
-    if (strItem == u"View Scheme" && GetViewInfo())
+    if (strItem == u"View Scheme" && GetViewInfo()) {
+        // The schemes to move to, then the place's own commands.
+        const auto* pPlace = dynamic_cast<const CHVLibraryViewInfo*>(GetViewInfo());
+        (void)menu.AddSection(CWString(),
+                              MakeSchemeTreeSection(pPlace ? pPlace->GetBrowserPath().GetSchemeNodeID() : 0));
         return GetViewInfo()->FillMenu(menu, nullptr, 0, VXWndRef::FromWnd(this));
+    }
     return CViewHeaderWnd::FillItemMenu(menu, strItem);
 }
 

@@ -11,10 +11,12 @@
 #include "ui/framework/filelist/FileListCtrl.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/main/commands/SendToInfo.h"
+#include "ui/main/mainmenus/FileToolMenuSections.h"
 #include "ui/main/mainmenus/MainMenuSections.h"
 #include "ui/main/mainmenus/MainMenuServices.h"
 #include "ui/main/mainmenus/MenuItems.h"
 #include "ui/main/mainmenus/SendToMenuSection.h"
+#include "ui/main/mainmenus/ViewMenuSections.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 
@@ -93,6 +95,8 @@ int CFileListMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
     const bool bPlayingNow = services.ShowsPlayingNow(*m_pOwner);
     menu.SetRecordRecent(1);
 
+    (void)menu.AddSection(CWString(), std::make_unique<CRecentCommandsMenuSection>(m_files, bPlayingNow), pPopup);
+    pPopup->AddSeparator();
     (void)menu.AddSection(
         CWString(), std::make_unique<CSendToMenuSection>(&m_files, nullptr, bPlayingNow, eSendToMenuMorePlay), pPopup);
     pPopup->AddSeparator();
@@ -112,6 +116,7 @@ int CFileListMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
     (void)menu.AddSection(Translate(u"Send To"),
                           std::make_unique<CSendToMenuSection>(&m_files, nullptr, bPlayingNow, eSendToMenuDestinations),
                           pPopup);
+    (void)menu.AddSection(CWString(), std::make_unique<CLibraryToolsMenuSection>(m_files), pPopup);
     AddStacks(pPopup, menu);
     pPopup->AddSeparator();
     return 1;
@@ -197,7 +202,10 @@ int CTreeItemMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
         return 1;
     }
     CHVViewInfo* pViewInfo = m_apSelected.empty() ? nullptr : m_apSelected.front();
-    if (pViewInfo && pViewInfo->HasMenu(0))
-        return pViewInfo->FillMenu(menu, pPopup, 0, VXWndRef());
-    return 0;
+    if (!pViewInfo || !pViewInfo->HasMenu(0))
+        return 0;
+    const int nFilled = pViewInfo->FillMenu(menu, pPopup, 0, VXWndRef());
+    if (pViewInfo->GetKind() == eViewKindLibrary)
+        (void)menu.AddSection(CWString(), std::make_unique<CViewStyleMenuSection>(VXWndRef(), pViewInfo), pPopup);
+    return nFilled;
 }

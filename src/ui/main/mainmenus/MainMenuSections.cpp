@@ -6,8 +6,11 @@
 #include "app/core/UICore.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/kit/Menu.h"
+#include "ui/main/mainmenus/FileToolMenuSections.h"
 #include "ui/main/mainmenus/MainMenuServices.h"
 #include "ui/main/mainmenus/MenuItems.h"
+#include "ui/main/mainmenus/NavigationMenuSections.h"
+#include "ui/main/mainmenus/PlayerWindowMenuSections.h"
 #include "ui/main/mainmenus/QuickPlayMenuSections.h"
 #include "ui/main/mainmenus/SendToMenuSection.h"
 #include "ui/main/mainmenus/ZoneMenuSections.h"
@@ -113,11 +116,15 @@ int CEditMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
 int CViewMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
 {
     IMainMenuServices& services = GetMainMenuServices();
+    (void)menu.AddSection(CWString(), std::make_unique<CViewSchemeMenuSection>(), pPopup);
     pPopup->AddSeparator();
     (void)menu.AddSection(CWString(), std::make_unique<CUIModeMenuSection>(false, -1), pPopup);
     pPopup->AddSeparator();
     if (services.GetUIMode() != kUIModeStandard)
         return 1;
+    (void)menu.AddSection(Translate(u"Navigation"), std::make_unique<CTreeFavoritesMenuSection>(), pPopup);
+    (void)menu.AddSection(Translate(u"Split View"), std::make_unique<CSplitViewMenuSection>(), pPopup);
+    pPopup->AddSeparator();
     AddCommands(menu, pPopup, {22016, 22002, 0});
     VXMenuLevel* pAddView = pPopup->AddSubmenu(Translate(u"Add View"));
     if (services.IsOption(kOptionAddViews))
@@ -160,7 +167,9 @@ int CToolsMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
     (void)menu.AddSection(Translate(u"Send To"),
                           std::make_unique<CSendToMenuSection>(&m_files, nullptr, bPlayingNow, eSendToMenuDestinations),
                           pPopup);
+    (void)menu.AddSection(CWString(), std::make_unique<CLibraryToolsMenuSection>(m_files), pPopup);
     pPopup->AddSeparator();
+    (void)menu.AddSection(Translate(u"Language"), std::make_unique<CLanguageMenuSection>(), pPopup);
     AddCommands(menu, pPopup, {23009, 23011});
     return 1;
 }

@@ -8,9 +8,12 @@
 #include "ui/framework/filelist/FileListProgramServices.h"
 #include "ui/main/mainbar/MainBarCatalogue.h"
 #include "ui/main/mainmenus/FileListMenuSection.h"
+#include "ui/main/mainmenus/FileToolMenuSections.h"
 #include "ui/main/mainmenus/MainMenuSections.h"
 #include "ui/main/mainmenus/MainMenuServices.h"
+#include "ui/main/mainmenus/NavigationMenuSections.h"
 #include "ui/main/mainmenus/PlayerMenuSections.h"
+#include "ui/main/mainmenus/PlayerWindowMenuSections.h"
 #include "ui/main/mainmenus/QuickPlayMenuSections.h"
 #include "ui/main/mainmenus/ZoneMenuSections.h"
 #include "ui/main/menus/HVMenu.h"
@@ -76,6 +79,15 @@ void InstallMainMenus()
     makers.fnVolume = [] { return std::make_unique<CVolumeMenuSection>(); };
     makers.fnTreeItems = [](const std::vector<CHVViewInfo*>& apSelected) {
         return std::make_unique<CTreeItemMenuSection>(apSelected);
+    };
+    makers.fnCoverArt = [](const CMediaInfoArray& files) { return std::make_unique<CCoverArtMenuSection>(files); };
+    makers.fnTray = [] {
+        LogLine(eLogGeneral, u"MainMenus", u"Tray menu");
+        return std::make_unique<CTrayMenuSection>();
+    };
+    makers.fnSchemeTree = [](int nCurrentScheme) {
+        LogLine(eLogGeneral, u"MainMenus", u"View scheme tree menu");
+        return std::make_unique<CViewSchemeTreeMenuSection>(nCurrentScheme);
     };
     InstallMenuSectionMakers(std::move(makers));
     SetFileListMenuMaker(

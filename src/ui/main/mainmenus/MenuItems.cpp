@@ -1,6 +1,7 @@
 #include "ui/main/mainmenus/MenuItems.h"
 
 #include "app/core/HVCommand.h"
+#include "system/tools/Translation.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/main/menus/HVMenu.h"
 
@@ -47,4 +48,46 @@ CWString JoinPath(const CWStringArray& aPath)
         strPath += aPath[i];
     }
     return strPath;
+}
+
+namespace {
+
+// The conversions of the format: the letters after each "%" ("%%" is none); empty when a "%"
+// ends the text.
+std::u16string FormatConversions(std::u16string_view svFormat)
+{
+    std::u16string strKinds;
+    for (size_t i = 0; i < svFormat.size(); ++i) {
+        if (svFormat[i] != u'%')
+            continue;
+        if (++i == svFormat.size())
+            return u"!";
+        if (svFormat[i] != u'%')
+            strKinds += svFormat[i];
+    }
+    return strKinds;
+}
+
+} // namespace
+
+CWString FormatTranslated(const char16_t* pszFormat, std::initializer_list<CWString> aArgs)
+{
+    const std::u16string strWanted(aArgs.size(), u's');
+    CWString strFormat = Translate(pszFormat);
+    if (FormatConversions(strFormat.View()) != strWanted)
+        strFormat = pszFormat;
+    if (FormatConversions(strFormat.View()) != strWanted)
+        return strFormat;
+    CWString strText;
+    auto itArg = aArgs.begin();
+    const std::u16string_view svFormat = strFormat.View();
+    for (size_t i = 0; i < svFormat.size(); ++i) {
+        if (svFormat[i] != u'%') {
+            strText += CWString(svFormat.substr(i, 1));
+            continue;
+        }
+        ++i;
+        strText += svFormat[i] == u'%' ? CWString(u"%") : *itArg++;
+    }
+    return strText;
 }

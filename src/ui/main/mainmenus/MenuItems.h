@@ -4,6 +4,7 @@
 // Thread: the UI thread.
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "core/WString.h"
 #include "core/WStringArray.h"
@@ -24,6 +25,11 @@ CWStringArray GetCaptionPath(const VXMenuResult& record);
 // Drops the path's elements before the first that equals the root (and the root too with
 // bDropRoot); false when none equals it.
 bool TrimPathToRoot(CWStringArray& aPath, const CWString& strRoot, bool bDropRoot);
+
+// The translation of a format whose only conversions are "%s", filled in with the texts in
+// order. A translation whose conversions differ in number or kind from the original's is not
+// used: the original format is filled in instead, so a catalogue never reads a missing argument.
+CWString FormatTranslated(const char16_t* pszFormat, std::initializer_list<CWString> aArgs);
 
 // Joins with "\".
 CWString JoinPath(const CWStringArray& aPath);

@@ -36,3 +36,18 @@ std::unique_ptr<VXCommandHandler> MakeTreeItemSection(const std::vector<CHVViewI
 {
     return Makers().fnTreeItems ? Makers().fnTreeItems(apSelected) : nullptr;
 }
+
+std::unique_ptr<VXCommandHandler> MakeCoverArtSection(const CMediaInfoArray& files)
+{
+    return Makers().fnCoverArt ? Makers().fnCoverArt(files) : nullptr;
+}
+
+std::unique_ptr<VXCommandHandler> MakeTraySection()
+{
+    return Makers().fnTray ? Makers().fnTray() : nullptr;
+}
+
+std::unique_ptr<VXCommandHandler> MakeSchemeTreeSection(int nCurrentScheme)
+{
+    return Makers().fnSchemeTree ? Makers().fnSchemeTree(nCurrentScheme) : nullptr;
+}

@@ -11,12 +11,16 @@
 #include "ui/main/menus/MenuSection.h"
 
 class CHVViewInfo;
+class CMediaInfoArray;
 
 struct SMenuSectionMakers {
     std::function<std::unique_ptr<VXCommandHandler>(int nMenu)> fnBarMenu;
     std::function<std::unique_ptr<VXCommandHandler>()> fnQuickPlay;
     std::function<std::unique_ptr<VXCommandHandler>()> fnVolume;
     std::function<std::unique_ptr<VXCommandHandler>(const std::vector<CHVViewInfo*>& apSelected)> fnTreeItems;
+    std::function<std::unique_ptr<VXCommandHandler>(const CMediaInfoArray& files)> fnCoverArt;
+    std::function<std::unique_ptr<VXCommandHandler>()> fnTray;
+    std::function<std::unique_ptr<VXCommandHandler>(int nCurrentScheme)> fnSchemeTree;
 };
 
 // Start-up; an empty set puts back "none" (tests).
@@ -26,3 +30,9 @@ std::unique_ptr<VXCommandHandler> MakeBarMenuSection(int nMenu);
 std::unique_ptr<VXCommandHandler> MakeQuickPlaySection();
 std::unique_ptr<VXCommandHandler> MakeVolumeSection();
 std::unique_ptr<VXCommandHandler> MakeTreeItemSection(const std::vector<CHVViewInfo*>& apSelected);
+// The cover-art section over the files (the side panel's image page).
+std::unique_ptr<VXCommandHandler> MakeCoverArtSection(const CMediaInfoArray& files);
+// The tray icon's menu.
+std::unique_ptr<VXCommandHandler> MakeTraySection();
+// Every view scheme by its top level, the given one checked (the view-scheme title).
+std::unique_ptr<VXCommandHandler> MakeSchemeTreeSection(int nCurrentScheme);

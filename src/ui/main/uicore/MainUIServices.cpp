@@ -8,6 +8,8 @@
 #include "app/frame/FrameServices.h"
 #include "platform/window/Compositor.h"
 #include "platform/window/Window.h"
+#include "ui/main/menus/HVMenu.h"
+#include "ui/main/menus/MenuSectionMakers.h"
 #include "ui/main/uicore/MainUIWnd.h"
 
 namespace {
@@ -48,6 +50,12 @@ public:
         CHVToolsCore* pTools = GetToolsCore();
         CServerModeHelper* pServerMode = pTools ? pTools->GetServerModeHelper(false) : nullptr;
         return pServerMode && pServerMode->IsEnabled();
+    }
+    void ShowTrayMenu(POINT ptScreen) override
+    {
+        CHVMenu menu(1, 1, VXWndRef());
+        if (menu.AddSection(CWString(), MakeTraySection()))
+            (void)menu.TrackAtPoint(1, ptScreen.x, ptScreen.y);
     }
 };
 

@@ -111,6 +111,11 @@ void SetExpressionEditor(FExpressionEditor fnEditor)
     ExpressionEditor() = std::move(fnEditor);
 }
 
+bool RunExpressionColumnEditor(CWString& strName, CWString& strExpression, const VXWndRef& refOwner)
+{
+    return ExpressionEditor() && ExpressionEditor()(Translate(u"Column"), strName, strExpression, refOwner);
+}
+
 void SetViewSettingsMenuTracker(FViewSettingsMenuTracker fnTracker)
 {
     MenuTracker() = std::move(fnTracker);

@@ -24,6 +24,8 @@ class VXMenuLevel;
 using FExpressionEditor =
     std::function<bool(const CWString& strTitle, CWString& strName, CWString& strExpression, const VXWndRef& refOwner)>;
 void SetExpressionEditor(FExpressionEditor fnEditor);
+// The installed editor on a column's name and expression; false when cancelled or without one.
+bool RunExpressionColumnEditor(CWString& strName, CWString& strExpression, const VXWndRef& refOwner);
 // The chosen item of a tracked menu (null: dismissed); empty: the user tracks it.
 using FViewSettingsMenuTracker = std::function<VXMenuItem*(VXMenu& menu, const VXRect& rcAnchor)>;
 void SetViewSettingsMenuTracker(FViewSettingsMenuTracker fnTracker);

@@ -1,0 +1,101 @@
+#include "ui/main/mainmenus/ContextMenuServices.h"
+
+#include "app/core/HVCommand.h"
+#include "library/databases/DatabaseRights.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "system/log/LogScope.h"
+#include "system/settings/SettingsHelper.h"
+#include "system/tools/Dialogs.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/Translation.h"
+#include "ui/main/mainmenus/MainMenuServices.h"
+#include "ui/main/viewsettings/ListEditors.h"
+
+namespace {
+
+constexpr int kCodeLocateFile = 26004;
+constexpr char16_t kNotAvailable[] = u"This tool is not available in this version.";
+
+class CProgramContextMenuServices final : public IContextMenuServices {
+public:
+    bool IsLibraryReadOnly() override
+    {
+        HVDB* pLibrary = GetHVDB();
+        CDatabaseRights* pRights = pLibrary ? pLibrary->GetDatabaseRights() : nullptr;
+        return pRights && pRights->IsReadOnly();
+    }
+    int GetSetting(int nId) override { return GetSettingsHelper().GetInt(nId); }
+    void SetSetting(int nId, int nValue) override { (void)GetSettingsHelper().SetInt(nId, nValue); }
+
+    // The library and cover-art tools come with the tools subsystem; until then the user is told.
+    int RunLibraryTool(int nTool, CMediaInfoArray& files) override
+    {
+        return NotAvailable(u"library tool", nTool, files);
+    }
+    int RunCoverArtAction(int nAction, CMediaInfoArray& files) override
+    {
+        return NotAvailable(u"cover-art action", nAction, files);
+    }
+    void LocateFile(int nParameter, CMediaInfoArray& /*files*/) override
+    {
+        // The active view's file list shows its selection's location or field.
+        HVCommand command;
+        command.code = kCodeLocateFile;
+        command.param = nParameter;
+        command.withinWindow = GetMainMenuServices().GetActiveViewWindow();
+        command.viewsOnly = 1;
+        (void)SendHVCommand(command);
+    }
+
+    // The links file comes with the links subsystem: no links yet.
+    void GetLinks(const CMediaInfoArray& /*files*/, std::vector<SMenuLink>& aLinks) override { aLinks.clear(); }
+    bool RunLink(const SMenuLink& /*link*/, CMediaInfoArray& /*files*/) override { return false; }
+    void ManageLinks() override { GetMainMenuServices().ShowInformation(Translate(kNotAvailable)); }
+
+    bool EditExpression(CWString& strName, CWString& strExpression) override
+    {
+        return RunExpressionColumnEditor(strName, strExpression, VXWndRef());
+    }
+    bool AskForText(CWString& strText, const CWString& strPrompt, const CWString& strCaption) override
+    {
+        CWString strAnswer;
+        if (::AskForText(strAnswer, strPrompt, strCaption, strText) != 1)
+            return false;
+        strText = strAnswer;
+        return true;
+    }
+    bool AskYesNo(const CWString& strText, const CWString& strCaption) override
+    {
+        return AskMessageBox(strText, strCaption, MB_YESNO, IDYES) == IDYES;
+    }
+
+private:
+    static int NotAvailable(const char16_t* pszKind, int nId, const CMediaInfoArray& files)
+    {
+        LogLine(eLogGeneral, u"ContextMenus", u"Not available: %s %d for %d files", pszKind, nId, files.GetCount());
+        GetMainMenuServices().ShowInformation(Translate(kNotAvailable));
+        return 0;
+    }
+};
+
+IContextMenuServices* s_pServices = nullptr;
+
+} // namespace
+
+IContextMenuServices& GetProgramContextMenuServices()
+{
+    static CProgramContextMenuServices s_program;
+    return s_program;
+}
+
+IContextMenuServices& GetContextMenuServices()
+{
+    return s_pServices ? *s_pServices : GetProgramContextMenuServices();
+}
+
+void SetContextMenuServices(IContextMenuServices* pServices)
+{
+    s_pServices = pServices;
+}

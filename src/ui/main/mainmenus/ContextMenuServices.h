@@ -1,0 +1,60 @@
+#pragma once
+// IContextMenuServices: what the right-click menus of files, views, columns and the mini
+// player ask of parts of the program that later subsystems own: the library tools, the
+// cover-art tools, the user's links, the expression editor and the text boxes. The program's
+// services reach what exists (the library's rights, the settings, the file lists' locate
+// command, the text box) and answer "not available" for the tools that are not built, so
+// their items are offered and tell the user instead of doing nothing. Tests install their own.
+// Thread: the UI thread.
+
+#include <vector>
+
+#include "core/WString.h"
+
+class CMediaInfoArray;
+
+// A link of the user's links file that matches the files.
+struct SMenuLink {
+    // The link's identity in the file (its stored name and address), so a reloaded file that
+    // changed order never runs another link.
+    CWString strName;
+    CWString strAddress;
+};
+
+class IContextMenuServices {
+public:
+    virtual ~IContextMenuServices() = default;
+
+    // The current library may not be changed.
+    virtual bool IsLibraryReadOnly() = 0;
+    // A setting of the settings helper by its number.
+    virtual int GetSetting(int nId) = 0;
+    virtual void SetSetting(int nId, int nValue) = 0;
+
+    // Runs the library tool of the menu identifier on the files; the tool's result.
+    virtual int RunLibraryTool(int nTool, CMediaInfoArray& files) = 0;
+    // Runs the cover-art action of the menu identifier on the files; the action's result.
+    virtual int RunCoverArtAction(int nAction, CMediaInfoArray& files) = 0;
+    // Shows in the active view what the locate parameter names for the files' first file: a
+    // field's index, -1 its folder, -2 the system file browser.
+    virtual void LocateFile(int nParameter, CMediaInfoArray& files) = 0;
+
+    // The user's links whose filter matches the files, in the file's order.
+    virtual void GetLinks(const CMediaInfoArray& files, std::vector<SMenuLink>& aLinks) = 0;
+    // Runs the link for the files; false when the file no longer holds it.
+    virtual bool RunLink(const SMenuLink& link, CMediaInfoArray& files) = 0;
+    virtual void ManageLinks() = 0;
+
+    // The expression editor on a column's name and expression; true when confirmed.
+    virtual bool EditExpression(CWString& strName, CWString& strExpression) = 0;
+    // A text box: true with the entered text when confirmed.
+    virtual bool AskForText(CWString& strText, const CWString& strPrompt, const CWString& strCaption) = 0;
+    // A yes/no question (default yes); true for yes.
+    virtual bool AskYesNo(const CWString& strText, const CWString& strCaption) = 0;
+};
+
+// The program's.
+IContextMenuServices& GetProgramContextMenuServices();
+// The installed services, else the program's; null puts the program's back (tests).
+IContextMenuServices& GetContextMenuServices();
+void SetContextMenuServices(IContextMenuServices* pServices);

@@ -1,0 +1,83 @@
+// The built program on a small library: a right click on the file list's column header opens
+// the column menu, one on a file the file-list menu, and one on a library place of the
+// navigation tree a menu with that place's view styles.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/HalvoraTest.h"
+#include "support/ProgramProcess.h"
+#include "support/TagFixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kHeaderSongs = 3;
+
+class ContextMenusProcessTest : public CHalvoraTest {
+protected:
+    void ImportLibrary()
+    {
+        const fs::path music = HomePath() / "music";
+        fs::create_directories(music);
+        for (int i = 0; i < kHeaderSongs; ++i) {
+            const std::string strTag = Id3v2TextFrame("TIT2", "Song " + std::to_string(i));
+            std::ofstream(music / ("song" + std::to_string(i) + ".mp3"), std::ios::binary)
+                << Id3v23Tag(strTag) + MpegFrames(2);
+        }
+        const pid_t nImport = StartProgram({"/SilentImport", music.string()});
+        ASSERT_GT(nImport, 0);
+        ASSERT_EQ(0, ProgramExitCode(nImport));
+    }
+};
+
+TEST_F(ContextMenusProcessTest, ARightClickOnTheColumnHeaderOpensTheColumnMenu)
+{
+    ImportLibrary();
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(0, mkfifo(input.c_str(), 0600));
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bShown = WaitForScreenshot(start.screenshot) &&
+                        WaitForProgramLog(std::to_string(kHeaderSongs) + " files");
+    const RECT rcView = ReadScreenshotLayout(start.screenshot)["Main Frame - HV View 1"];
+    // The column header is the top line of the view.
+    const bool bColumns = bShown &&
+                          WriteProgramInput(input, "rclick " + std::to_string(rcView.left + 60) + ' ' +
+                                                       std::to_string(rcView.top + 8) + '\n') &&
+                          WaitForProgramLog("Column menu with");
+    const fs::path menuShot = HomePath() / "columns.png";
+    // Moving over the menu lets it paint before the snapshot.
+    const bool bShot = bColumns &&
+                       WriteProgramInput(input, "move " + std::to_string(rcView.left + 70) + ' ' +
+                                                    std::to_string(rcView.top + 40) + "\nsnapshot " +
+                                                    menuShot.string() + "\npress 27\n") &&
+                       WaitForScreenshot(menuShot);
+    // The file-list menu below the header holds the library tools' submenu.
+    const bool bFileMenu = bColumns &&
+                           WriteProgramInput(input, "rclick " + std::to_string(rcView.left + 120) + ' ' +
+                                                        std::to_string(rcView.top + 60) + '\n') &&
+                           WaitForProgramLog("File list menu for 1 files");
+    // A library place of the navigation tree offers its view styles; "Audio" is its second line.
+    const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
+    const bool bViewStyle = bFileMenu &&
+                            WriteProgramInput(input, "press 27\nrclick " + std::to_string(rcTree.left + 30) + ' ' +
+                                                         std::to_string(rcTree.top + 25) + '\n') &&
+                            WaitForProgramLog("View style menu for Audio");
+    EXPECT_EQ(0, EndProgram(nProgram));
+    ASSERT_TRUE(bShown) << "the program showed no file list of the library";
+    EXPECT_TRUE(bColumns) << "a right click on the column header opened no column menu";
+    EXPECT_TRUE(bShot);
+    EXPECT_TRUE(bFileMenu);
+    EXPECT_TRUE(bViewStyle) << "a right click on a library place offered no view styles";
+}
+
+} // namespace
