@@ -48,6 +48,7 @@
 #include "ui/main/libraryview/LibraryView.h"
 #include "ui/main/mainmenus/MainMenus.h"
 #include "ui/main/mainparts/StatusBarWnd.h"
+#include "ui/main/options/OptionsDlgHelper.h"
 #include "ui/main/search/SearchBox.h"
 #include "ui/main/transfer/DragSource.h"
 #include "ui/main/tree/NavigationTreeWnd.h"
@@ -214,6 +215,8 @@ int main(int argc, char** argv)
     InstallUICoreOperations();
     // Start-up opens the library that the library manager keeps as current.
     InstallLibraryManager();
+    // Every "Options" command opens the Options dialog with its General and File Location pages.
+    InstallOptionsDialog();
     s_startup.WatchEndSessionSignals();
     if (s_startup.InitInstance()) {
         ScheduleMainUISnapshot();

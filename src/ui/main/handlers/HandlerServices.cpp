@@ -1,6 +1,7 @@
 #include "ui/main/handlers/HandlerServices.h"
 
 #include "app/core/HVCore.h"
+#include "app/core/OptionsDialogRunner.h"
 #include "core/ByteBuffer.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/PlaylistsDB.h"
@@ -111,7 +112,16 @@ public:
         LogMissing(CWString::FormatNew(u"tool %d", static_cast<int>(eTool)));
         return false;
     }
-    void ShowOptions(int, int) override { LogMissing(u"Options dialog"); }
+    void ShowOptions(int nPageMask, int nStartPage) override
+    {
+        SOptionsRequest request;
+        request.hParent = GetCommandFrameWindow();
+        request.nPageMask = nPageMask;
+        request.nStartPage = nStartPage;
+        // Only the main command's dialog opens on the page it showed last.
+        request.bRememberPage = nPageMask == kOptionsMainMask;
+        (void)RunOptionsDialog(request);
+    }
     bool HasRemovableVolumes() override { return false; }
     int GetBurnerCount() override { return 0; }
     bool IsDiscViewCurrent() override { return GetCurrentViewKind() == eViewKindDisc; }
