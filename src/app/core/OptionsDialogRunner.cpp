@@ -12,11 +12,24 @@ OptionsDialogRunner& Runner()
     return s_fnRunner;
 }
 
+OptionsPagesQuery& PagesQuery()
+{
+    static OptionsPagesQuery s_fnQuery;
+    return s_fnQuery;
+}
+
 } // namespace
 
-void SetOptionsDialogRunner(OptionsDialogRunner fnRunner)
+void SetOptionsDialogRunner(OptionsDialogRunner fnRunner, OptionsPagesQuery fnHasPages)
 {
     Runner() = std::move(fnRunner);
+    PagesQuery() = std::move(fnHasPages);
+}
+
+bool HasOptionsPages(int nPageMask)
+{
+    const OptionsPagesQuery& fnQuery = PagesQuery();
+    return fnQuery && fnQuery(nPageMask);
 }
 
 bool RunOptionsDialog(const SOptionsRequest& request)

@@ -47,7 +47,12 @@ struct SOptionsRequest {
 
 using OptionsDialogRunner = std::function<bool(const SOptionsRequest& request)>;
 
-void SetOptionsDialogRunner(OptionsDialogRunner fnRunner);
+// What answers whether a mask lists any page (for the commands' availability).
+using OptionsPagesQuery = std::function<bool(int nPageMask)>;
+
+void SetOptionsDialogRunner(OptionsDialogRunner fnRunner, OptionsPagesQuery fnHasPages);
+// True when the dialog would list a page of the mask.
+bool HasOptionsPages(int nPageMask);
 // True when the dialog ended with OK; false when it was cancelled, another Options dialog is
 // open or there is no dialog.
 bool RunOptionsDialog(const SOptionsRequest& request);

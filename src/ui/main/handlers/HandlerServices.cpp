@@ -105,8 +105,12 @@ public:
     void RunImport(bool) override { LogMissing(u"library synchronisation"); }
     void RunAutoImport() override { LogMissing(u"library synchronisation"); }
 
-    // None of the tool dialogs exists in this program yet.
-    bool HasTool(EHandlerTool) override { return false; }
+    // Of the tool dialogs only the Options dialog exists in this program yet.
+    bool HasTool(EHandlerTool eTool) override
+    {
+        return eTool == EHandlerTool::Options && HasOptionsPages(kOptionsMainMask);
+    }
+    bool HasOptionsPages(int nPageMask) override { return ::HasOptionsPages(nPageMask); }
     bool OpenTool(EHandlerTool eTool, const std::vector<SHandlerFile>&) override
     {
         LogMissing(CWString::FormatNew(u"tool %d", static_cast<int>(eTool)));

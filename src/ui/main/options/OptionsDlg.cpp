@@ -121,6 +121,15 @@ int COptionsPageList::OnSelectionChanged()
     return nResult;
 }
 
+int COptionsPageList::FillCellInfo(VXListCellInfo& info)
+{
+    if (info.nColumn == 0 && listImages) {
+        if (VXViewItem* pItem = GetItemByIndex(info.nItem))
+            SetCellImage(info, listImages, pItem->m_nImage, 0, 0, 1);
+    }
+    return 1;
+}
+
 VXViewItem* COptionsPageList::FindPageItem(int nIndex) const
 {
     VXViewItem* pRoot = GetRoot();
@@ -208,7 +217,7 @@ void COptionsDlg::InitDialog()
     }
     if (m_pList) {
         if (m_hImages)
-            m_pList->SetImageList(m_hImages, 0);
+            m_pList->listImages = m_hImages;
         for (int i = 0; i < GetPageCount(); ++i) {
             const VXOptionsPageInfo& info = *m_aPages[static_cast<size_t>(i)];
             if (VXViewItem* pItem = m_pList->InsertTextItem(i + 1, info.name, info.icon))
@@ -253,6 +262,9 @@ void COptionsDlg::UpdateSize(bool bSizeOnly)
         size.cy = std::max(size.cy, pInfo->pageSize.cy);
     }
     size.cx += kOptionsListWidth + kOptionsListGap;
+    // The frame's margins lie around the list and the page.
+    size.cx += 2 * c_nMargin;
+    size.cy += c_nMargin;
     size = ClientToWindowSize(size, false);
     if (m_refSearch.GetHwnd())
         size.cy += GetChildIdealHeight(m_refSearch, size.cx) + kOptionsSearchGap;

@@ -62,6 +62,8 @@ public:
     explicit COptionsPageList(COptionsDlg* pDialog) : m_pDialog(pDialog) {}
     const char* GetTypeName() const override { return "COptionsPageList"; }
     int OnSelectionChanged() override;
+    // The page's icon beside its name.
+    int FillCellInfo(VXListCellInfo& info) override;
     // The item of the page index; null when there is none.
     VXViewItem* FindPageItem(int nIndex) const;
     void SetPageItemHidden(int nIndex, bool bHidden);

@@ -1,5 +1,6 @@
 #include "ui/main/options/OptionsDlgHelper.h"
 
+#include <algorithm>
 #include <array>
 
 #include "app/core/HVCommand.h"
@@ -47,6 +48,12 @@ void SendOptionsNotice(int nCode)
     (void)SendHVCommand(command);
 }
 
+bool IsPageListed(const SOptionsPageEntry& entry, int nPageMask)
+{
+    return (nPageMask & entry.nPageId) != 0 && PageMakers().count(entry.nCreateId) != 0 &&
+           (entry.nProductOption < 0 || GetProductOption(entry.nProductOption));
+}
+
 } // namespace
 
 const SOptionsPageEntry* GetOptionsPageEntries()
@@ -67,6 +74,12 @@ bool IsOptionsPageRegistered(int nCreateId)
     return PageMakers().count(nCreateId) != 0;
 }
 
+bool OptionsMaskHasPages(int nPageMask)
+{
+    return std::any_of(kPages.begin(), kPages.end(),
+                       [nPageMask](const SOptionsPageEntry& entry) { return IsPageListed(entry, nPageMask); });
+}
+
 COptionsDlgHelper::COptionsDlgHelper(HWND hParent, int nPageMask, const CWString& strCaption, int bRememberPage)
     : m_hParent(hParent), m_nPageMask(nPageMask), m_strCaption(strCaption), m_bRememberPage(bRememberPage)
 {
@@ -82,11 +95,8 @@ bool COptionsDlgHelper::IsDialogOpen()
 void COptionsDlgHelper::FillPageList(COptionsDlg& dialog)
 {
     for (const SOptionsPageEntry& entry : kPages) {
-        if ((m_nPageMask & entry.nPageId) == 0 || !IsOptionsPageRegistered(entry.nCreateId))
-            continue;
-        if (entry.nProductOption >= 0 && !GetProductOption(entry.nProductOption))
-            continue;
-        dialog.AddPage(entry.nPageId, entry.nCreateId, Translate(entry.pszName), entry.nIcon);
+        if (IsPageListed(entry, m_nPageMask))
+            dialog.AddPage(entry.nPageId, entry.nCreateId, Translate(entry.pszName), entry.nIcon);
     }
 }
 
@@ -157,6 +167,9 @@ int COptionsDlgHelper::ShowOptions()
 
 bool RunOptionsRequest(const SOptionsRequest& request)
 {
+    // Pages that this program does not have yet open nothing.
+    if (!OptionsMaskHasPages(request.nPageMask))
+        return false;
     COptionsDlgHelper helper(request.hParent, request.nPageMask, u"Options", request.bRememberPage ? 1 : 0);
     helper.m_nStartPage = request.nStartPage;
     helper.m_nZoneIndex = request.nZoneIndex;
@@ -174,5 +187,5 @@ void InstallOptionsDialog()
     RegisterOptionsPage(kOptionsPageFileLocation, [](const COptionsDlgHelper&) {
         return VXWndPtr<CPropertiesPageWnd>(MakeVXWnd<CPropertiesFileLocationDlg>().release());
     });
-    SetOptionsDialogRunner(&RunOptionsRequest);
+    SetOptionsDialogRunner(&RunOptionsRequest, &OptionsMaskHasPages);
 }

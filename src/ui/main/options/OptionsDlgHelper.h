@@ -38,6 +38,8 @@ using OptionsPageMaker = std::function<VXWndPtr<CPropertiesPageWnd>(const COptio
 // The maker of the pages of a create id; an empty maker removes it.
 void RegisterOptionsPage(int nCreateId, OptionsPageMaker fnMaker);
 bool IsOptionsPageRegistered(int nCreateId);
+// True when the mask lists at least one page (registered, allowed by the product).
+bool OptionsMaskHasPages(int nPageMask);
 
 class COptionsDlgHelper : public IOptionsPageCreator {
 public:
