@@ -321,7 +321,7 @@ void COptionsDlg::ApplySearch(const CWString& strText)
             bCurrentMatches = bMatch;
     }
     if (m_pList) {
-        m_pList->MarkDirty(kDirtyInsert);
+        m_pList->MarkDirty(kDirtyInsert | kDirtyExpand);
         (void)m_pList->SetScrollPosition(0, 0);
         m_pList->Invalidate();
     }
