@@ -113,7 +113,8 @@ CWString CSimpleUrl::GetQueryValue(const CWString& strName, bool bDecode) const
         if (!strPair.StartsWith(strPrefix.View(), ECase::Insensitive))
             continue;
         CWString strValue = strPair;
-        for (int nAt = strValue.FindNoCase(strPrefix.View()); nAt >= 0; nAt = strValue.FindNoCase(strPrefix.View(), nAt))
+        for (int nAt = strValue.FindNoCase(strPrefix.View()); nAt >= 0;
+             nAt = strValue.FindNoCase(strPrefix.View(), nAt))
             strValue.ReplaceRange(nAt, nAt + strPrefix.GetLength(), u"");
         if (bDecode)
             UrlDecode(strValue);

@@ -92,8 +92,8 @@ TEST_F(HelpTopicsTest, CommandNamesMapWithoutCaseAndOthersOpenNothing)
         int nTopic;
     };
     const SCase aCases[] = {
-        {u"smartlist", 34}, {u"PLAYLIST", 26}, {u"PlaylistGroup", 27}, {u"RipCD", 5},
-        {u"WebMedia", 45},  {u"Rip CD", -1},   {u"", -1},
+        {u"smartlist", 34}, {u"PLAYLIST", 26}, {u"PlaylistGroup", 27}, {u"RipCD", 5}, {u"WebMedia", 45},
+        {u"Rip CD", -1},    {u"", -1},
     };
     for (const SCase& testCase : aCases) {
         EXPECT_EQ(GetHelpTopicForCommand(testCase.pszName), testCase.nTopic);

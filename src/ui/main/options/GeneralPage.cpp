@@ -45,8 +45,8 @@ CWString JumpChoices()
 {
     const CWString strDisplay = CWString::FormatNew(Translate(u"Display View (even in %s)").GetString(),
                                                     GetProductText(kDisplayViewText, true).GetString());
-    return Translate(u"None") + u"|" + Translate(u"Playing Now") + u"|" + Translate(u"Playing Now (if multiple files)") +
-           u"|" + Translate(u"Display View") + u"|" + strDisplay;
+    return Translate(u"None") + u"|" + Translate(u"Playing Now") + u"|" +
+           Translate(u"Playing Now (if multiple files)") + u"|" + Translate(u"Display View") + u"|" + strDisplay;
 }
 
 } // namespace
@@ -144,8 +144,8 @@ int CPropertiesGeneralDlg::OnOptionsTreeCtrlEvent(int nEvent, const CWString& st
 {
     if (nEvent != kVXPropertyNoticeCommand || strPath.CompareNoCase(Path(kAdvanced, kResetConfirmations).View()) != 0)
         return 1;
-    const CWString strText =
-        Translate(u"This will reset all confirmation dialogs.\r\n\r\n") + Translate(u"Are you sure you want to continue?");
+    const CWString strText = Translate(u"This will reset all confirmation dialogs.\r\n\r\n") +
+                             Translate(u"Are you sure you want to continue?");
     if (AskMessageBox(strText, Translate(u"Confirm Reset"), MB_YESNO, IDNO) != IDYES)
         return 1;
     CSettingsKey key;

@@ -11,9 +11,9 @@
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/controls/Edit.h"
+#include "ui/framework/kit/KitChildren.h"
 #include "ui/framework/KitMessages.h"
 #include "ui/framework/SkinDrawing.h"
-#include "ui/framework/kit/KitChildren.h"
 #include "ui/main/options/OptionsPage.h"
 
 namespace {
@@ -79,8 +79,7 @@ VXOptionsPageInfo::VXOptionsPageInfo(COptionsDlg* pOwner, int nPageId, int nCrea
 
 bool VXOptionsPageInfo::HasWindow() const
 {
-    return (templateWindow.GetHwnd() && ::IsWindow(templateWindow.GetHwnd())) ||
-           (pageWindow && pageWindow->IsWindow());
+    return (templateWindow.GetHwnd() && ::IsWindow(templateWindow.GetHwnd())) || (pageWindow && pageWindow->IsWindow());
 }
 
 VXWndRef VXOptionsPageInfo::GetDialog(bool bCreate)
@@ -239,7 +238,8 @@ void COptionsDlg::SelectPage(int nIndex, bool bSizeOnly)
         return;
     const VXWndRef refCurrent = GetPageWindow(m_nCurrent, false);
     const VXWndRef refWanted = GetPageWindow(nIndex, true);
-    if (!refWanted.GetHwnd() || (refWanted.GetHwnd() == refCurrent.GetHwnd() && ::IsWindowVisible(refCurrent.GetHwnd())))
+    if (!refWanted.GetHwnd() ||
+        (refWanted.GetHwnd() == refCurrent.GetHwnd() && ::IsWindowVisible(refCurrent.GetHwnd())))
         return;
     if (refCurrent.GetHwnd() && refCurrent.GetHwnd() != refWanted.GetHwnd())
         refCurrent.Show(SW_HIDE);

@@ -182,8 +182,9 @@ bool RunOptionsRequest(const SOptionsRequest& request)
 
 void InstallOptionsDialog()
 {
-    RegisterOptionsPage(kOptionsPageGeneral,
-                        [](const COptionsDlgHelper&) { return VXWndPtr<CPropertiesPageWnd>(MakeVXWnd<CPropertiesGeneralDlg>().release()); });
+    RegisterOptionsPage(kOptionsPageGeneral, [](const COptionsDlgHelper&) {
+        return VXWndPtr<CPropertiesPageWnd>(MakeVXWnd<CPropertiesGeneralDlg>().release());
+    });
     RegisterOptionsPage(kOptionsPageFileLocation, [](const COptionsDlgHelper&) {
         return VXWndPtr<CPropertiesPageWnd>(MakeVXWnd<CPropertiesFileLocationDlg>().release());
     });

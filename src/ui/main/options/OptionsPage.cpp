@@ -82,8 +82,7 @@ IVXPropertySettings& GetOptionsSettingsSource()
 
 bool CPropertiesPageWnd::CreatePage(const VXWndRef& refParent)
 {
-    return VXWnd::CreateChildWindow(this, CWString(), c_pszClassName, WS_CHILD | WS_CLIPCHILDREN, VXRect(),
-                                    refParent);
+    return VXWnd::CreateChildWindow(this, CWString(), c_pszClassName, WS_CHILD | WS_CLIPCHILDREN, VXRect(), refParent);
 }
 
 void CPropertiesPageWnd::OnInitialize()

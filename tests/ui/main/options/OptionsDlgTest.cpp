@@ -181,8 +181,8 @@ TEST_F(OptionsDlgTest, TheStartPageWinsOverTheRememberedPageWhichIsKeptEvenAfter
 
 TEST_F(OptionsDlgTest, OkAsksTheShownPagesInOrderAndARefusalKeepsTheDialogOnThatPage)
 {
-    COptionsDlgHelper helper(nullptr, kOptionsPageGeneral | kOptionsPageFileLocation | kOptionsPageStartup,
-                             u"Options", 0);
+    COptionsDlgHelper helper(nullptr, kOptionsPageGeneral | kOptionsPageFileLocation | kOptionsPageStartup, u"Options",
+                             0);
     // List order: File Location, General, Startup; General refuses once.
     m_log.anRefusing = {kOptionsPageGeneral};
     bool bStillOpen = false;
@@ -212,8 +212,8 @@ TEST_F(OptionsDlgTest, OkAsksTheShownPagesInOrderAndARefusalKeepsTheDialogOnThat
 
 TEST_F(OptionsDlgTest, CancelTellsTheShownPagesAndNeverAsksThem)
 {
-    COptionsDlgHelper helper(nullptr, kOptionsPageGeneral | kOptionsPageFileLocation | kOptionsPageStartup,
-                             u"Options", 0);
+    COptionsDlgHelper helper(nullptr, kOptionsPageGeneral | kOptionsPageFileLocation | kOptionsPageStartup, u"Options",
+                             0);
     m_log.anRefusing = {kOptionsPageGeneral};
     EXPECT_EQ(0, Show(helper, [&](COptionsDlg& dialog) { dialog.SelectPage(1, false); }));
     // Startup was never shown: neither asked nor told.

@@ -72,10 +72,7 @@ protected:
                        SWP_NOZORDER | SWP_SHOWWINDOW);
         Pump();
     }
-    static CWString Stored(const char16_t* pszName)
-    {
-        return g_PreferencesKey.ReadString(pszName, u"<absent>");
-    }
+    static CWString Stored(const char16_t* pszName) { return g_PreferencesKey.ReadString(pszName, u"<absent>"); }
     static void Store(const char16_t* pszName, const CWString& strValue)
     {
         ASSERT_TRUE(g_PreferencesKey.WriteString(pszName, strValue));
@@ -200,9 +197,12 @@ TEST_F(OptionsPagesTest, RuleChoicesSetTheRulesAndAnEmptyNameRuleFallsBackOnOk)
     CPropertiesFileLocationDlg page;
     Show(page);
     const CWString strSeparator = kFileLocationSeparator;
-    const CWString strFolderRow = CPropertiesFileLocationDlg::RowPath(u"Ripping, Recording, & Other Audio", u"Folder rule");
-    const CWString strNameRow = CPropertiesFileLocationDlg::RowPath(u"Ripping, Recording, & Other Audio", u"Filename rule");
-    page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommandListEntry, strFolderRow + strSeparator + u"[Genre]\\[Artist]\\[Album]");
+    const CWString strFolderRow = CPropertiesFileLocationDlg::RowPath(u"Ripping, Recording, & Other Audio",
+                                                                      u"Folder rule");
+    const CWString strNameRow = CPropertiesFileLocationDlg::RowPath(u"Ripping, Recording, & Other Audio",
+                                                                    u"Filename rule");
+    page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommandListEntry,
+                                strFolderRow + strSeparator + u"[Genre]\\[Artist]\\[Album]");
     EXPECT_EQ(page.GetAudioDirectoryRule().ToUtf8(), "[Genre]\\[Artist]\\[Album]");
     // "Custom..." cancelled keeps the rule; confirmed empty, it empties it.
     page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommandListEntry, strFolderRow + strSeparator + u"Custom...");

@@ -79,12 +79,13 @@ TEST_F(OptionsProcessTest, ToolsOptionsOpensTheDialogOnTheRememberedPage)
     const std::string strGeneral = "VXOptionsPageInfo::GetDialog\tOptions page: General";
     const fs::path firstShot = HomePath() / "options.png";
     const fs::path secondShot = HomePath() / "options-general.png";
-    const bool bOpened = WaitForScreenshot(start.screenshot) && OpenOptions(input) && WaitForCount(strFileLocation, 1) &&
+    const bool bOpened = WaitForScreenshot(start.screenshot) && OpenOptions(input) &&
+                         WaitForCount(strFileLocation, 1) &&
                          WriteInput(input, "snapshot " + firstShot.string() + '\n') && WaitForScreenshot(firstShot);
-    const bool bGeneralChosen =
-        bOpened && WriteInput(input, At("click", kGeneralItemX, kGeneralItemY)) && WaitForCount(strGeneral, 1);
-    const bool bCancelled =
-        bGeneralChosen && WriteInput(input, At("click", kCancelX, kOkY)) && WaitForCount("OnClose\tCommand: 2", 1);
+    const bool bGeneralChosen = bOpened && WriteInput(input, At("click", kGeneralItemX, kGeneralItemY)) &&
+                                WaitForCount(strGeneral, 1);
+    const bool bCancelled = bGeneralChosen && WriteInput(input, At("click", kCancelX, kOkY)) &&
+                            WaitForCount("OnClose\tCommand: 2", 1);
     // The second dialog makes only the General page to open on it.
     const bool bReopened = bCancelled && OpenOptions(input) && WaitForCount(strGeneral, 2) &&
                            WriteInput(input, "snapshot " + secondShot.string() + '\n') &&
@@ -94,8 +95,8 @@ TEST_F(OptionsProcessTest, ToolsOptionsOpensTheDialogOnTheRememberedPage)
     const bool bSearched = bReopened && WriteInput(input, At("click", kSearchX, kSearchY)) &&
                            WriteInput(input, "type 84\ntype 65\ntype 71\n") && WaitForCount(strFileLocation, 2) &&
                            WriteInput(input, "snapshot " + searchShot.string() + '\n') && WaitForScreenshot(searchShot);
-    const bool bConfirmed =
-        bSearched && WriteInput(input, At("click", kOkX, kOkY)) && WaitForCount("OnClose\tCommand: 1", 1);
+    const bool bConfirmed = bSearched && WriteInput(input, At("click", kOkX, kOkY)) &&
+                            WaitForCount("OnClose\tCommand: 1", 1);
     if (const char* pszKeep = std::getenv("HALVORA_KEEP_SHOTS")) {
         for (const fs::path& shot : {firstShot, secondShot, searchShot}) {
             std::error_code error;
@@ -105,7 +106,8 @@ TEST_F(OptionsProcessTest, ToolsOptionsOpensTheDialogOnTheRememberedPage)
     EXPECT_EQ(0, EndProgram(nProgram));
     if (const char* pszKeep = std::getenv("HALVORA_KEEP_SHOTS")) {
         std::error_code error;
-        fs::copy_file(HomePath() / "data" / "Log.txt", fs::path(pszKeep) / "Log.txt", fs::copy_options::overwrite_existing, error);
+        fs::copy_file(HomePath() / "data" / "Log.txt", fs::path(pszKeep) / "Log.txt",
+                      fs::copy_options::overwrite_existing, error);
     }
     EXPECT_TRUE(bOpened) << "Tools > Options showed no File Location page";
     EXPECT_TRUE(bGeneralChosen) << "a click on General in the page list did not show it";
