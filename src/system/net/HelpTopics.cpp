@@ -99,26 +99,36 @@ bool GetHelpTopicName(int nTopic, CWString& strName)
     return true;
 }
 
-CWString GetHelpTopicAddress(int nTopic)
+CWString GetHelpPageAddress(const CWString& strPage)
 {
-    CWString strPage;
-    if (!GetHelpTopicName(nTopic, strPage))
-        return CWString();
     CWString strAddress = GetProductString(kProductHelpAddressString);
     if (strAddress.IsEmpty())
         return GetLocalHelpPage(strPage);
-    const CWString strCommand = CWString::FormatNew(u"&command=%s&", strPage.GetString());
-    strAddress.Replace(kHelpMarker, strCommand.View());
+    // The start page leaves the marker as it is.
+    if (!strPage.IsEmpty())
+        strAddress.Replace(kHelpMarker, CWString::FormatNew(u"&command=%s&", strPage.GetString()).View());
     return strAddress;
 }
 
-bool OpenHelpTopic(int nTopic)
+CWString GetHelpTopicAddress(int nTopic)
 {
-    const CWString strAddress = GetHelpTopicAddress(nTopic);
+    CWString strPage;
+    return GetHelpTopicName(nTopic, strPage) ? GetHelpPageAddress(strPage) : CWString();
+}
+
+bool OpenHelpPage(const CWString& strPage)
+{
+    const CWString strAddress = GetHelpPageAddress(strPage);
     if (strAddress.IsEmpty())
         return false;
     const auto& fnOpener = HelpOpener();
     return fnOpener ? fnOpener(strAddress) : OpenUrl(strAddress);
+}
+
+bool OpenHelpTopic(int nTopic)
+{
+    CWString strPage;
+    return GetHelpTopicName(nTopic, strPage) && OpenHelpPage(strPage);
 }
 
 int GetHelpTopicForCommand(const CWString& strCommand)

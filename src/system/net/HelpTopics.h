@@ -17,8 +17,11 @@ inline constexpr int kProductHelpAddressString = 13;
 bool GetHelpTopicName(int nTopic, CWString& strName);
 // The address a topic opens; empty for an unknown topic or when there is nothing to open.
 CWString GetHelpTopicAddress(int nTopic);
+// The address of a help page by its name (empty: the start page); empty when there is none.
+CWString GetHelpPageAddress(const CWString& strPage);
 // True when a page was opened.
 bool OpenHelpTopic(int nTopic);
+bool OpenHelpPage(const CWString& strPage);
 // The topic of a command-line help name (no case), -1 for an unknown one.
 int GetHelpTopicForCommand(const CWString& strCommand);
 bool OpenHelpForCommand(const CWString& strCommand);

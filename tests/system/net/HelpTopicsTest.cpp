@@ -82,6 +82,9 @@ TEST_F(HelpTopicsTest, EveryMarkerIsFilledAndNameLookupLeavesUnknownTopicsAlone)
     EXPECT_EQ(strName.ToUtf8(), "kept");
     EXPECT_TRUE(GetHelpTopicName(0, strName));
     EXPECT_TRUE(strName.IsEmpty());
+    // The Help menu names its pages.
+    EXPECT_TRUE(OpenHelpPage(u"Search"));
+    EXPECT_EQ(m_astrOpened, std::vector<std::string>{"h://x/&command=Search&/&command=Search&"});
 }
 
 TEST_F(HelpTopicsTest, CommandNamesMapWithoutCaseAndOthersOpenNothing)

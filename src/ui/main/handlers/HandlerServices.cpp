@@ -13,6 +13,7 @@
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
 #include "system/modules/IToolsMessageBox.h"
+#include "system/net/HelpTopics.h"
 #include "system/process/RunProgram.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
@@ -196,12 +197,8 @@ public:
     }
     void OpenHelpTopic(const CWString& strPage) override
     {
-        const CWString strFile = FindDataFile(u"Help/" + (strPage.IsEmpty() ? CWString(u"index") : strPage) + u".html",
-                                              eFindDataFileWebPages);
-        if (strFile.IsEmpty())
+        if (!OpenHelpPage(strPage))
             LogMissing(u"help page " + strPage);
-        else
-            OpenLink(strFile);
     }
     void ShowText(const CWString& strText, const CWString& strCaption) override
     {
