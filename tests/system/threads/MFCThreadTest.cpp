@@ -14,6 +14,8 @@ namespace {
 class CWaitingThread : public CMFCThread {
 public:
     explicit CWaitingThread(std::atomic<int>* pEnded) : m_pEnded(pEnded) { m_bNotify = false; }
+    // The body uses this class's members: it ends before they go.
+    ~CWaitingThread() override { (void)Stop(-1); }
 
     std::atomic<bool> m_bStarted{false};
 
