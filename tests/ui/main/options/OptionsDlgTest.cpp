@@ -17,6 +17,7 @@
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
 #include "system/settings/Preferences.h"
+#include "ui/framework/controls/Button.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ public:
             m_pLog->aEvents.push_back("cancel " + m_strName);
         return CPropertiesPageWnd::WindowProc(nMessage, wParam, lParam);
     }
+    void OnHelp() override { m_pLog->aEvents.push_back("help " + m_strName); }
     int MatchesSearch(const CWString& strText) override
     {
         return strText.IsEmpty() || CWString::FromUtf8(m_strName).FindNoCase(strText.View()) >= 0 ? 1 : 0;
@@ -233,6 +235,22 @@ TEST_F(OptionsDlgTest, AnOkThatAPageSendsClosesTheDialogAsOk)
     });
     EXPECT_EQ(nResult, 1);
     EXPECT_EQ(m_log.aEvents, (std::vector<std::string>{"save File Location"}));
+}
+
+TEST_F(OptionsDlgTest, HelpGoesToTheCurrentPageAndKeepsTheDialogOpen)
+{
+    COptionsDlgHelper helper(nullptr, kOptionsPageGeneral | kOptionsPageFileLocation, u"Options", 0);
+    bool bStillOpen = false;
+    (void)Show(helper, [&](COptionsDlg& dialog) {
+        dialog.SelectPage(1, false);
+        auto* pHelp = dynamic_cast<VXButton*>(VXWnd::FromHandle(::GetDlgItem(dialog.GetHwnd(), VXFrameDlg::c_nHelpId)));
+        ASSERT_NE(pHelp, nullptr);
+        pHelp->OnClick();
+        Pump();
+        bStillOpen = dialog.IsWindow();
+    });
+    EXPECT_TRUE(bStillOpen);
+    EXPECT_EQ(m_log.aEvents, (std::vector<std::string>{"help General", "cancel File Location", "cancel General"}));
 }
 
 TEST_F(OptionsDlgTest, ASecondDialogIsRefusedWhileOneRuns)
