@@ -53,7 +53,7 @@ CWString JumpChoices()
 
 CPropertiesGeneralDlg::CPropertiesGeneralDlg()
 {
-    LoadOptions(false);
+    LoadOptions();
 }
 
 CWString CPropertiesGeneralDlg::Path(const char16_t* pszGroup, const char16_t* pszLabel) const
@@ -61,7 +61,7 @@ CWString CPropertiesGeneralDlg::Path(const char16_t* pszGroup, const char16_t* p
     return MakePath(Translate(pszGroup), Translate(pszLabel));
 }
 
-void CPropertiesGeneralDlg::LoadOptions(bool /*bWithWindow*/)
+void CPropertiesGeneralDlg::LoadOptions()
 {
     // Our window system always has layered windows: the transparency row follows its option.
     VXPropertyList& rows = GetRows();
@@ -111,7 +111,7 @@ void CPropertiesGeneralDlg::LoadOptions(bool /*bWithWindow*/)
 void CPropertiesGeneralDlg::OnInitialize()
 {
     CPropertiesBaseDlg::OnInitialize();
-    LoadOptions(true);
+    LoadOptions();
     CWStringArray astrExpand;
     for (const char16_t* pszGroup : {kInterface, kImporting, kShell, kBehavior, kOnlineMetadata})
         astrExpand.Add(Translate(pszGroup));

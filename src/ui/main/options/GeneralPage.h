@@ -26,5 +26,5 @@ public:
     CWString Path(const char16_t* pszGroup, const char16_t* pszLabel) const;
 
 private:
-    void LoadOptions(bool bWithWindow);
+    void LoadOptions();
 };

@@ -299,14 +299,6 @@ void COptionsDlg::LayoutFrame(VXLayoutRect& area)
     }
 }
 
-void COptionsDlg::SetTitle(const CWString& strText, bool bPageFlag)
-{
-    m_strTitle = bPageFlag ? CWString::FormatNew(Translate(u"Properties for %s").GetString(), strText.GetString())
-                           : strText;
-    if (IsWindow())
-        SetWindowText(m_strTitle);
-}
-
 void COptionsDlg::ApplySearch(const CWString& strText)
 {
     for (int i = 0; i < GetPageCount(); ++i)

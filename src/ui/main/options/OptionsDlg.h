@@ -88,7 +88,6 @@ public:
     int GetCurrentPageIndex() const { return m_nCurrent; }
     int GetPageCount() const { return static_cast<int>(m_aPages.size()); }
     VXOptionsPageInfo* GetPageInfo(int nIndex) const;
-    void SetTitle(const CWString& strText, bool bPageFlag);
     // Runs the search over every page (making them all) as the search box would.
     void ApplySearch(const CWString& strText);
 
@@ -101,9 +100,6 @@ public:
     void SetPlacementName(const CWString& strName) { m_strPlacement = strName; }
     void SetPageImages(HIMAGELIST hImages) { m_hImages = hImages; }
     COptionsPageList* GetPageList() const { return m_pList; }
-    VXWndRef GetSearchBox() const { return m_refSearch; }
-    // True while OK or Cancel asks the pages.
-    bool IsClosing() const { return m_bClosing; }
     // Page OK and Cancel commands go to the dialog from now on.
     void SubclassPageWindow(HWND hPage);
 

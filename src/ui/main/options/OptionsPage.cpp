@@ -146,7 +146,6 @@ void CPropertiesBaseDlg::OnDestroy()
 
 int CPropertiesBaseDlg::MatchesSearch(const CWString& strText)
 {
-    m_strSearch = strText;
     VXPropertyList& rows = *m_spRows;
     VXViewItem* pRoot = rows.GetRoot();
     if (!rows.GetHwnd() || !pRoot)

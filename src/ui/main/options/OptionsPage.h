@@ -57,8 +57,6 @@ public:
 
     VXPropertyList& GetRows() { return *m_spRows; }
     const VXPropertyList& GetRows() const { return *m_spRows; }
-    bool HasRowWindow() const { return m_spRows->GetHwnd() != nullptr; }
-    const CWString& GetLastSearchText() const { return m_strSearch; }
 
     // Creates the row list (id 1876) over the page.
     void OnInitialize() override;
@@ -75,7 +73,6 @@ protected:
 
 private:
     VXWndPtr<VXPropertyList> m_spRows;
-    CWString m_strSearch;
 };
 
 // The rows' settings source over the global settings helper.
