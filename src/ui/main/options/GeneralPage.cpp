@@ -1,5 +1,10 @@
 #include "ui/main/options/GeneralPage.h"
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <vector>
+
 #include "app/core/HVCore.h"
 #include "app/core/Tools.h"
 #include "app/core/ToolsCore.h"
@@ -66,7 +71,8 @@ void CPropertiesGeneralDlg::LoadOptions()
     // Our window system always has layered windows: the transparency row follows its option.
     VXPropertyList& rows = GetRows();
     rows.ClearRows();
-    for (const char16_t* pszGroup : {kInterface, kImporting, kShell, kBehavior, kOnlineMetadata, kAdvanced})
+    const char16_t* const apszGroups[] = {kInterface, kImporting, kShell, kBehavior, kOnlineMetadata, kAdvanced};
+    for (const char16_t* pszGroup : apszGroups)
         (void)rows.AddGroupRows(Translate(pszGroup) + rows.GetSeparator(), 0);
 
     const SGeneralRow aRows[] = {
@@ -93,19 +99,43 @@ void CPropertiesGeneralDlg::LoadOptions()
         {kAdvanced, u"Clear Playing Now on exit", 30, u"", -1},
         {kAdvanced, u"Media key mode", 31, u"Automatic (recommended)|Disabled|App commands|Hot keys", kMediaKeyOption},
     };
+    // Rows stand sorted by their translated labels within their group.
+    struct SPendingRow {
+        size_t nGroup;
+        CWString strLabel;
+        std::function<void()> fnAdd;
+    };
+    std::vector<SPendingRow> aPending;
+    const auto groupIndex = [&apszGroups](const char16_t* pszGroup) {
+        return static_cast<size_t>(std::find(std::begin(apszGroups), std::end(apszGroups), pszGroup) -
+                                   std::begin(apszGroups));
+    };
     for (const SGeneralRow& row : aRows) {
         if (row.nProductOption >= 0 && !GetProductOption(row.nProductOption))
             continue;
-        const CWString strChoices = row.pszChoices ? CWString(row.pszChoices) : JumpChoices();
-        (void)rows.AddChoiceSettingRow(Path(row.pszGroup, row.pszLabel), row.nSettingId,
-                                       strChoices.IsEmpty() ? strChoices : Translate(strChoices));
-        if (row.pszGroup == kOnlineMetadata && row.nSettingId == 8)
-            (void)rows.AddNumberRow(Path(kOnlineMetadata, kCapitalization), GetCDOnlineDatabaseCleanMode(),
-                                    Translate(u"Original from database|Title case|Upper case every word"), nullptr, 1);
+        const CWString strChoices = row.pszChoices ? Translate(row.pszChoices) : JumpChoices();
+        aPending.push_back({groupIndex(row.pszGroup), Translate(row.pszLabel), [this, &rows, row, strChoices] {
+                                (void)rows.AddChoiceSettingRow(Path(row.pszGroup, row.pszLabel), row.nSettingId,
+                                                               strChoices);
+                            }});
     }
-    (void)rows.AddNumberRow(Path(kAdvanced, kMultipleInstances),
-                            g_PreferencesKey.ReadInt(kMultipleInstancesSetting, 0) ? 1 : 0, CWString());
-    (void)rows.AddCommandRow(Path(kAdvanced, kResetConfirmations));
+    aPending.push_back({groupIndex(kOnlineMetadata), Translate(kCapitalization), [this, &rows] {
+                            (void)rows.AddNumberRow(
+                                Path(kOnlineMetadata, kCapitalization), GetCDOnlineDatabaseCleanMode(),
+                                Translate(u"Original from database|Title case|Upper case every word"), nullptr, 1);
+                        }});
+    aPending.push_back({groupIndex(kAdvanced), Translate(kMultipleInstances), [this, &rows] {
+                            (void)rows.AddNumberRow(Path(kAdvanced, kMultipleInstances),
+                                                    g_PreferencesKey.ReadInt(kMultipleInstancesSetting, 0) ? 1 : 0,
+                                                    CWString());
+                        }});
+    aPending.push_back({groupIndex(kAdvanced), Translate(kResetConfirmations),
+                        [this, &rows] { (void)rows.AddCommandRow(Path(kAdvanced, kResetConfirmations)); }});
+    std::stable_sort(aPending.begin(), aPending.end(), [](const SPendingRow& a, const SPendingRow& b) {
+        return a.nGroup != b.nGroup ? a.nGroup < b.nGroup : a.strLabel.CompareNoCase(b.strLabel.View()) < 0;
+    });
+    for (const SPendingRow& row : aPending)
+        row.fnAdd();
 }
 
 void CPropertiesGeneralDlg::OnInitialize()

@@ -307,6 +307,28 @@ TEST_F(OptionsPagesTest, OkWritesTheRowsAndCancelWritesNothing)
     EXPECT_EQ(GetCDOnlineDatabaseCleanMode(), 2);
 }
 
+TEST_F(OptionsPagesTest, RowsStandSortedWithinTheirGroups)
+{
+    CPropertiesGeneralDlg page;
+    Show(page);
+    const auto labels = [&page](const char16_t* pszGroup) {
+        std::vector<std::string> aLabels;
+        VXViewItem* pGroup = page.GetRows().FindRowByPath(pszGroup);
+        for (int i = 0; pGroup && i < pGroup->GetChildCount(); ++i) {
+            const std::string strText = pGroup->GetChild(i)->GetText(0).ToUtf8();
+            aLabels.push_back(strText.substr(0, strText.find(':')));
+        }
+        return aLabels;
+    };
+    EXPECT_EQ(labels(u"Online Metadata"),
+              (std::vector<std::string>{"Allow automatic CD lookup / submission", "Disc lookup capitalization",
+                                        "Submit cover art changes to online database"}));
+    EXPECT_EQ(labels(u"Advanced"),
+              (std::vector<std::string>{"Allow multiple instances to run at one time", "Clear Playing Now on exit",
+                                        "Clear Recently Imported and Recently Ripped on exit",
+                                        "Reset all confirmation messages..."}));
+}
+
 TEST_F(OptionsPagesTest, ResettingConfirmationsAsksFirst)
 {
     CSettingsKey confirm;
