@@ -51,6 +51,7 @@
 #include "ui/main/mainmenus/ContextMenus.h"
 #include "ui/main/mainmenus/MainMenus.h"
 #include "ui/main/mainparts/StatusBarWnd.h"
+#include "ui/main/options/OptionsDlgHelper.h"
 #include "ui/main/search/SearchBox.h"
 #include "ui/main/transfer/DragSource.h"
 #include "ui/main/tree/NavigationTreeWnd.h"
@@ -229,6 +230,8 @@ int main(int argc, char** argv)
     InstallUICoreOperations();
     // Start-up opens the library that the library manager keeps as current.
     InstallLibraryManager();
+    // Every "Options" command opens the Options dialog with its General and File Location pages.
+    InstallOptionsDialog();
     s_startup.WatchEndSessionSignals();
     if (s_startup.InitInstance()) {
         ScheduleMainUISnapshot();

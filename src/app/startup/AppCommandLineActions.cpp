@@ -12,6 +12,7 @@
 #include "system/files/TextFile.h"
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
+#include "system/net/HelpTopics.h"
 #include "system/settings/SettingsHelper.h"
 #include "system/tools/MessageBox.h"
 
@@ -180,7 +181,8 @@ void CAppCommandLineActions::HandleStoreUrl(const CWString& strUrl)
 
 void CAppCommandLineActions::ShowHelpTopic(const CWString& strTopic)
 {
-    Skipped(u"Help", strTopic);
+    if (!OpenHelpForCommand(strTopic))
+        Skipped(u"Help", strTopic);
 }
 
 void CAppCommandLineActions::SelectTreePath(const CWString& strPath)

@@ -2,7 +2,9 @@
 
 #include "platform/controls/Button.h"
 #include "platform/dialogs/Dialog.h"
+#include "platform/gdi/Drawing.h"
 #include "platform/gdi/GdiObject.h"
+#include "platform/gdi/SysColors.h"
 #include "platform/window/Cursor.h"
 #include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
@@ -135,8 +137,14 @@ bool VXButton::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPoint)
 {
     DrawParentBackground(dc, rcClient, true);
     SIZE size{};
-    if (!ButtonSkinItemSize(u"Frame", u"Button", size))
+    if (!ButtonSkinItemSize(u"Frame", u"Button", size)) {
+        // A skin without the button picture still shows a plain push button with its text.
+        RECT rcEdge = rcClient.ToRECT();
+        DrawEdge(dc.GetDC(), &rcEdge, visualState == 2 ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_MIDDLE);
+        (void)DrawKitText(dc.GetDC(), GetWindowText(), rcClient, kVXButtonTextCentred, GetFont(),
+                          GetSysColor(IsWindowEnabled(m_hWnd) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
         return true;
+    }
     ButtonDrawSkinItem(dc, u"Frame", u"Button", rcClient, GetStateFrame());
     VXRect rcText(rcClient.left, rcClient.top, rcClient.right - 1, rcClient.bottom - 1);
     if (visualState == 2)

@@ -84,6 +84,9 @@ int VXListRowItem::GetHeight() const
         return VXTreeItem::GetHeight();
     if (pList->IsIconMode())
         return pList->m_sizeTile.cy + pList->m_sizeTileSpacing.cy;
+    // A row without its own line stays hidden whatever its image needs.
+    if (HasFlag(kItemNoRow))
+        return 0;
     const int nTextHeight = pList->GetLineHeight() + 3;
     if (pList->listImages) {
         int cx = 0;
@@ -92,8 +95,6 @@ int VXListRowItem::GetHeight() const
         if (cy + 2 > nTextHeight)
             return cy + 2;
     }
-    if (HasFlag(kItemNoRow))
-        return 0;
     return nTextHeight;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/main/handlers/HandlerServices.h"
 
 #include "app/core/HVCore.h"
+#include "app/core/OptionsDialogRunner.h"
 #include "core/ByteBuffer.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/PlaylistsDB.h"
@@ -12,6 +13,7 @@
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
 #include "system/modules/IToolsMessageBox.h"
+#include "system/net/HelpTopics.h"
 #include "system/process/RunProgram.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
@@ -104,14 +106,27 @@ public:
     void RunImport(bool) override { LogMissing(u"library synchronisation"); }
     void RunAutoImport() override { LogMissing(u"library synchronisation"); }
 
-    // None of the tool dialogs exists in this program yet.
-    bool HasTool(EHandlerTool) override { return false; }
+    // Of the tool dialogs only the Options dialog exists in this program yet.
+    bool HasTool(EHandlerTool eTool) override
+    {
+        return eTool == EHandlerTool::Options && HasOptionsPages(kOptionsMainMask);
+    }
+    bool HasOptionsPages(int nPageMask) override { return ::HasOptionsPages(nPageMask); }
     bool OpenTool(EHandlerTool eTool, const std::vector<SHandlerFile>&) override
     {
         LogMissing(CWString::FormatNew(u"tool %d", static_cast<int>(eTool)));
         return false;
     }
-    void ShowOptions(int, int) override { LogMissing(u"Options dialog"); }
+    void ShowOptions(int nPageMask, int nStartPage) override
+    {
+        SOptionsRequest request;
+        request.hParent = GetCommandFrameWindow();
+        request.nPageMask = nPageMask;
+        request.nStartPage = nStartPage;
+        // Only the main command's dialog opens on the page it showed last.
+        request.bRememberPage = nPageMask == kOptionsMainMask;
+        (void)RunOptionsDialog(request);
+    }
     bool HasRemovableVolumes() override { return false; }
     int GetBurnerCount() override { return 0; }
     bool IsDiscViewCurrent() override { return GetCurrentViewKind() == eViewKindDisc; }
@@ -182,12 +197,8 @@ public:
     }
     void OpenHelpTopic(const CWString& strPage) override
     {
-        const CWString strFile = FindDataFile(u"Help/" + (strPage.IsEmpty() ? CWString(u"index") : strPage) + u".html",
-                                              eFindDataFileWebPages);
-        if (strFile.IsEmpty())
+        if (!OpenHelpPage(strPage))
             LogMissing(u"help page " + strPage);
-        else
-            OpenLink(strFile);
     }
     void ShowText(const CWString& strText, const CWString& strCaption) override
     {

@@ -75,6 +75,8 @@ public:
     virtual bool OpenTool(EHandlerTool eTool, const std::vector<SHandlerFile>& aFiles) = 0;
     // Runs the Options dialog with the page mask, at the start page (-1: its own).
     virtual void ShowOptions(int nPageMask, int nStartPage) = 0;
+    // Whether the Options dialog would list a page of the mask.
+    virtual bool HasOptionsPages(int /*nPageMask*/) { return HasTool(EHandlerTool::Options); }
     // The removable-media database lists volumes; the installed disc writers.
     virtual bool HasRemovableVolumes() = 0;
     virtual int GetBurnerCount() = 0;

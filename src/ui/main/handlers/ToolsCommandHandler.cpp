@@ -78,7 +78,7 @@ LRESULT CHVToolsCommandHandler::AnswerQuery(int nCode, intptr_t nParam)
     case HVC_OPTIONS:
         return Offer(!m_services.IsPartyModeOn() && m_services.HasTool(EHandlerTool::Options));
     case HVC_LIBRARY_OPTIONS:
-        return Offer(m_services.HasTool(EHandlerTool::Options));
+        return Offer(m_services.HasOptionsPages(kOptionsLibraryPage));
     case HVC_HANDHELD_UPLOAD:
         // No portable devices are known to this program.
         (void)nParam;

@@ -1,0 +1,6 @@
+#include "system/threads/MFCThread.h"
+
+CMFCThread::~CMFCThread()
+{
+    (void)Stop(-1);
+}

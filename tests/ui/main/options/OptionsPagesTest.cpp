@@ -1,0 +1,380 @@
+// The General and File Location pages, with and without a window: their rows and settings,
+// the values that readers take from a page made without a window, the row search, the File
+// Location page's folders, rules, migration and OK checks, and the General page's reset of
+// confirmations and double-click reader.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../../framework/KitTestSupport.h"
+#include "system/settings/Preferences.h"
+#include "system/settings/SettingsHelper.h"
+#include "system/tools/Dialogs.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/ProductInfo.h"
+#include "system/tools/ToolsModule.h"
+#include "ui/main/options/FileLocationPage.h"
+#include "ui/main/options/GeneralPage.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class OptionsPagesTest : public kit_test::CKitTest {
+protected:
+    void SetUp() override
+    {
+        CKitTest::SetUp();
+        ASSERT_TRUE(OpenPreferencesKey());
+        m_spParent = MakeVXWnd<kit_test::CRecordingWnd>();
+        ASSERT_TRUE(CreateTop(m_spParent.get(), VXRect(0, 0, 700, 600)));
+        AnswerBoxes();
+    }
+    // The test answers the boxes (again after the tools module was reset).
+    void AnswerBoxes()
+    {
+        SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
+            m_astrMessages.push_back(CWString(request.m_strText).ToUtf8());
+            SMessageBoxAnswer answer;
+            answer.m_nResult = request.m_bPrompt ? m_nPromptResult : m_nAnswer;
+            answer.m_strInput = m_strTyped;
+            return answer;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxResponder(nullptr);
+        SetFileDialogResponder(nullptr);
+        m_spParent.reset();
+        Pump();
+        CToolsModule::ResetForTests();
+        ClosePreferencesKey();
+        CKitTest::TearDown();
+    }
+    void UseOptions(const std::u16string& strOptions)
+    {
+        CToolsModule::ResetForTests();
+        CProductInfo* pInfo = GetProductInfo(1);
+        ASSERT_NE(nullptr, pInfo);
+        ASSERT_TRUE(pInfo->LoadText(u"<ProductDefinition version=\"1\"><Options>" + strOptions +
+                                    u"</Options></ProductDefinition>"));
+        AnswerBoxes();
+    }
+    // The page's window under the test's parent, rows created.
+    void Show(CPropertiesPageWnd& page)
+    {
+        ASSERT_TRUE(page.CreatePage(VXWndRef::FromWnd(m_spParent.get())));
+        ::SetWindowPos(page.GetHwnd(), nullptr, 0, 0, kOptionsPageWidth, kOptionsPageHeight,
+                       SWP_NOZORDER | SWP_SHOWWINDOW);
+        Pump();
+    }
+    static CWString Stored(const char16_t* pszName) { return g_PreferencesKey.ReadString(pszName, u"<absent>"); }
+    static void Store(const char16_t* pszName, const CWString& strValue)
+    {
+        ASSERT_TRUE(g_PreferencesKey.WriteString(pszName, strValue));
+    }
+    // The labels of the rows the list shows (hidden rows left out), depth-first.
+    static std::vector<std::string> ShownRows(VXPropertyList& rows)
+    {
+        std::vector<std::string> aRows;
+        std::function<void(VXViewItem*)> walk = [&](VXViewItem* pParent) {
+            for (int i = 0; i < pParent->GetChildCount(); ++i) {
+                VXViewItem* pRow = pParent->GetChild(i);
+                if (!pRow->HasFlag(kItemNoRow))
+                    aRows.push_back(pRow->GetText(0).ToUtf8());
+                walk(pRow);
+            }
+        };
+        walk(rows.GetRoot());
+        return aRows;
+    }
+
+    VXWndPtr<kit_test::CRecordingWnd> m_spParent;
+    std::vector<std::string> m_astrMessages;
+    int m_nAnswer = IDOK;
+    int m_nPromptResult = IDCANCEL;
+    std::u16string m_strTyped;
+};
+
+// ---- File Location
+
+TEST_F(OptionsPagesTest, WithoutSettingsTheFoldersAreTheUsersAndTheRulesTheDefaults)
+{
+    fs::create_directories(HomePath() / "config");
+    fs::create_directories(HomePath() / "Tunes");
+    fs::create_directories(HomePath() / "Films");
+    std::ofstream(HomePath() / "config" / "user-dirs.dirs")
+        << "XDG_MUSIC_DIR=\"$HOME/Tunes\"\nXDG_VIDEOS_DIR=\"$HOME/Films\"\n";
+    CPropertiesFileLocationDlg page;
+    const std::string strHome = HomePath().string();
+    EXPECT_EQ(page.GetRecordedLocation(0).ToUtf8(), strHome + "/Tunes/");
+    EXPECT_EQ(page.GetVideoLocation(0).ToUtf8(), strHome + "/Films/");
+    EXPECT_EQ(page.GetAudioDirectoryRule().ToUtf8(), "[Artist]\\[Album]");
+    EXPECT_EQ(page.GetAudioNameRule().ToUtf8(), "[Artist] - [Name]");
+    EXPECT_EQ(page.GetDVDDirectoryRule().ToUtf8(), "DVD Movies\\[Name]");
+    EXPECT_EQ(page.GetImageLocationRule(), 0);
+    EXPECT_EQ(page.GetSaveImageInsideFile(), 1);
+    EXPECT_EQ(page.GetTempLocation().ToUtf8(), strHome + "/data/Temp/");
+}
+
+TEST_F(OptionsPagesTest, FoldersComeWithOneTrailingSeparatorAndAreMadeWhenAsked)
+{
+    const fs::path folder = HomePath() / "rips" / "new";
+    struct SCase {
+        std::string strStored;
+        int bCreate;
+        std::string strExpected;
+        bool bExists;
+    };
+    const SCase aCases[] = {
+        {folder.string() + "///", 0, folder.string() + "/", false},
+        {folder.string(), 0, folder.string() + "/", false},
+        {"", 1, "", false},
+        {folder.string(), 1, folder.string() + "/", true},
+    };
+    for (const SCase& testCase : aCases) {
+        Store(u"File Location - Recorded Location", CWString::FromUtf8(testCase.strStored));
+        CPropertiesFileLocationDlg page;
+        EXPECT_EQ(page.GetRecordedLocation(testCase.bCreate).ToUtf8(), testCase.strExpected);
+        EXPECT_EQ(fs::exists(folder), testCase.bExists) << testCase.strStored;
+    }
+}
+
+TEST_F(OptionsPagesTest, TheOlderVideoFolderMovesToTheNewSettingOnlyWhenOkWritesIt)
+{
+    Store(u"DVDRip - Base Path", u"/videos/old/");
+    {
+        CPropertiesFileLocationDlg cancelled;
+        EXPECT_EQ(cancelled.GetVideoLocation(0).ToUtf8(), "/videos/old/");
+    }
+    EXPECT_EQ(Stored(u"DVDRip - Base Path").ToUtf8(), "/videos/old/");
+    EXPECT_EQ(Stored(u"File Location - Video Location").ToUtf8(), "<absent>");
+    Store(u"File Location - Recorded Location", CWString::FromUtf8((HomePath() / "music").string()));
+    CPropertiesFileLocationDlg page;
+    EXPECT_EQ(page.OnOK(0, 0), 1);
+    EXPECT_EQ(Stored(u"File Location - Video Location").ToUtf8(), "/videos/old/");
+    EXPECT_EQ(Stored(u"DVDRip - Base Path").ToUtf8(), "<absent>");
+    // The audio folder exists now.
+    EXPECT_TRUE(fs::is_directory(HomePath() / "music"));
+}
+
+TEST_F(OptionsPagesTest, OkRefusesEmptyFoldersAndWritesNothing)
+{
+    UseOptions(u"<Option id=\"20\" value=\"1\"/><Option id=\"135\" value=\"1\"/>");
+    struct SCase {
+        const char16_t* pszSetting;
+        const char* pszMessage;
+    };
+    const SCase aCases[] = {
+        {u"File Location - Recorded Location", "Output file location cannot be empty"},
+        {u"DVDRip - Base Path", "Video file location cannot be empty"},
+        {u"File Location - Temp Location", "Temporary file location cannot be empty"},
+        {u"File Location - Image File Location", "Specified track image location cannot be empty"},
+    };
+    for (const SCase& testCase : aCases) {
+        ASSERT_TRUE(g_PreferencesKey.RemoveAllValues());
+        Store(testCase.pszSetting, u"  ");
+        m_astrMessages.clear();
+        CPropertiesFileLocationDlg page;
+        EXPECT_EQ(page.OnOK(0, 0), 0) << testCase.pszMessage;
+        EXPECT_EQ(m_astrMessages, std::vector<std::string>{testCase.pszMessage});
+        EXPECT_EQ(Stored(u"File Location - Audio Name Rule").ToUtf8(), "<absent>");
+    }
+    // Without the cover-art rows an empty cover-art folder is no reason to refuse.
+    UseOptions(u"<Option id=\"20\" value=\"1\"/>");
+    ASSERT_TRUE(g_PreferencesKey.RemoveAllValues());
+    Store(u"File Location - Image File Location", u"");
+    CPropertiesFileLocationDlg page;
+    EXPECT_EQ(page.OnOK(0, 0), 1);
+}
+
+TEST_F(OptionsPagesTest, RuleChoicesSetTheRulesAndAnEmptyNameRuleFallsBackOnOk)
+{
+    CPropertiesFileLocationDlg page;
+    Show(page);
+    const CWString strSeparator = kFileLocationSeparator;
+    const CWString strFolderRow = CPropertiesFileLocationDlg::RowPath(u"Ripping, Recording, & Other Audio",
+                                                                      u"Folder rule");
+    const CWString strNameRow = CPropertiesFileLocationDlg::RowPath(u"Ripping, Recording, & Other Audio",
+                                                                    u"Filename rule");
+    page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommandListEntry,
+                                strFolderRow + strSeparator + u"[Genre]\\[Artist]\\[Album]");
+    EXPECT_EQ(page.GetAudioDirectoryRule().ToUtf8(), "[Genre]\\[Artist]\\[Album]");
+    // "Custom..." cancelled keeps the rule; confirmed empty, it empties it.
+    page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommandListEntry, strFolderRow + strSeparator + u"Custom...");
+    EXPECT_EQ(page.GetAudioDirectoryRule().ToUtf8(), "[Genre]\\[Artist]\\[Album]");
+    m_nPromptResult = IDOK;
+    m_strTyped = u"";
+    page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommandListEntry, strFolderRow + strSeparator + u"Custom...");
+    EXPECT_EQ(page.GetAudioDirectoryRule().ToUtf8(), "");
+    page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommandListEntry, strNameRow + strSeparator + u"Custom...");
+    EXPECT_EQ(page.GetAudioNameRule().ToUtf8(), "");
+    m_astrMessages.clear();
+    Store(u"File Location - Recorded Location", CWString::FromUtf8((HomePath() / "music").string()));
+    EXPECT_EQ(page.OnOK(0, 0), 1);
+    EXPECT_EQ(m_astrMessages,
+              std::vector<std::string>{"You left the track naming template blank. The default template will be used."});
+    EXPECT_EQ(Stored(u"File Location - Audio Name Rule").ToUtf8(), "[Artist] - [Name]");
+    EXPECT_EQ(Stored(u"File Location - Audio Directory Rule").ToUtf8(), "");
+}
+
+TEST_F(OptionsPagesTest, ABrowsedFolderMustBeAnExistingAbsoluteFolder)
+{
+    const fs::path chosen = HomePath() / "chosen";
+    fs::create_directories(chosen);
+    std::u16string strAnswer;
+    SetFileDialogResponder([&strAnswer](const SFileDialogRequest&) {
+        SFileDialogAnswer answer;
+        answer.m_bChosen = !strAnswer.empty();
+        answer.m_astrPaths = {strAnswer};
+        return answer;
+    });
+    CPropertiesFileLocationDlg page;
+    Show(page);
+    const CWString strRow = CPropertiesFileLocationDlg::RowPath(u"Temporary Files", u"Path");
+    const CWString strBefore = page.GetTempLocation();
+    strAnswer = CWString::FromUtf8((HomePath() / "missing").string()).View();
+    page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommand, strRow);
+    EXPECT_EQ(page.GetTempLocation(), strBefore);
+    EXPECT_EQ(m_astrMessages, std::vector<std::string>{"Invalid directory."});
+    strAnswer = CWString::FromUtf8(chosen.string()).View();
+    page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommand, strRow);
+    EXPECT_EQ(page.GetTempLocation().ToUtf8(), chosen.string() + "/");
+}
+
+TEST_F(OptionsPagesTest, SwitchingTheCoverArtRuleRemovesTheFolderRowAndItsSetting)
+{
+    UseOptions(u"<Option id=\"135\" value=\"1\"/>");
+    Store(u"File Location - Image File Location", u"/art/");
+    CPropertiesFileLocationDlg page;
+    Show(page);
+    const CWString strRule = CPropertiesFileLocationDlg::RowPath(u"Cover Art", u"Location rule");
+    const CWString strFolder = CPropertiesFileLocationDlg::RowPath(u"Cover Art", u"Folder");
+    EXPECT_NE(page.GetRows().FindRowByPath(strFolder), nullptr);
+    page.GetRows().SetRowValueNumber(strRule, 2);
+    page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeChanged, strRule);
+    EXPECT_EQ(page.GetRows().FindRowByPath(strFolder), nullptr);
+    Store(u"File Location - Image File Location", u"");
+    EXPECT_EQ(page.OnOK(0, 0), 1);
+    EXPECT_EQ(g_PreferencesKey.ReadInt(u"File Location - Image File Location Rule", -1), 2);
+    EXPECT_EQ(Stored(u"File Location - Image File Location").ToUtf8(), "");
+}
+
+TEST_F(OptionsPagesTest, TheCleanModeReadsOneWithoutASetting)
+{
+    EXPECT_EQ(GetCDOnlineDatabaseCleanMode(), 1);
+    SetCDOnlineDatabaseCleanMode(2);
+    EXPECT_EQ(GetCDOnlineDatabaseCleanMode(), 2);
+    EXPECT_TRUE(IsAbsolutePath(u"/music"));
+    EXPECT_TRUE(IsAbsolutePath(u"C:\\music"));
+    EXPECT_FALSE(IsAbsolutePath(u"music/rock"));
+    EXPECT_FALSE(IsAbsolutePath(u""));
+}
+
+// ---- General
+
+TEST_F(OptionsPagesTest, TheDoubleClickReaderNeedsItsRowUnlessForced)
+{
+    CPropertiesGeneralDlg withoutRow;
+    EXPECT_EQ(CPropertiesGeneralDlg::GetDoubleClickMode(withoutRow, false), 0);
+    EXPECT_EQ(CPropertiesGeneralDlg::GetDoubleClickMode(withoutRow, true), 1);
+    UseOptions(u"<Option id=\"136\" value=\"1\"/>");
+    CPropertiesGeneralDlg withRow;
+    EXPECT_EQ(CPropertiesGeneralDlg::GetDoubleClickMode(withRow, false), 1);
+    ASSERT_TRUE(GetSettingsHelper().SetInt(24, 4));
+    CPropertiesGeneralDlg changed;
+    EXPECT_EQ(CPropertiesGeneralDlg::GetDoubleClickMode(changed, false), 4);
+    // A page with a window shows the value a windowless page reports.
+    Show(changed);
+    EXPECT_EQ(changed.GetRows().GetRowValueNumber(changed.Path(u"Behavior", u"Double-click")), 4);
+}
+
+TEST_F(OptionsPagesTest, OkWritesTheRowsAndCancelWritesNothing)
+{
+    CPropertiesGeneralDlg page;
+    Show(page);
+    page.GetRows().SetRowValueNumber(page.Path(u"Interface", u"Minimize to System Tray"), 1);
+    page.GetRows().SetRowValueNumber(page.Path(u"Advanced", u"Allow multiple instances to run at one time"), 1);
+    page.GetRows().SetRowValueNumber(page.Path(u"Online Metadata", u"Disc lookup capitalization"), 2);
+    EXPECT_EQ(GetSettingsHelper().GetInt(3), 0);
+    EXPECT_EQ(page.OnOK(0, 0), 1);
+    EXPECT_EQ(GetSettingsHelper().GetInt(3), 1);
+    EXPECT_EQ(g_PreferencesKey.ReadInt(u"General - Allow Multiple Instances", 0), 1);
+    EXPECT_EQ(GetCDOnlineDatabaseCleanMode(), 2);
+}
+
+TEST_F(OptionsPagesTest, RowsStandSortedWithinTheirGroups)
+{
+    CPropertiesGeneralDlg page;
+    Show(page);
+    const auto labels = [&page](const char16_t* pszGroup) {
+        std::vector<std::string> aLabels;
+        VXViewItem* pGroup = page.GetRows().FindRowByPath(pszGroup);
+        for (int i = 0; pGroup && i < pGroup->GetChildCount(); ++i) {
+            const std::string strText = pGroup->GetChild(i)->GetText(0).ToUtf8();
+            aLabels.push_back(strText.substr(0, strText.find(':')));
+        }
+        return aLabels;
+    };
+    EXPECT_EQ(labels(u"Online Metadata"),
+              (std::vector<std::string>{"Allow automatic CD lookup / submission", "Disc lookup capitalization",
+                                        "Submit cover art changes to online database"}));
+    EXPECT_EQ(labels(u"Advanced"),
+              (std::vector<std::string>{"Allow multiple instances to run at one time", "Clear Playing Now on exit",
+                                        "Clear Recently Imported and Recently Ripped on exit",
+                                        "Reset all confirmation messages..."}));
+}
+
+TEST_F(OptionsPagesTest, ResettingConfirmationsAsksFirst)
+{
+    CSettingsKey confirm;
+    ASSERT_TRUE(confirm.Open(u"Properties\\Confirm", kSettingsCreate));
+    ASSERT_TRUE(confirm.WriteInt(u"Delete Files", 6));
+    CPropertiesGeneralDlg page;
+    const CWString strReset = page.Path(u"Advanced", u"Reset all confirmation messages...");
+    m_nAnswer = IDNO;
+    page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommand, strReset);
+    EXPECT_EQ(confirm.ReadInt(u"Delete Files", -1), 6);
+    EXPECT_EQ(m_astrMessages.size(), 1u);
+    m_nAnswer = IDYES;
+    page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommand, strReset);
+    CSettingsKey reread;
+    ASSERT_TRUE(reread.Open(u"Properties\\Confirm"));
+    EXPECT_EQ(reread.ReadInt(u"Delete Files", -1), -1);
+}
+
+TEST_F(OptionsPagesTest, TheRowSearchShowsMatchesWithTheirGroups)
+{
+    CPropertiesGeneralDlg page;
+    Show(page);
+    VXPropertyList& rows = page.GetRows();
+    const std::vector<std::string> aAll = ShownRows(rows);
+    struct SCase {
+        const char16_t* pszText;
+        int nResult;
+        std::vector<std::string> aShown;
+    };
+    const SCase aCases[] = {
+        // A group's label shows the group with all its rows.
+        {u"shell", 1, {"Shell Options", "Enable shell integration"}},
+        // A row's label shows that row and its group only.
+        {u"play button", 1, {"Behavior", "Play button: Play visible files"}},
+        {u"zzz", 0, {}},
+    };
+    for (const SCase& testCase : aCases) {
+        EXPECT_EQ(page.MatchesSearch(testCase.pszText), testCase.nResult);
+        EXPECT_EQ(ShownRows(rows), testCase.aShown) << CWString(testCase.pszText).ToUtf8();
+    }
+    EXPECT_EQ(page.MatchesSearch(u""), 1);
+    EXPECT_EQ(ShownRows(rows), aAll);
+    // A plain page shows only while nothing is searched.
+    CPropertiesPageWnd plain;
+    EXPECT_EQ(plain.MatchesSearch(u"x"), 0);
+    EXPECT_EQ(plain.MatchesSearch(u""), 1);
+}
+
+} // namespace
