@@ -22,7 +22,7 @@ namespace {
 constexpr int kToolsX = 169;
 constexpr int kToolsY = 13;
 constexpr int kOptionsItemX = 190;
-constexpr int kOptionsItemY = 231;
+constexpr int kOptionsItemY = 285;
 // The dialog stands centred on the main window: the page list's second entry, "General".
 constexpr int kGeneralItemX = 601;
 constexpr int kGeneralItemY = 323;
