@@ -681,7 +681,9 @@ CWebPage::~CWebPage()
 
 void CWebPage::Navigate(const CWString& strUrl)
 {
-    m_spImpl->ToEngine([strUrl](CImpl& impl) { webkit_web_view_load_uri(impl.m_pView, ToUtf8(strUrl).c_str()); });
+    m_spImpl->ToEngine([strUrl = WebAddressOfPath(strUrl)](CImpl& impl) {
+        webkit_web_view_load_uri(impl.m_pView, ToUtf8(strUrl).c_str());
+    });
 }
 
 void CWebPage::Reload()
@@ -859,6 +861,22 @@ void CWebPage::HookDragStart(bool bBlock)
                                  "; if (d.body) d.body.ondragstart = " + strHandler +
                                  "; for (var i = 0; i < d.defaultView.frames.length; ++i)"
                                  "  hook(d.defaultView.frames[i].document); } catch (x) {} })(document)"));
+}
+
+CWString WebAddressOfPath(const CWString& strAddress)
+{
+    if (!strAddress.StartsWith(u"/", ECase::Sensitive))
+        return strAddress;
+    CGCharPtr spUri(g_filename_to_uri(ToUtf8(strAddress).c_str(), nullptr, nullptr));
+    return spUri ? FromUtf8(spUri.get()) : strAddress;
+}
+
+CWString WebLocalPathOfAddress(const CWString& strUrl)
+{
+    if (!strUrl.StartsWith(u"file:", ECase::Insensitive))
+        return CWString();
+    CGCharPtr spPath(g_filename_from_uri(ToUtf8(strUrl).c_str(), nullptr, nullptr));
+    return FromUtf8(spPath.get());
 }
 
 CWString WebAddressForLog(const CWString& strUrl)

@@ -96,6 +96,7 @@ public:
     CWebPage(const CWebPage&) = delete;
     CWebPage& operator=(const CWebPage&) = delete;
 
+    // A local path is loaded as its file: address.
     void Navigate(const CWString& strUrl);
     void Reload();
     void Stop();
@@ -148,5 +149,9 @@ private:
     std::shared_ptr<CImpl> m_spImpl;
 };
 
+// A local path as a file: address; any other address as it stands.
+CWString WebAddressOfPath(const CWString& strAddress);
+// The local path of a file: address; empty for another address.
+CWString WebLocalPathOfAddress(const CWString& strUrl);
 // The address as a log line may carry it: without user name, password, query and fragment.
 CWString WebAddressForLog(const CWString& strUrl);

@@ -150,9 +150,9 @@ bool PlayWebAddressIfMedia(const CWString& strUrl, bool bLocalFiles)
     }
     if (!bLocalFiles)
         return false;
-    CWString strPath = strUrl;
-    if (strPath.StartsWith(u"file://", ECase::Insensitive))
-        strPath = strPath.MidFrom(7);
+    CWString strPath = WebLocalPathOfAddress(strUrl);
+    if (strPath.IsEmpty() && strUrl.StartsWith(u"/", ECase::Sensitive))
+        strPath = strUrl;
     if (strPath.IsEmpty() || !FileExists(strPath) || !IsPlayableFileType(GetFileTypeOfPath(strPath)))
         return false;
     AddressPlayer()(strPath);
