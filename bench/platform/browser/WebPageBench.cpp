@@ -94,8 +94,8 @@ static void BM_WebPageFirstPaintOfLocalPage(benchmark::State& state)
     SWebPageOptions options;
     options.nWidth = 1024;
     options.nHeight = 768;
-    std::unique_ptr<CWebPage> spPage =
-        CWebPage::Create(&events, options, [&queue](std::function<void()> fnTask) { queue.Post(std::move(fnTask)); });
+    std::unique_ptr<CWebPage> spPage = CWebPage::Create(
+        &events, options, [&queue](std::function<void()> fnTask) { queue.Post(std::move(fnTask)); });
     // Warm: the first load starts the web process.
     spPage->Navigate(strPage);
     if (!queue.RunUntil([&] { return events.IsPainted(); })) {
