@@ -479,16 +479,18 @@ public:
             pSelf->ToOwner([bBack](IWebPageEvents& events) { events.OnCommandStateChange(kWebCommandBack, bBack); });
     }
 
-    static void OnScriptErrorMessage(WebKitUserContentManager*, JSCValue* pValue, gpointer pData)
+    static void OnScriptErrorMessage(WebKitUserContentManager*, WebKitJavascriptResult* pResult, gpointer pData)
     {
+        JSCValue* pValue = webkit_javascript_result_get_js_value(pResult);
         CGCharPtr spText(jsc_value_to_string(pValue));
         const CWString strText = FromUtf8(spText.get());
         static_cast<CWebPageImpl*>(pData)->ToOwner(
             [strText](IWebPageEvents& events) { events.OnScriptMessage(strText); });
     }
 
-    static void OnExternalMessage(WebKitUserContentManager*, JSCValue* pValue, gpointer pData)
+    static void OnExternalMessage(WebKitUserContentManager*, WebKitJavascriptResult* pResult, gpointer pData)
     {
+        JSCValue* pValue = webkit_javascript_result_get_js_value(pResult);
         auto* pSelf = static_cast<CWebPageImpl*>(pData);
         if (!jsc_value_is_array(pValue) || !pSelf->IsExternalAllowedAt(webkit_web_view_get_uri(pSelf->m_pView)))
             return;

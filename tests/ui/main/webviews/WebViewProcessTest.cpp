@@ -1,7 +1,8 @@
 // The built program as a user meets a web page, headless with the browser engine on a private
 // X server: the start page (a local page with a script and a link to a page of a loopback
 // server) renders into the view area, a click on the link shows the server's page, and the
-// Back key brings the start page again.
+// Back key brings the start page again. Only the program's own page reaches window.external,
+// and a script's errors and alerts open no dialog.
 
 #include <cairo.h>
 #include <sys/stat.h>
@@ -97,7 +98,10 @@ protected:
             << strLinkUrl
             << "' style='position:absolute;left:40px;top:300px;display:block;width:500px;height:80px'>"
                "Next page</a>"
-               "<script>document.getElementById('box').style.background = '#00c000';</script>"
+               "<script>document.getElementById('box').style.background = '#00c000';"
+               "window.external.ShowOwnPage('start');"
+               "alert('An alert without a dialog');"
+               "notAFunction();</script>"
                "</body></html>";
     }
 
@@ -113,7 +117,9 @@ TEST_F(WebViewProcessTest, TheStartPageRendersItsLinkNavigatesAndBackReturns)
     CHttpTestServer server;
     server.SetAnswer("/second.html",
                      "<html><head><title>Second page</title></head>"
-                     "<body style='margin:0;background:#ff8000;font-size:40px'>The second page</body></html>",
+                     "<body style='margin:0;background:#ff8000;font-size:40px'>The second page"
+                     "<script>try { window.webkit.messageHandlers.hvExternal.postMessage(['x', 'Forged', '[]']); }"
+                     " catch (e) {} window.external.ForgedToo();</script></body></html>",
                      "Content-Type: text/html\r\n");
     WriteStartPage(server.Url("/second.html"));
 
@@ -163,6 +169,13 @@ TEST_F(WebViewProcessTest, TheStartPageRendersItsLinkNavigatesAndBackReturns)
     EXPECT_GT(nTextPixels, 200);
     ASSERT_TRUE(bNavigated) << "a click on the link did not show the server's page";
     EXPECT_GE(nRequests, 1);
+    // The program's own page reached window.external; its script's alert and error opened no
+    // dialog (the program went on) and went to the log. The server's page reached nothing.
+    EXPECT_EQ(CountInLog("No automation object for: ShowOwnPage"), 1);
+    EXPECT_EQ(CountInLog("An alert without a dialog"), 1);
+    // The error as well (a local page's errors may come without their text).
+    EXPECT_GE(CountInLog("Script: "), 2);
+    EXPECT_EQ(CountInLog("No automation object for: Forged"), 0);
     EXPECT_TRUE(bBack) << "Back did not bring the start page again";
 }
 
