@@ -17,6 +17,7 @@
 #include "system/tools/Translation.h"
 #include "ui/main/uicore/UICoreWindows.h"
 #include "ui/main/uicore/ViewTabs.h"
+#include "ui/main/webviews/RecommendationsView.h"
 
 namespace {
 
@@ -319,5 +320,6 @@ void InstallWebViews()
     makers.fnWebView = [](const CWString& strUrl) -> std::unique_ptr<IHVViewWindow> {
         return std::make_unique<CWebView>(strUrl);
     };
+    makers.fnRecommendationsView = MakeRecommendationsView;
     InstallViewInfoWindowMakers(std::move(makers));
 }

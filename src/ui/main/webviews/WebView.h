@@ -83,5 +83,5 @@ private:
     int m_nNavigationDepth = 0;
 };
 
-// Hands the view information the maker of web views (start-up).
+// Hands the view information the makers of web views and recommendations views (start-up).
 void InstallWebViews();
