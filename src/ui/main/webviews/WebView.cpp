@@ -317,7 +317,11 @@ void CWebView::OnPaintDC(PAINTSTRUCT* pPaint)
 void InstallWebViews()
 {
     SHVViewInfoWindowMakers makers;
+    // Without a display the engine cannot draw: the place falls back to the view area's default
+    // rather than showing a page that stays blank.
     makers.fnWebView = [](const CWString& strUrl) -> std::unique_ptr<IHVViewWindow> {
+        if (!CWebPage::IsEngineAvailable())
+            return nullptr;
         return std::make_unique<CWebView>(strUrl);
     };
     makers.fnRecommendationsView = MakeRecommendationsView;

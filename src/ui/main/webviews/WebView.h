@@ -83,5 +83,6 @@ private:
     int m_nNavigationDepth = 0;
 };
 
-// Hands the view information the makers of web views and recommendations views (start-up).
+// Hands the view information the makers of web views and recommendations views (start-up). No
+// web view is made where the browser engine cannot run (no display).
 void InstallWebViews();
