@@ -74,6 +74,8 @@ struct SWebPageOptions {
     bool bScrollBars = true;
     // Empty: the engine's own user agent.
     CWString strUserAgent;
+    // Where the engine keeps cookies, storage and its cache (the first page decides for all).
+    CWString strDataFolder;
     // Folders whose file: pages get window.external (none: no page gets it).
     std::vector<CWString> astrExternalFolders;
 };

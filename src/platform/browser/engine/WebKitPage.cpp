@@ -118,7 +118,8 @@ public:
         g_signal_connect(m_pContent, "script-message-received::hvExternal", G_CALLBACK(OnExternalMessage), this);
         AddUserScripts();
 
-        m_pView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", m_pContent, nullptr));
+        m_pView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", m_pContent, "web-context",
+                                               SharedContext(m_options.strDataFolder), nullptr));
         WebKitSettings* pSettings = webkit_web_view_get_settings(m_pView);
         webkit_settings_set_enable_developer_extras(pSettings, FALSE);
         webkit_settings_set_javascript_can_open_windows_automatically(pSettings, FALSE);
@@ -140,6 +141,26 @@ public:
         g_signal_connect(m_pView, "script-dialog", G_CALLBACK(OnScriptDialog), this);
         g_signal_connect(m_pView, "context-menu", G_CALLBACK(OnContextMenu), this);
         g_signal_connect(webkit_web_view_get_back_forward_list(m_pView), "changed", G_CALLBACK(OnHistoryChanged), this);
+    }
+
+    // One context for every page: the first page's folder keeps the engine's cookies, storage
+    // and cache (none: the engine's own default folders).
+    static WebKitWebContext* SharedContext(const CWString& strFolder)
+    {
+        static WebKitWebContext* s_pContext = nullptr;
+        if (s_pContext)
+            return s_pContext;
+        if (strFolder.IsEmpty()) {
+            s_pContext = webkit_web_context_get_default();
+            return s_pContext;
+        }
+        const std::string strData = ToUtf8(strFolder);
+        const std::string strCache = strData + "/Cache";
+        WebKitWebsiteDataManager* pData = webkit_website_data_manager_new(
+            "base-data-directory", strData.c_str(), "base-cache-directory", strCache.c_str(), nullptr);
+        s_pContext = webkit_web_context_new_with_website_data_manager(pData);
+        g_object_unref(pData);
+        return s_pContext;
     }
 
     void DestroyView()

@@ -337,6 +337,7 @@ void ZNSimpleWebBrowser::CreatePage()
     options.bContextMenu = m_bContextMenu;
     options.bScrollBars = m_bScrollBars;
     options.strUserAgent = m_pSink ? m_pSink->GetUserAgent() : CWString();
+    options.strDataFolder = GetApplicationDataFolder() + u"WebKit";
     if (const auto& fnFolders = ExternalFolders())
         options.astrExternalFolders = fnFolders();
     m_spPage = CWebPage::Create(this, options);
