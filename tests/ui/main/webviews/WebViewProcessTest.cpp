@@ -110,6 +110,9 @@ protected:
 
 TEST_F(WebViewProcessTest, TheStartPageRendersItsLinkNavigatesAndBackReturns)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "WebKit and GTK are not built for ThreadSanitizer: their own threads would report races";
+#endif
     std::string strWhy;
     const std::unique_ptr<CXvfbServer> spDisplay = CXvfbServer::StartForSuite(strWhy);
     if (!spDisplay)
