@@ -112,6 +112,8 @@ void InstallViewInfoWindowMakers(SHVViewInfoWindowMakers makers)
         installed.fnAdoptList = std::move(makers.fnAdoptList);
     if (makers.fnLibraryView)
         installed.fnLibraryView = std::move(makers.fnLibraryView);
+    if (makers.fnRecommendationsView)
+        installed.fnRecommendationsView = std::move(makers.fnRecommendationsView);
 }
 
 void ResetViewInfoWindowMakers()
@@ -285,6 +287,15 @@ std::unique_ptr<CHVViewContent> CHVViewInfo::CreateWebViewContent(const VXWndRef
 {
     const auto& fnMaker = WindowMakers().fnWebView;
     return CreateWindowContent(refParent, nParam, std::move(spClone), fnMaker ? fnMaker(strUrl) : nullptr);
+}
+
+std::unique_ptr<CHVViewContent> CHVViewInfo::CreateRecommendationsViewContent(const VXWndRef& refParent,
+                                                                              intptr_t nParam,
+                                                                              std::unique_ptr<CHVViewInfo> spClone,
+                                                                              const CWString& strAddress)
+{
+    const auto& fnMaker = WindowMakers().fnRecommendationsView;
+    return CreateWindowContent(refParent, nParam, std::move(spClone), fnMaker ? fnMaker(strAddress) : nullptr);
 }
 
 std::unique_ptr<CHVViewContent> CHVViewInfo::CreateWindowContent(const VXWndRef& refParent, intptr_t nParam,

@@ -151,6 +151,9 @@ struct SHVViewInfoWindowMakers {
     std::function<void(IHVViewWindow& view, const VXWndRef& refList, CHVViewInfo* pViewInfo)> fnAdoptList;
     // A new library view window (a place in a view scheme), not created yet.
     std::function<std::unique_ptr<IHVViewWindow>()> fnLibraryView;
+    // A new recommendations view for the address (empty: the list of recommended files), not
+    // created yet.
+    std::function<std::unique_ptr<IHVViewWindow>(const CWString& strAddress)> fnRecommendationsView;
 };
 // An empty maker keeps the one installed before.
 void InstallViewInfoWindowMakers(SHVViewInfoWindowMakers makers);
@@ -296,6 +299,10 @@ public:
     static std::unique_ptr<CHVViewContent> CreateWebViewContent(const VXWndRef& refParent, intptr_t nParam,
                                                                 std::unique_ptr<CHVViewInfo> spClone,
                                                                 const CWString& strUrl);
+    // The recommendations view of the address for the clone (empty: the list form).
+    static std::unique_ptr<CHVViewContent> CreateRecommendationsViewContent(const VXWndRef& refParent, intptr_t nParam,
+                                                                            std::unique_ptr<CHVViewInfo> spClone,
+                                                                            const CWString& strAddress);
     // A file view that takes over the list window; on failure the list window is left alone.
     static std::unique_ptr<CHVViewContent> CreateFileViewContent(const CHVViewInfo& viewInfo, const VXWndRef& refParent,
                                                                  const VXWndRef& refList);

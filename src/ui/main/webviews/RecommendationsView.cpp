@@ -1,0 +1,170 @@
+#include "ui/main/webviews/RecommendationsView.h"
+
+#include "app/core/HVCommand.h"
+#include "core/NumberText.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaFileMap.h"
+#include "platform/window/Window.h"
+#include "playback/zones/PlayRequest.h"
+#include "ui/framework/HandleMap.h"
+#include "ui/main/views/FileView.h"
+
+namespace {
+
+constexpr int kPreviewMarkerLength = 19;
+
+// The pane's browser plays preview addresses through the view instead of loading them.
+class CRecommendationsBrowser : public ZNSimpleWebBrowser {
+public:
+    CRecommendationsBrowser(const CWString& strAddress, CRecommendationsView* pView)
+        : ZNSimpleWebBrowser(strAddress, false, true), m_pView(pView)
+    {
+    }
+
+    bool OnBeforeNavigate(const CWString& strUrl, const CWString&, CWString&, bool) override
+    {
+        if (PreviewAddressKey(strUrl) < 0)
+            return false;
+        if (m_pView)
+            m_pView->PlayPreviewAddress(strUrl);
+        return true;
+    }
+
+private:
+    CRecommendationsView* m_pView;
+};
+
+} // namespace
+
+int PreviewAddressKey(const CWString& strAddress)
+{
+    const int nMarker = strAddress.FindNoCase(kSuggestPreviewMarker);
+    if (strAddress.IsEmpty() || nMarker < 0)
+        return -1;
+    return std::max(ParseLeadingInt(strAddress.MidFrom(nMarker + kPreviewMarkerLength).View()), 0);
+}
+
+// ---- CRecommendationsPaneWnd
+
+CRecommendationsPaneWnd::CRecommendationsPaneWnd(const CWString& strAddress) : m_strAddress(strAddress)
+{
+}
+
+CRecommendationsPaneWnd::~CRecommendationsPaneWnd() = default;
+
+bool CRecommendationsPaneWnd::CreatePane(const VXWndRef& refParent)
+{
+    return CreateChildWindow(this, CWString(), u"HV Suggest Pane", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, VXRect(),
+                             refParent);
+}
+
+void CRecommendationsPaneWnd::OnCreateChildren()
+{
+    VXItemHostWnd::OnCreateChildren();
+    if (m_spBrowser)
+        return;
+    auto* pView = dynamic_cast<CRecommendationsView*>(KitObjectFromHandle(::GetParent(GetHwnd())));
+    m_spBrowser.reset(new CRecommendationsBrowser(m_strAddress, pView));
+    m_spBrowser->Create(VXWndRef::FromHwnd(GetHwnd()));
+}
+
+void CRecommendationsPaneWnd::LayoutChildren(VXLayoutRect& area)
+{
+    VXItemHostWnd::LayoutChildren(area);
+    RECT rc{};
+    ::GetClientRect(GetHwnd(), &rc);
+    if (m_spBrowser && m_spBrowser->GetHwnd())
+        ::MoveWindow(m_spBrowser->GetHwnd(), 0, 0, rc.right - rc.left, rc.bottom - rc.top, TRUE);
+}
+
+void CRecommendationsPaneWnd::OnDestroying()
+{
+    if (m_spBrowser)
+        m_spBrowser->DestroyBrowser();
+    VXItemHostWnd::OnDestroying();
+}
+
+// ---- CRecommendationsView
+
+CRecommendationsView::CRecommendationsView(const CWString& strAddress) : m_strAddress(strAddress)
+{
+}
+
+CRecommendationsView::~CRecommendationsView() = default;
+
+int CRecommendationsView::Initialize(intptr_t)
+{
+    return CreateChildren();
+}
+
+int CRecommendationsView::CreateChildren()
+{
+    const VXWndRef refSelf = VXWndRef::FromHwnd(GetHwnd());
+    if (!m_strAddress.IsEmpty() && !m_spPagePane) {
+        m_spPagePane = MakeVXWnd<CRecommendationsPaneWnd>(m_strAddress);
+        if (!m_spPagePane->CreatePane(refSelf))
+            m_spPagePane.reset();
+    }
+    if (m_strAddress.IsEmpty() && !m_spList)
+        m_spList = MakeViewList(refSelf, GetViewInfo());
+    if (!m_spHeader && GetViewInfo())
+        m_spHeader.reset(GetViewInfo()->CreateHeaderWnd(refSelf, reinterpret_cast<intptr_t>(m_spList.get())));
+    return 1;
+}
+
+int CRecommendationsView::DestroyChildren()
+{
+    m_spHeader.reset();
+    m_spList.reset();
+    return 1;
+}
+
+int CRecommendationsView::BuildLayout()
+{
+    if (!m_spPagePane && !m_spList)
+        return 0;
+    ShowChildren(SW_HIDE);
+    CHVViewContainerWnd::BuildLayout();
+    CreateChildren();
+    CHVPaneLayout* pLayout = GetPaneLayout();
+    if (!pLayout)
+        return 0;
+    if (m_strAddress.IsEmpty() && m_spList)
+        pLayout->AddRootPane(kSuggestListPane, m_spList->GetHwnd());
+    else if (m_spPagePane)
+        pLayout->AddRootPane(kSuggestWebPane, m_spPagePane->GetHwnd());
+    if (m_spHeader)
+        m_spHeader->AttachToLayout(pLayout, kSuggestHeaderPane);
+    ShowChildren(SW_SHOW);
+    return 1;
+}
+
+void CRecommendationsView::ShowChildren(int nShow)
+{
+    for (VXWnd* pWnd : {static_cast<VXWnd*>(m_spList.get()), static_cast<VXWnd*>(m_spPagePane.get()),
+                        static_cast<VXWnd*>(m_spHeader.get())}) {
+        if (pWnd && pWnd->GetHwnd())
+            ::ShowWindow(pWnd->GetHwnd(), nShow);
+    }
+}
+
+void CRecommendationsView::PlayPreviewAddress(const CWString& strAddress)
+{
+    const int nKey = PreviewAddressKey(strAddress);
+    HVDB* pDatabase = GetHVDB();
+    if (nKey < 0 || !pDatabase || !pDatabase->GetFileMap() || !pDatabase->GetFileMap()->GetFile(nKey))
+        return;
+    CMediaInfoArray files(pDatabase);
+    files.Append(nKey);
+    auto spRequest = std::make_unique<CPlayRequest>(files, kInsertReplace);
+    // The receiver of 30016 adopts the request; a post that fails frees it here.
+    if (PostHVCommandArgs(HVC_PLAY_FILE_LIST, reinterpret_cast<intptr_t>(spRequest.get())))
+        (void)spRequest.release();
+}
+
+std::unique_ptr<IHVViewWindow> MakeRecommendationsView(const CWString& strAddress)
+{
+    return std::make_unique<CRecommendationsView>(strAddress);
+}
