@@ -3,6 +3,7 @@
 #include "platform/media/GstHandles.h"
 
 #include <gst/pbutils/pbutils.h>
+#include <sys/stat.h>
 
 #include "platform/media/MediaDevices.h"
 
@@ -36,7 +37,10 @@ void TakeFirstAudioStream(GstDiscovererInfo* pInfo, SMediaStreamFacts& facts)
 bool DiscoverMediaStreamFacts(const CWString& strPath, SMediaStreamFacts& facts)
 {
     facts = {};
-    if (strPath.IsEmpty() || !EnsureMediaInitialized())
+    // Only a regular file: opening a pipe or a device could wait for ever.
+    struct stat st {};
+    if (strPath.IsEmpty() || ::stat(strPath.ToUtf8().c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        !EnsureMediaInitialized())
         return false;
     const CGCharPtr spUri(gst_filename_to_uri(strPath.ToUtf8().c_str(), nullptr));
     if (!spUri)

@@ -13,5 +13,6 @@ struct SMediaStreamFacts {
     int m_nBitrate = 0;
 };
 
-// False when GStreamer cannot play the file or finds neither a length nor an audio stream in it.
+// False for anything but a regular file, and when GStreamer cannot play the file or finds neither
+// a length nor an audio stream in it.
 bool DiscoverMediaStreamFacts(const CWString& strPath, SMediaStreamFacts& facts);
