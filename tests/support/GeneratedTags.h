@@ -9,16 +9,16 @@
 
 #include <filesystem>
 #include <initializer_list>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct STagFieldCase {
     const char16_t* m_pszField;
-    const char* m_pszKey;             // TagLib's property key
-    std::vector<std::string> m_aTag;  // the tag's values (UTF-8)
-    const char16_t* m_pszValue;       // the field's text read from them
-    const char16_t* m_pszEdited;      // a new value for the field
+    const char* m_pszKey;              // TagLib's property key
+    std::vector<std::string> m_aTag;   // the tag's values (UTF-8)
+    const char16_t* m_pszValue;        // the field's text read from them
+    const char16_t* m_pszEdited;       // a new value for the field
     std::vector<std::string> m_aSaved; // the tag's values after the new value was saved
 };
 
@@ -26,7 +26,11 @@ inline const std::vector<STagFieldCase>& TagFieldCases()
 {
     static const std::vector<STagFieldCase> s_aCases = {
         {u"Name", "TITLE", {"Title \xC3\xBC"}, u"Title \u00FC", u"New Title", {"New Title"}},
-        {u"Artist", "ARTIST", {"Artist A", "Artist B"}, u"Artist A; Artist B", u"Artist C; Artist D",
+        {u"Artist",
+         "ARTIST",
+         {"Artist A", "Artist B"},
+         u"Artist A; Artist B",
+         u"Artist C; Artist D",
          {"Artist C", "Artist D"}},
         {u"Album", "ALBUM", {"The Album"}, u"The Album", u"Other Album", {"Other Album"}},
         {u"Album Artist", "ALBUMARTIST", {"Band"}, u"Band", u"Other Band", {"Other Band"}},
@@ -61,8 +65,8 @@ inline TagLib::StringList ToTagLibList(const std::vector<std::string>& aValues)
     return aList;
 }
 
-inline TagLib::PropertyMap TagLibProperties(
-    std::initializer_list<std::pair<const char*, std::vector<std::string>>> aKeys)
+inline TagLib::PropertyMap
+TagLibProperties(std::initializer_list<std::pair<const char*, std::vector<std::string>>> aKeys)
 {
     TagLib::PropertyMap map;
     for (const auto& [pszKey, aValues] : aKeys)

@@ -14,10 +14,10 @@
 #include <taglib/mpegfile.h>
 #include <taglib/oggfile.h>
 #include <taglib/oggflacfile.h>
+#include <taglib/rifffile.h>
 #include <taglib/tiostream.h>
 #include <taglib/tpropertymap.h>
 #include <taglib/trueaudioproperties.h>
-#include <taglib/rifffile.h>
 #include <taglib/wavfile.h>
 #include <taglib/wavpackproperties.h>
 #include <taglib/wavproperties.h>
@@ -28,8 +28,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <iterator>
 #include <map>

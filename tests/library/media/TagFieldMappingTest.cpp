@@ -132,15 +132,16 @@ TEST_F(TagFieldMappingTest, EveryFieldComesInOnAddFileAndGoesOutThroughTheTagSav
         ASSERT_TRUE(WriteEveryTagFieldCase(path));
         ASSERT_TRUE(WriteTagLibProperties(path, TagLibProperties({{"DATE", {"2001-05-06"}}})));
 
-        ASSERT_TRUE(MFDB().AddFile(MappingPath(path), nullptr, kSavedInLibrary, kListModeAppend, false, true, kAnalyzeNew,
-                                   0, 0, 0, false));
+        ASSERT_TRUE(MFDB().AddFile(MappingPath(path), nullptr, kSavedInLibrary, kListModeAppend, false, true,
+                                   kAnalyzeNew, 0, 0, 0, false));
         CMediaFile* pRecord = MFDB().FindFile(MappingPath(path), 0xFFFFFFFF);
         ASSERT_NE(pRecord, nullptr);
         for (const STagFieldCase& c : TagFieldCases()) {
             // Album Gain in the library is worked out from the album's tracks; the tag's value is
             // the analyzer's.
             const bool bAlbumGain = CWString(c.m_pszField) == u"Album Gain";
-            const CWString strRead = bAlbumGain ? ReadMappedField(path, c.m_pszField) : pRecord->GetString(c.m_pszField);
+            const CWString strRead = bAlbumGain ? ReadMappedField(path, c.m_pszField)
+                                                : pRecord->GetString(c.m_pszField);
             EXPECT_EQ(strRead, CWString(c.m_pszValue)) << c.m_pszKey;
         }
         const CDateTime date(pRecord->GetNumber(u"Date"));
@@ -193,8 +194,9 @@ TEST_F(TagFieldMappingTest, AFieldIsReadFromItsAliasWhereTheFormatHasOneAndWritt
     };
     for (const SCase& c : kCases) {
         SCOPED_TRACE(c.pszWhy);
-        const auto itFormat = std::find_if(TaggedAudioFormats().begin(), TaggedAudioFormats().end(),
-                                           [&](const SAudioFormat& f) { return c.pszFormat == std::string(f.m_pszExtension); });
+        const auto itFormat = std::find_if(
+            TaggedAudioFormats().begin(), TaggedAudioFormats().end(),
+            [&](const SAudioFormat& f) { return c.pszFormat == std::string(f.m_pszExtension); });
         ASSERT_NE(itFormat, TaggedAudioFormats().end());
         std::string strWhyNot;
         const fs::path path = CopyOf(*itFormat, "alias", strWhyNot);
@@ -202,8 +204,7 @@ TEST_F(TagFieldMappingTest, AFieldIsReadFromItsAliasWhereTheFormatHasOneAndWritt
             std::cout << "[ SKIPPED  ] " << c.pszFormat << ": " << strWhyNot << "\n";
             continue;
         }
-        ASSERT_TRUE(WriteTagLibProperties(
-            path, TagLibProperties({{c.pszKey, {"Described"}}})));
+        ASSERT_TRUE(WriteTagLibProperties(path, TagLibProperties({{c.pszKey, {"Described"}}})));
         EXPECT_EQ(ReadMappedField(path, c.pszField), CWString(c.pszValue));
         if (*c.pszValue == u'\0')
             continue;
