@@ -1,14 +1,9 @@
 #pragma once
 // Every tag that the library reads into a field, with a value for each, written into generated
 // files through TagLib itself (not through the program's tag code), for the tests that check
-// the mapping of tags to fields both ways. For targets that link TagLib.
-
-#include <taglib/fileref.h>
-#include <taglib/mp4file.h>
-#include <taglib/tpropertymap.h>
+// the mapping of tags to fields both ways. For targets that link hv_test_tags.
 
 #include <filesystem>
-#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,70 +52,16 @@ inline const std::vector<STagFieldCase>& TagFieldCases()
     return s_aCases;
 }
 
-inline TagLib::StringList ToTagLibList(const std::vector<std::string>& aValues)
-{
-    TagLib::StringList aList;
-    for (const std::string& str : aValues)
-        aList.append(TagLib::String(str, TagLib::String::UTF8));
-    return aList;
-}
+// Keys and their values, in TagLib's property names.
+using CTagKeyValues = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
-inline TagLib::PropertyMap
-TagLibProperties(std::initializer_list<std::pair<const char*, std::vector<std::string>>> aKeys)
-{
-    TagLib::PropertyMap map;
-    for (const auto& [pszKey, aValues] : aKeys)
-        map.insert(pszKey, ToTagLibList(aValues));
-    return map;
-}
-
-// Sets the keys in the file's tags through TagLib, the other tags staying; MP4 gets the keys it has no atom for as
-// iTunes' free-form items, as other taggers write them. False when TagLib could not save.
-inline bool WriteTagLibProperties(const std::filesystem::path& path, const TagLib::PropertyMap& map)
-{
-    TagLib::FileRef ref(path.c_str());
-    if (ref.isNull())
-        return false;
-    TagLib::PropertyMap merged = ref.file()->properties();
-    for (const auto& [key, aValues] : map)
-        merged.replace(key, aValues);
-    const TagLib::PropertyMap refused = ref.file()->setProperties(merged);
-    if (auto* pMp4 = dynamic_cast<TagLib::MP4::File*>(ref.file())) {
-        for (const auto& [key, aValues] : refused) {
-            if (!map.contains(key))
-                continue;
-            pMp4->tag()->setItem("----:com.apple.iTunes:" + key, TagLib::MP4::Item(aValues));
-        }
-    } else if (!refused.isEmpty()) {
-        return false;
-    }
-    return ref.save();
-}
+// Sets the keys in the file's tags through TagLib, the other tags staying; MP4 gets the keys it
+// has no atom for as iTunes' free-form items, as other taggers write them. False when TagLib
+// could not save.
+bool WriteTagLibProperties(const std::filesystem::path& path, const CTagKeyValues& aKeys);
 
 // Every case's key with its values.
-inline bool WriteEveryTagFieldCase(const std::filesystem::path& path)
-{
-    TagLib::PropertyMap map;
-    for (const STagFieldCase& c : TagFieldCases())
-        map.insert(c.m_pszKey, ToTagLibList(c.m_aTag));
-    return WriteTagLibProperties(path, map);
-}
+bool WriteEveryTagFieldCase(const std::filesystem::path& path);
 
 // The values of the key as TagLib reads them, free-form MP4 items by their key; empty for none.
-inline std::vector<std::string> ReadTagLibValues(const std::filesystem::path& path, const std::string& strKey)
-{
-    std::vector<std::string> aValues;
-    const TagLib::FileRef ref(path.c_str());
-    if (ref.isNull())
-        return aValues;
-    TagLib::StringList aList = ref.file()->properties()[strKey];
-    if (auto* pMp4 = dynamic_cast<TagLib::MP4::File*>(ref.file()); pMp4 && aList.isEmpty()) {
-        for (const auto& [name, item] : pMp4->tag()->itemMap()) {
-            if (name.upper() == TagLib::String("----:com.apple.iTunes:" + strKey).upper())
-                aList = item.toStringList();
-        }
-    }
-    for (const TagLib::String& str : aList)
-        aValues.push_back(str.to8Bit(true));
-    return aValues;
-}
+std::vector<std::string> ReadTagLibValues(const std::filesystem::path& path, const std::string& strKey);

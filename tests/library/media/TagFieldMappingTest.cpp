@@ -130,7 +130,7 @@ TEST_F(TagFieldMappingTest, EveryFieldComesInOnAddFileAndGoesOutThroughTheTagSav
         }
         ++nFormats;
         ASSERT_TRUE(WriteEveryTagFieldCase(path));
-        ASSERT_TRUE(WriteTagLibProperties(path, TagLibProperties({{"DATE", {"2001-05-06"}}})));
+        ASSERT_TRUE(WriteTagLibProperties(path, {{"DATE", {"2001-05-06"}}}));
 
         ASSERT_TRUE(MFDB().AddFile(MappingPath(path), nullptr, kSavedInLibrary, kListModeAppend, false, true,
                                    kAnalyzeNew, 0, 0, 0, false));
@@ -204,7 +204,7 @@ TEST_F(TagFieldMappingTest, AFieldIsReadFromItsAliasWhereTheFormatHasOneAndWritt
             std::cout << "[ SKIPPED  ] " << c.pszFormat << ": " << strWhyNot << "\n";
             continue;
         }
-        ASSERT_TRUE(WriteTagLibProperties(path, TagLibProperties({{c.pszKey, {"Described"}}})));
+        ASSERT_TRUE(WriteTagLibProperties(path, {{c.pszKey, {"Described"}}}));
         EXPECT_EQ(ReadMappedField(path, c.pszField), CWString(c.pszValue));
         if (*c.pszValue == u'\0')
             continue;
@@ -222,7 +222,7 @@ TEST_F(TagFieldMappingTest, ATagOfSeveralValuesKeepsThemUntilItsFieldChanges)
     const fs::path path = CopyOf(AudioFormats()[1], "several", strWhyNot);
     if (path.empty())
         GTEST_SKIP() << strWhyNot;
-    ASSERT_TRUE(WriteTagLibProperties(path, TagLibProperties({{"TITLE", {"One", "Two"}}, {"ARTIST", {"A"}}})));
+    ASSERT_TRUE(WriteTagLibProperties(path, {{"TITLE", {"One", "Two"}}, {"ARTIST", {"A"}}}));
     EXPECT_EQ(ReadMappedField(path, u"Name"), CWString(u"One; Two"));
     // The same text again: the two values stay; another field's change is written.
     ASSERT_TRUE(WriteMappedField(path, u"Name", u"One; Two"));
