@@ -29,6 +29,20 @@ inline const std::vector<SAudioFormat>& AudioFormats()
     return s_aFormats;
 }
 
+// Every format whose tags the tests read and write: AudioFormats() and the ones that only the
+// tag tests use.
+inline const std::vector<SAudioFormat>& TaggedAudioFormats()
+{
+    static const std::vector<SAudioFormat> s_aFormats = [] {
+        std::vector<SAudioFormat> aFormats = AudioFormats();
+        aFormats.push_back({"opus", "opusenc ! oggmux", "opusenc oggmux"});
+        aFormats.push_back({"wav", "wavenc", "wavenc"});
+        aFormats.push_back({"aiff", "aiffmux", "aiffmux"});
+        return aFormats;
+    }();
+    return s_aFormats;
+}
+
 // Every test runs in a process of its own, so files made once are kept for later processes in a
 // folder of the machine's, named by the pipeline that made them.
 inline std::filesystem::path CachedAudioPath(const SAudioFormat& format)

@@ -11,6 +11,7 @@
 #include "core/NumberText.h"
 #include "core/Utf8.h"
 #include "modules/tools/PlaylistFile.h"
+#include "platform/media/MediaDiscovery.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
 #include "system/modules/FieldNames.h"
@@ -79,6 +80,26 @@ CWString WriteNewPictureFile(const CWString& strFolder, const std::string& strDa
         return {};
     }
     return FromStandardUtf8(strTemplate);
+}
+
+// The stream facts GStreamer finds in a file TagLib could not open; false when it cannot play it.
+bool AddDiscoveredFacts(const CWString& strPath, CTagValues& values)
+{
+    SMediaStreamFacts facts;
+    if (!DiscoverMediaStreamFacts(strPath, facts))
+        return false;
+    if (facts.m_dDurationSeconds > 0)
+        values[kFieldDuration] = std::u16string(DoubleToText(facts.m_dDurationSeconds).View());
+    const std::pair<const char16_t*, int> aCounts[] = {
+        {kFieldSampleRate, facts.m_nSampleRate},
+        {kFieldChannels, facts.m_nChannels},
+        {kFieldBitrate, facts.m_nBitrate / 1000},
+    };
+    for (const auto& [pszField, nValue] : aCounts) {
+        if (nValue > 0)
+            values[pszField] = std::u16string(IntToText(nValue).View());
+    }
+    return true;
 }
 
 } // namespace
@@ -291,6 +312,10 @@ std::u16string CTagAnalyzerObject::ReadMediaValues(SEntry& entry)
     // The picture comes from the same reading: the file is opened once.
     const ETagRead eRead = ReadTagValues(entry.m_strPath, values, &entry.m_embedded);
     entry.m_bPictureRead = true;
+    // What TagLib cannot open may still play: its length comes from GStreamer.
+    if (eRead == ETagRead::Unreadable && (strMediaType == u"Audio" || strMediaType == u"Video") &&
+        AddDiscoveredFacts(entry.m_strPath, values))
+        return strMediaType;
     // TagLib cannot tell a video, and does not read every audio type: those go by their type.
     if (strMediaType == u"Audio" && IsTagLibFileType(entry.m_strFileType) && eRead != ETagRead::Stream)
         return kMediaTypeData;

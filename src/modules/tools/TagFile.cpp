@@ -12,7 +12,9 @@
 #include <taglib/mp4file.h>
 #include <taglib/mp4properties.h>
 #include <taglib/mpegfile.h>
+#include <taglib/oggfile.h>
 #include <taglib/oggflacfile.h>
+#include <taglib/rifffile.h>
 #include <taglib/tiostream.h>
 #include <taglib/tpropertymap.h>
 #include <taglib/trueaudioproperties.h>
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -42,35 +45,62 @@
 
 namespace {
 
-enum class ETagKind { Text, Number };
+enum class ETagKind {
+    Text,
+    // Several values, each one a tag value of its own, shown joined.
+    List,
+    // A number that may carry a total ("3/12"): the field reads the number alone and a write
+    // keeps the total.
+    Number,
+    // A replay gain in decibels: read without its unit, written as "-6.50 dB".
+    Gain,
+};
 
-// A library field kept in tags, by TagLib's property key. A number tag may carry a total
-// ("3/12"): the field reads the number alone and a write keeps the total.
+// Which tags an alias key is read from: a key that means something else elsewhere is read only
+// where it stands for the field.
+enum class ETagFamily { Any, Id3v2, Xiph };
+
+// A library field kept in tags, by TagLib's property key, for reading and writing alike. An
+// alias serves when the file has no value under the key itself, and a changed value goes back
+// where it was read from.
 struct STagField {
     const char16_t* m_pszField;
     const char* m_pszKey;
     ETagKind m_eKind = ETagKind::Text;
-    // A comment of this description (an ID3v2 COMM frame) serves as well.
-    const char* m_pszCommentKey = nullptr;
+    const char* m_pszAlias = nullptr;
+    ETagFamily m_eAliasFamily = ETagFamily::Any;
 };
 
 const STagField kTagFields[] = {
     {kFieldName, "TITLE"},
-    {kFieldArtist, "ARTIST"},
+    {kFieldArtist, "ARTIST", ETagKind::List},
     {kFieldAlbum, "ALBUM"},
-    {kFieldAlbumArtist, "ALBUMARTIST"},
-    {kFieldGenre, "GENRE"},
+    {kFieldAlbumArtist, "ALBUMARTIST", ETagKind::List},
+    {kFieldGenre, "GENRE", ETagKind::List},
     {kFieldTrackNumber, "TRACKNUMBER", ETagKind::Number},
     {kFieldDiscNumber, "DISCNUMBER", ETagKind::Number},
     {kFieldDate, "DATE"},
-    {kFieldComment, "COMMENT"},
-    {kFieldComposer, "COMPOSER"},
+    {kFieldComment, "COMMENT", ETagKind::Text, "DESCRIPTION", ETagFamily::Xiph},
+    {kFieldComposer, "COMPOSER", ETagKind::List},
+    {kFieldLyricist, "LYRICIST", ETagKind::List},
+    {kFieldConductor, "CONDUCTOR", ETagKind::List},
     {kFieldLyrics, "LYRICS"},
+    {kFieldBPM, "BPM"},
+    // TagLib names ID3v2's GRP1 "GROUPING" and its TIT1, where older taggers put the grouping,
+    // "WORK".
+    {kFieldGrouping, "GROUPING", ETagKind::Text, "WORK", ETagFamily::Id3v2},
+    {kFieldPublisher, "LABEL", ETagKind::Text, "PUBLISHER"},
+    {kFieldCopyright, "COPYRIGHT"},
+    {kFieldOriginalTitle, "ORIGINALTITLE"},
+    {kFieldReplayGain, "REPLAYGAIN_TRACK_GAIN", ETagKind::Gain},
+    {kFieldAlbumGain, "REPLAYGAIN_ALBUM_GAIN", ETagKind::Gain},
+    {kFieldPeakLevel, "REPLAYGAIN_TRACK_PEAK"},
     {kFieldTempo, "TEMPO"},
     {kFieldMood, "MOOD"},
     {kFieldSituation, "SITUATION"},
     {kFieldBios, "BIOS"},
     {kFieldPreference, "PREFERENCE"},
+    // An ID3v2 comment of the field's name serves as well.
     {kFieldCustom1, "CUSTOM 1", ETagKind::Text, "COMMENT:CUSTOM 1"},
     {kFieldCustom2, "CUSTOM 2", ETagKind::Text, "COMMENT:CUSTOM 2"},
     {kFieldCustom3, "CUSTOM 3", ETagKind::Text, "COMMENT:CUSTOM 3"},
@@ -78,6 +108,9 @@ const STagField kTagFields[] = {
 
 // Several values of one tag are shown as one text.
 constexpr char16_t kValueSeparator[] = u"; ";
+
+// MP4 keeps the keys that it has no atom of its own for as iTunes' free-form items.
+constexpr char kMp4FreeFormPrefix[] = "----:com.apple.iTunes:";
 
 const STagField* FindTagField(std::u16string_view svField)
 {
@@ -138,14 +171,89 @@ std::u16string NumberPart(const std::u16string& str)
     return std::u16string(strNumber.View());
 }
 
-// The "/total" of a number tag, with its slash; empty when there is none.
-TagLib::String TotalPart(const TagLib::PropertyMap& map, const char* pszKey)
+// "-6.50 dB" reads as "-6.5", the number as the library writes it; a text that is no number
+// stays as it is.
+std::u16string GainPart(const std::u16string& str)
 {
-    if (!map.contains(pszKey) || map[pszKey].isEmpty())
+    CWString strGain(str);
+    strGain.Trim();
+    if (strGain.GetLength() >= 2 && strGain.Right(2).CompareNoCase(u"dB") == 0) {
+        strGain = strGain.Left(strGain.GetLength() - 2);
+        strGain.Trim();
+    }
+    int nEnd = 0;
+    const double dGain = TextToDouble(strGain, &nEnd);
+    if (strGain.IsEmpty() || nEnd != strGain.GetLength())
+        return std::u16string(strGain.View());
+    return std::u16string(DoubleToText(dGain).View());
+}
+
+// The field's text of a tag's values.
+std::u16string FieldTextOf(const STagField& field, const TagLib::StringList& aValues)
+{
+    std::u16string str = JoinValues(aValues);
+    if (field.m_eKind == ETagKind::Number)
+        return NumberPart(str);
+    if (field.m_eKind == ETagKind::Gain)
+        return GainPart(str);
+    return str;
+}
+
+// The "/total" of a number tag, with its slash; empty when there is none.
+TagLib::String TotalPart(const TagLib::StringList& aValues)
+{
+    if (aValues.isEmpty())
         return TagLib::String();
-    const TagLib::String& str = map[pszKey].front();
+    const TagLib::String& str = aValues.front();
     const int nSlash = str.find("/");
     return nSlash < 0 ? TagLib::String() : str.substr(nSlash);
+}
+
+// A gain that is a number, with two decimals and the unit; any other text as it is.
+TagLib::String GainTagText(const std::u16string& strValue)
+{
+    CWString strTrimmed(strValue);
+    strTrimmed.Trim();
+    const std::string strNumber = ToStandardUtf8(strTrimmed.View());
+    double dGain = 0;
+    const auto [pEnd, error] = std::from_chars(strNumber.data(), strNumber.data() + strNumber.size(), dGain);
+    if (strNumber.empty() || error != std::errc() || pEnd != strNumber.data() + strNumber.size())
+        return ToTagString(strValue);
+    char szText[64];
+    const auto result = std::to_chars(szText, szText + sizeof(szText) - 3, dGain, std::chars_format::fixed, 2);
+    return TagLib::String(std::string(szText, result.ptr) + " dB", TagLib::String::UTF8);
+}
+
+// The tag values of a field's text; aOld are the values the tag has.
+TagLib::StringList TagValuesOf(const STagField& field, const std::u16string& strValue, const TagLib::StringList& aOld)
+{
+    TagLib::StringList aValues;
+    switch (field.m_eKind) {
+    case ETagKind::List: {
+        // Split as JoinValues joins.
+        const std::u16string_view svSeparator(kValueSeparator);
+        size_t nStart = 0;
+        for (size_t nFound; (nFound = strValue.find(svSeparator, nStart)) != std::u16string::npos;
+             nStart = nFound + svSeparator.size())
+            aValues.append(ToTagString(std::u16string_view(strValue).substr(nStart, nFound - nStart)));
+        aValues.append(ToTagString(std::u16string_view(strValue).substr(nStart)));
+        break;
+    }
+    case ETagKind::Number: {
+        TagLib::String str = ToTagString(strValue);
+        if (str.find("/") < 0)
+            str += TotalPart(aOld);
+        aValues.append(str);
+        break;
+    }
+    case ETagKind::Gain:
+        aValues.append(GainTagText(strValue));
+        break;
+    case ETagKind::Text:
+        aValues.append(ToTagString(strValue));
+        break;
+    }
+    return aValues;
 }
 
 // TagLib opens by the path's bytes; names on disk are UTF-8.
@@ -296,13 +404,31 @@ private:
     TagLib::FileRef m_ref;
 };
 
-// The key a field is read from: its own, else a comment of its name; null when neither is set.
-const char* KeyInUse(const STagField& field, const TagLib::PropertyMap& map)
+// The family of the file's tags, for the aliases that only some families know.
+ETagFamily TagFamilyOf(TagLib::File* pFile)
+{
+    if (dynamic_cast<TagLib::MPEG::File*>(pFile) || dynamic_cast<TagLib::RIFF::File*>(pFile))
+        return ETagFamily::Id3v2;
+    if (dynamic_cast<TagLib::FLAC::File*>(pFile) || dynamic_cast<TagLib::Ogg::File*>(pFile))
+        return ETagFamily::Xiph;
+    return ETagFamily::Any;
+}
+
+// The field's alias in the file's family of tags; null when it has none there.
+const char* AliasIn(const STagField& field, ETagFamily eFamily)
+{
+    const bool bApplies = field.m_eAliasFamily == ETagFamily::Any || field.m_eAliasFamily == eFamily;
+    return bApplies ? field.m_pszAlias : nullptr;
+}
+
+// The key a field is read from: its own, else its alias; null when neither is set.
+const char* KeyInUse(const STagField& field, ETagFamily eFamily, const TagLib::PropertyMap& map)
 {
     if (map.contains(field.m_pszKey))
         return field.m_pszKey;
-    if (field.m_pszCommentKey && map.contains(field.m_pszCommentKey))
-        return field.m_pszCommentKey;
+    const char* pszAlias = AliasIn(field, eFamily);
+    if (pszAlias && map.contains(pszAlias))
+        return pszAlias;
     return nullptr;
 }
 
@@ -318,32 +444,103 @@ bool IsTagKey(const TagLib::String& key, const char* pszKey)
     return pszKey[i] == '\0';
 }
 
-void AddTagValues(const TagLib::PropertyMap& map, CTagValues& values)
+// The table's key (its own or an alias) that the text names, ignoring case; null for none.
+const char* FindTableKey(const TagLib::String& name)
+{
+    const TagLib::String upper = name.upper();
+    for (const STagField& field : kTagFields) {
+        if (IsTagKey(upper, field.m_pszKey))
+            return field.m_pszKey;
+        if (field.m_pszAlias && IsTagKey(upper, field.m_pszAlias))
+            return field.m_pszAlias;
+    }
+    return nullptr;
+}
+
+// The free-form item that holds the key, by any case of its name; end() for none.
+TagLib::MP4::ItemMap::ConstIterator FindMp4FreeForm(const TagLib::MP4::ItemMap& items, const char* pszKey)
+{
+    for (auto it = items.begin(); it != items.end(); ++it) {
+        const TagLib::String& name = it->first;
+        if (name.startsWith(kMp4FreeFormPrefix) &&
+            IsTagKey(name.substr(std::size(kMp4FreeFormPrefix) - 1).upper(), pszKey))
+            return it;
+    }
+    return items.end();
+}
+
+// TagLib leaves MP4's free-form items out of the property map unless it knows their names: the
+// table's keys among them are added by their keys.
+void AddMp4FreeForms(TagLib::File* pFile, TagLib::PropertyMap& map)
+{
+    auto* pMp4 = dynamic_cast<TagLib::MP4::File*>(pFile);
+    if (!pMp4 || !pMp4->tag())
+        return;
+    for (const auto& [name, item] : pMp4->tag()->itemMap()) {
+        if (!name.startsWith(kMp4FreeFormPrefix))
+            continue;
+        const char* pszKey = FindTableKey(name.substr(std::size(kMp4FreeFormPrefix) - 1));
+        if (pszKey && !map.contains(pszKey))
+            map.insert(pszKey, item.toStringList());
+    }
+}
+
+// The file's property map with what AddMp4FreeForms adds.
+TagLib::PropertyMap TagPropertiesOf(TagLib::File* pFile)
+{
+    TagLib::PropertyMap map = pFile->properties();
+    AddMp4FreeForms(pFile, map);
+    return map;
+}
+
+// Writes the table's keys that MP4 refused as free-form items, and removes those whose keys
+// are gone from the map; they leave refused.
+void SyncMp4FreeForms(TagLib::File* pFile, const TagLib::PropertyMap& map, TagLib::PropertyMap& refused)
+{
+    auto* pMp4 = dynamic_cast<TagLib::MP4::File*>(pFile);
+    if (!pMp4 || !pMp4->tag())
+        return;
+    TagLib::MP4::Tag& tag = *pMp4->tag();
+    const auto sync = [&](const char* pszKey) {
+        const auto it = FindMp4FreeForm(tag.itemMap(), pszKey);
+        const TagLib::String name = it != tag.itemMap().end() ? it->first : kMp4FreeFormPrefix + TagLib::String(pszKey);
+        if (refused.contains(pszKey)) {
+            tag.setItem(name, TagLib::MP4::Item(refused[pszKey]));
+            refused.erase(pszKey);
+        } else if (!map.contains(pszKey) && it != tag.itemMap().end()) {
+            tag.removeItem(name);
+        }
+    };
+    for (const STagField& field : kTagFields) {
+        sync(field.m_pszKey);
+        if (field.m_pszAlias)
+            sync(field.m_pszAlias);
+    }
+}
+
+void AddTagValues(const TagLib::PropertyMap& map, ETagFamily eFamily, CTagValues& values)
 {
     // One pass over the few keys the file has, rather than a lookup per field: the map's
-    // lookups upper-case and convert the key every time. A field's own key wins over a
-    // comment of its name, as in KeyInUse.
+    // lookups upper-case and convert the key every time. A field's own key wins over its
+    // alias, as in KeyInUse.
     constexpr size_t nFields = std::size(kTagFields);
     const TagLib::StringList* apOwn[nFields] = {};
-    const TagLib::StringList* apComment[nFields] = {};
+    const TagLib::StringList* apAlias[nFields] = {};
     for (const auto& [key, aValues] : map) {
         for (size_t i = 0; i < nFields; ++i) {
             if (IsTagKey(key, kTagFields[i].m_pszKey))
                 apOwn[i] = &aValues;
-            else if (kTagFields[i].m_pszCommentKey && IsTagKey(key, kTagFields[i].m_pszCommentKey))
-                apComment[i] = &aValues;
+            else if (const char* pszAlias = AliasIn(kTagFields[i], eFamily); pszAlias && IsTagKey(key, pszAlias))
+                apAlias[i] = &aValues;
         }
     }
     for (size_t i = 0; i < nFields; ++i) {
-        const STagField& field = kTagFields[i];
-        const TagLib::StringList* pValues = apOwn[i] ? apOwn[i] : apComment[i];
+        const TagLib::StringList* pValues = apOwn[i] ? apOwn[i] : apAlias[i];
         if (!pValues)
             continue;
-        std::u16string strValue = JoinValues(*pValues);
-        if (field.m_eKind == ETagKind::Number)
-            strValue = NumberPart(strValue);
+        std::u16string strValue = FieldTextOf(kTagFields[i], *pValues);
         if (!strValue.empty())
-            values[field.m_pszField] = std::move(strValue);
+            values[kTagFields[i].m_pszField] = std::move(strValue);
     }
 }
 
@@ -394,33 +591,30 @@ void AddStreamFacts(const TagLib::AudioProperties* pProperties, CTagValues& valu
     AddPositive(values, kFieldBitDepth, BitDepthOf(pProperties));
 }
 
-// The new text of a changed value: a number keeps the total the tag had.
-TagLib::String TagTextOf(const STagField& field, const std::u16string& strValue, const TagLib::PropertyMap& map)
-{
-    TagLib::String str = ToTagString(strValue);
-    if (field.m_eKind == ETagKind::Number && str.find("/") < 0)
-        str += TotalPart(map, field.m_pszKey);
-    return str;
-}
-
 // Applies the changes to map; the keys written with a value are added to aWritten.
-void ApplyChanges(const CTagValues& changes, TagLib::PropertyMap& map, std::vector<const char*>& aWritten)
+void ApplyChanges(const CTagValues& changes, ETagFamily eFamily, TagLib::PropertyMap& map,
+                  std::vector<const char*>& aWritten)
 {
     for (const auto& [strName, strValue] : changes) {
         const STagField* pField = FindTagField(strName);
         if (!pField)
             continue;
+        const char* pszAlias = AliasIn(*pField, eFamily);
         if (strValue.empty()) {
             // Removed wherever it is, so that no other copy shows through.
             map.erase(pField->m_pszKey);
-            if (pField->m_pszCommentKey)
-                map.erase(pField->m_pszCommentKey);
+            if (pszAlias)
+                map.erase(pszAlias);
             continue;
         }
-        // A value that was read from a comment goes back into that comment.
-        const char* pszInUse = KeyInUse(*pField, map);
+        // A value that was read from an alias goes back there.
+        const char* pszInUse = KeyInUse(*pField, eFamily, map);
         const char* pszKey = pszInUse ? pszInUse : pField->m_pszKey;
-        map.replace(pszKey, TagLib::StringList(TagTextOf(*pField, strValue, map)));
+        const TagLib::StringList aOld = pszInUse ? map[pszKey] : TagLib::StringList();
+        // A value the tag already has keeps its values and their form.
+        if (pszInUse && FieldTextOf(*pField, aOld) == strValue)
+            continue;
+        map.replace(pszKey, TagValuesOf(*pField, strValue, aOld));
         aWritten.push_back(pszKey);
     }
 }
@@ -643,7 +837,7 @@ ETagRead ReadTagValues(const CWString& strPath, CTagValues& values, SEmbeddedPic
     const TagLib::FileRef& ref = file.Ref();
     if (ref.isNull())
         return ETagRead::Unreadable;
-    AddTagValues(ref.file()->properties(), values);
+    AddTagValues(TagPropertiesOf(ref.file()), TagFamilyOf(ref.file()), values);
     if (pPicture && !ChoosePicture(ref.file(), *pPicture))
         *pPicture = {};
     const TagLib::AudioProperties* pProperties = ref.audioProperties();
@@ -669,17 +863,19 @@ bool WriteTagValues(const CWString& strPath, const CTagValues& changes)
     if (ref.isNull())
         return false;
     TagLib::File& file = *ref.file();
-    TagLib::PropertyMap map = file.properties();
+    const TagLib::PropertyMap original = TagPropertiesOf(&file);
+    TagLib::PropertyMap map = original;
     std::vector<const char*> aWritten;
-    ApplyChanges(changes, map, aWritten);
+    ApplyChanges(changes, TagFamilyOf(&file), map, aWritten);
     // The same values again leave the file untouched.
-    if (map == file.properties())
+    if (map == original)
         return true;
     if (file.readOnly())
         return false;
     auto* pMpeg = dynamic_cast<TagLib::MPEG::File*>(&file);
     const int nMpegTags = pMpeg ? MpegTagsToSave(*pMpeg) : 0;
-    const TagLib::PropertyMap refused = file.setProperties(map);
+    TagLib::PropertyMap refused = file.setProperties(map);
+    SyncMp4FreeForms(&file, map, refused);
     const bool bAllTaken = std::none_of(aWritten.begin(), aWritten.end(),
                                         [&](const char* pszKey) { return refused.contains(pszKey); });
     const bool bSaved = pMpeg ? pMpeg->save(nMpegTags, TagLib::File::StripNone, TagLib::ID3v2::v4,

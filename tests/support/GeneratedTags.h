@@ -1,0 +1,67 @@
+#pragma once
+// Every tag that the library reads into a field, with a value for each, written into generated
+// files through TagLib itself (not through the program's tag code), for the tests that check
+// the mapping of tags to fields both ways. For targets that link hv_test_tags.
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct STagFieldCase {
+    const char16_t* m_pszField;
+    const char* m_pszKey;              // TagLib's property key
+    std::vector<std::string> m_aTag;   // the tag's values (UTF-8)
+    const char16_t* m_pszValue;        // the field's text read from them
+    const char16_t* m_pszEdited;       // a new value for the field
+    std::vector<std::string> m_aSaved; // the tag's values after the new value was saved
+};
+
+inline const std::vector<STagFieldCase>& TagFieldCases()
+{
+    static const std::vector<STagFieldCase> s_aCases = {
+        {u"Name", "TITLE", {"Title \xC3\xBC"}, u"Title \u00FC", u"New Title", {"New Title"}},
+        {u"Artist",
+         "ARTIST",
+         {"Artist A", "Artist B"},
+         u"Artist A; Artist B",
+         u"Artist C; Artist D",
+         {"Artist C", "Artist D"}},
+        {u"Album", "ALBUM", {"The Album"}, u"The Album", u"Other Album", {"Other Album"}},
+        {u"Album Artist", "ALBUMARTIST", {"Band"}, u"Band", u"Other Band", {"Other Band"}},
+        {u"Genre", "GENRE", {"Jazz"}, u"Jazz", u"Blues", {"Blues"}},
+        {u"Track #", "TRACKNUMBER", {"3/12"}, u"3", u"4", {"4/12"}},
+        {u"Disc #", "DISCNUMBER", {"1/2"}, u"1", u"2", {"2/2"}},
+        {u"Composer", "COMPOSER", {"Composer"}, u"Composer", u"New Composer", {"New Composer"}},
+        {u"Lyricist", "LYRICIST", {"Lyricist"}, u"Lyricist", u"New Lyricist", {"New Lyricist"}},
+        {u"Conductor", "CONDUCTOR", {"Conductor"}, u"Conductor", u"New Conductor", {"New Conductor"}},
+        {u"Comment", "COMMENT", {"A comment"}, u"A comment", u"Another comment", {"Another comment"}},
+        {u"Lyrics", "LYRICS", {"La la\nla"}, u"La la\nla", u"Lo lo", {"Lo lo"}},
+        {u"BPM", "BPM", {"120"}, u"120", u"128", {"128"}},
+        {u"Grouping", "GROUPING", {"Group"}, u"Group", u"Other Group", {"Other Group"}},
+        {u"Publisher", "LABEL", {"Label"}, u"Label", u"Other Label", {"Other Label"}},
+        {u"Copyright", "COPYRIGHT", {"2001 Someone"}, u"2001 Someone", u"2002 Someone", {"2002 Someone"}},
+        {u"Original Title", "ORIGINALTITLE", {"Original"}, u"Original", u"First", {"First"}},
+        {u"Replay Gain", "REPLAYGAIN_TRACK_GAIN", {"-6.50 dB"}, u"-6.5", u"-3.25", {"-3.25 dB"}},
+        {u"Album Gain", "REPLAYGAIN_ALBUM_GAIN", {"-7.25 dB"}, u"-7.25", u"-2.5", {"-2.50 dB"}},
+        {u"Peak Level", "REPLAYGAIN_TRACK_PEAK", {"0.98765"}, u"0.98765", u"0.5", {"0.5"}},
+        {u"Mood", "MOOD", {"Calm"}, u"Calm", u"Bright", {"Bright"}},
+        {u"Tempo", "TEMPO", {"Slow"}, u"Slow", u"Fast", {"Fast"}},
+        {u"Custom 1", "CUSTOM 1", {"First custom"}, u"First custom", u"Changed custom", {"Changed custom"}},
+    };
+    return s_aCases;
+}
+
+// Keys and their values, in TagLib's property names.
+using CTagKeyValues = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+// Sets the keys in the file's tags through TagLib, the other tags staying; MP4 gets the keys it
+// has no atom for as iTunes' free-form items, as other taggers write them. False when TagLib
+// could not save.
+bool WriteTagLibProperties(const std::filesystem::path& path, const CTagKeyValues& aKeys);
+
+// Every case's key with its values.
+bool WriteEveryTagFieldCase(const std::filesystem::path& path);
+
+// The values of the key as TagLib reads them, free-form MP4 items by their key; empty for none.
+std::vector<std::string> ReadTagLibValues(const std::filesystem::path& path, const std::string& strKey);
