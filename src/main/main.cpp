@@ -42,6 +42,7 @@
 #include "ui/main/editors/ExpressionEditorDlg.h"
 #include "ui/main/editors/FileListCellEditor.h"
 #include "ui/main/editors/SmartlistEditorDlg.h"
+#include "ui/main/explorer/ExplorerViewInfo.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/handlers/InstallHandlers.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
@@ -198,6 +199,8 @@ int main(int argc, char** argv)
     InstallLibraryView();
     // The navigation tree in the main window, filled by the application's tree handler.
     InstallNavigationTree();
+    // The computer's folders in the tree (under the drives) and their explorer views.
+    InstallExplorer();
     // The action window below the tree: its navigation and file-list pages, and the tag panel,
     // image and playlists pages.
     InstallActionWindowTagPages();
