@@ -36,9 +36,8 @@ constexpr int kCodeDelete = 21004;
 constexpr int kCodeRename = 21005;
 constexpr int kCodeImportFolder = 25009;
 constexpr int kCodeViewOptions = 26009;
-// The stored flags a record dropped into a folder gets: an explorer file, no longer a library
-// or Playing Now entry.
-constexpr uint32_t kDropClearedFlags = 0x110;
+// A record dropped into a folder is an explorer file there, neither temporary nor removed.
+constexpr uint32_t kDropClearedFlags = kSavedTemporary | kSavedRemoved;
 
 CHVExplorerViewInfo* AsExplorer(CHVViewInfo* pViewInfo)
 {
