@@ -17,7 +17,9 @@
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/filelist/FileListProgramServices.h"
 #include "ui/main/explorer/ExplorerFolders.h"
+#include "ui/main/explorer/ExplorerLocation.h"
 #include "ui/main/explorer/ExplorerView.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/transfer/TransferData.h"
@@ -350,5 +352,10 @@ void InstallExplorer()
         for (const SExplorerChild& folder : aFolders)
             aChildren.push_back({std::make_unique<CHVExplorerViewInfo>(folder.strFolder), folder.bHasSubfolders});
         return aChildren;
+    });
+    SetFileListLocationShower([](HWND hList, CMediaInfoArray& file, int nMode, int nTool) {
+        // The view's file tools and the stacks' place belong to their own parts.
+        if (nTool < 0 && (nMode == 0 || nMode == 1))
+            (void)ShowFileLocation(hList, file, nMode);
     });
 }
