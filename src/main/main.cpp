@@ -37,6 +37,7 @@
 #include "ui/main/commands/GeneralCommandHandler.h"
 #include "ui/main/commands/KeyboardInput.h"
 #include "ui/main/commands/RecentCommands.h"
+#include "ui/main/commands/DeleteFromLibraryDlg.h"
 #include "ui/main/commands/SendToExecutor.h"
 #include "ui/main/commands/ServerMode.h"
 #include "ui/main/editors/ExpressionEditorDlg.h"
@@ -201,6 +202,8 @@ int main(int argc, char** argv)
     InstallNavigationTree();
     // The computer's folders in the tree (under the drives) and their explorer views.
     InstallExplorer();
+    // Files leaving the library ask how far to go: library, trash or disk.
+    InstallDeleteFromLibraryDialog();
     // The action window below the tree: its navigation and file-list pages, and the tag panel,
     // image and playlists pages.
     InstallActionWindowTagPages();
