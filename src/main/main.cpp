@@ -38,6 +38,7 @@
 #include "ui/main/commands/KeyboardInput.h"
 #include "ui/main/commands/RecentCommands.h"
 #include "ui/main/commands/DeleteFromLibraryDlg.h"
+#include "ui/main/commands/OtherCommandHandler.h"
 #include "ui/main/commands/SendToExecutor.h"
 #include "ui/main/commands/ServerMode.h"
 #include "ui/main/editors/ExpressionEditorDlg.h"
@@ -204,6 +205,8 @@ int main(int argc, char** argv)
     InstallExplorer();
     // Files leaving the library ask how far to go: library, trash or disk.
     InstallDeleteFromLibraryDialog();
+    // The commands of no other block: places shown by command, play requests, the drive scan.
+    InstallOtherCommandHandler();
     // The action window below the tree: its navigation and file-list pages, and the tag panel,
     // image and playlists pages.
     InstallActionWindowTagPages();
