@@ -18,6 +18,7 @@
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/FileListProgramServices.h"
+#include "ui/main/explorer/DiscViewInfo.h"
 #include "ui/main/explorer/ExplorerFolders.h"
 #include "ui/main/explorer/ExplorerLocation.h"
 #include "ui/main/explorer/ExplorerView.h"
@@ -342,6 +343,7 @@ int CHVExplorerViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode
 void InstallExplorer()
 {
     RegisterViewInfoKind(eViewKindExplorer, [](int) { return std::make_unique<CHVExplorerViewInfo>(); });
+    RegisterViewInfoKind(eViewKindDisc, [](int) { return std::make_unique<CHVDiscViewInfo>(); });
     SetTreeChildrenMaker(eViewKindExplorer, [](const CHVViewInfo& viewInfo) {
         std::vector<SHVTreeChild> aChildren;
         const auto* pExplorer = dynamic_cast<const CHVExplorerViewInfo*>(&viewInfo);

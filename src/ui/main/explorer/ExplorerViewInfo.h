@@ -57,6 +57,6 @@ private:
     CWString m_strFolder;
 };
 
-// Registers the kind with the view-info factory, the children of its tree items and the
-// computer's place under the drives. Start-up.
+// Registers the explorer and disc kinds with the view-info factory, the children of explorer
+// tree items and the in-program file location. Start-up.
 void InstallExplorer();
