@@ -7,9 +7,11 @@
 #include "library/root/HVDBCore.h"
 #include "platform/volumes/VolumeProvider.h"
 #include "system/tools/ProductInfo.h"
+#include "system/files/FileOps.h"
+#include "ui/main/explorer/DiscViewHeaderWnd.h"
 #include "ui/main/explorer/ExplorerFolders.h"
+#include "ui/main/explorer/ExplorerView.h"
 #include "ui/main/menus/HVMenu.h"
-#include "ui/main/views/FileView.h"
 
 namespace {
 
@@ -65,7 +67,32 @@ CWString CHVDiscViewInfo::GetTooltip() const
 
 std::unique_ptr<CHVViewContent> CHVDiscViewInfo::CreateView(const VXWndRef& refParent, intptr_t nParam)
 {
-    return CreateViewContent(refParent, nParam, *this, std::make_unique<CFileView>());
+    return CreateViewContent(refParent, nParam, *this, std::make_unique<CExplorerView>());
+}
+
+CViewHeaderWnd* CHVDiscViewInfo::CreateHeaderWnd(const VXWndRef& refParent, intptr_t nParam)
+{
+    const CWString strDrive = GetDrive();
+    auto spHeader = std::make_unique<CDiscViewHeaderWnd>([strDrive] { return CHVDiscViewInfo(strDrive, CWString()).GetDiscType(); });
+    if (!spHeader->CreateHeader(refParent, this, reinterpret_cast<CZNFileListCtrl*>(nParam)))
+        return nullptr;
+    return spHeader.release();
+}
+
+int CHVDiscViewInfo::GetDiscType() const
+{
+    if (HasNoDrive())
+        return 0;
+    for (const SVolumeInfo& volume : GetVolumeProvider().GetVolumes()) {
+        if (volume.m_strDevice != GetDrive())
+            continue;
+        if (volume.m_strMountPoint.IsNotEmpty())
+            return FolderExists(ExplorerFolderPath(volume.m_strMountPoint) + u"VIDEO_TS") ? 2 : 4;
+        if (!volume.m_bReady)
+            return 0;
+        return volume.m_strFileSystem.IsEmpty() ? 1 : 3;
+    }
+    return 0;
 }
 
 std::unique_ptr<CHVViewInfo> CHVDiscViewInfo::Clone() const

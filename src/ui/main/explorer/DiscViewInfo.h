@@ -21,6 +21,8 @@ public:
     CWString GetSmallIconImageName() const override;
     CWString GetTooltip() const override;
     std::unique_ptr<CHVViewContent> CreateView(const VXWndRef& refParent, intptr_t nParam) override;
+    // The disc header over the view's list (the parameter); the caller owns it.
+    CViewHeaderWnd* CreateHeaderWnd(const VXWndRef& refParent, intptr_t nParam) override;
     std::unique_ptr<CHVViewInfo> Clone() const override;
     int GetFiles(CMediaInfoArray& files, const CSortInfo* pSort, int nMode) override;
     int GetViewStateKey(CHVViewStateKeyChain& aChain) const override;
@@ -32,6 +34,9 @@ public:
 
     // Where the drive's disc is mounted, with a trailing "/"; empty without a mounted disc.
     CWString GetMountFolder() const;
+    // What is in the drive: 0 no disc, 1 an audio CD (a readable disc without a file system),
+    // 2 a DVD video (a "VIDEO_TS" folder), 4 a disc with data files, 3 not determined.
+    int GetDiscType() const;
     // The drive's current disc serial into "Volume ID"; whether it differs from the stored one.
     bool RefreshVolumeID();
 };

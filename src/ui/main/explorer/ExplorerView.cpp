@@ -55,7 +55,7 @@ CExplorerView::~CExplorerView()
 int CExplorerView::Initialize(intptr_t)
 {
     CHVViewInfo* pViewInfo = GetViewInfo();
-    if (!pViewInfo || pViewInfo->GetKind() != eViewKindExplorer)
+    if (!pViewInfo || (pViewInfo->GetKind() != eViewKindExplorer && pViewInfo->GetKind() != eViewKindDisc))
         return 0;
     const VXWndRef refSelf = VXWndRef::FromHwnd(GetHwnd());
     m_spList = MakeVXWnd<CExplorerListCtrl>(GetHVDB());
@@ -65,6 +65,10 @@ int CExplorerView::Initialize(intptr_t)
     if (const std::unique_ptr<CViewColumnArray> spColumns = MakeDefaultListColumns())
         m_spList->SetColumnSource(spColumns.get());
     m_spList->AttachView(nullptr);
+    m_spHeader.reset(pViewInfo->CreateHeaderWnd(refSelf, reinterpret_cast<intptr_t>(m_spList.get())));
+    // A disc is read whole: only a folder has the mode row.
+    if (pViewInfo->GetKind() != eViewKindExplorer)
+        return 1;
 
     RegisterStandardControls();
     m_hSpin = ::CreateWindowExW(0, UPDOWN_CLASSW, u"", WS_CHILD | WS_VISIBLE | UDS_HORZ | UDS_WRAP, 0, 0, kSpinWidth,
@@ -84,7 +88,6 @@ int CExplorerView::Initialize(intptr_t)
                 OnModeChosen(m_spMode->GetSelectedIndex());
         });
     }
-    m_spHeader.reset(pViewInfo->CreateHeaderWnd(refSelf, reinterpret_cast<intptr_t>(m_spList.get())));
     return 1;
 }
 
@@ -115,6 +118,12 @@ int CExplorerView::BuildLayout()
     setup.nBarWidth = 0;
     setup.abCollapsible[0] = setup.abCollapsible[1] = true;
     setup.anPreferred[0] = setup.anPreferred[1] = 1;
+    if (!m_hSpin) {
+        pLayout->AddRootPane(kExplorerListPane, m_spList->GetHwnd());
+        if (m_spHeader)
+            m_spHeader->AttachToLayout(pLayout, kExplorerHeaderPane);
+        return 1;
+    }
     pLayout->AddRootPane(kExplorerSpinPane, m_hSpin);
     if (m_spMode) {
         setup.nMode = 1;

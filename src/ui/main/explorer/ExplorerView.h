@@ -1,8 +1,8 @@
 #pragma once
-// CExplorerView: the view of an explorer place (a folder of the computer): its folder's media
-// files in a file list, under the place's header, above a mode row whose spin button and
-// drop-down choose how the folder is read (the explorer mode: the folder alone or with its
-// subfolders, with or without data files). A mode change applies to every explorer view and
+// CExplorerView: the view of an explorer place (a folder of the computer) or of a disc: its
+// media files in a file list, under the place's header; a folder's view also has a mode row
+// whose spin button and drop-down choose how the folder is read (the explorer mode: the folder
+// alone or with its subfolders, with or without data files). A mode change applies to every explorer view and
 // reloads the list.
 // CExplorerListCtrl: the explorer view's file list; it refuses files dragged from itself with
 // "Copy" (a file cannot be copied onto its own folder).

@@ -19,6 +19,8 @@
 #include "support/HalvoraTest.h"
 #include "support/TagFixtures.h"
 #include "system/settings/Preferences.h"
+#include "library/storage/MediaFileMap.h"
+#include "ui/main/explorer/DiscViewHeaderWnd.h"
 #include "ui/main/explorer/ExplorerViewInfo.h"
 
 namespace fs = std::filesystem;
@@ -117,6 +119,57 @@ TEST_F(DiscViewInfoTest, TheTextFormKeepsDriveAndFolder)
     ASSERT_EQ(2, aChain.GetCount());
     EXPECT_EQ("4\\/dev/sr0", aChain.GetAt(0).m_strName.ToUtf8());
     EXPECT_EQ("4\\/dev/sr0\\Extras", aChain.GetAt(1).m_strName.ToUtf8());
+}
+
+TEST_F(DiscViewInfoTest, TheHeaderSaysWhatIsInTheDriveAndWhatItsTracksShare)
+{
+    CHVDiscViewInfo drive(u"/dev/sr0", CWString());
+    EXPECT_EQ(4, drive.GetDiscType());
+    auto add = [](const char16_t* pszName, const char16_t* pszAlbum, const char16_t* pszArtist, const char16_t* pszType) {
+        CMediaFile* pFile = GetHVDB()->GetFileMap()->CreateFile(kSourceLibrary, kSavedExplorer);
+        pFile->SetString(u"Name", pszName, false);
+        pFile->SetString(u"Album", pszAlbum, false);
+        pFile->SetString(u"Artist", pszArtist, false);
+        pFile->SetString(u"Genre", u"Jazz", false);
+        pFile->SetString(u"Media Type", pszType, false);
+        return pFile->GetKey();
+    };
+    CMediaInfoArray tracks(GetHVDB());
+    tracks.Append(add(u"One", u"Blue", u"Miles", u"Audio"));
+    tracks.Append(add(u"Two", u"Blue", u"Miles", u"Audio"));
+    SDiscHeaderTexts texts = MakeDiscHeaderTexts(1, tracks, u"Drive");
+    EXPECT_EQ("Blue", texts.strTitle.ToUtf8());
+    EXPECT_EQ("by Miles", texts.strText.ToUtf8());
+    EXPECT_EQ("2 files\r\nGenre: Jazz\r\nReleased: ", texts.strDescription.ToUtf8());
+    EXPECT_EQ("Rip Tracks", texts.strRip.ToUtf8());
+    EXPECT_TRUE(texts.bEditInfo);
+
+    tracks.Append(add(u"Three", u"Green", u"Bill", u"Audio"));
+    texts = MakeDiscHeaderTexts(1, tracks, u"Drive");
+    EXPECT_EQ("Multiple Albums", texts.strTitle.ToUtf8());
+    EXPECT_EQ("by Multiple Artists", texts.strText.ToUtf8());
+
+    tracks.Append(add(u"Notes", u"", u"", u"Data"));
+    texts = MakeDiscHeaderTexts(4, tracks, u"Drive");
+    EXPECT_EQ("Drive", texts.strTitle.ToUtf8());
+    EXPECT_EQ("4 files", texts.strText.ToUtf8());
+
+    const struct {
+        int nType;
+        const char* pszTitle;
+        const char* pszText;
+        const char* pszRip;
+    } aCases[] = {{0, "No CD in drive", "Insert a CD and press F5", ""}, {5, "Blank CD", "", ""},
+                  {2, "Drive", "0 files", "Rip Disc"}, {3, "Drive", "0 files", ""}};
+    CMediaInfoArray none(GetHVDB());
+    for (const auto& c : aCases) {
+        texts = MakeDiscHeaderTexts(c.nType, none, u"Drive");
+        EXPECT_EQ(c.pszTitle, texts.strTitle.ToUtf8()) << c.nType;
+        EXPECT_EQ(c.pszText, texts.strText.ToUtf8()) << c.nType;
+        EXPECT_EQ(c.pszRip, texts.strRip.ToUtf8()) << c.nType;
+    }
+    m_volumes.EjectDisc(u"/dev/sr0");
+    EXPECT_EQ(0, drive.GetDiscType());
 }
 
 } // namespace
