@@ -50,7 +50,8 @@ CDeleteFromLibraryDlg::CDeleteFromLibraryDlg(const CWString& strName, bool bDisk
             Translate(u"Are you sure you want to delete %s from your Media Library and playlists?").GetString(),
             m_strCountText);
     if (m_bDiskAllowed && (GetKeyState(VK_SHIFT) & 0x8000) != 0)
-        m_nMode = g_PreferencesKey.ReadInt(kDeleteUseTrashSetting, 1) != 0 ? kDeleteChoiceTrash : kDeleteChoicePermanent;
+        m_nMode = g_PreferencesKey.ReadInt(kDeleteUseTrashSetting, 1) != 0 ? kDeleteChoiceTrash
+                                                                           : kDeleteChoicePermanent;
     SetButtonText(IDOK, Translate(u"&Delete"));
     SetButtonText(IDCANCEL, Translate(u"&Cancel"));
 }
@@ -75,7 +76,8 @@ void CDeleteFromLibraryDlg::InitDialog()
     }
     if (GetProductOption(kStackOption)) {
         auto* pBox = new VXCheckbox;
-        if (pBox->Create(Translate(u"Appy selection to all stack members"), NextFreeChildId(), VXWndRef::FromWnd(this))) {
+        if (pBox->Create(Translate(u"Appy selection to all stack members"), NextFreeChildId(),
+                         VXWndRef::FromWnd(this))) {
             m_refStack = VXWndRef::FromWnd(pBox);
             AddChild(m_refStack);
         } else {

@@ -70,7 +70,8 @@ public:
     void AddRecordToList(const std::vector<std::pair<CWString, CWString>>& aValues, CMediaInfoArray& files) override
     {
         HVDB* pDatabase = GetHVDB();
-        CMediaFile* pRecord = pDatabase ? pDatabase->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary) : nullptr;
+        CMediaFile* pRecord = pDatabase ? pDatabase->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary)
+                                        : nullptr;
         if (!pRecord)
             return;
         for (const auto& [strField, strValue] : aValues)

@@ -6,8 +6,8 @@
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "platform/volumes/VolumeProvider.h"
-#include "system/tools/ProductInfo.h"
 #include "system/files/FileOps.h"
+#include "system/tools/ProductInfo.h"
 #include "ui/main/explorer/DiscViewHeaderWnd.h"
 #include "ui/main/explorer/ExplorerFolders.h"
 #include "ui/main/explorer/ExplorerView.h"
@@ -73,7 +73,8 @@ std::unique_ptr<CHVViewContent> CHVDiscViewInfo::CreateView(const VXWndRef& refP
 CViewHeaderWnd* CHVDiscViewInfo::CreateHeaderWnd(const VXWndRef& refParent, intptr_t nParam)
 {
     const CWString strDrive = GetDrive();
-    auto spHeader = std::make_unique<CDiscViewHeaderWnd>([strDrive] { return CHVDiscViewInfo(strDrive, CWString()).GetDiscType(); });
+    auto spHeader = std::make_unique<CDiscViewHeaderWnd>(
+        [strDrive] { return CHVDiscViewInfo(strDrive, CWString()).GetDiscType(); });
     if (!spHeader->CreateHeader(refParent, this, reinterpret_cast<CZNFileListCtrl*>(nParam)))
         return nullptr;
     return spHeader.release();

@@ -131,8 +131,8 @@ void SetExplorerMode(int nMode)
 
 CWString GetExplorerModeText(int nMode)
 {
-    static const char16_t* const s_apszTexts[kExplorerModeCount] = {
-        u"Single Folder", u"Single Folder (no data files)", u"Recursive", u"Recursive (no data files)"};
+    static const char16_t* const s_apszTexts[kExplorerModeCount] = {u"Single Folder", u"Single Folder (no data files)",
+                                                                    u"Recursive", u"Recursive (no data files)"};
     return Translate(s_apszTexts[std::clamp(nMode, 0, kExplorerModeCount - 1)]);
 }
 
@@ -217,9 +217,9 @@ bool IsExplorerFolderChangeable(const CWString& strFolder)
     // "/x/" and the folders of the system: only one "/" between the outer ones.
     if (strPath.Find(u'/', 1) == strPath.GetLength() - 1)
         return false;
-    static const char16_t* const s_apszSystem[] = {u"/bin/", u"/boot/", u"/dev/", u"/etc/",  u"/lib/",
+    static const char16_t* const s_apszSystem[] = {u"/bin/",   u"/boot/",  u"/dev/",  u"/etc/", u"/lib/",
                                                    u"/lib32/", u"/lib64/", u"/proc/", u"/run/", u"/sbin/",
-                                                   u"/sys/",  u"/usr/",   u"/var/"};
+                                                   u"/sys/",   u"/usr/",   u"/var/"};
     for (const char16_t* pszSystem : s_apszSystem) {
         if (strPath.StartsWith(pszSystem, ECase::Sensitive))
             return false;

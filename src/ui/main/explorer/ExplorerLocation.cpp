@@ -27,8 +27,8 @@ int ShowFileLocation(HWND hList, CMediaInfoArray& file, int nMode)
     }
     const CWString strFolder = GetPathFolder(strPath);
     if (nMode != 1)
-        return reinterpret_cast<intptr_t>(ShellExecuteW(hList, u"explore", strFolder.GetString(), nullptr, nullptr,
-                                                        SW_SHOWNORMAL)) > 32
+        return reinterpret_cast<intptr_t>(
+                   ShellExecuteW(hList, u"explore", strFolder.GetString(), nullptr, nullptr, SW_SHOWNORMAL)) > 32
                    ? 1
                    : 0;
     CHVUICore* pUICore = GetUICore();

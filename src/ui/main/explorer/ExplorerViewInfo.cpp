@@ -74,8 +74,7 @@ CWString WithoutTrailingSlash(const CWString& strFolder)
 
 } // namespace
 
-CHVExplorerViewInfo::CHVExplorerViewInfo(const CWString& strFolder)
-    : CHVViewInfo(eViewKindExplorer)
+CHVExplorerViewInfo::CHVExplorerViewInfo(const CWString& strFolder) : CHVViewInfo(eViewKindExplorer)
 {
     SetFolderPath(strFolder);
 }
@@ -310,8 +309,8 @@ int CHVExplorerViewInfo::DropFiles(CTransferData& data)
         if (FileExists(strOld) || !FileExists(strNew))
             continue;
         if (data.GetBusyDisplay())
-            data.ShowBusy(nullptr, CWString::FormatNew(Translate(u"Updating database... (%d of %d)").GetString(),
-                                                       i + 1, nCount));
+            data.ShowBusy(
+                nullptr, CWString::FormatNew(Translate(u"Updating database... (%d of %d)").GetString(), i + 1, nCount));
         (void)pFile->SetSavedFlags((pFile->GetSavedFlags() & ~kDropClearedFlags) | kSavedExplorer, true);
         (void)pFile->SetString(kFieldFilename, strNew, true);
     }
@@ -349,8 +348,9 @@ void InstallExplorer()
         const auto* pExplorer = dynamic_cast<const CHVExplorerViewInfo*>(&viewInfo);
         if (!pExplorer)
             return aChildren;
-        const std::vector<SExplorerChild> aFolders =
-            pExplorer->IsComputerRoot() ? ListComputerFolders() : ListSubfolders(pExplorer->GetFolderPath());
+        const std::vector<SExplorerChild> aFolders = pExplorer->IsComputerRoot()
+                                                         ? ListComputerFolders()
+                                                         : ListSubfolders(pExplorer->GetFolderPath());
         for (const SExplorerChild& folder : aFolders)
             aChildren.push_back({std::make_unique<CHVExplorerViewInfo>(folder.strFolder), folder.bHasSubfolders});
         return aChildren;

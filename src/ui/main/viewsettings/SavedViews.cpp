@@ -53,7 +53,8 @@ int SaveSavedView(CViewSettings& settings, CHVViewInfo& viewInfo, const CWString
         library.CopyFrom(settings.GetLibrarySettings());
         bag.SetString(kSavedViewLibrary, library.ToXml());
     }
-    return SaveTextFile(SavePropertyObjectXml(bag, kSavedViewRoot, kSavedViewVersionText), strFile, eTextFileUtf8) ? 1 : 0;
+    return SaveTextFile(SavePropertyObjectXml(bag, kSavedViewRoot, kSavedViewVersionText), strFile, eTextFileUtf8) ? 1
+                                                                                                                   : 0;
 }
 
 int LoadSavedView(CViewSettings& settings, CHVViewInfo& viewInfo, const CWString& strFile)

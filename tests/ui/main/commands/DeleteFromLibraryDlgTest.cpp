@@ -15,8 +15,8 @@
 #include "platform/window/Window.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/MessageBox.h"
-#include "ui/framework/KitTestSupport.h"
 #include "ui/framework/filelist/FileListOpsServices.h"
+#include "ui/framework/KitTestSupport.h"
 
 namespace {
 

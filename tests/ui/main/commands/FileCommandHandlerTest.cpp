@@ -228,8 +228,8 @@ TEST_F(FileCommandHandlerTest, OpenUrlPlaysTheTypedAddressAndNothingWhenCancelle
 
     nButton = IDOK;
     EXPECT_EQ(m_handler.HandleCommand(HVC_OPEN_URL, 0), 1);
-    EXPECT_EQ(m_services.m_astrLog, (std::vector<std::u16string>{u"busy Opening URL...",
-                                                                 u"add http://radio.test/live", u"play 1"}));
+    EXPECT_EQ(m_services.m_astrLog,
+              (std::vector<std::u16string>{u"busy Opening URL...", u"add http://radio.test/live", u"play 1"}));
     m_services.m_astrLog.clear();
     strTyped = u"-PowerDVD D:";
     EXPECT_EQ(m_handler.HandleCommand(HVC_OPEN_URL, 0), 1);

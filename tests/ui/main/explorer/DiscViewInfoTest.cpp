@@ -15,11 +15,11 @@
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
 #include "platform/volumes/SimulatedVolumeProvider.h"
 #include "support/HalvoraTest.h"
 #include "support/TagFixtures.h"
 #include "system/settings/Preferences.h"
-#include "library/storage/MediaFileMap.h"
 #include "ui/main/explorer/DiscViewHeaderWnd.h"
 #include "ui/main/explorer/ExplorerViewInfo.h"
 
@@ -125,7 +125,8 @@ TEST_F(DiscViewInfoTest, TheHeaderSaysWhatIsInTheDriveAndWhatItsTracksShare)
 {
     CHVDiscViewInfo drive(u"/dev/sr0", CWString());
     EXPECT_EQ(4, drive.GetDiscType());
-    auto add = [](const char16_t* pszName, const char16_t* pszAlbum, const char16_t* pszArtist, const char16_t* pszType) {
+    auto add = [](const char16_t* pszName, const char16_t* pszAlbum, const char16_t* pszArtist,
+                  const char16_t* pszType) {
         CMediaFile* pFile = GetHVDB()->GetFileMap()->CreateFile(kSourceLibrary, kSavedExplorer);
         pFile->SetString(u"Name", pszName, false);
         pFile->SetString(u"Album", pszAlbum, false);
@@ -159,8 +160,10 @@ TEST_F(DiscViewInfoTest, TheHeaderSaysWhatIsInTheDriveAndWhatItsTracksShare)
         const char* pszTitle;
         const char* pszText;
         const char* pszRip;
-    } aCases[] = {{0, "No CD in drive", "Insert a CD and press F5", ""}, {5, "Blank CD", "", ""},
-                  {2, "Drive", "0 files", "Rip Disc"}, {3, "Drive", "0 files", ""}};
+    } aCases[] = {{0, "No CD in drive", "Insert a CD and press F5", ""},
+                  {5, "Blank CD", "", ""},
+                  {2, "Drive", "0 files", "Rip Disc"},
+                  {3, "Drive", "0 files", ""}};
     CMediaInfoArray none(GetHVDB());
     for (const auto& c : aCases) {
         texts = MakeDiscHeaderTexts(c.nType, none, u"Drive");

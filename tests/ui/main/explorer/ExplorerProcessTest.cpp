@@ -73,8 +73,8 @@ TEST_F(ExplorerProcessTest, LocatingALibraryFileShowsItsFolderWithEveryMediaFile
     const bool bClicked = bShown && WriteProgramInput(input, "click " + std::to_string(rcView.left + kFirstRowX) + ' ' +
                                                                  std::to_string(rcView.top + kFirstRowY) + '\n');
     std::this_thread::sleep_for(kClickSettling);
-    const bool bAsked = bClicked && WriteProgramInput(input, Key(VK_CONTROL, "press") + Key('L') +
-                                                                 Key(VK_CONTROL, "release"));
+    const bool bAsked = bClicked &&
+                        WriteProgramInput(input, Key(VK_CONTROL, "press") + Key('L') + Key(VK_CONTROL, "release"));
     const bool bLocated = bAsked && WaitForProgramLog("Showing the folder " + Music().string() + "/");
     const bool bListed = bLocated && WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t2 files");
     const fs::path shot = HomePath() / "explorer.png";

@@ -28,7 +28,10 @@ protected:
         std::ifstream in(strFile.ToUtf8());
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    static void Write(const CWString& strFile, const std::string& strText) { std::ofstream(strFile.ToUtf8()) << strText; }
+    static void Write(const CWString& strFile, const std::string& strText)
+    {
+        std::ofstream(strFile.ToUtf8()) << strText;
+    }
 };
 
 TEST_F(SavedViewsTest, ALibraryViewsListsAndLayoutComeBackOnAnotherPlace)
