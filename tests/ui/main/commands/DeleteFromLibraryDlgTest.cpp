@@ -29,7 +29,9 @@ protected:
         ASSERT_TRUE(OpenPreferencesKey());
         SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
             m_aQuestions.push_back(CWString(std::u16string_view(request.m_strCaption)).ToUtf8());
-            return SMessageBoxAnswer{m_nAnswer};
+            SMessageBoxAnswer answer;
+            answer.m_nResult = m_nAnswer;
+            return answer;
         });
     }
     void TearDown() override

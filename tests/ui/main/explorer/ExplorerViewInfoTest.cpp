@@ -51,7 +51,9 @@ protected:
         fs::create_directories(m_root);
         SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
             m_aMessages.push_back(CWString(std::u16string_view(request.m_strText)).ToUtf8());
-            return SMessageBoxAnswer{m_nAnswer};
+            SMessageBoxAnswer answer;
+            answer.m_nResult = m_nAnswer;
+            return answer;
         });
     }
     void TearDown() override

@@ -20,7 +20,9 @@ protected:
         ASSERT_TRUE(OpenPreferencesKey());
         SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
             m_aMessages.push_back(CWString(std::u16string_view(request.m_strText)).ToUtf8());
-            return SMessageBoxAnswer{IDOK};
+            SMessageBoxAnswer answer;
+            answer.m_nResult = IDOK;
+            return answer;
         });
     }
     void TearDown() override
