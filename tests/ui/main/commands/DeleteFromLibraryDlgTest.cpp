@@ -106,8 +106,7 @@ TEST_F(DeleteFromLibraryDlgTest, TheInstalledDialogAnswersTheToolsCoresQuestion)
         SDeleteFilesAnswer answer;
         answer.m_nMode = -1;
         EXPECT_EQ(nButton == IDOK, fnDialog(request, answer));
-        if (nButton == IDOK)
-            EXPECT_EQ(kDeleteFilesLibraryOnly, answer.m_nMode);
+        EXPECT_EQ(nButton == IDOK ? kDeleteFilesLibraryOnly : -1, answer.m_nMode);
     }
 }
 
