@@ -10,6 +10,9 @@
 #include "app/frame/MainFrame.h"
 #include "library/databases/DatabaseRights.h"
 #include "library/databases/RemovableDB.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/organise/Playlist.h"
+#include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "playback/zones/PlayerCore.h"
@@ -35,6 +38,12 @@ LRESULT CMainFrameOtherHelper::HandleCommand(int nCode, intptr_t nParam)
         return ShowViewInfo(nParam);
     case HVC_PLAY_FILE_LIST:
         return PlayFileList(nParam);
+    case HVC_PLAY_PLAYLIST:
+        return PlayPlaylist(static_cast<int>(nParam));
+    case HVC_CLEAR_PLAYING_NOW:
+        if (CHVPlayerCore* pPlayerCore = GetPlayerCore())
+            pPlayerCore->ClearCurrentPlaylist(nParam != 0);
+        return 1;
     case kFrameDrivesChangedCommand:
         return ScanDrives(nParam);
     case kQueryLibraryWritable: {
@@ -65,6 +74,18 @@ LRESULT CMainFrameOtherHelper::PlayFileList(intptr_t nParam)
     if (spRequest && pZone)
         pZone->PlayFiles(*spRequest);
     return 1;
+}
+
+LRESULT CMainFrameOtherHelper::PlayPlaylist(int nPlaylistId)
+{
+    HVDB* pDatabase = GetHVDB();
+    CPlaylistsExDB* pPlaylists = pDatabase ? pDatabase->GetPLDB() : nullptr;
+    const CRefPtr<CPlaylistEx> spPlaylist = pPlaylists ? pPlaylists->GetPlaylistByID(nPlaylistId) : nullptr;
+    if (!spPlaylist)
+        return 1;
+    CMediaInfoArray files(pDatabase);
+    spPlaylist->GetFiles(&files, true, true, nullptr);
+    return PlayFileList(reinterpret_cast<intptr_t>(new CPlayRequest(files, kInsertReplace)));
 }
 
 LRESULT CMainFrameOtherHelper::ScanDrives(intptr_t nParam)

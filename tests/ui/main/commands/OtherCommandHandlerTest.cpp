@@ -13,6 +13,8 @@
 #include "app/frame/DeviceWatcher.h"
 #include "app/frame/MainFrame.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/organise/PlaylistsDB.h"
+#include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "playback/zones/PlayRequest.h"
 #include "support/HalvoraTest.h"
@@ -63,6 +65,11 @@ TEST_F(OtherCommandHandlerTest, OwnedParametersAreFreedWithOrWithoutAViewTabOrZo
     EXPECT_EQ(1, m_handler.HandleCommand(HVC_SHOW_VIEW_INFO, 0));
     CMediaInfoArray files(GetHVDB());
     EXPECT_EQ(1, m_handler.HandleCommand(HVC_PLAY_FILE_LIST, reinterpret_cast<intptr_t>(new CPlayRequest(files, 0))));
+    // A playlist that is gone and one that exists: neither needs a zone to be handled.
+    EXPECT_EQ(1, m_handler.HandleCommand(HVC_PLAY_PLAYLIST, 4711));
+    const int nPlaylist = GetHVDB()->GetPLDB()->CreatePlaylistByPath(u"Mix", 0, 0, true, false, nullptr, 0, false);
+    EXPECT_EQ(1, m_handler.HandleCommand(HVC_PLAY_PLAYLIST, nPlaylist));
+    EXPECT_EQ(1, m_handler.HandleCommand(HVC_CLEAR_PLAYING_NOW, 1));
 }
 
 TEST_F(OtherCommandHandlerTest, TheDriveScanTakesVolumeRecordsOfThePlainOrMediaFlag)
