@@ -1,26 +1,23 @@
 #include "ui/main/commands/DeleteFromLibraryDlg.h"
 
 #include "app/core/ToolsCore.h"
-#include "core/NumberText.h"
 #include "core/TextFormat.h"
 #include "library/databases/DatabaseRights.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "platform/controls/Button.h"
 #include "platform/window/Keyboard.h"
+#include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
-#include "ui/framework/controls/Button.h"
-#include "ui/framework/kit/KitChildren.h"
-#include "ui/framework/LayoutRect.h"
+#include "ui/main/commands/DialogTexts.h"
 
 namespace {
 
 constexpr int kStackOption = 141;
-constexpr int kRowHeight = 22;
-constexpr int kQuestionHeight = 48;
 
 bool IsLibraryReadOnly()
 {
@@ -32,11 +29,11 @@ bool IsLibraryReadOnly()
 } // namespace
 
 CDeleteFromLibraryDlg::CDeleteFromLibraryDlg(const CWString& strName, bool bDiskAllowed, int nItemCount,
-                                             bool bStackAllowed, bool bApplyToStack)
-    : m_bDiskAllowed(bDiskAllowed && !IsLibraryReadOnly()),
+                                             bool bStackAllowed, bool bApplyToStack, CWnd* pParentWnd)
+    : CDialog(kDeleteFromLibraryDlgId, pParentWnd),
+      m_bDiskAllowed(bDiskAllowed && !IsLibraryReadOnly()),
       m_bStackAllowed(bStackAllowed),
-      m_bApplyToStack(bApplyToStack),
-      m_choices(this)
+      m_bApplyToStack(bApplyToStack)
 {
     m_strCountText = FormatCount(nItemCount, u"File", u"s");
     m_strCountText.MakeLower();
@@ -52,52 +49,25 @@ CDeleteFromLibraryDlg::CDeleteFromLibraryDlg(const CWString& strName, bool bDisk
     if (m_bDiskAllowed && (GetKeyState(VK_SHIFT) & 0x8000) != 0)
         m_nMode = g_PreferencesKey.ReadInt(kDeleteUseTrashSetting, 1) != 0 ? kDeleteChoiceTrash
                                                                            : kDeleteChoicePermanent;
-    SetButtonText(IDOK, Translate(u"&Delete"));
-    SetButtonText(IDCANCEL, Translate(u"&Cancel"));
 }
 
-CWString CDeleteFromLibraryDlg::GetTitle()
+BOOL CDeleteFromLibraryDlg::OnInitDialog()
 {
-    return Translate(u"Confirm Action");
-}
-
-void CDeleteFromLibraryDlg::InitDialog()
-{
-    m_refQuestion = VXKitAddLabel(*this, m_strQuestion);
-    m_choices.AddChoice(m_arefButtons[0], Translate(u"Remove from Media Library"), u"0", CWString());
-    m_choices.AddChoice(m_arefButtons[1], Translate(u"Remove from Media Library and send to the Recycle Bin"), u"2",
-                        CWString());
-    m_choices.AddChoice(m_arefButtons[2], Translate(u"Remove from Media Library and permanently delete from disk"),
-                        u"3", CWString());
-    m_choices.SetCheckedValue(CWString::FormatNew(u"%d", m_nMode));
-    if (!m_bDiskAllowed) {
-        ::EnableWindow(m_arefButtons[1].GetHwnd(), FALSE);
-        ::EnableWindow(m_arefButtons[2].GetHwnd(), FALSE);
-    }
-    if (GetProductOption(kStackOption)) {
-        auto* pBox = new VXCheckbox;
-        if (pBox->Create(Translate(u"Appy selection to all stack members"), NextFreeChildId(),
-                         VXWndRef::FromWnd(this))) {
-            m_refStack = VXWndRef::FromWnd(pBox);
-            AddChild(m_refStack);
-        } else {
-            delete pBox;
-        }
-    }
-    if (auto* pBox = dynamic_cast<VXCheckbox*>(m_refStack.GetRegisteredWnd())) {
-        pBox->checkState = m_bApplyToStack ? 1 : 0;
-        ::EnableWindow(m_refStack.GetHwnd(), m_bStackAllowed ? TRUE : FALSE);
-    }
-    VXSimpleFrameDlg::InitDialog();
-}
-
-void CDeleteFromLibraryDlg::LayoutContent(VXLayoutRect& area)
-{
-    MoveChild(m_refQuestion, area.CutTopBox(kQuestionHeight, -1, 0, false, true, false));
-    for (int i = 0; i < m_choices.GetCount(); ++i)
-        m_choices.PlaceChoice(i, area);
-    if (m_refStack.GetHwnd())
-        MoveChild(m_refStack, area.CutTopBox(kRowHeight, -1, 0, false, true, false));
+    CDialog::OnInitDialog();
+    TranslateDialogTexts(*this, {kDeleteLibraryId, kDeleteTrashId, kDeletePermanentId, kDeleteStackId, IDOK, IDCANCEL});
+    SetDlgItemText(kDeleteQuestionId, m_strQuestion.GetString());
+    const int nChecked = m_nMode == kDeleteChoiceTrash       ? kDeleteTrashId
+                         : m_nMode == kDeleteChoicePermanent ? kDeletePermanentId
+                                                             : kDeleteLibraryId;
+    GetDlgItem(nChecked)->SendMessage(BM_SETCHECK, BST_CHECKED);
+    GetDlgItem(kDeleteTrashId)->EnableWindow(m_bDiskAllowed ? TRUE : FALSE);
+    GetDlgItem(kDeletePermanentId)->EnableWindow(m_bDiskAllowed ? TRUE : FALSE);
+    CWnd* pStack = GetDlgItem(kDeleteStackId);
+    pStack->SendMessage(BM_SETCHECK, m_bApplyToStack ? BST_CHECKED : BST_UNCHECKED);
+    pStack->EnableWindow(m_bStackAllowed ? TRUE : FALSE);
+    if (!GetProductOption(kStackOption))
+        pStack->ShowWindow(SW_HIDE);
+    return TRUE;
 }
 
 bool CDeleteFromLibraryDlg::ConfirmChoice(int nChoice)
@@ -122,26 +92,30 @@ bool CDeleteFromLibraryDlg::ConfirmChoice(int nChoice)
     } else {
         m_nMode = kDeleteChoiceLibrary;
     }
-    if (auto* pBox = dynamic_cast<VXCheckbox*>(m_refStack.GetRegisteredWnd()))
-        m_bApplyToStack = pBox->checkState == 1;
+    if (m_hWnd)
+        m_bApplyToStack = GetDlgItem(kDeleteStackId)->SendMessage(BM_GETCHECK) == BST_CHECKED;
     return true;
 }
 
 void CDeleteFromLibraryDlg::OnOK()
 {
-    const int nChoice = ParseLeadingInt(m_choices.GetCheckedValue());
+    auto isChecked = [this](int nId) { return GetDlgItem(nId)->SendMessage(BM_GETCHECK) == BST_CHECKED; };
+    const int nChoice = isChecked(kDeleteTrashId)       ? kDeleteChoiceTrash
+                        : isChecked(kDeletePermanentId) ? kDeleteChoicePermanent
+                                                        : kDeleteChoiceLibrary;
     if (ConfirmChoice(nChoice))
-        VXSimpleFrameDlg::OnOK();
+        CDialog::OnOK();
 }
 
 void InstallDeleteFromLibraryDialog()
 {
     CHVToolsCore::SetDeleteFilesDialog([](const SDeleteFilesRequest& request, SDeleteFilesAnswer& answer) {
-        auto spDialog = MakeVXWnd<CDeleteFromLibraryDlg>(request.m_strQuestion, true, request.m_nFileCount,
-                                                         request.m_bHasStackedFiles, request.m_bFirstStackedIsTop);
-        if (spDialog->DoModal(VXWndRef::FromHwnd(request.m_hParent)) != IDOK)
+        CDeleteFromLibraryDlg dialog(request.m_strQuestion, true, request.m_nFileCount, request.m_bHasStackedFiles,
+                                     request.m_bFirstStackedIsTop,
+                                     request.m_hParent ? CWnd::FromHandle(request.m_hParent) : nullptr);
+        if (dialog.DoModal() != IDOK)
             return false;
-        switch (spDialog->GetMode()) {
+        switch (dialog.GetMode()) {
         case kDeleteChoiceTrash:
             answer.m_nMode = kDeleteFilesToTrash;
             break;
@@ -152,7 +126,7 @@ void InstallDeleteFromLibraryDialog()
             answer.m_nMode = kDeleteFilesLibraryOnly;
             break;
         }
-        answer.m_bIncludeStackedFiles = spDialog->GetApplyToStack();
+        answer.m_bIncludeStackedFiles = dialog.GetApplyToStack();
         return true;
     });
 }

@@ -9,25 +9,27 @@
 // Thread: the UI thread.
 
 #include "core/WString.h"
-#include "ui/framework/controls/RadioGroup.h"
-#include "ui/framework/kit/FrameDlg.h"
+#include "platform/afx/Dialog.h"
 
 // The dialog's choices.
 inline constexpr int kDeleteChoiceLibrary = 0;
 inline constexpr int kDeleteChoiceTrash = 2;
 inline constexpr int kDeleteChoicePermanent = 3;
 inline constexpr char16_t kDeleteUseTrashSetting[] = u"Delete From Disk Use Recycle Bin";
+inline constexpr UINT kDeleteFromLibraryDlgId = 7050;
+inline constexpr int kDeleteQuestionId = 1202;
+inline constexpr int kDeleteLibraryId = 1781;
+inline constexpr int kDeleteTrashId = 1782;
+inline constexpr int kDeletePermanentId = 1783;
+inline constexpr int kDeleteStackId = 2117;
 
-class CDeleteFromLibraryDlg : public VXSimpleFrameDlg {
+class CDeleteFromLibraryDlg : public CDialog {
 public:
     // strName: the place the files come from (may be empty).
     CDeleteFromLibraryDlg(const CWString& strName, bool bDiskAllowed, int nItemCount, bool bStackAllowed,
-                          bool bApplyToStack);
+                          bool bApplyToStack, CWnd* pParentWnd = nullptr);
 
-    const char* GetTypeName() const override { return "CDeleteFromLibraryDlg"; }
-    CWString GetTitle() override;
-    void InitDialog() override;
-    void LayoutContent(VXLayoutRect& area) override;
+    BOOL OnInitDialog() override;
     void OnOK() override;
 
     const CWString& GetQuestion() const { return m_strQuestion; }
@@ -45,10 +47,6 @@ private:
     bool m_bStackAllowed;
     bool m_bApplyToStack;
     int m_nMode = kDeleteChoiceLibrary;
-    VXRadioGroup m_choices;
-    VXWndRef m_refQuestion;
-    VXWndRef m_refStack;
-    VXWndRef m_arefButtons[3];
 };
 
 void InstallDeleteFromLibraryDialog();
