@@ -33,15 +33,18 @@
 #include "ui/framework/lists/UniversalEditTagList.h"
 #include "ui/main/actionwindow/ActionWindowsInstall.h"
 #include "ui/main/actionwindow/TagPagesInstall.h"
+#include "ui/main/commands/DeleteFromLibraryDlg.h"
 #include "ui/main/commands/FileCommandHandler.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
 #include "ui/main/commands/KeyboardInput.h"
+#include "ui/main/commands/OtherCommandHandler.h"
 #include "ui/main/commands/RecentCommands.h"
 #include "ui/main/commands/SendToExecutor.h"
 #include "ui/main/commands/ServerMode.h"
 #include "ui/main/editors/ExpressionEditorDlg.h"
 #include "ui/main/editors/FileListCellEditor.h"
 #include "ui/main/editors/SmartlistEditorDlg.h"
+#include "ui/main/explorer/ExplorerViewInfo.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/handlers/InstallHandlers.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
@@ -214,6 +217,12 @@ int main(int argc, char** argv)
     InstallWebViews();
     // The navigation tree in the main window, filled by the application's tree handler.
     InstallNavigationTree();
+    // The computer's folders in the tree (under the drives) and their explorer views.
+    InstallExplorer();
+    // Files leaving the library ask how far to go: library, trash or disk.
+    InstallDeleteFromLibraryDialog();
+    // The commands of no other block: places shown by command, play requests, the drive scan.
+    InstallOtherCommandHandler();
     // The action window below the tree: its navigation and file-list pages, and the tag panel,
     // image and playlists pages.
     InstallActionWindowTagPages();

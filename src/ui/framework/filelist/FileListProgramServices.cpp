@@ -38,6 +38,12 @@ FileListMenuMaker& MenuMaker()
     return s_fnMaker;
 }
 
+FileListLocationShower& LocationShower()
+{
+    static FileListLocationShower s_fnShower;
+    return s_fnShower;
+}
+
 class CProgramFileListOps final : public IFileListOpsServices {
 public:
     int GetDoubleClickAction(CZNFileListCtrl& /*list*/) override
@@ -63,6 +69,11 @@ public:
     {
         if (SelectionHandler())
             SelectionHandler()(files, hList, strStatus);
+    }
+    void ShowFileLocation(HWND hList, CMediaInfoArray& file, int nMode, int nTool) override
+    {
+        if (LocationShower())
+            LocationShower()(hList, file, nMode, nTool);
     }
 };
 
@@ -105,4 +116,9 @@ void SetFileListSelectionHandler(FileListSelectionHandler fnHandler)
 void SetFileListMenuMaker(FileListMenuMaker fnMaker)
 {
     MenuMaker() = std::move(fnMaker);
+}
+
+void SetFileListLocationShower(FileListLocationShower fnShower)
+{
+    LocationShower() = std::move(fnShower);
 }

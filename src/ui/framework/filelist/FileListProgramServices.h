@@ -31,3 +31,8 @@ void SetFileListSelectionHandler(FileListSelectionHandler fnHandler);
 // menus install it (they rank above the lists); without one a list shows no menu.
 using FileListMenuMaker = std::function<int(CZNFileListCtrl& list, POINT ptScreen)>;
 void SetFileListMenuMaker(FileListMenuMaker fnMaker);
+// Shows where a file is (mode 1: in the program's own folder view; 0: in the desktop's file
+// manager; nTool >= 0: the view's file tool). The folder views install it (they rank above the
+// lists); without one nothing is shown.
+using FileListLocationShower = std::function<void(HWND hList, CMediaInfoArray& file, int nMode, int nTool)>;
+void SetFileListLocationShower(FileListLocationShower fnShower);

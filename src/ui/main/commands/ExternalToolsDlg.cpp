@@ -8,17 +8,11 @@
 #include "system/settings/Preferences.h"
 #include "system/tools/Dialogs.h"
 #include "system/tools/Translation.h"
+#include "ui/main/commands/DialogTexts.h"
 
 namespace {
 
 constexpr int kFileDialogOpen = 1;
-
-void TranslateTexts(CDialog& dialog, std::initializer_list<int> anIds)
-{
-    dialog.SetWindowText(Translate(dialog.GetWindowText()).GetString());
-    for (int nId : anIds)
-        dialog.SetDlgItemText(nId, Translate(dialog.GetDlgItemText(nId)).GetString());
-}
 
 } // namespace
 
@@ -32,7 +26,7 @@ CEditExternalToolDlg::CEditExternalToolDlg(const SExternalTool& tool, CWnd* pPar
 BOOL CEditExternalToolDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    TranslateTexts(*this, {kExternalToolBrowseId, IDOK, IDCANCEL});
+    TranslateDialogTexts(*this, {kExternalToolBrowseId, IDOK, IDCANCEL});
     return TRUE;
 }
 
@@ -73,7 +67,7 @@ CManageExternalToolsDlg::CManageExternalToolsDlg(CWnd* pParentWnd) : CDialog(kMa
 BOOL CManageExternalToolsDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    TranslateTexts(*this, {kExternalToolsAddId, kExternalToolsEditId, kExternalToolsRemoveId, IDOK});
+    TranslateDialogTexts(*this, {kExternalToolsAddId, kExternalToolsEditId, kExternalToolsRemoveId, IDOK});
     CWnd* pList = GetDlgItem(kExternalToolsListId);
     RECT rcClient{};
     ::GetClientRect(pList->m_hWnd, &rcClient);

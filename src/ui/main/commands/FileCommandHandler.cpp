@@ -11,8 +11,10 @@
 #include "system/log/LogScope.h"
 #include "system/modules/IToolsMessageBox.h"
 #include "system/settings/Preferences.h"
+#include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 #include "ui/main/commands/FileCommandServices.h"
+#include "ui/main/commands/OpenUrl.h"
 
 namespace {
 
@@ -40,6 +42,8 @@ LRESULT CHVFileCommandHandler::HandleCommand(int nCode, intptr_t nParam)
     switch (nCode) {
     case HVC_OPEN_FILE:
         return OpenFile();
+    case HVC_OPEN_URL:
+        return OpenURL();
     case HVC_VIEW_COMMAND_1:
         m_services.SendToActiveView(kViewCommand1, 1);
         return 1;
@@ -78,6 +82,46 @@ LRESULT CHVFileCommandHandler::OpenFile()
         return 1;
     g_PreferencesKey.WriteString(kLastOpenFileFolderSetting, FolderOf(aPaths.front()));
     m_services.PlayInCurrentZone(files);
+    return 1;
+}
+
+LRESULT CHVFileCommandHandler::OpenURL()
+{
+    CLogScope scope(eLogGeneral, u"CHVFileCommandHandler::OpenURL");
+    SMessageBoxRequest request;
+    request.m_strText = Translate(u"Enter URL of streaming file:").GetString();
+    request.m_strCaption = Translate(u"Open URL").GetString();
+    request.m_nButtonSet = MB_OKCANCEL;
+    request.m_bPrompt = true;
+    const SMessageBoxAnswer answer = ShowMessageBoxRequest(request);
+    CWString strText(std::u16string_view(answer.m_strInput));
+    strText.Trim();
+    if (answer.m_nResult != IDOK || strText.IsEmpty())
+        return 1;
+    const SOpenUrlText url = ParseOpenUrlText(strText);
+    CMediaInfoArray files(GetHVDB());
+    switch (url.eAction) {
+    case EOpenUrlAction::Play: {
+        std::unique_ptr<CBusyDisplay> spBusy = m_services.ShowBusy(Translate(u"Opening URL..."));
+        m_services.AddAddressToList(url.strArgument, files);
+        break;
+    }
+    case EOpenUrlAction::PowerDvd:
+        m_services.AddRecordToList({{u"Name", u"Power DVD"},
+                                    {u"Media Type", u"Video"},
+                                    {u"File Type", u"pdvd"},
+                                    {u"Filename", PowerDvdFileName(url.strArgument)}},
+                                   files);
+        break;
+    default:
+        // The web view, downloads and station guides are not in this program yet.
+        scope.Log(u"Not available: %s", strText);
+        m_services.ShowMessage(Translate(u"This kind of address cannot be opened here."), Translate(u"Information"));
+        return 1;
+    }
+    scope.Log(u"Opening %d entries", files.GetCount());
+    if (files.GetCount() > 0)
+        m_services.PlayInCurrentZone(files);
     return 1;
 }
 

@@ -17,6 +17,7 @@
 class IHVFileCommandServices;
 
 inline constexpr int HVC_OPEN_FILE = 20000;
+inline constexpr int HVC_OPEN_URL = 20001;
 inline constexpr int HVC_VIEW_COMMAND_1 = 20002;
 inline constexpr int HVC_VIEW_COMMAND_2 = 20003;
 inline constexpr int HVC_EXPORT_PLAYLISTS = 20004;
@@ -39,6 +40,8 @@ public:
 
 private:
     LRESULT OpenFile();
+    // Asks for an address and plays it (OpenUrl.h).
+    LRESULT OpenURL();
     LRESULT ExportPlaylists(intptr_t nParam);
     LRESULT Exit(intptr_t nParam);
     // Sets the playlist's flag to "Yes" (bOn) or clears it and its "Sent" companion.

@@ -11,6 +11,7 @@
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
 #include "platform/window/Message.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
@@ -59,6 +60,23 @@ public:
                 pMediaDatabase->AddFile(strPath, &files, kSavedInLibrary, kListModeAppend, true, true, kAnalyzeNew, 0,
                                         0, 0, false);
         }
+    }
+    void AddAddressToList(const CWString& strAddress, CMediaInfoArray& files) override
+    {
+        if (CMediaDatabase* pMediaDatabase = GetCurrentMFDB())
+            pMediaDatabase->AddFile(strAddress, &files, kSavedTemporary, kListModeAppend, false, true, kAnalyzeNew, 0,
+                                    0, 0, false);
+    }
+    void AddRecordToList(const std::vector<std::pair<CWString, CWString>>& aValues, CMediaInfoArray& files) override
+    {
+        HVDB* pDatabase = GetHVDB();
+        CMediaFile* pRecord = pDatabase ? pDatabase->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary)
+                                        : nullptr;
+        if (!pRecord)
+            return;
+        for (const auto& [strField, strValue] : aValues)
+            pRecord->SetString(strField, strValue, false);
+        files.Append(pRecord->GetKey());
     }
     void PlayInCurrentZone(const CMediaInfoArray& files) override
     {

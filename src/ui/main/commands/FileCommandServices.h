@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/WString.h"
@@ -24,6 +25,17 @@ public:
                                                     const CWString& strFilter) = 0;
     // Takes the files into the current library (adding the new ones) and the list, in order.
     virtual void AddFilesToList(const std::vector<CWString>& aPaths, CMediaInfoArray& files) = 0;
+    // An address to play (a stream or a file) as a temporary entry of the list; by default as
+    // AddFilesToList takes it.
+    virtual void AddAddressToList(const CWString& strAddress, CMediaInfoArray& files)
+    {
+        AddFilesToList({strAddress}, files);
+    }
+    // A new library entry with these field values, appended to the list; by default none.
+    virtual void AddRecordToList(const std::vector<std::pair<CWString, CWString>>& aValues, CMediaInfoArray& files)
+    {
+        (void)aValues, (void)files;
+    }
     // The current zone plays the files (start index -1).
     virtual void PlayInCurrentZone(const CMediaInfoArray& files) = 0;
     // Sends the command with the zone word -1 to the active view tab's window; 0 without one.

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "ui/main/tree/HVTreeCtrl.h"
+#include "ui/main/tree/TreeFavorites.h"
 
 class CHVTreeHandler;
 
@@ -36,6 +37,8 @@ public:
     // Created under the parent and populated. True on success.
     bool CreateTree(const VXWndRef& refParent);
     CHVTreeHandler* GetHandler() const { return m_spHandler.get(); }
+    // The places the user bookmarked, loaded when the tree is made.
+    CTreeFavorites& GetFavorites() { return m_favorites; }
     // Tests put their own handler in place.
     void SetHandler(std::unique_ptr<CHVTreeHandler> spHandler);
 
@@ -57,6 +60,7 @@ private:
     int RenameNewPlaylist(int nPlaylistID);
 
     std::unique_ptr<CHVTreeHandler> m_spHandler;
+    CTreeFavorites m_favorites;
 };
 
 // Start-up: the main window's tree is the navigation tree.

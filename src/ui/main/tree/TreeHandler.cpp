@@ -1,5 +1,6 @@
 #include "ui/main/tree/TreeHandler.h"
 
+#include <map>
 #include <unordered_set>
 
 #include "app/core/Factory.h"
@@ -75,7 +76,18 @@ struct SMediaSchemes {
     }
 };
 
+std::map<int, FTreeChildrenMaker>& ChildrenMakers()
+{
+    static std::map<int, FTreeChildrenMaker> s_makers;
+    return s_makers;
+}
+
 } // namespace
+
+void SetTreeChildrenMaker(int nKind, FTreeChildrenMaker fnMaker)
+{
+    ChildrenMakers()[nKind] = std::move(fnMaker);
+}
 
 void SetTreePlaylistKind(SHVTreePlaylistKind kind)
 {
@@ -253,6 +265,10 @@ int CHVTreeHandler::FillChildren(VXViewItem* pItem)
         FillServices(pTarget);
         break;
     default:
+        if (auto it = ChildrenMakers().find(pViewInfo->GetKind()); it != ChildrenMakers().end() && it->second) {
+            for (SHVTreeChild& child : it->second(*pViewInfo))
+                AddItem(pTarget, std::move(child.spViewInfo), child.bExpandable);
+        }
         break;
     }
     // An item that got nothing loses its expand button.

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/DynArray.h"
 #include "core/WString.h"
@@ -55,6 +56,15 @@ struct SHVTreePlaylistKind {
 };
 void SetTreePlaylistKind(SHVTreePlaylistKind kind);
 const SHVTreePlaylistKind& GetTreePlaylistKind();
+
+// The children of a place whose kind ranks above the tree (the computer's folders): each child
+// with whether it gets an expand button. Installed by that kind; without it no child is made.
+struct SHVTreeChild {
+    std::unique_ptr<CHVViewInfo> spViewInfo;
+    bool bExpandable = false;
+};
+using FTreeChildrenMaker = std::function<std::vector<SHVTreeChild>(const CHVViewInfo& viewInfo)>;
+void SetTreeChildrenMaker(int nKind, FTreeChildrenMaker fnMaker);
 
 class CHVTreeHandler {
 public:

@@ -15,7 +15,9 @@
 #include "support/HalvoraTest.h"
 #include "system/modules/IToolsMessageBox.h"
 #include "system/settings/Preferences.h"
+#include "system/tools/MessageBox.h"
 #include "ui/main/commands/FileCommandServices.h"
+#include "ui/main/commands/OpenUrl.h"
 
 namespace {
 
@@ -43,6 +45,14 @@ public:
     {
         m_astrLog.push_back(CWString::FormatNew(u"view %d %d", nCode, static_cast<int>(nParam)).GetString());
         return 1;
+    }
+    void AddRecordToList(const std::vector<std::pair<CWString, CWString>>& aValues, CMediaInfoArray& files) override
+    {
+        std::u16string str = u"record";
+        for (const auto& [strField, strValue] : aValues)
+            str += u" " + std::u16string(strField.GetString()) + u"=" + strValue.GetString();
+        m_astrLog.push_back(str);
+        files.Append(static_cast<int>(m_astrLog.size()));
     }
     CWString GetLibraryFolder() override { return u"/lib/"; }
     int ExportAllPlaylists(const CWString& strFolder) override
@@ -178,6 +188,55 @@ TEST_F(FileCommandHandlerTest, SharingFlagsAreSetOnceAndClearedWithTheirSentMark
     EXPECT_EQ(m_handler.HandleCommand(HVC_RUVERU_ON, 8), 1) << "no such playlist";
     EXPECT_EQ(m_services.m_astrLog,
               (std::vector<std::u16string>{u"set DizeVeve=Yes", u"set DizeVeve=", u"set DizeVeve Sent="}));
+}
+
+TEST_F(FileCommandHandlerTest, OpenUrlPrefixesAreCaseBlindAndNeedTheirBlank)
+{
+    const struct {
+        const char16_t* pszText;
+        EOpenUrlAction eAction;
+        const char16_t* pszArgument;
+    } aCases[] = {
+        {u"http://radio.test/live", EOpenUrlAction::Play, u"http://radio.test/live"},
+        {u"-U http://a.test/", EOpenUrlAction::WebView, u"http://a.test/"},
+        {u"-uhttp://a.test/", EOpenUrlAction::Play, u"-uhttp://a.test/"},
+        {u"-DL http://a.test/f.mp3", EOpenUrlAction::Download, u"http://a.test/f.mp3"},
+        {u"-powerdvd ", EOpenUrlAction::PowerDvd, u""},
+        {u"-tv /guides/one", EOpenUrlAction::Television, u"/guides/one"},
+    };
+    for (const auto& c : aCases) {
+        const SOpenUrlText url = ParseOpenUrlText(c.pszText);
+        EXPECT_EQ(c.eAction, url.eAction) << CWString(c.pszText).ToUtf8();
+        EXPECT_EQ(CWString(c.pszArgument), url.strArgument) << CWString(c.pszText).ToUtf8();
+    }
+    EXPECT_EQ(CWString(u"powerdvd://"), PowerDvdFileName(CWString()));
+}
+
+TEST_F(FileCommandHandlerTest, OpenUrlPlaysTheTypedAddressAndNothingWhenCancelled)
+{
+    std::u16string strTyped;
+    int nButton = IDCANCEL;
+    SetMessageBoxResponder([&](const SMessageBoxRequest& request) {
+        SMessageBoxAnswer answer;
+        answer.m_nResult = request.m_bPrompt ? nButton : IDOK;
+        answer.m_strInput = request.m_bPrompt ? strTyped : std::u16string();
+        return answer;
+    });
+    strTyped = u"http://radio.test/live";
+    EXPECT_EQ(m_handler.HandleCommand(HVC_OPEN_URL, 0), 1);
+    EXPECT_TRUE(m_services.m_astrLog.empty());
+
+    nButton = IDOK;
+    EXPECT_EQ(m_handler.HandleCommand(HVC_OPEN_URL, 0), 1);
+    EXPECT_EQ(m_services.m_astrLog,
+              (std::vector<std::u16string>{u"busy Opening URL...", u"add http://radio.test/live", u"play 1"}));
+    m_services.m_astrLog.clear();
+    strTyped = u"-PowerDVD D:";
+    EXPECT_EQ(m_handler.HandleCommand(HVC_OPEN_URL, 0), 1);
+    EXPECT_EQ(m_services.m_astrLog,
+              (std::vector<std::u16string>{
+                  u"record Name=Power DVD Media Type=Video File Type=pdvd Filename=powerdvd://D:", u"play 1"}));
+    SetMessageBoxResponder({});
 }
 
 } // namespace

@@ -1,0 +1,112 @@
+#include "ui/main/commands/OtherCommandHandler.h"
+
+#include <memory>
+
+#include "app/core/HVCommand.h"
+#include "app/core/HVCore.h"
+#include "app/core/ToolsCore.h"
+#include "app/core/UICore.h"
+#include "app/frame/DeviceWatcher.h"
+#include "app/frame/MainFrame.h"
+#include "library/databases/DatabaseRights.h"
+#include "library/databases/RemovableDB.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/organise/Playlist.h"
+#include "library/organise/PlaylistsDB.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "playback/zones/PlayerCore.h"
+#include "playback/zones/PlayerZone.h"
+#include "playback/zones/PlayRequest.h"
+#include "system/log/LogScope.h"
+#include "ui/main/commands/GeneralCommandHandler.h"
+#include "ui/main/viewinfo/HVViewInfo.h"
+#include "ui/main/views/ViewTab.h"
+
+namespace {
+
+constexpr int kRefreshCommand = 22007;
+constexpr LRESULT kAvailable = 1;
+constexpr LRESULT kUnavailable = 2;
+
+} // namespace
+
+LRESULT CMainFrameOtherHelper::HandleCommand(int nCode, intptr_t nParam)
+{
+    switch (nCode) {
+    case HVC_SHOW_VIEW_INFO:
+        return ShowViewInfo(nParam);
+    case HVC_PLAY_FILE_LIST:
+        return PlayFileList(nParam);
+    case HVC_PLAY_PLAYLIST:
+        return PlayPlaylist(static_cast<int>(nParam));
+    case HVC_CLEAR_PLAYING_NOW:
+        if (CHVPlayerCore* pPlayerCore = GetPlayerCore())
+            pPlayerCore->ClearCurrentPlaylist(nParam != 0);
+        return 1;
+    case kFrameDrivesChangedCommand:
+        return ScanDrives(nParam);
+    case kQueryLibraryWritable: {
+        HVDB* pDatabase = GetHVDB();
+        const CDatabaseRights* pRights = pDatabase ? pDatabase->GetDatabaseRights() : nullptr;
+        return pRights && pRights->IsReadOnly() ? kUnavailable : kAvailable;
+    }
+    default:
+        return 0;
+    }
+}
+
+LRESULT CMainFrameOtherHelper::ShowViewInfo(intptr_t nParam)
+{
+    const std::unique_ptr<CHVViewInfo> spViewInfo(reinterpret_cast<CHVViewInfo*>(nParam));
+    CHVUICore* pUICore = GetUICore();
+    CHVViewTab* pTab = pUICore ? pUICore->GetActiveViewTab() : nullptr;
+    if (spViewInfo && pTab)
+        CHVViewTabView::Of(*pTab).ShowViewInfo(*spViewInfo, 0, false);
+    return 1;
+}
+
+LRESULT CMainFrameOtherHelper::PlayFileList(intptr_t nParam)
+{
+    const std::unique_ptr<CPlayRequest> spRequest(reinterpret_cast<CPlayRequest*>(nParam));
+    CHVPlayerCore* pPlayerCore = GetPlayerCore();
+    CPlayerZone* pZone = pPlayerCore ? pPlayerCore->GetZone(pPlayerCore->GetCurrentZone()) : nullptr;
+    if (spRequest && pZone)
+        pZone->PlayFiles(*spRequest);
+    return 1;
+}
+
+LRESULT CMainFrameOtherHelper::PlayPlaylist(int nPlaylistId)
+{
+    HVDB* pDatabase = GetHVDB();
+    CPlaylistsExDB* pPlaylists = pDatabase ? pDatabase->GetPLDB() : nullptr;
+    const CRefPtr<CPlaylistEx> spPlaylist = pPlaylists ? pPlaylists->GetPlaylistByID(nPlaylistId) : nullptr;
+    if (!spPlaylist)
+        return 1;
+    CMediaInfoArray files(pDatabase);
+    spPlaylist->GetFiles(&files, true, true, nullptr);
+    return PlayFileList(reinterpret_cast<intptr_t>(new CPlayRequest(files, kInsertReplace)));
+}
+
+LRESULT CMainFrameOtherHelper::ScanDrives(intptr_t nParam)
+{
+    const std::unique_ptr<SDrivesChangedRecord> spRecord(reinterpret_cast<SDrivesChangedRecord*>(nParam));
+    if (IsShutdownStarted())
+        return 1;
+    if (!spRecord || (spRecord->nFlags != 0 && spRecord->nFlags != DBTF_MEDIA))
+        return 0;
+    CLogScope scope(eLogGeneral, u"CMainFrameOtherHelper::ScanDrives");
+    scope.Log(u"Volumes %s (mask 0x%x)", spRecord->nEvent == DBT_DEVICEARRIVAL ? u"arrived" : u"went",
+              static_cast<int>(spRecord->nUnitMask));
+    HVDB* pDatabase = GetHVDB();
+    if (CRemovableDB* pRemovable = pDatabase ? pDatabase->GetRMDB() : nullptr)
+        pRemovable->RescanDrives();
+    PostHVCommandArgs(kRefreshCommand, 1);
+    return 1;
+}
+
+void InstallOtherCommandHandler()
+{
+    CHVToolsCore::SetToolCreator(EHVTool::OtherCommandHandler,
+                                 [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CMainFrameOtherHelper; });
+}

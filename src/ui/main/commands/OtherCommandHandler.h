@@ -1,0 +1,33 @@
+#pragma once
+// CMainFrameOtherHelper: the commands no other handler's block holds that the program carries
+// out so far: a place shown in the active view tab (30009, the place owned by the command), a
+// play request played in the current zone (30016, owned), a playlist played (30007, its id),
+// Playing Now cleared (25014, nonzero keeps the playing file), the drive scan after volumes came
+// or went (30011, the frame's record, owned), and whether the library is read-only (-30001).
+// Every other code answers 0 so that the router passes it on to the registered windows.
+// Rulings:
+// - A volume that arrives refreshes the tree as one that goes does: the computer's folders list
+//   mounted volumes, so a new one must appear.
+// - An owned parameter is freed whatever the outcome, also while the program shuts down.
+// Thread: the UI thread.
+
+#include "app/core/CommandHandler.h"
+
+// The query whether the library may be changed: 1 available, 2 read-only.
+inline constexpr int kQueryLibraryWritable = -30001;
+inline constexpr int HVC_CLEAR_PLAYING_NOW = 25014;
+inline constexpr int HVC_PLAY_PLAYLIST = 30007;
+
+class CMainFrameOtherHelper final : public CHVCommandHandler {
+public:
+    LRESULT HandleCommand(int nCode, intptr_t nParam) override;
+
+private:
+    LRESULT ShowViewInfo(intptr_t nParam);
+    LRESULT PlayFileList(intptr_t nParam);
+    LRESULT PlayPlaylist(int nPlaylistId);
+    LRESULT ScanDrives(intptr_t nParam);
+};
+
+// Makes it the tools core's handler of those commands (start-up).
+void InstallOtherCommandHandler();

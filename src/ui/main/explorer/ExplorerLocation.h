@@ -1,0 +1,13 @@
+#pragma once
+// Where a file of a list is: in the program, the explorer view of its folder in the list's view
+// tab (the active tab when the list is in none); otherwise the folder in the desktop's file
+// manager. A file that is not on the disk is reported ("File Missing"). The view's file tools
+// and the stacks' own place are not shown here.
+// Thread: the UI thread.
+
+#include "platform/base/WinTypes.h"
+
+class CMediaInfoArray;
+
+// Mode 1: in the program; 0: the desktop's file manager. 1 when something was shown.
+int ShowFileLocation(HWND hList, CMediaInfoArray& file, int nMode);

@@ -1,0 +1,363 @@
+#include "ui/main/explorer/ExplorerViewInfo.h"
+
+#include "app/core/HVCommand.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/search/SortInfo.h"
+#include "library/storage/MediaDatabase.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "platform/window/Keyboard.h"
+#include "platform/window/Window.h"
+#include "system/files/FileCopy.h"
+#include "system/files/FileName.h"
+#include "system/files/ShellFileOperation.h"
+#include "system/modules/FieldNames.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/ProductInfo.h"
+#include "system/tools/Translation.h"
+#include "ui/framework/filelist/FileListProgramServices.h"
+#include "ui/main/explorer/DiscViewInfo.h"
+#include "ui/main/explorer/ExplorerFolders.h"
+#include "ui/main/explorer/ExplorerLocation.h"
+#include "ui/main/explorer/ExplorerView.h"
+#include "ui/main/menus/HVMenu.h"
+#include "ui/main/transfer/TransferData.h"
+#include "ui/main/tree/TreeHandler.h"
+
+namespace {
+
+constexpr int kComputerNameText = 14;
+constexpr int kComputerTooltipText = 46;
+constexpr char16_t kActionMove[] = u"Move";
+constexpr char16_t kActionCopy[] = u"Copy";
+constexpr char16_t kPathProperty[] = u"Path";
+// Commands of the explorer item's menu.
+constexpr int kCodeNewFolder = 25008;
+constexpr int kCodeDelete = 21004;
+constexpr int kCodeRename = 21005;
+constexpr int kCodeImportFolder = 25009;
+constexpr int kCodeViewOptions = 26009;
+// A record dropped into a folder is an explorer file there, neither temporary nor removed.
+constexpr uint32_t kDropClearedFlags = kSavedTemporary | kSavedRemoved;
+
+CHVExplorerViewInfo* AsExplorer(CHVViewInfo* pViewInfo)
+{
+    return pViewInfo && pViewInfo->GetKind() == eViewKindExplorer ? dynamic_cast<CHVExplorerViewInfo*>(pViewInfo)
+                                                                  : nullptr;
+}
+
+bool IsShiftHeld()
+{
+    return (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+}
+
+// Pending tag writes go out and the open change group closes before files move under them.
+void CloseLibraryChangeGroup(HVDB& library)
+{
+    CMediaDatabase* pDatabase = library.GetMFDB();
+    CMediaFileMap* pMap = pDatabase ? pDatabase->GetFileMap() : nullptr;
+    if (!pMap)
+        return;
+    if (pMap->IsChangeGroupOpen())
+        (void)pMap->ConfirmChangeGroup(-1);
+    (void)pMap->FlushPendingTagWrites(true, 0);
+}
+
+CWString WithoutTrailingSlash(const CWString& strFolder)
+{
+    CWString strPath = strFolder;
+    strPath.TrimRightSet(u"/");
+    return strPath;
+}
+
+} // namespace
+
+CHVExplorerViewInfo::CHVExplorerViewInfo(const CWString& strFolder) : CHVViewInfo(eViewKindExplorer)
+{
+    SetFolderPath(strFolder);
+}
+
+CWString CHVExplorerViewInfo::GetDisplayName() const
+{
+    return IsComputerRoot() ? GetProductText(kComputerNameText) : ExplorerFolderName(m_strFolder);
+}
+
+CWString CHVExplorerViewInfo::GetSmallIconImageName() const
+{
+    return IsComputerRoot() ? CWString(u"MyComputer") : CWString(u"Folder");
+}
+
+CWString CHVExplorerViewInfo::GetTooltip() const
+{
+    return IsComputerRoot() ? GetProductText(kComputerTooltipText) : CWString();
+}
+
+std::unique_ptr<CHVViewContent> CHVExplorerViewInfo::CreateView(const VXWndRef& refParent, intptr_t nParam)
+{
+    return CreateViewContent(refParent, nParam, *this, std::make_unique<CExplorerView>());
+}
+
+std::unique_ptr<CHVViewInfo> CHVExplorerViewInfo::Clone() const
+{
+    auto spClone = std::make_unique<CHVExplorerViewInfo>(m_strFolder);
+    spClone->CopyFrom(*this);
+    return spClone;
+}
+
+void CHVExplorerViewInfo::SaveExtraText(CWString& strOut) const
+{
+    strOut.AppendCountedToken(m_strFolder.View());
+}
+
+void CHVExplorerViewInfo::LoadExtraText(const CWString& strText, int& nPos)
+{
+    SetFolderPath(strText.ReadCountedToken(nPos));
+}
+
+void CHVExplorerViewInfo::SetFolderPath(const CWString& strFolder)
+{
+    m_strFolder = ExplorerFolderPath(strFolder);
+    SetString(kPathProperty, m_strFolder, true);
+}
+
+int CHVExplorerViewInfo::GetFiles(CMediaInfoArray& files, const CSortInfo* pSort, int nMode)
+{
+    files.Clear();
+    HVDB* pLibrary = GetHVDB();
+    if (m_strFolder.IsEmpty() || !pLibrary)
+        return 0;
+    SExplorerListOptions options = ExplorerModeOptions();
+    // A caller's mode in the explorer mode's numbering (-1: the current mode).
+    if (nMode >= 0 && nMode < kExplorerModeCount) {
+        options.bDataFiles = nMode == 0 || nMode == 2;
+        options.bRecursive = nMode >= 2;
+    }
+    ExplorerListFolder(*pLibrary, m_strFolder, files, options);
+    SortFilesForView(files, pSort);
+    return 1;
+}
+
+int CHVExplorerViewInfo::GetViewStateKey(CHVViewStateKeyChain& aChain) const
+{
+    aChain.RemoveAll();
+    const CWString strKind = CWString::FormatNew(u"%d", GetKind());
+    aChain.Add(CViewStatePathItem{strKind, 1, 0, 0});
+    aChain.Add(CViewStatePathItem{WithoutTrailingSlash(strKind + u"\\" + m_strFolder), 0, 0, 0});
+    return 1;
+}
+
+// ---- Rename and delete
+
+int CHVExplorerViewInfo::CanRename() const
+{
+    return IsExplorerFolderChangeable(m_strFolder) ? 1 : 0;
+}
+
+int CHVExplorerViewInfo::Rename(const CWString& strName)
+{
+    HVDB* pLibrary = GetHVDB();
+    if (m_strFolder.IsEmpty() || !CanRename() || !pLibrary)
+        return 0;
+    if (strName.IsEmpty() || strName.Find(u'/') >= 0 || strName == u"." || strName == u"..") {
+        ShowInformationBox(u"Failed to rename folder.");
+        return 0;
+    }
+    CloseLibraryChangeGroup(*pLibrary);
+    const CWString strOld = WithoutTrailingSlash(m_strFolder);
+    const CWString strNew = strOld.Left(strOld.ReverseFind(u'/') + 1) + strName;
+    if (!MovePath(strOld, strNew, EReplace::No)) {
+        ShowInformationBox(u"Failed to rename folder.");
+        return 0;
+    }
+    SetFolderPath(strNew);
+    UpdateLibraryAfterFolderChange(*pLibrary, strOld, m_strFolder);
+    return 1;
+}
+
+int CHVExplorerViewInfo::Delete()
+{
+    return DeleteFolder(IsShiftHeld());
+}
+
+int CHVExplorerViewInfo::DeleteFolder(bool bPermanently)
+{
+    if (!CanDelete()) {
+        ShowInformationBox(u"%s will not allow you to delete this folder (it is critical to your system).",
+                           GetProductDisplayName());
+        return 0;
+    }
+    HVDB* pLibrary = GetHVDB();
+    if (!pLibrary)
+        return 0;
+    const CWString strFolder = WithoutTrailingSlash(m_strFolder);
+    if (!bPermanently) {
+        CShellFileOperation operation(FO_DELETE, nullptr, FOF_ALLOWUNDO | FOF_NOCONFIRMMKDIR);
+        operation.AddSource(strFolder);
+        bool bAborted = false;
+        if (!operation.Execute(&bAborted) || bAborted)
+            return 0;
+    } else {
+        if (AskMessageBox(Translate(u"Are you sure you want to permanently delete this folder and all of its files?"),
+                          Translate(u"Confirm Folder Deletion"), MB_YESNO, IDNO) != IDYES)
+            return 0;
+        if (!DeleteFolderTree(strFolder)) {
+            ShowInformationBox(u"%s failed to delete this folder.  Please make sure that it is not in use by another "
+                               u"application.",
+                               GetProductDisplayName());
+            return 0;
+        }
+    }
+    UpdateLibraryAfterFolderChange(*pLibrary, m_strFolder, CWString());
+    return 1;
+}
+
+// ---- Drops
+
+int CHVExplorerViewInfo::GetDropChoices(CTransferData& data)
+{
+    data.ClearActions();
+    if (m_strFolder.IsEmpty())
+        return 0;
+    const auto& aItems = data.GetTreeItems();
+    const bool bFolder = !aItems.empty() && AsExplorer(aItems.front().get());
+    const CMediaInfoArray* pFiles = data.GetFiles();
+    if (!bFolder && (!pFiles || pFiles->GetCount() == 0))
+        return 0;
+    data.AddAction(kActionMove, kDropEffectMove);
+    data.AddAction(kActionCopy, kDropEffectCopy);
+    return 1;
+}
+
+int CHVExplorerViewInfo::Drop(CTransferData& data)
+{
+    if (m_strFolder.IsEmpty())
+        return 0;
+    const auto& aItems = data.GetTreeItems();
+    if (!aItems.empty()) {
+        CHVExplorerViewInfo* pDragged = AsExplorer(aItems.front().get());
+        return pDragged ? DropFolder(data, *pDragged) : 0;
+    }
+    const CMediaInfoArray* pFiles = data.GetFiles();
+    if (!pFiles || pFiles->GetCount() == 0)
+        return 0;
+    return data.m_bQuery ? 1 : DropFiles(data);
+}
+
+int CHVExplorerViewInfo::DropFolder(CTransferData& data, CHVExplorerViewInfo& dragged)
+{
+    if (data.m_bQuery)
+        return 1;
+    HVDB* pLibrary = GetHVDB();
+    const bool bMove = data.IsDropAction(kActionMove);
+    if (dragged.GetFolderPath().IsEmpty() || !pLibrary || (!bMove && !data.IsDropAction(kActionCopy)))
+        return 1;
+    if (bMove && !dragged.CanRename()) {
+        ShowInformationBox(u"%s will not allow you to delete this folder (it is critical to your system).",
+                           GetProductDisplayName());
+        return 1;
+    }
+    const CWString strSource = WithoutTrailingSlash(dragged.GetFolderPath());
+    const CWString strDestination = WithoutTrailingSlash(m_strFolder) + u"/" + ExplorerFolderName(strSource);
+    CloseLibraryChangeGroup(*pLibrary);
+    CShellFileOperation operation(bMove ? FO_MOVE : FO_COPY, nullptr, FOF_RENAMEONCOLLISION);
+    operation.AddSource(strSource);
+    operation.AddDestination(strDestination);
+    const bool bDone = operation.Execute() != 0;
+    // A failed move may have moved part of the folder: the records follow what moved.
+    if (bMove)
+        UpdateLibraryAfterFolderChange(*pLibrary, strSource, strDestination);
+    if (bDone && bMove)
+        dragged.SetFolderPath(strDestination);
+    if (!bDone)
+        data.m_strMessage = GetProductDisplayName() +
+                            Translate(u" failed to move or copy the folder.  This usually happens when files "
+                                      u"inside the folder are in use by other programs.");
+    return 1;
+}
+
+int CHVExplorerViewInfo::DropFiles(CTransferData& data)
+{
+    const bool bMove = data.IsDropAction(kActionMove);
+    if (!bMove && !data.IsDropAction(kActionCopy))
+        return 0;
+    CMediaInfoArray& files = *data.GetFiles();
+    CShellFileOperation operation(bMove ? FO_MOVE : FO_COPY, nullptr,
+                                  FOF_MULTIDESTFILES | FOF_NOCONFIRMMKDIR | FOF_RENAMEONCOLLISION);
+    std::vector<CMediaFile*> apMoved;
+    for (int i = 0; i < files.GetCount(); ++i) {
+        CMediaFile* pFile = files.GetFileAt(i);
+        const CWString strPath = pFile ? CFileName(pFile->GetString(kFieldFilename)).GetLocalPath() : CWString();
+        if (strPath.IsEmpty())
+            continue;
+        operation.AddSource(strPath);
+        operation.AddDestination(m_strFolder + ExplorerFolderName(strPath));
+        apMoved.push_back(pFile);
+    }
+    if (apMoved.empty())
+        return 0;
+    const bool bDone = operation.Execute() != 0;
+    if (!bMove)
+        return bDone ? 1 : 0;
+    // A moved file's record follows it (and leaves the library's own lists for the folder's).
+    const int nCount = static_cast<int>(apMoved.size());
+    for (int i = 0; i < nCount; ++i) {
+        CMediaFile* pFile = apMoved[static_cast<size_t>(i)];
+        const CWString strOld = CFileName(pFile->GetString(kFieldFilename)).GetLocalPath();
+        const CWString strNew = m_strFolder + ExplorerFolderName(strOld);
+        if (FileExists(strOld) || !FileExists(strNew))
+            continue;
+        if (data.GetBusyDisplay())
+            data.ShowBusy(
+                nullptr, CWString::FormatNew(Translate(u"Updating database... (%d of %d)").GetString(), i + 1, nCount));
+        (void)pFile->SetSavedFlags((pFile->GetSavedFlags() & ~kDropClearedFlags) | kSavedExplorer, true);
+        (void)pFile->SetString(kFieldFilename, strNew, true);
+    }
+    return bDone ? 1 : 0;
+}
+
+// ---- Menu
+
+int CHVExplorerViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode, const VXWndRef&)
+{
+    VXMenuLevel* pPopup = pParent ? pParent : menu.GetRootPopup();
+    if (!pPopup)
+        return 0;
+    auto addCommand = [&](int nCode) { (void)menu.AddCommand(pPopup, nullptr, CWString(), HVCommand{nCode}); };
+    if (nMode == 0 && !m_strFolder.IsEmpty()) {
+        addCommand(kCodeNewFolder);
+        addCommand(kCodeDelete);
+        addCommand(kCodeRename);
+        pPopup->AddSeparator();
+    }
+    addCommand(kCodeImportFolder);
+    pPopup->AddSeparator();
+    addCommand(kCodeViewOptions);
+    return 1;
+}
+
+// ---- Start-up
+
+void InstallExplorer()
+{
+    RegisterViewInfoKind(eViewKindExplorer, [](int) { return std::make_unique<CHVExplorerViewInfo>(); });
+    RegisterViewInfoKind(eViewKindDisc, [](int) { return std::make_unique<CHVDiscViewInfo>(); });
+    SetTreeChildrenMaker(eViewKindExplorer, [](const CHVViewInfo& viewInfo) {
+        std::vector<SHVTreeChild> aChildren;
+        const auto* pExplorer = dynamic_cast<const CHVExplorerViewInfo*>(&viewInfo);
+        if (!pExplorer)
+            return aChildren;
+        const std::vector<SExplorerChild> aFolders = pExplorer->IsComputerRoot()
+                                                         ? ListComputerFolders()
+                                                         : ListSubfolders(pExplorer->GetFolderPath());
+        for (const SExplorerChild& folder : aFolders)
+            aChildren.push_back({std::make_unique<CHVExplorerViewInfo>(folder.strFolder), folder.bHasSubfolders});
+        return aChildren;
+    });
+    SetFileListLocationShower([](HWND hList, CMediaInfoArray& file, int nMode, int nTool) {
+        // The view's file tools and the stacks' place belong to their own parts.
+        if (nTool < 0 && (nMode == 0 || nMode == 1))
+            (void)ShowFileLocation(hList, file, nMode);
+    });
+}

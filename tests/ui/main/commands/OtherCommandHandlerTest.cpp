@@ -1,0 +1,83 @@
+// The other commands: codes of no block answer 0, the owned parameters are freed whatever
+// happens (the sanitizer build sees a leak), the drive scan takes only volume records of the
+// frame's flags, and the library's write query.
+
+#include "ui/main/commands/OtherCommandHandler.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "app/core/Factory.h"
+#include "app/core/HVCommand.h"
+#include "app/core/HVCore.h"
+#include "app/frame/DeviceWatcher.h"
+#include "app/frame/MainFrame.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/organise/PlaylistsDB.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "playback/zones/PlayRequest.h"
+#include "support/HalvoraTest.h"
+#include "system/settings/Preferences.h"
+#include "ui/main/commands/GeneralCommandHandler.h"
+#include "ui/main/viewinfo/StartViewInfo.h"
+
+namespace {
+
+class OtherCommandHandlerTest : public CHalvoraTest {
+protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        ASSERT_TRUE(OpenPreferencesKey());
+        g_pCore.Reset(new CHVPlayerAppCore);
+        ASSERT_TRUE(g_pCore->Create());
+        const std::filesystem::path pathLibrary = HomePath() / "Library";
+        std::filesystem::create_directories(pathLibrary);
+        ASSERT_EQ(eLibraryLoaded, g_pCore->GetDBCore()->LoadLibrary(
+                                      u"Main", CWString::FromUtf8(pathLibrary.string() + "/"), false, -1));
+    }
+    void TearDown() override
+    {
+        g_pCore.Reset();
+        ResetFactoryMakers();
+        ClosePreferencesKey();
+        CHalvoraTest::TearDown();
+    }
+    static intptr_t Record(WORD nFlags, DWORD nEvent)
+    {
+        auto* pRecord = new SDrivesChangedRecord{sizeof(DEV_BROADCAST_VOLUME), DBT_DEVTYP_VOLUME, 0, 1, nFlags, nEvent};
+        return reinterpret_cast<intptr_t>(pRecord);
+    }
+    CMainFrameOtherHelper m_handler;
+};
+
+TEST_F(OtherCommandHandlerTest, CodesOfNoBlockGoOnAndTheLibraryIsWritable)
+{
+    for (int nCode : {26020, 30003, 30010, 25999, 35000})
+        EXPECT_EQ(0, m_handler.HandleCommand(nCode, 0)) << nCode;
+    EXPECT_EQ(1, m_handler.HandleCommand(kQueryLibraryWritable, 0));
+}
+
+TEST_F(OtherCommandHandlerTest, OwnedParametersAreFreedWithOrWithoutAViewTabOrZone)
+{
+    EXPECT_EQ(1, m_handler.HandleCommand(HVC_SHOW_VIEW_INFO, reinterpret_cast<intptr_t>(new CHVStartViewInfo)));
+    EXPECT_EQ(1, m_handler.HandleCommand(HVC_SHOW_VIEW_INFO, 0));
+    CMediaInfoArray files(GetHVDB());
+    EXPECT_EQ(1, m_handler.HandleCommand(HVC_PLAY_FILE_LIST, reinterpret_cast<intptr_t>(new CPlayRequest(files, 0))));
+    // A playlist that is gone and one that exists: neither needs a zone to be handled.
+    EXPECT_EQ(1, m_handler.HandleCommand(HVC_PLAY_PLAYLIST, 4711));
+    const int nPlaylist = GetHVDB()->GetPLDB()->CreatePlaylistByPath(u"Mix", 0, 0, true, false, nullptr, 0, false);
+    EXPECT_EQ(1, m_handler.HandleCommand(HVC_PLAY_PLAYLIST, nPlaylist));
+    EXPECT_EQ(1, m_handler.HandleCommand(HVC_CLEAR_PLAYING_NOW, 1));
+}
+
+TEST_F(OtherCommandHandlerTest, TheDriveScanTakesVolumeRecordsOfThePlainOrMediaFlag)
+{
+    EXPECT_EQ(1, m_handler.HandleCommand(kFrameDrivesChangedCommand, Record(0, DBT_DEVICEARRIVAL)));
+    EXPECT_EQ(1, m_handler.HandleCommand(kFrameDrivesChangedCommand, Record(DBTF_MEDIA, DBT_DEVICEREMOVECOMPLETE)));
+    EXPECT_EQ(0, m_handler.HandleCommand(kFrameDrivesChangedCommand, Record(0x2, DBT_DEVICEARRIVAL)));
+    EXPECT_EQ(0, m_handler.HandleCommand(kFrameDrivesChangedCommand, 0));
+}
+
+} // namespace

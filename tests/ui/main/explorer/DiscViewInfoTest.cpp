@@ -1,0 +1,178 @@
+// The disc places: the drives' own place, a drive named by its disc, a folder on it; the files
+// of a mounted disc listed with their tags; nothing without a disc; eject through the volume
+// provider; the text form keeps drive and folder.
+
+#include "ui/main/explorer/DiscViewInfo.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/core/Factory.h"
+#include "app/core/HVCore.h"
+#include "library/databases/RemovableDB.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "platform/volumes/SimulatedVolumeProvider.h"
+#include "support/HalvoraTest.h"
+#include "support/TagFixtures.h"
+#include "system/settings/Preferences.h"
+#include "ui/main/explorer/DiscViewHeaderWnd.h"
+#include "ui/main/explorer/ExplorerViewInfo.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DiscViewInfoTest : public CHalvoraTest {
+protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        ASSERT_TRUE(OpenPreferencesKey());
+        m_disc = HomePath() / "cdrom";
+        fs::create_directories(m_disc / "Extras");
+        std::ofstream(m_disc / "one.mp3", std::ios::binary)
+            << Id3v23Tag(Id3v2TextFrame("TIT2", "Disc Song")) + MpegFrames(4);
+        std::ofstream(m_disc / "Extras" / "two.mp3", std::ios::binary)
+            << Id3v23Tag(Id3v2TextFrame("TIT2", "Extra Song")) + MpegFrames(4);
+        m_volumes.SetOpticalDisc(u"/dev/sr0", CWString::FromUtf8(m_disc.string()), 0x1234ABCD, u"MY DISC");
+        g_pCore.Reset(new CHVPlayerAppCore);
+        ASSERT_TRUE(g_pCore->Create());
+        const fs::path pathLibrary = HomePath() / "Library";
+        fs::create_directories(pathLibrary);
+        ASSERT_EQ(eLibraryLoaded, g_pCore->GetDBCore()->LoadLibrary(
+                                      u"Main", CWString::FromUtf8(pathLibrary.string() + "/"), false, -1));
+        GetHVDB()->GetRMDB()->RescanDrives();
+        InstallExplorer();
+    }
+    void TearDown() override
+    {
+        ResetViewInfoKinds();
+        g_pCore.Reset();
+        ResetFactoryMakers();
+        ClosePreferencesKey();
+        CHalvoraTest::TearDown();
+    }
+    static std::string Names(const CMediaInfoArray& files)
+    {
+        std::string str;
+        for (int i = 0; i < files.GetCount(); ++i)
+            str += (i ? "," : "") + files.GetFileAt(i)->GetString(u"Name").ToUtf8();
+        return str;
+    }
+
+    fs::path m_disc;
+    CSimulatedVolumeProvider m_volumes;
+    CScopedVolumeProvider m_scope{&m_volumes};
+};
+
+TEST_F(DiscViewInfoTest, ADriveListsItsDiscsMediaFilesAndAFolderOnlyItsOwn)
+{
+    CHVDiscViewInfo drive(u"/dev/sr0", CWString());
+    EXPECT_EQ(1, drive.IsWholeDrive());
+    EXPECT_EQ("Album", drive.GetSmallIconImageName().ToUtf8());
+    EXPECT_EQ(0x1234ABCD, static_cast<uint32_t>(drive.GetInt(u"Volume ID", 0)));
+    CMediaInfoArray files(GetHVDB());
+    ASSERT_EQ(1, drive.GetFiles(files, nullptr, -1));
+    EXPECT_EQ(2, files.GetCount());
+    EXPECT_NE(std::string::npos, Names(files).find("Disc Song"));
+    EXPECT_NE(std::string::npos, Names(files).find("Extra Song"));
+
+    CHVDiscViewInfo folder(u"/dev/sr0", u"//Extras");
+    EXPECT_EQ("Extras/", folder.GetPath().ToUtf8());
+    EXPECT_EQ("Extras", folder.GetDisplayName().ToUtf8());
+    EXPECT_EQ("Folder", folder.GetSmallIconImageName().ToUtf8());
+    ASSERT_EQ(1, folder.GetFiles(files, nullptr, -1));
+    EXPECT_EQ("Extra Song", Names(files));
+}
+
+TEST_F(DiscViewInfoTest, EjectingOpensTheTrayAndThenTheDriveHasNoFiles)
+{
+    CHVDiscViewInfo drive(u"/dev/sr0", CWString());
+    EXPECT_EQ(1, drive.HandleCommand(-kDiscCmdEject, 0));
+    EXPECT_EQ(1, drive.HandleCommand(kDiscCmdEject, 0));
+    EXPECT_EQ(1, m_volumes.GetTrayOpenCount());
+    CMediaInfoArray files(GetHVDB());
+    EXPECT_EQ(0, drive.GetFiles(files, nullptr, -1));
+    EXPECT_EQ(0, files.GetCount());
+    // The table reads a drive again once its last read is old enough.
+    Clock().Advance(5000);
+    EXPECT_TRUE(drive.RefreshVolumeID());
+    EXPECT_EQ(2, CHVDiscViewInfo(u"/dev/sr9", CWString()).HandleCommand(-kDiscCmdEject, 0));
+}
+
+TEST_F(DiscViewInfoTest, TheTextFormKeepsDriveAndFolder)
+{
+    CHVDiscViewInfo folder(u"/dev/sr0", u"Extras");
+    const std::unique_ptr<CHVViewInfo> spLoaded = CHVViewInfo::CreateViewInfoFromText(folder.SaveToText());
+    ASSERT_NE(nullptr, spLoaded);
+    EXPECT_EQ(eViewKindDisc, spLoaded->GetKind());
+    EXPECT_EQ("/dev/sr0", spLoaded->GetDrive().ToUtf8());
+    EXPECT_EQ("Extras/", spLoaded->GetPath().ToUtf8());
+    EXPECT_EQ(folder.SaveToText(), spLoaded->Clone()->SaveToText());
+    CHVViewStateKeyChain aChain;
+    ASSERT_EQ(1, folder.GetViewStateKey(aChain));
+    ASSERT_EQ(2, aChain.GetCount());
+    EXPECT_EQ("4\\/dev/sr0", aChain.GetAt(0).m_strName.ToUtf8());
+    EXPECT_EQ("4\\/dev/sr0\\Extras", aChain.GetAt(1).m_strName.ToUtf8());
+}
+
+TEST_F(DiscViewInfoTest, TheHeaderSaysWhatIsInTheDriveAndWhatItsTracksShare)
+{
+    CHVDiscViewInfo drive(u"/dev/sr0", CWString());
+    EXPECT_EQ(4, drive.GetDiscType());
+    auto add = [](const char16_t* pszName, const char16_t* pszAlbum, const char16_t* pszArtist,
+                  const char16_t* pszType) {
+        CMediaFile* pFile = GetHVDB()->GetFileMap()->CreateFile(kSourceLibrary, kSavedExplorer);
+        pFile->SetString(u"Name", pszName, false);
+        pFile->SetString(u"Album", pszAlbum, false);
+        pFile->SetString(u"Artist", pszArtist, false);
+        pFile->SetString(u"Genre", u"Jazz", false);
+        pFile->SetString(u"Media Type", pszType, false);
+        return pFile->GetKey();
+    };
+    CMediaInfoArray tracks(GetHVDB());
+    tracks.Append(add(u"One", u"Blue", u"Miles", u"Audio"));
+    tracks.Append(add(u"Two", u"Blue", u"Miles", u"Audio"));
+    SDiscHeaderTexts texts = MakeDiscHeaderTexts(1, tracks, u"Drive");
+    EXPECT_EQ("Blue", texts.strTitle.ToUtf8());
+    EXPECT_EQ("by Miles", texts.strText.ToUtf8());
+    EXPECT_EQ("2 files\r\nGenre: Jazz\r\nReleased: ", texts.strDescription.ToUtf8());
+    EXPECT_EQ("Rip Tracks", texts.strRip.ToUtf8());
+    EXPECT_TRUE(texts.bEditInfo);
+
+    tracks.Append(add(u"Three", u"Green", u"Bill", u"Audio"));
+    texts = MakeDiscHeaderTexts(1, tracks, u"Drive");
+    EXPECT_EQ("Multiple Albums", texts.strTitle.ToUtf8());
+    EXPECT_EQ("by Multiple Artists", texts.strText.ToUtf8());
+
+    tracks.Append(add(u"Notes", u"", u"", u"Data"));
+    texts = MakeDiscHeaderTexts(4, tracks, u"Drive");
+    EXPECT_EQ("Drive", texts.strTitle.ToUtf8());
+    EXPECT_EQ("4 files", texts.strText.ToUtf8());
+
+    const struct {
+        int nType;
+        const char* pszTitle;
+        const char* pszText;
+        const char* pszRip;
+    } aCases[] = {{0, "No CD in drive", "Insert a CD and press F5", ""},
+                  {5, "Blank CD", "", ""},
+                  {2, "Drive", "0 files", "Rip Disc"},
+                  {3, "Drive", "0 files", ""}};
+    CMediaInfoArray none(GetHVDB());
+    for (const auto& c : aCases) {
+        texts = MakeDiscHeaderTexts(c.nType, none, u"Drive");
+        EXPECT_EQ(c.pszTitle, texts.strTitle.ToUtf8()) << c.nType;
+        EXPECT_EQ(c.pszText, texts.strText.ToUtf8()) << c.nType;
+        EXPECT_EQ(c.pszRip, texts.strRip.ToUtf8()) << c.nType;
+    }
+    m_volumes.EjectDisc(u"/dev/sr0");
+    EXPECT_EQ(0, drive.GetDiscType());
+}
+
+} // namespace

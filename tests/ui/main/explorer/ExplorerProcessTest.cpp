@@ -1,0 +1,90 @@
+// The built program as a user starts it, headless: a file of the library is selected in the file
+// list and its location asked for in the program (a key the user bound to the command); the view
+// tab then shows the explorer view of the file's folder, listing every media file there with its
+// tags, also one the library did not have.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "platform/window/Keyboard.h"
+#include "support/HalvoraTest.h"
+#include "support/ProgramProcess.h"
+#include "support/TagFixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The first row of the file list, from the view's top left corner.
+constexpr int kFirstRowX = 100;
+constexpr int kFirstRowY = 30;
+// How long the program may take to handle a click before the next input is written.
+constexpr auto kClickSettling = std::chrono::milliseconds(500);
+
+class ExplorerProcessTest : public CHalvoraTest {
+protected:
+    fs::path Music() const { return HomePath() / "music"; }
+    void WriteSong(const char* pszFile, const std::string& strTitle, const std::string& strArtist) const
+    {
+        std::ofstream(Music() / pszFile, std::ios::binary)
+            << Id3v23Tag(Id3v2TextFrame("TIT2", strTitle) + Id3v2TextFrame("TPE1", strArtist)) + MpegFrames(4);
+    }
+    // The user's own key for "locate file in the program": Ctrl+L.
+    void BindLocateKey() const
+    {
+        const fs::path folder = HomePath() / "data" / "Data" / "Custom Resources";
+        fs::create_directories(folder);
+        std::ofstream(folder / "Resource.xml")
+            << "<ZNRS Version=\"1.0\"><ACCELERATORS><Entry Key=\"Ctrl;L\" Command=\"26004\" Param=\"-1\" TranslateFlags=\"4\"/>"
+               "</ACCELERATORS></ZNRS>\n";
+    }
+    static std::string Key(int nVirtualKey, const char* pszVerb = "type")
+    {
+        return std::string(pszVerb) + ' ' + std::to_string(nVirtualKey) + '\n';
+    }
+};
+
+TEST_F(ExplorerProcessTest, LocatingALibraryFileShowsItsFolderWithEveryMediaFileAndItsTags)
+{
+    fs::create_directories(Music());
+    WriteSong("alpha.mp3", "Alpha Song", "Alpha Band");
+    const pid_t nImport = StartProgram({"/SilentImport", (Music() / "alpha.mp3").string()});
+    ASSERT_GT(nImport, 0);
+    ASSERT_EQ(0, ProgramExitCode(nImport));
+    WriteSong("beta.mp3", "Beta Song", "Beta Band");
+    BindLocateKey();
+
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bShown = WaitForScreenshot(start.screenshot);
+    const RECT rcView = ReadScreenshotLayout(start.screenshot)["Main Frame - HV View 1"];
+    const bool bClicked = bShown && WriteProgramInput(input, "click " + std::to_string(rcView.left + kFirstRowX) + ' ' +
+                                                                 std::to_string(rcView.top + kFirstRowY) + '\n');
+    std::this_thread::sleep_for(kClickSettling);
+    const bool bAsked = bClicked &&
+                        WriteProgramInput(input, Key(VK_CONTROL, "press") + Key('L') + Key(VK_CONTROL, "release"));
+    const bool bLocated = bAsked && WaitForProgramLog("Showing the folder " + Music().string() + "/");
+    const bool bListed = bLocated && WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t2 files");
+    const fs::path shot = HomePath() / "explorer.png";
+    const bool bSnapped = bListed && WriteProgramInput(input, "snapshot " + shot.string() + '\n') &&
+                          WaitUntil([&] { return fs::exists(shot.string() + ".layout"); });
+    EXPECT_EQ(EndProgram(nProgram), 0);
+    ASSERT_TRUE(bShown) << "the program wrote no screenshot";
+    ASSERT_TRUE(bLocated) << "the file's folder was not shown";
+    EXPECT_TRUE(bListed) << "the explorer view did not list both files";
+    EXPECT_TRUE(bSnapped) << "no snapshot of the explorer view";
+}
+
+} // namespace
