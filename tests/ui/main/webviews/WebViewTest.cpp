@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../views/ViewsTestSupport.h"
+#include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "ui/main/webviews/WebView.h"
 
