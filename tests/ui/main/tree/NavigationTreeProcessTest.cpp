@@ -35,7 +35,7 @@ TEST_F(NavigationTreeProcessTest, TheTreeListsTheAudioSchemeAndAClickOnAnItemSho
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
     const bool bShown = WaitForScreenshot(start.screenshot);
-    const bool bListed = bShown && WaitForProgramLog("Top level: Start, Audio, Images, Video");
+    const bool bListed = bShown && WaitForProgramLog("Top level: Start, Playing Now, Audio, Images, Video");
     const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
     // The first row: the start page, in place of the library's file view shown at start-up.
     const std::string strClick = "click " + std::to_string(rcTree.left + 40) + ' ' +
