@@ -16,6 +16,21 @@ namespace {
 
 constexpr int kDisplayDefaultPercent = 50;
 
+// What a view laid out, for the log: "Playing Now View: list, header".
+void LogPanes(const char16_t* pszView, const CZNFileListCtrl* pList, const CViewHeaderWnd* pHeader, bool bDisplay)
+{
+    CWString strPanes;
+    for (const auto& [bHas, pszName] : {std::pair{pList != nullptr, u"list"}, std::pair{pHeader != nullptr, u"header"},
+                                        std::pair{bDisplay, u"display"}}) {
+        if (!bHas)
+            continue;
+        if (strPanes.IsNotEmpty())
+            strPanes += u", ";
+        strPanes += pszName;
+    }
+    LogLine(eLogGeneral, u"BuildLayout", u"%s: %s", pszView, strPanes.GetString());
+}
+
 } // namespace
 
 // ---- CListViewParts
@@ -36,6 +51,7 @@ bool CListViewParts::CreateList(CHVViewContainerWnd& view, VXWndPtr<CZNFileListC
             spList->SetColumnSource(spColumns.get());
     }
     spList->AttachView(m_spListView.get());
+    ::ShowWindow(spList->GetHwnd(), SW_SHOW);
     m_pList = spList.get();
     m_spList = std::move(spList);
     return true;
@@ -101,6 +117,7 @@ int CPlaylistView::BuildLayout()
     CHVViewContainerWnd::BuildLayout();
     if (CHVPaneLayout* pLayout = GetPaneLayout())
         m_parts.AddPanes(*pLayout, kPlaylistViewListPane, kPlaylistViewHeaderPane);
+    LogPanes(u"Playlist View", m_parts.GetList(), m_parts.GetHeader(), false);
     return 1;
 }
 
@@ -199,6 +216,7 @@ int CPlayingNowView::BuildLayout()
     m_bDisplayShown = AddDisplayPane(kPlayingNowViewDisplayPane);
     if (CViewHeaderWnd* pHeader = m_parts.GetHeader())
         pHeader->AttachToLayout(pLayout, kPlayingNowViewHeaderPane);
+    LogPanes(u"Playing Now View", m_parts.GetList(), m_parts.GetHeader(), m_bDisplayShown);
     return 1;
 }
 
