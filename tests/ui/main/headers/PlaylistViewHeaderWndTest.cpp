@@ -5,6 +5,7 @@
 #include "../../framework/speciallists/SpecialListsTestSupport.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
+#include "platform/controls/CommonControls.h"
 #include "system/tools/ProductInfo.h"
 #include "ui/framework/controls/EditCtrlEx.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
@@ -15,6 +16,11 @@ using speciallists_test::CSpecialListsFixture;
 
 class PlaylistViewHeaderTest : public CSpecialListsFixture {
 protected:
+    void SetUp() override
+    {
+        CSpecialListsFixture::SetUp();
+        RegisterStandardControls();
+    }
     CPlaylistsExDB& Playlists() { return *Library().GetPLDB(); }
     int MakePlaylist(const char16_t* pszPath, int nKind, bool bReadOnly = false)
     {
