@@ -57,6 +57,7 @@
 #include "ui/main/viewinfo/StartViewInfo.h"
 #include "ui/main/views/ViewTab.h"
 #include "ui/main/viewsettings/ViewSettings.h"
+#include "ui/main/webviews/WebView.h"
 #include "ui/skins/engine/StandardSkin.h"
 
 namespace {
@@ -199,6 +200,8 @@ int main(int argc, char** argv)
     InstallExpressionEditor();
     // Their library views.
     InstallLibraryView();
+    // Web pages (the start page, links, information pages) in web views over the browser engine.
+    InstallWebViews();
     // The navigation tree in the main window, filled by the application's tree handler.
     InstallNavigationTree();
     // The action window below the tree: its navigation and file-list pages, and the tag panel,
