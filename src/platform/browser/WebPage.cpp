@@ -1,71 +1,16 @@
 #include "platform/browser/WebPage.h"
-// Our Windows types come before GLib defines its TRUE and FALSE.
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <mutex>
+
+#include "platform/browser/WebPageBackend.h"
 #include "platform/window/UiThread.h"
 
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
-
-#include <atomic>
-#include <cstring>
-#include <mutex>
-#include <random>
-
-#include "platform/browser/WebEngine.h"
-#include "platform/gdi/GObjectHandles.h"
-
 namespace {
-
-// Snapshots taken after a load or an input, one every this many milliseconds, until the page
-// has settled.
-constexpr guint kSnapshotIntervalMs = 100;
-constexpr int kSnapshotsAfterChange = 12;
-
-std::string ToUtf8(const CWString& str)
-{
-    return str.ToUtf8();
-}
-
-CWString FromUtf8(const char* psz)
-{
-    return psz ? CWString::FromUtf8(psz) : CWString();
-}
-
-// The script that reports errors and a script's dialogs to the program instead of a dialog.
-constexpr const char* kErrorScript =
-    "window.addEventListener('error', function (e) {"
-    " try { window.webkit.messageHandlers.hvScriptError.postMessage("
-    "  String(e.message) + ' (' + String(e.filename) + ':' + String(e.lineno) + ':' + String(e.colno) + ')');"
-    " } catch (x) {} }, true);";
-
-constexpr const char* kHiddenScrollBarsStyle = "::-webkit-scrollbar { display: none !important; }";
-
-// A token that only the program's own pages learn: calls of window.external carry it.
-std::string MakeExternalToken()
-{
-    std::random_device device;
-    std::string strToken;
-    for (int i = 0; i < 4; ++i)
-        strToken += std::to_string(device());
-    return strToken;
-}
-
-std::string ExternalScript(const std::string& strToken)
-{
-    return "(function () { var t = '" + strToken +
-           "'; var h = window.webkit.messageHandlers.hvExternal;"
-           " window.external = new Proxy({}, { get: function (o, name) {"
-           "  return function () { h.postMessage([t, String(name), JSON.stringify(Array.prototype.slice.call("
-           "arguments))]); return null; }; } }); })();";
-}
-
-std::string FileUrlOfFolder(const CWString& strFolder)
-{
-    std::string strPath = ToUtf8(strFolder);
-    while (!strPath.empty() && strPath.back() == '/')
-        strPath.pop_back();
-    CGCharPtr spUri(g_filename_to_uri(strPath.c_str(), nullptr, nullptr));
-    return spUri ? std::string(spUri.get()) : std::string();
-}
 
 // Finds the innermost element at (x, y), descending into same-origin frames, and binds it to e
 // with its document d and the point (x, y) inside that document.
@@ -76,742 +21,180 @@ constexpr const char* kElementAtPointScript =
     "  var r = e.getBoundingClientRect(); x -= r.left; y -= r.top; d = e.contentDocument; continue; }"
     " break; }";
 
-} // namespace
-
-class CWebPage::CImpl : public std::enable_shared_from_this<CImpl> {
-public:
-    CImpl(IWebPageEvents* pEvents, const SWebPageOptions& options, FWebTaskPoster fnPoster)
-        : m_pEvents(pEvents), m_options(options), m_fnPoster(std::move(fnPoster)), m_strToken(MakeExternalToken())
-    {
-        if (!m_fnPoster)
-            m_fnPoster = [](std::function<void()> fnTask) { PostToUiThread(std::move(fnTask)); };
-    }
-
-    // ---- Owner's side
-
-    void Detach() { m_bAlive = false; }
-
-    template <typename F>
-    void ToOwner(F fnTask)
-    {
-        m_fnPoster([spSelf = shared_from_this(), fnTask = std::move(fnTask)]() mutable {
-            if (spSelf->m_bAlive)
-                fnTask(*spSelf->m_pEvents);
-        });
-    }
-
-    template <typename F>
-    void ToEngine(F fnTask)
-    {
-        webengine::Post([spSelf = shared_from_this(), fnTask = std::move(fnTask)]() mutable {
-            if (spSelf->m_pView)
-                fnTask(*spSelf);
-        });
-    }
-
-    // Shared state, written by the engine thread.
-    mutable std::mutex m_mutex;
-    SWebFrame m_frame;
-    bool m_bHasFrame = false;
-    CWString m_strLocation;
-    CWString m_strTitle;
-    bool m_bCanGoBack = false;
-    bool m_bCanGoForward = false;
-
-    // ---- Engine's side
-
-    void CreateView()
-    {
-        m_pContent = webkit_user_content_manager_new();
-        webkit_user_content_manager_register_script_message_handler(m_pContent, "hvScriptError");
-        webkit_user_content_manager_register_script_message_handler(m_pContent, "hvExternal");
-        g_signal_connect(m_pContent, "script-message-received::hvScriptError", G_CALLBACK(OnScriptErrorMessage), this);
-        g_signal_connect(m_pContent, "script-message-received::hvExternal", G_CALLBACK(OnExternalMessage), this);
-        AddUserScripts();
-
-        m_pView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", m_pContent, nullptr));
-        WebKitSettings* pSettings = webkit_web_view_get_settings(m_pView);
-        webkit_settings_set_enable_developer_extras(pSettings, FALSE);
-        webkit_settings_set_javascript_can_open_windows_automatically(pSettings, FALSE);
-        ApplyUserAgent();
-
-        m_pWindow = gtk_offscreen_window_new();
-        gtk_window_set_default_size(GTK_WINDOW(m_pWindow), m_options.nWidth, m_options.nHeight);
-        gtk_widget_set_size_request(GTK_WIDGET(m_pView), m_options.nWidth, m_options.nHeight);
-        gtk_container_add(GTK_CONTAINER(m_pWindow), GTK_WIDGET(m_pView));
-        gtk_widget_show_all(m_pWindow);
-
-        g_signal_connect(m_pView, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
-        g_signal_connect(m_pView, "load-changed", G_CALLBACK(OnLoadChanged), this);
-        g_signal_connect(m_pView, "load-failed", G_CALLBACK(OnLoadFailed), this);
-        g_signal_connect(m_pView, "notify::title", G_CALLBACK(OnTitleNotify), this);
-        g_signal_connect(m_pView, "notify::uri", G_CALLBACK(OnUriNotify), this);
-        g_signal_connect(m_pView, "notify::estimated-load-progress", G_CALLBACK(OnProgressNotify), this);
-        g_signal_connect(m_pView, "mouse-target-changed", G_CALLBACK(OnMouseTarget), this);
-        g_signal_connect(m_pView, "script-dialog", G_CALLBACK(OnScriptDialog), this);
-        g_signal_connect(m_pView, "context-menu", G_CALLBACK(OnContextMenu), this);
-        g_signal_connect(webkit_web_view_get_back_forward_list(m_pView), "changed", G_CALLBACK(OnHistoryChanged), this);
-    }
-
-    void DestroyView()
-    {
-        if (m_nSnapshotTimer)
-            g_source_remove(m_nSnapshotTimer);
-        m_nSnapshotTimer = 0;
-        if (m_pView) {
-            g_signal_handlers_disconnect_by_data(m_pView, this);
-            g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(m_pView), this);
-            webkit_web_view_stop_loading(m_pView);
-        }
-        if (m_pContent)
-            g_signal_handlers_disconnect_by_data(m_pContent, this);
-        if (m_pWindow)
-            gtk_widget_destroy(m_pWindow);
-        m_pWindow = nullptr;
-        m_pView = nullptr;
-        if (m_pContent)
-            g_object_unref(m_pContent);
-        m_pContent = nullptr;
-    }
-
-    void AddUserScripts()
-    {
-        webkit_user_content_manager_remove_all_scripts(m_pContent);
-        webkit_user_content_manager_remove_all_style_sheets(m_pContent);
-        WebKitUserScript* pErrors = webkit_user_script_new(kErrorScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
-                                                           nullptr);
-        webkit_user_content_manager_add_script(m_pContent, pErrors);
-        webkit_user_script_unref(pErrors);
-
-        std::vector<std::string> astrPatterns;
-        for (const CWString& strFolder : m_options.astrExternalFolders) {
-            const std::string strUrl = FileUrlOfFolder(strFolder);
-            if (!strUrl.empty())
-                astrPatterns.push_back(strUrl + "/*");
-        }
-        if (!astrPatterns.empty()) {
-            std::vector<const char*> apszPatterns;
-            for (const std::string& str : astrPatterns)
-                apszPatterns.push_back(str.c_str());
-            apszPatterns.push_back(nullptr);
-            WebKitUserScript* pExternal = webkit_user_script_new(
-                ExternalScript(m_strToken).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, apszPatterns.data(), nullptr);
-            webkit_user_content_manager_add_script(m_pContent, pExternal);
-            webkit_user_script_unref(pExternal);
-        }
-        if (!m_options.bScrollBars) {
-            WebKitUserStyleSheet* pStyle = webkit_user_style_sheet_new(kHiddenScrollBarsStyle,
-                                                                       WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                                                       WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
-            webkit_user_content_manager_add_style_sheet(m_pContent, pStyle);
-            webkit_user_style_sheet_unref(pStyle);
-        }
-    }
-
-    void ApplyUserAgent()
-    {
-        WebKitSettings* pSettings = webkit_web_view_get_settings(m_pView);
-        webkit_settings_set_user_agent(
-            pSettings, m_options.strUserAgent.IsEmpty() ? nullptr : ToUtf8(m_options.strUserAgent).c_str());
-    }
-
-    bool IsExternalAllowedAt(const char* pszUri) const
-    {
-        if (!pszUri)
-            return false;
-        for (const CWString& strFolder : m_options.astrExternalFolders) {
-            const std::string strPrefix = FileUrlOfFolder(strFolder) + "/";
-            if (strPrefix.size() > 1 && std::strncmp(pszUri, strPrefix.c_str(), strPrefix.size()) == 0)
-                return true;
-        }
-        return false;
-    }
-
-    // ---- Frames
-
-    void SnapshotSoon()
-    {
-        m_nSnapshotsLeft = kSnapshotsAfterChange;
-        if (!m_nSnapshotTimer)
-            m_nSnapshotTimer = g_timeout_add(kSnapshotIntervalMs, OnSnapshotTimer, this);
-        TakeSnapshot();
-    }
-
-    void TakeSnapshot()
-    {
-        if (m_bSnapshotPending) {
-            m_bSnapshotAgain = true;
-            return;
-        }
-        m_bSnapshotPending = true;
-        webkit_web_view_get_snapshot(m_pView, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
-                                     OnSnapshotReady, new std::shared_ptr<CImpl>(shared_from_this()));
-    }
-
-    static gboolean OnSnapshotTimer(gpointer pData)
-    {
-        auto* pSelf = static_cast<CImpl*>(pData);
-        if (--pSelf->m_nSnapshotsLeft <= 0) {
-            pSelf->m_nSnapshotTimer = 0;
-            return G_SOURCE_REMOVE;
-        }
-        pSelf->TakeSnapshot();
-        return G_SOURCE_CONTINUE;
-    }
-
-    static void OnSnapshotReady(GObject* pSource, GAsyncResult* pResult, gpointer pData)
-    {
-        std::unique_ptr<std::shared_ptr<CImpl>> spHolder(static_cast<std::shared_ptr<CImpl>*>(pData));
-        CImpl& self = **spHolder;
-        cairo_surface_t* pSurface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(pSource), pResult, nullptr);
-        self.m_bSnapshotPending = false;
-        if (!self.m_pView) {
-            if (pSurface)
-                cairo_surface_destroy(pSurface);
-            return;
-        }
-        if (pSurface) {
-            self.StoreFrame(pSurface);
-            cairo_surface_destroy(pSurface);
-            self.ToOwner([](IWebPageEvents& events) { events.OnFrame(); });
-        }
-        if (self.m_bSnapshotAgain) {
-            self.m_bSnapshotAgain = false;
-            self.TakeSnapshot();
-        }
-    }
-
-    void StoreFrame(cairo_surface_t* pSurface)
-    {
-        cairo_surface_flush(pSurface);
-        if (cairo_image_surface_get_format(pSurface) != CAIRO_FORMAT_ARGB32 &&
-            cairo_image_surface_get_format(pSurface) != CAIRO_FORMAT_RGB24)
-            return;
-        const int nWidth = cairo_image_surface_get_width(pSurface);
-        const int nHeight = cairo_image_surface_get_height(pSurface);
-        const int nStride = cairo_image_surface_get_stride(pSurface);
-        const unsigned char* pData = cairo_image_surface_get_data(pSurface);
-        const bool bOpaque = cairo_image_surface_get_format(pSurface) == CAIRO_FORMAT_RGB24;
-        std::vector<uint32_t> anPixels(static_cast<size_t>(nWidth) * nHeight);
-        for (int y = 0; y < nHeight; ++y) {
-            std::memcpy(&anPixels[static_cast<size_t>(y) * nWidth], pData + static_cast<size_t>(y) * nStride,
-                        static_cast<size_t>(nWidth) * 4);
-            if (bOpaque) {
-                for (int x = 0; x < nWidth; ++x)
-                    anPixels[static_cast<size_t>(y) * nWidth + x] |= 0xff000000u;
-            }
-        }
-        std::lock_guard lock(m_mutex);
-        m_frame.nWidth = nWidth;
-        m_frame.nHeight = nHeight;
-        m_frame.anPixels = std::move(anPixels);
-        m_bHasFrame = true;
-    }
-
-    // ---- Engine events
-
-    static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* pDecision, WebKitPolicyDecisionType eType,
-                                   gpointer pData)
-    {
-        auto* pSelf = static_cast<CImpl*>(pData);
-        if (eType == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-            // What the engine cannot show would become a download: the program does not take it.
-            if (!webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(pDecision))) {
-                webkit_policy_decision_ignore(pDecision);
-                return TRUE;
-            }
-            return FALSE;
-        }
-        WebKitNavigationAction* pAction = webkit_navigation_policy_decision_get_navigation_action(
-            WEBKIT_NAVIGATION_POLICY_DECISION(pDecision));
-        WebKitURIRequest* pRequest = webkit_navigation_action_get_request(pAction);
-        const CWString strUrl = FromUtf8(webkit_uri_request_get_uri(pRequest));
-        g_object_ref(pDecision);
-        if (eType == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-            pSelf->AskOwner(
-                pDecision, [strUrl](IWebPageEvents& events) { return events.OnNewWindow(strUrl); }, strUrl, true);
-            return TRUE;
-        }
-        // The engine does not hand the request body to its embedder.
-        const CWString strPostData;
-        pSelf->AskOwner(
-            pDecision,
-            [strUrl, strPostData](IWebPageEvents& events) {
-                return events.OnBeforeNavigate(strUrl, strPostData, true);
-            },
-            strUrl, false);
-        return TRUE;
-    }
-
-    // Asks the owner whether to cancel; a new window that goes ahead opens in this page.
-    template <typename F>
-    void AskOwner(WebKitPolicyDecision* pDecision, F fnAsk, const CWString& strUrl, bool bNewWindow)
-    {
-        auto spSelf = shared_from_this();
-        m_fnPoster([spSelf, pDecision, fnAsk = std::move(fnAsk), strUrl, bNewWindow]() mutable {
-            const bool bCancel = !spSelf->m_bAlive || fnAsk(*spSelf->m_pEvents);
-            webengine::Post([spSelf, pDecision, bCancel, strUrl, bNewWindow] {
-                if (bCancel || bNewWindow)
-                    webkit_policy_decision_ignore(pDecision);
-                else
-                    webkit_policy_decision_use(pDecision);
-                g_object_unref(pDecision);
-                if (!bCancel && bNewWindow && spSelf->m_pView)
-                    webkit_web_view_load_uri(spSelf->m_pView, ToUtf8(strUrl).c_str());
-            });
-        });
-    }
-
-    static void OnLoadChanged(WebKitWebView* pView, WebKitLoadEvent eEvent, gpointer pData)
-    {
-        auto* pSelf = static_cast<CImpl*>(pData);
-        const CWString strUrl = FromUtf8(webkit_web_view_get_uri(pView));
-        pSelf->UpdateLocation();
-        switch (eEvent) {
-        case WEBKIT_LOAD_STARTED:
-            pSelf->m_bErrorReported = false;
-            break;
-        case WEBKIT_LOAD_COMMITTED: {
-            int nStatus = 0;
-            if (WebKitWebResource* pResource = webkit_web_view_get_main_resource(pView)) {
-                if (WebKitURIResponse* pResponse = webkit_web_resource_get_response(pResource))
-                    nStatus = static_cast<int>(webkit_uri_response_get_status_code(pResponse));
-            }
-            if (nStatus >= 400) {
-                pSelf->m_bErrorReported = true;
-                pSelf->ToOwner([strUrl, nStatus](IWebPageEvents& events) { events.OnNavigateError(strUrl, nStatus); });
-            }
-            pSelf->ToOwner([strUrl](IWebPageEvents& events) { events.OnNavigateComplete(strUrl); });
-            pSelf->SnapshotSoon();
-            break;
-        }
-        case WEBKIT_LOAD_FINISHED:
-            pSelf->ToOwner([strUrl](IWebPageEvents& events) {
-                events.OnDocumentComplete(strUrl);
-                events.OnDownloadComplete();
-            });
-            pSelf->SnapshotSoon();
-            break;
-        default:
-            break;
-        }
-    }
-
-    static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* pszUri, GError* pError, gpointer pData)
-    {
-        auto* pSelf = static_cast<CImpl*>(pData);
-        // A navigation the program cancelled, or one replaced by the next, is no failure.
-        if (g_error_matches(pError, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
-            g_error_matches(pError, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
-            pSelf->m_bErrorReported)
-            return FALSE;
-        const CWString strUrl = FromUtf8(pszUri);
-        const int nStatus = g_error_matches(pError, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST)
-                                ? 404
-                                : 0;
-        pSelf->ToOwner([strUrl, nStatus](IWebPageEvents& events) { events.OnNavigateError(strUrl, nStatus); });
-        return FALSE;
-    }
-
-    void UpdateLocation()
-    {
-        std::lock_guard lock(m_mutex);
-        m_strLocation = FromUtf8(webkit_web_view_get_uri(m_pView));
-    }
-
-    static void OnTitleNotify(WebKitWebView* pView, GParamSpec*, gpointer pData)
-    {
-        auto* pSelf = static_cast<CImpl*>(pData);
-        const CWString strTitle = FromUtf8(webkit_web_view_get_title(pView));
-        pSelf->UpdateLocation();
-        {
-            std::lock_guard lock(pSelf->m_mutex);
-            pSelf->m_strTitle = strTitle;
-        }
-        pSelf->ToOwner([strTitle](IWebPageEvents& events) { events.OnTitleChange(strTitle); });
-    }
-
-    static void OnUriNotify(WebKitWebView*, GParamSpec*, gpointer pData)
-    {
-        static_cast<CImpl*>(pData)->UpdateLocation();
-    }
-
-    static void OnProgressNotify(WebKitWebView* pView, GParamSpec*, gpointer pData)
-    {
-        const int nProgress = static_cast<int>(webkit_web_view_get_estimated_load_progress(pView) * 100.0);
-        static_cast<CImpl*>(pData)->ToOwner(
-            [nProgress](IWebPageEvents& events) { events.OnProgressChange(nProgress, 100); });
-    }
-
-    static void OnMouseTarget(WebKitWebView*, WebKitHitTestResult* pHit, guint, gpointer pData)
-    {
-        const CWString strLink = webkit_hit_test_result_context_is_link(pHit)
-                                     ? FromUtf8(webkit_hit_test_result_get_link_uri(pHit))
-                                     : CWString();
-        static_cast<CImpl*>(pData)->ToOwner([strLink](IWebPageEvents& events) { events.OnStatusTextChange(strLink); });
-    }
-
-    static gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* pDialog, gpointer pData)
-    {
-        // Handled without a dialog: a confirm answers no, a prompt gives nothing.
-        const CWString strText = FromUtf8(webkit_script_dialog_get_message(pDialog));
-        static_cast<CImpl*>(pData)->ToOwner([strText](IWebPageEvents& events) { events.OnScriptMessage(strText); });
-        return TRUE;
-    }
-
-    // The engine's own menu would open outside our window: the owner offers its menus instead.
-    static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer)
-    {
-        return TRUE;
-    }
-
-    static void OnHistoryChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer, gpointer pData)
-    {
-        auto* pSelf = static_cast<CImpl*>(pData);
-        const bool bBack = webkit_web_view_can_go_back(pSelf->m_pView) != FALSE;
-        const bool bForward = webkit_web_view_can_go_forward(pSelf->m_pView) != FALSE;
-        bool bBackChanged = false;
-        bool bForwardChanged = false;
-        {
-            std::lock_guard lock(pSelf->m_mutex);
-            bBackChanged = bBack != pSelf->m_bCanGoBack;
-            bForwardChanged = bForward != pSelf->m_bCanGoForward;
-            pSelf->m_bCanGoBack = bBack;
-            pSelf->m_bCanGoForward = bForward;
-        }
-        if (bForwardChanged)
-            pSelf->ToOwner(
-                [bForward](IWebPageEvents& events) { events.OnCommandStateChange(kWebCommandForward, bForward); });
-        if (bBackChanged)
-            pSelf->ToOwner([bBack](IWebPageEvents& events) { events.OnCommandStateChange(kWebCommandBack, bBack); });
-    }
-
-    static void OnScriptErrorMessage(WebKitUserContentManager*, JSCValue* pValue, gpointer pData)
-    {
-        CGCharPtr spText(jsc_value_to_string(pValue));
-        const CWString strText = FromUtf8(spText.get());
-        static_cast<CImpl*>(pData)->ToOwner([strText](IWebPageEvents& events) { events.OnScriptMessage(strText); });
-    }
-
-    static void OnExternalMessage(WebKitUserContentManager*, JSCValue* pValue, gpointer pData)
-    {
-        auto* pSelf = static_cast<CImpl*>(pData);
-        if (!jsc_value_is_array(pValue) || !pSelf->IsExternalAllowedAt(webkit_web_view_get_uri(pSelf->m_pView)))
-            return;
-        CGObjectPtr<JSCValue> spToken(jsc_value_object_get_property_at_index(pValue, 0));
-        CGObjectPtr<JSCValue> spMethod(jsc_value_object_get_property_at_index(pValue, 1));
-        CGObjectPtr<JSCValue> spArguments(jsc_value_object_get_property_at_index(pValue, 2));
-        CGCharPtr spTokenText(jsc_value_to_string(spToken.get()));
-        if (!spTokenText || pSelf->m_strToken != spTokenText.get())
-            return;
-        CGCharPtr spMethodText(jsc_value_to_string(spMethod.get()));
-        CGCharPtr spArgumentsText(jsc_value_to_string(spArguments.get()));
-        const CWString strMethod = FromUtf8(spMethodText.get());
-        const CWString strArguments = FromUtf8(spArgumentsText.get());
-        pSelf->ToOwner(
-            [strMethod, strArguments](IWebPageEvents& events) { events.OnExternalCall(strMethod, strArguments); });
-    }
-
-    // ---- Input
-
-    void SendButton(int x, int y, int nButton, bool bDown, int nClickCount)
-    {
-        GdkWindow* pWindow = gtk_widget_get_window(GTK_WIDGET(m_pView));
-        if (!pWindow)
-            return;
-        GdkEventType eType = GDK_BUTTON_RELEASE;
-        if (bDown)
-            eType = nClickCount >= 2 ? GDK_2BUTTON_PRESS : GDK_BUTTON_PRESS;
-        GdkEvent* pEvent = gdk_event_new(eType);
-        pEvent->button.window = GDK_WINDOW(g_object_ref(pWindow));
-        pEvent->button.send_event = TRUE;
-        pEvent->button.time = GDK_CURRENT_TIME;
-        pEvent->button.x = x;
-        pEvent->button.y = y;
-        pEvent->button.button = static_cast<guint>(nButton);
-        SetPointer(pEvent, pWindow);
-        gtk_main_do_event(pEvent);
-        gdk_event_free(pEvent);
-        SnapshotSoon();
-    }
-
-    void SendMotion(int x, int y)
-    {
-        GdkWindow* pWindow = gtk_widget_get_window(GTK_WIDGET(m_pView));
-        if (!pWindow)
-            return;
-        GdkEvent* pEvent = gdk_event_new(GDK_MOTION_NOTIFY);
-        pEvent->motion.window = GDK_WINDOW(g_object_ref(pWindow));
-        pEvent->motion.send_event = TRUE;
-        pEvent->motion.time = GDK_CURRENT_TIME;
-        pEvent->motion.x = x;
-        pEvent->motion.y = y;
-        SetPointer(pEvent, pWindow);
-        gtk_main_do_event(pEvent);
-        gdk_event_free(pEvent);
-    }
-
-    void SendScroll(int x, int y, int nDeltaX, int nDeltaY)
-    {
-        GdkWindow* pWindow = gtk_widget_get_window(GTK_WIDGET(m_pView));
-        if (!pWindow)
-            return;
-        GdkEvent* pEvent = gdk_event_new(GDK_SCROLL);
-        pEvent->scroll.window = GDK_WINDOW(g_object_ref(pWindow));
-        pEvent->scroll.send_event = TRUE;
-        pEvent->scroll.time = GDK_CURRENT_TIME;
-        pEvent->scroll.x = x;
-        pEvent->scroll.y = y;
-        pEvent->scroll.direction = GDK_SCROLL_SMOOTH;
-        pEvent->scroll.delta_x = nDeltaX;
-        pEvent->scroll.delta_y = nDeltaY;
-        SetPointer(pEvent, pWindow);
-        gtk_main_do_event(pEvent);
-        gdk_event_free(pEvent);
-        SnapshotSoon();
-    }
-
-    void SendKey(unsigned nKeySym, const std::string& strText, bool bDown)
-    {
-        GdkWindow* pWindow = gtk_widget_get_window(m_pWindow);
-        if (!pWindow)
-            return;
-        gtk_widget_grab_focus(GTK_WIDGET(m_pView));
-        GdkEvent* pEvent = gdk_event_new(bDown ? GDK_KEY_PRESS : GDK_KEY_RELEASE);
-        pEvent->key.window = GDK_WINDOW(g_object_ref(pWindow));
-        pEvent->key.send_event = TRUE;
-        pEvent->key.time = GDK_CURRENT_TIME;
-        pEvent->key.keyval = nKeySym;
-        pEvent->key.string = g_strdup(strText.c_str());
-        pEvent->key.length = static_cast<gint>(strText.size());
-        GdkKeymapKey* pKeys = nullptr;
-        gint nKeys = 0;
-        if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_window_get_display(pWindow)), nKeySym,
-                                              &pKeys, &nKeys) &&
-            nKeys > 0)
-            pEvent->key.hardware_keycode = static_cast<guint16>(pKeys[0].keycode);
-        g_free(pKeys);
-        GdkSeat* pSeat = gdk_display_get_default_seat(gdk_window_get_display(pWindow));
-        gdk_event_set_device(pEvent, gdk_seat_get_keyboard(pSeat));
-        gtk_main_do_event(pEvent);
-        gdk_event_free(pEvent);
-        SnapshotSoon();
-    }
-
-    static void SetPointer(GdkEvent* pEvent, GdkWindow* pWindow)
-    {
-        GdkSeat* pSeat = gdk_display_get_default_seat(gdk_window_get_display(pWindow));
-        gdk_event_set_device(pEvent, gdk_seat_get_pointer(pSeat));
-    }
-
-    // ---- Scripts
-
-    void Evaluate(const std::string& strScript, std::function<void(const CWString&)> fnAnswer)
-    {
-        auto* pHolder = new std::pair<std::shared_ptr<CImpl>, std::function<void(const CWString&)>>(
-            shared_from_this(), std::move(fnAnswer));
-        webkit_web_view_evaluate_javascript(m_pView, strScript.c_str(), static_cast<gssize>(strScript.size()), nullptr,
-                                            nullptr, nullptr, OnScriptDone, pHolder);
-    }
-
-    static void OnScriptDone(GObject* pSource, GAsyncResult* pResult, gpointer pData)
-    {
-        std::unique_ptr<std::pair<std::shared_ptr<CImpl>, std::function<void(const CWString&)>>> spHolder(
-            static_cast<std::pair<std::shared_ptr<CImpl>, std::function<void(const CWString&)>>*>(pData));
-        CWString strAnswer;
-        if (JSCValue* pValue = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(pSource), pResult, nullptr)) {
-            if (!jsc_value_is_undefined(pValue) && !jsc_value_is_null(pValue)) {
-                CGCharPtr spText(jsc_value_to_string(pValue));
-                strAnswer = FromUtf8(spText.get());
-            }
-            g_object_unref(pValue);
-        }
-        if (!spHolder->second)
-            return;
-        spHolder->first->m_fnPoster([spSelf = spHolder->first, fnAnswer = std::move(spHolder->second), strAnswer] {
-            if (spSelf->m_bAlive)
-                fnAnswer(strAnswer);
-        });
-    }
-
-    IWebPageEvents* m_pEvents;
-    SWebPageOptions m_options; // the engine's copy after creation
-    FWebTaskPoster m_fnPoster;
-    std::atomic<bool> m_bAlive{true};
-    const std::string m_strToken;
-
-    GtkWidget* m_pWindow = nullptr;
-    WebKitWebView* m_pView = nullptr;
-    WebKitUserContentManager* m_pContent = nullptr;
-    guint m_nSnapshotTimer = 0;
-    int m_nSnapshotsLeft = 0;
-    bool m_bSnapshotPending = false;
-    bool m_bSnapshotAgain = false;
-    bool m_bErrorReported = false;
+struct SEngineModule {
+    std::once_flag once;
+    const SWebEngineEntry* pEntry = nullptr;
+    std::string strWhy;
 };
 
-// ---- CWebPage
+// The module beside the running program; it stays loaded until the process ends.
+SEngineModule& EngineModule()
+{
+    static auto* s_pModule = new SEngineModule;
+    std::call_once(s_pModule->once, [] {
+        char szExe[PATH_MAX] = {};
+        const ssize_t nLength = readlink("/proc/self/exe", szExe, sizeof(szExe) - 1);
+        std::string strPath = nLength > 0 ? std::string(szExe, static_cast<size_t>(nLength)) : std::string();
+        strPath = strPath.substr(0, strPath.rfind('/') + 1) + kWebEngineModuleName;
+        void* pModule = dlopen(strPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!pModule) {
+            const char* pszError = dlerror();
+            s_pModule->strWhy = pszError ? pszError : "the browser engine module cannot be loaded";
+            return;
+        }
+        auto pfnEntry = reinterpret_cast<FWebEngineEntry>(dlsym(pModule, kWebEngineEntryName));
+        const SWebEngineEntry* pEntry = pfnEntry ? pfnEntry() : nullptr;
+        if (!pEntry || pEntry->nVersion != kWebEngineEntryVersion) {
+            s_pModule->strWhy = "the browser engine module is of another version";
+            return;
+        }
+        s_pModule->pEntry = pEntry;
+    });
+    return *s_pModule;
+}
+
+int HexValue(char16_t ch)
+{
+    if (ch >= u'0' && ch <= u'9')
+        return ch - u'0';
+    if (ch >= u'a' && ch <= u'f')
+        return ch - u'a' + 10;
+    if (ch >= u'A' && ch <= u'F')
+        return ch - u'A' + 10;
+    return -1;
+}
+
+} // namespace
 
 bool CWebPage::IsEngineAvailable(std::string* pstrWhy)
 {
-    return webengine::Start(pstrWhy);
+    SEngineModule& module = EngineModule();
+    if (!module.pEntry) {
+        if (pstrWhy)
+            *pstrWhy = module.strWhy;
+        return false;
+    }
+    return module.pEntry->pfnStart(pstrWhy);
 }
 
 std::unique_ptr<CWebPage> CWebPage::Create(IWebPageEvents* pEvents, const SWebPageOptions& options,
                                            FWebTaskPoster fnPoster)
 {
-    if (!pEvents || !webengine::Start(nullptr))
+    if (!pEvents || !IsEngineAvailable())
         return nullptr;
-    auto spImpl = std::make_shared<CImpl>(pEvents, options, std::move(fnPoster));
-    webengine::Post([spImpl] { spImpl->CreateView(); });
-    return std::unique_ptr<CWebPage>(new CWebPage(std::move(spImpl)));
+    if (!fnPoster)
+        fnPoster = [](std::function<void()> fnTask) { PostToUiThread(std::move(fnTask)); };
+    std::unique_ptr<IWebPageBackend> spBackend(
+        EngineModule().pEntry->pfnCreatePage(pEvents, options, std::move(fnPoster)));
+    if (!spBackend)
+        return nullptr;
+    return std::unique_ptr<CWebPage>(new CWebPage(std::move(spBackend)));
 }
 
-CWebPage::CWebPage(std::shared_ptr<CImpl> spImpl) : m_spImpl(std::move(spImpl))
+CWebPage::CWebPage(std::unique_ptr<IWebPageBackend> spBackend) : m_spBackend(std::move(spBackend))
 {
 }
 
-CWebPage::~CWebPage()
-{
-    m_spImpl->Detach();
-    webengine::Post([spImpl = m_spImpl] { spImpl->DestroyView(); });
-}
+CWebPage::~CWebPage() = default;
 
 void CWebPage::Navigate(const CWString& strUrl)
 {
-    m_spImpl->ToEngine([strUrl = WebAddressOfPath(strUrl)](CImpl& impl) {
-        webkit_web_view_load_uri(impl.m_pView, ToUtf8(strUrl).c_str());
-    });
+    m_spBackend->Navigate(WebAddressOfPath(strUrl));
 }
 
 void CWebPage::Reload()
 {
-    m_spImpl->ToEngine([](CImpl& impl) { webkit_web_view_reload(impl.m_pView); });
+    m_spBackend->Reload();
 }
 
 void CWebPage::Stop()
 {
-    m_spImpl->ToEngine([](CImpl& impl) { webkit_web_view_stop_loading(impl.m_pView); });
+    m_spBackend->Stop();
 }
 
 bool CWebPage::GoBack()
 {
-    if (!CanGoBack())
-        return false;
-    m_spImpl->ToEngine([](CImpl& impl) { webkit_web_view_go_back(impl.m_pView); });
-    return true;
+    return m_spBackend->GoBack();
 }
 
 bool CWebPage::GoForward()
 {
-    if (!CanGoForward())
-        return false;
-    m_spImpl->ToEngine([](CImpl& impl) { webkit_web_view_go_forward(impl.m_pView); });
-    return true;
+    return m_spBackend->GoForward();
 }
 
 bool CWebPage::CanGoBack() const
 {
-    std::lock_guard lock(m_spImpl->m_mutex);
-    return m_spImpl->m_bCanGoBack;
+    return m_spBackend->CanGoBack();
 }
 
 bool CWebPage::CanGoForward() const
 {
-    std::lock_guard lock(m_spImpl->m_mutex);
-    return m_spImpl->m_bCanGoForward;
+    return m_spBackend->CanGoForward();
 }
 
 CWString CWebPage::GetLocation() const
 {
-    std::lock_guard lock(m_spImpl->m_mutex);
-    return m_spImpl->m_strLocation;
+    return m_spBackend->GetLocation();
 }
 
 CWString CWebPage::GetTitle() const
 {
-    std::lock_guard lock(m_spImpl->m_mutex);
-    return m_spImpl->m_strTitle;
+    return m_spBackend->GetTitle();
 }
 
 void CWebPage::Resize(int nWidth, int nHeight)
 {
-    nWidth = std::max(nWidth, 1);
-    nHeight = std::max(nHeight, 1);
-    m_spImpl->ToEngine([nWidth, nHeight](CImpl& impl) {
-        gtk_widget_set_size_request(GTK_WIDGET(impl.m_pView), nWidth, nHeight);
-        gtk_window_resize(GTK_WINDOW(impl.m_pWindow), nWidth, nHeight);
-        impl.SnapshotSoon();
-    });
+    m_spBackend->Resize(std::max(nWidth, 1), std::max(nHeight, 1));
 }
 
 void CWebPage::SetContextMenu(bool bAllowed)
 {
-    m_spImpl->ToEngine([bAllowed](CImpl& impl) { impl.m_options.bContextMenu = bAllowed; });
+    m_spBackend->SetContextMenu(bAllowed);
 }
 
 void CWebPage::SetScrollBars(bool bShown)
 {
-    m_spImpl->ToEngine([bShown](CImpl& impl) {
-        if (impl.m_options.bScrollBars == bShown)
-            return;
-        impl.m_options.bScrollBars = bShown;
-        impl.AddUserScripts();
-    });
+    m_spBackend->SetScrollBars(bShown);
 }
 
 void CWebPage::SetUserAgent(const CWString& strUserAgent)
 {
-    m_spImpl->ToEngine([strUserAgent](CImpl& impl) {
-        impl.m_options.strUserAgent = strUserAgent;
-        impl.ApplyUserAgent();
-    });
+    m_spBackend->SetUserAgent(strUserAgent);
 }
 
 bool CWebPage::CopyFrame(SWebFrame& frame) const
 {
-    std::lock_guard lock(m_spImpl->m_mutex);
-    if (!m_spImpl->m_bHasFrame)
-        return false;
-    frame = m_spImpl->m_frame;
-    return true;
+    return m_spBackend->CopyFrame(frame);
 }
 
 void CWebPage::MouseButton(int x, int y, int nButton, bool bDown, int nClickCount)
 {
-    m_spImpl->ToEngine([=](CImpl& impl) { impl.SendButton(x, y, nButton, bDown, nClickCount); });
+    m_spBackend->MouseButton(x, y, nButton, bDown, nClickCount);
 }
 
 void CWebPage::MouseMove(int x, int y)
 {
-    m_spImpl->ToEngine([=](CImpl& impl) { impl.SendMotion(x, y); });
+    m_spBackend->MouseMove(x, y);
 }
 
 void CWebPage::Wheel(int x, int y, int nDeltaX, int nDeltaY)
 {
-    m_spImpl->ToEngine([=](CImpl& impl) { impl.SendScroll(x, y, nDeltaX, nDeltaY); });
+    m_spBackend->Wheel(x, y, nDeltaX, nDeltaY);
 }
 
 void CWebPage::Key(unsigned nKeySym, const std::string& strText, bool bDown)
 {
-    m_spImpl->ToEngine([=](CImpl& impl) { impl.SendKey(nKeySym, strText, bDown); });
+    m_spBackend->Key(nKeySym, strText, bDown);
 }
 
 void CWebPage::TypeCharacter(char32_t ch)
 {
-    const unsigned nKeySym = gdk_unicode_to_keyval(static_cast<guint32>(ch));
-    const std::string strText = CWString(static_cast<char16_t>(ch)).ToUtf8();
-    Key(nKeySym, strText, true);
-    Key(nKeySym, strText, false);
+    m_spBackend->TypeCharacter(ch);
 }
 
 void CWebPage::RunScript(const CWString& strScript, std::function<void(const CWString&)> fnAnswer)
 {
-    m_spImpl->ToEngine([strScript, fnAnswer = std::move(fnAnswer)](CImpl& impl) mutable {
-        impl.Evaluate(ToUtf8(strScript), std::move(fnAnswer));
-    });
+    m_spBackend->RunScript(strScript, std::move(fnAnswer));
 }
 
 void CWebPage::GetOuterHtml(std::function<void(const CWString&)> fnAnswer)
@@ -863,20 +246,63 @@ void CWebPage::HookDragStart(bool bBlock)
                                  "  hook(d.defaultView.frames[i].document); } catch (x) {} })(document)"));
 }
 
+// ---- Addresses
+
 CWString WebAddressOfPath(const CWString& strAddress)
 {
     if (!strAddress.StartsWith(u"/", ECase::Sensitive))
         return strAddress;
-    CGCharPtr spUri(g_filename_to_uri(ToUtf8(strAddress).c_str(), nullptr, nullptr));
-    return spUri ? FromUtf8(spUri.get()) : strAddress;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string strUrl = "file://";
+    for (unsigned char ch : strAddress.ToUtf8()) {
+        const bool bPlain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+                            ch == '/' || ch == '-' || ch == '_' || ch == '.' || ch == '~';
+        if (bPlain) {
+            strUrl += static_cast<char>(ch);
+        } else {
+            strUrl += '%';
+            strUrl += kHex[ch >> 4];
+            strUrl += kHex[ch & 15];
+        }
+    }
+    return CWString::FromUtf8(strUrl);
 }
 
 CWString WebLocalPathOfAddress(const CWString& strUrl)
 {
-    if (!strUrl.StartsWith(u"file:", ECase::Insensitive))
+    if (!strUrl.StartsWith(u"file://", ECase::Insensitive))
         return CWString();
-    CGCharPtr spPath(g_filename_from_uri(ToUtf8(strUrl).c_str(), nullptr, nullptr));
-    return FromUtf8(spPath.get());
+    CWString strRest = strUrl.MidFrom(7);
+    // Only this machine's files: "file:///path" or "file://localhost/path".
+    if (strRest.StartsWith(u"localhost/", ECase::Insensitive))
+        strRest = strRest.MidFrom(9);
+    if (!strRest.StartsWith(u"/", ECase::Sensitive))
+        return CWString();
+    const int nEnd = [&strRest] {
+        const int nQuery = strRest.Find(u'?');
+        const int nFragment = strRest.Find(u'#');
+        if (nQuery < 0)
+            return nFragment;
+        return nFragment < 0 ? nQuery : std::min(nQuery, nFragment);
+    }();
+    if (nEnd >= 0)
+        strRest = strRest.Left(nEnd);
+    std::string strPath;
+    const std::string strBytes = strRest.ToUtf8();
+    for (size_t i = 0; i < strBytes.size(); ++i) {
+        if (strBytes[i] == '%' && i + 2 < strBytes.size() && HexValue(strBytes[i + 1]) >= 0 &&
+            HexValue(strBytes[i + 2]) >= 0) {
+            const int nByte = HexValue(strBytes[i + 1]) * 16 + HexValue(strBytes[i + 2]);
+            // A NUL would cut the path short.
+            if (nByte == 0)
+                return CWString();
+            strPath += static_cast<char>(nByte);
+            i += 2;
+        } else {
+            strPath += strBytes[i];
+        }
+    }
+    return CWString::FromUtf8(strPath);
 }
 
 CWString WebAddressForLog(const CWString& strUrl)

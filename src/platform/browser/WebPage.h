@@ -1,6 +1,7 @@
 #pragma once
 // CWebPage: one web page rendered off screen by the engine (WebKitGTK), the façade that the
-// embedded browser window draws and steers. The engine runs on a browser thread of its own
+// embedded browser window draws and steers. The engine lives in a module of its own
+// (HVWebEngine.so in the program's folder, loaded on first use) and runs on a browser thread
 // that owns GTK; the page posts its events to its owner through the poster (the UI thread by
 // default), copies each painted frame where the owner can take it, and carries the owner's
 // navigation decisions back to the engine. Script errors never open a dialog, nor do the
@@ -77,6 +78,8 @@ struct SWebPageOptions {
     std::vector<CWString> astrExternalFolders;
 };
 
+class IWebPageBackend;
+
 // A frame: premultiplied 0xAARRGGBB pixels, row by row.
 struct SWebFrame {
     int nWidth = 0;
@@ -141,12 +144,9 @@ public:
     // frame's, so that nothing can be dragged out of the page.
     void HookDragStart(bool bBlock);
 
-    // The engine's work for one page; public for the engine's callbacks.
-    class CImpl;
-
 private:
-    explicit CWebPage(std::shared_ptr<CImpl> spImpl);
-    std::shared_ptr<CImpl> m_spImpl;
+    explicit CWebPage(std::unique_ptr<IWebPageBackend> spBackend);
+    std::unique_ptr<IWebPageBackend> m_spBackend;
 };
 
 // A local path as a file: address; any other address as it stands.

@@ -574,16 +574,21 @@ void ZNSimpleWebBrowser::OnMouseWheel(UINT nDelta, VXPoint ptClient)
     m_spPage->Wheel(ptClient.x, ptClient.y, 0, nSteps == 0 ? (static_cast<short>(nDelta) > 0 ? -1 : 1) : nSteps);
 }
 
-void ZNSimpleWebBrowser::OnKeyDown(UINT nKey, UINT, UINT)
+// Keys the page does not take (media and browser keys among them) go on as the system's.
+void ZNSimpleWebBrowser::OnKeyDown(UINT nKey, UINT nRepeat, UINT nFlags)
 {
     if (const unsigned nKeySym = KeySymOfVirtualKey(nKey); nKeySym && m_spPage)
         m_spPage->Key(nKeySym, std::string(), true);
+    else
+        VXWnd::OnKeyDown(nKey, nRepeat, nFlags);
 }
 
-void ZNSimpleWebBrowser::OnKeyUp(UINT nKey, UINT, UINT)
+void ZNSimpleWebBrowser::OnKeyUp(UINT nKey, UINT nRepeat, UINT nFlags)
 {
     if (const unsigned nKeySym = KeySymOfVirtualKey(nKey); nKeySym && m_spPage)
         m_spPage->Key(nKeySym, std::string(), false);
+    else
+        VXWnd::OnKeyUp(nKey, nRepeat, nFlags);
 }
 
 void ZNSimpleWebBrowser::OnChar(UINT nChar, UINT, UINT)

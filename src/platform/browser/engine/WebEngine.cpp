@@ -1,4 +1,4 @@
-#include "platform/browser/WebEngine.h"
+#include "platform/browser/engine/WebEngine.h"
 
 #include <gtk/gtk.h>
 
