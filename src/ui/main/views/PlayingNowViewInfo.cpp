@@ -15,6 +15,7 @@
 #include "ui/main/views/PlaylistViewInfo.h"
 #include "ui/main/views/PlaylistViews.h"
 #include "ui/main/views/Splitter.h"
+#include "ui/main/views/TelevisionView.h"
 
 namespace {
 
@@ -130,4 +131,5 @@ void InstallPlaylistViewInfos()
 {
     RegisterViewInfoKind(eViewKindPlayingNow, [](int) { return std::make_unique<CHVPlayingNowViewInfo>(); });
     RegisterViewInfoKind(eViewKindPlaylist, [](int) { return std::make_unique<CHVPlaylistViewInfo>(); });
+    RegisterViewInfoKind(eViewKindTelevision, [](int) { return std::make_unique<CHVTVViewInfo>(); });
 }

@@ -36,6 +36,6 @@ public:
     int GetStyleFlag() const override { return 0; }
 };
 
-// Registers the playlist and Playing Now kinds with the view-info factory and gives the
-// navigation tree its playlist places (start-up).
+// Registers the kinds whose views live here (Playing Now, playlists, television) with the
+// view-info factory (start-up).
 void InstallPlaylistViewInfos();

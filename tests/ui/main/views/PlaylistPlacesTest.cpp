@@ -13,6 +13,7 @@
 #include "ui/main/views/PlayingNowViewInfo.h"
 #include "ui/main/views/PlaylistViewInfo.h"
 #include "ui/main/views/PlaylistViews.h"
+#include "ui/main/views/TelevisionView.h"
 
 namespace {
 
@@ -286,6 +287,38 @@ TEST_F(PlaylistPlacesTest, ThePlayingNowViewsListReordersAndRemovesInTheZone)
     EXPECT_EQ(1, pList->DeleteSelected());
     Pump();
     EXPECT_EQ((std::vector<int>{anSongs[3], anSongs[1], anSongs[2]}), ZoneKeys());
+}
+
+TEST_F(PlaylistPlacesTest, TheTelevisionPlaceListsChannelEntriesInItsViewUnderItsHeader)
+{
+    const std::vector<int> anSongs = AddSongs(4);
+    struct SRecord {
+        const char16_t* pszType;
+        const char16_t* pszChannel;
+        const char16_t* pszInput;
+    };
+    const SRecord kRecords[] = {
+        {u"TV", u"7", u"Cable"}, {u"TV", u"", u"Cable"}, {u"TV", u"9", u""}, {u"Audio", u"7", u"Cable"}};
+    {
+        CScopedLock lock(Library().GetLock());
+        for (size_t i = 0; i < std::size(kRecords); ++i) {
+            CMediaFile* pFile = Library().GetFileMap()->GetFileLocked(anSongs[i]);
+            pFile->SetString(u"Media Type", kRecords[i].pszType, false);
+            pFile->SetString(u"TV Channel", kRecords[i].pszChannel, false);
+            pFile->SetString(u"TV Tuner Input Type", kRecords[i].pszInput, false);
+        }
+    }
+    CHVTVViewInfo television;
+    CMediaInfoArray files(&Library());
+    EXPECT_EQ(1, television.GetFiles(files, nullptr, -1));
+    EXPECT_EQ((std::vector<int>{anSongs[0]}), KeysOf(files)) << "only entries with a channel and an input type";
+    EXPECT_EQ(u"TVTuner", television.GetSmallIconImageName());
+
+    auto spView = std::make_unique<CTVView>();
+    ASSERT_EQ(1, spView->Create(VXWndRef::FromWnd(m_spParent.get()), &television, 0));
+    spView->RebuildLayout();
+    ASSERT_NE(nullptr, spView->GetGuide()) << "the channel list stands in for the programme guide";
+    EXPECT_EQ(spView->GetGuide()->GetHwnd(), spView->GetPaneLayout()->FindPaneWindow(kTVViewGuidePane));
 }
 
 } // namespace
