@@ -58,6 +58,7 @@
 #include "ui/main/search/SearchBox.h"
 #include "ui/main/transfer/DragSource.h"
 #include "ui/main/tree/NavigationTreeWnd.h"
+#include "ui/main/tree/PlaceKinds.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/UIModes.h"
 #include "ui/main/viewinfo/StartViewInfo.h"
@@ -203,6 +204,8 @@ int main(int argc, char** argv)
     InstallKeyboardInput(s_startup.GetApp());
     // The view informations behind the tree and the view tabs.
     InstallViewInfoFactory();
+    // Playing Now, the playlists and the web-page places, their views and headers.
+    InstallPlaceKinds();
     // Their views' header strips.
     InstallViewHeaderMakers();
     // The views of the view tabs: file views, the tabs' history and the default view.

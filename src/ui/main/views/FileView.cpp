@@ -32,8 +32,8 @@ VXWndPtr<VXWnd> MakeViewList(const VXWndRef& refParent, CHVViewInfo* pViewInfo)
     if (!spList->Create(refParent, VXRect()))
         return {};
     spList->SetViewInfo(pViewInfo);
-    if (pViewInfo && PlaceListViewMaker())
-        spList->KeepListView(PlaceListViewMaker()(*pViewInfo));
+    if (pViewInfo)
+        spList->KeepListView(MakePlaceListView(*pViewInfo));
     // A list without the place's settings shows the library's defaults.
     if (!spList->GetListView()) {
         if (const std::unique_ptr<CViewColumnArray> spColumns = MakeDefaultListColumns())
@@ -190,6 +190,11 @@ std::unique_ptr<CHVViewContent> CreateLibraryFileView(const VXWndRef& refParent)
 void SetPlaceListViewMaker(FPlaceListViewMaker fnMaker)
 {
     PlaceListViewMaker() = std::move(fnMaker);
+}
+
+std::unique_ptr<IFileListView> MakePlaceListView(CHVViewInfo& viewInfo)
+{
+    return PlaceListViewMaker() ? PlaceListViewMaker()(viewInfo) : nullptr;
 }
 
 void InstallFileViewMakers()

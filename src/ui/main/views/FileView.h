@@ -79,6 +79,8 @@ std::unique_ptr<CHVViewContent> CreateLibraryFileView(const VXWndRef& refParent)
 // install it); without it the list shows the library's default columns.
 using FPlaceListViewMaker = std::function<std::unique_ptr<IFileListView>(CHVViewInfo& viewInfo)>;
 void SetPlaceListViewMaker(FPlaceListViewMaker fnMaker);
+// The place's list settings as a list reads them; null without the maker.
+std::unique_ptr<IFileListView> MakePlaceListView(CHVViewInfo& viewInfo);
 void InstallFileViewMakers();
 // A file list under the parent over the view information's files (null: the whole library) in
 // the library's default columns; an empty pointer when the window could not be made.

@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Places in the program's standard layout, from the top left corner of the named part.
-constexpr POINT kAudioInTree{24, 26};
+constexpr POINT kAudioInTree{24, 43};
 constexpr POINT kFirstFileInView{208, 171};
 constexpr POINT kTagEntry{34, 64};
 constexpr POINT kNameRowValue{106, 156};

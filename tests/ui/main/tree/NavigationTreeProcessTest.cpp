@@ -1,6 +1,7 @@
 // The built program as a user starts it, headless: the main window's tree is the navigation
-// tree listing the start page and the library's Audio scheme, and a click on the start page's
-// item shows its view in the view tab in place of the library's file view.
+// tree listing the start page, Playing Now and the library's Audio scheme, and a click on an
+// item (Playing Now, the second) shows its view in the view tab in place of the one shown at
+// start-up.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,13 +36,13 @@ TEST_F(NavigationTreeProcessTest, TheTreeListsTheAudioSchemeAndAClickOnAnItemSho
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
     const bool bShown = WaitForScreenshot(start.screenshot);
-    const bool bListed = bShown && WaitForProgramLog("Top level: Start, Audio, Images, Video");
+    const bool bListed = bShown && WaitForProgramLog("Top level: Start, Playing Now, Audio, Images, Video");
     const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
-    // The first row: the start page, in place of the library's file view shown at start-up.
+    // The second row: Playing Now, in place of the start page shown at start-up.
     const std::string strClick = "click " + std::to_string(rcTree.left + 40) + ' ' +
-                                 std::to_string(rcTree.top + kRowHeight / 2) + '\n';
+                                 std::to_string(rcTree.top + kRowHeight * 3 / 2) + '\n';
     const bool bClicked = bListed && WriteProgramInput(input, strClick);
-    const bool bViewShown = bClicked && WaitForProgramLog("Showing Start");
+    const bool bViewShown = bClicked && WaitForProgramLog("Showing Playing Now");
     EXPECT_EQ(EndProgram(nProgram), 0);
     ASSERT_TRUE(bShown) << "the program wrote no screenshot";
     EXPECT_LT(rcTree.left, rcTree.right);

@@ -24,7 +24,7 @@ namespace {
 
 // Where the page puts its parts, in page pixels.
 constexpr int kScriptBoxX = 60;
-constexpr int kScriptBoxY = 200;
+constexpr int kScriptBoxY = 225;
 constexpr int kLinkX = 80;
 constexpr int kLinkY = 330;
 constexpr uint32_t kScriptGreen = 0x00c000;

@@ -1,0 +1,21 @@
+#include "ui/main/tree/PlaceKinds.h"
+
+#include "ui/main/headers/LinkFilesViewHeaderWnd.h"
+#include "ui/main/tree/TreeHandler.h"
+#include "ui/main/viewinfo/WebPageViewInfos.h"
+#include "ui/main/views/PlayingNowViewInfo.h"
+#include "ui/main/views/PlaylistViewInfo.h"
+
+void InstallPlaceKinds()
+{
+    InstallPlaylistViewInfos();
+    InstallWebPageViewInfos();
+    InstallLinkFilesHeader();
+    SHVTreePlaylistKind kind;
+    kind.fnMake = [](int nPlaylistID) { return std::make_unique<CHVPlaylistViewInfo>(nPlaylistID); };
+    kind.fnGetID = [](const CHVViewInfo& viewInfo) {
+        const auto* pPlaylist = dynamic_cast<const CHVPlaylistViewInfo*>(&viewInfo);
+        return pPlaylist ? pPlaylist->GetPlaylistID() : 0;
+    };
+    SetTreePlaylistKind(std::move(kind));
+}
