@@ -32,6 +32,7 @@
 #include "ui/framework/lists/ComboDropList.h"
 #include "ui/framework/lists/UniversalEditTagList.h"
 #include "ui/main/actionwindow/ActionWindowsInstall.h"
+#include "ui/main/actionwindow/InfoPagesInstall.h"
 #include "ui/main/actionwindow/TagPagesInstall.h"
 #include "ui/main/commands/FileCommandHandler.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
@@ -201,6 +202,7 @@ int main(int argc, char** argv)
     // The action window below the tree: its navigation and file-list pages, and the tag panel,
     // image and playlists pages.
     InstallActionWindowTagPages();
+    InstallActionWindowInfoPages();
     InstallActionWindows();
     // The menu bar's menus and the right-click menus of the file lists, the tree and the player.
     InstallMainMenus();
