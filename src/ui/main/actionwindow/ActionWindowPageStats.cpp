@@ -19,6 +19,7 @@
 #include "ui/framework/controls/EditClipboard.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/framework/lists/ListPageRenderer.h"
+#include "ui/main/actionwindow/ActionWindowColours.h"
 #include "ui/main/actionwindow/ActionWindowPageTag.h"
 #include "ui/main/actionwindow/ActionWindowPane.h"
 #include "ui/main/actionwindow/ActionWindows.h"
@@ -37,8 +38,7 @@ constexpr int kCmdCopyAll = 202;
 constexpr int kStyleBoxHeight = 24;
 constexpr int kListGap = 4;
 constexpr int kListHeight = 160;
-constexpr DWORD kStatisticsListStyle =
-    WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDATA;
+constexpr DWORD kStatisticsListStyle = LVS_REPORT | LVS_SHOWSELALWAYS;
 
 CWString NumberText(int64_t nNumber)
 {
@@ -191,21 +191,24 @@ bool CStatisticsListCtrl::CreateList(const VXWndRef& refParent)
     if (!CreateWithStyle(refParent, kStatisticsListStyle, VXRect(0, 0, 100, kListHeight), 0))
         return false;
     editable = 0;
+    ApplyActionListColours(colours);
     return true;
 }
 
 void CStatisticsListCtrl::Fill(int nStyle, const CMediaInfoArray& files)
 {
-    ::SendMessageW(GetHwnd(), WM_SETREDRAW, FALSE, 0);
     m_nStyle = ClampStatisticsStyle(nStyle);
-    SetItemCount(0);
+    DeleteAllItems();
     DeleteAllColumns();
     m_table = BuildStatisticsTable(m_nStyle, files);
     InsertColumn(m_table.strFirstColumn.GetString(), 0, 0, 85);
     InsertColumn(m_table.strSecondColumn.GetString(), 1, 0, 45);
-    SetItemCount(static_cast<int>(m_table.aRows.size()));
+    int nPosition = 0;
+    for (const auto& [strFirst, strSecond] : m_table.aRows) {
+        if (VXViewItem* pItem = InsertTextItem(nPosition++, strFirst))
+            SetItemText(pItem, 1, strSecond);
+    }
     SizeColumns();
-    ::SendMessageW(GetHwnd(), WM_SETREDRAW, TRUE, 0);
     Invalidate();
 }
 
@@ -227,15 +230,6 @@ void CStatisticsListCtrl::OnSize(UINT nType, int cx, int cy)
 {
     VXListCtrl::OnSize(nType, cx, cy);
     SizeColumns();
-}
-
-int CStatisticsListCtrl::GetCallbackText(int nRow, int nColumn, CWString& strText)
-{
-    strText.Empty();
-    if (nRow >= 0 && static_cast<size_t>(nRow) < m_table.aRows.size())
-        strText = nColumn == 0 ? m_table.aRows[static_cast<size_t>(nRow)].first
-                               : m_table.aRows[static_cast<size_t>(nRow)].second;
-    return 1;
 }
 
 CWString CStatisticsListCtrl::GetRowsText(bool bSelectedOnly)
@@ -351,6 +345,7 @@ void CActionWindowPageStats::LayoutChildren(VXLayoutRect& area)
         const int yList = rc.top + kStyleBoxHeight + kListGap;
         ::MoveWindow(m_spList->GetHwnd(), rc.left, yList, rc.Width(), std::max(rc.bottom - yList, 0), TRUE);
         ::ShowWindow(m_spList->GetHwnd(), SW_SHOWNA);
+        m_spList->InvalidateRect(nullptr, true);
     }
 }
 

@@ -41,7 +41,6 @@ public:
     const SStatisticsTable& GetTable() const { return m_table; }
     // The rows as tab-separated lines; only the selected ones with bSelectedOnly.
     CWString GetRowsText(bool bSelectedOnly);
-    int GetCallbackText(int nRow, int nColumn, CWString& strText) override;
 
 protected:
     void OnSize(UINT nType, int cx, int cy) override;

@@ -17,6 +17,7 @@
 #include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/kit/KitChildren.h"
 #include "ui/main/editors/ExpressionEdit.h"
 #include "ui/main/editors/FieldTableDraft.h"
 #include "ui/main/editors/SmartlistRuleRows.h"
@@ -27,11 +28,13 @@ constexpr int kDialogWidth = 700;
 constexpr int kDialogHeight = 545;
 constexpr int kRowHeight = 24;
 constexpr int kRowGap = 4;
-constexpr int kLabelWidth = 110;
+constexpr int kLabelWidth = 120;
 constexpr int kButtonHeight = 24;
 constexpr int kMinListWidth = 150;
 constexpr int kFlagWidth = 60;
 constexpr int kGap = 8;
+// Labels sit a little lower, level with the text of their boxes.
+constexpr int kLabelDrop = 4;
 constexpr char16_t kExpressionRecentName[] = u"Library Field Expression";
 
 // Rows of the property column.
@@ -156,8 +159,11 @@ HWND CManageFieldsDlg::AddControl(const char16_t* pszClass, const CWString& strT
 
 void CManageFieldsDlg::AddLabel(const CWString& strText, int nRow, bool bHeading)
 {
-    const HWND hLabel = AddControl(u"Static", strText, SS_LEFT, -1);
-    (bHeading ? m_aHeadings : m_aLabels).emplace_back(hLabel, nRow);
+    if (bHeading) {
+        m_aHeadings.emplace_back(VXKitAddLabel(*this, strText, true).GetHwnd(), nRow);
+        return;
+    }
+    m_aLabels.emplace_back(AddControl(u"Static", strText, SS_LEFT, -1), nRow);
 }
 
 HWND CManageFieldsDlg::Control(int nId) const
@@ -235,7 +241,7 @@ void CManageFieldsDlg::LayoutFrame(VXLayoutRect& area)
     for (const auto& [hLabel, nRow] : m_aHeadings)
         PlaceControl(hLabel, xLeft, rowTop(nRow), rc.right - xLeft, kRowHeight);
     for (const auto& [hLabel, nRow] : m_aLabels)
-        PlaceControl(hLabel, xLeft + kGap, rowTop(nRow), kLabelWidth - kGap, kRowHeight);
+        PlaceControl(hLabel, xLeft + kGap, rowTop(nRow) + kLabelDrop, kLabelWidth - kGap, kRowHeight - kLabelDrop);
     const std::pair<int, int> aBoxes[] = {
         {kFieldsNameId, RowName},         {kFieldsDisplayId, RowDisplay},       {kFieldsPluralId, RowPlural},
         {kFieldsDataTypeId, RowDataType}, {kFieldsEditTypeId, RowEditType},     {kFieldsAcceptableId, RowAcceptable},
