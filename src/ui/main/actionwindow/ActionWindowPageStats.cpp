@@ -2,13 +2,23 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
-#include <unordered_set>
+#include <charconv>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <unordered_map>
 
+#include "core/ScopedLock.h"
 #include "core/TextFormat.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/FieldRef.h"
+#include "library/root/HVDB.h"
+#include "library/fields/FieldArray.h"
+#include "library/fields/LibraryField.h"
+#include "library/storage/DataHolder.h"
 #include "library/storage/MediaFile.h"
+#include "system/modules/FieldNames.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/ListView.h"
 #include "platform/dialogs/Dialog.h"
@@ -42,62 +52,160 @@ constexpr DWORD kStatisticsListStyle = LVS_REPORT | LVS_SHOWSELALWAYS;
 
 CWString NumberText(int64_t nNumber)
 {
-    return CWString::FormatNew(u"%lld", static_cast<long long>(nNumber));
+    // Tables of many rows: no format parsing per row.
+    char szDigits[24];
+    const auto result = std::to_chars(std::begin(szDigits), std::end(szDigits), nNumber);
+    return CWString(std::u16string(szDigits, result.ptr));
 }
 
-using CCountMap = std::map<std::u16string, int64_t>;
+// Distinct texts (exact comparison) with their number of files; looked up by view, so a
+// value seen before needs no copy.
+struct STextHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view sv) const { return std::hash<std::u16string_view>()(sv); }
+};
+using CCountMap = std::unordered_map<std::u16string, int64_t, STextHash, std::equal_to<>>;
 
+void Count(CCountMap& mapCounts, std::u16string_view svKey, int64_t nFiles)
+{
+    const auto it = mapCounts.find(svKey);
+    if (it != mapCounts.end())
+        it->second += nFiles;
+    else
+        mapCounts.emplace(svKey, nFiles);
+}
+
+// One row per distinct text, sorted by it.
 void AppendCounts(const CCountMap& mapCounts, SStatisticsTable& table)
 {
-    table.aRows.reserve(mapCounts.size());
-    for (const auto& [strKey, nCount] : mapCounts)
-        table.aRows.emplace_back(CWString(strKey), NumberText(nCount));
+    std::vector<const CCountMap::value_type*> aEntries;
+    aEntries.reserve(mapCounts.size());
+    for (const auto& entry : mapCounts)
+        aEntries.push_back(&entry);
+    std::sort(aEntries.begin(), aEntries.end(), [](const auto* pA, const auto* pB) { return pA->first < pB->first; });
+    table.aRows.reserve(aEntries.size());
+    for (const auto* pEntry : aEntries)
+        table.aRows.emplace_back(CWString(pEntry->first), NumberText(pEntry->second));
 }
 
-void BuildOverview(const CMediaInfoArray& files, SStatisticsTable& table)
+// The stored values of up to four fields: records whose stores share the same value blobs
+// show the same texts, so a text is made once per distinct combination, not once per file.
+constexpr size_t kMaxKeyFields = 4;
+using CBlobKey = std::array<const uint8_t*, kMaxKeyFields>;
+struct SBlobKeyHash {
+    size_t operator()(const CBlobKey& key) const
+    {
+        size_t nHash = 0;
+        for (const uint8_t* p : key)
+            nHash = nHash * 1000003u ^ std::hash<const void*>()(p);
+        return nHash;
+    }
+};
+
+using FFileText = std::function<void(CMediaFile& file, std::u16string& strOut)>;
+
+// Counts the files by the text fnText makes of each; apszFields name the stored fields the text
+// depends on.
+void CountTexts(const CMediaInfoArray& files, std::initializer_list<const char16_t*> apszFields,
+                const FFileText& fnText, CCountMap& mapCounts)
 {
-    std::unordered_set<std::u16string> setArtists;
-    std::unordered_set<std::u16string> setAlbums;
-    int64_t nBytes = 0;
-    int64_t nSeconds = 0;
-    const CFieldRef artist(u"Artist");
-    const CFieldRef album(u"Album");
-    const CFieldRef fileSize(u"File Size");
-    const CFieldRef duration(u"Duration");
-    CWString strValue;
+    HVDB* pLibrary = files.GetDatabase();
+    std::array<CDataHolder*, kMaxKeyFields> apStores{};
+    bool bByBlob = pLibrary != nullptr && apszFields.size() <= kMaxKeyFields;
+    size_t nField = 0;
+    for (const char16_t* pszField : apszFields) {
+        CLibraryField* pField = bByBlob ? pLibrary->GetFieldArray()->FindField(pszField) : nullptr;
+        if (!pField || pField->m_bCalculated) {
+            bByBlob = false;
+            break;
+        }
+        apStores[nField] = pField->GetDataHolder();
+        apStores[nField++]->Load();
+    }
+    std::unordered_map<CBlobKey, std::pair<CMediaFile*, int64_t>, SBlobKeyHash> mapGroups;
+    std::u16string strText;
     for (int i = 0; i < files.GetCount(); ++i) {
         CMediaFile* pFile = files.GetFileAt(i);
         if (!pFile)
             continue;
-        pFile->GetStringInto(artist, kValueStored, strValue);
-        setArtists.emplace(strValue.View());
-        pFile->GetStringInto(album, kValueStored, strValue);
-        setAlbums.emplace(strValue.View());
-        nBytes += pFile->GetInt64(fileSize);
-        nSeconds += pFile->GetInt64(duration);
+        if (!bByBlob || !dynamic_cast<CLibraryMediaFile*>(pFile)) {
+            fnText(*pFile, strText);
+            Count(mapCounts, strText, 1);
+            continue;
+        }
+        CBlobKey key{};
+        for (size_t f = 0; f < nField; ++f)
+            key[f] = apStores[f]->GetBlob(pFile);
+        auto& group = mapGroups[key];
+        if (!group.first)
+            group.first = pFile;
+        ++group.second;
+    }
+    for (const auto& [key, group] : mapGroups) {
+        fnText(*group.first, strText);
+        Count(mapCounts, strText, group.second);
+    }
+}
+
+void StoredText(CMediaFile& file, const CFieldRef& field, std::u16string& strOut)
+{
+    strOut.assign(file.GetString(field).View());
+}
+
+void BuildOverview(const CMediaInfoArray& files, SStatisticsTable& table)
+{
+    CCountMap mapArtists;
+    CCountMap mapAlbums;
+    const CFieldRef artist(u"Artist");
+    const CFieldRef album(u"Album");
+    CountTexts(files, {u"Artist"}, [&](CMediaFile& file, std::u16string& str) { StoredText(file, artist, str); },
+               mapArtists);
+    CountTexts(files, {u"Album"}, [&](CMediaFile& file, std::u16string& str) { StoredText(file, album, str); },
+               mapAlbums);
+    int64_t nBytes = 0;
+    int64_t nSeconds = 0;
+    const CFieldRef fileSize(u"File Size");
+    const CFieldRef duration(u"Duration");
+    for (int i = 0; i < files.GetCount(); ++i) {
+        if (CMediaFile* pFile = files.GetFileAt(i)) {
+            nBytes += pFile->GetInt64(fileSize);
+            nSeconds += pFile->GetInt64(duration);
+        }
     }
     table.aRows = {
         {u"Files", NumberText(files.GetCount())},
-        {u"Artists", NumberText(static_cast<int64_t>(setArtists.size()))},
-        {u"Albums", NumberText(static_cast<int64_t>(setAlbums.size()))},
+        {u"Artists", NumberText(static_cast<int64_t>(mapArtists.size()))},
+        {u"Albums", NumberText(static_cast<int64_t>(mapAlbums.size()))},
         {u"File Size", FormatByteSize(nBytes)},
         {u"Duration", FormatDuration(nSeconds)},
     };
 }
 
-void BuildArtistAlbums(const CMediaInfoArray& files, bool bWithArtist, SStatisticsTable& table)
+void BuildArtistAlbums(const CMediaInfoArray& files, SStatisticsTable& table)
 {
     CCountMap mapCounts;
     const CFieldRef album(u"Album");
-    CWString strAlbum;
-    for (int i = 0; i < files.GetCount(); ++i) {
-        CMediaFile* pFile = files.GetFileAt(i);
-        if (!pFile)
-            continue;
-        pFile->GetStringInto(album, kValueStored, strAlbum);
-        const CWString strKey = bWithArtist ? pFile->GetAlbumArtist() + u" - " + strAlbum : strAlbum;
-        ++mapCounts[std::u16string(strKey.View())];
-    }
+    // The album artist is made of these (GetAlbumArtist); "Mix Album" comes from the album
+    // analysis, which the first read brings up to date.
+    if (files.GetCount() > 0 && files.GetFileAt(0))
+        (void)files.GetFileAt(0)->GetNumber(kFieldMixAlbum);
+    CountTexts(
+        files, {kFieldAlbumArtist, kFieldMixAlbum, kFieldArtist, u"Album"},
+        [&](CMediaFile& file, std::u16string& str) {
+            str.assign(file.GetAlbumArtist().View());
+            str += u" - ";
+            str += file.GetString(album).View();
+        },
+        mapCounts);
+    AppendCounts(mapCounts, table);
+}
+
+void BuildAlbums(const CMediaInfoArray& files, SStatisticsTable& table)
+{
+    CCountMap mapCounts;
+    const CFieldRef album(u"Album");
+    CountTexts(files, {u"Album"}, [&](CMediaFile& file, std::u16string& str) { StoredText(file, album, str); },
+               mapCounts);
     AppendCounts(mapCounts, table);
 }
 
@@ -159,6 +267,11 @@ int ClampStatisticsStyle(int nStyle)
 SStatisticsTable BuildStatisticsTable(int nStyle, const CMediaInfoArray& files)
 {
     SStatisticsTable table;
+    // One hold of the library's lock for the whole pass: each read would take it again.
+    HVDB* pLibrary = files.GetDatabase();
+    std::optional<CScopedLock> lock;
+    if (pLibrary)
+        lock.emplace(pLibrary->GetLock());
     switch (ClampStatisticsStyle(nStyle)) {
     case 0:
         table.strFirstColumn = u"Category";
@@ -168,12 +281,12 @@ SStatisticsTable BuildStatisticsTable(int nStyle, const CMediaInfoArray& files)
     case 1:
         table.strFirstColumn = u"Artist - Album";
         table.strSecondColumn = u"Files";
-        BuildArtistAlbums(files, true, table);
+        BuildArtistAlbums(files, table);
         break;
     case 2:
         table.strFirstColumn = u"Album";
         table.strSecondColumn = u"Files";
-        BuildArtistAlbums(files, false, table);
+        BuildAlbums(files, table);
         break;
     default:
         table.strFirstColumn = u"Rating";
