@@ -82,10 +82,12 @@ TEST_F(ManageFieldsTest, NewNamesAreNumberedAndRefusedOnesAddNothing)
     const int nBefore = draft.GetCount();
     EXPECT_EQ(u"My Field", draft.AddField(u"My Field"));
     EXPECT_EQ(u"My Field (2)", draft.AddField(u"My Field"));
-    EXPECT_EQ(u"my field (2)", draft.AddField(u"my field")) << "numbered while the name is taken, ignoring case";
     EXPECT_EQ(u"", draft.AddField(u"a/b"));
     EXPECT_EQ(u"", draft.AddField(u""));
-    EXPECT_EQ(nBefore + 3, draft.GetCount());
+    EXPECT_EQ(nBefore + 2, draft.GetCount());
+    CFieldTableDraft other(Fields());
+    EXPECT_EQ(u"My Field", other.AddField(u"My Field"));
+    EXPECT_EQ(u"my field (2)", other.AddField(u"my field")) << "numbered while the name is taken, ignoring case";
     const CLibraryField* pAdded = draft.FindField(u"My Field (2)");
     ASSERT_NE(nullptr, pAdded);
     EXPECT_FALSE(pAdded->m_bStock);
