@@ -22,6 +22,7 @@
 #include "system/folders/Folders.h"
 #include "system/log/DebugLog.h"
 #include "system/log/LogScope.h"
+#include "tools/import/ImportProgressPageInstall.h"
 #include "tools/import/SynchronizeDatabase.h"
 #include "tools/library/LibraryManagerServices.h"
 #include "tools/mediacheck/NewDiscWatcher.h"
@@ -203,6 +204,7 @@ int main(int argc, char** argv)
     // image and playlists pages.
     InstallActionWindowTagPages();
     InstallActionWindowInfoPages();
+    InstallImportProgressPage();
     InstallActionWindows();
     // The menu bar's menus and the right-click menus of the file lists, the tree and the player.
     InstallMainMenus();

@@ -1,11 +1,13 @@
 #include "ui/main/actionwindow/InfoPagesInstall.h"
 
 #include "ui/main/actionwindow/ActionWindowPageFactory.h"
+#include "ui/main/actionwindow/ActionWindowPageImport.h"
 #include "ui/main/actionwindow/ActionWindowPageStats.h"
+#include "ui/main/actionwindow/ActionWindowPageWaiting.h"
 
 void InstallActionWindowInfoPages()
 {
-    SetActionWindowPageMaker(kStatsPageName, [](CActionWindowPane& pane, const CWString&) {
-        return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageStats(pane));
-    });
+    RegisterActionWindowPage<CActionWindowPageStats>(kStatsPageName);
+    RegisterActionWindowPage<CActionWindowPageImport>(kImportPageName);
+    RegisterActionWindowPage<CActionWindowPageWaiting>(kWaitingPageName);
 }
