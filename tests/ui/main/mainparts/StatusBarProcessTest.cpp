@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kSongs = 12;
+constexpr int kStatusBarSongs = 12;
 
 class StatusBarProcessTest : public CHalvoraTest {
 protected:
@@ -27,7 +27,7 @@ protected:
     {
         const fs::path music = HomePath() / "music";
         fs::create_directories(music);
-        for (int i = 0; i < kSongs; ++i) {
+        for (int i = 0; i < kStatusBarSongs; ++i) {
             const std::string strTag = Id3v2TextFrame("TIT2", "Song " + std::to_string(i)) +
                                        Id3v2TextFrame("TPE1", "Artist " + std::to_string(i % 3));
             std::ofstream(music / ("song" + std::to_string(i) + ".mp3"), std::ios::binary)
@@ -86,7 +86,7 @@ TEST_F(StatusBarProcessTest, TheStatusBarShowsTheViewsFileCount)
                        WaitUntil(
                            [&] {
                                return ReadTextFile(HomePath() / "data" / "Log.txt")
-                                          .find("Status: " + std::to_string(kSongs) + " Files (") != std::string::npos;
+                                          .find("Status: " + std::to_string(kStatusBarSongs) + " Files (") != std::string::npos;
                            },
                            std::chrono::seconds(3));
         }
