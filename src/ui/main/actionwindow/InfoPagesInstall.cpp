@@ -1,6 +1,7 @@
 #include "ui/main/actionwindow/InfoPagesInstall.h"
 
 #include "ui/main/actionwindow/ActionWindowPageFactory.h"
+#include "ui/main/actionwindow/ActionWindowPageFormat.h"
 #include "ui/main/actionwindow/ActionWindowPageImport.h"
 #include "ui/main/actionwindow/ActionWindowPageStats.h"
 #include "ui/main/actionwindow/ActionWindowPageWaiting.h"
@@ -8,6 +9,7 @@
 void InstallActionWindowInfoPages()
 {
     RegisterActionWindowPage<CActionWindowPageStats>(kStatsPageName);
+    RegisterActionWindowPage<CActionWindowPageFormat>(kFormatPageName);
     RegisterActionWindowPage<CActionWindowPageImport>(kImportPageName);
     RegisterActionWindowPage<CActionWindowPageWaiting>(kWaitingPageName);
 }

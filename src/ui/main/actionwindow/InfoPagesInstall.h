@@ -1,5 +1,5 @@
 #pragma once
-// Start-up: the statistics page ("Stats"), the import progress page ("Synchronize Library")
+// Start-up: the statistics page ("Stats"), the format page ("Format"), the import progress page ("Synchronize Library")
 // and the waiting page ("Progress") join the action window's page factory.
 // Thread: the UI thread.
 
