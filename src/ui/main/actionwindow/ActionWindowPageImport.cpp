@@ -204,14 +204,7 @@ void CActionWindowPageImport::ShowDetailLater(uint64_t nMs)
 
 CWString CActionWindowPageImport::GetShownText(int nId) const
 {
-    const HWND hItem = Item(nId);
-    if (!hItem)
-        return CWString();
-    const int nLength = ::GetWindowTextLengthW(hItem);
-    std::u16string strText(static_cast<size_t>(nLength) + 1, u'\0');
-    ::GetWindowTextW(hItem, strText.data(), nLength + 1);
-    strText.resize(static_cast<size_t>(nLength));
-    return CWString(strText);
+    return GetControlText(Item(nId));
 }
 
 void CActionWindowPageImport::LayoutChildren(VXLayoutRect& area)

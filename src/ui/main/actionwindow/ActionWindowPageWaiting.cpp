@@ -99,14 +99,7 @@ bool CActionWindowPageWaiting::IsButtonEnabled() const
 
 CWString CActionWindowPageWaiting::GetShownText(int nId) const
 {
-    const HWND hItem = Item(nId);
-    if (!hItem)
-        return CWString();
-    const int nLength = ::GetWindowTextLengthW(hItem);
-    std::u16string strText(static_cast<size_t>(nLength) + 1, u'\0');
-    ::GetWindowTextW(hItem, strText.data(), nLength + 1);
-    strText.resize(static_cast<size_t>(nLength));
-    return CWString(strText);
+    return GetControlText(Item(nId));
 }
 
 void CActionWindowPageWaiting::PressButton()

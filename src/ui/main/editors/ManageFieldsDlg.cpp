@@ -85,17 +85,6 @@ constexpr SFlagBox kFlagBoxes[] = {
     {kFieldsFlagTVId, FlagTV, u"TV"},
 };
 
-CWString WindowText(HWND hWnd)
-{
-    if (!hWnd)
-        return CWString();
-    const int nLength = ::GetWindowTextLengthW(hWnd);
-    std::u16string strText(static_cast<size_t>(nLength) + 1, u'\0');
-    ::GetWindowTextW(hWnd, strText.data(), nLength + 1);
-    strText.resize(static_cast<size_t>(nLength));
-    return CWString(strText);
-}
-
 CWString ComboText(HWND hCombo)
 {
     const auto nIndex = static_cast<int>(::SendMessageW(hCombo, CB_GETCURSEL, 0, 0));
@@ -338,7 +327,7 @@ void CManageFieldsDlg::SetChecked(int nId, bool bChecked)
 
 CWString CManageFieldsDlg::ControlText(int nId) const
 {
-    return WindowText(Control(nId));
+    return GetControlText(Control(nId));
 }
 
 void CManageFieldsDlg::EnableControl(int nId, bool bEnable)
@@ -490,6 +479,15 @@ void CManageFieldsDlg::OnOK()
     m_spDraft->ApplyTo(*m_library.GetFieldArray());
     LogLine(eLogGeneral, u"CManageFieldsDlg::OnOK", u"%d fields", m_library.GetFieldArray()->GetCount());
     VXFrameDlg::OnOK();
+}
+
+void CManageFieldsDlg::OnDestroy()
+{
+    // The expression edit goes with its window, before the dialog's children are released.
+    if (m_pExpression && m_pExpression->IsWindow())
+        m_pExpression->Destroy();
+    m_pExpression = nullptr;
+    VXFrameDlg::OnDestroy();
 }
 
 void CManageFieldsDlg::OnCommand(UINT nId)

@@ -77,6 +77,7 @@ public:
     HWND Control(int nId) const;
 
 protected:
+    void OnDestroy() override;
     void OnCommand(UINT nId) override;
     void OnSelChangeCommand(UINT nId) override;
 
