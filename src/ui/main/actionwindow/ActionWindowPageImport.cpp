@@ -9,6 +9,7 @@
 #include "platform/window/Paint.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
+#include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/main/actionwindow/ActionWindowPane.h"
 #include "ui/main/actionwindow/ActionWindows.h"
@@ -121,6 +122,7 @@ void CImportProgress::ShowOnPage()
     if (!m_pPage)
         return;
     if (m_bClosed) {
+        LogLine(eLogGeneral, u"CImportProgress::ShowOnPage", u"The import closes its page");
         m_pPage->RequestClose();
         return;
     }
@@ -246,5 +248,6 @@ std::shared_ptr<CImportProgress> OpenImportProgressPage()
     CActionWindowPane* pPane =
         pActions ? pActions->ShowPage(kImportPageName, CWString(), true, true, nullptr, false) : nullptr;
     auto* pPage = pPane ? dynamic_cast<CActionWindowPageImport*>(pPane->GetPageWindow()) : nullptr;
+    LogLine(eLogGeneral, u"OpenImportProgressPage", pPage ? u"Page opened" : u"No page");
     return pPage ? pPage->GetProgress() : nullptr;
 }
