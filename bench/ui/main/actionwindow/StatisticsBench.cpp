@@ -38,8 +38,7 @@ public:
             const CWString aValues[] = {CWString::FormatNew(u"Artist %d", i / 10 % 5000),
                                         CWString::FormatNew(u"Album %d", i / 10),
                                         CWString::FormatNew(u"%d", 4000000 + i),
-                                        CWString::FormatNew(u"%d", 120 + i % 200),
-                                        CWString::FormatNew(u"%d", i % 7)};
+                                        CWString::FormatNew(u"%d", 120 + i % 200), CWString::FormatNew(u"%d", i % 7)};
             for (size_t c = 0; c < std::size(apFields); ++c)
                 pFile->SetFieldValue(apFields[c], aValues[c], false);
         }

@@ -23,8 +23,7 @@ class CFieldsBenchLibrary {
 public:
     CFieldsBenchLibrary()
     {
-        m_spLibrary =
-            std::make_unique<HVDB>(u"Fields Bench", CWString::FromUtf8(m_folder.GetPath().string() + "/"));
+        m_spLibrary = std::make_unique<HVDB>(u"Fields Bench", CWString::FromUtf8(m_folder.GetPath().string() + "/"));
         if (!m_spLibrary->Load())
             std::abort();
         CFieldArray* pFields = m_spLibrary->GetFieldArray();

@@ -245,8 +245,8 @@ void CActionWindowPageImport::OnTimer(UINT_PTR nId)
 std::shared_ptr<CImportProgress> OpenImportProgressPage()
 {
     CActionWindows* pActions = GetActionWindows();
-    CActionWindowPane* pPane =
-        pActions ? pActions->ShowPage(kImportPageName, CWString(), true, true, nullptr, false) : nullptr;
+    CActionWindowPane* pPane = pActions ? pActions->ShowPage(kImportPageName, CWString(), true, true, nullptr, false)
+                                        : nullptr;
     auto* pPage = pPane ? dynamic_cast<CActionWindowPageImport*>(pPane->GetPageWindow()) : nullptr;
     LogLine(eLogGeneral, u"OpenImportProgressPage", pPage ? u"Page opened" : u"No page");
     return pPage ? pPage->GetProgress() : nullptr;

@@ -11,19 +11,19 @@
 
 #include "core/ScopedLock.h"
 #include "core/TextFormat.h"
+#include "library/fields/FieldArray.h"
+#include "library/fields/LibraryField.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/FieldRef.h"
 #include "library/root/HVDB.h"
-#include "library/fields/FieldArray.h"
-#include "library/fields/LibraryField.h"
 #include "library/storage/DataHolder.h"
 #include "library/storage/MediaFile.h"
-#include "system/modules/FieldNames.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/ListView.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/window/Monitors.h"
 #include "platform/window/Window.h"
+#include "system/modules/FieldNames.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/controls/EditClipboard.h"
@@ -40,7 +40,7 @@
 namespace {
 
 constexpr const char16_t* kStyleNames[kStatisticsStyleCount] = {u"Overview", u"Artist / Album", u"Albums",
-                                                                 u"Rating Breakdown"};
+                                                                u"Rating Breakdown"};
 constexpr int kCmdStyleFirst = 100;
 constexpr int kCmdPrint = 200;
 constexpr int kCmdCopySelection = 201;
@@ -158,10 +158,10 @@ void BuildOverview(const CMediaInfoArray& files, SStatisticsTable& table)
     CCountMap mapAlbums;
     const CFieldRef artist(u"Artist");
     const CFieldRef album(u"Album");
-    CountTexts(files, {u"Artist"}, [&](CMediaFile& file, std::u16string& str) { StoredText(file, artist, str); },
-               mapArtists);
-    CountTexts(files, {u"Album"}, [&](CMediaFile& file, std::u16string& str) { StoredText(file, album, str); },
-               mapAlbums);
+    CountTexts(
+        files, {u"Artist"}, [&](CMediaFile& file, std::u16string& str) { StoredText(file, artist, str); }, mapArtists);
+    CountTexts(
+        files, {u"Album"}, [&](CMediaFile& file, std::u16string& str) { StoredText(file, album, str); }, mapAlbums);
     int64_t nBytes = 0;
     int64_t nSeconds = 0;
     const CFieldRef fileSize(u"File Size");
@@ -204,8 +204,8 @@ void BuildAlbums(const CMediaInfoArray& files, SStatisticsTable& table)
 {
     CCountMap mapCounts;
     const CFieldRef album(u"Album");
-    CountTexts(files, {u"Album"}, [&](CMediaFile& file, std::u16string& str) { StoredText(file, album, str); },
-               mapCounts);
+    CountTexts(
+        files, {u"Album"}, [&](CMediaFile& file, std::u16string& str) { StoredText(file, album, str); }, mapCounts);
     AppendCounts(mapCounts, table);
 }
 
@@ -232,8 +232,7 @@ public:
     int Fill(VXMenuLevel* pPopup, CHVMenu& /*menu*/) override
     {
         for (int i = 0; i < kStatisticsStyleCount; ++i)
-            pPopup->AddItem(kCmdStyleFirst + i, Translate(kStyleNames[i]),
-                            i == m_page.GetStyle() ? kVXMenuChecked : 0);
+            pPopup->AddItem(kCmdStyleFirst + i, Translate(kStyleNames[i]), i == m_page.GetStyle() ? kVXMenuChecked : 0);
         pPopup->AddSeparator();
         pPopup->AddItem(kCmdCopyAll, Translate(u"Copy To Clipboard (all)"));
         CStatisticsListCtrl* pList = m_page.GetList();

@@ -24,8 +24,8 @@ bool SameDefinition(const CLibraryField& a, const CLibraryField& b)
            a.m_nDataType == b.m_nDataType && a.m_nEditType == b.m_nEditType && a.m_nFlags == b.m_nFlags &&
            a.m_strAcceptableValues == b.m_strAcceptableValues && a.m_strExpression == b.m_strExpression &&
            a.m_bSavedInTag == b.m_bSavedInTag && a.m_bDefaultSearch == b.m_bDefaultSearch &&
-           a.m_bCalculated == b.m_bCalculated && a.m_bStock == b.m_bStock &&
-           a.m_strEmptyText == b.m_strEmptyText && a.m_strDefaultValue == b.m_strDefaultValue &&
+           a.m_bCalculated == b.m_bCalculated && a.m_bStock == b.m_bStock && a.m_strEmptyText == b.m_strEmptyText &&
+           a.m_strDefaultValue == b.m_strDefaultValue &&
            a.m_aSearchKeywords.Join(u";") == b.m_aSearchKeywords.Join(u";");
 }
 
@@ -111,8 +111,7 @@ CWStringArray CFieldTableDraft::ListNames(int nFilter, const CWString& strKeep, 
 {
     CWStringArray aNames;
     for (const auto& spField : m_aFields) {
-        if (FieldPassesFilter(*spField, nFilter) ||
-            (bForce && spField->m_strName.CompareNoCase(strKeep.View()) == 0))
+        if (FieldPassesFilter(*spField, nFilter) || (bForce && spField->m_strName.CompareNoCase(strKeep.View()) == 0))
             aNames.Add(spField->m_strName);
     }
     SortStringArray(aNames);

@@ -180,8 +180,8 @@ bool CKeywordWnd::Initialize(HWND hParent, int nPlaceholderId, const CWString& s
     RegisterKeywordClass();
     const int cx = aCorners[1].x - aCorners[0].x;
     const int cy = aCorners[1].y - aCorners[0].y;
-    m_hWnd = ::CreateWindowExW(0, kClassName, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN,
-                               aCorners[0].x, aCorners[0].y, cx, cy, hParent,
+    m_hWnd = ::CreateWindowExW(0, kClassName, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN, aCorners[0].x,
+                               aCorners[0].y, cx, cy, hParent,
                                reinterpret_cast<HMENU>(static_cast<intptr_t>(nPlaceholderId)), nullptr, nullptr);
     if (!m_hWnd)
         return false;
@@ -287,7 +287,8 @@ LRESULT CALLBACK CKeywordWnd::WindowProc(HWND hWnd, UINT nMessage, WPARAM wParam
         }
         if (nId == c_nEditId && HIWORD(wParam) == EN_CHANGE) {
             const int nOwnId = static_cast<int>(::GetWindowLongPtrW(hWnd, GWLP_ID));
-            ::SendMessageW(::GetParent(hWnd), WM_COMMAND, MAKEWPARAM(nOwnId, EN_CHANGE), reinterpret_cast<LPARAM>(lParam));
+            ::SendMessageW(::GetParent(hWnd), WM_COMMAND, MAKEWPARAM(nOwnId, EN_CHANGE),
+                           reinterpret_cast<LPARAM>(lParam));
             return 0;
         }
         if (nId == c_nEditId && HIWORD(wParam) == 1) {

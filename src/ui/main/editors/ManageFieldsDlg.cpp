@@ -71,8 +71,8 @@ constexpr const char16_t* kFilterTexts[FieldFilterCount] = {
 };
 constexpr const char16_t* kDataTypeTexts[] = {u"String", u"Integer", u"Decimal", u"Percentage",
                                               u"List (semicolon delimited)"};
-constexpr const char16_t* kEditTypeTexts[] = {u"Standard", u"Clear Only", u"Large Value", u"Cannot be edited",
-                                              u"Filename", u"Five stars"};
+constexpr const char16_t* kEditTypeTexts[] = {u"Standard",         u"Clear Only", u"Large Value",
+                                              u"Cannot be edited", u"Filename",   u"Five stars"};
 
 struct SFlagBox {
     int nId;
@@ -232,9 +232,9 @@ void CManageFieldsDlg::LayoutFrame(VXLayoutRect& area)
     for (const auto& [hLabel, nRow] : m_aLabels)
         PlaceControl(hLabel, xLeft + kGap, rowTop(nRow) + kLabelDrop, kLabelWidth - kGap, kRowHeight - kLabelDrop);
     const std::pair<int, int> aBoxes[] = {
-        {kFieldsNameId, RowName},         {kFieldsDisplayId, RowDisplay},       {kFieldsPluralId, RowPlural},
-        {kFieldsDataTypeId, RowDataType}, {kFieldsEditTypeId, RowEditType},     {kFieldsAcceptableId, RowAcceptable},
-        {kFieldsInTagsId, RowInTags},     {kFieldsKeywordsId, RowKeywords},     {kFieldsDefaultSearchId, RowDefaultSearch},
+        {kFieldsNameId, RowName},         {kFieldsDisplayId, RowDisplay},   {kFieldsPluralId, RowPlural},
+        {kFieldsDataTypeId, RowDataType}, {kFieldsEditTypeId, RowEditType}, {kFieldsAcceptableId, RowAcceptable},
+        {kFieldsInTagsId, RowInTags},     {kFieldsKeywordsId, RowKeywords}, {kFieldsDefaultSearchId, RowDefaultSearch},
     };
     for (const auto& [nId, nRow] : aBoxes)
         PlaceControl(Control(nId), nId == kFieldsInTagsId || nId == kFieldsDefaultSearchId ? xLeft + kGap : xBox,
@@ -437,9 +437,9 @@ void CManageFieldsDlg::AddNewField()
     StoreField(true);
     const CWString strAdded = m_spDraft->AddField(strName);
     if (strAdded.IsEmpty() && strName.IsNotEmpty())
-        ShowMessageBox(CWString::FormatNew(Translate(u"The name '%s' can not be used for a field.").GetString(),
-                                           strName),
-                       Translate(u"Field Name"));
+        ShowMessageBox(
+            CWString::FormatNew(Translate(u"The name '%s' can not be used for a field.").GetString(), strName),
+            Translate(u"Field Name"));
     LogLine(eLogGeneral, u"CManageFieldsDlg::AddNewField", u"%s", strAdded);
     FillList(strAdded, strAdded.IsNotEmpty());
     LoadField();
@@ -452,7 +452,8 @@ void CManageFieldsDlg::DeleteField()
     if (strName.IsEmpty() || !pField || pField->m_bStock)
         return;
     const CWString strText =
-        CWString::FormatNew(Translate(u"Are you sure you want to delete the field '%s'?\r\n\r\n").GetString(), strName) +
+        CWString::FormatNew(Translate(u"Are you sure you want to delete the field '%s'?\r\n\r\n").GetString(),
+                            strName) +
         Translate(u"(this will result in the permanent loss of any values that you have entered for this field)");
     if (AskMessageBox(strText, Translate(u"Confirm Delete Field"), MB_YESNO, IDNO) != IDYES)
         return;

@@ -25,8 +25,8 @@ struct SSavedView {
     uint32_t nMediaTypes = 0;
     CWString strName{u"Unnamed View"};
     CWString strDescription;
-    CWString strListSettings;    // a nested "XMLPH" 1.0 text
-    CWString strLibrarySettings; // library views: a nested "XMLPH" 1.0 text
+    CWString strListSettings;         // a nested "XMLPH" 1.0 text
+    CWString strLibrarySettings;      // library views: a nested "XMLPH" 1.0 text
     CRefPtr<CBrowserScheme> spScheme; // library views; null when the file has none
     std::vector<uint8_t> aPreview;    // the compressed picture
 };

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "ActionWindowTestSupport.h"
-#include "TagPagesTestSupport.h"
 #include "core/TextFormat.h"
+#include "TagPagesTestSupport.h"
 #include "ui/main/actionwindow/ActionWindowPageStats.h"
 #include "ui/main/actionwindow/InfoPagesInstall.h"
 
@@ -47,10 +47,16 @@ TEST_F(StatisticsTableTest, AnEmptyListGivesZerosAndSixRatingRows)
 TEST_F(StatisticsTableTest, StylesCountExactTextsAndSumLargeFilesInFull)
 {
     // 3 GiB and 2 GiB: more than a 32-bit size holds, alone and together.
-    const int nA = AddFile({{u"Artist", u"Abba"}, {u"Album", u"Gold"}, {u"File Size", u"3221225472"},
-                            {u"Duration", u"100"}, {u"Rating", u"5"}});
-    const int nB = AddFile({{u"Artist", u"Abba"}, {u"Album", u"gold"}, {u"File Size", u"2147483648"},
-                            {u"Duration", u"20"}, {u"Rating", u"9"}});
+    const int nA = AddFile({{u"Artist", u"Abba"},
+                            {u"Album", u"Gold"},
+                            {u"File Size", u"3221225472"},
+                            {u"Duration", u"100"},
+                            {u"Rating", u"5"}});
+    const int nB = AddFile({{u"Artist", u"Abba"},
+                            {u"Album", u"gold"},
+                            {u"File Size", u"2147483648"},
+                            {u"Duration", u"20"},
+                            {u"Rating", u"9"}});
     const int nC = AddFile({{u"Artist", u"Queen"}, {u"Album", u"Gold"}, {u"Duration", u"0.5"}});
     const CMediaInfoArray files = Files({nA, nB, nC});
 
@@ -105,8 +111,7 @@ TEST_F(StatisticsPageTest, TheStatsPaneOpensInTheStoredStyleAndSwitchesStyleByIt
     EXPECT_EQ(3, pPage->GetList()->GetStyle()) << "the list follows on the next update";
     pPage->Update(kActionPageUpdateShown);
     EXPECT_EQ(0, pPage->GetList()->GetStyle());
-    EXPECT_EQ(u"Files\t0\r\nArtists\t0\r\nAlbums\t0\r\n",
-              pPage->GetList()->GetRowsText(false).Left(30));
+    EXPECT_EQ(u"Files\t0\r\nArtists\t0\r\nAlbums\t0\r\n", pPage->GetList()->GetRowsText(false).Left(30));
     EXPECT_EQ(7, g_PreferencesKey.ReadInt(kStatisticsStyleSetting, 0)) << "a style change is not stored";
 }
 

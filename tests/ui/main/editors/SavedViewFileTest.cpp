@@ -51,7 +51,8 @@ TEST_F(SavedViewFileTest, AWrittenViewReadsBackWithItsSchemeAndPreview)
     EXPECT_EQ(view.aPreview, read.aPreview);
     // The scheme went through a temporary file of its own, which is gone again.
     const std::filesystem::path temp = GetTempFolder().ToUtf8();
-    for (const auto& entry : std::filesystem::directory_iterator(temp, std::filesystem::directory_options::skip_permission_denied))
+    for (const auto& entry :
+         std::filesystem::directory_iterator(temp, std::filesystem::directory_options::skip_permission_denied))
         EXPECT_EQ(std::string::npos, entry.path().filename().string().find("view_scheme.")) << entry.path();
 }
 
@@ -70,8 +71,8 @@ TEST_F(SavedViewFileTest, DamagedOrOversizedFilesAreRefusedAndLeaveTheViewAlone)
     const CWString strScheme = u"<Item Name=\"View Scheme\">";
     const int nScheme = strGood.Find(strScheme.View());
     ASSERT_GE(nScheme, 0);
-    const CWString strBadScheme =
-        strGood.Left(nScheme) + strScheme + u"QkFE</Item>" + strGood.MidFrom(strGood.Find(u"</Item>", nScheme) + 7);
+    const CWString strBadScheme = strGood.Left(nScheme) + strScheme + u"QkFE</Item>" +
+                                  strGood.MidFrom(strGood.Find(u"</Item>", nScheme) + 7);
     const CWString astrBad[] = {
         CWString(),
         strGood.Left(strGood.GetLength() / 2),

@@ -86,7 +86,8 @@ TEST_F(StatusBarProcessTest, TheStatusBarShowsTheViewsFileCount)
                        WaitUntil(
                            [&] {
                                return ReadTextFile(HomePath() / "data" / "Log.txt")
-                                          .find("Status: " + std::to_string(kStatusBarSongs) + " Files (") != std::string::npos;
+                                          .find("Status: " + std::to_string(kStatusBarSongs) + " Files (") !=
+                                      std::string::npos;
                            },
                            std::chrono::seconds(3));
         }
