@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -11,7 +13,9 @@
 #include "core/FileDescriptor.h"
 #include "core/PropertyObject.h"
 #include "library/organise/BrowserScheme.h"
+#include "library/root/HVDB.h"
 #include "library/storage/ContainerFile.h"
+#include "system/files/PathText.h"
 #include "system/folders/Folders.h"
 #include "system/xml/PropertyObjectXml.h"
 #include "system/xml/XmlPropertyHolder.h"
@@ -196,4 +200,34 @@ CWString WriteSavedViewText(const SSavedView& view)
     if (!view.aPreview.empty())
         items.SetString(kPreviewImage, EncodeBase64(view.aPreview.data(), view.aPreview.size()), true);
     return SavePropertyObjectXml(items, kRoot, kVersion);
+}
+
+std::vector<SSavedView> LoadViewTemplates(const std::vector<CWString>& astrFolders, HVDB* pLibrary, int nViewKind,
+                                          uint32_t nMediaTypes)
+{
+    std::vector<SSavedView> aTemplates;
+    for (const CWString& strFolder : astrFolders) {
+        std::error_code error;
+        std::vector<std::filesystem::path> aFiles;
+        for (const auto& entry : std::filesystem::directory_iterator(strFolder.ToUtf8(), error)) {
+            if (entry.is_regular_file(error) && entry.path().extension() == ".zvs")
+                aFiles.push_back(entry.path());
+        }
+        std::sort(aFiles.begin(), aFiles.end());
+        for (const std::filesystem::path& file : aFiles) {
+            SSavedView view;
+            if (ReadSavedViewFile(CWString::FromUtf8(file.string()), pLibrary, view) &&
+                SavedViewFits(view, nViewKind, nMediaTypes))
+                aTemplates.push_back(std::move(view));
+        }
+    }
+    return aTemplates;
+}
+
+std::vector<CWString> ViewTemplateFolders(HVDB* pLibrary)
+{
+    std::vector<CWString> astrFolders{CombinePath(GetInstallFolder(), u"Data/Saved Views/")};
+    if (pLibrary)
+        astrFolders.push_back(CombinePath(pLibrary->GetLibraryFolder(), u"Saved Views/"));
+    return astrFolders;
 }

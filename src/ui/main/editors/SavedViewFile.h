@@ -41,3 +41,11 @@ bool SavedViewFits(const SSavedView& view, int nViewKind, uint32_t nMediaTypes);
 
 // The text form; the scheme too when there is one.
 CWString WriteSavedViewText(const SSavedView& view);
+
+// The templates a view may take: the ".zvs" files of each folder in turn (the install
+// folder's "Data/Saved Views/", then the library's "Saved Views/"), in name order, that read
+// and fit the kind and media types; the others are left out.
+std::vector<SSavedView> LoadViewTemplates(const std::vector<CWString>& astrFolders, HVDB* pLibrary, int nViewKind,
+                                          uint32_t nMediaTypes);
+// Those two folders for a library (null: the install folder's only).
+std::vector<CWString> ViewTemplateFolders(HVDB* pLibrary);

@@ -98,4 +98,32 @@ TEST_F(SavedViewFileTest, DamagedOrOversizedFilesAreRefusedAndLeaveTheViewAlone)
     EXPECT_FALSE(ReadSavedViewFile(CWString::FromUtf8((HomePath() / "missing.zvs").string()), nullptr, view));
 }
 
+TEST_F(SavedViewFileTest, TemplatesComeFromBothFoldersInOrderAndOnlyWhereTheyFit)
+{
+    const std::filesystem::path install = HomePath() / "install";
+    const std::filesystem::path library = HomePath() / "library";
+    std::filesystem::create_directories(install);
+    std::filesystem::create_directories(library);
+    auto write = [](const std::filesystem::path& path, const char16_t* pszName, uint32_t nMedia) {
+        SSavedView view;
+        view.nViewKind = eViewKindLibrary;
+        view.nMediaTypes = nMedia;
+        view.strName = pszName;
+        std::ofstream(path, std::ios::binary) << WriteSavedViewText(view).ToUtf8();
+    };
+    write(install / "Albums.zvs", u"Install albums", 0x1);
+    write(library / "Albums.zvs", u"My albums", 0x1);
+    write(install / "Clips.zvs", u"Clips", 0x4);
+    write(install / "Notes.txt", u"Not a template", 0x1);
+    std::ofstream(library / "Broken.zvs") << "<ZVS version=\"1.1\"><Item";
+    const std::vector<CWString> astrFolders{CWString::FromUtf8(install.string()), CWString::FromUtf8(library.string()),
+                                            CWString::FromUtf8((HomePath() / "missing").string())};
+    const std::vector<SSavedView> aAudio = LoadViewTemplates(astrFolders, nullptr, eViewKindLibrary, 0x1);
+    ASSERT_EQ(2u, aAudio.size()) << "the same file name in both folders gives two rows";
+    EXPECT_EQ(u"Install albums", aAudio[0].strName);
+    EXPECT_EQ(u"My albums", aAudio[1].strName);
+    EXPECT_EQ(3u, LoadViewTemplates(astrFolders, nullptr, eViewKindLibrary, 0).size());
+    EXPECT_TRUE(LoadViewTemplates(astrFolders, nullptr, eViewKindLibrary + 1, 0).empty());
+}
+
 } // namespace
