@@ -1,5 +1,6 @@
 #include "ui/main/actionwindow/InfoPagesInstall.h"
 
+#include "ui/main/actionwindow/ActionWindowPageDisplay.h"
 #include "ui/main/actionwindow/ActionWindowPageFactory.h"
 #include "ui/main/actionwindow/ActionWindowPageFormat.h"
 #include "ui/main/actionwindow/ActionWindowPageImport.h"
@@ -10,6 +11,7 @@ void InstallActionWindowInfoPages()
 {
     RegisterActionWindowPage<CActionWindowPageStats>(kStatsPageName);
     RegisterActionWindowPage<CActionWindowPageFormat>(kFormatPageName);
+    RegisterActionWindowPage<CActionWindowPageDisplay>(kDisplayPageName);
     RegisterActionWindowPage<CActionWindowPageImport>(kImportPageName);
     RegisterActionWindowPage<CActionWindowPageWaiting>(kWaitingPageName);
 }
