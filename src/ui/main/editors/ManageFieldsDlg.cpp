@@ -194,10 +194,9 @@ void CManageFieldsDlg::InitDialog()
     AddControl(u"Button", Translate(u"Store in file tags (when possible)"), WS_TABSTOP | BS_AUTOCHECKBOX,
                kFieldsInTagsId);
     AddLabel(Translate(u"Expression:"), RowExpression, false);
-    auto* pEdit = new CExpressionEdit();
-    AddChild(VXWndRef::FromWnd(pEdit));
-    if (pEdit->Create(VXWndRef::FromWnd(this), kFieldsExpressionId, CWString(), kExpressionRecentName))
-        m_pExpression = pEdit;
+    auto spEdit = MakeVXWnd<CExpressionEdit>();
+    if (spEdit->Create(VXWndRef::FromWnd(this), kFieldsExpressionId, CWString(), kExpressionRecentName))
+        m_spExpression = std::move(spEdit);
 
     AddLabel(Translate(u"Search"), RowSearchHeading, true);
     AddLabel(Translate(u"Search keywords:"), RowKeywords, false);
@@ -247,8 +246,8 @@ void CManageFieldsDlg::LayoutFrame(VXLayoutRect& area)
     }
     PlaceControl(Control(kFieldsUserDataId), xLeft + kGap, rowTop(RowDataKind), cxBox / 2, kRowHeight);
     PlaceControl(Control(kFieldsCalculatedId), xBox + cxBox / 2, rowTop(RowDataKind), cxBox / 2, kRowHeight);
-    if (m_pExpression)
-        MoveChild(VXWndRef::FromWnd(m_pExpression),
+    if (m_spExpression)
+        MoveChild(VXWndRef::FromWnd(m_spExpression.get()),
                   VXRect(xBox, rowTop(RowExpression), rc.right, rowTop(RowExpression) + kRowHeight));
 }
 
@@ -364,8 +363,8 @@ void CManageFieldsDlg::LoadField()
     ::SendMessageW(Control(kFieldsEditTypeId), CB_SETCURSEL, WPARAM(field.m_nEditType), 0);
     ::SetWindowTextW(Control(kFieldsAcceptableId), field.m_strAcceptableValues.GetString());
     SetChecked(kFieldsInTagsId, field.m_bSavedInTag);
-    if (m_pExpression)
-        m_pExpression->SetText(field.m_strExpression, kVXEditNotifyNone);
+    if (m_spExpression)
+        m_spExpression->SetText(field.m_strExpression, kVXEditNotifyNone);
     ::SetWindowTextW(Control(kFieldsKeywordsId), field.m_aSearchKeywords.Join(u";").GetString());
     SetChecked(kFieldsDefaultSearchId, field.m_bDefaultSearch);
     UpdateEnabling();
@@ -383,8 +382,8 @@ void CManageFieldsDlg::StoreField(bool bWriteBack)
         field.m_bCalculated = IsChecked(kFieldsCalculatedId);
     }
     if (field.m_bCalculated) {
-        if (!field.m_bStock && m_pExpression)
-            field.m_strExpression = m_pExpression->GetText(0);
+        if (!field.m_bStock && m_spExpression)
+            field.m_strExpression = m_spExpression->GetText(0);
     } else {
         if (!field.m_bStock) {
             const CWString strType = ComboText(Control(kFieldsDataTypeId));
@@ -485,9 +484,7 @@ void CManageFieldsDlg::OnOK()
 void CManageFieldsDlg::OnDestroy()
 {
     // The expression edit goes with its window, before the dialog's children are released.
-    if (m_pExpression && m_pExpression->IsWindow())
-        m_pExpression->Destroy();
-    m_pExpression = nullptr;
+    m_spExpression.reset();
     VXFrameDlg::OnDestroy();
 }
 

@@ -12,8 +12,8 @@
 #include "core/WStringArray.h"
 #include "library/Forward.h"
 #include "ui/framework/kit/FrameDlg.h"
+#include "ui/main/editors/ExpressionEdit.h"
 
-class CExpressionEdit;
 class CFieldTableDraft;
 
 // Control ids.
@@ -93,7 +93,7 @@ private:
     HVDB& m_library;
     std::unique_ptr<CFieldTableDraft> m_spDraft;
     std::unique_ptr<CLibraryField> m_spEdited;
-    CExpressionEdit* m_pExpression = nullptr; // a child the dialog owns
+    VXWndPtr<CExpressionEdit> m_spExpression;
     CWStringArray m_aFilterTexts;
     CWStringArray m_aDataTypeTexts;
     CWStringArray m_aEditTypeTexts;
