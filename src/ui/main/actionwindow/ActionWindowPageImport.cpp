@@ -245,7 +245,7 @@ void CActionWindowPageImport::OnTimer(UINT_PTR nId)
 std::shared_ptr<CImportProgress> OpenImportProgressPage()
 {
     CActionWindows* pActions = GetActionWindows();
-    CActionWindowPane* pPane = pActions ? pActions->ShowPage(kImportPageName, CWString(), true, true, nullptr, false)
+    CActionWindowPane* pPane = pActions ? pActions->ShowPage(kImportPageName, CWString(), true, true, nullptr, true)
                                         : nullptr;
     auto* pPage = pPane ? dynamic_cast<CActionWindowPageImport*>(pPane->GetPageWindow()) : nullptr;
     LogLine(eLogGeneral, u"OpenImportProgressPage", pPage ? u"Page opened" : u"No page");
