@@ -22,6 +22,7 @@
 #include "system/folders/Folders.h"
 #include "system/log/DebugLog.h"
 #include "system/log/LogScope.h"
+#include "tools/import/ImportProgressPageInstall.h"
 #include "tools/import/SynchronizeDatabase.h"
 #include "tools/library/LibraryManagerServices.h"
 #include "tools/mediacheck/NewDiscWatcher.h"
@@ -32,6 +33,7 @@
 #include "ui/framework/lists/ComboDropList.h"
 #include "ui/framework/lists/UniversalEditTagList.h"
 #include "ui/main/actionwindow/ActionWindowsInstall.h"
+#include "ui/main/actionwindow/InfoPagesInstall.h"
 #include "ui/main/actionwindow/TagPagesInstall.h"
 #include "ui/main/commands/DeleteFromLibraryDlg.h"
 #include "ui/main/commands/FileCommandHandler.h"
@@ -229,6 +231,8 @@ int main(int argc, char** argv)
     // The action window below the tree: its navigation and file-list pages, and the tag panel,
     // image and playlists pages.
     InstallActionWindowTagPages();
+    InstallActionWindowInfoPages();
+    InstallImportProgressPage();
     InstallActionWindows();
     // The action window's job pages: downloads, burning, ripping and device transfers.
     InstallJobPages();

@@ -1,6 +1,7 @@
 #include "ui/main/actionwindow/ActionWindowColours.h"
 
 #include "system/tools/ProductInfo.h"
+#include "ui/framework/lists/ListWnd.h"
 
 namespace {
 
@@ -33,4 +34,17 @@ COLORREF ActionWindowColour(EActionWindowColour eColour)
     // A definition that leaves the colour out (0) keeps ours rather than black.
     const uint32_t nProduct = source.productId >= 0 ? GetProductInfoInt(source.productId) : 0;
     return nProduct ? static_cast<COLORREF>(nProduct) : source.fallback;
+}
+
+void ApplyActionListColours(VXListColours& colours)
+{
+    const COLORREF crBack = ActionWindowColour(kActionColourListBack);
+    const COLORREF crText = ActionWindowColour(kActionColourListText);
+    colours.back = crBack;
+    colours.alternateRow = crBack;
+    colours.hotRow = crBack;
+    colours.gridLine = crBack;
+    colours.text = crText;
+    colours.hotText = crText;
+    colours.emphasisedText = crText;
 }

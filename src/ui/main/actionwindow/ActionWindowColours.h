@@ -5,6 +5,8 @@
 
 #include "platform/gdi/WinGdi.h"
 
+struct VXListColours;
+
 enum EActionWindowColour {
     kActionColourBackground,   // product colour 19: the host's background
     kActionColourTitleBack,    // 46: the header of the expanded pane
@@ -20,6 +22,8 @@ enum EActionWindowColour {
 };
 
 COLORREF ActionWindowColour(EActionWindowColour eColour);
+// The action window's lists: the list colours on every row, hot or not.
+void ApplyActionListColours(VXListColours& colours);
 // Whether a product definition is loaded: without one every product option counts as on.
 bool HasProductDefinition();
 bool IsActionProductOptionOn(int nOption);

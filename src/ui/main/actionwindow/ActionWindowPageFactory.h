@@ -21,3 +21,12 @@ void SetActionWindowPageMaker(const CWString& strName, FActionPageMaker fnMaker)
 bool HasActionWindowPageMaker(const CWString& strName);
 VXWndPtr<CActionWindowPageBase> MakeActionWindowPage(CActionWindowPane& pane, const CWString& strName,
                                                      const CWString& strParameter);
+
+// Registers the page class TPage (made from its pane) under the name.
+template <typename TPage>
+void RegisterActionWindowPage(const char16_t* pszName)
+{
+    SetActionWindowPageMaker(pszName, [](CActionWindowPane& pane, const CWString&) {
+        return VXWndPtr<CActionWindowPageBase>(new TPage(pane));
+    });
+}

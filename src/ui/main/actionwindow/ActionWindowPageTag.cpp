@@ -8,6 +8,7 @@
 #include "library/root/HVDB.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Text.h"
+#include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"

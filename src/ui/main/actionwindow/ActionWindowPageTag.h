@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/WString.h"
+#include "library/Forward.h"
 #include "ui/framework/kit/UniversalEdit.h"
 #include "ui/main/actionwindow/ActionWindowPageInterface.h"
 

@@ -68,15 +68,7 @@ void CNavigationListCtrl::ShowIcons(bool bShow)
 
 void CNavigationListCtrl::ApplyColours()
 {
-    const COLORREF crBack = ActionWindowColour(kActionColourListBack);
-    const COLORREF crText = ActionWindowColour(kActionColourListText);
-    colours.back = crBack;
-    colours.alternateRow = crBack;
-    colours.hotRow = crBack;
-    colours.gridLine = crBack;
-    colours.text = crText;
-    colours.hotText = crText;
-    colours.emphasisedText = crText;
+    ApplyActionListColours(colours);
 }
 
 void CNavigationListCtrl::ApplyListFont()

@@ -10,23 +10,11 @@
 #include "ui/main/viewinfo/ViewInfoState.h"
 #include "ui/main/views/ViewTab.h"
 
-namespace {
-
-template <typename TPage>
-void RegisterPage(const char16_t* pszName)
-{
-    SetActionWindowPageMaker(pszName, [](CActionWindowPane& pane, const CWString&) {
-        return VXWndPtr<CActionWindowPageBase>(new TPage(pane));
-    });
-}
-
-} // namespace
-
 void InstallActionWindowTagPages()
 {
-    RegisterPage<CActionWindowPageTag>(kTagPageName);
-    RegisterPage<CActionWindowPageImage>(kImagePageName);
-    RegisterPage<CActionWindowPagePlaylists>(kPlaylistsPageName);
+    RegisterActionWindowPage<CActionWindowPageTag>(kTagPageName);
+    RegisterActionWindowPage<CActionWindowPageImage>(kImagePageName);
+    RegisterActionWindowPage<CActionWindowPagePlaylists>(kPlaylistsPageName);
     // The view keeps its selection, which the pages read when the view status (that the main
     // window's status feed sets after this) tells them it changed.
     SetFileListSelectionHandler([](CMediaInfoArray& files, HWND, const CWString&) {

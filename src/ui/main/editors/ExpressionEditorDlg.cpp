@@ -44,14 +44,13 @@ void CExpressionEditorDlg::InitDialog()
     m_refName = VXKitAddEdit(*this, m_strName);
     if (m_refName.GetHwnd())
         ::SetWindowLongPtrW(m_refName.GetHwnd(), GWLP_ID, kNameId);
-    auto* pEdit = new CExpressionEdit();
+    auto spEdit = MakeVXWnd<CExpressionEdit>();
     // The large box: long expressions wrap and may span lines.
-    pEdit->multiLine = 1;
-    AddChild(VXWndRef::FromWnd(pEdit));
-    if (pEdit->Create(VXWndRef::FromWnd(this), kExpressionId, m_strPresets, m_strRecentName)) {
-        m_pExpression = pEdit;
-        pEdit->SetNoEditor(true);
-        pEdit->SetText(m_strExpression, kVXEditNotifyNone);
+    spEdit->multiLine = 1;
+    if (spEdit->Create(VXWndRef::FromWnd(this), kExpressionId, m_strPresets, m_strRecentName)) {
+        spEdit->SetNoEditor(true);
+        spEdit->SetText(m_strExpression, kVXEditNotifyNone);
+        m_spExpression = std::move(spEdit);
     }
     m_refExpressionLabel = VXKitAddLabel(*this, Translate(u"Expression: "));
     m_refNameLabel = VXKitAddLabel(*this, Translate(u"Name: "));
@@ -68,24 +67,26 @@ void CExpressionEditorDlg::LayoutFrame(VXLayoutRect& area)
     VXFrameDlg::LayoutFrame(area);
     const VXRect rc = area.GetArea(1);
     if (!m_bShowName) {
-        if (m_pExpression)
-            MoveChild(VXWndRef::FromWnd(m_pExpression), rc);
+        if (m_spExpression)
+            MoveChild(VXWndRef::FromWnd(m_spExpression.get()), rc);
         return;
     }
     MoveChild(m_refNameLabel, VXRect(rc.left, rc.top, rc.left + kLabelWidth, rc.top + kRowHeight));
     MoveChild(m_refName, VXRect(rc.left + kBoxLeft, rc.top, rc.right, rc.top + kRowHeight));
     const int nTop = rc.top + kRowHeight + kRowGap;
     MoveChild(m_refExpressionLabel, VXRect(rc.left, nTop, rc.left + kLabelWidth, nTop + kRowHeight));
-    if (m_pExpression)
-        MoveChild(VXWndRef::FromWnd(m_pExpression), VXRect(rc.left + kBoxLeft, nTop, rc.right, rc.bottom));
+    if (m_spExpression)
+        MoveChild(VXWndRef::FromWnd(m_spExpression.get()), VXRect(rc.left + kBoxLeft, nTop, rc.right, rc.bottom));
 }
 
 void CExpressionEditorDlg::OnDestroy()
 {
-    if (m_pExpression && m_pExpression->IsWindow()) {
-        m_pExpression->SaveRecent(true, false);
-        m_strExpression = m_pExpression->GetText(0);
+    if (m_spExpression && m_spExpression->IsWindow()) {
+        m_spExpression->SaveRecent(true, false);
+        m_strExpression = m_spExpression->GetText(0);
     }
+    // The edit goes with the dialog's window.
+    m_spExpression.reset();
     if (m_refName.GetHwnd())
         m_strName = m_refName.GetText();
     VXFrameDlg::OnDestroy();

@@ -5,8 +5,7 @@
 // Thread: the UI thread.
 
 #include "ui/framework/kit/FrameDlg.h"
-
-class CExpressionEdit;
+#include "ui/main/editors/ExpressionEdit.h"
 
 class CExpressionEditorDlg : public VXFrameDlg {
 public:
@@ -26,7 +25,7 @@ public:
     int DoModal(const VXWndRef& refOwner);
     const CWString& GetExpression() const { return m_strExpression; }
     const CWString& GetName() const { return m_strName; }
-    CExpressionEdit* GetExpressionEdit() const { return m_pExpression; }
+    CExpressionEdit* GetExpressionEdit() const { return m_spExpression.get(); }
 
     bool IsResizable() override { return true; }
     VXSize GetMinTrackSize() override { return VXSize(300, 150); }
@@ -39,7 +38,7 @@ protected:
 
 private:
     VXWndRef m_refExpressionLabel;
-    CExpressionEdit* m_pExpression = nullptr; // a child the dialog owns
+    VXWndPtr<CExpressionEdit> m_spExpression;
     VXWndRef m_refNameLabel;
     VXWndRef m_refName;
     CWString m_strExpression;

@@ -1,0 +1,148 @@
+#include "ui/main/actionwindow/ActionWindowPageWaiting.h"
+
+#include "platform/controls/Button.h"
+#include "platform/controls/Static.h"
+#include "platform/dialogs/Dialog.h"
+#include "platform/window/Message.h"
+#include "platform/window/UiThread.h"
+#include "platform/window/Window.h"
+#include "system/tools/Translation.h"
+#include "ui/main/actionwindow/ActionWindowPane.h"
+#include "ui/main/editors/SmartlistRuleRows.h"
+
+namespace {
+
+constexpr int kMargin = 8;
+constexpr int kStatusHeight = 16;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 30;
+
+} // namespace
+
+CActionWindowPageWaiting::CActionWindowPageWaiting(CActionWindowPane& pane) : CActionWindowPageBase(pane)
+{
+}
+
+CActionWindowPageWaiting::~CActionWindowPageWaiting()
+{
+    m_hPost = nullptr;
+    if (m_pListener)
+        m_pListener->OnPageGone();
+}
+
+HWND CActionWindowPageWaiting::Item(int nId) const
+{
+    return GetHwnd() ? ::GetDlgItem(GetHwnd(), nId) : nullptr;
+}
+
+HWND CActionWindowPageWaiting::Create(const VXWndRef& refParent)
+{
+    HWND hWnd = CActionWindowPageBase::Create(refParent);
+    if (!hWnd)
+        return hWnd;
+    MakeRowControl(hWnd, u"Static", CWString(), SS_LEFT | SS_NOPREFIX, c_nStatusId);
+    MakeRowControl(hWnd, u"Button", Translate(u"Cancel"), WS_TABSTOP, c_nButtonId);
+    m_hPost = hWnd;
+    return hWnd;
+}
+
+bool CActionWindowPageWaiting::Destroy()
+{
+    m_hPost = nullptr;
+    return CActionWindowPageBase::Destroy();
+}
+
+int CActionWindowPageWaiting::Update(int /*nReason*/)
+{
+    GetPane().RelayoutIfExpanded();
+    return 1;
+}
+
+int CActionWindowPageWaiting::GetPreferredHeight()
+{
+    return kStatusHeight + 54;
+}
+
+int CActionWindowPageWaiting::ConfirmClose()
+{
+    ::EnableWindow(Item(c_nButtonId), FALSE);
+    m_bCancelled = true;
+    return 0;
+}
+
+void CActionWindowPageWaiting::SetStatusText(const CWString& strText)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_strStatus = strText;
+    }
+    const HWND hWnd = m_hPost.load();
+    if (!hWnd)
+        return;
+    if (IsUiThread())
+        ::SendMessageW(hWnd, kWaitingPageShowText, 0, 0);
+    else
+        ::PostMessageW(hWnd, kWaitingPageShowText, 0, 0);
+}
+
+void CActionWindowPageWaiting::ResetButton(const CWString& strText)
+{
+    m_bCancelled = false;
+    ::SetWindowTextW(Item(c_nButtonId), strText.GetString());
+    ::EnableWindow(Item(c_nButtonId), TRUE);
+}
+
+bool CActionWindowPageWaiting::IsButtonEnabled() const
+{
+    return ::IsWindowEnabled(Item(c_nButtonId)) != FALSE;
+}
+
+CWString CActionWindowPageWaiting::GetShownText(int nId) const
+{
+    return GetControlText(Item(nId));
+}
+
+void CActionWindowPageWaiting::PressButton()
+{
+    // A disabled button has been pressed already: the listener hears of a press once.
+    if (!IsButtonEnabled())
+        return;
+    ::EnableWindow(Item(c_nButtonId), FALSE);
+    m_bCancelled = true;
+    if (m_pListener)
+        m_pListener->OnButton();
+}
+
+void CActionWindowPageWaiting::LayoutChildren(VXLayoutRect& area)
+{
+    VXRect rc = area.GetArea(0);
+    rc.left += kMargin;
+    rc.right -= kMargin;
+    rc.top += kMargin;
+    rc.bottom -= kMargin;
+    PlaceControl(Item(c_nStatusId), rc.left, rc.top, rc.Width(), kStatusHeight);
+    PlaceControl(Item(c_nButtonId), rc.right - kButtonWidth, rc.bottom - kButtonHeight, kButtonWidth, kButtonHeight);
+}
+
+LRESULT CActionWindowPageWaiting::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    if (nMessage == kWaitingPageShowText) {
+        CWString strText;
+        {
+            std::lock_guard lock(m_mutex);
+            strText = m_strStatus;
+        }
+        ::SetWindowTextW(Item(c_nStatusId), strText.GetString());
+        InvalidateRect(nullptr, false);
+    }
+    return CActionWindowPageBase::WindowProc(nMessage, wParam, lParam);
+}
+
+void CActionWindowPageWaiting::OnCommand(UINT nId)
+{
+    if (nId == c_nButtonId) {
+        PressButton();
+        return;
+    }
+    CActionWindowPageBase::OnCommand(nId);
+}

@@ -1,0 +1,99 @@
+// The keyword and preset control: the order presets are saved in, "<DEFAULT>", revert, sets
+// shared by name and kept apart by the default flag, templates holding "|", and the control
+// in a dialog's placeholder inserting keywords as written.
+
+#include <gtest/gtest.h>
+
+#include "../../framework/KitTestSupport.h"
+#include "platform/controls/Edit.h"
+#include "platform/dialogs/Dialog.h"
+#include "platform/window/Window.h"
+#include "system/settings/Preferences.h"
+#include "system/settings/SettingsKey.h"
+#include "ui/main/editors/KeywordPresets.h"
+#include "ui/main/editors/SmartlistRuleRows.h"
+
+namespace {
+
+class KeywordPresetsTest : public kit_test::CKitTest {
+protected:
+    static CWString Stored(const CWString& strSet)
+    {
+        CSettingsKey key;
+        return OpenSettingsKey(kKeywordsKey, key) ? key.ReadString(strSet, u"<none>") : CWString(u"<none>");
+    }
+    static std::vector<std::string> Presets(const CKeywordPresets& presets)
+    {
+        std::vector<std::string> a;
+        for (const CWString& str : presets.GetPresets())
+            a.push_back(str.ToUtf8());
+        return a;
+    }
+};
+
+TEST_F(KeywordPresetsTest, SavingMovesTheTemplateFirstAndDropsCaseVariantsOnlyOfAnExactMatch)
+{
+    struct SCase {
+        const char16_t* pszStored;
+        std::vector<std::string> aExpected;
+    };
+    for (const SCase& c : {SCase{u"[Album]|[Artist]", {"[Artist]", "[Album]"}},
+                           SCase{u"[artist]|[Album]", {"[Artist]", "[artist]", "[Album]"}},
+                           SCase{u"[Artist]|[Album]|[ARTIST]", {"[Artist]", "[Album]"}}}) {
+        CSettingsKey key;
+        ASSERT_TRUE(OpenSettingsKey(kKeywordsKey, key, kSettingsCreate));
+        ASSERT_TRUE(key.WriteString(u"Rename", c.pszStored));
+        CKeywordPresets presets(u"Rename", u"[Name]", false);
+        presets.Save(u"[Artist]");
+        EXPECT_EQ(c.aExpected, Presets(presets)) << CWString(c.pszStored).ToUtf8();
+        EXPECT_EQ(c.aExpected, Presets(CKeywordPresets(u"Rename", u"[Name]", false))) << "stored";
+    }
+}
+
+TEST_F(KeywordPresetsTest, DefaultSetsRevertAndTemplatesHoldingBars)
+{
+    CKeywordPresets withDefault(u"Rip", u"[Artist]\\[Album]", true);
+    EXPECT_EQ((std::vector<std::string>{"<DEFAULT>", "[Artist]\\[Album]"}), Presets(withDefault));
+    EXPECT_EQ(u"Rip Default", withDefault.GetSetName());
+    EXPECT_EQ(u"", withDefault.FromShown(u"<DEFAULT>"));
+    EXPECT_EQ(u"<DEFAULT>", withDefault.ToShown(u""));
+
+    CKeywordPresets plain(u"Rip", u"[Artist]\\[Album]", false);
+    plain.Save(u"[Genre] | [Album]");
+    EXPECT_EQ(u"<none>", Stored(u"Rip Default")) << "the default flag keeps a list of its own";
+    CKeywordPresets shared(u"Rip", u"", false);
+    EXPECT_EQ((std::vector<std::string>{"[Genre] | [Album]", "[Artist]\\[Album]"}), Presets(shared))
+        << "same name, same list; the bar survives the reload";
+    EXPECT_EQ(u"[Genre] | [Album]", CKeywordPresets::GetCurrentPreset(u"Rip", u"x"));
+
+    shared.Revert();
+    EXPECT_EQ(u"<none>", Stored(u"Rip"));
+    EXPECT_TRUE(Presets(shared).empty()) << "the set's own defaults: none";
+    EXPECT_EQ(u"x", CKeywordPresets::GetCurrentPreset(u"Rip", u"x|y"));
+}
+
+TEST_F(KeywordPresetsTest, TheControlTakesThePlaceholderAndInsertsKeywordsAsWritten)
+{
+    kit_test::CRecordingWnd parent;
+    ASSERT_TRUE(CreateTop(&parent, VXRect(0, 0, 400, 200)));
+    const HWND hPlaceholder = MakeRowControl(parent.GetHwnd(), u"Edit", CWString(), WS_BORDER, 77);
+    PlaceControl(hPlaceholder, 10, 20, 300, 24);
+    CKeywordWnd control;
+    EXPECT_FALSE(control.Initialize(parent.GetHwnd(), 78, u"[Name]", u"[Artist]", u"Files", false, true));
+    ASSERT_TRUE(control.Initialize(parent.GetHwnd(), 77, u"[Name]", u"[Artist]||[Album]", u"Files", false, true));
+    EXPECT_EQ(control.GetHwnd(), ::GetDlgItem(parent.GetHwnd(), 77)) << "the control has the placeholder's id";
+    EXPECT_EQ(u"", control.GetText()) << "the first preset is <DEFAULT>";
+    EXPECT_EQ(u"<DEFAULT>", GetControlText(control.GetEdit()));
+
+    control.SetText(u"Song ");
+    ::SendMessageW(control.GetEdit(), EM_SETSEL, 5, 5);
+    control.Choose(CKeywordWnd::c_nKeywordBase, u"[Artist]");
+    EXPECT_EQ(u"Song [Artist]", control.GetText());
+    control.Choose(CKeywordWnd::c_nPresetBase + 1, u"[Name]");
+    EXPECT_EQ(u"[Name]", control.GetText());
+    control.SavePresets();
+    EXPECT_EQ(u"[Name]", CKeywordPresets::GetCurrentPreset(u"Files Default", u""));
+    parent.Destroy();
+}
+
+} // namespace
