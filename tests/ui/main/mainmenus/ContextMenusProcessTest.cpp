@@ -66,11 +66,12 @@ TEST_F(ContextMenusProcessTest, ARightClickOnTheColumnHeaderOpensTheColumnMenu)
                            WriteProgramInput(input, "rclick " + std::to_string(rcView.left + 120) + ' ' +
                                                         std::to_string(rcView.top + 60) + '\n') &&
                            WaitForProgramLog("File list menu for 1 files");
-    // A library place of the navigation tree offers its view styles; "Audio" is its second line.
+    // A library place of the navigation tree offers its view styles; "Audio" is its third line,
+    // below Start and Playing Now.
     const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
     const bool bViewStyle = bFileMenu &&
                             WriteProgramInput(input, "press 27\nrclick " + std::to_string(rcTree.left + 30) + ' ' +
-                                                         std::to_string(rcTree.top + 25) + '\n') &&
+                                                         std::to_string(rcTree.top + 42) + '\n') &&
                             WaitForProgramLog("View style menu for Audio");
     EXPECT_EQ(0, EndProgram(nProgram));
     ASSERT_TRUE(bShown) << "the program showed no file list of the library";

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kSongs = 5;
+constexpr int kMenuSongs = 5;
 
 class MainMenusProcessTest : public CHalvoraTest {
 protected:
@@ -27,7 +27,7 @@ protected:
     {
         const fs::path music = HomePath() / "music";
         fs::create_directories(music);
-        for (int i = 0; i < kSongs; ++i) {
+        for (int i = 0; i < kMenuSongs; ++i) {
             const std::string strTag = Id3v2TextFrame("TIT2", "Song " + std::to_string(i)) +
                                        Id3v2TextFrame("TPE1", "Artist " + std::to_string(i));
             std::ofstream(music / ("song" + std::to_string(i) + ".mp3"), std::ios::binary)
@@ -49,7 +49,7 @@ TEST_F(MainMenusProcessTest, ARightClickOnAFileOrThePlayButtonOpensItsMenu)
     start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}};
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
-    const bool bShown = WaitForScreenshot(start.screenshot) && WaitForProgramLog(std::to_string(kSongs) + " files");
+    const bool bShown = WaitForScreenshot(start.screenshot) && WaitForProgramLog(std::to_string(kMenuSongs) + " files");
     const RECT rcView = ReadScreenshotLayout(start.screenshot)["Main Frame - HV View 1"];
     // The second row of the list, below its column header.
     const int x = rcView.left + 120;

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kSongs = 4;
+constexpr int kPlayingNowSongs = 4;
 // The tree's rows in the list font of the headless desktop; Playing Now is the second.
 constexpr int kTreeRowHeight = 17;
 
@@ -29,7 +29,7 @@ protected:
         const fs::path music = HomePath() / "music";
         fs::create_directories(music);
         std::vector<std::string> astrPaths;
-        for (int nSong = 0; nSong < kSongs; ++nSong) {
+        for (int nSong = 0; nSong < kPlayingNowSongs; ++nSong) {
             const std::string strTag = Id3v2TextFrame("TIT2", "Song " + std::to_string(nSong)) +
                                        Id3v2TextFrame("TPE1", "Artist") + Id3v2TextFrame("TALB", "Album");
             const fs::path song = music / ("song" + std::to_string(nSong) + ".mp3");
