@@ -3,6 +3,7 @@
 #include "app/core/HVCommand.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/BrowserCategory.h"
+#include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/main/menus/HVMenu.h"
@@ -54,6 +55,7 @@ int CPaneArrangeMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
     HVCommand options;
     options.code = kHVCViewOptions;
     (void)menu.AddCommand(pPopup, kMenuItemCommand, CWString(), options);
+    LogLine(eLogGeneral, u"ContextMenus", u"Pane menu for pane %d of %d", m_nPane, m_panes.GetPaneCount());
     return 1;
 }
 
