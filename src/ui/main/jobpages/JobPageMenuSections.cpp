@@ -1,5 +1,6 @@
 #include "ui/main/jobpages/JobPageMenuSections.h"
 
+#include "system/log/LogScope.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/kit/Menu.h"
@@ -102,6 +103,7 @@ int CBurnMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& /*menu*/)
         FillNaming(pPopup);
     pPopup->AddSeparator();
     pPopup->AddItem(eBurnMenuHelp, Translate(u"Help..."));
+    LogLine(eLogGeneral, u"ContextMenus", u"Burn menu for %s with %d items", m_page.GetDrive(), pPopup->GetCount());
     return 1;
 }
 
