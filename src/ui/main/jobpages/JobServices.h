@@ -140,6 +140,8 @@ public:
     // The dropped files join the transfer queue; the handler's answer.
     virtual int HandleDrop(const CWString& strKey, const CMediaInfoArray& files) = 0;
     virtual void ResetQueues(const CWString& strKey) = 0;
+    // Compares the device with its sync settings again.
+    virtual void RecheckSync(const CWString& strKey) = 0;
     virtual void ShowOptions(const CWString& strKey) = 0;
 
     // ---- The device's file list

@@ -12,6 +12,7 @@
 #include "ui/main/actionwindow/ActionWindows.h"
 #include "ui/main/jobpages/BurnProgressPage.h"
 #include "ui/main/jobpages/DownloadProgressPage.h"
+#include "ui/main/jobpages/StartPages.h"
 
 namespace {
 
@@ -208,5 +209,21 @@ void InstallScriptedJobs(const CWString& strJobs)
         JobServices().pBurns = s_spBurns.get();
         LogLine(eLogGeneral, u"InstallScriptedJobs", u"Scripted burner installed");
         s_spBurns->GetScript().Start();
+    }
+    // A burner that waits on its start page: its script does not run.
+    if (strJobs.View().find(u"writer") != std::u16string_view::npos) {
+        static std::unique_ptr<CScriptedBurns> s_spWriter;
+        static CJobScript s_showStart;
+        s_spWriter = std::make_unique<CScriptedBurns>(u"/dev/sr0", 200);
+        JobServices().pBurns = s_spWriter.get();
+        s_showStart.Add(0, [] {
+            CActionWindows* pActions = GetActionWindows();
+            if (!pActions)
+                return false;
+            pActions->ShowPage(kBurnerPageName, kBurnerDrivePrefix + CWString(u"/dev/sr0"), true, true, nullptr, true);
+            return true;
+        });
+        LogLine(eLogGeneral, u"InstallScriptedJobs", u"Scripted writer installed");
+        s_showStart.Start();
     }
 }

@@ -4,7 +4,8 @@
 // job services' answers). CJobScript runs steps due some milliseconds after its start; a
 // thread timer looks every 50 ms, so with a test's settable clock the steps run as the clock
 // moves. CScriptedDownloads is a download queue whose script opens the "Download" page and
-// fetches a number of parts, one per interval.
+// fetches a number of parts, one per interval. "writer" leaves a scripted burner on its start
+// page.
 // Thread: the UI thread.
 
 #include <cstdint>

@@ -13,7 +13,9 @@
 #include "ui/main/actionwindow/ActionWindows.h"
 #include "ui/main/jobpages/BurnProgressPage.h"
 #include "ui/main/jobpages/HandheldProgressPage.h"
+#include "ui/main/jobpages/JobPageMenuSections.h"
 #include "ui/main/jobpages/JobServices.h"
+#include "ui/main/menus/HVMenu.h"
 #include "ui/main/transfer/TransferData.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 
@@ -197,8 +199,7 @@ LRESULT CActionWindowPageStartBurner::OnHVCommand(WPARAM wParam, LPARAM lParam)
 void CActionWindowPageStartBurner::OnItemClicked(int nIndex, VXSkinItem* pItem)
 {
     if (pItem && pItem == m_pButton) {
-        if (!m_bBurnStarting)
-            StartBurn();
+        Burn();
     } else if (pItem && pItem == m_pDetails) {
         ShowJobDetailsView(eViewKindDisc);
     } else if (pItem && pItem == m_pOptions) {
@@ -208,6 +209,17 @@ void CActionWindowPageStartBurner::OnItemClicked(int nIndex, VXSkinItem* pItem)
     } else {
         CActionWindowPageBase::OnItemClicked(nIndex, pItem);
     }
+}
+
+void CActionWindowPageStartBurner::Burn()
+{
+    if (!m_bBurnStarting)
+        StartBurn();
+}
+
+int CActionWindowPageStartBurner::FillMenu(CHVMenu& menu)
+{
+    return menu.AddSection(CWString(), std::make_unique<CBurnMenuSection>(*this, true));
 }
 
 // ---- CActionWindowPageStartHH
@@ -365,15 +377,26 @@ LRESULT CActionWindowPageStartHH::OnHVCommand(WPARAM wParam, LPARAM lParam)
     }
 }
 
+void CActionWindowPageStartHH::Transfer()
+{
+    // Blocked until the device took the request; a request that failed blocks nothing.
+    if (!m_bUploadStarting) {
+        m_bUploadStarting = true;
+        IDeviceJobs* pDevices = JobServices().pDevices;
+        m_bUploadStarting = DeviceExists() && !pDevices->IsBusy(m_strDeviceKey) && pDevices->Upload(m_strDeviceKey);
+    }
+}
+
+int CActionWindowPageStartHH::FillMenu(CHVMenu& menu)
+{
+    return menu.AddSection(CWString(), std::make_unique<CHandheldPageMenuSection>(*this));
+}
+
 void CActionWindowPageStartHH::OnItemClicked(int nIndex, VXSkinItem* pItem)
 {
     IDeviceJobs* pDevices = JobServices().pDevices;
     if (pItem && pItem == m_pButton) {
-        // Blocked until the device took the request; a request that failed blocks nothing.
-        if (!m_bUploadStarting) {
-            m_bUploadStarting = true;
-            m_bUploadStarting = DeviceExists() && !pDevices->IsBusy(m_strDeviceKey) && pDevices->Upload(m_strDeviceKey);
-        }
+        Transfer();
     } else if (pItem && pItem == m_pDetails) {
         ShowJobDetailsView(eViewKindHandheld);
     } else if (pItem && pItem == m_pOptions) {

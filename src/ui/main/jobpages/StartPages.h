@@ -24,6 +24,8 @@ public:
     CSkinTextItem* GetStatusItem() const { return m_pStatus; }
     CSkinButtonItem* GetButton() const { return m_pButton; }
     bool IsWaitingForDownloads() const { return m_bWaitingForDownloads; }
+    // As the button does.
+    void Burn();
 
     HWND Create(const VXWndRef& refParent) override;
     int Update(int nReason) override;
@@ -33,6 +35,7 @@ public:
     int Drop(CTransferData& drop) override;
     int GetViewKind() override;
     int ConfirmClose() override;
+    int FillMenu(CHVMenu& menu) override;
 
     // The items from the queue: the status text, the button's state and word.
     void RefreshState();
@@ -65,6 +68,9 @@ public:
     CSkinTextItem* GetStatusItem() const { return m_pStatus; }
     CSkinButtonItem* GetButton() const { return m_pButton; }
     bool IsUploadStarting() const { return m_bUploadStarting; }
+    const CWString& GetDeviceKey() const { return m_strDeviceKey; }
+    // As the button does.
+    void Transfer();
 
     HWND Create(const VXWndRef& refParent) override;
     int Update(int nReason) override;
@@ -75,6 +81,7 @@ public:
     int GetViewKind() override;
     int ConfirmClose() override;
     int IsValid() override;
+    int FillMenu(CHVMenu& menu) override;
 
     void RefreshState();
     void LayoutChildren(VXLayoutRect& area) override;

@@ -4,6 +4,7 @@
 #include "system/tools/Translation.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/main/menus/HVMenu.h"
+#include "ui/main/panes/PaneArrangeMenuSection.h"
 #include "ui/main/panes/PanesWnd.h"
 
 namespace {
@@ -31,5 +32,7 @@ int CPaneMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
         return 0;
     menu.AddCommand(pPane, nullptr, Translate(u"Show Check Boxes"), PanesCommand(m_panes, kHVCToggleCheckBoxes, 0));
     menu.AddCommand(pPane, nullptr, Translate(u"Clear Selection"), PanesCommand(m_panes, kHVCRefreshPane, m_nPane));
+    pPane->AddSeparator();
+    (void)menu.AddSection(CWString(), std::make_unique<CPaneArrangeMenuSection>(m_panes, m_nPane), pPane);
     return 1;
 }

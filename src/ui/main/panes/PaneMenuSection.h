@@ -1,7 +1,7 @@
 #pragma once
 // CPaneMenuSection: the panes' part of a pane's context menu: rename and delete of values
-// (tagging), then a "Pane" submenu with check boxes on or off and the pane's refresh, which
-// clears its selection.
+// (tagging), then a "Pane" submenu with check boxes on or off, the pane's refresh, which
+// clears its selection, and the items that arrange the panes (CPaneArrangeMenuSection).
 // Thread: the UI thread.
 
 #include "ui/main/menus/MenuSection.h"

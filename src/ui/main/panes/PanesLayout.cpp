@@ -5,6 +5,7 @@
 
 #include "platform/window/Input.h"
 #include "platform/window/Monitors.h"
+#include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"

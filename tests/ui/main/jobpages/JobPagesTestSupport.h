@@ -146,6 +146,7 @@ public:
     }
     int HandleDrop(const CWString&, const CMediaInfoArray& files) override { return files.GetCount() > 0 ? 1 : 0; }
     void ResetQueues(const CWString&) override { ++m_nResets; }
+    void RecheckSync(const CWString&) override { ++m_nRechecks; }
     void ShowOptions(const CWString&) override {}
     bool IsDrive(const CWString&) override { return m_bIsDrive; }
     bool MayShowMenu(const CWString&) override { return true; }
@@ -171,6 +172,7 @@ public:
     bool m_bCanEject = true;
     SDeviceTransfer m_transfer;
     int m_nEjects = 0;
+    int m_nRechecks = 0;
     int m_nCancels = 0;
     bool m_bBusy = false;
     bool m_bSync = false;

@@ -1,6 +1,7 @@
 // The built program on a small library: a right click on the file list's column header opens
 // the column menu, one on a file the file-list menu, and one on a library place of the
-// navigation tree a menu with that place's view styles.
+// navigation tree a menu with that place's view styles; one on the burner's start page in the
+// side panel the burn menu.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,6 +80,36 @@ TEST_F(ContextMenusProcessTest, ARightClickOnTheColumnHeaderOpensTheColumnMenu)
     EXPECT_TRUE(bShot);
     EXPECT_TRUE(bFileMenu);
     EXPECT_TRUE(bViewStyle) << "a right click on a library place offered no view styles";
+}
+
+TEST_F(ContextMenusProcessTest, ARightClickOnTheBurnersStartPageOpensTheBurnMenu)
+{
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(0, mkfifo(input.c_str(), 0600));
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}, {"HALVORA_SCRIPTED_JOBS", "writer"}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bShown = WaitForScreenshot(start.screenshot) && WaitForProgramLog("Expanded 'Burner'");
+    const RECT rcActions = ReadScreenshotLayout(start.screenshot)["Main Frame - Action Window"];
+    // The burner's pane is expanded at the top of the side panel.
+    const bool bMenu = bShown &&
+                       WriteProgramInput(input, "rclick " + std::to_string(rcActions.left + 60) + ' ' +
+                                                    std::to_string(rcActions.top + 60) + '\n') &&
+                       WaitForProgramLog("Burn menu for /dev/sr0 with");
+    const fs::path menuShot = HomePath() / "burn.png";
+    const bool bShot = bMenu &&
+                       WriteProgramInput(input, "move " + std::to_string(rcActions.left + 70) + ' ' +
+                                                    std::to_string(rcActions.top + 80) + "\nsnapshot " +
+                                                    menuShot.string() + "\npress 27\n") &&
+                       WaitForScreenshot(menuShot);
+    if (const char* pszKeep = std::getenv("HALVORA_KEEP_SHOT"); pszKeep && bShot)
+        fs::copy_file(menuShot, pszKeep, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(0, EndProgram(nProgram));
+    ASSERT_TRUE(bShown) << "the burner's start page was not shown";
+    EXPECT_TRUE(bMenu) << "a right click on the burner's start page opened no burn menu";
+    EXPECT_TRUE(bShot);
 }
 
 } // namespace
