@@ -107,6 +107,7 @@ bool CAppStartup::InitInstance()
     (void)g_PreferencesKey.Flush();
     m_bRunCounted = true;
     CountRuns();
+    StartPreparingPlaybackEngines();
     return RunSteps();
 }
 
@@ -406,6 +407,7 @@ void CAppStartup::RunMessageLoop()
 
 int CAppStartup::ExitInstance()
 {
+    FinishPreparingPlaybackEngines();
     // A start-up that ended before the frame still reaches the mutex.
     if (!m_hFrame) {
         SShutdownNeighbours neighbours;

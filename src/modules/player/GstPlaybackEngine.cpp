@@ -35,6 +35,14 @@ constexpr int kPlayerBackStepMs = 10000;
 // The 1.0 of GStreamer's clock values in milliseconds.
 constexpr gint64 kPlayerNsPerMs = GST_MSECOND;
 
+// The plug-ins of a play of a local file: playbin's own, the WAV, FLAC and MP3 decoders, the
+// ReplayGain filter and the outputs.
+constexpr const char* kPlayerPlugins[] = {
+    "coreelements", "playback", "typefindfunctions", "audioconvert", "audioresample", "volume", "replaygain",
+    "wavparse",     "flac",     "audioparsers",      "mpg123",       "id3demux",      "wavenc", "autodetect",
+    "pulseaudio",
+};
+
 std::once_flag s_playerGstInit;
 bool s_bPlayerGstReady = false;
 
@@ -49,6 +57,12 @@ bool PlayerInitGstreamer()
         if (GstElementFactory* pFactory = gst_element_factory_find("mpg123audiodec")) {
             gst_plugin_feature_set_rank(GST_PLUGIN_FEATURE(pFactory), GST_RANK_PRIMARY + 1);
             gst_object_unref(pFactory);
+        }
+        // Loaded with the framework, ahead of the first file, rather than one by one by its
+        // streaming threads while the first sound waits.
+        for (const char* pszPlugin : kPlayerPlugins) {
+            if (GstPlugin* pPlugin = gst_plugin_load_by_name(pszPlugin))
+                gst_object_unref(pPlugin);
         }
     });
     return s_bPlayerGstReady;
