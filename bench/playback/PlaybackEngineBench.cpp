@@ -1,6 +1,7 @@
 // The player module through the program's side: how soon a play request is heard, and what a
 // minute of audio costs in CPU time. Files are made with GStreamer at the start.
-// Goals: the first buffer leaves the pipeline within 50 ms; playing costs under 1% of a core.
+// Goals: the first buffer leaves the pipeline within 50 ms; playing in real time costs under
+// 0.5% of a core for FLAC and under 0.7% for MP3.
 
 // Our Windows names before GLib's TRUE and FALSE macros.
 #include "platform/window/Message.h"
