@@ -377,7 +377,7 @@ void CAppStartup::StartFilenameLookup()
     HVDB* pDatabase = GetHVDB();
     if (m_commandLine.strCommandLine.IsEmpty() || !pDatabase || m_filenameLookup.joinable())
         return;
-    m_filenameLookup = std::thread([pDatabase] { pDatabase->GetFileMap()->PrepareFindByFilename(); });
+    m_filenameLookup = std::jthread([pDatabase] { pDatabase->GetFileMap()->PrepareFindByFilename(); });
 }
 
 void CAppStartup::FinishFilenameLookup()

@@ -93,7 +93,7 @@ private:
     std::unique_ptr<CEndSessionSignalWatcher> m_spSignalWatcher;
     std::function<void()> m_fnChooseDisplay;
     std::function<bool()> m_fnLoadSkin;
-    std::thread m_filenameLookup;
+    std::jthread m_filenameLookup;
     HWND m_hFrame = nullptr;
     int m_nRequestedMode = kUIModeUnset;
     bool m_bShowSplash = false;

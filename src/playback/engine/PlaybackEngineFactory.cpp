@@ -60,9 +60,9 @@ EEngineOutput ResolveAutoEngineOutput()
     return eEngineOutputNone;
 }
 
-std::thread& PreparingThread()
+std::jthread& PreparingThread()
 {
-    static std::thread s_thread;
+    static std::jthread s_thread;
     return s_thread;
 }
 
@@ -122,7 +122,7 @@ bool PreparePlaybackEngines()
 void StartPreparingPlaybackEngines()
 {
     if (!PreparingThread().joinable())
-        PreparingThread() = std::thread([] { (void)PreparePlaybackEngines(); });
+        PreparingThread() = std::jthread([] { (void)PreparePlaybackEngines(); });
 }
 
 void FinishPreparingPlaybackEngines()
