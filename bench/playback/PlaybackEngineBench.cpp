@@ -1,6 +1,7 @@
 // The player module through the program's side: how soon a play request is heard, and what a
 // minute of audio costs in CPU time. Files are made with GStreamer at the start.
-// Goals: the first buffer leaves the pipeline within 50 ms; playing costs under 1% of a core.
+// Goals: the first buffer leaves the pipeline within 50 ms; playing in real time costs under
+// 0.5% of a core for FLAC and under 0.7% for MP3.
 
 // Our Windows names before GLib's TRUE and FALSE macros.
 #include "platform/window/Message.h"
@@ -186,7 +187,8 @@ BENCHMARK_CAPTURE(BM_PlayToFirstBuffer, Mp3, "tone.mp3")
     ->Iterations(30);
 
 // CPU time of the whole process per minute of audio, played as fast as it decodes or in real
-// time (then only the first nSeconds are played).
+// time (then only the first nSeconds are played). In real time also the share of a core while
+// the sound plays, without the making and the ending of the pipeline.
 void BM_CpuPerMinute(benchmark::State& state, const char* pszFile, bool bRealTime)
 {
     CPlaybackBenchHome& home = PlaybackBenchHome();
@@ -205,13 +207,25 @@ void BM_CpuPerMinute(benchmark::State& state, const char* pszFile, bool bRealTim
     const int nRealTimeSeconds = 10;
     double dCpu = 0;
     double dAudioSeconds = 0;
+    double dPlayingCpu = 0;
+    double dPlayingSeconds = 0;
     for (auto _ : state) {
         const int nCompletes = sink.nCompletes;
         const double dStart = PlaybackBenchCpuSeconds();
         spEngine->Play(strFile, CWString());
         if (bRealTime) {
-            PlaybackBenchPump([] { return false; }, false, std::chrono::seconds(nRealTimeSeconds));
-            dAudioSeconds += spEngine->GetValue(eEngineValuePosition) / 1000.0;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(nRealTimeSeconds);
+            PlaybackBenchPump([&] { return sink.nState == eEnginePlaying; }, false,
+                              std::chrono::seconds(nRealTimeSeconds));
+            const double dPlayingStart = PlaybackBenchCpuSeconds();
+            const int nPlayingStartMs = spEngine->GetValue(eEngineValuePosition);
+            PlaybackBenchPump(
+                [] { return false; }, false,
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()));
+            const int nEndMs = spEngine->GetValue(eEngineValuePosition);
+            dPlayingCpu += PlaybackBenchCpuSeconds() - dPlayingStart;
+            dPlayingSeconds += (nEndMs - nPlayingStartMs) / 1000.0;
+            dAudioSeconds += nEndMs / 1000.0;
         } else {
             PlaybackBenchPump([&] { return sink.nCompletes > nCompletes; }, false);
             dAudioSeconds += spEngine->GetValue(eEngineValueDuration) > 0
@@ -226,6 +240,8 @@ void BM_CpuPerMinute(benchmark::State& state, const char* pszFile, bool bRealTim
         state.counters["cpu_ms_per_audio_min"] = dCpu * 1000 * 60 / dAudioSeconds;
         state.counters["core_percent"] = 100 * dCpu / dAudioSeconds;
     }
+    if (dPlayingSeconds > 0)
+        state.counters["playing_core_percent"] = 100 * dPlayingCpu / dPlayingSeconds;
 }
 BENCHMARK_CAPTURE(BM_CpuPerMinute, FlacFast, "tone.flac", false)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_CpuPerMinute, Mp3Fast, "tone.mp3", false)->Unit(benchmark::kMillisecond)->Iterations(3);

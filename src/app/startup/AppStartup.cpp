@@ -20,7 +20,9 @@
 #include "app/startup/EndSessionSignal.h"
 #include "app/startup/IncompleteShutdown.h"
 #include "app/startup/Shutdown.h"
+#include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "library/storage/MediaFileMap.h"
 #include "platform/base/ThreadId.h"
 #include "platform/base/Time.h"
 #include "platform/shell/DragDrop.h"
@@ -107,6 +109,7 @@ bool CAppStartup::InitInstance()
     (void)g_PreferencesKey.Flush();
     m_bRunCounted = true;
     CountRuns();
+    StartPreparingPlaybackEngines();
     return RunSteps();
 }
 
@@ -228,6 +231,7 @@ bool CAppStartup::RunSteps()
     scope.Log(u"Loading library");
     if (!LoadLibrary())
         return StartupEnd(&scope, u"Failed to load library -- must exit");
+    StartFilenameLookup();
 
     scope.Log(u"Creating main UI");
     if (!CreateMainFrame()) {
@@ -243,6 +247,7 @@ bool CAppStartup::RunSteps()
     scope.Log(u"Updating after database load");
 
     scope.Log(u"Processing command line");
+    FinishFilenameLookup();
     if (!m_actions.GetExecutor().ExecuteCommandLine(m_commandLine.strCommandLine, false))
         return StartupEnd(&scope, nullptr);
     if (m_actions.GetPlayer().HasPlayedNothing())
@@ -365,6 +370,22 @@ bool CAppStartup::LoadLibrary()
     return LoadDefaultLibrary(bReadOnly, nPartyMode) != eLibraryLoadFailed;
 }
 
+// The files of the command line are looked up in the library by name: with a large library the
+// lookup takes longer to build than the main window, so it is built beside it.
+void CAppStartup::StartFilenameLookup()
+{
+    HVDB* pDatabase = GetHVDB();
+    if (m_commandLine.strCommandLine.IsEmpty() || !pDatabase || m_filenameLookup.joinable())
+        return;
+    m_filenameLookup = std::jthread([pDatabase] { pDatabase->GetFileMap()->PrepareFindByFilename(); });
+}
+
+void CAppStartup::FinishFilenameLookup()
+{
+    if (m_filenameLookup.joinable())
+        m_filenameLookup.join();
+}
+
 bool CAppStartup::CreateMainFrame()
 {
     if (m_fnChooseDisplay)
@@ -406,6 +427,8 @@ void CAppStartup::RunMessageLoop()
 
 int CAppStartup::ExitInstance()
 {
+    FinishPreparingPlaybackEngines();
+    FinishFilenameLookup();
     // A start-up that ended before the frame still reaches the mutex.
     if (!m_hFrame) {
         SShutdownNeighbours neighbours;

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "app/application/PlayerApp.h"
 #include "app/startup/AppCommandLineActions.h"
@@ -79,6 +80,8 @@ private:
     bool CreateMainFrame();
     void ShowStartupView();
     void ShowFailureMessage(const char16_t* pszTemplate);
+    void StartFilenameLookup();
+    void FinishFilenameLookup();
 
     SCommandLine m_commandLine;
     CHeadlessFrameSteps m_headlessFrame;
@@ -90,6 +93,7 @@ private:
     std::unique_ptr<CEndSessionSignalWatcher> m_spSignalWatcher;
     std::function<void()> m_fnChooseDisplay;
     std::function<bool()> m_fnLoadSkin;
+    std::jthread m_filenameLookup;
     HWND m_hFrame = nullptr;
     int m_nRequestedMode = kUIModeUnset;
     bool m_bShowSplash = false;

@@ -322,6 +322,13 @@ CMediaFile* CMediaFileMap::FindFileByFilename(const CWString& strFilename, uint3
     return GetFile(pField->GetDataHolder()->GetLookupMap()->FindFirst(strFilename, nSavedMask));
 }
 
+void CMediaFileMap::PrepareFindByFilename()
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    if (CLibraryField* pField = m_pDatabase->GetFieldArray()->FindField(kFieldFilename))
+        (void)pField->GetDataHolder()->GetLookupMap();
+}
+
 void CMediaFileMap::GetAllFiles(CDynArray<CMediaFile*>& aOut, uint32_t nSavedMask) const
 {
     CScopedLock lock(m_pDatabase->GetLock());

@@ -73,6 +73,9 @@ public:
     // while it waits (a store loading on a worker thread).
     CMediaFile* GetFileLocked(int nKey) const;
     CMediaFile* FindFileByFilename(const CWString& strFilename, uint32_t nSavedMask);
+    // Builds the lookup that FindFileByFilename reads, so that its first call is quick. Any
+    // thread: under the database lock.
+    void PrepareFindByFilename();
     void GetAllFiles(CDynArray<CMediaFile*>& aOut, uint32_t nSavedMask) const;
     // Calls fn(pRecord) for every record in the table, with no list made first; the caller
     // holds the database lock (or works for the thread that does) and changes no record's place.

@@ -32,8 +32,22 @@ constexpr auto kPlayerWavFinishWait = std::chrono::seconds(5);
 constexpr int kPlayerForwardStepMs = 30000;
 constexpr int kPlayerBackStepMs = 10000;
 
+// How much sound a decoder gathers before it passes it on. A buffer for each 26 ms MP3 frame
+// woke the threads behind the decoder and the output's clock 38 times a second, which cost more
+// than decoding. The position comes from the output's clock and keeps its accuracy; a change of
+// volume is heard up to one such buffer later.
+constexpr gint64 kPlayerDecoderChunkNs = 200 * GST_MSECOND;
+
 // The 1.0 of GStreamer's clock values in milliseconds.
 constexpr gint64 kPlayerNsPerMs = GST_MSECOND;
+
+// The plug-ins of a play of a local file: playbin's own, the WAV, FLAC and MP3 decoders, the
+// ReplayGain filter and the outputs.
+constexpr const char* kPlayerPlugins[] = {
+    "coreelements", "playback", "typefindfunctions", "audioconvert", "audioresample", "volume", "replaygain",
+    "wavparse",     "flac",     "audioparsers",      "mpg123",       "id3demux",      "wavenc", "autodetect",
+    "pulseaudio",
+};
 
 std::once_flag s_playerGstInit;
 bool s_bPlayerGstReady = false;
@@ -49,6 +63,12 @@ bool PlayerInitGstreamer()
         if (GstElementFactory* pFactory = gst_element_factory_find("mpg123audiodec")) {
             gst_plugin_feature_set_rank(GST_PLUGIN_FEATURE(pFactory), GST_RANK_PRIMARY + 1);
             gst_object_unref(pFactory);
+        }
+        // Loaded with the framework, ahead of the first file, rather than one by one by its
+        // streaming threads while the first sound waits.
+        for (const char* pszPlugin : kPlayerPlugins) {
+            if (GstPlugin* pPlugin = gst_plugin_load_by_name(pszPlugin))
+                gst_object_unref(pPlugin);
         }
     });
     return s_bPlayerGstReady;
@@ -247,6 +267,7 @@ private:
     // ---- GStreamer's threads
     static GstBusSyncReply OnBusMessage(GstBus* pBus, GstMessage* pMessage, gpointer pData);
     static void OnAboutToFinish(GstElement* pPlaybin, gpointer pData);
+    static void OnElementSetup(GstElement* pPlaybin, GstElement* pElement, gpointer pData);
     static GstPadProbeReturn OnGainEvent(GstPad* pPad, GstPadProbeInfo* pInfo, gpointer pData);
     static GstPadProbeReturn OnOutputBuffer(GstPad* pPad, GstPadProbeInfo* pInfo, gpointer pData);
     static GstPadProbeReturn OnVisualizationBuffer(GstPad* pPad, GstPadProbeInfo* pInfo, gpointer pData);
@@ -338,6 +359,7 @@ void CGstPlaybackEngine::CImpl::Build()
         g_object_set(pPlaybin, "audio-filter", pFilter, nullptr);
     }
     g_signal_connect(pPlaybin, "about-to-finish", G_CALLBACK(&CImpl::OnAboutToFinish), this);
+    g_signal_connect(pPlaybin, "element-setup", G_CALLBACK(&CImpl::OnElementSetup), nullptr);
     GstBus* pBus = gst_element_get_bus(pPlaybin);
     gst_bus_set_sync_handler(pBus, &CImpl::OnBusMessage, this, nullptr);
     gst_object_unref(pBus);
@@ -1010,6 +1032,12 @@ void CGstPlaybackEngine::CImpl::OnAboutToFinish(GstElement* pPlaybin, gpointer p
     pThis->m_eNext = EPlayerNext::eIdle;
     lock.unlock();
     g_object_set(pPlaybin, "uri", strUri.c_str(), nullptr);
+}
+
+void CGstPlaybackEngine::CImpl::OnElementSetup(GstElement* /*pPlaybin*/, GstElement* pElement, gpointer /*pData*/)
+{
+    if (GST_IS_AUDIO_DECODER(pElement))
+        g_object_set(pElement, "min-latency", kPlayerDecoderChunkNs, nullptr);
 }
 
 // Each stream's gain takes effect with its first data: the stream-start event reaches the

@@ -1,6 +1,7 @@
 #include "playback/engine/PlaybackEngineFactory.h"
 
 #include <cstdio>
+#include <thread>
 
 #include "platform/base/SoundServer.h"
 #include "platform/window/UiThread.h"
@@ -59,6 +60,12 @@ EEngineOutput ResolveAutoEngineOutput()
     return eEngineOutputNone;
 }
 
+std::jthread& PreparingThread()
+{
+    static std::jthread s_thread;
+    return s_thread;
+}
+
 } // namespace
 
 SPlaybackEngineSettings ReadPlaybackEngineSettings(int nZoneIndex)
@@ -110,4 +117,16 @@ bool PreparePlaybackEngines()
     using TEntry = int (*)();
     void* pSymbol = CModuleLoader::GetEntryPoint(HALVORA_PLAYER_MODULE, HALVORA_PLAYBACK_PREPARE_ENTRY);
     return pSymbol && reinterpret_cast<TEntry>(pSymbol)() == 1;
+}
+
+void StartPreparingPlaybackEngines()
+{
+    if (!PreparingThread().joinable())
+        PreparingThread() = std::jthread([] { (void)PreparePlaybackEngines(); });
+}
+
+void FinishPreparingPlaybackEngines()
+{
+    if (PreparingThread().joinable())
+        PreparingThread().join();
 }

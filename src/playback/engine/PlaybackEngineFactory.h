@@ -30,6 +30,13 @@ std::unique_ptr<VXPlaybackEngine> CreateVXPlaybackEngine(HWND hZoneWnd, VXPlayba
 // second, so that making an engine later is quick; false without the module. Any thread.
 bool PreparePlaybackEngines();
 
+// Readies them on a thread of its own from the start of the program, so that a play request of
+// the command line, which comes before the loader's step, does not wait for the module and the
+// framework's plug-ins to load. FinishPreparingPlaybackEngines waits for that thread; both on
+// the UI thread.
+void StartPreparingPlaybackEngines();
+void FinishPreparingPlaybackEngines();
+
 // The settings of the zone with that index (-1: the plain values).
 SPlaybackEngineSettings ReadPlaybackEngineSettings(int nZoneIndex);
 

@@ -93,12 +93,13 @@ inline CEngineSamples EngineTone(int nFrames, double dHz, double dAmplitude = 0.
     return aSamples;
 }
 
-// The samples of the output that differ from the expected ones by more than rounding.
-inline size_t EngineSamplesDiffering(const CEngineSamples& aExpected, const CEngineSamples& aOut)
+// The samples of the output that differ from the expected ones by more than rounding (or by
+// more than nTolerance, for a lossy codec's error).
+inline size_t EngineSamplesDiffering(const CEngineSamples& aExpected, const CEngineSamples& aOut, int nTolerance = 1)
 {
     size_t nDiffer = 0;
     for (size_t i = 0; i < aExpected.size() && i < aOut.size(); ++i)
-        nDiffer += std::abs(aExpected[i] - aOut[i]) > 1;
+        nDiffer += std::abs(aExpected[i] - aOut[i]) > nTolerance;
     return nDiffer;
 }
 

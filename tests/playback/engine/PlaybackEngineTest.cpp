@@ -210,6 +210,87 @@ TEST_F(CPlaybackEngineTest, TwoTonesJoinWithoutGapOrOverlapAndReportsComeOnTheUi
         EXPECT_EQ(GetUiThreadId(), event.nThread) << "event " << static_cast<int>(event.eKind);
 }
 
+// Runs a shell command with {in} and {out} standing for the paths; false when it failed.
+bool EngineConvert(std::string strCommand, const std::filesystem::path& pathIn, const std::filesystem::path& pathOut)
+{
+    strCommand.replace(strCommand.find("{in}"), 4, pathIn.string());
+    strCommand.replace(strCommand.find("{out}"), 5, pathOut.string());
+    return std::system(strCommand.c_str()) == 0;
+}
+
+// Two compressed files of ten seconds each join sample-exact: the MP3s carry the encoder delay
+// and padding in the LAME header that the encoder writes, and none of either may be heard. An
+// MP3 without that header plays every sample of its MPEG frames, 1152 to a frame.
+TEST_F(CPlaybackEngineTest, CompressedFilesJoinSampleExactWithTheSamplesOfBoth)
+{
+    struct SCase {
+        const char* pszExtension;
+        const char* pszEncode;
+        const char* pszReference; // decodes a file with another decoder; null for a lossless one
+        bool bWholeMpegFrames;    // no header tells how many samples were encoded
+    };
+    const SCase aCases[] = {
+        {"flac", "gst-launch-1.0 -q filesrc location='{in}' ! wavparse ! flacenc ! filesink location='{out}'", nullptr,
+         false},
+        {"mp3", "lame --quiet -b 192 '{in}' '{out}'", "lame --quiet --decode '{in}' '{out}'", false},
+        {"mp3", "lame --quiet -t -b 192 '{in}' '{out}'", nullptr, true},
+    };
+    constexpr int nFrames = 441000;
+    const CEngineSamples aSources[] = {EngineTone(nFrames, 440), EngineTone(nFrames, 660, 0.4)};
+    for (const SCase& c : aCases) {
+        SCOPED_TRACE(c.pszEncode);
+        std::vector<CWString> aFiles;
+        std::vector<CEngineSamples> aDecoded;
+        for (size_t i = 0; i < std::size(aSources); ++i) {
+            const std::string strName = "source" + std::to_string(i);
+            const std::filesystem::path pathWav = Path((strName + ".wav").c_str());
+            const std::filesystem::path pathFile = Path((strName + "." + c.pszExtension).c_str());
+            WriteEngineWav(pathWav, aSources[i]);
+            ASSERT_TRUE(EngineConvert(c.pszEncode, pathWav, pathFile));
+            std::optional<CEngineSamples> aReference = aSources[i];
+            if (c.pszReference) {
+                ASSERT_TRUE(EngineConvert(c.pszReference, pathFile, Path("reference.wav")));
+                aReference = ReadEngineWav(Path("reference.wav"));
+                ASSERT_TRUE(aReference);
+            }
+            aFiles.push_back(Text(pathFile));
+            const std::optional<CEngineSamples> aAlone = PlayToWav(aFiles.back());
+            ASSERT_TRUE(aAlone);
+            if (c.bWholeMpegFrames) {
+                EXPECT_GT(aAlone->size(), aSources[i].size());
+                EXPECT_EQ(0u, aAlone->size() / 2 % 1152) << aAlone->size() / 2 << " frames";
+            } else {
+                ASSERT_EQ(aSources[i].size(), aAlone->size()) << "a file alone plays as many frames as were encoded";
+                EXPECT_EQ(0u, EngineSamplesDiffering(*aReference, *aAlone, 2))
+                    << "the decoded samples stand where the other decoder puts them";
+            }
+            aDecoded.push_back(*aAlone);
+        }
+
+        int nCompletes = 0;
+        m_sink.fnOnComplete = [&] {
+            if (++nCompletes == 1) {
+                PostToUiThread([&] { EXPECT_EQ(1, Engine().Play(aFiles[1], CWString())); });
+                return 1;
+            }
+            PostToUiThread([&] { Engine().Stop(0); });
+            return 0;
+        };
+        ASSERT_EQ(1, Engine().Play(aFiles[0], CWString()));
+        ASSERT_TRUE(PumpEngineReportsUntil([&] { return nCompletes == 2 && m_sink.HasState(eEngineStopped); }));
+        m_spEngine.reset();
+        PumpEngineReports();
+        m_sink.aEvents.clear();
+
+        const std::optional<CEngineSamples> aOut = ReadEngineWav(Path("out.wav"));
+        ASSERT_TRUE(aOut);
+        CEngineSamples aJoined = aDecoded[0];
+        aJoined.insert(aJoined.end(), aDecoded[1].begin(), aDecoded[1].end());
+        ASSERT_EQ(aJoined.size(), aOut->size()) << "no gap and no overlap";
+        EXPECT_TRUE(aJoined == *aOut) << "bit-exact against the files decoded alone";
+    }
+}
+
 TEST_F(CPlaybackEngineTest, SeekingToThirtySecondsReportsThirtySecondsAtOnce)
 {
     WriteEngineWav(Path("long.wav"), EngineIndexedSamples(60 * kEngineRate));
