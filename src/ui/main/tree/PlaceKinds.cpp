@@ -2,6 +2,8 @@
 
 #include "ui/main/headers/LinkFilesViewHeaderWnd.h"
 #include "ui/main/tree/TreeHandler.h"
+#include "ui/main/viewinfo/PodcastViewInfos.h"
+#include "ui/main/viewinfo/ServiceViewInfos.h"
 #include "ui/main/viewinfo/WebPageViewInfos.h"
 #include "ui/main/views/PlayingNowViewInfo.h"
 #include "ui/main/views/PlaylistViewInfo.h"
@@ -10,6 +12,8 @@ void InstallPlaceKinds()
 {
     InstallPlaylistViewInfos();
     InstallWebPageViewInfos();
+    InstallPodcastViewInfos();
+    InstallServiceViewInfos();
     InstallLinkFilesHeader();
     SHVTreePlaylistKind kind;
     kind.fnMake = [](int nPlaylistID) { return std::make_unique<CHVPlaylistViewInfo>(nPlaylistID); };
