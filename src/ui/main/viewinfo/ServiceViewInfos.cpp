@@ -144,8 +144,7 @@ CHVListSettingsViewInfo::CHVListSettingsViewInfo(const CWString& strListName, co
 int CHVListSettingsViewInfo::GetViewStateKey(CHVViewStateKeyChain& aChain) const
 {
     aChain.RemoveAll();
-    aChain.Add(
-        CViewStatePathItem{CWString::FormatNew(u"%d\\%s", GetKind(), m_strKey), 1, VIEW_STATE_ITEM_NODE, 0});
+    aChain.Add(CViewStatePathItem{CWString::FormatNew(u"%d\\%s", GetKind(), m_strKey), 1, VIEW_STATE_ITEM_NODE, 0});
     return 1;
 }
 
@@ -154,7 +153,10 @@ void InstallServiceViewInfos()
     RegisterViewInfoKind(eViewKindWebMedia, [](int) { return std::make_unique<CHVWebMediaViewInfo>(); });
     RegisterViewInfoKind(eViewKindMediaTypeLink, [](int nKind) { return std::make_unique<CHVSearchViewInfo>(nKind); });
     RegisterViewInfoKind(eViewKindSearch, [](int nKind) { return std::make_unique<CHVSearchViewInfo>(nKind); });
-    RegisterViewInfoKind(eViewKindDownloads, [](int) { return std::make_unique<CHVDownloadsViewInfo>(); });
+    // A new downloads place (the job pages' "Details") is named; a saved one brings its texts.
+    RegisterViewInfoKind(eViewKindDownloads, [](int) {
+        return std::make_unique<CHVDownloadsViewInfo>(Translate(u"Downloads"), CWString(), CWString());
+    });
     RegisterViewInfoKind(eViewKindScheduler, [](int) { return std::make_unique<CHVSchedulerViewInfo>(); });
     // A new services place takes its texts and page; one read from its text form has them in
     // its properties.
