@@ -1,6 +1,7 @@
 #include "ui/main/tree/PlaceKinds.h"
 
 #include "ui/main/headers/LinkFilesViewHeaderWnd.h"
+#include "ui/main/headers/PodcastViewHeaderWnd.h"
 #include "ui/main/tree/TreeHandler.h"
 #include "ui/main/viewinfo/PodcastViewInfos.h"
 #include "ui/main/viewinfo/ServiceViewInfos.h"
@@ -15,6 +16,7 @@ void InstallPlaceKinds()
     InstallPodcastViewInfos();
     InstallServiceViewInfos();
     InstallLinkFilesHeader();
+    InstallPodcastViewHeaders();
     SHVTreePlaylistKind kind;
     kind.fnMake = [](int nPlaylistID) { return std::make_unique<CHVPlaylistViewInfo>(nPlaylistID); };
     kind.fnGetID = [](const CHVViewInfo& viewInfo) {

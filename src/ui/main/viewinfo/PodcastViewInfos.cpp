@@ -46,6 +46,25 @@ bool CHVPodcastFeedList::DeleteFeed(const CWString& strUrl)
     return true;
 }
 
+bool CHVPodcastFeedList::SetFeedDescription(const CWString& strUrl, const CWString& strText)
+{
+    for (SHVPodcastFeed& feed : m_aFeeds) {
+        if (feed.strUrl == strUrl) {
+            feed.strDescription = strText;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CHVPodcastFeedList::ResetFeedErrors(const CWString& strUrl)
+{
+    for (SHVPodcastFeed& feed : m_aFeeds) {
+        if (feed.strUrl == strUrl)
+            feed.nErrorCount = 0;
+    }
+}
+
 IHVPodcasting* GetPodcasting()
 {
     return PodcastingSlot().spEngine.get();
@@ -97,8 +116,8 @@ CWString CHVPodcastFeedViewInfo::GetSmallIconImageName() const
 
 CViewHeaderWnd* CHVPodcastFeedViewInfo::CreateHeaderWnd(const VXWndRef& refParent, intptr_t nParam)
 {
-    if (PodcastHeaderMaker())
-        return PodcastHeaderMaker()(*this, refParent);
+    if (CViewHeaderWnd* pHeader = PodcastHeaderMaker() ? PodcastHeaderMaker()(*this, refParent) : nullptr)
+        return pHeader;
     return CHVViewInfo::CreateHeaderWnd(refParent, nParam);
 }
 
@@ -154,8 +173,7 @@ int CHVPodcastFeedViewInfo::Delete()
     if (!pEngine || !pFeed)
         return 0;
     CWString strText;
-    strText.Format(Translate(u"Are you sure you want to delete the Podcast Feed '%s'?").GetString(),
-                   pFeed->strName);
+    strText.Format(Translate(u"Are you sure you want to delete the Podcast Feed '%s'?").GetString(), pFeed->strName);
     if (AskMessageBox(strText, Translate(u"Confirm Feed Deletion"), MB_YESNO, IDNO, u"Delete Feed") != IDYES)
         return 0;
     return pEngine->DeleteFeed(pFeed->strUrl) ? 1 : 0;
@@ -188,8 +206,8 @@ CWString CHVPodcastsViewInfo::GetTooltip() const
 
 CViewHeaderWnd* CHVPodcastsViewInfo::CreateHeaderWnd(const VXWndRef& refParent, intptr_t nParam)
 {
-    if (PodcastHeaderMaker())
-        return PodcastHeaderMaker()(*this, refParent);
+    if (CViewHeaderWnd* pHeader = PodcastHeaderMaker() ? PodcastHeaderMaker()(*this, refParent) : nullptr)
+        return pHeader;
     return CHVViewInfo::CreateHeaderWnd(refParent, nParam);
 }
 

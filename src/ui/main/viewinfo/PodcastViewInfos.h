@@ -18,6 +18,16 @@ struct SHVPodcastFeed {
     CWString strUrl;
     CWString strName;
     bool bDownloading = false;
+    bool bLoaded = false;
+    bool bLoading = false;
+    unsigned nErrorCount = 0;
+    int nMaxTries = 0;
+    // Days since 1899-12-30; 0: none.
+    double dUpdated = 0.0;
+    CWString strDescription;
+    CWString strPlaceholder;
+    CWString strErrorText;
+    CWString strWebsite;
 };
 
 // What the podcast places ask of the podcasting engine.
@@ -31,6 +41,13 @@ public:
     virtual int GetListingOption() const = 0;
     // False for an unknown feed or one that is downloading.
     virtual bool DeleteFeed(const CWString& strUrl) = 0;
+    // Whether the feed lists show deleted episodes (the header's switch).
+    virtual bool GetShowDeleted() const = 0;
+    virtual void SetShowDeleted(bool bShow) = 0;
+    // A feed's new description; false for an unknown feed.
+    virtual bool SetFeedDescription(const CWString& strUrl, const CWString& strText) = 0;
+    // The error count of a feed back to 0 (the offline header).
+    virtual void ResetFeedErrors(const CWString& strUrl) = 0;
 };
 
 // A feed list kept in memory: the engine until the real one is installed.
@@ -40,6 +57,10 @@ public:
     int GetStateWord() const override { return m_nStateWord; }
     int GetListingOption() const override { return m_nListingOption; }
     bool DeleteFeed(const CWString& strUrl) override;
+    bool GetShowDeleted() const override { return m_bShowDeleted; }
+    void SetShowDeleted(bool bShow) override { m_bShowDeleted = bShow; }
+    bool SetFeedDescription(const CWString& strUrl, const CWString& strText) override;
+    void ResetFeedErrors(const CWString& strUrl) override;
 
     void AddFeed(SHVPodcastFeed feed) { m_aFeeds.push_back(std::move(feed)); }
     void SetStateWord(int nWord) { m_nStateWord = nWord; }
@@ -49,6 +70,7 @@ private:
     std::vector<SHVPodcastFeed> m_aFeeds;
     int m_nStateWord = 0;
     int m_nListingOption = 1;
+    bool m_bShowDeleted = false;
 };
 
 // The installed engine (a CHVPodcastFeedList made on first use); null only after
@@ -94,7 +116,8 @@ private:
     bool IsNavigateHome() const { return GetInt(u"Navigate Home", 0) == 1; }
 };
 
-// The podcast places' headers, which rank above this layer; until set, the plain header.
+// The podcast places' headers, which rank above this layer; until set, or when it gives null,
+// the plain header.
 using FPodcastHeaderMaker = std::function<CViewHeaderWnd*(CHVViewInfo& viewInfo, const VXWndRef& refParent)>;
 void SetPodcastHeaderMaker(FPodcastHeaderMaker fnMaker);
 
