@@ -10,6 +10,8 @@
 #include "library/storage/MediaFile.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/window/WinUser.h"
+#include "system/associations/FileAssociations.h"
+#include "system/folders/Folders.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
@@ -17,6 +19,7 @@
 namespace {
 
 constexpr int kPodcastsProductText = 13;
+constexpr int kPodcastsHomeAddress = 43;
 
 struct SPodcastingSlot {
     std::shared_ptr<IHVPodcasting> spEngine = std::make_shared<CHVPodcastFeedList>();
@@ -63,6 +66,53 @@ void CHVPodcastFeedList::ResetFeedErrors(const CWString& strUrl)
         if (feed.strUrl == strUrl)
             feed.nErrorCount = 0;
     }
+}
+
+bool CHVPodcastFeedList::HasWebEntry(const CWString& strAddress) const
+{
+    return std::any_of(m_aWebEntries.begin(), m_aWebEntries.end(),
+                       [&](const auto& entry) { return entry.first == strAddress; });
+}
+
+void CHVPodcastFeedList::AddWebEntry(const CWString& strAddress, const CWString& strTitle)
+{
+    m_aWebEntries.emplace_back(strAddress, strTitle);
+}
+
+void CHVPodcastFeedList::RemoveWebEntry(const CWString& strAddress)
+{
+    std::erase_if(m_aWebEntries, [&](const auto& entry) { return entry.first == strAddress; });
+}
+
+CWString GetPodcastHomePage()
+{
+    const CWString strPage = FindDataFile(u"Podcasts/index.html", eFindDataFileWebPages);
+    return strPage.IsEmpty() ? GetProductString(kPodcastsHomeAddress) : strPage;
+}
+
+bool TogglePodcastWebEntry(const CWString& strAddress, const CWString& strTitle)
+{
+    IHVPodcasting* pEngine = GetPodcasting();
+    if (!pEngine)
+        return false;
+    if (pEngine->HasWebEntry(strAddress))
+        pEngine->RemoveWebEntry(strAddress);
+    else
+        pEngine->AddWebEntry(strAddress, strTitle);
+    return true;
+}
+
+bool IsPodcastSubscriptionLink(const CWString& strAddress)
+{
+    CWString strPath = strAddress;
+    for (char16_t chCut : {u'?', u'#'}) {
+        if (const int nCut = strPath.Find(chCut); nCut >= 0)
+            strPath = strPath.Left(nCut);
+    }
+    const int nSlash = strPath.ReverseFind(u'/');
+    const int nDot = strPath.ReverseFind(u'.');
+    const CWString strExtension = nDot > nSlash ? strPath.MidFrom(nDot + 1) : CWString();
+    return GetExtensionDescriptionType(strExtension) == u"Unknown";
 }
 
 IHVPodcasting* GetPodcasting()

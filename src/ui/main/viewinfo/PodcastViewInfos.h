@@ -48,6 +48,10 @@ public:
     virtual bool SetFeedDescription(const CWString& strUrl, const CWString& strText) = 0;
     // The error count of a feed back to 0 (the offline header).
     virtual void ResetFeedErrors(const CWString& strUrl) = 0;
+    // Kept web pages, named by their address.
+    virtual bool HasWebEntry(const CWString& strAddress) const = 0;
+    virtual void AddWebEntry(const CWString& strAddress, const CWString& strTitle) = 0;
+    virtual void RemoveWebEntry(const CWString& strAddress) = 0;
 };
 
 // A feed list kept in memory: the engine until the real one is installed.
@@ -61,6 +65,9 @@ public:
     void SetShowDeleted(bool bShow) override { m_bShowDeleted = bShow; }
     bool SetFeedDescription(const CWString& strUrl, const CWString& strText) override;
     void ResetFeedErrors(const CWString& strUrl) override;
+    bool HasWebEntry(const CWString& strAddress) const override;
+    void AddWebEntry(const CWString& strAddress, const CWString& strTitle) override;
+    void RemoveWebEntry(const CWString& strAddress) override;
 
     void AddFeed(SHVPodcastFeed feed) { m_aFeeds.push_back(std::move(feed)); }
     void SetStateWord(int nWord) { m_nStateWord = nWord; }
@@ -71,6 +78,7 @@ private:
     int m_nStateWord = 0;
     int m_nListingOption = 1;
     bool m_bShowDeleted = false;
+    std::vector<std::pair<CWString, CWString>> m_aWebEntries; // address, title
 };
 
 // The installed engine (a CHVPodcastFeedList made on first use); null only after
@@ -79,6 +87,14 @@ IHVPodcasting* GetPodcasting();
 void SetPodcasting(std::shared_ptr<IHVPodcasting> spEngine);
 // The engine's feed of the URL; null for an empty URL, no engine or no such feed.
 const SHVPodcastFeed* FindPodcastFeed(const CWString& strUrl, std::vector<SHVPodcastFeed>& aFeeds);
+
+// The podcast directory's home page: the data page "Podcasts/index.html", else product string 43.
+CWString GetPodcastHomePage();
+// Keeps the page as a web entry, or forgets it when it is kept already. False without an engine.
+bool TogglePodcastWebEntry(const CWString& strAddress, const CWString& strTitle);
+// Whether a link of a directory page is offered to the subscription rather than opened: its
+// extension (the path's, without query or fragment) has no known media type.
+bool IsPodcastSubscriptionLink(const CWString& strAddress);
 
 class CHVPodcastFeedViewInfo : public CHVViewInfo {
 public:

@@ -157,4 +157,25 @@ TEST_F(PodcastViewInfosTest, TheHomeItemAndItsNavigateHomeChild)
     }
 }
 
+TEST_F(PodcastViewInfosTest, APageToggledTwiceIsNoLongerKept)
+{
+    EXPECT_TRUE(TogglePodcastWebEntry(u"http://dir.example/jazz", u"Jazz"));
+    EXPECT_TRUE(m_spFeeds->HasWebEntry(u"http://dir.example/jazz"));
+    EXPECT_TRUE(TogglePodcastWebEntry(u"http://dir.example/jazz", u"Jazz"));
+    EXPECT_FALSE(m_spFeeds->HasWebEntry(u"http://dir.example/jazz"));
+    EXPECT_EQ(GetProductString(43), GetPodcastHomePage()) << "no data page here";
+}
+
+TEST_F(PodcastViewInfosTest, OnlyLinksWithoutAKnownMediaTypeAreOfferedToTheSubscription)
+{
+    struct SCase {
+        const char16_t* pszLink;
+        bool bSubscribe;
+    };
+    for (const SCase& c :
+         {SCase{u"http://pod.example/episode.mp3", false}, SCase{u"http://pod.example/episode.MP3?token=a.b", false},
+          SCase{u"http://pod.example/feed?name=show.mp3", true}, SCase{u"http://pod.example/rss", true}})
+        EXPECT_EQ(c.bSubscribe, IsPodcastSubscriptionLink(c.pszLink)) << CWString(c.pszLink).ToUtf8();
+}
+
 } // namespace
