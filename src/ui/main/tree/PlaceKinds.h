@@ -1,8 +1,8 @@
 #pragma once
 // The kinds of places beside the library's: Playing Now, the playlists, FindCD, the artist
-// page, links and Drives and Devices, registered with the view-info factory, the navigation
-// tree's playlist items made from them, and the link-files header of the web-page places
-// (start-up).
+// page, links, Drives and Devices, podcasts, web media and the service places, registered
+// with the view-info factory, the navigation tree's playlist items made from them, and the
+// link-files header of the web-page places (start-up).
 // Thread: the UI thread.
 
 void InstallPlaceKinds();

@@ -20,6 +20,7 @@
 #include "ui/main/tree/HVTreeCtrl.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
+#include "ui/main/viewinfo/PodcastViewInfos.h"
 #include "ui/main/viewsettings/LibraryViewInfo.h"
 
 namespace {
@@ -405,9 +406,14 @@ void CHVTreeHandler::FillPlaylists(VXViewItem* pParent, const CHVViewInfo* pPlay
 
 void CHVTreeHandler::GetPodcastFeeds(CWStringArray& aUrls, CWStringArray& aTexts)
 {
-    // The podcasting engine is not in this program yet: no feeds.
     aUrls.RemoveAll();
     aTexts.RemoveAll();
+    if (const IHVPodcasting* pEngine = GetPodcasting()) {
+        for (const SHVPodcastFeed& feed : pEngine->GetFeeds()) {
+            aUrls.Add(feed.strUrl);
+            aTexts.Add(feed.strName);
+        }
+    }
 }
 
 void CHVTreeHandler::FillHome(VXViewItem* pItem, const CHVViewInfo& viewInfo)

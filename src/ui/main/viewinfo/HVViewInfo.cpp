@@ -126,6 +126,11 @@ void SetViewInfoNetworkQuery(std::function<bool()> fnQuery)
     NetworkQuery() = std::move(fnQuery);
 }
 
+bool IsViewInfoNetworkUp()
+{
+    return IsNetworkUp();
+}
+
 // ---- CHVViewContent
 
 CHVViewContent::CHVViewContent(std::unique_ptr<CHVViewInfo> spViewInfo, const VXWndRef& refView)

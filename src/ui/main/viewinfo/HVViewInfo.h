@@ -170,6 +170,7 @@ std::unique_ptr<CViewColumnArray> MakeDefaultListColumns();
 
 // Whether the network is up, for the error pages (IsNetworkAlive unless replaced; tests).
 void SetViewInfoNetworkQuery(std::function<bool()> fnQuery);
+bool IsViewInfoNetworkUp();
 
 class CHVViewInfo : public CPropertyObject {
 public:

@@ -1,0 +1,268 @@
+#include "ui/main/viewinfo/PodcastViewInfos.h"
+
+#include <algorithm>
+
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/search/SearchHelper.h"
+#include "library/search/SortInfo.h"
+#include "library/storage/MediaFile.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/window/WinUser.h"
+#include "system/associations/FileAssociations.h"
+#include "system/folders/Folders.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/ProductInfo.h"
+#include "system/tools/Translation.h"
+
+namespace {
+
+constexpr int kPodcastsProductText = 13;
+constexpr int kPodcastsHomeAddress = 43;
+
+struct SPodcastingSlot {
+    std::shared_ptr<IHVPodcasting> spEngine = std::make_shared<CHVPodcastFeedList>();
+};
+
+SPodcastingSlot& PodcastingSlot()
+{
+    static SPodcastingSlot s_slot;
+    return s_slot;
+}
+
+FPodcastHeaderMaker& PodcastHeaderMaker()
+{
+    static FPodcastHeaderMaker s_fnMaker;
+    return s_fnMaker;
+}
+
+} // namespace
+
+bool CHVPodcastFeedList::DeleteFeed(const CWString& strUrl)
+{
+    const auto it = std::find_if(m_aFeeds.begin(), m_aFeeds.end(),
+                                 [&](const SHVPodcastFeed& feed) { return feed.strUrl == strUrl; });
+    if (it == m_aFeeds.end() || it->bDownloading)
+        return false;
+    m_aFeeds.erase(it);
+    return true;
+}
+
+bool CHVPodcastFeedList::SetFeedDescription(const CWString& strUrl, const CWString& strText)
+{
+    for (SHVPodcastFeed& feed : m_aFeeds) {
+        if (feed.strUrl == strUrl) {
+            feed.strDescription = strText;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CHVPodcastFeedList::ResetFeedErrors(const CWString& strUrl)
+{
+    for (SHVPodcastFeed& feed : m_aFeeds) {
+        if (feed.strUrl == strUrl)
+            feed.nErrorCount = 0;
+    }
+}
+
+bool CHVPodcastFeedList::HasWebEntry(const CWString& strAddress) const
+{
+    return std::any_of(m_aWebEntries.begin(), m_aWebEntries.end(),
+                       [&](const auto& entry) { return entry.first == strAddress; });
+}
+
+void CHVPodcastFeedList::AddWebEntry(const CWString& strAddress, const CWString& strTitle)
+{
+    m_aWebEntries.emplace_back(strAddress, strTitle);
+}
+
+void CHVPodcastFeedList::RemoveWebEntry(const CWString& strAddress)
+{
+    std::erase_if(m_aWebEntries, [&](const auto& entry) { return entry.first == strAddress; });
+}
+
+CWString GetPodcastHomePage()
+{
+    const CWString strPage = FindDataFile(u"Podcasts/index.html", eFindDataFileWebPages);
+    return strPage.IsEmpty() ? GetProductString(kPodcastsHomeAddress) : strPage;
+}
+
+bool TogglePodcastWebEntry(const CWString& strAddress, const CWString& strTitle)
+{
+    IHVPodcasting* pEngine = GetPodcasting();
+    if (!pEngine)
+        return false;
+    if (pEngine->HasWebEntry(strAddress))
+        pEngine->RemoveWebEntry(strAddress);
+    else
+        pEngine->AddWebEntry(strAddress, strTitle);
+    return true;
+}
+
+bool IsPodcastSubscriptionLink(const CWString& strAddress)
+{
+    CWString strPath = strAddress;
+    for (char16_t chCut : {u'?', u'#'}) {
+        if (const int nCut = strPath.Find(chCut); nCut >= 0)
+            strPath = strPath.Left(nCut);
+    }
+    const int nSlash = strPath.ReverseFind(u'/');
+    const int nDot = strPath.ReverseFind(u'.');
+    const CWString strExtension = nDot > nSlash ? strPath.MidFrom(nDot + 1) : CWString();
+    return GetExtensionDescriptionType(strExtension) == u"Unknown";
+}
+
+IHVPodcasting* GetPodcasting()
+{
+    return PodcastingSlot().spEngine.get();
+}
+
+void SetPodcasting(std::shared_ptr<IHVPodcasting> spEngine)
+{
+    PodcastingSlot().spEngine = std::move(spEngine);
+}
+
+const SHVPodcastFeed* FindPodcastFeed(const CWString& strUrl, std::vector<SHVPodcastFeed>& aFeeds)
+{
+    IHVPodcasting* pEngine = GetPodcasting();
+    if (strUrl.IsEmpty() || !pEngine)
+        return nullptr;
+    aFeeds = pEngine->GetFeeds();
+    const auto it = std::find_if(aFeeds.begin(), aFeeds.end(),
+                                 [&](const SHVPodcastFeed& feed) { return feed.strUrl == strUrl; });
+    return it == aFeeds.end() ? nullptr : &*it;
+}
+
+void SetPodcastHeaderMaker(FPodcastHeaderMaker fnMaker)
+{
+    PodcastHeaderMaker() = std::move(fnMaker);
+}
+
+// ---- One feed, or every downloaded episode
+
+CHVPodcastFeedViewInfo::CHVPodcastFeedViewInfo(const CWString& strFeedUrl) : CHVViewInfo(eViewKindPodcastFeed)
+{
+    if (!strFeedUrl.IsEmpty())
+        SetString(kViewInfoFeedUrl, strFeedUrl);
+}
+
+CWString CHVPodcastFeedViewInfo::GetDisplayName() const
+{
+    const CWString strUrl = GetFeedURL();
+    if (strUrl.IsEmpty())
+        return Translate(u"Downloaded Podcasts");
+    std::vector<SHVPodcastFeed> aFeeds;
+    const SHVPodcastFeed* pFeed = FindPodcastFeed(strUrl, aFeeds);
+    return pFeed ? pFeed->strName : strUrl;
+}
+
+CWString CHVPodcastFeedViewInfo::GetSmallIconImageName() const
+{
+    return GetFeedURL().IsEmpty() ? u"PodcastDownloaded" : u"PodcastFeed";
+}
+
+CViewHeaderWnd* CHVPodcastFeedViewInfo::CreateHeaderWnd(const VXWndRef& refParent, intptr_t nParam)
+{
+    if (CViewHeaderWnd* pHeader = PodcastHeaderMaker() ? PodcastHeaderMaker()(*this, refParent) : nullptr)
+        return pHeader;
+    return CHVViewInfo::CreateHeaderWnd(refParent, nParam);
+}
+
+int CHVPodcastFeedViewInfo::GetFiles(CMediaInfoArray& files, const CSortInfo* pSort, int)
+{
+    files.Clear();
+    HVDB* pDatabase = GetHVDB();
+    if (!pDatabase)
+        return 0;
+    std::vector<SHVPodcastFeed> aFeeds;
+    const SHVPodcastFeed* pFeed = FindPodcastFeed(GetFeedURL(), aFeeds);
+    // The feed's own episodes are matched by value, so no URL text enters a search.
+    GetSearchResults(pDatabase, pFeed ? u"-[Feed URL]=[]" : u"-[Episode URL]=[]", &files, false, nullptr, true, 1,
+                     nullptr);
+    IHVPodcasting* pEngine = GetPodcasting();
+    const bool bHideFlagged = pEngine && pEngine->GetListingOption() == 0;
+    for (int i = files.GetCount() - 1; i >= 0; --i) {
+        CMediaFile* pFile = files.GetFileAt(i);
+        const bool bOtherFeed = pFeed && (!pFile || pFile->GetString(kViewInfoFeedUrl) != pFeed->strUrl);
+        const bool bHidden = bHideFlagged && pFile && (pFile->GetSavedFlags() & kSavedRemoved) != 0;
+        if (bOtherFeed || bHidden)
+            files.RemoveAt(i);
+    }
+    SortFilesForView(files, pSort);
+    return 1;
+}
+
+int CHVPodcastFeedViewInfo::GetViewStateKey(CHVViewStateKeyChain& aChain) const
+{
+    aChain.RemoveAll();
+    const CWString strUrl = GetFeedURL();
+    const CWString strLevel = CWString::FormatNew(u"%d\\%s", GetKind(), strUrl.IsEmpty() ? u"Disk" : u"Feed");
+    aChain.Add(CViewStatePathItem{strLevel, 1, VIEW_STATE_ITEM_NODE, 0});
+    aChain.Add(CViewStatePathItem{strLevel + u"\\" + strUrl, 0, VIEW_STATE_ITEM_NODE, 0});
+    return 1;
+}
+
+CWString CHVPodcastFeedViewInfo::GetViewStateDefault(const CWString& strType, const CWString& strName) const
+{
+    if (strName.CompareNoCase(u"Sorting") == 0) {
+        CSortInfo sort(GetHVDB());
+        sort.AddFieldColumn(u"Date", true);
+        return sort.SaveToString();
+    }
+    return CHVViewInfo::GetViewStateDefault(strType, strName);
+}
+
+int CHVPodcastFeedViewInfo::Delete()
+{
+    IHVPodcasting* pEngine = GetPodcasting();
+    std::vector<SHVPodcastFeed> aFeeds;
+    const SHVPodcastFeed* pFeed = FindPodcastFeed(GetFeedURL(), aFeeds);
+    if (!pEngine || !pFeed)
+        return 0;
+    CWString strText;
+    strText.Format(Translate(u"Are you sure you want to delete the Podcast Feed '%s'?").GetString(), pFeed->strName);
+    if (AskMessageBox(strText, Translate(u"Confirm Feed Deletion"), MB_YESNO, IDNO, u"Delete Feed") != IDYES)
+        return 0;
+    return pEngine->DeleteFeed(pFeed->strUrl) ? 1 : 0;
+}
+
+// ---- The podcasts home item
+
+CHVPodcastsViewInfo::CHVPodcastsViewInfo(bool bNavigateHome, const CWString& strHomeName, const CWString& strHomeIcon)
+    : CHVViewInfo(eViewKindPodcasts)
+{
+    SetString(u"Home Name", strHomeName);
+    SetString(u"Home Icon Image Name", strHomeIcon);
+    SetInt(u"Navigate Home", bNavigateHome ? 1 : 0);
+}
+
+CWString CHVPodcastsViewInfo::GetDisplayName() const
+{
+    return IsNavigateHome() ? GetString(u"Home Name") : GetProductText(kPodcastsProductText);
+}
+
+CWString CHVPodcastsViewInfo::GetSmallIconImageName() const
+{
+    return IsNavigateHome() ? GetString(u"Home Icon Image Name") : CWString(u"Podcasts");
+}
+
+CWString CHVPodcastsViewInfo::GetTooltip() const
+{
+    return IsNavigateHome() ? u"Show Podcast homepage" : u"Find Podcast Feeds and Directories";
+}
+
+CViewHeaderWnd* CHVPodcastsViewInfo::CreateHeaderWnd(const VXWndRef& refParent, intptr_t nParam)
+{
+    if (CViewHeaderWnd* pHeader = PodcastHeaderMaker() ? PodcastHeaderMaker()(*this, refParent) : nullptr)
+        return pHeader;
+    return CHVViewInfo::CreateHeaderWnd(refParent, nParam);
+}
+
+void InstallPodcastViewInfos()
+{
+    RegisterViewInfoKind(eViewKindPodcasts, [](int) { return std::make_unique<CHVPodcastsViewInfo>(); });
+    RegisterViewInfoKind(eViewKindPodcastFeed, [](int) { return std::make_unique<CHVPodcastFeedViewInfo>(); });
+}

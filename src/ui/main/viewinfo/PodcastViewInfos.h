@@ -1,0 +1,141 @@
+#pragma once
+// The podcast places: one subscribed feed (kind 19, its "Feed URL"; without one the place
+// "Downloaded Podcasts" that lists every downloaded episode) and the podcasts home item
+// (kind 18) under which the tree lists the feeds.
+// The podcasting engine is not in this program yet; the places reach it through
+// IHVPodcasting. Until one is installed, the engine is a plain feed list (CHVPodcastFeedList)
+// that starts empty; tests fill it.
+// Thread: the UI thread.
+
+#include <memory>
+#include <vector>
+
+#include "ui/main/viewinfo/HVViewInfo.h"
+
+inline constexpr char16_t kViewInfoFeedUrl[] = u"Feed URL";
+
+struct SHVPodcastFeed {
+    CWString strUrl;
+    CWString strName;
+    bool bDownloading = false;
+    bool bLoaded = false;
+    bool bLoading = false;
+    unsigned nErrorCount = 0;
+    int nMaxTries = 0;
+    // Days since 1899-12-30; 0: none.
+    double dUpdated = 0.0;
+    CWString strDescription;
+    CWString strPlaceholder;
+    CWString strErrorText;
+    CWString strWebsite;
+};
+
+// What the podcast places ask of the podcasting engine.
+class IHVPodcasting {
+public:
+    virtual ~IHVPodcasting() = default;
+    virtual std::vector<SHVPodcastFeed> GetFeeds() const = 0;
+    // The state word (0: the 21021 menu command, else 21022).
+    virtual int GetStateWord() const = 0;
+    // The listing option word (0: hide episodes whose library record has flag 0x100).
+    virtual int GetListingOption() const = 0;
+    // False for an unknown feed or one that is downloading.
+    virtual bool DeleteFeed(const CWString& strUrl) = 0;
+    // Whether the feed lists show deleted episodes (the header's switch).
+    virtual bool GetShowDeleted() const = 0;
+    virtual void SetShowDeleted(bool bShow) = 0;
+    // A feed's new description; false for an unknown feed.
+    virtual bool SetFeedDescription(const CWString& strUrl, const CWString& strText) = 0;
+    // The error count of a feed back to 0 (the offline header).
+    virtual void ResetFeedErrors(const CWString& strUrl) = 0;
+    // Kept web pages, named by their address.
+    virtual bool HasWebEntry(const CWString& strAddress) const = 0;
+    virtual void AddWebEntry(const CWString& strAddress, const CWString& strTitle) = 0;
+    virtual void RemoveWebEntry(const CWString& strAddress) = 0;
+};
+
+// A feed list kept in memory: the engine until the real one is installed.
+class CHVPodcastFeedList : public IHVPodcasting {
+public:
+    std::vector<SHVPodcastFeed> GetFeeds() const override { return m_aFeeds; }
+    int GetStateWord() const override { return m_nStateWord; }
+    int GetListingOption() const override { return m_nListingOption; }
+    bool DeleteFeed(const CWString& strUrl) override;
+    bool GetShowDeleted() const override { return m_bShowDeleted; }
+    void SetShowDeleted(bool bShow) override { m_bShowDeleted = bShow; }
+    bool SetFeedDescription(const CWString& strUrl, const CWString& strText) override;
+    void ResetFeedErrors(const CWString& strUrl) override;
+    bool HasWebEntry(const CWString& strAddress) const override;
+    void AddWebEntry(const CWString& strAddress, const CWString& strTitle) override;
+    void RemoveWebEntry(const CWString& strAddress) override;
+
+    void AddFeed(SHVPodcastFeed feed) { m_aFeeds.push_back(std::move(feed)); }
+    void SetStateWord(int nWord) { m_nStateWord = nWord; }
+    void SetListingOption(int nOption) { m_nListingOption = nOption; }
+
+private:
+    std::vector<SHVPodcastFeed> m_aFeeds;
+    int m_nStateWord = 0;
+    int m_nListingOption = 1;
+    bool m_bShowDeleted = false;
+    std::vector<std::pair<CWString, CWString>> m_aWebEntries; // address, title
+};
+
+// The installed engine (a CHVPodcastFeedList made on first use); null only after
+// SetPodcasting(nullptr), which stands for "no engine yet".
+IHVPodcasting* GetPodcasting();
+void SetPodcasting(std::shared_ptr<IHVPodcasting> spEngine);
+// The engine's feed of the URL; null for an empty URL, no engine or no such feed.
+const SHVPodcastFeed* FindPodcastFeed(const CWString& strUrl, std::vector<SHVPodcastFeed>& aFeeds);
+
+// The podcast directory's home page: the data page "Podcasts/index.html", else product string 43.
+CWString GetPodcastHomePage();
+// Keeps the page as a web entry, or forgets it when it is kept already. False without an engine.
+bool TogglePodcastWebEntry(const CWString& strAddress, const CWString& strTitle);
+// Whether a link of a directory page is offered to the subscription rather than opened: its
+// extension (the path's, without query or fragment) has no known media type.
+bool IsPodcastSubscriptionLink(const CWString& strAddress);
+
+class CHVPodcastFeedViewInfo : public CHVViewInfo {
+public:
+    explicit CHVPodcastFeedViewInfo(const CWString& strFeedUrl = CWString());
+    // No URL: "Downloaded Podcasts"; a known feed: its name; otherwise the URL.
+    CWString GetDisplayName() const override;
+    CWString GetSmallIconImageName() const override;
+    CViewHeaderWnd* CreateHeaderWnd(const VXWndRef& refParent, intptr_t nParam) override;
+    // The feed's episodes (by "Feed URL"), or every downloaded episode; sorted.
+    int GetFiles(CMediaInfoArray& files, const CSortInfo* pSort, int nMode) override;
+    // "19\Disk" or "19\Feed" (inherit 1), then that text, "\" and the URL (inherit 0).
+    int GetViewStateKey(CHVViewStateKeyChain& aChain) const override;
+    // Sorting: "Date", newest first.
+    CWString GetViewStateDefault(const CWString& strType, const CWString& strName) const override;
+    int CanDelete() const override { return GetFeedURL().IsEmpty() ? 0 : 1; }
+    // Asks first; a downloading feed is not deleted.
+    int Delete() override;
+    int HasMenu(int) const override { return 1; }
+    int GetStyleFlag() const override { return 0; }
+};
+
+class CHVPodcastsViewInfo : public CHVViewInfo {
+public:
+    CHVPodcastsViewInfo() : CHVViewInfo(eViewKindPodcasts) {}
+    CHVPodcastsViewInfo(bool bNavigateHome, const CWString& strHomeName, const CWString& strHomeIcon);
+    CWString GetDisplayName() const override;
+    CWString GetSmallIconImageName() const override;
+    CWString GetTooltip() const override;
+    CViewHeaderWnd* CreateHeaderWnd(const VXWndRef& refParent, intptr_t nParam) override;
+    int HasMenu(int) const override { return 1; }
+    int UsesOnlineService() const override { return 1; }
+    int GetStyleFlag() const override { return 0; }
+
+private:
+    bool IsNavigateHome() const { return GetInt(u"Navigate Home", 0) == 1; }
+};
+
+// The podcast places' headers, which rank above this layer; until set, or when it gives null,
+// the plain header.
+using FPodcastHeaderMaker = std::function<CViewHeaderWnd*(CHVViewInfo& viewInfo, const VXWndRef& refParent)>;
+void SetPodcastHeaderMaker(FPodcastHeaderMaker fnMaker);
+
+// Registers kinds 18 and 19 with the view-info factory.
+void InstallPodcastViewInfos();

@@ -1,0 +1,164 @@
+#include "ui/main/viewinfo/ServiceViewInfos.h"
+
+#include <algorithm>
+
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDBCore.h"
+#include "library/search/SearchHelper.h"
+#include "system/folders/Folders.h"
+#include "system/tools/ProductInfo.h"
+#include "system/tools/Translation.h"
+
+namespace {
+
+constexpr int kWebMediaProductText = 15;
+constexpr int kServicesAddress = 42;
+constexpr int kDownloadsSearchFlags = 0x200;
+
+std::vector<SHVWebMediaSite>& WebMediaSites()
+{
+    static std::vector<SHVWebMediaSite> s_aSites;
+    return s_aSites;
+}
+
+} // namespace
+
+void SetWebMediaSites(std::vector<SHVWebMediaSite> aSites)
+{
+    WebMediaSites() = std::move(aSites);
+}
+
+const SHVWebMediaSite* FindWebMediaSite(const CWString& strName)
+{
+    const auto& aSites = WebMediaSites();
+    const auto it = std::find_if(aSites.begin(), aSites.end(),
+                                 [&](const SHVWebMediaSite& site) { return site.strName == strName; });
+    return it == aSites.end() ? nullptr : &*it;
+}
+
+// ---- Web-media sites
+
+CHVWebMediaViewInfo::CHVWebMediaViewInfo(const CWString& strSiteName)
+    : CHVViewInfo(eViewKindWebMedia), m_strSiteName(strSiteName)
+{
+}
+
+CWString CHVWebMediaViewInfo::GetDisplayName() const
+{
+    const SHVWebMediaSite* pSite = FindWebMediaSite(m_strSiteName);
+    return pSite ? pSite->strName : GetProductText(kWebMediaProductText);
+}
+
+std::unique_ptr<CHVViewContent> CHVWebMediaViewInfo::CreateView(const VXWndRef& refParent, intptr_t nParam)
+{
+    const SHVWebMediaSite* pSite = FindWebMediaSite(m_strSiteName);
+    if (!pSite)
+        return nullptr;
+    return CreateWebViewContent(refParent, nParam, Clone(), pSite->strStartUrl);
+}
+
+CViewHeaderWnd* CHVWebMediaViewInfo::CreateHeaderWnd(const VXWndRef& refParent, intptr_t)
+{
+    return CreateLinkFilesHeader(*this, refParent);
+}
+
+std::unique_ptr<CHVViewInfo> CHVWebMediaViewInfo::Clone() const
+{
+    auto spClone = std::make_unique<CHVWebMediaViewInfo>(m_strSiteName);
+    spClone->CopyFrom(*this);
+    return spClone;
+}
+
+void CHVWebMediaViewInfo::SaveExtraText(CWString& strOut) const
+{
+    strOut.AppendCountedToken(m_strSiteName.View());
+}
+
+void CHVWebMediaViewInfo::LoadExtraText(const CWString& strText, int& nPos)
+{
+    m_strSiteName = strText.ReadCountedToken(nPos);
+}
+
+// ---- Stored searches and the downloads list
+
+int CHVSearchViewInfo::GetFiles(CMediaInfoArray& files, const CSortInfo*, int)
+{
+    files.Clear();
+    if (HVDB* pDatabase = GetHVDB())
+        GetSearchResults(pDatabase, GetString(kViewInfoSearch), &files, true, nullptr, true, 1, nullptr);
+    return 1;
+}
+
+CHVDownloadsViewInfo::CHVDownloadsViewInfo(const CWString& strName, const CWString& strIcon, const CWString& strTooltip)
+    : CHVViewInfo(eViewKindDownloads)
+{
+    SetString(kViewInfoDisplayName, strName);
+    SetString(kViewInfoSmallIcon, strIcon.IsEmpty() ? CWString(u"DownloadManager") : strIcon);
+    SetString(kViewInfoTooltip, strTooltip.IsEmpty() ? u"Access " + strName : strTooltip);
+}
+
+int CHVDownloadsViewInfo::GetFiles(CMediaInfoArray& files, const CSortInfo*, int)
+{
+    files.Clear();
+    if (HVDB* pDatabase = GetHVDB()) {
+        const CWStringArray aNoSearches;
+        GetSearchResultsForArray(pDatabase, &aNoSearches, &files, false, nullptr, true, 1 | kDownloadsSearchFlags,
+                                 nullptr);
+    }
+    return 1;
+}
+
+CWString CHVDownloadsViewInfo::GetViewStateDefault(const CWString& strType, const CWString& strName) const
+{
+    if (strName.CompareNoCase(u"List Mode") == 0)
+        return u"1";
+    return CHVViewInfo::GetViewStateDefault(strType, strName);
+}
+
+CHVSchedulerViewInfo::CHVSchedulerViewInfo() : CHVViewInfo(eViewKindScheduler)
+{
+    SetString(kViewInfoSmallIcon, u"Scheduler");
+}
+
+// ---- The services page
+
+CHVServicesViewInfo::CHVServicesViewInfo()
+    : CHVLinkViewInfo(Translate(u"Services & Plug-ins"), CWString(), u"ServicesAndPlugins",
+                      u"Use digital services, plug-ins, and servers", eViewKindServicesPlugins, nullptr)
+{
+    const CWString strPage = FindDataFile(u"Services and Plug-ins/index.html", eFindDataFileWebPages);
+    SetString(kViewInfoUrl, strPage.IsEmpty() ? GetProductString(kServicesAddress) : strPage);
+}
+
+// ---- The list-settings item
+
+CHVListSettingsViewInfo::CHVListSettingsViewInfo(const CWString& strListName, const CWString& strDisplayName,
+                                                 const CWString& strIcon)
+    : CHVViewInfo(14),
+      m_strKey(CWString::FormatNew(u"%d\\%s", 14, strListName)),
+      m_strDisplayName(strDisplayName),
+      m_strIcon(strIcon)
+{
+}
+
+int CHVListSettingsViewInfo::GetViewStateKey(CHVViewStateKeyChain& aChain) const
+{
+    aChain.RemoveAll();
+    aChain.Add(CViewStatePathItem{CWString::FormatNew(u"%d\\%s", GetKind(), m_strKey), 1, VIEW_STATE_ITEM_NODE, 0});
+    return 1;
+}
+
+void InstallServiceViewInfos()
+{
+    RegisterViewInfoKind(eViewKindWebMedia, [](int) { return std::make_unique<CHVWebMediaViewInfo>(); });
+    RegisterViewInfoKind(eViewKindMediaTypeLink, [](int nKind) { return std::make_unique<CHVSearchViewInfo>(nKind); });
+    RegisterViewInfoKind(eViewKindSearch, [](int nKind) { return std::make_unique<CHVSearchViewInfo>(nKind); });
+    // A new downloads place (the job pages' "Details") is named; a saved one brings its texts.
+    RegisterViewInfoKind(eViewKindDownloads, [](int) {
+        return std::make_unique<CHVDownloadsViewInfo>(Translate(u"Downloads"), CWString(), CWString());
+    });
+    RegisterViewInfoKind(eViewKindScheduler, [](int) { return std::make_unique<CHVSchedulerViewInfo>(); });
+    // A new services place takes its texts and page; one read from its text form has them in
+    // its properties.
+    RegisterViewInfoKind(eViewKindServicesPlugins, [](int) { return std::make_unique<CHVServicesViewInfo>(); });
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The places of the program's tools and services: web-media sites (kind 8), stored searches
+// (17 and 25), the downloads list (20), the scheduler (21), the services page (24) and the
+// list-settings item (14) that tool windows use only to keep their lists' view settings.
+// The web-media sites are plug-ins that the program does not have yet; the places find them in
+// the list of SetWebMediaSites (empty until set).
+// Thread: the UI thread.
+
+#include <vector>
+
+#include "ui/main/viewinfo/WebPageViewInfos.h"
+
+inline constexpr char16_t kViewInfoSearch[] = u"Search";
+
+struct SHVWebMediaSite {
+    CWString strName;
+    CWString strStartUrl;
+};
+void SetWebMediaSites(std::vector<SHVWebMediaSite> aSites);
+// The first site of exactly that name (case counts); null when none.
+const SHVWebMediaSite* FindWebMediaSite(const CWString& strName);
+
+class CHVWebMediaViewInfo : public CHVViewInfo {
+public:
+    explicit CHVWebMediaViewInfo(const CWString& strSiteName = CWString());
+    // The site's name; product term 15 without a site.
+    CWString GetDisplayName() const override;
+    CWString GetSmallIconImageName() const override { return u"WebMedia"; }
+    // The site's start page; none without a site.
+    std::unique_ptr<CHVViewContent> CreateView(const VXWndRef& refParent, intptr_t nParam) override;
+    CViewHeaderWnd* CreateHeaderWnd(const VXWndRef& refParent, intptr_t nParam) override;
+    std::unique_ptr<CHVViewInfo> Clone() const override;
+    void SaveExtraText(CWString& strOut) const override;
+    int HasMenu(int) const override { return 1; }
+    int SupportsSearchBox() const override { return 0; }
+    // Saved items of removed sites are dropped by the factory.
+    int IsValid() const override { return FindWebMediaSite(m_strSiteName) ? 1 : 0; }
+    int GetStyleFlag() const override { return 0; }
+    const CWString& GetSiteName() const { return m_strSiteName; }
+
+protected:
+    void LoadExtraText(const CWString& strText, int& nPos) override;
+
+private:
+    CWString m_strSiteName;
+};
+
+// A stored search over the library (kinds 17 and 25): its "Search" with the global filter.
+class CHVSearchViewInfo : public CHVViewInfo {
+public:
+    explicit CHVSearchViewInfo(int nKind = eViewKindSearch) : CHVViewInfo(nKind) {}
+    int GetFiles(CMediaInfoArray& files, const CSortInfo* pSort, int nMode) override;
+    int CanDrag() const override { return 1; }
+};
+
+// The downloads list: empty icon and tooltip take "DownloadManager" and "Access " + name.
+class CHVDownloadsViewInfo : public CHVViewInfo {
+public:
+    CHVDownloadsViewInfo() : CHVViewInfo(eViewKindDownloads) {}
+    CHVDownloadsViewInfo(const CWString& strName, const CWString& strIcon, const CWString& strTooltip);
+    // The library's files with the download search flags.
+    int GetFiles(CMediaInfoArray& files, const CSortInfo* pSort, int nMode) override;
+    // "List Mode": "1".
+    CWString GetViewStateDefault(const CWString& strType, const CWString& strName) const override;
+};
+
+class CHVSchedulerViewInfo : public CHVViewInfo {
+public:
+    CHVSchedulerViewInfo();
+};
+
+// The services page: its data page "Services and Plug-ins/index.html", else product string 42.
+class CHVServicesViewInfo : public CHVLinkViewInfo {
+public:
+    CHVServicesViewInfo();
+    // Its own header is a later piece's; until then the link-files header names the place.
+};
+
+// Keeps a tool window's list settings under "14\14\<list name>"; never in the tree or factory.
+class CHVListSettingsViewInfo : public CHVViewInfo {
+public:
+    CHVListSettingsViewInfo(const CWString& strListName, const CWString& strDisplayName, const CWString& strIcon);
+    CWString GetDisplayName() const override { return m_strDisplayName; }
+    CWString GetSmallIconImageName() const override { return m_strIcon; }
+    int GetViewStateKey(CHVViewStateKeyChain& aChain) const override;
+    int SupportsSearchBox() const override { return 0; }
+    int CanShowView() const override { return 0; }
+    int AfterShown() override { return 0; }
+
+private:
+    CWString m_strKey;
+    CWString m_strDisplayName;
+    CWString m_strIcon;
+};
+
+// Registers kinds 8, 17, 20, 21, 24 and 25 with the view-info factory.
+void InstallServiceViewInfos();

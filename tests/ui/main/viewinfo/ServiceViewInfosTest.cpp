@@ -1,0 +1,105 @@
+// The service places: a web-media site saved by name and refused once the site is gone or
+// differs in case, the downloads item's defaults, the list-settings key, the services page and
+// a stored search over the library.
+
+#include "ui/main/viewinfo/ServiceViewInfos.h"
+
+#include "../../framework/speciallists/SpecialListsTestSupport.h"
+#include "system/tools/ProductInfo.h"
+
+namespace {
+
+using speciallists_test::CSpecialListsFixture;
+
+class ServiceViewInfosTest : public CSpecialListsFixture {
+protected:
+    void SetUp() override
+    {
+        CSpecialListsFixture::SetUp();
+        InstallServiceViewInfos();
+        SetWebMediaSites({{u"RadioSite", u"http://radio.example/start"}, {u"TubeSite", u"http://tube.example/"}});
+    }
+    void TearDown() override
+    {
+        SetWebMediaSites({});
+        ResetViewInfoKinds();
+        CSpecialListsFixture::TearDown();
+    }
+};
+
+TEST_F(ServiceViewInfosTest, AWebMediaSiteIsRestoredOnlyUnderItsExactName)
+{
+    CHVWebMediaViewInfo radio(u"RadioSite");
+    EXPECT_EQ(CWString(u"RadioSite"), radio.GetDisplayName());
+    EXPECT_EQ(CWString(u"Find and save Internet media stations"), radio.GetTooltip());
+    const CWString strText = radio.SaveToText();
+    EXPECT_EQ(strText, CHVWebMediaViewInfo(u"RadioSite").SaveToText()) << "two items of one site save alike";
+    const std::unique_ptr<CHVViewInfo> spBack = CHVViewInfo::CreateViewInfoFromText(strText);
+    ASSERT_NE(nullptr, spBack);
+    EXPECT_EQ(CWString(u"RadioSite"), spBack->GetDisplayName());
+    EXPECT_EQ(strText, spBack->Clone()->SaveToText());
+
+    struct SCase {
+        const char16_t* pszSaved;
+        bool bRestored;
+    };
+    for (const SCase& c : {SCase{u"RadioSite", true}, SCase{u"radiosite", false}, SCase{u"Gone", false}}) {
+        const CWString strSaved = CHVWebMediaViewInfo(c.pszSaved).SaveToText();
+        EXPECT_EQ(c.bRestored, CHVViewInfo::CreateViewInfoFromText(strSaved) != nullptr)
+            << CWString(c.pszSaved).ToUtf8();
+    }
+    CHVWebMediaViewInfo none;
+    EXPECT_EQ(GetProductText(15), none.GetDisplayName());
+    EXPECT_EQ(0, none.IsValid());
+}
+
+TEST_F(ServiceViewInfosTest, TheDownloadsItemFillsAnEmptyIconAndTooltip)
+{
+    CHVDownloadsViewInfo downloads(u"Downloads", u"", u"");
+    EXPECT_EQ(CWString(u"Downloads"), downloads.GetDisplayName());
+    EXPECT_EQ(CWString(u"DownloadManager"), downloads.GetSmallIconImageName());
+    EXPECT_EQ(CWString(u"Access Downloads"), downloads.GetTooltip());
+    EXPECT_EQ(CWString(u"1"), downloads.GetViewStateDefault(u"List", u"List Mode"));
+    EXPECT_EQ(1, downloads.GetWebViewOption());
+    CHVDownloadsViewInfo named(u"Downloads", u"Icon", u"Tip");
+    EXPECT_EQ(CWString(u"Icon"), named.GetSmallIconImageName());
+    EXPECT_EQ(CWString(u"Tip"), named.GetTooltip());
+}
+
+TEST_F(ServiceViewInfosTest, AListsSettingsLiveUnderItsKindTwiceAndItsName)
+{
+    CHVListSettingsViewInfo settings(u"Analyze Audio", u"Analyze", u"Analyzer");
+    CHVViewStateKeyChain aChain;
+    ASSERT_EQ(1, settings.GetViewStateKey(aChain));
+    ASSERT_EQ(1, aChain.GetCount());
+    EXPECT_EQ(CWString(u"14\\14\\Analyze Audio"), aChain[0].m_strName);
+    EXPECT_EQ(1, aChain[0].m_bMarked);
+    EXPECT_EQ(0, settings.CanShowView());
+    EXPECT_EQ(CWString(u"Analyze"), settings.GetDisplayName());
+}
+
+TEST_F(ServiceViewInfosTest, TheServicesPageAndTheScheduler)
+{
+    CHVServicesViewInfo services;
+    EXPECT_EQ(CWString(u"Services & Plug-ins"), services.GetDisplayName());
+    EXPECT_EQ(CWString(u"ServicesAndPlugins"), services.GetSmallIconImageName());
+    EXPECT_EQ(CWString(u"Use digital services, plug-ins, and servers"), services.GetTooltip());
+    EXPECT_EQ(GetProductString(42), services.GetString(kViewInfoUrl)) << "no data page here";
+    const std::unique_ptr<CHVViewInfo> spScheduler = MakeViewInfoOfKind(eViewKindScheduler);
+    ASSERT_NE(nullptr, spScheduler);
+    EXPECT_EQ(CWString(u"Scheduler"), spScheduler->GetDisplayName());
+    EXPECT_EQ(CWString(u"Scheduler"), spScheduler->GetSmallIconImageName());
+}
+
+TEST_F(ServiceViewInfosTest, AStoredSearchListsTheLibraryFilesItMatches)
+{
+    AddSongs(7); // Artist 1 sings songs 1 and 6
+    CHVSearchViewInfo search;
+    search.SetString(kViewInfoSearch, u"[Artist]=[Artist 1]");
+    CMediaInfoArray files(&Library());
+    EXPECT_EQ(1, search.GetFiles(files, nullptr, 0));
+    EXPECT_EQ(2, files.GetCount());
+    EXPECT_EQ(1, search.CanDrag());
+}
+
+} // namespace
