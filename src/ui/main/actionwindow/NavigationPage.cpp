@@ -362,6 +362,8 @@ void CActionWindowPageNav::ListHome(const SNavigationEntry& entry)
     add(kNavBuildPlaylist);
     if (on(kOptionTagging))
         add(kNavTag);
+    // Nothing else lists the statistics entries, so the home list offers them after "Tag".
+    add(kNavStatistics);
     if (on(kOptionShareToWeb) && on(kOptionImages) && HasMediaType(kMediaTypeImage | kMediaTypeVideo))
         add(kNavShareToWeb);
     if (on(kOptionConverter))

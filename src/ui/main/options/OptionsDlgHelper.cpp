@@ -11,6 +11,7 @@
 #include "ui/main/commands/GeneralCommandHandler.h"
 #include "ui/main/options/FileLocationPage.h"
 #include "ui/main/options/GeneralPage.h"
+#include "ui/main/options/LibraryFoldersPage.h"
 
 namespace {
 
@@ -187,6 +188,9 @@ void InstallOptionsDialog()
     });
     RegisterOptionsPage(kOptionsPageFileLocation, [](const COptionsDlgHelper&) {
         return VXWndPtr<CPropertiesPageWnd>(MakeVXWnd<CPropertiesFileLocationDlg>().release());
+    });
+    RegisterOptionsPage(kOptionsPageLibrary, [](const COptionsDlgHelper&) {
+        return VXWndPtr<CPropertiesPageWnd>(MakeVXWnd<CPropertiesLibraryFoldersDlg>().release());
     });
     SetOptionsDialogRunner(&RunOptionsRequest, &OptionsMaskHasPages);
 }

@@ -18,6 +18,7 @@
 #include "system/settings/SettingsHelper.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
+#include "ui/main/editors/ViewTemplatesDlg.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/menus/MenuSection.h"
 #include "ui/main/menus/MenuSectionMakers.h"
@@ -456,6 +457,8 @@ int CHVTreeCtrl::HandleTreeCommand(int nCode, intptr_t nParam)
         return ExpandAllItems(nParam);
     case kTreeCmdResetSchemes:
         return ResetViewSchemes();
+    case kTreeCmdAddLibraryView:
+        return AddLibraryViewHere();
     case kTreeNoticeViewChanged:
     case kTreeNoticeViewAreaUpdating:
         if (m_bSelectShowsView && !m_bSelecting)
@@ -586,6 +589,17 @@ int CHVTreeCtrl::NewDiscFolder()
     pFolder->m_strText = strName;
     SelectItem(pFolder, 0, 1, 1);
     ::PostMessageW(VXSkinWnd::GetHwnd(), WM_HVCOMMAND, kTreeCmdRename, 0);
+    return 1;
+}
+
+int CHVTreeCtrl::AddLibraryViewHere()
+{
+    HVDB* pDatabase = GetHVDB();
+    if (!pDatabase || !IsLibraryWritable())
+        return 1;
+    bool bOpenOptions = false;
+    if (AddLibraryView(*pDatabase, ViewInfoOfData(GetFocusedItem()), bOpenOptions))
+        Repopulate();
     return 1;
 }
 

@@ -29,6 +29,7 @@ inline constexpr int kTreeCmdRename = 21005;
 inline constexpr int kTreeCmdCut = 21014;
 inline constexpr int kTreeCmdRefresh = 22007;
 inline constexpr int kTreeCmdRipCD = 23001;
+inline constexpr int kTreeCmdAddLibraryView = 25000;
 inline constexpr int kTreeCmdEditView = 25001;
 inline constexpr int kTreeCmdImportFolder = 25009;
 inline constexpr int kTreeCmdNewDiscFolder = 25010;
@@ -126,6 +127,7 @@ protected:
     int CopyItems(bool bCut);
     int NewDiscFolder();
     int ResetViewSchemes();
+    int AddLibraryViewHere();
     int ExpandAllItems(intptr_t nParam);
 
     std::unique_ptr<CHVViewInfo> m_spRedirect;

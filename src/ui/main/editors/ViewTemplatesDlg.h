@@ -1,0 +1,88 @@
+#pragma once
+// CViewTemplatesDlg: saved views offered as templates. "Add Library View" (add mode) makes a
+// new library view from a template or blank, with its name and its place among the view
+// schemes; "Views" only picks a template. AddLibraryView is the operation behind the tree's
+// command that adds a library view.
+// The rows are the templates of the two template folders that fit the filter's view kind,
+// then "Empty View".
+// Thread: the UI thread.
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/RefCounted.h"
+#include "core/WString.h"
+#include "library/Forward.h"
+#include "ui/framework/kit/FrameDlg.h"
+#include "ui/main/editors/SavedViewFile.h"
+
+class CHVViewInfo;
+class CBrowserDB;
+
+inline constexpr int kLibraryViewKind = 2;
+
+// The places a new view may go: ID 0 "(Root)" first, then every scheme below the root by its
+// path under the root ("Audio\Albums"); the root itself (a path of one part) is not repeated.
+std::vector<std::pair<int, CWString>> ViewTemplateLocations(CBrowserDB& schemes);
+
+class CViewTemplatesDlg : public VXFrameDlg {
+public:
+    CViewTemplatesDlg(HVDB* pLibrary, bool bAddMode, int nLocationID);
+    const char* GetTypeName() const override { return "CViewTemplatesDlg"; }
+
+    // Modal at 640 x 480; 1 for OK.
+    int DoModal(const VXWndRef& refOwner);
+
+    bool IsResizable() override { return true; }
+    CWString GetTitle() override;
+    void InitDialog() override;
+    void LayoutFrame(VXLayoutRect& area) override;
+    void OnOK() override;
+
+    // The rows: the templates, then "Empty View" (no template).
+    void FillTemplates();
+    const std::vector<SSavedView>& GetTemplates() const { return m_aTemplates; }
+    const std::vector<std::pair<int, CWString>>& GetLocations() const { return m_aLocations; }
+    void SelectRow(int nRow);
+    void SelectLocation(int nIndex);
+
+    // Results after OK.
+    const SSavedView* GetChosenTemplate() const { return m_nChosen >= 0 ? &m_aTemplates[size_t(m_nChosen)] : nullptr; }
+    const CWString& GetName() const { return m_strName; }
+    int GetLocationID() const { return m_nLocationID; }
+
+protected:
+    void OnSelChangeCommand(UINT nId) override;
+    void OnDoubleClickCommand(UINT nId) override;
+
+private:
+    HWND Control(int nId) const;
+    int SelectedRow() const;
+
+    HVDB* m_pLibrary;
+    bool m_bAddMode;
+    int m_nLocationID;
+    std::vector<std::pair<int, CWString>> m_aLocations;
+    std::vector<SSavedView> m_aTemplates;
+    int m_nChosen = -1;
+    CWString m_strName;
+};
+
+// What the user chose: the template (null: "Empty View"), the name and the location; none
+// for Cancel.
+struct SViewTemplateChoice {
+    std::optional<SSavedView> view;
+    CWString strName;
+    int nLocationID = 0;
+};
+// Runs the dialog in add mode over the location; tests put their own.
+using FViewTemplateChooser = std::function<std::optional<SViewTemplateChoice>(HVDB& library, int nLocationID)>;
+std::optional<SViewTemplateChoice> ChooseViewTemplate(HVDB& library, int nLocationID);
+
+// Adds a library view near the selected place (null or not a library view: near the first
+// scheme): the new scheme, added under the chosen location, or null (Cancel, no scheme).
+// bOpenOptions asks the caller to open the view options (a blank view was made).
+CRefPtr<CBrowserScheme> AddLibraryView(HVDB& library, CHVViewInfo* pSelected, bool& bOpenOptions,
+                                       const FViewTemplateChooser& fnChoose = ChooseViewTemplate);
