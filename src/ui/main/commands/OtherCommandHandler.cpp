@@ -19,16 +19,17 @@
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/PlayRequest.h"
-#include "playback/zones/ZoneServices.h"
 #include "system/log/LogScope.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/BasicWnd.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
 #include "ui/main/commands/SendToExecutor.h"
 #include "ui/main/commands/SendToServices.h"
 #include "ui/main/transfer/ClipboardHelper.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
+#include "ui/main/viewinfo/ViewInfoState.h"
 #include "ui/main/views/ViewTab.h"
 
 namespace {
@@ -36,6 +37,24 @@ namespace {
 constexpr int kRefreshCommand = 22007;
 constexpr LRESULT kAvailable = 1;
 constexpr LRESULT kUnavailable = 2;
+
+// The files the active view shows: a file view's own list, else what the place saved of it, else
+// all the place's files.
+CMediaInfoArray CurrentViewFiles()
+{
+    CMediaInfoArray files(GetHVDB());
+    if (auto* pViewFiles = dynamic_cast<IHVViewFiles*>(GetActiveViewWindow().GetRegisteredWnd())) {
+        files.Append(pViewFiles->GetViewFiles());
+        return files;
+    }
+    CHVViewInfo* pViewInfo = GetCurrentViewInfo();
+    const CViewInfoState* pState = pViewInfo ? pViewInfo->GetSavedState(false) : nullptr;
+    if (pState && pState->GetFiles())
+        files.Append(*pState->GetFiles());
+    else if (pViewInfo)
+        (void)pViewInfo->GetAllFiles(files);
+    return files;
+}
 
 } // namespace
 
@@ -159,8 +178,9 @@ LRESULT CMainFrameOtherHelper::SendToExternal(intptr_t nParam)
     const CWString strName = ExternalTargetName(nParam);
     if (strName.IsEmpty())
         return 1;
-    CMediaInfoArray files(GetHVDB());
-    GetPlayerZoneServices().fnGetCurrentFileList(files);
+    const CMediaInfoArray files = CurrentViewFiles();
+    CLogScope(eLogGeneral, u"CMainFrameOtherHelper::SendToExternal")
+        .Log(u"%d files to %s", files.GetCount(), strName.GetString());
     CSendToInfo target;
     target.SetExternal(Translate(strName));
     (void)SendFilesToTarget(GetProgramSendToServices(), files, target, true, false, 1);
