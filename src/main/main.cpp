@@ -49,6 +49,7 @@
 #include "ui/main/explorer/ExplorerViewInfo.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/handlers/InstallHandlers.h"
+#include "ui/main/headers/SchedulerViewHeaderWnd.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/jobpages/JobPagesInstall.h"
 #include "ui/main/jobpages/ScriptedJobs.h"
@@ -210,6 +211,8 @@ int main(int argc, char** argv)
     InstallPlaceKinds();
     // Their views' header strips.
     InstallViewHeaderMakers();
+    // The scheduler place's header (its pause and task buttons).
+    InstallSchedulerViewHeader();
     // The views of the view tabs: file views, the tabs' history and the default view.
     InstallViewTabs();
     // The places of the library's view schemes, their settings and the media modes' schemes.

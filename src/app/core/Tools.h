@@ -266,3 +266,10 @@ public:
 private:
     bool m_bOn = false;
 };
+
+// The scheduler of timed tasks (recordings, alarms); its place's header pauses and resumes it.
+class CScheduler : public CHVTool {
+public:
+    virtual bool IsPaused() const = 0;
+    virtual void SetPaused(bool bPaused) = 0;
+};

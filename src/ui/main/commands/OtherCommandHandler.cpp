@@ -15,12 +15,21 @@
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "library/storage/MediaFile.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/PlayRequest.h"
 #include "system/log/LogScope.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/ProductInfo.h"
+#include "system/tools/Translation.h"
+#include "ui/framework/BasicWnd.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
+#include "ui/main/commands/SendToExecutor.h"
+#include "ui/main/commands/SendToServices.h"
+#include "ui/main/transfer/ClipboardHelper.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
+#include "ui/main/viewinfo/ViewInfoState.h"
 #include "ui/main/views/ViewTab.h"
 
 namespace {
@@ -29,7 +38,44 @@ constexpr int kRefreshCommand = 22007;
 constexpr LRESULT kAvailable = 1;
 constexpr LRESULT kUnavailable = 2;
 
+// The files the active view shows: a file view's own list, else what the place saved of it, else
+// all the place's files.
+CMediaInfoArray CurrentViewFiles()
+{
+    CMediaInfoArray files(GetHVDB());
+    if (auto* pViewFiles = dynamic_cast<IHVViewFiles*>(GetActiveViewWindow().GetRegisteredWnd())) {
+        files.Append(pViewFiles->GetViewFiles());
+        return files;
+    }
+    CHVViewInfo* pViewInfo = GetCurrentViewInfo();
+    const CViewInfoState* pState = pViewInfo ? pViewInfo->GetSavedState(false) : nullptr;
+    if (pState && pState->GetFiles())
+        files.Append(*pState->GetFiles());
+    else if (pViewInfo)
+        (void)pViewInfo->GetAllFiles(files);
+    return files;
+}
+
 } // namespace
+
+CWString FormatListeningTo(const CWString& strName, const CWString& strAlbum, const CWString& strArtist,
+                           const CWString& strProduct)
+{
+    const CWString strFrom = strAlbum.IsEmpty() ? CWString() : CWString::FormatNew(u" from '%s'", strAlbum.GetString());
+    const CWString strBy = strArtist.IsEmpty() ? CWString() : CWString::FormatNew(u" by '%s'", strArtist.GetString());
+    return CWString::FormatNew(u"Listening to: '%s'%s%s on %s", strName.GetString(), strFrom.GetString(),
+                               strBy.GetString(), strProduct.GetString());
+}
+
+CWString ExternalTargetName(intptr_t nParam)
+{
+    static constexpr const char16_t* kNames[] = {
+        u"VO Vozover",          u"Pictavo", u"Default Editor", nullptr, u"Mail Recipient...", u"Menalto Gallery...",
+        u"Local Web Gallery..."};
+    if (nParam < 0 || nParam >= static_cast<intptr_t>(std::size(kNames)) || !kNames[nParam])
+        return CWString();
+    return kNames[nParam];
+}
 
 LRESULT CMainFrameOtherHelper::HandleCommand(int nCode, intptr_t nParam)
 {
@@ -46,6 +92,10 @@ LRESULT CMainFrameOtherHelper::HandleCommand(int nCode, intptr_t nParam)
         return 1;
     case kFrameDrivesChangedCommand:
         return ScanDrives(nParam);
+    case HVC_COPY_LISTENING_TO:
+        return CopyListeningTo();
+    case HVC_SEND_TO_EXTERNAL:
+        return SendToExternal(nParam);
     case kQueryLibraryWritable: {
         HVDB* pDatabase = GetHVDB();
         const CDatabaseRights* pRights = pDatabase ? pDatabase->GetDatabaseRights() : nullptr;
@@ -102,6 +152,38 @@ LRESULT CMainFrameOtherHelper::ScanDrives(intptr_t nParam)
     if (CRemovableDB* pRemovable = pDatabase ? pDatabase->GetRMDB() : nullptr)
         pRemovable->RescanDrives();
     PostHVCommandArgs(kRefreshCommand, 1);
+    return 1;
+}
+
+// The paste after the copy (a nonzero parameter) would type into another program; that stays
+// with the user.
+LRESULT CMainFrameOtherHelper::CopyListeningTo()
+{
+    CHVPlayerCore* pPlayerCore = GetPlayerCore();
+    CPlayerZone* pZone = pPlayerCore ? pPlayerCore->GetZone(pPlayerCore->GetCurrentZone()) : nullptr;
+    CMediaFile* pFile = pZone ? pZone->GetNowPlayingFile(true) : nullptr;
+    if (!pFile)
+        return 1;
+    const CWString strText = FormatListeningTo(pFile->GetString(u"Name"), pFile->GetString(u"Album"),
+                                               pFile->GetString(u"Artist"), GetProductDisplayName());
+    CHVToolsCore* pTools = GetToolsCore();
+    auto* pClipboard = pTools ? dynamic_cast<CClipboardHelper*>(pTools->GetClipboard()) : nullptr;
+    if (!pClipboard || !pClipboard->CopyText(SListText{strText, strText}))
+        ShowMessageBox(Translate(u"Failed to copy Listening to information into clipboard."), Translate(u"Error"));
+    return 1;
+}
+
+LRESULT CMainFrameOtherHelper::SendToExternal(intptr_t nParam)
+{
+    const CWString strName = ExternalTargetName(nParam);
+    if (strName.IsEmpty())
+        return 1;
+    const CMediaInfoArray files = CurrentViewFiles();
+    CLogScope(eLogGeneral, u"CMainFrameOtherHelper::SendToExternal")
+        .Log(u"%d files to %s", files.GetCount(), strName.GetString());
+    CSendToInfo target;
+    target.SetExternal(Translate(strName));
+    (void)SendFilesToTarget(GetProgramSendToServices(), files, target, true, false, 1);
     return 1;
 }
 

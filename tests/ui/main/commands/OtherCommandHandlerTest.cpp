@@ -19,6 +19,7 @@
 #include "playback/zones/PlayRequest.h"
 #include "support/HalvoraTest.h"
 #include "system/settings/Preferences.h"
+#include "system/tools/MessageBox.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
 #include "ui/main/viewinfo/StartViewInfo.h"
 
@@ -81,3 +82,41 @@ TEST_F(OtherCommandHandlerTest, TheDriveScanTakesVolumeRecordsOfThePlainOrMediaF
 }
 
 } // namespace
+
+TEST(OtherCommandTextsTest, ListeningToLeavesOutAnEmptyAlbumOrArtist)
+{
+    const struct {
+        const char16_t* pszAlbum;
+        const char16_t* pszArtist;
+        const char16_t* pszExpected;
+    } kCases[] = {
+        {u"Blue", u"Joni", u"Listening to: 'River' from 'Blue' by 'Joni' on Halvora"},
+        {u"", u"Joni", u"Listening to: 'River' by 'Joni' on Halvora"},
+        {u"Blue", u"", u"Listening to: 'River' from 'Blue' on Halvora"},
+        {u"", u"", u"Listening to: 'River' on Halvora"},
+    };
+    for (const auto& test : kCases)
+        EXPECT_EQ(CWString(test.pszExpected), FormatListeningTo(u"River", test.pszAlbum, test.pszArtist, u"Halvora"));
+}
+
+TEST(OtherCommandTextsTest, OnlyKnownNumbersNameAnOutsideProgram)
+{
+    EXPECT_EQ(CWString(u"VO Vozover"), ExternalTargetName(0));
+    EXPECT_EQ(CWString(u"Default Editor"), ExternalTargetName(2));
+    EXPECT_EQ(CWString(u"Local Web Gallery..."), ExternalTargetName(6));
+    for (intptr_t nParam : {-1, 3, 7, 1000})
+        EXPECT_TRUE(ExternalTargetName(nParam).IsEmpty()) << nParam;
+}
+
+TEST_F(OtherCommandHandlerTest, SendToAnUnknownProgramAndListeningToWithoutAFileDoNothing)
+{
+    int nBoxes = 0;
+    SetMessageBoxResponder([&nBoxes](const SMessageBoxRequest&) {
+        ++nBoxes;
+        return SMessageBoxAnswer();
+    });
+    EXPECT_EQ(1, m_handler.HandleCommand(HVC_SEND_TO_EXTERNAL, 3));
+    EXPECT_EQ(1, m_handler.HandleCommand(HVC_COPY_LISTENING_TO, 0));
+    EXPECT_EQ(0, nBoxes);
+    SetMessageBoxResponder(nullptr);
+}
