@@ -398,6 +398,7 @@ bool CAppStartup::CreateMainFrame()
     neighbours.pFrameSteps = m_pFrameSteps;
     neighbours.pInstanceMutex = &m_instanceMutex;
     neighbours.fnDeleteFileCommandReceiver = [this] { m_receivers.Destroy(); };
+    neighbours.fnFinishStartupThreads = [this] { FinishStartupThreads(); };
     neighbours.bRunCounted = m_bRunCounted;
     SetShutdownNeighbours(std::move(neighbours));
     return true;
@@ -425,10 +426,15 @@ void CAppStartup::RunMessageLoop()
     }
 }
 
-int CAppStartup::ExitInstance()
+void CAppStartup::FinishStartupThreads()
 {
     FinishPreparingPlaybackEngines();
     FinishFilenameLookup();
+}
+
+int CAppStartup::ExitInstance()
+{
+    FinishStartupThreads();
     // A start-up that ended before the frame still reaches the mutex.
     if (!m_hFrame) {
         SShutdownNeighbours neighbours;

@@ -82,6 +82,8 @@ private:
     void ShowFailureMessage(const char16_t* pszTemplate);
     void StartFilenameLookup();
     void FinishFilenameLookup();
+    // Waits for the playback engines' preparing thread and the file-name lookup.
+    void FinishStartupThreads();
 
     SCommandLine m_commandLine;
     CHeadlessFrameSteps m_headlessFrame;

@@ -134,6 +134,8 @@ int CHVShutdownHelper::Cleanup(const CWString& strSource, bool bEndSession, int 
         pFrame->HideFrame();
     }
 
+    if (g_shutdownNeighbours.fnFinishStartupThreads)
+        g_shutdownNeighbours.fnFinishStartupThreads();
     spScope->Log(u"Stopping playback");
     if (CHVPlayerCore* pPlayerCore = GetPlayerCore())
         pPlayerCore->StopAllZones();

@@ -45,6 +45,9 @@ struct SShutdownNeighbours {
     CInstanceMutex* pInstanceMutex = nullptr;
     // Deletes the frame's file-command receiver.
     std::function<void()> fnDeleteFileCommandReceiver;
+    // Waits for the threads start-up began (the playback engines, the file-name lookup): the
+    // process ends without destructors, and must not end under them.
+    std::function<void()> fnFinishStartupThreads;
     // This process counted its start in "Kelbrin Running". A second start that handed over
     // before counting leaves the running instance's count alone.
     bool bRunCounted = true;
