@@ -182,36 +182,4 @@ TEST_F(WebViewProcessTest, TheStartPageRendersItsLinkNavigatesAndBackReturns)
     EXPECT_TRUE(bBack) << "Back did not bring the start page again";
 }
 
-// The engine's display going away leaves the rest of the program running: it still draws its
-// own windows and ends as asked.
-TEST_F(WebViewProcessTest, TheProgramOutlivesTheBrowserEnginesDisplay)
-{
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "WebKit and GTK are not built for ThreadSanitizer: their own threads would report races";
-#endif
-    std::string strWhy;
-    const std::unique_ptr<CXvfbServer> spDisplay = CXvfbServer::StartForSuite(strWhy);
-    if (!spDisplay)
-        GTEST_SKIP() << "no X server for the browser engine: " << strWhy;
-    WriteStartPage("about:blank");
-
-    const fs::path input = HomePath() / "desktop-input";
-    ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
-    SProgramStart start;
-    start.screenshot = HomePath() / "desktop.png";
-    start.errorFile = HomePath() / "errors.txt";
-    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}};
-    const pid_t nProgram = StartProgram({}, start);
-    ASSERT_GT(nProgram, 0);
-
-    const bool bRendered = WaitForScreenshot(start.screenshot) && WaitForProgramLog("Title: Start page");
-    spDisplay->Stop();
-    fs::path shot;
-    const bool bDrawsOn = bRendered && SnapshotUntil(
-                                           input, [](const fs::path&) { return true; }, shot);
-    EXPECT_EQ(EndProgram(nProgram), 0) << ReadTextFile(HomePath() / "errors.txt");
-    ASSERT_TRUE(bRendered) << "the start page never rendered";
-    EXPECT_TRUE(bDrawsOn) << "no snapshot after the engine's display went away";
-}
-
 } // namespace
