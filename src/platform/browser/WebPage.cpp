@@ -1,6 +1,5 @@
 #include "platform/browser/WebPage.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +8,9 @@
 
 #include "platform/browser/WebPageBackend.h"
 #include "platform/window/UiThread.h"
+
+// After our headers: GLib's TRUE and FALSE macros would break our own constants.
+#include <gmodule.h>
 
 namespace {
 
@@ -36,13 +38,21 @@ SEngineModule& EngineModule()
         const ssize_t nLength = readlink("/proc/self/exe", szExe, sizeof(szExe) - 1);
         std::string strPath = nLength > 0 ? std::string(szExe, static_cast<size_t>(nLength)) : std::string();
         strPath = strPath.substr(0, strPath.rfind('/') + 1) + kWebEngineModuleName;
-        void* pModule = dlopen(strPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+        // Through GModule, not dlopen: a library loaded with the module calls GModule from its
+        // constructor, and GModule's lock is taken before the loader's (as GStreamer loading its
+        // plugins on the player's preparing thread does). A bare dlopen takes them the other way
+        // round and deadlocks with that thread.
+        GModule* pModule = g_module_open(strPath.c_str(), G_MODULE_BIND_LOCAL);
         if (!pModule) {
-            const char* pszError = dlerror();
+            const char* pszError = g_module_error();
             s_pModule->strWhy = pszError ? pszError : "the browser engine module cannot be loaded";
             return;
         }
-        auto pfnEntry = reinterpret_cast<FWebEngineEntry>(dlsym(pModule, kWebEngineEntryName));
+        g_module_make_resident(pModule);
+        gpointer pSymbol = nullptr;
+        auto pfnEntry = g_module_symbol(pModule, kWebEngineEntryName, &pSymbol)
+                            ? reinterpret_cast<FWebEngineEntry>(pSymbol)
+                            : nullptr;
         const SWebEngineEntry* pEntry = pfnEntry ? pfnEntry() : nullptr;
         if (!pEntry || pEntry->nVersion != kWebEngineEntryVersion) {
             s_pModule->strWhy = "the browser engine module is of another version";

@@ -1,6 +1,10 @@
 #include "platform/browser/engine/WebEngine.h"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <atomic>
 
 #include <cstdlib>
 #include <future>
@@ -13,8 +17,10 @@ namespace {
 
 struct SEngineState {
     std::once_flag once;
-    bool bRunning = false;
+    bool bStarted = false;
     std::string strWhy;
+    // Set on the browser thread when its display connection breaks.
+    std::atomic<bool> bDisplayLost = false;
     std::thread::id threadId;
 };
 
@@ -23,6 +29,15 @@ SEngineState& State()
     // Never destroyed: the thread serves until the process ends.
     static auto* s_pState = new SEngineState;
     return *s_pState;
+}
+
+// GDK ends the whole process when its display goes away. The browser thread stops instead:
+// the pages keep their last frame, later tasks are dropped and new pages are not made.
+int OnDisplayLost(Display*)
+{
+    State().bDisplayLost = true;
+    for (;;)
+        pause();
 }
 
 void RunEngine(std::promise<bool>* pStarted)
@@ -35,6 +50,8 @@ void RunEngine(std::promise<bool>* pStarted)
         pStarted->set_value(false);
         return;
     }
+    if (GDK_IS_X11_DISPLAY(gdk_display_get_default()))
+        XSetIOErrorHandler(OnDisplayLost);
     State().threadId = std::this_thread::get_id();
     pStarted->set_value(true);
     gtk_main();
@@ -61,11 +78,16 @@ bool Start(std::string* pstrWhy)
         std::promise<bool> started;
         std::future<bool> result = started.get_future();
         std::thread(RunEngine, &started).detach();
-        state.bRunning = result.get();
+        state.bStarted = result.get();
     });
-    if (!state.bRunning && pstrWhy)
+    if (state.bStarted && state.bDisplayLost) {
+        if (pstrWhy)
+            *pstrWhy = "the browser engine lost its display";
+        return false;
+    }
+    if (!state.bStarted && pstrWhy)
         *pstrWhy = state.strWhy;
-    return state.bRunning;
+    return state.bStarted;
 }
 
 bool Post(std::function<void()> fnTask)
@@ -79,7 +101,7 @@ bool Post(std::function<void()> fnTask)
 
 bool IsEngineThread()
 {
-    return State().bRunning && State().threadId == std::this_thread::get_id();
+    return State().bStarted && State().threadId == std::this_thread::get_id();
 }
 
 } // namespace webengine

@@ -384,6 +384,7 @@ public:
             pSelf->m_bErrorReported = false;
             break;
         case WEBKIT_LOAD_COMMITTED: {
+            pSelf->m_bCommitted = true;
             int nStatus = 0;
             if (WebKitWebResource* pResource = webkit_web_view_get_main_resource(pView)) {
                 if (WebKitURIResponse* pResponse = webkit_web_resource_get_response(pResource))
@@ -659,6 +660,8 @@ public:
 
     GtkWidget* m_pWindow = nullptr;
     WebKitWebView* m_pView = nullptr;
+    // Whether a load has committed: WebKit aborts the process on a reload before the first one.
+    bool m_bCommitted = false;
     WebKitUserContentManager* m_pContent = nullptr;
     guint m_nSnapshotTimer = 0;
     int m_nSnapshotsLeft = 0;
@@ -713,7 +716,13 @@ void CWebKitPage::Navigate(const CWString& strUrl)
 
 void CWebKitPage::Reload()
 {
-    m_spImpl->ToEngine([](CWebPageImpl& impl) { webkit_web_view_reload(impl.m_pView); });
+    m_spImpl->ToEngine([](CWebPageImpl& impl) {
+        const char* pszUri = webkit_web_view_get_uri(impl.m_pView);
+        if (impl.m_bCommitted)
+            webkit_web_view_reload(impl.m_pView);
+        else if (pszUri)
+            webkit_web_view_load_uri(impl.m_pView, pszUri);
+    });
 }
 
 void CWebKitPage::Stop()
