@@ -156,8 +156,9 @@ TEST_F(PaneArrangeMenuTest, EachItemArrangesThePanesItsOwnWay)
         EXPECT_EQ(1, Choose(Fill(test.nPane), test.pszItem));
         EXPECT_EQ(Fields(), test.astrFields);
         EXPECT_EQ(m_astrEdited.size(), test.pszEdited ? 1u : 0u);
-        if (test.pszEdited && !m_astrEdited.empty())
+        if (test.pszEdited && !m_astrEdited.empty()) {
             EXPECT_EQ(m_astrEdited.front().ToUtf8(), test.pszEdited);
+        }
         m_spMenu.reset();
         m_spPanes->Destroy();
         m_spPanes.reset();
