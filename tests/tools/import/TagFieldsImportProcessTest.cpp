@@ -93,8 +93,9 @@ TEST_F(TagFieldsImportProcessTest, SilentImportGivesEveryTaggedFieldItsValue)
         }
         for (const STagFieldCase& c : TagFieldCases()) {
             // The library works Album Gain out from the album's tracks.
-            if (CWString(c.m_pszField) != u"Album Gain")
+            if (CWString(c.m_pszField) != u"Album Gain") {
                 EXPECT_EQ(mapValues.at(c.m_pszField), CWString(c.m_pszValue)) << c.m_pszKey;
+            }
         }
     }
 }

@@ -156,7 +156,7 @@ void CViewTemplatesDlg::LayoutFrame(VXLayoutRect& area)
     const VXRect rc = area.GetArea(1);
     int y = rc.top;
     if (m_bAddMode) {
-        for (const auto [nLabel, nBox] : {std::pair{-1, kLocationId}, std::pair{-2, kNameId}}) {
+        for (const auto& [nLabel, nBox] : {std::pair{-1, kLocationId}, std::pair{-2, kNameId}}) {
             PlaceControl(Control(nLabel), rc.left, y + 3, kLabelWidth, kRowHeight - 3);
             PlaceControl(Control(nBox), rc.left + kLabelWidth, y, std::max(rc.Width() - kLabelWidth, 0), kRowHeight);
             y += kRowHeight + kRowGap;

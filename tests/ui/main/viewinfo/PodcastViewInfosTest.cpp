@@ -19,6 +19,14 @@ constexpr char16_t kNewsFeed[] = u"http://feeds.example/news.xml";
 
 class PodcastViewInfosTest : public CSpecialListsFixture {
 protected:
+    static SHVPodcastFeed Feed(const char16_t* pszUrl, const char16_t* pszName, bool bDownloading)
+    {
+        SHVPodcastFeed feed;
+        feed.strUrl = pszUrl;
+        feed.strName = pszName;
+        feed.bDownloading = bDownloading;
+        return feed;
+    }
     void SetUp() override
     {
         CSpecialListsFixture::SetUp();
@@ -26,8 +34,8 @@ protected:
         AddTextField(u"Feed URL");
         AddTextField(u"Episode URL");
         m_spFeeds = std::make_shared<CHVPodcastFeedList>();
-        m_spFeeds->AddFeed({kJazzFeed, u"Jazz Hour", false});
-        m_spFeeds->AddFeed({kNewsFeed, u"News", true});
+        m_spFeeds->AddFeed(Feed(kJazzFeed, u"Jazz Hour", false));
+        m_spFeeds->AddFeed(Feed(kNewsFeed, u"News", true));
         SetPodcasting(m_spFeeds);
         // Two jazz episodes, one news episode, one song that is no episode.
         m_anKeys = AddSongs(4);
