@@ -11,6 +11,7 @@
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/main/viewinfo/PodcastViewInfos.h"
+#include "ui/main/webviews/PodcastDirectoryHeader.h"
 #include "ui/main/webviews/WebView.h"
 
 namespace {
@@ -77,7 +78,11 @@ int CPodcastView::Initialize(intptr_t nParam)
         m_spBrowser->Navigate(strStart);
     if (m_strTitle.IsEmpty() && strStart == GetHomePage())
         m_strTitle = Translate(u"Podcasts Home");
-    m_spHeader.reset(pViewInfo->CreateHeaderWnd(VXWndRef::FromHwnd(GetHwnd()), 0));
+    // The podcasts place's header is the directory header; another place keeps its own.
+    if (pViewInfo->GetKind() == eViewKindPodcasts)
+        m_spHeader.reset(CPodcastDirectoryViewHeaderWnd::Create(*this, *pViewInfo).release());
+    else
+        m_spHeader.reset(pViewInfo->CreateHeaderWnd(VXWndRef::FromHwnd(GetHwnd()), 0));
     return 1;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/window/Window.h"
 #include "ui/framework/HandleMap.h"
 #include "ui/main/viewinfo/PodcastViewInfos.h"
+#include "ui/main/webviews/PodcastDirectoryHeader.h"
 #include "ui/main/webviews/PodcastView.h"
 
 namespace views_test {
@@ -108,6 +109,29 @@ TEST_F(PodcastViewTest, AWebEntryToggledTwiceIsGone)
     EXPECT_TRUE(m_spEngine->HasWebEntry(u"http://dir.example/news.html"));
     spView->ToggleWebEntry();
     EXPECT_FALSE(m_spEngine->HasWebEntry(u"http://dir.example/news.html"));
+}
+
+TEST_F(PodcastViewTest, TheDirectoryHeaderOffersFeedsAtHomeAndFavoritesElsewhere)
+{
+    auto spView = MakeView(2);
+    auto* pHeader = dynamic_cast<CPodcastDirectoryViewHeaderWnd*>(spView->GetHeader());
+    ASSERT_NE(pHeader, nullptr);
+    // At home whatever the case and trailing slashes of the address.
+    CWString strHome = CPodcastView::GetHomePage();
+    strHome.MakeUpper();
+    spView->OnDocumentComplete(strHome + u"/");
+    EXPECT_TRUE(pHeader->IsAtHome());
+    EXPECT_EQ(pHeader->GetButtonCaptions(),
+              (std::vector<CWString>{u"Add New Feed", u"Enable Auto Download", u"Add Default Feeds"}));
+    m_spEngine->SetStateWord(1);
+    spView->OnDocumentComplete(u"http://dir.example/news.html");
+    EXPECT_FALSE(pHeader->IsAtHome());
+    EXPECT_EQ(pHeader->GetButtonCaptions(), (std::vector<CWString>{u"Add to Favorites List", u"Podcasts Home"}));
+    spView->ToggleWebEntry();
+    spView->OnDocumentComplete(u"http://dir.example/news.html");
+    EXPECT_EQ(pHeader->GetButtonCaptions(), (std::vector<CWString>{u"Remove from Favorites List", u"Podcasts Home"}));
+    spView->OnDocumentComplete(CPodcastView::GetHomePage());
+    EXPECT_EQ(pHeader->GetButtonCaptions()[1], CWString(u"Disable Auto Download"));
 }
 
 TEST_F(PodcastViewTest, ThePodcastsPlaceOpensThisViewAndAPageWindowOpensInIt)
