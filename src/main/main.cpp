@@ -68,6 +68,7 @@
 #include "ui/main/views/ViewTab.h"
 #include "ui/main/viewsettings/ViewSettings.h"
 #include "ui/main/webviews/WebView.h"
+#include "ui/main/webviews/PodcastView.h"
 #include "ui/skins/engine/StandardSkin.h"
 
 namespace {
@@ -223,6 +224,7 @@ int main(int argc, char** argv)
     InstallLibraryView();
     // Web pages (the start page, links, information pages) in web views over the browser engine.
     InstallWebViews();
+    InstallPodcastView();
     // The navigation tree in the main window, filled by the application's tree handler.
     InstallNavigationTree();
     // The computer's folders in the tree (under the drives) and their explorer views.

@@ -84,6 +84,18 @@ void CHVPodcastFeedList::RemoveWebEntry(const CWString& strAddress)
     std::erase_if(m_aWebEntries, [&](const auto& entry) { return entry.first == strAddress; });
 }
 
+bool CHVPodcastFeedList::Subscribe(const CWString& strUrl)
+{
+    if (strUrl.IsEmpty() ||
+        std::any_of(m_aFeeds.begin(), m_aFeeds.end(), [&](const SHVPodcastFeed& feed) { return feed.strUrl == strUrl; }))
+        return false;
+    SHVPodcastFeed feed;
+    feed.strUrl = strUrl;
+    feed.strName = strUrl;
+    m_aFeeds.push_back(std::move(feed));
+    return true;
+}
+
 CWString GetPodcastHomePage()
 {
     const CWString strPage = FindDataFile(u"Podcasts/index.html", eFindDataFileWebPages);
@@ -259,6 +271,27 @@ CViewHeaderWnd* CHVPodcastsViewInfo::CreateHeaderWnd(const VXWndRef& refParent, 
     if (CViewHeaderWnd* pHeader = PodcastHeaderMaker() ? PodcastHeaderMaker()(*this, refParent) : nullptr)
         return pHeader;
     return CHVViewInfo::CreateHeaderWnd(refParent, nParam);
+}
+
+FPodcastViewMaker& PodcastViewMaker()
+{
+    static FPodcastViewMaker s_fnMaker;
+    return s_fnMaker;
+}
+
+void SetPodcastViewMaker(FPodcastViewMaker fnMaker)
+{
+    PodcastViewMaker() = std::move(fnMaker);
+}
+
+std::unique_ptr<CHVViewContent> CHVPodcastsViewInfo::CreateView(const VXWndRef& refParent, intptr_t nParam)
+{
+    std::unique_ptr<IHVViewWindow> spWindow = PodcastViewMaker() ? PodcastViewMaker()() : nullptr;
+    if (!spWindow)
+        return CHVViewInfo::CreateView(refParent, nParam);
+    // The view takes the browsing state of the tab that shows it (-1); the view tabs' creation
+    // parameter does not name a tab.
+    return CreateViewContent(refParent, -1, *this, std::move(spWindow));
 }
 
 void InstallPodcastViewInfos()

@@ -52,6 +52,8 @@ public:
     virtual bool HasWebEntry(const CWString& strAddress) const = 0;
     virtual void AddWebEntry(const CWString& strAddress, const CWString& strTitle) = 0;
     virtual void RemoveWebEntry(const CWString& strAddress) = 0;
+    // Subscribes to the feed at the address; false when it cannot (then the page opens it).
+    virtual bool Subscribe(const CWString& strUrl) { (void)strUrl; return false; }
 };
 
 // A feed list kept in memory: the engine until the real one is installed.
@@ -68,6 +70,8 @@ public:
     bool HasWebEntry(const CWString& strAddress) const override;
     void AddWebEntry(const CWString& strAddress, const CWString& strTitle) override;
     void RemoveWebEntry(const CWString& strAddress) override;
+    // A new feed named by its address; false when it is subscribed already.
+    bool Subscribe(const CWString& strUrl) override;
 
     void AddFeed(SHVPodcastFeed feed) { m_aFeeds.push_back(std::move(feed)); }
     void SetStateWord(int nWord) { m_nStateWord = nWord; }
@@ -124,6 +128,8 @@ public:
     CWString GetSmallIconImageName() const override;
     CWString GetTooltip() const override;
     CViewHeaderWnd* CreateHeaderWnd(const VXWndRef& refParent, intptr_t nParam) override;
+    // The podcast directory view, for the tab that shows it; without its maker the base's.
+    std::unique_ptr<CHVViewContent> CreateView(const VXWndRef& refParent, intptr_t nParam) override;
     int HasMenu(int) const override { return 1; }
     int UsesOnlineService() const override { return 1; }
     int GetStyleFlag() const override { return 0; }
@@ -136,6 +142,9 @@ private:
 // the plain header.
 using FPodcastHeaderMaker = std::function<CViewHeaderWnd*(CHVViewInfo& viewInfo, const VXWndRef& refParent)>;
 void SetPodcastHeaderMaker(FPodcastHeaderMaker fnMaker);
+// The podcast directory view, which ranks above this layer: a new window, not created yet.
+using FPodcastViewMaker = std::function<std::unique_ptr<IHVViewWindow>()>;
+void SetPodcastViewMaker(FPodcastViewMaker fnMaker);
 
 // Registers kinds 18 and 19 with the view-info factory.
 void InstallPodcastViewInfos();
