@@ -118,12 +118,21 @@ int CCartListCtrl::GetIdealHeight()
 
 int CCartListCtrl::GetCallbackText(int nRow, int nColumn, CWString& strText)
 {
-    // The remove column shows no text, only its button.
+    // The remove column shows its mark.
     if (IsRemoveColumn(nColumn)) {
-        strText.Empty();
+        strText = kCartRemoveMark;
         return 1;
     }
     return VXListCtrl::GetCallbackText(nRow, nColumn, strText);
+}
+
+int CCartListCtrl::GetItemToolTipText(VXViewItem* pItem, int nColumn, CWString& strText, int /*nFlags*/)
+{
+    const int nRow = pItem ? GetRowIndex(pItem) : -1;
+    if (!m_pCart || nRow < 0)
+        return 0;
+    strText = GetCellTooltip(nRow, nColumn);
+    return strText.IsEmpty() ? 0 : 1;
 }
 
 LRESULT CCartListCtrl::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)

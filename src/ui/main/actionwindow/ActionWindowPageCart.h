@@ -16,6 +16,8 @@ inline constexpr int kCartBuyButtonId = 1001;
 inline constexpr int kCartTotalId = 1002;
 inline constexpr int kCartEmptyHeight = 50;
 inline constexpr int kCartMinimumHeight = 120;
+// What the remove column's cells show (the skin has no remove button image).
+inline constexpr char16_t kCartRemoveMark[] = u"\u00D7";
 
 // The widths of the columns for a width: the remove column (when its width is above 0) last,
 // the field columns sharing the rest equally, never below 0.
@@ -36,6 +38,8 @@ public:
     // A click on a cell: the remove column removes the row's item, another cell opens its link.
     void ClickCell(int nRow, int nColumn);
     int GetIdealHeight();
+    // The hover tooltip of a cell: the cart's.
+    int GetItemToolTipText(VXViewItem* pItem, int nColumn, CWString& strText, int nFlags) override;
 
 protected:
     LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;

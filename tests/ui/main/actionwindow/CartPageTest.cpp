@@ -131,6 +131,10 @@ TEST_F(CartPageTest, ItemsWithoutFieldsGetOnlyTheRemoveColumnWhichRemoves)
     ASSERT_EQ(1, list.GetColumnCount());
     ASSERT_EQ(2, list.GetItemCount());
     EXPECT_EQ(u"Remove item 2", list.GetCellTooltip(1, 0));
+    CWString strTip;
+    ASSERT_EQ(1, list.GetItemToolTipText(list.GetItemByIndex(1), 0, strTip, 0));
+    EXPECT_EQ(u"Remove item 2", strTip) << "the list's hover tooltip";
+    EXPECT_EQ(kCartRemoveMark, list.GetRowText(list.GetItemByIndex(1), 0));
     // A real click on the second row's remove cell.
     VXRect rc;
     ASSERT_TRUE(list.GetItemRectAt(1, rc, LVIR_BOUNDS));
