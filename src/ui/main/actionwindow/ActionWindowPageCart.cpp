@@ -247,6 +247,7 @@ CWString CActionWindowPageCart::GetBuyTooltip() const
 
 void CActionWindowPageCart::PressBuy()
 {
+    LogLine(eLogGeneral, u"CActionWindowPageCart::PressBuy", u"Buy pressed");
     if (CShoppingCart* pCart = Cart())
         pCart->Purchase();
     // Hidden until the store's next notice fills the page again.
@@ -276,6 +277,10 @@ void CActionWindowPageCart::LayoutChildren(VXLayoutRect& area)
         // Moved only: their visibility is the fill's and the buy button's.
         ::MoveWindow(GetBuyButton(), rcBuy.left, rcBuy.top, rcBuy.Width(), rcBuy.Height(), TRUE);
         ::MoveWindow(GetTotalItem(), rcTotal.left, rcTotal.top, rcTotal.Width(), rcTotal.Height(), TRUE);
+        POINT ptBuy{(rcBuy.left + rcBuy.right) / 2, (rcBuy.top + rcBuy.bottom) / 2};
+        ::ClientToScreen(GetHwnd(), &ptBuy);
+        LogLine(eLogGeneral, u"CActionWindowPageCart::LayoutChildren", u"The buy button is at %d %d",
+                static_cast<int>(ptBuy.x), static_cast<int>(ptBuy.y));
         if (m_spList) {
             m_spList->SizeColumns(rc.Width() - GetSystemMetrics(SM_CXVSCROLL));
             ::MoveWindow(m_spList->GetHwnd(), rc.left, rc.top, rc.Width(), std::max(0, rc.Height()), TRUE);
