@@ -74,9 +74,9 @@ void CCartListCtrl::Fill(CShoppingCart* pCart)
 void CCartListCtrl::SizeColumns(int nWidth)
 {
     const int nColumns = GetColumnCount();
-    const bool bRemove = m_pCart && m_nRemoveWidth > 0 && nColumns > 0;
-    const std::vector<int> anWidths =
-        CartColumnWidths(bRemove ? nColumns - 1 : nColumns, bRemove ? m_nRemoveWidth : 0, nWidth);
+    const bool bRemove = GetCart() && m_nRemoveWidth > 0 && nColumns > 0;
+    const std::vector<int> anWidths = CartColumnWidths(bRemove ? nColumns - 1 : nColumns, bRemove ? m_nRemoveWidth : 0,
+                                                       nWidth);
     for (int nColumn = 0; nColumn < nColumns && nColumn < static_cast<int>(anWidths.size()); ++nColumn)
         SetColumnWidth(nColumn, anWidths[static_cast<size_t>(nColumn)]);
     InvalidateRect(nullptr, true);
@@ -87,9 +87,14 @@ bool CCartListCtrl::IsRemoveColumn(int nColumn)
     return m_nRemoveWidth > 0 && nColumn >= 0 && nColumn == GetColumnCount() - 1;
 }
 
+CShoppingCart* CCartListCtrl::GetCart() const
+{
+    return IsListedCart(m_pCart) ? m_pCart : nullptr;
+}
+
 CWString CCartListCtrl::GetCellTooltip(int nRow, int nColumn) const
 {
-    if (!m_pCart)
+    if (!GetCart())
         return CWString();
     const bool bRemove = const_cast<CCartListCtrl*>(this)->IsRemoveColumn(nColumn);
     return m_pCart->GetTooltip(bRemove ? kCartTooltipRemove : kCartTooltipCell, nRow);
@@ -97,7 +102,7 @@ CWString CCartListCtrl::GetCellTooltip(int nRow, int nColumn) const
 
 void CCartListCtrl::ClickCell(int nRow, int nColumn)
 {
-    if (!m_pCart || nRow < 0 || nRow >= m_pCart->GetRowCount() || nColumn < 0)
+    if (!GetCart() || nRow < 0 || nRow >= m_pCart->GetRowCount() || nColumn < 0)
         return;
     if (IsRemoveColumn(nColumn)) {
         m_pCart->RemoveItem(nRow);
@@ -109,10 +114,10 @@ void CCartListCtrl::ClickCell(int nRow, int nColumn)
 
 int CCartListCtrl::GetIdealHeight()
 {
-    const int nRows = m_pCart ? m_pCart->GetRowCount() : 0;
+    const int nRows = GetCart() ? m_pCart->GetRowCount() : 0;
     VXRect rc;
     const int nRowHeight = nRows > 0 && GetItemRectAt(0, rc, LVIR_BOUNDS) && rc.Height() > 0 ? rc.Height()
-                                                                                            : kFallbackRowHeight;
+                                                                                             : kFallbackRowHeight;
     return nRows * nRowHeight;
 }
 
@@ -129,7 +134,7 @@ int CCartListCtrl::GetCallbackText(int nRow, int nColumn, CWString& strText)
 int CCartListCtrl::GetItemToolTipText(VXViewItem* pItem, int nColumn, CWString& strText, int /*nFlags*/)
 {
     const int nRow = pItem ? GetRowIndex(pItem) : -1;
-    if (!m_pCart || nRow < 0)
+    if (!GetCart() || nRow < 0)
         return 0;
     strText = GetCellTooltip(nRow, nColumn);
     return strText.IsEmpty() ? 0 : 1;
@@ -138,7 +143,7 @@ int CCartListCtrl::GetItemToolTipText(VXViewItem* pItem, int nColumn, CWString& 
 LRESULT CCartListCtrl::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
     const LRESULT nResult = VXListCtrl::WindowProc(nMessage, wParam, lParam);
-    if (nMessage == WM_LBUTTONDOWN && m_pCart) {
+    if (nMessage == WM_LBUTTONDOWN && GetCart()) {
         POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         UINT nFlags = 0;
         int nColumn = -1;
@@ -192,11 +197,13 @@ HWND CActionWindowPageCart::GetTotalItem() const
 
 CShoppingCart* CActionWindowPageCart::Cart() const
 {
-    return m_pStore ? m_pStore->GetCart() : nullptr;
+    return IsListedCartStore(m_pStore) ? m_pStore->GetCart() : nullptr;
 }
 
 int CActionWindowPageCart::Update(int /*nReason*/)
 {
+    if (!IsListedCartStore(m_pStore))
+        m_pStore = nullptr;
     if (!m_pStore && !GetCartStores().empty())
         m_pStore = GetCartStores().front();
     Fill();

@@ -30,7 +30,8 @@ public:
     // Fills the list from the cart (its columns and rows).
     void Fill(CShoppingCart* pCart);
     void SizeColumns(int nWidth);
-    CShoppingCart* GetCart() const { return m_pCart; }
+    // The cart shown, while its store is listed.
+    CShoppingCart* GetCart() const;
     int GetRemoveColumnWidth() const { return m_nRemoveWidth; }
     void SetRemoveColumnWidth(int nWidth) { m_nRemoveWidth = nWidth; }
     // The cell's tooltip (empty without a cart).

@@ -34,6 +34,17 @@ CCartStore* FindCartStore(intptr_t nStore)
     return nullptr;
 }
 
+bool IsListedCartStore(const CCartStore* pStore)
+{
+    return pStore && std::find(Stores().begin(), Stores().end(), pStore) != Stores().end();
+}
+
+bool IsListedCart(const CShoppingCart* pCart)
+{
+    return pCart && std::any_of(Stores().begin(), Stores().end(),
+                                [pCart](CCartStore* pStore) { return pStore->GetCart() == pCart; });
+}
+
 intptr_t CartStoreNumber(const CCartStore* pStore)
 {
     return reinterpret_cast<intptr_t>(pStore);
@@ -57,7 +68,7 @@ CWString CListedCart::GetCell(int nRow, int nColumn) const
         return CWString();
     const SRow& row = aRows[static_cast<size_t>(nRow)];
     return static_cast<size_t>(nColumn) < row.astrCells.size() ? row.astrCells[static_cast<size_t>(nColumn)]
-                                                                : CWString();
+                                                               : CWString();
 }
 
 CWString CListedCart::GetTooltip(int nKind, int nIndex) const
@@ -76,7 +87,7 @@ CWString CListedCart::GetLink(int nRow, int nColumn) const
         return CWString();
     const SRow& row = aRows[static_cast<size_t>(nRow)];
     return static_cast<size_t>(nColumn) < row.astrLinks.size() ? row.astrLinks[static_cast<size_t>(nColumn)]
-                                                                : CWString();
+                                                               : CWString();
 }
 
 void CListedCart::Purchase()

@@ -48,6 +48,10 @@ void SetCartStores(std::vector<CCartStore*> apStores);
 const std::vector<CCartStore*>& GetCartStores();
 // The listed store with that number, else null.
 CCartStore* FindCartStore(intptr_t nStore);
+// The store is still listed.
+bool IsListedCartStore(const CCartStore* pStore);
+// The cart is a listed store's (a cart whose store went away is never used).
+bool IsListedCart(const CShoppingCart* pCart);
 // The number a store sends with 34062.
 intptr_t CartStoreNumber(const CCartStore* pStore);
 // Tells the program that the store's cart changed (posts 34062 with the store's number).

@@ -27,7 +27,7 @@ struct SWidthCase {
 TEST(CartColumnWidthsTest, TheRemoveColumnComesLastAndSharesAreNeverNegative)
 {
     const SWidthCase aCases[] = {
-        {2, 20, 200, {90, 90, 20}}, {0, 20, 200, {20}},    {2, 0, 200, {100, 100}},
+        {2, 20, 200, {90, 90, 20}}, {0, 20, 200, {20}},     {2, 0, 200, {100, 100}},
         {3, 20, 10, {0, 0, 0, 20}}, {2, -5, 101, {50, 50}}, {3, 20, 0, {0, 0, 0, 20}},
     };
     for (const SWidthCase& c : aCases)
@@ -59,8 +59,8 @@ protected:
     void TearDown() override
     {
         SetCartStores({});
-        for (const char16_t* pszName : {kCartPageName, u"Stats", u"Format", u"Playback Display",
-                                        u"Synchronize Library", u"Progress"})
+        for (const char16_t* pszName :
+             {kCartPageName, u"Stats", u"Format", u"Playback Display", u"Synchronize Library", u"Progress"})
             SetActionWindowPageMaker(pszName, nullptr);
         action_test::CActionWindowTest::TearDown();
     }
@@ -192,6 +192,15 @@ TEST_F(CartPageTest, BuyHidesTheButtonUntilTheStoreNotifies)
     Notify(*pPage, CartStoreNumber(&cart));
     EXPECT_TRUE(::IsWindowVisible(hBuy));
     EXPECT_TRUE(::IsWindowEnabled(hBuy));
+
+    // A store that goes away is never used again.
+    SetCartStores({});
+    EXPECT_EQ(nullptr, pPage->GetList()->GetCart());
+    pPage->GetList()->ClickCell(0, 1);
+    EXPECT_TRUE(cart.anRemoved.empty());
+    EXPECT_EQ(kCartEmptyHeight, pPage->GetPreferredHeight());
+    pPage->Update(0);
+    EXPECT_EQ(nullptr, pPage->GetStore());
 }
 
 TEST_F(CartPageTest, AnEmptyOrMissingCartSaysSoAtFiftyPixels)
