@@ -32,7 +32,10 @@
 #include "ui/framework/kit/EditMenuTracker.h"
 #include "ui/framework/lists/ComboDropList.h"
 #include "ui/framework/lists/UniversalEditTagList.h"
+#include "ui/main/actionwindow/ActionWindowPageCart.h"
+#include "ui/main/actionwindow/ActionWindows.h"
 #include "ui/main/actionwindow/ActionWindowsInstall.h"
+#include "ui/main/actionwindow/CartStores.h"
 #include "ui/main/actionwindow/InfoPagesInstall.h"
 #include "ui/main/actionwindow/TagPagesInstall.h"
 #include "ui/main/commands/DeleteFromLibraryDlg.h"
@@ -159,6 +162,31 @@ void StartScriptedJobs()
         InstallScriptedJobs(CWString::FromUtf8(pszJobs));
 }
 
+// HALVORA_SCRIPTED_CART=1: a stand-in store with two items in its cart (the stores come later)
+// and the "Shopping Cart" page opened on it (the cart page's end-to-end test).
+void StartScriptedCart()
+{
+    const char* pszCart = std::getenv("HALVORA_SCRIPTED_CART");
+    if (!pszCart || !*pszCart)
+        return;
+    static CListedCart s_cart;
+    static CJobScript s_showCart;
+    s_cart.strTitle = u"Scripted Store Cart";
+    s_cart.strPurchase = u"Buy now";
+    s_cart.nColumns = 2;
+    s_cart.aRows = {{{u"First Song", u"$0.99"}, {u"store:first", CWString()}},
+                    {{u"Second Song", u"$1.29"}, {CWString(), CWString()}}};
+    SetCartStores({&s_cart});
+    s_showCart.Add(0, [] {
+        CActionWindows* pActions = GetActionWindows();
+        if (!pActions)
+            return false;
+        pActions->ShowPage(kCartPageName, CWString(), false, true, nullptr, true);
+        return true;
+    });
+    s_showCart.Start();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -261,6 +289,7 @@ int main(int argc, char** argv)
         ScheduleMainUISnapshot();
         StartDesktopInput();
         StartScriptedJobs();
+        StartScriptedCart();
         StartNewDiscWatcher();
         std::printf("Halvora is running; Ctrl+C or SIGTERM ends it.\nData: %s\nLog: %s\n",
                     GetApplicationDataFolder().ToUtf8().c_str(), GetLogFilePath().ToUtf8().c_str());

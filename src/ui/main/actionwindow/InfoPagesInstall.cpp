@@ -1,5 +1,6 @@
 #include "ui/main/actionwindow/InfoPagesInstall.h"
 
+#include "ui/main/actionwindow/ActionWindowPageCart.h"
 #include "ui/main/actionwindow/ActionWindowPageDisplay.h"
 #include "ui/main/actionwindow/ActionWindowPageFactory.h"
 #include "ui/main/actionwindow/ActionWindowPageFormat.h"
@@ -14,4 +15,5 @@ void InstallActionWindowInfoPages()
     RegisterActionWindowPage<CActionWindowPageDisplay>(kDisplayPageName);
     RegisterActionWindowPage<CActionWindowPageImport>(kImportPageName);
     RegisterActionWindowPage<CActionWindowPageWaiting>(kWaitingPageName);
+    RegisterActionWindowPage<CActionWindowPageCart>(kCartPageName);
 }
