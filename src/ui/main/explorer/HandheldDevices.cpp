@@ -28,8 +28,7 @@ void SetHandheldDevices(IHandheldDevices* pDevices)
     InstalledDevices() = pDevices;
 }
 
-CFolderDevice::CFolderDevice(HVDB* pLibrary, const CWString& strKey, const CWString& strName,
-                             const CWString& strFolder)
+CFolderDevice::CFolderDevice(HVDB* pLibrary, const CWString& strKey, const CWString& strName, const CWString& strFolder)
     : m_pLibrary(pLibrary), m_strKey(strKey), m_strName(strName), m_strFolder(ExplorerFolderPath(strFolder))
 {
 }

@@ -74,10 +74,19 @@ public:
         auto* pPlace = dynamic_cast<CHVHandheldViewInfo*>(GetViewInfo());
         if (!pPlace)
             return 0;
-        VXWndPtr<CZNFileListCtrl> spList(
-            MakeVXWnd<CHandheldFileListCtrl>(GetHVDB(), pPlace->GetDeviceUID()).release());
+        VXWndPtr<CZNFileListCtrl> spList(MakeVXWnd<CHandheldFileListCtrl>(GetHVDB(), pPlace->GetDeviceUID()).release());
         if (!m_parts.CreateList(*this, std::move(spList)))
             return 0;
+        // The list shows the place's files: the device's own and its pending transfer.
+        CZNFileListCtrl* pList = m_parts.GetList();
+        CMediaInfoArray files(GetHVDB());
+        (void)pPlace->GetFiles(files, nullptr, -1);
+        pList->StartFileInsertion(true);
+        for (int i = 0; i < files.GetCount(); ++i)
+            (void)pList->InsertFileKey(files.GetKeyAt(i));
+        pList->FinishFileInsertion(true, -1, nullptr, nullptr, kFileListAutosizeDefault);
+        LogLine(eLogGeneral, u"CHandheldView::Initialize", u"%d files on %s", files.GetCount(),
+                pPlace->GetDisplayName());
         m_parts.CreateHeader(*this);
         return 1;
     }
@@ -117,9 +126,9 @@ CWString HandheldFolderIconName(const CWString& strPath)
     const std::vector<CWString> aPieces = Components(strPath);
     CWString strSecond = aPieces.size() >= 2 ? aPieces[1] : CWString();
     strSecond.MakeUpper();
-    for (const auto& [pszFolder, pszIcon] : {std::pair{u"ALBUMS", u"MediaLibraryAlbum"},
-                                             std::pair{u"ARTISTS", u"MediaLibraryArtist"},
-                                             std::pair{u"GENRES", u"MediaLibraryGenre"}}) {
+    for (const auto& [pszFolder, pszIcon] :
+         {std::pair{u"ALBUMS", u"MediaLibraryAlbum"}, std::pair{u"ARTISTS", u"MediaLibraryArtist"},
+          std::pair{u"GENRES", u"MediaLibraryGenre"}}) {
         if (strName == pszFolder || strSecond == pszFolder)
             return pszIcon;
     }
@@ -274,12 +283,13 @@ int CHVHandheldViewInfo::Delete()
         return 0;
     const bool bPlugin = pFiles->GetDeviceType(GetDeviceUID()) == kHandheldDeviceTypePlugin;
     const CWString strQuestion =
-        bPlugin ? Translate(u"Are you sure you want to delete the selected device?")
-                : Translate(u"By removing and ignoring a device you are informing the player to no longer recognize the "
-                            u"device even after closing and restarting the player.\r\n") +
-                      Translate(u"To undo this setting you will have to select 'Redetect Devices' under Device "
-                                u"Management in advanced handheld options.\r\n\r\n") +
-                      Translate(u"Are you sure you want to remove and ignore the selected device?");
+        bPlugin
+            ? Translate(u"Are you sure you want to delete the selected device?")
+            : Translate(u"By removing and ignoring a device you are informing the player to no longer recognize the "
+                        u"device even after closing and restarting the player.\r\n") +
+                  Translate(u"To undo this setting you will have to select 'Redetect Devices' under Device "
+                            u"Management in advanced handheld options.\r\n\r\n") +
+                  Translate(u"Are you sure you want to remove and ignore the selected device?");
     if (AskMessageBox(strQuestion, Translate(u"Confirm Action"), MB_YESNO, IDNO) != IDYES)
         return 0;
     pFiles->RemoveDevice(GetDeviceUID(), !bPlugin);

@@ -235,8 +235,7 @@ TEST_F(HandheldViewInfoTest, TheHeaderShowsTheDevicesStateAndItsButtons)
     m_spDevice->SetSizeAnalysis(false);
     EXPECT_EQ("Sync Now", MakeHandheldHeaderState(m_spDevice.get(), m_spDevice.get(), kKey).strAction.ToUtf8());
     EXPECT_EQ(kHandheldUploadSync + 2, HandheldUploadParam(*m_spDevice, kKey, 2));
-    EXPECT_EQ("Device not found",
-              MakeHandheldHeaderState(nullptr, m_spDevice.get(), kKey).strTitle.ToUtf8());
+    EXPECT_EQ("Device not found", MakeHandheldHeaderState(nullptr, m_spDevice.get(), kKey).strTitle.ToUtf8());
 }
 
 } // namespace
