@@ -50,6 +50,7 @@
 #include "ui/main/editors/FileListCellEditor.h"
 #include "ui/main/editors/SmartlistEditorDlg.h"
 #include "ui/main/explorer/ExplorerViewInfo.h"
+#include "ui/main/explorer/HandheldViewInfo.h"
 #include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/handlers/InstallHandlers.h"
 #include "ui/main/headers/SchedulerViewHeaderWnd.h"
@@ -257,6 +258,8 @@ int main(int argc, char** argv)
     InstallNavigationTree();
     // The computer's folders in the tree (under the drives) and their explorer views.
     InstallExplorer();
+    // Portable devices among the drives, their folders, views and headers.
+    InstallHandheldPlaces();
     // Files leaving the library ask how far to go: library, trash or disk.
     InstallDeleteFromLibraryDialog();
     // The commands of no other block: places shown by command, play requests, the drive scan.

@@ -83,7 +83,18 @@ std::map<int, FTreeChildrenMaker>& ChildrenMakers()
     return s_makers;
 }
 
+FTreeDevicesMaker& DevicesMaker()
+{
+    static FTreeDevicesMaker s_maker;
+    return s_maker;
+}
+
 } // namespace
+
+void SetTreeDevicesMaker(FTreeDevicesMaker fnMaker)
+{
+    DevicesMaker() = std::move(fnMaker);
+}
 
 void SetTreeChildrenMaker(int nKind, FTreeChildrenMaker fnMaker)
 {
@@ -501,6 +512,14 @@ void CHVTreeHandler::FillDevices(VXViewItem* pParent)
     if (GetProductOption(kTreeOptionTelevision))
         AddItem(pParent, MakeKind(eViewKindTelevision), false);
     ShowDevicesBusy(false);
+}
+
+void CHVTreeHandler::FillHandheldDevices(VXViewItem* pParent)
+{
+    if (!DevicesMaker())
+        return;
+    for (SHVTreeChild& child : DevicesMaker()())
+        AddItem(pParent, std::move(child.spViewInfo), child.bExpandable);
 }
 
 void CHVTreeHandler::FillServices(VXViewItem* pParent)

@@ -65,6 +65,9 @@ struct SHVTreeChild {
 };
 using FTreeChildrenMaker = std::function<std::vector<SHVTreeChild>(const CHVViewInfo& viewInfo)>;
 void SetTreeChildrenMaker(int nKind, FTreeChildrenMaker fnMaker);
+// The portable devices the tree lists among the drives (none without a maker).
+using FTreeDevicesMaker = std::function<std::vector<SHVTreeChild>()>;
+void SetTreeDevicesMaker(FTreeDevicesMaker fnMaker);
 
 class CHVTreeHandler {
 public:
@@ -122,7 +125,7 @@ protected:
     void FillDevices(VXViewItem* pParent);
     void FillServices(VXViewItem* pParent);
     virtual void FillRemovableDrives(VXViewItem* pParent);
-    virtual void FillHandheldDevices(VXViewItem* pParent) { (void)pParent; }
+    virtual void FillHandheldDevices(VXViewItem* pParent);
     virtual void FillInterfacePlugins(VXViewItem* pParent) { (void)pParent; }
     virtual void FillStores(VXViewItem* pParent) { (void)pParent; }
     virtual void FillDiscFolders(VXViewItem* pParent, const CHVViewInfo& viewInfo) { (void)pParent, (void)viewInfo; }

@@ -1,0 +1,59 @@
+// The built program as a user starts it, headless, with a folder standing as a portable device:
+// the device is listed in the navigation tree with its folders, and a click on it shows the
+// device's view with its header and the device's media files in the list.
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/HalvoraTest.h"
+#include "support/ProgramProcess.h"
+#include "support/TagFixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRowHeight = 17;
+// The device's row: after Start, Playing Now, Audio, Images, Video and Playlists.
+constexpr int kDeviceRow = 6;
+
+class HandheldProcessTest : public CHalvoraTest {};
+
+TEST_F(HandheldProcessTest, AFolderDeviceIsListedInTheTreeAndItsViewListsItsFiles)
+{
+    const fs::path device = HomePath() / "player";
+    fs::create_directories(device / "ALBUMS");
+    std::ofstream(device / "ALBUMS" / "song.mp3", std::ios::binary)
+        << Id3v23Tag(Id3v2TextFrame("TIT2", "Pocket Song")) + MpegFrames(4);
+
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}, {"HALVORA_FOLDER_DEVICE", device.string()}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bShown = WaitForScreenshot(start.screenshot);
+    const bool bListed = bShown && WaitForProgramLog("Top level: Start, Playing Now, Audio, Images, Video, Playlists, "
+                                                     "player, Downloads");
+    const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
+    const std::string strClick = "click " + std::to_string(rcTree.left + 40) + ' ' +
+                                 std::to_string(rcTree.top + kRowHeight * kDeviceRow + kRowHeight / 2) + '\n';
+    const bool bClicked = bListed && WriteProgramInput(input, strClick);
+    const bool bViewShown = bClicked && WaitForProgramLog("CHandheldView::Initialize\t1 files on player");
+    const bool bHeader = bViewShown && WaitForProgramLog("CHandheldViewHeaderWnd::InternalUpdateUI");
+    const fs::path shot = HomePath() / "device.png";
+    const bool bSnapped = bHeader && WriteProgramInput(input, "snapshot " + shot.string() + '\n') &&
+                          WaitUntil([&] { return fs::exists(shot.string() + ".layout"); });
+    EXPECT_EQ(EndProgram(nProgram), 0);
+    ASSERT_TRUE(bShown) << "the program wrote no screenshot";
+    ASSERT_TRUE(bListed) << "the tree did not list the device";
+    EXPECT_TRUE(bViewShown) << "the click did not show the device's files";
+    EXPECT_TRUE(bHeader) << "the device's header did not update";
+    EXPECT_TRUE(bSnapped) << "no snapshot of the device's view";
+}
+
+} // namespace
