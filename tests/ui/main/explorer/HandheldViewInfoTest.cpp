@@ -218,8 +218,9 @@ TEST_F(HandheldViewInfoTest, TheHeaderShowsTheDevicesStateAndItsButtons)
         EXPECT_EQ(c.bRecheck, state.bRecheck);
         EXPECT_EQ(c.bOptions, state.bOptions);
         EXPECT_EQ(c.bEjectShown, state.bEject);
-        if (!c.bConnected)
+        if (!c.bConnected) {
             EXPECT_EQ("Device Not Found", state.strText.ToUtf8());
+        }
     }
     if (pszOldTime)
         setenv("LC_TIME", strOldTime.c_str(), 1);
