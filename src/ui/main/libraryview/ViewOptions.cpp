@@ -12,11 +12,14 @@
 #include "app/core/Router.h"
 #include "core/NumberText.h"
 #include "core/PropertyObject.h"
+#include "library/expressions/FileColumn.h"
 #include "library/organise/BrowserScheme.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "library/search/SortInfo.h"
 #include "platform/com/Bstr.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/ListBox.h"
 #include "platform/controls/Static.h"
 #include "platform/dialogs/CommonDialogs.h"
 #include "platform/dialogs/Dialog.h"
@@ -39,6 +42,9 @@ constexpr int kOptionsRowHeight = 24;
 constexpr int kOptionsLocationId = 1101;
 constexpr int kOptionsViewAsId = 1102;
 constexpr int kOptionsRowsId = 1103;
+constexpr int kOptionsCategoriesId = 1104;
+constexpr int kOptionsColumnsId = 1105;
+constexpr int kOptionsCategoriesHeight = 144;
 constexpr char16_t kOptionsLocked[] = u"Locked";
 
 constexpr const char16_t* kThumbnails = u"Thumbnails";
@@ -184,6 +190,11 @@ void CViewOptionsModel::SwitchLocation(int nLocation, const VXPropertyList& rows
 CListSettings& CViewOptionsModel::GetLocationList()
 {
     return m_settings.GetListSettings(m_nLocation == 1 ? kListSettingsGrouping : kListSettingsFiles);
+}
+
+bool CViewOptionsModel::Is3D()
+{
+    return ModeKind(m_settings) == eLibraryMode3D;
 }
 
 bool CViewOptionsModel::ThumbnailsApply()
@@ -391,12 +402,18 @@ void CViewOptionsDlg::InitDialog()
                                           kOptionsLocationId);
     for (const char16_t* pszText : {u"Top", u"Bottom"})
         ::SendMessageW(hLocation, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Translate(pszText).GetString()));
+    MakeRowControl(GetHwnd(), u"Static", Translate(u"Show Categories In This Order"), SS_LEFT, -4);
+    MakeRowControl(GetHwnd(), u"ListBox", CWString(), WS_TABSTOP | WS_BORDER | WS_VSCROLL, kOptionsCategoriesId);
     MakeRowControl(GetHwnd(), u"Static", Translate(u"View As"), SS_LEFT, -2);
     MakeRowControl(GetHwnd(), u"ComboBox", CWString(), WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, kOptionsViewAsId);
+    MakeRowControl(GetHwnd(), u"Static", Translate(u"Columns To Show"), SS_LEFT, -5);
+    MakeRowControl(GetHwnd(), u"ListBox", CWString(), WS_TABSTOP | WS_BORDER | WS_VSCROLL, kOptionsColumnsId);
     MakeRowControl(GetHwnd(), u"Static", Translate(u"Options"), SS_LEFT, -3);
     (void)m_spRows->Create(VXWndRef::FromWnd(this), VXRect(), kOptionsRowsId);
     VXFrameDlg::InitDialog();
     Refresh(false);
+    CLogScope scope(eLogGeneral, u"CViewOptionsDlg");
+    scope.Log(u"View options open at location %d", m_model.GetLocation());
 }
 
 void CViewOptionsDlg::FillViewAs()
@@ -410,6 +427,26 @@ void CViewOptionsDlg::FillViewAs()
     for (int i = 0; i < entries.aTexts.GetCount(); ++i)
         ::SendMessageW(hViewAs, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entries.aTexts[i].GetString()));
     ::SendMessageW(hViewAs, CB_SETCURSEL, static_cast<WPARAM>(std::max(entries.nCurrent, 0)), 0);
+}
+
+void CViewOptionsDlg::FillLists()
+{
+    if (const HWND hCategories = Control(kOptionsCategoriesId)) {
+        ::SendMessageW(hCategories, LB_RESETCONTENT, 0, 0);
+        if (const CBrowserScheme* pScheme = m_model.GetSettings().GetSchemeCopy())
+            for (int i = 0; i < pScheme->GetCategories().GetCount(); ++i)
+                ::SendMessageW(
+                    hCategories, LB_ADDSTRING, 0,
+                    reinterpret_cast<LPARAM>(pScheme->GetCategories()[i]->GetDisplayName(CWString(), 0).GetString()));
+    }
+    if (const HWND hColumns = Control(kOptionsColumnsId)) {
+        ::SendMessageW(hColumns, LB_RESETCONTENT, 0, 0);
+        if (const CFileColumnArray* pColumns = m_model.GetLocationList().GetColumns())
+            for (int i = 0; i < pColumns->GetColumnCount(); ++i)
+                ::SendMessageW(hColumns, LB_ADDSTRING, 0,
+                               reinterpret_cast<LPARAM>(pColumns->GetColumn(i)->GetNameText().GetString()));
+        ::EnableWindow(hColumns, !m_model.ThumbnailsApply());
+    }
 }
 
 void CViewOptionsDlg::Refresh(bool bRead)
@@ -431,6 +468,7 @@ void CViewOptionsDlg::Refresh(bool bRead)
     if (const HWND hLocation = Control(kOptionsLocationId))
         ::SendMessageW(hLocation, CB_SETCURSEL, m_model.GetLocation() == 2 ? 1 : 0, 0);
     FillViewAs();
+    FillLists();
     if (GetHwnd()) {
         const VXSize size = ClientToWindowSize(GetIdealSize(), false);
         ::SetWindowPos(GetHwnd(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -452,6 +490,24 @@ void CViewOptionsDlg::LayoutFrame(VXLayoutRect& area)
         PlaceControl(Control(-1), rc.left, y, nWidth, kOptionsRowHeight);
         PlaceControl(Control(kOptionsLocationId), rc.left, y + kOptionsRowHeight, nWidth, kOptionsRowHeight);
         y += 2 * kOptionsRowHeight;
+    }
+    const bool bCategories = m_model.IsLibraryView() && m_model.GetLocation() != 2 &&
+                             m_model.GetSettings().GetSchemeCopy() != nullptr && !m_model.Is3D();
+    for (const int nId : {-4, kOptionsCategoriesId})
+        ::ShowWindow(Control(nId), bCategories ? SW_SHOW : SW_HIDE);
+    if (bCategories) {
+        PlaceControl(Control(-4), rc.left, y, nWidth, kOptionsRowHeight);
+        PlaceControl(Control(kOptionsCategoriesId), rc.left, y + kOptionsRowHeight, nWidth, kOptionsCategoriesHeight);
+        y += kOptionsRowHeight + kOptionsCategoriesHeight + 8;
+    }
+    const bool bColumns = m_model.ColumnsApply();
+    for (const int nId : {-5, kOptionsColumnsId})
+        ::ShowWindow(Control(nId), bColumns ? SW_SHOW : SW_HIDE);
+    if (bColumns) {
+        const int xColumns = rc.left + nWidth + kViewOptionsColumnGap;
+        PlaceControl(Control(-5), xColumns, rc.top, nWidth, kOptionsRowHeight);
+        PlaceControl(Control(kOptionsColumnsId), xColumns, rc.top + kOptionsRowHeight, nWidth,
+                     std::max(static_cast<int>(rc.bottom) - rc.top - kOptionsRowHeight, 0));
     }
     PlaceControl(Control(-2), rc.left, y, nWidth, kOptionsRowHeight);
     PlaceControl(Control(kOptionsViewAsId), rc.left, y + kOptionsRowHeight, nWidth, kOptionsRowHeight);

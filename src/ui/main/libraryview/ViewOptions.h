@@ -45,6 +45,7 @@ public:
     // Reads the rows into the copy and applies it, then switches.
     void SwitchLocation(int nLocation, const VXPropertyList& rows);
     CListSettings& GetLocationList();
+    bool Is3D();
     bool ThumbnailsApply();
     bool ColumnsApply();
     // Columns of the dialog: the first, the columns list's, the options'.
@@ -102,6 +103,8 @@ protected:
 private:
     HWND Control(int nId) const;
     void FillViewAs();
+    // The view scheme's categories and the location's columns.
+    void FillLists();
     void OnRowNotice(int nCode, const CWString& strPath);
 
     CViewOptionsModel m_model;
