@@ -1,6 +1,7 @@
 // The view options: "Size" and "Spacing" texts are read as two clamped numbers or fall back to
 // the defaults; the dialog is a column of 280 pixels per part with 24 between; a library place
-// offers its layout, tree and advanced rows, any other place only the saved views; what the
+// offers its layout, tree and advanced rows, any other place only the saved views; a category
+// mode starts at "Top" and switching stores what was typed there first; what the
 // rows change reaches the place live and Cancel puts back exactly what was captured.
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "library/organise/BrowserScheme.h"
 #include "LibraryViewTestSupport.h"
 #include "ui/framework/lists/PropertyList.h"
+#include "ui/main/libraryview/ViewModes.h"
 #include "ui/main/libraryview/ViewOptions.h"
 #include "ui/main/viewsettings/LibraryViewInfo.h"
 
@@ -156,6 +158,33 @@ TEST_F(ViewOptionsTest, CancelAfterLiveChangesPutsBackWhatWasCaptured)
 
     model.Restore();
     EXPECT_EQ(astrBefore, Stored(*m_spPlace));
+}
+
+TEST_F(ViewOptionsTest, ACategoryModeStartsAtTopAndSwitchingKeepsWhatWasTypedThere)
+{
+    {
+        CViewOptionsModel model;
+        ASSERT_TRUE(model.Capture(m_spPlace.get()));
+        int nList = kListSettingsFiles;
+        const SViewAsEntries entries = BuildViewAsEntries(model.GetSettings(), nList);
+        for (int i = 0; i < entries.aValues.GetCount() && !IsCategoryMode(model.GetSettings()); ++i)
+            SetViewAs(model.GetSettings(), nList, entries.aValues[i]);
+        ASSERT_TRUE(IsCategoryMode(model.GetSettings()));
+        model.ApplyForGood();
+    }
+    CViewOptionsModel model;
+    ASSERT_TRUE(model.Capture(m_spPlace.get()));
+    ASSERT_TRUE(model.IsTwoPart());
+    EXPECT_EQ(1, model.GetLocation()) << "Top";
+    model.FillRows(*m_spRows);
+    EXPECT_NE(u"<none>", Row(u"View Details\\Display an alphabet"));
+    m_spRows->SetRowValueText(u"View Details\\Display an alphabet", u"1", 0);
+    model.SwitchLocation(2, *m_spRows);
+    EXPECT_EQ(2, model.GetLocation()) << "Bottom";
+    EXPECT_EQ(1, model.GetSettings().GetLibrarySettings().GetInt(u"Show Alphabet", 0));
+    CViewSettings stored;
+    stored.Load(m_spPlace.get(), false);
+    EXPECT_EQ(1, stored.GetLibrarySettings().GetInt(u"Show Alphabet", 0)) << "applied before the switch";
 }
 
 TEST_F(ViewOptionsTest, NoViewMeansNoDialog)
