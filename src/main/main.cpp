@@ -58,6 +58,7 @@
 #include "ui/main/jobpages/JobPagesInstall.h"
 #include "ui/main/jobpages/ScriptedJobs.h"
 #include "ui/main/libraryview/LibraryView.h"
+#include "ui/main/libraryview/ViewOptions.h"
 #include "ui/main/mainmenus/ContextMenus.h"
 #include "ui/main/mainmenus/MainMenus.h"
 #include "ui/main/mainparts/StatusBarWnd.h"
@@ -264,6 +265,8 @@ int main(int argc, char** argv)
     InstallDeleteFromLibraryDialog();
     // The commands of no other block: places shown by command, play requests, the drive scan.
     InstallOtherCommandHandler();
+    // "View options" in the pane and tree menus opens the view options dialog.
+    SetViewOptionsRunner(&RunViewOptions);
     // The action window below the tree: its navigation and file-list pages, and the tag panel,
     // image and playlists pages.
     InstallActionWindowTagPages();

@@ -1,6 +1,8 @@
 #include "ui/main/commands/OtherCommandHandler.h"
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
@@ -37,6 +39,13 @@ namespace {
 constexpr int kRefreshCommand = 22007;
 constexpr LRESULT kAvailable = 1;
 constexpr LRESULT kUnavailable = 2;
+constexpr int kViewOptionsCommand = 25001;
+
+std::function<int()>& ViewOptionsRunner()
+{
+    static std::function<int()> s_fnRunner;
+    return s_fnRunner;
+}
 
 // The files the active view shows: a file view's own list, else what the place saved of it, else
 // all the place's files.
@@ -96,6 +105,13 @@ LRESULT CMainFrameOtherHelper::HandleCommand(int nCode, intptr_t nParam)
         return CopyListeningTo();
     case HVC_SEND_TO_EXTERNAL:
         return SendToExternal(nParam);
+    case kViewOptionsCommand:
+        if (!ViewOptionsRunner())
+            return 0;
+        (void)ViewOptionsRunner()();
+        return 1;
+    case -kViewOptionsCommand:
+        return ViewOptionsRunner() && GetCurrentViewInfo() ? kAvailable : 0;
     case kQueryLibraryWritable: {
         HVDB* pDatabase = GetHVDB();
         const CDatabaseRights* pRights = pDatabase ? pDatabase->GetDatabaseRights() : nullptr;
@@ -104,6 +120,11 @@ LRESULT CMainFrameOtherHelper::HandleCommand(int nCode, intptr_t nParam)
     default:
         return 0;
     }
+}
+
+void SetViewOptionsRunner(std::function<int()> fnRunner)
+{
+    ViewOptionsRunner() = std::move(fnRunner);
 }
 
 LRESULT CMainFrameOtherHelper::ShowViewInfo(intptr_t nParam)

@@ -13,6 +13,8 @@
 // - An owned parameter is freed whatever the outcome, also while the program shuts down.
 // Thread: the UI thread.
 
+#include <functional>
+
 #include "app/core/CommandHandler.h"
 
 // The query whether the library may be changed: 1 available, 2 read-only.
@@ -41,6 +43,10 @@ private:
     LRESULT CopyListeningTo();
     LRESULT SendToExternal(intptr_t nParam);
 };
+
+// The view options dialog behind "view options" (25001) in the pane and tree menus; start-up
+// puts it, which also makes the command available while there is a current view.
+void SetViewOptionsRunner(std::function<int()> fnRunner);
 
 // Makes it the tools core's handler of those commands (start-up).
 void InstallOtherCommandHandler();

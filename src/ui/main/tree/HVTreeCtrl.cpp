@@ -600,6 +600,9 @@ int CHVTreeCtrl::AddLibraryViewHere()
     bool bOpenOptions = false;
     if (AddLibraryView(*pDatabase, ViewInfoOfData(GetFocusedItem()), bOpenOptions))
         Repopulate();
+    // A blank view is built in the view options, once the tree shows it.
+    if (bOpenOptions)
+        PostHVCommandArgs(kTreeCmdEditView);
     return 1;
 }
 

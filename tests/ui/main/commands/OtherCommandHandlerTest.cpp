@@ -60,6 +60,17 @@ TEST_F(OtherCommandHandlerTest, CodesOfNoBlockGoOnAndTheLibraryIsWritable)
     EXPECT_EQ(1, m_handler.HandleCommand(kQueryLibraryWritable, 0));
 }
 
+TEST_F(OtherCommandHandlerTest, ViewOptionsRunTheDialogOnlyOnceStartUpPutIt)
+{
+    EXPECT_EQ(0, m_handler.HandleCommand(25001, 0)) << "without the dialog the command goes on to the windows";
+    int nRuns = 0;
+    SetViewOptionsRunner([&nRuns] { return ++nRuns, 2; });
+    EXPECT_EQ(1, m_handler.HandleCommand(25001, 0));
+    EXPECT_EQ(1, nRuns);
+    EXPECT_EQ(0, m_handler.HandleCommand(-25001, 0)) << "no current view: the windows answer";
+    SetViewOptionsRunner(nullptr);
+}
+
 TEST_F(OtherCommandHandlerTest, OwnedParametersAreFreedWithOrWithoutAViewTabOrZone)
 {
     EXPECT_EQ(1, m_handler.HandleCommand(HVC_SHOW_VIEW_INFO, reinterpret_cast<intptr_t>(new CHVStartViewInfo)));

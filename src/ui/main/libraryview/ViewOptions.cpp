@@ -1,0 +1,625 @@
+#include "ui/main/libraryview/ViewOptions.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "app/core/HVCommand.h"
+#include "app/core/HVCore.h"
+#include "app/core/Router.h"
+#include "core/NumberText.h"
+#include "core/PropertyObject.h"
+#include "library/expressions/FileColumn.h"
+#include "library/organise/BrowserScheme.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/search/SortInfo.h"
+#include "platform/com/Bstr.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/ListBox.h"
+#include "platform/controls/Static.h"
+#include "platform/dialogs/CommonDialogs.h"
+#include "platform/dialogs/Dialog.h"
+#include "platform/window/Window.h"
+#include "system/log/LogScope.h"
+#include "system/tools/Translation.h"
+#include "ui/framework/lists/PropertyList.h"
+#include "ui/main/editors/SmartlistRuleRows.h"
+#include "ui/main/libraryview/ViewModes.h"
+#include "ui/main/viewinfo/HVViewInfo.h"
+#include "ui/main/views/ViewTab.h"
+#include "ui/main/viewsettings/SavedViews.h"
+
+namespace {
+
+constexpr int kOptionsTitleCommand = 26009;
+// Open category panes save, or offer to save, their pending scheme changes.
+constexpr int kSavePendingSchemeChanges = 34079;
+constexpr int kOptionsRowHeight = 24;
+constexpr int kOptionsLocationId = 1101;
+constexpr int kOptionsViewAsId = 1102;
+constexpr int kOptionsRowsId = 1103;
+constexpr int kOptionsCategoriesId = 1104;
+constexpr int kOptionsColumnsId = 1105;
+constexpr int kOptionsCategoriesHeight = 144;
+constexpr char16_t kOptionsLocked[] = u"Locked";
+
+constexpr const char16_t* kThumbnails = u"Thumbnails";
+constexpr const char16_t* kViewDetails = u"View Details";
+constexpr const char16_t* kTree = u"Tree";
+constexpr const char16_t* kAdvanced = u"Advanced";
+constexpr const char16_t* kSavedViews = u"Saved Views";
+
+// The tree's image kinds by their stored values 0 to 7.
+const CWStringArray& TreeImageKinds()
+{
+    static const CWStringArray s_aKinds = [] {
+        CWStringArray aKinds;
+        for (const char16_t* pszKind :
+             {u"Scheme", u"Scheme Group", u"Audio", u"Image", u"Video", u"CD", u"Folder", u"TV Channels"})
+            aKinds.Add(pszKind);
+        return aKinds;
+    }();
+    return s_aKinds;
+}
+
+// "Sort Mode" values in the order of the "Position" choices.
+constexpr int kTreePositions[] = {2000, 1000, 3000};
+
+CWString Choices(std::initializer_list<const char16_t*> aTexts)
+{
+    CWStringArray aTranslated;
+    for (const char16_t* pszText : aTexts)
+        aTranslated.Add(Translate(pszText));
+    return aTranslated.Join(u"|");
+}
+
+int ModeKind(CViewSettings& settings)
+{
+    const std::optional<CLibraryViewMode> mode = GetCurrentMode(settings);
+    return mode ? mode->Kind : eLibraryModeNone;
+}
+
+int RowChoice(const VXPropertyList& rows, const CWString& strPath)
+{
+    return rows.GetRowValueNumber(strPath);
+}
+
+bool RowChecked(const VXPropertyList& rows, const CWString& strPath)
+{
+    return rows.GetRowValueNumber(strPath) != 0;
+}
+
+CWString RowText(const VXPropertyList& rows, const CWString& strPath)
+{
+    CWString strValue;
+    (void)rows.GetRowValueText(strPath, strValue);
+    return strValue;
+}
+
+CWString PairText(const CListSettings& list, const char16_t* pszX, const char16_t* pszY)
+{
+    return CWString::FormatNew(u"%s x %s", list.GetValue(pszX).GetString(), list.GetValue(pszY).GetString());
+}
+
+void StorePair(CListSettings& list, const CWString& strText, const char16_t* pszX, const char16_t* pszY, int nMinimum,
+               int nMaximum, int nDefaultX, int nDefaultY)
+{
+    const auto [nX, nY] = ParseViewOptionsPair(strText, nMinimum, nMaximum, nDefaultX, nDefaultY);
+    list.SetValue(pszX, IntToText(nX));
+    list.SetValue(pszY, IntToText(nY));
+}
+
+} // namespace
+
+std::pair<int, int> ParseViewOptionsPair(const CWString& strText, int nMinimum, int nMaximum, int nDefaultX,
+                                         int nDefaultY)
+{
+    const std::u16string_view text = strText.View();
+    const size_t nSplit = text.find_first_of(u"xX");
+    if (nSplit == std::u16string_view::npos)
+        return {nDefaultX, nDefaultY};
+    // A part is one optionally signed whole number between spaces.
+    const auto parse = [&](std::u16string_view part) -> std::optional<int> {
+        while (!part.empty() && part.front() == u' ')
+            part.remove_prefix(1);
+        while (!part.empty() && part.back() == u' ')
+            part.remove_suffix(1);
+        size_t i = !part.empty() && (part[0] == u'-' || part[0] == u'+') ? 1 : 0;
+        if (i >= part.size() || part.size() > 12)
+            return std::nullopt;
+        long long nValue = 0;
+        for (; i < part.size(); ++i) {
+            if (part[i] < u'0' || part[i] > u'9')
+                return std::nullopt;
+            nValue = nValue * 10 + (part[i] - u'0');
+        }
+        if (part[0] == u'-')
+            nValue = -nValue;
+        return static_cast<int>(std::clamp<long long>(nValue, nMinimum, nMaximum));
+    };
+    const std::optional<int> x = parse(text.substr(0, nSplit));
+    const std::optional<int> y = parse(text.substr(nSplit + 1));
+    if (!x || !y)
+        return {nDefaultX, nDefaultY};
+    return {*x, *y};
+}
+
+int ViewOptionsDialogWidth(int nColumns)
+{
+    return nColumns * kViewOptionsColumnWidth + (nColumns - 1) * kViewOptionsColumnGap;
+}
+
+// ---- CViewOptionsModel
+
+bool CViewOptionsModel::Capture(CHVViewInfo* pViewInfo)
+{
+    m_pViewInfo = pViewInfo;
+    if (!pViewInfo)
+        return false;
+    m_settings.Load(pViewInfo, true);
+    PickLocation();
+    return true;
+}
+
+bool CViewOptionsModel::IsLibraryView() const
+{
+    return m_pViewInfo && m_pViewInfo->GetKind() == eViewKindLibrary;
+}
+
+bool CViewOptionsModel::IsTwoPart()
+{
+    return IsLibraryView() && ModeKind(m_settings) == eLibraryModeCategory;
+}
+
+void CViewOptionsModel::PickLocation()
+{
+    m_nLocation = IsTwoPart() ? 1 : 0;
+}
+
+void CViewOptionsModel::SwitchLocation(int nLocation, const VXPropertyList& rows)
+{
+    ReadRows(rows);
+    ApplyLive();
+    m_nLocation = IsTwoPart() ? std::clamp(nLocation, 1, 2) : 0;
+}
+
+CListSettings& CViewOptionsModel::GetLocationList()
+{
+    return m_settings.GetListSettings(m_nLocation == 1 ? kListSettingsGrouping : kListSettingsFiles);
+}
+
+bool CViewOptionsModel::Is3D()
+{
+    return ModeKind(m_settings) == eLibraryMode3D;
+}
+
+bool CViewOptionsModel::ThumbnailsApply()
+{
+    return GetLocationList().GetListMode() != kListModeDetails && ModeKind(m_settings) != eLibraryMode3D;
+}
+
+bool CViewOptionsModel::ColumnsApply()
+{
+    return GetLocationList().GetListMode() == kListModeDetails && ModeKind(m_settings) != eLibraryMode3D;
+}
+
+int CViewOptionsModel::GetColumnCount(const VXPropertyList& rows)
+{
+    CWString strValue;
+    const bool bHasRows = rows.GetRowValueText(Path(kSavedViews, u"Load a view..."), strValue) != 0;
+    return 1 + (ColumnsApply() ? 1 : 0) + (bHasRows ? 1 : 0);
+}
+
+CWString CViewOptionsModel::Path(const char16_t* pszGroup, const char16_t* pszLabel) const
+{
+    return Translate(pszGroup) + u"\\" + Translate(pszLabel);
+}
+
+void CViewOptionsModel::FillRows(VXPropertyList& rows)
+{
+    rows.ClearRows();
+    CListSettings& list = GetLocationList();
+    const bool bLibrary = IsLibraryView();
+    const int nModeKind = ModeKind(m_settings);
+    CPropertyObject& library = m_settings.GetLibrarySettings();
+    if (ThumbnailsApply()) {
+        (void)rows.AddEditRow(Path(kThumbnails, u"Size"), PairText(list, u"Thumbnail Size X", u"Thumbnail Size Y"));
+        (void)rows.AddEditRow(Path(kThumbnails, u"Spacing"),
+                              PairText(list, u"Thumbnail Spacing X", u"Thumbnail Spacing Y"));
+        (void)rows.AddEditRow(Path(kThumbnails, u"Text"), list.GetValue(u"Thumbnail Text"));
+        if (bLibrary)
+            (void)rows.AddRow(CWString(), Path(kThumbnails, u"Show as fanned"),
+                              IntToText(library.GetInt(u"Show Fanned Thumbnails", 0) ? 1 : 0));
+        (void)rows.AddRow(CWString(), Path(kThumbnails, u"Show stack indicator"),
+                          IntToText(list.GetValue(u"Show Stack Indicator").View() == u"1" ? 1 : 0));
+    }
+    if (bLibrary && nModeKind == eLibraryModePanes)
+        (void)rows.AddRow(Choices({u"Top", u"Left", u"Right", u"Dropdown"}), Path(kViewDetails, u"Panes"),
+                          IntToText(std::clamp(library.GetInt(u"Pane Alignment", 0), 0, 3)), nullptr, 1);
+    if (bLibrary && nModeKind == eLibraryModeCategory) {
+        (void)rows.AddRow(CWString(), Path(kViewDetails, u"Always show files"),
+                          IntToText(library.GetInt(u"Always Show Files At Bottom", 0) ? 1 : 0));
+        (void)rows.AddRow(CWString(), Path(kViewDetails, u"Display an alphabet"),
+                          IntToText(library.GetInt(u"Show Alphabet", 0) ? 1 : 0));
+    }
+    CBrowserScheme* pScheme = m_settings.GetSchemeCopy();
+    if (bLibrary && pScheme) {
+        const CPropertyObject& scheme = pScheme->GetProperties();
+        CWStringArray aKinds;
+        for (int i = 0; i < TreeImageKinds().GetCount(); ++i)
+            aKinds.Add(Translate(TreeImageKinds()[i]));
+        const int nImage = scheme.GetInt(kSchemeImageType, 0);
+        (void)rows.AddRow(aKinds.Join(u"|"), Path(kTree, u"Image"),
+                          IntToText(nImage >= 0 && nImage < aKinds.GetCount() ? nImage : 0), nullptr, 1);
+        const int nSort = scheme.GetInt(kSchemeSortMode, 2000);
+        const auto* pPosition = std::find(std::begin(kTreePositions), std::end(kTreePositions), nSort);
+        (void)rows.AddRow(Choices({u"Automatic", u"Top", u"Bottom"}), Path(kTree, u"Position"),
+                          IntToText(pPosition == std::end(kTreePositions)
+                                        ? 0
+                                        : static_cast<int>(pPosition - std::begin(kTreePositions))),
+                          nullptr, 1);
+        (void)rows.AddRow(CWString(), Path(kTree, u"Support tree browsing"),
+                          IntToText(scheme.GetInt(kSchemePopulateTree, 1) ? 1 : 0));
+        (void)rows.AddRow(CWString(), Path(kTree, u"Allow tree selection"),
+                          IntToText(scheme.GetInt(u"Allow Tree Select", 1) ? 1 : 0));
+        (void)rows.AddCommandRow(Path(kAdvanced, u"Set rules for file display..."));
+        (void)rows.AddRow(CWString(), Path(kAdvanced, u"Use parent scheme rules for file display"),
+                          IntToText(scheme.GetInt(kSchemeHonorParentSearch, 1) ? 1 : 0));
+        (void)rows.AddRow(CWString(), Path(kAdvanced, u"Filter in both directions"),
+                          IntToText(scheme.GetInt(kSchemeBidirectionalFiltering, 1) ? 1 : 0));
+        (void)rows.AddRow(CWString(), Path(kAdvanced, u"Lock view"),
+                          IntToText(scheme.GetInt(kOptionsLocked, 0) ? 1 : 0));
+    }
+    (void)rows.AddCommandRow(Path(kSavedViews, u"Load a view..."));
+    (void)rows.AddCommandRow(Path(kSavedViews, u"Save this view..."));
+}
+
+void CViewOptionsModel::ReadRows(const VXPropertyList& rows)
+{
+    CListSettings& list = GetLocationList();
+    CPropertyObject& library = m_settings.GetLibrarySettings();
+    const auto shown = [&rows](const CWString& strPath) {
+        CWString strValue;
+        return rows.GetRowValueText(strPath, strValue) != 0;
+    };
+    if (const CWString strPath = Path(kThumbnails, u"Size"); shown(strPath))
+        StorePair(list, RowText(rows, strPath), u"Thumbnail Size X", u"Thumbnail Size Y", -10000, 10000, 160, -1);
+    if (const CWString strPath = Path(kThumbnails, u"Spacing"); shown(strPath))
+        StorePair(list, RowText(rows, strPath), u"Thumbnail Spacing X", u"Thumbnail Spacing Y", 0, 500, 0, 0);
+    if (const CWString strPath = Path(kThumbnails, u"Text"); shown(strPath))
+        list.SetValue(u"Thumbnail Text", RowText(rows, strPath));
+    if (const CWString strPath = Path(kThumbnails, u"Show as fanned"); shown(strPath))
+        library.SetInt(u"Show Fanned Thumbnails", RowChecked(rows, strPath) ? 1 : 0);
+    if (const CWString strPath = Path(kThumbnails, u"Show stack indicator"); shown(strPath))
+        list.SetValue(u"Show Stack Indicator", RowChecked(rows, strPath) ? u"1" : u"0");
+    if (const CWString strPath = Path(kViewDetails, u"Panes"); shown(strPath))
+        library.SetInt(u"Pane Alignment", std::clamp(RowChoice(rows, strPath), 0, 3));
+    if (const CWString strPath = Path(kViewDetails, u"Always show files"); shown(strPath))
+        library.SetInt(u"Always Show Files At Bottom", RowChecked(rows, strPath) ? 1 : 0);
+    if (const CWString strPath = Path(kViewDetails, u"Display an alphabet"); shown(strPath))
+        library.SetInt(u"Show Alphabet", RowChecked(rows, strPath) ? 1 : 0);
+    CBrowserScheme* pScheme = m_settings.GetSchemeCopy();
+    if (!pScheme)
+        return;
+    CPropertyObject& scheme = pScheme->GetProperties();
+    if (const CWString strPath = Path(kTree, u"Image"); shown(strPath)) {
+        const int nImage = RowChoice(rows, strPath);
+        scheme.SetInt(kSchemeImageType, nImage >= 0 && nImage < TreeImageKinds().GetCount() ? nImage : 0);
+    }
+    if (const CWString strPath = Path(kTree, u"Position"); shown(strPath)) {
+        const int nChoice = RowChoice(rows, strPath);
+        scheme.SetInt(kSchemeSortMode, nChoice == 1 || nChoice == 2 ? kTreePositions[nChoice] : 2000);
+    }
+    const std::pair<const char16_t*, const char16_t*> aChecks[] = {
+        {u"Support tree browsing", kSchemePopulateTree},
+        {u"Allow tree selection", u"Allow Tree Select"},
+        {u"Use parent scheme rules for file display", kSchemeHonorParentSearch},
+        {u"Filter in both directions", kSchemeBidirectionalFiltering},
+        {u"Lock view", kOptionsLocked}};
+    for (const auto& [pszLabel, pszSetting] : aChecks) {
+        const bool bTreeRow = std::u16string_view(pszSetting) == kSchemePopulateTree ||
+                              std::u16string_view(pszSetting) == u"Allow Tree Select";
+        const CWString strPath = Path(bTreeRow ? kTree : kAdvanced, pszLabel);
+        if (shown(strPath))
+            scheme.SetInt(pszSetting, RowChecked(rows, strPath) ? 1 : 0);
+    }
+}
+
+void CViewOptionsModel::ApplyLive()
+{
+    if (m_pViewInfo)
+        (void)m_settings.Apply(m_pViewInfo, true, false);
+}
+
+void CViewOptionsModel::ApplyForGood()
+{
+    if (m_pViewInfo)
+        (void)m_settings.Apply(m_pViewInfo, true, true);
+}
+
+void CViewOptionsModel::Restore()
+{
+    if (m_pViewInfo)
+        (void)m_settings.RestoreSnapshot(true, m_pViewInfo);
+}
+
+// ---- CViewOptionsDlg
+
+CViewOptionsDlg::CViewOptionsDlg() : m_spRows(MakeVXWnd<VXPropertyList>())
+{
+}
+
+CViewOptionsDlg::~CViewOptionsDlg()
+{
+    if (IsWindow())
+        Destroy();
+}
+
+int CViewOptionsDlg::DoModal(const VXWndRef& refOwner)
+{
+    // Open category panes keep their pending scheme changes before the view is captured.
+    (void)SendHVCommandArgs(kSavePendingSchemeChanges);
+    return DoModalOn(GetCurrentViewInfo(), refOwner);
+}
+
+int CViewOptionsDlg::DoModalOn(CHVViewInfo* pViewInfo, const VXWndRef& refOwner)
+{
+    if (!m_model.Capture(pViewInfo))
+        return 2;
+    m_model.FillRows(*m_spRows);
+    return VXPopupWnd::DoModal(refOwner, GetIdealSize()) == IDOK ? 1 : 2;
+}
+
+VXSize CViewOptionsDlg::GetIdealSize()
+{
+    return VXSize(ViewOptionsDialogWidth(m_model.GetColumnCount(*m_spRows)), kViewOptionsHeight);
+}
+
+CWString CViewOptionsDlg::GetTitle()
+{
+    CHVRouter* pRouter = GetRouter();
+    CWString strTitle = pRouter ? pRouter->GetCommandText(kOptionsTitleCommand) : CWString();
+    if (strTitle.IsEmpty())
+        strTitle = Translate(u"View Options");
+    while (!strTitle.IsEmpty() && strTitle.Right(1) == u".")
+        strTitle = strTitle.Left(strTitle.GetLength() - 1);
+    return strTitle;
+}
+
+HWND CViewOptionsDlg::Control(int nId) const
+{
+    return GetHwnd() ? ::GetDlgItem(GetHwnd(), nId) : nullptr;
+}
+
+void CViewOptionsDlg::InitDialog()
+{
+    MakeRowControl(GetHwnd(), u"Static", Translate(u"Select Location To Change"), SS_LEFT, -1);
+    const HWND hLocation = MakeRowControl(GetHwnd(), u"ComboBox", CWString(), WS_TABSTOP | CBS_DROPDOWNLIST,
+                                          kOptionsLocationId);
+    for (const char16_t* pszText : {u"Top", u"Bottom"})
+        ::SendMessageW(hLocation, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Translate(pszText).GetString()));
+    MakeRowControl(GetHwnd(), u"Static", Translate(u"Show Categories In This Order"), SS_LEFT, -4);
+    MakeRowControl(GetHwnd(), u"ListBox", CWString(), WS_TABSTOP | WS_BORDER | WS_VSCROLL, kOptionsCategoriesId);
+    MakeRowControl(GetHwnd(), u"Static", Translate(u"View As"), SS_LEFT, -2);
+    MakeRowControl(GetHwnd(), u"ComboBox", CWString(), WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, kOptionsViewAsId);
+    MakeRowControl(GetHwnd(), u"Static", Translate(u"Columns To Show"), SS_LEFT, -5);
+    MakeRowControl(GetHwnd(), u"ListBox", CWString(), WS_TABSTOP | WS_BORDER | WS_VSCROLL, kOptionsColumnsId);
+    MakeRowControl(GetHwnd(), u"Static", Translate(u"Options"), SS_LEFT, -3);
+    (void)m_spRows->Create(VXWndRef::FromWnd(this), VXRect(), kOptionsRowsId);
+    VXFrameDlg::InitDialog();
+    Refresh(false);
+    CLogScope scope(eLogGeneral, u"CViewOptionsDlg");
+    scope.Log(u"View options open at location %d", m_model.GetLocation());
+}
+
+void CViewOptionsDlg::FillViewAs()
+{
+    const HWND hViewAs = Control(kOptionsViewAsId);
+    if (!hViewAs)
+        return;
+    ::SendMessageW(hViewAs, CB_RESETCONTENT, 0, 0);
+    const SViewAsEntries entries = BuildViewAsEntries(
+        m_model.GetSettings(), m_model.GetLocation() == 1 ? kListSettingsGrouping : kListSettingsFiles);
+    for (int i = 0; i < entries.aTexts.GetCount(); ++i)
+        ::SendMessageW(hViewAs, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entries.aTexts[i].GetString()));
+    ::SendMessageW(hViewAs, CB_SETCURSEL, static_cast<WPARAM>(std::max(entries.nCurrent, 0)), 0);
+}
+
+void CViewOptionsDlg::FillLists()
+{
+    if (const HWND hCategories = Control(kOptionsCategoriesId)) {
+        ::SendMessageW(hCategories, LB_RESETCONTENT, 0, 0);
+        if (const CBrowserScheme* pScheme = m_model.GetSettings().GetSchemeCopy())
+            for (int i = 0; i < pScheme->GetCategories().GetCount(); ++i)
+                ::SendMessageW(
+                    hCategories, LB_ADDSTRING, 0,
+                    reinterpret_cast<LPARAM>(pScheme->GetCategories()[i]->GetDisplayName(CWString(), 0).GetString()));
+    }
+    if (const HWND hColumns = Control(kOptionsColumnsId)) {
+        ::SendMessageW(hColumns, LB_RESETCONTENT, 0, 0);
+        if (const CFileColumnArray* pColumns = m_model.GetLocationList().GetColumns())
+            for (int i = 0; i < pColumns->GetColumnCount(); ++i)
+                ::SendMessageW(hColumns, LB_ADDSTRING, 0,
+                               reinterpret_cast<LPARAM>(pColumns->GetColumn(i)->GetNameText().GetString()));
+        ::EnableWindow(hColumns, !m_model.ThumbnailsApply());
+    }
+}
+
+void CViewOptionsDlg::Refresh(bool bRead)
+{
+    if (m_bRefreshing)
+        return;
+    m_bRefreshing = true;
+    if (bRead) {
+        m_model.ReadRows(*m_spRows);
+        m_model.ApplyLive();
+    }
+    m_model.FillRows(*m_spRows);
+    if (m_spRows->GetHwnd()) {
+        // A refresh after a change keeps the groups as they were; the first opens all but "Advanced".
+        CWStringArray aCollapse;
+        aCollapse.Add(Translate(kAdvanced));
+        m_spRows->LoadRows(nullptr, bRead ? nullptr : &aCollapse);
+    }
+    if (const HWND hLocation = Control(kOptionsLocationId))
+        ::SendMessageW(hLocation, CB_SETCURSEL, m_model.GetLocation() == 2 ? 1 : 0, 0);
+    FillViewAs();
+    FillLists();
+    if (GetHwnd()) {
+        const VXSize size = ClientToWindowSize(GetIdealSize(), false);
+        ::SetWindowPos(GetHwnd(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    m_bRefreshing = false;
+}
+
+void CViewOptionsDlg::LayoutFrame(VXLayoutRect& area)
+{
+    VXFrameDlg::LayoutFrame(area);
+    const VXRect rc = area.GetArea(1);
+    const int nColumns = m_model.GetColumnCount(*m_spRows);
+    const int nWidth = std::max((rc.Width() - (nColumns - 1) * kViewOptionsColumnGap) / nColumns, 0);
+    int y = rc.top;
+    const bool bLocation = m_model.IsTwoPart();
+    ::ShowWindow(Control(-1), bLocation ? SW_SHOW : SW_HIDE);
+    ::ShowWindow(Control(kOptionsLocationId), bLocation ? SW_SHOW : SW_HIDE);
+    if (bLocation) {
+        PlaceControl(Control(-1), rc.left, y, nWidth, kOptionsRowHeight);
+        PlaceControl(Control(kOptionsLocationId), rc.left, y + kOptionsRowHeight, nWidth, kOptionsRowHeight);
+        y += 2 * kOptionsRowHeight;
+    }
+    const bool bCategories = m_model.IsLibraryView() && m_model.GetLocation() != 2 &&
+                             m_model.GetSettings().GetSchemeCopy() != nullptr && !m_model.Is3D();
+    for (const int nId : {-4, kOptionsCategoriesId})
+        ::ShowWindow(Control(nId), bCategories ? SW_SHOW : SW_HIDE);
+    if (bCategories) {
+        PlaceControl(Control(-4), rc.left, y, nWidth, kOptionsRowHeight);
+        PlaceControl(Control(kOptionsCategoriesId), rc.left, y + kOptionsRowHeight, nWidth, kOptionsCategoriesHeight);
+        y += kOptionsRowHeight + kOptionsCategoriesHeight + 8;
+    }
+    const bool bColumns = m_model.ColumnsApply();
+    for (const int nId : {-5, kOptionsColumnsId})
+        ::ShowWindow(Control(nId), bColumns ? SW_SHOW : SW_HIDE);
+    if (bColumns) {
+        const int xColumns = rc.left + nWidth + kViewOptionsColumnGap;
+        PlaceControl(Control(-5), xColumns, rc.top, nWidth, kOptionsRowHeight);
+        PlaceControl(Control(kOptionsColumnsId), xColumns, rc.top + kOptionsRowHeight, nWidth,
+                     std::max(static_cast<int>(rc.bottom) - rc.top - kOptionsRowHeight, 0));
+    }
+    PlaceControl(Control(-2), rc.left, y, nWidth, kOptionsRowHeight);
+    PlaceControl(Control(kOptionsViewAsId), rc.left, y + kOptionsRowHeight, nWidth, kOptionsRowHeight);
+    const int xOptions = rc.right - nWidth;
+    PlaceControl(Control(-3), xOptions, rc.top, nWidth, kOptionsRowHeight);
+    if (m_spRows->GetHwnd())
+        PlaceControl(m_spRows->GetHwnd(), xOptions, rc.top + kOptionsRowHeight, nWidth,
+                     std::max(static_cast<int>(rc.bottom) - rc.top - kOptionsRowHeight, 0));
+}
+
+void CViewOptionsDlg::OnSelChangeCommand(UINT nId)
+{
+    if (nId == kOptionsLocationId) {
+        const int nChoice = static_cast<int>(::SendMessageW(Control(kOptionsLocationId), CB_GETCURSEL, 0, 0));
+        m_model.SwitchLocation(nChoice == 1 ? 2 : 1, *m_spRows);
+        Refresh(false);
+    } else if (nId == kOptionsViewAsId) {
+        int nListIndex = m_model.GetLocation() == 1 ? kListSettingsGrouping : kListSettingsFiles;
+        const SViewAsEntries entries = BuildViewAsEntries(m_model.GetSettings(), nListIndex);
+        const int nChoice = static_cast<int>(::SendMessageW(Control(kOptionsViewAsId), CB_GETCURSEL, 0, 0));
+        if (nChoice >= 0 && nChoice < entries.aValues.GetCount())
+            SetViewAs(m_model.GetSettings(), nListIndex, entries.aValues[nChoice]);
+        Refresh(true);
+    }
+}
+
+LRESULT CViewOptionsDlg::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    if (nMessage == WM_VX_PROPERTYNOTIFY) {
+        OnRowNotice(static_cast<int>(wParam), StringFromBstr(reinterpret_cast<BSTR>(lParam)));
+        return 1;
+    }
+    return VXFrameDlg::WindowProc(nMessage, wParam, lParam);
+}
+
+void CViewOptionsDlg::OnRowNotice(int nCode, const CWString& strPath)
+{
+    if (nCode == kVXPropertyNoticeChanged || nCode == kVXPropertyNoticeEdited) {
+        Refresh(true);
+        return;
+    }
+    if (nCode != kVXPropertyNoticeCommand)
+        return;
+    CHVViewInfo* pViewInfo = m_model.GetSettings().GetViewInfo();
+    if (!pViewInfo)
+        return;
+    const bool bSave = strPath == Translate(kSavedViews) + u"\\" + Translate(u"Save this view...");
+    const bool bLoad = strPath == Translate(kSavedViews) + u"\\" + Translate(u"Load a view...");
+    if (!bSave && !bLoad)
+        return;
+    HVDB* pLibrary = GetHVDB();
+    const std::filesystem::path folder =
+        std::filesystem::path(pLibrary ? pLibrary->GetLibraryFolder().ToUtf8() : std::string()) / "Saved Views";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::u16string strBuffer(4096, u'\0');
+    if (bSave) {
+        // The first free "My View (n)" in the folder.
+        CWString strName;
+        for (int n = 1; n < 10000; ++n) {
+            strName = CWString::FormatNew(u"%s (%d)", Translate(u"My View").GetString(), n);
+            if (!std::filesystem::exists(folder / (strName.ToUtf8() + "." + CWString(kSavedViewExtension).ToUtf8())))
+                break;
+        }
+        const CWString strFile = CWString::FromUtf8((folder / strName.ToUtf8()).string()) + u"." + kSavedViewExtension;
+        std::copy_n(strFile.GetString(), std::min<int>(strFile.GetLength(), 4000), strBuffer.begin());
+    }
+    const CWString strFolder = CWString::FromUtf8(folder.string());
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof(ofn);
+    ofn.hwndOwner = GetHwnd();
+    ofn.lpstrFilter = u"Saved View (*.zpx)\0*.zpx\0\0";
+    ofn.lpstrFile = strBuffer.data();
+    ofn.nMaxFile = static_cast<DWORD>(strBuffer.size());
+    ofn.lpstrInitialDir = strFolder.GetString();
+    ofn.lpstrDefExt = kSavedViewExtension;
+    ofn.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | (bSave ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+    if (!(bSave ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn)))
+        return;
+    const CWString strChosen(strBuffer.c_str());
+    if (bSave) {
+        m_model.ReadRows(*m_spRows);
+        const CWString strName = CWString::FromUtf8(std::filesystem::path(strChosen.ToUtf8()).stem().string());
+        (void)SaveSavedView(m_model.GetSettings(), *pViewInfo, strChosen, strName, CWString());
+        return;
+    }
+    if (LoadSavedView(m_model.GetSettings(), *pViewInfo, strChosen)) {
+        // The untouched copy stays the one taken on opening, so Cancel still undoes the load.
+        m_model.ApplyLive();
+        m_model.PickLocation();
+        Refresh(false);
+    }
+}
+
+void CViewOptionsDlg::OnOK()
+{
+    m_model.ReadRows(*m_spRows);
+    VXFrameDlg::OnOK();
+    m_model.ApplyForGood();
+}
+
+void CViewOptionsDlg::OnCancel()
+{
+    m_model.Restore();
+    VXFrameDlg::OnCancel();
+}
+
+int RunViewOptions()
+{
+    auto spDialog = MakeVXWnd<CViewOptionsDlg>();
+    const int nResult = spDialog->DoModal(VXWndRef::NoWindow());
+    CLogScope scope(eLogGeneral, u"RunViewOptions");
+    scope.Log(u"View options ended with %d", nResult);
+    return nResult;
+}

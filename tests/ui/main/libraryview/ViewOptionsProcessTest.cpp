@@ -1,0 +1,66 @@
+// The built program, headless: a blank library view added from the tree opens the view options
+// over the current view; Escape cancels them.
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "support/HalvoraTest.h"
+#include "support/ProgramProcess.h"
+
+namespace fs = std::filesystem;
+
+namespace view_options_process {
+
+// In the tree: "Audio"; in its menu: "Add Library View..."; the dialog's OK on the 1920 x 1080
+// headless desktop.
+constexpr POINT kAudioInTree{24, 43};
+constexpr POINT kAddItem{95, 211};
+constexpr POINT kOk{1146, 735};
+constexpr auto kSettling = std::chrono::milliseconds(700);
+
+class ViewOptionsProcessTest : public CHalvoraTest {
+protected:
+    static bool Input(const fs::path& input, const std::string& strLine)
+    {
+        const bool bWritten = WriteProgramInput(input, strLine + '\n');
+        std::this_thread::sleep_for(kSettling);
+        return bWritten;
+    }
+    static std::string At(const char* pszVerb, int x, int y)
+    {
+        return std::string(pszVerb) + ' ' + std::to_string(x) + ' ' + std::to_string(y);
+    }
+};
+
+TEST_F(ViewOptionsProcessTest, ABlankLibraryViewOpensTheViewOptionsAndEscapeCancelsThem)
+{
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(0, mkfifo(input.c_str(), 0600));
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bShown = WaitForScreenshot(start.screenshot);
+    const RECT rcTree = bShown ? ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"] : RECT{};
+    const int xAudio = rcTree.left + kAudioInTree.x;
+    const int yAudio = rcTree.top + kAudioInTree.y;
+    const fs::path shot = HomePath() / "view-options.png";
+    const bool bAdded = bShown && Input(input, At("click", xAudio, yAudio)) &&
+                        Input(input, At("rclick", xAudio, yAudio)) &&
+                        Input(input, At("click", kAddItem.x, kAddItem.y)) && Input(input, At("click", kOk.x, kOk.y)) &&
+                        WaitForProgramLog("Added 'New Library View' under");
+    const bool bOptions = bAdded && WaitForProgramLog("View options open at location") &&
+                          Input(input, "snapshot " + shot.string()) && WaitForScreenshot(shot);
+    const bool bCancelled = bOptions && Input(input, "press 27") && WaitForProgramLog("View options ended with 2");
+    EXPECT_EQ(0, EndProgram(nProgram));
+    ASSERT_TRUE(bAdded) << "no blank library view was added";
+    EXPECT_TRUE(bOptions) << "the view options did not open";
+    EXPECT_TRUE(bCancelled) << "Escape did not cancel the view options";
+}
+
+} // namespace view_options_process

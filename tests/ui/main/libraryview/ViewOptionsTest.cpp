@@ -1,0 +1,197 @@
+// The view options: "Size" and "Spacing" texts are read as two clamped numbers or fall back to
+// the defaults; the dialog is a column of 280 pixels per part with 24 between; a library place
+// offers its layout, tree and advanced rows, any other place only the saved views; a category
+// mode starts at "Top" and switching stores what was typed there first; what the
+// rows change reaches the place live and Cancel puts back exactly what was captured.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/NumberText.h"
+#include "library/organise/BrowserScheme.h"
+#include "LibraryViewTestSupport.h"
+#include "ui/framework/lists/PropertyList.h"
+#include "ui/main/libraryview/ViewModes.h"
+#include "ui/main/libraryview/ViewOptions.h"
+#include "ui/main/viewsettings/LibraryViewInfo.h"
+
+namespace libraryview_test {
+namespace {
+
+TEST(ViewOptionsPairTest, TwoNumbersAreClampedAnythingElseGivesTheDefaults)
+{
+    struct SCase {
+        const char16_t* pszText;
+        int nMinimum, nMaximum, nX, nY;
+    };
+    const SCase aCases[] = {
+        {u"200 x 20000", -10000, 10000, 200, 10000},
+        {u"-20000x5", -10000, 10000, -10000, 5},
+        {u"garbage", -10000, 10000, 160, -1},
+        {u"", -10000, 10000, 160, -1},
+        {u"1 x 2 x 3", -10000, 10000, 160, -1},
+        {u"12 x", -10000, 10000, 160, -1},
+        {u"99999999999999 x 1", -10000, 10000, 160, -1},
+        {u"600 X -3", 0, 500, 500, 0},
+    };
+    for (const SCase& c : aCases) {
+        const int nDefaultX = c.nMinimum < 0 ? 160 : 0;
+        const int nDefaultY = c.nMinimum < 0 ? -1 : 0;
+        const auto [nX, nY] = ParseViewOptionsPair(c.pszText, c.nMinimum, c.nMaximum, nDefaultX, nDefaultY);
+        EXPECT_EQ(c.nX, nX) << CWString(c.pszText).ToUtf8();
+        EXPECT_EQ(c.nY, nY) << CWString(c.pszText).ToUtf8();
+    }
+}
+
+TEST(ViewOptionsPairTest, DialogWidthGrowsByColumnAndGap)
+{
+    EXPECT_EQ(280, ViewOptionsDialogWidth(1));
+    EXPECT_EQ(584, ViewOptionsDialogWidth(2));
+    EXPECT_EQ(888, ViewOptionsDialogWidth(3));
+}
+
+// A place of another kind than the library's.
+class COtherPlace final : public CHVViewInfo {
+public:
+    COtherPlace() : CHVViewInfo(eViewKindExplorer) {}
+};
+
+class ViewOptionsTest : public CLibraryViewTest {
+protected:
+    void SetUp() override
+    {
+        CLibraryViewTest::SetUp();
+        AddSong(u"One", u"Abba", u"Arrival");
+        m_nScheme = AddScheme(u"Music", {u"Artist", u"Album"});
+        m_spPlace = std::make_unique<CHVLibraryViewInfo>(m_nScheme);
+        m_spRows = MakeVXWnd<VXPropertyList>();
+    }
+    CWString Row(const char16_t* pszPath) const
+    {
+        CWString strValue;
+        return m_spRows->GetRowValueText(pszPath, strValue) ? strValue : CWString(u"<none>");
+    }
+    // What a fresh load of the place reads.
+    std::vector<CWString> Stored(CHVViewInfo& place)
+    {
+        CViewSettings settings;
+        settings.Load(&place, false);
+        CListSettings& files = settings.GetListSettings(kListSettingsFiles);
+        CBrowserScheme* pScheme = settings.GetSchemeCopy();
+        return {files.GetValue(u"Thumbnail Size X"),
+                files.GetValue(u"Thumbnail Size Y"),
+                IntToText(files.GetListMode()),
+                pScheme ? pScheme->GetProperties().GetString(u"Locked") : CWString(),
+                pScheme ? pScheme->GetProperties().GetString(kSchemePopulateTree) : CWString(),
+                settings.GetLibrarySettings().GetString(u"Show Fanned Thumbnails")};
+    }
+
+    int m_nScheme = 0;
+    std::unique_ptr<CHVLibraryViewInfo> m_spPlace;
+    VXWndPtr<VXPropertyList> m_spRows;
+};
+
+TEST_F(ViewOptionsTest, ALibraryPlaceOffersItsTreeRowsAndTheSizeIsStoredClamped)
+{
+    CViewOptionsModel model;
+    ASSERT_TRUE(model.Capture(m_spPlace.get()));
+    model.GetLocationList().SetListMode(kListModeThumbnails);
+    model.FillRows(*m_spRows);
+    EXPECT_EQ(u"0", Row(u"Tree\\Image"));
+    EXPECT_EQ(u"0", Row(u"Tree\\Position")) << "2000 is Automatic";
+    EXPECT_EQ(u"1", Row(u"Tree\\Support tree browsing"));
+    EXPECT_EQ(u"0", Row(u"Advanced\\Lock view"));
+    EXPECT_NE(u"<none>", Row(u"Saved Views\\Save this view..."));
+
+    m_spRows->SetRowValueText(u"Thumbnails\\Size", u"200 x 20000", 0);
+    m_spRows->SetRowValueText(u"Thumbnails\\Spacing", u"wide", 0);
+    m_spRows->SetRowValueText(u"Tree\\Position", u"2", 0);
+    model.ReadRows(*m_spRows);
+    model.ApplyLive();
+    const std::vector<CWString> astrStored = Stored(*m_spPlace);
+    EXPECT_EQ(u"200", astrStored[0]);
+    EXPECT_EQ(u"10000", astrStored[1]);
+    EXPECT_EQ(u"0", model.GetLocationList().GetValue(u"Thumbnail Spacing X"));
+    EXPECT_EQ(3000, model.GetSettings().GetSchemeCopy()->GetProperties().GetInt(kSchemeSortMode, 0));
+
+    m_spRows->SetRowValueText(u"Thumbnails\\Size", u"garbage", 0);
+    model.ReadRows(*m_spRows);
+    EXPECT_EQ(u"160", model.GetLocationList().GetValue(u"Thumbnail Size X"));
+    EXPECT_EQ(u"-1", model.GetLocationList().GetValue(u"Thumbnail Size Y"));
+}
+
+TEST_F(ViewOptionsTest, AnotherPlaceShowsOnlyTheSavedViews)
+{
+    COtherPlace place;
+    CViewOptionsModel model;
+    ASSERT_TRUE(model.Capture(&place));
+    EXPECT_FALSE(model.IsTwoPart());
+    model.GetLocationList().SetListMode(kListModeDetails);
+    model.FillRows(*m_spRows);
+    for (const char16_t* pszPath : {u"Tree\\Image", u"Advanced\\Lock view", u"View Details\\Panes", u"Thumbnails\\Size",
+                                    u"Thumbnails\\Show as fanned"})
+        EXPECT_EQ(u"<none>", Row(pszPath)) << CWString(pszPath).ToUtf8();
+    EXPECT_NE(u"<none>", Row(u"Saved Views\\Load a view..."));
+    EXPECT_NE(u"<none>", Row(u"Saved Views\\Save this view..."));
+    EXPECT_EQ(3, model.GetColumnCount(*m_spRows)) << "the columns list applies in details mode";
+}
+
+TEST_F(ViewOptionsTest, CancelAfterLiveChangesPutsBackWhatWasCaptured)
+{
+    const std::vector<CWString> astrBefore = Stored(*m_spPlace);
+    CViewOptionsModel model;
+    ASSERT_TRUE(model.Capture(m_spPlace.get()));
+    model.GetLocationList().SetListMode(kListModeThumbnails);
+    model.FillRows(*m_spRows);
+    m_spRows->SetRowValueText(u"Thumbnails\\Size", u"300 x 200", 0);
+    m_spRows->SetRowValueText(u"Thumbnails\\Show as fanned", u"1", 0);
+    m_spRows->SetRowValueText(u"Advanced\\Lock view", u"1", 0);
+    m_spRows->SetRowValueText(u"Tree\\Support tree browsing", u"0", 0);
+    model.ReadRows(*m_spRows);
+    model.ApplyLive();
+    ASSERT_NE(astrBefore, Stored(*m_spPlace)) << "the changes reached the place";
+    model.FillRows(*m_spRows);
+    m_spRows->SetRowValueText(u"Thumbnails\\Size", u"90 x 90", 0);
+    model.ReadRows(*m_spRows);
+    model.ApplyLive();
+
+    model.Restore();
+    EXPECT_EQ(astrBefore, Stored(*m_spPlace));
+}
+
+TEST_F(ViewOptionsTest, ACategoryModeStartsAtTopAndSwitchingKeepsWhatWasTypedThere)
+{
+    {
+        CViewOptionsModel model;
+        ASSERT_TRUE(model.Capture(m_spPlace.get()));
+        int nList = kListSettingsFiles;
+        const SViewAsEntries entries = BuildViewAsEntries(model.GetSettings(), nList);
+        for (int i = 0; i < entries.aValues.GetCount() && !IsCategoryMode(model.GetSettings()); ++i)
+            SetViewAs(model.GetSettings(), nList, entries.aValues[i]);
+        ASSERT_TRUE(IsCategoryMode(model.GetSettings()));
+        model.ApplyForGood();
+    }
+    CViewOptionsModel model;
+    ASSERT_TRUE(model.Capture(m_spPlace.get()));
+    ASSERT_TRUE(model.IsTwoPart());
+    EXPECT_EQ(1, model.GetLocation()) << "Top";
+    model.FillRows(*m_spRows);
+    EXPECT_NE(u"<none>", Row(u"View Details\\Display an alphabet"));
+    m_spRows->SetRowValueText(u"View Details\\Display an alphabet", u"1", 0);
+    model.SwitchLocation(2, *m_spRows);
+    EXPECT_EQ(2, model.GetLocation()) << "Bottom";
+    EXPECT_EQ(1, model.GetSettings().GetLibrarySettings().GetInt(u"Show Alphabet", 0));
+    CViewSettings stored;
+    stored.Load(m_spPlace.get(), false);
+    EXPECT_EQ(1, stored.GetLibrarySettings().GetInt(u"Show Alphabet", 0)) << "applied before the switch";
+}
+
+TEST_F(ViewOptionsTest, NoViewMeansNoDialog)
+{
+    auto spDialog = MakeVXWnd<CViewOptionsDlg>();
+    EXPECT_EQ(2, spDialog->DoModalOn(nullptr, VXWndRef::NoWindow()));
+}
+
+} // namespace
+} // namespace libraryview_test
