@@ -72,8 +72,8 @@
 #include "ui/main/viewinfo/StartViewInfo.h"
 #include "ui/main/views/ViewTab.h"
 #include "ui/main/viewsettings/ViewSettings.h"
-#include "ui/main/webviews/WebView.h"
 #include "ui/main/webviews/PodcastView.h"
+#include "ui/main/webviews/WebView.h"
 #include "ui/skins/engine/StandardSkin.h"
 
 namespace {

@@ -86,8 +86,8 @@ void CHVPodcastFeedList::RemoveWebEntry(const CWString& strAddress)
 
 bool CHVPodcastFeedList::Subscribe(const CWString& strUrl)
 {
-    if (strUrl.IsEmpty() ||
-        std::any_of(m_aFeeds.begin(), m_aFeeds.end(), [&](const SHVPodcastFeed& feed) { return feed.strUrl == strUrl; }))
+    if (strUrl.IsEmpty() || std::any_of(m_aFeeds.begin(), m_aFeeds.end(),
+                                        [&](const SHVPodcastFeed& feed) { return feed.strUrl == strUrl; }))
         return false;
     SHVPodcastFeed feed;
     feed.strUrl = strUrl;

@@ -53,7 +53,11 @@ public:
     virtual void AddWebEntry(const CWString& strAddress, const CWString& strTitle) = 0;
     virtual void RemoveWebEntry(const CWString& strAddress) = 0;
     // Subscribes to the feed at the address; false when it cannot (then the page opens it).
-    virtual bool Subscribe(const CWString& strUrl) { (void)strUrl; return false; }
+    virtual bool Subscribe(const CWString& strUrl)
+    {
+        (void)strUrl;
+        return false;
+    }
 };
 
 // A feed list kept in memory: the engine until the real one is installed.
