@@ -129,6 +129,21 @@ bool ReadScreenPixel(int x, int y, uint32_t& nRgb)
     return pImage != nullptr;
 }
 
+bool SendEventToAMissingWindow()
+{
+    Display* pDisplay = XOpenDisplay(nullptr);
+    if (!pDisplay)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.format = 32;
+    constexpr Window kNoSuchWindow = 0x7ABCDE;
+    XSendEvent(pDisplay, kNoSuchWindow, False, NoEventMask, &event);
+    XSync(pDisplay, False);
+    XCloseDisplay(pDisplay);
+    return true;
+}
+
 bool PushSdlLeftButton(uint32_t nWindowId, int x, int y, bool bDown)
 {
     SDL_Event event{};

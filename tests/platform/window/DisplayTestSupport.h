@@ -34,6 +34,9 @@ private:
 
 // The 0xRRGGBB colour of a screen pixel as the X server shows it; false when it cannot be read.
 bool ReadScreenPixel(int x, int y, uint32_t& nRgb);
+// Sends an event to a window the X server does not have and waits for the server's answer, a
+// protocol error; true when the process is still there to say so.
+bool SendEventToAMissingWindow();
 
 // Events on SDL's queue (SDL_PushEvent is safe from any thread). Window coordinates.
 bool PushSdlLeftButton(uint32_t nWindowId, int x, int y, bool bDown);

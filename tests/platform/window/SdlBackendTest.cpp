@@ -156,6 +156,11 @@ protected:
     static inline std::string s_strWhy;
 };
 
+TEST_F(SdlBackendThreadTest, AnXErrorAboutAWindowThatIsGoneDoesNotEndTheProgram)
+{
+    EXPECT_TRUE(SendEventToAMissingWindow());
+}
+
 TEST_F(SdlBackendThreadTest, ShowsBorderlessAndFramedWindowsWithTheCompositorsPixels)
 {
     const HWND hPopup = MakePaintedWindow(WS_POPUP, 50, 60, 200, 100);

@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <thread>
 
 #include "platform/base/Rect.h"
@@ -23,6 +24,7 @@
 #include "platform/window/InputInjector.h"
 #include "platform/window/Message.h"
 #include "platform/window/sdl/SdlKeys.h"
+#include "platform/window/sdl/X11Errors.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowManager.h"
@@ -324,6 +326,8 @@ void CSdlDisplay::Run()
     // directly rather than through an OpenGL texture (and a GL driver's own threads).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const bool bOk = SDL_Init(SDL_INIT_VIDEO) == 0;
+    if (bOk && SDL_GetCurrentVideoDriver() && std::string_view(SDL_GetCurrentVideoDriver()) == "x11")
+        KeepX11ErrorsFromEndingTheProgram();
     {
         std::lock_guard lock(m_mutex);
         m_bStarted = true;
