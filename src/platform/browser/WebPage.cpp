@@ -63,6 +63,16 @@ SEngineModule& EngineModule()
     return *s_pModule;
 }
 
+// Where an address's query or fragment begins; -1 when it has neither.
+int QueryOrFragmentStart(const CWString& strUrl)
+{
+    const int nQuery = strUrl.Find(u'?');
+    const int nFragment = strUrl.Find(u'#');
+    if (nQuery < 0)
+        return nFragment;
+    return nFragment < 0 ? nQuery : std::min(nQuery, nFragment);
+}
+
 int HexValue(char16_t ch)
 {
     if (ch >= u'0' && ch <= u'9')
@@ -288,13 +298,7 @@ CWString WebLocalPathOfAddress(const CWString& strUrl)
         strRest = strRest.MidFrom(9);
     if (!strRest.StartsWith(u"/", ECase::Sensitive))
         return CWString();
-    const int nEnd = [&strRest] {
-        const int nQuery = strRest.Find(u'?');
-        const int nFragment = strRest.Find(u'#');
-        if (nQuery < 0)
-            return nFragment;
-        return nFragment < 0 ? nQuery : std::min(nQuery, nFragment);
-    }();
+    const int nEnd = QueryOrFragmentStart(strRest);
     if (nEnd >= 0)
         strRest = strRest.Left(nEnd);
     std::string strPath;
@@ -318,13 +322,7 @@ CWString WebLocalPathOfAddress(const CWString& strUrl)
 CWString WebAddressForLog(const CWString& strUrl)
 {
     CWString strOut = strUrl;
-    const int nEnd = [&strOut] {
-        const int nQuery = strOut.Find(u'?');
-        const int nFragment = strOut.Find(u'#');
-        if (nQuery < 0)
-            return nFragment;
-        return nFragment < 0 ? nQuery : std::min(nQuery, nFragment);
-    }();
+    const int nEnd = QueryOrFragmentStart(strOut);
     if (nEnd >= 0)
         strOut = strOut.Left(nEnd);
     const int nScheme = strOut.Find(u"://");
