@@ -267,6 +267,8 @@ int main(int argc, char** argv)
     InstallOtherCommandHandler();
     // "View options" in the pane and tree menus opens the view options dialog.
     SetViewOptionsRunner(&RunViewOptions);
+    // Their categories, and the panes', are edited in the View Scheme Item dialog.
+    InstallViewSchemeItemEditor();
     // The action window below the tree: its navigation and file-list pages, and the tag panel,
     // image and playlists pages.
     InstallActionWindowTagPages();

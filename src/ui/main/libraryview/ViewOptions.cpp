@@ -26,12 +26,18 @@
 #include "platform/window/Window.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/kit/Menu.h"
+#include "ui/framework/lists/ListEditor.h"
 #include "ui/framework/lists/PropertyList.h"
+#include "ui/main/editors/SmartlistEditorDlg.h"
 #include "ui/main/editors/SmartlistRuleRows.h"
 #include "ui/main/libraryview/ViewModes.h"
+#include "ui/main/panes/PaneArrangeMenuSection.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 #include "ui/main/views/ViewTab.h"
+#include "ui/main/viewsettings/ListEditors.h"
 #include "ui/main/viewsettings/SavedViews.h"
+#include "ui/main/viewsettings/ViewPresets.h"
 
 namespace {
 
@@ -42,8 +48,8 @@ constexpr int kOptionsRowHeight = 24;
 constexpr int kOptionsLocationId = 1101;
 constexpr int kOptionsViewAsId = 1102;
 constexpr int kOptionsRowsId = 1103;
-constexpr int kOptionsCategoriesId = 1104;
-constexpr int kOptionsColumnsId = 1105;
+constexpr int kOptionsGroupById = 1106;
+constexpr int kOptionsSortId = 1107;
 constexpr int kOptionsCategoriesHeight = 144;
 constexpr char16_t kOptionsLocked[] = u"Locked";
 
@@ -403,11 +409,19 @@ void CViewOptionsDlg::InitDialog()
     for (const char16_t* pszText : {u"Top", u"Bottom"})
         ::SendMessageW(hLocation, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Translate(pszText).GetString()));
     MakeRowControl(GetHwnd(), u"Static", Translate(u"Show Categories In This Order"), SS_LEFT, -4);
-    MakeRowControl(GetHwnd(), u"ListBox", CWString(), WS_TABSTOP | WS_BORDER | WS_VSCROLL, kOptionsCategoriesId);
+    m_categories = AddListEditor(&m_listSource);
     MakeRowControl(GetHwnd(), u"Static", Translate(u"View As"), SS_LEFT, -2);
     MakeRowControl(GetHwnd(), u"ComboBox", CWString(), WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, kOptionsViewAsId);
+    MakeRowControl(GetHwnd(), u"Static", Translate(u"Group By"), SS_LEFT, -6);
+    MakeRowControl(GetHwnd(), u"ComboBox", CWString(), WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, kOptionsGroupById);
+    MakeRowControl(GetHwnd(), u"Static", CWString(), SS_LEFT, -7);
+    MakeRowControl(GetHwnd(), u"ComboBox", CWString(), WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, kOptionsSortId);
     MakeRowControl(GetHwnd(), u"Static", Translate(u"Columns To Show"), SS_LEFT, -5);
-    MakeRowControl(GetHwnd(), u"ListBox", CWString(), WS_TABSTOP | WS_BORDER | WS_VSCROLL, kOptionsColumnsId);
+    m_columns = AddListEditor(&m_listSource);
+    m_listSource.SetEditors(GetCategoriesEditor(), GetColumnsEditor());
+    for (VXListEditor* pEditor : {GetCategoriesEditor(), GetColumnsEditor()})
+        if (pEditor)
+            pEditor->CreateButtons(1, 1, 1, 1);
     MakeRowControl(GetHwnd(), u"Static", Translate(u"Options"), SS_LEFT, -3);
     (void)m_spRows->Create(VXWndRef::FromWnd(this), VXRect(), kOptionsRowsId);
     VXFrameDlg::InitDialog();
@@ -429,24 +443,88 @@ void CViewOptionsDlg::FillViewAs()
     ::SendMessageW(hViewAs, CB_SETCURSEL, static_cast<WPARAM>(std::max(entries.nCurrent, 0)), 0);
 }
 
+VXListEditor* CViewOptionsDlg::GetCategoriesEditor() const
+{
+    return dynamic_cast<VXListEditor*>(m_categories.GetRegisteredWnd());
+}
+
+VXListEditor* CViewOptionsDlg::GetColumnsEditor() const
+{
+    return dynamic_cast<VXListEditor*>(m_columns.GetRegisteredWnd());
+}
+
 void CViewOptionsDlg::FillLists()
 {
-    if (const HWND hCategories = Control(kOptionsCategoriesId)) {
-        ::SendMessageW(hCategories, LB_RESETCONTENT, 0, 0);
-        if (const CBrowserScheme* pScheme = m_model.GetSettings().GetSchemeCopy())
-            for (int i = 0; i < pScheme->GetCategories().GetCount(); ++i)
-                ::SendMessageW(
-                    hCategories, LB_ADDSTRING, 0,
-                    reinterpret_cast<LPARAM>(pScheme->GetCategories()[i]->GetDisplayName(CWString(), 0).GetString()));
+    for (VXListEditor* pEditor : {GetCategoriesEditor(), GetColumnsEditor()})
+        if (pEditor && pEditor->GetHwnd())
+            pEditor->FillList(1, pEditor->GetSelectedIndex());
+    if (VXListEditor* pColumns = GetColumnsEditor())
+        pColumns->Enable(!m_model.ThumbnailsApply());
+}
+
+void CViewOptionsDlg::FillGroupByAndSort()
+{
+    CListSettings& list = m_model.GetLocationList();
+    m_aGroupByValues.RemoveAll();
+    m_aSortValues.RemoveAll();
+    if (const HWND hGroupBy = Control(kOptionsGroupById)) {
+        ::SendMessageW(hGroupBy, CB_RESETCONTENT, 0, 0);
+        VXMenu menu;
+        VXMenuLevel* pRoot = menu.SetOwner(VXWndRef(), nullptr);
+        const uint32_t nMediaTypes = m_model.GetSettings().GetMediaTypes();
+        FillGroupByMenu(nMediaTypes ? nMediaTypes : kAllPaneMediaTypes, list.GetValue(u"Grouping"), *pRoot, 1);
+        int nCurrent = -1;
+        for (int i = 0; i < pRoot->GetCount(); ++i) {
+            const VXMenuItem* pItem = pRoot->GetItem(i);
+            if (!pItem || !pItem->IsSelectable())
+                continue;
+            if (pItem->flags & kVXMenuChecked)
+                nCurrent = m_aGroupByValues.GetCount();
+            m_aGroupByValues.Add(pItem->dataText);
+            ::SendMessageW(hGroupBy, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(pItem->text.GetString()));
+        }
+        ::SendMessageW(hGroupBy, CB_SETCURSEL, static_cast<WPARAM>(nCurrent), 0);
     }
-    if (const HWND hColumns = Control(kOptionsColumnsId)) {
-        ::SendMessageW(hColumns, LB_RESETCONTENT, 0, 0);
-        if (const CFileColumnArray* pColumns = m_model.GetLocationList().GetColumns())
-            for (int i = 0; i < pColumns->GetColumnCount(); ++i)
-                ::SendMessageW(hColumns, LB_ADDSTRING, 0,
-                               reinterpret_cast<LPARAM>(pColumns->GetColumn(i)->GetNameText().GetString()));
-        ::EnableWindow(hColumns, !m_model.ThumbnailsApply());
+    if (const HWND hSort = Control(kOptionsSortId)) {
+        ::SendMessageW(hSort, CB_RESETCONTENT, 0, 0);
+        CWStringArray aNames;
+        GetAllSortPresets(aNames, m_aSortValues);
+        const CWString strCurrent = GetSortPresetName(list);
+        int nCurrent = -1;
+        for (int i = 0; i < aNames.GetCount(); ++i) {
+            if (aNames[i] == strCurrent && nCurrent < 0)
+                nCurrent = i;
+            ::SendMessageW(hSort, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(aNames[i].GetString()));
+        }
+        // The location's own sort shows as what it is: "(Default)" or "(Custom)".
+        if (nCurrent < 0) {
+            nCurrent = aNames.GetCount();
+            m_aSortValues.Add(list.GetSort() ? list.GetSort()->SaveToString() : CWString());
+            ::SendMessageW(hSort, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(strCurrent.GetString()));
+        }
+        ::SendMessageW(hSort, CB_SETCURSEL, static_cast<WPARAM>(nCurrent), 0);
     }
+    ::SetWindowTextW(Control(-7), GetSortByLabel(list).GetString());
+}
+
+void CViewOptionsDlg::ChooseGroupBy(int nIndex)
+{
+    if (nIndex < 0 || nIndex >= m_aGroupByValues.GetCount())
+        return;
+    CListSettings& list = m_model.GetLocationList();
+    list.SetValue(u"Grouping", m_aGroupByValues[nIndex]);
+    // The thumbnail column that fits the grouping takes the others' place among the columns.
+    if (CFileColumnArray* pColumns = list.GetColumns())
+        SetThumbnailColumn(m_aGroupByValues[nIndex], *pColumns);
+    Refresh(true);
+}
+
+void CViewOptionsDlg::ChooseSort(int nIndex)
+{
+    if (nIndex < 0 || nIndex >= m_aSortValues.GetCount())
+        return;
+    m_model.GetLocationList().SetSortText(m_aSortValues[nIndex]);
+    Refresh(true);
 }
 
 void CViewOptionsDlg::Refresh(bool bRead)
@@ -468,6 +546,7 @@ void CViewOptionsDlg::Refresh(bool bRead)
     if (const HWND hLocation = Control(kOptionsLocationId))
         ::SendMessageW(hLocation, CB_SETCURSEL, m_model.GetLocation() == 2 ? 1 : 0, 0);
     FillViewAs();
+    FillGroupByAndSort();
     FillLists();
     if (GetHwnd()) {
         const VXSize size = ClientToWindowSize(GetIdealSize(), false);
@@ -493,24 +572,47 @@ void CViewOptionsDlg::LayoutFrame(VXLayoutRect& area)
     }
     const bool bCategories = m_model.IsLibraryView() && m_model.GetLocation() != 2 &&
                              m_model.GetSettings().GetSchemeCopy() != nullptr && !m_model.Is3D();
-    for (const int nId : {-4, kOptionsCategoriesId})
-        ::ShowWindow(Control(nId), bCategories ? SW_SHOW : SW_HIDE);
-    if (bCategories) {
-        PlaceControl(Control(-4), rc.left, y, nWidth, kOptionsRowHeight);
-        PlaceControl(Control(kOptionsCategoriesId), rc.left, y + kOptionsRowHeight, nWidth, kOptionsCategoriesHeight);
-        y += kOptionsRowHeight + kOptionsCategoriesHeight + 8;
+    ::ShowWindow(Control(-4), bCategories ? SW_SHOW : SW_HIDE);
+    if (VXListEditor* pCategories = GetCategoriesEditor()) {
+        ::ShowWindow(pCategories->GetHwnd(), bCategories ? SW_SHOW : SW_HIDE);
+        if (bCategories) {
+            const int nHeight = std::max(pCategories->GetButtonColumnHeight(), kOptionsCategoriesHeight) + 8;
+            PlaceControl(Control(-4), rc.left, y, nWidth, kOptionsRowHeight);
+            PlaceControl(pCategories->GetHwnd(), rc.left, y + kOptionsRowHeight, nWidth, nHeight);
+            y += kOptionsRowHeight + nHeight + 8;
+        }
     }
     const bool bColumns = m_model.ColumnsApply();
-    for (const int nId : {-5, kOptionsColumnsId})
-        ::ShowWindow(Control(nId), bColumns ? SW_SHOW : SW_HIDE);
-    if (bColumns) {
-        const int xColumns = rc.left + nWidth + kViewOptionsColumnGap;
-        PlaceControl(Control(-5), xColumns, rc.top, nWidth, kOptionsRowHeight);
-        PlaceControl(Control(kOptionsColumnsId), xColumns, rc.top + kOptionsRowHeight, nWidth,
-                     std::max(static_cast<int>(rc.bottom) - rc.top - kOptionsRowHeight, 0));
+    ::ShowWindow(Control(-5), bColumns ? SW_SHOW : SW_HIDE);
+    if (VXListEditor* pColumns = GetColumnsEditor()) {
+        ::ShowWindow(pColumns->GetHwnd(), bColumns ? SW_SHOW : SW_HIDE);
+        if (bColumns) {
+            const int xColumns = rc.left + nWidth + kViewOptionsColumnGap;
+            PlaceControl(Control(-5), xColumns, rc.top, nWidth, kOptionsRowHeight);
+            PlaceControl(pColumns->GetHwnd(), xColumns, rc.top + kOptionsRowHeight, nWidth,
+                         std::max(static_cast<int>(rc.bottom) - rc.top - kOptionsRowHeight, 0));
+        }
     }
     PlaceControl(Control(-2), rc.left, y, nWidth, kOptionsRowHeight);
     PlaceControl(Control(kOptionsViewAsId), rc.left, y + kOptionsRowHeight, nWidth, kOptionsRowHeight);
+    y += 2 * kOptionsRowHeight;
+    const bool bGroupBy = CanGroup(m_model.GetSettings(),
+                                   m_model.GetLocation() == 1 ? kListSettingsGrouping : kListSettingsFiles) &&
+                          m_model.GetLocation() != 1;
+    for (const int nId : {-6, kOptionsGroupById})
+        ::ShowWindow(Control(nId), bGroupBy ? SW_SHOW : SW_HIDE);
+    if (bGroupBy) {
+        PlaceControl(Control(-6), rc.left, y, nWidth, kOptionsRowHeight);
+        PlaceControl(Control(kOptionsGroupById), rc.left, y + kOptionsRowHeight, nWidth, kOptionsRowHeight);
+        y += 2 * kOptionsRowHeight;
+    }
+    const bool bSort = !m_model.Is3D();
+    for (const int nId : {-7, kOptionsSortId})
+        ::ShowWindow(Control(nId), bSort ? SW_SHOW : SW_HIDE);
+    if (bSort) {
+        PlaceControl(Control(-7), rc.left, y, nWidth, kOptionsRowHeight);
+        PlaceControl(Control(kOptionsSortId), rc.left, y + kOptionsRowHeight, nWidth, kOptionsRowHeight);
+    }
     const int xOptions = rc.right - nWidth;
     PlaceControl(Control(-3), xOptions, rc.top, nWidth, kOptionsRowHeight);
     if (m_spRows->GetHwnd())
@@ -531,6 +633,10 @@ void CViewOptionsDlg::OnSelChangeCommand(UINT nId)
         if (nChoice >= 0 && nChoice < entries.aValues.GetCount())
             SetViewAs(m_model.GetSettings(), nListIndex, entries.aValues[nChoice]);
         Refresh(true);
+    } else if (nId == kOptionsGroupById) {
+        ChooseGroupBy(static_cast<int>(::SendMessageW(Control(kOptionsGroupById), CB_GETCURSEL, 0, 0)));
+    } else if (nId == kOptionsSortId) {
+        ChooseSort(static_cast<int>(::SendMessageW(Control(kOptionsSortId), CB_GETCURSEL, 0, 0)));
     }
 }
 
@@ -551,6 +657,10 @@ void CViewOptionsDlg::OnRowNotice(int nCode, const CWString& strPath)
     }
     if (nCode != kVXPropertyNoticeCommand)
         return;
+    if (strPath == Translate(kAdvanced) + u"\\" + Translate(u"Set rules for file display...")) {
+        EditFileDisplayRules();
+        return;
+    }
     CHVViewInfo* pViewInfo = m_model.GetSettings().GetViewInfo();
     if (!pViewInfo)
         return;
@@ -600,6 +710,18 @@ void CViewOptionsDlg::OnRowNotice(int nCode, const CWString& strPath)
         m_model.PickLocation();
         Refresh(false);
     }
+}
+
+void CViewOptionsDlg::EditFileDisplayRules()
+{
+    CBrowserScheme* pScheme = m_model.GetSettings().GetSchemeCopy();
+    if (!pScheme)
+        return;
+    CWString strRules;
+    if (!RunSearchEditor(GetHwnd(), pScheme->GetProperties().GetString(kSchemeExtraSearch), strRules))
+        return;
+    pScheme->GetProperties().SetString(kSchemeExtraSearch, strRules);
+    Refresh(true);
 }
 
 void CViewOptionsDlg::OnOK()

@@ -14,9 +14,11 @@
 
 #include "core/WString.h"
 #include "ui/framework/kit/FrameDlg.h"
+#include "ui/main/libraryview/ViewOptionsLists.h"
 #include "ui/main/viewsettings/ViewSettings.h"
 
 class CHVViewInfo;
+class VXListEditor;
 class VXPropertyList;
 
 inline constexpr int kViewOptionsColumnWidth = 280;
@@ -93,6 +95,13 @@ public:
 
     CViewOptionsModel& GetModel() { return m_model; }
     VXPropertyList& GetRows() { return *m_spRows; }
+    VXListEditor* GetCategoriesEditor() const;
+    VXListEditor* GetColumnsEditor() const;
+    // The entries of Group By and Sort: their shown texts and what they store.
+    const CWStringArray& GetGroupByValues() const { return m_aGroupByValues; }
+    const CWStringArray& GetSortValues() const { return m_aSortValues; }
+    void ChooseGroupBy(int nIndex);
+    void ChooseSort(int nIndex);
     // Reads the rows (when asked), applies the copy live, reloads the rows and sizes the dialog.
     void Refresh(bool bRead);
     VXSize GetIdealSize();
@@ -103,12 +112,20 @@ protected:
 private:
     HWND Control(int nId) const;
     void FillViewAs();
+    void FillGroupByAndSort();
+    // "Set rules for file display...": the scheme's extra search in the search editor.
+    void EditFileDisplayRules();
     // The view scheme's categories and the location's columns.
     void FillLists();
     void OnRowNotice(int nCode, const CWString& strPath);
 
     CViewOptionsModel m_model;
     VXWndPtr<VXPropertyList> m_spRows;
+    CViewOptionsListSource m_listSource{*this};
+    VXWndRef m_categories;
+    VXWndRef m_columns;
+    CWStringArray m_aGroupByValues;
+    CWStringArray m_aSortValues;
     bool m_bRefreshing = false;
 };
 

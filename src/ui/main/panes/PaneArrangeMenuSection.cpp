@@ -36,6 +36,19 @@ void SetCategoryEditorMaker(FCategoryEditorMaker fnMaker)
     EditorMaker() = std::move(fnMaker);
 }
 
+std::unique_ptr<CBrowserCategory> RunCategoryEditor(HVDB* pDatabase, const CBrowserCategory* pCategory,
+                                                    uint32_t nMediaMask)
+{
+    if (!EditorMaker())
+        return nullptr;
+    std::unique_ptr<ICategoryEditor> spEditor = EditorMaker()(pDatabase, pCategory, nMediaMask);
+    const int nResult = spEditor ? spEditor->DoModal() : 0;
+    LogLine(eLogGeneral, u"RunCategoryEditor", u"Category editor ended with %d", nResult);
+    if (nResult != 1)
+        return nullptr;
+    return spEditor->GetCategory();
+}
+
 CPaneArrangeMenuSection::CPaneArrangeMenuSection(CPanesWnd& panes, int nPane)
     : m_panes(panes), m_nPane(nPane), m_nMediaMask(PaneMediaTypes(panes, nPane))
 {
@@ -92,12 +105,7 @@ int CPaneArrangeMenuSection::Execute(VXMenuResult& chosen, CHVMenu& menu)
 
 std::unique_ptr<CBrowserCategory> CPaneArrangeMenuSection::EditCategory(const CBrowserCategory* pCategory) const
 {
-    if (!EditorMaker())
-        return nullptr;
-    std::unique_ptr<ICategoryEditor> spEditor = EditorMaker()(m_panes.GetDatabase(), pCategory, m_nMediaMask);
-    if (!spEditor || spEditor->DoModal() != 1)
-        return nullptr;
-    return spEditor->GetCategory();
+    return RunCategoryEditor(m_panes.GetDatabase(), pCategory, m_nMediaMask);
 }
 
 void CPaneArrangeMenuSection::UpdatePanes()

@@ -38,6 +38,9 @@ using FCategoryEditorMaker = std::function<std::unique_ptr<ICategoryEditor>(
     HVDB* pDatabase, const CBrowserCategory* pCategory, uint32_t nMediaMask)>;
 // An empty function takes the editor away (tests).
 void SetCategoryEditorMaker(FCategoryEditorMaker fnMaker);
+// Runs the installed editor; the edited category, or null when cancelled or without an editor.
+std::unique_ptr<CBrowserCategory> RunCategoryEditor(HVDB* pDatabase, const CBrowserCategory* pCategory,
+                                                    uint32_t nMediaMask);
 
 class CPaneArrangeMenuSection final : public VXCommandHandler {
 public:
@@ -50,7 +53,6 @@ public:
     uint32_t GetMediaTypeMask() const { return m_nMediaMask; }
 
 private:
-    // Runs the editor; the edited category, or null when cancelled or without an editor.
     std::unique_ptr<CBrowserCategory> EditCategory(const CBrowserCategory* pCategory) const;
     void UpdatePanes();
 
