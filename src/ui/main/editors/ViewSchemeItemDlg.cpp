@@ -35,7 +35,10 @@ namespace {
 constexpr int kRowHeight = 24;
 constexpr int kLabelWidth = 90;
 constexpr int kSettingsIndent = 16;
+constexpr int kRadioWidth = 140;
 constexpr int kPageListId = 1001;
+constexpr int kFirstKindId = 1101;
+constexpr int kGroupingId = 1110;
 constexpr char16_t kAlbumField[] = u"Album";
 
 struct SKindChoice {
@@ -178,8 +181,9 @@ private:
                 const CFileColumn* pColumn = columns.GetColumn(i);
                 if (!pColumn)
                     continue;
-                const CLibraryField* pField = pLibrary->GetFieldArray()->FindField(pColumn->GetNameText());
-                aFields.emplace_back(pField ? pField->GetDisplayName(true) : CWString(), pColumn->GetNameText());
+                // Columns that are no library field (pictures, icons) cannot be browsed.
+                if (const CLibraryField* pField = pLibrary->GetFieldArray()->FindField(pColumn->GetNameText()))
+                    aFields.emplace_back(pField->GetDisplayName(true), pColumn->GetNameText());
             }
         }
         CStringHelper* pStrings = GetStringHelper();
@@ -188,7 +192,7 @@ private:
                              : a.first.CompareNoCase(b.first.View())) < 0;
         });
         for (const auto& [strShown, strName] : aFields) {
-            m_aShown.Add(strShown.IsEmpty() ? strName : strShown);
+            m_aShown.Add(strShown);
             m_aNames.Add(strName);
         }
     }
@@ -510,6 +514,8 @@ CViewSchemeItemDlg::CViewSchemeItemDlg(HVDB* pLibrary, const CBrowserCategory* p
 {
     if (pCategory && pCategory->GetKind() != BROWSER_CATEGORY_EMPTY)
         m_item = SchemeItemFromCategory(*pCategory);
+    else
+        m_item.strSort = NameSortText(pLibrary, 0);
     m_aSortNames.Add(Translate(u"Ascending"));
     m_aSortTexts.Add(NameSortText(pLibrary, 0));
     m_aSortNames.Add(Translate(u"Descending"));
@@ -559,8 +565,11 @@ HWND CViewSchemeItemDlg::GetKindButton(int nKind) const
 void CViewSchemeItemDlg::InitDialog()
 {
     m_aLabels.push_back(AddHeading(Translate(u"Type"), true));
+    int nId = kFirstKindId;
     for (const SKindChoice& choice : kKinds) {
-        const VXWndRef button = AddRadioButton(Translate(choice.pszButton));
+        const DWORD dwStyle = BS_RADIOBUTTON | (nId == kFirstKindId ? WS_TABSTOP | WS_GROUP : 0);
+        const VXWndRef button = VXWndRef::FromHwnd(
+            MakeRowControl(GetHwnd(), u"Button", Translate(choice.pszButton), dwStyle, nId++));
         m_aKindButtons.emplace_back(choice.nKind, button);
         AddCommandHandler(button, [this, nKind = choice.nKind] { ChooseKind(nKind); });
     }
@@ -570,7 +579,8 @@ void CViewSchemeItemDlg::InitDialog()
     m_sorting = AddStdComboBox();
     m_aLabels.push_back(AddLabel(Translate(u"Matching:")));
     m_matching = AddStdComboBox();
-    m_grouping = AddCheckbox(Translate(u"Grouping (i.e. A-C, D-F, etc.)"), 0);
+    m_grouping = VXWndRef::FromHwnd(MakeRowControl(GetHwnd(), u"Button", Translate(u"Grouping (i.e. A-C, D-F, etc.)"),
+                                                   WS_TABSTOP | BS_AUTOCHECKBOX, kGroupingId));
     AddCommandHandler(m_grouping, [this] { UpdateEnabledStates(); });
     m_aLabels.push_back(AddLabel(Translate(u"Grouping Size: ")));
     m_groupSize = AddStdEdit(CWString(), false, false, false);
@@ -586,17 +596,14 @@ void CViewSchemeItemDlg::InitDialog()
 
 void CViewSchemeItemDlg::LayoutContent(VXLayoutRect& area)
 {
-    VXRect rc = area.GetArea(1);
+    const VXRect rc = area.GetArea(1);
     const int nLeft = rc.left;
     const int nRight = rc.right;
     int y = rc.top;
     MoveRef(*this, m_aLabels[0], VXRect(nLeft, y, nRight, y + kRowHeight));
     y += kRowHeight;
     // The radio buttons at the left of the band, the page box filling the rest.
-    int nRadioWidth = 0;
-    for (const auto& [nKind, button] : m_aKindButtons)
-        nRadioWidth = std::max(nRadioWidth, GetChildIdealWidth(button));
-    nRadioWidth = std::max(nRadioWidth, 120);
+    const int nRadioWidth = kRadioWidth;
     int yRadio = y + 8;
     for (const auto& [nKind, button] : m_aKindButtons) {
         MoveRef(*this, button, VXRect(nLeft, yRadio, nLeft + nRadioWidth, yRadio + kRowHeight));
@@ -621,7 +628,7 @@ void CViewSchemeItemDlg::LayoutContent(VXLayoutRect& area)
     MoveRef(*this, m_aLabels[4], VXRect(xLabel, y + 3, xBox, y + kRowHeight));
     MoveRef(*this, m_groupSize, VXRect(xBox, y, xBox + 100, y + kRowHeight));
     y += kRowHeight + 8;
-    rc.top = y;
+    area.GetArea(1).top = y;
 }
 
 void CViewSchemeItemDlg::PlacePage()

@@ -39,9 +39,8 @@ void SetCategoryEditorMaker(FCategoryEditorMaker fnMaker)
 std::unique_ptr<CBrowserCategory> RunCategoryEditor(HVDB* pDatabase, const CBrowserCategory* pCategory,
                                                     uint32_t nMediaMask)
 {
-    if (!EditorMaker())
-        return nullptr;
-    std::unique_ptr<ICategoryEditor> spEditor = EditorMaker()(pDatabase, pCategory, nMediaMask);
+    std::unique_ptr<ICategoryEditor> spEditor = EditorMaker() ? EditorMaker()(pDatabase, pCategory, nMediaMask)
+                                                              : nullptr;
     const int nResult = spEditor ? spEditor->DoModal() : 0;
     LogLine(eLogGeneral, u"RunCategoryEditor", u"Category editor ended with %d", nResult);
     if (nResult != 1)
