@@ -73,10 +73,14 @@ void SetExpressionEditorOpener(FExpressionEditorOpener fnOpener)
 VXWndRef CreateExpressionEdit(VXContainerWnd& container, const CWString& strPresets, const CWString& strRecentName)
 {
     auto* pEdit = new CExpressionEdit();
+    if (!pEdit->Create(VXWndRef::FromWnd(&container), static_cast<UINT>(container.NextFreeChildId()), strPresets,
+                       strRecentName)) {
+        VXMessageWnd::DeleteWhenIdle(pEdit);
+        return VXWndRef();
+    }
+    // The reference names the live window, so the container owns it and callers reach it.
     const VXWndRef refEdit = VXWndRef::FromWnd(pEdit);
     container.AddChild(refEdit);
-    pEdit->Create(VXWndRef::FromWnd(&container), static_cast<UINT>(container.NextFreeChildId()), strPresets,
-                  strRecentName);
     return refEdit;
 }
 

@@ -303,14 +303,17 @@ public:
     void Load(const SViewSchemeItem& item) override
     {
         ::SetWindowTextW(m_name.GetHwnd(), item.strExtra.GetString());
-        ::SetWindowTextW(m_expression.GetHwnd(), item.strValue.GetString());
+        // The expression edit keeps its own text.
+        if (VXBasicWnd* pExpression = m_expression.GetRegisteredWnd())
+            (void)pExpression->SetWindowText(item.strValue);
     }
     void Save(SViewSchemeItem& item) override
     {
         item.strExtra = GetControlText(m_name.GetHwnd());
         if (item.strExtra.IsEmpty())
             item.strExtra = Translate(u"Expression");
-        item.strValue = GetControlText(m_expression.GetHwnd());
+        if (const VXBasicWnd* pExpression = m_expression.GetRegisteredWnd())
+            item.strValue = pExpression->GetWindowText();
     }
 
 private:
@@ -525,7 +528,7 @@ CViewSchemeItemDlg::CViewSchemeItemDlg(HVDB* pLibrary, const CBrowserCategory* p
     GetAllSortPresets(aNames, aValues);
     for (int i = 0; i < aNames.GetCount(); ++i) {
         m_aSortNames.Add(aNames[i]);
-        m_aSortTexts.Add(SortTextFromColumnText(pLibrary, aValues[i]));
+        m_aSortTexts.Add(aValues[i]);
     }
     if (!m_item.strSort.IsEmpty() && IndexOf(m_aSortTexts, m_item.strSort, ECase::Sensitive) < 0) {
         m_aSortNames.Add(Translate(u"(Custom)"));

@@ -13,6 +13,7 @@
 #include "core/NumberText.h"
 #include "core/PropertyObject.h"
 #include "library/expressions/FileColumn.h"
+#include "library/organise/BrowserCategory.h"
 #include "library/organise/BrowserScheme.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -729,6 +730,13 @@ void CViewOptionsDlg::OnOK()
     m_model.ReadRows(*m_spRows);
     VXFrameDlg::OnOK();
     m_model.ApplyForGood();
+    if (const CBrowserScheme* pScheme = m_model.GetSettings().GetSchemeCopy()) {
+        CWStringArray aNames;
+        for (const CBrowserCategory* pCategory : pScheme->GetCategories())
+            aNames.Add(pCategory->GetDisplayName(CWString(), 0));
+        LogLine(eLogGeneral, u"CViewOptionsDlg", u"View options kept the categories %s",
+                aNames.Join(u", ").GetString());
+    }
 }
 
 void CViewOptionsDlg::OnCancel()

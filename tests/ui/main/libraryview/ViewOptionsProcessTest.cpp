@@ -1,5 +1,6 @@
 // The built program, headless: a blank library view added from the tree opens the view options
-// over the current view; Escape cancels them.
+// over the current view; Escape cancels them. A category added there through the View Scheme
+// Item dialog (Genre, after the selected Artist) stays in the view's scheme on OK.
 
 #include <sys/stat.h>
 
@@ -20,6 +21,11 @@ namespace view_options_process {
 constexpr POINT kAudioInTree{24, 43};
 constexpr POINT kAddItem{95, 211};
 constexpr POINT kOk{1146, 735};
+// In the view options: the categories' "Add..."; in the View Scheme Item dialog: "Genre" in the
+// field list and OK.
+constexpr POINT kAddCategory{753, 384};
+constexpr POINT kGenreField{833, 458};
+constexpr POINT kItemOk{1158, 739};
 constexpr auto kSettling = std::chrono::milliseconds(700);
 
 class ViewOptionsProcessTest : public CHalvoraTest {
@@ -61,6 +67,40 @@ TEST_F(ViewOptionsProcessTest, ABlankLibraryViewOpensTheViewOptionsAndEscapeCanc
     ASSERT_TRUE(bAdded) << "no blank library view was added";
     EXPECT_TRUE(bOptions) << "the view options did not open";
     EXPECT_TRUE(bCancelled) << "Escape did not cancel the view options";
+}
+
+TEST_F(ViewOptionsProcessTest, ACategoryAddedInTheViewSchemeItemDialogStaysInTheViewOnOk)
+{
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(0, mkfifo(input.c_str(), 0600));
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bShown = WaitForScreenshot(start.screenshot);
+    const RECT rcTree = bShown ? ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"] : RECT{};
+    const int xAudio = rcTree.left + kAudioInTree.x;
+    const int yAudio = rcTree.top + kAudioInTree.y;
+    const fs::path shot = HomePath() / "view-scheme-item.png";
+    const bool bOptions = bShown && Input(input, At("click", xAudio, yAudio)) &&
+                          Input(input, At("rclick", xAudio, yAudio)) &&
+                          Input(input, At("click", kAddItem.x, kAddItem.y)) &&
+                          Input(input, At("click", kOk.x, kOk.y)) && WaitForProgramLog("View options open at location");
+    const bool bItem = bOptions && Input(input, At("click", kAddCategory.x, kAddCategory.y)) &&
+                       WaitForProgramLog("View scheme item open on kind 0");
+    const bool bChosen = bItem && Input(input, At("click", kGenreField.x, kGenreField.y)) &&
+                         Input(input, "snapshot " + shot.string()) && WaitForScreenshot(shot) &&
+                         Input(input, At("click", kItemOk.x, kItemOk.y)) &&
+                         WaitForProgramLog("Category editor ended with 1");
+    const bool bKept = bChosen && Input(input, "press 13") &&
+                       WaitForProgramLog("View options kept the categories Artist, Genre, Album") &&
+                       WaitForProgramLog("View options ended with 1");
+    EXPECT_EQ(0, EndProgram(nProgram));
+    ASSERT_TRUE(bOptions) << "the view options did not open";
+    ASSERT_TRUE(bItem) << "Add... did not open the View Scheme Item dialog";
+    ASSERT_TRUE(bChosen) << "the dialog's OK did not give a category";
+    EXPECT_TRUE(bKept) << "OK did not keep Genre between Artist and Album";
 }
 
 } // namespace view_options_process

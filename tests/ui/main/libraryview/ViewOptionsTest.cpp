@@ -11,10 +11,14 @@
 #include "core/NumberText.h"
 #include "library/organise/BrowserScheme.h"
 #include "LibraryViewTestSupport.h"
+#include "ui/framework/kit/Menu.h"
+#include "ui/framework/lists/ListEditor.h"
 #include "ui/framework/lists/PropertyList.h"
 #include "ui/main/libraryview/ViewModes.h"
 #include "ui/main/libraryview/ViewOptions.h"
+#include "ui/main/panes/PaneArrangeMenuSection.h"
 #include "ui/main/viewsettings/LibraryViewInfo.h"
+#include "ui/main/viewsettings/ListEditors.h"
 
 namespace libraryview_test {
 namespace {
@@ -185,6 +189,73 @@ TEST_F(ViewOptionsTest, ACategoryModeStartsAtTopAndSwitchingKeepsWhatWasTypedThe
     CViewSettings stored;
     stored.Load(m_spPlace.get(), false);
     EXPECT_EQ(1, stored.GetLibrarySettings().GetInt(u"Show Alphabet", 0)) << "applied before the switch";
+}
+
+// Confirms a library field category of the given name.
+class CFieldEditor final : public ICategoryEditor {
+public:
+    CFieldEditor(HVDB* pDatabase, CWString strField) : m_pDatabase(pDatabase), m_strField(std::move(strField)) {}
+    int DoModal() override { return 1; }
+    std::unique_ptr<CBrowserCategory> GetCategory() const override
+    {
+        return std::make_unique<CBrowserCategory>(m_pDatabase, BROWSER_CATEGORY_FIELD, m_strField, CWString(), false,
+                                                  3);
+    }
+
+private:
+    HVDB* m_pDatabase;
+    CWString m_strField;
+};
+
+TEST_F(ViewOptionsTest, TheCategoryListAddsEditsMovesRemovesAndTakesPresetsLive)
+{
+    std::vector<CWString> astrEdited;
+    SetCategoryEditorMaker([&astrEdited](HVDB* pDatabase, const CBrowserCategory* pCategory, uint32_t) {
+        astrEdited.push_back(pCategory ? pCategory->GetField() : CWString(u"(new)"));
+        return std::make_unique<CFieldEditor>(pDatabase, pCategory ? u"Year" : u"Genre");
+    });
+    auto spDialog = MakeVXWnd<CViewOptionsDlg>();
+    ASSERT_TRUE(spDialog->GetModel().Capture(m_spPlace.get()));
+    ASSERT_TRUE(spDialog->Create(false, VXWndRef(), VXSize(888, 400)));
+    VXListEditor* pCategories = spDialog->GetCategoriesEditor();
+    ASSERT_NE(nullptr, pCategories);
+    const auto stored = [this] {
+        CViewSettings settings;
+        settings.Load(m_spPlace.get(), false);
+        std::vector<CWString> aFields;
+        for (const CBrowserCategory* pCategory : settings.GetSchemeCopy()->GetCategories())
+            aFields.push_back(pCategory->GetField());
+        return aFields;
+    };
+    const auto run = [&](int nSelect, const char16_t* pszCommand) {
+        pCategories->FillList(1, nSelect);
+        pCategories->ExecuteCommand(pszCommand, VXRect());
+    };
+
+    run(0, u"Add...");
+    EXPECT_EQ((std::vector<CWString>{u"Artist", u"Genre", u"Album"}), stored()) << "inserted after the selection, live";
+    run(1, u"Edit...");
+    EXPECT_EQ((std::vector<CWString>{u"Artist", u"Year", u"Album"}), stored());
+    run(2, u"Move Up");
+    EXPECT_EQ((std::vector<CWString>{u"Artist", u"Album", u"Year"}), stored());
+    run(0, u"Remove");
+    EXPECT_EQ((std::vector<CWString>{u"Album", u"Year"}), stored());
+    EXPECT_EQ((std::vector<CWString>{u"(new)", u"Genre"}), astrEdited);
+
+    // The preset menu: "Calendar" replaces the categories.
+    SetViewSettingsMenuTracker([](VXMenu& menu, const VXRect&) -> VXMenuItem* {
+        VXMenuLevel* pRoot = menu.GetRoot();
+        for (int i = 0; pRoot && i < pRoot->GetCount(); ++i)
+            if (pRoot->GetItem(i)->text == u"Calendar")
+                return pRoot->GetItem(i);
+        return nullptr;
+    });
+    run(0, u"Preset");
+    SetViewSettingsMenuTracker({});
+    SetCategoryEditorMaker({});
+    EXPECT_EQ((std::vector<CWString>{u"Date (year)", u"Date (month)", u"Date (day)"}), stored());
+    spDialog->OnCancel();
+    EXPECT_EQ((std::vector<CWString>{u"Artist", u"Album"}), stored()) << "Cancel puts the scheme back";
 }
 
 TEST_F(ViewOptionsTest, NoViewMeansNoDialog)
