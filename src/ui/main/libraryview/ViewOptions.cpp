@@ -28,8 +28,10 @@
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/kit/Menu.h"
+#include "ui/framework/kit/UniversalEdit.h"
 #include "ui/framework/lists/ListEditor.h"
 #include "ui/framework/lists/PropertyList.h"
+#include "ui/main/editors/ExpressionEdit.h"
 #include "ui/main/editors/SmartlistEditorDlg.h"
 #include "ui/main/editors/SmartlistRuleRows.h"
 #include "ui/main/libraryview/ViewModes.h"
@@ -656,6 +658,10 @@ void CViewOptionsDlg::OnRowNotice(int nCode, const CWString& strPath)
         Refresh(true);
         return;
     }
+    if (nCode == kVXPropertyNoticeEditorOpening) {
+        OpenThumbnailTextEditor(strPath);
+        return;
+    }
     if (nCode != kVXPropertyNoticeCommand)
         return;
     if (strPath == Translate(kAdvanced) + u"\\" + Translate(u"Set rules for file display...")) {
@@ -711,6 +717,22 @@ void CViewOptionsDlg::OnRowNotice(int nCode, const CWString& strPath)
         m_model.PickLocation();
         Refresh(false);
     }
+}
+
+void CViewOptionsDlg::OpenThumbnailTextEditor(const CWString& strPath)
+{
+    if (strPath != Translate(kThumbnails) + u"\\" + Translate(u"Text") || !m_spRows->GetHwnd())
+        return;
+    const VXWndRef refRows = VXWndRef::FromWnd(m_spRows.get());
+    m_spThumbnailText = MakeVXWnd<CExpressionEdit>();
+    m_spThumbnailText->multiLine = 1;
+    if (!m_spThumbnailText->Create(refRows, VXEditFrame::c_nIdEdit, CWString(), u"Thumbnail Text"))
+        return;
+    auto spFrame = MakeVXWnd<VXEditFrame>(false);
+    if (!spFrame->CreateEdit(m_spThumbnailText.get(), true, refRows))
+        return;
+    spFrame->SetValueText(RowText(*m_spRows, strPath));
+    m_spRows->customEditor = std::move(spFrame);
 }
 
 void CViewOptionsDlg::EditFileDisplayRules()

@@ -17,6 +17,7 @@
 #include "ui/main/libraryview/ViewOptionsLists.h"
 #include "ui/main/viewsettings/ViewSettings.h"
 
+class CExpressionEdit;
 class CHVViewInfo;
 class VXListEditor;
 class VXPropertyList;
@@ -115,6 +116,8 @@ private:
     void FillGroupByAndSort();
     // "Set rules for file display...": the scheme's extra search in the search editor.
     void EditFileDisplayRules();
+    // "Text" is edited in a multi-line expression edit.
+    void OpenThumbnailTextEditor(const CWString& strPath);
     // The view scheme's categories and the location's columns.
     void FillLists();
     void OnRowNotice(int nCode, const CWString& strPath);
@@ -126,6 +129,7 @@ private:
     VXWndRef m_columns;
     CWStringArray m_aGroupByValues;
     CWStringArray m_aSortValues;
+    VXWndPtr<CExpressionEdit> m_spThumbnailText;
     bool m_bRefreshing = false;
 };
 

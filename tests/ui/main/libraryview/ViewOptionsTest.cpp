@@ -11,9 +11,12 @@
 #include "core/NumberText.h"
 #include "library/organise/BrowserScheme.h"
 #include "LibraryViewTestSupport.h"
+#include "platform/com/Bstr.h"
 #include "ui/framework/kit/Menu.h"
+#include "ui/framework/kit/UniversalEdit.h"
 #include "ui/framework/lists/ListEditor.h"
 #include "ui/framework/lists/PropertyList.h"
+#include "ui/main/editors/ExpressionEdit.h"
 #include "ui/main/libraryview/ViewModes.h"
 #include "ui/main/libraryview/ViewOptions.h"
 #include "ui/main/panes/PaneArrangeMenuSection.h"
@@ -256,6 +259,31 @@ TEST_F(ViewOptionsTest, TheCategoryListAddsEditsMovesRemovesAndTakesPresetsLive)
     EXPECT_EQ((std::vector<CWString>{u"Date (year)", u"Date (month)", u"Date (day)"}), stored());
     spDialog->OnCancel();
     EXPECT_EQ((std::vector<CWString>{u"Artist", u"Album"}), stored()) << "Cancel puts the scheme back";
+}
+
+TEST_F(ViewOptionsTest, TheThumbnailTextIsEditedInAMultiLineExpressionEdit)
+{
+    {
+        CViewSettings settings;
+        settings.Load(m_spPlace.get(), false);
+        settings.GetListSettings(kListSettingsFiles).SetListMode(kListModeThumbnails);
+        settings.GetListSettings(kListSettingsFiles).SetValue(u"Thumbnail Text", u"[Album]");
+        (void)settings.Apply(m_spPlace.get(), false, false);
+    }
+    auto spDialog = MakeVXWnd<CViewOptionsDlg>();
+    ASSERT_TRUE(spDialog->GetModel().Capture(m_spPlace.get()));
+    ASSERT_TRUE(spDialog->Create(false, VXWndRef(), VXSize(888, 400)));
+    ASSERT_TRUE(spDialog->GetModel().ThumbnailsApply());
+    for (const char16_t* pszPath : {u"Thumbnails\\Size", u"Thumbnails\\Text"}) {
+        BSTR bstrPath = SysAllocString(pszPath);
+        spDialog->WindowProc(WM_VX_PROPERTYNOTIFY, kVXPropertyNoticeEditorOpening, reinterpret_cast<LPARAM>(bstrPath));
+        SysFreeString(bstrPath);
+    }
+    VXEditFrame* pEditor = spDialog->GetRows().customEditor.get();
+    ASSERT_NE(nullptr, pEditor) << "the Text row has its own editor";
+    EXPECT_EQ(1, pEditor->GetKind()) << "multi-line";
+    EXPECT_NE(nullptr, dynamic_cast<CExpressionEdit*>(pEditor->GetEdit()));
+    EXPECT_EQ(u"[Album]", pEditor->GetValueText());
 }
 
 TEST_F(ViewOptionsTest, NoViewMeansNoDialog)
