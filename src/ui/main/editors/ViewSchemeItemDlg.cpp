@@ -32,21 +32,21 @@
 
 namespace {
 
-constexpr int kRowHeight = 24;
-constexpr int kLabelWidth = 90;
-constexpr int kSettingsIndent = 16;
-constexpr int kRadioWidth = 140;
-constexpr int kPageListId = 1001;
-constexpr int kFirstKindId = 1101;
-constexpr int kGroupingId = 1110;
-constexpr char16_t kAlbumField[] = u"Album";
+constexpr int kItemRowHeight = 24;
+constexpr int kItemLabelWidth = 90;
+constexpr int kItemSettingsIndent = 16;
+constexpr int kItemRadioWidth = 140;
+constexpr int kItemPageListId = 1001;
+constexpr int kItemFirstKindId = 1101;
+constexpr int kItemGroupingId = 1110;
+constexpr char16_t kItemAlbumField[] = u"Album";
 
-struct SKindChoice {
+struct SItemKindChoice {
     int nKind;
     const char16_t* pszButton;
     const char16_t* pszCaption;
 };
-constexpr SKindChoice kKinds[] = {
+constexpr SItemKindChoice kItemKinds[] = {
     {BROWSER_CATEGORY_FIELD, u"Library field", u"Select Field"},
     {BROWSER_CATEGORY_LOCATION, u"File path", u"Select Path"},
     {BROWSER_CATEGORY_PLAYLIST, u"Playlist group", u"Select Playlist"},
@@ -54,16 +54,16 @@ constexpr SKindChoice kKinds[] = {
     {BROWSER_CATEGORY_CUSTOM_LIST, u"Search list", u"Search List"},
 };
 
-FSchemeSearchEditor& SearchEditor()
+FSchemeSearchEditor& ItemSearchEditor()
 {
     static FSchemeSearchEditor s_fnEditor;
     return s_fnEditor;
 }
 
-bool RunSchemeSearchEditor(HWND hOwner, CWString& strName, CWString& strRules)
+bool RunItemSearchEditor(HWND hOwner, CWString& strName, CWString& strRules)
 {
-    if (SearchEditor())
-        return SearchEditor()(hOwner, strName, strRules);
+    if (ItemSearchEditor())
+        return ItemSearchEditor()(hOwner, strName, strRules);
     CSmartlistEditorDlg editor(hOwner, strRules, 0, strName, Translate(u"Edit Search"));
     if (editor.DoModal() != 1)
         return false;
@@ -72,7 +72,7 @@ bool RunSchemeSearchEditor(HWND hOwner, CWString& strName, CWString& strRules)
     return true;
 }
 
-CWString ListSelection(HWND hList)
+CWString ItemListSelection(HWND hList)
 {
     const int nIndex = hList ? static_cast<int>(::SendMessageW(hList, LB_GETCURSEL, 0, 0)) : -1;
     if (nIndex < 0)
@@ -83,7 +83,7 @@ CWString ListSelection(HWND hList)
     return CWString(strText.c_str());
 }
 
-void FillList(HWND hList, const CWStringArray& aTexts, int nSelect)
+void FillItemList(HWND hList, const CWStringArray& aTexts, int nSelect)
 {
     ::SendMessageW(hList, LB_RESETCONTENT, 0, 0);
     for (const CWString& strText : aTexts)
@@ -91,7 +91,7 @@ void FillList(HWND hList, const CWStringArray& aTexts, int nSelect)
     ::SendMessageW(hList, LB_SETCURSEL, static_cast<WPARAM>(std::max(nSelect, 0)), 0);
 }
 
-void MoveRef(VXContainerWnd& container, const VXWndRef& ref, const VXRect& rc)
+void MoveItemRef(VXContainerWnd& container, const VXWndRef& ref, const VXRect& rc)
 {
     container.MoveChild(ref, rc);
     if (const HWND hWnd = ref.GetHwnd())
@@ -99,14 +99,14 @@ void MoveRef(VXContainerWnd& container, const VXWndRef& ref, const VXRect& rc)
 }
 
 // The sort text of "Name" ascending (0) or descending (1).
-CWString NameSortText(HVDB* pLibrary, int nPreset)
+CWString ItemNameSortText(HVDB* pLibrary, int nPreset)
 {
     CBrowserCategory category(pLibrary);
     category.SetSortPreset(nPreset);
     return category.GetSort().SaveToString();
 }
 
-bool IsListField(HVDB* pLibrary, const CWString& strField)
+bool IsItemListField(HVDB* pLibrary, const CWString& strField)
 {
     if (!pLibrary)
         return false;
@@ -115,7 +115,7 @@ bool IsListField(HVDB* pLibrary, const CWString& strField)
     return pField && pField->m_nDataType == TypeList;
 }
 
-bool CanGroupField(HVDB* pLibrary, const CWString& strField)
+bool CanGroupItemField(HVDB* pLibrary, const CWString& strField)
 {
     CBrowserCategory category(pLibrary, BROWSER_CATEGORY_FIELD, strField, CWString(), false, 1);
     return category.CanGroup();
@@ -131,7 +131,7 @@ public:
     void OnCreateChildren() override
     {
         m_hList = MakeRowControl(GetHwnd(), u"ListBox", CWString(), WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY,
-                                 kPageListId);
+                                 kItemPageListId);
     }
     void LayoutChildren(VXLayoutRect& area) override
     {
@@ -141,12 +141,12 @@ public:
     void Load(const SViewSchemeItem& item) override
     {
         CollectFields();
-        const CWString strField = item.strValue.IsEmpty() ? CWString(kAlbumField) : item.strValue;
+        const CWString strField = item.strValue.IsEmpty() ? CWString(kItemAlbumField) : item.strValue;
         int nSelect = 0;
         for (int i = 0; i < m_aNames.GetCount(); ++i)
             if (m_aNames[i].CompareNoCase(strField.View()) == 0)
                 nSelect = i;
-        FillList(m_hList, m_aShown, nSelect);
+        FillItemList(m_hList, m_aShown, nSelect);
     }
     void Save(SViewSchemeItem& item) override
     {
@@ -157,7 +157,7 @@ public:
 protected:
     void OnSelChangeCommand(UINT nId) override
     {
-        if (nId != kPageListId || m_dialog.IsLoading())
+        if (nId != kItemPageListId || m_dialog.IsLoading())
             return;
         // Matching follows the chosen field's data type at once.
         m_dialog.Save();
@@ -219,7 +219,7 @@ public:
     void LayoutChildren(VXLayoutRect& area) override
     {
         const VXRect rc = area.GetArea(1);
-        MoveChild(m_browse, VXRect(rc.left, rc.top, rc.right, rc.top + kRowHeight));
+        MoveChild(m_browse, VXRect(rc.left, rc.top, rc.right, rc.top + kItemRowHeight));
     }
     void Load(const SViewSchemeItem& item) override
     {
@@ -244,7 +244,7 @@ public:
     void OnCreateChildren() override
     {
         m_hList = MakeRowControl(GetHwnd(), u"ListBox", CWString(), WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY,
-                                 kPageListId);
+                                 kItemPageListId);
     }
     void LayoutChildren(VXLayoutRect& area) override
     {
@@ -262,11 +262,11 @@ public:
         for (int i = 0; i < anIDs.GetCount(); ++i)
             if (anIDs[i] == nWanted)
                 nSelect = i;
-        FillList(m_hList, aPaths, nSelect);
+        FillItemList(m_hList, aPaths, nSelect);
     }
     void Save(SViewSchemeItem& item) override
     {
-        const CWString strPath = ListSelection(m_hList);
+        const CWString strPath = ItemListSelection(m_hList);
         CPlaylistsExDB* pPlaylists = Playlists();
         const CRefPtr<CPlaylistEx> spGroup = pPlaylists && !strPath.IsEmpty() ? pPlaylists->GetPlaylistByPath(strPath)
                                                                               : nullptr;
@@ -294,11 +294,12 @@ public:
     void LayoutChildren(VXLayoutRect& area) override
     {
         const VXRect rc = area.GetArea(1);
-        MoveRef(*this, m_nameLabel, VXRect(rc.left, rc.top + 3, rc.left + kLabelWidth, rc.top + kRowHeight));
-        MoveRef(*this, m_name, VXRect(rc.left + kLabelWidth, rc.top, rc.right, rc.top + kRowHeight));
-        const int y = rc.top + kRowHeight + 8;
-        MoveRef(*this, m_expressionLabel, VXRect(rc.left, y + 3, rc.left + kLabelWidth, y + kRowHeight));
-        MoveRef(*this, m_expression, VXRect(rc.left + kLabelWidth, y, rc.right, rc.bottom));
+        MoveItemRef(*this, m_nameLabel,
+                    VXRect(rc.left, rc.top + 3, rc.left + kItemLabelWidth, rc.top + kItemRowHeight));
+        MoveItemRef(*this, m_name, VXRect(rc.left + kItemLabelWidth, rc.top, rc.right, rc.top + kItemRowHeight));
+        const int y = rc.top + kItemRowHeight + 8;
+        MoveItemRef(*this, m_expressionLabel, VXRect(rc.left, y + 3, rc.left + kItemLabelWidth, y + kItemRowHeight));
+        MoveItemRef(*this, m_expression, VXRect(rc.left + kItemLabelWidth, y, rc.right, rc.bottom));
     }
     void Load(const SViewSchemeItem& item) override
     {
@@ -340,11 +341,12 @@ public:
     void LayoutChildren(VXLayoutRect& area) override
     {
         const VXRect rc = area.GetArea(1);
-        MoveRef(*this, m_nameLabel, VXRect(rc.left, rc.top + 3, rc.left + kLabelWidth, rc.top + kRowHeight));
-        MoveRef(*this, m_name, VXRect(rc.left + kLabelWidth, rc.top, rc.right, rc.top + kRowHeight));
-        const int y = rc.top + kRowHeight + 8;
-        MoveRef(*this, m_listLabel, VXRect(rc.left, y + 3, rc.left + kLabelWidth, y + kRowHeight));
-        MoveRef(*this, m_list, VXRect(rc.left + kLabelWidth, y, rc.right, rc.bottom));
+        MoveItemRef(*this, m_nameLabel,
+                    VXRect(rc.left, rc.top + 3, rc.left + kItemLabelWidth, rc.top + kItemRowHeight));
+        MoveItemRef(*this, m_name, VXRect(rc.left + kItemLabelWidth, rc.top, rc.right, rc.top + kItemRowHeight));
+        const int y = rc.top + kItemRowHeight + 8;
+        MoveItemRef(*this, m_listLabel, VXRect(rc.left, y + 3, rc.left + kItemLabelWidth, y + kItemRowHeight));
+        MoveItemRef(*this, m_list, VXRect(rc.left + kItemLabelWidth, y, rc.right, rc.bottom));
     }
     void Load(const SViewSchemeItem& item) override
     {
@@ -373,7 +375,7 @@ public:
     {
         CWString strName = Translate(u"My Search");
         CWString strRules;
-        if (!RunSchemeSearchEditor(m_dialog.GetHwnd(), strName, strRules))
+        if (!RunItemSearchEditor(m_dialog.GetHwnd(), strName, strRules))
             return false;
         nNewIndex = std::clamp(nInsertIndex < 0 ? m_aNames.GetCount() : nInsertIndex, 0, m_aNames.GetCount());
         m_aNames.InsertAt(nNewIndex, strName);
@@ -386,7 +388,7 @@ public:
             return false;
         CWString strName = m_aNames[nIndex];
         CWString strRules = m_aRules[nIndex];
-        if (!RunSchemeSearchEditor(m_dialog.GetHwnd(), strName, strRules))
+        if (!RunItemSearchEditor(m_dialog.GetHwnd(), strName, strRules))
             return false;
         m_aNames.SetAt(nIndex, strName);
         m_aRules.SetAt(nIndex, strRules);
@@ -425,7 +427,7 @@ private:
     CWStringArray m_aRules;
 };
 
-VXWndPtr<CViewSchemeItemPage> MakePage(CViewSchemeItemDlg& dialog, int nKind)
+VXWndPtr<CViewSchemeItemPage> MakeItemPage(CViewSchemeItemDlg& dialog, int nKind)
 {
     switch (nKind) {
     case BROWSER_CATEGORY_LOCATION:
@@ -497,7 +499,7 @@ int ParseSchemeItemGroupSize(const CWString& strText)
 
 void SetSchemeSearchEditor(FSchemeSearchEditor fnEditor)
 {
-    SearchEditor() = std::move(fnEditor);
+    ItemSearchEditor() = std::move(fnEditor);
 }
 
 // ---- CViewSchemeItemPage
@@ -518,11 +520,11 @@ CViewSchemeItemDlg::CViewSchemeItemDlg(HVDB* pLibrary, const CBrowserCategory* p
     if (pCategory && pCategory->GetKind() != BROWSER_CATEGORY_EMPTY)
         m_item = SchemeItemFromCategory(*pCategory);
     else
-        m_item.strSort = NameSortText(pLibrary, 0);
+        m_item.strSort = ItemNameSortText(pLibrary, 0);
     m_aSortNames.Add(Translate(u"Ascending"));
-    m_aSortTexts.Add(NameSortText(pLibrary, 0));
+    m_aSortTexts.Add(ItemNameSortText(pLibrary, 0));
     m_aSortNames.Add(Translate(u"Descending"));
-    m_aSortTexts.Add(NameSortText(pLibrary, 1));
+    m_aSortTexts.Add(ItemNameSortText(pLibrary, 1));
     CWStringArray aNames;
     CWStringArray aValues;
     GetAllSortPresets(aNames, aValues);
@@ -568,9 +570,9 @@ HWND CViewSchemeItemDlg::GetKindButton(int nKind) const
 void CViewSchemeItemDlg::InitDialog()
 {
     m_aLabels.push_back(AddHeading(Translate(u"Type"), true));
-    int nId = kFirstKindId;
-    for (const SKindChoice& choice : kKinds) {
-        const DWORD dwStyle = BS_RADIOBUTTON | (nId == kFirstKindId ? WS_TABSTOP | WS_GROUP : 0);
+    int nId = kItemFirstKindId;
+    for (const SItemKindChoice& choice : kItemKinds) {
+        const DWORD dwStyle = BS_RADIOBUTTON | (nId == kItemFirstKindId ? WS_TABSTOP | WS_GROUP : 0);
         const VXWndRef button = VXWndRef::FromHwnd(
             MakeRowControl(GetHwnd(), u"Button", Translate(choice.pszButton), dwStyle, nId++));
         m_aKindButtons.emplace_back(choice.nKind, button);
@@ -583,7 +585,7 @@ void CViewSchemeItemDlg::InitDialog()
     m_aLabels.push_back(AddLabel(Translate(u"Matching:")));
     m_matching = AddStdComboBox();
     m_grouping = VXWndRef::FromHwnd(MakeRowControl(GetHwnd(), u"Button", Translate(u"Grouping (i.e. A-C, D-F, etc.)"),
-                                                   WS_TABSTOP | BS_AUTOCHECKBOX, kGroupingId));
+                                                   WS_TABSTOP | BS_AUTOCHECKBOX, kItemGroupingId));
     AddCommandHandler(m_grouping, [this] { UpdateEnabledStates(); });
     m_aLabels.push_back(AddLabel(Translate(u"Grouping Size: ")));
     m_groupSize = AddStdEdit(CWString(), false, false, false);
@@ -603,34 +605,34 @@ void CViewSchemeItemDlg::LayoutContent(VXLayoutRect& area)
     const int nLeft = rc.left;
     const int nRight = rc.right;
     int y = rc.top;
-    MoveRef(*this, m_aLabels[0], VXRect(nLeft, y, nRight, y + kRowHeight));
-    y += kRowHeight;
+    MoveItemRef(*this, m_aLabels[0], VXRect(nLeft, y, nRight, y + kItemRowHeight));
+    y += kItemRowHeight;
     // The radio buttons at the left of the band, the page box filling the rest.
-    const int nRadioWidth = kRadioWidth;
+    const int nRadioWidth = kItemRadioWidth;
     int yRadio = y + 8;
     for (const auto& [nKind, button] : m_aKindButtons) {
-        MoveRef(*this, button, VXRect(nLeft, yRadio, nLeft + nRadioWidth, yRadio + kRowHeight));
-        yRadio += kRowHeight;
+        MoveItemRef(*this, button, VXRect(nLeft, yRadio, nLeft + nRadioWidth, yRadio + kItemRowHeight));
+        yRadio += kItemRowHeight;
     }
     const VXRect rcBox(nLeft + nRadioWidth + 24, y, nRight, y + kViewSchemeItemBandHeight);
     MoveChild(m_pageBox, rcBox);
     m_rcPage = VXRect(rcBox.left + 10, rcBox.top + 22, rcBox.right - 10, rcBox.bottom - 10);
     PlacePage();
     y += kViewSchemeItemBandHeight + 8;
-    MoveRef(*this, m_aLabels[1], VXRect(nLeft, y, nRight, y + kRowHeight));
-    y += kRowHeight;
-    const int xLabel = nLeft + kSettingsIndent;
+    MoveItemRef(*this, m_aLabels[1], VXRect(nLeft, y, nRight, y + kItemRowHeight));
+    y += kItemRowHeight;
+    const int xLabel = nLeft + kItemSettingsIndent;
     const int xBox = xLabel + 110;
     for (const auto& [nLabel, box] : {std::pair{2, m_sorting}, std::pair{3, m_matching}}) {
-        MoveRef(*this, m_aLabels[size_t(nLabel)], VXRect(xLabel, y + 3, xBox, y + kRowHeight));
-        MoveRef(*this, box, VXRect(xBox, y, nRight, y + kRowHeight));
-        y += kRowHeight + 4;
+        MoveItemRef(*this, m_aLabels[size_t(nLabel)], VXRect(xLabel, y + 3, xBox, y + kItemRowHeight));
+        MoveItemRef(*this, box, VXRect(xBox, y, nRight, y + kItemRowHeight));
+        y += kItemRowHeight + 4;
     }
-    MoveRef(*this, m_grouping, VXRect(xLabel, y, nRight, y + kRowHeight));
-    y += kRowHeight + 4;
-    MoveRef(*this, m_aLabels[4], VXRect(xLabel, y + 3, xBox, y + kRowHeight));
-    MoveRef(*this, m_groupSize, VXRect(xBox, y, xBox + 100, y + kRowHeight));
-    y += kRowHeight + 8;
+    MoveItemRef(*this, m_grouping, VXRect(xLabel, y, nRight, y + kItemRowHeight));
+    y += kItemRowHeight + 4;
+    MoveItemRef(*this, m_aLabels[4], VXRect(xLabel, y + 3, xBox, y + kItemRowHeight));
+    MoveItemRef(*this, m_groupSize, VXRect(xBox, y, xBox + 100, y + kItemRowHeight));
+    y += kItemRowHeight + 8;
     area.GetArea(1).top = y;
 }
 
@@ -680,17 +682,17 @@ void CViewSchemeItemDlg::Load()
     m_bLoading = true;
     for (const auto& [nKind, button] : m_aKindButtons)
         ::SendMessageW(button.GetHwnd(), BM_SETCHECK, nKind == m_item.nKind ? BST_CHECKED : BST_UNCHECKED, 0);
-    for (const SKindChoice& choice : kKinds)
+    for (const SItemKindChoice& choice : kItemKinds)
         if (choice.nKind == m_item.nKind)
             if (VXSkinItem* pBox = m_pageBox.GetItem())
                 pBox->SetString(u"Text", Translate(choice.pszCaption));
     // A library field starts on "Album".
     if (m_item.nKind == BROWSER_CATEGORY_FIELD && m_item.strValue.IsEmpty())
-        m_item.strValue = kAlbumField;
+        m_item.strValue = kItemAlbumField;
     if (!m_spPage || m_spPage->GetKind() != m_item.nKind) {
         if (m_spPage && m_spPage->GetHwnd())
             m_spPage->Destroy();
-        m_spPage = MakePage(*this, m_item.nKind);
+        m_spPage = MakeItemPage(*this, m_item.nKind);
         if (!m_spPage->CreatePage(VXWndRef::FromWnd(this)))
             m_spPage.reset();
     }
@@ -714,10 +716,10 @@ void CViewSchemeItemDlg::UpdateEnabledStates()
     const bool bFieldKind = nKind == BROWSER_CATEGORY_FIELD;
     const bool bMatching = nKind == BROWSER_CATEGORY_PLAYLIST || nKind == BROWSER_CATEGORY_FORMULA ||
                            nKind == BROWSER_CATEGORY_CUSTOM_LIST ||
-                           (bFieldKind && IsListField(m_pLibrary, m_item.strValue));
+                           (bFieldKind && IsItemListField(m_pLibrary, m_item.strValue));
     ::EnableWindow(m_matching.GetHwnd(), bMatching);
     ::EnableWindow(m_sorting.GetHwnd(), nKind != BROWSER_CATEGORY_CUSTOM_LIST);
-    ::EnableWindow(m_grouping.GetHwnd(), bFieldKind && CanGroupField(m_pLibrary, m_item.strValue));
+    ::EnableWindow(m_grouping.GetHwnd(), bFieldKind && CanGroupItemField(m_pLibrary, m_item.strValue));
     const bool bChecked = ::SendMessageW(m_grouping.GetHwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED;
     ::EnableWindow(m_groupSize.GetHwnd(), bChecked && bFieldKind);
 }

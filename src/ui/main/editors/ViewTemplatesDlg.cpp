@@ -70,8 +70,13 @@ std::vector<std::pair<int, CWString>> ViewTemplateLocations(CBrowserDB& schemes)
     return aLocations;
 }
 
-CViewTemplatesDlg::CViewTemplatesDlg(HVDB* pLibrary, bool bAddMode, int nLocationID)
-    : m_pLibrary(pLibrary), m_bAddMode(bAddMode), m_nLocationID(nLocationID)
+CViewTemplatesDlg::CViewTemplatesDlg(HVDB* pLibrary, bool bAddMode, int nLocationID, int nViewKind,
+                                     uint32_t nMediaTypes)
+    : m_pLibrary(pLibrary),
+      m_bAddMode(bAddMode),
+      m_nLocationID(nLocationID),
+      m_nViewKind(nViewKind),
+      m_nMediaTypes(nMediaTypes)
 {
     if (m_bAddMode && m_pLibrary && m_pLibrary->GetBSDB())
         m_aLocations = ViewTemplateLocations(*m_pLibrary->GetBSDB());
@@ -95,8 +100,8 @@ HWND CViewTemplatesDlg::Control(int nId) const
 
 void CViewTemplatesDlg::FillTemplates()
 {
-    // Library views fit any media types here: a scheme names none of its own.
-    m_aTemplates = LoadViewTemplates(ViewTemplateFolders(m_pLibrary), m_pLibrary, eViewKindLibrary, 0);
+    // A new library view fits any media types: a scheme names none of its own.
+    m_aTemplates = LoadViewTemplates(ViewTemplateFolders(m_pLibrary), m_pLibrary, m_nViewKind, m_nMediaTypes);
     if (const HWND hList = Control(kListId)) {
         ::SendMessageW(hList, LB_RESETCONTENT, 0, 0);
         for (const SSavedView& view : m_aTemplates)

@@ -7,6 +7,7 @@
 // then "Empty View".
 // Thread: the UI thread.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -29,7 +30,9 @@ std::vector<std::pair<int, CWString>> ViewTemplateLocations(CBrowserDB& schemes)
 
 class CViewTemplatesDlg : public VXFrameDlg {
 public:
-    CViewTemplatesDlg(HVDB* pLibrary, bool bAddMode, int nLocationID);
+    // The templates offered fit the view kind and media types (0: any).
+    CViewTemplatesDlg(HVDB* pLibrary, bool bAddMode, int nLocationID, int nViewKind = kLibraryViewKind,
+                      uint32_t nMediaTypes = 0);
     const char* GetTypeName() const override { return "CViewTemplatesDlg"; }
 
     // Modal at 640 x 480; 1 for OK.
@@ -64,6 +67,8 @@ private:
     HVDB* m_pLibrary;
     bool m_bAddMode;
     int m_nLocationID;
+    int m_nViewKind;
+    uint32_t m_nMediaTypes;
     std::vector<std::pair<int, CWString>> m_aLocations;
     std::vector<SSavedView> m_aTemplates;
     int m_nChosen = -1;

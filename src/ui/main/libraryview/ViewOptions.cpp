@@ -25,6 +25,7 @@
 #include "platform/dialogs/CommonDialogs.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/window/Window.h"
+#include "system/files/TextFile.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/kit/Menu.h"
@@ -32,14 +33,15 @@
 #include "ui/framework/lists/ListEditor.h"
 #include "ui/framework/lists/PropertyList.h"
 #include "ui/main/editors/ExpressionEdit.h"
+#include "ui/main/editors/SavedViewSettings.h"
 #include "ui/main/editors/SmartlistEditorDlg.h"
 #include "ui/main/editors/SmartlistRuleRows.h"
+#include "ui/main/editors/ViewTemplatesDlg.h"
 #include "ui/main/libraryview/ViewModes.h"
 #include "ui/main/panes/PaneArrangeMenuSection.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 #include "ui/main/views/ViewTab.h"
 #include "ui/main/viewsettings/ListEditors.h"
-#include "ui/main/viewsettings/SavedViews.h"
 #include "ui/main/viewsettings/ViewPresets.h"
 
 namespace {
@@ -668,55 +670,71 @@ void CViewOptionsDlg::OnRowNotice(int nCode, const CWString& strPath)
         EditFileDisplayRules();
         return;
     }
+    if (strPath == Translate(kSavedViews) + u"\\" + Translate(u"Load a view..."))
+        LoadViewTemplate();
+    else if (strPath == Translate(kSavedViews) + u"\\" + Translate(u"Save this view..."))
+        SaveView();
+}
+
+void CViewOptionsDlg::LoadViewTemplate()
+{
     CHVViewInfo* pViewInfo = m_model.GetSettings().GetViewInfo();
     if (!pViewInfo)
         return;
-    const bool bSave = strPath == Translate(kSavedViews) + u"\\" + Translate(u"Save this view...");
-    const bool bLoad = strPath == Translate(kSavedViews) + u"\\" + Translate(u"Load a view...");
-    if (!bSave && !bLoad)
+    auto spTemplates = MakeVXWnd<CViewTemplatesDlg>(GetHVDB(), false, 0, pViewInfo->GetKind(),
+                                                    m_model.GetSettings().GetMediaTypes());
+    if (spTemplates->DoModal(VXWndRef::FromWnd(this)) != 1 || !spTemplates->GetChosenTemplate())
         return;
+    // The copy is read again from the view first: the untouched copy stays the one taken on
+    // opening, so Cancel still undoes the load.
+    m_model.GetSettings().Reload();
+    if (!ApplySavedViewToSettings(*spTemplates->GetChosenTemplate(), m_model.GetSettings(), *pViewInfo))
+        return;
+    m_model.ApplyLive();
+    m_model.GetSettings().Reload();
+    m_model.PickLocation();
+    Refresh(false);
+}
+
+void CViewOptionsDlg::SaveView()
+{
+    CHVViewInfo* pViewInfo = m_model.GetSettings().GetViewInfo();
     HVDB* pLibrary = GetHVDB();
-    const std::filesystem::path folder =
-        std::filesystem::path(pLibrary ? pLibrary->GetLibraryFolder().ToUtf8() : std::string()) / "Saved Views";
+    if (!pViewInfo || !pLibrary)
+        return;
+    const std::filesystem::path folder = std::filesystem::path(pLibrary->GetLibraryFolder().ToUtf8()) / "Saved Views";
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    std::u16string strBuffer(4096, u'\0');
-    if (bSave) {
-        // The first free "My View (n)" in the folder.
-        CWString strName;
-        for (int n = 1; n < 10000; ++n) {
-            strName = CWString::FormatNew(u"%s (%d)", Translate(u"My View").GetString(), n);
-            if (!std::filesystem::exists(folder / (strName.ToUtf8() + "." + CWString(kSavedViewExtension).ToUtf8())))
-                break;
-        }
-        const CWString strFile = CWString::FromUtf8((folder / strName.ToUtf8()).string()) + u"." + kSavedViewExtension;
-        std::copy_n(strFile.GetString(), std::min<int>(strFile.GetLength(), 4000), strBuffer.begin());
+    // The first free "My View (n)" in the folder.
+    const std::string strExtension = ".zvs";
+    CWString strName;
+    for (int n = 1; n < 10000; ++n) {
+        strName = CWString::FormatNew(u"%s (%d)", Translate(u"My View").GetString(), n);
+        if (!std::filesystem::exists(folder / (strName.ToUtf8() + strExtension)))
+            break;
     }
+    std::u16string strBuffer(4096, u'\0');
+    const CWString strProposed = CWString::FromUtf8((folder / (strName.ToUtf8() + strExtension)).string());
+    std::copy_n(strProposed.GetString(), std::min<int>(strProposed.GetLength(), 4000), strBuffer.begin());
     const CWString strFolder = CWString::FromUtf8(folder.string());
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof(ofn);
     ofn.hwndOwner = GetHwnd();
-    ofn.lpstrFilter = u"Saved View (*.zpx)\0*.zpx\0\0";
+    ofn.lpstrFilter = u"Saved View (*.zvs)\0*.zvs\0\0";
     ofn.lpstrFile = strBuffer.data();
     ofn.nMaxFile = static_cast<DWORD>(strBuffer.size());
     ofn.lpstrInitialDir = strFolder.GetString();
-    ofn.lpstrDefExt = kSavedViewExtension;
-    ofn.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | (bSave ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
-    if (!(bSave ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn)))
+    ofn.lpstrDefExt = u"zvs";
+    ofn.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+    if (!GetSaveFileNameW(&ofn))
         return;
     const CWString strChosen(strBuffer.c_str());
-    if (bSave) {
-        m_model.ReadRows(*m_spRows);
-        const CWString strName = CWString::FromUtf8(std::filesystem::path(strChosen.ToUtf8()).stem().string());
-        (void)SaveSavedView(m_model.GetSettings(), *pViewInfo, strChosen, strName, CWString());
-        return;
-    }
-    if (LoadSavedView(m_model.GetSettings(), *pViewInfo, strChosen)) {
-        // The untouched copy stays the one taken on opening, so Cancel still undoes the load.
-        m_model.ApplyLive();
-        m_model.PickLocation();
-        Refresh(false);
-    }
+    m_model.ReadRows(*m_spRows);
+    const SSavedView view = SavedViewFromSettings(
+        m_model.GetSettings(), *pViewInfo,
+        CWString::FromUtf8(std::filesystem::path(strChosen.ToUtf8()).stem().string()), CWString());
+    if (!SaveTextFile(WriteSavedViewText(view), strChosen, eTextFileUtf8))
+        LogLine(eLogGeneral, u"CViewOptionsDlg", u"The view could not be saved as %s", strChosen.GetString());
 }
 
 void CViewOptionsDlg::OpenThumbnailTextEditor(const CWString& strPath)

@@ -116,6 +116,10 @@ private:
     void FillGroupByAndSort();
     // "Set rules for file display...": the scheme's extra search in the search editor.
     void EditFileDisplayRules();
+    // "Load a view...": a template of the view's kind in the templates dialog, applied live.
+    void LoadViewTemplate();
+    // "Save this view...": the working copy as a saved view in the library's "Saved Views".
+    void SaveView();
     // "Text" is edited in a multi-line expression edit.
     void OpenThumbnailTextEditor(const CWString& strPath);
     // The view scheme's categories and the location's columns.

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kPresetItem = 1;
+constexpr int kCategoryPresetItem = 1;
 
 // The category editor of the panes and the view options.
 class CSchemeItemEditor final : public ICategoryEditor {
@@ -182,9 +182,9 @@ bool CViewOptionsListSource::ApplyPreset(bool bCategories, const VXRect& rcAncho
     VXMenu menu;
     VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromWnd(&m_dialog), nullptr);
     for (int i = 0; i < aNames.GetCount(); ++i)
-        pRoot->AddItem(kPresetItem, aNames[i], 0, i);
+        pRoot->AddItem(kCategoryPresetItem, aNames[i], 0, i);
     const VXMenuItem* pChosen = TrackViewSettingsMenu(menu, rcAnchor);
-    if (!pChosen || pChosen->id != kPresetItem || pChosen->value < 0 || pChosen->value >= aValues.GetCount())
+    if (!pChosen || pChosen->id != kCategoryPresetItem || pChosen->value < 0 || pChosen->value >= aValues.GetCount())
         return false;
     const CWString& strValue = aValues[pChosen->value];
     if (bCategories) {

@@ -332,6 +332,14 @@ void CViewSettings::Load(CHVViewInfo* pViewInfo, bool bKeepSnapshot)
     }
 }
 
+void CViewSettings::Reload()
+{
+    std::unique_ptr<CViewSettings> spSnapshot = std::move(m_spSnapshot);
+    CHVViewInfo* pViewInfo = m_pViewInfo;
+    Load(pViewInfo, false);
+    m_spSnapshot = std::move(spSnapshot);
+}
+
 void CViewSettings::LoadWithFiles(CHVViewInfo* pViewInfo, const CMediaInfoArray& files)
 {
     Reset();

@@ -115,6 +115,8 @@ public:
     void Load(CHVViewInfo* pViewInfo, bool bKeepSnapshot);
     // Writes the record into the place. 1.
     int Apply(CHVViewInfo* pViewInfo, bool bNotify, bool bCheckLock);
+    // Loads again from the bound place, keeping the snapshot.
+    void Reload();
     // Applies the snapshot; 0 without one.
     int RestoreSnapshot(bool bNotify, CHVViewInfo* pViewInfo);
 

@@ -17,6 +17,7 @@
 #include "ui/framework/lists/ListEditor.h"
 #include "ui/framework/lists/PropertyList.h"
 #include "ui/main/editors/ExpressionEdit.h"
+#include "ui/main/editors/SavedViewSettings.h"
 #include "ui/main/libraryview/ViewModes.h"
 #include "ui/main/libraryview/ViewOptions.h"
 #include "ui/main/panes/PaneArrangeMenuSection.h"
@@ -284,6 +285,38 @@ TEST_F(ViewOptionsTest, TheThumbnailTextIsEditedInAMultiLineExpressionEdit)
     EXPECT_EQ(1, pEditor->GetKind()) << "multi-line";
     EXPECT_NE(nullptr, dynamic_cast<CExpressionEdit*>(pEditor->GetEdit()));
     EXPECT_EQ(u"[Album]", pEditor->GetValueText());
+}
+
+TEST_F(ViewOptionsTest, ASavedViewCarriesListsLayoutAndCategoriesToAnotherLibraryView)
+{
+    CViewSettings source;
+    source.Load(m_spPlace.get(), false);
+    source.GetListSettings(kListSettingsFiles).SetValue(u"Thumbnail Size X", u"222");
+    source.GetLibrarySettings().SetInt(u"Show Alphabet", 1);
+    const CWString strText = WriteSavedViewText(SavedViewFromSettings(source, *m_spPlace, u"Wide", u"Big pictures"));
+
+    SSavedView view;
+    ASSERT_TRUE(ReadSavedViewText(strText, GetHVDB(), view));
+    EXPECT_EQ(u"Wide", view.strName);
+    const int nOther = AddScheme(u"Other", {u"Genre"});
+    CHVLibraryViewInfo other(nOther);
+    CViewSettings target;
+    target.Load(&other, true);
+    ASSERT_TRUE(ApplySavedViewToSettings(view, target, other));
+    (void)target.Apply(&other, false, false);
+
+    CViewSettings stored;
+    stored.Load(&other, false);
+    EXPECT_EQ(u"222", stored.GetListSettings(kListSettingsFiles).GetValue(u"Thumbnail Size X"));
+    EXPECT_EQ(1, stored.GetLibrarySettings().GetInt(u"Show Alphabet", 0));
+    ASSERT_EQ(2, stored.GetSchemeCopy()->GetCategories().GetCount());
+    EXPECT_EQ(u"Artist", stored.GetSchemeCopy()->GetCategories()[0]->GetField());
+    EXPECT_EQ(u"Other", stored.GetSchemeCopy()->GetName()) << "the view keeps its name";
+
+    COtherPlace place;
+    CViewSettings another;
+    another.Load(&place, false);
+    EXPECT_FALSE(ApplySavedViewToSettings(view, another, place)) << "another kind of view does not take it";
 }
 
 TEST_F(ViewOptionsTest, NoViewMeansNoDialog)

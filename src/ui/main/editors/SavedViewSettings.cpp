@@ -1,0 +1,61 @@
+#include "ui/main/editors/SavedViewSettings.h"
+
+#include "library/organise/BrowserScheme.h"
+#include "system/xml/XmlPropertyHolder.h"
+#include "ui/main/viewinfo/HVViewInfo.h"
+#include "ui/main/viewsettings/ViewSettings.h"
+
+namespace {
+
+int ListCount(const CHVViewInfo& viewInfo)
+{
+    return viewInfo.GetKind() == eViewKindLibrary ? kListSettingsGroupingDetails + 1 : 1;
+}
+
+} // namespace
+
+SSavedView SavedViewFromSettings(CViewSettings& settings, const CHVViewInfo& viewInfo, const CWString& strName,
+                                 const CWString& strDescription)
+{
+    SSavedView view;
+    view.nViewKind = viewInfo.GetKind();
+    view.nMediaTypes = settings.GetMediaTypes();
+    view.strName = strName;
+    view.strDescription = strDescription;
+    CXmlPropertyHolder lists;
+    int nChanged = 0;
+    for (int nList = 0; nList < ListCount(viewInfo); ++nList)
+        settings.GetListSettings(nList).Save(nullptr, &lists, nChanged);
+    view.strListSettings = lists.ToXml();
+    if (viewInfo.GetKind() == eViewKindLibrary) {
+        CXmlPropertyHolder library;
+        library.CopyFrom(settings.GetLibrarySettings());
+        view.strLibrarySettings = library.ToXml();
+        if (const CBrowserScheme* pScheme = settings.GetSchemeCopy()) {
+            view.spScheme = MakeRef<CBrowserScheme>(pScheme->GetDatabase());
+            view.spScheme->CopyFrom(*pScheme, true, false);
+        }
+    }
+    return view;
+}
+
+bool ApplySavedViewToSettings(const SSavedView& view, CViewSettings& settings, CHVViewInfo& viewInfo)
+{
+    if (!SavedViewFits(view, viewInfo.GetKind(), settings.GetMediaTypes()))
+        return false;
+    const CXmlPropertyHolder lists(view.strListSettings);
+    for (int nList = 0; nList < ListCount(viewInfo); ++nList)
+        settings.GetListSettings(nList).Load(&viewInfo, &lists, nullptr);
+    if (viewInfo.GetKind() == eViewKindLibrary) {
+        const CXmlPropertyHolder library(view.strLibrarySettings);
+        CWString strSetting;
+        CWString strValue;
+        for (auto pos = library.GetStartPosition(); library.GetNextProperty(pos, strSetting, strValue);)
+            settings.GetLibrarySettings().SetString(strSetting, strValue);
+        if (CBrowserScheme* pScheme = settings.GetSchemeCopy(); pScheme && view.spScheme)
+            pScheme->CopyFrom(*view.spScheme, false, false);
+    }
+    settings.m_strName = view.strName;
+    settings.m_strDescription = view.strDescription;
+    return true;
+}
