@@ -15,9 +15,11 @@
 #include "platform/window/Window.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
+#include "ui/main/editors/SavedViewSettings.h"
 #include "ui/main/editors/SmartlistRuleRows.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 #include "ui/main/viewsettings/LibraryViewInfo.h"
+#include "ui/main/viewsettings/ViewSettings.h"
 
 namespace {
 
@@ -237,6 +239,18 @@ CRefPtr<CBrowserScheme> AddLibraryView(HVDB& library, CHVViewInfo* pSelected, bo
     spScheme->SetName(choice->strName);
     pSchemes->AddScheme(choice->nLocationID, spScheme);
     bOpenOptions = !choice->view.has_value();
+    if (choice->view) {
+        // The template's lists and layout go to the new view too.
+        CHVLibraryViewInfo viewInfo(spScheme->GetID());
+        CViewSettings settings;
+        settings.Load(&viewInfo, false);
+        if (ApplySavedViewToSettings(*choice->view, settings, viewInfo)) {
+            // The scheme stays the one made above (its name, picture, filtering, unlocked).
+            if (CBrowserScheme* pCopy = settings.GetSchemeCopy())
+                pCopy->CopyFrom(*spScheme, false, false);
+            (void)settings.Apply(&viewInfo, true, false);
+        }
+    }
     CLogScope scope(eLogGeneral, u"AddLibraryView");
     scope.Log(u"Added '%s' under %d", choice->strName.GetString(), choice->nLocationID);
     return spScheme;

@@ -18,6 +18,7 @@
 #include "ui/framework/lists/PropertyList.h"
 #include "ui/main/editors/ExpressionEdit.h"
 #include "ui/main/editors/SavedViewSettings.h"
+#include "ui/main/editors/ViewTemplatesDlg.h"
 #include "ui/main/libraryview/ViewModes.h"
 #include "ui/main/libraryview/ViewOptions.h"
 #include "ui/main/panes/PaneArrangeMenuSection.h"
@@ -312,6 +313,20 @@ TEST_F(ViewOptionsTest, ASavedViewCarriesListsLayoutAndCategoriesToAnotherLibrar
     ASSERT_EQ(2, stored.GetSchemeCopy()->GetCategories().GetCount());
     EXPECT_EQ(u"Artist", stored.GetSchemeCopy()->GetCategories()[0]->GetField());
     EXPECT_EQ(u"Other", stored.GetSchemeCopy()->GetName()) << "the view keeps its name";
+
+    // A library view added from the template takes its lists too, under its own name.
+    bool bOpenOptions = true;
+    const CRefPtr<CBrowserScheme> spAdded = AddLibraryView(
+        *GetHVDB(), m_spPlace.get(), bOpenOptions, [&view](HVDB&, int nLocationID) {
+            return std::optional<SViewTemplateChoice>(SViewTemplateChoice{view, u"From Template", nLocationID});
+        });
+    ASSERT_TRUE(spAdded);
+    EXPECT_FALSE(bOpenOptions);
+    CHVLibraryViewInfo added(spAdded->GetID());
+    CViewSettings addedSettings;
+    addedSettings.Load(&added, false);
+    EXPECT_EQ(u"222", addedSettings.GetListSettings(kListSettingsFiles).GetValue(u"Thumbnail Size X"));
+    EXPECT_EQ(u"From Template", addedSettings.GetSchemeCopy()->GetName());
 
     COtherPlace place;
     CViewSettings another;
