@@ -337,6 +337,7 @@ bool CSmartlistEditorDlg::Apply()
 {
     const CWString strSearch = ComposeSearch();
     const CWString strName = GetControlText(Control(kEditorNameId));
+    m_strEnteredName = strName;
     if (!m_spSmartlist) {
         if (m_fnTarget)
             m_fnTarget(strSearch);

@@ -69,6 +69,8 @@ public:
     int DoModal();
     // The composed search after the editor closed (empty without rule set).
     CWString GetSearch() const;
+    // The Name box's text at the last Apply (OK applies).
+    const CWString& GetEnteredName() const { return m_strEnteredName; }
     // Without a smartlist, receives the new search after Apply (WM_SETTEXT-free: called).
     void SetNotificationTarget(std::function<void(const CWString&)> fnTarget) { m_fnTarget = std::move(fnTarget); }
 
@@ -119,6 +121,7 @@ private:
     int m_bShowNotesBox = 0;
     int m_bShowImportExport = 1;
     CWString m_strName;
+    CWString m_strEnteredName;
     CWString m_strTitle;
     int m_nMode = 0;
     CRefPtr<CPlaylistEx> m_spSmartlist;

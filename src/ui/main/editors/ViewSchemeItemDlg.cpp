@@ -67,8 +67,9 @@ bool RunItemSearchEditor(HWND hOwner, CWString& strName, CWString& strRules)
     CSmartlistEditorDlg editor(hOwner, strRules, 0, strName, Translate(u"Edit Search"));
     if (editor.DoModal() != 1)
         return false;
-    // The search editor edits the rules; the name stays as given.
     strRules = editor.GetSearch();
+    if (!editor.GetEnteredName().IsEmpty())
+        strName = editor.GetEnteredName();
     return true;
 }
 

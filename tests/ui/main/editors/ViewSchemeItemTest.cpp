@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "../../framework/KitTestSupport.h"
@@ -14,6 +15,7 @@
 #include "platform/controls/Button.h"
 #include "platform/window/Window.h"
 #include "system/settings/Preferences.h"
+#include "ui/framework/lists/ListEditor.h"
 #include "ui/main/editors/ViewSchemeItemDlg.h"
 
 namespace {
@@ -136,6 +138,35 @@ TEST_F(ViewSchemeItemTest, ASearchListKeepsItsSearchesAndSettingsThroughTheCateg
     CWString strSearch;
     EXPECT_TRUE(spDialog->GetCategory()->FindCustomSearch(u"calm", strSearch));
     EXPECT_EQ(u"[Genre]=[Ambient]", strSearch);
+}
+
+TEST_F(ViewSchemeItemTest, TheSearchListAddsAndEditsNamedSearches)
+{
+    int nRun = 0;
+    SetSchemeSearchEditor([&nRun](HWND, CWString& strName, CWString& strRules) {
+        ++nRun;
+        const char16_t* apszGiven[] = {u"My Search", u"Calm", u"Quiet"};
+        EXPECT_EQ(apszGiven[std::min(nRun, 3) - 1], strName) << "Add starts from My Search, Edit from the entry";
+        strName = nRun == 1 ? u"Calm" : u"Quiet";
+        strRules = nRun == 1 ? u"[Genre]=[Ambient]" : u"[Genre]=[Drone]";
+        return nRun != 3;
+    });
+    auto spDialog = Open(nullptr);
+    spDialog->ChooseKind(BROWSER_CATEGORY_CUSTOM_LIST);
+    VXListEditor* pList = nullptr;
+    for (int i = 0; spDialog->GetPage() && i < spDialog->GetPage()->GetChildCount() && !pList; ++i)
+        pList = dynamic_cast<VXListEditor*>(spDialog->GetPage()->GetChildRef(i).GetRegisteredWnd());
+    ASSERT_NE(nullptr, pList);
+    pList->ExecuteCommand(u"Add...", VXRect());
+    pList->FillList(1, 0);
+    pList->ExecuteCommand(u"Edit...", VXRect());
+    pList->ExecuteCommand(u"Edit...", VXRect()); // cancelled: nothing changes
+    SetSchemeSearchEditor({});
+    spDialog->Save();
+    ASSERT_EQ(1, spDialog->GetItem().aNames.GetCount());
+    EXPECT_EQ(u"Quiet", spDialog->GetItem().aNames[0]);
+    EXPECT_EQ(u"[Genre]=[Drone]", spDialog->GetItem().aRules[0]);
+    EXPECT_EQ(u"Search list", spDialog->GetItem().strExtra) << "an empty name";
 }
 
 TEST_F(ViewSchemeItemTest, AGroupedFieldKeepsItsClampedSize)
