@@ -124,8 +124,8 @@ bool CanGroupItemField(HVDB* pLibrary, const CWString& strField)
 
 // ---- Pages
 
-// Kind 0: the "Default" fields of the media types, by translated display name.
-class CFieldItemPage final : public CViewSchemeItemPage {
+// A page that is one list filling it.
+class CListItemPage : public CViewSchemeItemPage {
 public:
     using CViewSchemeItemPage::CViewSchemeItemPage;
 
@@ -139,6 +139,16 @@ public:
         const VXRect rc = area.GetArea(1);
         PlaceControl(m_hList, rc.left, rc.top, rc.Width(), rc.Height());
     }
+
+protected:
+    HWND m_hList = nullptr;
+};
+
+// Kind 0: the "Default" fields of the media types, by translated display name.
+class CFieldItemPage final : public CListItemPage {
+public:
+    using CListItemPage::CListItemPage;
+
     void Load(const SViewSchemeItem& item) override
     {
         CollectFields();
@@ -198,7 +208,6 @@ private:
         }
     }
 
-    HWND m_hList = nullptr;
     CWStringArray m_aNames;
     CWStringArray m_aShown;
 };
@@ -238,20 +247,10 @@ private:
 };
 
 // Kind 2: the playlist groups that are not hidden, by path.
-class CPlaylistGroupItemPage final : public CViewSchemeItemPage {
+class CPlaylistGroupItemPage final : public CListItemPage {
 public:
-    using CViewSchemeItemPage::CViewSchemeItemPage;
+    using CListItemPage::CListItemPage;
 
-    void OnCreateChildren() override
-    {
-        m_hList = MakeRowControl(GetHwnd(), u"ListBox", CWString(), WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY,
-                                 kItemPageListId);
-    }
-    void LayoutChildren(VXLayoutRect& area) override
-    {
-        const VXRect rc = area.GetArea(1);
-        PlaceControl(m_hList, rc.left, rc.top, rc.Width(), rc.Height());
-    }
     void Load(const SViewSchemeItem& item) override
     {
         CWStringArray aPaths;
@@ -276,8 +275,6 @@ public:
 
 private:
     CPlaylistsExDB* Playlists() const { return m_dialog.GetLibrary() ? m_dialog.GetLibrary()->GetPLDB() : nullptr; }
-
-    HWND m_hList = nullptr;
 };
 
 // Kind 4: a name and an expression.
