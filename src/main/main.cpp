@@ -69,10 +69,12 @@
 #include "ui/main/tree/PlaceKinds.h"
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/UIModes.h"
+#include "ui/main/viewinfo/ScriptedPodcast.h"
 #include "ui/main/viewinfo/StartViewInfo.h"
 #include "ui/main/views/ViewTab.h"
 #include "ui/main/viewsettings/ViewSettings.h"
 #include "ui/main/webviews/PodcastView.h"
+#include "ui/main/webviews/WebPlaceMenus.h"
 #include "ui/main/webviews/WebView.h"
 #include "ui/skins/engine/StandardSkin.h"
 
@@ -162,6 +164,15 @@ void StartScriptedJobs()
     const char* pszJobs = std::getenv("HALVORA_SCRIPTED_JOBS");
     if (pszJobs && *pszJobs)
         InstallScriptedJobs(CWString::FromUtf8(pszJobs));
+}
+
+// HALVORA_SCRIPTED_PODCAST=<folder>: a stand-in podcasting engine with one feed whose episodes
+// are the folder's files (the podcast places' end-to-end test; the podcasting engine comes later).
+void StartScriptedPodcast()
+{
+    const char* pszFolder = std::getenv("HALVORA_SCRIPTED_PODCAST");
+    if (pszFolder && *pszFolder)
+        (void)InstallScriptedPodcast(CWString::FromUtf8(pszFolder));
 }
 
 // HALVORA_SCRIPTED_CART=1: a stand-in store with two items in its cart (the stores come later)
@@ -255,6 +266,8 @@ int main(int argc, char** argv)
     // Web pages (the start page, links, information pages) in web views over the browser engine.
     InstallWebViews();
     InstallPodcastView();
+    // The menus of the podcast places and the web-media sites.
+    InstallWebPlaceMenus();
     // The navigation tree in the main window, filled by the application's tree handler.
     InstallNavigationTree();
     // The computer's folders in the tree (under the drives) and their explorer views.
@@ -298,6 +311,7 @@ int main(int argc, char** argv)
         StartDesktopInput();
         StartScriptedJobs();
         StartScriptedCart();
+        StartScriptedPodcast();
         StartNewDiscWatcher();
         std::printf("Halvora is running; Ctrl+C or SIGTERM ends it.\nData: %s\nLog: %s\n",
                     GetApplicationDataFolder().ToUtf8().c_str(), GetLogFilePath().ToUtf8().c_str());

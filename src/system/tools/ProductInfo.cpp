@@ -1,7 +1,35 @@
 #include "system/tools/ProductInfo.h"
 
+#include <cstdlib>
+#include <set>
+#include <sstream>
+#include <string>
+
 #include "system/tools/ToolsModule.h"
 #include "system/tools/Translation.h"
+
+namespace {
+
+// HALVORA_PRODUCT_OPTIONS=<id>[,<id>...]: options switched on over the product definition (the
+// end-to-end tests of places that only some products show). Read once.
+const std::set<int>& SwitchedOnOptions()
+{
+    static const std::set<int> s_setOptions = [] {
+        std::set<int> setOptions;
+        const char* pszList = std::getenv("HALVORA_PRODUCT_OPTIONS");
+        std::istringstream in(pszList ? pszList : "");
+        for (std::string strId; std::getline(in, strId, ',');) {
+            char* pszEnd = nullptr;
+            const long nId = std::strtol(strId.c_str(), &pszEnd, 10);
+            if (pszEnd != strId.c_str() && *pszEnd == '\0')
+                setOptions.insert(static_cast<int>(nId));
+        }
+        return setOptions;
+    }();
+    return s_setOptions;
+}
+
+} // namespace
 
 CProductInfo* GetProductInfo(int nFlag)
 {
@@ -18,7 +46,7 @@ uint32_t GetProductInfoInt(int nId, const CWString& strSection)
 bool GetProductOption(int nId)
 {
     const CProductInfo* pInfo = GetProductInfo();
-    return pInfo && pInfo->GetOptionFlag(nId);
+    return (pInfo && pInfo->GetOptionFlag(nId)) || SwitchedOnOptions().count(nId) != 0;
 }
 
 CWString GetProductString(int nId)

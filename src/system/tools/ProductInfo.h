@@ -13,6 +13,7 @@
 CProductInfo* GetProductInfo(int nFlag = 1);
 // A number by (id, section); 0 when the module or the value is missing.
 uint32_t GetProductInfoInt(int nId, const CWString& strSection = CWString());
+// The definition's option, or on when HALVORA_PRODUCT_OPTIONS (ids joined by commas) names it.
 bool GetProductOption(int nId);
 CWString GetProductString(int nId);
 // A product text, translated when asked; empty when missing.

@@ -62,6 +62,8 @@ public:
 
     // ---- The scheduler
     virtual int GetTaskCount() { return 0; }
+    // The scheduler's dialog for a new task; true when a task was added.
+    virtual bool AddTask() { return false; }
     // The text of a column of task nTask as the task formats it (0 type, 1 start time, 2
     // duration, 3 occurrence, 4 status); false for a missing task.
     virtual bool GetTaskText(int nTask, int nColumn, CWString& strText)

@@ -95,11 +95,13 @@ bool IsPodcastHomePage(const CWString& strAddress, const CWString& strHomePage)
 
 // ---- CPodcastFeedViewHeaderWnd
 
-std::unique_ptr<CPodcastFeedViewHeaderWnd>
-CPodcastFeedViewHeaderWnd::Create(CHVViewInfo& viewInfo, const CWString& strFeedUrl, const VXWndRef& refParent)
+std::unique_ptr<CPodcastFeedViewHeaderWnd> CPodcastFeedViewHeaderWnd::Create(CHVViewInfo& viewInfo,
+                                                                             const CWString& strFeedUrl,
+                                                                             const VXWndRef& refParent,
+                                                                             CZNFileListCtrl* pList)
 {
     auto spHeader = std::make_unique<CPodcastFeedViewHeaderWnd>(strFeedUrl);
-    if (!spHeader->CreateHeader(refParent, &viewInfo, nullptr))
+    if (!spHeader->CreateHeader(refParent, &viewInfo, pList))
         return nullptr;
     spHeader->UpdateUI();
     return spHeader;
@@ -222,9 +224,11 @@ int CPodcastFeedViewHeaderWnd::IsUpdateNotification(int nCode, intptr_t)
 
 void InstallPodcastViewHeaders()
 {
-    SetPodcastHeaderMaker([](CHVViewInfo& viewInfo, const VXWndRef& refParent) -> CViewHeaderWnd* {
+    SetPodcastHeaderMaker([](CHVViewInfo& viewInfo, const VXWndRef& refParent, intptr_t nParam) -> CViewHeaderWnd* {
         if (viewInfo.GetKind() != eViewKindPodcastFeed)
             return nullptr;
-        return CPodcastFeedViewHeaderWnd::Create(viewInfo, viewInfo.GetFeedURL(), refParent).release();
+        return CPodcastFeedViewHeaderWnd::Create(viewInfo, viewInfo.GetFeedURL(), refParent,
+                                                 reinterpret_cast<CZNFileListCtrl*>(nParam))
+            .release();
     });
 }

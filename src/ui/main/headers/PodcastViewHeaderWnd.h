@@ -30,8 +30,10 @@ class CPodcastFeedViewHeaderWnd : public CViewHeaderWnd {
 public:
     explicit CPodcastFeedViewHeaderWnd(const CWString& strFeedUrl) : m_strFeedUrl(strFeedUrl) {}
     const char* GetTypeName() const override { return "CPodcastFeedViewHeaderWnd"; }
+    // pList: the view's episode list (the files "Play" plays), or null.
     static std::unique_ptr<CPodcastFeedViewHeaderWnd> Create(CHVViewInfo& viewInfo, const CWString& strFeedUrl,
-                                                             const VXWndRef& refParent);
+                                                             const VXWndRef& refParent,
+                                                             CZNFileListCtrl* pList = nullptr);
 
     int InternalUpdateUI(int nFlag) override;
     void OnItemClicked(int nIndex, VXSkinItem* pItem) override;

@@ -6,6 +6,7 @@
 #include "ui/main/viewinfo/PodcastViewInfos.h"
 #include "ui/main/viewinfo/ServiceViewInfos.h"
 #include "ui/main/viewinfo/WebPageViewInfos.h"
+#include "ui/main/views/ListHeaderViews.h"
 #include "ui/main/views/PlayingNowViewInfo.h"
 #include "ui/main/views/PlaylistViewInfo.h"
 
@@ -17,6 +18,7 @@ void InstallPlaceKinds()
     InstallServiceViewInfos();
     InstallLinkFilesHeader();
     InstallPodcastViewHeaders();
+    InstallListHeaderViews();
     SHVTreePlaylistKind kind;
     kind.fnMake = [](int nPlaylistID) { return std::make_unique<CHVPlaylistViewInfo>(nPlaylistID); };
     kind.fnGetID = [](const CHVViewInfo& viewInfo) {

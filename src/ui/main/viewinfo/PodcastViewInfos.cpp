@@ -15,6 +15,8 @@
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/filelist/ViewColumnArray.h"
+#include "ui/main/viewinfo/PlaceViewMakers.h"
 
 namespace {
 
@@ -47,6 +49,14 @@ bool CHVPodcastFeedList::DeleteFeed(const CWString& strUrl)
         return false;
     m_aFeeds.erase(it);
     return true;
+}
+
+void CHVPodcastFeedList::MarkFeedForUpdate(const CWString& strUrl)
+{
+    for (SHVPodcastFeed& feed : m_aFeeds) {
+        if (feed.strUrl == strUrl)
+            feed.bUpdatePending = true;
+    }
 }
 
 bool CHVPodcastFeedList::SetFeedDescription(const CWString& strUrl, const CWString& strText)
@@ -94,6 +104,12 @@ bool CHVPodcastFeedList::Subscribe(const CWString& strUrl)
     feed.strName = strUrl;
     m_aFeeds.push_back(std::move(feed));
     return true;
+}
+
+bool IsPodcastFeedDue(const SHVPodcastFeed& feed, std::chrono::steady_clock::time_point tpNow)
+{
+    const auto nMs = std::chrono::duration_cast<std::chrono::milliseconds>(tpNow - feed.tpRefreshed).count();
+    return nMs / 1000 >= kPodcastFeedRefreshSeconds;
 }
 
 CWString GetPodcastHomePage()
@@ -176,9 +192,14 @@ CWString CHVPodcastFeedViewInfo::GetSmallIconImageName() const
     return GetFeedURL().IsEmpty() ? u"PodcastDownloaded" : u"PodcastFeed";
 }
 
+std::unique_ptr<CHVViewContent> CHVPodcastFeedViewInfo::CreateView(const VXWndRef& refParent, intptr_t nParam)
+{
+    return CreatePlaceViewContent(refParent, nParam, *this);
+}
+
 CViewHeaderWnd* CHVPodcastFeedViewInfo::CreateHeaderWnd(const VXWndRef& refParent, intptr_t nParam)
 {
-    if (CViewHeaderWnd* pHeader = PodcastHeaderMaker() ? PodcastHeaderMaker()(*this, refParent) : nullptr)
+    if (CViewHeaderWnd* pHeader = PodcastHeaderMaker() ? PodcastHeaderMaker()(*this, refParent, nParam) : nullptr)
         return pHeader;
     return CHVViewInfo::CreateHeaderWnd(refParent, nParam);
 }
@@ -224,7 +245,19 @@ CWString CHVPodcastFeedViewInfo::GetViewStateDefault(const CWString& strType, co
         sort.AddFieldColumn(u"Date", true);
         return sort.SaveToString();
     }
+    if (strName.CompareNoCase(u"Columns") == 0) {
+        std::unique_ptr<CViewColumnArray> spColumns = MakeDefaultListColumns();
+        if (!spColumns)
+            return {};
+        spColumns->BuildColumns(u"Location: Feed", false, 0);
+        return spColumns->SaveToString();
+    }
     return CHVViewInfo::GetViewStateDefault(strType, strName);
+}
+
+int CHVPodcastFeedViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode, const VXWndRef& refWindow)
+{
+    return FillPlaceMenu(*this, menu, pParent, nMode, refWindow);
 }
 
 int CHVPodcastFeedViewInfo::Delete()
@@ -266,9 +299,14 @@ CWString CHVPodcastsViewInfo::GetTooltip() const
     return IsNavigateHome() ? u"Show Podcast homepage" : u"Find Podcast Feeds and Directories";
 }
 
+int CHVPodcastsViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode, const VXWndRef& refWindow)
+{
+    return FillPlaceMenu(*this, menu, pParent, nMode, refWindow);
+}
+
 CViewHeaderWnd* CHVPodcastsViewInfo::CreateHeaderWnd(const VXWndRef& refParent, intptr_t nParam)
 {
-    if (CViewHeaderWnd* pHeader = PodcastHeaderMaker() ? PodcastHeaderMaker()(*this, refParent) : nullptr)
+    if (CViewHeaderWnd* pHeader = PodcastHeaderMaker() ? PodcastHeaderMaker()(*this, refParent, nParam) : nullptr)
         return pHeader;
     return CHVViewInfo::CreateHeaderWnd(refParent, nParam);
 }

@@ -7,7 +7,9 @@
 // that starts empty; tests fill it.
 // Thread: the UI thread.
 
+#include <chrono>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "ui/main/viewinfo/HVViewInfo.h"
@@ -28,7 +30,16 @@ struct SHVPodcastFeed {
     CWString strPlaceholder;
     CWString strErrorText;
     CWString strWebsite;
+    // When the feed was last refreshed (the feed's stopwatch); the epoch: never.
+    std::chrono::steady_clock::time_point tpRefreshed{};
+    // Marked for the scheduler's next refresh.
+    bool bUpdatePending = false;
 };
+
+// A feed is refreshed again when a view shows it after this many seconds.
+inline constexpr int64_t kPodcastFeedRefreshSeconds = 60;
+// Whether the feed's last refresh lies at least kPodcastFeedRefreshSeconds back (whole seconds).
+bool IsPodcastFeedDue(const SHVPodcastFeed& feed, std::chrono::steady_clock::time_point tpNow);
 
 // What the podcast places ask of the podcasting engine.
 class IHVPodcasting {
@@ -48,10 +59,15 @@ public:
     virtual bool SetFeedDescription(const CWString& strUrl, const CWString& strText) = 0;
     // The error count of a feed back to 0 (the offline header).
     virtual void ResetFeedErrors(const CWString& strUrl) = 0;
-    // Kept web pages, named by their address.
+    // Kept web pages (the podcast favorites), named by their address, in the order kept.
+    virtual std::vector<std::pair<CWString, CWString>> GetWebEntries() const = 0; // address, title
     virtual bool HasWebEntry(const CWString& strAddress) const = 0;
     virtual void AddWebEntry(const CWString& strAddress, const CWString& strTitle) = 0;
     virtual void RemoveWebEntry(const CWString& strAddress) = 0;
+    // Marks the feed for the scheduler's next refresh.
+    virtual void MarkFeedForUpdate(const CWString& strUrl) = 0;
+    // Asks the podcast scheduler to run (it runs only while the library allows work).
+    virtual void RequestSchedulerRun() = 0;
     // Subscribes to the feed at the address; false when it cannot (then the page opens it).
     virtual bool Subscribe(const CWString& strUrl)
     {
@@ -71,21 +87,27 @@ public:
     void SetShowDeleted(bool bShow) override { m_bShowDeleted = bShow; }
     bool SetFeedDescription(const CWString& strUrl, const CWString& strText) override;
     void ResetFeedErrors(const CWString& strUrl) override;
+    std::vector<std::pair<CWString, CWString>> GetWebEntries() const override { return m_aWebEntries; }
     bool HasWebEntry(const CWString& strAddress) const override;
     void AddWebEntry(const CWString& strAddress, const CWString& strTitle) override;
     void RemoveWebEntry(const CWString& strAddress) override;
+    void MarkFeedForUpdate(const CWString& strUrl) override;
+    // Nothing runs here: the list only counts the requests.
+    void RequestSchedulerRun() override { ++m_nSchedulerRuns; }
     // A new feed named by its address; false when it is subscribed already.
     bool Subscribe(const CWString& strUrl) override;
 
     void AddFeed(SHVPodcastFeed feed) { m_aFeeds.push_back(std::move(feed)); }
     void SetStateWord(int nWord) { m_nStateWord = nWord; }
     void SetListingOption(int nOption) { m_nListingOption = nOption; }
+    int GetSchedulerRuns() const { return m_nSchedulerRuns; }
 
 private:
     std::vector<SHVPodcastFeed> m_aFeeds;
     int m_nStateWord = 0;
     int m_nListingOption = 1;
     bool m_bShowDeleted = false;
+    int m_nSchedulerRuns = 0;
     std::vector<std::pair<CWString, CWString>> m_aWebEntries; // address, title
 };
 
@@ -110,17 +132,20 @@ public:
     // No URL: "Downloaded Podcasts"; a known feed: its name; otherwise the URL.
     CWString GetDisplayName() const override;
     CWString GetSmallIconImageName() const override;
+    // The podcast feed view (the list of episodes under the feed's header).
+    std::unique_ptr<CHVViewContent> CreateView(const VXWndRef& refParent, intptr_t nParam) override;
     CViewHeaderWnd* CreateHeaderWnd(const VXWndRef& refParent, intptr_t nParam) override;
     // The feed's episodes (by "Feed URL"), or every downloaded episode; sorted.
     int GetFiles(CMediaInfoArray& files, const CSortInfo* pSort, int nMode) override;
     // "19\Disk" or "19\Feed" (inherit 1), then that text, "\" and the URL (inherit 0).
     int GetViewStateKey(CHVViewStateKeyChain& aChain) const override;
-    // Sorting: "Date", newest first.
+    // Sorting: "Date", newest first; Columns: the preset "Location: Feed".
     CWString GetViewStateDefault(const CWString& strType, const CWString& strName) const override;
     int CanDelete() const override { return GetFeedURL().IsEmpty() ? 0 : 1; }
     // Asks first; a downloading feed is not deleted.
     int Delete() override;
     int HasMenu(int) const override { return 1; }
+    int FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode, const VXWndRef& refWindow) override;
     int GetStyleFlag() const override { return 0; }
 };
 
@@ -135,6 +160,7 @@ public:
     // The podcast directory view, for the tab that shows it; without its maker the base's.
     std::unique_ptr<CHVViewContent> CreateView(const VXWndRef& refParent, intptr_t nParam) override;
     int HasMenu(int) const override { return 1; }
+    int FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode, const VXWndRef& refWindow) override;
     int UsesOnlineService() const override { return 1; }
     int GetStyleFlag() const override { return 0; }
 
@@ -144,7 +170,9 @@ private:
 
 // The podcast places' headers, which rank above this layer; until set, or when it gives null,
 // the plain header.
-using FPodcastHeaderMaker = std::function<CViewHeaderWnd*(CHVViewInfo& viewInfo, const VXWndRef& refParent)>;
+// nParam: the view's file list (CZNFileListCtrl*), or 0.
+using FPodcastHeaderMaker =
+    std::function<CViewHeaderWnd*(CHVViewInfo& viewInfo, const VXWndRef& refParent, intptr_t nParam)>;
 void SetPodcastHeaderMaker(FPodcastHeaderMaker fnMaker);
 // The podcast directory view, which ranks above this layer: a new window, not created yet.
 using FPodcastViewMaker = std::function<std::unique_ptr<IHVViewWindow>()>;

@@ -8,6 +8,7 @@
 #include "system/folders/Folders.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
+#include "ui/main/viewinfo/PlaceViewMakers.h"
 
 namespace {
 
@@ -69,6 +70,11 @@ std::unique_ptr<CHVViewInfo> CHVWebMediaViewInfo::Clone() const
     return spClone;
 }
 
+int CHVWebMediaViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode, const VXWndRef& refWindow)
+{
+    return FillPlaceMenu(*this, menu, pParent, nMode, refWindow);
+}
+
 void CHVWebMediaViewInfo::SaveExtraText(CWString& strOut) const
 {
     strOut.AppendCountedToken(m_strSiteName.View());
@@ -80,6 +86,11 @@ void CHVWebMediaViewInfo::LoadExtraText(const CWString& strText, int& nPos)
 }
 
 // ---- Stored searches and the downloads list
+
+std::unique_ptr<CHVViewContent> CHVSearchViewInfo::CreateView(const VXWndRef& refParent, intptr_t nParam)
+{
+    return GetKind() == eViewKindSearch ? CreatePlaceViewContent(refParent, nParam, *this) : nullptr;
+}
 
 int CHVSearchViewInfo::GetFiles(CMediaInfoArray& files, const CSortInfo*, int)
 {
@@ -95,6 +106,11 @@ CHVDownloadsViewInfo::CHVDownloadsViewInfo(const CWString& strName, const CWStri
     SetString(kViewInfoDisplayName, strName);
     SetString(kViewInfoSmallIcon, strIcon.IsEmpty() ? CWString(u"DownloadManager") : strIcon);
     SetString(kViewInfoTooltip, strTooltip.IsEmpty() ? u"Access " + strName : strTooltip);
+}
+
+std::unique_ptr<CHVViewContent> CHVDownloadsViewInfo::CreateView(const VXWndRef& refParent, intptr_t nParam)
+{
+    return CreatePlaceViewContent(refParent, nParam, *this);
 }
 
 int CHVDownloadsViewInfo::GetFiles(CMediaInfoArray& files, const CSortInfo*, int)
@@ -118,6 +134,11 @@ CWString CHVDownloadsViewInfo::GetViewStateDefault(const CWString& strType, cons
 CHVSchedulerViewInfo::CHVSchedulerViewInfo() : CHVViewInfo(eViewKindScheduler)
 {
     SetString(kViewInfoSmallIcon, u"Scheduler");
+}
+
+std::unique_ptr<CHVViewContent> CHVSchedulerViewInfo::CreateView(const VXWndRef& refParent, intptr_t nParam)
+{
+    return CreatePlaceViewContent(refParent, nParam, *this);
 }
 
 // ---- The services page

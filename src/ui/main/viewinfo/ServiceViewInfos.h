@@ -32,6 +32,8 @@ public:
     std::unique_ptr<CHVViewInfo> Clone() const override;
     void SaveExtraText(CWString& strOut) const override;
     int HasMenu(int) const override { return 1; }
+    // The web-media site section, whatever the mode.
+    int FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode, const VXWndRef& refWindow) override;
     int SupportsSearchBox() const override { return 0; }
     // Saved items of removed sites are dropped by the factory.
     int IsValid() const override { return FindWebMediaSite(m_strSiteName) ? 1 : 0; }
@@ -49,6 +51,8 @@ private:
 class CHVSearchViewInfo : public CHVViewInfo {
 public:
     explicit CHVSearchViewInfo(int nKind = eViewKindSearch) : CHVViewInfo(nKind) {}
+    // Kind 25: the web-media files view.
+    std::unique_ptr<CHVViewContent> CreateView(const VXWndRef& refParent, intptr_t nParam) override;
     int GetFiles(CMediaInfoArray& files, const CSortInfo* pSort, int nMode) override;
     int CanDrag() const override { return 1; }
 };
@@ -58,6 +62,8 @@ class CHVDownloadsViewInfo : public CHVViewInfo {
 public:
     CHVDownloadsViewInfo() : CHVViewInfo(eViewKindDownloads) {}
     CHVDownloadsViewInfo(const CWString& strName, const CWString& strIcon, const CWString& strTooltip);
+    // The downloads view.
+    std::unique_ptr<CHVViewContent> CreateView(const VXWndRef& refParent, intptr_t nParam) override;
     // The library's files with the download search flags.
     int GetFiles(CMediaInfoArray& files, const CSortInfo* pSort, int nMode) override;
     // "List Mode": "1".
@@ -67,6 +73,8 @@ public:
 class CHVSchedulerViewInfo : public CHVViewInfo {
 public:
     CHVSchedulerViewInfo();
+    // The scheduler view (its task list).
+    std::unique_ptr<CHVViewContent> CreateView(const VXWndRef& refParent, intptr_t nParam) override;
 };
 
 // The services page: its data page "Services and Plug-ins/index.html", else product string 42.

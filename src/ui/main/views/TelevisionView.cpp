@@ -22,12 +22,6 @@ FProgrammeGuideMaker& ProgrammeGuideMaker()
     return s_fnMaker;
 }
 
-void DestroyLive(VXWnd* pWnd)
-{
-    if (pWnd && pWnd->GetHwnd() && ::IsWindow(pWnd->GetHwnd()))
-        pWnd->Destroy();
-}
-
 } // namespace
 
 CWString CHVTVViewInfo::GetDisplayName() const
@@ -87,9 +81,9 @@ int CTVView::Initialize(intptr_t)
 
 int CTVView::DestroyChildren()
 {
-    DestroyLive(m_spHeader.get());
+    DestroyLiveWindow(m_spHeader.get());
     m_spHeader.reset();
-    DestroyLive(m_spGuide.get());
+    DestroyLiveWindow(m_spGuide.get());
     m_spGuide.reset();
     return 1;
 }

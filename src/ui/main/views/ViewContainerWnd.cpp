@@ -159,3 +159,9 @@ void CHVViewContainerWnd::LayoutChildren(VXLayoutRect& /*area*/)
     if (m_spLayout)
         m_spLayout->Arrange(nullptr);
 }
+
+void DestroyLiveWindow(VXWnd* pWnd)
+{
+    if (pWnd && pWnd->GetHwnd() && ::IsWindow(pWnd->GetHwnd()))
+        pWnd->Destroy();
+}

@@ -28,6 +28,9 @@ inline constexpr int kHVCSearchChanged = 34060;
 inline constexpr intptr_t kViewUpdateContent = 0x10;
 inline constexpr intptr_t kViewUpdateFileList = 0x04;
 
+// Destroys a child window that is still alive (views tear their children down with it).
+void DestroyLiveWindow(VXWnd* pWnd);
+
 class CHVViewContainerWnd : public VXLayoutWnd, public IHVViewWindow {
 public:
     CHVViewContainerWnd();

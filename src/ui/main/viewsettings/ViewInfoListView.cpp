@@ -1,5 +1,6 @@
 #include "ui/main/viewsettings/ViewInfoListView.h"
 
+#include "library/filelists/MediaInfoArray.h"
 #include "library/search/SortInfo.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 
@@ -11,6 +12,11 @@ int CViewInfoListView::GetViewKind() const
 CWString CViewInfoListView::GetName() const
 {
     return m_viewInfo.GetDisplayName();
+}
+
+void CViewInfoListView::GetFiles(CMediaInfoArray& files, bool& /*bUseSearch*/)
+{
+    m_viewInfo.GetFiles(files, nullptr, -1);
 }
 
 CWString CViewInfoListView::GetSearch() const

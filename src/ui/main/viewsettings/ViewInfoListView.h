@@ -18,6 +18,8 @@ public:
     int GetViewKind() const override;
     CWString GetName() const override;
     CWString GetSearch() const override;
+    // The place's files in its view sort (the tab's search is the list's to apply).
+    void GetFiles(CMediaInfoArray& files, bool& bUseSearch) override;
     bool GetColumns(CFileColumnArray& columns, const CWString& strKey) override;
     CWString GetProperty(const CWString& strKey, const CWString& strName) override;
     void SetProperty(const CWString& strKey, const CWString& strName, const CWString& strValue) override;

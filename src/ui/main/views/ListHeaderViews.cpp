@@ -1,0 +1,236 @@
+#include "ui/main/views/ListHeaderViews.h"
+
+#include <chrono>
+
+#include "library/root/HVDBCore.h"
+#include "platform/window/Window.h"
+#include "system/log/LogScope.h"
+#include "ui/framework/speciallists/PodcastFileListCtrl.h"
+#include "ui/framework/speciallists/SchedulerTaskList.h"
+#include "ui/framework/speciallists/ServiceFileLists.h"
+#include "ui/framework/speciallists/SpecialListServices.h"
+#include "ui/main/headers/ViewHeaderWnd.h"
+#include "ui/main/viewinfo/PlaceViewMakers.h"
+#include "ui/main/viewinfo/PodcastViewInfos.h"
+#include "ui/main/viewinfo/ServiceViewInfos.h"
+#include "ui/main/views/WebMediaListCtrl.h"
+
+namespace {
+
+constexpr int kHVCUpdateView = 34007;
+
+template <typename TList>
+VXWndPtr<CZNFileListCtrl> MakeFileList()
+{
+    return VXWndPtr<CZNFileListCtrl>(MakeVXWnd<TList>(GetHVDB()).release());
+}
+
+} // namespace
+
+// ---- CListHeaderView
+
+int CListHeaderView::Initialize(intptr_t)
+{
+    if (!GetViewInfo() || !m_parts.CreateList(*this, MakeList()))
+        return 0;
+    m_parts.CreateHeader(*this);
+    OnPartsCreated();
+    // The list follows the place: it lists the files now and again on every view update.
+    CZNFileListCtrl* pList = GetList();
+    CListOptions options = pList->GetListOptions();
+    options.m_bReloadOnUpdate = true;
+    pList->SetListOptions(options);
+    pList->LoadFiles(1);
+    return 1;
+}
+
+int CListHeaderView::DestroyChildren()
+{
+    m_parts.Destroy();
+    return 1;
+}
+
+int CListHeaderView::BuildLayout()
+{
+    CHVViewContainerWnd::BuildLayout();
+    if (CHVPaneLayout* pLayout = GetPaneLayout())
+        m_parts.AddPanes(*pLayout, m_pszListPane, m_pszHeaderPane);
+    LogLine(eLogGeneral, u"BuildLayout", u"%s: %d files, header %d", m_pszListPane,
+            GetList() ? GetList()->GetShownFiles().GetCount() : -1, GetHeader() ? 1 : 0);
+    return 1;
+}
+
+// ---- CPodcastFeedView
+
+CPodcastFeedView::CPodcastFeedView(const CWString& strFeedUrl)
+    : CListHeaderView(kPodcastFeedViewListPane, kPodcastFeedViewHeaderPane), m_strFeedUrl(strFeedUrl)
+{
+}
+
+VXWndPtr<CZNFileListCtrl> CPodcastFeedView::MakeList()
+{
+    return MakeFileList<CZNPodcastFileListCtrl>();
+}
+
+int CPodcastFeedView::OnViewNotify(int nCode, intptr_t nParam)
+{
+    if (nCode == kHVCUpdateView) {
+        std::vector<SHVPodcastFeed> aFeeds;
+        const SHVPodcastFeed* pFeed = FindPodcastFeed(m_strFeedUrl, aFeeds);
+        IHVPodcasting* pEngine = GetPodcasting();
+        if (pFeed && pEngine && IsPodcastFeedDue(*pFeed, std::chrono::steady_clock::now())) {
+            pEngine->MarkFeedForUpdate(pFeed->strUrl);
+            pEngine->RequestSchedulerRun();
+        }
+    }
+    return CListHeaderView::OnViewNotify(nCode, nParam);
+}
+
+// ---- CDownloadView
+
+VXWndPtr<CZNFileListCtrl> CDownloadView::MakeList()
+{
+    return MakeFileList<CZNDownloadFileListCtrl>();
+}
+
+// ---- CWebMediaView
+
+VXWndPtr<CZNFileListCtrl> CWebMediaView::MakeList()
+{
+    return MakeFileList<CWebMediaListCtrl>();
+}
+
+void CWebMediaView::OnPartsCreated()
+{
+    if (CWebMediaListCtrl* pList = GetWebMediaList())
+        pList->SetPlace(GetViewInfo());
+}
+
+CWebMediaListCtrl* CWebMediaView::GetWebMediaList() const
+{
+    return dynamic_cast<CWebMediaListCtrl*>(GetList());
+}
+
+CWString CWebMediaView::GetSearchText() const
+{
+    const CWebMediaListCtrl* pList = GetWebMediaList();
+    return pList && GetViewInfo() ? GetViewInfo()->GetString(kViewInfoSearch) : CWString();
+}
+
+void CWebMediaView::SetSearchText(const CWString& strSearch)
+{
+    if (GetViewInfo())
+        GetViewInfo()->SetString(kViewInfoSearch, strSearch);
+    if (CWebMediaListCtrl* pList = GetWebMediaList())
+        pList->Reload();
+}
+
+// ---- CSchedulerView
+
+CSchedulerView::CSchedulerView() = default;
+
+CSchedulerView::~CSchedulerView() = default;
+
+int CSchedulerView::Initialize(intptr_t)
+{
+    CHVViewInfo* pViewInfo = GetViewInfo();
+    if (!pViewInfo)
+        return 0;
+    CHVViewContainerWnd::BuildLayout();
+    const VXWndRef refView = VXWndRef::FromHwnd(GetHwnd());
+    m_spTasks = MakeVXWnd<VXSchedulerTaskList>();
+    if (!m_spTasks->Create(refView))
+        m_spTasks.reset();
+    m_spHeader.reset(pViewInfo->CreateHeaderWnd(refView, 0));
+    RefreshTasks();
+    ::SetTimer(GetHwnd(), kSchedulerRefreshTimer, kSchedulerRefreshMs, nullptr);
+    return 1;
+}
+
+int CSchedulerView::DestroyChildren()
+{
+    if (GetHwnd())
+        ::KillTimer(GetHwnd(), kSchedulerRefreshTimer);
+    DestroyLiveWindow(m_spHeader.get());
+    m_spHeader.reset();
+    DestroyLiveWindow(m_spTasks.get());
+    m_spTasks.reset();
+    return 1;
+}
+
+int CSchedulerView::BuildLayout()
+{
+    CHVViewContainerWnd::BuildLayout();
+    CHVPaneLayout* pLayout = GetPaneLayout();
+    if (!pLayout)
+        return 1;
+    if (m_spTasks && m_spTasks->GetHwnd())
+        pLayout->AddRootPane(kSchedulerViewListPane, m_spTasks->GetHwnd());
+    if (m_spHeader)
+        m_spHeader->AttachToLayout(pLayout, kSchedulerViewHeaderPane);
+    return 1;
+}
+
+void CSchedulerView::RefreshTasks()
+{
+    if (m_spTasks)
+        m_spTasks->RefreshTasks();
+}
+
+void CSchedulerView::OnTimer(UINT_PTR nId)
+{
+    if (nId == kSchedulerRefreshTimer) {
+        RefreshTasks();
+        return;
+    }
+    CHVViewContainerWnd::OnTimer(nId);
+}
+
+int CSchedulerView::GetSelectedTask() const
+{
+    if (!m_spTasks)
+        return -1;
+    VXListPosition position = m_spTasks->GetFirstSelectedPosition();
+    return position ? m_spTasks->GetNextSelectedIndex(position) : -1;
+}
+
+void CSchedulerView::AddTask()
+{
+    if (GetSpecialListServices().AddTask())
+        RefreshTasks();
+}
+
+void CSchedulerView::DeleteSelectedTask()
+{
+    const int nTask = GetSelectedTask();
+    if (nTask < 0)
+        return;
+    GetSpecialListServices().DeleteTask(nTask);
+    RefreshTasks();
+}
+
+void CSchedulerView::EditSelectedTask()
+{
+    const int nTask = GetSelectedTask();
+    ISpecialListServices& services = GetSpecialListServices();
+    if (nTask < 0 || !services.EditTask(nTask))
+        return;
+    services.SaveTasks();
+    RefreshTasks();
+}
+
+void InstallListHeaderViews()
+{
+    SetPlaceViewMaker(eViewKindPodcastFeed, [](const CHVViewInfo& viewInfo) -> std::unique_ptr<IHVViewWindow> {
+        return std::make_unique<CPodcastFeedView>(viewInfo.GetFeedURL());
+    });
+    SetPlaceViewMaker(eViewKindDownloads, [](const CHVViewInfo&) -> std::unique_ptr<IHVViewWindow> {
+        return std::make_unique<CDownloadView>();
+    });
+    SetPlaceViewMaker(eViewKindScheduler, [](const CHVViewInfo&) -> std::unique_ptr<IHVViewWindow> {
+        return std::make_unique<CSchedulerView>();
+    });
+    SetPlaceViewMaker(eViewKindSearch, [](const CHVViewInfo&) -> std::unique_ptr<IHVViewWindow> {
+        return std::make_unique<CWebMediaView>();
+    });
+}

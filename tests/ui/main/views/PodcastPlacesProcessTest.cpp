@@ -1,0 +1,70 @@
+// The built program as a user meets a podcast feed, headless: with the podcasts' home item on
+// (product option 2) and a stand-in feed of two episodes, the tree lists Home; opening it shows
+// the feed, and a click on the feed shows its episodes under the feed's header.
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/HalvoraTest.h"
+#include "support/ProgramProcess.h"
+#include "support/WavFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The tree's rows in the list font of the headless desktop.
+constexpr int kRowHeight = 17;
+// Start, Playing Now, Audio, Images, Video, Home: the home item is the sixth row; its feed the
+// second below it, after the home page's own item.
+constexpr int kHomeRow = 5;
+constexpr int kFeedRow = kHomeRow + 2;
+constexpr int kVkRight = 0x27;
+
+class PodcastPlacesProcessTest : public CHalvoraTest {};
+
+std::string ClickRow(const RECT& rcTree, int nRow)
+{
+    return "click " + std::to_string(rcTree.left + 50) + ' ' +
+           std::to_string(rcTree.top + kRowHeight * nRow + kRowHeight / 2) + '\n';
+}
+
+TEST_F(PodcastPlacesProcessTest, AClickOnAFeedShowsItsEpisodesUnderTheFeedHeader)
+{
+    const fs::path episodes = HomePath() / "episodes";
+    fs::create_directories(episodes);
+    WriteTestWav(episodes / "First Episode.wav");
+    WriteTestWav(episodes / "Second Episode.wav");
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()},
+                          {"HALVORA_PRODUCT_OPTIONS", "2"},
+                          {"HALVORA_SCRIPTED_PODCAST", episodes.string()}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bShown = WaitForScreenshot(start.screenshot);
+    const bool bListed = bShown &&
+                         WaitForProgramLog("Top level: Start, Playing Now, Audio, Images, Video, Home, Playlists") &&
+                         WaitForProgramLog("Scripted Feed: 2 episodes");
+    const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
+    // The key opens the home item; the click that follows in the same write reaches its feed.
+    const bool bOpened = bListed && WriteProgramInput(input, ClickRow(rcTree, kHomeRow)) &&
+                         WaitForProgramLog("Showing Home");
+    const fs::path picture = HomePath() / "feed.png";
+    const bool bFeedShown =
+        bOpened && WriteProgramInput(input, "type " + std::to_string(kVkRight) + '\n' + ClickRow(rcTree, kFeedRow)) &&
+        WaitForProgramLog("Showing Scripted Feed") &&
+        WaitForProgramLog("Podcast Feed View - List: 2 files, header 1") &&
+        WriteProgramInput(input, "snapshot " + picture.string() + '\n') && WaitForScreenshot(picture);
+    EXPECT_EQ(EndProgram(nProgram), 0);
+    ASSERT_TRUE(bShown) << "the program wrote no screenshot";
+    ASSERT_TRUE(bListed) << "the tree did not list the podcasts' home, or the feed has no episodes";
+    ASSERT_TRUE(bOpened) << "the home item did not open";
+    EXPECT_TRUE(bFeedShown) << "the click did not show the feed's episodes under its header";
+}
+
+} // namespace
