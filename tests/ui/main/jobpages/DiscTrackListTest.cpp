@@ -80,8 +80,7 @@ TEST_F(DiscTrackListTest, TheDiscIsAnalysedOnceWithinAQuarterSecondAndTicksWaitF
     EXPECT_EQ(2, spList->GetItemCount());
     EXPECT_GE(spList->FindColumn(kRipColumnName), 0);
     EXPECT_GE(spList->FindColumn(u"Track #"), 0);
-    EXPECT_EQ("There is no disc.\r\nInsert a disc and double-click here to refresh.",
-              spList->GetEmptyListText().ToUtf8());
+    EXPECT_EQ("There is no disc.\r\nInsert a disc and double-click here to refresh.", spList->GetBusyText().ToUtf8());
 
     m_cdRips.m_bRipping = true;
     spList->ToggleRipSelection({0}, -1);
