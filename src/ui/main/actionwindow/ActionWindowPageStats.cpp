@@ -117,6 +117,7 @@ public:
 
     // The files listed, and those of them that have a record.
     int GetListedCount() const { return m_nListed; }
+    HVDB* GetLibrary() const { return m_pLibrary; }
     size_t GetCount() const { return m_apRecords.size(); }
     CMediaFile& GetRecord(size_t n) const { return *m_apRecords[n]; }
     bool HasRow(size_t n) const { return m_anRows[n] >= 0; }
@@ -193,7 +194,9 @@ struct SBlobKeyHash {
     }
 };
 
-using FFileText = std::function<void(CMediaFile& file, std::u16string& strOut)>;
+// The text of a file: from its record, or from the cells of its group (pKey, one per field
+// named to CountTexts) when it was read by cell.
+using FFileText = std::function<void(CMediaFile& file, const CBlobKey* pKey, std::u16string& strOut)>;
 
 // Counts the files by the text fnText makes of each; apszFields name the stored fields the text
 // depends on (album fields read as they are: the caller brings the album analysis up to date).
@@ -219,7 +222,7 @@ void CountTexts(const CStatisticsColumns& columns, std::initializer_list<const c
     std::u16string strText;
     for (size_t n = 0; n < columns.GetCount(); ++n) {
         if (!bByCell || !columns.HasRow(n)) {
-            fnText(columns.GetRecord(n), strText);
+            fnText(columns.GetRecord(n), nullptr, strText);
             Count(mapCounts, strText, 1);
             continue;
         }
@@ -235,27 +238,65 @@ void CountTexts(const CStatisticsColumns& columns, std::initializer_list<const c
         ++pLastGroup->second;
     }
     for (const auto& [key, group] : mapGroups) {
-        fnText(*group.first, strText);
+        fnText(*group.first, bByCell ? &key : nullptr, strText);
         Count(mapCounts, strText, group.second);
     }
 }
 
-void StoredText(CMediaFile& file, const CFieldRef& field, std::u16string& strOut)
+// One stored field's text as the record reads it (GetString), made straight from its cell when
+// there is one: no lock, field lookup or record read per distinct value.
+class CStoredText {
+public:
+    explicit CStoredText(HVDB* pLibrary, const char16_t* pszField) : m_field(pszField)
+    {
+        CLibraryField* pField = pLibrary ? pLibrary->GetFieldArray()->FindField(pszField) : nullptr;
+        if (!pField || pField->m_bCalculated || pField->m_bAlbumInfo)
+            return;
+        m_pField = pField;
+        m_pStore = pField->GetDataHolder();
+        m_spHandlers = std::make_unique<CValueHandlerSet>(pLibrary);
+    }
+
+    void Get(CMediaFile& file, const uint8_t* const* ppCell, std::u16string& strOut)
+    {
+        if (!ppCell || !m_pStore) {
+            strOut.assign(file.GetString(m_field).View());
+            return;
+        }
+        if (*ppCell)
+            m_spHandlers->GetText(*ppCell, &m_strText, &file);
+        else
+            m_strText = m_pStore->GetDefaultText();
+        m_pField->FormatValue(m_strText, kValueStored);
+        strOut.assign(m_strText.View());
+    }
+
+private:
+    CFieldRef m_field;
+    CLibraryField* m_pField = nullptr;
+    CDataHolder* m_pStore = nullptr;
+    std::unique_ptr<CValueHandlerSet> m_spHandlers;
+    CWString m_strText;
+};
+
+// Counts the files by one stored field's text.
+void CountFieldTexts(const CStatisticsColumns& columns, const char16_t* pszField, CCountMap& mapCounts)
 {
-    strOut.assign(file.GetString(field).View());
+    CStoredText text(columns.GetLibrary(), pszField);
+    CountTexts(
+        columns, {pszField},
+        [&](CMediaFile& file, const CBlobKey* pKey, std::u16string& str) {
+            text.Get(file, pKey ? &(*pKey)[0] : nullptr, str);
+        },
+        mapCounts);
 }
 
 void BuildOverview(const CStatisticsColumns& columns, SStatisticsTable& table)
 {
     CCountMap mapArtists;
     CCountMap mapAlbums;
-    const CFieldRef artist(u"Artist");
-    const CFieldRef album(u"Album");
-    CountTexts(
-        columns, {u"Artist"}, [&](CMediaFile& file, std::u16string& str) { StoredText(file, artist, str); },
-        mapArtists);
-    CountTexts(
-        columns, {u"Album"}, [&](CMediaFile& file, std::u16string& str) { StoredText(file, album, str); }, mapAlbums);
+    CountFieldTexts(columns, u"Artist", mapArtists);
+    CountFieldTexts(columns, u"Album", mapAlbums);
     int64_t nBytes = 0;
     int64_t nSeconds = 0;
     for (const int64_t nSize : columns.ReadNumbers(u"File Size"))
@@ -274,17 +315,38 @@ void BuildOverview(const CStatisticsColumns& columns, SStatisticsTable& table)
 void BuildArtistAlbums(const CStatisticsColumns& columns, SStatisticsTable& table)
 {
     CCountMap mapCounts;
-    const CFieldRef album(u"Album");
+    CStoredText album(columns.GetLibrary(), u"Album");
     // The album artist is made of these (GetAlbumArtist); "Mix Album" comes from the album
     // analysis, which the first read brings up to date.
     if (columns.GetCount() > 0)
         (void)columns.GetRecord(0).GetNumber(kFieldMixAlbum);
+    // The album artist as GetAlbumArtist makes it, from the group's cells.
+    CStoredText albumArtist(columns.GetLibrary(), kFieldAlbumArtist);
+    CStoredText artist(columns.GetLibrary(), kFieldArtist);
+    CValueHandlerSet handlers(columns.GetLibrary());
     CountTexts(
         columns, {kFieldAlbumArtist, kFieldMixAlbum, kFieldArtist, u"Album"},
-        [&](CMediaFile& file, std::u16string& str) {
-            str.assign(file.GetAlbumArtist().View());
+        [&](CMediaFile& file, const CBlobKey* pKey, std::u16string& str) {
+            if (!pKey) {
+                str.assign(file.GetAlbumArtist().View());
+            } else {
+                albumArtist.Get(file, &(*pKey)[0], str);
+                if (str.empty()) {
+                    double dMix = 0.0;
+                    if ((*pKey)[1])
+                        handlers.GetNumber((*pKey)[1], &dMix, &file);
+                    else
+                        dMix = file.GetNumber(kFieldMixAlbum);
+                    if (dMix != 0.0)
+                        str = u"(Multiple Artists)";
+                    else
+                        artist.Get(file, &(*pKey)[2], str);
+                }
+            }
             str += u" - ";
-            str += file.GetString(album).View();
+            std::u16string strAlbum;
+            album.Get(file, pKey ? &(*pKey)[3] : nullptr, strAlbum);
+            str += strAlbum;
         },
         mapCounts);
     AppendCounts(mapCounts, table);
@@ -293,9 +355,7 @@ void BuildArtistAlbums(const CStatisticsColumns& columns, SStatisticsTable& tabl
 void BuildAlbums(const CStatisticsColumns& columns, SStatisticsTable& table)
 {
     CCountMap mapCounts;
-    const CFieldRef album(u"Album");
-    CountTexts(
-        columns, {u"Album"}, [&](CMediaFile& file, std::u16string& str) { StoredText(file, album, str); }, mapCounts);
+    CountFieldTexts(columns, u"Album", mapCounts);
     AppendCounts(mapCounts, table);
 }
 
