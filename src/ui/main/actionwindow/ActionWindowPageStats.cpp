@@ -7,8 +7,11 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
+#include <vector>
 
+#include "core/NumberText.h"
 #include "core/ScopedLock.h"
 #include "core/TextFormat.h"
 #include "library/fields/FieldArray.h"
@@ -18,6 +21,8 @@
 #include "library/root/HVDB.h"
 #include "library/storage/DataHolder.h"
 #include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "library/storage/ValueHandlers.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/ListView.h"
 #include "platform/dialogs/Dialog.h"
@@ -88,7 +93,94 @@ void AppendCounts(const CCountMap& mapCounts, SStatisticsTable& table)
         table.aRows.emplace_back(CWString(pEntry->first), NumberText(pEntry->second));
 }
 
-// The stored values of up to four fields: records whose stores share the same value blobs
+// The files' records, resolved once, with their rows in the library's column stores (-1 for
+// a record that has none there: it is read through the record). Reading a field is then one
+// pass down its column rather than a lookup and a lock per file and field.
+class CStatisticsColumns {
+public:
+    explicit CStatisticsColumns(const CMediaInfoArray& files)
+        : m_pLibrary(files.GetDatabase()), m_nListed(files.GetCount())
+    {
+        CMediaFileMap* pMap = m_pLibrary ? m_pLibrary->GetFileMap() : nullptr;
+        const int nCount = files.GetCount();
+        m_apRecords.reserve(static_cast<size_t>(nCount));
+        m_anRows.reserve(static_cast<size_t>(nCount));
+        for (int i = 0; i < nCount; ++i) {
+            CMediaFile* pFile = pMap ? pMap->GetFileLocked(files.GetKeyAt(i)) : files.GetFileAt(i);
+            if (!pFile)
+                continue;
+            m_apRecords.push_back(pFile);
+            // Only library records have rows in the column stores.
+            m_anRows.push_back(typeid(*pFile) == typeid(CLibraryMediaFile) ? pFile->GetRowIndex() : -1);
+        }
+    }
+
+    // The files listed, and those of them that have a record.
+    int GetListedCount() const { return m_nListed; }
+    HVDB* GetLibrary() const { return m_pLibrary; }
+    size_t GetCount() const { return m_apRecords.size(); }
+    CMediaFile& GetRecord(size_t n) const { return *m_apRecords[n]; }
+    bool HasRow(size_t n) const { return m_anRows[n] >= 0; }
+
+    // The field's column store, loaded; null for a calculated field (no cells of its own),
+    // for an album field unless the caller brought the album analysis up to date, and without
+    // a library.
+    CDataHolder* FindStore(const char16_t* pszField, bool bAlbumInfoReady) const
+    {
+        CLibraryField* pField = m_pLibrary ? m_pLibrary->GetFieldArray()->FindField(pszField) : nullptr;
+        if (!pField || pField->m_bCalculated || (pField->m_bAlbumInfo && !bAlbumInfoReady))
+            return nullptr;
+        CDataHolder* pStore = pField->GetDataHolder();
+        pStore->Load();
+        return pStore;
+    }
+    // One cell (or null) per file.
+    void ReadCells(CDataHolder& store, CDynArray<const uint8_t*>& aCells) const
+    {
+        store.GetRowSnapshot(m_anRows, aCells, m_spPool);
+    }
+
+    // The field's value of every file, as 64-bit whole numbers (as GetInt64 reads them).
+    std::vector<int64_t> ReadNumbers(const char16_t* pszField) const
+    {
+        std::vector<int64_t> anValues(GetCount());
+        CDataHolder* pStore = FindStore(pszField, false);
+        CDynArray<const uint8_t*> aCells;
+        if (pStore)
+            ReadCells(*pStore, aCells);
+        // What a record without a value reads (as the store's own number read).
+        const double dDefault = pStore ? TextToDouble(pStore->GetDefaultText()) : 0.0;
+        const CFieldRef field(pszField);
+        CValueHandlerSet handlers(m_pLibrary);
+        const uint8_t* pLastCell = nullptr;
+        int64_t nLastValue = 0;
+        for (size_t n = 0; n < anValues.size(); ++n) {
+            if (!pStore || !HasRow(n)) {
+                anValues[n] = GetRecord(n).GetInt64(field);
+                continue;
+            }
+            const uint8_t* pCell = aCells[static_cast<int>(n)];
+            if (!pCell || pCell != pLastCell) {
+                double dValue = dDefault;
+                if (pCell)
+                    handlers.GetNumber(pCell, &dValue, &GetRecord(n));
+                nLastValue = TruncateToInt64(dValue);
+                pLastCell = pCell;
+            }
+            anValues[n] = nLastValue;
+        }
+        return anValues;
+    }
+
+private:
+    HVDB* m_pLibrary;
+    int m_nListed;
+    std::vector<CMediaFile*> m_apRecords;
+    std::vector<int> m_anRows;
+    mutable CRefPtr<CBlockAllocator> m_spPool;
+};
+
+// The stored values of up to four fields: records whose stores share the same value cells
 // show the same texts, so a text is made once per distinct combination, not once per file.
 constexpr size_t kMaxKeyFields = 4;
 using CBlobKey = std::array<const uint8_t*, kMaxKeyFields>;
@@ -102,78 +194,117 @@ struct SBlobKeyHash {
     }
 };
 
-using FFileText = std::function<void(CMediaFile& file, std::u16string& strOut)>;
+// The text of a file: from its record, or from the cells of its group (pKey, one per field
+// named to CountTexts) when it was read by cell.
+using FFileText = std::function<void(CMediaFile& file, const CBlobKey* pKey, std::u16string& strOut)>;
 
 // Counts the files by the text fnText makes of each; apszFields name the stored fields the text
-// depends on.
-void CountTexts(const CMediaInfoArray& files, std::initializer_list<const char16_t*> apszFields,
+// depends on (album fields read as they are: the caller brings the album analysis up to date).
+void CountTexts(const CStatisticsColumns& columns, std::initializer_list<const char16_t*> apszFields,
                 const FFileText& fnText, CCountMap& mapCounts)
 {
-    HVDB* pLibrary = files.GetDatabase();
-    std::array<CDataHolder*, kMaxKeyFields> apStores{};
-    bool bByBlob = pLibrary != nullptr && apszFields.size() <= kMaxKeyFields;
+    std::array<CDynArray<const uint8_t*>, kMaxKeyFields> aColumns;
+    bool bByCell = apszFields.size() <= kMaxKeyFields;
     size_t nField = 0;
     for (const char16_t* pszField : apszFields) {
-        CLibraryField* pField = bByBlob ? pLibrary->GetFieldArray()->FindField(pszField) : nullptr;
-        if (!pField || pField->m_bCalculated) {
-            bByBlob = false;
+        CDataHolder* pStore = bByCell ? columns.FindStore(pszField, true) : nullptr;
+        if (!pStore) {
+            bByCell = false;
             break;
         }
-        apStores[nField] = pField->GetDataHolder();
-        apStores[nField++]->Load();
+        columns.ReadCells(*pStore, aColumns[nField++]);
     }
+    // Neighbours often share their cells (an album's tracks): they join the last group
+    // without a lookup.
     std::unordered_map<CBlobKey, std::pair<CMediaFile*, int64_t>, SBlobKeyHash> mapGroups;
+    std::pair<CMediaFile*, int64_t>* pLastGroup = nullptr;
+    CBlobKey lastKey{};
     std::u16string strText;
-    for (int i = 0; i < files.GetCount(); ++i) {
-        CMediaFile* pFile = files.GetFileAt(i);
-        if (!pFile)
-            continue;
-        if (!bByBlob || !dynamic_cast<CLibraryMediaFile*>(pFile)) {
-            fnText(*pFile, strText);
+    for (size_t n = 0; n < columns.GetCount(); ++n) {
+        if (!bByCell || !columns.HasRow(n)) {
+            fnText(columns.GetRecord(n), nullptr, strText);
             Count(mapCounts, strText, 1);
             continue;
         }
         CBlobKey key{};
         for (size_t f = 0; f < nField; ++f)
-            key[f] = apStores[f]->GetBlob(pFile);
-        auto& group = mapGroups[key];
-        if (!group.first)
-            group.first = pFile;
-        ++group.second;
+            key[f] = aColumns[f][static_cast<int>(n)];
+        if (!pLastGroup || key != lastKey) {
+            pLastGroup = &mapGroups[key];
+            lastKey = key;
+            if (!pLastGroup->first)
+                pLastGroup->first = &columns.GetRecord(n);
+        }
+        ++pLastGroup->second;
     }
     for (const auto& [key, group] : mapGroups) {
-        fnText(*group.first, strText);
+        fnText(*group.first, bByCell ? &key : nullptr, strText);
         Count(mapCounts, strText, group.second);
     }
 }
 
-void StoredText(CMediaFile& file, const CFieldRef& field, std::u16string& strOut)
+// One stored field's text as the record reads it (GetString), made straight from its cell when
+// there is one: no lock, field lookup or record read per distinct value.
+class CStoredText {
+public:
+    explicit CStoredText(HVDB* pLibrary, const char16_t* pszField) : m_field(pszField)
+    {
+        CLibraryField* pField = pLibrary ? pLibrary->GetFieldArray()->FindField(pszField) : nullptr;
+        if (!pField || pField->m_bCalculated || pField->m_bAlbumInfo)
+            return;
+        m_pField = pField;
+        m_pStore = pField->GetDataHolder();
+        m_spHandlers = std::make_unique<CValueHandlerSet>(pLibrary);
+    }
+
+    void Get(CMediaFile& file, const uint8_t* const* ppCell, std::u16string& strOut)
+    {
+        if (!ppCell || !m_pStore) {
+            strOut.assign(file.GetString(m_field).View());
+            return;
+        }
+        if (*ppCell)
+            m_spHandlers->GetText(*ppCell, &m_strText, &file);
+        else
+            m_strText = m_pStore->GetDefaultText();
+        m_pField->FormatValue(m_strText, kValueStored);
+        strOut.assign(m_strText.View());
+    }
+
+private:
+    CFieldRef m_field;
+    CLibraryField* m_pField = nullptr;
+    CDataHolder* m_pStore = nullptr;
+    std::unique_ptr<CValueHandlerSet> m_spHandlers;
+    CWString m_strText;
+};
+
+// Counts the files by one stored field's text.
+void CountFieldTexts(const CStatisticsColumns& columns, const char16_t* pszField, CCountMap& mapCounts)
 {
-    strOut.assign(file.GetString(field).View());
+    CStoredText text(columns.GetLibrary(), pszField);
+    CountTexts(
+        columns, {pszField},
+        [&](CMediaFile& file, const CBlobKey* pKey, std::u16string& str) {
+            text.Get(file, pKey ? &(*pKey)[0] : nullptr, str);
+        },
+        mapCounts);
 }
 
-void BuildOverview(const CMediaInfoArray& files, SStatisticsTable& table)
+void BuildOverview(const CStatisticsColumns& columns, SStatisticsTable& table)
 {
     CCountMap mapArtists;
     CCountMap mapAlbums;
-    const CFieldRef artist(u"Artist");
-    const CFieldRef album(u"Album");
-    CountTexts(
-        files, {u"Artist"}, [&](CMediaFile& file, std::u16string& str) { StoredText(file, artist, str); }, mapArtists);
-    CountTexts(
-        files, {u"Album"}, [&](CMediaFile& file, std::u16string& str) { StoredText(file, album, str); }, mapAlbums);
+    CountFieldTexts(columns, u"Artist", mapArtists);
+    CountFieldTexts(columns, u"Album", mapAlbums);
     int64_t nBytes = 0;
     int64_t nSeconds = 0;
-    const CFieldRef fileSize(u"File Size");
-    const CFieldRef duration(u"Duration");
-    for (int i = 0; i < files.GetCount(); ++i) {
-        if (CMediaFile* pFile = files.GetFileAt(i)) {
-            nBytes += pFile->GetInt64(fileSize);
-            nSeconds += pFile->GetInt64(duration);
-        }
-    }
+    for (const int64_t nSize : columns.ReadNumbers(u"File Size"))
+        nBytes += nSize;
+    for (const int64_t nDuration : columns.ReadNumbers(u"Duration"))
+        nSeconds += nDuration;
     table.aRows = {
-        {u"Files", NumberText(files.GetCount())},
+        {u"Files", NumberText(columns.GetListedCount())},
         {u"Artists", NumberText(static_cast<int64_t>(mapArtists.size()))},
         {u"Albums", NumberText(static_cast<int64_t>(mapAlbums.size()))},
         {u"File Size", FormatByteSize(nBytes)},
@@ -181,45 +312,58 @@ void BuildOverview(const CMediaInfoArray& files, SStatisticsTable& table)
     };
 }
 
-void BuildArtistAlbums(const CMediaInfoArray& files, SStatisticsTable& table)
+void BuildArtistAlbums(const CStatisticsColumns& columns, SStatisticsTable& table)
 {
     CCountMap mapCounts;
-    const CFieldRef album(u"Album");
+    CStoredText album(columns.GetLibrary(), u"Album");
     // The album artist is made of these (GetAlbumArtist); "Mix Album" comes from the album
     // analysis, which the first read brings up to date.
-    if (files.GetCount() > 0 && files.GetFileAt(0))
-        (void)files.GetFileAt(0)->GetNumber(kFieldMixAlbum);
+    if (columns.GetCount() > 0)
+        (void)columns.GetRecord(0).GetNumber(kFieldMixAlbum);
+    // The album artist as GetAlbumArtist makes it, from the group's cells.
+    CStoredText albumArtist(columns.GetLibrary(), kFieldAlbumArtist);
+    CStoredText artist(columns.GetLibrary(), kFieldArtist);
+    CValueHandlerSet handlers(columns.GetLibrary());
     CountTexts(
-        files, {kFieldAlbumArtist, kFieldMixAlbum, kFieldArtist, u"Album"},
-        [&](CMediaFile& file, std::u16string& str) {
-            str.assign(file.GetAlbumArtist().View());
+        columns, {kFieldAlbumArtist, kFieldMixAlbum, kFieldArtist, u"Album"},
+        [&](CMediaFile& file, const CBlobKey* pKey, std::u16string& str) {
+            if (!pKey) {
+                str.assign(file.GetAlbumArtist().View());
+            } else {
+                albumArtist.Get(file, &(*pKey)[0], str);
+                if (str.empty()) {
+                    double dMix = 0.0;
+                    if ((*pKey)[1])
+                        handlers.GetNumber((*pKey)[1], &dMix, &file);
+                    else
+                        dMix = file.GetNumber(kFieldMixAlbum);
+                    if (dMix != 0.0)
+                        str = u"(Multiple Artists)";
+                    else
+                        artist.Get(file, &(*pKey)[2], str);
+                }
+            }
             str += u" - ";
-            str += file.GetString(album).View();
+            std::u16string strAlbum;
+            album.Get(file, pKey ? &(*pKey)[3] : nullptr, strAlbum);
+            str += strAlbum;
         },
         mapCounts);
     AppendCounts(mapCounts, table);
 }
 
-void BuildAlbums(const CMediaInfoArray& files, SStatisticsTable& table)
+void BuildAlbums(const CStatisticsColumns& columns, SStatisticsTable& table)
 {
     CCountMap mapCounts;
-    const CFieldRef album(u"Album");
-    CountTexts(
-        files, {u"Album"}, [&](CMediaFile& file, std::u16string& str) { StoredText(file, album, str); }, mapCounts);
+    CountFieldTexts(columns, u"Album", mapCounts);
     AppendCounts(mapCounts, table);
 }
 
-void BuildRatings(const CMediaInfoArray& files, SStatisticsTable& table)
+void BuildRatings(const CStatisticsColumns& columns, SStatisticsTable& table)
 {
     std::array<int64_t, 6> anCounts{}; // 0 is "?"
-    const CFieldRef rating(u"Rating");
-    for (int i = 0; i < files.GetCount(); ++i) {
-        CMediaFile* pFile = files.GetFileAt(i);
-        if (!pFile)
-            continue;
-        const int64_t nRating = pFile->GetInt64(rating);
+    for (const int64_t nRating : columns.ReadNumbers(u"Rating"))
         ++anCounts[nRating >= 1 && nRating <= 5 ? static_cast<size_t>(nRating) : 0];
-    }
     table.aRows.emplace_back(u"?", NumberText(anCounts[0]));
     for (size_t i = 1; i < anCounts.size(); ++i)
         table.aRows.emplace_back(NumberText(static_cast<int64_t>(i)), NumberText(anCounts[i]));
@@ -271,26 +415,27 @@ SStatisticsTable BuildStatisticsTable(int nStyle, const CMediaInfoArray& files)
     std::optional<CScopedLock> lock;
     if (pLibrary)
         lock.emplace(pLibrary->GetLock());
+    const CStatisticsColumns columns(files);
     switch (ClampStatisticsStyle(nStyle)) {
     case 0:
         table.strFirstColumn = u"Category";
         table.strSecondColumn = u"Value";
-        BuildOverview(files, table);
+        BuildOverview(columns, table);
         break;
     case 1:
         table.strFirstColumn = u"Artist - Album";
         table.strSecondColumn = u"Files";
-        BuildArtistAlbums(files, table);
+        BuildArtistAlbums(columns, table);
         break;
     case 2:
         table.strFirstColumn = u"Album";
         table.strSecondColumn = u"Files";
-        BuildAlbums(files, table);
+        BuildAlbums(columns, table);
         break;
     default:
         table.strFirstColumn = u"Rating";
         table.strSecondColumn = u"Files";
-        BuildRatings(files, table);
+        BuildRatings(columns, table);
         break;
     }
     return table;

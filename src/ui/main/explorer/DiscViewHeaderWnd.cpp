@@ -4,6 +4,7 @@
 #include "core/TextFormat.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/storage/MediaFile.h"
+#include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/controls/EditCtrlEx.h"
 #include "ui/framework/filelist/FileListCtrl.h"
@@ -101,6 +102,7 @@ void CDiscViewHeaderWnd::RemoveButtons()
 
 int CDiscViewHeaderWnd::InternalUpdateUI(int)
 {
+    CLogScope scope(eLogGeneral, u"CDiscViewHeaderWnd::InternalUpdateUI");
     RemoveButtons();
     if (!GetViewInfo())
         return 1;

@@ -7,13 +7,67 @@
 #include "library/root/HVDBCore.h"
 #include "platform/volumes/VolumeProvider.h"
 #include "system/files/FileOps.h"
+#include "system/log/LogScope.h"
 #include "system/tools/ProductInfo.h"
 #include "ui/main/explorer/DiscViewHeaderWnd.h"
 #include "ui/main/explorer/ExplorerFolders.h"
-#include "ui/main/explorer/ExplorerView.h"
+#include "ui/main/jobpages/DiscAnalyzer.h"
+#include "ui/main/jobpages/DiscTrackList.h"
 #include "ui/main/menus/HVMenu.h"
+#include "ui/main/views/PlaylistViews.h"
 
 namespace {
+
+// The drive's view: the disc's tracks (or files) in the track list under the disc header.
+class CDiscView final : public CHVViewContainerWnd {
+public:
+    const char* GetTypeName() const override { return "CDiscView"; }
+    int Initialize(intptr_t) override
+    {
+        auto* pPlace = dynamic_cast<CHVDiscViewInfo*>(GetViewInfo());
+        if (!pPlace)
+            return 0;
+        auto spTracks = MakeVXWnd<CDiscTrackListCtrl>(GetHVDB(), pPlace->GetDrive(), false);
+        CDiscTrackListCtrl* pTracks = spTracks.get();
+        if (!m_parts.CreateList(*this, VXWndPtr<CZNFileListCtrl>(spTracks.release())))
+            return 0;
+        if (pPlace->IsWholeDrive())
+            (void)pTracks->AnalyseIfDue();
+        else
+            ListFolder(*pPlace, *pTracks);
+        LogLine(eLogGeneral, u"CDiscView::Initialize", u"%d tracks on %s", pTracks->GetItemCount(),
+                pPlace->GetDisplayName());
+        m_parts.CreateHeader(*this);
+        return 1;
+    }
+    int DestroyChildren() override
+    {
+        m_parts.Destroy();
+        return 1;
+    }
+    int BuildLayout() override
+    {
+        CHVViewContainerWnd::BuildLayout();
+        if (CHVPaneLayout* pLayout = GetPaneLayout())
+            m_parts.AddPanes(*pLayout, kDiscListPane, kDiscHeaderPane);
+        return 1;
+    }
+
+private:
+    // A folder of the disc lists its files as the place reads them.
+    static void ListFolder(CHVDiscViewInfo& place, CDiscTrackListCtrl& list)
+    {
+        CMediaInfoArray files(GetHVDB());
+        (void)place.GetFiles(files, nullptr, -1);
+        list.StartFileInsertion(true);
+        for (int i = 0; i < files.GetCount(); ++i)
+            (void)list.InsertFileKey(files.GetKeyAt(i));
+        list.RebuildDiscColumns();
+        list.FinishFileInsertion(true, -1, nullptr, nullptr, kFileListAutosizeDefault);
+    }
+
+    CListViewParts m_parts;
+};
 
 constexpr int kDiscDrivesNameText = 11;
 constexpr int kDiscDrivesTooltipText = 45;
@@ -67,7 +121,7 @@ CWString CHVDiscViewInfo::GetTooltip() const
 
 std::unique_ptr<CHVViewContent> CHVDiscViewInfo::CreateView(const VXWndRef& refParent, intptr_t nParam)
 {
-    return CreateViewContent(refParent, nParam, *this, std::make_unique<CExplorerView>());
+    return CreateViewContent(refParent, nParam, *this, std::make_unique<CDiscView>());
 }
 
 CViewHeaderWnd* CHVDiscViewInfo::CreateHeaderWnd(const VXWndRef& refParent, intptr_t nParam)
@@ -82,18 +136,8 @@ CViewHeaderWnd* CHVDiscViewInfo::CreateHeaderWnd(const VXWndRef& refParent, intp
 
 int CHVDiscViewInfo::GetDiscType() const
 {
-    if (HasNoDrive())
-        return 0;
-    for (const SVolumeInfo& volume : GetVolumeProvider().GetVolumes()) {
-        if (volume.m_strDevice != GetDrive())
-            continue;
-        if (volume.m_strMountPoint.IsNotEmpty())
-            return FolderExists(ExplorerFolderPath(volume.m_strMountPoint) + u"VIDEO_TS") ? 2 : 4;
-        if (!volume.m_bReady)
-            return 0;
-        return volume.m_strFileSystem.IsEmpty() ? 1 : 3;
-    }
-    return 0;
+    IDiscAnalyzer* pAnalyzer = GetDiscAnalyzer();
+    return HasNoDrive() || !pAnalyzer ? kDiscContentNone : pAnalyzer->GetDiscType(GetDrive());
 }
 
 std::unique_ptr<CHVViewInfo> CHVDiscViewInfo::Clone() const
@@ -101,15 +145,6 @@ std::unique_ptr<CHVViewInfo> CHVDiscViewInfo::Clone() const
     auto spClone = std::make_unique<CHVDiscViewInfo>();
     spClone->CopyFrom(*this);
     return spClone;
-}
-
-CWString CHVDiscViewInfo::GetMountFolder() const
-{
-    for (const SVolumeInfo& volume : GetVolumeProvider().GetVolumes()) {
-        if (volume.m_strDevice == GetDrive() && volume.m_strMountPoint.IsNotEmpty())
-            return ExplorerFolderPath(volume.m_strMountPoint);
-    }
-    return CWString();
 }
 
 bool CHVDiscViewInfo::RefreshVolumeID()
@@ -124,15 +159,9 @@ bool CHVDiscViewInfo::RefreshVolumeID()
 int CHVDiscViewInfo::GetFiles(CMediaInfoArray& files, const CSortInfo* pSort, int)
 {
     files.Clear();
-    HVDB* pLibrary = GetHVDB();
-    const CWString strMount = HasNoDrive() ? CWString() : GetMountFolder();
-    if (!pLibrary || strMount.IsEmpty())
+    IDiscAnalyzer* pAnalyzer = GetDiscAnalyzer();
+    if (HasNoDrive() || !pAnalyzer || !pAnalyzer->Analyze(GetDrive(), GetPath(), files))
         return 0;
-    // A disc's files: every media file on it or below the folder.
-    SExplorerListOptions options;
-    options.bRecursive = true;
-    options.bDataFiles = false;
-    ExplorerListFolder(*pLibrary, strMount + GetPath(), files, options);
     SortFilesForView(files, pSort);
     return 1;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // CHVDiscViewInfo: the place of an optical drive (kind 4), of a folder on its disc, or, without
 // a drive, the drives' own place. The tree shows one per drive the library's removable-media
-// table knows, so drives come and go with the volumes. Its view lists the media files of the
-// mounted disc (or folder) as the explorer lists a folder; its menu ejects the disc.
+// table knows, so drives come and go with the volumes. Its view shows the disc's tracks (or the
+// media files of a data disc or folder) in the disc track list, as the disc analyser reads
+// them; its menu ejects the disc.
 // State in properties: "Drive" (the device, "/dev/sr0"), "Path" (below the disc's root, one
 // trailing "/", empty for the drive) and "Volume ID" (the disc's serial when last seen).
 // Thread: the UI thread.
@@ -11,6 +12,8 @@
 
 inline constexpr int kDiscCmdEject = 25020;
 inline constexpr int kDiscCmdRip = 25013;
+inline constexpr char16_t kDiscHeaderPane[] = u"Disc View - Header";
+inline constexpr char16_t kDiscListPane[] = u"Disc View - List";
 
 class CHVDiscViewInfo : public CHVViewInfo {
 public:
@@ -32,10 +35,7 @@ public:
     int HandleCommand(int nCode, intptr_t nParam) override;
     int GetStyleFlag() const override { return 0; }
 
-    // Where the drive's disc is mounted, with a trailing "/"; empty without a mounted disc.
-    CWString GetMountFolder() const;
-    // What is in the drive: 0 no disc, 1 an audio CD (a readable disc without a file system),
-    // 2 a DVD video (a "VIDEO_TS" folder), 4 a disc with data files, 3 not determined.
+    // What is in the drive, as the disc analyser reports it (kDiscContentNone ...).
     int GetDiscType() const;
     // The drive's current disc serial into "Volume ID"; whether it differs from the stored one.
     bool RefreshVolumeID();

@@ -18,6 +18,7 @@
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/FileListProgramServices.h"
+#include "ui/main/explorer/DiscAnalyzers.h"
 #include "ui/main/explorer/DiscViewInfo.h"
 #include "ui/main/explorer/ExplorerFolders.h"
 #include "ui/main/explorer/ExplorerLocation.h"
@@ -343,6 +344,7 @@ void InstallExplorer()
 {
     RegisterViewInfoKind(eViewKindExplorer, [](int) { return std::make_unique<CHVExplorerViewInfo>(); });
     RegisterViewInfoKind(eViewKindDisc, [](int) { return std::make_unique<CHVDiscViewInfo>(); });
+    InstallDiscAnalyzers();
     SetTreeChildrenMaker(eViewKindExplorer, [](const CHVViewInfo& viewInfo) {
         std::vector<SHVTreeChild> aChildren;
         const auto* pExplorer = dynamic_cast<const CHVExplorerViewInfo*>(&viewInfo);

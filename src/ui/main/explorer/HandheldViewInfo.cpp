@@ -74,17 +74,18 @@ public:
         auto* pPlace = dynamic_cast<CHVHandheldViewInfo*>(GetViewInfo());
         if (!pPlace)
             return 0;
-        VXWndPtr<CZNFileListCtrl> spList(MakeVXWnd<CHandheldFileListCtrl>(GetHVDB(), pPlace->GetDeviceUID()).release());
-        if (!m_parts.CreateList(*this, std::move(spList)))
+        auto spDeviceList = MakeVXWnd<CHandheldFileListCtrl>(GetHVDB(), pPlace->GetDeviceUID());
+        CHandheldFileListCtrl* pList = spDeviceList.get();
+        if (!m_parts.CreateList(*this, VXWndPtr<CZNFileListCtrl>(spDeviceList.release())))
             return 0;
         // The list shows the place's files: the device's own and its pending transfer.
-        CZNFileListCtrl* pList = m_parts.GetList();
         CMediaInfoArray files(GetHVDB());
         (void)pPlace->GetFiles(files, nullptr, -1);
         pList->StartFileInsertion(true);
         for (int i = 0; i < files.GetCount(); ++i)
             (void)pList->InsertFileKey(files.GetKeyAt(i));
         pList->FinishFileInsertion(true, -1, nullptr, nullptr, kFileListAutosizeDefault);
+        pList->RebuildDeviceColumns();
         LogLine(eLogGeneral, u"CHandheldView::Initialize", u"%d files on %s", files.GetCount(),
                 pPlace->GetDisplayName());
         m_parts.CreateHeader(*this);

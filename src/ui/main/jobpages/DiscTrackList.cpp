@@ -5,6 +5,7 @@
 #include "platform/base/Time.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
+#include "ui/main/jobpages/DiscAnalyzer.h"
 #include "ui/main/jobpages/JobServices.h"
 
 namespace {
@@ -63,18 +64,19 @@ CDiscTrackListCtrl::CDiscTrackListCtrl(HVDB* pLibrary, const CWString& strDrive,
 
 bool CDiscTrackListCtrl::AnalyseIfDue()
 {
-    ICDRipJobs* pRips = JobServices().pCDRips;
+    IDiscAnalyzer* pAnalyzer = GetDiscAnalyzer();
     const uint64_t nNow = GetTickCount64();
-    if (m_bQueueView || !pRips || (m_bAnalysed && nNow - m_nLastAnalysis <= kDiscAnalysisIntervalMs))
+    if (m_bQueueView || !pAnalyzer || (m_bAnalysed && nNow - m_nLastAnalysis <= kDiscAnalysisIntervalMs))
         return false;
     m_bAnalysed = true;
     m_nLastAnalysis = nNow;
     ++m_nAnalyses;
     CMediaInfoArray tracks(GetLibrary());
-    pRips->AnalyseDisc(m_strDrive, tracks);
+    (void)pAnalyzer->Analyze(m_strDrive, CWString(), tracks);
     StartFileInsertion(true);
     for (int i = 0; i < tracks.GetCount(); ++i)
         InsertFile(tracks.GetFileAt(i));
+    FinishFileInsertion(true, -1, nullptr, nullptr, kFileListAutosizeDefault);
     RebuildDiscColumns();
     return true;
 }

@@ -49,6 +49,8 @@ public:
     bool IsRipping() override;
     void ToggleRipSelection(const std::vector<int>& anRows, int nState) override;
 
+    // An empty drive's list shows the hint.
+    CWString GetBusyText() override { return GetEmptyListText(); }
     int OnEmptyListDoubleClick() override;
 
 private:

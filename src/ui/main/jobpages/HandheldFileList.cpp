@@ -6,15 +6,21 @@
 #include "library/storage/MediaFile.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/window/WinUser.h"
+#include "system/files/PathText.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/filelist/ServiceColumnTypes.h"
 #include "ui/framework/kit/Menu.h"
+#include "ui/framework/lists/ListCell.h"
 #include "ui/main/jobpages/JobServices.h"
 
 namespace {
 
 constexpr int kPlayingNowText = 6;
+constexpr int kStatusColumnWidth = 160;
+constexpr int kDVDRipColumnWidth = 80;
+constexpr int kDVDRipColumnPosition = 3;
 constexpr const char16_t* kSyncRemovedDontShow = u"Sync Files Manually Removed";
 
 IDeviceJobs* Devices()
@@ -53,6 +59,28 @@ CWString DeviceDeleteQuestion(int nCount)
 CHandheldFileListCtrl::CHandheldFileListCtrl(HVDB* pLibrary, const CWString& strDeviceKey)
     : CZNFileListCtrl(pLibrary), m_strDeviceKey(strDeviceKey)
 {
+}
+
+void CHandheldFileListCtrl::RebuildDeviceColumns()
+{
+    IDeviceJobs* pDevices = Devices();
+    if (!pDevices || !pDevices->DeviceExists(m_strDeviceKey) || !pDevices->IsConnected(m_strDeviceKey))
+        return;
+    for (const char16_t* pszName : {kHandheldStatusField, u"DVD Rip Info"}) {
+        const int nColumn = FindColumn(pszName);
+        if (nColumn >= 0)
+            RemoveColumnAt(nColumn);
+    }
+    InsertColumnByName(std::make_unique<CListStatusColumn>(GetLibrary(), kHandheldStatusField, Translate(u"Status")),
+                       kStatusColumnWidth, 0, -1, -1);
+    CMediaInfoArray files(GetLibrary());
+    CollectFiles(files, 3, nullptr, false);
+    bool bDVD = false;
+    for (int i = 0; i < files.GetCount() && !bDVD; ++i)
+        bDVD = IsDVDPath(files.GetFieldByNameAt(i, u"Filename"));
+    if (bDVD)
+        InsertColumnByName(std::make_unique<CDVDRipColumn>(GetLibrary(), m_strDeviceKey), kDVDRipColumnWidth, 0,
+                           kDVDRipColumnPosition, kDVDRipColumnPosition);
 }
 
 CWString CHandheldFileListCtrl::GetListStatusTextFor(CMediaFile* pFile, int /*nIndex*/)
@@ -113,8 +141,8 @@ int CHandheldFileListCtrl::ShowMenuAt(POINT ptScreen)
     CollectFiles(files, 0, nullptr, false);
     if (!pDevices || files.GetCount() == 0 || !pDevices->MayShowMenu(m_strDeviceKey))
         return 0;
-    const bool bSingleDVD = files.GetCount() == 1 && files.GetFieldByNameAt(0, u"Media Type") == u"Video" &&
-                            files.GetFieldByNameAt(0, u"DVD Title Rip Info (!$#@)").IsNotEmpty();
+    CMediaFile* pFirst = files.GetFileAt(0);
+    const bool bSingleDVD = files.GetCount() == 1 && pFirst && IsDVDPath(pFirst->GetString(u"Filename"));
     VXMenu menu;
     VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromWnd(this), nullptr);
     for (const SDeviceMenuItem& item : DeviceListMenuItems(pDevices->IsDrive(m_strDeviceKey), bSingleDVD)) {
@@ -162,6 +190,64 @@ void CHandheldFileListCtrl::RunMenuChoice(int nId)
     default:
         break;
     }
+}
+
+CDVDRipColumn::CDVDRipColumn(HVDB* pDatabase, const CWString& strDeviceKey)
+    : CListCellColumn(pDatabase), m_strDeviceKey(strDeviceKey)
+{
+    m_strName = u"DVD Rip Info";
+    m_strDisplayName = Translate(u"DVD Rip");
+    m_nValueKind = 1;
+}
+
+void CDVDRipColumn::GetSortText(CWString& strOut, CMediaFile* pFile, const SMediaInfoEntry*, int nMode)
+{
+    strOut.Empty();
+    if (!pFile || !IsDVDPath(pFile->GetString(u"Filename")))
+        return;
+    strOut = pFile->CPropertyObject::GetString(kDVDRipInfoField);
+    PostProcessValue(strOut, nMode);
+}
+
+std::unique_ptr<CFileColumn> CDVDRipColumn::Clone() const
+{
+    auto spClone = std::make_unique<CDVDRipColumn>(m_pDatabase, m_strDeviceKey);
+    CopyCellColumnTo(*spClone);
+    return spClone;
+}
+
+int CDVDRipColumn::PrepareCell(VXListCellInfo& info, CMediaFile* pFile)
+{
+    CWString strText;
+    GetSortText(strText, pFile, nullptr, 0);
+    if (strText.IsNotEmpty() && pFile->GetString(u"Media Type") == u"Video")
+        ApplyHoverLink(info);
+    return 0;
+}
+
+int CDVDRipColumn::OnCellClick(VXListCellInfo& info)
+{
+    CMediaFile* pFile = GetRowFile(info);
+    CWString strText;
+    GetSortText(strText, pFile, nullptr, 0);
+    IDeviceJobs* pDevices = Devices();
+    if (strText.IsEmpty() || !pDevices)
+        return 0;
+    CMediaInfoArray files(m_pDatabase);
+    files.Append(pFile->GetKey());
+    if (pDevices->EditDVDRipInfo(m_strDeviceKey, files) && m_pOwnerList)
+        m_pOwnerList->InvalidateRect(nullptr, false);
+    return 1;
+}
+
+int CDVDRipColumn::GetCellTooltip(CWString& strText, CMediaFile* pFile)
+{
+    CWString strValue;
+    GetSortText(strValue, pFile, nullptr, 0);
+    if (strValue.IsEmpty())
+        return 0;
+    strText = Translate(u"Click to select DVD title and language to transfer");
+    return 1;
 }
 
 void CPlaylistTransferEntry::Drop()

@@ -3,7 +3,8 @@
 // device and those queued for transfer with their state ("On Device", "Delete On Sync", ...),
 // offers play, add, select all, transfer to the PC and delete in its menu (play and transfer
 // only for a device that is a drive), and deletes by taking queued files out of the transfer
-// queue and deleting the others on the device.
+// queue and deleting the others on the device. DVD content gets a "DVD Rip" column whose
+// link chooses the title and languages to transfer.
 // Thread: the UI thread.
 
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "core/RefCounted.h"
 #include "library/organise/Playlist.h"
+#include "ui/framework/filelist/FileListColumnTypes.h"
 #include "ui/framework/filelist/FileListCtrl.h"
 
 class CPlaylistsExDB;
@@ -21,6 +23,8 @@ inline constexpr int kDeviceMenuAdd = 1001;
 inline constexpr int kDeviceMenuDVDRipInfo = 1034;
 inline constexpr int kDeviceMenuSelectAll = 2000;
 inline constexpr int kDeviceMenuTransferToPC = 3000;
+inline constexpr char16_t kHandheldStatusField[] = u"Handheld Status (!$#@)";
+inline constexpr char16_t kDVDRipInfoField[] = u"DVD Title Rip Info (!$#@)";
 
 struct SDeviceMenuItem {
     int nId = 0; // 0: a separator
@@ -36,12 +40,32 @@ public:
 
     const char* GetTypeName() const override { return "CHandheldFileListCtrl"; }
 
+    // The columns of a connected device: "Status", and "DVD Rip" when DVD content is listed.
+    void RebuildDeviceColumns();
+
     CWString GetListStatusTextFor(CMediaFile* pFile, int nIndex) override;
     int DeleteSelected() override;
     int PlayFilesNow() override;
     int ShowMenuAt(POINT ptScreen) override;
     // The menu's choice for the selection.
     void RunMenuChoice(int nId);
+
+private:
+    CWString m_strDeviceKey;
+};
+
+// "DVD Rip": for DVD content, the chosen title and languages ("DVD Title Rip Info (!$#@)");
+// a click on a video's cell opens the choice for that file.
+class CDVDRipColumn final : public CListCellColumn {
+public:
+    CDVDRipColumn(HVDB* pDatabase, const CWString& strDeviceKey);
+
+    void GetSortText(CWString& strOut, CMediaFile* pFile, const SMediaInfoEntry* pEntry, int nMode) override;
+    CWString GetKindName() const override { return u"DVD Rip"; }
+    std::unique_ptr<CFileColumn> Clone() const override;
+    int PrepareCell(VXListCellInfo& info, CMediaFile* pFile) override;
+    int OnCellClick(VXListCellInfo& info) override;
+    int GetCellTooltip(CWString& strText, CMediaFile* pFile) override;
 
 private:
     CWString m_strDeviceKey;

@@ -195,10 +195,9 @@ public:
     virtual void GetRipList(CMediaInfoArray& files) = 0;
     // The audio CD tracks of the discs in the drives.
     virtual void GetDiscTracks(CMediaInfoArray& files) = 0;
-    // The disc track list's part: whether the drive is being ripped, the disc's analysis into
-    // the list, and the news that the rip selection changed.
+    // The disc track list's part: whether the drive is being ripped, and the news that the rip
+    // selection changed.
     virtual bool IsRipping(const CWString& strDrive) = 0;
-    virtual void AnalyseDisc(const CWString& strDrive, CMediaInfoArray& files) = 0;
     virtual void OnRipSelectionChanged() = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +74,28 @@ TEST_F(StatisticsTableTest, StylesCountExactTextsAndSumLargeFilesInFull)
     EXPECT_EQ((CRows{{"Gold", "2"}, {"gold", "1"}}), RowsOf(BuildStatisticsTable(2, files)));
     EXPECT_EQ((CRows{{"?", "2"}, {"1", "0"}, {"2", "0"}, {"3", "0"}, {"4", "0"}, {"5", "1"}}),
               RowsOf(BuildStatisticsTable(3, files)));
+}
+
+TEST_F(StatisticsTableTest, ArtistAlbumRowsNameTheAlbumArtistAsEachFileReadsIt)
+{
+    const int nA = AddFile({{u"Artist", u"Sting"}, {u"Album", u"Duets"}, {u"Album Artist", u"Various"}});
+    const int nB = AddFile({{u"Artist", u"Bowie"}, {u"Album", u"Duets"}, {u"Album Artist", u"Various"}});
+    const int nC = AddFile({{u"Artist", u"X"}, {u"Album", u"Mix Tape"}});
+    const int nD = AddFile({{u"Artist", u"Y"}, {u"Album", u"Mix Tape"}});
+    const int nE = AddFile({{u"Artist", u"Abba"}, {u"Album", u""}});
+    const CMediaInfoArray files = Files({nA, nB, nC, nD, nE});
+    const CRows aRows = RowsOf(BuildStatisticsTable(1, files));
+    // The reference: each file's own album artist and album, read record by record.
+    std::map<std::string, int> mapExpected;
+    for (int i = 0; i < files.GetCount(); ++i) {
+        CMediaFile* pFile = files.GetFileAt(i);
+        ++mapExpected[(pFile->GetAlbumArtist() + u" - " + pFile->GetString(u"Album")).ToUtf8()];
+    }
+    CRows aExpected;
+    for (const auto& [strText, nCount] : mapExpected)
+        aExpected.emplace_back(strText, std::to_string(nCount));
+    EXPECT_EQ(aExpected, aRows);
+    EXPECT_EQ(1u, mapExpected.count("Various - Duets"));
 }
 
 TEST(StatisticsStyleTest, StoredStylesOutsideTheFourAreClamped)

@@ -20,6 +20,7 @@
 #include "support/HalvoraTest.h"
 #include "support/TagFixtures.h"
 #include "system/settings/Preferences.h"
+#include "ui/main/explorer/DiscAnalyzers.h"
 #include "ui/main/explorer/DiscViewHeaderWnd.h"
 #include "ui/main/explorer/ExplorerViewInfo.h"
 
@@ -173,6 +174,33 @@ TEST_F(DiscViewInfoTest, TheHeaderSaysWhatIsInTheDriveAndWhatItsTracksShare)
     }
     m_volumes.EjectDisc(u"/dev/sr0");
     EXPECT_EQ(0, drive.GetDiscType());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DiscViewInfoTest, AFolderDiscIsAnAudioCDWhoseTracksAreTheFoldersSongs)
+{
+    CFolderDisc disc(CWString::FromUtf8(m_disc.string()), m_volumes);
+    CScopedVolumeProvider scope(&disc);
+    IDiscAnalyzer* pPrevious = SetDiscAnalyzer(&disc);
+    CHVDiscViewInfo drive(CFolderDisc::kDevice, CWString());
+    EXPECT_EQ(kDiscContentAudio, drive.GetDiscType());
+    EXPECT_TRUE(disc.IsDriveReady(CFolderDisc::kDevice));
+    EXPECT_FALSE(disc.OpenTray(CFolderDisc::kDevice));
+    CMediaInfoArray tracks(GetHVDB());
+    ASSERT_EQ(1, drive.GetFiles(tracks, nullptr, -1));
+    ASSERT_EQ(1, tracks.GetCount()) << "only the folder's own songs";
+    CMediaFile* pTrack = tracks.GetFileAt(0);
+    EXPECT_EQ("Disc Song", pTrack->GetString(u"Name").ToUtf8());
+    EXPECT_EQ("cda", pTrack->GetString(u"File Type").ToUtf8());
+    EXPECT_EQ(1, pTrack->GetInt64(u"Track #"));
+    EXPECT_EQ("/dev/halvora-folder-disc/Track01.cda", pTrack->GetString(u"Filename").ToUtf8());
+    CMediaInfoArray again(GetHVDB());
+    ASSERT_EQ(1, drive.GetFiles(again, nullptr, -1));
+    EXPECT_EQ(pTrack->GetKey(), again.GetKeyAt(0)) << "a second reading finds the same track";
+    SetDiscAnalyzer(pPrevious);
 }
 
 } // namespace

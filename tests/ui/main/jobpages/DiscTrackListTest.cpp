@@ -3,9 +3,25 @@
 
 #include "ui/main/jobpages/DiscTrackList.h"
 #include "JobPagesTestSupport.h"
+#include "ui/main/jobpages/DiscAnalyzer.h"
 
 namespace job_test {
 namespace {
+
+class CFakeDiscAnalyzer final : public IDiscAnalyzer {
+public:
+    int GetDiscType(const CWString&) override { return kDiscContentAudio; }
+    bool Analyze(const CWString&, const CWString&, CMediaInfoArray& files) override
+    {
+        ++m_nAnalyses;
+        for (const int nKey : m_anTracks)
+            files.Append(nKey);
+        return true;
+    }
+
+    std::vector<int> m_anTracks;
+    int m_nAnalyses = 0;
+};
 
 std::string Fields(const std::vector<SDiscColumn>& aColumns)
 {
@@ -50,7 +66,9 @@ TEST_F(DiscTrackListTest, ToggledTracksFollowTheFirstOne)
 TEST_F(DiscTrackListTest, TheDiscIsAnalysedOnceWithinAQuarterSecondAndTicksWaitForTheRip)
 {
     MakeActions();
-    m_cdRips.m_anDiscTracks = {AddTrack(u"Blue", 60), AddTrack(u"Blue", 70)};
+    CFakeDiscAnalyzer analyzer;
+    analyzer.m_anTracks = {AddTrack(u"Blue", 60), AddTrack(u"Blue", 70)};
+    IDiscAnalyzer* pPrevious = SetDiscAnalyzer(&analyzer);
     auto spList = MakeVXWnd<CDiscTrackListCtrl>(GetHVDB(), u"/dev/sr0", false);
     ASSERT_TRUE(spList->Create(VXWndRef::FromWnd(&m_parent), VXRect(0, 0, 200, 200)));
     EXPECT_TRUE(spList->AnalyseIfDue());
@@ -58,11 +76,11 @@ TEST_F(DiscTrackListTest, TheDiscIsAnalysedOnceWithinAQuarterSecondAndTicksWaitF
     EXPECT_FALSE(spList->AnalyseIfDue());
     Advance(1);
     EXPECT_TRUE(spList->AnalyseIfDue());
-    EXPECT_EQ(2, m_cdRips.m_nAnalyses);
+    EXPECT_EQ(2, analyzer.m_nAnalyses);
+    EXPECT_EQ(2, spList->GetItemCount());
     EXPECT_GE(spList->FindColumn(kRipColumnName), 0);
     EXPECT_GE(spList->FindColumn(u"Track #"), 0);
-    EXPECT_EQ("There is no disc.\r\nInsert a disc and double-click here to refresh.",
-              spList->GetEmptyListText().ToUtf8());
+    EXPECT_EQ("There is no disc.\r\nInsert a disc and double-click here to refresh.", spList->GetBusyText().ToUtf8());
 
     m_cdRips.m_bRipping = true;
     spList->ToggleRipSelection({0}, -1);
@@ -72,6 +90,7 @@ TEST_F(DiscTrackListTest, TheDiscIsAnalysedOnceWithinAQuarterSecondAndTicksWaitF
     spList->ToggleRipSelection({0}, -1);
     EXPECT_EQ(1, m_cdRips.m_nSelectionChanges);
     spList->Destroy();
+    SetDiscAnalyzer(pPrevious);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "JobPagesTestSupport.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
+#include "ui/framework/filelist/FileListColumnTypes.h"
 
 namespace job_test {
 namespace {
@@ -61,6 +62,44 @@ TEST_F(HandheldFileListTest, AQueuedFileLeavesTheQueueAndAFileOnTheDeviceIsDelet
     EXPECT_EQ("Some of the files removed from the queue were there because of the sync settings.  Please re-check "
               "the settings.",
               m_astrAsked[2]);
+    spList->Destroy();
+}
+
+TEST_F(HandheldFileListTest, DVDContentGetsTheDVDRipColumnAndOtherFilesOnlyTheStatus)
+{
+    MakeActions();
+    const CMediaInfoArray files = MediaFiles({u"Video", u"Audio"});
+    auto spList = MakeVXWnd<CHandheldFileListCtrl>(GetHVDB(), u"phone-1");
+    ASSERT_TRUE(spList->Create(VXWndRef::FromWnd(&m_parent), VXRect(0, 0, 400, 200)));
+    auto fill = [&] {
+        spList->StartFileInsertion(true);
+        for (int i = 0; i < files.GetCount(); ++i)
+            spList->InsertFile(files.GetFileAt(i));
+        spList->FinishFileInsertion(false, 0, nullptr, nullptr, 0);
+        spList->RebuildDeviceColumns();
+    };
+    fill();
+    EXPECT_GE(spList->FindColumn(kHandheldStatusField), 0);
+    EXPECT_LT(spList->FindColumn(u"DVD Rip Info"), 0) << "no DVD content listed";
+
+    CMediaFile* pDVD = files.GetFileAt(0);
+    pDVD->SetString(u"Filename", u"dvd;/media/films/VIDEO_TS", false);
+    pDVD->CPropertyObject::SetString(kDVDRipInfoField, u"Title 1, English");
+    fill();
+    const int nColumn = spList->FindColumn(u"DVD Rip Info");
+    ASSERT_GE(nColumn, 0);
+    CFileColumn* pColumn = spList->GetColumnAt(nColumn);
+    EXPECT_EQ("DVD Rip", pColumn->GetDisplayName().ToUtf8());
+    auto* pCell = AsCellColumn(pColumn);
+    ASSERT_NE(nullptr, pCell);
+    CWString strText;
+    pCell->GetSortText(strText, pDVD, nullptr, 0);
+    EXPECT_EQ("Title 1, English", strText.ToUtf8());
+    pCell->GetSortText(strText, files.GetFileAt(1), nullptr, 0);
+    EXPECT_TRUE(strText.IsEmpty()) << "not DVD content";
+    EXPECT_EQ(1, pCell->GetCellTooltip(strText, pDVD));
+    EXPECT_EQ("Click to select DVD title and language to transfer", strText.ToUtf8());
+    EXPECT_EQ(0, pCell->GetCellTooltip(strText, files.GetFileAt(1)));
     spList->Destroy();
 }
 

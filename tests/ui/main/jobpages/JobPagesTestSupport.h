@@ -235,11 +235,6 @@ public:
             files.Append(nKey);
     }
     bool IsRipping(const CWString&) override { return m_bRipping; }
-    void AnalyseDisc(const CWString&, CMediaInfoArray& files) override
-    {
-        ++m_nAnalyses;
-        GetDiscTracks(files);
-    }
     void OnRipSelectionChanged() override { ++m_nSelectionChanges; }
 
     bool m_bIdle = true;
@@ -256,7 +251,6 @@ public:
     std::vector<int> m_anFill;
     std::vector<int> m_anDiscTracks;
     bool m_bRipping = false;
-    int m_nAnalyses = 0;
     int m_nSelectionChanges = 0;
 };
 

@@ -1,0 +1,61 @@
+// The built program as a user starts it, headless, with a folder standing as an audio CD in a
+// drive: the drive is listed in the navigation tree, and a click on it shows the disc view
+// with the disc's tracks in the track list under the disc header.
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/HalvoraTest.h"
+#include "support/ProgramProcess.h"
+#include "support/TagFixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kDiscTreeRowHeight = 17;
+// The drive's row: after Start, Playing Now, Audio, Images, Video and Playlists.
+constexpr int kDiscTreeRow = 6;
+
+class DiscProcessTest : public CHalvoraTest {};
+
+TEST_F(DiscProcessTest, AFolderDiscIsListedInTheTreeAndItsViewShowsItsTracks)
+{
+    const fs::path disc = HomePath() / "disc";
+    fs::create_directories(disc);
+    std::ofstream(disc / "01 first.mp3", std::ios::binary)
+        << Id3v23Tag(Id3v2TextFrame("TIT2", "First Track") + Id3v2TextFrame("TALB", "Blue")) + MpegFrames(4);
+    std::ofstream(disc / "02 second.mp3", std::ios::binary)
+        << Id3v23Tag(Id3v2TextFrame("TIT2", "Second Track") + Id3v2TextFrame("TALB", "Blue")) + MpegFrames(4);
+
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}, {"HALVORA_FOLDER_DISC", disc.string()}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bShown = WaitForScreenshot(start.screenshot);
+    const bool bListed = bShown && WaitForProgramLog("Playlists, Disc (/dev/halvora-folder-disc), Downloads");
+    const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
+    const std::string strClick =
+        "click " + std::to_string(rcTree.left + 40) + ' ' +
+        std::to_string(rcTree.top + kDiscTreeRowHeight * kDiscTreeRow + kDiscTreeRowHeight / 2) + '\n';
+    const bool bClicked = bListed && WriteProgramInput(input, strClick);
+    const bool bViewShown = bClicked && WaitForProgramLog("CDiscView::Initialize\t2 tracks on Disc");
+    const bool bHeader = bViewShown && WaitForProgramLog("CDiscViewHeaderWnd::InternalUpdateUI");
+    const fs::path shot = HomePath() / "disc.png";
+    const bool bSnapped = bViewShown && WriteProgramInput(input, "snapshot " + shot.string() + '\n') &&
+                          WaitUntil([&] { return fs::exists(shot.string() + ".layout"); });
+    EXPECT_EQ(EndProgram(nProgram), 0);
+    ASSERT_TRUE(bShown) << "the program wrote no screenshot";
+    ASSERT_TRUE(bListed) << "the tree did not list the disc's drive";
+    EXPECT_TRUE(bViewShown) << "the click did not show the disc's tracks";
+    EXPECT_TRUE(bHeader) << "the disc's header did not update";
+    EXPECT_TRUE(bSnapped) << "no snapshot of the disc's view";
+}
+
+} // namespace
