@@ -1,6 +1,7 @@
 #include "library/search/QuickSearchCategory.h"
 
 #include <algorithm>
+#include <sys/resource.h>
 #include <thread>
 
 #include "core/CharCase.h"
@@ -29,6 +30,28 @@ QuickSearchResultsPtr EmptyResults()
 {
     static const QuickSearchResultsPtr s_spEmpty = std::make_shared<CQuickSearchResults>();
     return s_spEmpty;
+}
+
+// Whether the field shows a stored text as it is: a text or list field without units.
+bool ShowsTextAsStored(const CLibraryField& field)
+{
+    return (field.m_nDataType == TypeString || field.m_nDataType == TypeList) && field.m_strUnitPrefix.IsEmpty() &&
+           field.m_strUnitSingular.IsEmpty() && field.m_strUnitPlural.IsEmpty();
+}
+
+// Whether the display text of a cell shown as stored may begin with the lower-case letter, or
+// for a list, hold a part that does. Told from ASCII bytes alone; any other byte may fold to
+// anything, so such cells and those of other handlers are left to the conversion.
+bool MayBeginWith(const uint8_t* pCell, char16_t chLetter, bool bList)
+{
+    if (GetBlobHandler(pCell) != eHandlerText || pCell[1] == 0)
+        return true;
+    if (!bList)
+        return pCell[1] >= 0x80 || ToLowerUnit(pCell[1]) == chLetter;
+    for (const uint8_t* p = pCell + 1; *p; ++p)
+        if (*p >= 0x80 || ToLowerUnit(*p) == chLetter)
+            return true;
+    return false;
 }
 
 void Trace(CStopwatch& stopwatch, const char16_t* pszLabel, const CWString& strField)
@@ -138,10 +161,15 @@ int CQuickSearchCategory::Thread()
             m_bDone = true;
         }
     }
+    CThreadNotificationWindow::Post(this, kSearchEnded, nResult);
+    if (nResult == 1 && !IsStopRequested()) {
+        // This thread ends here: its priority need not come back up.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(nThreadId), NiceValueForThreadPriority(THREAD_PRIORITY_LOWEST));
+        PrepareLaterSearches();
+    }
     m_nThreadId.store(0);
     if (pLibrary)
         pLibrary->UnregisterSearchThread(nThreadId);
-    CThreadNotificationWindow::Post(this, kSearchEnded, nResult);
     return nResult;
 }
 
@@ -220,26 +248,40 @@ bool CQuickSearchValueTable::Build(HVDB* pLibrary, const CWString& strField, Qui
     return true;
 }
 
+bool CQuickSearchValueTable::ReadCells(size_t nFirst, size_t nEnd, CRefPtr<CBlockAllocator>& spPool,
+                                       bool& bShownAsStored)
+{
+    const std::vector<int>& aRows = m_spFiles->GetRows();
+    m_aBlockCells.SetSize(0);
+    CScopedLock lock(m_pLibrary->GetLock());
+    CFieldArray* pFields = m_pLibrary->GetFieldArray();
+    CLibraryField* pField = pFields ? pFields->FindField(m_strField) : nullptr;
+    if (!pField)
+        return false;
+    bShownAsStored = ShowsTextAsStored(*pField);
+    // Calculated and album fields have no cells of their own.
+    CDataHolder* pStore = pField->m_bCalculated || pField->m_bAlbumInfo ? nullptr : pField->GetDataHolder();
+    if (pStore)
+        pStore->GetRowSnapshot(std::span(aRows).subspan(nFirst, nEnd - nFirst), m_aBlockCells, spPool);
+    return true;
+}
+
 bool CQuickSearchValueTable::ReadBlock()
 {
     const std::vector<int>& aKeys = m_spFiles->GetKeys();
     const std::vector<int>& aRows = m_spFiles->GetRows();
     const size_t nFirst = m_nRead;
     const size_t nEnd = std::min(aKeys.size(), nFirst + kReadBlock);
-    CDynArray<const uint8_t*> aBlockCells;
-    bool bCells = false;
-    {
-        CScopedLock lock(m_pLibrary->GetLock());
-        CFieldArray* pFields = m_pLibrary->GetFieldArray();
-        CLibraryField* pField = pFields ? pFields->FindField(m_strField) : nullptr;
-        if (!pField)
-            return false;
-        // Calculated and album fields have no cells of their own.
-        CDataHolder* pStore = pField->m_bCalculated || pField->m_bAlbumInfo ? nullptr : pField->GetDataHolder();
-        if (pStore) {
-            pStore->GetRowSnapshot(std::span(aRows).subspan(nFirst, nEnd - nFirst), aBlockCells, m_spPendingPool);
-            bCells = true;
-        }
+    const CRefPtr<CBlockAllocator> spLastPool = m_spPendingPool;
+    bool bShownAsStored = false;
+    if (!ReadCells(nFirst, nEnd, m_spPendingPool, bShownAsStored))
+        return false;
+    const bool bCells = !m_aBlockCells.IsEmpty();
+    // A store that reloaded since has a new pool, whose cells may reuse the addresses of the
+    // old pool's cells.
+    if (bCells && spLastPool && m_spPendingPool != spLastPool) {
+        m_setCells.Clear();
+        m_bLastCell = false;
     }
     // Equal stored values share one cell of the column store: only the cells' addresses are
     // compared here. Neighbours in a list often share a value (an album's tracks), which the
@@ -253,10 +295,11 @@ bool CQuickSearchValueTable::ReadBlock()
             m_aPending.push_back(SCell{aKeys[n], nullptr});
             continue;
         }
-        const uint8_t* pCell = aBlockCells[int(n - nFirst)];
-        if (pCell == m_pLastCell && n > 0)
+        const uint8_t* pCell = m_aBlockCells[int(n - nFirst)];
+        if (m_bLastCell && pCell == m_pLastCell)
             continue;
         m_pLastCell = pCell;
+        m_bLastCell = true;
         if (m_setCells.Insert(reinterpret_cast<uintptr_t>(pCell)))
             m_aPending.push_back(SCell{aKeys[n], pCell});
     }
@@ -264,40 +307,117 @@ bool CQuickSearchValueTable::ReadBlock()
     return true;
 }
 
+bool CQuickSearchValueTable::ConvertCells(std::span<const SCell> aCells, std::vector<CWString>& aTexts)
+{
+    aTexts.assign(aCells.size(), CWString());
+    std::vector<bool> abFromRecord(aCells.size(), true);
+    // A name that escapes other values of its record, and an empty cell (the field's default),
+    // are read through the record; the others straight from the cell.
+    for (size_t n = 0; n < aCells.size(); ++n) {
+        const uint8_t* pCell = aCells[n].pCell;
+        if (pCell && CFilenameValueHandler::GetEscapedFields(pCell) == 0) {
+            m_spHandlers->GetText(pCell, &aTexts[n], nullptr);
+            abFromRecord[n] = false;
+        }
+    }
+    CScopedLock lock(m_pLibrary->GetLock());
+    CFieldArray* pFields = m_pLibrary->GetFieldArray();
+    CLibraryField* pField = pFields ? pFields->FindField(m_strField) : nullptr;
+    CMediaFileMap* pMap = m_pLibrary->GetFileMap();
+    if (!pField || !pMap)
+        return false;
+    for (size_t n = 0; n < aCells.size(); ++n) {
+        if (!abFromRecord[n])
+            pField->FormatValue(aTexts[n], kValueDisplay);
+        else if (CMediaFile* pFile = pMap->GetFileLocked(aCells[n].nKey))
+            pFile->GetFieldValue(pField, &aTexts[n], nullptr, kValueDisplay);
+    }
+    return true;
+}
+
 bool CQuickSearchValueTable::ConvertPending()
 {
     const size_t nFirst = m_nPending;
     const size_t nEnd = std::min(m_aPending.size(), nFirst + kConvertBlock);
-    std::vector<CWString> aTexts(nEnd - nFirst);
-    std::vector<bool> abFromRecord(nEnd - nFirst, true);
-    // A name that escapes other values of its record, and an empty cell (the field's default),
-    // are read through the record; the others straight from the cell.
-    for (size_t n = nFirst; n < nEnd; ++n) {
-        const uint8_t* pCell = m_aPending[n].pCell;
-        if (pCell && CFilenameValueHandler::GetEscapedFields(pCell) == 0) {
-            m_spHandlers->GetText(pCell, &aTexts[n - nFirst], nullptr);
-            abFromRecord[n - nFirst] = false;
-        }
-    }
-    {
-        CScopedLock lock(m_pLibrary->GetLock());
-        CFieldArray* pFields = m_pLibrary->GetFieldArray();
-        CLibraryField* pField = pFields ? pFields->FindField(m_strField) : nullptr;
-        CMediaFileMap* pMap = m_pLibrary->GetFileMap();
-        if (!pField || !pMap)
-            return false;
-        for (size_t n = nFirst; n < nEnd; ++n) {
-            CWString& strText = aTexts[n - nFirst];
-            if (!abFromRecord[n - nFirst])
-                pField->FormatValue(strText, kValueDisplay);
-            else if (CMediaFile* pFile = pMap->GetFileLocked(m_aPending[n].nKey))
-                pFile->GetFieldValue(pField, &strText, nullptr, kValueDisplay);
-        }
-    }
+    std::vector<CWString> aTexts;
+    if (!ConvertCells(std::span(m_aPending).subspan(nFirst, nEnd - nFirst), aTexts))
+        return false;
     for (CWString& strText : aTexts)
         if (strText.IsNotEmpty() && m_setTexts.Insert(HashString64(strText, false)))
             m_aValues.push_back(std::move(strText));
     m_nPending = nEnd;
+    return true;
+}
+
+bool CQuickSearchValueTable::IsComplete() const
+{
+    return m_nPending == m_aPending.size() && m_nRead == m_spFiles->GetKeys().size();
+}
+
+bool CQuickSearchValueTable::Complete(const std::atomic<BOOL>& bStop)
+{
+    while (!IsComplete()) {
+        if (bStop.load())
+            return false;
+        if (!(m_nPending < m_aPending.size() ? ConvertPending() : ReadBlock()))
+            return false;
+    }
+    return true;
+}
+
+bool CQuickSearchValueTable::ScanLetter(char16_t chLetter, const std::atomic<BOOL>& bStop,
+                                        const std::function<bool(const CWString&)>& fnValue)
+{
+    const std::vector<int>& aKeys = m_spFiles->GetKeys();
+    const std::vector<int>& aRows = m_spFiles->GetRows();
+    CRefPtr<CBlockAllocator> spPool;
+    CHashSet64 setCells; // of the cells given, which are few
+    const uint8_t* pLastCell = nullptr;
+    bool bLastCell = false;
+    std::vector<SCell> aCandidates;
+    std::vector<CWString> aTexts;
+    for (size_t nFirst = 0; nFirst < aKeys.size(); nFirst += kReadBlock) {
+        if (bStop.load())
+            return false;
+        const size_t nEnd = std::min(aKeys.size(), nFirst + kReadBlock);
+        const CRefPtr<CBlockAllocator> spLastPool = spPool;
+        bool bShownAsStored = false;
+        if (!ReadCells(nFirst, nEnd, spPool, bShownAsStored))
+            return false;
+        const bool bCells = !m_aBlockCells.IsEmpty();
+        if (bCells && spLastPool && spPool != spLastPool) {
+            setCells.Clear();
+            bLastCell = false;
+        }
+        aCandidates.clear();
+        for (size_t n = nFirst; n < nEnd; ++n) {
+            if (aRows[n] < 0)
+                continue;
+            if (!bCells) {
+                aCandidates.push_back(SCell{aKeys[n], nullptr});
+                continue;
+            }
+            const uint8_t* pCell = m_aBlockCells[int(n - nFirst)];
+            if (bLastCell && pCell == pLastCell)
+                continue;
+            pLastCell = pCell;
+            bLastCell = true;
+            if (pCell && bShownAsStored && !MayBeginWith(pCell, chLetter, m_bList))
+                continue;
+            if (setCells.Insert(reinterpret_cast<uintptr_t>(pCell)))
+                aCandidates.push_back(SCell{aKeys[n], pCell});
+        }
+        for (size_t n = 0; n < aCandidates.size(); n += kConvertBlock) {
+            if (bStop.load())
+                return false;
+            const size_t nCount = std::min(kConvertBlock, aCandidates.size() - n);
+            if (!ConvertCells(std::span(aCandidates).subspan(n, nCount), aTexts))
+                return false;
+            for (const CWString& strText : aTexts)
+                if (strText.IsNotEmpty() && !fnValue(strText))
+                    return true;
+        }
+    }
     return true;
 }
 
@@ -346,6 +466,12 @@ void CQuickSearchFieldCategory::ResetFiles(QuickSearchFilesPtr spFiles)
     ClearCache();
 }
 
+void CQuickSearchFieldCategory::PrepareLaterSearches()
+{
+    if (m_spTable)
+        m_spTable->Complete(m_bStop);
+}
+
 bool CQuickSearchFieldCategory::FieldExists() const
 {
     CScopedLock lock(m_pLibrary->GetLock());
@@ -392,7 +518,7 @@ int CQuickSearchFieldCategory::Search()
         m_spTable = std::move(spTable);
         Trace(stopwatch, u" Build Table: ", m_strField);
     }
-    const bool bScanned = m_spTable->Scan(m_bStop, [&](const CWString& strValue) {
+    const auto fnValue = [&](const CWString& strValue) {
         if (m_spTable->IsList()) {
             CWStringArray aParts;
             aParts.Split(strValue.View(), u";", true, ESplitEmpty::DropAll);
@@ -405,7 +531,11 @@ int CQuickSearchFieldCategory::Search()
             return true;
         working.capped = true;
         return false;
-    });
+    };
+    // The first key need not wait for the whole table: that is completed once it is answered.
+    const char16_t chLetter = GetMatcher().GetSingleLetter();
+    const bool bScanned = chLetter && !m_spTable->IsComplete() ? m_spTable->ScanLetter(chLetter, m_bStop, fnValue)
+                                                               : m_spTable->Scan(m_bStop, fnValue);
     if (!bScanned || IsStopRequested())
         return 0;
     Trace(stopwatch, u" Process Data: ", m_strField);

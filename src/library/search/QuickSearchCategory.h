@@ -13,10 +13,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
 #include "core/BlockAllocator.h"
+#include "core/DynArray.h"
 #include "core/HashMap.h"
 #include "core/HashSet64.h"
 #include "core/WString.h"
@@ -75,6 +77,9 @@ protected:
     virtual int Search() = 0;
     // UI thread, before every threaded search.
     virtual void Prepare() {}
+    // Worker, once its results are out and at a lower priority: work that makes later searches
+    // quicker, ending early at a stop.
+    virtual void PrepareLaterSearches() {}
     // The library whose per-thread cancel flag a stop raises; null for none.
     virtual HVDB* GetCancelLibrary() const { return nullptr; }
 
@@ -142,6 +147,14 @@ public:
     // Gives each distinct non-empty text in list order until fnValue answers false. False when
     // the field is gone or a stop came.
     bool Scan(const std::atomic<BOOL>& bStop, const std::function<bool(const CWString&)>& fnValue);
+    // As Scan for the texts that may begin with the lower-case letter (or hold a list part
+    // that does), in the same order; their cells are told from the others without converting
+    // them, and nothing is kept. Texts may come more than once.
+    bool ScanLetter(char16_t chLetter, const std::atomic<BOOL>& bStop,
+                    const std::function<bool(const CWString&)>& fnValue);
+    // Reads and converts every cell not read yet; false when the field is gone or a stop came.
+    bool Complete(const std::atomic<BOOL>& bStop);
+    bool IsComplete() const;
     bool IsList() const { return m_bList; }
 
 private:
@@ -149,6 +162,12 @@ private:
         int nKey;
         const uint8_t* pCell; // null: the text comes from the record
     };
+    // Reads the cells of the files from nFirst to nEnd into m_aBlockCells, with the pool that
+    // keeps them readable and whether their texts show as stored (no formatting to apply).
+    // m_aBlockCells stays empty for a field without cells of its own; false when the field is gone.
+    bool ReadCells(size_t nFirst, size_t nEnd, CRefPtr<CBlockAllocator>& spPool, bool& bShownAsStored);
+    // The display texts of the cells; false when the field is gone.
+    bool ConvertCells(std::span<const SCell> aCells, std::vector<CWString>& aTexts);
     // Reads the next block of files' cells, keeping the new ones; false when the field is gone.
     bool ReadBlock();
     // Converts the next new cells, adding their texts to the values; false when the field is gone.
@@ -158,9 +177,11 @@ private:
     CWString m_strField;
     QuickSearchFilesPtr m_spFiles;
     std::unique_ptr<CValueHandlerSet> m_spHandlers;
+    CDynArray<const uint8_t*> m_aBlockCells;
     size_t m_nRead = 0; // files read so far
     CHashSet64 m_setCells;
     const uint8_t* m_pLastCell = nullptr;
+    bool m_bLastCell = false;      // m_pLastCell holds the cell of the last file read
     std::vector<SCell> m_aPending; // new cells read and not yet converted, from m_nPending on
     size_t m_nPending = 0;
     CRefPtr<CBlockAllocator> m_spPendingPool; // keeps the pending cells readable
@@ -184,6 +205,8 @@ public:
 
 protected:
     int Search() override;
+    // Converts the rest of the value table.
+    void PrepareLaterSearches() override;
     HVDB* GetCancelLibrary() const override { return m_pLibrary; }
 
 private:

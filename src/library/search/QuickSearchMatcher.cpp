@@ -67,16 +67,18 @@ CQuickSearchMatcher::CQuickSearchMatcher(const CWString& strText, int nOptions)
     }
 }
 
-float CQuickSearchMatcher::Score(const CWString& strCandidate) const
+float CQuickSearchMatcher::Score(std::u16string_view svCandidate) const
 {
-    const std::u16string_view svCandidate = strCandidate.View();
     if (svCandidate.empty())
         return 0.0f;
     if (m_bSingleLetter)
         return ToLowerUnit(svCandidate[0]) == m_chLetter ? 1.0f : 0.0f;
     if (m_aWords.empty())
         return 0.0f;
-    const std::u16string strLower = ToLower(svCandidate);
+    m_strLower.assign(svCandidate);
+    for (char16_t& ch : m_strLower)
+        ch = ToLowerUnit(ch);
+    const std::u16string& strLower = m_strLower;
     int nFirst = static_cast<int>(strLower.size());
     for (const std::u16string& strWord : m_aWords) {
         const int nAt = FindQuickSearchWord(strLower, strWord, m_nOptions);
