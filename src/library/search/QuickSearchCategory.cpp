@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <sys/resource.h>
-#include <thread>
 
 #include "core/CharCase.h"
 #include "core/Hash.h"
@@ -196,49 +195,48 @@ void StopQuickSearchCategories(const std::vector<std::unique_ptr<CQuickSearchCat
 
 // ---- CQuickSearchFiles
 
-CQuickSearchFiles::CQuickSearchFiles(HVDB* pLibrary, const CMediaInfoArray& files) : m_pLibrary(pLibrary)
+CQuickSearchFiles::CQuickSearchFiles(HVDB* pLibrary, const CMediaInfoArray& files)
+    : m_pLibrary(pLibrary), m_pRows(new int[size_t(std::max(files.GetCount(), 0))])
 {
     m_aKeys.reserve(size_t(files.GetCount()));
     for (int n = 0; n < files.GetCount(); ++n)
         m_aKeys.push_back(files.GetKeyAt(n));
 }
 
-bool CQuickSearchFiles::Resolve(const std::atomic<BOOL>& bStop)
+bool CQuickSearchFiles::Resolve(size_t nEnd, const std::atomic<BOOL>& bStop)
 {
-    if (m_bResolved.load())
+    nEnd = std::min(nEnd, m_aKeys.size());
+    if (m_nResolved.load(std::memory_order_acquire) >= nEnd)
         return true;
     std::lock_guard lock(m_lock);
-    if (!m_pLibrary)
-        m_aRows.assign(m_aKeys.size(), -1);
-    m_aRows.reserve(m_aKeys.size());
-    while (m_aRows.size() < m_aKeys.size()) {
+    for (size_t nDone = m_nResolved.load(std::memory_order_relaxed); nDone < nEnd;) {
         if (bStop.load())
             return false;
-        if (!m_aRows.empty())
-            std::this_thread::yield(); // others waiting for the library lock get their turn
-        CScopedLock libraryLock(m_pLibrary->GetLock());
-        CMediaFileMap* pMap = m_pLibrary->GetFileMap();
-        const size_t nEnd = std::min(m_aKeys.size(), m_aRows.size() + kReadBlock);
-        for (size_t n = m_aRows.size(); n < nEnd; ++n) {
-            CMediaFile* pFile = pMap ? pMap->GetFileLocked(m_aKeys[n]) : nullptr;
-            m_aRows.push_back(pFile ? pFile->GetRowIndex() : -1);
+        const size_t nBlockEnd = std::min(m_aKeys.size(), nDone + kReadBlock);
+        if (!m_pLibrary) {
+            std::fill(m_pRows.get() + nDone, m_pRows.get() + nBlockEnd, -1);
+        } else {
+            CScopedLock libraryLock(m_pLibrary->GetLock());
+            CMediaFileMap* pMap = m_pLibrary->GetFileMap();
+            for (size_t n = nDone; n < nBlockEnd; ++n) {
+                CMediaFile* pFile = pMap ? pMap->GetFileLocked(m_aKeys[n]) : nullptr;
+                m_pRows[n] = pFile ? pFile->GetRowIndex() : -1;
+            }
         }
+        nDone = nBlockEnd;
+        m_nResolved.store(nDone, std::memory_order_release);
     }
-    m_bResolved.store(true);
     return true;
 }
 
 // ---- CQuickSearchValueTable
 
-bool CQuickSearchValueTable::Build(HVDB* pLibrary, const CWString& strField, QuickSearchFilesPtr spFiles,
-                                   const std::atomic<BOOL>& bStop)
+bool CQuickSearchValueTable::Build(HVDB* pLibrary, const CWString& strField, QuickSearchFilesPtr spFiles)
 {
     m_pLibrary = pLibrary;
     m_strField = strField;
     m_spFiles = std::move(spFiles);
     m_spHandlers = std::make_unique<CValueHandlerSet>(pLibrary);
-    if (!m_spFiles->Resolve(bStop))
-        return false;
     CScopedLock lock(pLibrary->GetLock());
     CFieldArray* pFields = pLibrary->GetFieldArray();
     CLibraryField* pField = pFields ? pFields->FindField(strField) : nullptr;
@@ -251,7 +249,7 @@ bool CQuickSearchValueTable::Build(HVDB* pLibrary, const CWString& strField, Qui
 bool CQuickSearchValueTable::ReadCells(size_t nFirst, size_t nEnd, CRefPtr<CBlockAllocator>& spPool,
                                        bool& bShownAsStored)
 {
-    const std::vector<int>& aRows = m_spFiles->GetRows();
+    const std::span<const int> aRows = m_spFiles->GetRows();
     m_aBlockCells.SetSize(0);
     CScopedLock lock(m_pLibrary->GetLock());
     CFieldArray* pFields = m_pLibrary->GetFieldArray();
@@ -262,16 +260,18 @@ bool CQuickSearchValueTable::ReadCells(size_t nFirst, size_t nEnd, CRefPtr<CBloc
     // Calculated and album fields have no cells of their own.
     CDataHolder* pStore = pField->m_bCalculated || pField->m_bAlbumInfo ? nullptr : pField->GetDataHolder();
     if (pStore)
-        pStore->GetRowSnapshot(std::span(aRows).subspan(nFirst, nEnd - nFirst), m_aBlockCells, spPool);
+        pStore->GetRowSnapshot(aRows.subspan(nFirst, nEnd - nFirst), m_aBlockCells, spPool);
     return true;
 }
 
-bool CQuickSearchValueTable::ReadBlock()
+bool CQuickSearchValueTable::ReadBlock(const std::atomic<BOOL>& bStop)
 {
     const std::vector<int>& aKeys = m_spFiles->GetKeys();
-    const std::vector<int>& aRows = m_spFiles->GetRows();
+    const std::span<const int> aRows = m_spFiles->GetRows();
     const size_t nFirst = m_nRead;
     const size_t nEnd = std::min(aKeys.size(), nFirst + kReadBlock);
+    if (!m_spFiles->Resolve(nEnd, bStop))
+        return false;
     const CRefPtr<CBlockAllocator> spLastPool = m_spPendingPool;
     bool bShownAsStored = false;
     if (!ReadCells(nFirst, nEnd, m_spPendingPool, bShownAsStored))
@@ -359,7 +359,7 @@ bool CQuickSearchValueTable::Complete(const std::atomic<BOOL>& bStop)
     while (!IsComplete()) {
         if (bStop.load())
             return false;
-        if (!(m_nPending < m_aPending.size() ? ConvertPending() : ReadBlock()))
+        if (!(m_nPending < m_aPending.size() ? ConvertPending() : ReadBlock(bStop)))
             return false;
     }
     return true;
@@ -369,7 +369,7 @@ bool CQuickSearchValueTable::ScanLetter(char16_t chLetter, const std::atomic<BOO
                                         const std::function<bool(const CWString&)>& fnValue)
 {
     const std::vector<int>& aKeys = m_spFiles->GetKeys();
-    const std::vector<int>& aRows = m_spFiles->GetRows();
+    const std::span<const int> aRows = m_spFiles->GetRows();
     CRefPtr<CBlockAllocator> spPool;
     CHashSet64 setCells; // of the cells given, which are few
     const uint8_t* pLastCell = nullptr;
@@ -380,6 +380,8 @@ bool CQuickSearchValueTable::ScanLetter(char16_t chLetter, const std::atomic<BOO
         if (bStop.load())
             return false;
         const size_t nEnd = std::min(aKeys.size(), nFirst + kReadBlock);
+        if (!m_spFiles->Resolve(nEnd, bStop))
+            return false;
         const CRefPtr<CBlockAllocator> spLastPool = spPool;
         bool bShownAsStored = false;
         if (!ReadCells(nFirst, nEnd, spPool, bShownAsStored))
@@ -430,7 +432,7 @@ bool CQuickSearchValueTable::Scan(const std::atomic<BOOL>& bStop, const std::fun
                 return true;
             if (bStop.load())
                 return false;
-            if (!(bPending ? ConvertPending() : ReadBlock()))
+            if (!(bPending ? ConvertPending() : ReadBlock(bStop)))
                 return false;
         }
         if (bStop.load())
@@ -513,7 +515,7 @@ int CQuickSearchFieldCategory::Search()
     }
     if (!m_spTable) {
         auto spTable = std::make_unique<CQuickSearchValueTable>();
-        if (!spTable->Build(m_pLibrary, m_strField, m_spFiles, m_bStop))
+        if (!spTable->Build(m_pLibrary, m_strField, m_spFiles))
             return 0;
         m_spTable = std::move(spTable);
         Trace(stopwatch, u" Build Table: ", m_strField);

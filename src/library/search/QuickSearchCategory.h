@@ -114,23 +114,25 @@ void StopQuickSearchCategories(const std::vector<std::unique_ptr<CQuickSearchCat
 
 // The view's files as the field categories of one search share them: their keys, and the
 // column-store rows of their records, resolved once for every category by whichever needs
-// them first, a block at a time under the library lock. A record gone since has row -1.
+// them first, a block at a time under the library lock, so that the categories read the
+// cells of a block while the next is resolved. A record gone since has row -1.
 class CQuickSearchFiles {
 public:
     CQuickSearchFiles(HVDB* pLibrary, const CMediaInfoArray& files);
 
-    // Worker: false when a stop came first (what was resolved stays for the next caller).
-    bool Resolve(const std::atomic<BOOL>& bStop);
-    // After Resolve answered true.
+    // Worker: resolves the rows of the files before nEnd; false when a stop came first (what
+    // was resolved stays for the next caller).
+    bool Resolve(size_t nEnd, const std::atomic<BOOL>& bStop);
     const std::vector<int>& GetKeys() const { return m_aKeys; }
-    const std::vector<int>& GetRows() const { return m_aRows; }
+    // One row per file; only those before the end of a Resolve that answered true are read.
+    std::span<const int> GetRows() const { return std::span<const int>(m_pRows.get(), m_aKeys.size()); }
 
 private:
     HVDB* m_pLibrary;
-    std::mutex m_lock; // one resolver at a time
     std::vector<int> m_aKeys;
-    std::vector<int> m_aRows; // grows as the keys are resolved
-    std::atomic<bool> m_bResolved{false};
+    std::unique_ptr<int[]> m_pRows;
+    std::mutex m_lock; // one resolver at a time
+    std::atomic<size_t> m_nResolved{0};
 };
 using QuickSearchFilesPtr = std::shared_ptr<CQuickSearchFiles>;
 
@@ -142,8 +144,8 @@ using QuickSearchFilesPtr = std::shared_ptr<CQuickSearchFiles>;
 // cells, to format the texts and for the cells that need their record.
 class CQuickSearchValueTable {
 public:
-    // False when the field is gone or a stop came first.
-    bool Build(HVDB* pLibrary, const CWString& strField, QuickSearchFilesPtr spFiles, const std::atomic<BOOL>& bStop);
+    // False when the field is gone.
+    bool Build(HVDB* pLibrary, const CWString& strField, QuickSearchFilesPtr spFiles);
     // Gives each distinct non-empty text in list order until fnValue answers false. False when
     // the field is gone or a stop came.
     bool Scan(const std::atomic<BOOL>& bStop, const std::function<bool(const CWString&)>& fnValue);
@@ -162,14 +164,15 @@ private:
         int nKey;
         const uint8_t* pCell; // null: the text comes from the record
     };
-    // Reads the cells of the files from nFirst to nEnd into m_aBlockCells, with the pool that
+    // Reads the cells of the files from nFirst to nEnd (resolved) into m_aBlockCells, with the pool that
     // keeps them readable and whether their texts show as stored (no formatting to apply).
     // m_aBlockCells stays empty for a field without cells of its own; false when the field is gone.
     bool ReadCells(size_t nFirst, size_t nEnd, CRefPtr<CBlockAllocator>& spPool, bool& bShownAsStored);
     // The display texts of the cells; false when the field is gone.
     bool ConvertCells(std::span<const SCell> aCells, std::vector<CWString>& aTexts);
-    // Reads the next block of files' cells, keeping the new ones; false when the field is gone.
-    bool ReadBlock();
+    // Reads the next block of files' cells, keeping the new ones; false when the field is gone
+    // or a stop came.
+    bool ReadBlock(const std::atomic<BOOL>& bStop);
     // Converts the next new cells, adding their texts to the values; false when the field is gone.
     bool ConvertPending();
 
