@@ -250,7 +250,6 @@ bool CQuickSearchValueTable::ReadCells(size_t nFirst, size_t nEnd, CRefPtr<CBloc
                                        bool& bShownAsStored)
 {
     const std::span<const int> aRows = m_spFiles->GetRows();
-    m_aBlockCells.SetSize(0);
     CScopedLock lock(m_pLibrary->GetLock());
     CFieldArray* pFields = m_pLibrary->GetFieldArray();
     CLibraryField* pField = pFields ? pFields->FindField(m_strField) : nullptr;
@@ -261,6 +260,8 @@ bool CQuickSearchValueTable::ReadCells(size_t nFirst, size_t nEnd, CRefPtr<CBloc
     CDataHolder* pStore = pField->m_bCalculated || pField->m_bAlbumInfo ? nullptr : pField->GetDataHolder();
     if (pStore)
         pStore->GetRowSnapshot(aRows.subspan(nFirst, nEnd - nFirst), m_aBlockCells, spPool);
+    else
+        m_aBlockCells.RemoveAll();
     return true;
 }
 
