@@ -1,7 +1,8 @@
 // Search as you type over ten default search fields (one worker per field): from the typed
 // text to every category's published results for "a" (the first key, which also reads the
 // cells), "ab" (a full scan), "abb" (narrowing the results of "ab"; "ab" is below the cap
-// here), two words, and stopping ten workers that are reading their values.
+// here), two words, and stopping ten workers that are reading their values, for the first key
+// or, once its results are out, for later keys.
 // Goals at 1,000,000 files: the first key under 150 ms, later keys under 50 ms, stopping under
 // 20 ms. The default size is 100,000 files; HALVORA_BENCH_RECORDS sets another.
 
@@ -177,5 +178,20 @@ void BM_QuickSearchStopAll(benchmark::State& state)
     state.counters["workers"] = kFields;
 }
 BENCHMARK(BM_QuickSearchStopAll)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// Ten workers reading the values for later keys at a low priority, once the first key's
+// results are out, are stopped (the next key).
+void BM_QuickSearchStopAfterFirstKey(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto aCategories = QuickSearchLibrary().MakeCategories();
+        SearchAll(aCategories, u"a", false);
+        const auto start = std::chrono::steady_clock::now();
+        StopQuickSearchCategories(aCategories, true);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["workers"] = kFields;
+}
+BENCHMARK(BM_QuickSearchStopAfterFirstKey)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 } // namespace
