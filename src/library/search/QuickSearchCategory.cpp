@@ -327,11 +327,15 @@ bool CQuickSearchValueTable::ConvertCells(std::span<const SCell> aCells, std::ve
     CMediaFileMap* pMap = m_pLibrary->GetFileMap();
     if (!pField || !pMap)
         return false;
+    // Most fields show a text as it is stored: the lock is then held for the records alone.
+    const bool bShownAsStored = ShowsTextAsStored(*pField);
     for (size_t n = 0; n < aCells.size(); ++n) {
-        if (!abFromRecord[n])
+        if (abFromRecord[n]) {
+            if (CMediaFile* pFile = pMap->GetFileLocked(aCells[n].nKey))
+                pFile->GetFieldValue(pField, &aTexts[n], nullptr, kValueDisplay);
+        } else if (!bShownAsStored || aTexts[n].IsEmpty()) {
             pField->FormatValue(aTexts[n], kValueDisplay);
-        else if (CMediaFile* pFile = pMap->GetFileLocked(aCells[n].nKey))
-            pFile->GetFieldValue(pField, &aTexts[n], nullptr, kValueDisplay);
+        }
     }
     return true;
 }
