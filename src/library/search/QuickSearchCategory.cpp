@@ -265,45 +265,54 @@ bool CQuickSearchValueTable::ReadCells(size_t nFirst, size_t nEnd, CRefPtr<CBloc
     return true;
 }
 
-bool CQuickSearchValueTable::ReadBlock(const std::atomic<BOOL>& bStop)
+bool CQuickSearchValueTable::ReadNewCells(size_t nFirst, size_t nEnd, SCellPass& pass, char16_t chLetter,
+                                          std::vector<SCell>& aCells, const std::atomic<BOOL>& bStop)
 {
     const std::vector<int>& aKeys = m_spFiles->GetKeys();
     const std::span<const int> aRows = m_spFiles->GetRows();
-    const size_t nFirst = m_nRead;
-    const size_t nEnd = std::min(aKeys.size(), nFirst + kReadBlock);
     if (!m_spFiles->Resolve(nEnd, bStop))
         return false;
-    const CRefPtr<CBlockAllocator> spLastPool = m_spPendingPool;
+    const CRefPtr<CBlockAllocator> spLastPool = pass.spPool;
     bool bShownAsStored = false;
-    if (!ReadCells(nFirst, nEnd, m_spPendingPool, bShownAsStored))
+    if (!ReadCells(nFirst, nEnd, pass.spPool, bShownAsStored))
         return false;
     const bool bCells = !m_aBlockCells.IsEmpty();
     // A store that reloaded since has a new pool, whose cells may reuse the addresses of the
     // old pool's cells.
-    if (bCells && spLastPool && m_spPendingPool != spLastPool) {
-        m_setCells.Clear();
-        m_bLastCell = false;
+    if (bCells && spLastPool && pass.spPool != spLastPool) {
+        pass.setCells.Clear();
+        pass.bLastCell = false;
     }
     // Equal stored values share one cell of the column store: only the cells' addresses are
     // compared here. Neighbours in a list often share a value (an album's tracks), which the
     // set need not be asked about.
-    m_aPending.clear();
-    m_nPending = 0;
     for (size_t n = nFirst; n < nEnd; ++n) {
         if (aRows[n] < 0)
             continue;
         if (!bCells) {
-            m_aPending.push_back(SCell{aKeys[n], nullptr});
+            aCells.push_back(SCell{aKeys[n], nullptr});
             continue;
         }
         const uint8_t* pCell = m_aBlockCells[int(n - nFirst)];
-        if (m_bLastCell && pCell == m_pLastCell)
+        if (pass.bLastCell && pCell == pass.pLastCell)
             continue;
-        m_pLastCell = pCell;
-        m_bLastCell = true;
-        if (m_setCells.Insert(reinterpret_cast<uintptr_t>(pCell)))
-            m_aPending.push_back(SCell{aKeys[n], pCell});
+        pass.pLastCell = pCell;
+        pass.bLastCell = true;
+        if (chLetter && pCell && bShownAsStored && !MayBeginWith(pCell, chLetter, m_bList))
+            continue;
+        if (pass.setCells.Insert(reinterpret_cast<uintptr_t>(pCell)))
+            aCells.push_back(SCell{aKeys[n], pCell});
     }
+    return true;
+}
+
+bool CQuickSearchValueTable::ReadBlock(const std::atomic<BOOL>& bStop)
+{
+    const size_t nEnd = std::min(m_spFiles->GetKeys().size(), m_nRead + kReadBlock);
+    m_aPending.clear();
+    m_nPending = 0;
+    if (!ReadNewCells(m_nRead, nEnd, m_pass, 0, m_aPending, bStop))
+        return false;
     m_nRead = nEnd;
     return true;
 }
@@ -373,47 +382,16 @@ bool CQuickSearchValueTable::Complete(const std::atomic<BOOL>& bStop)
 bool CQuickSearchValueTable::ScanLetter(char16_t chLetter, const std::atomic<BOOL>& bStop,
                                         const std::function<bool(const CWString&)>& fnValue)
 {
-    const std::vector<int>& aKeys = m_spFiles->GetKeys();
-    const std::span<const int> aRows = m_spFiles->GetRows();
-    CRefPtr<CBlockAllocator> spPool;
-    CHashSet64 setCells; // of the cells given, which are few
-    const uint8_t* pLastCell = nullptr;
-    bool bLastCell = false;
+    const size_t nFiles = m_spFiles->GetKeys().size();
+    SCellPass pass; // its set holds the cells given, which are few
     std::vector<SCell> aCandidates;
     std::vector<CWString> aTexts;
-    for (size_t nFirst = 0; nFirst < aKeys.size(); nFirst += kReadBlock) {
+    for (size_t nFirst = 0; nFirst < nFiles; nFirst += kReadBlock) {
         if (bStop.load())
             return false;
-        const size_t nEnd = std::min(aKeys.size(), nFirst + kReadBlock);
-        if (!m_spFiles->Resolve(nEnd, bStop))
-            return false;
-        const CRefPtr<CBlockAllocator> spLastPool = spPool;
-        bool bShownAsStored = false;
-        if (!ReadCells(nFirst, nEnd, spPool, bShownAsStored))
-            return false;
-        const bool bCells = !m_aBlockCells.IsEmpty();
-        if (bCells && spLastPool && spPool != spLastPool) {
-            setCells.Clear();
-            bLastCell = false;
-        }
         aCandidates.clear();
-        for (size_t n = nFirst; n < nEnd; ++n) {
-            if (aRows[n] < 0)
-                continue;
-            if (!bCells) {
-                aCandidates.push_back(SCell{aKeys[n], nullptr});
-                continue;
-            }
-            const uint8_t* pCell = m_aBlockCells[int(n - nFirst)];
-            if (bLastCell && pCell == pLastCell)
-                continue;
-            pLastCell = pCell;
-            bLastCell = true;
-            if (pCell && bShownAsStored && !MayBeginWith(pCell, chLetter, m_bList))
-                continue;
-            if (setCells.Insert(reinterpret_cast<uintptr_t>(pCell)))
-                aCandidates.push_back(SCell{aKeys[n], pCell});
-        }
+        if (!ReadNewCells(nFirst, std::min(nFiles, nFirst + kReadBlock), pass, chLetter, aCandidates, bStop))
+            return false;
         for (size_t n = 0; n < aCandidates.size(); n += kConvertBlock) {
             if (bStop.load())
                 return false;

@@ -164,12 +164,25 @@ private:
         int nKey;
         const uint8_t* pCell; // null: the text comes from the record
     };
-    // Reads the cells of the files from nFirst to nEnd (resolved) into m_aBlockCells, with the pool that
-    // keeps them readable and whether their texts show as stored (no formatting to apply).
-    // m_aBlockCells stays empty for a field without cells of its own; false when the field is gone.
+    // Reads the cells of the files from nFirst to nEnd (resolved) into m_aBlockCells, with the
+    // pool that keeps them readable and whether their texts show as stored (no formatting to
+    // apply). m_aBlockCells stays empty for a field without cells of its own; false when the
+    // field is gone.
     bool ReadCells(size_t nFirst, size_t nEnd, CRefPtr<CBlockAllocator>& spPool, bool& bShownAsStored);
     // The display texts of the cells; false when the field is gone.
     bool ConvertCells(std::span<const SCell> aCells, std::vector<CWString>& aTexts);
+    // One pass over the files' cells: the cells met, and the pool that keeps them readable.
+    struct SCellPass {
+        CRefPtr<CBlockAllocator> spPool;
+        CHashSet64 setCells;
+        const uint8_t* pLastCell = nullptr;
+        bool bLastCell = false; // pLastCell holds the cell of the last file read
+    };
+    // Resolves and reads the files from nFirst to nEnd, adding to aCells those whose cells the
+    // pass has not met; with a letter, only those whose texts may begin with it. False when
+    // the field is gone or a stop came.
+    bool ReadNewCells(size_t nFirst, size_t nEnd, SCellPass& pass, char16_t chLetter, std::vector<SCell>& aCells,
+                      const std::atomic<BOOL>& bStop);
     // Reads the next block of files' cells, keeping the new ones; false when the field is gone
     // or a stop came.
     bool ReadBlock(const std::atomic<BOOL>& bStop);
@@ -181,13 +194,10 @@ private:
     QuickSearchFilesPtr m_spFiles;
     std::unique_ptr<CValueHandlerSet> m_spHandlers;
     CDynArray<const uint8_t*> m_aBlockCells;
-    size_t m_nRead = 0; // files read so far
-    CHashSet64 m_setCells;
-    const uint8_t* m_pLastCell = nullptr;
-    bool m_bLastCell = false;      // m_pLastCell holds the cell of the last file read
+    size_t m_nRead = 0;            // files read so far
+    SCellPass m_pass;              // its pool keeps the pending cells readable
     std::vector<SCell> m_aPending; // new cells read and not yet converted, from m_nPending on
     size_t m_nPending = 0;
-    CRefPtr<CBlockAllocator> m_spPendingPool; // keeps the pending cells readable
     std::vector<CWString> m_aValues;
     CHashSet64 m_setTexts;
     bool m_bList = false;
