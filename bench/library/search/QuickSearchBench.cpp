@@ -1,15 +1,18 @@
 // Search as you type over ten default search fields (one worker per field): from the typed
 // text to every category's published results for "a" (the first key, which also reads the
-// values), "ab" (a full scan), "abb" (narrowing the results of "ab"; "ab" is below the cap
-// here), two words, and stopping ten workers that are reading their values.
+// cells), "ab" (a full scan), "abb" (narrowing the results of "ab"; "ab" is below the cap
+// here), two words, and stopping ten workers that are reading their values, for the first key
+// or, once its results are out, for later keys.
 // Goals at 1,000,000 files: the first key under 150 ms, later keys under 50 ms, stopping under
 // 20 ms. The default size is 100,000 files; HALVORA_BENCH_RECORDS sets another.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 #include "core/ScopedLock.h"
 #include "library/fields/FieldArray.h"
@@ -95,15 +98,28 @@ CQuickSearchBenchLibrary& QuickSearchLibrary()
     return s_library;
 }
 
-double SearchAll(std::vector<std::unique_ptr<CQuickSearchCategory>>& aCategories, const char16_t* pszText)
+bool AllPublished(const std::vector<std::unique_ptr<CQuickSearchCategory>>& aCategories)
+{
+    return std::all_of(aCategories.begin(), aCategories.end(),
+                       [](const auto& spCategory) { return spCategory->GetState().bDone; });
+}
+
+// The time from the text to the last category's results. A worker goes on reading values for
+// later texts once its results are out: with bSettle the workers' ends are awaited too, as
+// when the user pauses before the next key.
+double SearchAll(std::vector<std::unique_ptr<CQuickSearchCategory>>& aCategories, const char16_t* pszText, bool bSettle)
 {
     const auto start = std::chrono::steady_clock::now();
     StopQuickSearchCategories(aCategories, false);
     for (auto& spCategory : aCategories)
         spCategory->Begin(pszText);
-    for (auto& spCategory : aCategories)
-        spCategory->WaitForExit();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    while (!AllPublished(aCategories))
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (bSettle)
+        for (auto& spCategory : aCategories)
+            spCategory->WaitForExit();
+    return dSeconds;
 }
 
 // Each iteration types the earlier texts on fresh categories untimed, then times the last.
@@ -113,8 +129,8 @@ void RunTyping(benchmark::State& state, std::vector<const char16_t*> apszTexts)
     for (auto _ : state) {
         auto aCategories = QuickSearchLibrary().MakeCategories();
         for (size_t n = 0; n + 1 < apszTexts.size(); ++n)
-            SearchAll(aCategories, apszTexts[n]);
-        state.SetIterationTime(SearchAll(aCategories, apszTexts.back()));
+            SearchAll(aCategories, apszTexts[n], true);
+        state.SetIterationTime(SearchAll(aCategories, apszTexts.back(), false));
         nResults = 0;
         for (auto& spCategory : aCategories)
             nResults += spCategory->GetState().spResults->results.size();
@@ -162,5 +178,20 @@ void BM_QuickSearchStopAll(benchmark::State& state)
     state.counters["workers"] = kFields;
 }
 BENCHMARK(BM_QuickSearchStopAll)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// Ten workers reading the values for later keys at a low priority, once the first key's
+// results are out, are stopped (the next key).
+void BM_QuickSearchStopAfterFirstKey(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto aCategories = QuickSearchLibrary().MakeCategories();
+        SearchAll(aCategories, u"a", false);
+        const auto start = std::chrono::steady_clock::now();
+        StopQuickSearchCategories(aCategories, true);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["workers"] = kFields;
+}
+BENCHMARK(BM_QuickSearchStopAfterFirstKey)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 } // namespace

@@ -13,10 +13,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
 #include "core/BlockAllocator.h"
+#include "core/DynArray.h"
 #include "core/HashMap.h"
 #include "core/HashSet64.h"
 #include "core/WString.h"
@@ -75,6 +77,9 @@ protected:
     virtual int Search() = 0;
     // UI thread, before every threaded search.
     virtual void Prepare() {}
+    // Worker, once its results are out and at a lower priority: work that makes later searches
+    // quicker, ending early at a stop.
+    virtual void PrepareLaterSearches() {}
     // The library whose per-thread cancel flag a stop raises; null for none.
     virtual HVDB* GetCancelLibrary() const { return nullptr; }
 
@@ -109,23 +114,25 @@ void StopQuickSearchCategories(const std::vector<std::unique_ptr<CQuickSearchCat
 
 // The view's files as the field categories of one search share them: their keys, and the
 // column-store rows of their records, resolved once for every category by whichever needs
-// them first, a block at a time under the library lock. A record gone since has row -1.
+// them first, a block at a time under the library lock, so that the categories read the
+// cells of a block while the next is resolved. A record gone since has row -1.
 class CQuickSearchFiles {
 public:
     CQuickSearchFiles(HVDB* pLibrary, const CMediaInfoArray& files);
 
-    // Worker: false when a stop came first (what was resolved stays for the next caller).
-    bool Resolve(const std::atomic<BOOL>& bStop);
-    // After Resolve answered true.
+    // Worker: resolves the rows of the files before nEnd; false when a stop came first (what
+    // was resolved stays for the next caller).
+    bool Resolve(size_t nEnd, const std::atomic<BOOL>& bStop);
     const std::vector<int>& GetKeys() const { return m_aKeys; }
-    const std::vector<int>& GetRows() const { return m_aRows; }
+    // One row per file; only those before the end of a Resolve that answered true are read.
+    std::span<const int> GetRows() const { return std::span<const int>(m_pRows.get(), m_aKeys.size()); }
 
 private:
     HVDB* m_pLibrary;
-    std::mutex m_lock; // one resolver at a time
     std::vector<int> m_aKeys;
-    std::vector<int> m_aRows; // grows as the keys are resolved
-    std::atomic<bool> m_bResolved{false};
+    std::unique_ptr<int[]> m_pRows;
+    std::mutex m_lock; // one resolver at a time
+    std::atomic<size_t> m_nResolved{0};
 };
 using QuickSearchFilesPtr = std::shared_ptr<CQuickSearchFiles>;
 
@@ -137,11 +144,19 @@ using QuickSearchFilesPtr = std::shared_ptr<CQuickSearchFiles>;
 // cells, to format the texts and for the cells that need their record.
 class CQuickSearchValueTable {
 public:
-    // False when the field is gone or a stop came first.
-    bool Build(HVDB* pLibrary, const CWString& strField, QuickSearchFilesPtr spFiles, const std::atomic<BOOL>& bStop);
+    // False when the field is gone.
+    bool Build(HVDB* pLibrary, const CWString& strField, QuickSearchFilesPtr spFiles);
     // Gives each distinct non-empty text in list order until fnValue answers false. False when
     // the field is gone or a stop came.
     bool Scan(const std::atomic<BOOL>& bStop, const std::function<bool(const CWString&)>& fnValue);
+    // As Scan for the texts that may begin with the lower-case letter (or hold a list part
+    // that does), in the same order; their cells are told from the others without converting
+    // them, and nothing is kept. Texts may come more than once.
+    bool ScanLetter(char16_t chLetter, const std::atomic<BOOL>& bStop,
+                    const std::function<bool(const CWString&)>& fnValue);
+    // Reads and converts every cell not read yet; false when the field is gone or a stop came.
+    bool Complete(const std::atomic<BOOL>& bStop);
+    bool IsComplete() const;
     bool IsList() const { return m_bList; }
 
 private:
@@ -149,8 +164,28 @@ private:
         int nKey;
         const uint8_t* pCell; // null: the text comes from the record
     };
-    // Reads the next block of files' cells, keeping the new ones; false when the field is gone.
-    bool ReadBlock();
+    // Reads the cells of the files from nFirst to nEnd (resolved) into m_aBlockCells, with the
+    // pool that keeps them readable and whether their texts show as stored (no formatting to
+    // apply). m_aBlockCells stays empty for a field without cells of its own; false when the
+    // field is gone.
+    bool ReadCells(size_t nFirst, size_t nEnd, CRefPtr<CBlockAllocator>& spPool, bool& bShownAsStored);
+    // The display texts of the cells; false when the field is gone.
+    bool ConvertCells(std::span<const SCell> aCells, std::vector<CWString>& aTexts);
+    // One pass over the files' cells: the cells met, and the pool that keeps them readable.
+    struct SCellPass {
+        CRefPtr<CBlockAllocator> spPool;
+        CHashSet64 setCells;
+        const uint8_t* pLastCell = nullptr;
+        bool bLastCell = false; // pLastCell holds the cell of the last file read
+    };
+    // Resolves and reads the files from nFirst to nEnd, adding to aCells those whose cells the
+    // pass has not met; with a letter, only those whose texts may begin with it. False when
+    // the field is gone or a stop came.
+    bool ReadNewCells(size_t nFirst, size_t nEnd, SCellPass& pass, char16_t chLetter, std::vector<SCell>& aCells,
+                      const std::atomic<BOOL>& bStop);
+    // Reads the next block of files' cells, keeping the new ones; false when the field is gone
+    // or a stop came.
+    bool ReadBlock(const std::atomic<BOOL>& bStop);
     // Converts the next new cells, adding their texts to the values; false when the field is gone.
     bool ConvertPending();
 
@@ -158,12 +193,11 @@ private:
     CWString m_strField;
     QuickSearchFilesPtr m_spFiles;
     std::unique_ptr<CValueHandlerSet> m_spHandlers;
-    size_t m_nRead = 0; // files read so far
-    CHashSet64 m_setCells;
-    const uint8_t* m_pLastCell = nullptr;
+    CDynArray<const uint8_t*> m_aBlockCells;
+    size_t m_nRead = 0;            // files read so far
+    SCellPass m_pass;              // its pool keeps the pending cells readable
     std::vector<SCell> m_aPending; // new cells read and not yet converted, from m_nPending on
     size_t m_nPending = 0;
-    CRefPtr<CBlockAllocator> m_spPendingPool; // keeps the pending cells readable
     std::vector<CWString> m_aValues;
     CHashSet64 m_setTexts;
     bool m_bList = false;
@@ -184,6 +218,8 @@ public:
 
 protected:
     int Search() override;
+    // Converts the rest of the value table.
+    void PrepareLaterSearches() override;
     HVDB* GetCancelLibrary() const override { return m_pLibrary; }
 
 private:

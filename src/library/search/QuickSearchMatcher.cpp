@@ -24,11 +24,18 @@ bool EndsWord(std::u16string_view sv, size_t nEnd)
     return nEnd >= sv.size() || !IsWordUnit(sv[nEnd]) || !IsWordUnit(sv[nEnd - 1]);
 }
 
+// ToLowerUnit without a call for ASCII, which most values are.
+char16_t FoldUnit(char16_t ch)
+{
+    if (ch >= 0x80)
+        return ToLowerUnit(ch);
+    return ch >= u'A' && ch <= u'Z' ? static_cast<char16_t>(ch + 32) : ch;
+}
+
 std::u16string ToLower(std::u16string_view sv)
 {
-    std::u16string str(sv);
-    for (char16_t& ch : str)
-        ch = ToLowerUnit(ch);
+    std::u16string str(sv.size(), u'\0');
+    std::transform(sv.begin(), sv.end(), str.begin(), FoldUnit);
     return str;
 }
 
@@ -67,16 +74,17 @@ CQuickSearchMatcher::CQuickSearchMatcher(const CWString& strText, int nOptions)
     }
 }
 
-float CQuickSearchMatcher::Score(const CWString& strCandidate) const
+float CQuickSearchMatcher::Score(std::u16string_view svCandidate) const
 {
-    const std::u16string_view svCandidate = strCandidate.View();
     if (svCandidate.empty())
         return 0.0f;
     if (m_bSingleLetter)
         return ToLowerUnit(svCandidate[0]) == m_chLetter ? 1.0f : 0.0f;
     if (m_aWords.empty())
         return 0.0f;
-    const std::u16string strLower = ToLower(svCandidate);
+    m_strLower.resize(svCandidate.size());
+    std::transform(svCandidate.begin(), svCandidate.end(), m_strLower.begin(), FoldUnit);
+    const std::u16string& strLower = m_strLower;
     int nFirst = static_cast<int>(strLower.size());
     for (const std::u16string& strWord : m_aWords) {
         const int nAt = FindQuickSearchWord(strLower, strWord, m_nOptions);

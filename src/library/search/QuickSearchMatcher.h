@@ -7,6 +7,8 @@
 // Thread: any; one matcher is read by one search at a time.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/WString.h"
@@ -25,9 +27,11 @@ public:
     CQuickSearchMatcher(const CWString& strText, int nOptions);
 
     const CWString& GetText() const { return m_strText; }
+    // The lower-cased letter of a one-character text; 0 for other texts.
+    char16_t GetSingleLetter() const { return m_bSingleLetter ? m_chLetter : 0; }
     // 0 means no match: a single letter gives 1 or 0; otherwise (T / L) x (1 - c / L), doubled
     // for every word that is also found as a whole word.
-    float Score(const CWString& strCandidate) const;
+    float Score(std::u16string_view svCandidate) const;
 
 private:
     CWString m_strText;
@@ -35,4 +39,6 @@ private:
     char16_t m_chLetter = 0;
     bool m_bSingleLetter = false;
     int m_nOptions = kQuickMatchIgnoreCase;
+    // The lower-cased candidate: kept, so that scoring a million values allocates nothing.
+    mutable std::u16string m_strLower;
 };

@@ -698,10 +698,11 @@ void CDataHolder::GetRowSnapshot(std::span<const int> aRows, CDynArray<const uin
                                  CRefPtr<CBlockAllocator>& pPool)
 {
     Load();
-    aBlobs.RemoveAll();
-    aBlobs.Reserve(int(aRows.size()), true);
-    for (int nRow : aRows)
-        aBlobs.Add(m_bLoaded ? m_spIndex->Get(nRow) : nullptr);
+    // Emptied without freeing: a caller reading block after block keeps its room.
+    aBlobs.SetSize(0);
+    aBlobs.SetSize(int(aRows.size()));
+    if (m_bLoaded)
+        m_spIndex->GetRows(aRows, aBlobs.GetData());
     pPool = m_spPool;
 }
 

@@ -84,6 +84,20 @@ const uint8_t* CValueIndex::Get(int nRow) const
     }
 }
 
+void CValueIndex::GetRows(std::span<const int> aRows, const uint8_t** pOut) const
+{
+    if (m_eRepresentation != eFlat) {
+        for (size_t n = 0; n < aRows.size(); ++n)
+            pOut[n] = Get(aRows[n]);
+        return;
+    }
+    const int nCount = m_spaFlat->GetCount();
+    for (size_t n = 0; n < aRows.size(); ++n) {
+        const int nRow = aRows[n];
+        pOut[n] = nRow >= 0 && nRow < nCount ? (*m_spaFlat)[nRow] : nullptr;
+    }
+}
+
 void CValueIndex::Set(int nRow, const uint8_t* pBlob)
 {
     if (nRow < 0)

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "core/HashMap.h"
 #include "library/Forward.h"
@@ -33,6 +34,8 @@ public:
     // A null blob removes the row's value.
     void Set(int nRow, const uint8_t* pBlob);
     const uint8_t* Get(int nRow) const;
+    // Get for every row, into pOut (one entry per row): one representation test for them all.
+    void GetRows(std::span<const int> aRows, const uint8_t** pOut) const;
     // Back to empty.
     void RemoveAll();
 

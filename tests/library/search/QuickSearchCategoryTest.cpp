@@ -125,6 +125,33 @@ TEST_F(QuickSearchCategoryTest, ListValuesAreSeparateCandidates)
     EXPECT_EQ(Search(*spCategory, u"ro"), (Texts{u"Rock"}));
 }
 
+// A first key is answered from the cells' bytes before the values are all read; afterwards
+// (the worker reads them once the answer is out) the same key searches the texts. Both agree,
+// for initials outside ASCII and for list parts after the first.
+TEST_F(QuickSearchCategoryTest, FirstLetterFromCellsAgreesWithFirstLetterFromTexts)
+{
+    AddFiles({u"Éclair", u"abba", u"Bach", u"ÉTÉ", u"Ägypten", u"ébène"}, u"Rock; électro");
+    AddFiles({u"Abba", u"éclair"}, u"Électro;Pop");
+    const struct {
+        const char16_t* pszField;
+        const char16_t* pszLetter;
+        Texts aExpected;
+    } aCases[] = {
+        {u"Artist", u"é", {u"ébène", u"Éclair", u"ÉTÉ"}},
+        {u"Artist", u"a", {u"abba"}},
+        {u"Artist", u"ä", {u"Ägypten"}},
+        {u"Genre", u"é", {u"électro"}},
+        {u"Genre", u"p", {u"Pop"}},
+        {u"Genre", u"r", {u"Rock"}},
+    };
+    for (const auto& c : aCases) {
+        auto spCategory = MakeCategory(c.pszField);
+        EXPECT_EQ(Search(*spCategory, c.pszLetter), c.aExpected) << CWString(c.pszLetter).ToUtf8();
+        spCategory->ClearCache();
+        EXPECT_EQ(Search(*spCategory, c.pszLetter), c.aExpected) << CWString(c.pszLetter).ToUtf8();
+    }
+}
+
 TEST_F(QuickSearchCategoryTest, CappedResultsAreSearchedAgainInFull)
 {
     {
