@@ -1,9 +1,16 @@
 #include "system/threads/SimpleWorker.h"
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <climits>
+#include <condition_variable>
+#include <list>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -14,6 +21,145 @@ int GetUsableCoreCount()
         return std::max(1, CPU_COUNT(&cores));
     return int(std::max(1u, std::thread::hardware_concurrency()));
 }
+
+namespace {
+
+// The calling thread's nice value (per thread on Linux); INT_MIN when it cannot be read.
+int CurrentNice()
+{
+    errno = 0;
+    const int nNice = ::getpriority(PRIO_PROCESS, 0);
+    return errno == 0 ? nNice : INT_MIN;
+}
+
+// The process's main thread's nice value.
+int MainThreadNice()
+{
+    errno = 0;
+    const int nNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
+    return errno == 0 ? nNice : INT_MIN;
+}
+
+// One Run as the pool's helpers see it.
+struct SPoolRun {
+    const std::function<void(int)>* pJob = nullptr;
+    int nLastIndex = 0;
+    std::atomic<int> nNext{0};
+    // Helpers reserved for this run that have not joined yet, and those working in it.
+    int nOpenSlots = 0;
+    int nActive = 0;
+    std::condition_variable cvDone;
+
+    void Work()
+    {
+        for (int i = nNext.fetch_add(1); i <= nLastIndex; i = nNext.fetch_add(1))
+            (*pJob)(i);
+    }
+};
+
+// Helper threads kept between runs: starting and ending a thread for every run costs more
+// than many of the runs themselves. Made by the first caller at the main thread's priority and
+// used only by callers at that priority, so that a background thread's work never runs above
+// it. Never destroyed: its threads wait for work until the process ends.
+class CWorkerPool {
+public:
+    static CWorkerPool* ForCallingThread()
+    {
+        const int nNice = CurrentNice();
+        if (nNice == INT_MIN || nNice != MainThreadNice())
+            return nullptr;
+        static CWorkerPool* s_pPool = new CWorkerPool(nNice, GetUsableCoreCount() - 1);
+        return s_pPool->m_nNice == nNice ? s_pPool : nullptr;
+    }
+
+    // Reserves up to nWanted idle helpers for the run and wakes them; the number reserved.
+    int Begin(SPoolRun& run, int nWanted)
+    {
+        std::lock_guard lock(m_mutex);
+        const int nTaken = std::min(nWanted, m_nIdle);
+        if (nTaken == 0)
+            return 0;
+        m_nIdle -= nTaken;
+        run.nOpenSlots = nTaken;
+        m_runs.push_back(&run);
+        for (int i = 0; i < nTaken; ++i)
+            m_cvWork.notify_one();
+        return nTaken;
+    }
+
+    // After the caller's own share: no helper joins any more; returns once those in it are done.
+    void End(SPoolRun& run)
+    {
+        std::unique_lock lock(m_mutex);
+        m_runs.remove(&run);
+        m_nIdle += run.nOpenSlots;
+        run.nOpenSlots = 0;
+        run.cvDone.wait(lock, [&] { return run.nActive == 0; });
+    }
+
+private:
+    CWorkerPool(int nNice, int nHelpers) : m_nNice(nNice)
+    {
+        for (int i = 0; i < nHelpers; ++i) {
+            try {
+                std::thread([this] { HelperLoop(); }).detach();
+            } catch (const std::system_error&) {
+                break;
+            }
+            ++m_nIdle;
+        }
+    }
+
+    void HelperLoop()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            SPoolRun* pRun = nullptr;
+            m_cvWork.wait(lock, [&] { return (pRun = OpenRun()) != nullptr; });
+            --pRun->nOpenSlots;
+            ++pRun->nActive;
+            lock.unlock();
+            pRun->Work();
+            lock.lock();
+            ++m_nIdle;
+            if (--pRun->nActive == 0)
+                pRun->cvDone.notify_one();
+        }
+    }
+
+    SPoolRun* OpenRun() const
+    {
+        for (SPoolRun* pRun : m_runs)
+            if (pRun->nOpenSlots > 0)
+                return pRun;
+        return nullptr;
+    }
+
+    const int m_nNice;
+    std::mutex m_mutex;
+    std::condition_variable m_cvWork;
+    std::list<SPoolRun*> m_runs;
+    int m_nIdle = 0;
+};
+
+// Ends a run with helpers of the pool when it leaves scope.
+class CPoolRunEnd {
+public:
+    CPoolRunEnd(CWorkerPool* pPool, SPoolRun& run) : m_pPool(pPool), m_run(run) {}
+    ~CPoolRunEnd()
+    {
+        if (m_pPool)
+            m_pPool->End(m_run);
+    }
+    CPoolRunEnd(const CPoolRunEnd&) = delete;
+    CPoolRunEnd& operator=(const CPoolRunEnd&) = delete;
+
+private:
+    CWorkerPool* m_pPool;
+    SPoolRun& m_run;
+};
+
+} // namespace
 
 CSimpleWorker::CSimpleWorker(int nJobCount) : m_nJobCount(std::max(nJobCount, 1))
 {
@@ -32,13 +178,18 @@ void CSimpleWorker::Run(const std::function<void(int)>& job, int nLastIndex)
         return;
     }
 
-    std::atomic<int> nNext{0};
-    auto worker = [&] {
-        for (int i = nNext.fetch_add(1); i <= nLastIndex; i = nNext.fetch_add(1))
-            job(i);
-    };
+    // The caller works too; the other threads come from the pool where it has idle ones, and
+    // are started for this run where it has not. Should the caller's share throw, the others
+    // still finish before the run goes.
+    SPoolRun run;
+    run.pJob = &job;
+    run.nLastIndex = nLastIndex;
+    CWorkerPool* pPool = CWorkerPool::ForCallingThread();
+    const int nPooled = pPool ? pPool->Begin(run, nThreads - 1) : 0;
+    const CPoolRunEnd end(nPooled > 0 ? pPool : nullptr, run);
     std::vector<std::jthread> aThreads;
-    aThreads.reserve(static_cast<size_t>(nThreads));
-    for (int i = 0; i < nThreads; ++i)
-        aThreads.emplace_back(worker);
+    aThreads.reserve(static_cast<size_t>(nThreads - 1 - nPooled));
+    for (int i = nPooled; i < nThreads - 1; ++i)
+        aThreads.emplace_back([&run] { run.Work(); });
+    run.Work();
 }

@@ -1,6 +1,7 @@
 #include "system/threads/SimpleWorker.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -69,6 +70,61 @@ TEST(SimpleWorkerThreadTest, RunsIndexesConcurrentlyAndReturnsWhenAllAreDone)
         },
         kThreads - 1);
     EXPECT_EQ(nMet.load(), kThreads);
+}
+
+TEST(SimpleWorkerThreadTest, NestedRunsAndRunsFromSeveralThreadsAllFinish)
+{
+    // More runs at once than the process keeps threads for: the callers work their own runs.
+    constexpr int kOuter = 8;
+    constexpr int kInner = 50;
+    std::atomic<int> nVisits{0};
+    const auto runNested = [&] {
+        CSimpleWorker(kOuter).Run([&](int) { CSimpleWorker(4).Run([&](int) { ++nVisits; }, kInner - 1); }, kOuter - 1);
+    };
+    std::vector<std::thread> aCallers;
+    for (int i = 0; i < 3; ++i)
+        aCallers.emplace_back(runNested);
+    runNested();
+    for (std::thread& caller : aCallers)
+        caller.join();
+    EXPECT_EQ(nVisits.load(), 4 * kOuter * kInner);
+}
+
+TEST(SimpleWorkerThreadTest, JobsRunAtTheCallersPriority)
+{
+    // Each job notes the nice value of the thread it runs on.
+    const auto runAndNote = [](std::set<int>& setNice) {
+        std::mutex mutex;
+        CSimpleWorker(4).Run(
+            [&](int) {
+                const int nNice = getpriority(PRIO_PROCESS, 0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                std::lock_guard lock(mutex);
+                setNice.insert(nNice);
+            },
+            31);
+    };
+    const int nMainNice = getpriority(PRIO_PROCESS, 0);
+    if (nMainNice >= 19)
+        GTEST_SKIP() << "the tests already run at the lowest priority";
+    std::set<int> setAtMain;
+    runAndNote(setAtMain);
+    EXPECT_EQ(setAtMain, std::set<int>{nMainNice});
+
+    // A background thread lowers its own priority; its jobs never run above it.
+    std::set<int> setInBackground;
+    int nBackgroundNice = 0;
+    std::thread([&] {
+        setpriority(PRIO_PROCESS, 0, std::min(nMainNice + 5, 19));
+        nBackgroundNice = getpriority(PRIO_PROCESS, 0);
+        runAndNote(setInBackground);
+    }).join();
+    ASSERT_NE(nBackgroundNice, nMainNice);
+    EXPECT_EQ(setInBackground, std::set<int>{nBackgroundNice});
+    // And the main thread's runs are not lowered by it.
+    setAtMain.clear();
+    runAndNote(setAtMain);
+    EXPECT_EQ(setAtMain, std::set<int>{nMainNice});
 }
 
 } // namespace
