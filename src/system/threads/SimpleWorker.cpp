@@ -2,7 +2,6 @@
 
 #include <sched.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +9,7 @@
 #include <climits>
 #include <condition_variable>
 #include <list>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -32,14 +32,6 @@ int CurrentNice()
     return errno == 0 ? nNice : INT_MIN;
 }
 
-// The process's main thread's nice value.
-int MainThreadNice()
-{
-    errno = 0;
-    const int nNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
-    return errno == 0 ? nNice : INT_MIN;
-}
-
 // One Run as the pool's helpers see it.
 struct SPoolRun {
     const std::function<void(int)>* pJob = nullptr;
@@ -58,18 +50,23 @@ struct SPoolRun {
 };
 
 // Helper threads kept between runs: starting and ending a thread for every run costs more
-// than many of the runs themselves. Made by the first caller at the main thread's priority and
-// used only by callers at that priority, so that a background thread's work never runs above
-// it. Never destroyed: its threads wait for work until the process ends.
+// than many of the runs themselves. One pool per priority, made by its first caller, whose
+// priority its threads inherit: a background thread's work never runs above it, nor the user
+// interface's below. Never destroyed: the threads wait for work until the process ends.
 class CWorkerPool {
 public:
     static CWorkerPool* ForCallingThread()
     {
         const int nNice = CurrentNice();
-        if (nNice == INT_MIN || nNice != MainThreadNice())
+        if (nNice == INT_MIN)
             return nullptr;
-        static CWorkerPool* s_pPool = new CWorkerPool(nNice, GetUsableCoreCount() - 1);
-        return s_pPool->m_nNice == nNice ? s_pPool : nullptr;
+        static std::mutex s_mutex;
+        static std::map<int, CWorkerPool*> s_mapPools;
+        std::lock_guard lock(s_mutex);
+        CWorkerPool*& pPool = s_mapPools[nNice];
+        if (!pPool)
+            pPool = new CWorkerPool(GetUsableCoreCount() - 1);
+        return pPool;
     }
 
     // Reserves up to nWanted idle helpers for the run and wakes them; the number reserved.
@@ -98,7 +95,7 @@ public:
     }
 
 private:
-    CWorkerPool(int nNice, int nHelpers) : m_nNice(nNice)
+    explicit CWorkerPool(int nHelpers)
     {
         for (int i = 0; i < nHelpers; ++i) {
             try {
@@ -135,7 +132,6 @@ private:
         return nullptr;
     }
 
-    const int m_nNice;
     std::mutex m_mutex;
     std::condition_variable m_cvWork;
     std::list<SPoolRun*> m_runs;
