@@ -32,6 +32,10 @@ int CurrentNice()
     return errno == 0 ? nNice : INT_MIN;
 }
 
+// Runs that wait on the disk ask for more threads than cores; beyond this many per core a run
+// starts threads of its own for the rest.
+constexpr int kPoolThreadsPerCore = 4;
+
 // One Run as the pool's helpers see it.
 struct SPoolRun {
     const std::function<void(int)>* pJob = nullptr;
@@ -65,14 +69,17 @@ public:
         std::lock_guard lock(s_mutex);
         CWorkerPool*& pPool = s_mapPools[nNice];
         if (!pPool)
-            pPool = new CWorkerPool(GetUsableCoreCount() - 1);
+            pPool = new CWorkerPool(kPoolThreadsPerCore * GetUsableCoreCount());
         return pPool;
     }
 
-    // Reserves up to nWanted idle helpers for the run and wakes them; the number reserved.
+    // Reserves up to nWanted idle helpers for the run, starting more while the pool is below its
+    // limit, and wakes them; the number reserved.
     int Begin(SPoolRun& run, int nWanted)
     {
         std::lock_guard lock(m_mutex);
+        while (m_nIdle < nWanted && m_nThreads < m_nMaxThreads && StartHelper())
+            ;
         const int nTaken = std::min(nWanted, m_nIdle);
         if (nTaken == 0)
             return 0;
@@ -95,16 +102,19 @@ public:
     }
 
 private:
-    explicit CWorkerPool(int nHelpers)
+    explicit CWorkerPool(int nMaxThreads) : m_nMaxThreads(nMaxThreads) {}
+
+    // Under the lock.
+    bool StartHelper()
     {
-        for (int i = 0; i < nHelpers; ++i) {
-            try {
-                std::thread([this] { HelperLoop(); }).detach();
-            } catch (const std::system_error&) {
-                break;
-            }
-            ++m_nIdle;
+        try {
+            std::thread([this] { HelperLoop(); }).detach();
+        } catch (const std::system_error&) {
+            return false;
         }
+        ++m_nThreads;
+        ++m_nIdle;
+        return true;
     }
 
     void HelperLoop()
@@ -135,6 +145,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cvWork;
     std::list<SPoolRun*> m_runs;
+    const int m_nMaxThreads;
+    int m_nThreads = 0;
     int m_nIdle = 0;
 };
 

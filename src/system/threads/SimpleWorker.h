@@ -2,7 +2,7 @@
 // CSimpleWorker: runs one job for every index 0..last on a few threads. Run works on up to
 // min(job count, last + 1) threads, the caller among them, that each take the next index from
 // a shared counter; the others are kept between runs by the process, one set per thread
-// priority (started for the run when none is idle). With one
+// priority, up to four per core (beyond that, started for the run). With one
 // thread the caller runs the indexes itself. Run returns when all are done.
 // Ruling: the arguments are (job, last index).
 // Thread: one Run at a time per object, from any thread; the job is called on the worker
