@@ -419,7 +419,8 @@ void CSynchronizeDatabaseProcess::AddNewRecords(int nFirst, SImportRun& run)
         CMediaFile* pRecord = run.imported.GetFileAt(i);
         if (!pRecord)
             continue;
-        scope.Log(u"    New File: %s", pRecord->GetString(kFieldFilename));
+        if (scope.IsOn())
+            scope.Log(u"    New File: %s", pRecord->GetString(kFieldFilename));
         if (IsPlaylistRecord(pRecord)) {
             pRecord->SetSavedFlags(kSavedPlaylistFile, true, true);
             ImportPlaylistFile(pRecord);
