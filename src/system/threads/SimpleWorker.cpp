@@ -1,5 +1,6 @@
 #include "system/threads/SimpleWorker.h"
 
+#include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
 
@@ -64,10 +65,9 @@ public:
         const int nNice = CurrentNice();
         if (nNice == INT_MIN)
             return nullptr;
-        static std::mutex s_mutex;
-        static std::map<int, CWorkerPool*> s_mapPools;
-        std::lock_guard lock(s_mutex);
-        CWorkerPool*& pPool = s_mapPools[nNice];
+        SRegistry& registry = Registry();
+        std::lock_guard lock(registry.mutex);
+        CWorkerPool*& pPool = registry.mapPools[nNice];
         if (!pPool)
             pPool = new CWorkerPool(kPoolThreadsPerCore * GetUsableCoreCount());
         return pPool;
@@ -102,6 +102,22 @@ public:
     }
 
 private:
+    // The pools by priority. A child made by fork has none of the threads, and a lock one of
+    // them held stays held there: the child starts with no pools (the old ones are left).
+    struct SRegistry {
+        std::mutex mutex;
+        std::map<int, CWorkerPool*> mapPools;
+    };
+    static SRegistry*& RegistryPointer()
+    {
+        static SRegistry* s_pRegistry = [] {
+            pthread_atfork(nullptr, nullptr, [] { RegistryPointer() = new SRegistry; });
+            return new SRegistry;
+        }();
+        return s_pRegistry;
+    }
+    static SRegistry& Registry() { return *RegistryPointer(); }
+
     explicit CWorkerPool(int nMaxThreads) : m_nMaxThreads(nMaxThreads) {}
 
     // Under the lock.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -125,6 +127,35 @@ TEST(SimpleWorkerThreadTest, JobsRunAtTheCallersPriority)
     setAtMain.clear();
     runAndNote(setAtMain);
     EXPECT_EQ(setAtMain, std::set<int>{nMainNice});
+}
+
+TEST(SimpleWorkerThreadTest, AChildMadeByForkWhileRunsGoOnCanRunToo)
+{
+    // Another thread keeps the process's threads busy while this one forks: whatever they held
+    // at that moment, each child's own run finishes.
+    std::atomic<bool> bStop{false};
+    std::thread busy([&] {
+        while (!bStop)
+            CSimpleWorker(4).Run([](int) {}, 15);
+    });
+    int nFinished = 0;
+    for (int i = 0; i < 20; ++i) {
+        const pid_t nChild = fork();
+        if (nChild == 0) {
+            alarm(10);
+            std::atomic<int> nVisits{0};
+            CSimpleWorker(4).Run([&](int) { ++nVisits; }, 99);
+            _exit(nVisits == 100 ? 0 : 1);
+        }
+        ASSERT_GT(nChild, 0);
+        int nStatus = 0;
+        waitpid(nChild, &nStatus, 0);
+        if (WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0)
+            ++nFinished;
+    }
+    bStop = true;
+    busy.join();
+    EXPECT_EQ(20, nFinished);
 }
 
 } // namespace
