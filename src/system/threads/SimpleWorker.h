@@ -1,7 +1,9 @@
 #pragma once
-// CSimpleWorker: runs one job for every index 0..last on a few threads. Run starts
-// min(job count, last + 1) threads that each take the next index from a shared counter;
-// with one thread the caller runs the indexes itself. Run returns when all are done.
+// CSimpleWorker: runs one job for every index 0..last on a few threads. Run works on up to
+// min(job count, last + 1) threads, the caller among them, that each take the next index from
+// a shared counter; the others are kept between runs by the process, one set per thread
+// priority, up to four per core (beyond that, started for the run). With one
+// thread the caller runs the indexes itself. Run returns when all are done.
 // Ruling: the arguments are (job, last index).
 // Thread: one Run at a time per object, from any thread; the job is called on the worker
 // threads (or the caller) and must be safe to call concurrently for different indexes.

@@ -289,19 +289,27 @@ void CSynchronizeDatabaseProcess::SearchListing(const CWString& strFolder, SImpo
         // Dot files are hidden, "." and ".." among them.
         if (pszName[0] == '.')
             continue;
+        // The listing tells plain files and folders apart; their status is read only where
+        // it is needed: a file the library knows, a DVD folder.
         struct stat st {};
-        if (::fstatat(nFolder, pszName, &st, 0) != 0)
+        const bool bListedFile = pEntry->d_type == DT_REG;
+        const bool bListedFolder = pEntry->d_type == DT_DIR;
+        if (!bListedFile && !bListedFolder && ::fstatat(nFolder, pszName, &st, 0) != 0)
             continue;
         const CWString strName = CWString::FromUtf8(pszName);
         const CWString strPath = strFolder + strName;
-        if (S_ISDIR(st.st_mode)) {
+        if (bListedFolder || (!bListedFile && S_ISDIR(st.st_mode))) {
             const CWString strSubFolder = strPath + u"/";
-            const CWString strIfo = GetDVDIfoFilename(strSubFolder, 0);
+            const CWString strIfo = strName.CompareNoCase(u"VIDEO_TS") == 0 ? GetDVDIfoFilename(strSubFolder, 0)
+                                                                            : CWString();
             struct stat stIfo {};
-            if (strName.CompareNoCase(u"VIDEO_TS") == 0 && ::stat(strIfo.ToUtf8().c_str(), &stIfo) == 0)
+            if (strIfo.IsNotEmpty() && ::stat(strIfo.ToUtf8().c_str(), &stIfo) == 0 &&
+                (!bListedFolder || ::fstatat(nFolder, pszName, &st, 0) == 0))
                 AddFile(strIfo, &st, search, run);
             else if (!IsExcluded(strSubFolder, search.astrExcludes))
                 SearchListing(strSubFolder, search, run);
+        } else if (bListedFile) {
+            AddFile(strPath, nullptr, search, run, nFolder, pszName);
         } else if (S_ISREG(st.st_mode)) {
             AddFile(strPath, &st, search, run);
         }
@@ -311,7 +319,7 @@ void CSynchronizeDatabaseProcess::SearchListing(const CWString& strFolder, SImpo
 }
 
 bool CSynchronizeDatabaseProcess::AddFile(const CWString& strPath, const struct stat* pStat, SImportSearch& search,
-                                          SImportRun& run)
+                                          SImportRun& run, int nFolder, const char* pszName)
 {
     Throttle();
     if (!m_spSettings->m_bNoTypeFilter && !search.setFileTypes.count(GetFileTypeOfPath(strPath)))
@@ -338,6 +346,9 @@ bool CSynchronizeDatabaseProcess::AddFile(const CWString& strPath, const struct 
             }
         }
         run.seenKeys.insert(pRecord->GetKey());
+        struct stat stListed {};
+        if (!pStat && pszName && ::fstatat(nFolder, pszName, &stListed, 0) == 0)
+            pStat = &stListed;
         if (m_check) {
             // A path taken without a listing is looked up by the check.
             const SDiskFileInfo found = pStat ? DiskFileInfoFromStat(*pStat) : SDiskFileInfo();
@@ -408,7 +419,8 @@ void CSynchronizeDatabaseProcess::AddNewRecords(int nFirst, SImportRun& run)
         CMediaFile* pRecord = run.imported.GetFileAt(i);
         if (!pRecord)
             continue;
-        scope.Log(u"    New File: %s", pRecord->GetString(kFieldFilename));
+        if (scope.IsOn())
+            scope.Log(u"    New File: %s", pRecord->GetString(kFieldFilename));
         if (IsPlaylistRecord(pRecord)) {
             pRecord->SetSavedFlags(kSavedPlaylistFile, true, true);
             ImportPlaylistFile(pRecord);

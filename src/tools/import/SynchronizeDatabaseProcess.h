@@ -100,7 +100,10 @@ protected:
 
 private:
     // Takes the path as a new file unless it is filtered out, handled already, or in the library.
-    bool AddFile(const CWString& strPath, const struct stat* pStat, SImportSearch& search, SImportRun& run);
+    // pStat: the file's status from a listing, or null; then a file of a listing is named by
+    // its folder and name, and its status read only when the library has a record for it.
+    bool AddFile(const CWString& strPath, const struct stat* pStat, SImportSearch& search, SImportRun& run,
+                 int nFolder = -1, const char* pszName = nullptr);
     void SearchListing(const CWString& strFolder, SImportSearch& search, SImportRun& run);
     void AddNewRecords(int nFirst, SImportRun& run);
     void RunClosingSteps();

@@ -1,6 +1,9 @@
 #include "system/threads/SimpleWorker.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -69,6 +72,90 @@ TEST(SimpleWorkerThreadTest, RunsIndexesConcurrentlyAndReturnsWhenAllAreDone)
         },
         kThreads - 1);
     EXPECT_EQ(nMet.load(), kThreads);
+}
+
+TEST(SimpleWorkerThreadTest, NestedRunsAndRunsFromSeveralThreadsAllFinish)
+{
+    // More runs at once than the process keeps threads for: the callers work their own runs.
+    constexpr int kOuter = 8;
+    constexpr int kInner = 50;
+    std::atomic<int> nVisits{0};
+    const auto runNested = [&] {
+        CSimpleWorker(kOuter).Run([&](int) { CSimpleWorker(4).Run([&](int) { ++nVisits; }, kInner - 1); }, kOuter - 1);
+    };
+    std::vector<std::thread> aCallers;
+    for (int i = 0; i < 3; ++i)
+        aCallers.emplace_back(runNested);
+    runNested();
+    for (std::thread& caller : aCallers)
+        caller.join();
+    EXPECT_EQ(nVisits.load(), 4 * kOuter * kInner);
+}
+
+TEST(SimpleWorkerThreadTest, JobsRunAtTheCallersPriority)
+{
+    // Each job notes the nice value of the thread it runs on.
+    const auto runAndNote = [](std::set<int>& setNice) {
+        std::mutex mutex;
+        CSimpleWorker(4).Run(
+            [&](int) {
+                const int nNice = getpriority(PRIO_PROCESS, 0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                std::lock_guard lock(mutex);
+                setNice.insert(nNice);
+            },
+            31);
+    };
+    const int nMainNice = getpriority(PRIO_PROCESS, 0);
+    if (nMainNice >= 19)
+        GTEST_SKIP() << "the tests already run at the lowest priority";
+    std::set<int> setAtMain;
+    runAndNote(setAtMain);
+    EXPECT_EQ(setAtMain, std::set<int>{nMainNice});
+
+    // A background thread lowers its own priority; its jobs never run above it.
+    std::set<int> setInBackground;
+    int nBackgroundNice = 0;
+    std::thread([&] {
+        setpriority(PRIO_PROCESS, 0, std::min(nMainNice + 5, 19));
+        nBackgroundNice = getpriority(PRIO_PROCESS, 0);
+        runAndNote(setInBackground);
+    }).join();
+    ASSERT_NE(nBackgroundNice, nMainNice);
+    EXPECT_EQ(setInBackground, std::set<int>{nBackgroundNice});
+    // And the main thread's runs are not lowered by it.
+    setAtMain.clear();
+    runAndNote(setAtMain);
+    EXPECT_EQ(setAtMain, std::set<int>{nMainNice});
+}
+
+TEST(SimpleWorkerThreadTest, AChildMadeByForkWhileRunsGoOnCanRunToo)
+{
+    // Another thread keeps the process's threads busy while this one forks: whatever they held
+    // at that moment, each child's own run finishes.
+    std::atomic<bool> bStop{false};
+    std::thread busy([&] {
+        while (!bStop)
+            CSimpleWorker(4).Run([](int) {}, 15);
+    });
+    int nFinished = 0;
+    for (int i = 0; i < 20; ++i) {
+        const pid_t nChild = fork();
+        if (nChild == 0) {
+            alarm(10);
+            std::atomic<int> nVisits{0};
+            CSimpleWorker(4).Run([&](int) { ++nVisits; }, 99);
+            _exit(nVisits == 100 ? 0 : 1);
+        }
+        ASSERT_GT(nChild, 0);
+        int nStatus = 0;
+        waitpid(nChild, &nStatus, 0);
+        if (WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0)
+            ++nFinished;
+    }
+    bStop = true;
+    busy.join();
+    EXPECT_EQ(20, nFinished);
 }
 
 } // namespace

@@ -200,6 +200,25 @@ TEST_F(AutoImportTest, AMovedFileKeepsItsRecordAndAFileGoneIsRemoved)
         << m_strDetails.ToUtf8();
 }
 
+// The folder walk reads a known file's size and time only for its record: a file changed on
+// the disk is read again, an unchanged one is left alone.
+TEST_F(AutoImportTest, AFileChangedOnTheDiskIsReadAgain)
+{
+    Write(Tree() / "Album" / "changed.mp3", Mp3("Before"));
+    Write(Tree() / "Album" / "same.mp3", Mp3("Same"));
+    AutoImportAndWait();
+    ASSERT_NE(nullptr, Find(Tree() / "Album" / "changed.mp3"));
+
+    Write(Tree() / "Album" / "changed.mp3", Mp3("After, with a longer title"));
+    fs::last_write_time(Tree() / "Album" / "changed.mp3",
+                        fs::last_write_time(Tree() / "Album" / "changed.mp3") + std::chrono::hours(1));
+    AutoImportAndWait();
+
+    EXPECT_EQ(u"After, with a longer title", Find(Tree() / "Album" / "changed.mp3")->GetString(u"Name"));
+    EXPECT_EQ(u"Same", Find(Tree() / "Album" / "same.mp3")->GetString(u"Name"));
+    EXPECT_NE(-1, m_strSummary.Find(u"Updated 1 file that had external changes.")) << m_strSummary.ToUtf8();
+}
+
 TEST_F(AutoImportTest, ACancelledRunRemovesNothing)
 {
     Write(Tree() / "song.mp3", Mp3("Song"));
