@@ -114,6 +114,8 @@ void InstallViewInfoWindowMakers(SHVViewInfoWindowMakers makers)
         installed.fnLibraryView = std::move(makers.fnLibraryView);
     if (makers.fnRecommendationsView)
         installed.fnRecommendationsView = std::move(makers.fnRecommendationsView);
+    if (makers.fnListHeaderView)
+        installed.fnListHeaderView = std::move(makers.fnListHeaderView);
 }
 
 void ResetViewInfoWindowMakers()
@@ -292,6 +294,14 @@ std::unique_ptr<CHVViewContent> CHVViewInfo::CreateWebViewContent(const VXWndRef
 {
     const auto& fnMaker = WindowMakers().fnWebView;
     return CreateWindowContent(refParent, nParam, std::move(spClone), fnMaker ? fnMaker(strUrl) : nullptr);
+}
+
+std::unique_ptr<CHVViewContent> CHVViewInfo::CreateListHeaderViewContent(const VXWndRef& refParent, intptr_t nParam,
+                                                                         const CHVViewInfo& viewInfo,
+                                                                         const CWString& strName)
+{
+    const auto& fnMaker = WindowMakers().fnListHeaderView;
+    return fnMaker ? CreateViewContent(refParent, nParam, viewInfo, fnMaker(strName)) : nullptr;
 }
 
 std::unique_ptr<CHVViewContent> CHVViewInfo::CreateRecommendationsViewContent(const VXWndRef& refParent,

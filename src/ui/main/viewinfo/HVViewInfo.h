@@ -154,6 +154,9 @@ struct SHVViewInfoWindowMakers {
     // A new recommendations view for the address (empty: the list of recommended files), not
     // created yet.
     std::function<std::unique_ptr<IHVViewWindow>(const CWString& strAddress)> fnRecommendationsView;
+    // A new view of the place's files under its header, its panes named "<name> - List" and
+    // "<name> - Header"; not created yet.
+    std::function<std::unique_ptr<IHVViewWindow>(const CWString& strName)> fnListHeaderView;
 };
 // An empty maker keeps the one installed before.
 void InstallViewInfoWindowMakers(SHVViewInfoWindowMakers makers);
@@ -301,6 +304,10 @@ public:
                                                                 std::unique_ptr<CHVViewInfo> spClone,
                                                                 const CWString& strUrl);
     // The recommendations view of the address for the clone (empty: the list form).
+    // The place's files under its header (fnListHeaderView); null without that maker.
+    static std::unique_ptr<CHVViewContent> CreateListHeaderViewContent(const VXWndRef& refParent, intptr_t nParam,
+                                                                       const CHVViewInfo& viewInfo,
+                                                                       const CWString& strName);
     static std::unique_ptr<CHVViewContent> CreateRecommendationsViewContent(const VXWndRef& refParent, intptr_t nParam,
                                                                             std::unique_ptr<CHVViewInfo> spClone,
                                                                             const CWString& strAddress);

@@ -81,6 +81,18 @@ void CHVWebMediaViewInfo::LoadExtraText(const CWString& strText, int& nPos)
 
 // ---- Stored searches and the downloads list
 
+std::unique_ptr<CHVViewContent> CHVSearchViewInfo::CreateView(const VXWndRef& refParent, intptr_t nParam)
+{
+    if (GetKind() != eViewKindSearch)
+        return CHVViewInfo::CreateView(refParent, nParam);
+    return CreateListHeaderViewContent(refParent, nParam, *this, u"Web Media View");
+}
+
+std::unique_ptr<CHVViewContent> CHVDownloadsViewInfo::CreateView(const VXWndRef& refParent, intptr_t nParam)
+{
+    return CreateListHeaderViewContent(refParent, nParam, *this, u"Download View");
+}
+
 int CHVSearchViewInfo::GetFiles(CMediaInfoArray& files, const CSortInfo*, int)
 {
     files.Clear();

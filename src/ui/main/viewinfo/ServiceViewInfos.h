@@ -49,6 +49,8 @@ private:
 class CHVSearchViewInfo : public CHVViewInfo {
 public:
     explicit CHVSearchViewInfo(int nKind = eViewKindSearch) : CHVViewInfo(nKind) {}
+    // A web-media search (kind 25) lists its files under its header.
+    std::unique_ptr<CHVViewContent> CreateView(const VXWndRef& refParent, intptr_t nParam) override;
     int GetFiles(CMediaInfoArray& files, const CSortInfo* pSort, int nMode) override;
     int CanDrag() const override { return 1; }
 };
@@ -58,6 +60,8 @@ class CHVDownloadsViewInfo : public CHVViewInfo {
 public:
     CHVDownloadsViewInfo() : CHVViewInfo(eViewKindDownloads) {}
     CHVDownloadsViewInfo(const CWString& strName, const CWString& strIcon, const CWString& strTooltip);
+    // The downloaded files under the downloads header.
+    std::unique_ptr<CHVViewContent> CreateView(const VXWndRef& refParent, intptr_t nParam) override;
     // The library's files with the download search flags.
     int GetFiles(CMediaInfoArray& files, const CSortInfo* pSort, int nMode) override;
     // "List Mode": "1".

@@ -13,6 +13,7 @@
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/ViewColumnArray.h"
+#include "ui/main/views/PlaylistViews.h"
 
 namespace {
 
@@ -213,5 +214,6 @@ void InstallFileViewMakers()
     };
     // Until the library view exists, a place of a view scheme shows its files in a file view.
     makers.fnLibraryView = [] { return std::make_unique<CFileView>(); };
+    makers.fnListHeaderView = [](const CWString& strName) { return std::make_unique<CListHeaderView>(strName); };
     InstallViewInfoWindowMakers(std::move(makers));
 }

@@ -121,6 +121,36 @@ int CPlaylistView::BuildLayout()
     return 1;
 }
 
+// ---- CListHeaderView
+
+int CListHeaderView::Initialize(intptr_t)
+{
+    CHVViewInfo* pPlace = GetViewInfo();
+    if (!pPlace)
+        return 0;
+    auto spList = MakeVXWnd<CFileViewListCtrl>(GetHVDB());
+    spList->SetViewInfo(pPlace);
+    if (!m_parts.CreateList(*this, VXWndPtr<CZNFileListCtrl>(spList.release())))
+        return 0;
+    m_parts.CreateHeader(*this);
+    return 1;
+}
+
+int CListHeaderView::DestroyChildren()
+{
+    m_parts.Destroy();
+    return 1;
+}
+
+int CListHeaderView::BuildLayout()
+{
+    CHVViewContainerWnd::BuildLayout();
+    if (CHVPaneLayout* pLayout = GetPaneLayout())
+        m_parts.AddPanes(*pLayout, m_strName + u" - List", m_strName + u" - Header");
+    LogPanes(m_strName.GetString(), m_parts.GetList(), m_parts.GetHeader(), false);
+    return 1;
+}
+
 // ---- CDisplayViewBase
 
 void CDisplayViewBase::AttachDisplay(bool bSecond)

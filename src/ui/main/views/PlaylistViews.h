@@ -63,6 +63,23 @@ private:
     CListViewParts m_parts;
 };
 
+// A place's files under its header (the downloads and the web-media searches): its panes are
+// "<name> - List" and "<name> - Header".
+class CListHeaderView : public CHVViewContainerWnd {
+public:
+    explicit CListHeaderView(const CWString& strName) : m_strName(strName) {}
+    const char* GetTypeName() const override { return "CListHeaderView"; }
+    int Initialize(intptr_t nParam) override;
+    int DestroyChildren() override;
+    int BuildLayout() override;
+    CZNFileListCtrl* GetList() const { return m_parts.GetList(); }
+    CViewHeaderWnd* GetHeader() const { return m_parts.GetHeader(); }
+
+private:
+    CWString m_strName;
+    CListViewParts m_parts;
+};
+
 // The display part shared by the Playing Now and playback display views.
 class CDisplayViewBase : public CHVViewContainerWnd, public CDropTargetHost {
 public:
