@@ -24,10 +24,12 @@
 #include "platform/dialogs/CommonDialogs.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/window/Window.h"
+#include "system/files/PathText.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/lists/PropertyList.h"
 #include "ui/main/editors/SmartlistRuleRows.h"
+#include "ui/main/libraryview/SaveViewDlg.h"
 #include "ui/main/libraryview/ViewModes.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 #include "ui/main/views/ViewTab.h"
@@ -563,18 +565,11 @@ void CViewOptionsDlg::OnRowNotice(int nCode, const CWString& strPath)
         std::filesystem::path(pLibrary ? pLibrary->GetLibraryFolder().ToUtf8() : std::string()) / "Saved Views";
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    std::u16string strBuffer(4096, u'\0');
     if (bSave) {
-        // The first free "My View (n)" in the folder.
-        CWString strName;
-        for (int n = 1; n < 10000; ++n) {
-            strName = CWString::FormatNew(u"%s (%d)", Translate(u"My View").GetString(), n);
-            if (!std::filesystem::exists(folder / (strName.ToUtf8() + "." + CWString(kSavedViewExtension).ToUtf8())))
-                break;
-        }
-        const CWString strFile = CWString::FromUtf8((folder / strName.ToUtf8()).string()) + u"." + kSavedViewExtension;
-        std::copy_n(strFile.GetString(), std::min<int>(strFile.GetLength(), 4000), strBuffer.begin());
+        SaveViewAs(*pViewInfo, CWString::FromUtf8(folder.string()));
+        return;
     }
+    std::u16string strBuffer(4096, u'\0');
     const CWString strFolder = CWString::FromUtf8(folder.string());
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof(ofn);
@@ -584,22 +579,31 @@ void CViewOptionsDlg::OnRowNotice(int nCode, const CWString& strPath)
     ofn.nMaxFile = static_cast<DWORD>(strBuffer.size());
     ofn.lpstrInitialDir = strFolder.GetString();
     ofn.lpstrDefExt = kSavedViewExtension;
-    ofn.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | (bSave ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
-    if (!(bSave ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn)))
+    ofn.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
+    if (!GetOpenFileNameW(&ofn))
         return;
     const CWString strChosen(strBuffer.c_str());
-    if (bSave) {
-        m_model.ReadRows(*m_spRows);
-        const CWString strName = CWString::FromUtf8(std::filesystem::path(strChosen.ToUtf8()).stem().string());
-        (void)SaveSavedView(m_model.GetSettings(), *pViewInfo, strChosen, strName, CWString());
-        return;
-    }
     if (LoadSavedView(m_model.GetSettings(), *pViewInfo, strChosen)) {
         // The untouched copy stays the one taken on opening, so Cancel still undoes the load.
         m_model.ApplyLive();
         m_model.PickLocation();
         Refresh(false);
     }
+}
+
+void CViewOptionsDlg::SaveViewAs(CHVViewInfo& viewInfo, const CWString& strFolder)
+{
+    // The first free "My View (n)" in the folder.
+    CWString strName = Translate(u"My View");
+    CWString strFile = strFolder + u"/" + strName + u"." + kSavedViewExtension;
+    MakeFileNameUnique(strFile);
+    strName = GetPathTitle(strFile);
+    auto spDialog = MakeVXWnd<CSaveViewDlg>(strName, CWString(), strFile);
+    if (spDialog->DoModal(VXWndRef::FromWnd(this)) != 1 || spDialog->GetFile().IsEmpty())
+        return;
+    m_model.ReadRows(*m_spRows);
+    (void)SaveSavedView(m_model.GetSettings(), viewInfo, spDialog->GetFile(), spDialog->GetName(),
+                        spDialog->GetDescription());
 }
 
 void CViewOptionsDlg::OnOK()
