@@ -54,9 +54,11 @@
 #include "ui/main/frame/SkinnedMainFrame.h"
 #include "ui/main/handlers/InstallHandlers.h"
 #include "ui/main/headers/SchedulerViewHeaderWnd.h"
+#include "ui/main/headers/ServiceViewHeaders.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/jobpages/JobPagesInstall.h"
 #include "ui/main/jobpages/ScriptedJobs.h"
+#include "ui/main/jobpages/TaskViewHeaders.h"
 #include "ui/main/libraryview/LibraryView.h"
 #include "ui/main/libraryview/ViewOptions.h"
 #include "ui/main/mainmenus/ContextMenus.h"
@@ -253,8 +255,11 @@ int main(int argc, char** argv)
     InstallPlaceKinds();
     // Their views' header strips.
     InstallViewHeaderMakers();
-    // The scheduler place's header (its pause and task buttons).
+    // The headers of the scheduler, the web-media searches, the recommendations, the downloads
+    // and the video converter.
     InstallSchedulerViewHeader();
+    InstallServiceViewHeaders();
+    InstallTaskViewHeaders();
     // The views of the view tabs: file views, the tabs' history and the default view.
     InstallViewTabs();
     // The places of the library's view schemes, their settings and the media modes' schemes.

@@ -40,11 +40,11 @@ public:
         auto* pHandler = pToolsCore ? dynamic_cast<CHVCommandHandler*>(pToolsCore->GetFileCommandHelper()) : nullptr;
         return pHandler ? pHandler->HandleCommand(nCode, nParam) : 0;
     }
-    LRESULT ExecuteKeyCommand(int, intptr_t) override
+    LRESULT ExecuteKeyCommand(int nCode, intptr_t nParam) override
     {
-        if (CHVToolsCore* pToolsCore = GetToolsCore())
-            pToolsCore->GetKeyCommandHelper();
-        return 0;
+        CHVToolsCore* pToolsCore = GetToolsCore();
+        auto* pHandler = pToolsCore ? dynamic_cast<CHVCommandHandler*>(pToolsCore->GetKeyCommandHelper()) : nullptr;
+        return pHandler ? pHandler->HandleCommand(nCode, nParam) : 0;
     }
     CHVCommandHandler* GetCommandHandler(EHVCommandHandlerKind eKind) override
     {

@@ -3,11 +3,12 @@
 #include <cstdlib>
 
 #include "system/settings/SettingsKey.h"
+#include "system/tools/ProductInfo.h"
 
 namespace {
 
 // Entries older versions wrote beside the libraries; they are no libraries.
-constexpr const char16_t* kDroppedEntries[] = {u"Search for Library Servers", u"Search for Quillons"};
+constexpr const char16_t* kDroppedEntries[] = {kLibraryServerSearchName, u"Search for Quillons"};
 
 CWString HomeFolder()
 {
@@ -52,7 +53,7 @@ CWString GetLibraryLocationDisplayForm(const CWString& strLocation)
     return strText;
 }
 
-CLibraryList::CLibraryList()
+CLibraryList::CLibraryList() : m_bServerSearch(GetProductOption(kLibraryServerSearchOption))
 {
     CSettingsKey key;
     if (!OpenSettingsKey(kLibraryListKey, key))
@@ -66,9 +67,35 @@ CLibraryList::CLibraryList()
     }
 }
 
+CWString CLibraryList::GetName(int nIndex) const
+{
+    if (IsServerSearch(nIndex))
+        return kLibraryServerSearchName;
+    return nIndex >= 0 && nIndex < GetStoredCount() ? m_astrNames[nIndex] : CWString();
+}
+
+CWString CLibraryList::GetLocation(int nIndex) const
+{
+    if (IsServerSearch(nIndex))
+        return kLibraryServerSearchLocation;
+    return nIndex >= 0 && nIndex < GetStoredCount() ? m_astrLocations[nIndex] : CWString();
+}
+
+bool CLibraryList::Contains(const CWString& strName) const
+{
+    if (m_bServerSearch && strName == kLibraryServerSearchName)
+        return true;
+    for (int i = 0; i < GetStoredCount(); ++i)
+        if (m_astrNames[i].CompareNoCase(strName.View()) == 0)
+            return true;
+    return false;
+}
+
 CWString CLibraryList::GetPath(const CWString& strName) const
 {
-    for (int i = 0; i < GetCount(); ++i)
+    if (m_bServerSearch && strName == kLibraryServerSearchName)
+        return kLibraryServerSearchLocation;
+    for (int i = 0; i < GetStoredCount(); ++i)
         if (m_astrNames[i] == strName)
             return m_astrLocations[i];
     return CWString();
@@ -77,15 +104,20 @@ CWString CLibraryList::GetPath(const CWString& strName) const
 CWString CLibraryList::FindNameForPath(const CWString& strLocation) const
 {
     const CWString strWanted = NormalizeLibraryLocation(strLocation);
-    for (int i = 0; i < GetCount(); ++i)
-        if (NormalizeLibraryLocation(m_astrLocations[i]) == strWanted)
-            return m_astrNames[i];
+    const bool bServer = IsLibraryServerLocation(strWanted);
+    for (int i = 0; i < GetCount(); ++i) {
+        const CWString strEntry = NormalizeLibraryLocation(GetLocation(i));
+        if (bServer ? strEntry.CompareNoCase(strWanted.View()) == 0 : strEntry == strWanted)
+            return GetName(i);
+    }
     return CWString();
 }
 
 void CLibraryList::SetLibrary(const CWString& strName, const CWString& strLocation)
 {
-    for (int i = 0; i < GetCount(); ++i) {
+    if (strName == kLibraryServerSearchName)
+        return;
+    for (int i = 0; i < GetStoredCount(); ++i) {
         if (m_astrNames[i] == strName) {
             m_astrLocations[i] = strLocation;
             Write();
@@ -99,8 +131,15 @@ void CLibraryList::SetLibrary(const CWString& strName, const CWString& strLocati
 
 void CLibraryList::Replace(const CWStringArray& astrNames, const CWStringArray& astrLocations)
 {
-    m_astrNames = astrNames;
-    m_astrLocations = astrLocations;
+    m_astrNames.RemoveAll();
+    m_astrLocations.RemoveAll();
+    for (int i = 0; i < astrNames.GetCount() && i < astrLocations.GetCount(); ++i) {
+        if (astrNames[i] == kLibraryServerSearchName ||
+            NormalizeLibraryLocation(astrLocations[i]).CompareNoCase(kLibraryServerSearchLocation) == 0)
+            continue;
+        m_astrNames.Add(astrNames[i]);
+        m_astrLocations.Add(astrLocations[i]);
+    }
     Write();
 }
 
@@ -110,7 +149,7 @@ void CLibraryList::Write()
     if (!OpenSettingsKey(kLibraryListKey, key, kSettingsCreate))
         return;
     (void)key.RemoveAllValues();
-    for (int i = 0; i < GetCount(); ++i)
+    for (int i = 0; i < GetStoredCount(); ++i)
         (void)key.WriteString(m_astrNames[i], m_astrLocations[i]);
     (void)key.Flush();
 }

@@ -20,21 +20,36 @@ CWString NormalizeLibraryLocation(const CWString& strLocation);
 CWString GetLibraryLocationDisplayForm(const CWString& strLocation);
 bool IsLibraryServerLocation(const CWString& strLocation);
 
+// The entry that stands for finding library servers on the local network: listed last while the
+// product option is set, never stored.
+inline constexpr char16_t kLibraryServerSearchName[] = u"Search for Library Servers";
+inline constexpr char16_t kLibraryServerSearchLocation[] = u"d01o://localservers_autofind";
+inline constexpr int kLibraryServerSearchOption = 138;
+
 class CLibraryList {
 public:
     // Reads the list; the search entries of older versions are dropped on the way.
     CLibraryList();
 
-    int GetCount() const { return m_astrNames.GetCount(); }
-    CWString GetName(int nIndex) const { return m_astrNames[nIndex]; }
-    CWString GetLocation(int nIndex) const { return m_astrLocations[nIndex]; }
-    // The stored location of that name (exact name); empty when there is none.
+    // The stored libraries and, with the product option, the server search after them.
+    int GetCount() const { return GetStoredCount() + (m_bServerSearch ? 1 : 0); }
+    int GetStoredCount() const { return m_astrNames.GetCount(); }
+    // Empty for an index outside the list.
+    CWString GetName(int nIndex) const;
+    CWString GetLocation(int nIndex) const;
+    bool IsServerSearch(int nIndex) const { return m_bServerSearch && nIndex == GetStoredCount(); }
+    // A stored name ignoring case, or the server search's name exactly.
+    bool Contains(const CWString& strName) const;
+    // The stored location of that name (exact name), the server search's address for its name;
+    // empty when there is none.
     CWString GetPath(const CWString& strName) const;
-    // The name of the library at that location (both compared in the stored form); empty when none.
+    // The name of the first entry at that location (both compared in the stored form, a
+    // server's address ignoring case); empty when none.
     CWString FindNameForPath(const CWString& strLocation) const;
-    // Adds or replaces a library and writes the list.
+    // Adds or replaces a library and writes the list; the server search's name is no library.
     void SetLibrary(const CWString& strName, const CWString& strLocation);
-    // Replaces the whole list with these libraries, in this order, and writes it.
+    // Replaces the stored list with these libraries, in this order, and writes it; the server
+    // search among them is left out.
     void Replace(const CWStringArray& astrNames, const CWStringArray& astrLocations);
 
 private:
@@ -42,4 +57,5 @@ private:
 
     CWStringArray m_astrNames;
     CWStringArray m_astrLocations;
+    bool m_bServerSearch = false;
 };

@@ -21,7 +21,6 @@
 #include "system/log/LogScope.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/MessageBox.h"
-#include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "tools/library/LibraryList.h"
 #include "tools/library/LibraryPropertiesDlg.h"
@@ -32,10 +31,6 @@ namespace {
 constexpr int kNameColumnWidth = 100;
 constexpr int kImageCurrent = 0;
 constexpr int kImageOther = 1;
-// The product option that lists the search for library servers.
-constexpr int kOptionLibraryServerSearch = 138;
-constexpr char16_t kServerSearchName[] = u"Search for Library Servers";
-constexpr char16_t kServerSearchLocation[] = u"d01o://localservers_autofind";
 
 LibraryPropertiesPrompt& PropertiesPrompt()
 {
@@ -238,9 +233,8 @@ void CLibraryManagerDlg::FillList()
     pList->SendMessage(LVM_DELETEALLITEMS);
     CLibraryList list;
     for (int i = 0; i < list.GetCount(); ++i)
-        AppendRow(list.GetName(i), NormalizeLibraryLocation(list.GetLocation(i)));
-    if (GetProductOption(kOptionLibraryServerSearch))
-        AppendRow(Translate(kServerSearchName), kServerSearchLocation);
+        AppendRow(list.IsServerSearch(i) ? Translate(list.GetName(i)) : list.GetName(i),
+                  NormalizeLibraryLocation(list.GetLocation(i)));
 }
 
 void CLibraryManagerDlg::AppendRow(const CWString& strName, const CWString& strLocation)

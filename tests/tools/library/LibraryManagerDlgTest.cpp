@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/startup/AppCommandLineActions.h"
@@ -22,7 +23,9 @@
 #include "platform/window/Window.h"
 #include "support/HalvoraTest.h"
 #include "system/settings/Preferences.h"
+#include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
+#include "system/tools/ProductInfo.h"
 #include "tools/library/ConfirmClearLibraryDlg.h"
 #include "tools/library/LibraryList.h"
 #include "tools/library/LibraryPropertiesDlg.h"
@@ -52,6 +55,70 @@ TEST(LibraryLocationTest, StoredAndShownForms)
         EXPECT_EQ(CWString(test.pszShown), GetLibraryLocationDisplayForm(strStored));
         EXPECT_EQ(0, strStored.CompareNoCase(NormalizeLibraryLocation(GetLibraryLocationDisplayForm(strStored))));
     }
+}
+
+class LibraryListTest : public CHalvoraTest {
+protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        ASSERT_TRUE(OpenPreferencesKey());
+    }
+    void TearDown() override
+    {
+        ClosePreferencesKey();
+        CHalvoraTest::TearDown();
+    }
+    static void SetServerSearchOption(bool bOn)
+    {
+        CProductInfo* pInfo = GetProductInfo(1);
+        ASSERT_NE(nullptr, pInfo);
+        const CWString strText = CWString(u"<ProductDefinition version=\"1\"><Options><Option id=\"138\" value=\"") +
+                                 (bOn ? u"1" : u"0") + u"\"/></Options></ProductDefinition>";
+        ASSERT_TRUE(pInfo->LoadText(strText.View()));
+    }
+};
+
+TEST_F(LibraryListTest, TheServerSearchIsListedLastWithItsOptionAndNeverStored)
+{
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(OpenSettingsKey(kLibraryListKey, key, kSettingsCreate));
+        ASSERT_TRUE(key.WriteString(u"Main", u"/m/Main/"));
+        ASSERT_TRUE(key.WriteString(kLibraryServerSearchName, u"typed in by hand"));
+    }
+    SetServerSearchOption(true);
+    CLibraryList list;
+    ASSERT_EQ(2, list.GetCount());
+    EXPECT_EQ(1, list.GetStoredCount()) << "a stored value of that name is dropped";
+    EXPECT_EQ(CWString(u"Main"), list.GetName(0));
+    EXPECT_EQ(CWString(kLibraryServerSearchName), list.GetName(1));
+    EXPECT_EQ(CWString(), list.GetName(2));
+    EXPECT_EQ(CWString(), list.GetName(-1));
+    EXPECT_TRUE(list.Contains(u"MAIN"));
+    EXPECT_TRUE(list.Contains(kLibraryServerSearchName));
+    EXPECT_FALSE(list.Contains(u"search for library servers")) << "the search's name is compared exactly";
+    EXPECT_EQ(CWString(kLibraryServerSearchLocation), list.GetPath(kLibraryServerSearchName));
+    EXPECT_EQ(CWString(kLibraryServerSearchName), list.FindNameForPath(u"D01O://LOCALSERVERS_AUTOFIND"));
+    EXPECT_EQ(CWString(u"Main"), list.FindNameForPath(u"/m/Main"));
+    EXPECT_EQ(CWString(), list.FindNameForPath(u"/m/main")) << "folders are compared with their case";
+
+    // What the manager writes back leaves the search out.
+    CWStringArray astrNames;
+    CWStringArray astrLocations;
+    for (const auto& [pszName, pszLocation] : {std::pair{u"Main", u"/m/Main/"}, std::pair{u"Travel", u"/t/"},
+                                               std::pair{+kLibraryServerSearchName, +kLibraryServerSearchLocation}}) {
+        astrNames.Add(pszName);
+        astrLocations.Add(pszLocation);
+    }
+    list.Replace(astrNames, astrLocations);
+    list.SetLibrary(kLibraryServerSearchName, u"/x/");
+    SetServerSearchOption(false);
+    CLibraryList reread;
+    ASSERT_EQ(2, reread.GetCount());
+    EXPECT_EQ(CWString(u"Travel"), reread.GetName(1));
+    EXPECT_FALSE(reread.Contains(kLibraryServerSearchName));
+    EXPECT_EQ(CWString(), reread.GetPath(kLibraryServerSearchName));
 }
 
 class LibraryManagerDlgTest : public CHalvoraTest {
@@ -140,7 +207,7 @@ protected:
     {
         CLibraryList list;
         std::vector<std::string> aLibraries;
-        for (int i = 0; i < list.GetCount(); ++i)
+        for (int i = 0; i < list.GetStoredCount(); ++i)
             aLibraries.push_back(list.GetName(i).ToUtf8() + "=" + list.GetLocation(i).ToUtf8());
         std::sort(aLibraries.begin(), aLibraries.end());
         return aLibraries;

@@ -1,15 +1,18 @@
 #include "ui/main/commands/OtherCommandHandler.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
+#include "app/core/OptionsDialogRunner.h"
 #include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
 #include "app/frame/DeviceWatcher.h"
 #include "app/frame/MainFrame.h"
+#include "app/startup/Shutdown.h"
 #include "library/databases/DatabaseRights.h"
 #include "library/databases/RemovableDB.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -18,18 +21,25 @@
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
+#include "platform/window/Keyboard.h"
+#include "platform/window/Window.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/PlayRequest.h"
+#include "system/associations/FileAssociations.h"
 #include "system/log/LogScope.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
+#include "system/window/WindowGeometry.h"
 #include "ui/framework/BasicWnd.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
 #include "ui/main/commands/SendToExecutor.h"
 #include "ui/main/commands/SendToServices.h"
 #include "ui/main/transfer/ClipboardHelper.h"
+#include "ui/main/uicore/HVMainUIHelper.h"
+#include "ui/main/uicore/MainUIServices.h"
+#include "ui/main/uicore/MainUIWnd.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 #include "ui/main/viewinfo/ViewInfoState.h"
 #include "ui/main/views/ViewTab.h"
@@ -40,6 +50,15 @@ constexpr int kRefreshCommand = 22007;
 constexpr LRESULT kAvailable = 1;
 constexpr LRESULT kUnavailable = 2;
 constexpr int kViewOptionsCommand = 25001;
+constexpr char16_t kNotAvailable[] = u"This tool is not available in this version.";
+
+// The texts 30013 shows, by handle: a parameter from a key binding or a remote control names
+// no memory, so the text never travels as an address.
+std::map<intptr_t, CWString>& PendingStatusTexts()
+{
+    static std::map<intptr_t, CWString> s_map;
+    return s_map;
+}
 
 std::function<int()>& ViewOptionsRunner()
 {
@@ -112,6 +131,39 @@ LRESULT CMainFrameOtherHelper::HandleCommand(int nCode, intptr_t nParam)
         return 1;
     case -kViewOptionsCommand:
         return ViewOptionsRunner() && GetCurrentViewInfo() ? kAvailable : 0;
+    case HVC_RELOAD_VIEWS:
+        return ReloadViews();
+    case HVC_PLAY_TV:
+        return PlayTelevision();
+    case kFrameRestoreWindowCommand:
+        return RestoreWindow(nParam);
+    case HVC_TUNE_TV:
+        ShowMessageBox(Translate(kNotAvailable), Translate(u"Information"));
+        return 1;
+    case HVC_SHOW_OPTIONS: {
+        SOptionsRequest request;
+        request.nStartPage = kOptionsPageDivanta;
+        (void)RunOptionsDialog(request);
+        return 1;
+    }
+    case HVC_SHOW_TEXT:
+        return ShowText(nParam);
+    case HVC_REENUM_PORTABLE_DEVICES:
+    case HVC_PODCAST_PURGE:
+    case HVC_PODCAST_PURGE_FORCED:
+    case HVC_AUDIOBOOK_ACTIVATION:
+        // Their engines (device manager, podcast purging, audiobook activation) are not part of
+        // this version: there is nothing to ask.
+        LogLine(eLogGeneral, u"CMainFrameOtherHelper", u"Command %d: no engine to run it", nCode);
+        return 1;
+    case -HVC_AUDIOBOOK_ACTIVATION:
+        return kAvailable;
+    case HVC_DISC_VOLUME_ERROR:
+        ShowMessageBox(Translate(u"Please try ejecting and reinserting the CD."), Translate(u"Information"));
+        return 1;
+    case HVC_FILE_TYPES_CHANGED:
+        ReloadFileAssociationTable();
+        return 1;
     case kQueryLibraryWritable: {
         HVDB* pDatabase = GetHVDB();
         const CDatabaseRights* pRights = pDatabase ? pDatabase->GetDatabaseRights() : nullptr;
@@ -208,8 +260,110 @@ LRESULT CMainFrameOtherHelper::SendToExternal(intptr_t nParam)
     return 1;
 }
 
+void PostStatusText(const CWString& strText)
+{
+    static intptr_t s_nNext = 0;
+    s_nNext = s_nNext % 0x7FFFFFFF + 1;
+    PendingStatusTexts()[s_nNext] = strText;
+    if (!PostHVCommandArgs(HVC_SHOW_TEXT, s_nNext))
+        PendingStatusTexts().erase(s_nNext);
+}
+
+// Every tab's place is shown again, so its view is made anew.
+LRESULT CMainFrameOtherHelper::ReloadViews()
+{
+    CHVUICore* pUICore = GetUICore();
+    if (!pUICore)
+        return 1;
+    for (const std::unique_ptr<CHVViewTab>& spTab : pUICore->GetViewTabs()) {
+        CHVViewTabView& view = CHVViewTabView::Of(*spTab);
+        if (const CHVViewInfo* pViewInfo = view.GetViewInfo()) {
+            const std::unique_ptr<CHVViewInfo> spPlace = pViewInfo->Clone();
+            (void)view.ShowViewInfo(*spPlace, 0, false);
+        }
+    }
+    return 1;
+}
+
+// No television source is part of this version, so there are never channels to play: the
+// user is told and the television place opens for its set-up.
+LRESULT CMainFrameOtherHelper::PlayTelevision()
+{
+    ShowMessageBox(
+        CWString::FormatNew(
+            Translate(u"%s found no TV channels to play. Please run TV Options to set up channels first.").GetString(),
+            GetProductDisplayName().GetString()),
+        Translate(u"Information"));
+    if (std::unique_ptr<CHVViewInfo> spPlace = MakeViewInfoOfKind(eViewKindTelevision)) {
+        if (PostHVCommandArgs(HVC_SHOW_VIEW_INFO, reinterpret_cast<intptr_t>(spPlace.get())))
+            (void)spPlace.release();
+    }
+    return 1;
+}
+
+LRESULT CMainFrameOtherHelper::RestoreWindow(intptr_t nParam)
+{
+    CHVUICore* pUICore = GetUICore();
+    if (pUICore && (pUICore->GetMode() == kUIModeSkinPlayer || pUICore->GetMode() == kUIModeHidden)) {
+        (void)pUICore->SetMode(0);
+        return 1;
+    }
+    CMainFrame* pFrame = GetMainFrame();
+    const HWND hFrame = pFrame ? pFrame->GetSafeHwnd() : nullptr;
+    if (!hFrame)
+        return 1;
+    if (::IsIconic(hFrame)) {
+        ::ShowWindow(hFrame, SW_RESTORE);
+    } else if (!::IsWindowVisible(hFrame)) {
+        const LONG nExStyle = GetWindowLongW(hFrame, GWL_EXSTYLE);
+        if (nExStyle & WS_EX_NOACTIVATE)
+            SetWindowLongW(hFrame, GWL_EXSTYLE, nExStyle & ~static_cast<LONG>(WS_EX_NOACTIVATE));
+        ::ShowWindow(hFrame, SW_SHOW);
+    } else if (nParam != 0 && ::GetForegroundWindow() == hFrame) {
+        // A second click on the tray icon puts the shown program away again.
+        ::ShowWindow(hFrame, SW_MINIMIZE);
+        return 1;
+    }
+    ForceForegroundWindow(hFrame);
+    return 1;
+}
+
+LRESULT CMainFrameOtherHelper::ShowText(intptr_t nParam)
+{
+    auto& mapTexts = PendingStatusTexts();
+    const auto it = mapTexts.find(nParam);
+    if (it == mapTexts.end())
+        return 1;
+    const CWString strText = it->second;
+    mapTexts.erase(it);
+    CMainUIWnd* pMainUI = GetMainUIWnd();
+    if (pMainUI && pMainUI->GetHelper())
+        pMainUI->GetHelper()->SetStatusText(strText, false);
+    return 1;
+}
+
+LRESULT CKeyCommandHelper::HandleCommand(int nCode, intptr_t nParam)
+{
+    switch (nCode) {
+    case HVC_PRESS_KEY: {
+        const auto nKey = static_cast<BYTE>(nParam & 0xFF);
+        const auto nScan = static_cast<BYTE>(MapVirtualKeyW(nKey, 0));
+        keybd_event(nKey, nScan, 0, 0);
+        keybd_event(nKey, nScan, KEYEVENTF_KEYUP, 0);
+        return 1;
+    }
+    case HVC_SHUTDOWN:
+        ExecuteShutdownCommand(static_cast<int>(nParam));
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 void InstallOtherCommandHandler()
 {
     CHVToolsCore::SetToolCreator(EHVTool::OtherCommandHandler,
                                  [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CMainFrameOtherHelper; });
+    CHVToolsCore::SetToolCreator(EHVTool::KeyCommandHelper,
+                                 [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CKeyCommandHelper; });
 }

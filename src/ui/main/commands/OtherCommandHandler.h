@@ -6,6 +6,12 @@
 // or went (30011, the frame's record, owned), whether the library is read-only (-30001), the
 // playing file's "Listening to" line copied (25015) and the view's files handed to an outside
 // program by its number (30008).
+// Besides: the views of the view tabs made again (30000), television played (30002: without
+// channels the user is told and the television place opens), the main window restored
+// (30004), the Options dialog (30012), a text in the status bar (30013, by the handle of
+// PostStatusText), the disc prompt after a volume error (30021) and the file types read again
+// (33011). Tools this version does not have say so (30006 "Tune TV"); jobs of engines it does
+// not have yet end quietly (30015, 30018, 30019, 30020 and its query).
 // Every other code answers 0 so that the router passes it on to the registered windows.
 // Rulings:
 // - A volume that arrives refreshes the tree as one that goes does: the computer's folders list
@@ -23,6 +29,21 @@ inline constexpr int HVC_CLEAR_PLAYING_NOW = 25014;
 inline constexpr int HVC_PLAY_PLAYLIST = 30007;
 inline constexpr int HVC_COPY_LISTENING_TO = 25015;
 inline constexpr int HVC_SEND_TO_EXTERNAL = 30008;
+inline constexpr int HVC_RELOAD_VIEWS = 30000;
+inline constexpr int HVC_PLAY_TV = 30002;
+inline constexpr int HVC_TUNE_TV = 30006;
+inline constexpr int HVC_SHOW_OPTIONS = 30012;
+inline constexpr int HVC_SHOW_TEXT = 30013;
+inline constexpr int HVC_REENUM_PORTABLE_DEVICES = 30015;
+inline constexpr int HVC_PODCAST_PURGE = 30018;
+inline constexpr int HVC_PODCAST_PURGE_FORCED = 30019;
+inline constexpr int HVC_AUDIOBOOK_ACTIVATION = 30020;
+inline constexpr int HVC_DISC_VOLUME_ERROR = 30021;
+inline constexpr int HVC_FILE_TYPES_CHANGED = 33011;
+inline constexpr int HVC_PRESS_KEY = 27000;
+
+// Posts 30013 with a handle to a copy of the text; a handle that names no text shows nothing.
+void PostStatusText(const CWString& strText);
 
 // "Listening to: 'Name' from 'Album' by 'Artist' on Product"; an empty album or artist leaves
 // its part out.
@@ -42,11 +63,22 @@ private:
     LRESULT ScanDrives(intptr_t nParam);
     LRESULT CopyListeningTo();
     LRESULT SendToExternal(intptr_t nParam);
+    LRESULT ReloadViews();
+    LRESULT PlayTelevision();
+    LRESULT RestoreWindow(intptr_t nParam);
+    LRESULT ShowText(intptr_t nParam);
+};
+
+// The 27000 block: a key pressed and released (27000, the virtual key in the low byte) and the
+// program ended with a power action after it (27001, -1 none).
+class CKeyCommandHelper final : public CHVCommandHandler {
+public:
+    LRESULT HandleCommand(int nCode, intptr_t nParam) override;
 };
 
 // The view options dialog behind "view options" (25001) in the pane and tree menus; start-up
 // puts it, which also makes the command available while there is a current view.
 void SetViewOptionsRunner(std::function<int()> fnRunner);
 
-// Makes it the tools core's handler of those commands (start-up).
+// Makes them the tools core's handlers of those commands (start-up).
 void InstallOtherCommandHandler();

@@ -16,6 +16,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "platform/volumes/VolumeProvider.h"
 #include "system/files/FileOps.h"
+#include "system/files/PathText.h"
 #include "system/modules/FieldNames.h"
 #include "system/tools/Translation.h"
 
@@ -207,6 +208,32 @@ std::vector<SExplorerChild> ListSubfolders(const CWString& strFolder)
                                  HasVisibleSubfolder(strPath + entry.strName + '/')});
     }
     return aChildren;
+}
+
+CWStringArray ExplorerTreeCaptions(const CWString& strFolder)
+{
+    CWStringArray aNames;
+    CWString strPath = ExplorerFolderPath(strFolder);
+    while (strPath.GetLength() > 1 && !FolderExists(strPath))
+        strPath = GetPathFolder(strPath.Left(strPath.GetLength() - 1));
+    CWString strTop;
+    for (const SExplorerChild& top : ListComputerFolders())
+        if (strPath.StartsWith(top.strFolder.View(), ECase::Sensitive) &&
+            top.strFolder.GetLength() > strTop.GetLength())
+            strTop = top.strFolder;
+    if (strTop.IsEmpty())
+        return aNames;
+    aNames.Add(ExplorerFolderName(strTop));
+    int nStart = strTop.GetLength();
+    while (nStart < strPath.GetLength()) {
+        const int nEnd = strPath.Find(u'/', nStart);
+        const CWString strName = strPath.Mid(nStart, nEnd - nStart);
+        if (strName.IsEmpty() || strName[0] == u'.')
+            break;
+        aNames.Add(strName);
+        nStart = nEnd + 1;
+    }
+    return aNames;
 }
 
 bool IsExplorerFolderChangeable(const CWString& strFolder)

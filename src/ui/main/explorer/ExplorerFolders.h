@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/WString.h"
+#include "core/WStringArray.h"
 
 class CMediaInfoArray;
 class HVDB;
@@ -66,6 +67,12 @@ struct SExplorerChild {
 std::vector<SExplorerChild> ListComputerFolders();
 // A folder's visible subfolders, in name order.
 std::vector<SExplorerChild> ListSubfolders(const CWString& strFolder);
+
+// The captions of the tree items from the computer down to the folder: the deepest of the
+// computer's top places that holds it, then each folder below. Folders at the end that do not
+// exist are left out, and so is a hidden folder with everything below it (the tree lists
+// neither). Empty when no top place holds the folder.
+CWStringArray ExplorerTreeCaptions(const CWString& strFolder);
 
 // Whether the folder may be renamed or deleted (see the rulings).
 bool IsExplorerFolderChangeable(const CWString& strFolder);

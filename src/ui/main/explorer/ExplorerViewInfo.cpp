@@ -357,6 +357,11 @@ void InstallExplorer()
             aChildren.push_back({std::make_unique<CHVExplorerViewInfo>(folder.strFolder), folder.bHasSubfolders});
         return aChildren;
     });
+    SetTreePathMaker(eViewKindExplorer, [](const CHVViewInfo& viewInfo, CWStringArray& aNames) {
+        const auto* pExplorer = dynamic_cast<const CHVExplorerViewInfo*>(&viewInfo);
+        if (pExplorer && !pExplorer->IsComputerRoot())
+            aNames.Append(ExplorerTreeCaptions(pExplorer->GetFolderPath()));
+    });
     SetFileListLocationShower([](HWND hList, CMediaInfoArray& file, int nMode, int nTool) {
         // The view's file tools and the stacks' place belong to their own parts.
         if (nTool < 0 && (nMode == 0 || nMode == 1))

@@ -90,13 +90,12 @@ void CSchedulerViewHeaderWnd::RunOnTasks(void (IHVSchedulerTasks::*pfnAction)())
 
 void InstallSchedulerViewHeader()
 {
-    SHVViewInfoWindowMakers makers;
-    makers.fnPlainHeader = [](CHVViewInfo& viewInfo, const VXWndRef& refParent, intptr_t nParam) -> CViewHeaderWnd* {
-        auto* pList = reinterpret_cast<CZNFileListCtrl*>(nParam);
-        if (viewInfo.GetKind() != eViewKindScheduler)
-            return CViewHeaderWnd::CreatePlain(&viewInfo, refParent, pList).release();
-        auto spHeader = std::make_unique<CSchedulerViewHeaderWnd>();
-        return spHeader->CreateHeader(refParent, &viewInfo, pList) ? spHeader.release() : nullptr;
-    };
-    InstallViewInfoWindowMakers(std::move(makers));
+    SetPlaceViewHeaderMaker(eViewKindScheduler,
+                            [](CHVViewInfo& viewInfo, const VXWndRef& refParent,
+                               CZNFileListCtrl* pList) -> std::unique_ptr<CViewHeaderWnd> {
+                                auto spHeader = std::make_unique<CSchedulerViewHeaderWnd>();
+                                if (!spHeader->CreateHeader(refParent, &viewInfo, pList))
+                                    return nullptr;
+                                return spHeader;
+                            });
 }

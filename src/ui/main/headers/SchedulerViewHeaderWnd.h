@@ -40,6 +40,5 @@ private:
     CSkinButtonItem* m_pEdit = nullptr;
 };
 
-// Makes the scheduler's place get this header, every other place the plain one (start-up,
-// after the plain header's maker).
+// Makes the scheduler's place get this header (start-up, after InstallViewHeaderMakers).
 void InstallSchedulerViewHeader();

@@ -4,6 +4,7 @@
 #include "ui/main/headers/ViewHeaderDropTarget.h"
 
 #include <algorithm>
+#include <map>
 
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
@@ -25,6 +26,7 @@
 #include "ui/framework/kit/BorderRow.h"
 #include "ui/framework/kit/ImageWnd.h"
 #include "ui/framework/LayoutRect.h"
+#include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinMetrics.h"
 #include "ui/main/uicore/ViewTabs.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
@@ -62,11 +64,17 @@ int ClampChannel(int n)
     return std::clamp(n, 0, 255);
 }
 
-// The ideal size of a windowless item of the header: pictures and texts know theirs.
+// The ideal size of a windowless item of the header: buttons, pictures and texts know theirs.
 VXSize ItemIdealSize(VXSkinItem* pItem)
 {
     if (auto* pBarItem = dynamic_cast<CHVBarItem*>(pItem))
         return pBarItem->GetIdealSize();
+    if (auto* pButton = dynamic_cast<CSkinButtonItem*>(pItem)) {
+        // Without its skin item a button draws a plain face: it takes a standard button's size.
+        if (pButton->GetSkinItem())
+            return pButton->GetSize();
+        return GetSkinItemMinSize(true, u"Frame", u"Button", pButton->GetString(u"Text").View());
+    }
     if (auto* pText = dynamic_cast<CSkinTextItem*>(pItem))
         return pText->GetSize();
     if (auto* pImage = dynamic_cast<CSkinImageItem*>(pItem))
@@ -108,11 +116,29 @@ std::unique_ptr<CViewHeaderWnd> CViewHeaderWnd::CreatePlain(CHVViewInfo* pViewIn
     return spHeader;
 }
 
+namespace {
+
+std::map<int, FPlaceHeaderMaker>& PlaceHeaderMakers()
+{
+    static std::map<int, FPlaceHeaderMaker> s_makers;
+    return s_makers;
+}
+
+} // namespace
+
+void SetPlaceViewHeaderMaker(int nKind, FPlaceHeaderMaker fnMaker)
+{
+    PlaceHeaderMakers()[nKind] = std::move(fnMaker);
+}
+
 void InstallViewHeaderMakers()
 {
     SHVViewInfoWindowMakers makers;
     makers.fnPlainHeader = [](CHVViewInfo& viewInfo, const VXWndRef& refParent, intptr_t nParam) {
         auto* pList = reinterpret_cast<CZNFileListCtrl*>(nParam);
+        const auto it = PlaceHeaderMakers().find(viewInfo.GetKind());
+        if (it != PlaceHeaderMakers().end() && it->second)
+            return it->second(viewInfo, refParent, pList).release();
         return CViewHeaderWnd::CreatePlain(&viewInfo, refParent, pList).release();
     };
     InstallViewInfoWindowMakers(std::move(makers));
@@ -248,6 +274,15 @@ void CViewHeaderWnd::ApplyColorsToParts()
         m_pCollapseItem->SetInt(u"Text Color", static_cast<int>(m_crText));
     if (m_spDescription && m_spDescription->GetSafeHwnd())
         m_spDescription->SetColours(m_crText, m_crEdit);
+}
+
+void CViewHeaderWnd::ShowFixedDescription(const CWString& strText)
+{
+    m_nShowDescription = strText.IsEmpty() ? 0 : 1;
+    if (!m_spDescription || !m_spDescription->GetSafeHwnd())
+        return;
+    m_spDescription->SetText(strText, CWString());
+    m_spDescription->SetReadOnly(TRUE);
 }
 
 CWString CViewHeaderWnd::GetDefaultImage()

@@ -21,6 +21,7 @@
 //   an empty header list plays nothing rather than another view's files.
 // Thread: the UI thread.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -166,6 +167,9 @@ protected:
     LRESULT OnHVCommand(WPARAM wParam, LPARAM lParam) override;
 
     void LoadSkinSettings(bool bInitial);
+    // The description box shows the text read-only, without placeholder, and only when the
+    // text is not empty.
+    void ShowFixedDescription(const CWString& strText);
     // The collapse item's picture for the current state.
     void UpdateCollapseItem();
 
@@ -215,3 +219,9 @@ private:
     std::vector<int> m_anSplitTabIds;
     bool m_bRegistered = false;
 };
+
+// A place kind's own header, made by that maker instead of the plain one (start-up, after
+// InstallViewHeaderMakers). The maker answers null when its window could not be made.
+using FPlaceHeaderMaker = std::function<std::unique_ptr<CViewHeaderWnd>(
+    CHVViewInfo& viewInfo, const VXWndRef& refParent, CZNFileListCtrl* pList)>;
+void SetPlaceViewHeaderMaker(int nKind, FPlaceHeaderMaker fnMaker);

@@ -26,6 +26,7 @@
 #include "platform/dialogs/Dialog.h"
 #include "platform/window/Window.h"
 #include "system/files/TextFile.h"
+#include "system/files/PathText.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/kit/Menu.h"
@@ -37,6 +38,7 @@
 #include "ui/main/editors/SmartlistEditorDlg.h"
 #include "ui/main/editors/SmartlistRuleRows.h"
 #include "ui/main/editors/ViewTemplatesDlg.h"
+#include "ui/main/libraryview/SaveViewDlg.h"
 #include "ui/main/libraryview/ViewModes.h"
 #include "ui/main/panes/PaneArrangeMenuSection.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
@@ -713,28 +715,15 @@ void CViewOptionsDlg::SaveView()
         if (!std::filesystem::exists(folder / (strName.ToUtf8() + strExtension)))
             break;
     }
-    std::u16string strBuffer(4096, u'\0');
     const CWString strProposed = CWString::FromUtf8((folder / (strName.ToUtf8() + strExtension)).string());
-    std::copy_n(strProposed.GetString(), std::min<int>(strProposed.GetLength(), 4000), strBuffer.begin());
-    const CWString strFolder = CWString::FromUtf8(folder.string());
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = GetHwnd();
-    ofn.lpstrFilter = u"Saved View (*.zvs)\0*.zvs\0\0";
-    ofn.lpstrFile = strBuffer.data();
-    ofn.nMaxFile = static_cast<DWORD>(strBuffer.size());
-    ofn.lpstrInitialDir = strFolder.GetString();
-    ofn.lpstrDefExt = u"zvs";
-    ofn.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-    if (!GetSaveFileNameW(&ofn))
+    auto spDialog = MakeVXWnd<CSaveViewDlg>(Translate(u"My View"), CWString(), strProposed);
+    if (spDialog->DoModal(VXWndRef::FromWnd(this)) != 1 || spDialog->GetFile().IsEmpty())
         return;
-    const CWString strChosen(strBuffer.c_str());
     m_model.ReadRows(*m_spRows);
-    const SSavedView view = SavedViewFromSettings(
-        m_model.GetSettings(), *pViewInfo,
-        CWString::FromUtf8(std::filesystem::path(strChosen.ToUtf8()).stem().string()), CWString());
-    if (!SaveTextFile(WriteSavedViewText(view), strChosen, eTextFileUtf8))
-        LogLine(eLogGeneral, u"CViewOptionsDlg", u"The view could not be saved as %s", strChosen.GetString());
+    const SSavedView view =
+        SavedViewFromSettings(m_model.GetSettings(), *pViewInfo, spDialog->GetName(), spDialog->GetDescription());
+    if (!SaveTextFile(WriteSavedViewText(view), spDialog->GetFile(), eTextFileUtf8))
+        LogLine(eLogGeneral, u"CViewOptionsDlg", u"The view could not be saved as %s", spDialog->GetFile().GetString());
 }
 
 void CViewOptionsDlg::OpenThumbnailTextEditor(const CWString& strPath)

@@ -125,6 +125,7 @@ private:
     // The view scheme's categories and the location's columns.
     void FillLists();
     void OnRowNotice(int nCode, const CWString& strPath);
+    // "Save View" in the folder, then the view saved where the user chose.
 
     CViewOptionsModel m_model;
     VXWndPtr<VXPropertyList> m_spRows;

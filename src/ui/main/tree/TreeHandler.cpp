@@ -83,6 +83,12 @@ std::map<int, FTreeChildrenMaker>& ChildrenMakers()
     return s_makers;
 }
 
+std::map<int, FTreePathMaker>& PathMakers()
+{
+    static std::map<int, FTreePathMaker> s_makers;
+    return s_makers;
+}
+
 FTreeDevicesMaker& DevicesMaker()
 {
     static FTreeDevicesMaker s_maker;
@@ -99,6 +105,11 @@ void SetTreeDevicesMaker(FTreeDevicesMaker fnMaker)
 void SetTreeChildrenMaker(int nKind, FTreeChildrenMaker fnMaker)
 {
     ChildrenMakers()[nKind] = std::move(fnMaker);
+}
+
+void SetTreePathMaker(int nKind, FTreePathMaker fnMaker)
+{
+    PathMakers()[nKind] = std::move(fnMaker);
 }
 
 void SetTreePlaylistKind(SHVTreePlaylistKind kind)
@@ -651,6 +662,8 @@ int CHVTreeHandler::GetTreePath(const CHVViewInfo& viewInfo, CWStringArray& aNam
     default:
         break;
     }
+    if (const auto it = PathMakers().find(viewInfo.GetKind()); it != PathMakers().end() && it->second)
+        it->second(viewInfo, aNames);
     return aNames.IsEmpty() ? 0 : 1;
 }
 

@@ -65,6 +65,11 @@ struct SHVTreeChild {
 };
 using FTreeChildrenMaker = std::function<std::vector<SHVTreeChild>(const CHVViewInfo& viewInfo)>;
 void SetTreeChildrenMaker(int nKind, FTreeChildrenMaker fnMaker);
+// The names of the items below a place's fixed path in the tree (the folders from the computer
+// down to an explorer place's folder). Installed by that kind; without it the path ends at the
+// fixed part.
+using FTreePathMaker = std::function<void(const CHVViewInfo& viewInfo, CWStringArray& aNames)>;
+void SetTreePathMaker(int nKind, FTreePathMaker fnMaker);
 // The portable devices the tree lists among the drives (none without a maker).
 using FTreeDevicesMaker = std::function<std::vector<SHVTreeChild>()>;
 void SetTreeDevicesMaker(FTreeDevicesMaker fnMaker);

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/core/Factory.h"
 #include "app/core/HVCommand.h"
@@ -16,8 +18,10 @@
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "platform/window/Keyboard.h"
 #include "playback/zones/PlayRequest.h"
 #include "support/HalvoraTest.h"
+#include "system/associations/FileAssociations.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/MessageBox.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
@@ -55,7 +59,9 @@ protected:
 
 TEST_F(OtherCommandHandlerTest, CodesOfNoBlockGoOnAndTheLibraryIsWritable)
 {
-    for (int nCode : {26020, 30003, 30010, 25999, 35000})
+    // 30014 is the skinned frame's activation notice: bringing the frame forward there would
+    // close every menu as it opens.
+    for (int nCode : {26020, 30003, 30010, 30014, 25999, 35000})
         EXPECT_EQ(0, m_handler.HandleCommand(nCode, 0)) << nCode;
     EXPECT_EQ(1, m_handler.HandleCommand(kQueryLibraryWritable, 0));
 }
@@ -90,6 +96,44 @@ TEST_F(OtherCommandHandlerTest, TheDriveScanTakesVolumeRecordsOfThePlainOrMediaF
     EXPECT_EQ(1, m_handler.HandleCommand(kFrameDrivesChangedCommand, Record(DBTF_MEDIA, DBT_DEVICEREMOVECOMPLETE)));
     EXPECT_EQ(0, m_handler.HandleCommand(kFrameDrivesChangedCommand, Record(0x2, DBT_DEVICEARRIVAL)));
     EXPECT_EQ(0, m_handler.HandleCommand(kFrameDrivesChangedCommand, 0));
+}
+
+TEST_F(OtherCommandHandlerTest, CommandsOfMissingToolsSaySoAndJobsWithoutTheirEnginesEndQuietly)
+{
+    std::vector<std::string> astrShown;
+    SetMessageBoxResponder([&astrShown](const SMessageBoxRequest& request) {
+        astrShown.push_back(CWString(request.m_strText).ToUtf8());
+        return SMessageBoxAnswer{};
+    });
+    EXPECT_EQ(1, m_handler.HandleCommand(HVC_TUNE_TV, 0));
+    EXPECT_EQ(1, m_handler.HandleCommand(HVC_DISC_VOLUME_ERROR, 0));
+    EXPECT_EQ(1, m_handler.HandleCommand(HVC_PLAY_TV, 0));
+    ASSERT_EQ(3u, astrShown.size());
+    EXPECT_EQ("This tool is not available in this version.", astrShown[0]);
+    EXPECT_EQ("Please try ejecting and reinserting the CD.", astrShown[1]);
+    EXPECT_NE(std::string::npos, astrShown[2].find("found no TV channels to play")) << astrShown[2];
+    for (int nCode :
+         {HVC_REENUM_PORTABLE_DEVICES, HVC_PODCAST_PURGE, HVC_PODCAST_PURGE_FORCED, HVC_AUDIOBOOK_ACTIVATION,
+          -HVC_AUDIOBOOK_ACTIVATION, HVC_RELOAD_VIEWS, kFrameRestoreWindowCommand})
+        EXPECT_EQ(1, m_handler.HandleCommand(nCode, 0)) << nCode;
+    EXPECT_EQ(3u, astrShown.size());
+    SetMessageBoxResponder(nullptr);
+}
+
+TEST_F(OtherCommandHandlerTest, AStatusTextTravelsByHandleAndFileTypesAreReadAgain)
+{
+    // A number from a key binding names no text: nothing is shown and nothing is read.
+    EXPECT_EQ(1, m_handler.HandleCommand(HVC_SHOW_TEXT, 0x1234));
+    const auto spTable = GetFileAssociationTable();
+    EXPECT_EQ(1, m_handler.HandleCommand(HVC_FILE_TYPES_CHANGED, 0));
+    EXPECT_NE(spTable, GetFileAssociationTable()) << "the table is loaded again after the change";
+}
+
+TEST_F(OtherCommandHandlerTest, TheKeyCommandsPressAKeyAndLeaveOtherCodesToTheWindows)
+{
+    CKeyCommandHelper keys;
+    EXPECT_EQ(0, keys.HandleCommand(27002, 0));
+    EXPECT_EQ(1, keys.HandleCommand(HVC_PRESS_KEY, 0x100 | VK_NEXT)) << "only the low byte names the key";
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/core/Factory.h"
 #include "app/core/HVCore.h"
@@ -28,6 +29,7 @@
 #include "ui/main/explorer/ExplorerFolders.h"
 #include "ui/main/explorer/ExplorerViewInfo.h"
 #include "ui/main/transfer/TransferData.h"
+#include "ui/main/tree/TreeHandler.h"
 
 namespace fs = std::filesystem;
 
@@ -333,6 +335,40 @@ TEST_F(ExplorerViewInfoTest, AFolderHasItsVisibleSubfoldersAsChildrenInNameOrder
     const std::vector<SExplorerChild> aTop = ListComputerFolders();
     ASSERT_FALSE(aTop.empty());
     EXPECT_EQ("/", aTop[0].strFolder.ToUtf8());
+}
+
+TEST_F(ExplorerViewInfoTest, AFoldersTreePathRunsFromTheComputersTopPlaceDownToItsLastVisibleFolder)
+{
+    const char* pszOldHome = ::getenv("HOME");
+    const std::string strOldHome = pszOldHome ? pszOldHome : "";
+    ::setenv("HOME", HomePath().c_str(), 1);
+    fs::create_directories(m_root / "Music" / "Rock");
+    fs::create_directories(m_root / ".cache" / "inner");
+    const std::string strHome = HomePath().filename().string();
+    const struct {
+        fs::path folder;
+        std::vector<std::string> astrNames;
+    } kCases[] = {
+        {m_root / "Music" / "Rock", {strHome, "disk", "Music", "Rock"}},
+        {m_root / "Music" / "Gone" / "Deeper", {strHome, "disk", "Music"}},
+        {m_root / ".cache" / "inner", {strHome, "disk"}},
+        {"/usr/share", {"/", "usr", "share"}},
+    };
+    CHVTreeHandler handler(nullptr, u"Navigation");
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(test.folder.string());
+        const CWStringArray aCaptions = ExplorerTreeCaptions(Path(test.folder));
+        std::vector<std::string> astrNames;
+        for (int i = 0; i < aCaptions.GetCount(); ++i)
+            astrNames.push_back(aCaptions[i].ToUtf8());
+        EXPECT_EQ(test.astrNames, astrNames);
+        // The tree's path is the computer's, then these.
+        CWStringArray aPath;
+        ASSERT_EQ(1, handler.GetTreePath(CHVExplorerViewInfo(Path(test.folder)), aPath));
+        ASSERT_EQ(aCaptions.GetCount() + 2, aPath.GetCount());
+        EXPECT_EQ(aCaptions[aCaptions.GetCount() - 1], aPath[aPath.GetCount() - 1]);
+    }
+    ::setenv("HOME", strOldHome.c_str(), 1);
 }
 
 } // namespace

@@ -37,6 +37,7 @@ protected:
         });
         RegisterStandardControls();
         m_hView = MakeRecorder();
+        InstallViewHeaderMakers();
         InstallSchedulerViewHeader();
     }
     void TearDown() override

@@ -24,6 +24,7 @@
 #include "ui/framework/filelist/ThumbnailSlider.h"
 #include "ui/framework/kit/BorderRow.h"
 #include "ui/framework/kit/ImageWnd.h"
+#include "ui/framework/SkinButtonItem.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/uicore/ViewTabs.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
@@ -255,6 +256,24 @@ TEST_F(CViewHeaderTest, ButtonsAreAtLeast70PixelsWideAndNoButtonsMeanNoRow)
     GetWindowRect(header.GetDescriptionBox()->GetSafeHwnd(), &rcDescriptionWith);
     EXPECT_EQ(rcDescriptionWithout.top + pShort->GetRect().Height() + 6, rcDescriptionWith.top)
         << "the button row and its gap push the description down";
+}
+
+TEST_F(CViewHeaderTest, SkinButtonsGetARowOfTheirOwnWithOrWithoutTheirSkinItem)
+{
+    CTestViewHeader& header = MakeHeader(1, 1);
+    CSkinButtonItem* pSkinned = nullptr;
+    header.AddImageItem(pSkinned, CWString(u"Play"), CWString(u"Frame"), CWString(u"Button"));
+    CSkinButtonItem* pPlain = nullptr;
+    header.AddImageItem(pPlain, CWString(u"Refresh"), CWString(u"No Such"), CWString(u"Item"));
+    header.m_apLeft = {pSkinned, pPlain};
+    Place(600);
+    for (CSkinButtonItem* pButton : {pSkinned, pPlain}) {
+        SCOPED_TRACE(pButton->GetString(u"Text").ToUtf8());
+        EXPECT_GE(pButton->GetRect().Width(), 70);
+        EXPECT_GE(pButton->GetRect().Height(), 23) << "a button is laid out at least a standard button's size";
+    }
+    EXPECT_EQ(pSkinned->GetRect().top, pPlain->GetRect().top);
+    EXPECT_LT(pSkinned->GetRect().right, pPlain->GetRect().left);
 }
 
 TEST_F(CViewHeaderTest, AHeaderOutsideTheActiveTabDimsItsBackgroundTowardTheText)

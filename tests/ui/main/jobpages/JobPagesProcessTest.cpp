@@ -1,6 +1,7 @@
 // The built program as a user meets a download, headless: a scripted download queue opens the
 // "Download" page in the action window, whose bar fills part by part until the page says the
-// queue is complete; the pane's Close then closes it and the navigation page comes back.
+// queue is complete; the pane's Close then closes it and the navigation page comes back. The
+// tree's Downloads place lists its files under the downloads header.
 
 #include <cairo.h>
 #include <sys/stat.h>
@@ -19,6 +20,8 @@ namespace {
 // The header's centre line and its close button's centre from the right edge.
 constexpr int kHeaderCentre = 12;
 constexpr int kCloseFromRight = 12;
+// The tree's rows in the list font of the headless desktop.
+constexpr int kTreeRowHeight = 17;
 
 class JobPagesProcessTest : public CHalvoraTest {
 protected:
@@ -88,6 +91,34 @@ TEST_F(JobPagesProcessTest, AScriptedDownloadFillsItsPageUntilCompleteAndThePane
     ASSERT_TRUE(bComplete) << "the page never heard that the queue finished";
     ASSERT_TRUE(bFilled) << "the page's bar did not fill (" << nBarPixels << " bar pixels)";
     EXPECT_TRUE(bClosed) << "the pane's Close did not close the finished download page";
+}
+
+TEST_F(JobPagesProcessTest, TheDownloadsPlaceListsUnderAHeaderThatFollowsTheQueue)
+{
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}, {"HALVORA_SCRIPTED_JOBS", "download"}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bShown = WaitForScreenshot(start.screenshot) && WaitForProgramLog("Expanded 'Download'");
+    // Downloads is the tree's seventh row.
+    const RECT rcTree = bShown ? ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"] : RECT{};
+    const bool bClicked = bShown &&
+                          WriteProgramInput(input, "click " + std::to_string(rcTree.left + 30) + ' ' +
+                                                       std::to_string(rcTree.top + kTreeRowHeight * 13 / 2) + '\n');
+    const bool bHeader = bClicked && WaitForProgramLog("BuildLayout\tDownload View - List: ");
+    // Shown while the short queue runs or after it ended, the header ends counting no download.
+    const bool bFollowed = bHeader && WaitForProgramLog("CDownloadViewHeaderWnd\t0 downloads");
+    const fs::path shot = HomePath() / "downloads.png";
+    const bool bSnapped = bFollowed && WriteProgramInput(input, "snapshot " + shot.string() + '\n') &&
+                          WaitForScreenshot(shot);
+    EXPECT_EQ(EndProgram(nProgram), 0);
+    ASSERT_TRUE(bShown) << "the scripted download opened no page";
+    ASSERT_TRUE(bHeader) << "the downloads place showed no list under a header";
+    EXPECT_TRUE(bFollowed) << "the header did not follow the queue to its end";
+    EXPECT_TRUE(bSnapped);
 }
 
 } // namespace
