@@ -73,6 +73,8 @@ void InstallFactoryMakers(SHVFactoryMakers makers)
         installed.fnPlaylistsCommandHandler = std::move(makers.fnPlaylistsCommandHandler);
     if (makers.fnHelpCommandHandler)
         installed.fnHelpCommandHandler = std::move(makers.fnHelpCommandHandler);
+    if (makers.fnDisplayMenu)
+        installed.fnDisplayMenu = std::move(makers.fnDisplayMenu);
 }
 
 void ResetFactoryMakers()
@@ -123,9 +125,10 @@ std::unique_ptr<CHVMenuSection> CHVFactory::CreateWindowMenu(intptr_t, intptr_t)
     return nullptr;
 }
 
-std::unique_ptr<CHVMenuSection> CHVFactory::CreateDisplayMenu(IHVClassicalModeDisplay*)
+std::unique_ptr<CHVMenuSection> CHVFactory::CreateDisplayMenu(IHVClassicalModeDisplay* pDisplay)
 {
-    return nullptr;
+    const auto& fnMaker = FactoryMakers().fnDisplayMenu;
+    return fnMaker ? fnMaker(pDisplay) : nullptr;
 }
 
 std::unique_ptr<CHVCommandHandler> CHVFactory::CreatePlaylistsCommandHandler()

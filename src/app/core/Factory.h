@@ -10,8 +10,8 @@
 // Objects whose classes rank above the application core come from makers that their layers
 // install at start-up (InstallFactoryMakers): the frame's main UI helper, the window kit's
 // column factory and view column array, the user interface's general command handler and view
-// informations. Without a maker the column factory is the library's own and the others are
-// null.
+// informations, the menus' display menu. Without a maker the column factory is the library's
+// own and the others are null.
 // Thread: the UI thread.
 
 #include <cstdint>
@@ -65,6 +65,8 @@ struct SHVFactoryMakers {
     std::function<std::unique_ptr<CHVCommandHandler>()> fnToolsCommandHandler;
     std::function<std::unique_ptr<CHVCommandHandler>()> fnPlaylistsCommandHandler;
     std::function<std::unique_ptr<CHVCommandHandler>()> fnHelpCommandHandler;
+    // The base display menu over the playback display that shows it (null for another display).
+    std::function<std::unique_ptr<CHVMenuSection>(IHVClassicalModeDisplay* pDisplay)> fnDisplayMenu;
 };
 void InstallFactoryMakers(SHVFactoryMakers makers);
 // Back to no makers (tests).

@@ -7,18 +7,14 @@
 #include "platform/controls/ListView.h"
 #include "system/modules/FieldNames.h"
 #include "system/tools/Translation.h"
-#include "ui/framework/controls/EditClipboard.h"
-#include "ui/framework/kit/Menu.h"
 #include "ui/main/actionwindow/ActionWindowColours.h"
 #include "ui/main/actionwindow/ActionWindowPageTag.h"
 #include "ui/main/actionwindow/ActionWindowPane.h"
 #include "ui/main/actionwindow/ActionWindows.h"
 #include "ui/main/menus/HVMenu.h"
-#include "ui/main/menus/MenuSection.h"
 
 namespace {
 
-constexpr int kCmdCopy = 1000;
 constexpr int kRowHeight = 18;
 constexpr int kColumnInset = 4;
 constexpr DWORD kFormatListStyle = LVS_REPORT | LVS_SINGLESEL;
@@ -53,26 +49,6 @@ bool DescribeByFields(const CMediaInfoArray& files, CWString& strTitle, CWString
         strText = Translate(u"n/a");
     return true;
 }
-
-class CFormatMenuSection : public VXCommandHandler {
-public:
-    explicit CFormatMenuSection(CActionWindowPageFormat& page) : m_page(page) {}
-    int Fill(VXMenuLevel* pPopup, CHVMenu& /*menu*/) override
-    {
-        pPopup->AddItem(kCmdCopy, Translate(u"Copy to Clipboard"));
-        return 1;
-    }
-    int Execute(VXMenuResult& chosen, CHVMenu& /*menu*/) override
-    {
-        if (chosen.m_nId != kCmdCopy)
-            return 0;
-        m_page.CopyToClipboard();
-        return 1;
-    }
-
-private:
-    CActionWindowPageFormat& m_page;
-};
 
 } // namespace
 
@@ -165,7 +141,7 @@ int CActionWindowPageFormat::Update(int nReason)
 
 int CActionWindowPageFormat::FillMenu(CHVMenu& menu)
 {
-    return menu.AddSection(CWString(), std::make_unique<CFormatMenuSection>(*this));
+    return menu.AddSection(CWString(), std::make_unique<CCopyTextMenuSection>(*this));
 }
 
 int CActionWindowPageFormat::GetPreferredHeight()
@@ -182,12 +158,6 @@ int CActionWindowPageFormat::ConfirmClose()
 {
     GetPane().GetOwner().ShowPage(kTagPageName, CWString(), false, false, nullptr, true);
     return 1;
-}
-
-void CActionWindowPageFormat::CopyToClipboard()
-{
-    if (m_spList)
-        (void)PutEditTextOnClipboard(GetHwnd(), m_spList->GetText());
 }
 
 void CActionWindowPageFormat::LayoutChildren(VXLayoutRect& area)

@@ -12,6 +12,7 @@
 #include "core/WString.h"
 #include "ui/framework/lists/ListCtrl.h"
 #include "ui/main/actionwindow/ActionWindowPageInterface.h"
+#include "ui/main/menus/SidePanelMenuSections.h"
 
 class CMediaInfoArray;
 
@@ -42,7 +43,7 @@ private:
     int m_nRows = 0;
 };
 
-class CActionWindowPageFormat : public CActionWindowPageBase {
+class CActionWindowPageFormat : public CActionWindowPageBase, public ICopyTextPage {
 public:
     explicit CActionWindowPageFormat(CActionWindowPane& pane);
     ~CActionWindowPageFormat() override;
@@ -60,7 +61,9 @@ public:
     int HasTools() override { return 1; }
 
     CFormatInfoList* GetList() const { return m_spList.get(); }
-    void CopyToClipboard();
+    // What the menu copies: the rows as shown.
+    CWString GetPageText() override { return m_spList ? m_spList->GetText() : CWString(); }
+    HWND GetPageWindow() override { return GetHwnd(); }
 
     void LayoutChildren(VXLayoutRect& area) override;
 

@@ -32,7 +32,6 @@
 #include "system/settings/Preferences.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/controls/EditClipboard.h"
-#include "ui/framework/kit/Menu.h"
 #include "ui/framework/lists/ListPageRenderer.h"
 #include "ui/main/actionwindow/ActionWindowColours.h"
 #include "ui/main/actionwindow/ActionWindowPageTag.h"
@@ -40,16 +39,11 @@
 #include "ui/main/actionwindow/ActionWindows.h"
 #include "ui/main/editors/SmartlistRuleRows.h"
 #include "ui/main/menus/HVMenu.h"
-#include "ui/main/menus/MenuSection.h"
 
 namespace {
 
 constexpr const char16_t* kStyleNames[kStatisticsStyleCount] = {u"Overview", u"Artist / Album", u"Albums",
                                                                 u"Rating Breakdown"};
-constexpr int kCmdStyleFirst = 100;
-constexpr int kCmdPrint = 200;
-constexpr int kCmdCopySelection = 201;
-constexpr int kCmdCopyAll = 202;
 constexpr int kStyleBoxHeight = 24;
 constexpr int kListGap = 4;
 constexpr int kListHeight = 160;
@@ -369,37 +363,6 @@ void BuildRatings(const CStatisticsColumns& columns, SStatisticsTable& table)
         table.aRows.emplace_back(NumberText(static_cast<int64_t>(i)), NumberText(anCounts[i]));
 }
 
-class CStatisticsMenuSection : public VXCommandHandler {
-public:
-    explicit CStatisticsMenuSection(CActionWindowPageStats& page) : m_page(page) {}
-
-    int Fill(VXMenuLevel* pPopup, CHVMenu& /*menu*/) override
-    {
-        for (int i = 0; i < kStatisticsStyleCount; ++i)
-            pPopup->AddItem(kCmdStyleFirst + i, Translate(kStyleNames[i]), i == m_page.GetStyle() ? kVXMenuChecked : 0);
-        pPopup->AddSeparator();
-        pPopup->AddItem(kCmdCopyAll, Translate(u"Copy To Clipboard (all)"));
-        CStatisticsListCtrl* pList = m_page.GetList();
-        if (pList && pList->GetFirstSelectedPosition())
-            pPopup->AddItem(kCmdCopySelection, Translate(u"Copy To Clipboard (selection only)"));
-        pPopup->AddSeparator();
-        pPopup->AddItem(kCmdPrint, Translate(u"Print"));
-        return 1;
-    }
-
-    int Execute(VXMenuResult& chosen, CHVMenu& /*menu*/) override
-    {
-        if ((chosen.m_nId < kCmdStyleFirst || chosen.m_nId >= kCmdStyleFirst + kStatisticsStyleCount) &&
-            chosen.m_nId != kCmdPrint && chosen.m_nId != kCmdCopySelection && chosen.m_nId != kCmdCopyAll)
-            return 0;
-        m_page.RunCommand(chosen.m_nId);
-        return 1;
-    }
-
-private:
-    CActionWindowPageStats& m_page;
-};
-
 } // namespace
 
 int ClampStatisticsStyle(int nStyle)
@@ -577,21 +540,26 @@ int CActionWindowPageStats::ConfirmClose()
     return 1;
 }
 
-void CActionWindowPageStats::RunCommand(int nCommand)
+bool CActionWindowPageStats::HasSelectedRows()
 {
-    if (nCommand >= kCmdStyleFirst && nCommand < kCmdStyleFirst + kStatisticsStyleCount) {
-        // The list follows on the page's next update.
-        SetStyle(nCommand - kCmdStyleFirst);
-        return;
-    }
-    if (!m_spList)
-        return;
-    if (nCommand == kCmdPrint) {
-        PrintList(m_spList.get(), Translate(u"Statistics"));
-        return;
-    }
-    const bool bSelectionOnly = nCommand == kCmdCopySelection && m_spList->GetFirstSelectedPosition();
-    (void)PutEditTextOnClipboard(GetHwnd(), m_spList->GetRowsText(bSelectionOnly));
+    return m_spList && m_spList->GetFirstSelectedPosition();
+}
+
+void CActionWindowPageStats::SelectAllRows()
+{
+    if (m_spList)
+        (void)m_spList->SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
+}
+
+bool CActionWindowPageStats::CopySelectedRows()
+{
+    return !m_spList || PutEditTextOnClipboard(GetHwnd(), m_spList->GetRowsText(true));
+}
+
+void CActionWindowPageStats::PrintReport(const CWString& strTitle)
+{
+    if (m_spList)
+        PrintList(m_spList.get(), strTitle);
 }
 
 void CActionWindowPageStats::LayoutChildren(VXLayoutRect& area)

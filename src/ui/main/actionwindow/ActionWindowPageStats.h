@@ -13,6 +13,7 @@
 #include "core/WString.h"
 #include "ui/framework/lists/ListCtrl.h"
 #include "ui/main/actionwindow/ActionWindowPageInterface.h"
+#include "ui/main/menus/SidePanelMenuSections.h"
 
 class CMediaInfoArray;
 
@@ -50,7 +51,7 @@ private:
     int m_nStyle = 0;
 };
 
-class CActionWindowPageStats : public CActionWindowPageBase {
+class CActionWindowPageStats : public CActionWindowPageBase, public IStatisticsPage {
 public:
     explicit CActionWindowPageStats(CActionWindowPane& pane);
     ~CActionWindowPageStats() override;
@@ -67,11 +68,15 @@ public:
     int HasTools() override { return 1; }
     int ConfirmClose() override;
 
-    int GetStyle() const { return m_nStyle; }
-    void SetStyle(int nStyle) { m_nStyle = ClampStatisticsStyle(nStyle); }
     CStatisticsListCtrl* GetList() const { return m_spList.get(); }
-    // The menu's commands (100-103 styles, 200 print, 201 copy the selection, 202 copy all).
-    void RunCommand(int nCommand);
+
+    // The menu's side: the list follows a style change on the page's next update.
+    int GetStyle() override { return m_nStyle; }
+    void SetStyle(int nStyle) override { m_nStyle = ClampStatisticsStyle(nStyle); }
+    bool HasSelectedRows() override;
+    void SelectAllRows() override;
+    bool CopySelectedRows() override;
+    void PrintReport(const CWString& strTitle) override;
 
     void LayoutChildren(VXLayoutRect& area) override;
 

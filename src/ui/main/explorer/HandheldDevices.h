@@ -15,6 +15,7 @@
 #include "ui/main/jobpages/JobServices.h"
 
 class HVDB;
+class IHandheldPluginMenu;
 
 inline constexpr int kHandheldDeviceTypePlugin = 4;
 
@@ -44,6 +45,8 @@ public:
     virtual void GetTransferLists(const CWString& strKey, SHandheldTransferLists& lists) = 0;
     // Forgets the device; with bIgnore it is not recognised again.
     virtual void RemoveDevice(const CWString& strKey, bool bIgnore) = 0;
+    // The menu items of a device plug-in (kHandheldDeviceTypePlugin); null for other devices.
+    virtual IHandheldPluginMenu* GetPluginMenu(const CWString& /*strKey*/) { return nullptr; }
 };
 
 // Null until a device engine is installed.
@@ -57,6 +60,8 @@ public:
 
     SHandheldTransferLists& GetLists() { return m_lists; }
     void SetConnected(bool bConnected) { m_bConnected = bConnected; }
+    // A plug-in's menu items for the device (the caller keeps it; null: none).
+    void SetPluginMenu(IHandheldPluginMenu* pPlugin) { m_pPlugin = pPlugin; }
     void SetTransferActive(bool bActive) { m_bTransferActive = bActive; }
     void SetWorking(bool bWorking) { m_bWorking = bWorking; }
     void SetSyncSettings(bool bHas) { m_bSyncSettings = bHas; }
@@ -79,6 +84,7 @@ public:
     std::vector<CWString> GetFolders(const CWString& strKey, const CWString& strPath) override;
     void GetTransferLists(const CWString&, SHandheldTransferLists& lists) override;
     void RemoveDevice(const CWString&, bool) override { m_bRemoved = true; }
+    IHandheldPluginMenu* GetPluginMenu(const CWString&) override { return m_pPlugin; }
 
     // IDeviceJobs
     bool DeviceExists(const CWString& strKey) override { return !m_bRemoved && strKey == m_strKey; }
@@ -121,6 +127,7 @@ private:
     std::vector<CWString> m_aCalls;
     double m_dLastSync = 0.0;
     bool m_bConnected = true;
+    IHandheldPluginMenu* m_pPlugin = nullptr;
     bool m_bTransferActive = false;
     bool m_bWorking = false;
     bool m_bSyncSettings = false;

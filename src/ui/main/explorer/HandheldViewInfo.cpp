@@ -12,6 +12,7 @@
 #include "ui/main/explorer/HandheldViewHeaderWnd.h"
 #include "ui/main/jobpages/HandheldFileList.h"
 #include "ui/main/menus/HVMenu.h"
+#include "ui/main/menus/SidePanelMenuSections.h"
 #include "ui/main/transfer/TransferData.h"
 #include "ui/main/tree/TreeHandler.h"
 #include "ui/main/views/PlaylistViews.h"
@@ -324,6 +325,12 @@ int CHVHandheldViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode
         pPopup->AddSeparator();
     }
     addCommand(kHandheldCmdViewOptions, 0);
+    // A device plug-in adds its own items for the place's path.
+    if (IHandheldDevices* pFiles = FindDeviceFiles())
+        if (IHandheldPluginMenu* pPlugin = pFiles->GetPluginMenu(strKey)) {
+            pPopup->AddSeparator();
+            (void)menu.AddSection(CWString(), std::make_unique<CHandheldPluginMenuSection>(pPlugin, GetPath()), pPopup);
+        }
     return 1;
 }
 

@@ -130,6 +130,14 @@ CWString GetListModeName(int nListMode)
     return pShortcuts ? pShortcuts->GetCommandText(HVC_LIST_MODE, nListMode, false, true) : CWString();
 }
 
+CWString GetListModeKeyText(int nListMode)
+{
+    IHVKeyboardShortcuts* pShortcuts = GetKeyboardShortcuts();
+    const CWString strText = pShortcuts ? pShortcuts->GetCommandText(HVC_LIST_MODE, nListMode, true, true) : CWString();
+    const int nTab = strText.Find(u'\t');
+    return nTab < 0 ? CWString() : strText.MidFrom(nTab + 1);
+}
+
 SViewAsEntries BuildViewAsEntries(CViewSettings& settings, int nListIndex)
 {
     SViewAsEntries entries;
@@ -172,6 +180,8 @@ SViewAsEntries BuildViewAsEntries(CViewSettings& settings, int nListIndex)
                 entries.nCurrent = entries.aTexts.GetCount();
             entries.aTexts.Add(strText);
             entries.aValues.Add(strValue);
+            // The shortcut sets the list mode alone: it does the item's work only without modes.
+            entries.aKeys.Add(pMode ? CWString() : GetListModeKeyText(nListMode));
             entries.abInMore.push_back(bInMore);
         }
     }
@@ -184,13 +194,15 @@ void FillViewAsMenu(VXMenuLevel& menu, CViewSettings& settings, int nListIndex, 
     VXMenuLevel* pMore = nullptr;
     for (int i = 0; i < entries.aTexts.GetCount(); ++i) {
         const DWORD dwFlags = i == entries.nCurrent ? kVXMenuChecked : 0;
+        const CWString strText = entries.aKeys[i].IsEmpty() ? entries.aTexts[i]
+                                                            : entries.aTexts[i] + u"\t" + entries.aKeys[i];
         if (!entries.abInMore[static_cast<size_t>(i)]) {
-            menu.AddItem(nCommand, entries.aTexts[i], dwFlags, 0, entries.aValues[i]);
+            menu.AddItem(nCommand, strText, dwFlags, 0, entries.aValues[i]);
             continue;
         }
         if (!pMore)
             pMore = menu.AddSubmenu(Translate(u"More"));
-        pMore->AddItem(nCommand, entries.aTexts[i], dwFlags, 0, entries.aValues[i]);
+        pMore->AddItem(nCommand, strText, dwFlags, 0, entries.aValues[i]);
     }
 }
 

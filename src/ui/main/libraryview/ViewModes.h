@@ -35,15 +35,19 @@ void RemoveCategory(CViewSettings& settings, int nIndex);
 
 // The command text of 22008 for the list mode.
 CWString GetListModeName(int nListMode);
+// The shortcut file's key text bound to 22008 with the list mode; empty when none is.
+CWString GetListModeKeyText(int nListMode);
 struct SViewAsEntries {
     CWStringArray aTexts;
     CWStringArray aValues;
+    // The key text of each entry's shortcut (empty: none).
+    CWStringArray aKeys;
     std::vector<bool> abInMore;
     int nCurrent = -1;
 };
 SViewAsEntries BuildViewAsEntries(CViewSettings& settings, int nListIndex);
-// The entries outside "More" as items (the current one checked) and the others in a "More"
-// submenu; each item's data text is its value.
+// The entries outside "More" as items (the current one checked, a shortcut's key text after a
+// tab) and the others in a "More" submenu; each item's data text is its value.
 void FillViewAsMenu(VXMenuLevel& menu, CViewSettings& settings, int nListIndex, int nCommand);
 // Stores a chosen value: the mode in "Mode Index" (the list index 0 or 1 follows it) and the
 // list mode in that list's settings.

@@ -205,10 +205,10 @@ int CHVToolbarWnd::FillItemMenu(int nIndex, CHVMenu& menu, bool bCaption)
         menu.AddSection(strCaption, std::move(spMain));
         return 1;
     }
-    std::unique_ptr<CHVMenuSection> spSection = CreateMenuSection(item.m_nCommand);
+    std::unique_ptr<VXCommandHandler> spSection = MakeMenuHandler(CreateMenuSection(item.m_nCommand));
     if (!spSection)
         return 0;
-    menu.AddSection(strCaption, std::make_unique<CMenuSectionAdapter>(std::move(spSection)));
+    menu.AddSection(strCaption, std::move(spSection));
     return 1;
 }
 

@@ -93,6 +93,11 @@ int CDivantaItemMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
     const bool bSelecting = IsSelectionMode();
     m_files = CMediaInfoArray();
     m_host.GetLevelFiles(m_files, true);
+    if (AddTVItems(pPopup)) {
+        pPopup->AddSeparator();
+        pPopup->AddItem(-1, Translate(u"Cancel"));
+        return 1;
+    }
     const SDivantaEntry& entry = Entry();
     const bool bSelectable = entry.nKind >= 2 && entry.nKind <= 4;
     const CWString strToggle = Translate((entry.nFlags & kDivantaEntrySelected) ? CWString(u"Deselect")
@@ -129,6 +134,33 @@ int CDivantaItemMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
     pPopup->AddSeparator();
     pPopup->AddItem(-1, Translate(u"Cancel"));
     return 1;
+}
+
+bool CDivantaItemMenuSection::AddTVItems(VXMenuLevel* pPopup)
+{
+    const SDivantaEntry& entry = Entry();
+    const SDivantaTVEntry tv = m_host.GetTVEntry(entry);
+    auto text = [&](int nAction) { return m_host.GetTVActionText(nAction, entry); };
+    switch (tv.eKind) {
+    case SDivantaTVEntry::eChannelFile:
+        if (tv.bCanWatch)
+            pPopup->AddItem(eDivantaTVWatch, text(kDivantaTVWatch));
+        if (!tv.bEnded)
+            pPopup->AddItem(eDivantaTVRecord, text(kDivantaTVRecord));
+        else if (!tv.bCanWatch)
+            pPopup->AddItem(-1, Translate(u"Program in past"), kVXMenuDisabled);
+        return true;
+    case SDivantaTVEntry::eRecordingFile:
+        pPopup->AddItem(eDivantaTVWatch, text(kDivantaTVWatch));
+        pPopup->AddItem(eDivantaTVDelete, text(kDivantaTVDelete));
+        return true;
+    case SDivantaTVEntry::eChannelRecord:
+        pPopup->AddItem(eDivantaPlay, text(kDivantaTVWatch), 0, ePlayActionPlayAll);
+        return true;
+    case SDivantaTVEntry::eNone:
+        break;
+    }
+    return false;
 }
 
 void CDivantaItemMenuSection::AddPlayItems(VXMenuLevel* pPopup, const CWStringArray& aNames)
@@ -241,6 +273,16 @@ bool CDivantaItemMenuSection::ExecuteItem(int nId, int nValue, CWString& strMess
         m_host.ShowImages(files, nValue == 0 ? 0 : 1);
         return true;
     }
+    case eDivantaTVWatch:
+        (void)m_host.RunTVAction(kDivantaTVWatch, Entry());
+        return true;
+    case eDivantaTVRecord:
+    case eDivantaTVDelete:
+        // A TV action that changed nothing shows nothing.
+        if (!m_host.RunTVAction(nId == eDivantaTVRecord ? kDivantaTVRecord : kDivantaTVDelete, Entry()))
+            return false;
+        m_host.Reload();
+        return true;
     default:
         strMessage.Empty();
         return false;

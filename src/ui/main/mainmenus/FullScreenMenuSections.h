@@ -1,6 +1,6 @@
 #pragma once
 // The full-screen list's menu of the entry under the cursor. CDivantaItemMenuSection: the
-// selection commands, "Open", the two last-used play commands of the top-level view first
+// TV programme actions, the selection commands, "Open", the two last-used play commands of the top-level view first
 // (remembered under "Divanta" as "Menu Play Command (<view>) (1)" and "(2)"), the other play
 // options, image shows, "Delete", the playing-now commands, "Show Files" and a "Tag" submenu
 // (CDivantaTagMenuSection) whose items set one field on the level's files to a typed value.
@@ -10,7 +10,7 @@
 //   translated text.
 // - "Remove (selection)" removes the selected playing-now entries from the highest index down,
 //   whatever order they were selected in.
-// - The full-screen interface has no TV programmes here: no TV items are offered.
+// - The TV items come from the host (a TV library); a host without one offers none.
 // Thread: the UI thread.
 
 #include <vector>
@@ -43,7 +43,26 @@ enum EDivantaItem : int {
     eDivantaMoveNext = 1009,
     eDivantaPlay = 2000,
     eDivantaShowImages = 2001,
+    eDivantaTVWatch = 3000,
+    eDivantaTVRecord = 3001,
+    eDivantaTVDelete = 3002,
     eDivantaSetField = 1000,
+};
+
+// The TV library's actions on a programme: 1 watch, 5 delete the recording, 6 record or
+// cancel the recording.
+inline constexpr int kDivantaTVWatch = 1;
+inline constexpr int kDivantaTVDelete = 5;
+inline constexpr int kDivantaTVRecord = 6;
+
+// What the TV library says of an entry's file.
+struct SDivantaTVEntry {
+    enum EKind { eNone, eChannelFile, eRecordingFile, eChannelRecord };
+    EKind eKind = eNone;
+    // Watching is possible now.
+    bool bCanWatch = false;
+    // The programme ended before now.
+    bool bEnded = false;
 };
 
 // What the full-screen list answers and does for its menus.
@@ -86,6 +105,13 @@ public:
     // the pressed button, -1 when dismissed.
     virtual int AskChoice(const CWString& strText, const CWString& strCaption, const std::vector<CWString>& aButtons,
                           CWString* pstrEdit) = 0;
+
+    // ---- TV programmes (none without a TV library)
+    virtual SDivantaTVEntry GetTVEntry(const SDivantaEntry& /*entry*/) { return SDivantaTVEntry(); }
+    // The item text of the action for the entry's programme ("Watch", "Record", ...).
+    virtual CWString GetTVActionText(int /*nAction*/, const SDivantaEntry& /*entry*/) { return CWString(); }
+    // Nonzero when something changed.
+    virtual int RunTVAction(int /*nAction*/, const SDivantaEntry& /*entry*/) { return 0; }
 };
 
 class CDivantaItemMenuSection final : public VXCommandHandler {
@@ -103,6 +129,8 @@ private:
     SDivantaEntry& Entry();
     bool IsSelectionMode();
     bool IsListLevel();
+    // True when the entry is a TV entry: its items are then the only ones.
+    bool AddTVItems(VXMenuLevel* pPopup);
     void AddPlayItems(VXMenuLevel* pPopup, const CWStringArray& aNames);
     void AddPlayingNowItems(VXMenuLevel* pPopup);
     bool ExecuteItem(int nId, int nValue, CWString& strMessage);

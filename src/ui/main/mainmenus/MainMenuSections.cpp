@@ -13,6 +13,7 @@
 #include "ui/main/mainmenus/PlayerWindowMenuSections.h"
 #include "ui/main/mainmenus/QuickPlayMenuSections.h"
 #include "ui/main/mainmenus/SendToMenuSection.h"
+#include "ui/main/mainmenus/SkinMenuSections.h"
 #include "ui/main/mainmenus/ZoneMenuSections.h"
 #include "ui/main/menus/HVMenu.h"
 
@@ -24,6 +25,7 @@ constexpr int kOptionLibraryList = 88;
 constexpr int kOptionLibraryMenu = 118;
 constexpr int kOptionLibraryOptions = 121;
 constexpr int kOptionSmartlists = 131;
+constexpr int kOptionSkins = 134;
 constexpr int kOptionLibraryExtraEntry = 138;
 constexpr int kOptionServerMode = 27;
 constexpr int kOptionHelpFirst = 150;
@@ -122,6 +124,10 @@ int CViewMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
     pPopup->AddSeparator();
     if (services.GetUIMode() != kUIModeStandard)
         return 1;
+    if (services.IsOption(kOptionSkins)) {
+        (void)menu.AddSection(Translate(u"Skins"), std::make_unique<CSkinsMenuSection>(), pPopup);
+        pPopup->AddSeparator();
+    }
     (void)menu.AddSection(Translate(u"Navigation"), std::make_unique<CTreeFavoritesMenuSection>(), pPopup);
     (void)menu.AddSection(Translate(u"Split View"), std::make_unique<CSplitViewMenuSection>(), pPopup);
     pPopup->AddSeparator();

@@ -7,6 +7,7 @@
 #include "ui/framework/filelist/FileListCtrl.h"
 #include "ui/framework/filelist/FileListProgramServices.h"
 #include "ui/main/mainbar/MainBarCatalogue.h"
+#include "ui/main/mainmenus/DisplayMenuSection.h"
 #include "ui/main/mainmenus/FileListMenuSection.h"
 #include "ui/main/mainmenus/FileToolMenuSections.h"
 #include "ui/main/mainmenus/MainMenuSections.h"
@@ -90,6 +91,7 @@ void InstallMainMenus()
         return std::make_unique<CViewSchemeTreeMenuSection>(nCurrentScheme);
     };
     InstallMenuSectionMakers(std::move(makers));
+    InstallDisplayMenu();
     SetFileListMenuMaker(
         [](CZNFileListCtrl& list, POINT ptScreen) { return ShowFileListMenu(list, ptScreen.x, ptScreen.y); });
 

@@ -1,7 +1,8 @@
 #pragma once
 // Start-up: the main window's menus reach their owners: the menu bar's menus (File, Edit,
 // View, Player, Tools, Help, Quick Play, Zones), the file lists' and the navigation tree's
-// right-click menus, the player bar's quick-play and volume menus and a zone's playback menu.
+// right-click menus, the player bar's quick-play, volume and display menus and a zone's playback
+// menu.
 // Thread: the UI thread, before the main window is made.
 
 #include <memory>

@@ -46,6 +46,8 @@ int CViewStyleMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
         return 0;
     CViewSettings settings;
     settings.Load(m_pViewInfo, false);
+    // The styles carry their own key texts; command items after them show none.
+    menu.SetShowShortcutKeys(0);
     VXMenuLevel* pViewAs = pPopup->AddSubmenu(Translate(u"View As"));
     FillViewAsMenu(*pViewAs, settings, kListSettingsFiles, kViewStyleItem);
     LogLine(eLogGeneral, u"ContextMenus", u"View style menu for %s with %d styles",

@@ -89,6 +89,9 @@ public:
     VXCommandHandler* GetSection(int nIndex) const;
     int GetSectionCount() const { return static_cast<int>(m_aspSections.size()); }
 
+    // Off: later command items show no shortcut keys.
+    void SetShowShortcutKeys(int nShow) { m_nShowShortcutKeys = nShow; }
+    int GetShowShortcutKeys() const { return m_nShowShortcutKeys; }
     int GetRecordRecent() const { return m_nRecordRecent; }
     void SetRecordRecent(int nRecord) { m_nRecordRecent = nRecord; }
     VXMenu& GetKitMenu() { return m_kitMenu; }

@@ -26,3 +26,12 @@ void CMenuSectionAdapter::AddItem(int nId, const CWString& strText, unsigned nFl
                           ((nFlags & eHVMenuItemChecked) ? kVXMenuChecked : 0) |
                               ((nFlags & eHVMenuItemDisabled) ? kVXMenuDisabled : 0));
 }
+
+std::unique_ptr<VXCommandHandler> MakeMenuHandler(std::unique_ptr<CHVMenuSection> spSection)
+{
+    if (!spSection)
+        return nullptr;
+    if (auto* pFull = dynamic_cast<CFullMenuSection*>(spSection.get()))
+        return pFull->TakeHandler();
+    return std::make_unique<CMenuSectionAdapter>(std::move(spSection));
+}

@@ -557,7 +557,8 @@ int CCategoryPaneWnd::ShowItemMenu(const VXItemList& items, POINT ptScreen)
     m_bMenuShowing = true;
     {
         CHVMenu menu(1, 1, VXWndRef::FromWnd(this));
-        menu.AddSection(CWString(), std::make_unique<CPaneMenuSection>(*m_pPanes, m_nIndex));
+        menu.AddSection(CWString(),
+                        std::make_unique<CPaneMenuSection>(*m_pPanes, m_nIndex, !m_pPanes->IsConfigurable()));
         menu.TrackAtPoint(1, ptScreen.x, ptScreen.y);
     }
     m_bMenuShowing = false;

@@ -22,17 +22,22 @@ HVCommand PanesCommand(const CPanesWnd& panes, int nCode, intptr_t nParam)
 
 int CPaneMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
 {
-    if (m_panes.GetTaggingMode()) {
-        menu.AddCommand(pPopup, nullptr, Translate(u"Rename"), PanesCommand(m_panes, kHVCPaneRename, 0));
-        menu.AddCommand(pPopup, nullptr, Translate(u"Delete"), PanesCommand(m_panes, kHVCPaneDelete, 0));
-        pPopup->AddSeparator();
+    if (!m_bRefreshOnly) {
+        if (m_panes.GetTaggingMode()) {
+            menu.AddCommand(pPopup, nullptr, Translate(u"Rename"), PanesCommand(m_panes, kHVCPaneRename, 0));
+            menu.AddCommand(pPopup, nullptr, Translate(u"Delete"), PanesCommand(m_panes, kHVCPaneDelete, 0));
+            pPopup->AddSeparator();
+        }
+        VXMenuLevel* pPane = pPopup->AddSubmenu(Translate(u"Pane"));
+        if (!pPane)
+            return 0;
+        menu.AddCommand(pPane, nullptr, Translate(u"Show Check Boxes"), PanesCommand(m_panes, kHVCToggleCheckBoxes, 0));
+        pPane->AddSeparator();
+        (void)menu.AddSection(CWString(), std::make_unique<CPaneArrangeMenuSection>(m_panes, m_nPane), pPane);
     }
-    VXMenuLevel* pPane = pPopup->AddSubmenu(Translate(u"Pane"));
-    if (!pPane)
-        return 0;
-    menu.AddCommand(pPane, nullptr, Translate(u"Show Check Boxes"), PanesCommand(m_panes, kHVCToggleCheckBoxes, 0));
-    menu.AddCommand(pPane, nullptr, Translate(u"Clear Selection"), PanesCommand(m_panes, kHVCRefreshPane, m_nPane));
-    pPane->AddSeparator();
-    (void)menu.AddSection(CWString(), std::make_unique<CPaneArrangeMenuSection>(m_panes, m_nPane), pPane);
+    if (m_nPane >= 0)
+        menu.AddCommand(pPopup, nullptr, Translate(u"Clear Selection"),
+                        PanesCommand(m_panes, kHVCRefreshPane, m_nPane));
+    menu.AddCommand(pPopup, nullptr, Translate(u"Clear All Selections"), PanesCommand(m_panes, kHVCRefreshPane, -1));
     return 1;
 }

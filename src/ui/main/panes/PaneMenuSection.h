@@ -1,7 +1,8 @@
 #pragma once
 // CPaneMenuSection: the panes' part of a pane's context menu: rename and delete of values
-// (tagging), then a "Pane" submenu with check boxes on or off, the pane's refresh, which
-// clears its selection, and the items that arrange the panes (CPaneArrangeMenuSection).
+// (tagging), then a "Pane" submenu with check boxes on or off and the items that arrange the
+// panes (CPaneArrangeMenuSection), then the pane's refresh and the refresh of all panes, which
+// clear their selections. Refresh-only (panes that cannot be arranged): only the two refreshes.
 // Thread: the UI thread.
 
 #include "ui/main/menus/MenuSection.h"
@@ -10,11 +11,15 @@ class CPanesWnd;
 
 class CPaneMenuSection final : public VXCommandHandler {
 public:
-    CPaneMenuSection(CPanesWnd& panes, int nPane) : m_panes(panes), m_nPane(nPane) {}
+    CPaneMenuSection(CPanesWnd& panes, int nPane, bool bRefreshOnly = false)
+        : m_panes(panes), m_nPane(nPane), m_bRefreshOnly(bRefreshOnly)
+    {
+    }
 
     int Fill(VXMenuLevel* pPopup, CHVMenu& menu) override;
 
 private:
     CPanesWnd& m_panes;
     int m_nPane;
+    bool m_bRefreshOnly;
 };

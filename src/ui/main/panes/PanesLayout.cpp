@@ -241,13 +241,13 @@ bool CPanesWnd::OnContextMenu(const VXWndRef& /*refWnd*/, VXPoint /*ptScreen*/)
 
 void CPanesWnd::ShowContextMenu(VXPoint ptScreen)
 {
-    if (!m_bConfigurable || !m_bCreated)
+    if (!m_bCreated)
         return;
     POINT ptClient{ptScreen.x, ptScreen.y};
     ::ScreenToClient(GetHwnd(), &ptClient);
     CHVMenu menu(1, 1, VXWndRef::FromWnd(this));
-    menu.AddSection(CWString(),
-                    std::make_unique<CPaneMenuSection>(*this, HitTestPane(VXPoint(ptClient.x, ptClient.y))));
+    menu.AddSection(CWString(), std::make_unique<CPaneMenuSection>(*this, HitTestPane(VXPoint(ptClient.x, ptClient.y)),
+                                                                   !m_bConfigurable));
     menu.TrackAtPoint(1, ptScreen.x, ptScreen.y);
 }
 

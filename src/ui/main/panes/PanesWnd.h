@@ -153,6 +153,8 @@ public:
     void SetStripSort(bool bStrip) { m_bStripSort = bStrip; }
     // Tagging: the panes tick the values of the view's selected files and assign on a click.
     bool GetTaggingMode() const { return m_bTaggingMode; }
+    // Panes that cannot be arranged offer only their refresh in their menus.
+    bool IsConfigurable() const { return m_bConfigurable; }
     void SetTaggingMode(bool bTagging) { m_bTaggingMode = bTagging; }
     bool GetTaggingConfirmed() const { return m_bTaggingConfirmed; }
     void SetTaggingConfirmed(bool bConfirmed) { m_bTaggingConfirmed = bConfirmed; }

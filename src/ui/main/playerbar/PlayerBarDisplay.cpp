@@ -45,10 +45,11 @@ CWString GetApplicationNameText()
 void CPlayerBarWnd::ShowDisplayMenu(VXPoint pt)
 {
     CHVFactory* pFactory = GetFactory();
-    std::unique_ptr<CHVMenuSection> spSection = pFactory ? pFactory->CreateDisplayMenu(this) : nullptr;
+    std::unique_ptr<VXCommandHandler> spSection = MakeMenuHandler(pFactory ? pFactory->CreateDisplayMenu(this)
+                                                                           : nullptr);
     if (spSection) {
         CHVMenu menu(1, 0, VXWndRef());
-        menu.AddSection(CWString(), std::make_unique<CMenuSectionAdapter>(std::move(spSection)));
+        menu.AddSection(CWString(), std::move(spSection));
         POINT ptScreen{pt.x, pt.y};
         ::ClientToScreen(m_hWnd, &ptScreen);
         menu.TrackAtPoint(1, ptScreen.x, ptScreen.y);

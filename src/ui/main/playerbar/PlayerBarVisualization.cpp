@@ -10,6 +10,12 @@ int CPlayerBarWnd::GetShowVisualizations() const
     return g_PreferencesKey.ReadInt(kShowVisualizationsSetting, 1) != 0 ? 1 : 0;
 }
 
+void CPlayerBarWnd::SetShowVisualizations(bool bOn)
+{
+    g_PreferencesKey.WriteInt(kShowVisualizationsSetting, bOn ? 1 : 0);
+    RecalcLayout(false);
+}
+
 bool CPlayerBarWnd::ZoneMayShowVisualization() const
 {
     CPlayerZone* pZone = GetZone();

@@ -81,8 +81,9 @@ public:
     virtual int SetDisplayFont(HFONT hFont, bool bRepaint);
     virtual CMediaFile* GetNowPlayingFile(bool bNext);
     virtual int GetShowRatings() { return 0; }
-    // The analysers' setting, on by default.
+    // The analysers' setting, on by default; a change lays the bar out again.
     int GetShowVisualizations() const;
+    void SetShowVisualizations(bool bOn);
     virtual void SetShowRatings(bool /*bOn*/) {}
     int IsRatingShown() const { return m_bRatingShown; }
     virtual int GetAlternateDisplay() { return m_bAlternateDisplay; }

@@ -130,12 +130,6 @@ void CSkinnedPlayerBarWnd::SetShowRatings(bool bOn)
     RecalcLayout(false);
 }
 
-void CSkinnedPlayerBarWnd::SetShowVisualizations(bool bOn)
-{
-    g_PreferencesKey.WriteInt(kShowVisualizationsSetting, bOn ? 1 : 0);
-    RecalcLayout(false);
-}
-
 void CSkinnedPlayerBarWnd::LayoutCaptionButtons(const VXRect& rcClient, bool bMinimize)
 {
     // The skins give their caption buttons no placement: they stand in the top right corner.

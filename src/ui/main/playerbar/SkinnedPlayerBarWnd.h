@@ -48,7 +48,6 @@ public:
     int SetDisplayFont(HFONT hFont, bool bRepaint) override;
     int GetShowRatings() override;
     void SetShowRatings(bool bOn) override;
-    void SetShowVisualizations(bool bOn);
     void Layout() override;
     int IsDisplayTextItem(VXSkinItem* pItem) override;
     int UpdateDisplayItems(VXDrawContext& dc, const VXRect& rc) override;

@@ -1,6 +1,6 @@
 // The statistics page: the four styles' tables (counts, distinct values by exact text, a
 // file over 2 GiB summed in full, the rating rows), the stored style clamped, and the page in
-// an action window filling its list from the window's files.
+// an action window filling its list from the window's files; its menu copies every row.
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,11 @@
 #include "ActionWindowTestSupport.h"
 #include "core/TextFormat.h"
 #include "TagPagesTestSupport.h"
+#include "ui/framework/controls/EditClipboard.h"
+#include "ui/framework/kit/Menu.h"
 #include "ui/main/actionwindow/ActionWindowPageStats.h"
 #include "ui/main/actionwindow/InfoPagesInstall.h"
+#include "ui/main/menus/HVMenu.h"
 
 namespace {
 
@@ -130,12 +133,30 @@ TEST_F(StatisticsPageTest, TheStatsPaneOpensInTheStoredStyleAndSwitchesStyleByIt
     pPage->GetTitle(strTitle);
     EXPECT_EQ(u"Statistics", strTitle);
 
-    pPage->RunCommand(100);
+    pPage->SetStyle(0);
     EXPECT_EQ(3, pPage->GetList()->GetStyle()) << "the list follows on the next update";
     pPage->Update(kActionPageUpdateShown);
     EXPECT_EQ(0, pPage->GetList()->GetStyle());
     EXPECT_EQ(u"Files\t0\r\nArtists\t0\r\nAlbums\t0\r\n", pPage->GetList()->GetRowsText(false).Left(30));
     EXPECT_EQ(7, g_PreferencesKey.ReadInt(kStatisticsStyleSetting, 0)) << "a style change is not stored";
+
+    // The page's menu: with no row selected only "all" is offered, and it copies every row.
+    CHVMenu menu(1, 0, VXWndRef());
+    ASSERT_EQ(1, pPage->FillMenu(menu));
+    VXMenuLevel* pRoot = menu.GetRootPopup();
+    VXMenuItem* pAll = nullptr;
+    for (int i = 0; i < pRoot->GetCount(); ++i) {
+        EXPECT_NE(u"Copy To Clipboard (selection only)", pRoot->GetItem(i)->text);
+        if (pRoot->GetItem(i)->text == u"Copy To Clipboard (all)")
+            pAll = pRoot->GetItem(i);
+    }
+    ASSERT_NE(nullptr, pAll);
+    VXMenuResult chosen;
+    chosen.m_nId = pAll->id;
+    chosen.m_pItem = pAll;
+    EXPECT_EQ(1, menu.GetSection(0)->Execute(chosen, menu));
+    EXPECT_EQ(pPage->GetList()->GetRowsText(false), GetEditTextFromClipboard(pPage->GetHwnd()));
+    EXPECT_TRUE(pPage->HasSelectedRows());
 }
 
 } // namespace

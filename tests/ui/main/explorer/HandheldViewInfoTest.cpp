@@ -17,9 +17,12 @@
 #include "support/HalvoraTest.h"
 #include "support/TagFixtures.h"
 #include "system/settings/Preferences.h"
+#include "ui/framework/kit/Menu.h"
 #include "ui/main/explorer/ExplorerFolders.h"
 #include "ui/main/explorer/HandheldDevices.h"
 #include "ui/main/explorer/HandheldViewHeaderWnd.h"
+#include "ui/main/menus/HVMenu.h"
+#include "ui/main/menus/SidePanelMenuSections.h"
 
 namespace fs = std::filesystem;
 
@@ -137,6 +140,34 @@ TEST_F(HandheldViewInfoTest, TheDeviceListsAPendingTransferFirstAndAFolderOnlyIt
     ASSERT_EQ(1, albums.GetFiles(files, nullptr, -1));
     EXPECT_EQ("Kept", Names(files));
     EXPECT_EQ(0, albums.CanRename());
+}
+
+// A plug-in that adds one item for the path it is given.
+class CFolderPlugin final : public IHandheldPluginMenu {
+public:
+    bool HasPlugin() override { return true; }
+    bool IsBusy() override { return false; }
+    void FillPluginMenu(const CWString& strPath, VXMenuLevel* pPopup) override
+    {
+        pPopup->AddItem(77, u"Format Card " + strPath);
+    }
+    void ExecutePluginMenu(const CWString&, VXMenuResult&) override {}
+};
+
+TEST_F(HandheldViewInfoTest, ADevicePluginAddsItsItemsForThePlacesPath)
+{
+    CHVHandheldViewInfo albums(kKey, u"Player\\ALBUMS");
+    auto lastText = [&albums] {
+        CHVMenu menu(1, 0, VXWndRef());
+        EXPECT_EQ(1, albums.FillMenu(menu, nullptr, 0, VXWndRef()));
+        const VXMenuLevel* pRoot = menu.GetRootPopup();
+        return pRoot->GetCount() > 0 ? pRoot->GetItem(pRoot->GetCount() - 1)->text : CWString();
+    };
+    EXPECT_NE(u"Format Card Player\\ALBUMS\\", lastText());
+    CFolderPlugin plugin;
+    m_spDevice->SetPluginMenu(&plugin);
+    EXPECT_EQ(u"Format Card Player\\ALBUMS\\", lastText());
+    m_spDevice->SetPluginMenu(nullptr);
 }
 
 TEST_F(HandheldViewInfoTest, AGoneDeviceHasNoFilesNoViewAndAnInvalidKey)

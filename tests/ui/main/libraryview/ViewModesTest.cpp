@@ -1,6 +1,7 @@
 // The view modes of a library place's settings: "View As" offers each mode with its list
 // modes (a one-mode place offers plain list modes), "Group By" is not offered for the grouping
-// list or the 3D wall, and editing the categories keeps the chosen mode.
+// list or the 3D wall, editing the categories keeps the chosen mode, and a plain list mode
+// shows its shortcut's key text.
 
 #include "ui/main/libraryview/ViewModes.h"
 #include "app/frame/FrameServices.h"
@@ -8,13 +9,15 @@
 #include "library/organise/BrowserScheme.h"
 #include "library/root/HVDBCore.h"
 #include "LibraryViewTestSupport.h"
+#include "ui/framework/kit/Menu.h"
+#include "ui/main/menus/HVMenu.h"
 #include "ui/main/viewsettings/LibraryViewInfo.h"
 #include "ui/main/viewsettings/ViewSettings.h"
 
 namespace libraryview_test {
 namespace {
 
-// Command texts "Mode n" for the list modes.
+// Command texts "Mode n" for the list modes; list mode 2 is bound to Ctrl+2.
 class CListModeTexts final : public IHVKeyboardShortcuts {
 public:
     void LoadResourceFiles() override {}
@@ -23,9 +26,12 @@ public:
     bool IsModalPopupShowing() override { return false; }
     bool IsTextInputFocused() override { return false; }
     bool IsForeignControlFocused() override { return false; }
-    CWString GetCommandText(int nCode, intptr_t nParam, bool, bool) override
+    CWString GetCommandText(int nCode, intptr_t nParam, bool bWithShortcut, bool) override
     {
-        return nCode == HVC_LIST_MODE ? u"Mode " + IntToText(static_cast<int>(nParam)) : CWString();
+        if (nCode != HVC_LIST_MODE)
+            return CWString();
+        const CWString strText = u"Mode " + IntToText(static_cast<int>(nParam));
+        return bWithShortcut && nParam == 2 ? strText + u"\tCtrl+2" : strText;
     }
 };
 
@@ -69,6 +75,7 @@ TEST_F(ViewModesTest, ViewAsListsEachModeWithItsListModesAndMarksTheCurrentOne)
     Enable3D(true);
     CViewSettings& settings = Load(AddScheme(u"Music", {u"Artist", u"Album"}));
     const SViewAsEntries entries = BuildViewAsEntries(settings, 0);
+    EXPECT_TRUE(entries.aKeys[1].IsEmpty()) << "the list-mode shortcut keeps the mode, so a mode's item has no key";
     EXPECT_EQ((std::vector<std::string>{"Panes and Mode 1 *", "Panes and Mode 2 (more)", "Panes and Mode 3 (more)",
                                         "Artist Mode 2", "Album Mode 2", "3D (more)"}),
               Entries(entries));
@@ -91,6 +98,11 @@ TEST_F(ViewModesTest, AOneModePlaceListsPlainListModes)
 {
     CViewSettings& settings = Load(AddScheme(u"Empty", {}));
     EXPECT_EQ((std::vector<std::string>{"Mode 1 *", "Mode 2", "Mode 3"}), Entries(BuildViewAsEntries(settings, 0)));
+    CHVMenu menu(1, 0, VXWndRef());
+    FillViewAsMenu(*menu.GetRootPopup(), settings, 0, 2000);
+    ASSERT_EQ(3, menu.GetRootPopup()->GetCount());
+    EXPECT_EQ(u"Mode 1", menu.GetRootPopup()->GetItem(0)->text);
+    EXPECT_EQ(u"Mode 2\tCtrl+2", menu.GetRootPopup()->GetItem(1)->text) << "the shortcut file's key beside the style";
 }
 
 TEST_F(ViewModesTest, EditingTheCategoriesKeepsTheChosenMode)

@@ -1,6 +1,6 @@
 // The full-screen list's entry menu over a host in memory: the remembered play pair per view,
 // moving next to play, removing a selection, and the delete and value boxes told apart by the
-// pressed button, also when a translation gives the buttons one text.
+// pressed button, also when a translation gives the buttons one text; a TV entry's own actions.
 
 #include <filesystem>
 #include <fstream>
@@ -58,8 +58,22 @@ public:
         return m_nPressed;
     }
 
+    SDivantaTVEntry GetTVEntry(const SDivantaEntry&) override { return m_tv; }
+    CWString GetTVActionText(int nAction, const SDivantaEntry&) override
+    {
+        return nAction == 1 ? u"Watch" : nAction == 5 ? u"Delete" : u"Record";
+    }
+    int RunTVAction(int nAction, const SDivantaEntry&) override
+    {
+        m_anTVActions.push_back(nAction);
+        return m_nTVResult;
+    }
+
     bool m_bPlayingNow = false;
     bool m_bListRoot = true;
+    SDivantaTVEntry m_tv;
+    std::vector<int> m_anTVActions;
+    int m_nTVResult = 1;
     std::vector<SDivantaEntry> m_aEntries;
     std::vector<int> m_anSelectionOrder;
     int m_nCursor = 0;
@@ -201,6 +215,35 @@ TEST_F(FullScreenMenuSectionsTest, DeleteAndTheValueBoxFollowThePressedButtonUnd
     AskDivantaFieldValue(m_host, u"Name");
     EXPECT_EQ(m_host.m_library.GetFieldByNameAt(0, u"Name"), u"Changed");
     EXPECT_EQ(m_host.m_nReloads, 2);
+}
+
+TEST_F(FullScreenMenuSectionsTest, ATVEntryOffersOnlyItsProgrammesActions)
+{
+    m_host.m_aEntries = {{3, 1, 0}};
+    struct SCase {
+        SDivantaTVEntry tv;
+        std::vector<CWString> astrTexts;
+    };
+    using EKind = SDivantaTVEntry::EKind;
+    for (const SCase& test : {
+             SCase{{EKind::eChannelFile, true, false}, {u"Watch", u"Record", u"-", u"Cancel"}},
+             SCase{{EKind::eChannelFile, true, true}, {u"Watch", u"-", u"Cancel"}},
+             SCase{{EKind::eChannelFile, false, true}, {u"Program in past", u"-", u"Cancel"}},
+             SCase{{EKind::eRecordingFile, true, true}, {u"Watch", u"Delete", u"-", u"Cancel"}},
+             SCase{{EKind::eChannelRecord, false, false}, {u"Watch", u"-", u"Cancel"}},
+         }) {
+        m_host.m_tv = test.tv;
+        EXPECT_EQ(Texts(Fill(0)), test.astrTexts) << static_cast<int>(test.tv.eKind);
+    }
+    m_host.m_tv = {EKind::eRecordingFile, true, true};
+    // Deleting the recording reloads the level and says so; one that changes nothing is silent.
+    EXPECT_EQ(1, Choose(FindItem(Fill(0), u"Delete")));
+    m_host.m_nTVResult = 0;
+    EXPECT_EQ(1, Choose(FindItem(Fill(0), u"Delete")));
+    EXPECT_EQ(1, Choose(FindItem(Fill(0), u"Watch")));
+    EXPECT_EQ(m_host.m_anTVActions, (std::vector<int>{5, 5, 1}));
+    EXPECT_EQ(m_host.m_nReloads, 1);
+    EXPECT_EQ(m_host.m_astrMessages, (std::vector<CWString>{u"Delete", u"", u"Watch"}));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The pane menu's arranging items: which show and which are greyed, remove, add to the left
 // or right and edit through the category editor (a fake), a cancelled editor, the view
-// options command and the media-type mask the editor is given.
+// options command and the media-type mask the editor is given; the header menu's refreshes.
 
 #include "PanesTestSupport.h"
 
@@ -9,6 +9,7 @@
 #include "ui/framework/kit/Menu.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/panes/PaneArrangeMenuSection.h"
+#include "ui/main/panes/PaneMenuSection.h"
 
 namespace panes_test {
 namespace {
@@ -18,8 +19,10 @@ public:
     bool IsCommandOffered(int, intptr_t) override { return true; }
     LRESULT SendCommand(const HVCommand& command) override
     {
-        if (command.code > 0)
+        if (command.code > 0) {
             m_anSent.push_back(command.code);
+            m_anParams.push_back(command.param);
+        }
         return 1;
     }
     BOOL PostCommand(const HVCommand&) override { return TRUE; }
@@ -27,6 +30,7 @@ public:
     CMRUCommandHelper* GetRecentCommands() override { return nullptr; }
 
     std::vector<int> m_anSent;
+    std::vector<intptr_t> m_anParams;
 };
 
 // Confirms with a field category of the given name, or cancels when it is empty.
@@ -66,10 +70,11 @@ protected:
     }
 
     // The arranging items of pane nPane, in a fresh menu.
-    VXMenuLevel& Fill(int nPane)
+    VXMenuLevel& Fill(int nPane) { return FillWith(std::make_unique<CPaneArrangeMenuSection>(*m_spPanes, nPane)); }
+    VXMenuLevel& FillWith(std::unique_ptr<VXCommandHandler> spSection)
     {
         m_spMenu = std::make_unique<CHVMenu>(1, 0, VXWndRef());
-        EXPECT_EQ(1, m_spMenu->AddSection(CWString(), std::make_unique<CPaneArrangeMenuSection>(*m_spPanes, nPane)));
+        EXPECT_EQ(1, m_spMenu->AddSection(CWString(), std::move(spSection)));
         return *m_spMenu->GetRootPopup();
     }
     std::vector<std::string> Texts(const VXMenuLevel& level) const
@@ -186,6 +191,20 @@ TEST_F(PaneArrangeMenuTest, TheEditorIsOfferedTheMediaTypesOfThePanesFilesOrAllO
     m_spPanes->UpdatePanes(-1, false, false, false);
     EXPECT_EQ(CPaneArrangeMenuSection(*m_spPanes, 1).GetMediaTypeMask(), kMediaTypeImage | kMediaTypeVideo);
     EXPECT_EQ(CPaneArrangeMenuSection(*m_spPanes, -1).GetMediaTypeMask(), kMediaTypeImage | kMediaTypeVideo);
+}
+
+TEST_F(PaneArrangeMenuTest, TheHeaderMenuRefreshesOnePaneOrAllAndARefreshOnlyPaneOffersNothingElse)
+{
+    m_spLibrary->AddFiles(30, 3);
+    MakeRecordingPanes(m_spLibrary->AddScheme({u"Genre", u"Artist"}, 0));
+    EXPECT_EQ(Texts(FillWith(std::make_unique<CPaneMenuSection>(*m_spPanes, 1))),
+              (std::vector<std::string>{"Pane", "Clear Selection", "Clear All Selections"}));
+    EXPECT_EQ(1, Choose(*m_spMenu->GetRootPopup(), "Clear Selection"));
+    EXPECT_EQ(1, Choose(*m_spMenu->GetRootPopup(), "Clear All Selections"));
+    EXPECT_EQ(Texts(FillWith(std::make_unique<CPaneMenuSection>(*m_spPanes, 1, true))),
+              (std::vector<std::string>{"Clear Selection", "Clear All Selections"}));
+    EXPECT_EQ(m_bus.m_anSent, (std::vector<int>{26023, 26023}));
+    EXPECT_EQ(m_bus.m_anParams, (std::vector<intptr_t>{1, -1}));
 }
 
 } // namespace

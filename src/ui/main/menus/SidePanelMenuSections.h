@@ -1,7 +1,8 @@
 #pragma once
 // The menus of side-panel pages and of a portable device's view. CCopyTextMenuSection: the
 // format page's text to the clipboard. CStatisticsMenuSection: the statistics page's four
-// styles, its report copied (all rows or the selection) and printed. CEmptyMenuSection: the
+// styles, its report copied (all rows or the selection) and printed. A copy the clipboard
+// refuses (over 2 MB) is told to the user. CEmptyMenuSection: the
 // drop page, which has no menu. CHandheldPluginMenuSection: the device plug-in's own items,
 // or "n/a (device busy)" while the device is busy.
 // The pages and the device manager are reached through the small interfaces here, which they
@@ -44,8 +45,8 @@ public:
     virtual void SetStyle(int nStyle) = 0;
     virtual bool HasSelectedRows() = 0;
     virtual void SelectAllRows() = 0;
-    // Through the tools core's clipboard helper.
-    virtual void CopySelectedRows() = 0;
+    // Through the tools core's clipboard helper; false when the clipboard refused the text.
+    virtual bool CopySelectedRows() = 0;
     virtual void PrintReport(const CWString& strTitle) = 0;
 };
 

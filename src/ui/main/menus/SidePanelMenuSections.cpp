@@ -1,21 +1,34 @@
-#include "ui/main/mainmenus/SidePanelMenuSections.h"
+#include "ui/main/menus/SidePanelMenuSections.h"
 
+#include "system/log/LogScope.h"
+#include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/controls/EditClipboard.h"
 #include "ui/framework/kit/Menu.h"
+
+namespace {
+
+// The clipboard takes at most 2 MB: a refused copy is told, not passed over.
+void TellCopyFailed()
+{
+    ShowMessageBox(Translate(u"The text could not be copied to the clipboard."), Translate(u"Error"));
+}
+
+} // namespace
 
 // ---- CCopyTextMenuSection
 
 int CCopyTextMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& /*menu*/)
 {
     pPopup->AddItem(kCopyTextMenuCopy, Translate(u"Copy to Clipboard"));
+    LogLine(eLogGeneral, u"ContextMenus", u"Copy text menu");
     return 1;
 }
 
 int CCopyTextMenuSection::Execute(VXMenuResult& chosen, CHVMenu& /*menu*/)
 {
-    if (chosen.m_nId == kCopyTextMenuCopy)
-        (void)PutEditTextOnClipboard(m_page.GetPageWindow(), m_page.GetPageText());
+    if (chosen.m_nId == kCopyTextMenuCopy && !PutEditTextOnClipboard(m_page.GetPageWindow(), m_page.GetPageText()))
+        TellCopyFailed();
     return 1;
 }
 
@@ -33,6 +46,7 @@ int CStatisticsMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& /*menu*/)
         pPopup->AddItem(kStatisticsMenuCopySelection, Translate(u"Copy To Clipboard (selection only)"));
     pPopup->AddSeparator();
     pPopup->AddItem(kStatisticsMenuPrint, Translate(u"Print"));
+    LogLine(eLogGeneral, u"ContextMenus", u"Statistics menu in style %d", nStyle);
     return 1;
 }
 
@@ -46,7 +60,8 @@ int CStatisticsMenuSection::Execute(VXMenuResult& chosen, CHVMenu& /*menu*/)
     else if (nId == kStatisticsMenuCopySelection || nId == kStatisticsMenuCopyAll) {
         if (nId == kStatisticsMenuCopyAll || !m_page.HasSelectedRows())
             m_page.SelectAllRows();
-        m_page.CopySelectedRows();
+        if (!m_page.CopySelectedRows())
+            TellCopyFailed();
     }
     return 1;
 }

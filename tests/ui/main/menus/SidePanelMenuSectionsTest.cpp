@@ -2,10 +2,10 @@
 // selection-only copy offered only with a selection and "all" selecting every row first, the
 // format page's copy, the drop page's empty menu and a busy device's placeholder.
 
-#include "ui/main/mainmenus/SidePanelMenuSections.h"
+#include "ui/main/menus/SidePanelMenuSections.h"
 
-#include "MainMenusTestSupport.h"
 #include "ui/framework/controls/EditClipboard.h"
+#include "ui/main/mainmenus/MainMenusTestSupport.h"
 
 using namespace mainmenus_test;
 
@@ -17,7 +17,11 @@ public:
     void SetStyle(int nStyle) override { m_nStyle = nStyle; }
     bool HasSelectedRows() override { return m_nSelected > 0; }
     void SelectAllRows() override { m_nSelected = 5; }
-    void CopySelectedRows() override { m_anCopied.push_back(m_nSelected); }
+    bool CopySelectedRows() override
+    {
+        m_anCopied.push_back(m_nSelected);
+        return true;
+    }
     void PrintReport(const CWString& strTitle) override { m_astrPrinted.push_back(strTitle); }
 
     int m_nStyle = 2;

@@ -1,0 +1,74 @@
+#include "ui/main/mainmenus/SkinMenuSections.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "app/core/HVCommand.h"
+#include "system/log/LogScope.h"
+#include "system/settings/Preferences.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/Translation.h"
+#include "ui/framework/kit/Menu.h"
+#include "ui/main/mainmenus/MenuItems.h"
+#include "ui/main/menus/HVMenu.h"
+#include "ui/skins/engine/StandardSkin.h"
+
+namespace {
+
+constexpr int kCodeSkinManager = 23010;
+constexpr int kCodeApplySkin = 33012;
+constexpr char16_t kStandardSkinSetting[] = u"Standard View Skin";
+
+} // namespace
+
+CWStringArray ListStandardSkins()
+{
+    std::vector<CWString> aNames;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(StandardSkinFolder(CWString()).ToUtf8(), error)) {
+        std::error_code typeError;
+        if (entry.is_directory(typeError))
+            aNames.push_back(CWString::FromUtf8(entry.path().filename().string()));
+    }
+    std::sort(aNames.begin(), aNames.end(),
+              [](const CWString& a, const CWString& b) { return a.CompareNoCase(b.View()) < 0; });
+    CWStringArray aSorted;
+    for (const CWString& strName : aNames)
+        aSorted.Add(strName);
+    return aSorted;
+}
+
+int CSkinsMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
+{
+    if (AddCommandItem(menu, pPopup, kCodeSkinManager, 0, u"HVC"))
+        pPopup->AddSeparator();
+    const CWStringArray aSkins = ListStandardSkins();
+    LogLine(eLogGeneral, u"ContextMenus", u"Skins menu with %d skins", aSkins.GetCount());
+    // One skin is no choice.
+    if (aSkins.GetCount() < 2)
+        return 1;
+    const CWString strCurrent = GetChosenStandardSkinName();
+    for (int i = 0; i < aSkins.GetCount(); ++i)
+        pPopup->AddItem(kSkinMenuStandardSkin, aSkins[i], aSkins[i] == strCurrent ? kVXMenuChecked : 0, 0, aSkins[i]);
+    pPopup->AddSeparator();
+    return 1;
+}
+
+int CSkinsMenuSection::Execute(VXMenuResult& chosen, CHVMenu& menu)
+{
+    if (chosen.m_strDataText == u"HVC")
+        return ExecuteItem(chosen, menu);
+    if (chosen.m_nId != kSkinMenuStandardSkin)
+        return 0;
+    const CWString strName = chosen.m_strDataText;
+    if (strName == GetChosenStandardSkinName())
+        return 1;
+    (void)g_PreferencesKey.WriteString(kStandardSkinSetting, StandardSkinFolder(strName));
+    LogLine(eLogGeneral, u"ContextMenus", u"Standard skin chosen: %s", strName.GetString());
+    HVCommand command;
+    command.code = kCodeApplySkin;
+    (void)GetMenuServices().PostCommand(command);
+    ShowMessageBox(Translate(u"The skin is used from the next start of the program."), Translate(u"Skins"));
+    return 1;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// CSkinsMenuSection: the View menu's "Skins" submenu: the skin manager command, then the
+// standard skins found in the skins folder beside the program (shown only when there is a
+// choice), the chosen one checked. Choosing one stores it as "Standard View Skin", which the
+// skin loading reads at start; the program tells the user it is used from the next start, as
+// the windows keep drawing from the loaded skin until then.
+// Thread: the UI thread.
+
+#include "core/WStringArray.h"
+#include "ui/main/menus/MenuSection.h"
+
+inline constexpr int kSkinMenuStandardSkin = 1000;
+
+// The folder names under the skins folder, sorted without regard to case.
+CWStringArray ListStandardSkins();
+
+class CSkinsMenuSection final : public VXCommandHandler {
+public:
+    int Fill(VXMenuLevel* pPopup, CHVMenu& menu) override;
+    int Execute(VXMenuResult& chosen, CHVMenu& menu) override;
+};
