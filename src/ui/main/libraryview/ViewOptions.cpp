@@ -25,8 +25,8 @@
 #include "platform/dialogs/CommonDialogs.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/window/Window.h"
-#include "system/files/TextFile.h"
 #include "system/files/PathText.h"
+#include "system/files/TextFile.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/kit/Menu.h"
@@ -720,8 +720,8 @@ void CViewOptionsDlg::SaveView()
     if (spDialog->DoModal(VXWndRef::FromWnd(this)) != 1 || spDialog->GetFile().IsEmpty())
         return;
     m_model.ReadRows(*m_spRows);
-    const SSavedView view =
-        SavedViewFromSettings(m_model.GetSettings(), *pViewInfo, spDialog->GetName(), spDialog->GetDescription());
+    const SSavedView view = SavedViewFromSettings(m_model.GetSettings(), *pViewInfo, spDialog->GetName(),
+                                                  spDialog->GetDescription());
     if (!SaveTextFile(WriteSavedViewText(view), spDialog->GetFile(), eTextFileUtf8))
         LogLine(eLogGeneral, u"CViewOptionsDlg", u"The view could not be saved as %s", spDialog->GetFile().GetString());
 }
