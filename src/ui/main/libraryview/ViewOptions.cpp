@@ -25,7 +25,6 @@
 #include "platform/dialogs/CommonDialogs.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/window/Window.h"
-#include "system/files/PathText.h"
 #include "system/files/TextFile.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
