@@ -1,6 +1,6 @@
-// The built program, headless: a blank library view added from the tree opens the view options
-// over the current view; Escape cancels them. A category added there through the View Scheme
-// Item dialog (Genre, after the selected Artist) stays in the view's scheme on OK.
+// The built program, headless: a blank library view added from the tree is shown and the view
+// options open on it; Escape cancels them. A category added there through the View Scheme Item
+// dialog (Genre) stays in the new view's scheme on OK.
 
 #include <sys/stat.h>
 
@@ -60,7 +60,7 @@ TEST_F(ViewOptionsProcessTest, ABlankLibraryViewOpensTheViewOptionsAndEscapeCanc
                         Input(input, At("rclick", xAudio, yAudio)) &&
                         Input(input, At("click", kAddItem.x, kAddItem.y)) && Input(input, At("click", kOk.x, kOk.y)) &&
                         WaitForProgramLog("Added 'New Library View' under");
-    const bool bOptions = bAdded && WaitForProgramLog("View options open at location") &&
+    const bool bOptions = bAdded && WaitForProgramLog("View options open on 'New Library View'") &&
                           Input(input, "snapshot " + shot.string()) && WaitForScreenshot(shot);
     const bool bCancelled = bOptions && Input(input, "press 27") && WaitForProgramLog("View options ended with 2");
     EXPECT_EQ(0, EndProgram(nProgram));
@@ -86,7 +86,8 @@ TEST_F(ViewOptionsProcessTest, ACategoryAddedInTheViewSchemeItemDialogStaysInThe
     const bool bOptions = bShown && Input(input, At("click", xAudio, yAudio)) &&
                           Input(input, At("rclick", xAudio, yAudio)) &&
                           Input(input, At("click", kAddItem.x, kAddItem.y)) &&
-                          Input(input, At("click", kOk.x, kOk.y)) && WaitForProgramLog("View options open at location");
+                          Input(input, At("click", kOk.x, kOk.y)) &&
+                          WaitForProgramLog("View options open on 'New Library View'");
     const bool bItem = bOptions && Input(input, At("click", kAddCategory.x, kAddCategory.y)) &&
                        WaitForProgramLog("View scheme item open on kind 0");
     const bool bChosen = bItem && Input(input, At("click", kGenreField.x, kGenreField.y)) &&
@@ -94,13 +95,13 @@ TEST_F(ViewOptionsProcessTest, ACategoryAddedInTheViewSchemeItemDialogStaysInThe
                          Input(input, At("click", kItemOk.x, kItemOk.y)) &&
                          WaitForProgramLog("Category editor ended with 1");
     const bool bKept = bChosen && Input(input, "press 13") &&
-                       WaitForProgramLog("View options kept the categories Artist, Genre, Album") &&
+                       WaitForProgramLog("View options kept the categories Genre") &&
                        WaitForProgramLog("View options ended with 1");
     EXPECT_EQ(0, EndProgram(nProgram));
     ASSERT_TRUE(bOptions) << "the view options did not open";
     ASSERT_TRUE(bItem) << "Add... did not open the View Scheme Item dialog";
     ASSERT_TRUE(bChosen) << "the dialog's OK did not give a category";
-    EXPECT_TRUE(bKept) << "OK did not keep Genre between Artist and Album";
+    EXPECT_TRUE(bKept) << "OK did not keep Genre in the new view";
 }
 
 } // namespace view_options_process
