@@ -23,6 +23,7 @@
 
 class CHVViewInfo;
 class CBrowserDB;
+struct DRAWITEMSTRUCT;
 
 inline constexpr int kLibraryViewKind = 2;
 
@@ -69,7 +70,7 @@ private:
     HWND Control(int nId) const;
     int SelectedRow() const;
     // A row 220 px high: the picture, then the bold name over the description.
-    void DrawRow(const struct DRAWITEMSTRUCT& item);
+    void DrawRow(const DRAWITEMSTRUCT& item);
 
     HVDB* m_pLibrary;
     bool m_bAddMode;
