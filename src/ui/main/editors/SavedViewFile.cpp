@@ -227,7 +227,8 @@ std::vector<SSavedView> LoadViewTemplates(const std::vector<CWString>& astrFolde
 std::vector<CWString> ViewTemplateFolders(HVDB* pLibrary)
 {
     std::vector<CWString> astrFolders{CombinePath(GetInstallFolder(), u"Data/Saved Views/")};
-    if (pLibrary)
+    // A library without a folder of its own (in memory) has no templates of its own.
+    if (pLibrary && pLibrary->GetLibraryFolder().IsNotEmpty())
         astrFolders.push_back(CombinePath(pLibrary->GetLibraryFolder(), u"Saved Views/"));
     return astrFolders;
 }

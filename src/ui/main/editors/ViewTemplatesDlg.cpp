@@ -7,14 +7,24 @@
 #include "library/root/BrowserDB.h"
 #include "library/root/HVDB.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/CommonControls.h"
 #include "platform/controls/Edit.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/Static.h"
 #include "platform/dialogs/Dialog.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/gdi/SysColors.h"
+#include "platform/gdi/Text.h"
+#include "platform/gdi/WinGdi.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
 #include "system/log/LogScope.h"
+#include "system/tools/Image.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/filelist/ThumbnailImageItem.h"
+#include "ui/framework/SkinDrawing.h"
+#include "ui/main/editors/SavedViewPreview.h"
 #include "ui/main/editors/SavedViewSettings.h"
 #include "ui/main/editors/SmartlistRuleRows.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
@@ -33,14 +43,42 @@ constexpr int kRowGap = 6;
 constexpr int kLabelWidth = 80;
 constexpr char16_t kLocked[] = u"Locked";
 
-// A row's text: the name and the description (or the stock texts of the empty row).
-CWString RowText(const SSavedView* pView)
+constexpr int kTemplateRowHeight = 220;
+constexpr int kRowInset = 16;
+constexpr int kNameGap = 4;
+
+// A row's two lines: the name and the description (or the stock texts of the empty row).
+std::pair<CWString, CWString> RowLines(const SSavedView* pView)
 {
     if (!pView)
-        return Translate(u"Empty View") + u" - " + Translate(u"A blank view that you can build from scratch.");
-    const CWString strDescription = pView->strDescription.IsEmpty() ? Translate(u"No description available.")
-                                                                    : pView->strDescription;
-    return pView->strName + u" - " + strDescription;
+        return {Translate(u"Empty View"), Translate(u"A blank view that you can build from scratch.")};
+    return {pView->strName,
+            pView->strDescription.IsEmpty() ? Translate(u"No description available.") : pView->strDescription};
+}
+
+// The list's strings stay for keyboard search and accessibility; the rows are drawn.
+CWString RowText(const SSavedView* pView)
+{
+    const auto [strName, strDescription] = RowLines(pView);
+    return strName + u" - " + strDescription;
+}
+
+// The picture's box: the row's inner height at 4:3.
+VXRect PictureBox(const VXRect& rcInner)
+{
+    const int nHeight = std::max(rcInner.Height(), 0);
+    return VXRect(rcInner.left, rcInner.top, rcInner.left + nHeight * 4 / 3, rcInner.top + nHeight);
+}
+
+HFONT MakeBoldFont()
+{
+    const FontDesc desc = GetDefaultFontDesc();
+    LOGFONTW font{};
+    font.lfHeight = desc.m_nHeight;
+    font.lfWeight = FW_BOLD;
+    const size_t nFace = std::min(desc.m_strFace.size(), static_cast<size_t>(LF_FACESIZE - 1));
+    std::copy_n(desc.m_strFace.data(), nFace, font.lfFaceName);
+    return ::CreateFontIndirectW(&font);
 }
 
 // The scheme to add near: the selected library place's scheme (one level up from a category
@@ -104,6 +142,10 @@ void CViewTemplatesDlg::FillTemplates()
 {
     // A new library view fits any media types: a scheme names none of its own.
     m_aTemplates = LoadViewTemplates(ViewTemplateFolders(m_pLibrary), m_pLibrary, m_nViewKind, m_nMediaTypes);
+    const VXRect rcPicture = PictureBox(VXRect(0, 0, 0, kTemplateRowHeight - 2 * kRowInset));
+    m_aPictures.clear();
+    for (const SSavedView& view : m_aTemplates)
+        m_aPictures.push_back(LoadSavedViewPreview(view.aPreview, rcPicture.Width(), rcPicture.Height()));
     if (const HWND hList = Control(kListId)) {
         ::SendMessageW(hList, LB_RESETCONTENT, 0, 0);
         for (const SSavedView& view : m_aTemplates)
@@ -155,7 +197,10 @@ void CViewTemplatesDlg::InitDialog()
         MakeRowControl(GetHwnd(), u"Static", Translate(u"Name:"), SS_LEFT, -2);
         MakeRowControl(GetHwnd(), u"Edit", CWString(), WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, kNameId);
     }
-    MakeRowControl(GetHwnd(), u"ListBox", CWString(), WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, kListId);
+    MakeRowControl(GetHwnd(), u"ListBox", CWString(),
+                   WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
+                       LBS_NOINTEGRALHEIGHT,
+                   kListId);
     FillTemplates();
     VXFrameDlg::InitDialog();
 }
@@ -202,6 +247,58 @@ void CViewTemplatesDlg::OnOK()
         }
     }
     VXFrameDlg::OnOK();
+}
+
+const CVXImage* CViewTemplatesDlg::GetRowPicture(int nRow) const
+{
+    return nRow >= 0 && nRow < static_cast<int>(m_aPictures.size()) ? m_aPictures[size_t(nRow)].get() : nullptr;
+}
+
+LRESULT CViewTemplatesDlg::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    if (nMessage == WM_MEASUREITEM && wParam == kListId) {
+        reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = kTemplateRowHeight;
+        return TRUE;
+    }
+    if (nMessage == WM_DRAWITEM && wParam == kListId) {
+        DrawRow(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
+    }
+    return VXFrameDlg::WindowProc(nMessage, wParam, lParam);
+}
+
+void CViewTemplatesDlg::DrawRow(const DRAWITEMSTRUCT& item)
+{
+    const int nRow = static_cast<int>(item.itemID);
+    if (nRow < 0 || nRow > static_cast<int>(m_aTemplates.size()))
+        return;
+    const bool bSelected = (item.itemState & ODS_SELECTED) != 0;
+    const VXRect rcRow(item.rcItem);
+    FillSolidRect(item.hDC, rcRow, ::GetSysColor(bSelected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    const COLORREF crText = ::GetSysColor(bSelected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+    VXRect rcText(rcRow.left + kRowInset, rcRow.top + kRowInset, rcRow.right - kRowInset, rcRow.bottom - kRowInset);
+    if (const CVXImage* pPicture = GetRowPicture(nRow)) {
+        const VXRect rcPicture = PictureBox(rcText);
+        DrawThumbnailImage(item.hDC, *pPicture, rcPicture, 255, 0);
+        rcText.left = rcPicture.right + kRowInset;
+    }
+    const bool bTemplate = nRow < static_cast<int>(m_aTemplates.size());
+    const auto [strName, strDescription] = RowLines(bTemplate ? &m_aTemplates[size_t(nRow)] : nullptr);
+    const HFONT hBold = MakeBoldFont();
+    const int nNameHeight = GetDefaultFontDesc().m_nHeight > 0 ? GetDefaultFontDesc().m_nHeight : 14;
+    const int nNameBottom = std::min(static_cast<int>(rcText.top) + nNameHeight + kNameGap,
+                                     static_cast<int>(rcText.bottom));
+    DrawSkinText(item.hDC, strName.View(), VXRect(rcText.left, rcText.top, rcText.right, nNameBottom),
+                 kSkinTextEllipsis, hBold, crText);
+    if (hBold)
+        ::DeleteObject(hBold);
+    RECT rcDescription{rcText.left, nNameBottom + kNameGap, rcText.right, rcText.bottom};
+    const int nOldMode = ::SetBkMode(item.hDC, TRANSPARENT);
+    const COLORREF crOld = ::SetTextColor(item.hDC, crText);
+    ::DrawTextW(item.hDC, strDescription.GetString(), strDescription.GetLength(), &rcDescription,
+                DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS);
+    ::SetTextColor(item.hDC, crOld);
+    ::SetBkMode(item.hDC, nOldMode);
 }
 
 std::optional<SViewTemplateChoice> ChooseViewTemplate(HVDB& library, int nLocationID)

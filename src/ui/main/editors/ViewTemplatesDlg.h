@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -16,11 +17,13 @@
 #include "core/RefCounted.h"
 #include "core/WString.h"
 #include "library/Forward.h"
+#include "system/modules/IToolsImage.h"
 #include "ui/framework/kit/FrameDlg.h"
 #include "ui/main/editors/SavedViewFile.h"
 
 class CHVViewInfo;
 class CBrowserDB;
+struct DRAWITEMSTRUCT;
 
 inline constexpr int kLibraryViewKind = 2;
 
@@ -43,10 +46,13 @@ public:
     void InitDialog() override;
     void LayoutFrame(VXLayoutRect& area) override;
     void OnOK() override;
+    LRESULT WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam) override;
 
     // The rows: the templates, then "Empty View" (no template).
     void FillTemplates();
     const std::vector<SSavedView>& GetTemplates() const { return m_aTemplates; }
+    // A template row's preview picture as drawn (null: none, or the "Empty View" row).
+    const CVXImage* GetRowPicture(int nRow) const;
     const std::vector<std::pair<int, CWString>>& GetLocations() const { return m_aLocations; }
     void SelectRow(int nRow);
     void SelectLocation(int nIndex);
@@ -63,6 +69,8 @@ protected:
 private:
     HWND Control(int nId) const;
     int SelectedRow() const;
+    // A row 220 px high: the picture, then the bold name over the description.
+    void DrawRow(const DRAWITEMSTRUCT& item);
 
     HVDB* m_pLibrary;
     bool m_bAddMode;
@@ -71,6 +79,7 @@ private:
     uint32_t m_nMediaTypes;
     std::vector<std::pair<int, CWString>> m_aLocations;
     std::vector<SSavedView> m_aTemplates;
+    std::vector<std::unique_ptr<CVXImage>> m_aPictures; // parallel to m_aTemplates
     int m_nChosen = -1;
     CWString m_strName;
 };

@@ -1,10 +1,12 @@
 #include "ui/main/libraryview/ViewOptions.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cwctype>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "app/core/HVCommand.h"
@@ -24,15 +26,18 @@
 #include "platform/controls/Static.h"
 #include "platform/dialogs/CommonDialogs.h"
 #include "platform/dialogs/Dialog.h"
+#include "platform/window/Input.h"
 #include "platform/window/Window.h"
 #include "system/files/TextFile.h"
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
+#include "system/window/MessagePump.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/framework/kit/UniversalEdit.h"
 #include "ui/framework/lists/ListEditor.h"
 #include "ui/framework/lists/PropertyList.h"
 #include "ui/main/editors/ExpressionEdit.h"
+#include "ui/main/editors/SavedViewPreview.h"
 #include "ui/main/editors/SavedViewSettings.h"
 #include "ui/main/editors/SmartlistEditorDlg.h"
 #include "ui/main/editors/SmartlistRuleRows.h"
@@ -58,6 +63,9 @@ constexpr int kOptionsGroupById = 1106;
 constexpr int kOptionsSortId = 1107;
 constexpr int kOptionsCategoriesHeight = 144;
 constexpr char16_t kOptionsLocked[] = u"Locked";
+// Saving a view lets the view draw this long, pumping messages, before its picture is taken.
+constexpr int kPreviewDrawMs = 1000;
+constexpr int kPreviewPumpSleepMs = 10;
 
 constexpr const char16_t* kThumbnails = u"Thumbnails";
 constexpr const char16_t* kViewDetails = u"View Details";
@@ -433,7 +441,9 @@ void CViewOptionsDlg::InitDialog()
     VXFrameDlg::InitDialog();
     Refresh(false);
     CLogScope scope(eLogGeneral, u"CViewOptionsDlg");
-    scope.Log(u"View options open at location %d", m_model.GetLocation());
+    const CHVViewInfo* pViewInfo = m_model.GetSettings().GetViewInfo();
+    scope.Log(u"View options open on '%s' at location %d", pViewInfo ? pViewInfo->GetDisplayName().GetString() : u"",
+              m_model.GetLocation());
 }
 
 void CViewOptionsDlg::FillViewAs()
@@ -701,7 +711,7 @@ void CViewOptionsDlg::SaveView()
 {
     CHVViewInfo* pViewInfo = m_model.GetSettings().GetViewInfo();
     HVDB* pLibrary = GetHVDB();
-    if (!pViewInfo || !pLibrary)
+    if (!pViewInfo || !pLibrary || pLibrary->GetLibraryFolder().IsEmpty())
         return;
     const std::filesystem::path folder = std::filesystem::path(pLibrary->GetLibraryFolder().ToUtf8()) / "Saved Views";
     std::error_code error;
@@ -719,10 +729,29 @@ void CViewOptionsDlg::SaveView()
     if (spDialog->DoModal(VXWndRef::FromWnd(this)) != 1 || spDialog->GetFile().IsEmpty())
         return;
     m_model.ReadRows(*m_spRows);
-    const SSavedView view = SavedViewFromSettings(m_model.GetSettings(), *pViewInfo, spDialog->GetName(),
-                                                  spDialog->GetDescription());
+    SSavedView view = SavedViewFromSettings(m_model.GetSettings(), *pViewInfo, spDialog->GetName(),
+                                            spDialog->GetDescription());
+    view.aPreview = CapturePreviewWithoutDialog();
     if (!SaveTextFile(WriteSavedViewText(view), spDialog->GetFile(), eTextFileUtf8))
         LogLine(eLogGeneral, u"CViewOptionsDlg", u"The view could not be saved as %s", spDialog->GetFile().GetString());
+}
+
+std::vector<uint8_t> CViewOptionsDlg::CapturePreviewWithoutDialog()
+{
+    // The dialog steps aside and the view gets a second to draw itself in front.
+    const HWND hView = GetActiveViewWindow().GetHwnd();
+    ::ShowWindow(GetHwnd(), SW_HIDE);
+    if (const HWND hMain = hView ? ::GetAncestor(hView, GA_ROOT) : nullptr)
+        ::SetForegroundWindow(hMain);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPreviewDrawMs);
+    while (std::chrono::steady_clock::now() < end) {
+        PumpWindowMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPreviewPumpSleepMs));
+    }
+    std::vector<uint8_t> aPreview = CaptureSavedViewPreview(hView);
+    ::ShowWindow(GetHwnd(), SW_SHOW);
+    LogLine(eLogGeneral, u"CViewOptionsDlg", u"The view's picture took %d bytes", static_cast<int>(aPreview.size()));
+    return aPreview;
 }
 
 void CViewOptionsDlg::OpenThumbnailTextEditor(const CWString& strPath)

@@ -9,8 +9,10 @@
 //   defaults (160 x -1, 0 x 0).
 // Thread: the UI thread.
 
+#include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "core/WString.h"
 #include "ui/framework/kit/FrameDlg.h"
@@ -120,6 +122,8 @@ private:
     void LoadViewTemplate();
     // "Save this view...": the working copy as a saved view in the library's "Saved Views".
     void SaveView();
+    // Hides the dialog while the view draws, then takes the view's picture.
+    std::vector<uint8_t> CapturePreviewWithoutDialog();
     // "Text" is edited in a multi-line expression edit.
     void OpenThumbnailTextEditor(const CWString& strPath);
     // The view scheme's categories and the location's columns.

@@ -7,6 +7,7 @@
 #include "app/core/Tools.h"
 #include "app/core/ToolsCore.h"
 #include "library/databases/DatabaseRights.h"
+#include "library/organise/BrowserScheme.h"
 #include "library/root/BrowserDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -598,10 +599,14 @@ int CHVTreeCtrl::AddLibraryViewHere()
     if (!pDatabase || !IsLibraryWritable())
         return 1;
     bool bOpenOptions = false;
-    if (AddLibraryView(*pDatabase, ViewInfoOfData(GetFocusedItem()), bOpenOptions))
-        Repopulate();
-    // A blank view is built in the view options, once the tree shows it.
-    if (bOpenOptions)
+    const CRefPtr<CBrowserScheme> spScheme = AddLibraryView(*pDatabase, ViewInfoOfData(GetFocusedItem()), bOpenOptions);
+    if (!spScheme)
+        return 1;
+    Repopulate();
+    // The new view is shown, so a blank one is built in the view options on itself, not on the
+    // view shown before.
+    const bool bShown = SelectViewInfo(CHVLibraryViewInfo(spScheme->GetID())) != 0;
+    if (bOpenOptions && bShown)
         PostHVCommandArgs(kTreeCmdEditView);
     return 1;
 }

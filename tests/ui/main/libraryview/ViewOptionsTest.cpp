@@ -6,17 +6,27 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "core/NumberText.h"
 #include "library/organise/BrowserScheme.h"
+#include "library/root/HVDB.h"
 #include "LibraryViewTestSupport.h"
 #include "platform/com/Bstr.h"
+#include "platform/dialogs/Dialog.h"
+#include "platform/window/Compositor.h"
+#include "platform/window/Monitors.h"
+#include "platform/window/Paint.h"
+#include "system/files/TextFile.h"
+#include "system/tools/Image.h"
+#include "system/window/MessagePump.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/framework/kit/UniversalEdit.h"
 #include "ui/framework/lists/ListEditor.h"
 #include "ui/framework/lists/PropertyList.h"
 #include "ui/main/editors/ExpressionEdit.h"
+#include "ui/main/editors/SavedViewPreview.h"
 #include "ui/main/editors/SavedViewSettings.h"
 #include "ui/main/editors/ViewTemplatesDlg.h"
 #include "ui/main/libraryview/ViewModes.h"
@@ -332,6 +342,70 @@ TEST_F(ViewOptionsTest, ASavedViewCarriesListsLayoutAndCategoriesToAnotherLibrar
     CViewSettings another;
     another.Load(&place, false);
     EXPECT_FALSE(ApplySavedViewToSettings(view, another, place)) << "another kind of view does not take it";
+}
+
+TEST_F(ViewOptionsTest, ATemplatesPictureIsDrawnBesideItsTextAndTheEmptyRowHasNone)
+{
+    // Our own picture: red at 4:3, with a blue corner.
+    std::unique_ptr<CVXImage> spPicture = CreateVXImage();
+    ASSERT_TRUE(spPicture && spPicture->CreateBlank(400, 300, RGB(220, 0, 0), 255));
+    const RECT rcCorner{0, 0, 60, 60};
+    spPicture->FillRect(&rcCorner, RGB(0, 0, 220));
+    CViewSettings settings;
+    settings.Load(m_spPlace.get(), false);
+    SSavedView view = SavedViewFromSettings(settings, *m_spPlace, u"Red Albums", u"Albums with a red picture");
+    ASSERT_TRUE(spPicture->SaveJpegToMemory(view.aPreview, 90));
+    GetHVDB()->SetLibraryFolder(CWString::FromUtf8((HomePath() / "library").string() + "/"));
+    const std::filesystem::path folder = HomePath() / "library" / "Saved Views";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(
+        SaveTextFile(WriteSavedViewText(view), CWString::FromUtf8((folder / "Red.zvs").string()), eTextFileUtf8));
+
+    auto spDialog = MakeVXWnd<CViewTemplatesDlg>(GetHVDB(), false, 0, m_spPlace->GetKind(), 0);
+    ASSERT_EQ(1u, spDialog->GetTemplates().size());
+    const CVXImage* pRowPicture = spDialog->GetRowPicture(0);
+    ASSERT_NE(nullptr, pRowPicture);
+    EXPECT_LE(pRowPicture->GetHeight(), 188) << "bounded by the row";
+    EXPECT_EQ(nullptr, spDialog->GetRowPicture(1)) << "Empty View";
+
+    ASSERT_TRUE(spDialog->Create(true, VXWndRef::NoWindow(), VXSize(640, 480)));
+    ::ShowWindow(spDialog->GetHwnd(), SW_SHOW);
+    ::UpdateWindow(spDialog->GetHwnd());
+    PumpWindowMessages();
+    const std::filesystem::path shot = HomePath() / "templates.png";
+    ASSERT_TRUE(CCompositor::Get().SaveWindowPng(spDialog->GetHwnd(), shot.string()));
+    // The middle of the first row's picture box, inside the list's border and the row's inset.
+    RECT rcList{};
+    ::GetWindowRect(::GetDlgItem(spDialog->GetHwnd(), 1001), &rcList);
+    RECT rcWindow{};
+    ::GetWindowRect(spDialog->GetHwnd(), &rcWindow);
+    const int x = rcList.left - rcWindow.left + 1 + 16 + 125;
+    const int y = rcList.top - rcWindow.top + 1 + 16 + 94;
+    std::shared_ptr<CGdiSurface> spSurface = CCompositor::Get().SurfaceFor(spDialog->GetHwnd());
+    ASSERT_TRUE(spSurface);
+    uint32_t nPixel = 0;
+    {
+        std::lock_guard lock(spSurface->Mutex());
+        nPixel = spSurface->GetPixel(x, y);
+    }
+    EXPECT_GT((nPixel >> 16) & 0xFF, 180u) << std::hex << nPixel << " see " << shot;
+    EXPECT_LT(nPixel & 0xFF, 60u) << std::hex << nPixel;
+
+    // A saved view's picture of a window: its client area scaled into 320 x 240, read back.
+    std::unique_ptr<CVXImage> spCaptured = LoadSavedViewPreview(CaptureSavedViewPreview(spDialog->GetHwnd()), 1000,
+                                                                1000);
+    ASSERT_TRUE(spCaptured);
+    EXPECT_TRUE(spCaptured->GetWidth() == 320 || spCaptured->GetHeight() == 240);
+    EXPECT_LE(spCaptured->GetWidth(), 320);
+    EXPECT_LE(spCaptured->GetHeight(), 240);
+    RECT rcClient{};
+    ::GetClientRect(spDialog->GetHwnd(), &rcClient);
+    POINT ptCentre{rcList.left + 1 + 16 + 125, rcList.top + 1 + 16 + 94};
+    ::ScreenToClient(spDialog->GetHwnd(), &ptCentre);
+    const uint32_t nCaptured = spCaptured->GetPixel(ptCentre.x * spCaptured->GetWidth() / rcClient.right,
+                                                    ptCentre.y * spCaptured->GetHeight() / rcClient.bottom);
+    EXPECT_GT((nCaptured >> 16) & 0xFF, 150u) << std::hex << nCaptured;
+    spDialog->OnCancel();
 }
 
 TEST_F(ViewOptionsTest, NoViewMeansNoDialog)
