@@ -109,6 +109,8 @@ bool CAppStartup::InitInstance()
     (void)g_PreferencesKey.Flush();
     m_bRunCounted = true;
     CountRuns();
+    // What the frame and the first play wait for loads beside the steps up to them.
+    m_pFrameSteps->StartPreparingViews();
     StartPreparingPlaybackEngines();
     return RunSteps();
 }
@@ -428,6 +430,7 @@ void CAppStartup::RunMessageLoop()
 
 void CAppStartup::FinishStartupThreads()
 {
+    m_pFrameSteps->FinishPreparingViews();
     FinishPreparingPlaybackEngines();
     FinishFilenameLookup();
 }

@@ -8,6 +8,7 @@
 #include "app/frame/MainFrame.h"
 #include "app/frame/SplashScreen.h"
 #include "app/startup/Shutdown.h"
+#include "platform/browser/WebPage.h"
 #include "platform/window/Input.h"
 #include "platform/window/Window.h"
 
@@ -29,6 +30,16 @@ CMainFrameSteps::~CMainFrameSteps()
     SetFrameMessageFilter(nullptr);
     SetFrameShutdownHandler(nullptr);
     SetFrameShutdownSettingsHandler(nullptr);
+}
+
+void CMainFrameSteps::StartPreparingViews()
+{
+    CWebPage::StartPreparingEngine();
+}
+
+void CMainFrameSteps::FinishPreparingViews()
+{
+    CWebPage::FinishPreparingEngine();
 }
 
 void CMainFrameSteps::ShowSplash(const CWString& strImagePath)
