@@ -67,8 +67,10 @@ HWND CMainFrameSteps::CreateMainFrame(int nUIMode, IStartupFrameHost& host)
 
 void CMainFrameSteps::ShowFrame()
 {
+    // Shown now, painted by the message loop: the command line's play request is handed to
+    // the player first, so the first sound does not wait for the first paint.
     if (CMainFrame* pFrame = GetMainFrame())
-        pFrame->ShowFrame(SW_SHOW, CurrentPlacementName(), true);
+        pFrame->ShowFrame(SW_SHOW, CurrentPlacementName(), false);
 }
 
 void CMainFrameSteps::StartLoader()
