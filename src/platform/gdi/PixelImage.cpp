@@ -188,18 +188,36 @@ bool IsImageSizeValid(int64_t nWidth, int64_t nHeight)
 
 SPixelImage CopySurfaceArea(const CGdiSurface& surface, const RECT& rcArea, const RECT& rcReadable)
 {
-    SPixelImage image = SPixelImage::Blank(rcArea.right - rcArea.left, rcArea.bottom - rcArea.top);
-    if (image.IsEmpty())
-        return image;
+    const int nWidth = rcArea.right - rcArea.left;
+    const int nHeight = rcArea.bottom - rcArea.top;
+    if (!IsImageSizeValid(nWidth, nHeight))
+        return SPixelImage{};
     const RECT rcCopy = IntersectRects(IntersectRects(rcArea, rcReadable),
                                        RECT{0, 0, surface.Width(), surface.Height()});
+    const bool bWhole = rcCopy.left == rcArea.left && rcCopy.top == rcArea.top && rcCopy.right == rcArea.right &&
+                        rcCopy.bottom == rcArea.bottom;
+    SPixelImage image;
+    if (bWhole) {
+        // Every pixel is copied: the rows are appended rather than written over a cleared
+        // buffer, which for a window-sized blit cost as much as the copy.
+        image.nWidth = nWidth;
+        image.nHeight = nHeight;
+        image.anPixels.reserve(static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight));
+    } else {
+        image = SPixelImage::Blank(nWidth, nHeight);
+    }
     image.rcValid = RECT{rcCopy.left - rcArea.left, rcCopy.top - rcArea.top, rcCopy.right - rcArea.left,
                          rcCopy.bottom - rcArea.top};
     std::lock_guard lock(surface.Mutex());
     surface.Flush();
-    for (int y = rcCopy.top; y < rcCopy.bottom; ++y)
-        std::memcpy(image.Row(y - rcArea.top) + image.rcValid.left, surface.Row(y) + rcCopy.left,
-                    static_cast<size_t>(rcCopy.right - rcCopy.left) * 4);
+    for (int y = rcCopy.top; y < rcCopy.bottom; ++y) {
+        const uint32_t* pSource = surface.Row(y) + rcCopy.left;
+        if (bWhole)
+            image.anPixels.insert(image.anPixels.end(), pSource, pSource + nWidth);
+        else
+            std::memcpy(image.Row(y - rcArea.top) + image.rcValid.left, pSource,
+                        static_cast<size_t>(rcCopy.right - rcCopy.left) * 4);
+    }
     return image;
 }
 
