@@ -108,7 +108,11 @@ bool CAppStartup::InitInstance()
     (void)CheckIncompleteShutdown(SResetSettingsServices());
     (void)g_PreferencesKey.Flush();
     m_bRunCounted = true;
+    // The steps' many settings writes reach the file once, when the steps are done.
+    CSettingsWriteBatch writes;
     CountRuns();
+    // What the frame and the first play wait for loads beside the steps up to them.
+    m_pFrameSteps->StartPreparingViews();
     StartPreparingPlaybackEngines();
     return RunSteps();
 }
@@ -428,6 +432,7 @@ void CAppStartup::RunMessageLoop()
 
 void CAppStartup::FinishStartupThreads()
 {
+    m_pFrameSteps->FinishPreparingViews();
     FinishPreparingPlaybackEngines();
     FinishFilenameLookup();
 }

@@ -82,7 +82,7 @@ private:
     void ShowFailureMessage(const char16_t* pszTemplate);
     void StartFilenameLookup();
     void FinishFilenameLookup();
-    // Waits for the playback engines' preparing thread and the file-name lookup.
+    // Waits for the preparing threads (views, playback engines) and the file-name lookup.
     void FinishStartupThreads();
 
     SCommandLine m_commandLine;

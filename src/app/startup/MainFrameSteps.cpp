@@ -8,6 +8,7 @@
 #include "app/frame/MainFrame.h"
 #include "app/frame/SplashScreen.h"
 #include "app/startup/Shutdown.h"
+#include "platform/browser/WebPage.h"
 #include "platform/window/Input.h"
 #include "platform/window/Window.h"
 
@@ -29,6 +30,16 @@ CMainFrameSteps::~CMainFrameSteps()
     SetFrameMessageFilter(nullptr);
     SetFrameShutdownHandler(nullptr);
     SetFrameShutdownSettingsHandler(nullptr);
+}
+
+void CMainFrameSteps::StartPreparingViews()
+{
+    CWebPage::StartPreparingEngine();
+}
+
+void CMainFrameSteps::FinishPreparingViews()
+{
+    CWebPage::FinishPreparingEngine();
 }
 
 void CMainFrameSteps::ShowSplash(const CWString& strImagePath)
@@ -56,8 +67,10 @@ HWND CMainFrameSteps::CreateMainFrame(int nUIMode, IStartupFrameHost& host)
 
 void CMainFrameSteps::ShowFrame()
 {
+    // Shown now, painted by the message loop: the command line's play request is handed to
+    // the player first, so the first sound does not wait for the first paint.
     if (CMainFrame* pFrame = GetMainFrame())
-        pFrame->ShowFrame(SW_SHOW, CurrentPlacementName(), true);
+        pFrame->ShowFrame(SW_SHOW, CurrentPlacementName(), false);
 }
 
 void CMainFrameSteps::StartLoader()

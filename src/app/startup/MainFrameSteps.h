@@ -15,6 +15,9 @@ public:
     CMainFrameSteps(const CMainFrameSteps&) = delete;
     CMainFrameSteps& operator=(const CMainFrameSteps&) = delete;
 
+    // The browser engine of the web views (the start page among them).
+    void StartPreparingViews() override;
+    void FinishPreparingViews() override;
     void ShowSplash(const CWString& strImagePath) override;
     void SetSplashCloseTime() override;
     // Also routes the frame's messages to the host first and its close to the shutdown.

@@ -26,6 +26,9 @@ public:
     virtual ~IStartupFrameSteps() = default;
 
     // Start-up, in the order it calls them.
+    // Starts loading, on threads of their own, what the frame's first view may draw with (the
+    // browser engine), so that making the frame finds it ready; FinishPreparingViews waits.
+    virtual void StartPreparingViews() = 0;
     // Shows the splash screen with that picture.
     virtual void ShowSplash(const CWString& strImagePath) = 0;
     // Lets the splash close one second after it was shown.
@@ -38,6 +41,8 @@ public:
     virtual void StartLoader() = 0;
 
     // Shutdown, in the order it calls them.
+    // Waits for StartPreparingViews's threads (also when start-up ended early).
+    virtual void FinishPreparingViews() = 0;
     // Deletes the frame's notification-area icon.
     virtual void DeleteFrameMembers() = 0;
     // Saves the frame's window placement.
@@ -62,6 +67,9 @@ public:
     CHeadlessFrameSteps(const CHeadlessFrameSteps&) = delete;
     CHeadlessFrameSteps& operator=(const CHeadlessFrameSteps&) = delete;
 
+    // No views: nothing to prepare.
+    void StartPreparingViews() override {}
+    void FinishPreparingViews() override {}
     void ShowSplash(const CWString&) override {}
     void SetSplashCloseTime() override {}
     HWND CreateMainFrame(int nUIMode, IStartupFrameHost& host) override;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <mutex>
+#include <thread>
 
 #include "platform/browser/WebPageBackend.h"
 #include "platform/window/UiThread.h"
@@ -29,11 +31,32 @@ struct SEngineModule {
     std::string strWhy;
 };
 
+bool HasEnvironment(const char* pszName)
+{
+    const char* pszValue = std::getenv(pszName);
+    return pszValue && *pszValue;
+}
+
+// GTK reaches a display only through what these name (an X server, a Wayland compositor, or
+// the default Wayland socket): without any of them the engine could not start, and its hundred
+// or so libraries are not loaded just to learn that.
+bool IsDisplayAnnounced()
+{
+    if (HasEnvironment("DISPLAY") || HasEnvironment("WAYLAND_DISPLAY") || HasEnvironment("GDK_BACKEND"))
+        return true;
+    const char* pszRuntime = std::getenv("XDG_RUNTIME_DIR");
+    return pszRuntime && *pszRuntime && access((std::string(pszRuntime) + "/wayland-0").c_str(), F_OK) == 0;
+}
+
 // The module beside the running program; it stays loaded until the process ends.
 SEngineModule& EngineModule()
 {
     static auto* s_pModule = new SEngineModule;
     std::call_once(s_pModule->once, [] {
+        if (!IsDisplayAnnounced()) {
+            s_pModule->strWhy = "GTK cannot open a display: none is announced (DISPLAY, WAYLAND_DISPLAY)";
+            return;
+        }
         char szExe[PATH_MAX] = {};
         const ssize_t nLength = readlink("/proc/self/exe", szExe, sizeof(szExe) - 1);
         std::string strPath = nLength > 0 ? std::string(szExe, static_cast<size_t>(nLength)) : std::string();
@@ -84,6 +107,13 @@ int HexValue(char16_t ch)
     return -1;
 }
 
+// Started once by the UI thread, joined by it.
+std::jthread& EnginePreparingThread()
+{
+    static std::jthread s_thread;
+    return s_thread;
+}
+
 } // namespace
 
 bool CWebPage::IsEngineAvailable(std::string* pstrWhy)
@@ -95,6 +125,18 @@ bool CWebPage::IsEngineAvailable(std::string* pstrWhy)
         return false;
     }
     return module.pEntry->pfnStart(pstrWhy);
+}
+
+void CWebPage::StartPreparingEngine()
+{
+    if (!EnginePreparingThread().joinable())
+        EnginePreparingThread() = std::jthread([] { (void)IsEngineAvailable(); });
+}
+
+void CWebPage::FinishPreparingEngine()
+{
+    if (EnginePreparingThread().joinable())
+        EnginePreparingThread().join();
 }
 
 std::unique_ptr<CWebPage> CWebPage::Create(IWebPageEvents* pEvents, const SWebPageOptions& options,

@@ -91,8 +91,14 @@ struct SWebFrame {
 
 class CWebPage {
 public:
-    // Whether the engine can run here (GTK needs a display); the reason when it cannot.
+    // Whether the engine can run here (GTK needs a display); the reason when it cannot. The
+    // first call loads and starts the engine, which takes a while: StartPreparingEngine does
+    // that on a thread of its own, and a call meanwhile waits for it.
     static bool IsEngineAvailable(std::string* pstrWhy = nullptr);
+    // Loads and starts the engine on a thread of its own (once); FinishPreparingEngine waits
+    // for that thread. Thread: the UI thread.
+    static void StartPreparingEngine();
+    static void FinishPreparingEngine();
     // A blank page; null when the engine is not available. The events object must outlive
     // the page; an empty poster posts to the UI thread.
     static std::unique_ptr<CWebPage> Create(IWebPageEvents* pEvents, const SWebPageOptions& options,

@@ -1,6 +1,7 @@
 #include "platform/gdi/Bitmap.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -119,7 +120,7 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* pbmi, UINT, void** ppvBits, HAND
     if (!pbmi || hSection || !GetDibLayout(pbmi->bmiHeader, layout) || layout.nBitCount != 32)
         return nullptr;
     const size_t nPixels = static_cast<size_t>(layout.nWidth) * static_cast<size_t>(layout.nHeight);
-    std::unique_ptr<uint32_t[]> apBits(new (std::nothrow) uint32_t[nPixels]());
+    std::unique_ptr<uint32_t[], CGdiBitmap::SFreeBits> apBits(static_cast<uint32_t*>(std::calloc(nPixels, 4)));
     if (!apBits)
         return nullptr;
     uint32_t* pTopRow = layout.bTopDown ? apBits.get()

@@ -10,6 +10,7 @@
 // Thread: the table is locked; an object's fields are immutable after creation except
 // where noted (bitmaps: the DC they are selected into; fonts: the text layer's cache).
 
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -69,7 +70,11 @@ public:
     // DIB sections: the caller-visible bits (the surface lies over them).
     bool m_bDibSection = false;
     bool m_bBottomUp = false;
-    std::unique_ptr<uint32_t[]> m_apBits;
+    // Zeroed, as the system's DIB sections are: calloc gives fresh pages without writing them.
+    struct SFreeBits {
+        void operator()(uint32_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<uint32_t[], SFreeBits> m_apBits;
     // The memory DC the bitmap is selected into (one at a time), under the table lock.
     HDC m_hSelectedInto = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "core/Stopwatch.h"
 #include "platform/base/SoundServer.h"
 #include "platform/window/UiThread.h"
 #include "system/log/LogScope.h"
@@ -122,7 +123,13 @@ bool PreparePlaybackEngines()
 void StartPreparingPlaybackEngines()
 {
     if (!PreparingThread().joinable())
-        PreparingThread() = std::jthread([] { (void)PreparePlaybackEngines(); });
+        PreparingThread() = std::jthread([] {
+            CStopwatch stopwatch;
+            const bool bReady = PreparePlaybackEngines();
+            // The start-up's log tells when the first play stops waiting for this.
+            LogLine(eLogPlayback, u"StartPreparingPlaybackEngines", u"%s in %d ms",
+                    CWString(bReady ? u"Prepared" : u"Not prepared"), static_cast<int>(stopwatch.ElapsedMs()));
+        });
 }
 
 void FinishPreparingPlaybackEngines()

@@ -1,5 +1,6 @@
 #include "system/settings/SettingsKey.h"
 
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <mutex>
@@ -14,6 +15,7 @@ namespace {
 
 std::mutex g_registryMutex;
 std::shared_ptr<CRegistry> g_spRegistry;
+std::atomic<int> g_nWriteBatches{0};
 
 std::optional<CWString> ProtectText(const CWString& strText, const CWString& strKey)
 {
@@ -88,6 +90,24 @@ void CloseSettingsRegistry()
         (void)spRegistry->Flush();
 }
 
+CSettingsWriteBatch::CSettingsWriteBatch()
+{
+    ++g_nWriteBatches;
+}
+
+CSettingsWriteBatch::~CSettingsWriteBatch()
+{
+    if (--g_nWriteBatches > 0)
+        return;
+    std::shared_ptr<CRegistry> spRegistry;
+    {
+        std::lock_guard lock(g_registryMutex);
+        spRegistry = g_spRegistry;
+    }
+    if (spRegistry)
+        (void)spRegistry->Flush();
+}
+
 // ---- Opening
 
 CSettingsKey::~CSettingsKey()
@@ -136,7 +156,7 @@ bool CSettingsKey::Flush()
 {
     if (!m_spStore)
         return false;
-    if (!m_bWritten)
+    if (!m_bWritten || g_nWriteBatches > 0)
         return true;
     if (!m_spStore->Flush())
         return false;

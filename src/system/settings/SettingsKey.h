@@ -127,3 +127,16 @@ std::optional<int64_t> ParseSettingNumber(const CWString& strText);
 std::shared_ptr<CRegistry> GetSettingsRegistry();
 // Flushes and lets go of the registry (shutdown); keys still open keep their store.
 void CloseSettingsRegistry();
+
+// While one lives, a key's Flush and Close leave its writes in the store (where every key of
+// the process reads them) instead of rewriting the file each time; the last one to go writes
+// them all at once. CloseSettingsRegistry and the store's end still write at once, so a
+// shutdown meanwhile loses nothing. For bursts of writes such as start-up's; a crash
+// meanwhile loses the writes made since the batch began.
+class CSettingsWriteBatch {
+public:
+    CSettingsWriteBatch();
+    ~CSettingsWriteBatch();
+    CSettingsWriteBatch(const CSettingsWriteBatch&) = delete;
+    CSettingsWriteBatch& operator=(const CSettingsWriteBatch&) = delete;
+};

@@ -91,6 +91,8 @@ TEST_F(AppStartupProcessTest, PlayWritesTheWholeWavToTheFileSinkAndSigtermEndsTh
     const bool bWritten = WaitUntil([&] { return FileSize(output) >= kTestWavHeaderBytes + nAudioBytes; });
     // While it runs, this start is counted as not yet ended.
     EXPECT_EQ(ReadProperty(kRunningCounterSetting, -1), 1);
+    // What the start-up steps wrote is on disk once they are done, not only at the end.
+    EXPECT_TRUE(WaitUntil([] { return ReadProperty(kRunsTotalSetting, 0) == 1; }));
     kill(nProgram, SIGTERM);
     EXPECT_EQ(ProgramExitCode(nProgram), 0);
 

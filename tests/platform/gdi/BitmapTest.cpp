@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -54,6 +55,22 @@ TEST_P(BitmapTest, DibSectionBitsAreTheDrawnPixels)
 
 INSTANTIATE_TEST_SUITE_P(RowOrder, BitmapTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "TopDown" : "BottomUp"; });
+
+// Callers count on a new DIB section's bits being zero (transparent black), also when the
+// memory was used by an earlier one of the same size.
+TEST(BitmapCreateTest, ANewDibSectionIsZeroedEvenOverReusedMemory)
+{
+    const BITMAPINFO bmi = InfoFor(640, -480, 32);
+    for (int nRound = 0; nRound < 3; ++nRound) {
+        void* pBits = nullptr;
+        CGdiHandle<HBITMAP> hBitmap(CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0));
+        ASSERT_NE(pBits, nullptr);
+        auto* pPixels = static_cast<uint32_t*>(pBits);
+        const size_t nPixels = size_t{640} * 480;
+        ASSERT_TRUE(std::all_of(pPixels, pPixels + nPixels, [](uint32_t n) { return n == 0; })) << nRound;
+        std::fill_n(pPixels, nPixels, kRedPixel);
+    }
+}
 
 TEST(BitmapCreateTest, RefusesWhatItCannotMake)
 {

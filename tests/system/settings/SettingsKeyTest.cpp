@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "system/folders/Folders.h"
 #include "system/settings/SettingsTestSupport.h"
@@ -236,6 +238,52 @@ TEST_F(SettingsKeyTest, UnsavedChangesLastUntilFlushOrClose)
     EXPECT_TRUE(key.HasUnsavedChanges());
     EXPECT_TRUE(key.Flush());
     EXPECT_FALSE(key.HasUnsavedChanges());
+}
+
+// Whether the settings file holds a value of that name.
+bool FileNamesValue(const std::string& strName)
+{
+    std::ifstream in(GetSettingsFolder().ToUtf8() + "Settings.xml");
+    const std::string strText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return strText.find(strName) != std::string::npos;
+}
+
+TEST_F(SettingsKeyTest, AWriteBatchWritesTheFileOnceWhenItEnds)
+{
+    {
+        CSettingsWriteBatch batch;
+        {
+            CSettingsWriteBatch inner;
+            CSettingsKey key;
+            ASSERT_TRUE(OpenSettingsKey(u"Properties", key));
+            ASSERT_TRUE(key.WriteInt(u"Volume", 7));
+            EXPECT_TRUE(key.Flush());
+        }
+        // The inner batch's end is not the last; the process's own keys read the value already.
+        EXPECT_FALSE(FileNamesValue("Volume"));
+        CSettingsKey reader;
+        ASSERT_TRUE(OpenSettingsKey(u"Properties", reader));
+        EXPECT_EQ(7, reader.ReadInt(u"Volume", 0));
+    }
+    EXPECT_TRUE(FileNamesValue("Volume"));
+    ASSERT_EQ(0, RunInChildProcess([] {
+                  CSettingsKey key;
+                  return OpenSettingsKey(u"Properties", key) && key.ReadInt(u"Volume", 0) == 7 ? 0 : 1;
+              }));
+}
+
+TEST_F(SettingsKeyTest, ClosingTheRegistryDuringABatchStillWritesTheFile)
+{
+    CSettingsWriteBatch batch;
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(OpenSettingsKey(u"Properties", key));
+        ASSERT_TRUE(key.WriteInt(u"Volume", 9));
+    }
+    // As a shutdown (a signal's among them) does before the batch ends.
+    EXPECT_FALSE(FileNamesValue("Volume"));
+    CloseSettingsRegistry();
+    EXPECT_TRUE(FileNamesValue("Volume"));
 }
 
 TEST_F(SettingsKeyTest, MachineKeysOpenOnlyWhenTheyExistUnlessCreated)
