@@ -7,6 +7,7 @@
 #include "../../framework/speciallists/SpecialListsTestSupport.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
+#include "ui/main/views/PlayingNowViewInfo.h"
 #include "ui/main/views/PlaylistViewInfo.h"
 
 namespace {
