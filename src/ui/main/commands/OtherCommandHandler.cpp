@@ -133,6 +133,8 @@ LRESULT CMainFrameOtherHelper::HandleCommand(int nCode, intptr_t nParam)
         return ViewOptionsRunner() && GetCurrentViewInfo() ? kAvailable : 0;
     case HVC_RELOAD_VIEWS:
         return ReloadViews();
+    case HVC_TOOLBARS_CHANGED:
+        return ReloadToolbar();
     case HVC_PLAY_TV:
         return PlayTelevision();
     case kFrameRestoreWindowCommand:
@@ -325,6 +327,16 @@ LRESULT CMainFrameOtherHelper::RestoreWindow(intptr_t nParam)
         return 1;
     }
     ForceForegroundWindow(hFrame);
+    return 1;
+}
+
+// The bar's entries were customised: an open bar shows them again.
+LRESULT CMainFrameOtherHelper::ReloadToolbar()
+{
+    CMainUIWnd* pMainUI = GetMainUIWnd();
+    CHVToolbarWnd* pBar = pMainUI && pMainUI->GetHelper() ? pMainUI->GetHelper()->GetMenuBarWnd() : nullptr;
+    if (pBar && pBar->GetHwnd() && ::IsWindow(pBar->GetHwnd()))
+        pBar->Reload();
     return 1;
 }
 

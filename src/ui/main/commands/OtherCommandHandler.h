@@ -30,6 +30,7 @@ inline constexpr int HVC_PLAY_PLAYLIST = 30007;
 inline constexpr int HVC_COPY_LISTENING_TO = 25015;
 inline constexpr int HVC_SEND_TO_EXTERNAL = 30008;
 inline constexpr int HVC_RELOAD_VIEWS = 30000;
+inline constexpr int HVC_TOOLBARS_CHANGED = 30001;
 inline constexpr int HVC_PLAY_TV = 30002;
 inline constexpr int HVC_TUNE_TV = 30006;
 inline constexpr int HVC_SHOW_OPTIONS = 30012;
@@ -64,6 +65,7 @@ private:
     LRESULT CopyListeningTo();
     LRESULT SendToExternal(intptr_t nParam);
     LRESULT ReloadViews();
+    LRESULT ReloadToolbar();
     LRESULT PlayTelevision();
     LRESULT RestoreWindow(intptr_t nParam);
     LRESULT ShowText(intptr_t nParam);

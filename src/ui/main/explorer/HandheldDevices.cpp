@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/core/HVCommand.h"
 #include "core/TextFormat.h"
 #include "library/root/HVDBCore.h"
 #include "system/files/FileOps.h"
@@ -92,6 +93,8 @@ int CFolderDevice::HandleDrop(const CWString&, const CMediaInfoArray& files)
 {
     m_lists.pending.Append(files);
     m_aCalls.push_back(u"HandleDrop");
+    // The device's queue changed: its view and pages show it.
+    PostHVCommandArgs(kNotifyDeviceListChanged);
     return 1;
 }
 

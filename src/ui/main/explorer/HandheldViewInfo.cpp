@@ -8,9 +8,12 @@
 #include "system/log/LogScope.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/filelist/ViewColumnArray.h"
 #include "ui/main/explorer/HandheldDevices.h"
 #include "ui/main/explorer/HandheldViewHeaderWnd.h"
 #include "ui/main/jobpages/HandheldFileList.h"
+#include "ui/main/mainmenus/FileListMenuSection.h"
+#include "ui/main/mainmenus/ViewMenuSections.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/menus/SidePanelMenuSections.h"
 #include "ui/main/transfer/TransferData.h"
@@ -76,21 +79,21 @@ public:
         if (!pPlace)
             return 0;
         auto spDeviceList = MakeVXWnd<CHandheldFileListCtrl>(GetHVDB(), pPlace->GetDeviceUID());
-        CHandheldFileListCtrl* pList = spDeviceList.get();
+        m_pList = spDeviceList.get();
         if (!m_parts.CreateList(*this, VXWndPtr<CZNFileListCtrl>(spDeviceList.release())))
             return 0;
-        // The list shows the place's files: the device's own and its pending transfer.
-        CMediaInfoArray files(GetHVDB());
-        (void)pPlace->GetFiles(files, nullptr, -1);
-        pList->StartFileInsertion(true);
-        for (int i = 0; i < files.GetCount(); ++i)
-            (void)pList->InsertFileKey(files.GetKeyAt(i));
-        pList->FinishFileInsertion(true, -1, nullptr, nullptr, kFileListAutosizeDefault);
-        pList->RebuildDeviceColumns();
-        LogLine(eLogGeneral, u"CHandheldView::Initialize", u"%d files on %s", files.GetCount(),
-                pPlace->GetDisplayName());
+        FillList(u"CHandheldView::Initialize");
         m_parts.CreateHeader(*this);
         return 1;
+    }
+    int OnViewNotify(int nCode, intptr_t nParam) override
+    {
+        // The device's files or its transfer queue changed.
+        if (nCode == kNotifyDeviceListChanged || nCode == kNotifyDeviceAnalysed) {
+            FillList(u"CHandheldView::Refresh");
+            return 1;
+        }
+        return CHVViewContainerWnd::OnViewNotify(nCode, nParam);
     }
     int DestroyChildren() override
     {
@@ -106,7 +109,24 @@ public:
     }
 
 private:
+    // The list shows the place's files: the device's own and its pending transfer.
+    void FillList(const char16_t* pszScope)
+    {
+        auto* pPlace = dynamic_cast<CHVHandheldViewInfo*>(GetViewInfo());
+        if (!pPlace || !m_pList)
+            return;
+        CMediaInfoArray files(GetHVDB());
+        (void)pPlace->GetFiles(files, nullptr, -1);
+        m_pList->StartFileInsertion(true);
+        for (int i = 0; i < files.GetCount(); ++i)
+            (void)m_pList->InsertFileKey(files.GetKeyAt(i));
+        m_pList->FinishFileInsertion(true, -1, nullptr, nullptr, kFileListAutosizeDefault);
+        m_pList->RebuildDeviceColumns();
+        LogLine(eLogGeneral, pszScope, u"%d files on %s", files.GetCount(), pPlace->GetDisplayName());
+    }
+
     CListViewParts m_parts;
+    CHandheldFileListCtrl* m_pList = nullptr;
 };
 
 } // namespace
@@ -298,7 +318,7 @@ int CHVHandheldViewInfo::Delete()
     return 1;
 }
 
-int CHVHandheldViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode, const VXWndRef&)
+int CHVHandheldViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode, const VXWndRef& refWindow)
 {
     CLogScope scope(eLogGeneral, u"CHVHandheldViewInfo::FillMenu");
     IDeviceJobs* pDevice = FindDevice();
@@ -310,9 +330,24 @@ int CHVHandheldViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode
     auto addCommand = [&](int nCode, intptr_t nParam, const CWString& strText = CWString()) {
         (void)menu.AddCommand(pPopup, nullptr, strText, HVCommand{nCode, nParam});
     };
+    if (nMode == 0 && pDevice->IsDrive(strKey)) {
+        CMediaInfoArray files(GetHVDB());
+        (void)GetFiles(files, nullptr, -1);
+        (void)menu.AddSection(CWString(), std::make_unique<CFileListMenuSection>(nullptr, files), pPopup);
+        pPopup->AddSeparator();
+    } else if (nMode == 1) {
+        (void)menu.AddSection(CWString(), std::make_unique<CViewStyleMenuSection>(refWindow, this), pPopup);
+        pPopup->AddSeparator();
+    }
     addCommand(kHandheldCmdUpload, (kUploadFromMenu << 16) | (nIndex & 0xFFFF));
     addCommand(kHandheldCmdOptions, kHandheldOptionsPage);
     pPopup->AddSeparator();
+    // The device's own items for the place's path ("n/a (device busy)" while it is busy).
+    IHandheldDevices* pFiles = FindDeviceFiles();
+    if (IHandheldPluginMenu* pPlugin = pFiles ? pFiles->GetPluginMenu(strKey) : nullptr) {
+        (void)menu.AddSection(CWString(), std::make_unique<CHandheldPluginMenuSection>(pPlugin, GetPath()), pPopup);
+        pPopup->AddSeparator();
+    }
     if (nMode == 0 && (CanDelete() || CanRename())) {
         if (CanDelete())
             addCommand(kHandheldCmdRemove, 0, Translate(u"Remove & Ignore Device"));
@@ -325,13 +360,19 @@ int CHVHandheldViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode
         pPopup->AddSeparator();
     }
     addCommand(kHandheldCmdViewOptions, 0);
-    // A device plug-in adds its own items for the place's path.
-    if (IHandheldDevices* pFiles = FindDeviceFiles())
-        if (IHandheldPluginMenu* pPlugin = pFiles->GetPluginMenu(strKey)) {
-            pPopup->AddSeparator();
-            (void)menu.AddSection(CWString(), std::make_unique<CHandheldPluginMenuSection>(pPlugin, GetPath()), pPopup);
-        }
     return 1;
+}
+
+CWString CHVHandheldViewInfo::GetViewStateDefault(const CWString& strType, const CWString& strName) const
+{
+    if (strName.CompareNoCase(u"Columns") == 0) {
+        std::unique_ptr<CViewColumnArray> spColumns = MakeDefaultListColumns();
+        if (!spColumns)
+            return {};
+        spColumns->BuildColumns(u"Location: Handheld", false, 0);
+        return spColumns->SaveToString();
+    }
+    return CHVViewInfo::GetViewStateDefault(strType, strName);
 }
 
 int CHVHandheldViewInfo::IsValid() const

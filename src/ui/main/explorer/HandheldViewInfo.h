@@ -43,6 +43,8 @@ public:
     std::unique_ptr<CHVViewInfo> Clone() const override;
     int GetFiles(CMediaInfoArray& files, const CSortInfo* pSort, int nMode) override;
     int GetViewStateKey(CHVViewStateKeyChain& aChain) const override;
+    // "Columns": the preset "Location: Handheld".
+    CWString GetViewStateDefault(const CWString& strType, const CWString& strName) const override;
     int GetDropChoices(CTransferData& data) override;
     int Drop(CTransferData& data) override;
     int Play() override { return 1; }

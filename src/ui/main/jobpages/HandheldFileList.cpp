@@ -1,5 +1,6 @@
 #include "ui/main/jobpages/HandheldFileList.h"
 
+#include "app/core/HVCommand.h"
 #include "core/TextFormat.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/PlaylistsDB.h"
@@ -116,6 +117,8 @@ int CHandheldFileListCtrl::DeleteSelected()
     RemoveSelectedRows();
     pDevices->DeleteFilesFromDevice(m_strDeviceKey, anOnDevice);
     pDevices->RestartQueue(m_strDeviceKey);
+    // The device's view reloads on this, as do its pages.
+    PostHVCommandArgs(kNotifyDeviceListChanged);
     if (bSyncRemoved)
         ShowMessageBox(Translate(u"Some of the files removed from the queue were there because of the sync settings.  "
                                  u"Please re-check the settings."),

@@ -24,8 +24,6 @@ namespace {
 constexpr int kBurnerStartTitleText = 47;
 constexpr int kNotifyQueueChanged = 34033;
 constexpr int kNotifyQueueDownloaded = 34034;
-constexpr int kNotifyDeviceListChanged = 34056;
-constexpr int kNotifyDeviceAnalysed = 34057;
 constexpr int kStatusRowHeight = 20;
 constexpr int kDeviceRowGap = 4;
 

@@ -114,7 +114,7 @@ TEST_F(OtherCommandHandlerTest, CommandsOfMissingToolsSaySoAndJobsWithoutTheirEn
     EXPECT_NE(std::string::npos, astrShown[2].find("found no TV channels to play")) << astrShown[2];
     for (int nCode :
          {HVC_REENUM_PORTABLE_DEVICES, HVC_PODCAST_PURGE, HVC_PODCAST_PURGE_FORCED, HVC_AUDIOBOOK_ACTIVATION,
-          -HVC_AUDIOBOOK_ACTIVATION, HVC_RELOAD_VIEWS, kFrameRestoreWindowCommand})
+          -HVC_AUDIOBOOK_ACTIVATION, HVC_RELOAD_VIEWS, HVC_TOOLBARS_CHANGED, kFrameRestoreWindowCommand})
         EXPECT_EQ(1, m_handler.HandleCommand(nCode, 0)) << nCode;
     EXPECT_EQ(3u, astrShown.size());
     SetMessageBoxResponder(nullptr);

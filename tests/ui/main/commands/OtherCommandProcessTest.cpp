@@ -1,5 +1,6 @@
 // The built program, headless: a key the user bound to "send to the default editor" hands the
-// view's first file to the desktop's opener (a stand-in xdg-open on the PATH records it).
+// view's first file to the desktop's opener (a stand-in xdg-open on the PATH records it), and a
+// key bound to "press a key" presses that editor key for the user.
 
 #include <sys/stat.h>
 
@@ -32,14 +33,15 @@ protected:
         return bin;
     }
     fs::path Opened() const { return HomePath() / "opened.txt"; }
-    // The user's own key for the default editor: Ctrl+L.
-    void BindEditorKey() const
+    // The user's own keys: Ctrl+L for the default editor, Ctrl+K pressing L.
+    void BindEditorKeys() const
     {
         const fs::path folder = HomePath() / "data" / "Data" / "Custom Resources";
         fs::create_directories(folder);
         std::ofstream(folder / "Resource.xml")
             << "<ZNRS Version=\"1.0\"><ACCELERATORS><Entry Key=\"Ctrl;L\" Command=\"30008\" Param=\"2\" "
-               "TranslateFlags=\"4\"/></ACCELERATORS></ZNRS>\n";
+               "TranslateFlags=\"4\"/><Entry Key=\"Ctrl;K\" Command=\"27000\" Param=\"76\" TranslateFlags=\"4\"/>"
+               "</ACCELERATORS></ZNRS>\n";
     }
     static std::string Key(int nVirtualKey, const char* pszVerb = "type")
     {
@@ -47,7 +49,7 @@ protected:
     }
 };
 
-TEST_F(OtherCommandProcessTest, TheDefaultEditorKeyOpensTheViewsFileOnTheDesktop)
+TEST_F(OtherCommandProcessTest, TheDefaultEditorKeyOpensTheViewsFileOnTheDesktopAlsoWhenAnotherKeyPressesIt)
 {
     const fs::path music = HomePath() / "music";
     fs::create_directories(music);
@@ -57,7 +59,7 @@ TEST_F(OtherCommandProcessTest, TheDefaultEditorKeyOpensTheViewsFileOnTheDesktop
     const pid_t nImport = StartProgram({"/SilentImport", song.string()});
     ASSERT_GT(nImport, 0);
     ASSERT_EQ(0, ProgramExitCode(nImport));
-    BindEditorKey();
+    BindEditorKeys();
 
     const fs::path input = HomePath() / "desktop-input";
     ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
@@ -80,9 +82,15 @@ TEST_F(OtherCommandProcessTest, TheDefaultEditorKeyOpensTheViewsFileOnTheDesktop
         bOpened = WriteProgramInput(input, Key(VK_CONTROL, "press") + Key('L') + Key(VK_CONTROL, "release")) &&
                   WaitUntil([&] { return ReadTextFile(Opened()) == song.string() + "\n"; }, std::chrono::seconds(2));
     }
+    // Ctrl stays held while Ctrl+K presses L, as a user holds it.
+    fs::remove(Opened());
+    const bool bPressed = bOpened && WriteProgramInput(input, Key(VK_CONTROL, "press") + Key('K')) &&
+                          WaitUntil([&] { return ReadTextFile(Opened()) == song.string() + "\n"; });
+    (void)WriteProgramInput(input, Key(VK_CONTROL, "release"));
     EXPECT_EQ(EndProgram(nProgram), 0);
     ASSERT_TRUE(bShown) << "the program wrote no screenshot";
     EXPECT_TRUE(bOpened) << "the opener got: " << ReadTextFile(Opened());
+    EXPECT_TRUE(bPressed) << "Ctrl+K did not press the editor key; the opener got: " << ReadTextFile(Opened());
 }
 
 } // namespace

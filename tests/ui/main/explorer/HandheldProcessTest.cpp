@@ -1,6 +1,7 @@
 // The built program as a user starts it, headless, with a folder standing as a portable device:
 // the device is listed in the navigation tree with its folders, and a click on it shows the
-// device's view with its header and the device's media files in the list.
+// device's view with its header and the device's media files in the list; a song dropped on the
+// device joins its transfer queue and the list shows it at once.
 
 #include <sys/stat.h>
 
@@ -22,7 +23,7 @@ constexpr int kDeviceRow = 6;
 
 class HandheldProcessTest : public CHalvoraTest {};
 
-TEST_F(HandheldProcessTest, AFolderDeviceIsListedInTheTreeAndItsViewListsItsFiles)
+TEST_F(HandheldProcessTest, AFolderDeviceIsListedInTheTreeAndItsViewListsItsFilesAndItsQueue)
 {
     const fs::path device = HomePath() / "player";
     fs::create_directories(device / "ALBUMS");
@@ -45,14 +46,23 @@ TEST_F(HandheldProcessTest, AFolderDeviceIsListedInTheTreeAndItsViewListsItsFile
     const bool bClicked = bListed && WriteProgramInput(input, strClick);
     const bool bViewShown = bClicked && WaitForProgramLog("CHandheldView::Initialize\t1 files on player");
     const bool bHeader = bViewShown && WaitForProgramLog("CHandheldViewHeaderWnd::InternalUpdateUI");
+    // A song dropped on the device's item joins its transfer queue, and the open list shows it.
+    const fs::path song = HomePath() / "Queued.mp3";
+    std::ofstream(song, std::ios::binary) << Id3v23Tag(Id3v2TextFrame("TIT2", "Queued")) + MpegFrames(4);
+    const std::string strDrop = "drop " + std::to_string(rcTree.left + 40) + ' ' +
+                                std::to_string(rcTree.top + kRowHeight * kDeviceRow + kRowHeight / 2) + ' ' +
+                                song.string() + '\n';
+    const bool bQueued = bHeader && WriteProgramInput(input, strDrop) &&
+                         WaitForProgramLog("CHandheldView::Refresh\t2 files on player");
     const fs::path shot = HomePath() / "device.png";
-    const bool bSnapped = bHeader && WriteProgramInput(input, "snapshot " + shot.string() + '\n') &&
+    const bool bSnapped = bQueued && WriteProgramInput(input, "snapshot " + shot.string() + '\n') &&
                           WaitUntil([&] { return fs::exists(shot.string() + ".layout"); });
     EXPECT_EQ(EndProgram(nProgram), 0);
     ASSERT_TRUE(bShown) << "the program wrote no screenshot";
     ASSERT_TRUE(bListed) << "the tree did not list the device";
     EXPECT_TRUE(bViewShown) << "the click did not show the device's files";
     EXPECT_TRUE(bHeader) << "the device's header did not update";
+    EXPECT_TRUE(bQueued) << "the list did not show the song dropped on the device";
     EXPECT_TRUE(bSnapped) << "no snapshot of the device's view";
 }
 

@@ -3,6 +3,7 @@
 
 #include "ui/main/explorer/HandheldViewInfo.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -154,20 +155,42 @@ public:
     void ExecutePluginMenu(const CWString&, VXMenuResult&) override {}
 };
 
-TEST_F(HandheldViewInfoTest, ADevicePluginAddsItsItemsForThePlacesPath)
+TEST_F(HandheldViewInfoTest, TheDevicesOwnItemsFollowUploadAndOptions)
 {
     CHVHandheldViewInfo albums(kKey, u"Player\\ALBUMS");
-    auto lastText = [&albums] {
+    // The texts of the top level, "-" for a separator.
+    auto texts = [&albums](int nMode) {
         CHVMenu menu(1, 0, VXWndRef());
-        EXPECT_EQ(1, albums.FillMenu(menu, nullptr, 0, VXWndRef()));
+        EXPECT_EQ(1, albums.FillMenu(menu, nullptr, nMode, VXWndRef()));
+        std::vector<std::string> aTexts;
         const VXMenuLevel* pRoot = menu.GetRootPopup();
-        return pRoot->GetCount() > 0 ? pRoot->GetItem(pRoot->GetCount() - 1)->text : CWString();
+        for (int i = 0; i < pRoot->GetCount(); ++i) {
+            const VXMenuItem* pItem = pRoot->GetItem(i);
+            aTexts.push_back((pItem->flags & kVXMenuSeparator) ? "-" : pItem->text.ToUtf8());
+        }
+        return aTexts;
     };
-    EXPECT_NE(u"Format Card Player\\ALBUMS\\", lastText());
+    auto find = [](const std::vector<std::string>& aTexts, const std::string& str) {
+        return std::find(aTexts.begin(), aTexts.end(), str) - aTexts.begin();
+    };
     CFolderPlugin plugin;
     m_spDevice->SetPluginMenu(&plugin);
-    EXPECT_EQ(u"Format Card Player\\ALBUMS\\", lastText());
+    const std::vector<std::string> aTree = texts(0);
+    const std::vector<std::string> aHeader = texts(1);
     m_spDevice->SetPluginMenu(nullptr);
+
+    // Upload and options, a separator, the device's own items, a separator, then the rest.
+    for (const std::vector<std::string>& aTexts : {aTree, aHeader}) {
+        const auto nPlugin = find(aTexts, "Format Card Player\\ALBUMS\\");
+        ASSERT_LT(nPlugin + 2, static_cast<std::ptrdiff_t>(aTexts.size())) << "the view options come last";
+        ASSERT_GE(nPlugin, 3);
+        EXPECT_EQ("-", aTexts[nPlugin - 1]);
+        EXPECT_EQ("-", aTexts[nPlugin + 1]);
+    }
+    // The tree item of a drive opens with its file list's section and a separator, the header's
+    // menu with the view's own items.
+    EXPECT_EQ("-", aTree[0]);
+    EXPECT_NE("-", aHeader[0]);
 }
 
 TEST_F(HandheldViewInfoTest, AGoneDeviceHasNoFilesNoViewAndAnInvalidKey)
