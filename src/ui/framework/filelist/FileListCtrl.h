@@ -299,6 +299,8 @@ public:
 
     int OnCommand(int nCommand, LPARAM nArgument) override;
     int OnItemActivate(VXViewItem* pItem, VXPoint pt) override;
+    // An empty list has no item to activate: its double-click is the empty list's.
+    void OnLButtonDblClk(VXPoint pt) override;
     // The context menu over a row: the selection notice at once, then the file list's menu.
     int ShowItemMenu(const VXItemList& items, POINT ptScreen) override;
     int OnSelectionChanged() override;

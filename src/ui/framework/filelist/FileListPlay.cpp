@@ -89,6 +89,14 @@ int CZNFileListCtrl::OpenFiles(bool bAll, int nAction)
     return nResult;
 }
 
+void CZNFileListCtrl::OnLButtonDblClk(VXPoint pt)
+{
+    const bool bEmpty = m_aFiles.GetCount() == 0;
+    VXViewListCtrl::OnLButtonDblClk(pt);
+    if (bEmpty && IsWindow())
+        (void)OnEmptyListDoubleClick();
+}
+
 int CZNFileListCtrl::OnItemActivate(VXViewItem* pItem, VXPoint pt)
 {
     if (m_aFiles.GetCount() == 0)

@@ -27,7 +27,8 @@ public:
         auto* pPlace = dynamic_cast<CHVDiscViewInfo*>(GetViewInfo());
         if (!pPlace)
             return 0;
-        auto spTracks = MakeVXWnd<CDiscTrackListCtrl>(GetHVDB(), pPlace->GetDrive(), false);
+        const EDiscListKind eKind = pPlace->IsWholeDrive() ? EDiscListKind::Drive : EDiscListKind::Folder;
+        auto spTracks = MakeVXWnd<CDiscTrackListCtrl>(GetHVDB(), pPlace->GetDrive(), eKind);
         CDiscTrackListCtrl* pTracks = spTracks.get();
         if (!m_parts.CreateList(*this, VXWndPtr<CZNFileListCtrl>(spTracks.release())))
             return 0;
@@ -43,6 +44,15 @@ public:
     int DestroyChildren() override
     {
         m_parts.Destroy();
+        return 1;
+    }
+    // A drive's list analyses its disc itself on the update; a folder is read again here.
+    int OnViewRefresh(int nClosing) override
+    {
+        auto* pPlace = dynamic_cast<CHVDiscViewInfo*>(GetViewInfo());
+        auto* pTracks = dynamic_cast<CDiscTrackListCtrl*>(m_parts.GetList());
+        if (!nClosing && pPlace && pTracks && !pPlace->IsWholeDrive())
+            ListFolder(*pPlace, *pTracks);
         return 1;
     }
     int BuildLayout() override

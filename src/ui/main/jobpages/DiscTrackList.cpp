@@ -1,10 +1,13 @@
 #include "ui/main/jobpages/DiscTrackList.h"
 
+#include "app/core/HVCommand.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/storage/MediaFile.h"
 #include "platform/base/Time.h"
+#include "system/log/LogScope.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/filelist/FileListCommandRules.h"
 #include "ui/main/jobpages/DiscAnalyzer.h"
 #include "ui/main/jobpages/JobServices.h"
 
@@ -15,6 +18,19 @@ constexpr const char16_t* kDiscStatusField = u"CD & DVD Status (!$#@)";
 bool IsAudioTrack(CMediaFile* pFile)
 {
     return pFile && pFile->GetString(u"File Type").CompareNoCase(u"cda") == 0;
+}
+
+int QueueEntryOf(CMediaFile* pFile)
+{
+    return pFile ? pFile->CPropertyObject::GetInt(kBurnQueueDataField, -1) : -1;
+}
+
+// The writer's notices after which the columns may change: a burn completing or failing, a rip
+// starting or ending.
+bool ChangesDiscColumns(int nCommand)
+{
+    return (nCommand >= 34019 && nCommand <= kNotifyBurnError) ||
+           (nCommand >= kNotifyRipStarted && nCommand <= kNotifyRipEnded);
 }
 
 } // namespace
@@ -57,8 +73,8 @@ bool ApplyRipSelection(CMediaInfoArray& files, const std::vector<int>& anRows, i
     return bChanged;
 }
 
-CDiscTrackListCtrl::CDiscTrackListCtrl(HVDB* pLibrary, const CWString& strDrive, bool bQueueView)
-    : CZNFileListCtrl(pLibrary), m_strDrive(strDrive), m_bQueueView(bQueueView)
+CDiscTrackListCtrl::CDiscTrackListCtrl(HVDB* pLibrary, const CWString& strDrive, EDiscListKind eKind)
+    : CZNFileListCtrl(pLibrary), m_strDrive(strDrive), m_eKind(eKind)
 {
 }
 
@@ -66,7 +82,8 @@ bool CDiscTrackListCtrl::AnalyseIfDue()
 {
     IDiscAnalyzer* pAnalyzer = GetDiscAnalyzer();
     const uint64_t nNow = GetTickCount64();
-    if (m_bQueueView || !pAnalyzer || (m_bAnalysed && nNow - m_nLastAnalysis <= kDiscAnalysisIntervalMs))
+    if (m_eKind != EDiscListKind::Drive || !pAnalyzer ||
+        (m_bAnalysed && nNow - m_nLastAnalysis <= kDiscAnalysisIntervalMs))
         return false;
     m_bAnalysed = true;
     m_nLastAnalysis = nNow;
@@ -78,6 +95,7 @@ bool CDiscTrackListCtrl::AnalyseIfDue()
         InsertFile(tracks.GetFileAt(i));
     FinishFileInsertion(true, -1, nullptr, nullptr, kFileListAutosizeDefault);
     RebuildDiscColumns();
+    LogLine(eLogGeneral, u"CDiscTrackListCtrl::AnalyseIfDue", u"%d tracks in %s", tracks.GetCount(), m_strDrive);
     return true;
 }
 
@@ -117,7 +135,7 @@ void CDiscTrackListCtrl::RebuildDiscColumns()
 
 CWString CDiscTrackListCtrl::GetEmptyListText() const
 {
-    if (m_bQueueView)
+    if (m_eKind == EDiscListKind::Queue)
         return CWString();
     return Translate(u"There is no disc.\r\nInsert a disc and double-click here to refresh.");
 }
@@ -145,6 +163,110 @@ void CDiscTrackListCtrl::ToggleRipSelection(const std::vector<int>& anRows, int 
 
 int CDiscTrackListCtrl::OnEmptyListDoubleClick()
 {
-    AnalyseIfDue();
+    // The view and its header update, and the disc is analysed again.
+    PostHVCommandArgs(HVC_UPDATE_VIEW, kUpdateRipViewsMask);
+    return 1;
+}
+
+void CDiscTrackListCtrl::Refresh()
+{
+    if (AnalyseIfDue())
+        return;
+    RebuildDiscColumns();
+    InvalidateRect(nullptr, false);
+}
+
+int CDiscTrackListCtrl::OnCommand(int nCommand, LPARAM nArgument)
+{
+    switch (nCommand) {
+    case kDiscCmdShuffleQueue:
+    case kDiscCmdWriteQueueOrder:
+        if (m_eKind != EDiscListKind::Queue || !HasQueue())
+            return 1;
+        if (nCommand == kDiscCmdShuffleQueue) {
+            const std::unordered_set<int> setSelected = GetSelectedKeys();
+            m_aFiles.Shuffle(u"Artist");
+            ShowSortedFiles(setSelected);
+        }
+        WriteQueueOrder();
+        return 1;
+    case kDiscCmdSetRipSelection: {
+        std::vector<int> anRows(static_cast<size_t>(m_aFiles.GetCount()));
+        for (size_t i = 0; i < anRows.size(); ++i)
+            anRows[i] = static_cast<int>(i);
+        ToggleRipSelection(anRows, static_cast<int>(nArgument));
+        return 1;
+    }
+    case -kDiscCmdSetRipSelection:
+        return FindColumn(kRipColumnName) < 0 || IsRipping() ? kCommandUnavailable : kCommandAvailable;
+    case HVC_UPDATE_VIEW:
+        if (nArgument & kUpdateRipViewsMask)
+            Refresh();
+        break;
+    case kNotifyBurnQueueChanged:
+        Refresh();
+        break;
+    default:
+        if (ChangesDiscColumns(nCommand)) {
+            RebuildDiscColumns();
+            ::PostMessageW(GetHwnd(), WM_HVCOMMAND, HVC_UPDATE_VIEW, 0);
+        }
+        break;
+    }
+    return CZNFileListCtrl::OnCommand(nCommand, nArgument);
+}
+
+bool CDiscTrackListCtrl::HasQueue()
+{
+    IBurnJobs* pBurns = JobServices().pBurns;
+    bool bQueueState = false;
+    return pBurns && pBurns->IsWriterBusy(m_strDrive, bQueueState) && !pBurns->IsBurning(m_strDrive);
+}
+
+void CDiscTrackListCtrl::WriteQueueOrder()
+{
+    m_aFiles.Renumber();
+    std::vector<int> anEntries;
+    for (int i = 0; i < m_aFiles.GetCount(); ++i) {
+        const int nEntry = QueueEntryOf(m_aFiles.GetFileAt(i));
+        if (nEntry >= 0)
+            anEntries.push_back(nEntry);
+    }
+    JobServices().pBurns->SetQueueOrder(m_strDrive, anEntries);
+    SendHVCommandArgs(HVC_UPDATE_VIEW, kUpdateRipViewsMask);
+}
+
+int CDiscTrackListCtrl::CanRemoveFiles()
+{
+    IBurnJobs* pBurns = JobServices().pBurns;
+    if (m_eKind != EDiscListKind::Queue || !pBurns || pBurns->IsBurning(m_strDrive))
+        return 0;
+    for (const int nRow : GetSelectedRows()) {
+        if (!pBurns->HasQueueEntry(m_strDrive, QueueEntryOf(m_aFiles.GetFileAt(nRow))))
+            return 0;
+    }
+    return 1;
+}
+
+int CDiscTrackListCtrl::DeleteSelected()
+{
+    if (m_eKind != EDiscListKind::Queue || !HasQueue())
+        return 1;
+    IBurnJobs* pBurns = JobServices().pBurns;
+    std::vector<int> anRows = GetSelectedRows();
+    std::sort(anRows.begin(), anRows.end());
+    std::vector<int> anKeep;
+    for (int nRow = 0, nNext = 0; nRow < m_aFiles.GetCount(); ++nRow) {
+        const bool bSelected = nNext < static_cast<int>(anRows.size()) && anRows[static_cast<size_t>(nNext)] == nRow;
+        nNext += bSelected ? 1 : 0;
+        const int nEntry = QueueEntryOf(m_aFiles.GetFileAt(nRow));
+        if (bSelected && pBurns->HasQueueEntry(m_strDrive, nEntry))
+            pBurns->RemoveQueueEntry(m_strDrive, nEntry);
+        else
+            anKeep.push_back(nRow);
+    }
+    m_aFiles.ReorderEntries(anKeep);
+    pBurns->SaveQueue(m_strDrive);
+    ShowSortedFiles({});
     return 1;
 }

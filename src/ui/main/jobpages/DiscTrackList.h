@@ -3,7 +3,8 @@
 // writer's burn queue) with the columns the content needs (the rip check box and "Track #" for
 // audio CD tracks; status, queue name, folder and disc number for a busy or queued writer),
 // lets the user tick tracks for ripping (refused while the drive rips), analyses the disc at
-// most every 250 ms, and invites a disc when the drive is empty.
+// most every 250 ms and again when the views update or the burn queue changes, invites a disc
+// when the drive is empty, and edits a writer's queue (remove, shuffle, renumber).
 // Thread: the UI thread.
 
 #include <cstdint>
@@ -30,17 +31,29 @@ std::vector<SDiscColumn> DiscTrackColumns(bool bWriterBusy, bool bQueueState, bo
 bool ApplyRipSelection(CMediaInfoArray& files, const std::vector<int>& anRows, int nMode);
 
 inline constexpr uint64_t kDiscAnalysisIntervalMs = 250;
+// The queue entry's key of a file in a writer's queue (decimal).
+inline constexpr const char16_t* kBurnQueueDataField = u"Burn Queue Data (!$#@)";
+// The queue's order written back as the list shows it, after shuffling by "Artist" for the second.
+inline constexpr int kDiscCmdWriteQueueOrder = 26000;
+inline constexpr int kDiscCmdShuffleQueue = 26001;
+// All tracks' rip selection: the parameter 1 "Check All", 0 "Uncheck All".
+inline constexpr int kDiscCmdSetRipSelection = 26011;
+
+// What the list shows: the disc in a drive (analysed by the list), a folder of the disc (filled
+// by its view), or a writer's burn queue (no empty-disc hint).
+enum class EDiscListKind { Drive, Folder, Queue };
 
 class CDiscTrackListCtrl : public CZNFileListCtrl, public IRipTrackList {
 public:
-    // bQueueView: the list shows a burn queue (no empty-disc hint).
-    CDiscTrackListCtrl(HVDB* pLibrary, const CWString& strDrive, bool bQueueView);
+    CDiscTrackListCtrl(HVDB* pLibrary, const CWString& strDrive, EDiscListKind eKind);
 
     const char* GetTypeName() const override { return "CDiscTrackListCtrl"; }
     int GetAnalysisCount() const { return m_nAnalyses; }
 
     // Analyses the disc unless the last analysis is under 250 ms old; true when it ran.
     bool AnalyseIfDue();
+    // A drive's disc analysed again when due; the columns as the drive's state asks.
+    void Refresh();
     // The columns as the drive's state asks.
     void RebuildDiscColumns();
     CWString GetEmptyListText() const;
@@ -52,10 +65,18 @@ public:
     // An empty drive's list shows the hint.
     CWString GetBusyText() override { return GetEmptyListText(); }
     int OnEmptyListDoubleClick() override;
+    int OnCommand(int nCommand, LPARAM nArgument) override;
+    // A queue's entries can go while the writer does not burn.
+    int CanRemoveFiles() override;
+    int DeleteSelected() override;
 
 private:
+    bool HasQueue();
+    // Renumbers the files and hands their order to the writer's queue.
+    void WriteQueueOrder();
+
     CWString m_strDrive;
-    bool m_bQueueView;
+    EDiscListKind m_eKind;
     uint64_t m_nLastAnalysis = 0;
     bool m_bAnalysed = false;
     int m_nAnalyses = 0;

@@ -18,6 +18,7 @@
 class CMediaInfoArray;
 
 // Notifications the jobs post (parameter as each says).
+inline constexpr int kNotifyBurnQueueChanged = 34016;  // -
 inline constexpr int kNotifyBurnProgress = 34017;      // percent
 inline constexpr int kNotifyBurnStatus = 34018;        // -
 inline constexpr int kNotifyBurnComplete = 34020;      // -
@@ -101,6 +102,16 @@ public:
     virtual bool PrepareWriter(const CWString& strDrive, int nDiscType, const CWString& strDiscName) = 0;
     // Whether the drive's writer burns or holds a queue, and its queue-state flag.
     virtual bool IsWriterBusy(const CWString& strDrive, bool& bQueueState) = 0;
+
+    // ---- The queue as the drive's track list edits it: entries by their key, which a
+    // queued file carries in "Burn Queue Data (!$#@)"
+    virtual bool IsBurning(const CWString& strDrive) = 0;
+    // Whether the entry is in the drive's queue, with a name.
+    virtual bool HasQueueEntry(const CWString& strDrive, int nEntry) = 0;
+    virtual void RemoveQueueEntry(const CWString& strDrive, int nEntry) = 0;
+    // The queue takes the order of the entries.
+    virtual void SetQueueOrder(const CWString& strDrive, const std::vector<int>& anEntries) = 0;
+    virtual void SaveQueue(const CWString& strDrive) = 0;
 };
 
 // A device transfer as its worker reports it.

@@ -152,7 +152,7 @@ CScriptedBurns::CScriptedBurns(const CWString& strDrive, uint64_t nIntervalMs) :
             m_nPercent = i * 100 / kSteps;
             PostHVCommandArgs(kNotifyBurnProgress, m_nPercent);
             if (i == kSteps) {
-                m_nQueued = 0;
+                m_anQueue.clear();
                 PostHVCommandArgs(kNotifyBurnComplete);
             }
             return true;
@@ -167,19 +167,20 @@ CWString CScriptedBurns::GetProgressText(const CWString&)
 
 bool CScriptedBurns::GetQueueStatus(const CWString&, CWString& strStatus)
 {
-    strStatus = CWString::FormatNew(u"%d files queued", m_nQueued);
-    return m_nQueued > 0;
+    strStatus = CWString::FormatNew(u"%d files queued", static_cast<int>(m_anQueue.size()));
+    return !m_anQueue.empty();
 }
 
 bool CScriptedBurns::CheckQueueBeforeBurn(const CWString&, bool& bShowDrive)
 {
     bShowDrive = false;
-    return m_nQueued > 0;
+    return !m_anQueue.empty();
 }
 
 bool CScriptedBurns::AddToQueue(const CWString&, const CMediaInfoArray& files)
 {
-    m_nQueued += files.GetCount();
+    for (int i = 0; i < files.GetCount(); ++i)
+        m_anQueue.push_back(m_anQueue.empty() ? 1 : m_anQueue.back() + 1);
     return true;
 }
 
@@ -191,7 +192,27 @@ std::vector<std::pair<CWString, CWString>> CScriptedBurns::GetBurners()
 bool CScriptedBurns::IsWriterBusy(const CWString&, bool& bQueueState)
 {
     bQueueState = true;
-    return m_nQueued > 0;
+    return !m_anQueue.empty();
+}
+
+bool CScriptedBurns::IsBurning(const CWString&)
+{
+    return m_nPercent > 0 && !m_anQueue.empty() && !m_bCancelled;
+}
+
+bool CScriptedBurns::HasQueueEntry(const CWString&, int nEntry)
+{
+    return std::find(m_anQueue.begin(), m_anQueue.end(), nEntry) != m_anQueue.end();
+}
+
+void CScriptedBurns::RemoveQueueEntry(const CWString&, int nEntry)
+{
+    std::erase(m_anQueue, nEntry);
+}
+
+void CScriptedBurns::SetQueueOrder(const CWString&, const std::vector<int>& anEntries)
+{
+    m_anQueue = anEntries;
 }
 
 void InstallScriptedJobs(const CWString& strJobs)

@@ -98,11 +98,17 @@ public:
     void SetCloseDisc(bool) override {}
     bool PrepareWriter(const CWString&, int, const CWString&) override { return true; }
     bool IsWriterBusy(const CWString&, bool& bQueueState) override;
+    bool IsBurning(const CWString&) override;
+    bool HasQueueEntry(const CWString&, int nEntry) override;
+    void RemoveQueueEntry(const CWString&, int nEntry) override;
+    void SetQueueOrder(const CWString&, const std::vector<int>& anEntries) override;
+    void SaveQueue(const CWString&) override {}
 
 private:
     CWString m_strDrive;
     int m_nPercent = 0;
-    int m_nQueued = 12;
+    // The queue's entries by key.
+    std::vector<int> m_anQueue{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     bool m_bCancelled = false;
     CJobScript m_script;
 };

@@ -1,12 +1,15 @@
 // The built program as a user starts it, headless, with a folder standing as an audio CD in a
 // drive: the drive is listed in the navigation tree, and a click on it shows the disc view
-// with the disc's tracks in the track list under the disc header.
+// with the disc's tracks in the track list under the disc header; an empty drive's list reads
+// the disc again when double-clicked.
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "support/HalvoraTest.h"
 #include "support/ProgramProcess.h"
@@ -20,16 +23,32 @@ constexpr int kDiscTreeRowHeight = 17;
 // The drive's row: after Start, Playing Now, Audio, Images, Video and Playlists.
 constexpr int kDiscTreeRow = 6;
 
-class DiscProcessTest : public CHalvoraTest {};
+class DiscProcessTest : public CHalvoraTest {
+protected:
+    void WriteTracks(const fs::path& disc)
+    {
+        std::ofstream(disc / "01 first.mp3", std::ios::binary)
+            << Id3v23Tag(Id3v2TextFrame("TIT2", "First Track") + Id3v2TextFrame("TALB", "Blue")) + MpegFrames(4);
+        std::ofstream(disc / "02 second.mp3", std::ios::binary)
+            << Id3v23Tag(Id3v2TextFrame("TIT2", "Second Track") + Id3v2TextFrame("TALB", "Blue")) + MpegFrames(4);
+    }
+    // A click on the drive's row of the tree, once the tree lists it.
+    bool ClickDrive(const fs::path& screenshot, const fs::path& input)
+    {
+        if (!WaitForProgramLog("Playlists, Disc (/dev/halvora-folder-disc), Downloads"))
+            return false;
+        const RECT rcTree = ReadScreenshotLayout(screenshot)["Main Frame - Tree"];
+        return WriteProgramInput(
+            input, "click " + std::to_string(rcTree.left + 40) + ' ' +
+                       std::to_string(rcTree.top + kDiscTreeRowHeight * kDiscTreeRow + kDiscTreeRowHeight / 2) + '\n');
+    }
+};
 
 TEST_F(DiscProcessTest, AFolderDiscIsListedInTheTreeAndItsViewShowsItsTracks)
 {
     const fs::path disc = HomePath() / "disc";
     fs::create_directories(disc);
-    std::ofstream(disc / "01 first.mp3", std::ios::binary)
-        << Id3v23Tag(Id3v2TextFrame("TIT2", "First Track") + Id3v2TextFrame("TALB", "Blue")) + MpegFrames(4);
-    std::ofstream(disc / "02 second.mp3", std::ios::binary)
-        << Id3v23Tag(Id3v2TextFrame("TIT2", "Second Track") + Id3v2TextFrame("TALB", "Blue")) + MpegFrames(4);
+    WriteTracks(disc);
 
     const fs::path input = HomePath() / "desktop-input";
     ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
@@ -56,6 +75,34 @@ TEST_F(DiscProcessTest, AFolderDiscIsListedInTheTreeAndItsViewShowsItsTracks)
     EXPECT_TRUE(bViewShown) << "the click did not show the disc's tracks";
     EXPECT_TRUE(bHeader) << "the disc's header did not update";
     EXPECT_TRUE(bSnapped) << "no snapshot of the disc's view";
+}
+
+TEST_F(DiscProcessTest, AnEmptyDrivesListReadsTheDiscAgainWhenDoubleClicked)
+{
+    const fs::path disc = HomePath() / "disc";
+    fs::create_directories(disc);
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}, {"HALVORA_FOLDER_DISC", disc.string()}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bShown = WaitForScreenshot(start.screenshot);
+    const bool bEmpty = bShown && ClickDrive(start.screenshot, input) &&
+                        WaitForProgramLog("CDiscTrackListCtrl::AnalyseIfDue\t0 tracks");
+    WriteTracks(disc);
+    // The list reads the disc at most every quarter second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const RECT rcView = ReadScreenshotLayout(start.screenshot)["Main Frame - HV View 1"];
+    const bool bClicked = bEmpty &&
+                          WriteProgramInput(input, "dblclick " + std::to_string((rcView.left + rcView.right) / 2) +
+                                                       ' ' + std::to_string(rcView.bottom - 20) + '\n');
+    const bool bReadAgain = bClicked && WaitForProgramLog("CDiscTrackListCtrl::AnalyseIfDue\t2 tracks");
+    EXPECT_EQ(EndProgram(nProgram), 0);
+    ASSERT_TRUE(bShown) << "the program wrote no screenshot";
+    ASSERT_TRUE(bEmpty) << "the empty drive's view did not show";
+    EXPECT_TRUE(bReadAgain) << "the double-click did not read the disc again";
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // The disc drive's track list: the columns a disc asks for, the rip selection's toggle and its
-// refusal while ripping, and the disc analysed at most every 250 ms.
+// refusal while ripping, the disc analysed at most every 250 ms and again on the views' update,
+// and a writer's queue edited from the list.
 
 #include "ui/main/jobpages/DiscTrackList.h"
 #include "JobPagesTestSupport.h"
+#include "ui/framework/filelist/FileListCommandRules.h"
 #include "ui/main/jobpages/DiscAnalyzer.h"
 
 namespace job_test {
@@ -69,7 +71,7 @@ TEST_F(DiscTrackListTest, TheDiscIsAnalysedOnceWithinAQuarterSecondAndTicksWaitF
     CFakeDiscAnalyzer analyzer;
     analyzer.m_anTracks = {AddTrack(u"Blue", 60), AddTrack(u"Blue", 70)};
     IDiscAnalyzer* pPrevious = SetDiscAnalyzer(&analyzer);
-    auto spList = MakeVXWnd<CDiscTrackListCtrl>(GetHVDB(), u"/dev/sr0", false);
+    auto spList = MakeVXWnd<CDiscTrackListCtrl>(GetHVDB(), u"/dev/sr0", EDiscListKind::Drive);
     ASSERT_TRUE(spList->Create(VXWndRef::FromWnd(&m_parent), VXRect(0, 0, 200, 200)));
     EXPECT_TRUE(spList->AnalyseIfDue());
     Advance(kDiscAnalysisIntervalMs);
@@ -91,6 +93,86 @@ TEST_F(DiscTrackListTest, TheDiscIsAnalysedOnceWithinAQuarterSecondAndTicksWaitF
     EXPECT_EQ(1, m_cdRips.m_nSelectionChanges);
     spList->Destroy();
     SetDiscAnalyzer(pPrevious);
+}
+
+TEST_F(DiscTrackListTest, TheViewsUpdateAndTheQueueChangeAnalyseTheDiscAgainAndCheckAllTicksEveryTrack)
+{
+    MakeActions();
+    CFakeDiscAnalyzer analyzer;
+    analyzer.m_anTracks = {AddTrack(u"Blue", 60), AddTrack(u"Blue", 70)};
+    IDiscAnalyzer* pPrevious = SetDiscAnalyzer(&analyzer);
+    auto spList = MakeVXWnd<CDiscTrackListCtrl>(GetHVDB(), u"/dev/sr0", EDiscListKind::Drive);
+    ASSERT_TRUE(spList->Create(VXWndRef::FromWnd(&m_parent), VXRect(0, 0, 200, 200)));
+    spList->OnCommand(HVC_UPDATE_VIEW, kUpdateRipViewsMask);
+    Advance(kDiscAnalysisIntervalMs + 1);
+    spList->OnCommand(HVC_UPDATE_VIEW, 2);
+    EXPECT_EQ(1, analyzer.m_nAnalyses) << "an update of other views";
+    spList->OnCommand(kNotifyBurnQueueChanged, 0);
+    EXPECT_EQ(2, analyzer.m_nAnalyses);
+    EXPECT_EQ(2, spList->GetItemCount());
+
+    EXPECT_EQ(kCommandAvailable, spList->OnCommand(-kDiscCmdSetRipSelection, 0));
+    spList->OnCommand(kDiscCmdSetRipSelection, 0);
+    CMediaInfoArray files(GetHVDB());
+    spList->CollectFiles(files, 3, nullptr, false);
+    for (int i = 0; i < files.GetCount(); ++i)
+        EXPECT_EQ(1, files.GetFileAt(i)->CPropertyObject::GetInt(kRipExcludeProperty, 0)) << "unchecked " << i;
+    spList->OnCommand(kDiscCmdSetRipSelection, 1);
+    for (int i = 0; i < files.GetCount(); ++i)
+        EXPECT_EQ(0, files.GetFileAt(i)->CPropertyObject::GetInt(kRipExcludeProperty, 1)) << "checked " << i;
+    m_cdRips.m_bRipping = true;
+    EXPECT_EQ(kCommandUnavailable, spList->OnCommand(-kDiscCmdSetRipSelection, 0));
+    m_cdRips.m_bRipping = false;
+    spList->Destroy();
+    SetDiscAnalyzer(pPrevious);
+}
+
+TEST_F(DiscTrackListTest, AQueuesEntriesGoOrMoveOnlyWhileTheWriterDoesNotBurn)
+{
+    MakeActions();
+    m_burns.m_anQueue = {11, 12, 13};
+    auto spList = MakeVXWnd<CDiscTrackListCtrl>(GetHVDB(), u"/dev/sr0", EDiscListKind::Queue);
+    ASSERT_TRUE(spList->Create(VXWndRef::FromWnd(&m_parent), VXRect(0, 0, 200, 200)));
+    CMediaInfoArray queued(GetHVDB());
+    spList->StartFileInsertion(true);
+    for (const int nEntry : {11, 12, 13, 14}) {
+        queued.Append(AddTrack(u"Blue", 60, u"mp3"));
+        CMediaFile* pFile = queued.GetFileAt(queued.GetCount() - 1);
+        pFile->CPropertyObject::SetInt(kBurnQueueDataField, nEntry);
+        spList->InsertFile(pFile);
+    }
+    spList->FinishFileInsertion(false, -1, nullptr, nullptr, kFileListAutosizeDefault);
+    EXPECT_TRUE(spList->GetBusyText().IsEmpty()) << "a queue has no empty-disc hint";
+
+    spList->SelectRows(2, 3, 1, 0);
+    EXPECT_EQ(0, spList->CanRemoveFiles()) << "entry 14 is not queued";
+    spList->SelectRows(0, 1, 1, 0);
+    m_burns.m_bBurning = true;
+    EXPECT_EQ(0, spList->CanRemoveFiles()) << "while burning";
+    spList->DeleteSelected();
+    EXPECT_EQ(3u, m_burns.m_anQueue.size()) << "nothing goes while burning";
+    m_burns.m_bBurning = false;
+    EXPECT_EQ(1, spList->CanRemoveFiles());
+
+    spList->SelectRows(0, 0, 1, 0);
+    spList->SelectRows(2, 3, 1, 1);
+    spList->DeleteSelected();
+    EXPECT_EQ(std::vector<int>{12}, m_burns.m_anQueue);
+    EXPECT_EQ(1, m_burns.m_nQueueSaves);
+    EXPECT_EQ(2, spList->GetItemCount()) << "entry 14 stays: the queue does not hold it";
+    EXPECT_TRUE(spList->GetSelectedRows().empty());
+
+    m_burns.m_anQueue = {14, 12};
+    spList->OnCommand(kDiscCmdWriteQueueOrder, 0);
+    EXPECT_EQ((std::vector<int>{12, 14}), m_burns.m_anQueue) << "the list's order";
+    spList->OnCommand(kDiscCmdShuffleQueue, 0);
+    std::vector<int> anShown;
+    CMediaInfoArray files(GetHVDB());
+    spList->CollectFiles(files, 3, nullptr, false);
+    for (int i = 0; i < files.GetCount(); ++i)
+        anShown.push_back(files.GetFileAt(i)->CPropertyObject::GetInt(kBurnQueueDataField, -1));
+    EXPECT_EQ(anShown, m_burns.m_anQueue) << "the shuffled order";
+    spList->Destroy();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // pages registered, stand-in jobs whose state a test sets, the answers of the message boxes,
 // and a look at the pages the host shows.
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -83,8 +84,16 @@ public:
     bool IsWriterBusy(const CWString&, bool& bQueueState) override
     {
         bQueueState = false;
-        return false;
+        return m_bBurning || !m_anQueue.empty();
     }
+    bool IsBurning(const CWString&) override { return m_bBurning; }
+    bool HasQueueEntry(const CWString&, int nEntry) override
+    {
+        return std::find(m_anQueue.begin(), m_anQueue.end(), nEntry) != m_anQueue.end();
+    }
+    void RemoveQueueEntry(const CWString&, int nEntry) override { std::erase(m_anQueue, nEntry); }
+    void SetQueueOrder(const CWString&, const std::vector<int>& anEntries) override { m_anQueue = anEntries; }
+    void SaveQueue(const CWString&) override { ++m_nQueueSaves; }
     bool PrepareWriter(const CWString& strDrive, int nDiscType, const CWString& strDiscName) override
     {
         m_astrPrepared.push_back(strDrive.ToUtf8() + " " + std::to_string(nDiscType) + " " + strDiscName.ToUtf8());
@@ -115,6 +124,9 @@ public:
     CWString m_strEncoder;
     bool m_bCloseDisc = false;
     std::vector<std::string> m_astrPrepared;
+    bool m_bBurning = false;
+    std::vector<int> m_anQueue;
+    int m_nQueueSaves = 0;
     std::map<int, CWString> m_mapTexts;
     int m_nLastId = 0;
 };
