@@ -13,6 +13,7 @@
 #include "library/root/BrowserDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "system/log/LogScope.h"
 #include "system/modules/IToolsMessageBox.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
@@ -21,6 +22,7 @@
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
 #include "ui/main/viewinfo/PodcastViewInfos.h"
+#include "ui/main/viewinfo/ServiceViewInfos.h"
 #include "ui/main/viewsettings/LibraryViewInfo.h"
 
 namespace {
@@ -283,6 +285,11 @@ int CHVTreeHandler::FillChildren(VXViewItem* pItem)
         }
         break;
     }
+    CWStringArray aChildren;
+    for (VXViewItem* pChild = pTarget ? pTarget->GetChild(0) : nullptr; pChild; pChild = pChild->m_pNext)
+        aChildren.Add(pChild->m_strText);
+    LogLine(eLogGeneral, u"CHVTreeHandler::FillChildren", u"Children of %s: %s", pViewInfo->GetDisplayName(),
+            aChildren.Join(u", "));
     // An item that got nothing loses its expand button.
     if (pItem && m_pTree->IsItemInTree(pItem) && pItem->GetChildCount() == 0) {
         m_pTree->SetExpandable(pItem, 0);
@@ -363,10 +370,11 @@ void CHVTreeHandler::AddWebMediaItems(VXViewItem* pParent, CHVLibraryViewInfo&, 
     if (!GetProductOption(kTreeOptionWebMedia))
         return;
     static const char16_t* const s_apszTypes[kTreeMediaModes] = {u"Audio", u"Image", u"Video"};
-    std::unique_ptr<CHVViewInfo> spSite = MakeKind(eViewKindWebMedia);
-    if (spSite)
-        spSite->SetInt(u"Plugin Index", nMediaMode);
-    VXViewItem* pSite = AddItem(pParent, std::move(spSite), true);
+    // The media mode's own site; without one the searches stand under the media root.
+    const SHVWebMediaSite* pSiteOfMode = WebMediaSiteAt(nMediaMode);
+    VXViewItem* pSite = pSiteOfMode
+                            ? AddItem(pParent, std::make_unique<CHVWebMediaViewInfo>(pSiteOfMode->strName), true)
+                            : nullptr;
     std::unique_ptr<CHVViewInfo> spSearch = MakeKind(eViewKindSearch);
     if (!spSearch)
         return;
@@ -376,7 +384,7 @@ void CHVTreeHandler::AddWebMediaItems(VXViewItem* pParent, CHVLibraryViewInfo&, 
     spSearch->SetString(kViewInfoSmallIcon, u"WebMedia");
     spSearch->SetString(kViewInfoTooltip, u"Web Media links and downloads.");
     spSearch->SetString(u"Search", strSearch);
-    AddItem(pSite, std::move(spSearch), false);
+    AddItem(pSite ? pSite : pParent, std::move(spSearch), false);
 }
 
 void CHVTreeHandler::GetPlaylistIDs(VXViewItem*, const CHVViewInfo*, CDynArray<int>& anIDs)
