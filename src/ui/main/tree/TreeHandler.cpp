@@ -5,6 +5,8 @@
 
 #include "app/core/Factory.h"
 #include "app/core/HVCore.h"
+#include "app/core/Tools.h"
+#include "app/core/ToolsCore.h"
 #include "library/databases/RemovableDB.h"
 #include "library/organise/BrowserPath.h"
 #include "library/organise/BrowserScheme.h"
@@ -545,6 +547,23 @@ void CHVTreeHandler::FillServices(VXViewItem* pParent)
     if (GetProductOption(kTreeOptionInterfacePlugins))
         FillInterfacePlugins(pParent);
     FillStores(pParent);
+}
+
+void CHVTreeHandler::FillInterfacePlugins(VXViewItem* pParent)
+{
+    CHVToolsCore* pTools = GetToolsCore();
+    CInterfacePlugins* pPlugins = pTools ? pTools->GetInterfacePlugins() : nullptr;
+    if (!pPlugins || !m_pTree)
+        return;
+    CWStringArray aNames;
+    for (const CInterfacePlugins::SPlugin& plugin : pPlugins->GetPlugins())
+        aNames.Add(plugin.m_strName);
+    if (aNames.GetCount() >= 2)
+        SortStringArray(aNames);
+    for (int i = 0; i < aNames.GetCount(); ++i) {
+        if (!m_pTree->FindChildByText(pParent ? pParent : m_pTree->GetRoot(), aNames[i]))
+            AddItem(pParent, std::make_unique<CHVInterfacePluginViewInfo>(aNames[i]), false);
+    }
 }
 
 // ---------------------------------------------------------------------------------------

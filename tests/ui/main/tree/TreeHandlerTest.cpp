@@ -1,8 +1,8 @@
 // The tree handler: the top level in the product's order (an empty library still gets Playing
 // Now, the playlists and the drives), lazy children by kind, expand buttons that go when an
 // expansion finds nothing, dynamic children read again on every expansion, the home item's
-// feeds in order, the web-media items under a media root, and tree paths that survive names
-// with "\".
+// feeds in order, the web-media items under a media root, the interface plug-ins sorted, and tree paths that survive
+// names with "\".
 
 #include <gtest/gtest.h>
 
@@ -141,6 +141,29 @@ TEST_F(TreeHandlerTest, MyWebMediaStandsUnderTheMediaModesSiteOrUnderTheMediaRoo
         }
     }
     SetWebMediaSites({});
+}
+
+class CFakeInterfacePlugins : public CInterfacePlugins {
+public:
+    bool SupportsLegacyPlugins() const override { return false; }
+    std::vector<SPlugin> GetPlugins() const override { return {{u"Zeta"}, {u"Alpha"}}; }
+};
+
+TEST_F(TreeHandlerTest, TheServicesListTheInterfacePluginsSortedAfterTheScheduler)
+{
+    InstallServiceViewInfos();
+    CHVToolsCore::SetToolCreator(EHVTool::InterfacePlugins,
+                                 [](CHVToolsCore&, intptr_t) { return new CFakeInterfacePlugins; });
+    UseOptions(u"<Option id=\"64\" value=\"1\"/><Option id=\"65\" value=\"1\"/><Option id=\"66\" value=\"1\"/>");
+    MakeTree();
+    VXViewItem* pServices = Top(u"Services & Plug-ins");
+    ASSERT_NE(nullptr, pServices);
+    m_spTree->ExpandItem(pServices, 1, 0);
+    EXPECT_EQ("Scheduler|Alpha|Zeta", Texts(pServices));
+    VXViewItem* pAlpha = m_spTree->FindChildByText(pServices, u"Alpha");
+    ASSERT_NE(nullptr, pAlpha);
+    EXPECT_EQ(CWString(u"Alpha"), m_spTree->ViewInfoOfItem(pAlpha)->GetPluginName());
+    CHVToolsCore::SetToolCreator(EHVTool::InterfacePlugins, {});
 }
 
 TEST_F(TreeHandlerTest, PlaylistsOpenIntoTheirGroupsAndATreeOfPlaylistsOnlyLeavesGroupsOut)
