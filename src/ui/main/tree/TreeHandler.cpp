@@ -387,6 +387,11 @@ void CHVTreeHandler::AddWebMediaItems(VXViewItem* pParent, CHVLibraryViewInfo&, 
     spSearch->SetString(kViewInfoTooltip, u"Web Media links and downloads.");
     spSearch->SetString(u"Search", strSearch);
     AddItem(pSite ? pSite : pParent, std::move(spSearch), false);
+    // The further sites of the media mode join the mode's own site.
+    for (int i = kTreeMediaModes; const SHVWebMediaSite* pFurther = WebMediaSiteAt(i); ++i) {
+        if (pFurther->bEnabled && pFurther->nMediaMode == nMediaMode)
+            AddItem(pSite ? pSite : pParent, std::make_unique<CHVWebMediaViewInfo>(pFurther->strName), true);
+    }
 }
 
 void CHVTreeHandler::GetPlaylistIDs(VXViewItem*, const CHVViewInfo*, CDynArray<int>& anIDs)

@@ -18,6 +18,9 @@ inline constexpr char16_t kViewInfoSearch[] = u"Search";
 struct SHVWebMediaSite {
     CWString strName;
     CWString strStartUrl;
+    bool bEnabled = true;
+    // The media mode it serves (0 audio, 1 image, 2 video); -1: none.
+    int nMediaMode = -1;
 };
 void SetWebMediaSites(std::vector<SHVWebMediaSite> aSites);
 // The first site of exactly that name (case counts); null when none.

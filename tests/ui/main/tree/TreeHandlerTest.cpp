@@ -120,9 +120,14 @@ TEST_F(TreeHandlerTest, MyWebMediaStandsUnderTheMediaModesSiteOrUnderTheMediaRoo
         const char* szUnderSite;
     };
     const SCase kCases[] = {
-        {{{u"RadioSite", u"http://radio.example/"}, {u"PhotoSite", u"http://photo.example/"}},
+        {{{u"RadioSite", u"http://radio.example/"},
+          {u"PhotoSite", u"http://photo.example/"},
+          {u"TubeSite", u"http://tube.example/"},
+          {u"MoreRadio", u"http://more.example/", true, 0},
+          {u"OffRadio", u"http://off.example/", false, 0},
+          {u"MorePhotos", u"http://photos.example/", true, 1}},
          "RadioSite",
-         "My Web Media"},
+         "My Web Media|MoreRadio"},
         {{}, "My Web Media", ""},
     };
     for (const SCase& c : kCases) {
@@ -134,7 +139,7 @@ TEST_F(TreeHandlerTest, MyWebMediaStandsUnderTheMediaModesSiteOrUnderTheMediaRoo
         m_spTree->ExpandItem(pAudio, 1, 0);
         const std::string strAudio = Texts(pAudio);
         EXPECT_NE(std::string::npos, strAudio.find(c.szAudio)) << strAudio;
-        EXPECT_EQ(std::string::npos, strAudio.find("PhotoSite")) << "the image site stays with the images";
+        EXPECT_EQ(std::string::npos, strAudio.find("Photo")) << "the image sites stay with the images";
         if (VXViewItem* pSite = m_spTree->FindChildByText(pAudio, u"RadioSite")) {
             EXPECT_EQ(c.szUnderSite, Texts(pSite));
             EXPECT_EQ(1, m_spTree->ViewInfoOfItem(pSite)->IsValid()) << "the item holds its site";
