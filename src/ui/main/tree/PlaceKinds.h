@@ -3,7 +3,7 @@
 // page, links, Drives and Devices, podcasts, web media and the service places, registered
 // with the view-info factory, the navigation tree's playlist items made from them, and the
 // link-files header of the web-page places, and the list-and-header views of the podcast feeds,
-// downloads, scheduler and web-media searches (start-up).
+// downloads, converter queue, interface plug-ins, scheduler and stored searches (start-up).
 // Thread: the UI thread.
 
 void InstallPlaceKinds();

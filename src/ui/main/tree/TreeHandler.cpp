@@ -5,6 +5,8 @@
 
 #include "app/core/Factory.h"
 #include "app/core/HVCore.h"
+#include "app/core/Tools.h"
+#include "app/core/ToolsCore.h"
 #include "library/databases/RemovableDB.h"
 #include "library/organise/BrowserPath.h"
 #include "library/organise/BrowserScheme.h"
@@ -13,6 +15,7 @@
 #include "library/root/BrowserDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "system/log/LogScope.h"
 #include "system/modules/IToolsMessageBox.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
@@ -21,6 +24,7 @@
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
 #include "ui/main/viewinfo/PodcastViewInfos.h"
+#include "ui/main/viewinfo/ServiceViewInfos.h"
 #include "ui/main/viewsettings/LibraryViewInfo.h"
 
 namespace {
@@ -294,6 +298,11 @@ int CHVTreeHandler::FillChildren(VXViewItem* pItem)
         }
         break;
     }
+    CWStringArray aChildren;
+    for (VXViewItem* pChild = pTarget ? pTarget->GetChild(0) : nullptr; pChild; pChild = pChild->m_pNext)
+        aChildren.Add(pChild->m_strText);
+    LogLine(eLogGeneral, u"CHVTreeHandler::FillChildren", u"Children of %s: %s", pViewInfo->GetDisplayName(),
+            aChildren.Join(u", "));
     // An item that got nothing loses its expand button.
     if (pItem && m_pTree->IsItemInTree(pItem) && pItem->GetChildCount() == 0) {
         m_pTree->SetExpandable(pItem, 0);
@@ -374,10 +383,11 @@ void CHVTreeHandler::AddWebMediaItems(VXViewItem* pParent, CHVLibraryViewInfo&, 
     if (!GetProductOption(kTreeOptionWebMedia))
         return;
     static const char16_t* const s_apszTypes[kTreeMediaModes] = {u"Audio", u"Image", u"Video"};
-    std::unique_ptr<CHVViewInfo> spSite = MakeKind(eViewKindWebMedia);
-    if (spSite)
-        spSite->SetInt(u"Plugin Index", nMediaMode);
-    VXViewItem* pSite = AddItem(pParent, std::move(spSite), true);
+    // The media mode's own site; without one the searches stand under the media root.
+    const SHVWebMediaSite* pSiteOfMode = WebMediaSiteAt(nMediaMode);
+    VXViewItem* pSite = pSiteOfMode
+                            ? AddItem(pParent, std::make_unique<CHVWebMediaViewInfo>(pSiteOfMode->strName), true)
+                            : nullptr;
     std::unique_ptr<CHVViewInfo> spSearch = MakeKind(eViewKindSearch);
     if (!spSearch)
         return;
@@ -387,7 +397,12 @@ void CHVTreeHandler::AddWebMediaItems(VXViewItem* pParent, CHVLibraryViewInfo&, 
     spSearch->SetString(kViewInfoSmallIcon, u"WebMedia");
     spSearch->SetString(kViewInfoTooltip, u"Web Media links and downloads.");
     spSearch->SetString(u"Search", strSearch);
-    AddItem(pSite, std::move(spSearch), false);
+    AddItem(pSite ? pSite : pParent, std::move(spSearch), false);
+    // The further sites of the media mode join the mode's own site.
+    for (int i = kTreeMediaModes; const SHVWebMediaSite* pFurther = WebMediaSiteAt(i); ++i) {
+        if (pFurther->bEnabled && pFurther->nMediaMode == nMediaMode)
+            AddItem(pSite ? pSite : pParent, std::make_unique<CHVWebMediaViewInfo>(pFurther->strName), true);
+    }
 }
 
 void CHVTreeHandler::GetPlaylistIDs(VXViewItem*, const CHVViewInfo*, CDynArray<int>& anIDs)
@@ -548,6 +563,23 @@ void CHVTreeHandler::FillServices(VXViewItem* pParent)
     if (GetProductOption(kTreeOptionInterfacePlugins))
         FillInterfacePlugins(pParent);
     FillStores(pParent);
+}
+
+void CHVTreeHandler::FillInterfacePlugins(VXViewItem* pParent)
+{
+    CHVToolsCore* pTools = GetToolsCore();
+    CInterfacePlugins* pPlugins = pTools ? pTools->GetInterfacePlugins() : nullptr;
+    if (!pPlugins || !m_pTree)
+        return;
+    CWStringArray aNames;
+    for (const CInterfacePlugins::SPlugin& plugin : pPlugins->GetPlugins())
+        aNames.Add(plugin.m_strName);
+    if (aNames.GetCount() >= 2)
+        SortStringArray(aNames);
+    for (int i = 0; i < aNames.GetCount(); ++i) {
+        if (!m_pTree->FindChildByText(pParent ? pParent : m_pTree->GetRoot(), aNames[i]))
+            AddItem(pParent, std::make_unique<CHVInterfacePluginViewInfo>(aNames[i]), false);
+    }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -131,7 +131,8 @@ protected:
     void FillServices(VXViewItem* pParent);
     virtual void FillRemovableDrives(VXViewItem* pParent);
     virtual void FillHandheldDevices(VXViewItem* pParent);
-    virtual void FillInterfacePlugins(VXViewItem* pParent) { (void)pParent; }
+    // The interface plug-ins by name, sorted; a name the parent lists already is not added again.
+    virtual void FillInterfacePlugins(VXViewItem* pParent);
     virtual void FillStores(VXViewItem* pParent) { (void)pParent; }
     virtual void FillDiscFolders(VXViewItem* pParent, const CHVViewInfo& viewInfo) { (void)pParent, (void)viewInfo; }
     // The podcast feeds: their URLs and display texts, in the engine's order.

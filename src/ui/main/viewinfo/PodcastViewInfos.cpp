@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "library/databases/DatabaseRights.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -104,6 +105,15 @@ bool CHVPodcastFeedList::Subscribe(const CWString& strUrl)
     feed.strName = strUrl;
     m_aFeeds.push_back(std::move(feed));
     return true;
+}
+
+void RecountPodcastScheduler(IHVPodcasting& engine)
+{
+    HVDB* pDatabase = GetHVDB();
+    const CDatabaseRights* pRights = pDatabase ? pDatabase->GetDatabaseRights() : nullptr;
+    if (pRights && pRights->IsReadOnly())
+        return;
+    engine.RecountScheduler();
 }
 
 bool IsPodcastFeedDue(const SHVPodcastFeed& feed, std::chrono::steady_clock::time_point tpNow)
@@ -271,7 +281,11 @@ int CHVPodcastFeedViewInfo::Delete()
     strText.Format(Translate(u"Are you sure you want to delete the Podcast Feed '%s'?").GetString(), pFeed->strName);
     if (AskMessageBox(strText, Translate(u"Confirm Feed Deletion"), MB_YESNO, IDNO, u"Delete Feed") != IDYES)
         return 0;
-    return pEngine->DeleteFeed(pFeed->strUrl) ? 1 : 0;
+    if (!pEngine->DeleteFeed(pFeed->strUrl))
+        return 0;
+    pEngine->MarkChanged();
+    RecountPodcastScheduler(*pEngine);
+    return 1;
 }
 
 // ---- The podcasts home item

@@ -68,6 +68,10 @@ public:
     virtual void MarkFeedForUpdate(const CWString& strUrl) = 0;
     // Asks the podcast scheduler to run (it runs only while the library allows work).
     virtual void RequestSchedulerRun() = 0;
+    // The feed list changed and must be saved.
+    virtual void MarkChanged() = 0;
+    // Marks the podcast scheduler for a recount and lets it recount now.
+    virtual void RecountScheduler() = 0;
     // Subscribes to the feed at the address; false when it cannot (then the page opens it).
     virtual bool Subscribe(const CWString& strUrl)
     {
@@ -94,6 +98,8 @@ public:
     void MarkFeedForUpdate(const CWString& strUrl) override;
     // Nothing runs here: the list only counts the requests.
     void RequestSchedulerRun() override { ++m_nSchedulerRuns; }
+    void MarkChanged() override { m_bChanged = true; }
+    void RecountScheduler() override { ++m_nSchedulerRecounts; }
     // A new feed named by its address; false when it is subscribed already.
     bool Subscribe(const CWString& strUrl) override;
 
@@ -101,6 +107,8 @@ public:
     void SetStateWord(int nWord) { m_nStateWord = nWord; }
     void SetListingOption(int nOption) { m_nListingOption = nOption; }
     int GetSchedulerRuns() const { return m_nSchedulerRuns; }
+    bool IsChanged() const { return m_bChanged; }
+    int GetSchedulerRecounts() const { return m_nSchedulerRecounts; }
 
 private:
     std::vector<SHVPodcastFeed> m_aFeeds;
@@ -108,6 +116,8 @@ private:
     int m_nListingOption = 1;
     bool m_bShowDeleted = false;
     int m_nSchedulerRuns = 0;
+    bool m_bChanged = false;
+    int m_nSchedulerRecounts = 0;
     std::vector<std::pair<CWString, CWString>> m_aWebEntries; // address, title
 };
 
@@ -115,6 +125,8 @@ private:
 // SetPodcasting(nullptr), which stands for "no engine yet".
 IHVPodcasting* GetPodcasting();
 void SetPodcasting(std::shared_ptr<IHVPodcasting> spEngine);
+// The engine's scheduler recounts its feeds, unless the library is read-only.
+void RecountPodcastScheduler(IHVPodcasting& engine);
 // The engine's feed of the URL; null for an empty URL, no engine or no such feed.
 const SHVPodcastFeed* FindPodcastFeed(const CWString& strUrl, std::vector<SHVPodcastFeed>& aFeeds);
 

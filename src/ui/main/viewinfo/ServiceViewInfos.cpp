@@ -12,6 +12,7 @@
 
 namespace {
 
+constexpr int kInterfacePluginsProductText = 19;
 constexpr int kWebMediaProductText = 15;
 constexpr int kServicesAddress = 42;
 constexpr int kDownloadsSearchFlags = 0x200;
@@ -20,6 +21,12 @@ std::vector<SHVWebMediaSite>& WebMediaSites()
 {
     static std::vector<SHVWebMediaSite> s_aSites;
     return s_aSites;
+}
+
+FConversionQueueFiles& ConversionQueueFiles()
+{
+    static FConversionQueueFiles s_fnFiles;
+    return s_fnFiles;
 }
 
 } // namespace
@@ -35,6 +42,17 @@ const SHVWebMediaSite* FindWebMediaSite(const CWString& strName)
     const auto it = std::find_if(aSites.begin(), aSites.end(),
                                  [&](const SHVWebMediaSite& site) { return site.strName == strName; });
     return it == aSites.end() ? nullptr : &*it;
+}
+
+const SHVWebMediaSite* WebMediaSiteAt(int nIndex)
+{
+    const auto& aSites = WebMediaSites();
+    return nIndex >= 0 && nIndex < static_cast<int>(aSites.size()) ? &aSites[nIndex] : nullptr;
+}
+
+void SetConversionQueueFiles(FConversionQueueFiles fnFiles)
+{
+    ConversionQueueFiles() = std::move(fnFiles);
 }
 
 // ---- Web-media sites
@@ -85,11 +103,38 @@ void CHVWebMediaViewInfo::LoadExtraText(const CWString& strText, int& nPos)
     m_strSiteName = strText.ReadCountedToken(nPos);
 }
 
-// ---- Stored searches and the downloads list
+// ---- Interface plug-ins
+
+CHVInterfacePluginViewInfo::CHVInterfacePluginViewInfo(const CWString& strPluginName)
+    : CHVViewInfo(eViewKindInterfacePlugin)
+{
+    SetString(u"Plugin Name", strPluginName);
+    SetString(kViewInfoSmallIcon, u"Plugin");
+}
+
+CWString CHVInterfacePluginViewInfo::GetDisplayName() const
+{
+    const CWString strName = GetPluginName();
+    return strName.IsEmpty() ? GetProductText(kInterfacePluginsProductText) : strName;
+}
+
+std::unique_ptr<CHVViewContent> CHVInterfacePluginViewInfo::CreateView(const VXWndRef& refParent, intptr_t nParam)
+{
+    return GetPluginName().IsEmpty() ? nullptr : CreatePlaceViewContent(refParent, nParam, *this);
+}
+
+CViewHeaderWnd* CHVInterfacePluginViewInfo::CreateHeaderWnd(const VXWndRef& refParent, intptr_t nParam)
+{
+    if (GetPluginName().IsEmpty())
+        return CHVViewInfo::CreateHeaderWnd(refParent, nParam);
+    return CreateLinkFilesHeader(*this, refParent);
+}
+
+// ---- Stored searches, the downloads list and the converter queue
 
 std::unique_ptr<CHVViewContent> CHVSearchViewInfo::CreateView(const VXWndRef& refParent, intptr_t nParam)
 {
-    return GetKind() == eViewKindSearch ? CreatePlaceViewContent(refParent, nParam, *this) : nullptr;
+    return CreatePlaceViewContent(refParent, nParam, *this);
 }
 
 int CHVSearchViewInfo::GetFiles(CMediaInfoArray& files, const CSortInfo*, int)
@@ -101,7 +146,13 @@ int CHVSearchViewInfo::GetFiles(CMediaInfoArray& files, const CSortInfo*, int)
 }
 
 CHVDownloadsViewInfo::CHVDownloadsViewInfo(const CWString& strName, const CWString& strIcon, const CWString& strTooltip)
-    : CHVViewInfo(eViewKindDownloads)
+    : CHVDownloadsViewInfo(eViewKindDownloads, strName, strIcon, strTooltip)
+{
+}
+
+CHVDownloadsViewInfo::CHVDownloadsViewInfo(int nKind, const CWString& strName, const CWString& strIcon,
+                                           const CWString& strTooltip)
+    : CHVViewInfo(nKind)
 {
     SetString(kViewInfoDisplayName, strName);
     SetString(kViewInfoSmallIcon, strIcon.IsEmpty() ? CWString(u"DownloadManager") : strIcon);
@@ -129,6 +180,23 @@ CWString CHVDownloadsViewInfo::GetViewStateDefault(const CWString& strType, cons
     if (strName.CompareNoCase(u"List Mode") == 0)
         return u"1";
     return CHVViewInfo::GetViewStateDefault(strType, strName);
+}
+
+CHVConverterViewInfo::CHVConverterViewInfo(const CWString& strName, const CWString& strIcon, const CWString& strTooltip)
+    : CHVDownloadsViewInfo(eViewKindService27, strName, strIcon, strTooltip)
+{
+}
+
+std::unique_ptr<CHVViewContent> CHVConverterViewInfo::CreateView(const VXWndRef& refParent, intptr_t nParam)
+{
+    return CreatePlaceViewContent(refParent, nParam, *this);
+}
+
+int CHVConverterViewInfo::GetFiles(CMediaInfoArray& files, const CSortInfo*, int)
+{
+    if (ConversionQueueFiles())
+        ConversionQueueFiles()(files);
+    return 1;
 }
 
 CHVSchedulerViewInfo::CHVSchedulerViewInfo() : CHVViewInfo(eViewKindScheduler)
@@ -178,6 +246,10 @@ void InstallServiceViewInfos()
     RegisterViewInfoKind(eViewKindDownloads, [](int) {
         return std::make_unique<CHVDownloadsViewInfo>(Translate(u"Downloads"), CWString(), CWString());
     });
+    RegisterViewInfoKind(eViewKindService27, [](int) {
+        return std::make_unique<CHVConverterViewInfo>(Translate(u"Video Converter"), CWString(), CWString());
+    });
+    RegisterViewInfoKind(eViewKindInterfacePlugin, [](int) { return std::make_unique<CHVInterfacePluginViewInfo>(); });
     RegisterViewInfoKind(eViewKindScheduler, [](int) { return std::make_unique<CHVSchedulerViewInfo>(); });
     // A new services place takes its texts and page; one read from its text form has them in
     // its properties.

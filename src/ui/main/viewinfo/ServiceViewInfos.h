@@ -1,11 +1,14 @@
 #pragma once
-// The places of the program's tools and services: web-media sites (kind 8), stored searches
-// (17 and 25), the downloads list (20), the scheduler (21), the services page (24) and the
-// list-settings item (14) that tool windows use only to keep their lists' view settings.
+// The places of the program's tools and services: web-media sites (kind 8), interface plug-ins
+// (9), stored searches (17 and 25), the downloads list (20), the scheduler (21), the services
+// page (24), the video converter queue (27) and the list-settings item (14) that tool windows
+// use only to keep their lists' view settings.
 // The web-media sites are plug-ins that the program does not have yet; the places find them in
-// the list of SetWebMediaSites (empty until set).
+// the list of SetWebMediaSites (empty until set), in its order (0 to 2: the audio, image and
+// video sites). The conversion queue is reached through SetConversionQueueFiles (none until set).
 // Thread: the UI thread.
 
+#include <functional>
 #include <vector>
 
 #include "ui/main/viewinfo/WebPageViewInfos.h"
@@ -15,10 +18,19 @@ inline constexpr char16_t kViewInfoSearch[] = u"Search";
 struct SHVWebMediaSite {
     CWString strName;
     CWString strStartUrl;
+    bool bEnabled = true;
+    // The media mode it serves (0 audio, 1 image, 2 video); -1: none.
+    int nMediaMode = -1;
 };
 void SetWebMediaSites(std::vector<SHVWebMediaSite> aSites);
 // The first site of exactly that name (case counts); null when none.
 const SHVWebMediaSite* FindWebMediaSite(const CWString& strName);
+// The site at that place of the list; null past its end.
+const SHVWebMediaSite* WebMediaSiteAt(int nIndex);
+
+// Appends the files queued for conversion to the list.
+using FConversionQueueFiles = std::function<void(CMediaInfoArray& files)>;
+void SetConversionQueueFiles(FConversionQueueFiles fnFiles);
 
 class CHVWebMediaViewInfo : public CHVViewInfo {
 public:
@@ -47,11 +59,22 @@ private:
     CWString m_strSiteName;
 };
 
+// An interface plug-in's place: its "Plugin Name"; without one product term 19 and no view.
+class CHVInterfacePluginViewInfo : public CHVViewInfo {
+public:
+    explicit CHVInterfacePluginViewInfo(const CWString& strPluginName = CWString());
+    CWString GetDisplayName() const override;
+    // The plug-in's window under its header.
+    std::unique_ptr<CHVViewContent> CreateView(const VXWndRef& refParent, intptr_t nParam) override;
+    // The link-files header for a named plug-in, else the plain one.
+    CViewHeaderWnd* CreateHeaderWnd(const VXWndRef& refParent, intptr_t nParam) override;
+};
+
 // A stored search over the library (kinds 17 and 25): its "Search" with the global filter.
 class CHVSearchViewInfo : public CHVViewInfo {
 public:
     explicit CHVSearchViewInfo(int nKind = eViewKindSearch) : CHVViewInfo(nKind) {}
-    // Kind 25: the web-media files view.
+    // Kind 25: the web-media files view; kind 17: a file view.
     std::unique_ptr<CHVViewContent> CreateView(const VXWndRef& refParent, intptr_t nParam) override;
     int GetFiles(CMediaInfoArray& files, const CSortInfo* pSort, int nMode) override;
     int CanDrag() const override { return 1; }
@@ -68,6 +91,19 @@ public:
     int GetFiles(CMediaInfoArray& files, const CSortInfo* pSort, int nMode) override;
     // "List Mode": "1".
     CWString GetViewStateDefault(const CWString& strType, const CWString& strName) const override;
+
+protected:
+    CHVDownloadsViewInfo(int nKind, const CWString& strName, const CWString& strIcon, const CWString& strTooltip);
+};
+
+// The video converter queue; texts as the downloads list's.
+class CHVConverterViewInfo : public CHVDownloadsViewInfo {
+public:
+    CHVConverterViewInfo(const CWString& strName, const CWString& strIcon, const CWString& strTooltip);
+    // The converter view.
+    std::unique_ptr<CHVViewContent> CreateView(const VXWndRef& refParent, intptr_t nParam) override;
+    // Every file of the conversion queue, appended.
+    int GetFiles(CMediaInfoArray& files, const CSortInfo* pSort, int nMode) override;
 };
 
 class CHVSchedulerViewInfo : public CHVViewInfo {
@@ -101,5 +137,5 @@ private:
     CWString m_strIcon;
 };
 
-// Registers kinds 8, 17, 20, 21, 24 and 25 with the view-info factory.
+// Registers kinds 8, 9, 17, 20, 21, 24, 25 and 27 with the view-info factory.
 void InstallServiceViewInfos();

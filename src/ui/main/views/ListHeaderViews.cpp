@@ -13,11 +13,18 @@
 #include "ui/main/viewinfo/PlaceViewMakers.h"
 #include "ui/main/viewinfo/PodcastViewInfos.h"
 #include "ui/main/viewinfo/ServiceViewInfos.h"
+#include "ui/main/views/FileView.h"
 #include "ui/main/views/WebMediaListCtrl.h"
 
 namespace {
 
 constexpr int kHVCUpdateView = 34007;
+
+IInterfacePluginWindows*& InterfacePluginWindows()
+{
+    static IInterfacePluginWindows* s_pWindows = nullptr;
+    return s_pWindows;
+}
 
 template <typename TList>
 VXWndPtr<CZNFileListCtrl> MakeFileList()
@@ -91,6 +98,13 @@ int CPodcastFeedView::OnViewNotify(int nCode, intptr_t nParam)
 VXWndPtr<CZNFileListCtrl> CDownloadView::MakeList()
 {
     return MakeFileList<CZNDownloadFileListCtrl>();
+}
+
+// ---- CConvertView
+
+VXWndPtr<CZNFileListCtrl> CConvertView::MakeList()
+{
+    return MakeFileList<CZNConvertFileListCtrl>();
 }
 
 // ---- CWebMediaView
@@ -219,6 +233,50 @@ void CSchedulerView::EditSelectedTask()
     RefreshTasks();
 }
 
+// ---- CInterfacePluginView
+
+void SetInterfacePluginWindows(IInterfacePluginWindows* pWindows)
+{
+    InterfacePluginWindows() = pWindows;
+}
+
+int CInterfacePluginView::Initialize(intptr_t)
+{
+    CHVViewInfo* pViewInfo = GetViewInfo();
+    if (!pViewInfo)
+        return 0;
+    m_spHeader.reset(pViewInfo->CreateHeaderWnd(VXWndRef::FromHwnd(GetHwnd()), 0));
+    return 1;
+}
+
+int CInterfacePluginView::DestroyChildren()
+{
+    DestroyLiveWindow(m_spHeader.get());
+    m_spHeader.reset();
+    if (m_bPluginCreated && InterfacePluginWindows())
+        InterfacePluginWindows()->CloseWindow(m_strPlugin);
+    m_hPlugin = nullptr;
+    return 1;
+}
+
+int CInterfacePluginView::BuildLayout()
+{
+    CHVViewContainerWnd::BuildLayout();
+    if (!m_bPluginCreated && m_strPlugin.IsNotEmpty() && InterfacePluginWindows()) {
+        m_bPluginCreated = true;
+        m_hPlugin = InterfacePluginWindows()->OpenWindow(m_strPlugin, GetHwnd());
+    }
+    CHVPaneLayout* pLayout = GetPaneLayout();
+    if (!pLayout)
+        return 1;
+    // Every later layout keeps the window the first one made.
+    if (m_hPlugin && ::IsWindow(m_hPlugin))
+        pLayout->AddRootPane(kInterfacePluginViewPane, m_hPlugin);
+    if (m_spHeader)
+        m_spHeader->AttachToLayout(pLayout, kInterfacePluginViewHeaderPane);
+    return 1;
+}
+
 void InstallListHeaderViews()
 {
     SetPlaceViewMaker(eViewKindPodcastFeed, [](const CHVViewInfo& viewInfo) -> std::unique_ptr<IHVViewWindow> {
@@ -226,6 +284,16 @@ void InstallListHeaderViews()
     });
     SetPlaceViewMaker(eViewKindDownloads, [](const CHVViewInfo&) -> std::unique_ptr<IHVViewWindow> {
         return std::make_unique<CDownloadView>();
+    });
+    SetPlaceViewMaker(eViewKindService27, [](const CHVViewInfo&) -> std::unique_ptr<IHVViewWindow> {
+        return std::make_unique<CConvertView>();
+    });
+    SetPlaceViewMaker(eViewKindInterfacePlugin, [](const CHVViewInfo& viewInfo) -> std::unique_ptr<IHVViewWindow> {
+        return std::make_unique<CInterfacePluginView>(viewInfo.GetPluginName());
+    });
+    // A file view without a list of its own lists the place's files.
+    SetPlaceViewMaker(eViewKindMediaTypeLink, [](const CHVViewInfo&) -> std::unique_ptr<IHVViewWindow> {
+        return std::make_unique<CFileView>();
     });
     SetPlaceViewMaker(eViewKindScheduler, [](const CHVViewInfo&) -> std::unique_ptr<IHVViewWindow> {
         return std::make_unique<CSchedulerView>();

@@ -3,11 +3,13 @@
 // list) with the place's header above it.
 // CPodcastFeedView: a podcast feed's episodes (or every downloaded episode); showing it again
 // after a minute asks the podcasting engine to refresh the feed. CDownloadView: the files
-// being downloaded. CWebMediaView (type name "CWebMediaView"): a stored web-media search, whose
-// header narrows the search (GetSearchText/SetSearchText). CSchedulerView (type name
+// being downloaded. CConvertView: the files queued for conversion. CWebMediaView (type name "CWebMediaView"): a stored
+// web-media search, whose header narrows the search (GetSearchText/SetSearchText). CSchedulerView (type name
 // "CSchedulerView"): the scheduler's tasks, counted again every second, with the operations of
-// its header.
-// InstallListHeaderViews gives the places of kinds 19, 20, 21 and 25 these views (start-up).
+// its header. CInterfacePluginView: an interface plug-in's own window under the header; the
+// plug-ins open and close their windows through IInterfacePluginWindows (none until set).
+// InstallListHeaderViews gives the places of kinds 9, 19, 20, 21, 25 and 27 these views, and
+// the stored searches of kind 17 a file view (start-up).
 // Thread: the UI thread.
 
 #include "ui/framework/filelist/FileListCtrl.h"
@@ -21,6 +23,10 @@ inline constexpr char16_t kPodcastFeedViewListPane[] = u"Podcast Feed View - Lis
 inline constexpr char16_t kPodcastFeedViewHeaderPane[] = u"Podcast Feed View - Header";
 inline constexpr char16_t kDownloadViewListPane[] = u"Download View - List";
 inline constexpr char16_t kDownloadViewHeaderPane[] = u"Download View - Header";
+inline constexpr char16_t kConvertViewListPane[] = u"Convert View - List";
+inline constexpr char16_t kConvertViewHeaderPane[] = u"Convert View - Header";
+inline constexpr char16_t kInterfacePluginViewPane[] = u"Interface Plugin View - Plugin";
+inline constexpr char16_t kInterfacePluginViewHeaderPane[] = u"Interface Plugin View - Header";
 inline constexpr char16_t kWebMediaViewListPane[] = u"WebMedia View - List";
 inline constexpr char16_t kWebMediaViewHeaderPane[] = u"WebMedia View - Header";
 inline constexpr char16_t kSchedulerViewListPane[] = u"Scheduler View - Task List";
@@ -77,6 +83,14 @@ protected:
     VXWndPtr<CZNFileListCtrl> MakeList() override;
 };
 
+class CConvertView : public CListHeaderView {
+public:
+    CConvertView() : CListHeaderView(kConvertViewListPane, kConvertViewHeaderPane) {}
+
+protected:
+    VXWndPtr<CZNFileListCtrl> MakeList() override;
+};
+
 class CWebMediaView : public CListHeaderView {
 public:
     CWebMediaView() : CListHeaderView(kWebMediaViewListPane, kWebMediaViewHeaderPane) {}
@@ -118,6 +132,34 @@ private:
 
     VXWndPtr<VXSchedulerTaskList> m_spTasks;
     std::unique_ptr<CViewHeaderWnd> m_spHeader;
+};
+
+// The interface plug-ins' windows, by plug-in name.
+class IInterfacePluginWindows {
+public:
+    virtual ~IInterfacePluginWindows() = default;
+    // The plug-in's window made inside the parent; null when there is no such plug-in.
+    virtual HWND OpenWindow(const CWString& strPlugin, HWND hParent) = 0;
+    virtual void CloseWindow(const CWString& strPlugin) = 0;
+};
+// The caller keeps ownership; null: no plug-ins.
+void SetInterfacePluginWindows(IInterfacePluginWindows* pWindows);
+
+class CInterfacePluginView : public CHVViewContainerWnd {
+public:
+    explicit CInterfacePluginView(const CWString& strPlugin) : m_strPlugin(strPlugin) {}
+    int Initialize(intptr_t nParam) override;
+    int DestroyChildren() override;
+    // The plug-in's window is made at the first layout.
+    int BuildLayout() override;
+    CViewHeaderWnd* GetHeader() const { return m_spHeader.get(); }
+    HWND GetPluginWindow() const { return m_hPlugin; }
+
+private:
+    CWString m_strPlugin;
+    std::unique_ptr<CViewHeaderWnd> m_spHeader;
+    bool m_bPluginCreated = false;
+    HWND m_hPlugin = nullptr;
 };
 
 void InstallListHeaderViews();

@@ -1,7 +1,8 @@
 // The tree handler: the top level in the product's order (an empty library still gets Playing
 // Now, the playlists and the drives), lazy children by kind, expand buttons that go when an
 // expansion finds nothing, dynamic children read again on every expansion, the home item's
-// feeds in order, and tree paths that survive names with "\".
+// feeds in order, the web-media items under a media root, the interface plug-ins sorted, and tree paths that survive
+// names with "\".
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "library/organise/BrowserPath.h"
 #include "library/root/BrowserDB.h"
 #include "TreeTestSupport.h"
+#include "ui/main/viewinfo/ServiceViewInfos.h"
 
 namespace tree_test {
 namespace {
@@ -105,6 +107,68 @@ TEST_F(TreeHandlerTest, TheHomeItemListsItselfThenTheFeedsSortedThenDownloadedPo
     EXPECT_EQ("Home|alpha|mid|zeta|Downloaded Podcasts", Texts(pHome));
     EXPECT_TRUE(pHome->GetChild(0)->HasFlag(kTreeItemHomeChild));
     EXPECT_EQ(0, pHome->GetChild(0)->GetChildCount()) << "the navigate-home child has no children";
+}
+
+TEST_F(TreeHandlerTest, MyWebMediaStandsUnderTheMediaModesSiteOrUnderTheMediaRootWithoutOne)
+{
+    InstallServiceViewInfos();
+    GetToolsCore()->GetMediaModeHelper()->UpdateMediaModeSchemes(true);
+    UseOptions(u"<Option id=\"4\" value=\"1\"/><Option id=\"64\" value=\"1\"/>");
+    struct SCase {
+        std::vector<SHVWebMediaSite> aSites;
+        const char* szAudio;
+        const char* szUnderSite;
+    };
+    const SCase kCases[] = {
+        {{{u"RadioSite", u"http://radio.example/"},
+          {u"PhotoSite", u"http://photo.example/"},
+          {u"TubeSite", u"http://tube.example/"},
+          {u"MoreRadio", u"http://more.example/", true, 0},
+          {u"OffRadio", u"http://off.example/", false, 0},
+          {u"MorePhotos", u"http://photos.example/", true, 1}},
+         "RadioSite",
+         "My Web Media|MoreRadio"},
+        {{}, "My Web Media", ""},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.szAudio);
+        SetWebMediaSites(c.aSites);
+        MakeTree();
+        VXViewItem* pAudio = Top(u"Audio");
+        ASSERT_NE(nullptr, pAudio);
+        m_spTree->ExpandItem(pAudio, 1, 0);
+        const std::string strAudio = Texts(pAudio);
+        EXPECT_NE(std::string::npos, strAudio.find(c.szAudio)) << strAudio;
+        EXPECT_EQ(std::string::npos, strAudio.find("Photo")) << "the image sites stay with the images";
+        if (VXViewItem* pSite = m_spTree->FindChildByText(pAudio, u"RadioSite")) {
+            EXPECT_EQ(c.szUnderSite, Texts(pSite));
+            EXPECT_EQ(1, m_spTree->ViewInfoOfItem(pSite)->IsValid()) << "the item holds its site";
+        }
+    }
+    SetWebMediaSites({});
+}
+
+class CFakeInterfacePlugins : public CInterfacePlugins {
+public:
+    bool SupportsLegacyPlugins() const override { return false; }
+    std::vector<SPlugin> GetPlugins() const override { return {{u"Zeta"}, {u"Alpha"}}; }
+};
+
+TEST_F(TreeHandlerTest, TheServicesListTheInterfacePluginsSortedAfterTheScheduler)
+{
+    InstallServiceViewInfos();
+    CHVToolsCore::SetToolCreator(EHVTool::InterfacePlugins,
+                                 [](CHVToolsCore&, intptr_t) { return new CFakeInterfacePlugins; });
+    UseOptions(u"<Option id=\"64\" value=\"1\"/><Option id=\"65\" value=\"1\"/><Option id=\"66\" value=\"1\"/>");
+    MakeTree();
+    VXViewItem* pServices = Top(u"Services & Plug-ins");
+    ASSERT_NE(nullptr, pServices);
+    m_spTree->ExpandItem(pServices, 1, 0);
+    EXPECT_EQ("Scheduler|Alpha|Zeta", Texts(pServices));
+    VXViewItem* pAlpha = m_spTree->FindChildByText(pServices, u"Alpha");
+    ASSERT_NE(nullptr, pAlpha);
+    EXPECT_EQ(CWString(u"Alpha"), m_spTree->ViewInfoOfItem(pAlpha)->GetPluginName());
+    CHVToolsCore::SetToolCreator(EHVTool::InterfacePlugins, {});
 }
 
 TEST_F(TreeHandlerTest, PlaylistsOpenIntoTheirGroupsAndATreeOfPlaylistsOnlyLeavesGroupsOut)

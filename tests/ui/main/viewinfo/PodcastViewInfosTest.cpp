@@ -135,13 +135,18 @@ TEST_F(PodcastViewInfosTest, EpisodesMarkedRemovedHideOnlyWhenTheListingOptionIs
     EXPECT_EQ(3, CountFiles(downloaded));
 }
 
-TEST_F(PodcastViewInfosTest, DeletingAFeedAsksAndSparesOneThatDownloads)
+TEST_F(PodcastViewInfosTest, DeletingAFeedAsksSparesOneThatDownloadsAndRecountsTheScheduler)
 {
     CHVPodcastFeedViewInfo news(kNewsFeed);
     EXPECT_EQ(0, news.Delete()) << "downloading";
+    EXPECT_FALSE(m_spFeeds->IsChanged());
+    EXPECT_EQ(0, m_spFeeds->GetSchedulerRecounts());
     CHVPodcastFeedViewInfo jazz(kJazzFeed);
     EXPECT_EQ(1, jazz.Delete());
     EXPECT_EQ(2, m_nQuestions);
+    // The engine keeps the change and its scheduler forgets the feed's episodes.
+    EXPECT_TRUE(m_spFeeds->IsChanged());
+    EXPECT_EQ(1, m_spFeeds->GetSchedulerRecounts());
     ASSERT_EQ(1u, m_spFeeds->GetFeeds().size());
     EXPECT_EQ(CWString(kNewsFeed), m_spFeeds->GetFeeds()[0].strUrl);
 }

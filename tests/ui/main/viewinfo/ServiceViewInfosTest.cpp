@@ -1,6 +1,7 @@
 // The service places: a web-media site saved by name and refused once the site is gone or
 // differs in case, the downloads item's defaults, the list-settings key, the services page and
-// a stored search over the library.
+// a stored search over the library, the interface plug-in places with and without a plug-in,
+// and the converter queue's place.
 
 #include "ui/main/viewinfo/ServiceViewInfos.h"
 
@@ -22,6 +23,7 @@ protected:
     void TearDown() override
     {
         SetWebMediaSites({});
+        SetConversionQueueFiles({});
         ResetViewInfoKinds();
         CSpecialListsFixture::TearDown();
     }
@@ -100,6 +102,54 @@ TEST_F(ServiceViewInfosTest, AStoredSearchListsTheLibraryFilesItMatches)
     EXPECT_EQ(1, search.GetFiles(files, nullptr, 0));
     EXPECT_EQ(2, files.GetCount());
     EXPECT_EQ(1, search.CanDrag());
+}
+
+TEST_F(ServiceViewInfosTest, AnInterfacePluginPlaceIsNamedByItsPluginAndWithoutOneHasNoView)
+{
+    struct SCase {
+        const char16_t* pszPlugin;
+        CWString strName;
+        const char16_t* pszTooltip;
+    };
+    for (const SCase& c :
+         {SCase{u"Visualizer", u"Visualizer", u"Access interface plug-ins"}, SCase{u"", GetProductText(19), u""}}) {
+        CHVInterfacePluginViewInfo plugin(c.pszPlugin);
+        SCOPED_TRACE(CWString(c.pszPlugin).ToUtf8());
+        EXPECT_EQ(eViewKindInterfacePlugin, plugin.GetKind());
+        EXPECT_EQ(c.strName, plugin.GetDisplayName());
+        EXPECT_EQ(CWString(c.pszTooltip), plugin.GetTooltip());
+        EXPECT_EQ(CWString(u"Plugin"), plugin.GetSmallIconImageName());
+        EXPECT_EQ(0, plugin.SupportsSearchBox());
+        EXPECT_EQ(0, plugin.GetStyleFlag());
+        const std::unique_ptr<CHVViewInfo> spBack = CHVViewInfo::CreateViewInfoFromText(plugin.SaveToText());
+        ASSERT_NE(nullptr, spBack);
+        EXPECT_EQ(c.strName, spBack->GetDisplayName());
+    }
+    EXPECT_EQ(nullptr, CHVInterfacePluginViewInfo().CreateView(VXWndRef(), 0)) << "no plug-in, no view";
+}
+
+TEST_F(ServiceViewInfosTest, TheConverterPlaceAppendsTheQueuedFiles)
+{
+    const std::vector<int> anKeys = AddSongs(3);
+    SetConversionQueueFiles([&](CMediaInfoArray& files) {
+        files.Append(anKeys[1]);
+        files.Append(anKeys[2]);
+    });
+    const std::unique_ptr<CHVViewInfo> spConverter = MakeViewInfoOfKind(eViewKindService27);
+    ASSERT_NE(nullptr, spConverter);
+    EXPECT_EQ(CWString(u"Video Converter"), spConverter->GetDisplayName());
+    EXPECT_EQ(CWString(u"DownloadManager"), spConverter->GetSmallIconImageName());
+    EXPECT_EQ(CWString(u"Access Video Converter"), spConverter->GetTooltip());
+    EXPECT_EQ(CWString(u"1"), spConverter->GetViewStateDefault(u"List", u"List Mode"));
+    EXPECT_EQ(1, spConverter->GetWebViewOption());
+    CMediaInfoArray files(&Library());
+    files.Append(anKeys[0]);
+    EXPECT_EQ(1, spConverter->GetFiles(files, nullptr, 0));
+    ASSERT_EQ(3, files.GetCount()) << "appended to what the list held";
+    EXPECT_EQ(anKeys[2], files.GetKeyAt(2));
+    const std::unique_ptr<CHVViewInfo> spBack = CHVViewInfo::CreateViewInfoFromText(spConverter->SaveToText());
+    ASSERT_NE(nullptr, spBack);
+    EXPECT_EQ(eViewKindService27, spBack->GetKind());
 }
 
 } // namespace

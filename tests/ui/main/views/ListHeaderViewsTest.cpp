@@ -1,7 +1,9 @@
 // The list-and-header views on a library of generated songs: the podcast feed view lists its
 // feed's episodes under the feed header and asks for a refresh once a minute has passed, the
 // web-media view lists its search in the column preset of its media type and narrows it, the
-// scheduler view follows the scheduler's tasks, and each lays out its list under its header.
+// scheduler view follows the scheduler's tasks, the downloads and converter places show their
+// lists, an interface plug-in's window is opened once and closed with its view, a kind-17
+// search shows its files in a file view, and each lays out its list under its header.
 
 #include <chrono>
 
@@ -10,6 +12,7 @@
 #include "ui/framework/speciallists/PodcastFileListCtrl.h"
 #include "ui/framework/speciallists/SchedulerTaskList.h"
 #include "ui/framework/speciallists/ServiceFileLists.h"
+#include "ui/main/headers/LinkFilesViewHeaderWnd.h"
 #include "ui/main/headers/PodcastViewHeaderWnd.h"
 #include "ui/main/viewinfo/PodcastViewInfos.h"
 #include "ui/main/viewinfo/ServiceViewInfos.h"
@@ -175,10 +178,23 @@ TEST_F(ListHeaderViewsTest, TheWebMediaListTakesThePresetItsNameNamesAndTheHeade
     EXPECT_EQ((std::vector<int>{anSongs[2]}), KeysOf(pList->GetShownFiles())) << "the list reloads at once";
     EXPECT_EQ(pList->GetHwnd(), pView->GetPaneLayout()->FindPaneWindow(kWebMediaViewListPane));
     ::DestroyWindow(pView->GetHwnd());
+}
 
-    CHVSearchViewInfo mediaTypeLink(eViewKindMediaTypeLink);
-    EXPECT_EQ(nullptr, mediaTypeLink.CreateView(VXWndRef::FromWnd(m_spParent.get()), 0))
-        << "kind 17 is not a web-media search";
+TEST_F(ListHeaderViewsTest, AMediaTypeLinkShowsItsSearchInAFileView)
+{
+    const std::vector<int> anSongs = AddSongs(6);
+    CHVSearchViewInfo place(eViewKindMediaTypeLink);
+    place.SetString(kViewInfoSearch, u"[Artist]=[Artist 1]");
+    const std::unique_ptr<CHVViewContent> spContent = place.CreateView(VXWndRef::FromWnd(m_spParent.get()), 0);
+    ASSERT_NE(nullptr, spContent);
+    auto* pView = dynamic_cast<CFileView*>(spContent->GetViewRef().GetRegisteredWnd());
+    ASSERT_NE(nullptr, pView) << "a file view, not the web-media view";
+    pView->RebuildLayout();
+    auto* pList = dynamic_cast<CFileViewListCtrl*>(
+        VXWndRef::FromHwnd(pView->GetPaneLayout()->FindPaneWindow(kFileViewListPane)).GetRegisteredWnd());
+    ASSERT_NE(nullptr, pList);
+    EXPECT_EQ((std::vector<int>{anSongs[1]}), ShownKeys(*pList));
+    ::DestroyWindow(pView->GetHwnd());
 }
 
 TEST_F(ListHeaderViewsTest, TheSchedulerViewCountsTasksAddedElsewhereAtItsNextTick)
@@ -205,17 +221,84 @@ TEST_F(ListHeaderViewsTest, TheSchedulerViewCountsTasksAddedElsewhereAtItsNextTi
     EXPECT_EQ((std::vector<std::string>{"edit 1", "save", "delete 1"}), m_services.m_astrCalls);
 }
 
-TEST_F(ListHeaderViewsTest, TheDownloadsPlaceShowsTheDownloadListUnderItsHeader)
+TEST_F(ListHeaderViewsTest, TheDownloadsAndConverterPlacesShowTheirListsUnderTheirHeaders)
 {
-    CHVDownloadsViewInfo place(u"Downloads", CWString(), CWString());
+    const std::vector<int> anSongs = AddSongs(3);
+    SetConversionQueueFiles([&](CMediaInfoArray& files) { files.Append(anSongs[2]); });
+    CHVDownloadsViewInfo downloads(u"Downloads", CWString(), CWString());
+    CHVConverterViewInfo converter(u"Video Converter", CWString(), CWString());
+    struct SCase {
+        CHVViewInfo* pPlace;
+        const char* szList;
+        const char16_t* pszPane;
+    };
+    for (const SCase& c : {SCase{&downloads, "CZNDownloadFileListCtrl", kDownloadViewListPane},
+                           SCase{&converter, "CZNConvertFileListCtrl", kConvertViewListPane}}) {
+        SCOPED_TRACE(c.szList);
+        const std::unique_ptr<CHVViewContent> spContent = c.pPlace->CreateView(VXWndRef::FromWnd(m_spParent.get()), 0);
+        ASSERT_NE(nullptr, spContent);
+        auto* pView = dynamic_cast<CListHeaderView*>(spContent->GetViewRef().GetRegisteredWnd());
+        ASSERT_NE(nullptr, pView);
+        pView->RebuildLayout();
+        ASSERT_NE(nullptr, pView->GetList());
+        EXPECT_STREQ(c.szList, pView->GetList()->GetTypeName());
+        EXPECT_EQ(pView->GetList()->GetHwnd(), pView->GetPaneLayout()->FindPaneWindow(c.pszPane));
+        if (c.pPlace == &converter)
+            EXPECT_EQ((std::vector<int>{anSongs[2]}), ShownKeys(*pView->GetList())) << "the queued file";
+        ::DestroyWindow(pView->GetHwnd());
+    }
+    SetConversionQueueFiles({});
+}
+
+// Opens a plain child window per plug-in and records the calls.
+class CFakePluginWindows : public IInterfacePluginWindows {
+public:
+    HWND OpenWindow(const CWString& strPlugin, HWND hParent) override
+    {
+        m_astrCalls.push_back("open " + strPlugin.ToUtf8());
+        if (strPlugin != u"Visualizer")
+            return nullptr;
+        m_hWnd = ::CreateWindowExW(0, kit_test::kForeignClass, u"plug-in", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, hParent,
+                                   nullptr, nullptr, nullptr);
+        return m_hWnd;
+    }
+    void CloseWindow(const CWString& strPlugin) override
+    {
+        m_astrCalls.push_back("close " + strPlugin.ToUtf8());
+        ::DestroyWindow(m_hWnd);
+    }
+    std::vector<std::string> m_astrCalls;
+    HWND m_hWnd = nullptr;
+};
+
+TEST_F(ListHeaderViewsTest, AnInterfacePluginsWindowOpensAtTheFirstLayoutAndClosesWithTheView)
+{
+    InstallLinkFilesHeader();
+    CFakePluginWindows windows;
+    SetInterfacePluginWindows(&windows);
+    CHVInterfacePluginViewInfo place(u"Visualizer");
     const std::unique_ptr<CHVViewContent> spContent = place.CreateView(VXWndRef::FromWnd(m_spParent.get()), 0);
     ASSERT_NE(nullptr, spContent);
-    auto* pView = dynamic_cast<CDownloadView*>(spContent->GetViewRef().GetRegisteredWnd());
+    auto* pView = dynamic_cast<CInterfacePluginView*>(spContent->GetViewRef().GetRegisteredWnd());
     ASSERT_NE(nullptr, pView);
     pView->RebuildLayout();
-    EXPECT_NE(nullptr, dynamic_cast<CZNDownloadFileListCtrl*>(pView->GetList()));
-    EXPECT_EQ(pView->GetList()->GetHwnd(), pView->GetPaneLayout()->FindPaneWindow(kDownloadViewListPane));
+    pView->RebuildLayout();
+    ASSERT_NE(nullptr, windows.m_hWnd);
+    EXPECT_EQ(windows.m_hWnd, pView->GetPaneLayout()->FindPaneWindow(kInterfacePluginViewPane))
+        << "a later layout keeps the window";
+    ASSERT_NE(nullptr, pView->GetHeader());
+    EXPECT_EQ(pView->GetHeader()->GetHwnd(), pView->GetPaneLayout()->FindPaneWindow(kInterfacePluginViewHeaderPane));
     ::DestroyWindow(pView->GetHwnd());
+    EXPECT_EQ((std::vector<std::string>{"open Visualizer", "close Visualizer"}), windows.m_astrCalls);
+
+    // A plug-in that makes no window leaves only the header.
+    windows.m_astrCalls.clear();
+    const auto spGone = MakeView<CInterfacePluginView>(place, CWString(u"Gone"));
+    EXPECT_EQ(nullptr, spGone->GetPluginWindow());
+    EXPECT_EQ(nullptr, spGone->GetPaneLayout()->FindPaneWindow(kInterfacePluginViewPane));
+    EXPECT_EQ((std::vector<std::string>{"open Gone"}), windows.m_astrCalls);
+    SetInterfacePluginWindows(nullptr);
+    ResetViewInfoWindowMakers();
 }
 
 } // namespace

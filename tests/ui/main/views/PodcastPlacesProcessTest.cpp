@@ -1,15 +1,19 @@
 // The built program as a user meets a podcast feed, headless: with the podcasts' home item on
 // (product option 2) and a stand-in feed of two episodes, the tree lists Home; opening it shows
-// the feed, and a click on the feed shows its episodes under the feed's header.
+// the feed, and a click on the feed shows its episodes under the feed's header. With web media
+// on (product option 4) and no web-media site, "My Web Media" stands under Audio and opens as
+// the web-media view.
 
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "support/HalvoraTest.h"
 #include "support/ProgramProcess.h"
 #include "support/WavFixture.h"
+#include "system/log/DebugLog.h"
 
 namespace fs = std::filesystem;
 
@@ -65,6 +69,55 @@ TEST_F(PodcastPlacesProcessTest, AClickOnAFeedShowsItsEpisodesUnderTheFeedHeader
     ASSERT_TRUE(bListed) << "the tree did not list the podcasts' home, or the feed has no episodes";
     ASSERT_TRUE(bOpened) << "the home item did not open";
     EXPECT_TRUE(bFeedShown) << "the click did not show the feed's episodes under its header";
+}
+
+// The place of the child among the children the log names for the parent; -1 when none.
+int LoggedChildIndex(const std::string& strParent, const std::string& strChild)
+{
+    const std::string strLog = ReadTextFile(GetLogFilePath().ToUtf8());
+    const std::string strKey = "Children of " + strParent + ": ";
+    const size_t nStart = strLog.rfind(strKey);
+    if (nStart == std::string::npos)
+        return -1;
+    std::istringstream children(
+        strLog.substr(nStart + strKey.size(), strLog.find('\n', nStart) - nStart - strKey.size()));
+    int nIndex = 0;
+    for (std::string strName; std::getline(children, strName, ','); ++nIndex) {
+        if (strName.find_first_not_of(' ') != std::string::npos &&
+            strName.substr(strName.find_first_not_of(' ')).rfind(strChild, 0) == 0)
+            return nIndex;
+    }
+    return -1;
+}
+
+TEST_F(PodcastPlacesProcessTest, MyWebMediaOpensUnderAudioAsTheWebMediaView)
+{
+    constexpr int kAudioRow = 2; // Start, Playing Now, Audio
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}, {"HALVORA_PRODUCT_OPTIONS", "4"}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bListed = WaitForScreenshot(start.screenshot) &&
+                         WaitForProgramLog("Top level: Start, Playing Now, Audio");
+    const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
+    const bool bOpened = bListed && WriteProgramInput(input, ClickRow(rcTree, kAudioRow)) &&
+                         WaitForProgramLog("Showing Audio") &&
+                         WriteProgramInput(input, "type " + std::to_string(kVkRight) + '\n') &&
+                         WaitForProgramLog("Children of Audio: ");
+    const int nIndex = bOpened ? LoggedChildIndex("Audio", "My Web Media") : -1;
+    const bool bShown = nIndex >= 0 && WriteProgramInput(input, ClickRow(rcTree, kAudioRow + 1 + nIndex)) &&
+                        WaitForProgramLog("Showing My Web Media") &&
+                        WaitForProgramLog("WebMedia View - List: 0 files, header 1") &&
+                        WriteProgramInput(input, "snapshot " + (HomePath() / "web-media.png").string() + '\n') &&
+                        WaitForScreenshot(HomePath() / "web-media.png");
+    EXPECT_EQ(EndProgram(nProgram), 0);
+    ASSERT_TRUE(bListed) << "the tree did not list Audio";
+    ASSERT_TRUE(bOpened) << "Audio did not open";
+    ASSERT_GE(nIndex, 0) << "Audio holds no \"My Web Media\"";
+    EXPECT_TRUE(bShown) << "a click on \"My Web Media\" did not show the web-media view";
 }
 
 } // namespace
