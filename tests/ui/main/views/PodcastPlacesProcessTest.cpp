@@ -53,7 +53,10 @@ TEST_F(PodcastPlacesProcessTest, AClickOnAFeedShowsItsEpisodesUnderTheFeedHeader
     const bool bShown = WaitForScreenshot(start.screenshot);
     const bool bListed = bShown &&
                          WaitForProgramLog("Top level: Start, Playing Now, Audio, Images, Video, Home, Playlists") &&
-                         WaitForProgramLog("Scripted Feed: 2 episodes");
+                         WaitForProgramLog("Scripted Feed: 2 episodes") &&
+                         // The tree is filled again once the loader has started the podcasting
+                         // engine; the step after it is logged once that is done.
+                         WaitForProgramLog("Starting interface plugins");
     const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
     // The key opens the home item; the click that follows in the same write reaches its feed.
     const bool bOpened = bListed && WriteProgramInput(input, ClickRow(rcTree, kHomeRow)) &&
