@@ -84,7 +84,13 @@ std::string ReadTextFile(const fs::path& path)
 
 bool WaitForProgramLog(const std::string& strText)
 {
-    return WaitUntil([&] { return ReadTextFile(GetLogFilePath().ToUtf8()).find(strText) != std::string::npos; });
+    return WaitForProgramLog(strText, kProgramPatience);
+}
+
+bool WaitForProgramLog(const std::string& strText, std::chrono::seconds patience)
+{
+    return WaitUntil([&] { return ReadTextFile(GetLogFilePath().ToUtf8()).find(strText) != std::string::npos; },
+                     patience);
 }
 
 std::map<std::string, RECT> ReadScreenshotLayout(const fs::path& screenshot)

@@ -42,6 +42,7 @@ std::string ReadTextFile(const std::filesystem::path& path);
 
 // True once the running program's log holds the text.
 bool WaitForProgramLog(const std::string& strText);
+bool WaitForProgramLog(const std::string& strText, std::chrono::seconds patience);
 
 // The part rectangles the program wrote beside its screenshot ("<png>.layout"): element name
 // -> rectangle on the desktop.

@@ -58,15 +58,20 @@ TEST_F(PodcastPlacesProcessTest, AClickOnAFeedShowsItsEpisodesUnderTheFeedHeader
                          // engine; the step after it is logged once that is done.
                          WaitForProgramLog("Starting interface plugins");
     const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
-    // The key opens the home item; the click that follows in the same write reaches its feed.
     const bool bOpened = bListed && WriteProgramInput(input, ClickRow(rcTree, kHomeRow)) &&
                          WaitForProgramLog("Showing Home");
+    // The key opens the home item; the click that follows in the same write reaches its feed. The
+    // key can reach the view that takes the focus once Home shows, so the pair is sent again
+    // until the feed shows.
+    bool bFeedClicked = false;
+    for (int nTry = 0; bOpened && !bFeedClicked && nTry < 5; ++nTry)
+        bFeedClicked = WriteProgramInput(input,
+                                         "type " + std::to_string(kVkRight) + '\n' + ClickRow(rcTree, kFeedRow)) &&
+                       WaitForProgramLog("Showing Scripted Feed", std::chrono::seconds(5));
     const fs::path picture = HomePath() / "feed.png";
-    const bool bFeedShown =
-        bOpened && WriteProgramInput(input, "type " + std::to_string(kVkRight) + '\n' + ClickRow(rcTree, kFeedRow)) &&
-        WaitForProgramLog("Showing Scripted Feed") &&
-        WaitForProgramLog("Podcast Feed View - List: 2 files, header 1") &&
-        WriteProgramInput(input, "snapshot " + picture.string() + '\n') && WaitForScreenshot(picture);
+    const bool bFeedShown = bFeedClicked && WaitForProgramLog("Podcast Feed View - List: 2 files, header 1") &&
+                            WriteProgramInput(input, "snapshot " + picture.string() + '\n') &&
+                            WaitForScreenshot(picture);
     EXPECT_EQ(EndProgram(nProgram), 0);
     ASSERT_TRUE(bShown) << "the program wrote no screenshot";
     ASSERT_TRUE(bListed) << "the tree did not list the podcasts' home, or the feed has no episodes";
