@@ -131,6 +131,9 @@ TEST(SimpleWorkerThreadTest, JobsRunAtTheCallersPriority)
 
 TEST(SimpleWorkerThreadTest, AChildMadeByForkWhileRunsGoOnCanRunToo)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer cannot start threads in a child forked from a process with threads";
+#endif
     // Another thread keeps the process's threads busy while this one forks: whatever they held
     // at that moment, each child's own run finishes.
     std::atomic<bool> bStop{false};
