@@ -110,14 +110,17 @@ protected:
 TEST_F(SplashScreenThreadTest, ThreadShowsThePictureCentredOnItsOwnThread)
 {
     ASSERT_TRUE(ShowSplashScreen(SplashTestPicture(false)));
-    ASSERT_TRUE(SplashTestWaitFor([] { return GetSplashWindow() != nullptr; }));
+    // The window is known from its creation on and shown just after.
+    ASSERT_TRUE(SplashTestWaitFor([] {
+        const HWND hWnd = GetSplashWindow();
+        return hWnd != nullptr && IsWindowVisible(hWnd);
+    }));
     const HWND hSplash = GetSplashWindow();
     EXPECT_NE(GetWindowThreadProcessId(hSplash, nullptr), GetCurrentThreadId());
     RECT rc{};
     GetWindowRect(hSplash, &rc);
     EXPECT_EQ(8, rc.right - rc.left) << "the window has the picture's size";
     EXPECT_EQ(6, rc.bottom - rc.top);
-    EXPECT_TRUE(IsWindowVisible(hSplash));
     EXPECT_FALSE(ShowSplashScreen(SplashTestPicture(false))) << "one splash at a time";
 }
 
