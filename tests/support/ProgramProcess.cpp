@@ -18,8 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kProgramPatienceMs = static_cast<int>(kProgramPatience.count() * 1000);
-
 fs::path LayoutPathOf(const fs::path& screenshot)
 {
     return fs::path(screenshot.string() + ".layout");
@@ -51,9 +49,9 @@ pid_t StartProgram(const std::vector<std::string>& aArguments, const SProgramSta
     });
 }
 
-int ProgramExitCode(pid_t nPid)
+int ProgramExitCode(pid_t nPid, std::chrono::seconds patience)
 {
-    const int nStatus = WaitForChildProcess(nPid, kProgramPatienceMs);
+    const int nStatus = WaitForChildProcess(nPid, static_cast<int>(patience.count() * 1000));
     return nStatus >= 0 && WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
 }
 

@@ -29,7 +29,7 @@ struct SProgramStart {
 pid_t StartProgram(const std::vector<std::string>& aArguments, const SProgramStart& start = {});
 
 // The exit code of a program that ends by itself, or -1 (also when it runs past the patience).
-int ProgramExitCode(pid_t nPid);
+int ProgramExitCode(pid_t nPid, std::chrono::seconds patience = kProgramPatience);
 
 // Ends the program as the session's end does (SIGTERM); its exit code, or -1.
 int EndProgram(pid_t nPid);

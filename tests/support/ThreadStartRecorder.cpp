@@ -18,9 +18,19 @@
 #define HALVORA_COUNT_THREAD_STARTS 1
 #endif
 
+// The worker threads' library defines it when a test links that library; without it, no
+// thread is kept between runs.
+unsigned long GetKeptThreadRunCount() __attribute__((weak));
+
 namespace {
 
 std::atomic<unsigned long> g_nThreadStarts{0};
+
+// Threads started, plus runs handed to threads kept from an earlier test of the process.
+unsigned long GetThreadUseCount()
+{
+    return GetThreadStartCount() + (GetKeptThreadRunCount ? GetKeptThreadRunCount() : 0);
+}
 
 // The record file of one test: its full name with the characters a file name cannot hold replaced.
 std::filesystem::path RecordPath(const std::filesystem::path& folder, const testing::TestInfo& info)
@@ -37,14 +47,14 @@ class CThreadStartListener final : public testing::EmptyTestEventListener {
 public:
     explicit CThreadStartListener(std::filesystem::path folder) : m_folder(std::move(folder)) {}
 
-    void OnTestStart(const testing::TestInfo&) override { m_nStartsBefore = GetThreadStartCount(); }
+    void OnTestStart(const testing::TestInfo&) override { m_nUseBefore = GetThreadUseCount(); }
 
     // One line per record: the test's full name, then its source file, read by the build.
     void OnTestEnd(const testing::TestInfo& info) override
     {
         const std::filesystem::path path = RecordPath(m_folder, info);
         std::error_code ec;
-        if (GetThreadStartCount() == m_nStartsBefore) {
+        if (GetThreadUseCount() == m_nUseBefore) {
             std::filesystem::remove(path, ec);
             return;
         }
@@ -54,7 +64,7 @@ public:
 
 private:
     std::filesystem::path m_folder;
-    unsigned long m_nStartsBefore = 0;
+    unsigned long m_nUseBefore = 0;
 };
 
 } // namespace

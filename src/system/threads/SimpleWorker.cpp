@@ -37,6 +37,8 @@ int CurrentNice()
 // starts threads of its own for the rest.
 constexpr int kPoolThreadsPerCore = 4;
 
+std::atomic<unsigned long> g_nKeptThreadRuns{0};
+
 // One Run as the pool's helpers see it.
 struct SPoolRun {
     const std::function<void(int)>* pJob = nullptr;
@@ -185,6 +187,11 @@ private:
 
 } // namespace
 
+unsigned long GetKeptThreadRunCount()
+{
+    return g_nKeptThreadRuns.load(std::memory_order_relaxed);
+}
+
 CSimpleWorker::CSimpleWorker(int nJobCount) : m_nJobCount(std::max(nJobCount, 1))
 {
 }
@@ -210,6 +217,8 @@ void CSimpleWorker::Run(const std::function<void(int)>& job, int nLastIndex)
     run.nLastIndex = nLastIndex;
     CWorkerPool* pPool = CWorkerPool::ForCallingThread();
     const int nPooled = pPool ? pPool->Begin(run, nThreads - 1) : 0;
+    if (nPooled > 0)
+        g_nKeptThreadRuns.fetch_add(1, std::memory_order_relaxed);
     const CPoolRunEnd end(nPooled > 0 ? pPool : nullptr, run);
     std::vector<std::jthread> aThreads;
     aThreads.reserve(static_cast<size_t>(nThreads - 1 - nPooled));

@@ -14,6 +14,10 @@
 // threads than that only contend.
 int GetUsableCoreCount();
 
+// The runs of this process so far that handed work to threads kept from an earlier run: a
+// test that only does that starts no thread, yet shares data between threads.
+unsigned long GetKeptThreadRunCount();
+
 class CSimpleWorker {
 public:
     // nJobCount below 1 counts as 1.

@@ -1,5 +1,7 @@
 #include "system/threads/SimpleWorker.h"
 
+#include "support/ThreadStartRecorder.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -72,6 +74,23 @@ TEST(SimpleWorkerThreadTest, RunsIndexesConcurrentlyAndReturnsWhenAllAreDone)
         },
         kThreads - 1);
     EXPECT_EQ(nMet.load(), kThreads);
+}
+
+// The test runs pick the tests for ThreadSanitizer by the threads each starts: a run on threads
+// kept from an earlier one starts none, so it must be counted apart.
+TEST(SimpleWorkerThreadTest, ARunOnKeptThreadsStartsNoneAndIsCounted)
+{
+    CSimpleWorker worker(3);
+    std::atomic<int> nDone{0};
+    worker.Run([&](int) { ++nDone; }, 2);
+    const unsigned long nStarts = GetThreadStartCount();
+    const unsigned long nKeptRuns = GetKeptThreadRunCount();
+    worker.Run([&](int) { ++nDone; }, 2);
+    EXPECT_EQ(6, nDone.load());
+    EXPECT_EQ(nKeptRuns + 1, GetKeptThreadRunCount());
+    if (CanCountThreadStarts()) {
+        EXPECT_EQ(nStarts, GetThreadStartCount());
+    }
 }
 
 TEST(SimpleWorkerThreadTest, NestedRunsAndRunsFromSeveralThreadsAllFinish)

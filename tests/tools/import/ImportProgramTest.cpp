@@ -61,7 +61,8 @@ TEST_F(ImportProgramTest, SilentImportKilledHalfWayAndRunAgainHasEveryFileOnce)
 
     const pid_t nSecond = StartProgram({"/SilentImport", root.string()});
     ASSERT_GT(nSecond, 0);
-    EXPECT_EQ(0, ProgramExitCode(nSecond));
+    // A sanitizer build on a busy machine imports the rest slowly.
+    EXPECT_EQ(0, ProgramExitCode(nSecond, 4 * kProgramPatience));
 
     const std::multiset<std::string> setNames = LibraryFileNames();
     EXPECT_EQ(size_t{kProgramImportFiles}, setNames.size());

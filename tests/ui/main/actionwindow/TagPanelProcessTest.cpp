@@ -120,11 +120,13 @@ TEST_F(TagPanelProcessTest, TheTagPanelShowsTheSelectedFileAndWritesAnEditedName
 
     const fs::path tagShot = HomePath() / "tag.png";
     const bool bOpened = bShown && WriteDesktopInput(input, Click(rcTree, kAudioInTree)) &&
+                         WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t2 files") &&
                          WriteDesktopInput(input, Click(rcView, kFirstFileInView)) &&
                          WriteDesktopInput(input, Click(rcActions, kTagEntry)) &&
                          WriteDesktopInput(input, "snapshot " + tagShot.string() + '\n') && WaitForScreenshot(tagShot);
-    // The Name row's editor takes "zed" (lower case: the script presses no Shift).
+    // The Name row's editor takes "zed" (lower case: the script presses no Shift) once it is open.
     const bool bEdited = bOpened && WriteDesktopInput(input, Click(rcActions, kNameRowValue)) &&
+                         WaitForProgramLog("StartUniversalEdit\tField: Name; Files: 1;") &&
                          WriteDesktopInput(input, Key('Z') + Key('E') + Key('D') + Key(VK_RETURN));
     // The Playlists row shows the playlists with the file's check.
     const fs::path playlistsShot = HomePath() / "playlists.png";
