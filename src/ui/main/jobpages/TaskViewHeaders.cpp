@@ -117,12 +117,12 @@ void CDownloadViewHeaderWnd::CreatePlaylistOfList()
 {
     CZNFileListCtrl* pList = GetListWnd();
     if (!pList) {
-        PostHVCommandArgs(HVC_NEW_PLAYLIST, 0);
+        (void)PostNewPlaylist(nullptr);
         return;
     }
     auto spFiles = std::make_unique<CMediaInfoArray>(GetHVDB());
     pList->CollectFiles(*spFiles, kCollectAll, nullptr, false);
-    PostHVCommandArgs(HVC_NEW_PLAYLIST, RegisterNewPlaylistFiles(std::move(spFiles)));
+    (void)PostNewPlaylist(std::move(spFiles));
 }
 
 CWString CDownloadViewHeaderWnd::GetToolTipText(VXPoint pt)
