@@ -55,6 +55,7 @@
 #include "ui/main/handlers/InstallHandlers.h"
 #include "ui/main/headers/SchedulerViewHeaderWnd.h"
 #include "ui/main/headers/ServiceViewHeaders.h"
+#include "ui/main/headers/StoreViewHeaderWnd.h"
 #include "ui/main/headers/ViewHeaderWnd.h"
 #include "ui/main/jobpages/JobPagesInstall.h"
 #include "ui/main/jobpages/ScriptedJobs.h"
@@ -255,10 +256,11 @@ int main(int argc, char** argv)
     InstallPlaceKinds();
     // Their views' header strips.
     InstallViewHeaderMakers();
-    // The headers of the scheduler, the web-media searches, the recommendations, the downloads
-    // and the video converter.
+    // The headers of the scheduler, the web-media searches, the recommendations, the stores,
+    // the downloads and the video converter.
     InstallSchedulerViewHeader();
     InstallServiceViewHeaders();
+    InstallStoreViewHeader();
     InstallTaskViewHeaders();
     // The views of the view tabs: file views, the tabs' history and the default view.
     InstallViewTabs();

@@ -180,7 +180,21 @@ public:
     virtual void Cancel(int nId, bool bAsk) = 0;
 };
 
-// The online stores: the first store answers links and certificates.
+// One of a store's favorite pages; an entry without name is a separator. The marker word is
+// the store's own (0 marks the entry in the menu).
+struct SStoreFavorite {
+    CWString strName;
+    int nMarker = 0;
+};
+
+// One of a store's links: its name, and the link text that OpenStoreLink takes.
+struct VXStoreLink {
+    CWString strName;
+    CWString strLink;
+};
+
+// The online stores: the first store answers links and certificates; a store's place shows
+// its favorites and links in its header.
 class CStore {
 public:
     virtual ~CStore() = default;
@@ -189,6 +203,18 @@ public:
     virtual bool ResolveLink(int nKind, const CWString& strId, const CWString& strName, const CWString& strId2,
                              const CWString& strName2, CWString& strLink) = 0;
     virtual void OpenStoreLink(const CWString& strLink) = 0;
+
+    // ---- What the store's header asks
+    // The favorite pages, replacing the list, and the text of the button that lists them.
+    virtual void GetFavorites(std::vector<SStoreFavorite>& aFavorites, CWString& strButtonText) = 0;
+    virtual bool IsEnabled() const = 0;
+    virtual void OpenFavorite(const SStoreFavorite& favorite) = 0;
+    // Shows the store's favorites object at the rectangle (screen coordinates).
+    virtual void ShowFavorites(const RECT& rcScreen) = 0;
+    // Adds the files (paths) to the store's favorites.
+    virtual void AddFavorites(const CWStringArray& astrFiles) = 0;
+    // The store's links, replacing the list.
+    virtual void GetLinks(std::vector<VXStoreLink>& aLinks) = 0;
 };
 
 inline constexpr int kStoreLinkAlbum = 1;
@@ -200,6 +226,8 @@ inline constexpr int kStoreEventLibrarySwitch = 7;
 class VXStoreManager : public CHVTool {
 public:
     virtual CStore* GetFirstStore() = 0;
+    // The store of exactly that name; null when none has it.
+    virtual CStore* FindStore(const CWString& strName) = 0;
     virtual void OnEvent(int nEvent) = 0;
 };
 

@@ -14,6 +14,7 @@
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
+#include "support/FakeStore.h"
 #include "support/HalvoraTest.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsHelper.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-class CFlavorFakeStore : public CStore {
+class CFlavorFakeStore : public CListedStore {
 public:
     void GetMeteringCertificates(CWStringArray& astrCertificates) override { astrCertificates.Add(u"cert"); }
     bool ResolveLink(int nKind, const CWString& strId, const CWString& /*strName*/, const CWString& /*strId2*/,
@@ -40,6 +41,7 @@ class CFlavorFakeStores : public VXStoreManager {
 public:
     explicit CFlavorFakeStores(CFlavorFakeStore* pStore) : m_pStore(pStore) {}
     CStore* GetFirstStore() override { return m_pStore; }
+    CStore* FindStore(const CWString&) override { return m_pStore; }
     void OnEvent(int /*nEvent*/) override {}
 
 private:

@@ -162,6 +162,7 @@ class CToolsCoreFakeStores : public VXStoreManager {
 public:
     explicit CToolsCoreFakeStores(SToolsCoreFakeState& state) : m_state(state) {}
     CStore* GetFirstStore() override { return nullptr; }
+    CStore* FindStore(const CWString&) override { return nullptr; }
     void OnEvent(int nEvent) override
     {
         EXPECT_EQ(nEvent, kStoreEventLibrarySwitch);

@@ -18,12 +18,12 @@
 #include "ui/main/actionwindow/ActionWindowPane.h"
 #include "ui/main/actionwindow/ActionWindows.h"
 #include "ui/main/actionwindow/NavigationListCtrl.h"
+#include "ui/main/handlers/PlaylistsCommandHandler.h"
 #include "ui/main/transfer/TransferData.h"
 
 namespace {
 
 constexpr int kMinimumListHeight = 16;
-constexpr int kCommandBuildPlaylist = 21009;
 constexpr int kCommandBuildSmartlist = 21010;
 constexpr int kCommandPrintImages = 20015;
 constexpr int kCommandPrintFileList = 20002;
@@ -524,12 +524,11 @@ int CActionWindowPageNav::Navigate(const SNavigationEntry& entry, CActionWindowP
     }
     case kNavBuildPlaylist:
         if (pDropped && pDropped->GetCount() > 0) {
-            CMediaInfoArray files(GetHVDB());
-            files.Append(*pDropped);
-            // Sent, not posted: the list lives only for the call.
-            SendHVCommandArgs(kCommandBuildPlaylist, reinterpret_cast<intptr_t>(&files));
+            auto spFiles = std::make_unique<CMediaInfoArray>(GetHVDB());
+            spFiles->Append(*pDropped);
+            (void)PostNewPlaylist(std::move(spFiles));
         } else {
-            PostHVCommandArgs(kCommandBuildPlaylist);
+            (void)PostNewPlaylist(nullptr);
         }
         break;
     case kNavBuildSmartlist:

@@ -43,10 +43,14 @@
 #include "ui/main/viewinfo/HVViewInfo.h"
 #include "ui/main/viewinfo/ViewInfoState.h"
 #include "ui/main/views/ViewTab.h"
+#include "ui/skins/engine/StandardSkin.h"
 
 namespace {
 
 constexpr int kRefreshCommand = 22007;
+constexpr int kReloadUICommand = 34075;
+// The mode request that opens the mini view (the skinned player or the slim view).
+constexpr int kUIModeIndexMini = 1;
 constexpr LRESULT kAvailable = 1;
 constexpr LRESULT kUnavailable = 2;
 constexpr int kViewOptionsCommand = 25001;
@@ -166,6 +170,8 @@ LRESULT CMainFrameOtherHelper::HandleCommand(int nCode, intptr_t nParam)
     case HVC_FILE_TYPES_CHANGED:
         ReloadFileAssociationTable();
         return 1;
+    case HVC_APPLY_SKIN:
+        return ApplySkin(nParam);
     case kQueryLibraryWritable: {
         HVDB* pDatabase = GetHVDB();
         const CDatabaseRights* pRights = pDatabase ? pDatabase->GetDatabaseRights() : nullptr;
@@ -284,6 +290,22 @@ LRESULT CMainFrameOtherHelper::ReloadViews()
             (void)view.ShowViewInfo(*spPlace, 0, false);
         }
     }
+    return 1;
+}
+
+LRESULT CMainFrameOtherHelper::ApplySkin(intptr_t nParam)
+{
+    if (nParam != 0) {
+        if (CHVUICore* pUICore = GetUICore())
+            (void)pUICore->SetMode(kUIModeIndexMini);
+        return 1;
+    }
+    if (!ReplaceStandardSkin(GetChosenStandardSkinName())) {
+        ShowMessageBox(Translate(u"The skin is used from the next start of the program."), Translate(u"Skins"));
+        return 1;
+    }
+    // The windows look their skin up again, lay out and repaint.
+    (void)SendHVCommandArgs(kReloadUICommand);
     return 1;
 }
 

@@ -9,8 +9,11 @@
 // Besides: the views of the view tabs made again (30000), television played (30002: without
 // channels the user is told and the television place opens), the main window restored
 // (30004), the Options dialog (30012), a text in the status bar (30013, by the handle of
-// PostStatusText), the disc prompt after a volume error (30021) and the file types read again
-// (33011). Tools this version does not have say so (30006 "Tune TV"); jobs of engines it does
+// PostStatusText), the disc prompt after a volume error (30021), the file types read again
+// (33011) and the chosen skin applied (33012: 0 loads the standard view's skin when it is of
+// the loaded skin's family, and the windows take it up; a skin of another family is used from
+// the next start, as the user is told; otherwise the mini view opens, which reads its skin as
+// it opens). Tools this version does not have say so (30006 "Tune TV"); jobs of engines it does
 // not have yet end quietly (30015, 30018, 30019, 30020 and its query).
 // Every other code answers 0 so that the router passes it on to the registered windows.
 // Rulings:
@@ -41,6 +44,7 @@ inline constexpr int HVC_PODCAST_PURGE_FORCED = 30019;
 inline constexpr int HVC_AUDIOBOOK_ACTIVATION = 30020;
 inline constexpr int HVC_DISC_VOLUME_ERROR = 30021;
 inline constexpr int HVC_FILE_TYPES_CHANGED = 33011;
+inline constexpr int HVC_APPLY_SKIN = 33012;
 inline constexpr int HVC_PRESS_KEY = 27000;
 
 // Posts 30013 with a handle to a copy of the text; a handle that names no text shows nothing.
@@ -69,6 +73,7 @@ private:
     LRESULT PlayTelevision();
     LRESULT RestoreWindow(intptr_t nParam);
     LRESULT ShowText(intptr_t nParam);
+    LRESULT ApplySkin(intptr_t nParam);
 };
 
 // The 27000 block: a key pressed and released (27000, the virtual key in the low byte) and the

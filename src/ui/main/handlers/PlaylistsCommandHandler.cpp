@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 
+#include "app/core/HVCommand.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/PlaylistsDB.h"
 #include "system/tools/Translation.h"
@@ -53,6 +54,15 @@ std::unique_ptr<CMediaInfoArray> TakeNewPlaylistFiles(intptr_t nHandle)
     std::unique_ptr<CMediaInfoArray> spFiles = std::move(it->second);
     map.erase(it);
     return spFiles;
+}
+
+bool PostNewPlaylist(std::unique_ptr<CMediaInfoArray> spFiles)
+{
+    const intptr_t nHandle = spFiles ? RegisterNewPlaylistFiles(std::move(spFiles)) : 0;
+    if (PostHVCommandArgs(HVC_NEW_PLAYLIST, nHandle))
+        return true;
+    (void)TakeNewPlaylistFiles(nHandle);
+    return false;
 }
 
 CHVPlaylistsCommandHandler::CHVPlaylistsCommandHandler(IHVHandlerServices* pServices)

@@ -11,6 +11,7 @@
 
 #include "app/core/CommandHandler.h"
 #include "platform/base/ThreadChecker.h"
+#include "ui/main/commands/SendToExecutor.h"
 #include "ui/main/handlers/HandlerServices.h"
 
 class CMediaInfoArray;
@@ -20,7 +21,6 @@ inline constexpr int HVC_REDO = 21007;
 inline constexpr int HVC_NEW_PLAYLIST = 21009;
 inline constexpr int HVC_NEW_SMARTLIST = 21010;
 inline constexpr int HVC_NEW_PLAYLIST_GROUP = 21011;
-inline constexpr int HVC_PROPERTIES = 21012;
 inline constexpr int HVC_ADD_PODCAST_FEED = 21017;
 inline constexpr int HVC_EDIT_PODCAST_FEED = 21018;
 inline constexpr int HVC_ADD_DEFAULT_PODCASTS = 21019;
@@ -40,6 +40,9 @@ inline constexpr char16_t kTopHitsSearch[] = u"[number plays]=>0 ~seq=[number pl
 // takes the list; a handle that names none makes an empty playlist.
 intptr_t RegisterNewPlaylistFiles(std::unique_ptr<CMediaInfoArray> spFiles);
 std::unique_ptr<CMediaInfoArray> TakeNewPlaylistFiles(intptr_t nHandle);
+// Posts HVC_NEW_PLAYLIST with a handle to the files (none: an empty playlist); false when the
+// post was refused, and the files are then freed.
+bool PostNewPlaylist(std::unique_ptr<CMediaInfoArray> spFiles);
 
 class CHVPlaylistsCommandHandler final : public CHVCommandHandler {
 public:

@@ -19,13 +19,6 @@ struct SMediaKindWord {
 };
 constexpr SMediaKindWord kMediaKindWords[] = {{u"Audio", 0}, {u"Image", 1}, {u"Video", 2}};
 
-void RemoveButton(CViewHeaderWnd& header, CSkinButtonItem*& rpButton)
-{
-    if (rpButton)
-        header.RemoveItemChild(rpButton);
-    rpButton = nullptr;
-}
-
 template <typename THeader>
 std::unique_ptr<CViewHeaderWnd> CreatePlaceHeader(std::unique_ptr<THeader> spHeader, CHVViewInfo& viewInfo,
                                                   const VXWndRef& refParent, CZNFileListCtrl* pList)
@@ -54,7 +47,7 @@ int CWebMediaViewHeaderWnd::Initialize(CHVViewInfo* pViewInfo, CZNFileListCtrl* 
 int CWebMediaViewHeaderWnd::InternalUpdateUI(int)
 {
     for (CSkinButtonItem*& pButton : m_apButtons)
-        RemoveButton(*this, pButton);
+        RemoveButton(pButton);
     if (CHVBarWnd* pTitle = GetTitleBar())
         pTitle->SetFirstItemText(m_strTitle);
     if (m_strBaseSearch.IsEmpty() && GetViewInfo())
@@ -140,8 +133,8 @@ int CRecommendationViewHeaderWnd::Initialize(CHVViewInfo* pViewInfo, CZNFileList
 
 int CRecommendationViewHeaderWnd::InternalUpdateUI(int)
 {
-    RemoveButton(*this, m_pSubmit);
-    RemoveButton(*this, m_pRecommend);
+    RemoveButton(m_pSubmit);
+    RemoveButton(m_pRecommend);
     AddImageItem(m_pSubmit, Translate(u"Submit Ratings"), u"Frame", u"Button");
     AddImageItem(m_pRecommend, Translate(u"Get Recommendations"), u"Frame", u"Button");
     ShowFixedDescription(Translate(u"Suggestions from our media recommendation system are listed here.\r\nThe "

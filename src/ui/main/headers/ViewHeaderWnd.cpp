@@ -276,6 +276,13 @@ void CViewHeaderWnd::ApplyColorsToParts()
         m_spDescription->SetColours(m_crText, m_crEdit);
 }
 
+void CViewHeaderWnd::RemoveButton(CSkinButtonItem*& rpButton)
+{
+    if (rpButton)
+        RemoveItemChild(rpButton);
+    rpButton = nullptr;
+}
+
 void CViewHeaderWnd::ShowFixedDescription(const CWString& strText)
 {
     m_nShowDescription = strText.IsEmpty() ? 0 : 1;

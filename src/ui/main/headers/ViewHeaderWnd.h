@@ -35,6 +35,7 @@
 class CEditCtrlEx;
 class CHVMenu;
 class CHVViewInfo;
+class CSkinButtonItem;
 class CThumbnailSizeSlider;
 class CViewHeaderCollapseItem;
 class CZNFileListCtrl;
@@ -108,6 +109,11 @@ public:
     virtual int CanRollUp() { return 0; }
     virtual int IsSplitViewTabsEnabled();
     virtual int FillItemMenu(CHVMenu& menu, const CWString& strItem);
+    // Whether a drag over the point may drop there (it shows the link effect); the plain
+    // header takes no drops.
+    virtual int TakesDropAt(VXPoint /*pt*/) { return 0; }
+    // The dropped paths at the point (client coordinates); 1 when taken.
+    virtual int DropPaths(VXPoint /*pt*/, const std::vector<CWString>& /*aPaths*/) { return 0; }
     virtual int PaintItemBackground(VXDrawContext& dc, const VXRect& rc);
 
     // ---- Updates, commands and rollup
@@ -172,6 +178,8 @@ protected:
     void ShowFixedDescription(const CWString& strText);
     // The collapse item's picture for the current state.
     void UpdateCollapseItem();
+    // Takes the button out of the children and empties its slot.
+    void RemoveButton(CSkinButtonItem*& rpButton);
 
     // Set by the place kinds before Initialize.
     int m_nExpanded = 1;

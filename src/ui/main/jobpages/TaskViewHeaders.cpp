@@ -23,13 +23,6 @@ bool IsJobNotice(int nCode)
     return nCode == kNotifyDownloadFinished || nCode == kNotifyJobChanged || nCode == kNotifyDownloadProgress;
 }
 
-void RemoveButton(CViewHeaderWnd& header, CSkinButtonItem*& rpButton)
-{
-    if (rpButton)
-        header.RemoveItemChild(rpButton);
-    rpButton = nullptr;
-}
-
 void SetStatusText(CViewHeaderWnd& header, const CWString& strText)
 {
     if (CSkinTextItem* pText = header.GetTextItem())
@@ -68,8 +61,8 @@ int CDownloadViewHeaderWnd::Initialize(CHVViewInfo* pViewInfo, CZNFileListCtrl* 
 
 int CDownloadViewHeaderWnd::InternalUpdateUI(int)
 {
-    RemoveButton(*this, m_pCancel);
-    RemoveButton(*this, m_pPlaylist);
+    RemoveButton(m_pCancel);
+    RemoveButton(m_pPlaylist);
     IDownloadJobs* pDownloads = JobServices().pDownloads;
     const int nTasks = pDownloads ? pDownloads->GetTaskCount() : 0;
     LogLine(eLogGeneral, u"CDownloadViewHeaderWnd", u"%d downloads", nTasks);
@@ -124,12 +117,12 @@ void CDownloadViewHeaderWnd::CreatePlaylistOfList()
 {
     CZNFileListCtrl* pList = GetListWnd();
     if (!pList) {
-        PostHVCommandArgs(HVC_NEW_PLAYLIST, 0);
+        (void)PostNewPlaylist(nullptr);
         return;
     }
     auto spFiles = std::make_unique<CMediaInfoArray>(GetHVDB());
     pList->CollectFiles(*spFiles, kCollectAll, nullptr, false);
-    PostHVCommandArgs(HVC_NEW_PLAYLIST, RegisterNewPlaylistFiles(std::move(spFiles)));
+    (void)PostNewPlaylist(std::move(spFiles));
 }
 
 CWString CDownloadViewHeaderWnd::GetToolTipText(VXPoint pt)
@@ -153,7 +146,7 @@ int CVideoConverterViewHeaderWnd::Initialize(CHVViewInfo* pViewInfo, CZNFileList
 
 int CVideoConverterViewHeaderWnd::InternalUpdateUI(int)
 {
-    RemoveButton(*this, m_pCancel);
+    RemoveButton(m_pCancel);
     if (CHVBarWnd* pTitle = GetTitleBar())
         pTitle->SetFirstItemText(Translate(u"Video Converter"));
     IConvertJobs* pConversions = JobServices().pConversions;

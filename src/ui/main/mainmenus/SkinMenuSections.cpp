@@ -7,8 +7,6 @@
 #include "app/core/HVCommand.h"
 #include "system/log/LogScope.h"
 #include "system/settings/Preferences.h"
-#include "system/tools/MessageBox.h"
-#include "system/tools/Translation.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/main/mainmenus/MenuItems.h"
 #include "ui/main/menus/HVMenu.h"
@@ -69,6 +67,5 @@ int CSkinsMenuSection::Execute(VXMenuResult& chosen, CHVMenu& menu)
     HVCommand command;
     command.code = kCodeApplySkin;
     (void)GetMenuServices().PostCommand(command);
-    ShowMessageBox(Translate(u"The skin is used from the next start of the program."), Translate(u"Skins"));
     return 1;
 }

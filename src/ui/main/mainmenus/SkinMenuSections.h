@@ -2,8 +2,8 @@
 // CSkinsMenuSection: the View menu's "Skins" submenu: the skin manager command, then the
 // standard skins found in the skins folder beside the program (shown only when there is a
 // choice), the chosen one checked. Choosing one stores it as "Standard View Skin", which the
-// skin loading reads at start; the program tells the user it is used from the next start, as
-// the windows keep drawing from the loaded skin until then.
+// skin loading reads at start, and posts 33012, which applies a skin of the loaded skin's family
+// at once and tells the user that one of another family is used from the next start.
 // Thread: the UI thread.
 
 #include "core/WStringArray.h"

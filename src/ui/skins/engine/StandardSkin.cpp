@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "core/NumberText.h"
 #include "platform/gdi/Bitmap.h"
@@ -23,6 +24,14 @@ std::unique_ptr<CStandardSkinning>& InstalledSkin()
 {
     static std::unique_ptr<CStandardSkinning> s_spSkin;
     return s_spSkin;
+}
+
+// Skins replaced while the program runs: windows keep pointers to their items until they look
+// them up again, so the replaced skins live until the skin is removed for good.
+std::vector<std::unique_ptr<CStandardSkinning>>& RetiredSkins()
+{
+    static std::vector<std::unique_ptr<CStandardSkinning>> s_aspSkins;
+    return s_aspSkins;
 }
 
 // "left,top,right,bottom"; a missing number reads as 0.
@@ -194,8 +203,31 @@ bool InstallStandardSkin(const CWString& strName)
     return true;
 }
 
+bool ReplaceStandardSkin(const CWString& strName)
+{
+    CLogScope scope(eLogSkinning, u"ReplaceStandardSkin");
+    if (!InstalledSkin())
+        return false;
+    auto spSkin = std::make_unique<CStandardSkinning>();
+    CWString strError;
+    if (!spSkin->Load(StandardSkinFolder(strName), strError)) {
+        scope.Log(u"Skin '%s' not loaded: %s", strName, strError);
+        return false;
+    }
+    if (spSkin->GetFamilyName() != InstalledSkin()->GetFamilyName()) {
+        scope.Log(u"Skin '%s' is of another family", strName);
+        return false;
+    }
+    scope.Log(u"Skin loaded: %s", CWString(spSkin->GetThemeName()));
+    InstallProgramSkinning(spSkin.get());
+    RetiredSkins().push_back(std::move(InstalledSkin()));
+    InstalledSkin() = std::move(spSkin);
+    return true;
+}
+
 void RemoveStandardSkin()
 {
     InstallProgramSkinning(nullptr);
     InstalledSkin().reset();
+    RetiredSkins().clear();
 }

@@ -64,9 +64,16 @@ CWString StandardSkinFolder(const CWString& strName);
 // default skin.
 CWString GetChosenStandardSkinName();
 
-// Loads the named skin for the kit and installs it as the program's skinning; a skin that
-// cannot be read is reported (log and information box) and the default skin is used instead.
-// False when not even the default skin could be read (the kit then draws without a skin).
+// Loads the named skin for the kit and installs it as the program's skinning (at start); a skin
+// that cannot be read is reported (log and information box) and the default skin is used
+// instead. False when not even the default skin could be read (the kit then draws without a
+// skin).
 bool InstallStandardSkin(const CWString& strName);
+// While the program runs: loads the named skin in place of the installed one when both are of
+// one family, as the main window builds its bars for the family at start and cannot follow a
+// change of family. The replaced skin is kept until RemoveStandardSkin (windows may still hold
+// its items). False, and the skin in use stays, when there is none, the skin cannot be read or
+// its family differs.
+bool ReplaceStandardSkin(const CWString& strName);
 // Removes and frees the installed skin (at exit, and in tests).
 void RemoveStandardSkin();

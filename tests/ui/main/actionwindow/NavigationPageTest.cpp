@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "ActionWindowTestSupport.h"
+#include "app/core/HVCommand.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/Monitors.h"
 #include "ui/main/actionwindow/NavigationListCtrl.h"
+#include "ui/main/handlers/PlaylistsCommandHandler.h"
 #include "ui/main/transfer/TransferData.h"
 
 namespace action_test {
@@ -153,6 +155,41 @@ TEST_F(NavigationPageTest, DropRulesOfTheList)
     // The playlists group takes the drop as "Build Playlist" (no message).
     EXPECT_EQ(1, DropOnEntry(again, m + 1));
     EXPECT_TRUE(m_aMessages.empty());
+}
+
+// The frame a posted command reaches: a new playlist's files are taken by their handle.
+LRESULT NewPlaylistFrameProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    if (nMessage != WM_HVCOMMAND_RECORD)
+        return DefWindowProcW(hWnd, nMessage, wParam, lParam);
+    const std::unique_ptr<HVCommand> spCommand(reinterpret_cast<HVCommand*>(wParam));
+    if (spCommand->code == HVC_NEW_PLAYLIST) {
+        const std::unique_ptr<CMediaInfoArray> spFiles = TakeNewPlaylistFiles(spCommand->param);
+        auto* pnCounts = reinterpret_cast<std::vector<int>*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
+        pnCounts->push_back(spFiles ? spFiles->GetCount() : -1);
+    }
+    return 1;
+}
+
+TEST_F(NavigationPageTest, BuildPlaylistHandsTheDroppedFilesOverByHandle)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = NewPlaylistFrameProc;
+    wc.lpszClassName = u"Halvora New Playlist Test Frame";
+    RegisterClassW(&wc);
+    const HWND hFrame = CreateWindowExW(0, wc.lpszClassName, u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                        nullptr);
+    std::vector<int> anCounts;
+    SetWindowLongPtrW(hFrame, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&anCounts));
+    SetCommandFrameWindow(hFrame);
+    CActionWindowPageNav& page = Page();
+    const int n = ShowKinds(page, {kNavPlaylists});
+    EXPECT_EQ(1, DropOnEntry(page, n));
+    Pump();
+    SetCommandFrameWindow(nullptr);
+    DestroyWindow(hFrame);
+    UnregisterClassW(wc.lpszClassName, nullptr);
+    EXPECT_EQ(std::vector<int>{1}, anCounts) << "the new playlist gets the dropped file";
 }
 
 TEST_F(NavigationPageTest, ADeviceCommandHandsTheNavigationPageASavedHistory)

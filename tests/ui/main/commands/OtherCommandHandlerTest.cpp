@@ -24,8 +24,10 @@
 #include "system/associations/FileAssociations.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/MessageBox.h"
+#include "system/tools/Skinning.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
 #include "ui/main/viewinfo/StartViewInfo.h"
+#include "ui/skins/engine/StandardSkin.h"
 
 namespace {
 
@@ -127,6 +129,32 @@ TEST_F(OtherCommandHandlerTest, AStatusTextTravelsByHandleAndFileTypesAreReadAga
     const auto spTable = GetFileAssociationTable();
     EXPECT_EQ(1, m_handler.HandleCommand(HVC_FILE_TYPES_CHANGED, 0));
     EXPECT_NE(spTable, GetFileAssociationTable()) << "the table is loaded again after the change";
+}
+
+TEST_F(OtherCommandHandlerTest, ApplySkinReloadsASkinOfTheSameFamilyAndLeavesAnotherFamilyToTheNextStart)
+{
+    std::vector<std::string> astrBoxes;
+    SetMessageBoxResponder([&astrBoxes](const SMessageBoxRequest& request) {
+        astrBoxes.push_back(CWString(request.m_strText).ToUtf8());
+        return SMessageBoxAnswer{};
+    });
+    ASSERT_TRUE(InstallStandardSkin(u"Default"));
+    const CVXSkinning* pFirst = GetSkinning(false);
+    const CVXSkinItem* pOldItem = pFirst->GetItem(u"List", u"Lasso");
+    ASSERT_NE(nullptr, pOldItem);
+    EXPECT_EQ(1, m_handler.HandleCommand(HVC_APPLY_SKIN, 0));
+    EXPECT_NE(pFirst, GetSkinning(false)) << "the skin was read again";
+    EXPECT_EQ(u"Default", GetSkinning(false)->GetThemeName());
+    EXPECT_EQ(1, pOldItem->GetStateCount()) << "a window may still hold the replaced skin's items";
+    EXPECT_TRUE(astrBoxes.empty());
+
+    const CVXSkinning* pSecond = GetSkinning(false);
+    ASSERT_TRUE(g_PreferencesKey.WriteString(u"Standard View Skin", StandardSkinFolder(u"Orvelle Slate")));
+    EXPECT_EQ(1, m_handler.HandleCommand(HVC_APPLY_SKIN, 0));
+    EXPECT_EQ(pSecond, GetSkinning(false)) << "a skin of another family waits for the next start";
+    EXPECT_EQ(std::vector<std::string>{"The skin is used from the next start of the program."}, astrBoxes);
+    RemoveStandardSkin();
+    SetMessageBoxResponder(nullptr);
 }
 
 TEST_F(OtherCommandHandlerTest, TheKeyCommandsPressAKeyAndLeaveOtherCodesToTheWindows)

@@ -189,11 +189,14 @@ TEST_F(ContextMenusProcessTest, TheSkinChosenInTheViewMenusSkinsIsLoadedAtTheNex
     if (const char* pszKeep = std::getenv("HALVORA_KEEP_SHOT"); pszKeep && bShot)
         fs::copy_file(menuShot, pszKeep, fs::copy_options::overwrite_existing);
     const bool bChosen = bSkins && click(kSlateX, kSlateY) && WaitForProgramLog("Standard skin chosen: Orvelle Slate");
+    // The running program applies only a skin of the loaded skin's family.
+    const bool bDeferred = bChosen && WaitForProgramLog("Skin 'Orvelle Slate' is of another family");
     EXPECT_EQ(0, EndProgram(nProgram));
     ASSERT_TRUE(bShown) << "the program did not start with the default skin";
     ASSERT_TRUE(bSkins) << "the View menu's Skins listed no skins";
     EXPECT_TRUE(bShot);
     ASSERT_TRUE(bChosen) << "choosing a skin stored nothing";
+    EXPECT_TRUE(bDeferred) << "the choice was not handed to the skin loading";
 
     const pid_t nAgain = StartProgram({}, start);
     ASSERT_GT(nAgain, 0);

@@ -1,0 +1,64 @@
+#pragma once
+// CStoreViewHeaderWnd: the compact header over an online store's place. Its top row carries,
+// right of the title, a button labelled by the store that drops its favorite pages down as a
+// menu, a "Favorites" button that shows the store's favorites object and takes dropped files
+// into it, and a links bar with the store's links. The store is found by the place's "Store
+// Name" on each use; without it the buttons show but do nothing.
+// Thread: the UI thread.
+
+#include <memory>
+#include <vector>
+
+#include "app/core/Tools.h"
+#include "ui/main/headers/ViewHeaderWnd.h"
+
+class CSkinButtonItem;
+
+inline constexpr char16_t kViewInfoStoreName[] = u"Store Name";
+inline constexpr int kStoreButtonGap = 8;
+
+class CStoreViewHeaderWnd final : public CViewHeaderWnd {
+public:
+    explicit CStoreViewHeaderWnd(const CWString& strStoreName);
+    ~CStoreViewHeaderWnd() override;
+
+    const char* GetTypeName() const override { return "CStoreViewHeaderWnd"; }
+    int Initialize(CHVViewInfo* pViewInfo, CZNFileListCtrl* pListWnd) override;
+    int InternalUpdateUI(int nFlag) override;
+    int GetButtons(std::vector<VXSkinItem*>& apLeft, std::vector<VXSkinItem*>& apRight) override;
+    int LayoutRightArea(VXLayoutRect& row) override;
+    int GetTopRowHeight() override;
+    int IsUpdateNotification(int nCode, intptr_t nParam) override;
+    int IsRightAreaFirst() override { return 1; }
+    CWString GetDefaultImage() override { return u"image:ViewHeaderDownload"; }
+    void OnItemClicked(int nIndex, VXSkinItem* pItem) override;
+    int OnBarItemChosen(CHVBarWnd* pBar, const CWString& strItem, int nFlags) override;
+    int TakesDropAt(VXPoint pt) override;
+    int DropPaths(VXPoint pt, const std::vector<CWString>& aPaths) override;
+
+    // Replaces the store's links and refills the bar with them; 0 without a bar.
+    int FillLinksBar();
+
+    // The store of the place's name; null when the store manager has none of it.
+    CStore* GetStore() const;
+    CSkinButtonItem* GetMenuButton() const { return m_pMenuButton; }
+    CSkinButtonItem* GetFavoritesButton() const { return m_pFavoritesButton; }
+    CHVBarWnd* GetLinksBar() const { return m_spLinksBar.get(); }
+    const std::vector<SStoreFavorite>& GetFavorites() const { return m_aFavorites; }
+
+private:
+    void ShowFavoritesMenu();
+    // Places the button at the right of the row when its width + 8 fits.
+    void PlaceButton(CSkinButtonItem* pButton, VXLayoutRect& row);
+
+    CWString m_strStoreName;
+    CWString m_strButtonText;
+    std::vector<SStoreFavorite> m_aFavorites;
+    std::vector<VXStoreLink> m_aLinks;
+    std::unique_ptr<CHVBarWnd> m_spLinksBar;
+    CSkinButtonItem* m_pMenuButton = nullptr;
+    CSkinButtonItem* m_pFavoritesButton = nullptr;
+};
+
+// The store places' (kind 30) header (start-up, after InstallViewHeaderMakers).
+void InstallStoreViewHeader();
