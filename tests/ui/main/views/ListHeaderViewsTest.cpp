@@ -243,8 +243,9 @@ TEST_F(ListHeaderViewsTest, TheDownloadsAndConverterPlacesShowTheirListsUnderThe
         ASSERT_NE(nullptr, pView->GetList());
         EXPECT_STREQ(c.szList, pView->GetList()->GetTypeName());
         EXPECT_EQ(pView->GetList()->GetHwnd(), pView->GetPaneLayout()->FindPaneWindow(c.pszPane));
-        if (c.pPlace == &converter)
+        if (c.pPlace == &converter) {
             EXPECT_EQ((std::vector<int>{anSongs[2]}), ShownKeys(*pView->GetList())) << "the queued file";
+        }
         ::DestroyWindow(pView->GetHwnd());
     }
     SetConversionQueueFiles({});
