@@ -137,6 +137,13 @@ CPlaylistsExDB::CPlaylistsExDB(HVDB* pDatabase) : m_pDatabase(pDatabase)
 
 CPlaylistsExDB::~CPlaylistsExDB() = default;
 
+void CPlaylistsExDB::SetChanged()
+{
+    m_bChanged = 1;
+    if (m_pDatabase)
+        m_pDatabase->NoteChange();
+}
+
 void CPlaylistsExDB::Notify(int nCode, intptr_t nValue1, intptr_t nValue2) const
 {
     if (m_pDatabase)

@@ -34,7 +34,8 @@ public:
     HVDB* GetDatabase() const { return m_pDatabase; }
     CTreeItemMap& GetItems() { return m_items; }
     bool IsChanged() const { return m_bChanged != 0; }
-    void SetChanged() { m_bChanged = 1; }
+    // Also moves the library's change revision on.
+    void SetChanged();
 
     // ---- Load and save
     int Load(const CWString& strPath);

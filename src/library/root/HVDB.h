@@ -201,6 +201,11 @@ public:
     uint64_t GetFieldTableStamp() const { return m_nFieldTableStamp.load(std::memory_order_acquire); }
     // Tells every key cache that values of the field changed.
     void InvalidateCachedField(const CWString& strFieldName);
+    // Moves on whenever the records, their values or flags, or the playlists change (every
+    // change that marks a store for saving, and removals): a list filled at one revision
+    // shows the library as it is while the revision holds.
+    uint64_t GetChangeRevision() const { return m_nChangeRevision.load(std::memory_order_acquire); }
+    void NoteChange() { m_nChangeRevision.fetch_add(1, std::memory_order_acq_rel); }
 
     // ---- Key caches and columns
     // The named key cache in "Cache/<name>/" of the library folder, made on first use and
@@ -280,6 +285,7 @@ private:
     std::unique_ptr<CLibraryServerClient> m_spServerClient;
     CLibraryField* m_apCachedFields[eWellKnownFieldCount] = {};
     std::atomic<uint64_t> m_nFieldTableStamp{0};
+    std::atomic<uint64_t> m_nChangeRevision{0};
     CStringMapNoCase<std::unique_ptr<CKeyCache>> m_mapCaches;
     std::unique_ptr<CFileColumnFactory> m_spColumnFactory;
     std::unique_ptr<CPlaylistFactory> m_spPlaylistFactory;

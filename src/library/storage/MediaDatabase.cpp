@@ -175,6 +175,19 @@ int CMediaDatabase::CompareFileKeys(const CMediaFile* pA, const CMediaFile* pB) 
     return (nA > nB) - (nA < nB);
 }
 
+void CMediaDatabase::SetChanged()
+{
+    m_bChanged = true;
+    if (m_pDatabase)
+        m_pDatabase->NoteChange();
+}
+
+void CMediaDatabase::SetChangedFull()
+{
+    m_bNeedsFullSave = true;
+    SetChanged();
+}
+
 void CMediaDatabase::Reset(bool bAlsoFields)
 {
     // A store saved without its records would be written empty, and new records would take
@@ -183,7 +196,7 @@ void CMediaDatabase::Reset(bool bAlsoFields)
     m_spFileMap->RemoveAll();
     if (bAlsoFields)
         m_spFields->RemoveAll();
-    m_bChanged = true;
+    SetChanged();
     SetAlbumAnalysisPending();
     m_strGuid = NewGuidText();
     m_nNextFileKey = 1;

@@ -76,9 +76,10 @@ public:
     // ---- Marks
     bool IsChanged() const { return m_bChanged; }
     bool NeedsFullSave() const { return m_bNeedsFullSave; }
-    void SetChanged() { m_bChanged = true; }
+    // Both also move the library's change revision on.
+    void SetChanged();
     // The changed and needs-full-save marks.
-    void SetChangedFull() { m_bChanged = m_bNeedsFullSave = true; }
+    void SetChangedFull();
     // The pending flag is the album analyzer's.
     void SetAlbumAnalysisPending() { m_spAlbumAnalyzer->SetPending(true); }
     bool IsAlbumAnalysisPending() const { return m_spAlbumAnalyzer->IsPending(); }

@@ -286,6 +286,7 @@ bool CMediaFileMap::RemoveFile(CMediaFile* pRecord, bool bDestroyNow)
     if (m_bClearing || !pRecord || !pRecord->m_bInTable || !Unlink(pRecord))
         return false;
     pRecord->SetSavedFlags(kSavedTemporary, true);
+    m_pDatabase->NoteChange();
     if (bDestroyNow)
         DestroyRecord(pRecord);
     else

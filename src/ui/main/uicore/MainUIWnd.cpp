@@ -69,7 +69,25 @@ private:
 
 FMainUIDefaultView g_fnDefaultView;
 
+int g_nMainUICreations = 0;
+int g_nMainUICreationInProgress = 0;
+
 } // namespace
+
+int GetMainUICreationInProgress()
+{
+    return g_nMainUICreationInProgress;
+}
+
+CMainUICreation::CMainUICreation() : m_nOuter(g_nMainUICreationInProgress)
+{
+    g_nMainUICreationInProgress = ++g_nMainUICreations;
+}
+
+CMainUICreation::~CMainUICreation()
+{
+    g_nMainUICreationInProgress = m_nOuter;
+}
 
 void SetMainUIDefaultView(FMainUIDefaultView fnDefaultView)
 {
@@ -114,6 +132,7 @@ int CMainUIWnd::Create(bool bShow, const VXWndRef& refParent)
     if (!CreateChildWindow(this, CWString(), c_pszClassName, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, VXRect(),
                            refParent))
         return 0;
+    const CMainUICreation creation;
     m_bBusy = true;
     if (CHVRouter* pRouter = GetRouter()) {
         pRouter->RegisterWindow(GetHwnd());

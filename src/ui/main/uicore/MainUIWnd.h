@@ -47,6 +47,23 @@ void SetMainUIDefaultView(FMainUIDefaultView fnDefaultView);
 // (a mask of -1 becomes 16). Nothing for a null window. 1.
 int NotifyViewChanged(HWND hView, int nMask);
 
+// A main UI window's creation fills the views of its parts and then refreshes every view: the
+// number of the creation under way (never 0), or 0 outside one. A list filled within the same
+// creation at the library's current revision shows what a reload would, and need not reload.
+int GetMainUICreationInProgress();
+
+// Numbers one creation of the main UI window while it lives (CMainUIWnd::Create holds one).
+class CMainUICreation {
+public:
+    CMainUICreation();
+    ~CMainUICreation();
+    CMainUICreation(const CMainUICreation&) = delete;
+    CMainUICreation& operator=(const CMainUICreation&) = delete;
+
+private:
+    int m_nOuter;
+};
+
 // The top bar and the source window of the skin families that have them rank above the UI
 // core: their layer installs the maker of such a window (a child of the main UI window; the top
 // bar hosts the main window's menu bar); without one, or when it fails, the family has none.

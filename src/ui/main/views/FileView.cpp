@@ -13,6 +13,7 @@
 #include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/ViewColumnArray.h"
+#include "ui/main/uicore/MainUIWnd.h"
 
 namespace {
 
@@ -94,6 +95,10 @@ int CFileView::BuildLayout()
 
 int CFileViewListCtrl::ReloadFiles()
 {
+    // Taken before the fill: a change while it runs makes the next refresh reload.
+    HVDB* pRevisionLibrary = GetLibrary();
+    m_nFilledInCreation = pRevisionLibrary ? GetMainUICreationInProgress() : 0;
+    m_nFilledAtRevision = pRevisionLibrary ? pRevisionLibrary->GetChangeRevision() : 0;
     StartFileInsertion(true);
     if (m_pHVViewInfo) {
         int nRestoreFlag = 0;
@@ -105,6 +110,13 @@ int CFileViewListCtrl::ReloadFiles()
     FinishFileInsertion(true, -1, nullptr, nullptr, kFileListAutosizeDefault);
     LogLine(eLogGeneral, u"CFileViewListCtrl::ReloadFiles", u"%d files", GetShownFiles().GetCount());
     return 1;
+}
+
+bool CFileViewListCtrl::IsFilledForThisCreation() const
+{
+    const HVDB* pLibrary = GetLibrary();
+    return pLibrary && m_nFilledInCreation != 0 && m_nFilledInCreation == GetMainUICreationInProgress() &&
+           m_nFilledAtRevision == pLibrary->GetChangeRevision();
 }
 
 void CFileViewListCtrl::LoadFiles(int /*nValue*/)
@@ -144,6 +156,10 @@ int CFileViewListCtrl::OnCommand(int nCommand, LPARAM nArgument)
             pTab->MarkForUpdate();
             return 1;
         }
+        // The main window's parts have just filled it, and the refresh that follows them
+        // would fill it again with the same files.
+        if (IsFilledForThisCreation())
+            return 1;
         return ReloadFiles();
     }
     default:

@@ -57,6 +57,9 @@ public:
 
     // Empties the list and fills it again from the view information. 1.
     int ReloadFiles();
+    // True when the list was filled within the main UI window's creation under way and the
+    // library has not changed since: the creation's refresh then leaves it as it is.
+    bool IsFilledForThisCreation() const;
     void LoadFiles(int nValue) override;
     // The empty list's explanation ("" for none).
     CWString GetBusyText() override;
@@ -70,6 +73,8 @@ public:
 private:
     CHVViewInfo* m_pHVViewInfo = nullptr;
     std::unique_ptr<IFileListView> m_spListView;
+    int m_nFilledInCreation = 0;
+    uint64_t m_nFilledAtRevision = 0;
 };
 
 // The view area's default until the library's own views exist: a file view over the whole

@@ -1,6 +1,6 @@
 // The built program as a user starts it, headless: its view tab shows a file view of the
 // library, whose empty list explains that there are no files yet, and whose list shows the
-// files of a library that has some.
+// files of a library that has some, filled once while the main window is made.
 
 #include <cairo.h>
 
@@ -124,6 +124,17 @@ TEST_F(ViewsProcessTest, ALibraryWithFilesShowsThemAsRowsOfTheViewTabsList)
     for (++y; y < rc.top + 300; ++y)
         nRows += Inked(y) && !Inked(y - 1) ? 1 : 0;
     EXPECT_EQ(3, nRows) << "one row per imported file";
+
+    // Making the main window filled the list, and the refresh that follows left it as it was.
+    const std::string strLog = ReadTextFile(HomePath() / "data" / "Log.txt");
+    const size_t nCreate = strLog.find("Creating main UI");
+    const size_t nShow = strLog.find("Updating and showing UI", nCreate);
+    ASSERT_NE(std::string::npos, nShow);
+    int nFills = 0;
+    for (size_t n = strLog.find("CFileViewListCtrl::ReloadFiles", nCreate); n < nShow;
+         n = strLog.find("CFileViewListCtrl::ReloadFiles", n + 1))
+        ++nFills;
+    EXPECT_EQ(1, nFills);
 }
 
 } // namespace
