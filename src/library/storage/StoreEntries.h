@@ -1,8 +1,9 @@
 #pragma once
 // Helpers of the column store's file walk, private to CDataHolder: the content table that
-// finds the first record holding equal blob bytes when a store is written, the buffered
-// entry writer, and the key-to-row table a load looks its records up in.
-// Thread: one store at a time, under the database lock.
+// finds the first record holding equal blob bytes when a store is written (readers that fold
+// equal values use it too), the buffered entry writer, and the key-to-row table a load looks
+// its records up in.
+// Thread: one store at a time, under the database lock; a content table is its owner's.
 
 #include <cstddef>
 #include <cstdint>

@@ -3,33 +3,21 @@
 // summed up in a two-column list, in one of four styles picked above it (overview, artist /
 // album, albums, rating breakdown). Its menu switches the style, copies the table and prints
 // it; closing it brings the tag panel back.
-// BuildStatisticsTable makes one style's table; "File Size" is summed as 64-bit sizes, so
-// files over 2 GiB count in full.
+// The table itself is made by BuildStatisticsTable.
 // Thread: the UI thread.
 
-#include <utility>
-#include <vector>
 
 #include "core/WString.h"
 #include "ui/framework/lists/ListCtrl.h"
 #include "ui/main/actionwindow/ActionWindowPageInterface.h"
+#include "ui/main/actionwindow/StatisticsTable.h"
 #include "ui/main/menus/SidePanelMenuSections.h"
 
 class CMediaInfoArray;
 
 inline constexpr char16_t kStatsPageName[] = u"Stats";
 inline constexpr char16_t kStatisticsStyleSetting[] = u"Statistics - Style";
-inline constexpr int kStatisticsStyleCount = 4;
 inline constexpr int kStatisticsStyleBoxId = 1000;
-
-struct SStatisticsTable {
-    CWString strFirstColumn;
-    CWString strSecondColumn;
-    std::vector<std::pair<CWString, CWString>> aRows;
-};
-
-int ClampStatisticsStyle(int nStyle);
-SStatisticsTable BuildStatisticsTable(int nStyle, const CMediaInfoArray& files);
 
 // The statistics list: rows from the table, its columns sized by the style.
 class CStatisticsListCtrl : public VXListCtrl {

@@ -1,16 +1,21 @@
 // The statistics page: the four styles' tables (counts, distinct values by exact text, a
-// file over 2 GiB summed in full, the rating rows), the stored style clamped, and the page in
-// an action window filling its list from the window's files; its menu copies every row.
+// file over 2 GiB summed in full, the rating rows), equal values in separate store cells
+// counted once and a scattered library against its files read one by one, the stored style
+// clamped, and the page in an action window filling its list from the window's files; its
+// menu copies every row.
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ActionWindowTestSupport.h"
 #include "core/TextFormat.h"
+#include "library/fields/LibraryField.h"
+#include "library/storage/DataHolder.h"
 #include "TagPagesTestSupport.h"
 #include "ui/framework/controls/EditClipboard.h"
 #include "ui/framework/kit/Menu.h"
@@ -99,6 +104,121 @@ TEST_F(StatisticsTableTest, ArtistAlbumRowsNameTheAlbumArtistAsEachFileReadsIt)
         aExpected.emplace_back(strText, std::to_string(nCount));
     EXPECT_EQ(aExpected, aRows);
     EXPECT_EQ(1u, mapExpected.count("Various - Duets"));
+}
+
+TEST_F(StatisticsTableTest, EqualValuesInSeparateCellsCountOnceAndOnlyExactlyEqualTextsJoin)
+{
+    const std::u16string strLong(600, u'x'); // a packed cell
+    const char16_t* pszLong = strLong.c_str();
+    // A value between two equal ones gives each of them a cell of its own.
+    const int anKeys[] = {
+        AddFile({{u"Artist", u"Abba"}, {u"Album", u"Gold"}}),
+        AddFile({{u"Artist", u"Queen"}, {u"Album", u"gold"}}),
+        AddFile({{u"Artist", u"Abba"}, {u"Album", u"Gold"}}),
+        AddFile({{u"Artist", u"Abba"}, {u"Album", u"1984"}}),
+        AddFile({{u"Artist", u"Abba"}, {u"Album", u"Caf\u00e9"}}),
+        AddFile({{u"Artist", u"Queen"}, {u"Album", u"1984"}}),
+        AddFile({{u"Artist", u"Queen"}, {u"Album", pszLong}}),
+        AddFile({{u"Artist", u"Abba"}, {u"Album", u"Cafe\u0301"}}),
+        AddFile({{u"Artist", u"Abba"}, {u"Album", pszLong}}),
+        AddFile({{u"Artist", u"Abba"}, {u"Album", u""}}),
+        AddFile({{u"Artist", u"Abba"}}),
+    };
+    CDataHolder* pAlbums = Library().GetFieldArray()->FindField(u"Album")->GetDataHolder();
+    for (const auto& [nFirst, nSecond] : {std::pair{0, 2}, std::pair{3, 5}, std::pair{6, 8}})
+        ASSERT_NE(pAlbums->GetBlob(File(anKeys[nFirst])), pAlbums->GetBlob(File(anKeys[nSecond])));
+    CMediaInfoArray files(&Library());
+    for (const int nKey : anKeys)
+        files.Append(nKey);
+
+    const CRows aOverview = RowsOf(BuildStatisticsTable(0, files));
+    ASSERT_EQ(5u, aOverview.size());
+    EXPECT_EQ("11", aOverview[0].second);
+    EXPECT_EQ("2", aOverview[1].second) << "artists";
+    EXPECT_EQ("7", aOverview[2].second) << "albums: case and accent forms apart, no value is one";
+    const std::string strLongUtf8(600, 'x');
+    EXPECT_EQ((CRows{{"", "2"},
+                     {"1984", "2"},
+                     {"Cafe\u0301", "1"},
+                     {"Caf\u00e9", "1"},
+                     {"Gold", "2"},
+                     {"gold", "1"},
+                     {strLongUtf8, "2"}}),
+              RowsOf(BuildStatisticsTable(2, files)));
+}
+
+TEST_F(StatisticsTableTest, AScatteredLibraryGivesTheRowsOfItsFilesReadOneByOne)
+{
+    // Values drawn at random, so equal ones sit in many cells, some differing only in case or
+    // accent; a file without some values, some with an album artist; an aggregate record,
+    // which the stores do not hold.
+    const char16_t* const apszArtists[] = {u"Abba", u"abba", u"Queen", u"Sigur R\u00f3s", u"Sigur Ros", u"42", u""};
+    const char16_t* const apszAlbums[] = {u"Gold", u"gold",    u"Arrival",         u"( )",
+                                          u"1999", u"Agaetis", u"\u00c1g\u00e6tis"};
+    const char16_t* const apszAlbumArtists[] = {u"", u"", u"", u"Various", u"abba"};
+    std::mt19937 random(69);
+    std::vector<int> anKeys;
+    for (int i = 0; i < 3000; ++i) {
+        const CWString strSize = CWString::FormatNew(u"%d", int(random() % 5000000));
+        const CWString strRating = CWString::FormatNew(u"%d", int(random() % 8));
+        anKeys.push_back(AddFile({{u"Artist", apszArtists[random() % std::size(apszArtists)]},
+                                  {u"Album", apszAlbums[random() % std::size(apszAlbums)]},
+                                  {u"Album Artist", apszAlbumArtists[random() % std::size(apszAlbumArtists)]},
+                                  {u"File Size", strSize.GetString()},
+                                  {u"Duration", random() % 4 ? u"183" : u"7.9"},
+                                  {u"Rating", strRating.GetString()}}));
+    }
+    {
+        CScopedLock lock(Library().GetLock());
+        CMediaFile* pAggregate = Library().GetFileMap()->CreateFile(kSourceAggregate, kSavedInLibrary);
+        ASSERT_NE(nullptr, pAggregate);
+        anKeys.push_back(pAggregate->GetKey());
+    }
+    std::shuffle(anKeys.begin(), anKeys.end(), random);
+    CMediaInfoArray files(&Library());
+    for (const int nKey : anKeys)
+        files.Append(nKey);
+    const std::vector<SStatisticsTable> aTables = {BuildStatisticsTable(0, files), BuildStatisticsTable(1, files),
+                                                   BuildStatisticsTable(2, files), BuildStatisticsTable(3, files)};
+
+    // The reference, read record by record; UTF-16 keys sort as the table does.
+    std::map<std::u16string, int> mapArtists, mapAlbums, mapArtistAlbums;
+    std::map<std::string, int> mapRatings;
+    int64_t nBytes = 0;
+    int64_t nSeconds = 0;
+    for (int i = 0; i < files.GetCount(); ++i) {
+        CMediaFile* pFile = files.GetFileAt(i);
+        const CWString strAlbum = pFile->GetString(u"Album");
+        ++mapArtists[std::u16string(pFile->GetString(u"Artist").View())];
+        ++mapAlbums[std::u16string(strAlbum.View())];
+        ++mapArtistAlbums[std::u16string((pFile->GetAlbumArtist() + u" - " + strAlbum).View())];
+        const int64_t nRating = pFile->GetInt64(u"Rating");
+        ++mapRatings[nRating >= 1 && nRating <= 5 ? std::to_string(nRating) : "?"];
+        nBytes += pFile->GetInt64(u"File Size");
+        nSeconds += pFile->GetInt64(u"Duration");
+    }
+    const auto rowsOf = [](const std::map<std::u16string, int>& mapCounts) {
+        CRows aRows;
+        for (const auto& [strText, nCount] : mapCounts)
+            aRows.emplace_back(CWString(strText).ToUtf8(), std::to_string(nCount));
+        return aRows;
+    };
+    EXPECT_EQ((CRows{{"Files", std::to_string(files.GetCount())},
+                     {"Artists", std::to_string(mapArtists.size())},
+                     {"Albums", std::to_string(mapAlbums.size())},
+                     {"File Size", FormatByteSize(nBytes).ToUtf8()},
+                     {"Duration", FormatDuration(nSeconds).ToUtf8()}}),
+              RowsOf(aTables[0]));
+    EXPECT_EQ(rowsOf(mapArtistAlbums), RowsOf(aTables[1]));
+    EXPECT_EQ(rowsOf(mapAlbums), RowsOf(aTables[2]));
+    EXPECT_EQ((CRows{{"?", std::to_string(mapRatings["?"])},
+                     {"1", std::to_string(mapRatings["1"])},
+                     {"2", std::to_string(mapRatings["2"])},
+                     {"3", std::to_string(mapRatings["3"])},
+                     {"4", std::to_string(mapRatings["4"])},
+                     {"5", std::to_string(mapRatings["5"])}}),
+              RowsOf(aTables[3]));
+    EXPECT_GT(aTables[1].aRows.size(), 30u) << "the fixture gives many artist / album pairs";
 }
 
 TEST(StatisticsStyleTest, StoredStylesOutsideTheFourAreClamped)

@@ -1,0 +1,564 @@
+#include "ui/main/actionwindow/StatisticsTable.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <unordered_map>
+
+#include "core/NumberText.h"
+#include "core/ScopedLock.h"
+#include "core/TextFormat.h"
+#include "library/fields/FieldArray.h"
+#include "library/fields/LibraryField.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/FieldRef.h"
+#include "library/root/HVDB.h"
+#include "library/storage/DataHolder.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "library/storage/StoreEntries.h"
+#include "library/storage/ValueHandlers.h"
+#include "system/modules/FieldNames.h"
+#include "system/threads/SimpleWorker.h"
+#include "system/threads/SliceSort.h"
+
+namespace {
+
+CWString NumberText(int64_t nNumber)
+{
+    // Tables of many rows: no format parsing, and one allocation, per row.
+    char szDigits[24];
+    const auto result = std::to_chars(std::begin(szDigits), std::end(szDigits), nNumber);
+    char16_t szUnits[24];
+    const auto nLength = result.ptr - szDigits;
+    std::copy(szDigits, result.ptr, szUnits);
+    return CWString(szUnits, int(nLength));
+}
+
+// Texts kept end to end in one buffer: a table of many names makes no allocation per name.
+class CTextTable {
+public:
+    // Append adds to the text that the next End closes.
+    void Append(std::u16string_view sv) { m_strUnits.append(sv); }
+    int End()
+    {
+        m_anEnds.push_back(m_strUnits.size());
+        return int(m_anEnds.size()) - 1;
+    }
+    int Add(std::u16string_view sv)
+    {
+        Append(sv);
+        return End();
+    }
+    std::u16string_view Get(int nText) const
+    {
+        const size_t nBegin = nText == 0 ? 0 : m_anEnds[size_t(nText) - 1];
+        return std::u16string_view(m_strUnits).substr(nBegin, m_anEnds[size_t(nText)] - nBegin);
+    }
+
+private:
+    std::u16string m_strUnits;
+    std::vector<size_t> m_anEnds;
+};
+
+// The files' records, resolved once, with their rows in the library's column stores (-1 for
+// a record that has none there: it is read through the record). Reading a field is then one
+// pass down its column rather than a lookup and a lock per file and field.
+class CStatisticsColumns {
+public:
+    explicit CStatisticsColumns(const CMediaInfoArray& files)
+        : m_pLibrary(files.GetDatabase()), m_nListed(files.GetCount())
+    {
+        CMediaFileMap* pMap = m_pLibrary ? m_pLibrary->GetFileMap() : nullptr;
+        const int nCount = files.GetCount();
+        m_apRecords.reserve(static_cast<size_t>(nCount));
+        m_anRows.reserve(static_cast<size_t>(nCount));
+        for (int i = 0; i < nCount; ++i) {
+            CMediaFile* pFile = pMap ? pMap->GetFileLocked(files.GetKeyAt(i)) : files.GetFileAt(i);
+            if (!pFile)
+                continue;
+            m_apRecords.push_back(pFile);
+            // Only library records have rows in the column stores.
+            m_anRows.push_back(typeid(*pFile) == typeid(CLibraryMediaFile) ? pFile->GetRowIndex() : -1);
+        }
+    }
+
+    // The files listed, and those of them that have a record.
+    int GetListedCount() const { return m_nListed; }
+    HVDB* GetLibrary() const { return m_pLibrary; }
+    size_t GetCount() const { return m_apRecords.size(); }
+    CMediaFile& GetRecord(size_t n) const { return *m_apRecords[n]; }
+    bool HasRow(size_t n) const { return m_anRows[n] >= 0; }
+
+    // The field's column store, loaded; null for a calculated field (no cells of its own),
+    // for an album field unless the caller brought the album analysis up to date, and without
+    // a library. Under the library's lock.
+    CDataHolder* FindStore(const char16_t* pszField, bool bAlbumInfoReady) const
+    {
+        CLibraryField* pField = FindField(pszField);
+        if (!pField || pField->m_bCalculated || (pField->m_bAlbumInfo && !bAlbumInfoReady))
+            return nullptr;
+        CDataHolder* pStore = pField->GetDataHolder();
+        pStore->Load();
+        return pStore->IsLoaded() ? pStore : nullptr;
+    }
+    CLibraryField* FindField(const char16_t* pszField) const
+    {
+        return m_pLibrary ? m_pLibrary->GetFieldArray()->FindField(pszField) : nullptr;
+    }
+    // One cell (or null) per file, from a loaded store: on any thread while the caller holds
+    // the library's lock.
+    void ReadCells(CDataHolder& store, CDynArray<const uint8_t*>& aCells, CRefPtr<CBlockAllocator>& spPool) const
+    {
+        store.GetRowSnapshot(m_anRows, aCells, spPool);
+    }
+
+private:
+    HVDB* m_pLibrary;
+    int m_nListed;
+    std::vector<CMediaFile*> m_apRecords;
+    std::vector<int> m_anRows;
+};
+
+// A pass down one field's column. ReadCells touches only the column store's cells, so passes
+// run on worker threads at once; ReadRecords then reads what the store does not hold through
+// the records, on the thread that holds the library's lock.
+class CColumnPass {
+public:
+    virtual ~CColumnPass() = default;
+    virtual void ReadCells() = 0;
+    virtual void ReadRecords() = 0;
+};
+
+void ReadColumns(std::initializer_list<CColumnPass*> apPasses)
+{
+    const std::vector<CColumnPass*> aPasses(apPasses);
+    CSimpleWorker worker(std::min(int(aPasses.size()), GetUsableCoreCount()));
+    worker.Run([&](int n) { aPasses[size_t(n)]->ReadCells(); }, int(aPasses.size()) - 1);
+    for (CColumnPass* pPass : aPasses)
+        pPass->ReadRecords();
+}
+
+// A numeric field's value of every file, as a 64-bit whole number (as GetInt64 reads it).
+class CNumberColumn final : public CColumnPass {
+public:
+    CNumberColumn(const CStatisticsColumns& columns, const char16_t* pszField)
+        : m_columns(columns), m_field(pszField), m_pStore(columns.FindStore(pszField, false))
+    {
+        // What a record without a value reads (as the store's own number read).
+        if (m_pStore)
+            m_dDefault = TextToDouble(m_pStore->GetDefaultText());
+    }
+
+    const std::vector<int64_t>& GetValues() const { return m_anValues; }
+
+    void ReadCells() override
+    {
+        m_anValues.assign(m_columns.GetCount(), 0);
+        m_anByRecord.clear();
+        if (!m_pStore) {
+            for (size_t n = 0; n < m_anValues.size(); ++n)
+                m_anByRecord.push_back(n);
+            return;
+        }
+        CDynArray<const uint8_t*> aCells;
+        CRefPtr<CBlockAllocator> spPool;
+        m_columns.ReadCells(*m_pStore, aCells, spPool);
+        CValueHandlerSet handlers(m_columns.GetLibrary());
+        const uint8_t* pLastCell = nullptr;
+        int64_t nLastValue = TruncateToInt64(m_dDefault);
+        for (size_t n = 0; n < m_anValues.size(); ++n) {
+            const uint8_t* pCell = aCells[int(n)];
+            // A file-name cell reads its record's values.
+            if (!m_columns.HasRow(n) || (pCell && GetBlobHandler(pCell) == eHandlerFilename)) {
+                m_anByRecord.push_back(n);
+                continue;
+            }
+            if (pCell != pLastCell) {
+                double dValue = m_dDefault;
+                if (pCell)
+                    handlers.GetNumber(pCell, &dValue, nullptr);
+                nLastValue = TruncateToInt64(dValue);
+                pLastCell = pCell;
+            }
+            m_anValues[n] = nLastValue;
+        }
+    }
+
+    void ReadRecords() override
+    {
+        for (const size_t n : m_anByRecord)
+            m_anValues[n] = m_columns.GetRecord(n).GetInt64(m_field);
+    }
+
+private:
+    const CStatisticsColumns& m_columns;
+    const CFieldRef m_field;
+    CDataHolder* m_pStore;
+    double m_dDefault = 0.0;
+    std::vector<int64_t> m_anValues;
+    std::vector<size_t> m_anByRecord; // the files ReadRecords reads
+};
+
+// A stored field's values over the files: a value number per file, and each value's text as the
+// record reads it (GetString). Cells of equal bytes hold one value, and equal values often sit in
+// separate cells: a value's text is made once, however many files and cells hold it. A file the
+// store does not hold, or whose cell is a file name (read against its record), has a value of
+// its own. Different values may still read as equal texts (a number and a text cell).
+class CTextColumn final : public CColumnPass {
+public:
+    CTextColumn(const CStatisticsColumns& columns, const char16_t* pszField, bool bAlbumInfoReady)
+        : m_columns(columns),
+          m_field(pszField),
+          m_pField(columns.FindField(pszField)),
+          m_pStore(columns.FindStore(pszField, bAlbumInfoReady))
+    {
+    }
+
+    int GetValue(size_t nFile) const { return m_anValues[nFile]; }
+    size_t GetValueCount() const { return m_aValues.size(); }
+    std::u16string_view GetText(int nValue) const { return m_texts.Get(m_aValues[size_t(nValue)].nText); }
+    // On the thread that holds the library's lock.
+    double GetNumber(int nValue)
+    {
+        const SValue& value = m_aValues[size_t(nValue)];
+        CMediaFile& record = m_columns.GetRecord(value.nFile);
+        if (value.bByRecord || !value.pCell)
+            return record.GetNumber(m_field);
+        double dValue = 0.0;
+        CValueHandlerSet(m_columns.GetLibrary()).GetNumber(value.pCell, &dValue, &record);
+        return dValue;
+    }
+
+    void ReadCells() override
+    {
+        m_anValues.assign(m_columns.GetCount(), -1);
+        CDynArray<const uint8_t*> aCells;
+        if (m_pStore)
+            m_columns.ReadCells(*m_pStore, aCells, m_spPool);
+        CBlobContentTable contents;
+        int nNullValue = -1;
+        // Neighbours often share their cell (an album's tracks): they take the last value
+        // without a lookup.
+        const uint8_t* pLastCell = nullptr;
+        int nLastValue = -1;
+        for (size_t n = 0; n < m_anValues.size(); ++n) {
+            if (!m_pStore || !m_columns.HasRow(n)) {
+                m_anValues[n] = AddValue(n, nullptr, true);
+                continue;
+            }
+            const uint8_t* pCell = aCells[int(n)];
+            if (nLastValue >= 0 && pCell == pLastCell) {
+                m_anValues[n] = nLastValue;
+                continue;
+            }
+            if (pCell && GetBlobHandler(pCell) == eHandlerFilename) {
+                m_anValues[n] = AddValue(n, pCell, true);
+                nLastValue = -1;
+                continue;
+            }
+            int nValue;
+            if (!pCell) {
+                if (nNullValue < 0)
+                    nNullValue = AddValue(n, nullptr, false);
+                nValue = nNullValue;
+            } else {
+                const size_t nSize = GetBlobSize(pCell);
+                const int nNew = int(m_aValues.size());
+                nValue = contents.FindOrAdd(pCell, nSize, CBlobContentTable::HashOf(pCell, nSize), nNew);
+                if (nValue == nNew)
+                    AddValue(n, pCell, false);
+            }
+            m_anValues[n] = nValue;
+            pLastCell = pCell;
+            nLastValue = nValue;
+        }
+        MakeTexts(false);
+    }
+
+    void ReadRecords() override { MakeTexts(true); }
+
+private:
+    struct SValue {
+        size_t nFile;         // the first file that holds it
+        const uint8_t* pCell; // null: the store's default, or read through the record
+        bool bByRecord;
+        int nText = -1;
+    };
+
+    int AddValue(size_t nFile, const uint8_t* pCell, bool bByRecord)
+    {
+        m_aValues.push_back(SValue{nFile, pCell, bByRecord});
+        return int(m_aValues.size()) - 1;
+    }
+
+    // The texts of the values read by cell (on any thread), or of those read by record.
+    void MakeTexts(bool bByRecord)
+    {
+        std::optional<CValueHandlerSet> oHandlers;
+        if (!bByRecord)
+            oHandlers.emplace(m_columns.GetLibrary());
+        CWString strText;
+        for (SValue& value : m_aValues) {
+            if (value.bByRecord != bByRecord)
+                continue;
+            if (bByRecord)
+                strText = m_columns.GetRecord(value.nFile).GetString(m_field);
+            else if (value.pCell)
+                oHandlers->GetText(value.pCell, &strText, nullptr);
+            else
+                strText = m_pStore->GetDefaultText();
+            if (!bByRecord && m_pField)
+                m_pField->FormatValue(strText, kValueStored);
+            value.nText = m_texts.Add(strText.View());
+        }
+    }
+
+    const CStatisticsColumns& m_columns;
+    const CFieldRef m_field;
+    const CLibraryField* m_pField;
+    CDataHolder* m_pStore;
+    CRefPtr<CBlockAllocator> m_spPool;
+    std::vector<int> m_anValues;
+    std::vector<SValue> m_aValues;
+    CTextTable m_texts;
+};
+
+// A text with its number of files.
+struct SCountedText {
+    std::u16string_view svText;
+    int64_t nFiles;
+};
+
+// Sorted by text, with equal texts made one.
+void JoinEqualTexts(std::vector<SCountedText>& aTexts)
+{
+    SortInSlices(aTexts, [](const SCountedText& a, const SCountedText& b) { return a.svText < b.svText; });
+    size_t nKept = 0;
+    for (size_t n = 0; n < aTexts.size(); ++n) {
+        if (nKept > 0 && aTexts[nKept - 1].svText == aTexts[n].svText)
+            aTexts[nKept - 1].nFiles += aTexts[n].nFiles;
+        else
+            aTexts[nKept++] = aTexts[n];
+    }
+    aTexts.resize(nKept);
+}
+
+// The column's values with their numbers of files, one per distinct text, sorted.
+std::vector<SCountedText> CountValueTexts(const CTextColumn& column, size_t nFiles)
+{
+    std::vector<int64_t> anFiles(column.GetValueCount(), 0);
+    for (size_t n = 0; n < nFiles; ++n)
+        ++anFiles[size_t(column.GetValue(n))];
+    std::vector<SCountedText> aTexts(anFiles.size());
+    for (size_t n = 0; n < anFiles.size(); ++n)
+        aTexts[n] = SCountedText{column.GetText(int(n)), anFiles[n]};
+    JoinEqualTexts(aTexts);
+    return aTexts;
+}
+
+// Below this many rows a second thread costs more than it saves.
+constexpr size_t kRowsPerSlice = 16384;
+
+void AppendRows(const std::vector<SCountedText>& aTexts, SStatisticsTable& table)
+{
+    const size_t nFirst = table.aRows.size();
+    table.aRows.resize(nFirst + aTexts.size());
+    const size_t nSlices = std::max<size_t>(1, aTexts.size() / kRowsPerSlice);
+    CSimpleWorker(std::min(int(nSlices), GetUsableCoreCount()))
+        .Run(
+            [&](int nSlice) {
+                const size_t nEnd = aTexts.size() * size_t(nSlice + 1) / nSlices;
+                for (size_t n = aTexts.size() * size_t(nSlice) / nSlices; n < nEnd; ++n)
+                    table.aRows[nFirst + n] = {CWString(aTexts[n].svText), NumberText(aTexts[n].nFiles)};
+            },
+            int(nSlices) - 1);
+}
+
+int64_t Sum(const std::vector<int64_t>& anValues)
+{
+    int64_t nSum = 0;
+    for (const int64_t nValue : anValues)
+        nSum += nValue;
+    return nSum;
+}
+
+void BuildOverview(const CStatisticsColumns& columns, SStatisticsTable& table)
+{
+    CTextColumn artists(columns, kFieldArtist, false);
+    CTextColumn albums(columns, u"Album", false);
+    CNumberColumn sizes(columns, u"File Size");
+    CNumberColumn durations(columns, u"Duration");
+    ReadColumns({&artists, &albums, &sizes, &durations});
+    table.aRows = {
+        {u"Files", NumberText(columns.GetListedCount())},
+        {u"Artists", NumberText(int64_t(CountValueTexts(artists, columns.GetCount()).size()))},
+        {u"Albums", NumberText(int64_t(CountValueTexts(albums, columns.GetCount()).size()))},
+        {u"File Size", FormatByteSize(Sum(sizes.GetValues()))},
+        {u"Duration", FormatDuration(Sum(durations.GetValues()))},
+    };
+}
+
+// The files grouped by album artist (as GetAlbumArtist makes it) and album.
+class CArtistAlbumGroups {
+public:
+    explicit CArtistAlbumGroups(const CStatisticsColumns& columns)
+        : m_albumArtist(columns, kFieldAlbumArtist, true),
+          m_mix(columns, kFieldMixAlbum, true),
+          m_artist(columns, kFieldArtist, true),
+          m_album(columns, u"Album", true)
+    {
+        ReadColumns({&m_albumArtist, &m_mix, &m_artist, &m_album});
+        m_anMix.assign(m_mix.GetValueCount(), -1);
+        std::array<int, 4> anLast{-1, -1, -1, -1};
+        size_t nLastGroup = 0;
+        for (size_t n = 0; n < columns.GetCount(); ++n) {
+            const std::array<int, 4> anValues{m_albumArtist.GetValue(n), m_mix.GetValue(n), m_artist.GetValue(n),
+                                              m_album.GetValue(n)};
+            if (anValues != anLast) {
+                nLastGroup = FindGroup(anValues);
+                anLast = anValues;
+            }
+            ++m_aGroups[nLastGroup].nFiles;
+        }
+    }
+
+    std::vector<SCountedText> CountTexts()
+    {
+        std::vector<SCountedText> aTexts;
+        aTexts.reserve(m_aGroups.size());
+        for (const SGroup& group : m_aGroups) {
+            if (group.eKind == eByAlbumArtist)
+                m_texts.Append(m_albumArtist.GetText(group.nArtist));
+            else if (group.eKind == eByArtist)
+                m_texts.Append(m_artist.GetText(group.nArtist));
+            else
+                m_texts.Append(u"(Multiple Artists)");
+            m_texts.Append(u" - ");
+            m_texts.Append(m_album.GetText(group.nAlbum));
+            m_texts.End();
+        }
+        for (size_t n = 0; n < m_aGroups.size(); ++n)
+            aTexts.push_back(SCountedText{m_texts.Get(int(n)), m_aGroups[n].nFiles});
+        JoinEqualTexts(aTexts);
+        return aTexts;
+    }
+
+private:
+    enum EArtist : uint64_t { eByAlbumArtist, eMultipleArtists, eByArtist };
+    struct SGroup {
+        EArtist eKind;
+        int nArtist;
+        int nAlbum;
+        int64_t nFiles;
+    };
+
+    size_t FindGroup(const std::array<int, 4>& anValues)
+    {
+        EArtist eKind = eByAlbumArtist;
+        int nArtist = anValues[0];
+        if (m_albumArtist.GetText(nArtist).empty()) {
+            eKind = IsMix(anValues[1]) ? eMultipleArtists : eByArtist;
+            nArtist = eKind == eByArtist ? anValues[2] : 0;
+        }
+        const uint64_t nKey = (uint64_t(eKind) << 62) | (uint64_t(nArtist) << 31) | uint64_t(anValues[3]);
+        const auto [it, bNew] = m_mapGroups.try_emplace(nKey, m_aGroups.size());
+        if (bNew)
+            m_aGroups.push_back(SGroup{eKind, nArtist, anValues[3], 0});
+        return it->second;
+    }
+
+    bool IsMix(int nValue)
+    {
+        int8_t& nMix = m_anMix[size_t(nValue)];
+        if (nMix < 0)
+            nMix = m_mix.GetNumber(nValue) != 0.0 ? 1 : 0;
+        return nMix == 1;
+    }
+
+    CTextColumn m_albumArtist;
+    CTextColumn m_mix;
+    CTextColumn m_artist;
+    CTextColumn m_album;
+    std::vector<int8_t> m_anMix; // per value of "Mix Album": -1 not read yet
+    std::unordered_map<uint64_t, size_t> m_mapGroups;
+    std::vector<SGroup> m_aGroups;
+    CTextTable m_texts;
+};
+
+void BuildArtistAlbums(const CStatisticsColumns& columns, SStatisticsTable& table)
+{
+    // "Mix Album" comes from the album analysis, which the first read brings up to date.
+    if (columns.GetCount() > 0)
+        (void)columns.GetRecord(0).GetNumber(kFieldMixAlbum);
+    CArtistAlbumGroups groups(columns);
+    AppendRows(groups.CountTexts(), table);
+}
+
+void BuildAlbums(const CStatisticsColumns& columns, SStatisticsTable& table)
+{
+    CTextColumn albums(columns, u"Album", false);
+    ReadColumns({&albums});
+    AppendRows(CountValueTexts(albums, columns.GetCount()), table);
+}
+
+void BuildRatings(const CStatisticsColumns& columns, SStatisticsTable& table)
+{
+    CNumberColumn ratings(columns, u"Rating");
+    ReadColumns({&ratings});
+    std::array<int64_t, 6> anCounts{}; // 0 is "?"
+    for (const int64_t nRating : ratings.GetValues())
+        ++anCounts[nRating >= 1 && nRating <= 5 ? static_cast<size_t>(nRating) : 0];
+    table.aRows.emplace_back(u"?", NumberText(anCounts[0]));
+    for (size_t i = 1; i < anCounts.size(); ++i)
+        table.aRows.emplace_back(NumberText(static_cast<int64_t>(i)), NumberText(anCounts[i]));
+}
+
+} // namespace
+
+int ClampStatisticsStyle(int nStyle)
+{
+    return std::clamp(nStyle, 0, kStatisticsStyleCount - 1);
+}
+
+SStatisticsTable BuildStatisticsTable(int nStyle, const CMediaInfoArray& files)
+{
+    SStatisticsTable table;
+    // One hold of the library's lock for the whole pass: each read would take it again, and
+    // the column stores must not change under the worker threads.
+    HVDB* pLibrary = files.GetDatabase();
+    std::optional<CScopedLock> lock;
+    if (pLibrary)
+        lock.emplace(pLibrary->GetLock());
+    const CStatisticsColumns columns(files);
+    switch (ClampStatisticsStyle(nStyle)) {
+    case 0:
+        table.strFirstColumn = u"Category";
+        table.strSecondColumn = u"Value";
+        BuildOverview(columns, table);
+        break;
+    case 1:
+        table.strFirstColumn = u"Artist - Album";
+        table.strSecondColumn = u"Files";
+        BuildArtistAlbums(columns, table);
+        break;
+    case 2:
+        table.strFirstColumn = u"Album";
+        table.strSecondColumn = u"Files";
+        BuildAlbums(columns, table);
+        break;
+    default:
+        table.strFirstColumn = u"Rating";
+        table.strSecondColumn = u"Files";
+        BuildRatings(columns, table);
+        break;
+    }
+    return table;
+}
