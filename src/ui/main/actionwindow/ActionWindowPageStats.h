@@ -6,7 +6,6 @@
 // The table itself is made by BuildStatisticsTable.
 // Thread: the UI thread.
 
-
 #include "core/WString.h"
 #include "ui/framework/lists/ListCtrl.h"
 #include "ui/main/actionwindow/ActionWindowPageInterface.h"

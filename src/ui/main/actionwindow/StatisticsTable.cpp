@@ -7,10 +7,10 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeinfo>
-#include <unordered_map>
 
 #include "core/NumberText.h"
 #include "core/ScopedLock.h"
@@ -68,9 +68,11 @@ private:
     std::vector<size_t> m_anEnds;
 };
 
-// The files' records, resolved once, with their rows in the library's column stores (-1 for
-// a record that has none there: it is read through the record). Reading a field is then one
-// pass down its column rather than a lookup and a lock per file and field.
+// The files' records, each once with the number of times it is listed: library records in the
+// order of their rows in the column stores, then those that have no row there (read through the
+// record). Reading a field is then one pass down its column in the order its cells were made,
+// where records that share a cell (an album's tracks) mostly follow each other, rather than a
+// lookup and a lock per file and field.
 class CStatisticsColumns {
 public:
     explicit CStatisticsColumns(const CMediaInfoArray& files)
@@ -78,24 +80,50 @@ public:
     {
         CMediaFileMap* pMap = m_pLibrary ? m_pLibrary->GetFileMap() : nullptr;
         const int nCount = files.GetCount();
-        m_apRecords.reserve(static_cast<size_t>(nCount));
-        m_anRows.reserve(static_cast<size_t>(nCount));
+        // Per row first: the record there and the times it is listed; then drawn together.
+        m_apRecords.assign(size_t(nCount) + 1, nullptr);
+        m_anTimes.assign(m_apRecords.size(), 0);
+        std::vector<CMediaFile*> apOthers;
         for (int i = 0; i < nCount; ++i) {
             CMediaFile* pFile = pMap ? pMap->GetFileLocked(files.GetKeyAt(i)) : files.GetFileAt(i);
             if (!pFile)
                 continue;
-            m_apRecords.push_back(pFile);
             // Only library records have rows in the column stores.
-            m_anRows.push_back(typeid(*pFile) == typeid(CLibraryMediaFile) ? pFile->GetRowIndex() : -1);
+            const int nRow = typeid(*pFile) == typeid(CLibraryMediaFile) ? pFile->GetRowIndex() : -1;
+            if (nRow < 0) {
+                apOthers.push_back(pFile);
+                continue;
+            }
+            if (size_t(nRow) >= m_apRecords.size()) {
+                m_apRecords.resize(size_t(nRow) * 2, nullptr);
+                m_anTimes.resize(m_apRecords.size(), 0);
+            }
+            m_apRecords[size_t(nRow)] = pFile;
+            m_nWithRows += m_anTimes[size_t(nRow)]++ == 0 ? 1 : 0;
         }
+        m_anRows.reserve(m_nWithRows);
+        for (size_t nRow = 0; nRow < m_apRecords.size(); ++nRow) {
+            if (m_anTimes[nRow] == 0)
+                continue;
+            const size_t n = m_anRows.size();
+            m_apRecords[n] = m_apRecords[nRow];
+            m_anTimes[n] = m_anTimes[nRow];
+            m_anRows.push_back(int(nRow));
+        }
+        m_apRecords.resize(m_nWithRows);
+        m_anTimes.resize(m_nWithRows);
+        m_apRecords.insert(m_apRecords.end(), apOthers.begin(), apOthers.end());
+        m_anTimes.resize(m_apRecords.size(), 1);
     }
 
-    // The files listed, and those of them that have a record.
+    // The files listed; the records among them, and the times each is listed.
     int GetListedCount() const { return m_nListed; }
     HVDB* GetLibrary() const { return m_pLibrary; }
     size_t GetCount() const { return m_apRecords.size(); }
     CMediaFile& GetRecord(size_t n) const { return *m_apRecords[n]; }
-    bool HasRow(size_t n) const { return m_anRows[n] >= 0; }
+    int64_t GetTimes(size_t n) const { return m_anTimes[n]; }
+    // The records that have rows come first.
+    size_t GetCountWithRows() const { return m_nWithRows; }
 
     // The field's column store, loaded; null for a calculated field (no cells of its own),
     // for an album field unless the caller brought the album analysis up to date, and without
@@ -113,17 +141,29 @@ public:
     {
         return m_pLibrary ? m_pLibrary->GetFieldArray()->FindField(pszField) : nullptr;
     }
-    // One cell (or null) per file, from a loaded store: on any thread while the caller holds
-    // the library's lock.
-    void ReadCells(CDataHolder& store, CDynArray<const uint8_t*>& aCells, CRefPtr<CBlockAllocator>& spPool) const
+    // Calls fn(n, cell or null) for each record that has a row, from a loaded store, a block
+    // of rows at a time: on any thread while the caller holds the library's lock.
+    template <typename TFn>
+    void ForEachCell(CDataHolder& store, CRefPtr<CBlockAllocator>& spPool, TFn fn) const
     {
-        store.GetRowSnapshot(m_anRows, aCells, spPool);
+        CDynArray<const uint8_t*> aCells;
+        for (size_t nFirst = 0; nFirst < m_nWithRows; nFirst += kCellBlock) {
+            const size_t nCount = std::min(kCellBlock, m_nWithRows - nFirst);
+            store.GetRowSnapshot(std::span<const int>(m_anRows).subspan(nFirst, nCount), aCells, spPool);
+            for (size_t k = 0; k < nCount; ++k)
+                fn(nFirst + k, aCells[int(k)]);
+        }
     }
 
 private:
+    // Cells read at a time: a small buffer, used again block after block.
+    static constexpr size_t kCellBlock = 16384;
+
     HVDB* m_pLibrary;
     int m_nListed;
     std::vector<CMediaFile*> m_apRecords;
+    std::vector<int> m_anTimes;
+    size_t m_nWithRows = 0;
     std::vector<int> m_anRows;
 };
 
@@ -157,29 +197,34 @@ public:
             m_dDefault = TextToDouble(m_pStore->GetDefaultText());
     }
 
-    const std::vector<int64_t>& GetValues() const { return m_anValues; }
+    int64_t GetValue(size_t n) const { return m_anValues[n]; }
+    // Over the files listed.
+    int64_t Sum() const
+    {
+        int64_t nSum = 0;
+        for (size_t n = 0; n < m_anValues.size(); ++n)
+            nSum += m_anValues[n] * m_columns.GetTimes(n);
+        return nSum;
+    }
 
     void ReadCells() override
     {
         m_anValues.assign(m_columns.GetCount(), 0);
         m_anByRecord.clear();
-        if (!m_pStore) {
-            for (size_t n = 0; n < m_anValues.size(); ++n)
-                m_anByRecord.push_back(n);
+        const size_t nWithCells = m_pStore ? m_columns.GetCountWithRows() : 0;
+        for (size_t n = nWithCells; n < m_anValues.size(); ++n)
+            m_anByRecord.push_back(n);
+        if (!m_pStore)
             return;
-        }
-        CDynArray<const uint8_t*> aCells;
-        CRefPtr<CBlockAllocator> spPool;
-        m_columns.ReadCells(*m_pStore, aCells, spPool);
         CValueHandlerSet handlers(m_columns.GetLibrary());
         const uint8_t* pLastCell = nullptr;
         int64_t nLastValue = TruncateToInt64(m_dDefault);
-        for (size_t n = 0; n < m_anValues.size(); ++n) {
-            const uint8_t* pCell = aCells[int(n)];
+        CRefPtr<CBlockAllocator> spPool;
+        m_columns.ForEachCell(*m_pStore, spPool, [&](size_t n, const uint8_t* pCell) {
             // A file-name cell reads its record's values.
-            if (!m_columns.HasRow(n) || (pCell && GetBlobHandler(pCell) == eHandlerFilename)) {
+            if (pCell && GetBlobHandler(pCell) == eHandlerFilename) {
                 m_anByRecord.push_back(n);
-                continue;
+                return;
             }
             if (pCell != pLastCell) {
                 double dValue = m_dDefault;
@@ -189,7 +234,7 @@ public:
                 pLastCell = pCell;
             }
             m_anValues[n] = nLastValue;
-        }
+        });
     }
 
     void ReadRecords() override
@@ -240,46 +285,43 @@ public:
     void ReadCells() override
     {
         m_anValues.assign(m_columns.GetCount(), -1);
-        CDynArray<const uint8_t*> aCells;
-        if (m_pStore)
-            m_columns.ReadCells(*m_pStore, aCells, m_spPool);
-        CBlobContentTable contents;
-        int nNullValue = -1;
-        // Neighbours often share their cell (an album's tracks): they take the last value
-        // without a lookup.
-        const uint8_t* pLastCell = nullptr;
-        int nLastValue = -1;
-        for (size_t n = 0; n < m_anValues.size(); ++n) {
-            if (!m_pStore || !m_columns.HasRow(n)) {
-                m_anValues[n] = AddValue(n, nullptr, true);
-                continue;
-            }
-            const uint8_t* pCell = aCells[int(n)];
-            if (nLastValue >= 0 && pCell == pLastCell) {
-                m_anValues[n] = nLastValue;
-                continue;
-            }
-            if (pCell && GetBlobHandler(pCell) == eHandlerFilename) {
-                m_anValues[n] = AddValue(n, pCell, true);
-                nLastValue = -1;
-                continue;
-            }
-            int nValue;
-            if (!pCell) {
-                if (nNullValue < 0)
-                    nNullValue = AddValue(n, nullptr, false);
-                nValue = nNullValue;
-            } else {
-                const size_t nSize = GetBlobSize(pCell);
-                const int nNew = int(m_aValues.size());
-                nValue = contents.FindOrAdd(pCell, nSize, CBlobContentTable::HashOf(pCell, nSize), nNew);
-                if (nValue == nNew)
-                    AddValue(n, pCell, false);
-            }
-            m_anValues[n] = nValue;
-            pLastCell = pCell;
-            nLastValue = nValue;
+        const size_t nWithCells = m_pStore ? m_columns.GetCountWithRows() : 0;
+        if (m_pStore) {
+            CBlobContentTable contents;
+            int nNullValue = -1;
+            // Neighbours often share their cell (an album's tracks): they take the last value
+            // without a lookup.
+            const uint8_t* pLastCell = nullptr;
+            int nLastValue = -1;
+            m_columns.ForEachCell(*m_pStore, m_spPool, [&](size_t n, const uint8_t* pCell) {
+                if (nLastValue >= 0 && pCell == pLastCell) {
+                    m_anValues[n] = nLastValue;
+                    return;
+                }
+                if (pCell && GetBlobHandler(pCell) == eHandlerFilename) {
+                    m_anValues[n] = AddValue(n, pCell, true);
+                    nLastValue = -1;
+                    return;
+                }
+                int nValue;
+                if (!pCell) {
+                    if (nNullValue < 0)
+                        nNullValue = AddValue(n, nullptr, false);
+                    nValue = nNullValue;
+                } else {
+                    const size_t nSize = GetBlobSize(pCell);
+                    const int nNew = int(m_aValues.size());
+                    nValue = contents.FindOrAdd(pCell, nSize, CBlobContentTable::HashOf(pCell, nSize), nNew);
+                    if (nValue == nNew)
+                        AddValue(n, pCell, false);
+                }
+                m_anValues[n] = nValue;
+                pLastCell = pCell;
+                nLastValue = nValue;
+            });
         }
+        for (size_t n = nWithCells; n < m_anValues.size(); ++n)
+            m_anValues[n] = AddValue(n, nullptr, true);
         MakeTexts(false);
     }
 
@@ -352,11 +394,11 @@ void JoinEqualTexts(std::vector<SCountedText>& aTexts)
 }
 
 // The column's values with their numbers of files, one per distinct text, sorted.
-std::vector<SCountedText> CountValueTexts(const CTextColumn& column, size_t nFiles)
+std::vector<SCountedText> CountValueTexts(const CStatisticsColumns& columns, const CTextColumn& column)
 {
     std::vector<int64_t> anFiles(column.GetValueCount(), 0);
-    for (size_t n = 0; n < nFiles; ++n)
-        ++anFiles[size_t(column.GetValue(n))];
+    for (size_t n = 0; n < columns.GetCount(); ++n)
+        anFiles[size_t(column.GetValue(n))] += columns.GetTimes(n);
     std::vector<SCountedText> aTexts(anFiles.size());
     for (size_t n = 0; n < anFiles.size(); ++n)
         aTexts[n] = SCountedText{column.GetText(int(n)), anFiles[n]};
@@ -382,14 +424,6 @@ void AppendRows(const std::vector<SCountedText>& aTexts, SStatisticsTable& table
             int(nSlices) - 1);
 }
 
-int64_t Sum(const std::vector<int64_t>& anValues)
-{
-    int64_t nSum = 0;
-    for (const int64_t nValue : anValues)
-        nSum += nValue;
-    return nSum;
-}
-
 void BuildOverview(const CStatisticsColumns& columns, SStatisticsTable& table)
 {
     CTextColumn artists(columns, kFieldArtist, false);
@@ -399,10 +433,10 @@ void BuildOverview(const CStatisticsColumns& columns, SStatisticsTable& table)
     ReadColumns({&artists, &albums, &sizes, &durations});
     table.aRows = {
         {u"Files", NumberText(columns.GetListedCount())},
-        {u"Artists", NumberText(int64_t(CountValueTexts(artists, columns.GetCount()).size()))},
-        {u"Albums", NumberText(int64_t(CountValueTexts(albums, columns.GetCount()).size()))},
-        {u"File Size", FormatByteSize(Sum(sizes.GetValues()))},
-        {u"Duration", FormatDuration(Sum(durations.GetValues()))},
+        {u"Artists", NumberText(int64_t(CountValueTexts(columns, artists).size()))},
+        {u"Albums", NumberText(int64_t(CountValueTexts(columns, albums).size()))},
+        {u"File Size", FormatByteSize(sizes.Sum())},
+        {u"Duration", FormatDuration(durations.Sum())},
     };
 }
 
@@ -417,6 +451,7 @@ public:
     {
         ReadColumns({&m_albumArtist, &m_mix, &m_artist, &m_album});
         m_anMix.assign(m_mix.GetValueCount(), -1);
+        m_anFirstGroup.assign(m_album.GetValueCount(), -1);
         std::array<int, 4> anLast{-1, -1, -1, -1};
         size_t nLastGroup = 0;
         for (size_t n = 0; n < columns.GetCount(); ++n) {
@@ -426,7 +461,7 @@ public:
                 nLastGroup = FindGroup(anValues);
                 anLast = anValues;
             }
-            ++m_aGroups[nLastGroup].nFiles;
+            m_aGroups[nLastGroup].nFiles += columns.GetTimes(n);
         }
     }
 
@@ -452,11 +487,12 @@ public:
     }
 
 private:
-    enum EArtist : uint64_t { eByAlbumArtist, eMultipleArtists, eByArtist };
+    enum EArtist { eByAlbumArtist, eMultipleArtists, eByArtist };
     struct SGroup {
         EArtist eKind;
         int nArtist;
         int nAlbum;
+        int nNext; // the album's next group, or -1
         int64_t nFiles;
     };
 
@@ -468,11 +504,16 @@ private:
             eKind = IsMix(anValues[1]) ? eMultipleArtists : eByArtist;
             nArtist = eKind == eByArtist ? anValues[2] : 0;
         }
-        const uint64_t nKey = (uint64_t(eKind) << 62) | (uint64_t(nArtist) << 31) | uint64_t(anValues[3]);
-        const auto [it, bNew] = m_mapGroups.try_emplace(nKey, m_aGroups.size());
-        if (bNew)
-            m_aGroups.push_back(SGroup{eKind, nArtist, anValues[3], 0});
-        return it->second;
+        // An album's groups are chained from it: most albums have one artist.
+        const int nAlbum = anValues[3];
+        int& nFirst = m_anFirstGroup[size_t(nAlbum)];
+        for (int nGroup = nFirst; nGroup >= 0; nGroup = m_aGroups[size_t(nGroup)].nNext) {
+            if (m_aGroups[size_t(nGroup)].eKind == eKind && m_aGroups[size_t(nGroup)].nArtist == nArtist)
+                return size_t(nGroup);
+        }
+        m_aGroups.push_back(SGroup{eKind, nArtist, nAlbum, nFirst, 0});
+        nFirst = int(m_aGroups.size()) - 1;
+        return m_aGroups.size() - 1;
     }
 
     bool IsMix(int nValue)
@@ -487,8 +528,8 @@ private:
     CTextColumn m_mix;
     CTextColumn m_artist;
     CTextColumn m_album;
-    std::vector<int8_t> m_anMix; // per value of "Mix Album": -1 not read yet
-    std::unordered_map<uint64_t, size_t> m_mapGroups;
+    std::vector<int8_t> m_anMix;     // per value of "Mix Album": -1 not read yet
+    std::vector<int> m_anFirstGroup; // per value of "Album": its first group, or -1
     std::vector<SGroup> m_aGroups;
     CTextTable m_texts;
 };
@@ -506,7 +547,7 @@ void BuildAlbums(const CStatisticsColumns& columns, SStatisticsTable& table)
 {
     CTextColumn albums(columns, u"Album", false);
     ReadColumns({&albums});
-    AppendRows(CountValueTexts(albums, columns.GetCount()), table);
+    AppendRows(CountValueTexts(columns, albums), table);
 }
 
 void BuildRatings(const CStatisticsColumns& columns, SStatisticsTable& table)
@@ -514,8 +555,10 @@ void BuildRatings(const CStatisticsColumns& columns, SStatisticsTable& table)
     CNumberColumn ratings(columns, u"Rating");
     ReadColumns({&ratings});
     std::array<int64_t, 6> anCounts{}; // 0 is "?"
-    for (const int64_t nRating : ratings.GetValues())
-        ++anCounts[nRating >= 1 && nRating <= 5 ? static_cast<size_t>(nRating) : 0];
+    for (size_t n = 0; n < columns.GetCount(); ++n) {
+        const int64_t nRating = ratings.GetValue(n);
+        anCounts[nRating >= 1 && nRating <= 5 ? static_cast<size_t>(nRating) : 0] += columns.GetTimes(n);
+    }
     table.aRows.emplace_back(u"?", NumberText(anCounts[0]));
     for (size_t i = 1; i < anCounts.size(); ++i)
         table.aRows.emplace_back(NumberText(static_cast<int64_t>(i)), NumberText(anCounts[i]));

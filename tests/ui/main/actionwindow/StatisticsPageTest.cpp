@@ -151,7 +151,7 @@ TEST_F(StatisticsTableTest, AScatteredLibraryGivesTheRowsOfItsFilesReadOneByOne)
 {
     // Values drawn at random, so equal ones sit in many cells, some differing only in case or
     // accent; a file without some values, some with an album artist; an aggregate record,
-    // which the stores do not hold.
+    // which the stores do not hold; files listed twice.
     const char16_t* const apszArtists[] = {u"Abba", u"abba", u"Queen", u"Sigur R\u00f3s", u"Sigur Ros", u"42", u""};
     const char16_t* const apszAlbums[] = {u"Gold", u"gold",    u"Arrival",         u"( )",
                                           u"1999", u"Agaetis", u"\u00c1g\u00e6tis"};
@@ -178,6 +178,9 @@ TEST_F(StatisticsTableTest, AScatteredLibraryGivesTheRowsOfItsFilesReadOneByOne)
     CMediaInfoArray files(&Library());
     for (const int nKey : anKeys)
         files.Append(nKey);
+    // Files listed twice count twice.
+    for (size_t i = 0; i < 100; ++i)
+        files.Append(anKeys[i * 7]);
     const std::vector<SStatisticsTable> aTables = {BuildStatisticsTable(0, files), BuildStatisticsTable(1, files),
                                                    BuildStatisticsTable(2, files), BuildStatisticsTable(3, files)};
 
