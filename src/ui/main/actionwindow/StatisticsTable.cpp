@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <utility>
 
 #include "core/NumberText.h"
 #include "core/ScopedLock.h"
@@ -79,39 +80,32 @@ public:
         : m_pLibrary(files.GetDatabase()), m_nListed(files.GetCount())
     {
         CMediaFileMap* pMap = m_pLibrary ? m_pLibrary->GetFileMap() : nullptr;
-        const int nCount = files.GetCount();
-        // Per row first: the record there and the times it is listed; then drawn together.
-        m_apRecords.assign(size_t(nCount) + 1, nullptr);
-        m_anTimes.assign(m_apRecords.size(), 0);
+        std::vector<std::pair<int, CMediaFile*>> aRowRecords;
         std::vector<CMediaFile*> apOthers;
-        for (int i = 0; i < nCount; ++i) {
+        // A list that is not small beside the library is put in row order by row, without
+        // a copy; a small one is sorted.
+        const bool bByRow = pMap && size_t(m_nListed) * 8 >= size_t(pMap->GetCount());
+        if (bByRow) {
+            m_apRecords.assign(size_t(pMap->GetCount()) + 1, nullptr);
+            m_anTimes.assign(m_apRecords.size(), 0);
+        }
+        for (int i = 0; i < m_nListed; ++i) {
             CMediaFile* pFile = pMap ? pMap->GetFileLocked(files.GetKeyAt(i)) : files.GetFileAt(i);
             if (!pFile)
                 continue;
             // Only library records have rows in the column stores.
             const int nRow = typeid(*pFile) == typeid(CLibraryMediaFile) ? pFile->GetRowIndex() : -1;
-            if (nRow < 0) {
+            if (nRow < 0)
                 apOthers.push_back(pFile);
-                continue;
-            }
-            if (size_t(nRow) >= m_apRecords.size()) {
-                m_apRecords.resize(size_t(nRow) * 2, nullptr);
-                m_anTimes.resize(m_apRecords.size(), 0);
-            }
-            m_apRecords[size_t(nRow)] = pFile;
-            m_nWithRows += m_anTimes[size_t(nRow)]++ == 0 ? 1 : 0;
+            else if (!bByRow)
+                aRowRecords.emplace_back(nRow, pFile);
+            else
+                PlaceByRow(nRow, pFile);
         }
-        m_anRows.reserve(m_nWithRows);
-        for (size_t nRow = 0; nRow < m_apRecords.size(); ++nRow) {
-            if (m_anTimes[nRow] == 0)
-                continue;
-            const size_t n = m_anRows.size();
-            m_apRecords[n] = m_apRecords[nRow];
-            m_anTimes[n] = m_anTimes[nRow];
-            m_anRows.push_back(int(nRow));
-        }
-        m_apRecords.resize(m_nWithRows);
-        m_anTimes.resize(m_nWithRows);
+        if (bByRow)
+            DrawRowsTogether();
+        else
+            TakeSorted(aRowRecords);
         m_apRecords.insert(m_apRecords.end(), apOthers.begin(), apOthers.end());
         m_anTimes.resize(m_apRecords.size(), 1);
     }
@@ -158,6 +152,45 @@ public:
 private:
     // Cells read at a time: a small buffer, used again block after block.
     static constexpr size_t kCellBlock = 16384;
+
+    void PlaceByRow(int nRow, CMediaFile* pFile)
+    {
+        if (size_t(nRow) >= m_apRecords.size()) {
+            m_apRecords.resize(size_t(nRow) * 2, nullptr);
+            m_anTimes.resize(m_apRecords.size(), 0);
+        }
+        m_apRecords[size_t(nRow)] = pFile;
+        ++m_anTimes[size_t(nRow)];
+    }
+    // The rows placed, in order, to the front.
+    void DrawRowsTogether()
+    {
+        for (size_t nRow = 0; nRow < m_apRecords.size(); ++nRow) {
+            if (m_anTimes[nRow] == 0)
+                continue;
+            const size_t n = m_anRows.size();
+            m_apRecords[n] = m_apRecords[nRow];
+            m_anTimes[n] = m_anTimes[nRow];
+            m_anRows.push_back(int(nRow));
+        }
+        m_nWithRows = m_anRows.size();
+        m_apRecords.resize(m_nWithRows);
+        m_anTimes.resize(m_nWithRows);
+    }
+    void TakeSorted(std::vector<std::pair<int, CMediaFile*>>& aRowRecords)
+    {
+        std::sort(aRowRecords.begin(), aRowRecords.end());
+        for (const auto& [nRow, pFile] : aRowRecords) {
+            if (!m_anRows.empty() && m_anRows.back() == nRow) {
+                ++m_anTimes.back();
+                continue;
+            }
+            m_anRows.push_back(nRow);
+            m_apRecords.push_back(pFile);
+            m_anTimes.push_back(1);
+        }
+        m_nWithRows = m_anRows.size();
+    }
 
     HVDB* m_pLibrary;
     int m_nListed;

@@ -36,6 +36,53 @@ CRows RowsOf(const SStatisticsTable& table)
     return aRows;
 }
 
+// Checks the four tables of the files against the files read one by one; the number of
+// artist / album rows.
+size_t ExpectRowsOfFilesReadOneByOne(const CMediaInfoArray& files)
+{
+    const std::vector<SStatisticsTable> aTables = {BuildStatisticsTable(0, files), BuildStatisticsTable(1, files),
+                                                   BuildStatisticsTable(2, files), BuildStatisticsTable(3, files)};
+
+    // The reference, read record by record; UTF-16 keys sort as the table does.
+    std::map<std::u16string, int> mapArtists, mapAlbums, mapArtistAlbums;
+    std::map<std::string, int> mapRatings;
+    int64_t nBytes = 0;
+    int64_t nSeconds = 0;
+    for (int i = 0; i < files.GetCount(); ++i) {
+        CMediaFile* pFile = files.GetFileAt(i);
+        const CWString strAlbum = pFile->GetString(u"Album");
+        ++mapArtists[std::u16string(pFile->GetString(u"Artist").View())];
+        ++mapAlbums[std::u16string(strAlbum.View())];
+        ++mapArtistAlbums[std::u16string((pFile->GetAlbumArtist() + u" - " + strAlbum).View())];
+        const int64_t nRating = pFile->GetInt64(u"Rating");
+        ++mapRatings[nRating >= 1 && nRating <= 5 ? std::to_string(nRating) : "?"];
+        nBytes += pFile->GetInt64(u"File Size");
+        nSeconds += pFile->GetInt64(u"Duration");
+    }
+    const auto rowsOf = [](const std::map<std::u16string, int>& mapCounts) {
+        CRows aRows;
+        for (const auto& [strText, nCount] : mapCounts)
+            aRows.emplace_back(CWString(strText).ToUtf8(), std::to_string(nCount));
+        return aRows;
+    };
+    EXPECT_EQ((CRows{{"Files", std::to_string(files.GetCount())},
+                     {"Artists", std::to_string(mapArtists.size())},
+                     {"Albums", std::to_string(mapAlbums.size())},
+                     {"File Size", FormatByteSize(nBytes).ToUtf8()},
+                     {"Duration", FormatDuration(nSeconds).ToUtf8()}}),
+              RowsOf(aTables[0]));
+    EXPECT_EQ(rowsOf(mapArtistAlbums), RowsOf(aTables[1]));
+    EXPECT_EQ(rowsOf(mapAlbums), RowsOf(aTables[2]));
+    EXPECT_EQ((CRows{{"?", std::to_string(mapRatings["?"])},
+                     {"1", std::to_string(mapRatings["1"])},
+                     {"2", std::to_string(mapRatings["2"])},
+                     {"3", std::to_string(mapRatings["3"])},
+                     {"4", std::to_string(mapRatings["4"])},
+                     {"5", std::to_string(mapRatings["5"])}}),
+              RowsOf(aTables[3]));
+    return aTables[1].aRows.size();
+}
+
 class StatisticsTableTest : public CTagPagesTest {};
 
 TEST_F(StatisticsTableTest, AnEmptyListGivesZerosAndSixRatingRows)
@@ -181,47 +228,13 @@ TEST_F(StatisticsTableTest, AScatteredLibraryGivesTheRowsOfItsFilesReadOneByOne)
     // Files listed twice count twice.
     for (size_t i = 0; i < 100; ++i)
         files.Append(anKeys[i * 7]);
-    const std::vector<SStatisticsTable> aTables = {BuildStatisticsTable(0, files), BuildStatisticsTable(1, files),
-                                                   BuildStatisticsTable(2, files), BuildStatisticsTable(3, files)};
-
-    // The reference, read record by record; UTF-16 keys sort as the table does.
-    std::map<std::u16string, int> mapArtists, mapAlbums, mapArtistAlbums;
-    std::map<std::string, int> mapRatings;
-    int64_t nBytes = 0;
-    int64_t nSeconds = 0;
-    for (int i = 0; i < files.GetCount(); ++i) {
-        CMediaFile* pFile = files.GetFileAt(i);
-        const CWString strAlbum = pFile->GetString(u"Album");
-        ++mapArtists[std::u16string(pFile->GetString(u"Artist").View())];
-        ++mapAlbums[std::u16string(strAlbum.View())];
-        ++mapArtistAlbums[std::u16string((pFile->GetAlbumArtist() + u" - " + strAlbum).View())];
-        const int64_t nRating = pFile->GetInt64(u"Rating");
-        ++mapRatings[nRating >= 1 && nRating <= 5 ? std::to_string(nRating) : "?"];
-        nBytes += pFile->GetInt64(u"File Size");
-        nSeconds += pFile->GetInt64(u"Duration");
-    }
-    const auto rowsOf = [](const std::map<std::u16string, int>& mapCounts) {
-        CRows aRows;
-        for (const auto& [strText, nCount] : mapCounts)
-            aRows.emplace_back(CWString(strText).ToUtf8(), std::to_string(nCount));
-        return aRows;
-    };
-    EXPECT_EQ((CRows{{"Files", std::to_string(files.GetCount())},
-                     {"Artists", std::to_string(mapArtists.size())},
-                     {"Albums", std::to_string(mapAlbums.size())},
-                     {"File Size", FormatByteSize(nBytes).ToUtf8()},
-                     {"Duration", FormatDuration(nSeconds).ToUtf8()}}),
-              RowsOf(aTables[0]));
-    EXPECT_EQ(rowsOf(mapArtistAlbums), RowsOf(aTables[1]));
-    EXPECT_EQ(rowsOf(mapAlbums), RowsOf(aTables[2]));
-    EXPECT_EQ((CRows{{"?", std::to_string(mapRatings["?"])},
-                     {"1", std::to_string(mapRatings["1"])},
-                     {"2", std::to_string(mapRatings["2"])},
-                     {"3", std::to_string(mapRatings["3"])},
-                     {"4", std::to_string(mapRatings["4"])},
-                     {"5", std::to_string(mapRatings["5"])}}),
-              RowsOf(aTables[3]));
-    EXPECT_GT(aTables[1].aRows.size(), 30u) << "the fixture gives many artist / album pairs";
+    EXPECT_GT(ExpectRowsOfFilesReadOneByOne(files), 30u) << "the fixture gives many artist / album pairs";
+    // A small part of the library, one of its files listed twice.
+    CMediaInfoArray some(&Library());
+    for (size_t i = 0; i < 40; ++i)
+        some.Append(anKeys[i * 13]);
+    some.Append(anKeys[0]);
+    ExpectRowsOfFilesReadOneByOne(some);
 }
 
 TEST(StatisticsStyleTest, StoredStylesOutsideTheFourAreClamped)
