@@ -194,7 +194,7 @@ TEST_F(StatisticsTableTest, EqualValuesInSeparateCellsCountOnceAndOnlyExactlyEqu
               RowsOf(BuildStatisticsTable(2, files)));
 }
 
-TEST_F(StatisticsTableTest, AScatteredLibraryGivesTheRowsOfItsFilesReadOneByOne)
+TEST_F(StatisticsTableTest, ColumnsReadOnWorkerThreadsGiveTheRowsOfAScatteredLibraryReadFileByFile)
 {
     // Values drawn at random, so equal ones sit in many cells, some differing only in case or
     // accent; a file without some values, some with an album artist; an aggregate record,
