@@ -1,6 +1,7 @@
 // Importing a folder tree on all cores, page cache warm: the import against TagLib's own
-// reading of the same files on all cores in the same run; and a rescan of the unchanged
-// library, which looks at each file's name and nothing else.
+// reading of the same files on all cores in the same run; the rescan of an unchanged watched
+// folder, which looks at each file's name, size and time and reads no tags; and an import of
+// the same paths again, which re-reads every file.
 // Corpus, made at run time: 10,000 tagged MP3 and FLAC files in 100 album folders
 // (HALVORA_BENCH_RECORDS sets the count; 100000 for the local run).
 // Goals: the import at least 0.6 of TagLib's rate; the rescan of 10,000 files under 200 ms.
@@ -24,6 +25,7 @@
 #include "library/storage/MediaFile.h"
 #include "support/BenchSupport.h"
 #include "support/TagFixtures.h"
+#include "tools/import/ImportSettings.h"
 #include "tools/import/SynchronizeDatabase.h"
 
 namespace fs = std::filesystem;
@@ -142,8 +144,9 @@ void BM_ImportAllCores(benchmark::State& state)
 }
 BENCHMARK(BM_ImportAllCores)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
-// The same tree again into the library that holds it: nothing is new.
-void BM_RescanUnchanged(benchmark::State& state)
+// The same tree again into the library that holds it: nothing is new. An import of given
+// paths re-reads every file it meets, as the user asked for it; its time is the re-reading.
+void BM_ReimportPaths(benchmark::State& state)
 {
     const CWStringArray astrRoot = ImportBenchRoot();
     std::unique_ptr<CHVDBCore> spCore = ImportBenchLibrary(1000);
@@ -152,6 +155,34 @@ void BM_RescanUnchanged(benchmark::State& state)
     for (auto _ : state)
         control.ImportPath(astrRoot, false, false, true);
     if (!spCore || spCore->GetDatabase()->GetMFDB()->CountFiles(kSavedInLibrary) != kImportBenchFiles)
+        state.SkipWithError("the library does not hold the tree");
+    state.SetItemsProcessed(state.iterations() * int64_t(kImportBenchFiles));
+}
+BENCHMARK(BM_ReimportPaths)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// The rescan of a watched folder whose files have not changed, as auto-import runs it with
+// the default settings (external changes looked for, broken links fixed): the folder walk
+// and the library check look at each file's name, size and time, and read no tags.
+void BM_RescanUnchanged(benchmark::State& state)
+{
+    std::unique_ptr<CHVDBCore> spCore = ImportBenchLibrary(1001);
+    CImportFolderSettingsArray aEntries;
+    aEntries.push_back(std::make_unique<CImportFolderSettings>());
+    aEntries.back()->SetString(kImportFolder, CWString::FromUtf8(ImportBenchCorpus().root.string()));
+    aEntries.back()->SetString(kImportFileTypes, u"mp3,flac");
+    SaveWatchFolders(aEntries);
+    CSynchronizeDatabaseImpl control;
+    const auto rescan = [&] {
+        auto spSettings = std::make_unique<CImportSettings>();
+        spSettings->Load(false);
+        spSettings->m_bWaitForFinish = true;
+        control.Import(std::move(spSettings));
+    };
+    rescan();
+    const int nHeld = spCore ? spCore->GetDatabase()->GetMFDB()->CountFiles(kSavedInLibrary) : 0;
+    for (auto _ : state)
+        rescan();
+    if (nHeld != kImportBenchFiles)
         state.SkipWithError("the library does not hold the tree");
     state.SetItemsProcessed(state.iterations() * int64_t(kImportBenchFiles));
 }

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 
 #include "core/CharCase.h"
 #include "core/CoreHooks.h"
 #include "core/StringMaps.h"
 
 namespace {
+
+// Longer joins take the appends one by one, which report a text too long for a string.
+constexpr long long kJoinMaxLength = INT_MAX / 2 - 64;
 
 bool IsSpaceOrTab(char16_t ch)
 {
@@ -181,12 +185,27 @@ CWString CWStringArray::Join(std::u16string_view svSeparator, int nMaxCount, boo
     const int nTake = nMaxCount < 0 ? GetCount() : std::min(nMaxCount, GetCount());
     if (pbCut)
         *pbCut = nTake < GetCount();
+    // Measured first and written once: a summary joins ten thousand lines.
+    long long nTotal = nTake > 1 ? static_cast<long long>(svSeparator.size()) * (nTake - 1) : 0;
+    for (int i = 0; i < nTake; ++i)
+        nTotal += m_a[static_cast<size_t>(i)].GetLength();
     CWString str;
+    if (nTotal <= 0 || nTotal > kJoinMaxLength) {
+        for (int i = 0; i < nTake; ++i) {
+            if (i > 0)
+                str += svSeparator;
+            str += m_a[static_cast<size_t>(bReversed ? nTake - 1 - i : i)];
+        }
+        return str;
+    }
+    char16_t* pOut = str.GetBuffer(static_cast<int>(nTotal));
     for (int i = 0; i < nTake; ++i) {
         if (i > 0)
-            str += svSeparator;
-        str += m_a[static_cast<size_t>(bReversed ? nTake - 1 - i : i)];
+            pOut = std::copy(svSeparator.begin(), svSeparator.end(), pOut);
+        const std::u16string_view svItem = m_a[static_cast<size_t>(bReversed ? nTake - 1 - i : i)].View();
+        pOut = std::copy(svItem.begin(), svItem.end(), pOut);
     }
+    str.ReleaseBuffer(static_cast<int>(nTotal));
     return str;
 }
 

@@ -149,6 +149,7 @@ CFieldArray::~CFieldArray()
 
 void CFieldArray::RemoveAll()
 {
+    ++m_nGeneration;
     m_mapByName.RemoveAll();
     for (int i = m_aFields.GetCount() - 1; i >= 0; --i)
         m_aFields.RemoveAt(i);
@@ -389,6 +390,7 @@ void CFieldArray::AssignStoreFileName(CLibraryField& field) const
 
 void CFieldArray::RebuildIndex()
 {
+    ++m_nGeneration;
     m_mapByName.RemoveAll();
     m_mapByName.Rehash(3 * m_aFields.GetCount());
     for (int i = 0; i < m_aFields.GetCount(); ++i) {
@@ -406,6 +408,7 @@ void CFieldArray::UpdateDerived()
 
 void CFieldArray::MarkChanged()
 {
+    ++m_nGeneration;
     if (m_pDatabase)
         m_pDatabase->GetMFDB()->SetChangedFull();
 }

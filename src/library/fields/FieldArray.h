@@ -6,6 +6,7 @@
 // Thread: RemoveField, ReplaceField and ReleaseDataHolders take the database lock; the rest
 // runs under the caller's lock.
 
+#include <cstdint>
 #include <functional>
 
 #include "core/DynArray.h"
@@ -29,6 +30,9 @@ public:
     CFieldArray& operator=(const CFieldArray&) = delete;
 
     int GetCount() const { return m_aFields.GetCount(); }
+    // Grows with every change of the table (a field added, removed, replaced or redefined), so
+    // that a copy of its fields made under the lock can be told stale.
+    uint64_t GetGeneration() const { return m_nGeneration; }
     CLibraryField* GetAt(int nIndex) const { return m_aFields.GetAt(nIndex); }
 
     void RemoveAll();
@@ -89,6 +93,7 @@ private:
     CPtrOwningArray<CLibraryField> m_aRemovedFields;
     CStringMapNoCase<CLibraryField*> m_mapByName;
     HVDB* m_pDatabase;
+    uint64_t m_nGeneration = 0;
 };
 
 // Field-order comparison by translated display name (null last).

@@ -590,6 +590,65 @@ CLibraryMediaFile* CLibraryMediaFile::CreateFromFileInfo(HVDB* pDatabase, uint32
     return pRecord;
 }
 
+bool CLibraryMediaFile::ConvertInfoValues(const SInfoFields& fields, CAnalyzerInfo& info, const CWString& strFileName,
+                                          SPreparedValues& values)
+{
+    // The fields ListInfoFields would visit, by the copy's positions.
+    CWStringArray aNames;
+    if (!info.ListInfoNames(aNames))
+        return false;
+    std::vector<std::pair<int, int>> aVisited;
+    aVisited.reserve(size_t(aNames.GetCount()) + 1);
+    for (const CWString& strName : aNames) {
+        if (const auto* pNode = fields.m_mapByName.Find(strName))
+            aVisited.emplace_back(fields.m_aFields[size_t(pNode->m_value)].m_nPosition, pNode->m_value);
+    }
+    if (fields.m_nProtectionType >= 0)
+        aVisited.emplace_back(fields.m_aFields[size_t(fields.m_nProtectionType)].m_nPosition, fields.m_nProtectionType);
+    std::sort(aVisited.begin(), aVisited.end());
+    aVisited.erase(std::unique(aVisited.begin(), aVisited.end()), aVisited.end());
+
+    values.m_nGeneration = fields.m_nGeneration;
+    values.m_apFields.clear();
+    values.m_aValues.clear();
+    if (fields.m_pFilename) {
+        values.m_apFields.push_back(fields.m_pFilename);
+        values.m_aValues.push_back(strFileName);
+    }
+    for (const auto& visited : aVisited) {
+        const SInfoFields::SField& field = fields.m_aFields[size_t(visited.second)];
+        CWString strText = info.GetInfoString(field.m_strName);
+        strText.Trim();
+        if (strText.IsEmpty())
+            continue;
+        if (field.m_bCalculated)
+            return false;
+        values.m_apFields.push_back(field.m_pField);
+        values.m_aValues.push_back(InfoValueText(field.m_nDataType, strText));
+    }
+    values.m_strMediaType = info.GetInfoString(kFieldMediaType);
+    return true;
+}
+
+void CLibraryMediaFile::CreateFromPreparedFiles(HVDB* pDatabase, uint32_t nSavedFlags,
+                                                std::span<const SPreparedFile* const> apPrepared,
+                                                std::span<CAnalyzerInfo* const> apInfos, bool bStorePicturesAsFiles,
+                                                CDynArray<CMediaFile*>& aCreated)
+{
+    assert(apPrepared.size() == apInfos.size() && "one information per prepared file");
+    CScopedLock lock(pDatabase->GetLock());
+    std::vector<CMediaFileMap::SNewRecordRow> aRows;
+    aRows.reserve(apPrepared.size());
+    for (const SPreparedFile* pPrepared : apPrepared)
+        aRows.push_back({pPrepared->m_oValues->m_apFields, pPrepared->m_oValues->m_aValues});
+    const int nFirst = aCreated.GetCount();
+    pDatabase->GetFileMap()->CreateFilesWithRows(nSavedFlags, aRows, aCreated);
+    for (size_t i = 0; i < apPrepared.size(); ++i) {
+        auto* pRecord = static_cast<CLibraryMediaFile*>(aCreated[nFirst + int(i)]);
+        pRecord->TakeRestOfFileInfo(apInfos[i], bStorePicturesAsFiles, true, apPrepared[i]);
+    }
+}
+
 std::vector<CLibraryField*> CLibraryMediaFile::ListInfoFields(CFieldArray& fields, CAnalyzerInfo& info)
 {
     // A file has values for a few of the library's many fields: only those are visited, in
@@ -643,8 +702,13 @@ void CLibraryMediaFile::TakeInfoValues(CAnalyzerInfo& info, bool bOnlyEmpty)
 
 CWString CLibraryMediaFile::InfoValueText(const CLibraryField* pField, const CWString& strText)
 {
+    return InfoValueText(pField->m_nDataType, strText);
+}
+
+CWString CLibraryMediaFile::InfoValueText(int nDataType, const CWString& strText)
+{
     CWString strValue;
-    switch (pField->m_nDataType) {
+    switch (nDataType) {
     case TypeInteger:
     case TypeTimestamp:
     case TypeFileSize:

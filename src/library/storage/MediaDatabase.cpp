@@ -9,6 +9,9 @@
 #include <cassert>
 #include <new>
 #include <optional>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "core/DateTime.h"
 #include "core/NumberText.h"
@@ -577,8 +580,30 @@ std::unique_ptr<CAnalyzerHelper> CMediaDatabase::OpenAnalyzer(const CWString& st
     return spAnalyzer;
 }
 
+std::shared_ptr<const SInfoFields> CMediaDatabase::CopyInfoFields()
+{
+    auto spFields = std::make_shared<SInfoFields>();
+    CScopedLock lock(m_pDatabase->GetLock());
+    spFields->m_nGeneration = m_spFields->GetGeneration();
+    spFields->m_pFilename = m_spFields->FindField(kFieldFilename);
+    const CLibraryField* pProtectionType = m_spFields->FindField(kFieldProtectionType);
+    spFields->m_aFields.reserve(size_t(m_spFields->GetCount()));
+    spFields->m_mapByName.Rehash(3 * m_spFields->GetCount());
+    for (int i = 0; i < m_spFields->GetCount(); ++i) {
+        CLibraryField* pField = m_spFields->GetAt(i);
+        // Texts of its own: the copy is read on other threads.
+        const CWString strName(pField->m_strName.GetString());
+        if (pField == pProtectionType)
+            spFields->m_nProtectionType = i;
+        spFields->m_mapByName.SetAt(strName, i);
+        spFields->m_aFields.push_back({pField, strName, i, pField->m_nDataType, pField->m_bCalculated});
+    }
+    return spFields;
+}
+
 std::unique_ptr<SPreparedFile> CMediaDatabase::PrepareFile(CRemovableDB& removable, const CWString& strFileName,
-                                                           bool bAcceptDataFiles, int nImageOptions)
+                                                           bool bAcceptDataFiles, int nImageOptions,
+                                                           const SInfoFields* pFields)
 {
     auto spPrepared = std::make_unique<SPreparedFile>();
     spPrepared->m_spOpened = OpenAnalyzer(AnalyzerNameOf(removable, strFileName), bAcceptDataFiles, nImageOptions);
@@ -597,6 +622,9 @@ std::unique_ptr<SPreparedFile> CMediaDatabase::PrepareFile(CRemovableDB& removab
     spPrepared->m_strDiskPath = name.GetDiskPath();
     if (SDiskFileInfo disk; ReadDiskFileInfo(spPrepared->m_strDiskPath, disk))
         spPrepared->m_oDiskInfo = disk;
+    if (SPreparedValues values; pFields && strEntry.Find(u"://") < 0 &&
+                                CLibraryMediaFile::ConvertInfoValues(*pFields, *pInfo, strEntry, values))
+        spPrepared->m_oValues = std::move(values);
     // A picture in the tags or named by them is taken as it is: nothing to look up.
     if ((nImageOptions & 1) || InfoText(*pInfo, kFieldImageFile).IsNotEmpty() || pInfo->HasPicture())
         return spPrepared;
@@ -626,6 +654,126 @@ bool CMediaDatabase::AddOpenedFile(const CWString& strFileName, const SPreparedF
     }
     LogLine(eLogDatabase, u"CMediaDatabase::AddOpenedFile", u"Exception");
     return false;
+}
+
+void CMediaDatabase::AddPreparedFiles(std::span<const CWString> astrFileNames,
+                                      std::span<const SPreparedFile* const> apPrepared, CMediaInfoArray* pFiles,
+                                      uint32_t nFlags, int nListMode, bool bAcceptDataFiles, int nImageOptions,
+                                      const std::function<void(size_t, int, int, bool)>& fnAdded)
+{
+    assert(astrFileNames.size() == apPrepared.size() && "one prepared file per name");
+    CAddFileBatch batch(m_pDatabase);
+    const bool bAudioOnly = batch.IsAudioOnly();
+    std::vector<size_t> anRun;
+    const auto addRun = [&] {
+        AddPreparedRun(astrFileNames, apPrepared, anRun, pFiles, nFlags, nListMode, bAcceptDataFiles, nImageOptions,
+                       fnAdded);
+        anRun.clear();
+    };
+    for (size_t i = 0; i < astrFileNames.size(); ++i) {
+        if (nFlags == kSavedInLibrary && IsBatchable(*apPrepared[i], bAcceptDataFiles, bAudioOnly)) {
+            anRun.push_back(i);
+            continue;
+        }
+        // The files before it are added first: the order of the list is the order of the files.
+        addRun();
+        const int nBefore = pFiles ? pFiles->GetCount() : 0;
+        const bool bAdded = AddOpenedFile(astrFileNames[i], *apPrepared[i], pFiles, nFlags, nListMode, bAcceptDataFiles,
+                                          nImageOptions);
+        fnAdded(i, nBefore, pFiles ? pFiles->GetCount() : 0, bAdded);
+    }
+    addRun();
+}
+
+bool CMediaDatabase::IsBatchable(const SPreparedFile& prepared, bool bAcceptDataFiles, bool bAudioOnly) const
+{
+    if (!prepared.m_oValues || !prepared.m_bReachable || !prepared.m_spOpened)
+        return false;
+    CTagAnalyzer* pAnalyzer = prepared.m_spOpened->GetAnalyzer();
+    if (!pAnalyzer || pAnalyzer->GetEntryCount() != 1)
+        return false;
+    // A playlist reads its entries when it is imported: it keeps its place among the adds.
+    const CWString& strMediaType = prepared.m_oValues->m_strMediaType;
+    return strMediaType.CompareNoCase(u"Playlist") != 0 && (!bAudioOnly || strMediaType == u"Audio") &&
+           (bAcceptDataFiles || strMediaType != u"Data");
+}
+
+void CMediaDatabase::AddPreparedRun(std::span<const CWString> astrFileNames,
+                                    std::span<const SPreparedFile* const> apPrepared, std::span<const size_t> anRun,
+                                    CMediaInfoArray* pFiles, uint32_t nFlags, int nListMode, bool bAcceptDataFiles,
+                                    int nImageOptions, const std::function<void(size_t, int, int, bool)>& fnAdded)
+{
+    if (anRun.empty())
+        return;
+    // Each file's counts before and after it and its result, told once the lock is let go.
+    struct SResult {
+        int nBefore = 0;
+        int nAfter = 0;
+        bool bAdded = false;
+    };
+    const int nStart = pFiles ? pFiles->GetCount() : 0;
+    std::vector<SResult> aResults(anRun.size(), {nStart, nStart, false});
+    try {
+        CScopedLock lock(m_pDatabase->GetLock());
+        // What is in the library already, or was converted by other fields, takes the
+        // one-by-one path in its turn; the others are made together first.
+        std::vector<CMediaFile*> apKnown(anRun.size(), nullptr);
+        std::vector<bool> abAlone(anRun.size(), false);
+        std::vector<const SPreparedFile*> apNew;
+        std::vector<std::unique_ptr<CAnalyzerInfo>> aspInfos(anRun.size());
+        std::vector<CAnalyzerInfo*> apNewInfos;
+        std::unordered_set<std::u16string_view> setEntries;
+        const uint64_t nGeneration = m_spFields->GetGeneration();
+        for (size_t k = 0; k < anRun.size(); ++k) {
+            const SPreparedFile& prepared = *apPrepared[anRun[k]];
+            if ((apKnown[k] = FindFile(astrFileNames[anRun[k]], kAllButDevice)))
+                continue;
+            aspInfos[k] = prepared.m_spOpened->GetAnalyzer()->GetInfo(0);
+            abAlone[k] = !aspInfos[k] || prepared.m_oValues->m_nGeneration != nGeneration ||
+                         FindFile(prepared.m_strEntry, kAllButDevice) ||
+                         !setEntries.insert(prepared.m_strEntry.View()).second;
+            if (abAlone[k])
+                continue;
+            apNew.push_back(&prepared);
+            apNewInfos.push_back(aspInfos[k].get());
+        }
+        CDynArray<CMediaFile*> apCreated;
+        CLibraryMediaFile::CreateFromPreparedFiles(m_pDatabase, nFlags, apNew, apNewInfos, (nImageOptions & 1) != 0,
+                                                   apCreated);
+        int nCreated = 0;
+        for (size_t k = 0; k < anRun.size(); ++k) {
+            const size_t i = anRun[k];
+            SResult& result = aResults[k];
+            result.nBefore = result.nAfter = pFiles ? pFiles->GetCount() : 0;
+            result.bAdded = true;
+            if (CMediaFile* pKnown = apKnown[k]) {
+                if (bAcceptDataFiles || !IsMediaType(pKnown, u"Data"))
+                    EnsureInLibrary(pFiles, pKnown, nFlags, nListMode);
+            } else if (abAlone[k]) {
+                result.bAdded = AddOpenedFile(astrFileNames[i], *apPrepared[i], pFiles, nFlags, nListMode,
+                                              bAcceptDataFiles, nImageOptions);
+            } else {
+                FinishNewRecord(apCreated[nCreated++], *aspInfos[k], pFiles, apPrepared[i]);
+            }
+            result.nAfter = pFiles ? pFiles->GetCount() : 0;
+        }
+    } catch (const CFileException&) {
+        LogLine(eLogDatabase, u"CMediaDatabase::AddPreparedFiles", u"Exception");
+    } catch (const std::bad_alloc&) {
+        LogLine(eLogDatabase, u"CMediaDatabase::AddPreparedFiles", u"Exception");
+    }
+    for (size_t k = 0; k < anRun.size(); ++k)
+        fnAdded(anRun[k], aResults[k].nBefore, aResults[k].nAfter, aResults[k].bAdded);
+}
+
+void CMediaDatabase::FinishNewRecord(CMediaFile* pRecord, CAnalyzerInfo& info, CMediaInfoArray* pFiles,
+                                     const SPreparedFile* pPrepared)
+{
+    for (const char16_t* pszName : kPlaylistProperties)
+        pRecord->CPropertyObject::SetString(pszName, info.GetInfoString(pszName), true);
+    pRecord->ClearPendingTagWrite();
+    AppendToFileList(pFiles, pRecord);
+    pRecord->RefreshFileInfo(pPrepared);
 }
 
 bool CMediaDatabase::ExpandPlaylist(const CWString& strFileName, CMediaInfoArray* pFiles, uint32_t nFlags,
@@ -681,13 +829,8 @@ void CMediaDatabase::AddAnalyzedEntries(CTagAnalyzer& analyzer, CMediaInfoArray*
             EnsureInLibrary(pFiles, pRecord, nFlags, nListMode);
             continue;
         }
-        if (!pRecord)
-            continue;
-        for (const char16_t* pszName : kPlaylistProperties)
-            pRecord->CPropertyObject::SetString(pszName, pInfo->GetInfoString(pszName), true);
-        pRecord->ClearPendingTagWrite();
-        AppendToFileList(pFiles, pRecord);
-        pRecord->RefreshFileInfo(pEntryPrepared);
+        if (pRecord)
+            FinishNewRecord(pRecord, *pInfo, pFiles, pEntryPrepared);
     }
 }
 

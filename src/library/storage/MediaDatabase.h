@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 
 #include "core/DynArray.h"
 #include "core/WString.h"
@@ -111,13 +112,24 @@ public:
     // (PreparedFile.h). Touches no record and takes the lock only for a disc's name, so an
     // import prepares many files at once, each thread inside an add batch of its own. The
     // library's removable media database is the caller's: asking for it takes the lock.
+    // With pFields (CopyInfoFields), a plain file's new record's values are converted too.
     std::unique_ptr<SPreparedFile> PrepareFile(CRemovableDB& removable, const CWString& strFileName,
-                                               bool bAcceptDataFiles, int nImageOptions);
+                                               bool bAcceptDataFiles, int nImageOptions,
+                                               const SInfoFields* pFields = nullptr);
+    // A copy of the library's fields for PrepareFile on other threads. Takes the lock.
+    std::shared_ptr<const SInfoFields> CopyInfoFields();
     // AddFile (analysis mode kAnalyzeNew, playlists not expanded) with the file already
     // prepared by PrepareFile (an unreadable file has no analyzer). A record that appeared
     // meanwhile is used.
     bool AddOpenedFile(const CWString& strFileName, const SPreparedFile& prepared, CMediaInfoArray* pFiles,
                        uint32_t nFlags, int nListMode, bool bAcceptDataFiles, int nImageOptions);
+    // AddOpenedFile for a run of files, in order: the new records of plain files whose values
+    // were converted ahead are made together through the batch path. fnAdded(i, nBefore, nAfter,
+    // bAdded) follows each file once its records are in pFiles (pFiles' count before and after
+    // them; bAdded: AddOpenedFile's result), in order, outside the database lock.
+    void AddPreparedFiles(std::span<const CWString> astrFileNames, std::span<const SPreparedFile* const> apPrepared,
+                          CMediaInfoArray* pFiles, uint32_t nFlags, int nListMode, bool bAcceptDataFiles,
+                          int nImageOptions, const std::function<void(size_t, int, int, bool)>& fnAdded);
     // The name the tag analyzer opens: resolved to where the file is now, packed.
     CWString AnalyzerFileName(const CWString& strFileName);
     bool EnsureInLibrary(CMediaInfoArray* pFiles, CMediaFile* pRecord, uint32_t nFlags, int nListMode);
@@ -169,6 +181,17 @@ private:
     // pPrepared (may be null): what PrepareFile found for the analyzer's entry.
     void AddAnalyzedEntries(CTagAnalyzer& analyzer, CMediaInfoArray* pFiles, uint32_t nFlags, int nListMode,
                             bool bAnalyze, bool bAcceptDataFiles, int nImageOptions, const SPreparedFile* pPrepared);
+    // What a new record of an analyzer's entry takes after its values, and its place in pFiles.
+    void FinishNewRecord(CMediaFile* pRecord, CAnalyzerInfo& info, CMediaInfoArray* pFiles,
+                         const SPreparedFile* pPrepared);
+    // Whether the file's record can be made with others from its converted values (a plain
+    // file that stays in the library); the record's absence is checked when it is made.
+    bool IsBatchable(const SPreparedFile& prepared, bool bAcceptDataFiles, bool bAudioOnly) const;
+    // AddPreparedFiles for a run of batchable files.
+    void AddPreparedRun(std::span<const CWString> astrFileNames, std::span<const SPreparedFile* const> apPrepared,
+                        std::span<const size_t> anRun, CMediaInfoArray* pFiles, uint32_t nFlags, int nListMode,
+                        bool bAcceptDataFiles, int nImageOptions,
+                        const std::function<void(size_t, int, int, bool)>& fnAdded);
     CMediaFile* FindOrCreateFile(const CWString& strFileName, uint32_t nFlags, bool& bCreated);
     // The entry's record when one exists (bCreated false); else a new record that takes the
     // information's values when stays() (made whole through the batch path where it can be),

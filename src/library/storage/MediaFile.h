@@ -261,6 +261,18 @@ public:
     static void SetNewRecordValues(std::span<CLibraryMediaFile* const> apRecords,
                                    std::span<CLibraryField* const> apFields, std::span<const CWString> aValues,
                                    bool bStamp = false);
+    // The values CreateFromFileInfo gives a new record of strFileName, converted on any thread
+    // by a copy of the library's fields; false when the information has a value for a
+    // calculated field or does not list its names.
+    static bool ConvertInfoValues(const SInfoFields& fields, CAnalyzerInfo& info, const CWString& strFileName,
+                                  SPreparedValues& values);
+    // CreateFromFileInfo for many files at once, from the values converted ahead (each
+    // prepared file's m_oValues, made against the fields as they are now): one new record per
+    // file, appended to aCreated in order. Under the database lock.
+    static void CreateFromPreparedFiles(HVDB* pDatabase, uint32_t nSavedFlags,
+                                        std::span<const SPreparedFile* const> apPrepared,
+                                        std::span<CAnalyzerInfo* const> apInfos, bool bStorePicturesAsFiles,
+                                        CDynArray<CMediaFile*>& aCreated);
 
 private:
     void ReadMemberships(CMediaFileIOLoad& stream);
@@ -283,6 +295,7 @@ private:
     void TakeInfoValues(CAnalyzerInfo& info, bool bOnlyEmpty);
     // The stored form of a (trimmed, non-empty) information value for the field's type.
     static CWString InfoValueText(const CLibraryField* pField, const CWString& strText);
+    static CWString InfoValueText(int nDataType, const CWString& strText);
     // UpdateFromFileInfo after the information values.
     void TakeRestOfFileInfo(CAnalyzerInfo* pInfo, bool bStorePicturesAsFiles, bool bFillDefaults,
                             const SPreparedFile* pPrepared);

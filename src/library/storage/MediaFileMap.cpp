@@ -239,6 +239,47 @@ void CMediaFileMap::CreateFilesWithValues(uint32_t nSavedFlags, std::span<CLibra
     if (nRecords == 0)
         return;
     CScopedLock lock(m_pDatabase->GetLock());
+    const std::vector<CLibraryMediaFile*> apRecords = LinkNewRecords(nSavedFlags, nRecords);
+    CLibraryMediaFile::SetNewRecordValues(apRecords, apFields,
+                                          aValues.first(std::min(aValues.size(), nRecords * apFields.size())), true);
+    aCreated.Reserve(aCreated.GetCount() + int(nRecords));
+    for (CLibraryMediaFile* pRecord : apRecords)
+        aCreated.Add(pRecord);
+}
+
+void CMediaFileMap::CreateFilesWithRows(uint32_t nSavedFlags, std::span<const SNewRecordRow> aRows,
+                                        CDynArray<CMediaFile*>& aCreated)
+{
+    if (aRows.empty())
+        return;
+    CScopedLock lock(m_pDatabase->GetLock());
+    const std::vector<CLibraryMediaFile*> apRecords = LinkNewRecords(nSavedFlags, aRows.size());
+    // Rows with the same fields, in the order of their first row, take their values together.
+    std::vector<bool> abDone(aRows.size(), false);
+    for (size_t nFirst = 0; nFirst < aRows.size(); ++nFirst) {
+        if (abDone[nFirst])
+            continue;
+        const std::span<CLibraryField* const> apFields = aRows[nFirst].apFields;
+        std::vector<CLibraryMediaFile*> apGroup;
+        std::vector<CWString> aValues;
+        for (size_t nRow = nFirst; nRow < aRows.size(); ++nRow) {
+            const SNewRecordRow& row = aRows[nRow];
+            if (abDone[nRow] || !std::equal(apFields.begin(), apFields.end(), row.apFields.begin(), row.apFields.end()))
+                continue;
+            abDone[nRow] = true;
+            apGroup.push_back(apRecords[nRow]);
+            for (size_t nField = 0; nField < apFields.size(); ++nField)
+                aValues.push_back(nField < row.aValues.size() ? row.aValues[nField] : CWString());
+        }
+        CLibraryMediaFile::SetNewRecordValues(apGroup, apFields, aValues, true);
+    }
+    aCreated.Reserve(aCreated.GetCount() + int(apRecords.size()));
+    for (CLibraryMediaFile* pRecord : apRecords)
+        aCreated.Add(pRecord);
+}
+
+std::vector<CLibraryMediaFile*> CMediaFileMap::LinkNewRecords(uint32_t nSavedFlags, size_t nRecords)
+{
     CMediaDatabase* pMFDB = m_pDatabase->GetMFDB();
     std::vector<CLibraryMediaFile*> apRecords(nRecords);
     // The records go into the table together; the values stamp the import date once a batch.
@@ -251,11 +292,7 @@ void CMediaFileMap::CreateFilesWithValues(uint32_t nSavedFlags, std::span<CLibra
     pMFDB->SetChangedFull();
     if (nSavedFlags & kAlbumSources)
         pMFDB->SetAlbumAnalysisPending();
-    CLibraryMediaFile::SetNewRecordValues(apRecords, apFields,
-                                          aValues.first(std::min(aValues.size(), nRecords * apFields.size())), true);
-    aCreated.Reserve(aCreated.GetCount() + int(nRecords));
-    for (CLibraryMediaFile* pRecord : apRecords)
-        aCreated.Add(pRecord);
+    return apRecords;
 }
 
 void CMediaFileMap::CopyTemplateValues(CMediaFile* pRecord, CMediaFile* pTemplate)

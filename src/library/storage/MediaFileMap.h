@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "core/BlockAllocator.h"
 #include "core/DynArray.h"
@@ -66,6 +67,15 @@ public:
     // are appended to aCreated in order.
     void CreateFilesWithValues(uint32_t nSavedFlags, std::span<CLibraryField* const> apFields,
                                std::span<const CWString> aValues, CDynArray<CMediaFile*>& aCreated);
+    // Many new library records, each with fields of its own (one value per field): the keys
+    // follow the rows, and the records with the same fields take their values together. The
+    // records are appended to aCreated in the order of the rows.
+    struct SNewRecordRow {
+        std::span<CLibraryField* const> apFields;
+        std::span<const CWString> aValues;
+    };
+    void CreateFilesWithRows(uint32_t nSavedFlags, std::span<const SNewRecordRow> aRows,
+                             CDynArray<CMediaFile*>& aCreated);
     void InsertFile(CMediaFile* pRecord);
     bool RemoveFile(CMediaFile* pRecord, bool bDestroyNow);
     CMediaFile* GetFile(int nKey) const;
@@ -139,6 +149,8 @@ private:
     // nRecords records with apFields.size() values each (none without fields).
     void CreateFilesWithValues(uint32_t nSavedFlags, std::span<CLibraryField* const> apFields,
                                std::span<const CWString> aValues, CDynArray<CMediaFile*>& aCreated, size_t nRecords);
+    // nRecords new library records in the table, keys in order, not stamped yet.
+    std::vector<CLibraryMediaFile*> LinkNewRecords(uint32_t nSavedFlags, size_t nRecords);
     void Rehash(int nCount);
     void Link(CMediaFile* pRecord);
     bool Unlink(CMediaFile* pRecord);

@@ -4,16 +4,50 @@
 // import prepares many files at once on several threads: the tags read, and for the file's
 // entry whether it is there, its size and time, and the picture a look-up finds for it. The adding takes a fact
 // only for the entry it was found for, and the picture only while the new record has the
-// values it was looked up by; otherwise it asks again itself.
+// values it was looked up by; otherwise it asks again itself. Given a copy of the library's
+// fields (SInfoFields), it also converts the information's values for the new record, so that
+// the adding only makes the record; the adding takes them only while the fields are unchanged.
 // Thread: made on any thread, then used by the one thread that adds the file.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "core/StringMaps.h"
 #include "core/WString.h"
+#include "library/Forward.h"
 #include "library/media/FileImageHelper.h"
 #include "system/files/FileOps.h"
 #include "system/tools/AnalyzerHelper.h"
+
+// The library's fields as a file's information is converted by: a copy made under the
+// database lock (CMediaDatabase::CopyInfoFields), read by any number of threads.
+struct SInfoFields {
+    struct SField {
+        CLibraryField* m_pField = nullptr;
+        CWString m_strName;
+        int m_nPosition = 0;
+        int m_nDataType = 0;
+        bool m_bCalculated = false;
+    };
+    // CFieldArray::GetGeneration when copied.
+    uint64_t m_nGeneration = 0;
+    CLibraryField* m_pFilename = nullptr;
+    // The field that a file without a value clears; -1 when the library has none.
+    int m_nProtectionType = -1;
+    std::vector<SField> m_aFields;
+    CStringMapNoCase<int> m_mapByName;
+};
+
+// A new record's values converted from the information, in the order the record takes them
+// (the file name first).
+struct SPreparedValues {
+    uint64_t m_nGeneration = 0;
+    std::vector<CLibraryField*> m_apFields;
+    std::vector<CWString> m_aValues;
+    CWString m_strMediaType;
+};
 
 struct SPreparedFile {
     // Null when the file cannot be read.
@@ -27,4 +61,6 @@ struct SPreparedFile {
     // The values the picture was looked up by, when there was a look-up to make, and its find.
     std::optional<SImageLookup> m_oImageLookup;
     CWString m_strImage;
+    // Made when the fields were given, the entry is a plain file and no value is calculated.
+    std::optional<SPreparedValues> m_oValues;
 };

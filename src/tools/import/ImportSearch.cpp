@@ -12,12 +12,15 @@
 #include <condition_variable>
 #include <mutex>
 #include <set>
+#include <span>
 #include <thread>
 #include <unordered_set>
 #include <vector>
 
 #include "core/CharCase.h"
+#include "core/ScopedLock.h"
 #include "library/databases/RemovableDB.h"
+#include "library/fields/FieldArray.h"
 #include "library/media/ThumbnailsDatabase.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
@@ -56,6 +59,8 @@ constexpr size_t kReadAhead = 256;
 // A reader stopped by a full window goes on once this many slots are free: one wake-up for
 // a run of adds rather than one per add.
 constexpr size_t kReadAheadRefill = kReadAhead / 4;
+// Files added together: their new records are made in one go, under the library's lock.
+constexpr int kAddRun = 64;
 
 CWString Lower(const CWString& strText)
 {
@@ -86,7 +91,8 @@ public:
         : m_pDatabase(pDatabase),
           m_pMFDB(pDatabase->GetMFDB()),
           m_pRemovable(pDatabase->GetRMDB()),
-          m_astrPaths(astrPaths)
+          m_astrPaths(astrPaths),
+          m_spFields(m_pMFDB->CopyInfoFields())
     {
         m_aSlots.resize(size_t(astrPaths.GetCount()));
         for (int i = 0; i < nThreads; ++i)
@@ -109,7 +115,7 @@ public:
     std::unique_ptr<SPreparedFile> Take(size_t nIndex)
     {
         if (m_aThreads.empty())
-            return Prepare(nIndex);
+            return Prepare(nIndex, m_spFields.get());
         std::unique_lock lock(m_mutex);
         m_nTaken = nIndex;
         if (m_nBlockedReaders && HasRoom(kReadAheadRefill))
@@ -118,6 +124,20 @@ public:
         m_cvReady.wait(lock, [&] { return m_aSlots[nIndex].bReady; });
         m_nWaitingFor = kNone;
         return std::move(m_aSlots[nIndex].spPrepared);
+    }
+
+    // The readers convert by a new copy of the library's fields once the fields changed, so
+    // that the files after it are still made together. On the adding thread.
+    void RefreshFields()
+    {
+        uint64_t nGeneration = 0;
+        {
+            CScopedLock lock(m_pDatabase->GetLock());
+            nGeneration = m_pDatabase->GetFieldArray()->GetGeneration();
+        }
+        std::lock_guard lock(m_mutex);
+        if (m_spFields->m_nGeneration != nGeneration)
+            m_spFields = m_pMFDB->CopyInfoFields();
     }
 
     // A file the adding is done with: the readers free it between their reads, so that the
@@ -137,10 +157,10 @@ private:
     };
 
     // Never null: a file that cannot be read has no analyzer.
-    std::unique_ptr<SPreparedFile> Prepare(size_t nIndex) const
+    std::unique_ptr<SPreparedFile> Prepare(size_t nIndex, const SInfoFields* pFields) const
     {
         try {
-            return m_pMFDB->PrepareFile(*m_pRemovable, m_astrPaths[int(nIndex)], true, 0);
+            return m_pMFDB->PrepareFile(*m_pRemovable, m_astrPaths[int(nIndex)], true, 0, pFields);
         } catch (...) {
         }
         return std::make_unique<SPreparedFile>();
@@ -158,6 +178,7 @@ private:
         CAddFileBatch batch(m_pDatabase);
         for (;;) {
             size_t nIndex = 0;
+            std::shared_ptr<const SInfoFields> spFields;
             std::vector<std::unique_ptr<SPreparedFile>> aSpent;
             {
                 std::unique_lock lock(m_mutex);
@@ -169,10 +190,11 @@ private:
                 if (m_bStop)
                     return;
                 nIndex = m_nNext++;
+                spFields = m_spFields;
                 aSpent.swap(m_aSpent);
             }
             aSpent.clear();
-            std::unique_ptr<SPreparedFile> spPrepared = Prepare(nIndex);
+            std::unique_ptr<SPreparedFile> spPrepared = Prepare(nIndex, spFields.get());
             bool bWanted = false;
             {
                 std::lock_guard lock(m_mutex);
@@ -189,6 +211,8 @@ private:
     CMediaDatabase* m_pMFDB;
     CRemovableDB* m_pRemovable;
     const CWStringArray& m_astrPaths;
+    // The copy of the library's fields new reads convert by; replaced under the mutex.
+    std::shared_ptr<const SInfoFields> m_spFields;
     std::vector<SSlot> m_aSlots;
     std::mutex m_mutex;
     std::condition_variable m_cvAdvance;
@@ -381,28 +405,33 @@ bool CSynchronizeDatabaseProcess::ImportNewFiles(CWStringArray& astrFound, SImpo
         // One batch for the whole loop: what does not depend on the file is settled once.
         CAddFileBatch batch(pDatabase);
         CPrepareAhead readAhead(pDatabase, astrFound, PrepareThreads(IsBackground()));
-        for (int i = 0; i < astrFound.GetCount() && !IsStopRequested(); ++i) {
-            Throttle();
-            SetProgressItemText(
-                CWString::FormatNew(Translate(CWString(u"File: %d of %d")).GetString(), i + 1, astrFound.GetCount()));
-            const CWString& strPath = astrFound[i];
-            scope.Log(u"Adding: %s", strPath);
-            const int nBefore = run.imported.GetCount();
-            std::unique_ptr<SPreparedFile> spPrepared = readAhead.Take(static_cast<size_t>(i));
-            const bool bOpened = spPrepared->m_spOpened != nullptr;
-            const bool bAdded = pMFDB->AddOpenedFile(strPath, *spPrepared, &run.imported, kSavedInLibrary,
-                                                     kListModeNewSources, true, 0);
-            readAhead.Release(std::move(spPrepared));
-            if (run.imported.GetCount() == nBefore) {
-                if (!bAdded || !bOpened)
-                    run.failed.Add(strPath);
-                scope.Log(bAdded && bOpened ? u"    Ignored (already in database, etc.)"
-                                            : u"    Failed to analyze / add");
-                continue;
+        const CWString strItemFormat = Translate(CWString(u"File: %d of %d"));
+        std::vector<std::unique_ptr<SPreparedFile>> aspRun;
+        std::vector<const SPreparedFile*> apRun;
+        for (int nStart = 0; nStart < astrFound.GetCount() && !IsStopRequested();) {
+            // A run never crosses a save: each file adds at most one record to it.
+            const int nToSave = kImportSaveEvery - run.imported.GetCount() % kImportSaveEvery;
+            const int nEnd = std::min({astrFound.GetCount(), nStart + kAddRun, nStart + nToSave});
+            aspRun.clear();
+            for (int i = nStart; i < nEnd && (i == nStart || !IsStopRequested()); ++i) {
+                Throttle();
+                SetProgressItemText(CWString::FormatNew(strItemFormat.GetString(), i + 1, astrFound.GetCount()));
+                scope.Log(u"Adding: %s", astrFound[i]);
+                aspRun.push_back(readAhead.Take(static_cast<size_t>(i)));
             }
-            AddNewRecords(nBefore, run);
-            if (run.imported.GetCount() / kImportSaveEvery > nBefore / kImportSaveEvery)
-                SaveLibrary();
+            apRun.clear();
+            for (const auto& spPrepared : aspRun)
+                apRun.push_back(spPrepared.get());
+            const std::span<const CWString> astrRun(&astrFound[nStart], aspRun.size());
+            pMFDB->AddPreparedFiles(astrRun, apRun, &run.imported, kSavedInLibrary, kListModeNewSources, true, 0,
+                                    [&](size_t nFile, int nBefore, int nAfter, bool bAdded) {
+                                        TakeAddedFile(astrRun[nFile], bAdded && apRun[nFile]->m_spOpened, nBefore,
+                                                      nAfter, run);
+                                    });
+            for (auto& spPrepared : aspRun)
+                readAhead.Release(std::move(spPrepared));
+            readAhead.RefreshFields();
+            nStart += int(apRun.size());
         }
     }
     astrFound.RemoveAll();
@@ -412,10 +441,25 @@ bool CSynchronizeDatabaseProcess::ImportNewFiles(CWStringArray& astrFound, SImpo
     return true;
 }
 
-void CSynchronizeDatabaseProcess::AddNewRecords(int nFirst, SImportRun& run)
+void CSynchronizeDatabaseProcess::TakeAddedFile(const CWString& strPath, bool bAdded, int nBefore, int nAfter,
+                                                SImportRun& run)
+{
+    CLogScope scope(eLogImport, u"ImportNewFiles", false);
+    if (nAfter == nBefore) {
+        if (!bAdded)
+            run.failed.Add(strPath);
+        scope.Log(bAdded ? u"    Ignored (already in database, etc.)" : u"    Failed to analyze / add");
+        return;
+    }
+    AddNewRecords(nBefore, nAfter, run);
+    if (nAfter / kImportSaveEvery > nBefore / kImportSaveEvery)
+        SaveLibrary();
+}
+
+void CSynchronizeDatabaseProcess::AddNewRecords(int nFirst, int nEnd, SImportRun& run)
 {
     CLogScope scope(eLogImport, u"ImportNewFiles");
-    for (int i = nFirst; i < run.imported.GetCount(); ++i) {
+    for (int i = nFirst; i < nEnd; ++i) {
         CMediaFile* pRecord = run.imported.GetFileAt(i);
         if (!pRecord)
             continue;

@@ -105,7 +105,10 @@ private:
     bool AddFile(const CWString& strPath, const struct stat* pStat, SImportSearch& search, SImportRun& run,
                  int nFolder = -1, const char* pszName = nullptr);
     void SearchListing(const CWString& strFolder, SImportSearch& search, SImportRun& run);
-    void AddNewRecords(int nFirst, SImportRun& run);
+    // One file of the adding loop: failed, ignored, or its records (imported from nBefore to
+    // nAfter) taken in, with the save every 1,000 additions.
+    void TakeAddedFile(const CWString& strPath, bool bAdded, int nBefore, int nAfter, SImportRun& run);
+    void AddNewRecords(int nFirst, int nEnd, SImportRun& run);
     void RunClosingSteps();
     void Finish();
     void SaveLibrary();

@@ -11,6 +11,7 @@
 #include "core/TextCleanup.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
+#include "library/storage/AddFileBatch.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
@@ -233,6 +234,9 @@ bool CLibraryCheck::UpdateFiles(CMediaInfoArray& changed)
     CLogScope scope(eLogImport, u"UpdateFiles");
     m_host.SetProgressCaption(Translate(u"Updating library to match external changes..."));
     const int nCount = changed.GetCount();
+    // One batch for the loop: the picture settings and each folder's pictures are looked up
+    // once, not once per file.
+    CAddFileBatch batch(m_pDatabase);
     for (int i = 0; i < nCount; ++i) {
         ShowItem(i, nCount);
         m_host.Throttle();

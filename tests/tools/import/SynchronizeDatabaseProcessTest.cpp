@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "library/fields/FieldArray.h"
+#include "library/fields/LibraryField.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
 #include "system/modules/FieldNames.h"
@@ -37,6 +39,18 @@ protected:
         ASSERT_EQ(0, mkfifo((Tree() / "Album" / "pipe.mp3").c_str(), 0600));
         fs::create_directory_symlink(Tree(), Tree() / "Album" / "loop");
     }
+
+    // The entries of the playlist imported under the name; -1 when there is none.
+    int ImportedPlaylistCount(const CWString& strName)
+    {
+        HVDB* pDatabase = m_spCore->GetDatabase();
+        CRefPtr<CPlaylistEx> spList = pDatabase->GetPLDB()->GetPlaylistByPath(u"Imported Playlists\\" + strName);
+        if (!spList)
+            return -1;
+        CMediaInfoArray entries(pDatabase);
+        pDatabase->GetPLDB()->GetPlaylistFiles(spList->GetID(), entries);
+        return entries.GetCount();
+    }
 };
 
 TEST_F(SynchronizeDatabaseProcessTest, ATreeImportsEachFileOnceWithItsPlaylistAndSummary)
@@ -58,12 +72,7 @@ TEST_F(SynchronizeDatabaseProcessTest, ATreeImportsEachFileOnceWithItsPlaylistAn
     ASSERT_NE(nullptr, pDVD);
     EXPECT_EQ(u"Movie", pDVD->GetString(u"Name"));
 
-    HVDB* pDatabase = m_spCore->GetDatabase();
-    CRefPtr<CPlaylistEx> spList = pDatabase->GetPLDB()->GetPlaylistByPath(u"Imported Playlists\\Mix");
-    ASSERT_TRUE(spList);
-    CMediaInfoArray entries(pDatabase);
-    pDatabase->GetPLDB()->GetPlaylistFiles(spList->GetID(), entries);
-    EXPECT_EQ(2, entries.GetCount());
+    EXPECT_EQ(2, ImportedPlaylistCount(u"Mix"));
 
     ASSERT_EQ(1, m_nSummaries);
     EXPECT_NE(-1, m_strSummary.Find(u"Imported ")) << m_strSummary.ToUtf8();
@@ -100,6 +109,70 @@ TEST_F(SynchronizeDatabaseProcessTest, AFolderLargerThanTheReadAheadGetsEachFile
         CMediaFile* pRecord = Find(Tree() / "Many" / ("song" + std::to_string(i) + ".mp3"));
         ASSERT_NE(nullptr, pRecord) << i;
         EXPECT_EQ(CWString::FromUtf8("Song " + std::to_string(i)), pRecord->GetString(u"Name")) << i;
+    }
+}
+
+// Files added together in runs, MP3 and FLAC mixed (each kind with fields of its own) and a
+// playlist among them: each file becomes one record, in the order the files were added, and a
+// record made with others holds what a lone add of the same file gives.
+TEST_F(SynchronizeDatabaseProcessTest, FilesAddedTogetherHoldWhatALoneAddGives)
+{
+    const auto mp3 = [](int i) {
+        return Id3v23Tag(Id3v2TextFrame("TIT2", "Song " + std::to_string(i)) + Id3v2TextFrame("TPE1", "Artist") +
+                         Id3v2TextFrame("TALB", "Album " + std::to_string(i % 3)) +
+                         Id3v2TextFrame("TRCK", std::to_string(i % 12 + 1)) + Id3v2TextFrame("TYER", "1999")) +
+               MpegFrames(8);
+    };
+    const auto flac = [](int i) {
+        return "fLaC" + FlacBlock(0, false, FlacStreamInfo()) +
+               FlacBlock(4, true,
+                         FlacComments({"TITLE=Song " + std::to_string(i), "ARTIST=Artist",
+                                       "ALBUM=Album " + std::to_string(i % 3),
+                                       "TRACKNUMBER=" + std::to_string(i % 12 + 1), "DATE=2004-05-06"}));
+    };
+    constexpr int kFiles = 150;
+    const auto name = [](int i) { return "song" + std::to_string(i) + (i % 2 ? ".flac" : ".mp3"); };
+    for (int i = 0; i < kFiles; ++i)
+        Write(Tree() / "Mixed" / name(i), i % 2 ? flac(i) : mp3(i));
+    Write(Tree() / "Mixed" / "Mix.m3u",
+          (Tree() / "Mixed" / name(1)).string() + "\n" + (Tree() / "Mixed" / name(2)).string() + "\n");
+    ImportAndWait(Paths({Tree() / "Mixed"}));
+
+    for (int i = 0; i < kFiles; ++i) {
+        CMediaFile* pRecord = Find(Tree() / "Mixed" / name(i));
+        ASSERT_NE(nullptr, pRecord) << i;
+        EXPECT_EQ(CWString::FromUtf8("Song " + std::to_string(i)), pRecord->GetString(u"Name")) << i;
+    }
+    EXPECT_EQ(kFiles, LibraryCount());
+    EXPECT_NE(-1, m_strSummary.Find(CWString::FromUtf8("Imported " + std::to_string(kFiles + 1) + " new files.")))
+        << m_strSummary.ToUtf8();
+    EXPECT_EQ(2, ImportedPlaylistCount(u"Mix"));
+    HVDB* pDatabase = m_spCore->GetDatabase();
+    CMediaDatabase* pMFDB = pDatabase->GetMFDB();
+    // The same bytes under another name, each added alone.
+    for (int i : {0, 1}) {
+        const fs::path alone = Tree() / "Alone" / name(i);
+        Write(alone, i % 2 ? flac(i) : mp3(i));
+        ASSERT_TRUE(pMFDB->AddFile(Utf(alone), nullptr, kSavedInLibrary, kListModeNewSources, false, true, kAnalyzeNew,
+                                   0, 0, 0, false));
+        CMediaFile* pTogether = Find(Tree() / "Mixed" / name(i));
+        CMediaFile* pAlone = Find(alone);
+        ASSERT_NE(nullptr, pTogether);
+        ASSERT_NE(nullptr, pAlone);
+        CFieldArray* pFields = pDatabase->GetFieldArray();
+        int nCompared = 0;
+        for (int nField = 0; nField < pFields->GetCount(); ++nField) {
+            CLibraryField* pField = pFields->GetAt(nField);
+            // What the file's place and the album's other files decide is left out.
+            if (pField->m_bCalculated || pField->HasFlag(FlagFileProperty | FlagFileDate) ||
+                pField->m_strName == kFieldFilename || pField->m_strName == kFieldDateImported ||
+                pField->m_strName == u"Complete Album" || pField->m_strName == u"Thumbnail Info")
+                continue;
+            EXPECT_EQ(pAlone->GetValueOfField(pField), pTogether->GetValueOfField(pField))
+                << name(i) << ": " << pField->m_strName.ToUtf8();
+            nCompared += pAlone->GetValueOfField(pField).IsNotEmpty();
+        }
+        EXPECT_LE(5, nCompared) << name(i);
     }
 }
 
