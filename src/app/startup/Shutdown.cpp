@@ -16,6 +16,7 @@
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "platform/browser/WebPage.h"
 #include "playback/zones/PlayerCore.h"
 #include "system/log/DebugLog.h"
 #include "system/log/LogScope.h"
@@ -147,6 +148,7 @@ int CHVShutdownHelper::Cleanup(const CWString& strSource, bool bEndSession, int 
     }
 
     spScope->Log(u"Destroying UI");
+    CWebPage::PrepareEngineForExit();
     if (pUICore && pFrame)
         pFrame->DestroyMainUI();
 

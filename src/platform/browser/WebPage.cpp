@@ -139,6 +139,12 @@ void CWebPage::FinishPreparingEngine()
         EnginePreparingThread().join();
 }
 
+void CWebPage::PrepareEngineForExit()
+{
+    if (const SWebEngineEntry* pEntry = EngineModule().pEntry)
+        pEntry->pfnPrepareForExit();
+}
+
 std::unique_ptr<CWebPage> CWebPage::Create(IWebPageEvents* pEvents, const SWebPageOptions& options,
                                            FWebTaskPoster fnPoster)
 {

@@ -99,6 +99,10 @@ public:
     // for that thread. Thread: the UI thread.
     static void StartPreparingEngine();
     static void FinishPreparingEngine();
+    // The process is ending: pages closed from now on are only stopped, not taken down. Taking
+    // a view down while its web process lags behind can end the whole process inside the
+    // engine, and the program still has its library to save.
+    static void PrepareEngineForExit();
     // A blank page; null when the engine is not available. The events object must outlive
     // the page; an empty poster posts to the UI thread.
     static std::unique_ptr<CWebPage> Create(IWebPageEvents* pEvents, const SWebPageOptions& options,

@@ -35,7 +35,7 @@ public:
     virtual void RunScript(const CWString& strScript, std::function<void(const CWString&)> fnAnswer) = 0;
 };
 
-inline constexpr int kWebEngineEntryVersion = 1;
+inline constexpr int kWebEngineEntryVersion = 2;
 inline constexpr const char* kWebEngineModuleName = "HVWebEngine.so";
 inline constexpr const char* kWebEngineEntryName = "HvWebEngineEntry";
 
@@ -46,5 +46,7 @@ struct SWebEngineEntry {
     // A new blank page (the caller owns it); null when the engine is not running. The poster
     // is never empty.
     IWebPageBackend* (*pfnCreatePage)(IWebPageEvents* pEvents, const SWebPageOptions& options, FWebTaskPoster fnPoster);
+    // The process is ending: pages closed from now on are stopped and left to the exit.
+    void (*pfnPrepareForExit)();
 };
 using FWebEngineEntry = const SWebEngineEntry* (*)();

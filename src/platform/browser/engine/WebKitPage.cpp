@@ -69,6 +69,9 @@ std::string FileUrlOfFolder(const CWString& strFolder)
 
 } // namespace
 
+// Set once the process is ending: views are then left to the exit.
+std::atomic<bool> g_bExiting{false};
+
 class CWebPageImpl : public std::enable_shared_from_this<CWebPageImpl> {
 public:
     CWebPageImpl(IWebPageEvents* pEvents, const SWebPageOptions& options, FWebTaskPoster fnPoster)
@@ -175,6 +178,10 @@ public:
         }
         if (m_pContent)
             g_signal_handlers_disconnect_by_data(m_pContent, this);
+        if (g_bExiting) {
+            m_pView = nullptr;
+            return;
+        }
         if (m_pWindow)
             gtk_widget_destroy(m_pWindow);
         m_pWindow = nullptr;
@@ -866,10 +873,15 @@ IWebPageBackend* CreatePage(IWebPageEvents* pEvents, const SWebPageOptions& opti
     return new CWebKitPage(std::move(spImpl));
 }
 
+void PrepareForExit()
+{
+    g_bExiting = true;
+}
+
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) const SWebEngineEntry* HvWebEngineEntry()
 {
-    static const SWebEngineEntry s_entry{kWebEngineEntryVersion, StartEngine, CreatePage};
+    static const SWebEngineEntry s_entry{kWebEngineEntryVersion, StartEngine, CreatePage, PrepareForExit};
     return &s_entry;
 }
