@@ -18,7 +18,7 @@
 #include "ui/main/actionwindow/ActionWindowPane.h"
 #include "ui/main/actionwindow/ActionWindows.h"
 #include "ui/main/actionwindow/NavigationListCtrl.h"
-#include "ui/main/handlers/PlaylistsCommandHandler.h"
+#include "ui/main/commands/CommandHandles.h"
 #include "ui/main/transfer/TransferData.h"
 
 namespace {

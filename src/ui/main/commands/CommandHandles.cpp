@@ -1,8 +1,10 @@
 #include "ui/main/commands/CommandHandles.h"
 
+#include <map>
 #include <unordered_map>
 
 #include "app/core/HVCommand.h"
+#include "library/filelists/MediaInfoArray.h"
 #include "ui/main/commands/GeneralCommandHandler.h"
 
 namespace {
@@ -16,6 +18,13 @@ SSearchTexts& SearchTexts()
 {
     static SSearchTexts s_texts;
     return s_texts;
+}
+
+// The new playlists' file lists, by handle.
+std::map<intptr_t, std::unique_ptr<CMediaInfoArray>>& PendingPlaylistFiles()
+{
+    static std::map<intptr_t, std::unique_ptr<CMediaInfoArray>> s_map;
+    return s_map;
 }
 
 } // namespace
@@ -54,5 +63,33 @@ bool PostSearchCommand(const CWString& strText)
         return true;
     CWString strDropped;
     (void)TakeSearchText(command.param, strDropped);
+    return false;
+}
+
+intptr_t RegisterNewPlaylistFiles(std::unique_ptr<CMediaInfoArray> spFiles)
+{
+    static intptr_t s_nNext = 0;
+    s_nNext = s_nNext % 0x7FFFFFFF + 1;
+    PendingPlaylistFiles()[s_nNext] = std::move(spFiles);
+    return s_nNext;
+}
+
+std::unique_ptr<CMediaInfoArray> TakeNewPlaylistFiles(intptr_t nHandle)
+{
+    auto& map = PendingPlaylistFiles();
+    const auto it = map.find(nHandle);
+    if (it == map.end())
+        return nullptr;
+    std::unique_ptr<CMediaInfoArray> spFiles = std::move(it->second);
+    map.erase(it);
+    return spFiles;
+}
+
+bool PostNewPlaylist(std::unique_ptr<CMediaInfoArray> spFiles)
+{
+    const intptr_t nHandle = spFiles ? RegisterNewPlaylistFiles(std::move(spFiles)) : 0;
+    if (PostHVCommandArgs(HVC_NEW_PLAYLIST, nHandle))
+        return true;
+    (void)TakeNewPlaylistFiles(nHandle);
     return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The texts that commands carry as their parameter (the search command's): a posted command
+// The texts and file lists that commands carry as their parameter (the search command's text,
+// the files a new playlist starts with): a posted command
 // holds a handle, never an address, so a parameter that comes from a key binding, a remote
 // control or another process can name no memory. The table keeps the text from a successful
 // post until the command takes it; a refused post drops it at once, and a handle that names
@@ -7,6 +8,7 @@
 // Thread: the UI thread.
 
 #include <cstdint>
+#include <memory>
 
 #include "core/WString.h"
 
@@ -19,3 +21,15 @@ size_t GetPendingSearchTextCount();
 
 // Posts the search command with the text; false (and nothing kept) when the post is refused.
 bool PostSearchCommand(const CWString& strText);
+
+class CMediaInfoArray;
+
+inline constexpr int HVC_NEW_PLAYLIST = 21009;
+
+// The file list a new playlist (HVC_NEW_PLAYLIST) starts with; a handle that names none makes
+// an empty playlist.
+intptr_t RegisterNewPlaylistFiles(std::unique_ptr<CMediaInfoArray> spFiles);
+std::unique_ptr<CMediaInfoArray> TakeNewPlaylistFiles(intptr_t nHandle);
+// Posts HVC_NEW_PLAYLIST with a handle to the files (none: an empty playlist); false when the
+// post was refused, and the files are then freed.
+bool PostNewPlaylist(std::unique_ptr<CMediaInfoArray> spFiles);

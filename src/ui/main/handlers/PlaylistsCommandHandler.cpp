@@ -1,12 +1,12 @@
 #include "ui/main/handlers/PlaylistsCommandHandler.h"
 
-#include <map>
 #include <memory>
 
 #include "app/core/HVCommand.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/PlaylistsDB.h"
 #include "system/tools/Translation.h"
+#include "ui/main/commands/CommandHandles.h"
 
 namespace {
 
@@ -15,13 +15,6 @@ constexpr int kTopHitsText = 20;
 // The update masks: the list after undo and redo, the tree after new stock smartlists.
 constexpr intptr_t kUpdateAfterUndo = 3;
 constexpr intptr_t kUpdateAfterStockSmartlists = 8;
-
-// The new playlists' file lists, by handle (see RegisterNewPlaylistFiles).
-std::map<intptr_t, std::unique_ptr<CMediaInfoArray>>& PendingPlaylistFiles()
-{
-    static std::map<intptr_t, std::unique_ptr<CMediaInfoArray>> s_map;
-    return s_map;
-}
 
 const char16_t* NewItemName(int nKind)
 {
@@ -36,34 +29,6 @@ const char16_t* NewItemName(int nKind)
 }
 
 } // namespace
-
-intptr_t RegisterNewPlaylistFiles(std::unique_ptr<CMediaInfoArray> spFiles)
-{
-    static intptr_t s_nNext = 0;
-    s_nNext = s_nNext % 0x7FFFFFFF + 1;
-    PendingPlaylistFiles()[s_nNext] = std::move(spFiles);
-    return s_nNext;
-}
-
-std::unique_ptr<CMediaInfoArray> TakeNewPlaylistFiles(intptr_t nHandle)
-{
-    auto& map = PendingPlaylistFiles();
-    const auto it = map.find(nHandle);
-    if (it == map.end())
-        return nullptr;
-    std::unique_ptr<CMediaInfoArray> spFiles = std::move(it->second);
-    map.erase(it);
-    return spFiles;
-}
-
-bool PostNewPlaylist(std::unique_ptr<CMediaInfoArray> spFiles)
-{
-    const intptr_t nHandle = spFiles ? RegisterNewPlaylistFiles(std::move(spFiles)) : 0;
-    if (PostHVCommandArgs(HVC_NEW_PLAYLIST, nHandle))
-        return true;
-    (void)TakeNewPlaylistFiles(nHandle);
-    return false;
-}
 
 CHVPlaylistsCommandHandler::CHVPlaylistsCommandHandler(IHVHandlerServices* pServices)
     : m_services(pServices ? *pServices : GetProgramHandlerServices())

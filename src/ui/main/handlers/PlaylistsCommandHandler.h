@@ -11,6 +11,7 @@
 
 #include "app/core/CommandHandler.h"
 #include "platform/base/ThreadChecker.h"
+#include "ui/main/commands/CommandHandles.h"
 #include "ui/main/commands/SendToExecutor.h"
 #include "ui/main/handlers/HandlerServices.h"
 
@@ -18,7 +19,6 @@ class CMediaInfoArray;
 
 inline constexpr int HVC_UNDO = 21006;
 inline constexpr int HVC_REDO = 21007;
-inline constexpr int HVC_NEW_PLAYLIST = 21009;
 inline constexpr int HVC_NEW_SMARTLIST = 21010;
 inline constexpr int HVC_NEW_PLAYLIST_GROUP = 21011;
 inline constexpr int HVC_ADD_PODCAST_FEED = 21017;
@@ -34,15 +34,6 @@ inline constexpr char16_t kStockSmartlistsSetting[] = u"Stock Smartlists Loaded"
 inline constexpr int kStockSmartlistsVersion = 3;
 inline constexpr char16_t kRecentlyPlayedSearch[] = u"-[number plays]=0 ~sort=[last played]-d ~seq ~n=100";
 inline constexpr char16_t kTopHitsSearch[] = u"[number plays]=>0 ~seq=[number plays] ~sort=[seq]-d ~n=100";
-
-// The file list a new playlist (HVC_NEW_PLAYLIST) starts with travels as a handle, never as an
-// address: a parameter from a key binding or a remote control can name no memory. The command
-// takes the list; a handle that names none makes an empty playlist.
-intptr_t RegisterNewPlaylistFiles(std::unique_ptr<CMediaInfoArray> spFiles);
-std::unique_ptr<CMediaInfoArray> TakeNewPlaylistFiles(intptr_t nHandle);
-// Posts HVC_NEW_PLAYLIST with a handle to the files (none: an empty playlist); false when the
-// post was refused, and the files are then freed.
-bool PostNewPlaylist(std::unique_ptr<CMediaInfoArray> spFiles);
 
 class CHVPlaylistsCommandHandler final : public CHVCommandHandler {
 public:

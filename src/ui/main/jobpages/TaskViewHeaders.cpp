@@ -11,7 +11,7 @@
 #include "ui/framework/filelist/FileListCtrl.h"
 #include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinTextItem.h"
-#include "ui/main/handlers/PlaylistsCommandHandler.h"
+#include "ui/main/commands/CommandHandles.h"
 #include "ui/main/headers/ServiceViewHeaders.h"
 #include "ui/main/jobpages/JobServices.h"
 #include "ui/main/viewinfo/HVViewInfo.h"

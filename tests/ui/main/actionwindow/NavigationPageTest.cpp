@@ -12,7 +12,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "platform/window/Monitors.h"
 #include "ui/main/actionwindow/NavigationListCtrl.h"
-#include "ui/main/handlers/PlaylistsCommandHandler.h"
+#include "ui/main/commands/CommandHandles.h"
 #include "ui/main/transfer/TransferData.h"
 
 namespace action_test {
