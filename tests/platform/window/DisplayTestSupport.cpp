@@ -3,7 +3,7 @@
 // Ours before Xlib, whose macros (None, Status, Bool) would spoil our names.
 #include "platform/window/Compositor.h"
 #include "platform/window/Message.h"
-#include "platform/window/sdl/SdlLibrary.h"
+#include "platform/window/sdl/SdlHandles.h"
 
 #include <signal.h>
 #include <spawn.h>

@@ -11,8 +11,8 @@
 #include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/sdl/SdlBackend.h"
+#include "platform/window/sdl/SdlHandles.h"
 #include "platform/window/sdl/SdlKeys.h"
-#include "platform/window/sdl/SdlLibrary.h"
 #include "platform/window/WindowManager.h"
 #include "WindowTestSupport.h"
 

@@ -1,10 +1,8 @@
-#include "platform/window/sdl/SdlLibrary.h"
+#include "platform/window/sdl/SdlHandles.h"
 
 #include <dlfcn.h>
 
 #include <mutex>
-#include <string>
-#include <thread>
 
 namespace {
 
@@ -100,13 +98,4 @@ const SSdlApi* LoadSdlLibrary(CWString& strError)
         return &loaded.api;
     strError = loaded.strError;
     return nullptr;
-}
-
-void StartLoadingSdlLibrary()
-{
-    // Whoever needs SDL waits for this load in LoadSdlLibrary; nobody joins the thread.
-    std::thread([] {
-        CWString strError;
-        (void)LoadSdlLibrary(strError);
-    }).detach();
 }

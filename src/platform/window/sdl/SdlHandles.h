@@ -1,8 +1,7 @@
 #pragma once
 // The SDL2 library, loaded when a display is wanted rather than linked: SDL brings some forty
-// libraries of its own (sound, codecs, Wayland ...) that a start without a display, and the
-// start up to the first window, should not pay for. SDL's headers give the types and constants;
-// its functions come from this table.
+// libraries of its own (sound, codecs, Wayland ...) that a start without a display should not
+// pay for. SDL's headers give the types and constants; its functions come from this table.
 // Thread: any. The library is loaded once and stays for the life of the process.
 
 #include <SDL.h>
@@ -60,8 +59,7 @@ struct SSdlApi {
 bool OpenSdlLibrary(const char* pszLibrary, SSdlApi& api, CWString& strError);
 
 // SDL's table from kSdlLibraryName, loaded by the first call (later and concurrent calls wait
-// for it and get its outcome); null with the reason when it cannot be loaded.
+// for it and get its outcome); null with the reason when it cannot be loaded. Loaded on the
+// way to the first window, not ahead of it on a thread: the steps it could overlap load their
+// own libraries, and the loader does one load at a time.
 const SSdlApi* LoadSdlLibrary(CWString& strError);
-
-// Starts LoadSdlLibrary on a thread of its own, so that the load overlaps the rest of start-up.
-void StartLoadingSdlLibrary();
