@@ -3,8 +3,8 @@
 // Ours before Xlib, whose macros (None, Status, Bool) would spoil our names.
 #include "platform/window/Compositor.h"
 #include "platform/window/Message.h"
+#include "platform/window/sdl/SdlHandles.h"
 
-#include <SDL.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -144,6 +145,18 @@ bool SendEventToAMissingWindow()
     return true;
 }
 
+namespace {
+
+// Pushed through the library the backend loaded; false when it could not be loaded.
+bool PushSdlEvent(SDL_Event& event)
+{
+    CWString strError;
+    const SSdlApi* pSdl = LoadSdlLibrary(strError);
+    return pSdl && pSdl->PushEvent(&event) == 1;
+}
+
+} // namespace
+
 bool PushSdlLeftButton(uint32_t nWindowId, int x, int y, bool bDown)
 {
     SDL_Event event{};
@@ -154,7 +167,7 @@ bool PushSdlLeftButton(uint32_t nWindowId, int x, int y, bool bDown)
     event.button.clicks = 1;
     event.button.x = x;
     event.button.y = y;
-    return SDL_PushEvent(&event) == 1;
+    return PushSdlEvent(event);
 }
 
 bool PushSdlKey(uint32_t nWindowId, int nScancode, int32_t nKeycode, bool bDown)
@@ -165,7 +178,7 @@ bool PushSdlKey(uint32_t nWindowId, int nScancode, int32_t nKeycode, bool bDown)
     event.key.state = bDown ? SDL_PRESSED : SDL_RELEASED;
     event.key.keysym.scancode = static_cast<SDL_Scancode>(nScancode);
     event.key.keysym.sym = nKeycode;
-    return SDL_PushEvent(&event) == 1;
+    return PushSdlEvent(event);
 }
 
 bool PushSdlWindowEvent(uint32_t nWindowId, int nEvent, int nData1, int nData2)
@@ -176,7 +189,7 @@ bool PushSdlWindowEvent(uint32_t nWindowId, int nEvent, int nData1, int nData2)
     event.window.event = static_cast<Uint8>(nEvent);
     event.window.data1 = nData1;
     event.window.data2 = nData2;
-    return SDL_PushEvent(&event) == 1;
+    return PushSdlEvent(event);
 }
 
 bool PushSdlText(uint32_t nWindowId, const char* pszUtf8)
@@ -184,8 +197,8 @@ bool PushSdlText(uint32_t nWindowId, const char* pszUtf8)
     SDL_Event event{};
     event.type = SDL_TEXTINPUT;
     event.text.windowID = nWindowId;
-    SDL_strlcpy(event.text.text, pszUtf8, sizeof(event.text.text));
-    return SDL_PushEvent(&event) == 1;
+    std::strncpy(event.text.text, pszUtf8, sizeof(event.text.text) - 1);
+    return PushSdlEvent(event);
 }
 
 bool PushSdlDrop(uint32_t nWindowId, uint32_t nType, const char* pszItem)
@@ -193,9 +206,13 @@ bool PushSdlDrop(uint32_t nWindowId, uint32_t nType, const char* pszItem)
     SDL_Event event{};
     event.type = nType;
     event.drop.windowID = nWindowId;
-    // The receiver frees the text, as it does SDL's own.
-    event.drop.file = pszItem ? SDL_strdup(pszItem) : nullptr;
-    return SDL_PushEvent(&event) == 1;
+    CWString strError;
+    const SSdlApi* pSdl = LoadSdlLibrary(strError);
+    if (!pSdl)
+        return false;
+    // The receiver frees the text with SDL, as it does SDL's own.
+    event.drop.file = pszItem ? pSdl->Strdup(pszItem) : nullptr;
+    return pSdl->PushEvent(&event) == 1;
 }
 
 SCompositeClientPixels ReadCompositeClientPixels(HWND hWnd)

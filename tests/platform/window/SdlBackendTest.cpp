@@ -1,5 +1,3 @@
-#include <SDL.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,6 +11,7 @@
 #include "platform/window/Input.h"
 #include "platform/window/Keyboard.h"
 #include "platform/window/sdl/SdlBackend.h"
+#include "platform/window/sdl/SdlHandles.h"
 #include "platform/window/sdl/SdlKeys.h"
 #include "platform/window/WindowManager.h"
 #include "WindowTestSupport.h"
@@ -338,6 +337,28 @@ TEST(SdlBackendStartTest, NoDisplayGivesNoBackendAndSdlsReason)
     CWString strError;
     EXPECT_EQ(CreateSdlBackend(strError), nullptr);
     EXPECT_FALSE(strError.IsEmpty());
+}
+
+TEST(SdlBackendStartTest, LibraryThatIsMissingOrNotSdlIsRefusedWithItsReason)
+{
+    struct SCase {
+        const char* pszLibrary;
+        const char16_t* pszReasonPart;
+    };
+    const SCase kCases[] = {
+        {"libHalvoraNoSuchLibrary.so.0", u"could not be loaded"},
+        {"libm.so.6", u"has no SDL_Init"},
+    };
+    for (const SCase& c : kCases) {
+        SSdlApi api;
+        CWString strError;
+        EXPECT_FALSE(OpenSdlLibrary(c.pszLibrary, api, strError)) << c.pszLibrary;
+        EXPECT_NE(strError.Find(c.pszReasonPart), -1) << c.pszLibrary << ": " << strError.ToUtf8();
+    }
+    SSdlApi api;
+    CWString strError;
+    ASSERT_TRUE(OpenSdlLibrary(kSdlLibraryName, api, strError)) << strError.ToUtf8();
+    EXPECT_NE(api.Free, nullptr);
 }
 
 TEST(SdlKeysTest, SdlKeysBecomeVirtualKeys)

@@ -1,7 +1,5 @@
 #include "platform/window/sdl/SdlBackend.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -23,6 +21,7 @@
 #include "platform/window/Input.h"
 #include "platform/window/InputInjector.h"
 #include "platform/window/Message.h"
+#include "platform/window/sdl/SdlHandles.h"
 #include "platform/window/sdl/SdlKeys.h"
 #include "platform/window/sdl/X11Errors.h"
 #include "platform/window/UiThread.h"
@@ -102,15 +101,15 @@ SDL_SystemCursor SdlCursorFor(ECursorShape eShape)
     }
 }
 
-std::vector<SMonitorDesc> ReadMonitors()
+std::vector<SMonitorDesc> ReadMonitors(const SSdlApi& sdl)
 {
     std::vector<SMonitorDesc> aMonitors;
-    const int nCount = SDL_GetNumVideoDisplays();
+    const int nCount = sdl.GetNumVideoDisplays();
     for (int i = 0; i < nCount; ++i) {
         SDL_Rect rcBounds, rcUsable;
-        if (SDL_GetDisplayBounds(i, &rcBounds) != 0)
+        if (sdl.GetDisplayBounds(i, &rcBounds) != 0)
             continue;
-        if (SDL_GetDisplayUsableBounds(i, &rcUsable) != 0)
+        if (sdl.GetDisplayUsableBounds(i, &rcUsable) != 0)
             rcUsable = rcBounds;
         aMonitors.push_back(SMonitorDesc{RectOf(rcBounds), RectOf(rcUsable), aMonitors.empty()});
     }
@@ -124,6 +123,7 @@ std::vector<SMonitorDesc> ReadMonitors()
 // The display thread and what it shares with the rest of the process.
 class CSdlDisplay {
 public:
+    explicit CSdlDisplay(const SSdlApi& sdl) : m_sdl(sdl) {}
     ~CSdlDisplay() { Stop(); }
 
     bool Start(CWString& strError);
@@ -189,6 +189,7 @@ private:
     // ---- To the UI thread: dropped once the display has stopped
     void Post(std::function<void()> fnAction);
 
+    const SSdlApi& m_sdl;
     std::thread m_thread;
     std::atomic<bool> m_bStop{false};
 
@@ -290,20 +291,20 @@ bool CSdlDisplay::CallOnDisplay(std::function<bool()> fnCall)
 
 bool CSdlDisplay::SetClipboardText(const CWString& strText)
 {
-    return CallOnDisplay([strUtf8 = strText.ToUtf8()] { return SDL_SetClipboardText(strUtf8.c_str()) == 0; });
+    return CallOnDisplay([this, strUtf8 = strText.ToUtf8()] { return m_sdl.SetClipboardText(strUtf8.c_str()) == 0; });
 }
 
 bool CSdlDisplay::GetClipboardText(CWString& strText)
 {
     auto spText = std::make_shared<std::string>();
-    const bool bOk = CallOnDisplay([spText] {
-        if (!SDL_HasClipboardText())
+    const bool bOk = CallOnDisplay([this, spText] {
+        if (!m_sdl.HasClipboardText())
             return true;
-        char* pszText = SDL_GetClipboardText();
+        char* pszText = m_sdl.GetClipboardText();
         if (!pszText)
             return false;
         *spText = pszText;
-        SDL_free(pszText);
+        m_sdl.Free(pszText);
         return true;
     });
     if (bOk)
@@ -317,54 +318,54 @@ void CSdlDisplay::Run()
 {
     // Only a real display will do (SDL would settle for an off-screen driver); the
     // environment's SDL_VIDEODRIVER still wins.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    m_sdl.SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    m_sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    m_sdl.SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    m_sdl.SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    m_sdl.SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // Our pixels are composited in memory already: hand them to the display server
     // directly rather than through an OpenGL texture (and a GL driver's own threads).
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    const bool bOk = SDL_Init(SDL_INIT_VIDEO) == 0;
-    if (bOk && SDL_GetCurrentVideoDriver() && std::string_view(SDL_GetCurrentVideoDriver()) == "x11")
+    m_sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const bool bOk = m_sdl.Init(SDL_INIT_VIDEO) == 0;
+    if (bOk && m_sdl.GetCurrentVideoDriver() && std::string_view(m_sdl.GetCurrentVideoDriver()) == "x11")
         KeepX11ErrorsFromEndingTheProgram();
     {
         std::lock_guard lock(m_mutex);
         m_bStarted = true;
         m_bStartOk = bOk;
         if (bOk) {
-            m_aMonitors = ReadMonitors();
-            const Uint32 nEvent = SDL_RegisterEvents(1);
+            m_aMonitors = ReadMonitors(m_sdl);
+            const Uint32 nEvent = m_sdl.RegisterEvents(1);
             m_nWakeEvent = nEvent == static_cast<Uint32>(-1) ? 0 : nEvent;
         } else {
-            m_strStartError = CWString::FromUtf8(SDL_GetError());
+            m_strStartError = CWString::FromUtf8(m_sdl.GetError());
         }
     }
     m_cvStarted.notify_all();
     if (!bOk)
         return;
 
-    SDL_StartTextInput();
+    m_sdl.StartTextInput();
     while (!m_bStop) {
         ServeRequests();
         WaitForWork();
         // Focus lost and not given to another of our windows: another program has it.
-        if (m_bFocusLostPending && !SDL_GetKeyboardFocus()) {
+        if (m_bFocusLostPending && !m_sdl.GetKeyboardFocus()) {
             m_bFocusLostPending = false;
             Post([] { CInputInjector::LoseForeground(); });
         }
     }
     for (auto& [hWnd, shown] : m_mapShown)
-        SDL_DestroyWindow(shown.pWindow);
+        m_sdl.DestroyWindow(shown.pWindow);
     m_mapShown.clear();
     for (auto& [eId, pCursor] : m_mapCursors)
-        SDL_FreeCursor(pCursor);
+        m_sdl.FreeCursor(pCursor);
     m_mapCursors.clear();
     {
         std::lock_guard lock(m_mutex);
         m_nWakeEvent = 0;
     }
-    SDL_Quit();
+    m_sdl.Quit();
 }
 
 void CSdlDisplay::WaitForWork()
@@ -384,7 +385,7 @@ void CSdlDisplay::WaitForWork()
         nWakeEvent = m_nWakeEvent;
     }
     SDL_Event event;
-    if (!SDL_WaitEventTimeout(&event, nWakeEvent ? -1 : kEventWaitMs))
+    if (!m_sdl.WaitEventTimeout(&event, nWakeEvent ? -1 : kEventWaitMs))
         return;
     do {
         if (nWakeEvent && event.type == nWakeEvent) {
@@ -393,7 +394,7 @@ void CSdlDisplay::WaitForWork()
         } else {
             HandleEvent(event);
         }
-    } while (SDL_PollEvent(&event));
+    } while (m_sdl.PollEvent(&event));
 }
 
 void CSdlDisplay::WakeLocked()
@@ -403,7 +404,7 @@ void CSdlDisplay::WakeLocked()
         return;
     SDL_Event event{};
     event.type = m_nWakeEvent;
-    m_bWakePushed = SDL_PushEvent(&event) == 1;
+    m_bWakePushed = m_sdl.PushEvent(&event) == 1;
 }
 
 void CSdlDisplay::ServeRequests()
@@ -435,18 +436,18 @@ void CSdlDisplay::ServeRequests()
 void CSdlDisplay::ShowCursorShape(ECursorShape eShape)
 {
     if (eShape == ECursorShape::None) {
-        SDL_ShowCursor(SDL_DISABLE);
+        m_sdl.ShowCursor(SDL_DISABLE);
         m_eCursorShown = eShape;
         return;
     }
     const SDL_SystemCursor eId = SdlCursorFor(eShape);
     SDL_Cursor*& pCursor = m_mapCursors[eId];
     if (!pCursor)
-        pCursor = SDL_CreateSystemCursor(eId);
+        pCursor = m_sdl.CreateSystemCursor(eId);
     if (!pCursor)
         return; // the display has no such cursor: the one shown stays
-    SDL_SetCursor(pCursor);
-    SDL_ShowCursor(SDL_ENABLE);
+    m_sdl.SetCursor(pCursor);
+    m_sdl.ShowCursor(SDL_ENABLE);
     m_eCursorShown = eShape;
 }
 
@@ -481,25 +482,25 @@ void CSdlDisplay::Sync(HWND hWnd)
                          RectHeight(image.rcScreen) - RectHeight(rcShown)};
     if (!bVisible) {
         if (shown.bVisible)
-            SDL_HideWindow(pWindow);
+            m_sdl.HideWindow(pWindow);
         shown.bVisible = false;
         return;
     }
     if (bFramed != shown.bFramed)
-        SDL_SetWindowBordered(pWindow, bFramed ? SDL_TRUE : SDL_FALSE);
+        m_sdl.SetWindowBordered(pWindow, bFramed ? SDL_TRUE : SDL_FALSE);
     if (!RectsEqual(rcShown, shown.rcShown)) {
-        SDL_SetWindowPosition(pWindow, rcShown.left, rcShown.top);
-        SDL_SetWindowSize(pWindow, RectWidth(rcShown), RectHeight(rcShown));
+        m_sdl.SetWindowPosition(pWindow, rcShown.left, rcShown.top);
+        m_sdl.SetWindowSize(pWindow, RectWidth(rcShown), RectHeight(rcShown));
     }
     if ((state.dwExStyle ^ shown.dwExStyle) & WS_EX_TOPMOST)
-        SDL_SetWindowAlwaysOnTop(pWindow, (state.dwExStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
+        m_sdl.SetWindowAlwaysOnTop(pWindow, (state.dwExStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
     if (state.strTitle != shown.strTitle)
-        SDL_SetWindowTitle(pWindow, state.strTitle.ToUtf8().c_str());
+        m_sdl.SetWindowTitle(pWindow, state.strTitle.ToUtf8().c_str());
     const BYTE nAlpha = image.bLayered && !image.bPerPixelAlpha ? image.nAlpha : 255;
     if (nAlpha != shown.nAlpha)
-        SDL_SetWindowOpacity(pWindow, nAlpha / 255.0f);
+        m_sdl.SetWindowOpacity(pWindow, nAlpha / 255.0f);
     if (!shown.bVisible)
-        SDL_ShowWindow(pWindow);
+        m_sdl.ShowWindow(pWindow);
     shown.rcShown = rcShown;
     shown.bFramed = bFramed;
     shown.bVisible = true;
@@ -520,14 +521,14 @@ void CSdlDisplay::Create(HWND hWnd, SShown& shown, const SWindowState& state)
     if (state.dwExStyle & WS_EX_TOOLWINDOW)
         nFlags |= SDL_WINDOW_SKIP_TASKBAR;
     const RECT& rc = shown.rcShown;
-    shown.pWindow = SDL_CreateWindow(state.strTitle.ToUtf8().c_str(), rc.left, rc.top, RectWidth(rc), RectHeight(rc),
-                                     nFlags);
+    shown.pWindow = m_sdl.CreateWindow(state.strTitle.ToUtf8().c_str(), rc.left, rc.top, RectWidth(rc), RectHeight(rc),
+                                       nFlags);
     if (!shown.pWindow)
         return;
     shown.dwExStyle = state.dwExStyle;
     shown.strTitle = state.strTitle;
     std::lock_guard lock(m_mutex);
-    m_mapIds[hWnd] = SDL_GetWindowID(shown.pWindow);
+    m_mapIds[hWnd] = m_sdl.GetWindowID(shown.pWindow);
 }
 
 void CSdlDisplay::Forget(HWND hWnd)
@@ -535,7 +536,7 @@ void CSdlDisplay::Forget(HWND hWnd)
     auto it = m_mapShown.find(hWnd);
     if (it == m_mapShown.end())
         return;
-    SDL_DestroyWindow(it->second.pWindow);
+    m_sdl.DestroyWindow(it->second.pWindow);
     m_mapShown.erase(it);
     std::lock_guard lock(m_mutex);
     m_mapIds.erase(hWnd);
@@ -550,7 +551,7 @@ void CSdlDisplay::Present(HWND hWnd)
     SWindowImage image;
     if (!CCompositor::Get().GetWindowImage(hWnd, image) || !image.spSurface)
         return;
-    SDL_Surface* pTarget = SDL_GetWindowSurface(shown.pWindow);
+    SDL_Surface* pTarget = m_sdl.GetWindowSurface(shown.pWindow);
     if (!pTarget)
         return;
     const CGdiSurface& source = *image.spSurface;
@@ -561,19 +562,19 @@ void CSdlDisplay::Present(HWND hWnd)
         if (nWidth <= 0 || nHeight <= 0 || source.Stride() <= 0 || shown.ptOffset.x < 0 || shown.ptOffset.y < 0)
             return;
         source.Flush();
-        SDL_LockSurface(pTarget);
+        m_sdl.LockSurface(pTarget);
         // Premultiplied pixels of an opaque window are its colours; the target has no alpha.
-        SDL_ConvertPixels(nWidth, nHeight, SDL_PIXELFORMAT_ARGB8888, source.Row(shown.ptOffset.y) + shown.ptOffset.x,
-                          source.Stride(), pTarget->format->format, pTarget->pixels, pTarget->pitch);
-        SDL_UnlockSurface(pTarget);
+        m_sdl.ConvertPixels(nWidth, nHeight, SDL_PIXELFORMAT_ARGB8888, source.Row(shown.ptOffset.y) + shown.ptOffset.x,
+                            source.Stride(), pTarget->format->format, pTarget->pixels, pTarget->pitch);
+        m_sdl.UnlockSurface(pTarget);
     }
-    SDL_UpdateWindowSurface(shown.pWindow);
+    m_sdl.UpdateWindowSurface(shown.pWindow);
 }
 
 HWND CSdlDisplay::WindowFor(Uint32 nWindowId) const
 {
     for (const auto& [hWnd, shown] : m_mapShown)
-        if (SDL_GetWindowID(shown.pWindow) == nWindowId)
+        if (m_sdl.GetWindowID(shown.pWindow) == nWindowId)
             return hWnd;
     return nullptr;
 }
@@ -643,7 +644,7 @@ void CSdlDisplay::HandleEvent(const SDL_Event& event)
         break;
     case SDL_DISPLAYEVENT: {
         std::lock_guard lock(m_mutex);
-        m_aMonitors = ReadMonitors();
+        m_aMonitors = ReadMonitors(m_sdl);
         break;
     }
     case SDL_QUIT:
@@ -671,7 +672,7 @@ void CSdlDisplay::HandleDrop(const SDL_DropEvent& event)
 {
     // SDL hands the texts over for us to free.
     const CWString strItem = event.file ? CWString::FromUtf8(event.file) : CWString();
-    SDL_free(event.file);
+    m_sdl.Free(event.file);
     switch (event.type) {
     case SDL_DROPBEGIN:
         m_dropPending = SDesktopDrop{};
@@ -688,7 +689,7 @@ void CSdlDisplay::HandleDrop(const SDL_DropEvent& event)
         // SDL gives no drop position: the pointer's, kept inside the window dropped on.
         int x = 0;
         int y = 0;
-        SDL_GetGlobalMouseState(&x, &y);
+        m_sdl.GetGlobalMouseState(&x, &y);
         drop.ptScreen = POINT{x, y};
         if (HWND hWnd = WindowFor(event.windowID)) {
             const RECT& rc = m_mapShown.at(hWnd).rcShown;
@@ -811,7 +812,10 @@ uint32_t CSdlBackend::SdlWindowId(HWND hWnd) const
 
 std::unique_ptr<IWindowBackend> CreateSdlBackend(CWString& strError)
 {
-    auto spDisplay = std::make_unique<CSdlDisplay>();
+    const SSdlApi* pSdl = LoadSdlLibrary(strError);
+    if (!pSdl)
+        return nullptr;
+    auto spDisplay = std::make_unique<CSdlDisplay>(*pSdl);
     if (!spDisplay->Start(strError))
         return nullptr;
     return std::unique_ptr<IWindowBackend>(new CSdlBackend(std::move(spDisplay)));

@@ -50,6 +50,7 @@ private:
     std::unique_ptr<CSdlDisplay> m_spDisplay;
 };
 
-// Starts SDL on a new display thread; null with SDL's reason when no display can be
-// opened. The caller installs it (CWindowManager::InstallBackend) on its UI thread.
+// Loads SDL (SdlHandles.h) and starts it on a new display thread; null with the reason when
+// the library is missing or no display can be opened. The caller installs it (CWindowManager::InstallBackend) on its UI
+// thread.
 std::unique_ptr<IWindowBackend> CreateSdlBackend(CWString& strError);
