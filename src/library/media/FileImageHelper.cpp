@@ -124,6 +124,12 @@ bool BatchedIsRemoteFolder(HVDB* pDatabase, const CWString& strFolder)
     return pBatch ? pBatch->IsRemoteFolder(strFolder) : IsRemotePath(strFolder);
 }
 
+bool BatchedPictureExists(HVDB* pDatabase, const CWString& strPath)
+{
+    CAddFileBatch* pBatch = CAddFileBatch::GetCurrent(pDatabase);
+    return pBatch ? pBatch->PictureExists(strPath) : FileExists(strPath);
+}
+
 bool BatchedEnsureFolder(HVDB* pDatabase, const CWString& strFolder)
 {
     CAddFileBatch* pBatch = CAddFileBatch::GetCurrent(pDatabase);
@@ -313,7 +319,8 @@ CWString CFileImageHelper::LookUpImage(const SImageLookup& lookup, bool bSkipNet
         return CWString();
     const CWString& strMediaPath = lookup.m_strMediaPath;
     if (lookup.m_strMediaType != u"Audio" || lookup.m_bArtistAndAlbum) {
-        if (FileExists(ToDiskPath(GetImageLocation(strMediaPath, lookup.m_strTitle, false, u"jpg"))))
+        if (BatchedPictureExists(m_pDatabase,
+                                 ToDiskPath(GetImageLocation(strMediaPath, lookup.m_strTitle, false, u"jpg"))))
             return GetImageLocation(strMediaPath, lookup.m_strTitle, true, u"jpg");
     }
     if (!IsLocalMediaPath(strMediaPath))

@@ -34,8 +34,42 @@ int64_t AddFileBatchTimeStepNs(const struct stat& st)
 
 } // namespace
 
-CAddFileBatch::CAddFileBatch(HVDB* pDatabase)
-    : m_pDatabase(pDatabase), m_pPrevious(t_pCurrentAddFileBatch), m_bJoined(GetCurrent(pDatabase) != nullptr)
+CSharedFolderLooks::SFolder& CSharedFolderLooks::FolderOf(const CWString& strFolder)
+{
+    std::lock_guard lock(m_mutex);
+    return m_mapFolders.try_emplace(strFolder).first->second;
+}
+
+const CWStringArray& CSharedFolderLooks::ListFolderPictures(const CWString& strFolder)
+{
+    SFolder& folder = FolderOf(strFolder);
+    std::call_once(folder.m_listed, [&] { folder.m_aPictures = ListFolderFiles(strFolder, u"*.jpg"); });
+    return folder.m_aPictures;
+}
+
+bool CSharedFolderLooks::IsRemoteFolder(const CWString& strFolder)
+{
+    SFolder& folder = FolderOf(strFolder);
+    std::call_once(folder.m_looked, [&] { folder.m_bRemote = IsRemotePath(strFolder); });
+    return folder.m_bRemote;
+}
+
+bool CSharedFolderLooks::FileExists(const CWString& strPath)
+{
+    SFile* pFile = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        pFile = &m_mapFiles.try_emplace(strPath).first->second;
+    }
+    std::call_once(pFile->m_looked, [&] { pFile->m_bExists = ::FileExists(strPath); });
+    return pFile->m_bExists;
+}
+
+CAddFileBatch::CAddFileBatch(HVDB* pDatabase, CSharedFolderLooks* pShared)
+    : m_pDatabase(pDatabase),
+      m_pShared(pShared),
+      m_pPrevious(t_pCurrentAddFileBatch),
+      m_bJoined(GetCurrent(pDatabase) != nullptr)
 {
     if (!m_bJoined)
         t_pCurrentAddFileBatch = this;
@@ -80,6 +114,8 @@ bool CAddFileBatch::IsAudioOnly()
 
 const CWStringArray& CAddFileBatch::ListFolderPictures(const CWString& strFolder)
 {
+    if (m_pShared)
+        return m_pShared->ListFolderPictures(strFolder);
     SFolder& folder = m_mapFolders[strFolder];
     struct stat st {};
     const bool bFound = ::stat(strFolder.ToUtf8().c_str(), &st) == 0;
@@ -98,10 +134,17 @@ const CWStringArray& CAddFileBatch::ListFolderPictures(const CWString& strFolder
 
 bool CAddFileBatch::IsRemoteFolder(const CWString& strFolder)
 {
+    if (m_pShared)
+        return m_pShared->IsRemoteFolder(strFolder);
     SFolder& folder = m_mapFolders[strFolder];
     if (!folder.m_obRemote)
         folder.m_obRemote = IsRemotePath(strFolder);
     return *folder.m_obRemote;
+}
+
+bool CAddFileBatch::PictureExists(const CWString& strPath)
+{
+    return m_pShared ? m_pShared->FileExists(strPath) : FileExists(strPath);
 }
 
 bool CAddFileBatch::EnsureFolder(const CWString& strFolder)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 
@@ -16,10 +17,40 @@
 #include "core/WStringArray.h"
 #include "library/Forward.h"
 
+// What the threads that prepare one import's files share about the disk, held for the run:
+// each folder's pictures listed once, whether it is remote, and whether a picture location
+// is there, looked at once by whichever thread asks first while the others wait for it.
+// Thread: any.
+class CSharedFolderLooks {
+public:
+    const CWStringArray& ListFolderPictures(const CWString& strFolder);
+    bool IsRemoteFolder(const CWString& strFolder);
+    bool FileExists(const CWString& strPath);
+
+private:
+    struct SFolder {
+        std::once_flag m_listed;
+        CWStringArray m_aPictures;
+        std::once_flag m_looked;
+        bool m_bRemote = false;
+    };
+    struct SFile {
+        std::once_flag m_looked;
+        bool m_bExists = false;
+    };
+    SFolder& FolderOf(const CWString& strFolder);
+
+    std::mutex m_mutex;
+    // Entries are never removed: a reference stays good for the cache's life.
+    std::map<CWString, SFolder> m_mapFolders;
+    std::map<CWString, SFile> m_mapFiles;
+};
+
 class CAddFileBatch {
 public:
     // A batch opened while one for the same library is open on this thread joins that one.
-    explicit CAddFileBatch(HVDB* pDatabase);
+    // pShared (may be null): the looks at folders this batch shares with other threads'.
+    explicit CAddFileBatch(HVDB* pDatabase, CSharedFolderLooks* pShared = nullptr);
     ~CAddFileBatch();
     CAddFileBatch(const CAddFileBatch&) = delete;
     CAddFileBatch& operator=(const CAddFileBatch&) = delete;
@@ -37,6 +68,8 @@ public:
     const CWStringArray& ListFolderPictures(const CWString& strFolder);
     // IsRemotePath of the folder.
     bool IsRemoteFolder(const CWString& strFolder);
+    // FileExists of a picture location; once per run where the looks are shared.
+    bool PictureExists(const CWString& strPath);
     // IsFolderWritable without the write test; only a yes is kept.
     bool EnsureFolder(const CWString& strFolder);
     // A picture location by a key of everything it is made from (the settings above aside):
@@ -61,6 +94,7 @@ private:
     };
 
     HVDB* m_pDatabase;
+    CSharedFolderLooks* m_pShared;
     // The batch this one stands in for on the thread, restored when this one ends.
     CAddFileBatch* m_pPrevious;
     bool m_bJoined;

@@ -616,12 +616,13 @@ std::unique_ptr<SPreparedFile> CMediaDatabase::PrepareFile(CRemovableDB& removab
     if (strEntry.IsEmpty() || !pInfo)
         return spPrepared;
     spPrepared->m_strEntry = strEntry;
-    spPrepared->m_bReachable = IsReachable(removable, strEntry);
     CFileName name;
     name.ParsePackedName(strEntry);
     spPrepared->m_strDiskPath = name.GetDiskPath();
     if (SDiskFileInfo disk; ReadDiskFileInfo(spPrepared->m_strDiskPath, disk))
         spPrepared->m_oDiskInfo = disk;
+    // A file found at the entry's disk path is reachable: no second look at it.
+    spPrepared->m_bReachable = spPrepared->m_oDiskInfo || IsReachable(removable, strEntry);
     if (SPreparedValues values; pFields && strEntry.Find(u"://") < 0 &&
                                 CLibraryMediaFile::ConvertInfoValues(*pFields, *pInfo, strEntry, values))
         spPrepared->m_oValues = std::move(values);

@@ -174,8 +174,8 @@ private:
         // Below the user interface and playback, as the job's own thread.
         setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)),
                     NiceValueForThreadPriority(THREAD_PRIORITY_LOWEST));
-        // The folders' pictures are listed once per reader.
-        CAddFileBatch batch(m_pDatabase);
+        // The folders' pictures are listed once for all readers.
+        CAddFileBatch batch(m_pDatabase, &m_folderLooks);
         for (;;) {
             size_t nIndex = 0;
             std::shared_ptr<const SInfoFields> spFields;
@@ -211,6 +211,8 @@ private:
     CMediaDatabase* m_pMFDB;
     CRemovableDB* m_pRemovable;
     const CWStringArray& m_astrPaths;
+    // What the readers learn of the folders, for this run.
+    CSharedFolderLooks m_folderLooks;
     // The copy of the library's fields new reads convert by; replaced under the mutex.
     std::shared_ptr<const SInfoFields> m_spFields;
     std::vector<SSlot> m_aSlots;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "library/media/FileImageHelper.h"
 #include "library/storage/MediaDatabase.h"
@@ -187,3 +188,41 @@ TEST_F(AddFileBatchTest, EachAlbumOfABatchFindsItsOwnCoverArt)
 }
 
 } // namespace
+
+TEST_F(AddFileBatchTest, ThreadsSharingLooksListAFolderOnceForTheRun)
+{
+    fs::create_directories(Album());
+    std::ofstream(Album() / "a.jpg") << "a";
+    const CWString strFolder = CWString::FromUtf8(Album().string() + "/");
+    const CWString strCover = CWString::FromUtf8((Album() / "a.jpg").string());
+    const CWString strMissing = CWString::FromUtf8((Album() / "b.jpg").string());
+    CSharedFolderLooks looks;
+    std::vector<const CWStringArray*> apListings(6, nullptr);
+    std::vector<int> abFound(apListings.size(), -1);
+    std::vector<std::thread> aThreads;
+    for (size_t i = 0; i < apListings.size(); ++i)
+        aThreads.emplace_back([&, i] {
+            CAddFileBatch batch(&Db(), &looks);
+            apListings[i] = &batch.ListFolderPictures(strFolder);
+            abFound[i] = int(batch.PictureExists(strCover)) + 2 * int(batch.PictureExists(strMissing));
+        });
+    for (std::thread& thread : aThreads)
+        thread.join();
+    for (size_t i = 0; i < apListings.size(); ++i) {
+        EXPECT_EQ(apListings[0], apListings[i]) << "one listing for every thread";
+        EXPECT_EQ(1, abFound[i]) << "thread " << i;
+    }
+    ASSERT_EQ(1, apListings[0]->GetCount());
+
+    // Within the run the first looks stand; the next run looks again.
+    std::ofstream(Album() / "b.jpg") << "b";
+    {
+        CAddFileBatch batch(&Db(), &looks);
+        EXPECT_EQ(1, batch.ListFolderPictures(strFolder).GetCount());
+        EXPECT_FALSE(batch.PictureExists(strMissing));
+    }
+    CSharedFolderLooks next;
+    CAddFileBatch nextBatch(&Db(), &next);
+    EXPECT_EQ(2, nextBatch.ListFolderPictures(strFolder).GetCount());
+    EXPECT_TRUE(nextBatch.PictureExists(strMissing));
+}
