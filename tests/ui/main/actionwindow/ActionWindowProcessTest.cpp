@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/HalvoraTest.h"
+#include "support/PngPixel.h"
 #include "support/ProgramProcess.h"
 
 namespace fs = std::filesystem;
@@ -23,19 +24,6 @@ constexpr int kHeaderCentre = 12;
 class ActionWindowProcessTest : public CHalvoraTest {
 protected:
     static std::string Click(int x, int y) { return "click " + std::to_string(x) + ' ' + std::to_string(y) + '\n'; }
-    // The pixel of a snapshot as 0xRRGGBB; 0xFFFFFFFF when it cannot be read.
-    static uint32_t Pixel(const fs::path& png, int x, int y)
-    {
-        cairo_surface_t* pSurface = cairo_image_surface_create_from_png(png.c_str());
-        uint32_t nPixel = 0xFFFFFFFF;
-        if (cairo_surface_status(pSurface) == CAIRO_STATUS_SUCCESS && x >= 0 && y >= 0 &&
-            x < cairo_image_surface_get_width(pSurface) && y < cairo_image_surface_get_height(pSurface)) {
-            const auto* pRow = cairo_image_surface_get_data(pSurface) + y * cairo_image_surface_get_stride(pSurface);
-            nPixel = reinterpret_cast<const uint32_t*>(pRow)[x] & 0xFFFFFF;
-        }
-        cairo_surface_destroy(pSurface);
-        return nPixel;
-    }
 };
 
 TEST_F(ActionWindowProcessTest, TheNavigationPaneCollapsesToTheBottomAndExpandsAgain)
@@ -49,8 +37,8 @@ TEST_F(ActionWindowProcessTest, TheNavigationPaneCollapsesToTheBottomAndExpandsA
     ASSERT_GT(nProgram, 0);
     const bool bShown = WaitForScreenshot(start.screenshot) && WaitForProgramLog("Expanded 'Navigation'");
     const RECT rc = bShown ? ReadScreenshotLayout(start.screenshot)["Main Frame - Action Window"] : RECT{};
-    const uint32_t nHeader = bShown ? Pixel(start.screenshot, rc.left + 8, rc.top + kHeaderCentre) : 0;
-    const uint32_t nBottom = bShown ? Pixel(start.screenshot, rc.left + 8, rc.bottom - kHeaderCentre) : 0;
+    const uint32_t nHeader = bShown ? PngPixel(start.screenshot, rc.left + 8, rc.top + kHeaderCentre) : 0;
+    const uint32_t nBottom = bShown ? PngPixel(start.screenshot, rc.left + 8, rc.bottom - kHeaderCentre) : 0;
     const bool bMinimized = bShown && WriteProgramInput(input, Click(rc.right - 2 - 10, rc.top + kHeaderCentre)) &&
                             WaitForProgramLog("No pane expanded");
     // Snapshots until one shows the whole repainted panel, its top and its bottom (the paint
@@ -61,8 +49,8 @@ TEST_F(ActionWindowProcessTest, TheNavigationPaneCollapsesToTheBottomAndExpandsA
                                 collapsed = HomePath() / ("collapsed-" + std::to_string(++nSnapshot) + ".png");
                                 return WriteProgramInput(input, "snapshot " + collapsed.string() + '\n') &&
                                        WaitForScreenshot(collapsed) &&
-                                       Pixel(collapsed, rc.left + 8, rc.top + kHeaderCentre) != nHeader &&
-                                       Pixel(collapsed, rc.left + 8, rc.bottom - kHeaderCentre) != nBottom;
+                                       PngPixel(collapsed, rc.left + 8, rc.top + kHeaderCentre) != nHeader &&
+                                       PngPixel(collapsed, rc.left + 8, rc.bottom - kHeaderCentre) != nBottom;
                             });
     const int xMiddle = (rc.left + rc.right) / 2;
     const bool bExpanded = bRepainted && WriteProgramInput(input, Click(xMiddle, rc.bottom - kHeaderCentre)) &&

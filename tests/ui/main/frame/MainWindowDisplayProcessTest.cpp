@@ -8,28 +8,14 @@
 
 #include "platform/window/DisplayTestSupport.h"
 #include "support/HalvoraTest.h"
+#include "support/PngPixel.h"
 #include "support/ProgramProcess.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class MainWindowDisplayProcessTest : public CHalvoraTest {
-protected:
-    // The 0xRRGGBB pixel of a PNG, or 0xFFFFFFFF when the point is outside or unreadable.
-    static uint32_t Pixel(const fs::path& png, int x, int y)
-    {
-        cairo_surface_t* pSurface = cairo_image_surface_create_from_png(png.c_str());
-        uint32_t nPixel = 0xFFFFFFFF;
-        if (cairo_surface_status(pSurface) == CAIRO_STATUS_SUCCESS && x >= 0 && y >= 0 &&
-            x < cairo_image_surface_get_width(pSurface) && y < cairo_image_surface_get_height(pSurface)) {
-            const auto* pRow = cairo_image_surface_get_data(pSurface) + y * cairo_image_surface_get_stride(pSurface);
-            nPixel = reinterpret_cast<const uint32_t*>(pRow)[x] & 0xFFFFFF;
-        }
-        cairo_surface_destroy(pSurface);
-        return nPixel;
-    }
-};
+class MainWindowDisplayProcessTest : public CHalvoraTest {};
 
 TEST_F(MainWindowDisplayProcessTest, TheNavigationTreeShowsOnTheXServerAsComposed)
 {
@@ -59,7 +45,7 @@ TEST_F(MainWindowDisplayProcessTest, TheNavigationTreeShowsOnTheXServerAsCompose
     const auto fnSame = [&] {
         for (const int dx : {0, 1}) {
             for (const int dy : {0, 1}) {
-                nComposed = Pixel(start.screenshot, x + dx, y + dy);
+                nComposed = PngPixel(start.screenshot, x + dx, y + dy);
                 if (!ReadScreenPixel(x + dx, y + dy, nOnScreen) || nOnScreen != nComposed)
                     return false;
             }

@@ -14,6 +14,7 @@
 #include "platform/window/DisplayTestSupport.h"
 #include "support/HalvoraTest.h"
 #include "support/HttpTestServer.h"
+#include "support/PngPixel.h"
 #include "support/ProgramProcess.h"
 #include "system/folders/Folders.h"
 #include "system/log/DebugLog.h"
@@ -33,19 +34,6 @@ constexpr int kBrowserBackKey = 0xA6;
 
 class WebViewProcessTest : public CHalvoraTest {
 protected:
-    static uint32_t Pixel(const fs::path& png, int x, int y)
-    {
-        cairo_surface_t* pSurface = cairo_image_surface_create_from_png(png.c_str());
-        uint32_t nPixel = 0xFFFFFFFF;
-        if (cairo_surface_status(pSurface) == CAIRO_STATUS_SUCCESS && x >= 0 && y >= 0 &&
-            x < cairo_image_surface_get_width(pSurface) && y < cairo_image_surface_get_height(pSurface)) {
-            const auto* pRow = cairo_image_surface_get_data(pSurface) + y * cairo_image_surface_get_stride(pSurface);
-            nPixel = reinterpret_cast<const uint32_t*>(pRow)[x] & 0xFFFFFF;
-        }
-        cairo_surface_destroy(pSurface);
-        return nPixel;
-    }
-
     // The number of dark pixels (text) in the rectangle of the snapshot.
     static int DarkPixels(const fs::path& png, int x0, int y0, int x1, int y1)
     {
@@ -142,7 +130,7 @@ TEST_F(WebViewProcessTest, TheStartPageRendersItsLinkNavigatesAndBackReturns)
                            SnapshotUntil(
                                input,
                                [&](const fs::path& png) {
-                                   return Pixel(png, rc.left + kScriptBoxX, rc.top + kScriptBoxY) == kScriptGreen;
+                                   return PngPixel(png, rc.left + kScriptBoxX, rc.top + kScriptBoxY) == kScriptGreen;
                                },
                                shot);
     const int nTextPixels = bRendered ? DarkPixels(shot, rc.left, rc.top, rc.left + 700, rc.top + 100) : 0;
@@ -153,7 +141,8 @@ TEST_F(WebViewProcessTest, TheStartPageRendersItsLinkNavigatesAndBackReturns)
                           "click " + std::to_string(rc.left + kLinkX) + ' ' + std::to_string(rc.top + kLinkY) + '\n') &&
         WaitForProgramLog("Title: Second page") &&
         SnapshotUntil(
-            input, [&](const fs::path& png) { return Pixel(png, rc.left + 300, rc.top + 300) == kSecondOrange; }, shot);
+            input, [&](const fs::path& png) { return PngPixel(png, rc.left + 300, rc.top + 300) == kSecondOrange; },
+            shot);
     const int nRequests = server.GetRequestCount();
 
     const bool bBack = bNavigated && WriteProgramInput(input, "type " + std::to_string(kBrowserBackKey) + '\n') &&
@@ -161,7 +150,7 @@ TEST_F(WebViewProcessTest, TheStartPageRendersItsLinkNavigatesAndBackReturns)
                        SnapshotUntil(
                            input,
                            [&](const fs::path& png) {
-                               return Pixel(png, rc.left + kScriptBoxX, rc.top + kScriptBoxY) == kScriptGreen;
+                               return PngPixel(png, rc.left + kScriptBoxX, rc.top + kScriptBoxY) == kScriptGreen;
                            },
                            shot);
     EXPECT_EQ(EndProgram(nProgram), 0) << ReadTextFile(HomePath() / "errors.txt");
