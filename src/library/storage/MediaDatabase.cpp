@@ -619,7 +619,10 @@ std::unique_ptr<SPreparedFile> CMediaDatabase::PrepareFile(CRemovableDB& removab
     CFileName name;
     name.ParsePackedName(strEntry);
     spPrepared->m_strDiskPath = name.GetDiskPath();
-    if (SDiskFileInfo disk; ReadDiskFileInfo(spPrepared->m_strDiskPath, disk))
+    // The analyzer looked at the file it opened: when that is the entry's disk file, once is enough.
+    const bool bOpenedDiskFile = spPrepared->m_strDiskPath == strEntry;
+    if (SDiskFileInfo disk;
+        (bOpenedDiskFile && pAnalyzer->GetDiskFileInfo(0, disk)) || ReadDiskFileInfo(spPrepared->m_strDiskPath, disk))
         spPrepared->m_oDiskInfo = disk;
     // A file found at the entry's disk path is reachable: no second look at it.
     spPrepared->m_bReachable = spPrepared->m_oDiskInfo || IsReachable(removable, strEntry);

@@ -127,7 +127,7 @@ bool CTagAnalyzerObject::Open(std::u16string_view strPath, std::u16string_view s
     const bool bPlaylist = IsPlaylistFileType(strType);
     m_bOpenedPlaylist = bPlaylist;
     if (!bPlaylist || !m_bExpandPlaylists) {
-        m_aEntries.emplace_back(strFile, strType, bPlaylist).m_onSize = st.st_size;
+        m_aEntries.emplace_back(strFile, strType, bPlaylist).m_oDisk = DiskFileInfoFromStat(st);
         return true;
     }
     std::vector<CWString> aNames;
@@ -158,6 +158,15 @@ bool CTagAnalyzerObject::HasInfo(int nEntry)
     ReadEntry(*pEntry);
     const auto it = pEntry->m_values.find(kFieldMediaType);
     return it == pEntry->m_values.end() || it->second != kMediaTypeData;
+}
+
+bool CTagAnalyzerObject::GetFileFacts(int nEntry, int64_t& nSize, int64_t& nLastWriteTime) const
+{
+    if (nEntry < 0 || nEntry >= GetEntryCount() || !m_aEntries[nEntry].m_oDisk)
+        return false;
+    nSize = m_aEntries[nEntry].m_oDisk->m_nSize;
+    nLastWriteTime = m_aEntries[nEntry].m_oDisk->m_nLastWriteTime;
+    return true;
 }
 
 std::u16string CTagAnalyzerObject::GetInfoString(int nEntry, std::u16string_view strName)
@@ -215,7 +224,7 @@ bool CTagAnalyzerObject::SaveInfo(int nEntry)
     pEntry->m_bPictureChanged = false;
     pEntry->m_strPicture.clear();
     pEntry->m_values.clear();
-    pEntry->m_onSize.reset();
+    pEntry->m_oDisk.reset();
     pEntry->m_bRead = false;
     pEntry->m_bPictureRead = false;
     pEntry->m_embedded = {};
@@ -287,14 +296,14 @@ void CTagAnalyzerObject::ReadEntry(SEntry& entry)
         return;
     entry.m_bRead = true;
     // One look at the file for whether it is there and its size, unless Open had one.
-    if (!entry.m_onSize) {
-        struct stat st {};
-        if (entry.m_strPath.IsEmpty() || ::stat(entry.m_strPath.ToUtf8().c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+    if (!entry.m_oDisk) {
+        SDiskFileInfo disk;
+        if (!ReadDiskFileInfo(entry.m_strPath, disk))
             return;
-        entry.m_onSize = st.st_size;
+        entry.m_oDisk = disk;
     }
     CTagValues& values = entry.m_values;
-    values[kFieldFileSize] = std::u16string(Int64ToText(*entry.m_onSize).View());
+    values[kFieldFileSize] = std::u16string(Int64ToText(entry.m_oDisk->m_nSize).View());
     if (entry.m_strFileType.IsNotEmpty())
         values[kFieldFileType] = std::u16string(entry.m_strFileType.View());
     values[kFieldMediaType] = ReadMediaValues(entry);

@@ -10,6 +10,7 @@
 
 #include "core/WString.h"
 #include "modules/tools/TagFile.h"
+#include "system/files/FileOps.h"
 #include "system/modules/IToolsTags.h"
 
 class CTagAnalyzerObject final : public IToolsTagAnalyzer {
@@ -19,6 +20,7 @@ public:
     int GetEntryCount() const override { return static_cast<int>(m_aEntries.size()); }
     std::u16string GetFileName(int nEntry) const override;
     bool HasInfo(int nEntry) override;
+    bool GetFileFacts(int nEntry, int64_t& nSize, int64_t& nLastWriteTime) const override;
     bool WantsAnalysis() const override { return m_bOpenedPlaylist; }
     std::u16string GetInfoString(int nEntry, std::u16string_view strName) override;
     void SetInfoString(int nEntry, std::u16string_view strName, std::u16string_view strValue) override;
@@ -40,8 +42,8 @@ private:
         // A playlist that is not expanded gives its file facts only.
         bool m_bFactsOnly;
         bool m_bRead = false;
-        // The file's size from the look Open took at it; none for a playlist's entries.
-        std::optional<int64_t> m_onSize;
+        // The file's size and time from the one look at it: Open's, for a listed file the read's.
+        std::optional<SDiskFileInfo> m_oDisk;
         CTagValues m_values;
         CTagValues m_changes;
         // A picture for SaveInfo: its bytes, empty to remove the embedded ones.

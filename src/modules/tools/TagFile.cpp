@@ -518,6 +518,31 @@ void SyncMp4FreeForms(TagLib::File* pFile, const TagLib::PropertyMap& map, TagLi
     }
 }
 
+// A key of the table, a field's own or its alias, in TagLib's wide characters.
+struct STableKey {
+    std::wstring m_strKey;
+    size_t m_nField;
+    bool m_bAlias;
+};
+
+// The table's keys sorted, so that each key a file has is looked up once rather than
+// compared with every field's: the keys are ASCII.
+const std::vector<STableKey>& SortedTableKeys()
+{
+    static const std::vector<STableKey> s_aKeys = [] {
+        const auto wide = [](std::string_view sv) { return std::wstring(sv.begin(), sv.end()); };
+        std::vector<STableKey> aKeys;
+        for (size_t i = 0; i < std::size(kTagFields); ++i) {
+            aKeys.push_back({wide(kTagFields[i].m_pszKey), i, false});
+            if (kTagFields[i].m_pszAlias)
+                aKeys.push_back({wide(kTagFields[i].m_pszAlias), i, true});
+        }
+        std::ranges::sort(aKeys, {}, &STableKey::m_strKey);
+        return aKeys;
+    }();
+    return s_aKeys;
+}
+
 void AddTagValues(const TagLib::PropertyMap& map, ETagFamily eFamily, CTagValues& values)
 {
     // One pass over the few keys the file has, rather than a lookup per field: the map's
@@ -526,12 +551,16 @@ void AddTagValues(const TagLib::PropertyMap& map, ETagFamily eFamily, CTagValues
     constexpr size_t nFields = std::size(kTagFields);
     const TagLib::StringList* apOwn[nFields] = {};
     const TagLib::StringList* apAlias[nFields] = {};
+    const std::vector<STableKey>& aKeys = SortedTableKeys();
     for (const auto& [key, aValues] : map) {
-        for (size_t i = 0; i < nFields; ++i) {
-            if (IsTagKey(key, kTagFields[i].m_pszKey))
-                apOwn[i] = &aValues;
-            else if (const char* pszAlias = AliasIn(kTagFields[i], eFamily); pszAlias && IsTagKey(key, pszAlias))
-                apAlias[i] = &aValues;
+        const std::wstring_view svKey(key.toCWString(), key.size());
+        const auto found = std::ranges::equal_range(aKeys, svKey, {},
+                                                    [](const STableKey& k) { return std::wstring_view(k.m_strKey); });
+        for (const STableKey& tableKey : found) {
+            if (!tableKey.m_bAlias)
+                apOwn[tableKey.m_nField] = &aValues;
+            else if (AliasIn(kTagFields[tableKey.m_nField], eFamily))
+                apAlias[tableKey.m_nField] = &aValues;
         }
     }
     for (size_t i = 0; i < nFields; ++i) {

@@ -7,6 +7,7 @@
 // Entries are numbered from 0; an entry out of range gives empty values and false.
 // Thread: an object belongs to one thread at a time.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,7 +15,7 @@
 
 class IToolsTagAnalyzer {
 public:
-    static constexpr int c_nInterfaceVersion = 5;
+    static constexpr int c_nInterfaceVersion = 6;
     virtual ~IToolsTagAnalyzer() = default;
 
     // The settings of the next Open. With bExpandPlaylists a playlist's entries are the files
@@ -31,6 +32,10 @@ public:
     virtual std::u16string GetFileName(int nEntry) const = 0;
     // False for an entry out of range and for a data file that is not accepted.
     virtual bool HasInfo(int nEntry) = 0;
+    // The size and last-write time (seconds since the epoch) of the entry's file as the look
+    // at it found them, so that the caller need not look again; false before that look (a
+    // listed file is looked at when its values are read) and after a write.
+    virtual bool GetFileFacts(int nEntry, int64_t& nSize, int64_t& nLastWriteTime) const = 0;
     // Whether files the library knows should be read again: the opened file is a playlist,
     // whose entries may have changed under the same name.
     virtual bool WantsAnalysis() const = 0;

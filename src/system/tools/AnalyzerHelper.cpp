@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "system/files/FileName.h"
+#include "system/files/FileOps.h"
 #include "system/folders/Folders.h"
 #include "system/modules/IToolsModule.h"
 #include "system/modules/IToolsTags.h"
@@ -103,6 +104,10 @@ public:
         return std::make_unique<CModuleAnalyzerInfo>(&m_state, nEntry);
     }
     CWString GetFileName(int nEntry) override { return CWString(m_state.m_spAnalyzer->GetFileName(nEntry)); }
+    bool GetDiskFileInfo(int nEntry, SDiskFileInfo& info) const override
+    {
+        return m_state.m_spAnalyzer->GetFileFacts(nEntry, info.m_nSize, info.m_nLastWriteTime);
+    }
     bool WantsAnalysis() const override { return m_state.m_spAnalyzer->WantsAnalysis(); }
     // An information object of another analyzer has nothing to write here.
     bool SaveInfo(CAnalyzerInfo& info) override

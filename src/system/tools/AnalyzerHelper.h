@@ -14,6 +14,8 @@
 #include "core/WStringArray.h"
 #include "system/Forward.h"
 
+struct SDiskFileInfo;
+
 // The values of one entry. Names are the library's field names, compared exactly.
 class CAnalyzerInfo {
 public:
@@ -48,6 +50,9 @@ public:
     // The entry's file, also when it has no information; empty out of range. This one takes
     // it from the entry's information.
     virtual CWString GetFileName(int nEntry);
+    // The size and time of the entry's file as the analyzer's own look at it found them;
+    // false when it has none (then the caller looks).
+    virtual bool GetDiskFileInfo(int /*nEntry*/, SDiskFileInfo& /*info*/) const { return false; }
     // Whether files the library knows should be read again (analysis mode 2 asks).
     virtual bool WantsAnalysis() const { return false; }
     // Writes the values set on the entry's information object into its file.

@@ -15,6 +15,7 @@
 #include "core/WStringArray.h"
 #include "support/HalvoraTest.h"
 #include "support/TagFixtures.h"
+#include "system/files/FileOps.h"
 #include "system/folders/Folders.h"
 #include "system/tools/AnalyzerHelper.h"
 
@@ -114,6 +115,29 @@ TEST_F(AnalyzerHelperTest, MpegFileGivesStreamFactsAndFileFacts)
     EXPECT_EQ(CWString(), helper.GetInfoString(u"Bit Depth")) << "MPEG has no bit depth";
     EXPECT_EQ(CWString(), helper.GetInfoString(u"Name"));
     EXPECT_EQ(CWString(), helper.ExtractPictureToFile());
+}
+
+// The caller takes the file's size and time from the analyzer's look instead of looking again.
+TEST_F(AnalyzerHelperTest, TheOpenedFilesSizeAndTimeComeFromTheAnalyzersLookUntilAWrite)
+{
+    const fs::path path = WriteFile("facts.mp3", MpegFrames(20));
+    CAnalyzerHelper helper(TextOf(path));
+    ASSERT_TRUE(helper.Open(false));
+    SDiskFileInfo disk;
+    ASSERT_TRUE(ReadDiskFileInfo(TextOf(path), disk));
+    SDiskFileInfo facts;
+    ASSERT_TRUE(helper.GetAnalyzer()->GetDiskFileInfo(0, facts));
+    EXPECT_EQ(disk.m_nSize, facts.m_nSize);
+    EXPECT_EQ(disk.m_nLastWriteTime, facts.m_nLastWriteTime);
+    EXPECT_FALSE(helper.GetAnalyzer()->GetDiskFileInfo(1, facts)) << "no such entry";
+
+    helper.GetInfo()->SetInfoString(u"Name", u"A title long enough to grow the file");
+    ASSERT_TRUE(helper.SaveInfo());
+    EXPECT_FALSE(helper.GetAnalyzer()->GetDiskFileInfo(0, facts)) << "the written file is not the one looked at";
+    ASSERT_TRUE(ReadDiskFileInfo(TextOf(path), disk));
+    EXPECT_EQ(CWString(Int64ToText(disk.m_nSize)), helper.GetInfoString(u"File Size"));
+    ASSERT_TRUE(helper.GetAnalyzer()->GetDiskFileInfo(0, facts)) << "the new reading looked again";
+    EXPECT_EQ(disk.m_nSize, facts.m_nSize);
 }
 
 TEST_F(AnalyzerHelperTest, TagsWrittenBySaveInfoReadBackAfterReopening)
