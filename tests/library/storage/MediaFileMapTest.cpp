@@ -205,14 +205,24 @@ CWString NumberedName(const char16_t* pszFolder, int nRecord)
     return CWString::FormatNew(u"%s/%d.mp3", pszFolder, nRecord);
 }
 
-TEST_F(CMediaFileMapTest, PreparedLookupFindsRecordsOfEveryBlockAndFollowsLaterChanges)
-{
-    AddCommonFields();
-    std::vector<CMediaFile*> apRecords;
-    for (int i = 0; i < kLookupRecords; ++i) {
-        apRecords.push_back(AddRecord());
-        apRecords.back()->SetString(u"Filename", NumberedName(u"/music", i), true);
+class CFilenameLookupTest : public CMediaFileMapTest {
+protected:
+    // kLookupRecords records named "/music/<n>.mp3", n counting from 0.
+    std::vector<CMediaFile*> AddNamedRecords()
+    {
+        AddCommonFields();
+        std::vector<CMediaFile*> apRecords;
+        for (int i = 0; i < kLookupRecords; ++i) {
+            apRecords.push_back(AddRecord());
+            apRecords.back()->SetString(u"Filename", NumberedName(u"/music", i), true);
+        }
+        return apRecords;
     }
+};
+
+TEST_F(CFilenameLookupTest, PreparedLookupFindsRecordsOfEveryBlockAndFollowsLaterChanges)
+{
+    const std::vector<CMediaFile*> apRecords = AddNamedRecords();
     FileMap().PrepareFindByFilename();
     for (int i : {0, 4095, 4096, 8191, 8192, kLookupRecords - 1})
         EXPECT_EQ(apRecords[i], FileMap().FindFileByFilename(NumberedName(u"/music", i), kSavedInLibrary)) << i;
@@ -223,14 +233,9 @@ TEST_F(CMediaFileMapTest, PreparedLookupFindsRecordsOfEveryBlockAndFollowsLaterC
 
 // Records removed while the lookup is built between its blocks: the build reads no removed
 // record (the address sanitizer would see it), and the lookup knows the records that stay.
-TEST_F(CMediaFileMapTest, LookupPreparedWhileRecordsGoFindsTheRecordsThatStay)
+TEST_F(CFilenameLookupTest, LookupPreparedWhileRecordsGoFindsTheRecordsThatStay)
 {
-    AddCommonFields();
-    std::vector<CMediaFile*> apRecords;
-    for (int i = 0; i < kLookupRecords; ++i) {
-        apRecords.push_back(AddRecord());
-        apRecords.back()->SetString(u"Filename", NumberedName(u"/music", i), true);
-    }
+    const std::vector<CMediaFile*> apRecords = AddNamedRecords();
     std::atomic<bool> bBuilt{false};
     std::thread builder([&] {
         FileMap().PrepareFindByFilename();
