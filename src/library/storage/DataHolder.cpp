@@ -526,6 +526,7 @@ void CDataHolder::Unload(bool bSave)
     m_spIndex->RemoveAll();
     m_spPool.Reset();
     m_spLookupMap.reset();
+    ++m_nValueRevision;
     ClearLastSet();
     m_nDataBytes = 0;
     m_nPoolBytes = 0;
@@ -617,6 +618,7 @@ bool CDataHolder::StoreValue(CMediaFile* pRecord, const CWString& strText, bool 
     const uint8_t* pBlob = strText.IsEmpty() ? nullptr : EncodeValue(pRecord, strText, bFilenameMode, oStrings);
     m_spIndex->Set(pRecord->GetRowIndex(), pBlob);
     m_bChanged = true;
+    ++m_nValueRevision;
     return true;
 }
 
@@ -716,6 +718,14 @@ CDataHolderLookupMap* CDataHolder::GetLookupMap()
         m_spLookupMap->Load();
     }
     return m_spLookupMap.get();
+}
+
+bool CDataHolder::AdoptLookupMap(std::unique_ptr<CDataHolderLookupMap> spLookupMap)
+{
+    if (m_spLookupMap)
+        return false;
+    m_spLookupMap = std::move(spLookupMap);
+    return true;
 }
 
 void CDataHolder::DropLookupMap()

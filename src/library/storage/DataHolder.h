@@ -107,7 +107,14 @@ public:
     void GetRowSnapshot(std::span<const int> aRows, CDynArray<const uint8_t*>& aBlobs, CRefPtr<CBlockAllocator>& pPool);
 
     CDataHolderLookupMap* GetLookupMap();
+    bool HasLookupMap() const { return m_spLookupMap != nullptr; }
+    // Takes a lookup built outside the lock when the store has none yet; false (and the
+    // lookup dropped) when one was built meanwhile.
+    bool AdoptLookupMap(std::unique_ptr<CDataHolderLookupMap> spLookupMap);
     void DropLookupMap();
+    // Moves on whenever a value is stored and when the store unloads: a lookup built from the
+    // values at one revision still matches them while the revision holds.
+    uint64_t GetValueRevision() const { return m_nValueRevision; }
 
     // For tests and diagnostics.
     const CValueIndex& GetIndex() const { return *m_spIndex; }
@@ -160,6 +167,7 @@ private:
     std::unique_ptr<CValueHandlerSet> m_spHandlers;
     std::unique_ptr<CValueIndex> m_spIndex;
     std::unique_ptr<CDataHolderLookupMap> m_spLookupMap;
+    uint64_t m_nValueRevision = 0;
     CRefPtr<CBlockAllocator> m_spPool;
     // A copy of its own, reusing its buffer: no reference counted on the caller's text.
     std::u16string m_strLastText;

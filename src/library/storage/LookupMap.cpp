@@ -25,19 +25,29 @@ uint32_t CDataHolderLookupMap::HashText(std::u16string_view svText)
 void CDataHolderLookupMap::Load()
 {
     CStopwatch stopwatch;
-    m_mapChains.RemoveAll();
-    m_aLinks.RemoveAll();
     CMediaFileMap* pFileMap = m_pDatabase->GetFileMap();
-    m_mapChains.Rehash(pFileMap->GetCount());
+    Clear(pFileMap->GetCount());
     CDynArray<CMediaFile*> aRecords;
     pFileMap->GetAllFiles(aRecords, UINT32_MAX);
+    AddRecords(std::span<CMediaFile* const>(aRecords.GetData(), size_t(aRecords.GetCount())));
+    LogLine(eLogDatabase, u"CDataHolderLookupMap::Load", u"Field: %s; Elapsed ms: %.3f; Data bytes: %d",
+            m_pOwner->GetFieldName(), stopwatch.ElapsedMs(), int(GetMemoryBytes()));
+}
+
+void CDataHolderLookupMap::Clear(int nRecords)
+{
+    m_mapChains.RemoveAll();
+    m_aLinks.RemoveAll();
+    m_mapChains.Rehash(nRecords);
+}
+
+void CDataHolderLookupMap::AddRecords(std::span<CMediaFile* const> apRecords)
+{
     CWString strText;
-    for (CMediaFile* pRecord : aRecords) {
+    for (CMediaFile* pRecord : apRecords) {
         if (m_pOwner->GetStoredText(pRecord, &strText) && strText.IsNotEmpty())
             AppendKey(HashText(strText.View()), pRecord->GetKey());
     }
-    LogLine(eLogDatabase, u"CDataHolderLookupMap::Load", u"Field: %s; Elapsed ms: %.3f; Data bytes: %d",
-            m_pOwner->GetFieldName(), stopwatch.ElapsedMs(), int(GetMemoryBytes()));
 }
 
 void CDataHolderLookupMap::AppendKey(uint32_t nHash, int nKey)

@@ -9,6 +9,7 @@
 // Thread: under the database lock.
 
 #include <cstdint>
+#include <span>
 
 #include "core/DynArray.h"
 #include "core/HashMap.h"
@@ -23,6 +24,10 @@ public:
 
     // Rebuilds the map from every record of the library.
     void Load();
+    // A build in steps: Clear sizes the empty map for that many records, and each AddRecords
+    // adds the stored values of its records (the caller holds the database lock for each step).
+    void Clear(int nRecords);
+    void AddRecords(std::span<CMediaFile* const> apRecords);
     // The key of the first record with that value whose saved flags share a bit with the
     // mask; -1 when none.
     int FindFirst(const CWString& strText, uint32_t nSavedMask) const;

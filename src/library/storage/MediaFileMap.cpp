@@ -46,6 +46,8 @@ constexpr int kMaxHistory = 64;
 constexpr int kAskAlwaysAbove = 100;
 constexpr int kMaxReportedErrors = 32;
 constexpr int kMaxListedFolders = 10;
+// Records a block of the file-name lookup's build reads under one hold of the lock.
+constexpr size_t kLookupBlockRecords = 4096;
 
 // The pages of a load's record memory are first touched this many bytes to a job.
 constexpr size_t kTouchJobBytes = size_t(4) << 20;
@@ -360,11 +362,54 @@ CMediaFile* CMediaFileMap::FindFileByFilename(const CWString& strFilename, uint3
     return GetFile(pField->GetDataHolder()->GetLookupMap()->FindFirst(strFilename, nSavedMask));
 }
 
+// The lookup is built a block of records at a time, the lock free between blocks, so that the
+// main window's steps are not held up by it. It is installed only when nothing it was built
+// from changed meanwhile; else it is built whole under the lock. Readers never see a part.
 void CMediaFileMap::PrepareFindByFilename()
+{
+    CDynArray<CMediaFile*> aRecords;
+    SLookupSource source;
+    {
+        CScopedLock lock(m_pDatabase->GetLock());
+        CLibraryField* pField = m_pDatabase->GetFieldArray()->FindField(kFieldFilename);
+        if (!pField || pField->GetDataHolder()->HasLookupMap())
+            return;
+        source.m_pHolder = pField->GetDataHolder();
+        source.m_pHolder->Load();
+        GetAllFiles(aRecords, UINT32_MAX);
+        source.m_nTableStamp = m_pDatabase->GetFieldTableStamp();
+        source.m_nChangeRevision = m_pDatabase->GetChangeRevision();
+        source.m_nValueRevision = source.m_pHolder->GetValueRevision();
+        source.m_nCount = m_nCount;
+    }
+    auto spLookup = std::make_unique<CDataHolderLookupMap>(m_pDatabase, source.m_pHolder);
+    spLookup->Clear(aRecords.GetCount());
+    const std::span<CMediaFile* const> apAll(aRecords.GetData(), size_t(aRecords.GetCount()));
+    for (size_t nStart = 0; nStart < apAll.size(); nStart += kLookupBlockRecords) {
+        CScopedLock lock(m_pDatabase->GetLock());
+        if (!LookupSourceHolds(source))
+            return PrepareFindByFilenameWhole();
+        spLookup->AddRecords(apAll.subspan(nStart, std::min(kLookupBlockRecords, apAll.size() - nStart)));
+    }
+    CScopedLock lock(m_pDatabase->GetLock());
+    if (!LookupSourceHolds(source))
+        return PrepareFindByFilenameWhole();
+    (void)source.m_pHolder->AdoptLookupMap(std::move(spLookup));
+}
+
+void CMediaFileMap::PrepareFindByFilenameWhole()
 {
     CScopedLock lock(m_pDatabase->GetLock());
     if (CLibraryField* pField = m_pDatabase->GetFieldArray()->FindField(kFieldFilename))
         (void)pField->GetDataHolder()->GetLookupMap();
+}
+
+bool CMediaFileMap::LookupSourceHolds(const SLookupSource& source) const
+{
+    // The holder goes with its field table: it is read only while the table's stamp holds.
+    return m_pDatabase->GetFieldTableStamp() == source.m_nTableStamp &&
+           m_pDatabase->GetChangeRevision() == source.m_nChangeRevision && m_nCount == source.m_nCount &&
+           source.m_pHolder->GetValueRevision() == source.m_nValueRevision;
 }
 
 void CMediaFileMap::GetAllFiles(CDynArray<CMediaFile*>& aOut, uint32_t nSavedMask) const
@@ -393,6 +438,7 @@ void CMediaFileMap::RemoveAll()
     CScopedLock lock(m_pDatabase->GetLock());
     m_bClearing = true;
     DestroyAllRecords();
+    m_pDatabase->NoteChange();
     m_spRecordPool->FreeAll();
     m_nNextRow = 0;
     m_nHighestLoadedKey = 0;

@@ -84,7 +84,7 @@ public:
     CMediaFile* GetFileLocked(int nKey) const;
     CMediaFile* FindFileByFilename(const CWString& strFilename, uint32_t nSavedMask);
     // Builds the lookup that FindFileByFilename reads, so that its first call is quick. Any
-    // thread: under the database lock.
+    // thread; it takes the database lock a block of records at a time.
     void PrepareFindByFilename();
     void GetAllFiles(CDynArray<CMediaFile*>& aOut, uint32_t nSavedMask) const;
     // Calls fn(pRecord) for every record in the table, with no list made first; the caller
@@ -145,6 +145,18 @@ public:
 private:
     // Private members are the implementation's; see MediaFileMap.cpp.
     using CGroupList = CDynArray<std::unique_ptr<CChangeGroup>>;
+    // What a file-name lookup built outside the lock was read from.
+    struct SLookupSource {
+        CDataHolder* m_pHolder = nullptr;
+        uint64_t m_nTableStamp = 0;
+        uint64_t m_nChangeRevision = 0;
+        uint64_t m_nValueRevision = 0;
+        int m_nCount = 0;
+    };
+
+    void PrepareFindByFilenameWhole();
+    // Under the database lock.
+    bool LookupSourceHolds(const SLookupSource& source) const;
 
     // nRecords records with apFields.size() values each (none without fields).
     void CreateFilesWithValues(uint32_t nSavedFlags, std::span<CLibraryField* const> apFields,

@@ -1,6 +1,8 @@
 // The file map: its hash table, the MEDIAFILES section and finding records.
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "library/fields/FieldArray.h"
@@ -193,6 +195,65 @@ TEST_F(CMediaFileMapTest, FindFileByFilenameWithoutTheFieldFindsNothing)
 {
     AddRecord();
     EXPECT_EQ(nullptr, FileMap().FindFileByFilename(u"/music/a.mp3", 0xFFFFFFFF));
+}
+
+// More records than one block of the lookup's build reads under one hold of the lock.
+constexpr int kLookupRecords = 10000;
+
+CWString NumberedName(const char16_t* pszFolder, int nRecord)
+{
+    return CWString::FormatNew(u"%s/%d.mp3", pszFolder, nRecord);
+}
+
+class CFilenameLookupTest : public CMediaFileMapTest {
+protected:
+    // kLookupRecords records named "/music/<n>.mp3", n counting from 0.
+    std::vector<CMediaFile*> AddNamedRecords()
+    {
+        AddCommonFields();
+        std::vector<CMediaFile*> apRecords;
+        for (int i = 0; i < kLookupRecords; ++i) {
+            apRecords.push_back(AddRecord());
+            apRecords.back()->SetString(u"Filename", NumberedName(u"/music", i), true);
+        }
+        return apRecords;
+    }
+};
+
+TEST_F(CFilenameLookupTest, PreparedLookupFindsRecordsOfEveryBlockAndFollowsLaterChanges)
+{
+    const std::vector<CMediaFile*> apRecords = AddNamedRecords();
+    FileMap().PrepareFindByFilename();
+    for (int i : {0, 4095, 4096, 8191, 8192, kLookupRecords - 1})
+        EXPECT_EQ(apRecords[i], FileMap().FindFileByFilename(NumberedName(u"/music", i), kSavedInLibrary)) << i;
+    apRecords[5000]->SetString(u"Filename", u"/moved/5000.mp3", true);
+    EXPECT_EQ(apRecords[5000], FileMap().FindFileByFilename(u"/moved/5000.mp3", kSavedInLibrary));
+    EXPECT_EQ(nullptr, FileMap().FindFileByFilename(NumberedName(u"/music", 5000), kSavedInLibrary));
+}
+
+// Records removed while the lookup is built between its blocks: the build reads no removed
+// record (the address sanitizer would see it), and the lookup knows the records that stay.
+TEST_F(CFilenameLookupTest, LookupPreparedWhileRecordsGoFindsTheRecordsThatStay)
+{
+    const std::vector<CMediaFile*> apRecords = AddNamedRecords();
+    std::atomic<bool> bBuilt{false};
+    std::thread builder([&] {
+        FileMap().PrepareFindByFilename();
+        bBuilt = true;
+    });
+    // Every other record goes, from the end, while the build runs.
+    int nRemoved = 0;
+    for (int i = kLookupRecords - 1; i >= 0 && (!bBuilt || nRemoved == 0); i -= 2, ++nRemoved) {
+        ASSERT_TRUE(FileMap().RemoveFile(apRecords[i], true));
+        std::this_thread::yield();
+    }
+    builder.join();
+    for (int i = 0; i < kLookupRecords; ++i) {
+        const bool bRemoved = i % 2 == 1 && i >= kLookupRecords - 2 * nRemoved;
+        ASSERT_EQ(bRemoved ? nullptr : apRecords[i],
+                  FileMap().FindFileByFilename(NumberedName(u"/music", i), kSavedInLibrary))
+            << i;
+    }
 }
 
 // ---- The MEDIAFILES section
