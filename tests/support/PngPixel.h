@@ -1,21 +1,8 @@
 #pragma once
 // Reads pixels of the program's screenshots (PNG files) for the end-to-end tests.
 
-#include <cairo.h>
-
 #include <cstdint>
 #include <filesystem>
 
 // The 0xRRGGBB pixel of a PNG, or 0xFFFFFFFF when the point is outside or the file unreadable.
-inline uint32_t PngPixel(const std::filesystem::path& png, int x, int y)
-{
-    cairo_surface_t* pSurface = cairo_image_surface_create_from_png(png.c_str());
-    uint32_t nPixel = 0xFFFFFFFF;
-    if (cairo_surface_status(pSurface) == CAIRO_STATUS_SUCCESS && x >= 0 && y >= 0 &&
-        x < cairo_image_surface_get_width(pSurface) && y < cairo_image_surface_get_height(pSurface)) {
-        const auto* pRow = cairo_image_surface_get_data(pSurface) + y * cairo_image_surface_get_stride(pSurface);
-        nPixel = reinterpret_cast<const uint32_t*>(pRow)[x] & 0xFFFFFF;
-    }
-    cairo_surface_destroy(pSurface);
-    return nPixel;
-}
+uint32_t PngPixel(const std::filesystem::path& png, int x, int y);
