@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -31,17 +30,6 @@
 #include "system/threads/SliceSort.h"
 
 namespace {
-
-CWString NumberText(int64_t nNumber)
-{
-    // Tables of many rows: no format parsing, and one allocation, per row.
-    char szDigits[24];
-    const auto result = std::to_chars(std::begin(szDigits), std::end(szDigits), nNumber);
-    char16_t szUnits[24];
-    const auto nLength = result.ptr - szDigits;
-    std::copy(szDigits, result.ptr, szUnits);
-    return CWString(szUnits, int(nLength));
-}
 
 // Texts kept end to end in one buffer: a table of many names makes no allocation per name.
 class CTextTable {
@@ -452,7 +440,7 @@ void AppendRows(const std::vector<SCountedText>& aTexts, SStatisticsTable& table
             [&](int nSlice) {
                 const size_t nEnd = aTexts.size() * size_t(nSlice + 1) / nSlices;
                 for (size_t n = aTexts.size() * size_t(nSlice) / nSlices; n < nEnd; ++n)
-                    table.aRows[nFirst + n] = {CWString(aTexts[n].svText), NumberText(aTexts[n].nFiles)};
+                    table.aRows[nFirst + n] = {CWString(aTexts[n].svText), Int64ToText(aTexts[n].nFiles)};
             },
             int(nSlices) - 1);
 }
@@ -465,9 +453,9 @@ void BuildOverview(const CStatisticsColumns& columns, SStatisticsTable& table)
     CNumberColumn durations(columns, u"Duration");
     ReadColumns({&artists, &albums, &sizes, &durations});
     table.aRows = {
-        {u"Files", NumberText(columns.GetListedCount())},
-        {u"Artists", NumberText(int64_t(CountValueTexts(columns, artists).size()))},
-        {u"Albums", NumberText(int64_t(CountValueTexts(columns, albums).size()))},
+        {u"Files", Int64ToText(columns.GetListedCount())},
+        {u"Artists", Int64ToText(int64_t(CountValueTexts(columns, artists).size()))},
+        {u"Albums", Int64ToText(int64_t(CountValueTexts(columns, albums).size()))},
         {u"File Size", FormatByteSize(sizes.Sum())},
         {u"Duration", FormatDuration(durations.Sum())},
     };
@@ -592,9 +580,9 @@ void BuildRatings(const CStatisticsColumns& columns, SStatisticsTable& table)
         const int64_t nRating = ratings.GetValue(n);
         anCounts[nRating >= 1 && nRating <= 5 ? static_cast<size_t>(nRating) : 0] += columns.GetTimes(n);
     }
-    table.aRows.emplace_back(u"?", NumberText(anCounts[0]));
+    table.aRows.emplace_back(u"?", Int64ToText(anCounts[0]));
     for (size_t i = 1; i < anCounts.size(); ++i)
-        table.aRows.emplace_back(NumberText(static_cast<int64_t>(i)), NumberText(anCounts[i]));
+        table.aRows.emplace_back(Int64ToText(static_cast<int64_t>(i)), Int64ToText(anCounts[i]));
 }
 
 } // namespace
