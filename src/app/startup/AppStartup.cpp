@@ -103,9 +103,6 @@ bool CAppStartup::InitInstance()
         return false;
     if (g_PreferencesKey.ReadInt(kAllowMultipleInstancesSetting, 0) == 0 && !CheckSingleInstance())
         return false;
-    // The player's framework loads from here, beside the steps up to the first play: not
-    // earlier, so that a start that hands its files over never waits for it.
-    StartPreparingPlaybackEngines();
 
     // The counter is on disk before anything else can fail: a crash must find it.
     (void)CheckIncompleteShutdown(SResetSettingsServices());
@@ -114,8 +111,9 @@ bool CAppStartup::InitInstance()
     // The steps' many settings writes reach the file once, when the steps are done.
     CSettingsWriteBatch writes;
     CountRuns();
-    // What the frame waits for loads beside the steps up to it.
+    // What the frame and the first play wait for loads beside the steps up to them.
     m_pFrameSteps->StartPreparingViews();
+    StartPreparingPlaybackEngines();
     return RunSteps();
 }
 
