@@ -52,6 +52,10 @@ void RunEngine(std::promise<bool>* pStarted)
     }
     if (GDK_IS_X11_DISPLAY(gdk_display_get_default()))
         XSetIOErrorHandler(OnDisplayLost);
+    // This thread owns GLib's default context from before its first task, not only once
+    // gtk_main runs: no other thread can then take it and run the engine's sources (WebKit
+    // aborts when a page made on one thread is loaded on another).
+    g_main_context_acquire(g_main_context_default());
     State().threadId = std::this_thread::get_id();
     pStarted->set_value(true);
     gtk_main();
@@ -94,8 +98,8 @@ bool Post(std::function<void()> fnTask)
 {
     if (!Start(nullptr))
         return false;
-    g_main_context_invoke_full(g_main_context_default(), G_PRIORITY_DEFAULT, RunTask,
-                               new std::function<void()>(std::move(fnTask)), DeleteTask);
+    // Queued even on the browser thread itself: a task never runs inside its poster.
+    g_idle_add_full(G_PRIORITY_DEFAULT, RunTask, new std::function<void()>(std::move(fnTask)), DeleteTask);
     return true;
 }
 

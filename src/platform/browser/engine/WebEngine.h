@@ -11,7 +11,8 @@ namespace webengine {
 
 // Starts the thread on first call; false with the reason when GTK cannot run here.
 bool Start(std::string* pstrWhy);
-// Runs the task on the browser thread; false (task dropped) when the engine is not running.
+// Runs the task on the browser thread, after the tasks posted before it and never inside the
+// poster; false (task dropped) when the engine is not running.
 bool Post(std::function<void()> fnTask);
 bool IsEngineThread();
 
