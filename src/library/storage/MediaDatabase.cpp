@@ -733,8 +733,10 @@ void CMediaDatabase::AddPreparedRun(std::span<const CWString> astrFileNames,
             if ((apKnown[k] = FindFile(astrFileNames[anRun[k]], kAllButDevice)))
                 continue;
             aspInfos[k] = prepared.m_spOpened->GetAnalyzer()->GetInfo(0);
+            // The entry of a plain file is the file itself, just looked for.
             abAlone[k] = !aspInfos[k] || prepared.m_oValues->m_nGeneration != nGeneration ||
-                         FindFile(prepared.m_strEntry, kAllButDevice) ||
+                         (prepared.m_strEntry != astrFileNames[anRun[k]] &&
+                          FindFile(prepared.m_strEntry, kAllButDevice)) ||
                          !setEntries.insert(prepared.m_strEntry.View()).second;
             if (abAlone[k])
                 continue;

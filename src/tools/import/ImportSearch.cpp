@@ -54,8 +54,7 @@ struct SImportSearch {
 namespace {
 
 constexpr uint32_t kLibraryMembership = kSavedInLibrary | kSavedPlaylistFile | kSavedStackHidden;
-// Paths prepared ahead of the adding.
-constexpr size_t kReadAhead = 256;
+constexpr size_t kReadAhead = size_t(kImportReadAhead);
 // A reader stopped by a full window goes on once this many slots are free: one wake-up for
 // a run of adds rather than one per add.
 constexpr size_t kReadAheadRefill = kReadAhead / 4;

@@ -17,6 +17,7 @@
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/PlayRequest.h"
 #include "system/log/LogScope.h"
+#include "system/modules/FieldNames.h"
 #include "system/threads/ThreadNotificationWindow.h"
 #include "system/tools/Translation.h"
 #include "tools/import/SynchronizeDatabase.h"
@@ -53,10 +54,12 @@ void AddSection(CWStringArray& astrLines, const char16_t* pszHeader, const CWStr
 
 CWStringArray FileNames(const CMediaInfoArray& files)
 {
+    // The field is found once for the whole list.
+    const CFieldRef filename(kFieldFilename);
     CWStringArray astrNames;
     for (int i = 0; i < files.GetCount(); ++i) {
-        const CMediaFile* pRecord = files.GetFileAt(i);
-        astrNames.Add(pRecord ? files.GetFieldByNameAt(i, u"Filename") : CWString(u"<invalid file>"));
+        CMediaFile* pRecord = files.GetFileAt(i);
+        astrNames.Add(pRecord ? pRecord->GetString(filename) : CWString(u"<invalid file>"));
     }
     return astrNames;
 }

@@ -30,6 +30,9 @@
 inline constexpr int kImportFinishedMessage = 1;
 // Paths found before they are added; a long search adds in batches of this many.
 inline constexpr int kImportFoundBatch = 10000;
+// Paths whose tags are read ahead of the adding: enough that the readers go on through a
+// library save (some ms every 1,000 additions) rather than wait for the adding.
+inline constexpr int kImportReadAhead = 1024;
 // Additions between saves of the library.
 inline constexpr int kImportSaveEvery = 1000;
 // Lines of one detail section at most.

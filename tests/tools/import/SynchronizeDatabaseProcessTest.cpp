@@ -99,7 +99,7 @@ TEST_F(SynchronizeDatabaseProcessTest, OneNewFileIsCountedInTheSingular)
 // times, and each record still gets its own file's tags.
 TEST_F(SynchronizeDatabaseProcessTest, AFolderLargerThanTheReadAheadGetsEachFilesOwnTags)
 {
-    constexpr int kFiles = 700;
+    constexpr int kFiles = 2 * kImportReadAhead + kImportReadAhead / 2;
     for (int i = 0; i < kFiles; ++i)
         Write(Tree() / "Many" / ("song" + std::to_string(i) + ".mp3"), Mp3("Song " + std::to_string(i)));
     ImportAndWait(Paths({Tree() / "Many"}));
