@@ -66,6 +66,19 @@ void CDataHolderLookupMap::AppendKey(uint32_t nHash, int nKey)
     chain.m_nLastLink = nLink;
 }
 
+CDataHolderLookupMap::SKeyHash CDataHolderLookupMap::HashOf(int nKey, const CWString& strText)
+{
+    return strText.IsEmpty() ? SKeyHash() : SKeyHash{nKey, HashText(strText.View())};
+}
+
+void CDataHolderLookupMap::AddHashes(std::span<const SKeyHash> aHashes)
+{
+    for (const SKeyHash& hashed : aHashes) {
+        if (hashed.m_nKey != -1)
+            AppendKey(hashed.m_nHash, hashed.m_nKey);
+    }
+}
+
 void CDataHolderLookupMap::AddRecord(CMediaFile* pRecord, const CWString& strText)
 {
     if (pRecord && strText.IsNotEmpty())

@@ -24,10 +24,19 @@ public:
 
     // Rebuilds the map from every record of the library.
     void Load();
-    // A build in steps: Clear sizes the empty map for that many records, and each AddRecords
-    // adds the stored values of its records (the caller holds the database lock for each step).
+    // A record's key with the hash of its value's text; no value: key -1.
+    struct SKeyHash {
+        int m_nKey = -1;
+        uint32_t m_nHash = 0;
+    };
+    static SKeyHash HashOf(int nKey, const CWString& strText);
+
+    // A build in steps: Clear sizes the empty map for that many records, then AddRecords adds
+    // the stored values of its records (under the database lock), or AddHashes the hashes read
+    // earlier (a map no reader sees yet needs no lock).
     void Clear(int nRecords);
     void AddRecords(std::span<CMediaFile* const> apRecords);
+    void AddHashes(std::span<const SKeyHash> aHashes);
     // The key of the first record with that value whose saved flags share a bit with the
     // mask; -1 when none.
     int FindFirst(const CWString& strText, uint32_t nSavedMask) const;

@@ -18,6 +18,7 @@
 #include "library/storage/LookupMap.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFile.h"
+#include "library/storage/ValueHandlers.h"
 #include "platform/base/ThreadId.h"
 #include "system/files/FileCopy.h"
 #include "system/files/FileOps.h"
@@ -46,11 +47,11 @@ constexpr int kMaxHistory = 64;
 constexpr int kAskAlwaysAbove = 100;
 constexpr int kMaxReportedErrors = 32;
 constexpr int kMaxListedFolders = 10;
-// Records a block of the file-name lookup's build reads under one hold of the lock.
-constexpr size_t kLookupBlockRecords = 4096;
 
 // The pages of a load's record memory are first touched this many bytes to a job.
 constexpr size_t kTouchJobBytes = size_t(4) << 20;
+// Below this many names a thread of their own costs more than it saves.
+constexpr int kLookupRecordsPerThread = 8192;
 
 // Takes the first-touch faults of fresh memory on the process's cores at once rather than
 // one record at a time on the loading thread.
@@ -362,13 +363,14 @@ CMediaFile* CMediaFileMap::FindFileByFilename(const CWString& strFilename, uint3
     return GetFile(pField->GetDataHolder()->GetLookupMap()->FindFirst(strFilename, nSavedMask));
 }
 
-// The lookup is built a block of records at a time, the lock free between blocks, so that the
-// main window's steps are not held up by it. It is installed only when nothing it was built
+// The names are read in one hold of the lock, on the process's cores where that is safe, and
+// the lookup is then built from their hashes without it: the main window's steps, which take
+// the lock often, wait for it once and briefly. It is installed only when nothing it was built
 // from changed meanwhile; else it is built whole under the lock. Readers never see a part.
 void CMediaFileMap::PrepareFindByFilename()
 {
-    CDynArray<CMediaFile*> aRecords;
     SLookupSource source;
+    std::vector<CDataHolderLookupMap::SKeyHash> aHashes;
     {
         CScopedLock lock(m_pDatabase->GetLock());
         CLibraryField* pField = m_pDatabase->GetFieldArray()->FindField(kFieldFilename);
@@ -376,25 +378,42 @@ void CMediaFileMap::PrepareFindByFilename()
             return;
         source.m_pHolder = pField->GetDataHolder();
         source.m_pHolder->Load();
-        GetAllFiles(aRecords, UINT32_MAX);
+        HashFilenames(*source.m_pHolder, aHashes);
         source.m_nTableStamp = m_pDatabase->GetFieldTableStamp();
         source.m_nChangeRevision = m_pDatabase->GetChangeRevision();
         source.m_nValueRevision = source.m_pHolder->GetValueRevision();
         source.m_nCount = m_nCount;
     }
     auto spLookup = std::make_unique<CDataHolderLookupMap>(m_pDatabase, source.m_pHolder);
-    spLookup->Clear(aRecords.GetCount());
-    const std::span<CMediaFile* const> apAll(aRecords.GetData(), size_t(aRecords.GetCount()));
-    for (size_t nStart = 0; nStart < apAll.size(); nStart += kLookupBlockRecords) {
-        CScopedLock lock(m_pDatabase->GetLock());
-        if (!LookupSourceHolds(source))
-            return PrepareFindByFilenameWhole();
-        spLookup->AddRecords(apAll.subspan(nStart, std::min(kLookupBlockRecords, apAll.size() - nStart)));
-    }
+    spLookup->Clear(int(aHashes.size()));
+    spLookup->AddHashes(aHashes);
     CScopedLock lock(m_pDatabase->GetLock());
     if (!LookupSourceHolds(source))
         return PrepareFindByFilenameWhole();
     (void)source.m_pHolder->AdoptLookupMap(std::move(spLookup));
+}
+
+void CMediaFileMap::HashFilenames(CDataHolder& holder, std::vector<CDataHolderLookupMap::SKeyHash>& aHashes) const
+{
+    CDynArray<CMediaFile*> aRecords;
+    GetAllFiles(aRecords, UINT32_MAX);
+    aHashes.resize(size_t(aRecords.GetCount()));
+    const auto fnHashSlice = [&](int nSlice, int nSlices) {
+        CWString strText;
+        const int nEnd = int(int64_t(aRecords.GetCount()) * (nSlice + 1) / nSlices);
+        for (int i = int(int64_t(aRecords.GetCount()) * nSlice / nSlices); i < nEnd; ++i) {
+            if (!holder.GetStoredText(aRecords[i], &strText))
+                strText.Empty();
+            aHashes[size_t(i)] = CDataHolderLookupMap::HashOf(aRecords[i]->GetKey(), strText);
+        }
+    };
+    // The threads read for this one, which holds the lock: only while no name's reading takes it.
+    CValueHandlerSet handlers(m_pDatabase);
+    const int nSlices = aRecords.GetCount() >= kLookupRecordsPerThread &&
+                                static_cast<CFilenameValueHandler&>(handlers.Get(eHandlerFilename)).ReadsWithoutLock()
+                            ? std::min(GetUsableCoreCount(), aRecords.GetCount() / kLookupRecordsPerThread)
+                            : 1;
+    CSimpleWorker(nSlices).Run([&](int nSlice) { fnHashSlice(nSlice, nSlices); }, nSlices - 1);
 }
 
 void CMediaFileMap::PrepareFindByFilenameWhole()

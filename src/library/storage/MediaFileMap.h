@@ -19,6 +19,7 @@
 #include "core/WString.h"
 #include "core/WStringArray.h"
 #include "library/Forward.h"
+#include "library/storage/LookupMap.h"
 
 class CTagSaveHelper;
 
@@ -84,7 +85,7 @@ public:
     CMediaFile* GetFileLocked(int nKey) const;
     CMediaFile* FindFileByFilename(const CWString& strFilename, uint32_t nSavedMask);
     // Builds the lookup that FindFileByFilename reads, so that its first call is quick. Any
-    // thread; it takes the database lock a block of records at a time.
+    // thread; it holds the database lock to read the names and to install the lookup.
     void PrepareFindByFilename();
     void GetAllFiles(CDynArray<CMediaFile*>& aOut, uint32_t nSavedMask) const;
     // Calls fn(pRecord) for every record in the table, with no list made first; the caller
@@ -155,6 +156,8 @@ private:
     };
 
     void PrepareFindByFilenameWhole();
+    // Under the database lock: the hash of every record's name, in the order of GetAllFiles.
+    void HashFilenames(CDataHolder& holder, std::vector<CDataHolderLookupMap::SKeyHash>& aHashes) const;
     // Under the database lock.
     bool LookupSourceHolds(const SLookupSource& source) const;
 

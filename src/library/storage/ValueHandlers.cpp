@@ -343,6 +343,17 @@ CLibraryField* CFilenameValueHandler::GetRecordField(int nEscape) const
     return m_pDatabase->GetFieldArray()->FindField(entry.m_pszName);
 }
 
+bool CFilenameValueHandler::ReadsWithoutLock() const
+{
+    for (int nEscape = kFirstFieldEscape; nEscape <= kTrackNumberEscape; ++nEscape) {
+        CLibraryField* pField = GetRecordField(nEscape);
+        const CDataHolder* pStore = pField ? pField->GetDataHolder() : nullptr;
+        if (pField && (pField->m_bCalculated || pField->m_bAlbumInfo || (pStore && !pStore->IsLoaded())))
+            return false;
+    }
+    return true;
+}
+
 void CFilenameValueHandler::AppendRecordValue(int nEscape, CMediaFile* pRecord, std::u16string& strOut)
 {
     CLibraryField* pField = GetRecordField(nEscape);

@@ -120,6 +120,9 @@ public:
     void GetFolderText(const SFolderKey& key, CMediaFile* pRecord, CWString* pOut);
     // The library's field an escape stands for; null when the library has none.
     CLibraryField* GetRecordField(int nEscape) const;
+    // True when the values that names escape are stored values of loaded stores, whose reading
+    // takes no lock: threads working for the holder of the database lock may then read names.
+    bool ReadsWithoutLock() const;
 
 private:
     void AppendRecordValue(int nEscape, CMediaFile* pRecord, std::u16string& strOut);

@@ -7,8 +7,10 @@
 
 #include "library/fields/FieldArray.h"
 #include "library/storage/ContainerFile.h"
+#include "library/storage/DataHolder.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFileMap.h"
+#include "library/storage/ValueHandlers.h"
 #include "library/support/LibraryTest.h"
 
 namespace {
@@ -197,8 +199,8 @@ TEST_F(CMediaFileMapTest, FindFileByFilenameWithoutTheFieldFindsNothing)
     EXPECT_EQ(nullptr, FileMap().FindFileByFilename(u"/music/a.mp3", 0xFFFFFFFF));
 }
 
-// More records than one block of the lookup's build reads under one hold of the lock.
-constexpr int kLookupRecords = 10000;
+// Enough records that a build beside other work overlaps it, and reads names on two threads.
+constexpr int kLookupRecords = 20000;
 
 CWString NumberedName(const char16_t* pszFolder, int nRecord)
 {
@@ -231,7 +233,49 @@ TEST_F(CFilenameLookupTest, PreparedLookupFindsRecordsOfEveryBlockAndFollowsLate
     EXPECT_EQ(nullptr, FileMap().FindFileByFilename(NumberedName(u"/music", 5000), kSavedInLibrary));
 }
 
-// Records removed while the lookup is built between its blocks: the build reads no removed
+// Saved names are stored against their records' own values (escaped); a prepared lookup reads
+// them as the records do, on several threads for a large library, and a name holding the
+// escape unit itself still reads as typed.
+TEST_F(CFilenameLookupTest, PreparedLookupFindsSavedNamesThatEscapeTheirRecordsValues)
+{
+    std::vector<CMediaFile*> apRecords = AddNamedRecords();
+    for (int i = 0; i < kLookupRecords; ++i)
+        apRecords[size_t(i)]->SetString(u"Name", CWString::FormatNew(u"%d", i), true);
+    struct SCase {
+        const char16_t* pszName;
+        const char16_t* pszArtist;
+        const char16_t* pszFilename;
+    };
+    const SCase kCases[] = {
+        {u"Blue", u"Ann", u"/music/Ann/Blue.mp3"},
+        {u"Red", u"", u"/music/Red - Red.flac"},
+        {u"", u"", u"/music/plain.ogg"},
+        {u"Odd", u"",
+         u"/music/a\x01"
+         u"b Odd.mp3"},
+    };
+    for (const SCase& test : kCases) {
+        apRecords.push_back(AddRecord());
+        apRecords.back()->SetString(u"Name", test.pszName, true);
+        apRecords.back()->SetString(u"Artist", test.pszArtist, true);
+        apRecords.back()->SetString(u"Filename", test.pszFilename, true);
+    }
+    CDataHolder* pStore = Fields().FindField(u"Filename")->GetDataHolder();
+    Db().SetLoaded(true);
+    ASSERT_TRUE(pStore->Save());
+    ASSERT_NE(0u, CFilenameValueHandler::GetEscapedFields(pStore->GetBlob(apRecords[1])));
+
+    FileMap().PrepareFindByFilename();
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        EXPECT_EQ(apRecords[size_t(kLookupRecords) + i],
+                  FileMap().FindFileByFilename(kCases[i].pszFilename, kSavedInLibrary))
+            << i;
+    }
+    for (int i : {0, 1, kLookupRecords / 2, kLookupRecords - 1})
+        EXPECT_EQ(apRecords[size_t(i)], FileMap().FindFileByFilename(NumberedName(u"/music", i), kSavedInLibrary)) << i;
+}
+
+// Records removed while the lookup is built outside the lock: the build reads no removed
 // record (the address sanitizer would see it), and the lookup knows the records that stay.
 TEST_F(CFilenameLookupTest, LookupPreparedWhileRecordsGoFindsTheRecordsThatStay)
 {
