@@ -9,11 +9,13 @@
 #include "app/core/PlayerAccess.h"
 #include "app/core/ToolHelpers.h"
 #include "app/core/ToolsCore.h"
+#include "core/ScopedLock.h"
 #include "core/TextCleanup.h"
 #include "core/TextFormat.h"
 #include "library/databases/CurPlaylistDB.h"
 #include "library/databases/RemovableDB.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/root/FieldRef.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/stacks/FileStackHelper.h"
@@ -298,10 +300,16 @@ CWString CHVToolsCore::DescribeFiles(const CMediaInfoArray& files, bool bSingle,
 
     int64_t nTotalSize = 0;
     double dTotalDuration = 0;
-    for (int i = 0; i < files.GetCount(); ++i) {
-        if (CMediaFile* pFile = files.GetFileAt(i)) {
-            nTotalSize += pFile->GetInt64(u"File Size");
-            dTotalDuration += pFile->GetNumber(u"Duration");
+    if (HVDB* pDatabase = files.GetDatabase()) {
+        // One hold of the lock, the fields looked up once: the files may be the whole library.
+        CScopedLock lock(pDatabase->GetLock());
+        const CFieldRef fileSize(u"File Size");
+        const CFieldRef duration(u"Duration");
+        for (int i = 0; i < files.GetCount(); ++i) {
+            if (CMediaFile* pFile = files.GetFileAt(i)) {
+                nTotalSize += pFile->GetInt64(fileSize);
+                dTotalDuration += pFile->GetNumber(duration);
+            }
         }
     }
     CWStringArray astrParts;

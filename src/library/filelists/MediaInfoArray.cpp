@@ -320,12 +320,17 @@ void CMediaInfoArray::Reserve(int nCount)
 
 void CMediaInfoArray::Append(const CMediaInfoArray& other)
 {
-    // Copied first: the other list may be this one.
-    std::vector<SMediaInfoEntry> aEntries = other.m_aEntries;
-    m_aEntries.reserve(m_aEntries.size() + aEntries.size());
-    for (SMediaInfoEntry& entry : aEntries) {
-        entry.m_nFlags &= ~kEntryCurrent;
-        AddEntry(std::move(entry));
+    if (&other == this) {
+        // Copied first: the entries move as the array grows.
+        const CMediaInfoArray copy(other);
+        Append(copy);
+        return;
+    }
+    m_aEntries.reserve(m_aEntries.size() + other.m_aEntries.size());
+    for (const SMediaInfoEntry& entry : other.m_aEntries) {
+        SMediaInfoEntry added(entry);
+        added.m_nFlags &= ~kEntryCurrent;
+        AddEntry(std::move(added));
     }
 }
 

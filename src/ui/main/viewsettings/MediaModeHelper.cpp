@@ -4,12 +4,13 @@
 #include "app/core/ToolsCore.h"
 #include "core/RefCounted.h"
 #include "core/ScopedLock.h"
-#include "library/filelists/MediaInfoArray.h"
 #include "library/organise/BrowserScheme.h"
 #include "library/root/BrowserDB.h"
+#include "library/root/FieldRef.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
 #include "system/modules/FieldNames.h"
 #include "ui/main/views/ViewTab.h"
 #include "ui/main/viewsettings/LibraryViewInfo.h"
@@ -78,22 +79,24 @@ int CHVMediaModeHelper::UpdateMediaModeSchemes(bool bForce)
     strTop.EnsureTrailingBackslash(u'\\');
 
     // Which of the modes' media types the library holds; the scan ends once it has seen all.
-    CMediaInfoArray files(pDatabase);
+    CDynArray<CMediaFile*> aFiles;
     unsigned nSeenModes = 0;
     constexpr unsigned kAllModes = (1u << kMediaModeCount) - 1;
     {
         CScopedLock lock(pDatabase->GetLock());
-        CMediaInfoArray::FillFromFileMap(files, pDatabase->GetFileMap(), kSavedInLibrary);
-        for (int i = 0; i < files.GetCount() && nSeenModes != kAllModes; ++i) {
-            CMediaFile* pFile = files.GetFileAt(i);
-            const CWString strType = pFile ? pFile->GetString(kFieldMediaType) : CWString();
+        pDatabase->GetFileMap()->GetAllFiles(aFiles, kSavedInLibrary);
+        // Looked up once: every file of a large library is read.
+        const CFieldRef mediaType(kFieldMediaType);
+        CWString strType;
+        for (int i = 0; i < aFiles.GetCount() && nSeenModes != kAllModes; ++i) {
+            aFiles[i]->GetStringInto(mediaType, kValueStored, strType);
             for (int nMode = 0; nMode < kMediaModeCount; ++nMode) {
                 if (strType.CompareNoCase(kModeMediaTypes[nMode]) == 0)
                     nSeenModes |= 1u << nMode;
             }
         }
     }
-    const bool bHasFiles = files.GetCount() > 0;
+    const bool bHasFiles = aFiles.GetCount() > 0;
     const auto fnHolds = [nSeenModes](int nMode) { return (nSeenModes & (1u << nMode)) != 0; };
 
     for (const char16_t* pszRetired : kRetiredSchemes) {
