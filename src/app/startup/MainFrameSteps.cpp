@@ -9,6 +9,7 @@
 #include "app/frame/SplashScreen.h"
 #include "app/startup/Shutdown.h"
 #include "platform/browser/WebPage.h"
+#include "platform/gdi/Text.h"
 #include "platform/window/Input.h"
 #include "platform/window/Window.h"
 
@@ -35,11 +36,15 @@ CMainFrameSteps::~CMainFrameSteps()
 void CMainFrameSteps::StartPreparingViews()
 {
     CWebPage::StartPreparingEngine();
+    if (!m_textEngine.joinable())
+        m_textEngine = std::jthread([] { PrepareTextEngine(); });
 }
 
 void CMainFrameSteps::FinishPreparingViews()
 {
     CWebPage::FinishPreparingEngine();
+    if (m_textEngine.joinable())
+        m_textEngine.join();
 }
 
 void CMainFrameSteps::ShowSplash(const CWString& strImagePath)

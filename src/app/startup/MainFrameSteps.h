@@ -3,6 +3,7 @@
 // and the loader thread of app/frame, behind the start-up's frame seam.
 // Thread: the UI thread.
 
+#include <thread>
 #include <utility>
 
 #include "app/startup/StartupFrameSteps.h"
@@ -15,7 +16,8 @@ public:
     CMainFrameSteps(const CMainFrameSteps&) = delete;
     CMainFrameSteps& operator=(const CMainFrameSteps&) = delete;
 
-    // The browser engine of the web views (the start page among them).
+    // The browser engine of the web views (the start page among them), and the text engine
+    // with the default font.
     void StartPreparingViews() override;
     void FinishPreparingViews() override;
     void ShowSplash(const CWString& strImagePath) override;
@@ -37,4 +39,5 @@ public:
 
 private:
     CWString m_strCommandLine;
+    std::jthread m_textEngine;
 };

@@ -27,7 +27,7 @@ public:
 
     // Start-up, in the order it calls them.
     // Starts loading, on threads of their own, what the frame's first view may draw with (the
-    // browser engine), so that making the frame finds it ready; FinishPreparingViews waits.
+    // browser engine, the text engine), so that making the frame finds it ready; FinishPreparingViews waits.
     virtual void StartPreparingViews() = 0;
     // Shows the splash screen with that picture.
     virtual void ShowSplash(const CWString& strImagePath) = 0;

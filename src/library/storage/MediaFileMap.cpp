@@ -7,6 +7,7 @@
 #include "core/HashMap.h"
 #include "core/HugePages.h"
 #include "core/ScopedLock.h"
+#include "core/Stopwatch.h"
 #include "core/TextFormat.h"
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
@@ -23,6 +24,7 @@
 #include "system/files/FileCopy.h"
 #include "system/files/FileOps.h"
 #include "system/folders/ProcessInfo.h"
+#include "system/log/LogCategories.h"
 #include "system/log/LogScope.h"
 #include "system/modules/FieldNames.h"
 #include "system/threads/SimpleWorker.h"
@@ -50,8 +52,9 @@ constexpr int kMaxListedFolders = 10;
 
 // The pages of a load's record memory are first touched this many bytes to a job.
 constexpr size_t kTouchJobBytes = size_t(4) << 20;
-// Below this many names a thread of their own costs more than it saves.
-constexpr int kLookupRecordsPerThread = 8192;
+// The names a thread of the file-name lookup's build reads at a time; a thread of its own
+// costs more than it saves below two such chunks.
+constexpr int kLookupChunkRecords = 4096;
 
 // Takes the first-touch faults of fresh memory on the process's cores at once rather than
 // one record at a time on the loading thread.
@@ -369,20 +372,25 @@ CMediaFile* CMediaFileMap::FindFileByFilename(const CWString& strFilename, uint3
 // from changed meanwhile; else it is built whole under the lock. Readers never see a part.
 void CMediaFileMap::PrepareFindByFilename()
 {
+    CStopwatch stopwatch;
     SLookupSource source;
     std::vector<CDataHolderLookupMap::SKeyHash> aHashes;
+    double dLockedMs = 0;
+    int nThreads = 1;
     {
         CScopedLock lock(m_pDatabase->GetLock());
+        CStopwatch locked;
         CLibraryField* pField = m_pDatabase->GetFieldArray()->FindField(kFieldFilename);
         if (!pField || pField->GetDataHolder()->HasLookupMap())
             return;
         source.m_pHolder = pField->GetDataHolder();
         source.m_pHolder->Load();
-        HashFilenames(*source.m_pHolder, aHashes);
+        nThreads = HashFilenames(*source.m_pHolder, aHashes);
         source.m_nTableStamp = m_pDatabase->GetFieldTableStamp();
         source.m_nChangeRevision = m_pDatabase->GetChangeRevision();
         source.m_nValueRevision = source.m_pHolder->GetValueRevision();
         source.m_nCount = m_nCount;
+        dLockedMs = locked.ElapsedMs();
     }
     auto spLookup = std::make_unique<CDataHolderLookupMap>(m_pDatabase, source.m_pHolder);
     spLookup->Clear(int(aHashes.size()));
@@ -391,29 +399,34 @@ void CMediaFileMap::PrepareFindByFilename()
     if (!LookupSourceHolds(source))
         return PrepareFindByFilenameWhole();
     (void)source.m_pHolder->AdoptLookupMap(std::move(spLookup));
+    LogLine(eLogDatabase, u"CMediaFileMap::PrepareFindByFilename",
+            u"Names: %d; read under the lock on %d threads in %.1f ms; ready in %.1f ms", int(aHashes.size()), nThreads,
+            dLockedMs, stopwatch.ElapsedMs());
 }
 
-void CMediaFileMap::HashFilenames(CDataHolder& holder, std::vector<CDataHolderLookupMap::SKeyHash>& aHashes) const
+int CMediaFileMap::HashFilenames(CDataHolder& holder, std::vector<CDataHolderLookupMap::SKeyHash>& aHashes) const
 {
     CDynArray<CMediaFile*> aRecords;
     GetAllFiles(aRecords, UINT32_MAX);
-    aHashes.resize(size_t(aRecords.GetCount()));
-    const auto fnHashSlice = [&](int nSlice, int nSlices) {
+    const int nRecords = aRecords.GetCount();
+    aHashes.resize(size_t(nRecords));
+    const int nChunks = (nRecords + kLookupChunkRecords - 1) / kLookupChunkRecords;
+    const auto fnHashChunk = [&](int nChunk) {
         CWString strText;
-        const int nEnd = int(int64_t(aRecords.GetCount()) * (nSlice + 1) / nSlices);
-        for (int i = int(int64_t(aRecords.GetCount()) * nSlice / nSlices); i < nEnd; ++i) {
+        const int nEnd = std::min(nRecords, (nChunk + 1) * kLookupChunkRecords);
+        for (int i = nChunk * kLookupChunkRecords; i < nEnd; ++i) {
             if (!holder.GetStoredText(aRecords[i], &strText))
                 strText.Empty();
             aHashes[size_t(i)] = CDataHolderLookupMap::HashOf(aRecords[i]->GetKey(), strText);
         }
     };
-    // The threads read for this one, which holds the lock: only while no name's reading takes it.
+    // The threads read for this one, which holds the lock: only while no name's reading takes
+    // it. Small chunks, taken in turn, let the others make up for a thread the system holds back.
     CValueHandlerSet handlers(m_pDatabase);
-    const int nSlices = aRecords.GetCount() >= kLookupRecordsPerThread &&
-                                static_cast<CFilenameValueHandler&>(handlers.Get(eHandlerFilename)).ReadsWithoutLock()
-                            ? std::min(GetUsableCoreCount(), aRecords.GetCount() / kLookupRecordsPerThread)
-                            : 1;
-    CSimpleWorker(nSlices).Run([&](int nSlice) { fnHashSlice(nSlice, nSlices); }, nSlices - 1);
+    const bool bShared = static_cast<CFilenameValueHandler&>(handlers.Get(eHandlerFilename)).ReadsWithoutLock();
+    CSimpleWorker worker(bShared ? std::min(GetUsableCoreCount(), nChunks / 2) : 1);
+    worker.Run(fnHashChunk, nChunks - 1);
+    return worker.GetJobCount();
 }
 
 void CMediaFileMap::PrepareFindByFilenameWhole()

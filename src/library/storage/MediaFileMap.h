@@ -156,8 +156,9 @@ private:
     };
 
     void PrepareFindByFilenameWhole();
-    // Under the database lock: the hash of every record's name, in the order of GetAllFiles.
-    void HashFilenames(CDataHolder& holder, std::vector<CDataHolderLookupMap::SKeyHash>& aHashes) const;
+    // Under the database lock: the hash of every record's name, in the order of GetAllFiles;
+    // the number of threads that read them.
+    int HashFilenames(CDataHolder& holder, std::vector<CDataHolderLookupMap::SKeyHash>& aHashes) const;
     // Under the database lock.
     bool LookupSourceHolds(const SLookupSource& source) const;
 

@@ -260,6 +260,11 @@ std::shared_ptr<const CTextFont> PrepareFont(CGdiFont& font)
     return std::static_pointer_cast<const CTextFont>(font.m_spCache);
 }
 
+void PrepareTextEngine()
+{
+    (void)DefaultTextFont();
+}
+
 std::shared_ptr<const CTextFont> DefaultTextFont()
 {
     auto spStock = CGdiObjectTable::FindAs<CGdiFont>(GetStockObject(DEFAULT_GUI_FONT), EGdiKind::Font);

@@ -23,6 +23,11 @@ HFONT CreateFontW(int nHeight, int nWidth, int nEscapement, int nOrientation, in
                   DWORD bUnderline, DWORD bStrikeOut, DWORD nCharSet, DWORD nOutPrecision, DWORD nClipPrecision,
                   DWORD nQuality, DWORD nPitchAndFamily, LPCWSTR pszFaceName);
 
+// Readies the text engine and the default GUI font: pango and fontconfig load their
+// configuration and fonts on first use, which a thread of its own can take off the first
+// window's way.
+void PrepareTextEngine();
+
 // Makes the fonts of a font file available to this process; the number of fonts added,
 // 0 on failure.
 int AddFontResourceExW(LPCWSTR pszFileName, DWORD nFlags, LPVOID pReserved);

@@ -241,6 +241,7 @@ TEST_F(CMediaInfoArrayTest, KeyIndexOfALongListAgreesWithALinearSearchAfterEvery
         {"shuffle", [&] { list.Shuffle(CWString(), &random); }},
         {"union", [&] { list.Union(other); }},
         {"append list", [&] { list.Append(other); }},
+        {"append itself", [&] { list.Append(list); }},
         {"remove duplicates", [&] { list.RemoveDuplicates(true, CWString(), 1, -1); }},
         {"intersect",
          [&] {
