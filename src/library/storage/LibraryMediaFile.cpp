@@ -63,6 +63,20 @@ bool IsNamed(const CLibraryField* pField, std::u16string_view svName)
     return EqualsNoCaseUnits(pField->m_strName.View(), svName);
 }
 
+// Where the values keep the field's value for a picture look-up; null for other fields.
+CWString* LookupValueOf(SPreparedValues& values, const CWString& strField)
+{
+    const std::pair<const char16_t*, CWString*> aLookupFields[] = {{kFieldMediaType, &values.m_strLookupMediaType},
+                                                                   {kFieldArtist, &values.m_strArtist},
+                                                                   {kFieldAlbum, &values.m_strAlbum},
+                                                                   {kFieldName, &values.m_strName}};
+    for (const auto& [pszName, pValue] : aLookupFields) {
+        if (EqualsNoCaseUnits(strField.View(), pszName))
+            return pValue;
+    }
+    return nullptr;
+}
+
 // The first of the ";"-separated accepted values that the text names, ignoring case, as the
 // list writes it; empty when none does. Read in place: it is asked for every value set.
 CWString FindAcceptedValue(std::u16string_view svAccepted, std::u16string_view svText)
@@ -340,10 +354,12 @@ bool CLibraryMediaFile::SetFieldValue(CLibraryField* pField, const CWString& str
 
 void CLibraryMediaFile::SetNewRecordValues(std::span<CLibraryMediaFile* const> apRecords,
                                            std::span<CLibraryField* const> apFields, std::span<const CWString> aValues,
-                                           bool bStamp)
+                                           bool bStamp, std::vector<bool>* pabAsGiven)
 {
     const size_t nFields = apFields.size();
     assert(aValues.size() == apRecords.size() * nFields && "one value per record and field");
+    if (pabAsGiven)
+        pabAsGiven->assign(apRecords.size(), false);
     if (apRecords.empty())
         return;
     HVDB* pDatabase = apRecords[0]->m_pDatabase;
@@ -381,7 +397,9 @@ void CLibraryMediaFile::SetNewRecordValues(std::span<CLibraryMediaFile* const> a
     // Record by record, while a record's values are still in the cache; a calculated field
     // may write other fields, so every record takes its fields in order.
     const CWString* pValue = aValues.data();
-    for (CLibraryMediaFile* pRecord : apRecords) {
+    for (size_t nRecord = 0; nRecord < apRecords.size(); ++nRecord) {
+        CLibraryMediaFile* pRecord = apRecords[nRecord];
+        bool bAsGiven = true;
         for (size_t nField = 0; nField < nFields; ++nField, ++pValue) {
             CLibraryField* pField = apFields[nField];
             SNewColumn& column = aColumns[nField];
@@ -390,13 +408,19 @@ void CLibraryMediaFile::SetNewRecordValues(std::span<CLibraryMediaFile* const> a
             // A value the record already has may be replaced: the ordinary path.
             if (!column.m_pStore || !column.m_pStore->IsLoaded() || column.m_pStore->GetBlob(pRecord)) {
                 pRecord->SetFieldValue(pField, *pValue, false);
+                bAsGiven = false;
                 continue;
             }
             CWString strChanged;
             const CWString& strNew = CheckValueWith(pField, column.m_strTranslatedEmpty, *pValue, strChanged, pStrings);
+            bAsGiven = bAsGiven && (&strNew == pValue || strNew == *pValue);
             if (strNew.IsNotEmpty() && column.m_pStore->SetNewValueInBatch(pRecord, strNew, pStrings))
                 column.m_bStored = true;
+            else
+                bAsGiven = bAsGiven && strNew.IsEmpty();
         }
+        if (pabAsGiven)
+            (*pabAsGiven)[nRecord] = bAsGiven;
     }
     bool bStored = false;
     for (size_t nField = 0; nField < nFields; ++nField) {
@@ -546,14 +570,17 @@ bool CLibraryMediaFile::UpdateFromFileInfo(CAnalyzerInfo* pInfo, bool bOnlyEmpty
 }
 
 void CLibraryMediaFile::TakeRestOfFileInfo(CAnalyzerInfo* pInfo, bool bStorePicturesAsFiles, bool bFillDefaults,
-                                           const SPreparedFile* pPrepared)
+                                           const SPreparedFile* pPrepared, bool bHoldsPreparedValues)
 {
     if (pInfo) {
         TakeTaggingFields(*pInfo);
         TakeCustomFields(*pInfo);
         // A file on a disc is stored by the disc's volume number.
-        SetString(kFieldFilename, m_pDatabase->GetRMDB()->ResolvePath(GetString(kFieldFilename)), false);
-        TakePicture(*pInfo, bStorePicturesAsFiles, pPrepared);
+        const CWString strStored = GetString(kFieldFilename);
+        const CWString strResolved = m_pDatabase->GetRMDB()->ResolvePath(strStored);
+        if (strResolved != strStored)
+            SetString(kFieldFilename, strResolved, false);
+        TakePicture(*pInfo, bStorePicturesAsFiles, pPrepared, bHoldsPreparedValues && strResolved == strStored);
     }
     if (bFillDefaults)
         FillDefaults();
@@ -625,6 +652,8 @@ bool CLibraryMediaFile::ConvertInfoValues(const SInfoFields& fields, CAnalyzerIn
             return false;
         values.m_apFields.push_back(field.m_pField);
         values.m_aValues.push_back(InfoValueText(field.m_nDataType, strText));
+        if (CWString* pLookupValue = LookupValueOf(values, field.m_strName))
+            *pLookupValue = values.m_aValues.back();
     }
     values.m_strMediaType = info.GetInfoString(kFieldMediaType);
     return true;
@@ -642,10 +671,11 @@ void CLibraryMediaFile::CreateFromPreparedFiles(HVDB* pDatabase, uint32_t nSaved
     for (const SPreparedFile* pPrepared : apPrepared)
         aRows.push_back({pPrepared->m_oValues->m_apFields, pPrepared->m_oValues->m_aValues});
     const int nFirst = aCreated.GetCount();
-    pDatabase->GetFileMap()->CreateFilesWithRows(nSavedFlags, aRows, aCreated);
+    std::vector<bool> abAsGiven;
+    pDatabase->GetFileMap()->CreateFilesWithRows(nSavedFlags, aRows, aCreated, &abAsGiven);
     for (size_t i = 0; i < apPrepared.size(); ++i) {
         auto* pRecord = static_cast<CLibraryMediaFile*>(aCreated[nFirst + int(i)]);
-        pRecord->TakeRestOfFileInfo(apInfos[i], bStorePicturesAsFiles, true, apPrepared[i]);
+        pRecord->TakeRestOfFileInfo(apInfos[i], bStorePicturesAsFiles, true, apPrepared[i], abAsGiven[i]);
     }
 }
 
@@ -760,13 +790,23 @@ void CLibraryMediaFile::TakeCustomFields(CAnalyzerInfo& info)
     }
 }
 
-void CLibraryMediaFile::TakePicture(CAnalyzerInfo& info, bool bStorePicturesAsFiles, const SPreparedFile* pPrepared)
+void CLibraryMediaFile::TakePicture(CAnalyzerInfo& info, bool bStorePicturesAsFiles, const SPreparedFile* pPrepared,
+                                    bool bHoldsPreparedValues)
 {
+    // The reader's look at the same tags stands.
+    const bool bNoTagPicture = pPrepared && pPrepared->m_bNoTagPicture && !bStorePicturesAsFiles;
+    // Its look-up was made of the values this new record holds: its find stands too.
+    if (bNoTagPicture && bHoldsPreparedValues && pPrepared->m_oImageLookup) {
+        if (pPrepared->m_strImage.IsNotEmpty())
+            SetString(kFieldImageFile, pPrepared->m_strImage, false);
+        ResetThumbnails(true);
+        return;
+    }
     CFileImageHelper helper(m_pDatabase);
     // Unless asked to store it as a picture file, the picture stays inside the media file and
     // need not be written out; so does one that could not be stored.
     const CWString strTempFile = bStorePicturesAsFiles ? info.ExtractPictureToFile() : CWString();
-    if (strTempFile.IsNotEmpty() || (!bStorePicturesAsFiles && info.HasPicture())) {
+    if (strTempFile.IsNotEmpty() || (!bStorePicturesAsFiles && !bNoTagPicture && info.HasPicture())) {
         const bool bStored = strTempFile.IsNotEmpty() &&
                              helper.SetFileImage(this, strTempFile, nullptr, true, false, false, true);
         if (!bStored)

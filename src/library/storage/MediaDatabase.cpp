@@ -104,24 +104,33 @@ CWString InfoText(const CAnalyzerInfo& info, const char16_t* pszName)
     return strText;
 }
 
-// The picture look-up of a new record of the entry with the information's values; none when
-// the record's title would hold its key, which only the adding gives.
-std::optional<SImageLookup> ImageLookupOfInfo(const CAnalyzerInfo& info, const CWString& strEntry)
+// The picture look-up of a new record of the entry with these values; none when the record's
+// title would hold its key, which only the adding gives.
+std::optional<SImageLookup> MakeImageLookup(const CWString& strEntry, const CWString& strMediaType,
+                                            const CWString& strArtist, const CWString& strAlbum,
+                                            const CWString& strName)
 {
     SImageLookup lookup;
     CFileName name;
     name.ParsePackedName(strEntry);
     lookup.m_strMediaPath = name.GetPath();
-    lookup.m_strMediaType = InfoText(info, kFieldMediaType);
-    const CWString strArtist = InfoText(info, kFieldArtist);
-    const CWString strAlbum = InfoText(info, kFieldAlbum);
-    const CWString strName = InfoText(info, kFieldName);
+    lookup.m_strMediaType = strMediaType;
     if (lookup.m_strMediaType != u"Audio" && strName.IsEmpty())
         return std::nullopt;
     lookup.m_bArtistAndAlbum = strArtist.IsNotEmpty() && strAlbum.IsNotEmpty();
     lookup.m_strTitle = CMediaFile::MakeImageTitle(lookup.m_strMediaType, strArtist, strAlbum, strName,
                                                    lookup.m_strMediaPath);
     return lookup;
+}
+
+// By the converted values where there are some: the record takes those.
+std::optional<SImageLookup> ImageLookupOfFile(const SPreparedFile& prepared, const CAnalyzerInfo& info)
+{
+    if (const std::optional<SPreparedValues>& oValues = prepared.m_oValues)
+        return MakeImageLookup(prepared.m_strEntry, oValues->m_strLookupMediaType, oValues->m_strArtist,
+                               oValues->m_strAlbum, oValues->m_strName);
+    return MakeImageLookup(prepared.m_strEntry, InfoText(info, kFieldMediaType), InfoText(info, kFieldArtist),
+                           InfoText(info, kFieldAlbum), InfoText(info, kFieldName));
 }
 
 // A record that leaves the library leaves its file stack first, so that no stack names it.
@@ -632,7 +641,8 @@ std::unique_ptr<SPreparedFile> CMediaDatabase::PrepareFile(CRemovableDB& removab
     // A picture in the tags or named by them is taken as it is: nothing to look up.
     if ((nImageOptions & 1) || InfoText(*pInfo, kFieldImageFile).IsNotEmpty() || pInfo->HasPicture())
         return spPrepared;
-    if ((spPrepared->m_oImageLookup = ImageLookupOfInfo(*pInfo, strEntry)))
+    spPrepared->m_bNoTagPicture = true;
+    if ((spPrepared->m_oImageLookup = ImageLookupOfFile(*spPrepared, *pInfo)))
         spPrepared->m_strImage = CFileImageHelper(m_pDatabase).LookUpImage(*spPrepared->m_oImageLookup, true, true);
     return spPrepared;
 }

@@ -249,6 +249,7 @@ public:
     // them rewrite themselves. Calculated, image and already set fields take SetFieldValue's
     // path. What a field needs is looked up once per batch. With bStamp the records were made
     // unstamped (SStampLater) and get "Date Imported" first, as the constructor gives it.
+    // pabAsGiven (may be null) is told, record by record, whether each value went in as given.
     // Under the database lock.
     // A new record of the file with its information's values, made in one call through the
     // batch path, then updated as UpdateFromFileInfo (defaults filled) updates a record that
@@ -260,7 +261,7 @@ public:
                                                  const SPreparedFile* pPrepared);
     static void SetNewRecordValues(std::span<CLibraryMediaFile* const> apRecords,
                                    std::span<CLibraryField* const> apFields, std::span<const CWString> aValues,
-                                   bool bStamp = false);
+                                   bool bStamp = false, std::vector<bool>* pabAsGiven = nullptr);
     // The values CreateFromFileInfo gives a new record of strFileName, converted on any thread
     // by a copy of the library's fields; false when the information has a value for a
     // calculated field or does not list its names.
@@ -296,13 +297,15 @@ private:
     // The stored form of a (trimmed, non-empty) information value for the field's type.
     static CWString InfoValueText(const CLibraryField* pField, const CWString& strText);
     static CWString InfoValueText(int nDataType, const CWString& strText);
-    // UpdateFromFileInfo after the information values.
+    // UpdateFromFileInfo after the information values. bHoldsPreparedValues: the record is new
+    // and holds pPrepared's converted values as they were given.
     void TakeRestOfFileInfo(CAnalyzerInfo* pInfo, bool bStorePicturesAsFiles, bool bFillDefaults,
-                            const SPreparedFile* pPrepared);
+                            const SPreparedFile* pPrepared, bool bHoldsPreparedValues = false);
     void TakeTaggingFields(CAnalyzerInfo& info);
     void TakeCustomFields(CAnalyzerInfo& info);
     // The picture PrepareFile found (pPrepared may be null) where the record agrees.
-    void TakePicture(CAnalyzerInfo& info, bool bStorePicturesAsFiles, const SPreparedFile* pPrepared);
+    void TakePicture(CAnalyzerInfo& info, bool bStorePicturesAsFiles, const SPreparedFile* pPrepared,
+                     bool bHoldsPreparedValues);
     void FillDefaults();
 };
 

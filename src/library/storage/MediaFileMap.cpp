@@ -254,8 +254,10 @@ void CMediaFileMap::CreateFilesWithValues(uint32_t nSavedFlags, std::span<CLibra
 }
 
 void CMediaFileMap::CreateFilesWithRows(uint32_t nSavedFlags, std::span<const SNewRecordRow> aRows,
-                                        CDynArray<CMediaFile*>& aCreated)
+                                        CDynArray<CMediaFile*>& aCreated, std::vector<bool>* pabAsGiven)
 {
+    if (pabAsGiven)
+        pabAsGiven->assign(aRows.size(), false);
     if (aRows.empty())
         return;
     CScopedLock lock(m_pDatabase->GetLock());
@@ -267,6 +269,7 @@ void CMediaFileMap::CreateFilesWithRows(uint32_t nSavedFlags, std::span<const SN
             continue;
         const std::span<CLibraryField* const> apFields = aRows[nFirst].apFields;
         std::vector<CLibraryMediaFile*> apGroup;
+        std::vector<size_t> anGroupRows;
         std::vector<CWString> aValues;
         for (size_t nRow = nFirst; nRow < aRows.size(); ++nRow) {
             const SNewRecordRow& row = aRows[nRow];
@@ -274,10 +277,14 @@ void CMediaFileMap::CreateFilesWithRows(uint32_t nSavedFlags, std::span<const SN
                 continue;
             abDone[nRow] = true;
             apGroup.push_back(apRecords[nRow]);
+            anGroupRows.push_back(nRow);
             for (size_t nField = 0; nField < apFields.size(); ++nField)
                 aValues.push_back(nField < row.aValues.size() ? row.aValues[nField] : CWString());
         }
-        CLibraryMediaFile::SetNewRecordValues(apGroup, apFields, aValues, true);
+        std::vector<bool> abAsGiven;
+        CLibraryMediaFile::SetNewRecordValues(apGroup, apFields, aValues, true, pabAsGiven ? &abAsGiven : nullptr);
+        for (size_t n = 0; pabAsGiven && n < anGroupRows.size(); ++n)
+            (*pabAsGiven)[anGroupRows[n]] = abAsGiven[n];
     }
     aCreated.Reserve(aCreated.GetCount() + int(apRecords.size()));
     for (CLibraryMediaFile* pRecord : apRecords)

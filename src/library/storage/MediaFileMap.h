@@ -70,13 +70,14 @@ public:
                                std::span<const CWString> aValues, CDynArray<CMediaFile*>& aCreated);
     // Many new library records, each with fields of its own (one value per field): the keys
     // follow the rows, and the records with the same fields take their values together. The
-    // records are appended to aCreated in the order of the rows.
+    // records are appended to aCreated in the order of the rows. pabAsGiven (may be null): for
+    // each row, whether its record took every value as given.
     struct SNewRecordRow {
         std::span<CLibraryField* const> apFields;
         std::span<const CWString> aValues;
     };
     void CreateFilesWithRows(uint32_t nSavedFlags, std::span<const SNewRecordRow> aRows,
-                             CDynArray<CMediaFile*>& aCreated);
+                             CDynArray<CMediaFile*>& aCreated, std::vector<bool>* pabAsGiven = nullptr);
     void InsertFile(CMediaFile* pRecord);
     bool RemoveFile(CMediaFile* pRecord, bool bDestroyNow);
     CMediaFile* GetFile(int nKey) const;

@@ -47,6 +47,11 @@ struct SPreparedValues {
     std::vector<CLibraryField*> m_apFields;
     std::vector<CWString> m_aValues;
     CWString m_strMediaType;
+    // The values of the fields a picture look-up goes by, as the record takes them.
+    CWString m_strLookupMediaType;
+    CWString m_strArtist;
+    CWString m_strAlbum;
+    CWString m_strName;
 };
 
 struct SPreparedFile {
@@ -58,7 +63,10 @@ struct SPreparedFile {
     // The entry's disk path and what is there (none: no file).
     CWString m_strDiskPath;
     std::optional<SDiskFileInfo> m_oDiskInfo;
-    // The values the picture was looked up by, when there was a look-up to make, and its find.
+    // The tags hold no picture and name none.
+    bool m_bNoTagPicture = false;
+    // The values the picture was looked up by, when there was a look-up to make, and its find;
+    // made of the converted values where there are some.
     std::optional<SImageLookup> m_oImageLookup;
     CWString m_strImage;
     // Made when the fields were given, the entry is a plain file and no value is calculated.

@@ -113,8 +113,9 @@ TEST_F(SynchronizeDatabaseProcessTest, AFolderLargerThanTheReadAheadGetsEachFile
 }
 
 // Files added together in runs, MP3 and FLAC mixed (each kind with fields of its own) and a
-// playlist among them: each file becomes one record, in the order the files were added, and a
-// record made with others holds what a lone add of the same file gives.
+// playlist among them, beside the folder's cover: each file becomes one record, in the order
+// the files were added, and a record made with others holds what a lone add of the same file
+// gives, its cover among its values.
 TEST_F(SynchronizeDatabaseProcessTest, FilesAddedTogetherHoldWhatALoneAddGives)
 {
     const auto mp3 = [](int i) {
@@ -132,8 +133,11 @@ TEST_F(SynchronizeDatabaseProcessTest, FilesAddedTogetherHoldWhatALoneAddGives)
     };
     constexpr int kFiles = 150;
     const auto name = [](int i) { return "song" + std::to_string(i) + (i % 2 ? ".flac" : ".mp3"); };
+    const std::string strCover = std::string("\xFF\xD8\xFF\xE0", 4) + std::string(100, 'x');
     for (int i = 0; i < kFiles; ++i)
         Write(Tree() / "Mixed" / name(i), i % 2 ? flac(i) : mp3(i));
+    Write(Tree() / "Mixed" / "folder.jpg", strCover);
+    Write(Tree() / "Alone" / "folder.jpg", strCover);
     Write(Tree() / "Mixed" / "Mix.m3u",
           (Tree() / "Mixed" / name(1)).string() + "\n" + (Tree() / "Mixed" / name(2)).string() + "\n");
     ImportAndWait(Paths({Tree() / "Mixed"}));
@@ -173,6 +177,8 @@ TEST_F(SynchronizeDatabaseProcessTest, FilesAddedTogetherHoldWhatALoneAddGives)
             nCompared += pAlone->GetValueOfField(pField).IsNotEmpty();
         }
         EXPECT_LE(5, nCompared) << name(i);
+        EXPECT_NE(-1, pTogether->GetString(kFieldImageFile).Find(u"folder.jpg"))
+            << pTogether->GetString(kFieldImageFile).ToUtf8();
     }
 }
 
