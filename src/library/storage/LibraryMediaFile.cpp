@@ -353,11 +353,12 @@ bool CLibraryMediaFile::SetFieldValue(CLibraryField* pField, const CWString& str
 }
 
 void CLibraryMediaFile::SetNewRecordValues(std::span<CLibraryMediaFile* const> apRecords,
-                                           std::span<CLibraryField* const> apFields, std::span<const CWString> aValues,
-                                           bool bStamp, std::vector<bool>* pabAsGiven)
+                                           std::span<CLibraryField* const> apFields,
+                                           std::span<const std::span<const CWString>> aRecordValues, bool bStamp,
+                                           std::vector<bool>* pabAsGiven)
 {
     const size_t nFields = apFields.size();
-    assert(aValues.size() == apRecords.size() * nFields && "one value per record and field");
+    assert(aRecordValues.size() == apRecords.size() && "one row of values per record");
     if (pabAsGiven)
         pabAsGiven->assign(apRecords.size(), false);
     if (apRecords.empty())
@@ -368,7 +369,7 @@ void CLibraryMediaFile::SetNewRecordValues(std::span<CLibraryMediaFile* const> a
     CStringHelper* pStrings = GetStringHelper();
     if (bStamp)
         StampNewRecords(apRecords, apFields, pStrings);
-    if (nFields == 0 || aValues.size() < apRecords.size() * nFields)
+    if (nFields == 0)
         return;
     // What a field's values need is looked up once per batch: its store (null for the ordinary
     // path) and its translated empty-value text.
@@ -396,13 +397,14 @@ void CLibraryMediaFile::SetNewRecordValues(std::span<CLibraryMediaFile* const> a
     }
     // Record by record, while a record's values are still in the cache; a calculated field
     // may write other fields, so every record takes its fields in order.
-    const CWString* pValue = aValues.data();
     for (size_t nRecord = 0; nRecord < apRecords.size(); ++nRecord) {
         CLibraryMediaFile* pRecord = apRecords[nRecord];
+        const std::span<const CWString> aValues = aRecordValues[nRecord];
         bool bAsGiven = true;
-        for (size_t nField = 0; nField < nFields; ++nField, ++pValue) {
+        for (size_t nField = 0; nField < nFields && nField < aValues.size(); ++nField) {
             CLibraryField* pField = apFields[nField];
             SNewColumn& column = aColumns[nField];
+            const CWString* pValue = &aValues[nField];
             if (!pField)
                 continue;
             // A value the record already has may be replaced: the ordinary path.

@@ -243,7 +243,7 @@ public:
     bool IsMissing(bool bForce, bool bCachedOnly, bool* pbChecked = nullptr) override;
 
     // The values of records CreateFile has just made: record r gives field apFields[i] the
-    // value aValues[r * apFields.size() + i]. Stored as SetFieldValue without notification
+    // value aRecordValues[r][i] (none past the row's end). Stored as SetFieldValue without notification
     // stores them, less the work a fresh record cannot need (no old value, no stack, no
     // file-name blob yet). The stores count the values as live data, so an import never makes
     // them rewrite themselves. Calculated, image and already set fields take SetFieldValue's
@@ -260,8 +260,9 @@ public:
                                                  CAnalyzerInfo& info, bool bStorePicturesAsFiles,
                                                  const SPreparedFile* pPrepared);
     static void SetNewRecordValues(std::span<CLibraryMediaFile* const> apRecords,
-                                   std::span<CLibraryField* const> apFields, std::span<const CWString> aValues,
-                                   bool bStamp = false, std::vector<bool>* pabAsGiven = nullptr);
+                                   std::span<CLibraryField* const> apFields,
+                                   std::span<const std::span<const CWString>> aRecordValues, bool bStamp = false,
+                                   std::vector<bool>* pabAsGiven = nullptr);
     // The values CreateFromFileInfo gives a new record of strFileName, converted on any thread
     // by a copy of the library's fields; false when the information has a value for a
     // calculated field or does not list its names.

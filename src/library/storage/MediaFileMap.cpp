@@ -246,8 +246,10 @@ void CMediaFileMap::CreateFilesWithValues(uint32_t nSavedFlags, std::span<CLibra
         return;
     CScopedLock lock(m_pDatabase->GetLock());
     const std::vector<CLibraryMediaFile*> apRecords = LinkNewRecords(nSavedFlags, nRecords);
-    CLibraryMediaFile::SetNewRecordValues(apRecords, apFields,
-                                          aValues.first(std::min(aValues.size(), nRecords * apFields.size())), true);
+    std::vector<std::span<const CWString>> aRecordValues(nRecords);
+    for (size_t nRecord = 0; nRecord < nRecords && (nRecord + 1) * apFields.size() <= aValues.size(); ++nRecord)
+        aRecordValues[nRecord] = aValues.subspan(nRecord * apFields.size(), apFields.size());
+    CLibraryMediaFile::SetNewRecordValues(apRecords, apFields, aRecordValues, true);
     aCreated.Reserve(aCreated.GetCount() + int(nRecords));
     for (CLibraryMediaFile* pRecord : apRecords)
         aCreated.Add(pRecord);
@@ -270,7 +272,8 @@ void CMediaFileMap::CreateFilesWithRows(uint32_t nSavedFlags, std::span<const SN
         const std::span<CLibraryField* const> apFields = aRows[nFirst].apFields;
         std::vector<CLibraryMediaFile*> apGroup;
         std::vector<size_t> anGroupRows;
-        std::vector<CWString> aValues;
+        // The rows' own values: nothing is copied.
+        std::vector<std::span<const CWString>> aValues;
         for (size_t nRow = nFirst; nRow < aRows.size(); ++nRow) {
             const SNewRecordRow& row = aRows[nRow];
             if (abDone[nRow] || !std::equal(apFields.begin(), apFields.end(), row.apFields.begin(), row.apFields.end()))
@@ -278,8 +281,7 @@ void CMediaFileMap::CreateFilesWithRows(uint32_t nSavedFlags, std::span<const SN
             abDone[nRow] = true;
             apGroup.push_back(apRecords[nRow]);
             anGroupRows.push_back(nRow);
-            for (size_t nField = 0; nField < apFields.size(); ++nField)
-                aValues.push_back(nField < row.aValues.size() ? row.aValues[nField] : CWString());
+            aValues.push_back(row.aValues);
         }
         std::vector<bool> abAsGiven;
         CLibraryMediaFile::SetNewRecordValues(apGroup, apFields, aValues, true, pabAsGiven ? &abAsGiven : nullptr);
