@@ -494,6 +494,16 @@ bool CLibraryMediaFile::CopyFieldsFrom(CMediaFile* pSource, bool bSkipFileProper
 
 bool CLibraryMediaFile::RefreshFileInfo(const SPreparedFile* pPrepared)
 {
+    if (const std::optional<SDiskValues> oDisk = DiskValuesOf(pPrepared)) {
+        SetInt64(kFieldDateModified, oDisk->m_nModified, false);
+        if (oDisk->m_onSize)
+            SetInt64(kFieldFileSize, *oDisk->m_onSize, false);
+    }
+    return true;
+}
+
+std::optional<CLibraryMediaFile::SDiskValues> CLibraryMediaFile::DiskValuesOf(const SPreparedFile* pPrepared)
+{
     CFileName name;
     GetFileNameObject(name, 0);
     const CWString strFileType = name.GetFileType();
@@ -504,15 +514,49 @@ bool CLibraryMediaFile::RefreshFileInfo(const SPreparedFile* pPrepared)
     SDiskFileInfo info;
     if (pPrepared && pPrepared->m_strDiskPath == strDiskPath) {
         if (!pPrepared->m_oDiskInfo)
-            return true;
+            return std::nullopt;
         info = *pPrepared->m_oDiskInfo;
     } else if (!ReadDiskFileInfo(strDiskPath, info)) {
-        return true;
+        return std::nullopt;
     }
-    SetInt64(kFieldDateModified, info.m_nLastWriteTime, false);
-    if (bRefreshSize)
-        SetInt64(kFieldFileSize, info.m_nSize, false);
-    return true;
+    return SDiskValues{info.m_nLastWriteTime, bRefreshSize ? std::optional(info.m_nSize) : std::nullopt};
+}
+
+void CLibraryMediaFile::RefreshNewRecordsFileInfo(std::span<CLibraryMediaFile* const> apRecords,
+                                                  std::span<const SPreparedFile* const> apPrepared)
+{
+    if (apRecords.empty())
+        return;
+    CLibraryField* pModified = apRecords[0]->FindFieldByName(kFieldDateModified);
+    CLibraryField* pSize = apRecords[0]->FindFieldByName(kFieldFileSize);
+    // Those with a size take both values together, then those with a time alone.
+    std::vector<CLibraryMediaFile*> apSized;
+    std::vector<CLibraryMediaFile*> apTimed;
+    std::vector<CWString> aSizedValues;
+    std::vector<CWString> aTimedValues;
+    for (size_t i = 0; i < apRecords.size(); ++i) {
+        const std::optional<SDiskValues> oDisk = apRecords[i]->DiskValuesOf(apPrepared[i]);
+        if (!oDisk)
+            continue;
+        if (oDisk->m_onSize) {
+            apSized.push_back(apRecords[i]);
+            aSizedValues.push_back(Int64ToText(oDisk->m_nModified));
+            aSizedValues.push_back(Int64ToText(*oDisk->m_onSize));
+        } else {
+            apTimed.push_back(apRecords[i]);
+            aTimedValues.push_back(Int64ToText(oDisk->m_nModified));
+        }
+    }
+    const auto setValues = [](std::span<CLibraryMediaFile* const> apGroup, std::span<CLibraryField* const> apFields,
+                              std::span<const CWString> aValues) {
+        std::vector<std::span<const CWString>> aRecordValues;
+        for (size_t i = 0; i < apGroup.size(); ++i)
+            aRecordValues.push_back(aValues.subspan(i * apFields.size(), apFields.size()));
+        SetNewRecordValues(apGroup, apFields, aRecordValues);
+    };
+    CLibraryField* const apBoth[] = {pModified, pSize};
+    setValues(apSized, apBoth, aSizedValues);
+    setValues(apTimed, std::span(apBoth, 1), aTimedValues);
 }
 
 bool CLibraryMediaFile::IsMissing(bool bForce, bool bCachedOnly, bool* pbChecked)
@@ -675,10 +719,13 @@ void CLibraryMediaFile::CreateFromPreparedFiles(HVDB* pDatabase, uint32_t nSaved
     const int nFirst = aCreated.GetCount();
     std::vector<bool> abAsGiven;
     pDatabase->GetFileMap()->CreateFilesWithRows(nSavedFlags, aRows, aCreated, &abAsGiven);
+    std::vector<CLibraryMediaFile*> apRecords;
     for (size_t i = 0; i < apPrepared.size(); ++i) {
         auto* pRecord = static_cast<CLibraryMediaFile*>(aCreated[nFirst + int(i)]);
         pRecord->TakeRestOfFileInfo(apInfos[i], bStorePicturesAsFiles, true, apPrepared[i], abAsGiven[i]);
+        apRecords.push_back(pRecord);
     }
+    RefreshNewRecordsFileInfo(apRecords, apPrepared);
 }
 
 std::vector<CLibraryField*> CLibraryMediaFile::ListInfoFields(CFieldArray& fields, CAnalyzerInfo& info)

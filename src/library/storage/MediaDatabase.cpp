@@ -769,7 +769,7 @@ void CMediaDatabase::AddPreparedRun(std::span<const CWString> astrFileNames,
                 result.bAdded = AddOpenedFile(astrFileNames[i], *apPrepared[i], pFiles, nFlags, nListMode,
                                               bAcceptDataFiles, nImageOptions);
             } else {
-                FinishNewRecord(apCreated[nCreated++], *aspInfos[k], pFiles, apPrepared[i]);
+                FinishNewRecord(apCreated[nCreated++], *aspInfos[k], pFiles);
             }
             result.nAfter = pFiles ? pFiles->GetCount() : 0;
         }
@@ -782,14 +782,12 @@ void CMediaDatabase::AddPreparedRun(std::span<const CWString> astrFileNames,
         fnAdded(anRun[k], aResults[k].nBefore, aResults[k].nAfter, aResults[k].bAdded);
 }
 
-void CMediaDatabase::FinishNewRecord(CMediaFile* pRecord, CAnalyzerInfo& info, CMediaInfoArray* pFiles,
-                                     const SPreparedFile* pPrepared)
+void CMediaDatabase::FinishNewRecord(CMediaFile* pRecord, CAnalyzerInfo& info, CMediaInfoArray* pFiles)
 {
     for (const char16_t* pszName : kPlaylistProperties)
         pRecord->CPropertyObject::SetString(pszName, info.GetInfoString(pszName), true);
     pRecord->ClearPendingTagWrite();
     AppendToFileList(pFiles, pRecord);
-    pRecord->RefreshFileInfo(pPrepared);
 }
 
 bool CMediaDatabase::ExpandPlaylist(const CWString& strFileName, CMediaInfoArray* pFiles, uint32_t nFlags,
@@ -845,8 +843,10 @@ void CMediaDatabase::AddAnalyzedEntries(CTagAnalyzer& analyzer, CMediaInfoArray*
             EnsureInLibrary(pFiles, pRecord, nFlags, nListMode);
             continue;
         }
-        if (pRecord)
-            FinishNewRecord(pRecord, *pInfo, pFiles, pEntryPrepared);
+        if (!pRecord)
+            continue;
+        pRecord->RefreshFileInfo(pEntryPrepared);
+        FinishNewRecord(pRecord, *pInfo, pFiles);
     }
 }
 

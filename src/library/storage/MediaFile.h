@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -270,7 +271,8 @@ public:
                                   SPreparedValues& values);
     // CreateFromFileInfo for many files at once, from the values converted ahead (each
     // prepared file's m_oValues, made against the fields as they are now): one new record per
-    // file, appended to aCreated in order. Under the database lock.
+    // file, appended to aCreated in order, its file's size and time taken too (RefreshFileInfo).
+    // Under the database lock.
     static void CreateFromPreparedFiles(HVDB* pDatabase, uint32_t nSavedFlags,
                                         std::span<const SPreparedFile* const> apPrepared,
                                         std::span<CAnalyzerInfo* const> apInfos, bool bStorePicturesAsFiles,
@@ -304,6 +306,17 @@ private:
                             const SPreparedFile* pPrepared, bool bHoldsPreparedValues = false);
     void TakeTaggingFields(CAnalyzerInfo& info);
     void TakeCustomFields(CAnalyzerInfo& info);
+    // What RefreshFileInfo sets: the file's time, and its size where the record takes it.
+    struct SDiskValues {
+        int64_t m_nModified = 0;
+        std::optional<int64_t> m_onSize;
+    };
+    // None when the file is not there.
+    std::optional<SDiskValues> DiskValuesOf(const SPreparedFile* pPrepared);
+    // RefreshFileInfo of new records, each with what PrepareFile found for it, through the
+    // batch path of their values.
+    static void RefreshNewRecordsFileInfo(std::span<CLibraryMediaFile* const> apRecords,
+                                          std::span<const SPreparedFile* const> apPrepared);
     // The picture PrepareFile found (pPrepared may be null) where the record agrees.
     void TakePicture(CAnalyzerInfo& info, bool bStorePicturesAsFiles, const SPreparedFile* pPrepared,
                      bool bHoldsPreparedValues);

@@ -179,6 +179,11 @@ TEST_F(SynchronizeDatabaseProcessTest, FilesAddedTogetherHoldWhatALoneAddGives)
         EXPECT_LE(5, nCompared) << name(i);
         EXPECT_NE(-1, pTogether->GetString(kFieldImageFile).Find(u"folder.jpg"))
             << pTogether->GetString(kFieldImageFile).ToUtf8();
+        // The file's own size and time, left out above as they differ between the copies.
+        struct stat st {};
+        ASSERT_EQ(0, ::stat((Tree() / "Mixed" / name(i)).c_str(), &st));
+        EXPECT_EQ(int64_t(st.st_size), pTogether->GetInt64(kFieldFileSize)) << name(i);
+        EXPECT_EQ(int64_t(st.st_mtim.tv_sec), pTogether->GetInt64(kFieldDateModified)) << name(i);
     }
 }
 
