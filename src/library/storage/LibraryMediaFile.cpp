@@ -848,7 +848,14 @@ void CLibraryMediaFile::TakePicture(CAnalyzerInfo& info, bool bStorePicturesAsFi
     if (bNoTagPicture && bHoldsPreparedValues && pPrepared->m_oImageLookup) {
         if (pPrepared->m_strImage.IsNotEmpty())
             SetString(kFieldImageFile, pPrepared->m_strImage, false);
-        ResetThumbnails(true);
+        // Without a picture set, the thumbnail fields are empty unless the values gave some.
+        const std::vector<CLibraryField*>& apGiven = pPrepared->m_oValues->m_apFields;
+        if (pPrepared->m_strImage.IsEmpty() && std::none_of(apGiven.begin(), apGiven.end(), [&](CLibraryField* pField) {
+                return IsThumbnailField(pField);
+            }))
+            ResetNewRecordThumbnails();
+        else
+            ResetThumbnails(true);
         return;
     }
     CFileImageHelper helper(m_pDatabase);

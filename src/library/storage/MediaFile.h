@@ -177,6 +177,11 @@ public:
     // State and attempts 0 and the offsets cleared; bNewGeneration also moves the record's
     // generation on (modulo 256), so thumbnails made before count as stale.
     void ResetThumbnails(bool bNewGeneration);
+    // ResetThumbnails(true) of a record whose thumbnail fields are all empty, as a new one's
+    // are: only the generation moves on.
+    void ResetNewRecordThumbnails();
+    // Whether the field is one of the thumbnail state's.
+    bool IsThumbnailField(const CLibraryField* pField) const;
     // The title that pictures stored for this file are named by ("Artist - Album" ...).
     CWString GetImageTitle();
     // The same of a record of these values (artist and album are read for audio only, the

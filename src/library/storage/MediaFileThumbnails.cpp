@@ -93,6 +93,20 @@ bool CMediaFile::NeedsThumbnails()
     return local.m_nState == kStateIncomplete && local.m_nAttempts < kMaxRetriedAttempts;
 }
 
+void CMediaFile::ResetNewRecordThumbnails()
+{
+    WriteNumber(this, m_pDatabase->GetCachedField(eFieldThumbnailInfo), 1);
+}
+
+bool CMediaFile::IsThumbnailField(const CLibraryField* pField) const
+{
+    for (int nField = eFieldThumbnailInfo; nField <= eFieldThumbnailOffsetLarge; ++nField) {
+        if (pField == m_pDatabase->GetCachedField(static_cast<EWellKnownField>(nField)))
+            return true;
+    }
+    return false;
+}
+
 void CMediaFile::ResetThumbnails(bool bNewGeneration)
 {
     CScopedLock lock(m_pDatabase->GetLock());

@@ -96,7 +96,7 @@ TEST_F(SynchronizeDatabaseProcessTest, OneNewFileIsCountedInTheSingular)
 }
 
 // More files than the tag readers may run ahead of the adding: they stop and go on several
-// times, and each record still gets its own file's tags.
+// times, and each record still gets its own file's tags, and the thumbnail state of a lone add.
 TEST_F(SynchronizeDatabaseProcessTest, AFolderLargerThanTheReadAheadGetsEachFilesOwnTags)
 {
     constexpr int kFiles = 2 * kImportReadAhead + kImportReadAhead / 2;
@@ -110,6 +110,13 @@ TEST_F(SynchronizeDatabaseProcessTest, AFolderLargerThanTheReadAheadGetsEachFile
         ASSERT_NE(nullptr, pRecord) << i;
         EXPECT_EQ(CWString::FromUtf8("Song " + std::to_string(i)), pRecord->GetString(u"Name")) << i;
     }
+    const fs::path alone = Tree() / "Alone" / "song0.mp3";
+    Write(alone, Mp3("Song 0"));
+    ASSERT_TRUE(m_spCore->GetDatabase()->GetMFDB()->AddFile(Utf(alone), nullptr, kSavedInLibrary, kListModeNewSources,
+                                                            false, true, kAnalyzeNew, 0, 0, 0, false));
+    ASSERT_NE(nullptr, Find(alone));
+    for (const char16_t* pszField : {u"Thumbnail Info", u"Thumbnail Info (Local)"})
+        EXPECT_EQ(Find(alone)->GetString(pszField), Find(Tree() / "Many" / "song0.mp3")->GetString(pszField));
 }
 
 // Files added together in runs, MP3 and FLAC mixed (each kind with fields of its own) and a
