@@ -350,6 +350,8 @@ bool CFieldArray::RemoveField(const CWString& strName)
 
     CDataHolder* pStore = pField->GetDataHolder();
     const CWString strStoreFile = pStore->GetFilePath();
+    // A library save's file still on its way would bring the store back.
+    m_pDatabase->FinishCommitsBehind();
     pField->DestroyDataHolder(false);
     ::unlink(strStoreFile.ToUtf8().c_str());
 
@@ -511,7 +513,7 @@ void RunSaveJobs(int nCount, const std::function<void(int)>& job)
 
 } // namespace
 
-bool CFieldArray::SaveDataHolders(const std::function<void()>& alongside)
+bool CFieldArray::SaveDataHolders(const std::function<void()>& alongside, std::vector<CWrittenContainer>* pWritten)
 {
     CDynArray<CDataHolder*> aStores;
     for (CLibraryField* pField : m_aFields) {
@@ -528,13 +530,29 @@ bool CFieldArray::SaveDataHolders(const std::function<void()>& alongside)
     // The job beside the stores starts first: it writes every record.
     const int nFirstStore = alongside ? 1 : 0;
     std::vector<char> aSaved(size_t(aStores.GetCount()), 0);
+    std::vector<CWrittenContainer> aWritten(pWritten ? size_t(aStores.GetCount()) : 0);
     RunSaveJobs(nFirstStore + aStores.GetCount(), [&](int i) {
         if (i < nFirstStore)
             alongside();
         else
-            aSaved[size_t(i - nFirstStore)] = aStores[i - nFirstStore]->SaveRecords(records.Get());
+            aSaved[size_t(i - nFirstStore)] = aStores[i - nFirstStore]->SaveRecords(
+                records.Get(), pWritten ? &aWritten[size_t(i - nFirstStore)] : nullptr);
     });
+    // A store with nothing to write leaves its place empty.
+    for (CWrittenContainer& written : aWritten) {
+        if (written.IsWritten())
+            pWritten->push_back(std::move(written));
+    }
     return std::find(aSaved.begin(), aSaved.end(), 0) == aSaved.end();
+}
+
+void CFieldArray::MarkStoreUnsaved(const CWString& strFilePath)
+{
+    for (CLibraryField* pField : m_aFields) {
+        CDataHolder* pStore = pField->GetLoadedDataHolder();
+        if (pStore && pStore->GetFilePath() == strFilePath)
+            pStore->MarkUnsaved();
+    }
 }
 
 void CFieldArray::LoadDataHolders()

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "core/DynArray.h"
 #include "core/PtrArrays.h"
@@ -70,8 +71,12 @@ public:
     // False when a loaded store could not be written. The changed stores are written in
     // parallel, after "Filename" has encoded its names against the other stores; alongside
     // (may be empty) runs on a thread of its own beside them and must not take the database
-    // lock. Under the database lock.
-    bool SaveDataHolders(const std::function<void()>& alongside = {});
+    // lock. pWritten given: the stores' written files are added there, uncommitted, for the
+    // caller to put in place. Under the database lock.
+    bool SaveDataHolders(const std::function<void()>& alongside = {},
+                         std::vector<CWrittenContainer>* pWritten = nullptr);
+    // A store whose file of a save did not reach its place is written again by the next save.
+    void MarkStoreUnsaved(const CWString& strFilePath);
     // Loads every stored field's store that is not loaded yet, in parallel (one task per store
     // on the machine's cores), all against one table of the records' rows. Under the database
     // lock.

@@ -25,6 +25,7 @@
 #include "library/root/FieldRef.h"
 #include "library/search/KeyCache.h"
 #include "library/stacks/FileStackHelper.h"
+#include "library/storage/CommitBehind.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/base/ThreadId.h"
@@ -127,6 +128,7 @@ HVDB::HVDB(const CWString& strName, const CWString& strFolder)
     m_spColumnFactory = std::make_unique<CFileColumnFactory>(this);
     m_spPlaylistFactory = std::make_unique<CPlaylistFactory>();
     m_spServerClient = std::make_unique<CLibraryServerClient>(this);
+    m_spCommitBehind = std::make_unique<CCommitBehind>();
     NewFieldTableStamp();
     CSettingsKey key;
     if (OpenSettingsKey(kSettingsKey, key)) {
@@ -339,7 +341,9 @@ bool HVDB::Load()
         std::lock_guard damagedLock(m_mutexDamaged);
         m_aDamagedFiles.clear();
     }
-    // What was loaded before goes unsaved, as Unload(false) lets it go.
+    // What was loaded before goes unsaved, as Unload(false) lets it go; a save's files still
+    // on their way land first.
+    (void)m_spCommitBehind->Wait();
     m_bLoaded = false;
     if (IsServerLibraryPath(m_strFolder) && !ConnectToServer(scope))
         return false;
@@ -406,9 +410,11 @@ bool HVDB::ConnectToServer(CLogScope& scope)
     return true;
 }
 
-bool HVDB::Save(bool bCleanUp, bool bForce)
+bool HVDB::Save(bool bCleanUp, bool bForce, ECommit eCommit)
 {
     CScopedLock lock(m_csDatabase);
+    // The files of the save before go in place first: an older file never lands over a newer.
+    FinishCommitsBehind();
     CLogScope scope(eLogDatabase, u"HVDB::Save");
     if (m_bLoadFailed || m_strFolder.IsEmpty()) {
         scope.Log(u"No library folder, or the last load failed: nothing is written");
@@ -435,8 +441,11 @@ bool HVDB::Save(bool bCleanUp, bool bForce)
     if (m_spMFDB) {
         m_spMFDB->RemoveTemporaryFiles(&zoneFiles);
         // CMediaDatabase::Save answers false also when it had nothing to write.
-        if ((bForce || m_spMFDB->IsChanged()) && !m_spMFDB->Save(bForce, m_strFolder + kMediaFilesName))
+        std::vector<CWrittenContainer> aWritten;
+        if ((bForce || m_spMFDB->IsChanged()) &&
+            !m_spMFDB->Save(bForce, m_strFolder + kMediaFilesName, eCommit == ECommit::Behind ? &aWritten : nullptr))
             bSaved = false;
+        m_spCommitBehind->Start(std::move(aWritten));
     }
     if (m_spPLDB && m_spPLDB->IsSaveHeldBack())
         scope.Log(u"The damaged playlists file is not written over without the user's leave");
@@ -451,6 +460,16 @@ bool HVDB::Save(bool bCleanUp, bool bForce)
         bSaved = false;
     scope.Log(u"Result: %d", bSaved ? 1 : 0);
     return bSaved;
+}
+
+void HVDB::FinishCommitsBehind()
+{
+    CScopedLock lock(m_csDatabase);
+    for (const CWString& strTarget : m_spCommitBehind->Wait()) {
+        LogLine(eLogDatabase, u"HVDB::FinishCommitsBehind", u"Not put in place: %s", strTarget);
+        if (m_spMFDB)
+            m_spMFDB->MarkUnsaved(strTarget, m_strFolder + kMediaFilesName);
+    }
 }
 
 // ---- Damaged files
@@ -535,6 +554,8 @@ void HVDB::Unload(bool bSave)
 
 void HVDB::DropDatabasesLocked()
 {
+    // A save's files still on their way land before anything is dropped or loaded again.
+    (void)m_spCommitBehind->Wait();
     // Unloaded first: nothing is written while the records go.
     m_bLoaded = false;
     m_spVSDB.reset();

@@ -151,8 +151,14 @@ public:
     // playlists, "mediafiles.zrd" without the temporary records no zone lists, the playlists,
     // the removable media, the view schemes and the view state. bCleanUp first cleans up the
     // playlists and empties the temporary view state. False when a file that had to be
-    // written was not, or after a failed load, or without a library folder.
-    bool Save(bool bCleanUp, bool bForce);
+    // written was not, or after a failed load, or without a library folder. With
+    // ECommit::Behind the record file and the stores, once written, are put in place on a
+    // thread of their own while the caller goes on; the next save, load or unload waits for
+    // them, and one that did not reach its place is written again by the next save.
+    enum class ECommit { Now, Behind };
+    bool Save(bool bCleanUp, bool bForce, ECommit eCommit = ECommit::Now);
+    // Waits for the files of a save committed behind; takes the lock.
+    void FinishCommitsBehind();
     // Saves first when asked, then drops every record and database.
     void Unload(bool bSave);
     bool IsLoaded() const { return m_bLoaded.load(); }
@@ -290,6 +296,7 @@ private:
     std::unique_ptr<CFileColumnFactory> m_spColumnFactory;
     std::unique_ptr<CPlaylistFactory> m_spPlaylistFactory;
     std::unique_ptr<CPlaylistsExDB> m_spPLDB;
+    std::unique_ptr<CCommitBehind> m_spCommitBehind;
     CRandom m_random;
     mutable std::mutex m_mutexDamaged; // guards the list alone: stores note from workers
     std::vector<SDamagedFile> m_aDamagedFiles;

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "core/LittleEndian.h"
 #include "core/NumberText.h"
@@ -156,14 +157,63 @@ void CMediaFileIOSave::WriteToFile(const void* pData, size_t nBytes)
 
 bool CMediaFileIOSave::Commit()
 {
+    return Finish().Commit();
+}
+
+CWrittenContainer CMediaFileIOSave::Finish()
+{
     Flush();
     m_spBuffer.reset();
     m_nCapacity = m_nUsed = 0;
+    return CWrittenContainer(std::move(m_file), std::exchange(m_strTempName, CWString()), m_strTarget);
+}
+
+void CMediaFileIOSave::CloseAndDiscard()
+{
+    m_spBuffer.reset();
+    m_nCapacity = m_nUsed = 0;
+    m_file.Reset();
+    if (m_strTempName.IsNotEmpty())
+        ::unlink(std::exchange(m_strTempName, CWString()).ToUtf8().c_str());
+}
+
+// ---- CWrittenContainer
+
+CWrittenContainer::CWrittenContainer(CFileDescriptor file, CWString strTempName, CWString strTarget)
+    : m_file(std::move(file)), m_strTempName(std::move(strTempName)), m_strTarget(std::move(strTarget))
+{
+}
+
+CWrittenContainer::CWrittenContainer(CWrittenContainer&& other) noexcept
+    : m_file(std::move(other.m_file)),
+      m_strTempName(std::exchange(other.m_strTempName, CWString())),
+      m_strTarget(std::move(other.m_strTarget))
+{
+}
+
+CWrittenContainer::~CWrittenContainer()
+{
+    Discard();
+}
+
+CWrittenContainer& CWrittenContainer::operator=(CWrittenContainer&& other) noexcept
+{
+    if (this != &other) {
+        Discard();
+        m_file = std::move(other.m_file);
+        m_strTempName = std::exchange(other.m_strTempName, CWString());
+        m_strTarget = std::move(other.m_strTarget);
+    }
+    return *this;
+}
+
+bool CWrittenContainer::Commit()
+{
     // On disk before the rename, so that a crash leaves the old target or the whole new one.
     const bool bWritten = m_file.IsValid() && ::fsync(m_file.Get()) == 0 && m_file.Close() == 0;
     m_file.Reset();
     if (!bWritten) {
-        CloseAndDiscard();
+        Discard();
         return false;
     }
     const CWString strTemp = std::exchange(m_strTempName, CWString());
@@ -171,10 +221,8 @@ bool CMediaFileIOSave::Commit()
     return ReplaceFileSafely(m_strTarget, strTemp, 0) != 0;
 }
 
-void CMediaFileIOSave::CloseAndDiscard()
+void CWrittenContainer::Discard()
 {
-    m_spBuffer.reset();
-    m_nCapacity = m_nUsed = 0;
     m_file.Reset();
     if (m_strTempName.IsNotEmpty())
         ::unlink(std::exchange(m_strTempName, CWString()).ToUtf8().c_str());

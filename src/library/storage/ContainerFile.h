@@ -23,6 +23,35 @@ inline constexpr int kContainerVersion = 18;
 inline constexpr int kMaxContainerString = 1048576;
 inline constexpr size_t kContainerBufferSize = 65536;
 
+// A container file written whole beside its target and not yet in its place: Commit puts it
+// on disk and renames it over the target; dropped uncommitted, it is deleted and the target
+// stays as it was. Thread: one at a time; Commit may run on another thread than the writing.
+class CWrittenContainer {
+public:
+    CWrittenContainer() = default;
+    CWrittenContainer(CFileDescriptor file, CWString strTempName, CWString strTarget);
+    ~CWrittenContainer();
+    CWrittenContainer(CWrittenContainer&& other) noexcept;
+    CWrittenContainer& operator=(CWrittenContainer&& other) noexcept;
+    CWrittenContainer(const CWrittenContainer&) = delete;
+    CWrittenContainer& operator=(const CWrittenContainer&) = delete;
+
+    const CWString& GetTarget() const { return m_strTarget; }
+    // Whether there is a file to put in place.
+    bool IsWritten() const { return m_strTempName.IsNotEmpty(); }
+    // True when the target was replaced; on false the old target is intact.
+    [[nodiscard]] bool Commit();
+    // The whole file written, to be put in place later; throws when the last write fails.
+    [[nodiscard]] CWrittenContainer Finish();
+
+private:
+    void Discard();
+
+    CFileDescriptor m_file;
+    CWString m_strTempName;
+    CWString m_strTarget;
+};
+
 class CMediaFileIOSave {
 public:
     CMediaFileIOSave();
@@ -38,6 +67,8 @@ public:
     void Flush();
     // True when the target was replaced; on false the old target is intact.
     [[nodiscard]] bool Commit();
+    // The whole file written, to be put in place later; throws when the last write fails.
+    [[nodiscard]] CWrittenContainer Finish();
 
     // Private members are the implementation's; see ContainerFile.cpp.
 

@@ -370,6 +370,8 @@ bool CDataHolder::Save()
 {
     if (!m_bChanged || !m_bLoaded || !m_pDatabase->IsLoaded())
         return true;
+    // Its file of a library save still on its way lands first, not over this one.
+    m_pDatabase->FinishCommitsBehind();
     CAllFilesSortedUse records(m_pDatabase->GetMFDB());
     PrepareSave(records.Get());
     return SaveRecords(records.Get());
@@ -384,7 +386,7 @@ void CDataHolder::PrepareSave(const CDynArray<CMediaFile*>& aSortedRecords)
         ConvertTextsToFilenames(aSortedRecords);
 }
 
-bool CDataHolder::SaveRecords(const CDynArray<CMediaFile*>& aSortedRecords)
+bool CDataHolder::SaveRecords(const CDynArray<CMediaFile*>& aSortedRecords, CWrittenContainer* pWritten)
 {
     if (!m_bChanged || !m_bLoaded || !m_pDatabase->IsLoaded())
         return true;
@@ -400,7 +402,12 @@ bool CDataHolder::SaveRecords(const CDynArray<CMediaFile*>& aSortedRecords)
         stream.Load(m_strFilePath);
         stream.WriteInt(kStoreVersion);
         WriteEntries(stream, aSortedRecords);
-        bWritten = stream.Commit();
+        if (pWritten) {
+            *pWritten = stream.Finish();
+            bWritten = true;
+        } else {
+            bWritten = stream.Commit();
+        }
     } catch (const CFileException&) {
         bWritten = false;
     }

@@ -66,7 +66,11 @@ public:
     void PrepareSave(const CDynArray<CMediaFile*>& aSortedRecords);
     // Save after PrepareSave, with the library's records in ascending key order given;
     // touches nothing shared but what it reads, so stores may save so on several threads.
-    bool SaveRecords(const CDynArray<CMediaFile*>& aSortedRecords);
+    // pWritten given: the written file is left there for the caller to put in place, and
+    // the store counts as saved unless MarkUnsaved says otherwise.
+    bool SaveRecords(const CDynArray<CMediaFile*>& aSortedRecords, CWrittenContainer* pWritten = nullptr);
+    // The file of a save did not reach its place: the next save writes the store again.
+    void MarkUnsaved() { m_bChanged = true; }
     // With bSave, a store that cannot be saved keeps its values (and stays loaded).
     void Unload(bool bSave);
 

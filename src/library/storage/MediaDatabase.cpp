@@ -223,7 +223,7 @@ int CMediaDatabase::NewFileKey()
 
 // ---- Saving
 
-bool CMediaDatabase::Save(bool bForce, const CWString& strFileName)
+bool CMediaDatabase::Save(bool bForce, const CWString& strFileName, std::vector<CWrittenContainer>* pWritten)
 {
     CScopedLock lock(m_pDatabase->GetLock());
     if (!bForce && !m_bChanged)
@@ -232,10 +232,16 @@ bool CMediaDatabase::Save(bool bForce, const CWString& strFileName)
     const CAllFilesSortedUse sortedFiles(this);
     const bool bWriteFile = bForce || m_bNeedsFullSave;
     bool bSaved = true;
+    CWrittenContainer libraryFile;
     // The file is written beside the stores; each replaces its old file only once whole.
     const bool bStoresSaved = m_spFields->SaveDataHolders(
-        bWriteFile ? std::function<void()>([&] { bSaved = WriteLibraryFile(strFileName, sortedFiles.Get()); })
-                   : std::function<void()>());
+        bWriteFile ? std::function<void()>([&] {
+            bSaved = WriteLibraryFile(strFileName, sortedFiles.Get(), pWritten ? &libraryFile : nullptr);
+        })
+                   : std::function<void()>(),
+        pWritten);
+    if (pWritten && bWriteFile && bSaved)
+        pWritten->push_back(std::move(libraryFile));
     if (bWriteFile && bSaved)
         m_bChanged = m_bNeedsFullSave = false;
     if (!bStoresSaved) {
@@ -250,7 +256,19 @@ bool CMediaDatabase::Save(bool bForce, const CWString& strFileName)
     return bSaved;
 }
 
-bool CMediaDatabase::WriteLibraryFile(const CWString& strFileName, const CDynArray<CMediaFile*>& aSortedRecords)
+void CMediaDatabase::MarkUnsaved(const CWString& strTarget, const CWString& strFileName)
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    if (strTarget == strFileName) {
+        SetChangedFull();
+        return;
+    }
+    m_spFields->MarkStoreUnsaved(strTarget);
+    SetChanged();
+}
+
+bool CMediaDatabase::WriteLibraryFile(const CWString& strFileName, const CDynArray<CMediaFile*>& aSortedRecords,
+                                      CWrittenContainer* pWritten)
 {
     try {
         CMediaFileIOSave stream;
@@ -262,6 +280,10 @@ bool CMediaDatabase::WriteLibraryFile(const CWString& strFileName, const CDynArr
         stream.WriteInt(m_nNextFileKey);
         m_spFields->Save(stream);
         CMediaFileMap::SaveMediaFilesLocked(stream, aSortedRecords);
+        if (pWritten) {
+            *pWritten = stream.Finish();
+            return true;
+        }
         // Without the file in place, the marks must stay for the next try.
         return stream.Commit();
     } catch (const CFileException&) {

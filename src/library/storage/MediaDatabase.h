@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "core/DynArray.h"
 #include "core/WString.h"
@@ -71,8 +72,13 @@ public:
     // field set: built-in fields merged, "Disk Lookup Key" dropped, "Year" turned into "Date".
     void UpgradeLibrary(int nVersion);
     // False when nothing had to be saved or a file could not be written (the marks stay).
-    // A save that writes every changed store clears the marks it satisfied.
-    bool Save(bool bForce, const CWString& strFileName);
+    // A save that writes every changed store clears the marks it satisfied. pWritten given:
+    // the written files are added there, uncommitted, for the caller to put in place; the
+    // marks are cleared as if they were, and MarkUnsaved restores them for one that was not.
+    bool Save(bool bForce, const CWString& strFileName, std::vector<CWrittenContainer>* pWritten = nullptr);
+    // A file of a save (the library file strFileName, or a store) did not reach its place:
+    // the next save writes it again.
+    void MarkUnsaved(const CWString& strTarget, const CWString& strFileName);
 
     // ---- Marks
     bool IsChanged() const { return m_bChanged; }
@@ -162,7 +168,8 @@ private:
     static std::unique_ptr<CAnalyzerHelper> OpenAnalyzer(const CWString& strAnalyzerName, bool bAcceptDataFiles,
                                                          int nImageOptions);
     // Takes no lock: it runs beside the stores' writes while the saving thread holds it.
-    bool WriteLibraryFile(const CWString& strFileName, const CDynArray<CMediaFile*>& aSortedRecords);
+    bool WriteLibraryFile(const CWString& strFileName, const CDynArray<CMediaFile*>& aSortedRecords,
+                          CWrittenContainer* pWritten);
     // nVersion: the "MFDB" version read, -1 when none was.
     bool LoadLibraryFile(CLogScope& scope, const CWString& strFileName, bool bClone, const CWString& strCloneMarker,
                          int& nVersion);

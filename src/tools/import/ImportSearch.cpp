@@ -265,7 +265,7 @@ bool CSynchronizeDatabaseProcess::GetNewFiles(SImportRun& run)
     }
     ImportNewFiles(search.astrFound, run);
     if (run.imported.GetCount())
-        SaveLibrary();
+        SaveLibrary(HVDB::ECommit::Now);
     return true;
 }
 
@@ -454,7 +454,7 @@ void CSynchronizeDatabaseProcess::TakeAddedFile(const CWString& strPath, bool bA
     }
     AddNewRecords(nBefore, nAfter, run);
     if (nAfter / kImportSaveEvery > nBefore / kImportSaveEvery)
-        SaveLibrary();
+        SaveLibrary(HVDB::ECommit::Behind);
 }
 
 void CSynchronizeDatabaseProcess::AddNewRecords(int nFirst, int nEnd, SImportRun& run)
@@ -512,10 +512,10 @@ void CSynchronizeDatabaseProcess::ImportPlaylistFile(CMediaFile* pRecord)
     }
 }
 
-void CSynchronizeDatabaseProcess::SaveLibrary()
+void CSynchronizeDatabaseProcess::SaveLibrary(HVDB::ECommit eCommit)
 {
     if (HVDB* pDatabase = GetHVDB()) {
-        const bool bSaved = pDatabase->Save(false, false);
+        const bool bSaved = pDatabase->Save(false, false, eCommit);
         LogLine(eLogImport, u"CSynchronizeDatabaseProcess::SaveLibrary", u"Saved library (%d)", bSaved ? 1 : 0);
     }
 }

@@ -7,8 +7,8 @@
 // does the checking, repair and removal as the job's settings say; the job is its host.
 // New files are added in one add batch while their tags are read ahead on several threads
 // (half the cores for a background job, whose own thread yields 10 ms after every 5 ms of
-// work), and the library is saved after every 1,000 additions, so an interrupted import
-// loses at most that many.
+// work), and the library is saved after every 1,000 additions; each save's files reach the
+// disk while the next files are added, so an interrupted import loses about that many.
 // Thread: constructed, started (Process), finished and deleted on the UI thread; the steps
 // run on the job's thread.
 
@@ -21,6 +21,7 @@
 #include "core/WString.h"
 #include "core/WStringArray.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
 #include "system/threads/Thread.h"
 #include "tools/import/ImportServices.h"
 #include "tools/import/ImportSettings.h"
@@ -33,7 +34,9 @@ inline constexpr int kImportFoundBatch = 10000;
 // Paths whose tags are read ahead of the adding: enough that the readers go on through a
 // library save (some ms every 1,000 additions) rather than wait for the adding.
 inline constexpr int kImportReadAhead = 1024;
-// Additions between saves of the library.
+// Additions between saves of the library. A save's files reach the disk while the next
+// additions go on, so an interrupted import loses those made since the last save that
+// reached it: about this many, a few hundred more at most.
 inline constexpr int kImportSaveEvery = 1000;
 // Lines of one detail section at most.
 inline constexpr int kImportMaxDetailLines = 10000;
@@ -114,7 +117,8 @@ private:
     void AddNewRecords(int nFirst, int nEnd, SImportRun& run);
     void RunClosingSteps();
     void Finish();
-    void SaveLibrary();
+    // eCommit: whether the files reach their place before the save returns.
+    void SaveLibrary(HVDB::ECommit eCommit);
 
     std::unique_ptr<CImportSettings> m_spSettings;
     CSynchronizeDatabaseImpl* m_pOwner;

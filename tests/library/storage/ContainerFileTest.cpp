@@ -322,6 +322,32 @@ TEST_F(CContainerFileTest, FailedRenameOfTheNewFileMovesTheOldTargetBack)
     EXPECT_EQ(std::vector<std::string>{"x.zrd"}, FolderEntries(HomePath()));
 }
 
+// A finished file takes the target's place only when committed; one dropped uncommitted
+// leaves the old target and no temporary file.
+TEST_F(CContainerFileTest, FinishedFileReplacesTheTargetOnlyOnCommit)
+{
+    WriteContainerBytes(Target(), "old contents");
+    for (const bool bCommit : {false, true}) {
+        SCOPED_TRACE(bCommit ? "committed" : "dropped");
+        {
+            CMediaFileIOSave stream;
+            stream.Load(PathText(Target()));
+            stream.WriteInt(7);
+            CWrittenContainer written = stream.Finish();
+            ASSERT_TRUE(written.IsWritten());
+            EXPECT_EQ("old contents", ReadContainerBytes(Target()));
+            EXPECT_EQ(2U, FolderEntries(HomePath()).size());
+            // Moved on, as a save hands it to the thread that commits it.
+            CWrittenContainer moved(std::move(written));
+            EXPECT_FALSE(written.IsWritten());
+            if (bCommit)
+                EXPECT_TRUE(moved.Commit());
+        }
+        EXPECT_EQ(bCommit ? Header() + ContainerInt32Bytes(7) : "old contents", ReadContainerBytes(Target()));
+        EXPECT_EQ(std::vector<std::string>{"x.zrd"}, FolderEntries(HomePath()));
+    }
+}
+
 TEST_F(CContainerFileTest, UnwritableTargetFolderThrowsOnLoad)
 {
     // A regular file where the folder should be: nothing can be created below it.

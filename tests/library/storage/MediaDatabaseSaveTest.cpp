@@ -21,6 +21,7 @@
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFileMap.h"
 #include "library/support/LibraryTest.h"
+#include "system/files/FileCopy.h"
 
 namespace fs = std::filesystem;
 
@@ -125,6 +126,44 @@ TEST_F(CMediaDatabaseSaveTest, RecordListChangesWithoutValuesReachTheFile)
             EXPECT_EQ(pRecord ? pRecord->GetSavedFlags() : 0u, c.nExpected);
             EXPECT_EQ(FileMap().GetFile(nOther)->GetString(u"Artist"), bAfterFullSave ? u"Bjork" : u"Beck");
         }
+    }
+}
+
+int FailRenameOntoStores(const char* pszFrom, const char* pszTo)
+{
+    if (std::string(pszTo).ends_with(".zrd") && std::string(pszFrom).find(".tmp") != std::string::npos) {
+        errno = EIO;
+        return -1;
+    }
+    return ::rename(pszFrom, pszTo);
+}
+
+// A save whose files are put in place behind the caller: its files land before the next
+// save, load or unload; files that did not land are written again by the next save.
+TEST_F(CMediaDatabaseSaveTest, SaveCommittedBehindLandsAndWhatFailedIsWrittenAgain)
+{
+    for (const bool bRenameFails : {false, true}) {
+        SCOPED_TRACE(bRenameFails ? "the rename fails" : "the rename succeeds");
+        const int nKey = AddArtist(u"Abba", kSavedInLibrary)->GetKey();
+        SaveAndReload();
+        FileMap().GetFile(nKey)->SetString(u"Artist", u"Beck", true);
+        const int nNew = AddArtist(u"Cher", kSavedInLibrary)->GetKey();
+        if (bRenameFails)
+            SetRenameFunctionForTesting(FailRenameOntoStores);
+        EXPECT_TRUE(Db().Save(false, false, HVDB::ECommit::Behind));
+        EXPECT_FALSE(MFDB().IsChanged());
+        Db().FinishCommitsBehind();
+        SetRenameFunctionForTesting(nullptr);
+        EXPECT_EQ(MFDB().IsChanged(), bRenameFails);
+        EXPECT_EQ(MFDB().NeedsFullSave(), bRenameFails);
+        EXPECT_EQ(Fields().FindField(u"Artist")->GetDataHolder()->IsChanged(), bRenameFails);
+        SaveAndReload();
+        ASSERT_TRUE(FileMap().GetFile(nNew));
+        EXPECT_EQ(FileMap().GetFile(nKey)->GetString(u"Artist"), u"Beck");
+        EXPECT_EQ(FileMap().GetFile(nNew)->GetString(u"Artist"), u"Cher");
+        const std::map<std::string, SSavedFile> mapFiles = FolderFiles(LibraryPath());
+        EXPECT_TRUE(std::none_of(mapFiles.begin(), mapFiles.end(),
+                                 [](const auto& file) { return file.first.find(".tmp") != std::string::npos; }));
     }
 }
 
