@@ -1,5 +1,6 @@
 #include "tools/import/SynchronizeDatabaseProcess.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/core/HVCommand.h"
@@ -52,12 +53,14 @@ void AddSection(CWStringArray& astrLines, const char16_t* pszHeader, const CWStr
     astrLines.Add(CWString());
 }
 
+// Names past the ones a section shows are not read: one more tells that there are more.
 CWStringArray FileNames(const CMediaInfoArray& files)
 {
     // The field is found once for the whole list.
     const CFieldRef filename(kFieldFilename);
     CWStringArray astrNames;
-    for (int i = 0; i < files.GetCount(); ++i) {
+    const int nNames = std::min(files.GetCount(), kImportMaxDetailLines + 1);
+    for (int i = 0; i < nNames; ++i) {
         CMediaFile* pRecord = files.GetFileAt(i);
         astrNames.Add(pRecord ? pRecord->GetString(filename) : CWString(u"<invalid file>"));
     }
@@ -215,7 +218,9 @@ int CSynchronizeDatabaseProcess::Thread()
     if (!IsBackground()) {
         const auto nSeconds = static_cast<int64_t>(m_runClock.ElapsedMs() / 1000.0);
         m_strSummary = BuildSummary(run, bStopped, nSeconds).Join(u"\r\n");
-        m_strDetails = BuildDetails(run).Join(u"\r\n");
+        // Only the summary window shows the details: a long import's list is not made for the log.
+        if (GetImportServices().fnShowSummary)
+            m_strDetails = BuildDetails(run).Join(u"\r\n");
     }
     m_bWorkPerformed = run.imported.GetCount() || run.missing.GetCount() || run.changed.GetCount() || run.nFixed > 0;
     CThreadNotificationWindow::Post(this, kImportFinishedMessage, 0);
