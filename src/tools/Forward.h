@@ -2,6 +2,7 @@
 // Forward declarations shared by the headers of the import, tagging and library tools.
 
 class CImportFolderSettings;
+class CImportReadAhead;
 class CLibraryCheck;
 class ILibraryCheckHost;
 class CLibraryList;
@@ -11,3 +12,4 @@ class CSynchronizeDatabaseProcess;
 class CWatchFoldersThread;
 struct CLibraryToolContext;
 struct SImportSearch;
+struct SListedFile;

@@ -3,22 +3,22 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
+#include <atomic>
+#include <functional>
+#include <optional>
 #include <set>
-#include <span>
+#include <string>
 #include <thread>
 #include <unordered_set>
 #include <vector>
 
 #include "core/CharCase.h"
 #include "core/ScopedLock.h"
+#include "core/Stopwatch.h"
 #include "library/databases/RemovableDB.h"
 #include "library/fields/FieldArray.h"
 #include "library/media/ThumbnailsDatabase.h"
@@ -36,30 +36,57 @@
 #include "system/modules/FieldNames.h"
 #include "system/tools/AnalyzerHelper.h"
 #include "system/tools/Translation.h"
+#include "tools/import/ImportReadAhead.h"
 #include "tools/import/SynchronizeDatabaseProcess.h"
 
-// What one GetNewFiles run carries through the folder walk.
+// A file of a listing that passed the filters, decided with the others of its listing.
+struct SListedFile {
+    CWString strPath;
+    // Its name in the listing's folder, where its status is read when the library knows it.
+    std::string strName;
+    // Its status when the listing read it.
+    struct stat st {};
+    bool bStat = false;
+};
+
+// Paths hashed as they are written: the set shares their text rather than copy it.
+struct SPathHash {
+    size_t operator()(const CWString& strPath) const { return std::hash<std::u16string_view>()(strPath.View()); }
+};
+
+// What one GetNewFiles run carries through the folder walk (the walk's thread).
 struct SImportSearch {
-    CWStringArray astrFound;
+    CMediaDatabase* pMFDB = nullptr;
+    // Where the found paths go, in the walk's order; null without a library.
+    CImportReadAhead* pReadAhead = nullptr;
+    // Files of the current listing still to decide, and found paths not yet handed over.
+    std::vector<SListedFile> aListed;
+    std::vector<CWString> astrFound;
+    // Named paths that are not there; the adding's failures follow them.
+    CWStringArray astrFailed;
     // Every path considered in this run, exactly: 'a.mp3' and 'A.mp3' are two files.
-    std::unordered_set<std::u16string> setHandled;
+    std::unordered_set<CWString, SPathHash> setHandled;
     // Folders already listed, by device and inode: a symbolic link loop ends.
     std::set<std::pair<dev_t, ino_t>> setListedFolders;
     CWStringArray astrExcludes;
     std::set<CWString> setFileTypes; // lower case
     bool bIgnoreSpecial = false;
     bool bIgnorePreviouslyRemoved = false;
+    // The adding stopped taking paths: the walk ends.
+    bool bHalted = false;
+    // The walk's own throttle, beside the adding's.
+    CStopwatch pauseClock;
+    // Once the adding began, the progress line is the adding's.
+    std::atomic<bool> bAddingShown{false};
 };
 
 namespace {
 
 constexpr uint32_t kLibraryMembership = kSavedInLibrary | kSavedPlaylistFile | kSavedStackHidden;
-constexpr size_t kReadAhead = size_t(kImportReadAhead);
-// A reader stopped by a full window goes on once this many slots are free: one wake-up for
-// a run of adds rather than one per add.
-constexpr size_t kReadAheadRefill = kReadAhead / 4;
 // Files added together: their new records are made in one go, under the library's lock.
 constexpr int kAddRun = 64;
+// Files of a listing decided in one hold of the library's lock, at most.
+constexpr size_t kListedRun = 256;
 
 CWString Lower(const CWString& strText)
 {
@@ -80,160 +107,36 @@ bool IsPlaylistRecord(CMediaFile* pRecord)
     return pRecord->GetString(kFieldMediaType).CompareNoCase(u"Playlist") == 0;
 }
 
-// Prepares the paths ahead of the adding (tags, reachability, picture look-up), on several
-// threads at the lowest priority: the adding takes each slot in order as it is ready. Without
-// threads it prepares in Take.
-class CPrepareAhead {
-public:
-    // On the adding thread: the library's parts the readers use are fetched here, under the lock.
-    CPrepareAhead(HVDB* pDatabase, const CWStringArray& astrPaths, int nThreads)
-        : m_pDatabase(pDatabase),
-          m_pMFDB(pDatabase->GetMFDB()),
-          m_pRemovable(pDatabase->GetRMDB()),
-          m_astrPaths(astrPaths),
-          m_spFields(m_pMFDB->CopyInfoFields())
-    {
-        m_aSlots.resize(size_t(astrPaths.GetCount()));
-        for (int i = 0; i < nThreads; ++i)
-            m_aThreads.emplace_back([this] { ReadLoop(); });
-    }
-    ~CPrepareAhead()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_bStop = true;
-        }
-        m_cvAdvance.notify_all();
-        for (std::thread& thread : m_aThreads)
-            thread.join();
-    }
-    CPrepareAhead(const CPrepareAhead&) = delete;
-    CPrepareAhead& operator=(const CPrepareAhead&) = delete;
-
-    // The path at nIndex prepared; prepared here when no thread does.
-    std::unique_ptr<SPreparedFile> Take(size_t nIndex)
-    {
-        if (m_aThreads.empty())
-            return Prepare(nIndex, m_spFields.get());
-        std::unique_lock lock(m_mutex);
-        m_nTaken = nIndex;
-        if (m_nBlockedReaders && HasRoom(kReadAheadRefill))
-            m_cvAdvance.notify_all();
-        m_nWaitingFor = nIndex;
-        m_cvReady.wait(lock, [&] { return m_aSlots[nIndex].bReady; });
-        m_nWaitingFor = kNone;
-        return std::move(m_aSlots[nIndex].spPrepared);
-    }
-
-    // The readers convert by a new copy of the library's fields once the fields changed, so
-    // that the files after it are still made together. On the adding thread.
-    void RefreshFields()
-    {
-        uint64_t nGeneration = 0;
-        {
-            CScopedLock lock(m_pDatabase->GetLock());
-            nGeneration = m_pDatabase->GetFieldArray()->GetGeneration();
-        }
-        std::lock_guard lock(m_mutex);
-        if (m_spFields->m_nGeneration != nGeneration)
-            m_spFields = m_pMFDB->CopyInfoFields();
-    }
-
-    // A file the adding is done with: the readers free it between their reads, so that the
-    // adding does not wait on it.
-    void Release(std::unique_ptr<SPreparedFile> spPrepared)
-    {
-        if (!spPrepared || m_aThreads.empty())
-            return;
-        std::lock_guard lock(m_mutex);
-        m_aSpent.push_back(std::move(spPrepared));
-    }
-
-private:
-    struct SSlot {
-        std::unique_ptr<SPreparedFile> spPrepared;
-        bool bReady = false;
-    };
-
-    // Never null: a file that cannot be read has no analyzer.
-    std::unique_ptr<SPreparedFile> Prepare(size_t nIndex, const SInfoFields* pFields) const
-    {
-        try {
-            return m_pMFDB->PrepareFile(*m_pRemovable, m_astrPaths[int(nIndex)], true, 0, pFields);
-        } catch (...) {
-        }
-        return std::make_unique<SPreparedFile>();
-    }
-
-    // Whether nSlots more paths may be prepared ahead of the adding; under the lock.
-    bool HasRoom(size_t nSlots) const { return m_nNext < m_aSlots.size() && m_nNext + nSlots <= m_nTaken + kReadAhead; }
-
-    void ReadLoop()
-    {
-        // Below the user interface and playback, as the job's own thread.
-        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)),
-                    NiceValueForThreadPriority(THREAD_PRIORITY_LOWEST));
-        // The folders' pictures are listed once for all readers.
-        CAddFileBatch batch(m_pDatabase, &m_folderLooks);
-        for (;;) {
-            size_t nIndex = 0;
-            std::shared_ptr<const SInfoFields> spFields;
-            std::vector<std::unique_ptr<SPreparedFile>> aSpent;
-            {
-                std::unique_lock lock(m_mutex);
-                if (!HasRoom(1)) {
-                    ++m_nBlockedReaders;
-                    m_cvAdvance.wait(lock, [&] { return m_bStop || HasRoom(kReadAheadRefill); });
-                    --m_nBlockedReaders;
-                }
-                if (m_bStop)
-                    return;
-                nIndex = m_nNext++;
-                spFields = m_spFields;
-                aSpent.swap(m_aSpent);
-            }
-            aSpent.clear();
-            std::unique_ptr<SPreparedFile> spPrepared = Prepare(nIndex, spFields.get());
-            bool bWanted = false;
-            {
-                std::lock_guard lock(m_mutex);
-                m_aSlots[nIndex].spPrepared = std::move(spPrepared);
-                m_aSlots[nIndex].bReady = true;
-                bWanted = m_nWaitingFor == nIndex;
-            }
-            if (bWanted)
-                m_cvReady.notify_one();
-        }
-    }
-
-    HVDB* m_pDatabase;
-    CMediaDatabase* m_pMFDB;
-    CRemovableDB* m_pRemovable;
-    const CWStringArray& m_astrPaths;
-    // What the readers learn of the folders, for this run.
-    CSharedFolderLooks m_folderLooks;
-    // The copy of the library's fields new reads convert by; replaced under the mutex.
-    std::shared_ptr<const SInfoFields> m_spFields;
-    std::vector<SSlot> m_aSlots;
-    std::mutex m_mutex;
-    std::condition_variable m_cvAdvance;
-    std::condition_variable m_cvReady;
-    static constexpr size_t kNone = static_cast<size_t>(-1);
-    size_t m_nNext = 0;
-    size_t m_nTaken = 0;
-    size_t m_nWaitingFor = kNone;
-    int m_nBlockedReaders = 0;
-    bool m_bStop = false;
-    std::vector<std::unique_ptr<SPreparedFile>> m_aSpent;
-    std::vector<std::thread> m_aThreads;
-};
-
 // Every core for an import the user waits for; half of them for a background run.
 int PrepareThreads(bool bBackground)
 {
     const int nCores = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
     return bBackground ? std::max(1, nCores / 2) : nCores;
 }
+
+// The walk's thread, joined once the read-ahead stopped, however the adding ends.
+class CWalkThread {
+public:
+    CWalkThread(CImportReadAhead& readAhead, std::function<void()> fnWalk)
+        : m_readAhead(readAhead), m_thread([this, fnWalk = std::move(fnWalk)] {
+              LowerImportThread();
+              fnWalk();
+              m_readAhead.EndOfPaths();
+          })
+    {
+    }
+    ~CWalkThread()
+    {
+        m_readAhead.Stop();
+        m_thread.join();
+    }
+    CWalkThread(const CWalkThread&) = delete;
+    CWalkThread& operator=(const CWalkThread&) = delete;
+
+private:
+    CImportReadAhead& m_readAhead;
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -243,12 +146,34 @@ bool CSynchronizeDatabaseProcess::GetNewFiles(SImportRun& run)
     SetProgressCaption(Translate(CWString(u"Searching for files...")));
     SImportSearch search;
     HVDB* pDatabase = GetHVDB();
+    search.pMFDB = pDatabase ? pDatabase->GetMFDB() : nullptr;
     if (CThumbnailsDatabase* pThumbnails = pDatabase ? pDatabase->GetThumbnailsDB() : nullptr)
         search.astrExcludes.Add(EnsureTrailingBackslash(pThumbnails->GetThumbnailFolder(), u'/'));
     CWStringArray astrIgnored;
     for (const auto& spEntry : m_spSettings->m_aFolders)
         spEntry->GetFolders(astrIgnored, search.astrExcludes, false);
 
+    if (search.pMFDB) {
+        // The walk runs beside the adding: the readers start on the first files it finds,
+        // and the adding takes them in its order.
+        CImportReadAhead readAhead(pDatabase, PrepareThreads(IsBackground()));
+        search.pReadAhead = &readAhead;
+        CWalkThread walk(readAhead, [&] { SearchFolders(search, run); });
+        AddFoundFiles(readAhead, search, run);
+    } else {
+        // Nothing is found without a library; a named path that is not there is still told.
+        SearchFolders(search, run);
+    }
+    // The walk met its failures before the adding met any.
+    search.astrFailed.Append(run.failed);
+    run.failed = std::move(search.astrFailed);
+    if (run.imported.GetCount())
+        SaveLibrary(HVDB::ECommit::Now);
+    return true;
+}
+
+void CSynchronizeDatabaseProcess::SearchFolders(SImportSearch& search, SImportRun& run)
+{
     for (const auto& spEntry : m_spSettings->m_aFolders) {
         CWStringArray astrTypes;
         astrTypes.Split(spEntry->GetString(kImportFileTypes).GetString(), u",", true, ESplitEmpty::DropAll);
@@ -261,12 +186,9 @@ bool CSynchronizeDatabaseProcess::GetNewFiles(SImportRun& run)
         search.bIgnoreSpecial = spEntry->GetInt(kImportIgnoreSpecial, 0) != 0;
         search.bIgnorePreviouslyRemoved = spEntry->GetInt(kImportIgnorePreviouslyRemoved, 0) != 0;
         for (const CWString& strInclude : astrIncludes)
-            SearchFolder(strInclude, search, run);
+            if (!search.bHalted)
+                SearchFolder(strInclude, search, run);
     }
-    ImportNewFiles(search.astrFound, run);
-    if (run.imported.GetCount())
-        SaveLibrary(HVDB::ECommit::Now);
-    return true;
 }
 
 void CSynchronizeDatabaseProcess::SearchFolder(const CWString& strPath, SImportSearch& search, SImportRun& run)
@@ -276,19 +198,21 @@ void CSynchronizeDatabaseProcess::SearchFolder(const CWString& strPath, SImportS
     struct stat st {};
     const bool bExists = ::stat(strPath.ToUtf8().c_str(), &st) == 0;
     if (strPath.Find(u"://") >= 0 || (bExists && !S_ISDIR(st.st_mode))) {
-        AddFile(strPath, nullptr, search, run);
+        ListFile(strPath, nullptr, nullptr, search);
+        TakeListedFiles(-1, search, run);
         return;
     }
     // A file or folder the user named that is not there is told in the summary.
     if (!bExists) {
         if (m_spSettings->m_bNoTypeFilter)
-            run.failed.Add(strPath);
+            search.astrFailed.Add(strPath);
         return;
     }
     const CWString strFolder = EnsureTrailingBackslash(strPath, u'/');
     if (IsExcluded(strFolder, search.astrExcludes))
         return;
-    SetProgressItemText(Translate(CWString(u"Searching: ")) + strFolder);
+    if (m_pProgress && !search.bAddingShown)
+        SetProgressItemText(Translate(CWString(u"Searching: ")) + strFolder);
     SearchListing(strFolder, search, run);
 }
 
@@ -308,8 +232,9 @@ void CSynchronizeDatabaseProcess::SearchListing(const CWString& strFolder, SImpo
         return;
     }
     while (const dirent* pEntry = ::readdir(pDir)) {
-        if (IsStopRequested())
+        if (IsStopRequested() || search.bHalted)
             break;
+        Pause(-1, search.pauseClock);
         const char* pszName = pEntry->d_name;
         // Dot files are hidden, "." and ".." among them.
         if (pszName[0] == '.')
@@ -329,117 +254,159 @@ void CSynchronizeDatabaseProcess::SearchListing(const CWString& strFolder, SImpo
                                                                             : CWString();
             struct stat stIfo {};
             if (strIfo.IsNotEmpty() && ::stat(strIfo.ToUtf8().c_str(), &stIfo) == 0 &&
-                (!bListedFolder || ::fstatat(nFolder, pszName, &st, 0) == 0))
-                AddFile(strIfo, &st, search, run);
-            else if (!IsExcluded(strSubFolder, search.astrExcludes))
+                (!bListedFolder || ::fstatat(nFolder, pszName, &st, 0) == 0)) {
+                ListFile(strIfo, &st, nullptr, search);
+            } else if (!IsExcluded(strSubFolder, search.astrExcludes)) {
+                // The files listed before the folder come before its own.
+                TakeListedFiles(nFolder, search, run);
                 SearchListing(strSubFolder, search, run);
+            }
         } else if (bListedFile) {
-            AddFile(strPath, nullptr, search, run, nFolder, pszName);
+            ListFile(strPath, nullptr, pszName, search);
         } else if (S_ISREG(st.st_mode)) {
-            AddFile(strPath, &st, search, run);
+            ListFile(strPath, &st, nullptr, search);
         }
         // Sockets, FIFOs and devices are the system's, never media.
+        if (search.aListed.size() >= kListedRun)
+            TakeListedFiles(nFolder, search, run);
     }
+    TakeListedFiles(nFolder, search, run);
     ::closedir(pDir);
 }
 
-bool CSynchronizeDatabaseProcess::AddFile(const CWString& strPath, const struct stat* pStat, SImportSearch& search,
-                                          SImportRun& run, int nFolder, const char* pszName)
+void CSynchronizeDatabaseProcess::ListFile(const CWString& strPath, const struct stat* pStat, const char* pszName,
+                                           SImportSearch& search) const
 {
-    Throttle();
     if (!m_spSettings->m_bNoTypeFilter && !search.setFileTypes.count(GetFileTypeOfPath(strPath)))
-        return false;
-    if (!search.setHandled.insert(std::u16string(strPath.GetString())).second)
-        return false;
-    CLogScope scope(eLogImport, u"AddFile", false);
+        return;
+    if (!search.setHandled.insert(strPath).second)
+        return;
     if (search.bIgnoreSpecial && GetPathFileName(strPath).CompareNoCase(u"folder.jpg") == 0)
-        return false;
-    CMediaDatabase* pMFDB = GetCurrentMFDB();
-    if (!pMFDB)
-        return false;
-    CMediaFile* pRecord = pMFDB->FindFile(strPath, static_cast<uint32_t>(-225));
-    if (pRecord && pRecord->GetPendingTagWrite())
-        return false;
-    bool bNew = pRecord == nullptr;
-    if (pRecord) {
-        if (!(pRecord->GetSavedFlags() & kLibraryMembership)) {
-            if (search.bIgnorePreviouslyRemoved && (pRecord->GetSavedFlags() & kSavedRemoved)) {
-                ++run.nSkipped;
-                scope.Log(u"Skipping Previously Removed: %s", strPath);
-            } else {
-                bNew = true;
-            }
-        }
-        run.seenKeys.insert(pRecord->GetKey());
-        struct stat stListed {};
-        if (!pStat && pszName && ::fstatat(nFolder, pszName, &stListed, 0) == 0)
-            pStat = &stListed;
-        if (m_check) {
-            // A path taken without a listing is looked up by the check.
-            const SDiskFileInfo found = pStat ? DiskFileInfoFromStat(*pStat) : SDiskFileInfo();
-            (void)m_check->CheckFile(pRecord, pStat ? &found : nullptr, run.missing, run.changed, !pStat);
-        }
+        return;
+    SListedFile& file = search.aListed.emplace_back();
+    file.strPath = strPath;
+    if (pszName)
+        file.strName = pszName;
+    if (pStat) {
+        file.st = *pStat;
+        file.bStat = true;
     }
-    if (!bNew)
-        return false;
-    search.astrFound.Add(strPath);
-    SetProgressItemText(Translate(CWString(u"Found: ")) + strPath);
-    scope.Log(u"Found: %s", strPath);
-    if (search.astrFound.GetCount() >= kImportFoundBatch)
-        ImportNewFiles(search.astrFound, run);
-    return true;
 }
 
-bool CSynchronizeDatabaseProcess::ImportNewFiles(CWStringArray& astrFound, SImportRun& run)
+void CSynchronizeDatabaseProcess::TakeListedFiles(int nFolder, SImportSearch& search, SImportRun& run)
 {
-    if (astrFound.IsEmpty())
-        return true;
-    CLogScope scope(eLogImport, u"ImportNewFiles");
-    HVDB* pDatabase = GetHVDB();
-    CMediaDatabase* pMFDB = pDatabase ? pDatabase->GetMFDB() : nullptr;
-    if (!pMFDB)
-        return false;
-    const CWString strCaption = m_pProgress ? m_pProgress->GetCaption() : CWString();
-    SetProgressCaption(Translate(CWString(u"Adding files to library...")));
+    if (search.aListed.empty())
+        return;
+    if (search.pMFDB) {
+        // One hold of the library's lock for the lot: the adding holds it in runs, and a
+        // wait per file would let the walk fall behind the readers.
+        CScopedLock lock(search.pMFDB->GetDatabase()->GetLock());
+        for (const SListedFile& file : search.aListed)
+            if (IsNewFile(file, nFolder, search, run))
+                search.astrFound.push_back(file.strPath);
+    }
+    search.aListed.clear();
+    if (search.astrFound.empty())
+        return;
+    if (m_pProgress && !search.bAddingShown)
+        SetProgressItemText(Translate(CWString(u"Found: ")) + search.astrFound.back());
+    if (!search.pReadAhead->Add(search.astrFound))
+        search.bHalted = true;
+}
 
-    {
-        // One batch for the whole loop: what does not depend on the file is settled once.
-        CAddFileBatch batch(pDatabase);
-        CPrepareAhead readAhead(pDatabase, astrFound, PrepareThreads(IsBackground()));
-        const CWString strItemFormat = Translate(CWString(u"File: %d of %d"));
-        std::vector<std::unique_ptr<SPreparedFile>> aspRun;
-        std::vector<const SPreparedFile*> apRun;
-        for (int nStart = 0; nStart < astrFound.GetCount() && !IsStopRequested();) {
-            // A run never crosses a save: each file adds at most one record to it.
-            const int nToSave = kImportSaveEvery - run.imported.GetCount() % kImportSaveEvery;
-            const int nEnd = std::min({astrFound.GetCount(), nStart + kAddRun, nStart + nToSave});
-            aspRun.clear();
-            for (int i = nStart; i < nEnd && (i == nStart || !IsStopRequested()); ++i) {
-                Throttle();
-                SetProgressItemText(CWString::FormatNew(strItemFormat.GetString(), i + 1, astrFound.GetCount()));
-                scope.Log(u"Adding: %s", astrFound[i]);
-                aspRun.push_back(readAhead.Take(static_cast<size_t>(i)));
-            }
-            apRun.clear();
-            for (const auto& spPrepared : aspRun)
-                apRun.push_back(spPrepared.get());
-            const std::span<const CWString> astrRun(&astrFound[nStart], aspRun.size());
-            pMFDB->AddPreparedFiles(astrRun, apRun, &run.imported, kSavedInLibrary, kListModeNewSources, true, 0,
-                                    [&](size_t nFile, int nBefore, int nAfter, bool bAdded) {
-                                        TakeAddedFile(astrRun[nFile], bAdded && apRun[nFile]->m_spOpened, nBefore,
-                                                      nAfter, run);
-                                    });
-            for (auto& spPrepared : aspRun)
-                readAhead.Release(std::move(spPrepared));
-            readAhead.RefreshFields();
-            nStart += int(apRun.size());
+bool CSynchronizeDatabaseProcess::IsNewFile(const SListedFile& file, int nFolder, SImportSearch& search,
+                                            SImportRun& run)
+{
+    CLogScope scope(eLogImport, u"AddFile", false);
+    CMediaFile* pRecord = search.pMFDB->FindFile(file.strPath, static_cast<uint32_t>(-225));
+    if (!pRecord) {
+        scope.Log(u"Found: %s", file.strPath);
+        return true;
+    }
+    if (pRecord->GetPendingTagWrite())
+        return false;
+    bool bNew = false;
+    if (!(pRecord->GetSavedFlags() & kLibraryMembership)) {
+        if (search.bIgnorePreviouslyRemoved && (pRecord->GetSavedFlags() & kSavedRemoved)) {
+            ++run.nSkipped;
+            scope.Log(u"Skipping Previously Removed: %s", file.strPath);
+        } else {
+            bNew = true;
         }
     }
-    astrFound.RemoveAll();
+    run.seenKeys.insert(pRecord->GetKey());
+    struct stat stListed {};
+    const struct stat* pStat = file.bStat ? &file.st : nullptr;
+    if (!pStat && !file.strName.empty() && ::fstatat(nFolder, file.strName.c_str(), &stListed, 0) == 0)
+        pStat = &stListed;
+    if (m_check) {
+        // A path taken without a listing is looked up by the check.
+        const SDiskFileInfo found = pStat ? DiskFileInfoFromStat(*pStat) : SDiskFileInfo();
+        (void)m_check->CheckFile(pRecord, pStat ? &found : nullptr, run.missing, run.changed, !pStat);
+    }
+    if (bNew)
+        scope.Log(u"Found: %s", file.strPath);
+    return bNew;
+}
+
+void CSynchronizeDatabaseProcess::AddFoundFiles(CImportReadAhead& readAhead, SImportSearch& search, SImportRun& run)
+{
+    CLogScope scope(eLogImport, u"ImportNewFiles");
+    CMediaDatabase* pMFDB = search.pMFDB;
+    CWString strCaption;
+    // Made with the first file: what does not depend on the file is settled once.
+    std::optional<CAddFileBatch> batch;
+    const CWString strItemFormat = Translate(CWString(u"File: %d of %d"));
+    std::vector<CWString> astrRun;
+    std::vector<std::unique_ptr<SPreparedFile>> aspRun;
+    std::vector<const SPreparedFile*> apRun;
+    int nTaken = 0;
+    for (bool bMore = true; bMore && !IsStopRequested();) {
+        // A run never crosses a save: each file adds at most one record to it.
+        const int nToSave = kImportSaveEvery - run.imported.GetCount() % kImportSaveEvery;
+        const size_t nRun = size_t(std::min(kAddRun, nToSave));
+        astrRun.clear();
+        aspRun.clear();
+        while (aspRun.size() < nRun && (aspRun.empty() || !IsStopRequested())) {
+            Throttle();
+            CWString strPath;
+            std::unique_ptr<SPreparedFile> spPrepared;
+            if (!readAhead.TakeNext(strPath, spPrepared)) {
+                bMore = false;
+                break;
+            }
+            if (nTaken++ == 0) {
+                search.bAddingShown = true;
+                strCaption = m_pProgress ? m_pProgress->GetCaption() : CWString();
+                SetProgressCaption(Translate(CWString(u"Adding files to library...")));
+                batch.emplace(pMFDB->GetDatabase());
+            }
+            // Of the files found so far: the walk may still be finding more.
+            if (m_pProgress)
+                SetProgressItemText(
+                    CWString::FormatNew(strItemFormat.GetString(), nTaken, int(readAhead.GetFoundCount())));
+            scope.Log(u"Adding: %s", strPath);
+            astrRun.push_back(std::move(strPath));
+            aspRun.push_back(std::move(spPrepared));
+        }
+        if (aspRun.empty())
+            break;
+        apRun.clear();
+        for (const auto& spPrepared : aspRun)
+            apRun.push_back(spPrepared.get());
+        pMFDB->AddPreparedFiles(astrRun, apRun, &run.imported, kSavedInLibrary, kListModeNewSources, true, 0,
+                                [&](size_t nFile, int nBefore, int nAfter, bool bAdded) {
+                                    TakeAddedFile(astrRun[nFile], bAdded && apRun[nFile]->m_spOpened, nBefore, nAfter,
+                                                  run);
+                                });
+        readAhead.Release(aspRun);
+        readAhead.RefreshFields();
+    }
+    if (!nTaken)
+        return;
     if (m_pProgress)
         m_pProgress->SetCaption(strCaption);
     SetProgressItemText(CWString());
-    return true;
 }
 
 void CSynchronizeDatabaseProcess::TakeAddedFile(const CWString& strPath, bool bAdded, int nBefore, int nAfter,

@@ -149,16 +149,21 @@ bool CSynchronizeDatabaseProcess::IsStopRequested() const
 
 void CSynchronizeDatabaseProcess::Pause(int nMilliseconds)
 {
+    Pause(nMilliseconds, m_pauseClock);
+}
+
+void CSynchronizeDatabaseProcess::Pause(int nMilliseconds, CStopwatch& clock)
+{
     if (!IsBackground())
         return;
     if (nMilliseconds <= 0) {
-        if (m_pauseClock.ElapsedMs() <= kThrottleWorkMs)
+        if (clock.ElapsedMs() <= kThrottleWorkMs)
             return;
         nMilliseconds = nMilliseconds == 0 ? 0 : static_cast<int>(kThrottlePauseMs);
     }
     if (nMilliseconds > 0)
         WaitForWakeOrExit(static_cast<DWORD>(nMilliseconds));
-    m_pauseClock.Restart();
+    clock.Restart();
 }
 
 void CSynchronizeDatabaseProcess::SetProgressItemText(const CWString& strText)

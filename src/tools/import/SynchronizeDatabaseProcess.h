@@ -5,12 +5,14 @@
 // runs the closing steps the settings ask for, and finishes on the UI thread (summary, view
 // refresh, playing the result) before handing itself back to its owner. The library check
 // does the checking, repair and removal as the job's settings say; the job is its host.
-// New files are added in one add batch while their tags are read ahead on several threads
-// (half the cores for a background job, whose own thread yields 10 ms after every 5 ms of
-// work), and the library is saved after every 1,000 additions; each save's files reach the
-// disk while the next files are added, so an interrupted import loses about that many.
+// The folder walk runs on a thread of its own and hands each file it finds to the tag readers
+// (several threads, half the cores for a background job) and the adding, which adds them in
+// the walk's order in one add batch; a background job's walk and adding each yield 10 ms
+// after every 5 ms of work. The library is saved after every 1,000 additions; each save's
+// files reach the disk while the next files are added, so an interrupted import loses about
+// that many.
 // Thread: constructed, started (Process), finished and deleted on the UI thread; the steps
-// run on the job's thread.
+// run on the job's thread, the walk on its own.
 
 #include <atomic>
 #include <memory>
@@ -29,7 +31,7 @@
 
 // The notification the job's body posts to itself on the UI thread when it ends.
 inline constexpr int kImportFinishedMessage = 1;
-// Paths found before they are added; a long search adds in batches of this many.
+// Found paths waiting for the adding at most: the folder walk of a huge tree waits beyond.
 inline constexpr int kImportFoundBatch = 10000;
 // Paths whose tags are read ahead of the adding: enough that the readers go on through a
 // library save (some ms every 1,000 additions) rather than wait for the adding.
@@ -41,7 +43,9 @@ inline constexpr int kImportSaveEvery = 1000;
 // Lines of one detail section at most.
 inline constexpr int kImportMaxDetailLines = 10000;
 
-// The working data of one import run, shared by its steps (the job's thread only).
+// The working data of one import run, shared by its steps. While the folder walk runs on a
+// thread of its own, it alone fills missing, changed, seenKeys and nSkipped, and the adding
+// alone fills imported and failed; afterwards all is the job's thread's.
 struct SImportRun {
     explicit SImportRun(HVDB* pDatabase) : imported(pDatabase), missing(pDatabase), changed(pDatabase) {}
 
@@ -90,11 +94,10 @@ public:
     bool WasWorkPerformed() const { return m_bWorkPerformed; }
 
     // ---- The steps (the job's thread)
+    // Walks the job's folders on a thread of its own while the found files are added.
     bool GetNewFiles(SImportRun& run);
-    // Searches a folder and its subfolders, or takes one file.
+    // Searches a folder and its subfolders, or takes one file (the walk's thread).
     void SearchFolder(const CWString& strPath, SImportSearch& search, SImportRun& run);
-    // Adds the found paths to the library and empties the list.
-    bool ImportNewFiles(CWStringArray& astrFound, SImportRun& run);
     // Makes a playlist under "Imported Playlists" from a playlist file's record.
     void ImportPlaylistFile(CMediaFile* pRecord) override;
     // The summary lines; nSeconds: how long the run took.
@@ -105,18 +108,30 @@ protected:
     int Thread() override;
 
 private:
-    // Takes the path as a new file unless it is filtered out, handled already, or in the library.
-    // pStat: the file's status from a listing, or null; then a file of a listing is named by
-    // its folder and name, and its status read only when the library has a record for it.
-    bool AddFile(const CWString& strPath, const struct stat* pStat, SImportSearch& search, SImportRun& run,
-                 int nFolder = -1, const char* pszName = nullptr);
+    // ---- The walk's thread
+    void SearchFolders(SImportSearch& search, SImportRun& run);
     void SearchListing(const CWString& strFolder, SImportSearch& search, SImportRun& run);
+    // Lists the path to be decided unless its type is filtered out or it was handled already.
+    // pStat: the file's status from a listing, or null; pszName: its name in the listing's
+    // folder, where its status is read only when the library has a record for it.
+    void ListFile(const CWString& strPath, const struct stat* pStat, const char* pszName, SImportSearch& search) const;
+    // Decides the listed files (nFolder: their listing's folder, or -1) and hands the new
+    // ones to the adding.
+    void TakeListedFiles(int nFolder, SImportSearch& search, SImportRun& run);
+    // A file not in the library, or taken back into it; a known one goes to the check.
+    // Under the library's lock.
+    bool IsNewFile(const SListedFile& file, int nFolder, SImportSearch& search, SImportRun& run);
+    // ---- The adding (the job's thread)
+    // Adds the found files in the walk's order, as they are prepared, until the walk ended.
+    void AddFoundFiles(CImportReadAhead& readAhead, SImportSearch& search, SImportRun& run);
     // One file of the adding loop: failed, ignored, or its records (imported from nBefore to
     // nAfter) taken in, with the save every 1,000 additions.
     void TakeAddedFile(const CWString& strPath, bool bAdded, int nBefore, int nAfter, SImportRun& run);
     void AddNewRecords(int nFirst, int nEnd, SImportRun& run);
     void RunClosingSteps();
     void Finish();
+    // Pause by the given work clock: the walk and the adding each throttle by their own.
+    void Pause(int nMilliseconds, CStopwatch& clock);
     // eCommit: whether the files reach their place before the save returns.
     void SaveLibrary(HVDB::ECommit eCommit);
 

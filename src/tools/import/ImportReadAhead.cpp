@@ -1,0 +1,203 @@
+#include "tools/import/ImportReadAhead.h"
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "core/ScopedLock.h"
+#include "library/fields/FieldArray.h"
+#include "library/root/HVDB.h"
+#include "library/storage/MediaDatabase.h"
+#include "library/storage/PreparedFile.h"
+#include "system/threads/Thread.h"
+#include "tools/import/SynchronizeDatabaseProcess.h"
+
+namespace {
+
+constexpr size_t kReadAhead = size_t(kImportReadAhead);
+// A reader stopped by a full window goes on once this many slots are free: one wake-up for
+// a run of adds rather than one per add.
+constexpr size_t kReadAheadRefill = kReadAhead / 4;
+constexpr size_t kFoundAhead = size_t(kImportFoundBatch);
+// The walk stopped by the bound goes on once this many found paths were taken.
+constexpr size_t kFoundRefill = kFoundAhead / 4;
+
+} // namespace
+
+void LowerImportThread()
+{
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)),
+                NiceValueForThreadPriority(THREAD_PRIORITY_LOWEST));
+}
+
+CImportReadAhead::CImportReadAhead(HVDB* pDatabase, int nThreads)
+    : m_pDatabase(pDatabase),
+      m_pMFDB(pDatabase->GetMFDB()),
+      m_pRemovable(pDatabase->GetRMDB()),
+      m_spFields(m_pMFDB->CopyInfoFields())
+{
+    for (int i = 0; i < nThreads; ++i)
+        m_aThreads.emplace_back([this] { ReadLoop(); });
+}
+
+CImportReadAhead::~CImportReadAhead()
+{
+    Stop();
+    for (std::thread& thread : m_aThreads)
+        thread.join();
+}
+
+bool CImportReadAhead::Add(std::vector<CWString>& astrPaths)
+{
+    bool bWake = false;
+    {
+        std::unique_lock lock(m_mutex);
+        if (PathsEnd() - m_nFirst >= kFoundAhead) {
+            m_bWalkWaits = true;
+            m_cvRoom.wait(lock, [&] { return m_bStop || PathsEnd() - m_nFirst + kFoundRefill <= kFoundAhead; });
+            m_bWalkWaits = false;
+        }
+        if (m_bStop) {
+            astrPaths.clear();
+            return false;
+        }
+        for (CWString& strPath : astrPaths)
+            m_aSlots.push_back(SSlot{std::move(strPath), nullptr, false});
+        m_nFound += astrPaths.size();
+        bWake = m_nBlockedReaders > 0;
+    }
+    astrPaths.clear();
+    if (bWake)
+        m_cvAdvance.notify_all();
+    return true;
+}
+
+void CImportReadAhead::EndOfPaths()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_bEnded = true;
+    }
+    m_cvReady.notify_all();
+}
+
+bool CImportReadAhead::TakeNext(CWString& strPath, std::unique_ptr<SPreparedFile>& spPrepared)
+{
+    bool bWakeReaders = false;
+    bool bWakeWalk = false;
+    {
+        std::unique_lock lock(m_mutex);
+        m_nWaitingFor = m_nFirst;
+        m_cvReady.wait(lock, [&] { return m_bStop || (m_aSlots.empty() ? m_bEnded : m_aSlots.front().bReady); });
+        m_nWaitingFor = kNone;
+        if (m_bStop || m_aSlots.empty())
+            return false;
+        strPath = std::move(m_aSlots.front().strPath);
+        spPrepared = std::move(m_aSlots.front().spPrepared);
+        m_aSlots.pop_front();
+        ++m_nFirst;
+        bWakeReaders = m_nBlockedReaders && CanRead(kReadAheadRefill);
+        bWakeWalk = m_bWalkWaits && PathsEnd() - m_nFirst + kFoundRefill <= kFoundAhead;
+    }
+    if (bWakeReaders)
+        m_cvAdvance.notify_all();
+    if (bWakeWalk)
+        m_cvRoom.notify_one();
+    return true;
+}
+
+void CImportReadAhead::Release(std::vector<std::unique_ptr<SPreparedFile>>& aspSpent)
+{
+    bool bWake = false;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto& spPrepared : aspSpent)
+            if (spPrepared)
+                m_aspSpent.push_back(std::move(spPrepared));
+        bWake = m_nBlockedReaders > 0 && !m_aspSpent.empty();
+    }
+    aspSpent.clear();
+    if (bWake)
+        m_cvAdvance.notify_one();
+}
+
+void CImportReadAhead::RefreshFields()
+{
+    uint64_t nGeneration = 0;
+    {
+        CScopedLock lock(m_pDatabase->GetLock());
+        nGeneration = m_pDatabase->GetFieldArray()->GetGeneration();
+    }
+    std::lock_guard lock(m_mutex);
+    if (m_spFields->m_nGeneration != nGeneration)
+        m_spFields = m_pMFDB->CopyInfoFields();
+}
+
+void CImportReadAhead::Stop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_bStop = true;
+    }
+    m_cvAdvance.notify_all();
+    m_cvReady.notify_all();
+    m_cvRoom.notify_all();
+}
+
+std::unique_ptr<SPreparedFile> CImportReadAhead::Prepare(const CWString& strPath, const SInfoFields* pFields) const
+{
+    try {
+        return m_pMFDB->PrepareFile(*m_pRemovable, strPath, true, 0, pFields);
+    } catch (...) {
+    }
+    return std::make_unique<SPreparedFile>();
+}
+
+bool CImportReadAhead::CanRead(size_t nSlots) const
+{
+    return m_nNext < PathsEnd() && m_nNext + nSlots <= m_nFirst + kReadAhead;
+}
+
+void CImportReadAhead::ReadLoop()
+{
+    LowerImportThread();
+    // The folders' pictures are listed once for all readers.
+    CAddFileBatch batch(m_pDatabase, &m_folderLooks);
+    for (;;) {
+        std::vector<std::unique_ptr<SPreparedFile>> aspSpent;
+        CWString strPath;
+        size_t nIndex = kNone;
+        std::shared_ptr<const SInfoFields> spFields;
+        {
+            std::unique_lock lock(m_mutex);
+            if (!CanRead(1)) {
+                ++m_nBlockedReaders;
+                m_cvAdvance.wait(lock, [&] { return m_bStop || CanRead(kReadAheadRefill) || !m_aspSpent.empty(); });
+                --m_nBlockedReaders;
+            }
+            // Freed below, or on the way out: never on the adding thread.
+            aspSpent.swap(m_aspSpent);
+            if (m_bStop)
+                return;
+            if (CanRead(1)) {
+                nIndex = m_nNext++;
+                strPath = m_aSlots[nIndex - m_nFirst].strPath;
+                spFields = m_spFields;
+            }
+        }
+        aspSpent.clear();
+        if (nIndex == kNone)
+            continue;
+        std::unique_ptr<SPreparedFile> spPrepared = Prepare(strPath, spFields.get());
+        bool bWanted = false;
+        {
+            std::lock_guard lock(m_mutex);
+            SSlot& slot = m_aSlots[nIndex - m_nFirst];
+            slot.spPrepared = std::move(spPrepared);
+            slot.bReady = true;
+            bWanted = m_nWaitingFor == nIndex;
+        }
+        if (bWanted)
+            m_cvReady.notify_one();
+    }
+}

@@ -1,0 +1,94 @@
+#pragma once
+// CImportReadAhead: the paths an import's folder walk finds, in the walk's order, prepared
+// ahead of the adding (tags, reachability, picture look-up) on several threads at the lowest
+// priority. The walk hands paths over as it finds them and the readers start on the first
+// ones at once; the adding takes each path in order once it is prepared. The readers run at
+// most kImportReadAhead paths ahead of the adding, and the walk at most kImportFoundBatch.
+// The readers free the prepared files the adding is done with, so the adding never does.
+// Thread: Add and EndOfPaths on the walk's thread; TakeNext, Release, RefreshFields and Stop
+// on the adding thread, which constructs and destroys it; GetFoundCount on any.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/WString.h"
+#include "library/Forward.h"
+#include "library/storage/AddFileBatch.h"
+
+// Puts the calling thread below the user interface and playback, as the import job's own.
+void LowerImportThread();
+
+class CImportReadAhead {
+public:
+    // The library's parts the readers use are fetched here; nThreads >= 1.
+    CImportReadAhead(HVDB* pDatabase, int nThreads);
+    ~CImportReadAhead();
+    CImportReadAhead(const CImportReadAhead&) = delete;
+    CImportReadAhead& operator=(const CImportReadAhead&) = delete;
+
+    // ---- The walk
+    // Hands the paths over (and empties the list); waits first while kImportFoundBatch found
+    // paths wait for the adding. False once stopped: the walk ends.
+    bool Add(std::vector<CWString>& astrPaths);
+    // No more paths come.
+    void EndOfPaths();
+    size_t GetFoundCount() const { return m_nFound.load(); }
+
+    // ---- The adding
+    // The next path in the walk's order and its prepared file (never null: a file that
+    // cannot be read has no analyzer); false once every path the walk found was taken, or
+    // after Stop.
+    bool TakeNext(CWString& strPath, std::unique_ptr<SPreparedFile>& spPrepared);
+    // Files the adding is done with, freed by the readers between their reads.
+    void Release(std::vector<std::unique_ptr<SPreparedFile>>& aspSpent);
+    // The readers convert by a new copy of the library's fields once the fields changed, so
+    // that the files after it are still made together.
+    void RefreshFields();
+    // Ends the walk's wait, the reading and the taking.
+    void Stop();
+
+private:
+    struct SSlot {
+        CWString strPath;
+        std::unique_ptr<SPreparedFile> spPrepared;
+        bool bReady = false;
+    };
+
+    std::unique_ptr<SPreparedFile> Prepare(const CWString& strPath, const SInfoFields* pFields) const;
+    void ReadLoop();
+    // Under the mutex: whether a reader may prepare the next path, with nSlots of room.
+    bool CanRead(size_t nSlots) const;
+    size_t PathsEnd() const { return m_nFirst + m_aSlots.size(); }
+
+    HVDB* m_pDatabase;
+    CMediaDatabase* m_pMFDB;
+    CRemovableDB* m_pRemovable;
+    // What the readers learn of the folders, for this run.
+    CSharedFolderLooks m_folderLooks;
+    // The copy of the library's fields new reads convert by; replaced under the mutex.
+    std::shared_ptr<const SInfoFields> m_spFields;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_cvAdvance; // readers: a path, room, spent files or the stop
+    std::condition_variable m_cvReady;   // the adding: its path prepared or the walk's end
+    std::condition_variable m_cvRoom;    // the walk: found paths taken
+    // The paths not yet taken; m_nFirst is the index of the first in the walk's order.
+    std::deque<SSlot> m_aSlots;
+    size_t m_nFirst = 0;
+    size_t m_nNext = 0; // the next path a reader prepares
+    std::atomic<size_t> m_nFound{0};
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    size_t m_nWaitingFor = kNone;
+    int m_nBlockedReaders = 0;
+    bool m_bWalkWaits = false;
+    bool m_bEnded = false;
+    bool m_bStop = false;
+    std::vector<std::unique_ptr<SPreparedFile>> m_aspSpent;
+    std::vector<std::thread> m_aThreads;
+};
