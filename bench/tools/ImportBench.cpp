@@ -106,9 +106,9 @@ void BM_TagLibAllCores(benchmark::State& state)
 BENCHMARK(BM_TagLibAllCores)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // A library of its own, current while it lives.
-std::unique_ptr<CHVDBCore> ImportBenchLibrary(int nLibrary)
+std::unique_ptr<CHVDBCore> ImportBenchLibrary(const std::string& strName)
 {
-    const fs::path folder = ImportBenchHome().GetPath() / ("Library " + std::to_string(nLibrary));
+    const fs::path folder = ImportBenchHome().GetPath() / ("Library " + strName);
     fs::create_directories(folder);
     auto spCore = std::make_unique<CHVDBCore>();
     if (spCore->LoadLibrary(u"Bench", CWString::FromUtf8(folder.string() + "/"), false, -1) != eLibraryLoaded)
@@ -127,10 +127,11 @@ CWStringArray ImportBenchRoot()
 void BM_ImportAllCores(benchmark::State& state)
 {
     const CWStringArray astrRoot = ImportBenchRoot();
-    int nLibrary = 0;
+    // Across calls too: every repetition imports into a library folder of its own.
+    static int s_nLibrary = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<CHVDBCore> spCore = ImportBenchLibrary(nLibrary++);
+        std::unique_ptr<CHVDBCore> spCore = ImportBenchLibrary("Import " + std::to_string(s_nLibrary++));
         CSynchronizeDatabaseImpl control;
         state.ResumeTiming();
         control.ImportPath(astrRoot, false, false, true);
@@ -149,7 +150,7 @@ BENCHMARK(BM_ImportAllCores)->Unit(benchmark::kMillisecond)->Iterations(2)->UseR
 void BM_ReimportPaths(benchmark::State& state)
 {
     const CWStringArray astrRoot = ImportBenchRoot();
-    std::unique_ptr<CHVDBCore> spCore = ImportBenchLibrary(1000);
+    std::unique_ptr<CHVDBCore> spCore = ImportBenchLibrary("Reimport");
     CSynchronizeDatabaseImpl control;
     control.ImportPath(astrRoot, false, false, true);
     for (auto _ : state)
@@ -165,7 +166,7 @@ BENCHMARK(BM_ReimportPaths)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRe
 // and the library check look at each file's name, size and time, and read no tags.
 void BM_RescanUnchanged(benchmark::State& state)
 {
-    std::unique_ptr<CHVDBCore> spCore = ImportBenchLibrary(1001);
+    std::unique_ptr<CHVDBCore> spCore = ImportBenchLibrary("Rescan");
     CImportFolderSettingsArray aEntries;
     aEntries.push_back(std::make_unique<CImportFolderSettings>());
     aEntries.back()->SetString(kImportFolder, CWString::FromUtf8(ImportBenchCorpus().root.string()));
