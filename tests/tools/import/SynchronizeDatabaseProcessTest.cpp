@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <string>
+
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
 #include "library/organise/Playlist.h"
@@ -237,6 +240,39 @@ public:
     void EnableCancel() override {}
     void DisableCancel() override {}
 };
+
+// A progress page whose user presses Cancel as the adding begins, while the walk goes on.
+class CCancelAtAddingProgress : public CCancelledProgress {
+public:
+    void SetCaption(const CWString& strCaption) override
+    {
+        if (strCaption == u"Adding files to library...")
+            m_bCancelled = true;
+    }
+    bool IsCancelled() override { return m_bCancelled; }
+
+private:
+    std::atomic<bool> m_bCancelled{false};
+};
+
+TEST_F(SynchronizeDatabaseProcessTest, ACancelAsTheAddingBeginsEndsTheWalkAndAddsNoMore)
+{
+    for (int nFolder = 0; nFolder < 8; ++nFolder)
+        for (int i = 0; i < 50; ++i)
+            Write(Tree() / ("Album " + std::to_string(nFolder)) / ("song" + std::to_string(i) + ".mp3"),
+                  Mp3("Song " + std::to_string(i)));
+    CCancelAtAddingProgress progress;
+    SImportServices services = GetImportServices();
+    services.fnOpenProgressPage = [&progress]() -> CSynchronizeProgress* { return &progress; };
+    SetImportServices(services);
+    ImportAndWait(Paths({Tree()}));
+
+    // The file taken as the cancel came is the last one added.
+    EXPECT_EQ(1, LibraryCount());
+    EXPECT_TRUE(m_strSummary.StartsWith(u"Search and update canceled.\r\n\r\n", ECase::Sensitive))
+        << m_strSummary.ToUtf8();
+    EXPECT_NE(-1, m_strSummary.Find(u"Imported 1 new file.")) << m_strSummary.ToUtf8();
+}
 
 // Auto-import runs over the tree, which repair and remove broken links by the library's settings.
 class AutoImportTest : public SynchronizeDatabaseProcessTest {
