@@ -22,12 +22,16 @@ constexpr size_t kFoundAhead = size_t(kImportFoundBatch);
 // The walk stopped by the bound goes on once this many found paths were taken.
 constexpr size_t kFoundRefill = kFoundAhead / 4;
 
+// The readers yield to the adding, the import's critical path, when they compete for a core;
+// they run ahead of it anyway.
+constexpr int kReaderBelowJob = 3;
+
 } // namespace
 
-void LowerImportThread()
+void LowerImportThread(int nBelow)
 {
     setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)),
-                NiceValueForThreadPriority(THREAD_PRIORITY_LOWEST));
+                NiceValueForThreadPriority(THREAD_PRIORITY_LOWEST) + nBelow);
 }
 
 CImportReadAhead::CImportReadAhead(HVDB* pDatabase, int nThreads)
@@ -36,8 +40,9 @@ CImportReadAhead::CImportReadAhead(HVDB* pDatabase, int nThreads)
       m_pRemovable(pDatabase->GetRMDB()),
       m_spFields(m_pMFDB->CopyInfoFields())
 {
-    for (int i = 0; i < nThreads; ++i)
-        m_aThreads.emplace_back([this] { ReadLoop(); });
+    m_aaSpent.resize(size_t(nThreads));
+    for (size_t i = 0; i < size_t(nThreads); ++i)
+        m_aThreads.emplace_back([this, i] { ReadLoop(i); });
 }
 
 CImportReadAhead::~CImportReadAhead()
@@ -62,7 +67,7 @@ bool CImportReadAhead::Add(std::vector<CWString>& astrPaths)
             return false;
         }
         for (CWString& strPath : astrPaths)
-            m_aSlots.push_back(SSlot{std::move(strPath), nullptr, false});
+            m_aSlots.push_back(SSlot{STakenFile{std::move(strPath), nullptr, 0}, false});
         m_nFound += astrPaths.size();
         bWake = m_nBlockedReaders > 0;
     }
@@ -81,7 +86,7 @@ void CImportReadAhead::EndOfPaths()
     m_cvReady.notify_all();
 }
 
-bool CImportReadAhead::TakeNext(CWString& strPath, std::unique_ptr<SPreparedFile>& spPrepared)
+bool CImportReadAhead::TakeNext(STakenFile& taken)
 {
     bool bWakeReaders = false;
     bool bWakeWalk = false;
@@ -92,8 +97,7 @@ bool CImportReadAhead::TakeNext(CWString& strPath, std::unique_ptr<SPreparedFile
         m_nWaitingFor = kNone;
         if (m_bStop || m_aSlots.empty())
             return false;
-        strPath = std::move(m_aSlots.front().strPath);
-        spPrepared = std::move(m_aSlots.front().spPrepared);
+        taken = std::move(m_aSlots.front().file);
         m_aSlots.pop_front();
         ++m_nFirst;
         bWakeReaders = m_nBlockedReaders && CanRead(kReadAheadRefill);
@@ -106,19 +110,18 @@ bool CImportReadAhead::TakeNext(CWString& strPath, std::unique_ptr<SPreparedFile
     return true;
 }
 
-void CImportReadAhead::Release(std::vector<std::unique_ptr<SPreparedFile>>& aspSpent)
+void CImportReadAhead::Release(std::vector<STakenFile>& aTaken)
 {
     bool bWake = false;
     {
         std::lock_guard lock(m_mutex);
-        for (auto& spPrepared : aspSpent)
-            if (spPrepared)
-                m_aspSpent.push_back(std::move(spPrepared));
-        bWake = m_nBlockedReaders > 0 && !m_aspSpent.empty();
+        for (STakenFile& taken : aTaken)
+            m_aaSpent[taken.nReader].push_back(std::move(taken));
+        bWake = m_nBlockedReaders > 0 && !aTaken.empty();
     }
-    aspSpent.clear();
+    aTaken.clear();
     if (bWake)
-        m_cvAdvance.notify_one();
+        m_cvAdvance.notify_all();
 }
 
 void CImportReadAhead::RefreshFields()
@@ -158,34 +161,35 @@ bool CImportReadAhead::CanRead(size_t nSlots) const
     return m_nNext < PathsEnd() && m_nNext + nSlots <= m_nFirst + kReadAhead;
 }
 
-void CImportReadAhead::ReadLoop()
+void CImportReadAhead::ReadLoop(size_t nReader)
 {
-    LowerImportThread();
+    LowerImportThread(kReaderBelowJob);
     // The folders' pictures are listed once for all readers.
     CAddFileBatch batch(m_pDatabase, &m_folderLooks);
+    std::vector<STakenFile> aSpent;
     for (;;) {
-        std::vector<std::unique_ptr<SPreparedFile>> aspSpent;
         CWString strPath;
         size_t nIndex = kNone;
         std::shared_ptr<const SInfoFields> spFields;
         {
             std::unique_lock lock(m_mutex);
+            std::vector<STakenFile>& aMine = m_aaSpent[nReader];
             if (!CanRead(1)) {
                 ++m_nBlockedReaders;
-                m_cvAdvance.wait(lock, [&] { return m_bStop || CanRead(kReadAheadRefill) || !m_aspSpent.empty(); });
+                m_cvAdvance.wait(lock, [&] { return m_bStop || CanRead(kReadAheadRefill) || !aMine.empty(); });
                 --m_nBlockedReaders;
             }
             // Freed below, or on the way out: never on the adding thread.
-            aspSpent.swap(m_aspSpent);
+            aSpent.swap(aMine);
             if (m_bStop)
                 return;
             if (CanRead(1)) {
                 nIndex = m_nNext++;
-                strPath = m_aSlots[nIndex - m_nFirst].strPath;
+                strPath = m_aSlots[nIndex - m_nFirst].file.strPath;
                 spFields = m_spFields;
             }
         }
-        aspSpent.clear();
+        aSpent.clear();
         if (nIndex == kNone)
             continue;
         std::unique_ptr<SPreparedFile> spPrepared = Prepare(strPath, spFields.get());
@@ -193,7 +197,8 @@ void CImportReadAhead::ReadLoop()
         {
             std::lock_guard lock(m_mutex);
             SSlot& slot = m_aSlots[nIndex - m_nFirst];
-            slot.spPrepared = std::move(spPrepared);
+            slot.file.spPrepared = std::move(spPrepared);
+            slot.file.nReader = nReader;
             slot.bReady = true;
             bWanted = m_nWaitingFor == nIndex;
         }

@@ -1,10 +1,11 @@
 #pragma once
 // CImportReadAhead: the paths an import's folder walk finds, in the walk's order, prepared
-// ahead of the adding (tags, reachability, picture look-up) on several threads at the lowest
-// priority. The walk hands paths over as it finds them and the readers start on the first
-// ones at once; the adding takes each path in order once it is prepared. The readers run at
-// most kImportReadAhead paths ahead of the adding, and the walk at most kImportFoundBatch.
-// The readers free the prepared files the adding is done with, so the adding never does.
+// ahead of the adding (tags, reachability, picture look-up) on several threads, a little
+// below the job's own, whose adding is the import's critical path. The walk hands paths over
+// as it finds them and the readers start on the first ones at once; the adding takes each
+// path in order once it is prepared. The readers run at most kImportReadAhead paths ahead of
+// the adding, and the walk at most kImportFoundBatch. Each reader frees the prepared files
+// it made once the adding is done with them.
 // Thread: Add and EndOfPaths on the walk's thread; TakeNext, Release, RefreshFields and Stop
 // on the adding thread, which constructs and destroys it; GetFoundCount on any.
 
@@ -21,8 +22,9 @@
 #include "library/Forward.h"
 #include "library/storage/AddFileBatch.h"
 
-// Puts the calling thread below the user interface and playback, as the import job's own.
-void LowerImportThread();
+// Puts the calling thread below the user interface and playback, as the import job's own,
+// and nBelow nice steps lower still.
+void LowerImportThread(int nBelow = 0);
 
 class CImportReadAhead {
 public:
@@ -41,12 +43,19 @@ public:
     size_t GetFoundCount() const { return m_nFound.load(); }
 
     // ---- The adding
-    // The next path in the walk's order and its prepared file (never null: a file that
-    // cannot be read has no analyzer); false once every path the walk found was taken, or
-    // after Stop.
-    bool TakeNext(CWString& strPath, std::unique_ptr<SPreparedFile>& spPrepared);
-    // Files the adding is done with, freed by the readers between their reads.
-    void Release(std::vector<std::unique_ptr<SPreparedFile>>& aspSpent);
+    // A path taken, with its prepared file (never null: a file that cannot be read has no
+    // analyzer) and the reader that made it.
+    struct STakenFile {
+        CWString strPath;
+        std::unique_ptr<SPreparedFile> spPrepared;
+        size_t nReader = 0;
+    };
+    // The next path in the walk's order; false once every path the walk found was taken,
+    // or after Stop.
+    bool TakeNext(STakenFile& taken);
+    // Files the adding is done with (the list is emptied): each reader frees those it made,
+    // between its reads, where its allocator needs no lock shared with the others.
+    void Release(std::vector<STakenFile>& aTaken);
     // The readers convert by a new copy of the library's fields once the fields changed, so
     // that the files after it are still made together.
     void RefreshFields();
@@ -55,13 +64,12 @@ public:
 
 private:
     struct SSlot {
-        CWString strPath;
-        std::unique_ptr<SPreparedFile> spPrepared;
+        STakenFile file;
         bool bReady = false;
     };
 
     std::unique_ptr<SPreparedFile> Prepare(const CWString& strPath, const SInfoFields* pFields) const;
-    void ReadLoop();
+    void ReadLoop(size_t nReader);
     // Under the mutex: whether a reader may prepare the next path, with nSlots of room.
     bool CanRead(size_t nSlots) const;
     size_t PathsEnd() const { return m_nFirst + m_aSlots.size(); }
@@ -89,6 +97,7 @@ private:
     bool m_bWalkWaits = false;
     bool m_bEnded = false;
     bool m_bStop = false;
-    std::vector<std::unique_ptr<SPreparedFile>> m_aspSpent;
+    // The files the adding is done with, by the reader that made them.
+    std::vector<std::vector<STakenFile>> m_aaSpent;
     std::vector<std::thread> m_aThreads;
 };

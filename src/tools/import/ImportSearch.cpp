@@ -357,21 +357,19 @@ void CSynchronizeDatabaseProcess::AddFoundFiles(CImportReadAhead& readAhead, SIm
     // Made with the first file: what does not depend on the file is settled once.
     std::optional<CAddFileBatch> batch;
     const CWString strItemFormat = Translate(CWString(u"File: %d of %d"));
+    std::vector<CImportReadAhead::STakenFile> aRun;
     std::vector<CWString> astrRun;
-    std::vector<std::unique_ptr<SPreparedFile>> aspRun;
     std::vector<const SPreparedFile*> apRun;
     int nTaken = 0;
     for (bool bMore = true; bMore && !IsStopRequested();) {
         // A run never crosses a save: each file adds at most one record to it.
         const int nToSave = kImportSaveEvery - run.imported.GetCount() % kImportSaveEvery;
         const size_t nRun = size_t(std::min(kAddRun, nToSave));
-        astrRun.clear();
-        aspRun.clear();
-        while (aspRun.size() < nRun && (aspRun.empty() || !IsStopRequested())) {
+        while (aRun.size() < nRun && (aRun.empty() || !IsStopRequested())) {
             Throttle();
-            CWString strPath;
-            std::unique_ptr<SPreparedFile> spPrepared;
-            if (!readAhead.TakeNext(strPath, spPrepared)) {
+            CImportReadAhead::STakenFile& taken = aRun.emplace_back();
+            if (!readAhead.TakeNext(taken)) {
+                aRun.pop_back();
                 bMore = false;
                 break;
             }
@@ -385,21 +383,22 @@ void CSynchronizeDatabaseProcess::AddFoundFiles(CImportReadAhead& readAhead, SIm
             if (m_pProgress)
                 SetProgressItemText(
                     CWString::FormatNew(strItemFormat.GetString(), nTaken, int(readAhead.GetFoundCount())));
-            scope.Log(u"Adding: %s", strPath);
-            astrRun.push_back(std::move(strPath));
-            aspRun.push_back(std::move(spPrepared));
+            scope.Log(u"Adding: %s", taken.strPath);
         }
-        if (aspRun.empty())
+        if (aRun.empty())
             break;
-        apRun.clear();
-        for (const auto& spPrepared : aspRun)
-            apRun.push_back(spPrepared.get());
+        for (const auto& taken : aRun) {
+            astrRun.push_back(taken.strPath);
+            apRun.push_back(taken.spPrepared.get());
+        }
         pMFDB->AddPreparedFiles(astrRun, apRun, &run.imported, kSavedInLibrary, kListModeNewSources, true, 0,
                                 [&](size_t nFile, int nBefore, int nAfter, bool bAdded) {
                                     TakeAddedFile(astrRun[nFile], bAdded && apRun[nFile]->m_spOpened, nBefore, nAfter,
                                                   run);
                                 });
-        readAhead.Release(aspRun);
+        astrRun.clear();
+        apRun.clear();
+        readAhead.Release(aRun);
         readAhead.RefreshFields();
     }
     if (!nTaken)

@@ -69,13 +69,15 @@ TEST_F(ImportReadAheadTest, TheAddingTakesEveryPathInTheWalksOrderWhileAHugeWalk
     ExpectWalkWaitsAtTheBound(readAhead);
 
     int nTaken = 0;
-    CWString strPath;
-    std::unique_ptr<SPreparedFile> spPrepared;
-    while (readAhead.TakeNext(strPath, spPrepared)) {
-        ASSERT_EQ(PathAt(nTaken), strPath);
-        ASSERT_NE(nullptr, spPrepared);
-        EXPECT_EQ(nullptr, spPrepared->m_spOpened) << nTaken;
-        ++nTaken;
+    std::vector<CImportReadAhead::STakenFile> aTaken(1);
+    while (readAhead.TakeNext(aTaken.back())) {
+        ASSERT_EQ(PathAt(nTaken), aTaken.back().strPath);
+        ASSERT_NE(nullptr, aTaken.back().spPrepared);
+        EXPECT_EQ(nullptr, aTaken.back().spPrepared->m_spOpened) << nTaken;
+        // Handed back now and then, as the adding does.
+        if (++nTaken % kChunk == 0)
+            readAhead.Release(aTaken);
+        aTaken.resize(aTaken.size() + 1);
     }
     EXPECT_EQ(kPaths, nTaken);
     m_walk.join();
@@ -91,9 +93,8 @@ TEST_F(ImportReadAheadTest, AStopEndsTheWaitingWalkAndTheTaking)
     readAhead.Stop();
     m_walk.join();
     EXPECT_TRUE(m_bWalkStopped);
-    CWString strPath;
-    std::unique_ptr<SPreparedFile> spPrepared;
-    EXPECT_FALSE(readAhead.TakeNext(strPath, spPrepared));
+    CImportReadAhead::STakenFile taken;
+    EXPECT_FALSE(readAhead.TakeNext(taken));
 }
 
 } // namespace
