@@ -295,6 +295,8 @@ void CSynchronizeDatabaseProcess::ListFile(const CWString& strPath, const struct
 
 void CSynchronizeDatabaseProcess::TakeListedFiles(int nFolder, SImportSearch& search, SImportRun& run)
 {
+    if (IsStopRequested() || search.bHalted)
+        search.aListed.clear();
     if (search.aListed.empty())
         return;
     if (search.pMFDB) {
