@@ -69,7 +69,7 @@ bool CImportReadAhead::Add(std::vector<CWString>& astrPaths)
         for (CWString& strPath : astrPaths)
             m_aSlots.push_back(SSlot{STakenFile{std::move(strPath), nullptr, 0}, false});
         m_nFound += astrPaths.size();
-        bWake = m_nBlockedReaders > 0;
+        bWake = m_nBlockedReaders > 0 && CanRead(kReadAheadRefill);
     }
     astrPaths.clear();
     if (bWake)
@@ -117,7 +117,9 @@ void CImportReadAhead::Release(std::vector<STakenFile>& aTaken)
         std::lock_guard lock(m_mutex);
         for (STakenFile& taken : aTaken)
             m_aaSpent[taken.nReader].push_back(std::move(taken));
-        bWake = m_nBlockedReaders > 0 && !aTaken.empty();
+        // Readers that still read free theirs when they next wake for a path; those that
+        // read everything are woken for them.
+        bWake = m_nBlockedReaders > 0 && !aTaken.empty() && m_bEnded && m_nNext == PathsEnd();
     }
     aTaken.clear();
     if (bWake)
