@@ -316,7 +316,7 @@ void CSynchronizeDatabaseProcess::TakeListedFiles(int nFolder, SImportSearch& se
         search.bHalted = true;
 }
 
-bool CSynchronizeDatabaseProcess::IsNewFile(const SListedFile& file, int nFolder, SImportSearch& search,
+bool CSynchronizeDatabaseProcess::IsNewFile(const SListedFile& file, int nFolder, const SImportSearch& search,
                                             SImportRun& run)
 {
     CLogScope scope(eLogImport, u"AddFile", false);

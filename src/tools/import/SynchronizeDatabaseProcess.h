@@ -120,7 +120,7 @@ private:
     void TakeListedFiles(int nFolder, SImportSearch& search, SImportRun& run);
     // A file not in the library, or taken back into it; a known one goes to the check.
     // Under the library's lock.
-    bool IsNewFile(const SListedFile& file, int nFolder, SImportSearch& search, SImportRun& run);
+    bool IsNewFile(const SListedFile& file, int nFolder, const SImportSearch& search, SImportRun& run);
     // ---- The adding (the job's thread)
     // Adds the found files in the walk's order, as they are prepared, until the walk ended.
     void AddFoundFiles(CImportReadAhead& readAhead, SImportSearch& search, SImportRun& run);
