@@ -114,9 +114,12 @@ bool CAddFileBatch::IsAudioOnly()
 
 const CWStringArray& CAddFileBatch::ListFolderPictures(const CWString& strFolder)
 {
-    if (m_pShared)
-        return m_pShared->ListFolderPictures(strFolder);
     SFolder& folder = m_mapFolders[strFolder];
+    if (m_pShared) {
+        if (!folder.m_paShared)
+            folder.m_paShared = &m_pShared->ListFolderPictures(strFolder);
+        return *folder.m_paShared;
+    }
     struct stat st {};
     const bool bFound = ::stat(strFolder.ToUtf8().c_str(), &st) == 0;
     const int64_t nModifiedNs = bFound ? st.st_mtim.tv_sec * kAddFileBatchNsPerSecond + st.st_mtim.tv_nsec : 0;
@@ -134,17 +137,20 @@ const CWStringArray& CAddFileBatch::ListFolderPictures(const CWString& strFolder
 
 bool CAddFileBatch::IsRemoteFolder(const CWString& strFolder)
 {
-    if (m_pShared)
-        return m_pShared->IsRemoteFolder(strFolder);
     SFolder& folder = m_mapFolders[strFolder];
     if (!folder.m_obRemote)
-        folder.m_obRemote = IsRemotePath(strFolder);
+        folder.m_obRemote = m_pShared ? m_pShared->IsRemoteFolder(strFolder) : IsRemotePath(strFolder);
     return *folder.m_obRemote;
 }
 
 bool CAddFileBatch::PictureExists(const CWString& strPath)
 {
-    return m_pShared ? m_pShared->FileExists(strPath) : FileExists(strPath);
+    if (!m_pShared)
+        return FileExists(strPath);
+    const auto [it, bNew] = m_mapSharedPictures.try_emplace(strPath, false);
+    if (bNew)
+        it->second = m_pShared->FileExists(strPath);
+    return it->second;
 }
 
 bool CAddFileBatch::EnsureFolder(const CWString& strFolder)

@@ -68,7 +68,9 @@ public:
     const CWStringArray& ListFolderPictures(const CWString& strFolder);
     // IsRemotePath of the folder.
     bool IsRemoteFolder(const CWString& strFolder);
-    // FileExists of a picture location; once per run where the looks are shared.
+    // FileExists of a picture location; once per run where the looks are shared. The batch
+    // keeps the shared looks' answers, which stand for the run: asking again would take their
+    // lock for each file.
     bool PictureExists(const CWString& strPath);
     // IsFolderWritable without the write test; only a yes is kept.
     bool EnsureFolder(const CWString& strFolder);
@@ -91,6 +93,8 @@ private:
         int64_t m_nListedNs = 0;
         CWStringArray m_aPictures;
         std::optional<bool> m_obRemote;
+        // The shared listing, once had.
+        const CWStringArray* m_paShared = nullptr;
     };
 
     HVDB* m_pDatabase;
@@ -102,6 +106,8 @@ private:
     std::optional<CWString> m_ostrCoverArtFolder;
     std::optional<bool> m_obAudioOnly;
     std::map<CWString, SFolder> m_mapFolders;
+    // The shared looks' answers about picture locations.
+    std::map<CWString, bool> m_mapSharedPictures;
     std::set<CWString> m_setMadeFolders;
     std::map<CWString, CWString> m_mapImageLocations;
 };

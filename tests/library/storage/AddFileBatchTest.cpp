@@ -193,26 +193,41 @@ TEST_F(AddFileBatchTest, ThreadsSharingLooksListAFolderOnceForTheRun)
 {
     fs::create_directories(Album());
     std::ofstream(Album() / "a.jpg") << "a";
+    const fs::path other = HomePath() / "media" / "Other";
+    fs::create_directories(other);
+    std::ofstream(other / "x.jpg") << "x";
+    std::ofstream(other / "y.jpg") << "y";
     const CWString strFolder = CWString::FromUtf8(Album().string() + "/");
+    const CWString strOtherFolder = CWString::FromUtf8(other.string() + "/");
     const CWString strCover = CWString::FromUtf8((Album() / "a.jpg").string());
     const CWString strMissing = CWString::FromUtf8((Album() / "b.jpg").string());
     CSharedFolderLooks looks;
     std::vector<const CWStringArray*> apListings(6, nullptr);
+    std::vector<const CWStringArray*> apOtherListings(apListings.size(), nullptr);
     std::vector<int> abFound(apListings.size(), -1);
     std::vector<std::thread> aThreads;
     for (size_t i = 0; i < apListings.size(); ++i)
         aThreads.emplace_back([&, i] {
             CAddFileBatch batch(&Db(), &looks);
-            apListings[i] = &batch.ListFolderPictures(strFolder);
-            abFound[i] = int(batch.PictureExists(strCover)) + 2 * int(batch.PictureExists(strMissing));
+            // Each thread asks about both folders in turn, as readers of two albums do.
+            for (int nRound = 0; nRound < 2; ++nRound) {
+                const bool bOtherFirst = (i + nRound) % 2 != 0;
+                if (bOtherFirst)
+                    apOtherListings[i] = &batch.ListFolderPictures(strOtherFolder);
+                apListings[i] = &batch.ListFolderPictures(strFolder);
+                apOtherListings[i] = &batch.ListFolderPictures(strOtherFolder);
+                abFound[i] = int(batch.PictureExists(strCover)) + 2 * int(batch.PictureExists(strMissing));
+            }
         });
     for (std::thread& thread : aThreads)
         thread.join();
     for (size_t i = 0; i < apListings.size(); ++i) {
         EXPECT_EQ(apListings[0], apListings[i]) << "one listing for every thread";
+        EXPECT_EQ(apOtherListings[0], apOtherListings[i]) << "one listing for every thread";
         EXPECT_EQ(1, abFound[i]) << "thread " << i;
     }
     ASSERT_EQ(1, apListings[0]->GetCount());
+    EXPECT_EQ(2, apOtherListings[0]->GetCount()) << "each folder has its own listing";
 
     // Within the run the first looks stand; the next run looks again.
     std::ofstream(Album() / "b.jpg") << "b";
