@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -16,6 +17,7 @@ struct SLoaderState {
     // Full path -> handle; a failed load is remembered as null so it is tried once.
     std::map<std::string, void*> modules;
     CWString strTestFolder;
+    std::atomic<uint64_t> nGeneration{0};
 };
 
 SLoaderState& State()
@@ -78,11 +80,17 @@ CWString CModuleLoader::GetModuleFolder()
     return FolderLocked(state);
 }
 
+uint64_t CModuleLoader::GetLookupGeneration()
+{
+    return State().nGeneration.load();
+}
+
 void CModuleLoader::SetModuleFolderForTests(const CWString& strFolder)
 {
     SLoaderState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
     state.strTestFolder = strFolder;
+    ++state.nGeneration;
     // Forget failed lookups so a fixed-up folder is tried again; loaded modules stay.
     for (auto it = state.modules.begin(); it != state.modules.end();) {
         it = it->second ? std::next(it) : state.modules.erase(it);

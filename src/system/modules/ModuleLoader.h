@@ -38,6 +38,8 @@
 //   Note: a module holds its own copies of the static libraries' globals (log, settings,
 //   hooks); pass what it needs through the interface.
 
+#include <cstdint>
+
 #include "core/WString.h"
 
 // Marks a module's C entry point: exported, unmangled.
@@ -72,6 +74,10 @@ public:
 
     // The folder modules load from: the test folder when set, else GetModuleFolder().
     static CWString GetModuleFolder();
+
+    // Moves on whenever a lookup may give another answer than before (the folder was
+    // switched): a caller that keeps an entry point looks again when it has moved.
+    static uint64_t GetLookupGeneration();
 
     // Tests: load modules from strFolder instead (empty restores the module folder). Loaded
     // modules stay loaded; lookups after the switch go to the file in the new folder, so a

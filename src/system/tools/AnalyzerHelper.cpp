@@ -1,6 +1,8 @@
 #include "system/tools/AnalyzerHelper.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -123,6 +125,8 @@ private:
 struct SFactoryState {
     std::mutex m_mutex;
     TagAnalyzerFactory m_fnFactory;
+    // Moves on with each installation.
+    std::atomic<uint64_t> m_nGeneration{0};
 };
 
 SFactoryState& FactoryState()
@@ -131,12 +135,40 @@ SFactoryState& FactoryState()
     return s_state;
 }
 
-// Empty when none is installed.
-TagAnalyzerFactory InstalledFactory()
+using ModuleAnalyzerEntry = IToolsTagAnalyzer* (*)(int);
+
+// How this thread last found the analyzer's maker: the installed factory, else the module's
+// entry point. An import makes an analyzer per file on each of its readers, and looking again
+// each time would take the factory's and the module loader's locks for every file.
+struct SAnalyzerMaker {
+    bool m_bFound = false;
+    uint64_t m_nFactoryGeneration = 0;
+    uint64_t m_nLoaderGeneration = 0;
+    TagAnalyzerFactory m_fnInstalled;
+    ModuleAnalyzerEntry m_pfnEntry = nullptr;
+};
+
+const SAnalyzerMaker& FindAnalyzerMaker()
 {
+    thread_local SAnalyzerMaker t_maker;
     SFactoryState& state = FactoryState();
-    std::lock_guard lock(state.m_mutex);
-    return state.m_fnFactory;
+    const uint64_t nFactoryGeneration = state.m_nGeneration.load();
+    const uint64_t nLoaderGeneration = CModuleLoader::GetLookupGeneration();
+    if (t_maker.m_bFound && t_maker.m_nFactoryGeneration == nFactoryGeneration &&
+        t_maker.m_nLoaderGeneration == nLoaderGeneration)
+        return t_maker;
+    {
+        std::lock_guard lock(state.m_mutex);
+        t_maker.m_fnInstalled = state.m_fnFactory;
+    }
+    t_maker.m_pfnEntry = t_maker.m_fnInstalled ? nullptr
+                                               : reinterpret_cast<ModuleAnalyzerEntry>(CModuleLoader::GetEntryPoint(
+                                                     HALVORA_TOOLS_MODULE, HALVORA_TAGS_ENTRY));
+    // A missing module is looked for again on the next ask.
+    t_maker.m_bFound = t_maker.m_fnInstalled || t_maker.m_pfnEntry;
+    t_maker.m_nFactoryGeneration = nFactoryGeneration;
+    t_maker.m_nLoaderGeneration = nLoaderGeneration;
+    return t_maker;
 }
 
 } // namespace
@@ -167,10 +199,10 @@ bool CAnalyzerHelper::Create()
 {
     if (m_fnInstalled || m_spModuleAnalyzer)
         return true;
-    m_fnInstalled = InstalledFactory();
-    if (!m_fnInstalled)
-        m_spModuleAnalyzer.reset(
-            CModuleLoader::CreateInterface<IToolsTagAnalyzer>(HALVORA_TOOLS_MODULE, HALVORA_TAGS_ENTRY));
+    const SAnalyzerMaker& maker = FindAnalyzerMaker();
+    m_fnInstalled = maker.m_fnInstalled;
+    if (!m_fnInstalled && maker.m_pfnEntry)
+        m_spModuleAnalyzer.reset(maker.m_pfnEntry(IToolsTagAnalyzer::c_nInterfaceVersion));
     return m_fnInstalled || m_spModuleAnalyzer;
 }
 
@@ -245,4 +277,5 @@ void SetTagAnalyzerFactory(TagAnalyzerFactory factory)
     SFactoryState& state = FactoryState();
     std::lock_guard lock(state.m_mutex);
     state.m_fnFactory = std::move(factory);
+    ++state.m_nGeneration;
 }
