@@ -49,6 +49,12 @@ std::u16string MediaTypeOfFileType(const CWString& strFileType)
     return {};
 }
 
+// Images are told by their type alone; the other media go to TagLib.
+bool TakesTagRead(std::u16string_view svMediaType)
+{
+    return !svMediaType.empty() && svMediaType != u"Image";
+}
+
 const char* PictureExtension(const std::string& strData)
 {
     if (strData.starts_with("\xFF\xD8"))
@@ -116,18 +122,30 @@ bool CTagAnalyzerObject::Open(std::u16string_view strPath, std::u16string_view s
     m_aEntries.clear();
     m_bOpenedPlaylist = false;
     const CWString strFile(strPath);
-    // The one look at the file serves its entry's size too.
-    struct stat st {};
-    if (strFile.IsEmpty() || ::stat(strFile.ToUtf8().c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+    if (strFile.IsEmpty())
         return false;
     CWString strType(strFileType);
     strType.MakeLower();
     if (strType.IsEmpty())
         strType = GetFileTypeOfPath(strFile);
     const bool bPlaylist = IsPlaylistFileType(strType);
+    // The one look at the file serves its entry's size too; a file TagLib will read is opened
+    // for it by that look.
+    struct stat st {};
+    STagSource source;
+    if (!bPlaylist && TakesTagRead(MediaTypeOfFileType(strType))) {
+        if (!OpenTagSource(strFile, source, st) && ::stat(strFile.ToUtf8().c_str(), &st) != 0)
+            return false;
+    } else if (::stat(strFile.ToUtf8().c_str(), &st) != 0) {
+        return false;
+    }
+    if (S_ISDIR(st.st_mode))
+        return false;
     m_bOpenedPlaylist = bPlaylist;
     if (!bPlaylist || !m_bExpandPlaylists) {
-        m_aEntries.emplace_back(strFile, strType, bPlaylist).m_oDisk = DiskFileInfoFromStat(st);
+        SEntry& entry = m_aEntries.emplace_back(strFile, strType, bPlaylist);
+        entry.m_oDisk = DiskFileInfoFromStat(st);
+        entry.m_source = std::move(source);
         return true;
     }
     std::vector<CWString> aNames;
@@ -295,6 +313,8 @@ void CTagAnalyzerObject::ReadEntry(SEntry& entry)
     if (entry.m_bRead)
         return;
     entry.m_bRead = true;
+    // Open's file serves this read only: it is closed when the read ends, whichever way.
+    STagSource source = std::move(entry.m_source);
     // One look at the file for whether it is there and its size, unless Open had one.
     if (!entry.m_oDisk) {
         SDiskFileInfo disk;
@@ -306,20 +326,21 @@ void CTagAnalyzerObject::ReadEntry(SEntry& entry)
     values[kFieldFileSize] = std::u16string(Int64ToText(entry.m_oDisk->m_nSize).View());
     if (entry.m_strFileType.IsNotEmpty())
         values[kFieldFileType] = std::u16string(entry.m_strFileType.View());
-    values[kFieldMediaType] = ReadMediaValues(entry);
+    values[kFieldMediaType] = ReadMediaValues(entry, source);
 }
 
-std::u16string CTagAnalyzerObject::ReadMediaValues(SEntry& entry)
+std::u16string CTagAnalyzerObject::ReadMediaValues(SEntry& entry, STagSource& source)
 {
     CTagValues& values = entry.m_values;
     // A type that names no media is data, whatever TagLib would make of the content.
     std::u16string strMediaType = MediaTypeOfFileType(entry.m_strFileType);
     if (strMediaType.empty())
         return kMediaTypeData;
-    if (entry.m_bFactsOnly || strMediaType == u"Image")
+    if (entry.m_bFactsOnly || !TakesTagRead(strMediaType))
         return strMediaType;
     // The picture comes from the same reading: the file is opened once.
-    const ETagRead eRead = ReadTagValues(entry.m_strPath, values, &entry.m_embedded);
+    const ETagRead eRead = ReadTagValues(entry.m_strPath, values, &entry.m_embedded,
+                                         source.m_file.IsValid() ? &source : nullptr);
     entry.m_bPictureRead = true;
     // What TagLib cannot open may still play: its length comes from GStreamer.
     if (eRead == ETagRead::Unreadable && (strMediaType == u"Audio" || strMediaType == u"Video") &&

@@ -44,6 +44,8 @@ private:
         bool m_bRead = false;
         // The file's size and time from the one look at it: Open's, for a listed file the read's.
         std::optional<SDiskFileInfo> m_oDisk;
+        // The file as Open opened it for TagLib, until the first read uses it up.
+        STagSource m_source;
         CTagValues m_values;
         CTagValues m_changes;
         // A picture for SaveInfo: its bytes, empty to remove the embedded ones.
@@ -58,7 +60,7 @@ private:
     // Reads the entry's values once; a write makes them read again.
     void ReadEntry(SEntry& entry);
     // Adds what TagLib reads of the entry's file to its values; returns its "Media Type".
-    static std::u16string ReadMediaValues(SEntry& entry);
+    static std::u16string ReadMediaValues(SEntry& entry, STagSource& source);
     // The entry's embedded picture (empty data for none); null for an entry that has none by
     // its kind (a playlist's facts, an image).
     const SEmbeddedPicture* FindEmbeddedPicture(int nEntry);

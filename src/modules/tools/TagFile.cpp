@@ -274,17 +274,14 @@ constexpr long kTagReadMaxCachedBytes = 64 * kTagReadPageBytes;
 // of its own, and keeps the pages it read. Nothing is written through it.
 class CTagReadStream final : public TagLib::IOStream {
 public:
-    explicit CTagReadStream(std::string strPath)
-        : m_strPath(std::move(strPath)), m_file(::open(m_strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
+    explicit CTagReadStream(std::string strPath) : m_strPath(std::move(strPath))
     {
-        // Only a regular file: a pipe or a device could block or never end.
+        STagSource source;
         struct stat st {};
-        if (!m_file.IsValid() || ::fstat(m_file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-            m_file.Close();
-            return;
-        }
-        m_nLength = st.st_size;
+        if (OpenSource(m_strPath.c_str(), source, st))
+            Take(source);
     }
+    CTagReadStream(std::string strPath, STagSource& source) : m_strPath(std::move(strPath)) { Take(source); }
 
     TagLib::FileName name() const override { return m_strPath.c_str(); }
     TagLib::ByteVector readBlock(unsigned long nWanted) override
@@ -315,7 +312,27 @@ public:
     long length() override { return m_file.IsValid() ? m_nLength : 0; }
     void truncate(long /*length*/) override {}
 
+    // Opens the path; st is what the open found. Only a regular file is kept: a pipe or a
+    // device could block or never end.
+    static bool OpenSource(const char* pszPath, STagSource& source, struct stat& st)
+    {
+        CFileDescriptor file(::open(pszPath, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        if (!file.IsValid() || ::fstat(file.Get(), &st) != 0)
+            return false;
+        if (S_ISREG(st.st_mode)) {
+            source.m_file = std::move(file);
+            source.m_nLength = st.st_size;
+        }
+        return true;
+    }
+
 private:
+    void Take(STagSource& source)
+    {
+        m_file = std::move(source.m_file);
+        m_nLength = static_cast<long>(source.m_nLength);
+    }
+
     // Reads up to nBytes at nOffset; the count read (short at the end or on an error).
     long ReadAt(long nOffset, char* pOut, long nBytes) const
     {
@@ -387,8 +404,9 @@ private:
 // use by another program or on a read-only medium refuses, and which costs a second try.
 class CReadOnlyTagFile {
 public:
-    CReadOnlyTagFile(const CWString& strPath, bool bReadProperties)
-        : m_spStream(std::make_unique<CTagReadStream>(ToStandardUtf8(strPath.View())))
+    CReadOnlyTagFile(const CWString& strPath, bool bReadProperties, STagSource* pSource = nullptr)
+        : m_spStream(pSource ? std::make_unique<CTagReadStream>(ToStandardUtf8(strPath.View()), *pSource)
+                             : std::make_unique<CTagReadStream>(ToStandardUtf8(strPath.View())))
     {
         if (m_spStream->isOpen())
             m_ref = TagLib::FileRef(m_spStream.get(), bReadProperties);
@@ -860,9 +878,14 @@ bool WriteEmbeddedPicture(const CWString& strPath, const std::string& strData)
                  : pFile->save();
 }
 
-ETagRead ReadTagValues(const CWString& strPath, CTagValues& values, SEmbeddedPicture* pPicture)
+bool OpenTagSource(const CWString& strPath, STagSource& source, struct stat& st)
 {
-    const CReadOnlyTagFile file(strPath, true);
+    return CTagReadStream::OpenSource(ToStandardUtf8(strPath.View()).c_str(), source, st);
+}
+
+ETagRead ReadTagValues(const CWString& strPath, CTagValues& values, SEmbeddedPicture* pPicture, STagSource* pSource)
+{
+    const CReadOnlyTagFile file(strPath, true, pSource);
     const TagLib::FileRef& ref = file.Ref();
     if (ref.isNull())
         return ETagRead::Unreadable;

@@ -2,10 +2,14 @@
 // One media file's tags and stream facts through TagLib, by the library's field names.
 // Thread: any; each call opens the file anew (for reading only, unless it writes).
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 
+#include "core/FileDescriptor.h"
 #include "core/WString.h"
 
 // Looked up by a view of the name, without a copy of it.
@@ -23,10 +27,23 @@ enum class ETagRead {
     Stream,
 };
 
+// A regular file its owner opened for reading (OpenTagSource), with its size from the same
+// look: the reading goes through it rather than opening the path again.
+struct STagSource {
+    CFileDescriptor m_file;
+    int64_t m_nLength = 0;
+};
+
+// Opens the path for reading its tags; st is what the open found. False when the path cannot
+// be opened (st is not set); a source that is no regular file is not kept (m_file invalid).
+bool OpenTagSource(const CWString& strPath, STagSource& source, struct stat& st);
+
 // Adds the file's tag values and stream facts ("Duration", "Bitrate", ...) to values; with
 // pPicture, the embedded picture as ReadEmbeddedPicture chooses it (empty data for none) is
-// taken in the same reading. The file is opened for reading only.
-ETagRead ReadTagValues(const CWString& strPath, CTagValues& values, SEmbeddedPicture* pPicture = nullptr);
+// taken in the same reading. The file is opened for reading only, unless pSource holds it open
+// already (used up then).
+ETagRead ReadTagValues(const CWString& strPath, CTagValues& values, SEmbeddedPicture* pPicture = nullptr,
+                       STagSource* pSource = nullptr);
 
 // Whether TagLib reads files of the type (an extension in lower case).
 bool IsTagLibFileType(const CWString& strFileType);

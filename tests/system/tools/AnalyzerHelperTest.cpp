@@ -449,9 +449,9 @@ TEST_F(AnalyzerHelperTest, APipeNamedAsMediaIsReadAsDataWithoutWaiting)
 
 TEST_F(AnalyzerHelperTest, MissingFileCannotBeOpened)
 {
-    fs::create_directories(HomePath() / "media");
-    // The empty name leaves the folder: a folder is no file.
-    for (const char* pszName : {"gone.mp3", ""}) {
+    fs::create_directories(HomePath() / "media" / "disc.flac");
+    // The empty name leaves the folder: a folder is no file, whatever its name.
+    for (const char* pszName : {"gone.mp3", "", "disc.flac"}) {
         SCOPED_TRACE(pszName);
         CAnalyzerHelper helper(TextOf(HomePath() / "media" / pszName));
         EXPECT_FALSE(helper.Open(true));
