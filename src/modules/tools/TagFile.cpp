@@ -348,31 +348,49 @@ private:
         return nDone;
     }
 
-    // Reads each run of the pages that are not kept yet with one call.
+    // Whether a kept run holds (a part of) the page.
+    bool IsKept(long nPage) const { return FindRun(nPage) != m_mapRuns.end(); }
+
+    // The kept run that holds the page; end() for none.
+    std::map<long, std::string>::const_iterator FindRun(long nPage) const
+    {
+        auto it = m_mapRuns.upper_bound(nPage);
+        if (it == m_mapRuns.begin())
+            return m_mapRuns.end();
+        --it;
+        const long nRunEnd = it->first * kTagReadPageBytes + static_cast<long>(it->second.size());
+        return nPage * kTagReadPageBytes < nRunEnd ? it : m_mapRuns.end();
+    }
+
+    // Reads each run of the pages that are not kept yet with one call, and keeps it whole: a
+    // block per page would cost an allocation each.
     void LoadPages(long nFirst, long nLast)
     {
-        if (m_mapPages.size() + static_cast<size_t>(nLast - nFirst + 1) > kTagReadMaxPages)
-            m_mapPages.clear();
+        if (m_nKeptPages + static_cast<size_t>(nLast - nFirst + 1) > kTagReadMaxPages) {
+            m_mapRuns.clear();
+            m_nKeptPages = 0;
+        }
         for (long nPage = nFirst; nPage <= nLast;) {
-            if (m_mapPages.contains(nPage)) {
+            if (IsKept(nPage)) {
                 ++nPage;
                 continue;
             }
             long nRunLast = nPage;
-            while (nRunLast < nLast && !m_mapPages.contains(nRunLast + 1))
+            while (nRunLast < nLast && !IsKept(nRunLast + 1))
                 ++nRunLast;
             const long nStart = nPage * kTagReadPageBytes;
             const long nBytes = std::min((nRunLast + 1) * kTagReadPageBytes, m_nLength) - nStart;
             std::string strRun(static_cast<size_t>(nBytes), '\0');
             const long nRead = ReadAt(nStart, strRun.data(), nBytes);
-            for (long nDone = 0; nDone < nRead; nDone += kTagReadPageBytes, ++nPage) {
-                const long nPageBytes = std::min(kTagReadPageBytes, nRead - nDone);
-                m_mapPages.emplace(nPage,
-                                   std::string(strRun, static_cast<size_t>(nDone), static_cast<size_t>(nPageBytes)));
+            if (nRead > 0) {
+                strRun.resize(static_cast<size_t>(nRead));
+                m_nKeptPages += static_cast<size_t>((nRead + kTagReadPageBytes - 1) / kTagReadPageBytes);
+                m_mapRuns.emplace(nPage, std::move(strRun));
             }
             // A short read leaves the rest unread: the copy stops there.
             if (nRead < nBytes)
                 return;
+            nPage = nRunLast + 1;
         }
     }
 
@@ -382,12 +400,15 @@ private:
         long nDone = 0;
         while (nDone < nBytes) {
             const long nPosition = nOffset + nDone;
-            const auto it = m_mapPages.find(nPosition / kTagReadPageBytes);
-            const long nInPage = nPosition % kTagReadPageBytes;
-            if (it == m_mapPages.end() || nInPage >= static_cast<long>(it->second.size()))
+            const auto it = FindRun(nPosition / kTagReadPageBytes);
+            if (it == m_mapRuns.end())
                 break;
-            const long nTake = std::min(nBytes - nDone, static_cast<long>(it->second.size()) - nInPage);
-            std::memcpy(pOut + nDone, it->second.data() + nInPage, static_cast<size_t>(nTake));
+            const long nInRun = nPosition - it->first * kTagReadPageBytes;
+            const long nRunBytes = static_cast<long>(it->second.size());
+            if (nInRun >= nRunBytes)
+                break;
+            const long nTake = std::min(nBytes - nDone, nRunBytes - nInRun);
+            std::memcpy(pOut + nDone, it->second.data() + nInRun, static_cast<size_t>(nTake));
             nDone += nTake;
         }
         return nDone;
@@ -397,7 +418,9 @@ private:
     CFileDescriptor m_file;
     long m_nLength = 0;
     long m_nPosition = 0;
-    std::map<long, std::string> m_mapPages;
+    // The runs read, by their first page; they never overlap.
+    std::map<long, std::string> m_mapRuns;
+    size_t m_nKeptPages = 0;
 };
 
 // A file opened only to be read: TagLib's own open asks for writing first, which a file in
