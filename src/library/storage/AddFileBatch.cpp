@@ -114,7 +114,7 @@ bool CAddFileBatch::IsAudioOnly()
 
 const CWStringArray& CAddFileBatch::ListFolderPictures(const CWString& strFolder)
 {
-    SFolder& folder = m_mapFolders[strFolder];
+    SFolder& folder = FolderOf(strFolder);
     if (m_pShared) {
         if (!folder.m_paShared)
             folder.m_paShared = &m_pShared->ListFolderPictures(strFolder);
@@ -137,10 +137,17 @@ const CWStringArray& CAddFileBatch::ListFolderPictures(const CWString& strFolder
 
 bool CAddFileBatch::IsRemoteFolder(const CWString& strFolder)
 {
-    SFolder& folder = m_mapFolders[strFolder];
+    SFolder& folder = FolderOf(strFolder);
     if (!folder.m_obRemote)
         folder.m_obRemote = m_pShared ? m_pShared->IsRemoteFolder(strFolder) : IsRemotePath(strFolder);
     return *folder.m_obRemote;
+}
+
+CAddFileBatch::SFolder& CAddFileBatch::FolderOf(const CWString& strFolder)
+{
+    if (!m_pLastFolder || m_pLastFolder->first != strFolder)
+        m_pLastFolder = &*m_mapFolders.try_emplace(strFolder).first;
+    return m_pLastFolder->second;
 }
 
 bool CAddFileBatch::PictureExists(const CWString& strPath)

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "core/WString.h"
 #include "core/WStringArray.h"
@@ -97,6 +98,10 @@ private:
         const CWStringArray* m_paShared = nullptr;
     };
 
+    // The folder's entry; the files of a folder come together, so the last one asked for is
+    // kept at hand.
+    SFolder& FolderOf(const CWString& strFolder);
+
     HVDB* m_pDatabase;
     CSharedFolderLooks* m_pShared;
     // The batch this one stands in for on the thread, restored when this one ends.
@@ -106,6 +111,7 @@ private:
     std::optional<CWString> m_ostrCoverArtFolder;
     std::optional<bool> m_obAudioOnly;
     std::map<CWString, SFolder> m_mapFolders;
+    std::pair<const CWString, SFolder>* m_pLastFolder = nullptr;
     // The shared looks' answers about picture locations.
     std::map<CWString, bool> m_mapSharedPictures;
     std::set<CWString> m_setMadeFolders;
