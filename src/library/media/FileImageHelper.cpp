@@ -243,7 +243,8 @@ CWString CFileImageHelper::GetImageLocation(const CWString& strMediaPath, const 
     if (strTitle.IsEmpty())
         return CWString();
     const int nRule = GetLocationRule(m_pDatabase);
-    const bool bBesideMedia = IsLocalMediaPath(strMediaPath) && (nRule == kRuleFolderName || nRule == kRuleTitleName);
+    // The rule first: telling a local path costs a parse of the name.
+    const bool bBesideMedia = (nRule == kRuleFolderName || nRule == kRuleTitleName) && IsLocalMediaPath(strMediaPath);
     const CWString strMediaFolder = bBesideMedia && !bNameOnly ? GetPathFolder(strMediaPath) : CWString();
     const auto make = [&] {
         // The title names one file: a separator inside it must not make folders.
