@@ -347,7 +347,7 @@ std::u16string CTagAnalyzerObject::ReadMediaValues(SEntry& entry, STagSource& so
         AddDiscoveredFacts(entry.m_strPath, values))
         return strMediaType;
     // TagLib cannot tell a video, and does not read every audio type: those go by their type.
-    if (strMediaType == u"Audio" && IsTagLibFileType(entry.m_strFileType) && eRead != ETagRead::Stream)
+    if (strMediaType == u"Audio" && eRead != ETagRead::Stream && IsTagLibFileType(entry.m_strFileType))
         return kMediaTypeData;
     return strMediaType;
 }
