@@ -197,19 +197,17 @@ std::u16string CTagAnalyzerObject::GetInfoString(int nEntry, std::u16string_view
     return it == pEntry->m_values.end() ? std::u16string() : it->second;
 }
 
-std::vector<std::pair<std::u16string, std::u16string>> CTagAnalyzerObject::GetInfoValues(int nEntry)
+void CTagAnalyzerObject::VisitInfoValues(int nEntry,
+                                         const std::function<void(std::u16string_view, std::u16string_view)>& fnVisit)
 {
-    std::vector<std::pair<std::u16string, std::u16string>> aValues;
     SEntry* pEntry = FindEntry(nEntry);
     if (!pEntry)
-        return aValues;
+        return;
     ReadEntry(*pEntry);
-    aValues.reserve(pEntry->m_values.size());
     for (const auto& [strName, strValue] : pEntry->m_values) {
         if (!strValue.empty())
-            aValues.emplace_back(strName, strValue);
+            fnVisit(strName, strValue);
     }
-    return aValues;
 }
 
 void CTagAnalyzerObject::SetInfoString(int nEntry, std::u16string_view strName, std::u16string_view strValue)

@@ -4,8 +4,10 @@
 // Thread: an object belongs to one thread at a time.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/WString.h"
@@ -27,7 +29,8 @@ public:
     bool SaveInfo(int nEntry) override;
     std::u16string ExtractPictureToFile(int nEntry, std::u16string_view strFolder) override;
     bool HasPicture(int nEntry) override;
-    std::vector<std::pair<std::u16string, std::u16string>> GetInfoValues(int nEntry) override;
+    void VisitInfoValues(int nEntry,
+                         const std::function<void(std::u16string_view, std::u16string_view)>& fnVisit) override;
     bool SetPicture(int nEntry, std::u16string_view strPicturePath) override;
 
 private:

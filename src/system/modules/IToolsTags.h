@@ -8,14 +8,13 @@
 // Thread: an object belongs to one thread at a time.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 class IToolsTagAnalyzer {
 public:
-    static constexpr int c_nInterfaceVersion = 6;
+    static constexpr int c_nInterfaceVersion = 7;
     virtual ~IToolsTagAnalyzer() = default;
 
     // The settings of the next Open. With bExpandPlaylists a playlist's entries are the files
@@ -61,9 +60,11 @@ public:
     // Whether ExtractPictureToFile would give a picture; the picture comes from the reading
     // of the entry's values, so asking costs no second open of the file.
     virtual bool HasPicture(int nEntry) = 0;
-    // Every value GetInfoString has (most of the library's fields have none), by name in
-    // ascending order of their UTF-16 units: one call instead of one per field.
-    virtual std::vector<std::pair<std::u16string, std::u16string>> GetInfoValues(int nEntry) = 0;
+    // Gives fnVisit every value GetInfoString has (most of the library's fields have none), by
+    // name in ascending order of their UTF-16 units: one call instead of one per field, and
+    // no copy of the values on the way. The views last for the call only.
+    virtual void VisitInfoValues(int nEntry,
+                                 const std::function<void(std::u16string_view, std::u16string_view)>& fnVisit) = 0;
 };
 
 #define HALVORA_TAGS_ENTRY "CreateTagAnalyzer"

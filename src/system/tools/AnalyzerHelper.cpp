@@ -34,8 +34,9 @@ struct SModuleAnalyzerState {
         if (it != m_mapValues.end())
             return it->second;
         CValues aValues;
-        for (auto& [strName, strValue] : m_spAnalyzer->GetInfoValues(nEntry))
-            aValues.emplace_back(CWString(strName), CWString(strValue));
+        m_spAnalyzer->VisitInfoValues(nEntry, [&](std::u16string_view svName, std::u16string_view svValue) {
+            aValues.emplace_back(CWString(svName), CWString(svValue));
+        });
         return m_mapValues.emplace(nEntry, std::move(aValues)).first->second;
     }
 };
