@@ -70,6 +70,20 @@ TEST_F(ToolsMissingTest, LoadedModuleHasNoSkinEngineYet)
     EXPECT_EQ(nullptr, GetSkinning(false));
 }
 
+TEST_F(ToolsMissingTest, TheTagAnalyzerFollowsTheModuleFolder)
+{
+    const CWString strEmpty = CModuleLoader::GetModuleFolder();
+    for (const bool bModule : {false, true, false}) {
+        SCOPED_TRACE(bModule ? "the module folder" : "an empty folder");
+        CModuleLoader::SetModuleFolderForTests(bModule ? CWString() : strEmpty);
+        // Twice: an analyzer this thread made before must not stand in for the folder's.
+        for (int i = 0; i < 2; ++i) {
+            CAnalyzerHelper helper(u"/nowhere/x.mp3");
+            EXPECT_EQ(bModule, helper.Create());
+        }
+    }
+}
+
 TEST_F(ToolsMissingTest, DialogsAreCancelledWithoutTheModule)
 {
     CWString strText(u"keep");
