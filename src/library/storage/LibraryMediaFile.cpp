@@ -55,26 +55,10 @@ constexpr int kOptionMirrorStackTop = 141;
 
 constexpr const char16_t* kFieldsBeforeFilenameText[] = {kFieldArtist, kFieldAlbum, kFieldName, kFieldTrackNumber,
                                                          kFieldGenre};
-constexpr const char16_t* kTaggingFields[] = {kFieldTempo, kFieldMood, kFieldSituation, kFieldBios, kFieldPreference};
-constexpr const char16_t* kCustomFields[] = {kFieldCustom1, kFieldCustom2, kFieldCustom3};
 
 bool IsNamed(const CLibraryField* pField, std::u16string_view svName)
 {
     return EqualsNoCaseUnits(pField->m_strName.View(), svName);
-}
-
-// Where the values keep the field's value for a picture look-up; null for other fields.
-CWString* LookupValueOf(SPreparedValues& values, const CWString& strField)
-{
-    const std::pair<const char16_t*, CWString*> aLookupFields[] = {{kFieldMediaType, &values.m_strLookupMediaType},
-                                                                   {kFieldArtist, &values.m_strArtist},
-                                                                   {kFieldAlbum, &values.m_strAlbum},
-                                                                   {kFieldName, &values.m_strName}};
-    for (const auto& [pszName, pValue] : aLookupFields) {
-        if (EqualsNoCaseUnits(strField.View(), pszName))
-            return pValue;
-    }
-    return nullptr;
 }
 
 // The first of the ";"-separated accepted values that the text names, ignoring case, as the
@@ -506,10 +490,6 @@ std::optional<CLibraryMediaFile::SDiskValues> CLibraryMediaFile::DiskValuesOf(co
 {
     CFileName name;
     GetFileNameObject(name, 0);
-    const CWString strFileType = name.GetFileType();
-    const bool bDVD = IsDVDPath(name.GetLocalPath());
-    const bool bRefreshSize = bDVD ||
-                              (IsFieldEmpty(kFieldPlaybackRange) && strFileType != u"zks" && strFileType != u"zkv");
     const CWString strDiskPath = name.GetDiskPath();
     SDiskFileInfo info;
     if (pPrepared && pPrepared->m_strDiskPath == strDiskPath) {
@@ -519,44 +499,16 @@ std::optional<CLibraryMediaFile::SDiskValues> CLibraryMediaFile::DiskValuesOf(co
     } else if (!ReadDiskFileInfo(strDiskPath, info)) {
         return std::nullopt;
     }
-    return SDiskValues{info.m_nLastWriteTime, bRefreshSize ? std::optional(info.m_nSize) : std::nullopt};
+    return DiskValuesOfFile(name, !IsFieldEmpty(kFieldPlaybackRange), info);
 }
 
-void CLibraryMediaFile::RefreshNewRecordsFileInfo(std::span<CLibraryMediaFile* const> apRecords,
-                                                  std::span<const SPreparedFile* const> apPrepared)
+CLibraryMediaFile::SDiskValues CLibraryMediaFile::DiskValuesOfFile(const CFileName& name, bool bPlaybackRange,
+                                                                   const SDiskFileInfo& info)
 {
-    if (apRecords.empty())
-        return;
-    CLibraryField* pModified = apRecords[0]->FindFieldByName(kFieldDateModified);
-    CLibraryField* pSize = apRecords[0]->FindFieldByName(kFieldFileSize);
-    // Those with a size take both values together, then those with a time alone.
-    std::vector<CLibraryMediaFile*> apSized;
-    std::vector<CLibraryMediaFile*> apTimed;
-    std::vector<CWString> aSizedValues;
-    std::vector<CWString> aTimedValues;
-    for (size_t i = 0; i < apRecords.size(); ++i) {
-        const std::optional<SDiskValues> oDisk = apRecords[i]->DiskValuesOf(apPrepared[i]);
-        if (!oDisk)
-            continue;
-        if (oDisk->m_onSize) {
-            apSized.push_back(apRecords[i]);
-            aSizedValues.push_back(Int64ToText(oDisk->m_nModified));
-            aSizedValues.push_back(Int64ToText(*oDisk->m_onSize));
-        } else {
-            apTimed.push_back(apRecords[i]);
-            aTimedValues.push_back(Int64ToText(oDisk->m_nModified));
-        }
-    }
-    const auto setValues = [](std::span<CLibraryMediaFile* const> apGroup, std::span<CLibraryField* const> apFields,
-                              std::span<const CWString> aValues) {
-        std::vector<std::span<const CWString>> aRecordValues;
-        for (size_t i = 0; i < apGroup.size(); ++i)
-            aRecordValues.push_back(aValues.subspan(i * apFields.size(), apFields.size()));
-        SetNewRecordValues(apGroup, apFields, aRecordValues);
-    };
-    CLibraryField* const apBoth[] = {pModified, pSize};
-    setValues(apSized, apBoth, aSizedValues);
-    setValues(apTimed, std::span(apBoth, 1), aTimedValues);
+    const CWString strFileType = name.GetFileType();
+    const bool bRefreshSize = IsDVDPath(name.GetLocalPath()) ||
+                              (!bPlaybackRange && strFileType != u"zks" && strFileType != u"zkv");
+    return SDiskValues{info.m_nLastWriteTime, bRefreshSize ? std::optional(info.m_nSize) : std::nullopt};
 }
 
 bool CLibraryMediaFile::IsMissing(bool bForce, bool bCachedOnly, bool* pbChecked)
@@ -616,20 +568,28 @@ bool CLibraryMediaFile::UpdateFromFileInfo(CAnalyzerInfo* pInfo, bool bOnlyEmpty
 }
 
 void CLibraryMediaFile::TakeRestOfFileInfo(CAnalyzerInfo* pInfo, bool bStorePicturesAsFiles, bool bFillDefaults,
-                                           const SPreparedFile* pPrepared, bool bHoldsPreparedValues)
+                                           const SPreparedFile* pPrepared)
 {
     if (pInfo) {
-        TakeTaggingFields(*pInfo);
-        TakeCustomFields(*pInfo);
-        // A file on a disc is stored by the disc's volume number.
-        const CWString strStored = GetString(kFieldFilename);
-        const CWString strResolved = m_pDatabase->GetRMDB()->ResolvePath(strStored);
-        if (strResolved != strStored)
-            SetString(kFieldFilename, strResolved, false);
-        TakePicture(*pInfo, bStorePicturesAsFiles, pPrepared, bHoldsPreparedValues && strResolved == strStored);
+        TakeTaggingFields(TaggingValuesOf(*pInfo));
+        TakeCustomFields(CustomValuesOf(*pInfo));
+        TakeVolumeNameAndPicture(GetString(kFieldFilename), *pInfo, bStorePicturesAsFiles, pPrepared, false);
     }
     if (bFillDefaults)
         FillDefaults();
+}
+
+bool CLibraryMediaFile::TakeVolumeNameAndPicture(const CWString& strStored, CAnalyzerInfo& info,
+                                                 bool bStorePicturesAsFiles, const SPreparedFile* pPrepared,
+                                                 bool bHoldsPreparedValues)
+{
+    // A file on a disc is stored by the disc's volume number.
+    const CWString strResolved = m_pDatabase->GetRMDB()->ResolvePath(strStored);
+    const bool bSameName = strResolved == strStored;
+    if (!bSameName)
+        SetString(kFieldFilename, strResolved, false);
+    TakePicture(info, bStorePicturesAsFiles, pPrepared, bHoldsPreparedValues && bSameName);
+    return bSameName;
 }
 
 CLibraryMediaFile* CLibraryMediaFile::CreateFromFileInfo(HVDB* pDatabase, uint32_t nSavedFlags,
@@ -661,71 +621,6 @@ CLibraryMediaFile* CLibraryMediaFile::CreateFromFileInfo(HVDB* pDatabase, uint32
         pDatabase->GetFileMap()->CreateFileWithValues(nSavedFlags, apFields, aValues));
     pRecord->TakeRestOfFileInfo(&info, bStorePicturesAsFiles, true, pPrepared);
     return pRecord;
-}
-
-bool CLibraryMediaFile::ConvertInfoValues(const SInfoFields& fields, CAnalyzerInfo& info, const CWString& strFileName,
-                                          SPreparedValues& values)
-{
-    // The fields ListInfoFields would visit, by the copy's positions.
-    CWStringArray aNames;
-    if (!info.ListInfoNames(aNames))
-        return false;
-    std::vector<std::pair<int, int>> aVisited;
-    aVisited.reserve(size_t(aNames.GetCount()) + 1);
-    for (const CWString& strName : aNames) {
-        if (const auto* pNode = fields.m_mapByName.Find(strName))
-            aVisited.emplace_back(fields.m_aFields[size_t(pNode->m_value)].m_nPosition, pNode->m_value);
-    }
-    if (fields.m_nProtectionType >= 0)
-        aVisited.emplace_back(fields.m_aFields[size_t(fields.m_nProtectionType)].m_nPosition, fields.m_nProtectionType);
-    std::sort(aVisited.begin(), aVisited.end());
-    aVisited.erase(std::unique(aVisited.begin(), aVisited.end()), aVisited.end());
-
-    values.m_nGeneration = fields.m_nGeneration;
-    values.m_apFields.clear();
-    values.m_aValues.clear();
-    if (fields.m_pFilename) {
-        values.m_apFields.push_back(fields.m_pFilename);
-        values.m_aValues.push_back(strFileName);
-    }
-    for (const auto& visited : aVisited) {
-        const SInfoFields::SField& field = fields.m_aFields[size_t(visited.second)];
-        CWString strText = info.GetInfoString(field.m_strName);
-        strText.Trim();
-        if (strText.IsEmpty())
-            continue;
-        if (field.m_bCalculated)
-            return false;
-        values.m_apFields.push_back(field.m_pField);
-        values.m_aValues.push_back(InfoValueText(field.m_nDataType, strText));
-        if (CWString* pLookupValue = LookupValueOf(values, field.m_strName))
-            *pLookupValue = values.m_aValues.back();
-    }
-    values.m_strMediaType = info.GetInfoString(kFieldMediaType);
-    return true;
-}
-
-void CLibraryMediaFile::CreateFromPreparedFiles(HVDB* pDatabase, uint32_t nSavedFlags,
-                                                std::span<const SPreparedFile* const> apPrepared,
-                                                std::span<CAnalyzerInfo* const> apInfos, bool bStorePicturesAsFiles,
-                                                CDynArray<CMediaFile*>& aCreated)
-{
-    assert(apPrepared.size() == apInfos.size() && "one information per prepared file");
-    CScopedLock lock(pDatabase->GetLock());
-    std::vector<CMediaFileMap::SNewRecordRow> aRows;
-    aRows.reserve(apPrepared.size());
-    for (const SPreparedFile* pPrepared : apPrepared)
-        aRows.push_back({pPrepared->m_oValues->m_apFields, pPrepared->m_oValues->m_aValues});
-    const int nFirst = aCreated.GetCount();
-    std::vector<bool> abAsGiven;
-    pDatabase->GetFileMap()->CreateFilesWithRows(nSavedFlags, aRows, aCreated, &abAsGiven);
-    std::vector<CLibraryMediaFile*> apRecords;
-    for (size_t i = 0; i < apPrepared.size(); ++i) {
-        auto* pRecord = static_cast<CLibraryMediaFile*>(aCreated[nFirst + int(i)]);
-        pRecord->TakeRestOfFileInfo(apInfos[i], bStorePicturesAsFiles, true, apPrepared[i], abAsGiven[i]);
-        apRecords.push_back(pRecord);
-    }
-    RefreshNewRecordsFileInfo(apRecords, apPrepared);
 }
 
 std::vector<CLibraryField*> CLibraryMediaFile::ListInfoFields(CFieldArray& fields, CAnalyzerInfo& info)
@@ -809,34 +704,6 @@ CWString CLibraryMediaFile::InfoValueText(int nDataType, const CWString& strText
         break;
     }
     return strValue;
-}
-
-void CLibraryMediaFile::TakeTaggingFields(CAnalyzerInfo& info)
-{
-    // The tagging fields come as a set: when the file has any of them, the library gets the
-    // fields and all are taken, empty ones too.
-    bool bAny = false;
-    for (const char16_t* pszName : kTaggingFields)
-        bAny |= info.GetInfoString(pszName).IsNotEmpty();
-    if (!bAny)
-        return;
-    m_pDatabase->GetFieldArray()->AddTaggingFields();
-    for (const char16_t* pszName : kTaggingFields) {
-        if (CLibraryField* pField = FindFieldByName(pszName))
-            SetFieldValue(pField, info.GetInfoString(pszName), false);
-    }
-}
-
-void CLibraryMediaFile::TakeCustomFields(CAnalyzerInfo& info)
-{
-    for (int i = 0; i < static_cast<int>(std::size(kCustomFields)); ++i) {
-        const CWString strValue = info.GetInfoString(kCustomFields[i]);
-        if (strValue.IsEmpty())
-            continue;
-        m_pDatabase->GetFieldArray()->AddCustomField(i + 1, CWString());
-        if (CLibraryField* pField = FindFieldByName(kCustomFields[i]))
-            SetFieldValue(pField, strValue, false);
-    }
 }
 
 void CLibraryMediaFile::TakePicture(CAnalyzerInfo& info, bool bStorePicturesAsFiles, const SPreparedFile* pPrepared,

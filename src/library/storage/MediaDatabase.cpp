@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <new>
 #include <optional>
@@ -134,6 +135,14 @@ std::optional<SImageLookup> ImageLookupOfFile(const SPreparedFile& prepared, con
 }
 
 // A record that leaves the library leaves its file stack first, so that no stack names it.
+std::array<CWString, std::size(kPlaylistProperties)> PlaylistPropertiesOf(const CAnalyzerInfo& info)
+{
+    std::array<CWString, std::size(kPlaylistProperties)> aValues;
+    for (size_t i = 0; i < aValues.size(); ++i)
+        aValues[i] = info.GetInfoString(kPlaylistProperties[i]);
+    return aValues;
+}
+
 void LeaveStack(CMediaFile* pRecord)
 {
     CFileStackHelper helper(pRecord->GetDatabase());
@@ -658,8 +667,12 @@ std::unique_ptr<SPreparedFile> CMediaDatabase::PrepareFile(CRemovableDB& removab
     // A file found at the entry's disk path is reachable: no second look at it.
     spPrepared->m_bReachable = spPrepared->m_oDiskInfo || IsReachable(removable, strEntry);
     if (SPreparedValues values; pFields && strEntry.Find(u"://") < 0 &&
-                                CLibraryMediaFile::ConvertInfoValues(*pFields, *pInfo, strEntry, values))
+                                CLibraryMediaFile::ConvertInfoValues(*pFields, *pInfo, strEntry, values)) {
+        CLibraryMediaFile::PrepareLateValues(name, spPrepared->m_oDiskInfo ? &*spPrepared->m_oDiskInfo : nullptr,
+                                             values);
+        values.m_aPlaylistProperties = PlaylistPropertiesOf(*pInfo);
         spPrepared->m_oValues = std::move(values);
+    }
     // A picture in the tags or named by them is taken as it is: nothing to look up.
     if ((nImageOptions & 1) || InfoText(*pInfo, kFieldImageFile).IsNotEmpty() || pInfo->HasPicture())
         return spPrepared;
@@ -791,7 +804,7 @@ void CMediaDatabase::AddPreparedRun(std::span<const CWString> astrFileNames,
                 result.bAdded = AddOpenedFile(astrFileNames[i], *apPrepared[i], pFiles, nFlags, nListMode,
                                               bAcceptDataFiles, nImageOptions);
             } else {
-                FinishNewRecord(apCreated[nCreated++], *aspInfos[k], pFiles);
+                FinishNewRecord(apCreated[nCreated++], apPrepared[i]->m_oValues->m_aPlaylistProperties, pFiles);
             }
             result.nAfter = pFiles ? pFiles->GetCount() : 0;
         }
@@ -804,10 +817,14 @@ void CMediaDatabase::AddPreparedRun(std::span<const CWString> astrFileNames,
         fnAdded(anRun[k], aResults[k].nBefore, aResults[k].nAfter, aResults[k].bAdded);
 }
 
-void CMediaDatabase::FinishNewRecord(CMediaFile* pRecord, CAnalyzerInfo& info, CMediaInfoArray* pFiles)
+void CMediaDatabase::FinishNewRecord(CMediaFile* pRecord, std::span<const CWString> aPlaylistProperties,
+                                     CMediaInfoArray* pFiles)
 {
-    for (const char16_t* pszName : kPlaylistProperties)
-        pRecord->CPropertyObject::SetString(pszName, info.GetInfoString(pszName), true);
+    // An empty one is none: a new record has no properties to remove.
+    for (size_t i = 0; i < aPlaylistProperties.size(); ++i) {
+        if (aPlaylistProperties[i].IsNotEmpty())
+            pRecord->CPropertyObject::SetString(kPlaylistProperties[i], aPlaylistProperties[i], true);
+    }
     pRecord->ClearPendingTagWrite();
     AppendToFileList(pFiles, pRecord);
 }
@@ -868,7 +885,7 @@ void CMediaDatabase::AddAnalyzedEntries(CTagAnalyzer& analyzer, CMediaInfoArray*
         if (!pRecord)
             continue;
         pRecord->RefreshFileInfo(pEntryPrepared);
-        FinishNewRecord(pRecord, *pInfo, pFiles);
+        FinishNewRecord(pRecord, PlaylistPropertiesOf(*pInfo), pFiles);
     }
 }
 

@@ -189,8 +189,9 @@ private:
     void AddAnalyzedEntries(CTagAnalyzer& analyzer, CMediaInfoArray* pFiles, uint32_t nFlags, int nListMode,
                             bool bAnalyze, bool bAcceptDataFiles, int nImageOptions, const SPreparedFile* pPrepared);
     // What a new record of an analyzer's entry takes after its values and its file's size and
-    // time, and its place in pFiles.
-    void FinishNewRecord(CMediaFile* pRecord, CAnalyzerInfo& info, CMediaInfoArray* pFiles);
+    // time (its information's playlist properties, in the order of kPlaylistProperties), and its
+    // place in pFiles.
+    void FinishNewRecord(CMediaFile* pRecord, std::span<const CWString> aPlaylistProperties, CMediaInfoArray* pFiles);
     // Whether the file's record can be made with others from its converted values (a plain
     // file that stays in the library); the record's absence is checked when it is made.
     bool IsBatchable(const SPreparedFile& prepared, bool bAcceptDataFiles, bool bAudioOnly) const;

@@ -9,6 +9,7 @@
 // call the slots; code that already holds the lock may call the slots directly.
 // Thread: any, through the accessors.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -22,6 +23,8 @@
 #include "library/Forward.h"
 #include "library/root/FieldRef.h"
 #include "system/Forward.h"
+
+struct SDiskFileInfo;
 
 // Saved flags: the sources a record belongs to (persisted).
 inline constexpr uint32_t kSavedInLibrary = 0x1;
@@ -270,10 +273,15 @@ public:
                                    std::span<const std::span<const CWString>> aRecordValues, bool bStamp = false,
                                    std::vector<bool>* pabAsGiven = nullptr);
     // The values CreateFromFileInfo gives a new record of strFileName, converted on any thread
-    // by a copy of the library's fields; false when the information has a value for a
-    // calculated field or does not list its names.
+    // by a copy of the library's fields, with what the adding takes from the information after
+    // them; false when the information has a value for a calculated field or does not list its
+    // names.
     static bool ConvertInfoValues(const SInfoFields& fields, CAnalyzerInfo& info, const CWString& strFileName,
                                   SPreparedValues& values);
+    // What a record that holds the values under the file name takes after them (the name of an
+    // audio file without one, what is on the disk: pDiskInfo null when no file is there). Any
+    // thread.
+    static void PrepareLateValues(const CFileName& name, const SDiskFileInfo* pDiskInfo, SPreparedValues& values);
     // CreateFromFileInfo for many files at once, from the values converted ahead (each
     // prepared file's m_oValues, made against the fields as they are now): one new record per
     // file, appended to aCreated in order, its file's size and time taken too (RefreshFileInfo).
@@ -282,6 +290,14 @@ public:
                                         std::span<const SPreparedFile* const> apPrepared,
                                         std::span<CAnalyzerInfo* const> apInfos, bool bStorePicturesAsFiles,
                                         CDynArray<CMediaFile*>& aCreated);
+
+    // What RefreshFileInfo sets: the file's time, and its size where the record takes it.
+    struct SDiskValues {
+        int64_t m_nModified = 0;
+        std::optional<int64_t> m_onSize;
+    };
+    // The values of the named file's record, bPlaybackRange when it has one.
+    static SDiskValues DiskValuesOfFile(const CFileName& name, bool bPlaybackRange, const SDiskFileInfo& info);
 
 private:
     void ReadMemberships(CMediaFileIOLoad& stream);
@@ -305,23 +321,28 @@ private:
     // The stored form of a (trimmed, non-empty) information value for the field's type.
     static CWString InfoValueText(const CLibraryField* pField, const CWString& strText);
     static CWString InfoValueText(int nDataType, const CWString& strText);
-    // UpdateFromFileInfo after the information values. bHoldsPreparedValues: the record is new
-    // and holds pPrepared's converted values as they were given.
+    // UpdateFromFileInfo after the information values.
     void TakeRestOfFileInfo(CAnalyzerInfo* pInfo, bool bStorePicturesAsFiles, bool bFillDefaults,
-                            const SPreparedFile* pPrepared, bool bHoldsPreparedValues = false);
-    void TakeTaggingFields(CAnalyzerInfo& info);
-    void TakeCustomFields(CAnalyzerInfo& info);
-    // What RefreshFileInfo sets: the file's time, and its size where the record takes it.
-    struct SDiskValues {
-        int64_t m_nModified = 0;
-        std::optional<int64_t> m_onSize;
-    };
+                            const SPreparedFile* pPrepared);
+    // TakeRestOfFileInfo of a record made of the prepared values but for its defaults; true
+    // when it holds them as given (bHoldsPreparedValues) under the file name they were made for.
+    bool TakeRestOfPreparedInfo(CAnalyzerInfo& info, bool bStorePicturesAsFiles, const SPreparedFile& prepared,
+                                bool bHoldsPreparedValues);
+    // The file name by a disc's volume number (strStored: the name the record holds), then the
+    // picture; false when the name changed.
+    bool TakeVolumeNameAndPicture(const CWString& strStored, CAnalyzerInfo& info, bool bStorePicturesAsFiles,
+                                  const SPreparedFile* pPrepared, bool bHoldsPreparedValues);
+    // The tagging fields' values of the information; none when it has none of them.
+    static std::vector<CWString> TaggingValuesOf(CAnalyzerInfo& info);
+    static std::array<CWString, 3> CustomValuesOf(CAnalyzerInfo& info);
+    void TakeTaggingFields(std::span<const CWString> aValues);
+    void TakeCustomFields(std::span<const CWString> aValues);
     // None when the file is not there.
     std::optional<SDiskValues> DiskValuesOf(const SPreparedFile* pPrepared);
-    // RefreshFileInfo of new records, each with what PrepareFile found for it, through the
-    // batch path of their values.
-    static void RefreshNewRecordsFileInfo(std::span<CLibraryMediaFile* const> apRecords,
-                                          std::span<const SPreparedFile* const> apPrepared);
+    // The late values (ELateValue) of new records, one row of texts each (an empty text is not
+    // set), through the batch path of their values.
+    static void SetLateValues(std::span<CLibraryMediaFile* const> apRecords,
+                              std::span<const std::span<const CWString>> aLateValues);
     // The picture PrepareFile found (pPrepared may be null) where the record agrees.
     void TakePicture(CAnalyzerInfo& info, bool bStorePicturesAsFiles, const SPreparedFile* pPrepared,
                      bool bHoldsPreparedValues);

@@ -9,6 +9,7 @@
 // the adding only makes the record; the adding takes them only while the fields are unchanged.
 // Thread: made on any thread, then used by the one thread that adds the file.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -40,6 +41,16 @@ struct SInfoFields {
     CStringMapNoCase<int> m_mapByName;
 };
 
+// A record's file's time, and its size where the record takes it.
+struct SRecordDiskValues {
+    int64_t m_nModified = 0;
+    std::optional<int64_t> m_onSize;
+};
+
+// The fields a new record takes after the information's values, in this order: the name an
+// audio file without one takes, then its file's time and size.
+enum ELateValue { eLateName, eLateModified, eLateSize, eLateValueCount };
+
 // A new record's values converted from the information, in the order the record takes them
 // (the file name first).
 struct SPreparedValues {
@@ -52,6 +63,17 @@ struct SPreparedValues {
     CWString m_strArtist;
     CWString m_strAlbum;
     CWString m_strName;
+    // The information read for the adding beyond the values: the tagging fields' values (none
+    // when the file has none of them), the custom fields' and the playlist properties.
+    std::vector<CWString> m_aTaggingValues;
+    std::array<CWString, 3> m_aCustomValues;
+    std::array<CWString, 3> m_aPlaylistProperties;
+    // The values give "Playback Range" one.
+    bool m_bPlaybackRange = false;
+    // For a record that holds the values as given under this file name: it is audio (so its
+    // only default is its name), and what it takes after the values, as text (empty: nothing).
+    bool m_bAudio = false;
+    std::array<CWString, eLateValueCount> m_aLateValues;
 };
 
 struct SPreparedFile {

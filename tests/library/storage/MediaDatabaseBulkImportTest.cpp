@@ -2,6 +2,7 @@
 // record made field by field from the same information holds, and the stores keep the values
 // in memory until the save instead of writing themselves out part way.
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -221,6 +222,89 @@ TEST_F(CBulkImportTest, FilesPreparedOnOtherThreadsGiveTheRecordsOfTheOrdinaryAd
     EXPECT_EQ(imageOf(3), CWString::FromUtf8((fs::path(LibraryFolder().ToUtf8()) / "Cover Art").string()) +
                               u"/Artist 3 - Album 3.jpg");
     EXPECT_EQ(imageOf(1), u"folder.jpg");
+}
+
+// Files whose values the readers converted with a copy of the library's fields are made
+// together; each record holds what a lone add of the same bytes gives: the tagging and custom
+// fields the library gets on the way, a name taken from the file name, the defaults of a data
+// file, the file's size and time.
+TEST_F(CBulkImportTest, FilesMadeTogetherFromConvertedValuesHoldWhatALoneAddGives)
+{
+    const fs::file_time_type kFileTime = std::chrono::file_clock::from_sys(
+        std::chrono::sys_seconds(std::chrono::seconds(1600000000)));
+    struct SFile {
+        const char* szName;
+        std::vector<std::string> aComments;
+    };
+    const std::vector<std::string> aTags = {"ARTIST=Artist", "ALBUM=Album", "TRACKNUMBER=3", "DATE=1999"};
+    const auto with = [&](std::vector<std::string> aMore) {
+        aMore.insert(aMore.end(), aTags.begin(), aTags.end());
+        return aMore;
+    };
+    const SFile kFiles[] = {
+        {"titled.flac", with({"TITLE=Song"})},
+        {"untitled.flac", aTags},
+        {"tagging.flac", with({"TITLE=Calm Song", "MOOD=Calm", "TEMPO=Slow"})},
+        {"custom.flac", with({"CUSTOM 2=Second", "CUSTOM 3=Third"})},
+    };
+    const auto write = [&](const char* szFolder, const SFile& file) {
+        const fs::path path = HomePath() / szFolder / file.szName;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary)
+            << "fLaC" + FlacBlock(0, false, FlacStreamInfo()) + FlacBlock(4, true, FlacComments(file.aComments));
+        fs::last_write_time(path, kFileTime);
+        return CWString::FromUtf8(path.string());
+    };
+    std::vector<CWString> astrTogether;
+    std::vector<CWString> astrAlone;
+    for (const SFile& file : kFiles) {
+        astrTogether.push_back(write("together", file));
+        astrAlone.push_back(write("alone", file));
+    }
+    // Without tags it is a data file, taken as such.
+    for (std::vector<CWString>* pPaths : {&astrTogether, &astrAlone}) {
+        const fs::path path = fs::path(pPaths->front().ToUtf8()).parent_path() / "data.flac";
+        std::ofstream(path) << "no tags here";
+        fs::last_write_time(path, kFileTime);
+        pPaths->push_back(CWString::FromUtf8(path.string()));
+    }
+
+    const std::shared_ptr<const SInfoFields> spFields = MFDB().CopyInfoFields();
+    std::vector<std::unique_ptr<SPreparedFile>> aspPrepared;
+    std::vector<const SPreparedFile*> apPrepared;
+    for (const CWString& strPath : astrTogether) {
+        aspPrepared.push_back(MFDB().PrepareFile(*Db().GetRMDB(), strPath, true, 0, spFields.get()));
+        ASSERT_TRUE(aspPrepared.back()->m_oValues) << strPath.ToUtf8();
+        apPrepared.push_back(aspPrepared.back().get());
+    }
+    size_t nAdded = 0;
+    MFDB().AddPreparedFiles(astrTogether, apPrepared, nullptr, kSavedInLibrary, kListModeAppend, true, 0,
+                            [&](size_t, int, int, bool bAdded) { nAdded += bAdded; });
+    EXPECT_EQ(nAdded, astrTogether.size());
+    for (const CWString& strPath : astrAlone)
+        ASSERT_TRUE(MFDB().AddFile(strPath, nullptr, kSavedInLibrary, kListModeAppend, false, true, kAnalyzeNew, 0, 0,
+                                   0, false));
+
+    for (size_t i = 0; i < astrTogether.size(); ++i) {
+        SCOPED_TRACE(astrTogether[i].ToUtf8());
+        CMediaFile* pTogether = MFDB().FindFile(astrTogether[i], kSavedInLibrary);
+        CMediaFile* pAlone = MFDB().FindFile(astrAlone[i], kSavedInLibrary);
+        ASSERT_NE(pTogether, nullptr);
+        ASSERT_NE(pAlone, nullptr);
+        std::map<CWString, CWString> mapTogether = BulkImportValuesOf(pTogether);
+        std::map<CWString, CWString> mapAlone = BulkImportValuesOf(pAlone);
+        mapTogether.erase(u"Filename");
+        mapAlone.erase(u"Filename");
+        EXPECT_EQ(mapTogether, mapAlone);
+    }
+    const auto valueOf = [&](size_t nFile, const char16_t* pszField) {
+        return MFDB().FindFile(astrTogether[nFile], kSavedInLibrary)->GetString(pszField);
+    };
+    EXPECT_EQ(valueOf(1, u"Name"), u"untitled");
+    EXPECT_EQ(valueOf(2, u"Mood"), u"Calm");
+    EXPECT_EQ(valueOf(3, u"Custom 3"), u"Third");
+    EXPECT_EQ(valueOf(0, u"Date Modified"), u"1600000000");
+    EXPECT_NE(valueOf(0, u"File Size"), u"");
 }
 
 // A file whose information has a value for a calculated field comes in field by field: the

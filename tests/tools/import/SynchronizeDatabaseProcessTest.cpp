@@ -122,10 +122,10 @@ TEST_F(SynchronizeDatabaseProcessTest, AFolderLargerThanTheReadAheadGetsEachFile
         EXPECT_EQ(Find(alone)->GetString(pszField), Find(Tree() / "Many" / "song0.mp3")->GetString(pszField));
 }
 
-// Files added together in runs, MP3 and FLAC mixed (each kind with fields of its own) and a
-// playlist among them, beside the folder's cover: each file becomes one record, in the order
-// the files were added, and a record made with others holds what a lone add of the same file
-// gives, its cover among its values.
+// Files added together in runs, MP3 and FLAC mixed (each kind with fields of its own, some
+// with tagging and custom fields, one without a title) and a playlist among them, beside the
+// folder's cover: each file becomes one record, in the order the files were added, and a record
+// made with others holds what a lone add of the same file gives, its cover among its values.
 TEST_F(SynchronizeDatabaseProcessTest, FilesAddedTogetherHoldWhatALoneAddGives)
 {
     const auto mp3 = [](int i) {
@@ -134,15 +134,22 @@ TEST_F(SynchronizeDatabaseProcessTest, FilesAddedTogetherHoldWhatALoneAddGives)
                          Id3v2TextFrame("TRCK", std::to_string(i % 12 + 1)) + Id3v2TextFrame("TYER", "1999")) +
                MpegFrames(8);
     };
+    constexpr int kUntitled = 5;
     const auto flac = [](int i) {
-        return "fLaC" + FlacBlock(0, false, FlacStreamInfo()) +
-               FlacBlock(4, true,
-                         FlacComments({"TITLE=Song " + std::to_string(i), "ARTIST=Artist",
-                                       "ALBUM=Album " + std::to_string(i % 3),
-                                       "TRACKNUMBER=" + std::to_string(i % 12 + 1), "DATE=2004-05-06"}));
+        std::vector<std::string> aComments = {"ARTIST=Artist", "ALBUM=Album " + std::to_string(i % 3),
+                                              "TRACKNUMBER=" + std::to_string(i % 12 + 1), "DATE=2004-05-06"};
+        if (i != kUntitled)
+            aComments.push_back("TITLE=Song " + std::to_string(i));
+        if (i % 4 == 1)
+            aComments.insert(aComments.end(),
+                             {"MOOD=Calm " + std::to_string(i), "CUSTOM 2=Custom " + std::to_string(i)});
+        return "fLaC" + FlacBlock(0, false, FlacStreamInfo()) + FlacBlock(4, true, FlacComments(aComments));
     };
     constexpr int kFiles = 150;
     const auto name = [](int i) { return "song" + std::to_string(i) + (i % 2 ? ".flac" : ".mp3"); };
+    const auto title = [&](int i) {
+        return CWString::FromUtf8(i == kUntitled ? "song" + std::to_string(i) : "Song " + std::to_string(i));
+    };
     const std::string strCover = std::string("\xFF\xD8\xFF\xE0", 4) + std::string(100, 'x');
     for (int i = 0; i < kFiles; ++i)
         Write(Tree() / "Mixed" / name(i), i % 2 ? flac(i) : mp3(i));
@@ -155,7 +162,7 @@ TEST_F(SynchronizeDatabaseProcessTest, FilesAddedTogetherHoldWhatALoneAddGives)
     for (int i = 0; i < kFiles; ++i) {
         CMediaFile* pRecord = Find(Tree() / "Mixed" / name(i));
         ASSERT_NE(nullptr, pRecord) << i;
-        EXPECT_EQ(CWString::FromUtf8("Song " + std::to_string(i)), pRecord->GetString(u"Name")) << i;
+        EXPECT_EQ(title(i), pRecord->GetString(u"Name")) << i;
     }
     EXPECT_EQ(kFiles, LibraryCount());
     EXPECT_NE(-1, m_strSummary.Find(CWString::FromUtf8("Imported " + std::to_string(kFiles + 1) + " new files.")))
@@ -164,7 +171,7 @@ TEST_F(SynchronizeDatabaseProcessTest, FilesAddedTogetherHoldWhatALoneAddGives)
     HVDB* pDatabase = m_spCore->GetDatabase();
     CMediaDatabase* pMFDB = pDatabase->GetMFDB();
     // The same bytes under another name, each added alone.
-    for (int i : {0, 1}) {
+    for (int i : {0, 1, 3, kUntitled}) {
         const fs::path alone = Tree() / "Alone" / name(i);
         Write(alone, i % 2 ? flac(i) : mp3(i));
         ASSERT_TRUE(pMFDB->AddFile(Utf(alone), nullptr, kSavedInLibrary, kListModeNewSources, false, true, kAnalyzeNew,
@@ -187,6 +194,10 @@ TEST_F(SynchronizeDatabaseProcessTest, FilesAddedTogetherHoldWhatALoneAddGives)
             nCompared += pAlone->GetValueOfField(pField).IsNotEmpty();
         }
         EXPECT_LE(5, nCompared) << name(i);
+        if (i % 4 == 1) {
+            EXPECT_EQ(CWString::FromUtf8("Calm " + std::to_string(i)), pTogether->GetString(u"Mood"));
+            EXPECT_EQ(CWString::FromUtf8("Custom " + std::to_string(i)), pTogether->GetString(u"Custom 2"));
+        }
         EXPECT_NE(-1, pTogether->GetString(kFieldImageFile).Find(u"folder.jpg"))
             << pTogether->GetString(kFieldImageFile).ToUtf8();
         // The file's own size and time, left out above as they differ between the copies.
