@@ -50,6 +50,9 @@ constexpr int kMaxMemberships = 1 << 20;
 // Records of these sources get file names no other such record has.
 constexpr uint32_t kUniqueNameSources = kSavedInLibrary | kSavedPlayingNow | kSavedExplorer;
 
+// How many records ahead SetNewRecordValues fetches the values.
+constexpr size_t kValuesFetchedAhead = 2;
+
 // Product option: a collapsed stack's top passes its changes on to the members.
 constexpr int kOptionMirrorStackTop = 141;
 
@@ -382,6 +385,12 @@ void CLibraryMediaFile::SetNewRecordValues(std::span<CLibraryMediaFile* const> a
     // Record by record, while a record's values are still in the cache; a calculated field
     // may write other fields, so every record takes its fields in order.
     for (size_t nRecord = 0; nRecord < apRecords.size(); ++nRecord) {
+        // Texts made on other threads are not in this one's cache: the next records' are fetched
+        // while this one is stored.
+        if (nRecord + kValuesFetchedAhead < apRecords.size()) {
+            for (const CWString& strValue : aRecordValues[nRecord + kValuesFetchedAhead])
+                __builtin_prefetch(strValue.GetString());
+        }
         CLibraryMediaFile* pRecord = apRecords[nRecord];
         const std::span<const CWString> aValues = aRecordValues[nRecord];
         bool bAsGiven = true;
