@@ -1,6 +1,7 @@
 #include "library/search/SmartlistRules.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "core/ScopedLock.h"
@@ -173,7 +174,12 @@ bool ParsePlaylistIDs(const CWString& strRest, CDynArray<int>& anIDs)
         if (strPart.IsEmpty() || !std::all_of(strPart.View().begin(), strPart.View().end(),
                                               [](char16_t ch) { return ch >= u'0' && ch <= u'9'; }))
             return false;
-        anIDs.Add(std::stoi(strPart.ToUtf8().substr(0, 9)));
+        // IDs run to ten digits; a longer number names no playlist.
+        const std::string strDigits = strPart.ToUtf8();
+        const long long nID = strDigits.size() <= 10 ? std::stoll(strDigits) : -1;
+        if (nID < 0 || nID > std::numeric_limits<int>::max())
+            return false;
+        anIDs.Add(int(nID));
     }
     return anIDs.GetCount() > 0;
 }

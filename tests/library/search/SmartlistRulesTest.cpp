@@ -215,6 +215,14 @@ TEST_F(SmartlistRulesTest, PlaylistTermsKeepTheirIDs)
     const CSmartlistRules unknown(&Db(), u"-playlistid=99999");
     EXPECT_EQ(unknown.m_aRules[0]->m_strField, CWString(u"Custom"));
     EXPECT_EQ(ComposeSearchText(unknown), CWString(u"-playlistid=99999"));
+
+    // An ID of ten digits (above those drawn for new playlists) is read whole.
+    const int nLong = playlists.CreatePlaylistByPath(u"Long", PLAYLIST_KIND_PLAYLIST, 0, true, false, nullptr,
+                                                     1999999999, false);
+    ASSERT_EQ(nLong, 1999999999);
+    const CSmartlistRules longID(&Db(), u"playlistid=1999999999");
+    EXPECT_EQ(longID.m_aRules[0]->m_strField, CWString(u"Playlists"));
+    EXPECT_EQ(longID.m_aRules[0]->m_aValues.Join(u","), CWString(u"Long"));
 }
 
 } // namespace
