@@ -1,6 +1,7 @@
 #include "library/storage/DataHolder.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 
@@ -607,6 +608,22 @@ bool CDataHolder::SetNewValueInBatch(CMediaFile* pRecord, const CWString& strTex
         return false;
     m_nLoadedBytes += m_nDataBytes - nDataBytes;
     m_nDataBytes = nDataBytes;
+    return true;
+}
+
+bool CDataHolder::SetNewEscapedFilename(CMediaFile* pRecord, const CWString& strEscaped)
+{
+    assert(m_bFilenameStore && "only file names are escaped");
+    if (!m_bLoaded || !pRecord || pRecord->GetRowIndex() < 0 || strEscaped.IsEmpty())
+        return false;
+    const uint8_t* pBlob = CFilenameValueHandler::EncodeEscaped(strEscaped, *m_spPool);
+    const size_t nSize = GetBlobSize(pBlob);
+    m_nPoolBytes += nSize;
+    // Live data, as the text it replaces was.
+    m_nLoadedBytes += nSize;
+    m_spIndex->Set(pRecord->GetRowIndex(), pBlob);
+    m_bChanged = true;
+    ++m_nValueRevision;
     return true;
 }
 

@@ -99,6 +99,10 @@ public:
     // SetNewValue for a batch of new records: the caller tells the caches once, and gives the
     // string service it looked up once for the whole batch (null when there is none).
     bool SetNewValueInBatch(CMediaFile* pRecord, const CWString& strText, CStringHelper* pStrings);
+    // For "Filename": the file-name blob of a new record (set in this batch with the text that
+    // strEscaped was escaped from, CFilenameValueHandler::EscapeText, against the values the
+    // record holds), so that the save need not encode it. False when nothing was stored.
+    bool SetNewEscapedFilename(CMediaFile* pRecord, const CWString& strEscaped);
     // A file-name blob of the record becomes an ordinary text blob of the same text.
     void ConvertFilenameToText(CMediaFile* pRecord);
     // Every file-name blob of the store becomes an ordinary text blob.

@@ -278,9 +278,8 @@ public:
     // names.
     static bool ConvertInfoValues(const SInfoFields& fields, CAnalyzerInfo& info, const CWString& strFileName,
                                   SPreparedValues& values);
-    // What a record that holds the values under the file name takes after them (the name of an
-    // audio file without one, what is on the disk: pDiskInfo null when no file is there). Any
-    // thread.
+    // What a record that holds the values under the file name takes of the file on the disk
+    // after them (pDiskInfo null when no file is there). Any thread.
     static void PrepareLateValues(const CFileName& name, const SDiskFileInfo* pDiskInfo, SPreparedValues& values);
     // CreateFromFileInfo for many files at once, from the values converted ahead (each
     // prepared file's m_oValues, made against the fields as they are now): one new record per

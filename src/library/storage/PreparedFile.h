@@ -74,6 +74,11 @@ struct SPreparedValues {
     // only default is its name), and what it takes after the values, as text (empty: nothing).
     bool m_bAudio = false;
     std::array<CWString, eLateValueCount> m_aLateValues;
+    // The values a stored file name escapes (Name, Artist, Album, Genre, Track #), as given.
+    std::array<CWString, 5> m_aEscapedValues;
+    // For such an audio record: its file name in the form the library stores it
+    // (CFilenameValueHandler::EscapeText).
+    CWString m_strEscapedFilename;
 };
 
 struct SPreparedFile {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdio>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "library/storage/PreparedFile.h"
+#include "library/storage/ValueHandlers.h"
 #include "system/files/FileName.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
@@ -30,6 +32,12 @@ constexpr const char16_t* kTaggingInfoNames[] = {kFieldTempo, kFieldMood, kField
 constexpr const char16_t* kCustomInfoNames[] = {kFieldCustom1, kFieldCustom2, kFieldCustom3};
 static_assert(std::size(kCustomInfoNames) == std::tuple_size_v<decltype(SPreparedValues::m_aCustomValues)>);
 constexpr const char16_t* kLateFieldNames[eLateValueCount] = {kFieldName, kFieldDateModified, kFieldFileSize};
+// The fields a stored file name escapes, in the order of their escapes: the texts, then the
+// track number.
+constexpr const char16_t* kEscapedFieldNames[] = {kFieldName, kFieldArtist, kFieldAlbum, kFieldGenre,
+                                                  kFieldTrackNumber};
+static_assert(std::size(kEscapedFieldNames) == CFilenameValueHandler::kFieldEscapes);
+static_assert(std::size(kEscapedFieldNames) == std::tuple_size_v<decltype(SPreparedValues::m_aEscapedValues)>);
 
 // Where the values keep the field's value for a picture look-up; null for other fields.
 CWString* LookupValueOf(SPreparedValues& values, const CWString& strField)
@@ -60,6 +68,29 @@ bool HasDefaultValue(CFieldArray& fields, const char16_t* pszName)
 {
     CLibraryField* pField = fields.FindField(pszName);
     return pField && !pField->m_bCalculated && pField->GetDataHolder()->GetDefaultText().IsNotEmpty();
+}
+
+// The store of "Filename" when a new record's name may take the form escaped ahead of the
+// values the record holds: the fields of the escapes are stored, without a default value, the
+// texts as texts; and there is a "Name" for the name that an audio file without one takes.
+CDataHolder* FilenameStoreEscapedAhead(CFieldArray& fields)
+{
+    CLibraryField* pFilename = fields.FindField(kFieldFilename);
+    if (!pFilename || pFilename->m_bCalculated || !fields.FindField(kFieldName))
+        return nullptr;
+    for (size_t n = 0; n < std::size(kEscapedFieldNames); ++n) {
+        CLibraryField* pField = fields.FindField(kEscapedFieldNames[n]);
+        if (!pField)
+            continue;
+        const int nType = pField->m_nDataType;
+        const bool bText = nType == TypeString || nType == TypePath || nType == TypeImageFile || nType == TypeList;
+        const bool bTrackNumber = n + 1 == std::size(kEscapedFieldNames);
+        if (pField->m_bCalculated || pField->m_bAlbumInfo || (!bText && !bTrackNumber) ||
+            HasDefaultValue(fields, kEscapedFieldNames[n]))
+            return nullptr;
+    }
+    CDataHolder* pStore = pFilename->GetDataHolder();
+    return pStore->IsLoaded() && pStore->IsFilenameStore() ? pStore : nullptr;
 }
 
 } // namespace
@@ -103,20 +134,38 @@ bool CLibraryMediaFile::ConvertInfoValues(const SInfoFields& fields, CAnalyzerIn
             *pLookupValue = values.m_aValues.back();
         values.m_bPlaybackRange = values.m_bPlaybackRange ||
                                   EqualsNoCaseUnits(field.m_strName.View(), kFieldPlaybackRange);
+        for (size_t n = 0; n < std::size(kEscapedFieldNames); ++n) {
+            if (EqualsNoCaseUnits(field.m_strName.View(), kEscapedFieldNames[n]))
+                values.m_aEscapedValues[n] = values.m_aValues.back();
+        }
     }
     values.m_strMediaType = info.GetInfoString(kFieldMediaType);
     values.m_bAudio = values.m_strLookupMediaType == u"Audio";
     values.m_aTaggingValues = TaggingValuesOf(info);
     values.m_aCustomValues = CustomValuesOf(info);
+    if (!values.m_bAudio)
+        return true;
+    // As FillDefaults finds it in the record, and the name as the save stores it then.
+    if (values.m_strName.IsEmpty()) {
+        CFileName name;
+        name.ParsePackedName(strFileName);
+        values.m_aLateValues[eLateName] = GetPathTitle(name.GetPath());
+    }
+    if (fields.m_pFilename) {
+        std::array<CWString, CFilenameValueHandler::kFieldEscapes - 1> astrTexts;
+        std::copy_n(values.m_aEscapedValues.begin(), astrTexts.size(), astrTexts.begin());
+        if (astrTexts[0].IsEmpty())
+            astrTexts[0] = values.m_aLateValues[eLateName];
+        values.m_strEscapedFilename = CFilenameValueHandler::EscapeText(strFileName, astrTexts,
+                                                                        TextToDouble(values.m_aEscapedValues.back()));
+    }
     return true;
 }
 
 void CLibraryMediaFile::PrepareLateValues(const CFileName& name, const SDiskFileInfo* pDiskInfo,
                                           SPreparedValues& values)
 {
-    // As FillDefaults and RefreshFileInfo find them in the record.
-    if (values.m_bAudio && values.m_strName.IsEmpty())
-        values.m_aLateValues[eLateName] = GetPathTitle(name.GetPath());
+    // As RefreshFileInfo finds them.
     if (pDiskInfo)
         PutDiskValues(DiskValuesOfFile(name, values.m_bPlaybackRange, *pDiskInfo), values.m_aLateValues);
 }
@@ -143,6 +192,7 @@ void CLibraryMediaFile::CreateFromPreparedFiles(HVDB* pDatabase, uint32_t nSaved
     std::vector<std::array<CWString, eLateValueCount>> aOwnLateValues(apPrepared.size());
     std::vector<std::span<const CWString>> aLateValues;
     aLateValues.reserve(apPrepared.size());
+    std::vector<bool> abPrepared(apPrepared.size(), false);
     for (size_t i = 0; i < apPrepared.size(); ++i) {
         auto* pRecord = static_cast<CLibraryMediaFile*>(aCreated[nFirst + int(i)]);
         const SPreparedValues& values = *apPrepared[i]->m_oValues;
@@ -151,6 +201,7 @@ void CLibraryMediaFile::CreateFromPreparedFiles(HVDB* pDatabase, uint32_t nSaved
                                bNoDefaults;
         if (!bPrepared || !values.m_bAudio)
             pRecord->FillDefaults();
+        abPrepared[i] = bPrepared;
         if (bPrepared) {
             aLateValues.emplace_back(values.m_aLateValues);
         } else {
@@ -160,6 +211,13 @@ void CLibraryMediaFile::CreateFromPreparedFiles(HVDB* pDatabase, uint32_t nSaved
         apRecords.push_back(pRecord);
     }
     SetLateValues(apRecords, aLateValues);
+    // The names in the form the next save would give them, now that the records hold the
+    // values they were escaped against.
+    CDataHolder* pNames = FilenameStoreEscapedAhead(*pFields);
+    for (size_t i = 0; pNames && i < apRecords.size(); ++i) {
+        if (abPrepared[i] && apPrepared[i]->m_oValues->m_bAudio)
+            pNames->SetNewEscapedFilename(apRecords[i], apPrepared[i]->m_oValues->m_strEscapedFilename);
+    }
 }
 
 bool CLibraryMediaFile::TakeRestOfPreparedInfo(CAnalyzerInfo& info, bool bStorePicturesAsFiles,

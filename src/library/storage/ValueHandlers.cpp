@@ -517,28 +517,41 @@ void CFilenameValueHandler::GetFolderText(const SFolderKey& key, CMediaFile* pRe
 
 const uint8_t* CFilenameValueHandler::Encode(const CWString& strText, CBlockAllocator& pool, CMediaFile* pRecord)
 {
+    if (!pRecord)
+        return EncodeEscaped(EscapeText(strText, {}, 0), pool);
+    CWString astrValues[kTrackNumberEscape - kFirstFieldEscape];
+    for (int nEscape = kFirstFieldEscape; nEscape < kTrackNumberEscape; ++nEscape) {
+        if (CLibraryField* pField = GetRecordField(nEscape))
+            pRecord->GetFieldValue(pField, &astrValues[nEscape - kFirstFieldEscape], nullptr, kValueStored);
+    }
+    double dTrack = 0;
+    if (CLibraryField* pTrack = GetRecordField(kTrackNumberEscape))
+        pRecord->GetFieldValue(pTrack, nullptr, &dTrack, kValueStored);
+    return EncodeEscaped(EscapeText(strText, astrValues, dTrack), pool);
+}
+
+CWString CFilenameValueHandler::EscapeText(const CWString& strText, std::span<const CWString> aFieldValues,
+                                           double dTrack)
+{
     CWString strEscaped = strText;
     strEscaped.Replace(u"\x01", u"\x01\x01");
-    if (pRecord) {
-        for (int nEscape = 2; nEscape < kEscapeTrackNumber; ++nEscape) {
-            CLibraryField* pField = GetRecordField(nEscape);
-            if (!pField)
-                continue;
-            CWString strValue;
-            pRecord->GetFieldValue(pField, &strValue, nullptr, kValueStored);
-            // A value holding escape units could match across an escape and read back wrong.
-            if (strValue.IsEmpty() || HasEscapeUnits(strValue.View()))
-                continue;
-            const char16_t achEscape[] = {kEscape, char16_t(nEscape)};
-            strEscaped.Replace(strValue.View(), std::u16string_view(achEscape, 2));
-        }
-        if (CLibraryField* pTrack = GetRecordField(kEscapeTrackNumber)) {
-            const int nTrack = TrackNumberOf(pRecord, pTrack);
-            const char16_t achEscape[] = {kEscape, char16_t(kEscapeTrackNumber)};
-            if (nTrack > 0)
-                strEscaped.Replace(IntToText(nTrack, 2).View(), std::u16string_view(achEscape, 2));
-        }
+    for (size_t i = 0; i < aFieldValues.size(); ++i) {
+        const CWString& strValue = aFieldValues[i];
+        // A value holding escape units could match across an escape and read back wrong.
+        if (strValue.IsEmpty() || HasEscapeUnits(strValue.View()))
+            continue;
+        const char16_t achEscape[] = {kEscape, char16_t(kFirstFieldEscape + int(i))};
+        strEscaped.Replace(strValue.View(), std::u16string_view(achEscape, 2));
     }
+    const char16_t achEscape[] = {kEscape, char16_t(kEscapeTrackNumber)};
+    const int nTrack = FitsInt32(dTrack) ? int(dTrack) : 0;
+    if (nTrack > 0)
+        strEscaped.Replace(IntToText(nTrack, 2).View(), std::u16string_view(achEscape, 2));
+    return strEscaped;
+}
+
+const uint8_t* CFilenameValueHandler::EncodeEscaped(const CWString& strEscaped, CBlockAllocator& pool)
+{
     return EncodeUtf8Blob(eHandlerFilename, strEscaped.View(), pool);
 }
 

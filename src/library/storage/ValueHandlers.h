@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -103,6 +104,11 @@ public:
     // that field was lost to a damaged store says so, instead of leaving the part out.
     void GetTextMarkingLost(const uint8_t* pBlob, CWString* pOut, CMediaFile* pRecord, unsigned nLostFields);
     const uint8_t* Encode(const CWString& strText, CBlockAllocator& pool, CMediaFile* pRecord) override;
+    // The stored text of a name whose record holds the values given (by escape from
+    // kFirstFieldEscape to the genre; empty: none) and the track number dTrack (0: none).
+    static CWString EscapeText(const CWString& strText, std::span<const CWString> aFieldValues, double dTrack);
+    // The file-name blob of a text EscapeText gave.
+    static const uint8_t* EncodeEscaped(const CWString& strEscaped, CBlockAllocator& pool);
 
     // The folder part of a name (its text through the last '/') told without decoding it:
     // the part's stored bytes (which live as long as the blob) and the record's blobs of the

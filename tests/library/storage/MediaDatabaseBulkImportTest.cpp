@@ -23,6 +23,7 @@
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFileMap.h"
 #include "library/storage/PreparedFile.h"
+#include "library/storage/ValueHandlers.h"
 #include "library/support/LibraryTest.h"
 #include "support/TagFixtures.h"
 #include "system/tools/AnalyzerHelper.h"
@@ -246,6 +247,7 @@ TEST_F(CBulkImportTest, FilesMadeTogetherFromConvertedValuesHoldWhatALoneAddGive
         {"untitled.flac", aTags},
         {"tagging.flac", with({"TITLE=Calm Song", "MOOD=Calm", "TEMPO=Slow"})},
         {"custom.flac", with({"CUSTOM 2=Second", "CUSTOM 3=Third"})},
+        {"03 Artist - Album - Song.flac", with({"TITLE=Song", "GENRE=Rock"})},
     };
     const auto write = [&](const char* szFolder, const SFile& file) {
         const fs::path path = HomePath() / szFolder / file.szName;
@@ -305,6 +307,26 @@ TEST_F(CBulkImportTest, FilesMadeTogetherFromConvertedValuesHoldWhatALoneAddGive
     EXPECT_EQ(valueOf(3, u"Custom 3"), u"Third");
     EXPECT_EQ(valueOf(0, u"Date Modified"), u"1600000000");
     EXPECT_NE(valueOf(0, u"File Size"), u"");
+
+    // The audio files' names are stored as a save stores them: encoded again from their text by
+    // a save, they are the same bytes.
+    CDataHolder* pNames = Db().GetFieldArray()->FindField(u"Filename")->GetDataHolder();
+    std::vector<std::vector<uint8_t>> aBlobs;
+    const size_t nAudio = std::size(kFiles);
+    for (size_t i = 0; i < nAudio; ++i) {
+        CMediaFile* pRecord = MFDB().FindFile(astrTogether[i], kSavedInLibrary);
+        EXPECT_EQ(pRecord->GetString(u"Filename"), astrTogether[i]);
+        const uint8_t* pBlob = pNames->GetBlob(pRecord);
+        ASSERT_EQ(GetBlobHandler(pBlob), eHandlerFilename) << i;
+        aBlobs.emplace_back(pBlob, pBlob + GetBlobSize(pBlob));
+        pNames->ConvertFilenameToText(pRecord);
+    }
+    ASSERT_TRUE(Db().Save(false, true));
+    for (size_t i = 0; i < nAudio; ++i) {
+        const uint8_t* pBlob = pNames->GetBlob(MFDB().FindFile(astrTogether[i], kSavedInLibrary));
+        EXPECT_EQ(std::vector<uint8_t>(pBlob, pBlob + GetBlobSize(pBlob)), aBlobs[i]) << i;
+    }
+    EXPECT_EQ(valueOf(4, u"Filename"), astrTogether[4]);
 }
 
 // A file whose information has a value for a calculated field comes in field by field: the
