@@ -212,11 +212,15 @@ void CLibraryMediaFile::CreateFromPreparedFiles(HVDB* pDatabase, uint32_t nSaved
     }
     SetLateValues(apRecords, aLateValues);
     // The names in the form the next save would give them, now that the records hold the
-    // values they were escaped against.
+    // values they were escaped against: a name taken from the file name too, unless the field
+    // may have changed it.
     CDataHolder* pNames = FilenameStoreEscapedAhead(*pFields);
+    const CLibraryField* pName = pFields->FindField(kFieldName);
+    const bool bNamesAsGiven = pName && pName->m_strEmptyText.IsEmpty() && pName->m_strAcceptableValues.IsEmpty();
     for (size_t i = 0; pNames && i < apRecords.size(); ++i) {
-        if (abPrepared[i] && apPrepared[i]->m_oValues->m_bAudio)
-            pNames->SetNewEscapedFilename(apRecords[i], apPrepared[i]->m_oValues->m_strEscapedFilename);
+        const SPreparedValues& values = *apPrepared[i]->m_oValues;
+        if (abPrepared[i] && values.m_bAudio && (bNamesAsGiven || values.m_aLateValues[eLateName].IsEmpty()))
+            pNames->SetNewEscapedFilename(apRecords[i], values.m_strEscapedFilename);
     }
 }
 

@@ -329,6 +329,27 @@ TEST_F(CBulkImportTest, FilesMadeTogetherFromConvertedValuesHoldWhatALoneAddGive
     EXPECT_EQ(valueOf(4, u"Filename"), astrTogether[4]);
 }
 
+// A name taken from the file name that the field does not accept is not stored: the file name,
+// stored ahead of the save, must not stand for it either.
+TEST_F(CBulkImportTest, AFileNameReadsBackWhenTheNameFieldRefusesTheNameMadeOfIt)
+{
+    Db().GetFieldArray()->FindField(u"Name")->m_strAcceptableValues = u"Song";
+    std::mt19937 random(3);
+    // The first file has no title.
+    const CWString strPath = WriteBulkImportFile(0, random);
+    const std::shared_ptr<const SInfoFields> spFields = MFDB().CopyInfoFields();
+    const std::unique_ptr<SPreparedFile> spPrepared = MFDB().PrepareFile(*Db().GetRMDB(), strPath, true, 0,
+                                                                         spFields.get());
+    ASSERT_TRUE(spPrepared->m_oValues);
+    const SPreparedFile* const apPrepared[] = {spPrepared.get()};
+    MFDB().AddPreparedFiles(std::span(&strPath, 1), apPrepared, nullptr, kSavedInLibrary, kListModeAppend, true, 0,
+                            [](size_t, int, int, bool) {});
+    CMediaFile* pRecord = MFDB().FindFile(strPath, kSavedInLibrary);
+    ASSERT_NE(pRecord, nullptr);
+    EXPECT_EQ(pRecord->GetString(u"Name"), u"");
+    EXPECT_EQ(pRecord->GetString(u"Filename"), strPath);
+}
+
 // A file whose information has a value for a calculated field comes in field by field: the
 // expression writes the value where it leads.
 TEST_F(CBulkImportTest, AValueForACalculatedFieldGoesThroughItsExpression)
