@@ -5,8 +5,10 @@
 // entry whether it is there, its size and time, and the picture a look-up finds for it. The adding takes a fact
 // only for the entry it was found for, and the picture only while the new record has the
 // values it was looked up by; otherwise it asks again itself. Given a copy of the library's
-// fields (SInfoFields), it also converts the information's values for the new record, so that
-// the adding only makes the record; the adding takes them only while the fields are unchanged.
+// fields (SInfoFields), it also converts the information's values for the new record, and
+// works out what the record takes after them (the tagging and custom fields, its default name,
+// its file's size and time, its file name as stored), so that the adding only stores them; the
+// adding takes them only while the fields are unchanged and the record holds the values given.
 // Thread: made on any thread, then used by the one thread that adds the file.
 
 #include <array>
@@ -39,12 +41,6 @@ struct SInfoFields {
     int m_nProtectionType = -1;
     std::vector<SField> m_aFields;
     CStringMapNoCase<int> m_mapByName;
-};
-
-// A record's file's time, and its size where the record takes it.
-struct SRecordDiskValues {
-    int64_t m_nModified = 0;
-    std::optional<int64_t> m_onSize;
 };
 
 // The fields a new record takes after the information's values, in this order: the name an
