@@ -9,6 +9,7 @@
 #include "library/root/HVDB.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/PreparedFile.h"
+#include "system/files/PathText.h"
 #include "system/threads/Thread.h"
 #include "tools/import/SynchronizeDatabaseProcess.h"
 
@@ -54,6 +55,7 @@ CImportReadAhead::~CImportReadAhead()
 
 bool CImportReadAhead::Add(std::vector<CWString>& astrPaths)
 {
+    LookAtFolders(astrPaths);
     bool bWake = false;
     {
         std::unique_lock lock(m_mutex);
@@ -75,6 +77,21 @@ bool CImportReadAhead::Add(std::vector<CWString>& astrPaths)
     if (bWake)
         m_cvAdvance.notify_all();
     return true;
+}
+
+void CImportReadAhead::LookAtFolders(const std::vector<CWString>& astrPaths)
+{
+    CWString strLast;
+    for (const CWString& strPath : astrPaths) {
+        if (!strPath.StartsWith(u"/", ECase::Sensitive))
+            continue;
+        CWString strFolder = GetPathFolder(strPath);
+        if (strFolder == strLast)
+            continue;
+        (void)m_folderLooks.ListFolderPictures(strFolder);
+        (void)m_folderLooks.IsRemoteFolder(strFolder);
+        strLast = std::move(strFolder);
+    }
 }
 
 void CImportReadAhead::EndOfPaths()

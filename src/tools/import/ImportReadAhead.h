@@ -68,6 +68,9 @@ private:
         bool bReady = false;
     };
 
+    // The folders' pictures are listed by the walk before their files reach the readers: else
+    // each reader that meets a new folder waits while another lists it.
+    void LookAtFolders(const std::vector<CWString>& astrPaths);
     std::unique_ptr<SPreparedFile> Prepare(const CWString& strPath, const SInfoFields* pFields) const;
     void ReadLoop(size_t nReader);
     // Under the mutex: whether a reader may prepare the next path, with nSlots of room.
