@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <functional>
+#include <string_view>
+
 #include "library/media/FileImageHelper.h"
 #include "system/files/FileOps.h"
 #include "system/files/FindFile.h"
@@ -34,10 +37,16 @@ int64_t AddFileBatchTimeStepNs(const struct stat& st)
 
 } // namespace
 
+CSharedFolderLooks::SShard& CSharedFolderLooks::ShardOf(const CWString& strText)
+{
+    return m_aShards[std::hash<std::u16string_view>{}(strText.View()) % kShards];
+}
+
 CSharedFolderLooks::SFolder& CSharedFolderLooks::FolderOf(const CWString& strFolder)
 {
-    std::lock_guard lock(m_mutex);
-    return m_mapFolders.try_emplace(strFolder).first->second;
+    SShard& shard = ShardOf(strFolder);
+    std::lock_guard lock(shard.m_mutex);
+    return shard.m_mapFolders.try_emplace(strFolder).first->second;
 }
 
 const CWStringArray& CSharedFolderLooks::ListFolderPictures(const CWString& strFolder)
@@ -58,8 +67,9 @@ bool CSharedFolderLooks::FileExists(const CWString& strPath)
 {
     SFile* pFile = nullptr;
     {
-        std::lock_guard lock(m_mutex);
-        pFile = &m_mapFiles.try_emplace(strPath).first->second;
+        SShard& shard = ShardOf(strPath);
+        std::lock_guard lock(shard.m_mutex);
+        pFile = &shard.m_mapFiles.try_emplace(strPath).first->second;
     }
     std::call_once(pFile->m_looked, [&] { pFile->m_bExists = ::FileExists(strPath); });
     return pFile->m_bExists;

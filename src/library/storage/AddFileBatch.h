@@ -7,6 +7,7 @@
 // batch of its own when its caller has none: a lone add is a batch of one.
 // Thread: a batch belongs to the thread that opened it; other threads do not see it.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -39,12 +40,20 @@ private:
         std::once_flag m_looked;
         bool m_bExists = false;
     };
+    // The entries are spread over shards by their text's hash, each with a lock of its own:
+    // eight readers asking about different pictures seldom meet on one lock.
+    struct SShard {
+        std::mutex m_mutex;
+        // Entries are never removed: a reference stays good for the cache's life.
+        std::map<CWString, SFolder> m_mapFolders;
+        std::map<CWString, SFile> m_mapFiles;
+    };
+    static constexpr size_t kShards = 16;
+
+    SShard& ShardOf(const CWString& strText);
     SFolder& FolderOf(const CWString& strFolder);
 
-    std::mutex m_mutex;
-    // Entries are never removed: a reference stays good for the cache's life.
-    std::map<CWString, SFolder> m_mapFolders;
-    std::map<CWString, SFile> m_mapFiles;
+    std::array<SShard, kShards> m_aShards;
 };
 
 class CAddFileBatch {

@@ -85,8 +85,10 @@ namespace {
 constexpr uint32_t kLibraryMembership = kSavedInLibrary | kSavedPlaylistFile | kSavedStackHidden;
 // Files added together: their new records are made in one go, under the library's lock.
 constexpr int kAddRun = 64;
-// Files of a listing decided in one hold of the library's lock, at most.
+// Files of a listing handed over together, at most.
 constexpr size_t kListedRun = 256;
+// Files decided in one hold of the library's lock, at most.
+constexpr size_t kDecidedRun = 32;
 
 CWString Lower(const CWString& strText)
 {
@@ -299,13 +301,14 @@ void CSynchronizeDatabaseProcess::TakeListedFiles(int nFolder, SImportSearch& se
         search.aListed.clear();
     if (search.aListed.empty())
         return;
-    if (search.pMFDB) {
-        // One hold of the library's lock for the lot: the adding holds it in runs, and a
-        // wait per file would let the walk fall behind the readers.
+    // The library's lock is taken for a few files at a time, not per file, which would let the
+    // walk fall behind the readers, nor for the lot, which would keep the adding waiting.
+    for (size_t nStart = 0; search.pMFDB && nStart < search.aListed.size(); nStart += kDecidedRun) {
         CScopedLock lock(search.pMFDB->GetDatabase()->GetLock());
-        for (const SListedFile& file : search.aListed)
-            if (IsNewFile(file, nFolder, search, run))
-                search.astrFound.push_back(file.strPath);
+        const size_t nEnd = std::min(search.aListed.size(), nStart + kDecidedRun);
+        for (size_t i = nStart; i < nEnd; ++i)
+            if (IsNewFile(search.aListed[i], nFolder, search, run))
+                search.astrFound.push_back(search.aListed[i].strPath);
     }
     search.aListed.clear();
     if (search.astrFound.empty())

@@ -340,8 +340,9 @@ TEST_F(CContainerFileTest, FinishedFileReplacesTheTargetOnlyOnCommit)
             // Moved on, as a save hands it to the thread that commits it.
             CWrittenContainer moved(std::move(written));
             EXPECT_FALSE(written.IsWritten());
-            if (bCommit)
+            if (bCommit) {
                 EXPECT_TRUE(moved.Commit());
+            }
         }
         EXPECT_EQ(bCommit ? Header() + ContainerInt32Bytes(7) : "old contents", ReadContainerBytes(Target()));
         EXPECT_EQ(std::vector<std::string>{"x.zrd"}, FolderEntries(HomePath()));
