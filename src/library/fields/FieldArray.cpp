@@ -350,8 +350,6 @@ bool CFieldArray::RemoveField(const CWString& strName)
 
     CDataHolder* pStore = pField->GetDataHolder();
     const CWString strStoreFile = pStore->GetFilePath();
-    // A library save's file still on its way would bring the store back.
-    m_pDatabase->FinishCommitsBehind();
     pField->DestroyDataHolder(false);
     ::unlink(strStoreFile.ToUtf8().c_str());
 

@@ -421,6 +421,9 @@ void CLibraryField::DestroyDataHolder(bool bSave)
 {
     if (!m_pDataHolder)
         return;
+    // A library save's file still on its way would land after the store is dropped, and a
+    // store made again would read the file it replaces.
+    m_pDatabase->FinishCommitsBehind();
     m_pDataHolder->Unload(bSave);
     m_pDataHolder.reset();
 }

@@ -172,9 +172,8 @@ void CMediaFileIOSave::CloseAndDiscard()
 {
     m_spBuffer.reset();
     m_nCapacity = m_nUsed = 0;
-    m_file.Reset();
-    if (m_strTempName.IsNotEmpty())
-        ::unlink(std::exchange(m_strTempName, CWString()).ToUtf8().c_str());
+    // A written container dropped uncommitted closes and deletes its temporary file.
+    (void)CWrittenContainer(std::move(m_file), std::exchange(m_strTempName, CWString()), CWString());
 }
 
 // ---- CWrittenContainer

@@ -134,7 +134,7 @@ std::optional<SImageLookup> ImageLookupOfFile(const SPreparedFile& prepared, con
                            InfoText(info, kFieldAlbum), InfoText(info, kFieldName));
 }
 
-// A record that leaves the library leaves its file stack first, so that no stack names it.
+// The playlist properties the information holds, in kPlaylistProperties' order.
 std::array<CWString, std::size(kPlaylistProperties)> PlaylistPropertiesOf(const CAnalyzerInfo& info)
 {
     std::array<CWString, std::size(kPlaylistProperties)> aValues;
@@ -143,6 +143,7 @@ std::array<CWString, std::size(kPlaylistProperties)> PlaylistPropertiesOf(const 
     return aValues;
 }
 
+// A record that leaves the library leaves its file stack first, so that no stack names it.
 void LeaveStack(CMediaFile* pRecord)
 {
     CFileStackHelper helper(pRecord->GetDatabase());

@@ -31,11 +31,8 @@ constexpr const char16_t* kTaggingInfoNames[] = {kFieldTempo, kFieldMood, kField
 constexpr const char16_t* kCustomInfoNames[] = {kFieldCustom1, kFieldCustom2, kFieldCustom3};
 static_assert(std::size(kCustomInfoNames) == std::tuple_size_v<decltype(SPreparedValues::m_aCustomValues)>);
 constexpr const char16_t* kLateFieldNames[eLateValueCount] = {kFieldName, kFieldDateModified, kFieldFileSize};
-// The fields a stored file name escapes, in the order of their escapes: the texts, then the
-// track number.
-constexpr const char16_t* kEscapedFieldNames[] = {kFieldName, kFieldArtist, kFieldAlbum, kFieldGenre,
-                                                  kFieldTrackNumber};
-static_assert(std::size(kEscapedFieldNames) == CFilenameValueHandler::kFieldEscapes);
+// The fields a stored file name escapes: the texts, then the track number.
+constexpr const auto& kEscapedFieldNames = CFilenameValueHandler::kEscapedFields;
 static_assert(std::size(kEscapedFieldNames) == std::tuple_size_v<decltype(SPreparedValues::m_aEscapedValues)>);
 
 // Where the values keep the field's value for a picture look-up; null for other fields.

@@ -329,18 +329,13 @@ const uint8_t* CPackedTextValueHandler::Encode(const CWString& strText, CBlockAl
 // Escapes 2 to 6 stand for these fields of the record.
 CLibraryField* CFilenameValueHandler::GetRecordField(int nEscape) const
 {
-    static constexpr struct {
-        EWellKnownField m_eField;
-        const char16_t* m_pszName;
-    } kFields[] = {
-        {eFieldName, kFieldName},   {eFieldArtist, kFieldArtist},           {eFieldAlbum, kFieldAlbum},
-        {eFieldGenre, kFieldGenre}, {eFieldTrackNumber, kFieldTrackNumber},
-    };
-    const auto& entry = kFields[nEscape - 2];
-    if (CLibraryField* pField = m_pDatabase->GetCachedField(entry.m_eField))
+    static constexpr EWellKnownField kCachedFields[kFieldEscapes] = {eFieldName, eFieldArtist, eFieldAlbum, eFieldGenre,
+                                                                     eFieldTrackNumber};
+    const int nIndex = nEscape - kFirstFieldEscape;
+    if (CLibraryField* pField = m_pDatabase->GetCachedField(kCachedFields[nIndex]))
         return pField;
     // The cached table is refreshed after the field set changes; until then look it up.
-    return m_pDatabase->GetFieldArray()->FindField(entry.m_pszName);
+    return m_pDatabase->GetFieldArray()->FindField(kEscapedFields[nIndex]);
 }
 
 bool CFilenameValueHandler::ReadsWithoutLock() const

@@ -19,6 +19,7 @@
 #include "core/BlockAllocator.h"
 #include "core/WString.h"
 #include "library/Forward.h"
+#include "system/modules/FieldNames.h"
 
 enum EValueHandler : int {
     eHandlerText = 0,
@@ -94,6 +95,9 @@ public:
     static constexpr int kFirstFieldEscape = 2;
     static constexpr int kTrackNumberEscape = 6;
     static constexpr int kFieldEscapes = kTrackNumberEscape - kFirstFieldEscape + 1;
+    // The fields the escapes stand for, from kFirstFieldEscape on.
+    static constexpr const char16_t* kEscapedFields[kFieldEscapes] = {kFieldName, kFieldArtist, kFieldAlbum,
+                                                                      kFieldGenre, kFieldTrackNumber};
 
     // Without a record, the escape unit U+0001 reads as an ordinary character.
     void GetText(const uint8_t* pBlob, CWString* pOut, CMediaFile* pRecord) override;

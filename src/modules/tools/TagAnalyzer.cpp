@@ -241,6 +241,8 @@ bool CTagAnalyzerObject::SaveInfo(int nEntry)
     pEntry->m_strPicture.clear();
     pEntry->m_values.clear();
     pEntry->m_oDisk.reset();
+    // The file changed: a handle opened before would read it at its old length.
+    pEntry->m_source = STagSource();
     pEntry->m_bRead = false;
     pEntry->m_bPictureRead = false;
     pEntry->m_embedded = {};
