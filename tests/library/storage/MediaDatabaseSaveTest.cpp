@@ -167,6 +167,19 @@ TEST_F(CMediaDatabaseSaveTest, SaveCommittedBehindLandsAndWhatFailedIsWrittenAga
     }
 }
 
+// A store dropped while a save's files are on their way (its field defined again) is made
+// again from the file that save wrote, not from the one before it.
+TEST_F(CMediaDatabaseSaveTest, StoreDroppedDuringASaveBehindReadsItsNewFile)
+{
+    const int nKey = AddArtist(u"Abba", kSavedInLibrary)->GetKey();
+    SaveAndReload();
+    FileMap().GetFile(nKey)->SetString(u"Artist", u"Beck", true);
+    ASSERT_TRUE(Db().Save(false, false, HVDB::ECommit::Behind));
+    const CLibraryField definition(*Fields().FindField(u"Artist"));
+    ASSERT_TRUE(Fields().ReplaceField(u"Artist", definition, false));
+    EXPECT_EQ(FileMap().GetFile(nKey)->GetString(u"Artist"), u"Beck");
+}
+
 // Reading a file's information, refreshing it and the thumbnail offsets write without
 // notification: a save after a clean one still writes them, and clears the marks.
 TEST_F(CMediaDatabaseSaveTest, ValuesWrittenWithoutNotificationAreSaved)
