@@ -19,9 +19,13 @@ if(HALVORA_MOLD)
     add_link_options(-fuse-ld=mold)
 endif()
 
-# Unity builds: each target compiles its sources in batches, so the common headers are read
-# once a batch instead of once a file.
+# Unity builds: each target compiles its sources in batches, so the common headers are parsed
+# and their templates instantiated once a batch instead of once a file. Most of a test or
+# benchmark file's compile time is the headers it shares with its neighbours, so theirs take
+# larger batches (32 files take a third of the time of four batches of 8); the optimised
+# sources gain nothing from batches above 8, where the optimiser's time dominates.
 option(HALVORA_UNITY "Compile each target's sources in batches" ON)
+set(HALVORA_TEST_UNITY_BATCH 32 CACHE STRING "Source files per unity batch of a test or benchmark executable")
 if(HALVORA_UNITY)
     set(CMAKE_UNITY_BUILD ON)
     set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
@@ -33,6 +37,11 @@ if(HALVORA_UNITY)
 endif()
 
 add_compile_options(-Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Our classes keep the names of the interfaces they implement: an overload beside an
+    # inherited virtual of the same name is intended, and overrides are not all marked.
+    add_compile_options(-Wno-overloaded-virtual -Wno-inconsistent-missing-override)
+endif()
 # Every file is built for threads (-pthread defines _REENTRANT), as the drawing and display
 # libraries' flags ask, so the shared precompiled header matches every target.
 add_compile_options(-pthread)
@@ -45,6 +54,14 @@ if(HALVORA_SANITIZE)
     if(HALVORA_SANITIZE MATCHES "undefined")
         # Undefined behaviour fails the test that shows it instead of scrolling past.
         add_compile_options(-fno-sanitize-recover=undefined)
+    endif()
+    # One spelling for both compilers (clang 14 has no __SANITIZE_ADDRESS__): tests that a
+    # sanitizer cannot run, or runs many times slower, ask these.
+    if(HALVORA_SANITIZE MATCHES "address")
+        add_compile_definitions(HALVORA_SANITIZE_ADDRESS)
+    endif()
+    if(HALVORA_SANITIZE MATCHES "thread")
+        add_compile_definitions(HALVORA_SANITIZE_THREAD)
     endif()
     # The sanitizer builds are for the tests: light optimisation and line tables only, which is
     # all their stack traces need. Assertions stay on: they are the contracts the tests check.

@@ -14,7 +14,7 @@
 // and threads are what is checked, and the build users run checks the full volume.
 constexpr int ScaledUnderSanitizers(int nSize)
 {
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#if defined(HALVORA_SANITIZE_THREAD) || defined(HALVORA_SANITIZE_ADDRESS)
     return nSize / 10;
 #else
     return nSize;

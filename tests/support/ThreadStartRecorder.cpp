@@ -12,7 +12,7 @@
 #include <string>
 #include <system_error>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(HALVORA_SANITIZE_ADDRESS) || defined(HALVORA_SANITIZE_THREAD)
 #define HALVORA_COUNT_THREAD_STARTS 0
 #else
 #define HALVORA_COUNT_THREAD_STARTS 1

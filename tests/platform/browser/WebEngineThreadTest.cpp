@@ -117,7 +117,7 @@ bool PostersKeepToTheBrowserThread(std::string& strWhat)
 
 TEST(WebEngineThreadTest, TasksFromAnyThreadRunOnTheBrowserThreadInOrderAndNeverInsideTheirPoster)
 {
-#if defined(__SANITIZE_THREAD__)
+#if defined(HALVORA_SANITIZE_THREAD)
     GTEST_SKIP() << "GTK and GLib are not built for ThreadSanitizer: their locks are not seen";
 #endif
     std::string strWhy;

@@ -150,7 +150,7 @@ TEST(SimpleWorkerThreadTest, JobsRunAtTheCallersPriority)
 
 TEST(SimpleWorkerThreadTest, AChildMadeByForkWhileRunsGoOnCanRunToo)
 {
-#if defined(__SANITIZE_THREAD__)
+#if defined(HALVORA_SANITIZE_THREAD)
     GTEST_SKIP() << "ThreadSanitizer cannot start threads in a child forked from a process with threads";
 #endif
     // Another thread keeps the process's threads busy while this one forks: whatever they held

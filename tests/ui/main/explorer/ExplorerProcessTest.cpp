@@ -23,10 +23,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // The first row of the file list, from the view's top left corner.
-constexpr int kFirstRowX = 100;
-constexpr int kFirstRowY = 30;
+constexpr int kListRowX = 100;
+constexpr int kListRowY = 30;
 // How long the program may take to handle a click before the next input is written.
-constexpr auto kClickSettling = std::chrono::milliseconds(500);
+constexpr auto kInputSettling = std::chrono::milliseconds(500);
 
 class ExplorerProcessTest : public CHalvoraTest {
 protected:
@@ -70,9 +70,9 @@ TEST_F(ExplorerProcessTest, LocatingALibraryFileShowsItsFolderWithEveryMediaFile
     ASSERT_GT(nProgram, 0);
     const bool bShown = WaitForScreenshot(start.screenshot);
     const RECT rcView = ReadScreenshotLayout(start.screenshot)["Main Frame - HV View 1"];
-    const bool bClicked = bShown && WriteProgramInput(input, "click " + std::to_string(rcView.left + kFirstRowX) + ' ' +
-                                                                 std::to_string(rcView.top + kFirstRowY) + '\n');
-    std::this_thread::sleep_for(kClickSettling);
+    const bool bClicked = bShown && WriteProgramInput(input, "click " + std::to_string(rcView.left + kListRowX) + ' ' +
+                                                                 std::to_string(rcView.top + kListRowY) + '\n');
+    std::this_thread::sleep_for(kInputSettling);
     const bool bAsked = bClicked &&
                         WriteProgramInput(input, Key(VK_CONTROL, "press") + Key('L') + Key(VK_CONTROL, "release"));
     const bool bLocated = bAsked && WaitForProgramLog("Showing the folder " + Music().string() + "/");

@@ -19,7 +19,7 @@ class MainWindowDisplayProcessTest : public CHalvoraTest {};
 
 TEST_F(MainWindowDisplayProcessTest, TheNavigationTreeShowsOnTheXServerAsComposed)
 {
-#if defined(__SANITIZE_THREAD__)
+#if defined(HALVORA_SANITIZE_THREAD)
     GTEST_SKIP() << "the browser engine that a display brings is not built for ThreadSanitizer";
 #endif
     std::string strWhy;

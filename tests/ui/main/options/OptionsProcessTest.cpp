@@ -32,14 +32,14 @@ constexpr int kSearchY = 270;
 constexpr int kOkX = 1142;
 constexpr int kOkY = 794;
 constexpr int kCancelX = 1224;
-constexpr auto kSettling = std::chrono::milliseconds(500);
+constexpr auto kDialogSettling = std::chrono::milliseconds(500);
 
 class OptionsProcessTest : public CHalvoraTest {
 protected:
     static bool WriteInput(const fs::path& input, const std::string& strLines)
     {
         const bool bWritten = WriteProgramInput(input, strLines);
-        std::this_thread::sleep_for(kSettling);
+        std::this_thread::sleep_for(kDialogSettling);
         return bWritten;
     }
     static std::string At(const char* pszVerb, int x, int y)

@@ -98,7 +98,7 @@ protected:
 
 TEST_F(WebViewProcessTest, TheStartPageRendersItsLinkNavigatesAndBackReturns)
 {
-#if defined(__SANITIZE_THREAD__)
+#if defined(HALVORA_SANITIZE_THREAD)
     GTEST_SKIP() << "WebKit and GTK are not built for ThreadSanitizer: their own threads would report races";
 #endif
     std::string strWhy;
