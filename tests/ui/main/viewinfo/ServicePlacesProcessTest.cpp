@@ -33,7 +33,8 @@ TEST_F(ServicePlacesProcessTest, AClickOnDownloadsInTheTreeShowsTheDownloadsPlac
                          WaitForProgramLog("Top level: Start, Playing Now, Audio, Images, Video, Playlists, Downloads");
     const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
     const std::string strClick = "click " + std::to_string(rcTree.left + 40) + ' ' +
-                                 std::to_string(rcTree.top + kTreeRowHeight * kDownloadsRow + kTreeRowHeight / 2) + '\n';
+                                 std::to_string(rcTree.top + kTreeRowHeight * kDownloadsRow + kTreeRowHeight / 2) +
+                                 '\n';
     const bool bClicked = bListed && WriteProgramInput(input, strClick);
     const bool bViewShown = bClicked && WaitForProgramLog("Showing Downloads") &&
                             WaitForProgramLog("View info name: Downloads");
