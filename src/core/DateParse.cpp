@@ -648,6 +648,16 @@ CWString ParseDateText(const CWString& strText)
     return CDateTime::Parse(strText).ToLibraryText();
 }
 
+CDateTime ParseYearOrDate(const CWString& strText)
+{
+    const int nYear = ParseYear(strText);
+    if (nYear == 0)
+        return CDateTime::Parse(strText);
+    CDateTime date;
+    date.SetParts(nYear, 1, 1);
+    return date;
+}
+
 // Fields split at ':' from the right: seconds, minutes, then the rest as hours. A text of
 // digits alone is a count of seconds, so "3600" is an hour rather than 36 minutes.
 int ParseDurationSeconds(const CWString& strText)

@@ -134,6 +134,9 @@ int ParseMonthName(const CWString& strText);
 int ParseYear(const CWString& strText);
 // The library text (ToLibraryText) of the date the text names; empty when it names none.
 CWString ParseDateText(const CWString& strText);
+// A date as tags and users write it: a year alone (as ParseYear reads it) is 1 January of that
+// year, any other text is read by Parse. 0 when it names no date.
+CDateTime ParseYearOrDate(const CWString& strText);
 // "[-][[h...]:mm:]ss" to whole seconds: the last two units are seconds; three units earlier
 // the last two are minutes; three more units earlier the rest is hours. Empty gives 0; a piece
 // without a number counts 0; the result saturates at the int range.

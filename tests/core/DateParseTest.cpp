@@ -208,4 +208,12 @@ TEST_F(DateParseTest, DateTextIsTheLibraryForm)
     EXPECT_EQ("", ParseDateText(CWString(u"00:00")).ToUtf8());
 }
 
+TEST_F(DateParseTest, AYearAloneIsItsFirstDayAndNotADayCount)
+{
+    EXPECT_EQ("43466", ParseYearOrDate(CWString(u"2019")).ToLibraryText().ToUtf8()) << "2019-01-01";
+    EXPECT_EQ("23743", ParseYearOrDate(CWString(u"1965")).ToLibraryText().ToUtf8()) << "1965-01-01";
+    EXPECT_EQ("45356", ParseYearOrDate(CWString(u"2024-03-05")).ToLibraryText().ToUtf8()) << "a date as it is";
+    EXPECT_EQ("", ParseYearOrDate(CWString(u"not a date")).ToLibraryText().ToUtf8());
+}
+
 } // namespace

@@ -1,8 +1,13 @@
 #include "support/GeneratedTags.h"
 
+#include <taglib/apefile.h>
+#include <taglib/apetag.h>
 #include <taglib/fileref.h>
+#include <taglib/id3v2tag.h>
 #include <taglib/mp4file.h>
+#include <taglib/mpegfile.h>
 #include <taglib/tpropertymap.h>
+#include <taglib/wavpackfile.h>
 
 namespace {
 
@@ -63,4 +68,51 @@ std::vector<std::string> ReadTagLibValues(const std::filesystem::path& path, con
     for (const TagLib::String& str : aList)
         aValues.push_back(str.to8Bit(true));
     return aValues;
+}
+
+std::map<std::string, std::vector<std::string>> ReadAllTagLibProperties(const std::filesystem::path& path)
+{
+    std::map<std::string, std::vector<std::string>> mapValues;
+    const TagLib::FileRef ref(path.c_str());
+    if (ref.isNull())
+        return mapValues;
+    const auto add = [&](const TagLib::String& key, const TagLib::StringList& aList) {
+        std::vector<std::string>& aValues = mapValues[key.upper().to8Bit(true)];
+        for (const TagLib::String& str : aList)
+            aValues.push_back(str.to8Bit(true));
+    };
+    for (const auto& [key, aList] : ref.file()->properties())
+        add(key, aList);
+    if (auto* pMp4 = dynamic_cast<TagLib::MP4::File*>(ref.file())) {
+        const TagLib::String prefix(kFreeFormPrefix);
+        for (const auto& [name, item] : pMp4->tag()->itemMap()) {
+            if (name.startsWith(prefix) && !mapValues.count(name.substr(prefix.size()).upper().to8Bit(true)))
+                add(name.substr(prefix.size()), item.toStringList());
+        }
+    }
+    return mapValues;
+}
+
+bool SaveAsId3v23(const std::filesystem::path& path)
+{
+    TagLib::MPEG::File file(path.c_str());
+    return file.isValid() && file.hasID3v2Tag() &&
+           file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, TagLib::ID3v2::v3);
+}
+
+bool WriteApeItems(const std::filesystem::path& path, const CTagKeyValues& aItems)
+{
+    const TagLib::FileRef ref(path.c_str());
+    TagLib::APE::Tag* pTag = nullptr;
+    if (auto* pApe = dynamic_cast<TagLib::APE::File*>(ref.file()))
+        pTag = pApe->APETag(true);
+    else if (auto* pWavPack = dynamic_cast<TagLib::WavPack::File*>(ref.file()))
+        pTag = pWavPack->APETag(true);
+    if (!pTag)
+        return false;
+    for (const auto& [strKey, aValues] : aItems) {
+        TagLib::APE::Item item(strKey, ToTagLibList(aValues));
+        pTag->setItem(strKey, item);
+    }
+    return ref.file()->save();
 }

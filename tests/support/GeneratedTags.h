@@ -4,6 +4,7 @@
 // the mapping of tags to fields both ways. For targets that link hv_test_tags.
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,3 +66,14 @@ bool WriteEveryTagFieldCase(const std::filesystem::path& path);
 
 // The values of the key as TagLib reads them, free-form MP4 items by their key; empty for none.
 std::vector<std::string> ReadTagLibValues(const std::filesystem::path& path, const std::string& strKey);
+
+// Every key of the file's tags with its values, as TagLib reads them; MP4's free-form items by
+// their names in upper case. Empty when TagLib cannot open the file.
+std::map<std::string, std::vector<std::string>> ReadAllTagLibProperties(const std::filesystem::path& path);
+
+// Saves an MP3 file's ID3v2 tag again as ID3v2.3, as older taggers write it.
+bool SaveAsId3v23(const std::filesystem::path& path);
+
+// Sets the items of the file's APE tag (Monkey's Audio, WavPack) by their own keys ("YEAR",
+// "DATE"), beside the ones it has.
+bool WriteApeItems(const std::filesystem::path& path, const CTagKeyValues& aItems);

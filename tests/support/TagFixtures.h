@@ -87,3 +87,56 @@ inline std::string FlacComments(const std::vector<std::string>& aComments)
     }
     return str;
 }
+
+inline void AppendLittleEndian16(std::string& str, uint16_t nValue)
+{
+    str += static_cast<char>(nValue & 0xFF);
+    str += static_cast<char>(nValue >> 8);
+}
+
+// A Monkey's Audio file of the current format (3990): its descriptor and header, then frame
+// bytes of zeros, nSamples / nSampleRate seconds of 16-bit stereo. Nothing encodes APE here.
+inline std::string ApeFileBytes(uint32_t nSampleRate = 44100, uint32_t nSamples = 44100)
+{
+    constexpr uint32_t kFrameBytes = 1024;
+    std::string str("MAC ");
+    AppendLittleEndian16(str, 3990);
+    AppendLittleEndian16(str, 0);
+    // The descriptor: its own size, the header's, seek table, header data, frame data (low and
+    // high words), terminating data, and an MD5 left empty.
+    for (const uint32_t nValue : {52u, 24u, 0u, 0u, kFrameBytes, 0u, 0u})
+        AppendLittleEndian32(str, nValue);
+    str.append(16, '\0');
+    // The header: compression level, flags, blocks per frame, blocks of the final frame, frames,
+    // bits per sample, channels, sample rate.
+    AppendLittleEndian16(str, 2000);
+    AppendLittleEndian16(str, 0);
+    AppendLittleEndian32(str, nSamples);
+    AppendLittleEndian32(str, nSamples);
+    AppendLittleEndian32(str, 1);
+    AppendLittleEndian16(str, 16);
+    AppendLittleEndian16(str, 2);
+    AppendLittleEndian32(str, nSampleRate);
+    return str + std::string(kFrameBytes, '\0');
+}
+
+// An AIFF file of silence, 16-bit stereo at 44.1 kHz, for machines without GStreamer's muxer.
+inline std::string AiffFileBytes(uint32_t nFrames = 4410)
+{
+    const uint32_t nDataBytes = nFrames * 4;
+    std::string strComm("COMM");
+    AppendBigEndian(strComm, 18, 4);
+    AppendBigEndian(strComm, 2, 2);
+    AppendBigEndian(strComm, nFrames, 4);
+    AppendBigEndian(strComm, 16, 2);
+    // 44100 as an 80-bit extended number.
+    strComm += std::string("\x40\x0E\xAC\x44\x00\x00\x00\x00\x00\x00", 10);
+    std::string strSsnd("SSND");
+    AppendBigEndian(strSsnd, 8 + nDataBytes, 4);
+    AppendBigEndian(strSsnd, 0, 4);
+    AppendBigEndian(strSsnd, 0, 4);
+    strSsnd.append(nDataBytes, '\0');
+    std::string str("FORM");
+    AppendBigEndian(str, static_cast<uint32_t>(4 + strComm.size() + strSsnd.size()), 4);
+    return str + "AIFF" + strComm + strSsnd;
+}

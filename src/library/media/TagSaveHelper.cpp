@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -103,6 +104,7 @@ int CTagSaveItem::Prepare(HVDB* pDatabase, CMediaFile* pRecord, const CWString& 
     const int nChanges = pMarker ? pMarker->m_nChanges : 0;
     const bool bForce = (nChanges & kTagChangeAll) != 0;
     TakeSnapshot(pRecord);
+    ChooseFieldsToWrite(pMarker, bForce);
 
     const bool bLocal = IsLocalFileName(strFileName);
     const bool bRange = GetValue(kFieldPlaybackRange).IsNotEmpty() &&
@@ -137,6 +139,7 @@ int CTagSaveItem::Prepare(HVDB* pDatabase, CMediaFile* pRecord, const CWString& 
 void CTagSaveItem::TakeSnapshot(CMediaFile* pRecord)
 {
     m_aValues.clear();
+    m_aTagFields.clear();
     CFieldArray* pFields = m_pDatabase->GetFieldArray();
     for (int i = 0; i < pFields->GetCount(); ++i) {
         CLibraryField* pField = pFields->GetAt(i);
@@ -144,8 +147,32 @@ void CTagSaveItem::TakeSnapshot(CMediaFile* pRecord)
             continue;
         CWString strValue;
         pRecord->GetFieldValue(pField, &strValue, nullptr, kValueStored);
+        if (pField->m_bSavedInTag) {
+            m_aTagFields.push_back(pField->m_strName);
+            strValue = CMediaFile::TagValueText(*pField, strValue);
+        }
         m_aValues.emplace_back(pField->m_strName, strValue);
     }
+}
+
+void CTagSaveItem::ChooseFieldsToWrite(const SPendingTagWrite* pMarker, bool bForce)
+{
+    m_aFieldsToWrite.clear();
+    const bool bNamed = pMarker && !pMarker->m_aFields.empty();
+    // A new picture goes with the full tag.
+    const int nChanges = pMarker ? pMarker->m_nChanges : 0;
+    const bool bEveryValue = bForce || (nChanges & kTagChangePicture) != 0 || ((nChanges & kTagChangeOther) && !bNamed);
+    for (const CWString& strName : m_aTagFields) {
+        const bool bChanged = bNamed && std::find(pMarker->m_aFields.begin(), pMarker->m_aFields.end(), strName) !=
+                                            pMarker->m_aFields.end();
+        if (bChanged || (bEveryValue && GetValue(strName.GetString()).IsNotEmpty()))
+            m_aFieldsToWrite.push_back(strName);
+    }
+}
+
+bool CTagSaveItem::IsFieldToWrite(const CWString& strName) const
+{
+    return std::find(m_aFieldsToWrite.begin(), m_aFieldsToWrite.end(), strName) != m_aFieldsToWrite.end();
 }
 
 void CTagSaveItem::PreparePicture(CMediaFile* pRecord)
@@ -188,8 +215,10 @@ int CTagSaveItem::WriteTags(bool bTagWriter)
         if (pInfo) {
             if (m_bWritePicture && GetValue(kFieldMediaType) == u"Audio")
                 WritePicture(*pInfo);
-            for (const auto& [strName, strValue] : m_aValues)
-                pInfo->SetInfoString(strName, strValue);
+            for (const auto& [strName, strValue] : m_aValues) {
+                if (IsFieldToWrite(strName))
+                    pInfo->SetInfoString(strName, strValue);
+            }
             nResult = writer.SaveInfo() ? 1 : 0;
         }
     }
@@ -268,6 +297,10 @@ void CTagSaveItem::MergeFrom(const CTagSaveItem& older)
     m_bWriteTags = m_bWriteTags || older.m_bWriteTags;
     m_bMove = m_bMove || older.m_bMove;
     m_bWritePicture = m_bWritePicture || older.m_bWritePicture;
+    for (const CWString& strName : older.m_aFieldsToWrite) {
+        if (!IsFieldToWrite(strName))
+            m_aFieldsToWrite.push_back(strName);
+    }
     if (m_bMove && m_strNewPath.IsEmpty())
         m_strNewPath = older.m_strNewPath;
     if (!m_bHasPicture && older.m_bHasPicture) {

@@ -12,6 +12,10 @@
 // - An item dropped unwritten (read-only, locked too long) still reaches the UI thread: its
 //   record leaves the queued state and a pending move restores "Filename".
 // - "Locked" is CanWriteFile's answer, which includes the files playback registered as in use.
+// - Only the fields the marker names are written, in the tag's form (a date as a date text), so
+//   that a tag the library never read keeps its value. A new picture, a marker that names no
+//   field, or one that asks for everything writes every field that has a value and clears none;
+//   the tag writer leaves a tag that already reads as the value as it is.
 // Thread: see each class.
 
 #include <atomic>
@@ -68,6 +72,8 @@ private:
     CWString GetValue(const char16_t* pszName) const;
     void SetWriteBack(const CWString& strName, const CWString& strValue);
     void TakeSnapshot(CMediaFile* pRecord);
+    void ChooseFieldsToWrite(const SPendingTagWrite* pMarker, bool bForce);
+    bool IsFieldToWrite(const CWString& strName) const;
     void PreparePicture(CMediaFile* pRecord);
     bool MoveOnDisk(const CWString& strOldPath, const CWString& strNewPath);
 
@@ -84,6 +90,8 @@ private:
     bool m_bHasPicture = false;
     CWString m_strPicturePath;
     CValues m_aValues;
+    std::vector<CWString> m_aTagFields;     // the snapshot's fields that go into tags
+    std::vector<CWString> m_aFieldsToWrite; // those of them that are written
     CValues m_aWriteBack;
     uint64_t m_nFirstLockTick = 0;
 };

@@ -132,14 +132,10 @@ bool IsNumberText(const CWString& strValue)
 // read as a date text ("2005-09-05"). Empty when it names no date.
 CWString DateTextOfTag(const CWString& strText)
 {
-    if (const int nYear = ParseYear(strText)) {
-        CDateTime date;
-        return date.SetParts(nYear, 1, 1) ? date.ToLibraryText() : CWString();
-    }
-    const CWString strDate = ParseDateText(strText);
-    if (strDate.IsNotEmpty() || !IsNumberText(strText))
+    const CWString strDate = ParseYearOrDate(strText).ToLibraryText();
+    if (strDate.IsNotEmpty() || ParseYear(strText) != 0 || !IsNumberText(strText))
         return strDate;
-    // Tags written from the library hold its own day count.
+    // Tags written from the library once held its own day count.
     return CDateTime(TextToDouble(strText)).ToLibraryText();
 }
 

@@ -1,5 +1,7 @@
 #include "library/storage/MediaFile.h"
 
+#include <algorithm>
+
 #include "core/Calendar.h"
 #include "core/Clock.h"
 #include "core/DateTime.h"
@@ -292,6 +294,9 @@ CWString CMediaFile::ReadEditByType(const CLibraryField* pField, const CWString&
 {
     CWString strTrimmed = strEdit;
     strTrimmed.Trim();
+    // A year typed alone is that year, not a day count.
+    if (pField->m_nDataType == TypeDate && ParseYear(strTrimmed) != 0)
+        return ParseYearOrDate(strTrimmed).ToLibraryText();
     CStringHelper* pStrings = GetStringHelper();
     if (strTrimmed.IsEmpty() || (pStrings && pStrings->IsNumber(strTrimmed.View())))
         return pField->IsNumeric() ? strTrimmed : strEdit;
@@ -362,14 +367,14 @@ void CMediaFile::OnFieldChanged(CLibraryField* pField, const CWString& strOldVal
     else if (bImageFile)
         MarkPendingTagWrite(CWString(), kTagChangePicture);
     else if (pField->m_bSavedInTag)
-        MarkPendingTagWrite(CWString(), kTagChangeOther);
+        MarkPendingTagWrite(CWString(), kTagChangeOther, pField->m_strName);
     CMediaDatabase* pMFDB = m_pDatabase->GetMFDB();
     if (IsAlbumField(pField))
         pMFDB->SetAlbumAnalysisPending();
     pMFDB->SetChanged();
 }
 
-void CMediaFile::MarkPendingTagWrite(const CWString& strOldFilename, int nChanges)
+void CMediaFile::MarkPendingTagWrite(const CWString& strOldFilename, int nChanges, const CWString& strField)
 {
     CScopedLock lock(m_pDatabase->GetLock());
     if (!m_spPendingTagWrite)
@@ -378,6 +383,9 @@ void CMediaFile::MarkPendingTagWrite(const CWString& strOldFilename, int nChange
     if (m_spPendingTagWrite->m_strOldFilename.IsEmpty())
         m_spPendingTagWrite->m_strOldFilename = strOldFilename;
     m_spPendingTagWrite->m_nChanges |= nChanges;
+    std::vector<CWString>& aFields = m_spPendingTagWrite->m_aFields;
+    if (strField.IsNotEmpty() && std::find(aFields.begin(), aFields.end(), strField) == aFields.end())
+        aFields.push_back(strField);
 }
 
 // ---- Aggregates

@@ -74,6 +74,9 @@ inline constexpr int kTagChangeAll = 0x4;
 struct SPendingTagWrite {
     CWString m_strOldFilename; // the name before a rename, else empty
     int m_nChanges = 0;
+    // The fields whose values changed, each once. A change of other fields that names none
+    // writes every field that has a value.
+    std::vector<CWString> m_aFields;
 };
 
 class CMediaFile : public CPropertyObject {
@@ -202,12 +205,16 @@ public:
     // tags of another file (a converted copy); a target record then takes that file's file
     // properties. Under the database lock. 1 when the file's tags were written.
     int WriteTagsToFile(const CWString& strPath, int nPictureMode, CMediaFile* pTarget);
+    // The text a tag takes for the field's stored value: a date as "2001-05-06" (with the time
+    // of day when it has one), any other value as it is stored.
+    static CWString TagValueText(const CLibraryField& field, const CWString& strStored);
 
     // ---- Change handling
     // Marks a tag write (when the field goes into tags, or is "Filename" or "Image File"),
     // album analysis for album fields, and the media database changed.
     void OnFieldChanged(CLibraryField* pField, const CWString& strOldValue);
-    void MarkPendingTagWrite(const CWString& strOldFilename, int nChanges);
+    // strField names the changed field, when one is known.
+    void MarkPendingTagWrite(const CWString& strOldFilename, int nChanges, const CWString& strField = CWString());
     SPendingTagWrite* GetPendingTagWrite() const { return m_spPendingTagWrite.get(); }
     void ClearPendingTagWrite() { m_spPendingTagWrite.reset(); }
 

@@ -1,3 +1,7 @@
+#include <cstdio>
+
+#include "core/DateTime.h"
+#include "core/NumberText.h"
 #include "core/ScopedLock.h"
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
@@ -44,7 +48,9 @@ int CMediaFile::WriteTagsToFile(const CWString& strPath, int nPictureMode, CMedi
             continue;
         CWString strValue;
         GetFieldValue(pField, &strValue, nullptr, kValueStored);
-        pInfo->SetInfoString(pField->m_strName, strValue);
+        // An empty value clears nothing: the copy keeps what its tags have.
+        if (strValue.IsNotEmpty())
+            pInfo->SetInfoString(pField->m_strName, TagValueText(*pField, strValue));
     }
     // Releasing the information writes nothing: the values go into the file here.
     const int nResult = writer.SaveInfo() ? 1 : 0;
@@ -59,4 +65,19 @@ int CMediaFile::WriteTagsToFile(const CWString& strPath, int nPictureMode, CMedi
         pTarget->RefreshFileInfo();
     }
     return nResult;
+}
+
+CWString CMediaFile::TagValueText(const CLibraryField& field, const CWString& strStored)
+{
+    int nYear = 0, nMonth = 0, nDay = 0, nHour = 0, nMinute = 0, nSecond = 0;
+    if (field.m_nDataType != TypeDate ||
+        !CDateTime(TextToDouble(strStored)).GetParts(nYear, nMonth, nDay, nHour, nMinute, nSecond))
+        return strStored;
+    char szText[32];
+    if (nHour == 0 && nMinute == 0 && nSecond == 0)
+        std::snprintf(szText, sizeof(szText), "%04d-%02d-%02d", nYear, nMonth, nDay);
+    else
+        std::snprintf(szText, sizeof(szText), "%04d-%02d-%02dT%02d:%02d:%02d", nYear, nMonth, nDay, nHour, nMinute,
+                      nSecond);
+    return CWString::FromUtf8(szText);
 }

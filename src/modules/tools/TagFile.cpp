@@ -2,7 +2,10 @@
 
 #include <taglib/aifffile.h>
 #include <taglib/aiffproperties.h>
+#include <taglib/apefile.h>
+#include <taglib/apeitem.h>
 #include <taglib/apeproperties.h>
+#include <taglib/apetag.h>
 #include <taglib/asfproperties.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
@@ -11,6 +14,7 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/mp4file.h>
 #include <taglib/mp4properties.h>
+#include <taglib/mpcfile.h>
 #include <taglib/mpegfile.h>
 #include <taglib/oggfile.h>
 #include <taglib/oggflacfile.h>
@@ -19,6 +23,7 @@
 #include <taglib/tpropertymap.h>
 #include <taglib/trueaudioproperties.h>
 #include <taglib/wavfile.h>
+#include <taglib/wavpackfile.h>
 #include <taglib/wavpackproperties.h>
 #include <taglib/wavproperties.h>
 #include <taglib/xiphcomment.h>
@@ -41,20 +46,10 @@
 #include "core/FileDescriptor.h"
 #include "core/NumberText.h"
 #include "core/Utf8.h"
+#include "modules/tools/TagValueForm.h"
 #include "system/modules/FieldNames.h"
 
 namespace {
-
-enum class ETagKind {
-    Text,
-    // Several values, each one a tag value of its own, shown joined.
-    List,
-    // A number that may carry a total ("3/12"): the field reads the number alone and a write
-    // keeps the total.
-    Number,
-    // A replay gain in decibels: read without its unit, written as "-6.50 dB".
-    Gain,
-};
 
 // Which tags an alias key is read from: a key that means something else elsewhere is read only
 // where it stands for the field.
@@ -79,13 +74,13 @@ const STagField kTagFields[] = {
     {kFieldGenre, "GENRE", ETagKind::List},
     {kFieldTrackNumber, "TRACKNUMBER", ETagKind::Number},
     {kFieldDiscNumber, "DISCNUMBER", ETagKind::Number},
-    {kFieldDate, "DATE"},
+    {kFieldDate, "DATE", ETagKind::Date},
     {kFieldComment, "COMMENT", ETagKind::Text, "DESCRIPTION", ETagFamily::Xiph},
     {kFieldComposer, "COMPOSER", ETagKind::List},
     {kFieldLyricist, "LYRICIST", ETagKind::List},
     {kFieldConductor, "CONDUCTOR", ETagKind::List},
     {kFieldLyrics, "LYRICS"},
-    {kFieldBPM, "BPM"},
+    {kFieldBPM, "BPM", ETagKind::Number},
     // TagLib names ID3v2's GRP1 "GROUPING" and its TIT1, where older taggers put the grouping,
     // "WORK".
     {kFieldGrouping, "GROUPING", ETagKind::Text, "WORK", ETagFamily::Id3v2},
@@ -94,7 +89,7 @@ const STagField kTagFields[] = {
     {kFieldOriginalTitle, "ORIGINALTITLE"},
     {kFieldReplayGain, "REPLAYGAIN_TRACK_GAIN", ETagKind::Gain},
     {kFieldAlbumGain, "REPLAYGAIN_ALBUM_GAIN", ETagKind::Gain},
-    {kFieldPeakLevel, "REPLAYGAIN_TRACK_PEAK"},
+    {kFieldPeakLevel, "REPLAYGAIN_TRACK_PEAK", ETagKind::Decimal},
     {kFieldTempo, "TEMPO"},
     {kFieldMood, "MOOD"},
     {kFieldSituation, "SITUATION"},
@@ -106,9 +101,6 @@ const STagField kTagFields[] = {
     {kFieldCustom3, "CUSTOM 3", ETagKind::Text, "COMMENT:CUSTOM 3"},
 };
 
-// Several values of one tag are shown as one text.
-constexpr char16_t kValueSeparator[] = u"; ";
-
 // MP4 keeps the keys that it has no atom of its own for as iTunes' free-form items.
 constexpr char kMp4FreeFormPrefix[] = "----:com.apple.iTunes:";
 
@@ -119,141 +111,6 @@ const STagField* FindTagField(std::u16string_view svField)
             return &field;
     }
     return nullptr;
-}
-
-TagLib::String ToTagString(std::u16string_view sv)
-{
-    return TagLib::String(ToStandardUtf8(sv), TagLib::String::UTF8);
-}
-
-// TagLib keeps its text as UTF-16 units in wide characters, so the units are copied as they
-// are, with no trip through UTF-8. As in our decoding, a lone surrogate becomes U+FFFD; a whole
-// code point (a build that keeps those) becomes its pair.
-void AppendTagText(std::u16string& str, const TagLib::String& text)
-{
-    str.reserve(str.size() + text.size());
-    const wchar_t* pchText = text.toCWString();
-    const size_t nLength = text.size();
-    for (size_t i = 0; i < nLength; ++i) {
-        const auto nCode = static_cast<uint32_t>(pchText[i]);
-        const bool bHigh = nCode >= 0xD800 && nCode < 0xDC00;
-        const bool bLow = nCode >= 0xDC00 && nCode < 0xE000;
-        if (bHigh && i + 1 < nLength && pchText[i + 1] >= 0xDC00 && pchText[i + 1] < 0xE000) {
-            str += static_cast<char16_t>(nCode);
-            str += static_cast<char16_t>(pchText[++i]);
-        } else if (bHigh || bLow || nCode > 0x10FFFF) {
-            str += u'\xFFFD';
-        } else if (nCode < 0x10000) {
-            str += static_cast<char16_t>(nCode);
-        } else {
-            str += static_cast<char16_t>(0xD800 + ((nCode - 0x10000) >> 10));
-            str += static_cast<char16_t>(0xDC00 + ((nCode - 0x10000) & 0x3FF));
-        }
-    }
-}
-
-std::u16string JoinValues(const TagLib::StringList& aValues)
-{
-    std::u16string str;
-    for (const TagLib::String& value : aValues) {
-        if (!str.empty())
-            str += kValueSeparator;
-        AppendTagText(str, value);
-    }
-    return str;
-}
-
-// "3/12" reads as "3"; the total is kept apart.
-std::u16string NumberPart(const std::u16string& str)
-{
-    CWString strNumber(std::u16string_view(str).substr(0, str.find(u'/')));
-    strNumber.Trim();
-    return std::u16string(strNumber.View());
-}
-
-// "-6.50 dB" reads as "-6.5", the number as the library writes it; a text that is no number
-// stays as it is.
-std::u16string GainPart(const std::u16string& str)
-{
-    CWString strGain(str);
-    strGain.Trim();
-    if (strGain.GetLength() >= 2 && strGain.Right(2).CompareNoCase(u"dB") == 0) {
-        strGain = strGain.Left(strGain.GetLength() - 2);
-        strGain.Trim();
-    }
-    int nEnd = 0;
-    const double dGain = TextToDouble(strGain, &nEnd);
-    if (strGain.IsEmpty() || nEnd != strGain.GetLength())
-        return std::u16string(strGain.View());
-    return std::u16string(DoubleToText(dGain).View());
-}
-
-// The field's text of a tag's values.
-std::u16string FieldTextOf(const STagField& field, const TagLib::StringList& aValues)
-{
-    std::u16string str = JoinValues(aValues);
-    if (field.m_eKind == ETagKind::Number)
-        return NumberPart(str);
-    if (field.m_eKind == ETagKind::Gain)
-        return GainPart(str);
-    return str;
-}
-
-// The "/total" of a number tag, with its slash; empty when there is none.
-TagLib::String TotalPart(const TagLib::StringList& aValues)
-{
-    if (aValues.isEmpty())
-        return TagLib::String();
-    const TagLib::String& str = aValues.front();
-    const int nSlash = str.find("/");
-    return nSlash < 0 ? TagLib::String() : str.substr(nSlash);
-}
-
-// A gain that is a number, with two decimals and the unit; any other text as it is.
-TagLib::String GainTagText(const std::u16string& strValue)
-{
-    CWString strTrimmed(strValue);
-    strTrimmed.Trim();
-    const std::string strNumber = ToStandardUtf8(strTrimmed.View());
-    double dGain = 0;
-    const auto [pEnd, error] = std::from_chars(strNumber.data(), strNumber.data() + strNumber.size(), dGain);
-    if (strNumber.empty() || error != std::errc() || pEnd != strNumber.data() + strNumber.size())
-        return ToTagString(strValue);
-    char szText[64];
-    const auto result = std::to_chars(szText, szText + sizeof(szText) - 3, dGain, std::chars_format::fixed, 2);
-    return TagLib::String(std::string(szText, result.ptr) + " dB", TagLib::String::UTF8);
-}
-
-// The tag values of a field's text; aOld are the values the tag has.
-TagLib::StringList TagValuesOf(const STagField& field, const std::u16string& strValue, const TagLib::StringList& aOld)
-{
-    TagLib::StringList aValues;
-    switch (field.m_eKind) {
-    case ETagKind::List: {
-        // Split as JoinValues joins.
-        const std::u16string_view svSeparator(kValueSeparator);
-        size_t nStart = 0;
-        for (size_t nFound; (nFound = strValue.find(svSeparator, nStart)) != std::u16string::npos;
-             nStart = nFound + svSeparator.size())
-            aValues.append(ToTagString(std::u16string_view(strValue).substr(nStart, nFound - nStart)));
-        aValues.append(ToTagString(std::u16string_view(strValue).substr(nStart)));
-        break;
-    }
-    case ETagKind::Number: {
-        TagLib::String str = ToTagString(strValue);
-        if (str.find("/") < 0)
-            str += TotalPart(aOld);
-        aValues.append(str);
-        break;
-    }
-    case ETagKind::Gain:
-        aValues.append(GainTagText(strValue));
-        break;
-    case ETagKind::Text:
-        aValues.append(ToTagString(strValue));
-        break;
-    }
-    return aValues;
 }
 
 // TagLib opens by the path's bytes; names on disk are UTF-8.
@@ -608,7 +465,7 @@ void AddTagValues(const TagLib::PropertyMap& map, ETagFamily eFamily, CTagValues
         const TagLib::StringList* pValues = apOwn[i] ? apOwn[i] : apAlias[i];
         if (!pValues)
             continue;
-        std::u16string strValue = FieldTextOf(kTagFields[i], *pValues);
+        std::u16string strValue = FieldTextOf(kTagFields[i].m_eKind, *pValues);
         if (!strValue.empty())
             values[kTagFields[i].m_pszField] = std::move(strValue);
     }
@@ -682,9 +539,9 @@ void ApplyChanges(const CTagValues& changes, ETagFamily eFamily, TagLib::Propert
         const char* pszKey = pszInUse ? pszInUse : pField->m_pszKey;
         const TagLib::StringList aOld = pszInUse ? map[pszKey] : TagLib::StringList();
         // A value the tag already has keeps its values and their form.
-        if (pszInUse && FieldTextOf(*pField, aOld) == strValue)
+        if (pszInUse && ReadsAs(pField->m_eKind, aOld, strValue))
             continue;
-        map.replace(pszKey, TagValuesOf(*pField, strValue, aOld));
+        map.replace(pszKey, TagValuesOf(pField->m_eKind, strValue, aOld));
         aWritten.push_back(pszKey);
     }
 }
@@ -699,6 +556,124 @@ int MpegTagsToSave(const TagLib::MPEG::File& file)
     if (file.hasAPETag())
         nTags |= TagLib::MPEG::File::APE;
     return nTags;
+}
+
+// An ID3v2.3 tag stays v2.3, unless it now holds a mood: TagLib has no v2.3 frame for the
+// mood's TMOO and would drop it.
+TagLib::ID3v2::Version Id3v2VersionToSave(TagLib::ID3v2::Tag* pTag)
+{
+    const bool bV3 = pTag && pTag->header()->majorVersion() == 3 && !pTag->frameListMap().contains("TMOO");
+    return bV3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
+}
+
+// Saves the file with the kinds and the version of tags it had; nMpegTags as MpegTagsToSave
+// found them before the change.
+bool SaveTagFile(TagLib::File& file, int nMpegTags)
+{
+    if (auto* pMpeg = dynamic_cast<TagLib::MPEG::File*>(&file))
+        return pMpeg->save(nMpegTags, TagLib::File::StripNone, Id3v2VersionToSave(pMpeg->ID3v2Tag()),
+                           TagLib::File::DoNotDuplicate);
+    if (auto* pWav = dynamic_cast<TagLib::RIFF::WAV::File*>(&file))
+        return pWav->save(TagLib::RIFF::WAV::File::AllTags, TagLib::File::StripNone,
+                          Id3v2VersionToSave(pWav->ID3v2Tag()));
+    if (auto* pAiff = dynamic_cast<TagLib::RIFF::AIFF::File*>(&file))
+        return pAiff->save(Id3v2VersionToSave(pAiff->tag()));
+    return file.save();
+}
+
+// The APE tag of a file whose tags are APE's (Monkey's Audio, WavPack, Musepack); null for
+// other files.
+TagLib::APE::Tag* ApeTagOf(TagLib::File* pFile)
+{
+    if (auto* pApe = dynamic_cast<TagLib::APE::File*>(pFile))
+        return pApe->APETag(true);
+    if (auto* pWavPack = dynamic_cast<TagLib::WavPack::File*>(pFile))
+        return pWavPack->APETag(true);
+    if (auto* pMpc = dynamic_cast<TagLib::MPC::File*>(pFile))
+        return pMpc->APETag(true);
+    return nullptr;
+}
+
+// The item an APE tag keeps a property key under, where TagLib names it otherwise.
+const char* ApeItemKey(const char* pszKey)
+{
+    static constexpr std::pair<std::string_view, const char*> kItemKeys[] = {
+        {"TRACKNUMBER", "TRACK"}, {"DISCNUMBER", "DISC"}, {"DATE", "YEAR"}, {"ALBUMARTIST", "ALBUM ARTIST"}};
+    for (const auto& [svKey, pszItem] : kItemKeys) {
+        if (svKey == pszKey)
+            return pszItem;
+    }
+    return pszKey;
+}
+
+// The text items of the tag that hold the property key, by their keys in the tag's map.
+std::vector<TagLib::String> ApeItemsOf(const TagLib::APE::Tag& tag, const char* pszKey)
+{
+    std::vector<TagLib::String> aKeys;
+    for (const auto& [key, item] : tag.itemListMap()) {
+        const TagLib::String upper = key.upper();
+        if (item.type() == TagLib::APE::Item::Text && (IsTagKey(upper, pszKey) || IsTagKey(upper, ApeItemKey(pszKey))))
+            aKeys.push_back(key);
+    }
+    return aKeys;
+}
+
+// Whether the item is a YEAR that holds a year alone beside a DATE item: it keeps the year.
+bool IsYearBesideDate(const STagField& field, const TagLib::String& key, const TagLib::StringList& aOld, size_t nItems)
+{
+    if (field.m_eKind != ETagKind::Date || nItems < 2 || !IsTagKey(key.upper(), "YEAR"))
+        return false;
+    const std::u16string strOld = FieldTextOf(ETagKind::Date, aOld);
+    return YearOfDateText(strOld) == strOld;
+}
+
+// Writes one field into each item that holds it, every item in its own form.
+bool SetApeItems(TagLib::APE::Tag& tag, const STagField& field, const std::vector<TagLib::String>& aKeys,
+                 const std::u16string& strValue)
+{
+    bool bChanged = false;
+    for (const TagLib::String& key : aKeys) {
+        const auto it = tag.itemListMap().find(key);
+        const TagLib::StringList aOld = it != tag.itemListMap().end() ? it->second.values() : TagLib::StringList();
+        const TagLib::String name = it != tag.itemListMap().end() ? it->second.key() : key;
+        const bool bYear = IsYearBesideDate(field, key, aOld, aKeys.size());
+        const std::u16string strItemValue = bYear ? YearOfDateText(strValue) : strValue;
+        if (it != tag.itemListMap().end() && ReadsAs(field.m_eKind, aOld, strItemValue))
+            continue;
+        tag.setItem(name, TagLib::APE::Item(name, TagValuesOf(field.m_eKind, strItemValue, aOld)));
+        bChanged = true;
+    }
+    return bChanged;
+}
+
+// Writes the changes into an APE tag item by item: TagLib's property map would move a date to
+// a YEAR item and drop the DATE item beside it. True when the tag changed.
+bool ApplyApeChanges(const CTagValues& changes, TagLib::APE::Tag& tag)
+{
+    bool bChanged = false;
+    for (const auto& [strName, strValue] : changes) {
+        const STagField* pField = FindTagField(strName);
+        if (!pField)
+            continue;
+        const char* pszAlias = AliasIn(*pField, ETagFamily::Any);
+        const std::vector<TagLib::String> aOwn = ApeItemsOf(tag, pField->m_pszKey);
+        const std::vector<TagLib::String> aAlias = pszAlias ? ApeItemsOf(tag, pszAlias) : std::vector<TagLib::String>();
+        if (strValue.empty()) {
+            // Removed wherever it is, so that no other copy shows through.
+            for (const std::vector<TagLib::String>* paKeys : {&aOwn, &aAlias}) {
+                for (const TagLib::String& key : *paKeys)
+                    tag.removeItem(key);
+            }
+            bChanged = bChanged || !aOwn.empty() || !aAlias.empty();
+            continue;
+        }
+        // A value that was read from an alias goes back there.
+        std::vector<TagLib::String> aKeys = aOwn.empty() ? aAlias : aOwn;
+        if (aKeys.empty())
+            aKeys.emplace_back(ApeItemKey(pField->m_pszKey));
+        bChanged = SetApeItems(tag, *pField, aKeys, strValue) || bChanged;
+    }
+    return bChanged;
 }
 
 struct SPictureCandidate {
@@ -897,8 +872,7 @@ bool WriteEmbeddedPicture(const CWString& strPath, const std::string& strData)
     const int nMpegTags = pMpeg ? MpegTagsToSave(*pMpeg) : 0;
     if (!ReplacePictures(pFile, strData))
         return false;
-    return pMpeg ? pMpeg->save(nMpegTags, TagLib::File::StripNone, TagLib::ID3v2::v4, TagLib::File::DoNotDuplicate)
-                 : pFile->save();
+    return SaveTagFile(*pFile, nMpegTags);
 }
 
 bool OpenTagSource(const CWString& strPath, STagSource& source, struct stat& st)
@@ -938,11 +912,16 @@ bool WriteTagValues(const CWString& strPath, const CTagValues& changes)
     if (ref.isNull())
         return false;
     TagLib::File& file = *ref.file();
+    if (TagLib::APE::Tag* pApe = ApeTagOf(&file)) {
+        // The same values again leave the file untouched.
+        if (!ApplyApeChanges(changes, *pApe))
+            return true;
+        return !file.readOnly() && file.save();
+    }
     const TagLib::PropertyMap original = TagPropertiesOf(&file);
     TagLib::PropertyMap map = original;
     std::vector<const char*> aWritten;
     ApplyChanges(changes, TagFamilyOf(&file), map, aWritten);
-    // The same values again leave the file untouched.
     if (map == original)
         return true;
     if (file.readOnly())
@@ -953,10 +932,7 @@ bool WriteTagValues(const CWString& strPath, const CTagValues& changes)
     SyncMp4FreeForms(&file, map, refused);
     const bool bAllTaken = std::none_of(aWritten.begin(), aWritten.end(),
                                         [&](const char* pszKey) { return refused.contains(pszKey); });
-    const bool bSaved = pMpeg ? pMpeg->save(nMpegTags, TagLib::File::StripNone, TagLib::ID3v2::v4,
-                                            TagLib::File::DoNotDuplicate)
-                              : file.save();
-    return bSaved && bAllTaken;
+    return SaveTagFile(file, nMpegTags) && bAllTaken;
 }
 
 bool ReadEmbeddedPicture(const CWString& strPath, SEmbeddedPicture& picture)

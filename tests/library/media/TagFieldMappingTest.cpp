@@ -4,8 +4,6 @@
 // reading gives. Also the keys read in place of a field's own, and the stream facts of files
 // that TagLib cannot open.
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -17,14 +15,12 @@
 #include "core/DateTime.h"
 #include "core/NumberText.h"
 #include "library/fields/FieldArray.h"
+#include "library/media/TaggedFileTest.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFileMap.h"
 #include "library/support/LibraryTest.h"
-#include "platform/base/ThreadId.h"
-#include "platform/window/Message.h"
 #include "support/AudioFixtures.h"
 #include "support/GeneratedTags.h"
-#include "system/folders/ProcessInfo.h"
 #include "system/tools/AnalyzerHelper.h"
 
 namespace {
@@ -59,35 +55,8 @@ std::string ReadMappedBytes(const fs::path& path)
 }
 
 // One generated file per format, shared by the suite; the tests copy them.
-class TagFieldMappingTest : public CLibraryTest {
+class TagFieldMappingTest : public CTaggedFileTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_folder = fs::temp_directory_path() / ("halvora-tagmapping-" + std::to_string(::getpid()));
-        fs::create_directories(s_folder);
-    }
-    static void TearDownTestSuite()
-    {
-        std::error_code error;
-        fs::remove_all(s_folder, error);
-    }
-
-    void SetUp() override
-    {
-        CLibraryTest::SetUp();
-        m_nOldMainThread = CProcessInfo::Instance().GetMainThreadId();
-        CProcessInfo::Instance().SetMainThreadId(GetCurrentThreadId());
-    }
-    void TearDown() override
-    {
-        FileMap().StopTagSaveHelper();
-        CProcessInfo::Instance().SetMainThreadId(m_nOldMainThread);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
-        CLibraryTest::TearDown();
-    }
-
     // A fresh copy of the format's generated file, untagged; empty with the reason when it cannot
     // be made.
     static fs::path CopyOf(const SAudioFormat& format, const std::string& strName, std::string& strWhyNot)
@@ -106,9 +75,6 @@ protected:
                       fs::copy_options::overwrite_existing);
         return path;
     }
-
-    static inline fs::path s_folder;
-    DWORD m_nOldMainThread = 0;
 };
 
 TEST_F(TagFieldMappingTest, EveryFieldComesInOnAddFileAndGoesOutThroughTheTagSaveQueue)
