@@ -13,6 +13,7 @@
 #include "platform/window/sdl/SdlBackend.h"
 #include "platform/window/sdl/SdlHandles.h"
 #include "platform/window/sdl/SdlKeys.h"
+#include "platform/window/sdl/SdlWindowKind.h"
 #include "platform/window/WindowManager.h"
 #include "WindowTestSupport.h"
 
@@ -391,6 +392,43 @@ TEST(SdlKeysTest, SdlKeysBecomeVirtualKeys)
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
         EXPECT_EQ(VirtualKeyForSdl(c.nScancode, c.nKeycode), c.nExpected);
+    }
+}
+
+// Menus, drop-downs and tooltips are popup menus and tooltips to the desktop, so that no window
+// manager stacks them as ordinary windows below their owner; other windows stay managed.
+TEST(SdlWindowKindTest, WindowsAreShownAsTheKindTheyAre)
+{
+    struct SCase {
+        DWORD dwStyle;
+        DWORD dwExStyle;
+        const char16_t* pszClass;
+        bool bFramed;
+        uint32_t nExpected;
+        const char* szWhy;
+    };
+    constexpr uint32_t kPopup = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
+    const SCase kCases[] = {
+        {WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOPMOST | WS_EX_TOOLWINDOW, u"Vantrel Menu", false,
+         kPopup | SDL_WINDOW_POPUP_MENU, "a menu"},
+        {WS_POPUP | WS_BORDER | WS_VSCROLL, WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, u"ComboLBox", false,
+         kPopup | SDL_WINDOW_POPUP_MENU, "a combo box's drop-down list"},
+        {WS_POPUP, WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, u"Vantrel ToolTip Class", false, kPopup | SDL_WINDOW_TOOLTIP,
+         "the kit's tooltip"},
+        {WS_POPUP, WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, u"Tooltips_Class32", false,
+         kPopup | SDL_WINDOW_TOOLTIP, "the tooltip control, its class in any case"},
+        {WS_POPUP | WS_THICKFRAME, 0, u"Skinned Frame", false, SDL_WINDOW_BORDERLESS,
+         "a window that draws its own frame stays managed"},
+        {WS_POPUP, WS_EX_TOPMOST, u"Banner", false, SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP,
+         "a borderless window in the taskbar stays managed"},
+        {WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_TOOLWINDOW, u"Dialog", true,
+         SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_UTILITY, "a framed tool window"},
+        {WS_OVERLAPPEDWINDOW, 0, u"Frame", true, SDL_WINDOW_RESIZABLE, "a sizable frame"},
+        {WS_POPUP | WS_CAPTION, WS_EX_TOPMOST, u"Dialog", true, SDL_WINDOW_ALWAYS_ON_TOP, "a framed topmost window"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        EXPECT_EQ(SdlWindowFlags(c.dwStyle, c.dwExStyle, c.pszClass, c.bFramed), c.nExpected);
     }
 }
 
