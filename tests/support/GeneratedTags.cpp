@@ -64,3 +64,17 @@ std::vector<std::string> ReadTagLibValues(const std::filesystem::path& path, con
         aValues.push_back(str.to8Bit(true));
     return aValues;
 }
+
+std::map<std::string, std::vector<std::string>> ReadTagLibProperties(const std::filesystem::path& path)
+{
+    std::map<std::string, std::vector<std::string>> mapProperties;
+    const TagLib::FileRef ref(path.c_str());
+    if (ref.isNull())
+        return mapProperties;
+    for (const auto& [key, aList] : ref.file()->properties()) {
+        std::vector<std::string>& aValues = mapProperties[key.to8Bit(true)];
+        for (const TagLib::String& str : aList)
+            aValues.push_back(str.to8Bit(true));
+    }
+    return mapProperties;
+}

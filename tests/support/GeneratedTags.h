@@ -4,6 +4,7 @@
 // the mapping of tags to fields both ways. For targets that link hv_test_tags.
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,3 +66,7 @@ bool WriteEveryTagFieldCase(const std::filesystem::path& path);
 
 // The values of the key as TagLib reads them, free-form MP4 items by their key; empty for none.
 std::vector<std::string> ReadTagLibValues(const std::filesystem::path& path, const std::string& strKey);
+
+// Every key of the file's tags with its values as TagLib reads them; empty when it cannot read
+// the file.
+std::map<std::string, std::vector<std::string>> ReadTagLibProperties(const std::filesystem::path& path);

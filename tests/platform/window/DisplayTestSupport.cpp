@@ -49,25 +49,26 @@ bool CXvfbServer::IsInstalled()
     return ::access(kXvfbPath, X_OK) == 0;
 }
 
-std::unique_ptr<CXvfbServer> CXvfbServer::StartForSuite(std::string& strWhy)
+std::unique_ptr<CXvfbServer> CXvfbServer::StartForSuite(std::string& strWhy, int nWidth, int nHeight)
 {
     if (!IsInstalled())
         return nullptr;
     auto spServer = std::make_unique<CXvfbServer>();
-    if (!spServer->Start(strWhy))
+    if (!spServer->Start(strWhy, nWidth, nHeight))
         return nullptr;
     return spServer;
 }
 
-bool CXvfbServer::Start(std::string& strWhy)
+bool CXvfbServer::Start(std::string& strWhy, int nWidth, int nHeight)
 {
+    const std::string strScreen = std::to_string(nWidth) + 'x' + std::to_string(nHeight) + "x24";
     for (int nDisplay = 99; nDisplay <= 120; ++nDisplay) {
         if (IsDisplayTaken(nDisplay))
             continue;
         const std::string strName = ":" + std::to_string(nDisplay);
         // Without -noreset the server resets when its last client goes, and a test that connects
         // in that moment finds no display.
-        const char* apszArgs[] = {kXvfbPath,   strName.c_str(), "-screen",  "0",    "1024x768x24",
+        const char* apszArgs[] = {kXvfbPath,   strName.c_str(), "-screen",  "0",    strScreen.c_str(),
                                   "-nolisten", "tcp",           "-noreset", nullptr};
         pid_t nPid = -1;
         if (posix_spawn(&nPid, kXvfbPath, nullptr, nullptr, const_cast<char**>(apszArgs), environ) != 0) {

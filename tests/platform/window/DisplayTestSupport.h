@@ -19,10 +19,10 @@ public:
     static bool IsInstalled();
     // A started server for a test suite; null when Xvfb is missing (strWhy stays empty) or
     // does not start (strWhy says why).
-    static std::unique_ptr<CXvfbServer> StartForSuite(std::string& strWhy);
-    // Starts Xvfb (1024x768, 24 bits, no TCP) on the first free display of :99..:120 and
-    // points DISPLAY at it; false with the reason.
-    bool Start(std::string& strWhy);
+    static std::unique_ptr<CXvfbServer> StartForSuite(std::string& strWhy, int nWidth = 1024, int nHeight = 768);
+    // Starts Xvfb (a screen of that size, 24 bits, no TCP) on the first free display of
+    // :99..:120 and points DISPLAY at it; false with the reason.
+    bool Start(std::string& strWhy, int nWidth = 1024, int nHeight = 768);
     // Kills the server and puts DISPLAY back.
     void Stop();
 
