@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -129,6 +130,50 @@ bool ReadScreenPixel(int x, int y, uint32_t& nRgb)
     }
     XCloseDisplay(pDisplay);
     return pImage != nullptr;
+}
+
+bool ReadX11WindowKind(const RECT& rcScreen, SX11WindowKind& kind)
+{
+    Display* pDisplay = XOpenDisplay(nullptr);
+    if (!pDisplay)
+        return false;
+    Window nRoot = 0, nParent = 0;
+    Window* pChildren = nullptr;
+    unsigned int nCount = 0;
+    kind = SX11WindowKind{};
+    if (XQueryTree(pDisplay, DefaultRootWindow(pDisplay), &nRoot, &nParent, &pChildren, &nCount)) {
+        for (unsigned int i = 0; i < nCount && !kind.nWindow; ++i) {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(pDisplay, pChildren[i], &attributes) && attributes.map_state == IsViewable &&
+                attributes.x == rcScreen.left && attributes.y == rcScreen.top &&
+                attributes.width == rcScreen.right - rcScreen.left &&
+                attributes.height == rcScreen.bottom - rcScreen.top) {
+                kind.nWindow = pChildren[i];
+                kind.bOverrideRedirect = attributes.override_redirect;
+            }
+        }
+        XFree(pChildren);
+    }
+    if (kind.nWindow) {
+        Window nTransientFor = 0;
+        if (XGetTransientForHint(pDisplay, kind.nWindow, &nTransientFor))
+            kind.nTransientFor = nTransientFor;
+        Atom nType = 0;
+        int nFormat = 0;
+        unsigned long nItems = 0, nAfter = 0;
+        unsigned char* pData = nullptr;
+        if (XGetWindowProperty(pDisplay, kind.nWindow, XInternAtom(pDisplay, "_NET_WM_WINDOW_TYPE", False), 0, 1, False,
+                               XA_ATOM, &nType, &nFormat, &nItems, &nAfter, &pData) == Success &&
+            pData && nItems == 1) {
+            char* pszName = XGetAtomName(pDisplay, *reinterpret_cast<Atom*>(pData));
+            kind.strType = pszName ? pszName : "";
+            XFree(pszName);
+        }
+        if (pData)
+            XFree(pData);
+    }
+    XCloseDisplay(pDisplay);
+    return kind.nWindow != 0;
 }
 
 bool SendEventToAMissingWindow()

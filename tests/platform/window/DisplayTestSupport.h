@@ -34,6 +34,17 @@ private:
 
 // The 0xRRGGBB colour of a screen pixel as the X server shows it; false when it cannot be read.
 bool ReadScreenPixel(int x, int y, uint32_t& nRgb);
+// How the X server holds the window that shows a screen rectangle (the mapped child of the root
+// with that place and size): unmanaged (override-redirect), its window type's atom name
+// ("_NET_WM_WINDOW_TYPE_POPUP_MENU") and the window it is transient for (0 for none).
+struct SX11WindowKind {
+    unsigned long nWindow = 0;
+    bool bOverrideRedirect = false;
+    std::string strType;
+    unsigned long nTransientFor = 0;
+};
+// False when no such window is mapped.
+bool ReadX11WindowKind(const RECT& rcScreen, SX11WindowKind& kind);
 // Sends an event to a window the X server does not have and waits for the server's answer, a
 // protocol error; true when the process is still there to say so.
 bool SendEventToAMissingWindow();

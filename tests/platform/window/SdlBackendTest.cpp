@@ -175,6 +175,29 @@ TEST_F(SdlBackendThreadTest, ShowsBorderlessAndFramedWindowsWithTheCompositorsPi
     }
 }
 
+// A menu is no ordinary window to the desktop: unmanaged, a popup menu, transient for its owner,
+// so that no window manager stacks it below the owner.
+TEST_F(SdlBackendThreadTest, AMenuIsShownAsAPopupMenuTransientForItsOwner)
+{
+    const HWND hOwner = MakePaintedWindow(WS_POPUP, 40, 50, 300, 200);
+    const HWND hMenu = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kPaintClass, u"", WS_POPUP | WS_VISIBLE, 60,
+                                       70, 120, 80, hOwner, nullptr, nullptr, nullptr);
+    ASSERT_NE(hMenu, nullptr);
+    m_ahWindows.insert(m_ahWindows.begin(), hMenu);
+    UpdateWindow(hMenu);
+    ExpectShownAsComposited(hMenu);
+
+    SX11WindowKind owner, menu;
+    ASSERT_TRUE(PumpMessagesUntil([&] {
+        return ReadX11WindowKind(RECT{40, 50, 340, 250}, owner) && ReadX11WindowKind(RECT{60, 70, 180, 150}, menu);
+    }));
+    EXPECT_FALSE(owner.bOverrideRedirect);
+    EXPECT_EQ(owner.strType, "_NET_WM_WINDOW_TYPE_NORMAL");
+    EXPECT_TRUE(menu.bOverrideRedirect);
+    EXPECT_EQ(menu.strType, "_NET_WM_WINDOW_TYPE_POPUP_MENU");
+    EXPECT_EQ(menu.nTransientFor, owner.nWindow);
+}
+
 TEST_F(SdlBackendThreadTest, MovingAWindowMovesItsPixelsOnTheDisplay)
 {
     const HWND hPopup = MakePaintedWindow(WS_POPUP, 50, 60, 200, 100);
