@@ -42,6 +42,18 @@ protected:
         return POINT{MainWindow().left + title.x, MainWindow().top + kMenuBarY};
     }
 
+    // Tools > Options...; the dialog's client area on the screen.
+    bool OpenOptionsDialog(RECT& rcDialog)
+    {
+        const POINT ptTools = TitlePoint(kMenuTitles[4]);
+        Desktop().Click(ptTools.x, ptTools.y);
+        SettledScreen();
+        Desktop().Click(MainWindow().left + kOptionsItem.x, MainWindow().top + kOptionsItem.y);
+        return WaitForScreen("options",
+                             [&](const SScreenImage&) { return Desktop().FindWindow("Options", rcDialog); }) &&
+               !SettledScreen().IsEmpty();
+    }
+
     // Each title clicked shows its menu below the bar; Escape takes it away again.
     void ExpectEveryMenuBarMenuShown(const std::string& strCase)
     {
@@ -118,15 +130,8 @@ TEST_F(DesktopMenusTest, ARightClickMenuInTheTreeShowsAtThePointer)
 TEST_F(DesktopMenusTest, AChoiceDropsDownInTheOptionsDialog)
 {
     ASSERT_TRUE(StartOnDesktop());
-    const POINT ptTools = TitlePoint(kMenuTitles[4]);
-    Desktop().Click(ptTools.x, ptTools.y);
-    const POINT ptOptions{MainWindow().left + kOptionsItem.x, MainWindow().top + kOptionsItem.y};
-    SettledScreen();
-    Desktop().Click(ptOptions.x, ptOptions.y);
     RECT rcDialog{};
-    ASSERT_TRUE(WaitForScreen("options", [&](const SScreenImage&) {
-        return Desktop().FindWindow("Options", rcDialog);
-    })) << "Tools > Options... showed no dialog";
+    ASSERT_TRUE(OpenOptionsDialog(rcDialog)) << "Tools > Options... showed no dialog";
     Desktop().Click(rcDialog.left + kGeneralPage.x, rcDialog.top + kGeneralPage.y);
     const POINT ptChoice{rcDialog.left + kJumpOnPlayChoice.x, rcDialog.top + kJumpOnPlayChoice.y};
     Desktop().MovePointer(ptChoice.x, ptChoice.y);
@@ -152,6 +157,31 @@ TEST_F(DesktopMenusTest, ATooltipShowsOverTheSearchButton)
     EXPECT_TRUE(WaitForScreen("tooltip", [&](const SScreenImage& now) {
         return ShowsPopup(before, now, rcBelow, kTooltipSize);
     })) << "no tooltip under the search button";
+}
+
+// A dialog belongs to the main window: a click on the main window, which fills the screen, leaves
+// the dialog above it.
+TEST_F(DesktopMenusTest, TheOptionsDialogStaysAboveTheMainWindowClickedBesideIt)
+{
+    ASSERT_TRUE(StartOnDesktop());
+    RECT rcDialog{};
+    ASSERT_TRUE(OpenOptionsDialog(rcDialog)) << "Tools > Options... showed no dialog";
+    const SScreenImage before = SettledScreen();
+    const POINT ptBeside = PointIn("Main Frame - Action Window", POINT{90, 380});
+    ASSERT_LT(ptBeside.x, rcDialog.left);
+    Desktop().Click(ptBeside.x, ptBeside.y);
+    // The dialog's buttons, which its focus does not change.
+    const RECT rcButtons{rcDialog.left, rcDialog.bottom - 48, rcDialog.right, rcDialog.bottom};
+    SScreenChange change;
+    WaitForScreen(
+        "options-beside",
+        [&](const SScreenImage& now) {
+            change = FindScreenChange(before, now, rcButtons);
+            return !change.IsEmpty();
+        },
+        std::chrono::seconds(2));
+    EXPECT_TRUE(change.IsEmpty()) << "the dialog's buttons went from the screen: " << change.nPixels
+                                  << " pixels changed";
 }
 
 } // namespace
