@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -49,25 +50,26 @@ bool CXvfbServer::IsInstalled()
     return ::access(kXvfbPath, X_OK) == 0;
 }
 
-std::unique_ptr<CXvfbServer> CXvfbServer::StartForSuite(std::string& strWhy)
+std::unique_ptr<CXvfbServer> CXvfbServer::StartForSuite(std::string& strWhy, int nWidth, int nHeight)
 {
     if (!IsInstalled())
         return nullptr;
     auto spServer = std::make_unique<CXvfbServer>();
-    if (!spServer->Start(strWhy))
+    if (!spServer->Start(strWhy, nWidth, nHeight))
         return nullptr;
     return spServer;
 }
 
-bool CXvfbServer::Start(std::string& strWhy)
+bool CXvfbServer::Start(std::string& strWhy, int nWidth, int nHeight)
 {
+    const std::string strScreen = std::to_string(nWidth) + 'x' + std::to_string(nHeight) + "x24";
     for (int nDisplay = 99; nDisplay <= 120; ++nDisplay) {
         if (IsDisplayTaken(nDisplay))
             continue;
         const std::string strName = ":" + std::to_string(nDisplay);
         // Without -noreset the server resets when its last client goes, and a test that connects
         // in that moment finds no display.
-        const char* apszArgs[] = {kXvfbPath,   strName.c_str(), "-screen",  "0",    "1024x768x24",
+        const char* apszArgs[] = {kXvfbPath,   strName.c_str(), "-screen",  "0",    strScreen.c_str(),
                                   "-nolisten", "tcp",           "-noreset", nullptr};
         pid_t nPid = -1;
         if (posix_spawn(&nPid, kXvfbPath, nullptr, nullptr, const_cast<char**>(apszArgs), environ) != 0) {
@@ -128,6 +130,50 @@ bool ReadScreenPixel(int x, int y, uint32_t& nRgb)
     }
     XCloseDisplay(pDisplay);
     return pImage != nullptr;
+}
+
+bool ReadX11WindowKind(const RECT& rcScreen, SX11WindowKind& kind)
+{
+    Display* pDisplay = XOpenDisplay(nullptr);
+    if (!pDisplay)
+        return false;
+    Window nRoot = 0, nParent = 0;
+    Window* pChildren = nullptr;
+    unsigned int nCount = 0;
+    kind = SX11WindowKind{};
+    if (XQueryTree(pDisplay, DefaultRootWindow(pDisplay), &nRoot, &nParent, &pChildren, &nCount)) {
+        for (unsigned int i = 0; i < nCount && !kind.nWindow; ++i) {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(pDisplay, pChildren[i], &attributes) && attributes.map_state == IsViewable &&
+                attributes.x == rcScreen.left && attributes.y == rcScreen.top &&
+                attributes.width == rcScreen.right - rcScreen.left &&
+                attributes.height == rcScreen.bottom - rcScreen.top) {
+                kind.nWindow = pChildren[i];
+                kind.bOverrideRedirect = attributes.override_redirect;
+            }
+        }
+        XFree(pChildren);
+    }
+    if (kind.nWindow) {
+        Window nTransientFor = 0;
+        if (XGetTransientForHint(pDisplay, kind.nWindow, &nTransientFor))
+            kind.nTransientFor = nTransientFor;
+        Atom nType = 0;
+        int nFormat = 0;
+        unsigned long nItems = 0, nAfter = 0;
+        unsigned char* pData = nullptr;
+        if (XGetWindowProperty(pDisplay, kind.nWindow, XInternAtom(pDisplay, "_NET_WM_WINDOW_TYPE", False), 0, 1, False,
+                               XA_ATOM, &nType, &nFormat, &nItems, &nAfter, &pData) == Success &&
+            pData && nItems == 1) {
+            char* pszName = XGetAtomName(pDisplay, *reinterpret_cast<Atom*>(pData));
+            kind.strType = pszName ? pszName : "";
+            XFree(pszName);
+        }
+        if (pData)
+            XFree(pData);
+    }
+    XCloseDisplay(pDisplay);
+    return kind.nWindow != 0;
 }
 
 bool SendEventToAMissingWindow()

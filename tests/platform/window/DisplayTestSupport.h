@@ -19,10 +19,10 @@ public:
     static bool IsInstalled();
     // A started server for a test suite; null when Xvfb is missing (strWhy stays empty) or
     // does not start (strWhy says why).
-    static std::unique_ptr<CXvfbServer> StartForSuite(std::string& strWhy);
-    // Starts Xvfb (1024x768, 24 bits, no TCP) on the first free display of :99..:120 and
-    // points DISPLAY at it; false with the reason.
-    bool Start(std::string& strWhy);
+    static std::unique_ptr<CXvfbServer> StartForSuite(std::string& strWhy, int nWidth = 1024, int nHeight = 768);
+    // Starts Xvfb (a screen of that size, 24 bits, no TCP) on the first free display of
+    // :99..:120 and points DISPLAY at it; false with the reason.
+    bool Start(std::string& strWhy, int nWidth = 1024, int nHeight = 768);
     // Kills the server and puts DISPLAY back.
     void Stop();
 
@@ -34,6 +34,17 @@ private:
 
 // The 0xRRGGBB colour of a screen pixel as the X server shows it; false when it cannot be read.
 bool ReadScreenPixel(int x, int y, uint32_t& nRgb);
+// How the X server holds the window that shows a screen rectangle (the mapped child of the root
+// with that place and size): unmanaged (override-redirect), its window type's atom name
+// ("_NET_WM_WINDOW_TYPE_POPUP_MENU") and the window it is transient for (0 for none).
+struct SX11WindowKind {
+    unsigned long nWindow = 0;
+    bool bOverrideRedirect = false;
+    std::string strType;
+    unsigned long nTransientFor = 0;
+};
+// False when no such window is mapped.
+bool ReadX11WindowKind(const RECT& rcScreen, SX11WindowKind& kind);
 // Sends an event to a window the X server does not have and waits for the server's answer, a
 // protocol error; true when the process is still there to say so.
 bool SendEventToAMissingWindow();

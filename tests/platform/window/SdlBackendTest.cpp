@@ -13,6 +13,7 @@
 #include "platform/window/sdl/SdlBackend.h"
 #include "platform/window/sdl/SdlHandles.h"
 #include "platform/window/sdl/SdlKeys.h"
+#include "platform/window/sdl/SdlWindowKind.h"
 #include "platform/window/WindowManager.h"
 #include "WindowTestSupport.h"
 
@@ -172,6 +173,29 @@ TEST_F(SdlBackendThreadTest, ShowsBorderlessAndFramedWindowsWithTheCompositorsPi
         SCOPED_TRACE("framed by the desktop: the client area at its place");
         ExpectShownAsComposited(hFramed);
     }
+}
+
+// A menu is no ordinary window to the desktop: unmanaged, a popup menu, transient for its owner,
+// so that no window manager stacks it below the owner.
+TEST_F(SdlBackendThreadTest, AMenuIsShownAsAPopupMenuTransientForItsOwner)
+{
+    const HWND hOwner = MakePaintedWindow(WS_POPUP, 40, 50, 300, 200);
+    const HWND hMenu = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kPaintClass, u"", WS_POPUP | WS_VISIBLE, 60,
+                                       70, 120, 80, hOwner, nullptr, nullptr, nullptr);
+    ASSERT_NE(hMenu, nullptr);
+    m_ahWindows.insert(m_ahWindows.begin(), hMenu);
+    UpdateWindow(hMenu);
+    ExpectShownAsComposited(hMenu);
+
+    SX11WindowKind owner, menu;
+    ASSERT_TRUE(PumpMessagesUntil([&] {
+        return ReadX11WindowKind(RECT{40, 50, 340, 250}, owner) && ReadX11WindowKind(RECT{60, 70, 180, 150}, menu);
+    }));
+    EXPECT_FALSE(owner.bOverrideRedirect);
+    EXPECT_EQ(owner.strType, "_NET_WM_WINDOW_TYPE_NORMAL");
+    EXPECT_TRUE(menu.bOverrideRedirect);
+    EXPECT_EQ(menu.strType, "_NET_WM_WINDOW_TYPE_POPUP_MENU");
+    EXPECT_EQ(menu.nTransientFor, owner.nWindow);
 }
 
 TEST_F(SdlBackendThreadTest, MovingAWindowMovesItsPixelsOnTheDisplay)
@@ -391,6 +415,43 @@ TEST(SdlKeysTest, SdlKeysBecomeVirtualKeys)
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.szWhy);
         EXPECT_EQ(VirtualKeyForSdl(c.nScancode, c.nKeycode), c.nExpected);
+    }
+}
+
+// Menus, drop-downs and tooltips are popup menus and tooltips to the desktop, so that no window
+// manager stacks them as ordinary windows below their owner; other windows stay managed.
+TEST(SdlWindowKindTest, WindowsAreShownAsTheKindTheyAre)
+{
+    struct SCase {
+        DWORD dwStyle;
+        DWORD dwExStyle;
+        const char16_t* pszClass;
+        bool bFramed;
+        uint32_t nExpected;
+        const char* szWhy;
+    };
+    constexpr uint32_t kPopup = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
+    const SCase kCases[] = {
+        {WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOPMOST | WS_EX_TOOLWINDOW, u"Vantrel Menu", false,
+         kPopup | SDL_WINDOW_POPUP_MENU, "a menu"},
+        {WS_POPUP | WS_BORDER | WS_VSCROLL, WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, u"ComboLBox", false,
+         kPopup | SDL_WINDOW_POPUP_MENU, "a combo box's drop-down list"},
+        {WS_POPUP, WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, u"Vantrel ToolTip Class", false, kPopup | SDL_WINDOW_TOOLTIP,
+         "the kit's tooltip"},
+        {WS_POPUP, WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, u"Tooltips_Class32", false,
+         kPopup | SDL_WINDOW_TOOLTIP, "the tooltip control, its class in any case"},
+        {WS_POPUP | WS_THICKFRAME, 0, u"Skinned Frame", false, SDL_WINDOW_BORDERLESS,
+         "a window that draws its own frame stays managed"},
+        {WS_POPUP, WS_EX_TOPMOST, u"Banner", false, SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP,
+         "a borderless window in the taskbar stays managed"},
+        {WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_TOOLWINDOW, u"Dialog", true,
+         SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_UTILITY, "a framed tool window"},
+        {WS_OVERLAPPEDWINDOW, 0, u"Frame", true, SDL_WINDOW_RESIZABLE, "a sizable frame"},
+        {WS_POPUP | WS_CAPTION, WS_EX_TOPMOST, u"Dialog", true, SDL_WINDOW_ALWAYS_ON_TOP, "a framed topmost window"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        EXPECT_EQ(SdlWindowFlags(c.dwStyle, c.dwExStyle, c.pszClass, c.bFramed), c.nExpected);
     }
 }
 

@@ -23,6 +23,7 @@
 #include "platform/window/Message.h"
 #include "platform/window/sdl/SdlHandles.h"
 #include "platform/window/sdl/SdlKeys.h"
+#include "platform/window/sdl/SdlWindowKind.h"
 #include "platform/window/sdl/X11Errors.h"
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
@@ -42,6 +43,7 @@ struct SShown {
     SIZE szExtra{};   // window size minus shown size
     bool bFramed = false;
     bool bVisible = false;
+    Uint32 nKind = 0; // SDL_WINDOW_POPUP_MENU, _TOOLTIP or _UTILITY: fixed when SDL makes the window
     DWORD dwExStyle = 0;
     CWString strTitle;
     BYTE nAlpha = 255;
@@ -51,7 +53,11 @@ struct SWindowState {
     DWORD dwStyle = 0;
     DWORD dwExStyle = 0;
     CWString strTitle;
+    CWString strClass;
+    HWND hOwner = nullptr;
 };
+
+constexpr Uint32 kKindFlags = SDL_WINDOW_POPUP_MENU | SDL_WINDOW_TOOLTIP | SDL_WINDOW_UTILITY;
 
 bool ReadWindowState(HWND hWnd, SWindowState& state)
 {
@@ -63,6 +69,8 @@ bool ReadWindowState(HWND hWnd, SWindowState& state)
     state.dwStyle = spWnd->m_dwStyle;
     state.dwExStyle = spWnd->m_dwExStyle;
     state.strTitle = spWnd->m_strText;
+    state.strClass = spWnd->m_spClass ? spWnd->m_spClass->m_strName : CWString();
+    state.hOwner = spWnd->m_hOwner;
     return true;
 }
 
@@ -175,7 +183,7 @@ private:
     void WaitForWork();
     void ServeRequests();
     void Sync(HWND hWnd);
-    void Create(HWND hWnd, SShown& shown, const SWindowState& state);
+    void Create(HWND hWnd, SShown& shown, const SWindowState& state, Uint32 nFlags);
     void Forget(HWND hWnd);
     void Present(HWND hWnd);
     void ShowCursorShape(ECursorShape eShape);
@@ -459,10 +467,15 @@ void CSdlDisplay::Sync(HWND hWnd)
         Forget(hWnd);
         return;
     }
-    SShown& shown = m_mapShown[hWnd];
     const bool bFramed = (state.dwStyle & WS_CAPTION) == WS_CAPTION;
     const RECT rcShown = bFramed ? image.rcClientScreen : image.rcScreen;
     const bool bVisible = image.bVisible && RectWidth(rcShown) > 0 && RectHeight(rcShown) > 0;
+    const Uint32 nFlags = SdlWindowFlags(state.dwStyle, state.dwExStyle, state.strClass, bFramed);
+    // SDL takes a window's kind when it makes the window only.
+    auto itShown = m_mapShown.find(hWnd);
+    if (itShown != m_mapShown.end() && (itShown->second.nKind != (nFlags & kKindFlags)))
+        Forget(hWnd);
+    SShown& shown = m_mapShown[hWnd];
     if (!shown.pWindow) {
         if (!bVisible) {
             m_mapShown.erase(hWnd);
@@ -470,7 +483,7 @@ void CSdlDisplay::Sync(HWND hWnd)
         }
         shown.rcShown = rcShown;
         shown.bFramed = bFramed;
-        Create(hWnd, shown, state);
+        Create(hWnd, shown, state, nFlags);
         if (!shown.pWindow) {
             m_mapShown.erase(hWnd);
             return;
@@ -509,22 +522,20 @@ void CSdlDisplay::Sync(HWND hWnd)
     shown.nAlpha = nAlpha;
 }
 
-void CSdlDisplay::Create(HWND hWnd, SShown& shown, const SWindowState& state)
+void CSdlDisplay::Create(HWND hWnd, SShown& shown, const SWindowState& state, Uint32 nFlags)
 {
-    Uint32 nFlags = SDL_WINDOW_HIDDEN;
-    if (!shown.bFramed)
-        nFlags |= SDL_WINDOW_BORDERLESS;
-    else if (state.dwStyle & WS_THICKFRAME)
-        nFlags |= SDL_WINDOW_RESIZABLE;
-    if (state.dwExStyle & WS_EX_TOPMOST)
-        nFlags |= SDL_WINDOW_ALWAYS_ON_TOP;
-    if (state.dwExStyle & WS_EX_TOOLWINDOW)
-        nFlags |= SDL_WINDOW_SKIP_TASKBAR;
     const RECT& rc = shown.rcShown;
     shown.pWindow = m_sdl.CreateWindow(state.strTitle.ToUtf8().c_str(), rc.left, rc.top, RectWidth(rc), RectHeight(rc),
-                                       nFlags);
+                                       nFlags | SDL_WINDOW_HIDDEN);
     if (!shown.pWindow)
         return;
+    // Transient for its owner (SDL2 names that "modal for": WM_TRANSIENT_FOR on X11, the
+    // toplevel's parent on Wayland), so that the desktop keeps it above the owner, in the owner's
+    // layer.
+    auto itOwner = m_mapShown.find(state.hOwner);
+    if (itOwner != m_mapShown.end() && itOwner->second.pWindow)
+        m_sdl.SetWindowModalFor(shown.pWindow, itOwner->second.pWindow);
+    shown.nKind = nFlags & kKindFlags;
     shown.dwExStyle = state.dwExStyle;
     shown.strTitle = state.strTitle;
     std::lock_guard lock(m_mutex);

@@ -73,6 +73,7 @@ bool OpenSdlLibrary(const char* pszLibrary, SSdlApi& api, CWString& strError)
     HV_TAKE_SDL(SetWindowAlwaysOnTop);
     HV_TAKE_SDL(SetWindowTitle);
     HV_TAKE_SDL(SetWindowOpacity);
+    HV_TAKE_SDL(SetWindowModalFor);
     HV_TAKE_SDL(GetWindowSurface);
     HV_TAKE_SDL(UpdateWindowSurface);
     HV_TAKE_SDL(LockSurface);

@@ -45,6 +45,7 @@ struct SSdlApi {
     decltype(&SDL_SetWindowAlwaysOnTop) SetWindowAlwaysOnTop = nullptr;
     decltype(&SDL_SetWindowTitle) SetWindowTitle = nullptr;
     decltype(&SDL_SetWindowOpacity) SetWindowOpacity = nullptr;
+    decltype(&SDL_SetWindowModalFor) SetWindowModalFor = nullptr;
     decltype(&SDL_GetWindowSurface) GetWindowSurface = nullptr;
     decltype(&SDL_UpdateWindowSurface) UpdateWindowSurface = nullptr;
     decltype(&SDL_LockSurface) LockSurface = nullptr;

@@ -1,0 +1,187 @@
+// Menus and popups on a desktop with a window manager: each menu of the menu bar opens where the
+// user sees it (on a main window that fills the screen, as a new user's does, and on a smaller
+// one) and goes again with Escape; Alt+F opens the File menu; a right-click menu opens at the
+// pointer; a choice list drops down in the Options dialog; a tooltip shows over a button.
+
+#include <cstdlib>
+#include <string>
+
+#include "DesktopTest.h"
+
+namespace {
+
+// Places in the program's standard look, from the main window's top left corner.
+struct SMenuTitle {
+    const char* pszName;
+    int x;
+};
+constexpr SMenuTitle kMenuTitles[] = {{"File", 15},    {"Edit", 47},   {"View", 82},
+                                      {"Player", 125}, {"Tools", 169}, {"Help", 208}};
+constexpr int kMenuBarY = 14;
+constexpr int kMenuBarHeight = 24;
+constexpr POINT kOptionsItem{190, 286}; // the last item of Tools
+// The search box's button, from the main window's top right corner.
+constexpr POINT kSearchButton{-122, 61};
+// In the Options dialog, from its client area's top left corner: the General page and its
+// "Jump on play (audio)" choice.
+constexpr POINT kGeneralPage{61, 87};
+constexpr POINT kJumpOnPlayChoice{277, 223};
+
+constexpr SIZE kMenuSize{120, 60};
+constexpr int kMenuReach = 400;
+constexpr SIZE kTooltipSize{40, 14};
+
+class DesktopMenusTest : public CDesktopTest {
+protected:
+    // Where a menu opened at the point may show (other parts of the window change by themselves:
+    // the volume bar, the player's display).
+    static RECT MenuPlace(POINT pt) { return RECT{pt.x - 24, pt.y, pt.x + kMenuReach, pt.y + kMenuReach}; }
+    RECT BelowTitle(POINT ptTitle) const { return MenuPlace(POINT{ptTitle.x, MainWindow().top + kMenuBarHeight}); }
+    POINT TitlePoint(const SMenuTitle& title) const
+    {
+        return POINT{MainWindow().left + title.x, MainWindow().top + kMenuBarY};
+    }
+
+    // Tools > Options...; the dialog's client area on the screen.
+    bool OpenOptionsDialog(RECT& rcDialog)
+    {
+        const POINT ptTools = TitlePoint(kMenuTitles[4]);
+        Desktop().Click(ptTools.x, ptTools.y);
+        SettledScreen();
+        Desktop().Click(MainWindow().left + kOptionsItem.x, MainWindow().top + kOptionsItem.y);
+        return WaitForScreen("options",
+                             [&](const SScreenImage&) { return Desktop().FindWindow("Options", rcDialog); }) &&
+               !SettledScreen().IsEmpty();
+    }
+
+    // Each title clicked shows its menu below the bar; Escape takes it away again.
+    void ExpectEveryMenuBarMenuShown(const std::string& strCase)
+    {
+        for (const SMenuTitle& title : kMenuTitles) {
+            SCOPED_TRACE(title.pszName);
+            const POINT pt = TitlePoint(title);
+            Desktop().MovePointer(pt.x, pt.y);
+            const SScreenImage before = SettledScreen();
+            Desktop().Click(pt.x, pt.y);
+            RECT rcMenu{};
+            EXPECT_TRUE(WaitForScreen(
+                strCase + '-' + title.pszName,
+                [&](const SScreenImage& now) { return ShowsPopup(before, now, BelowTitle(pt), kMenuSize, &rcMenu); }))
+                << "the " << title.pszName << " menu did not show; changed: " << rcMenu.left << ',' << rcMenu.top
+                << " to " << rcMenu.right << ',' << rcMenu.bottom;
+            EXPECT_LE(rcMenu.left, pt.x) << "the menu opens below its title";
+            Desktop().PressKey("Escape");
+            SScreenChange left;
+            EXPECT_TRUE(WaitForScreen(strCase + '-' + title.pszName + "-closed",
+                                      [&](const SScreenImage& now) {
+                                          left = FindScreenChange(before, now, BelowTitle(pt));
+                                          return left.IsEmpty();
+                                      }))
+                << "the window below the " << title.pszName
+                << " menu was not shown again after Escape: " << left.nPixels << " pixels differ in " << left.rcBox.left
+                << ',' << left.rcBox.top << " to " << left.rcBox.right << ',' << left.rcBox.bottom;
+        }
+    }
+};
+
+TEST_F(DesktopMenusTest, EveryMenuBarMenuShowsOverAMainWindowThatFillsTheScreen)
+{
+    ASSERT_TRUE(StartOnDesktop());
+    ASSERT_EQ(MainWindow().left, 0);
+    ASSERT_EQ(MainWindow().top, 0);
+    ASSERT_EQ(MainWindow().right, kDesktopWidth);
+    ASSERT_EQ(MainWindow().bottom, kDesktopHeight);
+
+    // Alt+F opens the File menu from the keyboard.
+    const SScreenImage before = SettledScreen();
+    Desktop().PressKey("f", {"Alt_L"});
+    EXPECT_TRUE(WaitForScreen("alt-f", [&](const SScreenImage& now) {
+        return ShowsPopup(before, now, BelowTitle(TitlePoint(kMenuTitles[0])), kMenuSize);
+    })) << "Alt+F showed no File menu";
+    Desktop().PressKey("Escape");
+    Desktop().PressKey("Escape");
+
+    ExpectEveryMenuBarMenuShown("full");
+}
+
+TEST_F(DesktopMenusTest, EveryMenuBarMenuShowsOverASmallerMainWindow)
+{
+    StoreMainWindowPlace(RECT{140, 60, 1140, 700});
+    ASSERT_TRUE(StartOnDesktop());
+    ASSERT_LT(MainWindow().right - MainWindow().left, kDesktopWidth);
+    ExpectEveryMenuBarMenuShown("smaller");
+}
+
+TEST_F(DesktopMenusTest, ARightClickMenuInTheTreeShowsAtThePointer)
+{
+    ASSERT_TRUE(StartOnDesktop());
+    // Audio selected first: its view takes the window's right side.
+    const POINT pt = PointIn("Main Frame - Tree", kAudioInTree);
+    Desktop().Click(pt.x, pt.y);
+    const SScreenImage before = SettledScreen();
+    Desktop().Click(pt.x, pt.y, 3);
+    RECT rcMenu{};
+    EXPECT_TRUE(WaitForScreen("tree-menu", [&](const SScreenImage& now) {
+        return ShowsPopup(before, now, MenuPlace(POINT{pt.x, pt.y + 4}), kMenuSize, &rcMenu);
+    })) << "a right-click on Audio showed no menu";
+    EXPECT_LE(std::abs(rcMenu.left - pt.x), 24) << "the menu opens at the pointer";
+}
+
+TEST_F(DesktopMenusTest, AChoiceDropsDownInTheOptionsDialog)
+{
+    ASSERT_TRUE(StartOnDesktop());
+    RECT rcDialog{};
+    ASSERT_TRUE(OpenOptionsDialog(rcDialog)) << "Tools > Options... showed no dialog";
+    Desktop().Click(rcDialog.left + kGeneralPage.x, rcDialog.top + kGeneralPage.y);
+    const POINT ptChoice{rcDialog.left + kJumpOnPlayChoice.x, rcDialog.top + kJumpOnPlayChoice.y};
+    Desktop().MovePointer(ptChoice.x, ptChoice.y);
+    const SScreenImage before = SettledScreen();
+    Desktop().Click(ptChoice.x, ptChoice.y);
+    const RECT rcBelow{rcDialog.left, ptChoice.y + 8, rcDialog.right, rcDialog.bottom};
+    RECT rcList{};
+    EXPECT_TRUE(WaitForScreen("options-choice", [&](const SScreenImage& now) {
+        return ShowsPopup(before, now, rcBelow, kMenuSize, &rcList);
+    })) << "the choice's list did not drop down";
+    Desktop().PressKey("Escape");
+    Desktop().PressKey("Escape");
+}
+
+TEST_F(DesktopMenusTest, ATooltipShowsOverTheSearchButton)
+{
+    ASSERT_TRUE(StartOnDesktop());
+    const POINT pt{MainWindow().right + kSearchButton.x, MainWindow().top + kSearchButton.y};
+    const SScreenImage before = SettledScreen();
+    Desktop().MovePointer(pt.x, pt.y);
+    Desktop().MovePointer(pt.x + 1, pt.y + 1);
+    const RECT rcBelow{pt.x - 200, pt.y + 8, pt.x + 200, pt.y + 80};
+    EXPECT_TRUE(WaitForScreen("tooltip", [&](const SScreenImage& now) {
+        return ShowsPopup(before, now, rcBelow, kTooltipSize);
+    })) << "no tooltip under the search button";
+}
+
+// A dialog belongs to the main window: a click on the main window, which fills the screen, leaves
+// the dialog above it.
+TEST_F(DesktopMenusTest, TheOptionsDialogStaysAboveTheMainWindowClickedBesideIt)
+{
+    ASSERT_TRUE(StartOnDesktop());
+    RECT rcDialog{};
+    ASSERT_TRUE(OpenOptionsDialog(rcDialog)) << "Tools > Options... showed no dialog";
+    const SScreenImage before = SettledScreen();
+    const POINT ptBeside = PointIn("Main Frame - Action Window", POINT{90, 380});
+    ASSERT_LT(ptBeside.x, rcDialog.left);
+    Desktop().Click(ptBeside.x, ptBeside.y);
+    // The dialog's buttons, which its focus does not change.
+    const RECT rcButtons{rcDialog.left, rcDialog.bottom - 48, rcDialog.right, rcDialog.bottom};
+    SScreenChange change;
+    WaitForScreen(
+        "options-beside",
+        [&](const SScreenImage& now) {
+            change = FindScreenChange(before, now, rcButtons);
+            return !change.IsEmpty();
+        },
+        std::chrono::seconds(2));
+    EXPECT_TRUE(change.IsEmpty()) << "the dialog's buttons went from the screen: " << change.nPixels
+                                  << " pixels changed";
+}
+
+} // namespace

@@ -1,0 +1,81 @@
+// A Name edit in the Tag page on the desktop: the user opens Audio in the tree, selects the file,
+// opens the action window's Tag page, clicks the Name row and types a new name. The file gets the
+// name (read back with TagLib) and keeps every other tag as it was.
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "DesktopTest.h"
+#include "support/GeneratedTags.h"
+#include "support/ProgramProcess.h"
+#include "support/TagFixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Places in the program's standard layout, from the top left corner of the named part.
+constexpr POINT kFirstFileInView{208, 171};
+constexpr POINT kTagEntry{34, 64};
+constexpr POINT kNameRowValue{106, 156};
+constexpr char kTypedName[] = "Zed Song";
+
+class DesktopTagEditTest : public CDesktopTest {
+protected:
+    fs::path Song() const { return HomePath() / "music" / "song.mp3"; }
+
+    // An MP3 with every tag that the library reads, and a year.
+    void WriteSong()
+    {
+        fs::create_directories(Song().parent_path());
+        std::ofstream(Song(), std::ios::binary) << Id3v23Tag(Id3v2TextFrame("TIT2", "First Name")) + MpegFrames(40);
+        ASSERT_TRUE(WriteEveryTagFieldCase(Song()));
+        ASSERT_TRUE(WriteTagLibProperties(Song(), {{"DATE", {"1965"}}}));
+    }
+    void Click(const char* pszPart, POINT pt)
+    {
+        const POINT ptScreen = PointIn(pszPart, pt);
+        Desktop().Click(ptScreen.x, ptScreen.y);
+        SettledScreen();
+    }
+};
+
+TEST_F(DesktopTagEditTest, ANameTypedInTheTagPageReachesTheFileAndNoOtherTagChanges)
+{
+    WriteSong();
+    const auto mapBefore = ReadAllTagLibProperties(Song());
+    const pid_t nImport = StartProgram({"/SilentImport", Song().parent_path().string()});
+    ASSERT_GT(nImport, 0);
+    ASSERT_EQ(0, ProgramExitCode(nImport));
+
+    ASSERT_TRUE(StartOnDesktop());
+    Click("Main Frame - Tree", kAudioInTree);
+    ASSERT_TRUE(WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t1 file")) << "Audio listed no file";
+    Click("Main Frame - HV View 1", kFirstFileInView);
+    Click("Main Frame - Action Window", kTagEntry);
+    Click("Main Frame - Action Window", kNameRowValue);
+    ASSERT_TRUE(WaitForProgramLog("StartUniversalEdit\tField: Name; Files: 1;")) << "no editor opened on the Name row";
+    WaitForScreen("name-editor", [](const SScreenImage&) { return true; });
+    Desktop().TypeText(kTypedName);
+    Desktop().PressKey("Return");
+    WaitForScreen("name-typed", [](const SScreenImage&) { return true; });
+
+    const bool bWritten = WaitUntil(
+        [&] { return ReadTagLibValues(Song(), "TITLE") == std::vector<std::string>{kTypedName}; });
+    EXPECT_TRUE(bWritten) << "the file's title is still " << ReadTagLibValues(Song(), "TITLE").front();
+    auto mapAfter = ReadAllTagLibProperties(Song());
+    auto mapExpected = mapBefore;
+    mapExpected["TITLE"] = {kTypedName};
+    for (const auto& [strKey, aValues] : mapExpected) {
+        const auto it = mapAfter.find(strKey);
+        EXPECT_TRUE(it != mapAfter.end() && it->second == aValues)
+            << strKey << " changed: " << (it == mapAfter.end() ? "(gone)" : testing::PrintToString(it->second));
+    }
+    for (const auto& [strKey, aValues] : mapAfter)
+        EXPECT_TRUE(mapExpected.count(strKey)) << strKey << " was added: " << testing::PrintToString(aValues);
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+#include "DesktopTest.h"
+
+#include <filesystem>
+#include <thread>
+
+#include "app/frame/FramePlacement.h"
+#include "support/PngPixel.h"
+#include "support/ProgramProcess.h"
+#include "system/settings/Preferences.h"
+#include "system/settings/SettingsKey.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr auto kSettleGap = std::chrono::milliseconds(200);
+constexpr auto kSettlePatience = std::chrono::seconds(5);
+
+fs::path ScreensFolder()
+{
+    return fs::current_path() / "desktop-screens";
+}
+
+std::string TestName()
+{
+    const auto* pInfo = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string(pInfo->test_suite_name()) + '.' + pInfo->name();
+}
+
+} // namespace
+
+void CDesktopTest::SetUp()
+{
+    CHalvoraTest::SetUp();
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the browser engine that a display brings is not built for ThreadSanitizer";
+#endif
+    if (!CXvfbServer::IsInstalled() || !CWindowManagerProcess::IsInstalled())
+        GTEST_SKIP() << "the desktop suite needs Xvfb and openbox (scripts/install-deps)";
+    std::string strWhy;
+    m_spServer = CXvfbServer::StartForSuite(strWhy, kDesktopWidth, kDesktopHeight);
+    ASSERT_NE(m_spServer, nullptr) << strWhy;
+    ASSERT_TRUE(m_windowManager.Start(strWhy)) << strWhy;
+    ASSERT_TRUE(m_desktop.Connect(strWhy)) << strWhy;
+}
+
+void CDesktopTest::TearDown()
+{
+    EndOnDesktop();
+    m_desktop.Disconnect();
+    m_windowManager.Stop();
+    m_spServer.reset();
+    CHalvoraTest::TearDown();
+}
+
+void CDesktopTest::StoreMainWindowPlace(const RECT& rc)
+{
+    WINDOWPLACEMENT placement{};
+    placement.length = kFramePlacementSize;
+    placement.showCmd = SW_SHOWNORMAL;
+    placement.rcNormalPosition = rc;
+    CSettingsKey key;
+    ASSERT_TRUE(key.Open(kPreferencesKeyName, kSettingsCreate));
+    ASSERT_TRUE(key.WriteBinary(kStandardPlacementName, &placement, kFramePlacementSize));
+}
+
+bool CDesktopTest::StartOnDesktop(const std::vector<std::string>& aArguments)
+{
+    SProgramStart start;
+    start.screenshot = HomePath() / "first-frame.png";
+    start.errorFile = HomePath() / "errors.txt";
+    start.aEnvironment = {{"HALVORA_DISPLAY", "sdl"}};
+    const auto tmStart = std::chrono::steady_clock::now();
+    m_nProgram = StartProgram(aArguments, start);
+    if (m_nProgram <= 0 || !WaitForScreenshot(start.screenshot)) {
+        ADD_FAILURE() << "the program showed no main window: " << ReadTextFile(start.errorFile);
+        return false;
+    }
+    m_mapParts = ReadScreenshotLayout(start.screenshot);
+    // Painted on the screen: a point of the tree shows there as the program composed it.
+    const RECT rcTree = m_mapParts["Main Frame - Tree"];
+    const POINT pt{rcTree.right - 9, rcTree.bottom - 9};
+    const bool bPainted = WaitUntil([&] {
+        uint32_t nOnScreen = 0;
+        return m_desktop.FindWindow("Halvora", m_rcMain) && ReadScreenPixel(pt.x, pt.y, nOnScreen) &&
+               nOnScreen == PngPixel(start.screenshot, pt.x, pt.y);
+    });
+    if (!bPainted) {
+        ADD_FAILURE() << "the main window's first frame never reached the screen";
+        return false;
+    }
+    const auto msShown = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                               tmStart);
+    std::printf("From start to the first painted frame on the screen: %lld ms\n",
+                static_cast<long long>(msShown.count()));
+    return true;
+}
+
+bool CDesktopTest::EndOnDesktop()
+{
+    if (m_nProgram <= 0)
+        return true;
+    const int nExit = EndProgram(m_nProgram);
+    m_nProgram = -1;
+    EXPECT_EQ(nExit, 0) << ReadTextFile(HomePath() / "errors.txt");
+    return nExit == 0;
+}
+
+POINT CDesktopTest::PointIn(const std::string& strPart, POINT pt) const
+{
+    auto it = m_mapParts.find(strPart);
+    EXPECT_NE(it, m_mapParts.end()) << "the program drew no part named " << strPart;
+    return it == m_mapParts.end() ? pt : POINT{it->second.left + pt.x, it->second.top + pt.y};
+}
+
+SScreenImage CDesktopTest::SettledScreen()
+{
+    SScreenImage last = m_desktop.Capture();
+    const auto tmEnd = std::chrono::steady_clock::now() + kSettlePatience;
+    while (std::chrono::steady_clock::now() < tmEnd) {
+        std::this_thread::sleep_for(kSettleGap);
+        SScreenImage now = m_desktop.Capture();
+        if (now.anPixels == last.anPixels)
+            return now;
+        last = std::move(now);
+    }
+    return last;
+}
+
+bool CDesktopTest::WaitForScreen(const std::string& strName, const std::function<bool(const SScreenImage&)>& fnShown,
+                                 std::chrono::seconds patience)
+{
+    SScreenImage last;
+    const bool bShown = WaitUntil(
+        [&] {
+            last = m_desktop.Capture();
+            return fnShown(last);
+        },
+        patience);
+    std::error_code error;
+    fs::create_directories(ScreensFolder(), error);
+    last.SavePng(ScreensFolder() / (TestName() + '-' + strName + ".png"));
+    return bShown;
+}
+
+bool ShowsPopup(const SScreenImage& before, const SScreenImage& after, const RECT& rcWithin, SIZE szMin, RECT* prcPopup)
+{
+    const SScreenChange change = FindScreenChange(before, after, rcWithin);
+    const RECT& rc = change.rcBox;
+    const long nArea = static_cast<long>(rc.right - rc.left) * (rc.bottom - rc.top);
+    if (prcPopup)
+        *prcPopup = rc;
+    return !change.IsEmpty() && rc.right - rc.left >= szMin.cx && rc.bottom - rc.top >= szMin.cy &&
+           change.nPixels * 2 >= nArea;
+}

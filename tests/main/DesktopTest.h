@@ -1,0 +1,69 @@
+#pragma once
+// The desktop suite's fixture: the built program as a user meets it on a laptop's screen. Each
+// test gets its own X server of 1280x800 with a window manager (openbox), starts the program on
+// its SDL display and works it with the mouse and keyboard through the X server (XTest), then
+// looks at the screen as the server shows it. Every screen a test waits for is kept as a PNG in
+// desktop-screens/ of the working folder, named after the test, for a person to look at.
+// A new case derives from CDesktopTest, prepares the home folder (files, a library made with a
+// headless run of the program), calls StartOnDesktop and works the program through Desktop().
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/window/DisplayTestSupport.h"
+#include "support/HalvoraTest.h"
+#include "support/XDesktop.h"
+
+inline constexpr int kDesktopWidth = 1280;
+inline constexpr int kDesktopHeight = 800;
+// Audio in the tree of the program's standard layout, from the tree's top left corner.
+inline constexpr POINT kAudioInTree{24, 43};
+
+class CDesktopTest : public CHalvoraTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The main window's place as an earlier session left it (screen coordinates); before
+    // StartOnDesktop.
+    void StoreMainWindowPlace(const RECT& rc);
+    // Starts the program with these arguments on the SDL display and waits until its main
+    // window is on the screen with its first frame painted; false when it did not come.
+    bool StartOnDesktop(const std::vector<std::string>& aArguments = {});
+    // Ends the program as the session's end does; true when it ended well.
+    bool EndOnDesktop();
+
+    CXDesktop& Desktop() { return m_desktop; }
+    // The main window's client area on the screen.
+    const RECT& MainWindow() const { return m_rcMain; }
+    // The program's parts on the screen, by name ("Main Frame - Tree"), as it drew them first.
+    const std::map<std::string, RECT>& Parts() const { return m_mapParts; }
+    // Where a part's point is on the screen: pt from the part's top left corner.
+    POINT PointIn(const std::string& strPart, POINT pt) const;
+
+    // The screen once it holds still (two captures 200 ms apart alike, or the last after 5 s).
+    SScreenImage SettledScreen();
+    // Captures until fnShown finds what it looks for in a capture; the capture, last one when
+    // it never did, is kept as "<test>-<strName>.png". The patience is generous (a loaded
+    // machine is slow to map windows); a pass returns as soon as the screen shows it.
+    bool WaitForScreen(const std::string& strName, const std::function<bool(const SScreenImage&)>& fnShown,
+                       std::chrono::seconds patience = std::chrono::seconds(20));
+
+private:
+    std::unique_ptr<CXvfbServer> m_spServer;
+    CWindowManagerProcess m_windowManager;
+    CXDesktop m_desktop;
+    pid_t m_nProgram = -1;
+    RECT m_rcMain{};
+    std::map<std::string, RECT> m_mapParts;
+};
+
+// Whether `after` shows a window opened over `before` within rcWithin: the pixels that changed
+// there make a box of at least szMin, and most of the box changed (a window, not a highlight
+// moving). The box goes to *prcPopup.
+bool ShowsPopup(const SScreenImage& before, const SScreenImage& after, const RECT& rcWithin, SIZE szMin,
+                RECT* prcPopup = nullptr);

@@ -1,0 +1,264 @@
+#include "support/XDesktop.h"
+
+// Ours before Xlib, whose macros (None, Status, Bool) would spoil our names.
+#include "support/ChildProcess.h"
+
+#include <cairo.h>
+#include <signal.h>
+#include <unistd.h>
+#include <X11/extensions/XTest.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+constexpr const char* kOpenboxPath = "/usr/bin/openbox";
+// Between a user's input events: the program takes each as it comes, not batched.
+constexpr auto kInputGap = std::chrono::milliseconds(30);
+
+// The window that a running window manager names on the root (EWMH); 0 for none.
+Window SupportingWindow(Display* pDisplay)
+{
+    const Atom nCheck = XInternAtom(pDisplay, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom nType = 0;
+    int nFormat = 0;
+    unsigned long nItems = 0, nAfter = 0;
+    unsigned char* pData = nullptr;
+    Window nWindow = 0;
+    if (XGetWindowProperty(pDisplay, DefaultRootWindow(pDisplay), nCheck, 0, 1, False, XA_WINDOW, &nType, &nFormat,
+                           &nItems, &nAfter, &pData) == Success &&
+        pData && nItems == 1)
+        nWindow = *reinterpret_cast<Window*>(pData);
+    if (pData)
+        XFree(pData);
+    return nWindow;
+}
+
+std::string WindowTitle(Display* pDisplay, Window nWindow)
+{
+    XTextProperty text{};
+    std::string strTitle;
+    if (XGetWMName(pDisplay, nWindow, &text) && text.value)
+        strTitle.assign(reinterpret_cast<const char*>(text.value), text.nitems);
+    if (text.value)
+        XFree(text.value);
+    return strTitle;
+}
+
+} // namespace
+
+bool SScreenImage::SavePng(const std::filesystem::path& path) const
+{
+    if (IsEmpty())
+        return false;
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, nWidth, nHeight);
+    cairo_surface_flush(pSurface);
+    unsigned char* pData = cairo_image_surface_get_data(pSurface);
+    const int nStride = cairo_image_surface_get_stride(pSurface);
+    for (int y = 0; y < nHeight; ++y)
+        std::memcpy(pData + static_cast<size_t>(y) * nStride, &anPixels[static_cast<size_t>(y) * nWidth],
+                    static_cast<size_t>(nWidth) * 4);
+    cairo_surface_mark_dirty(pSurface);
+    const bool bWritten = cairo_surface_write_to_png(pSurface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(pSurface);
+    return bWritten;
+}
+
+SScreenChange FindScreenChange(const SScreenImage& before, const SScreenImage& after, const RECT& rcWithin)
+{
+    SScreenChange change;
+    if (before.nWidth != after.nWidth || before.nHeight != after.nHeight || before.IsEmpty())
+        return change;
+    const int nRight = std::min<int>(rcWithin.right, after.nWidth);
+    const int nBottom = std::min<int>(rcWithin.bottom, after.nHeight);
+    RECT rc{nRight, nBottom, 0, 0};
+    for (int y = std::max<int>(rcWithin.top, 0); y < nBottom; ++y) {
+        for (int x = std::max<int>(rcWithin.left, 0); x < nRight; ++x) {
+            if (before.At(x, y) == after.At(x, y))
+                continue;
+            ++change.nPixels;
+            rc = RECT{std::min<LONG>(rc.left, x), std::min<LONG>(rc.top, y), std::max<LONG>(rc.right, x + 1),
+                      std::max<LONG>(rc.bottom, y + 1)};
+        }
+    }
+    if (change.nPixels)
+        change.rcBox = rc;
+    return change;
+}
+
+// ---- CWindowManagerProcess
+
+bool CWindowManagerProcess::IsInstalled()
+{
+    return ::access(kOpenboxPath, X_OK) == 0;
+}
+
+bool CWindowManagerProcess::Start(std::string& strWhy)
+{
+    m_nPid = StartChildProcess([] {
+        execl(kOpenboxPath, kOpenboxPath, "--sm-disable", static_cast<char*>(nullptr));
+        return 127;
+    });
+    if (m_nPid <= 0) {
+        strWhy = "openbox could not be started";
+        return false;
+    }
+    Display* pDisplay = XOpenDisplay(nullptr);
+    if (!pDisplay) {
+        strWhy = "no X server for openbox";
+        return false;
+    }
+    const auto tmEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!SupportingWindow(pDisplay) && std::chrono::steady_clock::now() < tmEnd)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool bManaging = SupportingWindow(pDisplay) != 0;
+    XCloseDisplay(pDisplay);
+    if (!bManaging)
+        strWhy = "openbox did not take the screen";
+    return bManaging;
+}
+
+void CWindowManagerProcess::Stop()
+{
+    if (m_nPid <= 0)
+        return;
+    kill(m_nPid, SIGTERM);
+    WaitForChildProcess(m_nPid, 10000);
+    m_nPid = -1;
+}
+
+// ---- CXDesktop
+
+CXDesktop::~CXDesktop()
+{
+    Disconnect();
+}
+
+void CXDesktop::Disconnect()
+{
+    if (m_pDisplay)
+        XCloseDisplay(m_pDisplay);
+    m_pDisplay = nullptr;
+}
+
+bool CXDesktop::Connect(std::string& strWhy)
+{
+    m_pDisplay = XOpenDisplay(nullptr);
+    if (!m_pDisplay) {
+        strWhy = "no X server answers";
+        return false;
+    }
+    int nEvent = 0, nError = 0, nMajor = 0, nMinor = 0;
+    if (!XTestQueryExtension(m_pDisplay, &nEvent, &nError, &nMajor, &nMinor)) {
+        strWhy = "the X server has no XTest";
+        return false;
+    }
+    return true;
+}
+
+void CXDesktop::MovePointer(int x, int y)
+{
+    XTestFakeMotionEvent(m_pDisplay, -1, x, y, CurrentTime);
+    XSync(m_pDisplay, False);
+    std::this_thread::sleep_for(kInputGap);
+}
+
+void CXDesktop::Click(int x, int y, unsigned nButton)
+{
+    MovePointer(x, y);
+    XTestFakeButtonEvent(m_pDisplay, nButton, True, CurrentTime);
+    XSync(m_pDisplay, False);
+    std::this_thread::sleep_for(kInputGap);
+    XTestFakeButtonEvent(m_pDisplay, nButton, False, CurrentTime);
+    XSync(m_pDisplay, False);
+    std::this_thread::sleep_for(kInputGap);
+}
+
+void CXDesktop::Key(unsigned long nKeysym, bool bDown)
+{
+    const KeyCode nCode = XKeysymToKeycode(m_pDisplay, nKeysym);
+    if (!nCode)
+        return;
+    XTestFakeKeyEvent(m_pDisplay, nCode, bDown ? True : False, CurrentTime);
+    XSync(m_pDisplay, False);
+    std::this_thread::sleep_for(kInputGap);
+}
+
+void CXDesktop::PressKey(const std::string& strKey, const std::vector<std::string>& aHeld)
+{
+    for (const std::string& strHeld : aHeld)
+        Key(XStringToKeysym(strHeld.c_str()), true);
+    const KeySym nKeysym = XStringToKeysym(strKey.c_str());
+    Key(nKeysym, true);
+    Key(nKeysym, false);
+    for (auto it = aHeld.rbegin(); it != aHeld.rend(); ++it)
+        Key(XStringToKeysym(it->c_str()), false);
+}
+
+void CXDesktop::TypeText(const std::string& strText)
+{
+    for (const char ch : strText) {
+        if (ch == ' ')
+            PressKey("space");
+        else if (ch >= 'A' && ch <= 'Z')
+            PressKey(std::string(1, static_cast<char>(ch - 'A' + 'a')), {"Shift_L"});
+        else
+            PressKey(std::string(1, ch));
+    }
+}
+
+SScreenImage CXDesktop::Capture()
+{
+    SScreenImage image;
+    const Window nRoot = DefaultRootWindow(m_pDisplay);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(m_pDisplay, nRoot, &attributes))
+        return image;
+    XImage* pImage = XGetImage(m_pDisplay, nRoot, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (!pImage)
+        return image;
+    image.nWidth = attributes.width;
+    image.nHeight = attributes.height;
+    image.anPixels.resize(static_cast<size_t>(image.nWidth) * image.nHeight);
+    for (int y = 0; y < image.nHeight; ++y)
+        for (int x = 0; x < image.nWidth; ++x)
+            image.anPixels[static_cast<size_t>(y) * image.nWidth + x] = static_cast<uint32_t>(XGetPixel(pImage, x, y)) &
+                                                                        0xFFFFFF;
+    XDestroyImage(pImage);
+    return image;
+}
+
+bool CXDesktop::FindWindow(const std::string& strTitle, RECT& rc)
+{
+    const Window nRoot = DefaultRootWindow(m_pDisplay);
+    const Atom nClients = XInternAtom(m_pDisplay, "_NET_CLIENT_LIST", False);
+    Atom nType = 0;
+    int nFormat = 0;
+    unsigned long nItems = 0, nAfter = 0;
+    unsigned char* pData = nullptr;
+    if (XGetWindowProperty(m_pDisplay, nRoot, nClients, 0, 1024, False, XA_WINDOW, &nType, &nFormat, &nItems, &nAfter,
+                           &pData) != Success)
+        return false;
+    bool bFound = false;
+    const auto* pWindows = reinterpret_cast<const Window*>(pData);
+    for (unsigned long i = 0; pData && i < nItems && !bFound; ++i) {
+        XWindowAttributes attributes{};
+        if (WindowTitle(m_pDisplay, pWindows[i]) != strTitle ||
+            !XGetWindowAttributes(m_pDisplay, pWindows[i], &attributes) || attributes.map_state != IsViewable)
+            continue;
+        int x = 0, y = 0;
+        Window nChild = 0;
+        XTranslateCoordinates(m_pDisplay, pWindows[i], nRoot, 0, 0, &x, &y, &nChild);
+        rc = RECT{x, y, x + attributes.width, y + attributes.height};
+        bFound = true;
+    }
+    if (pData)
+        XFree(pData);
+    return bFound;
+}

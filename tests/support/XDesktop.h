@@ -1,0 +1,80 @@
+#pragma once
+// A real X desktop for the desktop tests: a window manager (openbox) on the test's X server, a
+// user's mouse and keyboard through XTest (the server takes them as from real devices), and the
+// screen as the server shows it. For targets that link Xlib and XTest. Xlib stays in the .cpp.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/base/WinTypes.h"
+
+struct _XDisplay;
+
+// The screen as the X server shows it: 0xRRGGBB pixels, row by row.
+struct SScreenImage {
+    int nWidth = 0;
+    int nHeight = 0;
+    std::vector<uint32_t> anPixels;
+
+    bool IsEmpty() const { return anPixels.empty(); }
+    uint32_t At(int x, int y) const { return anPixels[static_cast<size_t>(y) * nWidth + x]; }
+    bool SavePng(const std::filesystem::path& path) const;
+};
+
+// Where two screens of one size differ within rcWithin: the box around the differing pixels
+// (empty when none) and how many of them there are.
+struct SScreenChange {
+    RECT rcBox{};
+    int nPixels = 0;
+
+    bool IsEmpty() const { return nPixels == 0; }
+};
+SScreenChange FindScreenChange(const SScreenImage& before, const SScreenImage& after, const RECT& rcWithin);
+
+// openbox on the display that DISPLAY names, as a user's session runs it.
+class CWindowManagerProcess {
+public:
+    ~CWindowManagerProcess() { Stop(); }
+
+    static bool IsInstalled();
+    // Starts it and waits until it manages the screen; false with the reason.
+    bool Start(std::string& strWhy);
+    void Stop();
+
+private:
+    pid_t m_nPid = -1;
+};
+
+// A connection to the display that DISPLAY names, with the user's input through XTest.
+class CXDesktop {
+public:
+    ~CXDesktop();
+
+    // False with the reason when no server answers or it has no XTest.
+    bool Connect(std::string& strWhy);
+    // Before the server goes: Xlib ends the process when it finds its server gone.
+    void Disconnect();
+
+    void MovePointer(int x, int y);
+    // Pressed and released where the pointer is moved to; nButton 1 left, 3 right.
+    void Click(int x, int y, unsigned nButton = 1);
+    // A key by its X keysym name ("Escape", "Return", "f"), with the keys of aHeld ("Alt_L")
+    // held down around it.
+    void PressKey(const std::string& strKey, const std::vector<std::string>& aHeld = {});
+    // Letters, digits and spaces, capitals with Shift held.
+    void TypeText(const std::string& strText);
+
+    SScreenImage Capture();
+    // The screen rectangle of the client area of the mapped top-level window with that title
+    // (the window manager's or not); false when there is none.
+    bool FindWindow(const std::string& strTitle, RECT& rc);
+
+private:
+    void Key(unsigned long nKeysym, bool bDown);
+
+    _XDisplay* m_pDisplay = nullptr;
+};
