@@ -22,6 +22,7 @@
 #include "system/folders/Folders.h"
 #include "system/log/DebugLog.h"
 #include "system/log/LogScope.h"
+#include "tools/import/ImportFolderChoice.h"
 #include "tools/import/ImportProgressPageInstall.h"
 #include "tools/import/SynchronizeDatabase.h"
 #include "tools/library/LibraryManagerServices.h"
@@ -304,8 +305,9 @@ int main(int argc, char** argv)
     InstallSearchBox();
     // The box's wizard is the search editor.
     SetSearchWizard(&RunSearchEditor);
-    // The import control: command-line imports and auto-import.
+    // The import control: command-line imports and auto-import; the menus' imports ask for a folder.
     InstallImportTools();
+    InstallImportFolderChoice();
     // Mode changes and tab activation move the windows of the user interface.
     InstallUICoreOperations();
     // Start-up opens the library that the library manager keeps as current.

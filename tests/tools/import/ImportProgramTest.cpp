@@ -1,7 +1,9 @@
 // The built program imports from its command line: "/SilentImport <folder>" ends with every
-// file in the library, also when a first run was killed half way.
+// file in the library, also when a first run was killed half way, and says what it did; and
+// from its menus: "Import..." asks for a folder, and the library lists the folder's files.
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <set>
@@ -9,6 +11,7 @@
 #include "app/startup/AppCommandLineActions.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/storage/MediaFileMap.h"
+#include "platform/window/Keyboard.h"
 #include "support/ProgramProcess.h"
 #include "system/modules/FieldNames.h"
 #include "tools/import/ImportTestSupport.h"
@@ -22,6 +25,18 @@ constexpr int kProgramImportFiles = 2500;
 
 class ImportProgramTest : public CHalvoraTest {
 protected:
+    // Tagged songs in one album folder below the folder.
+    static void MakeAlbum(const fs::path& folder, int nSongs)
+    {
+        fs::create_directories(folder);
+        for (int i = 0; i < nSongs; ++i) {
+            const std::string strTitle = "Song " + std::to_string(i);
+            std::ofstream(folder / (strTitle + ".mp3"), std::ios::binary)
+                << Id3v23Tag(Id3v2TextFrame("TIT2", strTitle) + Id3v2TextFrame("TPE1", "Artist") +
+                             Id3v2TextFrame("TALB", "Album")) +
+                       MpegFrames(2);
+        }
+    }
     fs::path MakeTree()
     {
         const fs::path root = HomePath() / "media";
@@ -69,6 +84,58 @@ TEST_F(ImportProgramTest, SilentImportKilledHalfWayAndRunAgainHasEveryFileOnce)
     for (const std::string& strName : setNames)
         EXPECT_EQ(1U, setNames.count(strName)) << strName;
     EXPECT_EQ(1U, setNames.count((root / "Album 7" / "Song 700.mp3").string()));
+}
+
+TEST_F(ImportProgramTest, SilentImportSaysWhatItImported)
+{
+    MakeAlbum(HomePath() / "media" / "Album", 20);
+    SProgramStart start;
+    start.outputFile = HomePath() / "output.txt";
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", (HomePath() / "media").string()}, start)));
+    const std::string strOutput = ReadTextFile(start.outputFile);
+    EXPECT_NE(strOutput.find("Library now has 20 files."), std::string::npos) << strOutput;
+    EXPECT_NE(strOutput.find("Imported 20 new files."), std::string::npos) << strOutput;
+    EXPECT_EQ(size_t{20}, LibraryFileNames().size());
+}
+
+// Tools > Import...: the folder browser opens on the Music folder, Enter takes it, and the
+// first screen's library view then lists the folder's songs.
+TEST_F(ImportProgramTest, ImportFromTheMenuImportsTheChosenFolderAndTheViewListsIt)
+{
+    constexpr int kSongs = 20;
+    // Where the menu bar shows "Tools" and its menu "Import...", from the bar's top left.
+    constexpr int kToolsX = 169;
+    constexpr int kToolsY = 14;
+    constexpr int kImportX = 189;
+    constexpr int kImportY = 40;
+    MakeAlbum(HomePath() / "Music" / "Album", kSongs);
+    const fs::path input = HomePath() / "desktop-input";
+    ASSERT_EQ(0, mkfifo(input.c_str(), 0600));
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+
+    const auto fnClick = [](int x, int y) { return "click " + std::to_string(x) + ' ' + std::to_string(y) + '\n'; };
+    const RECT rcBar = WaitForScreenshot(start.screenshot)
+                           ? ReadScreenshotLayout(start.screenshot)["Main Frame - Menu Bar"]
+                           : RECT{};
+    // The menu is up once the program has drawn it.
+    const fs::path menu = HomePath() / "menu.png";
+    const bool bAsked = rcBar.right > rcBar.left &&
+                        WriteProgramInput(input, fnClick(rcBar.left + kToolsX, rcBar.top + kToolsY)) &&
+                        WriteProgramInput(input, "snapshot " + menu.string() + '\n') && WaitForScreenshot(menu) &&
+                        WriteProgramInput(input, fnClick(rcBar.left + kImportX, rcBar.top + kImportY)) &&
+                        WaitForProgramLog("Asking for a folder from " + (HomePath() / "Music").string());
+    const bool bImported = bAsked && WriteProgramInput(input, "type " + std::to_string(VK_RETURN) + '\n') &&
+                           WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t" + std::to_string(kSongs) + " files");
+    EXPECT_EQ(0, EndProgram(nProgram));
+    ASSERT_TRUE(bAsked) << "Tools > Import... asked for no folder";
+    EXPECT_TRUE(bImported) << "the library view did not list the " << kSongs << " imported songs";
+    const std::multiset<std::string> setNames = LibraryFileNames();
+    EXPECT_EQ(size_t{kSongs}, setNames.size());
+    EXPECT_EQ(1U, setNames.count((HomePath() / "Music" / "Album" / "Song 7.mp3").string()));
 }
 
 } // namespace
