@@ -13,6 +13,7 @@
 #include "app/startup/CommandLine.h"
 #include "app/startup/EndSessionSignal.h"
 #include "app/startup/MainFrameSteps.h"
+#include "platform/shell/KnownFolders.h"
 #include "platform/window/DesktopInputScript.h"
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
@@ -210,6 +211,7 @@ int main(int argc, char** argv)
 {
     // Before any thread exists, so that only the watcher ever takes these signals.
     BlockEndSessionSignals();
+    PinHalvoraHome();
 
     const std::vector<std::string> aArguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     SCommandLine commandLine = ParseCommandLineArguments(aArguments, argc > 0 ? argv[0] : "halvora");
