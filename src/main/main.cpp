@@ -222,6 +222,7 @@ int main(int argc, char** argv)
     }
 
     static CMainFrameSteps s_frame(commandLine.strCommandLine);
+    s_frame.PrepareWebEngineWhen(CHVStartViewInfo::HasStartPage);
     static CAppStartup s_startup(std::move(commandLine), &s_frame);
     s_startup.SetDisplayChooser(ChooseDisplayBackend);
     // The kit draws from the chosen skin (a damaged skin is reported and falls back to ours).

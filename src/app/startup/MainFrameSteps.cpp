@@ -35,7 +35,9 @@ CMainFrameSteps::~CMainFrameSteps()
 
 void CMainFrameSteps::StartPreparingViews()
 {
-    CWebPage::StartPreparingEngine();
+    // The engine is large and starts helpers of its own: only a page that needs it starts it.
+    if (m_fnFirstViewIsWebPage && m_fnFirstViewIsWebPage())
+        CWebPage::StartPreparingEngine();
     if (!m_textEngine.joinable())
         m_textEngine = std::jthread([] { PrepareTextEngine(); });
 }
