@@ -49,6 +49,37 @@ protected:
         return root;
     }
 
+    // The items of the Tools menu, below the menu bar's "Tools" (from the bar's top left).
+    static constexpr POINT kToolsMenu = {169, 14};
+    static constexpr POINT kImportItem = {189, 40};
+    static constexpr POINT kSynchronizeItem = {189, 58};
+
+    fs::path Input() const { return HomePath() / "desktop-input"; }
+    fs::path Screenshot() const { return HomePath() / "desktop.png"; }
+    // The program with its desktop input, once its first screen is up; -1 when it did not start.
+    pid_t StartWithInput()
+    {
+        if (mkfifo(Input().c_str(), 0600) != 0)
+            return -1;
+        SProgramStart start;
+        start.screenshot = Screenshot();
+        start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", Input().string()}};
+        return StartProgram({}, start);
+    }
+    // Clicks the menu bar's "Tools" and, once the program has drawn the menu, the item.
+    bool ChooseToolsMenuItem(POINT ptItem)
+    {
+        const auto fnClick = [](int x, int y) { return "click " + std::to_string(x) + ' ' + std::to_string(y) + '\n'; };
+        if (!WaitForScreenshot(Screenshot()))
+            return false;
+        const RECT rcBar = ReadScreenshotLayout(Screenshot())["Main Frame - Menu Bar"];
+        const fs::path menu = HomePath() / "menu.png";
+        return rcBar.right > rcBar.left &&
+               WriteProgramInput(Input(), fnClick(rcBar.left + kToolsMenu.x, rcBar.top + kToolsMenu.y)) &&
+               WriteProgramInput(Input(), "snapshot " + menu.string() + '\n') && WaitForScreenshot(menu) &&
+               WriteProgramInput(Input(), fnClick(rcBar.left + ptItem.x, rcBar.top + ptItem.y));
+    }
+
     // The library's records of the tree's files, by file name: each must be there once.
     std::multiset<std::string> LibraryFileNames() const
     {
@@ -98,37 +129,39 @@ TEST_F(ImportProgramTest, SilentImportSaysWhatItImported)
     EXPECT_EQ(size_t{20}, LibraryFileNames().size());
 }
 
+// Tools > Synchronize Library: the library check finds a file deleted while the program runs
+// and takes it out of the library and its view.
+TEST_F(ImportProgramTest, SynchronizeLibraryFromTheMenuTakesOutAFileThatIsGone)
+{
+    MakeAlbum(HomePath() / "media" / "Album", 3);
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", (HomePath() / "media").string()})));
+    const pid_t nProgram = StartWithInput();
+    ASSERT_GT(nProgram, 0);
+    // The background run at start has checked the library before the file goes.
+    const bool bShown = WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t3 files") &&
+                        WaitForProgramLog("CSynchronizeDatabaseProcess::Thread\tFinish");
+    fs::remove(HomePath() / "media" / "Album" / "Song 1.mp3");
+    const bool bChecked = bShown && ChooseToolsMenuItem(kSynchronizeItem) &&
+                          WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t2 files");
+    EXPECT_EQ(0, EndProgram(nProgram));
+    ASSERT_TRUE(bShown) << "the first screen did not list the 3 songs";
+    EXPECT_TRUE(bChecked) << "the library view still lists the song that is gone";
+    const std::multiset<std::string> setNames = LibraryFileNames();
+    EXPECT_EQ(size_t{2}, setNames.size());
+    EXPECT_EQ(0U, setNames.count((HomePath() / "media" / "Album" / "Song 1.mp3").string()));
+}
+
 // Tools > Import...: the folder browser opens on the Music folder, Enter takes it, and the
 // first screen's library view then lists the folder's songs.
 TEST_F(ImportProgramTest, ImportFromTheMenuImportsTheChosenFolderAndTheViewListsIt)
 {
     constexpr int kSongs = 20;
-    // Where the menu bar shows "Tools" and its menu "Import...", from the bar's top left.
-    constexpr int kToolsX = 169;
-    constexpr int kToolsY = 14;
-    constexpr int kImportX = 189;
-    constexpr int kImportY = 40;
     MakeAlbum(HomePath() / "Music" / "Album", kSongs);
-    const fs::path input = HomePath() / "desktop-input";
-    ASSERT_EQ(0, mkfifo(input.c_str(), 0600));
-    SProgramStart start;
-    start.screenshot = HomePath() / "desktop.png";
-    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", input.string()}};
-    const pid_t nProgram = StartProgram({}, start);
+    const pid_t nProgram = StartWithInput();
     ASSERT_GT(nProgram, 0);
-
-    const auto fnClick = [](int x, int y) { return "click " + std::to_string(x) + ' ' + std::to_string(y) + '\n'; };
-    const RECT rcBar = WaitForScreenshot(start.screenshot)
-                           ? ReadScreenshotLayout(start.screenshot)["Main Frame - Menu Bar"]
-                           : RECT{};
-    // The menu is up once the program has drawn it.
-    const fs::path menu = HomePath() / "menu.png";
-    const bool bAsked = rcBar.right > rcBar.left &&
-                        WriteProgramInput(input, fnClick(rcBar.left + kToolsX, rcBar.top + kToolsY)) &&
-                        WriteProgramInput(input, "snapshot " + menu.string() + '\n') && WaitForScreenshot(menu) &&
-                        WriteProgramInput(input, fnClick(rcBar.left + kImportX, rcBar.top + kImportY)) &&
+    const bool bAsked = ChooseToolsMenuItem(kImportItem) &&
                         WaitForProgramLog("Asking for a folder from " + (HomePath() / "Music").string());
-    const bool bImported = bAsked && WriteProgramInput(input, "type " + std::to_string(VK_RETURN) + '\n') &&
+    const bool bImported = bAsked && WriteProgramInput(Input(), "type " + std::to_string(VK_RETURN) + '\n') &&
                            WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t" + std::to_string(kSongs) + " files");
     EXPECT_EQ(0, EndProgram(nProgram));
     ASSERT_TRUE(bAsked) << "Tools > Import... asked for no folder";
