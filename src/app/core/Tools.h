@@ -166,7 +166,7 @@ public:
     virtual int StartBackgroundProcessing() = 0;
     // Pauses the reaction to folder changes (any thread): the program writes files itself.
     virtual int SetIgnoreFolderChanges(bool bIgnore) = 0;
-    // The summary of the last import whose caller waited for it to end; empty before one.
+    // The summary of the import that ran last, when its caller waited for it to end; else empty.
     const CWString& GetWaitedSummary() const { return m_strWaitedSummary; }
 
 protected:

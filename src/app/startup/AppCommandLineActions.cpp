@@ -86,7 +86,7 @@ SCommandLinePlayServices AppCommandLinePlayServices()
         for (const CWString& strItem : astrItems)
             astrPaths.Add(strItem);
         pImport->ImportPath(astrPaths, bSilent, bPlay, bWait);
-        if (bWait)
+        if (bWait && pImport->GetWaitedSummary().IsNotEmpty())
             PrintImportSummary(pImport->GetWaitedSummary());
     };
     return services;

@@ -116,8 +116,10 @@ HRESULT KnownFolderPathWithFlags(int nCsidlAndFlags, CWString& strPath)
 std::string GetHalvoraHomeUtf8()
 {
     const std::string strHome = KnownFolderEnvironment("HALVORA_HOME");
-    if (strHome.empty() || strHome[0] == '/')
-        return strHome.empty() ? std::string() : KnownFolderWithSlash(strHome);
+    if (strHome.empty())
+        return std::string();
+    if (strHome[0] == '/')
+        return KnownFolderWithSlash(strHome);
     // A relative folder is meant from the folder the user is in, as the shell takes it.
     char szWorking[PATH_MAX];
     if (!getcwd(szWorking, sizeof(szWorking)))

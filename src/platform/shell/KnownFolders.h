@@ -3,8 +3,8 @@
 //
 // The XDG base folders are $XDG_DATA_HOME, $XDG_CONFIG_HOME and $XDG_CACHE_HOME when they hold
 // absolute paths, else ~/.local/share, ~/.config and ~/.cache. With HALVORA_HOME=<home> (a
-// relative one taken from the working folder) the home is <home> and the bases are <home>/data, <home>/config and
-// <home>/cache, so tests never touch the real home.
+// relative one taken from the working folder) the home is <home> and the bases are
+// <home>/data, <home>/config and <home>/cache, so tests never touch the real home.
 // User folders (music, pictures, ...) come from "user-dirs.dirs" in the config base, read as
 // xdg-user-dir reads it. A known folder that the file does not name is the standard folder in
 // the home ("Music", "Documents", ...).

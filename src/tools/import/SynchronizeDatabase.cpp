@@ -82,6 +82,7 @@ int CSynchronizeDatabaseImpl::Import(std::unique_ptr<CImportSettings> spSettings
     CSynchronizeDatabaseProcess* pJob = spJob.get();
     m_aJobs.push_back(std::move(spJob));
     scope.Log(u"Process");
+    m_strWaitedSummary.Empty();
     const int nResult = pJob->Process();
     // A waiting import's finish came while it waited: it runs now, unless the job went meanwhile.
     const bool bListed = std::any_of(m_aJobs.begin(), m_aJobs.end(), [&](const auto& sp) { return sp.get() == pJob; });
