@@ -13,6 +13,7 @@
 #include "app/startup/CommandLine.h"
 #include "app/startup/EndSessionSignal.h"
 #include "app/startup/MainFrameSteps.h"
+#include "platform/shell/KnownFolders.h"
 #include "platform/window/DesktopInputScript.h"
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
@@ -22,6 +23,7 @@
 #include "system/folders/Folders.h"
 #include "system/log/DebugLog.h"
 #include "system/log/LogScope.h"
+#include "tools/import/ImportFolderChoice.h"
 #include "tools/import/ImportProgressPageInstall.h"
 #include "tools/import/SynchronizeDatabase.h"
 #include "tools/library/LibraryManagerServices.h"
@@ -209,6 +211,7 @@ int main(int argc, char** argv)
 {
     // Before any thread exists, so that only the watcher ever takes these signals.
     BlockEndSessionSignals();
+    PinHalvoraHome();
 
     const std::vector<std::string> aArguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     SCommandLine commandLine = ParseCommandLineArguments(aArguments, argc > 0 ? argv[0] : "halvora");
@@ -219,6 +222,7 @@ int main(int argc, char** argv)
     }
 
     static CMainFrameSteps s_frame(commandLine.strCommandLine);
+    s_frame.PrepareWebEngineWhen(CHVStartViewInfo::HasStartPage);
     static CAppStartup s_startup(std::move(commandLine), &s_frame);
     s_startup.SetDisplayChooser(ChooseDisplayBackend);
     // The kit draws from the chosen skin (a damaged skin is reported and falls back to ours).
@@ -304,8 +308,9 @@ int main(int argc, char** argv)
     InstallSearchBox();
     // The box's wizard is the search editor.
     SetSearchWizard(&RunSearchEditor);
-    // The import control: command-line imports and auto-import.
+    // The import control: command-line imports and auto-import; the menus' imports ask for a folder.
     InstallImportTools();
+    InstallImportFolderChoice();
     // Mode changes and tab activation move the windows of the user interface.
     InstallUICoreOperations();
     // Start-up opens the library that the library manager keeps as current.

@@ -35,9 +35,12 @@ pid_t StartProgram(const std::vector<std::string>& aArguments, const SProgramSta
             setenv(strName.c_str(), strValue.c_str(), 1);
         if (!start.workingFolder.empty() && chdir(start.workingFolder.c_str()) != 0)
             return 126;
-        if (!start.errorFile.empty()) {
-            const int nFile = open(start.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            if (nFile < 0 || dup2(nFile, STDERR_FILENO) < 0)
+        for (const auto& [path, nStream] :
+             {std::pair(start.errorFile, STDERR_FILENO), std::pair(start.outputFile, STDOUT_FILENO)}) {
+            if (path.empty())
+                continue;
+            const int nFile = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (nFile < 0 || dup2(nFile, nStream) < 0)
                 return 126;
         }
         std::vector<char*> argv{const_cast<char*>(HALVORA_PROGRAM_PATH)};

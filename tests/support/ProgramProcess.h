@@ -23,6 +23,7 @@ struct SProgramStart {
     std::filesystem::path errorFile{};     // where standard error goes; empty: the test's
     std::filesystem::path screenshot{};    // where the first painted desktop goes; empty: none
     std::vector<std::pair<std::string, std::string>> aEnvironment{}; // set in the child
+    std::filesystem::path outputFile{};                              // where standard output goes; empty: the test's
 };
 
 // Starts the program with these arguments; -1 when it could not be started.

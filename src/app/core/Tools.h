@@ -158,12 +158,19 @@ public:
     // Imports the files and folders; with bWaitForFinish returns once the job's thread ended.
     virtual int ImportPath(const CWStringArray& astrPaths, bool bBackground, bool bPlayWhenDone,
                            bool bWaitForFinish) = 0;
+    // Asks the user for a folder and imports it; 1 when a job started.
+    virtual int ImportFolder(bool bSilent) = 0;
     // Runs the auto-import folders now; 0 when refused.
     virtual int ImportAutoImport(bool bBackground) = 0;
     // Starts or stops auto-import and the folder watch as the library's setting says.
     virtual int StartBackgroundProcessing() = 0;
     // Pauses the reaction to folder changes (any thread): the program writes files itself.
     virtual int SetIgnoreFolderChanges(bool bIgnore) = 0;
+    // The summary of the import that ran last, when its caller waited for it to end; else empty.
+    const CWString& GetWaitedSummary() const { return m_strWaitedSummary; }
+
+protected:
+    CWString m_strWaitedSummary;
 };
 
 // The tasks that automation clients register.

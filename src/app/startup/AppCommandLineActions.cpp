@@ -1,5 +1,7 @@
 #include "app/startup/AppCommandLineActions.h"
 
+#include <cstdio>
+
 #include "app/core/Flavor.h"
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
@@ -58,6 +60,15 @@ int LoadDefaultLibrary(bool bReadOnly, int nPartyMode)
 
 namespace {
 
+// A waited-for import tells its caller the outcome, its summary lines joined into one.
+void PrintImportSummary(const CWString& strSummary)
+{
+    CWStringArray astrLines;
+    astrLines.Split(strSummary.GetString(), u"\r\n", true, ESplitEmpty::DropAll);
+    std::printf("%s\n", astrLines.Join(u" ").ToUtf8().c_str());
+    std::fflush(stdout);
+}
+
 SCommandLinePlayServices AppCommandLinePlayServices()
 {
     SCommandLinePlayServices services;
@@ -75,6 +86,8 @@ SCommandLinePlayServices AppCommandLinePlayServices()
         for (const CWString& strItem : astrItems)
             astrPaths.Add(strItem);
         pImport->ImportPath(astrPaths, bSilent, bPlay, bWait);
+        if (bWait && pImport->GetWaitedSummary().IsNotEmpty())
+            PrintImportSummary(pImport->GetWaitedSummary());
     };
     return services;
 }

@@ -25,6 +25,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "platform/base/ThreadId.h"
 #include "platform/base/Time.h"
+#include "platform/dialogs/MessageBox.h"
 #include "platform/shell/DragDrop.h"
 #include "platform/window/UiThread.h"
 #include "playback/engine/PlaybackEngineFactory.h"
@@ -254,8 +255,14 @@ bool CAppStartup::RunSteps()
     FinishFilenameLookup();
     if (!m_actions.GetExecutor().ExecuteCommandLine(m_commandLine.strCommandLine, false))
         return StartupEnd(&scope, nullptr);
-    if (m_actions.GetPlayer().HasPlayedNothing())
+    if (m_actions.GetPlayer().HasPlayedNothing()) {
         SetShutdownExitCode(kCommandLineExitNothingPlayed);
+        // Without a display nobody can do more with this start than what it came for.
+        if (!IsInteractiveDesktop()) {
+            scope.Log(u"Nothing to play and no display: ending");
+            PostHVCommandArgs(HVC_EXIT, 1);
+        }
+    }
 
     (void)m_actions.GetPlayer().PlayStartupMedia();
 

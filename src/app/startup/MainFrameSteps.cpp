@@ -35,7 +35,9 @@ CMainFrameSteps::~CMainFrameSteps()
 
 void CMainFrameSteps::StartPreparingViews()
 {
-    CWebPage::StartPreparingEngine();
+    // The engine is large and starts helpers of its own: only a page that needs it starts it.
+    if (m_fnFirstViewIsWebPage && m_fnFirstViewIsWebPage())
+        CWebPage::StartPreparingEngine();
     if (!m_textEngine.joinable())
         m_textEngine = std::jthread([] { PrepareTextEngine(); });
 }
@@ -120,6 +122,12 @@ void CMainFrameSteps::RestoreFrame()
     CMainFrame* pFrame = GetMainFrame();
     if (!pFrame)
         return;
-    ShowWindow(pFrame->GetSafeHwnd(), SW_RESTORE);
-    SetForegroundWindow(pFrame->GetSafeHwnd());
+    const HWND hFrame = pFrame->GetSafeHwnd();
+    // A minimised or hidden window comes back; a shown one keeps its size and place (restoring
+    // it would take a maximised window down to its normal size).
+    if (IsIconic(hFrame))
+        ShowWindow(hFrame, SW_RESTORE);
+    else if (!IsWindowVisible(hFrame))
+        ShowWindow(hFrame, SW_SHOW);
+    SetForegroundWindow(hFrame);
 }

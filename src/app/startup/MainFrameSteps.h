@@ -3,6 +3,7 @@
 // and the loader thread of app/frame, behind the start-up's frame seam.
 // Thread: the UI thread.
 
+#include <functional>
 #include <thread>
 #include <utility>
 
@@ -16,8 +17,8 @@ public:
     CMainFrameSteps(const CMainFrameSteps&) = delete;
     CMainFrameSteps& operator=(const CMainFrameSteps&) = delete;
 
-    // The browser engine of the web views (the start page among them), and the text engine
-    // with the default font.
+    // What the first view needs: the browser engine when the first view shows a web page (the
+    // start page, PrepareWebEngineWhen says so), and the text engine with the default font.
     void StartPreparingViews() override;
     void FinishPreparingViews() override;
     void ShowSplash(const CWString& strImagePath) override;
@@ -36,8 +37,14 @@ public:
     void StopLoader() override;
     void DestroyFrame() override;
     void RestoreFrame() override;
+    // Whether the first view shows a web page, asked when the views are prepared; unset: none does.
+    void PrepareWebEngineWhen(std::function<bool()> fnFirstViewIsWebPage)
+    {
+        m_fnFirstViewIsWebPage = std::move(fnFirstViewIsWebPage);
+    }
 
 private:
     CWString m_strCommandLine;
+    std::function<bool()> m_fnFirstViewIsWebPage;
     std::jthread m_textEngine;
 };

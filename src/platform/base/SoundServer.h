@@ -4,5 +4,6 @@
 // Thread: any.
 
 // True when a desktop sound server (PulseAudio or PipeWire) takes connections: PULSE_SERVER
-// is set, or its socket is in XDG_RUNTIME_DIR.
+// names a network server or a local socket that answers, or a socket in XDG_RUNTIME_DIR
+// answers (a socket file alone may be left over from a server that is gone).
 bool IsSoundServerRunning();

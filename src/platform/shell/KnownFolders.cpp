@@ -1,6 +1,7 @@
 #include "platform/shell/KnownFolders.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <pwd.h>
@@ -115,9 +116,22 @@ HRESULT KnownFolderPathWithFlags(int nCsidlAndFlags, CWString& strPath)
 std::string GetHalvoraHomeUtf8()
 {
     const std::string strHome = KnownFolderEnvironment("HALVORA_HOME");
-    if (strHome.empty() || strHome[0] != '/')
+    if (strHome.empty())
         return std::string();
-    return KnownFolderWithSlash(strHome);
+    if (strHome[0] == '/')
+        return KnownFolderWithSlash(strHome);
+    // A relative folder is meant from the folder the user is in, as the shell takes it.
+    char szWorking[PATH_MAX];
+    if (!getcwd(szWorking, sizeof(szWorking)))
+        return std::string();
+    return KnownFolderWithSlash(KnownFolderWithSlash(szWorking) + strHome);
+}
+
+void PinHalvoraHome()
+{
+    const std::string strHome = KnownFolderEnvironment("HALVORA_HOME");
+    if (!strHome.empty() && strHome[0] != '/')
+        setenv("HALVORA_HOME", GetHalvoraHomeUtf8().c_str(), 1);
 }
 
 std::string GetUserHomeUtf8()

@@ -2,9 +2,9 @@
 // Known folders: the CSIDL numbers the program asks for, on this desktop's folders.
 //
 // The XDG base folders are $XDG_DATA_HOME, $XDG_CONFIG_HOME and $XDG_CACHE_HOME when they hold
-// absolute paths, else ~/.local/share, ~/.config and ~/.cache. With HALVORA_HOME=<home> (an
-// absolute path) the home is <home> and the bases are <home>/data, <home>/config and
-// <home>/cache, so tests never touch the real home.
+// absolute paths, else ~/.local/share, ~/.config and ~/.cache. With HALVORA_HOME=<home> (a
+// relative one taken from the working folder) the home is <home> and the bases are
+// <home>/data, <home>/config and <home>/cache, so tests never touch the real home.
 // User folders (music, pictures, ...) come from "user-dirs.dirs" in the config base, read as
 // xdg-user-dir reads it. A known folder that the file does not name is the standard folder in
 // the home ("Music", "Documents", ...).
@@ -53,8 +53,12 @@ inline constexpr DWORD SHGFP_TYPE_DEFAULT = 1;
 
 enum class EXdgBase { Data, Config, Cache };
 
-// HALVORA_HOME with a trailing '/', or empty when it is not set to an absolute path.
+// HALVORA_HOME with a trailing '/', a relative one taken from the working folder; empty when
+// it is not set.
 std::string GetHalvoraHomeUtf8();
+// Makes a relative HALVORA_HOME absolute in the environment (start-up, before any thread), so
+// that the program's children and a later change of folder see the same home.
+void PinHalvoraHome();
 // The user's home: <HALVORA_HOME>/ when set, else $HOME, else the password entry's.
 std::string GetUserHomeUtf8();
 std::string GetXdgBaseFolderUtf8(EXdgBase eBase);

@@ -9,6 +9,8 @@
 #include "system/log/LogScope.h"
 #include "system/modules/ModuleLoader.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/Translation.h"
 
 namespace {
 
@@ -41,8 +43,9 @@ EEngineOutput EngineOutputFromName(const CWString& strName)
     return eEngineOutputAuto;
 }
 
-// "auto" decided here, where the user can be told: a run without a sound server plays to no
-// output, and says so once (again after a server was found in between).
+// "auto" decided here, where the user can be told: a run without a sound server it can reach
+// plays to no output, and says so once (again after a server was found in between), on the
+// terminal and in a box over the window.
 EEngineOutput ResolveAutoEngineOutput()
 {
     static bool s_bToldNoServer = false;
@@ -52,11 +55,16 @@ EEngineOutput ResolveAutoEngineOutput()
     }
     if (!s_bToldNoServer) {
         s_bToldNoServer = true;
-        std::fputs("halvora: Audio Output \"auto\": no sound server (PipeWire or PulseAudio) runs, so playback "
-                   "goes to no output (fakesink) and is not heard\n",
+        std::fputs("halvora: Audio Output \"auto\": no sound server (PipeWire or PulseAudio) can be reached, so "
+                   "playback goes to no output (fakesink) and is not heard\n",
                    stderr);
         LogLine(eLogPlayback, u"ReadPlaybackEngineSettings",
-                u"Audio Output \"auto\": no sound server runs; playing to no output (fakesink)");
+                u"Audio Output \"auto\": no sound server can be reached; playing to no output (fakesink)");
+        (void)PostToUiThread([] {
+            ShowMessageBox(Translate(CWString(u"No sound server (PipeWire or PulseAudio) can be reached: what plays "
+                                              u"is not heard.")),
+                           Translate(CWString(u"Information")), CWString(u"No Sound Server"));
+        });
     }
     return eEngineOutputNone;
 }

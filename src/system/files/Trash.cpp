@@ -13,6 +13,7 @@
 
 #include "core/Clock.h"
 #include "core/FileDescriptor.h"
+#include "platform/shell/KnownFolders.h"
 #include "system/files/FileCopy.h"
 #include "system/files/FileOps.h"
 #include "system/files/FilesDetail.h"
@@ -23,8 +24,7 @@ namespace {
 
 bool IsHalvoraHomeSet()
 {
-    const char* psz = std::getenv("HALVORA_HOME");
-    return psz && psz[0] == '/';
+    return !GetHalvoraHomeUtf8().empty();
 }
 
 // Trash folders are private to the user.

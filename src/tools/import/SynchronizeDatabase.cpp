@@ -82,11 +82,14 @@ int CSynchronizeDatabaseImpl::Import(std::unique_ptr<CImportSettings> spSettings
     CSynchronizeDatabaseProcess* pJob = spJob.get();
     m_aJobs.push_back(std::move(spJob));
     scope.Log(u"Process");
+    m_strWaitedSummary.Empty();
     const int nResult = pJob->Process();
     // A waiting import's finish came while it waited: it runs now, unless the job went meanwhile.
     const bool bListed = std::any_of(m_aJobs.begin(), m_aJobs.end(), [&](const auto& sp) { return sp.get() == pJob; });
-    if (bListed && pJob->TakeDeferredFinish())
+    if (bListed && pJob->TakeDeferredFinish()) {
+        m_strWaitedSummary = pJob->GetSummaryText();
         pJob->ProcessMainThreadMessage(kImportFinishedMessage, 0);
+    }
     return nResult;
 }
 

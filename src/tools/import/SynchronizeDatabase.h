@@ -26,8 +26,7 @@ public:
     int ImportPath(const CWStringArray& astrPaths, bool bBackground, bool bPlayWhenDone, bool bWaitForFinish) override;
     // The list's file names, without play.
     int ImportFileList(const CMediaInfoArray& files, bool bBackground, bool bWaitForFinish);
-    // Asks for a folder and imports it; 1 when a job started.
-    int ImportFolder(bool bSilent);
+    int ImportFolder(bool bSilent) override;
     int ImportAutoImport(bool bBackground) override;
     // Creates, lists and starts a job; 1.
     int Import(std::unique_ptr<CImportSettings> spSettings);

@@ -220,11 +220,12 @@ int CSynchronizeDatabaseProcess::Thread()
         m_pProgress = nullptr;
     }
     m_results = run.imported;
-    if (!IsBackground()) {
+    // A caller that waits for the run ("/SilentImport") reports its summary itself.
+    if (!IsBackground() || m_spSettings->m_bWaitForFinish) {
         const auto nSeconds = static_cast<int64_t>(m_runClock.ElapsedMs() / 1000.0);
         m_strSummary = BuildSummary(run, bStopped, nSeconds).Join(u"\r\n");
         // Only the summary window shows the details: a long import's list is not made for the log.
-        if (GetImportServices().fnShowSummary)
+        if (!IsBackground() && GetImportServices().fnShowSummary)
             m_strDetails = BuildDetails(run).Join(u"\r\n");
     }
     m_bWorkPerformed = run.imported.GetCount() || run.missing.GetCount() || run.changed.GetCount() || run.nFixed > 0;

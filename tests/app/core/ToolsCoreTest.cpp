@@ -99,6 +99,7 @@ public:
     {
         return 0;
     }
+    int ImportFolder(bool /*bSilent*/) override { return 0; }
     int ImportAutoImport(bool /*bBackground*/) override { return 0; }
     int StartBackgroundProcessing() override { return 1; }
     int SetIgnoreFolderChanges(bool /*bIgnore*/) override { return 1; }

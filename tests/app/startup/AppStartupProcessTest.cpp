@@ -234,32 +234,51 @@ TEST_F(AppStartupProcessTest, FilesThatCannotBePlayedAreToldAndTheExitCodeSaysNo
     WriteSetting(u"Playback Engine", u"Audio Output File", CWString::FromUtf8(output.string()));
     const fs::path errors = HomePath() / "errors.txt";
 
+    // Without a display nothing more can come of this start: it ends by itself.
     const pid_t nProgram = StartProgram({"/Play", "missing.wav", "broken.wav", "empty"}, {media, errors});
     ASSERT_GT(nProgram, 0);
+    EXPECT_EQ(ProgramExitCode(nProgram), 1);
     const std::string aTold[] = {
         (media / "missing.wav").string() + ": there is no such file",
         (media / "broken.wav").string() + ": not a media file that can be played",
         (media / "empty").string() + ": the folder holds no media files",
     };
-    for (const std::string& strTold : aTold)
-        EXPECT_TRUE(WaitForProgramLog(strTold)) << strTold;
-    ASSERT_TRUE(CPostString::IsReceiverRunning(GetFileCommandChannelName()) ||
-                WaitUntil([] { return CPostString::IsReceiverRunning(GetFileCommandChannelName()); }));
-    // A second start with nothing to hand over but a missing file says so too.
+    const std::string strLog = ReadTextFile(GetLogFilePath().ToUtf8());
+    const std::string strErrors = ReadTextFile(errors);
+    for (const std::string& strTold : aTold) {
+        EXPECT_NE(strLog.find(strTold), std::string::npos) << strTold;
+        EXPECT_NE(strErrors.find("halvora: " + strTold), std::string::npos) << strErrors;
+    }
+    EXPECT_FALSE(fs::exists(output)) << "nothing played, so nothing was written";
+    // The damaged file did not become a record of the library.
+    EXPECT_EQ(ReadTextFile(HomePath() / "data" / "Library" / "mediafiles.zrd").find("broken.wav"), std::string::npos);
+
+    // A second start with nothing to hand over but a missing file says so too, and the running
+    // program goes on.
+    const pid_t nRunning = StartProgram({});
+    ASSERT_GT(nRunning, 0);
+    ASSERT_TRUE(WaitUntil([] { return CPostString::IsReceiverRunning(GetFileCommandChannelName()); }));
     const fs::path secondErrors = HomePath() / "second.txt";
     EXPECT_EQ(ProgramExitCode(StartProgram({"/Append", "gone.wav"}, {media, secondErrors})), 1);
     EXPECT_NE(ReadTextFile(secondErrors).find("halvora: " + (media / "gone.wav").string() + ": there is no such file"),
               std::string::npos)
         << ReadTextFile(secondErrors);
+    EXPECT_EQ(EndProgram(nRunning), 0);
+}
 
-    kill(nProgram, SIGTERM);
-    EXPECT_EQ(ProgramExitCode(nProgram), 1);
-    const std::string strErrors = ReadTextFile(errors);
-    for (const std::string& strTold : aTold)
-        EXPECT_NE(strErrors.find("halvora: " + strTold), std::string::npos) << strErrors;
-    EXPECT_FALSE(fs::exists(output)) << "nothing played, so nothing was written";
-    // The damaged file did not become a record of the library.
-    EXPECT_EQ(ReadTextFile(HomePath() / "data" / "Library" / "mediafiles.zrd").find("broken.wav"), std::string::npos);
+TEST_F(AppStartupProcessTest, ARelativeHomeFolderIsTakenFromTheWorkingFolder)
+{
+    const fs::path work = HomePath() / "work";
+    const fs::path media = work / "media";
+    fs::create_directories(media);
+    WriteTestWav(media / "tone.wav");
+    SProgramStart start;
+    start.workingFolder = work;
+    start.aEnvironment = {{"HALVORA_HOME", "home"}};
+    EXPECT_EQ(ProgramExitCode(StartProgram({"/SilentImport", media.string()}, start)), 0);
+    EXPECT_TRUE(fs::exists(work / "home" / "data" / "Library" / "mediafiles.zrd"));
+    EXPECT_TRUE(fs::exists(work / "home" / "config"));
+    EXPECT_FALSE(fs::exists(HomePath() / "data" / "Library")) << "the home the test set was used instead";
 }
 
 TEST_F(AppStartupProcessTest, WhatPlayedAtTheEndOfTheSessionPlaysOnAtTheNextStart)
@@ -368,6 +387,24 @@ bool ReadStoredFramePlacement(WINDOWPLACEMENT& placement)
 }
 
 } // namespace
+
+TEST_F(AppStartupProcessTest, ASecondStartLeavesTheRunningWindowAsItIs)
+{
+    const pid_t nFirst = StartProgram({});
+    ASSERT_GT(nFirst, 0);
+    ASSERT_TRUE(WaitUntil([] { return CPostString::IsReceiverRunning(GetSecondInstanceChannelName()); }));
+    const pid_t nSecond = StartProgram({});
+    ASSERT_GT(nSecond, 0);
+    EXPECT_EQ(ProgramExitCode(nSecond), 0);
+    EXPECT_EQ(EndProgram(nFirst), 0);
+
+    // The first start opens maximised; the second start only brings it to the front.
+    WINDOWPLACEMENT placement{};
+    ASSERT_TRUE(ReadStoredFramePlacement(placement));
+    EXPECT_EQ(placement.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED)) << "the second start took the window down";
+    EXPECT_EQ(placement.rcNormalPosition.left, 192);
+    EXPECT_EQ(placement.rcNormalPosition.right, 1728);
+}
 
 TEST_F(AppStartupProcessTest, TheFramesPlacementIsStoredAtTheEndAndComesBackAtTheNextStart)
 {

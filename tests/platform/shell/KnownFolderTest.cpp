@@ -82,4 +82,25 @@ TEST_F(KnownFolderTest, XdgBasesWithoutHalvoraHome)
     EXPECT_NE(std::string::npos, strRelative.find("/.local/share/"));
 }
 
+TEST_F(KnownFolderTest, ARelativeHalvoraHomeIsTakenFromTheWorkingFolder)
+{
+    const std::string strHalvoraHome = std::getenv("HALVORA_HOME");
+    const std::filesystem::path working = std::filesystem::current_path();
+    std::filesystem::current_path(HomePath());
+    ::setenv("HALVORA_HOME", "portable/home", 1);
+    const std::string strHome = GetHalvoraHomeUtf8();
+    const std::string strData = GetXdgBaseFolderUtf8(EXdgBase::Data);
+    PinHalvoraHome();
+    const std::string strPinned = std::getenv("HALVORA_HOME");
+    std::filesystem::current_path(working);
+    const std::string strAfterMove = GetHalvoraHomeUtf8();
+    ::setenv("HALVORA_HOME", strHalvoraHome.c_str(), 1);
+
+    const std::string strExpected = (HomePath() / "portable/home").string() + "/";
+    EXPECT_EQ(strExpected, strHome);
+    EXPECT_EQ(strExpected + "data/", strData);
+    EXPECT_EQ(strExpected, strPinned) << "pinned as an absolute folder";
+    EXPECT_EQ(strExpected, strAfterMove) << "a later change of folder keeps the pinned home";
+}
+
 } // namespace

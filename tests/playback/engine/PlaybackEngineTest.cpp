@@ -1,10 +1,13 @@
 #include "playback/engine/PlaybackEngineFactory.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/FileDescriptor.h"
 #include "platform/base/ThreadId.h"
 #include "platform/window/Message.h"
 #include "platform/window/UiThread.h"
@@ -21,6 +25,7 @@
 #include "support/HttpTestServer.h"
 #include "system/log/DebugLog.h"
 #include "system/settings/SettingsKey.h"
+#include "system/tools/MessageBox.h"
 
 namespace {
 
@@ -55,6 +60,22 @@ CWString EnginePackedName(const std::filesystem::path& path, const std::vector<s
     for (const auto& [pszName, nValue] : aItems)
         str += "<Item Name=\"" + CWString(pszName).ToUtf8() + "\">" + std::to_string(nValue) + "</Item>";
     return CWString::FromUtf8(str + "</XMLFN>");
+}
+
+// A local socket that takes connections while the returned descriptor lives; its file stays
+// after it is closed, as a server that ended leaves it.
+CFileDescriptor ListeningSocket(const std::string& strPath)
+{
+    CFileDescriptor socketFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (!socketFd.IsValid() || strPath.size() >= sizeof(address.sun_path))
+        return CFileDescriptor();
+    std::memcpy(address.sun_path, strPath.c_str(), strPath.size() + 1);
+    if (::bind(socketFd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::listen(socketFd.Get(), 4) != 0)
+        return CFileDescriptor();
+    return socketFd;
 }
 
 enum class EEngineEvent { eState, eComplete, eError, eNewStream, eBuffering, eInfo };
@@ -435,26 +456,62 @@ TEST_F(CPlaybackEngineTest, AutoWithoutASoundServerPlaysToNoOutputAndSaysSoOnce)
         aSaved.push_back({pszName, pszValue ? std::optional<std::string>(pszValue) : std::nullopt});
     }
     SetOutput(u"auto");
-    setenv("PULSE_SERVER", "unix:/nowhere", 1);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(eEngineOutputDesktop, ReadPlaybackEngineSettings(0).eOutput);
-    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+    const std::string strLive = Path("live-server").string();
+    const std::string strGone = Path("gone-server").string();
+    const CFileDescriptor live = ListeningSocket(strLive);
+    ASSERT_TRUE(live.IsValid());
+    ASSERT_TRUE(ListeningSocket(strGone).IsValid()) << "its socket file stays when it is closed";
+    struct SCase {
+        std::string strServer;
+        EEngineOutput eOutput;
+        const char* szWhy;
+    };
+    // Each row without a server follows one with a server, after which it is told again.
+    const SCase kCases[] = {
+        {"unix:" + strLive, eEngineOutputDesktop, "a local server that answers"},
+        {"unix:/nowhere", eEngineOutputNone, "no socket there"},
+        {"tcp:sound.example:4713", eEngineOutputDesktop, "a network server is taken at its word"},
+        {"unix:" + strGone, eEngineOutputNone, "a socket file left by a server that is gone"},
+        {strLive, eEngineOutputDesktop, "a local server named by its path"},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        setenv("PULSE_SERVER", c.strServer.c_str(), 1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(c.eOutput, ReadPlaybackEngineSettings(0).eOutput);
+        const std::string strTold = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(c.eOutput == eEngineOutputNone, strTold.find("no sound server") != std::string::npos) << strTold;
+    }
 
+    PumpEngineReports();
     unsetenv("PULSE_SERVER");
     setenv("XDG_RUNTIME_DIR", HomePath().c_str(), 1);
+    // A server that left its socket behind in the runtime folder.
+    std::filesystem::create_directory(Path("pulse"));
+    ASSERT_TRUE(ListeningSocket(Path("pulse/native").string()).IsValid());
     CDebugLog::Instance().SaveSettings(eLogPlayback, false, true);
     ASSERT_TRUE(CDebugLog::Instance().Start());
+    std::vector<std::u16string> astrBoxes;
+    SetMessageBoxResponder([&](const SMessageBoxRequest& request) {
+        astrBoxes.push_back(request.m_strText);
+        return SMessageBoxAnswer{};
+    });
     testing::internal::CaptureStderr();
     EXPECT_EQ(eEngineOutputNone, ReadPlaybackEngineSettings(0).eOutput);
     EXPECT_EQ(eEngineOutputNone, ReadPlaybackEngineSettings(1).eOutput);
     const std::string strTold = testing::internal::GetCapturedStderr();
+    PumpEngineReports();
+    SetMessageBoxResponder(nullptr);
     const std::string strLine = "halvora: Audio Output \"auto\": no sound server";
     EXPECT_NE(strTold.find(strLine), std::string::npos) << strTold;
     EXPECT_EQ(strTold.find(strLine), strTold.rfind(strLine)) << "told once: " << strTold;
+    ASSERT_EQ(1u, astrBoxes.size()) << "the window tells it once too";
+    EXPECT_NE(std::u16string::npos, astrBoxes.front().find(u"No sound server"));
     CDebugLog::Instance().Stop();
     std::ifstream log(GetLogFilePath().ToUtf8());
     const std::string strLog((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    EXPECT_NE(strLog.find("Audio Output \"auto\": no sound server runs; playing to no output"), std::string::npos)
+    EXPECT_NE(strLog.find("Audio Output \"auto\": no sound server can be reached; playing to no output"),
+              std::string::npos)
         << strLog;
 
     for (const SEnvironment& saved : aSaved) {

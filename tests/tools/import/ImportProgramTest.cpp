@@ -1,7 +1,9 @@
 // The built program imports from its command line: "/SilentImport <folder>" ends with every
-// file in the library, also when a first run was killed half way.
+// file in the library, also when a first run was killed half way, and says what it did; and
+// from its menus: "Import..." asks for a folder, and the library lists the folder's files.
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <set>
@@ -9,6 +11,7 @@
 #include "app/startup/AppCommandLineActions.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/storage/MediaFileMap.h"
+#include "platform/window/Keyboard.h"
 #include "support/ProgramProcess.h"
 #include "system/modules/FieldNames.h"
 #include "tools/import/ImportTestSupport.h"
@@ -22,6 +25,18 @@ constexpr int kProgramImportFiles = 2500;
 
 class ImportProgramTest : public CHalvoraTest {
 protected:
+    // Tagged songs in one album folder below the folder.
+    static void MakeAlbum(const fs::path& folder, int nSongs)
+    {
+        fs::create_directories(folder);
+        for (int i = 0; i < nSongs; ++i) {
+            const std::string strTitle = "Song " + std::to_string(i);
+            std::ofstream(folder / (strTitle + ".mp3"), std::ios::binary)
+                << Id3v23Tag(Id3v2TextFrame("TIT2", strTitle) + Id3v2TextFrame("TPE1", "Artist") +
+                             Id3v2TextFrame("TALB", "Album")) +
+                       MpegFrames(2);
+        }
+    }
     fs::path MakeTree()
     {
         const fs::path root = HomePath() / "media";
@@ -32,6 +47,37 @@ protected:
                 << Id3v23Tag(Id3v2TextFrame("TIT2", "Song " + std::to_string(i))) + MpegFrames(2);
         }
         return root;
+    }
+
+    // The items of the Tools menu, below the menu bar's "Tools" (from the bar's top left).
+    static constexpr POINT kToolsMenu = {169, 14};
+    static constexpr POINT kImportItem = {189, 40};
+    static constexpr POINT kSynchronizeItem = {189, 58};
+
+    fs::path Input() const { return HomePath() / "desktop-input"; }
+    fs::path Screenshot() const { return HomePath() / "desktop.png"; }
+    // The program with its desktop input, once its first screen is up; -1 when it did not start.
+    pid_t StartWithInput()
+    {
+        if (mkfifo(Input().c_str(), 0600) != 0)
+            return -1;
+        SProgramStart start;
+        start.screenshot = Screenshot();
+        start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", Input().string()}};
+        return StartProgram({}, start);
+    }
+    // Clicks the menu bar's "Tools" and, once the program has drawn the menu, the item.
+    bool ChooseToolsMenuItem(POINT ptItem)
+    {
+        const auto fnClick = [](int x, int y) { return "click " + std::to_string(x) + ' ' + std::to_string(y) + '\n'; };
+        if (!WaitForScreenshot(Screenshot()))
+            return false;
+        const RECT rcBar = ReadScreenshotLayout(Screenshot())["Main Frame - Menu Bar"];
+        const fs::path menu = HomePath() / "menu.png";
+        return rcBar.right > rcBar.left &&
+               WriteProgramInput(Input(), fnClick(rcBar.left + kToolsMenu.x, rcBar.top + kToolsMenu.y)) &&
+               WriteProgramInput(Input(), "snapshot " + menu.string() + '\n') && WaitForScreenshot(menu) &&
+               WriteProgramInput(Input(), fnClick(rcBar.left + ptItem.x, rcBar.top + ptItem.y));
     }
 
     // The library's records of the tree's files, by file name: each must be there once.
@@ -69,6 +115,60 @@ TEST_F(ImportProgramTest, SilentImportKilledHalfWayAndRunAgainHasEveryFileOnce)
     for (const std::string& strName : setNames)
         EXPECT_EQ(1U, setNames.count(strName)) << strName;
     EXPECT_EQ(1U, setNames.count((root / "Album 7" / "Song 700.mp3").string()));
+}
+
+TEST_F(ImportProgramTest, SilentImportSaysWhatItImported)
+{
+    MakeAlbum(HomePath() / "media" / "Album", 20);
+    SProgramStart start;
+    start.outputFile = HomePath() / "output.txt";
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", (HomePath() / "media").string()}, start)));
+    const std::string strOutput = ReadTextFile(start.outputFile);
+    EXPECT_NE(strOutput.find("Library now has 20 files."), std::string::npos) << strOutput;
+    EXPECT_NE(strOutput.find("Imported 20 new files."), std::string::npos) << strOutput;
+    EXPECT_EQ(size_t{20}, LibraryFileNames().size());
+}
+
+// Tools > Synchronize Library: the library check finds a file deleted while the program runs
+// and takes it out of the library and its view.
+TEST_F(ImportProgramTest, SynchronizeLibraryFromTheMenuTakesOutAFileThatIsGone)
+{
+    MakeAlbum(HomePath() / "media" / "Album", 3);
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", (HomePath() / "media").string()})));
+    const pid_t nProgram = StartWithInput();
+    ASSERT_GT(nProgram, 0);
+    // The background run at start has checked the library before the file goes.
+    const bool bShown = WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t3 files") &&
+                        WaitForProgramLog("CSynchronizeDatabaseProcess::Thread\tFinish");
+    fs::remove(HomePath() / "media" / "Album" / "Song 1.mp3");
+    const bool bChecked = bShown && ChooseToolsMenuItem(kSynchronizeItem) &&
+                          WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t2 files");
+    EXPECT_EQ(0, EndProgram(nProgram));
+    ASSERT_TRUE(bShown) << "the first screen did not list the 3 songs";
+    EXPECT_TRUE(bChecked) << "the library view still lists the song that is gone";
+    const std::multiset<std::string> setNames = LibraryFileNames();
+    EXPECT_EQ(size_t{2}, setNames.size());
+    EXPECT_EQ(0U, setNames.count((HomePath() / "media" / "Album" / "Song 1.mp3").string()));
+}
+
+// Tools > Import...: the folder browser opens on the Music folder, Enter takes it, and the
+// first screen's library view then lists the folder's songs.
+TEST_F(ImportProgramTest, ImportFromTheMenuImportsTheChosenFolderAndTheViewListsIt)
+{
+    constexpr int kSongs = 20;
+    MakeAlbum(HomePath() / "Music" / "Album", kSongs);
+    const pid_t nProgram = StartWithInput();
+    ASSERT_GT(nProgram, 0);
+    const bool bAsked = ChooseToolsMenuItem(kImportItem) &&
+                        WaitForProgramLog("Asking for a folder from " + (HomePath() / "Music").string());
+    const bool bImported = bAsked && WriteProgramInput(Input(), "type " + std::to_string(VK_RETURN) + '\n') &&
+                           WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t" + std::to_string(kSongs) + " files");
+    EXPECT_EQ(0, EndProgram(nProgram));
+    ASSERT_TRUE(bAsked) << "Tools > Import... asked for no folder";
+    EXPECT_TRUE(bImported) << "the library view did not list the " << kSongs << " imported songs";
+    const std::multiset<std::string> setNames = LibraryFileNames();
+    EXPECT_EQ(size_t{kSongs}, setNames.size());
+    EXPECT_EQ(1U, setNames.count((HomePath() / "Music" / "Album" / "Song 7.mp3").string()));
 }
 
 } // namespace

@@ -20,6 +20,7 @@ public:
     {
         return 0;
     }
+    int ImportFolder(bool /*bSilent*/) override { return 0; }
     int ImportAutoImport(bool bBackground) override
     {
         m_nBackgroundRuns += bBackground ? 1 : 0;

@@ -2,6 +2,8 @@
 
 #include "app/core/HVCore.h"
 #include "app/core/OptionsDialogRunner.h"
+#include "app/core/Tools.h"
+#include "app/core/ToolsCore.h"
 #include "core/ByteBuffer.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/PlaylistsDB.h"
@@ -39,6 +41,16 @@ CMediaFileMap* CurrentFileMap()
 {
     HVDB* pDatabase = GetHVDB();
     return pDatabase ? pDatabase->GetFileMap() : nullptr;
+}
+
+// The library synchronisation, made on first use; null without the tools core or its maker.
+CSynchronizeDatabase* SynchronizeDatabase()
+{
+    CHVToolsCore* pTools = GetToolsCore();
+    CSynchronizeDatabase* pImport = pTools ? pTools->GetSynchronizeDatabase(true) : nullptr;
+    if (!pImport)
+        LogMissing(u"library synchronisation");
+    return pImport;
 }
 
 CWString LibraryKeyPath()
@@ -103,8 +115,16 @@ public:
         if (CMediaFileMap* pMap = CurrentFileMap())
             (void)pMap->RedoChangeGroup();
     }
-    void RunImport(bool) override { LogMissing(u"library synchronisation"); }
-    void RunAutoImport() override { LogMissing(u"library synchronisation"); }
+    void RunImport(bool bSilent) override
+    {
+        if (CSynchronizeDatabase* pImport = SynchronizeDatabase())
+            (void)pImport->ImportFolder(bSilent);
+    }
+    void RunAutoImport() override
+    {
+        if (CSynchronizeDatabase* pImport = SynchronizeDatabase())
+            (void)pImport->ImportAutoImport(false);
+    }
 
     // Of the tool dialogs only the Options dialog exists in this program yet.
     bool HasTool(EHandlerTool eTool) override

@@ -64,8 +64,9 @@ public:
     virtual bool CanRedo() = 0;
     virtual void Undo() = 0;
     virtual void Redo() = 0;
-    // Runs an import (the import folder dialog when one is needed) or the auto-import job.
-    virtual void RunImport(bool bFlag) = 0;
+    // Runs an import of a folder the user picks (silent: no message when another import runs)
+    // or the auto-import job.
+    virtual void RunImport(bool bSilent) = 0;
     virtual void RunAutoImport() = 0;
 
     // ---- Tools and pages

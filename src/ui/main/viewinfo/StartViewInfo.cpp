@@ -18,7 +18,10 @@ CWString CHVStartViewInfo::GetDisplayName() const
 
 std::unique_ptr<CHVViewContent> CHVStartViewInfo::CreateView(const VXWndRef& refParent, intptr_t nParam)
 {
-    return CreateWebViewContent(refParent, nParam, Clone(), GetStartPageUrl());
+    const CWString strUrl = GetStartPageUrl();
+    if (strUrl.IsEmpty())
+        return nullptr;
+    return CreateWebViewContent(refParent, nParam, Clone(), strUrl);
 }
 
 CViewHeaderWnd* CHVStartViewInfo::CreateHeaderWnd(const VXWndRef& refParent, intptr_t)

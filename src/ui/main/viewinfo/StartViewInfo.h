@@ -1,8 +1,10 @@
 #pragma once
 // CHVStartViewInfo: the start page (kind 0), the place the program shows first: the data page
 // "Start/index.html", or the product's start address when there is none, under the link-files
-// header. InstallViewInfoFactory registers it and hands the view informations to the
-// application's factory (from their text, and the start page as the default view).
+// header. Without either it has nothing to show and makes no view (no web page is made for
+// it), and a view tab shows the library in its place. InstallViewInfoFactory registers it and
+// hands the view informations to the application's factory (from their text, and the start
+// page as the default view).
 // Thread: the UI thread.
 
 #include "ui/main/viewinfo/HVViewInfo.h"
@@ -18,6 +20,7 @@ public:
     CViewHeaderWnd* CreateHeaderWnd(const VXWndRef& refParent, intptr_t nParam) override;
     // The data page, else product string 40.
     static CWString GetStartPageUrl();
+    static bool HasStartPage() { return GetStartPageUrl().IsNotEmpty(); }
 };
 
 // Registers the kinds built so far and installs the factory's view-info makers.

@@ -9,6 +9,7 @@
 #include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/uicore/MainUIWnd.h"
 #include "ui/main/uicore/ViewTabs.h"
+#include "ui/main/viewinfo/StartViewInfo.h"
 #include "ui/main/views/FileView.h"
 
 namespace {
@@ -24,6 +25,9 @@ public:
     {
         if (CHVFactory* pFactory = GetFactory())
             m_spViewInfo.reset(pFactory->CreateDefaultViewInfo());
+        // A start page with nothing to show leaves the tab, and its name, to the library.
+        if (m_spViewInfo && m_spViewInfo->GetKind() == eViewKindStart && !CHVStartViewInfo::HasStartPage())
+            m_spViewInfo.reset();
     }
     CWString GetName() const override { return m_spViewInfo ? m_spViewInfo->GetDisplayName() : u"Library"; }
     HWND CreateView(HWND hParent, int nTabId) override

@@ -1,13 +1,16 @@
 // The built program as a user starts it, headless: its view tab shows a file view of the
 // library, whose empty list explains that there are no files yet, and whose list shows the
-// files of a library that has some, filled once while the main window is made.
+// files of a library that has some, filled once while the main window is made; on a display
+// too, where no start page to show leaves the browser engine unloaded.
 
 #include <cairo.h>
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 
+#include "platform/window/DisplayTestSupport.h"
 #include "support/HalvoraTest.h"
 #include "support/ProgramProcess.h"
 #include "support/WavFixture.h"
@@ -135,6 +138,36 @@ TEST_F(ViewsProcessTest, ALibraryWithFilesShowsThemAsRowsOfTheViewTabsList)
          n = strLog.find("CFileViewListCtrl::ReloadFiles", n + 1))
         ++nFills;
     EXPECT_EQ(1, nFills);
+}
+
+// On a display, where a web page could be made, the first screen is the library all the same.
+TEST_F(ViewsProcessTest, OnADisplayTheFirstScreenListsTheLibrary)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the browser engine that a display brings is not built for ThreadSanitizer";
+#endif
+    std::string strWhy;
+    const std::unique_ptr<CXvfbServer> spDisplay = CXvfbServer::StartForSuite(strWhy);
+    if (!spDisplay)
+        GTEST_SKIP() << "no X server: " << strWhy;
+    const fs::path music = HomePath() / "music";
+    fs::create_directories(music);
+    for (const char* pszName : {"A.wav", "B.wav", "C.wav"})
+        WriteTestWav(music / pszName, kTestWavSampleRate / 10);
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", music.string()})));
+
+    SProgramStart start;
+    start.screenshot = HomePath() / "desktop.png";
+    start.aEnvironment = {{"HALVORA_DISPLAY", "sdl"}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bListed = WaitForScreenshot(start.screenshot) &&
+                         WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t3 files");
+    const std::string strMaps = ReadTextFile("/proc/" + std::to_string(nProgram) + "/maps");
+    EXPECT_EQ(0, EndProgram(nProgram));
+    EXPECT_TRUE(WaitForProgramLog("SDL display", std::chrono::seconds(0)));
+    EXPECT_TRUE(bListed) << "the first screen did not list the library's files";
+    EXPECT_EQ(std::string::npos, strMaps.find("HVWebEngine")) << "the browser engine was loaded for no page";
 }
 
 } // namespace
