@@ -423,6 +423,19 @@ struct STableKey {
     bool m_bAlias;
 };
 
+// Orders table keys against a file's key (std::ranges::equal_range's result cannot be walked
+// with clang 14 and this standard library).
+struct STableKeyLess {
+    bool operator()(const STableKey& key, std::wstring_view svKey) const
+    {
+        return std::wstring_view(key.m_strKey) < svKey;
+    }
+    bool operator()(std::wstring_view svKey, const STableKey& key) const
+    {
+        return svKey < std::wstring_view(key.m_strKey);
+    }
+};
+
 // The table's keys sorted, so that each key a file has is looked up once rather than
 // compared with every field's: the keys are ASCII.
 const std::vector<STableKey>& SortedTableKeys()
@@ -452,9 +465,9 @@ void AddTagValues(const TagLib::PropertyMap& map, ETagFamily eFamily, CTagValues
     const std::vector<STableKey>& aKeys = SortedTableKeys();
     for (const auto& [key, aValues] : map) {
         const std::wstring_view svKey(key.toCWString(), key.size());
-        const auto found = std::ranges::equal_range(aKeys, svKey, {},
-                                                    [](const STableKey& k) { return std::wstring_view(k.m_strKey); });
-        for (const STableKey& tableKey : found) {
+        const auto [itFirst, itLast] = std::equal_range(aKeys.begin(), aKeys.end(), svKey, STableKeyLess{});
+        for (auto it = itFirst; it != itLast; ++it) {
+            const STableKey& tableKey = *it;
             if (!tableKey.m_bAlias)
                 apOwn[tableKey.m_nField] = &aValues;
             else if (AliasIn(kTagFields[tableKey.m_nField], eFamily))

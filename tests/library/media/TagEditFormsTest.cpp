@@ -15,8 +15,8 @@
 
 #include "core/DateTime.h"
 #include "library/fields/FieldArray.h"
-#include "library/storage/MediaDatabase.h"
 #include "library/media/TaggedFileTest.h"
+#include "library/storage/MediaDatabase.h"
 #include "support/AudioFixtures.h"
 #include "support/GeneratedTags.h"
 #include "support/TagFixtures.h"
@@ -34,8 +34,11 @@ struct SEditFormat {
 };
 
 const SEditFormat kEditFormats[] = {
-    {"mp3 ID3v2.4", "mp3"}, {"mp3 ID3v2.3", "mp3", true}, {"flac", "flac"}, {"ogg", "ogg"}, {"opus", "opus"},
-    {"m4a", "m4a"},         {"wv", "wv"},                 {"ape", "ape"},   {"wav", "wav"}, {"aiff", "aiff"},
+    {"mp3 ID3v2.4", "mp3"}, {"mp3 ID3v2.3", "mp3", true},
+    {"flac", "flac"},       {"ogg", "ogg"},
+    {"opus", "opus"},       {"m4a", "m4a"},
+    {"wv", "wv"},           {"ape", "ape"},
+    {"wav", "wav"},         {"aiff", "aiff"},
 };
 
 const SAudioFormat kWavPack = {"wv", "wavpackenc", "wavpackenc"};
@@ -183,7 +186,6 @@ protected:
         ASSERT_TRUE(pRecord->SetFromEditValue(strField, strTyped, true));
         ASSERT_TRUE(FileMap().FlushPendingTagWrites(true, 1));
     }
-
 };
 
 TEST_F(TagEditFormsTest, AnEditOfOneFieldChangesThatTagAloneInEveryFormat)
@@ -299,7 +301,8 @@ TEST_F(TagEditFormsTest, AWrittenValueKeepsTheFormOfTheTag)
             if (std::string_view(format.m_pszExtension) == "m4a" && std::string_view(c.pszKey) == "TRACKNUMBER")
                 continue;
             std::string strWhyNot;
-            const fs::path path = NewFile(format, std::string(format.m_pszName) + " form " + std::to_string(nCase), strWhyNot);
+            const fs::path path = NewFile(format, std::string(format.m_pszName) + " form " + std::to_string(nCase),
+                                          strWhyNot);
             if (path.empty()) {
                 std::cout << "[ SKIPPED  ] " << format.m_pszName << ": " << strWhyNot << "\n";
                 bMade = false;
