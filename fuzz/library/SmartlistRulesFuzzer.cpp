@@ -1,7 +1,7 @@
 // The rule text form of the smartlist and search editor: a typed, pasted or loaded search read
-// into rules and modifiers and written back. Reading the written text again must give the same
-// rows, so that opening and confirming the editor never changes a search twice, and a search
-// without modifiers must find the same files once written back.
+// into rules and modifiers and written back. Reading the written text again must give the rows
+// it was written from, so that opening and confirming the editor never changes a search, and a
+// search without modifiers must find the same files once written back.
 
 #include <cstdlib>
 #include <set>
@@ -63,9 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     const CSmartlistRules first(pDatabase, fuzz::InputText(pData, nSize));
     const CWString strWritten = ComposeSearchText(first);
     const CSmartlistRules second(pDatabase, strWritten);
-    const CSmartlistRules third(pDatabase, ComposeSearchText(second));
-    // Written once, the text is stable: its rows read back alike.
-    if (RowsOf(second) != RowsOf(third))
+    // The rows read back from what they wrote are the rows read.
+    if (RowsOf(first) != RowsOf(second))
         std::abort();
     // The written search finds what the read one found (modifiers may draw at random).
     const CWString strRead = fuzz::InputText(pData, nSize);

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "core/NumberText.h"
 #include "core/ScopedLock.h"
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
@@ -157,9 +158,11 @@ int ConditionOf(const CWString& strValue, int nItemFlags)
 
 CWString StripOperator(const CWString& strValue)
 {
+    // One of "<", ">", "=", "<=", ">=", "==": a second "<" or ">" belongs to the value.
     int nSkip = 0;
-    while (nSkip < strValue.GetLength() && nSkip < 2 &&
-           (strValue[nSkip] == u'<' || strValue[nSkip] == u'>' || strValue[nSkip] == u'='))
+    if (strValue.GetLength() > 0 && (strValue[0] == u'<' || strValue[0] == u'>' || strValue[0] == u'='))
+        ++nSkip;
+    if (nSkip == 1 && strValue.GetLength() > 1 && strValue[1] == u'=')
         ++nSkip;
     return strValue.MidFrom(nSkip);
 }
@@ -185,6 +188,22 @@ bool ParsePlaylistIDs(const CWString& strRest, CDynArray<int>& anIDs)
 }
 
 // Whether a written rule or modifier reads back as the one term it was read from.
+bool IsNumberText(const CWString& strText)
+{
+    int nEnd = 0;
+    (void)TextToDouble(strText, &nEnd);
+    return strText.IsNotEmpty() && nEnd == strText.GetLength();
+}
+
+// Digits, and with bLetters ASCII letters, only.
+bool IsPlainValue(const CWString& strValue, bool bLetters)
+{
+    const std::u16string_view sv = strValue.View();
+    return !sv.empty() && std::all_of(sv.begin(), sv.end(), [&](char16_t ch) {
+        return (ch >= u'0' && ch <= u'9') || (bLetters && ((ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z')));
+    });
+}
+
 bool IsOneToken(const CWString& strText)
 {
     CWStringArray aTokens;
@@ -256,14 +275,28 @@ CWString CSmartlistRule::GetCloseMarks() const
     return JoinMarks(m_achClose);
 }
 
-bool CSmartlistRule::WritesOneTerm(HVDB* pDatabase) const
+bool CSmartlistRule::ReadsBackAlike(HVDB* pDatabase) const
 {
-    // Values without blanks, quotes, brackets, parentheses, commas, "=" or ";" cannot split
-    // the term or lose their end.
-    const bool bPlain = std::none_of(m_aValues.begin(), m_aValues.end(), [](const CWString& strValue) {
-        return strValue.View().find_first_of(u" \t\"[]{}(),/=;") != std::u16string_view::npos;
-    });
-    return bPlain || IsOneToken(FormatRuleText(pDatabase, RowTextOfRule(*this)));
+    // The row's text read again gives this row, or confirming the editor would change the search.
+    // Words of a text field and whole numbers of a number field write back as they were read.
+    const bool bText = IsTextType(m_nFieldType) || m_nFieldType == TypeList;
+    const bool bNumber = !bText && !IsDateType(m_nFieldType) && m_strUnits.IsEmpty();
+    const bool bPlain = (bText || bNumber) &&
+                        std::all_of(m_aValues.begin(), m_aValues.end(),
+                                    [&](const CWString& strValue) { return IsPlainValue(strValue, bText); });
+    if (bPlain && m_bRepresentable && !IsPlaylistsField(m_strField) && !IsBooleanRuleField(m_strField))
+        return true;
+    const SRuleRowText row = RowTextOfRule(*this);
+    const CWString strWritten = FormatRuleText(pDatabase, row);
+    if (!IsOneToken(strWritten))
+        return false;
+    CSmartlistRule again;
+    again.m_strText = strWritten;
+    if (!again.ParseTerm(pDatabase))
+        return false;
+    const SRuleRowText rowAgain = RowTextOfRule(again);
+    return rowAgain.strField == row.strField && rowAgain.nComparison == row.nComparison &&
+           rowAgain.aValues.Join(u"\x1") == row.aValues.Join(u"\x1") && rowAgain.strUnitSuffix == row.strUnitSuffix;
 }
 
 void CSmartlistRule::MakeUnrepresentable()
@@ -279,6 +312,12 @@ void CSmartlistRule::MakeUnrepresentable()
 
 void CSmartlistRule::Parse(HVDB* pDatabase)
 {
+    if (!ParseTerm(pDatabase) || !ReadsBackAlike(pDatabase))
+        MakeUnrepresentable();
+}
+
+bool CSmartlistRule::ParseTerm(HVDB* pDatabase)
+{
     CWString strRest = m_strText;
     const bool bNot = strRest.StartsWith(u"-", ECase::Sensitive);
     if (bNot)
@@ -286,11 +325,9 @@ void CSmartlistRule::Parse(HVDB* pDatabase)
     const bool bAll = strRest.StartsWith(u"+", ECase::Sensitive);
     if (bAll)
         strRest = strRest.MidFrom(1);
-    if (strRest.StartsWith(kPlaylistIDPrefix, ECase::Sensitive)) {
-        if (!ParsePlaylists(pDatabase, strRest.MidFrom(int(std::u16string_view(kPlaylistIDPrefix).size())), bNot, bAll))
-            MakeUnrepresentable();
-        return;
-    }
+    if (strRest.StartsWith(kPlaylistIDPrefix, ECase::Sensitive))
+        return ParsePlaylists(pDatabase, strRest.MidFrom(int(std::u16string_view(kPlaylistIDPrefix).size())), bNot,
+                              bAll);
     CFieldArray* pFields = pDatabase ? pDatabase->GetFieldArray() : nullptr;
     CLibraryField* pField = nullptr;
     if (pFields && strRest.StartsWith(u"[", ECase::Sensitive)) {
@@ -299,8 +336,7 @@ void CSmartlistRule::Parse(HVDB* pDatabase)
         if (pFields->ResolveSearchKeyword(apFields, strRest, false) && apFields.GetCount() == 1)
             pField = apFields[0];
     }
-    if (!pField || !ParseField(*pField, strRest, bNot, bAll) || !WritesOneTerm(pDatabase))
-        MakeUnrepresentable();
+    return pField && ParseField(*pField, strRest, bNot, bAll);
 }
 
 bool CSmartlistRule::ParsePlaylists(HVDB* pDatabase, const CWString& strRest, bool bNot, bool bAll)
@@ -336,7 +372,8 @@ bool CSmartlistRule::ParseField(CLibraryField& field, const CWString& strRest, b
                               (kValueOpenBracket | kValueCloseBracket);
     switch (nCondition) {
     case eCompareRange:
-        if (nType == TypeString || aValues.GetCount() != 1 || anFlags[0] != 0)
+        // The rows have no "is not in the range".
+        if (nType == TypeString || aValues.GetCount() != 1 || anFlags[0] != 0 || bNot)
             return false;
         m_nComparison = eRuleInRange;
         break;
@@ -387,6 +424,10 @@ bool CSmartlistRule::ParseField(CLibraryField& field, const CWString& strRest, b
         });
         if (aValues.GetCount() > 1 && !bExact)
             return false;
+        // An empty value with one anchor matches every text; the rows would write it as empty.
+        const int nAnchors = anFlags[0] & (kValueOpenBracket | kValueCloseBracket);
+        if (aValues[0].IsEmpty() && nAnchors != 0 && !bBothAnchors)
+            return false;
         // A quoted value with a quote of its own inside reads back differently: keep the term.
         if (!bBothAnchors && aValues[0].Find(u'"') >= 0)
             return false;
@@ -395,6 +436,13 @@ bool CSmartlistRule::ParseField(CLibraryField& field, const CWString& strRest, b
         if (aValues.GetCount() != 1 || (nCondition == eCompareEqual && anFlags[0] != 0 && !bBothAnchors))
             return false;
         const CWString strValue = StripOperator(aValues[0]);
+        // An order between a number or a date and a text that is none finds other files once
+        // written.
+        const bool bOrder = m_nComparison >= eRuleGreater && m_nComparison <= eRuleLessOrEqual;
+        if (bOrder && nType != TypeFileSize &&
+            !(IsDateType(nType) ? strValue.IsNotEmpty() && strValue[0] >= u'0' && strValue[0] <= u'9'
+                                : IsNumberText(strValue)))
+            return false;
         if (m_nComparison == eRuleInRange) {
             const int nDash = strValue.Find(u'-', 1);
             if (nDash < 0)
@@ -406,7 +454,10 @@ bool CSmartlistRule::ParseField(CLibraryField& field, const CWString& strRest, b
         }
     }
     const CWString strEmpty = Translate(kRuleEmptyValue);
+    // A value typed as the rows' "<empty>" would be written back as no value.
     for (CWString& strValue : m_aValues) {
+        if (strValue == strEmpty)
+            return false;
         if (strValue.IsEmpty())
             strValue = strEmpty;
     }
@@ -441,6 +492,8 @@ bool CSmartlistRule::ParseField(CLibraryField& field, const CWString& strRest, b
             if (strValue.Right(2).CompareNoCase(strSuffix) != 0)
                 return false;
             strValue = strValue.Left(strValue.GetLength() - 2);
+            if (!IsNumberText(strValue))
+                return false;
         }
         m_strUnits = Translate(bMegabytes ? u"MB" : u"GB");
     }
@@ -725,6 +778,12 @@ CSmartlistRules::CSmartlistRules(HVDB* pDatabase, const CWString& strSearch)
     Parse();
 }
 
+CSmartlistRules::CSmartlistRules(HVDB* pDatabase, const CWString& strSearch, SRowsOnly)
+    : m_pDatabase(pDatabase), m_strSearch(strSearch)
+{
+    ReadRows();
+}
+
 CSmartlistRules::~CSmartlistRules() = default;
 
 std::unique_ptr<CZNSearchHelper> CSmartlistRules::MakeSearchObject() const
@@ -733,6 +792,37 @@ std::unique_ptr<CZNSearchHelper> CSmartlistRules::MakeSearchObject() const
 }
 
 void CSmartlistRules::Parse()
+{
+    ReadRows();
+    // Rows whose text would read back as other rows (a quote or bracket left open joins the
+    // terms or modifiers after it) keep the search as it was written, in one Custom rule.
+    const CSmartlistRules written(m_pDatabase, ComposeSearchText(*this), SRowsOnly{});
+    if (HasSameRows(written))
+        return;
+    m_aRules.clear();
+    m_aModifiers.clear();
+    m_aRules.push_back(CSmartlistRule::MakeCustom(m_strSearch));
+}
+
+bool CSmartlistRules::HasSameRows(const CSmartlistRules& other) const
+{
+    const auto sameRule = [](const std::unique_ptr<CSmartlistRule>& spA, const std::unique_ptr<CSmartlistRule>& spB) {
+        const SRuleRowText a = RowTextOfRule(*spA);
+        const SRuleRowText b = RowTextOfRule(*spB);
+        return a.strField == b.strField && a.nComparison == b.nComparison &&
+               a.aValues.Join(u"\x1") == b.aValues.Join(u"\x1") && a.strUnitSuffix == b.strUnitSuffix &&
+               a.strOpenMarks == b.strOpenMarks && a.strCloseMarks == b.strCloseMarks;
+    };
+    const auto sameModifier = [](const std::unique_ptr<CSmartlistModifier>& spA,
+                                 const std::unique_ptr<CSmartlistModifier>& spB) {
+        return FormatModifierText(RowTextOfModifier(*spA)) == FormatModifierText(RowTextOfModifier(*spB));
+    };
+    return std::equal(m_aRules.begin(), m_aRules.end(), other.m_aRules.begin(), other.m_aRules.end(), sameRule) &&
+           std::equal(m_aModifiers.begin(), m_aModifiers.end(), other.m_aModifiers.begin(), other.m_aModifiers.end(),
+                      sameModifier);
+}
+
+void CSmartlistRules::ReadRows()
 {
     m_aRules.clear();
     m_aModifiers.clear();

@@ -117,11 +117,13 @@ public:
 
 private:
     void Parse(HVDB* pDatabase);
+    // The term's row; false when it has none.
+    bool ParseTerm(HVDB* pDatabase);
     bool ParsePlaylists(HVDB* pDatabase, const CWString& strRest, bool bNot, bool bAll);
     bool ParseField(CLibraryField& field, const CWString& strRest, bool bNot, bool bAll);
     void MakeUnrepresentable();
-    // Whether the rule's row writes it back as one term of the search.
-    bool WritesOneTerm(HVDB* pDatabase) const;
+    // Whether the rule's row writes it back as one term of the search that reads as this row.
+    bool ReadsBackAlike(HVDB* pDatabase) const;
 };
 
 class CSmartlistModifier {
@@ -158,6 +160,12 @@ public:
     std::vector<std::unique_ptr<CSmartlistModifier>> m_aModifiers;
 
 private:
+    struct SRowsOnly {};
+    // The rows as read, without the check that they write back as themselves.
+    CSmartlistRules(HVDB* pDatabase, const CWString& strSearch, SRowsOnly);
+    void ReadRows();
+    bool HasSameRows(const CSmartlistRules& other) const;
+
     HVDB* m_pDatabase;
     CWString m_strSearch;
 };

@@ -468,8 +468,12 @@ void CSynchronizeDatabaseProcess::ImportPlaylistFile(CMediaFile* pRecord)
         SetProgressItemText(CWString::FormatNew(Translate(CWString(u"Playlist file: %d of %d")).GetString(), i + 1,
                                                 astrEntries.GetCount()));
         Throttle();
+        // A file this run added was read moments ago: a forced update reads only the others again.
+        const CMediaFile* pEntry = m_spSettings->m_bForceUpdate ? pMFDB->FindFile(astrEntries[i], ~kSavedDevice)
+                                                                : nullptr;
+        const bool bReadAgain = pEntry && !(m_pRun && m_pRun->IsImported(pEntry->GetKey()));
         pMFDB->AddFile(astrEntries[i], &entries, pRecord->GetSavedFlags(), kListModeAppend, false, false,
-                       m_spSettings->m_bForceUpdate ? kAnalyzeAlways : kAnalyzeNew, 0, 0, 0, false);
+                       bReadAgain ? kAnalyzeAlways : kAnalyzeNew, 0, 0, 0, false);
     }
     if (IsStopRequested())
         return;

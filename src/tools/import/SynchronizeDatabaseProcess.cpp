@@ -104,6 +104,13 @@ CSynchronizeDatabaseProcess::~CSynchronizeDatabaseProcess()
     Stop();
 }
 
+bool SImportRun::IsImported(int nKey)
+{
+    for (; nKeysTaken < imported.GetCount(); ++nKeysTaken)
+        importedKeys.insert(imported.GetKeyAt(nKeysTaken));
+    return importedKeys.count(nKey) != 0;
+}
+
 int CSynchronizeDatabaseProcess::Process()
 {
     CLogScope scope(eLogImport, u"CSynchronizeDatabaseProcess::Process");
@@ -196,6 +203,7 @@ int CSynchronizeDatabaseProcess::Thread()
 
     HVDB* pDatabase = GetHVDB();
     SImportRun run(pDatabase);
+    m_pRun = &run;
     if (pDatabase)
         m_check.emplace(pDatabase, LibraryCheckSettings(*m_spSettings), *this);
     GetNewFiles(run);
@@ -229,6 +237,7 @@ int CSynchronizeDatabaseProcess::Thread()
             m_strDetails = BuildDetails(run).Join(u"\r\n");
     }
     m_bWorkPerformed = run.imported.GetCount() || run.missing.GetCount() || run.changed.GetCount() || run.nFixed > 0;
+    m_pRun = nullptr;
     CThreadNotificationWindow::Post(this, kImportFinishedMessage, 0);
     return 1;
 }

@@ -57,6 +57,11 @@ struct SImportRun {
     std::unordered_set<int> seenKeys; // library records the search met
     int nSkipped = 0;
     int nFixed = 0;
+    std::unordered_set<int> importedKeys; // of imported's first nKeysTaken records
+    int nKeysTaken = 0;
+
+    // Whether the record is among imported.
+    bool IsImported(int nKey);
 };
 
 class CSynchronizeDatabaseProcess : public CThread, public ILibraryCheckHost {
@@ -144,6 +149,8 @@ private:
     CWString m_strDetails;
     CMediaInfoArray m_results;
     bool m_bWorkPerformed = false;
+    // The running body's run; none outside it.
+    SImportRun* m_pRun = nullptr;
     CStopwatch m_pauseClock;
     CStopwatch m_runClock;
     std::atomic<bool> m_bWaiting{false};

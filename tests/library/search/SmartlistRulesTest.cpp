@@ -147,6 +147,31 @@ TEST_F(SmartlistRulesTest, GroupingTheMarksCannotHoldStaysCustom)
     }
 }
 
+TEST_F(SmartlistRulesTest, ATermWhoseRowWouldReadBackAsAnotherStaysAsWritten)
+{
+    struct SCase {
+        const char16_t* pszSearch;
+        const char* pszWhy;
+    };
+    const SCase kCases[] = {
+        {u"-[Track #]=>==12", "the value's own \"=\" would join the operator"},
+        {u"-[Bitrate]==1-3", "an exact text would be written as a range"},
+        {u"-[Track #]=>=Pop", "an order between a number field and a word"},
+        {u"-[Date Imported]=4-5", "the rows have no \"is not in the range\""},
+        {u"[Date Imported]=>>7d", "a second \">\" belongs to the value"},
+        {u"[Number Plays]==<empty>", "a typed \"<empty>\" would be written as no value"},
+        {u"[Keywords]=[", "an empty value with one anchor matches everything"},
+        {u"-[File Size]=>=1\t1mb", "a size that is no number"},
+    };
+    for (const SCase& testCase : kCases) {
+        SCOPED_TRACE(testCase.pszWhy);
+        const CSmartlistRules rules(&Db(), testCase.pszSearch);
+        ASSERT_EQ(rules.m_aRules.size(), 1u);
+        EXPECT_EQ(rules.m_aRules[0]->m_strField, CWString(u"Custom"));
+        EXPECT_EQ(ComposeSearchText(rules), CWString(testCase.pszSearch));
+    }
+}
+
 TEST_F(SmartlistRulesTest, ModifiersBecomeRows)
 {
     const CSmartlistRules rules(&Db(), u"~t=60 ~sort=Random ~d=tm ~nodup=[Artist],[Album] ~fill=[Pod]");

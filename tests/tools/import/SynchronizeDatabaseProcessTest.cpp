@@ -187,7 +187,7 @@ TEST_F(SynchronizeDatabaseProcessTest, FilesAddedTogetherHoldWhatALoneAddGives)
             // What the file's place and the album's other files decide is left out.
             if (pField->m_bCalculated || pField->HasFlag(FlagFileProperty | FlagFileDate) ||
                 pField->m_strName == kFieldFilename || pField->m_strName == kFieldDateImported ||
-                pField->m_strName == u"Complete Album" || pField->m_strName == u"Thumbnail Info")
+                pField->m_strName == u"Complete Album")
                 continue;
             EXPECT_EQ(pAlone->GetValueOfField(pField), pTogether->GetValueOfField(pField))
                 << name(i) << ": " << pField->m_strName.ToUtf8();
@@ -206,6 +206,34 @@ TEST_F(SynchronizeDatabaseProcessTest, FilesAddedTogetherHoldWhatALoneAddGives)
         EXPECT_EQ(int64_t(st.st_size), pTogether->GetInt64(kFieldFileSize)) << name(i);
         EXPECT_EQ(int64_t(st.st_mtim.tv_sec), pTogether->GetInt64(kFieldDateModified)) << name(i);
     }
+}
+
+// A playlist of a path import reads the files it lists that the library held before the run
+// again, but not a file the same run has just added: that one is read once, as a lone add.
+TEST_F(SynchronizeDatabaseProcessTest, APlaylistReadsAgainOnlyTheFilesTheLibraryHeldBeforeTheRun)
+{
+    const fs::path known = Tree() / "Known" / "old.mp3";
+    Write(known, Mp3("Before"));
+    CMediaDatabase* pMFDB = m_spCore->GetDatabase()->GetMFDB();
+    ASSERT_TRUE(pMFDB->AddFile(Utf(known), nullptr, kSavedInLibrary, kListModeNewSources, false, true, kAnalyzeNew, 0,
+                               0, 0, false));
+    Write(known, Mp3("After"));
+    const fs::path added = Tree() / "Lists" / "new.mp3";
+    Write(added, Mp3("New"));
+    Write(Tree() / "Lists" / "Mix.m3u", known.string() + "\n" + added.string() + "\n");
+    ImportAndWait(Paths({Tree() / "Lists"}));
+
+    ASSERT_NE(nullptr, Find(known));
+    EXPECT_EQ(u"After", Find(known)->GetString(u"Name"));
+    EXPECT_EQ(2, ImportedPlaylistCount(u"Mix"));
+    const fs::path alone = Tree() / "Alone" / "new.mp3";
+    Write(alone, Mp3("New"));
+    ASSERT_TRUE(pMFDB->AddFile(Utf(alone), nullptr, kSavedInLibrary, kListModeNewSources, false, true, kAnalyzeNew, 0,
+                               0, 0, false));
+    ASSERT_NE(nullptr, Find(added));
+    ASSERT_NE(nullptr, Find(alone));
+    for (const char16_t* pszField : {u"Thumbnail Info", u"Thumbnail Info (Local)"})
+        EXPECT_EQ(Find(alone)->GetString(pszField), Find(added)->GetString(pszField)) << CWString(pszField).ToUtf8();
 }
 
 TEST_F(SynchronizeDatabaseProcessTest, ANamedPathThatIsNotThereIsReportedAsFailed)

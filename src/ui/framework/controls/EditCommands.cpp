@@ -446,6 +446,12 @@ void VXEditModel::OnNotifyTimer()
     NotifyChanged();
 }
 
+void VXEditModel::ReportPendingChange()
+{
+    if (m_bNotifyPending)
+        OnNotifyTimer();
+}
+
 // ---- Undo
 
 void VXEditModel::RecordSnapshot(const CWString& strText)

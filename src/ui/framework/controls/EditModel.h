@@ -245,6 +245,8 @@ public:
     std::vector<SVXEditMenuEntry> BuildContextMenu() const;
     // The delayed change report is due (the window's timer 1).
     void OnNotifyTimer();
+    // A change still waiting for its delayed report is reported now.
+    void ReportPendingChange();
 
     // ---- Fonts and measuring
     // The three fonts made from the control's font; clears the width cache.

@@ -265,6 +265,9 @@ int VXEditFrame::Notify(int nCode, int nKey)
 {
     if (m_bDestroyed)
         return 0;
+    // The owner reads the value: text typed just now becomes the combo box's selection first.
+    if (m_pCombo)
+        m_pCombo->ReportPendingChange();
     if (sink)
         return sink->OnEditFrameNotify(this, nCode, nKey);
     const HWND hParent = GetHwnd() ? ::GetParent(GetHwnd()) : nullptr;

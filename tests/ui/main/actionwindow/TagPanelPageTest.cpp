@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "library/fields/ValueChoices.h"
+#include "platform/window/InputInjector.h"
 #include "platform/window/Keyboard.h"
 #include "TagPagesTestSupport.h"
 #include "ui/framework/filelist/FileListProgramServices.h"
+#include "ui/framework/HandleMap.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/main/actionwindow/ActionWindowPageTag.h"
 #include "ui/main/actionwindow/ActionWindowPane.h"
@@ -100,6 +102,28 @@ TEST_F(TagPanelPageTest, VariesLeftAloneWritesNothingAndAnEditReachesEveryFile)
     page.OnEditFrameNotify(page.GetEditor(), VXEditFrame::c_nCodeFocusLeft, 0);
     EXPECT_EQ(u"Gold", Value(m_nA, u"Album"));
     EXPECT_EQ(u"Gold", Value(m_nB, u"Album"));
+}
+
+// Keys typed into the Artist row's drop-down reach the files once Enter confirms them.
+TEST_F(TagPanelPageTest, AValueTypedIntoTheArtistDropDownIsWrittenByEnter)
+{
+    CActionWindowPageTag& page = Open({m_nA});
+    page.EditField(u"Artist");
+    ASSERT_NE(nullptr, page.GetEditor());
+    page.GetEditor()->TakeFocus();
+    Pump();
+    for (const BYTE nKey : {BYTE('Z'), BYTE('E'), BYTE('D'), BYTE(VK_RETURN)}) {
+        CInputInjector::TypeKey(nKey);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (PreTranslateChain(&msg, nullptr))
+                continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    EXPECT_EQ(u"zed", Value(m_nA, u"Artist"));
+    EXPECT_EQ(u"Abba", Value(m_nB, u"Artist"));
 }
 
 TEST_F(TagPanelPageTest, AListFieldOpensTheLargeEditorWhichCloseLeavesFirst)

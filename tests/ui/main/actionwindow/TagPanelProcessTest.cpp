@@ -1,8 +1,8 @@
 // The built program, headless, over a library of two imported MP3 files: the user opens Audio
 // in the tree, selects the first file, opens the action window's "Tag" entry and sees the tag
-// panel with the file's format line and field rows; clicking the Name row opens the inline
-// editor, a typed name confirmed with Enter reaches the library (read back after the end); the
-// Playlists row then shows the library's playlists with the file's check.
+// panel with the file's format line and field rows; clicking the Artist row opens its inline
+// drop-down, an artist typed into it and confirmed with Enter reaches the library (read back
+// after the end); the Playlists row then shows the library's playlists with the file's check.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,7 +32,7 @@ namespace {
 constexpr POINT kAudioInTree{24, 43};
 constexpr POINT kFirstFileInView{208, 171};
 constexpr POINT kTagEntry{34, 64};
-constexpr POINT kNameRowValue{106, 156};
+constexpr POINT kArtistRowValue{106, 105};
 constexpr POINT kPlaylistsRowValue{106, 173};
 constexpr auto kSettling = std::chrono::milliseconds(700);
 
@@ -97,7 +97,7 @@ protected:
     }
 };
 
-TEST_F(TagPanelProcessTest, TheTagPanelShowsTheSelectedFileAndWritesAnEditedName)
+TEST_F(TagPanelProcessTest, TheTagPanelShowsTheSelectedFileAndWritesAnArtistTypedIntoItsDropDown)
 {
     WriteSongs();
     const pid_t nImport = StartProgram({"/SilentImport", Music().string()});
@@ -124,9 +124,10 @@ TEST_F(TagPanelProcessTest, TheTagPanelShowsTheSelectedFileAndWritesAnEditedName
                          WriteDesktopInput(input, Click(rcView, kFirstFileInView)) &&
                          WriteDesktopInput(input, Click(rcActions, kTagEntry)) &&
                          WriteDesktopInput(input, "snapshot " + tagShot.string() + '\n') && WaitForScreenshot(tagShot);
-    // The Name row's editor takes "zed" (lower case: the script presses no Shift) once it is open.
-    const bool bEdited = bOpened && WriteDesktopInput(input, Click(rcActions, kNameRowValue)) &&
-                         WaitForProgramLog("StartUniversalEdit\tField: Name; Files: 1;") &&
+    // The Artist row's drop-down takes "zed" (lower case: the script presses no Shift) once it
+    // is open; Enter follows the keys at once.
+    const bool bEdited = bOpened && WriteDesktopInput(input, Click(rcActions, kArtistRowValue)) &&
+                         WaitForProgramLog("StartUniversalEdit\tField: Artist; Files: 1; Kind: 2;") &&
                          WriteDesktopInput(input, Key('Z') + Key('E') + Key('D') + Key(VK_RETURN));
     // The Playlists row shows the playlists with the file's check.
     const fs::path playlistsShot = HomePath() / "playlists.png";
@@ -138,8 +139,9 @@ TEST_F(TagPanelProcessTest, TheTagPanelShowsTheSelectedFileAndWritesAnEditedName
     ASSERT_TRUE(bOpened) << "no snapshot with the tag panel";
     ASSERT_TRUE(bEdited);
     EXPECT_TRUE(bPlaylists) << "no snapshot of the playlists mode";
-    EXPECT_EQ("zed", FieldOf("a1.mp3", u"Name"));
-    EXPECT_EQ("Aardvark Two", FieldOf("a2.mp3", u"Name"));
+    EXPECT_EQ("zed", FieldOf("a1.mp3", u"Artist"));
+    EXPECT_EQ("Aardvark One", FieldOf("a1.mp3", u"Name"));
+    EXPECT_EQ("Aardvark Ensemble", FieldOf("a2.mp3", u"Artist"));
 }
 
 } // namespace
