@@ -40,9 +40,6 @@ constexpr int kExitUsage = 1;
 constexpr int kExitNoFrame = 2;
 constexpr int kExitWriteFailed = 3;
 
-// Long enough for a slow disc to open the file; the library gives up on us after 30 s.
-constexpr GstClockTime kStateTimeout = 12 * GST_SECOND;
-constexpr GstClockTime kPrerollTimeout = 5 * GST_SECOND;
 // Frames at the very start are often black: take one a tenth in, at most this far.
 constexpr gint64 kLatestFrame = 60 * GST_SECOND;
 
@@ -57,9 +54,18 @@ bool IsSwitch(const char* pszArgument, const char* pszName)
            (pszArgument[0] == '-' && pszArgument[1] == '-' && strcasecmp(pszArgument + 2, pszName) == 0);
 }
 
+// No time limit of our own: we run at idle priority, so on a busy machine (or from a slow
+// disc) the wait may take any time, and the library that started us owns the limit and ends
+// us when it passes. A file that fails posts an error, which ends the wait at once.
 bool WaitForPaused(GstElement* pPipeline)
 {
-    return gst_element_get_state(pPipeline, nullptr, nullptr, kStateTimeout) == GST_STATE_CHANGE_SUCCESS;
+    return gst_element_get_state(pPipeline, nullptr, nullptr, GST_CLOCK_TIME_NONE) == GST_STATE_CHANGE_SUCCESS;
+}
+
+// The frame the paused pipeline holds: once paused it is there, or never comes.
+CGstSamplePtr PrerolledFrame(GstAppSink* pSink)
+{
+    return CGstSamplePtr(gst_app_sink_try_pull_preroll(pSink, 0));
 }
 
 // playbin with our video sink: any container and codec GStreamer knows, audio discarded.
@@ -104,7 +110,7 @@ CGstSamplePtr GrabLaterFrame(GstElement* pPipeline, GstAppSink* pSink)
     const auto eFlags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT);
     if (!gst_element_seek_simple(pPipeline, GST_FORMAT_TIME, eFlags, nTarget) || !WaitForPaused(pPipeline))
         return nullptr;
-    return CGstSamplePtr(gst_app_sink_try_pull_preroll(pSink, kPrerollTimeout));
+    return PrerolledFrame(pSink);
 }
 
 bool SaveFrameAsJpeg(GstSample* pSample, const char* pszPicturePath, SFrame& frame)
@@ -155,7 +161,7 @@ int MakeThumbnail(const char* pszMediaPath, const char* pszPicturePath, const ch
         std::fprintf(stderr, "VXWorker: the file does not play: %s\n", pszMediaPath);
         return kExitNoFrame;
     }
-    const CGstSamplePtr spFirst(gst_app_sink_try_pull_preroll(pSink, kPrerollTimeout));
+    const CGstSamplePtr spFirst = PrerolledFrame(pSink);
     if (!spFirst) {
         std::fprintf(stderr, "VXWorker: no video frame: %s\n", pszMediaPath);
         return kExitNoFrame;

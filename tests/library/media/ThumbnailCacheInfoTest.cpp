@@ -2,12 +2,19 @@
 // program (a script standing in for it, and the real VXWorker on a generated video) and what
 // its metadata may write.
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <vector>
 
+#include "core/FileDescriptor.h"
 #include "core/RefCounted.h"
 #include "library/media/ThumbnailWorkerTestSupport.h"
 #include "system/folders/Folders.h"
@@ -66,6 +73,15 @@ private:
     fs::path m_pathPicture;
 };
 
+// Runs a program with arguments and waits; true when it ended with 0.
+bool RunAndWait(const CWString& strProgram, const CWString& strParameters)
+{
+    SRunOptions options;
+    options.m_bWait = true;
+    options.m_nTimeoutMs = 60000;
+    return RunProgramWithOptions(strProgram, strParameters, options) && options.m_nExitCode == 0;
+}
+
 class ThumbnailCacheInfoTest : public CThumbnailWorkerTest {
 protected:
     void TearDown() override
@@ -98,6 +114,35 @@ protected:
         const fs::path pathPicture = TempPath("frame.jpg");
         EXPECT_TRUE(WriteJpeg(pathPicture));
         return "cp '" + pathPicture.string() + "' \"$3\"\n";
+    }
+
+    // Makes a 320x240 video of a second for the real worker; skips when GStreamer cannot.
+    void MakeTestVideo(const fs::path& pathVideo)
+    {
+        if (!RunAndWait(u"gst-inspect-1.0", u"--exists theoraenc") ||
+            !RunAndWait(u"gst-inspect-1.0", u"--exists oggmux"))
+            GTEST_SKIP() << "gst-launch-1.0 with theoraenc and oggmux is needed to make the test video";
+        ASSERT_TRUE(fs::exists(GetInstallFolder().ToUtf8() + "VXWorker")) << "VXWorker is built next to the tests";
+        ASSERT_TRUE(RunAndWait(u"gst-launch-1.0",
+                               u"-q videotestsrc num-buffers=30 ! video/x-raw,width=320,height=240,framerate=30/1 "
+                               u"! theoraenc ! oggmux ! filesink \"location=" +
+                                   ToText(pathVideo) + u"\""));
+        // The real worker under a sanitizer on a busy machine: room to finish, not a time limit test.
+        SetThumbnailGrabberForTests(CWString(), 180000);
+    }
+
+    // Runs the real worker for the record and checks the frame and size it gave.
+    static void ExpectGrabbedFrame(CThumbnailCacheInfo& request)
+    {
+        ASSERT_EQ(request.CreateThumbnailUsingCommandLineGrabber(), 1);
+        const CWString strPicture = request.GetSourcePath();
+        std::unique_ptr<CVXImage> spImage = CreateVXImage();
+        ASSERT_TRUE(spImage && spImage->LoadFile(strPicture.GetString()));
+        EXPECT_EQ(spImage->GetWidth(), 320);
+        EXPECT_EQ(spImage->GetHeight(), 240);
+        EXPECT_EQ(request.GetFile()->GetInt(u"Width"), 320);
+        EXPECT_EQ(request.GetFile()->GetInt(u"Height"), 240);
+        ::unlink(strPicture.ToUtf8().c_str());
     }
 };
 
@@ -277,43 +322,54 @@ TEST_F(ThumbnailCacheInfoTest, WorkerMetadataThatIsNoNumberOrNoBagIsIgnored)
     EXPECT_TRUE(spOther->GetFile()->IsFieldEmpty(u"Width"));
 }
 
-// Runs a program with arguments and waits; true when it ended with 0.
-bool RunAndWait(const CWString& strProgram, const CWString& strParameters)
-{
-    SRunOptions options;
-    options.m_bWait = true;
-    options.m_nTimeoutMs = 60000;
-    return RunProgramWithOptions(strProgram, strParameters, options) && options.m_nExitCode == 0;
-}
-
 TEST_F(ThumbnailCacheInfoTest, RealWorkerGrabsAFrameAndTheVideoSize)
 {
-    if (!RunAndWait(u"gst-inspect-1.0", u"--exists theoraenc") || !RunAndWait(u"gst-inspect-1.0", u"--exists oggmux"))
-        GTEST_SKIP() << "gst-launch-1.0 with theoraenc and oggmux is needed to make the test video";
-    ASSERT_TRUE(fs::exists(GetInstallFolder().ToUtf8() + "VXWorker")) << "VXWorker is built next to the tests";
     const fs::path pathVideo = TempPath("test clip.ogv");
-    ASSERT_TRUE(RunAndWait(u"gst-launch-1.0",
-                           u"-q videotestsrc num-buffers=30 ! video/x-raw,width=320,height=240,framerate=30/1 "
-                           u"! theoraenc ! oggmux ! filesink \"location=" +
-                               ToText(pathVideo) + u"\""));
+    MakeTestVideo(pathVideo);
+    if (IsSkipped() || HasFatalFailure())
+        return;
     CMediaFile* pFile = MakeFile(u"Video", ToText(pathVideo));
-    auto spRequest = MakeRequest(pFile, CWString(kInternalImagePrefix) + ToText(pathVideo));
-    // The real worker under a sanitizer on a busy machine: room to finish, not a time limit test.
-    SetThumbnailGrabberForTests(CWString(), 180000);
-
-    ASSERT_EQ(spRequest->CreateThumbnailUsingCommandLineGrabber(), 1);
-    const CWString strPicture = spRequest->GetSourcePath();
-    std::unique_ptr<CVXImage> spImage = CreateVXImage();
-    ASSERT_TRUE(spImage && spImage->LoadFile(strPicture.GetString()));
-    EXPECT_EQ(spImage->GetWidth(), 320);
-    EXPECT_EQ(spImage->GetHeight(), 240);
-    EXPECT_EQ(pFile->GetInt(u"Width"), 320);
-    EXPECT_EQ(pFile->GetInt(u"Height"), 240);
-    ::unlink(strPicture.ToUtf8().c_str());
+    ExpectGrabbedFrame(*MakeRequest(pFile, CWString(kInternalImagePrefix) + ToText(pathVideo)));
 
     auto spAudio = MakeRequest(MakeFile(u"Video", u"/nowhere/missing.ogv"),
                                CWString(kInternalImagePrefix) + u"/nowhere/missing.ogv");
     EXPECT_EQ(spAudio->CreateThumbnailUsingCommandLineGrabber(), 0) << "a file that does not play gives no frame";
+}
+
+// A disc spinning up, a share waking: the video's bytes come only 15 s after the worker opens
+// it, half the library's limit. The worker has no limit of its own and waits as long as the
+// library lets it, here as on a busy machine that leaves it, at idle priority, little time to run.
+TEST_F(ThumbnailCacheInfoTest, RealWorkerWaitsForAVideoThatArrivesLate)
+{
+    const fs::path pathVideo = TempPath("test clip.ogv");
+    MakeTestVideo(pathVideo);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    std::ifstream in(pathVideo, std::ios::binary);
+    const std::string strVideo{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const fs::path pathSlow = TempPath("slow clip.ogv");
+    ASSERT_EQ(::mkfifo(pathSlow.c_str(), 0600), 0);
+    std::thread writer([&] {
+        // A worker gone before the write makes it fail, not signal the whole test program.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        // The open waits for the worker's, so the pause falls in its wait for the video.
+        CFileDescriptor pipe(::open(pathSlow.c_str(), O_WRONLY | O_CLOEXEC));
+        ASSERT_TRUE(pipe.IsValid());
+        // Room for the whole video, so that the write never waits for the reader.
+        ASSERT_GE(::fcntl(pipe.Get(), F_SETPIPE_SZ, static_cast<int>(strVideo.size())),
+                  static_cast<int>(strVideo.size()));
+        std::this_thread::sleep_for(std::chrono::seconds(15));
+        EXPECT_TRUE(WriteAllToFd(pipe.Get(), strVideo.data(), strVideo.size()));
+    });
+
+    CMediaFile* pFile = MakeFile(u"Video", ToText(pathSlow));
+    ExpectGrabbedFrame(*MakeRequest(pFile, CWString(kInternalImagePrefix) + ToText(pathSlow)));
+    // A worker that never opened the pipe leaves the writer waiting for a reader: be one.
+    const CFileDescriptor reader(::open(pathSlow.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    writer.join();
 }
 
 } // namespace
