@@ -181,9 +181,13 @@ public:
     // The damaged files noted since the last Load began.
     std::vector<SDamagedFile> GetDamagedFiles() const;
     // Tells the user in one message of the damaged files the last load met and, when the
-    // playlists file could be read only in part, asks whether the playlists that were read may
-    // take its place. UI thread, without the database lock: the box waits for the user.
+    // library file or the playlists file could be read only in part or file names show values
+    // lost, asks once whether what was read may take the damaged files' place (and the names
+    // keep what they show). Without a yes, nothing of them is written over. UI thread, without
+    // the database lock: the box waits for the user.
     void ReportDamagedFiles();
+    // The records whose file names show values lost to a damaged file. Under the lock.
+    CDamagedRecords& GetDamagedRecords() { return *m_spDamagedRecords; }
 
     // ---- Player zones
     int GetZoneCount() const { return m_nZoneCount; }
@@ -265,6 +269,9 @@ private:
     void DropThumbnailsDB();
     // Downloads a server's library; false when there is none to load.
     bool ConnectToServer(CLogScope& scope);
+    // The marks of damaged file names, then the records and stores, unless the library file
+    // was read in part and the user has not allowed what was read to replace it (then true).
+    bool SaveMediaDatabase(bool bForce, ECommit eCommit);
 
     mutable CCriticalSection m_csDatabase; // first: everything below is guarded by it
     CWString m_strName;
@@ -300,6 +307,7 @@ private:
     CRandom m_random;
     mutable std::mutex m_mutexDamaged; // guards the list alone: stores note from workers
     std::vector<SDamagedFile> m_aDamagedFiles;
+    std::unique_ptr<CDamagedRecords> m_spDamagedRecords;
     CHashMap<uint64_t, int> m_mapSearchThreads; // thread id -> cancel flag
     CStringMap<int> m_setMovingFiles;           // paths compare exactly: file names are case-sensitive
 };
