@@ -82,7 +82,7 @@ bool CDamagedRecords::IsStillDamaged(CMediaFile* pRecord, CValueHandlerSet& hand
     if (MarksFilenameHandler(handlers).GetLostFields(pName, pRecord) != 0)
         return true;
     CWString strName;
-    handlers.Get(eHandlerFilename).GetText(pName, &strName, nullptr);
+    handlers.Get(eHandlerFilename).GetText(pName, &strName, pRecord);
     return strName == LostNameText(pNameField->m_strName, pRecord->GetKey());
 }
 
