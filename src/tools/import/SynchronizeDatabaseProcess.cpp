@@ -1,6 +1,7 @@
 #include "tools/import/SynchronizeDatabaseProcess.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "app/core/HVCommand.h"
@@ -193,7 +194,21 @@ int CSynchronizeDatabaseProcess::Thread()
     m_strDetails.Empty();
     m_results.Clear();
     m_bWorkPerformed = false;
+    try {
+        RunImport();
+    } catch (const std::bad_alloc&) {
+        // The job ends and says so; the program and the library go on.
+        scope.Log(u"Out of memory: the import ended");
+        CloseProgress();
+        m_strSummary = Translate(u"The import ran out of memory and ended before it was done.");
+        m_bWorkPerformed = true;
+    }
+    CThreadNotificationWindow::Post(this, kImportFinishedMessage, 0);
+    return 1;
+}
 
+void CSynchronizeDatabaseProcess::RunImport()
+{
     HVDB* pDatabase = GetHVDB();
     SImportRun run(pDatabase);
     if (pDatabase)
@@ -215,10 +230,7 @@ int CSynchronizeDatabaseProcess::Thread()
         RunClosingSteps();
     }
     const bool bStopped = IsStopRequested();
-    if (m_pProgress) {
-        m_pProgress->Close();
-        m_pProgress = nullptr;
-    }
+    CloseProgress();
     m_results = run.imported;
     if (!IsBackground()) {
         const auto nSeconds = static_cast<int64_t>(m_runClock.ElapsedMs() / 1000.0);
@@ -228,8 +240,14 @@ int CSynchronizeDatabaseProcess::Thread()
             m_strDetails = BuildDetails(run).Join(u"\r\n");
     }
     m_bWorkPerformed = run.imported.GetCount() || run.missing.GetCount() || run.changed.GetCount() || run.nFixed > 0;
-    CThreadNotificationWindow::Post(this, kImportFinishedMessage, 0);
-    return 1;
+}
+
+void CSynchronizeDatabaseProcess::CloseProgress()
+{
+    if (m_pProgress) {
+        m_pProgress->Close();
+        m_pProgress = nullptr;
+    }
 }
 
 void CSynchronizeDatabaseProcess::RunClosingSteps()
