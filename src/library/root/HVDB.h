@@ -145,13 +145,16 @@ public:
     // state and each zone's current playlist, then upgrades the stack fields once; true when
     // usable. After a failed load the library is empty and Save writes
     // nothing, so the files that could not be read stay as they are. A file that could be
-    // read only in part gives what was read, is kept aside and noted (GetDamagedFiles).
+    // read only in part gives what was read, is kept aside and noted (GetDamagedFiles). The
+    // files a killed save left in the folder are removed first.
     bool Load();
     // Saves what changed (everything with bForce): the pending tag writes, the current
     // playlists, "mediafiles.zrd" without the temporary records no zone lists, the playlists,
     // the removable media, the view schemes and the view state. bCleanUp first cleans up the
     // playlists and empties the temporary view state. False when a file that had to be
-    // written was not, or after a failed load, or without a library folder. With
+    // written was not, or after a failed load, or without a library folder. A library or
+    // playlists file the last load read in part is not written over (nor, for the library
+    // file, its stores) until the user allows it (ReportDamagedFiles). With
     // ECommit::Behind the record file and the stores, once written, are put in place on a
     // thread of their own while the caller goes on; the next save, load or unload waits for
     // them, and one that did not reach its place is written again by the next save.
