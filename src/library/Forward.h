@@ -6,6 +6,7 @@ struct CBrowserCategoryValue;
 class CBrowserDB;
 class CBrowserScheme;
 class CCommitBehind;
+class CDamagedRecords;
 class CDataHolder;
 class CExpression;
 class CFieldArray;

@@ -6,6 +6,7 @@
 #include "core/DynArray.h"
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
+#include "library/root/DamagedRecords.h"
 #include "library/root/HVDB.h"
 #include "library/storage/DataHolder.h"
 #include "library/storage/MediaDatabase.h"
@@ -23,6 +24,7 @@ struct SDamagedStore {
     unsigned m_nEscapeBit = 0; // the file-name escape of the field, or 0
     int m_nRecordsLost = 0;
     int m_nNamesMarked = 0;
+    std::vector<int> m_anMarkedKeys; // the records whose names show the loss
 };
 
 std::vector<SDamagedStore> TakeDamagedStores(HVDB& database, const CFilenameValueHandler& filenames)
@@ -86,23 +88,24 @@ void NoteDamagedStores(HVDB& database)
         if (!pNames || (nLostFields == 0 && !bNameLost))
             continue;
         const uint8_t* pName = pNames->GetBlob(pRecord);
-        const unsigned nMarked = CFilenameValueHandler::GetEscapedFields(pName) & nLostFields;
-        CWString strMarked;
+        // The stored name stays as it is, escapes and all: a sound copy of the store put back
+        // in place gives it its values again. Only a name that is gone takes a text.
         if (!pName && bNameLost)
-            strMarked = CWString::FormatNew(u"<damaged %s of file %d>", pFilenameField->m_strName, pRecord->GetKey());
-        else if (nMarked != 0)
-            filenames.GetTextMarkingLost(pName, &strMarked, pRecord, nMarked);
-        if (strMarked.IsEmpty())
-            continue;
-        pNames->SetValue(pRecord, strMarked, false, false, true);
+            pNames->SetValue(pRecord, CDamagedRecords::LostNameText(pFilenameField->m_strName, pRecord->GetKey()),
+                             false, false, true);
+        const unsigned nMarked = CFilenameValueHandler::GetEscapedFields(pName) & nLostFields;
         for (SDamagedStore& damaged : aDamaged) {
-            if (damaged.m_nEscapeBit & nMarked)
-                ++damaged.m_nNamesMarked;
+            const bool bShowsLoss = (damaged.m_nEscapeBit & nMarked) != 0;
+            damaged.m_nNamesMarked += bShowsLoss ? 1 : 0;
+            if (bShowsLoss || (!pName && damaged.m_pStore == pNames))
+                damaged.m_anMarkedKeys.push_back(pRecord->GetKey());
         }
     }
     // The stores write what was read at the next save; the copies keep them as they were.
     database.GetMFDB()->SetChanged();
-    for (const SDamagedStore& damaged : aDamaged)
-        database.NoteDamagedFile(
-            SDamagedFile{damaged.m_pStore->GetFilePath(), damaged.m_damage.m_strKeptAs, LostText(damaged)});
+    for (const SDamagedStore& damaged : aDamaged) {
+        const SDamagedFile file{damaged.m_pStore->GetFilePath(), damaged.m_damage.m_strKeptAs, LostText(damaged)};
+        database.NoteDamagedFile(file);
+        database.GetDamagedRecords().Add(file, damaged.m_anMarkedKeys);
+    }
 }

@@ -21,11 +21,13 @@
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/BrowserDB.h"
+#include "library/root/DamagedRecords.h"
 #include "library/root/DamagedStores.h"
 #include "library/root/FieldRef.h"
 #include "library/search/KeyCache.h"
 #include "library/stacks/FileStackHelper.h"
 #include "library/storage/CommitBehind.h"
+#include "library/storage/ContainerFile.h"
 #include "library/storage/MediaDatabase.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/base/ThreadId.h"
@@ -129,6 +131,7 @@ HVDB::HVDB(const CWString& strName, const CWString& strFolder)
     m_spPlaylistFactory = std::make_unique<CPlaylistFactory>();
     m_spServerClient = std::make_unique<CLibraryServerClient>(this);
     m_spCommitBehind = std::make_unique<CCommitBehind>();
+    m_spDamagedRecords = std::make_unique<CDamagedRecords>(this);
     NewFieldTableStamp();
     CSettingsKey key;
     if (OpenSettingsKey(kSettingsKey, key)) {
@@ -341,6 +344,7 @@ bool HVDB::Load()
         std::lock_guard damagedLock(m_mutexDamaged);
         m_aDamagedFiles.clear();
     }
+    m_spDamagedRecords->Clear();
     // What was loaded before goes unsaved, as Unload(false) lets it go; a save's files still
     // on their way land first.
     (void)m_spCommitBehind->Wait();
@@ -356,6 +360,9 @@ bool HVDB::Load()
         scope.Log(u"Result: 0 (rights)");
         return false;
     }
+    // The folder is this process's now (or its own copy): no save but a killed one left these.
+    if (const int nRemoved = RemoveUnfinishedSaveFiles(m_strFolder))
+        scope.Log(u"%d files of unfinished saves removed", nRemoved);
     (void)GetRMDB()->Load(m_strFolder + kRemovableName);
     (void)GetPLDB()->Load(m_strFolder + kPlaylistsName);
     const CWString strFileName = m_strFolder + kMediaFilesName;
@@ -365,6 +372,7 @@ bool HVDB::Load()
     if (bLoaded) {
         GetFieldArray()->LoadDataHolders();
         NoteDamagedStores(*this);
+        m_spDamagedRecords->LoadSaved(m_strFolder);
         AddLegacyMemberships();
     }
     // The view schemes are not the library: without them it still opens, with its defaults.
@@ -440,12 +448,8 @@ bool HVDB::Save(bool bCleanUp, bool bForce, ECommit eCommit)
     }
     if (m_spMFDB) {
         m_spMFDB->RemoveTemporaryFiles(&zoneFiles);
-        // CMediaDatabase::Save answers false also when it had nothing to write.
-        std::vector<CWrittenContainer> aWritten;
-        if ((bForce || m_spMFDB->IsChanged()) &&
-            !m_spMFDB->Save(bForce, m_strFolder + kMediaFilesName, eCommit == ECommit::Behind ? &aWritten : nullptr))
+        if (!SaveMediaDatabase(bForce, eCommit))
             bSaved = false;
-        m_spCommitBehind->Start(std::move(aWritten));
     }
     if (m_spPLDB && m_spPLDB->IsSaveHeldBack())
         scope.Log(u"The damaged playlists file is not written over without the user's leave");
@@ -460,6 +464,30 @@ bool HVDB::Save(bool bCleanUp, bool bForce, ECommit eCommit)
         bSaved = false;
     scope.Log(u"Result: %d", bSaved ? 1 : 0);
     return bSaved;
+}
+
+bool HVDB::SaveMediaDatabase(bool bForce, ECommit eCommit)
+{
+    CLogScope scope(eLogDatabase, u"HVDB::SaveMediaDatabase");
+    if (m_spMFDB->IsSaveHeldBack()) {
+        scope.Log(u"The library file read in part is not written over without the user's leave");
+        return true;
+    }
+    // The marks go first: stores written without them would leave names that hide their loss.
+    if (!m_spDamagedRecords->Save(m_strFolder)) {
+        scope.Log(u"The marks of damaged file names could not be written: the records are not saved");
+        return false;
+    }
+    // CMediaDatabase::Save answers false also when it had nothing to write.
+    std::vector<CWrittenContainer> aWritten;
+    if ((bForce || m_spMFDB->IsChanged()) &&
+        !m_spMFDB->Save(bForce, m_strFolder + kMediaFilesName, eCommit == ECommit::Behind ? &aWritten : nullptr)) {
+        m_spCommitBehind->Start(std::move(aWritten));
+        return false;
+    }
+    m_spCommitBehind->Start(std::move(aWritten));
+    m_spDamagedRecords->RemoveFileWhenUnmarked(m_strFolder);
+    return true;
 }
 
 void HVDB::FinishCommitsBehind()
@@ -515,24 +543,48 @@ void HVDB::ReportDamagedFiles()
                 damaged.m_strLost);
     }
     const CWString strCaption = Translate(u"Damaged Library Files");
-    bool bAsk = false;
+    // What waits for the user's leave: the files read in part, and the names showing a loss.
+    int nUnreadRecords = 0;
+    bool bPlaylistsHeldBack = false;
+    int nMarkedNames = 0;
     {
         CScopedLock lock(m_csDatabase);
-        bAsk = m_spPLDB && m_spPLDB->IsSaveHeldBack();
+        nUnreadRecords = m_spMFDB && m_spMFDB->IsSaveHeldBack() ? m_spMFDB->GetFileMap()->GetUnreadRecordCount() : 0;
+        bPlaylistsHeldBack = m_spPLDB && m_spPLDB->IsSaveHeldBack();
+        nMarkedNames = m_spDamagedRecords->GetMarkedCount();
     }
-    if (!bAsk) {
+    if (nUnreadRecords == 0 && !bPlaylistsHeldBack && nMarkedNames == 0) {
         ShowMessageBox(strText, strCaption);
         return;
     }
+    strText += u"\r\n";
+    if (nUnreadRecords > 0)
+        strText += u"\r\n" + CWString::FormatNew(Translate(u"The library file could be read only in part: %d files "
+                                                           u"were not read, and saving what was read in its place "
+                                                           u"takes them out of the library.")
+                                                     .GetString(),
+                                                 nUnreadRecords);
+    if (bPlaylistsHeldBack)
+        strText += u"\r\n" + Translate(u"The playlists file could be read only in part.");
+    if (nMarkedNames > 0)
+        strText += u"\r\n" + CWString::FormatNew(Translate(u"The file names of %d files are built from values that "
+                                                           u"were lost. Until a sound copy of the damaged file is "
+                                                           u"put back, they show \"<damaged ...>\" for the lost "
+                                                           u"part, and no library check removes them.")
+                                                     .GetString(),
+                                                 nMarkedNames);
     strText += u"\r\n\r\n";
-    strText += Translate(u"The playlists file could be read only in part. Save the playlists that were read in its "
-                         u"place? If not, the file is left as it is, and changes to playlists are not saved until "
-                         u"the library is loaded again.");
+    strText += Translate(u"Accept what was read, and save it in place of the damaged files (file names keep what they "
+                         u"show now)? If not, a file read in part is left as it is, changes to what it holds are not "
+                         u"saved until the library is loaded again, and the names showing a loss stay marked.");
     if (AskMessageBox(strText, strCaption, MB_YESNO, IDNO) != IDYES)
         return;
     CScopedLock lock(m_csDatabase);
+    if (m_spMFDB)
+        m_spMFDB->AllowRepairedSave();
     if (m_spPLDB)
         m_spPLDB->AllowRepairedSave();
+    m_spDamagedRecords->AcceptLoss();
 }
 
 void HVDB::Unload(bool bSave)

@@ -145,13 +145,16 @@ public:
     // state and each zone's current playlist, then upgrades the stack fields once; true when
     // usable. After a failed load the library is empty and Save writes
     // nothing, so the files that could not be read stay as they are. A file that could be
-    // read only in part gives what was read, is kept aside and noted (GetDamagedFiles).
+    // read only in part gives what was read, is kept aside and noted (GetDamagedFiles). The
+    // files a killed save left in the folder are removed first.
     bool Load();
     // Saves what changed (everything with bForce): the pending tag writes, the current
     // playlists, "mediafiles.zrd" without the temporary records no zone lists, the playlists,
     // the removable media, the view schemes and the view state. bCleanUp first cleans up the
     // playlists and empties the temporary view state. False when a file that had to be
-    // written was not, or after a failed load, or without a library folder. With
+    // written was not, or after a failed load, or without a library folder. A library or
+    // playlists file the last load read in part is not written over (nor, for the library
+    // file, its stores) until the user allows it (ReportDamagedFiles). With
     // ECommit::Behind the record file and the stores, once written, are put in place on a
     // thread of their own while the caller goes on; the next save, load or unload waits for
     // them, and one that did not reach its place is written again by the next save.
@@ -181,9 +184,13 @@ public:
     // The damaged files noted since the last Load began.
     std::vector<SDamagedFile> GetDamagedFiles() const;
     // Tells the user in one message of the damaged files the last load met and, when the
-    // playlists file could be read only in part, asks whether the playlists that were read may
-    // take its place. UI thread, without the database lock: the box waits for the user.
+    // library file or the playlists file could be read only in part or file names show values
+    // lost, asks once whether what was read may take the damaged files' place (and the names
+    // keep what they show). Without a yes, nothing of them is written over. UI thread, without
+    // the database lock: the box waits for the user.
     void ReportDamagedFiles();
+    // The records whose file names show values lost to a damaged file. Under the lock.
+    CDamagedRecords& GetDamagedRecords() { return *m_spDamagedRecords; }
 
     // ---- Player zones
     int GetZoneCount() const { return m_nZoneCount; }
@@ -265,6 +272,9 @@ private:
     void DropThumbnailsDB();
     // Downloads a server's library; false when there is none to load.
     bool ConnectToServer(CLogScope& scope);
+    // The marks of damaged file names, then the records and stores, unless the library file
+    // was read in part and the user has not allowed what was read to replace it (then true).
+    bool SaveMediaDatabase(bool bForce, ECommit eCommit);
 
     mutable CCriticalSection m_csDatabase; // first: everything below is guarded by it
     CWString m_strName;
@@ -300,6 +310,7 @@ private:
     CRandom m_random;
     mutable std::mutex m_mutexDamaged; // guards the list alone: stores note from workers
     std::vector<SDamagedFile> m_aDamagedFiles;
+    std::unique_ptr<CDamagedRecords> m_spDamagedRecords;
     CHashMap<uint64_t, int> m_mapSearchThreads; // thread id -> cancel flag
     CStringMap<int> m_setMovingFiles;           // paths compare exactly: file names are case-sensitive
 };

@@ -16,6 +16,7 @@
 #include "core/Utf8.h"
 #include "system/files/FileCopy.h"
 #include "system/files/FileOps.h"
+#include "system/files/FindFile.h"
 #include "system/files/PathText.h"
 #include "system/log/LogScope.h"
 
@@ -56,6 +57,41 @@ void CheckCount(int64_t nCount)
 }
 
 } // namespace
+
+bool IsSaveTempFileName(std::u16string_view svName)
+{
+    constexpr std::u16string_view kTemp = u".tmp";
+    constexpr std::u16string_view kLibraryFile = u".zrd";
+    if (!svName.ends_with(kTemp))
+        return false;
+    svName.remove_suffix(kTemp.size());
+    // A numbered name: " (N)" after the library file's name.
+    if (svName.ends_with(u')')) {
+        const size_t nOpen = svName.rfind(u" (");
+        const std::u16string_view svDigits = nOpen == std::u16string_view::npos
+                                                 ? std::u16string_view()
+                                                 : svName.substr(nOpen + 2, svName.size() - nOpen - 3);
+        if (svDigits.empty() ||
+            !std::all_of(svDigits.begin(), svDigits.end(), [](char16_t ch) { return ch >= u'0' && ch <= u'9'; }))
+            return false;
+        svName = svName.substr(0, nOpen);
+    }
+    return svName.size() > kLibraryFile.size() && svName.ends_with(kLibraryFile);
+}
+
+int RemoveUnfinishedSaveFiles(const CWString& strFolder)
+{
+    int nRemoved = 0;
+    for (const CWString& strPath : ListFolderFiles(strFolder, u"*.tmp")) {
+        if (!IsSaveTempFileName(GetPathFileName(strPath).View()))
+            continue;
+        if (::unlink(strPath.ToUtf8().c_str()) != 0)
+            continue;
+        LogLine(eLogDatabase, u"RemoveUnfinishedSaveFiles", u"Removed the file of an unfinished save: %s", strPath);
+        ++nRemoved;
+    }
+    return nRemoved;
+}
 
 // ---- CMediaFileIOSave
 

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "core/FileDescriptor.h"
 #include "core/WString.h"
@@ -51,6 +52,13 @@ private:
     CWString m_strTempName;
     CWString m_strTarget;
 };
+
+// Whether a file name is one a save's temporary file takes beside a library file:
+// "<file>.zrd.tmp", or "<file>.zrd (N).tmp" when that name was taken.
+bool IsSaveTempFileName(std::u16string_view svName);
+// Removes the temporary files that saves ended before their time (a killed process) left
+// directly in the folder; the number removed. Only for a folder no other save is writing in.
+int RemoveUnfinishedSaveFiles(const CWString& strFolder);
 
 class CMediaFileIOSave {
 public:

@@ -371,6 +371,10 @@ bool CDataHolder::Save()
 {
     if (!m_bChanged || !m_bLoaded || !m_pDatabase->IsLoaded())
         return true;
+    // The file holds values of records the library file's load could not read; a library
+    // save, which saves the stores through SaveRecords, holds back for the same reason.
+    if (m_pDatabase->GetMFDB()->IsSaveHeldBack())
+        return false;
     // Its file of a library save still on its way lands first, not over this one.
     m_pDatabase->FinishCommitsBehind();
     CAllFilesSortedUse records(m_pDatabase->GetMFDB());

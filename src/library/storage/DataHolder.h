@@ -10,7 +10,8 @@
 // library to report it. When no copy can be made, the first save that has values to write
 // moves the file aside instead, and fails (the values stay in memory) when it cannot. A save
 // that fails keeps the changed mark, and an unload that must save keeps its values when the
-// save fails.
+// save fails. While the library file's save is held back (CMediaDatabase::IsSaveHeldBack),
+// Save writes nothing and fails.
 // Thread: callers hold the database lock (DropLookupMap takes it itself). A value snapshot
 // keeps its pool alive on any thread.
 

@@ -292,7 +292,8 @@ bool CIndexedDataFile::Compact()
     CDiskFile fileData;
     if (!OpenDataFile(fileData, true))
         return false;
-    const CWString strTemp = m_strDataPath.Left(m_strDataPath.GetLength() - 3) + u"tmp";
+    // Named as a save's temporary file, so that a load removes it when a kill left it.
+    const CWString strTemp = m_strDataPath + u".tmp";
     CFileDescriptor fileTemp(::open(strTemp.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (!fileTemp.IsValid())
         return false;

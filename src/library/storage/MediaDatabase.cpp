@@ -215,6 +215,7 @@ void CMediaDatabase::Reset(bool bAlsoFields)
     // A store saved without its records would be written empty, and new records would take
     // the rows, and so the values, of the old ones.
     DropStores();
+    m_bSaveHeldBack = false;
     m_spFileMap->RemoveAll();
     if (bAlsoFields)
         m_spFields->RemoveAll();
@@ -236,7 +237,7 @@ int CMediaDatabase::NewFileKey()
 bool CMediaDatabase::Save(bool bForce, const CWString& strFileName, std::vector<CWrittenContainer>* pWritten)
 {
     CScopedLock lock(m_pDatabase->GetLock());
-    if (!bForce && !m_bChanged)
+    if ((!bForce && !m_bChanged) || m_bSaveHeldBack)
         return false;
     CLogScope scope(eLogDatabase, u"CMediaDatabase::Save");
     const CAllFilesSortedUse sortedFiles(this);
@@ -264,6 +265,12 @@ bool CMediaDatabase::Save(bool bForce, const CWString& strFileName, std::vector<
     }
     scope.Log(u"Result: %d", bSaved ? 1 : 0);
     return bSaved;
+}
+
+void CMediaDatabase::AllowRepairedSave()
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    m_bSaveHeldBack = false;
 }
 
 void CMediaDatabase::MarkUnsaved(const CWString& strTarget, const CWString& strFileName)
@@ -398,9 +405,11 @@ bool CMediaDatabase::LoadFromStream(CLogScope& scope, CMediaFileIOLoad& stream, 
     scope.Log(u"Success");
     nVersion = nRead;
     if (const int nUnread = m_spFileMap->GetUnreadRecordCount(); nUnread > 0) {
-        // What was read is the library now; the whole file stays in the copy.
+        // What was read is the library for now; the file and the stores, which still hold the
+        // values of the files not read, stay as they are until the user allows otherwise.
         (void)m_pDatabase->NoteDamagedFile(
             strFileName, CWString::FormatNew(Translate(u"%d files of the library").GetString(), nUnread));
+        m_bSaveHeldBack = true;
     }
 
     const bool bKeyRepaired = RepairNextFileKey();

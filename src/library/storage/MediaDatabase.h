@@ -76,6 +76,11 @@ public:
     // the written files are added there, uncommitted, for the caller to put in place; the
     // marks are cleared as if they were, and MarkUnsaved restores them for one that was not.
     bool Save(bool bForce, const CWString& strFileName, std::vector<CWrittenContainer>* pWritten = nullptr);
+    // The last load read the library file only in part: neither it nor any store is written
+    // (Save answers false, and so do the stores' own saves) until AllowRepairedSave, so that
+    // no save drops the files that were not read, nor their values, without the user's leave.
+    bool IsSaveHeldBack() const { return m_bSaveHeldBack; }
+    void AllowRepairedSave();
     // A file of a save (the library file strFileName, or a store) did not reach its place:
     // the next save writes it again.
     void MarkUnsaved(const CWString& strTarget, const CWString& strFileName);
@@ -216,6 +221,7 @@ private:
     int m_nNextFileKey = 1;
     bool m_bChanged = false;
     bool m_bNeedsFullSave = false;
+    bool m_bSaveHeldBack = false;
     CWString m_strGuid;
     std::unique_ptr<CDynArray<CMediaFile*>> m_spSortedFiles;
     int m_nSortedUsers = 0;

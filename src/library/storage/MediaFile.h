@@ -57,6 +57,9 @@ inline constexpr uint32_t kStateQueuedForTags = 0x4;
 inline constexpr uint32_t kStateMakingThumbnail = 0x8;
 inline constexpr uint32_t kStateQueuedForDownload = 0x10;
 inline constexpr uint32_t kStateFromPool = 0x20;
+// Its file name is built from a value a damaged store lost, or was lost itself: the name reads
+// "<damaged Album>" for the lost part, and no library check takes the record for missing.
+inline constexpr uint32_t kStateDamagedName = 0x40;
 
 // Source kinds.
 inline constexpr int kSourceLibrary = 0;

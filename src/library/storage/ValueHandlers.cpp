@@ -365,7 +365,23 @@ void CFilenameValueHandler::AppendRecordValue(int nEscape, CMediaFile* pRecord, 
 
 void CFilenameValueHandler::GetText(const uint8_t* pBlob, CWString* pOut, CMediaFile* pRecord)
 {
-    GetTextMarkingLost(pBlob, pOut, pRecord, 0);
+    const bool bDamaged = pRecord && (pRecord->GetStateFlags() & kStateDamagedName);
+    GetTextMarkingLost(pBlob, pOut, pRecord, bDamaged ? GetLostFields(pBlob, pRecord) : 0);
+}
+
+unsigned CFilenameValueHandler::GetLostFields(const uint8_t* pBlob, CMediaFile* pRecord) const
+{
+    unsigned nLost = 0;
+    const unsigned nEscaped = GetEscapedFields(pBlob);
+    for (int nEscape = kFirstFieldEscape; nEscape <= kTrackNumberEscape; ++nEscape) {
+        const unsigned nBit = 1u << (nEscape - kFirstFieldEscape);
+        const CLibraryField* pField = (nEscaped & nBit) ? GetRecordField(nEscape) : nullptr;
+        const CDataHolder* pStore = pField && !pField->m_bCalculated ? pField->GetLoadedDataHolder() : nullptr;
+        // A name escapes only values that were there, so an escaped value gone was lost.
+        if (pStore && pStore->IsLoaded() && !pStore->GetBlob(pRecord))
+            nLost |= nBit;
+    }
+    return nLost;
 }
 
 unsigned CFilenameValueHandler::GetEscapedFields(const uint8_t* pBlob)
@@ -444,7 +460,9 @@ void CFilenameValueHandler::AppendLostValue(int nEscape, std::u16string& strOut)
 
 bool CFilenameValueHandler::GetFolderKey(const uint8_t* pBlob, CMediaFile* pRecord, SFolderKey& key) const
 {
-    if (!pBlob || !pRecord || GetBlobHandler(pBlob) != eHandlerFilename)
+    // A damaged name reads its lost parts marked, which the values cannot tell.
+    if (!pBlob || !pRecord || GetBlobHandler(pBlob) != eHandlerFilename ||
+        (pRecord->GetStateFlags() & kStateDamagedName))
         return false;
     const std::string_view svBytes = Utf8Payload(pBlob);
     // One pass as GetText reads the bytes: the escapes before the last '/' and after it.

@@ -99,14 +99,14 @@ public:
     static constexpr const char16_t* kEscapedFields[kFieldEscapes] = {kFieldName, kFieldArtist, kFieldAlbum,
                                                                       kFieldGenre, kFieldTrackNumber};
 
-    // Without a record, the escape unit U+0001 reads as an ordinary character.
+    // Without a record, the escape unit U+0001 reads as an ordinary character. A record marked
+    // kStateDamagedName reads "<damaged Album>" for each escaped value it lacks (GetLostFields),
+    // instead of leaving the part out.
     void GetText(const uint8_t* pBlob, CWString* pOut, CMediaFile* pRecord) override;
     // The fields (bit nEscape - 2) whose values a file-name blob escapes; 0 for other blobs.
     static unsigned GetEscapedFields(const uint8_t* pBlob);
-    // GetText, with every escape of a field in nLostFields (bits as above) read as
-    // "<damaged Album>" in place of the record's value: the name of a record whose value of
-    // that field was lost to a damaged store says so, instead of leaving the part out.
-    void GetTextMarkingLost(const uint8_t* pBlob, CWString* pOut, CMediaFile* pRecord, unsigned nLostFields);
+    // The escaped fields (bits as above) whose loaded stores hold no value of the record.
+    unsigned GetLostFields(const uint8_t* pBlob, CMediaFile* pRecord) const;
     const uint8_t* Encode(const CWString& strText, CBlockAllocator& pool, CMediaFile* pRecord) override;
     // The stored text of a name whose record holds the values given (by escape from
     // kFirstFieldEscape to the genre; empty: none) and the track number dTrack (0: none).
@@ -137,6 +137,7 @@ public:
 private:
     void AppendRecordValue(int nEscape, CMediaFile* pRecord, std::u16string& strOut);
     void AppendLostValue(int nEscape, std::u16string& strOut);
+    void GetTextMarkingLost(const uint8_t* pBlob, CWString* pOut, CMediaFile* pRecord, unsigned nLostFields);
 
     HVDB* m_pDatabase;
 };

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
+#include <exception>
 #include <list>
 #include <map>
 #include <mutex>
@@ -49,10 +50,22 @@ struct SPoolRun {
     int nActive = 0;
     std::condition_variable cvDone;
 
+    // The first exception a job threw, on whichever thread: the run hands out no more indexes
+    // and the caller rethrows it once every thread is done.
+    std::mutex errorMutex;
+    std::exception_ptr spError;
+
     void Work()
     {
-        for (int i = nNext.fetch_add(1); i <= nLastIndex; i = nNext.fetch_add(1))
-            (*pJob)(i);
+        try {
+            for (int i = nNext.fetch_add(1); i <= nLastIndex; i = nNext.fetch_add(1))
+                (*pJob)(i);
+        } catch (...) {
+            nNext.store(nLastIndex + 1);
+            std::lock_guard lock(errorMutex);
+            if (!spError)
+                spError = std::current_exception();
+        }
     }
 };
 
@@ -210,19 +223,24 @@ void CSimpleWorker::Run(const std::function<void(int)>& job, int nLastIndex)
     }
 
     // The caller works too; the other threads come from the pool where it has idle ones, and
-    // are started for this run where it has not. Should the caller's share throw, the others
-    // still finish before the run goes.
+    // are started for this run where it has not. A job that throws on any thread (out of
+    // memory, say) ends the run: the others finish the index they hold, and the caller gets
+    // the exception, never the process.
     SPoolRun run;
     run.pJob = &job;
     run.nLastIndex = nLastIndex;
-    CWorkerPool* pPool = CWorkerPool::ForCallingThread();
-    const int nPooled = pPool ? pPool->Begin(run, nThreads - 1) : 0;
-    if (nPooled > 0)
-        g_nKeptThreadRuns.fetch_add(1, std::memory_order_relaxed);
-    const CPoolRunEnd end(nPooled > 0 ? pPool : nullptr, run);
-    std::vector<std::jthread> aThreads;
-    aThreads.reserve(static_cast<size_t>(nThreads - 1 - nPooled));
-    for (int i = nPooled; i < nThreads - 1; ++i)
-        aThreads.emplace_back([&run] { run.Work(); });
-    run.Work();
+    {
+        CWorkerPool* pPool = CWorkerPool::ForCallingThread();
+        const int nPooled = pPool ? pPool->Begin(run, nThreads - 1) : 0;
+        if (nPooled > 0)
+            g_nKeptThreadRuns.fetch_add(1, std::memory_order_relaxed);
+        const CPoolRunEnd end(nPooled > 0 ? pPool : nullptr, run);
+        std::vector<std::jthread> aThreads;
+        aThreads.reserve(static_cast<size_t>(nThreads - 1 - nPooled));
+        for (int i = nPooled; i < nThreads - 1; ++i)
+            aThreads.emplace_back([&run] { run.Work(); });
+        run.Work();
+    }
+    if (run.spError)
+        std::rethrow_exception(run.spError);
 }

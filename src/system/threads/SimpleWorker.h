@@ -5,6 +5,8 @@
 // priority, up to four per core (beyond that, started for the run). With one
 // thread the caller runs the indexes itself. Run returns when all are done.
 // Ruling: the arguments are (job, last index).
+// Ruling: a job that throws ends the run (no index is handed out after it) and Run rethrows
+// the first exception in the caller once every thread is done with the run.
 // Thread: one Run at a time per object, from any thread; the job is called on the worker
 // threads (or the caller) and must be safe to call concurrently for different indexes.
 

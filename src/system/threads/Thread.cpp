@@ -4,6 +4,7 @@
 
 #include <cassert>
 #include <condition_variable>
+#include <new>
 #include <thread>
 
 #include "platform/base/Event.h"
@@ -132,7 +133,14 @@ void CThread::ThreadProc(std::shared_ptr<SRun> spRun, CThread* pThis)
         spRun->cv.notify_all();
         spRun->cv.wait(lock, [&] { return spRun->bResumed; });
     }
-    const int nResult = pThis->Thread();
+    int nResult = kThreadResultOutOfMemory;
+    try {
+        nResult = pThis->Thread();
+    } catch (const std::bad_alloc&) {
+        // The job ends; the process, and every other thread's work, goes on.
+        LogLine(eLogGeneral, u"CThread::ThreadProc", u"Thread %u ran out of memory: its job ended",
+                static_cast<unsigned>(GetCurrentThreadId()));
+    }
     std::unique_ptr<CThread> spLeft;
     {
         std::lock_guard lock(spRun->mutex);

@@ -38,6 +38,10 @@ inline constexpr int THREAD_PRIORITY_ABOVE_NORMAL = 1;
 inline constexpr int THREAD_PRIORITY_HIGHEST = 2;
 inline constexpr int THREAD_PRIORITY_TIME_CRITICAL = 15;
 
+// The result of a body that ran out of memory (std::bad_alloc left it): the thread ends with
+// a line in the log, the process goes on.
+inline constexpr int kThreadResultOutOfMemory = -0x7FFF;
+
 // The nice value a Windows thread priority maps to.
 int NiceValueForThreadPriority(int nPriority);
 

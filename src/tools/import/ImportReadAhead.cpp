@@ -43,7 +43,18 @@ CImportReadAhead::CImportReadAhead(HVDB* pDatabase, int nThreads)
 {
     m_aaSpent.resize(size_t(nThreads));
     for (size_t i = 0; i < size_t(nThreads); ++i)
-        m_aThreads.emplace_back([this, i] { ReadLoop(i); });
+        m_aThreads.emplace_back([this, i] {
+            try {
+                ReadLoop(i);
+            } catch (...) {
+                {
+                    std::lock_guard lock(m_mutex);
+                    if (!m_spFailure)
+                        m_spFailure = std::current_exception();
+                }
+                Stop();
+            }
+        });
 }
 
 CImportReadAhead::~CImportReadAhead()
@@ -164,6 +175,17 @@ void CImportReadAhead::Stop()
     m_cvAdvance.notify_all();
     m_cvReady.notify_all();
     m_cvRoom.notify_all();
+}
+
+void CImportReadAhead::RethrowFailure()
+{
+    std::exception_ptr spFailure;
+    {
+        std::lock_guard lock(m_mutex);
+        spFailure = m_spFailure;
+    }
+    if (spFailure)
+        std::rethrow_exception(spFailure);
 }
 
 std::unique_ptr<SPreparedFile> CImportReadAhead::Prepare(const CWString& strPath, const SInfoFields* pFields) const

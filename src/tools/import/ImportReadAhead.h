@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -61,6 +62,9 @@ public:
     void RefreshFields();
     // Ends the walk's wait, the reading and the taking.
     void Stop();
+    // A reader that threw (out of memory) stopped the read-ahead as Stop does; its exception
+    // is thrown here, on the adding thread, once the adding has ended.
+    void RethrowFailure();
 
 private:
     struct SSlot {
@@ -100,6 +104,7 @@ private:
     bool m_bWalkWaits = false;
     bool m_bEnded = false;
     bool m_bStop = false;
+    std::exception_ptr m_spFailure; // the first reader's that threw
     // The files the adding is done with, by the reader that made them.
     std::vector<std::vector<STakenFile>> m_aaSpent;
     std::vector<std::thread> m_aThreads;

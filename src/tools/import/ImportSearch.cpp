@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <set>
@@ -116,27 +117,46 @@ int PrepareThreads(bool bBackground)
     return bBackground ? std::max(1, nCores / 2) : nCores;
 }
 
-// The walk's thread, joined once the read-ahead stopped, however the adding ends.
+// The walk's thread, joined once the read-ahead stopped, however the adding ends. A walk that
+// throws (out of memory) ends the paths there; Join hands the exception to the job's thread.
 class CWalkThread {
 public:
     CWalkThread(CImportReadAhead& readAhead, std::function<void()> fnWalk)
         : m_readAhead(readAhead), m_thread([this, fnWalk = std::move(fnWalk)] {
               LowerImportThread();
-              fnWalk();
+              try {
+                  fnWalk();
+              } catch (...) {
+                  m_spFailure = std::current_exception();
+              }
               m_readAhead.EndOfPaths();
           })
     {
     }
     ~CWalkThread()
     {
-        m_readAhead.Stop();
-        m_thread.join();
+        if (m_thread.joinable())
+            StopAndJoin();
     }
     CWalkThread(const CWalkThread&) = delete;
     CWalkThread& operator=(const CWalkThread&) = delete;
 
+    void Join()
+    {
+        StopAndJoin();
+        if (m_spFailure)
+            std::rethrow_exception(m_spFailure);
+    }
+
 private:
+    void StopAndJoin()
+    {
+        m_readAhead.Stop();
+        m_thread.join();
+    }
+
     CImportReadAhead& m_readAhead;
+    std::exception_ptr m_spFailure; // written by the walk, read after the join
     std::thread m_thread;
 };
 
@@ -162,6 +182,8 @@ bool CSynchronizeDatabaseProcess::GetNewFiles(SImportRun& run)
         search.pReadAhead = &readAhead;
         CWalkThread walk(readAhead, [&] { SearchFolders(search, run); });
         AddFoundFiles(readAhead, search, run);
+        walk.Join();
+        readAhead.RethrowFailure();
     } else {
         // Nothing is found without a library; a named path that is not there is still told.
         SearchFolders(search, run);

@@ -1,6 +1,7 @@
 #include "tools/import/SynchronizeDatabaseProcess.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "app/core/HVCommand.h"
@@ -200,7 +201,22 @@ int CSynchronizeDatabaseProcess::Thread()
     m_strDetails.Empty();
     m_results.Clear();
     m_bWorkPerformed = false;
+    try {
+        RunImport();
+    } catch (const std::bad_alloc&) {
+        // The job ends and says so; the program and the library go on.
+        scope.Log(u"Out of memory: the import ended");
+        m_pRun = nullptr;
+        CloseProgress();
+        m_strSummary = Translate(u"The import ran out of memory and ended before it was done.");
+        m_bWorkPerformed = true;
+    }
+    CThreadNotificationWindow::Post(this, kImportFinishedMessage, 0);
+    return 1;
+}
 
+void CSynchronizeDatabaseProcess::RunImport()
+{
     HVDB* pDatabase = GetHVDB();
     SImportRun run(pDatabase);
     m_pRun = &run;
@@ -223,10 +239,7 @@ int CSynchronizeDatabaseProcess::Thread()
         RunClosingSteps();
     }
     const bool bStopped = IsStopRequested();
-    if (m_pProgress) {
-        m_pProgress->Close();
-        m_pProgress = nullptr;
-    }
+    CloseProgress();
     m_results = run.imported;
     // A caller that waits for the run ("/SilentImport") reports its summary itself.
     if (!IsBackground() || m_spSettings->m_bWaitForFinish) {
@@ -238,8 +251,14 @@ int CSynchronizeDatabaseProcess::Thread()
     }
     m_bWorkPerformed = run.imported.GetCount() || run.missing.GetCount() || run.changed.GetCount() || run.nFixed > 0;
     m_pRun = nullptr;
-    CThreadNotificationWindow::Post(this, kImportFinishedMessage, 0);
-    return 1;
+}
+
+void CSynchronizeDatabaseProcess::CloseProgress()
+{
+    if (m_pProgress) {
+        m_pProgress->Close();
+        m_pProgress = nullptr;
+    }
 }
 
 void CSynchronizeDatabaseProcess::RunClosingSteps()

@@ -133,6 +133,9 @@ private:
     // nAfter) taken in, with the save every 1,000 additions.
     void TakeAddedFile(const CWString& strPath, bool bAdded, int nBefore, int nAfter, SImportRun& run);
     void AddNewRecords(int nFirst, int nEnd, SImportRun& run);
+    // The body's work; throws std::bad_alloc when memory runs out.
+    void RunImport();
+    void CloseProgress();
     void RunClosingSteps();
     void Finish();
     // Pause by the given work clock: the walk and the adding each throttle by their own.

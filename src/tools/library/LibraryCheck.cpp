@@ -29,8 +29,9 @@ namespace {
 constexpr uint32_t kCheckedSources = 0x5101;
 // The records that make up the library, for the removal guard.
 constexpr uint32_t kLibrarySources = 0x5001;
-// Records queued for tags or a download are someone else's now.
-constexpr uint32_t kLeftAloneStates = kStateQueuedForTags | kStateQueuedForDownload;
+// Records queued for tags or a download are someone else's now; a name that shows a value lost
+// to a damaged store names no file to look for, and the record is all that holds its values.
+constexpr uint32_t kLeftAloneStates = kStateQueuedForTags | kStateQueuedForDownload | kStateDamagedName;
 // More broken links than this share of the library stop a background removal.
 constexpr double kMaxBrokenShare = 0.1;
 
@@ -288,7 +289,7 @@ bool CLibraryCheck::RemoveBrokenLinks(CMediaInfoArray& missing, CWStringArray& a
         ShowItem(i, nCount);
         m_host.Throttle();
         CMediaFile* pRecord = missing.GetFileAt(i);
-        if (!pRecord)
+        if (!pRecord || (pRecord->GetStateFlags() & kStateDamagedName))
             continue;
         const CWString strFileName = pRecord->GetString(kFieldFilename);
         scope.Log(u"Removing: %s", strFileName);

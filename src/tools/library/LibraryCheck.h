@@ -3,7 +3,8 @@
 // finds library records whose file is gone (missing) or changed on disk (changed), repoints a
 // missing record at the same file imported under a new path in this run (the old record keeps
 // its play count, rating and history; the new one goes), re-reads changed files, and removes
-// the records that stay missing, unless a background run finds too many of them missing.
+// the records that stay missing, unless a background run finds too many of them missing. A
+// record whose file name shows a value lost to a damaged store is never checked nor removed.
 // The import job owns the lists and drives the steps through Run; its progress page, stop
 // request and playlist import come in through ILibraryCheckHost.
 // Thread: the import job's worker thread; records are read and written through their

@@ -16,6 +16,7 @@
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
+#include "library/storage/ContainerFile.h"
 #include "library/storage/DataHolder.h"
 #include "library/storage/MediaFileMap.h"
 #include "library/storage/ValueHandlers.h"
@@ -346,21 +347,130 @@ TEST_F(CLibraryDamageTest, EveryFileCutAnywhereIsReportedKeptAndLosesOnlyWhatLay
                 EXPECT_EQ(Db().GetCPLDB(0)->GetList().GetCount(), int(nKept));
             }
 
-            // The saves that follow leave the kept file alone, and the playlists file too
-            // until the user allows what was read to take its place.
+            // The saves that follow leave the kept file alone, and the playlists file and the
+            // library file too until the user allows what was read to take their place; the
+            // stores then keep the values of the files the library file's load did not read.
             Db().Save(false, false);
             Db().Save(true, true);
             EXPECT_EQ(DamageReadBytes(path.string() + ".damaged"), strCut);
-            if (strFile == "playlistx.zrd" || !bLoaded) {
+            if (strFile == "playlistx.zrd" || strFile == "mediafiles.zrd" || !bLoaded) {
                 EXPECT_EQ(DamageReadBytes(path), strCut);
+            }
+            if (strFile == "mediafiles.zrd") {
+                for (const auto& [strOther, strOtherBytes] : m_mapFiles) {
+                    if (strOther.starts_with("field ("))
+                        EXPECT_EQ(DamageReadBytes(Folder() / strOther), strOtherBytes) << strOther;
+                }
             }
         }
     }
     SetMessageBoxResponder({});
 }
 
-// A store of a file-name part cut short: the file names built from the lost values say so.
-TEST_F(CLibraryDamageTest, AFileNameWhoseAlbumWasLostSaysSo)
+// A store of a file-name part cut short: the file names built from the lost values say so,
+// through saves and loads, while their stored names stay as they were.
+TEST_F(CLibraryDamageTest, AFileNameWhoseAlbumWasLostSaysSoThroughSavesAndLoads)
+{
+    BuildLibrary();
+    const std::string strStore = MakeStoreFileName(u"Album").ToUtf8();
+    const std::string& strBytes = m_mapFiles.at(strStore);
+    const std::string strCut = strBytes.substr(0, strBytes.size() / 2);
+    DamageWriteBytes(Folder() / strStore, strCut);
+    const int nLastKey = m_mapValues.rbegin()->first;
+    const CWString strMarked = u"/music/Band K/<damaged Album>/40 Song BO.mp3";
+    Reopen();
+    ASSERT_TRUE(Db().Load());
+    EXPECT_EQ(FileMap().GetFile(nLastKey)->GetString(u"Filename"), strMarked);
+    ASSERT_EQ(Db().GetDamagedFiles().size(), 1u);
+    EXPECT_NE(Db().GetDamagedFiles()[0].m_strLost.Find(u"<damaged Album>"), -1);
+
+    // Saved and loaded again (a change of another record's album unsaved), the loss shows and
+    // is reported, with the copy kept as it was.
+    ASSERT_TRUE(Db().Save(false, false));
+    FileMap().GetFile(1)->SetString(u"Album", u"Record X", true);
+    for (const int nRound : {1, 2}) {
+        SCOPED_TRACE(nRound);
+        Reopen();
+        ASSERT_TRUE(Db().Load());
+        EXPECT_EQ(FileMap().GetFile(nLastKey)->GetString(u"Filename"), strMarked);
+        const std::vector<SDamagedFile> aDamaged = Db().GetDamagedFiles();
+        ASSERT_EQ(aDamaged.size(), 1u);
+        EXPECT_EQ(aDamaged[0].m_strPath.ToUtf8(), (Folder() / strStore).string());
+        EXPECT_EQ(aDamaged[0].m_strKeptAs.ToUtf8(), (Folder() / strStore).string() + ".damaged");
+        EXPECT_EQ(DamageReadBytes(Folder() / (strStore + ".damaged")), strCut);
+        ASSERT_TRUE(Db().Save(false, true));
+    }
+
+    // An album given again: the name keeps the text it showed, as every name does when a value
+    // it is built from changes, and the record is no longer marked; the others still are.
+    FileMap().GetFile(nLastKey)->SetString(u"Album", u"Record Q", true);
+    EXPECT_EQ(FileMap().GetFile(nLastKey)->GetString(u"Filename"), strMarked);
+    ASSERT_TRUE(Db().Save(false, false));
+    Reopen();
+    ASSERT_TRUE(Db().Load());
+    EXPECT_EQ(Db().GetDamagedFiles().size(), 1u);
+    CMediaFile* pLast = FileMap().GetFile(nLastKey);
+    EXPECT_EQ(pLast->GetString(u"Filename"), strMarked);
+    EXPECT_EQ(pLast->GetString(u"Album"), CWString(u"Record Q"));
+    EXPECT_EQ(pLast->GetStateFlags() & kStateDamagedName, 0u);
+    EXPECT_NE(FileMap().GetFile(nLastKey - 1)->GetStateFlags() & kStateDamagedName, 0u);
+}
+
+// A cut store of a file-name part, a save, a load: the sound copy of the store put back gives
+// every file name back; until then each name that lost a part shows it, and the damaged copy
+// put back loses nothing more.
+TEST_F(CLibraryDamageTest, PuttingBackTheStoreBringsEveryFileNameBack)
+{
+    BuildLibrary();
+    const std::string strStore = MakeStoreFileName(u"Album").ToUtf8();
+    const std::string& strSound = m_mapFiles.at(strStore);
+    DamageWriteBytes(Folder() / strStore, strSound.substr(0, strSound.size() / 3));
+    Reopen();
+    ASSERT_TRUE(Db().Load());
+    std::set<int> setMarked;
+    for (const auto& [nKey, values] : m_mapValues) {
+        const CWString strName = FileMap().GetFile(nKey)->GetString(u"Filename");
+        if (strName.Find(u"<damaged Album>") >= 0)
+            setMarked.insert(nKey);
+        else
+            EXPECT_EQ(strName, values.at(u"Filename"));
+    }
+    ASSERT_FALSE(setMarked.empty());
+    ASSERT_TRUE(Db().Save(false, false));
+    EXPECT_TRUE(fs::exists(Folder() / "damagedrecords.zrd"));
+
+    const struct {
+        const char* szWhy;
+        std::string strPutBack;
+        bool bSound;
+    } kCases[] = {
+        {"the damaged copy put back", DamageReadBytes(Folder() / (strStore + ".damaged")), false},
+        {"the sound copy put back", strSound, true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        DamageWriteBytes(Folder() / strStore, c.strPutBack);
+        Reopen();
+        ASSERT_TRUE(Db().Load());
+        EXPECT_EQ(Db().GetDamagedFiles().empty(), c.bSound);
+        for (const auto& [nKey, values] : m_mapValues) {
+            SCOPED_TRACE(nKey);
+            CMediaFile* pRecord = FileMap().GetFile(nKey);
+            ASSERT_NE(pRecord, nullptr);
+            const bool bShowsLoss = !c.bSound && setMarked.count(nKey) == 1;
+            EXPECT_EQ(pRecord->GetString(u"Filename").Find(u"<damaged Album>") >= 0, bShowsLoss);
+            EXPECT_EQ((pRecord->GetStateFlags() & kStateDamagedName) != 0, bShowsLoss);
+            if (!bShowsLoss)
+                EXPECT_EQ(pRecord->GetString(u"Filename"), values.at(u"Filename"));
+        }
+        ASSERT_TRUE(Db().Save(false, false));
+    }
+    // Nothing is marked any more: the file of marks is gone.
+    EXPECT_FALSE(fs::exists(Folder() / "damagedrecords.zrd"));
+}
+
+// The user accepts the loss: the names keep what they show, and no load reports it again.
+TEST_F(CLibraryDamageTest, AcceptingTheLossStoresTheNamesAsTheyShow)
 {
     BuildLibrary();
     const std::string strStore = MakeStoreFileName(u"Album").ToUtf8();
@@ -368,20 +478,102 @@ TEST_F(CLibraryDamageTest, AFileNameWhoseAlbumWasLostSaysSo)
     DamageWriteBytes(Folder() / strStore, strBytes.substr(0, strBytes.size() / 2));
     Reopen();
     ASSERT_TRUE(Db().Load());
-    CMediaFile* pLast = FileMap().GetFile(m_mapValues.rbegin()->first);
-    ASSERT_NE(pLast, nullptr);
-    EXPECT_EQ(pLast->GetString(u"Filename"), CWString(u"/music/Band K/<damaged Album>/40 Song BO.mp3"));
-    ASSERT_EQ(Db().GetDamagedFiles().size(), 1u);
-    EXPECT_NE(Db().GetDamagedFiles()[0].m_strLost.Find(u"<damaged Album>"), -1);
-
-    // The name stays as it says once saved, whatever the album becomes.
+    int nAsked = 0;
+    SetMessageBoxResponder([&nAsked](const SMessageBoxRequest& request) {
+        nAsked += request.m_nButtonSet == MB_YESNO ? 1 : 0;
+        SMessageBoxAnswer answer;
+        answer.m_nResult = IDYES;
+        return answer;
+    });
+    Db().ReportDamagedFiles();
+    SetMessageBoxResponder({});
+    EXPECT_EQ(nAsked, 1);
     ASSERT_TRUE(Db().Save(false, false));
-    pLast->SetString(u"Album", u"Record X", true);
+    EXPECT_FALSE(fs::exists(Folder() / "damagedrecords.zrd"));
     Reopen();
     ASSERT_TRUE(Db().Load());
-    EXPECT_EQ(FileMap().GetFile(m_mapValues.rbegin()->first)->GetString(u"Filename"),
-              CWString(u"/music/Band K/<damaged Album>/40 Song BO.mp3"));
-    EXPECT_TRUE(Db().GetDamagedFiles().empty()) << Db().GetDamagedFiles()[0].m_strPath.ToUtf8();
+    EXPECT_TRUE(Db().GetDamagedFiles().empty());
+    CMediaFile* pLast = FileMap().GetFile(m_mapValues.rbegin()->first);
+    EXPECT_EQ(pLast->GetString(u"Filename"), CWString(u"/music/Band K/<damaged Album>/40 Song BO.mp3"));
+    EXPECT_EQ(pLast->GetStateFlags() & kStateDamagedName, 0u);
+}
+
+// A library file cut inside its records: no save drops the records not read, nor their values
+// in the stores, until the user says yes; a headless run never does.
+TEST_F(CLibraryDamageTest, ALibraryFileReadInPartIsWrittenOnlyWhenTheUserAllowsIt)
+{
+    BuildLibrary();
+    const std::string& strBytes = m_mapFiles.at("mediafiles.zrd");
+    const std::string strCut = strBytes.substr(0, strBytes.size() - kDamageRecordBytes * 10 - 3);
+    DamageWriteBytes(Folder() / "mediafiles.zrd", strCut);
+    for (const int nAnswer : {0, IDNO, IDYES}) {
+        SCOPED_TRACE(nAnswer);
+        Reopen();
+        ASSERT_TRUE(Db().Load());
+        const int nRead = FileMap().GetCount();
+        EXPECT_EQ(nRead, kDamageRecords - 11);
+        if (nAnswer != 0) {
+            SetMessageBoxResponder([nAnswer](const SMessageBoxRequest&) {
+                SMessageBoxAnswer answer;
+                answer.m_nResult = nAnswer;
+                return answer;
+            });
+        }
+        Db().ReportDamagedFiles();
+        SetMessageBoxResponder({});
+        FileMap().GetFile(1)->SetString(u"Genre", u"Changed", true);
+        EXPECT_TRUE(Db().Save(false, false));
+        (void)Db().Save(true, true);
+        Db().Unload(true);
+        const bool bAllowed = nAnswer == IDYES;
+        EXPECT_EQ(DamageReadBytes(Folder() / "mediafiles.zrd") == strCut, !bAllowed);
+        for (const auto& [strFile, strFileBytes] : m_mapFiles) {
+            if (!bAllowed && strFile.starts_with("field ("))
+                EXPECT_EQ(DamageReadBytes(Folder() / strFile), strFileBytes) << strFile;
+        }
+        if (bAllowed) {
+            Reopen();
+            ASSERT_TRUE(Db().Load());
+            EXPECT_TRUE(Db().GetDamagedFiles().empty());
+            EXPECT_EQ(FileMap().GetCount(), nRead);
+            EXPECT_EQ(FileMap().GetFile(1)->GetString(u"Genre"), CWString(u"Changed"));
+        }
+    }
+}
+
+// The files a killed save leaves beside the library go at the next load; no other file does.
+TEST_F(CLibraryDamageTest, TheFilesOfAKilledSaveGoAtTheNextLoad)
+{
+    BuildLibrary();
+    struct SCase {
+        const char* szName;
+        bool bRemoved;
+    };
+    const SCase kCases[] = {
+        {"mediafiles.zrd.tmp", true},
+        {"field (album).zrd (1).tmp", true},
+        {"view state (data).zrd.tmp", true},
+        {"field (album).zrd (12).tmp", true},
+        {"notes.tmp", false},
+        {"field (album).zrd (x).tmp", false},
+        {".zrd.tmp", false},
+        {"mediafiles.zrd.tmp.zrd", false},
+        {"field (album).zrd ().tmp", false},
+        {"mediafiles.zrd.damaged", false},
+    };
+    for (const SCase& c : kCases)
+        DamageWriteBytes(Folder() / c.szName, "half a save");
+    fs::create_directories(Folder() / "sub");
+    DamageWriteBytes(Folder() / "sub" / "mediafiles.zrd.tmp", "another folder's");
+    Reopen();
+    ASSERT_TRUE(Db().Load());
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.szName);
+        EXPECT_EQ(fs::exists(Folder() / c.szName), !c.bRemoved);
+        EXPECT_EQ(IsSaveTempFileName(CWString::FromUtf8(c.szName).View()), c.bRemoved);
+    }
+    EXPECT_TRUE(fs::exists(Folder() / "sub" / "mediafiles.zrd.tmp"));
+    EXPECT_EQ(FileMap().GetCount(), kDamageRecords);
 }
 
 // The playlists that could be read replace a damaged playlists file only with the user's leave.

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <new>
 #include <set>
 #include <thread>
 #include <vector>
@@ -54,6 +55,32 @@ TEST(SimpleWorkerThreadTest, VisitsEveryIndexOnceOnAtMostTheJobCountOfThreads)
             EXPECT_TRUE(setThreads.contains(std::this_thread::get_id())) << "one thread is the caller";
         }
     }
+}
+
+// A job out of memory on a worker thread ends the run in the caller, and the workers stay.
+TEST(SimpleWorkerThreadTest, AJobThatThrowsOnAWorkerEndsTheRunInTheCaller)
+{
+    CSimpleWorker worker(4);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> bThrown{false};
+    EXPECT_THROW(worker.Run(
+                     [&](int) {
+                         if (std::this_thread::get_id() != caller) {
+                             if (!bThrown.exchange(true))
+                                 throw std::bad_alloc();
+                             return;
+                         }
+                         // The caller's share waits for a worker's: the throw is never its own.
+                         while (!bThrown.load())
+                             std::this_thread::yield();
+                     },
+                     999),
+                 std::bad_alloc);
+    EXPECT_TRUE(bThrown.load());
+
+    std::atomic<int> nVisits{0};
+    worker.Run([&](int) { ++nVisits; }, 99);
+    EXPECT_EQ(nVisits.load(), 100);
 }
 
 TEST(SimpleWorkerThreadTest, RunsIndexesConcurrentlyAndReturnsWhenAllAreDone)

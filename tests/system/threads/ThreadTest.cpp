@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <future>
+#include <new>
 #include <vector>
 
 #include "platform/base/ThreadId.h"
@@ -344,6 +345,36 @@ TEST_F(ThreadTest, ThreadHandlerMayDeleteItsOwnTarget)
     PumpUntil([&] { return bDestroyed.load(); });
     EXPECT_EQ(CThreadNotificationWindow::GetPendingCount(pThread), 0) << "the rest was withdrawn with the target";
     PumpAll();
+}
+
+// A body that runs out of memory on its first run; it ends normally on the next.
+class COutOfMemoryThread final : public CThread {
+public:
+    COutOfMemoryThread() { m_bNotify = false; }
+    ~COutOfMemoryThread() override { Stop(); }
+
+protected:
+    int Thread() override
+    {
+        if (m_nRuns++ == 0)
+            throw std::bad_alloc();
+        return 7;
+    }
+
+private:
+    std::atomic<int> m_nRuns{0};
+};
+
+TEST_F(ThreadTest, ThreadThatRunsOutOfMemoryEndsItsJobNotTheProcess)
+{
+    COutOfMemoryThread thread;
+    ASSERT_TRUE(thread.Start());
+    ASSERT_TRUE(FinishesWithin([&] { thread.WaitForExit(); }));
+    EXPECT_EQ(thread.GetResult(), kThreadResultOutOfMemory);
+    ASSERT_TRUE(thread.Start());
+    ASSERT_TRUE(FinishesWithin([&] { thread.WaitForExit(); }));
+    EXPECT_EQ(thread.GetResult(), 7);
+    EXPECT_TRUE(thread.Stop());
 }
 
 TEST(ThreadPriorityTest, WindowsPrioritiesMapToNiceValues)

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <new>
 #include <string>
 
 #include "library/fields/FieldArray.h"
@@ -311,6 +312,55 @@ TEST_F(SynchronizeDatabaseProcessTest, ACancelAsTheAddingBeginsEndsTheWalkAndAdd
     EXPECT_TRUE(m_strSummary.StartsWith(u"Search and update canceled.\r\n\r\n", ECase::Sensitive))
         << m_strSummary.ToUtf8();
     EXPECT_NE(-1, m_strSummary.Find(u"Imported 1 new file.")) << m_strSummary.ToUtf8();
+}
+
+// A progress page whose showing of one text runs out of memory, once.
+class COutOfMemoryProgress : public CCancelledProgress {
+public:
+    explicit COutOfMemoryProgress(const CWString& strFailing) : m_strFailing(strFailing) {}
+    void SetCaption(const CWString& strCaption) override { FailAt(strCaption); }
+    void SetDetail(const CWString& strDetail) override { FailAt(strDetail); }
+    bool IsCancelled() override { return false; }
+
+private:
+    void FailAt(const CWString& strText)
+    {
+        if (strText.StartsWith(m_strFailing, ECase::Sensitive) && !m_bFailed.exchange(true))
+            throw std::bad_alloc();
+    }
+
+    CWString m_strFailing;
+    std::atomic<bool> m_bFailed{false};
+};
+
+TEST_F(SynchronizeDatabaseProcessTest, AJobOutOfMemoryEndsWithAMessageAndTheNextRunWorks)
+{
+    Write(Tree() / "Album" / "01 One.mp3", Mp3("One"));
+    Write(Tree() / "Album" / "02 Two.mp3", Mp3("Two"));
+    const struct {
+        const char16_t* szFailing;
+        const char* szWhere;
+    } kCases[] = {
+        {u"Searching: ", "the folder walk's thread"},
+        {u"Adding files to library...", "the job's own thread"},
+    };
+    const SImportServices original = GetImportServices();
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szWhere);
+        COutOfMemoryProgress progress(c.szFailing);
+        SImportServices services = original;
+        services.fnOpenProgressPage = [&progress]() -> CSynchronizeProgress* { return &progress; };
+        SetImportServices(services);
+        const int nSummaries = m_nSummaries;
+        ImportAndWait(Paths({Tree()}));
+        EXPECT_EQ(m_nSummaries, nSummaries + 1);
+        EXPECT_NE(-1, m_strSummary.Find(u"ran out of memory")) << m_strSummary.ToUtf8();
+        EXPECT_EQ(0, m_spImport->GetJobCount());
+    }
+    SetImportServices(original);
+    ImportAndWait(Paths({Tree()}));
+    EXPECT_EQ(2, LibraryCount());
+    EXPECT_EQ(-1, m_strSummary.Find(u"ran out of memory")) << m_strSummary.ToUtf8();
 }
 
 // Auto-import runs over the tree, which repair and remove broken links by the library's settings.
