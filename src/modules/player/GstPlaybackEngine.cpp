@@ -417,6 +417,9 @@ void CGstPlaybackEngine::CImpl::TearDown(bool bFinishOutput)
     m_nNextDelayMs = 0;
     m_aQueuedStreams.clear();
     m_bFirstStreamPending = false;
+    // What the stream reported belongs to it: the next file starts with nothing known.
+    m_strStreamTitle = m_strStreamArtist = m_strStreamAlbum = CWString();
+    m_nBitrateKbps = 0;
 }
 
 // The WAV encoder writes the sizes into the file's header at the end of the stream: send one
@@ -679,17 +682,20 @@ int CGstPlaybackEngine::CImpl::GetValue(int nCode)
     m_threadChecker.Check();
     if (!IsUsable())
         return nCode == eEngineValuePartStart ? -1 : 0;
+    // The values are the last opened file's: one joined to the end of the current file has
+    // none until it is heard, while the pipeline still reports the current one's.
+    const bool bNextWaiting = !m_aQueuedStreams.empty();
     switch (nCode) {
     case eEngineValuePosition:
-        return QueryPositionMs();
+        return bNextWaiting ? 0 : QueryPositionMs();
     case eEngineValueDuration:
-        return QueryDurationMs();
+        return bNextWaiting ? 0 : QueryDurationMs();
     case eEngineValueBitRate:
-        return m_eState == eEngineStopped ? 0 : m_nBitrateKbps;
+        return m_eState == eEngineStopped || bNextWaiting ? 0 : m_nBitrateKbps;
     case eEngineValueChannels:
     case eEngineValueSampleRate:
     case eEngineValueBitsPerSample:
-        return AudioCapsValue(nCode);
+        return bNextWaiting ? 0 : AudioCapsValue(nCode);
     case eEngineValueState:
         return m_eState;
     case eEngineValueWatched:

@@ -18,6 +18,8 @@
 // calls Play for the next entry (within a few seconds, through its own posted commands) gets the
 // new file joined to the end of the current one, sample for sample; GetInfo(eEngineInfoDelay)
 // then gives the milliseconds until the new file is heard, and OnNewStream comes when it starts.
+// GetValue's stream values (position, duration, bit rate, channels, sample rate, bits) are the
+// last opened file's: 0 for a joined file until it starts, never the previous file's.
 // A flag of 0 (or no Play in time) lets the current file play out. Stop(0) while the last file
 // plays out after such a report lets it finish rather than cutting its tail; Play starts at once.
 // A file that fails after Play returned is reported by VXPlaybackEngine_PlaybackError and then

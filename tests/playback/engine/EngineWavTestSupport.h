@@ -1,5 +1,5 @@
 #pragma once
-// WAV files for the tests that play through the player module: 16-bit stereo tones written
+// WAV files for the tests that play through the player module: 16-bit tones written
 // for the engine to read, the samples of what its WAV output wrote, and a UI-thread pump that
 // waits for the engine's reports.
 
@@ -24,7 +24,7 @@ inline constexpr int kEngineRate = 44100;
 // 16-bit stereo samples, interleaved.
 using CEngineSamples = std::vector<int16_t>;
 
-inline std::string EngineWavBytes(const CEngineSamples& aSamples)
+inline std::string EngineWavBytes(const CEngineSamples& aSamples, uint32_t nRate = kEngineRate, uint16_t nChannels = 2)
 {
     auto put32 = [](std::string& str, uint32_t n) {
         for (int i = 0; i < 4; ++i)
@@ -40,10 +40,10 @@ inline std::string EngineWavBytes(const CEngineSamples& aSamples)
     str += "WAVEfmt ";
     put32(str, 16);
     put16(str, 1);
-    put16(str, 2);
-    put32(str, kEngineRate);
-    put32(str, kEngineRate * 4);
-    put16(str, 4);
+    put16(str, nChannels);
+    put32(str, nRate);
+    put32(str, nRate * nChannels * 2);
+    put16(str, static_cast<uint16_t>(nChannels * 2));
     put16(str, 16);
     str += "data";
     put32(str, nData);
@@ -51,9 +51,10 @@ inline std::string EngineWavBytes(const CEngineSamples& aSamples)
     return str;
 }
 
-inline void WriteEngineWav(const std::filesystem::path& path, const CEngineSamples& aSamples)
+inline void WriteEngineWav(const std::filesystem::path& path, const CEngineSamples& aSamples,
+                           uint32_t nRate = kEngineRate, uint16_t nChannels = 2)
 {
-    std::ofstream(path, std::ios::binary) << EngineWavBytes(aSamples);
+    std::ofstream(path, std::ios::binary) << EngineWavBytes(aSamples, nRate, nChannels);
 }
 
 // The samples of a 16-bit stereo WAV file, or nothing when its header does not say so.

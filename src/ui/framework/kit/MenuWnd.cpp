@@ -264,6 +264,7 @@ void VXMenuWnd::MeasureItems()
         GetItemTexts(spItem.get(), strText, strShortcut);
         if (pMenu->showMnemonics)
             strText = StripMnemonicMarkers(strText);
+        strText.Replace(u"&&", u"&");
         if (!strText.IsEmpty())
             bAnyText = true;
         int nWidth;
@@ -827,14 +828,13 @@ bool VXMenuWnd::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPoint)
         SetTextColor(hDC, crText);
         if (pMenu->checksAsText && (pItem->flags & kVXMenuChecked))
             strText = CWString(u"[X] ") + strText;
-        const UINT nPrefix = pMenu->showMnemonics ? 0 : DT_NOPREFIX;
-        DrawTextW(hDC, strText.GetString(), strText.GetLength(), &rcDraw,
-                  DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | nPrefix);
+        // Prefixes are always read: a doubled "&" is the one ampersand the text holds, and the
+        // letters' markers are left only while they are shown.
+        DrawTextW(hDC, strText.GetString(), strText.GetLength(), &rcDraw, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
         if (!strShortcut.IsEmpty()) {
             RECT rcShortcut = rcDraw;
             rcShortcut.left = rcText.left + shortcutOffset;
-            DrawTextW(hDC, strShortcut.GetString(), strShortcut.GetLength(), &rcShortcut,
-                      DT_SINGLELINE | DT_VCENTER | nPrefix);
+            DrawTextW(hDC, strShortcut.GetString(), strShortcut.GetLength(), &rcShortcut, DT_SINGLELINE | DT_VCENTER);
         }
         const COLORREF crMark = bHighlighted ? pMenu->highlightTextColor : pMenu->textColor;
         if (pItem->submenu && pMenu->drawArrows) {

@@ -10,8 +10,9 @@ struct SColourSource {
     COLORREF fallback;
 };
 
+// The highlight (41) marks a link or tag row under the pointer on a page's light face: dark.
 constexpr SColourSource kSources[] = {
-    {19, RGB(214, 222, 206)}, {46, RGB(120, 146, 104)}, {45, RGB(255, 255, 255)}, {41, RGB(255, 240, 160)},
+    {19, RGB(214, 222, 206)}, {46, RGB(120, 146, 104)}, {45, RGB(255, 255, 255)}, {41, RGB(20, 56, 12)},
     {43, RGB(246, 248, 242)}, {44, RGB(32, 40, 28)},    {40, RGB(90, 96, 86)},    {-1, RGB(134, 154, 120)},
     {-1, RGB(246, 248, 242)}, {-1, RGB(150, 164, 140)},
 };

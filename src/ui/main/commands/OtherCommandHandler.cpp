@@ -141,6 +141,9 @@ LRESULT CMainFrameOtherHelper::HandleCommand(int nCode, intptr_t nParam)
         return ReloadToolbar();
     case HVC_PLAY_TV:
         return PlayTelevision();
+    case -HVC_PLAY_TV:
+        // Nothing here receives television: menus and buttons offer the command greyed.
+        return kHVQueryDisabled;
     case kFrameRestoreWindowCommand:
         return RestoreWindow(nParam);
     case HVC_TUNE_TV:

@@ -7,7 +7,8 @@
 // playing file's "Listening to" line copied (25015) and the view's files handed to an outside
 // program by its number (30008).
 // Besides: the views of the view tabs made again (30000), television played (30002: without
-// channels the user is told and the television place opens), the main window restored
+// channels the user is told and the television place opens; offered greyed, as no television
+// source is part of this version), the main window restored
 // (30004), the Options dialog (30012), a text in the status bar (30013, by the handle of
 // PostStatusText), the disc prompt after a volume error (30021), the file types read again
 // (33011) and the chosen skin applied (33012: 0 loads the standard view's skin when it is of

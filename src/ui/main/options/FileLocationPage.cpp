@@ -28,7 +28,8 @@ constexpr char16_t kImageLocationRule[] = u"File Location - Image File Location 
 constexpr char16_t kOlderVideoLocation[] = u"DVDRip - Base Path";
 constexpr char16_t kCleanModeSetting[] = u"CD - Online Database Clean Mode";
 
-constexpr char16_t kDefaultAudioDirectoryRule[] = u"[Artist]\\[Album]";
+// Folder rules build paths: their separator is the system's.
+constexpr char16_t kDefaultAudioDirectoryRule[] = u"[Artist]/[Album]";
 constexpr char16_t kDefaultAudioNameRule[] = u"[Artist] - [Name]";
 
 constexpr int kVideoOption = 20;
@@ -157,7 +158,7 @@ void CPropertiesFileLocationDlg::LoadSettings()
     }
     m_strVideoDirectoryRule = key.ReadString(kVideoDirectoryRule, u"[Album]");
     m_strVideoNameRule = key.ReadString(kVideoNameRule, u"[Name]");
-    m_strDVDDirectoryRule = key.ReadString(kDVDDirectoryRule, u"DVD Movies\\[Name]");
+    m_strDVDDirectoryRule = key.ReadString(kDVDDirectoryRule, u"DVD Movies/[Name]");
     m_strTempLocation = key.ReadString(kTempLocation, GetTempFolder());
     m_strImageFileLocation = key.ReadString(kImageFileLocation, DefaultCoverArtFolder());
     m_nImageLocationRule = key.ReadInt(kImageLocationRule, 0);
@@ -183,7 +184,7 @@ void CPropertiesFileLocationDlg::FillRows()
     addCommand(RowPath(kAudioGroup, kBasePath), m_strRecordedLocation);
     const CWString strCustom = Translate(u"Custom...");
     rows.AddCommandListRow(RowPath(kAudioGroup, kFolderRule),
-                           u"[Artist]\\[Album]|[Genre]\\[Artist]\\[Album]|[Artist] - [Album]|" + strCustom);
+                           u"[Artist]/[Album]|[Genre]/[Artist]/[Album]|[Artist] - [Album]|" + strCustom);
     rows.SetRowLabel(RowPath(kAudioGroup, kFolderRule), Translate(u"Folder rule: ") + m_strAudioDirectoryRule);
     rows.AddCommandListRow(RowPath(kAudioGroup, kFilenameRule),
                            u"[Artist] - [Name]|[Artist] - [Album] - [Name]|[Artist] - [Album] - [Track #] - [Name]|"

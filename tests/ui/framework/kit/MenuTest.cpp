@@ -4,10 +4,16 @@
 #include <vector>
 
 #include "KitStepRunner.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Drawing.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/gdi/Text.h"
 #include "platform/window/Backend.h"
 #include "platform/window/Input.h"
 #include "platform/window/InputInjector.h"
 #include "platform/window/Keyboard.h"
+#include "platform/window/WindowDC.h"
+#include "ui/framework/DrawContext.h"
 #include "ui/framework/kit/EditMenuTracker.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/framework/kit/MenuWnd.h"
@@ -368,6 +374,71 @@ TEST_F(MenuTestFixture, TheModelAssignsLettersTrimsSeparatorsAndBuildsPaths)
     EXPECT_EQ(pTags->GetItem(0)->id, 3);
     pTags->SortItems(false);
     EXPECT_EQ(pTags->GetItem(1)->text, CWString(u"Clear"));
+}
+
+// The columns between the first and the last one that hold a pixel other than white.
+int MenuTestInkWidth(HDC hDC, int nWidth, int nHeight)
+{
+    int nLeft = nWidth;
+    int nRight = -1;
+    for (int x = 0; x < nWidth; ++x) {
+        for (int y = 0; y < nHeight; ++y) {
+            if (GetPixel(hDC, x, y) != RGB(255, 255, 255)) {
+                nLeft = std::min(nLeft, x);
+                nRight = std::max(nRight, x);
+            }
+        }
+    }
+    return nRight < nLeft ? 0 : nRight - nLeft + 1;
+}
+
+TEST_F(MenuTestFixture, AnAmpersandOfAnItemShowsOnceWithOrWithoutItsLetters)
+{
+    constexpr const char16_t* kText = u"Rename, Move, & Copy Files...";
+    // The text as it must look, drawn alone in the menu's font.
+    VXMenu reference;
+    VXPaintImage image;
+    ASSERT_TRUE(image.SetSize(400, 40));
+    RECT rcImage{0, 0, 400, 40};
+    HBRUSH hWhite = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(image.GetDC(), &rcImage, hWhite);
+    DeleteObject(hWhite);
+    SelectObject(image.GetDC(), reference.font);
+    SetTextColor(image.GetDC(), RGB(0, 0, 0));
+    SetBkMode(image.GetDC(), TRANSPARENT);
+    DrawTextW(image.GetDC(), kText, -1, &rcImage, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    const int nExpected = MenuTestInkWidth(image.GetDC(), 400, 40);
+    ASSERT_GT(nExpected, 0);
+    // One ampersand more would widen the text by far more than this.
+    SIZE amp{};
+    GetTextExtentPoint32W(image.GetDC(), u"&", 1, &amp);
+    ASSERT_GT(amp.cx, 4);
+
+    for (const bool bLetters : {false, true}) {
+        SCOPED_TRACE(bLetters ? "the letters shown" : "the letters hidden");
+        // A runner of its own: the guard of the menu before stays queued behind its last step.
+        m_spRunner = std::make_unique<CKitStepRunner>(Clock());
+        VXMenu menu;
+        VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromWnd(&m_owner), nullptr);
+        pRoot->AddItem(1, kText);
+        // Black on white, frame and highlight white: only the text leaves ink.
+        const COLORREF crWhite = RGB(255, 255, 255);
+        menu.SetColors(RGB(0, 0, 0), crWhite, crWhite, RGB(0, 0, 0), RGB(0, 0, 0), crWhite, crWhite, false, false,
+                       false, false);
+        menu.showMnemonics = bLetters;
+        int nShown = -1;
+        Step([&] {
+            const HWND hMenu = pRoot->GetWindow()->GetHwnd();
+            UpdateWindow(hMenu);
+            const VXRect rc = pRoot->GetWindow()->GetClientRect();
+            HDC hDC = GetDC(hMenu);
+            nShown = MenuTestInkWidth(hDC, rc.Width(), rc.Height());
+            ReleaseDC(hMenu, hDC);
+            menu.Dismiss(false);
+        });
+        Run(menu, VXRect(200, 200, 260, 220));
+        EXPECT_NEAR(nShown, nExpected, amp.cx / 2) << "the item shows one ampersand";
+    }
 }
 
 TEST_F(MenuTestFixture, AnItemsTooltipShowsAfterAQuarterSecond)

@@ -110,6 +110,7 @@ TEST_F(OtherCommandHandlerTest, CommandsOfMissingToolsSaySoAndJobsWithoutTheirEn
     EXPECT_EQ(1, m_handler.HandleCommand(HVC_TUNE_TV, 0));
     EXPECT_EQ(1, m_handler.HandleCommand(HVC_DISC_VOLUME_ERROR, 0));
     EXPECT_EQ(1, m_handler.HandleCommand(HVC_PLAY_TV, 0));
+    EXPECT_EQ(kHVQueryDisabled, m_handler.HandleCommand(-HVC_PLAY_TV, 0)) << "no television source: offered greyed";
     ASSERT_EQ(3u, astrShown.size());
     EXPECT_EQ("This tool is not available in this version.", astrShown[0]);
     EXPECT_EQ("Please try ejecting and reinserting the CD.", astrShown[1]);

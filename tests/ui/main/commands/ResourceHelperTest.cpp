@@ -257,6 +257,23 @@ TEST_F(ResourceHelperTest, TranslateFlagsAndModalPopupsDecideWhetherAShortcutRun
     EXPECT_EQ(Run(kF + 5), (Sent{{30007, 4711}}));
 }
 
+TEST_F(ResourceHelperTest, OurCtrlWClosesTheActiveTabButLeavesTheKeyToABoxBeingTypedIn)
+{
+    m_helper.LoadResourceFiles();
+    const uint32_t nCtrlW = kShortcutCtrl | 'W';
+    ASSERT_GE(m_helper.FindAccelerator(nCtrlW), 0) << "the shipped shortcuts are read";
+    HWND hTop = MakeWindow(u"HvShortcutFrame", WS_POPUP | WS_VISIBLE);
+    m_services.m_hFrame = hTop;
+    using Sent = std::vector<std::pair<int, int>>;
+    for (const char16_t* pszBox : {u"Vantrel Search Class", u"Vantrel Edit Class", u"Edit"}) {
+        SCOPED_TRACE(CWString(pszBox).ToUtf8());
+        SetFocus(MakeWindow(pszBox, WS_CHILD | WS_VISIBLE, hTop));
+        EXPECT_TRUE(Run(nCtrlW).empty()) << "the box's own Ctrl+W";
+    }
+    SetFocus(hTop);
+    EXPECT_EQ(Run(nCtrlW), (Sent{{22024, -1}})) << "the active tab, whichever it is";
+}
+
 TEST_F(ResourceHelperTest, GlobalShortcutsAreHotKeysOfTheFrameFromId1000)
 {
     m_services.m_hFrame = MakeWindow(u"HvShortcutFrame", WS_POPUP);

@@ -113,9 +113,9 @@ TEST_F(OptionsPagesTest, WithoutSettingsTheFoldersAreTheUsersAndTheRulesTheDefau
     const std::string strHome = HomePath().string();
     EXPECT_EQ(page.GetRecordedLocation(0).ToUtf8(), strHome + "/Tunes/");
     EXPECT_EQ(page.GetVideoLocation(0).ToUtf8(), strHome + "/Films/");
-    EXPECT_EQ(page.GetAudioDirectoryRule().ToUtf8(), "[Artist]\\[Album]");
+    EXPECT_EQ(page.GetAudioDirectoryRule().ToUtf8(), "[Artist]/[Album]");
     EXPECT_EQ(page.GetAudioNameRule().ToUtf8(), "[Artist] - [Name]");
-    EXPECT_EQ(page.GetDVDDirectoryRule().ToUtf8(), "DVD Movies\\[Name]");
+    EXPECT_EQ(page.GetDVDDirectoryRule().ToUtf8(), "DVD Movies/[Name]");
     EXPECT_EQ(page.GetImageLocationRule(), 0);
     EXPECT_EQ(page.GetSaveImageInsideFile(), 1);
     EXPECT_EQ(page.GetTempLocation().ToUtf8(), strHome + "/data/Temp/");
@@ -202,11 +202,11 @@ TEST_F(OptionsPagesTest, RuleChoicesSetTheRulesAndAnEmptyNameRuleFallsBackOnOk)
     const CWString strNameRow = CPropertiesFileLocationDlg::RowPath(u"Ripping, Recording, & Other Audio",
                                                                     u"Filename rule");
     page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommandListEntry,
-                                strFolderRow + strSeparator + u"[Genre]\\[Artist]\\[Album]");
-    EXPECT_EQ(page.GetAudioDirectoryRule().ToUtf8(), "[Genre]\\[Artist]\\[Album]");
+                                strFolderRow + strSeparator + u"[Genre]/[Artist]/[Album]");
+    EXPECT_EQ(page.GetAudioDirectoryRule().ToUtf8(), "[Genre]/[Artist]/[Album]");
     // "Custom..." cancelled keeps the rule; confirmed empty, it empties it.
     page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommandListEntry, strFolderRow + strSeparator + u"Custom...");
-    EXPECT_EQ(page.GetAudioDirectoryRule().ToUtf8(), "[Genre]\\[Artist]\\[Album]");
+    EXPECT_EQ(page.GetAudioDirectoryRule().ToUtf8(), "[Genre]/[Artist]/[Album]");
     m_nPromptResult = IDOK;
     m_strTyped = u"";
     page.OnOptionsTreeCtrlEvent(kVXPropertyNoticeCommandListEntry, strFolderRow + strSeparator + u"Custom...");
