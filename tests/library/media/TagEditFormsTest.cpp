@@ -84,14 +84,14 @@ std::vector<SFieldEdit> FieldEdits()
     return aEdits;
 }
 
-CWString PathText(const fs::path& path)
+CWString FilePathText(const fs::path& path)
 {
     return CWString::FromUtf8(path.string());
 }
 
 CWString ReadFieldOf(const fs::path& path, const CWString& strField)
 {
-    CAnalyzerHelper reader(PathText(path));
+    CAnalyzerHelper reader(FilePathText(path));
     return reader.Open(false) ? reader.GetInfoString(strField) : CWString(u"<unreadable>");
 }
 
@@ -174,10 +174,10 @@ protected:
 
     CMediaFile* Import(const fs::path& path)
     {
-        if (!MFDB().AddFile(PathText(path), nullptr, kSavedInLibrary, kListModeAppend, false, true, kAnalyzeNew, 0, 0,
-                            0, false))
+        if (!MFDB().AddFile(FilePathText(path), nullptr, kSavedInLibrary, kListModeAppend, false, true, kAnalyzeNew, 0,
+                            0, 0, false))
             return nullptr;
-        return MFDB().FindFile(PathText(path), 0xFFFFFFFF);
+        return MFDB().FindFile(FilePathText(path), 0xFFFFFFFF);
     }
 
     // The user's edit, saved into the file.
@@ -258,7 +258,7 @@ TEST_F(TagEditFormsTest, ASaveOfRecordsReadBeforeTheFileGotMoreTagsKeepsThoseTag
     for (const auto& [pFormat, path] : aFiles) {
         SCOPED_TRACE(pFormat->m_pszName);
         const CTagDump before = ReadAllTagLibProperties(path);
-        CMediaFile* pRecord = MFDB().FindFile(PathText(path), 0xFFFFFFFF);
+        CMediaFile* pRecord = MFDB().FindFile(FilePathText(path), 0xFFFFFFFF);
         ASSERT_NE(pRecord, nullptr);
         EXPECT_TRUE(pRecord->IsFieldEmpty(u"BPM")) << "read before the file had it";
 

@@ -9,6 +9,7 @@
 #include "system/files/PathText.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/kit/Menu.h"
+#include "ui/main/commands/OtherCommandHandler.h"
 #include "ui/main/mainmenus/FolderGathering.h"
 #include "ui/main/mainmenus/MainMenuServices.h"
 #include "ui/main/mainmenus/MenuItems.h"

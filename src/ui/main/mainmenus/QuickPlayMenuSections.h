@@ -16,7 +16,6 @@ inline constexpr int kQuickPlayMaxEntries = 5000;
 inline constexpr int kQuickPlayRootItem = 1000;
 inline constexpr int kQuickPlayNodeItem = 2000;
 inline constexpr int HVC_PLAY_ENTRY = 10015;
-inline constexpr int HVC_PLAY_TV = 30002;
 
 class CQuickPlayMenuSection final : public VXCommandHandler {
 public:

@@ -69,7 +69,7 @@ public:
 };
 
 // Records what it is asked to carry out; accepts what bAccept says.
-class CRecordingHost : public CDropTargetHost {
+class CRecordingDropHost : public CDropTargetHost {
 public:
     int ExecuteTransfer(CTransferData& transfer) override
     {
@@ -205,7 +205,7 @@ TEST_F(DropTargetHostTest, TheMenuOffersThreeActionsAndEachDoesItsOwnThingWhatev
 
 TEST_F(DropTargetHostTest, AFinishedDropReportsACopyNeverAMove)
 {
-    CRecordingHost host;
+    CRecordingDropHost host;
     host.EnableDrop(Target(), true, nullptr);
     host.EnableDrop(Target(), true, nullptr);
     CComPtr<IDropTarget> spTarget = FindDropTarget(Target());
@@ -239,7 +239,7 @@ TEST_F(DropTargetHostTest, AFinishedDropReportsACopyNeverAMove)
     EXPECT_EQ(spTarget->Drop(spData.Get(), 0, pt, &nEffect), E_FAIL);
     EXPECT_EQ(nEffect, DROPEFFECT_NONE);
 
-    CRecordingHost second;
+    CRecordingDropHost second;
     second.EnableDrop(Target(), true, nullptr);
     second.EnableDrop(Target(), false, nullptr);
     EXPECT_EQ(FindDropTarget(Target()).Get(), spTarget.Get()) << "another host cannot take or revoke it";
@@ -251,7 +251,7 @@ TEST_F(DropTargetHostTest, ADropOfOneFittingActionTakesItWithoutAskingAndASource
 {
     CTransferData transfer;
     transfer.GetFiles();
-    class CMoveOnlyHost : public CRecordingHost {
+    class CMoveOnlyHost : public CRecordingDropHost {
     public:
         int FillTransferChoices(CTransferData& transfer) override
         {
@@ -274,7 +274,7 @@ TEST_F(DropTargetHostTest, ADropOfOneFittingActionTakesItWithoutAskingAndASource
 
 TEST_F(DropTargetHostTest, APasteTakesOnlyThisProcesssOwnPayloadAndCanBeRepeated)
 {
-    CRecordingHost host;
+    CRecordingDropHost host;
     host.EnableDrop(Target(), true, nullptr);
     EXPECT_EQ(host.OnPasteCommand(21000, 1), 0) << "not the paste command";
     EXPECT_EQ(host.OnPasteCommand(-kPasteCommand, 1), 2) << "nothing was copied";
@@ -314,13 +314,13 @@ TEST_F(DropTargetHostTest, ThePasteOfTheDesktopsFileListBringsItsFilesIntoTheLib
     const std::filesystem::path media = HomePath() / "a b";
     std::filesystem::create_directories(media);
     WriteTestWav(media / "one.wav");
-    class CFilesHost : public CRecordingHost {
+    class CFilesHost : public CRecordingDropHost {
     public:
         int ExecuteTransfer(CTransferData& transfer) override
         {
             if (!transfer.m_bQuery && transfer.GetFiles())
                 m_nFiles = transfer.GetFiles()->GetCount();
-            return CRecordingHost::ExecuteTransfer(transfer);
+            return CRecordingDropHost::ExecuteTransfer(transfer);
         }
         int m_nFiles = 0;
     } host;

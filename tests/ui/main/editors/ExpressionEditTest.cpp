@@ -63,7 +63,7 @@ protected:
     VXWndPtr<CExpressionEdit> m_spEdit;
 };
 
-using Texts = std::vector<CWString>;
+using TextList = std::vector<CWString>;
 
 TEST_F(ExpressionEditTest, TheRecentListIsStoredAsCountedTokensMostRecentFirst)
 {
@@ -107,7 +107,7 @@ TEST_F(ExpressionEditTest, WithoutARecentNameThereIsNoRecentMenuAndNothingIsStor
     VXMenu menu;
     VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromWnd(&m_parent), nullptr);
     edit.BuildMenu(*pRoot);
-    const Texts astrCaptions = Captions(*pRoot);
+    const TextList astrCaptions = Captions(*pRoot);
     EXPECT_EQ(std::count(astrCaptions.begin(), astrCaptions.end(), CWString(u"Recent")), 0);
     EXPECT_EQ(std::count(astrCaptions.begin(), astrCaptions.end(), CWString(u"Expression Editor...")), 1);
 }
@@ -119,15 +119,15 @@ TEST_F(ExpressionEditTest, TheMenuOffersRecentEntriesPresetsAndTheEditor)
     VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromWnd(&m_parent), nullptr);
     edit.BuildMenu(*pRoot);
     ASSERT_GE(pRoot->GetCount(), 4);
-    EXPECT_EQ(Captions(*pRoot->GetItem(0)->submenu), (Texts{u"No Recent Entries", u"", u"Clear Recent List"}));
-    EXPECT_EQ(Captions(*pRoot->GetItem(1)->submenu), (Texts{u"[Album]", u"[Genre]"}));
+    EXPECT_EQ(Captions(*pRoot->GetItem(0)->submenu), (TextList{u"No Recent Entries", u"", u"Clear Recent List"}));
+    EXPECT_EQ(Captions(*pRoot->GetItem(1)->submenu), (TextList{u"[Album]", u"[Genre]"}));
     // Functions are listed sorted, as "Name(...)", and insert "Name()".
     const VXMenuLevel* pFunctions = nullptr;
     for (int n = 0; n < pRoot->GetCount(); ++n)
         if (pRoot->GetItem(n)->text == u"Insert Function")
             pFunctions = pRoot->GetItem(n)->submenu.get();
     ASSERT_NE(pFunctions, nullptr);
-    const Texts astrFunctions = Captions(*pFunctions);
+    const TextList astrFunctions = Captions(*pFunctions);
     EXPECT_TRUE(std::is_sorted(astrFunctions.begin(), astrFunctions.end(),
                                [](const CWString& a, const CWString& b) { return a.CompareNoCase(b) < 0; }));
     EXPECT_NE(std::find(astrFunctions.begin(), astrFunctions.end(), CWString(u"Left(...)")), astrFunctions.end());
@@ -183,7 +183,7 @@ TEST_F(ExpressionEditTest, TheEditorDialogPlacesTheNameRowAndKeepsItsTextsWhenCl
     VXMenu menu;
     VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromWnd(&m_parent), nullptr);
     pEdit->BuildMenu(*pRoot);
-    const Texts astrCaptions = Captions(*pRoot);
+    const TextList astrCaptions = Captions(*pRoot);
     EXPECT_EQ(std::count(astrCaptions.begin(), astrCaptions.end(), CWString(u"Expression Editor...")), 0);
 
     RECT rcEdit{};

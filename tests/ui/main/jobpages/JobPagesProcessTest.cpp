@@ -18,10 +18,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // The header's centre line and its close button's centre from the right edge.
-constexpr int kHeaderCentre = 12;
+constexpr int kJobHeaderCentre = 12;
 constexpr int kCloseFromRight = 12;
 // The tree's rows in the list font of the headless desktop.
-constexpr int kTreeRowHeight = 17;
+constexpr int kJobTreeRowHeight = 17;
 
 class JobPagesProcessTest : public CHalvoraTest {
 protected:
@@ -84,7 +84,7 @@ TEST_F(JobPagesProcessTest, AScriptedDownloadFillsItsPageUntilCompleteAndThePane
                          });
     const bool bClosed = bFilled &&
                          WriteProgramInput(input, "click " + std::to_string(rc.right - kCloseFromRight) + ' ' +
-                                                      std::to_string(rc.top + kHeaderCentre) + '\n') &&
+                                                      std::to_string(rc.top + kJobHeaderCentre) + '\n') &&
                          WaitUntil([] { return CountInLog("Expanded 'Navigation'") >= 2; });
     EXPECT_EQ(EndProgram(nProgram), 0);
     ASSERT_TRUE(bShown) << "the scripted download opened no page";
@@ -107,7 +107,7 @@ TEST_F(JobPagesProcessTest, TheDownloadsPlaceListsUnderAHeaderThatFollowsTheQueu
     const RECT rcTree = bShown ? ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"] : RECT{};
     const bool bClicked = bShown &&
                           WriteProgramInput(input, "click " + std::to_string(rcTree.left + 30) + ' ' +
-                                                       std::to_string(rcTree.top + kTreeRowHeight * 13 / 2) + '\n');
+                                                       std::to_string(rcTree.top + kJobTreeRowHeight * 13 / 2) + '\n');
     const bool bHeader = bClicked && WaitForProgramLog("BuildLayout\tDownload View - List: ");
     // Shown while the short queue runs or after it ended, the header ends counting no download.
     const bool bFollowed = bHeader && WaitForProgramLog("CDownloadViewHeaderWnd\t0 downloads");

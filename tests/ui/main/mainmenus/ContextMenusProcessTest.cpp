@@ -27,7 +27,7 @@ constexpr int kHeaderSongs = 3;
 constexpr int kStatisticsY = 81;
 constexpr int kOverviewY = 30;
 constexpr int kEntryX = 31;
-constexpr auto kSettling = std::chrono::milliseconds(700);
+constexpr auto kMenuSettling = std::chrono::milliseconds(700);
 // On the 1920 x 1080 headless desktop with the default skin: the menu bar's "View", its
 // "Skins" and that submenu's third skin, "Orvelle Slate".
 constexpr int kViewX = 82;
@@ -142,7 +142,7 @@ TEST_F(ContextMenusProcessTest, ARightClickOnTheStatisticsPageOpensItsMenu)
     const RECT rc = bShown ? ReadScreenshotLayout(start.screenshot)["Main Frame - Action Window"] : RECT{};
     auto click = [&](int x, int y) {
         const bool bWritten = WriteProgramInput(input, "click " + std::to_string(x) + ' ' + std::to_string(y) + '\n');
-        std::this_thread::sleep_for(kSettling);
+        std::this_thread::sleep_for(kMenuSettling);
         return bWritten;
     };
     const bool bPage = bShown && click(rc.left + kEntryX, rc.top + kStatisticsY) &&
@@ -177,7 +177,7 @@ TEST_F(ContextMenusProcessTest, TheSkinChosenInTheViewMenusSkinsIsLoadedAtTheNex
     ASSERT_GT(nProgram, 0);
     auto click = [&](int x, int y) {
         const bool bWritten = WriteProgramInput(input, "click " + std::to_string(x) + ' ' + std::to_string(y) + '\n');
-        std::this_thread::sleep_for(kSettling);
+        std::this_thread::sleep_for(kMenuSettling);
         return bWritten;
     };
     const bool bShown = WaitForScreenshot(start.screenshot) && WaitForProgramLog("Skin loaded: Default");

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kSearchSongs = 24;
 // Every eighth song is a zebra song.
-constexpr int kZebraSongs = 3;
+constexpr int kSearchZebraSongs = 3;
 
 class SearchBoxProcessTest : public CSearchProcessTest {};
 
@@ -33,11 +33,13 @@ TEST_F(SearchBoxProcessTest, TextTypedIntoTheSearchBoxNarrowsTheViewsFilesToTheM
         const fs::path clickedShot = HomePath() / "clicked.png";
         bNarrowed = WriteInput(Click(x, (m_rcPlayer.top + m_rcPlayer.bottom) / 2) + Snapshot(clickedShot)) &&
                     WaitForScreenshot(clickedShot) && WriteInput(Type("ZEBRA")) &&
-                    WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t" + std::to_string(kZebraSongs) + " files");
+                    WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t" + std::to_string(kSearchZebraSongs) +
+                                      " files");
     }
     EXPECT_EQ(0, EndProgram(nProgram));
     ASSERT_TRUE(bAudioShown) << "no click on the tree showed the Audio view with its " << kSearchSongs << " songs";
-    EXPECT_TRUE(bNarrowed) << "typing \"zebra\" did not narrow the files to the " << kZebraSongs << " zebra songs";
+    EXPECT_TRUE(bNarrowed) << "typing \"zebra\" did not narrow the files to the " << kSearchZebraSongs
+                           << " zebra songs";
 }
 
 } // namespace

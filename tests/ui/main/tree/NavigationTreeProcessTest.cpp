@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The tree's rows in the list font of the headless desktop.
-constexpr int kRowHeight = 17;
+constexpr int kNavigationRowHeight = 17;
 
 class NavigationTreeProcessTest : public CHalvoraTest {
 protected:
@@ -40,7 +40,7 @@ TEST_F(NavigationTreeProcessTest, TheTreeListsTheAudioSchemeAndAClickOnAnItemSho
     const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
     // The second row: Playing Now, in place of the start page shown at start-up.
     const std::string strClick = "click " + std::to_string(rcTree.left + 40) + ' ' +
-                                 std::to_string(rcTree.top + kRowHeight * 3 / 2) + '\n';
+                                 std::to_string(rcTree.top + kNavigationRowHeight * 3 / 2) + '\n';
     const bool bClicked = bListed && WriteProgramInput(input, strClick);
     const bool bViewShown = bClicked && WaitForProgramLog("Showing Playing Now");
     EXPECT_EQ(EndProgram(nProgram), 0);

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The tree's rows in the list font of the headless desktop; Downloads is the seventh.
-constexpr int kTreeRowHeight = 17;
+constexpr int kServiceTreeRowHeight = 17;
 constexpr int kDownloadsRow = 6;
 
 class ServicePlacesProcessTest : public CHalvoraTest {};
@@ -32,9 +32,9 @@ TEST_F(ServicePlacesProcessTest, AClickOnDownloadsInTheTreeShowsTheDownloadsPlac
     const bool bListed = bShown &&
                          WaitForProgramLog("Top level: Start, Playing Now, Audio, Images, Video, Playlists, Downloads");
     const RECT rcTree = ReadScreenshotLayout(start.screenshot)["Main Frame - Tree"];
-    const std::string strClick = "click " + std::to_string(rcTree.left + 40) + ' ' +
-                                 std::to_string(rcTree.top + kTreeRowHeight * kDownloadsRow + kTreeRowHeight / 2) +
-                                 '\n';
+    const std::string strClick =
+        "click " + std::to_string(rcTree.left + 40) + ' ' +
+        std::to_string(rcTree.top + kServiceTreeRowHeight * kDownloadsRow + kServiceTreeRowHeight / 2) + '\n';
     const bool bClicked = bListed && WriteProgramInput(input, strClick);
     const bool bViewShown = bClicked && WaitForProgramLog("Showing Downloads") &&
                             WaitForProgramLog("View info name: Downloads");

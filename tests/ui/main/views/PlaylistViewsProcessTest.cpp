@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kPlayingNowSongs = 4;
 // The tree's rows in the list font of the headless desktop; Playing Now is the second.
-constexpr int kTreeRowHeight = 17;
+constexpr int kPlaylistTreeRowHeight = 17;
 
 class PlaylistViewsProcessTest : public CHalvoraTest {
 protected:
@@ -67,9 +67,9 @@ TEST_F(PlaylistViewsProcessTest, AClickOnPlayingNowShowsTheZonesListUnderItsHead
     const std::map<std::string, RECT> mapParts = bShown ? ReadScreenshotLayout(start.screenshot)
                                                         : std::map<std::string, RECT>{};
     const RECT rcTree = mapParts.count("Main Frame - Tree") ? mapParts.at("Main Frame - Tree") : RECT{};
-    const bool bPlayingNow = bShown &&
-                             WriteProgramInput(input, Click(rcTree.left + 40, rcTree.top + kTreeRowHeight * 3 / 2)) &&
-                             LogHas("Showing Playing Now") && LogHas("Playing Now View: list, header");
+    const bool bPlayingNow =
+        bShown && WriteProgramInput(input, Click(rcTree.left + 40, rcTree.top + kPlaylistTreeRowHeight * 3 / 2)) &&
+        LogHas("Showing Playing Now") && LogHas("Playing Now View: list, header");
     const fs::path shown = HomePath() / "playing-now.png";
     const bool bSnapshot = bPlayingNow && WriteProgramInput(input, "snapshot " + shown.string() + '\n') &&
                            WaitForScreenshot(shown);

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The tree's rows in the list font of the headless desktop.
-constexpr int kRowHeight = 17;
+constexpr int kPodcastRowHeight = 17;
 // Start, Playing Now, Audio, Images, Video, Home: the home item is the sixth row; its feed the
 // second below it, after the home page's own item.
 constexpr int kHomeRow = 5;
@@ -32,7 +32,7 @@ class PodcastPlacesProcessTest : public CHalvoraTest {};
 std::string ClickRow(const RECT& rcTree, int nRow)
 {
     return "click " + std::to_string(rcTree.left + 50) + ' ' +
-           std::to_string(rcTree.top + kRowHeight * nRow + kRowHeight / 2) + '\n';
+           std::to_string(rcTree.top + kPodcastRowHeight * nRow + kPodcastRowHeight / 2) + '\n';
 }
 
 TEST_F(PodcastPlacesProcessTest, AClickOnAFeedShowsItsEpisodesUnderTheFeedHeader)

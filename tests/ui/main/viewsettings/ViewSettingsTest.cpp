@@ -27,7 +27,7 @@ LRESULT RecordingFrameProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lPara
     return DefWindowProcW(hWnd, nMessage, wParam, lParam);
 }
 
-constexpr char16_t kFrameClass[] = u"Halvora View Settings Test Frame";
+constexpr char16_t kViewFrameClass[] = u"Halvora View Settings Test Frame";
 
 // A place that counts what is written into its view state.
 class CCountingPlace : public CHVLibraryViewInfo {
@@ -48,9 +48,9 @@ protected:
         CLibraryPlacesTest::SetUp();
         WNDCLASSW wc{};
         wc.lpfnWndProc = RecordingFrameProc;
-        wc.lpszClassName = kFrameClass;
+        wc.lpszClassName = kViewFrameClass;
         RegisterClassW(&wc);
-        m_hFrame = CreateWindowExW(0, kFrameClass, u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        m_hFrame = CreateWindowExW(0, kViewFrameClass, u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
         SetCommandFrameWindow(m_hFrame);
         SentCommands().clear();
         AddSong(u"One", u"Rock");
@@ -61,7 +61,7 @@ protected:
         SetMessageBoxResponder(nullptr);
         SetCommandFrameWindow(nullptr);
         DestroyWindow(m_hFrame);
-        UnregisterClassW(kFrameClass, nullptr);
+        UnregisterClassW(kViewFrameClass, nullptr);
         CLibraryPlacesTest::TearDown();
     }
     // The parameters of the view-settings notifications sent.
