@@ -1,5 +1,7 @@
 #include "modules/tools/TagValueForm.h"
 
+#include <taglib/tstringlist.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>

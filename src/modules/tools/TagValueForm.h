@@ -5,10 +5,14 @@
 // values read as the field's text is left as it is.
 // Thread: any.
 
-#include <taglib/tstringlist.h>
-
 #include <string>
 #include <string_view>
+
+// TagLib stays in the module's sources.
+namespace TagLib {
+class String;
+class StringList;
+} // namespace TagLib
 
 enum class ETagKind {
     Text,
