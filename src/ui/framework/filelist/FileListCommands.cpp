@@ -178,9 +178,6 @@ int CZNFileListCtrl::UpdateView(intptr_t nMask)
         LoadFiles(0);
     else if (GetItemCount() != m_aFiles.GetCount())
         RebuildItems();
-    // An edit changes the values the status text describes: the status shown is built anew.
-    if (m_nFillCount > 0 && GetFileListOpsServices().IsStatusShown(GetHwnd()))
-        RestartSelectionTimer();
     if (GetHwnd())
         ::InvalidateRect(GetHwnd(), nullptr, FALSE);
     return 1;

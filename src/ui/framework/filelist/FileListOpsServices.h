@@ -40,13 +40,6 @@ public:
         (void)hList;
         (void)strStatus;
     }
-    // Whether the main window shows the list's status text (the last selection notice was
-    // the list's): the list then reports again when the values it shows change.
-    virtual bool IsStatusShown(HWND hList)
-    {
-        (void)hList;
-        return false;
-    }
     // The file the zone plays now (its fallback when nothing is audible); null without a zone.
     virtual CMediaFile* GetNowPlayingFile(CPlayerZone* pZone);
     // Whether the last history entry of the view tab holding the window asks for the view's

@@ -14,12 +14,6 @@ void CViewStatusFeed::OnSelectionChanged(CMediaInfoArray& files, HWND hList, con
         (void)CHVViewTabs(*pUICore).SetViewStatus(&files, hList, strStatus);
 }
 
-bool CViewStatusFeed::IsStatusShown(HWND hList)
-{
-    CHVUICore* pUICore = GetUICore();
-    return pUICore && hList && pUICore->GetViewStatus().hWnd == hList;
-}
-
 CMediaInfoArray* CViewStatusFeed::GetLibraryFileList()
 {
     HVDB* pDatabase = GetHVDB();

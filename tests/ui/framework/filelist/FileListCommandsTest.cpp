@@ -144,27 +144,4 @@ TEST_F(FileListCommandsTest, TagValuesAreEditedInFieldCellsOnlyAndWrittenToEvery
     EXPECT_NE(u"Renamed", m_spList->GetShownFiles().GetFieldByNameAt(5, u"Name"));
 }
 
-TEST_F(FileListCommandsTest, AnEditReportsTheSelectionAgainWhenTheListsStatusIsShown)
-{
-    OpenList();
-    const int nName = m_spList->FindColumn(u"Name");
-    ASSERT_GE(nName, 0);
-    // The notice follows the selection timer's delay.
-    const auto wait = [this] {
-        Pump();
-        Clock().Advance(kFileListSelectionDelayMs + 1);
-        Pump();
-    };
-    Select({3});
-    wait();
-    for (const bool bShown : {false, true}) {
-        SCOPED_TRACE(bShown ? "the status shown is the list's" : "another view's status is shown");
-        m_services.m_bStatusShown = bShown;
-        m_services.m_nSelectionNotices = 0;
-        m_spList->CommitEdit(VXItemList{m_spList->GetItemByIndex(3)}, nName, bShown ? u"Shown" : u"Hidden");
-        wait();
-        EXPECT_EQ(bShown ? 1 : 0, m_services.m_nSelectionNotices) << "the status text tells the edited name";
-    }
-}
-
 } // namespace

@@ -54,19 +54,12 @@ public:
     {
         m_nErrors += aErrors.GetCount();
     }
-    void OnSelectionChanged(CMediaInfoArray& /*files*/, HWND /*hList*/, const CWString& /*strStatus*/) override
-    {
-        ++m_nSelectionNotices;
-    }
-    bool IsStatusShown(HWND /*hList*/) override { return m_bStatusShown; }
 
     int m_nDoubleClickAction = 1;
     bool m_bHistoryRestores = false;
     CMediaFile* m_pPlaying = nullptr;
     bool m_bDeleteConfirmed = true;
     int m_nErrors = 0;
-    int m_nSelectionNotices = 0;
-    bool m_bStatusShown = false;
 };
 
 // A view that takes drops.
