@@ -190,8 +190,9 @@ TEST_F(HVMenuTest, ACaptionedSectionAddsOneSubmenuAndFillsItOnceWhenItOpens)
 
 TEST_F(HVMenuTest, AnUnavailableOrNullSectionChangesNothingAndIsDeleted)
 {
-    CHVMenu menu(1, 0, Owner());
+    // The count outlives the menu, which deletes the sections it keeps.
     int nDeleted = 0;
+    CHVMenu menu(1, 0, Owner());
     EXPECT_EQ(menu.AddSection(u"Player", std::make_unique<CCountingSection>(&nDeleted, 0)), 0);
     EXPECT_EQ(menu.AddSection(CWString(), nullptr), 0);
     EXPECT_EQ(nDeleted, 1);
