@@ -68,11 +68,13 @@ protected:
         SetFileListServices(nullptr);
         CViewInfoTest::TearDown();
     }
+    // The fake windows count themselves here; the released ones live until TearDown.
+    int m_nLive = 0;
 };
 
 TEST_F(CViewInfoViewsTest, ViewContentOwnsACloneAndFailureDeletesBoth)
 {
-    int nLive = 0;
+    int& nLive = m_nLive;
     CHVViewInfo viewInfo(3);
     viewInfo.SetString(kViewInfoDisplayName, u"Mix");
     auto spContent = CHVViewInfo::CreateViewContent(VXWndRef(), 77, viewInfo,
@@ -98,7 +100,7 @@ TEST_F(CViewInfoViewsTest, WebAndHeaderMakersComeFromTheViews)
     EXPECT_EQ(viewInfo.CreateHeaderWnd(VXWndRef(), 0), nullptr) << "no maker installed";
     EXPECT_EQ(CHVViewInfo::CreateWebViewContent(VXWndRef(), 0, viewInfo.Clone(), u"http://x/"), nullptr);
 
-    int nLive = 0;
+    int& nLive = m_nLive;
     CWString strUrl;
     int nLinkFiles = -1;
     SHVViewInfoWindowMakers makers;
