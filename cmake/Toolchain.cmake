@@ -22,8 +22,8 @@ endif()
 # Unity builds: each target compiles its sources in batches, so the common headers are parsed
 # and their templates instantiated once a batch instead of once a file. Most of a test or
 # benchmark file's compile time is the headers it shares with its neighbours, so theirs take
-# larger batches (32 files take a third of the time of four batches of 8); the optimised
-# sources gain nothing from batches above 8, where the optimiser's time dominates.
+# larger batches (32 files in one batch take about half the time of four batches of 8); the
+# optimised sources gain nothing from batches above 8, where the optimiser's time dominates.
 option(HALVORA_UNITY "Compile each target's sources in batches" ON)
 set(HALVORA_TEST_UNITY_BATCH 32 CACHE STRING "Source files per unity batch of a test or benchmark executable")
 if(HALVORA_UNITY)
