@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <deque>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -12,9 +13,52 @@
 #include "core/DebugOutput.h"
 #include "platform/window/DesktopDrop.h"
 #include "platform/window/InputInjector.h"
+#include "platform/window/Message.h"
+#include "platform/window/Paint.h"
 #include "platform/window/UiThread.h"
 
 namespace {
+
+// A line acts once the input of the lines before it has been retrieved, as a user's next
+// action follows what the last one showed. Input is retrieved after posted messages, so a
+// line that finds input waiting steps back behind it on a timer, which is retrieved last.
+std::deque<std::function<void()>>& WaitingLines()
+{
+    static std::deque<std::function<void()>> s_aLines;
+    return s_aLines;
+}
+
+void CALLBACK RunWaitingLinesLater(HWND, UINT, UINT_PTR, DWORD);
+
+void RunWaitingLines()
+{
+    std::deque<std::function<void()>>& aLines = WaitingLines();
+    while (!aLines.empty()) {
+        if (GetQueueStatus(QS_INPUT) & QS_INPUT) {
+            // An extra timer only finds the lines run already.
+            SetTimer(nullptr, 0, 0, RunWaitingLinesLater);
+            return;
+        }
+        std::function<void()> fnLine = std::move(aLines.front());
+        aLines.pop_front();
+        fnLine();
+    }
+}
+
+void CALLBACK RunWaitingLinesLater(HWND, UINT, UINT_PTR nTimer, DWORD)
+{
+    KillTimer(nullptr, nTimer);
+    RunWaitingLines();
+}
+
+// The line's work on the UI thread, in order, after the input that earlier lines made.
+bool PostLine(std::function<void()> fnLine)
+{
+    return PostToUiThread([fnLine = std::move(fnLine)]() mutable {
+        WaitingLines().push_back(std::move(fnLine));
+        RunWaitingLines();
+    });
+}
 
 std::function<void(const std::string&)>& SnapshotHandler()
 {
@@ -53,9 +97,9 @@ bool RunKeyLine(const std::string& strVerb, const std::string& strArgument)
     if (!ParseVirtualKey(strArgument, nKey))
         return false;
     if (strVerb == "type")
-        return PostToUiThread([nKey] { CInputInjector::TypeKey(nKey); });
+        return PostLine([nKey] { CInputInjector::TypeKey(nKey); });
     const EKeyAction action = strVerb == "press" ? EKeyAction::Press : EKeyAction::Release;
-    return PostToUiThread([nKey, action] { CInputInjector::Key(nKey, action); });
+    return PostLine([nKey, action] { CInputInjector::Key(nKey, action); });
 }
 
 // click, rclick and dblclick at a screen point; move only moves the pointer there.
@@ -67,11 +111,11 @@ bool RunMouseLine(const std::string& strVerb, std::istringstream& in)
     if (!(in >> x >> y) || (std::getline(in, strRest) && strRest.find_first_not_of(" \t") != std::string::npos))
         return false;
     if (strVerb == "move")
-        return PostToUiThread([x, y] { CInputInjector::MoveMouse(x, y); });
+        return PostLine([x, y] { CInputInjector::MoveMouse(x, y); });
     if (strVerb == "rclick")
-        return PostToUiThread([x, y] { CInputInjector::Click(x, y, EMouseButton::Right); });
+        return PostLine([x, y] { CInputInjector::Click(x, y, EMouseButton::Right); });
     const int nClicks = strVerb == "dblclick" ? 2 : 1;
-    return PostToUiThread([x, y, nClicks] {
+    return PostLine([x, y, nClicks] {
         for (int i = 0; i < nClicks; ++i)
             CInputInjector::Click(x, y);
     });
@@ -90,7 +134,7 @@ bool RunDesktopInputLine(const std::string& strLine)
         if (!(in >> drop.ptScreen.x >> drop.ptScreen.y) || !std::getline(in >> std::ws, strPaths))
             return false;
         drop.aFiles = SplitDropPaths(strPaths);
-        return !drop.aFiles.empty() && PostToUiThread([drop = std::move(drop)] { DeliverDesktopDrop(drop); });
+        return !drop.aFiles.empty() && PostLine([drop = std::move(drop)] { DeliverDesktopDrop(drop); });
     }
     if (strVerb == "click" || strVerb == "rclick" || strVerb == "dblclick" || strVerb == "move")
         return RunMouseLine(strVerb, in);
@@ -98,7 +142,7 @@ bool RunDesktopInputLine(const std::string& strLine)
         std::string strPath;
         if (!std::getline(in >> std::ws, strPath) || strPath.empty())
             return false;
-        return PostToUiThread([strPath] {
+        return PostLine([strPath] {
             if (SnapshotHandler())
                 SnapshotHandler()(strPath);
         });
@@ -111,7 +155,7 @@ bool RunDesktopInputLine(const std::string& strLine)
     if (strVerb == "type" || strVerb == "press" || strVerb == "release")
         return RunKeyLine(strVerb, strArgument);
     if (strVerb == "background" && strArgument.empty())
-        return PostToUiThread([] { CInputInjector::LoseForeground(); });
+        return PostLine([] { CInputInjector::LoseForeground(); });
     return false;
 }
 

@@ -10,9 +10,10 @@
 //   move <x> <y>                           the pointer moves to a screen point
 //   snapshot <path>                        the program writes what it shows there (the
 //                                          handler the program installed; none: skipped)
-// Lines it does not know are reported in the debug output and skipped. The reader ends at the
-// end of a file; a named pipe it opens again for its next writer.
-// Thread: StartDesktopInputScript on the UI thread; the reader on its own (detached) thread.
+// Each line acts once the input of the lines before it has been retrieved, so a snapshot after
+// a click shows what the click opened. Lines it does not know are reported in the debug output and skipped. The reader
+// ends at the end of a file; a named pipe it opens again for its next writer. Thread: StartDesktopInputScript on the UI
+// thread; the reader on its own (detached) thread.
 
 #include <functional>
 #include <string>

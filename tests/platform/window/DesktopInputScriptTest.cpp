@@ -85,4 +85,23 @@ TEST_F(CDesktopInputScriptTest, ClickLinesPressAndReleaseAtTheScreenPoint)
     EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON) & 0x8000, 0) << "released again";
 }
 
+// Input is retrieved after posted messages: the snapshot that follows a click must still see
+// what the click did, as must the click that follows the snapshot.
+TEST_F(CDesktopInputScriptTest, ALineActsAfterTheInputOfTheLinesBeforeIt)
+{
+    const HWND hWnd = MakeWindow(WS_POPUP | WS_VISIBLE);
+    ASSERT_TRUE(SetWindowPos(hWnd, nullptr, 0, 0, 100, 100, SWP_NOZORDER));
+    std::vector<size_t> anClicksAtSnapshot;
+    SetDesktopSnapshotHandler([&](const std::string&) {
+        anClicksAtSnapshot.push_back(Recorded({WM_LBUTTONDOWN, WM_LBUTTONUP}).size());
+    });
+    for (const char* pszLine : {"click 10 10", "snapshot /tmp/a.png", "click 20 20", "snapshot /tmp/b.png"})
+        ASSERT_TRUE(RunDesktopInputLine(pszLine)) << pszLine;
+    // A line that waits for input is run again on a timer.
+    for (int i = 0; i < 4; ++i, Clock().Advance(USER_TIMER_MINIMUM))
+        DispatchAll();
+    SetDesktopSnapshotHandler({});
+    EXPECT_EQ(anClicksAtSnapshot, (std::vector<size_t>{2, 4}));
+}
+
 } // namespace

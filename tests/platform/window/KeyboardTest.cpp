@@ -301,7 +301,9 @@ TEST_F(KeyboardTest, ScriptedInputLinesPressKeysAndLoseTheForeground)
     EXPECT_TRUE(RunDesktopInputLine("press 17"));
     EXPECT_TRUE(RunDesktopInputLine("type 0x41"));
     EXPECT_TRUE(RunDesktopInputLine("release 17"));
-    Pump();
+    // Each line waits on a timer for the input of the one before it.
+    for (int i = 0; i < 3; ++i, Clock().Advance(USER_TIMER_MINIMUM))
+        Pump();
     ASSERT_EQ(Logged(WM_KEYDOWN).size(), 2u);
     EXPECT_EQ(Logged(WM_KEYDOWN)[1].wParam, static_cast<WPARAM>('A'));
     EXPECT_EQ(Logged(WM_KEYUP).size(), 2u);
