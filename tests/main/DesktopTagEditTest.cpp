@@ -52,8 +52,10 @@ TEST_F(DesktopTagEditTest, ANameTypedInTheTagPageReachesTheFileAndNoOtherTagChan
     ASSERT_EQ(0, ProgramExitCode(nImport));
 
     ASSERT_TRUE(StartOnDesktop());
+    const size_t nBeforeAudio = ProgramLogMark();
     Click("Main Frame - Tree", kAudioInTree);
-    ASSERT_TRUE(WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t1 file")) << "Audio listed no file";
+    ASSERT_TRUE(WaitForProgramLogAfter(nBeforeAudio, "CFileViewListCtrl::ReloadFiles\t1 file"))
+        << "Audio listed no file";
     Click("Main Frame - HV View 1", kFirstFileInView);
     Click("Main Frame - Action Window", kTagEntry);
     Click("Main Frame - Action Window", kNameRowValue);

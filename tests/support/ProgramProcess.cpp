@@ -94,6 +94,19 @@ bool WaitForProgramLog(const std::string& strText, std::chrono::seconds patience
                      patience);
 }
 
+size_t ProgramLogMark()
+{
+    return ReadTextFile(GetLogFilePath().ToUtf8()).size();
+}
+
+bool WaitForProgramLogAfter(size_t nMark, const std::string& strText)
+{
+    return WaitUntil([&] {
+        const std::string strLog = ReadTextFile(GetLogFilePath().ToUtf8());
+        return strLog.find(strText, strLog.size() < nMark ? 0 : nMark) != std::string::npos;
+    });
+}
+
 std::map<std::string, RECT> ReadScreenshotLayout(const fs::path& screenshot)
 {
     std::map<std::string, RECT> mapRects;

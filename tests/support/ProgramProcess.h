@@ -45,6 +45,12 @@ std::string ReadTextFile(const std::filesystem::path& path);
 bool WaitForProgramLog(const std::string& strText);
 bool WaitForProgramLog(const std::string& strText, std::chrono::seconds patience);
 
+// Where the running program's log ends now. The first screen already logs what a later click
+// logs again: a wait for what the click did looks only past the mark taken before it.
+size_t ProgramLogMark();
+// True once the log holds the text past the mark (anywhere, when a new run began the log anew).
+bool WaitForProgramLogAfter(size_t nMark, const std::string& strText);
+
 // The part rectangles the program wrote beside its screenshot ("<png>.layout"): element name
 // -> rectangle on the desktop.
 std::map<std::string, RECT> ReadScreenshotLayout(const std::filesystem::path& screenshot);

@@ -119,9 +119,11 @@ TEST_F(TagPanelProcessTest, TheTagPanelShowsTheSelectedFileAndWritesAnArtistType
     const RECT rcActions = layout["Main Frame - Action Window"];
 
     const fs::path tagShot = HomePath() / "tag.png";
+    const size_t nBeforeAudio = ProgramLogMark();
     const bool bOpened = bShown && WriteDesktopInput(input, Click(rcTree, kAudioInTree)) &&
-                         WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t2 files") &&
+                         WaitForProgramLogAfter(nBeforeAudio, "CFileViewListCtrl::ReloadFiles\t2 files") &&
                          WriteDesktopInput(input, Click(rcView, kFirstFileInView)) &&
+                         WaitForProgramLogAfter(nBeforeAudio, "Status: Aardvark One") &&
                          WriteDesktopInput(input, Click(rcActions, kTagEntry)) &&
                          WriteDesktopInput(input, "snapshot " + tagShot.string() + '\n') && WaitForScreenshot(tagShot);
     // The Artist row's drop-down takes "zed" (lower case: the script presses no Shift) once it

@@ -82,6 +82,7 @@ TEST_F(SmartlistEditorProcessTest, ARuleBuiltInTheSearchEditorNarrowsTheViewsFil
 
     // The Audio view with all songs: the tree's second item.
     bool bAudioShown = false;
+    size_t nBeforeAudio = 0;
     RECT rcPlayer{};
     if (WaitForScreenshot(start.screenshot)) {
         auto mapLayout = ReadScreenshotLayout(start.screenshot);
@@ -89,14 +90,15 @@ TEST_F(SmartlistEditorProcessTest, ARuleBuiltInTheSearchEditorNarrowsTheViewsFil
         const RECT rcTree = mapLayout["Main Frame - Tree"];
         const fs::path log = HomePath() / "data" / "Log.txt";
         for (int y = rcTree.top + 10; y < rcTree.top + 80 && !bAudioShown; y += 17) {
+            nBeforeAudio = ProgramLogMark();
             bAudioShown = WriteInput(input, At("click", rcTree.left + 30, y)) &&
                           WaitUntil(
                               [&] { return ReadTextFile(log).find("View info name: Audio") != std::string::npos; },
                               std::chrono::seconds(5));
         }
     }
-    bAudioShown = bAudioShown &&
-                  WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t" + std::to_string(kEditorSongs) + " files");
+    bAudioShown = bAudioShown && WaitForProgramLogAfter(nBeforeAudio, "CFileViewListCtrl::ReloadFiles\t" +
+                                                                          std::to_string(kEditorSongs) + " files");
 
     bool bEditorShown = false;
     bool bNarrowed = false;

@@ -97,14 +97,17 @@ bool CSearchProcessTest::ShowAudioView(const SProgramStart& start, int nFiles)
     const RECT rcTree = mapLayout["Main Frame - Tree"];
     const fs::path log = HomePath() / "data" / "Log.txt";
     bool bAudioShown = false;
+    size_t nBeforeAudio = 0;
     for (const int y : TreeItemLines(start.screenshot, rcTree)) {
+        nBeforeAudio = ProgramLogMark();
         bAudioShown = WriteInput(Click(rcTree.left + 30, y)) &&
                       WaitUntil([&] { return ReadTextFile(log).find("View info name: Audio") != std::string::npos; },
                                 std::chrono::seconds(5));
         if (bAudioShown)
             break;
     }
-    return bAudioShown && WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t" + std::to_string(nFiles) + " files");
+    return bAudioShown &&
+           WaitForProgramLogAfter(nBeforeAudio, "CFileViewListCtrl::ReloadFiles\t" + std::to_string(nFiles) + " files");
 }
 
 bool CSearchProcessTest::WriteInput(const std::string& strLines)
