@@ -10,8 +10,9 @@
 namespace {
 
 // A file that does not answer by then is taken as unplayable: a damaged one can stall a
-// demuxer, and an import waits for each file.
-constexpr GstClockTime kDiscoveryTimeout = 5 * GST_SECOND;
+// demuxer, and an import waits for each file. Generous: the first file loads the decoders,
+// and a busy machine answers slowly.
+constexpr GstClockTime kDiscoveryTimeout = 20 * GST_SECOND;
 
 struct CGstDiscovererInfoUnref {
     void operator()(GstDiscovererInfo* p) const { gst_discoverer_info_unref(p); }

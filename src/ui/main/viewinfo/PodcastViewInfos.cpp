@@ -116,10 +116,12 @@ void RecountPodcastScheduler(IHVPodcasting& engine)
     engine.RecountScheduler();
 }
 
-bool IsPodcastFeedDue(const SHVPodcastFeed& feed, std::chrono::steady_clock::time_point tpNow)
+bool IsPodcastFeedDue(const SHVPodcastFeed& feed, uint64_t nNowTick)
 {
-    const auto nMs = std::chrono::duration_cast<std::chrono::milliseconds>(tpNow - feed.tpRefreshed).count();
-    return nMs / 1000 >= kPodcastFeedRefreshSeconds;
+    if (!feed.nRefreshedTick)
+        return true;
+    const uint64_t nMs = nNowTick > *feed.nRefreshedTick ? nNowTick - *feed.nRefreshedTick : 0;
+    return static_cast<int64_t>(nMs / 1000) >= kPodcastFeedRefreshSeconds;
 }
 
 CWString GetPodcastHomePage()

@@ -7,8 +7,9 @@
 // that starts empty; tests fill it.
 // Thread: the UI thread.
 
-#include <chrono>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -30,8 +31,8 @@ struct SHVPodcastFeed {
     CWString strPlaceholder;
     CWString strErrorText;
     CWString strWebsite;
-    // When the feed was last refreshed (the feed's stopwatch); the epoch: never.
-    std::chrono::steady_clock::time_point tpRefreshed{};
+    // When the feed was last refreshed, in the program clock's milliseconds; none: never.
+    std::optional<uint64_t> nRefreshedTick;
     // Marked for the scheduler's next refresh.
     bool bUpdatePending = false;
 };
@@ -39,7 +40,7 @@ struct SHVPodcastFeed {
 // A feed is refreshed again when a view shows it after this many seconds.
 inline constexpr int64_t kPodcastFeedRefreshSeconds = 60;
 // Whether the feed's last refresh lies at least kPodcastFeedRefreshSeconds back (whole seconds).
-bool IsPodcastFeedDue(const SHVPodcastFeed& feed, std::chrono::steady_clock::time_point tpNow);
+bool IsPodcastFeedDue(const SHVPodcastFeed& feed, uint64_t nNowTick);
 
 // What the podcast places ask of the podcasting engine.
 class IHVPodcasting {

@@ -1,12 +1,12 @@
 #include "ui/main/viewinfo/ScriptedPodcast.h"
 
 #include <algorithm>
-#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "core/Clock.h"
 #include "core/DateTime.h"
 #include "core/ScopedLock.h"
 #include "library/fields/FieldArray.h"
@@ -49,7 +49,7 @@ int InstallScriptedPodcast(const CWString& strFolder)
     feed.dUpdated = CDateTime::FromUnixTime(std::time(nullptr)).GetValue();
     feed.strDescription = u"Episodes of the scripted feed.";
     feed.strWebsite = kScriptedSite;
-    feed.tpRefreshed = std::chrono::steady_clock::now();
+    feed.nRefreshedTick = CClock::Get().GetTickCount64();
     spFeeds->AddFeed(feed);
     SetPodcasting(spFeeds);
     HVDB* pDatabase = GetHVDB();

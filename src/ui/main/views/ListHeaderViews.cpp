@@ -1,7 +1,6 @@
 #include "ui/main/views/ListHeaderViews.h"
 
-#include <chrono>
-
+#include "core/Clock.h"
 #include "library/root/HVDBCore.h"
 #include "platform/window/Window.h"
 #include "system/log/LogScope.h"
@@ -85,7 +84,7 @@ int CPodcastFeedView::OnViewNotify(int nCode, intptr_t nParam)
         std::vector<SHVPodcastFeed> aFeeds;
         const SHVPodcastFeed* pFeed = FindPodcastFeed(m_strFeedUrl, aFeeds);
         IHVPodcasting* pEngine = GetPodcasting();
-        if (pFeed && pEngine && IsPodcastFeedDue(*pFeed, std::chrono::steady_clock::now())) {
+        if (pFeed && pEngine && IsPodcastFeedDue(*pFeed, CClock::Get().GetTickCount64())) {
             pEngine->MarkFeedForUpdate(pFeed->strUrl);
             pEngine->RequestSchedulerRun();
         }

@@ -40,7 +40,7 @@ protected:
         feed.strUrl = kFeed;
         feed.strName = u"Science Hour";
         feed.bLoaded = true;
-        feed.tpRefreshed = std::chrono::steady_clock::now();
+        feed.nRefreshedTick = Clock().GetTickCount64();
         m_spFeeds->AddFeed(feed);
         SetPodcasting(m_spFeeds);
         InstallPodcastViewInfos();
@@ -130,7 +130,8 @@ TEST_F(ListHeaderViewsTest, ShowingAFeedAgainAsksForItsRefreshOnlyAfterAWholeMin
         auto spFeeds = std::make_shared<CHVPodcastFeedList>();
         SHVPodcastFeed feed;
         feed.strUrl = kFeed;
-        feed.tpRefreshed = std::chrono::steady_clock::now() - c.ago;
+        Clock().Advance(static_cast<uint64_t>(c.ago.count()));
+        feed.nRefreshedTick = Clock().GetTickCount64() - static_cast<uint64_t>(c.ago.count());
         spFeeds->AddFeed(feed);
         SetPodcasting(spFeeds);
         CHVPodcastFeedViewInfo place(c.pszFeed);
