@@ -18,12 +18,6 @@
 #include "core/Encoding.h"
 #include "core/Utf8.h"
 
-struct CWString::SHeader {
-    std::atomic<int> m_nRefs;
-    int m_nLength;
-    int m_nCapacity; // units, the terminator not counted
-};
-
 namespace {
 
 // The shared empty text: never written and never freed, so its count is never touched.
@@ -105,11 +99,6 @@ void AppendDecimal(std::u16string& str, long long n)
 } // namespace
 
 // ---- Representation
-
-CWString::SHeader* CWString::Header() const
-{
-    return reinterpret_cast<SHeader*>(m_psz) - 1;
-}
 
 bool CWString::IsShared() const
 {
@@ -332,34 +321,9 @@ std::unique_ptr<char[]> CWString::ToAnsiBuffer() const
 
 // ---- State and access
 
-int CWString::GetLength() const
-{
-    return Header()->m_nLength;
-}
-
-bool CWString::IsEmpty() const
-{
-    return GetLength() == 0;
-}
-
-bool CWString::IsNotEmpty() const
-{
-    return GetLength() != 0;
-}
-
 void CWString::Empty()
 {
     Release();
-}
-
-const char16_t* CWString::GetString() const
-{
-    return m_psz;
-}
-
-std::u16string_view CWString::View() const
-{
-    return std::u16string_view(m_psz, static_cast<size_t>(GetLength()));
 }
 
 char16_t CWString::operator[](int nIndex) const
@@ -1008,16 +972,6 @@ CWString operator+(const CWString& a, char16_t b)
     CWString str = a;
     str += b;
     return str;
-}
-
-bool operator==(const CWString& a, const CWString& b)
-{
-    return a.m_psz == b.m_psz || a.View() == b.View();
-}
-
-bool operator==(const CWString& a, const char16_t* b)
-{
-    return a.View() == std::u16string_view(b ? b : u"");
 }
 
 bool operator<(const CWString& a, const CWString& b)

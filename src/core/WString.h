@@ -23,6 +23,7 @@
 //   number never gets a decimal point.
 // Thread: one object is not shared for writing; copies of one string may be used anywhere.
 
+#include <atomic>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -72,13 +73,13 @@ public:
     // A new terminated ANSI copy, nullptr when it cannot be converted.
     std::unique_ptr<char[]> ToAnsiBuffer() const;
 
-    // ---- State and access
-    int GetLength() const;
-    bool IsEmpty() const;
-    bool IsNotEmpty() const;
+    // ---- State and access (the readers are inline: every text operation goes through them)
+    int GetLength() const { return Header()->m_nLength; }
+    bool IsEmpty() const { return GetLength() == 0; }
+    bool IsNotEmpty() const { return GetLength() != 0; }
     void Empty();
-    const char16_t* GetString() const;
-    std::u16string_view View() const;
+    const char16_t* GetString() const { return m_psz; }
+    std::u16string_view View() const { return std::u16string_view(m_psz, static_cast<size_t>(GetLength())); }
     operator std::u16string_view() const { return View(); }
     char16_t operator[](int nIndex) const;
     char16_t GetAt(int nIndex) const;
@@ -211,13 +212,20 @@ public:
     CWString ReadCountedToken(int& nPos, const CWString& strDefault = CWString()) const;
     int ReadCountedInt(int& nPos, int nDefault = 0) const;
 
-    friend bool operator==(const CWString& a, const CWString& b);
-    friend bool operator==(const CWString& a, const char16_t* b);
+    friend bool operator==(const CWString& a, const CWString& b) { return a.m_psz == b.m_psz || a.View() == b.View(); }
+    friend bool operator==(const CWString& a, const char16_t* b)
+    {
+        return a.View() == std::u16string_view(b ? b : u"");
+    }
     friend bool operator<(const CWString& a, const CWString& b);
 
 private:
-    struct SHeader;
-    SHeader* Header() const;
+    struct SHeader {
+        std::atomic<int> m_nRefs;
+        int m_nLength;
+        int m_nCapacity; // units, the terminator not counted
+    };
+    SHeader* Header() const { return reinterpret_cast<SHeader*>(m_psz) - 1; }
     bool IsShared() const;
     // Makes the buffer unique with room for nCapacity units; keeps the text up to nKeep units.
     void Reallocate(int nCapacity, int nKeep);

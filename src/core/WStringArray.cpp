@@ -35,6 +35,12 @@ int CWStringArray::Add(const CWString& str)
     return GetCount() - 1;
 }
 
+int CWStringArray::Add(CWString&& str)
+{
+    m_a.push_back(std::move(str));
+    return GetCount() - 1;
+}
+
 void CWStringArray::Append(const CWStringArray& other)
 {
     if (&other == this) {

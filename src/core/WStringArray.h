@@ -29,6 +29,7 @@ public:
 
     // Returns the new index.
     int Add(const CWString& str);
+    int Add(CWString&& str);
     void Append(const CWStringArray& other);
     // The index is clamped to 0..count.
     void InsertAt(int nIndex, const CWString& str);

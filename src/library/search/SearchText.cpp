@@ -1,6 +1,7 @@
 // The text pieces of the search language: tokens, value lists, escapes and "~d" masks.
 
 #include <algorithm>
+#include <utility>
 
 #include "library/search/SearchHelper.h"
 
@@ -67,10 +68,15 @@ void TokenizeSearchText(const CWString& strText, CWStringArray& aTokens)
     std::u16string_view svRest = strText.View();
     while (!svRest.empty()) {
         const size_t nLength = NextTokenLength(svRest);
+        // Most tokens are the blanks between words: nothing to keep.
+        if (nLength == 1 && svRest.front() == u' ') {
+            svRest.remove_prefix(1);
+            continue;
+        }
         CWString strToken(svRest.substr(0, nLength));
         strToken.Trim();
         if (strToken.IsNotEmpty())
-            aTokens.Add(strToken);
+            aTokens.Add(std::move(strToken));
         svRest.remove_prefix(nLength);
     }
 }

@@ -1,7 +1,9 @@
 #include "library/search/SmartlistRules.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <span>
 #include <string>
 
 #include "core/NumberText.h"
@@ -94,7 +96,7 @@ constexpr SScopeName kScopeNames[] = {
 };
 constexpr char16_t kScopeAll[] = u"All";
 
-constexpr const char16_t* kBooleanFields[] = {u"Complete Album", u"Mix Album", u"Protected", u"Removable"};
+constexpr std::u16string_view kBooleanFields[] = {u"Complete Album", u"Mix Album", u"Protected", u"Removable"};
 constexpr char16_t kPlaylistIDPrefix[] = u"playlistid=";
 constexpr int kMaxMarks = 3;
 
@@ -216,7 +218,7 @@ bool IsOneToken(const CWString& strText)
 bool IsBooleanRuleField(const CWString& strField)
 {
     return std::any_of(std::begin(kBooleanFields), std::end(kBooleanFields),
-                       [&strField](const char16_t* pszName) { return strField == pszName; });
+                       [&strField](std::u16string_view svName) { return strField.View() == svName; });
 }
 
 const char16_t* GetComparisonName(int nComparison)
@@ -737,7 +739,8 @@ private:
 
 bool IsScopeToken(const CWString& strToken)
 {
-    return strToken.GetLength() >= 2 && strToken.Left(2).CompareNoCase(u"~d") == 0 &&
+    // Read for every term: most are no "~" word.
+    return strToken.GetLength() >= 2 && strToken[0] == u'~' && strToken.Left(2).CompareNoCase(u"~d") == 0 &&
            strToken.Left(4).CompareNoCase(u"~dup") != 0;
 }
 
@@ -778,10 +781,9 @@ CSmartlistRules::CSmartlistRules(HVDB* pDatabase, const CWString& strSearch)
     Parse();
 }
 
-CSmartlistRules::CSmartlistRules(HVDB* pDatabase, const CWString& strSearch, SRowsOnly)
+CSmartlistRules::CSmartlistRules(HVDB* pDatabase, const CWString& strSearch, SUnread)
     : m_pDatabase(pDatabase), m_strSearch(strSearch)
 {
-    ReadRows();
 }
 
 CSmartlistRules::~CSmartlistRules() = default;
@@ -793,18 +795,24 @@ std::unique_ptr<CZNSearchHelper> CSmartlistRules::MakeSearchObject() const
 
 void CSmartlistRules::Parse()
 {
-    ReadRows();
+    const CWStringArray aTerms = ReadModifiersAndTerms();
+    ReadRules(aTerms);
     // Rows whose text would read back as other rows (a quote or bracket left open joins the
     // terms or modifiers after it) keep the search as it was written, in one Custom rule.
-    const CSmartlistRules written(m_pDatabase, ComposeSearchText(*this), SRowsOnly{});
-    if (HasSameRows(written))
+    // Rules read from the same terms are the same rules: only other terms are read again.
+    CSmartlistRules written(m_pDatabase, ComposeSearchText(*this), SUnread{});
+    const CWStringArray aWrittenTerms = written.ReadModifiersAndTerms();
+    const bool bSameTerms = std::equal(aTerms.begin(), aTerms.end(), aWrittenTerms.begin(), aWrittenTerms.end());
+    if (!bSameTerms)
+        written.ReadRules(aWrittenTerms);
+    if (HasSameModifiers(written) && (bSameTerms || HasSameRules(written)))
         return;
     m_aRules.clear();
     m_aModifiers.clear();
     m_aRules.push_back(CSmartlistRule::MakeCustom(m_strSearch));
 }
 
-bool CSmartlistRules::HasSameRows(const CSmartlistRules& other) const
+bool CSmartlistRules::HasSameRules(const CSmartlistRules& other) const
 {
     const auto sameRule = [](const std::unique_ptr<CSmartlistRule>& spA, const std::unique_ptr<CSmartlistRule>& spB) {
         const SRuleRowText a = RowTextOfRule(*spA);
@@ -813,18 +821,21 @@ bool CSmartlistRules::HasSameRows(const CSmartlistRules& other) const
                a.aValues.Join(u"\x1") == b.aValues.Join(u"\x1") && a.strUnitSuffix == b.strUnitSuffix &&
                a.strOpenMarks == b.strOpenMarks && a.strCloseMarks == b.strCloseMarks;
     };
+    return std::equal(m_aRules.begin(), m_aRules.end(), other.m_aRules.begin(), other.m_aRules.end(), sameRule);
+}
+
+bool CSmartlistRules::HasSameModifiers(const CSmartlistRules& other) const
+{
     const auto sameModifier = [](const std::unique_ptr<CSmartlistModifier>& spA,
                                  const std::unique_ptr<CSmartlistModifier>& spB) {
         return FormatModifierText(RowTextOfModifier(*spA)) == FormatModifierText(RowTextOfModifier(*spB));
     };
-    return std::equal(m_aRules.begin(), m_aRules.end(), other.m_aRules.begin(), other.m_aRules.end(), sameRule) &&
-           std::equal(m_aModifiers.begin(), m_aModifiers.end(), other.m_aModifiers.begin(), other.m_aModifiers.end(),
+    return std::equal(m_aModifiers.begin(), m_aModifiers.end(), other.m_aModifiers.begin(), other.m_aModifiers.end(),
                       sameModifier);
 }
 
-void CSmartlistRules::ReadRows()
+CWStringArray CSmartlistRules::ReadModifiersAndTerms()
 {
-    m_aRules.clear();
     m_aModifiers.clear();
     CWStringArray aTokens;
     TokenizeSearchText(m_strSearch, aTokens);
@@ -859,6 +870,12 @@ void CSmartlistRules::ReadRows()
         }
         ++i;
     }
+    return aTerms;
+}
+
+void CSmartlistRules::ReadRules(const CWStringArray& aTerms)
+{
+    m_aRules.clear();
     CGroupReader reader(m_pDatabase, m_aRules);
     if (!reader.Read(aTerms)) {
         m_aRules.clear();
@@ -879,45 +896,56 @@ CDynArray<int> GetComparisonKinds(HVDB* pDatabase, const CWString& strField)
     return ComparisonKindsOfType(strField, GetRuleFieldType(pDatabase, strField));
 }
 
-CDynArray<int> ComparisonKindsOfType(const CWString& strField, int nType)
+namespace {
+
+// The comparisons offered for a field, in order; read for every rule written.
+std::span<const int> OfferedComparisons(const CWString& strField, int nType)
 {
-    CDynArray<int> anKinds;
-    const auto Add = [&anKinds](std::initializer_list<int> anList) {
-        for (const int n : anList)
-            anKinds.Add(n);
-    };
-    if (IsBooleanRuleField(strField)) {
-        Add({eRuleIs});
-        return anKinds;
-    }
-    if (IsPlaylistsField(strField)) {
-        Add({eRuleIsAny, eRuleIsAll, eRuleIsNotAny});
-        return anKinds;
-    }
+    static constexpr int kBoolean[] = {eRuleIs};
+    static constexpr int kChoices[] = {eRuleIsAny, eRuleIsAll, eRuleIsNotAny};
+    static constexpr int kNumbers[] = {eRuleIs,   eRuleIsNot,       eRuleGreater, eRuleGreaterOrEqual,
+                                       eRuleLess, eRuleLessOrEqual, eRuleInRange};
+    static constexpr int kDates[] = {eRuleInLast, eRuleNotInLast, eRuleIs,     eRuleIsNot,
+                                     eRuleAfter,  eRuleBefore,    eRuleInRange};
+    static constexpr int kTexts[] = {
+        eRuleIs,       eRuleIsNot,         eRuleContains, eRuleDoesNotContain, eRuleStartsWith, eRuleDoesNotStartWith,
+        eRuleEndsWith, eRuleDoesNotEndWith};
+    static constexpr auto kAll = [] {
+        std::array<int, kSmartlistComparisonCount> anAll{};
+        for (int i = 0; i < kSmartlistComparisonCount; ++i)
+            anAll[size_t(i)] = i;
+        return anAll;
+    }();
+    if (IsBooleanRuleField(strField))
+        return kBoolean;
+    if (IsPlaylistsField(strField))
+        return kChoices;
     switch (nType) {
     case -1:
-        for (int i = 0; i < kSmartlistComparisonCount; ++i)
-            anKinds.Add(i);
-        break;
+        return kAll;
     case TypeInteger:
     case TypeDecimal:
     case TypeDuration:
     case TypeFileSize:
     case TypePercentage:
-        Add({eRuleIs, eRuleIsNot, eRuleGreater, eRuleGreaterOrEqual, eRuleLess, eRuleLessOrEqual, eRuleInRange});
-        break;
+        return kNumbers;
     case TypeTimestamp:
     case TypeDate:
-        Add({eRuleInLast, eRuleNotInLast, eRuleIs, eRuleIsNot, eRuleAfter, eRuleBefore, eRuleInRange});
-        break;
+        return kDates;
     case TypeList:
-        Add({eRuleIsAny, eRuleIsAll, eRuleIsNotAny});
-        break;
+        return kChoices;
     default:
-        Add({eRuleIs, eRuleIsNot, eRuleContains, eRuleDoesNotContain, eRuleStartsWith, eRuleDoesNotStartWith,
-             eRuleEndsWith, eRuleDoesNotEndWith});
-        break;
+        return kTexts;
     }
+}
+
+} // namespace
+
+CDynArray<int> ComparisonKindsOfType(const CWString& strField, int nType)
+{
+    CDynArray<int> anKinds;
+    for (const int nKind : OfferedComparisons(strField, nType))
+        anKinds.Add(nKind);
     return anKinds;
 }
 
@@ -1033,9 +1061,9 @@ SRuleRowText RowTextOfRule(const CSmartlistRule& rule)
     if (!rule.m_bRepresentable || rule.m_strField.IsEmpty())
         return row;
     const int nType = IsPlaylistsField(rule.m_strField) ? -1 : rule.m_nFieldType;
-    const CDynArray<int> anOffered = ComparisonKindsOfType(rule.m_strField, nType);
+    const std::span<const int> anOffered = OfferedComparisons(rule.m_strField, nType);
     if (std::find(anOffered.begin(), anOffered.end(), row.nComparison) == anOffered.end())
-        row.nComparison = anOffered.GetCount() ? anOffered[0] : eRuleIs;
+        row.nComparison = anOffered.empty() ? eRuleIs : anOffered[0];
     // Only ages and sizes offer a choice of units (a single unit is a label and not written).
     const bool bAge = IsDateType(nType) && (row.nComparison == eRuleInLast || row.nComparison == eRuleNotInLast);
     if (bAge || (nType == TypeFileSize && FieldUnitsOfType(rule.m_strField, nType, row.nComparison).GetCount() >= 2)) {
@@ -1059,21 +1087,74 @@ SModifierRowText RowTextOfModifier(const CSmartlistModifier& modifier)
 
 namespace {
 
+// The translated words rule texts are written with, looked up once for a whole search.
+class CRuleWords {
+public:
+    const CWString& Empty() const { return m_strEmpty; }
+    const CWString& True()
+    {
+        if (m_strTrue.IsEmpty())
+            m_strTrue = Translate(u"True");
+        return m_strTrue;
+    }
+    const CWString& False()
+    {
+        if (m_strFalse.IsEmpty())
+            m_strFalse = Translate(u"False");
+        return m_strFalse;
+    }
+
+private:
+    CWString m_strEmpty = Translate(kRuleEmptyValue);
+    CWString m_strTrue;
+    CWString m_strFalse;
+};
+
+// The type and search prefix of the fields that rows name, looked up once for a whole search
+// (a few fields serve many rules).
+class CRuleFields {
+public:
+    explicit CRuleFields(HVDB* pDatabase) : m_pDatabase(pDatabase) {}
+    struct SField {
+        CWString strName;
+        int nType = TypeString;
+        CWString strPrefix;
+    };
+    SField Find(const CWString& strName)
+    {
+        for (const SField& field : m_aFields) {
+            if (field.strName == strName)
+                return field;
+        }
+        const CLibraryField* pField = FindLibraryField(m_pDatabase, strName);
+        SField field{strName, pField ? pField->m_nDataType : TypeString,
+                     pField ? FieldSearchPrefix(pField->m_strName) : CWString()};
+        if (m_aFields.size() < kRemembered)
+            m_aFields.push_back(field);
+        return field;
+    }
+
+private:
+    static constexpr size_t kRemembered = 16;
+    HVDB* m_pDatabase;
+    std::vector<SField> m_aFields;
+};
+
 // The value form of numeric types: truth words as digits, dates with "/", the empty word as "[]".
-CWString NumericValue(int nType, CWString strValue, const CWString& strEmpty)
+CWString NumericValue(int nType, CWString strValue, CRuleWords& words)
 {
     if (nType == TypeInteger) {
-        if (strValue == Translate(u"True"))
+        if (strValue == words.True())
             strValue = u"1";
-        else if (strValue == Translate(u"False"))
+        else if (strValue == words.False())
             strValue = u"0";
         strValue.Replace(u";", u",");
     }
     if (IsDateType(nType)) {
         strValue.Replace(u"-", u"/");
-        strValue.Replace(strEmpty, u"[]");
+        strValue.Replace(words.Empty(), u"[]");
     } else {
-        strValue.Replace(strEmpty, u"");
+        strValue.Replace(words.Empty(), u"");
     }
     return strValue.IsEmpty() ? CWString(u"[]") : strValue;
 }
@@ -1124,7 +1205,9 @@ void CancelMarks(CWString& strOpen, CWString& strClose)
 
 } // namespace
 
-CWString FormatRuleText(HVDB* pDatabase, const SRuleRowText& row)
+namespace {
+
+CWString FormatRuleTextWith(HVDB* pDatabase, const SRuleRowText& row, CRuleWords& words, CRuleFields& fields)
 {
     if (!row.bHasValueControl)
         return row.strRuleText;
@@ -1132,89 +1215,131 @@ CWString FormatRuleText(HVDB* pDatabase, const SRuleRowText& row)
         return ValueAt(row.aValues, 0);
     if (row.nComparison < 0)
         return CWString();
-    CWString strText;
     if (IsPlaylistsField(row.strField)) {
-        strText = PlaylistsRuleText(pDatabase, row);
-    } else {
-        const CLibraryField* pField = FindLibraryField(pDatabase, row.strField);
-        const int nType = pField ? pField->m_nDataType : TypeString;
-        const CWString strPrefix = pField ? FieldSearchPrefix(pField->m_strName) : CWString();
-        const CWString& S = row.strUnitSuffix;
-        const CWString strFirst = ValueAt(row.aValues, 0);
+        CWString strText = PlaylistsRuleText(pDatabase, row);
+        if (strText.Right(1) == u"=")
+            strText.Empty();
+        return strText;
+    }
+    const CRuleFields::SField field = fields.Find(row.strField);
+    const int nType = field.nType;
+    const std::u16string_view P = field.strPrefix.View();
+    const std::u16string_view S = row.strUnitSuffix.View();
+    const CWString strFirst = ValueAt(row.aValues, 0);
+    // Built in one standard string: a rule is written for every row of a search.
+    std::u16string str;
+    str.reserve(P.size() + size_t(strFirst.GetLength()) + S.size() + 8);
+    const auto Escaped = [&strFirst] {
         CWString V = strFirst;
         CZNSearchHelper::EscapeSearchText(V);
-        const CWString strEmpty = Translate(kRuleEmptyValue);
-        const auto L = [&row, &strEmpty] { return FormatValueList(row.aValues, strEmpty, true); };
-        const auto Is = [&] {
-            return IsNumericRuleType(nType) ? strPrefix + NumericValue(nType, strFirst, strEmpty) + S : strPrefix + L();
-        };
-        const auto Contains = [&] {
-            return V.StartsWith(u"\"", ECase::Sensitive) || V.Right(1) == u"\"" ? strPrefix + V
-                                                                                : strPrefix + u"\"" + V + u"\"";
-        };
-        switch (row.nComparison) {
-        case eRuleIs:
-        case eRuleIsAny:
-            strText = Is();
-            break;
-        case eRuleIsNot:
-        case eRuleIsNotAny:
-            strText = u"-" + Is();
-            break;
-        case eRuleContains:
-            strText = Contains();
-            break;
-        case eRuleDoesNotContain:
-            strText = u"-" + Contains();
-            break;
-        case eRuleStartsWith:
-        case eRuleDoesNotStartWith:
-            strText = strPrefix + u"[" + V + u"\"";
-            break;
-        case eRuleEndsWith:
-        case eRuleDoesNotEndWith:
-            strText = strPrefix + u"\"" + V + u"]";
-            break;
-        case eRuleGreater:
-            strText = strPrefix + u">" + strFirst + S;
-            break;
-        case eRuleGreaterOrEqual:
-            strText = strPrefix + u">=" + strFirst + S;
-            break;
-        case eRuleLess:
-            strText = strPrefix + u"<" + strFirst + S;
-            break;
-        case eRuleLessOrEqual:
-            strText = strPrefix + u"<=" + strFirst + S;
-            break;
-        case eRuleInRange:
-            strText = strPrefix + NumericValue(nType, strFirst, strEmpty) + S + u"-" +
-                      NumericValue(nType, ValueAt(row.aValues, 1), strEmpty) + S;
-            break;
-        case eRuleAfter:
-            strText = strPrefix + u">" + NumericValue(nType, strFirst, strEmpty);
-            break;
-        case eRuleBefore:
-            strText = strPrefix + u"<" + NumericValue(nType, strFirst, strEmpty);
-            break;
-        case eRuleInLast:
-            strText = strPrefix + u"<" + strFirst + S;
-            break;
-        case eRuleNotInLast:
-            strText = strPrefix + u">" + strFirst + S;
-            break;
-        case eRuleIsAll:
-            strText = u"+" + strPrefix + L();
-            break;
-        default:
-            break;
-        }
-        if (row.nComparison == eRuleDoesNotStartWith || row.nComparison == eRuleDoesNotEndWith)
-            strText = u"-" + strText;
+        return V;
+    };
+    const auto List = [&] {
+        str += P;
+        str += FormatValueList(row.aValues, words.Empty(), true).View();
+    };
+    const auto Is = [&] {
+        if (!IsNumericRuleType(nType))
+            return List();
+        str += P;
+        str += NumericValue(nType, strFirst, words).View();
+        str += S;
+    };
+    const auto Contains = [&] {
+        const CWString V = Escaped();
+        const bool bQuoted = V.StartsWith(u"\"", ECase::Sensitive) || V.Right(1) == u"\"";
+        str += P;
+        if (!bQuoted)
+            str += u'"';
+        str += V.View();
+        if (!bQuoted)
+            str += u'"';
+    };
+    // The field's prefix, then the value between two texts.
+    const auto Value = [&](std::u16string_view svOperator, const CWString& strValue, std::u16string_view svSuffix) {
+        str += P;
+        str += svOperator;
+        str += strValue.View();
+        str += svSuffix;
+    };
+    // Negations are written with a leading "-", "is all" with a "+".
+    switch (row.nComparison) {
+    case eRuleIsNot:
+    case eRuleIsNotAny:
+    case eRuleDoesNotContain:
+    case eRuleDoesNotStartWith:
+    case eRuleDoesNotEndWith:
+        str += u'-';
+        break;
+    case eRuleIsAll:
+        str += u'+';
+        break;
+    default:
+        break;
     }
-    if (strText.Right(1) == u"=")
-        strText.Empty();
-    return strText;
+    switch (row.nComparison) {
+    case eRuleIs:
+    case eRuleIsAny:
+    case eRuleIsNot:
+    case eRuleIsNotAny:
+        Is();
+        break;
+    case eRuleContains:
+    case eRuleDoesNotContain:
+        Contains();
+        break;
+    case eRuleStartsWith:
+    case eRuleDoesNotStartWith:
+        Value(u"[", Escaped(), u"\"");
+        break;
+    case eRuleEndsWith:
+    case eRuleDoesNotEndWith:
+        Value(u"\"", Escaped(), u"]");
+        break;
+    case eRuleGreater:
+    case eRuleNotInLast:
+        Value(u">", strFirst, S);
+        break;
+    case eRuleGreaterOrEqual:
+        Value(u">=", strFirst, S);
+        break;
+    case eRuleLess:
+    case eRuleInLast:
+        Value(u"<", strFirst, S);
+        break;
+    case eRuleLessOrEqual:
+        Value(u"<=", strFirst, S);
+        break;
+    case eRuleInRange:
+        Value(u"", NumericValue(nType, strFirst, words), S);
+        str += u'-';
+        str += NumericValue(nType, ValueAt(row.aValues, 1), words).View();
+        str += S;
+        break;
+    case eRuleAfter:
+        Value(u">", NumericValue(nType, strFirst, words), u"");
+        break;
+    case eRuleBefore:
+        Value(u"<", NumericValue(nType, strFirst, words), u"");
+        break;
+    case eRuleIsAll:
+        List();
+        break;
+    default:
+        break;
+    }
+    if (!str.empty() && str.back() == u'=')
+        str.clear();
+    return CWString(std::u16string_view(str));
+}
+
+} // namespace
+
+CWString FormatRuleText(HVDB* pDatabase, const SRuleRowText& row)
+{
+    CRuleWords words;
+    CRuleFields fields(pDatabase);
+    return FormatRuleTextWith(pDatabase, row, words, fields);
 }
 
 CWString FormatModifierText(const SModifierRowText& row)
@@ -1272,13 +1397,15 @@ CWString FormatModifierText(const SModifierRowText& row)
 CWString ComposeRulesText(HVDB* pDatabase, const std::vector<SRuleRowText>& aRows, int nLeaveOut, bool bMediaTypeOnly)
 {
     std::vector<const char16_t*> aConnectives;
+    CRuleWords words;
+    CRuleFields fields(pDatabase);
     // Built in a standard string: it grows geometrically.
     std::u16string strText;
     for (int i = 0; i < int(aRows.size()); ++i) {
         if (i == nLeaveOut)
             continue;
         const SRuleRowText& row = aRows[size_t(i)];
-        const CWString strRule = FormatRuleText(pDatabase, row);
+        const CWString strRule = FormatRuleTextWith(pDatabase, row, words, fields);
         if (strRule.IsEmpty() || (bMediaTypeOnly && strRule.Find(u"[Media Type]") < 0))
             continue;
         CWString strOpen = row.strOpenMarks;

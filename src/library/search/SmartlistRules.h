@@ -160,11 +160,14 @@ public:
     std::vector<std::unique_ptr<CSmartlistModifier>> m_aModifiers;
 
 private:
-    struct SRowsOnly {};
-    // The rows as read, without the check that they write back as themselves.
-    CSmartlistRules(HVDB* pDatabase, const CWString& strSearch, SRowsOnly);
-    void ReadRows();
-    bool HasSameRows(const CSmartlistRules& other) const;
+    struct SUnread {};
+    // Nothing read yet: the check that the rows write back as themselves reads what it needs.
+    CSmartlistRules(HVDB* pDatabase, const CWString& strSearch, SUnread);
+    // The modifier rows, and the terms left for the rules.
+    CWStringArray ReadModifiersAndTerms();
+    void ReadRules(const CWStringArray& aTerms);
+    bool HasSameRules(const CSmartlistRules& other) const;
+    bool HasSameModifiers(const CSmartlistRules& other) const;
 
     HVDB* m_pDatabase;
     CWString m_strSearch;

@@ -26,6 +26,7 @@
 #include "ui/main/panes/PaneSearchEdit.h"
 #include "ui/main/panes/PanesWnd.h"
 #include "ui/main/transfer/DragSource.h"
+#include "ui/main/uicore/MainUIServices.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 #include "ui/main/views/ViewTab.h"
 
@@ -92,6 +93,8 @@ int CCategoryPaneWnd::Initialize(CPanesWnd* pPanes, const CBrowserCategory& cate
     clickToEdit = 0;
     // Long values are cut at the pane's edge rather than scrolled to.
     horizontalBarMode = 3;
+    // Snapshots name the pane by its caption, as the user finds it.
+    AddSnapshotPart(GetHwnd(), [this] { return u"Category Pane - " + GetPaneCaption(false, false); });
     return 1;
 }
 
@@ -143,6 +146,7 @@ void CCategoryPaneWnd::SaveState()
 void CCategoryPaneWnd::OnDestroying()
 {
     ::KillTimer(GetHwnd(), kPaneSelectionTimer);
+    RemoveSnapshotPart(GetHwnd());
     SaveState();
     m_spSearchEdit.reset();
     CKeyedTreeListCtrl::OnDestroying();

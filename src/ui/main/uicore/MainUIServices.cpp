@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
@@ -15,6 +16,12 @@
 namespace {
 
 CMainUIWnd* g_pMainUIWnd = nullptr;
+
+std::map<HWND, std::function<CWString()>>& SnapshotParts()
+{
+    static std::map<HWND, std::function<CWString()>> s_mapParts;
+    return s_mapParts;
+}
 
 // The main UI window that releases itself when its window is destroyed with the frame.
 class CFrameMainUIWnd final : public CMainUIWnd {
@@ -67,6 +74,17 @@ void InstallMainUIWindowMaker()
     SetMainFrameServices(&s_services);
 }
 
+void AddSnapshotPart(HWND hWnd, std::function<CWString()> fnName)
+{
+    if (hWnd && fnName)
+        SnapshotParts()[hWnd] = std::move(fnName);
+}
+
+void RemoveSnapshotPart(HWND hWnd)
+{
+    SnapshotParts().erase(hWnd);
+}
+
 CMainUIWnd* GetMainUIWnd()
 {
     return g_pMainUIWnd;
@@ -81,13 +99,20 @@ bool WriteMainUISnapshot(const std::string& strPngPath)
     // Written beside and renamed into place, so that a reader never sees half of it.
     const std::string strLayoutPath = strPngPath + ".layout";
     std::ofstream out(strLayoutPath + ".part", std::ios::trunc);
-    for (const auto& [hWnd, rc] : pLayout->GetLastPlacement()) {
-        const SPaneNode* pNode = pLayout->GetModel().FindTarget(hWnd);
+    const auto WritePart = [&out](const CWString& strName, HWND hWnd) {
         RECT rcScreen{};
-        if (!pNode || !IsWindow(hWnd) || !GetWindowRect(hWnd, &rcScreen))
-            continue;
-        out << pNode->strName.ToUtf8() << '\t' << rcScreen.left << ' ' << rcScreen.top << ' ' << rcScreen.right << ' '
+        if (!IsWindow(hWnd) || !GetWindowRect(hWnd, &rcScreen))
+            return;
+        out << strName.ToUtf8() << '\t' << rcScreen.left << ' ' << rcScreen.top << ' ' << rcScreen.right << ' '
             << rcScreen.bottom << '\n';
+    };
+    for (const auto& [hWnd, rc] : pLayout->GetLastPlacement()) {
+        if (const SPaneNode* pNode = pLayout->GetModel().FindTarget(hWnd))
+            WritePart(pNode->strName, hWnd);
+    }
+    for (const auto& [hWnd, fnName] : SnapshotParts()) {
+        if (IsWindowVisible(hWnd))
+            WritePart(fnName(), hWnd);
     }
     out.close();
     std::error_code error;

@@ -1,6 +1,7 @@
 // The built program on a library of 1,000 generated songs: its tree lists the Audio scheme, a
-// click on Audio shows the library view with its artist and album panes, and a click on an
-// artist narrows the file list to that artist's songs.
+// click on Audio shows the library view with its artist and album panes, a click on an artist
+// in the artist pane narrows the file list to that artist's songs, and a click on an album in
+// the album pane then narrows it to that artist's songs of the album.
 
 #include <cairo.h>
 #include <fcntl.h>
@@ -22,10 +23,23 @@ namespace fs = std::filesystem;
 namespace {
 
 // Artist a has 91 + 2a songs: ten artists, 1,000 songs, and a count that names the artist.
+// Song n is on album n % 7.
 constexpr int kArtists = 10;
+constexpr int kAlbums = 7;
 int SongsOfArtist(int nArtist)
 {
     return 91 + 2 * nArtist;
+}
+// The songs of an artist on an album (-1: on any).
+int SongsOf(int nArtist, int nAlbum)
+{
+    int nFirst = 0;
+    for (int i = 0; i < nArtist; ++i)
+        nFirst += SongsOfArtist(i);
+    int nSongs = 0;
+    for (int nSong = nFirst; nSong < nFirst + SongsOfArtist(nArtist); ++nSong)
+        nSongs += nAlbum < 0 || nSong % kAlbums == nAlbum ? 1 : 0;
+    return nSongs;
 }
 
 // A snapshot the program wrote: its pixels and the rectangles of its main parts.
@@ -44,6 +58,7 @@ public:
         return cairo_surface_status(m_pPng) == CAIRO_STATUS_SUCCESS && m_mapRects.count("Main Frame - Tree") &&
                m_mapRects.count("Main Frame - HV View 1");
     }
+    bool HasPart(const char* pszName) const { return m_mapRects.count(pszName) != 0; }
     RECT Part(const char* pszName) const { return m_mapRects.at(pszName); }
     COLORREF Pixel(int x, int y) const
     {
@@ -88,7 +103,7 @@ protected:
             for (int i = 0; i < SongsOfArtist(nArtist); ++i, ++nSong) {
                 const std::string strTag = Id3v2TextFrame("TIT2", "Song " + std::to_string(nSong)) +
                                            Id3v2TextFrame("TPE1", "Artist " + std::to_string(nArtist)) +
-                                           Id3v2TextFrame("TALB", "Album " + std::to_string(nSong % 7));
+                                           Id3v2TextFrame("TALB", "Album " + std::to_string(nSong % kAlbums));
                 std::ofstream(music / ("song" + std::to_string(nSong) + ".mp3"), std::ios::binary)
                     << Id3v23Tag(strTag) + MpegFrames(2);
             }
@@ -106,12 +121,42 @@ protected:
     }
 };
 
-// The first band of selection-blue lines in the artist pane (the view's left edge), or {-1, -1}.
-std::pair<int, int> SelectedPaneRow(const CSnapshot& shot)
+constexpr const char* kArtistPane = "Category Pane - Artist";
+constexpr const char* kAlbumPane = "Category Pane - Album";
+
+// The first band of lines in a category pane that are mostly selection blue (the row's text
+// covers some of them), or {-1, -1}. The pane's scroll bar at the right is left out.
+std::pair<int, int> SelectedPaneRow(const CSnapshot& shot, const char* pszPane)
 {
-    const RECT rcView = shot.Part("Main Frame - HV View 1");
-    return shot.FindBand(rcView.top, rcView.top + 300,
-                         [&](int y) { return IsSelectionBlue(shot.Pixel(rcView.left + 4, y)); });
+    if (!shot.HasPart(pszPane))
+        return {-1, -1};
+    const RECT rcPane = shot.Part(pszPane);
+    const int xFirst = rcPane.left + 2;
+    const int xEnd = rcPane.right - 24;
+    return shot.FindBand(rcPane.top, rcPane.bottom, [&](int y) {
+        int nBlue = 0;
+        for (int x = xFirst; x < xEnd; ++x)
+            nBlue += IsSelectionBlue(shot.Pixel(x, y)) ? 1 : 0;
+        return xEnd > xFirst && 2 * nBlue > xEnd - xFirst;
+    });
+}
+
+// A category pane's rows, measured on its selected "All" row at the top.
+struct SPaneRows {
+    RECT rcPane{};
+    int nTop = -1;
+    int nHeight = 0;
+    int Top(int nRow) const { return nTop + nRow * nHeight; }
+    // A click in the middle of the row; -1 when the pane does not show the row whole.
+    int ClickLine(int nRow) const { return nTop >= 0 && Top(nRow + 1) <= rcPane.bottom ? Top(nRow) + nHeight / 2 : -1; }
+};
+
+SPaneRows PaneRows(const CSnapshot& shot, const char* pszPane)
+{
+    const auto [nTop, nBottom] = SelectedPaneRow(shot, pszPane);
+    if (nTop < 0)
+        return {};
+    return {shot.Part(pszPane), nTop, nBottom - nTop};
 }
 
 // The middle lines of the tree's items (its bands of text), top down.
@@ -135,7 +180,7 @@ std::vector<int> TreeItemLines(const CSnapshot& shot)
     return anLines;
 }
 
-TEST_F(LibraryViewProcessTest, AClickOnAnArtistInTheAudioViewsPanesNarrowsTheFilesToTheirSongs)
+TEST_F(LibraryViewProcessTest, ClicksInTheAudioViewsArtistAndAlbumPanesNarrowTheFilesToTheirSongs)
 {
     ImportLibrary();
     const fs::path input = HomePath() / "desktop-input";
@@ -148,11 +193,9 @@ TEST_F(LibraryViewProcessTest, AClickOnAnArtistInTheAudioViewsPanesNarrowsTheFil
 
     // A click on the tree's Audio scheme shows its library view.
     bool bAudioShown = false;
-    RECT rcView{};
     if (WaitForScreenshot(start.screenshot)) {
         const CSnapshot desktop(start.screenshot);
         if (desktop.IsValid()) {
-            rcView = desktop.Part("Main Frame - HV View 1");
             const int x = desktop.Part("Main Frame - Tree").left + 30;
             // The items are clicked top down until one shows the Audio scheme's view.
             const fs::path log = HomePath() / "data" / "Log.txt";
@@ -166,34 +209,52 @@ TEST_F(LibraryViewProcessTest, AClickOnAnArtistInTheAudioViewsPanesNarrowsTheFil
             }
         }
     }
-    // Its artist pane, first at the view's left, starts with its selected "All Artists" row
-    // once the panes are painted; the first artist's row lies right below it.
-    std::pair<int, int> allArtists{-1, -1};
+    // Its artist and album panes, as the snapshot's layout names them, each start with their
+    // selected "All" row once they are painted.
+    SPaneRows artists;
+    SPaneRows albums;
     int nShot = 0;
     bAudioShown = bAudioShown && WaitUntil([&] {
                       const fs::path shot = HomePath() / ("audio" + std::to_string(++nShot) + ".png");
                       if (!Snapshot(input, shot))
                           return false;
-                      allArtists = SelectedPaneRow(CSnapshot(shot));
-                      return allArtists.first >= 0;
+                      const CSnapshot audio(shot);
+                      artists = PaneRows(audio, kArtistPane);
+                      albums = PaneRows(audio, kAlbumPane);
+                      return artists.nTop >= 0 && albums.nTop >= 0;
                   });
-    bool bNarrowed = false;
-    const fs::path narrowedShot = HomePath() / "narrowed.png";
-    if (bAudioShown) {
-        const int nRow = allArtists.second - allArtists.first;
-        bNarrowed = WriteProgramInput(input, Click(rcView.left + 20, allArtists.second + nRow / 2)) &&
-                    WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t" + std::to_string(SongsOfArtist(0)) +
-                                      " files") &&
-                    Snapshot(input, narrowedShot);
-    }
+    // A click on the third artist's row, then on the second album's row.
+    constexpr int kArtist = 2;
+    constexpr int kAlbum = 1;
+    const int yArtist = artists.ClickLine(1 + kArtist);
+    const int yAlbum = albums.ClickLine(1 + kAlbum);
+    const auto ClickShowsFiles = [&](const SPaneRows& pane, int y, int nFiles, const fs::path& shot) {
+        return y >= 0 && WriteProgramInput(input, Click(pane.rcPane.left + 20, y)) &&
+               WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t" + std::to_string(nFiles) + " files") &&
+               Snapshot(input, shot);
+    };
+    const fs::path artistShot = HomePath() / "artist.png";
+    const fs::path albumShot = HomePath() / "album.png";
+    const bool bArtistNarrowed = bAudioShown && ClickShowsFiles(artists, yArtist, SongsOf(kArtist, -1), artistShot);
+    const bool bAlbumNarrowed = bArtistNarrowed && ClickShowsFiles(albums, yAlbum, SongsOf(kArtist, kAlbum), albumShot);
     EXPECT_EQ(0, EndProgram(nProgram));
-    ASSERT_TRUE(bAudioShown) << "a click on the tree's Audio scheme showed no library view with its panes";
-    ASSERT_TRUE(bNarrowed) << "a click on the first artist did not narrow the files to their 91 songs";
+    ASSERT_TRUE(bAudioShown)
+        << "a click on the tree's Audio scheme showed no library view with its artist and album panes";
+    ASSERT_GE(yArtist, 0) << "the artist pane does not show the artist's row";
+    ASSERT_TRUE(bArtistNarrowed) << "a click on an artist in the artist pane did not narrow the files to their "
+                                 << SongsOf(kArtist, -1) << " songs";
+    ASSERT_GE(yAlbum, 0) << "the album pane does not show the album's row";
+    ASSERT_TRUE(bAlbumNarrowed) << "a click on an album in the album pane did not narrow the artist's files to its "
+                                << SongsOf(kArtist, kAlbum) << " songs";
 
-    // The artist's row is now the selected one, below "All Artists".
-    const CSnapshot narrowed(narrowedShot);
-    ASSERT_TRUE(narrowed.IsValid());
-    EXPECT_GE(SelectedPaneRow(narrowed).first, allArtists.second);
+    // The clicked rows are the selected ones.
+    const CSnapshot artist(artistShot);
+    ASSERT_TRUE(artist.IsValid());
+    EXPECT_EQ(artists.Top(1 + kArtist), SelectedPaneRow(artist, kArtistPane).first);
+    const CSnapshot album(albumShot);
+    ASSERT_TRUE(album.IsValid());
+    EXPECT_EQ(artists.Top(1 + kArtist), SelectedPaneRow(album, kArtistPane).first);
+    EXPECT_EQ(albums.Top(1 + kAlbum), SelectedPaneRow(album, kAlbumPane).first);
 }
 
 } // namespace
