@@ -20,15 +20,16 @@ if(HALVORA_MOLD)
 endif()
 
 # Unity builds: each target compiles its sources in batches, so the common headers are parsed
-# and their templates instantiated once a batch instead of once a file. Most of a test or
-# benchmark file's compile time is the headers it shares with its neighbours, so theirs take
-# larger batches (32 files in one batch take about half the time of four batches of 8); the
-# optimised sources gain nothing from batches above 8, where the optimiser's time dominates.
+# and their templates instantiated once a batch instead of once a file. Most of a file's
+# compile time is the headers it shares with its neighbours, also in the optimised libraries
+# (a batch of the action window's pages: 6.5 s of its 7.5 s is parsing), so batches are large:
+# 32 files in one batch take about half the time of four batches of 8 in the tests, and the
+# largest libraries build in 19% less CPU time than with batches of 8.
 option(HALVORA_UNITY "Compile each target's sources in batches" ON)
-set(HALVORA_TEST_UNITY_BATCH 32 CACHE STRING "Source files per unity batch of a test or benchmark executable")
+set(HALVORA_UNITY_BATCH 32 CACHE STRING "Source files per unity batch")
 if(HALVORA_UNITY)
     set(CMAKE_UNITY_BUILD ON)
-    set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE ${HALVORA_UNITY_BATCH})
     # A batch includes .cpp files, so the compiler takes their anonymous-namespace types for a
     # header's and warns about every class that uses one.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

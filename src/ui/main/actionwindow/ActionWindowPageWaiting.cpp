@@ -14,8 +14,8 @@ namespace {
 
 constexpr int kMargin = 8;
 constexpr int kStatusHeight = 16;
-constexpr int kButtonWidth = 75;
-constexpr int kButtonHeight = 30;
+constexpr int kWaitingButtonWidth = 75;
+constexpr int kWaitingButtonHeight = 30;
 
 } // namespace
 
@@ -121,7 +121,8 @@ void CActionWindowPageWaiting::LayoutChildren(VXLayoutRect& area)
     rc.top += kMargin;
     rc.bottom -= kMargin;
     PlaceControl(Item(c_nStatusId), rc.left, rc.top, rc.Width(), kStatusHeight);
-    PlaceControl(Item(c_nButtonId), rc.right - kButtonWidth, rc.bottom - kButtonHeight, kButtonWidth, kButtonHeight);
+    PlaceControl(Item(c_nButtonId), rc.right - kWaitingButtonWidth, rc.bottom - kWaitingButtonHeight,
+                 kWaitingButtonWidth, kWaitingButtonHeight);
 }
 
 LRESULT CActionWindowPageWaiting::WindowProc(UINT nMessage, WPARAM wParam, LPARAM lParam)

@@ -34,7 +34,7 @@ constexpr int kEditorWidth = 760;
 constexpr int kMargin = 8;
 constexpr int kLineHeight = 22;
 constexpr int kCaptionHeight = 18;
-constexpr int kButtonHeight = 24;
+constexpr int kEditorButtonHeight = 24;
 constexpr int kButtonWidth = 110;
 constexpr int kSmallButtonWidth = 80;
 constexpr int kNameLabelWidth = 50;
@@ -223,7 +223,7 @@ int CSmartlistEditorDlg::GetContentHeight() const
     const int cyModifiers = m_spModifierRows ? m_spModifierRows->GetTotalHeight(kRuleRowHeight)
                                              : kRuleRowHeight + kRowSpacing;
     return kMargin + kLineHeight + 2 * kMargin + 2 * (kCaptionHeight + kRowSpacing) + cyRules + cyModifiers +
-           2 * (kButtonHeight + 2 * kMargin) + kButtonHeight + kMargin;
+           2 * (kEditorButtonHeight + 2 * kMargin) + kEditorButtonHeight + kMargin;
 }
 
 void CSmartlistEditorDlg::PlaceContainer()
@@ -258,24 +258,25 @@ void CSmartlistEditorDlg::UpdateDialog(bool bResize)
     PlaceControl(Control(kRuleCaptionId), kMargin, y, 200, kCaptionHeight);
     y += kCaptionHeight + kRowSpacing;
     y += m_spRuleRows->LayoutRows(RECT{kMargin, y, cx - kMargin, y}, kRuleRowHeight);
-    PlaceControl(Control(kEditorAddRuleId), kMargin, y, kButtonWidth, kButtonHeight);
-    PlaceControl(Control(kEditorAddStockRuleId), kMargin + kButtonWidth + kMargin, y, kButtonWidth, kButtonHeight);
-    y += kButtonHeight + 2 * kMargin;
+    PlaceControl(Control(kEditorAddRuleId), kMargin, y, kButtonWidth, kEditorButtonHeight);
+    PlaceControl(Control(kEditorAddStockRuleId), kMargin + kButtonWidth + kMargin, y, kButtonWidth,
+                 kEditorButtonHeight);
+    y += kEditorButtonHeight + 2 * kMargin;
     PlaceControl(Control(kModifierCaptionId), kMargin, y, 200, kCaptionHeight);
     y += kCaptionHeight + kRowSpacing;
     y += m_spModifierRows->LayoutRows(RECT{kMargin, y, cx - kMargin, y}, kRuleRowHeight);
-    PlaceControl(Control(kEditorAddModifierId), kMargin, y, kButtonWidth, kButtonHeight);
-    y += kButtonHeight + 2 * kMargin;
+    PlaceControl(Control(kEditorAddModifierId), kMargin, y, kButtonWidth, kEditorButtonHeight);
+    y += kEditorButtonHeight + 2 * kMargin;
     int x = kMargin;
-    PlaceControl(Control(kEditorHelpId), x, y, kSmallButtonWidth, kButtonHeight);
+    PlaceControl(Control(kEditorHelpId), x, y, kSmallButtonWidth, kEditorButtonHeight);
     x += kSmallButtonWidth + kMargin;
-    PlaceControl(Control(kEditorImportExportId), x, y, kButtonWidth, kButtonHeight);
+    PlaceControl(Control(kEditorImportExportId), x, y, kButtonWidth, kEditorButtonHeight);
     x += kButtonWidth + kMargin;
-    PlaceControl(Control(kEditorNotesBoxId), x, y, kNotesWidth, kButtonHeight);
+    PlaceControl(Control(kEditorNotesBoxId), x, y, kNotesWidth, kEditorButtonHeight);
     int xRight = cx - kMargin;
     for (const int nId : {kEditorApplyId, int(IDCANCEL), int(IDOK)}) {
         xRight -= kSmallButtonWidth;
-        PlaceControl(Control(nId), xRight, y, kSmallButtonWidth, kButtonHeight);
+        PlaceControl(Control(nId), xRight, y, kSmallButtonWidth, kEditorButtonHeight);
         xRight -= kMargin;
     }
     ::InvalidateRect(m_hWnd, nullptr, TRUE);

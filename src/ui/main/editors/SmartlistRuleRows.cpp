@@ -27,7 +27,7 @@ constexpr int kFieldWidth = 120;
 constexpr int kUnitsWidth = 80;
 constexpr int kRemoveWidth = 24;
 constexpr int kToWidth = 24;
-constexpr int kGap = 4;
+constexpr int kRuleGap = 4;
 constexpr int kKindWidth = 170;
 constexpr int kSuggestionLimit = 1000;
 constexpr char16_t kValueSeparator[] = u", ";
@@ -440,13 +440,13 @@ void CSmartlistRuleControlSet::PlaceControls(const RECT& rcArea)
     int x = rcArea.left;
     int xEnd = rcArea.right - kRemoveWidth;
     PlaceControl(m_hRemove, xEnd, y, kRemoveWidth, cy);
-    xEnd -= kGap + kMarkWidth;
+    xEnd -= kRuleGap + kMarkWidth;
     PlaceControl(m_hCloseMark, xEnd, y, kMarkWidth, cy);
-    xEnd -= kGap;
+    xEnd -= kRuleGap;
     PlaceControl(m_hOpenMark, x, y, kMarkWidth, cy);
-    x += kMarkWidth + kGap;
+    x += kMarkWidth + kRuleGap;
     PlaceControl(m_hField, x, y, kFieldWidth, cy);
-    x += kFieldWidth + kGap;
+    x += kFieldWidth + kRuleGap;
     if (IsCustomField(m_strField)) {
         for (HWND hWnd : {m_hComparison, m_hUnits, m_hUnitsLabel, m_hTo})
             Hide(hWnd);
@@ -460,24 +460,24 @@ void CSmartlistRuleControlSet::PlaceControls(const RECT& rcArea)
         return cxWidest + 30;
     }();
     PlaceControl(m_hComparison, x, y, s_cxComparison, cy);
-    x += s_cxComparison + kGap;
+    x += s_cxComparison + kRuleGap;
     if (m_bUnitsListed) {
         xEnd -= kUnitsWidth;
         PlaceControl(m_hUnits, xEnd, y, kUnitsWidth, cy);
-        xEnd -= kGap;
+        xEnd -= kRuleGap;
         Hide(m_hUnitsLabel);
     } else if (m_strUnits.IsNotEmpty()) {
         xEnd -= kUnitsWidth;
         PlaceControl(m_hUnitsLabel, xEnd, y, kUnitsWidth, cy);
-        xEnd -= kGap;
+        xEnd -= kRuleGap;
     } else {
         Hide(m_hUnitsLabel);
     }
     if (m_hSecondValue) {
-        const int cxValue = (xEnd - x - kToWidth - 2 * kGap) / 2;
+        const int cxValue = (xEnd - x - kToWidth - 2 * kRuleGap) / 2;
         PlaceControl(m_hValue, x, y, cxValue, cy);
-        PlaceControl(m_hTo, x + cxValue + kGap, y, kToWidth, cy);
-        PlaceControl(m_hSecondValue, x + cxValue + kToWidth + 2 * kGap, y, cxValue, cy);
+        PlaceControl(m_hTo, x + cxValue + kRuleGap, y, kToWidth, cy);
+        PlaceControl(m_hSecondValue, x + cxValue + kToWidth + 2 * kRuleGap, y, cxValue, cy);
     } else {
         Hide(m_hTo);
         PlaceControl(m_hValue, x, y, xEnd - x, cy);
@@ -775,12 +775,12 @@ void CSmartlistModifierControlSet::Layout(const RECT& rcArea, int /*nReason*/)
     const CWStringArray aUnits = GetModifierUnits(m_nKind);
     const int cy = rcArea.bottom - rcArea.top;
     const int cyLine = m_nKind == eModifySortBy ? std::min(cy, kRuleRowHeight) : cy;
-    int x = rcArea.left + kMarkWidth + kGap;
+    int x = rcArea.left + kMarkWidth + kRuleGap;
     int xEnd = rcArea.right - kRemoveWidth;
     PlaceControl(m_hRemove, xEnd, rcArea.top, kRemoveWidth, cyLine);
-    xEnd -= kGap + kMarkWidth + kGap;
+    xEnd -= kRuleGap + kMarkWidth + kRuleGap;
     PlaceControl(m_hKind, x, rcArea.top, kKindWidth, cyLine);
-    x += kKindWidth + kGap;
+    x += kKindWidth + kRuleGap;
     if (aUnits.GetCount() >= 2) {
         CWString strUnit = IndexOf(aUnits, m_strUnits, ECase::Sensitive) >= 0
                                ? m_strUnits
@@ -789,14 +789,14 @@ void CSmartlistModifierControlSet::Layout(const RECT& rcArea, int /*nReason*/)
         m_strUnits = strUnit;
         xEnd -= kUnitsWidth;
         PlaceControl(m_hUnits, xEnd, rcArea.top, kUnitsWidth, cyLine);
-        xEnd -= kGap;
+        xEnd -= kRuleGap;
         Hide(m_hUnitsLabel);
     } else if (aUnits.GetCount() == 1) {
         m_strUnits = aUnits[0];
         ::SetWindowTextW(m_hUnitsLabel, m_strUnits.GetString());
         xEnd -= kUnitsWidth;
         PlaceControl(m_hUnitsLabel, xEnd, rcArea.top, kUnitsWidth, cyLine);
-        xEnd -= kGap;
+        xEnd -= kRuleGap;
         Hide(m_hUnits);
     } else {
         Hide(m_hUnits);

@@ -33,14 +33,14 @@
 
 namespace {
 
-constexpr int kDialogWidth = 640;
-constexpr int kDialogHeight = 480;
+constexpr int kTemplatesDialogWidth = 640;
+constexpr int kTemplatesDialogHeight = 480;
 constexpr int kListId = 1001;
 constexpr int kNameId = 1002;
 constexpr int kLocationId = 1003;
-constexpr int kRowHeight = 22;
-constexpr int kRowGap = 6;
-constexpr int kLabelWidth = 80;
+constexpr int kFieldRowHeight = 22;
+constexpr int kFieldRowGap = 6;
+constexpr int kFieldLabelWidth = 80;
 constexpr char16_t kLocked[] = u"Locked";
 
 constexpr int kTemplateRowHeight = 220;
@@ -125,7 +125,7 @@ CViewTemplatesDlg::CViewTemplatesDlg(HVDB* pLibrary, bool bAddMode, int nLocatio
 
 int CViewTemplatesDlg::DoModal(const VXWndRef& refOwner)
 {
-    return VXPopupWnd::DoModal(refOwner, VXSize(kDialogWidth, kDialogHeight)) == IDOK ? 1 : 0;
+    return VXPopupWnd::DoModal(refOwner, VXSize(kTemplatesDialogWidth, kTemplatesDialogHeight)) == IDOK ? 1 : 0;
 }
 
 CWString CViewTemplatesDlg::GetTitle()
@@ -212,9 +212,10 @@ void CViewTemplatesDlg::LayoutFrame(VXLayoutRect& area)
     int y = rc.top;
     if (m_bAddMode) {
         for (const auto& [nLabel, nBox] : {std::pair{-1, kLocationId}, std::pair{-2, kNameId}}) {
-            PlaceControl(Control(nLabel), rc.left, y + 3, kLabelWidth, kRowHeight - 3);
-            PlaceControl(Control(nBox), rc.left + kLabelWidth, y, std::max(rc.Width() - kLabelWidth, 0), kRowHeight);
-            y += kRowHeight + kRowGap;
+            PlaceControl(Control(nLabel), rc.left, y + 3, kFieldLabelWidth, kFieldRowHeight - 3);
+            PlaceControl(Control(nBox), rc.left + kFieldLabelWidth, y, std::max(rc.Width() - kFieldLabelWidth, 0),
+                         kFieldRowHeight);
+            y += kFieldRowHeight + kFieldRowGap;
         }
     }
     PlaceControl(Control(kListId), rc.left, y, rc.Width(), std::max(static_cast<int>(rc.bottom) - y, 0));

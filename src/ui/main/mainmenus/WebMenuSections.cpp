@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kMenuOpeningNotice = 34009;
+constexpr int kWebMenuOpeningNotice = 34009;
 
 void PostUpdateView()
 {
@@ -170,7 +170,7 @@ int CStoreListMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
     if (!m_pHost)
         return 0;
     HVCommand notice;
-    notice.code = kMenuOpeningNotice;
+    notice.code = kWebMenuOpeningNotice;
     (void)GetMenuServices().SendCommand(notice);
     menu.SetRecordRecent(1);
     const bool bPlayingNow = m_pHost->ShowsPlayingNow();
