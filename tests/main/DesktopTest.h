@@ -8,6 +8,7 @@
 // headless run of the program), calls StartOnDesktop and works the program through Desktop().
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,6 +23,9 @@ inline constexpr int kDesktopWidth = 1280;
 inline constexpr int kDesktopHeight = 800;
 // Audio in the tree of the program's standard layout, from the tree's top left corner.
 inline constexpr POINT kAudioInTree{24, 43};
+// The menu bar's height in the standard look, and the least size of a menu that opens.
+inline constexpr int kMenuBarHeight = 24;
+inline constexpr SIZE kMenuSize{120, 60};
 
 class CDesktopTest : public CHalvoraTest {
 protected:
@@ -34,6 +38,9 @@ protected:
     // Starts the program with these arguments on the SDL display and waits until its main
     // window is on the screen with its first frame painted; false when it did not come.
     bool StartOnDesktop(const std::vector<std::string>& aArguments = {});
+    // From the program's start to its first frame as the X server showed it: the main window
+    // mapped, and its client area neither one colour nor the empty desktop that was there.
+    std::chrono::milliseconds FirstFrameTime() const { return m_msFirstFrame; }
     // Ends the program as the session's end does; true when it ended well.
     bool EndOnDesktop();
 
@@ -60,7 +67,12 @@ private:
     pid_t m_nProgram = -1;
     RECT m_rcMain{};
     std::map<std::string, RECT> m_mapParts;
+    std::chrono::milliseconds m_msFirstFrame{-1};
 };
+
+// nSongs small tagged songs below the folder, MP3 and FLAC in turn, a hundred to an album:
+// "Album <a>/Song <i>.mp3" (or ".flac") titled "Song <i>".
+void WriteTaggedSongs(const std::filesystem::path& folder, int nSongs);
 
 // Whether `after` shows a window opened over `before` within rcWithin: the pixels that changed
 // there make a box of at least szMin, and most of the box changed (a window, not a highlight

@@ -7,7 +7,9 @@
 #include <signal.h>
 #include <unistd.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <X11/Xatom.h>
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -182,7 +184,11 @@ void CXDesktop::Click(int x, int y, unsigned nButton)
 
 void CXDesktop::Key(unsigned long nKeysym, bool bDown)
 {
-    const KeyCode nCode = XKeysymToKeycode(m_pDisplay, nKeysym);
+    KeyByCode(XKeysymToKeycode(m_pDisplay, nKeysym), bDown);
+}
+
+void CXDesktop::KeyByCode(unsigned nCode, bool bDown)
+{
     if (!nCode)
         return;
     XTestFakeKeyEvent(m_pDisplay, nCode, bDown ? True : False, CurrentTime);
@@ -204,12 +210,19 @@ void CXDesktop::PressKey(const std::string& strKey, const std::vector<std::strin
 void CXDesktop::TypeText(const std::string& strText)
 {
     for (const char ch : strText) {
-        if (ch == ' ')
-            PressKey("space");
-        else if (ch >= 'A' && ch <= 'Z')
-            PressKey(std::string(1, static_cast<char>(ch - 'A' + 'a')), {"Shift_L"});
-        else
-            PressKey(std::string(1, ch));
+        // A printable ASCII character's keysym is its code.
+        const auto nKeysym = static_cast<KeySym>(static_cast<unsigned char>(ch));
+        const KeyCode nCode = XKeysymToKeycode(m_pDisplay, nKeysym);
+        if (!nCode)
+            continue;
+        // The key's plain level gives another character ('a' for 'A', '-' for '_'): Shift.
+        const bool bShift = XkbKeycodeToKeysym(m_pDisplay, nCode, 0, 0) != nKeysym;
+        if (bShift)
+            Key(XK_Shift_L, true);
+        KeyByCode(nCode, true);
+        KeyByCode(nCode, false);
+        if (bShift)
+            Key(XK_Shift_L, false);
     }
 }
 
