@@ -9,6 +9,7 @@
 #include <string>
 
 #include "DesktopTest.h"
+#include "platform/window/Window.h"
 #include "support/ProgramProcess.h"
 
 namespace fs = std::filesystem;
@@ -96,6 +97,12 @@ TEST_F(DesktopImportTest, ImportFromTheFileMenusLibraryListsTheTypedFoldersSongs
     RECT rcChooser{};
     ASSERT_TRUE(WaitForProgramLog("Asking for a folder from ")) << "Import... asked for no folder";
     ASSERT_TRUE(WaitForWindow("folder-chooser", "Browse For Folder", rcChooser)) << "no folder chooser showed";
+    // The chooser is a dialog at its owner's top left corner: its client area is where the
+    // program put it, inside the dialog's frame, however the window manager framed it first.
+    RECT rcFrame{};
+    AdjustWindowRectEx(&rcFrame, WS_POPUP | WS_CAPTION | WS_SYSMENU, FALSE, WS_EX_DLGMODALFRAME);
+    EXPECT_EQ(rcChooser.left, MainWindow().left - rcFrame.left) << "the chooser is not where the program put it";
+    EXPECT_EQ(rcChooser.top, MainWindow().top - rcFrame.top) << "the chooser is not where the program put it";
     Desktop().Click(rcChooser.left + kFolderPathBox.x, rcChooser.top + kFolderPathBox.y);
     Desktop().PressKey("End");
     Desktop().PressKey("Home", {"Shift_L"});
@@ -122,9 +129,9 @@ TEST_F(DesktopImportTest, ImportFromTheFileMenusLibraryListsTheTypedFoldersSongs
     const RECT rcNames{ptView.x + kAudioNameCells.left, ptView.y + kAudioNameCells.top,
                        ptView.x + kAudioNameCells.right, ptView.y + kAudioNameCells.bottom};
     int nLines = 0;
-    EXPECT_TRUE(WaitForScreen("audio-listed", [&](const SScreenImage& now) {
-        return (nLines = TextLines(now, rcNames)) == kImportedSongs;
-    })) << "the Audio view shows " << nLines << " rows of names";
+    EXPECT_TRUE(WaitForScreen(
+        "audio-listed", [&](const SScreenImage& now) { return (nLines = TextLines(now, rcNames)) == kImportedSongs; }))
+        << "the Audio view shows " << nLines << " rows of names";
 }
 
 // Not a check: the figure is printed, and the benchmarks keep the speed goals.
