@@ -35,18 +35,6 @@ class DesktopImportTest : public CDesktopTest {
 protected:
     POINT InMainWindow(POINT pt) const { return POINT{MainWindow().left + pt.x, MainWindow().top + pt.y}; }
 
-    // Waits for a top-level window with that title to show and hold still (the program may
-    // place it again after the window manager did); its client area goes to rc, and the screen
-    // with it is kept.
-    bool WaitForWindow(const std::string& strName, const std::string& strTitle, RECT& rc)
-    {
-        const auto fnShown = [&](const SScreenImage&) { return Desktop().FindWindow(strTitle, rc); };
-        if (!WaitForScreen(strName, fnShown))
-            return false;
-        SettledScreen();
-        return WaitForScreen(strName, fnShown);
-    }
-
     // The lines of text (or a selected row's band) down a rectangle of the screen: runs of
     // pixel rows holding a dark pixel.
     static int TextLines(const SScreenImage& screen, const RECT& rc)

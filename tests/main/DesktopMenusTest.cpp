@@ -47,9 +47,7 @@ protected:
         Desktop().Click(ptTools.x, ptTools.y);
         SettledScreen();
         Desktop().Click(MainWindow().left + kOptionsItem.x, MainWindow().top + kOptionsItem.y);
-        return WaitForScreen("options",
-                             [&](const SScreenImage&) { return Desktop().FindWindow("Options", rcDialog); }) &&
-               !SettledScreen().IsEmpty();
+        return WaitForWindow("options", "Options", rcDialog);
     }
 
     // Each title clicked shows its menu below the bar; Escape takes it away again.

@@ -169,6 +169,15 @@ bool CDesktopTest::WaitForScreen(const std::string& strName, const std::function
     return bShown;
 }
 
+bool CDesktopTest::WaitForWindow(const std::string& strName, const std::string& strTitle, RECT& rc)
+{
+    const auto fnShown = [&](const SScreenImage&) { return m_desktop.FindWindow(strTitle, rc); };
+    if (!WaitForScreen(strName, fnShown))
+        return false;
+    SettledScreen();
+    return WaitForScreen(strName, fnShown);
+}
+
 bool ShowsPopup(const SScreenImage& before, const SScreenImage& after, const RECT& rcWithin, SIZE szMin, RECT* prcPopup)
 {
     const SScreenChange change = FindScreenChange(before, after, rcWithin);
