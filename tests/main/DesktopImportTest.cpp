@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kImportedSongs = 20;
-constexpr int kLargeLibrarySongs = 10000;
+// The sanitizer builds check the same road with a tenth: their speed tells nothing.
+constexpr int kLargeLibrarySongs = ScaledUnderSanitizers(10000);
 
 // Places in the program's standard look, from the main window's top left corner: the File
 // menu's title, its Library item, and the Library submenu's Import... item beside it.
@@ -123,20 +124,21 @@ TEST_F(DesktopImportTest, ImportFromTheFileMenusLibraryListsTheTypedFoldersSongs
 }
 
 // Not a check: the figure is printed, and the benchmarks keep the speed goals.
-TEST_F(DesktopImportTest, TheTimeToTheFirstFrameWithTenThousandSongsIsPrinted)
+TEST_F(DesktopImportTest, TheTimeToTheFirstFrameWithALargeLibraryIsPrinted)
 {
     const fs::path folder = HomePath() / "Large Library";
     WriteTaggedSongs(folder, kLargeLibrarySongs);
     SProgramStart start;
     start.outputFile = HomePath() / "import.txt";
-    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", folder.string()}, start)));
+    // A sanitizer build on a busy machine imports slowly.
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", folder.string()}, start), 4 * kProgramPatience));
     const std::string strImported = ReadTextFile(start.outputFile);
     ASSERT_NE(strImported.find("Library now has " + std::to_string(kLargeLibrarySongs) + " files."), std::string::npos)
         << strImported;
 
     ASSERT_TRUE(StartOnDesktop());
-    std::printf("start to first painted frame, 10,000 files: %lld ms\n",
-                static_cast<long long>(FirstFrameTime().count()));
+    std::printf("start to first painted frame, %d,%03d files: %lld ms\n", kLargeLibrarySongs / 1000,
+                kLargeLibrarySongs % 1000, static_cast<long long>(FirstFrameTime().count()));
     WaitForScreen("first-frame", [](const SScreenImage&) { return true; });
 }
 
