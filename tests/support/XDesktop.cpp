@@ -42,6 +42,32 @@ Window SupportingWindow(Display* pDisplay)
     return nWindow;
 }
 
+// While it lives, an error about a window that went between two requests (a window listed a
+// moment ago, destroyed before it is asked about) fails that request only: Xlib's own handler
+// would end the test process.
+class CWindowGoneGuard {
+public:
+    explicit CWindowGoneGuard(Display* pDisplay) : m_pDisplay(pDisplay)
+    {
+        XSync(m_pDisplay, False);
+        m_pfnOld = XSetErrorHandler(&CWindowGoneGuard::OnError);
+    }
+    ~CWindowGoneGuard()
+    {
+        // Errors still on their way reach this handler, not the old one.
+        XSync(m_pDisplay, False);
+        XSetErrorHandler(m_pfnOld);
+    }
+    CWindowGoneGuard(const CWindowGoneGuard&) = delete;
+    CWindowGoneGuard& operator=(const CWindowGoneGuard&) = delete;
+
+private:
+    static int OnError(Display* /*pDisplay*/, XErrorEvent* /*pError*/) { return 0; }
+
+    Display* m_pDisplay;
+    XErrorHandler m_pfnOld = nullptr;
+};
+
 std::string WindowTitle(Display* pDisplay, Window nWindow)
 {
     XTextProperty text{};
@@ -260,6 +286,7 @@ bool CXDesktop::FindWindow(const std::string& strTitle, RECT& rc)
         return false;
     bool bFound = false;
     const auto* pWindows = reinterpret_cast<const Window*>(pData);
+    const CWindowGoneGuard guard(m_pDisplay);
     for (unsigned long i = 0; pData && i < nItems && !bFound; ++i) {
         XWindowAttributes attributes{};
         if (WindowTitle(m_pDisplay, pWindows[i]) != strTitle ||
@@ -267,7 +294,8 @@ bool CXDesktop::FindWindow(const std::string& strTitle, RECT& rc)
             continue;
         int x = 0, y = 0;
         Window nChild = 0;
-        XTranslateCoordinates(m_pDisplay, pWindows[i], nRoot, 0, 0, &x, &y, &nChild);
+        if (!XTranslateCoordinates(m_pDisplay, pWindows[i], nRoot, 0, 0, &x, &y, &nChild))
+            continue;
         rc = RECT{x, y, x + attributes.width, y + attributes.height};
         bFound = true;
     }
