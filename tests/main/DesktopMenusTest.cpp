@@ -18,7 +18,6 @@ struct SMenuTitle {
 constexpr SMenuTitle kMenuTitles[] = {{"File", 15},    {"Edit", 47},   {"View", 82},
                                       {"Player", 125}, {"Tools", 169}, {"Help", 208}};
 constexpr int kMenuBarY = 14;
-constexpr int kMenuBarHeight = 24;
 constexpr POINT kOptionsItem{190, 286}; // the last item of Tools
 // The search box's button, from the main window's top right corner.
 constexpr POINT kSearchButton{-122, 61};
@@ -27,7 +26,6 @@ constexpr POINT kSearchButton{-122, 61};
 constexpr POINT kGeneralPage{61, 87};
 constexpr POINT kJumpOnPlayChoice{277, 223};
 
-constexpr SIZE kMenuSize{120, 60};
 constexpr int kMenuReach = 400;
 constexpr SIZE kTooltipSize{40, 14};
 
@@ -49,9 +47,7 @@ protected:
         Desktop().Click(ptTools.x, ptTools.y);
         SettledScreen();
         Desktop().Click(MainWindow().left + kOptionsItem.x, MainWindow().top + kOptionsItem.y);
-        return WaitForScreen("options",
-                             [&](const SScreenImage&) { return Desktop().FindWindow("Options", rcDialog); }) &&
-               !SettledScreen().IsEmpty();
+        return WaitForWindow("options", "Options", rcDialog);
     }
 
     // Each title clicked shows its menu below the bar; Escape takes it away again.

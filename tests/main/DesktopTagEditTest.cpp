@@ -1,6 +1,8 @@
 // A Name edit in the Tag page on the desktop: the user opens Audio in the tree, selects the file,
 // opens the action window's Tag page, clicks the Name row and types a new name. The file gets the
-// name (read back with TagLib) and keeps every other tag as it was.
+// name (read back with TagLib) and keeps every other tag as it was, and the status bar, which told
+// the selected file's old name, tells the new one. The same name typed in the list's own cell
+// editor (F2) reaches the file and the status bar too.
 
 #include <filesystem>
 #include <fstream>
@@ -61,6 +63,9 @@ TEST_F(DesktopTagEditTest, ANameTypedInTheTagPageReachesTheFileAndNoOtherTagChan
     Click("Main Frame - Action Window", kNameRowValue);
     ASSERT_TRUE(WaitForProgramLog("StartUniversalEdit\tField: Name; Files: 1;")) << "no editor opened on the Name row";
     WaitForScreen("name-editor", [](const SScreenImage&) { return true; });
+    const std::string strOldName = TagFieldCases().front().m_aTag.front();
+    ASSERT_TRUE(WaitForProgramLog("Status: " + strOldName + " (")) << "the status bar did not tell the selected file";
+    const SScreenImage before = SettledScreen();
     Desktop().TypeText(kTypedName);
     Desktop().PressKey("Return");
     WaitForScreen("name-typed", [](const SScreenImage&) { return true; });
@@ -78,6 +83,43 @@ TEST_F(DesktopTagEditTest, ANameTypedInTheTagPageReachesTheFileAndNoOtherTagChan
     }
     for (const auto& [strKey, aValues] : mapAfter)
         EXPECT_TRUE(mapExpected.count(strKey)) << strKey << " was added: " << testing::PrintToString(aValues);
+
+    // The status bar shows the new name: the program says so, and its strip on the screen changed.
+    const RECT rcStatus = Parts().at("Main Frame - Status");
+    EXPECT_TRUE(WaitForProgramLog(std::string("Status: ") + kTypedName + " ("))
+        << "the status bar still tells the old name";
+    EXPECT_TRUE(WaitForScreen("status-follows", [&](const SScreenImage& now) {
+        return !FindScreenChange(before, now, rcStatus).IsEmpty();
+    })) << "the status bar's strip on the screen did not change";
+}
+
+// The list's own in-place edit: F2 on the selected row opens its Name cell; the typed name
+// reaches the file, and the status bar tells it.
+TEST_F(DesktopTagEditTest, ANameTypedInTheListReachesTheFileAndTheStatusBar)
+{
+    WriteSong();
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", Song().parent_path().string()})));
+    ASSERT_TRUE(StartOnDesktop());
+    Click("Main Frame - Tree", kAudioInTree);
+    ASSERT_TRUE(WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t1 file")) << "Audio listed no file";
+    Click("Main Frame - HV View 1", kFirstFileInView);
+    const std::string strOldName = TagFieldCases().front().m_aTag.front();
+    ASSERT_TRUE(WaitForProgramLog("Status: " + strOldName + " (")) << "the status bar did not tell the selected file";
+    const SScreenImage before = SettledScreen();
+    Desktop().PressKey("F2");
+    ASSERT_TRUE(WaitForProgramLog("StartUniversalEdit\tField: Name; Files: 1;")) << "F2 opened no editor on the name";
+    WaitForScreen("list-editor", [](const SScreenImage&) { return true; });
+    Desktop().TypeText(kTypedName);
+    Desktop().PressKey("Return");
+
+    EXPECT_TRUE(WaitUntil([&] { return ReadTagLibValues(Song(), "TITLE") == std::vector<std::string>{kTypedName}; }))
+        << "the file's title is still " << ReadTagLibValues(Song(), "TITLE").front();
+    EXPECT_TRUE(WaitForProgramLog(std::string("Status: ") + kTypedName + " ("))
+        << "the status bar still tells the old name";
+    const RECT rcStatus = Parts().at("Main Frame - Status");
+    EXPECT_TRUE(WaitForScreen("list-status-follows", [&](const SScreenImage& now) {
+        return !FindScreenChange(before, now, rcStatus).IsEmpty();
+    })) << "the status bar's strip on the screen did not change";
 }
 
 } // namespace

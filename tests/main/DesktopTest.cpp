@@ -1,11 +1,14 @@
 #include "DesktopTest.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "app/frame/FramePlacement.h"
 #include "support/PngPixel.h"
 #include "support/ProgramProcess.h"
+#include "support/TagFixtures.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 
@@ -19,6 +22,23 @@ constexpr auto kSettlePatience = std::chrono::seconds(5);
 fs::path ScreensFolder()
 {
     return fs::current_path() / "desktop-screens";
+}
+
+// A window's client area that the program has painted: not one colour, and most of it unlike
+// the empty desktop (a window without a background shows what was below it).
+bool ShowsFirstFrame(const SScreenImage& empty, const SScreenImage& now, const RECT& rcClient)
+{
+    const RECT rc{std::max<LONG>(rcClient.left, 0), std::max<LONG>(rcClient.top, 0),
+                  std::min<LONG>(rcClient.right, now.nWidth), std::min<LONG>(rcClient.bottom, now.nHeight)};
+    if (now.IsEmpty() || rc.right <= rc.left || rc.bottom <= rc.top)
+        return false;
+    bool bOneColour = true;
+    for (int y = rc.top; y < rc.bottom && bOneColour; ++y) {
+        for (int x = rc.left; x < rc.right && bOneColour; ++x)
+            bOneColour = now.At(x, y) == now.At(rc.left, rc.top);
+    }
+    const long nArea = static_cast<long>(rc.right - rc.left) * (rc.bottom - rc.top);
+    return !bOneColour && FindScreenChange(empty, now, rc).nPixels * 4L >= nArea;
 }
 
 std::string TestName()
@@ -70,9 +90,17 @@ bool CDesktopTest::StartOnDesktop(const std::vector<std::string>& aArguments)
     start.screenshot = HomePath() / "first-frame.png";
     start.errorFile = HomePath() / "errors.txt";
     start.aEnvironment = {{"HALVORA_DISPLAY", "sdl"}};
+    const SScreenImage empty = m_desktop.Capture();
     const auto tmStart = std::chrono::steady_clock::now();
     m_nProgram = StartProgram(aArguments, start);
-    if (m_nProgram <= 0 || !WaitForScreenshot(start.screenshot)) {
+    // The first frame as the X server shows it, whatever the program says of it.
+    const bool bFirstFrame = m_nProgram > 0 && WaitUntil([&] {
+                                 RECT rcClient{};
+                                 return m_desktop.FindWindow("Halvora", rcClient) &&
+                                        ShowsFirstFrame(empty, m_desktop.Capture(), rcClient);
+                             });
+    m_msFirstFrame = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tmStart);
+    if (!bFirstFrame || !WaitForScreenshot(start.screenshot)) {
         ADD_FAILURE() << "the program showed no main window: " << ReadTextFile(start.errorFile);
         return false;
     }
@@ -89,10 +117,8 @@ bool CDesktopTest::StartOnDesktop(const std::vector<std::string>& aArguments)
         ADD_FAILURE() << "the main window's first frame never reached the screen";
         return false;
     }
-    const auto msShown = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                               tmStart);
     std::printf("From start to the first painted frame on the screen: %lld ms\n",
-                static_cast<long long>(msShown.count()));
+                static_cast<long long>(m_msFirstFrame.count()));
     return true;
 }
 
@@ -143,6 +169,15 @@ bool CDesktopTest::WaitForScreen(const std::string& strName, const std::function
     return bShown;
 }
 
+bool CDesktopTest::WaitForWindow(const std::string& strName, const std::string& strTitle, RECT& rc)
+{
+    const auto fnShown = [&](const SScreenImage&) { return m_desktop.FindWindow(strTitle, rc); };
+    if (!WaitForScreen(strName, fnShown))
+        return false;
+    SettledScreen();
+    return WaitForScreen(strName, fnShown);
+}
+
 bool ShowsPopup(const SScreenImage& before, const SScreenImage& after, const RECT& rcWithin, SIZE szMin, RECT* prcPopup)
 {
     const SScreenChange change = FindScreenChange(before, after, rcWithin);
@@ -152,4 +187,19 @@ bool ShowsPopup(const SScreenImage& before, const SScreenImage& after, const REC
         *prcPopup = rc;
     return !change.IsEmpty() && rc.right - rc.left >= szMin.cx && rc.bottom - rc.top >= szMin.cy &&
            change.nPixels * 2 >= nArea;
+}
+
+void WriteTaggedSongs(const fs::path& folder, int nSongs)
+{
+    constexpr int kSongsInAlbum = 100;
+    for (int i = 0; i < nSongs; ++i) {
+        const std::string strAlbum = "Album " + std::to_string(i / kSongsInAlbum);
+        const std::string strTitle = "Song " + std::to_string(i);
+        const std::string strArtist = "Artist " + std::to_string(i / (5 * kSongsInAlbum));
+        const bool bFlac = i % 2 != 0;
+        if (i % kSongsInAlbum == 0)
+            fs::create_directories(folder / strAlbum);
+        std::ofstream(folder / strAlbum / (strTitle + (bFlac ? ".flac" : ".mp3")), std::ios::binary)
+            << (bFlac ? TaggedFlacBytes(strTitle, strArtist, strAlbum) : TaggedMp3Bytes(strTitle, strArtist, strAlbum));
+    }
 }

@@ -8,6 +8,7 @@
 // headless run of the program), calls StartOnDesktop and works the program through Desktop().
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,6 +23,9 @@ inline constexpr int kDesktopWidth = 1280;
 inline constexpr int kDesktopHeight = 800;
 // Audio in the tree of the program's standard layout, from the tree's top left corner.
 inline constexpr POINT kAudioInTree{24, 43};
+// The menu bar's height in the standard look, and the least size of a menu that opens.
+inline constexpr int kMenuBarHeight = 24;
+inline constexpr SIZE kMenuSize{120, 60};
 
 class CDesktopTest : public CHalvoraTest {
 protected:
@@ -34,6 +38,9 @@ protected:
     // Starts the program with these arguments on the SDL display and waits until its main
     // window is on the screen with its first frame painted; false when it did not come.
     bool StartOnDesktop(const std::vector<std::string>& aArguments = {});
+    // From the program's start to its first frame as the X server showed it: the main window
+    // mapped, and its client area neither one colour nor the empty desktop that was there.
+    std::chrono::milliseconds FirstFrameTime() const { return m_msFirstFrame; }
     // Ends the program as the session's end does; true when it ended well.
     bool EndOnDesktop();
 
@@ -52,6 +59,10 @@ protected:
     // machine is slow to map windows); a pass returns as soon as the screen shows it.
     bool WaitForScreen(const std::string& strName, const std::function<bool(const SScreenImage&)>& fnShown,
                        std::chrono::seconds patience = std::chrono::seconds(20));
+    // Waits for a top-level window with that title to show and the screen to hold still (the
+    // window manager frames a new window, and the program puts it back where it placed it);
+    // its client area then goes to rc, and the screen with it is kept as for WaitForScreen.
+    bool WaitForWindow(const std::string& strName, const std::string& strTitle, RECT& rc);
 
 private:
     std::unique_ptr<CXvfbServer> m_spServer;
@@ -60,7 +71,12 @@ private:
     pid_t m_nProgram = -1;
     RECT m_rcMain{};
     std::map<std::string, RECT> m_mapParts;
+    std::chrono::milliseconds m_msFirstFrame{-1};
 };
+
+// nSongs small tagged songs below the folder, MP3 and FLAC in turn, a hundred to an album:
+// "Album <a>/Song <i>.mp3" (or ".flac") titled "Song <i>".
+void WriteTaggedSongs(const std::filesystem::path& folder, int nSongs);
 
 // Whether `after` shows a window opened over `before` within rcWithin: the pixels that changed
 // there make a box of at least szMin, and most of the box changed (a window, not a highlight

@@ -140,3 +140,22 @@ inline std::string AiffFileBytes(uint32_t nFrames = 4410)
     AppendBigEndian(str, static_cast<uint32_t>(4 + strComm.size() + strSsnd.size()), 4);
     return str + "AIFF" + strComm + strSsnd;
 }
+
+// A small tagged song: two MPEG frames of silence under an ID3v2.3 tag with the title, artist
+// and album.
+inline std::string TaggedMp3Bytes(const std::string& strTitle, const std::string& strArtist,
+                                  const std::string& strAlbum)
+{
+    return Id3v23Tag(Id3v2TextFrame("TIT2", strTitle) + Id3v2TextFrame("TPE1", strArtist) +
+                     Id3v2TextFrame("TALB", strAlbum)) +
+           MpegFrames(2);
+}
+
+// The same song as a FLAC stream of its metadata only, two seconds long by its stream
+// information.
+inline std::string TaggedFlacBytes(const std::string& strTitle, const std::string& strArtist,
+                                   const std::string& strAlbum)
+{
+    return "fLaC" + FlacBlock(0, false, FlacStreamInfo()) +
+           FlacBlock(4, true, FlacComments({"TITLE=" + strTitle, "ARTIST=" + strArtist, "ALBUM=" + strAlbum}));
+}

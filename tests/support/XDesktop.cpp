@@ -7,7 +7,9 @@
 #include <signal.h>
 #include <unistd.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <X11/Xatom.h>
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -39,6 +41,32 @@ Window SupportingWindow(Display* pDisplay)
         XFree(pData);
     return nWindow;
 }
+
+// While it lives, an error about a window that went between two requests (a window listed a
+// moment ago, destroyed before it is asked about) fails that request only: Xlib's own handler
+// would end the test process.
+class CWindowGoneGuard {
+public:
+    explicit CWindowGoneGuard(Display* pDisplay) : m_pDisplay(pDisplay)
+    {
+        XSync(m_pDisplay, False);
+        m_pfnOld = XSetErrorHandler(&CWindowGoneGuard::OnError);
+    }
+    ~CWindowGoneGuard()
+    {
+        // Errors still on their way reach this handler, not the old one.
+        XSync(m_pDisplay, False);
+        XSetErrorHandler(m_pfnOld);
+    }
+    CWindowGoneGuard(const CWindowGoneGuard&) = delete;
+    CWindowGoneGuard& operator=(const CWindowGoneGuard&) = delete;
+
+private:
+    static int OnError(Display* /*pDisplay*/, XErrorEvent* /*pError*/) { return 0; }
+
+    Display* m_pDisplay;
+    XErrorHandler m_pfnOld = nullptr;
+};
 
 std::string WindowTitle(Display* pDisplay, Window nWindow)
 {
@@ -182,7 +210,11 @@ void CXDesktop::Click(int x, int y, unsigned nButton)
 
 void CXDesktop::Key(unsigned long nKeysym, bool bDown)
 {
-    const KeyCode nCode = XKeysymToKeycode(m_pDisplay, nKeysym);
+    KeyByCode(XKeysymToKeycode(m_pDisplay, nKeysym), bDown);
+}
+
+void CXDesktop::KeyByCode(unsigned nCode, bool bDown)
+{
     if (!nCode)
         return;
     XTestFakeKeyEvent(m_pDisplay, nCode, bDown ? True : False, CurrentTime);
@@ -204,12 +236,19 @@ void CXDesktop::PressKey(const std::string& strKey, const std::vector<std::strin
 void CXDesktop::TypeText(const std::string& strText)
 {
     for (const char ch : strText) {
-        if (ch == ' ')
-            PressKey("space");
-        else if (ch >= 'A' && ch <= 'Z')
-            PressKey(std::string(1, static_cast<char>(ch - 'A' + 'a')), {"Shift_L"});
-        else
-            PressKey(std::string(1, ch));
+        // A printable ASCII character's keysym is its code.
+        const auto nKeysym = static_cast<KeySym>(static_cast<unsigned char>(ch));
+        const KeyCode nCode = XKeysymToKeycode(m_pDisplay, nKeysym);
+        if (!nCode)
+            continue;
+        // The key's plain level gives another character ('a' for 'A', '-' for '_'): Shift.
+        const bool bShift = XkbKeycodeToKeysym(m_pDisplay, nCode, 0, 0) != nKeysym;
+        if (bShift)
+            Key(XK_Shift_L, true);
+        KeyByCode(nCode, true);
+        KeyByCode(nCode, false);
+        if (bShift)
+            Key(XK_Shift_L, false);
     }
 }
 
@@ -247,6 +286,7 @@ bool CXDesktop::FindWindow(const std::string& strTitle, RECT& rc)
         return false;
     bool bFound = false;
     const auto* pWindows = reinterpret_cast<const Window*>(pData);
+    const CWindowGoneGuard guard(m_pDisplay);
     for (unsigned long i = 0; pData && i < nItems && !bFound; ++i) {
         XWindowAttributes attributes{};
         if (WindowTitle(m_pDisplay, pWindows[i]) != strTitle ||
@@ -254,7 +294,8 @@ bool CXDesktop::FindWindow(const std::string& strTitle, RECT& rc)
             continue;
         int x = 0, y = 0;
         Window nChild = 0;
-        XTranslateCoordinates(m_pDisplay, pWindows[i], nRoot, 0, 0, &x, &y, &nChild);
+        if (!XTranslateCoordinates(m_pDisplay, pWindows[i], nRoot, 0, 0, &x, &y, &nChild))
+            continue;
         rc = RECT{x, y, x + attributes.width, y + attributes.height};
         bFound = true;
     }

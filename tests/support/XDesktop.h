@@ -65,7 +65,8 @@ public:
     // A key by its X keysym name ("Escape", "Return", "f"), with the keys of aHeld ("Alt_L")
     // held down around it.
     void PressKey(const std::string& strKey, const std::vector<std::string>& aHeld = {});
-    // Letters, digits and spaces, capitals with Shift held.
+    // Printable ASCII text, key by key, with Shift held where the keyboard needs it (capitals,
+    // '_', ':').
     void TypeText(const std::string& strText);
 
     SScreenImage Capture();
@@ -75,6 +76,7 @@ public:
 
 private:
     void Key(unsigned long nKeysym, bool bDown);
+    void KeyByCode(unsigned nCode, bool bDown);
 
     _XDisplay* m_pDisplay = nullptr;
 };

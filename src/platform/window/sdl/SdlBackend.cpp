@@ -45,6 +45,9 @@ struct SShown {
     SIZE szExtra{};   // window size minus shown size
     bool bFramed = false;
     bool bVisible = false;
+    // Until the window first shows its content: the window manager frames it and may put the
+    // frame where the client was asked to be, which is its placement, not the user's move.
+    bool bPlacing = false;
     Uint32 nKind = 0; // SDL_WINDOW_POPUP_MENU, _TOOLTIP or _UTILITY: fixed when SDL makes the window
     DWORD dwExStyle = 0;
     CWString strTitle;
@@ -534,8 +537,10 @@ void CSdlDisplay::Sync(HWND hWnd)
     const BYTE nAlpha = image.bLayered && !image.bPerPixelAlpha ? image.nAlpha : 255;
     if (nAlpha != shown.nAlpha)
         m_sdl.SetWindowOpacity(pWindow, nAlpha / 255.0f);
-    if (!shown.bVisible)
+    if (!shown.bVisible) {
+        shown.bPlacing = bFramed;
         m_sdl.ShowWindow(pWindow);
+    }
     shown.rcShown = rcShown;
     shown.bFramed = bFramed;
     shown.bVisible = true;
@@ -752,6 +757,13 @@ void CSdlDisplay::HandleWindowEvent(HWND hWnd, const SDL_WindowEvent& event)
         // Our own moves come back as events too: only a different place is the user's.
         if (event.data1 == shown.rcShown.left && event.data2 == shown.rcShown.top)
             break;
+        // The frame's placement moved the client: it goes where the program put it, once,
+        // before the program could take the frame's place as a move and place it back later.
+        if (shown.bPlacing) {
+            shown.bPlacing = false;
+            m_sdl.SetWindowPosition(shown.pWindow, shown.rcShown.left, shown.rcShown.top);
+            break;
+        }
         const int nWidth = RectWidth(shown.rcShown), nHeight = RectHeight(shown.rcShown);
         shown.rcShown = RECT{event.data1, event.data2, event.data1 + nWidth, event.data2 + nHeight};
         const POINT pt{event.data1 - shown.ptOffset.x, event.data2 - shown.ptOffset.y};
@@ -772,6 +784,7 @@ void CSdlDisplay::HandleWindowEvent(HWND hWnd, const SDL_WindowEvent& event)
         break;
     }
     case SDL_WINDOWEVENT_EXPOSED:
+        shown.bPlacing = false;
         Present(hWnd);
         break;
     case SDL_WINDOWEVENT_CLOSE:

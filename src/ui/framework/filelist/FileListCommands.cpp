@@ -141,14 +141,29 @@ void CZNFileListCtrl::NotifySelectionChanged()
         return;
     FileCmdEndChangeGroup(m_pLibrary);
     CMediaInfoArray files(m_pLibrary);
+    const CWString strStatus = CollectNoticeFiles(files);
+    GetFileListOpsServices().OnSelectionChanged(files, GetHwnd(), strStatus);
+    OnSelectionNotice();
+}
+
+CWString CZNFileListCtrl::CollectNoticeFiles(CMediaInfoArray& files)
+{
     CollectFiles(files, kCollectSelectedOrAll, nullptr, true);
     int nFirst = -1;
     GetSelectionStart(&nFirst, nullptr);
     files.SetInt(u"None Selected", nFirst < 0 ? 1 : 0);
     files.SetInt(u"Sorted", 1);
-    const CWString strStatus = GetStatusText(files);
-    GetFileListOpsServices().OnSelectionChanged(files, GetHwnd(), strStatus);
-    OnSelectionNotice();
+    return GetStatusText(files);
+}
+
+void CZNFileListCtrl::RefreshStatusText()
+{
+    IFileListOpsServices& services = GetFileListOpsServices();
+    if (m_bDestroying || m_nFillCount == 0 || !GetHwnd() || !services.IsStatusShown(GetHwnd()))
+        return;
+    CMediaInfoArray files(m_pLibrary);
+    const CWString strStatus = CollectNoticeFiles(files);
+    services.OnStatusChanged(files, GetHwnd(), strStatus);
 }
 
 CWString CZNFileListCtrl::GetStatusText(const CMediaInfoArray& files)
@@ -174,10 +189,14 @@ int CZNFileListCtrl::UpdateView(intptr_t nMask)
     }
     if (nMask & kFileUpdatePresenters)
         ReleasePresenters();
-    if (m_options.m_bReloadOnUpdate)
+    if (m_options.m_bReloadOnUpdate) {
         LoadFiles(0);
-    else if (GetItemCount() != m_aFiles.GetCount())
-        RebuildItems();
+    } else {
+        if (GetItemCount() != m_aFiles.GetCount())
+            RebuildItems();
+        // An edit changes the values that the status text tells; a fill reports them itself.
+        RefreshStatusText();
+    }
     if (GetHwnd())
         ::InvalidateRect(GetHwnd(), nullptr, FALSE);
     return 1;

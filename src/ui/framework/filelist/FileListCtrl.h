@@ -371,6 +371,11 @@ public:
 
 protected:
     void RestartSelectionTimer();
+    // What a selection notice hands on: the selected files (all when none is) with their
+    // properties; answers their status text.
+    CWString CollectNoticeFiles(CMediaInfoArray& files);
+    // While the status shown is the list's: its text anew for the same selection.
+    void RefreshStatusText();
     // Code 34007 to the view's windows through the router; the list's own update without one.
     void SendUpdateView(intptr_t nMask);
     void FollowNowPlaying(intptr_t nParam);

@@ -40,6 +40,21 @@ public:
         (void)hList;
         (void)strStatus;
     }
+    // Whether the main window shows the list's status text (the last status it took was the
+    // list's).
+    virtual bool IsStatusShown(HWND hList)
+    {
+        (void)hList;
+        return false;
+    }
+    // The status text of the same selection anew, once the values it tells have changed (an
+    // edit). Not a selection notice: what the commands took of the selection stays theirs.
+    virtual void OnStatusChanged(CMediaInfoArray& files, HWND hList, const CWString& strStatus)
+    {
+        (void)files;
+        (void)hList;
+        (void)strStatus;
+    }
     // The file the zone plays now (its fallback when nothing is audible); null without a zone.
     virtual CMediaFile* GetNowPlayingFile(CPlayerZone* pZone);
     // Whether the last history entry of the view tab holding the window asks for the view's

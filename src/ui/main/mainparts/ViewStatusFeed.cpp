@@ -14,6 +14,19 @@ void CViewStatusFeed::OnSelectionChanged(CMediaInfoArray& files, HWND hList, con
         (void)CHVViewTabs(*pUICore).SetViewStatus(&files, hList, strStatus);
 }
 
+bool CViewStatusFeed::IsStatusShown(HWND hList)
+{
+    CHVUICore* pUICore = GetUICore();
+    return pUICore && hList && pUICore->GetViewStatus().hWnd == hList;
+}
+
+void CViewStatusFeed::OnStatusChanged(CMediaInfoArray& files, HWND hList, const CWString& strStatus)
+{
+    // The selection is the same: the library file list that a command had filled stays.
+    if (CHVUICore* pUICore = GetUICore())
+        (void)CHVViewTabs(*pUICore).SetViewStatus(&files, hList, strStatus);
+}
+
 CMediaInfoArray* CViewStatusFeed::GetLibraryFileList()
 {
     HVDB* pDatabase = GetHVDB();

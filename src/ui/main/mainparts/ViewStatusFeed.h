@@ -4,7 +4,8 @@
 // the active tab's view on the status bar. It also keeps the current library's file list that
 // command 33000 makes the current view fill with its selected files, which the tools and menus
 // act on; a new selection empties it, and a list of a library that is no longer the current
-// one is dropped. Every other file-list service is the one installed before.
+// one is dropped. A list whose status is shown tells its text anew after an edit, which leaves
+// that file list as it is. Every other file-list service is the one installed before.
 // Thread: the UI thread.
 
 #include <memory>
@@ -17,6 +18,8 @@ public:
     explicit CViewStatusFeed(IFileListOpsServices& base) : m_base(base) {}
 
     void OnSelectionChanged(CMediaInfoArray& files, HWND hList, const CWString& strStatus) override;
+    bool IsStatusShown(HWND hList) override;
+    void OnStatusChanged(CMediaInfoArray& files, HWND hList, const CWString& strStatus) override;
     CMediaInfoArray* GetLibraryFileList() override;
 
     int GetDoubleClickAction(CZNFileListCtrl& list) override { return m_base.GetDoubleClickAction(list); }

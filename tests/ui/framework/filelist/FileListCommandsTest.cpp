@@ -144,4 +144,45 @@ TEST_F(FileListCommandsTest, TagValuesAreEditedInFieldCellsOnlyAndWrittenToEvery
     EXPECT_NE(u"Renamed", m_spList->GetShownFiles().GetFieldByNameAt(5, u"Name"));
 }
 
+// An edit changes what the status text tells: a list whose status is shown tells it anew for
+// the same selection, and it is no selection notice (those empty what the commands took of the
+// selection).
+TEST_F(FileListCommandsTest, AnEditTellsTheShownStatusAnewWithoutASelectionNotice)
+{
+    OpenList();
+    const int nName = m_spList->FindColumn(u"Name");
+    ASSERT_GE(nName, 0);
+    // The notice follows the selection timer's delay.
+    const auto wait = [this] {
+        Pump();
+        Clock().Advance(kFileListSelectionDelayMs + 1);
+        Pump();
+    };
+    wait();
+    m_services.m_nSelectionNotices = 0;
+    Select({3, 4});
+    wait();
+    ASSERT_EQ(1, m_services.m_nSelectionNotices);
+    struct SCase {
+        bool bShown;
+        const char16_t* pszName;
+        std::vector<std::string> astrExpected;
+        const char* szWhy;
+    };
+    const SCase kCases[] = {
+        {false, u"Hidden", {}, "another view's status is shown"},
+        {true, u"Shown", {"Shown;Shown"}, "the list's status is shown"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        m_services.m_bStatusShown = c.bShown;
+        m_services.m_nSelectionNotices = 0;
+        m_services.m_astrStatusFiles.clear();
+        m_spList->CommitEdit(VXItemList{m_spList->GetItemByIndex(3), m_spList->GetItemByIndex(4)}, nName, c.pszName);
+        wait();
+        EXPECT_EQ(c.astrExpected, m_services.m_astrStatusFiles) << "the status tells the edited names";
+        EXPECT_EQ(0, m_services.m_nSelectionNotices) << "an edit selects nothing";
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 // recording file command executor and services whose answers a test sets.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "../KitTestSupport.h"
@@ -54,12 +55,28 @@ public:
     {
         m_nErrors += aErrors.GetCount();
     }
+    void OnSelectionChanged(CMediaInfoArray& /*files*/, HWND /*hList*/, const CWString& /*strStatus*/) override
+    {
+        ++m_nSelectionNotices;
+    }
+    bool IsStatusShown(HWND /*hList*/) override { return m_bStatusShown; }
+    // The names of the files whose status was told anew, one text a report.
+    void OnStatusChanged(CMediaInfoArray& files, HWND /*hList*/, const CWString& /*strStatus*/) override
+    {
+        CWString strNames;
+        for (int i = 0; i < files.GetCount(); ++i)
+            strNames += (i ? u";" : u"") + files.GetFieldByNameAt(i, u"Name");
+        m_astrStatusFiles.push_back(strNames.ToUtf8());
+    }
 
     int m_nDoubleClickAction = 1;
     bool m_bHistoryRestores = false;
     CMediaFile* m_pPlaying = nullptr;
     bool m_bDeleteConfirmed = true;
     int m_nErrors = 0;
+    int m_nSelectionNotices = 0;
+    bool m_bStatusShown = false;
+    std::vector<std::string> m_astrStatusFiles;
 };
 
 // A view that takes drops.

@@ -1,0 +1,145 @@
+// Importing on the desktop: the user chooses File > Library > Import..., types the folder of 20
+// tagged songs into the folder chooser and takes it with Enter; the summary tells the import,
+// and the Audio view then lists the 20 songs, a row each. And the time from the program's start
+// to its first frame on the screen with a library of 10,000 songs, printed for a person to
+// follow.
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "DesktopTest.h"
+#include "platform/window/Window.h"
+#include "support/ProgramProcess.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kImportedSongs = 20;
+// The sanitizer builds check the same road with a tenth: their speed tells nothing.
+constexpr int kLargeLibrarySongs = ScaledUnderSanitizers(10000);
+
+// Places in the program's standard look, from the main window's top left corner: the File
+// menu's title, its Library item, and the Library submenu's Import... item beside it.
+constexpr POINT kFileTitle{15, 14};
+constexpr POINT kLibraryItem{40, 104};
+constexpr POINT kImportItem{226, 104};
+// In the folder chooser, from its client area's top left corner: the path box above the tree.
+constexpr POINT kFolderPathBox{200, 61};
+// In the summary box, from its client area's bottom centre: its OK button.
+constexpr POINT kSummaryOk{0, -23};
+// The Audio view's song rows in the Name column, from the view's top left corner.
+constexpr RECT kAudioNameCells{172, 164, 310, 660};
+
+class DesktopImportTest : public CDesktopTest {
+protected:
+    POINT InMainWindow(POINT pt) const { return POINT{MainWindow().left + pt.x, MainWindow().top + pt.y}; }
+
+    // The lines of text (or a selected row's band) down a rectangle of the screen: runs of
+    // pixel rows holding a dark pixel.
+    static int TextLines(const SScreenImage& screen, const RECT& rc)
+    {
+        int nLines = 0;
+        bool bInLine = false;
+        for (int y = rc.top; y < rc.bottom; ++y) {
+            bool bDark = false;
+            for (int x = rc.left; x < rc.right && !bDark; ++x) {
+                const uint32_t n = screen.At(x, y);
+                bDark = ((n >> 16) & 0xFF) + ((n >> 8) & 0xFF) + (n & 0xFF) < 3 * 128;
+            }
+            nLines += bDark && !bInLine ? 1 : 0;
+            bInLine = bDark;
+        }
+        return nLines;
+    }
+};
+
+TEST_F(DesktopImportTest, ImportFromTheFileMenusLibraryListsTheTypedFoldersSongsInTheAudioView)
+{
+    const fs::path folder = HomePath() / "New Songs";
+    WriteTaggedSongs(folder, kImportedSongs);
+    ASSERT_TRUE(StartOnDesktop());
+
+    // File, then Library: its submenu opens beside it.
+    const POINT ptFile = InMainWindow(kFileTitle);
+    Desktop().MovePointer(ptFile.x, ptFile.y);
+    SScreenImage before = SettledScreen();
+    Desktop().Click(ptFile.x, ptFile.y);
+    const RECT rcBelowBar{MainWindow().left, MainWindow().top + kMenuBarHeight, MainWindow().left + 400,
+                          MainWindow().top + 400};
+    RECT rcFileMenu{};
+    ASSERT_TRUE(WaitForScreen("file-menu", [&](const SScreenImage& now) {
+        return ShowsPopup(before, now, rcBelowBar, kMenuSize, &rcFileMenu);
+    })) << "File showed no menu";
+    before = SettledScreen();
+    const POINT ptLibrary = InMainWindow(kLibraryItem);
+    Desktop().MovePointer(ptLibrary.x, ptLibrary.y);
+    const RECT rcBeside{rcFileMenu.right, rcFileMenu.top, rcFileMenu.right + 400, rcFileMenu.top + 400};
+    ASSERT_TRUE(WaitForScreen("library-menu", [&](const SScreenImage& now) {
+        return ShowsPopup(before, now, rcBeside, kMenuSize);
+    })) << "File > Library showed no submenu";
+
+    // Import... asks for the folder; the user types it over the path the chooser shows.
+    const POINT ptImport = InMainWindow(kImportItem);
+    Desktop().Click(ptImport.x, ptImport.y);
+    RECT rcChooser{};
+    ASSERT_TRUE(WaitForProgramLog("Asking for a folder from ")) << "Import... asked for no folder";
+    ASSERT_TRUE(WaitForWindow("folder-chooser", "Browse For Folder", rcChooser)) << "no folder chooser showed";
+    // The chooser is a dialog at its owner's top left corner: its client area is where the
+    // program put it, inside the dialog's frame, however the window manager framed it first.
+    RECT rcFrame{};
+    AdjustWindowRectEx(&rcFrame, WS_POPUP | WS_CAPTION | WS_SYSMENU, FALSE, WS_EX_DLGMODALFRAME);
+    EXPECT_EQ(rcChooser.left, MainWindow().left - rcFrame.left) << "the chooser is not where the program put it";
+    EXPECT_EQ(rcChooser.top, MainWindow().top - rcFrame.top) << "the chooser is not where the program put it";
+    Desktop().Click(rcChooser.left + kFolderPathBox.x, rcChooser.top + kFolderPathBox.y);
+    Desktop().PressKey("End");
+    Desktop().PressKey("Home", {"Shift_L"});
+    Desktop().TypeText(folder.string());
+    SettledScreen();
+    WaitForScreen("folder-typed", [](const SScreenImage&) { return true; });
+    Desktop().PressKey("Return");
+
+    // The summary tells what was imported (its picture is kept); its OK closes it.
+    RECT rcSummary{};
+    ASSERT_TRUE(WaitForWindow("summary", "Summary", rcSummary)) << "the import showed no summary";
+    Desktop().Click((rcSummary.left + rcSummary.right) / 2 + kSummaryOk.x, rcSummary.bottom + kSummaryOk.y);
+    ASSERT_TRUE(WaitForScreen("summary-closed", [&](const SScreenImage&) {
+        RECT rc{};
+        return !Desktop().FindWindow("Summary", rc);
+    })) << "the summary's OK did not close it";
+
+    // Audio lists the songs: the program says so, and the screen shows a row for each.
+    const POINT ptAudio = PointIn("Main Frame - Tree", kAudioInTree);
+    Desktop().Click(ptAudio.x, ptAudio.y);
+    EXPECT_TRUE(WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t" + std::to_string(kImportedSongs) + " files"))
+        << "the Audio view did not list the imported songs";
+    const POINT ptView = PointIn("Main Frame - HV View 1", POINT{0, 0});
+    const RECT rcNames{ptView.x + kAudioNameCells.left, ptView.y + kAudioNameCells.top,
+                       ptView.x + kAudioNameCells.right, ptView.y + kAudioNameCells.bottom};
+    int nLines = 0;
+    EXPECT_TRUE(WaitForScreen(
+        "audio-listed", [&](const SScreenImage& now) { return (nLines = TextLines(now, rcNames)) == kImportedSongs; }))
+        << "the Audio view shows " << nLines << " rows of names";
+}
+
+// Not a check: the figure is printed, and the benchmarks keep the speed goals.
+TEST_F(DesktopImportTest, TheTimeToTheFirstFrameWithALargeLibraryIsPrinted)
+{
+    const fs::path folder = HomePath() / "Large Library";
+    WriteTaggedSongs(folder, kLargeLibrarySongs);
+    SProgramStart start;
+    start.outputFile = HomePath() / "import.txt";
+    // A sanitizer build on a busy machine imports slowly.
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", folder.string()}, start), 4 * kProgramPatience));
+    const std::string strImported = ReadTextFile(start.outputFile);
+    ASSERT_NE(strImported.find("Library now has " + std::to_string(kLargeLibrarySongs) + " files."), std::string::npos)
+        << strImported;
+
+    ASSERT_TRUE(StartOnDesktop());
+    std::printf("start to first painted frame, %d,%03d files: %lld ms\n", kLargeLibrarySongs / 1000,
+                kLargeLibrarySongs % 1000, static_cast<long long>(FirstFrameTime().count()));
+    WaitForScreen("first-frame", [](const SScreenImage&) { return true; });
+}
+
+} // namespace
