@@ -39,8 +39,11 @@ TEST_F(ViewHeaderProcessTest, ThePointerRestingOnTheTitleElementOfThePathDropsTh
     const RECT rcView = mapParts["Main Frame - HV View 1"];
     const std::string strShow = "click " + std::to_string(rcTree.left + 40) + ' ' +
                                 std::to_string(rcTree.top + kHeaderTestTreeRowHeight * 3 / 2) + '\n';
+    // The pointer comes to rest once the start-up's loader has ended, whose last steps update
+    // the views.
     const bool bPlayingNow = bShown && WriteProgramInput(input, strShow) &&
-                             WaitForProgramLog("Playing Now View: list, header");
+                             WaitForProgramLog("Playing Now View: list, header") &&
+                             WaitForProgramLog("CLoaderThread::Thread\tFinish");
     const std::string strTitle = "move " + std::to_string(rcView.left + kTitleElement.x) + ' ' +
                                  std::to_string(rcView.top + kTitleElement.y) + '\n';
     const bool bMenu = bPlayingNow && WriteProgramInput(input, strTitle) &&
