@@ -47,6 +47,11 @@ public:
     // Runs the drag of the files with the data object (which the helper completes).
     virtual int DragFiles(CZNFileListCtrl& list, const CMediaInfoArray& files, const std::vector<int>& anRows,
                           IDataObject* pData) = 0;
+    // Whether the data object brings paths from another program (the desktop's file drop).
+    virtual bool BringsForeignPaths(IDataObject* pData) = 0;
+    // Takes those paths (folders walked) into the library and the list, only files that hold
+    // media; false when none came.
+    virtual bool ReadForeignFiles(IDataObject* pData, CMediaInfoArray& files) = 0;
 
 protected:
     ~IFileListTransfers() = default;

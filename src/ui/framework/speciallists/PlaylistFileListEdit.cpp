@@ -19,6 +19,7 @@
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/PlayRequest.h"
+#include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/FileListCommandRules.h"
 #include "ui/framework/filelist/FileListLoaderThread.h"
@@ -34,6 +35,8 @@ constexpr int kPlaylistEditImportCommand = 26002;
 constexpr intptr_t kPlaylistEditUpdateReload = 16;
 constexpr int kPlaylistEditViewPlayingNow = 1;
 constexpr int kPlaylistEditViewPlaylist = 3;
+// How many of the dropped files the log names.
+constexpr int kPlaylistEditLoggedDrops = 5;
 
 bool PlaylistEditIsShiftDown()
 {
@@ -267,10 +270,15 @@ DWORD CZNPlaylistFileListCtrl::DecideDrop(IDataObject* pData, DWORD nKeys, POINT
 {
     UINT nFlags = 0;
     nRow = HitTestPoint(ptClient, &nFlags);
-    SFileListTransfer transfer;
-    if (!ReadFileListData(pData, transfer))
-        return DROPEFFECT_NONE;
     CMediaInfoArray files(m_pLibrary);
+    SFileListTransfer transfer;
+    if (!ReadFileListData(pData, transfer)) {
+        // Files of another program are copied in; they are read only when dropped.
+        IFileListTransfers* pTransfers = GetFileListTransfers();
+        if (!pTransfers || !pTransfers->BringsForeignPaths(pData) || !DropFilesAt(files, false, false, nRow, true))
+            return DROPEFFECT_NONE;
+        return DROPEFFECT_COPY;
+    }
     const bool bFromThisList = transfer.m_nSourceList == reinterpret_cast<uintptr_t>(GetHwnd());
     // From this list the drag reorders unless Ctrl asks for a copy; from elsewhere it copies.
     const DWORD nEffect = bFromThisList ? StandardDropEffect(nKeys, DROPEFFECT_COPY | DROPEFFECT_MOVE)
@@ -282,16 +290,20 @@ DWORD CZNPlaylistFileListCtrl::DecideDrop(IDataObject* pData, DWORD nKeys, POINT
 
 HRESULT CZNPlaylistFileListCtrl::DropData(IDataObject* pData, DWORD /*nKeys*/, POINT ptClient, DWORD nEffect)
 {
-    SFileListTransfer transfer;
-    if (!ReadFileListData(pData, transfer))
-        return S_FALSE;
-    CMediaInfoArray files(m_pLibrary);
-    for (int nKey : transfer.m_anKeys)
-        files.Append(nKey);
     UINT nFlags = 0;
     int nRow = HitTestPoint(ptClient, &nFlags);
     if (nRow < 0)
         nRow = m_aFiles.GetCount();
+    CMediaInfoArray files(m_pLibrary);
+    SFileListTransfer transfer;
+    if (!ReadFileListData(pData, transfer)) {
+        IFileListTransfers* pTransfers = GetFileListTransfers();
+        if (!pTransfers || !DropFilesAt(files, false, false, nRow, true) || !pTransfers->ReadForeignFiles(pData, files))
+            return S_FALSE;
+        return DropFilesAt(files, false, false, nRow, false) ? S_OK : S_FALSE;
+    }
+    for (int nKey : transfer.m_anKeys)
+        files.Append(nKey);
     const bool bFromThisList = transfer.m_nSourceList == reinterpret_cast<uintptr_t>(GetHwnd());
     const bool bMove = (nEffect & DROPEFFECT_MOVE) != 0 && (nEffect & DROPEFFECT_COPY) == 0;
     return DropFilesAt(files, bMove, bFromThisList, nRow, false) ? S_OK : S_FALSE;
@@ -327,6 +339,13 @@ bool CZNPlaylistFileListCtrl::DropFilesAt(const CMediaInfoArray& files, bool bMo
         for (int i = nIndex; i < m_aFiles.GetCount(); ++i)
             merged.CopyEntry(m_aFiles, i);
         m_aFiles.CopyRange(merged, 0, kRangeToEnd);
+        CWString strNames;
+        for (int i = 0; i < std::min(files.GetCount(), kPlaylistEditLoggedDrops); ++i) {
+            CMediaFile* pFile = files.GetFileAt(i);
+            strNames += (i > 0 ? u" | " : u"") + (pFile ? pFile->GetString(u"Filename") : CWString());
+        }
+        LogLine(eLogGeneral, u"CZNPlaylistFileListCtrl", u"Inserted %d dropped files at row %d: %s", files.GetCount(),
+                nIndex, strNames.GetString());
     }
     m_aFiles.Renumber();
     RebuildItems();

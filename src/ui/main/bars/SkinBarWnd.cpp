@@ -20,6 +20,13 @@ POINT SkinBarPoint(VXPoint pt)
 
 } // namespace
 
+void CSkinBarWnd::OnDestroy()
+{
+    // While the handle still names this window.
+    m_spDropHost->EnableDrop(nullptr, false, nullptr);
+    VXItemHostWnd::OnDestroy();
+}
+
 VXSize CSkinBarWnd::GetIdealSize()
 {
     const CVXSkinItem* pItem = SkinBarItem(skinWindowName, skinItemName);

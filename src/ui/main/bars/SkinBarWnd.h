@@ -6,14 +6,19 @@
 // areas to the skinned main frame: a press, drag or double click where no visible item lies
 // moves, resizes, maximises and restores the frame as the frame's own borders and caption do.
 // Derived bars override the layout, painting, ideal size and mouse handlers and call these
-// versions first for the mouse.
+// versions first for the mouse. Each bar carries a drop-target host, Move and Copy by default
+// (the player bars swap in the media host); it stays disabled until the bar or its owner
+// enables it, and lets the window go when the window goes.
 //
 // Rulings:
 // - Without its skin item the bar paints the kit's background, so it stays readable.
 // Thread: the UI thread.
 
+#include <memory>
+
 #include "core/WString.h"
 #include "ui/framework/ItemHostWnd.h"
+#include "ui/main/drop/DropTargetHost.h"
 
 class CSkinBarWnd : public VXItemHostWnd {
 public:
@@ -34,6 +39,7 @@ public:
     // The visible item under the point (client coordinates), last added first; null when the
     // point lies on an empty area.
     VXSkinItem* VisibleItemAt(VXPoint pt) const { return ItemAtPoint(pt); }
+    CDropTargetHost& GetDropHost() { return *m_spDropHost; }
 
     CWString skinWindowName;
     CWString skinItemName;
@@ -41,6 +47,9 @@ public:
     bool frameDrag = true;
 
 protected:
+    // Replaces the host; only before dropping is enabled.
+    void SetDropHost(std::unique_ptr<CDropTargetHost> spHost) { m_spDropHost = std::move(spHost); }
+    void OnDestroy() override;
     void OnLButtonDown(VXPoint pt) override;
     void OnLButtonUp(VXPoint pt) override;
     void OnLButtonDblClk(VXPoint pt) override;
@@ -49,4 +58,6 @@ protected:
 private:
     // Whether an action at the point goes to the frame.
     bool ForwardsToFrame(VXPoint pt) const;
+
+    std::unique_ptr<CDropTargetHost> m_spDropHost = std::make_unique<CDropTargetHost>();
 };

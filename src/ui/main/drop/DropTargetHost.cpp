@@ -244,6 +244,9 @@ POINT CDropTargetHost::GetContextMenuPoint(POINT& pt)
 
 int CDropTargetHost::Drop(IDataObject* pData, POINT ptClient)
 {
+    const VXMessageWnd* pWnd = KitObjectFromHandle(m_hWnd);
+    LogLine(eLogGeneral, u"CDropTargetHost", u"Drop on %s",
+            CWString::FromUtf8(pWnd ? pWnd->GetTypeName() : "a window").GetString());
     return RunTransfer(GetDragPayload(), ptClient, pData, true);
 }
 

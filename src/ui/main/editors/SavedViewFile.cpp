@@ -24,6 +24,8 @@
 namespace {
 
 constexpr char16_t kRoot[] = u"ZVS";
+// Saved views of the same items under this root (".zpx" files) are read too.
+constexpr char16_t kOtherRoot[] = u"ZPX";
 constexpr char16_t kVersion[] = u"1.1";
 constexpr double kVersionNumber = 1.1;
 constexpr char16_t kViewInfoType[] = u"View Info Type";
@@ -132,10 +134,12 @@ bool ReadSavedViewText(const CWString& strText, HVDB* pLibrary, SSavedView& view
     if (static_cast<size_t>(strText.GetLength()) > kMaxSavedViewFileBytes)
         return false;
     CPropertyObject items;
-    if (strText.IsEmpty() || LoadPropertyObjectXml(items, strText, kRoot, kVersionNumber) != 1)
+    if (strText.IsEmpty() || (LoadPropertyObjectXml(items, strText, kRoot, kVersionNumber) != 1 &&
+                              LoadPropertyObjectXml(items, strText, kOtherRoot, kVersionNumber) != 1))
         return false;
     SSavedView read;
-    read.nViewKind = items.GetInt(kViewInfoType, 0);
+    // A file that names no kind fits no view.
+    read.nViewKind = items.GetInt(kViewInfoType, -1);
     read.nMediaTypes = static_cast<uint32_t>(items.GetInt(kMediaTypes, 0));
     read.strName = items.GetString(kName, u"Unnamed View");
     read.strDescription = items.GetString(kDescription);
@@ -210,7 +214,8 @@ std::vector<SSavedView> LoadViewTemplates(const std::vector<CWString>& astrFolde
         std::error_code error;
         std::vector<std::filesystem::path> aFiles;
         for (const auto& entry : std::filesystem::directory_iterator(strFolder.ToUtf8(), error)) {
-            if (entry.is_regular_file(error) && entry.path().extension() == ".zvs")
+            if (entry.is_regular_file(error) &&
+                (entry.path().extension() == ".zvs" || entry.path().extension() == ".zpx"))
                 aFiles.push_back(entry.path());
         }
         std::sort(aFiles.begin(), aFiles.end());

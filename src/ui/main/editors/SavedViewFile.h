@@ -42,7 +42,10 @@ bool SavedViewFits(const SSavedView& view, int nViewKind, uint32_t nMediaTypes);
 // The text form; the scheme too when there is one.
 CWString WriteSavedViewText(const SSavedView& view);
 
-// The templates a view may take: the ".zvs" files of each folder in turn (the install
+// Files of the same items under the root "ZPX" (".zpx") are read as well.
+inline constexpr char16_t kSavedViewExtension[] = u"zvs";
+
+// The templates a view may take: the ".zvs" (and ".zpx") files of each folder in turn (the install
 // folder's "Data/Saved Views/", then the library's "Saved Views/"), in name order, that read
 // and fit the kind and media types; the others are left out.
 std::vector<SSavedView> LoadViewTemplates(const std::vector<CWString>& astrFolders, HVDB* pLibrary, int nViewKind,

@@ -1,6 +1,8 @@
 #include "ui/main/editors/SavedViewSettings.h"
 
 #include "library/organise/BrowserScheme.h"
+#include "library/root/HVDBCore.h"
+#include "system/files/TextFile.h"
 #include "system/xml/XmlPropertyHolder.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 #include "ui/main/viewsettings/ViewSettings.h"
@@ -58,4 +60,24 @@ bool ApplySavedViewToSettings(const SSavedView& view, CViewSettings& settings, C
     settings.m_strName = view.strName;
     settings.m_strDescription = view.strDescription;
     return true;
+}
+
+int SaveSavedView(CViewSettings& settings, const CHVViewInfo& viewInfo, const CWString& strFile,
+                  const CWString& strName, const CWString& strDescription, const std::vector<uint8_t>& aPreview)
+{
+    SSavedView view = SavedViewFromSettings(settings, viewInfo, strName, strDescription);
+    view.aPreview = aPreview;
+    return SaveTextFile(WriteSavedViewText(view), strFile, eTextFileUtf8) ? 1 : 0;
+}
+
+int LoadSavedView(CViewSettings& settings, CHVViewInfo& viewInfo, const CWString& strFile)
+{
+    settings.Load(&viewInfo, false);
+    SSavedView view;
+    if (!ReadSavedViewFile(strFile, GetHVDB(), view) ||
+        !SavedViewFits(view, viewInfo.GetKind(), settings.GetMediaTypes()))
+        return 0;
+    if (viewInfo.GetKind() == eViewKindLibrary)
+        LoadLibrarySettings(settings.GetLibrarySettings(), nullptr);
+    return ApplySavedViewToSettings(view, settings, viewInfo) ? 1 : 0;
 }

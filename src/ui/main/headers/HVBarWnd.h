@@ -1,18 +1,23 @@
 #pragma once
-// CHVBarWnd: a row of named text items on a strip that its owner paints ("Vantrel Bar Class").
-// The view header's title bar is one: its first item names the place and, with a menu mark,
-// opens the place's menu. An item under the pointer shows in the highlight colour. A click on
-// a marked item asks the owner for its menu; a click on another item tells the owner it was
-// chosen.
+// CHVBarWnd: a view header's path bar ("Vantrel Bar Class"): named elements that show the path
+// of the shown place, " > " between them. The header's title bar is one: its first element
+// names the place and, with a menu mark, drops the place's menu; the library view's trail adds
+// the levels it came through, links that go back, and its pane drop-downs as menu elements. A
+// bar made without the path form lists its elements side by side, each a link (the links bar).
+// A click on a link tells the owner it was chosen; a menu element (also when the pointer rests
+// on it) asks the owner for its menu. The bar is the elements' host: it paints what lies behind
+// it through the owner.
+// Rulings:
+// - A bar keeps at least the height of a title line (the default font at 130 %, 175 % weight,
+//   with 4 pixels above and below), so headers keep their height whatever font the bar draws.
 // Thread: the UI thread.
 
+#include <memory>
 #include <vector>
 
+#include "core/PropertyObject.h"
 #include "core/WString.h"
-#include "ui/framework/ItemHostWnd.h"
-#include "ui/framework/SkinDrawing.h"
-#include "ui/framework/SkinItems.h"
-#include "ui/framework/SkinTextItem.h"
+#include "ui/framework/kit/PathBarWnd.h"
 
 class CHVBarWnd;
 
@@ -24,66 +29,57 @@ public:
     virtual void PaintBarBackground(CHVBarWnd* pBar, VXDrawContext& dc, const VXRect& rcScreen) = 0;
     // Text colour, highlight colour and the colour of a pressed item.
     virtual void GetBarColors(COLORREF& crText, COLORREF& crHighlight, COLORREF& crPressed) = 0;
-    // A marked item was clicked at its rectangle (screen coordinates). 1 when handled.
+    // A menu element was opened at its rectangle (screen coordinates); nFlags 8 when it opened
+    // by itself. 1 when handled.
     virtual int OnBarItemMenu(CHVBarWnd* pBar, const CWString& strItem, const VXRect& rcScreen, int nFlags) = 0;
     virtual int OnBarItemChosen(CHVBarWnd* pBar, const CWString& strItem, int nFlags) = 0;
 };
 
-// One item of a bar: "Name", "Text", "Menu" (1 draws the mark) in the bar's colours.
-class CHVBarItem : public CSkinTextItem {
-public:
-    static constexpr int c_nMarkWidth = 12;
-    static constexpr int c_nPaddingX = 6;
+// What the owner gave for one element: "Name", "Text", "Flags" and "Menu" (1: a menu element).
+class CHVBarItem : public CPropertyObject {};
 
-    explicit CHVBarItem(CHVBarWnd* pBar)
-        : CSkinTextItem(CWString(), false, true, kSkinTextCentreV, 0, 0, 100, 100), m_pBar(pBar)
-    {
-    }
-    // The text with its padding and mark.
-    VXSize GetIdealSize();
-    void Paint(VXDrawContext& dc, VXPoint ptCursor, int nFlags) override;
-    int GetCursor(VXPoint pt) override;
+inline constexpr int kBarItemLink = 1;
 
-private:
-    CHVBarWnd* m_pBar;
-};
-
-class CHVBarWnd : public VXItemHostWnd {
+class CHVBarWnd : public VXPathBarWnd, private VXToolbarHost {
 public:
     static constexpr const char16_t* c_pszClassName = u"Vantrel Bar Class";
-    static constexpr int c_nItemGap = 4;
-    // Title text against the default font, in percent.
+    // The title line's text against the default font, in percent.
     static constexpr int c_nTextSizeScale = 130;
     static constexpr int c_nTextWeightScale = 175;
 
-    CHVBarWnd() = default;
+    // bPath: the elements form a path; else they stand side by side, each a link.
+    explicit CHVBarWnd(bool bPath = true) : m_bPath(bPath) {}
 
     const char* GetTypeName() const override { return "CHVBarWnd"; }
     // A visible child of the parent at an empty rectangle.
     bool CreateBar(const VXWndRef& refParent, IHVBarOwner* pOwner);
 
+    // nFlags kBarItemLink: a link; bMenuMark: a menu element.
     void AddItem(const CWString& strName, const CWString& strText, int nFlags, bool bMenuMark);
     void ClearItems();
-    // Only when the bar has an item: its text changes and the bar lays out again.
+    // Only when the bar has an element: its text changes and the bar lays out again.
     void SetFirstItemText(const CWString& strText);
     void SetColors(COLORREF crText, COLORREF crHighlight);
     COLORREF GetTextColor() const { return m_crText; }
     COLORREF GetHighlightColor() const { return m_crHighlight; }
-    // The items side by side, and the height of one line of them.
-    VXSize GetIdealSize() override;
-    // Lays the items out again and repaints.
+    // Lays the elements out again and repaints.
     void MarkForLayout();
-    int GetItemCount() const { return static_cast<int>(m_apItems.size()); }
-    CHVBarItem* GetItem(int nIndex) const { return m_apItems[static_cast<size_t>(nIndex)]; }
+    int GetItemCount() const { return static_cast<int>(m_aspItems.size()); }
+    CHVBarItem* GetItem(int nIndex) const { return m_aspItems[static_cast<size_t>(nIndex)].get(); }
 
-    void LayoutChildren(VXLayoutRect& area) override;
-    bool PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPoint ptCursor) override;
-    void OnItemClicked(int nIndex, VXSkinItem* pItem) override;
+    int GetIdealHeight() override;
 
 private:
+    // ---- VXToolbarHost
+    int DrawToolbarBackground(VXDrawContext& dc, const VXRect& rcScreen) override;
+    int GetToolbarTextColors(COLORREF& crText, COLORREF& crHighlight, COLORREF& crSelected) override;
+    void ShowToolbarItemMenu(VXToolbarWnd* pToolbar, int nIndex, const VXToolbarItem& item, int nLeft, int nTop,
+                             int nRight, int nBottom, int nHow) override;
+    void ExecuteToolbarItem(VXToolbarWnd* pToolbar, const VXToolbarItem& item, int nHow) override;
+
+    bool m_bPath;
     IHVBarOwner* m_pOwner = nullptr;
-    // Owned by the child list.
-    std::vector<CHVBarItem*> m_apItems;
+    std::vector<std::unique_ptr<CHVBarItem>> m_aspItems;
     COLORREF m_crText = 0;
     COLORREF m_crHighlight = 0;
 };

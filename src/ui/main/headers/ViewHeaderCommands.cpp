@@ -12,6 +12,7 @@
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
 #include "playback/zones/PlayRequest.h"
+#include "system/log/LogScope.h"
 #include "system/settings/Preferences.h"
 #include "ui/framework/filelist/FileListCtrl.h"
 #include "ui/framework/filelist/ThumbnailImageItem.h"
@@ -90,6 +91,7 @@ int CViewHeaderWnd::OnBarItemMenu(CHVBarWnd* pBar, const CWString& strItem, cons
     CHVMenu menu(1, 1, VXWndRef::FromWnd(this));
     if (!FillItemMenu(menu, strItem))
         return 0;
+    LogLine(eLogGeneral, u"CViewHeaderWnd", u"Menu of the path element %s", strItem.GetString());
     menu.TrackAt(1, rcScreen);
     return 1;
 }

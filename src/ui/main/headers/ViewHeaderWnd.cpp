@@ -67,8 +67,6 @@ int ClampChannel(int n)
 // The ideal size of a windowless item of the header: buttons, pictures and texts know theirs.
 VXSize ItemIdealSize(VXSkinItem* pItem)
 {
-    if (auto* pBarItem = dynamic_cast<CHVBarItem*>(pItem))
-        return pBarItem->GetIdealSize();
     if (auto* pButton = dynamic_cast<CSkinButtonItem*>(pItem)) {
         // Without its skin item a button draws a plain face: it takes a standard button's size.
         if (pButton->GetSkinItem())
@@ -168,6 +166,12 @@ int CViewHeaderWnd::Initialize(CHVViewInfo* pViewInfo, CZNFileListCtrl* pListWnd
         m_pSlider = new CThumbnailSizeSlider(this, GetSkinning(false), pListWnd);
         AddChild(VXWndRef::FromItem(m_pSlider));
     }
+    if (m_nToolbar && GetHwnd()) {
+        // The navigation bar offers Back and Forward: no place asks for refresh or a home view.
+        auto spToolbar = MakeVXWnd<CHVToolbarWnd>(BarKindViewNavigation);
+        if (spToolbar->Create(VXWndRef::FromWnd(this), this, nullptr))
+            m_spToolbar = std::move(spToolbar);
+    }
     if (m_nExpanded) {
         const CWString strImage = GetDefaultImage();
         if (!m_hIcon) {
@@ -211,6 +215,9 @@ VXSkinItem* CViewHeaderWnd::GetCollapseItem() const
 
 void CViewHeaderWnd::OnDestroy()
 {
+    if (m_spToolbar && m_spToolbar->IsWindow())
+        m_spToolbar->Destroy();
+    m_spToolbar = nullptr;
     DisableDrop();
     if (m_bRegistered) {
         if (CHVRouter* pRouter = GetRouter())
@@ -360,6 +367,33 @@ void CViewHeaderWnd::LayoutChildren(VXLayoutRect& area)
     LayoutContent(inner);
 }
 
+int CViewHeaderWnd::LayoutToolbar(VXLayoutRect& row)
+{
+    if (!m_spToolbar || !m_spToolbar->IsWindow())
+        return 1;
+    const VXRect& rcRow = row.GetArea(1);
+    const int nAvailable = std::max(rcRow.Width(), 0);
+    const int nIdeal = m_spToolbar->GetIdealSize().cx;
+    const int nWidth = nIdeal < 0 ? nAvailable : std::min(nIdeal, nAvailable);
+    VXWndRef::FromWnd(m_spToolbar.get()).SetRect(VXRect(rcRow.left, rcRow.top, rcRow.left + nWidth, rcRow.bottom));
+    row.InsetLeft(nWidth + kTitleGap);
+    return 1;
+}
+
+int CViewHeaderWnd::DrawToolbarBackground(VXDrawContext& dc, const VXRect& rcScreen)
+{
+    VXRect rc = ScreenToClientRect(rcScreen);
+    // The bar's own surface starts at its origin.
+    rc.OffsetRect(-rc.left, -rc.top);
+    return PaintItemBackground(dc, rc);
+}
+
+int CViewHeaderWnd::GetToolbarTextColors(COLORREF& crText, COLORREF& crHighlight, COLORREF& crSelected)
+{
+    GetBarColors(crText, crHighlight, crSelected);
+    return 1;
+}
+
 int CViewHeaderWnd::LayoutTitleBar(VXLayoutRect& row)
 {
     if (!m_spTitleBar)
@@ -502,10 +536,7 @@ int CViewHeaderWnd::PaintItemBackground(VXDrawContext& dc, const VXRect& rc)
 
 void CViewHeaderWnd::PaintBarBackground(CHVBarWnd*, VXDrawContext& dc, const VXRect& rcScreen)
 {
-    VXRect rc = ScreenToClientRect(rcScreen);
-    // The bar's own surface starts at its origin.
-    rc.OffsetRect(-rc.left, -rc.top);
-    PaintItemBackground(dc, rc);
+    (void)DrawToolbarBackground(dc, rcScreen);
 }
 
 void CViewHeaderWnd::GetBarColors(COLORREF& crText, COLORREF& crHighlight, COLORREF& crPressed)

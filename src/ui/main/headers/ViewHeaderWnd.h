@@ -6,6 +6,10 @@
 // picture, texts and buttons through the hooks below; this base is the plain header, which
 // starts collapsed and shows only the top row.
 //
+// At the left of the top row a navigation bar (Back and Forward) heads the view, unless a
+// place kind turns the toolbar flag off; the header paints its background and gives it its
+// colours.
+//
 // The header registers with the router: it refreshes on 34007 and 34078, follows the view's
 // selection (34011) with its picture, rolls up and down on 22021 (remembered per pane name in
 // "View Header - Rollup (%s)") and tells the views with 34044. Clicks in the tab row post 22023
@@ -31,6 +35,7 @@
 #include "ui/framework/ItemHostWnd.h"
 #include "ui/framework/SkinTextItem.h"
 #include "ui/main/headers/HVBarWnd.h"
+#include "ui/main/mainbar/HVToolbarWnd.h"
 
 class CEditCtrlEx;
 class CHVMenu;
@@ -70,7 +75,7 @@ public:
 // (CHVViewInfo::CreateHeaderWnd, whose parameter is the view's list window or 0). Start-up.
 void InstallViewHeaderMakers();
 
-class CViewHeaderWnd : public VXItemHostWnd, public IHVBarOwner {
+class CViewHeaderWnd : public VXItemHostWnd, public IHVBarOwner, private VXToolbarHost {
 public:
     static constexpr const char16_t* c_pszClassName = u"Vantrel Owner Draw Class";
     static constexpr const char16_t* c_pszRollupSetting = u"View Header - Rollup (%s)";
@@ -94,7 +99,7 @@ public:
     virtual int CommitDescription() { return 1; }
     virtual int UpdateSplitTabs();
     virtual int LayoutTitleBar(VXLayoutRect& row);
-    virtual int LayoutToolbar(VXLayoutRect& /*row*/) { return 1; }
+    virtual int LayoutToolbar(VXLayoutRect& row);
     virtual int LayoutRightArea(VXLayoutRect& row);
     virtual int IsRightAreaFirst() { return 0; }
     virtual int LayoutContent(VXLayoutRect& area);
@@ -145,6 +150,8 @@ public:
     CHVViewInfo* GetViewInfo() const { return m_pViewInfo; }
     CZNFileListCtrl* GetListWnd() const { return m_pListWnd; }
     CHVBarWnd* GetTitleBar() const { return m_spTitleBar.get(); }
+    // The navigation bar; null when the place has none.
+    CHVToolbarWnd* GetToolbar() const { return m_spToolbar.get(); }
     VXBorderRow* GetTabRow() const { return m_pTabRow; }
     VXThumbnailImageItem* GetImageItem() const { return m_pImageItem; }
     CSkinTextItem* GetTextItem() const { return m_pTextItem; }
@@ -184,10 +191,20 @@ protected:
     // Set by the place kinds before Initialize.
     int m_nExpanded = 1;
     int m_nShowDescription = 1;
+    int m_nToolbar = 1;
     // A device icon drawn in place of the picture; destroyed with the header.
     HICON m_hIcon = nullptr;
 
 private:
+    // ---- VXToolbarHost (the navigation bar)
+    int DrawToolbarBackground(VXDrawContext& dc, const VXRect& rcScreen) override;
+    int GetToolbarTextColors(COLORREF& crText, COLORREF& crHighlight, COLORREF& crSelected) override;
+    void ShowToolbarItemMenu(VXToolbarWnd* /*pToolbar*/, int /*nIndex*/, const VXToolbarItem& /*item*/, int /*nLeft*/,
+                             int /*nTop*/, int /*nRight*/, int /*nBottom*/, int /*nHow*/) override
+    {
+    }
+    void ExecuteToolbarItem(VXToolbarWnd* /*pToolbar*/, const VXToolbarItem& /*item*/, int /*nHow*/) override {}
+
     int HandleRollup(intptr_t nParam);
     int QueryRollup();
     void FollowViewSelection(HWND hViewWnd);
@@ -211,6 +228,7 @@ private:
     VXBorderRow* m_pTabRow = nullptr;
     VXThumbnailImageItem* m_pImageItem = nullptr;
     std::unique_ptr<CHVBarWnd> m_spTitleBar;
+    VXWndPtr<CHVToolbarWnd> m_spToolbar;
     CSkinTextItem* m_pTextItem = nullptr;
     std::unique_ptr<CEditCtrlEx> m_spDescription;
     CThumbnailSizeSlider* m_pSlider = nullptr;

@@ -20,7 +20,6 @@ namespace {
 constexpr const char16_t* kRightViewSplitter = u"Main Frame - Right View";
 constexpr const char16_t* kNavigationPrefix = u"Navigation";
 constexpr int kNavigationPrefixLength = 10;
-constexpr int kBarItemLink = 1;
 constexpr int kAlphabetTextScale = 90;
 constexpr int kCloseTextScale = 100;
 constexpr int kEntryPadding = 4;

@@ -79,7 +79,7 @@ void CSaveViewDlg::InitDialog()
     if (m_hDescription)
         ::SendMessageW(m_hDescription, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont()), 0);
     m_refFileLabel = AddLabel(Translate(u"Filename:"));
-    m_refBrowse = AddBrowseControl(m_strFile, VXBrowseCtrl::ModeFile, u"Saved Views (*.zpx)|*.zpx||");
+    m_refBrowse = AddBrowseControl(m_strFile, VXBrowseCtrl::ModeFile, u"Saved Views (*.zvs)|*.zvs||");
     VXFrameDlg::InitDialog();
 }
 

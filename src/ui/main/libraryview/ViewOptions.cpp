@@ -717,7 +717,7 @@ void CViewOptionsDlg::SaveView()
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     // The first free "My View (n)" in the folder.
-    const std::string strExtension = ".zvs";
+    const std::string strExtension = '.' + CWString(kSavedViewExtension).ToUtf8();
     CWString strName;
     for (int n = 1; n < 10000; ++n) {
         strName = CWString::FormatNew(u"%s (%d)", Translate(u"My View").GetString(), n);
@@ -729,10 +729,8 @@ void CViewOptionsDlg::SaveView()
     if (spDialog->DoModal(VXWndRef::FromWnd(this)) != 1 || spDialog->GetFile().IsEmpty())
         return;
     m_model.ReadRows(*m_spRows);
-    SSavedView view = SavedViewFromSettings(m_model.GetSettings(), *pViewInfo, spDialog->GetName(),
-                                            spDialog->GetDescription());
-    view.aPreview = CapturePreviewWithoutDialog();
-    if (!SaveTextFile(WriteSavedViewText(view), spDialog->GetFile(), eTextFileUtf8))
+    if (!SaveSavedView(m_model.GetSettings(), *pViewInfo, spDialog->GetFile(), spDialog->GetName(),
+                       spDialog->GetDescription(), CapturePreviewWithoutDialog()))
         LogLine(eLogGeneral, u"CViewOptionsDlg", u"The view could not be saved as %s", spDialog->GetFile().GetString());
 }
 

@@ -128,7 +128,8 @@ int CViewMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
         (void)menu.AddSection(Translate(u"Skins"), std::make_unique<CSkinsMenuSection>(), pPopup);
         pPopup->AddSeparator();
     }
-    (void)menu.AddSection(Translate(u"Navigation"), std::make_unique<CTreeFavoritesMenuSection>(), pPopup);
+    (void)menu.AddSection(Translate(u"Navigation"), std::make_unique<CTreeFavoritesMenuSection>(MainTreeFavorites()),
+                          pPopup);
     (void)menu.AddSection(Translate(u"Split View"), std::make_unique<CSplitViewMenuSection>(), pPopup);
     pPopup->AddSeparator();
     AddCommands(menu, pPopup, {22016, 22002, 0});

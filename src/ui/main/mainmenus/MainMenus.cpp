@@ -41,6 +41,9 @@ std::unique_ptr<VXCommandHandler> MakeMainMenuSection(int nMenu)
         return std::make_unique<CToolsMenuSection>(GetMainMenuServices().GetLibraryFileList());
     case kMainMenuHelp:
         return std::make_unique<CHelpMenuSection>();
+    case kMainMenuNavigation:
+        LogLine(eLogGeneral, u"MainMenus", u"Navigation menu");
+        return std::make_unique<CTreeFavoritesMenuSection>(MainTreeFavorites());
     case kMainMenuQuickPlay:
         return std::make_unique<CQuickPlayMenuSection>();
     case kMainMenuZones:

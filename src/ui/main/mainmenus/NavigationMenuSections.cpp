@@ -9,11 +9,20 @@
 #include "library/organise/BrowserScheme.h"
 #include "library/root/BrowserDB.h"
 #include "library/root/HVDBCore.h"
+#include "platform/afx/Wnd.h"
+#include "system/log/LogScope.h"
+#include "system/tools/Dialogs.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/HandleMap.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/main/mainmenus/MainMenuServices.h"
 #include "ui/main/mainmenus/MenuItems.h"
 #include "ui/main/menus/HVMenu.h"
+#include "ui/main/tree/NavigationTreeWnd.h"
+#include "ui/main/tree/OrganizeFavoritesDlg.h"
+#include "ui/main/tree/TreeFavorites.h"
+#include "ui/main/uicore/MainUIServices.h"
+#include "ui/main/uicore/MainUIWnd.h"
 #include "ui/main/uicore/UIModes.h"
 #include "ui/main/uicore/ViewTabs.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
@@ -66,8 +75,35 @@ bool SplitSchemePath(const CWString& strPath, CWString& strTop, CWString& strRes
 
 // ---- Navigation
 
+CNavigationTreeWnd* GetMainNavigationTree()
+{
+    CMainUIWnd* pMain = GetMainUIWnd();
+    return pMain ? dynamic_cast<CNavigationTreeWnd*>(KitObjectFromHandle(pMain->GetTree())) : nullptr;
+}
+
+CTreeFavorites* MainTreeFavorites()
+{
+    CNavigationTreeWnd* pTree = GetMainNavigationTree();
+    return pTree ? &pTree->GetFavorites() : nullptr;
+}
+
 int CTreeFavoritesMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
 {
+    if (m_pFavorites) {
+        if (m_pFavorites->GetCount() == 0)
+            pPopup->AddItem(0, Translate(u"no favorites saved yet"), kVXMenuDisabled);
+        for (int i = 0; i < m_pFavorites->GetCount(); ++i) {
+            const auto favorite = m_pFavorites->GetFavorite(i);
+            if (CTreeFavorites::IsDivider(favorite))
+                pPopup->AddSeparator();
+            else
+                pPopup->AddItem(kFavoriteFirst + i, favorite.first);
+        }
+        pPopup->AddSeparator();
+        pPopup->AddItem(kFavoriteAdd, Translate(u"Add to Favorites"));
+        pPopup->AddItem(kFavoriteOrganize, Translate(u"Organize Favorites..."));
+        pPopup->AddSeparator();
+    }
     for (const int nCode : {kNavCodeBack, kNavCodeForward, 0, kNavCodeRefresh, kNavCodeExpandAll, 0, kNavCodeSearch}) {
         if (nCode == 0)
             pPopup->AddSeparator();
@@ -75,6 +111,45 @@ int CTreeFavoritesMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
             (void)AddCommandItem(menu, pPopup, nCode, 0, kMenuItemCommand);
     }
     return 1;
+}
+
+int CTreeFavoritesMenuSection::Execute(VXMenuResult& chosen, CHVMenu& menu)
+{
+    if (const int nResult = ExecuteItem(chosen, menu))
+        return nResult;
+    if (!m_pFavorites)
+        return 0;
+    if (chosen.m_nId == kFavoriteAdd) {
+        AddFocusedPlace();
+    } else if (chosen.m_nId == kFavoriteOrganize) {
+        CNavigationTreeWnd* pTree = GetMainNavigationTree();
+        CManageTreeFavoritesDlg dialog(*m_pFavorites, pTree ? CWnd::FromHandle(pTree->GetHwnd()) : nullptr);
+        (void)dialog.DoModal();
+    } else if (chosen.m_nId >= kFavoriteFirst && chosen.m_nId - kFavoriteFirst < m_pFavorites->GetCount()) {
+        const CWString strLocation = m_pFavorites->GetFavorite(chosen.m_nId - kFavoriteFirst).second;
+        CNavigationTreeWnd* pTree = GetMainNavigationTree();
+        if (strLocation.IsEmpty() || !pTree)
+            return 0;
+        LogLine(eLogGeneral, u"CTreeFavoritesMenuSection", u"Going to the favorite %s", strLocation.GetString());
+        (void)pTree->SelectLocation(strLocation);
+    }
+    return 0;
+}
+
+void CTreeFavoritesMenuSection::AddFocusedPlace()
+{
+    CNavigationTreeWnd* pTree = GetMainNavigationTree();
+    const CWString strLocation = pTree ? pTree->GetItemLocation(pTree->GetFocusedItem()) : CWString();
+    if (strLocation.IsEmpty())
+        return;
+    const int nLast = strLocation.ReverseFind(u'\\');
+    const CWString strProposed = nLast < 0 ? strLocation : strLocation.MidFrom(nLast + 1);
+    CWString strName;
+    if (AskForText(strName, Translate(u"Please enter a name:"), Translate(u"Favorite Name"), strProposed) != IDOK)
+        return;
+    if (m_pFavorites->AddFavorite(strName, strLocation))
+        LogLine(eLogGeneral, u"CTreeFavoritesMenuSection", u"Added the favorite %s: %s", strName.GetString(),
+                strLocation.GetString());
 }
 
 // ---- Schemes under the current top level

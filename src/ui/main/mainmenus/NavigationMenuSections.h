@@ -1,7 +1,8 @@
 #pragma once
 // Menus that move around the library and arrange the views:
-// CTreeFavoritesMenuSection: the tree's history, refresh and search commands (the favorites
-// list joins when the tree keeps one). CViewSchemeMenuSection: the view schemes under the
+// CTreeFavoritesMenuSection (the menu bar's Navigation menu and the View menu's submenu): the
+// tree's favorites with Add and Organize, then the history, refresh and search commands. A
+// favorite chosen selects its place in the tree, which shows it. CViewSchemeMenuSection: the view schemes under the
 // active library view's top-level scheme. CViewSchemeTreeMenuSection: every view scheme,
 // grouped by its top level, for the view-scheme title. CSplitViewMenuSection: how many views
 // the right side shows, in rows or columns, and whether they have tabs.
@@ -13,6 +14,9 @@
 #include "ui/framework/WndRef.h"
 #include "ui/main/menus/MenuSection.h"
 
+inline constexpr int kFavoriteAdd = 100;
+inline constexpr int kFavoriteOrganize = 101;
+inline constexpr int kFavoriteFirst = 200;
 inline constexpr int kSchemeItem = 1000;
 inline constexpr int kSplitShowFirst = 1000;
 inline constexpr int kSplitRows = 2000;
@@ -23,9 +27,25 @@ inline constexpr int kSplitShowTabs = 3000;
 // the rest joined with ": "; false for a path of fewer than two elements.
 bool SplitSchemePath(const CWString& strPath, CWString& strTop, CWString& strRest);
 
+class CNavigationTreeWnd;
+class CTreeFavorites;
+
+// The main window's navigation tree, and the favorites it keeps; null without one.
+CNavigationTreeWnd* GetMainNavigationTree();
+CTreeFavorites* MainTreeFavorites();
+
 class CTreeFavoritesMenuSection final : public VXCommandHandler {
 public:
+    // Null favorites: only the commands.
+    explicit CTreeFavoritesMenuSection(CTreeFavorites* pFavorites) : m_pFavorites(pFavorites) {}
     int Fill(VXMenuLevel* pPopup, CHVMenu& menu) override;
+    int Execute(VXMenuResult& chosen, CHVMenu& menu) override;
+
+private:
+    // Asks for a name for the tree's focused place and adds it.
+    void AddFocusedPlace();
+
+    CTreeFavorites* m_pFavorites;
 };
 
 class CViewSchemeMenuSection final : public VXCommandHandler {

@@ -113,8 +113,8 @@ void CPlayerBarWnd::OnItemClicked(int /*nIndex*/, VXSkinItem* pItem)
         SendBarCommand(HVC_SONWERK, nZoneParam);
         break;
     case Mute:
-        // The volume menu does not exist yet: the button mutes.
-        PostBarCommand(HVC_MUTE, 0);
+        // The flavor has the mute button open the volume menu.
+        ShowVolumeMenu();
         break;
     case Minimize:
         PostBarCommand(HVC_MINIMIZE, nZoneParam);
@@ -276,13 +276,19 @@ void CPlayerBarWnd::OnRButtonDown(VXPoint pt)
     else if (VXRect::PtInRect(&m_rcPositionSlider, pt.x, pt.y) && (nState == eEnginePlaying || nState == eEnginePaused))
         SendBarCommand(HVC_PLAY_PAUSE, nZoneParam);
     else if (onItem(Mute))
-        ShowSectionMenu(MakeVolumeSection(), m_apItems[Mute]->GetRect());
+        ShowVolumeMenu();
     else if (onItem(Play) || onItem(Previous) || onItem(Next))
         ShowSectionMenu(MakeQuickPlaySection(), VXRect(pt.x, pt.y, pt.x, pt.y));
     m_bDisplayPressed = IsPointOnDisplay(pt.x, pt.y) ? 1 : 0;
     RefreshToolTip(pt);
     InvalidateRect(nullptr, false);
     CSkinBarWnd::OnRButtonDown(pt);
+}
+
+void CPlayerBarWnd::ShowVolumeMenu()
+{
+    LogLine(eLogGeneral, u"CPlayerBarWnd", u"Volume menu");
+    ShowSectionMenu(MakeVolumeSection(), m_apItems[Mute] ? m_apItems[Mute]->GetRect() : m_rcVolumeSlider);
 }
 
 void CPlayerBarWnd::ShowSectionMenu(std::unique_ptr<VXCommandHandler> spSection, const VXRect& rcClient)

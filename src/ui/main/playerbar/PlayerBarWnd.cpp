@@ -15,11 +15,16 @@
 #include "platform/window/Paint.h"
 #include "platform/window/ThreadQueue.h"
 #include "platform/window/Window.h"
+#include "playback/zones/NowPlayingState.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
+#include "system/folders/Folders.h"
+#include "system/modules/IToolsImage.h"
 #include "system/modules/IToolsSkinning.h"
 #include "system/settings/Preferences.h"
+#include "system/tools/Image.h"
 #include "system/tools/Skinning.h"
+#include "ui/framework/filelist/ThumbnailImageItem.h"
 #include "ui/framework/kit/ToolbarWnd.h"
 #include "ui/framework/SkinButtonItem.h"
 #include "ui/framework/SkinItem.h"
@@ -90,6 +95,8 @@ int HoldSeekStep(double dHeldMs)
 
 CPlayerBarWnd::CPlayerBarWnd()
 {
+    // Files dropped on the bar are played, added or imported.
+    SetDropHost(std::make_unique<CMediaDropTargetHost>());
     LoadTemplates();
 }
 
@@ -132,6 +139,7 @@ void CPlayerBarWnd::OnCreateChildren()
     m_spTextScroller = std::make_unique<VXTextScroller>(m_hWnd);
     CreateItems();
     SetDisplayFont(nullptr, true);
+    GetDropHost().EnableDrop(m_hWnd, true, nullptr);
 }
 
 void CPlayerBarWnd::CreateItems()
@@ -347,8 +355,31 @@ bool CPlayerBarWnd::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPo
         DrawPositionSlider(dc, nState);
     if (VXRect::Intersects(&rcCopy, &m_rcVolumeSlider))
         DrawVolumeSlider(dc);
+    DrawNowPlayingPicture(dc, nState, rcCopy);
     m_nLastPaint = GetTickCount64();
     return true;
+}
+
+void CPlayerBarWnd::DrawNowPlayingPicture(VXDrawContext& dc, int nState, const VXRect& rcPainted)
+{
+    const VXRect& rc = UsesStoppedPictureRect(nState) ? m_rcStoppedPicture : m_rcPlayingPicture;
+    if (rc.IsRectEmpty() || !dc.GetDC() || !VXRect::Intersects(&rcPainted, &rc))
+        return;
+    // The flavor shows the cover whenever there is one; the logo stands in for none.
+    CPlayerZone* pZone = GetZone();
+    const CVXImage* pCover = pZone ? pZone->GetNowPlaying().GetCoverImage() : nullptr;
+    if (!pCover || !pCover->IsValid()) {
+        if (!m_spLogo) {
+            // Tried once: a logo that does not load stays invalid and draws nothing.
+            m_spLogo = CreateVXImage();
+            const CWString strLogo = FindDataFile(CWString(u"image:Logo"));
+            if (m_spLogo && strLogo.IsNotEmpty())
+                (void)m_spLogo->LoadFile(strLogo.View());
+        }
+        pCover = m_spLogo.get();
+    }
+    if (pCover && pCover->IsValid())
+        DrawThumbnailImage(dc.GetDC(), *pCover, rc, 255, 1);
 }
 
 void CPlayerBarWnd::SyncPositionSlider()

@@ -25,6 +25,7 @@
 class CDisplayVisualizationThread;
 class VXCommandHandler;
 class CMediaFile;
+class CVXImage;
 class CSkinButtonItem;
 class CPlayerZone;
 class VXTextScroller;
@@ -135,6 +136,8 @@ public:
     void ShowDisplayMenu(VXPoint pt);
     // A menu of one section under the rectangle (client coordinates); nothing for no section.
     void ShowSectionMenu(std::unique_ptr<VXCommandHandler> spSection, const VXRect& rcClient);
+    // Under the mute button, or the volume slider without one.
+    void ShowVolumeMenu();
     // The display menu's "Classical" is the alternate display.
     int GetClassicalMode() const override { return m_bAlternateDisplay; }
     void SetClassicalMode(int nMode) override { SetAlternateDisplay(nMode != 0); }
@@ -207,6 +210,8 @@ protected:
     // The background: the frame's player-area item and the display's, at the client size.
     COffscreenImage m_paintBuffer;
     ULONGLONG m_nLastPaint = 0;
+    // "image:Logo", loaded when first drawn.
+    std::unique_ptr<CVXImage> m_spLogo;
     CSkinButtonItem* m_apItems[c_nItemCount] = {};
     VXWnd* m_pSearchBox = nullptr;
     VXToolbarWnd* m_pMenuBar = nullptr;
@@ -220,6 +225,9 @@ private:
     void SyncPositionSlider();
     void DrawPositionSlider(VXDrawContext& dc, int nState);
     void DrawVolumeSlider(VXDrawContext& dc);
+    // The zone's cover in the playing or stopped picture rectangle (nothing for an empty one or
+    // one outside the painted part), the logo where there is no cover.
+    void DrawNowPlayingPicture(VXDrawContext& dc, int nState, const VXRect& rcPainted);
     // The cached volume and the slider's rectangle.
     void SyncVolumeSlider();
     void UpdateVolumeFeedback(CWString& strStatus);

@@ -5,6 +5,7 @@
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "app/core/Router.h"
+#include "app/core/UICore.h"
 #include "core/Encoding.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -20,6 +21,8 @@
 #include "ui/framework/kit/Menu.h"
 #include "ui/main/commands/CommandHandles.h"
 #include "ui/main/uicore/HVMainUIHelper.h"
+#include "ui/main/uicore/MainUIServices.h"
+#include "ui/main/uicore/MainUIWnd.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 #include "ui/main/views/ViewContainerWnd.h"
 #include "ui/main/views/ViewTab.h"
@@ -86,6 +89,28 @@ void InstallSearchBox()
             return nullptr;
         return spBox;
     });
+    SetTabSearchSync(SyncTabSearch);
+}
+
+void SyncTabSearch(int nTabId)
+{
+    CHVUICore* pUICore = GetUICore();
+    CHVViewTab* pTab = !pUICore ? nullptr : nTabId == -1 ? pUICore->GetActiveViewTab() : pUICore->FindViewTab(nTabId);
+    auto* pView = pTab ? dynamic_cast<CHVViewTabView*>(pTab->GetPart()) : nullptr;
+    CHVViewInfo* pViewInfo = pView ? pView->GetViewInfo() : nullptr;
+    if (!pViewInfo)
+        return;
+    CWString strText;
+    CWString strScope;
+    pViewInfo->GetSearch(&strText, &strScope);
+    pViewInfo->SetSearch(strText, strScope);
+    if (pTab != pUICore->GetActiveViewTab())
+        return;
+    CMainUIWnd* pMain = GetMainUIWnd();
+    auto* pBox = pMain && pMain->GetHelper() ? dynamic_cast<CSearchBox*>(pMain->GetHelper()->GetSearchBoxWnd())
+                                             : nullptr;
+    if (pBox && pBox->IsWindow())
+        pBox->SyncWithView(pViewInfo);
 }
 
 CSearchBox::CSearchBox()
@@ -146,6 +171,7 @@ CWString CSearchBox::GetSearchString(int bSelectedOnly) const
 
 void CSearchBox::SetSearchString(const CWString& strText, int nNoticeMode, const CWString& strScope)
 {
+    m_bTyped = 0;
     if (nNoticeMode == kVXEditNotifyNone && strScope == m_strScope && strText == GetSearchString(0))
         return;
     m_bSettingText = 1;
@@ -293,6 +319,7 @@ int CSearchBox::OnChanged()
 {
     if (m_bSettingText)
         return 1;
+    m_bTyped = 1;
     m_strScope.Empty();
     if (m_bActsOnView && !m_spQuickSearch)
         m_spQuickSearch = std::make_unique<CQuickSearch>(GetCurrentViewInfo(), *this);
@@ -399,6 +426,7 @@ void CSearchBox::DoSearch(const CWString& strText)
         PostSearchCommand(strText);
         return;
     }
+    m_bTyped = 0;
     pViewInfo->SetSearch(GetSearchString(0), CWString());
     SendHVCommandArgs(kHVCSearchChanged, 0, -1);
 }
@@ -483,8 +511,16 @@ void CSearchBox::SetBoxSearch(const CWString& strText, const CWString& strField,
 
 void CSearchBox::ShowViewSearch()
 {
-    CHVViewInfo* pViewInfo = GetCurrentViewInfo();
+    // Another view: what was typed for the one before goes.
+    m_bTyped = 0;
+    SyncWithView(GetCurrentViewInfo());
+}
+
+void CSearchBox::SyncWithView(CHVViewInfo* pViewInfo)
+{
     BindView(pViewInfo);
+    if (m_bTyped)
+        return;
     CWString strText;
     CWString strScope;
     if (pViewInfo)

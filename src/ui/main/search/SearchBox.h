@@ -50,8 +50,12 @@ void SetSearchBoxStore(ISearchBoxStore* pStore);
 using FSearchWizard = std::function<bool(HWND hOwner, const CWString& strSearch, CWString& strResult)>;
 void SetSearchWizard(FSearchWizard fnWizard);
 
-// Start-up: the main UI helper makes the main window's box (acting on the current view).
+// Start-up: the main UI helper makes the main window's box (acting on the current view), and
+// the main window brings it into line with a tab's search through SyncTabSearch.
 void InstallSearchBox();
+// The tab's view information keeps its search; the active tab's shows in the main window's box.
+// -1: the active tab.
+void SyncTabSearch(int nTabId);
 
 class CSearchBox : public VXEdit, public IQuickSearchBox {
 public:
@@ -69,6 +73,9 @@ public:
     virtual void SetSearchString(const CWString& strText, int nNoticeMode, const CWString& strScope);
     virtual void Relayout();
     virtual void BindView(CHVViewInfo* pViewInfo);
+    // Binds the view and shows its search (text and scope) without searching; text the user
+    // typed and that has not been searched yet stays.
+    void SyncWithView(CHVViewInfo* pViewInfo);
     virtual int RunSearch();
     virtual void SetWizardMode(bool bOn);
 
@@ -127,4 +134,6 @@ private:
     std::unique_ptr<CQuickSearch> m_spQuickSearch;
     CWString m_strScope;
     int m_bSettingText = 0;
+    // The user typed text that has not been searched yet.
+    int m_bTyped = 0;
 };

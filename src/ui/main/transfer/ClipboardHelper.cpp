@@ -292,6 +292,24 @@ bool CClipboardHelper::CanPaste()
     return HasOwnPayload() || ReadDesktopFileList(aPaths);
 }
 
+bool CClipboardHelper::BringsForeignPaths(IDataObject* pData)
+{
+    return !ReadDroppedPaths(pData).empty();
+}
+
+bool CClipboardHelper::ReadForeignFiles(IDataObject* pData, CMediaInfoArray& files)
+{
+    m_threadChecker.Check();
+    const std::vector<CWString> aPaths = ReadDroppedPaths(pData);
+    if (aPaths.empty())
+        return false;
+    CLogScope scope(eLogGeneral, u"CClipboardHelper::ReadForeignFiles");
+    CWStringArray astrFolders;
+    AddForeignPaths(aPaths, files, kDropFilesMedia, 1, astrFolders, nullptr);
+    scope.Log(u"Read %d dropped files", files.GetCount());
+    return files.GetCount() > 0;
+}
+
 int CClipboardHelper::DragFiles(CZNFileListCtrl& list, const CMediaInfoArray& files, const std::vector<int>& anRows,
                                 IDataObject* pData)
 {

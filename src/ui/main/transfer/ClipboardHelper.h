@@ -59,6 +59,8 @@ public:
 
     bool GetPasteFiles(CMediaInfoArray& files, bool& bMove) override;
     bool CanPaste() override;
+    bool BringsForeignPaths(IDataObject* pData) override;
+    bool ReadForeignFiles(IDataObject* pData, CMediaInfoArray& files) override;
     int DragFiles(CZNFileListCtrl& list, const CMediaInfoArray& files, const std::vector<int>& anRows,
                   IDataObject* pData) override;
 

@@ -151,6 +151,11 @@ VXViewItem* CHVTreeCtrl::FindItem(const CHVViewInfo& viewInfo)
     CWStringArray aNames;
     if (!GetTreePath(viewInfo, aNames))
         return nullptr;
+    return FindItemByNames(aNames);
+}
+
+VXViewItem* CHVTreeCtrl::FindItemByNames(const CWStringArray& aNames)
+{
     VXViewItem* pItem = GetRoot();
     for (int i = 0; i < aNames.GetCount() && pItem; ++i) {
         if (pItem != GetRoot() && pItem->GetChildCount() == 0)
@@ -163,6 +168,26 @@ VXViewItem* CHVTreeCtrl::FindItem(const CHVViewInfo& viewInfo)
 int CHVTreeCtrl::SelectViewInfo(const CHVViewInfo& viewInfo)
 {
     VXViewItem* pItem = FindItem(viewInfo);
+    if (!pItem)
+        return 0;
+    SelectItem(pItem, 0, 1, 1);
+    SetCaretItem(pItem, 1, 1);
+    return 1;
+}
+
+CWString CHVTreeCtrl::GetItemLocation(const VXViewItem* pItem) const
+{
+    CWString strLocation;
+    for (; pItem && pItem != GetRoot(); pItem = GetParentItem(pItem))
+        strLocation = strLocation.IsEmpty() ? pItem->GetText(0) : pItem->GetText(0) + u"\\" + strLocation;
+    return strLocation;
+}
+
+int CHVTreeCtrl::SelectLocation(const CWString& strLocation)
+{
+    CWStringArray aNames;
+    (void)aNames.Split(strLocation.View(), u"\\", false, ESplitEmpty::DropAll);
+    VXViewItem* pItem = aNames.GetCount() > 0 ? FindItemByNames(aNames) : nullptr;
     if (!pItem)
         return 0;
     SelectItem(pItem, 0, 1, 1);

@@ -69,6 +69,11 @@ public:
     VXViewItem* FindItem(const CHVViewInfo& viewInfo);
     // Finds and selects the place's item; 1 when found.
     int SelectViewInfo(const CHVViewInfo& viewInfo);
+    // The captions from the top of the tree down to the item, joined with "\" (a favorite's
+    // location); empty for no item.
+    CWString GetItemLocation(const VXViewItem* pItem) const;
+    // Selects the item that a location names, expanding on the way; 1 when found.
+    int SelectLocation(const CWString& strLocation);
     // Removes an item's children and marks it expandable again.
     void ResetItem(VXViewItem* pItem);
     // Rebuilds the items keeping expansions and the current view's item (shows nothing).
@@ -119,6 +124,8 @@ public:
 
 protected:
     LRESULT OnHVCommand(WPARAM wParam, LPARAM lParam) override;
+    // The item the captions name from the top down, expanding on the way; null when none.
+    VXViewItem* FindItemByNames(const CWStringArray& aNames);
     int RunEditCommand(int nCode);
     int QueryEditCommand(int nCode);
     bool CanRenameItem(VXViewItem* pItem) const;

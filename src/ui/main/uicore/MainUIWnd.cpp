@@ -68,6 +68,7 @@ private:
 };
 
 FMainUIDefaultView g_fnDefaultView;
+FTabSearchSync g_fnTabSearchSync;
 
 int g_nMainUICreations = 0;
 int g_nMainUICreationInProgress = 0;
@@ -92,6 +93,17 @@ CMainUICreation::~CMainUICreation()
 void SetMainUIDefaultView(FMainUIDefaultView fnDefaultView)
 {
     g_fnDefaultView = std::move(fnDefaultView);
+}
+
+void SetTabSearchSync(FTabSearchSync fnSync)
+{
+    g_fnTabSearchSync = std::move(fnSync);
+}
+
+void CMainUIWnd::SyncSearchWithTab(int nTabId)
+{
+    if (g_fnTabSearchSync)
+        g_fnTabSearchSync(nTabId);
 }
 
 int NotifyViewChanged(HWND hView, int nMask)

@@ -42,6 +42,13 @@ public:
 using FMainUIDefaultView = std::function<std::unique_ptr<IMainUIViewInfo>()>;
 void SetMainUIDefaultView(FMainUIDefaultView fnDefaultView);
 
+// Brings the search box and a tab's view information into line (-1: the active tab): the view
+// information keeps the search it has and, for the active tab, the box shows its search
+// choices, text and scope without searching again. The search box's layer installs how;
+// without it nothing happens.
+using FTabSearchSync = std::function<void(int nTabId)>;
+void SetTabSearchSync(FTabSearchSync fnSync);
+
 // A view's content changed: the current view of a tab that is hidden in its split group is only
 // marked stale (it updates when shown); otherwise the update notices go out for the window
 // (a mask of -1 becomes 16). Nothing for a null window. 1.
@@ -150,6 +157,8 @@ public:
     CWString GetSkinFamily() override;
     HWND GetMainUIWindow() override { return GetHwnd(); }
     HWND GetTree() override;
+    // See SetTabSearchSync.
+    void SyncSearchWithTab(int nTabId);
     HWND GetActionWindows() override;
     HWND GetPlayerBar() override;
     HWND GetLeftBorder() override;

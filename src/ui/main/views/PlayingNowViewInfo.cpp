@@ -4,6 +4,7 @@
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
+#include "library/search/SortInfo.h"
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/PlayRequest.h"
 #include "system/tools/ProductInfo.h"
@@ -62,6 +63,13 @@ int CHVPlayingNowViewInfo::GetFiles(CMediaInfoArray& files, const CSortInfo*, in
 
 CWString CHVPlayingNowViewInfo::GetViewStateDefault(const CWString& strType, const CWString& strName) const
 {
+    // Playing Now shows the playback order: a drop inserted into another order would write that
+    // order back to the zone.
+    if (strName.CompareNoCase(u"Sorting") == 0) {
+        CSortInfo sort(GetHVDB());
+        sort.SetPreset(eSortPresetSequence);
+        return sort.SaveToString();
+    }
     if (strName.CompareNoCase(u"Columns") == 0) {
         std::unique_ptr<CViewColumnArray> spColumns = MakeDefaultListColumns();
         if (!spColumns)

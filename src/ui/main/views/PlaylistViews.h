@@ -63,8 +63,9 @@ private:
     CListViewParts m_parts;
 };
 
-// The display part shared by the Playing Now and playback display views.
-class CDisplayViewBase : public CHVViewContainerWnd, public CDropTargetHost {
+// The display part shared by the Playing Now and playback display views. Files dropped on the
+// view (beside its list) are played, added or imported.
+class CDisplayViewBase : public CHVViewContainerWnd, public CMediaDropTargetHost {
 public:
     bool IsDisplayShown() const { return m_bDisplayShown; }
     int OnViewNotify(int nCode, intptr_t nParam) override;

@@ -7,6 +7,8 @@
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 #include "system/log/LogScope.h"
+#include "ui/main/uicore/MainUIServices.h"
+#include "ui/main/uicore/MainUIWnd.h"
 #include "ui/main/views/ViewTab.h"
 
 namespace {
@@ -80,18 +82,18 @@ int CHVViewContainerWnd::OnViewNotify(int nCode, intptr_t nParam)
     case HVC_UPDATE_VIEW: {
         if ((nParam & kViewUpdateContent) == 0)
             return 0;
+        const CHVUICore* pUICore = GetUICore();
+        CHVViewTab* pTab = pUICore ? pUICore->FindViewTabOfWindow(GetHwnd()) : nullptr;
         if (m_bFirstUpdate) {
-            const CHVUICore* pUICore = GetUICore();
-            CHVViewTab* pTab = pUICore ? pUICore->FindViewTabOfWindow(GetHwnd()) : nullptr;
             m_bFirstUpdate = false;
             const auto* pView = pTab ? dynamic_cast<CHVViewTabView*>(pTab->GetPart()) : nullptr;
             // A view re-shown around back and forward (1 on the tab's stack) keeps its search.
             if (m_pViewInfo && (!pTab || !pView || pView->TopState() == 0))
                 m_pViewInfo->SetSearch(CWString(), CWString());
-            // The main window's search box, which would take the tab's search now, does not
-            // exist yet: the view information keeps its search for itself.
+            SyncSearchWithTab(pTab);
             return 1;
         }
+        SyncSearchWithTab(pTab);
         OnViewRefresh(0);
         return 1;
     }
@@ -110,6 +112,12 @@ int CHVViewContainerWnd::OnViewNotify(int nCode, intptr_t nParam)
     default:
         return 0;
     }
+}
+
+void CHVViewContainerWnd::SyncSearchWithTab(const CHVViewTab* pTab)
+{
+    if (CMainUIWnd* pMain = GetMainUIWnd())
+        pMain->SyncSearchWithTab(pTab ? pTab->GetId() : -1);
 }
 
 LRESULT CHVViewContainerWnd::OnHVCommand(WPARAM wParam, LPARAM lParam)

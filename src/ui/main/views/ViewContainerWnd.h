@@ -9,8 +9,9 @@
 //
 // Notifications: 34003 and 34044 rebuild the layout (hidden meanwhile); 34007 with mask bit
 // 0x10 is the content update (the first one clears the saved search unless the tab holds 1 on
-// its state stack, later ones refresh); 34039 builds the layout; 34060 refreshes the view of
-// the active tab. After OnDestroy began every command answers 0.
+// its state stack, later ones refresh; each brings the search box and the tab's search into
+// line); 34039 builds the layout; 34060 refreshes the view of the active tab. After OnDestroy
+// began every command answers 0.
 // Thread: the UI thread.
 
 #include <memory>
@@ -18,6 +19,8 @@
 #include "ui/framework/LayoutWnd.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
 #include "ui/main/views/PaneLayout.h"
+
+class CHVViewTab;
 
 inline constexpr const char16_t* kViewContainerClassName = u"HV View Container";
 inline constexpr int kHVCViewAreaUpdating = 34003;
@@ -73,6 +76,9 @@ protected:
     void LayoutChildren(VXLayoutRect& area) override;
 
 private:
+    // The main window's search box and the tab's view information (the active tab's without one).
+    static void SyncSearchWithTab(const CHVViewTab* pTab);
+
     std::unique_ptr<CHVPaneLayout> m_spLayout;
     CHVViewInfo* m_pViewInfo = nullptr;
     bool m_bFirstUpdate = true;

@@ -199,11 +199,13 @@ TEST_F(CViewHeaderTest, ANarrowTopRowHasNoSliderAndAWideOneGivesIt120Pixels)
     EXPECT_EQ(120, header.GetSlider()->GetRect().Width());
     EXPECT_EQ(600 - header.GetInternalMargins().right, header.GetSlider()->GetRect().right);
 
-    // The title bar is empty here: the row loses the margins and the 4 + 16 pixels after the
-    // title, leaving 164 - 36 = 128, not more than 128.
-    Place(164);
+    // The title bar is empty here: the row loses the margins, the navigation bar with the 4
+    // pixels after it and the 4 + 16 pixels after the title, leaving 164 - 36 = 128 besides the
+    // navigation bar, not more than 128.
+    const int nNavigation = header.GetToolbar() ? header.GetToolbar()->GetIdealSize().cx + 4 : 0;
+    Place(164 + nNavigation);
     EXPECT_TRUE(header.GetSlider()->GetRect().IsRectEmpty());
-    Place(165);
+    Place(165 + nNavigation);
     EXPECT_EQ(120, header.GetSlider()->GetRect().Width());
 
     m_spList->ApplyListMode(kFileListModeDetails);
@@ -367,6 +369,19 @@ TEST_F(CViewHeaderTest, ThePlaceMakesACompactHeaderTitledWithItsHeaderTextAndMen
     EXPECT_EQ(u"Title", pTitle->GetItem(0)->GetString(u"Name"));
     EXPECT_EQ(u"Rock Albums", pTitle->GetItem(0)->GetString(u"Text"));
     EXPECT_EQ(1, pTitle->GetItem(0)->GetInt(u"Menu", 0));
+    // The title is the first element of the path: it drops the place's menu.
+    ASSERT_EQ(1, pTitle->GetItems().GetCount());
+    EXPECT_EQ(ItemMenuButton, pTitle->GetItems()[0].m_nType);
+    EXPECT_EQ(u"Title", pTitle->GetItems()[0].m_strParameter);
+
+    // The navigation bar heads the view with Back and Forward.
+    CHVToolbarWnd* pNavigation = spHeader->GetToolbar();
+    ASSERT_NE(nullptr, pNavigation);
+    EXPECT_EQ(BarKindViewNavigation, pNavigation->GetKind());
+    std::vector<int> anCommands;
+    for (int i = 0; i < pNavigation->GetItems().GetCount(); ++i)
+        anCommands.push_back(pNavigation->GetItems()[i].m_nCommand);
+    EXPECT_EQ((std::vector<int>{22005, 22006}), anCommands);
 }
 
 TEST_F(CViewHeaderTest, TheHeaderPictureFollowsTheSelectionOfItsOwnTab)

@@ -261,6 +261,19 @@ TEST_F(LibraryViewTest, TheTrailLinksGoBackByTheirNumber)
     for (const SUICoreTestCommand& command : CommandsWithCode(HVC_VIEW_BACK))
         anBacks.push_back(command.nParam);
     EXPECT_EQ((std::vector<intptr_t>{2, 1}), anBacks);
+
+    // The bar is the view's path: the levels with " > " between them, whose links go back the same.
+    const VXToolbarItemList& entries = pBar->GetItems();
+    ASSERT_EQ(5, entries.GetCount());
+    EXPECT_EQ(u" > ", entries[1].m_strLabel);
+    EXPECT_EQ(u" > ", entries[3].m_strLabel);
+    for (const int nEntry : {0, 2, 4})
+        pBar->ActivateItem(nEntry, 0);
+    Pump();
+    anBacks.clear();
+    for (const SUICoreTestCommand& command : CommandsWithCode(HVC_VIEW_BACK))
+        anBacks.push_back(command.nParam);
+    EXPECT_EQ((std::vector<intptr_t>{2, 1, 2, 1}), anBacks) << "the current level is no link";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // mode starts at "Top" and switching stores what was typed there first; what the
 // rows change reaches the place live and Cancel puts back exactly what was captured.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,8 +13,10 @@
 #include "core/NumberText.h"
 #include "library/organise/BrowserScheme.h"
 #include "library/root/HVDB.h"
+#include "library/search/SortInfo.h"
 #include "LibraryViewTestSupport.h"
 #include "platform/com/Bstr.h"
+#include "platform/dialogs/CommonDialogsFileModel.h"
 #include "platform/dialogs/Dialog.h"
 #include "platform/window/Compositor.h"
 #include "platform/window/Monitors.h"
@@ -21,6 +24,7 @@
 #include "system/files/TextFile.h"
 #include "system/tools/Image.h"
 #include "system/window/MessagePump.h"
+#include "ui/framework/kit/BrowseCtrl.h"
 #include "ui/framework/kit/Menu.h"
 #include "ui/framework/kit/UniversalEdit.h"
 #include "ui/framework/lists/ListEditor.h"
@@ -29,6 +33,7 @@
 #include "ui/main/editors/SavedViewPreview.h"
 #include "ui/main/editors/SavedViewSettings.h"
 #include "ui/main/editors/ViewTemplatesDlg.h"
+#include "ui/main/libraryview/SaveViewDlg.h"
 #include "ui/main/libraryview/ViewModes.h"
 #include "ui/main/libraryview/ViewOptions.h"
 #include "ui/main/panes/PaneArrangeMenuSection.h"
@@ -342,6 +347,64 @@ TEST_F(ViewOptionsTest, ASavedViewCarriesListsLayoutAndCategoriesToAnotherLibrar
     CViewSettings another;
     another.Load(&place, false);
     EXPECT_FALSE(ApplySavedViewToSettings(view, another, place)) << "another kind of view does not take it";
+}
+
+TEST_F(ViewOptionsTest, AViewSavedThroughTheSaveViewDialogIsListedByItAndReopensWithItsColumnsAndSort)
+{
+    CViewSettings source;
+    source.Load(m_spPlace.get(), false);
+    CListSettings& files = source.GetListSettings(kListSettingsFiles);
+    ASSERT_NE(nullptr, files.GetColumns());
+    // Columns of their own: the library's fields in an order of the user's.
+    CSortInfo columns(GetHVDB());
+    for (const char16_t* pszField : {u"Album", u"Name", u"Artist"})
+        columns.AddFieldColumn(pszField, false);
+    ASSERT_TRUE(files.GetColumns()->LoadFromString(columns.SaveToString()));
+    ASSERT_EQ(3, files.GetColumns()->GetColumnCount());
+    CSortInfo byAlbum(GetHVDB());
+    byAlbum.AddFieldColumn(u"Album", true);
+    files.SetSortText(byAlbum.SaveToString());
+    const CWString strColumns = files.GetColumns()->SaveToString();
+    const CWString strSort = files.GetSort()->SaveToString();
+
+    // The dialog as the view options open it, in a folder of saved views; the name gives the file.
+    const std::filesystem::path folder = HomePath() / "Saved Views";
+    std::filesystem::create_directories(folder);
+    auto spSave = MakeVXWnd<CSaveViewDlg>(u"My View", CWString(),
+                                          CWString::FromUtf8((folder / "My View (1).zvs").string()));
+    ASSERT_TRUE(spSave->Create(false, VXWndRef(), VXSize(460, 260)));
+    ASSERT_NE(nullptr, spSave->GetNameEdit().GetRegisteredWnd());
+    spSave->GetNameEdit().GetRegisteredWnd()->SetWindowText(u"Albums");
+    spSave->OnNameChanged();
+    auto* pBrowse = dynamic_cast<VXBrowseCtrl*>(spSave->GetBrowse().GetRegisteredWnd());
+    ASSERT_NE(nullptr, pBrowse);
+    const CWString strFilter = pBrowse->filter;
+    spSave->OnOK();
+    EXPECT_EQ(CWString::FromUtf8((folder / "Albums.zvs").string()), spSave->GetFile());
+    ASSERT_EQ(1, SaveSavedView(source, *m_spPlace, spSave->GetFile(), spSave->GetName(), spSave->GetDescription()));
+
+    // The dialog's file chooser lists it.
+    CFileChooserModel chooser(EFileChooserMode::Save, ParseFileFilters(strFilter.View()));
+    ASSERT_TRUE(chooser.SetFolder(CWString::FromUtf8(folder.string()).View()));
+    std::vector<std::u16string> astrListed;
+    for (const SFileChooserEntry& entry : chooser.GetEntries())
+        astrListed.push_back(entry.m_strName);
+    EXPECT_THAT(astrListed, testing::ElementsAre(u"Albums.zvs"));
+
+    // "Load a view..." offers it, and another library view takes its columns and sort.
+    const std::vector<SSavedView> aTemplates = LoadViewTemplates({CWString::FromUtf8(folder.string())}, GetHVDB(),
+                                                                 eViewKindLibrary, 0);
+    ASSERT_EQ(1U, aTemplates.size());
+    EXPECT_EQ(u"Albums", aTemplates[0].strName);
+    CHVLibraryViewInfo other(AddScheme(u"Other", {u"Genre"}));
+    CViewSettings target;
+    target.Load(&other, true);
+    ASSERT_TRUE(ApplySavedViewToSettings(aTemplates[0], target, other));
+    (void)target.Apply(&other, false, false);
+    CViewSettings reopened;
+    reopened.Load(&other, false);
+    EXPECT_EQ(strColumns, reopened.GetListSettings(kListSettingsFiles).GetColumns()->SaveToString());
+    EXPECT_EQ(strSort, reopened.GetListSettings(kListSettingsFiles).GetSort()->SaveToString());
 }
 
 TEST_F(ViewOptionsTest, ATemplatesPictureIsDrawnBesideItsTextAndTheEmptyRowHasNone)

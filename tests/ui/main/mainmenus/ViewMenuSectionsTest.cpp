@@ -1,6 +1,7 @@
 // The presentation and navigation menus over a library place shown in the active tab: the
 // column menu switches the list's columns, the sort submenu checks the view's sort,
-// and the scheme tree groups the schemes by their top level.
+// the scheme tree groups the schemes by their top level, and the Navigation menu lists the
+// favorites with Add and Organize.
 
 #include <algorithm>
 
@@ -12,10 +13,14 @@
 #include "library/root/HVDBCore.h"
 #include "library/search/SortInfo.h"
 #include "MainMenusTestSupport.h"
+#include "system/settings/Preferences.h"
 #include "ui/framework/filelist/FileListCtrl.h"
 #include "ui/main/libraryview/LibraryViewTestSupport.h"
+#include "ui/main/mainbar/MainBarCatalogue.h"
+#include "ui/main/mainmenus/MainMenus.h"
 #include "ui/main/mainmenus/NavigationMenuSections.h"
 #include "ui/main/mainmenus/ViewMenuSections.h"
+#include "ui/main/tree/TreeFavorites.h"
 #include "ui/main/viewsettings/LibraryViewInfo.h"
 #include "ui/main/viewsettings/ViewSettings.h"
 
@@ -153,6 +158,34 @@ TEST_F(ViewMenuSectionsTest, TheSchemeTreeGroupsByTopLevelAndOpensSubLevelsWithC
     ASSERT_NE(pAlbums, nullptr);
     EXPECT_EQ(Texts(pAlbums), (std::vector<CWString>{u"Rock: Albums", u"Rock: Albums: Years"}));
     EXPECT_TRUE(pAlbums->GetItem(0)->flags & kVXMenuChecked);
+}
+
+TEST_F(ViewMenuSectionsTest, TheNavigationMenuListsTheFavoritesWithAddAndOrganizeBeforeTheCommands)
+{
+    (void)g_PreferencesKey.WriteString(u"Tree Favorites", u"(14:Favorites (v4))(4:Rock)(10:Audio\\Rock)"
+                                                          u"(9:<divider>)(9:<divider>)(8:My Queue)(11:Playing Now)");
+    CTreeFavorites favorites;
+    ASSERT_EQ(3, favorites.GetCount());
+    ASSERT_TRUE(m_spMenu->AddSection(CWString(), std::make_unique<CTreeFavoritesMenuSection>(&favorites)));
+    const VXMenuLevel* pRoot = m_spMenu->GetRootPopup();
+    const std::vector<CWString> astrTexts = Texts(pRoot);
+    ASSERT_GE(astrTexts.size(), 7u);
+    EXPECT_EQ(
+        std::vector<CWString>(astrTexts.begin(), astrTexts.begin() + 7),
+        (std::vector<CWString>{u"Rock", u"-", u"My Queue", u"-", u"Add to Favorites", u"Organize Favorites...", u"-"}));
+    ASSERT_NE(nullptr, FindItem(pRoot, u"My Queue"));
+    EXPECT_EQ(kFavoriteFirst + 2, FindItem(pRoot, u"My Queue")->id) << "the id names the favorite's index";
+
+    // Without favorites the menu says so, and the menu bar's Navigation menu is this section.
+    (void)g_PreferencesKey.WriteString(u"Tree Favorites", CWString());
+    CTreeFavorites none;
+    CHVMenu menu(1, 0, VXWndRef());
+    ASSERT_TRUE(menu.AddSection(CWString(), std::make_unique<CTreeFavoritesMenuSection>(&none)));
+    const VXMenuItem* pHint = menu.GetRootPopup()->GetItem(0);
+    ASSERT_NE(nullptr, pHint);
+    EXPECT_EQ(u"no favorites saved yet", pHint->text);
+    EXPECT_FALSE(pHint->IsSelectable());
+    EXPECT_NE(nullptr, dynamic_cast<CTreeFavoritesMenuSection*>(MakeMainMenuSection(kMainMenuNavigation).get()));
 }
 
 } // namespace

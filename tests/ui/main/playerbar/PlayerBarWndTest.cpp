@@ -1,5 +1,6 @@
 #include "ui/main/playerbar/PlayerBarWnd.h"
 
+#include <memory>
 #include <vector>
 
 #include "app/core/Factory.h"
@@ -7,16 +8,27 @@
 #include "app/core/Router.h"
 #include "library/databases/CurPlaylistDB.h"
 #include "library/storage/MediaFile.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Drawing.h"
+#include "platform/shell/DragDrop.h"
 #include "platform/window/InputInjector.h"
 #include "platform/window/InputLayer.h"
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
+#include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowDC.h"
 #include "platform/window/WindowManager.h"
+#include "playback/zones/NowPlayingState.h"
 #include "playback/zones/PlayerZone.h"
 #include "PlayerBarTestSupport.h"
 #include "system/settings/Preferences.h"
+#include "system/tools/Image.h"
+#include "ui/framework/kit/Menu.h"
 #include "ui/framework/SkinButtonItem.h"
+#include "ui/main/menus/HVMenu.h"
+#include "ui/main/menus/MenuSection.h"
+#include "ui/main/menus/MenuSectionMakers.h"
 
 namespace {
 
@@ -38,6 +50,7 @@ public:
         m_rcVolumeSlider = VXRect(520, 4, 600, 20);
         m_rcDisplayBackground = VXRect(300, 28, 600, 60);
         m_rcDisplayText = VXRect(304, 30, 596, 58);
+        m_rcPlayingPicture = m_rcStoppedPicture = VXRect(608, 4, 636, 60);
     }
     LRESULT SendBarCommand(int nCode, intptr_t nParam) override
     {
@@ -327,6 +340,100 @@ TEST_F(CPlayerBarWndTest, TheDisplayMenuSwitchesTheAlternateDisplay)
     g_PreferencesKey.WriteInt(kAlternateDisplaySetting, 1);
     EXPECT_EQ(1, spSection->ExecuteItem(1000));
     EXPECT_EQ(0, g_PreferencesKey.ReadInt(kAlternateDisplaySetting, 1));
+}
+
+// A section of one item with the given text.
+class COneItemSection final : public VXCommandHandler {
+public:
+    explicit COneItemSection(const char16_t* pszText) : m_pszText(pszText) {}
+    int Fill(VXMenuLevel* pPopup, CHVMenu& /*menu*/) override
+    {
+        pPopup->AddItem(1, m_pszText);
+        return 1;
+    }
+
+private:
+    const char16_t* m_pszText;
+};
+
+TEST_F(CPlayerBarWndTest, MuteOpensTheVolumeMenuAndARightClickOnTheDisplayOpensTheDisplayMenu)
+{
+    SMenuSectionMakers makers;
+    makers.fnVolume = [] { return std::make_unique<COneItemSection>(u"Volume section"); };
+    InstallMenuSectionMakers(std::move(makers));
+    // What each menu that came up listed; shared with the task, which may outlive a failing test.
+    auto spMenus = std::make_shared<std::vector<std::u16string>>();
+    // A click sent straight to the bar: its menu opens inside the send, and the task posted before
+    // it runs in the menu's loop, reads its items and closes it.
+    const auto clickAndReadMenu = [this, spMenus](VXPoint pt, UINT nDown, UINT nUp) {
+        PostToUiThread([spMenus] {
+            VXMenu* pMenu = VXMenu::GetCurrentMenu();
+            if (!pMenu)
+                return;
+            std::u16string strItems;
+            for (int i = 0; i < pMenu->GetRoot()->GetCount(); ++i)
+                strItems += pMenu->GetRoot()->GetItem(i)->text.GetString() + std::u16string(u";");
+            spMenus->push_back(strItems);
+            pMenu->Dismiss(false);
+        });
+        const LPARAM nPoint = MAKELPARAM(pt.x, pt.y);
+        SendMessageW(m_bar.GetHwnd(), nDown, 0, nPoint);
+        SendMessageW(m_bar.GetHwnd(), nUp, 0, nPoint);
+        Wait(600);
+    };
+    clickAndReadMenu(m_bar.ItemCentre(CPlayerBarWnd::Mute), WM_LBUTTONDOWN, WM_LBUTTONUP);
+    clickAndReadMenu(m_bar.ItemCentre(CPlayerBarWnd::Mute), WM_RBUTTONDOWN, WM_RBUTTONUP);
+    EXPECT_EQ((std::vector<std::u16string>{u"Volume section;", u"Volume section;"}), *spMenus);
+    EXPECT_TRUE(Commands(HVC_MUTE).empty()) << "the button opens the menu rather than muting";
+
+    // The display's menu is the application factory's: the alternate display's choices.
+    if (!GetFactory())
+        ASSERT_TRUE(g_pCore->CreateFactory());
+    spMenus->clear();
+    clickAndReadMenu(m_bar.GetDisplayTextRect().CenterPoint(), WM_RBUTTONDOWN, WM_RBUTTONUP);
+    ASSERT_EQ(1U, spMenus->size()) << "no display menu opened";
+    EXPECT_NE(std::u16string::npos, spMenus->front().find(u"Classical"));
+    InstallMenuSectionMakers({});
+}
+
+TEST_F(CPlayerBarWndTest, ThePictureShowsTheZonesCoverAndNothingOnceItIsGoneWithoutALogo)
+{
+    PlayFile(m_pFile);
+    std::unique_ptr<CVXImage> spCover = CreateVXImage();
+    ASSERT_NE(nullptr, spCover) << "the tools module draws pictures";
+    ASSERT_TRUE(spCover->CreateBlank(8, 8, RGB(250, 10, 10), 255));
+    Zone().GetNowPlaying().coverImage = std::move(spCover);
+    InvalidateRect(m_bar.GetHwnd(), nullptr, FALSE);
+    UpdateWindow(m_bar.GetHwnd());
+    HDC hDC = GetDC(m_bar.GetHwnd());
+    EXPECT_EQ(RGB(250, 10, 10), GetPixel(hDC, 622, 30));
+    ReleaseDC(m_bar.GetHwnd(), hDC);
+
+    Zone().GetNowPlaying().coverImage.reset();
+    InvalidateRect(m_bar.GetHwnd(), nullptr, FALSE);
+    UpdateWindow(m_bar.GetHwnd());
+    hDC = GetDC(m_bar.GetHwnd());
+    EXPECT_NE(RGB(250, 10, 10), GetPixel(hDC, 622, 30));
+    ReleaseDC(m_bar.GetHwnd(), hDC);
+}
+
+TEST_F(CPlayerBarWndTest, TheBarTakesDropsItselfWithThePlayAddAndImportActions)
+{
+    CDropTargetHost& host = m_bar.GetDropHost();
+    EXPECT_TRUE(host.IsDropEnabled());
+    EXPECT_EQ(m_bar.GetHwnd(), host.GetDropWindow());
+    EXPECT_TRUE(FindDropTarget(m_bar.GetHwnd())) << "a drop on the bar stops at the bar";
+    CTransferData transfer;
+    host.FillTransferChoices(transfer);
+    std::vector<std::u16string> astrActions;
+    for (const STransferAction& action : transfer.GetActions())
+        astrActions.emplace_back(action.strText.GetString());
+    EXPECT_EQ((std::vector<std::u16string>{u"Play", u"Add", u"Import"}), astrActions);
+    const HWND hBar = m_bar.GetHwnd();
+    m_bar.Destroy();
+    Pump();
+    EXPECT_FALSE(FindDropTarget(hBar)) << "the registration goes with the window";
+    EXPECT_FALSE(host.IsDropEnabled());
 }
 
 TEST_F(CPlayerBarWndTest, TheBarHearsTheRoutersNoticesWhileItLives)

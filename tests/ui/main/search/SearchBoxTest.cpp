@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
+#include "platform/window/InputInjector.h"
+#include "platform/window/Window.h"
 #include "ui/framework/KitTestSupport.h"
+#include "ui/main/viewinfo/HVViewInfo.h"
 
 namespace {
 
@@ -78,6 +81,52 @@ TEST_F(SearchBoxTest, SettingTheSameTextQuietlyChangesNothingAndClearingNoticesA
     m_spBox->RunMenuChoice(kSearchMenuClear);
     EXPECT_EQ(2, CountChangeNotices());
     EXPECT_TRUE(m_spBox->GetSearchString(0).IsEmpty());
+}
+
+// A place that keeps its search in itself (no library behind it).
+class CSearchPlace final : public CHVViewInfo {
+public:
+    CSearchPlace() : CHVViewInfo(eViewKindSearch) {}
+    CWString GetSearch(CWString* pSearch, CWString* pField) const override
+    {
+        if (pSearch)
+            *pSearch = m_strSearch;
+        if (pField)
+            *pField = m_strField;
+        return m_strSearch;
+    }
+    void SetSearch(const CWString& strSearch, const CWString& strField) override
+    {
+        m_strSearch = strSearch;
+        m_strField = strField;
+    }
+
+private:
+    CWString m_strSearch;
+    CWString m_strField;
+};
+
+TEST_F(SearchBoxTest, AViewsSearchShowsWithoutSearchingAndTextTypedButNotSearchedStays)
+{
+    CSearchPlace place;
+    place.SetSearch(u"abba", u"Artist");
+    m_spBox->SyncWithView(&place);
+    EXPECT_EQ(CWString(u"[Artist]=[abba]"), m_spBox->GetSearchString(0));
+    EXPECT_EQ(0, CountChangeNotices()) << "showing a view's search searches nothing";
+
+    ::SetFocus(m_spBox->GetHwnd());
+    CInputInjector::Character(u'x');
+    Pump();
+    const CWString strTyped = m_spBox->GetSearchString(0);
+    ASSERT_NE(CWString(u"[Artist]=[abba]"), strTyped) << "the key reached the box";
+    place.SetSearch(u"queen", CWString());
+    m_spBox->SyncWithView(&place);
+    EXPECT_EQ(strTyped, m_spBox->GetSearchString(0)) << "the user's text is not overwritten";
+
+    // Once the box has its text from outside again, the view's search shows.
+    m_spBox->SetSearchString(CWString(), kVXEditNotifyNone, CWString());
+    m_spBox->SyncWithView(&place);
+    EXPECT_EQ(CWString(u"queen"), m_spBox->GetSearchString(0));
 }
 
 TEST_F(SearchBoxTest, WizardModeShowsOneClickableTokenAndAnEmptyTextReturnsToTyping)

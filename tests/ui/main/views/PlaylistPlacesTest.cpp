@@ -205,6 +205,9 @@ TEST_F(PlaylistPlacesTest, PlayingNowListsTheZoneAndDropsPlayOrAppendByTheChosen
     CMediaInfoArray files(&Library());
     EXPECT_EQ(1, place.GetFiles(files, nullptr, 1));
     EXPECT_EQ(anPlaying, KeysOf(files));
+    CSortInfo sequence(&Library());
+    sequence.SetPreset(eSortPresetSequence);
+    EXPECT_EQ(sequence.SaveToString(), place.GetViewStateDefault(u"List", u"Sorting")) << "the playback order";
 
     CTransferData choices;
     EXPECT_EQ(1, place.GetDropChoices(choices));

@@ -1,6 +1,6 @@
 // The view container: the update mask, the first update's search reset and the state stack,
-// search changes only for the active tab's view, the teardown order, the pane layout and the
-// file view's child.
+// the search box brought into line with the tab at every content update, search changes only
+// for the active tab's view, the teardown order, the pane layout and the file view's child.
 
 #include "ViewsTestSupport.h"
 
@@ -39,6 +39,27 @@ TEST_F(ViewContainerTest, AViewShownWhileTheTabHoldsOneKeepsItsSearch)
     ActiveView().PopState();
     EXPECT_EQ(0, CTestPlaceInfo::SearchResets());
     EXPECT_EQ(0, ActiveView().TopState());
+}
+
+TEST_F(ViewContainerTest, EveryContentUpdateBringsTheSearchBoxInLineWithTheViewsTab)
+{
+    std::vector<int> anSynced;
+    SetTabSearchSync([&anSynced](int nTabId) { anSynced.push_back(nTabId); });
+    CRecordingView* pView = Show(u"A");
+    ASSERT_NE(nullptr, pView);
+    const int nTab = ActiveTab().GetId();
+    EXPECT_EQ(std::vector<int>{nTab}, anSynced) << "the first update, after the search reset";
+    Notify(pView, HVC_UPDATE_VIEW, 0x04);
+    Notify(pView, HVC_UPDATE_VIEW, 0x10);
+    EXPECT_EQ((std::vector<int>{nTab, nTab}), anSynced) << "only content updates";
+
+    CHVViewTab* pOther = GetUICore()->AddViewTab();
+    CTestPlaceInfo info(u"B");
+    ASSERT_EQ(1, CHVViewTabView::Of(*pOther).ShowViewInfo(info, 0, false));
+    ASSERT_NE(nullptr, pOther->GetCurrentViewWindow());
+    SendMessageW(pOther->GetCurrentViewWindow(), WM_HVCOMMAND, HVC_UPDATE_VIEW, 0x10);
+    EXPECT_EQ(pOther->GetId(), anSynced.back()) << "a view syncs its own tab";
+    SetTabSearchSync({});
 }
 
 TEST_F(ViewContainerTest, SearchChangesRefreshOnlyTheActiveTabsView)
