@@ -154,6 +154,12 @@ TEST_F(RouterTableTest, FocusedOnlyCommandsGoToTheFocusedPaneEvenUnregistered)
     m_log.clear();
     Execute(21004);
     EXPECT_EQ((CRouterTestLog{"playlists 21004 0", "window 3 21004"}), m_log);
+
+    // Their queries ask the same window only, and nobody's answer greys them: a menu never
+    // offers a delete that no window would carry out.
+    m_log.clear();
+    EXPECT_EQ(kHVQueryDisabled, Execute(-21004));
+    EXPECT_EQ((CRouterTestLog{"playlists -21004 0", "window 3 -21004"}), m_log);
 }
 
 TEST_F(RouterTableTest, EntriesMatchTargetWithinExceptViewsAndVisibility)

@@ -157,6 +157,10 @@ LRESULT CMainFrameOtherHelper::HandleCommand(int nCode, intptr_t nParam)
     }
     case HVC_SHOW_TEXT:
         return ShowText(nParam);
+    case HVC_FOCUS_MAIN_FRAME:
+        if (CMainFrame* pFrame = GetUICore() ? GetMainFrame() : nullptr)
+            pFrame->RestoreFocus();
+        return 1;
     case HVC_REENUM_PORTABLE_DEVICES:
     case HVC_PODCAST_PURGE:
     case HVC_PODCAST_PURGE_FORCED:

@@ -22,6 +22,8 @@
 #include "platform/window/Monitors.h"
 #include "platform/window/Placement.h"
 #include "platform/window/Window.h"
+#include "system/log/LogScope.h"
+#include "system/net/HelpTopics.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/Translation.h"
 #include "ui/main/editors/ContainerDlg.h"
@@ -454,6 +456,8 @@ BOOL CSmartlistEditorDlg::OnCmdMsg(UINT nID, int nCode)
     case kEditorHelpId:
         if (EditorHelp())
             EditorHelp()(kEditorHelpTopic);
+        else if (!OpenHelpTopic(kEditorHelpTopic))
+            LogLine(eLogGeneral, u"CSmartlistEditorDlg", u"Help topic %d could not be opened", kEditorHelpTopic);
         return TRUE;
     case kEditorNotesBoxId:
         return TRUE;

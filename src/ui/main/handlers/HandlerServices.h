@@ -87,6 +87,9 @@ public:
     virtual CWString GetActionPageName() = 0;
     // Shows an action window page; false without an action window.
     virtual bool ShowActionPage(const CWString& strPage, const CWString& strSubPage) = 0;
+    // The current page of the action window takes the keyboard focus, or (bClose) is posted
+    // its close message.
+    virtual void FocusActionPage(bool bClose) = 0;
 
     // ---- Playlists and views
     // The current library's playlists database; null without a library.

@@ -67,6 +67,7 @@ public:
         strActionPage = strPage;
         return true;
     }
+    void FocusActionPage(bool bClose) override { aPagesShown.push_back(bClose ? u"close" : u"focus"); }
     CPlaylistsExDB* GetPlaylists() override { return nullptr; }
     int GetCurrentPlaylistView() override { return 0; }
     void ShowPlaylistView(int) override {}

@@ -93,7 +93,10 @@ TEST_F(ToolsCommandHandlerTest, QueriesGreyWhatIsMissingAndWithholdWhatLinuxLack
     services.bPartyMode = false;
     services.bHasTools = false;
     EXPECT_EQ(handler.HandleCommand(-HVC_SOUND_RECORDER, 0), kHVQueryDisabled);
-    EXPECT_EQ(handler.HandleCommand(-HVC_HANDHELD_UPLOAD, 5), kHVQueryDisabled);
+    // Without a handheld engine every device command is greyed, not left to the router's default.
+    for (const int nCode : {HVC_HANDHELD_UPLOAD, HVC_HANDHELD_UPLOAD_DONE, HVC_CLOSE_HANDHELD, HVC_HANDHELD_OPTIONS,
+                            HVC_HANDHELD_INFO_DUMP, HVC_EJECT_HANDHELD})
+        EXPECT_EQ(handler.HandleCommand(-nCode, 5), kHVQueryDisabled) << nCode;
 
     for (const int nCode : {HVC_RUN_PICTAVO, HVC_LICENSE_MANAGER, HVC_WMA_LICENSE_MANAGER}) {
         EXPECT_TRUE(IsToolsCommandWithheld(nCode));
