@@ -100,10 +100,13 @@ LRESULT CHVGeneralCommandHandler::AnswerQuery(int nCode, intptr_t nParam)
         return m_services.HasAccessControl() ? kHVQueryEnabled : kHVQueryDisabled;
     case HVC_SHOW_START_PAGE:
         return m_services.HasStartPage() ? kHVQueryEnabled : kHVQueryDisabled;
+    case HVC_SEARCH:
+        return m_services.HasTabSearch() ? kHVQueryEnabled : kHVQueryDisabled;
     case HVC_SPLIT_VIEW:
-        // Cycling goes through the tabs there are; adding to a group and picking one by ID
-        // need split groups.
-        return nParam == -1 || nParam == -2 || m_services.HasSplitGroups() ? kHVQueryEnabled : kHVQueryDisabled;
+        // Cycling needs a second tab; adding to a group and picking one by ID need split groups.
+        if (nParam == -1 || nParam == -2)
+            return m_services.GetSplitGroupTabCount(-1) > 1 ? kHVQueryEnabled : kHVQueryDisabled;
+        return m_services.HasSplitGroups() ? kHVQueryEnabled : kHVQueryDisabled;
     case HVC_BACK:
         return CanStepHistory(-1);
     case HVC_FORWARD:

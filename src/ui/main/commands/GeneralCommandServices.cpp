@@ -90,6 +90,8 @@ public:
         if (pMainUI && pTab)
             (void)pMainUI->ShowDefaultView(pTab->GetId());
     }
+    // The view tabs' own search is not in this program: the command is offered greyed.
+    bool HasTabSearch() override { return false; }
     void SearchActiveTab(const CWString&) override { LogMissing(u"search in the view"); }
     void FocusSearch() override
     {

@@ -98,6 +98,8 @@ public:
     // Shows a new start page; false when there is none.
     virtual bool ShowStartPageView() = 0;
     virtual bool HasStartPage() { return true; }
+    // Whether the active view tab can search (HVC_SEARCH).
+    virtual bool HasTabSearch() { return true; }
     // Shows the playlist of the ID; false when it does not exist.
     virtual bool ShowPlaylistView(int nPlaylistId) = 0;
     virtual void SetMediaMode(int nMediaType) = 0;
