@@ -678,7 +678,8 @@ void VXMenu::FillResult(VXMenuItem* pItem)
 
 void VXMenu::Choose(VXMenuItem* pItem)
 {
-    if (!pItem)
+    // A greyed item, a separator or a heading cannot be chosen, by any key or click.
+    if (!pItem || !pItem->IsSelectable())
         return;
     if (pItem->flags & kVXMenuToggle) {
         if (IsMenuWalkLogOn())

@@ -243,62 +243,74 @@ public:
     int GetChosenCount() const { return m_nChosen; }
 
 private:
-    // Opens the menu and the submenus of the path; the lines that came meanwhile. Some owners
-    // open their menu from a posted message, after the input's mark: the root is waited for.
-    std::vector<SLogLine> OpenLevel(const std::vector<int>& anPath, bool& bOk)
+    // The Down presses after Home that make the named item hot; -1 when it is not there to be
+    // chosen (greyed by now, or gone). Home makes the first item hot, selectable or not.
+    static int DownsTo(const std::vector<SMenuItem>& aItems, const std::string& strName, bool bSubmenu)
     {
-        std::vector<SLogLine> aLines = m_program.Step(m_strOpener, bOk);
-        const auto RootShown = [&] {
-            return std::any_of(aLines.begin(), aLines.end(), [](const SLogLine& line) {
-                return line.strScope == "VXMenu" && line.strText.rfind("Menu shown at depth 0 ", 0) == 0;
-            });
-        };
-        for (int nTry = 0; bOk && !RootShown() && nTry < kRootTries; ++nTry) {
+        int nDowns = aItems.empty() || aItems.front().IsSelectable() ? 0 : 1;
+        for (const SMenuItem& item : aItems) {
+            if (!item.IsSelectable())
+                continue;
+            if (ItemName(item.strText) == strName && (item.strState == "submenu") == bSubmenu)
+                return nDowns;
+            ++nDowns;
+        }
+        return -1;
+    }
+
+    // Opens the menu and the submenus named by the path, each found again in its level (a
+    // level may have changed since it was listed: a last destination, a state); the items of
+    // the last level opened, empty when a name is not there. Some owners open their menu from
+    // a posted message, after the input's mark: the root is waited for.
+    std::vector<SMenuItem> OpenLevel(const std::vector<std::string>& astrPath, bool& bOk, std::vector<SLogLine>& aLines)
+    {
+        std::vector<SMenuItem> aItems;
+        aLines = m_program.Step(m_strOpener, bOk);
+        for (int nTry = 0; bOk && !LastShownLevel(aLines, 0, aItems) && nTry < kRootTries; ++nTry) {
             const std::vector<SLogLine> aMore = m_program.Step(std::string(), bOk);
             aLines.insert(aLines.end(), aMore.begin(), aMore.end());
         }
-        std::string strKeys;
-        for (const int nDowns : anPath)
-            strKeys += Keys(36) + Keys(40, nDowns) + Keys(39);
-        if (bOk && !strKeys.empty()) {
-            const std::vector<SLogLine> aMore = m_program.Step(strKeys, bOk);
-            aLines.insert(aLines.end(), aMore.begin(), aMore.end());
+        for (size_t nDepth = 0; bOk && nDepth < astrPath.size(); ++nDepth) {
+            const int nDowns = DownsTo(aItems, astrPath[nDepth], true);
+            if (nDowns < 0) {
+                aItems.clear();
+                return aItems;
+            }
+            aLines = m_program.Step(Keys(36) + Keys(40, nDowns) + Keys(39), bOk);
+            if (!LastShownLevel(aLines, nDepth + 1, aItems))
+                aItems.clear();
         }
-        return aLines;
+        return aItems;
     }
 
-    void WalkLevel(const std::vector<int>& anPath, const std::string& strPath)
+    void WalkLevel(const std::vector<std::string>& astrPath, const std::string& strPath)
     {
         bool bOk = false;
-        const std::vector<SLogLine> aLines = OpenLevel(anPath, bOk);
-        std::vector<SMenuItem> aItems;
+        std::vector<SLogLine> aLines;
+        const std::vector<SMenuItem> aItems = OpenLevel(astrPath, bOk, aLines);
         ASSERT_TRUE(bOk) << "the program did not answer while opening " << strPath;
-        ASSERT_TRUE(LastShownLevel(aLines, anPath.size(), aItems)) << "no menu opened for " << strPath << Dump(aLines);
-        CloseMenu(static_cast<int>(anPath.size()) + 1);
+        ASSERT_FALSE(aItems.empty()) << "no menu opened for " << strPath << Dump(aLines);
+        CloseMenu(static_cast<int>(astrPath.size()) + 1);
         const bool bSampled = std::any_of(m_astrSampled.begin(), m_astrSampled.end(),
                                           [&](const std::string& str) { return (strPath + " > ").rfind(str, 0) == 0; });
         bool bLeafTaken = false;
         bool bSubmenuTaken = false;
-        int nSelectable = 0;
         for (const SMenuItem& item : aItems) {
             const std::string strItemPath = strPath + " > " + ItemName(item.strText);
             if (item.strState == "greyed")
                 m_astrGreyed.push_back(strItemPath);
-            if (!item.IsSelectable())
-                continue;
-            // Home makes the level's first item hot, selectable or not; Down goes on from there.
-            std::vector<int> anItem = anPath;
-            anItem.push_back(nSelectable++ + (aItems.front().IsSelectable() ? 0 : 1));
-            if (m_setSkipped.count(strItemPath))
+            if (!item.IsSelectable() || m_setSkipped.count(strItemPath))
                 continue;
             bool& bTaken = item.strState == "submenu" ? bSubmenuTaken : bLeafTaken;
             if (bSampled && bTaken)
                 continue;
             bTaken = true;
+            std::vector<std::string> astrItem = astrPath;
+            astrItem.push_back(ItemName(item.strText));
             if (item.strState == "submenu")
-                WalkLevel(anItem, strItemPath);
+                WalkLevel(astrItem, strItemPath);
             else
-                Choose(anItem, strItemPath, item);
+                Choose(astrPath, strItemPath, item);
             if (::testing::Test::HasFatalFailure())
                 return;
         }
@@ -315,37 +327,25 @@ private:
         ASSERT_TRUE(bEnded) << "Escape did not close the menu of " << m_strGroup;
     }
 
-    void Choose(const std::vector<int>& anPath, const std::string& strPath, const SMenuItem& item)
+    // Chooses the item of the level the path names.
+    void Choose(const std::vector<std::string>& astrLevel, const std::string& strPath, const SMenuItem& item)
     {
         ++m_nChosen;
         const std::string strOpenedBefore = m_program.OpenedText();
         const fs::path before = m_program.Snapshot(++m_nSnapshots);
         const std::string strName = ItemName(item.strText);
-        // The level is opened first and the item found in it again: a command's state may have
-        // changed since the level was listed (the focus moved, a list was filled).
-        std::vector<int> anLevel(anPath.begin(), anPath.end() - 1);
         bool bOk = false;
-        std::vector<SLogLine> aLines = OpenLevel(anLevel, bOk);
+        std::vector<SLogLine> aLines;
+        const std::vector<SMenuItem> aItems = OpenLevel(astrLevel, bOk, aLines);
         ASSERT_TRUE(bOk) << "the program did not answer while opening " << strPath;
-        std::vector<SMenuItem> aItems;
-        ASSERT_TRUE(LastShownLevel(aLines, anLevel.size(), aItems)) << strPath << Dump(aLines);
-        int nIndex = 0;
-        bool bFound = false;
-        for (const SMenuItem& other : aItems) {
-            if (ItemName(other.strText) == strName && other.IsSelectable()) {
-                bFound = true;
-                break;
-            }
-            nIndex += other.IsSelectable() ? 1 : 0;
-        }
-        if (!bFound) {
+        ASSERT_FALSE(aItems.empty()) << strPath << Dump(aLines);
+        const int nIndex = DownsTo(aItems, strName, false);
+        if (nIndex < 0) {
             // Greyed by now: nothing to choose.
             m_astrGreyed.push_back(strPath);
-            CloseMenu(static_cast<int>(anPath.size()));
+            CloseMenu(static_cast<int>(astrLevel.size()) + 1);
             return;
         }
-        if (!aItems.front().IsSelectable())
-            ++nIndex;
         aLines = m_program.Step(Keys(36) + Keys(40, nIndex) + Keys(13), bOk);
         ASSERT_TRUE(bOk) << "the program did not answer after " << strPath;
         size_t nFrom = aLines.size();
@@ -374,7 +374,7 @@ private:
         });
         if (bToggled) {
             // A stay-open item leaves its menu open.
-            std::vector<SLogLine> aMore = m_program.Step(Keys(kKeyEscape, static_cast<int>(anPath.size())), bOk);
+            std::vector<SLogLine> aMore = m_program.Step(Keys(kKeyEscape, static_cast<int>(astrLevel.size()) + 1), bOk);
             aLines.insert(aLines.end(), aMore.begin(), aMore.end());
         }
         bool bEffect = false;
@@ -486,7 +486,15 @@ TEST_F(MenuWalkProcessTest, EveryEnabledItemOfTheMenuBarDoesSomething)
                                    std::to_string((rcStatus.top + rcStatus.bottom) / 2) + "\n";
     const std::pair<const char*, int> aMenus[] = {{"File", 14},    {"Edit", 46},   {"View", 82},
                                                   {"Player", 125}, {"Tools", 169}, {"Help", 207}};
+    // A file of the list is selected first: the edit, locate and tool commands act on the
+    // selection.
+    const RECT rcView = program.Part("Main Frame - HV View 1");
+    const std::string strSelect = "click " + std::to_string(rcView.left + 120) + " " + std::to_string(rcView.top + 26) +
+                                  "\n";
     for (const auto& [pszMenu, x] : aMenus) {
+        bool bOk = false;
+        (void)program.Step(strSelect, bOk);
+        ASSERT_TRUE(bOk);
         CMenuWalk walk(program, pszMenu,
                        strNeutral + "click " + std::to_string(x) + " " +
                            std::to_string((rcBar.top + rcBar.bottom) / 2) + "\n");
@@ -498,6 +506,10 @@ TEST_F(MenuWalkProcessTest, EveryEnabledItemOfTheMenuBarDoesSomething)
         walk.Skip("View > Split View > Close Tab");
         walk.Skip("View > Navigation");
         walk.Sample("File > Quick Play");
+        // Each choice there makes a playlist, which the next opening lists.
+        walk.Sample("Tools > Send To > Playlist");
+        // One field stands for the others of the library.
+        walk.Sample("Tools > Locate > Advanced");
         // Ctrl+1 brings the standard view back after another view mode.
         for (const char* pszMode : {"View > Mini View", "View > Display View", "View > Theater View"})
             walk.After(pszMode, "press 17\ntype 49\nrelease 17\n");
