@@ -213,6 +213,11 @@ LRESULT CHVRouter::RunBlockHandler(int nCode, intptr_t nParam)
             if (auto* pHandler = m_pServices->GetCommandHandler(EHVCommandHandlerKind::Help))
                 return pHandler->HandleHelpCommand(nCode - 24000);
         }
+        // Their queries too: a topic without a page is offered greyed.
+        if (nCode <= -24000 && nCode >= -24022) {
+            if (auto* pHandler = m_pServices->GetCommandHandler(EHVCommandHandlerKind::Help))
+                return pHandler->HandleCommand(nCode, nParam);
+        }
         return 0;
     case 27:
         return m_pServices->ExecuteKeyCommand(nCode, nParam);

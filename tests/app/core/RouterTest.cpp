@@ -37,7 +37,7 @@ TEST_F(RouterTableTest, CommandsReachTheirBlockHandlerOrTheWindows)
         {10002, 7, {"zone 10002 7", "window 1 10002"}, 0, "a zone command reaches the player core"},
         {24010, 0, {"help 10", "window 1 24010"}, 0, "a help command goes to help with its number"},
         {24050, 0, {"window 1 24050"}, 0, "the rest of the help block goes to the windows only"},
-        {-24010, 0, {"window 1 -24010"}, 1, "a help query goes to the windows only"},
+        {-24010, 0, {"help -24010 0", "window 1 -24010"}, 1, "a help query asks the help handler, then the windows"},
         {124010, 0, {"window 1 124010"}, 0, "the high help block goes to the windows only"},
         {-21000, 0, {"playlists -21000 0", "window 1 -21000"}, 2, "an unanswered copy query is disabled"},
         {-22001, 0, {"general -22001 0", "window 1 -22001"}, 1, "an unanswered query is enabled"},

@@ -197,7 +197,10 @@ void CSmartlistEditorDlg::OnCreate()
     MakeRowControl(hWnd, u"Button", Translate(u"OK"), WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK);
     MakeRowControl(hWnd, u"Button", Translate(u"Cancel"), WS_TABSTOP, IDCANCEL);
     MakeRowControl(hWnd, u"Button", Translate(u"Apply"), WS_TABSTOP, kEditorApplyId);
-    MakeRowControl(hWnd, u"Button", Translate(u"Help"), WS_TABSTOP, kEditorHelpId);
+    // Help is offered when its topic has a page to open (or a test put its own opener in place).
+    const HWND hHelp = MakeRowControl(hWnd, u"Button", Translate(u"Help"), WS_TABSTOP, kEditorHelpId);
+    if (hHelp && !EditorHelp() && GetHelpTopicAddress(kEditorHelpTopic).IsEmpty())
+        ::EnableWindow(hHelp, FALSE);
     if (m_bShowImportExport)
         MakeRowControl(hWnd, u"Button", Translate(u"Import / Export"), WS_TABSTOP, kEditorImportExportId);
     m_context.hHost = hWnd;

@@ -239,6 +239,7 @@ public:
         if (strAddress.IsEmpty() || !OpenUrl(strAddress))
             LogLine(eLogGeneral, u"Command handlers", u"Could not open the link");
     }
+    bool HasHelpPage(const CWString& strPage) override { return !GetHelpPageAddress(strPage).IsEmpty(); }
     void OpenHelpTopic(const CWString& strPage) override
     {
         if (!OpenHelpPage(strPage))

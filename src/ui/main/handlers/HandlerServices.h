@@ -117,6 +117,8 @@ public:
     virtual bool AskYesNo(const CWString& strText, bool bDefaultYes, const CWString& strRememberName) = 0;
     // Opens an address in the user's browser (one argument, no shell).
     virtual void OpenLink(const CWString& strAddress) = 0;
+    // Whether the help page of the name (empty: the start page) has an address to open.
+    virtual bool HasHelpPage(const CWString& /*strPage*/) { return true; }
     // Opens the help page of the name (empty: the start page).
     virtual void OpenHelpTopic(const CWString& strPage) = 0;
     // Shows a text modally in a read-only viewer.

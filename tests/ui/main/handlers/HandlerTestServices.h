@@ -86,6 +86,8 @@ public:
     }
     void OpenLink(const CWString& strAddress) override { aLinks.push_back(strAddress); }
     void OpenHelpTopic(const CWString& strPage) override { aHelpPages.push_back(strPage); }
+    bool HasHelpPage(const CWString& strPage) override { return strPage != strMissingHelpPage; }
+    CWString strMissingHelpPage = u"~none~";
     void ShowText(const CWString& strText, const CWString& strCaption) override
     {
         aTexts.emplace_back(strText, strCaption);
