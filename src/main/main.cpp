@@ -13,8 +13,11 @@
 #include "app/startup/CommandLine.h"
 #include "app/startup/EndSessionSignal.h"
 #include "app/startup/MainFrameSteps.h"
+#include "platform/base/ThreadId.h"
 #include "platform/shell/KnownFolders.h"
 #include "platform/window/DesktopInputScript.h"
+#include "platform/window/Hook.h"
+#include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "platform/window/Paint.h"
 #include "platform/window/sdl/SdlBackend.h"
@@ -32,6 +35,7 @@
 #include "ui/framework/filelist/FileListProgramServices.h"
 #include "ui/framework/HandleMap.h"
 #include "ui/framework/kit/EditMenuTracker.h"
+#include "ui/framework/kit/Menu.h"
 #include "ui/framework/lists/ComboDropList.h"
 #include "ui/framework/lists/UniversalEditTagList.h"
 #include "ui/main/actionwindow/ActionWindowPageCart.h"
@@ -160,6 +164,38 @@ void StartDesktopInput()
         SetDesktopSnapshotHandler(WriteSnapshot);
     if (pszPath && *pszPath && !StartDesktopInputScript(pszPath))
         LogLine(eLogGeneral, u"StartDesktopInput", u"No desktop input from %s", CWString::FromUtf8(pszPath));
+}
+
+// Top-level windows that come and go while a test walks the menus: what an item opened.
+LRESULT CALLBACK LogWindowActivation(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    if (nCode == HCBT_ACTIVATE || nCode == HCBT_DESTROYWND) {
+        const HWND hWnd = reinterpret_cast<HWND>(wParam);
+        if (nCode == HCBT_ACTIVATE || (GetWindowLongPtrW(hWnd, GWL_STYLE) & WS_CHILD) == 0) {
+            WCHAR szClass[128] = {};
+            (void)GetClassNameW(hWnd, szClass, 128);
+            std::u16string strCaption(static_cast<size_t>(GetWindowTextLengthW(hWnd)) + 1, u'\0');
+            (void)GetWindowTextW(hWnd, strCaption.data(), static_cast<int>(strCaption.size()));
+            LogLine(eLogGeneral, u"MenuWalk", u"Window %s: %s \"%s\"",
+                    CWString(nCode == HCBT_ACTIVATE ? u"activated" : u"destroyed"), CWString(szClass),
+                    CWString(strCaption.c_str()));
+        }
+    }
+    return CallNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
+// HALVORA_LOG_MENUS=1: every menu shown lists its items in the log, with the end of each
+// tracking, the top-level windows activated and destroyed, and the input's marks (the
+// end-to-end test that walks the menus reads them).
+void StartMenuWalkLog()
+{
+    if (!HasEnvironment("HALVORA_LOG_MENUS"))
+        return;
+    SetMenuWalkLog(true);
+    (void)SetWindowsHookExW(WH_CBT, LogWindowActivation, nullptr, GetCurrentThreadId());
+    SetDesktopMarkHandler([](const std::string& strText) {
+        LogLine(eLogGeneral, u"MenuWalk", u"Desktop mark %s", CWString::FromUtf8(strText));
+    });
 }
 
 // HALVORA_SCRIPTED_JOBS=<names>: stand-ins for the managers not built yet ("download") play
@@ -320,6 +356,7 @@ int main(int argc, char** argv)
     s_startup.WatchEndSessionSignals();
     if (s_startup.InitInstance()) {
         ScheduleMainUISnapshot();
+        StartMenuWalkLog();
         StartDesktopInput();
         StartScriptedJobs();
         StartScriptedCart();

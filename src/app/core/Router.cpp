@@ -174,11 +174,14 @@ LRESULT CHVRouter::ExecuteCommand(int nCode, intptr_t nParam, int nTarget, HWND 
         if (nResult)
             return nResult;
     }
-    nResult = RouteToWindows(nCode, nParam, nTarget, hWithin, nCode >= 0, RouterIsFocusedOnlyCode(nCode), hExcept,
-                             nViewsOnly, nVisibleOnly);
+    // Copy, paste, delete, rename and cut go to the focused window only; so do their queries,
+    // or a menu would offer them while no window takes them.
+    const bool bFocusedOnly = RouterIsFocusedOnlyCode(nCode < 0 ? -nCode : nCode);
+    nResult = RouteToWindows(nCode, nParam, nTarget, hWithin, nCode >= 0, bFocusedOnly, hExcept, nViewsOnly,
+                             nVisibleOnly);
     if (nResult || nCode >= 0)
         return nResult;
-    return RouterIsDisabledByDefault(nCode) ? kHVQueryDisabled : kHVQueryEnabled;
+    return bFocusedOnly || RouterIsDisabledByDefault(nCode) ? kHVQueryDisabled : kHVQueryEnabled;
 }
 
 // 0 sends the command on to the windows.
@@ -209,6 +212,11 @@ LRESULT CHVRouter::RunBlockHandler(int nCode, intptr_t nParam)
         if (nCode >= 24000 && nCode <= 24022) {
             if (auto* pHandler = m_pServices->GetCommandHandler(EHVCommandHandlerKind::Help))
                 return pHandler->HandleHelpCommand(nCode - 24000);
+        }
+        // Their queries too: a topic without a page is offered greyed.
+        if (nCode <= -24000 && nCode >= -24022) {
+            if (auto* pHandler = m_pServices->GetCommandHandler(EHVCommandHandlerKind::Help))
+                return pHandler->HandleCommand(nCode, nParam);
         }
         return 0;
     case 27:

@@ -149,6 +149,8 @@ public:
     // Shows the frame with the placement stored under the name (empty: none); width and height
     // -1 keep the current value. Default: ShowWindow.
     virtual void ShowFrame(HWND hFrame, int nShowCmd, const CWString& strPlacement, bool bUpdate, int cx, int cy);
+    // The frame's activation changed and its focus was put back (command 30014).
+    virtual void OnActivationChanged() {}
 };
 using MainFrameSkinMaker = std::function<std::unique_ptr<IMainFrameSkin>()>;
 // Empty restores the default (a plain window).

@@ -476,6 +476,16 @@ void CMainFrame::OnActivate(WORD nState)
         SetFocus(m_hSavedFocus);
 }
 
+void CMainFrame::RestoreFocus()
+{
+    m_threadChecker.Check();
+    if (GetActiveWindow() == m_hWnd && m_hSavedFocus && IsWindow(m_hSavedFocus) &&
+        (IsChild(m_hWnd, m_hSavedFocus) || m_hSavedFocus == m_hWnd))
+        SetFocus(m_hSavedFocus);
+    if (m_spSkin)
+        m_spSkin->OnActivationChanged();
+}
+
 bool CMainFrame::IsKeyboardExcluded() const
 {
     IMainFrameServices& services = GetMainFrameServices();

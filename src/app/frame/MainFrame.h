@@ -74,6 +74,9 @@ public:
     void UpdateTitle();
     // A layout of the main UI window, then command 34000.
     void RelayoutAndNotify();
+    // Command 30014: an active frame gives the focus back to the window that had it when the
+    // frame lost activation; the skin then updates what depends on activation.
+    void RestoreFocus();
     // Moves the focus to the next (previous) pane; true when it moved.
     bool CyclePaneFocus(bool bBackwards);
     // True when the message is used up.

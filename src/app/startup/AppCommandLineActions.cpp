@@ -8,6 +8,7 @@
 #include "app/core/UICore.h"
 #include "app/startup/Shutdown.h"
 #include "app/startup/StartupFrameSteps.h"
+#include "library/filelists/FileListXml.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "playback/zones/PlayerCore.h"
@@ -89,6 +90,7 @@ SCommandLinePlayServices AppCommandLinePlayServices()
         if (bWait && pImport->GetWaitedSummary().IsNotEmpty())
             PrintImportSummary(pImport->GetWaitedSummary());
     };
+    services.fnExportLibraryXml = &ExportLibraryXml;
     return services;
 }
 

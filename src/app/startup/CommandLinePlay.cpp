@@ -175,11 +175,7 @@ bool CCommandLinePlayer::ExportLibraryToXml(const CWString& strLine, bool bLibra
     if (!bLibraryLoaded && m_services.fnLoadDefaultLibrary)
         m_services.fnLoadDefaultLibrary();
     HVDB* pDatabase = GetHVDB();
-    if (!pDatabase || !m_services.fnExportFileListXml)
-        return false;
-    CMediaInfoArray files(pDatabase);
-    CMediaInfoArray::FillFromFileMap(files, pDatabase->GetFileMap(), kSavedInLibrary);
-    return m_services.fnExportFileListXml(files, strPath);
+    return pDatabase && m_services.fnExportLibraryXml && m_services.fnExportLibraryXml(*pDatabase, strPath);
 }
 
 bool CCommandLinePlayer::PlayStartupMedia()

@@ -18,6 +18,7 @@
 #include "platform/base/WinTypes.h"
 
 class CMediaInfoArray;
+class HVDB;
 
 inline constexpr char16_t kStartupMediaSetting[] = u"Install - Startup Media";
 
@@ -34,7 +35,8 @@ struct SCommandLinePlayServices {
     // Queues an import of the items through the import tools.
     std::function<void(const std::vector<CWString>& astrItems, bool bSilent, bool bPlay, bool bThird)> fnQueueImport;
     // Exports the list in the library XML format under the name "Library" to the path.
-    std::function<bool(const CMediaInfoArray& files, const CWString& strPath)> fnExportFileListXml;
+    // Every file of the library in the library's XML export format.
+    std::function<bool(HVDB& database, const CWString& strPath)> fnExportLibraryXml;
     // Creates a playlist of that name holding the list.
     std::function<void(const CWString& strName, const CMediaInfoArray& files)> fnCreatePlaylist;
 };

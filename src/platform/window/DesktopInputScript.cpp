@@ -66,6 +66,12 @@ std::function<void(const std::string&)>& SnapshotHandler()
     return s_fnHandler;
 }
 
+std::function<void(const std::string&)>& MarkHandler()
+{
+    static std::function<void(const std::string&)> s_fnHandler;
+    return s_fnHandler;
+}
+
 std::vector<CWString> SplitDropPaths(const std::string& strPaths)
 {
     std::vector<CWString> aPaths;
@@ -138,13 +144,14 @@ bool RunDesktopInputLine(const std::string& strLine)
     }
     if (strVerb == "click" || strVerb == "rclick" || strVerb == "dblclick" || strVerb == "move")
         return RunMouseLine(strVerb, in);
-    if (strVerb == "snapshot") {
-        std::string strPath;
-        if (!std::getline(in >> std::ws, strPath) || strPath.empty())
+    if (strVerb == "snapshot" || strVerb == "mark") {
+        std::string strText;
+        if (!std::getline(in >> std::ws, strText) || strText.empty())
             return false;
-        return PostLine([strPath] {
-            if (SnapshotHandler())
-                SnapshotHandler()(strPath);
+        auto& fnHandler = strVerb == "mark" ? MarkHandler() : SnapshotHandler();
+        return PostLine([&fnHandler, strText] {
+            if (fnHandler)
+                fnHandler(strText);
         });
     }
     std::string strArgument;
@@ -172,6 +179,11 @@ void RunScriptLine(const std::string& strLine)
 void SetDesktopSnapshotHandler(std::function<void(const std::string& strPath)> fnHandler)
 {
     SnapshotHandler() = std::move(fnHandler);
+}
+
+void SetDesktopMarkHandler(std::function<void(const std::string& strText)> fnHandler)
+{
+    MarkHandler() = std::move(fnHandler);
 }
 
 bool StartDesktopInputScript(const std::string& strPath)

@@ -13,6 +13,7 @@
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayRequest.h"
 #include "playback/zones/ZoneServices.h"
+#include "system/log/LogScope.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
@@ -73,6 +74,10 @@ LRESULT CPlayerZone::OnCommand(int nCode, intptr_t nParam)
         return OnQuery(-nCode, nParam);
     if (nCode >= 110000 && nCode <= 110999)
         nCode -= 100000;
+    // What the user asked of the zone (menus, keys, buttons), before the zone acts on it.
+    if (nCode >= 10000 && nCode <= 10999)
+        LogLine(eLogGeneral, u"CPlayerZone::OnCommand", u"Zone %d: command %d (%d)", GetZoneIndex(), nCode,
+                static_cast<int>(nParam));
     const SPlayerZoneServices& services = GetPlayerZoneServices();
     CCurPlaylistDB* pPlaylist = GetCPLDB();
     switch (nCode) {

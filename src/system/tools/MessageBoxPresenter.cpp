@@ -13,6 +13,7 @@
 #include "platform/window/Input.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
+#include "system/log/LogScope.h"
 
 namespace {
 
@@ -146,8 +147,11 @@ std::vector<std::u16string> FileDialogPathsOf(const char16_t* pszFiles)
 bool PresentFileDialog(const SFileDialogRequest& request, SFileDialogAnswer& answer)
 {
     const HWND hOwner = PresenterOwner(request.m_hOwner);
-    if (!hOwner)
+    if (!hOwner) {
+        LogLine(eLogGeneral, u"PresentFileDialog", u"No desktop to choose on: \"%s\" is cancelled",
+                CWString(request.m_strTitle));
         return false;
+    }
     answer = request.m_eMode == EFileDialogMode::Folder ? PresentFolderBrowser(hOwner, request)
                                                         : PresentFileChooser(hOwner, request);
     return true;
@@ -215,8 +219,12 @@ SMessageBoxAnswer MessageBoxAnswerOf(const SMessageBoxRequest& request, const SM
 bool PresentMessageBox(const SMessageBoxRequest& request, SMessageBoxAnswer& answer)
 {
     const HWND hOwner = PresenterOwner(nullptr);
-    if (!hOwner)
+    if (!hOwner) {
+        // A run without a desktop (a service, a test) still tells what it would have asked.
+        LogLine(eLogGeneral, u"PresentMessageBox", u"No desktop to show the box on: \"%s\" takes its default answer",
+                CWString(request.m_strCaption));
         return false;
+    }
     const SMessageBoxOutcome outcome = ShowMessageBoxDialog(hOwner, MessageBoxParamsOf(request));
     if (outcome.m_nId == 0)
         return false;

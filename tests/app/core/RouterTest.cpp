@@ -37,7 +37,7 @@ TEST_F(RouterTableTest, CommandsReachTheirBlockHandlerOrTheWindows)
         {10002, 7, {"zone 10002 7", "window 1 10002"}, 0, "a zone command reaches the player core"},
         {24010, 0, {"help 10", "window 1 24010"}, 0, "a help command goes to help with its number"},
         {24050, 0, {"window 1 24050"}, 0, "the rest of the help block goes to the windows only"},
-        {-24010, 0, {"window 1 -24010"}, 1, "a help query goes to the windows only"},
+        {-24010, 0, {"help -24010 0", "window 1 -24010"}, 1, "a help query asks the help handler, then the windows"},
         {124010, 0, {"window 1 124010"}, 0, "the high help block goes to the windows only"},
         {-21000, 0, {"playlists -21000 0", "window 1 -21000"}, 2, "an unanswered copy query is disabled"},
         {-22001, 0, {"general -22001 0", "window 1 -22001"}, 1, "an unanswered query is enabled"},
@@ -154,6 +154,12 @@ TEST_F(RouterTableTest, FocusedOnlyCommandsGoToTheFocusedPaneEvenUnregistered)
     m_log.clear();
     Execute(21004);
     EXPECT_EQ((CRouterTestLog{"playlists 21004 0", "window 3 21004"}), m_log);
+
+    // Their queries ask the same window only, and nobody's answer greys them: a menu never
+    // offers a delete that no window would carry out.
+    m_log.clear();
+    EXPECT_EQ(kHVQueryDisabled, Execute(-21004));
+    EXPECT_EQ((CRouterTestLog{"playlists -21004 0", "window 3 -21004"}), m_log);
 }
 
 TEST_F(RouterTableTest, EntriesMatchTargetWithinExceptViewsAndVisibility)

@@ -402,7 +402,9 @@ TEST_F(CommandLinePlayTest, ImportAndExportTakeTheirArgumentsAndLoadTheDefaultLi
         astrImported = astrItems;
         abFlags = {bSilent, bPlay, bThird};
     };
-    services.fnExportFileListXml = [&](const CMediaInfoArray& files, const CWString& strPath) {
+    services.fnExportLibraryXml = [&](HVDB& database, const CWString& strPath) {
+        CMediaInfoArray files(&database);
+        CMediaInfoArray::FillFromFileMap(files, database.GetFileMap(), kSavedInLibrary);
         aExports.emplace_back(strPath, files.GetCount());
         return true;
     };

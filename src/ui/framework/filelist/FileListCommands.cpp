@@ -323,9 +323,10 @@ int CZNFileListCtrl::OnCommand(int nCommand, LPARAM nArgument)
         return 1;
     case -kFileCmdFind:
     case -kFileCmdProperties:
-    case -20003:
     case -20015:
         return kCommandAvailable;
+    case -20003:
+        return GetFileListOpsServices().HasExportDialog() ? kCommandAvailable : kCommandUnavailable;
     case -20002:
         return m_nListMode == kFileListModeDetails ? kCommandAvailable : kCommandUnavailable;
     case kFileCmdListMode:

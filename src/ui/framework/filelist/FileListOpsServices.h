@@ -96,6 +96,8 @@ public:
     virtual CMediaInfoArray* GetLibraryFileList() { return nullptr; }
     // Imports foreign files into the library (both switches on).
     virtual void ImportFiles(CMediaInfoArray& files) { (void)files; }
+    // Whether the export dialog exists (its items are offered greyed otherwise).
+    virtual bool HasExportDialog() { return false; }
     // The export dialog for the list (playlist, HTML or text files), named after the view or
     // the playlist.
     virtual void ShowExportDialog(CZNFileListCtrl& list, const CWString& strName, intptr_t nParam)

@@ -14,6 +14,7 @@
 #include "platform/window/Paint.h"
 #include "platform/window/Placement.h"
 #include "platform/window/Window.h"
+#include "system/log/LogScope.h"
 #include "system/tools/ProductInfo.h"
 #include "system/window/MessagePump.h"
 #include "ui/framework/kit/MenuWnd.h"
@@ -269,6 +270,52 @@ void VXMenuLevel::AssignMnemonics()
     }
 }
 
+namespace {
+
+bool& MenuWalkLogFlag()
+{
+    static bool s_bOn = false;
+    return s_bOn;
+}
+
+const char16_t* MenuItemState(const VXMenuItem& item)
+{
+    if (item.flags & kVXMenuSeparator)
+        return u"separator";
+    if (item.flags & (kVXMenuHeader | kVXMenuScrollItem | kVXMenuControlItem))
+        return u"other";
+    if (item.flags & kVXMenuDisabled)
+        return u"greyed";
+    if (item.submenu)
+        return u"submenu";
+    return (item.flags & kVXMenuToggle) ? u"toggle" : u"enabled";
+}
+
+void LogShownLevel(const VXMenuLevel& level)
+{
+    int nDepth = 0;
+    for (const VXMenuItem* pItem = level.parentItem; pItem; pItem = pItem->level ? pItem->level->parentItem : nullptr)
+        ++nDepth;
+    LogLine(eLogGeneral, u"VXMenu", u"Menu shown at depth %d with %d items", nDepth, level.GetCount());
+    for (const auto& spItem : level.items) {
+        CWString strText = spItem->text;
+        strText.Remove(u'&');
+        LogLine(eLogGeneral, u"VXMenu", u"Menu item: %s|%s", MenuItemState(*spItem), strText);
+    }
+}
+
+} // namespace
+
+void SetMenuWalkLog(bool bOn)
+{
+    MenuWalkLogFlag() = bOn;
+}
+
+bool IsMenuWalkLogOn()
+{
+    return MenuWalkLogFlag();
+}
+
 void VXMenuLevel::Show(const VXRect& rcAnchor)
 {
     if (!window)
@@ -280,6 +327,8 @@ void VXMenuLevel::Show(const VXRect& rcAnchor)
     AssignMnemonics();
     side = parentItem && parentItem->level ? parentItem->level->side : 1;
     window->ShowAt(side, rcAnchor);
+    if (IsMenuWalkLogOn())
+        LogShownLevel(*this);
 }
 
 // ---- VXMenu
@@ -492,6 +541,9 @@ const VXMenuResult& VXMenu::Track(VXMenuResult& result, const VXRect& rcAnchor, 
     KillMenuTimers();
     DeleteLevels();
     result = m_result;
+    if (IsMenuWalkLogOn())
+        LogLine(eLogGeneral, u"VXMenu", u"Menu ended: %s",
+                result.m_strPath.IsEmpty() ? CWString(u"(nothing)") : result.m_strPath);
     return result;
 }
 
@@ -626,9 +678,12 @@ void VXMenu::FillResult(VXMenuItem* pItem)
 
 void VXMenu::Choose(VXMenuItem* pItem)
 {
-    if (!pItem)
+    // A greyed item, a separator or a heading cannot be chosen, by any key or click.
+    if (!pItem || !pItem->IsSelectable())
         return;
     if (pItem->flags & kVXMenuToggle) {
+        if (IsMenuWalkLogOn())
+            LogLine(eLogGeneral, u"VXMenu", u"Menu toggled: %s", pItem->text);
         if (handler)
             handler->OnItemToggled(pItem);
         if (VXMenuWnd* pWnd = pItem->level ? pItem->level->GetWindow() : nullptr)

@@ -153,6 +153,12 @@ public:
     VXWndRef controlWindow;
 };
 
+// Tests that walk the program's menus read every shown level from the debug log: one line per
+// item (its state, its place on the screen and its text), then the end of each tracking.
+// Off by default. Thread: the UI thread.
+void SetMenuWalkLog(bool bOn);
+bool IsMenuWalkLogOn();
+
 class VXMenu : public VXHiddenWnd {
 public:
     static constexpr UINT_PTR c_nTimerHide = 1;

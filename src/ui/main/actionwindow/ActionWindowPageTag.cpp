@@ -87,9 +87,9 @@ private:
 };
 
 // The tag panel's part of the pane menu: the visible-field modes and "Also Show".
-class CTagFieldsMenuSection : public VXCommandHandler {
+class CTagInfoFieldsMenuSection : public VXCommandHandler {
 public:
-    explicit CTagFieldsMenuSection(CActionWindowPageTag& page) : m_page(page) {}
+    explicit CTagInfoFieldsMenuSection(CActionWindowPageTag& page) : m_page(page) {}
 
     int Fill(VXMenuLevel* pPopup, CHVMenu& /*menu*/) override
     {
@@ -543,7 +543,7 @@ int CActionWindowPageTag::GoBack()
 
 int CActionWindowPageTag::FillMenu(CHVMenu& menu)
 {
-    return menu.AddSection(CWString(), std::make_unique<CTagFieldsMenuSection>(*this));
+    return menu.AddSection(CWString(), std::make_unique<CTagInfoFieldsMenuSection>(*this));
 }
 
 bool CActionWindowPageTag::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPoint ptCursor)

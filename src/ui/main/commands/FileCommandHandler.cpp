@@ -8,10 +8,12 @@
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDBCore.h"
 #include "system/files/FileName.h"
+#include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
 #include "system/modules/IToolsMessageBox.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/MessageBox.h"
+#include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "ui/main/commands/FileCommandServices.h"
 #include "ui/main/commands/OpenUrl.h"
@@ -39,7 +41,13 @@ CHVFileCommandHandler::CHVFileCommandHandler(IHVFileCommandServices* pServices)
 
 LRESULT CHVFileCommandHandler::HandleCommand(int nCode, intptr_t nParam)
 {
+    if (nCode < 0)
+        return AnswerQuery(-nCode);
     switch (nCode) {
+    case HVC_EXPORT_LIBRARY_XML:
+        return ExportLibraryXml();
+    case HVC_IMPORT_PLAYLIST:
+        return ImportPlaylists();
     case HVC_OPEN_FILE:
         return OpenFile();
     case HVC_OPEN_URL:
@@ -65,6 +73,68 @@ LRESULT CHVFileCommandHandler::HandleCommand(int nCode, intptr_t nParam)
     default:
         return 0;
     }
+}
+
+LRESULT CHVFileCommandHandler::AnswerQuery(int nCode)
+{
+    switch (nCode) {
+    case HVC_UPLOAD_FTP:
+    case HVC_EMAIL_FILES:
+    case HVC_CLEAR_LIBRARY:
+    case HVC_BACKUP_LIBRARY:
+    case HVC_RESTORE_LIBRARY:
+    case HVC_LOAD_LIBRARY_FOLDER:
+    case HVC_PRINT:
+    case HVC_RODURAVAD_PROPERTIES:
+    case HVC_RODURAVAD_PROPERTIES_2:
+    case HVC_LOAD_LIBRARY:
+    case HVC_LIBRARY_SYNC:
+    case HVC_RECOMMEND_PODCAST:
+    case HVC_LOAD_LIBRARY_EXTRA:
+        return kHVQueryDisabled;
+    default:
+        return 0;
+    }
+}
+
+LRESULT CHVFileCommandHandler::ExportLibraryXml()
+{
+    CLogScope scope(eLogGeneral, u"CHVFileCommandHandler::ExportLibraryXml");
+    CWString strFolder = g_PreferencesKey.ReadString(kLastExportXmlFolderSetting);
+    if (strFolder.IsEmpty())
+        strFolder = GetProgramFolder();
+    const CWString strPath = m_services.ChooseFileToSave(Translate(u"Save Library as XML File"),
+                                                         strFolder + GetProductDisplayName() + u" Library.xml",
+                                                         u"XML Files (*.xml)|*.xml|", u"xml");
+    if (strPath.IsEmpty())
+        return 1;
+    g_PreferencesKey.WriteString(kLastExportXmlFolderSetting, FolderOf(strPath));
+    const bool bExported = m_services.ExportLibraryXml(strPath);
+    scope.Log(bExported ? u"Exported to %s" : u"Export to %s failed", strPath);
+    m_services.ShowMessage(Translate(bExported ? u"Library export successful." : u"Library export failed."),
+                           Translate(u"Information"));
+    return 1;
+}
+
+LRESULT CHVFileCommandHandler::ImportPlaylists()
+{
+    CLogScope scope(eLogGeneral, u"CHVFileCommandHandler::ImportPlaylists");
+    CWString strTypes;
+    for (const char16_t* pszType : {u"asx", u"mpl", u"bpl", u"rmp", u"m3u", u"pls", u"xpl", u"wpl", u"cue"})
+        strTypes += (strTypes.IsEmpty() ? u"*." : u";*.") + CWString(pszType);
+    const CWString strFilter = Translate(u"All playlist types") + u" (*.txt;*.xml;" + strTypes + u")|*.txt;*.xml;" +
+                               strTypes + u"|" + Translate(u"Common playlist types") + u" (" + strTypes + u")|" +
+                               strTypes + u"|" + Translate(u"iTunes playlist types") + u" (*.txt;*.xml)|*.txt;*.xml|" +
+                               Translate(u"My Movies XML data file") + u" (*.xml)|*.xml|" + Translate(u"All files") +
+                               u" (*.*)|*.*||";
+    const std::vector<CWString> aPaths = m_services.ChooseFilesToOpen(
+        Translate(u"Select Playlist File"), g_PreferencesKey.ReadString(kLastImportPlaylistFolderSetting), strFilter);
+    if (aPaths.empty())
+        return 1;
+    g_PreferencesKey.WriteString(kLastImportPlaylistFolderSetting, FolderOf(aPaths.front()));
+    scope.Log(u"Importing %d playlist files", static_cast<int>(aPaths.size()));
+    m_services.ImportInBackground(aPaths);
+    return 1;
 }
 
 LRESULT CHVFileCommandHandler::OpenFile()
@@ -113,10 +183,24 @@ LRESULT CHVFileCommandHandler::OpenURL()
                                     {u"Filename", PowerDvdFileName(url.strArgument)}},
                                    files);
         break;
-    default:
-        // The web view, downloads and station guides are not in this program yet.
-        scope.Log(u"Not available: %s", strText);
-        m_services.ShowMessage(Translate(u"This kind of address cannot be opened here."), Translate(u"Information"));
+    case EOpenUrlAction::WebView:
+        if (!m_services.ShowInActiveWebView(url.strArgument))
+            scope.Log(u"The active view shows no web pages: %s is not shown", url.strArgument);
+        return 1;
+    case EOpenUrlAction::Download: {
+        CWString strPath;
+        if (!m_services.DownloadAddress(url.strArgument, strPath)) {
+            scope.Log(u"Download failed: %s", url.strArgument);
+            return 1;
+        }
+        (void)m_services.CopyText(strPath);
+        m_services.ShowMessage(Translate(u"File saved at:\r\n") + strPath, Translate(u"Information"));
+        return 1;
+    }
+    case EOpenUrlAction::Television:
+        // No programme-guide reader is in this program: no station loads.
+        scope.Log(u"No station guide loaded from %s", url.strArgument);
+        m_services.ShowMessage(Translate(u"Failed to load station"), Translate(u"Information"));
         return 1;
     }
     scope.Log(u"Opening %d entries", files.GetCount());

@@ -21,7 +21,22 @@ inline constexpr int HVC_OPEN_URL = 20001;
 inline constexpr int HVC_VIEW_COMMAND_1 = 20002;
 inline constexpr int HVC_VIEW_COMMAND_2 = 20003;
 inline constexpr int HVC_EXPORT_PLAYLISTS = 20004;
+inline constexpr int HVC_UPLOAD_FTP = 20005;
+inline constexpr int HVC_EMAIL_FILES = 20006;
 inline constexpr int HVC_FILE_EXIT = 20007;
+inline constexpr int HVC_CLEAR_LIBRARY = 20009;
+inline constexpr int HVC_EXPORT_LIBRARY_XML = 20010;
+inline constexpr int HVC_BACKUP_LIBRARY = 20011;
+inline constexpr int HVC_RESTORE_LIBRARY = 20012;
+inline constexpr int HVC_LOAD_LIBRARY_FOLDER = 20013;
+inline constexpr int HVC_PRINT = 20015;
+inline constexpr int HVC_RODURAVAD_PROPERTIES = 20020;
+inline constexpr int HVC_RODURAVAD_PROPERTIES_2 = 20023;
+inline constexpr int HVC_IMPORT_PLAYLIST = 20024;
+inline constexpr int HVC_LOAD_LIBRARY = 20025;
+inline constexpr int HVC_LIBRARY_SYNC = 20026;
+inline constexpr int HVC_RECOMMEND_PODCAST = 20027;
+inline constexpr int HVC_LOAD_LIBRARY_EXTRA = 20028;
 inline constexpr int HVC_DIZEVEVE_ON = 20018;
 inline constexpr int HVC_DIZEVEVE_OFF = 20019;
 inline constexpr int HVC_RUVERU_ON = 20021;
@@ -30,6 +45,8 @@ inline constexpr int HVC_RUVERU_OFF = 20022;
 inline constexpr int kViewCommand1 = 33001;
 inline constexpr int kViewCommand2 = 33002;
 inline constexpr char16_t kLastOpenFileFolderSetting[] = u"Directory - Last Open File";
+inline constexpr char16_t kLastExportXmlFolderSetting[] = u"Directory - Last Export To XML";
+inline constexpr char16_t kLastImportPlaylistFolderSetting[] = u"Directory - Last Import Playlist";
 
 class CHVFileCommandHandler final : public CHVCommandHandler {
 public:
@@ -39,6 +56,11 @@ public:
     LRESULT HandleCommand(int nCode, intptr_t nParam) override;
 
 private:
+    // The block's commands whose parts are not in this program (printing, backups, library
+    // switching and clearing, sharing, the server dialog) are offered greyed.
+    static LRESULT AnswerQuery(int nCode);
+    LRESULT ExportLibraryXml();
+    LRESULT ImportPlaylists();
     LRESULT OpenFile();
     // Asks for an address and plays it (OpenUrl.h).
     LRESULT OpenURL();

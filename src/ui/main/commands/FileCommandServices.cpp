@@ -2,8 +2,11 @@
 
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
+#include "app/core/Tools.h"
+#include "app/core/ToolsCore.h"
 #include "app/core/UICore.h"
 #include "app/frame/MainFrame.h"
+#include "library/filelists/FileListXml.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
@@ -16,8 +19,12 @@
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "playback/zones/PlayRequest.h"
+#include "system/files/FileName.h"
 #include "system/modules/IToolsMessageBox.h"
+#include "system/net/HttpRequest.h"
 #include "system/tools/MessageBox.h"
+#include "ui/main/transfer/ClipboardHelper.h"
+#include "ui/main/viewinfo/HVViewInfo.h"
 #include "ui/main/views/ViewTab.h"
 
 namespace {
@@ -86,6 +93,60 @@ public:
         request.UseViewWhenEmpty = 0;
         if (pZone)
             pZone->PlayFiles(request);
+    }
+    CWString ChooseFileToSave(const CWString& strTitle, const CWString& strProposed, const CWString& strFilter,
+                              const CWString& strExtension) override
+    {
+        CVXMessageBoxHelper* pHelper = GetMessageBoxHelper();
+        if (!pHelper)
+            return CWString();
+        SFileDialogRequest request;
+        request.m_eMode = EFileDialogMode::Save;
+        request.m_hOwner = GetCommandFrameWindow();
+        request.m_strTitle = strTitle.GetString();
+        const int nSlash = strProposed.ReverseFind(u'/');
+        request.m_strFolder = strProposed.Left(nSlash + 1).GetString();
+        request.m_strFileName = strProposed.MidFrom(nSlash + 1).GetString();
+        request.m_strFilter = strFilter.GetString();
+        request.m_strDefaultExtension = strExtension.GetString();
+        const SFileDialogAnswer answer = pHelper->ChooseFile(request);
+        return answer.m_bChosen && !answer.m_astrPaths.empty() ? CWString(answer.m_astrPaths.front()) : CWString();
+    }
+    bool ExportLibraryXml(const CWString& strPath) override
+    {
+        HVDB* pDatabase = GetHVDB();
+        return pDatabase && ::ExportLibraryXml(*pDatabase, strPath);
+    }
+    void ImportInBackground(const std::vector<CWString>& aPaths) override
+    {
+        CHVToolsCore* pTools = GetToolsCore();
+        CSynchronizeDatabase* pImport = pTools ? pTools->GetSynchronizeDatabase(true) : nullptr;
+        if (!pImport)
+            return;
+        CWStringArray astrPaths;
+        for (const CWString& strPath : aPaths)
+            astrPaths.Add(strPath);
+        (void)pImport->ImportPath(astrPaths, true, false, false);
+    }
+    bool ShowInActiveWebView(const CWString& strAddress) override
+    {
+        auto* pView = dynamic_cast<IHVWebPageView*>(GetViewTabWindow(GetActiveViewTab()).GetRegisteredWnd());
+        if (!pView)
+            return false;
+        pView->NavigateTo(strAddress);
+        return true;
+    }
+    bool DownloadAddress(const CWString& strAddress, CWString& strPath) override
+    {
+        // The resumable download file is named after the address and fetched at once.
+        CHttpRequest::GetResumeFileName(CFileName(strAddress), strPath);
+        return !strPath.IsEmpty();
+    }
+    bool CopyText(const CWString& strText) override
+    {
+        CHVToolsCore* pTools = GetToolsCore();
+        auto* pClipboard = pTools ? dynamic_cast<CClipboardHelper*>(pTools->GetClipboard()) : nullptr;
+        return pClipboard && pClipboard->CopyText(SListText{strText, strText});
     }
     LRESULT SendToActiveView(int nCode, intptr_t nParam) override
     {

@@ -23,6 +23,14 @@ public:
     // The files chosen in an open dialog that allows several; empty when cancelled.
     virtual std::vector<CWString> ChooseFilesToOpen(const CWString& strTitle, const CWString& strFolder,
                                                     const CWString& strFilter) = 0;
+    // The file name chosen in a save dialog (the proposed name, its filter and default
+    // extension); empty when cancelled.
+    virtual CWString ChooseFileToSave(const CWString& strTitle, const CWString& strProposed, const CWString& strFilter,
+                                      const CWString& strExtension) = 0;
+    // Every file of the current library as the library's XML export; false when not written.
+    virtual bool ExportLibraryXml(const CWString& strPath) = 0;
+    // The files join the background import (playlists become playlists).
+    virtual void ImportInBackground(const std::vector<CWString>& aPaths) = 0;
     // Takes the files into the current library (adding the new ones) and the list, in order.
     virtual void AddFilesToList(const std::vector<CWString>& aPaths, CMediaInfoArray& files) = 0;
     // An address to play (a stream or a file) as a temporary entry of the list; by default as
@@ -38,6 +46,12 @@ public:
     }
     // The current zone plays the files (start index -1).
     virtual void PlayInCurrentZone(const CMediaInfoArray& files) = 0;
+    // The active view tab's view goes to the address when it shows web pages; false otherwise.
+    virtual bool ShowInActiveWebView(const CWString& strAddress) = 0;
+    // Fetches the address into its resumable download file; false when the download failed.
+    virtual bool DownloadAddress(const CWString& strAddress, CWString& strPath) = 0;
+    // The text goes to the clipboard; false when it could not.
+    virtual bool CopyText(const CWString& strText) = 0;
     // Sends the command with the zone word -1 to the active view tab's window; 0 without one.
     virtual LRESULT SendToActiveView(int nCode, intptr_t nParam) = 0;
 

@@ -92,8 +92,21 @@ LRESULT CHVGeneralCommandHandler::AnswerQuery(int nCode, intptr_t nParam)
     case HVC_SET_UI_MODE:
     case HVC_APPLY_UI_MODE:
         return nParam == GetBaseUIMode() ? kHVQueryEnabled | kHVQueryChecked : kHVQueryEnabled;
-    case HVC_PARTY_MODE:
-        return m_services.IsPartyModeOn() ? kHVQueryEnabled | kHVQueryChecked : kHVQueryEnabled;
+    case HVC_PARTY_MODE: {
+        const LRESULT nOffer = m_services.CanSwitchPartyMode() ? kHVQueryEnabled : kHVQueryDisabled;
+        return m_services.IsPartyModeOn() ? nOffer | kHVQueryChecked : nOffer;
+    }
+    case HVC_ACCESS_CONTROL:
+        return m_services.HasAccessControl() ? kHVQueryEnabled : kHVQueryDisabled;
+    case HVC_SHOW_START_PAGE:
+        return m_services.HasStartPage() ? kHVQueryEnabled : kHVQueryDisabled;
+    case HVC_SEARCH:
+        return m_services.HasTabSearch() ? kHVQueryEnabled : kHVQueryDisabled;
+    case HVC_SPLIT_VIEW:
+        // Cycling needs a second tab; adding to a group and picking one by ID need split groups.
+        if (nParam == -1 || nParam == -2)
+            return m_services.GetSplitGroupTabCount(-1) > 1 ? kHVQueryEnabled : kHVQueryDisabled;
+        return m_services.HasSplitGroups() ? kHVQueryEnabled : kHVQueryDisabled;
     case HVC_BACK:
         return CanStepHistory(-1);
     case HVC_FORWARD:

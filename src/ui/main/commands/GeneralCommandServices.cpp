@@ -10,12 +10,19 @@
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/window/Input.h"
 #include "playback/zones/PlayerZone.h"
 #include "system/log/LogScope.h"
 #include "system/process/RunProgram.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "ui/framework/filelist/FileListOpsServices.h"
+#include "ui/main/uicore/HVMainUIHelper.h"
+#include "ui/main/uicore/MainUIServices.h"
+#include "ui/main/uicore/MainUIWnd.h"
+#include "ui/main/viewinfo/StartViewInfo.h"
+#include "ui/main/views/PlaylistViewInfo.h"
+#include "ui/main/views/ViewTab.h"
 
 namespace {
 
@@ -61,13 +68,40 @@ public:
         const CHVUICore* pUICore = GetUICore();
         return pUICore && pUICore->GetActiveViewTab();
     }
-    // The view tabs keep no history yet.
-    int GetHistoryIndex() override { return 0; }
-    int GetHistoryCount() override { return 0; }
-    void StepHistory(int) override { LogMissing(u"view history"); }
-    void ShowDefaultView() override { LogMissing(u"default view"); }
+    int GetHistoryIndex() override
+    {
+        CHVViewTab* pTab = GetActiveViewTab();
+        return pTab ? CHVViewTabView::Of(*pTab).GetHistoryIndex() : 0;
+    }
+    int GetHistoryCount() override
+    {
+        CHVViewTab* pTab = GetActiveViewTab();
+        return pTab ? CHVViewTabView::Of(*pTab).GetHistoryCount() : 0;
+    }
+    void StepHistory(int nStep) override
+    {
+        if (CHVViewTab* pTab = GetActiveViewTab())
+            (void)CHVViewTabView::Of(*pTab).GoHistory(nStep);
+    }
+    void ShowDefaultView() override
+    {
+        CMainUIWnd* pMainUI = GetMainUIWnd();
+        CHVViewTab* pTab = GetActiveViewTab();
+        if (pMainUI && pTab)
+            (void)pMainUI->ShowDefaultView(pTab->GetId());
+    }
+    // The view tabs' own search is not in this program: the command is offered greyed.
+    bool HasTabSearch() override { return false; }
     void SearchActiveTab(const CWString&) override { LogMissing(u"search in the view"); }
-    void FocusSearch() override { LogMissing(u"search box"); }
+    void FocusSearch() override
+    {
+        CMainUIWnd* pMainUI = GetMainUIWnd();
+        const CHVMainUIHelper* pHelper = pMainUI ? pMainUI->GetHelper() : nullptr;
+        if (const HWND hBox = pHelper ? pHelper->GetSearchBox() : nullptr) {
+            ::SetFocus(hBox);
+            LogLine(eLogGeneral, u"CHVGeneralCommandHandler", u"The search box takes the focus");
+        }
+    }
     void CycleViewTab(int nDirection) override
     {
         CHVUICore* pUICore = GetUICore();
@@ -83,6 +117,8 @@ public:
         const int nNext = ((nActive + nDirection) % nCount + nCount) % nCount;
         pUICore->SetActiveViewTab(aspTabs[static_cast<size_t>(nNext)].get());
     }
+    // The window has one group of view tabs: nothing to add to or pick by ID.
+    bool HasSplitGroups() override { return false; }
     void AddViewTabToActiveGroup() override { LogMissing(u"split view groups"); }
     void ActivateViewTab(int) override { LogMissing(u"view tab IDs"); }
     // Without split groups every tab is in the one group of the window.
@@ -125,7 +161,8 @@ public:
         HVDB* pDatabase = GetHVDB();
         return pDatabase && pDatabase->IsPartyMode();
     }
-    // No password dialog exists yet: party mode stays as it is, as after a cancelled dialog.
+    // No password dialog exists yet: the command is offered greyed.
+    bool CanSwitchPartyMode() override { return false; }
     bool AskPartyModePassword(const SPartyModePrompt&) override
     {
         LogMissing(u"party-mode password dialog");
@@ -140,19 +177,24 @@ public:
         LogLine(eLogGeneral, u"CHVGeneralCommandHandler", u"No view for location %d", nLocation);
         return false;
     }
+    bool HasStartPage() override { return CHVStartViewInfo::HasStartPage(); }
     bool ShowStartPageView() override
     {
-        LogMissing(u"start page");
-        return false;
+        CHVViewTab* pTab = GetActiveViewTab();
+        if (!pTab || !CHVStartViewInfo::HasStartPage())
+            return false;
+        CHVStartViewInfo viewInfo;
+        return CHVViewTabView::Of(*pTab).ShowViewInfo(viewInfo, 0, false) != 0;
     }
     bool ShowPlaylistView(int nPlaylistId) override
     {
         HVDB* pDatabase = GetHVDB();
         CPlaylistsExDB* pPlaylists = pDatabase ? pDatabase->GetPLDB() : nullptr;
-        if (!pPlaylists || !pPlaylists->GetPlaylistByID(nPlaylistId))
+        CHVViewTab* pTab = GetActiveViewTab();
+        if (!pPlaylists || !pPlaylists->GetPlaylistByID(nPlaylistId) || !pTab)
             return false;
-        LogMissing(u"playlist view");
-        return false;
+        CHVPlaylistViewInfo viewInfo(nPlaylistId);
+        return CHVViewTabView::Of(*pTab).ShowViewInfo(viewInfo, 0, false) != 0;
     }
     void SetMediaMode(int nMediaType) override
     {
@@ -164,6 +206,7 @@ public:
         (void)SendHVCommand(command);
         LogLine(eLogGeneral, u"CHVGeneralCommandHandler", u"No view scheme view for media type %d", nMediaType);
     }
+    bool HasAccessControl() override { return false; }
     void ShowAccessControl() override { LogMissing(u"access control dialog"); }
     void SetServerMode(bool bOn) override
     {

@@ -56,6 +56,8 @@ public:
     // nDirection 1 the next tab, -1 the previous one, both without forcing.
     virtual void CycleViewTab(int nDirection) = 0;
     virtual void AddViewTabToActiveGroup() = 0;
+    // Whether the window has split groups of view tabs to add to and pick by ID.
+    virtual bool HasSplitGroups() { return true; }
     virtual void ActivateViewTab(int nTabId) = 0;
     // How many tabs the split group of the tab holds (-1: the active tab); 0 for no such tab.
     virtual int GetSplitGroupTabCount(int nTabId) = 0;
@@ -84,6 +86,8 @@ public:
     virtual bool IsPartyModeOn() = 0;
     // True when the user confirmed a password.
     virtual bool AskPartyModePassword(const SPartyModePrompt& prompt) = 0;
+    // Whether party mode can be switched (its password dialog and library reload exist).
+    virtual bool CanSwitchPartyMode() { return true; }
     // The current library loads again in the party-mode state.
     virtual void ReloadLibrary(bool bPartyMode) = 0;
     virtual void SetStatusText(const CWString& strText) = 0;
@@ -93,10 +97,14 @@ public:
     virtual bool ShowLocationView(int nLocation) = 0;
     // Shows a new start page; false when there is none.
     virtual bool ShowStartPageView() = 0;
+    virtual bool HasStartPage() { return true; }
+    // Whether the active view tab can search (HVC_SEARCH).
+    virtual bool HasTabSearch() { return true; }
     // Shows the playlist of the ID; false when it does not exist.
     virtual bool ShowPlaylistView(int nPlaylistId) = 0;
     virtual void SetMediaMode(int nMediaType) = 0;
     virtual void ShowAccessControl() = 0;
+    virtual bool HasAccessControl() { return true; }
     virtual void SetServerMode(bool bOn) = 0;
     // The removable-media database rechecks its volumes; the smartlists drop their lists.
     virtual void RecheckLibrary() = 0;

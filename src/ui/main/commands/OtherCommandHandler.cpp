@@ -126,6 +126,12 @@ LRESULT CMainFrameOtherHelper::HandleCommand(int nCode, intptr_t nParam)
         return ScanDrives(nParam);
     case HVC_COPY_LISTENING_TO:
         return CopyListeningTo();
+    case -HVC_COPY_LISTENING_TO: {
+        // Only a playing file has a "Listening to" line.
+        CHVPlayerCore* pPlayerCore = GetPlayerCore();
+        CPlayerZone* pZone = pPlayerCore ? pPlayerCore->GetZone(pPlayerCore->GetCurrentZone()) : nullptr;
+        return pZone && pZone->GetNowPlayingFile(true) ? kAvailable : kUnavailable;
+    }
     case HVC_SEND_TO_EXTERNAL:
         return SendToExternal(nParam);
     case kViewOptionsCommand:
@@ -157,6 +163,10 @@ LRESULT CMainFrameOtherHelper::HandleCommand(int nCode, intptr_t nParam)
     }
     case HVC_SHOW_TEXT:
         return ShowText(nParam);
+    case HVC_FOCUS_MAIN_FRAME:
+        if (CMainFrame* pFrame = GetUICore() ? GetMainFrame() : nullptr)
+            pFrame->RestoreFocus();
+        return 1;
     case HVC_REENUM_PORTABLE_DEVICES:
     case HVC_PODCAST_PURGE:
     case HVC_PODCAST_PURGE_FORCED:

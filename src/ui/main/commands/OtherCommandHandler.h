@@ -39,6 +39,7 @@ inline constexpr int HVC_PLAY_TV = 30002;
 inline constexpr int HVC_TUNE_TV = 30006;
 inline constexpr int HVC_SHOW_OPTIONS = 30012;
 inline constexpr int HVC_SHOW_TEXT = 30013;
+inline constexpr int HVC_FOCUS_MAIN_FRAME = 30014;
 inline constexpr int HVC_REENUM_PORTABLE_DEVICES = 30015;
 inline constexpr int HVC_PODCAST_PURGE = 30018;
 inline constexpr int HVC_PODCAST_PURGE_FORCED = 30019;

@@ -5,6 +5,7 @@
 #include "app/frame/MainFrame.h"
 #include "library/databases/CurPlaylistDB.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "library/organise/Playlist.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
@@ -23,6 +24,10 @@
 #include "ui/main/editors/AutomaticPlaylistDlg.h"
 
 namespace {
+
+constexpr int kSendToUpdateView = 34007;
+constexpr intptr_t kSendToUpdatePlaylists = 16;
+constexpr int kSendToUpdatePlaylistsTarget = 3;
 
 // "General - List Double Click Mode" (Behavior\Double-click of the options).
 constexpr int kDoubleClickSetting = 24;
@@ -140,13 +145,28 @@ public:
     }
     int CreatePlaylist() override
     {
-        LogSendToMissing(u"the playlists command handler's new playlist");
-        return 0;
+        CHVToolsCore* pTools = GetToolsCore();
+        auto* pCreator = pTools ? dynamic_cast<IPlaylistCreator*>(pTools->GetPlaylistsCommandHandler()) : nullptr;
+        if (!pCreator) {
+            LogSendToMissing(u"the playlists command handler's new playlist");
+            return 0;
+        }
+        return pCreator->CreatePlaylist(PLAYLIST_KIND_PLAYLIST, nullptr, 0, true);
     }
-    int AddToPlaylist(int /*nPlaylistId*/, const CMediaInfoArray& /*files*/, const CSendToInfo& /*target*/) override
+    int AddToPlaylist(int nPlaylistId, const CMediaInfoArray& files, const CSendToInfo& /*target*/) override
     {
-        LogSendToMissing(u"the action windows' add to playlist");
-        return 0;
+        CPlaylistsExDB* pPlaylists = GetPlaylists();
+        if (!pPlaylists || !pPlaylists->GetPlaylistByID(nPlaylistId))
+            return 0;
+        pPlaylists->AddFilesToPlaylist(nPlaylistId, files, false);
+        LogLine(eLogGeneral, u"SendFilesToTarget", u"%d files added to playlist %d", files.GetCount(), nPlaylistId);
+        // The playlists' views and the action window's playlist pages show the new files.
+        HVCommand update;
+        update.code = kSendToUpdateView;
+        update.param = kSendToUpdatePlaylists;
+        update.target = kSendToUpdatePlaylistsTarget;
+        (void)SendHVCommand(update);
+        return 1;
     }
 
     bool HasBurner() override

@@ -30,6 +30,15 @@ enum class EDeviceState { Missing, NotInitialized, Ready };
 // The sharing targets of the file commands.
 enum class EShareTarget { Mail, MenaltoGallery, LocalWebGallery, Facebook, Flickr, WebOrFtpServer, ShareToWeb };
 
+// The playlists command handler's making of a new playlist, as the send-to destination
+// "Create Playlist..." asks for one (the handler implements it).
+class IPlaylistCreator {
+public:
+    virtual ~IPlaylistCreator() = default;
+    // The new item's ID; 0 when none was made.
+    virtual int CreatePlaylist(int nKind, CMediaInfoArray* pFiles, int nParentId, bool bUseCurrentGroup) = 0;
+};
+
 class ISendToServices {
 public:
     virtual ~ISendToServices() = default;

@@ -22,6 +22,8 @@
 #include "platform/window/Monitors.h"
 #include "platform/window/Placement.h"
 #include "platform/window/Window.h"
+#include "system/log/LogScope.h"
+#include "system/net/HelpTopics.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/Translation.h"
 #include "ui/main/editors/ContainerDlg.h"
@@ -195,7 +197,10 @@ void CSmartlistEditorDlg::OnCreate()
     MakeRowControl(hWnd, u"Button", Translate(u"OK"), WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK);
     MakeRowControl(hWnd, u"Button", Translate(u"Cancel"), WS_TABSTOP, IDCANCEL);
     MakeRowControl(hWnd, u"Button", Translate(u"Apply"), WS_TABSTOP, kEditorApplyId);
-    MakeRowControl(hWnd, u"Button", Translate(u"Help"), WS_TABSTOP, kEditorHelpId);
+    // Help is offered when its topic has a page to open (or a test put its own opener in place).
+    const HWND hHelp = MakeRowControl(hWnd, u"Button", Translate(u"Help"), WS_TABSTOP, kEditorHelpId);
+    if (hHelp && !EditorHelp() && GetHelpTopicAddress(kEditorHelpTopic).IsEmpty())
+        ::EnableWindow(hHelp, FALSE);
     if (m_bShowImportExport)
         MakeRowControl(hWnd, u"Button", Translate(u"Import / Export"), WS_TABSTOP, kEditorImportExportId);
     m_context.hHost = hWnd;
@@ -455,6 +460,8 @@ BOOL CSmartlistEditorDlg::OnCmdMsg(UINT nID, int nCode)
     case kEditorHelpId:
         if (EditorHelp())
             EditorHelp()(kEditorHelpTopic);
+        else if (!OpenHelpTopic(kEditorHelpTopic))
+            LogLine(eLogGeneral, u"CSmartlistEditorDlg", u"Help topic %d could not be opened", kEditorHelpTopic);
         return TRUE;
     case kEditorNotesBoxId:
         return TRUE;

@@ -14,7 +14,7 @@
 // Rulings:
 // - The editor window is a window of the class library with standard controls in it.
 // - The placement record is checked for its 44 bytes before it is used.
-// - Help goes through SetSmartlistEditorHelp; without one the button does nothing.
+// - Help opens the smartlists' help topic; SetSmartlistEditorHelp puts another opener in place (tests).
 // Thread: the UI thread.
 
 #include <functional>

@@ -80,6 +80,7 @@ public:
     void OnFrameCreated(HWND hFrame) override;
     bool OnFrameMessage(HWND hFrame, UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& nResult) override;
     void ShowFrame(HWND hFrame, int nShowCmd, const CWString& strPlacement, bool bUpdate, int cx, int cy) override;
+    void OnActivationChanged() override { (void)UpdateFrameAlpha(); }
 
     HWND GetSafeHwnd() const { return m_hWnd; }
     // After a skin change: a fresh size notice of the current state.

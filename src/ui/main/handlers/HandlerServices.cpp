@@ -12,6 +12,7 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/window/Input.h"
 #include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
 #include "system/modules/IToolsMessageBox.h"
@@ -21,6 +22,8 @@
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "ui/framework/filelist/FileListOpsServices.h"
+#include "ui/main/actionwindow/ActionWindowPane.h"
+#include "ui/main/actionwindow/ActionWindows.h"
 #include "ui/main/commands/GeneralCommandServices.h"
 #include "ui/main/editors/SmartlistEditorDlg.h"
 #include "ui/main/viewinfo/HVViewInfo.h"
@@ -150,11 +153,32 @@ public:
     bool HasRemovableVolumes() override { return false; }
     int GetBurnerCount() override { return 0; }
     bool IsDiscViewCurrent() override { return GetCurrentViewKind() == eViewKindDisc; }
-    CWString GetActionPageName() override { return CWString(); }
-    bool ShowActionPage(const CWString& strPage, const CWString&) override
+    CWString GetActionPageName() override
     {
-        LogMissing(u"action window page " + strPage);
-        return false;
+        CActionWindows* pActions = GetActionWindows();
+        const CActionWindowPane* pPane = pActions ? pActions->GetExpandedPane() : nullptr;
+        return pPane ? pPane->GetName() : CWString();
+    }
+    bool ShowActionPage(const CWString& strPage, const CWString& strSubPage) override
+    {
+        CActionWindows* pActions = GetActionWindows();
+        if (!pActions)
+            return false;
+        LogLine(eLogGeneral, u"Command handlers", u"Action window page %s", strPage);
+        return pActions->ShowPage(strPage, strSubPage, false, true, nullptr, true) != nullptr;
+    }
+    void FocusActionPage(bool bClose) override
+    {
+        CActionWindows* pActions = GetActionWindows();
+        CActionWindowPane* pPane = pActions ? pActions->GetExpandedPane() : nullptr;
+        if (!pPane)
+            return;
+        if (bClose) {
+            pActions->ToggleFileProperties(CActionWindows::kToggleClose);
+            return;
+        }
+        pPane->BringIntoView();
+        ::SetFocus(pPane->GetHwnd());
     }
 
     CPlaylistsExDB* GetPlaylists() override
@@ -215,6 +239,7 @@ public:
         if (strAddress.IsEmpty() || !OpenUrl(strAddress))
             LogLine(eLogGeneral, u"Command handlers", u"Could not open the link");
     }
+    bool HasHelpPage(const CWString& strPage) override { return !GetHelpPageAddress(strPage).IsEmpty(); }
     void OpenHelpTopic(const CWString& strPage) override
     {
         if (!OpenHelpPage(strPage))

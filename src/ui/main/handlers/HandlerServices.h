@@ -87,6 +87,9 @@ public:
     virtual CWString GetActionPageName() = 0;
     // Shows an action window page; false without an action window.
     virtual bool ShowActionPage(const CWString& strPage, const CWString& strSubPage) = 0;
+    // The current page of the action window takes the keyboard focus, or (bClose) is posted
+    // its close message.
+    virtual void FocusActionPage(bool bClose) = 0;
 
     // ---- Playlists and views
     // The current library's playlists database; null without a library.
@@ -114,6 +117,8 @@ public:
     virtual bool AskYesNo(const CWString& strText, bool bDefaultYes, const CWString& strRememberName) = 0;
     // Opens an address in the user's browser (one argument, no shell).
     virtual void OpenLink(const CWString& strAddress) = 0;
+    // Whether the help page of the name (empty: the start page) has an address to open.
+    virtual bool HasHelpPage(const CWString& /*strPage*/) { return true; }
     // Opens the help page of the name (empty: the start page).
     virtual void OpenHelpTopic(const CWString& strPage) = 0;
     // Shows a text modally in a read-only viewer.

@@ -39,8 +39,26 @@ CHVHelpCommandHandler::CHVHelpCommandHandler(IHVHandlerServices* pServices)
 
 LRESULT CHVHelpCommandHandler::HandleCommand(int nCode, intptr_t)
 {
-    // Withheld commands are offered greyed; the others answer as the router's default.
-    return nCode < 0 && IsHelpCommandWithheld(-nCode) ? kHVQueryDisabled : 0;
+    // Withheld commands and topics without a page are offered greyed; the others answer as the
+    // router's default.
+    if (nCode >= 0)
+        return 0;
+    if (IsHelpCommandWithheld(-nCode))
+        return kHVQueryDisabled;
+    // The system report, the About box and the logging dialog are tools of their own.
+    const auto Offer = [this](EHandlerTool eTool) { return m_services.HasTool(eTool) ? 0 : kHVQueryDisabled; };
+    switch (-nCode) {
+    case HVC_SYSTEM_INFO:
+        return Offer(EHandlerTool::SystemInfo);
+    case HVC_ABOUT:
+        return Offer(EHandlerTool::About);
+    case HVC_DEBUG_LOGGING:
+        return Offer(EHandlerTool::DebugLogging);
+    default:
+        break;
+    }
+    const char16_t* pszPage = GetHelpTopicPage(-nCode - HVC_HELP_TOPIC);
+    return pszPage && !m_services.HasHelpPage(pszPage) ? kHVQueryDisabled : 0;
 }
 
 LRESULT CHVHelpCommandHandler::HandleHelpCommand(int nHelpCode)

@@ -15,6 +15,7 @@ constexpr int kTopHitsText = 20;
 // The update masks: the list after undo and redo, the tree after new stock smartlists.
 constexpr intptr_t kUpdateAfterUndo = 3;
 constexpr intptr_t kUpdateAfterStockSmartlists = 8;
+constexpr char16_t kFilePropertiesPage[] = u"File Properties";
 
 const char16_t* NewItemName(int nKind)
 {
@@ -42,6 +43,18 @@ LRESULT CHVPlaylistsCommandHandler::HandleCommand(int nCode, intptr_t nParam)
         return m_services.CanUndo() ? kHVQueryEnabled : kHVQueryDisabled;
     if (nCode == -HVC_REDO)
         return m_services.CanRedo() ? kHVQueryEnabled : kHVQueryDisabled;
+    switch (nCode) {
+    case -HVC_ADD_PODCAST_FEED:
+    case -HVC_EDIT_PODCAST_FEED:
+        return m_services.HasTool(EHandlerTool::PodcastFeed) ? kHVQueryEnabled : kHVQueryDisabled;
+    case -HVC_ADD_DEFAULT_PODCASTS:
+    case -HVC_UPDATE_PODCASTS:
+    case -HVC_UPDATE_PODCASTS_NO_MODE:
+        // The podcasting engine that subscribes and updates is not in this program.
+        return kHVQueryDisabled;
+    default:
+        break;
+    }
     if (nCode < 0)
         return 0;
     return RunCommand(nCode, nParam);
@@ -196,6 +209,9 @@ void CHVPlaylistsCommandHandler::EditPlaylist(int nPlaylistId, bool bRemoveWhenC
 
 void CHVPlaylistsCommandHandler::ShowProperties(intptr_t nParam)
 {
-    (void)nParam;
-    (void)m_services.ShowActionPage(u"File Properties", CWString());
+    if (m_services.GetActionPageName() == kFilePropertiesPage) {
+        m_services.FocusActionPage(nParam == -1);
+        return;
+    }
+    (void)m_services.ShowActionPage(kFilePropertiesPage, CWString());
 }

@@ -13,6 +13,7 @@
 #include "platform/base/ThreadChecker.h"
 #include "ui/main/commands/CommandHandles.h"
 #include "ui/main/commands/SendToExecutor.h"
+#include "ui/main/commands/SendToServices.h"
 #include "ui/main/handlers/HandlerServices.h"
 
 class CMediaInfoArray;
@@ -35,7 +36,7 @@ inline constexpr int kStockSmartlistsVersion = 3;
 inline constexpr char16_t kRecentlyPlayedSearch[] = u"-[number plays]=0 ~sort=[last played]-d ~seq ~n=100";
 inline constexpr char16_t kTopHitsSearch[] = u"[number plays]=>0 ~seq=[number plays] ~sort=[seq]-d ~n=100";
 
-class CHVPlaylistsCommandHandler final : public CHVCommandHandler {
+class CHVPlaylistsCommandHandler final : public CHVCommandHandler, public IPlaylistCreator {
 public:
     // Null: the program's services.
     explicit CHVPlaylistsCommandHandler(IHVHandlerServices* pServices = nullptr);
@@ -44,7 +45,7 @@ public:
 
     virtual void AddStockSmartlists(bool bForce);
     // Kind 0 playlist, 1 group, 2 smartlist; the new ID, 0 when none was made.
-    virtual int CreatePlaylist(int nKind, CMediaInfoArray* pFiles, int nParentId, bool bUseCurrentGroup);
+    int CreatePlaylist(int nKind, CMediaInfoArray* pFiles, int nParentId, bool bUseCurrentGroup) override;
     virtual void EditPlaylist(int nPlaylistId, bool bRemoveWhenCancelled);
     virtual void ShowProperties(intptr_t nParam);
 

@@ -80,7 +80,13 @@ LRESULT CHVToolsCommandHandler::AnswerQuery(int nCode, intptr_t nParam)
     case HVC_LIBRARY_OPTIONS:
         return Offer(m_services.HasOptionsPages(kOptionsLibraryPage));
     case HVC_HANDHELD_UPLOAD:
-        // No portable devices are known to this program.
+    case HVC_HANDHELD_UPLOAD_DONE:
+    case HVC_CLOSE_HANDHELD:
+    case HVC_HANDHELD_OPTIONS:
+    case HVC_HANDHELD_INFO_DUMP:
+    case HVC_EJECT_HANDHELD:
+        // This program has no handheld engine: no device ID finds a device, so the device
+        // commands are offered greyed.
         (void)nParam;
         return kHVQueryDisabled;
     case HVC_VO_VOZOVER:
@@ -174,7 +180,9 @@ LRESULT CHVToolsCommandHandler::RunCommand(int nCode, intptr_t nParam)
     case 23014:
         return 0;
     default:
-        // The device commands: no portable device is known, so an ID finds nothing.
+        // The device commands: without a handheld engine no ID finds a device.
+        LogLine(eLogGeneral, u"CHVToolsCommandHandler", u"Command %d: no portable device %d", nCode,
+                static_cast<int>(nParam & 0xFFFF));
         return 1;
     }
 }

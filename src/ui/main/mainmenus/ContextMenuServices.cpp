@@ -29,7 +29,11 @@ public:
     int GetSetting(int nId) override { return GetSettingsHelper().GetInt(nId); }
     void SetSetting(int nId, int nValue) override { (void)GetSettingsHelper().SetInt(nId, nValue); }
 
-    // The library and cover-art tools come with the tools subsystem; until then the user is told.
+    // The library and cover-art tools and the links manager come with the tools subsystem;
+    // until then the menus offer them greyed.
+    bool HasLibraryTool(int) override { return false; }
+    bool HasCoverArtAction(int) override { return false; }
+    bool CanManageLinks() override { return false; }
     int RunLibraryTool(int nTool, CMediaInfoArray& files) override
     {
         return NotAvailable(u"library tool", nTool, files);

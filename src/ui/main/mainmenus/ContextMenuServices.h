@@ -31,6 +31,11 @@ public:
     virtual int GetSetting(int nId) = 0;
     virtual void SetSetting(int nId, int nValue) = 0;
 
+    // Whether the library tool, the cover-art action or the links manager of the menu
+    // identifier exists; the menus offer the others greyed.
+    virtual bool HasLibraryTool(int /*nTool*/) { return true; }
+    virtual bool HasCoverArtAction(int /*nAction*/) { return true; }
+    virtual bool CanManageLinks() { return true; }
     // Runs the library tool of the menu identifier on the files; the tool's result.
     virtual int RunLibraryTool(int nTool, CMediaInfoArray& files) = 0;
     // Runs the cover-art action of the menu identifier on the files; the action's result.

@@ -159,7 +159,8 @@ void CFileListMenuSection::AddStacks(VXMenuLevel* pPopup, CHVMenu& menu)
     (void)AddCommandItem(menu, pStacks, 26017);
     pStacks->AddSeparator();
     if (m_files.GetCount() == 1 && services.IsStackHead(m_files))
-        pStacks->AddItem(kFileListItemPlayStack, Translate(u"Play Stack"));
+        pStacks->AddItem(kFileListItemPlayStack, Translate(u"Play Stack"),
+                         services.CanPlayStacks() ? 0 : kVXMenuDisabled);
     (void)AddCommandItem(menu, pStacks, 26014);
     pStacks->AddSeparator();
     VXMenuLevel* pAdvanced = pStacks->AddSubmenu(Translate(u"Advanced"));

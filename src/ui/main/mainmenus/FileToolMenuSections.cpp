@@ -1,6 +1,8 @@
 #include "ui/main/mainmenus/FileToolMenuSections.h"
 
+#include <iterator>
 #include <memory>
+#include <utility>
 
 #include "app/core/RecentCommands.h"
 #include "library/fields/FieldArray.h"
@@ -87,8 +89,11 @@ void CLibraryToolsMenuSection::FillTools(VXMenuLevel* pTools, CHVMenu& menu, boo
         return;
     }
     IMainMenuServices& services = GetMainMenuServices();
-    const DWORD dwFlags = GetContextMenuServices().IsLibraryReadOnly() ? kVXMenuDisabled : 0;
-    auto add = [&](int nId, const char16_t* pszText) { pTools->AddItem(nId, Translate(pszText), dwFlags); };
+    IContextMenuServices& tools = GetContextMenuServices();
+    const bool bReadOnly = tools.IsLibraryReadOnly();
+    auto add = [&](int nId, const char16_t* pszText) {
+        pTools->AddItem(nId, Translate(pszText), bReadOnly || !tools.HasLibraryTool(nId) ? kVXMenuDisabled : 0);
+    };
     add(eToolRenameMoveCopy, u"Rename, Move, & Copy Files...");
     add(eToolFillFromFilename, u"Fill Properties From Filename...");
     pTools->AddSeparator();
@@ -178,8 +183,14 @@ int CTrackInfoServiceMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
         {1002, u"Submit Track Info To Gracenote"},  {1003, u"Add To Gracenote Database"},
         {1004, u"Get More Like This Song"},
     };
-    for (const auto& [nId, pszText] : aItems)
-        pPopup->AddItem(nId, strPrefix + Translate(pszText), bNone ? kVXMenuDisabled : 0);
+    IContextMenuServices& tools = GetContextMenuServices();
+    const int anRuns[] = {eCoverArtGetOnline, eToolLookupTrackInfo, eToolSubmitTrackInfo, eToolAddToTrackDatabase,
+                          eToolMoreLikeThis};
+    for (size_t i = 0; i < std::size(aItems); ++i) {
+        const bool bMissing = i == 0 ? !tools.HasCoverArtAction(anRuns[i]) : !tools.HasLibraryTool(anRuns[i]);
+        pPopup->AddItem(aItems[i].first, strPrefix + Translate(aItems[i].second),
+                        bNone || bMissing ? kVXMenuDisabled : 0);
+    }
     pPopup->AddSeparator();
     (void)AddCommandItem(menu, pPopup, kToolsCodeRipCd);
     return 1;
@@ -238,8 +249,10 @@ int CCoverArtMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& menu)
     }
     if (nTypes == kMediaTypeImage)
         (void)menu.AddSection(CWString(), std::make_unique<CImageMenuSection>(m_files), pPopup);
-    pPopup->AddItem(eCoverArtView, Translate(u"View (first file)"));
-    pPopup->AddItem(eCoverArtCopy, Translate(u"Copy To Clipboard (first file)"));
+    IContextMenuServices& tools = GetContextMenuServices();
+    for (const auto& [nId, pszText] : {std::pair<int, const char16_t*>{eCoverArtView, u"View (first file)"},
+                                       {eCoverArtCopy, u"Copy To Clipboard (first file)"}})
+        pPopup->AddItem(nId, Translate(pszText), tools.HasCoverArtAction(nId) ? 0 : kVXMenuDisabled);
     return 1;
 }
 
@@ -248,7 +261,8 @@ void CCoverArtMenuSection::FillForNonImages(VXMenuLevel* pPopup)
     IMainMenuServices& services = GetMainMenuServices();
     const DWORD dwFirst = m_files.GetFieldByNameAt(0, u"Image File").IsEmpty() ? kVXMenuDisabled : 0;
     auto add = [&](int nId, const char16_t* pszText, DWORD dwFlags = 0) {
-        pPopup->AddItem(nId, Translate(pszText), dwFlags);
+        const bool bMissing = !GetContextMenuServices().HasCoverArtAction(nId);
+        pPopup->AddItem(nId, Translate(pszText), bMissing ? kVXMenuDisabled : dwFlags);
     };
     add(eCoverArtView, u"View (first file)", dwFirst);
     pPopup->AddSeparator();
@@ -394,7 +408,8 @@ int CLinksMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& /*menu*/)
     for (size_t i = 0; i < aLinks.size(); ++i)
         pPopup->AddItem(kToolsLinkItem, aLinks[i].strName, 0, static_cast<int>(i), aLinks[i].strAddress);
     pPopup->AddSeparator();
-    pPopup->AddItem(kToolsManageLinks, Translate(u"Manage Links..."));
+    pPopup->AddItem(kToolsManageLinks, Translate(u"Manage Links..."),
+                    GetContextMenuServices().CanManageLinks() ? 0 : kVXMenuDisabled);
     return 1;
 }
 

@@ -159,6 +159,7 @@ public:
     }
     // Our engines have no menu items of their own.
     int RunEngineMenu(int, int, int, VXMenuLevel*, const VXMenuResult*) override { return 0; }
+    bool HasEngineSettings() override { return false; }
     void RunEngineSettings(int, int) override { LogMissing(u"the engine's settings dialogs"); }
     void RunFilterSelection(int, const CWStringArray&) override { LogMissing(u"the filter selection"); }
     void ShowTVOptions(int) override { LogMissing(u"television options"); }
@@ -332,6 +333,7 @@ public:
     bool ShowsPlayingNow(CZNFileListCtrl&) override { return false; }
     bool OffersStacks(CZNFileListCtrl&) override { return false; }
     bool IsStackHead(const CMediaInfoArray&) override { return false; }
+    bool CanPlayStacks() override { return false; }
     void PlayStack(const CMediaInfoArray&) override { LogMissing(u"file stacks"); }
 
 private:

@@ -62,6 +62,9 @@ public:
     // The engine's menu operation: phases 0 and 1 add its items to the popup (nonzero when
     // they added any), phase 2 runs the chosen item.
     virtual int RunEngineMenu(int nZone, int nKind, int nPhase, VXMenuLevel* pPopup, const VXMenuResult* pChosen) = 0;
+    // Whether the engine's settings dialogs, the filter selection and the television options
+    // exist; their items are offered greyed otherwise.
+    virtual bool HasEngineSettings() { return true; }
     virtual void RunEngineSettings(int nZone, int nItem) = 0;
     virtual void RunFilterSelection(int nZone, const CWStringArray& aFileTypes) = 0;
     virtual void ShowTVOptions(int nZone) = 0;
@@ -119,6 +122,7 @@ public:
     virtual bool OffersStacks(CZNFileListCtrl& list) = 0;
     virtual bool IsStackHead(const CMediaInfoArray& files) = 0;
     // Plays the stack that the first file heads in the current zone.
+    virtual bool CanPlayStacks() { return true; }
     virtual void PlayStack(const CMediaInfoArray& files) = 0;
 };
 

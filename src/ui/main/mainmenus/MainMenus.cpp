@@ -16,6 +16,7 @@
 #include "ui/main/mainmenus/PlayerMenuSections.h"
 #include "ui/main/mainmenus/PlayerWindowMenuSections.h"
 #include "ui/main/mainmenus/QuickPlayMenuSections.h"
+#include "ui/main/mainmenus/SendToMenuSection.h"
 #include "ui/main/mainmenus/ZoneMenuSections.h"
 #include "ui/main/menus/HVMenu.h"
 #include "ui/main/menus/MenuSectionMakers.h"
@@ -92,6 +93,9 @@ void InstallMainMenus()
     makers.fnSchemeTree = [](int nCurrentScheme) {
         LogLine(eLogGeneral, u"MainMenus", u"View scheme tree menu");
         return std::make_unique<CViewSchemeTreeMenuSection>(nCurrentScheme);
+    };
+    makers.fnViewFiles = [](CHVViewInfo& source) {
+        return std::make_unique<CSendToMenuSection>(nullptr, &source, false, eSendToMenuBoth);
     };
     InstallMenuSectionMakers(std::move(makers));
     InstallDisplayMenu();

@@ -60,8 +60,10 @@ int CSkinsMenuSection::Execute(VXMenuResult& chosen, CHVMenu& menu)
     if (chosen.m_nId != kSkinMenuStandardSkin)
         return 0;
     const CWString strName = chosen.m_strDataText;
-    if (strName == GetChosenStandardSkinName())
+    if (strName == GetChosenStandardSkinName()) {
+        LogLine(eLogGeneral, u"ContextMenus", u"Standard skin %s is in use already", strName.GetString());
         return 1;
+    }
     (void)g_PreferencesKey.WriteString(kStandardSkinSetting, StandardSkinFolder(strName));
     LogLine(eLogGeneral, u"ContextMenus", u"Standard skin chosen: %s", strName.GetString());
     HVCommand command;

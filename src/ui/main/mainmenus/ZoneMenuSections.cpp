@@ -179,6 +179,8 @@ int CPlaybackSettingsMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& /*menu*/)
     if (nZone >= 0 && IsAnyOf(nKind, {2, 3, 10, 11})) {
         (void)aFilters.Split(services.GetEngineFilterList(nZone).View(), u"|", false, ESplitEmpty::DropAll);
     }
+    // The settings dialogs of the engines are not in this program: their items are greyed.
+    const DWORD dwSettings = services.HasEngineSettings() ? 0 : kVXMenuDisabled;
     if (aFilters.GetCount() > 0) {
         VXMenuLevel* pFilters = pPopup->AddSubmenu(Translate(u"DirectShow Filters"));
         bool bGroupSeparated = false;
@@ -194,19 +196,19 @@ int CPlaybackSettingsMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& /*menu*/)
         }
         if (IsAnyOf(nKind, {2, 3})) {
             pFilters->AddSeparator();
-            pFilters->AddItem(kSettingsItem, Translate(u"Select Filters..."), 0, kSettingsSelectFilters);
+            pFilters->AddItem(kSettingsItem, Translate(u"Select Filters..."), dwSettings, kSettingsSelectFilters);
         }
         pFilters->AddItem(kSettingsItem, Translate(u"Copy graph info to clipboard"), 0, kSettingsCopyGraph);
     }
-    pPopup->AddItem(kSettingsItem, Translate(u"Display Settings..."), 0, 0);
+    pPopup->AddItem(kSettingsItem, Translate(u"Display Settings..."), dwSettings, 0);
     if (nZone >= 0 && (services.HasEngineCapability(nZone, kEngineCapabilityImages) || nKind == 12))
-        pPopup->AddItem(kSettingsItem, Translate(u"Image Playback Settings..."), 0, 1);
+        pPopup->AddItem(kSettingsItem, Translate(u"Image Playback Settings..."), dwSettings, 1);
     if (nKind == 10)
-        pPopup->AddItem(kSettingsItem, Translate(u"DVD Playback Settings..."), 0, 2);
+        pPopup->AddItem(kSettingsItem, Translate(u"DVD Playback Settings..."), dwSettings, 2);
     if (IsAnyOf(nKind, {3, 5}))
-        pPopup->AddItem(kSettingsItem, Translate(u"Video Playback Settings..."), 0, 3);
+        pPopup->AddItem(kSettingsItem, Translate(u"Video Playback Settings..."), dwSettings, 3);
     if (nKind == 11)
-        pPopup->AddItem(kTVSettingsItem, Translate(u"TV Playback Settings..."), 0, 0);
+        pPopup->AddItem(kTVSettingsItem, Translate(u"TV Playback Settings..."), dwSettings, 0);
     return 1;
 }
 

@@ -40,6 +40,7 @@ public:
     int ShowFileMenu(CZNFileListCtrl& list, POINT ptScreen) override { return m_base.ShowFileMenu(list, ptScreen); }
     void ShowViewOptions(CZNFileListCtrl& list) override { m_base.ShowViewOptions(list); }
     void ImportFiles(CMediaInfoArray& files) override { m_base.ImportFiles(files); }
+    bool HasExportDialog() override { return m_base.HasExportDialog(); }
     void ShowExportDialog(CZNFileListCtrl& list, const CWString& strName, intptr_t nParam) override
     {
         m_base.ShowExportDialog(list, strName, nParam);

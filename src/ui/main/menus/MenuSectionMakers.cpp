@@ -51,3 +51,8 @@ std::unique_ptr<VXCommandHandler> MakeSchemeTreeSection(int nCurrentScheme)
 {
     return Makers().fnSchemeTree ? Makers().fnSchemeTree(nCurrentScheme) : nullptr;
 }
+
+std::unique_ptr<VXCommandHandler> MakeViewFilesSection(CHVViewInfo& source)
+{
+    return Makers().fnViewFiles ? Makers().fnViewFiles(source) : nullptr;
+}

@@ -21,6 +21,7 @@ struct SMenuSectionMakers {
     std::function<std::unique_ptr<VXCommandHandler>(const CMediaInfoArray& files)> fnCoverArt;
     std::function<std::unique_ptr<VXCommandHandler>()> fnTray;
     std::function<std::unique_ptr<VXCommandHandler>(int nCurrentScheme)> fnSchemeTree;
+    std::function<std::unique_ptr<VXCommandHandler>(CHVViewInfo& source)> fnViewFiles;
 };
 
 // Start-up; an empty set puts back "none" (tests).
@@ -36,3 +37,6 @@ std::unique_ptr<VXCommandHandler> MakeCoverArtSection(const CMediaInfoArray& fil
 std::unique_ptr<VXCommandHandler> MakeTraySection();
 // Every view scheme by its top level, the given one checked (the view-scheme title).
 std::unique_ptr<VXCommandHandler> MakeSchemeTreeSection(int nCurrentScheme);
+// Play, "Add to", "More Play Options" and "Send To" for the files of a place (a tree item's
+// menu); the place's files are read only when an item runs.
+std::unique_ptr<VXCommandHandler> MakeViewFilesSection(CHVViewInfo& source);

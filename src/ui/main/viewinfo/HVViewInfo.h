@@ -127,6 +127,13 @@ public:
     virtual void ReleaseToWindow() = 0;
 };
 
+// A view that shows web pages, as the Open URL command's "-u " address reaches it.
+class IHVWebPageView {
+public:
+    virtual ~IHVWebPageView() = default;
+    virtual void NavigateTo(const CWString& strAddress) = 0;
+};
+
 // A view with a file list, as RestoreViewFiles fills it.
 class IHVViewFiles {
 public:

@@ -20,6 +20,7 @@
 #include "ui/framework/filelist/ViewColumnArray.h"
 #include "ui/main/headers/PlaylistViewHeaderWnd.h"
 #include "ui/main/menus/HVMenu.h"
+#include "ui/main/menus/MenuSectionMakers.h"
 #include "ui/main/transfer/TransferData.h"
 #include "ui/main/views/PlaylistViews.h"
 
@@ -359,8 +360,10 @@ int CHVPlaylistViewInfo::FillMenu(CHVMenu& menu, VXMenuLevel* pParent, int nMode
     CRefPtr<CPlaylistEx> spPlaylist = GetPlaylist();
     const int nKind = spPlaylist ? spPlaylist->GetKind() : -1;
     const bool bReadOnly = IsReadOnly();
-    if (nMode == 0 && spPlaylist)
+    if (nMode == 0 && spPlaylist) {
+        (void)menu.AddSection(CWString(), MakeViewFilesSection(*this), pPopup);
         pPopup->AddSeparator();
+    }
     if (m_nPlaylistID == 0 || nKind == PLAYLIST_KIND_GROUP) {
         add(kPlaylistCmdNewPlaylist);
         add(kPlaylistCmdNewSmartlist);

@@ -34,7 +34,10 @@ using FWebMediaAddressHook =
     std::function<int(const CWString& strUrl, const CMediaInfoArray& linkFiles, CWString& strNewUrl)>;
 void SetWebMediaAddressHook(FWebMediaAddressHook fnHook);
 
-class CWebView : public CHVViewContainerWnd, public IBrowserEventSink, public IBrowserClickHandler {
+class CWebView : public CHVViewContainerWnd,
+                 public IBrowserEventSink,
+                 public IBrowserClickHandler,
+                 public IHVWebPageView {
 public:
     explicit CWebView(const CWString& strAddress);
     ~CWebView() override;
@@ -47,6 +50,8 @@ public:
     int OnViewNotify(int nCode, intptr_t nParam) override;
 
     virtual void SetAddress(const CWString& strAddress, bool bNavigateNow);
+    // IHVWebPageView
+    void NavigateTo(const CWString& strAddress) override { SetAddress(strAddress, true); }
     virtual void Refresh();
     virtual void RegisterDropTarget();
 

@@ -247,6 +247,25 @@ TEST_F(MenuTestFixture, KeysWrapStopAtPageEndsAndRightChoosesOnlyAfterHalfASecon
     EXPECT_EQ(Run(menu, VXRect(150, 150, 150, 150)).m_nId, 3);
 }
 
+TEST_F(MenuTestFixture, AGreyedItemMadeHotByHomeIsNeverChosen)
+{
+    VXMenu menu;
+    VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromWnd(&m_owner), nullptr);
+    pRoot->AddItem(1, u"Greyed", kVXMenuDisabled);
+    pRoot->AddItem(2, u"Plain");
+    Key(VK_HOME);
+    Step([&] {
+        EXPECT_EQ(menu.GetHot(), pRoot->GetItem(0)) << "Home makes the first item hot, greyed or not";
+        Clock().Advance(VXMenu::c_nRightChoosesMs + 1);
+    });
+    Key(VK_RIGHT);
+    Key(VK_RETURN);
+    Step([&] { EXPECT_FALSE(menu.done) << "neither Right nor Enter chooses the greyed item"; });
+    Key(VK_DOWN);
+    Key(VK_RETURN);
+    EXPECT_EQ(Run(menu, VXRect(150, 150, 150, 150)).m_nId, 2);
+}
+
 TEST_F(MenuTestFixture, TypeAheadJoinsKeysWithinTwoSecondsAndAltLettersChoose)
 {
     VXMenu menu;

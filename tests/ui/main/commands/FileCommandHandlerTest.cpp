@@ -54,6 +54,39 @@ public:
         m_astrLog.push_back(str);
         files.Append(static_cast<int>(m_astrLog.size()));
     }
+    CWString ChooseFileToSave(const CWString& strTitle, const CWString& strProposed, const CWString&,
+                              const CWString& strExtension) override
+    {
+        m_astrLog.push_back(u"save " + std::u16string(strTitle.GetString()) + u" as " + strProposed.GetString() +
+                            u" ." + strExtension.GetString());
+        return m_strSaveAs;
+    }
+    bool ExportLibraryXml(const CWString& strPath) override
+    {
+        m_astrLog.push_back(u"export xml " + std::u16string(strPath.GetString()));
+        return true;
+    }
+    void ImportInBackground(const std::vector<CWString>& aPaths) override
+    {
+        for (const CWString& strPath : aPaths)
+            m_astrLog.push_back(u"import " + std::u16string(strPath.GetString()));
+    }
+    bool ShowInActiveWebView(const CWString& strAddress) override
+    {
+        m_astrLog.push_back(u"web " + std::u16string(strAddress.GetString()));
+        return m_bWebView;
+    }
+    bool DownloadAddress(const CWString& strAddress, CWString& strPath) override
+    {
+        m_astrLog.push_back(u"download " + std::u16string(strAddress.GetString()));
+        strPath = m_strDownloaded;
+        return !m_strDownloaded.IsEmpty();
+    }
+    bool CopyText(const CWString& strText) override
+    {
+        m_astrLog.push_back(u"copy " + std::u16string(strText.GetString()));
+        return true;
+    }
     CWString GetLibraryFolder() override { return u"/lib/"; }
     int ExportAllPlaylists(const CWString& strFolder) override
     {
@@ -92,6 +125,9 @@ public:
     std::map<std::u16string, std::u16string> m_mapProperties;
     int m_nMode = kUIModeStandard;
     int m_nPreviousMode = kUIModeStandard;
+    bool m_bWebView = true;
+    CWString m_strSaveAs;
+    CWString m_strDownloaded;
 };
 
 class FileCommandHandlerTest : public CHalvoraTest {
@@ -237,6 +273,70 @@ TEST_F(FileCommandHandlerTest, OpenUrlPlaysTheTypedAddressAndNothingWhenCancelle
               (std::vector<std::u16string>{
                   u"record Name=Power DVD Media Type=Video File Type=pdvd Filename=powerdvd://D:", u"play 1"}));
     SetMessageBoxResponder({});
+}
+
+TEST_F(FileCommandHandlerTest, OpenUrlShowsInTheWebViewDownloadsAndReportsAStationItCannotLoad)
+{
+    std::u16string strTyped;
+    SetMessageBoxResponder([&](const SMessageBoxRequest& request) {
+        SMessageBoxAnswer answer;
+        answer.m_nResult = IDOK;
+        answer.m_strInput = request.m_bPrompt ? strTyped : std::u16string();
+        return answer;
+    });
+    struct SCase {
+        std::u16string strTyped;
+        bool bWebView;
+        const char16_t* pszDownloaded;
+        std::vector<std::u16string> astrExpected;
+        const char* szWhy;
+    };
+    const SCase aCases[] = {
+        {u"-u http://a.test/page", true, u"", {u"web http://a.test/page"}, "a web view goes to the address"},
+        {u"-u http://a.test/page", false, u"", {u"web http://a.test/page"}, "another view shows nothing"},
+        {u"-dl http://a.test/f.mp3",
+         true,
+         u"/tmp/f.mp3",
+         {u"download http://a.test/f.mp3", u"copy /tmp/f.mp3", u"message Information: File saved at:\r\n/tmp/f.mp3"},
+         "the saved file's path is copied and shown"},
+        {u"-dl http://a.test/f.mp3", true, u"", {u"download http://a.test/f.mp3"}, "a failed download says nothing"},
+        {u"-tv http://station.test/",
+         true,
+         u"",
+         {u"message Information: Failed to load station"},
+         "no guide loads here"},
+    };
+    for (const SCase& c : aCases) {
+        SCOPED_TRACE(c.szWhy);
+        m_services.m_astrLog.clear();
+        m_services.m_bWebView = c.bWebView;
+        m_services.m_strDownloaded = c.pszDownloaded;
+        strTyped = c.strTyped;
+        EXPECT_EQ(m_handler.HandleCommand(HVC_OPEN_URL, 0), 1);
+        EXPECT_EQ(m_services.m_astrLog, c.astrExpected);
+    }
+    SetMessageBoxResponder({});
+}
+
+TEST_F(FileCommandHandlerTest, ExportLibraryAndImportPlaylistsUseTheChosenFilesAndOthersAreGreyed)
+{
+    m_services.m_strSaveAs = u"/out/lib.xml";
+    EXPECT_EQ(m_handler.HandleCommand(HVC_EXPORT_LIBRARY_XML, 0), 1);
+    ASSERT_EQ(m_services.m_astrLog.size(), 3u);
+    EXPECT_EQ(m_services.m_astrLog[1], u"export xml /out/lib.xml");
+    EXPECT_EQ(m_services.m_astrLog[2], u"message Information: Library export successful.");
+    EXPECT_EQ(g_PreferencesKey.ReadString(kLastExportXmlFolderSetting), CWString(u"/out/"));
+
+    m_services.m_astrLog.clear();
+    m_services.m_aChosen = {u"/lists/a.m3u", u"/lists/b.pls"};
+    EXPECT_EQ(m_handler.HandleCommand(HVC_IMPORT_PLAYLIST, 0), 1);
+    ASSERT_EQ(m_services.m_astrLog.size(), 3u);
+    EXPECT_EQ(m_services.m_astrLog[1], u"import /lists/a.m3u");
+    EXPECT_EQ(m_services.m_astrLog[2], u"import /lists/b.pls");
+
+    for (const int nCode : {HVC_PRINT, HVC_BACKUP_LIBRARY, HVC_RESTORE_LIBRARY, HVC_CLEAR_LIBRARY, HVC_LOAD_LIBRARY})
+        EXPECT_EQ(m_handler.HandleCommand(-nCode, 0), kHVQueryDisabled) << nCode;
+    EXPECT_EQ(m_handler.HandleCommand(-HVC_EXPORT_LIBRARY_XML, 0), 0) << "left to the bus: offered";
 }
 
 } // namespace

@@ -25,6 +25,12 @@ constexpr int kTestModeDisplay = -996;
 // The neighbours as plain state; every call that changes something is recorded.
 class CFakeGeneralServices final : public IHVGeneralCommandServices {
 public:
+    bool bPartsBuilt = true;
+    bool CanSwitchPartyMode() override { return bPartsBuilt; }
+    bool HasAccessControl() override { return bPartsBuilt; }
+    bool HasStartPage() override { return bPartsBuilt; }
+    bool HasTabSearch() override { return bPartsBuilt; }
+    bool HasSplitGroups() override { return bPartsBuilt; }
     // As the router: the handler first (unless only views are asked), then the windows' table.
     LRESULT SendCommand(const HVCommand& command) override
     {
@@ -372,6 +378,37 @@ TEST_F(GeneralCommandHandlerTest, RefreshSendsTheUpdateMaskOfItsFlagAndHomeFalls
     m_services.m_mapAnswers[HVC_GO_HOME] = 1;
     EXPECT_EQ(m_handler.HandleCommand(HVC_GO_HOME, 0), 1);
     EXPECT_EQ(m_services.m_nDefaultViews, 1) << "a view went home itself";
+}
+
+TEST_F(GeneralCommandHandlerTest, CommandsOfPartsNotInTheProgramAreGreyedTheOthersOffered)
+{
+    struct SCase {
+        int nCode;
+        intptr_t nParam;
+        bool bNeedsPart;
+    };
+    const SCase aCases[] = {
+        {HVC_PARTY_MODE, 0, true},   {HVC_ACCESS_CONTROL, 0, true}, {HVC_SHOW_START_PAGE, 0, true},
+        {HVC_SEARCH, 0, true},       {HVC_SPLIT_VIEW, -3, true},    {HVC_SPLIT_VIEW, 2, true},
+        {HVC_SPLIT_VIEW, -1, false}, {HVC_SPLIT_VIEW, -2, false},
+    };
+    m_services.m_nGroupTabs = 2;
+    for (const bool bBuilt : {true, false}) {
+        m_services.bPartsBuilt = bBuilt;
+        for (const SCase& c : aCases) {
+            SCOPED_TRACE(std::to_string(c.nCode) + " " + std::to_string(c.nParam) + (bBuilt ? " built" : " missing"));
+            const LRESULT nAnswer = m_handler.HandleCommand(-c.nCode, c.nParam);
+            EXPECT_EQ(bBuilt || !c.bNeedsPart ? kHVQueryEnabled : kHVQueryDisabled, nAnswer & 3);
+        }
+    }
+}
+
+TEST_F(GeneralCommandHandlerTest, CyclingTheTabsIsOfferedOnlyWithASecondTab)
+{
+    m_services.m_nGroupTabs = 1;
+    EXPECT_EQ(kHVQueryDisabled, m_handler.HandleCommand(-HVC_SPLIT_VIEW, -1));
+    m_services.m_nGroupTabs = 2;
+    EXPECT_EQ(kHVQueryEnabled, m_handler.HandleCommand(-HVC_SPLIT_VIEW, -2));
 }
 
 } // namespace

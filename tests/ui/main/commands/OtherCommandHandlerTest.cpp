@@ -61,10 +61,12 @@ protected:
 
 TEST_F(OtherCommandHandlerTest, CodesOfNoBlockGoOnAndTheLibraryIsWritable)
 {
-    // 30014 is the skinned frame's activation notice: bringing the frame forward there would
-    // close every menu as it opens.
-    for (int nCode : {26020, 30003, 30010, 30014, 25999, 35000})
+    for (int nCode : {26020, 30003, 30010, 25999, 35000})
         EXPECT_EQ(0, m_handler.HandleCommand(nCode, 0)) << nCode;
+    // 30014, the frame's activation notice, gives the focus back only to an active frame (it
+    // never brings the frame forward, which would close a menu as it opens); without a frame
+    // it does nothing, and it is handled.
+    EXPECT_EQ(1, m_handler.HandleCommand(HVC_FOCUS_MAIN_FRAME, 0));
     EXPECT_EQ(1, m_handler.HandleCommand(kQueryLibraryWritable, 0));
 }
 

@@ -67,6 +67,7 @@ public:
         strActionPage = strPage;
         return true;
     }
+    void FocusActionPage(bool bClose) override { aPagesShown.push_back(bClose ? u"close" : u"focus"); }
     CPlaylistsExDB* GetPlaylists() override { return nullptr; }
     int GetCurrentPlaylistView() override { return 0; }
     void ShowPlaylistView(int) override {}
@@ -85,6 +86,8 @@ public:
     }
     void OpenLink(const CWString& strAddress) override { aLinks.push_back(strAddress); }
     void OpenHelpTopic(const CWString& strPage) override { aHelpPages.push_back(strPage); }
+    bool HasHelpPage(const CWString& strPage) override { return strPage != strMissingHelpPage; }
+    CWString strMissingHelpPage = u"~none~";
     void ShowText(const CWString& strText, const CWString& strCaption) override
     {
         aTexts.emplace_back(strText, strCaption);

@@ -165,4 +165,23 @@ TEST_F(PlaylistsCommandHandlerTest, UndoAndRedoAnswerByTheirListsAndEditCommands
     EXPECT_EQ(services.aSent[0].param, 3);
 }
 
+TEST_F(PlaylistsCommandHandlerTest, PropertiesOpenTheFilePropertiesPageOrFocusOrCloseIt)
+{
+    EXPECT_EQ(handler.HandleCommand(HVC_PROPERTIES, -1), 1);
+    EXPECT_EQ(handler.HandleCommand(HVC_PROPERTIES, 0), 1);
+    EXPECT_EQ(handler.HandleCommand(HVC_PROPERTIES, -1), 1);
+    const std::vector<CWString> aExpected{u"File Properties/", u"focus", u"close"};
+    EXPECT_EQ(services.aPagesShown, aExpected);
+}
+
+TEST_F(PlaylistsCommandHandlerTest, PodcastCommandsAreGreyedWithoutTheirEngineAndDialog)
+{
+    services.bHasTools = false;
+    for (const int nCode : {HVC_ADD_PODCAST_FEED, HVC_EDIT_PODCAST_FEED, HVC_ADD_DEFAULT_PODCASTS, HVC_UPDATE_PODCASTS,
+                            HVC_UPDATE_PODCASTS_NO_MODE})
+        EXPECT_EQ(handler.HandleCommand(-nCode, 0), kHVQueryDisabled) << nCode;
+    services.bHasTools = true;
+    EXPECT_EQ(handler.HandleCommand(-HVC_ADD_PODCAST_FEED, 0), kHVQueryEnabled);
+}
+
 } // namespace

@@ -93,7 +93,10 @@ TEST_F(ToolsCommandHandlerTest, QueriesGreyWhatIsMissingAndWithholdWhatLinuxLack
     services.bPartyMode = false;
     services.bHasTools = false;
     EXPECT_EQ(handler.HandleCommand(-HVC_SOUND_RECORDER, 0), kHVQueryDisabled);
-    EXPECT_EQ(handler.HandleCommand(-HVC_HANDHELD_UPLOAD, 5), kHVQueryDisabled);
+    // Without a handheld engine every device command is greyed, not left to the router's default.
+    for (const int nCode : {HVC_HANDHELD_UPLOAD, HVC_HANDHELD_UPLOAD_DONE, HVC_CLOSE_HANDHELD, HVC_HANDHELD_OPTIONS,
+                            HVC_HANDHELD_INFO_DUMP, HVC_EJECT_HANDHELD})
+        EXPECT_EQ(handler.HandleCommand(-nCode, 5), kHVQueryDisabled) << nCode;
 
     for (const int nCode : {HVC_RUN_PICTAVO, HVC_LICENSE_MANAGER, HVC_WMA_LICENSE_MANAGER}) {
         EXPECT_TRUE(IsToolsCommandWithheld(nCode));
@@ -143,6 +146,14 @@ TEST(HelpCommandHandlerTest, TopicsLinksAndTheLicenceText)
     EXPECT_EQ(services.aLinks.size(), 1u);
     EXPECT_EQ(handler.HandleCommand(-HVC_CHECK_FOR_UPDATES, 0), kHVQueryDisabled);
     EXPECT_EQ(handler.HandleHelpCommand(23), 0);
+    // A topic whose page has no address is offered greyed; the others are left to the router.
+    services.strMissingHelpPage = u"Playlists";
+    EXPECT_EQ(handler.HandleCommand(-(HVC_HELP_TOPIC + 7), 0), kHVQueryDisabled);
+    EXPECT_EQ(handler.HandleCommand(-(HVC_HELP_TOPIC + 1), 0), 0);
+    services.bHasTools = false;
+    for (const int nCode : {HVC_SYSTEM_INFO, HVC_ABOUT, HVC_DEBUG_LOGGING})
+        EXPECT_EQ(handler.HandleCommand(-nCode, 0), kHVQueryDisabled) << nCode;
+    services.bHasTools = true;
 
     // The agreement is shown, then also offered to the windows.
     EXPECT_EQ(handler.HandleHelpCommand(22), 0);
