@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstdlib>
+#include <limits>
 
 #include "app/core/CommandHandler.h"
 #include "app/core/HVCommand.h"
@@ -176,7 +177,8 @@ LRESULT CHVRouter::ExecuteCommand(int nCode, intptr_t nParam, int nTarget, HWND 
     }
     // Copy, paste, delete, rename and cut go to the focused window only; so do their queries,
     // or a menu would offer them while no window takes them.
-    const bool bFocusedOnly = RouterIsFocusedOnlyCode(nCode < 0 ? -nCode : nCode);
+    const bool bFocusedOnly = nCode != std::numeric_limits<int>::min() &&
+                              RouterIsFocusedOnlyCode(nCode < 0 ? -nCode : nCode);
     nResult = RouteToWindows(nCode, nParam, nTarget, hWithin, nCode >= 0, bFocusedOnly, hExcept, nViewsOnly,
                              nVisibleOnly);
     if (nResult || nCode >= 0)
