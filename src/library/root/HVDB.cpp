@@ -45,6 +45,8 @@ constexpr char16_t kMediaFilesName[] = u"mediafiles.zrd";
 constexpr char16_t kBrowserName[] = u"browser.zrd";
 constexpr char16_t kRemovableName[] = u"removable.zrd";
 constexpr char16_t kPlaylistsName[] = u"playlistx.zrd";
+// The list of a save's files while they are put in place as one.
+constexpr char16_t kCommitListName[] = u"commit.zrl";
 constexpr char16_t kSettingsKey[] = u"HVDB";
 constexpr char16_t kGlobalFilterEnabled[] = u"Global Filter Enabled";
 constexpr char16_t kGlobalFilter[] = u"Global Filter";
@@ -361,6 +363,9 @@ bool HVDB::Load()
         return false;
     }
     // The folder is this process's now (or its own copy): no save but a killed one left these.
+    // A group that was being put in place is finished first; the rest never reached its list.
+    if (FinishInterruptedCommit(m_strFolder + kCommitListName))
+        scope.Log(u"The files of an interrupted save were put in place");
     if (const int nRemoved = RemoveUnfinishedSaveFiles(m_strFolder))
         scope.Log(u"%d files of unfinished saves removed", nRemoved);
     (void)GetRMDB()->Load(m_strFolder + kRemovableName);
@@ -478,26 +483,29 @@ bool HVDB::SaveMediaDatabase(bool bForce, ECommit eCommit)
         scope.Log(u"The marks of damaged file names could not be written: the records are not saved");
         return false;
     }
-    // CMediaDatabase::Save answers false also when it had nothing to write.
+    // CMediaDatabase::Save answers false also when it had nothing to write. The record file
+    // and the stores it wrote go in place as one group, now or behind the caller.
     std::vector<CWrittenContainer> aWritten;
-    if ((bForce || m_spMFDB->IsChanged()) &&
-        !m_spMFDB->Save(bForce, m_strFolder + kMediaFilesName, eCommit == ECommit::Behind ? &aWritten : nullptr)) {
-        m_spCommitBehind->Start(std::move(aWritten));
-        return false;
-    }
-    m_spCommitBehind->Start(std::move(aWritten));
-    m_spDamagedRecords->RemoveFileWhenUnmarked(m_strFolder);
-    return true;
+    bool bSaved = !(bForce || m_spMFDB->IsChanged()) ||
+                  m_spMFDB->Save(bForce, m_strFolder + kMediaFilesName, &aWritten);
+    m_spCommitBehind->Start(std::move(aWritten), m_strFolder + kCommitListName);
+    if (eCommit == ECommit::Now && !FinishCommitsBehind())
+        bSaved = false;
+    if (bSaved)
+        m_spDamagedRecords->RemoveFileWhenUnmarked(m_strFolder);
+    return bSaved;
 }
 
-void HVDB::FinishCommitsBehind()
+bool HVDB::FinishCommitsBehind()
 {
     CScopedLock lock(m_csDatabase);
-    for (const CWString& strTarget : m_spCommitBehind->Wait()) {
+    const std::vector<CWString> astrFailed = m_spCommitBehind->Wait();
+    for (const CWString& strTarget : astrFailed) {
         LogLine(eLogDatabase, u"HVDB::FinishCommitsBehind", u"Not put in place: %s", strTarget);
         if (m_spMFDB)
             m_spMFDB->MarkUnsaved(strTarget, m_strFolder + kMediaFilesName);
     }
+    return astrFailed.empty();
 }
 
 // ---- Damaged files

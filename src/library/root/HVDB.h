@@ -160,8 +160,9 @@ public:
     // them, and one that did not reach its place is written again by the next save.
     enum class ECommit { Now, Behind };
     bool Save(bool bCleanUp, bool bForce, ECommit eCommit = ECommit::Now);
-    // Waits for the files of a save committed behind; takes the lock.
-    void FinishCommitsBehind();
+    // Waits for the files of a save committed behind; takes the lock. False when some did not
+    // reach their place (their owners write them again at the next save).
+    bool FinishCommitsBehind();
     // Saves first when asked, then drops every record and database.
     void Unload(bool bSave);
     bool IsLoaded() const { return m_bLoaded.load(); }

@@ -58,12 +58,12 @@ void CheckCount(int64_t nCount)
 
 } // namespace
 
-bool IsSaveTempFileName(std::u16string_view svName)
+std::u16string_view SaveTempFileTarget(std::u16string_view svName)
 {
     constexpr std::u16string_view kTemp = u".tmp";
     constexpr std::u16string_view kLibraryFile = u".zrd";
     if (!svName.ends_with(kTemp))
-        return false;
+        return {};
     svName.remove_suffix(kTemp.size());
     // A numbered name: " (N)" after the library file's name.
     if (svName.ends_with(u')')) {
@@ -73,10 +73,15 @@ bool IsSaveTempFileName(std::u16string_view svName)
                                                  : svName.substr(nOpen + 2, svName.size() - nOpen - 3);
         if (svDigits.empty() ||
             !std::all_of(svDigits.begin(), svDigits.end(), [](char16_t ch) { return ch >= u'0' && ch <= u'9'; }))
-            return false;
+            return {};
         svName = svName.substr(0, nOpen);
     }
-    return svName.size() > kLibraryFile.size() && svName.ends_with(kLibraryFile);
+    return svName.size() > kLibraryFile.size() && svName.ends_with(kLibraryFile) ? svName : std::u16string_view();
+}
+
+bool IsSaveTempFileName(std::u16string_view svName)
+{
+    return !SaveTempFileTarget(svName).empty();
 }
 
 int RemoveUnfinishedSaveFiles(const CWString& strFolder)
@@ -245,12 +250,22 @@ CWrittenContainer& CWrittenContainer::operator=(CWrittenContainer&& other) noexc
 bool CWrittenContainer::Commit()
 {
     // On disk before the rename, so that a crash leaves the old target or the whole new one.
+    return Sync() && PutInPlace();
+}
+
+bool CWrittenContainer::Sync()
+{
     const bool bWritten = m_file.IsValid() && ::fsync(m_file.Get()) == 0 && m_file.Close() == 0;
     m_file.Reset();
-    if (!bWritten) {
+    if (!bWritten)
         Discard();
+    return bWritten;
+}
+
+bool CWrittenContainer::PutInPlace()
+{
+    if (m_strTempName.IsEmpty())
         return false;
-    }
     const CWString strTemp = std::exchange(m_strTempName, CWString());
     // Keeps the old target until the new file is in place; deletes the temporary file on failure.
     return ReplaceFileSafely(m_strTarget, strTemp, 0) != 0;

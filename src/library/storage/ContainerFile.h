@@ -38,16 +38,21 @@ public:
     CWrittenContainer& operator=(const CWrittenContainer&) = delete;
 
     const CWString& GetTarget() const { return m_strTarget; }
+    const CWString& GetTempName() const { return m_strTempName; }
     // Whether there is a file to put in place.
     bool IsWritten() const { return m_strTempName.IsNotEmpty(); }
     // True when the target was replaced; on false the old target is intact.
     [[nodiscard]] bool Commit();
+    // Commit in two steps, for a group put in place as one. Sync puts the file on disk and
+    // closes it (false: the file is gone); PutInPlace then renames it over the target.
+    [[nodiscard]] bool Sync();
+    [[nodiscard]] bool PutInPlace();
+    // Deletes the written file; the target stays as it was.
+    void Discard();
     // The whole file written, to be put in place later; throws when the last write fails.
     [[nodiscard]] CWrittenContainer Finish();
 
 private:
-    void Discard();
-
     CFileDescriptor m_file;
     CWString m_strTempName;
     CWString m_strTarget;
@@ -56,6 +61,9 @@ private:
 // Whether a file name is one a save's temporary file takes beside a library file:
 // "<file>.zrd.tmp", or "<file>.zrd (N).tmp" when that name was taken.
 bool IsSaveTempFileName(std::u16string_view svName);
+// The library file a save's temporary file is written for ("<file>.zrd"); empty for a name
+// that is not one.
+std::u16string_view SaveTempFileTarget(std::u16string_view svName);
 // Removes the temporary files that saves ended before their time (a killed process) left
 // directly in the folder; the number removed. Only for a folder no other save is writing in.
 int RemoveUnfinishedSaveFiles(const CWString& strFolder);

@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -165,6 +167,61 @@ TEST_F(CMediaDatabaseSaveTest, SaveCommittedBehindLandsAndWhatFailedIsWrittenAga
         EXPECT_TRUE(std::none_of(mapFiles.begin(), mapFiles.end(),
                                  [](const auto& file) { return file.first.find(".tmp") != std::string::npos; }));
     }
+}
+
+// The process is held still as it is about to put the record file in place: what the disk
+// holds then is what a kill at that moment leaves.
+struct SHeldRename {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool bHeld = false;
+    bool bReleased = false;
+};
+SHeldRename g_heldRename;
+
+int HoldRenameOntoRecordFile(const char* pszFrom, const char* pszTo)
+{
+    if (std::string(pszTo).ends_with("/mediafiles.zrd")) {
+        std::unique_lock lock(g_heldRename.mutex);
+        g_heldRename.bHeld = true;
+        g_heldRename.changed.notify_all();
+        g_heldRename.changed.wait(lock, [] { return g_heldRename.bReleased; });
+    }
+    return ::rename(pszFrom, pszTo);
+}
+
+// A save killed while its files go in place loads as the whole save: the records it added
+// and the values it changed, never records without their values.
+TEST_F(CMediaDatabaseSaveTest, SaveKilledWhileItsFilesGoInPlaceLoadsWhole)
+{
+    const int nKey = AddArtist(u"Abba", kSavedInLibrary)->GetKey();
+    SaveAndReload();
+    FileMap().GetFile(nKey)->SetString(u"Artist", u"Beck", true);
+    const int nNew = AddArtist(u"Cher", kSavedInLibrary)->GetKey();
+    SetRenameFunctionForTesting(HoldRenameOntoRecordFile);
+    ASSERT_TRUE(Db().Save(false, false, HVDB::ECommit::Behind));
+    const fs::path killed = HomePath() / "killed";
+    {
+        std::unique_lock lock(g_heldRename.mutex);
+        ASSERT_TRUE(g_heldRename.changed.wait_for(lock, std::chrono::seconds(60), [] { return g_heldRename.bHeld; }));
+        fs::copy(LibraryPath(), killed);
+        g_heldRename.bReleased = true;
+        g_heldRename.changed.notify_all();
+    }
+    Db().FinishCommitsBehind();
+    SetRenameFunctionForTesting(nullptr);
+
+    Reopen();
+    fs::remove_all(LibraryPath());
+    fs::rename(killed, LibraryPath());
+    ASSERT_TRUE(Db().Load());
+    ASSERT_TRUE(FileMap().GetFile(nNew));
+    EXPECT_EQ(FileMap().GetFile(nNew)->GetString(u"Artist"), u"Cher");
+    EXPECT_EQ(FileMap().GetFile(nKey)->GetString(u"Artist"), u"Beck");
+    const std::map<std::string, SSavedFile> mapFiles = FolderFiles(LibraryPath());
+    EXPECT_TRUE(std::none_of(mapFiles.begin(), mapFiles.end(), [](const auto& file) {
+        return file.first.find(".tmp") != std::string::npos || file.first.find(".zrl") != std::string::npos;
+    }));
 }
 
 // A store dropped while a save's files are on their way (its field defined again) is made
