@@ -107,6 +107,10 @@ function(halvora_test_area area)
     # Executables are position-independent executables, not PIC: they get a PCH of their own.
     target_precompile_headers(${area}_tests PRIVATE <gtest/gtest.h> <gmock/gmock.h> <memory> <string> <vector>)
     halvora_test_compile_options(${area}_tests)
+    # CTest starts a test program once per suite, and a position-independent one relocates
+    # its million pointers at every start (0.3 s of CPU under AddressSanitizer): linked at a
+    # fixed address, the linker does that once.
+    target_link_options(${area}_tests PRIVATE -no-pie)
     halvora_add_gtests(${area}_tests ${area})
 endfunction()
 
