@@ -24,7 +24,7 @@ struct SDamagedStore {
     unsigned m_nEscapeBit = 0; // the file-name escape of the field, or 0
     int m_nRecordsLost = 0;
     int m_nNamesMarked = 0;
-    std::vector<int> m_anMarkedKeys; // the records whose names show the loss
+    std::vector<int> m_anMarkedKeys = {}; // the records whose names show the loss
 };
 
 std::vector<SDamagedStore> TakeDamagedStores(HVDB& database, const CFilenameValueHandler& filenames)

@@ -22,7 +22,7 @@
 #include "core/WStringArray.h"
 #include "library/Forward.h"
 
-class CSearchModifier;
+struct CSearchModifier;
 class CZNSearchHelper;
 
 enum ESmartlistComparison : int {

@@ -14,7 +14,7 @@ class CHVPaneLayout;
 class CHVViewInfo;
 class CViewHeaderWnd;
 class HVDB;
-class VXRect;
+struct VXRect;
 class VXWndRef;
 
 // What the panes call back when they need the view refreshed.

@@ -35,8 +35,6 @@ public:
     static CLibraryViewMode MakeCategory(const CBrowserCategoryArray& aCategories, int j, bool bBidirectional);
     CLibraryViewMode(const CLibraryViewMode& other);
     CLibraryViewMode& operator=(const CLibraryViewMode& other);
-    CLibraryViewMode(CLibraryViewMode&&) noexcept = default;
-    CLibraryViewMode& operator=(CLibraryViewMode&&) noexcept = default;
 
     CWString ToText() const;
     // False (and an empty mode) for another version; categories become categories of the
