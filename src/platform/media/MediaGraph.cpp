@@ -325,9 +325,11 @@ GstElement* CMediaGraph::CImpl::TakeRenderer(EMediaGraphKind eKind)
         if (eKind == EMediaGraphKind::Video) {
             std::lock_guard sinkLock(sinkMutex);
             for (const auto& renderer : aFrameRenderers) {
-                CGstElementPtr spRenderer = renderer.pSink ? Find(renderer.strName) : nullptr;
-                if (spRenderer && !MediaGraphAnyPad(spRenderer.get(), [](GstPad* p) { return gst_pad_is_linked(p); }))
-                    return spRenderer.get(); // the bin holds it
+                const CGstElementPtr spRenderer = renderer.pSink ? Find(renderer.strName) : nullptr;
+                // The bin holds a reference of its own: the element outlives ours.
+                GstElement* pInBin = spRenderer.get();
+                if (pInBin && !MediaGraphAnyPad(pInBin, [](GstPad* p) { return gst_pad_is_linked(p); }))
+                    return pInBin;
             }
         }
     }
