@@ -81,11 +81,10 @@ int FillPropertiesFromFilename(CLibraryToolContext& context)
     const auto& fnMake = Dialogs().fnFillFromFilename;
     if (!context.pFiles || !fnMake)
         return 0;
-    return RunDialogTool<IFillFromFilenameDialog>(
-        context, fnMake(), u"Filling From Filename",
-        [](IFillFromFilenameDialog& dialog, CMediaFile* pRecord) {
-            dialog.ApplyFill(pRecord->GetString(kFieldFilename), pRecord);
-        });
+    return RunDialogTool<IFillFromFilenameDialog>(context, fnMake(), u"Filling From Filename",
+                                                  [](IFillFromFilenameDialog& dialog, CMediaFile* pRecord) {
+                                                      dialog.ApplyFill(pRecord->GetString(kFieldFilename), pRecord);
+                                                  });
 }
 
 int FindAndReplaceFields(CLibraryToolContext& context)

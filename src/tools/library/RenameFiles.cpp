@@ -105,14 +105,13 @@ int RenameMoveCopyFiles(CLibraryToolContext& context)
                 ShowInformationBox(
                     u"Since the copy operation was not completed, the database filenames will not be updated.");
             } else {
-                (void)ForEachLibraryToolFile(context, Translate(u"Updating database"),
-                                             [&](int nIndex, CMediaFile* pRecord) {
-                                                 const auto it = mapNewNames.find(nIndex);
-                                                 if (it == mapNewNames.end())
-                                                     return;
-                                                 bRenamed = pRecord->SetString(kFieldFilename, it->second, false) ||
-                                                            bRenamed;
-                                             });
+                (void)ForEachLibraryToolFile(
+                    context, Translate(u"Updating database"), [&](int nIndex, CMediaFile* pRecord) {
+                        const auto it = mapNewNames.find(nIndex);
+                        if (it == mapNewNames.end())
+                            return;
+                        bRenamed = pRecord->SetString(kFieldFilename, it->second, false) || bRenamed;
+                    });
             }
         }
     }

@@ -43,8 +43,8 @@ void InstallScriptedRenameDialog(int nAction)
     dialogs.fnRenameFiles = [nAction](const CMediaInfoArray&) -> std::unique_ptr<IRenameFilesDialog> {
         // Read when the tool runs, as the dialog reads its settings when it opens.
         CSettingsKey key;
-        const CWString strBasePath =
-            key.Open(kPreferencesKeyName) ? key.ReadString(u"Rename From Info - Base Path") : CWString();
+        const CWString strBasePath = key.Open(kPreferencesKeyName) ? key.ReadString(u"Rename From Info - Base Path")
+                                                                   : CWString();
         return std::make_unique<CScriptedRenameDialog>(nAction, strBasePath);
     };
     SetLibraryToolDialogs(std::move(dialogs));

@@ -86,8 +86,8 @@ protected:
         CWStringArray aPaths;
         for (int i = 0; i < nCount; ++i) {
             const bool bFlac = bWithFlac && i % 3 == 2;
-            const std::filesystem::path path =
-                Music() / "Album" / ("Song " + std::to_string(i) + (bFlac ? ".flac" : ".mp3"));
+            const std::filesystem::path path = Music() / "Album" /
+                                               ("Song " + std::to_string(i) + (bFlac ? ".flac" : ".mp3"));
             Write(path, bFlac ? Flac("Song " + std::to_string(i)) : Mp3("Song " + std::to_string(i)));
             aPaths.Add(Utf(path));
         }

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "system/modules/FieldNames.h"
-#include "tools/library/LibraryToolTestSupport.h"
 #include "tools/library/LibraryTools.h"
+#include "tools/library/LibraryToolTestSupport.h"
 #include "ui/main/mainmenus/FileToolMenuSections.h"
 
 namespace {
@@ -41,7 +41,10 @@ public:
 
 class CFakeService final : public ITrackInfoService {
 public:
-    void LookupTags(CMediaInfoArray& files, HWND) override { m_aCalls.push_back(CWString::FormatNew(u"lookup %d", files.GetCount())); }
+    void LookupTags(CMediaInfoArray& files, HWND) override
+    {
+        m_aCalls.push_back(CWString::FormatNew(u"lookup %d", files.GetCount()));
+    }
     void SubmitTags(CMediaInfoArray&, HWND) override { m_aCalls.push_back(u"submit"); }
     void AddFiles(CMediaInfoArray&, HWND) override { m_aCalls.push_back(u"add"); }
     void RunHelperOnFiles(CMediaInfoArray&) override { m_aCalls.push_back(u"more"); }
@@ -74,8 +77,8 @@ TEST_F(LibraryToolsTest, FindAndReplaceShowsItsSummaryOnlyAfterOK)
         dialogs.fnFindAndReplace = [&](bool) { return std::make_unique<CFakeFindAndReplace>(test.bOk, test.pszFind); };
         SetLibraryToolDialogs(std::move(dialogs));
         (void)RunTool(eToolFindAndReplace, files);
-        const std::vector<std::u16string> aExpected =
-            test.pszSummary ? std::vector<std::u16string>{test.pszSummary} : std::vector<std::u16string>{};
+        const std::vector<std::u16string> aExpected = test.pszSummary ? std::vector<std::u16string>{test.pszSummary}
+                                                                      : std::vector<std::u16string>{};
         EXPECT_EQ(aExpected, Boxes(u"Information"));
         EXPECT_EQ(CWString(test.pszArtist), files.GetFieldByNameAt(1, kFieldArtist));
         EXPECT_FALSE(FileMap()->IsChangeGroupOpen());
@@ -137,9 +140,9 @@ TEST_F(LibraryToolsTest, ToolsExistWithTheirDialogs)
         bool bWithoutDialogs;
     };
     const SCase kCases[] = {
-        {eToolFillTrackNumbers, true}, {eToolRemoveTags, true},         {eToolUpdateTags, true},
-        {eToolUpdateLibrary, true},    {eToolRenameMoveCopy, false},    {eToolFillFromFilename, false},
-        {eToolFindAndReplace, false},  {eToolCleanProperties, false},   {eToolMoveCopyFields, false},
+        {eToolFillTrackNumbers, true}, {eToolRemoveTags, true},          {eToolUpdateTags, true},
+        {eToolUpdateLibrary, true},    {eToolRenameMoveCopy, false},     {eToolFillFromFilename, false},
+        {eToolFindAndReplace, false},  {eToolCleanProperties, false},    {eToolMoveCopyFields, false},
         {eToolLookupTrackInfo, false}, {eToolAddToTrackDatabase, false}, {0, false},
     };
     for (const SCase& test : kCases) {

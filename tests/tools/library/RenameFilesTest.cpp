@@ -16,8 +16,8 @@
 
 #include "system/files/FileCopy.h"
 #include "system/modules/FieldNames.h"
-#include "tools/library/LibraryToolTestSupport.h"
 #include "tools/library/LibraryTools.h"
+#include "tools/library/LibraryToolTestSupport.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "system/modules/FieldNames.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
-#include "tools/library/LibraryToolTestSupport.h"
 #include "tools/library/LibraryTools.h"
+#include "tools/library/LibraryToolTestSupport.h"
 
 namespace {
 
