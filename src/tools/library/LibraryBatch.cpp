@@ -117,6 +117,7 @@ bool ForEachLibraryToolFile(CLibraryToolContext& context, const CWString& strTit
         spProgress = MakeProgress(context.hOwner, strTitle);
     CMediaFileMap* pMap = GetCurrentFileMap();
     const int nCount = context.pFiles->GetCount();
+    const CWString strProgressFormat = spProgress ? Translate(u"%s (%d of %d)...") : CWString();
     bool bCancelled = false;
     for (int i = 0; i < nCount; ++i) {
         if (spProgress) {
@@ -124,8 +125,7 @@ bool ForEachLibraryToolFile(CLibraryToolContext& context, const CWString& strTit
                 bCancelled = true;
                 break;
             }
-            spProgress->SetText(
-                CWString::FormatNew(Translate(u"%s (%d of %d)...").GetString(), strTitle, i + 1, nCount).View());
+            spProgress->SetText(CWString::FormatNew(strProgressFormat.GetString(), strTitle, i + 1, nCount).View());
         }
         if (CMediaFile* pRecord = pMap ? pMap->GetFile(context.pFiles->GetKeyAt(i)) : nullptr)
             fnApply(i, pRecord);

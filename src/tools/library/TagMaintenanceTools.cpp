@@ -3,6 +3,7 @@
 
 #include "app/core/HVCore.h"
 #include "app/core/ToolsCore.h"
+#include "core/NumberText.h"
 #include "core/ScopedLock.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
@@ -61,8 +62,10 @@ int FillTrackNumbers(CLibraryToolContext& context)
         (void)EndLibraryBatchUpdate(context, kLibraryToolConfirmThreshold);
         return 0;
     }
-    (void)ForEachLibraryToolFile(context, Translate(u"Filling Track Numbers"), [](int nIndex, CMediaFile* pRecord) {
-        (void)pRecord->SetString(kFieldTrackNumber, CWString::FormatNew(u"%d", nIndex + 1), true);
+    // Resolved once for the run, not once per file.
+    const CFieldRef trackField(kFieldTrackNumber);
+    (void)ForEachLibraryToolFile(context, Translate(u"Filling Track Numbers"), [&](int nIndex, CMediaFile* pRecord) {
+        (void)pRecord->SetString(trackField, IntToText(nIndex + 1), true);
     });
     (void)EndLibraryBatchUpdate(context, kLibraryToolConfirmThreshold);
     return 1;

@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
-#include <algorithm>
 
 #include "library/filelists/MediaInfoArray.h"
 #include "library/root/HVDB.h"
@@ -67,8 +67,8 @@ protected:
 
     std::unique_ptr<HVDB> OpenLibrary() const
     {
-        auto spLibrary = std::make_unique<HVDB>(
-            kDefaultLibraryName, CWString::FromUtf8((HomePath() / "data" / "Library").string() + "/"));
+        auto spLibrary = std::make_unique<HVDB>(kDefaultLibraryName,
+                                                CWString::FromUtf8((HomePath() / "data" / "Library").string() + "/"));
         EXPECT_TRUE(spLibrary->Load());
         return spLibrary;
     }
@@ -137,7 +137,8 @@ protected:
         EXPECT_FALSE(strToTools.empty()) << "no Library Tools in the file list's menu";
         nMark = ProgramLogMark();
         // The submenu opens with Right, on its first item.
-        const std::string strOpen = strToTools.substr(0, strToTools.rfind("type ")) + "type " + std::to_string(VK_RIGHT) + '\n';
+        const std::string strOpen = strToTools.substr(0, strToTools.rfind("type ")) + "type " +
+                                    std::to_string(VK_RIGHT) + '\n';
         if (strToTools.empty() || !WriteProgramInput(Input(), strOpen) ||
             !WaitForProgramLogAfter(nMark, "Menu shown at depth 1"))
             return false;
@@ -166,9 +167,8 @@ TEST_F(LibraryToolsProgramTest, LibraryToolsNumberTheSelectedSongsAndMoveThemWit
     ASSERT_EQ(0, mkfifo(Input().c_str(), 0600));
     SProgramStart start;
     start.screenshot = Screenshot();
-    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", Input().string()},
-                          {"HALVORA_LOG_MENUS", "1"},
-                          {"HALVORA_SCRIPTED_RENAME", "0"}};
+    start.aEnvironment = {
+        {"HALVORA_DESKTOP_INPUT", Input().string()}, {"HALVORA_LOG_MENUS", "1"}, {"HALVORA_SCRIPTED_RENAME", "0"}};
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
     const bool bShown = WaitForScreenshot(Screenshot()) &&
@@ -191,8 +191,8 @@ TEST_F(LibraryToolsProgramTest, LibraryToolsNumberTheSelectedSongsAndMoveThemWit
     const bool bTagged = bNumbered && WaitUntil([&] {
                              aTracks.clear();
                              for (int n = 1; n <= kSongs; ++n) {
-                                 const std::vector<std::string> aValues =
-                                     ReadTagLibValues(Album() / SongFile(n), "TRACKNUMBER");
+                                 const std::vector<std::string> aValues = ReadTagLibValues(Album() / SongFile(n),
+                                                                                           "TRACKNUMBER");
                                  aTracks.push_back(aValues.empty() ? std::string() : aValues.front());
                              }
                              return std::find(aTracks.begin(), aTracks.end(), std::string()) == aTracks.end();
