@@ -2,7 +2,7 @@
 // against the library batch's own pass over the same files with an operation that does
 // nothing, in the same run: what numbering adds to the batch (the values set as user changes,
 // the change group recorded and confirmed once). Both walk under the runner's progress window
-// (one that only keeps its text, as a headless run shows it). HALVORA_BENCH_RECORDS sets the
+// (one that only keeps its texts: nothing is drawn). HALVORA_BENCH_RECORDS sets the
 // file count (default 10,000). The confirmation is answered Yes.
 // Goal: numbering within 2x of the empty pass.
 
@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "library/fields/FieldArray.h"
 #include "library/fields/LibraryField.h"
@@ -22,30 +23,11 @@
 #include "system/modules/IToolsMessageBox.h"
 #include "system/tools/MessageBox.h"
 #include "tools/library/LibraryTools.h"
+#include "tools/library/ToolProgressFake.h"
 
 namespace {
 
 const int kLibraryToolsBenchFiles = BenchRecordCount(10000);
-
-// Keeps the progress text, as a window shows it: nothing is drawn.
-class CTextOnlyProgress final : public CBusyDisplay {
-public:
-    void SetText(std::u16string_view svText) override { m_strText.assign(svText); }
-    void SetSubText(std::u16string_view) override {}
-    void SetPercent(int) override {}
-    bool IsCancelled() const override { return false; }
-    void Destroy(int) override {}
-    std::u16string GetText() const override { return m_strText; }
-    std::u16string GetSubText() const override { return {}; }
-    int GetPercent() const override { return 0; }
-    int GetDelayMs() const override { return 0; }
-    bool IsOpen() const override { return true; }
-    bool HasCancelButton() const override { return true; }
-    bool PressCancel() override { return false; }
-
-private:
-    std::u16string m_strText;
-};
 
 // The current library with nFiles records, and their list in library order.
 class CToolsBenchLibrary {
@@ -72,8 +54,9 @@ public:
             return answer;
         });
         SetLibraryBatchViewUpdater([](int) {});
-        SetLibraryToolProgressMaker(
-            [](HWND, const CWString&) -> std::unique_ptr<CBusyDisplay> { return std::make_unique<CTextOnlyProgress>(); });
+        SetLibraryToolProgressMaker([this](HWND, const CWString&) -> std::unique_ptr<CBusyDisplay> {
+            return std::make_unique<CToolTestProgress>(m_aProgress, -1);
+        });
     }
     ~CToolsBenchLibrary()
     {
@@ -86,6 +69,7 @@ public:
     // Every file loses its number, so the next run changes all of them again.
     void ClearTrackNumbers()
     {
+        m_aProgress.clear();
         for (int i = 0; i < m_files.GetCount(); ++i)
             (void)m_files.GetFileAt(i)->SetString(u"Track #", CWString(), false);
     }
@@ -93,6 +77,7 @@ public:
 private:
     std::unique_ptr<CHVDBCore> m_spCore;
     CMediaInfoArray m_files;
+    std::vector<std::u16string> m_aProgress;
 };
 
 void BM_LibraryTools_FillTrackNumbers(benchmark::State& state)

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 
 #include "app/core/HVCore.h"
 #include "app/core/Tools.h"
@@ -45,6 +47,19 @@ void PrepareTargetFolder(const CWString& strTarget)
     (void)IsFolderWritable(GetPathFolder(strTarget), false);
 }
 
+// The tool's dialog for the files, run modally without an owner; null, with the batch ended,
+// when there is none or it was not left with OK.
+template <typename TDialog>
+std::unique_ptr<TDialog> RunFilesDialog(CLibraryToolContext& context,
+                                        const std::function<std::unique_ptr<TDialog>(const CMediaInfoArray&)>& fnMake)
+{
+    std::unique_ptr<TDialog> spDialog = fnMake ? fnMake(*context.pFiles) : nullptr;
+    if (spDialog && spDialog->DoModal(nullptr))
+        return spDialog;
+    (void)EndLibraryBatchUpdate(context, kLibraryToolConfirmThreshold);
+    return nullptr;
+}
+
 } // namespace
 
 int RenameMoveCopyFiles(CLibraryToolContext& context)
@@ -56,12 +71,9 @@ int RenameMoveCopyFiles(CLibraryToolContext& context)
         (void)EndLibraryBatchUpdate(context, kLibraryToolConfirmThreshold);
         return 0;
     }
-    const auto& fnMake = GetLibraryToolDialogs().fnRenameFiles;
-    std::unique_ptr<IRenameFilesDialog> spDialog = fnMake ? fnMake(*context.pFiles) : nullptr;
-    if (!spDialog || !spDialog->DoModal(nullptr)) {
-        (void)EndLibraryBatchUpdate(context, kLibraryToolConfirmThreshold);
+    std::unique_ptr<IRenameFilesDialog> spDialog = RunFilesDialog(context, GetLibraryToolDialogs().fnRenameFiles);
+    if (!spDialog)
         return 0;
-    }
     const int nAction = spDialog->GetAction();
     const bool bCopy = nAction == eRenameCopy || nAction == eRenameCopyAndUpdate;
     CShellFileOperation copy(FO_COPY, nullptr, 0);
@@ -124,12 +136,9 @@ int TransferFilesToPC(CLibraryToolContext& context)
 {
     if (!BeginLibraryBatchUpdate(context))
         return 0;
-    const auto& fnMake = GetLibraryToolDialogs().fnTransferToPC;
-    std::unique_ptr<ITransferToPCDialog> spDialog = fnMake ? fnMake(*context.pFiles) : nullptr;
-    if (!spDialog || !spDialog->DoModal(nullptr)) {
-        (void)EndLibraryBatchUpdate(context, kLibraryToolConfirmThreshold);
+    std::unique_ptr<ITransferToPCDialog> spDialog = RunFilesDialog(context, GetLibraryToolDialogs().fnTransferToPC);
+    if (!spDialog)
         return 0;
-    }
     const bool bKeepExisting = spDialog->GetKeepExisting();
     CShellFileOperation copy(FO_COPY, nullptr, FOF_NOCONFIRMATION);
     CWStringArray aTargets;
