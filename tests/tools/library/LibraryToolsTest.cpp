@@ -39,6 +39,27 @@ public:
     void ApplyToRecord(CMediaFile*) override {}
 };
 
+// Records the files it was applied to.
+class CFakeFillFromFilename final : public IFillFromFilenameDialog {
+public:
+    explicit CFakeFillFromFilename(std::vector<CWString>& aApplied) : m_aApplied(aApplied) {}
+    bool DoModal(HWND) override { return true; }
+    void ApplyFill(const CWString& strFilename, CMediaFile*) override { m_aApplied.push_back(strFilename); }
+
+private:
+    std::vector<CWString>& m_aApplied;
+};
+
+class CCountingRecordEdit final : public IRecordEditDialog {
+public:
+    explicit CCountingRecordEdit(std::vector<CWString>& aApplied) : m_aApplied(aApplied) {}
+    bool DoModal(HWND) override { return true; }
+    void ApplyToRecord(CMediaFile* pRecord) override { m_aApplied.push_back(pRecord->GetString(kFieldFilename)); }
+
+private:
+    std::vector<CWString>& m_aApplied;
+};
+
 class CFakeService final : public ITrackInfoService {
 public:
     void LookupTags(CMediaInfoArray& files, HWND) override
@@ -81,6 +102,40 @@ TEST_F(LibraryToolsTest, FindAndReplaceShowsItsSummaryOnlyAfterOK)
                                                                       : std::vector<std::u16string>{};
         EXPECT_EQ(aExpected, Boxes(u"Information"));
         EXPECT_EQ(CWString(test.pszArtist), files.GetFieldByNameAt(1, kFieldArtist));
+        EXPECT_FALSE(FileMap()->IsChangeGroupOpen());
+    }
+}
+
+// After OK each dialog tool applies its dialog to every file in list order under its own
+// progress title.
+TEST_F(LibraryToolsTest, DialogToolsApplyTheirDialogToEveryFile)
+{
+    struct SCase {
+        int nTool;
+        const char16_t* pszFirstProgress;
+    };
+    const SCase kCases[] = {
+        {eToolFillFromFilename, u"Filling From Filename (1 of 2)..."},
+        {eToolCleanProperties, u"Cleaning (1 of 2)..."},
+        {eToolMoveCopyFields, u"Move / Copy Fields (1 of 2)..."},
+    };
+    CMediaInfoArray files = ImportSongs(2);
+    std::vector<CWString> aApplied;
+    SLibraryToolDialogs dialogs;
+    dialogs.fnFillFromFilename = [&] { return std::make_unique<CFakeFillFromFilename>(aApplied); };
+    dialogs.fnCleanProperties = [&](bool) { return std::make_unique<CCountingRecordEdit>(aApplied); };
+    dialogs.fnMoveCopyFields = [&] { return std::make_unique<CCountingRecordEdit>(aApplied); };
+    SetLibraryToolDialogs(std::move(dialogs));
+    for (const SCase& test : kCases) {
+        SCOPED_TRACE(test.nTool);
+        aApplied.clear();
+        m_aProgress.clear();
+        EXPECT_EQ(1, RunTool(test.nTool, files));
+        EXPECT_EQ((std::vector<CWString>{files.GetFieldByNameAt(0, kFieldFilename),
+                                         files.GetFieldByNameAt(1, kFieldFilename)}),
+                  aApplied);
+        ASSERT_FALSE(m_aProgress.empty());
+        EXPECT_EQ(std::u16string(test.pszFirstProgress), m_aProgress.front());
         EXPECT_FALSE(FileMap()->IsChangeGroupOpen());
     }
 }
