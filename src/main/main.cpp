@@ -30,6 +30,8 @@
 #include "tools/import/ImportProgressPageInstall.h"
 #include "tools/import/SynchronizeDatabase.h"
 #include "tools/library/LibraryManagerServices.h"
+#include "tools/library/LibraryTools.h"
+#include "tools/library/ScriptedRenameDialog.h"
 #include "tools/mediacheck/NewDiscWatcher.h"
 #include "ui/framework/BasicWnd.h"
 #include "ui/framework/filelist/FileListProgramServices.h"
@@ -207,6 +209,15 @@ void StartScriptedJobs()
         InstallScriptedJobs(CWString::FromUtf8(pszJobs));
 }
 
+// HALVORA_SCRIPTED_RENAME=<action>: a stand-in for the rename dialog answers with that action
+// and the base path of its settings (the Library Tools' end-to-end test; the dialog comes later).
+void StartScriptedRename()
+{
+    const char* pszAction = std::getenv("HALVORA_SCRIPTED_RENAME");
+    if (pszAction && *pszAction >= '0' && *pszAction <= '3' && pszAction[1] == '\0')
+        InstallScriptedRenameDialog(*pszAction - '0');
+}
+
 // HALVORA_SCRIPTED_PODCAST=<folder>: a stand-in podcasting engine with one feed whose episodes
 // are the folder's files (the podcast places' end-to-end test; the podcasting engine comes later).
 void StartScriptedPodcast()
@@ -347,6 +358,9 @@ int main(int argc, char** argv)
     // The import control: command-line imports and auto-import; the menus' imports ask for a folder.
     InstallImportTools();
     InstallImportFolderChoice();
+    // The Library Tools menu's tag and file tools.
+    InstallLibraryTools();
+    StartScriptedRename();
     // Mode changes and tab activation move the windows of the user interface.
     InstallUICoreOperations();
     // Start-up opens the library that the library manager keeps as current.

@@ -11,6 +11,7 @@
 #include "core/Random.h"
 #include "core/ScopedLock.h"
 #include "core/StringMaps.h"
+#include "core/TextCleanup.h"
 #include "core/WStringArray.h"
 #include "library/expressions/FileColumn.h"
 #include "library/fields/FieldArray.h"
@@ -515,6 +516,22 @@ uint32_t CMediaInfoArray::GetMediaTypeMask() const
                 nMask |= type.m_nBit;
     }
     return nMask;
+}
+
+bool CMediaInfoArray::CanRenameAll() const
+{
+    if (!m_pDatabase)
+        return GetCount() == 0;
+    CScopedLock lock(m_pDatabase->GetLock());
+    for (int i = 0; i < GetCount(); ++i) {
+        CMediaFile* pRecord = GetFileAt(i);
+        if (!pRecord || (pRecord->GetSavedFlags() & kSavedCD) != 0)
+            return false;
+        if (IsVolumeIdPath(pRecord->GetString(kFieldFilename)) ||
+            pRecord->GetString(kFieldFileType).CompareNoCase(u"tvlb") == 0)
+            return false;
+    }
+    return true;
 }
 
 // The field's text of the entries from nStart on (empty for an entry without a record).

@@ -111,6 +111,9 @@ public:
     uint64_t GetHash(bool bWithCurrent) const;
     // The kMediaType bits of the files' "Media Type"; 0 for an empty list.
     uint32_t GetMediaTypeMask() const;
+    // Whether every file may take a new name: its record is there, is no CD track, its name is
+    // no volume-number path and it is no television pseudo-file ("tvlb").
+    bool CanRenameAll() const;
 
     // Replaces the entries by source entries nFirst..nLast (inclusive, clamped), with their
     // flags and values; 0..kRangeToEnd copies all.

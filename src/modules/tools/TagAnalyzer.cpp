@@ -232,21 +232,44 @@ bool CTagAnalyzerObject::SaveInfo(int nEntry)
         return false;
     if (pEntry->m_changes.empty() && !pEntry->m_bPictureChanged)
         return true;
+    // A read-only file keeps its tags, also for a user whom the system would let write.
+    bool bReadOnly = false;
+    (void)CanWriteFile(pEntry->m_strPath, &bReadOnly);
+    if (bReadOnly)
+        return false;
     if (pEntry->m_bFactsOnly || !WriteTagValues(pEntry->m_strPath, pEntry->m_changes))
         return false;
     pEntry->m_changes.clear();
     if (pEntry->m_bPictureChanged && !WriteEmbeddedPicture(pEntry->m_strPath, pEntry->m_strPicture))
         return false;
-    pEntry->m_bPictureChanged = false;
-    pEntry->m_strPicture.clear();
-    pEntry->m_values.clear();
-    pEntry->m_oDisk.reset();
-    // The file changed: a handle opened before would read it at its old length.
-    pEntry->m_source = STagSource();
-    pEntry->m_bRead = false;
-    pEntry->m_bPictureRead = false;
-    pEntry->m_embedded = {};
+    ForgetReading(*pEntry);
     return true;
+}
+
+bool CTagAnalyzerObject::RemoveTags(int nEntry)
+{
+    SEntry* pEntry = FindEntry(nEntry);
+    if (!pEntry || pEntry->m_bFactsOnly || MediaTypeOfFileType(pEntry->m_strFileType) == u"Image")
+        return false;
+    // The handle Open kept must not hold the file while it is rewritten.
+    pEntry->m_source = STagSource();
+    const bool bRemoved = RemoveAllTags(pEntry->m_strPath);
+    pEntry->m_changes.clear();
+    ForgetReading(*pEntry);
+    return bRemoved;
+}
+
+void CTagAnalyzerObject::ForgetReading(SEntry& entry)
+{
+    entry.m_bPictureChanged = false;
+    entry.m_strPicture.clear();
+    entry.m_values.clear();
+    entry.m_oDisk.reset();
+    // A handle opened before would read the file at its old length.
+    entry.m_source = STagSource();
+    entry.m_bRead = false;
+    entry.m_bPictureRead = false;
+    entry.m_embedded = {};
 }
 
 std::u16string CTagAnalyzerObject::ExtractPictureToFile(int nEntry, std::u16string_view strFolder)

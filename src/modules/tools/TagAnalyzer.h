@@ -32,6 +32,7 @@ public:
     void VisitInfoValues(int nEntry,
                          const std::function<void(std::u16string_view, std::u16string_view)>& fnVisit) override;
     bool SetPicture(int nEntry, std::u16string_view strPicturePath) override;
+    bool RemoveTags(int nEntry) override;
 
 private:
     struct SEntry {
@@ -60,6 +61,8 @@ private:
     };
 
     SEntry* FindEntry(int nEntry);
+    // The file changed: its values, facts and picture are read again.
+    static void ForgetReading(SEntry& entry);
     // Reads the entry's values once; a write makes them read again.
     void ReadEntry(SEntry& entry);
     // Adds what TagLib reads of the entry's file to its values; returns its "Media Type".

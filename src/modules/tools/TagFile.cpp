@@ -47,6 +47,7 @@
 #include "core/NumberText.h"
 #include "core/Utf8.h"
 #include "modules/tools/TagValueForm.h"
+#include "system/files/FileOps.h"
 #include "system/modules/FieldNames.h"
 
 namespace {
@@ -886,6 +887,34 @@ bool WriteEmbeddedPicture(const CWString& strPath, const std::string& strData)
     if (!ReplacePictures(pFile, strData))
         return false;
     return SaveTagFile(*pFile, nMpegTags);
+}
+
+bool RemoveAllTags(const CWString& strPath)
+{
+    // A read-only file keeps its tags, also for a user whom the system would let write.
+    if (!CanWriteFile(strPath))
+        return false;
+    TagLib::FileRef ref = OpenTagFile(strPath, false);
+    if (ref.isNull() || ref.file()->readOnly())
+        return false;
+    TagLib::File* pFile = ref.file();
+    if (auto* pMpeg = dynamic_cast<TagLib::MPEG::File*>(pFile))
+        return pMpeg->strip(TagLib::MPEG::File::AllTags);
+    if (auto* pFlac = dynamic_cast<TagLib::FLAC::File*>(pFile)) {
+        pFlac->strip(TagLib::FLAC::File::AllTags);
+        pFlac->removePictures();
+        if (pFlac->hasXiphComment())
+            pFlac->xiphComment()->removeAllFields();
+        return pFlac->save();
+    }
+    if (auto* pMp4 = dynamic_cast<TagLib::MP4::File*>(pFile))
+        return pMp4->strip();
+    // Other formats: every value and picture their tags hold.
+    if (CanHoldPictures(strPath))
+        (void)ReplacePictures(pFile, std::string());
+    const TagLib::PropertyMap refused = pFile->setProperties(TagLib::PropertyMap());
+    pFile->removeUnsupportedProperties(refused.unsupportedData());
+    return SaveTagFile(*pFile, 0);
 }
 
 bool OpenTagSource(const CWString& strPath, STagSource& source, struct stat& st)

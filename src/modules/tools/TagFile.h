@@ -53,6 +53,10 @@ bool IsTagLibFileType(const CWString& strFileType);
 // refused by its tag format.
 bool WriteTagValues(const CWString& strPath, const CTagValues& changes);
 
+// Removes every tag (values and pictures) from the file. False when the file is read-only or
+// could not be written; it is then as it was.
+bool RemoveAllTags(const CWString& strPath);
+
 // The front cover, else the first picture, of the file's tags; false when there is none.
 bool ReadEmbeddedPicture(const CWString& strPath, SEmbeddedPicture& picture);
 

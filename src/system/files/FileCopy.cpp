@@ -21,6 +21,7 @@
 namespace {
 
 std::atomic<PfnRenameForTesting> s_pfnRename{nullptr};
+std::atomic<PfnCopyBlockForTesting> s_pfnCopyBlock{nullptr};
 
 std::string WithoutTrailingSlashes(std::string str)
 {
@@ -79,6 +80,14 @@ bool CopyData(int fdIn, int fdOut)
     // The kernel copies (sharing blocks where the file system can); sendfile where it cannot.
     bool bFallBack = false;
     for (;;) {
+        if (const auto pfn = s_pfnCopyBlock.load()) {
+            const int64_t n = pfn(fdIn, fdOut, size_t{1} << 16);
+            if (n == 0)
+                return true;
+            if (n < 0 && errno != EINTR)
+                return false;
+            continue;
+        }
         const ssize_t n = bFallBack ? ::sendfile(fdOut, fdIn, nullptr, 1 << 30)
                                     : ::copy_file_range(fdIn, nullptr, fdOut, nullptr, 1 << 30, 0);
         if (n == 0)
@@ -448,6 +457,11 @@ int ReplaceFileSafely(const CWString& strTarget, const CWString& strSource, int6
         ::unlink(strAsideUtf8.c_str());
     }
     return 1;
+}
+
+void SetCopyBlockFunctionForTesting(PfnCopyBlockForTesting pfnCopyBlock)
+{
+    s_pfnCopyBlock.store(pfnCopyBlock);
 }
 
 void SetRenameFunctionForTesting(PfnRenameForTesting pfnRename)

@@ -71,3 +71,9 @@ inline void RemoveEmptyFolderTree(const CWString& strFolder)
 // system's rename. Set it before other threads move files.
 using PfnRenameForTesting = int (*)(const char* pszFrom, const char* pszTo);
 void SetRenameFunctionForTesting(PfnRenameForTesting pfnRename);
+
+// Tests: every block of file data that a copy writes goes through this function while it is set
+// (same contract as a read from fdIn written to fdOut: the bytes copied, 0 at the end of the
+// source, or -1 with errno), so that a full disk can be shown. nullptr restores the kernel's copy.
+using PfnCopyBlockForTesting = int64_t (*)(int fdIn, int fdOut, size_t nMaxBytes);
+void SetCopyBlockFunctionForTesting(PfnCopyBlockForTesting pfnCopyBlock);

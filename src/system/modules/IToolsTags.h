@@ -14,7 +14,7 @@
 
 class IToolsTagAnalyzer {
 public:
-    static constexpr int c_nInterfaceVersion = 7;
+    static constexpr int c_nInterfaceVersion = 8;
     virtual ~IToolsTagAnalyzer() = default;
 
     // The settings of the next Open. With bExpandPlaylists a playlist's entries are the files
@@ -60,6 +60,9 @@ public:
     // Whether ExtractPictureToFile would give a picture; the picture comes from the reading
     // of the entry's values, so asking costs no second open of the file.
     virtual bool HasPicture(int nEntry) = 0;
+    // Removes every tag and picture from the entry's file at once (changes not saved are
+    // dropped). False when the file is read-only or could not be written; it is then as it was.
+    virtual bool RemoveTags(int nEntry) = 0;
     // Gives fnVisit every value GetInfoString has (most of the library's fields have none), by
     // name in ascending order of their UTF-16 units: one call instead of one per field, and
     // no copy of the values on the way. The views last for the call only.

@@ -77,6 +77,11 @@ public:
         return m_pState->m_spAnalyzer->SetPicture(m_nEntry, strPicturePath.View());
     }
     bool HasPicture() override { return m_pState->m_spAnalyzer->HasPicture(m_nEntry); }
+    bool RemoveTags() override
+    {
+        m_pState->m_mapValues.erase(m_nEntry);
+        return m_pState->m_spAnalyzer->RemoveTags(m_nEntry);
+    }
 
     bool SaveTo(SModuleAnalyzerState* pState) const
     {

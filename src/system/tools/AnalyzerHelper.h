@@ -38,6 +38,9 @@ public:
     // next SaveInfo, an empty path removes the embedded pictures. False when the file's tags
     // hold no pictures or the picture cannot be read; analyzers that write nothing say false.
     virtual bool SetPicture(const CWString& /*strPicturePath*/) { return false; }
+    // Removes every tag and picture from the file now. False when the file keeps them (it is
+    // read-only, cannot be written, or the analyzer removes nothing).
+    virtual bool RemoveTags() { return false; }
 };
 
 // An opened file: its entries.

@@ -91,31 +91,53 @@ bool RunLibraryTool(CLibraryToolContext& context, const SLibraryTool& tool)
         (void)EndLibraryBatchUpdate(context, tool.nConfirmThreshold);
         return false;
     }
-    std::unique_ptr<CBusyDisplay> spProgress;
-    if (tool.strTitle.IsNotEmpty())
-        spProgress = MakeProgress(context.hOwner, tool.strTitle);
-    CMediaFileMap* pMap = GetCurrentFileMap();
-    const int nCount = context.pFiles->GetCount();
-    for (int i = 0; i < nCount; ++i) {
-        if (spProgress) {
-            if (spProgress->IsCancelled())
-                break;
-            spProgress->SetText(
-                CWString::FormatNew(Translate(u"%s (%d of %d)...").GetString(), tool.strTitle, i + 1, nCount).View());
-        }
-        CMediaFile* pRecord = pMap ? pMap->GetFile(context.pFiles->GetKeyAt(i)) : nullptr;
-        if (pRecord)
+    (void)ForEachLibraryToolFile(context, tool.strTitle, [&](int nIndex, CMediaFile* pRecord) {
+        if (tool.fnApplyAt)
+            tool.fnApplyAt(nIndex, pRecord);
+        else
             tool.fnApply(pRecord);
-    }
-    if (spProgress)
-        spProgress->Destroy();
-    spProgress.reset();
+    });
+    if (tool.fnAfterFiles)
+        tool.fnAfterFiles();
     if (tool.fnAlbumsChanged && tool.fnAlbumsChanged())
         context.bAlbumsChanged = true;
     (void)EndLibraryBatchUpdate(context, tool.nConfirmThreshold);
     if (tool.fnReport)
         tool.fnReport();
     return true;
+}
+
+bool ForEachLibraryToolFile(CLibraryToolContext& context, const CWString& strTitle,
+                            const std::function<void(int nIndex, CMediaFile*)>& fnApply)
+{
+    if (!context.pFiles)
+        return true;
+    std::unique_ptr<CBusyDisplay> spProgress;
+    if (strTitle.IsNotEmpty())
+        spProgress = MakeProgress(context.hOwner, strTitle);
+    CMediaFileMap* pMap = GetCurrentFileMap();
+    const int nCount = context.pFiles->GetCount();
+    const CWString strProgressFormat = spProgress ? Translate(u"%s (%d of %d)...") : CWString();
+    bool bCancelled = false;
+    for (int i = 0; i < nCount; ++i) {
+        if (spProgress) {
+            if (spProgress->IsCancelled()) {
+                bCancelled = true;
+                break;
+            }
+            spProgress->SetText(CWString::FormatNew(strProgressFormat.GetString(), strTitle, i + 1, nCount).View());
+        }
+        if (CMediaFile* pRecord = pMap ? pMap->GetFile(context.pFiles->GetKeyAt(i)) : nullptr)
+            fnApply(i, pRecord);
+    }
+    if (spProgress)
+        spProgress->Destroy();
+    return !bCancelled;
+}
+
+void UpdateLibraryViews(bool bAlbumsChanged)
+{
+    UpdateViews(bAlbumsChanged ? kUpdateViewAlbums : kUpdateViewFiles);
 }
 
 void SetLibraryBatchViewUpdater(std::function<void(int nParam)> fnUpdater)

@@ -43,12 +43,22 @@ struct SLibraryTool {
     int nConfirmThreshold = kLibraryToolConfirmThreshold;
     std::function<bool()> fnPrepare;          // the dialog or question; false ends the tool; may be empty
     std::function<void(CMediaFile*)> fnApply; // the operation on one record
-    std::function<bool()> fnAlbumsChanged;    // asked after the files; may be empty (no)
-    std::function<void()> fnReport;           // the result message; may be empty
+    // The same with the entry's position in the list; used instead of fnApply when set.
+    std::function<void(int nIndex, CMediaFile*)> fnApplyAt;
+    std::function<void()> fnAfterFiles;    // after the files, before the batch ends; may be empty
+    std::function<bool()> fnAlbumsChanged; // asked after the files; may be empty (no)
+    std::function<void()> fnReport;        // the result message; may be empty
 };
 // Runs the tool over the context's files; false when the batch could not begin or the
 // preparation declined.
 bool RunLibraryTool(CLibraryToolContext& context, const SLibraryTool& tool);
+// The runner's walk alone: the context's files in list order under a cancellable progress
+// window with the tool's title (none for an empty title), fnApply for each entry whose record
+// exists; the window is closed at the end. False when the user cancelled.
+bool ForEachLibraryToolFile(CLibraryToolContext& context, const CWString& strTitle,
+                            const std::function<void(int nIndex, CMediaFile*)>& fnApply);
+// The one view update of a batch's end (HVC_UPDATE_VIEW with 2, or 3 when albums changed).
+void UpdateLibraryViews(bool bAlbumsChanged);
 
 // Tests: where the view update goes (an empty function restores SendHVCommand), and the
 // progress window the runner shows (an empty function restores the message-box service's).

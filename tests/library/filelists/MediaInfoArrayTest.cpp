@@ -474,3 +474,42 @@ TEST_F(CMediaInfoArrayTest, RemoveMissingFilesDropsKeysWithoutFittingRecords)
 }
 
 } // namespace
+
+namespace {
+
+// A list may take new names only when every file's record is there and is not a CD track, a
+// file on a disc written by its volume number or a television pseudo-file.
+TEST_F(CMediaInfoArrayTest, CanRenameAllOnlyWhenEveryFileMayTakeANewName)
+{
+    AddField(u"Filename");
+    AddField(u"File Type");
+    struct SCase {
+        const char* szWhy;
+        uint32_t nSavedFlags;
+        const char16_t* pszFilename;
+        const char16_t* pszFileType;
+        bool bRecord;
+        bool bCanRename;
+    };
+    const SCase kCases[] = {
+        {"a library file", kSavedInLibrary, u"/music/a.mp3", u"mp3", true, true},
+        {"a CD track", kSavedInLibrary | kSavedCD, u"/music/b.mp3", u"mp3", true, false},
+        {"a volume-number path", kSavedInLibrary, u"(0x1234ABCD):/music/c.mp3", u"mp3", true, false},
+        {"a television pseudo-file", kSavedInLibrary, u"/tv/d.tvlb", u"TVLB", true, false},
+        {"a record that is gone", kSavedInLibrary, u"/music/e.mp3", u"mp3", false, false},
+    };
+    CMediaFile* pPlain = AddRecord(kSavedInLibrary);
+    pPlain->SetString(CFieldRef(u"Filename"), u"/music/plain.mp3", false);
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        CMediaFile* pRecord = AddRecord(c.nSavedFlags);
+        pRecord->SetString(CFieldRef(u"Filename"), c.pszFilename, false);
+        pRecord->SetString(CFieldRef(u"File Type"), c.pszFileType, false);
+        const int nKey = pRecord->GetKey();
+        if (!c.bRecord)
+            ASSERT_TRUE(Db().GetFileMap()->RemoveFile(pRecord, true));
+        EXPECT_EQ(c.bCanRename, ListOf({pPlain->GetKey(), nKey}, -1, &Db()).CanRenameAll());
+    }
+}
+
+} // namespace

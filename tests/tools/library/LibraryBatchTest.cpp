@@ -21,31 +21,9 @@
 #include "system/folders/ProcessInfo.h"
 #include "system/modules/IToolsMessageBox.h"
 #include "system/tools/MessageBox.h"
+#include "tools/library/ToolProgressFake.h"
 
 namespace {
-
-// A progress window whose user presses Cancel once it shows the given item.
-class CFakeProgress final : public CBusyDisplay {
-public:
-    CFakeProgress(std::vector<std::u16string>& aTexts, int nCancelAt) : m_aTexts(aTexts), m_nCancelAt(nCancelAt) {}
-    void SetText(std::u16string_view svText) override { m_aTexts.emplace_back(svText); }
-    void SetSubText(std::u16string_view) override {}
-    void SetPercent(int) override {}
-    bool IsCancelled() const override { return m_nCancelAt >= 0 && int(m_aTexts.size()) >= m_nCancelAt; }
-    void Destroy(int) override { m_bOpen = false; }
-    std::u16string GetText() const override { return m_aTexts.empty() ? std::u16string() : m_aTexts.back(); }
-    std::u16string GetSubText() const override { return {}; }
-    int GetPercent() const override { return 0; }
-    int GetDelayMs() const override { return 0; }
-    bool IsOpen() const override { return m_bOpen; }
-    bool HasCancelButton() const override { return true; }
-    bool PressCancel() override { return false; }
-
-private:
-    std::vector<std::u16string>& m_aTexts;
-    int m_nCancelAt;
-    bool m_bOpen = true;
-};
 
 class LibraryBatchTest : public CHalvoraTest {
 protected:
@@ -70,7 +48,7 @@ protected:
         });
         SetLibraryBatchViewUpdater([this](int nParam) { m_aUpdates.push_back(nParam); });
         SetLibraryToolProgressMaker(
-            [this](HWND, const CWString&) { return std::make_unique<CFakeProgress>(m_aProgress, m_nCancelAt); });
+            [this](HWND, const CWString&) { return std::make_unique<CToolTestProgress>(m_aProgress, m_nCancelAt); });
     }
     void TearDown() override
     {

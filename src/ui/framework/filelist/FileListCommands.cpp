@@ -86,6 +86,9 @@ std::vector<int> CZNFileListCtrl::GetSelectedRows()
 
 int CZNFileListCtrl::CollectFiles(CMediaInfoArray& files, int nMode, std::vector<int>* pRowIndexes, bool bExpand)
 {
+    // A list bound to no library gets the list's: its records are read by those who asked.
+    if (!files.GetDatabase())
+        files = CMediaInfoArray(m_aFiles.GetDatabase());
     files.Clear();
     if (pRowIndexes)
         pRowIndexes->clear();

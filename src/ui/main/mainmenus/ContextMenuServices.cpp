@@ -1,5 +1,7 @@
 #include "ui/main/mainmenus/ContextMenuServices.h"
 
+#include <utility>
+
 #include "app/core/HVCommand.h"
 #include "library/databases/DatabaseRights.h"
 #include "library/filelists/MediaInfoArray.h"
@@ -18,6 +20,12 @@ namespace {
 constexpr int kCodeLocateFile = 26004;
 constexpr char16_t kNotAvailable[] = u"This tool is not available in this version.";
 
+SProgramLibraryTools& LibraryTools()
+{
+    static SProgramLibraryTools s_tools;
+    return s_tools;
+}
+
 class CProgramContextMenuServices final : public IContextMenuServices {
 public:
     bool IsLibraryReadOnly() override
@@ -29,14 +37,16 @@ public:
     int GetSetting(int nId) override { return GetSettingsHelper().GetInt(nId); }
     void SetSetting(int nId, int nValue) override { (void)GetSettingsHelper().SetInt(nId, nValue); }
 
-    // The library and cover-art tools and the links manager come with the tools subsystem;
-    // until then the menus offer them greyed.
-    bool HasLibraryTool(int) override { return false; }
+    // The cover-art tools and the links manager come with the tools subsystem; until then the
+    // menus offer them greyed.
+    bool HasLibraryTool(int nTool) override { return LibraryTools().fnHas && LibraryTools().fnHas(nTool); }
     bool HasCoverArtAction(int) override { return false; }
     bool CanManageLinks() override { return false; }
     int RunLibraryTool(int nTool, CMediaInfoArray& files) override
     {
-        return NotAvailable(u"library tool", nTool, files);
+        if (!HasLibraryTool(nTool) || !LibraryTools().fnRun)
+            return NotAvailable(u"library tool", nTool, files);
+        return LibraryTools().fnRun(nTool, files);
     }
     int RunCoverArtAction(int nAction, CMediaInfoArray& files) override
     {
@@ -87,6 +97,11 @@ private:
 IContextMenuServices* s_pServices = nullptr;
 
 } // namespace
+
+void SetProgramLibraryTools(SProgramLibraryTools tools)
+{
+    LibraryTools() = std::move(tools);
+}
 
 IContextMenuServices& GetProgramContextMenuServices()
 {

@@ -7,6 +7,7 @@
 // their items are offered and tell the user instead of doing nothing. Tests install their own.
 // Thread: the UI thread.
 
+#include <functional>
 #include <vector>
 
 #include "core/WString.h"
@@ -57,6 +58,15 @@ public:
     // A yes/no question (default yes); true for yes.
     virtual bool AskYesNo(const CWString& strText, const CWString& strCaption) = 0;
 };
+
+// The library tools that the program's services run, installed by the tools subsystem at
+// start-up: whether the tool of a menu identifier exists, and running it. Without them every
+// library tool is offered greyed.
+struct SProgramLibraryTools {
+    std::function<bool(int nTool)> fnHas;
+    std::function<int(int nTool, CMediaInfoArray& files)> fnRun;
+};
+void SetProgramLibraryTools(SProgramLibraryTools tools);
 
 // The program's.
 IContextMenuServices& GetProgramContextMenuServices();

@@ -1,0 +1,119 @@
+// Library Tools > Fill Track Numbers From List Order over the files of a library in memory,
+// against the library batch's own pass over the same files with an operation that does
+// nothing, in the same run: what numbering adds to the batch (the values set as user changes,
+// the change group recorded and confirmed once). Both walk under the runner's progress window
+// (one that only keeps its texts: nothing is drawn). HALVORA_BENCH_RECORDS sets the
+// file count (default 10,000). The confirmation is answered Yes.
+// Goal: numbering within 2x of the empty pass.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "library/fields/FieldArray.h"
+#include "library/fields/LibraryField.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
+#include "library/root/HVDBCore.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "support/BenchSupport.h"
+#include "system/modules/IToolsMessageBox.h"
+#include "system/tools/MessageBox.h"
+#include "tools/library/LibraryTools.h"
+#include "tools/library/ToolProgressFake.h"
+
+namespace {
+
+const int kLibraryToolsBenchFiles = BenchRecordCount(10000);
+
+// The current library with nFiles records, and their list in library order.
+class CToolsBenchLibrary {
+public:
+    explicit CToolsBenchLibrary(int nFiles) : m_spCore(std::make_unique<CHVDBCore>())
+    {
+        HVDB* pDatabase = GetHVDB();
+        pDatabase->SetMergeBuiltInFields(false);
+        for (const char16_t* pszName : {u"Filename", u"Name", u"Track #"}) {
+            auto* pField = new CLibraryField(pDatabase);
+            pField->m_strName = pField->m_strDisplayName = pszName;
+            pDatabase->GetFieldArray()->AddField(pField, MergeNone);
+        }
+        m_files = CMediaInfoArray(pDatabase);
+        for (int i = 0; i < nFiles; ++i) {
+            CMediaFile* pRecord = GetCurrentFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+            pRecord->SetString(u"Filename", CWString::FromUtf8("/music/Song " + std::to_string(i) + ".mp3"), false);
+            pRecord->SetString(u"Name", CWString::FromUtf8("Song " + std::to_string(i)), false);
+            m_files.Append(pRecord->GetKey());
+        }
+        SetMessageBoxResponder([](const SMessageBoxRequest&) {
+            SMessageBoxAnswer answer;
+            answer.m_nResult = IDYES;
+            return answer;
+        });
+        SetLibraryBatchViewUpdater([](int) {});
+        SetLibraryToolProgressMaker([this](HWND, const CWString&) -> std::unique_ptr<CBusyDisplay> {
+            return std::make_unique<CToolTestProgress>(m_aProgress, -1);
+        });
+    }
+    ~CToolsBenchLibrary()
+    {
+        SetLibraryToolProgressMaker(nullptr);
+        SetLibraryBatchViewUpdater(nullptr);
+        SetMessageBoxResponder(nullptr);
+    }
+
+    CMediaInfoArray& Files() { return m_files; }
+    // Every file loses its number, so the next run changes all of them again.
+    void ClearTrackNumbers()
+    {
+        m_aProgress.clear();
+        for (int i = 0; i < m_files.GetCount(); ++i)
+            (void)m_files.GetFileAt(i)->SetString(u"Track #", CWString(), false);
+    }
+
+private:
+    std::unique_ptr<CHVDBCore> m_spCore;
+    CMediaInfoArray m_files;
+    std::vector<std::u16string> m_aProgress;
+};
+
+void BM_LibraryTools_FillTrackNumbers(benchmark::State& state)
+{
+    CToolsBenchLibrary library(kLibraryToolsBenchFiles);
+    for (auto _ : state) {
+        state.PauseTiming();
+        library.ClearTrackNumbers();
+        CLibraryToolContext context;
+        context.pFiles = &library.Files();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(FillTrackNumbers(context));
+    }
+    state.SetItemsProcessed(state.iterations() * kLibraryToolsBenchFiles);
+}
+BENCHMARK(BM_LibraryTools_FillTrackNumbers)->Unit(benchmark::kMillisecond);
+
+void BM_LibraryTools_EmptyBatchPass(benchmark::State& state)
+{
+    CToolsBenchLibrary library(kLibraryToolsBenchFiles);
+    SLibraryTool tool;
+    tool.strTitle = u"Filling Track Numbers";
+    tool.fnApplyAt = [](int nIndex, CMediaFile* pRecord) {
+        benchmark::DoNotOptimize(nIndex);
+        benchmark::DoNotOptimize(pRecord);
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        library.ClearTrackNumbers();
+        CLibraryToolContext context;
+        context.pFiles = &library.Files();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(RunLibraryTool(context, tool));
+    }
+    state.SetItemsProcessed(state.iterations() * kLibraryToolsBenchFiles);
+}
+BENCHMARK(BM_LibraryTools_EmptyBatchPass)->Unit(benchmark::kMillisecond);
+
+} // namespace

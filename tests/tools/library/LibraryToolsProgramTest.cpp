@@ -1,0 +1,242 @@
+// The built program on a library of generated tagged MP3 and FLAC files: the file list's
+// right-click menu numbers the selected songs through Library Tools (TagLib reads the numbers
+// back), then renames them into another folder in move mode, and the library keeps their play
+// counts under the new names.
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "library/filelists/MediaInfoArray.h"
+#include "library/root/HVDB.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "platform/window/Keyboard.h"
+#include "support/GeneratedTags.h"
+#include "support/HalvoraTest.h"
+#include "support/ProgramProcess.h"
+#include "support/TagFixtures.h"
+#include "system/log/LogScope.h"
+#include "system/modules/FieldNames.h"
+#include "system/settings/Preferences.h"
+#include "system/settings/SettingsKey.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSongs = 4;
+// In the library view of the default skin: the "Name" column's header and the first row.
+constexpr int kNameHeaderX = 100;
+constexpr int kHeaderY = 10;
+constexpr int kFirstRowY = 30;
+
+class LibraryToolsProgramTest : public CHalvoraTest {
+protected:
+    fs::path Album() const { return HomePath() / "Music" / "Album"; }
+    fs::path Moved() const { return HomePath() / "Moved"; }
+    fs::path Input() const { return HomePath() / "desktop-input"; }
+    fs::path Screenshot() const { return HomePath() / "desktop.png"; }
+    static std::string SongFile(int n) { return "Song " + std::to_string(n) + (n % 2 == 0 ? ".flac" : ".mp3"); }
+
+    // Songs 1 to 4, MP3 and FLAC in turn, with a title, an artist and an album.
+    void MakeSongs()
+    {
+        fs::create_directories(Album());
+        for (int n = 1; n <= kSongs; ++n) {
+            const std::string strTitle = "Song " + std::to_string(n);
+            std::ofstream out(Album() / SongFile(n), std::ios::binary);
+            if (n % 2 == 0) {
+                out << "fLaC" + FlacBlock(0, false, FlacStreamInfo()) +
+                           FlacBlock(4, true, FlacComments({"TITLE=" + strTitle, "ARTIST=Artist", "ALBUM=Album"}));
+            } else {
+                out << Id3v23Tag(Id3v2TextFrame("TIT2", strTitle) + Id3v2TextFrame("TPE1", "Artist") +
+                                 Id3v2TextFrame("TALB", "Album")) +
+                           MpegFrames(8);
+            }
+        }
+    }
+
+    std::unique_ptr<HVDB> OpenLibrary() const
+    {
+        auto spLibrary = std::make_unique<HVDB>(kDefaultLibraryName,
+                                                CWString::FromUtf8((HomePath() / "data" / "Library").string() + "/"));
+        EXPECT_TRUE(spLibrary->Load());
+        return spLibrary;
+    }
+    // "Number Plays" of song n becomes 10 + n.
+    void SetPlayCounts()
+    {
+        std::unique_ptr<HVDB> spLibrary = OpenLibrary();
+        for (int n = 1; n <= kSongs; ++n) {
+            CMediaFile* pRecord = spLibrary->GetFileMap()->FindFileByFilename(
+                CWString::FromUtf8((Album() / SongFile(n)).string()), kSavedInLibrary);
+            ASSERT_NE(pRecord, nullptr) << n;
+            ASSERT_TRUE(pRecord->SetInt64(kFieldNumberPlays, 10 + n, false));
+        }
+        ASSERT_TRUE(spLibrary->Save(false, true));
+    }
+
+    // The items of the menus shown after the mark, each level a list of (state, text).
+    static std::vector<std::vector<std::pair<std::string, std::string>>> MenusAfter(size_t nMark)
+    {
+        std::vector<std::vector<std::pair<std::string, std::string>>> aLevels;
+        std::istringstream in(ReadTextFile(GetLogFilePath().ToUtf8()).substr(nMark));
+        for (std::string strLine; std::getline(in, strLine);) {
+            if (strLine.find("Menu shown at depth") != std::string::npos)
+                aLevels.emplace_back();
+            const size_t nItem = strLine.find("Menu item: ");
+            if (nItem == std::string::npos || aLevels.empty())
+                continue;
+            const std::string strItem = strLine.substr(nItem + 11);
+            const size_t nBar = strItem.find('|');
+            std::string strText = strItem.substr(nBar + 1);
+            while (!strText.empty() && (strText.back() == '\r' || strText.back() == '\n'))
+                strText.pop_back();
+            aLevels.back().emplace_back(strItem.substr(0, nBar), strText);
+        }
+        return aLevels;
+    }
+    // The keys that go down a level's selectable items to the one with the text (the log
+    // drops the "&"); with bFirstHot the level opened on its first item. Empty when the item
+    // is not there or greyed.
+    static std::string KeysTo(const std::vector<std::pair<std::string, std::string>>& aItems, std::string strText,
+                              bool bFirstHot)
+    {
+        strText.erase(std::remove(strText.begin(), strText.end(), '&'), strText.end());
+        std::string strKeys;
+        bool bSkip = bFirstHot;
+        for (const auto& [strState, strItem] : aItems) {
+            const bool bSelectable = strState == "enabled" || strState == "submenu" || strState == "toggle";
+            if (bSelectable && !std::exchange(bSkip, false))
+                strKeys += "type " + std::to_string(VK_DOWN) + '\n';
+            if (strItem == strText)
+                return bSelectable ? strKeys + "type " + std::to_string(VK_RETURN) + '\n' : std::string();
+        }
+        return std::string();
+    }
+
+    // Opens the file list's menu on the selection and chooses Library Tools > the tool.
+    bool ChooseLibraryTool(const POINT& ptRow, const std::string& strTool)
+    {
+        size_t nMark = ProgramLogMark();
+        if (!WriteProgramInput(Input(), "rclick " + std::to_string(ptRow.x) + ' ' + std::to_string(ptRow.y) + '\n') ||
+            !WaitForProgramLogAfter(nMark, "File list menu for " + std::to_string(kSongs) + " files") ||
+            !WaitForProgramLogAfter(nMark, "Menu item: "))
+            return false;
+        const auto aMenus = MenusAfter(nMark);
+        const std::string strToTools = aMenus.empty() ? std::string() : KeysTo(aMenus.front(), "Library Tools", false);
+        EXPECT_FALSE(strToTools.empty()) << "no Library Tools in the file list's menu";
+        nMark = ProgramLogMark();
+        // The submenu opens with Right, on its first item.
+        const std::string strOpen = strToTools.substr(0, strToTools.rfind("type ")) + "type " +
+                                    std::to_string(VK_RIGHT) + '\n';
+        if (strToTools.empty() || !WriteProgramInput(Input(), strOpen) ||
+            !WaitForProgramLogAfter(nMark, "Menu shown at depth 1"))
+            return false;
+        // The level is logged whole once it was shown.
+        if (!WaitForProgramLogAfter(nMark, "Menu item: "))
+            return false;
+        const auto aTools = MenusAfter(nMark);
+        const std::string strToTool = aTools.empty() ? std::string() : KeysTo(aTools.front(), strTool, true);
+        EXPECT_FALSE(strToTool.empty()) << strTool << " is not an enabled item of Library Tools";
+        return !strToTool.empty() && WriteProgramInput(Input(), strToTool);
+    }
+};
+
+TEST_F(LibraryToolsProgramTest, LibraryToolsNumberTheSelectedSongsAndMoveThemWithTheirPlayCounts)
+{
+    MakeSongs();
+    ASSERT_EQ(0, ProgramExitCode(StartProgram({"/SilentImport", (HomePath() / "Music").string()})));
+    SetPlayCounts();
+    {
+        // The rename dialog's settings: the files go to this base path under their names.
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(kPreferencesKeyName, kSettingsCreate));
+        ASSERT_TRUE(key.WriteString(u"Rename From Info - Base Path", CWString::FromUtf8(Moved().string())));
+        ASSERT_TRUE(key.Flush());
+    }
+    ASSERT_EQ(0, mkfifo(Input().c_str(), 0600));
+    SProgramStart start;
+    start.screenshot = Screenshot();
+    start.aEnvironment = {
+        {"HALVORA_DESKTOP_INPUT", Input().string()}, {"HALVORA_LOG_MENUS", "1"}, {"HALVORA_SCRIPTED_RENAME", "0"}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bShown = WaitForScreenshot(Screenshot()) &&
+                        WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t" + std::to_string(kSongs) + " files");
+    const RECT rcView = bShown ? ReadScreenshotLayout(Screenshot())["Main Frame - HV View 1"] : RECT{};
+    // A click on the "Name" header sorts the list by name; a click on the first song and
+    // Shift+End select all four.
+    const POINT ptRow = {rcView.left + 120, rcView.top + kFirstRowY};
+    const auto fnClick = [](const char* pszVerb, int x, int y) {
+        return std::string(pszVerb) + ' ' + std::to_string(x) + ' ' + std::to_string(y) + '\n';
+    };
+    const bool bSelected =
+        bShown && WriteProgramInput(Input(), fnClick("click", rcView.left + kNameHeaderX, rcView.top + kHeaderY)) &&
+        WriteProgramInput(Input(), fnClick("click", ptRow.x, ptRow.y) + "press " + std::to_string(VK_SHIFT) +
+                                       "\ntype " + std::to_string(VK_END) + "\nrelease " + std::to_string(VK_SHIFT) +
+                                       '\n');
+    const bool bNumbered = bSelected && ChooseLibraryTool(ptRow, "Fill Track Numbers From List Order");
+    // The tag saver writes the numbers into the files.
+    std::vector<std::string> aTracks;
+    const bool bTagged = bNumbered && WaitUntil([&] {
+                             aTracks.clear();
+                             for (int n = 1; n <= kSongs; ++n) {
+                                 const std::vector<std::string> aValues = ReadTagLibValues(Album() / SongFile(n),
+                                                                                           "TRACKNUMBER");
+                                 aTracks.push_back(aValues.empty() ? std::string() : aValues.front());
+                             }
+                             return std::find(aTracks.begin(), aTracks.end(), std::string()) == aTracks.end();
+                         });
+    // Four names change: the library asks once whether to keep that; its default keeps it.
+    size_t nMark = ProgramLogMark();
+    const bool bAsked = bTagged && ChooseLibraryTool(ptRow, "Rename, Move, & Copy Files...") &&
+                        WaitForProgramLogAfter(nMark, "Action 0 to " + Moved().string()) &&
+                        WaitForProgramLogAfter(nMark, "\"Confirm Library Changes\" takes its default answer");
+    const bool bMoved = bAsked && WaitUntil([&] {
+                            for (int n = 1; n <= kSongs; ++n)
+                                if (!fs::exists(Moved() / SongFile(n)) || fs::exists(Album() / SongFile(n)))
+                                    return false;
+                            return true;
+                        });
+    const std::string strAfterRename = ReadTextFile(GetLogFilePath().ToUtf8()).substr(nMark);
+    EXPECT_EQ(0, EndProgram(nProgram));
+    ASSERT_TRUE(bShown) << "the library view did not list the songs";
+    ASSERT_TRUE(bNumbered) << "Library Tools > Fill Track Numbers From List Order could not be chosen";
+    ASSERT_TRUE(bTagged) << "the track numbers did not reach the files' tags";
+    // The list shows the songs in their order: each gets its own number.
+    for (int n = 1; n <= kSongs; ++n)
+        EXPECT_EQ(std::to_string(n), aTracks[size_t(n - 1)]) << SongFile(n);
+    ASSERT_TRUE(bAsked) << "Rename, Move, & Copy Files did not ask to keep the new names";
+    ASSERT_TRUE(bMoved) << "the songs were not moved to " << Moved();
+    size_t nQuestions = 0;
+    for (size_t n = strAfterRename.find("Confirm Library Changes"); n != std::string::npos;
+         n = strAfterRename.find("Confirm Library Changes", n + 1))
+        ++nQuestions;
+    EXPECT_EQ(1U, nQuestions) << "the new names are asked about once";
+
+    std::unique_ptr<HVDB> spLibrary = OpenLibrary();
+    for (int n = 1; n <= kSongs; ++n) {
+        SCOPED_TRACE(SongFile(n));
+        EXPECT_EQ(nullptr, spLibrary->GetFileMap()->FindFileByFilename(
+                               CWString::FromUtf8((Album() / SongFile(n)).string()), kSavedInLibrary));
+        CMediaFile* pRecord = spLibrary->GetFileMap()->FindFileByFilename(
+            CWString::FromUtf8((Moved() / SongFile(n)).string()), kSavedInLibrary);
+        ASSERT_NE(pRecord, nullptr);
+        EXPECT_EQ(10 + n, pRecord->GetInt(kFieldNumberPlays));
+        EXPECT_EQ(std::vector<std::string>{std::to_string(n)}, ReadTagLibValues(Moved() / SongFile(n), "TRACKNUMBER"));
+        EXPECT_EQ(std::vector<std::string>{"Song " + std::to_string(n)},
+                  ReadTagLibValues(Moved() / SongFile(n), "TITLE"));
+    }
+}
+
+} // namespace
