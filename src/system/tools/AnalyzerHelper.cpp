@@ -13,6 +13,7 @@
 #include "system/files/FileName.h"
 #include "system/files/FileOps.h"
 #include "system/folders/Folders.h"
+#include "system/modules/FieldNames.h"
 #include "system/modules/IToolsModule.h"
 #include "system/modules/IToolsTags.h"
 #include "system/modules/ModuleLoader.h"
@@ -265,6 +266,38 @@ CWString CAnalyzerHelper::ExtractPictureToFile()
 {
     CAnalyzerInfo* pInfo = GetInfo();
     return pInfo ? pInfo->ExtractPictureToFile() : CWString();
+}
+
+CWString CAnalyzerHelper::ExtractPicture(bool& bDelete)
+{
+    const CWString strPath = ExtractPictureToFile();
+    bDelete = strPath.IsNotEmpty();
+    return strPath;
+}
+
+CWString CAnalyzerHelper::GetFormatDescription()
+{
+    CAnalyzerInfo* pInfo = GetInfo();
+    if (!pInfo)
+        return CWString();
+    struct SPart {
+        const char16_t* pszName;
+        const char16_t* pszFormat;
+    };
+    static constexpr SPart kParts[] = {{kFieldCompression, u"%s"},
+                                       {kFieldBitrate, u"%s kbps"},
+                                       {kFieldSampleRate, u"%s Hz"},
+                                       {kFieldChannels, u"%s channels"}};
+    CWString strText;
+    for (const SPart& part : kParts) {
+        const CWString strValue = pInfo->GetInfoString(part.pszName);
+        if (strValue.IsEmpty())
+            continue;
+        if (strText.IsNotEmpty())
+            strText += u", ";
+        strText += CWString::FormatNew(part.pszFormat, strValue);
+    }
+    return strText;
 }
 
 bool CAnalyzerHelper::SaveInfo()
