@@ -39,8 +39,7 @@
 namespace {
 
 constexpr char16_t kLastTagImageFolder[] = u"Directory - Last Tag Image";
-constexpr char16_t kImageFilter[] =
-    u"Image Files (*.jpg;*.bmp;*.gif;*.png;*.tif)|*.jpg;*.bmp;*.gif;*.png;*.tif|";
+constexpr char16_t kImageFilter[] = u"Image Files (*.jpg;*.bmp;*.gif;*.png;*.tif)|*.jpg;*.bmp;*.gif;*.png;*.tif|";
 constexpr char16_t kClipboardImageFormat[] = u"PNG";
 
 SCoverArtToolServices& Services()
@@ -58,7 +57,6 @@ HVDB* LibraryOf(const CLibraryToolContext& context)
 {
     return context.pFiles && context.pFiles->GetDatabase() ? context.pFiles->GetDatabase() : GetHVDB();
 }
-
 
 // The first file's picture as a file; with bExtracted when it was taken out of the tags (the
 // caller deletes it then).
@@ -198,8 +196,8 @@ int SubmitCoverArt(CLibraryToolContext& context, bool bAutomatic)
     return 1;
 }
 
-int SetCoverArtForSelection(CLibraryToolContext& context, const CWString& strPath, CVXImage* pImage,
-                            bool bAllowRemoval, bool bCopy)
+int SetCoverArtForSelection(CLibraryToolContext& context, const CWString& strPath, CVXImage* pImage, bool bAllowRemoval,
+                            bool bCopy)
 {
     const bool bRemoval = strPath.IsEmpty() && !pImage;
     if (bRemoval && !bAllowRemoval)
@@ -251,7 +249,9 @@ int AddCoverArtFromFile(CLibraryToolContext& context, bool bQuickFind)
     CFileImageHelper helper(LibraryOf(context));
     SLibraryTool tool;
     tool.strTitle = Translate(u"Updating Image");
-    tool.fnApply = [&](CMediaFile* pFile) { (void)helper.SetFileImage(pFile, strPath, nullptr, bCopy, false, true, false); };
+    tool.fnApply = [&](CMediaFile* pFile) {
+        (void)helper.SetFileImage(pFile, strPath, nullptr, bCopy, false, true, false);
+    };
     tool.fnAlbumsChanged = [] { return true; };
     (void)RunLibraryTool(context, tool);
     SubmitAutomatically(context);

@@ -41,8 +41,8 @@ const SCoverArtToolServices& GetCoverArtToolServices();
 int GetCoverArtForSelection(CLibraryToolContext& context, bool bBackground);
 int SubmitCoverArt(CLibraryToolContext& context, bool bAutomatic);
 // Removal: an empty path and no image, allowed only with bAllowRemoval.
-int SetCoverArtForSelection(CLibraryToolContext& context, const CWString& strPath, CVXImage* pImage,
-                            bool bAllowRemoval, bool bCopy);
+int SetCoverArtForSelection(CLibraryToolContext& context, const CWString& strPath, CVXImage* pImage, bool bAllowRemoval,
+                            bool bCopy);
 int RemoveCoverArt(CLibraryToolContext& context);
 int AddCoverArtFromFile(CLibraryToolContext& context, bool bQuickFind);
 int PasteCoverArt(CLibraryToolContext& context);

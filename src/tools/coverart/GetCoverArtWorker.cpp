@@ -6,6 +6,7 @@
 #include "app/core/Flavor.h"
 #include "app/core/HVCore.h"
 #include "core/DateTime.h"
+#include "core/NumberText.h"
 #include "core/ScopedLock.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/media/FileImageHelper.h"
@@ -38,7 +39,6 @@ constexpr char16_t kMultipleArtists[] = u"(Multiple Artists)";
 constexpr char16_t kStoreNameField[] = u"Store Field: Store Name";
 constexpr char16_t kFallbackImageType[] = u"img";
 constexpr int kMaxImageTypeLength = 5;
-
 
 bool IsFileTypeSafe(const CWString& strType)
 {
@@ -96,13 +96,25 @@ bool IsDirectlyInFolder(const CWString& strPath, const CWString& strFolder)
 
 } // namespace
 
+CWString MakeCoverArtDownloadTarget(const CWString& strFolder, const CWString& strEntry)
+{
+    if (strFolder.IsEmpty())
+        return CWString();
+    CWString strType = FileTypeOfEntry(strEntry);
+    if (!IsFileTypeSafe(strType))
+        strType = kFallbackImageType;
+    CWString strTarget = strFolder + u"Image." + strType;
+    MakeFileNameUnique(strTarget);
+    return IsDirectlyInFolder(strTarget, strFolder) ? strTarget : CWString();
+}
+
 bool IsCoverArtFailureRecent(const CWString& strLastFailedDate, double dNow)
 {
-    CDateTime date;
-    if (strLastFailedDate.IsEmpty() || !CDateTime::Parse(strLastFailedDate, date))
-        return false;
-    const double dFailed = date.GetValue();
-    return dFailed != 0.0 && dNow - dFailed < kCoverArtRetryDays;
+    // The date is stored as its day number with five decimals: a difference within that
+    // rounding counts as the full 365 days.
+    constexpr double kStoredPrecision = 1e-5;
+    const double dFailed = TextToDouble(strLastFailedDate.View());
+    return dFailed != 0.0 && dNow - dFailed < kCoverArtRetryDays - kStoredPrecision;
 }
 
 bool IsStoreStreamItem(CMediaFile* pFile)
@@ -156,8 +168,7 @@ int CGetCoverArtWorker::PrepareFileList(CMediaInfoArray& files, bool bReplaceExi
         bool bRemove = !pFile || IsStoreStreamItem(pFile);
         if (!bRemove) {
             const bool bEligible = pFile->FieldEquals(kFieldMediaType, u"Audio", true) ||
-                                   IsDVDPath(GetFileTypeOfPath(pFile->GetString(kFieldFilename))) ||
-                                   IsTVProgram(pFile);
+                                   IsDVDPath(GetFileTypeOfPath(pFile->GetString(kFieldFilename))) || IsTVProgram(pFile);
             bRemove = !bEligible || (!bReplaceExisting && helper.HasImageFile(pFile));
         }
         if (!bRemove && bHonourFailures) {
@@ -232,8 +243,8 @@ int CGetCoverArtWorker::LookupFile(CMediaFile* pFile, bool bCollectAll, bool bIn
             uint64_t nChecksum = 0;
             int64_t nSize = 0;
             (void)LoadFileImage(spImage, pFile, &nChecksum, &nSize);
-            spResults->Add(std::make_unique<CCoverArtCandidate>(CWString(), CWString(), spImage.get(), true,
-                                                                nChecksum, nSize));
+            spResults->Add(
+                std::make_unique<CCoverArtCandidate>(CWString(), CWString(), spImage.get(), true, nChecksum, nSize));
         }
         if (bDVD) {
             GetDVDImage(*spResults, pFile, bCollectAll);
@@ -270,8 +281,8 @@ void CGetCoverArtWorker::GetAudioImage(CCoverArtResults& results, const CWString
         return;
     if (GetProductOption(kOptionGracenoteCoverArt)) {
         if (!IsCancelled() && results.NeedsMoreResults()) {
-            const CWString strTemp =
-                CWString::FormatNew(u"%sVX Download (%d).dat", GetTempFolder(), static_cast<int>(GetCurrentThreadId()));
+            const CWString strTemp = CWString::FormatNew(u"%sVX Download (%d).dat", GetTempFolder(),
+                                                         static_cast<int>(GetCurrentThreadId()));
             (void)spInternet->DownloadGracenoteImage(strFileName, strTemp, &m_nCancel);
             CWStringArray aEntries;
             if (FileExists(strTemp))
@@ -285,8 +296,9 @@ void CGetCoverArtWorker::GetAudioImage(CCoverArtResults& results, const CWString
     if (!IsCancelled() && results.NeedsMoreResults()) {
         int nContinue = 1;
         CHVFlavor* pFlavor = GetFlavor();
-        const CWString strAnswer =
-            pFlavor ? pFlavor->GetCoverArtSources(strBackendArtist, strAlbum, &m_nCancel, nContinue) : CWString();
+        const CWString strAnswer = pFlavor
+                                       ? pFlavor->GetCoverArtSources(strBackendArtist, strAlbum, &m_nCancel, nContinue)
+                                       : CWString();
         if (strAnswer.IsNotEmpty() && !IsCancelled())
             AddCandidates(results, SplitAnswer(strAnswer), bCollectAll);
         scope.Log(u"Searching player backend for cover art %s.", Outcome(results));
@@ -301,7 +313,8 @@ void CGetCoverArtWorker::GetAudioImage(CCoverArtResults& results, const CWString
         CCoverArtCandidate* pLibrary = results.FindLibraryCandidate();
         if (pLibrary && (pLibrary->m_nChecksumLow != 0 || pLibrary->m_nChecksumHigh != 0)) {
             // The server names its copy of a picture after the picture's checksum.
-            const CWString strName = CWString::FormatNew(u"/%u-%u.", pLibrary->m_nChecksumHigh, pLibrary->m_nChecksumLow);
+            const CWString strName = CWString::FormatNew(u"/%u-%u.", pLibrary->m_nChecksumHigh,
+                                                         pLibrary->m_nChecksumLow);
             for (int i = 0; i < aEntries.GetCount(); ++i) {
                 if (aEntries[i].FindNoCase(strName.View()) < 0)
                     continue;
@@ -341,20 +354,7 @@ void CGetCoverArtWorker::GetDVDImage(CCoverArtResults& results, CMediaFile* pFil
     if (strFolder.IsEmpty() || FileExists(strFolder + u"Folder.jpg"))
         return;
     std::error_code error;
-    fs::copy_file(pFirst->m_strLocalFile.ToUtf8(), (strFolder + u"Folder.jpg").ToUtf8(), fs::copy_options::none,
-                  error);
-}
-
-CWString CGetCoverArtWorker::MakeDownloadTarget(const CWString& strEntry) const
-{
-    if (m_strDownloadsFolder.IsEmpty())
-        return CWString();
-    CWString strType = FileTypeOfEntry(strEntry);
-    if (!IsFileTypeSafe(strType))
-        strType = kFallbackImageType;
-    CWString strTarget = m_strDownloadsFolder + u"Image." + strType;
-    MakeFileNameUnique(strTarget);
-    return IsDirectlyInFolder(strTarget, m_strDownloadsFolder) ? strTarget : CWString();
+    fs::copy_file(pFirst->m_strLocalFile.ToUtf8(), (strFolder + u"Folder.jpg").ToUtf8(), fs::copy_options::none, error);
 }
 
 void CGetCoverArtWorker::AddCandidates(CCoverArtResults& results, const CWStringArray& aEntries, bool bAddAll)
@@ -370,7 +370,7 @@ void CGetCoverArtWorker::AddCandidates(CCoverArtResults& results, const CWString
             DeleteCoverArtTempFile(strTemp);
             return;
         }
-        const CWString strTarget = MakeDownloadTarget(strEntry);
+        const CWString strTarget = MakeCoverArtDownloadTarget(m_strDownloadsFolder, strEntry);
         std::error_code error;
         if (strTarget.IsNotEmpty())
             fs::rename(strTemp.ToUtf8(), strTarget.ToUtf8(), error);

@@ -93,8 +93,6 @@ public:
 
 private:
     CCoverArtResults* FindResults(const CWString& strKey);
-    // The download's place in the folder; empty when none can be had.
-    CWString MakeDownloadTarget(const CWString& strEntry) const;
     void SetLastFailedDate(CMediaFile* pFile, bool bFailed);
     void RemoveDownloadsFolder();
 
@@ -114,5 +112,9 @@ private:
 bool IsCoverArtFailureRecent(const CWString& strLastFailedDate, double dNow);
 // The store-stream test: a store item whose "Filename" is empty or an address.
 bool IsStoreStreamItem(CMediaFile* pFile);
+// Where a download of the address goes in the folder: "Image.<type>" made unique, the type
+// taken from the address's last part when it is 1-5 letters or digits, else "img"; empty when
+// the result would not lie in the folder.
+CWString MakeCoverArtDownloadTarget(const CWString& strFolder, const CWString& strEntry);
 // A television programme entry of the guide.
 bool IsTVProgram(CMediaFile* pFile);

@@ -34,7 +34,6 @@
 
 namespace {
 
-
 constexpr char16_t kCannotRename[] = u"<can't be renamed>";
 constexpr char16_t kThumbnailOffsetLarge[] = u"Thumbnail Offset Large";
 constexpr char16_t kReadOnlyField[] = u"Read Only";
@@ -161,7 +160,8 @@ int GetSelectionImage(CLibraryToolContext& context, std::unique_ptr<CVXImage>& s
                 ++nNoPicture;
             else if (strValue == kImageFileInternal)
                 ++nEmbedded;
-            strLocation = strValue.IsEmpty() || strValue == kImageFileInternal ? strValue : helper.ResolveImageFile(pFile);
+            strLocation = strValue.IsEmpty() || strValue == kImageFileInternal ? strValue
+                                                                               : helper.ResolveImageFile(pFile);
         }
         setLocations.Add(strLocation, i);
         const int64_t nOffset = pFile->GetInt64(kThumbnailOffsetLarge);
