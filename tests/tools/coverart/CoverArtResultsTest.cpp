@@ -34,8 +34,8 @@ protected:
             std::unique_ptr<CVXImage> spImage = CreateVXImage();
             if (c.nSide > 0)
                 EXPECT_TRUE(spImage->CreateBlank(c.nSide, c.nSide, RGB(1, 2, 3), 255));
-            auto spCandidate =
-                std::make_unique<CCoverArtCandidate>(c.pszSource, CWString(), spImage.get(), c.bLibrary, 0, 0);
+            auto spCandidate = std::make_unique<CCoverArtCandidate>(c.pszSource, CWString(), spImage.get(), c.bLibrary,
+                                                                    0, 0);
             spCandidate->m_bServerFirst = c.bServerFirst;
             spResults->Add(std::move(spCandidate));
         }

@@ -113,7 +113,8 @@ protected:
     // A one-colour picture's bytes.
     std::string PictureBytes(int nWidth, int nHeight, bool bPng = false, COLORREF crColor = RGB(30, 120, 200))
     {
-        const CWString strPath = Utf(HomePath() / ("picture-" + std::to_string(++m_nPictures) + (bPng ? ".png" : ".jpg")));
+        const CWString strPath = Utf(HomePath() /
+                                     ("picture-" + std::to_string(++m_nPictures) + (bPng ? ".png" : ".jpg")));
         std::unique_ptr<CVXImage> spImage = CreateVXImage();
         EXPECT_TRUE(spImage && spImage->CreateBlank(nWidth, nHeight, crColor, 255));
         EXPECT_TRUE(bPng ? spImage->SavePng(strPath.View()) : spImage->SaveJpeg(strPath.View(), 90));

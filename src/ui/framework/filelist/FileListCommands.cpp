@@ -86,6 +86,9 @@ std::vector<int> CZNFileListCtrl::GetSelectedRows()
 
 int CZNFileListCtrl::CollectFiles(CMediaInfoArray& files, int nMode, std::vector<int>* pRowIndexes, bool bExpand)
 {
+    // The entries are the list's records: a list that knows no library reads none of them.
+    if (!files.GetDatabase())
+        files = CMediaInfoArray(m_aFiles.GetDatabase());
     files.Clear();
     if (pRowIndexes)
         pRowIndexes->clear();
