@@ -42,8 +42,9 @@ protected:
             GTEST_SKIP() << "the tools module (image objects) is not available";
         std::filesystem::create_directories(HomePath() / "Library");
         m_spCore = std::make_unique<CHVDBCore>();
-        ASSERT_EQ(eLibraryLoaded, m_spCore->LoadLibrary(u"Test", CWString::FromUtf8((HomePath() / "Library").string()) + u"/",
-                                                        false, -1));
+        ASSERT_EQ(
+            eLibraryLoaded,
+            m_spCore->LoadLibrary(u"Test", CWString::FromUtf8((HomePath() / "Library").string()) + u"/", false, -1));
     }
     void TearDown() override
     {
@@ -91,8 +92,8 @@ TEST_F(CoverArtItemsTest, RowsAndTilesShowTheirPicturesAndTexts)
     auto* pSmallTile = new CCoverArtImageItem(m_spList.get(), spSmall.get());
     {
         VXItemViewUpdate update(*m_spList);
-        for (VXViewItem* pItem : std::initializer_list<VXViewItem*>{pFound, pWaiting, pNothing, pGone, pTile,
-                                                                    pEmptyTile, pSmallTile})
+        for (VXViewItem* pItem :
+             std::initializer_list<VXViewItem*>{pFound, pWaiting, pNothing, pGone, pTile, pEmptyTile, pSmallTile})
             m_spList->InsertItem(nullptr, pItem);
         m_spList->SetColumns(3);
     }
@@ -115,10 +116,11 @@ TEST_F(CoverArtItemsTest, RowsAndTilesShowTheirPicturesAndTexts)
     // The row's picture fills the square at its left; the tile's sits above its caption.
     const VXItemRect rcRow = m_spList->GetItemRect(pFound, 1, 1, 0);
     const int nRowMiddle = static_cast<int>((rcRow.top + rcRow.bottom) / 2);
-    EXPECT_EQ(Argb(kRowPicture), Pixel(static_cast<int>(rcRow.left) + 4 + (nRowMiddle - static_cast<int>(rcRow.top) - 4), nRowMiddle));
+    EXPECT_EQ(Argb(kRowPicture),
+              Pixel(static_cast<int>(rcRow.left) + 4 + (nRowMiddle - static_cast<int>(rcRow.top) - 4), nRowMiddle));
     const VXItemRect rcTile = m_spList->GetItemRect(pTile, 1, 1, 0);
-    EXPECT_EQ(Argb(kTilePicture),
-              Pixel(static_cast<int>((rcTile.left + rcTile.right) / 2), static_cast<int>(rcTile.top + rcTile.Height() / 3)));
+    EXPECT_EQ(Argb(kTilePicture), Pixel(static_cast<int>((rcTile.left + rcTile.right) / 2),
+                                        static_cast<int>(rcTile.top + rcTile.Height() / 3)));
 
     std::unique_ptr<CVXImage> spCopy;
     EXPECT_EQ(1, GetCoverArtTileImage(pTile, spCopy));
