@@ -37,8 +37,8 @@ public:
     {
         if (m_embedded.strPicture.IsEmpty())
             return CWString();
-        const CWString strOut =
-            m_embedded.strPicture + CWString::FormatNew(u".extracted%d.jpg", int(m_embedded.aExtracted.size()));
+        const CWString strOut = m_embedded.strPicture +
+                                CWString::FormatNew(u".extracted%d.jpg", int(m_embedded.aExtracted.size()));
         fs::copy_file(m_embedded.strPicture.ToUtf8(), strOut.ToUtf8(), fs::copy_options::overwrite_existing);
         m_embedded.aExtracted.push_back(strOut);
         return strOut;
@@ -69,9 +69,8 @@ protected:
     void SetUp() override
     {
         CCoverArtTest::SetUp();
-        SetTagAnalyzerFactory([this](const CWString& strFile, bool) {
-            return std::make_unique<CEmbeddedAnalyzer>(m_embedded, strFile);
-        });
+        SetTagAnalyzerFactory(
+            [this](const CWString& strFile, bool) { return std::make_unique<CEmbeddedAnalyzer>(m_embedded, strFile); });
     }
     void TearDown() override
     {
