@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -143,6 +145,15 @@ int GetSelectionImage(CLibraryToolContext& context, std::unique_ptr<CVXImage>& s
     bool bSharedThumbnail = true;
     int64_t nPreviousOffset = -1;
     std::vector<CMediaFile*> apFiles(static_cast<size_t>(files.GetCount()), nullptr);
+    // A large selection mostly repeats a few values: each is resolved once.
+    std::unordered_map<std::u16string, CWString> mapResolved;
+    // Fields resolved once for the whole selection.
+    const CFieldRef mediaTypeField(kFieldMediaType);
+    const CFieldRef imageFileField(kFieldImageFile);
+    const CFieldRef offsetField(kThumbnailOffsetLarge);
+    std::optional<CScopedLock> lock;
+    if (pLibrary)
+        lock.emplace(pLibrary->GetLock());
     for (int i = 0; i < files.GetCount(); ++i) {
         CMediaFile* pFile = files.GetFileAt(i);
         if (!pFile)
@@ -150,26 +161,36 @@ int GetSelectionImage(CLibraryToolContext& context, std::unique_ptr<CVXImage>& s
         apFiles[static_cast<size_t>(i)] = pFile;
         ++nFiles;
         CWString strLocation;
-        if (pFile->FieldEquals(kFieldMediaType, u"Image", false)) {
+        if (pFile->FieldEquals(mediaTypeField, u"Image", false)) {
             CFileName name;
             pFile->GetFileNameObject(name, 1);
             strLocation = name.GetLocalPath();
         } else {
-            const CWString strValue = pFile->GetString(kFieldImageFile);
+            const CWString strValue = pFile->GetString(imageFileField);
             if (strValue.IsEmpty())
                 ++nNoPicture;
             else if (strValue == kImageFileInternal)
                 ++nEmbedded;
-            strLocation = strValue.IsEmpty() || strValue == kImageFileInternal ? strValue
-                                                                               : helper.ResolveImageFile(pFile);
+            if (strValue.IsEmpty() || strValue == kImageFileInternal) {
+                strLocation = strValue;
+            } else if (strValue.StartsWith(u"/", ECase::Sensitive)) {
+                // A full path names the same picture whichever file holds it.
+                auto [it, bNew] = mapResolved.try_emplace(std::u16string(strValue.View()));
+                if (bNew)
+                    it->second = helper.ResolveImageFile(pFile);
+                strLocation = it->second;
+            } else {
+                strLocation = helper.ResolveImageFile(pFile);
+            }
         }
         setLocations.Add(strLocation, i);
-        const int64_t nOffset = pFile->GetInt64(kThumbnailOffsetLarge);
+        const int64_t nOffset = pFile->GetInt64(offsetField);
         if (nOffset <= 0 || (nPreviousOffset >= 0 && nOffset != nPreviousOffset))
             bSharedThumbnail = false;
         nPreviousOffset = nOffset;
     }
 
+    lock.reset();
     bool bLoaded = false;
     if (setLocations.GetCount() == 1 || (bSharedThumbnail && setLocations.GetCount() >= 2)) {
         const CWString strLocation = setLocations.First();

@@ -65,7 +65,10 @@ class CEmbeddedPictureAnalyzer final : public CTagAnalyzer {
 public:
     explicit CEmbeddedPictureAnalyzer(const CWString& strPicture) : m_strPicture(strPicture) {}
     int GetEntryCount() const override { return 1; }
-    std::unique_ptr<CAnalyzerInfo> GetInfo(int) override { return std::make_unique<CEmbeddedPictureInfo>(m_strPicture); }
+    std::unique_ptr<CAnalyzerInfo> GetInfo(int) override
+    {
+        return std::make_unique<CEmbeddedPictureInfo>(m_strPicture);
+    }
     bool SaveInfo(CAnalyzerInfo&) override { return true; }
 
 private:
@@ -203,7 +206,8 @@ TEST_F(CoverArtToolsTest, RemovingAsksOnceAndDeletesThePictureFilesOnlyOnYes)
         context.pFiles = &files;
         EXPECT_EQ(1, RemoveCoverArt(context));
         ASSERT_EQ(1U, m_astrMessages.size());
-        EXPECT_EQ(u"Do you also want to permanently delete the cover art files from your hard disk?", m_astrMessages[0]);
+        EXPECT_EQ(u"Do you also want to permanently delete the cover art files from your hard disk?",
+                  m_astrMessages[0]);
         EXPECT_TRUE(pA->GetString(kFieldImageFile).IsEmpty());
         EXPECT_TRUE(pB->GetString(kFieldImageFile).IsEmpty());
         EXPECT_EQ(nAnswer == IDNO, fs::exists(strPictureA.ToUtf8()));
@@ -215,9 +219,8 @@ TEST_F(CoverArtToolsTest, RemovingAsksOnceAndDeletesThePictureFilesOnlyOnYes)
 TEST_F(CoverArtToolsTest, SavingToTheExternalLocationKeepsAPictureInsideTheFileInternal)
 {
     const CWString strEmbedded = WritePicture(HomePath() / "embedded.jpg", 12, 12);
-    SetTagAnalyzerFactory([strEmbedded](const CWString&, bool) {
-        return std::make_unique<CEmbeddedPictureAnalyzer>(strEmbedded);
-    });
+    SetTagAnalyzerFactory(
+        [strEmbedded](const CWString&, bool) { return std::make_unique<CEmbeddedPictureAnalyzer>(strEmbedded); });
     CMediaFile* pInside = AddSong("inside", u"Inner", u"Album");
     pInside->SetString(kFieldImageFile, u"INTERNAL", false);
     CMediaFile* pOutside = AddSong("outside", u"Outer", u"Album");
@@ -255,7 +258,8 @@ TEST_F(CoverArtToolsTest, QuickFindSubmitsNothingAndAddingFromAFileDoes)
     m_strChosenFile = WritePicture(HomePath() / "chosen" / "new.jpg", 14, 14);
     m_nAnswer = IDNO;
     EXPECT_EQ(1, AddCoverArtFromFile(context, false));
-    EXPECT_EQ(m_strChosenFile, CFileImageHelper(Library()).ResolveImageFile(pA)) << "without copying, the file is referenced";
+    EXPECT_EQ(m_strChosenFile, CFileImageHelper(Library()).ResolveImageFile(pA))
+        << "without copying, the file is referenced";
     ASSERT_EQ(1U, m_aSubmissions.size());
     EXPECT_TRUE(m_aSubmissions[0].second);
     CSettingsKey key;
