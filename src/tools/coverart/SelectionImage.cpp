@@ -326,7 +326,7 @@ int SetFieldValueForSelection(CLibraryToolContext& context, const CWString& strF
     if (!pField || strValue == GetVariesText())
         return 1;
     // The placeholder an empty box shows is never stored.
-    if (strValue == pField->m_strName || strValue == Translate(pField->m_strName))
+    if (strValue == pField->m_strName || strValue == pField->GetTranslatedName())
         strValue.Empty();
     switch (pField->m_nEditType) {
     case EditStandard:
