@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
+#include <thread>
 
 #include "core/ByteBuffer.h"
 #include "core/Crc64.h"
@@ -342,6 +344,31 @@ TEST_F(GetCoverArtWorkerTest, TheDownloadsFolderGoesWithTheWorkerWhenEmpty)
         EXPECT_TRUE(fs::exists(strFolder.ToUtf8()));
     }
     EXPECT_FALSE(fs::exists(strFolder.ToUtf8())) << "the candidates' files or their folder were left";
+}
+
+} // namespace
+
+namespace {
+
+// Another thread's cancel ends a download that hangs, and no later address is fetched.
+TEST_F(GetCoverArtWorkerTest, CancelFromAnotherThreadEndsTheRunningDownload)
+{
+    const CWString strAfter = Serve("after.jpg", PictureBytes(20, 20));
+    m_services.strKordexAnswer = CWString::FromUtf8(m_server.Url("/slow")) + u"|" + strAfter;
+    CGetCoverArtWorker worker(kRequesterCoverArtDialog);
+    std::thread canceller([&] {
+        for (int i = 0; i < 6000 && m_server.GetLastRequest().strPath != "/slow"; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        worker.Cancel();
+    });
+    CMediaFile* pSong = AddSong("a", u"Band", u"Record");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(0, worker.LookupFile(pSong, true, false));
+    canceller.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(50)) << "the download ran to its time-out";
+    EXPECT_EQ(1, m_server.GetRequestCount()) << "an address after the cancel was fetched";
+    EXPECT_TRUE(worker.IsCancelled());
+    EXPECT_EQ(0, worker.GetResults(pSong)->GetCount());
 }
 
 } // namespace
