@@ -87,11 +87,15 @@ TEST_F(CoverArtProgramTest, GetFromInternetOnASelectedAlbumPutsItsPictureIntoThe
     ASSERT_GT(nProgram, 0);
     const bool bShown = WaitForScreenshot(start.screenshot) && WaitForProgramLog("ReloadFiles\t3 files");
     const RECT rcView = bShown ? ReadScreenshotLayout(start.screenshot)["Main Frame - HV View 1"] : RECT{};
-    // The album's two rows follow the other album's song, below the column header.
+    // Sorted by name, the album's two rows lead the list below the column header.
     const int x = rcView.left + 120;
-    const int yFirst = rcView.top + 45;
+    const int yFirst = rcView.top + 28;
     const int ySecond = yFirst + 17;
-    const bool bMenu = bShown && Send("click " + At(x, yFirst) + '\n') &&
+    const fs::path sortedShot = HomePath() / "sorted.png";
+    const bool bSorted = bShown && Send("click " + At(x, rcView.top + 8) + '\n') &&
+                         Send("snapshot " + sortedShot.string() + '\n') && WaitForScreenshot(sortedShot);
+    KeepShot(sortedShot, "sorted.png");
+    const bool bMenu = bSorted && Send("click " + At(x, yFirst) + '\n') &&
                        Send("press 16\nclick " + At(x, ySecond) + "\nrelease 16\n") &&
                        Send("rclick " + At(x, ySecond) + '\n') && WaitForProgramLog("File list menu for 2 files");
     // The menu opens at the click: its "Cover Art" submenu follows "Library Tools".
