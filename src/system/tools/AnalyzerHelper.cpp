@@ -17,6 +17,7 @@
 #include "system/modules/IToolsModule.h"
 #include "system/modules/IToolsTags.h"
 #include "system/modules/ModuleLoader.h"
+#include "system/tools/Translation.h"
 
 namespace {
 
@@ -282,20 +283,18 @@ CWString CAnalyzerHelper::GetFormatDescription()
         return CWString();
     struct SPart {
         const char16_t* pszName;
-        const char16_t* pszFormat;
+        const char16_t* pszUnit;
     };
-    static constexpr SPart kParts[] = {{kFieldCompression, u"%s"},
-                                       {kFieldBitrate, u"%s kbps"},
-                                       {kFieldSampleRate, u"%s Hz"},
-                                       {kFieldChannels, u"%s channels"}};
+    static constexpr SPart kParts[] = {
+        {kFieldCompression, u""}, {kFieldBitrate, u" kbps"}, {kFieldSampleRate, u" Hz"}, {kFieldChannels, u""}};
     CWString strText;
     for (const SPart& part : kParts) {
         const CWString strValue = pInfo->GetInfoString(part.pszName);
         if (strValue.IsEmpty())
             continue;
         if (strText.IsNotEmpty())
-            strText += u", ";
-        strText += CWString::FormatNew(part.pszFormat, strValue);
+            strText += u"\n";
+        strText += Translate(part.pszName) + u": " + strValue + part.pszUnit;
     }
     return strText;
 }

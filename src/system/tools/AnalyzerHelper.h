@@ -90,8 +90,8 @@ public:
     // The embedded picture as a file, with whether the caller deletes it after use; empty
     // (and no delete) when there is none.
     CWString ExtractPicture(bool& bDelete);
-    // The stream's format in one line ("MPEG 1 Layer 3, 128 kbps, 44100 Hz, 2 channels");
-    // empty when the file was not read.
+    // The stream's format, a line per value ("Bitrate: 128 kbps"); empty when the file was not
+    // read.
     CWString GetFormatDescription();
     // Writes the values set on the first entry's information; false when there is none or
     // the write failed.

@@ -1,10 +1,11 @@
 // Start-up of the cover-art tools: the file lists' Cover Art menu runs them, and the side
-// panel's Image page shows the selection image.
+// panel's Image and Format pages show the selection's picture and format.
 
 #include "library/filelists/MediaInfoArray.h"
 #include "tools/coverart/CoverArtTools.h"
 #include "tools/coverart/SelectionImage.h"
 #include "tools/library/LibraryBatch.h"
+#include "ui/main/actionwindow/ActionWindowPageFormat.h"
 #include "ui/main/actionwindow/ActionWindowPageImage.h"
 #include "ui/main/mainmenus/ContextMenuServices.h"
 
@@ -60,6 +61,14 @@ SFileImage LoadSelectionImage(const CMediaInfoArray& files)
     return result;
 }
 
+bool DescribeSelectionFormat(const CMediaInfoArray& files, CWString& strTitle, CWString& strText)
+{
+    CMediaInfoArray selection(files);
+    CLibraryToolContext context;
+    context.pFiles = &selection;
+    return GetFormatSummary(context, strTitle, strText) != 0;
+}
+
 } // namespace
 
 void InstallCoverArtTools()
@@ -67,4 +76,5 @@ void InstallCoverArtTools()
     static CCoverArtContextMenuServices s_services(GetContextMenuServices());
     SetContextMenuServices(&s_services);
     SetFileImageLoader(&LoadSelectionImage);
+    SetFileFormatService(&DescribeSelectionFormat);
 }

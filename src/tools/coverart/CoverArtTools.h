@@ -57,8 +57,8 @@ int RunCoverArtTool(int nAction, CMediaInfoArray& files);
 // Whether the tool of the code can run in this program.
 bool HasCoverArtTool(int nAction);
 
-// Start-up: the file lists' Cover Art menu runs these tools, and the side panel's picture is
-// the selection image.
+// Start-up: the file lists' Cover Art menu runs these tools, and the side panel's picture and
+// format line are the selection's.
 void InstallCoverArtTools();
 
 // The clipboard's picture (an image placed by CopyImageToClipboard or another program's PNG);

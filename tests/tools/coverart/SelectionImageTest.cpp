@@ -264,3 +264,37 @@ TEST_F(SelectionImageTest, FieldStatesAndEditsOverTheSelection)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SelectionImageTest, TheFormatLineDescribesOneFileOnly)
+{
+    CMediaFile* pA = AddSong("a", u"Band", u"Record");
+    CMediaFile* pB = AddSong("b", u"Band", u"Record");
+    CMediaInfoArray one(Library());
+    one.Append(pA->GetKey());
+    CLibraryToolContext context;
+    context.pFiles = &one;
+    CWString strTitle;
+    CWString strText;
+    ASSERT_EQ(1, GetFormatSummary(context, strTitle, strText));
+    EXPECT_EQ(CWString(u"MP3"), strTitle);
+    EXPECT_EQ(CWString(u"Bitrate: 128 kbps"), strText);
+
+    CMediaInfoArray two(one);
+    two.Append(pB->GetKey());
+    context.pFiles = &two;
+    ASSERT_EQ(1, GetFormatSummary(context, strTitle, strText));
+    EXPECT_EQ(CWString(u"Format"), strTitle);
+    EXPECT_EQ(CWString(u"Only available for single selections"), strText);
+
+    SetTagAnalyzerFactory([](const CWString&, bool) { return std::unique_ptr<CTagAnalyzer>(); });
+    context.pFiles = &one;
+    ASSERT_EQ(1, GetFormatSummary(context, strTitle, strText));
+    EXPECT_EQ(CWString(u"n/a"), strText);
+    CMediaInfoArray none(Library());
+    context.pFiles = &none;
+    EXPECT_EQ(0, GetFormatSummary(context, strTitle, strText));
+}
+
+} // namespace
