@@ -79,8 +79,8 @@ SSelectionBenchLibrary& SelectionBenchLibrary()
         const CWString strPicture = CWString::FromUtf8(SelectionBenchPicture());
         for (int i = 0; i < kSelectionBenchFiles; ++i) {
             CMediaFile* pFile = pLibrary->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
-            pFile->SetString(kFieldFilename, CWString::FromUtf8((folder / ("Song " + std::to_string(i) + ".mp3")).string()),
-                             false);
+            pFile->SetString(kFieldFilename,
+                             CWString::FromUtf8((folder / ("Song " + std::to_string(i) + ".mp3")).string()), false);
             pFile->SetString(kFieldMediaType, u"Audio", false);
             pFile->SetString(kFieldImageFile, strPicture, false);
             library.spFiles->Append(pFile->GetKey());
