@@ -151,9 +151,16 @@ int GetSelectionImage(CLibraryToolContext& context, std::unique_ptr<CVXImage>& s
     const CFieldRef mediaTypeField(kFieldMediaType);
     const CFieldRef imageFileField(kFieldImageFile);
     const CFieldRef offsetField(kThumbnailOffsetLarge);
+    CWString strPreviousValue;
+    CWString strPreviousLocation;
+    CWString strLastAdded;
+    bool bAddedAny = false;
     std::optional<CScopedLock> lock;
     if (pLibrary)
         lock.emplace(pLibrary->GetLock());
+    CLibraryField* pMediaType = pLibrary ? mediaTypeField.Resolve(pLibrary) : nullptr;
+    CLibraryField* pImageFile = pLibrary ? imageFileField.Resolve(pLibrary) : nullptr;
+    CLibraryField* pOffset = pLibrary ? offsetField.Resolve(pLibrary) : nullptr;
     for (int i = 0; i < files.GetCount(); ++i) {
         CMediaFile* pFile = files.GetFileAt(i);
         if (!pFile)
@@ -161,12 +168,15 @@ int GetSelectionImage(CLibraryToolContext& context, std::unique_ptr<CVXImage>& s
         apFiles[static_cast<size_t>(i)] = pFile;
         ++nFiles;
         CWString strLocation;
-        if (pFile->FieldEquals(mediaTypeField, u"Image", false)) {
+        CWString strMediaType;
+        pFile->GetFieldValue(pMediaType, &strMediaType, nullptr, kValueStored);
+        if (strMediaType == u"Image") {
             CFileName name;
             pFile->GetFileNameObject(name, 1);
             strLocation = name.GetLocalPath();
         } else {
-            const CWString strValue = pFile->GetString(imageFileField);
+            CWString strValue;
+            pFile->GetFieldValue(pImageFile, &strValue, nullptr, kValueStored);
             if (strValue.IsEmpty())
                 ++nNoPicture;
             else if (strValue == kImageFileInternal)
@@ -174,17 +184,27 @@ int GetSelectionImage(CLibraryToolContext& context, std::unique_ptr<CVXImage>& s
             if (strValue.IsEmpty() || strValue == kImageFileInternal) {
                 strLocation = strValue;
             } else if (strValue.StartsWith(u"/", ECase::Sensitive)) {
-                // A full path names the same picture whichever file holds it.
-                auto [it, bNew] = mapResolved.try_emplace(std::u16string(strValue.View()));
-                if (bNew)
-                    it->second = helper.ResolveImageFile(pFile);
-                strLocation = it->second;
+                // A full path names the same picture whichever file holds it; an album's files
+                // follow each other, so the previous file's answer is looked at first.
+                if (strValue != strPreviousValue) {
+                    auto [it, bNew] = mapResolved.try_emplace(std::u16string(strValue.View()));
+                    if (bNew)
+                        it->second = helper.ResolveImageFile(pFile);
+                    strPreviousValue = strValue;
+                    strPreviousLocation = it->second;
+                }
+                strLocation = strPreviousLocation;
             } else {
                 strLocation = helper.ResolveImageFile(pFile);
             }
         }
-        setLocations.Add(strLocation, i);
-        const int64_t nOffset = pFile->GetInt64(offsetField);
+        if (!bAddedAny || strLocation != strLastAdded)
+            setLocations.Add(strLocation, i);
+        bAddedAny = true;
+        strLastAdded = strLocation;
+        double dOffset = 0;
+        pFile->GetFieldValue(pOffset, nullptr, &dOffset, kValueStored);
+        const auto nOffset = static_cast<int64_t>(dOffset);
         if (nOffset <= 0 || (nPreviousOffset >= 0 && nOffset != nPreviousOffset))
             bSharedThumbnail = false;
         nPreviousOffset = nOffset;
