@@ -26,6 +26,7 @@
 #include "system/folders/Folders.h"
 #include "system/log/DebugLog.h"
 #include "system/log/LogScope.h"
+#include "tools/coverart/CoverArtTools.h"
 #include "tools/import/ImportFolderChoice.h"
 #include "tools/import/ImportProgressPageInstall.h"
 #include "tools/import/SynchronizeDatabase.h"
@@ -351,6 +352,8 @@ int main(int argc, char** argv)
     // The menu bar's menus and the right-click menus of the file lists, the tree and the player.
     InstallMainMenus();
     InstallContextMenus();
+    // Their Cover Art tools, and the side panel's picture of the selection.
+    InstallCoverArtTools();
     // The search box of the main window, in the player bar.
     InstallSearchBox();
     // The box's wizard is the search editor.

@@ -2,7 +2,9 @@
 
 #include <taglib/apefile.h>
 #include <taglib/apetag.h>
+#include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
+#include <taglib/flacfile.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mp4file.h>
 #include <taglib/mpegfile.h>
@@ -115,4 +117,28 @@ bool WriteApeItems(const std::filesystem::path& path, const CTagKeyValues& aItem
         pTag->setItem(strKey, item);
     }
     return ref.file()->save();
+}
+
+std::vector<std::string> ReadTagLibPictures(const std::filesystem::path& path)
+{
+    std::vector<std::string> aPictures;
+    const std::string strExtension = path.extension().string();
+    if (strExtension == ".mp3") {
+        TagLib::MPEG::File file(path.c_str(), false);
+        TagLib::ID3v2::Tag* pTag = file.isValid() ? file.ID3v2Tag(false) : nullptr;
+        if (!pTag)
+            return aPictures;
+        for (TagLib::ID3v2::Frame* pFrame : pTag->frameList("APIC")) {
+            const auto* pPicture = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(pFrame);
+            if (pPicture)
+                aPictures.emplace_back(pPicture->picture().data(), pPicture->picture().size());
+        }
+    } else if (strExtension == ".flac") {
+        TagLib::FLAC::File file(path.c_str(), false);
+        if (!file.isValid())
+            return aPictures;
+        for (TagLib::FLAC::Picture* pPicture : file.pictureList())
+            aPictures.emplace_back(pPicture->data().data(), pPicture->data().size());
+    }
+    return aPictures;
 }

@@ -77,3 +77,7 @@ bool SaveAsId3v23(const std::filesystem::path& path);
 // Sets the items of the file's APE tag (Monkey's Audio, WavPack) by their own keys ("YEAR",
 // "DATE"), beside the ones it has.
 bool WriteApeItems(const std::filesystem::path& path, const CTagKeyValues& aItems);
+
+// The pictures embedded in an MP3's ID3v2 tag or a FLAC file, each as its bytes, as TagLib
+// reads them; empty for none or another kind of file.
+std::vector<std::string> ReadTagLibPictures(const std::filesystem::path& path);

@@ -373,7 +373,8 @@ int CHVFlavor::GetVideoConversionDefault(int nValue1, int /*nValue2*/)
     return nValue1 == 0 ? 9 : 0;
 }
 
-CWString CHVFlavor::GetCoverArtSources()
+CWString CHVFlavor::GetCoverArtSources(const CWString& /*strArtist*/, const CWString& /*strAlbum*/,
+                                       const std::atomic<int>* /*pCancel*/, int& /*nContinue*/)
 {
     return CWString();
 }

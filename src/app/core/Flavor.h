@@ -9,6 +9,7 @@
 // Thread: any for the answers (the download queue's worker asks NotifyDownloadProgress);
 // the questions, SetShowSubfolderFiles and the behaviour on the UI thread.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -165,7 +166,10 @@ public:
     virtual int ShowWebMediaBranch(int nValue);
     virtual void GetDefaultRadioStations(std::vector<SRadioStation>& aStations);
     virtual int GetVideoConversionDefault(int nValue1, int nValue2);
-    virtual CWString GetCoverArtSources();
+    // Cover-art addresses for the album joined by "|"; clearing the continue flag keeps the
+    // other sources from being asked. This edition has none and lets them be asked.
+    virtual CWString GetCoverArtSources(const CWString& strArtist, const CWString& strAlbum,
+                                        const std::atomic<int>* pCancel, int& nContinue);
     virtual int AnalyzeSizesAfterCrop();
     virtual int ReleaseDeviceList(int nValue, CWStringArray& astrDevices);
     virtual int LimitConversionThreads();

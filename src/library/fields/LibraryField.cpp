@@ -383,6 +383,11 @@ int CLibraryField::GetValueKind(bool bDiscKindWanted) const
     return ValueKindText;
 }
 
+CWString CLibraryField::GetTranslatedName() const
+{
+    return Translate(m_strName);
+}
+
 CWString CLibraryField::GetDisplayName(bool bTranslate) const
 {
     const CWString& strName = m_strDisplayName.IsEmpty() ? m_strName : m_strDisplayName;

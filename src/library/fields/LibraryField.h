@@ -108,6 +108,8 @@ public:
     void FormatValue(CWString& strText, int nOptions) const;
     int GetValueKind(bool bDiscKindWanted) const;
     CWString GetDisplayName(bool bTranslate) const;
+    // The field's name through the translation.
+    CWString GetTranslatedName() const;
     CWString GetDisplayNamePlural(bool bTranslate) const;
     // "Unknown %s" with the display name; IsUnknownValueText matches either form exactly.
     CWString GetUnknownValueText(bool bTranslate) const;

@@ -193,6 +193,9 @@ public:
     bool IsThumbnailField(const CLibraryField* pField) const;
     // The title that pictures stored for this file are named by ("Artist - Album" ...).
     CWString GetImageTitle();
+    // The text that groups the files sharing one cover: for audio the album artist (a mix
+    // album's "(Multiple Artists)" kept), " - " and the album; else the image title.
+    CWString GetCoverArtKey();
     // The same of a record of these values (artist and album are read for audio only, the
     // name and the stored file name for the rest).
     static CWString MakeImageTitle(const CWString& strMediaType, const CWString& strArtist, const CWString& strAlbum,

@@ -21,6 +21,14 @@ CWString CMediaFile::GetImageTitle()
     return MakeImageTitle(strMediaType, CWString(), CWString(), strName, name.GetPath());
 }
 
+CWString CMediaFile::GetCoverArtKey()
+{
+    CScopedLock lock(m_pDatabase->GetLock());
+    if (GetString(kFieldMediaType) != u"Audio")
+        return GetImageTitle();
+    return MakeImageTitle(u"Audio", GetAlbumArtist(), GetString(kFieldAlbum), CWString(), CWString());
+}
+
 CWString CMediaFile::MakeImageTitle(const CWString& strMediaType, const CWString& strArtist, const CWString& strAlbum,
                                     const CWString& strName, const CWString& strStoredPath)
 {

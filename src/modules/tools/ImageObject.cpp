@@ -18,6 +18,7 @@
 #include "core/FileDescriptor.h"
 #include "core/Utf8.h"
 #include "modules/tools/ImagePixels.h"
+#include "modules/tools/JpegDecoder.h"
 #include "platform/gdi/CairoHandles.h"
 #include "platform/gdi/GObjectHandles.h"
 
@@ -67,9 +68,16 @@ CCairoSurfacePtr SurfaceFromPixbuf(GdkPixbuf* pPixbuf)
     for (int y = 0; y < nHeight; ++y) {
         const guchar* pIn = pPixels + static_cast<size_t>(y) * nStride;
         uint32_t* pOut = PixelRow(spSurface.get(), y);
-        for (int x = 0; x < nWidth; ++x, pIn += nChannels) {
-            const uint32_t nAlpha = nChannels == 4 ? pIn[3] : 255;
-            pOut[x] = Premultiply((nAlpha << 24) | (uint32_t{pIn[0]} << 16) | (uint32_t{pIn[1]} << 8) | pIn[2]);
+        // Opaque pixels are their own premultiplied form: a photograph converts in one pass.
+        if (nChannels == 3) {
+            for (int x = 0; x < nWidth; ++x, pIn += 3)
+                pOut[x] = 0xFF000000U | (uint32_t{pIn[0]} << 16) | (uint32_t{pIn[1]} << 8) | pIn[2];
+            continue;
+        }
+        for (int x = 0; x < nWidth; ++x, pIn += 4) {
+            const uint32_t nPixel = (uint32_t{pIn[3]} << 24) | (uint32_t{pIn[0]} << 16) | (uint32_t{pIn[1]} << 8) |
+                                    pIn[2];
+            pOut[x] = pIn[3] == 255 ? nPixel : Premultiply(nPixel);
         }
     }
     cairo_surface_mark_dirty(spSurface.get());
@@ -161,6 +169,23 @@ private:
     int m_nBoxHeight;
 };
 
+// The rest of an open file's bytes; false on a read error.
+bool ReadWhole(int nFd, std::vector<guchar>& aBytes)
+{
+    aBytes.clear();
+    guchar aChunk[kLoadChunkSize];
+    for (;;) {
+        const ssize_t nRead = read(nFd, aChunk, sizeof(aChunk));
+        if (nRead < 0 && errno == EINTR)
+            continue;
+        if (nRead < 0)
+            return false;
+        if (nRead == 0)
+            return true;
+        aBytes.insert(aBytes.end(), aChunk, aChunk + nRead);
+    }
+}
+
 // Writes the bytes to a new file beside the target and renames it over the target.
 bool ReplaceFile(const std::string& strPath, const gchar* pData, size_t nSize)
 {
@@ -195,6 +220,16 @@ public:
         CFileDescriptor fd(open(TextToUtf8(strPath).c_str(), O_RDONLY | O_CLOEXEC));
         if (!fd.IsValid())
             return false;
+        // A JPEG at its natural size decodes straight into the surface.
+        if (nBoxWidth <= 0 || nBoxHeight <= 0) {
+            std::vector<guchar> aBytes;
+            if (ReadWhole(fd.Get(), aBytes) && LoadJpeg(aBytes.data(), aBytes.size()))
+                return true;
+            if (lseek(fd.Get(), 0, SEEK_SET) != 0)
+                return false;
+        }
+        if (!fd.IsValid())
+            return false;
         CBoxLoader loader(nBoxWidth, nBoxHeight);
         std::vector<guchar> aChunk(kLoadChunkSize);
         bool bWritten = true;
@@ -219,6 +254,8 @@ public:
     {
         if (!pData || nSize == 0)
             return false;
+        if ((nBoxWidth <= 0 || nBoxHeight <= 0) && LoadJpeg(pData, nSize))
+            return true;
         CBoxLoader loader(nBoxWidth, nBoxHeight);
         const bool bWritten = loader.Write(static_cast<const guchar*>(pData), nSize);
         GdkPixbuf* pPixbuf = loader.Finish();
@@ -504,6 +541,27 @@ private:
         cairo_set_source_surface(spCairo.get(), pSource, 0, 0);
         cairo_paint(spCairo.get());
         return spCopy;
+    }
+
+    // The JPEG decoder's own path; false (and the image as it was) for anything it refuses.
+    bool LoadJpeg(const void* pData, size_t nSize)
+    {
+        if (!IsJpegData(pData, nSize))
+            return false;
+        CCairoSurfacePtr spSurface;
+        const bool bDecoded = DecodeJpegToNativeArgb(pData, nSize, [&](int nWidth, int nHeight, int& nStride) {
+            spSurface = NewSurface(nWidth, nHeight);
+            if (!spSurface)
+                return static_cast<uint8_t*>(nullptr);
+            cairo_surface_flush(spSurface.get());
+            nStride = cairo_image_surface_get_stride(spSurface.get());
+            return static_cast<uint8_t*>(cairo_image_surface_get_data(spSurface.get()));
+        });
+        if (!bDecoded || !spSurface)
+            return false;
+        cairo_surface_mark_dirty(spSurface.get());
+        m_spSurface = std::move(spSurface);
+        return true;
     }
 
     bool TakePixbuf(GdkPixbuf* pPixbuf, int nBoxWidth, int nBoxHeight)

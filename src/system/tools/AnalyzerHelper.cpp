@@ -13,9 +13,11 @@
 #include "system/files/FileName.h"
 #include "system/files/FileOps.h"
 #include "system/folders/Folders.h"
+#include "system/modules/FieldNames.h"
 #include "system/modules/IToolsModule.h"
 #include "system/modules/IToolsTags.h"
 #include "system/modules/ModuleLoader.h"
+#include "system/tools/Translation.h"
 
 namespace {
 
@@ -270,6 +272,36 @@ CWString CAnalyzerHelper::ExtractPictureToFile()
 {
     CAnalyzerInfo* pInfo = GetInfo();
     return pInfo ? pInfo->ExtractPictureToFile() : CWString();
+}
+
+CWString CAnalyzerHelper::ExtractPicture(bool& bDelete)
+{
+    const CWString strPath = ExtractPictureToFile();
+    bDelete = strPath.IsNotEmpty();
+    return strPath;
+}
+
+CWString CAnalyzerHelper::GetFormatDescription()
+{
+    CAnalyzerInfo* pInfo = GetInfo();
+    if (!pInfo)
+        return CWString();
+    struct SPart {
+        const char16_t* pszName;
+        const char16_t* pszUnit;
+    };
+    static constexpr SPart kParts[] = {
+        {kFieldCompression, u""}, {kFieldBitrate, u" kbps"}, {kFieldSampleRate, u" Hz"}, {kFieldChannels, u""}};
+    CWString strText;
+    for (const SPart& part : kParts) {
+        const CWString strValue = pInfo->GetInfoString(part.pszName);
+        if (strValue.IsEmpty())
+            continue;
+        if (strText.IsNotEmpty())
+            strText += u"\n";
+        strText += Translate(part.pszName) + u": " + strValue + part.pszUnit;
+    }
+    return strText;
 }
 
 bool CAnalyzerHelper::SaveInfo()

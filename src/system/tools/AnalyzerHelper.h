@@ -90,6 +90,12 @@ public:
     CAnalyzerInfo* GetInfo();
     CWString GetInfoString(const CWString& strName);
     CWString ExtractPictureToFile();
+    // The embedded picture as a file, with whether the caller deletes it after use; empty
+    // (and no delete) when there is none.
+    CWString ExtractPicture(bool& bDelete);
+    // The stream's format, a line per value ("Bitrate: 128 kbps"); empty when the file was not
+    // read.
+    CWString GetFormatDescription();
     // Writes the values set on the first entry's information; false when there is none or
     // the write failed.
     bool SaveInfo();

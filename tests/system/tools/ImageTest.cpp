@@ -319,3 +319,33 @@ TEST_F(ImageTest, CopyIsIndependentAndNullGivesEmpty)
 }
 
 } // namespace
+
+namespace {
+
+// A JPEG at its natural size takes the image module's direct decoder; through a box it takes
+// the general loader. Both give the same pixels, and damaged JPEG data keeps the image.
+TEST_F(ImageTest, AJpegDecodesAlikeDirectlyAndThroughTheLoader)
+{
+    std::unique_ptr<CVXImage> spSource = TwoColourImage(64, 48);
+    const RECT rcBand{0, 10, 64, 20};
+    ASSERT_TRUE(spSource->FillRect(&rcBand, RGB(20, 200, 90), 255, 128));
+    ASSERT_TRUE(spSource->SaveJpeg(PathOf("photo.jpg"), 85));
+
+    std::unique_ptr<CVXImage> spDirect = NewImage();
+    std::unique_ptr<CVXImage> spLoader = NewImage();
+    ASSERT_TRUE(spDirect->LoadFile(PathOf("photo.jpg")));
+    ASSERT_TRUE(spLoader->LoadFile(PathOf("photo.jpg"), 64, 48));
+    ASSERT_EQ(64, spDirect->GetWidth());
+    ASSERT_EQ(48, spDirect->GetHeight());
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(spLoader->GetPixel(x, y), spDirect->GetPixel(x, y)) << x << ", " << y;
+    }
+    EXPECT_EQ(0xFFu, spDirect->GetPixel(5, 5) >> 24) << "a JPEG is opaque";
+
+    const char aDamaged[] = "\xFF\xD8\xFF\xE0 not the rest of a JPEG";
+    EXPECT_FALSE(spDirect->LoadMemory(aDamaged, sizeof aDamaged));
+    EXPECT_EQ(64, spDirect->GetWidth()) << "a failed load keeps the image";
+}
+
+} // namespace

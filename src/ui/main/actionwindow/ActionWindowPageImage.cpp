@@ -54,8 +54,21 @@ CWString FileSizeText(const CWString& strPath)
 
 } // namespace
 
+std::function<SFileImage(const CMediaInfoArray&)>& FileImageLoader()
+{
+    static std::function<SFileImage(const CMediaInfoArray&)> s_fnLoader;
+    return s_fnLoader;
+}
+
+void SetFileImageLoader(std::function<SFileImage(const CMediaInfoArray& files)> fnLoader)
+{
+    FileImageLoader() = std::move(fnLoader);
+}
+
 SFileImage LoadFileImage(const CMediaInfoArray& files)
 {
+    if (FileImageLoader())
+        return FileImageLoader()(files);
     SFileImage result;
     HVDB* pLibrary = files.GetDatabase() ? files.GetDatabase() : GetHVDB();
     if (!pLibrary || files.GetCount() == 0) {

@@ -10,6 +10,7 @@
 //   decodes), so a huge dropped or stored picture never lands in memory whole.
 // Thread: the UI thread.
 
+#include <functional>
 #include <memory>
 
 #include "core/WString.h"
@@ -32,6 +33,9 @@ struct SFileImage {
 
 // The files' common picture ("<various images>" when they differ).
 SFileImage LoadFileImage(const CMediaInfoArray& files);
+// What LoadFileImage asks instead once the library tools are installed (their selection
+// image); an empty function restores the page's own.
+void SetFileImageLoader(std::function<SFileImage(const CMediaInfoArray& files)> fnLoader);
 // The first dropped picture becomes the cover art of every file, in one change group with a
 // cancellable busy display over hOwner. 0 (nothing changed) when any file is itself a picture
 // or nothing dropped is one.
