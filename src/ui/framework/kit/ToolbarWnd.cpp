@@ -243,8 +243,11 @@ VXSize VXToolbarWnd::GetIdealSize()
     return VXSize(m_nTotalWidth, m_nHeight);
 }
 
-int VXToolbarWnd::HitTest(VXPoint pt) const
+int VXToolbarWnd::HitTest(VXPoint pt)
 {
+    // Input is taken before the repaint that lays a changed bar out: the entries are found where
+    // they will show, or a pointer that comes to rest meanwhile never finds its entry.
+    Layout();
     for (int i = 0; i < m_items.GetCount(); ++i) {
         if (VXRect::PtInRect(&m_items[i].m_rect, pt.x, pt.y))
             return i;

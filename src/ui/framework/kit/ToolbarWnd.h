@@ -116,8 +116,8 @@ public:
     const CWString& GetTooltipText() const { return m_strTooltipText; }
     int GetTooltipDelay() const { return m_nTooltipDelay; }
     VXPoint menuOffset;
-    // The index of the shown entry at the client point, -1 when none.
-    int HitTest(VXPoint pt) const;
+    // The index of the shown entry at the client point, -1 when none; lays out a dirty layout first.
+    int HitTest(VXPoint pt);
     // Runs the layout when it is dirty.
     void Layout();
     // The entries after the chevron that its menu lists, in order (no chevron: none).

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../KitTestSupport.h"
+#include "platform/window/InputInjector.h"
 #include "ui/framework/SkinItem.h"
 
 namespace {
@@ -104,6 +105,25 @@ TEST_F(PathBarWndTest, OnlyMenuElementsOpenTheirMenuByThemselves)
     VXSkinItem foreign;
     EXPECT_FALSE(m_spBar->OnItemAutoMenu(&foreign));
     EXPECT_EQ(1u, m_host.m_aMenus.size());
+}
+
+// Input is taken before the repaint that lays a changed bar out again: the pointer that comes
+// to rest on a menu element in between still finds it, and no further move comes to help.
+TEST_F(PathBarWndTest, ThePointerRestingOnAMenuElementJustAfterTheBarChangedSizeOpensItsMenu)
+{
+    Resize(600);
+    const VXPoint ptAudio = m_spBar->GetItems()[2].m_rect.CenterPoint();
+    // As a header places its bar: laid out before it has its height, then given it.
+    SetWindowPos(m_spBar->GetHwnd(), nullptr, 0, 0, 600, 0, SWP_NOZORDER);
+    m_spBar->Layout();
+    SetWindowPos(m_spBar->GetHwnd(), nullptr, 0, 0, 600, 24, SWP_NOZORDER);
+
+    CInputInjector::MoveMouse(ptAudio.x, ptAudio.y);
+    Pump();
+    Clock().Advance(1000);
+    Pump();
+    ASSERT_EQ(1u, m_host.m_aMenus.size());
+    EXPECT_EQ(std::make_pair(2, kToolbarHowAutoMenu), m_host.m_aMenus[0]);
 }
 
 TEST_F(PathBarWndTest, ANarrowBarsChevronListsNoSeparators)
