@@ -221,6 +221,69 @@ std::string ItemName(const std::string& strText)
     return strText.substr(0, strText.find('\t'));
 }
 
+// The Down presses after Home that make the named item hot; -1 when it is not there to be
+// chosen (greyed by now, or gone). Home makes the first item hot, selectable or not.
+int DownsTo(const std::vector<SMenuItem>& aItems, const std::string& strName, bool bSubmenu)
+{
+    int nDowns = aItems.empty() || aItems.front().IsSelectable() ? 0 : 1;
+    for (const SMenuItem& item : aItems) {
+        if (!item.IsSelectable())
+            continue;
+        if (ItemName(item.strText) == strName && (item.strState == "submenu") == bSubmenu)
+            return nDowns;
+        ++nDowns;
+    }
+    return -1;
+}
+
+// Opens the menu and the submenus named by the path, each found again in its level (a
+// level may have changed since it was listed: a last destination, a state); the items of
+// the last level opened, empty when a name is not there. Some owners open their menu from
+// a posted message, after the input's mark: the root is waited for.
+std::vector<SMenuItem> OpenMenuLevel(CWalkedProgram& program, const std::string& strOpener,
+                                     const std::vector<std::string>& astrPath, bool& bOk, std::vector<SLogLine>& aLines)
+{
+    std::vector<SMenuItem> aItems;
+    aLines = program.Step(strOpener, bOk);
+    for (int nTry = 0; bOk && !LastShownLevel(aLines, 0, aItems) && nTry < kRootTries; ++nTry) {
+        const std::vector<SLogLine> aMore = program.Step(std::string(), bOk);
+        aLines.insert(aLines.end(), aMore.begin(), aMore.end());
+    }
+    for (size_t nDepth = 0; bOk && nDepth < astrPath.size(); ++nDepth) {
+        const int nDowns = DownsTo(aItems, astrPath[nDepth], true);
+        if (nDowns < 0) {
+            aItems.clear();
+            return aItems;
+        }
+        aLines = program.Step(Keys(36) + Keys(40, nDowns) + Keys(39), bOk);
+        if (!LastShownLevel(aLines, nDepth + 1, aItems))
+            aItems.clear();
+    }
+    return aItems;
+}
+
+// Chooses the leaf that the path names (its last name) below the opened menu; the log lines of
+// the choice, empty when it was not there.
+std::vector<SLogLine> ChooseMenuPath(CWalkedProgram& program, const std::string& strOpener,
+                                     const std::vector<std::string>& astrPath)
+{
+    bool bOk = false;
+    std::vector<SLogLine> aLines;
+    const std::vector<std::string> astrLevel(astrPath.begin(), astrPath.end() - 1);
+    const std::vector<SMenuItem> aItems = OpenMenuLevel(program, strOpener, astrLevel, bOk, aLines);
+    const int nDowns = bOk ? DownsTo(aItems, astrPath.back(), false) : -1;
+    if (nDowns < 0)
+        return {};
+    return program.Step(Keys(36) + Keys(40, nDowns) + Keys(13), bOk);
+}
+
+bool HasLine(const std::vector<SLogLine>& aLines, const std::string& strScope, const std::string& strText)
+{
+    return std::any_of(aLines.begin(), aLines.end(), [&](const SLogLine& line) {
+        return line.strScope == strScope && line.strText.find(strText) != std::string::npos;
+    });
+}
+
 // Walks the menus that one opening input shows, item by item.
 class CMenuWalk {
 public:
@@ -243,44 +306,9 @@ public:
     int GetChosenCount() const { return m_nChosen; }
 
 private:
-    // The Down presses after Home that make the named item hot; -1 when it is not there to be
-    // chosen (greyed by now, or gone). Home makes the first item hot, selectable or not.
-    static int DownsTo(const std::vector<SMenuItem>& aItems, const std::string& strName, bool bSubmenu)
-    {
-        int nDowns = aItems.empty() || aItems.front().IsSelectable() ? 0 : 1;
-        for (const SMenuItem& item : aItems) {
-            if (!item.IsSelectable())
-                continue;
-            if (ItemName(item.strText) == strName && (item.strState == "submenu") == bSubmenu)
-                return nDowns;
-            ++nDowns;
-        }
-        return -1;
-    }
-
-    // Opens the menu and the submenus named by the path, each found again in its level (a
-    // level may have changed since it was listed: a last destination, a state); the items of
-    // the last level opened, empty when a name is not there. Some owners open their menu from
-    // a posted message, after the input's mark: the root is waited for.
     std::vector<SMenuItem> OpenLevel(const std::vector<std::string>& astrPath, bool& bOk, std::vector<SLogLine>& aLines)
     {
-        std::vector<SMenuItem> aItems;
-        aLines = m_program.Step(m_strOpener, bOk);
-        for (int nTry = 0; bOk && !LastShownLevel(aLines, 0, aItems) && nTry < kRootTries; ++nTry) {
-            const std::vector<SLogLine> aMore = m_program.Step(std::string(), bOk);
-            aLines.insert(aLines.end(), aMore.begin(), aMore.end());
-        }
-        for (size_t nDepth = 0; bOk && nDepth < astrPath.size(); ++nDepth) {
-            const int nDowns = DownsTo(aItems, astrPath[nDepth], true);
-            if (nDowns < 0) {
-                aItems.clear();
-                return aItems;
-            }
-            aLines = m_program.Step(Keys(36) + Keys(40, nDowns) + Keys(39), bOk);
-            if (!LastShownLevel(aLines, nDepth + 1, aItems))
-                aItems.clear();
-        }
-        return aItems;
+        return OpenMenuLevel(m_program, m_strOpener, astrPath, bOk, aLines);
     }
 
     void WalkLevel(const std::vector<std::string>& astrPath, const std::string& strPath)
@@ -484,13 +512,19 @@ TEST_F(MenuWalkProcessTest, EveryEnabledItemOfTheMenuBarDoesSomething)
     const RECT rcStatus = program.Part("Main Frame - Status");
     const std::string strNeutral = "click " + std::to_string((rcStatus.left + rcStatus.right) / 2) + " " +
                                    std::to_string((rcStatus.top + rcStatus.bottom) / 2) + "\n";
-    const std::pair<const char*, int> aMenus[] = {{"File", 14},    {"Edit", 46},   {"View", 82},
-                                                  {"Player", 125}, {"Tools", 169}, {"Help", 207}};
-    // A file of the list is selected first: the edit, locate and tool commands act on the
-    // selection.
+    // Tools before View: the split views and added views of View leave another tab active.
+    const std::pair<const char*, int> aMenus[] = {{"File", 14},    {"Edit", 46}, {"Tools", 169},
+                                                  {"Player", 125}, {"View", 82}, {"Help", 207}};
+    // Each menu begins on the start view (the tree's first item) with its first file selected:
+    // the edit, locate and tool commands act on the selection.
     const RECT rcView = program.Part("Main Frame - HV View 1");
-    const std::string strSelect = "click " + std::to_string(rcView.left + 120) + " " + std::to_string(rcView.top + 26) +
-                                  "\n";
+    const RECT rcTree = program.Part("Main Frame - Tree");
+    // End and Home in the tree (focused by a click below its items; the start item may be
+    // selected while another view shows): the items shown before may have moved or scrolled it.
+    const std::string strFirstRow = "click " + std::to_string(rcView.left + 120) + " " +
+                                    std::to_string(rcView.top + 26) + "\n";
+    const std::string strSelect = "click " + std::to_string(rcTree.left + 100) + " " +
+                                  std::to_string(rcTree.bottom - 4) + "\n" + Keys(35) + Keys(36) + strFirstRow;
     for (const auto& [pszMenu, x] : aMenus) {
         bool bOk = false;
         (void)program.Step(strSelect, bOk);
@@ -510,6 +544,11 @@ TEST_F(MenuWalkProcessTest, EveryEnabledItemOfTheMenuBarDoesSomething)
         walk.Sample("Tools > Send To > Playlist");
         // One field stands for the others of the library.
         walk.Sample("Tools > Locate > Advanced");
+        // Locating shows another view, a new playlist is shown and named in the tree (Escape
+        // keeps its name): the start view and its selection come back.
+        for (const char* pszShown : {"In Folder", "Artist", "Album", "Genre", "Rating"})
+            walk.After(std::string("Tools > Locate > ") + pszShown, strSelect);
+        walk.After("Tools > Send To > Playlist > Create Playlist...", Keys(kKeyEscape) + strSelect);
         // Ctrl+1 brings the standard view back after another view mode.
         for (const char* pszMode : {"View > Mini View", "View > Display View", "View > Theater View"})
             walk.After(pszMode, "press 17\ntype 49\nrelease 17\n");
@@ -521,3 +560,45 @@ TEST_F(MenuWalkProcessTest, EveryEnabledItemOfTheMenuBarDoesSomething)
 }
 
 } // namespace
+
+// Locate acts on the menu's own first file, the one selected, not on the first of the view.
+TEST_F(MenuWalkProcessTest, LocateShowsTheSelectedFilesArtistAndFolder)
+{
+    CWalkedProgram program(HomePath());
+    ASSERT_TRUE(program.Start());
+    const RECT rcView = program.Part("Main Frame - HV View 1");
+    const RECT rcBar = program.Part("Main Frame - Menu Bar");
+    const RECT rcStatus = program.Part("Main Frame - Status");
+    // The second file of the start view (the first is Song 0), then the Tools menu.
+    const std::string strSelect = "click " + std::to_string(rcView.left + 120) + " " + std::to_string(rcView.top + 26) +
+                                  "\n" + Keys(40);
+    const std::string strTools = "click " + std::to_string((rcStatus.left + rcStatus.right) / 2) + " " +
+                                 std::to_string((rcStatus.top + rcStatus.bottom) / 2) + "\nclick 169 " +
+                                 std::to_string((rcBar.top + rcBar.bottom) / 2) + "\n";
+    bool bOk = false;
+    (void)program.Step(strSelect, bOk);
+    ASSERT_TRUE(bOk);
+
+    // Its folder, with the file selected there: the next locates take it from that view.
+    std::vector<SLogLine> aFolder = ChooseMenuPath(program, strTools, {"Locate", "In Folder"});
+    EXPECT_TRUE(HasLine(aFolder, "ShowFileLocation", "Showing the folder " + (HomePath() / "music").string()))
+        << Dump(aFolder);
+    // The status follows the selection from a posted notice.
+    for (int nTry = 0; nTry < kRootTries && !HasLine(aFolder, "CStatusBarWnd", "Status: Song 2 ("); ++nTry) {
+        const std::vector<SLogLine> aMore = program.Step(std::string(), bOk);
+        aFolder.insert(aFolder.end(), aMore.begin(), aMore.end());
+    }
+    EXPECT_TRUE(HasLine(aFolder, "CStatusBarWnd", "Status: Song 2 (")) << Dump(aFolder);
+
+    (void)ChooseMenuPath(program, strTools, {"Locate", "In File Manager"});
+    // The opener runs on its own.
+    const std::string strOpened = "xdg-open " + (HomePath() / "music").string();
+    EXPECT_TRUE(WaitUntil([&] { return program.OpenedText().find(strOpened) != std::string::npos; }, kStepPatience))
+        << program.OpenedText();
+
+    // The library's files of its artist: the one file.
+    const std::vector<SLogLine> aArtist = ChooseMenuPath(program, strTools, {"Locate", "Artist"});
+    EXPECT_TRUE(HasLine(aArtist, "ShowSearchInLibrary", "Searching Artist in Audio")) << Dump(aArtist);
+    EXPECT_TRUE(HasLine(aArtist, "CZNSearchHelper::GetResults", "[Artist]=[Artist 2]")) << Dump(aArtist);
+    EXPECT_TRUE(HasLine(aArtist, "CFileViewListCtrl::ReloadFiles", "1 files")) << Dump(aArtist);
+}
