@@ -238,10 +238,12 @@ int DownsTo(const std::vector<SMenuItem>& aItems, const std::string& strName, bo
 
 // Opens the menu and the submenus named by the path, each found again in its level (a
 // level may have changed since it was listed: a last destination, a state); the items of
-// the last level opened, empty when a name is not there. Some owners open their menu from
-// a posted message, after the input's mark: the root is waited for.
+// the last level opened, empty when a name is not there (bGone then, the menu closed). Some
+// owners open their menu from a posted message, after the input's mark: the root is waited
+// for.
 std::vector<SMenuItem> OpenMenuLevel(CWalkedProgram& program, const std::string& strOpener,
-                                     const std::vector<std::string>& astrPath, bool& bOk, std::vector<SLogLine>& aLines)
+                                     const std::vector<std::string>& astrPath, bool& bOk, std::vector<SLogLine>& aLines,
+                                     bool* pGone = nullptr)
 {
     std::vector<SMenuItem> aItems;
     aLines = program.Step(strOpener, bOk);
@@ -252,11 +254,16 @@ std::vector<SMenuItem> OpenMenuLevel(CWalkedProgram& program, const std::string&
     for (size_t nDepth = 0; bOk && nDepth < astrPath.size(); ++nDepth) {
         const int nDowns = DownsTo(aItems, astrPath[nDepth], true);
         if (nDowns < 0) {
+            if (pGone) {
+                *pGone = true;
+                (void)program.Step(Keys(kKeyEscape, static_cast<int>(nDepth) + 1), bOk);
+            }
             aItems.clear();
             return aItems;
         }
-        aLines = program.Step(Keys(36) + Keys(40, nDowns) + Keys(39), bOk);
-        if (!LastShownLevel(aLines, nDepth + 1, aItems))
+        const std::vector<SLogLine> aLevel = program.Step(Keys(36) + Keys(40, nDowns) + Keys(39), bOk);
+        aLines.insert(aLines.end(), aLevel.begin(), aLevel.end());
+        if (!LastShownLevel(aLevel, nDepth + 1, aItems))
             aItems.clear();
     }
     return aItems;
@@ -306,17 +313,22 @@ public:
     int GetChosenCount() const { return m_nChosen; }
 
 private:
-    std::vector<SMenuItem> OpenLevel(const std::vector<std::string>& astrPath, bool& bOk, std::vector<SLogLine>& aLines)
+    std::vector<SMenuItem> OpenLevel(const std::vector<std::string>& astrPath, bool& bOk, std::vector<SLogLine>& aLines,
+                                     bool* pGone = nullptr)
     {
-        return OpenMenuLevel(m_program, m_strOpener, astrPath, bOk, aLines);
+        return OpenMenuLevel(m_program, m_strOpener, astrPath, bOk, aLines, pGone);
     }
 
     void WalkLevel(const std::vector<std::string>& astrPath, const std::string& strPath)
     {
         bool bOk = false;
         std::vector<SLogLine> aLines;
-        const std::vector<SMenuItem> aItems = OpenLevel(astrPath, bOk, aLines);
+        bool bGone = false;
+        const std::vector<SMenuItem> aItems = OpenLevel(astrPath, bOk, aLines, &bGone);
         ASSERT_TRUE(bOk) << "the program did not answer while opening " << strPath;
+        // An item before changed what the menu offers (a view mode without grouping).
+        if (bGone)
+            return;
         ASSERT_FALSE(aItems.empty()) << "no menu opened for " << strPath << Dump(aLines);
         CloseMenu(static_cast<int>(astrPath.size()) + 1);
         const bool bSampled = std::any_of(m_astrSampled.begin(), m_astrSampled.end(),
@@ -559,8 +571,6 @@ TEST_F(MenuWalkProcessTest, EveryEnabledItemOfTheMenuBarDoesSomething)
     }
 }
 
-} // namespace
-
 // Locate acts on the menu's own first file, the one selected, not on the first of the view.
 TEST_F(MenuWalkProcessTest, LocateShowsTheSelectedFilesArtistAndFolder)
 {
@@ -602,3 +612,129 @@ TEST_F(MenuWalkProcessTest, LocateShowsTheSelectedFilesArtistAndFolder)
     EXPECT_TRUE(HasLine(aArtist, "CZNSearchHelper::GetResults", "[Artist]=[Artist 2]")) << Dump(aArtist);
     EXPECT_TRUE(HasLine(aArtist, "CFileViewListCtrl::ReloadFiles", "1 files")) << Dump(aArtist);
 }
+
+// A key of the accelerator table: its virtual keys (modifiers first) and its command.
+struct SAcceleratorKey {
+    std::string strKey;
+    std::vector<int> anKeys;
+};
+
+// The shortcuts of the program's resource file ("Ctrl;Up" is Ctrl and the Up arrow).
+std::vector<SAcceleratorKey> ReadAccelerators(const fs::path& resources)
+{
+    const std::map<std::string, int> mapNames = {{"Ctrl", 17},   {"Alt", 18},      {"Shift", 16}, {"Space", 32},
+                                                 {"Up", 38},     {"Down", 40},     {"Left", 37},  {"Right", 39},
+                                                 {"Escape", 27}, {"Backspace", 8}, {"Tab", 9},    {"Enter", 13},
+                                                 {"Delete", 46}, {"Home", 36},     {"End", 35}};
+    std::vector<SAcceleratorKey> aKeys;
+    const std::string strText = ReadTextFile(resources);
+    const size_t nStart = strText.find("<ACCELERATORS");
+    const size_t nEnd = strText.find("</ACCELERATORS>");
+    if (nStart == std::string::npos || nEnd == std::string::npos)
+        return aKeys;
+    std::istringstream in(strText.substr(nStart, nEnd - nStart));
+    for (std::string strLine; std::getline(in, strLine);) {
+        const size_t nKey = strLine.find("Key=\"");
+        if (nKey == std::string::npos)
+            continue;
+        SAcceleratorKey key;
+        key.strKey = strLine.substr(nKey + 5, strLine.find('"', nKey + 5) - nKey - 5);
+        std::istringstream parts(key.strKey);
+        for (std::string strPart; std::getline(parts, strPart, ';');) {
+            if (const auto it = mapNames.find(strPart); it != mapNames.end())
+                key.anKeys.push_back(it->second);
+            else if (strPart.size() == 1)
+                key.anKeys.push_back(static_cast<unsigned char>(strPart[0]));
+            else if (strPart.size() > 1 && strPart[0] == 'F')
+                key.anKeys.push_back(111 + std::stoi(strPart.substr(1)));
+        }
+        aKeys.push_back(std::move(key));
+    }
+    return aKeys;
+}
+
+// Where a right-click menu opens, from the start view (End and Home in the tree, focused by a
+// click below its items).
+enum class EOpener { TreePlaylist, TreeLibrary, TreePlayingNow, FileList, PlayerBar, SearchBox, Pane, PlayingNow };
+
+struct SRightClickMenu {
+    const char* pszName;
+    EOpener eOpener;
+};
+
+class MenuWalkRightClickTest : public MenuWalkProcessTest, public ::testing::WithParamInterface<SRightClickMenu> {};
+
+TEST_P(MenuWalkRightClickTest, EveryEnabledItemDoesSomething)
+{
+    CWalkedProgram program(HomePath());
+    ASSERT_TRUE(program.Start());
+    const RECT rcView = program.Part("Main Frame - HV View 1");
+    const RECT rcTree = program.Part("Main Frame - Tree");
+    const RECT rcPlayer = program.Part("Main Frame - Player");
+    const auto At = [](const char* pszVerb, int x, int y) {
+        return std::string(pszVerb) + " " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    };
+    const auto TreeRow = [&](int nRow) { return rcTree.top + 8 + 17 * nRow; };
+    const std::string strStart = At("click", rcTree.left + 100, rcTree.bottom - 4) + Keys(35) + Keys(36);
+    const std::string strFirstRow = At("rclick", rcView.left + 120, rcView.top + 26);
+    bool bOk = false;
+    std::string strOpener;
+    switch (GetParam().eOpener) {
+    case EOpener::TreePlaylist:
+        // The playlists and the imported ones shown: "mix" is the tree's eighth row.
+        (void)program.Step(strStart + Keys(40, 5) + Keys(39) + Keys(40) + Keys(39), bOk);
+        ASSERT_TRUE(bOk);
+        strOpener = strStart + At("rclick", rcTree.left + 40, TreeRow(7));
+        break;
+    case EOpener::TreeLibrary:
+        strOpener = strStart + At("rclick", rcTree.left + 30, TreeRow(2));
+        break;
+    case EOpener::TreePlayingNow:
+        strOpener = strStart + At("rclick", rcTree.left + 30, TreeRow(1));
+        break;
+    case EOpener::FileList:
+        strOpener = strStart + strFirstRow;
+        break;
+    case EOpener::PlayerBar:
+        strOpener = strStart + At("rclick", (rcPlayer.left + rcPlayer.right) / 2, (rcPlayer.top + rcPlayer.bottom) / 2);
+        break;
+    case EOpener::SearchBox:
+        strOpener = strStart + At("rclick", rcPlayer.right - 70, (rcPlayer.top + rcPlayer.bottom) / 2);
+        break;
+    case EOpener::Pane:
+        // The audio view's first pane.
+        strOpener = strStart + Keys(40, 2) + At("rclick", rcView.left + 20, rcView.top + 77);
+        break;
+    case EOpener::PlayingNow:
+        // What the start view's first file plays is in Playing Now.
+        (void)program.Step(strStart + At("dblclick", rcView.left + 120, rcView.top + 26), bOk);
+        ASSERT_TRUE(bOk);
+        strOpener = strStart + Keys(40) + strFirstRow;
+        break;
+    }
+    const std::string strName = GetParam().pszName;
+    CMenuWalk walk(program, strName, strOpener);
+    // Each choice there makes a playlist, which the next opening lists.
+    walk.Sample(strName + " > Send To > Playlist");
+    walk.Sample(strName + " > Locate > Advanced");
+    walk.Run();
+    Print(strName, walk);
+}
+
+const SRightClickMenu kRightClickMenus[] = {
+    {"Playlist", EOpener::TreePlaylist},
+    {"Tree", EOpener::TreeLibrary},
+    {"PlayingNowPlace", EOpener::TreePlayingNow},
+    {"FileList", EOpener::FileList},
+    {"PlayerBar", EOpener::PlayerBar},
+    {"SearchBox", EOpener::SearchBox},
+    {"Pane", EOpener::Pane},
+    {"PlayingNow", EOpener::PlayingNow},
+};
+
+INSTANTIATE_TEST_SUITE_P(Menus, MenuWalkRightClickTest, ::testing::ValuesIn(kRightClickMenus),
+                         [](const ::testing::TestParamInfo<SRightClickMenu>& info) {
+                             return std::string(info.param.pszName);
+                         });
+
+} // namespace
