@@ -617,7 +617,11 @@ TEST_F(MenuWalkProcessTest, LocateShowsTheSelectedFilesArtistAndFolder)
 struct SAcceleratorKey {
     std::string strKey;
     std::vector<int> anKeys;
+    int nTranslateFlags = 0;
 };
+
+// The shortcut acts in the display modes only.
+constexpr int kTranslateDisplayModeOnly = 0x08;
 
 // The shortcuts of the program's resource file ("Ctrl;Up" is Ctrl and the Up arrow).
 std::vector<SAcceleratorKey> ReadAccelerators(const fs::path& resources)
@@ -639,6 +643,8 @@ std::vector<SAcceleratorKey> ReadAccelerators(const fs::path& resources)
             continue;
         SAcceleratorKey key;
         key.strKey = strLine.substr(nKey + 5, strLine.find('"', nKey + 5) - nKey - 5);
+        if (const size_t nFlags = strLine.find("TranslateFlags=\""); nFlags != std::string::npos)
+            key.nTranslateFlags = std::stoi(strLine.substr(nFlags + 16));
         std::istringstream parts(key.strKey);
         for (std::string strPart; std::getline(parts, strPart, ';');) {
             if (const auto it = mapNames.find(strPart); it != mapNames.end())
@@ -736,5 +742,69 @@ INSTANTIATE_TEST_SUITE_P(Menus, MenuWalkRightClickTest, ::testing::ValuesIn(kRig
                          [](const ::testing::TestParamInfo<SRightClickMenu>& info) {
                              return std::string(info.param.pszName);
                          });
+
+TEST_F(MenuWalkProcessTest, EveryKeyOfTheShortcutTableDoesSomething)
+{
+    CWalkedProgram program(HomePath());
+    ASSERT_TRUE(program.Start());
+    const fs::path resources = fs::read_symlink("/proc/" + std::to_string(program.GetPid()) + "/exe").parent_path() /
+                               "Data" / "Default Resources" / "Resource.xml";
+    const std::vector<SAcceleratorKey> aKeys = ReadAccelerators(resources);
+    ASSERT_FALSE(aKeys.empty()) << resources;
+    const RECT rcView = program.Part("Main Frame - HV View 1");
+    bool bOk = false;
+    // The start view's first file selected: the edit keys act on it.
+    (void)program.Step("click " + std::to_string(rcView.left + 120) + " " + std::to_string(rcView.top + 26) + "\n",
+                       bOk);
+    ASSERT_TRUE(bOk);
+    const std::string strStandardView = "press 17\n" + Keys(49) + "release 17\n";
+    int nSnapshot = 0;
+    for (const SAcceleratorKey& key : aKeys) {
+        // Alt+F4 ends the program; Ctrl+W closes the one tab, which asks to end it.
+        if (key.strKey == "Alt;F4" || key.strKey == "Ctrl;W")
+            continue;
+        SCOPED_TRACE(key.strKey);
+        ASSERT_FALSE(key.anKeys.empty());
+        std::string strInput;
+        for (size_t i = 0; i + 1 < key.anKeys.size(); ++i)
+            strInput += "press " + std::to_string(key.anKeys[i]) + "\n";
+        strInput += Keys(key.anKeys.back());
+        for (size_t i = key.anKeys.size() - 1; i-- > 0;)
+            strInput += "release " + std::to_string(key.anKeys[i]) + "\n";
+        // A display-mode key is pressed in the display view.
+        if (key.nTranslateFlags & kTranslateDisplayModeOnly)
+            (void)program.Step("press 17\n" + Keys(51) + "release 17\n", bOk);
+        const fs::path before = program.Snapshot(++nSnapshot);
+        const std::vector<SLogLine> aLines = program.Step(strInput, bOk);
+        ASSERT_TRUE(bOk);
+        bool bEffect = false;
+        std::vector<std::string> astrWindows;
+        for (const SLogLine& line : aLines) {
+            EXPECT_EQ(line.strText.find("Not available"), std::string::npos) << line.strText;
+            if (IsMachinery(line) || line.strThread != program.GetUiThread())
+                continue;
+            const std::string strActivated = "Window activated: ";
+            if (line.strScope == "MenuWalk") {
+                if (line.strText.rfind(strActivated, 0) == 0 &&
+                    !IsMenuMachinery(line.strText.substr(strActivated.size())))
+                    astrWindows.push_back(line.strText);
+                continue;
+            }
+            bEffect = true;
+        }
+        for (size_t i = 0; i < astrWindows.size(); ++i)
+            (void)program.Step(Keys(kKeyEscape), bOk);
+        bEffect = bEffect || !astrWindows.empty() ||
+                  ReadTextFile(before) != ReadTextFile(program.Snapshot(++nSnapshot));
+        std::cout << "[ key      ] " << key.strKey << (astrWindows.empty() ? "" : " (window)") << "\n";
+        EXPECT_TRUE(bEffect) << key.strKey << " did nothing the test can see" << Dump(aLines);
+        // The other view modes go back to the standard view; Alt's release leaves the menu
+        // bar's keys on, which Escape turns off.
+        if (key.strKey == "Ctrl;2" || key.strKey == "Ctrl;3" || key.strKey == "Ctrl;4")
+            (void)program.Step(strStandardView, bOk);
+        if (std::find(key.anKeys.begin(), key.anKeys.end(), 18) != key.anKeys.end())
+            (void)program.Step(Keys(kKeyEscape), bOk);
+    }
+}
 
 } // namespace
