@@ -572,7 +572,11 @@ TEST_F(MenuWalkProcessTest, EveryEnabledItemOfTheMenuBarDoesSomething)
 }
 
 // Locate acts on the menu's own first file, the one selected, not on the first of the view.
-TEST_F(MenuWalkProcessTest, LocateShowsTheSelectedFilesArtistAndFolder)
+// Suites of their own: CTest runs them beside the menu bar's walk.
+class MenuWalkLocateTest : public MenuWalkProcessTest {};
+class MenuWalkShortcutTest : public MenuWalkProcessTest {};
+
+TEST_F(MenuWalkLocateTest, LocateShowsTheSelectedFilesArtistAndFolder)
 {
     CWalkedProgram program(HomePath());
     ASSERT_TRUE(program.Start());
@@ -727,23 +731,24 @@ TEST_P(MenuWalkRightClickTest, EveryEnabledItemDoesSomething)
     Print(strName, walk);
 }
 
-const SRightClickMenu kRightClickMenus[] = {
-    {"Playlist", EOpener::TreePlaylist},
-    {"Tree", EOpener::TreeLibrary},
-    {"PlayingNowPlace", EOpener::TreePlayingNow},
-    {"FileList", EOpener::FileList},
-    {"PlayerBar", EOpener::PlayerBar},
-    {"SearchBox", EOpener::SearchBox},
-    {"Pane", EOpener::Pane},
-    {"PlayingNow", EOpener::PlayingNow},
-};
+// One suite each: CTest runs them side by side.
+INSTANTIATE_TEST_SUITE_P(Playlist, MenuWalkRightClickTest,
+                         ::testing::Values(SRightClickMenu{"Playlist", EOpener::TreePlaylist}));
+INSTANTIATE_TEST_SUITE_P(Tree, MenuWalkRightClickTest,
+                         ::testing::Values(SRightClickMenu{"Tree", EOpener::TreeLibrary}));
+INSTANTIATE_TEST_SUITE_P(PlayingNowPlace, MenuWalkRightClickTest,
+                         ::testing::Values(SRightClickMenu{"PlayingNowPlace", EOpener::TreePlayingNow}));
+INSTANTIATE_TEST_SUITE_P(FileList, MenuWalkRightClickTest,
+                         ::testing::Values(SRightClickMenu{"FileList", EOpener::FileList}));
+INSTANTIATE_TEST_SUITE_P(PlayerBar, MenuWalkRightClickTest,
+                         ::testing::Values(SRightClickMenu{"PlayerBar", EOpener::PlayerBar}));
+INSTANTIATE_TEST_SUITE_P(SearchBox, MenuWalkRightClickTest,
+                         ::testing::Values(SRightClickMenu{"SearchBox", EOpener::SearchBox}));
+INSTANTIATE_TEST_SUITE_P(Pane, MenuWalkRightClickTest, ::testing::Values(SRightClickMenu{"Pane", EOpener::Pane}));
+INSTANTIATE_TEST_SUITE_P(PlayingNow, MenuWalkRightClickTest,
+                         ::testing::Values(SRightClickMenu{"PlayingNow", EOpener::PlayingNow}));
 
-INSTANTIATE_TEST_SUITE_P(Menus, MenuWalkRightClickTest, ::testing::ValuesIn(kRightClickMenus),
-                         [](const ::testing::TestParamInfo<SRightClickMenu>& info) {
-                             return std::string(info.param.pszName);
-                         });
-
-TEST_F(MenuWalkProcessTest, EveryKeyOfTheShortcutTableDoesSomething)
+TEST_F(MenuWalkShortcutTest, EveryKeyOfTheShortcutTableDoesSomething)
 {
     CWalkedProgram program(HomePath());
     ASSERT_TRUE(program.Start());
