@@ -583,26 +583,43 @@ TEST_F(MenuWalkLocateTest, LocateShowsTheSelectedFilesArtistAndFolder)
     const RECT rcView = program.Part("Main Frame - HV View 1");
     const RECT rcBar = program.Part("Main Frame - Menu Bar");
     const RECT rcStatus = program.Part("Main Frame - Status");
-    // The second file of the start view (the first is Song 0), then the Tools menu.
-    const std::string strSelect = "click " + std::to_string(rcView.left + 120) + " " + std::to_string(rcView.top + 26) +
-                                  "\n" + Keys(40);
     const std::string strTools = "click " + std::to_string((rcStatus.left + rcStatus.right) / 2) + " " +
                                  std::to_string((rcStatus.top + rcStatus.bottom) / 2) + "\nclick 169 " +
                                  std::to_string((rcBar.top + rcBar.bottom) / 2) + "\n";
     bool bOk = false;
-    (void)program.Step(strSelect, bOk);
+    // The status bar names the selected file, from a posted notice: its "Song N", empty for
+    // another file.
+    const auto StatusSong = [&](std::vector<SLogLine> aLines) {
+        const std::string strStatus = "Status: Song ";
+        for (int nTry = 0; nTry < kRootTries; ++nTry) {
+            for (const SLogLine& line : aLines)
+                if (line.strScope == "CStatusBarWnd" && line.strText.rfind("Status: ", 0) == 0)
+                    return line.strText.rfind(strStatus, 0) == 0 ? line.strText.substr(8, 6) : std::string();
+            aLines = program.Step(std::string(), bOk);
+        }
+        return std::string();
+    };
+    // A song of the start view below its first row (the import's order is the folder's).
+    std::string strSong;
+    std::vector<SLogLine> aSelect = program.Step(
+        "click " + std::to_string(rcView.left + 120) + " " + std::to_string(rcView.top + 26) + "\n", bOk);
     ASSERT_TRUE(bOk);
+    (void)StatusSong(aSelect);
+    for (int nRow = 1; nRow < 4 && strSong.empty(); ++nRow)
+        strSong = StatusSong(program.Step(Keys(40), bOk));
+    ASSERT_FALSE(strSong.empty());
+    const std::string strArtist = "Artist " + strSong.substr(5);
 
     // Its folder, with the file selected there: the next locates take it from that view.
     std::vector<SLogLine> aFolder = ChooseMenuPath(program, strTools, {"Locate", "In Folder"});
     EXPECT_TRUE(HasLine(aFolder, "ShowFileLocation", "Showing the folder " + (HomePath() / "music").string()))
         << Dump(aFolder);
     // The status follows the selection from a posted notice.
-    for (int nTry = 0; nTry < kRootTries && !HasLine(aFolder, "CStatusBarWnd", "Status: Song 2 ("); ++nTry) {
+    for (int nTry = 0; nTry < kRootTries && !HasLine(aFolder, "CStatusBarWnd", "Status: " + strSong + " ("); ++nTry) {
         const std::vector<SLogLine> aMore = program.Step(std::string(), bOk);
         aFolder.insert(aFolder.end(), aMore.begin(), aMore.end());
     }
-    EXPECT_TRUE(HasLine(aFolder, "CStatusBarWnd", "Status: Song 2 (")) << Dump(aFolder);
+    EXPECT_TRUE(HasLine(aFolder, "CStatusBarWnd", "Status: " + strSong + " (")) << Dump(aFolder);
 
     (void)ChooseMenuPath(program, strTools, {"Locate", "In File Manager"});
     // The opener runs on its own.
@@ -613,7 +630,7 @@ TEST_F(MenuWalkLocateTest, LocateShowsTheSelectedFilesArtistAndFolder)
     // The library's files of its artist: the one file.
     const std::vector<SLogLine> aArtist = ChooseMenuPath(program, strTools, {"Locate", "Artist"});
     EXPECT_TRUE(HasLine(aArtist, "ShowSearchInLibrary", "Searching Artist in Audio")) << Dump(aArtist);
-    EXPECT_TRUE(HasLine(aArtist, "CZNSearchHelper::GetResults", "[Artist]=[Artist 2]")) << Dump(aArtist);
+    EXPECT_TRUE(HasLine(aArtist, "CZNSearchHelper::GetResults", "[Artist]=[" + strArtist + "]")) << Dump(aArtist);
     EXPECT_TRUE(HasLine(aArtist, "CFileViewListCtrl::ReloadFiles", "1 files")) << Dump(aArtist);
 }
 
