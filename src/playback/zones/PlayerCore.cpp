@@ -340,6 +340,8 @@ LRESULT CHVPlayerCore::ClearCurrentPlaylist(bool bKeepPlaying)
     CCurPlaylistDB* pPlaylist = pZone ? pZone->GetCPLDB() : nullptr;
     if (pPlaylist) {
         CMediaInfoArray& list = pPlaylist->GetList();
+        LogLine(eLogGeneral, u"CHVPlayerCore::ClearCurrentPlaylist", u"Clearing %d files%s", list.GetCount(),
+                CWString(bKeepPlaying ? u" but the playing one" : u""));
         if (!bKeepPlaying) {
             list.Clear();
             list.SetSortInfo(nullptr);

@@ -5,6 +5,7 @@
 
 #include "app/core/Factory.h"
 #include "app/core/Flavor.h"
+#include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
 #include "library/organise/PlaylistsDB.h"
 #include "library/root/HVDB.h"
@@ -19,6 +20,7 @@ namespace {
 
 // "General - List Double Click Mode": its values are the lists' file actions.
 constexpr int kListDoubleClickSetting = 24;
+constexpr int kViewOptionsCommand = 25001;
 
 FileListCellEditorMaker& CellEditorMaker()
 {
@@ -69,6 +71,13 @@ public:
     {
         if (SelectionHandler())
             SelectionHandler()(files, hList, strStatus);
+    }
+    // The view options pages of the current view, which the focused list belongs to.
+    void ShowViewOptions(CZNFileListCtrl& /*list*/) override
+    {
+        HVCommand command;
+        command.code = kViewOptionsCommand;
+        (void)SendHVCommand(command);
     }
     void ShowFileLocation(HWND hList, CMediaInfoArray& file, int nMode, int nTool) override
     {

@@ -17,6 +17,7 @@
 #include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 #include "playback/zones/PlayerZone.h"
+#include "system/log/LogScope.h"
 #include "system/tools/Translation.h"
 #include "ui/framework/filelist/FileListCommandRules.h"
 #include "ui/framework/filelist/FileListLoaderThread.h"
@@ -388,6 +389,8 @@ int CZNPlaylistFileListCtrl::MakeOrderCommand()
 {
     if (IsFiltered())
         return 1;
+    LogLine(eLogGeneral, u"CZNPlaylistFileListCtrl::MakeOrderCommand", u"The order of %d files is kept",
+            m_aFiles.GetCount());
     if (GetKind() == kPlaylistListPlayingNow) {
         MarkPlayingCurrent();
         m_aFiles.Renumber();

@@ -85,6 +85,8 @@ public:
             PlayFilesInZone(pZone, files, kInsertReplace, false, false, play.nStartOption != 0, play.nStartKey);
             return;
         }
+        LogLine(eLogGeneral, u"CProgramSendToServices::PlayFiles", u"Zone %d: adding %d files at %d", nZone,
+                files.GetCount(), play.nInsertPosition);
         CPlayRequest request(files, play.nInsertPosition);
         request.StartPlayback = play.bPlayNow ? 1 : 0;
         request.AllowMixedMedia = play.nStartOption;
@@ -117,6 +119,8 @@ public:
             nRemoved += pList->RemoveKey(files.GetKeyAt(i)) ? 1 : 0;
         if (nRemoved > 0)
             pList->EnsureCurrent();
+        LogLine(eLogGeneral, u"CProgramSendToServices::RemoveFromCurrentPlaylist", u"Zone %d: %d of %d files removed",
+                nZone, nRemoved, files.GetCount());
         return nRemoved;
     }
 

@@ -62,9 +62,13 @@ int CExplorerView::Initialize(intptr_t)
     if (!m_spList->Create(refSelf, VXRect()))
         return 0;
     m_spList->SetViewInfo(pViewInfo);
-    if (const std::unique_ptr<CViewColumnArray> spColumns = MakeDefaultListColumns())
-        m_spList->SetColumnSource(spColumns.get());
-    m_spList->AttachView(nullptr);
+    // The place's view state: its columns, and the file a locate asks the list to select.
+    m_spList->KeepListView(MakePlaceListView(*pViewInfo));
+    if (!m_spList->GetListView()) {
+        if (const std::unique_ptr<CViewColumnArray> spColumns = MakeDefaultListColumns())
+            m_spList->SetColumnSource(spColumns.get());
+    }
+    m_spList->AttachView(m_spList->GetListView());
     m_spHeader.reset(pViewInfo->CreateHeaderWnd(refSelf, reinterpret_cast<intptr_t>(m_spList.get())));
     // A disc is read whole: only a folder has the mode row.
     if (pViewInfo->GetKind() != eViewKindExplorer)

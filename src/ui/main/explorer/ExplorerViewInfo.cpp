@@ -362,9 +362,8 @@ void InstallExplorer()
         if (pExplorer && !pExplorer->IsComputerRoot())
             aNames.Append(ExplorerTreeCaptions(pExplorer->GetFolderPath()));
     });
+    // The stacks' place (mode 2) belongs to its own part.
     SetFileListLocationShower([](HWND hList, CMediaInfoArray& file, int nMode, int nTool) {
-        // The view's file tools and the stacks' place belong to their own parts.
-        if (nTool < 0 && (nMode == 0 || nMode == 1))
-            (void)ShowFileLocation(hList, file, nMode);
+        (void)ShowFileLocationOrTool(hList, file, nMode, nTool);
     });
 }

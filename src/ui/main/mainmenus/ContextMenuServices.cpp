@@ -12,12 +12,12 @@
 #include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/filelist/FileListOpsServices.h"
 #include "ui/main/mainmenus/MainMenuServices.h"
 #include "ui/main/viewsettings/ListEditors.h"
 
 namespace {
 
-constexpr int kCodeLocateFile = 26004;
 constexpr char16_t kNotAvailable[] = u"This tool is not available in this version.";
 
 SProgramLibraryTools& LibraryTools()
@@ -52,15 +52,19 @@ public:
     {
         return NotAvailable(u"cover-art action", nAction, files);
     }
-    void LocateFile(int nParameter, CMediaInfoArray& /*files*/) override
+    void LocateFile(int nParameter, CMediaInfoArray& files) override
     {
-        // The active view's file list shows its selection's location or field.
-        HVCommand command;
-        command.code = kCodeLocateFile;
-        command.param = nParameter;
-        command.withinWindow = GetMainMenuServices().GetActiveViewWindow();
-        command.viewsOnly = 1;
-        (void)SendHVCommand(command);
+        // The menu's own first file (the playing file in the player's menus), not the view's
+        // selection.
+        if (files.GetCount() == 0)
+            return;
+        CMediaInfoArray first(files.GetDatabase());
+        first.CopyEntry(files, 0);
+        const HWND hView = GetMainMenuServices().GetActiveViewWindow();
+        if (nParameter == -1 || nParameter == -2)
+            GetFileListOpsServices().ShowFileLocation(hView, first, nParameter == -1 ? 1 : 0, -1);
+        else
+            GetFileListOpsServices().ShowFileLocation(hView, first, -1, nParameter);
     }
 
     // The links file comes with the links subsystem: no links yet.

@@ -2,8 +2,8 @@
 // IContextMenuServices: what the right-click menus of files, views, columns and the mini
 // player ask of parts of the program that later subsystems own: the library tools, the
 // cover-art tools, the user's links, the expression editor and the text boxes. The program's
-// services reach what exists (the library's rights, the settings, the file lists' locate
-// command, the text box) and answer "not available" for the tools that are not built, so
+// services reach what exists (the library's rights, the settings, the view tabs' locate
+// shows, the text box) and answer "not available" for the tools that are not built, so
 // their items are offered and tell the user instead of doing nothing. Tests install their own.
 // Thread: the UI thread.
 
@@ -41,8 +41,9 @@ public:
     virtual int RunLibraryTool(int nTool, CMediaInfoArray& files) = 0;
     // Runs the cover-art action of the menu identifier on the files; the action's result.
     virtual int RunCoverArtAction(int nAction, CMediaInfoArray& files) = 0;
-    // Shows in the active view what the locate parameter names for the files' first file: a
-    // field's index, -1 its folder, -2 the system file browser.
+    // Shows in the active view tab what the locate parameter names for the files' first file:
+    // a field's index (the library's files with its value), -1 its folder, -2 the desktop's
+    // file manager.
     virtual void LocateFile(int nParameter, CMediaInfoArray& files) = 0;
 
     // The user's links whose filter matches the files, in the file's order.

@@ -71,8 +71,11 @@ bool HasDvdVideo(const CMediaInfoArray& files)
 
 CFileListMenuSection::CFileListMenuSection(CZNFileListCtrl* pOwner) : m_pOwner(pOwner)
 {
-    if (m_pOwner)
-        (void)m_pOwner->CollectFiles(m_files, kCollectContextCurrent, nullptr, false);
+    if (!m_pOwner)
+        return;
+    // Bound to the list's library: the tools read the files' fields through it.
+    m_files = CMediaInfoArray(m_pOwner->GetLibrary());
+    (void)m_pOwner->CollectFiles(m_files, kCollectContextCurrent, nullptr, false);
 }
 
 CFileListMenuSection::CFileListMenuSection(CZNFileListCtrl* pOwner, const CMediaInfoArray& files) : m_pOwner(pOwner)

@@ -28,6 +28,7 @@
 #include "system/tools/MessageBox.h"
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
+#include "ui/framework/filelist/FileListOpsServices.h"
 #include "ui/main/commands/ExternalTools.h"
 #include "ui/main/commands/RecentCommands.h"
 #include "ui/main/commands/SendToExecutor.h"
@@ -182,18 +183,14 @@ public:
 
     CMediaInfoArray* GetLibraryFileList() override
     {
-        HVDB* pDatabase = GetHVDB();
-        if (!pDatabase)
-            return nullptr;
-        if (m_libraryFiles.GetDatabase() != pDatabase || m_libraryFiles.GetCount() == 0) {
-            m_libraryFiles = CMediaInfoArray(pDatabase);
-            CMediaInfoArray::FillFromFileMap(m_libraryFiles, pDatabase->GetFileMap(), kSavedMainFiles);
-        }
-        return &m_libraryFiles;
+        RefreshLibraryFileList();
+        return GetFileListOpsServices().GetLibraryFileList();
     }
     void RefreshLibraryFileList() override
     {
-        m_libraryFiles.Clear();
+        // The current view fills the list anew with its selected files (all when none is).
+        if (CMediaInfoArray* pFiles = GetFileListOpsServices().GetLibraryFileList())
+            pFiles->Clear();
         HVCommand notice;
         notice.code = HVC_LIBRARY_LIST_CHANGED;
         (void)GetMenuServices().SendCommand(notice);
@@ -337,7 +334,6 @@ public:
     void PlayStack(const CMediaInfoArray&) override { LogMissing(u"file stacks"); }
 
 private:
-    CMediaInfoArray m_libraryFiles;
 };
 
 IMainMenuServices*& InstalledServices()

@@ -75,9 +75,10 @@ public:
     virtual CWString GetNowPlayingFileType(int nZone) = 0;
 
     // ---- Library
-    // The library's own file list, filled when it is empty; null without a library.
+    // The current library's file list, refreshed first: the current view's selected files,
+    // all of its files when none is selected; null without a library.
     virtual CMediaInfoArray* GetLibraryFileList() = 0;
-    // Empties that list (the next request fills it again) and tells the program it changed.
+    // Empties that list and tells the program it changed (the current view fills it again).
     virtual void RefreshLibraryFileList() = 0;
     virtual void GetLibraryNames(CWStringArray& aNames) = 0;
     // The globally focused window belongs to the playing-now view.

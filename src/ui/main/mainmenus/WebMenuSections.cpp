@@ -79,12 +79,13 @@ int CWebMediaSitesMenuSection::Fill(VXMenuLevel* pPopup, CHVMenu& /*menu*/)
             if (MatchesKind(sites.aEntries[size_t(i)]))
                 pFeatured->AddItem(kWebMediaMenuFeaturedBase + i, sites.aEntries[size_t(i)].strName,
                                    kVXMenuToggle | (sites.aEntries[size_t(i)].bEnabled ? kVXMenuChecked : 0));
-    pPopup->AddItem(kWebMediaMenuAddSite, Translate(u"Add Website..."));
+    const int nSiteFlags = m_host.CanEditSites() ? 0 : kVXMenuDisabled;
+    pPopup->AddItem(kWebMediaMenuAddSite, Translate(u"Add Website..."), nSiteFlags);
     if (sites.nFirstUser < nCount)
         if (VXMenuLevel* pEdit = pPopup->AddSubmenu(Translate(u"Edit/Remove")))
             for (int i = sites.nFirstUser; i < nCount; ++i)
                 if (MatchesKind(sites.aEntries[size_t(i)]))
-                    pEdit->AddItem(kWebMediaMenuAddSite + i, sites.aEntries[size_t(i)].strName);
+                    pEdit->AddItem(kWebMediaMenuAddSite + i, sites.aEntries[size_t(i)].strName, nSiteFlags);
     return 1;
 }
 

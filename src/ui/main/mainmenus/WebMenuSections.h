@@ -79,6 +79,8 @@ public:
     virtual CWString GetCurrentAddress() = 0;
     virtual void Navigate(const CWString& strAddress) = 0;
     virtual SWebMediaSites& GetSites() = 0;
+    // Whether the website dialog exists: without it adding and editing sites are offered greyed.
+    virtual bool CanEditSites() { return true; }
     // The website dialog; true for OK. In edit mode bRemove tells whether the site goes.
     virtual bool EditSite(CWString& strName, CWString& strAddress, bool bEdit, bool& bRemove) = 0;
     virtual void RefreshAllViews() = 0;

@@ -19,6 +19,7 @@
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
 #include "system/folders/Folders.h"
+#include "system/log/LogScope.h"
 #include "system/modules/IToolsImage.h"
 #include "system/modules/IToolsSkinning.h"
 #include "system/settings/Preferences.h"
@@ -171,6 +172,7 @@ void CPlayerBarWnd::SetAlternateDisplay(bool bOn)
 {
     m_bAlternateDisplay = bOn ? 1 : 0;
     g_PreferencesKey.WriteInt(kAlternateDisplaySetting, m_bAlternateDisplay);
+    LogLine(eLogGeneral, u"CPlayerBarWnd::SetAlternateDisplay", u"Alternate display text: %d", m_bAlternateDisplay);
 }
 
 void CPlayerBarWnd::HostSearchBox(VXWnd* pSearchBox)

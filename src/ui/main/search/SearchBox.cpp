@@ -100,13 +100,14 @@ void SyncTabSearch(int nTabId)
     CHVViewInfo* pViewInfo = pView ? pView->GetViewInfo() : nullptr;
     if (!pViewInfo)
         return;
+    CMainUIWnd* pMain = GetMainUIWnd();
     CWString strText;
     CWString strScope;
-    pViewInfo->GetSearch(&strText, &strScope);
+    if (!pMain || !pMain->GetCarriedSearch(strText, strScope))
+        pViewInfo->GetSearch(&strText, &strScope);
     pViewInfo->SetSearch(strText, strScope);
     if (pTab != pUICore->GetActiveViewTab())
         return;
-    CMainUIWnd* pMain = GetMainUIWnd();
     auto* pBox = pMain && pMain->GetHelper() ? dynamic_cast<CSearchBox*>(pMain->GetHelper()->GetSearchBoxWnd())
                                              : nullptr;
     if (pBox && pBox->IsWindow())

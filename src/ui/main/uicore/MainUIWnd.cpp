@@ -106,6 +106,22 @@ void CMainUIWnd::SyncSearchWithTab(int nTabId)
         g_fnTabSearchSync(nTabId);
 }
 
+void CMainUIWnd::SetCarriedSearch(const CWString& strText, const CWString& strScope)
+{
+    m_strCarriedSearch = strText;
+    m_strCarriedScope = strScope;
+    m_bSearchCarried = true;
+}
+
+bool CMainUIWnd::GetCarriedSearch(CWString& strText, CWString& strScope) const
+{
+    if (!m_bSearchCarried)
+        return false;
+    strText = m_strCarriedSearch;
+    strScope = m_strCarriedScope;
+    return true;
+}
+
 int NotifyViewChanged(HWND hView, int nMask)
 {
     if (!hView)

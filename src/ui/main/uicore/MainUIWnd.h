@@ -159,6 +159,12 @@ public:
     HWND GetTree() override;
     // See SetTabSearchSync.
     void SyncSearchWithTab(int nTabId);
+    // A search handed to the next view shown: while it is set, bringing a tab's search into
+    // line takes it instead of the view information's own.
+    void SetCarriedSearch(const CWString& strText, const CWString& strScope);
+    void ClearCarriedSearch() { m_bSearchCarried = false; }
+    // False when none is carried.
+    bool GetCarriedSearch(CWString& strText, CWString& strScope) const;
     HWND GetActionWindows() override;
     HWND GetPlayerBar() override;
     HWND GetLeftBorder() override;
@@ -206,6 +212,9 @@ private:
     bool m_bDestroyed = false;
     bool m_bFirstViewShown = false;
     bool m_bRegistered = false;
+    bool m_bSearchCarried = false;
+    CWString m_strCarriedSearch;
+    CWString m_strCarriedScope;
     FSplitViews m_fnSplitViews;
     std::vector<std::pair<HWND, HWND>> m_aDisplayWindows;
     std::vector<VXWndPtr<VXWnd>> m_aspStandInViews;

@@ -105,6 +105,7 @@ public:
             m_pWebView->SetAddress(strAddress, true);
     }
     SWebMediaSites& GetSites() override { return GetWebMediaSiteList(); }
+    bool CanEditSites() override { return static_cast<bool>(SiteEditor()); }
     bool EditSite(CWString& strName, CWString& strAddress, bool bEdit, bool& bRemove) override
     {
         if (!SiteEditor()) {

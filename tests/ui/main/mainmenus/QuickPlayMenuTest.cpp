@@ -196,6 +196,21 @@ TEST_F(QuickPlayMenuTest, AudioFilesGetPropertiesAndTheMenuFollowsTheirSelection
     EXPECT_EQ(m_services.m_aSends[0].target.GetTargetNumber(), ePlayActionAddNext);
 }
 
+// The menu collects the list's files itself: its tools read their fields through the list's
+// library, so Locate offers the library's fields.
+TEST_F(QuickPlayMenuTest, TheFilesAListsMenuCollectsKeepTheirLibrary)
+{
+    CZNFileListCtrl list(&m_spLibrary->Library());
+    list.StartFileInsertion(true);
+    for (int i = 0; i < m_services.m_library.GetCount(); ++i)
+        list.InsertFileKey(m_services.m_library.GetKeyAt(i));
+    list.FinishFileInsertion(false, -1, nullptr, nullptr, kFileListAutosizeDefault);
+    ASSERT_TRUE(m_spMenu->AddSection(CWString(), std::make_unique<CFileListMenuSection>(&list)));
+    const VXMenuLevel* pLocate = OpenSubmenu(Root(), u"Locate");
+    ASSERT_NE(pLocate, nullptr);
+    EXPECT_NE(FindItem(pLocate, u"Artist"), nullptr);
+}
+
 // A place with a menu of one command of its own.
 class CMenuPlace final : public CHVViewInfo {
 public:

@@ -50,8 +50,10 @@ public:
         bRemove = m_bRemove;
         return m_bOk;
     }
+    bool CanEditSites() override { return m_bCanEdit; }
     void RefreshAllViews() override { ++m_nRefreshes; }
 
+    bool m_bCanEdit = true;
     SWebMediaSites m_sites{{{u"(home)", u"", -1, true},
                             {u"Tube", u"https://tube.example", 3, true},
                             {u"Radio", u"https://radio.example", 5, true},
@@ -121,6 +123,16 @@ TEST_F(WebMenuSectionsTest, PodcastPagesOfferTheFavoritesAndAddOrRemoveOffTheHom
     m_podcasts.m_bPodcasting = false;
     m_spMenu = std::make_unique<CHVMenu>(1, 0, VXWndRef());
     EXPECT_EQ(0, m_spMenu->AddSection(CWString(), std::make_unique<CPodcastPagesMenuSection>(m_podcasts)));
+}
+
+// Without the website dialog adding is offered greyed, never enabled doing nothing.
+TEST_F(WebMenuSectionsTest, WithoutTheWebsiteDialogAddingIsGreyed)
+{
+    m_web.m_bCanEdit = false;
+    VXMenuLevel* pRoot = Fill(std::make_unique<CWebMediaSitesMenuSection>(m_web));
+    const VXMenuItem* pAdd = FindItem(pRoot, u"Add Website...");
+    ASSERT_NE(pAdd, nullptr);
+    EXPECT_TRUE(pAdd->flags & kVXMenuDisabled);
 }
 
 TEST_F(WebMenuSectionsTest, FeaturedWebsitesFollowTheViewKindAndSwitchOnAndOff)
