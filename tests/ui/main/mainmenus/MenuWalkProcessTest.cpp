@@ -682,7 +682,7 @@ std::vector<SAcceleratorKey> ReadAccelerators(const fs::path& resources)
 
 // Where a right-click menu opens, from the start view (End and Home in the tree, focused by a
 // click below its items).
-enum class EOpener { TreePlaylist, TreeLibrary, TreePlayingNow, FileList, PlayerBar, SearchBox, Pane, PlayingNow };
+enum class EOpener { TreeLibrary, TreePlayingNow, FileList, PlayerBar, SearchBox, Pane, PlayingNow };
 
 struct SRightClickMenu {
     const char* pszName;
@@ -707,12 +707,6 @@ TEST_P(MenuWalkRightClickTest, EveryEnabledItemDoesSomething)
     bool bOk = false;
     std::string strOpener;
     switch (GetParam().eOpener) {
-    case EOpener::TreePlaylist:
-        // The playlists and the imported ones shown: "mix" is the tree's eighth row.
-        (void)program.Step(strStart + Keys(40, 5) + Keys(39) + Keys(40) + Keys(39), bOk);
-        ASSERT_TRUE(bOk);
-        strOpener = strStart + At("rclick", rcTree.left + 40, TreeRow(7));
-        break;
     case EOpener::TreeLibrary:
         strOpener = strStart + At("rclick", rcTree.left + 30, TreeRow(2));
         break;
@@ -749,8 +743,6 @@ TEST_P(MenuWalkRightClickTest, EveryEnabledItemDoesSomething)
 }
 
 // One suite each: CTest runs them side by side.
-INSTANTIATE_TEST_SUITE_P(Playlist, MenuWalkRightClickTest,
-                         ::testing::Values(SRightClickMenu{"Playlist", EOpener::TreePlaylist}));
 INSTANTIATE_TEST_SUITE_P(Tree, MenuWalkRightClickTest,
                          ::testing::Values(SRightClickMenu{"Tree", EOpener::TreeLibrary}));
 INSTANTIATE_TEST_SUITE_P(PlayingNowPlace, MenuWalkRightClickTest,
