@@ -80,7 +80,9 @@ private:
     std::vector<std::u16string> m_aProgress;
 };
 
-void BM_LibraryTools_FillTrackNumbers(benchmark::State& state)
+// Each pass starts from a library without track numbers; fnRun gets the pass's context.
+template <typename FnRun>
+void RunToolPasses(benchmark::State& state, FnRun fnRun)
 {
     CToolsBenchLibrary library(kLibraryToolsBenchFiles);
     for (auto _ : state) {
@@ -89,30 +91,26 @@ void BM_LibraryTools_FillTrackNumbers(benchmark::State& state)
         CLibraryToolContext context;
         context.pFiles = &library.Files();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(FillTrackNumbers(context));
+        benchmark::DoNotOptimize(fnRun(context));
     }
     state.SetItemsProcessed(state.iterations() * kLibraryToolsBenchFiles);
+}
+
+void BM_LibraryTools_FillTrackNumbers(benchmark::State& state)
+{
+    RunToolPasses(state, [](CLibraryToolContext& context) { return FillTrackNumbers(context); });
 }
 BENCHMARK(BM_LibraryTools_FillTrackNumbers)->Unit(benchmark::kMillisecond);
 
 void BM_LibraryTools_EmptyBatchPass(benchmark::State& state)
 {
-    CToolsBenchLibrary library(kLibraryToolsBenchFiles);
     SLibraryTool tool;
     tool.strTitle = u"Filling Track Numbers";
     tool.fnApplyAt = [](int nIndex, CMediaFile* pRecord) {
         benchmark::DoNotOptimize(nIndex);
         benchmark::DoNotOptimize(pRecord);
     };
-    for (auto _ : state) {
-        state.PauseTiming();
-        library.ClearTrackNumbers();
-        CLibraryToolContext context;
-        context.pFiles = &library.Files();
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(RunLibraryTool(context, tool));
-    }
-    state.SetItemsProcessed(state.iterations() * kLibraryToolsBenchFiles);
+    RunToolPasses(state, [&tool](CLibraryToolContext& context) { return RunLibraryTool(context, tool); });
 }
 BENCHMARK(BM_LibraryTools_EmptyBatchPass)->Unit(benchmark::kMillisecond);
 
