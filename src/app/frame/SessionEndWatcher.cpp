@@ -9,6 +9,7 @@
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
 #include "system/log/LogScope.h"
+#include "system/window/MessagePump.h"
 
 namespace {
 
@@ -16,7 +17,9 @@ constexpr WPARAM kSessionPbtSuspend = 4;
 
 void SessionPostEnd(HWND hFrame, const char16_t* pszWhy)
 {
-    PostToUiThread([hFrame, pszWhy] { EndSessionThroughFrame(hFrame, pszWhy); });
+    PostToUiThread([hFrame, pszWhy] {
+        RunOutsideModalLoops([hFrame, pszWhy] { EndSessionThroughFrame(hFrame, pszWhy); }, kSessionEndPatienceMs);
+    });
 }
 
 void SessionPostSuspend(HWND hFrame)

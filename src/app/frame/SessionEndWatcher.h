@@ -11,6 +11,10 @@
 #include "core/WString.h"
 #include "platform/base/WinTypes.h"
 
+// How long the end of the session waits for open menus and dialogs to close first: the end
+// tears down windows whose handlers run beneath them.
+inline constexpr unsigned kSessionEndPatienceMs = 2000;
+
 // On the UI thread: the frame's end of the session, as a session manager asks it. No-op
 // without a live frame window.
 void EndSessionThroughFrame(HWND hFrame, const CWString& strWhy);

@@ -47,6 +47,7 @@
 #include "system/tools/StringHelper.h"
 #include "system/tools/ToolsModule.h"
 #include "system/tools/Translation.h"
+#include "system/window/MessagePump.h"
 
 namespace {
 
@@ -471,8 +472,12 @@ void CAppStartup::WatchEndSessionSignals()
         LogLine(eLogGeneral, u"CAppStartup", u"Signal %d: end of session", nSignal);
         // A main frame ends the session its own way first; the cleanup after it is then a no-op
         // but for the running flag, and is the whole end where the frame takes no part.
-        EndSessionThroughFrame(m_hFrame, u"signal");
-        (void)CHVShutdownHelper::Cleanup(kShutdownSourceEndSession, true, kNoPowerAction);
+        RunOutsideModalLoops(
+            [this] {
+                EndSessionThroughFrame(m_hFrame, u"signal");
+                (void)CHVShutdownHelper::Cleanup(kShutdownSourceEndSession, true, kNoPowerAction);
+            },
+            kSessionEndPatienceMs);
     });
 }
 

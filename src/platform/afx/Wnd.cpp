@@ -14,6 +14,7 @@
 #include "platform/gdi/SysColors.h"
 #include "platform/window/Cursor.h"
 #include "platform/window/Hook.h"
+#include "platform/window/Message.h"
 #include "platform/window/Monitors.h"
 
 namespace {
@@ -401,6 +402,10 @@ int CWnd::RunModalLoop()
         // The window may be gone with its loop still on (destroyed from outside).
         if (m_hWnd == nullptr || !::IsWindow(m_hWnd))
             m_bContinueModal = false;
+        if (::IsModalLoopsEndRequested() && m_bContinueModal) {
+            m_bContinueModal = false;
+            m_nModalResult = IDCANCEL;
+        }
     }
     return m_nModalResult;
 }

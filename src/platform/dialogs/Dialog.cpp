@@ -332,6 +332,10 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE, const SDialogTemplate* pTemplate, HWN
             DialogSetFocus(hDlg, pState->m_hFocusSave);
     }
     while (IsWindow(hDlg) && !pState->m_bEnded) {
+        if (IsModalLoopsEndRequested()) {
+            pState->m_nResult = IDCANCEL;
+            break;
+        }
         MSG msg;
         const BOOL bGot = GetMessageW(&msg, nullptr, 0, 0);
         if (bGot == 0) {

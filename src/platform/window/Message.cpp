@@ -375,10 +375,40 @@ BOOL TranslateMessage(const MSG* pMsg)
     return PostMessageW(pMsg->hwnd, nChar, ch, pMsg->lParam);
 }
 
+namespace {
+
+thread_local int t_nDispatchDepth = 0;
+thread_local bool t_bModalLoopsEnd = false;
+
+struct SDispatchDepthScope {
+    SDispatchDepthScope() { ++t_nDispatchDepth; }
+    ~SDispatchDepthScope() { --t_nDispatchDepth; }
+    SDispatchDepthScope(const SDispatchDepthScope&) = delete;
+    SDispatchDepthScope& operator=(const SDispatchDepthScope&) = delete;
+};
+
+} // namespace
+
+int GetDispatchDepth()
+{
+    return t_nDispatchDepth;
+}
+
+void RequestModalLoopsEnd(bool bEnd)
+{
+    t_bModalLoopsEnd = bEnd;
+}
+
+bool IsModalLoopsEndRequested()
+{
+    return t_bModalLoopsEnd;
+}
+
 LRESULT DispatchMessageW(const MSG* pMsg)
 {
     if (!pMsg)
         return 0;
+    const SDispatchDepthScope depth;
     if (pMsg->message == WM_TIMER && pMsg->lParam) {
         // Only a procedure of a live timer is called: lParam alone is never trusted.
         auto pfn = reinterpret_cast<TIMERPROC>(pMsg->lParam);

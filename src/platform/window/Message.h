@@ -33,6 +33,13 @@ BOOL PeekMessageW(MSG* pMsg, HWND hWnd, UINT nMsgFilterMin, UINT nMsgFilterMax, 
 // Posts WM_CHAR for a WM_KEYDOWN (WM_SYSCHAR for WM_SYSKEYDOWN) that makes a character.
 BOOL TranslateMessage(const MSG* pMsg);
 LRESULT DispatchMessageW(const MSG* pMsg);
+// How many DispatchMessageW calls of the calling thread are under way: 1 inside a handler the
+// outermost loop called, more inside a nested (modal) loop.
+int GetDispatchDepth();
+// Asks every modal loop of the calling thread (menus, dialogs, modal kit windows) to end as
+// cancelled after its current message; cleared with false.
+void RequestModalLoopsEnd(bool bEnd);
+bool IsModalLoopsEndRequested();
 // Blocks until the queue has something new.
 BOOL WaitMessage();
 // Waits for the handles or for queue content of the kinds in dwWakeMask. Returns

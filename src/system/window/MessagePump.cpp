@@ -1,13 +1,45 @@
 #include "system/window/MessagePump.h"
 
 #include <atomic>
+#include <vector>
 
+#include "platform/base/Time.h"
 #include "platform/window/Message.h"
+#include "platform/window/Paint.h"
 #include "platform/window/Window.h"
 
 namespace {
 
 std::atomic<PFNPRETRANSLATEMESSAGE> g_pfnPreTranslate{nullptr};
+
+// How often a waiting task looks whether the modal loops have ended.
+constexpr UINT kOutsideLoopsPollMs = 20;
+
+struct SOutsideLoopsTasks {
+    std::vector<std::function<void()>> aTasks;
+    ULONGLONG nDeadline = 0;
+    UINT_PTR nTimer = 0;
+};
+
+SOutsideLoopsTasks& OutsideLoopsTasks()
+{
+    static SOutsideLoopsTasks tasks;
+    return tasks;
+}
+
+void CALLBACK OnOutsideLoopsTimer(HWND, UINT, UINT_PTR, DWORD)
+{
+    SOutsideLoopsTasks& pending = OutsideLoopsTasks();
+    if (GetDispatchDepth() > 1 && GetTickCount64() < pending.nDeadline)
+        return;
+    KillTimer(nullptr, pending.nTimer);
+    pending.nTimer = 0;
+    RequestModalLoopsEnd(false);
+    std::vector<std::function<void()>> aTasks;
+    aTasks.swap(pending.aTasks);
+    for (const auto& fnTask : aTasks)
+        fnTask();
+}
 
 // False when the message was WM_QUIT, which is posted again for the outer loop.
 bool HandleRetrieved(MSG& msg)
@@ -41,7 +73,7 @@ int PumpMessagesUntil(HWND hWnd, const int* pnFlag)
     for (;;) {
         if (*pnFlag)
             return *pnFlag;
-        if (!IsWindow(hWnd))
+        if (!IsWindow(hWnd) || IsModalLoopsEndRequested())
             return 0;
         MSG msg;
         if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -61,4 +93,19 @@ void PumpWindowMessages(UINT nLast, UINT nFirst, HWND hWnd)
         if (!HandleRetrieved(msg))
             return;
     }
+}
+
+void RunOutsideModalLoops(std::function<void()> fnTask, unsigned nPatienceMs)
+{
+    if (GetDispatchDepth() <= 1) {
+        fnTask();
+        return;
+    }
+    SOutsideLoopsTasks& pending = OutsideLoopsTasks();
+    pending.aTasks.push_back(std::move(fnTask));
+    RequestModalLoopsEnd(true);
+    if (pending.nTimer)
+        return;
+    pending.nDeadline = GetTickCount64() + nPatienceMs;
+    pending.nTimer = SetTimer(nullptr, 0, kOutsideLoopsPollMs, OnOutsideLoopsTimer);
 }

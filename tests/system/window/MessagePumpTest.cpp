@@ -17,6 +17,8 @@ constexpr UINT kSetFlag = WM_APP + 1;
 constexpr UINT kDestroy = WM_APP + 2;
 constexpr UINT kRecord = WM_APP + 3;
 constexpr UINT kEaten = WM_APP + 4;
+constexpr UINT kNestedLoop = WM_APP + 5;
+constexpr UINT kEndOutside = WM_APP + 6;
 
 int g_nFlag = 0;
 std::vector<UINT>& Dispatched()
@@ -33,6 +35,19 @@ LRESULT PumpProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
         g_nFlag = static_cast<int>(wParam);
     if (nMessage == kDestroy)
         DestroyWindow(hWnd);
+    if (nMessage == kNestedLoop) {
+        const int nNeverSet = 0;
+        PumpMessagesUntil(hWnd, &nNeverSet);
+        Dispatched().push_back(kNestedLoop);
+    }
+    if (nMessage == kEndOutside) {
+        RunOutsideModalLoops(
+            [] {
+                Dispatched().push_back(kEndOutside);
+                g_nFlag = GetDispatchDepth();
+            },
+            60000);
+    }
     return DefWindowProcW(hWnd, nMessage, wParam, lParam);
 }
 
@@ -142,6 +157,28 @@ TEST_F(MessagePumpTest, ThePreTranslatorTakesMessagesBeforeDispatch)
     DispatchOneMessage(msg);
     EXPECT_EQ(Dispatched(), (std::vector<UINT>{kRecord, kEaten}));
     PumpOleMainThreadMessages();
+}
+
+TEST_F(MessagePumpTest, WhatMustRunOutsideModalLoopsEndsThemAndWaitsForTheOutermostLoop)
+{
+    PostMessageW(m_hWnd, kNestedLoop, 0, 0);
+    PostMessageW(m_hWnd, kEndOutside, 0, 0);
+    // The outermost loop, as the program's: it ends on no request.
+    for (int nTurn = 0; nTurn < 1000 && !g_nFlag; ++nTurn) {
+        MSG msg;
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        else
+            Clock().Advance(20);
+    }
+    EXPECT_EQ(g_nFlag, 1) << "the task ran from the outermost loop's dispatch";
+    EXPECT_EQ(Dispatched(), (std::vector<UINT>{kNestedLoop, kEndOutside, kNestedLoop, kEndOutside}))
+        << "the nested loop ended before the task ran";
+    EXPECT_FALSE(IsModalLoopsEndRequested());
+
+    Dispatched().clear();
+    RunOutsideModalLoops([] { Dispatched().push_back(kRecord); }, 60000);
+    EXPECT_EQ(Dispatched(), (std::vector<UINT>{kRecord})) << "outside any loop it runs at once";
 }
 
 } // namespace

@@ -500,6 +500,11 @@ const VXMenuResult& VXMenu::Track(VXMenuResult& result, const VXRect& rcAnchor, 
         OnKey(VK_DOWN);
     const HWND hHidden = m_hWnd;
     while (!done) {
+        if (IsModalLoopsEndRequested()) {
+            KillMenuTimers();
+            done = true;
+            break;
+        }
         MSG msg;
         if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
             // Nothing waiting: sleep until input, a timer or the time-out.

@@ -1,5 +1,6 @@
 // The built program, headless: Playing Now's header shows the place as the first element of
-// its path, and the pointer resting on that element drops the place's menu.
+// its path, and the pointer resting on that element drops the place's menu; the end of the
+// session while that menu is open ends the program cleanly.
 
 #include <sys/stat.h>
 
@@ -48,9 +49,8 @@ TEST_F(ViewHeaderProcessTest, ThePointerRestingOnTheTitleElementOfThePathDropsTh
                                  std::to_string(rcView.top + kTitleElement.y) + '\n';
     const bool bMenu = bPlayingNow && WriteProgramInput(input, strTitle) &&
                        WaitForProgramLog("Menu of the path element Title");
-    // Escape closes the menu again.
-    if (bMenu)
-        WriteProgramInput(input, "type 27\n");
+    // The session ends with the menu still open: the menu closes first, and the program ends
+    // whole.
     EXPECT_EQ(EndProgram(nProgram), 0);
     ASSERT_TRUE(bShown) << "the program wrote no screenshot";
     ASSERT_TRUE(bPlayingNow) << "Playing Now showed no view";
