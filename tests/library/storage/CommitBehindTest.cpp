@@ -31,8 +31,8 @@ protected:
         std::map<std::string, std::string> mapFiles;
         for (const auto& entry : fs::directory_iterator(Folder())) {
             std::ifstream file(entry.path(), std::ios::binary);
-            mapFiles[entry.path().filename().string()] =
-                std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+            mapFiles[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(file),
+                                                                     std::istreambuf_iterator<char>());
         }
         return mapFiles;
     }
