@@ -1,7 +1,7 @@
 #include "app/BenchDesktop.h"
 
-#include <X11/Xlib.h>
 #include <unistd.h>
+#include <X11/Xlib.h>
 
 #include <cstring>
 

@@ -2,13 +2,11 @@
 // the whole process's CPU time (every thread, as the scheduler counts it) over 60 s of idling
 // with a library of 10,000 records loaded, after its first 15 s (whose cost is printed too, as
 // the bound of what start-up does), and over 10 s of real-time FLAC playback to a null sink
-// (fakesink with sync) once its first 15 s have passed too. Each runs headless and with the window shown on Xvfb under openbox.
-// Anchors measured in the same run: MPD idling and playing the same file to its null output,
-// and a bare `gst-launch-1.0 playbin` of the file to the same sink; a missing tool is named and
-// its row skipped.
-// Goals: playback headless at most MPD's figure + 0.05 s per 10 s of audio, under 1% of a core
-// with the window shown; idle under 0.05% of a core once settled.
-// Each row prints the threads that took the most, for where the time goes.
+// (fakesink with sync) once its first 15 s have passed too. Each runs headless and with the window shown on Xvfb under
+// openbox. Anchors measured in the same run: MPD idling and playing the same file to its null output, and a bare
+// `gst-launch-1.0 playbin` of the file to the same sink; a missing tool is named and its row skipped. Goals: playback
+// headless at most MPD's figure + 0.05 s per 10 s of audio, under 1% of a core with the window shown; idle under 0.05%
+// of a core once settled. Each row prints the threads that took the most, for where the time goes.
 
 #include <benchmark/benchmark.h>
 
@@ -109,8 +107,8 @@ pid_t StartHalvora(const CCpuBenchHome& home, EDisplay eDisplay, const std::stri
 {
     std::vector<std::string> aArgs{HALVORA_PROGRAM_PATH};
     aArgs.insert(aArgs.end(), aArguments.begin(), aArguments.end());
-    std::vector<std::string> aEnvironment{"HALVORA_HOME=" + home.GetPath().string(), "HALVORA_SCREENSHOT=",
-                                          "HALVORA_SCREENSHOT_LATER=", "HALVORA_DESKTOP_INPUT="};
+    std::vector<std::string> aEnvironment{"HALVORA_HOME=" + home.GetPath().string(),
+                                          "HALVORA_SCREENSHOT=", "HALVORA_SCREENSHOT_LATER=", "HALVORA_DESKTOP_INPUT="};
     if (eDisplay == EDisplay::Window) {
         aEnvironment.push_back("HALVORA_DISPLAY=sdl");
         aEnvironment.push_back("DISPLAY=" + strDisplay);
@@ -258,14 +256,16 @@ public:
                               << "zeroconf_enabled \"no\"\n"
                               << "audio_output {\n  type \"null\"\n  name \"null\"\n  sync \"yes\"\n}\n";
         m_nPid = SpawnBenchProcess({kMpdPath, "--no-daemon", config.string()}, {});
-        return m_nPid > 0 && WaitForBenchProcess(m_nPid, [&] { return Command("ping\n").find("OK") != std::string::npos; });
+        return m_nPid > 0 &&
+               WaitForBenchProcess(m_nPid, [&] { return Command("ping\n").find("OK") != std::string::npos; });
     }
 
     // Plays the file (a local client may name any file) and waits until it plays.
     bool Play(const fs::path& file)
     {
         Command("add \"file://" + file.string() + "\"\nplay\n");
-        return WaitForBenchProcess(m_nPid, [&] { return Command("status\n").find("state: play") != std::string::npos; });
+        return WaitForBenchProcess(m_nPid,
+                                   [&] { return Command("status\n").find("state: play") != std::string::npos; });
     }
 
     pid_t Pid() const { return m_nPid; }
@@ -355,9 +355,9 @@ void BM_GstLaunchFlacPlaybackCpu(benchmark::State& state)
             state.SkipWithError("the FLAC file was not made");
             return;
         }
-        const pid_t nPid = SpawnBenchProcess({kGstLaunchPath, "-q", "playbin", "uri=file://" + CpuBenchFlac().string(),
-                                  "audio-sink=fakesink sync=true"},
-                                 {});
+        const pid_t nPid = SpawnBenchProcess(
+            {kGstLaunchPath, "-q", "playbin", "uri=file://" + CpuBenchFlac().string(), "audio-sink=fakesink sync=true"},
+            {});
         if (nPid <= 0) {
             state.SkipWithError("gst-launch-1.0 did not start");
             return;
