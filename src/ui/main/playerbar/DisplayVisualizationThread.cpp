@@ -161,7 +161,7 @@ int CDisplayVisualizationThread::Thread()
         else if (eFrame == EFrame::New)
             PostPresent();
         m_nIdleTime.store(bActive ? 0 : m_nIdleTime.load() + int(kVisualizationIdleWaitMs));
-        WaitForWakeOrExit(bActive ? kVisualizationActiveWaitMs : kVisualizationIdleWaitMs);
+        WaitForWakeOrExit(bActive ? ActiveWait(eFrame) : kVisualizationIdleWaitMs);
     }
     return 0;
 }
@@ -186,12 +186,27 @@ CDisplayVisualizationThread::EFrame CDisplayVisualizationThread::DrawFrame()
                                 (m_secondFrame.IsEmpty() && !m_secondBackground.IsEmpty());
     if (dwWrite == m_dwDrawnWrite && bAged == m_bDrawnAged && !bFramesMissing)
         return EFrame::Same;
-    m_dwDrawnWrite = dwWrite;
+    if (dwWrite != m_dwDrawnWrite) {
+        m_dwWriteInterval = m_dwDrawnWrite != 0 ? dwWrite - m_dwDrawnWrite : 0;
+        m_dwDrawnWrite = dwWrite;
+    }
     m_bDrawnAged = bAged;
     m_data.FillAndTransform(dwNow);
     m_firstAnalyser.Draw(m_firstBackground, m_firstFrame);
     m_secondAnalyser.Draw(m_secondBackground, m_secondFrame);
     return EFrame::New;
+}
+
+DWORD CDisplayVisualizationThread::ActiveWait(EFrame eFrame) const
+{
+    // The engine writes a buffer's samples at a time, often slower than the frames: after a
+    // new frame the thread sleeps until the next write is due, not through frames that would
+    // find the same samples. A frame's wait stays the shortest, a guess the longest.
+    if (eFrame != EFrame::New || m_dwWriteInterval == 0 || m_dwWriteInterval > kVisualizationIdleWaitMs)
+        return kVisualizationActiveWaitMs;
+    const DWORD dwSinceWrite = GetTickCount() - m_dwDrawnWrite;
+    const DWORD dwUntilNext = m_dwWriteInterval > dwSinceWrite ? m_dwWriteInterval - dwSinceWrite : 0;
+    return std::max(dwUntilNext, kVisualizationActiveWaitMs);
 }
 
 void CDisplayVisualizationThread::PostInvalidate() const
