@@ -152,36 +152,55 @@ std::optional<CBenchDesktop*> DesktopFor(EDisplay eDisplay, benchmark::State& st
     return s_pDesktop;
 }
 
-void BM_HalvoraIdleCpu(benchmark::State& state)
+// What one row measures of a started program: the first 15 s, then the row's own span.
+struct SHalvoraRow {
+    std::vector<std::string> aArguments;
+    const char* pszReady; // the log's line once it does what the row measures
+    std::chrono::seconds measured;
+    const char* pszMeasured;
+};
+
+// Starts the program in a fresh home on the row's display, waits for its line, measures and
+// ends it; the first 15 s and the measured span's CPU seconds, or nothing when the row was
+// skipped (with the reason).
+std::optional<std::pair<double, double>> RunHalvoraRow(benchmark::State& state, const SHalvoraRow& row)
 {
     const EDisplay eDisplay = static_cast<EDisplay>(state.range(0));
     const std::optional<CBenchDesktop*> desktop = DesktopFor(eDisplay, state);
     if (!desktop)
-        return;
-    for (auto _ : state) {
-        CCpuBenchHome home;
-        if (!home.Make()) {
-            state.SkipWithError("the home was not made");
-            return;
-        }
-        const pid_t nPid = StartHalvora(home, eDisplay, *desktop ? (*desktop)->DisplayName() : "", {});
-        if (nPid <= 0 || !WaitForBenchProcess(nPid, [&] { return LogHas(home, "CHVPlayerApp::InitInstance"); })) {
-            EndBenchProcess(nPid);
-            state.SkipWithError("the program did not start");
-            return;
-        }
-        const double dFirst = CpuOver(nPid, kSettleTime, "first 15 s");
-        const double dIdle = CpuOver(nPid, kIdleTime, "60 s idle");
-        const bool bRan = IsBenchProcessRunning(nPid);
+        return std::nullopt;
+    CCpuBenchHome home;
+    if (!home.Make()) {
+        state.SkipWithError("the home was not made");
+        return std::nullopt;
+    }
+    const pid_t nPid = StartHalvora(home, eDisplay, *desktop ? (*desktop)->DisplayName() : "", row.aArguments);
+    if (nPid <= 0 || !WaitForBenchProcess(nPid, [&] { return LogHas(home, row.pszReady); })) {
         EndBenchProcess(nPid);
-        if (!bRan) {
-            state.SkipWithError("the program ended while idling");
+        state.SkipWithError(("the program never logged " + std::string(row.pszReady)).c_str());
+        return std::nullopt;
+    }
+    const double dFirst = CpuOver(nPid, kSettleTime, std::string("first 15 s of ") + row.pszMeasured);
+    const double dMeasured = CpuOver(nPid, row.measured, row.pszMeasured);
+    const bool bRan = IsBenchProcessRunning(nPid);
+    EndBenchProcess(nPid);
+    if (!bRan) {
+        state.SkipWithError("the program ended before the measure did");
+        return std::nullopt;
+    }
+    state.SetIterationTime(double(row.measured.count()));
+    state.counters["first_15s_core_pct"] = dFirst * 100 / double(kSettleTime.count());
+    state.counters["records"] = kCpuBenchRecords;
+    return std::make_pair(dFirst, dMeasured);
+}
+
+void BM_HalvoraIdleCpu(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto cpu = RunHalvoraRow(state, SHalvoraRow{{}, "CHVPlayerApp::InitInstance", kIdleTime, "60 s idle"});
+        if (!cpu)
             return;
-        }
-        state.SetIterationTime(double(kIdleTime.count()));
-        state.counters["first_15s_core_pct"] = dFirst * 100 / double(kSettleTime.count());
-        state.counters["idle_core_pct"] = dIdle * 100 / double(kIdleTime.count());
-        state.counters["records"] = kCpuBenchRecords;
+        state.counters["idle_core_pct"] = cpu->second * 100 / double(kIdleTime.count());
     }
 }
 BENCHMARK(BM_HalvoraIdleCpu)
@@ -194,39 +213,18 @@ BENCHMARK(BM_HalvoraIdleCpu)
 
 void BM_HalvoraFlacPlaybackCpu(benchmark::State& state)
 {
-    const EDisplay eDisplay = static_cast<EDisplay>(state.range(0));
-    const std::optional<CBenchDesktop*> desktop = DesktopFor(eDisplay, state);
-    if (!desktop)
-        return;
     if (CpuBenchFlac().empty()) {
         state.SkipWithError("the FLAC file was not made (gst-launch-1.0)");
         return;
     }
     for (auto _ : state) {
-        CCpuBenchHome home;
-        if (!home.Make()) {
-            state.SkipWithError("the home was not made");
+        const auto cpu = RunHalvoraRow(
+            state,
+            SHalvoraRow{{"/Play", CpuBenchFlac().string()}, "CPlayerZone::OnNewStream", kPlaybackTime, "10 s of FLAC"});
+        if (!cpu)
             return;
-        }
-        const pid_t nPid = StartHalvora(home, eDisplay, *desktop ? (*desktop)->DisplayName() : "",
-                                        {"/Play", CpuBenchFlac().string()});
-        if (nPid <= 0 || !WaitForBenchProcess(nPid, [&] { return LogHas(home, "CPlayerZone::OnNewStream"); })) {
-            EndBenchProcess(nPid);
-            state.SkipWithError("the program did not play");
-            return;
-        }
-        const double dFirst = CpuOver(nPid, kSettleTime, "first 15 s, playing");
-        const double dCpu = CpuOver(nPid, kPlaybackTime, "10 s of FLAC");
-        const bool bRan = IsBenchProcessRunning(nPid);
-        EndBenchProcess(nPid);
-        if (!bRan) {
-            state.SkipWithError("the program ended while playing");
-            return;
-        }
-        state.SetIterationTime(double(kPlaybackTime.count()));
-        state.counters["first_15s_core_pct"] = dFirst * 100 / double(kSettleTime.count());
-        state.counters["cpu_s_per_10s"] = dCpu * 10 / double(kPlaybackTime.count());
-        state.counters["core_pct"] = dCpu * 100 / double(kPlaybackTime.count());
+        state.counters["cpu_s_per_10s"] = cpu->second * 10 / double(kPlaybackTime.count());
+        state.counters["core_pct"] = cpu->second * 100 / double(kPlaybackTime.count());
     }
 }
 BENCHMARK(BM_HalvoraFlacPlaybackCpu)
