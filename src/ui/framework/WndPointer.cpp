@@ -125,8 +125,9 @@ void VXWnd::RestLeavePoll(VXPoint ptCursor)
 {
     const bool bResting = ptCursor == m_ptLeavePoll;
     m_ptLeavePoll = ptCursor;
-    // Over a child or another window the pointer's moves go there: the poll goes on.
-    if (!bResting || ::WindowFromPoint(POINT{ptCursor.x, ptCursor.y}) != m_hWnd)
+    // Over a child or another window, or captured, the pointer's moves go elsewhere: the
+    // poll goes on.
+    if (!bResting || ::GetCapture() || ::WindowFromPoint(POINT{ptCursor.x, ptCursor.y}) != m_hWnd)
         return;
     TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, 0};
     if (!::TrackMouseEvent(&track))
@@ -140,6 +141,8 @@ void VXWnd::OnTrackedMouseLeave()
     // Into a child or over a window above, the pointer may still be inside: polled again.
     if (m_bLeavePollResting && m_bMouseInside) {
         m_bLeavePollResting = false;
+        // Rests again only once two polls agree: a leave told at once cannot loop.
+        m_ptLeavePoll = VXPoint(-1, -1);
         SetTimer(m_hWnd, kVXTimerLeavePoll, kPointerLeavePollMs, nullptr);
         OnLeavePoll();
     }
