@@ -98,6 +98,17 @@ bool HasEnvironment(const char* pszName)
     return pszValue && *pszValue;
 }
 
+// The in-memory desktop shows nothing to anyone: unless snapshots or scripted input read it,
+// its windows are not painted at all.
+void UseHeadlessDesktop()
+{
+    if (HasEnvironment("HALVORA_SCREENSHOT") || HasEnvironment("HALVORA_SCREENSHOT_LATER") ||
+        HasEnvironment("HALVORA_DESKTOP_INPUT"))
+        return;
+    CWindowManager::Get().SetDesktopSeen(false);
+    LogLine(eLogGeneral, u"ChooseDisplayBackend", u"Headless, nothing reads the desktop: no painting");
+}
+
 // HALVORA_DISPLAY: "sdl", "headless", or unset / "auto" (SDL when a display is announced).
 // SDL that cannot start leaves the headless desktop in place.
 void ChooseDisplayBackend()
@@ -109,12 +120,15 @@ void ChooseDisplayBackend()
     if (!bAuto && !bWantSdl && std::strcmp(pszChoice, "headless") != 0)
         LogLine(eLogGeneral, u"ChooseDisplayBackend", u"HALVORA_DISPLAY=%s is not known: headless",
                 CWString::FromUtf8(pszChoice));
-    if (!bWantSdl)
+    if (!bWantSdl) {
+        UseHeadlessDesktop();
         return;
+    }
     CWString strError;
     std::unique_ptr<IWindowBackend> spBackend = CreateSdlBackend(strError);
     if (!spBackend) {
         LogLine(eLogGeneral, u"ChooseDisplayBackend", u"SDL did not start (%s): headless", strError);
+        UseHeadlessDesktop();
         return;
     }
     CWindowManager::Get().InstallBackend(std::move(spBackend));

@@ -78,7 +78,7 @@ CWindowObject* PaintTargetLocked(CWindowObject* pWnd)
 
 bool TakePaintLocked(CThreadQueue& queue, const SMessageFilter& filter, bool bRemove, MSG& msg)
 {
-    if (!filter.MatchesMessage(WM_PAINT) || queue.PaintWindowsLocked().empty())
+    if (!filter.MatchesMessage(WM_PAINT) || queue.PaintWindowsLocked().empty() || CThreadQueue::IsPaintingHeldLocked())
         return false;
     const std::vector<HWND> ahPaint = queue.PaintWindowsLocked();
     for (HWND hWnd : ahPaint) {

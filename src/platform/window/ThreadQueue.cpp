@@ -16,6 +16,9 @@ std::map<DWORD, std::shared_ptr<CThreadQueue>>& Registry()
     return *s_pmap;
 }
 
+// Guarded by CWaitLock.
+bool s_bPaintingHeld = false;
+
 uint64_t QueueNow()
 {
     return CClock::Get().GetTickCount64();
@@ -157,7 +160,7 @@ UINT CThreadQueue::GetStatusLocked() const
         nBits |= InputStatusBit(msg.message);
     if (!m_aspSent.empty())
         nBits |= QS_SENDMESSAGE;
-    if (!m_ahPaint.empty())
+    if (!m_ahPaint.empty() && !s_bPaintingHeld)
         nBits |= QS_PAINT;
     if (std::any_of(m_aTimers.begin(), m_aTimers.end(), [](const STimer& timer) { return timer.nDue <= QueueNow(); }))
         nBits |= QS_TIMER;
@@ -293,7 +296,25 @@ void CThreadQueue::AddPaintWindowLocked(HWND hWnd)
     if (std::find(m_ahPaint.begin(), m_ahPaint.end(), hWnd) != m_ahPaint.end())
         return;
     m_ahPaint.push_back(hWnd);
-    SignalLocked(QS_PAINT);
+    if (!s_bPaintingHeld)
+        SignalLocked(QS_PAINT);
+}
+
+void CThreadQueue::HoldPaintingLocked(bool bHold)
+{
+    const bool bReleased = s_bPaintingHeld && !bHold;
+    s_bPaintingHeld = bHold;
+    if (!bReleased)
+        return;
+    for (auto& [dwThreadId, spQueue] : Registry()) {
+        if (!spQueue->m_ahPaint.empty())
+            spQueue->SignalLocked(QS_PAINT);
+    }
+}
+
+bool CThreadQueue::IsPaintingHeldLocked()
+{
+    return s_bPaintingHeld;
 }
 
 void CThreadQueue::RemovePaintWindowLocked(HWND hWnd)

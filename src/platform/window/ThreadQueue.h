@@ -114,6 +114,11 @@ public:
 
     // Windows of this thread that need WM_PAINT, oldest first.
     void AddPaintWindowLocked(HWND hWnd);
+    // While painting is held (a desktop nobody looks at), every thread's windows keep their
+    // update regions: WM_PAINT is neither retrieved nor reported as QS_PAINT. Letting go
+    // wakes the threads that have windows to paint.
+    static void HoldPaintingLocked(bool bHold);
+    static bool IsPaintingHeldLocked();
     void RemovePaintWindowLocked(HWND hWnd);
     const std::vector<HWND>& PaintWindowsLocked() const { return m_ahPaint; }
 

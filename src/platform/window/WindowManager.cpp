@@ -199,6 +199,18 @@ void CWindowManager::SetInputHooks(IWindowInputHooks* pHooks)
     m_pInputHooks = pHooks ? pHooks : &CInputLayer::Get();
 }
 
+void CWindowManager::SetDesktopSeen(bool bSeen)
+{
+    CWaitLock lock;
+    CThreadQueue::HoldPaintingLocked(!bSeen);
+}
+
+bool CWindowManager::IsDesktopSeen() const
+{
+    CWaitLock lock;
+    return !CThreadQueue::IsPaintingHeldLocked();
+}
+
 bool CWindowManager::PostInputMessage(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
     const POINT pt = InputHooks().GetCursorPos();

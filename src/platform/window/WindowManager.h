@@ -115,6 +115,12 @@ public:
     // Live windows created by a thread (for its exit clean-up).
     std::vector<HWND> WindowsOfThreadLocked(DWORD dwThreadId) const;
 
+    // Whether anyone looks at the windows' pixels: the SDL display, a headless desktop that
+    // tests or snapshots read. A desktop nobody sees paints nothing (ThreadQueue.h holds
+    // painting); seen again, windows paint what became invalid meanwhile. Seen at the start.
+    void SetDesktopSeen(bool bSeen);
+    bool IsDesktopSeen() const;
+
     // Posts a mouse or keyboard message to the queue of the window's thread; it is
     // retrieved after posted messages. False when hWnd is not a window.
     bool PostInputMessage(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam);

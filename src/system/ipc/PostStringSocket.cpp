@@ -1,5 +1,6 @@
 #include "system/ipc/PostStringSocket.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "core/LittleEndian.h"
 #include "system/folders/Folders.h"
@@ -18,14 +20,30 @@ namespace {
 constexpr std::u16string_view kLockSuffix = u".lock";
 constexpr std::u16string_view kSocketSuffix = u".socket";
 
-CResult<sockaddr_un> MakeAddress(const std::string& strPath)
-{
+// A socket's address. A path past sun_path's 108 bytes (a home folder deep down) is reached
+// through its folder, opened for that: /proc/self/fd/<folder>/<name> names the same socket
+// for as long as the folder stays open.
+struct SSocketAddress {
     sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (strPath.empty() || strPath.size() >= sizeof(address.sun_path))
+    CFileDescriptor folder;
+};
+
+CResult<SSocketAddress> MakeAddress(const std::string& strPath)
+{
+    SSocketAddress result;
+    result.address.sun_family = AF_UNIX;
+    std::string strUsed = strPath;
+    const size_t nSlash = strPath.rfind('/');
+    if (strPath.size() >= sizeof(result.address.sun_path) && nSlash != std::string::npos && nSlash > 0) {
+        result.folder.Reset(::open(strPath.substr(0, nSlash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!result.folder.IsValid())
+            return MakeError(errno, "the socket's folder cannot be opened: " + strPath);
+        strUsed = "/proc/self/fd/" + std::to_string(result.folder.Get()) + strPath.substr(nSlash);
+    }
+    if (strUsed.empty() || strUsed.size() >= sizeof(result.address.sun_path))
         return MakeError(ENAMETOOLONG, "the socket path is empty or too long: " + strPath);
-    std::memcpy(address.sun_path, strPath.c_str(), strPath.size() + 1);
-    return address;
+    std::memcpy(result.address.sun_path, strUsed.c_str(), strUsed.size() + 1);
+    return result;
 }
 
 CError ErrnoError(const char* pszWhat)
@@ -76,7 +94,7 @@ CResult<CFileDescriptor> ConnectPostStringSocket(const CWString& strName)
     SetPeerTimeouts(nSocket);
     int nResult;
     do
-        nResult = ::connect(nSocket, reinterpret_cast<const sockaddr*>(&address.Value()), sizeof(sockaddr_un));
+        nResult = ::connect(nSocket, reinterpret_cast<const sockaddr*>(&address.Value().address), sizeof(sockaddr_un));
     while (nResult != 0 && errno == EINTR);
     if (nResult != 0)
         return ErrnoError("connect");
@@ -96,7 +114,8 @@ CResult<CFileDescriptor> ListenPostStringSocket(const std::string& strPath)
     const int nSocket = socket.Value().Get();
     // The runtime folder is the user's alone; the mode keeps the socket so if it is not.
     const mode_t nOldMask = umask(0177);
-    const int nBound = ::bind(nSocket, reinterpret_cast<const sockaddr*>(&address.Value()), sizeof(sockaddr_un));
+    const int nBound = ::bind(nSocket, reinterpret_cast<const sockaddr*>(&address.Value().address),
+                              sizeof(sockaddr_un));
     umask(nOldMask);
     if (nBound != 0)
         return ErrnoError("bind");

@@ -1,12 +1,17 @@
 #include "tools/library/PathDrives.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <array>
 #include <fstream>
+#include <map>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <string_view>
 
+#include "core/FileDescriptor.h"
 #include "platform/volumes/LinuxVolumeProvider.h"
 
 namespace {
@@ -52,17 +57,66 @@ bool IsRemovableDevice(const std::string& strSource)
     return ReadFirstLine(strClass + "/../removable") == "1";
 }
 
+// The mount table, read again only when the kernel tells that it changed: the library check
+// asks for every folder of the library, and the table is long on a desktop.
+class CMountTable {
+public:
+    static CMountTable& Get()
+    {
+        static auto* s_pTable = new CMountTable;
+        return *s_pTable;
+    }
+
+    EPathDrive DriveKind(const std::string& strPath)
+    {
+        std::lock_guard lock(m_mutex);
+        RefreshLocked();
+        return PathDriveFromMounts(strPath, m_aMounts, &m_mapRemovable);
+    }
+
+private:
+    void RefreshLocked()
+    {
+        if (!m_file.IsValid())
+            m_file.Reset(open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
+        if (!m_file.IsValid())
+            return;
+        // Polling the table reports a priority event once after each mount or unmount.
+        pollfd changed{m_file.Get(), POLLPRI, 0};
+        const bool bChanged = poll(&changed, 1, 0) > 0 && (changed.revents & (POLLPRI | POLLERR)) != 0;
+        if (m_bRead && !bChanged)
+            return;
+        std::string strText;
+        char szBuffer[16384];
+        ssize_t nRead = 0;
+        if (lseek(m_file.Get(), 0, SEEK_SET) == 0) {
+            while ((nRead = read(m_file.Get(), szBuffer, sizeof(szBuffer))) > 0)
+                strText.append(szBuffer, size_t(nRead));
+        }
+        m_bRead = nRead == 0 && !strText.empty();
+        if (!m_bRead)
+            return;
+        m_aMounts = ParseMountInfo(strText);
+        // A device mounted anew may be another disk under the same name.
+        m_mapRemovable.clear();
+    }
+
+    std::mutex m_mutex;
+    CFileDescriptor m_file;
+    bool m_bRead = false;
+    std::vector<SMountEntry> m_aMounts;
+    std::map<std::string, bool> m_mapRemovable;
+};
+
 EPathDrive SystemPathDriveKind(const CWString& strPath)
 {
-    std::ifstream in("/proc/self/mountinfo");
-    std::stringstream text;
-    text << in.rdbuf();
-    return PathDriveFromMounts(strPath.ToUtf8(), ParseMountInfo(text.str()));
+    return CMountTable::Get().DriveKind(strPath.ToUtf8());
 }
 
 } // namespace
 
-EPathDrive PathDriveFromMounts(const std::string& strPath, const std::vector<SMountEntry>& aMounts)
+EPathDrive PathDriveFromMounts(const std::string& strPath, const std::vector<SMountEntry>& aMounts,
+                               std::map<std::string, bool>* pmapRemovable)
 {
     const SMountEntry* pBest = nullptr;
     for (const SMountEntry& mount : aMounts) {
@@ -81,7 +135,16 @@ EPathDrive PathDriveFromMounts(const std::string& strPath, const std::vector<SMo
         if (IsUnder(strPath, strMountFolder) && !IsUnder(pBest->m_strMountPoint, strMountFolder))
             return EPathDrive::Absent;
     }
-    return IsRemovableDevice(pBest->m_strSource) ? EPathDrive::Removable : EPathDrive::Fixed;
+    bool bRemovable = false;
+    if (!pmapRemovable) {
+        bRemovable = IsRemovableDevice(pBest->m_strSource);
+    } else {
+        const auto [it, bNew] = pmapRemovable->try_emplace(pBest->m_strSource, false);
+        if (bNew)
+            it->second = IsRemovableDevice(pBest->m_strSource);
+        bRemovable = it->second;
+    }
+    return bRemovable ? EPathDrive::Removable : EPathDrive::Fixed;
 }
 
 EPathDrive GetPathDriveKind(const CWString& strPath)

@@ -8,6 +8,7 @@
 // Thread: any; an installed provider is for tests and start-up only.
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,10 @@ using PathDriveProvider = std::function<EPathDrive(const CWString& strPath)>;
 
 struct SMountEntry;
 
-// The drive of an absolute path among these mounts (/proc/self/mountinfo's).
-EPathDrive PathDriveFromMounts(const std::string& strPath, const std::vector<SMountEntry>& aMounts);
+// The drive of an absolute path among these mounts (/proc/self/mountinfo's); the devices'
+// removable marks are remembered in *pmapRemovable when given (by device).
+EPathDrive PathDriveFromMounts(const std::string& strPath, const std::vector<SMountEntry>& aMounts,
+                               std::map<std::string, bool>* pmapRemovable = nullptr);
 // The drive of an absolute path, through the installed provider when there is one.
 EPathDrive GetPathDriveKind(const CWString& strPath);
 // Replaces the provider (an empty function restores the system's); returns the previous one.

@@ -336,6 +336,9 @@ LRESULT VXMessageWnd::Dispatch(UINT nMessage, WPARAM wParam, LPARAM lParam)
     case WM_MOUSEMOVE:
         OnMouseMove(pt);
         return 0;
+    case WM_MOUSELEAVE:
+        OnTrackedMouseLeave();
+        return 0;
     case WM_LBUTTONDOWN:
         OnLButtonDown(pt);
         return 0;

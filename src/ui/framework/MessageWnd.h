@@ -121,6 +121,8 @@ protected:
     virtual void OnMouseWheel(UINT nDelta, VXPoint ptClient);
     virtual void OnMouseHWheel(UINT nDelta, VXPoint ptClient);
     virtual void OnCaptureChanged(const VXWndRef& refGaining);
+    // WM_MOUSELEAVE, after TrackMouseEvent: the pointer left the window's client area.
+    virtual void OnTrackedMouseLeave() { DefaultProcessing(); }
     virtual LRESULT OnNcHitTest(VXPoint ptScreen);
     virtual void OnNcMouseMove(VXPoint ptScreen);
     virtual void OnKeyDown(UINT nKey, UINT nRepeat, UINT nFlags);

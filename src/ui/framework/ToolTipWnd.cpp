@@ -30,6 +30,7 @@ constexpr const char16_t* kToolTipClass = u"Vantrel ToolTip Class";
 constexpr int kToolTipActiveHalf = 60;
 constexpr int kToolTipPadding = 6;
 constexpr UINT kToolTipPollMs = 100;
+constexpr UINT kToolTipRestingPollMs = 1000;
 constexpr int kToolTipShade = 30;
 constexpr int kToolTipWideLimit = 1280;
 constexpr int kToolTipImageGap = 6;
@@ -205,6 +206,11 @@ void VXToolTipWnd::Relay(UINT nMessage, const CWString& strText)
 
 void VXToolTipWnd::Track()
 {
+    // The pointer moves: a poll that rested looks again.
+    if (m_bPollResting && IsShown()) {
+        m_bPollResting = false;
+        SetTimer(m_hWnd, c_nTimerPoll, kToolTipPollMs, nullptr);
+    }
     const VXPoint pt = ToolTipCursor();
     if (!IsShown() && pt == m_ptLastCursor)
         return;
@@ -479,6 +485,8 @@ void VXToolTipWnd::Display(int nResult)
     ::SetWindowPos(m_hWnd, HWND_TOPMOST, m_rcWindow.left, m_rcWindow.top, m_rcWindow.Width(), m_rcWindow.Height(),
                    SWP_NOACTIVATE | SWP_SHOWWINDOW);
     SetTimer(m_hWnd, c_nTimerPoll, kToolTipPollMs, nullptr);
+    m_bPollResting = false;
+    m_ptPolled = VXPoint(-1, -1);
     InvalidateRect(nullptr, false);
     KillTimer(m_hWnd, c_nTimerAutoHide);
     if (autoHideTime > 0)
@@ -494,6 +502,7 @@ void VXToolTipWnd::Hide()
     KillTimer(m_hWnd, c_nTimerAutoHide);
     KillTimer(m_hWnd, c_nTimerShow);
     KillTimer(m_hWnd, c_nTimerPoll);
+    m_bPollResting = false;
     m_refWindowAtCursor.Reset();
     m_spFade.reset();
     m_spBitmap.reset();
@@ -546,8 +555,19 @@ void VXToolTipWnd::OnTimer(UINT_PTR nId)
         const HWND hUnder = WindowFromPoint(pt.ToPOINT());
         const bool bOver = bAlive && VXRect::PtInRect(&rcReference, pt.x, pt.y) &&
                            (hUnder == hReference || hUnder == m_hWnd);
-        if (!bOver || (owner.GetHwnd() && !::IsWindow(owner.GetHwnd())))
+        if (!bOver || (owner.GetHwnd() && !::IsWindow(owner.GetHwnd()))) {
             Hide();
+            return;
+        }
+        // A pointer resting where it was is looked at once a second (a window may still go
+        // under it); its next move brings the quick poll back (Track).
+        if (!m_bPollResting && pt == m_ptPolled && hUnder == m_hPolledUnder && rcReference == m_rcPolledReference) {
+            SetTimer(m_hWnd, c_nTimerPoll, kToolTipRestingPollMs, nullptr);
+            m_bPollResting = true;
+        }
+        m_ptPolled = pt;
+        m_hPolledUnder = hUnder;
+        m_rcPolledReference = rcReference;
         return;
     }
     case c_nTimerAutoHide:

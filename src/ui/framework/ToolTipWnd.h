@@ -123,6 +123,12 @@ private:
     std::unique_ptr<VXPaintImage> m_spBitmap;
     std::unique_ptr<VXSkinAnimation> m_spFade;
     VXPoint m_ptLastCursor;
+    // Where the last cursor poll found the pointer, the window under it and the reference
+    // window's rectangle; the poll slows down while they stay.
+    VXPoint m_ptPolled{-1, -1};
+    HWND m_hPolledUnder = nullptr;
+    VXRect m_rcPolledReference;
+    bool m_bPollResting = false;
     VXRect m_rcActive;
     uint64_t m_nShownKey = UINT64_MAX;
     VXTextToolTipSource m_textSource;

@@ -87,6 +87,7 @@ protected:
     void OnLButtonUp(VXPoint pt) override;
     void OnLButtonDblClk(VXPoint pt) override;
     void OnTimer(UINT_PTR nId) override;
+    void OnTrackedMouseLeave() override;
     void OnChangeCBChain(const VXWndRef& refRemoved, const VXWndRef& refNext) override;
 
     bool m_bCreated = false;
@@ -102,5 +103,12 @@ protected:
 
 private:
     void OnLeavePoll();
+    // The pointer inside the window: a pointer resting over the window itself stops the poll
+    // and has the window system say when it leaves instead.
+    void RestLeavePoll(VXPoint ptCursor);
+
+    // Where the last leave poll found the pointer, and whether the poll rests meanwhile.
+    VXPoint m_ptLeavePoll{-1, -1};
+    bool m_bLeavePollResting = false;
     VXPoint CursorInClient() const;
 };

@@ -90,6 +90,9 @@ void VXWnd::OnMouseMove(VXPoint pt)
         m_bMouseInside = true;
         KillTimer(m_hWnd, kVXTimerLeavePoll);
         SetTimer(m_hWnd, kVXTimerLeavePoll, kPointerLeavePollMs, nullptr);
+    } else if (m_bLeavePollResting) {
+        m_bLeavePollResting = false;
+        SetTimer(m_hWnd, kVXTimerLeavePoll, kPointerLeavePollMs, nullptr);
     }
     DefaultProcessing();
     if (!IsWindow())
@@ -107,11 +110,43 @@ void VXWnd::OnLeavePoll()
 {
     const VXPoint ptCursor = PointerCursorScreen();
     const VXRect rcWindow = GetWindowRect();
-    if (VXRect::PtInRect(&rcWindow, ptCursor.x, ptCursor.y))
+    if (VXRect::PtInRect(&rcWindow, ptCursor.x, ptCursor.y)) {
+        RestLeavePoll(ptCursor);
         return;
+    }
     m_bMouseInside = false;
+    m_bLeavePollResting = false;
+    m_ptLeavePoll = VXPoint(-1, -1);
     KillTimer(m_hWnd, kVXTimerLeavePoll);
     OnMouseLeave();
+}
+
+void VXWnd::RestLeavePoll(VXPoint ptCursor)
+{
+    const bool bResting = ptCursor == m_ptLeavePoll;
+    m_ptLeavePoll = ptCursor;
+    // Over a child or another window, or captured, the pointer's moves go elsewhere: the
+    // poll goes on.
+    if (!bResting || ::GetCapture() || ::WindowFromPoint(POINT{ptCursor.x, ptCursor.y}) != m_hWnd)
+        return;
+    TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, 0};
+    if (!::TrackMouseEvent(&track))
+        return;
+    KillTimer(m_hWnd, kVXTimerLeavePoll);
+    m_bLeavePollResting = true;
+}
+
+void VXWnd::OnTrackedMouseLeave()
+{
+    // Into a child or over a window above, the pointer may still be inside: polled again.
+    if (m_bLeavePollResting && m_bMouseInside) {
+        m_bLeavePollResting = false;
+        // Rests again only once two polls agree: a leave told at once cannot loop.
+        m_ptLeavePoll = VXPoint(-1, -1);
+        SetTimer(m_hWnd, kVXTimerLeavePoll, kPointerLeavePollMs, nullptr);
+        OnLeavePoll();
+    }
+    DefaultProcessing();
 }
 
 void VXWnd::OnLButtonDown(VXPoint pt)

@@ -7,6 +7,7 @@
 
 #include "platform/base/ThreadId.h"
 #include "platform/base/Waitable.h"
+#include "platform/window/WindowManager.h"
 #include "WindowTestSupport.h"
 
 namespace {
@@ -320,6 +321,33 @@ TEST_F(CMessageQueueTest, PaintRunsOnceAfterInvalidationAndUpdateWindowPaintsAtO
     ShowWindow(hWnd, SW_HIDE);
     InvalidateRect(hWnd, nullptr, FALSE);
     EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) << "hidden windows do not paint";
+}
+
+TEST_F(CMessageQueueTest, ADesktopNobodySeesPaintsNothingUntilSeenAgain)
+{
+    HWND hWnd = MakeWindow(WS_POPUP | WS_VISIBLE);
+    DrainQueue();
+    CWindowManager::Get().SetDesktopSeen(false);
+    struct SSeenAgain {
+        ~SSeenAgain() { CWindowManager::Get().SetDesktopSeen(true); }
+    } seenAgain;
+    EXPECT_FALSE(CWindowManager::Get().IsDesktopSeen());
+
+    RECT rc{10, 10, 20, 20};
+    InvalidateRect(hWnd, &rc, FALSE);
+    PostMessageW(hWnd, WM_USER, 0, 0);
+    EXPECT_EQ(PeekAll(), (std::vector<UINT>{WM_USER})) << "no paint while nobody looks";
+    EXPECT_EQ(GetQueueStatus(QS_PAINT), 0u) << "a pump that waits for QS_PAINT would spin";
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT), static_cast<DWORD>(WAIT_TIMEOUT));
+    RECT rcUpdate;
+    ASSERT_TRUE(GetUpdateRect(hWnd, &rcUpdate, FALSE)) << "the window keeps what became invalid";
+
+    // A waiting thread is woken when the desktop is seen again (or finds it seen already).
+    std::thread seer([] { CWindowManager::Get().SetDesktopSeen(true); });
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 20000, QS_PAINT), static_cast<DWORD>(WAIT_OBJECT_0));
+    seer.join();
+    EXPECT_EQ(PeekAll(), (std::vector<UINT>{WM_PAINT}));
+    EXPECT_FALSE(GetUpdateRect(hWnd, &rcUpdate, FALSE));
 }
 
 TEST_F(CMessageQueueTest, MsgWaitReturnsForTheQueueOrTimesOutOnTheClock)

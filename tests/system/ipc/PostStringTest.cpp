@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -170,6 +171,32 @@ TEST_F(PostStringProcessTest, TheSocketOfADeadOwnerIsReplaced)
     EXPECT_EQ(CPostString::Send(kChannel, u"after"), CPostString::ESendResult::Taken);
     Pump();
     EXPECT_EQ(Received(), std::vector<std::string>{"after"});
+}
+
+TEST_F(PostStringProcessTest, AHomeDeepDownStillHasItsChannel)
+{
+    // A socket's path holds at most 107 bytes; this runtime folder alone is longer.
+    const std::filesystem::path deep = HomePath() / std::string(120, 'd');
+    std::filesystem::create_directories(deep);
+    const char* pszOldHome = std::getenv("HALVORA_HOME");
+    const std::string strOldHome = pszOldHome ? pszOldHome : "";
+    setenv("HALVORA_HOME", deep.c_str(), 1);
+    struct SHomeBack {
+        std::string strHome;
+        ~SHomeBack() { setenv("HALVORA_HOME", strHome.c_str(), 1); }
+    } homeBack{strOldHome};
+    ASSERT_GT(SocketPath(kChannel).size(), sizeof(sockaddr_un::sun_path));
+
+    CreateReceiver(kChannel);
+    EXPECT_TRUE(std::filesystem::exists(SocketPath(kChannel))) << "the socket is where its name says";
+    EXPECT_TRUE(CPostString::IsReceiverRunning(kChannel));
+    EXPECT_EQ(RunInChildProcess(
+                  [] { return CPostString::Send(kChannel, u"from afar") == CPostString::ESendResult::Taken ? 0 : 1; }),
+              0);
+    Pump();
+    EXPECT_EQ(Received(), std::vector<std::string>{"from afar"});
+    m_receiver.Destroy();
+    EXPECT_FALSE(std::filesystem::exists(SocketPath(kChannel)));
 }
 
 TEST_F(PostStringThreadTest, OneOwnerPerChannelAndOnlySocketsAreReplaced)

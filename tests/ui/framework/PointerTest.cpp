@@ -160,6 +160,29 @@ TEST_F(PointerTest, EnterAndLeaveFollowThePointerWithAFiftyMillisecondPoll)
     EXPECT_FALSE(m_wnd.IsMouseInside());
 }
 
+TEST_F(PointerTest, APointerRestingOverTheWindowIsNotPolledAndItsLeaveIsStillSeen)
+{
+    MoveTo(150, 100);
+    Wait(200);
+    EXPECT_FALSE(KillTimer(m_wnd.GetHwnd(), kVXTimerLeavePoll)) << "a resting pointer wakes nobody";
+    EXPECT_TRUE(m_wnd.IsMouseInside());
+
+    // A move starts the poll again; resting stops it again.
+    MoveTo(160, 110);
+    Wait(200);
+    EXPECT_FALSE(KillTimer(m_wnd.GetHwnd(), kVXTimerLeavePoll));
+    EXPECT_EQ(1, m_wnd.m_nEnters);
+    EXPECT_EQ(0, m_wnd.m_nLeaves);
+
+    // Out onto the empty desktop in one move: the window system tells.
+    CInputInjector::MoveMouse(10, 10);
+    Pump();
+    EXPECT_EQ(1, m_wnd.m_nLeaves);
+    EXPECT_FALSE(m_wnd.IsMouseInside());
+    MoveTo(150, 100);
+    EXPECT_EQ(2, m_wnd.m_nEnters) << "and the next entry is seen as one";
+}
+
 TEST_F(PointerTest, CursorIdIsAskedPerPointAndShown)
 {
     MoveTo(30, 30);

@@ -130,6 +130,34 @@ TEST_F(ToolTipWndTest, HidesOnLeavingTheOwnerAndAfterTheAutoHideTime)
     EXPECT_FALSE(tip.IsShown());
 }
 
+TEST_F(ToolTipWndTest, APointerRestingOnTheTipsOwnerIsPolledOnceASecondUntilItMoves)
+{
+    kit_test::CRecordingWnd owner;
+    ASSERT_TRUE(CreateTop(&owner, VXRect(100, 100, 400, 300)));
+    VXToolTipWnd tip;
+    ASSERT_TRUE(tip.Create(owner.GetHwnd()));
+    Hover(tip, 200, 200, u"x");
+    ASSERT_TRUE(tip.IsShown());
+    Wait(300);
+    // Resting: a poll now would be due only a second after the last one.
+    CInputInjector::MoveMouse(500, 500);
+    Wait(200);
+    EXPECT_TRUE(tip.IsShown()) << "no pointer move came: the slow poll has not looked yet";
+    Wait(1000);
+    EXPECT_FALSE(tip.IsShown()) << "the slow poll still sees the pointer off the owner";
+
+    // A move over the owner brings the quick poll back: leaving is seen within 100 ms.
+    Hover(tip, 210, 210, u"y");
+    ASSERT_TRUE(tip.IsShown());
+    Wait(300);
+    CInputInjector::MoveMouse(220, 220);
+    Pump();
+    tip.Relay(WM_MOUSEMOVE, CWString(u"y"));
+    CInputInjector::MoveMouse(500, 500);
+    Wait(100);
+    EXPECT_FALSE(tip.IsShown());
+}
+
 TEST_F(ToolTipWndTest, OwnerDestroyedWhileShownClosesTheTipWithoutTouchingIt)
 {
     auto spOwner = MakeVXWnd<kit_test::CRecordingWnd>();

@@ -147,14 +147,16 @@ public:
     }
 
     // One context for every page: the first page's folder keeps the engine's cookies, storage
-    // and cache (none: the engine's own default folders).
+    // and cache (none: the engine's own default folders). The context is ours and lives as long
+    // as the process: the engine's default one is released by an exit handler, on whichever
+    // thread ends the process, and the engine aborts when that is not this thread.
     static WebKitWebContext* SharedContext(const CWString& strFolder)
     {
         static WebKitWebContext* s_pContext = nullptr;
         if (s_pContext)
             return s_pContext;
         if (strFolder.IsEmpty()) {
-            s_pContext = webkit_web_context_get_default();
+            s_pContext = webkit_web_context_new();
             return s_pContext;
         }
         const std::string strData = ToUtf8(strFolder);

@@ -114,6 +114,13 @@ SDL_SystemCursor SdlCursorFor(ECursorShape eShape)
     }
 }
 
+// The box around both rectangles.
+RECT BoundingBox(const RECT& a, const RECT& b)
+{
+    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
+}
+
 std::vector<SMonitorDesc> ReadMonitors(const SSdlApi& sdl)
 {
     std::vector<SMonitorDesc> aMonitors;
@@ -151,9 +158,14 @@ public:
     {
         Request([&] { m_setChanged.insert(hWnd); });
     }
-    void PixelsChanged(HWND hWnd)
+    // rcDirty in window coordinates; what changed between two presents is shown as one box.
+    void PixelsChanged(HWND hWnd, const RECT& rcDirty)
     {
-        Request([&] { m_setDirty.insert(hWnd); });
+        Request([&] {
+            auto [it, bNew] = m_mapDirty.try_emplace(hWnd, rcDirty);
+            if (!bNew)
+                it->second = BoundingBox(it->second, rcDirty);
+        });
     }
     void CursorChanged(ECursorShape eShape)
     {
@@ -190,7 +202,8 @@ private:
     void Sync(HWND hWnd);
     void Create(HWND hWnd, SShown& shown, const SWindowState& state, Uint32 nFlags);
     void Forget(HWND hWnd);
-    void Present(HWND hWnd);
+    // The window's pixels on its SDL window: all of them, or the box (window coordinates).
+    void Present(HWND hWnd, const RECT* prcDirty = nullptr);
     void ShowCursorShape(ECursorShape eShape);
     void HandleEvent(const SDL_Event& event);
     void HandleWindowEvent(HWND hWnd, const SDL_WindowEvent& event);
@@ -213,7 +226,7 @@ private:
     CWString m_strStartError;
     std::vector<SMonitorDesc> m_aMonitors;
     std::set<HWND> m_setChanged;
-    std::set<HWND> m_setDirty;
+    std::map<HWND, RECT> m_mapDirty;
     std::deque<std::function<void()>> m_aCalls;
     std::map<HWND, uint32_t> m_mapIds;
     ECursorShape m_eCursorWanted = ECursorShape::Arrow;
@@ -409,7 +422,7 @@ void CSdlDisplay::WaitForWork()
         // SDL waits for the display only through a window; without one it would poll.
         std::unique_lock lock(m_mutex);
         m_cvWake.wait(lock,
-                      [this] { return m_bStop || !m_aCalls.empty() || !m_setChanged.empty() || !m_setDirty.empty(); });
+                      [this] { return m_bStop || !m_aCalls.empty() || !m_setChanged.empty() || !m_mapDirty.empty(); });
         return;
     }
     Uint32 nWakeEvent = 0;
@@ -443,13 +456,14 @@ void CSdlDisplay::WakeLocked()
 void CSdlDisplay::ServeRequests()
 {
     std::deque<std::function<void()>> aCalls;
-    std::set<HWND> setChanged, setDirty;
+    std::set<HWND> setChanged;
+    std::map<HWND, RECT> mapDirty;
     ECursorShape eCursor;
     {
         std::lock_guard lock(m_mutex);
         aCalls.swap(m_aCalls);
         setChanged.swap(m_setChanged);
-        setDirty.swap(m_setDirty);
+        mapDirty.swap(m_mapDirty);
         eCursor = m_eCursorWanted;
     }
     if (eCursor != m_eCursorApplied) {
@@ -460,10 +474,11 @@ void CSdlDisplay::ServeRequests()
         fnCall();
     for (HWND hWnd : setChanged) {
         Sync(hWnd);
-        setDirty.insert(hWnd);
-    }
-    for (HWND hWnd : setDirty)
         Present(hWnd);
+        mapDirty.erase(hWnd);
+    }
+    for (const auto& [hWnd, rcDirty] : mapDirty)
+        Present(hWnd, &rcDirty);
 }
 
 void CSdlDisplay::ShowCursorShape(ECursorShape eShape)
@@ -580,7 +595,7 @@ void CSdlDisplay::Forget(HWND hWnd)
     m_mapIds.erase(hWnd);
 }
 
-void CSdlDisplay::Present(HWND hWnd)
+void CSdlDisplay::Present(HWND hWnd, const RECT* prcDirty)
 {
     auto it = m_mapShown.find(hWnd);
     if (it == m_mapShown.end() || !it->second.bVisible)
@@ -593,20 +608,37 @@ void CSdlDisplay::Present(HWND hWnd)
     if (!pTarget)
         return;
     const CGdiSurface& source = *image.spSurface;
+    SDL_Rect rcUpdate{};
     {
         std::lock_guard lock(source.Mutex());
         const int nWidth = std::min(pTarget->w, source.Width() - shown.ptOffset.x);
         const int nHeight = std::min(pTarget->h, source.Height() - shown.ptOffset.y);
         if (nWidth <= 0 || nHeight <= 0 || source.Stride() <= 0 || shown.ptOffset.x < 0 || shown.ptOffset.y < 0)
             return;
+        // Only what changed goes to the display: a frame of the analysers is a few hundred
+        // pixels, the window a million.
+        RECT rc{0, 0, nWidth, nHeight};
+        if (prcDirty)
+            rc = IntersectRects(rc, RECT{prcDirty->left - shown.ptOffset.x, prcDirty->top - shown.ptOffset.y,
+                                         prcDirty->right - shown.ptOffset.x, prcDirty->bottom - shown.ptOffset.y});
+        if (IsRectEmptyValue(rc))
+            return;
+        rcUpdate = SDL_Rect{rc.left, rc.top, RectWidth(rc), RectHeight(rc)};
         source.Flush();
         m_sdl.LockSurface(pTarget);
         // Premultiplied pixels of an opaque window are its colours; the target has no alpha.
-        m_sdl.ConvertPixels(nWidth, nHeight, SDL_PIXELFORMAT_ARGB8888, source.Row(shown.ptOffset.y) + shown.ptOffset.x,
-                            source.Stride(), pTarget->format->format, pTarget->pixels, pTarget->pitch);
+        m_sdl.ConvertPixels(rcUpdate.w, rcUpdate.h, SDL_PIXELFORMAT_ARGB8888,
+                            source.Row(shown.ptOffset.y + rc.top) + shown.ptOffset.x + rc.left, source.Stride(),
+                            pTarget->format->format,
+                            static_cast<Uint8*>(pTarget->pixels) + rc.top * pTarget->pitch +
+                                rc.left * pTarget->format->BytesPerPixel,
+                            pTarget->pitch);
         m_sdl.UnlockSurface(pTarget);
     }
-    m_sdl.UpdateWindowSurface(shown.pWindow);
+    if (prcDirty)
+        m_sdl.UpdateWindowSurfaceRects(shown.pWindow, &rcUpdate, 1);
+    else
+        m_sdl.UpdateWindowSurface(shown.pWindow);
 }
 
 HWND CSdlDisplay::WindowFor(Uint32 nWindowId) const
@@ -832,8 +864,7 @@ void CSdlBackend::SetCursorShape(ECursorShape eShape)
 
 void CSdlBackend::OnSurfaceChanged(HWND hWnd, const RECT& rcDirty)
 {
-    (void)rcDirty; // the whole window is copied: a copy costs less than the bookkeeping
-    m_spDisplay->PixelsChanged(hWnd);
+    m_spDisplay->PixelsChanged(hWnd, rcDirty);
 }
 
 bool CSdlBackend::SetDesktopClipboardText(const CWString& strText)

@@ -76,6 +76,7 @@ bool OpenSdlLibrary(const char* pszLibrary, SSdlApi& api, CWString& strError)
     HV_TAKE_SDL(SetWindowModalFor);
     HV_TAKE_SDL(GetWindowSurface);
     HV_TAKE_SDL(UpdateWindowSurface);
+    HV_TAKE_SDL(UpdateWindowSurfaceRects);
     HV_TAKE_SDL(LockSurface);
     HV_TAKE_SDL(UnlockSurface);
     HV_TAKE_SDL(ConvertPixels);

@@ -48,6 +48,7 @@ struct SSdlApi {
     decltype(&SDL_SetWindowModalFor) SetWindowModalFor = nullptr;
     decltype(&SDL_GetWindowSurface) GetWindowSurface = nullptr;
     decltype(&SDL_UpdateWindowSurface) UpdateWindowSurface = nullptr;
+    decltype(&SDL_UpdateWindowSurfaceRects) UpdateWindowSurfaceRects = nullptr;
     decltype(&SDL_LockSurface) LockSurface = nullptr;
     decltype(&SDL_UnlockSurface) UnlockSurface = nullptr;
     decltype(&SDL_ConvertPixels) ConvertPixels = nullptr;

@@ -126,7 +126,6 @@ int VXToolbarWnd::Create(VXToolbarHost* pHost, const VXWndRef& refParent)
     m_spToolTip = MakeVXWnd<VXToolTipWnd>();
     m_spToolTip->Create(m_hWnd);
     Reload();
-    SetTimer(m_hWnd, c_nRefreshTimer, c_nRefreshMs, nullptr);
     return 1;
 }
 
@@ -137,6 +136,22 @@ void VXToolbarWnd::Reload()
     m_nTextMode = ReadToolbarTextMode(m_nKind);
     m_items.Load(m_nKind);
     InvalidateLayout();
+    UpdateRefreshTimer();
+}
+
+void VXToolbarWnd::UpdateRefreshTimer()
+{
+    // The refresh asks the command buttons alone: a bar without one (the menu bar) has nothing
+    // to refresh every second. Buttons added later start it at the next paint.
+    const bool bCommands = std::any_of(m_items.begin(), m_items.end(),
+                                       [](const VXToolbarItem& item) { return item.m_nType == ItemCommand; });
+    if (!m_hWnd || bCommands == m_bRefreshTimer)
+        return;
+    m_bRefreshTimer = bCommands;
+    if (bCommands)
+        SetTimer(m_hWnd, c_nRefreshTimer, c_nRefreshMs, nullptr);
+    else
+        KillTimer(m_hWnd, c_nRefreshTimer);
 }
 
 void VXToolbarWnd::LoadIconImage()
@@ -432,6 +447,7 @@ void VXToolbarWnd::MakeTintedIcon(const CVXImage& image)
 
 void VXToolbarWnd::RefreshItemStates(bool bForce, bool bRepaint)
 {
+    UpdateRefreshTimer();
     const ULONGLONG nNow = GetTickCount64();
     if (!bForce && (nNow - m_nLastStateRefresh < c_nRefreshMs || !IsWindowContentVisible(m_hWnd)))
         return;
@@ -752,6 +768,7 @@ void VXToolbarWnd::OnKillFocus(const VXWndRef& refReceiving)
 void VXToolbarWnd::OnDestroy()
 {
     KillTimer(m_hWnd, c_nRefreshTimer);
+    m_bRefreshTimer = false;
     if (m_spToolTip && m_spToolTip->IsWindow())
         m_spToolTip->Destroy();
     VXSkinWnd::OnDestroy();

@@ -66,6 +66,8 @@ public:
     void ShowMnemonics(bool bShow);
     void RefreshNow();
     void RefreshItemStates(bool bForce, bool bRepaint);
+    // Starts timer 1 when the bar has command buttons, stops it when it has none.
+    void UpdateRefreshTimer();
     void Customize();
     // Marks the layout dirty and repaints (entries, font, text mode or size changed).
     void InvalidateLayout();
@@ -165,6 +167,8 @@ private:
     ULONGLONG m_nLastStateRefresh = 0;
     int m_nIconSize = 0;
     VXToolbarItemList m_items;
+    // Timer 1 runs while the bar has command buttons.
+    bool m_bRefreshTimer = false;
     HFONT m_hFont = nullptr;
     CGdiObjectHolder m_linkFont;
     HFONT m_hLinkFontBase = nullptr;

@@ -101,6 +101,13 @@ bool IsTaskbarAt(POINT pt)
     return false;
 }
 
+// The check of the maximised frame follows a taskbar that hides and moves; without one the
+// ideal rectangle changes only with the monitors, and nothing needs polling.
+bool IsAnyTaskbar()
+{
+    return FindWindowW(u"Shell_TrayWnd", nullptr) || FindWindowW(u"BaseBar", nullptr);
+}
+
 POINT PointFromLParam(LPARAM lParam)
 {
     return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -361,7 +368,8 @@ void CSkinnedMainFrame::OnSize(UINT nType, int cx, int cy)
         GetWindowRect(m_hWnd, &rcWindow);
         if (!SameRect(rcWindow, rcIdeal))
             ResizeToIdealMaximize();
-        SetTimer(m_hWnd, kCheckMaximizeTimer, kCheckMaximizeMs, nullptr);
+        if (IsAnyTaskbar())
+            SetTimer(m_hWnd, kCheckMaximizeTimer, kCheckMaximizeMs, nullptr);
     } else {
         int nMaxWidth = kFrameMaximumExtraWidth;
         int nMaxHeight = kFrameMaximumExtraHeight;
@@ -391,6 +399,8 @@ void CSkinnedMainFrame::OnTimer(UINT_PTR nId)
 {
     if (nId != kCheckMaximizeTimer || !GetUICore() || NormalizeUIMode(FrameUIMode()) != 0)
         return;
+    if (!IsAnyTaskbar())
+        KillTimer(m_hWnd, kCheckMaximizeTimer);
     RECT rcIdeal{};
     GetIdealMaximizeRect(rcIdeal);
     if (rcIdeal.right - rcIdeal.left == m_sizeLastMaximize.cx && rcIdeal.bottom - rcIdeal.top == m_sizeLastMaximize.cy)

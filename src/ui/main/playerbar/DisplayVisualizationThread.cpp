@@ -6,8 +6,13 @@
 #include "platform/base/ThreadId.h"
 #include "platform/base/Time.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/gdi/Region.h"
+#include "platform/window/Monitors.h"
 #include "platform/window/Paint.h"
 #include "platform/window/UiThread.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowDC.h"
 #include "system/modules/IToolsSkinning.h"
 #include "system/tools/Skinning.h"
 
@@ -46,6 +51,7 @@ CDisplayVisualizationThread::CDisplayVisualizationThread(HWND hBar, int nZone, c
 CDisplayVisualizationThread::~CDisplayVisualizationThread()
 {
     m_threadChecker.Check();
+    *m_spAlive = false;
     Stop(kVisualizationStopTimeoutMs);
 }
 
@@ -85,17 +91,45 @@ void CDisplayVisualizationThread::Paint(VXDrawContext& dc)
 {
     m_threadChecker.Check();
     std::lock_guard lock(m_lock);
-    if (!m_bActive || !dc.GetDC())
-        return;
+    if (m_bActive && dc.GetDC())
+        CopyFramesLocked(dc.GetDC(), nullptr);
+}
+
+void CDisplayVisualizationThread::CopyFramesLocked(HDC hdc, const VXRect* pOnly)
+{
     const std::pair<const SPixelPicture*, const VXRect*> aFrames[] = {{&m_firstFrame, &m_rcFirst},
                                                                       {&m_secondFrame, &m_rcSecond}};
     for (const auto& [pFrame, pRect] : aFrames) {
-        if (pFrame->IsEmpty() || pFrame->nWidth != pRect->Width() || pFrame->nHeight != pRect->Height() ||
-            !m_copyImage.SetSize(pFrame->nWidth, pFrame->nHeight))
+        if ((pOnly && pOnly != pRect) || pFrame->IsEmpty() || pFrame->nWidth != pRect->Width() ||
+            pFrame->nHeight != pRect->Height() || !m_copyImage.SetSize(pFrame->nWidth, pFrame->nHeight))
             continue;
         GdiFlush();
         std::copy(pFrame->anPixels.begin(), pFrame->anPixels.end(), m_copyImage.GetBits());
-        m_copyImage.CopyRectTo(dc.GetDC(), VXRect(0, 0, pFrame->nWidth, pFrame->nHeight), pRect->left, pRect->top);
+        m_copyImage.CopyRectTo(hdc, VXRect(0, 0, pFrame->nWidth, pFrame->nHeight), pRect->left, pRect->top);
+    }
+}
+
+void CDisplayVisualizationThread::PresentFrames()
+{
+    m_threadChecker.Check();
+    m_bPresentPending = false;
+    if (!IsWindowVisible(m_hBar))
+        return;
+    std::lock_guard lock(m_lock);
+    if (!m_bActive)
+        return;
+    // A DC clipped to each rectangle: the display is told of those pixels alone.
+    for (const VXRect* pRect : {&m_rcFirst, &m_rcSecond}) {
+        if (pRect->IsRectEmpty())
+            continue;
+        POINT pt{pRect->left, pRect->top};
+        ClientToScreen(m_hBar, &pt);
+        HRGN hClip = CreateRectRgn(pt.x, pt.y, pt.x + pRect->Width(), pt.y + pRect->Height());
+        if (HDC hdc = GetDCEx(m_hBar, hClip, DCX_INTERSECTRGN)) {
+            CopyFramesLocked(hdc, pRect);
+            ReleaseDC(m_hBar, hdc);
+        }
+        DeleteObject(hClip);
     }
 }
 
@@ -114,52 +148,79 @@ bool CDisplayVisualizationThread::IsActive() const
 int CDisplayVisualizationThread::Thread()
 {
     while (!IsStopRequested()) {
-        const bool bDrew = DrawFrame();
-        VXRect rcFirst;
-        VXRect rcSecond;
+        const EFrame eFrame = DrawFrame();
+        const bool bActive = eFrame != EFrame::None;
         bool bChanged = false;
         {
             std::lock_guard lock(m_lock);
-            bChanged = m_bActive != (bDrew ? 1 : 0);
-            m_bActive = bDrew ? 1 : 0;
-            rcFirst = m_rcFirst;
-            rcSecond = m_rcSecond;
+            bChanged = m_bActive != (bActive ? 1 : 0);
+            m_bActive = bActive ? 1 : 0;
         }
-        if (bChanged) {
-            PostInvalidate(nullptr);
-        } else if (bDrew) {
-            PostInvalidate(&rcFirst);
-            PostInvalidate(&rcSecond);
-        }
-        m_nIdleTime.store(bDrew ? 0 : m_nIdleTime.load() + int(kVisualizationIdleWaitMs));
-        WaitForWakeOrExit(bDrew ? kVisualizationActiveWaitMs : kVisualizationIdleWaitMs);
+        if (bChanged)
+            PostInvalidate();
+        else if (eFrame == EFrame::New)
+            PostPresent();
+        m_nIdleTime.store(bActive ? 0 : m_nIdleTime.load() + int(kVisualizationIdleWaitMs));
+        WaitForWakeOrExit(bActive ? ActiveWait(eFrame) : kVisualizationIdleWaitMs);
     }
     return 0;
 }
 
-bool CDisplayVisualizationThread::DrawFrame()
+CDisplayVisualizationThread::EFrame CDisplayVisualizationThread::DrawFrame()
 {
     const DWORD dwNow = GetTickCount();
     if (!m_data.Open(int(GetCurrentProcessId()), m_nZone.load()))
-        return false;
-    if (dwNow - m_data.GetLastWriteTick() > kVisualizationStaleMs) {
+        return EFrame::None;
+    const DWORD dwWrite = m_data.GetLastWriteTick();
+    if (dwNow - dwWrite > kVisualizationStaleMs) {
         // The next engine of the zone makes a new block under the same name: look it up again.
         m_data.Close();
-        return false;
+        return EFrame::None;
     }
     std::lock_guard lock(m_lock);
     if (!m_bVisible || (m_firstBackground.IsEmpty() && m_secondBackground.IsEmpty()))
-        return false;
+        return EFrame::None;
+    // The same samples (paused, or the engine slower than the frames) draw the same picture.
+    const bool bAged = dwNow - dwWrite > kVisualizationFreshMs;
+    const bool bFramesMissing = (m_firstFrame.IsEmpty() && !m_firstBackground.IsEmpty()) ||
+                                (m_secondFrame.IsEmpty() && !m_secondBackground.IsEmpty());
+    if (dwWrite == m_dwDrawnWrite && bAged == m_bDrawnAged && !bFramesMissing)
+        return EFrame::Same;
+    if (dwWrite != m_dwDrawnWrite) {
+        m_dwWriteInterval = m_dwDrawnWrite != 0 ? dwWrite - m_dwDrawnWrite : 0;
+        m_dwDrawnWrite = dwWrite;
+    }
+    m_bDrawnAged = bAged;
     m_data.FillAndTransform(dwNow);
     m_firstAnalyser.Draw(m_firstBackground, m_firstFrame);
     m_secondAnalyser.Draw(m_secondBackground, m_secondFrame);
-    return true;
+    return EFrame::New;
 }
 
-void CDisplayVisualizationThread::PostInvalidate(const VXRect* pRect) const
+DWORD CDisplayVisualizationThread::ActiveWait(EFrame eFrame) const
+{
+    // The engine writes a buffer's samples at a time, often slower than the frames: after a
+    // new frame the thread sleeps until the next write is due, not through frames that would
+    // find the same samples. A frame's wait stays the shortest, a guess the longest.
+    if (eFrame != EFrame::New || m_dwWriteInterval == 0 || m_dwWriteInterval > kVisualizationIdleWaitMs)
+        return kVisualizationActiveWaitMs;
+    const DWORD dwSinceWrite = GetTickCount() - m_dwDrawnWrite;
+    const DWORD dwUntilNext = m_dwWriteInterval > dwSinceWrite ? m_dwWriteInterval - dwSinceWrite : 0;
+    return std::max(dwUntilNext, kVisualizationActiveWaitMs);
+}
+
+void CDisplayVisualizationThread::PostInvalidate() const
 {
     const HWND hBar = m_hBar;
-    const bool bWhole = pRect == nullptr;
-    const RECT rc = pRect ? pRect->ToRECT() : RECT{};
-    PostToUiThread([hBar, bWhole, rc] { InvalidateRect(hBar, bWhole ? nullptr : &rc, FALSE); });
+    PostToUiThread([hBar] { InvalidateRect(hBar, nullptr, FALSE); });
+}
+
+void CDisplayVisualizationThread::PostPresent()
+{
+    if (m_bPresentPending.exchange(true))
+        return;
+    PostToUiThread([this, spAlive = m_spAlive] {
+        if (*spAlive)
+            PresentFrames();
+    });
 }

@@ -1,13 +1,15 @@
 #pragma once
 // CDisplayVisualizationThread: the player bar's two spectrum analysers. While the zone's
-// engine publishes fresh samples (at most 5000 ms old) and the bar shows the analysers, the
+// engine publishes fresh samples (at most 5000 ms old) and the analysers can be seen, the
 // thread transforms the samples and draws both analysers over snapshots of the bar's paint
-// buffer into pictures of its own, about 33 times a second, and has the UI thread repaint the
-// two rectangles; the bar's paint copies the pictures in (Paint). Otherwise it looks again
-// every 250 ms. When it starts or stops drawing, the whole bar is repainted once, with or
-// without the analysers.
-// The thread never touches a window: it posts the repaints to the UI thread with the bar's
-// handle, which the window layer checks there. Its stop is cooperative, within 1000 ms.
+// buffer into pictures of its own, at most about 33 times a second and no faster than the
+// engine writes, and has the UI thread put the two pictures on the bar's window (nothing else
+// of the bar is painted for them); a repaint of the bar copies them in too (Paint). Samples
+// that did not change since the last frame draw nothing. Otherwise it looks again every
+// 250 ms. When it starts or stops drawing, the whole bar is repainted once, with or without
+// the analysers.
+// The thread never touches a window: it posts to the UI thread, at most one frame at a time,
+// and the window layer checks the bar's handle there. Its stop is cooperative, within 1000 ms.
 // Thread: the constructor, the destructor and every method on the UI thread, except
 // GetIdleTime (any); the body on its own thread. The lock serialises the pictures, the
 // rectangles, the colour and the visibility between them.
@@ -44,6 +46,8 @@ public:
     void SetZone(int nZone) { m_nZone.store(nZone); }
     // Copies both analysers into the bar's paint while the thread draws.
     void Paint(VXDrawContext& dc);
+    // Puts the latest frames on the bar's window, each through a DC clipped to its rectangle.
+    void PresentFrames();
     // Right and bottom edges outside.
     bool HitTest(VXPoint pt) const;
     bool IsActive() const;
@@ -53,15 +57,30 @@ protected:
     int Thread() override;
 
 private:
-    // One pass of the body: true when it drew.
-    bool DrawFrame();
-    void PostInvalidate(const VXRect* pRect) const;
+    enum class EFrame { None, Same, New };
+    // One pass of the body: whether fresh samples were there and whether they drew anew.
+    EFrame DrawFrame();
+    // How long the body waits after an active pass.
+    DWORD ActiveWait(EFrame eFrame) const;
+    void PostInvalidate() const;
+    void PostPresent();
+    // The frames at their rectangles into a DC of the bar (m_lock held).
+    void CopyFramesLocked(HDC hdc, const VXRect* pOnly);
 
     const HWND m_hBar;
     std::atomic<int> m_nZone;
     std::atomic<int> m_nIdleTime{0};
     // The body's own.
     CVisDataWriter m_data;
+    // What the last frame was drawn from: the write tick, and whether the samples had aged.
+    DWORD m_dwDrawnWrite = 0;
+    bool m_bDrawnAged = false;
+    // Between the last two writes drawn; 0 until two were.
+    DWORD m_dwWriteInterval = 0;
+    // One frame at a time on its way to the UI thread.
+    std::atomic<bool> m_bPresentPending{false};
+    // Cleared by the destructor: a frame posted before it finds the thread gone (UI thread).
+    std::shared_ptr<bool> m_spAlive = std::make_shared<bool>(true);
 
     mutable std::mutex m_lock;
     CSpectrumAnalyser m_firstAnalyser;

@@ -108,6 +108,15 @@ int CFamilyPlayerBarWnd::UpdateDisplayItems(VXDrawContext& /*dc*/, const VXRect&
     return 1;
 }
 
+void CFamilyPlayerBarWnd::AppendDisplayTexts(CWString& strOut)
+{
+    const auto* apTemplates = GetAlternateDisplay() ? kFamilyClassical : kFamilyPopular;
+    for (int i = 0; i < kFamilyLineCount; ++i) {
+        if (apTemplates[i])
+            strOut += GetDisplayItemText(apTemplates[i], CWString(), false) + u"\n";
+    }
+}
+
 void CFamilyPlayerBarWnd::LayoutDisplayText()
 {
     VXLayoutRect area;

@@ -29,6 +29,7 @@ public:
     int RefreshDisplay() override;
     void CreateItems() override;
     int UpdateDisplayItems(VXDrawContext& dc, const VXRect& rc) override;
+    void AppendDisplayTexts(CWString& strOut) override;
     bool UsesStoppedPictureRect(int /*nState*/) override { return m_bNoFileYet != 0; }
     bool IsPointOnDisplay(int x, int y) override { return CPlayerBarWnd::IsPointOnDisplay(x, y); }
 

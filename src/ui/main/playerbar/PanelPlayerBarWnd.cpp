@@ -94,6 +94,12 @@ int CPanelPlayerBarWnd::UpdateDisplayItems(VXDrawContext& /*dc*/, const VXRect& 
     return 1;
 }
 
+void CPanelPlayerBarWnd::AppendDisplayTexts(CWString& strOut)
+{
+    for (const SPanelLineSpec& line : kPanelLines)
+        strOut += GetDisplayItemText(line.pszTemplate, CWString(), false) + u"\n";
+}
+
 void CPanelPlayerBarWnd::PlaceFromRight(VXLayoutRect& row, std::initializer_list<CSkinButtonItem*> apItems)
 {
     int nWidths = 0;

@@ -32,6 +32,7 @@ public:
     int RefreshDisplay() override;
     void CreateItems() override;
     int UpdateDisplayItems(VXDrawContext& dc, const VXRect& rc) override;
+    void AppendDisplayTexts(CWString& strOut) override;
     int PaintBackground() override;
     bool UsesStoppedPictureRect(int /*nState*/) override { return m_bNoFileYet != 0; }
     // Always the popular display; the user's choice stays stored for the other bars.

@@ -201,18 +201,45 @@ void CPlayerBarWnd::CheckNowPlayingChanged(bool bForced)
         RefreshDisplay();
 }
 
+CWString CPlayerBarWnd::GetDisplayItemText(const CWString& strPlaying, const CWString& strOther, bool bNext)
+{
+    CMediaFile* pFile = GetNowPlayingFile(bNext);
+    CWString strText;
+    if (!UsesStoppedPictureRect(GetZoneState()) && pFile)
+        ExpandTemplate(pFile, strPlaying, strText);
+    else
+        ExpandTemplate(nullptr, strOther, strText);
+    return strText;
+}
+
 void CPlayerBarWnd::ApplyDisplayItem(VXSkinItem* pItem, const CWString& strPlaying, const CWString& strOther,
                                      bool bAlwaysVisible, bool bNext)
 {
     if (!pItem)
         return;
+    pItem->SetInt(u"Visible", bAlwaysVisible || GetZoneState() != 0 ? 1 : 0);
+    pItem->SetString(u"Text", GetDisplayItemText(strPlaying, strOther, bNext));
+}
+
+void CPlayerBarWnd::AppendDisplayTexts(CWString& strOut)
+{
+    CWString strTitle;
+    CWString strStatus;
+    int bShown = 0;
+    GetDisplayTexts(strTitle, strStatus, bShown);
+    strOut += strTitle + u"\n" + strStatus + u"\n";
+}
+
+CWString CPlayerBarWnd::DescribeDisplay()
+{
     const int nState = GetZoneState();
-    pItem->SetInt(u"Visible", bAlwaysVisible || nState != 0 ? 1 : 0);
-    CMediaFile* pFile = GetNowPlayingFile(bNext);
-    CWString strText;
-    if (!UsesStoppedPictureRect(nState) && pFile)
-        ExpandTemplate(pFile, strPlaying, strText);
-    else
-        ExpandTemplate(nullptr, strOther, strText);
-    pItem->SetString(u"Text", strText);
+    CWString strDisplay = CWString::FormatNew(u"%d\n", nState);
+    AppendDisplayTexts(strDisplay);
+    CPlayerZone* pZone = GetZone();
+    if (pZone && m_spPositionSlider) {
+        const CNowPlayingState& nowPlaying = pZone->GetNowPlaying();
+        strDisplay.AppendFormat(u"%d %d %d", nowPlaying.entries.front().positionMs / 1000,
+                                nowPlaying.GetDurationSeconds(), SliderSeconds());
+    }
+    return strDisplay;
 }

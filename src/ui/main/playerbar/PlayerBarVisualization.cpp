@@ -1,5 +1,6 @@
 // The player bar's analysers: when their thread runs, and its drawing in the bar's paint.
 #include "platform/window/Window.h"
+#include "platform/window/WindowManager.h"
 #include "playback/zones/PlayerZone.h"
 #include "system/settings/Preferences.h"
 #include "ui/main/playerbar/DisplayVisualizationThread.h"
@@ -28,10 +29,17 @@ bool CPlayerBarWnd::ZoneMayShowVisualization() const
     return nKind >= 0 && nKind <= 2;
 }
 
+bool CPlayerBarWnd::AreAnalysersSeen() const
+{
+    // Nobody sees a headless desktop, a hidden bar or a minimised main window.
+    return m_hWnd && CWindowManager::Get().IsDesktopSeen() && IsWindowVisible(m_hWnd) &&
+           !IsIconic(GetAncestor(m_hWnd, GA_ROOT));
+}
+
 void CPlayerBarWnd::UpdateVisualizationThread(VXDrawContext* pDC, int nMode)
 {
     bool bKeep = false;
-    if (nMode == -1) {
+    if (nMode == -1 && AreAnalysersSeen()) {
         bKeep = m_spVisualization && m_spVisualization->GetIdleTime() < kPlayerBarVisualizationIdleMs;
         if (!bKeep)
             bKeep = (!m_rcLeftAnalyser.IsRectEmpty() || !m_rcRightAnalyser.IsRectEmpty()) && ZoneMayShowVisualization();

@@ -35,6 +35,12 @@
 
 namespace {
 
+bool Covers(const VXRect& rcOuter, const VXRect& rcInner)
+{
+    return rcInner.left >= rcOuter.left && rcInner.top >= rcOuter.top && rcInner.right <= rcOuter.right &&
+           rcInner.bottom <= rcOuter.bottom;
+}
+
 constexpr const char16_t* kPlayerBarSkin = u"PlayerBar";
 constexpr const char16_t* kFrameSkin = u"MainFrame";
 constexpr const char16_t* kItemNameProperty = u"Tessark Item Name";
@@ -230,10 +236,11 @@ int CPlayerBarWnd::OnNotification(int nCode, intptr_t nParam)
     case HVC_NOTIFY_PLAYER:
         if (!IsWindowVisible(m_hWnd))
             return 1;
-        if (nParam == kNotifyEngineValues)
-            InvalidateDisplay();
-        else
+        // The engine's values change every update; what the display shows, once a second.
+        if (nParam != kNotifyEngineValues)
             InvalidateRect(nullptr, false);
+        else if (m_strPaintedDisplay.IsEmpty() || DescribeDisplay() != m_strPaintedDisplay)
+            InvalidateDisplay();
         return 1;
     case HVC_NOTIFY_ZONE_CHANGED:
         InvalidateRect(nullptr, false);
@@ -358,6 +365,12 @@ bool CPlayerBarWnd::PaintContent(VXDrawContext& dc, const VXRect& rcClient, VXPo
     if (VXRect::Intersects(&rcCopy, &m_rcVolumeSlider))
         DrawVolumeSlider(dc);
     DrawNowPlayingPicture(dc, nState, rcCopy);
+    const VXRect rcSlider(m_rcPositionSlider.left - 6, m_rcPositionSlider.top - 6, m_rcPositionSlider.right + 6,
+                          m_rcPositionSlider.bottom + 6);
+    if (Covers(rcCopy, m_rcDisplayText) && Covers(rcCopy, rcSlider))
+        m_strPaintedDisplay = DescribeDisplay();
+    else if (VXRect::Intersects(&rcCopy, &m_rcDisplayText) || VXRect::Intersects(&rcCopy, &rcSlider))
+        m_strPaintedDisplay.Empty();
     m_nLastPaint = GetTickCount64();
     return true;
 }

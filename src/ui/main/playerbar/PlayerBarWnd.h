@@ -127,6 +127,13 @@ public:
     void GetDisplayTexts(CWString& strTitle, CWString& strStatus, int& bShown);
     void ExpandTemplate(CMediaFile* pFile, const CWString& strTemplate, CWString& strOut);
     // A display item's "Visible" and "Text" (the skinned bars' display items).
+    // The text ApplyDisplayItem gives an item: the playing template for the shown file, else
+    // the other one.
+    CWString GetDisplayItemText(const CWString& strPlaying, const CWString& strOther, bool bNext);
+    // The display's texts as its templates give them now, a line each (the variants' own lines
+    // too): the periodic update repaints only when they, or the position slider, differ from
+    // what the display last painted.
+    virtual void AppendDisplayTexts(CWString& strOut);
     void ApplyDisplayItem(VXSkinItem* pItem, const CWString& strPlaying, const CWString& strOther, bool bAlwaysVisible,
                           bool bNext);
     // Repaints all when forced or when the now-playing file changed.
@@ -203,6 +210,9 @@ protected:
     int m_bRatingShown = 0;
     ULONGLONG m_nLastMouseMove = 0;
     CWString m_strNowPlayingFile;
+    // DescribeDisplay at the last paint that covered the display and the slider whole; empty
+    // when a later paint covered them in part.
+    CWString m_strPaintedDisplay;
     std::unique_ptr<VXSliderModel> m_spPositionSlider;
     std::unique_ptr<VXSliderModel> m_spVolumeSlider;
     std::unique_ptr<VXTextScroller> m_spTextScroller;
@@ -233,9 +243,13 @@ private:
     void UpdateVolumeFeedback(CWString& strStatus);
     // Seconds of the position slider for the now-playing texts; -1 when not dragging.
     int SliderSeconds() const;
+    // The display's texts and the position slider's values as a paint would show them now.
+    CWString DescribeDisplay();
 
     // Whether the zone plays through an engine that publishes visualization data.
     bool ZoneMayShowVisualization() const;
+    // Whether a person can see the analysers now (the thread runs only then).
+    bool AreAnalysersSeen() const;
 
     CPlayerBarTemplates m_templates;
     std::unique_ptr<CDisplayVisualizationThread> m_spVisualization;

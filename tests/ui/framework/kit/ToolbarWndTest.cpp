@@ -170,6 +170,25 @@ TEST_F(ToolbarWndTest, AButtonWhoseCommandBecomesUnavailableChangesStateWithinAS
     EXPECT_EQ(m_spBar->GetItems()[1].m_dwState, 1u);
 }
 
+TEST_F(ToolbarWndTest, OnlyABarWithCommandButtonsRefreshesEverySecond)
+{
+    struct SCase {
+        std::vector<VXToolbarItem> aItems;
+        bool bRefreshes;
+        const char* szWhy;
+    };
+    const SCase kCases[] = {
+        {{Menu(1, u"&File"), Menu(2, u"&Edit")}, false, "menu titles have no state to ask"},
+        {{Menu(1, u"&File"), Command(600, u"Play")}, true, "a button's command may become unavailable"},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.szWhy);
+        MakeBar(c.aItems);
+        EXPECT_EQ(KillTimer(m_spBar->GetHwnd(), VXToolbarWnd::c_nRefreshTimer) != FALSE, c.bRefreshes);
+        m_spBar->Destroy();
+    }
+}
+
 TEST_F(ToolbarWndTest, AMenuTitleOpensOnPressAndAButtonRunsOnlyWhenReleasedOverItself)
 {
     MakeBar({Menu(1, u"&File"), Command(300, u"Play"), Command(301, u"Stop")});

@@ -216,6 +216,26 @@ TEST_F(SkinnedMainFrameTest, AHiddenTaskbarKeepsATwoPixelStripAndTheTimerFollows
     EXPECT_EQ(RectText(FrameRect()), RectText(RECT{0, 0, 1918, 1080}));
 }
 
+TEST_F(SkinnedMainFrameTest, WithoutATaskbarToFollowTheMaximisedFrameIsNotChecked)
+{
+    MakeFrame();
+    ShowStandard();
+    ASSERT_TRUE(IsZoomed(m_hFrame));
+    EXPECT_FALSE(KillTimer(m_hFrame, kCheckMaximizeTimer)) << "nothing can move its ideal rectangle";
+
+    // A taskbar that goes stops the check that followed it.
+    SetMonitors({SMonitorDesc{kFrameTestMonitor, kFrameTestMonitor, true}});
+    PlaceTaskbar(RECT{0, 1078, 1920, 1080});
+    ShowWindow(m_hFrame, SW_RESTORE);
+    ShowWindow(m_hFrame, SW_MAXIMIZE);
+    Pump();
+    DestroyWindow(m_hTaskbar);
+    m_hTaskbar = nullptr;
+    Clock().Advance(1000);
+    Pump();
+    EXPECT_FALSE(KillTimer(m_hFrame, kCheckMaximizeTimer));
+}
+
 TEST_F(SkinnedMainFrameTest, TheFullScreenRectangleCoversTheMonitorTopmost)
 {
     MakeFrame();

@@ -1,0 +1,74 @@
+#include "app/BenchDesktop.h"
+
+#include <unistd.h>
+#include <X11/Xlib.h>
+
+#include <cstring>
+
+#include "support/BenchProcess.h"
+
+namespace {
+
+constexpr const char* kXvfbPath = "/usr/bin/Xvfb";
+constexpr const char* kOpenboxPath = "/usr/bin/openbox";
+
+// openbox names its check window on the root once it manages the screen.
+bool IsManaged(Display* pDisplay)
+{
+    const Atom nCheck = XInternAtom(pDisplay, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom nType = 0;
+    int nFormat = 0;
+    unsigned long nItems = 0;
+    unsigned long nAfter = 0;
+    unsigned char* pData = nullptr;
+    const bool bHas = XGetWindowProperty(pDisplay, DefaultRootWindow(pDisplay), nCheck, 0, 1, False, AnyPropertyType,
+                                         &nType, &nFormat, &nItems, &nAfter, &pData) == Success &&
+                      nItems > 0;
+    if (pData)
+        XFree(pData);
+    return bHas;
+}
+
+} // namespace
+
+bool CBenchDesktop::IsInstalled()
+{
+    return access(kXvfbPath, X_OK) == 0 && access(kOpenboxPath, X_OK) == 0;
+}
+
+bool CBenchDesktop::Start(std::string& strWhy)
+{
+    int aPipe[2];
+    if (pipe(aPipe) != 0) {
+        strWhy = "no pipe for Xvfb";
+        return false;
+    }
+    // Xvfb picks a free display and writes its number to the pipe once it serves.
+    m_nServer = SpawnBenchProcess(
+        {kXvfbPath, "-displayfd", std::to_string(aPipe[1]), "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, {});
+    close(aPipe[1]);
+    char szDisplay[16] = {};
+    const ssize_t nRead = m_nServer > 0 ? read(aPipe[0], szDisplay, sizeof(szDisplay) - 1) : -1;
+    close(aPipe[0]);
+    if (nRead <= 0) {
+        strWhy = "Xvfb did not start";
+        return false;
+    }
+    m_strDisplay = ":" + std::string(szDisplay, std::strcspn(szDisplay, "\n"));
+    m_nManager = SpawnBenchProcess({kOpenboxPath, "--sm-disable"}, {"DISPLAY=" + m_strDisplay});
+    Display* pDisplay = XOpenDisplay(m_strDisplay.c_str());
+    const bool bManaged = m_nManager > 0 && pDisplay &&
+                          WaitForBenchProcess(m_nManager, [pDisplay] { return IsManaged(pDisplay); });
+    if (pDisplay)
+        XCloseDisplay(pDisplay);
+    if (!bManaged)
+        strWhy = "openbox did not take the screen";
+    return bManaged;
+}
+
+void CBenchDesktop::Stop()
+{
+    EndBenchProcess(m_nManager);
+    EndBenchProcess(m_nServer);
+    m_nManager = m_nServer = -1;
+}

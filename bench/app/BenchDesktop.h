@@ -1,0 +1,24 @@
+#pragma once
+// The desktop of the process benchmarks' window rows: an Xvfb server of its own (on the first
+// free display) managed by openbox, as a user's session has. Xlib stays in the .cpp.
+
+#include <sys/types.h>
+
+#include <string>
+
+class CBenchDesktop {
+public:
+    ~CBenchDesktop() { Stop(); }
+
+    static bool IsInstalled();
+    // False with the reason when the server or the window manager did not come up.
+    bool Start(std::string& strWhy);
+    void Stop();
+    // ":<n>", for DISPLAY.
+    const std::string& DisplayName() const { return m_strDisplay; }
+
+private:
+    pid_t m_nServer = -1;
+    pid_t m_nManager = -1;
+    std::string m_strDisplay;
+};

@@ -1,0 +1,378 @@
+// What the built program costs in CPU while it idles and while it plays, as a user runs it:
+// the whole process's CPU time (every thread, as the scheduler counts it) over 60 s of idling
+// with a library of 10,000 records loaded, after its first 15 s (whose cost is printed too, as
+// the bound of what start-up does), and over 10 s of real-time FLAC playback to a null sink
+// (fakesink with sync) once its first 15 s have passed too. Each runs headless and with the window shown on Xvfb under
+// openbox. Anchors measured in the same run: MPD idling and playing the same file to its null output, and a bare
+// `gst-launch-1.0 playbin` of the file to the same sink; a missing tool is named and its row skipped. Goals: playback
+// headless at most MPD's figure + 0.05 s per 10 s of audio, under 1% of a core with the window shown; idle under 0.05%
+// of a core once settled. Each row prints the threads that took the most, for where the time goes.
+
+#include <benchmark/benchmark.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/BenchDesktop.h"
+#include "app/StartupBenchLibrary.h"
+#include "support/BenchProcess.h"
+#include "system/settings/SettingsKey.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kCpuBenchRecords = 10000;
+constexpr auto kSettleTime = 15s;
+constexpr auto kIdleTime = 60s;
+// Playback is measured once start-up has settled, as the idle is; the anchors start at once.
+constexpr auto kAnchorWarmTime = 3s;
+constexpr auto kPlaybackTime = 10s;
+constexpr const char* kMpdPath = "/usr/bin/mpd";
+constexpr const char* kGstLaunchPath = "/usr/bin/gst-launch-1.0";
+
+enum class EDisplay { Headless, Window };
+
+double CpuOver(pid_t nPid, std::chrono::seconds duration, const std::string& strRow)
+{
+    const SBenchCpuSample before = SampleBenchCpu(nPid);
+    std::this_thread::sleep_for(duration);
+    return BenchCpuBetween(before, SampleBenchCpu(nPid), strRow);
+}
+
+// ---- Halvora
+
+// A minute of a tone in FLAC, made once with gst-launch-1.0.
+const fs::path& CpuBenchFlac()
+{
+    static const fs::path s_path = [] {
+        const fs::path path = StartupBenchHome().GetPath() / "tone-60s.flac";
+        const std::string strCommand = "gst-launch-1.0 -q audiotestsrc num-buffers=2600 samplesperbuffer=1024 ! "
+                                       "audio/x-raw,rate=44100,channels=2 ! audioconvert ! flacenc ! filesink "
+                                       "location='" +
+                                       path.string() + "' >/dev/null 2>&1";
+        return std::system(strCommand.c_str()) == 0 ? path : fs::path();
+    }();
+    return s_path;
+}
+
+// A home of its own per run, so that no run resumes what another played: the library of
+// 10,000 records and the engine's sound to no device, in real time.
+class CCpuBenchHome {
+public:
+    // The start-up benchmarks' home first: made later, it would take HALVORA_HOME from this one.
+    CCpuBenchHome() : m_home(PrefixAfterStartupHome(), true) {}
+
+    bool Make()
+    {
+        CloseSettingsRegistry();
+        if (!MakeStartupBenchLibrary(kCpuBenchRecords))
+            return false;
+        CSettingsKey key;
+        if (!OpenSettingsKey(u"Playback Engine", key, kSettingsCreate))
+            return false;
+        key.WriteString(u"Audio Output", u"fakesink");
+        key.Close();
+        CloseSettingsRegistry();
+        return true;
+    }
+
+    const fs::path& GetPath() const { return m_home.GetPath(); }
+
+private:
+    static const char* PrefixAfterStartupHome()
+    {
+        StartupBenchHome();
+        return "halvora-bench-cpu";
+    }
+
+    CBenchFolder m_home;
+};
+
+pid_t StartHalvora(const CCpuBenchHome& home, EDisplay eDisplay, const std::string& strDisplay,
+                   const std::vector<std::string>& aArguments)
+{
+    std::vector<std::string> aArgs{HALVORA_PROGRAM_PATH};
+    aArgs.insert(aArgs.end(), aArguments.begin(), aArguments.end());
+    std::vector<std::string> aEnvironment{"HALVORA_HOME=" + home.GetPath().string(),
+                                          "HALVORA_SCREENSHOT=", "HALVORA_SCREENSHOT_LATER=", "HALVORA_DESKTOP_INPUT="};
+    if (eDisplay == EDisplay::Window) {
+        aEnvironment.push_back("HALVORA_DISPLAY=sdl");
+        aEnvironment.push_back("DISPLAY=" + strDisplay);
+    } else {
+        aEnvironment.push_back("HALVORA_DISPLAY=headless");
+    }
+    return SpawnBenchProcess(aArgs, aEnvironment);
+}
+
+bool LogHas(const CCpuBenchHome& home, const std::string& strText)
+{
+    std::ifstream file(home.GetPath() / "data" / "Log.txt");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str().find(strText) != std::string::npos;
+}
+
+// Xvfb and openbox for the rows with the window; the reason when they are missing.
+std::optional<CBenchDesktop*> DesktopFor(EDisplay eDisplay, benchmark::State& state)
+{
+    static CBenchDesktop* s_pDesktop = nullptr;
+    static std::string s_strWhy;
+    if (eDisplay == EDisplay::Headless)
+        return nullptr;
+    if (!s_pDesktop && s_strWhy.empty()) {
+        if (!CBenchDesktop::IsInstalled()) {
+            s_strWhy = "Xvfb and openbox are not installed (scripts/install-deps)";
+        } else {
+            // Kept for the whole run: one server for every row with the window.
+            auto* pDesktop = new CBenchDesktop;
+            if (pDesktop->Start(s_strWhy))
+                s_pDesktop = pDesktop;
+            else
+                delete pDesktop;
+        }
+    }
+    if (!s_pDesktop) {
+        state.SkipWithError(s_strWhy.c_str());
+        return std::nullopt;
+    }
+    return s_pDesktop;
+}
+
+// What one row measures of a started program: the first 15 s, then the row's own span.
+struct SHalvoraRow {
+    std::vector<std::string> aArguments;
+    const char* pszReady; // the log's line once it does what the row measures
+    std::chrono::seconds measured;
+    const char* pszMeasured;
+};
+
+// Starts the program in a fresh home on the row's display, waits for its line, measures and
+// ends it; the first 15 s and the measured span's CPU seconds, or nothing when the row was
+// skipped (with the reason).
+std::optional<std::pair<double, double>> RunHalvoraRow(benchmark::State& state, const SHalvoraRow& row)
+{
+    const EDisplay eDisplay = static_cast<EDisplay>(state.range(0));
+    const std::optional<CBenchDesktop*> desktop = DesktopFor(eDisplay, state);
+    if (!desktop)
+        return std::nullopt;
+    CCpuBenchHome home;
+    if (!home.Make()) {
+        state.SkipWithError("the home was not made");
+        return std::nullopt;
+    }
+    const pid_t nPid = StartHalvora(home, eDisplay, *desktop ? (*desktop)->DisplayName() : "", row.aArguments);
+    if (nPid <= 0 || !WaitForBenchProcess(nPid, [&] { return LogHas(home, row.pszReady); })) {
+        EndBenchProcess(nPid);
+        state.SkipWithError(("the program never logged " + std::string(row.pszReady)).c_str());
+        return std::nullopt;
+    }
+    const double dFirst = CpuOver(nPid, kSettleTime, std::string("first 15 s of ") + row.pszMeasured);
+    const double dMeasured = CpuOver(nPid, row.measured, row.pszMeasured);
+    const bool bRan = IsBenchProcessRunning(nPid);
+    EndBenchProcess(nPid);
+    if (!bRan) {
+        state.SkipWithError("the program ended before the measure did");
+        return std::nullopt;
+    }
+    state.SetIterationTime(double(row.measured.count()));
+    state.counters["first_15s_core_pct"] = dFirst * 100 / double(kSettleTime.count());
+    state.counters["records"] = kCpuBenchRecords;
+    return std::make_pair(dFirst, dMeasured);
+}
+
+void BM_HalvoraIdleCpu(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto cpu = RunHalvoraRow(state, SHalvoraRow{{}, "CHVPlayerApp::InitInstance", kIdleTime, "60 s idle"});
+        if (!cpu)
+            return;
+        state.counters["idle_core_pct"] = cpu->second * 100 / double(kIdleTime.count());
+    }
+}
+BENCHMARK(BM_HalvoraIdleCpu)
+    ->ArgName("window")
+    ->Arg(int(EDisplay::Headless))
+    ->Arg(int(EDisplay::Window))
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+void BM_HalvoraFlacPlaybackCpu(benchmark::State& state)
+{
+    if (CpuBenchFlac().empty()) {
+        state.SkipWithError("the FLAC file was not made (gst-launch-1.0)");
+        return;
+    }
+    for (auto _ : state) {
+        const auto cpu = RunHalvoraRow(
+            state,
+            SHalvoraRow{{"/Play", CpuBenchFlac().string()}, "CPlayerZone::OnNewStream", kPlaybackTime, "10 s of FLAC"});
+        if (!cpu)
+            return;
+        state.counters["cpu_s_per_10s"] = cpu->second * 10 / double(kPlaybackTime.count());
+        state.counters["core_pct"] = cpu->second * 100 / double(kPlaybackTime.count());
+    }
+}
+BENCHMARK(BM_HalvoraFlacPlaybackCpu)
+    ->ArgName("window")
+    ->Arg(int(EDisplay::Headless))
+    ->Arg(int(EDisplay::Window))
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+// ---- The anchors
+
+// MPD with a configuration of its own, its sound to its null output in real time.
+class CMpd {
+public:
+    explicit CMpd(const fs::path& folder) : m_folder(folder) {}
+    ~CMpd() { EndBenchProcess(m_nPid); }
+
+    bool Start()
+    {
+        const fs::path config = m_folder / "mpd.conf";
+        std::ofstream(config) << "music_directory \"" << m_folder.string() << "\"\n"
+                              << "db_file \"" << (m_folder / "mpd.db").string() << "\"\n"
+                              << "state_file \"" << (m_folder / "mpd.state").string() << "\"\n"
+                              << "log_file \"" << (m_folder / "mpd.log").string() << "\"\n"
+                              << "bind_to_address \"" << Socket().string() << "\"\n"
+                              << "zeroconf_enabled \"no\"\n"
+                              << "audio_output {\n  type \"null\"\n  name \"null\"\n  sync \"yes\"\n}\n";
+        m_nPid = SpawnBenchProcess({kMpdPath, "--no-daemon", config.string()}, {});
+        return m_nPid > 0 &&
+               WaitForBenchProcess(m_nPid, [&] { return Command("ping\n").find("OK") != std::string::npos; });
+    }
+
+    // Plays the file (a local client may name any file) and waits until it plays.
+    bool Play(const fs::path& file)
+    {
+        Command("add \"file://" + file.string() + "\"\nplay\n");
+        return WaitForBenchProcess(m_nPid,
+                                   [&] { return Command("status\n").find("state: play") != std::string::npos; });
+    }
+
+    pid_t Pid() const { return m_nPid; }
+
+private:
+    fs::path Socket() const { return m_folder / "mpd.socket"; }
+
+    // One connection: the commands, then what MPD answered until it closes.
+    std::string Command(const std::string& strCommands) const
+    {
+        const int nSocket = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, Socket().c_str(), sizeof(address.sun_path) - 1);
+        std::string strAnswer;
+        if (nSocket >= 0 && connect(nSocket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
+            const std::string strAll = strCommands + "close\n";
+            if (write(nSocket, strAll.data(), strAll.size()) == ssize_t(strAll.size())) {
+                char szBuffer[4096];
+                for (ssize_t nRead; (nRead = read(nSocket, szBuffer, sizeof(szBuffer))) > 0;)
+                    strAnswer.append(szBuffer, size_t(nRead));
+            }
+        }
+        if (nSocket >= 0)
+            close(nSocket);
+        return strAnswer;
+    }
+
+    fs::path m_folder;
+    pid_t m_nPid = -1;
+};
+
+bool SkipWithoutTool(benchmark::State& state, const char* pszPath, const char* pszName)
+{
+    if (access(pszPath, X_OK) == 0)
+        return false;
+    const std::string strWhy = std::string(pszName) + " is not installed: the anchor is missing";
+    std::printf("%s\n", strWhy.c_str());
+    state.SkipWithError(strWhy.c_str());
+    return true;
+}
+
+void BM_MpdIdleCpu(benchmark::State& state)
+{
+    if (SkipWithoutTool(state, kMpdPath, "mpd"))
+        return;
+    for (auto _ : state) {
+        CBenchFolder folder("halvora-bench-mpd");
+        CMpd mpd(folder.GetPath());
+        if (!mpd.Start()) {
+            state.SkipWithError("mpd did not start");
+            return;
+        }
+        const double dIdle = CpuOver(mpd.Pid(), kIdleTime, "mpd, 60 s idle");
+        state.SetIterationTime(double(kIdleTime.count()));
+        state.counters["idle_core_pct"] = dIdle * 100 / double(kIdleTime.count());
+    }
+}
+BENCHMARK(BM_MpdIdleCpu)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_MpdFlacPlaybackCpu(benchmark::State& state)
+{
+    if (SkipWithoutTool(state, kMpdPath, "mpd"))
+        return;
+    for (auto _ : state) {
+        CBenchFolder folder("halvora-bench-mpd");
+        CMpd mpd(folder.GetPath());
+        if (CpuBenchFlac().empty() || !mpd.Start() || !mpd.Play(CpuBenchFlac())) {
+            state.SkipWithError("mpd did not play");
+            return;
+        }
+        std::this_thread::sleep_for(kAnchorWarmTime);
+        const double dCpu = CpuOver(mpd.Pid(), kPlaybackTime, "mpd, 10 s of FLAC");
+        state.SetIterationTime(double(kPlaybackTime.count()));
+        state.counters["cpu_s_per_10s"] = dCpu * 10 / double(kPlaybackTime.count());
+        state.counters["core_pct"] = dCpu * 100 / double(kPlaybackTime.count());
+    }
+}
+BENCHMARK(BM_MpdFlacPlaybackCpu)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_GstLaunchFlacPlaybackCpu(benchmark::State& state)
+{
+    if (SkipWithoutTool(state, kGstLaunchPath, "gst-launch-1.0"))
+        return;
+    for (auto _ : state) {
+        if (CpuBenchFlac().empty()) {
+            state.SkipWithError("the FLAC file was not made");
+            return;
+        }
+        const pid_t nPid = SpawnBenchProcess(
+            {kGstLaunchPath, "-q", "playbin", "uri=file://" + CpuBenchFlac().string(), "audio-sink=fakesink sync=true"},
+            {});
+        if (nPid <= 0) {
+            state.SkipWithError("gst-launch-1.0 did not start");
+            return;
+        }
+        std::this_thread::sleep_for(kAnchorWarmTime);
+        const double dCpu = CpuOver(nPid, kPlaybackTime, "gst-launch-1.0, 10 s of FLAC");
+        const bool bRan = IsBenchProcessRunning(nPid);
+        EndBenchProcess(nPid);
+        if (!bRan) {
+            state.SkipWithError("gst-launch-1.0 ended before the 10 s");
+            return;
+        }
+        state.SetIterationTime(double(kPlaybackTime.count()));
+        state.counters["cpu_s_per_10s"] = dCpu * 10 / double(kPlaybackTime.count());
+        state.counters["core_pct"] = dCpu * 100 / double(kPlaybackTime.count());
+    }
+}
+BENCHMARK(BM_GstLaunchFlacPlaybackCpu)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
