@@ -85,14 +85,20 @@ protected:
         ASSERT_TRUE(spLibrary->Save(false, true));
     }
 
-    // The items of the menus shown after the mark, each level a list of (state, text).
+    // The items of the menus shown after the mark, each level a list of (state, text); a level
+    // whose lines have not all reached the log yet ends the list.
     static std::vector<std::vector<std::pair<std::string, std::string>>> MenusAfter(size_t nMark)
     {
         std::vector<std::vector<std::pair<std::string, std::string>>> aLevels;
+        std::vector<size_t> anCounts;
         std::istringstream in(ReadTextFile(GetLogFilePath().ToUtf8()).substr(nMark));
         for (std::string strLine; std::getline(in, strLine);) {
-            if (strLine.find("Menu shown at depth") != std::string::npos)
+            const size_t nShown = strLine.find("Menu shown at depth");
+            if (nShown != std::string::npos) {
+                const size_t nWith = strLine.find(" with ", nShown);
+                anCounts.push_back(nWith == std::string::npos ? 0 : std::stoul(strLine.substr(nWith + 6)));
                 aLevels.emplace_back();
+            }
             const size_t nItem = strLine.find("Menu item: ");
             if (nItem == std::string::npos || aLevels.empty())
                 continue;
@@ -103,6 +109,22 @@ protected:
                 strText.pop_back();
             aLevels.back().emplace_back(strItem.substr(0, nBar), strText);
         }
+        for (size_t n = 0; n < aLevels.size(); ++n) {
+            if (aLevels[n].size() < anCounts[n]) {
+                aLevels.resize(n);
+                break;
+            }
+        }
+        return aLevels;
+    }
+    // The menus shown after the mark, once the first has reached the log whole.
+    static std::vector<std::vector<std::pair<std::string, std::string>>> WholeMenusAfter(size_t nMark)
+    {
+        std::vector<std::vector<std::pair<std::string, std::string>>> aLevels;
+        (void)WaitUntil([&] {
+            aLevels = MenusAfter(nMark);
+            return !aLevels.empty();
+        });
         return aLevels;
     }
     // The keys that go down a level's selectable items to the one with the text (the log
@@ -129,10 +151,9 @@ protected:
     {
         size_t nMark = ProgramLogMark();
         if (!WriteProgramInput(Input(), "rclick " + std::to_string(ptRow.x) + ' ' + std::to_string(ptRow.y) + '\n') ||
-            !WaitForProgramLogAfter(nMark, "File list menu for " + std::to_string(kSongs) + " files") ||
-            !WaitForProgramLogAfter(nMark, "Menu item: "))
+            !WaitForProgramLogAfter(nMark, "File list menu for " + std::to_string(kSongs) + " files"))
             return false;
-        const auto aMenus = MenusAfter(nMark);
+        const auto aMenus = WholeMenusAfter(nMark);
         const std::string strToTools = aMenus.empty() ? std::string() : KeysTo(aMenus.front(), "Library Tools", false);
         EXPECT_FALSE(strToTools.empty()) << "no Library Tools in the file list's menu";
         nMark = ProgramLogMark();
@@ -142,10 +163,7 @@ protected:
         if (strToTools.empty() || !WriteProgramInput(Input(), strOpen) ||
             !WaitForProgramLogAfter(nMark, "Menu shown at depth 1"))
             return false;
-        // The level is logged whole once it was shown.
-        if (!WaitForProgramLogAfter(nMark, "Menu item: "))
-            return false;
-        const auto aTools = MenusAfter(nMark);
+        const auto aTools = WholeMenusAfter(nMark);
         const std::string strToTool = aTools.empty() ? std::string() : KeysTo(aTools.front(), strTool, true);
         EXPECT_FALSE(strToTool.empty()) << strTool << " is not an enabled item of Library Tools";
         return !strToTool.empty() && WriteProgramInput(Input(), strToTool);
