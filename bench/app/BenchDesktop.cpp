@@ -72,3 +72,23 @@ void CBenchDesktop::Stop()
     EndBenchProcess(m_nServer);
     m_nManager = m_nServer = -1;
 }
+
+CBenchDesktop* SharedBenchDesktop(std::string& strWhy)
+{
+    static CBenchDesktop* s_pDesktop = nullptr;
+    static std::string s_strWhy;
+    if (!s_pDesktop && s_strWhy.empty()) {
+        if (!CBenchDesktop::IsInstalled()) {
+            s_strWhy = "Xvfb and openbox are not installed (scripts/install-deps)";
+        } else {
+            // One server for every row with the window: the process ends with it running.
+            auto* pDesktop = new CBenchDesktop;
+            if (pDesktop->Start(s_strWhy))
+                s_pDesktop = pDesktop;
+            else
+                delete pDesktop;
+        }
+    }
+    strWhy = s_strWhy;
+    return s_pDesktop;
+}

@@ -22,3 +22,7 @@ private:
     pid_t m_nManager = -1;
     std::string m_strDisplay;
 };
+
+// The desktop every window row of a run shares, started on the first call and kept for the
+// run; null with the reason (in strWhy) when it cannot start.
+CBenchDesktop* SharedBenchDesktop(std::string& strWhy);

@@ -129,27 +129,15 @@ bool LogHas(const CCpuBenchHome& home, const std::string& strText)
 // Xvfb and openbox for the rows with the window; the reason when they are missing.
 std::optional<CBenchDesktop*> DesktopFor(EDisplay eDisplay, benchmark::State& state)
 {
-    static CBenchDesktop* s_pDesktop = nullptr;
-    static std::string s_strWhy;
     if (eDisplay == EDisplay::Headless)
         return nullptr;
-    if (!s_pDesktop && s_strWhy.empty()) {
-        if (!CBenchDesktop::IsInstalled()) {
-            s_strWhy = "Xvfb and openbox are not installed (scripts/install-deps)";
-        } else {
-            // Kept for the whole run: one server for every row with the window.
-            auto* pDesktop = new CBenchDesktop;
-            if (pDesktop->Start(s_strWhy))
-                s_pDesktop = pDesktop;
-            else
-                delete pDesktop;
-        }
-    }
-    if (!s_pDesktop) {
-        state.SkipWithError(s_strWhy.c_str());
+    std::string strWhy;
+    CBenchDesktop* pDesktop = SharedBenchDesktop(strWhy);
+    if (!pDesktop) {
+        state.SkipWithError(strWhy.c_str());
         return std::nullopt;
     }
-    return s_pDesktop;
+    return pDesktop;
 }
 
 // What one row measures of a started program: the first 15 s, then the row's own span.

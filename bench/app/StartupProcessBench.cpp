@@ -1,138 +1,76 @@
-// The built program as a user starts it, headless: from spawning the process to its first
-// painted main window (the snapshot it writes once the window has painted), and from spawning
-// `halvora /Play <file>` to the first audio its WAV output writes, with an empty library and
-// with a library of 100,000 records (HALVORA_BENCH_RECORDS sets another size).
-// Goals: first paint under 300 ms empty, under 1 s with 100,000 records; first audio under
-// 150 ms empty, under 250 ms with 100,000 records. One untimed start first, so that every timed
-// start finds the home as a previous run left it.
+// The built program as a user starts it: from spawning the process to its first painted main
+// window (the snapshot it writes once the window has painted), headless and on a desktop (Xvfb
+// with openbox), with an empty library, 10,000 records and 100,000 (HALVORA_BENCH_RECORDS sets
+// the largest); and from spawning `halvora /Play <file>` to the first audio its WAV output
+// writes, beside gst-launch-1.0's playbin writing the same file to the same sink.
+// Goals: first paint under 300 ms empty, 500 ms with 10,000 records, 1 s with 100,000; first
+// audio within 1.3x of gst-launch's. One untimed start first, so that every timed start finds
+// the home as a previous run left it.
 
 #include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "app/BenchDesktop.h"
 #include "app/StartupBenchLibrary.h"
+#include "support/BenchProcess.h"
 #include "system/settings/SettingsKey.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr auto kProgramPatience = std::chrono::seconds(60);
 // The WAV output's header: the first audio has been written once the file is longer.
 constexpr uintmax_t kWavHeaderBytes = 44;
 
-// This process's environment with the program's home, a headless display and the snapshot's path.
-std::vector<std::string> ProgramEnvironment(const fs::path& snapshot)
-{
-    const std::vector<std::string> aOwn{"HALVORA_HOME=" + StartupBenchHome().GetPath().string(),
-                                        "HALVORA_DISPLAY=headless", "HALVORA_SCREENSHOT=" + snapshot.string()};
-    std::vector<std::string> aEnvironment;
-    for (char** ppsz = environ; *ppsz; ++ppsz) {
-        const std::string strEntry = *ppsz;
-        const std::string strName = strEntry.substr(0, strEntry.find('=') + 1);
-        bool bOwn = false;
-        for (const std::string& strOwn : aOwn)
-            bOwn = bOwn || strOwn.compare(0, strName.size(), strName) == 0;
-        if (!bOwn)
-            aEnvironment.push_back(strEntry);
-    }
-    aEnvironment.insert(aEnvironment.end(), aOwn.begin(), aOwn.end());
-    return aEnvironment;
-}
+constexpr int kStartupBenchMidRecords = 10000;
 
-// The program with its arguments, its "running" line sent to /dev/null; -1 when it could not
-// be started.
-pid_t SpawnProgram(const std::vector<std::string>& aEnvironment, const std::vector<std::string>& aArguments)
+// The program's own environment entries: its home, the display (headless without a desktop's
+// name) and the snapshot's path.
+std::vector<std::string> ProgramEnvironment(const fs::path& snapshot, const std::string& strDesktop)
 {
-    std::vector<char*> envp;
-    for (const std::string& strEntry : aEnvironment)
-        envp.push_back(const_cast<char*>(strEntry.c_str()));
-    envp.push_back(nullptr);
-    std::vector<char*> argv{const_cast<char*>(HALVORA_PROGRAM_PATH)};
-    for (const std::string& strArgument : aArguments)
-        argv.push_back(const_cast<char*>(strArgument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t nPid = -1;
-    const int nError = posix_spawn(&nPid, HALVORA_PROGRAM_PATH, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return nError == 0 ? nPid : -1;
-}
-
-// True once fnReady holds; false when the program ended first or took too long.
-template <class TReady>
-bool WaitForProgram(pid_t nPid, TReady fnReady)
-{
-    const auto deadline = std::chrono::steady_clock::now() + kProgramPatience;
-    while (!fnReady()) {
-        int nStatus = 0;
-        if (waitpid(nPid, &nStatus, WNOHANG) == nPid || std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    std::vector<std::string> aOwn{"HALVORA_HOME=" + StartupBenchHome().GetPath().string(),
+                                  "HALVORA_SCREENSHOT=" + snapshot.string()};
+    if (strDesktop.empty()) {
+        aOwn.push_back("HALVORA_DISPLAY=headless");
+    } else {
+        aOwn.push_back("HALVORA_DISPLAY=sdl");
+        aOwn.push_back("DISPLAY=" + strDesktop);
     }
-    return true;
-}
-
-// Ends the program as the session's end does, and waits for its shutdown (the save included);
-// one that does not end is killed. True when it ended by itself.
-bool EndProgram(pid_t nPid)
-{
-    kill(nPid, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + kProgramPatience;
-    int nStatus = 0;
-    while (waitpid(nPid, &nStatus, WNOHANG) != nPid) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            kill(nPid, SIGKILL);
-            waitpid(nPid, &nStatus, 0);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return WIFEXITED(nStatus);
+    return aOwn;
 }
 
 // One start until fnReady holds: its time in seconds, or a negative value on failure.
 template <class TReady>
-double TimeStartUntil(const std::vector<std::string>& aArguments, TReady fnReady)
+double TimeStartUntil(const std::vector<std::string>& aArguments, const std::string& strDesktop, TReady fnReady)
 {
     const fs::path snapshot = StartupBenchHome().GetPath() / "first-paint.png";
     std::error_code error;
     fs::remove(snapshot, error);
     fs::remove(snapshot.string() + ".layout", error);
-    const std::vector<std::string> aEnvironment = ProgramEnvironment(snapshot);
+    std::vector<std::string> aArgs{HALVORA_PROGRAM_PATH};
+    aArgs.insert(aArgs.end(), aArguments.begin(), aArguments.end());
 
     const auto start = std::chrono::steady_clock::now();
-    const pid_t nPid = SpawnProgram(aEnvironment, aArguments);
+    const pid_t nPid = SpawnBenchProcess(aArgs, ProgramEnvironment(snapshot, strDesktop));
     if (nPid <= 0)
         return -1;
-    const bool bReady = WaitForProgram(nPid, fnReady);
+    const bool bReady = WaitForBenchProcess(nPid, fnReady);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    const bool bEnded = EndProgram(nPid);
-    return bReady && bEnded ? elapsed.count() : -1;
+    EndBenchProcess(nPid);
+    return bReady ? elapsed.count() : -1;
 }
 
 // One start to the first painted window.
-double TimeStartToFirstPaint()
+double TimeStartToFirstPaint(const std::string& strDesktop)
 {
     const fs::path layout = StartupBenchHome().GetPath() / "first-paint.png.layout";
-    return TimeStartUntil({}, [&] {
+    return TimeStartUntil({}, strDesktop, [&] {
         std::error_code error;
         return fs::exists(layout, error);
     });
@@ -157,6 +95,14 @@ fs::path StartupBenchWavOutput()
     return StartupBenchHome().GetPath() / "out.wav";
 }
 
+// The WAV file is longer than its header once the first audio is in it.
+bool HasAudio(const fs::path& output)
+{
+    std::error_code error;
+    const uintmax_t nSize = fs::file_size(output, error);
+    return !error && nSize > kWavHeaderBytes;
+}
+
 // The engine's sound goes to a WAV file in the home.
 bool SetWavOutput()
 {
@@ -176,11 +122,26 @@ double TimeStartToFirstAudio()
     const fs::path output = StartupBenchWavOutput();
     std::error_code error;
     fs::remove(output, error);
-    return TimeStartUntil({"/Play", StartupBenchFlac().string()}, [&] {
-        std::error_code sizeError;
-        const uintmax_t nSize = fs::file_size(output, sizeError);
-        return !sizeError && nSize > kWavHeaderBytes;
-    });
+    return TimeStartUntil({"/Play", StartupBenchFlac().string()}, "", [&] { return HasAudio(output); });
+}
+
+// One start of gst-launch-1.0's playbin of the same file to a WAV file, to its first audio.
+double TimeGstLaunchToFirstAudio()
+{
+    const fs::path output = StartupBenchWavOutput();
+    std::error_code error;
+    fs::remove(output, error);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t nPid = SpawnBenchProcess({"/usr/bin/gst-launch-1.0", "-q", "playbin",
+                                          "uri=file://" + StartupBenchFlac().string(),
+                                          "audio-sink=wavenc ! filesink location=" + output.string()},
+                                         {});
+    if (nPid <= 0)
+        return -1;
+    const bool bReady = WaitForBenchProcess(nPid, [&] { return HasAudio(output); });
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    EndBenchProcess(nPid);
+    return bReady ? elapsed.count() : -1;
 }
 
 // Times starts with fnTime after one untimed start; fnPrepare readies the home first.
@@ -212,14 +173,26 @@ void RunProgramStarts(benchmark::State& state, TPrepare fnPrepare, TTime fnTime,
     state.counters["median_ms"] = aSeconds[aSeconds.size() / 2] * 1000;
 }
 
+// range(1): 0 headless, 1 on the shared desktop.
 void BM_ProgramStartToFirstPaint(benchmark::State& state)
 {
+    std::string strDesktop;
+    if (state.range(1) == 1) {
+        std::string strWhy;
+        const CBenchDesktop* pDesktop = SharedBenchDesktop(strWhy);
+        if (!pDesktop) {
+            state.SkipWithError(strWhy.c_str());
+            return;
+        }
+        strDesktop = pDesktop->DisplayName();
+    }
     RunProgramStarts(
-        state, [] { return true; }, TimeStartToFirstPaint, "the program did not paint its main window");
+        state, [] { return true; }, [&] { return TimeStartToFirstPaint(strDesktop); },
+        "the program did not paint its main window");
 }
 BENCHMARK(BM_ProgramStartToFirstPaint)
-    ->Arg(0)
-    ->Arg(BenchRecordCount())
+    ->ArgsProduct({{0, kStartupBenchMidRecords, BenchRecordCount()}, {0, 1}})
+    ->ArgNames({"records", "window"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
@@ -236,5 +209,13 @@ BENCHMARK(BM_ProgramStartToFirstAudio)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(9);
+
+// The anchor of the first-audio rows.
+void BM_GstLaunchStartToFirstAudio(benchmark::State& state)
+{
+    RunProgramStarts(
+        state, [] { return !StartupBenchFlac().empty(); }, TimeGstLaunchToFirstAudio, "gst-launch-1.0 wrote no audio");
+}
+BENCHMARK(BM_GstLaunchStartToFirstAudio)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
 } // namespace
