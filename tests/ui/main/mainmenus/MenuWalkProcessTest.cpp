@@ -119,6 +119,17 @@ public:
 
     const RECT& Part(const std::string& strName) { return m_layout[strName]; }
 
+    // Writes input that ends the program; its exit code, -1 when it did not end by itself.
+    int EndWith(const std::string& strInput)
+    {
+        if (!WriteProgramInput(m_input, strInput))
+            return -1;
+        const int nCode = ProgramExitCode(m_nPid);
+        if (nCode >= 0)
+            m_nPid = -1;
+        return nCode;
+    }
+
     // Writes the input and a mark after it; the log lines the input made (empty and bOk false
     // when the mark never came).
     std::vector<SLogLine> Step(const std::string& strInput, bool& bOk)
@@ -310,6 +321,7 @@ public:
     void Run() { WalkLevel({}, m_strGroup); }
 
     const std::vector<std::string>& GetGreyed() const { return m_astrGreyed; }
+    const std::string& GetOpener() const { return m_strOpener; }
     int GetChosenCount() const { return m_nChosen; }
 
 private:
@@ -514,7 +526,16 @@ void MenuWalkProcessTest::WritePicture(const fs::path& path)
     cairo_surface_destroy(pSurface);
 }
 
-TEST_F(MenuWalkProcessTest, EveryEnabledItemOfTheMenuBarDoesSomething)
+// A menu of the menu bar: its name and where its title sits on the bar.
+struct SMenuBarMenu {
+    const char* pszName;
+    int x;
+};
+
+// One suite a menu: CTest runs them side by side, each with a program of its own.
+class MenuWalkMenuBarTest : public MenuWalkProcessTest, public ::testing::WithParamInterface<SMenuBarMenu> {};
+
+TEST_P(MenuWalkMenuBarTest, EveryEnabledItemDoesSomething)
 {
     CWalkedProgram program(HomePath());
     ASSERT_TRUE(program.Start());
@@ -524,9 +545,6 @@ TEST_F(MenuWalkProcessTest, EveryEnabledItemOfTheMenuBarDoesSomething)
     const RECT rcStatus = program.Part("Main Frame - Status");
     const std::string strNeutral = "click " + std::to_string((rcStatus.left + rcStatus.right) / 2) + " " +
                                    std::to_string((rcStatus.top + rcStatus.bottom) / 2) + "\n";
-    // Tools before View: the split views and added views of View leave another tab active.
-    const std::pair<const char*, int> aMenus[] = {{"File", 14},    {"Edit", 46}, {"Tools", 169},
-                                                  {"Player", 125}, {"View", 82}, {"Help", 207}};
     // Each menu begins on the start view (the tree's first item) with its first file selected:
     // the edit, locate and tool commands act on the selection.
     const RECT rcView = program.Part("Main Frame - HV View 1");
@@ -537,39 +555,50 @@ TEST_F(MenuWalkProcessTest, EveryEnabledItemOfTheMenuBarDoesSomething)
                                     std::to_string(rcView.top + 26) + "\n";
     const std::string strSelect = "click " + std::to_string(rcTree.left + 100) + " " +
                                   std::to_string(rcTree.bottom - 4) + "\n" + Keys(35) + Keys(36) + strFirstRow;
-    for (const auto& [pszMenu, x] : aMenus) {
-        bool bOk = false;
-        (void)program.Step(strSelect, bOk);
-        ASSERT_TRUE(bOk);
-        CMenuWalk walk(program, pszMenu,
-                       strNeutral + "click " + std::to_string(x) + " " +
-                           std::to_string((rcBar.top + rcBar.bottom) / 2) + "\n");
-        // Exit ends the program: it is chosen last, below.
-        walk.Skip("File > Exit Halvora");
-        // With one tab, Close Tab asks whether to close the program, which a run without a
-        // desktop answers with yes. The Navigation menu (the tree's favorites) is walked by
-        // the tree's own tests.
-        walk.Skip("View > Split View > Close Tab");
-        walk.Skip("View > Navigation");
-        walk.Sample("File > Quick Play");
-        // Each choice there makes a playlist, which the next opening lists.
-        walk.Sample("Tools > Send To > Playlist");
-        // One field stands for the others of the library.
-        walk.Sample("Tools > Locate > Advanced");
-        // Locating shows another view, a new playlist is shown and named in the tree (Escape
-        // keeps its name): the start view and its selection come back.
-        for (const char* pszShown : {"In Folder", "Artist", "Album", "Genre", "Rating"})
-            walk.After(std::string("Tools > Locate > ") + pszShown, strSelect);
-        walk.After("Tools > Send To > Playlist > Create Playlist...", Keys(kKeyEscape) + strSelect);
-        // Ctrl+1 brings the standard view back after another view mode.
-        for (const char* pszMode : {"View > Mini View", "View > Display View", "View > Theater View"})
-            walk.After(pszMode, "press 17\ntype 49\nrelease 17\n");
-        walk.Run();
-        Print(pszMenu, walk);
-        if (HasFatalFailure())
-            return;
-    }
+    const SMenuBarMenu& menu = GetParam();
+    bool bOk = false;
+    (void)program.Step(strSelect, bOk);
+    ASSERT_TRUE(bOk);
+    CMenuWalk walk(program, menu.pszName,
+                   strNeutral + "click " + std::to_string(menu.x) + " " +
+                       std::to_string((rcBar.top + rcBar.bottom) / 2) + "\n");
+    // Exit ends the program: it is chosen last, below.
+    walk.Skip("File > Exit Halvora");
+    // With one tab, Close Tab asks whether to close the program, which a run without a
+    // desktop answers with yes. The Navigation menu (the tree's favorites) is walked by
+    // the tree's own tests.
+    walk.Skip("View > Split View > Close Tab");
+    walk.Skip("View > Navigation");
+    walk.Sample("File > Quick Play");
+    // Each choice there makes a playlist, which the next opening lists.
+    walk.Sample("Tools > Send To > Playlist");
+    // One field stands for the others of the library.
+    walk.Sample("Tools > Locate > Advanced");
+    // Locating shows another view, a new playlist is shown and named in the tree (Escape
+    // keeps its name): the start view and its selection come back.
+    for (const char* pszShown : {"In Folder", "Artist", "Album", "Genre", "Rating"})
+        walk.After(std::string("Tools > Locate > ") + pszShown, strSelect);
+    walk.After("Tools > Send To > Playlist > Create Playlist...", Keys(kKeyEscape) + strSelect);
+    // Ctrl+1 brings the standard view back after another view mode.
+    for (const char* pszMode : {"View > Mini View", "View > Display View", "View > Theater View"})
+        walk.After(pszMode, "press 17\ntype 49\nrelease 17\n");
+    walk.Run();
+    Print(menu.pszName, walk);
+    if (HasFatalFailure() || std::string(menu.pszName) != "File")
+        return;
+    std::vector<SLogLine> aLines;
+    const std::vector<SMenuItem> aItems = OpenMenuLevel(program, walk.GetOpener(), {}, bOk, aLines);
+    const int nDowns = bOk ? DownsTo(aItems, "Exit Halvora", false) : -1;
+    ASSERT_GE(nDowns, 0) << "no Exit Halvora in the File menu";
+    EXPECT_EQ(0, program.EndWith(Keys(36) + Keys(40, nDowns) + Keys(13))) << "Exit Halvora did not end the program";
 }
+
+INSTANTIATE_TEST_SUITE_P(File, MenuWalkMenuBarTest, ::testing::Values(SMenuBarMenu{"File", 14}));
+INSTANTIATE_TEST_SUITE_P(Edit, MenuWalkMenuBarTest, ::testing::Values(SMenuBarMenu{"Edit", 46}));
+INSTANTIATE_TEST_SUITE_P(View, MenuWalkMenuBarTest, ::testing::Values(SMenuBarMenu{"View", 82}));
+INSTANTIATE_TEST_SUITE_P(Player, MenuWalkMenuBarTest, ::testing::Values(SMenuBarMenu{"Player", 125}));
+INSTANTIATE_TEST_SUITE_P(Tools, MenuWalkMenuBarTest, ::testing::Values(SMenuBarMenu{"Tools", 169}));
+INSTANTIATE_TEST_SUITE_P(Help, MenuWalkMenuBarTest, ::testing::Values(SMenuBarMenu{"Help", 207}));
 
 // Locate acts on the menu's own first file, the one selected, not on the first of the view.
 // Suites of their own: CTest runs them beside the menu bar's walk.
