@@ -357,19 +357,32 @@ CWString CMediaFile::GetValueOfField(CLibraryField* pField)
 
 // ---- Change handling
 
+CMediaFile::SFieldChangeKind CMediaFile::GetFieldChangeKind(const CLibraryField* pField)
+{
+    SFieldChangeKind kind;
+    kind.m_bFilename = pField->m_strName.CompareNoCase(kFieldFilename) == 0;
+    kind.m_bImageFile = pField->m_strName.CompareNoCase(kFieldImageFile) == 0;
+    kind.m_bSavedInTag = pField->m_bSavedInTag;
+    kind.m_bAlbumField = IsAlbumField(pField);
+    return kind;
+}
+
 void CMediaFile::OnFieldChanged(CLibraryField* pField, const CWString& strOldValue)
 {
+    OnFieldChanged(pField, GetFieldChangeKind(pField), strOldValue);
+}
+
+void CMediaFile::OnFieldChanged(const CLibraryField* pField, const SFieldChangeKind& kind, const CWString& strOldValue)
+{
     CScopedLock lock(m_pDatabase->GetLock());
-    const bool bFilename = pField->m_strName.CompareNoCase(kFieldFilename) == 0;
-    const bool bImageFile = pField->m_strName.CompareNoCase(kFieldImageFile) == 0;
-    if (bFilename)
+    if (kind.m_bFilename)
         MarkPendingTagWrite(strOldValue, 0);
-    else if (bImageFile)
+    else if (kind.m_bImageFile)
         MarkPendingTagWrite(CWString(), kTagChangePicture);
-    else if (pField->m_bSavedInTag)
+    else if (kind.m_bSavedInTag)
         MarkPendingTagWrite(CWString(), kTagChangeOther, pField->m_strName);
     CMediaDatabase* pMFDB = m_pDatabase->GetMFDB();
-    if (IsAlbumField(pField))
+    if (kind.m_bAlbumField)
         pMFDB->SetAlbumAnalysisPending();
     pMFDB->SetChanged();
 }

@@ -216,9 +216,20 @@ public:
     static CWString TagValueText(const CLibraryField& field, const CWString& strStored);
 
     // ---- Change handling
+    // What a change of one field sets off; the same for every record, so a run of changes
+    // to one field works it out once.
+    struct SFieldChangeKind {
+        bool m_bFilename = false;
+        bool m_bImageFile = false;
+        bool m_bSavedInTag = false;
+        bool m_bAlbumField = false;
+    };
+    static SFieldChangeKind GetFieldChangeKind(const CLibraryField* pField);
     // Marks a tag write (when the field goes into tags, or is "Filename" or "Image File"),
     // album analysis for album fields, and the media database changed.
     void OnFieldChanged(CLibraryField* pField, const CWString& strOldValue);
+    // The same with the field's kind already worked out.
+    void OnFieldChanged(const CLibraryField* pField, const SFieldChangeKind& kind, const CWString& strOldValue);
     // strField names the changed field, when one is known.
     void MarkPendingTagWrite(const CWString& strOldFilename, int nChanges, const CWString& strField = CWString());
     SPendingTagWrite* GetPendingTagWrite() const { return m_spPendingTagWrite.get(); }

@@ -79,14 +79,21 @@ struct SGroupSummary {
 SGroupSummary SummarizeGroup(const CChangeGroup& group)
 {
     SGroupSummary summary;
-    CHashMap<int, int> mapKeys;
+    std::vector<int> aKeys;
+    aKeys.reserve(size_t(group.m_aChanges.GetCount()));
     CStringMapNoCase<int> mapFieldNames;
+    const CWString* pLastName = nullptr;
     for (const SFieldChange& change : group.m_aChanges) {
-        mapKeys.SetAt(change.m_nKey, 1);
+        aKeys.push_back(change.m_nKey);
+        // A tool changes one field of many files: the name is looked at once per run.
+        if (pLastName && change.m_strFieldName == *pLastName)
+            continue;
+        pLastName = &change.m_strFieldName;
         mapFieldNames.SetAt(change.m_strFieldName, 1);
         summary.m_bFilenames |= change.m_strFieldName.CompareNoCase(kFieldFilename) == 0;
     }
-    summary.m_nFiles = mapKeys.GetCount();
+    std::sort(aKeys.begin(), aKeys.end());
+    summary.m_nFiles = int(std::unique(aKeys.begin(), aKeys.end()) - aKeys.begin());
     summary.m_strDetail = CWString::FormatNew(
         Translate(u"Changes have been made to %d files. (modified fields: ").GetString(), summary.m_nFiles);
     for (const auto& node : mapFieldNames)
@@ -637,11 +644,20 @@ bool CMediaFileMap::ConfirmChangeGroup(int nThreshold)
 void CMediaFileMap::HandleKeptChanges(const CChangeGroup& group)
 {
     CFieldArray* pFields = m_pDatabase->GetFieldArray();
+    // A run of changes to one field finds the field and what its change sets off once.
+    const CWString* pLastName = nullptr;
+    CLibraryField* pField = nullptr;
+    CMediaFile::SFieldChangeKind kind;
     for (const SFieldChange& change : group.m_aChanges) {
+        if (!pLastName || !(change.m_strFieldName == *pLastName)) {
+            pLastName = &change.m_strFieldName;
+            pField = pFields->FindField(change.m_strFieldName);
+            if (pField)
+                kind = CMediaFile::GetFieldChangeKind(pField);
+        }
         CMediaFile* pRecord = GetFile(change.m_nKey);
-        CLibraryField* pField = pFields->FindField(change.m_strFieldName);
         if (pRecord && pField)
-            pRecord->OnFieldChanged(pField, change.m_strOldValue);
+            pRecord->OnFieldChanged(pField, kind, change.m_strOldValue);
     }
 }
 

@@ -147,6 +147,26 @@ TEST_F(CChangeGroupTest, RenamingTwoFilesAsksWithTheMoveNote)
     EXPECT_EQ(std::u16string::npos, strText.find(u"this many files"));
 }
 
+TEST_F(CChangeGroupTest, MixedChangesAreSummedUpAndHandledFieldByField)
+{
+    std::vector<CMediaFile*> apRecords = AddRecords(2);
+    MFDB().SetAlbumAnalysisPending(false);
+    ASSERT_TRUE(FileMap().BeginChangeGroup());
+    // A run of one field broken by another, and a file met again after the other file.
+    apRecords[0]->SetString(u"Name", u"One", true);
+    apRecords[1]->SetString(u"Name", u"Two", true);
+    apRecords[0]->SetString(u"Artist", u"Abba", true);
+    apRecords[1]->SetString(u"Name", u"Three", true);
+    EXPECT_TRUE(FileMap().ConfirmChangeGroup(1));
+    ASSERT_EQ(1u, m_aRequests.size());
+    const std::u16string& strText = m_aRequests[0].m_strText;
+    const std::u16string strStart = u"Changes have been made to 2 files. (modified fields: ";
+    ASSERT_EQ(0u, strText.find(strStart));
+    const std::u16string strFields = strText.substr(strStart.size(), strText.find(u')') - strStart.size());
+    EXPECT_TRUE(strFields == u"Name, Artist" || strFields == u"Artist, Name") << CWString(strFields).ToUtf8();
+    EXPECT_TRUE(MFDB().IsAlbumAnalysisPending()) << "the Artist change between the Name changes";
+}
+
 TEST_F(CChangeGroupTest, SmallGroupsAndNegativeThresholdsNeverAsk)
 {
     std::vector<CMediaFile*> apRecords = AddRecords(3);
