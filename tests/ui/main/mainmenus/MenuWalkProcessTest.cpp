@@ -317,6 +317,14 @@ public:
     // Below the path (a browser of the library's values) each level is sampled: its first
     // leaf is chosen and its first submenu walked.
     void Sample(const std::string& strPath) { m_astrSampled.push_back(strPath + " > "); }
+    // Of the leaves met only every nShares-th is chosen, from the nShare-th: a long walk in
+    // parts that run side by side, each with a program of its own. The first part lists the
+    // greyed items.
+    void TakeShare(int nShare, int nShares)
+    {
+        m_nShare = nShare;
+        m_nShares = nShares;
+    }
 
     void Run() { WalkLevel({}, m_strGroup); }
 
@@ -349,7 +357,7 @@ private:
         bool bSubmenuTaken = false;
         for (const SMenuItem& item : aItems) {
             const std::string strItemPath = strPath + " > " + ItemName(item.strText);
-            if (item.strState == "greyed")
+            if (item.strState == "greyed" && m_nShare == 0)
                 m_astrGreyed.push_back(strItemPath);
             if (!item.IsSelectable() || m_setSkipped.count(strItemPath))
                 continue;
@@ -361,7 +369,7 @@ private:
             astrItem.push_back(ItemName(item.strText));
             if (item.strState == "submenu")
                 WalkLevel(astrItem, strItemPath);
-            else
+            else if (m_nLeaves++ % m_nShares == m_nShare)
                 Choose(astrPath, strItemPath, item);
             if (::testing::Test::HasFatalFailure())
                 return;
@@ -480,6 +488,9 @@ private:
     std::vector<std::string> m_astrSampled;
     std::map<std::string, std::string> m_mapAfter;
     int m_nSnapshots = 0;
+    int m_nShare = 0;
+    int m_nShares = 1;
+    int m_nLeaves = 0;
     std::vector<std::string> m_astrGreyed;
     int m_nChosen = 0;
 };
@@ -530,6 +541,8 @@ void MenuWalkProcessTest::WritePicture(const fs::path& path)
 struct SMenuBarMenu {
     const char* pszName;
     int x;
+    int nShare = 0;
+    int nShares = 1;
 };
 
 // One suite a menu: CTest runs them side by side, each with a program of its own.
@@ -582,6 +595,7 @@ TEST_P(MenuWalkMenuBarTest, EveryEnabledItemDoesSomething)
     // Ctrl+1 brings the standard view back after another view mode.
     for (const char* pszMode : {"View > Mini View", "View > Display View", "View > Theater View"})
         walk.After(pszMode, "press 17\ntype 49\nrelease 17\n");
+    walk.TakeShare(menu.nShare, menu.nShares);
     walk.Run();
     Print(menu.pszName, walk);
     if (HasFatalFailure() || std::string(menu.pszName) != "File")
@@ -596,8 +610,10 @@ TEST_P(MenuWalkMenuBarTest, EveryEnabledItemDoesSomething)
 INSTANTIATE_TEST_SUITE_P(File, MenuWalkMenuBarTest, ::testing::Values(SMenuBarMenu{"File", 14}));
 INSTANTIATE_TEST_SUITE_P(Edit, MenuWalkMenuBarTest, ::testing::Values(SMenuBarMenu{"Edit", 46}));
 INSTANTIATE_TEST_SUITE_P(View, MenuWalkMenuBarTest, ::testing::Values(SMenuBarMenu{"View", 82}));
-INSTANTIATE_TEST_SUITE_P(Player, MenuWalkMenuBarTest, ::testing::Values(SMenuBarMenu{"Player", 125}));
-INSTANTIATE_TEST_SUITE_P(Tools, MenuWalkMenuBarTest, ::testing::Values(SMenuBarMenu{"Tools", 169}));
+INSTANTIATE_TEST_SUITE_P(Player1, MenuWalkMenuBarTest, ::testing::Values(SMenuBarMenu{"Player", 125, 0, 2}));
+INSTANTIATE_TEST_SUITE_P(Player2, MenuWalkMenuBarTest, ::testing::Values(SMenuBarMenu{"Player", 125, 1, 2}));
+INSTANTIATE_TEST_SUITE_P(Tools1, MenuWalkMenuBarTest, ::testing::Values(SMenuBarMenu{"Tools", 169, 0, 2}));
+INSTANTIATE_TEST_SUITE_P(Tools2, MenuWalkMenuBarTest, ::testing::Values(SMenuBarMenu{"Tools", 169, 1, 2}));
 INSTANTIATE_TEST_SUITE_P(Help, MenuWalkMenuBarTest, ::testing::Values(SMenuBarMenu{"Help", 207}));
 
 // Locate acts on the menu's own first file, the one selected, not on the first of the view.
@@ -716,6 +732,8 @@ enum class EOpener { TreeLibrary, TreePlayingNow, FileList, PlayerBar, SearchBox
 struct SRightClickMenu {
     const char* pszName;
     EOpener eOpener;
+    int nShare = 0;
+    int nShares = 1;
 };
 
 class MenuWalkRightClickTest : public MenuWalkProcessTest, public ::testing::WithParamInterface<SRightClickMenu> {};
@@ -767,6 +785,7 @@ TEST_P(MenuWalkRightClickTest, EveryEnabledItemDoesSomething)
     // Each choice there makes a playlist, which the next opening lists.
     walk.Sample(strName + " > Send To > Playlist");
     walk.Sample(strName + " > Locate > Advanced");
+    walk.TakeShare(GetParam().nShare, GetParam().nShares);
     walk.Run();
     Print(strName, walk);
 }
@@ -776,13 +795,20 @@ INSTANTIATE_TEST_SUITE_P(Tree, MenuWalkRightClickTest,
                          ::testing::Values(SRightClickMenu{"Tree", EOpener::TreeLibrary}));
 INSTANTIATE_TEST_SUITE_P(PlayingNowPlace, MenuWalkRightClickTest,
                          ::testing::Values(SRightClickMenu{"PlayingNowPlace", EOpener::TreePlayingNow}));
-INSTANTIATE_TEST_SUITE_P(FileList, MenuWalkRightClickTest,
-                         ::testing::Values(SRightClickMenu{"FileList", EOpener::FileList}));
+INSTANTIATE_TEST_SUITE_P(FileList1, MenuWalkRightClickTest,
+                         ::testing::Values(SRightClickMenu{"FileList", EOpener::FileList, 0, 3}));
+INSTANTIATE_TEST_SUITE_P(FileList2, MenuWalkRightClickTest,
+                         ::testing::Values(SRightClickMenu{"FileList", EOpener::FileList, 1, 3}));
+INSTANTIATE_TEST_SUITE_P(FileList3, MenuWalkRightClickTest,
+                         ::testing::Values(SRightClickMenu{"FileList", EOpener::FileList, 2, 3}));
 INSTANTIATE_TEST_SUITE_P(PlayerBar, MenuWalkRightClickTest,
                          ::testing::Values(SRightClickMenu{"PlayerBar", EOpener::PlayerBar}));
 INSTANTIATE_TEST_SUITE_P(SearchBox, MenuWalkRightClickTest,
                          ::testing::Values(SRightClickMenu{"SearchBox", EOpener::SearchBox}));
-INSTANTIATE_TEST_SUITE_P(Pane, MenuWalkRightClickTest, ::testing::Values(SRightClickMenu{"Pane", EOpener::Pane}));
+INSTANTIATE_TEST_SUITE_P(Pane1, MenuWalkRightClickTest,
+                         ::testing::Values(SRightClickMenu{"Pane", EOpener::Pane, 0, 2}));
+INSTANTIATE_TEST_SUITE_P(Pane2, MenuWalkRightClickTest,
+                         ::testing::Values(SRightClickMenu{"Pane", EOpener::Pane, 1, 2}));
 INSTANTIATE_TEST_SUITE_P(PlayingNow, MenuWalkRightClickTest,
                          ::testing::Values(SRightClickMenu{"PlayingNow", EOpener::PlayingNow}));
 
