@@ -26,6 +26,7 @@
 #include "system/folders/Folders.h"
 #include "system/log/DebugLog.h"
 #include "system/log/LogScope.h"
+#include "tools/acquire/AcquireImagesHelper.h"
 #include "tools/coverart/CoverArtTools.h"
 #include "tools/import/ImportFolderChoice.h"
 #include "tools/import/ImportProgressPageInstall.h"
@@ -349,6 +350,8 @@ int main(int argc, char** argv)
     InstallActionWindows();
     // The action window's job pages: downloads, burning, ripping and device transfers.
     InstallJobPages();
+    // Their image acquisition: cameras mounted as drives and the clipboard.
+    InstallAcquireImages();
     // The menu bar's menus and the right-click menus of the file lists, the tree and the player.
     InstallMainMenus();
     InstallContextMenus();
