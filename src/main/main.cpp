@@ -28,6 +28,7 @@
 #include "system/log/LogScope.h"
 #include "tools/acquire/AcquireImagesHelper.h"
 #include "tools/coverart/CoverArtTools.h"
+#include "tools/images/ResizeImagesDlg.h"
 #include "tools/import/ImportFolderChoice.h"
 #include "tools/import/ImportProgressPageInstall.h"
 #include "tools/import/SynchronizeDatabase.h"
@@ -366,6 +367,8 @@ int main(int argc, char** argv)
     InstallImportFolderChoice();
     // The Library Tools menu's tag and file tools.
     InstallLibraryTools();
+    // The image tools' Resize Images.
+    InstallResizeImages();
     StartScriptedRename();
     // Mode changes and tab activation move the windows of the user interface.
     InstallUICoreOperations();

@@ -27,8 +27,8 @@
 #include "system/log/LogScope.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/AnalyzerHelper.h"
-#include "system/tools/ProductInfo.h"
 #include "system/tools/Image.h"
+#include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "tools/acquire/AcquireDrives.h"
 #include "tools/coverart/CoverArtTools.h"
@@ -144,7 +144,8 @@ void CAcquireImagesHelper::LoadSettings()
     m_strSourceName = g_PreferencesKey.ReadString(kSourceNameSetting);
     if (m_strSourceName == Translate(u"Generic Scanner") || m_strSourceName == CWString(u"\u0003"))
         m_strSourceName.Empty();
-    m_strFolderRule = g_PreferencesKey.ReadString(kFolderSetting, WithTrailingSlash(GetMyPicturesFolder()) + u"[Date]/");
+    m_strFolderRule = g_PreferencesKey.ReadString(kFolderSetting,
+                                                  WithTrailingSlash(GetMyPicturesFolder()) + u"[Date]/");
     if (!m_sourceFolders.FromXml(g_PreferencesKey.ReadString(kSourceFolderSetting)))
         m_sourceFolders = CXmlPropertyHolder();
     m_strFileTypes = g_PreferencesKey.ReadString(kFileTypesSetting, u"jpg;mpg;avi;3gp");
@@ -418,7 +419,8 @@ int CAcquireImagesHelper::AcquireFromDrive(HWND hReport, const SAcquireRun& run)
         }
         ++m_nTransferred;
         ReportProgress(hReport, (i + 1) * 100 / nCount);
-        ReportStatus(hReport, CWString::FormatNew(Translate(u"Transferring image %d of %d").GetString(), i + 1, nCount));
+        ReportStatus(hReport,
+                     CWString::FormatNew(Translate(u"Transferring image %d of %d").GetString(), i + 1, nCount));
         if (bCopied && pDatabase)
             (void)pDatabase->GetMFDB()->AddFile(strTarget, &m_acquiredFiles, kSavedInLibrary, kListModeAppend, false,
                                                 true, kAnalyzeNew, 0, 0, 0, false);
@@ -440,7 +442,8 @@ int CAcquireImagesHelper::AcquireFromClipboard(HWND hReport, const SAcquireRun& 
         return 0;
     CWString strTarget = strDestination + MakeSafePath(m_strFileName, eSafeName);
     MakeFileNameUnique(strTarget);
-    if (!spImage->SaveJpeg(strTarget.View(), kQualities[m_nQualityIndex >= 0 && m_nQualityIndex < 3 ? m_nQualityIndex : 1]))
+    if (!spImage->SaveJpeg(strTarget.View(),
+                           kQualities[m_nQualityIndex >= 0 && m_nQualityIndex < 3 ? m_nQualityIndex : 1]))
         return 0;
     if (HVDB* pDatabase = GetHVDB())
         (void)pDatabase->GetMFDB()->AddFile(strTarget, &m_acquiredFiles, kSavedInLibrary, kListModeAppend, false, true,
