@@ -2,13 +2,13 @@
 
 #include <unistd.h>
 
+#include "core/NumberText.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/storage/MediaFile.h"
 #include "platform/afx/DataExchange.h"
 #include "platform/afx/Wnd.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/ComboBox.h"
-#include "core/NumberText.h"
 #include "system/files/FileCopy.h"
 #include "system/files/PathText.h"
 #include "system/settings/Preferences.h"
@@ -166,11 +166,11 @@ SResizeImageCounts ResizeImageFiles(CLibraryToolContext& context, const SResizeI
     });
     if (counts.nSucceeded > 0)
         UpdateLibraryViews(true);
-    ShowMessageBox(CWString::FormatNew(
-                       Translate(u"Attempted to resize %d images.\r\n\r\n%d succeeded\r\n%d skipped\r\n%d failed")
-                           .GetString(),
-                       counts.nAttempted, counts.nSucceeded, counts.nSkipped, counts.GetFailed()),
-                   Translate(u"Information"));
+    ShowMessageBox(
+        CWString::FormatNew(
+            Translate(u"Attempted to resize %d images.\r\n\r\n%d succeeded\r\n%d skipped\r\n%d failed").GetString(),
+            counts.nAttempted, counts.nSucceeded, counts.nSkipped, counts.GetFailed()),
+        Translate(u"Information"));
     return counts;
 }
 
