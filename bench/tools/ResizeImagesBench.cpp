@@ -76,8 +76,8 @@ void BM_ResizeImagesPixbufAlone(benchmark::State& state)
     for (auto _ : state) {
         GdkPixbuf* pPixbuf = gdk_pixbuf_new_from_file(strSource.c_str(), nullptr);
         GdkPixbuf* pScaled = pPixbuf ? gdk_pixbuf_scale_simple(pPixbuf, 1024, 768, GDK_INTERP_BILINEAR) : nullptr;
-        const bool bSaved =
-            pScaled && gdk_pixbuf_save(pScaled, strTarget.c_str(), "jpeg", nullptr, "quality", "75", nullptr);
+        const bool bSaved = pScaled &&
+                            gdk_pixbuf_save(pScaled, strTarget.c_str(), "jpeg", nullptr, "quality", "75", nullptr);
         if (pScaled)
             g_object_unref(pScaled);
         if (pPixbuf)

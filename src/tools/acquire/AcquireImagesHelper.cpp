@@ -11,6 +11,7 @@
 #include "app/core/Tools.h"
 #include "app/core/ToolsCore.h"
 #include "core/FileDescriptor.h"
+#include "library/organise/Playlist.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaDatabase.h"
@@ -45,7 +46,6 @@ constexpr char16_t kFileSetting[] = u"Acquire Image - File";
 constexpr char16_t kSizeSetting[] = u"Acquire Image - Size";
 constexpr char16_t kQualitySetting[] = u"Acquire Image - Quality";
 constexpr char16_t kLogCategory[] = u"CAcquireImagesHelper";
-constexpr int kRecentlyImportedPlaylist = -1003;
 
 CWString WithTrailingSlash(const CWString& strFolder)
 {
@@ -503,7 +503,7 @@ bool CAcquireImagesHelper::StartAcquire(HWND hReport)
 void CAcquireImagesHelper::ShowAcquiredFiles()
 {
     if (JobServices().fnShowPlaylistView)
-        JobServices().fnShowPlaylistView(kRecentlyImportedPlaylist);
+        JobServices().fnShowPlaylistView(kPlaylistRecentlyImported);
 }
 
 void CAcquireImagesHelper::ShowOptions(HWND hParent)

@@ -11,6 +11,7 @@
 #include "platform/controls/ComboBox.h"
 #include "system/files/FileCopy.h"
 #include "system/files/PathText.h"
+#include "system/log/LogScope.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/Image.h"
 #include "system/tools/MessageBox.h"
@@ -257,6 +258,7 @@ void CResizeImagesDlg::OnOK()
 
 bool RunResizeImages(CMediaInfoArray& files, HWND hOwner)
 {
+    LogLine(eLogGeneral, u"RunResizeImages", u"Resize Images on %d files", files.GetCount());
     CResizeImagesDlg dialog;
     if (dialog.DoModal() != IDOK)
         return false;
