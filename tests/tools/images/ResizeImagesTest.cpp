@@ -3,11 +3,20 @@
 // a JPEG beside it that the record follows, and a file that does not load is a failure.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include "core/NumberText.h"
 #include "library/storage/MediaDatabase.h"
+#include "platform/controls/Button.h"
+#include "platform/dialogs/Dialog.h"
+#include "platform/window/Message.h"
+#include "platform/window/UiThread.h"
+#include "platform/window/Window.h"
+#include "support/HalvoraTest.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/Image.h"
+#include "system/tools/MessageBox.h"
 #include "tools/images/ResizeImagesDlg.h"
 #include "tools/library/LibraryToolTestSupport.h"
 
@@ -163,6 +172,113 @@ TEST_F(ResizeImagesTest, NothingResizedPostsNoViewUpdate)
     SResizeImageSettings settings;
     EXPECT_EQ(1, Resize({nSmall}, settings).nSkipped);
     EXPECT_TRUE(m_aViewUpdates.empty());
+}
+
+// The dialog on the headless desktop, driven through its controls inside its own loop.
+class ResizeImagesDlgTest : public CHalvoraTest {
+protected:
+    void SetUp() override
+    {
+        CHalvoraTest::SetUp();
+        ASSERT_TRUE(AttachUiThread());
+        ASSERT_TRUE(OpenPreferencesKey());
+        SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
+            m_aMessages.push_back(CWString(request.m_strText).ToUtf8());
+            return SMessageBoxAnswer{};
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxResponder(nullptr);
+        ClosePreferencesKey();
+        DetachUiThread();
+        CHalvoraTest::TearDown();
+    }
+
+    // Runs the dialog; the script acts inside its loop and Cancel follows unless it ended it.
+    INT_PTR Run(const std::function<bool(HWND)>& fnScript, CResizeImagesDlg& dialog)
+    {
+        EXPECT_TRUE(PostToUiThread([fnScript] {
+            const HWND hDialog = ::FindWindowW(nullptr, u"Resize Images");
+            ASSERT_NE(nullptr, hDialog);
+            if (!fnScript(hDialog))
+                Click(hDialog, IDCANCEL);
+        }));
+        return dialog.DoModal();
+    }
+    static void Click(HWND hDialog, int nId) { ::SendMessageW(::GetDlgItem(hDialog, nId), BM_CLICK, 0, 0); }
+    static bool IsChecked(HWND hDialog, int nId)
+    {
+        return ::SendMessageW(::GetDlgItem(hDialog, nId), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    }
+
+    std::vector<std::string> m_aMessages;
+};
+
+TEST_F(ResizeImagesDlgTest, ACustomSizeOutsideOneTo4000IsRefusedAndTheDialogStays)
+{
+    const struct {
+        const char16_t* pszWidth;
+        const char16_t* pszHeight;
+        bool bAccepted;
+    } kCases[] = {
+        {u"0", u"100", false},    {u"5000", u"100", false}, {u"100", u"4001", false},
+        {u"4000", u"4000", true}, {u"1", u"1", true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(CWString(c.pszWidth).ToUtf8() + " x " + CWString(c.pszHeight).ToUtf8());
+        m_aMessages.clear();
+        CResizeImagesDlg dialog;
+        // A refused size leaves the dialog open: a size in range then ends it.
+        const INT_PTR nResult = Run(
+            [&](HWND hDialog) {
+                Click(hDialog, 1775);
+                EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(hDialog, 1656))) << "Custom: enables the edits";
+                ::SetDlgItemTextW(hDialog, 1656, c.pszWidth);
+                ::SetDlgItemTextW(hDialog, 1657, c.pszHeight);
+                Click(hDialog, IDOK);
+                if (!c.bAccepted) {
+                    ::SetDlgItemTextW(hDialog, 1656, u"640");
+                    ::SetDlgItemTextW(hDialog, 1657, u"480");
+                    Click(hDialog, IDOK);
+                }
+                return true;
+            },
+            dialog);
+        EXPECT_EQ(IDOK, nResult);
+        EXPECT_EQ(c.bAccepted ? std::vector<std::string>{}
+                              : std::vector<std::string>{"The width and height must be numbers between 1 and 4000"},
+                  m_aMessages);
+        EXPECT_EQ(kResizeCustom, dialog.m_settings.nMode);
+        EXPECT_EQ(c.bAccepted ? ParseLeadingInt(c.pszWidth) : 640, dialog.m_settings.GetWidth());
+        EXPECT_EQ(c.bAccepted ? ParseLeadingInt(c.pszHeight) : 480, dialog.m_settings.GetHeight());
+    }
+}
+
+TEST_F(ResizeImagesDlgTest, AStoredSizeOfAnotherVersionOpensOnSmallWithTheEditsDisabled)
+{
+    SResizeImageSettings stored;
+    stored.nMode = kResizeLarge;
+    stored.Save();
+    // Version 2 of the value, "Custom 500 x 400" in its layout.
+    ASSERT_TRUE(g_PreferencesKey.WriteString(u"Resize Images - Size", u"(1:2)(1:3)(3:500)(3:400)"));
+    CResizeImagesDlg dialog;
+    bool bSmall = false;
+    bool bOthers = true;
+    bool bEditsOff = false;
+    (void)Run(
+        [&](HWND hDialog) {
+            bSmall = IsChecked(hDialog, 1772);
+            bOthers = IsChecked(hDialog, 1943) || IsChecked(hDialog, 1773) || IsChecked(hDialog, 1774) ||
+                      IsChecked(hDialog, 1775);
+            bEditsOff = !::IsWindowEnabled(::GetDlgItem(hDialog, 1656)) &&
+                        !::IsWindowEnabled(::GetDlgItem(hDialog, 1657));
+            return false;
+        },
+        dialog);
+    EXPECT_TRUE(bSmall);
+    EXPECT_FALSE(bOthers);
+    EXPECT_TRUE(bEditsOff);
 }
 
 } // namespace
