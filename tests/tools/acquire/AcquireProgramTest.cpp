@@ -119,8 +119,7 @@ TEST_F(AcquireProgramTest, TheAcquirePageCopiesACamerasPicturesAndResizeImagesSh
     ASSERT_EQ(0, mkfifo(Input().c_str(), 0600));
     SProgramStart start;
     start.screenshot = Screenshot();
-    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", Input().string()},
-                          {"HALVORA_ACQUIRE_DRIVE", Camera().string()}};
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", Input().string()}, {"HALVORA_ACQUIRE_DRIVE", Camera().string()}};
     const pid_t nProgram = StartProgram({}, start);
     ASSERT_GT(nProgram, 0);
     const bool bShown = WaitForScreenshot(Screenshot());
@@ -133,9 +132,9 @@ TEST_F(AcquireProgramTest, TheAcquirePageCopiesACamerasPicturesAndResizeImagesSh
     const bool bPageShot = bPage && Send("snapshot " + pageShot.string() + '\n') && WaitForScreenshot(pageShot);
     Keep(pageShot);
     nMark = ProgramLogMark();
-    const bool bAcquired = bPageShot && Send(At("click", rcActions.left + kAcquireButtonX, rcActions.top + kAcquireButtonY)) &&
-                           WaitForProgramLogAfter(nMark, "CAcquireImagesHelper::AcquireFromDrive") &&
-                           WaitUntil([&] {
+    const bool bAcquired = bPageShot &&
+                           Send(At("click", rcActions.left + kAcquireButtonX, rcActions.top + kAcquireButtonY)) &&
+                           WaitForProgramLogAfter(nMark, "CAcquireImagesHelper::AcquireFromDrive") && WaitUntil([&] {
                                for (const char* pszPhoto : kPhotos)
                                    if (!fs::exists(DatedFolder() / pszPhoto))
                                        return false;
@@ -170,8 +169,8 @@ TEST_F(AcquireProgramTest, TheAcquirePageCopiesACamerasPicturesAndResizeImagesSh
         EXPECT_TRUE(fs::exists(dcim / pszPhoto));
         EXPECT_NE(nullptr, spLibrary->GetFileMap()->FindFileByFilename(
                                CWString::FromUtf8((DatedFolder() / pszPhoto).string()), kSavedInLibrary));
-        EXPECT_EQ(nullptr, spLibrary->GetFileMap()->FindFileByFilename(
-                               CWString::FromUtf8((dcim / pszPhoto).string()), kSavedInLibrary));
+        EXPECT_EQ(nullptr, spLibrary->GetFileMap()->FindFileByFilename(CWString::FromUtf8((dcim / pszPhoto).string()),
+                                                                       kSavedInLibrary));
     }
     EXPECT_FALSE(fs::exists(DatedFolder() / "notes.txt")) << "only the listed file types are taken";
     ASSERT_TRUE(bListed) << "the tree's Images did not list the two pictures";
@@ -180,8 +179,8 @@ TEST_F(AcquireProgramTest, TheAcquirePageCopiesACamerasPicturesAndResizeImagesSh
     EXPECT_TRUE(bSummed) << "no summary followed";
     EXPECT_EQ(std::make_pair(kPhotoWidth, kPhotoHeight), SizeOf(DatedFolder() / kPhotos[1])) << "not selected";
     // A JPEG is replaced in place: the record keeps its name, and nothing is left beside it.
-    EXPECT_NE(nullptr, spLibrary->GetFileMap()->FindFileByFilename(CWString::FromUtf8(first.string()),
-                                                                    kSavedInLibrary));
+    EXPECT_NE(nullptr,
+              spLibrary->GetFileMap()->FindFileByFilename(CWString::FromUtf8(first.string()), kSavedInLibrary));
     size_t nFiles = 0;
     for (const auto& entry : fs::directory_iterator(DatedFolder()))
         nFiles += entry.is_regular_file() ? 1 : 0;
