@@ -28,6 +28,7 @@
 #include "system/log/LogScope.h"
 #include "tools/acquire/AcquireImagesHelper.h"
 #include "tools/coverart/CoverArtTools.h"
+#include "tools/dvdrip/DVDRipHelper.h"
 #include "tools/images/ResizeImagesDlg.h"
 #include "tools/import/ImportFolderChoice.h"
 #include "tools/import/ImportProgressPageInstall.h"
@@ -353,6 +354,7 @@ int main(int argc, char** argv)
     InstallJobPages();
     // Their image acquisition: cameras mounted as drives and the clipboard.
     InstallAcquireImages();
+    InstallDVDRipHelper();
     // The menu bar's menus and the right-click menus of the file lists, the tree and the player.
     InstallMainMenus();
     InstallContextMenus();
