@@ -26,7 +26,10 @@
 #include "system/folders/Folders.h"
 #include "system/log/DebugLog.h"
 #include "system/log/LogScope.h"
+#include "tools/acquire/AcquireImagesHelper.h"
 #include "tools/coverart/CoverArtTools.h"
+#include "tools/dvdrip/DVDRipHelper.h"
+#include "tools/images/ResizeImagesDlg.h"
 #include "tools/import/ImportFolderChoice.h"
 #include "tools/import/ImportProgressPageInstall.h"
 #include "tools/import/SynchronizeDatabase.h"
@@ -363,6 +366,9 @@ int main(int argc, char** argv)
     InstallActionWindows();
     // The action window's job pages: downloads, burning, ripping and device transfers.
     InstallJobPages();
+    // Their image acquisition: cameras mounted as drives and the clipboard.
+    InstallAcquireImages();
+    InstallDVDRipHelper();
     // The menu bar's menus and the right-click menus of the file lists, the tree and the player.
     InstallMainMenus();
     InstallContextMenus();
@@ -377,6 +383,8 @@ int main(int argc, char** argv)
     InstallImportFolderChoice();
     // The Library Tools menu's tag and file tools.
     InstallLibraryTools();
+    // The image tools' Resize Images.
+    InstallResizeImages();
     StartScriptedRename();
     // Mode changes and tab activation move the windows of the user interface.
     InstallUICoreOperations();

@@ -99,7 +99,8 @@ CPixbufPtr PixbufFromSurface(cairo_surface_t* pSurface, bool bAlpha)
         const uint32_t* pIn = PixelRow(pSurface, y);
         guchar* pOut = pPixels + static_cast<size_t>(y) * nStride;
         for (int x = 0; x < nWidth; ++x, pOut += nChannels) {
-            const uint32_t nPixel = Unpremultiply(pIn[x]);
+            // An opaque pixel is its own straight form.
+            const uint32_t nPixel = (pIn[x] >> 24) == 0xFF ? pIn[x] : Unpremultiply(pIn[x]);
             pOut[0] = static_cast<guchar>(nPixel >> 16);
             pOut[1] = static_cast<guchar>(nPixel >> 8);
             pOut[2] = static_cast<guchar>(nPixel);
@@ -324,6 +325,14 @@ public:
         CCairoSurfacePtr spScaled = NewSurface(size.m_nWidth, size.m_nHeight);
         if (!spScaled)
             return false;
+        if (!HasAlpha()) {
+            // An opaque picture (every photograph) scales with GdkPixbuf straight over the
+            // surfaces' pixels: alpha is the fourth byte either way, and at 255 the colour
+            // channels need no weighting, whatever their order.
+            ScaleOpaque(m_spSurface.get(), spScaled.get());
+            m_spSurface = std::move(spScaled);
+            return true;
+        }
         CCairoPtr spCairo(cairo_create(spScaled.get()));
         cairo_set_operator(spCairo.get(), CAIRO_OPERATOR_SOURCE);
         PaintScaled(spCairo.get(), m_spSurface.get(), 0, 0, size.m_nWidth, size.m_nHeight, 1.0);
@@ -528,6 +537,29 @@ private:
             nResult |= static_cast<uint32_t>(std::clamp(nSharp, 0, nAlpha)) << nShift;
         }
         return nResult;
+    }
+
+    // Wraps a surface's pixels as a pixbuf without copying them.
+    static CPixbufPtr WrapSurface(cairo_surface_t* pSurface)
+    {
+        return CPixbufPtr(gdk_pixbuf_new_from_data(cairo_image_surface_get_data(pSurface), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                   cairo_image_surface_get_width(pSurface),
+                                                   cairo_image_surface_get_height(pSurface),
+                                                   cairo_image_surface_get_stride(pSurface), nullptr, nullptr));
+    }
+
+    static void ScaleOpaque(cairo_surface_t* pSource, cairo_surface_t* pTarget)
+    {
+        cairo_surface_flush(pSource);
+        cairo_surface_flush(pTarget);
+        const CPixbufPtr spFrom = WrapSurface(pSource);
+        const CPixbufPtr spTo = WrapSurface(pTarget);
+        const int nWidth = cairo_image_surface_get_width(pTarget);
+        const int nHeight = cairo_image_surface_get_height(pTarget);
+        gdk_pixbuf_scale(spFrom.get(), spTo.get(), 0, 0, nWidth, nHeight, 0, 0,
+                         static_cast<double>(nWidth) / cairo_image_surface_get_width(pSource),
+                         static_cast<double>(nHeight) / cairo_image_surface_get_height(pSource), GDK_INTERP_BILINEAR);
+        cairo_surface_mark_dirty(pTarget);
     }
 
     static CCairoSurfacePtr CopySurface(cairo_surface_t* pSource)

@@ -1,5 +1,8 @@
 #include "ui/main/handlers/HandlerServices.h"
 
+#include <map>
+#include <utility>
+
 #include "app/core/HVCore.h"
 #include "app/core/OptionsDialogRunner.h"
 #include "app/core/Tools.h"
@@ -34,6 +37,12 @@ namespace {
 constexpr int kBusyDelayMs = 500;
 // A licence text larger than this is no text of ours.
 constexpr size_t kMaxDataTextBytes = 1024 * 1024;
+
+std::map<EHandlerTool, HandlerToolOpener>& ToolOpeners()
+{
+    static std::map<EHandlerTool, HandlerToolOpener> s_mapOpeners;
+    return s_mapOpeners;
+}
 
 void LogMissing(const CWString& strWhat)
 {
@@ -129,14 +138,19 @@ public:
             (void)pImport->ImportAutoImport(false);
     }
 
-    // Of the tool dialogs only the Options dialog exists in this program yet.
+    // The Options dialog, and the tools other areas registered.
     bool HasTool(EHandlerTool eTool) override
     {
+        if (ToolOpeners().count(eTool) != 0)
+            return true;
         return eTool == EHandlerTool::Options && HasOptionsPages(kOptionsMainMask);
     }
     bool HasOptionsPages(int nPageMask) override { return ::HasOptionsPages(nPageMask); }
-    bool OpenTool(EHandlerTool eTool, const std::vector<SHandlerFile>&) override
+    bool OpenTool(EHandlerTool eTool, const std::vector<SHandlerFile>& aFiles) override
     {
+        const auto it = ToolOpeners().find(eTool);
+        if (it != ToolOpeners().end())
+            return it->second(aFiles);
         LogMissing(CWString::FormatNew(u"tool %d", static_cast<int>(eTool)));
         return false;
     }
@@ -263,6 +277,14 @@ public:
 };
 
 } // namespace
+
+void SetHandlerToolOpener(EHandlerTool eTool, HandlerToolOpener fnOpener)
+{
+    if (fnOpener)
+        ToolOpeners()[eTool] = std::move(fnOpener);
+    else
+        ToolOpeners().erase(eTool);
+}
 
 IHVHandlerServices& GetProgramHandlerServices()
 {

@@ -9,6 +9,7 @@
 // Thread: the UI thread.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,12 @@ enum class EHandlerTool {
     DebugLogging,
     Options,
 };
+
+// Opens a tool of another area on the files; false when it did not open.
+using HandlerToolOpener = std::function<bool(const std::vector<SHandlerFile>& aFiles)>;
+// The areas that build a tool register its opener at start-up (an empty one removes it); the
+// program's services then offer the tool and open it through it.
+void SetHandlerToolOpener(EHandlerTool eTool, HandlerToolOpener fnOpener);
 
 class IHVHandlerServices {
 public:

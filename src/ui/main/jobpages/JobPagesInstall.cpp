@@ -2,6 +2,7 @@
 
 #include "ui/main/actionwindow/ActionWindowPageFactory.h"
 #include "ui/main/actionwindow/ActionWindowPane.h"
+#include "ui/main/commands/GeneralCommandServices.h"
 #include "ui/main/jobpages/AcquirePages.h"
 #include "ui/main/jobpages/BurnerSetupPage.h"
 #include "ui/main/jobpages/BurnProgressPage.h"
@@ -24,6 +25,10 @@ bool StartsWith(const CWString& strText, std::u16string_view prefix)
 
 void InstallJobPages()
 {
+    // A finished job shows what it brought in (the acquired or ripped files' playlist).
+    JobServices().fnShowPlaylistView = [](int nPlaylistId) {
+        (void)GetProgramGeneralCommandServices().ShowPlaylistView(nPlaylistId);
+    };
     SetActionWindowPageMaker(kDownloadPageName, [](CActionWindowPane& pane, const CWString&) {
         return VXWndPtr<CActionWindowPageBase>(new CActionWindowPageDownloadProgress(pane));
     });

@@ -1,0 +1,143 @@
+#pragma once
+// CAcquireImagesHelper: brings pictures and videos into the library from cameras mounted as
+// drives (a removable volume with a "DCIM" folder and more than 8,000,000 bytes), and the
+// clipboard's picture. It keeps the list of sources, remembers the user's choices in the
+// preferences, copies into the dated destination folder, adds the copies to the library and
+// reports to the action window's progress page.
+// A camera acquisition runs on the helper's own thread: it posts the registered messages
+// "Update acquire images status text" and "Update acquire images progess" to the page and
+// ends with kAcquireFinishedMessage; the page's cancel stops it at the next block or file.
+// A source file is deleted (when so set) only after its copy was written whole, flushed and
+// measured.
+// Thread: the UI thread, but Acquire itself may run on any one thread at a time.
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "app/core/Tool.h"
+#include "core/WString.h"
+#include "core/WStringArray.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "system/xml/XmlPropertyHolder.h"
+#include "ui/main/jobpages/JobServices.h"
+
+// Source kinds.
+inline constexpr int kAcquireKindWia = 0;
+inline constexpr int kAcquireKindCamera = 1;
+inline constexpr int kAcquireKindWebPage = 4;
+inline constexpr int kAcquireKindImageSearch = 5;
+
+// A camera needs more than this many bytes of storage.
+inline constexpr uint64_t kAcquireMinimumCameraBytes = 8000000;
+// Copies move in blocks of this size.
+inline constexpr size_t kAcquireCopyBlock = 65536;
+
+struct CAcquireDevice {
+    CWString strPath; // the drive's mount point
+    int nKind = kAcquireKindCamera;
+    CWString strDisplayName;
+};
+
+class CAcquireImagesHelper final : public CHVTool, public IAcquireJobs {
+public:
+    CAcquireImagesHelper();
+    ~CAcquireImagesHelper() override;
+
+    void LoadSettings();
+    void SaveSettings();
+
+    // Rebuilds the sources; true when more than one is listed.
+    bool EnumAllDevices();
+    const CWStringArray& GetDeviceNames() const { return m_astrDeviceNames; }
+    bool HasCameraDevice() const;
+    // A non-empty name becomes the source (settings saved); the current device becomes that
+    // source's (unchanged when there is none).
+    void SelectSource(const CWString& strName);
+    const CAcquireDevice& GetCurrentDevice() const { return m_currentDevice; }
+
+    // Runs the acquisition of the source on this thread: 1 on success, 0 on failure with
+    // GetLastError telling why when known. hReport (may be null) gets the status messages.
+    int Acquire(HWND hReport, const CWString& strSourceName);
+
+    // The folder rule with "[Date]" and "[Year]" evaluated when bExpand, made a safe path.
+    CWString ExpandFolderRule(bool bExpand);
+    void SetFolder(const CWString& strFolder);
+    CWString GetFolder() const { return m_strFolderRule; }
+    // The folder of the source where the search starts: the stored one when it lies on the
+    // current device, else the device's path; with a trailing '/'.
+    CWString GetSourceFolder() const;
+    void SetSourceFolder(const CWString& strFolder);
+
+    // Whether the library already has this file (same kind, name and camera and date for a
+    // picture, else kind, name and size); false also for unreadable files, with bReadable
+    // false then.
+    bool CheckAlreadyImported(const CWString& strFile, bool& bReadable);
+
+    // Copies the source to the new target in 64 KiB blocks: 1 only when every byte was
+    // written, the target flushed and its size equals the source's. An existing target, a
+    // cancel or any failure gives 0, and a partial target is removed.
+    static int CopyFileChunked(const CWString& strSource, const CWString& strTarget, const std::atomic<bool>* pCancel);
+
+    // The files the last acquisition added.
+    const CMediaInfoArray& GetAcquiredFiles() const { return m_acquiredFiles; }
+    int GetTransferCount() const { return m_nTransferred.load(); }
+
+    // Settings as the options page edits them.
+    int m_nDeleteSource = 0;
+    int m_nSkipAlreadyImported = 1;
+    CWString m_strFileTypes;
+    CWString m_strFileName;
+    int m_nSizeIndex = 0;
+    int m_nQualityIndex = 1;
+
+    // ---- IAcquireJobs
+    std::vector<CWString> ListDevices() override;
+    void SetCurrentDevice(const CWString& strName, bool bSave) override;
+    void SelectDevice(const CWString& strName) override;
+    int GetCurrentDeviceKind() override { return m_currentDevice.nKind; }
+    bool StartAcquire(HWND hReport) override;
+    void RequestCancel() override { m_bCancel = true; }
+    CWString GetLastError() override;
+    void ShowAcquiredFiles() override;
+    void ShowOptions(HWND hParent) override;
+
+private:
+    // What one acquisition needs, taken on the UI thread before it starts.
+    struct SAcquireRun {
+        CAcquireDevice device;
+        CWString strSourceFolder;
+        CWString strDestination;
+        CWString strFileTypes;
+        bool bDeleteSource = false;
+        bool bSkipImported = true;
+    };
+    SAcquireRun PrepareRun();
+    int RunAcquisition(HWND hReport, const SAcquireRun& run);
+    int AcquireFromDrive(HWND hReport, const SAcquireRun& run);
+    int AcquireFromClipboard(HWND hReport, const SAcquireRun& run);
+    void SetError(const CWString& strText);
+    void Join();
+
+    CWStringArray m_astrDeviceNames;
+    CWString m_strSourceName;
+    CWString m_strFolderRule;
+    CXmlPropertyHolder m_sourceFolders;
+    std::map<CWString, CAcquireDevice> m_mapDevices;
+    CAcquireDevice m_currentDevice;
+
+    std::atomic<bool> m_bCancel{false};
+    std::atomic<int> m_nTransferred{0};
+    std::mutex m_errorLock;
+    CWString m_strError;
+    CMediaInfoArray m_acquiredFiles;
+    std::thread m_worker;
+};
+
+// Start-up: the tools core makes the helper on first use and the action window's pages reach
+// it; HALVORA_ACQUIRE_DRIVE=<folder> lists that folder as a removable camera drive of 64 MB
+// (the end-to-end test's camera).
+void InstallAcquireImages();
