@@ -1,5 +1,8 @@
 #include "ui/main/handlers/HandlerServices.h"
 
+#include <map>
+#include <utility>
+
 #include "app/core/HVCore.h"
 #include "app/core/OptionsDialogRunner.h"
 #include "app/core/Tools.h"
@@ -60,6 +63,12 @@ CWString LibraryKeyPath()
 {
     HVDB* pDatabase = GetHVDB();
     return pDatabase ? u"Libraries\\" + pDatabase->GetLibraryName() : CWString();
+}
+
+std::map<EHandlerTool, HandlerToolOpener>& ToolOpeners()
+{
+    static std::map<EHandlerTool, HandlerToolOpener> s_mapOpeners;
+    return s_mapOpeners;
 }
 
 class CProgramHandlerServices final : public IHVHandlerServices {
@@ -129,14 +138,19 @@ public:
             (void)pImport->ImportAutoImport(false);
     }
 
-    // Of the tool dialogs only the Options dialog exists in this program yet.
+    // The Options dialog, and the tools whose areas installed an opener.
     bool HasTool(EHandlerTool eTool) override
     {
-        return eTool == EHandlerTool::Options && HasOptionsPages(kOptionsMainMask);
+        if (eTool == EHandlerTool::Options)
+            return HasOptionsPages(kOptionsMainMask);
+        return ToolOpeners().count(eTool) != 0;
     }
     bool HasOptionsPages(int nPageMask) override { return ::HasOptionsPages(nPageMask); }
-    bool OpenTool(EHandlerTool eTool, const std::vector<SHandlerFile>&) override
+    bool OpenTool(EHandlerTool eTool, const std::vector<SHandlerFile>& aFiles) override
     {
+        const auto it = ToolOpeners().find(eTool);
+        if (it != ToolOpeners().end())
+            return it->second(aFiles);
         LogMissing(CWString::FormatNew(u"tool %d", static_cast<int>(eTool)));
         return false;
     }
@@ -263,6 +277,14 @@ public:
 };
 
 } // namespace
+
+void SetHandlerToolOpener(EHandlerTool eTool, HandlerToolOpener fnOpener)
+{
+    if (fnOpener)
+        ToolOpeners()[eTool] = std::move(fnOpener);
+    else
+        ToolOpeners().erase(eTool);
+}
 
 IHVHandlerServices& GetProgramHandlerServices()
 {
