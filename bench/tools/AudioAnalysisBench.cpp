@@ -61,8 +61,8 @@ void BM_AnalyzeAudioWorkers(benchmark::State& state)
                 std::atomic<BOOL> bStop{FALSE};
                 SAudioAnalysis analysis;
                 CWString strError;
-                if (AnalyzeAudioStream(CWString::FromUtf8(aPaths[size_t(i)].string()), {}, bStop, analysis,
-                                       strError) != EAudioAnalysisResult::Done)
+                if (AnalyzeAudioStream(CWString::FromUtf8(aPaths[size_t(i)].string()), {}, bStop, analysis, strError) !=
+                    EAudioAnalysisResult::Done)
                     ++nFailures;
             });
         }
@@ -82,9 +82,18 @@ void BM_GstLaunchReplayGain(benchmark::State& state)
         state.SkipWithError("gst-launch-1.0 could not make the WAV");
         return;
     }
-    std::vector<std::string> aArguments = {"gst-launch-1.0", "-q",          "filesrc", "location=" + aPaths[0].string(),
-                                           "!",              "decodebin",   "!",       "audioconvert",
-                                           "!",              "rganalysis",  "!",       "fakesink",
+    std::vector<std::string> aArguments = {"gst-launch-1.0",
+                                           "-q",
+                                           "filesrc",
+                                           "location=" + aPaths[0].string(),
+                                           "!",
+                                           "decodebin",
+                                           "!",
+                                           "audioconvert",
+                                           "!",
+                                           "rganalysis",
+                                           "!",
+                                           "fakesink",
                                            "sync=false"};
     std::vector<char*> apArguments;
     for (std::string& strArgument : aArguments)

@@ -29,6 +29,7 @@
 #include "system/log/LogScope.h"
 #include "tools/analysis/ReplayGainDlg.h"
 #include "tools/convert/ConvertFilesDlg.h"
+#include "tools/convert/VideoConversionQueue.h"
 #include "tools/coverart/CoverArtTools.h"
 #include "tools/import/ImportFolderChoice.h"
 #include "tools/import/ImportProgressPageInstall.h"
@@ -369,6 +370,7 @@ int main(int argc, char** argv)
     InstallCoverArtTools();
     InstallAudioAnalysisTool();
     InstallConvertFilesTool();
+    InstallVideoConversionQueue();
     // The search box of the main window, in the player bar.
     InstallSearchBox();
     // The box's wizard is the search editor.

@@ -3,8 +3,8 @@
 // argument vector): the analysis tests need the exact samples the test source gives.
 
 #include <spawn.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>

@@ -9,13 +9,13 @@
 #include "core/NumberText.h"
 #include "library/filelists/MediaInfoArray.h"
 #include "library/storage/MediaFile.h"
+#include "platform/media/MediaDevices.h"
 #include "system/associations/FileAssociations.h"
 #include "system/files/FileName.h"
 #include "system/modules/FieldNames.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
 #include "system/xml/XmlPropertyHolder.h"
-#include "platform/media/MediaDevices.h"
 #include "tools/analysis/AnalysisFields.h"
 #include "tools/analysis/AudioDecoding.h"
 
@@ -214,8 +214,7 @@ bool IsAnalysableFile(CMediaFile* pRecord)
         return false;
     const CWString strPath = pRecord->GetString(kFieldFilename);
     struct stat info {};
-    if (strPath.IsEmpty() || strPath[0] != u'/' || stat(strPath.ToUtf8().c_str(), &info) != 0 ||
-        !S_ISREG(info.st_mode))
+    if (strPath.IsEmpty() || strPath[0] != u'/' || stat(strPath.ToUtf8().c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
     return IsPlayableFileType(pRecord->GetString(kFieldFileType));
 }

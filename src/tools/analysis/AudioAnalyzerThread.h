@@ -33,8 +33,8 @@ public:
 };
 
 // Makes a started worker for the record and row.
-using AudioAnalyzerWorkerMaker =
-    std::function<std::unique_ptr<IAudioAnalyzerWorker>(IAudioAnalyzerCallback* pCallback, CMediaFile* pRecord, int nRow)>;
+using AudioAnalyzerWorkerMaker = std::function<std::unique_ptr<IAudioAnalyzerWorker>(IAudioAnalyzerCallback* pCallback,
+                                                                                     CMediaFile* pRecord, int nRow)>;
 // The real worker's maker.
 AudioAnalyzerWorkerMaker GetAudioAnalyzerThreadMaker();
 

@@ -126,8 +126,8 @@ int ConvertAudioFile(const SConvertRequest& request, ConvertProgressCallback fnP
     strOutput = strTarget;
     CGstBusPtr spBus(gst_element_get_bus(spPipeline.get()));
     for (;;) {
-        CGstMessagePtr spMessage(
-            gst_bus_timed_pop_filtered(spBus.get(), kPollInterval, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)));
+        CGstMessagePtr spMessage(gst_bus_timed_pop_filtered(spBus.get(), kPollInterval,
+                                                            GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)));
         if (GstMessage* pMessage = spMessage.get()) {
             const bool bEnd = GST_MESSAGE_TYPE(pMessage) == GST_MESSAGE_EOS;
             if (!bEnd) {

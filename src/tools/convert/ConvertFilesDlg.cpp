@@ -155,8 +155,7 @@ CWString SConvertOptions::GetFolder(const CWString& strArtist, const CWString& s
     return strFolder;
 }
 
-CConvertFilesDlg::CConvertFilesDlg()
-    : CDialog(kConvertFilesDlgId), m_spAlive(std::make_shared<CConvertFilesDlg*>(this))
+CConvertFilesDlg::CConvertFilesDlg() : CDialog(kConvertFilesDlgId), m_spAlive(std::make_shared<CConvertFilesDlg*>(this))
 {
 }
 
@@ -410,8 +409,8 @@ void CConvertFilesDlg::ProcessNextFile()
     request.strSource = entry.strSource;
     request.strOutputBase = strBase;
     request.strEncoderName = m_encoders.GetCurrentEncoderName();
-    request.bSameType =
-        m_encoders.IsCurrentEncoder(entry.strFileType, options.bSkipDuplicates ? kSameTypeCompare : kSameTypeNever);
+    request.bSameType = m_encoders.IsCurrentEncoder(entry.strFileType,
+                                                    options.bSkipDuplicates ? kSameTypeCompare : kSameTypeNever);
     CWString strNumbered = entry.strSource;
     MakeFileNameUnique(strNumbered);
 
@@ -466,8 +465,7 @@ void CConvertFilesDlg::PostProcess()
             const auto trashed = MoveToTrash(entry.strSource);
             if (!trashed) {
                 // The source stays, and so does the new file under its own name.
-                LogLine(eLogGeneral, u"CConvertFilesDlg::PostProcess", u"The trash did not take '%s'",
-                        entry.strSource);
+                LogLine(eLogGeneral, u"CConvertFilesDlg::PostProcess", u"The trash did not take '%s'", entry.strSource);
                 entry.bSourceNamePending = false;
             } else if (entry.bSourceNamePending) {
                 entry.bSourceNamePending = false;
@@ -509,7 +507,8 @@ void CConvertFilesDlg::FinishRun()
         };
         CWStringArray astrLines;
         if (nCompleted > 0)
-            astrLines.Add(CWString::FormatNew(Translate(u"Successfully converted %s.").GetString(), fnCount(nCompleted)));
+            astrLines.Add(
+                CWString::FormatNew(Translate(u"Successfully converted %s.").GetString(), fnCount(nCompleted)));
         if (nFailed > 0)
             astrLines.Add(CWString::FormatNew(Translate(u"Failed to convert %s.").GetString(), fnCount(nFailed)) +
                           Translate(u"Please ensure that your files exist, and are of a supported audio format."));

@@ -129,7 +129,8 @@ TEST_F(AnalysisProgramTest, AnalyzeAudioStoresPeaksAndGainsAndConvertFormatWrite
     const auto fnClick = [](int x, int y) { return "click " + std::to_string(x) + ' ' + std::to_string(y) + '\n'; };
     // All three files selected: the first row, then Shift+End.
     const bool bSelected =
-        bShown && WriteProgramInput(Input(), fnClick(rcView.left + kAnalysisNameHeaderX, rcView.top + kAnalysisHeaderY)) &&
+        bShown &&
+        WriteProgramInput(Input(), fnClick(rcView.left + kAnalysisNameHeaderX, rcView.top + kAnalysisHeaderY)) &&
         WriteProgramInput(Input(), fnClick(rcView.left + 120, rcView.top + kAnalysisFirstRowY) + "press " +
                                        std::to_string(VK_SHIFT) + "\ntype " + std::to_string(VK_END) + "\nrelease " +
                                        std::to_string(VK_SHIFT) + '\n');
@@ -160,7 +161,8 @@ TEST_F(AnalysisProgramTest, AnalyzeAudioStoresPeaksAndGainsAndConvertFormatWrite
         GoToMenuItem(fnClick(kAnalysisToolsTitleX, (rcBar.top + rcBar.bottom) / 2), "Advanced Tools", 0) &&
         GoToMenuItem("type " + std::to_string(VK_RIGHT) + '\n', "Convert Format...", 1) &&
         WriteProgramInput(Input(), "type " + std::to_string(VK_RETURN) + '\n');
-    const bool bConverted = bConvertChosen && WaitForProgramLogAfter(nMark, "Convert Files with 1 files to FLAC Encoder") &&
+    const bool bConverted = bConvertChosen &&
+                            WaitForProgramLogAfter(nMark, "Convert Files with 1 files to FLAC Encoder") &&
                             WriteProgramInput(Input(), "type " + std::to_string(VK_RETURN) + '\n') &&
                             WaitForProgramLogAfter(nMark, "Report: Successfully converted 1");
     EXPECT_EQ(0, EndProgram(nProgram));
@@ -175,12 +177,12 @@ TEST_F(AnalysisProgramTest, AnalyzeAudioStoresPeaksAndGainsAndConvertFormatWrite
     ASSERT_TRUE(library.Load());
     // The converted tone's record points at its FLAC file now.
     const auto fnRecord = [&](const char* pszFile) {
-        CMediaFile* pRecord = library.GetFileMap()->FindFileByFilename(
-            CWString::FromUtf8((Music() / pszFile).string()), kSavedInLibrary);
-        return pRecord ? pRecord
-                       : library.GetFileMap()->FindFileByFilename(
-                             CWString::FromUtf8((Music() / pszFile).replace_extension(".flac").string()),
-                             kSavedInLibrary);
+        CMediaFile* pRecord = library.GetFileMap()->FindFileByFilename(CWString::FromUtf8((Music() / pszFile).string()),
+                                                                       kSavedInLibrary);
+        return pRecord
+                   ? pRecord
+                   : library.GetFileMap()->FindFileByFilename(
+                         CWString::FromUtf8((Music() / pszFile).replace_extension(".flac").string()), kSavedInLibrary);
     };
     CMediaFile* pHalf = fnRecord("half.wav");
     CMediaFile* pFull = fnRecord("full.wav");
@@ -208,8 +210,7 @@ TEST_F(AnalysisProgramTest, AnalyzeAudioStoresPeaksAndGainsAndConvertFormatWrite
     CMediaFile* pConverted = library.GetFileMap()->FindFileByFilename(CWString::FromUtf8(flac.string()),
                                                                       kSavedInLibrary);
     ASSERT_NE(pConverted, nullptr) << "the record follows the new file";
-    EXPECT_EQ(std::vector<std::string>{pConverted->GetString(kFieldName).ToUtf8()},
-              ReadTagLibValues(flac, "TITLE"));
+    EXPECT_EQ(std::vector<std::string>{pConverted->GetString(kFieldName).ToUtf8()}, ReadTagLibValues(flac, "TITLE"));
     std::atomic<BOOL> bStop{FALSE};
     SAudioAnalysis analysis;
     CWString strError;

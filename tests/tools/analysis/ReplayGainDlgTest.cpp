@@ -14,10 +14,10 @@
 #include "platform/dialogs/Dialog.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
-#include "system/settings/Preferences.h"
-#include "system/settings/SettingsKey.h"
 #include "support/ToneFixtures.h"
 #include "system/modules/FieldNames.h"
+#include "system/settings/Preferences.h"
+#include "system/settings/SettingsKey.h"
 #include "tools/analysis/AnalysisFields.h"
 #include "tools/library/LibraryToolTestSupport.h"
 
