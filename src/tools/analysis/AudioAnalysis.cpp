@@ -71,6 +71,8 @@ EAudioAnalysisResult AnalyzeAudioStream(const CWString& strPath, const std::func
     GstElement* pFilter = gst_element_factory_make("capsfilter", nullptr);
     GstElement* pGain = gst_element_factory_make("rganalysis", nullptr);
     GstElement* pTempo = gst_element_factory_make("bpmdetect", nullptr);
+    // The tempo is measured on a thread of its own, beside the gain.
+    GstElement* pQueue = pTempo ? gst_element_factory_make("queue", nullptr) : nullptr;
     GstElement* pSink = gst_element_factory_make("fakesink", nullptr);
     GstElement* apElements[] = {pConvert, pResample, pFilter, pGain, pSink};
     for (GstElement* pElement : apElements) {
@@ -78,8 +80,9 @@ EAudioAnalysisResult AnalyzeAudioStream(const CWString& strPath, const std::func
             for (GstElement* pOther : apElements)
                 if (pOther)
                     gst_object_unref(pOther);
-            if (pTempo)
-                gst_object_unref(pTempo);
+            for (GstElement* pOther : {pTempo, pQueue})
+                if (pOther)
+                    gst_object_unref(pOther);
             strError = u"GStreamer lacks an element of the analysis";
             return EAudioAnalysisResult::Error;
         }
@@ -95,10 +98,13 @@ EAudioAnalysisResult AnalyzeAudioStream(const CWString& strPath, const std::func
     bool bLinked = AddAudioFileDecoder(pBin, strPath.ToUtf8().c_str(), pConvert) &&
                    gst_element_link_many(pConvert, pResample, pFilter, pGain, nullptr);
     // Without the tempo detector (plugins-bad missing) gain and peak are still measured.
-    if (pTempo) {
-        gst_bin_add(pBin, pTempo);
-        bLinked = bLinked && gst_element_link_many(pGain, pTempo, pSink, nullptr);
+    if (pTempo && pQueue) {
+        gst_bin_add_many(pBin, pQueue, pTempo, nullptr);
+        bLinked = bLinked && gst_element_link_many(pGain, pQueue, pTempo, pSink, nullptr);
     } else {
+        for (GstElement* pUnused : {pTempo, pQueue})
+            if (pUnused)
+                gst_object_unref(pUnused);
         bLinked = bLinked && gst_element_link(pGain, pSink);
     }
     if (!bLinked) {

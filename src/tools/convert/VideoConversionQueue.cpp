@@ -348,8 +348,8 @@ void CVideoConversionQueue::ProcessMainThreadMessage(int nCode, LPARAM nArgument
         }
         // The worker leaves the words to translate here; a progress bag stays as it is.
         if (nIndex < m_aJobs.size())
-            SetRecordState(m_aJobs[nIndex].nKey, strText.IsNotEmpty() && strText[0] == u'<' ? strText
-                                                                                            : Translate(strText));
+            SetRecordState(m_aJobs[nIndex].nKey,
+                           strText.IsNotEmpty() && strText[0] == u'<' ? strText : Translate(strText));
         break;
     }
     case kNotifyAdd: {

@@ -88,9 +88,9 @@ private:
     CMediaInfoArray m_files;
     VideoConverterMaker m_fnMakeConverter;
     CWString m_strOutputFolder;
-    std::vector<SJob> m_aJobs; // the worker's copy, made at Start
+    std::vector<SJob> m_aJobs;      // the worker's copy, made at Start
     std::atomic<int> m_nCurrent{0}; // the file being converted, from 1; 0 before a run
-    std::mutex m_lock;         // guards what follows
+    std::mutex m_lock;              // guards what follows
     std::vector<CWString> m_astrStates;
     std::vector<CWString> m_astrAdded; // outputs to add, by entry
 };
