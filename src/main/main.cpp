@@ -13,6 +13,7 @@
 #include "app/startup/CommandLine.h"
 #include "app/startup/EndSessionSignal.h"
 #include "app/startup/MainFrameSteps.h"
+#include "platform/afx/Dialog.h"
 #include "platform/base/ThreadId.h"
 #include "platform/shell/KnownFolders.h"
 #include "platform/window/DesktopInputScript.h"
@@ -27,6 +28,9 @@
 #include "system/log/DebugLog.h"
 #include "system/log/LogScope.h"
 #include "tools/acquire/AcquireImagesHelper.h"
+#include "tools/analysis/ReplayGainDlg.h"
+#include "tools/convert/ConvertFilesDlg.h"
+#include "tools/convert/VideoConversionQueue.h"
 #include "tools/coverart/CoverArtTools.h"
 #include "tools/dvdrip/DVDRipHelper.h"
 #include "tools/images/ResizeImagesDlg.h"
@@ -247,6 +251,16 @@ void StartScriptedPodcast()
 
 // HALVORA_SCRIPTED_CART=1: a stand-in store with two items in its cart (the stores come later)
 // and the "Shopping Cart" page opened on it (the cart page's end-to-end test).
+// The modeless class-library dialogs (Analyze Audio, Convert Files) take their dialog keys
+// (Enter, Escape, Tab) before the main frame's accelerators see them.
+bool ProgramFramePreTranslate(MSG* pMsg)
+{
+    const HWND hRoot = pMsg->hwnd ? ::GetAncestor(pMsg->hwnd, GA_ROOT) : nullptr;
+    if (hRoot && dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(hRoot)) && CWnd::WalkPreTranslateTree(hRoot, pMsg))
+        return true;
+    return MainFramePreTranslate(pMsg);
+}
+
 void StartScriptedCart()
 {
     const char* pszCart = std::getenv("HALVORA_SCRIPTED_CART");
@@ -295,7 +309,7 @@ int main(int argc, char** argv)
     // The window kit ranks above the application: its message filters, the edit's context menu,
     // the combo box's drop-down and the editor's tag list are handed down from here.
     s_startup.GetApp().SetKitPreTranslator(PreTranslateChain);
-    s_startup.GetApp().SetFramePreTranslator(MainFramePreTranslate);
+    s_startup.GetApp().SetFramePreTranslator(ProgramFramePreTranslate);
     InstallVXEditMenuTracker();
     InstallVXComboDropDown();
     InstallVXTagListFactory();
@@ -374,6 +388,9 @@ int main(int argc, char** argv)
     InstallContextMenus();
     // Their Cover Art tools, and the side panel's picture of the selection.
     InstallCoverArtTools();
+    InstallAudioAnalysisTool();
+    InstallConvertFilesTool();
+    InstallVideoConversionQueue();
     // The search box of the main window, in the player bar.
     InstallSearchBox();
     // The box's wizard is the search editor.

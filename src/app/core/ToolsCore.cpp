@@ -202,6 +202,15 @@ void CHVToolsCore::ResetTool(EHVTool eTool)
     m_aspTools[Index(eTool)].Reset();
 }
 
+bool CHVToolsCore::ReleaseModelessTool(EHVTool eTool, const CHVModelessTool* pTool)
+{
+    std::lock_guard lock(m_lock);
+    if (!pTool || Peek<CHVModelessTool>(eTool) != pTool)
+        return false;
+    ResetTool(eTool);
+    return true;
+}
+
 bool CHVToolsCore::HoldsDestroyableTools() const
 {
     if (!m_apModelessWindows.empty() || !m_apWorkerThreads.empty())

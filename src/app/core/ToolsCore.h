@@ -188,6 +188,9 @@ public:
 
     // Whether a tool exists now; creates nothing.
     bool HasTool(EHVTool eTool) const { return static_cast<bool>(m_aspTools[Index(eTool)]); }
+    // A modeless tool whose window is gone: deleted when it is the one held for eTool (false
+    // and nothing done otherwise, e.g. an instance a caller made for itself).
+    bool ReleaseModelessTool(EHVTool eTool, const CHVModelessTool* pTool);
 
 protected:
     static DeleteFilesDialog GetDeleteFilesDialog();

@@ -141,3 +141,9 @@ public:
 
 // The program's services.
 IHVHandlerServices& GetProgramHandlerServices();
+
+// How the program's services open a tool on files (false when it could not be opened); a tool
+// area installs its own at start-up (an empty function removes it). A tool with an opener
+// exists for HasTool.
+using HandlerToolOpener = std::function<bool(const std::vector<SHandlerFile>& aFiles)>;
+void SetHandlerToolOpener(EHandlerTool eTool, HandlerToolOpener fnOpener);

@@ -1,0 +1,250 @@
+#include "tools/analysis/AudioAnalysis.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/DateTime.h"
+#include "core/NumberText.h"
+#include "library/filelists/MediaInfoArray.h"
+#include "library/storage/MediaFile.h"
+#include "platform/media/MediaDevices.h"
+#include "system/associations/FileAssociations.h"
+#include "system/files/FileName.h"
+#include "system/modules/FieldNames.h"
+#include "system/tools/MessageBox.h"
+#include "system/tools/Translation.h"
+#include "system/xml/XmlPropertyHolder.h"
+#include "tools/analysis/AnalysisFields.h"
+#include "tools/analysis/AudioDecoding.h"
+
+namespace {
+
+constexpr GstClockTime kPollInterval = 100 * GST_MSECOND;
+constexpr char16_t kLastFailedDateValue[] = u"LastFailedDate";
+constexpr double kFailureRetryDays = 365.0;
+// The analysis measures the gain in steps of 0.01 dB.
+constexpr double kGainStep = 0.01;
+
+void ReadTags(GstMessage* pMessage, SAudioAnalysis& result)
+{
+    GstTagList* pTags = nullptr;
+    gst_message_parse_tag(pMessage, &pTags);
+    if (!pTags)
+        return;
+    double dValue = 0.0;
+    if (gst_tag_list_get_double(pTags, GST_TAG_TRACK_GAIN, &dValue)) {
+        result.dTrackGain = std::round(dValue / kGainStep) * kGainStep;
+        result.bHasGain = true;
+    }
+    if (gst_tag_list_get_double(pTags, GST_TAG_TRACK_PEAK, &dValue))
+        result.dPeak = dValue;
+    if (gst_tag_list_get_double(pTags, GST_TAG_BEATS_PER_MINUTE, &dValue))
+        result.dBPM = dValue;
+    gst_tag_list_unref(pTags);
+}
+
+CWString ErrorText(GstMessage* pMessage)
+{
+    GError* pError = nullptr;
+    gst_message_parse_error(pMessage, &pError, nullptr);
+    CWString strText = CWString::FromUtf8(pError && pError->message ? pError->message : "decoding failed");
+    if (pError)
+        g_error_free(pError);
+    return strText;
+}
+
+} // namespace
+
+EAudioAnalysisResult AnalyzeAudioStream(const CWString& strPath, const std::function<void(int nPercent)>& fnProgress,
+                                        const std::atomic<BOOL>& bStop, SAudioAnalysis& result, CWString& strError)
+{
+    result = SAudioAnalysis();
+    if (!EnsureMediaInitialized()) {
+        strError = u"GStreamer is not available";
+        return EAudioAnalysisResult::Error;
+    }
+    CGstPipelinePtr spPipeline(gst_pipeline_new("audio-analysis"));
+    GstElement* pConvert = gst_element_factory_make("audioconvert", nullptr);
+    GstElement* pResample = gst_element_factory_make("audioresample", nullptr);
+    GstElement* pFilter = gst_element_factory_make("capsfilter", nullptr);
+    GstElement* pGain = gst_element_factory_make("rganalysis", nullptr);
+    GstElement* pTempo = gst_element_factory_make("bpmdetect", nullptr);
+    // The tempo is measured on a thread of its own, beside the gain.
+    GstElement* pQueue = pTempo ? gst_element_factory_make("queue", nullptr) : nullptr;
+    GstElement* pSink = gst_element_factory_make("fakesink", nullptr);
+    GstElement* apElements[] = {pConvert, pResample, pFilter, pGain, pSink};
+    for (GstElement* pElement : apElements) {
+        if (!pElement) {
+            for (GstElement* pOther : apElements)
+                if (pOther)
+                    gst_object_unref(pOther);
+            for (GstElement* pOther : {pTempo, pQueue})
+                if (pOther)
+                    gst_object_unref(pOther);
+            strError = u"GStreamer lacks an element of the analysis";
+            return EAudioAnalysisResult::Error;
+        }
+    }
+    // Both analysers take interleaved float; the tempo detector at most two channels.
+    GstCaps* pCaps = gst_caps_from_string("audio/x-raw,format=F32LE,channels=[1,2]");
+    g_object_set(pFilter, "caps", pCaps, nullptr);
+    gst_caps_unref(pCaps);
+    g_object_set(pGain, "forced", TRUE, "num-tracks", 1, nullptr);
+    g_object_set(pSink, "sync", FALSE, nullptr);
+    GstBin* pBin = GST_BIN(spPipeline.get());
+    gst_bin_add_many(pBin, pConvert, pResample, pFilter, pGain, pSink, nullptr);
+    bool bLinked = AddAudioFileDecoder(pBin, strPath.ToUtf8().c_str(), pConvert) &&
+                   gst_element_link_many(pConvert, pResample, pFilter, pGain, nullptr);
+    // Without the tempo detector (plugins-bad missing) gain and peak are still measured.
+    if (pTempo && pQueue) {
+        gst_bin_add_many(pBin, pQueue, pTempo, nullptr);
+        bLinked = bLinked && gst_element_link_many(pGain, pQueue, pTempo, pSink, nullptr);
+    } else {
+        for (GstElement* pUnused : {pTempo, pQueue})
+            if (pUnused)
+                gst_object_unref(pUnused);
+        bLinked = bLinked && gst_element_link(pGain, pSink);
+    }
+    if (!bLinked) {
+        strError = u"the analysis pipeline could not be linked";
+        return EAudioAnalysisResult::Error;
+    }
+
+    CGstBusPtr spBus(gst_element_get_bus(spPipeline.get()));
+    if (gst_element_set_state(spPipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        strError = u"the file could not be opened";
+        return EAudioAnalysisResult::Error;
+    }
+    EAudioAnalysisResult eResult = EAudioAnalysisResult::Error;
+    int nLastPercent = -1;
+    bool bEnded = false;
+    while (!bEnded) {
+        if (bStop.load() != FALSE) {
+            eResult = EAudioAnalysisResult::Stopped;
+            break;
+        }
+        CGstMessagePtr spMessage(gst_bus_timed_pop_filtered(
+            spBus.get(), kPollInterval, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR | GST_MESSAGE_TAG)));
+        if (spMessage) {
+            switch (GST_MESSAGE_TYPE(spMessage.get())) {
+            case GST_MESSAGE_TAG:
+                ReadTags(spMessage.get(), result);
+                break;
+            case GST_MESSAGE_ERROR:
+                strError = ErrorText(spMessage.get());
+                bEnded = true;
+                break;
+            case GST_MESSAGE_EOS:
+                eResult = result.bHasGain ? EAudioAnalysisResult::Done : EAudioAnalysisResult::Error;
+                if (!result.bHasGain)
+                    strError = u"the file holds no audio";
+                bEnded = true;
+                break;
+            default:
+                break;
+            }
+        }
+        gint64 nPosition = 0;
+        gint64 nDuration = 0;
+        if (fnProgress && gst_element_query_position(spPipeline.get(), GST_FORMAT_TIME, &nPosition) &&
+            gst_element_query_duration(spPipeline.get(), GST_FORMAT_TIME, &nDuration) && nDuration > 0) {
+            const int nPercent = static_cast<int>(std::clamp<gint64>(nPosition * 100 / nDuration, 0, 100));
+            if (nPercent != nLastPercent) {
+                nLastPercent = nPercent;
+                fnProgress(nPercent);
+            }
+        }
+    }
+    return eResult;
+}
+
+int IntensityFromGain(double dTrackGain)
+{
+    // Loudness bands of 4 dB around the reference level.
+    constexpr double kBandLimits[] = {6.0, 2.0, -2.0, -6.0};
+    int nGrade = 1;
+    for (double dLimit : kBandLimits)
+        if (dTrackGain < dLimit)
+            ++nGrade;
+    return nGrade;
+}
+
+void StoreAudioAnalysis(CMediaFile* pRecord, const SAudioAnalysis& analysis)
+{
+    if (!pRecord)
+        return;
+    const double dGain = analysis.dTrackGain == 0.0 ? kAnalysedZeroGain : analysis.dTrackGain;
+    (void)pRecord->SetNumber(kFieldReplayGain, dGain, 4, true);
+    (void)pRecord->SetNumber(kFieldPeakLevel, analysis.dPeak, 6, true);
+    if (analysis.dBPM > 0.0)
+        (void)pRecord->SetInt64(kFieldBPM, std::llround(analysis.dBPM), true);
+    (void)pRecord->SetInt64(kFieldIntensity, IntensityFromGain(analysis.dTrackGain), true);
+    CXmlPropertyHolder info(pRecord->GetString(kFieldAudioAnalysisInfo));
+    if (info.Get(kLastFailedDateValue).IsNotEmpty()) {
+        info.SetString(kLastFailedDateValue, CWString());
+        (void)pRecord->SetString(kFieldAudioAnalysisInfo, info.ToXml(), true);
+    }
+}
+
+void StoreAudioAnalysisFailure(CMediaFile* pRecord)
+{
+    if (!pRecord)
+        return;
+    CXmlPropertyHolder info(pRecord->GetString(kFieldAudioAnalysisInfo));
+    CWString strDate;
+    strDate.SetDouble(GetLocalTimeAsDate().GetValue(), 5);
+    info.SetString(kLastFailedDateValue, strDate);
+    (void)pRecord->SetString(kFieldAudioAnalysisInfo, info.ToXml(), true);
+}
+
+bool NeedsAudioAnalysis(CMediaFile* pRecord, bool bSkipAnalysed, bool bSkipRecentFailures)
+{
+    if (!pRecord)
+        return false;
+    if (bSkipAnalysed && pRecord->GetNumber(kFieldReplayGain) != 0.0)
+        return false;
+    if (bSkipRecentFailures) {
+        const CXmlPropertyHolder info(pRecord->GetString(kFieldAudioAnalysisInfo));
+        const double dFailed = TextToDouble(info.Get(kLastFailedDateValue));
+        if (dFailed != 0.0 && GetLocalTimeAsDate().GetValue() - dFailed < kFailureRetryDays)
+            return false;
+    }
+    return true;
+}
+
+bool IsAnalysableFile(CMediaFile* pRecord)
+{
+    if (!pRecord || !pRecord->FieldEquals(kFieldMediaType, u"Audio", true))
+        return false;
+    const CWString strPath = pRecord->GetString(kFieldFilename);
+    struct stat info {};
+    if (strPath.IsEmpty() || strPath[0] != u'/' || stat(strPath.ToUtf8().c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    return IsPlayableFileType(pRecord->GetString(kFieldFileType));
+}
+
+int FilterAnalysableFiles(CMediaInfoArray& files, bool bShowMessage, bool bSkipAnalysed, bool bSkipRecentFailures)
+{
+    int nUnanalysable = 0;
+    int nRemoved = 0;
+    for (int i = files.GetCount() - 1; i >= 0; --i) {
+        CMediaFile* pRecord = files.GetFileAt(i);
+        const bool bAnalysable = IsAnalysableFile(pRecord);
+        if (bAnalysable && NeedsAudioAnalysis(pRecord, bSkipAnalysed, bSkipRecentFailures))
+            continue;
+        if (!bAnalysable)
+            ++nUnanalysable;
+        (void)files.RemoveAt(i);
+        ++nRemoved;
+    }
+    if (bShowMessage && nUnanalysable > 0)
+        ShowMessageBox(CWString::FormatNew(Translate(u"Only audio files on a local drive that can be played in the "
+                                                     u"native playback engine can be analyzed. (%d file(s) could "
+                                                     u"not be added)")
+                                               .GetString(),
+                                           nUnanalysable),
+                       Translate(u"Information"));
+    return nRemoved;
+}

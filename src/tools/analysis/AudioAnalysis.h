@@ -1,0 +1,48 @@
+#pragma once
+// The audio analysis of one file and what the library keeps of it. AnalyzeAudioStream decodes
+// the file through GStreamer (decodebin ! audioconvert ! audioresample ! rganalysis !
+// bpmdetect ! fakesink) and measures the track gain and peak (ReplayGain) and the tempo.
+// StoreAudioAnalysis writes the results into the record's analysis fields; NeedsAudioAnalysis
+// and FilterAnalysableFiles decide which files a run takes.
+// Thread: AnalyzeAudioStream on any thread; the rest where the record may be changed.
+
+#include <atomic>
+#include <functional>
+
+#include "core/WString.h"
+#include "library/Forward.h"
+#include "platform/base/WinTypes.h"
+
+struct SAudioAnalysis {
+    double dTrackGain = 0.0; // dB, in the analysis' 0.01 dB steps
+    double dPeak = 0.0;      // linear, 1.0 = full scale
+    double dBPM = 0.0;       // 0 when no tempo was found
+    bool bHasGain = false;
+};
+
+enum class EAudioAnalysisResult { Done, Stopped, Error };
+
+// Analyses the file; fnProgress (may be empty) gets whole percentages as the decoding goes.
+// Error (with the reason) when the file does not decode to audio; Stopped once bStop is set.
+EAudioAnalysisResult AnalyzeAudioStream(const CWString& strPath, const std::function<void(int nPercent)>& fnProgress,
+                                        const std::atomic<BOOL>& bStop, SAudioAnalysis& result, CWString& strError);
+
+// The intensity grade 1 to 5 of a track of that gain: the louder the track (the lower its
+// gain), the higher the grade.
+int IntensityFromGain(double dTrackGain);
+
+// Writes "Replay Gain" (exactly 0 dB stored as -0.0001), "Peak Level", "BPM" (when found) and
+// "Intensity" into the record, and clears the failure date of "Audio Analysis Info".
+void StoreAudioAnalysis(CMediaFile* pRecord, const SAudioAnalysis& analysis);
+// Records a failed analysis in "Audio Analysis Info" ("LastFailedDate", days since 1899-12-30).
+void StoreAudioAnalysisFailure(CMediaFile* pRecord);
+
+// With bSkipAnalysed only a record whose "Replay Gain" is 0 needs analysis; with
+// bSkipRecentFailures a record that failed less than 365 days ago does not.
+bool NeedsAudioAnalysis(CMediaFile* pRecord, bool bSkipAnalysed, bool bSkipRecentFailures);
+// Whether the file can be analysed: an audio record of a local file whose type the playback
+// engine plays.
+bool IsAnalysableFile(CMediaFile* pRecord);
+// Removes the files that cannot be analysed, or (by the flags) need no analysis; with
+// bShowMessage and removals the user is told how many could not be added. The number removed.
+int FilterAnalysableFiles(CMediaInfoArray& files, bool bShowMessage, bool bSkipAnalysed, bool bSkipRecentFailures);

@@ -1,0 +1,90 @@
+#include "tools/analysis/AudioAnalyzerThread.h"
+
+#include "library/root/HVDB.h"
+#include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
+#include "system/log/LogScope.h"
+#include "system/modules/FieldNames.h"
+#include "system/threads/ThreadNotificationWindow.h"
+#include "system/tools/Translation.h"
+#include "tools/analysis/AudioAnalysis.h"
+
+namespace {
+
+constexpr int kNotifyProgress = 1;
+constexpr int kNotifyFinished = 2;
+
+} // namespace
+
+struct CAudioAnalyzerThread::SOutcome {
+    EAudioAnalysisResult eResult = EAudioAnalysisResult::Error;
+    SAudioAnalysis analysis;
+    CWString strError;
+};
+
+AudioAnalyzerWorkerMaker GetAudioAnalyzerThreadMaker()
+{
+    return [](IAudioAnalyzerCallback* pCallback, CMediaFile* pRecord, int nRow) {
+        return std::unique_ptr<IAudioAnalyzerWorker>(new CAudioAnalyzerThread(pCallback, pRecord, nRow));
+    };
+}
+
+CAudioAnalyzerThread::CAudioAnalyzerThread(IAudioAnalyzerCallback* pCallback, CMediaFile* pRecord, int nRow)
+    : m_pCallback(pCallback), m_nRow(nRow), m_spOutcome(std::make_unique<SOutcome>())
+{
+    m_nStopTimeout = kAudioAnalyzerStopTimeoutMs;
+    // Results of a stopped worker are dropped, not delivered at its stop.
+    m_bDeliverOnStop = false;
+    if (pRecord) {
+        m_pDatabase = pRecord->GetDatabase();
+        m_nKey = pRecord->GetKey();
+        m_strPath = pRecord->GetString(kFieldFilename);
+        m_bAnalysable = IsAnalysableFile(pRecord);
+    }
+    (void)Start(THREAD_PRIORITY_BELOW_NORMAL);
+}
+
+CAudioAnalyzerThread::~CAudioAnalyzerThread()
+{
+    (void)Stop(kAudioAnalyzerStopTimeoutMs);
+}
+
+int CAudioAnalyzerThread::Thread()
+{
+    if (!m_bAnalysable) {
+        m_spOutcome->eResult = EAudioAnalysisResult::Stopped;
+        (void)CThreadNotificationWindow::Post(this, kNotifyFinished, 0);
+        return 0;
+    }
+    m_spOutcome->eResult = AnalyzeAudioStream(
+        m_strPath, [this](int nPercent) { (void)CThreadNotificationWindow::Post(this, kNotifyProgress, nPercent); },
+        m_bStop, m_spOutcome->analysis, m_spOutcome->strError);
+    (void)CThreadNotificationWindow::Post(this, kNotifyFinished, 0);
+    return 0;
+}
+
+void CAudioAnalyzerThread::ProcessMainThreadMessage(int nCode, LPARAM nArgument)
+{
+    if (IsStopRequested() || !m_pCallback)
+        return;
+    if (nCode == kNotifyProgress) {
+        m_pCallback->AudioAnalyzerThread_Progress(this, static_cast<int>(nArgument));
+        return;
+    }
+    if (nCode != kNotifyFinished)
+        return;
+    CMediaFileMap* pMap = m_pDatabase ? m_pDatabase->GetFileMap() : nullptr;
+    CMediaFile* pRecord = pMap ? pMap->GetFile(m_nKey) : nullptr;
+    const SOutcome& outcome = *m_spOutcome;
+    const char16_t* pszStatus = u"Skipped";
+    if (outcome.eResult == EAudioAnalysisResult::Done) {
+        StoreAudioAnalysis(pRecord, outcome.analysis);
+        pszStatus = u"Done";
+    } else if (m_bAnalysable) {
+        LogLine(eLogGeneral, u"CAudioAnalyzerThread", u"Analysis of '%s' failed: %s", m_strPath, outcome.strError);
+        StoreAudioAnalysisFailure(pRecord);
+        pszStatus = u"Error";
+    }
+    // The callback may delete this worker: nothing touches it afterwards.
+    m_pCallback->AudioAnalyzerThread_Finished(this, pszStatus);
+}

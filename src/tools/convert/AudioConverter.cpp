@@ -1,0 +1,160 @@
+#include "tools/convert/AudioConverter.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/media/MediaDevices.h"
+#include "system/files/PathText.h"
+#include "system/settings/SettingsKey.h"
+#include "tools/analysis/AudioDecoding.h"
+
+namespace {
+
+constexpr SConversionEncoder kEncoders[] = {
+    {u"FLAC Encoder", u"flac", "flacenc", nullptr},
+    {u"MP3 Encoder", u"mp3", "lamemp3enc", "id3v2mux"},
+    {u"Ogg Vorbis Encoder", u"ogg", "vorbisenc", "oggmux"},
+    {u"Wave Encoder", u"wav", "wavenc", nullptr},
+};
+constexpr char16_t kEncoderNameValue[] = u"Encoder Name";
+constexpr GstClockTime kPollInterval = 50 * GST_MSECOND;
+
+bool HasElement(const char* pszName)
+{
+    return !pszName || MediaFactoryExists(CWString::FromUtf8(pszName));
+}
+
+} // namespace
+
+CConversionEncoders::CConversionEncoders(const CWString& strSection, const CWString& strDefaultName)
+    : m_strSection(strSection), m_strDefaultName(strDefaultName)
+{
+    CWString strName = strDefaultName;
+    CSettingsKey key;
+    if (OpenSettingsKey(m_strSection, key))
+        strName = key.ReadString(kEncoderNameValue, strDefaultName);
+    SelectEncoder(strName);
+    if (!m_pCurrent)
+        SelectEncoder(strDefaultName);
+}
+
+CWString CConversionEncoders::GetCurrentEncoderName() const
+{
+    return m_pCurrent ? CWString(m_pCurrent->pszName) : m_strDefaultName;
+}
+
+const SConversionEncoder* CConversionEncoders::GetCurrentEncoder() const
+{
+    return m_pCurrent;
+}
+
+void CConversionEncoders::SelectEncoder(const CWString& strName)
+{
+    if (const SConversionEncoder* pEncoder = FindEncoder(strName))
+        m_pCurrent = pEncoder;
+}
+
+void CConversionEncoders::SaveSettings() const
+{
+    CSettingsKey key;
+    if (m_pCurrent && OpenSettingsKey(m_strSection, key, kSettingsCreate))
+        (void)key.WriteString(kEncoderNameValue, m_pCurrent->pszName);
+}
+
+bool CConversionEncoders::IsCurrentEncoder(const CWString& strFileType, int nMode) const
+{
+    return nMode == kSameTypeCompare && m_pCurrent && strFileType.CompareNoCase(m_pCurrent->pszOutputType) == 0;
+}
+
+const SConversionEncoder* CConversionEncoders::FindEncoder(const CWString& strName)
+{
+    if (!EnsureMediaInitialized())
+        return nullptr;
+    for (const SConversionEncoder& encoder : kEncoders)
+        if (strName == encoder.pszName && HasElement(encoder.pszEncoder) && HasElement(encoder.pszMuxer))
+            return &encoder;
+    return nullptr;
+}
+
+int ConvertAudioFile(const SConvertRequest& request, ConvertProgressCallback fnProgress, void* pContext,
+                     CWString& strOutput, CWString& strError)
+{
+    strOutput.Empty();
+    if (request.bSameType)
+        return kConvertNothingToDo;
+    const SConversionEncoder* pEncoder = CConversionEncoders::FindEncoder(request.strEncoderName);
+    if (!pEncoder) {
+        strError = u"The encoder is not available";
+        return kConvertFailed;
+    }
+    CGstPipelinePtr spPipeline(gst_pipeline_new("file-conversion"));
+    GstElement* pConvert = gst_element_factory_make("audioconvert", nullptr);
+    GstElement* pResample = gst_element_factory_make("audioresample", nullptr);
+    GstElement* pEncode = gst_element_factory_make(pEncoder->pszEncoder, nullptr);
+    GstElement* pMux = pEncoder->pszMuxer ? gst_element_factory_make(pEncoder->pszMuxer, nullptr) : nullptr;
+    GstElement* pSink = gst_element_factory_make("filesink", nullptr);
+    if (!pConvert || !pResample || !pEncode || !pSink || (pEncoder->pszMuxer && !pMux)) {
+        for (GstElement* pElement : {pConvert, pResample, pEncode, pMux, pSink})
+            if (pElement)
+                gst_object_unref(pElement);
+        strError = u"GStreamer lacks an element of the conversion";
+        return kConvertFailed;
+    }
+    GstBin* pBin = GST_BIN(spPipeline.get());
+    gst_bin_add_many(pBin, pConvert, pResample, pEncode, pSink, nullptr);
+    bool bLinked = AddAudioFileDecoder(pBin, request.strSource.ToUtf8().c_str(), pConvert) &&
+                   gst_element_link_many(pConvert, pResample, pEncode, nullptr);
+    if (pMux) {
+        gst_bin_add(pBin, pMux);
+        bLinked = bLinked && gst_element_link_many(pEncode, pMux, pSink, nullptr);
+    } else {
+        bLinked = bLinked && gst_element_link(pEncode, pSink);
+    }
+    if (!bLinked) {
+        strError = u"The conversion could not be set up";
+        return kConvertFailed;
+    }
+
+    CWString strTarget = request.strOutputBase + u"." + pEncoder->pszOutputType;
+    MakeFileNameUnique(strTarget);
+    g_object_set(pSink, "location", strTarget.ToUtf8().c_str(), nullptr);
+    if (gst_element_set_state(spPipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        strError = u"The file could not be opened";
+        return kConvertFailed;
+    }
+    // From here the file exists: the caller removes it when the conversion does not complete.
+    strOutput = strTarget;
+    CGstBusPtr spBus(gst_element_get_bus(spPipeline.get()));
+    for (;;) {
+        CGstMessagePtr spMessage(gst_bus_timed_pop_filtered(spBus.get(), kPollInterval,
+                                                            GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)));
+        if (GstMessage* pMessage = spMessage.get()) {
+            const bool bEnd = GST_MESSAGE_TYPE(pMessage) == GST_MESSAGE_EOS;
+            if (!bEnd) {
+                GError* pError = nullptr;
+                gst_message_parse_error(pMessage, &pError, nullptr);
+                strError = CWString::FromUtf8(pError && pError->message ? pError->message : "conversion failed");
+                if (pError)
+                    g_error_free(pError);
+            }
+            return bEnd ? kConvertSucceeded : kConvertFailed;
+        }
+        if (!fnProgress)
+            continue;
+        gint64 nPosition = 0;
+        gint64 nDuration = 0;
+        if (gst_element_query_position(spPipeline.get(), GST_FORMAT_TIME, &nPosition) &&
+            gst_element_query_duration(spPipeline.get(), GST_FORMAT_TIME, &nDuration) && nDuration > 0) {
+            const int nPercent = static_cast<int>(std::clamp<gint64>(nPosition * 100 / nDuration, 0, 100));
+            if (fnProgress(kConvertProgressPercent, nPercent, pContext) == 0) {
+                strError = u"Stopped";
+                return kConvertFailed;
+            }
+        }
+        (void)fnProgress(kConvertProgressPump, 0, pContext);
+        if (fnProgress(kConvertProgressPercent, -1, pContext) == 0) {
+            strError = u"Stopped";
+            return kConvertFailed;
+        }
+    }
+}
