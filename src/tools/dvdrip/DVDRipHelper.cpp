@@ -145,14 +145,13 @@ void CHVDVDRipHelper::AddMainFile()
         strImage = pKnown->GetString(kFieldImageFile);
     CMediaInfoArray added(pDatabase);
     CMediaFile* pRecord = nullptr;
-    if (pDatabase->GetMFDB()->AddFile(strMain, &added, kSavedInLibrary, kListModeAppend, false, true, kAnalyzeNew, 0,
-                                      0, 0, false) &&
+    if (pDatabase->GetMFDB()->AddFile(strMain, &added, kSavedInLibrary, kListModeAppend, false, true, kAnalyzeNew, 0, 0,
+                                      0, false) &&
         added.GetCount() > 0)
         pRecord = pDatabase->GetFileMap()->GetFile(added.GetKeyAt(0));
     if (pRecord) {
-        CMediaFile* pSource = m_sourceFiles.GetCount() > 0
-                                  ? pDatabase->GetFileMap()->GetFile(m_sourceFiles.GetKeyAt(0))
-                                  : nullptr;
+        CMediaFile* pSource = m_sourceFiles.GetCount() > 0 ? pDatabase->GetFileMap()->GetFile(m_sourceFiles.GetKeyAt(0))
+                                                           : nullptr;
         if (pSource && pSource != pRecord) {
             const CWString strOwnName = pRecord->GetString(kFieldFilename);
             (void)pRecord->CopyFieldsFrom(pSource, true, true, false);
