@@ -835,6 +835,8 @@ TEST_P(MenuWalkRightClickTest, EveryEnabledItemDoesSomething)
     // Each choice there makes a playlist, which the next opening lists.
     walk.Sample(strName + " > Send To > Playlist");
     walk.Sample(strName + " > Locate > Advanced");
+    // Rename edits the place's name in the tree: Escape keeps it.
+    walk.After(strName + " > Rename", Keys(kKeyEscape));
     walk.Run();
     Print(strName, walk);
 }
