@@ -613,18 +613,29 @@ void VXToolbarWnd::Customize()
     OpenCustomizeDialog(apToolbars.data(), static_cast<int>(apToolbars.size()), GetToolbarKindName(m_nKind));
 }
 
-void VXToolbarWnd::ShowContextMenu(VXPoint ptScreen)
+int VXToolbarWnd::ExecutableEntryAt(VXPoint ptScreen)
 {
     const VXRect rcClient = ScreenToClientRect(VXRect(ptScreen.x, ptScreen.y, ptScreen.x, ptScreen.y));
     const int nIndex = HitTest(VXPoint(rcClient.left, rcClient.top));
+    if (nIndex < 0)
+        return -1;
+    const int nType = m_items[nIndex].m_nType;
+    return nType == ItemMenu || nType == ItemCommand || nType == ItemMenuButton ? nIndex : -1;
+}
+
+bool VXToolbarWnd::OffersContextMenu(VXPoint ptScreen)
+{
+    return ExecutableEntryAt(ptScreen) >= 0 || CanCustomize();
+}
+
+void VXToolbarWnd::ShowContextMenu(VXPoint ptScreen)
+{
+    const int nIndex = ExecutableEntryAt(ptScreen);
     VXMenu menu;
     VXMenuLevel* pRoot = menu.SetOwner(VXWndRef::FromWnd(this), nullptr);
     if (nIndex >= 0) {
-        const int nType = m_items[nIndex].m_nType;
-        if (nType == ItemMenu || nType == ItemCommand || nType == ItemMenuButton) {
-            AddMenuEntry(pRoot, c_nExecuteMenuId, Translate(u"Execute: "), nIndex);
-            pRoot->AddSeparator();
-        }
+        AddMenuEntry(pRoot, c_nExecuteMenuId, Translate(u"Execute: "), nIndex);
+        pRoot->AddSeparator();
     }
     if (CanCustomize())
         pRoot->AddItem(c_nCustomizeMenuId, GetCustomizeText());

@@ -81,6 +81,9 @@ public:
 
     // ---- Operations of subclasses and the host
     virtual void ShowContextMenu(VXPoint ptScreen);
+    // Whether the right-click menu at the screen point has an item: an element to run there,
+    // or customising.
+    bool OffersContextMenu(VXPoint ptScreen);
     virtual void DrawBarBackground(VXDrawContext& dc, const VXRect& rcScreen);
     virtual void GetTextColors(COLORREF& crText, COLORREF& crHighlight, COLORREF& crSelected);
     virtual void FillDefaultItems(VXToolbarItemList& list, int nKind);
@@ -126,6 +129,9 @@ public:
     std::vector<int> GetOverflowMenuEntries() const;
 
 protected:
+    // The entry at the screen point that the right-click menu offers to run; -1 when none.
+    int ExecutableEntryAt(VXPoint ptScreen);
+
     void OnDestroy() override;
     void OnTimer(UINT_PTR nId) override;
     void OnSize(UINT nType, int cx, int cy) override;

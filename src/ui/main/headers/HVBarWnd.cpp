@@ -75,6 +75,14 @@ int CHVBarWnd::GetIdealHeight()
     return std::max(VXPathBarWnd::GetIdealHeight(), TitleLineHeight());
 }
 
+void CHVBarWnd::ShowContextMenu(VXPoint ptScreen)
+{
+    if (OffersContextMenu(ptScreen))
+        VXPathBarWnd::ShowContextMenu(ptScreen);
+    else if (m_pOwner)
+        m_pOwner->OnBarContextMenu(this, ptScreen);
+}
+
 int CHVBarWnd::DrawToolbarBackground(VXDrawContext& dc, const VXRect& rcScreen)
 {
     if (!m_pOwner)

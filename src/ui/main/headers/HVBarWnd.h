@@ -33,6 +33,8 @@ public:
     // by itself. 1 when handled.
     virtual int OnBarItemMenu(CHVBarWnd* pBar, const CWString& strItem, const VXRect& rcScreen, int nFlags) = 0;
     virtual int OnBarItemChosen(CHVBarWnd* pBar, const CWString& strItem, int nFlags) = 0;
+    // A right-click on the bar where it offers no menu of its own (screen coordinates).
+    virtual void OnBarContextMenu(CHVBarWnd* pBar, VXPoint ptScreen) = 0;
 };
 
 // What the owner gave for one element: "Name", "Text", "Flags" and "Menu" (1: a menu element).
@@ -68,6 +70,9 @@ public:
     CHVBarItem* GetItem(int nIndex) const { return m_aspItems[static_cast<size_t>(nIndex)].get(); }
 
     int GetIdealHeight() override;
+    // The bar lies on its owner (a header, in a view tab): a right-click that the bar's own
+    // menu has nothing for is the owner's.
+    void ShowContextMenu(VXPoint ptScreen) override;
 
 private:
     // ---- VXToolbarHost

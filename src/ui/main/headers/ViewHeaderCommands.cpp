@@ -102,6 +102,12 @@ int CViewHeaderWnd::OnBarItemChosen(CHVBarWnd*, const CWString&, int)
     return 0;
 }
 
+void CViewHeaderWnd::OnBarContextMenu(CHVBarWnd*, VXPoint ptScreen)
+{
+    // The title stands in the active tab's cell: its right-click is the header's.
+    ShowPlaceMenu(VXRect(ptScreen.x, ptScreen.y, ptScreen.x, ptScreen.y));
+}
+
 void CViewHeaderWnd::ShowPlaceMenu(const VXRect& rcScreen)
 {
     if (!PlaceHasMenu(m_pViewInfo))

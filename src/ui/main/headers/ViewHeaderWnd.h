@@ -145,6 +145,7 @@ public:
     void GetBarColors(COLORREF& crText, COLORREF& crHighlight, COLORREF& crPressed) override;
     int OnBarItemMenu(CHVBarWnd* pBar, const CWString& strItem, const VXRect& rcScreen, int nFlags) override;
     int OnBarItemChosen(CHVBarWnd* pBar, const CWString& strItem, int nFlags) override;
+    void OnBarContextMenu(CHVBarWnd* pBar, VXPoint ptScreen) override;
 
     // ---- Parts, for the place kinds and tests
     CHVViewInfo* GetViewInfo() const { return m_pViewInfo; }

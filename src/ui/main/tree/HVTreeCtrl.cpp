@@ -4,6 +4,7 @@
 
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
+#include "app/core/Router.h"
 #include "app/core/Tools.h"
 #include "app/core/ToolsCore.h"
 #include "library/databases/DatabaseRights.h"
@@ -451,6 +452,13 @@ int CHVTreeCtrl::ExecuteTransfer(CTransferData& transfer)
 
 // ---------------------------------------------------------------------------------------
 // Commands
+
+void CHVTreeCtrl::OnSetFocus(const VXWndRef& refLosing)
+{
+    CKeyedTreeListCtrl::OnSetFocus(refLosing);
+    if (CHVRouter* pRouter = GetRouter())
+        pRouter->SetGlobalFocusedWindow(VXSkinWnd::GetHwnd(), true);
+}
 
 LRESULT CHVTreeCtrl::OnHVCommand(WPARAM wParam, LPARAM lParam)
 {

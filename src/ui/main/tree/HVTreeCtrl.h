@@ -124,6 +124,10 @@ public:
 
 protected:
     LRESULT OnHVCommand(WPARAM wParam, LPARAM lParam) override;
+    // The router gives copy, paste, delete and rename to the program's focused pane only: the
+    // tree with the keyboard focus is that pane, or its items' Delete and Rename would reach the
+    // list focused before.
+    void OnSetFocus(const VXWndRef& refLosing) override;
     // The item the captions name from the top down, expanding on the way; null when none.
     VXViewItem* FindItemByNames(const CWStringArray& aNames);
     int RunEditCommand(int nCode);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <set>
@@ -20,6 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "library/organise/Playlist.h"
+#include "library/organise/PlaylistsDB.h"
+#include "library/root/HVDB.h"
 #include "support/HalvoraTest.h"
 #include "support/ProgramProcess.h"
 #include "support/TagFixtures.h"
@@ -48,6 +52,7 @@ constexpr int kSongFrames = 4600;
 constexpr int kKeyEscape = 27;
 // Marks waited for until a menu opened from a posted message shows.
 constexpr int kRootTries = 50;
+constexpr const char* kSmartlistName = "Songs of Artist 1";
 
 // The windows that come and go with every menu: its own levels, the main frame taking the
 // activation back, tooltips.
@@ -302,11 +307,56 @@ bool HasLine(const std::vector<SLogLine>& aLines, const std::string& strScope, c
     });
 }
 
+// The place that the tree showed last in the lines; empty when it showed none.
+std::string ShownPlace(const std::vector<SLogLine>& aLines)
+{
+    const std::string strShowing = "Showing ";
+    std::string strShown;
+    for (const SLogLine& line : aLines)
+        if (line.strScope == "CHVTreeCtrl::OnItemSelected" && line.strText.rfind(strShowing, 0) == 0)
+            strShown = line.strText.substr(strShowing.size());
+    return strShown;
+}
+
+// The row (0 the first) of the tree's item that the names lead to, selected: from the first
+// item (strTop), Down until the place shown is the name's, Right to open a group on the way.
+// Rows move (a place played, a list made), names do not. -1 when a name never showed.
+int FindTreeRow(CWalkedProgram& program, const std::string& strTop, const std::vector<std::string>& astrPath)
+{
+    constexpr int kMostRows = 40;
+    bool bOk = false;
+    std::string strShown = ShownPlace(program.Step(strTop, bOk));
+    int nRow = 0;
+    for (size_t i = 0; bOk && i < astrPath.size(); ++i) {
+        while (bOk && strShown != astrPath[i]) {
+            // The last row (or one that shows nothing) leaves the selection as it was.
+            const std::string strNext = ShownPlace(program.Step(Keys(40), bOk));
+            if (strNext.empty() || ++nRow == kMostRows)
+                return -1;
+            strShown = strNext;
+        }
+        if (i + 1 == astrPath.size())
+            break;
+        // A closed group opens; an open one takes the selection to its first item.
+        const std::string strChild = ShownPlace(program.Step(Keys(39), bOk));
+        if (!strChild.empty()) {
+            strShown = strChild;
+            ++nRow;
+        }
+    }
+    return bOk ? nRow : -1;
+}
+
 // Walks the menus that one opening input shows, item by item.
 class CMenuWalk {
 public:
     CMenuWalk(CWalkedProgram& program, std::string strGroup, std::string strOpener)
-        : m_program(program), m_strGroup(std::move(strGroup)), m_strOpener(std::move(strOpener))
+        : m_program(program), m_strGroup(std::move(strGroup)), m_fnOpener([strOpener] { return strOpener; })
+    {
+    }
+    // An opener that finds its place anew each time (a row that moves when the tree changes).
+    CMenuWalk(CWalkedProgram& program, std::string strGroup, std::function<std::string()> fnOpener)
+        : m_program(program), m_strGroup(std::move(strGroup)), m_fnOpener(std::move(fnOpener))
     {
     }
 
@@ -329,14 +379,14 @@ public:
     void Run() { WalkLevel({}, m_strGroup); }
 
     const std::vector<std::string>& GetGreyed() const { return m_astrGreyed; }
-    const std::string& GetOpener() const { return m_strOpener; }
+    std::string GetOpener() const { return m_fnOpener(); }
     int GetChosenCount() const { return m_nChosen; }
 
 private:
     std::vector<SMenuItem> OpenLevel(const std::vector<std::string>& astrPath, bool& bOk, std::vector<SLogLine>& aLines,
                                      bool* pGone = nullptr)
     {
-        return OpenMenuLevel(m_program, m_strOpener, astrPath, bOk, aLines, pGone);
+        return OpenMenuLevel(m_program, m_fnOpener(), astrPath, bOk, aLines, pGone);
     }
 
     void WalkLevel(const std::vector<std::string>& astrPath, const std::string& strPath)
@@ -483,7 +533,7 @@ private:
 
     CWalkedProgram& m_program;
     std::string m_strGroup;
-    std::string m_strOpener;
+    std::function<std::string()> m_fnOpener;
     std::set<std::string> m_setSkipped;
     std::vector<std::string> m_astrSampled;
     std::map<std::string, std::string> m_mapAfter;
@@ -512,6 +562,20 @@ protected:
         const pid_t nImport = StartProgram({"/SilentImport", music.string()});
         ASSERT_GT(nImport, 0);
         ASSERT_EQ(0, ProgramExitCode(nImport));
+        AddSmartlist();
+    }
+
+    // The import brings no smartlist: one is added to the library it saved.
+    void AddSmartlist()
+    {
+        HVDB library(u"Library", CWString::FromUtf8((HomePath() / "data" / "Library").string() + "/"));
+        ASSERT_TRUE(library.Load());
+        CPlaylistsExDB* pPlaylists = library.GetPLDB();
+        const int nId = pPlaylists->CreatePlaylistByPath(CWString::FromUtf8(kSmartlistName), PLAYLIST_KIND_SMARTLIST, 0,
+                                                         true, false, {}, 0, false);
+        ASSERT_NE(nId, 0);
+        pPlaylists->GetPlaylistByID(nId)->SetProperty(u"Search", u"[Artist]=[Artist 1]");
+        ASSERT_TRUE(library.Save(false, true));
     }
 
     static void WritePicture(const fs::path& path);
@@ -727,7 +791,18 @@ std::vector<SAcceleratorKey> ReadAccelerators(const fs::path& resources)
 
 // Where a right-click menu opens, from the start view (End and Home in the tree, focused by a
 // click below its items).
-enum class EOpener { TreeLibrary, TreePlayingNow, FileList, PlayerBar, SearchBox, Pane, PlayingNow };
+enum class EOpener {
+    TreeLibrary,
+    TreePlayingNow,
+    TreePlaylist,
+    TreeSmartlist,
+    FileList,
+    PlayerBar,
+    SearchBox,
+    Pane,
+    PlayingNow,
+    ViewTab
+};
 
 struct SRightClickMenu {
     const char* pszName;
@@ -753,7 +828,19 @@ TEST_P(MenuWalkRightClickTest, EveryEnabledItemDoesSomething)
     const std::string strFirstRow = At("rclick", rcView.left + 120, rcView.top + 26);
     bool bOk = false;
     std::string strOpener;
+    // A place of the tree found by its names each time, for the rows move as the items act.
+    std::vector<std::string> astrPlace;
     switch (GetParam().eOpener) {
+    case EOpener::TreePlaylist:
+        astrPlace = {"Playlists", "Imported Playlists", "mix"};
+        break;
+    case EOpener::TreeSmartlist:
+        astrPlace = {"Playlists", kSmartlistName};
+        break;
+    case EOpener::ViewTab:
+        // The audio view's tab, where its header's title stands.
+        astrPlace = {"Audio"};
+        break;
     case EOpener::TreeLibrary:
         strOpener = strStart + At("rclick", rcTree.left + 30, TreeRow(2));
         break;
@@ -781,16 +868,34 @@ TEST_P(MenuWalkRightClickTest, EveryEnabledItemDoesSomething)
         break;
     }
     const std::string strName = GetParam().pszName;
-    CMenuWalk walk(program, strName, strOpener);
+    const bool bTab = GetParam().eOpener == EOpener::ViewTab;
+    const auto OpenPlace = [&] {
+        if (astrPlace.empty())
+            return strOpener;
+        const int nRow = FindTreeRow(program, strStart, astrPlace);
+        EXPECT_GE(nRow, 0) << "the tree shows no " << astrPlace.back();
+        if (bTab)
+            return At("rclick", rcView.left + 40, rcView.top + 12);
+        return nRow < 0 ? std::string() : At("rclick", rcTree.left + 40, TreeRow(nRow));
+    };
+    CMenuWalk walk(program, strName, std::function<std::string()>(OpenPlace));
     // Each choice there makes a playlist, which the next opening lists.
     walk.Sample(strName + " > Send To > Playlist");
     walk.Sample(strName + " > Locate > Advanced");
+    // Rename edits the place's name in the tree: Escape keeps it.
+    walk.After(strName + " > Rename", Keys(kKeyEscape));
     walk.TakeShare(GetParam().nShare, GetParam().nShares);
     walk.Run();
     Print(strName, walk);
 }
 
 // One suite each: CTest runs them side by side.
+INSTANTIATE_TEST_SUITE_P(Playlist, MenuWalkRightClickTest,
+                         ::testing::Values(SRightClickMenu{"Playlist", EOpener::TreePlaylist}));
+INSTANTIATE_TEST_SUITE_P(Smartlist, MenuWalkRightClickTest,
+                         ::testing::Values(SRightClickMenu{"Smartlist", EOpener::TreeSmartlist}));
+INSTANTIATE_TEST_SUITE_P(ViewTab, MenuWalkRightClickTest,
+                         ::testing::Values(SRightClickMenu{"ViewTab", EOpener::ViewTab}));
 INSTANTIATE_TEST_SUITE_P(Tree, MenuWalkRightClickTest,
                          ::testing::Values(SRightClickMenu{"Tree", EOpener::TreeLibrary}));
 INSTANTIATE_TEST_SUITE_P(PlayingNowPlace, MenuWalkRightClickTest,
