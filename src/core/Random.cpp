@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <random>
 #include <utility>
 
 #include "core/Clock.h"
@@ -12,18 +13,34 @@ std::atomic<uint32_t> s_nSeedings{0};
 
 } // namespace
 
-CRandom::CRandom()
+struct CRandom::SEngine {
+    std::mt19937 m_engine;
+};
+
+CRandom::CRandom() : m_spEngine(std::make_unique<SEngine>())
 {
     SeedRandom();
 }
 
-CRandom::CRandom(uint32_t nSeed) : m_engine(nSeed)
+CRandom::CRandom(uint32_t nSeed) : m_spEngine(std::make_unique<SEngine>(SEngine{std::mt19937(nSeed)}))
 {
 }
 
+CRandom::CRandom(const CRandom& other) : m_spEngine(std::make_unique<SEngine>(*other.m_spEngine))
+{
+}
+
+CRandom& CRandom::operator=(const CRandom& other)
+{
+    *m_spEngine = *other.m_spEngine;
+    return *this;
+}
+
+CRandom::~CRandom() = default;
+
 void CRandom::Seed(uint32_t nSeed)
 {
-    m_engine.seed(nSeed);
+    m_spEngine->m_engine.seed(nSeed);
 }
 
 uint32_t CRandom::SeedRandom()
@@ -37,7 +54,7 @@ uint32_t CRandom::SeedRandom()
 int CRandom::Draw()
 {
     // The top bits of the engine are its best ones.
-    return static_cast<int>(m_engine() >> 17);
+    return static_cast<int>(m_spEngine->m_engine() >> 17);
 }
 
 float CRandom::RandomFloat(float fMin, float fMax)

@@ -2,10 +2,12 @@
 // CRandom: a seedable generator owned by the code that uses it (never the C library's
 // global one). Draws come in 15-bit steps, so the float and range helpers keep their
 // classic resolution; sequences are reproducible for a given seed.
+// The engine lives in Random.cpp, so the many headers that hold a generator stay clear of
+// <random>.
 // Thread: one object per user; the seeding counter is shared and atomic.
 
 #include <cstdint>
-#include <random>
+#include <memory>
 
 class CRandom {
 public:
@@ -14,6 +16,10 @@ public:
     // Seeded through SeedRandom.
     CRandom();
     explicit CRandom(uint32_t nSeed);
+    // Copies continue the same sequence; a move copies too, so no generator is ever empty.
+    CRandom(const CRandom& other);
+    CRandom& operator=(const CRandom& other);
+    ~CRandom();
 
     void Seed(uint32_t nSeed);
     // Seeds from the tick count plus a process-wide counter that grows by one at every
@@ -28,5 +34,6 @@ public:
     int RandomInRange(int nHigh, int nLow);
 
 private:
-    std::mt19937 m_engine;
+    struct SEngine;
+    std::unique_ptr<SEngine> m_spEngine;
 };

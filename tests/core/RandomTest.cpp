@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "core/Random.h"
@@ -34,6 +35,23 @@ TEST(CRandomTest, SameSeedSameSequence)
         EXPECT_GE(n, 0);
         EXPECT_LE(n, CRandom::kMaxDraw);
     }
+}
+
+// A copy, an assignment or a move takes the generator's place in its sequence, and each then
+// draws on its own.
+TEST(CRandomTest, CopiesContinueTheSameSequence)
+{
+    CRandom a(11);
+    Draws(a, 5);
+    CRandom b(a);
+    EXPECT_EQ(Draws(a, 20), Draws(b, 20));
+
+    CRandom c(99);
+    c = b;
+    EXPECT_EQ(Draws(b, 20), Draws(c, 20));
+
+    CRandom d(std::move(c));
+    EXPECT_EQ(Draws(b, 20), Draws(d, 20));
 }
 
 TEST(CRandomTest, RandomInRangeStaysInsideAndReachesBothBounds)

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/core/CommandHandler.h"
-#include "app/core/RecentCommands.h"
 #include "app/core/Tool.h"
 #include "core/WString.h"
 #include "core/WStringArray.h"

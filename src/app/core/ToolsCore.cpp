@@ -6,6 +6,7 @@
 #include "app/core/Factory.h"
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
+#include "app/core/RecentCommands.h"
 #include "app/core/ToolHelpers.h"
 #include "platform/window/Window.h"
 #include "system/log/LogCategories.h"

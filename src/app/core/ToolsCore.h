@@ -25,6 +25,7 @@ class CCDManager;
 class CLogScope;
 class CMediaFile;
 class CMediaInfoArray;
+class CMRUCommandHelper;
 class CThread;
 class CWakeTimer;
 

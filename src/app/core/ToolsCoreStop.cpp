@@ -1,6 +1,7 @@
 // The tools core: listing the busy tools and stopping them before a library switch or the exit.
 
 #include "app/core/PlayerAccess.h"
+#include "app/core/RecentCommands.h"
 #include "app/core/ToolsCore.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/window/Window.h"

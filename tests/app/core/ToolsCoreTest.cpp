@@ -9,6 +9,7 @@
 
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
+#include "app/core/RecentCommands.h"
 #include "app/core/ToolHelpers.h"
 #include "app/core/ToolsCore.h"
 #include "platform/volumes/SimulatedVolumeProvider.h"

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/core/RecentCommands.h"
 #include "app/core/Tools.h"
 #include "ui/main/commands/SendToInfo.h"
 

@@ -1,6 +1,7 @@
 #include "ui/main/handlers/InstallHandlers.h"
 
 #include "app/core/Factory.h"
+#include "app/core/RecentCommands.h"
 #include "ui/main/handlers/HelpCommandHandler.h"
 #include "ui/main/handlers/PlaylistsCommandHandler.h"
 #include "ui/main/handlers/ToolsCommandHandler.h"

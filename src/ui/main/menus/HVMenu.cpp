@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/core/HVCore.h"
+#include "app/core/RecentCommands.h"
 #include "app/core/Router.h"
 #include "app/core/Tools.h"
 #include "app/core/ToolsCore.h"

@@ -2,6 +2,7 @@
 // switched on, its tip, the click debounce, and the icon gone with the mode.
 
 #include "ui/main/commands/ServerMode.h"
+#include "app/core/RecentCommands.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 // click posts the command.
 
 #include "ui/main/headers/PlaceViewHeaders.h"
+#include "app/core/RecentCommands.h"
 
 #include <gtest/gtest.h>
 

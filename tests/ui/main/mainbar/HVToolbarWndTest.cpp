@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "app/core/RecentCommands.h"
 #include "app/core/UICore.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/ComboBox.h"

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/core/RecentCommands.h"
 #include "app/core/Tools.h"
 #include "ui/framework/kit/KitStepRunner.h"
 #include "ui/framework/KitTestSupport.h"

@@ -2,6 +2,7 @@
 // or right and edit through the category editor (a fake), a cancelled editor, the view
 // options command and the media-type mask the editor is given; the header menu's refreshes.
 
+#include "app/core/RecentCommands.h"
 #include "PanesTestSupport.h"
 
 #include "app/core/HVCommand.h"
