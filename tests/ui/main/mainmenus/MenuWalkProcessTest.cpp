@@ -890,10 +890,14 @@ TEST_P(MenuWalkRightClickTest, EveryEnabledItemDoesSomething)
 }
 
 // One suite each: CTest runs them side by side.
-INSTANTIATE_TEST_SUITE_P(Playlist, MenuWalkRightClickTest,
-                         ::testing::Values(SRightClickMenu{"Playlist", EOpener::TreePlaylist}));
-INSTANTIATE_TEST_SUITE_P(Smartlist, MenuWalkRightClickTest,
-                         ::testing::Values(SRightClickMenu{"Smartlist", EOpener::TreeSmartlist}));
+INSTANTIATE_TEST_SUITE_P(Playlist1, MenuWalkRightClickTest,
+                         ::testing::Values(SRightClickMenu{"Playlist", EOpener::TreePlaylist, 0, 2}));
+INSTANTIATE_TEST_SUITE_P(Playlist2, MenuWalkRightClickTest,
+                         ::testing::Values(SRightClickMenu{"Playlist", EOpener::TreePlaylist, 1, 2}));
+INSTANTIATE_TEST_SUITE_P(Smartlist1, MenuWalkRightClickTest,
+                         ::testing::Values(SRightClickMenu{"Smartlist", EOpener::TreeSmartlist, 0, 2}));
+INSTANTIATE_TEST_SUITE_P(Smartlist2, MenuWalkRightClickTest,
+                         ::testing::Values(SRightClickMenu{"Smartlist", EOpener::TreeSmartlist, 1, 2}));
 INSTANTIATE_TEST_SUITE_P(ViewTab, MenuWalkRightClickTest,
                          ::testing::Values(SRightClickMenu{"ViewTab", EOpener::ViewTab}));
 INSTANTIATE_TEST_SUITE_P(Tree, MenuWalkRightClickTest,
