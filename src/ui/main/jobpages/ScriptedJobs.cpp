@@ -59,8 +59,13 @@ void CJobScript::Start()
         m_bRunning = true;
         RunningScripts().push_back(this);
     }
-    if (!LookTimer())
+    // The first script of a run sets the timer anew: an earlier run's may have gone with the
+    // thread that had it, while its number was kept.
+    if (RunningScripts().size() == 1) {
+        if (LookTimer())
+            KillTimer(nullptr, LookTimer());
         LookTimer() = SetTimer(nullptr, 0, kLookIntervalMs, LookAtScripts);
+    }
 }
 
 void CJobScript::Stop()
