@@ -205,8 +205,10 @@ bool CAcquireImagesHelper::EnumAllDevices()
         LogLine(eLogGeneral, kAcquireLogCategory, u"Device added '%s'", strDisplayName);
         AddDevice(kAcquireKindCamera, strDisplayName, drive.strMountPoint);
     }
-    for (const SCameraInfo& camera : aCameras)
+    for (const SCameraInfo& camera : aCameras) {
+        LogLine(eLogGeneral, kAcquireLogCategory, u"Added camera '%s' at '%s'", camera.strModel, camera.strPort);
         AddDevice(kAcquireKindWia, camera.strModel, camera.strPort);
+    }
     AddDevice(kAcquireKindScanner, Translate(u"Generic Scanner"), CWString());
     AddDevice(kAcquireKindClipboard, Translate(u"Copy From Clipboard"), CWString());
     if (GetProductOption(kProductOptionAcquireWebPage))

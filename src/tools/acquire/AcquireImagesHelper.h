@@ -63,6 +63,7 @@ public:
 
     // Runs the acquisition of the source on this thread: 1 on success, 0 on failure with
     // GetLastError telling why when known. hReport (may be null) gets the status messages.
+    // The web sources first ask the user for the address or term (the UI thread then).
     int Acquire(HWND hReport, const CWString& strSourceName);
 
     // The folder rule with "[Date]" and "[Year]" evaluated when bExpand, made a safe path.
