@@ -39,6 +39,7 @@ const char kBuiltIn[] = R"(<?xml version="1.0" encoding="UTF-8"?>
   <Options>
     <Option id="69" value="1"/><Option id="70" value="1"/><Option id="71" value="1"/>
     <Option id="73" value="1"/><Option id="74" value="1"/><Option id="141" value="1"/>
+    <Option id="142" value="1"/><Option id="143" value="1"/>
     <Option id="144" value="1"/><Option id="152" value="1"/><Option id="158" value="1"/>
     <Option id="11" value="1"/><Option id="19" value="1"/><Option id="20" value="1"/>
     <Option id="35" value="1"/>

@@ -19,6 +19,7 @@
 #include "library/storage/MediaFileMap.h"
 #include "platform/base/Time.h"
 #include "platform/com/Bstr.h"
+#include "platform/imaging/Cameras.h"
 #include "platform/window/Message.h"
 #include "system/files/FileOps.h"
 #include "system/files/FindFile.h"
@@ -32,6 +33,7 @@
 #include "system/tools/ProductInfo.h"
 #include "system/tools/Translation.h"
 #include "tools/acquire/AcquireDrives.h"
+#include "tools/acquire/AcquireSupport.h"
 #include "tools/coverart/CoverArtTools.h"
 
 namespace {
@@ -45,52 +47,16 @@ constexpr char16_t kSkipImportedSetting[] = u"Acquire Image - Skip Already Impor
 constexpr char16_t kFileSetting[] = u"Acquire Image - File";
 constexpr char16_t kSizeSetting[] = u"Acquire Image - Size";
 constexpr char16_t kQualitySetting[] = u"Acquire Image - Quality";
-constexpr char16_t kLogCategory[] = u"CAcquireImagesHelper";
-
-CWString WithTrailingSlash(const CWString& strFolder)
-{
-    if (strFolder.IsEmpty() || strFolder.View().back() == u'/')
-        return strFolder;
-    return strFolder + u"/";
-}
+constexpr char16_t kSearchAddressSetting[] = u"Acquire Image - Search Address";
+// The product options that list the web sources.
+constexpr int kProductOptionAcquireWebPage = 142;
+constexpr int kProductOptionAcquireImageSearch = 143;
 
 // Whether a path lies inside a folder (whole components; case as the file system's).
 bool IsInsideFolder(const CWString& strPath, const CWString& strFolder)
 {
     const CWString strBase = WithTrailingSlash(strFolder);
     return strPath.View().substr(0, strBase.GetLength()) == strBase.View();
-}
-
-void ReportStatus(HWND hReport, const CWString& strText)
-{
-    const UINT nMessage = RegisteredMessage(ERegisteredMessage::AcquireImagesStatusText);
-    if (!hReport || nMessage == 0)
-        return;
-    // The page frees the text; a post that failed leaves it to us.
-    BSTR pText = SysAllocString(strText.GetString());
-    if (!PostMessageW(hReport, nMessage, 0, reinterpret_cast<LPARAM>(pText)))
-        SysFreeString(pText);
-}
-
-void ReportProgress(HWND hReport, int nPercent)
-{
-    const UINT nMessage = RegisteredMessage(ERegisteredMessage::AcquireImagesProgress);
-    if (hReport && nMessage != 0)
-        (void)PostMessageW(hReport, nMessage, static_cast<WPARAM>(nPercent), 0);
-}
-
-bool WriteAll(int fd, const char* pData, size_t nSize)
-{
-    while (nSize > 0) {
-        const ssize_t nWritten = write(fd, pData, nSize);
-        if (nWritten < 0 && errno == EINTR)
-            continue;
-        if (nWritten <= 0)
-            return false;
-        pData += nWritten;
-        nSize -= static_cast<size_t>(nWritten);
-    }
-    return true;
 }
 
 // The records of the library whose fields hold the values, each field narrowing the last.
@@ -113,6 +79,11 @@ bool LibraryHasRecord(const std::vector<std::pair<CWString, CWString>>& aFields)
     return false;
 }
 
+bool IsWebKind(int nKind)
+{
+    return nKind == kAcquireKindWebPage || nKind == kAcquireKindImageSearch;
+}
+
 void ReplaceNoCase(CWString& strText, const CWString& strWhat, const CWString& strBy)
 {
     for (int nAt = strText.FindNoCase(strWhat.View()); nAt >= 0;
@@ -121,6 +92,31 @@ void ReplaceNoCase(CWString& strText, const CWString& strWhat, const CWString& s
 }
 
 } // namespace
+
+CWString WithTrailingSlash(const CWString& strFolder)
+{
+    if (strFolder.IsEmpty() || strFolder.View().back() == u'/')
+        return strFolder;
+    return strFolder + u"/";
+}
+
+void ReportStatus(HWND hReport, const CWString& strText)
+{
+    const UINT nMessage = RegisteredMessage(ERegisteredMessage::AcquireImagesStatusText);
+    if (!hReport || nMessage == 0)
+        return;
+    // The page frees the text; a post that failed leaves it to us.
+    BSTR pText = SysAllocString(strText.GetString());
+    if (!PostMessageW(hReport, nMessage, 0, reinterpret_cast<LPARAM>(pText)))
+        SysFreeString(pText);
+}
+
+void ReportProgress(HWND hReport, int nPercent)
+{
+    const UINT nMessage = RegisteredMessage(ERegisteredMessage::AcquireImagesProgress);
+    if (hReport && nMessage != 0)
+        (void)PostMessageW(hReport, nMessage, static_cast<WPARAM>(nPercent), 0);
+}
 
 CAcquireImagesHelper::CAcquireImagesHelper() : m_acquiredFiles(GetHVDB())
 {
@@ -154,6 +150,7 @@ void CAcquireImagesHelper::LoadSettings()
     m_strFileName = g_PreferencesKey.ReadString(kFileSetting, u"New Picture.jpg");
     m_nSizeIndex = g_PreferencesKey.ReadInt(kSizeSetting, 0);
     m_nQualityIndex = g_PreferencesKey.ReadInt(kQualitySetting, 1);
+    m_strSearchAddress = g_PreferencesKey.ReadString(kSearchAddressSetting);
 }
 
 void CAcquireImagesHelper::SaveSettings()
@@ -174,8 +171,9 @@ bool CAcquireImagesHelper::EnumAllDevices()
     CLogScope scope(eLogGeneral, u"CAcquireImagesHelper::EnumAllDevices");
     m_astrDeviceNames.RemoveAll();
     m_mapDevices.clear();
+    std::vector<SCameraInfo> aCameras = GetCameras().ListCameras();
     for (const SAcquireDrive& drive : ListAcquireDrives()) {
-        LogLine(eLogGeneral, kLogCategory, u"Evaluating drive '%s' as a camera", drive.strMountPoint);
+        LogLine(eLogGeneral, kAcquireLogCategory, u"Evaluating drive '%s' as a camera", drive.strMountPoint);
         CFindFile dcim;
         if (!dcim.Open(WithTrailingSlash(drive.strMountPoint) + u"DCIM") || !dcim.IsFolder()) {
             // "DCIM" is looked up in any case, as cameras write it.
@@ -185,33 +183,52 @@ bool CAcquireImagesHelper::EnumAllDevices()
                  bMore = listing.FindNext())
                 bFound = listing.IsFolder() && listing.GetFileName().CompareNoCase(u"DCIM") == 0;
             if (!bFound) {
-                LogLine(eLogGeneral, kLogCategory, u"Not a camera - no DCIM folder");
+                LogLine(eLogGeneral, kAcquireLogCategory, u"Not a camera - no DCIM folder");
                 continue;
             }
         }
         if (drive.nTotalBytes <= kAcquireMinimumCameraBytes) {
-            LogLine(eLogGeneral, kLogCategory, u"Not a camera - total drive space too small");
+            LogLine(eLogGeneral, kAcquireLogCategory, u"Not a camera - total drive space too small");
             continue;
         }
         CWString strName = AcquireDriveDisplayName(drive.strVendor, drive.strProduct);
+        // A camera seen both over libgphoto2 and as this drive is listed once, as the drive.
+        if (strName.IsNotEmpty())
+            std::erase_if(aCameras, [&](const SCameraInfo& camera) {
+                return camera.strModel.IsNotEmpty() && strName.FindNoCase(camera.strModel.View()) >= 0;
+            });
         if (strName.IsEmpty())
             strName = drive.strLabel;
         if (strName.IsEmpty())
             strName = Translate(u"Removable Disk");
-        CAcquireDevice device;
-        device.strPath = drive.strMountPoint;
-        device.nKind = kAcquireKindCamera;
-        device.strDisplayName = CWString::FormatNew(u"%s (%s)", strName, drive.strMountPoint);
-        LogLine(eLogGeneral, kLogCategory, u"Device added '%s'", device.strDisplayName);
-        m_astrDeviceNames.Add(device.strDisplayName);
-        m_mapDevices[device.strDisplayName] = device;
+        const CWString strDisplayName = CWString::FormatNew(u"%s (%s)", strName, drive.strMountPoint);
+        LogLine(eLogGeneral, kAcquireLogCategory, u"Device added '%s'", strDisplayName);
+        AddDevice(kAcquireKindCamera, strDisplayName, drive.strMountPoint);
     }
-    CAcquireDevice clipboard;
-    clipboard.nKind = kAcquireKindClipboard;
-    clipboard.strDisplayName = Translate(u"Copy From Clipboard");
-    m_astrDeviceNames.Add(clipboard.strDisplayName);
-    m_mapDevices[clipboard.strDisplayName] = clipboard;
+    for (const SCameraInfo& camera : aCameras) {
+        LogLine(eLogGeneral, kAcquireLogCategory, u"Added camera '%s' at '%s'", camera.strModel, camera.strPort);
+        AddDevice(kAcquireKindWia, camera.strModel, camera.strPort);
+    }
+    AddDevice(kAcquireKindScanner, Translate(u"Generic Scanner"), CWString());
+    AddDevice(kAcquireKindClipboard, Translate(u"Copy From Clipboard"), CWString());
+    if (GetProductOption(kProductOptionAcquireWebPage))
+        AddDevice(kAcquireKindWebPage, Translate(u"Webpage"), CWString());
+    // The search needs its service's address.
+    if (GetProductOption(kProductOptionAcquireImageSearch) && m_strSearchAddress.IsNotEmpty())
+        AddDevice(kAcquireKindImageSearch, Translate(u"Google Images"), CWString());
     return m_astrDeviceNames.GetCount() > 1;
+}
+
+void CAcquireImagesHelper::AddDevice(int nKind, const CWString& strName, const CWString& strPath)
+{
+    if (strName.IsEmpty() || m_mapDevices.count(strName) != 0)
+        return;
+    CAcquireDevice device;
+    device.strPath = strPath;
+    device.nKind = nKind;
+    device.strDisplayName = strName;
+    m_astrDeviceNames.Add(strName);
+    m_mapDevices[strName] = device;
 }
 
 bool CAcquireImagesHelper::HasCameraDevice() const
@@ -314,7 +331,7 @@ int CAcquireImagesHelper::CopyFileChunked(const CWString& strSource, const CWStr
             bWhole = true;
             break;
         }
-        if (!WriteAll(target.Get(), aBlock.data(), static_cast<size_t>(nRead)))
+        if (!WriteAllToFd(target.Get(), aBlock.data(), static_cast<size_t>(nRead)))
             break;
         nCopied += nRead;
     }
@@ -344,13 +361,19 @@ CWString CAcquireImagesHelper::GetLastError()
 int CAcquireImagesHelper::Acquire(HWND hReport, const CWString& strSourceName)
 {
     SelectSource(strSourceName);
-    return RunAcquisition(hReport, PrepareRun());
+    SAcquireRun run = PrepareRun();
+    if (IsWebKind(run.device.nKind) && !AskForWebAddress(run))
+        return 0;
+    return RunAcquisition(hReport, run);
 }
 
 CAcquireImagesHelper::SAcquireRun CAcquireImagesHelper::PrepareRun()
 {
     m_bCancel = false;
+    m_nCancelWord = 0;
     m_nTransferred = 0;
+    m_nPagesSearched = 0;
+    m_nFilesFound = 0;
     SetError(CWString());
     m_acquiredFiles.Clear();
     SAcquireRun run;
@@ -360,6 +383,9 @@ CAcquireImagesHelper::SAcquireRun CAcquireImagesHelper::PrepareRun()
     run.strFileTypes = m_strFileTypes;
     run.bDeleteSource = m_nDeleteSource != 0;
     run.bSkipImported = m_nSkipAlreadyImported != 0;
+    run.strFileName = m_strFileName;
+    run.nSizeIndex = m_nSizeIndex;
+    run.nQualityIndex = m_nQualityIndex;
     return run;
 }
 
@@ -370,6 +396,13 @@ int CAcquireImagesHelper::RunAcquisition(HWND hReport, const SAcquireRun& run)
         return AcquireFromDrive(hReport, run);
     case kAcquireKindClipboard:
         return AcquireFromClipboard(hReport, run);
+    case kAcquireKindScanner:
+        return AcquireFromScanner(hReport, run);
+    case kAcquireKindWia:
+        return AcquireFromCamera(hReport, run);
+    case kAcquireKindWebPage:
+    case kAcquireKindImageSearch:
+        return AcquireFromWeb(hReport, run);
     default:
         SetError(Translate(u"This source cannot be reached on this system."));
         return 0;
@@ -397,7 +430,6 @@ int CAcquireImagesHelper::AcquireFromDrive(HWND hReport, const SAcquireRun& run)
         SetError(strProduct + Translate(u" was unable to create the output folder and files."));
         return 0;
     }
-    HVDB* pDatabase = GetHVDB();
     for (int i = 0; i < nCount && !m_bCancel; ++i) {
         const CWString strFile = finder.GetAt(i);
         CFindFile exists;
@@ -411,7 +443,7 @@ int CAcquireImagesHelper::AcquireFromDrive(HWND hReport, const SAcquireRun& run)
         MakeFileNameUnique(strTarget);
         const bool bCopied = CopyFileChunked(strFile, strTarget, &m_bCancel) != 0;
         if (bCopied && run.bDeleteSource && unlink(strFile.ToUtf8().c_str()) != 0)
-            LogLine(eLogGeneral, kLogCategory, u"Could not delete the source '%s'", strFile);
+            LogLine(eLogGeneral, kAcquireLogCategory, u"Could not delete the source '%s'", strFile);
         if (bCopied && m_bCancel) {
             // The copy was whole, but the user asked to stop: the source stays as it is.
             (void)unlink(strTarget.ToUtf8().c_str());
@@ -421,9 +453,8 @@ int CAcquireImagesHelper::AcquireFromDrive(HWND hReport, const SAcquireRun& run)
         ReportProgress(hReport, (i + 1) * 100 / nCount);
         ReportStatus(hReport,
                      CWString::FormatNew(Translate(u"Transferring image %d of %d").GetString(), i + 1, nCount));
-        if (bCopied && pDatabase)
-            (void)pDatabase->GetMFDB()->AddFile(strTarget, &m_acquiredFiles, kSavedInLibrary, kListModeAppend, false,
-                                                true, kAnalyzeNew, 0, 0, 0, false);
+        if (bCopied)
+            AddAcquiredFile(strTarget);
     }
     return 1;
 }
@@ -431,24 +462,34 @@ int CAcquireImagesHelper::AcquireFromDrive(HWND hReport, const SAcquireRun& run)
 int CAcquireImagesHelper::AcquireFromClipboard(HWND hReport, const SAcquireRun& run)
 {
     ReportStatus(hReport, Translate(u"Acquiring Clipboard Image..."));
-    const CWString& strDestination = run.strDestination;
     std::unique_ptr<CVXImage> spImage = CreateVXImage();
+    return spImage && LoadImageFromClipboard(*spImage) && SaveAcquiredImage(*spImage, run) ? 1 : 0;
+}
+
+bool CAcquireImagesHelper::SaveAcquiredImage(CVXImage& image, const SAcquireRun& run)
+{
     static constexpr int kLargest[] = {0, 480, 600, 768};
     static constexpr int kQualities[] = {25, 85, 100};
-    if (!spImage || !LoadImageFromClipboard(*spImage) || !IsFolderWritable(strDestination))
-        return 0;
-    const int nLargest = kLargest[m_nSizeIndex >= 0 && m_nSizeIndex < 4 ? m_nSizeIndex : 0];
-    if (nLargest > 0 && !spImage->Resize(nLargest, nLargest, true, false))
-        return 0;
-    CWString strTarget = strDestination + MakeSafePath(m_strFileName, eSafeName);
+    if (!IsFolderWritable(run.strDestination))
+        return false;
+    const int nLargest = kLargest[run.nSizeIndex >= 0 && run.nSizeIndex < 4 ? run.nSizeIndex : 0];
+    if (nLargest > 0 && !image.Resize(nLargest, nLargest, true, false))
+        return false;
+    CWString strTarget = run.strDestination + MakeSafePath(run.strFileName, eSafeName);
     MakeFileNameUnique(strTarget);
-    if (!spImage->SaveJpeg(strTarget.View(),
-                           kQualities[m_nQualityIndex >= 0 && m_nQualityIndex < 3 ? m_nQualityIndex : 1]))
-        return 0;
+    if (!image.SaveJpeg(strTarget.View(),
+                        kQualities[run.nQualityIndex >= 0 && run.nQualityIndex < 3 ? run.nQualityIndex : 1]))
+        return false;
+    ++m_nTransferred;
+    AddAcquiredFile(strTarget);
+    return true;
+}
+
+void CAcquireImagesHelper::AddAcquiredFile(const CWString& strFile)
+{
     if (HVDB* pDatabase = GetHVDB())
-        (void)pDatabase->GetMFDB()->AddFile(strTarget, &m_acquiredFiles, kSavedInLibrary, kListModeAppend, false, true,
+        (void)pDatabase->GetMFDB()->AddFile(strFile, &m_acquiredFiles, kSavedInLibrary, kListModeAppend, false, true,
                                             kAnalyzeNew, 0, 0, 0, false);
-    return 1;
 }
 
 // ---- IAcquireJobs
@@ -482,11 +523,13 @@ bool CAcquireImagesHelper::StartAcquire(HWND hReport)
 {
     Join();
     SelectSource(CWString());
-    if (m_currentDevice.nKind != kAcquireKindCamera && m_currentDevice.nKind != kAcquireKindClipboard) {
+    if (m_currentDevice.nKind > kAcquireKindImageSearch || m_currentDevice.nKind < kAcquireKindWia) {
         SetError(Translate(u"This source cannot be reached on this system."));
         return false;
     }
     SAcquireRun run = PrepareRun();
+    if (IsWebKind(run.device.nKind) && !AskForWebAddress(run))
+        return false;
     if (run.device.nKind == kAcquireKindClipboard) {
         // The clipboard belongs to the UI thread: the picture is taken here.
         const int nResult = RunAcquisition(hReport, run);

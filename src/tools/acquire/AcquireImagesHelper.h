@@ -1,15 +1,16 @@
 #pragma once
 // CAcquireImagesHelper: brings pictures and videos into the library from cameras mounted as
-// drives (a removable volume with a "DCIM" folder and more than 8,000,000 bytes), and the
-// clipboard's picture. It keeps the list of sources, remembers the user's choices in the
-// preferences, copies into the dated destination folder, adds the copies to the library and
-// reports to the action window's progress page.
-// A camera acquisition runs on the helper's own thread: it posts the registered messages
-// "Update acquire images status text" and "Update acquire images progess" to the page and
-// ends with kAcquireFinishedMessage; the page's cancel stops it at the next block or file.
-// A source file is deleted (when so set) only after its copy was written whole, flushed and
-// measured.
-// Thread: the UI thread, but Acquire itself may run on any one thread at a time.
+// drives (a removable volume with a "DCIM" folder and more than 8,000,000 bytes), cameras over
+// libgphoto2 (listed under their model, as the kind of the system's device cameras), the first
+// scanner of SANE ("Generic Scanner"), the clipboard's picture, the pictures of a web page
+// ("Webpage", product option 142) and of an image search ("Google Images", option 143, at the
+// service address of the setting "Acquire Image - Search Address", "%s" standing for the term). It keeps the list of
+// sources, remembers the user's choices in the preferences, copies into the dated destination folder, adds the copies
+// to the library and reports to the action window's progress page. A camera or scanner acquisition runs on the helper's
+// own thread: it posts the registered messages "Update acquire images status text" and "Update acquire images progess"
+// to the page and ends with kAcquireFinishedMessage; the page's cancel stops it at the next block or file. A source
+// file is deleted (when so set) only after its copy was written whole, flushed and measured. Thread: the UI thread, but
+// Acquire itself may run on any one thread at a time.
 
 #include <atomic>
 #include <cstdint>
@@ -22,11 +23,12 @@
 #include "core/WString.h"
 #include "core/WStringArray.h"
 #include "library/filelists/MediaInfoArray.h"
+#include "system/Forward.h"
 #include "system/xml/XmlPropertyHolder.h"
 #include "ui/main/jobpages/JobServices.h"
 
-// Source kinds.
-inline constexpr int kAcquireKindWia = 0;
+// Source kinds (the scanner's and the clipboard's are the pages').
+inline constexpr int kAcquireKindWia = 0; // a camera over libgphoto2
 inline constexpr int kAcquireKindCamera = 1;
 inline constexpr int kAcquireKindWebPage = 4;
 inline constexpr int kAcquireKindImageSearch = 5;
@@ -37,7 +39,7 @@ inline constexpr uint64_t kAcquireMinimumCameraBytes = 8000000;
 inline constexpr size_t kAcquireCopyBlock = 65536;
 
 struct CAcquireDevice {
-    CWString strPath; // the drive's mount point
+    CWString strPath; // the drive's mount point, or a libgphoto2 camera's port
     int nKind = kAcquireKindCamera;
     CWString strDisplayName;
 };
@@ -61,6 +63,7 @@ public:
 
     // Runs the acquisition of the source on this thread: 1 on success, 0 on failure with
     // GetLastError telling why when known. hReport (may be null) gets the status messages.
+    // The web sources first ask the user for the address or term (the UI thread then).
     int Acquire(HWND hReport, const CWString& strSourceName);
 
     // The folder rule with "[Date]" and "[Year]" evaluated when bExpand, made a safe path.
@@ -85,6 +88,9 @@ public:
     // The files the last acquisition added.
     const CMediaInfoArray& GetAcquiredFiles() const { return m_acquiredFiles; }
     int GetTransferCount() const { return m_nTransferred.load(); }
+    // A web page scan's or an image search's counters.
+    int GetPagesSearched() const { return m_nPagesSearched.load(); }
+    int GetFilesFound() const { return m_nFilesFound.load(); }
 
     // Settings as the options page edits them.
     int m_nDeleteSource = 0;
@@ -93,6 +99,7 @@ public:
     CWString m_strFileName;
     int m_nSizeIndex = 0;
     int m_nQualityIndex = 1;
+    CWString m_strSearchAddress;
 
     // ---- IAcquireJobs
     std::vector<CWString> ListDevices() override;
@@ -100,7 +107,11 @@ public:
     void SelectDevice(const CWString& strName) override;
     int GetCurrentDeviceKind() override { return m_currentDevice.nKind; }
     bool StartAcquire(HWND hReport) override;
-    void RequestCancel() override { m_bCancel = true; }
+    void RequestCancel() override
+    {
+        m_bCancel = true;
+        m_nCancelWord = 1;
+    }
     CWString GetLastError() override;
     void ShowAcquiredFiles() override;
     void ShowOptions(HWND hParent) override;
@@ -114,11 +125,33 @@ private:
         CWString strFileTypes;
         bool bDeleteSource = false;
         bool bSkipImported = true;
+        CWString strFileName;
+        CWString strWebAddress; // the page to scan, or the search's address
+        int nSizeIndex = 0;
+        int nQualityIndex = 1;
     };
     SAcquireRun PrepareRun();
+    // Lists a source (a name already listed is not listed twice).
+    void AddDevice(int nKind, const CWString& strName, const CWString& strPath);
     int RunAcquisition(HWND hReport, const SAcquireRun& run);
     int AcquireFromDrive(HWND hReport, const SAcquireRun& run);
     int AcquireFromClipboard(HWND hReport, const SAcquireRun& run);
+    int AcquireFromScanner(HWND hReport, const SAcquireRun& run);
+    int AcquireFromCamera(HWND hReport, const SAcquireRun& run);
+    // Examines a file received into the private folder (it goes afterwards) and copies it,
+    // verified, into the destination under the next free form of its name, adding the copy;
+    // false when it was not taken.
+    bool TakeReceivedFile(const CWString& strReceived, const SAcquireRun& run);
+    // Asks the user for the page's address or the search term (the UI thread); false when the
+    // user cancelled or the address is not one of the web.
+    bool AskForWebAddress(SAcquireRun& run);
+    int AcquireFromWeb(HWND hReport, const SAcquireRun& run);
+    // Downloads the found pictures into the destination as "Image <n>" and adds them.
+    void AddDownloads(HWND hReport, const SAcquireRun& run, const std::vector<CWString>& aAddresses);
+    // The largest size and JPEG quality of the settings applied, saved as the next free name
+    // of the base file name in the destination and added to the library; false when not saved.
+    bool SaveAcquiredImage(CVXImage& image, const SAcquireRun& run);
+    void AddAcquiredFile(const CWString& strFile);
     void SetError(const CWString& strText);
     void Join();
 
@@ -130,6 +163,9 @@ private:
     CAcquireDevice m_currentDevice;
 
     std::atomic<bool> m_bCancel{false};
+    std::atomic<int> m_nCancelWord{0}; // the same cancel, for downloads
+    std::atomic<int> m_nPagesSearched{0};
+    std::atomic<int> m_nFilesFound{0};
     std::atomic<int> m_nTransferred{0};
     std::mutex m_errorLock;
     CWString m_strError;

@@ -1,17 +1,24 @@
 // Image acquisition from a camera mounted as a drive: which removable drives count as cameras,
 // the dated destination, the chunked copy that only reports a whole, flushed copy, and the
 // acquisition that copies the camera's pictures into the library and never loses an original.
+// Cameras over libgphoto2 and the scanner are fakes of their seams: a camera's bands are held
+// to the size it announced.
 
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/imaging/Cameras.h"
+#include "platform/imaging/Scanners.h"
+#include "support/HttpTestServer.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/Image.h"
+#include "system/tools/MessageBox.h"
 #include "tools/acquire/AcquireDrives.h"
 #include "tools/acquire/AcquireImagesHelper.h"
 #include "tools/import/ImportTestSupport.h"
@@ -19,6 +26,116 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Cameras over libgphoto2: each file's data comes in the bands it was given (one whole band
+// when none), and deleted files go.
+class CFakeCameras final : public ICameras {
+public:
+    struct SFile {
+        SCameraFile file;
+        std::string strData;
+        std::vector<std::pair<uint64_t, size_t>> aBands; // offset and length into strData
+    };
+    SCameraInfo m_camera{u"Canon PowerShot A70", u"usb:001,004"};
+    std::vector<SFile> m_aFiles;
+    bool m_bPlugged = false;
+
+    std::vector<SCameraInfo> ListCameras() override
+    {
+        return m_bPlugged ? std::vector<SCameraInfo>{m_camera} : std::vector<SCameraInfo>();
+    }
+    std::unique_ptr<ICameraSession> Open(const SCameraInfo& camera) override
+    {
+        if (!m_bPlugged || camera.strModel != m_camera.strModel || camera.strPort != m_camera.strPort)
+            return nullptr;
+        return std::make_unique<CSession>(*this);
+    }
+
+private:
+    class CSession final : public ICameraSession {
+    public:
+        explicit CSession(CFakeCameras& cameras) : m_cameras(cameras) {}
+        bool ListFiles(std::vector<SCameraFile>& aFiles) override
+        {
+            for (const SFile& file : m_cameras.m_aFiles)
+                aFiles.push_back(file.file);
+            return true;
+        }
+        bool ReadFile(const SCameraFile& wanted, const CameraBandSink& fnSink) override
+        {
+            const SFile* pFile = Find(wanted);
+            if (!pFile)
+                return false;
+            std::vector<std::pair<uint64_t, size_t>> aBands = pFile->aBands;
+            if (aBands.empty())
+                aBands.emplace_back(0, pFile->strData.size());
+            for (const auto& [nOffset, nSize] : aBands) {
+                const size_t nFrom = std::min<size_t>(nOffset, pFile->strData.size());
+                if (!fnSink(nOffset, reinterpret_cast<const uint8_t*>(pFile->strData.data()) + nFrom,
+                            std::min(nSize, pFile->strData.size() - nFrom)))
+                    return false;
+            }
+            return true;
+        }
+        bool DeleteFile(const SCameraFile& wanted) override
+        {
+            return std::erase_if(m_cameras.m_aFiles, [&](const SFile& file) {
+                       return file.file.strFolder == wanted.strFolder && file.file.strName == wanted.strName;
+                   }) == 1;
+        }
+
+    private:
+        const SFile* Find(const SCameraFile& wanted) const
+        {
+            for (const SFile& file : m_cameras.m_aFiles)
+                if (file.file.strFolder == wanted.strFolder && file.file.strName == wanted.strName)
+                    return &file;
+            return nullptr;
+        }
+        CFakeCameras& m_cameras;
+    };
+};
+
+// A scanner that delivers one gray page, or none at all.
+class CFakeScanners final : public IScanners {
+public:
+    bool m_bPlugged = true;
+    int m_nWidth = 40;
+    int m_nLines = 30;
+
+    std::vector<SScannerInfo> ListScanners() override
+    {
+        return m_bPlugged ? std::vector<SScannerInfo>{{u"fake:0", u"Acme", u"Flatbed"}} : std::vector<SScannerInfo>();
+    }
+    std::unique_ptr<IScannerSession> Open(const CWString& strName) override
+    {
+        return m_bPlugged && strName == u"fake:0" ? std::make_unique<CPage>(m_nWidth, m_nLines) : nullptr;
+    }
+
+private:
+    class CPage final : public IScannerSession {
+    public:
+        CPage(int nWidth, int nLines) : m_nWidth(nWidth), m_nLines(nLines) {}
+        bool StartFrame(SScanFrame& frame) override
+        {
+            frame.nPixelsPerLine = frame.nBytesPerLine = m_nWidth;
+            frame.nLines = m_nLines;
+            return true;
+        }
+        int Read(uint8_t* pData, int nMax) override
+        {
+            const int nCount = std::min(nMax, m_nWidth * m_nLines - m_nRead);
+            std::fill_n(pData, nCount, 128);
+            m_nRead += nCount;
+            return nCount;
+        }
+
+    private:
+        int m_nWidth;
+        int m_nLines;
+        int m_nRead = 0;
+    };
+};
 
 // 5 April 2009, noon UTC.
 constexpr int64_t kAprilFifth2009 = 1238932800LL * 1000000;
@@ -31,9 +148,13 @@ protected:
         ASSERT_TRUE(OpenPreferencesKey());
         Clock().SetUnixTimeMicroseconds(kAprilFifth2009);
         m_fnOldLister = InstallAcquireDriveLister([this] { return m_aDrives; });
+        m_pOldCameras = InstallCameras(&m_cameras);
+        m_pOldScanners = InstallScanners(&m_scanners);
     }
     void TearDown() override
     {
+        (void)InstallScanners(m_pOldScanners);
+        (void)InstallCameras(m_pOldCameras);
         (void)InstallAcquireDriveLister(std::move(m_fnOldLister));
         ClosePreferencesKey();
         CImportTest::TearDown();
@@ -73,6 +194,10 @@ protected:
 
     std::vector<SAcquireDrive> m_aDrives;
     AcquireDriveLister m_fnOldLister;
+    CFakeCameras m_cameras;
+    CFakeScanners m_scanners;
+    ICameras* m_pOldCameras = nullptr;
+    IScanners* m_pOldScanners = nullptr;
 };
 
 TEST_F(AcquireImagesHelperTest, OnlyRemovableDrivesWithDcimAndMoreThanEightMillionBytesAreCameras)
@@ -102,7 +227,9 @@ TEST_F(AcquireImagesHelperTest, OnlyRemovableDrivesWithDcimAndMoreThanEightMilli
             aExpected.push_back(u"Kodak EasyShare C310 (" + Utf(Camera()) + u")");
         else
             aExpected.push_back(u"Camera Not Found");
+        aExpected.push_back(u"Generic Scanner");
         aExpected.push_back(u"Copy From Clipboard");
+        aExpected.push_back(u"Webpage");
         EXPECT_EQ(aExpected, aNames);
     }
 }
@@ -241,6 +368,180 @@ TEST_F(AcquireImagesHelperTest, TheSettingsAreRememberedAndAScannerSourceIsForgo
     EXPECT_EQ(CWString(u"Generic Scanner"), g_PreferencesKey.ReadString(u"Acquire Image - Source Name"));
     helper.SaveSettings();
     EXPECT_EQ(CWString(), g_PreferencesKey.ReadString(u"Acquire Image - Source Name"));
+}
+
+TEST_F(AcquireImagesHelperTest, ACameraOverLibgphoto2IsListedOnceEvenWhenItIsAlsoADrive)
+{
+    m_cameras.m_bPlugged = true;
+    CAcquireImagesHelper helper;
+    EXPECT_EQ((std::vector<CWString>{u"Canon PowerShot A70", u"Generic Scanner", u"Copy From Clipboard", u"Webpage"}),
+              helper.ListDevices());
+    fs::create_directories(Camera() / "DCIM");
+    m_aDrives = {{Utf(Camera()), u"CAMERA", u"Canon", u"PowerShot A70", 2ULL << 30}};
+    EXPECT_EQ((std::vector<CWString>{u"Canon PowerShot A70 (" + Utf(Camera()) + u")", u"Generic Scanner",
+                                     u"Copy From Clipboard", u"Webpage"}),
+              helper.ListDevices());
+}
+
+TEST_F(AcquireImagesHelperTest, ACamerasFilesAreTakenOnlyWhenTheyArriveWholeWithinTheirAnnouncedSize)
+{
+    const fs::path picture = HomePath() / "picture.jpg";
+    WriteJpeg(picture, 40);
+    const std::string strJpeg = ReadBytes(picture);
+    const size_t n = strJpeg.size();
+    auto File = [&](const char16_t* pszName, uint64_t nAnnounced, std::vector<std::pair<uint64_t, size_t>> aBands) {
+        return CFakeCameras::SFile{{u"/store_00010001/DCIM/100CANON", pszName, nAnnounced}, strJpeg, std::move(aBands)};
+    };
+    m_cameras.m_bPlugged = true;
+    m_cameras.m_aFiles = {
+        File(u"IMG_0001.JPG", n, {{0, 100}, {100, n - 100}}),
+        File(u"IMG_0002.JPG", n - 10, {}),                                  // a band past the announced end
+        File(u"IMG_0003.JPG", n, {{0, 1000}, {2000, n - 2000}}),            // a gap
+        File(u"IMG_0004.JPG", n, {{0, 1000}, {~0ULL - 10, 20}}),            // an offset that wraps
+        File(u"IMG_0005.JPG", n + 5, {}),                                   // fewer bytes than announced
+        File(u"IMG_0006.JPG", 0, {}),                                       // no size announced
+        {{u"/store_00010001/DCIM/100CANON", u"notes.txt", 5}, "notes", {}}, // not a listed type
+    };
+    auto spHelper = MakeHelper();
+    spHelper->m_nDeleteSource = 1;
+    (void)spHelper->ListDevices();
+    ASSERT_EQ(1, spHelper->Acquire(nullptr, u"Canon PowerShot A70"));
+    const fs::path dated = Pictures() / "2009-04-05";
+    std::vector<std::string> aTaken;
+    for (const auto& entry : fs::directory_iterator(dated)) {
+        aTaken.push_back(entry.path().filename().string());
+        EXPECT_EQ(strJpeg, ReadBytes(entry.path())) << entry.path();
+    }
+    std::sort(aTaken.begin(), aTaken.end());
+    EXPECT_EQ((std::vector<std::string>{"IMG_0001.JPG", "IMG_0006.JPG"}), aTaken);
+    EXPECT_EQ(2, spHelper->GetAcquiredFiles().GetCount());
+    EXPECT_EQ(2, spHelper->GetTransferCount());
+    // Only the verified copies' originals left the camera.
+    std::vector<CWString> aLeft;
+    for (const CFakeCameras::SFile& file : m_cameras.m_aFiles)
+        aLeft.push_back(file.file.strName);
+    EXPECT_EQ((std::vector<CWString>{u"IMG_0002.JPG", u"IMG_0003.JPG", u"IMG_0004.JPG", u"IMG_0005.JPG", u"notes.txt"}),
+              aLeft);
+    EXPECT_TRUE(fs::is_empty(HomePath() / "data" / "Temp")) << "nothing received is left behind";
+
+    // An unplugged camera cannot be opened.
+    m_cameras.m_bPlugged = false;
+    EXPECT_EQ(0, spHelper->Acquire(nullptr, u"Canon PowerShot A70"));
+    EXPECT_EQ(CWString(u"Failed to create WIA interface."), spHelper->GetLastError());
+}
+
+TEST_F(AcquireImagesHelperTest, TheScannersPageIsSavedAsTheNextNewPicture)
+{
+    auto spHelper = MakeHelper();
+    spHelper->m_nSizeIndex = 1; // at most 480 pixels
+    m_scanners.m_nWidth = 960;
+    m_scanners.m_nLines = 100;
+    (void)spHelper->ListDevices();
+    ASSERT_EQ(1, spHelper->Acquire(nullptr, u"Generic Scanner"));
+    ASSERT_EQ(1, spHelper->Acquire(nullptr, u"Generic Scanner"));
+    const fs::path dated = Pictures() / "2009-04-05";
+    for (const char* pszName : {"New Picture.jpg", "New Picture (1).jpg"}) {
+        SCOPED_TRACE(pszName);
+        std::unique_ptr<CVXImage> spImage = CreateVXImage();
+        ASSERT_TRUE(spImage->LoadFile(Utf(dated / pszName).View()));
+        EXPECT_EQ(480, spImage->GetWidth());
+        EXPECT_EQ(50, spImage->GetHeight());
+        EXPECT_NE(nullptr, Find(dated / pszName));
+    }
+    m_scanners.m_bPlugged = false;
+    EXPECT_EQ(0, spHelper->Acquire(nullptr, u"Generic Scanner"));
+    EXPECT_EQ(CWString(u"No scanner was found."), spHelper->GetLastError());
+}
+
+// Web pages answer from a loopback server; the user's answer to the address question is typed.
+class AcquireFromTheWebTest : public AcquireImagesHelperTest {
+protected:
+    void SetUp() override
+    {
+        AcquireImagesHelperTest::SetUp();
+        SetMessageBoxResponder([this](const SMessageBoxRequest& request) {
+            SMessageBoxAnswer answer;
+            if (request.m_bPrompt) {
+                m_astrAsked.push_back(CWString(request.m_strCaption) + u": " + CWString(request.m_strText));
+                answer.m_nResult = m_bAnswer ? IDOK : IDCANCEL;
+                answer.m_strInput = m_strTyped.View();
+            }
+            return answer;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxResponder({});
+        AcquireImagesHelperTest::TearDown();
+    }
+    // A page of two pictures and a "picture" that is text.
+    std::string ServePage()
+    {
+        const fs::path picture = HomePath() / "served.jpg";
+        WriteJpeg(picture, 60);
+        m_server.AddFile("a.jpg", ReadBytes(picture));
+        std::unique_ptr<CVXImage> spImage = CreateVXImage();
+        EXPECT_TRUE(spImage->CreateBlank(20, 10, RGB(1, 2, 3), 255));
+        EXPECT_TRUE(spImage->SavePng(Utf(HomePath() / "served.png").View()));
+        m_server.AddFile("b.png", ReadBytes(HomePath() / "served.png"));
+        m_server.AddFile("c.jpg", "<html>not found</html>");
+        return "<html><img src=\"a.jpg\"><a href=\"/files/b.png\">b</a><img src='c.jpg'><img src=a.jpg></html>";
+    }
+
+    CHttpTestServer m_server;
+    std::vector<CWString> m_astrAsked;
+    CWString m_strTyped;
+    bool m_bAnswer = true;
+};
+
+TEST_F(AcquireFromTheWebTest, AWebPagesPicturesAreDownloadedIntoTheDatedFolderAndTheLibrary)
+{
+    m_server.AddFile("page.html", ServePage());
+    auto spHelper = MakeHelper();
+    const std::vector<CWString> aNames = spHelper->ListDevices();
+    ASSERT_NE(aNames.end(), std::find(aNames.begin(), aNames.end(), CWString(u"Webpage")));
+    EXPECT_EQ(aNames.end(), std::find(aNames.begin(), aNames.end(), CWString(u"Google Images")))
+        << "no search without the service's address";
+
+    m_strTyped = CWString::FromUtf8(m_server.Url("/files/page.html"));
+    ASSERT_EQ(1, spHelper->Acquire(nullptr, u"Webpage"));
+    EXPECT_EQ(std::vector<CWString>{u"Acquire From Webpage: What URL would you like to acquire media from?"},
+              m_astrAsked);
+    EXPECT_EQ(1, spHelper->GetPagesSearched());
+    EXPECT_EQ(3, spHelper->GetFilesFound());
+    const fs::path dated = Pictures() / "2009-04-05";
+    EXPECT_EQ(ReadBytes(HomePath() / "served.jpg"), ReadBytes(dated / "Image 1.jpg"));
+    EXPECT_EQ(ReadBytes(HomePath() / "served.png"), ReadBytes(dated / "Image 2.png"));
+    EXPECT_FALSE(fs::exists(dated / "Image 3.jpg")) << "text is no picture";
+    EXPECT_EQ(2, spHelper->GetAcquiredFiles().GetCount());
+    EXPECT_NE(nullptr, Find(dated / "Image 1.jpg"));
+    EXPECT_TRUE(fs::is_empty(HomePath() / "data" / "Temp"));
+
+    // A local file is no web page; a cancelled question fetches nothing.
+    const int nRequests = m_server.GetRequestCount();
+    m_strTyped = u"file:///etc/passwd";
+    EXPECT_EQ(0, spHelper->Acquire(nullptr, u"Webpage"));
+    EXPECT_NE(-1, spHelper->GetLastError().Find(u"http or https"));
+    m_bAnswer = false;
+    m_strTyped = CWString::FromUtf8(m_server.Url("/files/page.html"));
+    EXPECT_EQ(0, spHelper->Acquire(nullptr, u"Webpage"));
+    EXPECT_EQ(nRequests, m_server.GetRequestCount());
+    EXPECT_EQ(0, spHelper->GetAcquiredFiles().GetCount());
+}
+
+TEST_F(AcquireFromTheWebTest, AnImageSearchAsksTheServiceAtTheSettingsAddress)
+{
+    const std::string strPage = ServePage();
+    m_server.SetAnswer("/search/red%20cars", "<html><img src=\"/files/a.jpg\"><a href=/files/b.png>b</a></html>");
+    ASSERT_TRUE(g_PreferencesKey.WriteString(u"Acquire Image - Search Address",
+                                             CWString::FromUtf8(m_server.Url("/search/%s"))));
+    auto spHelper = MakeHelper();
+    (void)spHelper->ListDevices();
+    m_strTyped = u"red cars";
+    ASSERT_EQ(1, spHelper->Acquire(nullptr, u"Google Images"));
+    EXPECT_EQ(std::vector<CWString>{u"Search Term: What search term would you like to use?"}, m_astrAsked);
+    EXPECT_EQ(2, spHelper->GetAcquiredFiles().GetCount());
+    EXPECT_TRUE(fs::exists(Pictures() / "2009-04-05" / "Image 2.png"));
 }
 
 } // namespace

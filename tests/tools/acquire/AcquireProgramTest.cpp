@@ -2,6 +2,8 @@
 // mounted card. The user's shortcut for Acquire Images opens the action window's acquire page,
 // its Acquire button copies the pictures into the dated folder and the library, and Resize
 // Images on the first picture listed makes it Small on disk while its record follows.
+// With a scanner: SANE's "test" backend stands in for it; the user picks "Generic Scanner" in
+// the page's list and the scanned page arrives as "New Picture.jpg".
 
 #include <sys/stat.h>
 
@@ -37,6 +39,9 @@ const char* const kPhotos[] = {"IMG_0001.JPG", "IMG_0002.JPG"};
 // list and then the Acquire button, each a skin frame high.
 constexpr int kAcquireButtonX = 28;
 constexpr int kAcquireButtonY = 72;
+// The page's device list, above the Acquire button.
+constexpr int kDeviceListX = 60;
+constexpr int kDeviceListY = 44;
 // The tree's fourth row, "Images".
 constexpr int kImagesNodeX = 25;
 constexpr int kImagesNodeY = 59;
@@ -60,6 +65,24 @@ protected:
         return HomePath() / "Acquired" / szDate;
     }
     bool Send(const std::string& strLines) { return WriteProgramInput(Input(), strLines); }
+    // The acquisition's settings: the dated folder below <home>/Acquired.
+    void WriteAcquireFolder()
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(kPreferencesKeyName, kSettingsCreate));
+        ASSERT_TRUE(key.WriteString(u"Acquire Image - Folder",
+                                    CWString::FromUtf8((HomePath() / "Acquired").string() + "/[Date]/")));
+        ASSERT_TRUE(key.Flush());
+    }
+    // The user's shortcut Ctrl+G for Acquire Images (and Ctrl+J for Resize Images).
+    static void WriteShortcuts()
+    {
+        const fs::path custom = fs::path(GetApplicationDataFolder().ToUtf8()) / "Data" / "Custom Resources";
+        fs::create_directories(custom);
+        std::ofstream(custom / "Resource.xml")
+            << "<ZNRS Version=\"1.0\"><ACCELERATORS><Entry Key=\"Ctrl;G\" Command=\"20014\" Param=\"0\"/>"
+               "<Entry Key=\"Ctrl;J\" Command=\"31004\" Param=\"0\"/></ACCELERATORS></ZNRS>";
+    }
     static std::string At(const char* pszVerb, long x, long y)
     {
         return std::string(pszVerb) + ' ' + std::to_string(x) + ' ' + std::to_string(y) + '\n';
@@ -96,12 +119,8 @@ TEST_F(AcquireProgramTest, TheAcquirePageCopiesACamerasPicturesAndResizeImagesSh
     for (const char* pszPhoto : kPhotos)
         ASSERT_TRUE(spPhoto->SaveJpeg(CWString::FromUtf8((dcim / pszPhoto).string()).View(), 90));
     std::ofstream(Camera() / "notes.txt") << "not a picture";
+    WriteAcquireFolder();
     {
-        CSettingsKey key;
-        ASSERT_TRUE(key.Open(kPreferencesKeyName, kSettingsCreate));
-        ASSERT_TRUE(key.WriteString(u"Acquire Image - Folder",
-                                    CWString::FromUtf8((HomePath() / "Acquired").string() + "/[Date]/")));
-        ASSERT_TRUE(key.Flush());
         // The user told Resize Images' warning to go on without asking again.
         CSettingsKey confirm;
         ASSERT_TRUE(confirm.Open(CWString(kPreferencesKeyName) + u"\\Confirm", kSettingsCreate));
@@ -109,12 +128,7 @@ TEST_F(AcquireProgramTest, TheAcquirePageCopiesACamerasPicturesAndResizeImagesSh
         ASSERT_TRUE(confirm.Flush());
     }
     CloseSettingsRegistry();
-    // The user's shortcuts: Ctrl+G for Acquire Images, Ctrl+J for Resize Images.
-    const fs::path custom = fs::path(GetApplicationDataFolder().ToUtf8()) / "Data" / "Custom Resources";
-    fs::create_directories(custom);
-    std::ofstream(custom / "Resource.xml")
-        << "<ZNRS Version=\"1.0\"><ACCELERATORS><Entry Key=\"Ctrl;G\" Command=\"20014\" Param=\"0\"/>"
-           "<Entry Key=\"Ctrl;J\" Command=\"31004\" Param=\"0\"/></ACCELERATORS></ZNRS>";
+    WriteShortcuts();
 
     ASSERT_EQ(0, mkfifo(Input().c_str(), 0600));
     SProgramStart start;
@@ -185,6 +199,53 @@ TEST_F(AcquireProgramTest, TheAcquirePageCopiesACamerasPicturesAndResizeImagesSh
     for (const auto& entry : fs::directory_iterator(DatedFolder()))
         nFiles += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(2u, nFiles);
+}
+
+TEST_F(AcquireProgramTest, TheAcquirePageScansAPageFromTheScanner)
+{
+    if (!CreateVXImage())
+        GTEST_SKIP() << "the tools module (image objects) is not available";
+    // Only SANE's "test" backend is loaded: its first device is the scanner.
+    const fs::path sane = HomePath() / "sane";
+    fs::create_directories(sane);
+    std::ofstream(sane / "dll.conf") << "test\n";
+    WriteAcquireFolder();
+    CloseSettingsRegistry();
+    WriteShortcuts();
+
+    ASSERT_EQ(0, mkfifo(Input().c_str(), 0600));
+    SProgramStart start;
+    start.screenshot = Screenshot();
+    start.aEnvironment = {{"HALVORA_DESKTOP_INPUT", Input().string()}, {"SANE_CONFIG_DIR", sane.string()}};
+    const pid_t nProgram = StartProgram({}, start);
+    ASSERT_GT(nProgram, 0);
+    const bool bShown = WaitForScreenshot(Screenshot());
+    const RECT rcActions = bShown ? ReadScreenshotLayout(Screenshot())["Main Frame - Action Window"] : RECT{};
+    size_t nMark = ProgramLogMark();
+    const bool bPage = bShown && Send(CtrlKey('G')) && WaitForProgramLogAfter(nMark, "Expanded 'Camera'");
+    // The list opens on a click; "G" goes to "Generic Scanner" and Enter takes it.
+    const bool bChosen = bPage && Send(At("click", rcActions.left + kDeviceListX, rcActions.top + kDeviceListY)) &&
+                         Send(Key('G')) && Send(Key(VK_RETURN));
+    const fs::path pageShot = HomePath() / "scanner-page.png";
+    const bool bPageShot = bChosen && Send("snapshot " + pageShot.string() + '\n') && WaitForScreenshot(pageShot);
+    Keep(pageShot);
+    nMark = ProgramLogMark();
+    const fs::path scanned = DatedFolder() / "New Picture.jpg";
+    const bool bScanned = bPageShot &&
+                          Send(At("click", rcActions.left + kAcquireButtonX, rcActions.top + kAcquireButtonY)) &&
+                          WaitForProgramLogAfter(nMark, "Scanning with 'test:0'") &&
+                          WaitUntil([&] { return SizeOf(scanned).first > 0; });
+    Keep(HomePath() / "data" / "Log.txt");
+    EXPECT_EQ(0, EndProgram(nProgram));
+    ASSERT_TRUE(bShown) << "the program showed no window";
+    ASSERT_TRUE(bPage) << "Acquire Images opened no acquire page";
+    ASSERT_TRUE(bPageShot) << "the scanner could not be chosen in the page's list";
+    ASSERT_TRUE(bScanned) << "the Acquire button brought no scanned page into " << DatedFolder();
+    std::unique_ptr<HVDB> spLibrary = std::make_unique<HVDB>(
+        kDefaultLibraryName, CWString::FromUtf8((HomePath() / "data" / "Library").string() + "/"));
+    ASSERT_TRUE(spLibrary->Load());
+    EXPECT_NE(nullptr,
+              spLibrary->GetFileMap()->FindFileByFilename(CWString::FromUtf8(scanned.string()), kSavedInLibrary));
 }
 
 } // namespace
