@@ -1,6 +1,7 @@
 #include "ui/main/tree/HVTreeCtrl.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/core/HVCommand.h"
 #include "app/core/HVCore.h"
@@ -37,6 +38,8 @@ constexpr int kAvailable = 1;
 constexpr int kUnavailable = 2;
 constexpr int kAutoExpandSettingId = 37;
 constexpr int kChangeGroupThreshold = 100;
+// The parameter of a rename posted by an item's menu.
+constexpr intptr_t kRenameAfterMenu = 1;
 constexpr intptr_t kNotifyTreeDeleted = 32;
 
 // The view-info section of the tree's context menu: the first place's own items.
@@ -284,9 +287,16 @@ void CHVTreeCtrl::SelectCurrentViewItem()
 
 void CHVTreeCtrl::Repopulate()
 {
+    // The refill makes new items: the caret goes back to its place, so that a menu opened on a
+    // place before a library change still acts on that place.
+    const VXViewItem* pCaret = GetCaretItem();
+    const CWString strCaretPath = pCaret ? GetItemPath(pCaret) : CWString();
     const int bSuppress = m_bSuppressSelect;
     m_bSuppressSelect = 1;
     Refill();
+    if (strCaretPath.IsNotEmpty())
+        if (VXViewItem* pItem = FindItemByPath(strCaretPath))
+            SetCaretItem(pItem, 1, 0);
     m_bSuppressSelect = bSuppress;
 }
 
@@ -383,6 +393,21 @@ int CHVTreeCtrl::CommitEdit(const VXItemList& items, int, const CWString& strTex
 int CHVTreeCtrl::RenameFocusedItem()
 {
     VXViewItem* pItem = GetFocusedItem();
+    if (!pItem || !CanRenameItem(pItem))
+        return 0;
+    if (IsMenuShowing()) {
+        // The item's menu and the list settle the focus as they close, which would end an editor
+        // opened now: it opens once they have.
+        m_strRenameAfterMenu = GetItemPath(pItem);
+        ::PostMessageW(VXSkinWnd::GetHwnd(), WM_HVCOMMAND, kTreeCmdRename, kRenameAfterMenu);
+        return 1;
+    }
+    return BeginEditItem(pItem, 0, 0);
+}
+
+int CHVTreeCtrl::RenameItemAfterMenu()
+{
+    VXViewItem* pItem = FindItemByPath(std::exchange(m_strRenameAfterMenu, CWString()));
     return pItem && CanRenameItem(pItem) ? BeginEditItem(pItem, 0, 0) : 0;
 }
 
@@ -467,6 +492,8 @@ LRESULT CHVTreeCtrl::OnHVCommand(WPARAM wParam, LPARAM lParam)
 
 int CHVTreeCtrl::HandleTreeCommand(int nCode, intptr_t nParam)
 {
+    if (nCode == kTreeCmdRename && nParam == kRenameAfterMenu)
+        return RenameItemAfterMenu();
     VXViewItem* pFocused = GetFocusedItem();
     if (CHVViewInfo* pViewInfo = ViewInfoOfData(pFocused))
         if (const int nAnswer = pViewInfo->HandleCommand(nCode, nParam))

@@ -114,7 +114,8 @@ public:
     int FillTransferChoices(CTransferData& transfer) override;
     int ExecuteTransfer(CTransferData& transfer) override;
 
-    // Starts the in-place rename of the focused item; 1 when it began.
+    // Starts the in-place rename of the focused item (from its menu: once the menu closed); 1
+    // when it began.
     int RenameFocusedItem();
 
     int m_bSelectShowsView = 0;
@@ -135,6 +136,7 @@ protected:
     bool CanRenameItem(VXViewItem* pItem) const;
     bool CanDeleteItem(VXViewItem* pItem) const;
     int DeleteFocusedItem();
+    int RenameItemAfterMenu();
     int CopyItems(bool bCut);
     int NewDiscFolder();
     int ResetViewSchemes();
@@ -144,6 +146,8 @@ protected:
     std::unique_ptr<CHVViewInfo> m_spRedirect;
     VXViewItem* m_pLastShown = nullptr;
     intptr_t m_nSelectFlags = 0;
+    // The path of the item whose menu asked for its rename.
+    CWString m_strRenameAfterMenu;
 };
 
 // Whether the library may be changed (not opened read-only).

@@ -233,5 +233,23 @@ TEST_F(NavigationTreeWndTest, ATreeContentsNoticeRepopulatesKeepingWhatWasExpand
     EXPECT_EQ(pPlaylists, Top(u"Playlists")) << "without the tree bit nothing is rebuilt";
 }
 
+TEST_F(NavigationTreeWndTest, ARepopulateKeepsTheCaretOnItsPlaceSoItsMenuActsThere)
+{
+    AddPlaylist(u"Rock");
+    MakeTree();
+    m_spTree->ExpandItem(Top(u"Playlists"), 1, 0);
+    // A right-click puts the caret on a place that is not the shown view; a playlist made
+    // meanwhile rebuilds the tree before the menu's Rename arrives.
+    m_spTree->SetCaretItem(m_spTree->FindChildByText(Top(u"Playlists"), u"Rock"), 0, 1);
+    AddPlaylist(u"Added");
+    m_spTree->HandleTreeCommand(kTreeNoticeUpdateView, kTreeContentsBit);
+    ASSERT_NE(nullptr, m_spTree->GetFocusedItem());
+    EXPECT_EQ(u"Rock", m_spTree->GetFocusedItem()->m_strText);
+    EXPECT_EQ(1, m_spTree->HandleTreeCommand(kTreeCmdRename, 0));
+    Pump();
+    ASSERT_NE(nullptr, m_spTree->GetEditor());
+    EXPECT_EQ(u"Rock", m_spTree->GetFocusedItem()->m_strText);
+}
+
 } // namespace
 } // namespace tree_test
