@@ -30,6 +30,12 @@ macro(add_suite_test)
             "add_test([==[${suite}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
             "set_tests_properties([==[${suite}]==] PROPERTIES LABELS [==[${TEST_LABEL}]==]"
             " WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==])\n")
+        # The menu walks are the longest suites: started first, they do not trail the run. (A
+        # MATCHES here would overwrite the caller's CMAKE_MATCH_1.)
+        string(FIND "${suite}" "MenuWalk" walk)
+        if(walk GREATER -1)
+            string(APPEND content "set_tests_properties([==[${suite}]==] PROPERTIES COST 1000)\n")
+        endif()
     endif()
     set(filter "")
 endmacro()
