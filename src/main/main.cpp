@@ -41,6 +41,7 @@
 #include "tools/library/LibraryTools.h"
 #include "tools/library/ScriptedRenameDialog.h"
 #include "tools/mediacheck/NewDiscWatcher.h"
+#include "tools/tagging/RenameFromInfoDlg.h"
 #include "ui/framework/BasicWnd.h"
 #include "ui/framework/filelist/FileListProgramServices.h"
 #include "ui/framework/HandleMap.h"
@@ -400,6 +401,8 @@ int main(int argc, char** argv)
     InstallImportFolderChoice();
     // The Library Tools menu's tag and file tools.
     InstallLibraryTools();
+    // Its "Rename, Move, & Copy Files..." dialog.
+    InstallRenameFromInfoDialog();
     // The image tools' Resize Images.
     InstallResizeImages();
     StartScriptedRename();
