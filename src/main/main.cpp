@@ -41,6 +41,7 @@
 #include "tools/library/LibraryTools.h"
 #include "tools/library/ScriptedRenameDialog.h"
 #include "tools/mediacheck/NewDiscWatcher.h"
+#include "tools/tagging/FillFromFilenameDlg.h"
 #include "tools/tagging/RenameFromInfoDlg.h"
 #include "ui/framework/BasicWnd.h"
 #include "ui/framework/filelist/FileListProgramServices.h"
@@ -401,8 +402,9 @@ int main(int argc, char** argv)
     InstallImportFolderChoice();
     // The Library Tools menu's tag and file tools.
     InstallLibraryTools();
-    // Its "Rename, Move, & Copy Files..." dialog.
+    // Its tag dialogs: "Rename, Move, & Copy Files...", "Fill Properties From Filename...".
     InstallRenameFromInfoDialog();
+    InstallFillFromFilenameDialog();
     // The image tools' Resize Images.
     InstallResizeImages();
     StartScriptedRename();

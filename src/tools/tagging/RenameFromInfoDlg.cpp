@@ -220,9 +220,9 @@ void CRenameFromInfoDlg::InitDialog()
     m_refAction = AddComboBox(true);
     if (auto* pAction = dynamic_cast<VXComboBox*>(m_refAction.GetRegisteredWnd())) {
         CWStringArray aActions;
-        for (const char16_t* pszAction :
-             {u"Rename (moves files if directory changes)", u"Copy", u"Copy and update database to point to new location",
-              u"Update database to point to new location (no file rename, move, or copy)"})
+        for (const char16_t* pszAction : {u"Rename (moves files if directory changes)", u"Copy",
+                                          u"Copy and update database to point to new location",
+                                          u"Update database to point to new location (no file rename, move, or copy)"})
             aActions.Add(Translate(pszAction));
         pAction->SetSelectionText(aActions[0], &aActions);
         (void)pAction->SelectIndex(eRenameMoveFiles);
@@ -282,9 +282,9 @@ void CRenameFromInfoDlg::InitDialog()
 
 VXWndRef CRenameFromInfoDlg::GetControl(ERenameControl eControl) const
 {
-    const VXWndRef* apControls[] = {&m_refAction,      &m_refDirectories,  &m_refBasePath, &m_refDirectoryRule,
-                                    &m_refSmart,       &m_refFilename,     &m_refFilenameRule,
-                                    &m_refFindReplace, &m_refFind,         &m_refReplace};
+    const VXWndRef* apControls[] = {&m_refAction, &m_refDirectories, &m_refBasePath,     &m_refDirectoryRule,
+                                    &m_refSmart,  &m_refFilename,    &m_refFilenameRule, &m_refFindReplace,
+                                    &m_refFind,   &m_refReplace};
     return *apControls[eControl];
 }
 

@@ -9,50 +9,12 @@
 #include <map>
 #include <string>
 
-#include "library/root/HVDB.h"
-#include "library/root/HVDBCore.h"
-#include "library/storage/MediaFile.h"
-#include "library/storage/MediaFileMap.h"
-#include "support/HalvoraTest.h"
-#include "system/modules/FieldNames.h"
+#include "tools/tagging/TaggingTestSupport.h"
 
 namespace {
 
-using CValues = std::map<std::u16string, std::u16string>;
-
-class CFilePathRulesTest : public CHalvoraTest {
+class CFilePathRulesTest : public CTaggingTest {
 protected:
-    void SetUp() override
-    {
-        CHalvoraTest::SetUp();
-        std::filesystem::create_directories(HomePath() / "Library");
-        m_spCore = std::make_unique<CHVDBCore>();
-        ASSERT_EQ(
-            eLibraryLoaded,
-            m_spCore->LoadLibrary(u"Test", CWString::FromUtf8((HomePath() / "Library").string()) + u"/", false, -1));
-    }
-    void TearDown() override
-    {
-        m_spCore.reset();
-        CHalvoraTest::TearDown();
-    }
-
-    // A record of "Abba", "Gold", "Dancing Queen", track 7 at strPath, with the values changed.
-    CMediaFile* Record(const CWString& strPath, const CValues& mapValues = {})
-    {
-        CMediaFile* pRecord = m_spCore->GetDatabase()->GetFileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
-        CValues mapAll = {{kFieldFilename, strPath.View().data()},
-                          {kFieldArtist, u"Abba"},
-                          {u"Album", u"Gold"},
-                          {u"Name", u"Dancing Queen"},
-                          {kFieldTrackNumber, u"7"}};
-        for (const auto& [strName, strValue] : mapValues)
-            mapAll[strName] = strValue;
-        for (const auto& [strName, strValue] : mapAll)
-            (void)pRecord->SetString(CWString(strName), CWString(strValue), false);
-        return pRecord;
-    }
-
     CWString Build(CMediaFile* pRecord, const CWString& strBase, const CWString& strDirectory, const CWString& strName,
                    const CWString& strExtension = u"mp3", bool bMakeUnique = false, bool bSmart = true,
                    int nMaxLength = 259, bool bKeepType = false)
@@ -67,8 +29,6 @@ protected:
     }
 
     static int Utf8Bytes(const CWString& strText) { return static_cast<int>(strText.ToUtf8().size()); }
-
-    std::unique_ptr<CHVDBCore> m_spCore;
 };
 
 TEST_F(CFilePathRulesTest, RulesGiveCleanPathsUnderTheBase)

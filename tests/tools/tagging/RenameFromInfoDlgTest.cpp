@@ -9,8 +9,8 @@
 #include "system/modules/FieldNames.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
-#include "tools/library/LibraryToolTestSupport.h"
 #include "tools/library/LibraryTools.h"
+#include "tools/library/LibraryToolTestSupport.h"
 #include "ui/framework/controls/ComboBox.h"
 #include "ui/framework/kit/BrowseCtrl.h"
 #include "ui/main/editors/ExpressionEdit.h"
@@ -134,8 +134,7 @@ TEST_F(RenameFromInfoDlgTest, OkKeepsTheSettingsAndHistoriesUnlessTheBasePathIsR
     // The next dialog opens with what OK kept; its rule box shows the last rule, and the action
     // starts again at Rename. Cancel keeps nothing.
     CRenameFromInfoDlg& again = Open(files);
-    EXPECT_EQ(BST_CHECKED,
-              ::SendMessageW(again.GetControl(eRenameControlDirectories).GetHwnd(), BM_GETCHECK, 0, 0));
+    EXPECT_EQ(BST_CHECKED, ::SendMessageW(again.GetControl(eRenameControlDirectories).GetHwnd(), BM_GETCHECK, 0, 0));
     auto* pRule = dynamic_cast<CExpressionEdit*>(again.GetControl(eRenameControlDirectoryRule).GetRegisteredWnd());
     ASSERT_NE(pRule, nullptr);
     EXPECT_EQ(CWString(u"[Genre]/[Artist]"), pRule->GetText(0));
