@@ -41,6 +41,7 @@
 #include "tools/library/LibraryTools.h"
 #include "tools/library/ScriptedRenameDialog.h"
 #include "tools/mediacheck/NewDiscWatcher.h"
+#include "tools/tagging/FieldToolDlgs.h"
 #include "tools/tagging/FillFromFilenameDlg.h"
 #include "tools/tagging/RenameFromInfoDlg.h"
 #include "ui/framework/BasicWnd.h"
@@ -405,6 +406,7 @@ int main(int argc, char** argv)
     // Its tag dialogs: "Rename, Move, & Copy Files...", "Fill Properties From Filename...".
     InstallRenameFromInfoDialog();
     InstallFillFromFilenameDialog();
+    InstallFieldToolDialogs();
     // The image tools' Resize Images.
     InstallResizeImages();
     StartScriptedRename();

@@ -25,8 +25,8 @@ CWString SplitLastComponent(CWString& strText, std::u16string_view svSeparators)
 }
 
 struct SLiteralMatch {
-    int nAt = -1;     // where the literal starts in the remaining text; -1 when missing
-    int nLength = 0;  // the length of the form that was found
+    int nAt = -1;    // where the literal starts in the remaining text; -1 when missing
+    int nLength = 0; // the length of the form that was found
     bool bTrimmed = false;
 };
 

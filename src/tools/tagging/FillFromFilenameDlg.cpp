@@ -27,7 +27,7 @@ void SetBoxChecked(const CWnd& dialog, int nId, bool bChecked)
 constexpr char16_t kFillUseFilenameSetting[] = u"Fill From Filename - Use Filename Rule";
 constexpr char16_t kFillUseDirectorySetting[] = u"Fill From Filename - Use Directory Rule";
 constexpr char16_t kFillFilenamePresets[] = u"[Artist] - [Name]|[Artist] - [Album] - [Name]|"
-                                        u"[Artist] - [Album] - [Track #] - [Name]|[Artist] - [Track #] - [Name]";
+                                            u"[Artist] - [Album] - [Track #] - [Name]|[Artist] - [Track #] - [Name]";
 constexpr char16_t kFillDirectoryPresets[] = u"[Artist]\\[Album]|[Artist] - [Album]|[Genre]\\[Artist]\\[Album]";
 constexpr char16_t kFillKeywords[] = u"[Name]|[Artist]|[Album]|[Track #]|[Genre]|[Date (year)]|[Comment]|[Rating]";
 
@@ -53,7 +53,9 @@ private:
 
 } // namespace
 
-CFillFromFilenameDlg::CFillFromFilenameDlg(CWnd* pParentWnd) : CDialog(kFillFromFilenameDlgId, pParentWnd) {}
+CFillFromFilenameDlg::CFillFromFilenameDlg(CWnd* pParentWnd) : CDialog(kFillFromFilenameDlgId, pParentWnd)
+{
+}
 
 BOOL CFillFromFilenameDlg::OnInitDialog()
 {
@@ -61,10 +63,10 @@ BOOL CFillFromFilenameDlg::OnInitDialog()
     SetWindowText(Translate(GetWindowText()).GetString());
     for (int nId : {kFillUseDirectoryId, kFillUseFilenameId, IDOK, IDCANCEL, 9})
         SetDlgItemText(nId, Translate(GetDlgItemText(nId)).GetString());
-    (void)m_filename.Initialize(m_hWnd, kFillFilenameId, kFillFilenamePresets, kFillKeywords, u"FFF Template Filename", false,
-                                false);
-    (void)m_directory.Initialize(m_hWnd, kFillDirectoryId, kFillDirectoryPresets, kFillKeywords, u"FFF Template Directory",
-                                 false, false);
+    (void)m_filename.Initialize(m_hWnd, kFillFilenameId, kFillFilenamePresets, kFillKeywords, u"FFF Template Filename",
+                                false, false);
+    (void)m_directory.Initialize(m_hWnd, kFillDirectoryId, kFillDirectoryPresets, kFillKeywords,
+                                 u"FFF Template Directory", false, false);
     CSettingsKey key;
     (void)key.Open(kPreferencesKeyName);
     m_bUseFilenameRule = key.ReadInt(kFillUseFilenameSetting, 1) != 0;
