@@ -43,6 +43,7 @@
 #include "tools/mediacheck/NewDiscWatcher.h"
 #include "tools/tagging/FieldToolDlgs.h"
 #include "tools/tagging/FillFromFilenameDlg.h"
+#include "tools/tagging/MoveCopyFieldsDlg.h"
 #include "tools/tagging/RenameFromInfoDlg.h"
 #include "ui/framework/BasicWnd.h"
 #include "ui/framework/filelist/FileListProgramServices.h"
@@ -407,6 +408,7 @@ int main(int argc, char** argv)
     InstallRenameFromInfoDialog();
     InstallFillFromFilenameDialog();
     InstallFieldToolDialogs();
+    InstallMoveCopyFieldsDialog();
     // The image tools' Resize Images.
     InstallResizeImages();
     StartScriptedRename();

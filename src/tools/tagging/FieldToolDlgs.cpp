@@ -132,7 +132,9 @@ CWStringArray GetFieldToolFields(HVDB* pDatabase, bool bCleaning, bool bAllowFil
 
 CFieldChoiceDlg::CFieldChoiceDlg(UINT nTemplateId, HVDB* pDatabase, bool bCleaning, bool bAllowFilename,
                                  CWnd* pParentWnd)
-    : CDialog(nTemplateId, pParentWnd), m_pDatabase(pDatabase), m_aRowFields(GetFieldToolFields(pDatabase, bCleaning, bAllowFilename))
+    : CDialog(nTemplateId, pParentWnd),
+      m_pDatabase(pDatabase),
+      m_aRowFields(GetFieldToolFields(pDatabase, bCleaning, bAllowFilename))
 {
 }
 

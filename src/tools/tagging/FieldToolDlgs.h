@@ -71,8 +71,7 @@ public:
 
     // Replaces the find text in one value; the number of replacements. Without match case the
     // value and the text are compared in lower case and the rest of the value keeps its case.
-    static int ReplaceInText(CWString& strValue, const CWString& strFind, const CWString& strReplace,
-                             bool bMatchCase);
+    static int ReplaceInText(CWString& strValue, const CWString& strFind, const CWString& strReplace, bool bMatchCase);
     // The chosen fields of one file; the count goes into the total.
     void ApplyToFile(CMediaFile* pFile);
     void ShowResult() const;

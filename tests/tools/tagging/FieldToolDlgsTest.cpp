@@ -107,7 +107,7 @@ TEST_F(FieldToolDlgsTest, DialogsOfferEditableFieldsAndStartWithTheirStoredChoic
     find.SetDlgItemText(kReplaceWithId, u"ABBA");
     find.OnOK();
     EXPECT_EQ((std::vector<std::u16string>{u"Please select the fields to process.",
-                                            u"Please enter something to search for."}),
+                                           u"Please enter something to search for."}),
               m_aBoxes);
     CMediaFile* pRecord = Record(u"/m/a.mp3", {{u"Album", u"abba gold"}});
     find.ApplyToFile(pRecord);
