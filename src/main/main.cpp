@@ -44,6 +44,7 @@
 #include "tools/tagging/FieldToolDlgs.h"
 #include "tools/tagging/FillFromFilenameDlg.h"
 #include "tools/tagging/MoveCopyFieldsDlg.h"
+#include "tools/tagging/PaneTaggingDlgs.h"
 #include "tools/tagging/RenameFromInfoDlg.h"
 #include "ui/framework/BasicWnd.h"
 #include "ui/framework/filelist/FileListProgramServices.h"
@@ -409,6 +410,8 @@ int main(int argc, char** argv)
     InstallFillFromFilenameDialog();
     InstallFieldToolDialogs();
     InstallMoveCopyFieldsDialog();
+    // The category panes' tagging dialogs.
+    InstallPaneTaggingDialogs();
     // The image tools' Resize Images.
     InstallResizeImages();
     StartScriptedRename();

@@ -70,7 +70,8 @@ private:
 void MoveCopyFieldsInFile(CMediaFile* pFile, const CWString& strSource, const CWString& strDestination, int nAction)
 {
     // One field is its own source and destination: a move would only empty it.
-    if (!pFile || strSource.IsEmpty() || strDestination.IsEmpty() || strSource.CompareNoCase(strDestination.View()) == 0)
+    if (!pFile || strSource.IsEmpty() || strDestination.IsEmpty() ||
+        strSource.CompareNoCase(strDestination.View()) == 0)
         return;
     const CWString strSourceValue = pFile->GetString(strSource);
     const CWString strDestinationValue = pFile->GetString(strDestination);
