@@ -28,6 +28,7 @@
 #include "system/log/DebugLog.h"
 #include "system/log/LogScope.h"
 #include "tools/acquire/AcquireImagesHelper.h"
+#include "tools/analysis/ImportAnalysisStep.h"
 #include "tools/analysis/ReplayGainDlg.h"
 #include "tools/convert/ConvertFilesDlg.h"
 #include "tools/convert/VideoConversionQueue.h"
@@ -394,6 +395,7 @@ int main(int argc, char** argv)
     // Their Cover Art tools, and the side panel's picture of the selection.
     InstallCoverArtTools();
     InstallAudioAnalysisTool();
+    InstallImportAnalysisStep();
     InstallConvertFilesTool();
     InstallVideoConversionQueue();
     // The search box of the main window, in the player bar.
