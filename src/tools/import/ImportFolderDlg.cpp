@@ -29,8 +29,8 @@ constexpr char16_t kAddToWatchListSetting[] = u"Import - Add To Watch List";
 constexpr char16_t kLastBrowseSetting[] = u"Import - Last Browse Folder";
 constexpr char16_t kEntireComputer[] = u"Entire Computer";
 constexpr char16_t kMyMedia[] = u"'My Media' Folders";
-constexpr const char16_t* kSpecialFolders[] = {kEntireComputer, kMyMedia, u"'My Music' Folder",
-                                               u"'My Images' Folder", u"'My Videos' Folder"};
+constexpr const char16_t* kSpecialFolders[] = {kEntireComputer, kMyMedia, u"'My Music' Folder", u"'My Images' Folder",
+                                               u"'My Videos' Folder"};
 constexpr UINT_PTR kTypesTimer = 100;
 constexpr UINT kTypesTimerMs = 250;
 constexpr int kButtonGap = 17;
@@ -158,19 +158,19 @@ BOOL CSynchronizeDatabaseFolderDlg::OnInitDialog()
         SetDlgItemText(IDOK, Translate(GetDlgItemText(IDOK)).GetString());
         SetDlgItemText(kImportFolderCheckId, Translate(u"Add this folder to auto-import list").GetString());
         SetChecked(kImportFolderCheckId, ReadPreference(kAddToWatchListSetting, 1) != 0);
-        const CWString strFirst =
-            Translate(u"%s will display and organize information about the media files on your computer.\r\n\r\n");
-        SetDlgItemText(kImportExplanationId,
-                       (CWString::FormatNew(strFirst.GetString(), strProduct) +
-                        Translate(u"Click \"Import\" to begin searching your computer now."))
-                           .GetString());
+        const CWString strFirst = Translate(
+            u"%s will display and organize information about the media files on your computer.\r\n\r\n");
+        SetDlgItemText(kImportExplanationId, (CWString::FormatNew(strFirst.GetString(), strProduct) +
+                                              Translate(u"Click \"Import\" to begin searching your computer now."))
+                                                 .GetString());
         if (m_strFolder.IsEmpty())
             m_strFolder = Translate(kMyMedia);
     } else {
         SetWindowText(Translate(u"Auto-Import Folder").GetString());
         SetDlgItemText(IDOK, Translate(u"OK").GetString());
         SetDlgItemText(kImportFolderCheckId, Translate(u"Exclude this folder").GetString());
-        const CWString strText = Translate(u"%s will watch this folder for changes, and update the library accordingly.");
+        const CWString strText = Translate(
+            u"%s will watch this folder for changes, and update the library accordingly.");
         SetDlgItemText(kImportExplanationId, CWString::FormatNew(strText.GetString(), strProduct).GetString());
         if (m_strFolder.Find(kImportExcludePrefix) >= 0) {
             m_strFolder.Replace(kImportExcludePrefix, u"");
@@ -352,8 +352,7 @@ void CSynchronizeDatabaseFolderDlg::ApplyFolderRule()
 void CSynchronizeDatabaseFolderDlg::Layout()
 {
     const bool bExclude = IsExcludeChecked();
-    SetDlgItemText(kImportAdvancedId,
-                   (Translate(u"Advanced ") + CWString(m_bAdvanced ? u"<<" : u">>")).GetString());
+    SetDlgItemText(kImportAdvancedId, (Translate(u"Advanced ") + CWString(m_bAdvanced ? u"<<" : u">>")).GetString());
     if (CWnd* pAdvanced = GetDlgItem(kImportAdvancedId))
         ::EnableWindow(pAdvanced->m_hWnd, bExclude ? FALSE : TRUE);
     for (int nId : {kImportTypesTextId, kImportAllTypesId, kImportNoTypesId, kImportDefaultTypesId, kImportTypesListId,
