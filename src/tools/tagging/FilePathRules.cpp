@@ -1,9 +1,8 @@
 #include "tools/tagging/FilePathRules.h"
 
-#include <map>
 #include <memory>
 #include <string>
-#include <tuple>
+#include <vector>
 
 #include "library/expressions/Expression.h"
 #include "library/storage/MediaFile.h"
@@ -15,25 +14,75 @@ namespace {
 // Enough for every rule a dialog or job uses at once; a full cache starts over.
 constexpr size_t kMaxCachedRules = 64;
 
-using CRuleKey = std::tuple<HVDB*, std::u16string, bool, bool>;
+struct SCachedRule {
+    HVDB* pDatabase;
+    CWString strText;
+    bool bFilePathMode;
+    bool bAssorted;
+    std::unique_ptr<CExpression> spExpression;
+};
 
 // The compiled rule for a library, its text and its two fixed options ("Assorted" is a local
 // value set once). Expressions are not shared between threads, so each thread has its own.
 CExpression& GetCompiledRule(HVDB* pDatabase, const CWString& strText, bool bFilePathMode, bool bAssorted)
 {
-    thread_local std::map<CRuleKey, std::unique_ptr<CExpression>> s_mapRules;
-    CRuleKey key(pDatabase, std::u16string(strText.View()), bFilePathMode, bAssorted);
-    auto it = s_mapRules.find(key);
-    if (it != s_mapRules.end())
-        return *it->second;
-    if (s_mapRules.size() >= kMaxCachedRules)
-        s_mapRules.clear();
+    thread_local std::vector<SCachedRule> s_aRules;
+    for (SCachedRule& rule : s_aRules)
+        if (rule.pDatabase == pDatabase && rule.bFilePathMode == bFilePathMode && rule.bAssorted == bAssorted &&
+            rule.strText == strText)
+            return *rule.spExpression;
+    if (s_aRules.size() >= kMaxCachedRules)
+        s_aRules.clear();
     auto spExpression = std::make_unique<CExpression>(pDatabase, strText);
     spExpression->m_bUnknownForEmpty = bFilePathMode;
     spExpression->m_bPathSafeValues = bFilePathMode;
     if (bAssorted)
         (void)spExpression->SetLocalValue(kFieldArtist, u"Assorted");
-    return *s_mapRules.emplace(std::move(key), std::move(spExpression)).first->second;
+    s_aRules.push_back({pDatabase, strText, bFilePathMode, bAssorted, std::move(spExpression)});
+    return *s_aRules.back().spExpression;
+}
+
+void CollapseDoubledBackslashes(CWString& strPath);
+void EnsureOneTrailingBackslash(CWString& strPath);
+
+// The values every rule of one file reads: its "Assorted" state and its track number.
+struct SRuleFile {
+    CMediaFile* pFile = nullptr;
+    bool bMixAlbum = false;
+    CWString strTrack;
+
+    explicit SRuleFile(CMediaFile* pRuleFile) : pFile(pRuleFile)
+    {
+        bMixAlbum = pFile && pFile->GetNumber(kFieldMixAlbum) != 0;
+        strTrack = CWString::FormatNew(u"%02d", pFile ? pFile->GetInt(kFieldTrackNumber) : 0);
+    }
+};
+
+// A rule without field references or calls is its own text.
+bool IsPlainRule(const CWString& strText)
+{
+    return strText.Find(u'[') < 0 && strText.Find(u'(') < 0 && strText.Find(u'/') < 0;
+}
+
+CWString& ExpandRule(const SRuleFile& file, CWString& strResult, const CWString& strRule, bool bSmartMultiArtist,
+                     bool bFilePathMode, EFileRuleMode eMode)
+{
+    CWString strText = strRule;
+    if (eMode == eFileRuleDirectory && strText.Find(u'/') >= 0)
+        (void)strText.ReplaceChar(u'/', u'\\');
+    if (IsPlainRule(strText)) {
+        strResult = strText;
+    } else {
+        CExpression& expression = GetCompiledRule(file.pFile ? file.pFile->GetDatabase() : nullptr, strText,
+                                                  bFilePathMode, bSmartMultiArtist && file.bMixAlbum);
+        (void)expression.SetLocalValue(kFieldTrackNumber, file.strTrack);
+        expression.Evaluate(strResult, file.pFile);
+    }
+    if (eMode == eFileRuleDirectory) {
+        CollapseDoubledBackslashes(strResult);
+        EnsureOneTrailingBackslash(strResult);
+    }
+    return strResult;
 }
 
 // Removes every doubled backslash at index 2 or later (a leading "\\" stays).
@@ -52,8 +101,15 @@ void EnsureOneTrailingBackslash(CWString& strPath)
 // Replaces the characters no file name may hold on the devices and disks files go to.
 void ReplaceIllegalCharacters(CWString& strPath)
 {
-    for (const char16_t ch : std::u16string_view(u":/*?\"<>|;"))
-        (void)strPath.ReplaceChar(ch, u'_');
+    constexpr std::u16string_view svIllegal = u":/*?\"<>|;";
+    const std::u16string_view svPath = strPath.View();
+    if (svPath.find_first_of(svIllegal) == std::u16string_view::npos)
+        return;
+    std::u16string strClean(svPath);
+    for (char16_t& ch : strClean)
+        if (svIllegal.find(ch) != std::u16string_view::npos)
+            ch = u'_';
+    strPath = CWString(strClean);
 }
 
 // Drops blanks and dots at both ends of every folder name, until nothing changes.
@@ -71,13 +127,14 @@ void CleanFolderBoundaries(CWString& strPath)
 // "\" levels become "/" and a run of separators one.
 CWString ToSlashForm(const CWString& strBuilt)
 {
-    CWString strPath;
-    for (int i = 0; i < strBuilt.GetLength(); ++i) {
-        const char16_t ch = strBuilt[i] == u'\\' ? u'/' : strBuilt[i];
-        if (ch != u'/' || strPath.IsEmpty() || strPath[strPath.GetLength() - 1] != u'/')
+    std::u16string strPath;
+    strPath.reserve(static_cast<size_t>(strBuilt.GetLength()));
+    for (const char16_t chBuilt : strBuilt.View()) {
+        const char16_t ch = chBuilt == u'\\' ? u'/' : chBuilt;
+        if (ch != u'/' || strPath.empty() || strPath.back() != u'/')
             strPath += ch;
     }
-    return strPath;
+    return CWString(strPath);
 }
 
 int Utf8Length(const CWString& strText)
@@ -147,7 +204,7 @@ CWString GetWrittenExtension(const CWString& strPath)
 // The rule-built folders below the base (or the whole folder part when the base is
 // absolute), in the "\" form with one trailing "\"; strFixed gets the present folder when the
 // rules do not give an absolute base.
-CWString ExpandFolderRules(CMediaFile* pFile, const CWString& strBasePath, const CWString& strDirectoryRule,
+CWString ExpandFolderRules(const SRuleFile& file, const CWString& strBasePath, const CWString& strDirectoryRule,
                            const CWString& strCurrentPath, bool bSmartMultiArtist, CWString& strFixed)
 {
     if (strDirectoryRule.IsEmpty() && strBasePath.IsEmpty()) {
@@ -155,13 +212,13 @@ CWString ExpandFolderRules(CMediaFile* pFile, const CWString& strBasePath, const
         return CWString();
     }
     CWString strBase;
-    (void)ExpandFileRule(pFile, strBase, strBasePath, bSmartMultiArtist, true, eFileRuleDirectory);
+    (void)ExpandRule(file, strBase, strBasePath, bSmartMultiArtist, true, eFileRuleDirectory);
     if (strBase.GetLength() < 2 || strBase[0] != u'\\') {
         strFixed = GetPathFolder(strCurrentPath);
         strBase.Empty();
     }
     CWString strDirectory;
-    (void)ExpandFileRule(pFile, strDirectory, strDirectoryRule, bSmartMultiArtist, true, eFileRuleDirectory);
+    (void)ExpandRule(file, strDirectory, strDirectoryRule, bSmartMultiArtist, true, eFileRuleDirectory);
     strDirectory.TrimLeftSet(u"\\");
     CWString strBuilt = strBase + strDirectory;
     if (strBuilt.IsNotEmpty())
@@ -196,20 +253,7 @@ CWString& LimitLength(CWString& strPath, CWString& strResult, bool bMakeUnique, 
 CWString& ExpandFileRule(CMediaFile* pFile, CWString& strResult, const CWString& strRule, bool bSmartMultiArtist,
                          bool bFilePathMode, EFileRuleMode eMode)
 {
-    CWString strText = strRule;
-    if (eMode == eFileRuleDirectory)
-        (void)strText.ReplaceChar(u'/', u'\\');
-    const bool bAssorted = bSmartMultiArtist && pFile && pFile->GetNumber(kFieldMixAlbum) != 0;
-    CExpression& expression = GetCompiledRule(pFile ? pFile->GetDatabase() : nullptr, strText, bFilePathMode,
-                                              bAssorted);
-    const int nTrack = pFile ? pFile->GetInt(kFieldTrackNumber) : 0;
-    (void)expression.SetLocalValue(kFieldTrackNumber, CWString::FormatNew(u"%02d", nTrack));
-    expression.Evaluate(strResult, pFile);
-    if (eMode == eFileRuleDirectory) {
-        CollapseDoubledBackslashes(strResult);
-        EnsureOneTrailingBackslash(strResult);
-    }
-    return strResult;
+    return ExpandRule(SRuleFile(pFile), strResult, strRule, bSmartMultiArtist, bFilePathMode, eMode);
 }
 
 CWString& BuildFilePathFromRules(const CWString& strBasePath, CWString& strResult, const CWString& strCurrentPath,
@@ -217,8 +261,9 @@ CWString& BuildFilePathFromRules(const CWString& strBasePath, CWString& strResul
                                  CWString strNewExtension, bool bMakeUnique, bool bSmartMultiArtist, int nMaxLength,
                                  bool bKeepFileType)
 {
+    const SRuleFile file(pFile);
     CWString strFixed; // taken from the present path as it is on disk
-    CWString strBuilt = ExpandFolderRules(pFile, strBasePath, strDirectoryRule, strCurrentPath, bSmartMultiArtist,
+    CWString strBuilt = ExpandFolderRules(file, strBasePath, strDirectoryRule, strCurrentPath, bSmartMultiArtist,
                                           strFixed);
     CWString strKeptName;
     if (strFileRule.IsEmpty()) {
@@ -227,7 +272,7 @@ CWString& BuildFilePathFromRules(const CWString& strBasePath, CWString& strResul
         if (strNewExtension.StartsWith(u".", ECase::Sensitive))
             strNewExtension = strNewExtension.MidFrom(1);
         CWString strTitle;
-        strBuilt += ExpandFileRule(pFile, strTitle, strFileRule, false, true, eFileRuleName);
+        strBuilt += ExpandRule(file, strTitle, strFileRule, false, true, eFileRuleName);
         const CWString strExtension = strNewExtension.IsNotEmpty() ? strNewExtension
                                       : bKeepFileType              ? GetWrittenExtension(strCurrentPath)
                                                                    : CWString();
