@@ -10,9 +10,12 @@
 #include <fstream>
 #include <vector>
 
+#include "core/DateTime.h"
 #include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
 #include "support/ToneFixtures.h"
 #include "system/modules/FieldNames.h"
+#include "system/xml/XmlPropertyHolder.h"
 #include "tools/analysis/AnalysisFields.h"
 #include "tools/analysis/AudioAnalysis.h"
 #include "tools/analysis/ImportAnalysisStep.h"
@@ -109,6 +112,22 @@ TEST_F(AudioAnalysisTest, AFileThatDoesNotDecodeIsAnErrorOfItsOwnAndIsNotRetried
     EXPECT_EQ(0.0, pRecord->GetNumber(kFieldReplayGain));
     EXPECT_TRUE(NeedsAudioAnalysis(pRecord, true, false));
     EXPECT_FALSE(NeedsAudioAnalysis(pRecord, true, true)) << "a failure of today is not retried";
+}
+
+// A failure 364 days ago is still recent; one 365 days ago is tried again.
+TEST_F(AudioAnalysisTest, AFailureIsRetriedAfter365Days)
+{
+    for (const int nDays : {364, 365}) {
+        SCOPED_TRACE(nDays);
+        CMediaFile* pRecord = FileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+        CXmlPropertyHolder info;
+        CWString strDate;
+        strDate.SetDouble(GetLocalTimeAsDate().GetValue() - nDays, 5);
+        info.SetString(u"LastFailedDate", strDate);
+        (void)pRecord->SetString(kFieldAudioAnalysisInfo, info.ToXml(), false);
+        EXPECT_EQ(nDays == 365, NeedsAudioAnalysis(pRecord, true, true));
+        EXPECT_TRUE(NeedsAudioAnalysis(pRecord, true, false));
+    }
 }
 
 TEST_F(AudioAnalysisTest, AStopEndsTheAnalysisWithoutAResult)
