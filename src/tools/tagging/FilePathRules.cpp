@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "library/expressions/Expression.h"
+#include "library/root/FieldRef.h"
 #include "library/storage/MediaFile.h"
 #include "system/files/PathText.h"
 #include "system/modules/FieldNames.h"
@@ -53,8 +54,11 @@ struct SRuleFile {
 
     explicit SRuleFile(CMediaFile* pRuleFile) : pFile(pRuleFile)
     {
-        bMixAlbum = pFile && pFile->GetNumber(kFieldMixAlbum) != 0;
-        strTrack = CWString::FormatNew(u"%02d", pFile ? pFile->GetInt(kFieldTrackNumber) : 0);
+        // Resolved once per thread and library, not per file.
+        thread_local const CFieldRef s_mixAlbum(kFieldMixAlbum);
+        thread_local const CFieldRef s_trackNumber(kFieldTrackNumber);
+        bMixAlbum = pFile && pFile->GetNumber(s_mixAlbum) != 0;
+        strTrack = CWString::FormatNew(u"%02d", pFile ? pFile->GetInt(s_trackNumber) : 0);
     }
 };
 
@@ -115,12 +119,13 @@ void ReplaceIllegalCharacters(CWString& strPath)
 // Drops blanks and dots at both ends of every folder name, until nothing changes.
 void CleanFolderBoundaries(CWString& strPath)
 {
+    constexpr std::u16string_view aPatterns[] = {u" \\", u".\\", u"\\ ", u"\\."};
     int nReplaced = 1;
     while (nReplaced != 0) {
-        nReplaced = strPath.Replace(u" \\", u"\\");
-        nReplaced += strPath.Replace(u".\\", u"\\");
-        nReplaced += strPath.Replace(u"\\ ", u"\\");
-        nReplaced += strPath.Replace(u"\\.", u"\\");
+        nReplaced = 0;
+        for (const std::u16string_view svPattern : aPatterns)
+            if (strPath.View().find(svPattern) != std::u16string_view::npos)
+                nReplaced += strPath.Replace(svPattern, u"\\");
     }
 }
 
