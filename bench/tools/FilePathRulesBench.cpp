@@ -31,7 +31,8 @@ class CPathBenchLibrary {
 public:
     explicit CPathBenchLibrary(int nFiles)
     {
-        m_spLibrary = std::make_unique<HVDB>(u"Path Rules Bench", CWString::FromUtf8(m_folder.GetPath().string() + "/"));
+        m_spLibrary = std::make_unique<HVDB>(u"Path Rules Bench",
+                                             CWString::FromUtf8(m_folder.GetPath().string() + "/"));
         if (!m_spLibrary->Load())
             std::abort();
         CFieldArray* pFields = m_spLibrary->GetFieldArray();
