@@ -24,6 +24,8 @@ namespace {
 constexpr GstClockTime kPollInterval = 100 * GST_MSECOND;
 constexpr char16_t kLastFailedDateValue[] = u"LastFailedDate";
 constexpr double kFailureRetryDays = 365.0;
+// The failure date is kept to 5 decimals: a date rounded up by that much is not a later day.
+constexpr double kFailureDatePrecision = 0.5e-5;
 // The analysis measures the gain in steps of 0.01 dB.
 constexpr double kGainStep = 0.01;
 
@@ -208,7 +210,7 @@ bool NeedsAudioAnalysis(CMediaFile* pRecord, bool bSkipAnalysed, bool bSkipRecen
     if (bSkipRecentFailures) {
         const CXmlPropertyHolder info(pRecord->GetString(kFieldAudioAnalysisInfo));
         const double dFailed = TextToDouble(info.Get(kLastFailedDateValue));
-        if (dFailed != 0.0 && GetLocalTimeAsDate().GetValue() - dFailed < kFailureRetryDays)
+        if (dFailed != 0.0 && GetLocalTimeAsDate().GetValue() - dFailed < kFailureRetryDays - kFailureDatePrecision)
             return false;
     }
     return true;

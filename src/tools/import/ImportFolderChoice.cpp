@@ -4,63 +4,34 @@
 
 #include "app/frame/MainFrame.h"
 #include "platform/afx/Wnd.h"
-#include "platform/shell/KnownFolders.h"
-#include "system/associations/FileAssociations.h"
 #include "system/log/LogScope.h"
-#include "system/settings/Preferences.h"
-#include "system/tools/MessageBox.h"
-#include "system/tools/Translation.h"
+#include "tools/import/ImportFolderDlg.h"
 #include "tools/import/ImportServices.h"
 #include "tools/import/ImportSettings.h"
-#include "ui/framework/kit/FolderBrowseEdit.h"
 
 namespace {
 
-constexpr char16_t kLastBrowseFolder[] = u"Import - Last Browse Folder";
-
-CWString DefaultImportFileTypes()
+CWnd* MainFrameWnd()
 {
-    CWStringArray astrTypes;
-    for (int i = 0;; ++i) {
-        const CWString strType = GetDefaultFileType(i);
-        if (strType.IsEmpty())
-            break;
-        astrTypes.Add(strType);
-    }
-    return astrTypes.Join(u",");
-}
-
-// Where the user browsed last, else the Music folder, else the home.
-CWString ImportStartFolder()
-{
-    const CWString strLast = g_PreferencesKey.ReadString(kLastBrowseFolder);
-    if (strLast.IsNotEmpty())
-        return strLast;
-    WCHAR szMusic[MAX_PATH] = {};
-    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_MYMUSIC, nullptr, SHGFP_TYPE_CURRENT, szMusic)))
-        return CWString(szMusic);
-    return CWString::FromUtf8(GetUserHomeUtf8());
+    const CMainFrame* pFrame = GetMainFrame();
+    return pFrame ? CWnd::FromHandle(pFrame->GetSafeHwnd()) : nullptr;
 }
 
 bool AskForImportFolder(CImportFolderSettings& entry)
 {
-    const CWString strStart = ImportStartFolder();
-    LogLine(eLogImport, u"CSynchronizeDatabase::ImportFolder", u"Asking for a folder from %s", strStart);
-    const CMainFrame* pFrame = GetMainFrame();
-    CWnd* pOwner = pFrame ? CWnd::FromHandle(pFrame->GetSafeHwnd()) : nullptr;
-    CFolderBrowseEdit browser(pOwner, Translate(CWString(u"Import Folder")), strStart, false);
-    const CWString strFolder = browser.BrowseForFolder();
-    if (strFolder.IsEmpty())
+    CSynchronizeDatabaseFolderDlg dialog(eImportFolderImport, nullptr, MainFrameWnd());
+    if (dialog.DoModal() != IDOK)
         return false;
-    g_PreferencesKey.WriteString(kLastBrowseFolder, strFolder);
-    entry.SetString(kImportFolder, strFolder);
-    entry.SetString(kImportFileTypes, DefaultImportFileTypes());
+    LogLine(eLogImport, u"CSynchronizeDatabase::ImportFolder", u"Importing %s",
+            dialog.GetSettings().GetString(kImportFolder));
+    entry = dialog.GetSettings();
     return true;
 }
 
-void ShowImportSummary(const CWString& strSummary, const CWString& /*strDetails*/)
+void ShowImportSummary(const CWString& strSummary, const CWString& strDetails)
 {
-    ShowMessageBox(strSummary, Translate(CWString(u"Summary")));
+    CImportSummaryDlg dialog(strSummary, strDetails, MainFrameWnd());
+    (void)dialog.DoModal();
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 #pragma once
-// Until the Import Folder dialog comes, an import of a folder that the user picks asks with
-// the window kit's folder browser, starting where the user browsed last (else the Music
-// folder), and imports the chosen folder with the default file types; a foreground import's
-// summary is shown in a box.
+// An import of a folder that the user picks asks with the Import Folder dialog in import mode
+// (which may also add the folder to the auto-import list); a foreground import's summary is
+// shown in the Summary window.
 // Thread: the UI thread.
 
 void InstallImportFolderChoice();

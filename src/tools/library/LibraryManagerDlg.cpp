@@ -18,6 +18,7 @@
 #include "system/files/FindFile.h"
 #include "system/files/PathText.h"
 #include "system/files/TextFile.h"
+#include "system/folders/Folders.h"
 #include "system/log/LogScope.h"
 #include "system/settings/Preferences.h"
 #include "system/tools/MessageBox.h"
@@ -309,7 +310,9 @@ void CLibraryManagerDlg::OnAdd()
     CWnd* pList = GetDlgItem(kLibraryManagerListId);
     const int nCount = int(pList->SendMessage(LVM_GETITEMCOUNT));
     for (int i = 0; i < nCount; ++i)
-        properties.astrCloneChoices.Add(GetRowText(i, 0));
+        if (!IsLibraryServerLocation(GetRowLocation(i)))
+            properties.astrCloneChoices.Add(GetRowText(i, 0));
+    properties.strLocation = GetSharedDataFolder();
     if (!PromptForProperties(m_hWnd, properties))
         return;
     const CWString strLocation = NormalizeLibraryLocation(properties.strLocation);
@@ -334,7 +337,9 @@ void CLibraryManagerDlg::OnEdit()
     }
     SLibraryProperties properties;
     properties.strName = GetRowText(nRow, 0);
-    properties.strLocation = GetRowText(nRow, 1);
+    properties.strLocation = GetRowLocation(nRow);
+    properties.bRemote = IsLibraryServerLocation(NormalizeLibraryLocation(properties.strLocation));
+    properties.bLocationEditable = properties.bRemote;
     if (!PromptForProperties(m_hWnd, properties))
         return;
     SetRowTexts(nRow, properties.strName, NormalizeLibraryLocation(properties.strLocation));

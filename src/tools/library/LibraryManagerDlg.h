@@ -29,8 +29,13 @@ inline constexpr char16_t kCloneFlagFile[] = u"Clone.flg";
 struct SLibraryProperties {
     CWString strName;
     CWString strLocation;
+    // The local libraries a new one may copy.
     CWStringArray astrCloneChoices;
     CWString strCloneFrom;
+    // A new library, or a library server's: the location may be typed (and is checked as new).
+    bool bLocationEditable = true;
+    // A library server's library: it stays one, and has no folder to browse for.
+    bool bRemote = false;
 };
 // Shows the properties for editing; true on OK.
 using LibraryPropertiesPrompt = std::function<bool(HWND hOwner, SLibraryProperties& properties)>;

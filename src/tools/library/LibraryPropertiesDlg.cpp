@@ -5,9 +5,11 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/window/Message.h"
 #include "platform/window/Window.h"
+#include "system/folders/Folders.h"
 #include "system/tools/Dialogs.h"
 #include "system/tools/MessageBox.h"
 #include "system/tools/Translation.h"
+#include "tools/library/LibraryList.h"
 
 namespace {
 
@@ -35,30 +37,28 @@ BOOL CLibraryPropertiesDlg::OnInitDialog()
     for (int nId : {kLibraryPropertiesBrowseId, kLibraryPropertiesCloneLabelId, IDOK, IDCANCEL})
         SetDlgItemText(nId, Translate(GetDlgItemText(nId)).GetString());
     SetDlgItemText(kLibraryPropertiesNameId, m_properties.strName.GetString());
-    SetDlgItemText(kLibraryPropertiesLocationId, m_properties.strLocation.GetString());
+    SetDlgItemText(kLibraryPropertiesLocationId,
+                   GetLibraryLocationDisplayForm(NormalizeLibraryLocation(m_properties.strLocation)).GetString());
     SetDlgItemText(kLibraryPropertiesExampleId,
-                   Translate(u"Location is a folder (/home/me/Music Library) or the address of a library "
-                             u"server with its port (server.example.com:52199).")
+                   Translate(u"Location is a folder (/home/me/Music Library), a PC on the network "
+                             u"(music-pc, port 80, or music-pc:52199) or an address (192.168.1.20:52199).")
                        .GetString());
     CWnd* pCombo = GetDlgItem(kLibraryPropertiesCloneId);
-    const bool bClone = m_properties.astrCloneChoices.GetCount() > 0;
-    if (bClone) {
-        const CWString strNone = Translate(u"(none)");
-        pCombo->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(strNone.GetString()));
-        for (int i = 0; i < m_properties.astrCloneChoices.GetCount(); ++i)
-            pCombo->SendMessage(CB_ADDSTRING, 0,
-                                reinterpret_cast<LPARAM>(m_properties.astrCloneChoices[i].GetString()));
-        pCombo->SendMessage(CB_SETCURSEL, 0);
-    }
-    ::ShowWindow(pCombo->m_hWnd, bClone ? SW_SHOW : SW_HIDE);
-    ::ShowWindow(GetDlgItem(kLibraryPropertiesCloneLabelId)->m_hWnd, bClone ? SW_SHOW : SW_HIDE);
+    const CWString strNone = Translate(u"<none>");
+    pCombo->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(strNone.GetString()));
+    for (int i = 0; m_properties.bLocationEditable && i < m_properties.astrCloneChoices.GetCount(); ++i)
+        pCombo->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(m_properties.astrCloneChoices[i].GetString()));
+    pCombo->SendMessage(CB_SETCURSEL, 0);
+    ::EnableWindow(pCombo->m_hWnd, m_properties.bLocationEditable ? TRUE : FALSE);
+    ::EnableWindow(GetDlgItem(kLibraryPropertiesLocationId)->m_hWnd, m_properties.bLocationEditable ? TRUE : FALSE);
+    ::EnableWindow(GetDlgItem(kLibraryPropertiesBrowseId)->m_hWnd, m_properties.bRemote ? FALSE : TRUE);
     return TRUE;
 }
 
 BOOL CLibraryPropertiesDlg::OnCmdMsg(UINT nID, int nCode)
 {
     if (nCode == BN_CLICKED && nID == kLibraryPropertiesBrowseId) {
-        const CWString strFolder = BrowseForFolder(m_hWnd, Translate(u"Library Location"),
+        const CWString strFolder = BrowseForFolder(m_hWnd, Translate(u"Select Library Folder"),
                                                    GetDlgItemText(kLibraryPropertiesLocationId));
         if (strFolder.IsNotEmpty())
             SetDlgItemText(kLibraryPropertiesLocationId, strFolder.GetString());
@@ -67,14 +67,29 @@ BOOL CLibraryPropertiesDlg::OnCmdMsg(UINT nID, int nCode)
     return CDialog::OnCmdMsg(nID, nCode);
 }
 
+const char16_t* CLibraryPropertiesDlg::CheckLocation(const CWString& strName, const CWString& strLocation) const
+{
+    if (strName.IsEmpty() || strLocation.IsEmpty())
+        return u"Please specify a name and a location.";
+    if (m_properties.bRemote && !strLocation.StartsWith(kLibraryServerScheme, ECase::Sensitive))
+        return u"You cannot change a remote library into a local library.";
+    if (m_properties.bLocationEditable && strLocation == NormalizeLibraryLocation(GetSharedDataFolder()))
+        return u"You must create a new subfolder for the library.";
+    if (strLocation.GetLength() < 2)
+        return u"Cannot create a new library at the specified location.";
+    if (m_properties.bLocationEditable && CLibraryList().FindNameForPath(strLocation).IsNotEmpty())
+        return u"A library already exists at that location.  Please choose another location.";
+    return nullptr;
+}
+
 void CLibraryPropertiesDlg::OnOK()
 {
     CWString strName = GetDlgItemText(kLibraryPropertiesNameId);
-    CWString strLocation = GetDlgItemText(kLibraryPropertiesLocationId);
     strName.Trim();
-    strLocation.Trim();
-    if (strName.IsEmpty() || strLocation.IsEmpty()) {
-        ShowMessageBox(Translate(u"Please enter a name and a location for the library."), Translate(u"Information"));
+    const CWString strTyped = GetDlgItemText(kLibraryPropertiesLocationId);
+    const CWString strLocation = strTyped.IsEmpty() ? CWString() : NormalizeLibraryLocation(strTyped);
+    if (const char16_t* pszRefusal = CheckLocation(strName, strLocation)) {
+        ShowMessageBox(Translate(pszRefusal), Translate(u"Information"));
         return;
     }
     m_properties.strName = strName;

@@ -1,6 +1,9 @@
 #pragma once
-// CLibraryPropertiesDlg ("Library Properties"): the name and location of a library, with a
-// folder browser, and for a new library the library to copy ("Clone from:").
+// CLibraryPropertiesDlg ("Library Properties"): the name and location of a library (a folder
+// or a library server's "d01o://host:port"), with a folder browser, and for a new library the
+// local library to copy ("Clone from:"). OK refuses an empty name or location, a remote library
+// made local, the shared data folder itself, a location too short, and a new location that
+// another library has.
 // Thread: the UI thread.
 
 #include "platform/afx/Dialog.h"
@@ -23,6 +26,9 @@ public:
     void OnOK() override;
 
 private:
+    // The refusal of the normalised location, or null.
+    const char16_t* CheckLocation(const CWString& strName, const CWString& strLocation) const;
+
     SLibraryProperties& m_properties;
 };
 

@@ -10,11 +10,15 @@
 #include <fstream>
 #include <vector>
 
+#include "core/DateTime.h"
 #include "library/storage/MediaFile.h"
+#include "library/storage/MediaFileMap.h"
 #include "support/ToneFixtures.h"
 #include "system/modules/FieldNames.h"
+#include "system/xml/XmlPropertyHolder.h"
 #include "tools/analysis/AnalysisFields.h"
 #include "tools/analysis/AudioAnalysis.h"
+#include "tools/analysis/ImportAnalysisStep.h"
 #include "tools/library/LibraryToolTestSupport.h"
 
 namespace {
@@ -77,6 +81,21 @@ TEST_F(AudioAnalysisTest, PeakAndGainReachTheRecordAsTheLibraryKeepsThem)
     }
 }
 
+// The import job's analysis step analyses the imported files that need it; a stopped job
+// records no failure for the file under way.
+TEST_F(AudioAnalysisTest, TheImportStepAnalysesImportedFilesAndAStopIsNoFailure)
+{
+    CMediaFile* pRecord = ImportTone("imported.wav", kToneVolumeHalf);
+    ASSERT_NE(pRecord, nullptr) << "gst-launch-1.0 could not make the tone";
+    CMediaInfoArray files(m_spCore->GetDatabase());
+    files.Append(pRecord->GetKey());
+    EXPECT_EQ(0, AnalyzeImportedFiles(files, [] { return true; }));
+    EXPECT_TRUE(NeedsAudioAnalysis(pRecord, true, true)) << "a stop is no failure";
+    EXPECT_EQ(1, AnalyzeImportedFiles(files, [] { return false; }));
+    EXPECT_NE(0.0, pRecord->GetNumber(kFieldReplayGain));
+    EXPECT_EQ(0, AnalyzeImportedFiles(files, [] { return false; })) << "an analysed file is skipped";
+}
+
 TEST_F(AudioAnalysisTest, AFileThatDoesNotDecodeIsAnErrorOfItsOwnAndIsNotRetriedSoon)
 {
     const fs::path path = Music() / "broken.wav";
@@ -93,6 +112,22 @@ TEST_F(AudioAnalysisTest, AFileThatDoesNotDecodeIsAnErrorOfItsOwnAndIsNotRetried
     EXPECT_EQ(0.0, pRecord->GetNumber(kFieldReplayGain));
     EXPECT_TRUE(NeedsAudioAnalysis(pRecord, true, false));
     EXPECT_FALSE(NeedsAudioAnalysis(pRecord, true, true)) << "a failure of today is not retried";
+}
+
+// A failure 364 days ago is still recent; one 365 days ago is tried again.
+TEST_F(AudioAnalysisTest, AFailureIsRetriedAfter365Days)
+{
+    for (const int nDays : {364, 365}) {
+        SCOPED_TRACE(nDays);
+        CMediaFile* pRecord = FileMap()->CreateFile(kSourceLibrary, kSavedInLibrary);
+        CXmlPropertyHolder info;
+        CWString strDate;
+        strDate.SetDouble(GetLocalTimeAsDate().GetValue() - nDays, 5);
+        info.SetString(u"LastFailedDate", strDate);
+        (void)pRecord->SetString(kFieldAudioAnalysisInfo, info.ToXml(), false);
+        EXPECT_EQ(nDays == 365, NeedsAudioAnalysis(pRecord, true, true));
+        EXPECT_TRUE(NeedsAudioAnalysis(pRecord, true, false));
+    }
 }
 
 TEST_F(AudioAnalysisTest, AStopEndsTheAnalysisWithoutAResult)

@@ -141,7 +141,10 @@ TEST_F(ImportProgramTest, SynchronizeLibraryFromTheMenuTakesOutAFileThatIsGone)
     const bool bShown = WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t3 files") &&
                         WaitForProgramLog("CSynchronizeDatabaseProcess::Thread\tFinish");
     fs::remove(HomePath() / "media" / "Album" / "Song 1.mp3");
+    // The run ends with its Summary window; Enter closes it.
     const bool bChecked = bShown && ChooseToolsMenuItem(kSynchronizeItem) &&
+                          WaitForProgramLog("CImportSummaryDlg::OnInitDialog") &&
+                          WriteProgramInput(Input(), "type " + std::to_string(VK_RETURN) + '\n') &&
                           WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t2 files");
     EXPECT_EQ(0, EndProgram(nProgram));
     ASSERT_TRUE(bShown) << "the first screen did not list the 3 songs";
@@ -151,17 +154,23 @@ TEST_F(ImportProgramTest, SynchronizeLibraryFromTheMenuTakesOutAFileThatIsGone)
     EXPECT_EQ(0U, setNames.count((HomePath() / "media" / "Album" / "Song 1.mp3").string()));
 }
 
-// Tools > Import...: the folder browser opens on the Music folder, Enter takes it, and the
-// first screen's library view then lists the folder's songs.
+// Tools > Import...: the Import Folder dialog opens on "'My Media' Folders", Enter imports
+// them, the Summary window says so, and the first screen's library view then lists the songs.
 TEST_F(ImportProgramTest, ImportFromTheMenuImportsTheChosenFolderAndTheViewListsIt)
 {
     constexpr int kSongs = 20;
     MakeAlbum(HomePath() / "Music" / "Album", kSongs);
+    fs::create_directories(HomePath() / "config");
+    std::ofstream(HomePath() / "config" / "user-dirs.dirs") << "XDG_MUSIC_DIR=\"$HOME/Music\"\n";
     const pid_t nProgram = StartWithInput();
     ASSERT_GT(nProgram, 0);
+    const std::string strEnter = "type " + std::to_string(VK_RETURN) + '\n';
     const bool bAsked = ChooseToolsMenuItem(kImportItem) &&
-                        WaitForProgramLog("Asking for a folder from " + (HomePath() / "Music").string());
-    const bool bImported = bAsked && WriteProgramInput(Input(), "type " + std::to_string(VK_RETURN) + '\n') &&
+                        WaitForProgramLog("CSynchronizeDatabaseFolderDlg::OnInitDialog\tMode 0, folder 'My Media' "
+                                          "Folders");
+    const bool bImported = bAsked && WriteProgramInput(Input(), strEnter) &&
+                           WaitForProgramLog("CImportSummaryDlg::OnInitDialog") &&
+                           WriteProgramInput(Input(), strEnter) &&
                            WaitForProgramLog("CFileViewListCtrl::ReloadFiles\t" + std::to_string(kSongs) + " files");
     EXPECT_EQ(0, EndProgram(nProgram));
     ASSERT_TRUE(bAsked) << "Tools > Import... asked for no folder";

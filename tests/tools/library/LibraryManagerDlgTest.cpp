@@ -22,6 +22,7 @@
 #include "platform/window/UiThread.h"
 #include "platform/window/Window.h"
 #include "support/HalvoraTest.h"
+#include "system/folders/Folders.h"
 #include "system/settings/Preferences.h"
 #include "system/settings/SettingsKey.h"
 #include "system/tools/MessageBox.h"
@@ -369,9 +370,69 @@ TEST_F(LibraryManagerDlgTest, ThePropertiesDialogTakesNameLocationAndTheLibraryT
     ASSERT_TRUE(RunLibraryPropertiesDialog(nullptr, properties));
 
     EXPECT_EQ(CWString(u"Copy"), properties.strName);
-    EXPECT_EQ(CWString(u"/music/copy"), properties.strLocation);
+    EXPECT_EQ(CWString(u"/music/copy/"), properties.strLocation);
     EXPECT_EQ(CWString(u"Second"), properties.strCloneFrom);
-    EXPECT_EQ(std::vector<std::string>{"Please enter a name and a location for the library."}, m_aMessages);
+    EXPECT_EQ(std::vector<std::string>{"Please specify a name and a location."}, m_aMessages);
+}
+
+// What OK refuses: a remote library made local, the shared data folder itself, a location
+// another library has; a remote library shows its address without "d01o://" and no folder
+// browser, and a local one being edited takes a new folder from the browser alone.
+TEST_F(LibraryManagerDlgTest, ThePropertiesDialogRefusesLocationsThatCannotHoldTheLibrary)
+{
+    CLibraryList().SetLibrary(u"Main", Folder("main"));
+    struct SCase {
+        const char16_t* szLocation;
+        bool bEditable;
+        bool bRemote;
+        const char16_t* szTyped; // null: the location as shown
+        const char* pszRefusal;
+    };
+    const CWString strShared = GetSharedDataFolder();
+    const CWString strMain = Folder("main");
+    const SCase kCases[] = {
+        {u"d01o://music-pc:52199", true, true, u"/home/me/lib",
+         "You cannot change a remote library into a local library."},
+        {u"", true, false, strShared.GetString(), "You must create a new subfolder for the library."},
+        {u"", true, false, strMain.GetString(),
+         "A library already exists at that location.  Please choose "
+         "another location."},
+    };
+    for (const SCase& test : kCases) {
+        SCOPED_TRACE(test.pszRefusal);
+        m_aMessages.clear();
+        CWString strShown;
+        bool bBrowse = false;
+        bool bLocationBox = false;
+        int nClones = 0;
+        ASSERT_TRUE(PostToUiThread([&] {
+            const HWND hDialog = ::FindWindowW(nullptr, u"Library Properties");
+            ASSERT_NE(nullptr, hDialog);
+            std::u16string strText(256, u'\0');
+            ::GetDlgItemTextW(hDialog, kLibraryPropertiesLocationId, strText.data(), 256);
+            strShown = CWString(strText.c_str());
+            bBrowse = ::IsWindowEnabled(::GetDlgItem(hDialog, kLibraryPropertiesBrowseId)) != FALSE;
+            bLocationBox = ::IsWindowEnabled(::GetDlgItem(hDialog, kLibraryPropertiesLocationId)) != FALSE;
+            nClones = int(::SendMessageW(::GetDlgItem(hDialog, kLibraryPropertiesCloneId), CB_GETCOUNT, 0, 0));
+            ::SetDlgItemTextW(hDialog, kLibraryPropertiesNameId, u"Lib");
+            ::SetDlgItemTextW(hDialog, kLibraryPropertiesLocationId, test.szTyped);
+            Click(hDialog, IDOK);
+            Click(hDialog, IDCANCEL);
+        }));
+        SLibraryProperties properties;
+        properties.strLocation = test.szLocation;
+        properties.bLocationEditable = test.bEditable;
+        properties.bRemote = test.bRemote;
+        if (!test.bRemote)
+            properties.astrCloneChoices.Add(u"Main");
+        EXPECT_FALSE(RunLibraryPropertiesDialog(nullptr, properties));
+        EXPECT_EQ(std::vector<std::string>{test.pszRefusal}, m_aMessages);
+        EXPECT_EQ(!test.bRemote, bBrowse);
+        EXPECT_TRUE(bLocationBox);
+        EXPECT_EQ(test.bRemote ? 1 : 2, nClones);
+        if (test.bRemote)
+            EXPECT_EQ(CWString(u"music-pc:52199"), strShown);
+    }
 }
 
 } // namespace
