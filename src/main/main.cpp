@@ -13,6 +13,7 @@
 #include "app/startup/CommandLine.h"
 #include "app/startup/EndSessionSignal.h"
 #include "app/startup/MainFrameSteps.h"
+#include "media/podcast/PodcastInstall.h"
 #include "platform/afx/Dialog.h"
 #include "platform/base/ThreadId.h"
 #include "platform/shell/KnownFolders.h"
@@ -391,6 +392,8 @@ int main(int argc, char** argv)
     InstallAudioAnalysisTool();
     InstallConvertFilesTool();
     InstallVideoConversionQueue();
+    // Downloads and podcasts: the download queue and the podcasting engine, made on first use.
+    InstallPodcasting();
     // The search box of the main window, in the player bar.
     InstallSearchBox();
     // The box's wizard is the search editor.

@@ -1,0 +1,173 @@
+#include "media/podcast/PodcastInstall.h"
+
+#include <memory>
+
+#include "app/core/HVCore.h"
+#include "app/core/ToolsCore.h"
+#include "media/download/DownloadQueue.h"
+#include "media/podcast/Podcast.h"
+#include "media/podcast/PodcastScheduler.h"
+#include "system/log/LogScope.h"
+#include "ui/main/viewinfo/PodcastViewInfos.h"
+
+namespace {
+
+// The podcast places' view of the engine the tools core holds; empty until it is made.
+class CPodcastPlaces final : public IHVPodcasting {
+public:
+    std::vector<SHVPodcastFeed> GetFeeds() const override
+    {
+        std::vector<SHVPodcastFeed> aFeeds;
+        CPodcast* pPodcast = GetPodcastEngine();
+        if (!pPodcast)
+            return aFeeds;
+        for (const auto& spFeed : pPodcast->GetFeeds()) {
+            std::lock_guard lock(spFeed->GetLock());
+            SHVPodcastFeed feed;
+            feed.strUrl = spFeed->GetUrl();
+            feed.strName = spFeed->name;
+            feed.bDownloading = spFeed->downloading != 0;
+            feed.bLoading = spFeed->downloading != 0;
+            feed.bLoaded = spFeed->loaded != 0;
+            feed.nErrorCount = spFeed->tries;
+            feed.nMaxTries = spFeed->GetSetting(u"max_tries");
+            feed.dUpdated = spFeed->pubDate;
+            feed.strDescription = spFeed->description;
+            feed.strErrorText = spFeed->statusText;
+            feed.strWebsite = spFeed->link;
+            aFeeds.push_back(std::move(feed));
+        }
+        return aFeeds;
+    }
+    int GetStateWord() const override { return 0; }
+    int GetListingOption() const override { return GetShowDeleted() ? 1 : 0; }
+    bool DeleteFeed(const CWString& strUrl) override
+    {
+        CPodcast* pPodcast = GetPodcastEngine();
+        const int nIndex = pPodcast ? pPodcast->FindFeedByURL(strUrl) : -1;
+        if (nIndex < 0 || !pPodcast->DeleteFeed(nIndex))
+            return false;
+        pPodcast->SetDirty();
+        return true;
+    }
+    bool GetShowDeleted() const override
+    {
+        CPodcast* pPodcast = GetPodcastEngine();
+        return pPodcast && pPodcast->show_deleted_episodes != 0;
+    }
+    void SetShowDeleted(bool bShow) override
+    {
+        if (CPodcast* pPodcast = GetPodcastEngine()) {
+            pPodcast->show_deleted_episodes = bShow ? 1 : 0;
+            pPodcast->SetDirty();
+        }
+    }
+    bool SetFeedDescription(const CWString& strUrl, const CWString& strText) override
+    {
+        std::shared_ptr<CPodcastFeed> spFeed = FindFeed(strUrl);
+        if (!spFeed)
+            return false;
+        std::lock_guard lock(spFeed->GetLock());
+        spFeed->description = strText;
+        return true;
+    }
+    void ResetFeedErrors(const CWString& strUrl) override
+    {
+        if (std::shared_ptr<CPodcastFeed> spFeed = FindFeed(strUrl)) {
+            std::lock_guard lock(spFeed->GetLock());
+            spFeed->tries = 0;
+        }
+    }
+    std::vector<std::pair<CWString, CWString>> GetWebEntries() const override
+    {
+        std::vector<std::pair<CWString, CWString>> aEntries;
+        if (CPodcast* pPodcast = GetPodcastEngine()) {
+            for (const SPodcastWebEntry& entry : pPodcast->GetWebEntries())
+                aEntries.emplace_back(entry.url, entry.name);
+        }
+        return aEntries;
+    }
+    bool HasWebEntry(const CWString& strAddress) const override { return FindWebEntry(strAddress) >= 0; }
+    void AddWebEntry(const CWString& strAddress, const CWString& strTitle) override
+    {
+        if (CPodcast* pPodcast = GetPodcastEngine()) {
+            SPodcastWebEntry& entry = pPodcast->AddWebEntry();
+            entry.url = strAddress;
+            entry.name = strTitle;
+            pPodcast->SetDirty();
+        }
+    }
+    void RemoveWebEntry(const CWString& strAddress) override
+    {
+        const int nIndex = FindWebEntry(strAddress);
+        if (CPodcast* pPodcast = GetPodcastEngine(); pPodcast && nIndex >= 0) {
+            pPodcast->RemoveWebEntry(nIndex);
+            pPodcast->SetDirty();
+        }
+    }
+    void MarkFeedForUpdate(const CWString& strUrl) override
+    {
+        if (std::shared_ptr<CPodcastFeed> spFeed = FindFeed(strUrl)) {
+            std::lock_guard lock(spFeed->GetLock());
+            spFeed->requested = 1;
+        }
+    }
+    void RequestSchedulerRun() override
+    {
+        if (CPodcast* pPodcast = GetPodcastEngine(); pPodcast && pPodcast->GetScheduler())
+            pPodcast->GetScheduler()->RequestUpdate();
+    }
+    void MarkChanged() override
+    {
+        if (CPodcast* pPodcast = GetPodcastEngine())
+            pPodcast->SetDirty();
+    }
+    void RecountScheduler() override
+    {
+        if (CPodcast* pPodcast = GetPodcastEngine(); pPodcast && pPodcast->GetScheduler()) {
+            pPodcast->GetScheduler()->SetPurgeNow();
+            pPodcast->GetScheduler()->RequestUpdate();
+        }
+    }
+    bool Subscribe(const CWString& strUrl) override
+    {
+        CHVToolsCore* pTools = GetToolsCore();
+        CPodcastingTool* pPodcasting = pTools ? pTools->GetPodcasting(true) : nullptr;
+        return pPodcasting && pPodcasting->Subscribe(strUrl, true, false, true);
+    }
+
+private:
+    static std::shared_ptr<CPodcastFeed> FindFeed(const CWString& strUrl)
+    {
+        CPodcast* pPodcast = GetPodcastEngine();
+        return pPodcast ? pPodcast->GetFeedByURL(strUrl) : nullptr;
+    }
+    static int FindWebEntry(const CWString& strAddress)
+    {
+        CPodcast* pPodcast = GetPodcastEngine();
+        if (!pPodcast)
+            return -1;
+        const auto& aEntries = pPodcast->GetWebEntries();
+        for (size_t i = 0; i < aEntries.size(); ++i) {
+            if (aEntries[i].url == strAddress)
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
+};
+
+} // namespace
+
+void InstallPodcasting()
+{
+    CHVToolsCore::SetToolCreator(EHVTool::DownloadQueue,
+                                 [](CHVToolsCore&, intptr_t) -> CHVTool* { return new CHVDownloadQueue(); });
+    CHVToolsCore::SetToolCreator(EHVTool::Podcasting, [](CHVToolsCore& tools, intptr_t) -> CHVTool* {
+        // Episodes go through the download queue, which belongs to the UI thread like this.
+        (void)tools.GetDownloadQueue(true);
+        auto* pPodcast = new CPodcast();
+        pPodcast->Init();
+        return pPodcast;
+    });
+    SetPodcasting(std::make_shared<CPodcastPlaces>());
+}
