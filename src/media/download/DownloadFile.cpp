@@ -9,9 +9,9 @@
 #include "app/core/HVCore.h"
 #include "library/storage/MediaFile.h"
 #include "media/download/DownloadTask.h"
+#include "platform/window/UiThread.h"
 #include "playback/zones/PlayerCore.h"
 #include "playback/zones/PlayerZone.h"
-#include "platform/window/UiThread.h"
 #include "system/files/FileName.h"
 #include "system/files/FileOps.h"
 #include "system/files/PathText.h"
@@ -132,7 +132,9 @@ void CFileNamingRules::GetFileNamePrefix(CMediaFile* pRecord, CWString& strNameR
     strNameRule = strPrefix + strNameRule;
 }
 
-IDownloadFile::IDownloadFile(CMediaFile* pRecord) : record(pRecord) {}
+IDownloadFile::IDownloadFile(CMediaFile* pRecord) : record(pRecord)
+{
+}
 
 IDownloadFile::~IDownloadFile() = default;
 

@@ -31,14 +31,14 @@ public:
 };
 
 struct CDownloadOptions {
-    int nPriority = 0;         // higher starts first
+    int nPriority = 0; // higher starts first
     int bPlayWhileDownloading = 0;
     int bRemoveRecordOnFailure = 0;
     int bNeverOverwrite = 0;
     int bExtensionFromSource = 0;
     int nRecordFlags = 0x201;
     int bTempLocation = 0;
-    int bVisible = 1;          // shows the download pane; invisible ones run in the background
+    int bVisible = 1; // shows the download pane; invisible ones run in the background
 };
 
 // Task errors.

@@ -200,8 +200,8 @@ void CHVDownloadQueue::RemoveDeadTasks()
     std::lock_guard lock(m_lock);
     for (size_t i = m_aspTasks.size(); i-- > 0;) {
         CDownloadTask& task = *m_aspTasks[i];
-        const bool bDead = task.GetThreadState() <= 0 && ((task.HasBegun() && task.IsFinished()) ||
-                                                          (task.GetError() != 0 && task.IsFinished()));
+        const bool bDead = task.GetThreadState() <= 0 &&
+                           ((task.HasBegun() && task.IsFinished()) || (task.GetError() != 0 && task.IsFinished()));
         if (!bDead)
             continue;
         if (task.HasBegun())
@@ -335,8 +335,8 @@ int CHVDownloadQueue::GetSecondsRemaining()
     if (dSeconds <= 5.0)
         return -1;
     const int64_t nRemaining = GetRemainingBytes();
-    const auto fRate =
-        static_cast<float>(dSeconds > 0.001 ? static_cast<double>(m_nEstimatorStartBytes - nRemaining) / dSeconds : 0.0);
+    const auto fRate = static_cast<float>(
+        dSeconds > 0.001 ? static_cast<double>(m_nEstimatorStartBytes - nRemaining) / dSeconds : 0.0);
     if (m_nRateSamples > 20) {
         m_fRateSum /= static_cast<float>(m_nRateSamples);
         m_nRateSamples = 1;
@@ -366,7 +366,8 @@ void CHVDownloadQueue::GetProgressText(CWString& strOut, CWString* pstrTimeRemai
     if (nLeft <= 0)
         return;
     const bool bCanceling = IsStopRequested();
-    strOut.Format(u"%s (%d %s) ", Translate(bCanceling ? u"Canceling" : u"Downloading"), nLeft, Translate(u"remaining"));
+    strOut.Format(u"%s (%d %s) ", Translate(bCanceling ? u"Canceling" : u"Downloading"), nLeft,
+                  Translate(u"remaining"));
     if (bCanceling)
         return;
     strOut.AppendFormat(u"%d%%", static_cast<int>(GetProgressFraction() * 100.0f + 0.5f));

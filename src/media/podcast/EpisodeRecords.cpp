@@ -105,8 +105,8 @@ CWString CPodcastEpisode::ExpandTagTemplate(const CWString& strField)
         CWString strValue;
         bool bKnown = true;
         static constexpr const char16_t* kRecordFields[][2] = {
-            {u"[genre]", u"Genre"},     {u"[artist]", u"Artist"},   {u"[album]", u"Album"},
-            {u"[name]", u"Name"},       {u"[comment]", u"Comment"}, {u"[composer]", u"Composer"},
+            {u"[genre]", u"Genre"}, {u"[artist]", u"Artist"},   {u"[album]", u"Album"},
+            {u"[name]", u"Name"},   {u"[comment]", u"Comment"}, {u"[composer]", u"Composer"},
         };
         const auto* pRecordField = std::find_if(std::begin(kRecordFields), std::end(kRecordFields),
                                                 [&](const auto& pair) { return strName == pair[0]; });

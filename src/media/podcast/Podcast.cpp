@@ -200,8 +200,8 @@ void CPodcast::ReadChildren(CXmlDocument& document, int nRootPos)
         } else if (strName.CompareNoCase(u"tag") == 0) {
             ReadTagSettings(document, nPos, tagSettings);
         } else if (strName.CompareNoCase(u"time") == 0) {
-            const CWString strContext =
-                CWString::FormatNew(u"%s time[%d]", CWString(u"Default"), static_cast<int>(timeRanges.size()));
+            const CWString strContext = CWString::FormatNew(u"%s time[%d]", CWString(u"Default"),
+                                                            static_cast<int>(timeRanges.size()));
             ReadTimeRange(document, nPos, strContext, AddTimeRange());
         } else if (strName.CompareNoCase(u"feed") == 0) {
             int nCount = 0;

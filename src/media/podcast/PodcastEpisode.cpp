@@ -2,10 +2,11 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <string>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
+#include "app/core/HVCommand.h"
 #include "core/DateTime.h"
 #include "core/ScopedLock.h"
 #include "library/root/HVDB.h"
@@ -14,7 +15,6 @@
 #include "library/storage/MediaFile.h"
 #include "library/storage/MediaFileMap.h"
 #include "media/download/DownloadNotify.h"
-#include "app/core/HVCommand.h"
 #include "media/podcast/Podcast.h"
 #include "media/podcast/PodcastFeed.h"
 #include "media/podcast/PodcastScheduler.h"
@@ -62,8 +62,8 @@ void ReadEnclosure(const CXmlDocument& document, SEnclosure& enclosure)
 // A record's file is on this computer.
 bool HasLocalFile(CMediaFile* pRecord)
 {
-    return (pRecord->GetSavedFlags() & kEpisodeInLibrary) != 0 && pRecord->GetString(u"Filename").StartsWith(
-                                                                          u"/", ECase::Sensitive);
+    return (pRecord->GetSavedFlags() & kEpisodeInLibrary) != 0 &&
+           pRecord->GetString(u"Filename").StartsWith(u"/", ECase::Sensitive);
 }
 
 CWString MimeTwin(const CWString& strMimeType)
@@ -322,8 +322,8 @@ CWString CPodcastEpisode::GetFileName()
             do {
                 nNext = nValue + 1 >= kEpisodeCounterLimit ? 0 : nValue + 1;
             } while (!counter.compare_exchange_weak(nValue, nNext));
-            const CWString strCandidate = CWString::FormatNew(u"%s/Episode%08d.%s", strFolder,
-                                                              static_cast<int>(nValue), strType);
+            const CWString strCandidate = CWString::FormatNew(u"%s/Episode%08d.%s", strFolder, static_cast<int>(nValue),
+                                                              strType);
             if (!FileExists(strCandidate))
                 filePath = strCandidate;
         }

@@ -144,8 +144,8 @@ bool CPodcastFeed::ReadConfig(CXmlDocument& document, int nFeedPos, const CWStri
         } else if (ChannelNameIs(strName, u"tag")) {
             ReadTagSettings(document, nPos, tagSettings);
         } else if (ChannelNameIs(strName, u"time")) {
-            const CWString strTimeContext =
-                CWString::FormatNew(u"%s time[%d]", strContext, static_cast<int>(timeRanges.size()));
+            const CWString strTimeContext = CWString::FormatNew(u"%s time[%d]", strContext,
+                                                                static_cast<int>(timeRanges.size()));
             ReadTimeRange(document, nPos, strTimeContext, timeRanges.emplace_back());
         }
     });
@@ -236,8 +236,8 @@ bool CPodcastFeed::ParseChannel(CXmlDocument& document, CWString& strError)
             ++nItem;
             strContext = CWString::FormatNew(u"item %d", nItem);
             auto spEpisode = std::make_shared<CPodcastEpisode>(podcast, shared_from_this());
-            const CWString strItemContext =
-                CWString::FormatNew(u"%s episode: %d", strContext, static_cast<int>(episodes.size()) + 1);
+            const CWString strItemContext = CWString::FormatNew(u"%s episode: %d", strContext,
+                                                                static_cast<int>(episodes.size()) + 1);
             if (!spEpisode->ParseItem(document, nPos, aPrevious, strItemContext, dFallback))
                 return;
             const bool bDuplicate = std::any_of(episodes.begin(), episodes.end(), [&](const auto& spExisting) {

@@ -70,7 +70,9 @@ struct SBucket {
 
 } // namespace
 
-CPodcastScheduler::CPodcastScheduler(CPodcast* pPodcast) : podcast(pPodcast) {}
+CPodcastScheduler::CPodcastScheduler(CPodcast* pPodcast) : podcast(pPodcast)
+{
+}
 
 CPodcastScheduler::~CPodcastScheduler()
 {
@@ -267,8 +269,7 @@ void CPodcastScheduler::DeleteLeftoverFiles()
     std::error_code error;
     const std::filesystem::path folder(podcast->repository.ToUtf8());
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (entry.is_regular_file(error) &&
-            IsEpisodeTempFileName(CWString::FromUtf8(entry.path().filename().string())))
+        if (entry.is_regular_file(error) && IsEpisodeTempFileName(CWString::FromUtf8(entry.path().filename().string())))
             std::filesystem::remove(entry.path(), error);
     }
 }
@@ -346,8 +347,7 @@ void CPodcastScheduler::TallyAndPurge()
                                                   : static_cast<int64_t>(podcast->max_orphaned_days);
         const int64_t nDiskLeft = nMaxDisk * kMegabyte - bucket.nBytes;
         const int64_t nEpisodesLeft = nMaxEpisodes - bucket.nCount;
-        const int64_t nDaysLeft =
-            nMaxDays - static_cast<int64_t>(dNow - candidate.pRecord->GetDateTime(u"Date"));
+        const int64_t nDaysLeft = nMaxDays - static_cast<int64_t>(dNow - candidate.pRecord->GetDateTime(u"Date"));
         if (nDiskLeft >= 0 && nEpisodesLeft >= 0 && nDaysLeft >= 0) {
             if (candidate.pRecord->CPropertyObject::GetString(u"POD_PURGE").IsNotEmpty()) {
                 candidate.pRecord->CPropertyObject::Remove(u"POD_PURGE");

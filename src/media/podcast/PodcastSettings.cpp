@@ -10,9 +10,8 @@ struct SDefaultSetting {
 };
 
 constexpr SDefaultSetting kDefaultSettings[] = {
-    {u"refresh_interval", 3600},      {u"retry_interval", 300},        {u"max_tries", 3},
-    {u"auto_max_episodes", 0},        {u"purge_max_episodes", 1000},   {u"purge_max_disk", 1000000},
-    {u"purge_max_days", 365000},
+    {u"refresh_interval", 3600},   {u"retry_interval", 300},     {u"max_tries", 3},           {u"auto_max_episodes", 0},
+    {u"purge_max_episodes", 1000}, {u"purge_max_disk", 1000000}, {u"purge_max_days", 365000},
 };
 
 struct SBuiltinTemplate {
@@ -21,10 +20,8 @@ struct SBuiltinTemplate {
 };
 
 constexpr SBuiltinTemplate kBuiltinTemplates[] = {
-    {u"Genre", u"Podcast"},          {u"Artist", u"[feed]"}, {u"Album", u"[feed]"},
-    {u"Name", u"[title]"},           {u"Comment", u"[description]"},
-    {u"Composer", u""},              {u"Directory", u"[feed]"},
-    {u"Filename", u"[ymd] [title]"},
+    {u"Genre", u"Podcast"},         {u"Artist", u"[feed]"}, {u"Album", u"[feed]"},     {u"Name", u"[title]"},
+    {u"Comment", u"[description]"}, {u"Composer", u""},     {u"Directory", u"[feed]"}, {u"Filename", u"[ymd] [title]"},
 };
 
 uint32_t DayBit(int64_t nDay)

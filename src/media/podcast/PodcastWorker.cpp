@@ -6,7 +6,6 @@
 
 #include "app/core/HVCommand.h"
 #include "core/ScopedLock.h"
-#include "platform/base/Event.h"
 #include "library/root/HVDB.h"
 #include "library/root/HVDBCore.h"
 #include "library/storage/MediaFile.h"
@@ -15,6 +14,7 @@
 #include "media/podcast/Podcast.h"
 #include "media/podcast/PodcastFeed.h"
 #include "media/podcast/PodcastScheduler.h"
+#include "platform/base/Event.h"
 #include "system/log/LogScope.h"
 
 namespace {
@@ -35,7 +35,9 @@ bool IsWebAddress(const CWString& strUrl)
 } // namespace
 
 CPodcastWorker::CPodcastWorker(CPodcastScheduler* pScheduler, CPodcast* pPodcast, std::shared_ptr<CPodcastItem> spWork)
-    : podcast(pPodcast), scheduler(pScheduler), work(std::move(spWork)),
+    : podcast(pPodcast),
+      scheduler(pScheduler),
+      work(std::move(spWork)),
       name(CWString::FormatNew(u"CPodcastWorker[%d]", WorkerCounter().fetch_add(1))),
       job(std::make_unique<CDownloadJob>(&m_bStop))
 {

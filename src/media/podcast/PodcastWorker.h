@@ -24,7 +24,8 @@ inline constexpr int kMaxFeedTextLength = 4095999;
 // a cover image.
 class CPodcastDownloadFile final : public IDownloadFile {
 public:
-    CPodcastDownloadFile(CMediaFile* pRecord, const CWString& strTarget) : IDownloadFile(pRecord), m_strTarget(strTarget)
+    CPodcastDownloadFile(CMediaFile* pRecord, const CWString& strTarget)
+        : IDownloadFile(pRecord), m_strTarget(strTarget)
     {
     }
     void PrepareTempFilename() override { target = m_strTarget; }

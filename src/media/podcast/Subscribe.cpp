@@ -3,10 +3,10 @@
 
 #include "media/podcast/Subscribe.h"
 
+#include "app/core/HVCommand.h"
 #include "media/download/DownloadNotify.h"
 #include "media/podcast/Podcast.h"
 #include "media/podcast/PodcastScheduler.h"
-#include "app/core/HVCommand.h"
 #include "system/files/TextFile.h"
 #include "system/log/LogScope.h"
 #include "system/net/DownloadJob.h"
@@ -216,8 +216,8 @@ bool CPodcast::Subscribe(const CWString& strUrl, bool bShowErrors, bool /*bAskPr
                 subscription.strFeedUrl = strNormalised;
             bRecognised = ParseRssSubscription(document, nRoot, subscription);
         } else {
-            subscription.strError =
-                CWString::FormatNew(Translate(u"Unsupported xml file: %s").GetString(), strNormalised);
+            subscription.strError = CWString::FormatNew(Translate(u"Unsupported xml file: %s").GetString(),
+                                                        strNormalised);
         }
     }
     if (subscription.strError.IsEmpty()) {

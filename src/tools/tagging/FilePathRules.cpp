@@ -200,8 +200,8 @@ CWString& ExpandFileRule(CMediaFile* pFile, CWString& strResult, const CWString&
     if (eMode == eFileRuleDirectory)
         (void)strText.ReplaceChar(u'/', u'\\');
     const bool bAssorted = bSmartMultiArtist && pFile && pFile->GetNumber(kFieldMixAlbum) != 0;
-    CExpression& expression =
-        GetCompiledRule(pFile ? pFile->GetDatabase() : nullptr, strText, bFilePathMode, bAssorted);
+    CExpression& expression = GetCompiledRule(pFile ? pFile->GetDatabase() : nullptr, strText, bFilePathMode,
+                                              bAssorted);
     const int nTrack = pFile ? pFile->GetInt(kFieldTrackNumber) : 0;
     (void)expression.SetLocalValue(kFieldTrackNumber, CWString::FormatNew(u"%02d", nTrack));
     expression.Evaluate(strResult, pFile);
@@ -218,8 +218,8 @@ CWString& BuildFilePathFromRules(const CWString& strBasePath, CWString& strResul
                                  bool bKeepFileType)
 {
     CWString strFixed; // taken from the present path as it is on disk
-    CWString strBuilt =
-        ExpandFolderRules(pFile, strBasePath, strDirectoryRule, strCurrentPath, bSmartMultiArtist, strFixed);
+    CWString strBuilt = ExpandFolderRules(pFile, strBasePath, strDirectoryRule, strCurrentPath, bSmartMultiArtist,
+                                          strFixed);
     CWString strKeptName;
     if (strFileRule.IsEmpty()) {
         strKeptName = GetPathFileName(strCurrentPath);
