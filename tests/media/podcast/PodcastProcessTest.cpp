@@ -35,10 +35,9 @@ protected:
         const char* const aszTitles[] = {"First Episode", "Second Episode", "Third Episode"};
         for (int i = 0; i < 3; ++i) {
             const std::string strFile = "ep" + std::to_string(i + 1) + ".mp3";
-            strItems += "<item><title>" + std::string(aszTitles[i]) + "</title><pubDate>" +
-                        std::to_string(8 + i) + " Dec 2026 10:00:00 GMT</pubDate><enclosure url=\"" +
-                        m_server.Url("/files/" + strFile) + "\" type=\"audio/mpeg\" length=\"" +
-                        std::to_string(strMp3.size()) + "\"/></item>";
+            strItems += "<item><title>" + std::string(aszTitles[i]) + "</title><pubDate>" + std::to_string(8 + i) +
+                        " Dec 2026 10:00:00 GMT</pubDate><enclosure url=\"" + m_server.Url("/files/" + strFile) +
+                        "\" type=\"audio/mpeg\" length=\"" + std::to_string(strMp3.size()) + "\"/></item>";
         }
         return "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>" + std::string(kFeedTitle) +
                "</title><link>http://127.0.0.1/</link><description>Three tones.</description>" + strItems +
