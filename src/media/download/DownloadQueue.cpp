@@ -64,7 +64,9 @@ void CHVDownloadQueue::CSink::OnFailed(int nFileKey, int)
 
 CHVDownloadQueue::CHVDownloadQueue()
 {
-    JobServices().pDownloads = this;
+    // A test's scripted downloads, installed first, keep the page.
+    if (!JobServices().pDownloads)
+        JobServices().pDownloads = this;
 }
 
 CHVDownloadQueue::~CHVDownloadQueue()
