@@ -97,7 +97,7 @@ bool CHVDownloadQueue::AddFile(std::unique_ptr<IDownloadFile> spFile, const CDow
                                      true);
     }
     spFile->tempTarget = options.bTempLocation;
-    auto spTask = std::make_unique<CDownloadTask>(std::move(spFile), &m_sink, pTarget);
+    auto spTask = std::make_unique<CDownloadTask>(std::move(spFile), &m_sink, pTarget, this);
     spTask->SetOptions(options);
     {
         std::lock_guard lock(m_lock);

@@ -50,8 +50,9 @@ bool IsLoadableImage(const CWString& strPath)
     return spImage && spImage->LoadFile(strPath.View());
 }
 
-CDownloadTask::CDownloadTask(std::unique_ptr<IDownloadFile> spFile, IDownloadNotify* pSink, IDownloadNotify* pTarget)
-    : m_spFile(std::move(spFile)), m_pTarget(pTarget), m_pSink(pSink), m_job(&m_bStop)
+CDownloadTask::CDownloadTask(std::unique_ptr<IDownloadFile> spFile, IDownloadNotify* pSink, IDownloadNotify* pTarget,
+                             CHVDownloadQueue* pQueue)
+    : m_pQueue(pQueue), m_spFile(std::move(spFile)), m_pTarget(pTarget), m_pSink(pSink), m_job(&m_bStop)
 {
     m_nStopTimeout = kThreadStopTimeoutMs;
     SetStatus(Translate(u"Pending"), -1);
@@ -289,8 +290,7 @@ void CDownloadTask::ProcessMainThreadMessage(int nCode, LPARAM nArgument)
         return;
     }
     if (nCode == kTaskComplete || nCode == kTaskFailed) {
-        CHVDownloadQueue* pQueue = GetHVDownloadQueue();
-        if (!pQueue || !pQueue->HasTask(this))
+        if (!m_pQueue || !m_pQueue->HasTask(this))
             return;
     }
     (void)PostHVCommandArgs(HVC_FILE_STATUS_CHANGED, nKey);

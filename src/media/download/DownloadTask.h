@@ -21,9 +21,13 @@ inline constexpr int kTaskProgress = 2;
 inline constexpr int kTaskComplete = 3;
 inline constexpr int kTaskFailed = 4;
 
+class CHVDownloadQueue;
+
 class CDownloadTask final : public CThread {
 public:
-    CDownloadTask(std::unique_ptr<IDownloadFile> spFile, IDownloadNotify* pSink, IDownloadNotify* pTarget);
+    // pQueue: the queue that owns the task (null for a task of its own).
+    CDownloadTask(std::unique_ptr<IDownloadFile> spFile, IDownloadNotify* pSink, IDownloadNotify* pTarget,
+                  CHVDownloadQueue* pQueue = nullptr);
     ~CDownloadTask() override;
 
     void SetOptions(const CDownloadOptions& options) { m_options = options; }
@@ -54,6 +58,7 @@ private:
     void SetStatus(const CWString& strText, int nPercent);
 
     CDownloadOptions m_options;
+    CHVDownloadQueue* m_pQueue;
     std::unique_ptr<IDownloadFile> m_spFile;
     IDownloadNotify* m_pTarget;
     IDownloadNotify* m_pSink;

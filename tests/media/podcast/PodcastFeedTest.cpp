@@ -52,7 +52,8 @@ TEST_F(PodcastFeedTest, ItemsBecomeEpisodesNewestFirstOncePerAddress)
 {
     CWString strError;
     ASSERT_TRUE(Parse(Item("Undated One", "http://h/1.mp3") + Item("Undated Two", "http://h/2.mp3") +
-                          Item("Twice", "http://h/1.MP3") + "<item><title>Dated</title><pubDate>Thu, 10 Dec 2026 "
+                          Item("Twice", "http://h/1.MP3") +
+                          "<item><title>Dated</title><pubDate>Thu, 10 Dec 2026 "
                           "08:00:00 GMT</pubDate><enclosure url=\"http://h/3.mp3\"/></item>" +
                           Item("", "http://h/4.mp3") + Item("No address", ""),
                       strError))
@@ -109,7 +110,7 @@ TEST_F(PodcastFeedTest, TheChannelImageMayComeFromTheHrefAttribute)
 TEST_F(PodcastFeedTest, EpisodeFilesAreNumberedPastFilesThatExist)
 {
     CWString strError;
-    ASSERT_TRUE(Parse(Item("A", "http://h/a.mp3") + Item("B", "http://h/b") , strError));
+    ASSERT_TRUE(Parse(Item("A", "http://h/a.mp3") + Item("B", "http://h/b"), strError));
     const auto aEpisodes = m_spFeed->GetEpisodes();
     std::filesystem::create_directories(HomePath() / "Podcast");
     CPodcastEpisode::EpisodeCounter() = 99999999;
