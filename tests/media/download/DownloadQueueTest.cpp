@@ -25,7 +25,9 @@ namespace {
 // A download into a fixed target.
 class CTestDownloadFile final : public IDownloadFile {
 public:
-    CTestDownloadFile(CMediaFile* pRecord, const CWString& strTarget) : IDownloadFile(pRecord), m_strTarget(strTarget) {}
+    CTestDownloadFile(CMediaFile* pRecord, const CWString& strTarget) : IDownloadFile(pRecord), m_strTarget(strTarget)
+    {
+    }
     void PrepareTempFilename() override { target = m_strTarget; }
     bool IsValid() override { return false; }
 
@@ -50,8 +52,9 @@ protected:
         ASSERT_NE(CThreadNotificationWindow::EnsureCreated(), nullptr);
         m_spCore = std::make_unique<CHVDBCore>();
         fs::create_directories(HomePath() / "Library");
-        ASSERT_EQ(m_spCore->LoadLibrary(u"Main", CWString::FromUtf8((HomePath() / "Library").string() + "/"), false, -1),
-                  eLibraryLoaded);
+        ASSERT_EQ(
+            m_spCore->LoadLibrary(u"Main", CWString::FromUtf8((HomePath() / "Library").string() + "/"), false, -1),
+            eLibraryLoaded);
     }
     void TearDown() override
     {
